@@ -1,0 +1,14 @@
+// Open flags shared by host files, core files and zip paths. Higher layers
+// add their own bits above OPEN_FLAG_NO_BOM and pass these through.
+#ifndef VEXO_LIB_UTIL_OPENFLAGS_H
+#define VEXO_LIB_UTIL_OPENFLAGS_H
+
+#include "coretypes.h"
+
+constexpr u32 OPEN_FLAG_READ = 0x0001;          // open for reading
+constexpr u32 OPEN_FLAG_WRITE = 0x0002;         // open for writing
+constexpr u32 OPEN_FLAG_CREATE = 0x0004;        // create or truncate; sockets listen instead of connecting
+constexpr u32 OPEN_FLAG_CREATE_PATHS = 0x0008;  // with OPEN_FLAG_CREATE: make missing parent directories
+constexpr u32 OPEN_FLAG_NO_BOM = 0x0100;        // core files: write no byte-order mark at position 0
+
+#endif // VEXO_LIB_UTIL_OPENFLAGS_H

@@ -1,0 +1,98 @@
+// Reading INI files into an option store.
+#include "optparse.h"
+
+#include "corefile.h"
+#include "strformat.h"
+
+#include <cctype>
+#include <cstring>
+#include <sstream>
+
+namespace util::options_text {
+
+namespace {
+
+constexpr int LINE_BUFFER_SIZE = 4096;
+
+bool is_space(char c)
+{
+	return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// One whole line however long, gathered from as many pieces as the line
+// reader hands out; false at the end of the file.
+bool read_line(util::core_file &file, char (&buffer)[LINE_BUFFER_SIZE], std::string &line)
+{
+	line.clear();
+	for (;;)
+	{
+		if (!file.gets(buffer, LINE_BUFFER_SIZE))
+			return !line.empty();
+		const std::size_t length = std::strlen(buffer);
+		line.append(buffer, length);
+		if (length < LINE_BUFFER_SIZE - 1 || (length && buffer[length - 1] == '\r'))
+			return true;
+	}
+}
+
+void raise_to_warning(core_options::condition_type &condition)
+{
+	if (condition == core_options::condition_type::NONE)
+		condition = core_options::condition_type::WARNING;
+}
+
+} // anonymous namespace
+
+
+void parse_ini_file(core_options &options, util::core_file &file, int priority, bool skip_unknown)
+{
+	std::ostringstream problems;
+	core_options::condition_type condition = core_options::condition_type::NONE;
+
+	char buffer[LINE_BUFFER_SIZE];
+	std::string line;
+	while (read_line(file, buffer, line))
+	{
+		std::size_t start = 0;
+		while (start < line.size() && is_space(line[start]))
+			start++;
+		if (start == line.size() || line[start] == '#')
+			continue;
+
+		std::size_t end = start;
+		while (end < line.size() && !is_space(line[end]))
+			end++;
+		if (end == line.size())
+		{
+			problems << util::string_format("Warning: invalid line in INI: %s", line);
+			raise_to_warning(condition);
+			continue;
+		}
+
+		const std::string name = line.substr(start, end - start);
+		const auto entry = options.get_entry(name);
+		if (!entry)
+		{
+			if (!skip_unknown)
+			{
+				problems << util::string_format("Warning: unknown option in INI: %s\n", name);
+				raise_to_warning(condition);
+			}
+			continue;
+		}
+		core_options::do_set_value(*entry, ini_value(line.substr(end + 1)), priority, problems, condition);
+	}
+
+	core_options::throw_options_exception_if_appropriate(condition, problems);
+}
+
+} // namespace util::options_text
+
+
+void core_options::parse_ini_file(util::core_file &inifile, int priority, bool ignore_unknown_options, bool always_override)
+{
+	// A value never replaces one of higher priority, so always_override has
+	// nothing left to do.
+	(void)always_override;
+	util::options_text::parse_ini_file(*this, inifile, priority, ignore_unknown_options);
+}

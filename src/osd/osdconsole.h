@@ -1,0 +1,27 @@
+// The console sink at the bottom of the output stack.
+#ifndef VEXO_OSD_OSDCONSOLE_H
+#define VEXO_OSD_OSDCONSOLE_H
+
+#include "osdcore.h"
+
+#include <atomic>
+
+// Pushes itself on the output stack for its lifetime and writes errors and
+// warnings to standard error, information (and channel 5) to standard output,
+// verbose text to standard output only when verbose, and drops debug text.
+class osd_console_output : public osd_output
+{
+public:
+	explicit osd_console_output(bool verbose = false);
+	~osd_console_output() override;
+
+	void set_verbose(bool verbose) noexcept { m_verbose.store(verbose, std::memory_order_relaxed); }
+	bool verbose() const noexcept { return m_verbose.load(std::memory_order_relaxed); }
+
+	void output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args) override;
+
+private:
+	std::atomic<bool> m_verbose;
+};
+
+#endif // VEXO_OSD_OSDCONSOLE_H

@@ -1,0 +1,160 @@
+// Host files, sockets, pseudo-terminals, directories, paths, the environment
+// and the few process services the emulator needs of the host.
+#ifndef VEXO_OSD_OSDFILE_H
+#define VEXO_OSD_OSDFILE_H
+
+#include "coretypes.h"
+#include "openflags.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+
+//============================================================
+//  Host files
+//============================================================
+
+// One error-coded interface for positional reads and writes on a plain file,
+// a TCP socket ("socket.host:port"), a Unix-domain socket ("domain.name") or
+// a new pseudo-terminal (any path under "/dev/pts"). Never throws.
+class osd_file
+{
+public:
+	enum class error
+	{
+		NONE = 0,
+		FAILURE = 1,
+		OUT_OF_MEMORY = 2,
+		NOT_FOUND = 3,
+		ACCESS_DENIED = 4,
+		ALREADY_OPEN = 5,
+		TOO_MANY_FILES = 6,
+		INVALID_DATA = 7,
+		INVALID_ACCESS = 8
+	};
+
+	using ptr = std::unique_ptr<osd_file>;
+
+	osd_file() = default;
+	osd_file(const osd_file &) = delete;
+	osd_file &operator=(const osd_file &) = delete;
+	virtual ~osd_file() = default;
+
+	// On success replaces file (destroying what it held) and sets filesize,
+	// which is 0 for everything but plain files; on failure touches neither.
+	static error open(const std::string &path, u32 flags, ptr &file, u64 &filesize);
+
+	// A new raw-mode pseudo-terminal; name receives the path of its slave.
+	static error openpty(ptr &file, std::string &name);
+
+	static error remove(const std::string &filename);
+
+	// actual is written only on success. offset matters to plain files only.
+	virtual error read(void *buffer, u64 offset, u32 length, u32 &actual) = 0;
+	virtual error write(const void *buffer, u64 offset, u32 length, u32 &actual) = 0;
+	virtual error truncate(u64 offset) = 0;
+	virtual error flush() = 0;
+};
+
+osd_file::error errno_to_file_error(int errno_value) noexcept;
+
+// Physical drives are not supported here: always false, outputs untouched.
+bool osd_get_physical_drive_geometry(const char *filename, u32 *cylinders, u32 *heads, u32 *sectors, u32 *bps);
+
+// A "socket." listener binds only loopback addresses unless this process-wide
+// switch is on; off by default.
+void osd_set_socket_listen_any(bool allow) noexcept;
+bool osd_get_socket_listen_any() noexcept;
+
+
+//============================================================
+//  Directories and paths
+//============================================================
+
+constexpr char PATHSEPCH = '/';
+
+namespace osd {
+
+class directory
+{
+public:
+	struct entry
+	{
+		enum class entry_type
+		{
+			NONE = 0,
+			FILE = 1,
+			DIR = 2,
+			OTHER = 3
+		};
+
+		// entries made by osd_stat carry their name in the same block
+		static void operator delete(void *p) noexcept { ::operator delete(p); }
+
+		const char *name;
+		entry_type type;
+		u64 size;
+		std::chrono::system_clock::time_point last_modified;
+	};
+
+	using ptr = std::unique_ptr<directory>;
+
+	directory() = default;
+	directory(const directory &) = delete;
+	directory &operator=(const directory &) = delete;
+	virtual ~directory() = default;
+
+	// Expands ~ and variables in path; empty if it cannot be listed.
+	static ptr open(const std::string &path);
+
+	// The next entry, "." and ".." included, in the host's order; nullptr at
+	// the end. Valid until the next read or the lister's destruction.
+	virtual const entry *read() = 0;
+};
+
+} // namespace osd
+
+// Status of one path, links followed, no expansion; name is path itself.
+std::unique_ptr<osd::directory::entry> osd_stat(const std::string &path);
+
+// Absolute form of path: resolved when it exists, else prefixed with the
+// working directory (relative paths) without normalisation.
+osd_file::error osd_get_full_path(std::string &dst, const std::string &path);
+
+bool osd_is_absolute_path(const std::string &path);
+
+// Expands a leading ~ and $NAME / ${NAME} references; dst may be src.
+void osd_subst_env(std::string &dst, const std::string &src);
+
+const char *osd_get_volume_name(int idx);
+
+bool osd_is_valid_filepath_char(char32_t uchar);
+bool osd_is_valid_filename_char(char32_t uchar);
+
+
+//============================================================
+//  Environment and process
+//============================================================
+
+const char *osd_getenv(const char *name);
+int osd_setenv(const char *name, const char *value, int overwrite);
+int osd_getpid();
+[[noreturn]] void osd_process_kill();
+
+// Readable, writable and executable memory; nullptr on failure.
+void *osd_alloc_executable(std::size_t size);
+void osd_free_executable(void *ptr, std::size_t size);
+
+// Called whenever a fatal error is raised; no native debugger is entered on
+// this host, the message is reported on standard error.
+void osd_break_into_debugger(const char *message);
+
+// The clipboard text comes from the hook the windowing layer installs;
+// without one the clipboard is empty.
+using osd_clipboard_text_hook = std::string (*)();
+void osd_set_clipboard_text_hook(osd_clipboard_text_hook hook) noexcept;
+std::string osd_get_clipboard_text();
+
+#endif // VEXO_OSD_OSDFILE_H

@@ -1,0 +1,238 @@
+#include "optparse.h"
+
+#include "corefile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using option_type = core_options::option_type;
+using util::core_file;
+
+class ini_store
+{
+public:
+	ini_store()
+	{
+		header("CORE SEARCH PATH OPTIONS");
+		add("rompath;rp", "roms", option_type::STRING);
+		add("title", "", option_type::STRING);
+		add("readconfig;rc", "1", option_type::BOOLEAN);
+		add("window;w", "0", option_type::BOOLEAN);
+		header("CORE PERFORMANCE OPTIONS");
+		add("speed(0.01-100)", "1.0", option_type::FLOAT);
+		add("frameskip;fs(0-10)", "0", option_type::INTEGER);
+		add("empty", "preset", option_type::STRING);
+	}
+
+	void add(const char *names, const char *defvalue, option_type type)
+	{
+		options.add_entry(options_entry{ names, defvalue, type, "description" });
+		std::string first(names);
+		first = first.substr(0, first.find_first_of(";("));
+		entries.push_back(options.get_entry(first));
+	}
+
+	void header(const char *title)
+	{
+		auto entry = std::make_shared<core_options::simple_entry>(std::vector<std::string>{ }, title, option_type::HEADER, "", "", "");
+		entries.push_back(entry);
+		options.add_entry(std::move(entry));
+	}
+
+	std::string value(const char *name) const
+	{
+		const char *const text = options.value(name);
+		return text ? text : "(null)";
+	}
+
+	// Parses the text as an INI file; returns the warning text, empty when
+	// none was thrown.
+	std::string parse(const std::string &text, int priority = 101, bool skip_unknown = false)
+	{
+		core_file::ptr file;
+		EXPECT_EQ(core_file::open_ram_copy(text.data(), text.size(), OPEN_FLAG_READ, file), osd_file::error::NONE);
+		return parse(*file, priority, skip_unknown);
+	}
+
+	std::string parse(core_file &file, int priority = 101, bool skip_unknown = false)
+	{
+		try
+		{
+			options.parse_ini_file(file, priority, skip_unknown, false);
+		}
+		catch (const options_warning_exception &e)
+		{
+			return e.what();
+		}
+		return "";
+	}
+
+	core_options options;
+	std::vector<core_options::entry::shared_ptr> entries;
+};
+
+
+TEST(OptionsIni, LineForms)
+{
+	ini_store store;
+	EXPECT_EQ(store.parse(
+			"   \n"
+			"\n"
+			"# a comment\n"
+			"   # an indented comment\n"
+			"rompath    roms2    # trailing comment\n"
+			"title \"a # b\"\n"
+			"speed \"2.5\"\n"
+			"frameskip \"\n"
+			"empty\n"
+			"noreadconfig 1\n"
+			"\twindow\t1\n"), "");
+	EXPECT_EQ(store.value("rompath"), "roms2");
+	EXPECT_EQ(store.value("title"), "a # b");
+	EXPECT_EQ(store.value("speed"), "2.5");
+	EXPECT_EQ(store.value("frameskip"), "\"");
+	EXPECT_EQ(store.value("empty"), "");
+	// a "no" form in an INI file does not negate
+	EXPECT_EQ(store.value("readconfig"), "1");
+	EXPECT_EQ(store.options.get_entry("readconfig")->priority(), 101);
+	EXPECT_EQ(store.value("window"), "1");
+}
+
+TEST(OptionsIni, LineEndsAndMarks)
+{
+	const std::vector<std::string> lines = { "rompath roms3", "# comment", "title \"two words\"", "", "frameskip 4" };
+	for (const char *end : { "\n", "\r\n", "\r" })
+	{
+		for (const bool mark : { false, true })
+		{
+			std::string text = mark ? "\xef\xbb\xbf" : "";
+			for (const std::string &line : lines)
+				text += line + end;
+			ini_store store;
+			EXPECT_EQ(store.parse(text), "");
+			EXPECT_EQ(store.value("rompath"), "roms3");
+			EXPECT_EQ(store.value("title"), "two words");
+			EXPECT_EQ(store.value("frameskip"), "4");
+		}
+	}
+}
+
+TEST(OptionsIni, Warnings)
+{
+	ini_store store;
+	EXPECT_EQ(store.parse("window 1\nrompath"), "Warning: invalid line in INI: rompath");
+	EXPECT_EQ(store.value("window"), "1");
+	EXPECT_EQ(store.value("rompath"), "roms");
+
+	EXPECT_EQ(store.parse("first 1\ntitle kept\nsecond 2\n"),
+			"Warning: unknown option in INI: first\nWarning: unknown option in INI: second\n");
+	EXPECT_EQ(store.value("title"), "kept");
+
+	EXPECT_EQ(store.parse("first 1\nsecond 2\nspeed 3\n", 101, true), "");
+	EXPECT_EQ(store.value("speed"), "3");
+
+	// names are matched exactly
+	EXPECT_EQ(store.parse("RomPath x\n"), "Warning: unknown option in INI: RomPath\n");
+}
+
+TEST(OptionsIni, PrioritiesHold)
+{
+	ini_store store;
+	store.options.parse_command_line({ "prog", "-rompath", "cmdline" }, 151);
+	EXPECT_EQ(store.parse("rompath ini\ntitle ini\n", 101), "");
+	EXPECT_EQ(store.value("rompath"), "cmdline");
+	EXPECT_EQ(store.options.get_entry("rompath")->priority(), 151);
+	EXPECT_EQ(store.value("title"), "ini");
+	EXPECT_EQ(store.parse("title plugin\n", 100), "");
+	EXPECT_EQ(store.value("title"), "ini");
+	EXPECT_EQ(store.parse("title forced\n", 255), "");
+	EXPECT_EQ(store.value("title"), "forced");
+}
+
+TEST(OptionsIni, LongLinesAreReadWhole)
+{
+	// the line's tail past the 4096-byte buffer looks like a line of its own
+	const std::string head = "rompath ";
+	const std::string filler(4095 - head.size(), 'p');
+	const std::string value = filler + "window 1";
+	ini_store store;
+	EXPECT_EQ(store.parse(head + value + "\ntitle after\n"), "");
+	EXPECT_EQ(store.value("rompath"), value);
+	EXPECT_EQ(store.value("window"), "0");
+	EXPECT_EQ(store.value("title"), "after");
+
+	const std::string huge(20000, 'h');
+	EXPECT_EQ(store.parse("title " + huge + "\r\nspeed 9"), "");
+	EXPECT_EQ(store.value("title"), huge);
+	EXPECT_EQ(store.value("speed"), "9");
+
+	// a line that ends exactly at the buffer's edge
+	const std::string edge(4095 - 6, 'e');
+	EXPECT_EQ(store.parse("title " + edge + "\nwindow 1\n"), "");
+	EXPECT_EQ(store.value("title"), edge);
+	EXPECT_EQ(store.value("window"), "1");
+}
+
+TEST(OptionsIni, WrittenIniReadsBack)
+{
+	const std::vector<std::pair<const char *, std::string>> values = {
+		{ "rompath", "roms;/path with spaces/roms" },
+		{ "title", "#ff0000" },
+		{ "speed", "0.75" },
+		{ "frameskip", "10" },
+		{ "empty", "" },
+		{ "readconfig", "0" },
+		{ "window", "1" },
+	};
+	const std::vector<std::string> titles = {
+		"#ff0000", "a\tb", " leading", "trailing ", "\"quoted\"", "\"", "a \"#b", "say \"hi\" there",
+		"caf\xc3\xa9 \xe4\xb8\xad", std::string(6000, 'L') + " x", "", "x#y # z",
+	};
+	for (const std::string &title : titles)
+	{
+		ini_store written;
+		for (const auto &[name, value] : values)
+			written.options.set_value(name, value, 151);
+		written.options.set_value("title", title, 151);
+		const std::string text = written.options.output_ini();
+
+		// through a file on disk with the byte-order mark puts writes
+		const char *const base = std::getenv("VEXO_TEST_TMPDIR");
+		const std::filesystem::path root = (base && *base) ? base : "/tmp";
+		std::filesystem::create_directories(root);
+		std::string dir = (root / "optini-XXXXXX").string();
+		ASSERT_NE(mkdtemp(dir.data()), nullptr);
+		const std::string path = dir + "/written.ini";
+		{
+			core_file::ptr file;
+			ASSERT_EQ(core_file::open(path, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, file), osd_file::error::NONE);
+			ASSERT_EQ(file->puts(text.c_str()), int(text.size() + 3));
+		}
+
+		ini_store read;
+		core_file::ptr file;
+		ASSERT_EQ(core_file::open(path, OPEN_FLAG_READ, file), osd_file::error::NONE);
+		EXPECT_EQ(read.parse(*file), "") << title;
+		file.reset();
+		std::filesystem::remove_all(dir);
+
+		for (const auto &[name, value] : values)
+		{
+			if (std::string(name) != "title")
+			{
+				EXPECT_EQ(read.value(name), value) << name;
+			}
+		}
+		EXPECT_EQ(read.value("title"), title);
+		EXPECT_EQ(read.options.output_ini(&written.options), "") << title;
+	}
+}
+
+} // anonymous namespace
