@@ -11,6 +11,7 @@ packages=(
   zlib1g-dev libutf8proc-dev
   lzma-dev liblzma-dev libexpat1-dev
   zip unzip 7zip libxml2-utils
+  ffmpeg sox netpbm libpng-tools
 )
 
 missing=()

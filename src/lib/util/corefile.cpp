@@ -950,6 +950,20 @@ osd_file::error core_file::open_ram_copy(const void *data, std::size_t length, u
 }
 
 
+osd_file::error core_file::open_ram_owned(void *data, std::size_t length, u32 openflags, ptr &file)
+{
+	if (!ram_flags_valid(data, length, openflags))
+	{
+		std::free(data);
+		return osd_file::error::INVALID_ACCESS;
+	}
+	const osd_file::error err = make_file<core_in_memory_file>(file, openflags, data, u64(length), data != nullptr);
+	if (err != osd_file::error::NONE)
+		std::free(data);
+	return err;
+}
+
+
 osd_file::error core_file::open_proxy(core_file &file, ptr &proxy)
 {
 	return make_file<core_proxy_file>(proxy, file);

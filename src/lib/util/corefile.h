@@ -27,6 +27,9 @@ public:
 	static osd_file::error open(const std::string &filename, u32 openflags, ptr &file);
 	static osd_file::error open_ram(const void *data, std::size_t length, u32 openflags, ptr &file);
 	static osd_file::error open_ram_copy(const void *data, std::size_t length, u32 openflags, ptr &file);
+	// Takes a block from std::malloc; it is freed with the file, or at once
+	// when no file can be made.
+	static osd_file::error open_ram_owned(void *data, std::size_t length, u32 openflags, ptr &file);
 	static osd_file::error open_proxy(core_file &file, ptr &proxy);
 
 	// The block is allocated with malloc; the caller frees it.

@@ -1,10 +1,13 @@
 #include "corefile.h"
 
+#include "test_tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,30 +20,11 @@ namespace {
 using bytes = std::vector<u8>;
 using util::core_file;
 
-class temp_dir
+// every scratch directory of this file starts with its name
+class temp_dir : public vexo_test::temp_dir
 {
 public:
-	temp_dir()
-	{
-		const char *const base = std::getenv("VEXO_TEST_TMPDIR");
-		std::filesystem::path root = (base && *base) ? base : "/tmp";
-		std::filesystem::create_directories(root);
-		std::string pattern = (root / "corefile-XXXXXX").string();
-		if (mkdtemp(pattern.data()))
-			m_path = pattern;
-	}
-	~temp_dir()
-	{
-		std::error_code ec;
-		if (!m_path.empty())
-			std::filesystem::remove_all(m_path, ec);
-	}
-
-	bool valid() const { return !m_path.empty(); }
-	std::string file(const std::string &name) const { return (m_path / name).string(); }
-
-private:
-	std::filesystem::path m_path;
+	temp_dir() : vexo_test::temp_dir("corefile") { }
 };
 
 void write_bytes(const std::string &path, const bytes &data)
@@ -459,6 +443,24 @@ TEST_F(CoreFileMemory, CopyOwnsItsData)
 	ASSERT_EQ(core_file::open_ram_copy(nullptr, 0, OPEN_FLAG_READ, empty), osd_file::error::NONE);
 	EXPECT_TRUE(empty->eof());
 	EXPECT_EQ(empty->getc(), -1);
+}
+
+TEST_F(CoreFileMemory, OwnedBlockIsReadInPlaceAndFreed)
+{
+	// ASan reports a leak or a double free if ownership goes wrong
+	char *const block = static_cast<char *>(std::malloc(5));
+	std::memcpy(block, "hello", 5);
+	core_file::ptr file;
+	ASSERT_EQ(core_file::open_ram_owned(block, 5, OPEN_FLAG_READ, file), osd_file::error::NONE);
+	EXPECT_EQ(file->buffer(), block);
+	char buf[8] = { };
+	EXPECT_EQ(file->read(buf, 8), 5u);
+	EXPECT_EQ(std::string(buf), "hello");
+	file.reset();
+
+	core_file::ptr refused;
+	EXPECT_EQ(core_file::open_ram_owned(std::malloc(4), 4, OPEN_FLAG_WRITE, refused), osd_file::error::INVALID_ACCESS);
+	EXPECT_FALSE(refused);
 }
 
 TEST_F(CoreFileMemory, ProxyForwardsAndLeavesTarget)

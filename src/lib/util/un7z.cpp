@@ -1,0 +1,547 @@
+// The 7-Zip implementation of util::archive_file: entry walk and searches,
+// extraction through the last decoded block, and the cache of closed archives.
+
+#include "un7z.h"
+
+#include "un7zdb.h"
+
+#include "corestr.h"
+#include "osdcore.h"
+#include "osdfile.h"
+#include "unicode.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace util {
+
+namespace {
+
+using error = archive_file::error;
+using time_point = std::chrono::system_clock::time_point;
+
+constexpr std::size_t CACHE_SIZE = 8;
+
+
+error open_error(m7z_result result) noexcept
+{
+	switch (result)
+	{
+	case m7z_result::MEM:
+		return error::OUT_OF_MEMORY;
+	case m7z_result::UNSUPPORTED:
+		return error::UNSUPPORTED;
+	case m7z_result::INPUT_EOF:
+		return error::FILE_TRUNCATED;
+	default:
+		return error::FILE_ERROR;
+	}
+}
+
+
+error extract_error(m7z_result result) noexcept
+{
+	switch (result)
+	{
+	case m7z_result::MEM:
+		return error::OUT_OF_MEMORY;
+	case m7z_result::UNSUPPORTED:
+		return error::UNSUPPORTED;
+	case m7z_result::INPUT_EOF:
+		return error::FILE_TRUNCATED;
+	default:
+		return error::DECOMPRESS_ERROR;
+	}
+}
+
+
+// The case folding of core_stricmp, so that equal keys mean equal names.
+std::string fold_case(const std::string &s)
+{
+	std::string folded(s);
+	for (char &ch : folded)
+		ch = char(std::tolower(static_cast<unsigned char>(ch)));
+	return folded;
+}
+
+
+bool is_first_volume(const std::string &filename)
+{
+	constexpr std::size_t SUFFIX_LENGTH = 4;
+	return (filename.size() >= SUFFIX_LENGTH) && !core_stricmp(filename.c_str() + filename.size() - SUFFIX_LENGTH, ".001");
+}
+
+} // anonymous namespace
+
+
+class m7z_file_impl
+{
+public:
+	using ptr = std::unique_ptr<m7z_file_impl>;
+
+	explicit m7z_file_impl(const std::string &filename) :
+		m_filename(filename),
+		m_utf16_buf(128, 0),
+		m_uchar_buf(128, 0),
+		m_utf8_buf(512, 0),
+		m_look_stream(m_archive_stream)
+	{
+	}
+
+	virtual ~m7z_file_impl() = default;
+
+	static ptr find_cached(const std::string &filename);
+	static void close(ptr &&archive);
+	static void cache_clear();
+
+	error initialize();
+	bool usable() const noexcept { return m_look_stream.valid(); }
+
+	int first_file() { return search(0, 0, std::string(), false, false, false); }
+	int next_file() { return (m_curr_file_idx < 0) ? -1 : search(m_curr_file_idx + 1, 0, std::string(), false, false, false); }
+	int search(std::uint32_t crc) { return search(0, crc, std::string(), true, false, false); }
+	int search(const std::string &filename, bool partialpath) { return search(0, 0, filename, false, true, partialpath); }
+	int search(std::uint32_t crc, const std::string &filename, bool partialpath) { return search(0, crc, filename, true, true, partialpath); }
+
+	bool current_is_directory() const noexcept { return m_curr_is_dir; }
+	const std::string &current_name() const noexcept { return m_curr_name; }
+	u64 current_uncompressed_length() const noexcept { return m_curr_length; }
+	virtual time_point current_last_modified() const { return m_curr_modified; }
+	u32 current_crc() const noexcept { return m_curr_crc; }
+
+	error decompress(void *buffer, u32 length);
+
+private:
+	int search(int start, u32 crc, const std::string &filename, bool matchcrc, bool matchname, bool partialpath);
+	int linear_search(int start, u32 crc, const std::string &filename, bool matchcrc, bool matchname, bool partialpath);
+	int take(u32 index);
+	void build_index();
+	std::string utf8_name(u32 index);
+	bool unchanged_on_disk() const;
+
+	const std::string m_filename;
+
+	int m_curr_file_idx = -1;
+	bool m_curr_is_dir = false;
+	std::string m_curr_name;
+	u64 m_curr_length = 0;
+	time_point m_curr_modified;
+	u32 m_curr_crc = 0;
+
+	std::vector<char16_t> m_utf16_buf;
+	std::vector<char32_t> m_uchar_buf;
+	std::vector<char> m_utf8_buf;
+
+	m7z_file_stream m_archive_stream;
+	m7z_look_stream m_look_stream;
+	m7z_database m_db;
+	time_point m_file_time;
+
+	u32 m_block_index = 0;
+	m7z_block_buffer m_out_buffer;
+
+	// built on the first walk or search and kept while cached
+	bool m_indexed = false;
+	std::vector<std::string> m_names;
+	std::unordered_map<std::string, std::vector<u32> > m_name_index;
+	std::unordered_map<std::string, std::vector<u32> > m_tail_index;
+	std::unordered_map<u32, u32> m_crc_index;
+
+	static std::array<ptr, CACHE_SIZE> s_cache;
+	static std::mutex s_cache_mutex;
+};
+
+std::array<m7z_file_impl::ptr, CACHE_SIZE> m7z_file_impl::s_cache;
+std::mutex m7z_file_impl::s_cache_mutex;
+
+
+class m7z_file_wrapper : public archive_file
+{
+public:
+	explicit m7z_file_wrapper(m7z_file_impl::ptr &&impl) noexcept : m_impl(std::move(impl)) { }
+	~m7z_file_wrapper() override { m7z_file_impl::close(std::move(m_impl)); }
+
+	int first_file() override { return m_impl->first_file(); }
+	int next_file() override { return m_impl->next_file(); }
+	int search(std::uint32_t crc) override { return m_impl->search(crc); }
+	int search(const std::string &filename, bool partialpath) override { return m_impl->search(filename, partialpath); }
+	int search(std::uint32_t crc, const std::string &filename, bool partialpath) override { return m_impl->search(crc, filename, partialpath); }
+
+	bool current_is_directory() const override { return m_impl->current_is_directory(); }
+	const std::string &current_name() const override { return m_impl->current_name(); }
+	std::uint64_t current_uncompressed_length() const override { return m_impl->current_uncompressed_length(); }
+	time_point current_last_modified() const override { return m_impl->current_last_modified(); }
+	std::uint32_t current_crc() const override { return m_impl->current_crc(); }
+
+	error decompress(void *buffer, std::uint32_t length) override { return m_impl->decompress(buffer, length); }
+
+private:
+	m7z_file_impl::ptr m_impl;
+};
+
+
+//-------------------------------------------------
+//  cache
+//-------------------------------------------------
+
+m7z_file_impl::ptr m7z_file_impl::find_cached(const std::string &filename)
+{
+	ptr found;
+	{
+		std::lock_guard<std::mutex> lock(s_cache_mutex);
+		for (ptr &cached : s_cache)
+		{
+			if (cached && (cached->m_filename == filename))
+			{
+				found = std::move(cached);
+				break;
+			}
+		}
+	}
+	if (!found)
+		return nullptr;
+
+	// a file rewritten since it was read is read again
+	if (!found->unchanged_on_disk())
+		return nullptr;
+	osd_printf_verbose("un7z: found %s in cache\n", filename);
+	return found;
+}
+
+
+void m7z_file_impl::close(ptr &&archive)
+{
+	if (!archive)
+		return;
+
+	osd_printf_verbose("un7z: closing archive file %s and sending to cache\n", archive->m_filename);
+	archive->m_archive_stream.m_file.reset();
+
+	// freed once the lock is released
+	ptr evicted;
+	std::vector<m7z_block_buffer> dropped;
+	dropped.reserve(CACHE_SIZE);
+
+	std::lock_guard<std::mutex> lock(s_cache_mutex);
+	std::size_t slot = 0;
+	if (s_cache[0])
+	{
+		slot = 1;
+		while ((slot < CACHE_SIZE - 1) && s_cache[slot])
+			++slot;
+		if (s_cache[slot])
+		{
+			osd_printf_verbose("un7z: removing %s from cache to make space\n", s_cache[slot]->m_filename);
+			evicted = std::move(s_cache[slot]);
+		}
+		for (std::size_t i = slot; i > 0; --i)
+			s_cache[i] = std::move(s_cache[i - 1]);
+	}
+	s_cache[0] = std::move(archive);
+
+	// every cached archive may hold a whole solid block: keep them in budget
+	std::size_t held = 0;
+	for (const ptr &cached : s_cache)
+		if (cached)
+			held += cached->m_out_buffer.capacity();
+	for (std::size_t i = CACHE_SIZE; (i > 0) && (held > M7Z_CACHE_BLOCK_BUDGET); --i)
+	{
+		ptr &cached = s_cache[i - 1];
+		if (cached && !cached->m_out_buffer.empty())
+		{
+			held -= cached->m_out_buffer.capacity();
+			dropped.push_back(std::move(cached->m_out_buffer));
+		}
+	}
+}
+
+
+void m7z_file_impl::cache_clear()
+{
+	std::array<ptr, CACHE_SIZE> cleared;
+	std::lock_guard<std::mutex> lock(s_cache_mutex);
+	std::swap(cleared, s_cache);
+}
+
+
+bool m7z_file_impl::unchanged_on_disk() const
+{
+	const auto entry = osd_stat(m_filename);
+	return entry && (entry->size == m_archive_stream.m_length) && (entry->last_modified == m_file_time);
+}
+
+
+//-------------------------------------------------
+//  opening
+//-------------------------------------------------
+
+error m7z_file_impl::initialize()
+{
+	const osd_file::error filerr = osd_file::open(m_filename, OPEN_FLAG_READ, m_archive_stream.m_file, m_archive_stream.m_length);
+	if (filerr != osd_file::error::NONE)
+		return error::FILE_ERROR;
+	osd_printf_verbose("un7z: opened archive file %s\n", m_filename);
+
+	if (const auto entry = osd_stat(m_filename); entry)
+		m_file_time = entry->last_modified;
+
+	bool past_end = false;
+	m7z_result result = m_db.open(m_look_stream, m_archive_stream.m_length, past_end);
+	if (result == m7z_result::OK)
+		return error::NONE;
+
+	// only the last volume of a set holds the header
+	if ((result == m7z_result::INPUT_EOF) && past_end && is_first_volume(m_filename))
+		result = m7z_result::UNSUPPORTED;
+	osd_printf_error("un7z: error opening %s as 7z archive (%d)\n", m_filename, int(result));
+	return open_error(result);
+}
+
+
+//-------------------------------------------------
+//  entries
+//-------------------------------------------------
+
+std::string m7z_file_impl::utf8_name(u32 index)
+{
+	const std::size_t length = m_db.file_name_utf16(index, nullptr);
+	if (m_utf16_buf.size() < length)
+		m_utf16_buf.resize(length);
+	m_db.file_name_utf16(index, m_utf16_buf.data());
+	if (m_uchar_buf.size() < length)
+		m_uchar_buf.resize(length);
+	if (length <= 1)
+		return std::string();
+
+	// an undecodable unit becomes U+FFFD and is skipped on its own
+	const std::size_t units = length - 1;
+	std::size_t count = 0;
+	for (std::size_t pos = 0; pos < units; )
+	{
+		char32_t ch;
+		int used = uchar_from_utf16(&ch, m_utf16_buf.data() + pos, units - pos);
+		if (used <= 0)
+		{
+			ch = 0xfffd;
+			used = 1;
+		}
+		m_uchar_buf[count++] = ch;
+		pos += std::size_t(used);
+	}
+
+	const std::size_t room = count * 4 + 1;
+	if (m_utf8_buf.size() < room)
+		m_utf8_buf.resize(room);
+	std::size_t out = 0;
+	for (std::size_t i = 0; i < count; ++i)
+	{
+		int written = utf8_from_uchar(m_utf8_buf.data() + out, room - out, m_uchar_buf[i]);
+		if (written < 0)
+			written = utf8_from_uchar(m_utf8_buf.data() + out, room - out, char32_t(0xfffd));
+		out += std::size_t(written);
+	}
+	m_utf8_buf[out] = 0;
+	m_utf8_buf.resize(out + 1);
+	return std::string(m_utf8_buf.data(), out);
+}
+
+
+void m7z_file_impl::build_index()
+{
+	if (m_indexed)
+		return;
+	const u32 count = m_db.file_count();
+	m_names.resize(count);
+	for (u32 i = 0; i < count; ++i)
+	{
+		m_names[i] = utf8_name(i);
+		const m7z_database::file &f = m_db.entry(i);
+		if (f.is_dir)
+			continue;
+
+		if (f.crc_defined)
+			m_crc_index.emplace(f.crc, i);
+		const std::string folded = fold_case(m_names[i]);
+		m_name_index[folded].push_back(i);
+		for (std::size_t slash = folded.find('/'); slash != std::string::npos; slash = folded.find('/', slash + 1))
+			m_tail_index[folded.substr(slash + 1)].push_back(i);
+	}
+	m_indexed = true;
+}
+
+
+int m7z_file_impl::take(u32 index)
+{
+	const m7z_database::file &f = m_db.entry(index);
+	m_curr_is_dir = f.is_dir;
+	m_curr_file_idx = int(index);
+	m_curr_name = m_names[index];
+	m_curr_length = f.size;
+	m_curr_modified = (m_db.has_mtimes() && f.mtime_defined) ? system_clock_time_point_from_ntfs_duration(ntfs_duration(f.mtime)) : time_point();
+	m_curr_crc = f.crc;
+	return int(index);
+}
+
+
+int m7z_file_impl::search(int start, u32 crc, const std::string &filename, bool matchcrc, bool matchname, bool partialpath)
+{
+	build_index();
+	const u32 count = m_db.file_count();
+	if ((start < 0) || (u32(start) >= count))
+		return -1;
+
+	if (!matchcrc && !matchname)
+		return take(u32(start));
+
+	// the indexes hold first matches from the start; core_stricmp stops at
+	// a NUL, which the index cannot imitate
+	if (start || (matchname && (filename.find('\0') != std::string::npos)))
+		return linear_search(start, crc, filename, matchcrc, matchname, partialpath);
+
+	if (!matchname)
+	{
+		const auto found = m_crc_index.find(crc);
+		return (found != m_crc_index.end()) ? take(found->second) : -1;
+	}
+
+	const std::string key = fold_case(filename);
+	static const std::vector<u32> s_none;
+	const auto whole = m_name_index.find(key);
+	const auto tail = partialpath ? m_tail_index.find(key) : m_tail_index.end();
+	const std::vector<u32> &a = (whole != m_name_index.end()) ? whole->second : s_none;
+	const std::vector<u32> &b = (tail != m_tail_index.end()) ? tail->second : s_none;
+
+	// both lists ascend: walk them merged for the first entry in order
+	auto ia = a.begin(), ib = b.begin();
+	while ((ia != a.end()) || (ib != b.end()))
+	{
+		u32 index;
+		if ((ib == b.end()) || ((ia != a.end()) && (*ia < *ib)))
+			index = *ia++;
+		else
+			index = *ib++;
+		const m7z_database::file &f = m_db.entry(index);
+		if (!matchcrc || (f.crc_defined && (f.crc == crc)))
+			return take(index);
+	}
+	return -1;
+}
+
+
+int m7z_file_impl::linear_search(int start, u32 crc, const std::string &filename, bool matchcrc, bool matchname, bool partialpath)
+{
+	const u32 count = m_db.file_count();
+	for (u32 i = u32(start); i < count; ++i)
+	{
+		const m7z_database::file &f = m_db.entry(i);
+		if (f.is_dir)
+			continue;
+		if (matchcrc && !(f.crc_defined && (f.crc == crc)))
+			continue;
+		if (matchname)
+		{
+			const std::string &name = m_names[i];
+			bool found = !core_stricmp(name.c_str(), filename.c_str());
+			if (!found && partialpath && (name.size() > filename.size()))
+			{
+				const std::size_t tail = name.size() - filename.size();
+				found = (name[tail - 1] == '/') && !core_stricmp(name.c_str() + tail, filename.c_str());
+			}
+			if (!found)
+				continue;
+		}
+		return take(i);
+	}
+	return -1;
+}
+
+
+//-------------------------------------------------
+//  extraction
+//-------------------------------------------------
+
+error m7z_file_impl::decompress(void *buffer, u32 length)
+{
+	if (length < m_curr_length)
+	{
+		osd_printf_error("un7z: buffer too small to decompress %s from %s\n", m_curr_name, m_filename);
+		return error::BUFFER_TOO_SMALL;
+	}
+
+	if (!m_archive_stream.m_file)
+	{
+		m_archive_stream.m_pos = 0;
+		u64 file_length = 0;
+		const osd_file::error filerr = osd_file::open(m_filename, OPEN_FLAG_READ, m_archive_stream.m_file, file_length);
+		if (filerr != osd_file::error::NONE)
+		{
+			osd_printf_error("un7z: error reopening archive file %s (%d)\n", m_filename, int(filerr));
+			return error::FILE_ERROR;
+		}
+		m_archive_stream.m_length = file_length;
+		osd_printf_verbose("un7z: reopened archive file %s\n", m_filename);
+	}
+
+	const u32 index = (m_curr_file_idx < 0) ? ~u32(0) : u32(m_curr_file_idx);
+	std::size_t offset = 0, size = 0;
+	const m7z_result result = m_db.extract(m_look_stream, index, m_block_index, m_out_buffer, offset, size);
+	if (result != m7z_result::OK)
+	{
+		osd_printf_error("un7z: error decompressing %s from %s (%d)\n", m_curr_name, m_filename, int(result));
+		return extract_error(result);
+	}
+	const std::size_t copied = std::min<std::size_t>(length, size);
+	if (copied)
+		std::memcpy(buffer, m_out_buffer.data() + offset, copied);
+	return error::NONE;
+}
+
+
+//-------------------------------------------------
+//  interface
+//-------------------------------------------------
+
+archive_file::error archive_file::open_7z(const std::string &filename, ptr &result)
+{
+	result.reset();
+	try
+	{
+		m7z_file_impl::ptr impl = m7z_file_impl::find_cached(filename);
+		if (!impl)
+		{
+			impl.reset(new (std::nothrow) m7z_file_impl(filename));
+			if (!impl || !impl->usable())
+				return error::OUT_OF_MEMORY;
+			const error err = impl->initialize();
+			if (err != error::NONE)
+				return err;
+		}
+
+		result.reset(new (std::nothrow) m7z_file_wrapper(std::move(impl)));
+		if (!result)
+		{
+			m7z_file_impl::close(std::move(impl));
+			return error::OUT_OF_MEMORY;
+		}
+		return error::NONE;
+	}
+	catch (const std::bad_alloc &)
+	{
+		return error::OUT_OF_MEMORY;
+	}
+}
+
+
+void m7z_file_cache_clear()
+{
+	m7z_file_impl::cache_clear();
+}
+
+} // namespace util

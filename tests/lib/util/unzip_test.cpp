@@ -1,0 +1,915 @@
+#include "unzip.h"
+
+#include "corestr.h"
+#include "hashing.h"
+
+#include "../../osd/osd_output_capture.h"
+#include "../../osd/osdfile_test_support.h"
+#include "unzip_test_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+using util::archive_file;
+using error = util::archive_file::error;
+using bytes = std::vector<u8>;
+using osdfile_test::quote;
+using osdfile_test::run_command;
+using osdfile_test::scratch_dir;
+
+bytes read_file(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string &path, const void *data, std::size_t length)
+{
+	std::ofstream(path, std::ios::binary | std::ios::trunc).write(static_cast<const char *>(data), std::streamsize(length));
+}
+
+void write_file(const std::string &path, const std::string &text)
+{
+	write_file(path, text.data(), text.size());
+}
+
+u32 crc_of(const void *data, std::size_t length)
+{
+	util::crc32_creator crc;
+	crc.append(data, length);
+	return crc.finish();
+}
+
+// What unzip's own listing says of one central directory record.
+struct listed_entry
+{
+	std::string name;       // as stored, a directory with its slash
+	u32 crc = 0;
+	u64 compressed = 0;
+	u64 uncompressed = 0;
+	std::string method;
+	std::string dos_time;   // "2019 Jul 14 13:45:30"
+};
+
+std::string after_colon(const std::string &line)
+{
+	const std::size_t colon = line.find(':');
+	std::string value = line.substr(colon + 1);
+	strtrimspace(value);
+	return value;
+}
+
+std::vector<listed_entry> zipinfo(const std::string &zip)
+{
+	std::vector<listed_entry> entries;
+	std::istringstream in(run_command("unzip -Z -v " + quote(zip)));
+	std::string line;
+	bool want_name = false;
+	while (std::getline(in, line))
+	{
+		if (line.starts_with("Central directory entry #"))
+		{
+			entries.emplace_back();
+			want_name = true;
+			continue;
+		}
+		if (entries.empty())
+			continue;
+		listed_entry &e = entries.back();
+		if (want_name)
+		{
+			// zipinfo notes gaps between entries before the name
+			if (line.find("bytes preceding this file") != std::string::npos)
+				continue;
+			if (line.starts_with("  ") && (line.find_first_not_of(' ') != std::string::npos))
+			{
+				e.name = line.substr(2);
+				want_name = false;
+			}
+			continue;
+		}
+		if (line.find("32-bit CRC value (hex):") != std::string::npos)
+			e.crc = u32(std::stoul(after_colon(line), nullptr, 16));
+		else if (line.find("  compressed size:") != std::string::npos)
+			e.compressed = std::stoull(after_colon(line));
+		else if (line.find("uncompressed size:") != std::string::npos)
+			e.uncompressed = std::stoull(after_colon(line));
+		else if (line.find("compression method:") != std::string::npos)
+			e.method = after_colon(line);
+		else if (line.find("file last modified on (DOS date/time):") != std::string::npos)
+		{
+			e.dos_time = line.substr(line.find("):") + 2);
+			strtrimspace(e.dos_time);
+		}
+	}
+	return entries;
+}
+
+// This host's unzip has no LZMA; 7-Zip extracts those entries instead.
+std::string extracted_by_tool(const std::string &zip, const std::string &name, const std::string &method)
+{
+	if (method == "LZMA-ed")
+		return run_command("7zz e -so " + quote(zip) + " " + quote(name) + " 2>/dev/null");
+	return run_command("unzip -p " + quote(zip) + " " + quote(name));
+}
+
+std::string local_time_text(std::chrono::system_clock::time_point when)
+{
+	const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+	std::tm broken;
+	localtime_r(&seconds, &broken);
+	char text[64];
+	std::strftime(text, sizeof(text), "%Y %b %d %H:%M:%S", &broken);
+	return text;
+}
+
+// The current entry's bytes, or empty with the error.
+error extract(archive_file &zip, bytes &data)
+{
+	data.assign(std::size_t(zip.current_uncompressed_length()), 0);
+	return zip.decompress(data.data(), u32(data.size()));
+}
+
+std::string as_string(const bytes &data)
+{
+	return std::string(data.begin(), data.end());
+}
+
+void set_mtime(const std::string &path, std::time_t seconds, long nanoseconds)
+{
+	const timespec times[2] = { { seconds, nanoseconds }, { seconds, nanoseconds } };
+	ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0)) << path;
+}
+
+std::chrono::system_clock::time_point mtime_of(const std::string &path)
+{
+	struct stat st;
+	if (::stat(path.c_str(), &st) != 0)
+		return {};
+	return std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
+}
+
+
+//**************************************************************************
+//  ARCHIVES MADE BY REAL TOOLS
+//**************************************************************************
+
+struct tool_case
+{
+	const char *label;
+	const char *command;        // run in the source directory, writes ../out.zip
+	bool ntfs_times;
+	bool zip64;
+};
+
+class UnzipToolArchives : public ::testing::TestWithParam<tool_case>
+{
+protected:
+	void SetUp() override
+	{
+		archive_file::cache_clear();
+		const std::string src = m_dir / "src";
+		std::filesystem::create_directories(src + "/sub/dir");
+		std::filesystem::create_directories(src + "/emptydir");
+		// numbers compress well; base64 of random bytes compresses to about
+		// three quarters, so it stays well over 16 KiB compressed
+		run_command("seq 1 30000 > " + quote(src + "/text.txt"));
+		run_command("head -c 60000 /dev/urandom | base64 > " + quote(src + "/random.b64"));
+		run_command("head -c 5000 /dev/urandom > " + quote(src + "/random.bin"));
+		write_file(src + "/empty.txt", std::string());
+		write_file(src + "/sub/dir/nested.txt", std::string("nested\n"));
+		long ns = 123'456'700;
+		for (const char *name : { "text.txt", "random.b64", "random.bin", "empty.txt", "sub/dir/nested.txt" })
+		{
+			set_mtime(src + "/" + name, 1'600'000'000 + ns / 1000, ns);
+			ns += 100'000'300;
+		}
+		run_command(std::string("cd ") + quote(src) + " && " + GetParam().command + " >/dev/null 2>&1");
+		m_zip = m_dir / "out.zip";
+		ASSERT_TRUE(std::filesystem::exists(m_zip)) << GetParam().command;
+	}
+
+	scratch_dir m_dir;
+	std::string m_zip;
+};
+
+TEST_P(UnzipToolArchives, EntriesMatchUnzip)
+{
+	const std::vector<listed_entry> expected = zipinfo(m_zip);
+	ASSERT_GE(expected.size(), 7U);
+
+	osd_output_capture capture;
+	archive_file::ptr zip;
+	ASSERT_EQ(error::NONE, archive_file::open_zip(m_zip, zip));
+	EXPECT_EQ(GetParam().zip64, capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("unzip: found " + m_zip + " ZIP64 ECD\n") != std::string::npos);
+
+	std::size_t index = 0;
+	for (int found = zip->first_file(); found == 0; found = zip->next_file(), ++index)
+	{
+		ASSERT_LT(index, expected.size());
+		const listed_entry &e = expected[index];
+		const bool is_dir = e.name.ends_with('/');
+		SCOPED_TRACE(e.name);
+		EXPECT_EQ(is_dir ? e.name.substr(0, e.name.size() - 1) : e.name, zip->current_name());
+		EXPECT_EQ(is_dir, zip->current_is_directory());
+		EXPECT_EQ(e.crc, zip->current_crc());
+		EXPECT_EQ(e.uncompressed, zip->current_uncompressed_length());
+		if (is_dir)
+			continue;
+
+		bytes data;
+		ASSERT_EQ(error::NONE, extract(*zip, data));
+		EXPECT_TRUE(as_string(data) == extracted_by_tool(m_zip, e.name, e.method));
+
+		if (GetParam().ntfs_times)
+		{
+			EXPECT_EQ(mtime_of(m_dir / ("src/" + e.name)), zip->current_last_modified());
+		}
+		else
+		{
+			EXPECT_EQ(e.dos_time, local_time_text(zip->current_last_modified()));
+		}
+	}
+	EXPECT_EQ(expected.size(), index);
+	EXPECT_EQ(0, capture.count(OSD_OUTPUT_CHANNEL_ERROR)) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+}
+
+// An LZMA entry compressed past one 16 KiB read decodes in one piece.
+TEST_P(UnzipToolArchives, LargeEntriesFoundByName)
+{
+	const std::vector<listed_entry> expected = zipinfo(m_zip);
+	archive_file::ptr zip;
+	ASSERT_EQ(error::NONE, archive_file::open_zip(m_zip, zip));
+	for (const char *name : { "random.b64", "text.txt" })
+	{
+		const auto e = std::find_if(expected.begin(), expected.end(), [name] (const listed_entry &l) { return l.name == name; });
+		ASSERT_NE(expected.end(), e);
+		if (GetParam().ntfs_times)
+		{
+			EXPECT_EQ("LZMA-ed", e->method);
+		}
+		if (std::string(name) == "random.b64")
+		{
+			EXPECT_GT(e->compressed, 16'384U);
+		}
+
+		ASSERT_EQ(0, zip->search(e->crc, name, false));
+		bytes data;
+		ASSERT_EQ(error::NONE, extract(*zip, data));
+		EXPECT_TRUE(as_string(data) == as_string(read_file(m_dir / ("src/" + std::string(name)))));
+	}
+}
+
+const tool_case TOOL_CASES[] = {
+	{ "Stored", "zip -q -r -0 ../out.zip text.txt random.b64 random.bin empty.txt sub emptydir", false, false },
+	{ "Deflate", "zip -q -r -9 ../out.zip text.txt random.b64 random.bin empty.txt sub emptydir", false, false },
+	{ "Zip64", "zip -q -r -fz ../out.zip text.txt random.b64 random.bin empty.txt sub emptydir", false, true },
+	{ "Lzma", "7zz a -tzip -mm=LZMA -mtc=on ../out.zip text.txt random.b64 random.bin empty.txt sub emptydir", true, false },
+};
+
+INSTANTIATE_TEST_SUITE_P(, UnzipToolArchives, ::testing::ValuesIn(TOOL_CASES),
+		[] (const ::testing::TestParamInfo<tool_case> &info) { return std::string(info.param.label); });
+
+TEST(UnzipToolRefusals, EncryptedAndBzip2EntriesAreUnsupported)
+{
+	scratch_dir dir;
+	std::string secret;
+	for (int i = 0; i < 200; ++i)
+		secret += "not for you\n";
+	write_file(dir / "secret.txt", secret);
+	run_command("cd " + quote(dir.path()) + " && zip -q -P secret enc.zip secret.txt && zip -q -Z bzip2 bz.zip secret.txt");
+
+	const struct { const char *zip; const char *message; } cases[] = {
+		{ "enc.zip", "unzip: secret.txt in %s is encrypted\n" },
+		{ "bz.zip", "unzip: secret.txt in %s uses unsupported compression method 12\n" },
+	};
+	for (const auto &c : cases)
+	{
+		const std::string path = dir / c.zip;
+		archive_file::ptr zip;
+		ASSERT_EQ(error::NONE, archive_file::open_zip(path, zip)) << c.zip;
+		ASSERT_EQ(0, zip->search("secret.txt", false));
+		osd_output_capture capture;
+		bytes data;
+		EXPECT_EQ(error::UNSUPPORTED, extract(*zip, data));
+		EXPECT_EQ(util::string_format(c.message, path), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	}
+}
+
+
+//**************************************************************************
+//  HAND-BUILT ARCHIVES
+//**************************************************************************
+
+const std::string FIXTURE_TEXT = [] ()
+{
+	std::string text;
+	for (int i = 0; i < 20; ++i)
+		text += "The quick brown fox jumps over the lazy dog.\n";
+	return text;
+}();
+
+class UnzipEdgeCases : public ::testing::Test
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		s_dir = std::make_unique<scratch_dir>();
+		const std::string script = *s_dir / "fixtures.py";
+		write_file(script, unzip_test::FIXTURE_SCRIPT);
+		run_command("python3 " + quote(script) + " " + quote(s_dir->path()));
+	}
+
+	static void TearDownTestSuite()
+	{
+		archive_file::cache_clear();
+		s_dir.reset();
+	}
+
+	void SetUp() override
+	{
+		archive_file::cache_clear();
+	}
+
+	static std::string path(const std::string &name) { return *s_dir / name; }
+
+	static archive_file::ptr open(const std::string &name)
+	{
+		archive_file::ptr zip;
+		EXPECT_EQ(error::NONE, archive_file::open_zip(path(name), zip)) << name;
+		return zip;
+	}
+
+	static std::unique_ptr<scratch_dir> s_dir;
+};
+
+std::unique_ptr<scratch_dir> UnzipEdgeCases::s_dir;
+
+TEST_F(UnzipEdgeCases, OpenFailures)
+{
+	const struct { const char *file; error result; const char *message; } cases[] = {
+		{ "tiny.bin", error::BAD_SIGNATURE, "unzip: %s couldn't find ECD\n" },
+		{ "empty.bin", error::BAD_SIGNATURE, "unzip: %s couldn't find ECD\n" },
+		{ "far_ecd.zip", error::BAD_SIGNATURE, "unzip: %s couldn't find ECD in last 64KiB\n" },
+		{ "cd_beyond.zip", error::FILE_TRUNCATED, "unzip: %s unexpectedly reached end-of-file while reading central directory\n" },
+		{ "cd_offset_beyond.zip", error::FILE_TRUNCATED, "unzip: %s unexpectedly reached end-of-file while reading central directory\n" },
+		{ "zip64_huge_cd.zip", error::FILE_TRUNCATED, "unzip: %s unexpectedly reached end-of-file while reading central directory\n" },
+		{ "zip64_small.zip", error::UNSUPPORTED, "unzip: %s ZIP64 ECD appears to be too small\n" },
+		{ "zip64_version.zip", error::UNSUPPORTED, "unzip: %s ZIP64 ECD requires unsupported version 6.4\n" },
+		{ "missing.zip", error::FILE_ERROR, "" },
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.file);
+		osd_output_capture capture;
+		archive_file::ptr zip;
+		EXPECT_EQ(c.result, archive_file::open_zip(path(c.file), zip));
+		EXPECT_FALSE(zip);
+		EXPECT_EQ(util::string_format(c.message, path(c.file)), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	}
+}
+
+TEST_F(UnzipEdgeCases, EcdSearchSkipsRecordsThatDoNotFit)
+{
+	// fake_ecd.zip's comment holds an ECD whose own comment runs past the
+	// end; mid_ecd.zip's real ECD sits 40 KiB from the end
+	for (const char *file : { "fake_ecd.zip", "mid_ecd.zip", "zip64_ok.zip" })
+	{
+		SCOPED_TRACE(file);
+		osd_output_capture capture;
+		archive_file::ptr zip = open(file);
+		ASSERT_TRUE(zip);
+		ASSERT_EQ(0, zip->first_file());
+		EXPECT_EQ("a.txt", zip->current_name());
+		bytes data;
+		ASSERT_EQ(error::NONE, extract(*zip, data));
+		EXPECT_EQ(FIXTURE_TEXT, as_string(data));
+		EXPECT_EQ(std::string(file) == "zip64_ok.zip", capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("unzip: found " + path(file) + " ZIP64 ECD\n") != std::string::npos);
+	}
+}
+
+TEST_F(UnzipEdgeCases, ExtraFields)
+{
+	archive_file::ptr zip = open("unicode.zip");
+	ASSERT_TRUE(zip);
+	// a matching Unicode path replaces the name; a wrong CRC or a name that
+	// is already UTF-8 keeps the stored one
+	const std::string expected[] = { "café.txt", "bad\x82.txt", "flag.txt" };
+	int found = zip->first_file();
+	for (const std::string &name : expected)
+	{
+		ASSERT_EQ(0, found);
+		EXPECT_EQ(name, zip->current_name());
+		found = zip->next_file();
+	}
+	EXPECT_EQ(-1, found);
+
+	zip = open("zip64_fields.zip");
+	ASSERT_TRUE(zip);
+	ASSERT_EQ(0, zip->first_file());
+	EXPECT_EQ("short.bin", zip->current_name());
+	EXPECT_EQ(0xffffffffU, zip->current_uncompressed_length()) << "a block too short for its fields is ignored";
+	ASSERT_EQ(0, zip->next_file());
+	EXPECT_EQ("full.bin", zip->current_name());
+	EXPECT_EQ(FIXTURE_TEXT.size(), zip->current_uncompressed_length());
+	bytes data;
+	ASSERT_EQ(error::NONE, extract(*zip, data));
+	EXPECT_EQ(FIXTURE_TEXT, as_string(data));
+
+	zip = open("checks.zip");
+	ASSERT_TRUE(zip);
+	ASSERT_EQ(0, zip->search("ntfs.bin", false));
+	using namespace std::chrono;
+	using ntfs_ticks = duration<s64, std::ratio<1, 10'000'000> >;
+	const ntfs_ticks ticks(132'000'000'000'000'000LL + 1'234'567);
+	const ntfs_ticks unix_epoch = duration_cast<ntfs_ticks>(sys_days(year(1970) / 1 / 1) - sys_days(year(1601) / 1 / 1));
+	EXPECT_EQ(system_clock::time_point(duration_cast<nanoseconds>(ticks - unix_epoch)), zip->current_last_modified());
+
+	ASSERT_EQ(0, zip->search("v63.bin", false));
+	std::tm broken{};
+	broken.tm_year = 2019 - 1900;
+	broken.tm_mon = 6;
+	broken.tm_mday = 14;
+	broken.tm_hour = 13;
+	broken.tm_min = 45;
+	broken.tm_sec = 30;
+	broken.tm_isdst = -1;
+	EXPECT_EQ(system_clock::from_time_t(std::mktime(&broken)), zip->current_last_modified());
+}
+
+TEST_F(UnzipEdgeCases, DecompressResults)
+{
+	const std::string zip_path = path("checks.zip");
+	const u32 text_crc = crc_of(FIXTURE_TEXT.data(), FIXTURE_TEXT.size());
+	const struct { const char *name; error result; std::string message; } cases[] = {
+		{ "v64.bin", error::UNSUPPORTED, "unzip: v64.bin in %s requires unsupported version 6.4\n" },
+		{ "v63.bin", error::NONE, "" },
+		{ "badcrc_stored.bin", error::FILE_CORRUPT, util::string_format("unzip: badcrc_stored.bin in %%s has a CRC mismatch (expected %08x, got %08x)\n", text_crc ^ 1, text_crc) },
+		{ "badcrc_deflate.bin", error::FILE_CORRUPT, util::string_format("unzip: badcrc_deflate.bin in %%s has a CRC mismatch (expected %08x, got %08x)\n", text_crc ^ 0x80000000, text_crc) },
+		{ "stored_longer.bin", error::DECOMPRESS_ERROR, "*" },
+		{ "stored_shorter.bin", error::DECOMPRESS_ERROR, "*" },
+		{ "other_disk.bin", error::UNSUPPORTED, "unzip: other_disk.bin does not reside in segment %s\n" },
+		{ "patch.bin", error::UNSUPPORTED, "unzip: patch.bin in %s is compressed patch data\n" },
+		{ "strong.bin", error::UNSUPPORTED, "unzip: strong.bin in %s is encrypted\n" },
+		{ "deflate.bin", error::NONE, "" },
+		{ "ntfs.bin", error::NONE, "" },
+	};
+	archive_file::ptr zip = open("checks.zip");
+	ASSERT_TRUE(zip);
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ASSERT_EQ(0, zip->search(c.name, false));
+		// guard bytes after the entry show any write past the buffer
+		const std::size_t length = std::size_t(zip->current_uncompressed_length());
+		bytes buffer(length + 64, 0xa5);
+		osd_output_capture capture;
+		EXPECT_EQ(c.result, zip->decompress(buffer.data(), u32(length)));
+		EXPECT_TRUE(std::all_of(buffer.begin() + length, buffer.end(), [] (u8 b) { return b == 0xa5; }));
+		const std::string errors = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+		if (c.message == "*")
+		{
+			EXPECT_TRUE(errors.starts_with("unzip: ") && errors.ends_with("\n")) << errors;
+		}
+		else
+		{
+			EXPECT_EQ(util::string_format(c.message, zip_path), errors);
+		}
+		if (c.result == error::NONE)
+		{
+			EXPECT_EQ(FIXTURE_TEXT, std::string(buffer.begin(), buffer.begin() + length));
+		}
+	}
+
+	for (const char *name : { "empty.bin", "empty_deflate.bin" })
+	{
+		ASSERT_EQ(0, zip->search(name, false)) << name;
+		EXPECT_EQ(error::NONE, zip->decompress(nullptr, 0)) << name;
+	}
+}
+
+TEST_F(UnzipEdgeCases, BufferSizes)
+{
+	archive_file::ptr zip = open("checks.zip");
+	ASSERT_TRUE(zip);
+	const std::string zip_path = path("checks.zip");
+	for (const char *name : { "v63.bin", "deflate.bin" })
+	{
+		SCOPED_TRACE(name);
+		ASSERT_EQ(0, zip->search(name, false));
+		bytes buffer(FIXTURE_TEXT.size() + 1);
+		osd_output_capture capture;
+		EXPECT_EQ(error::BUFFER_TOO_SMALL, zip->decompress(buffer.data(), u32(FIXTURE_TEXT.size() - 1)));
+		EXPECT_EQ(util::string_format("unzip: buffer too small to decompress %s from %s\n", name, zip_path), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	}
+
+	// deflate must fill the buffer exactly; stored data does not care
+	ASSERT_EQ(0, zip->search("deflate.bin", false));
+	bytes buffer(FIXTURE_TEXT.size() + 1);
+	osd_output_capture capture;
+	EXPECT_EQ(error::DECOMPRESS_ERROR, zip->decompress(buffer.data(), u32(buffer.size())));
+	EXPECT_EQ(util::string_format("unzip: inflation of deflate.bin from %s doesn't appear to have completed correctly\n", zip_path), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	ASSERT_EQ(0, zip->search("v63.bin", false));
+	EXPECT_EQ(error::NONE, zip->decompress(buffer.data(), u32(buffer.size())));
+}
+
+TEST_F(UnzipEdgeCases, DecompressBeforeAnyEntryIsAnError)
+{
+	archive_file::ptr zip = open("checks.zip");
+	ASSERT_TRUE(zip);
+	osd_output_capture capture;
+	bytes buffer(4096);
+	EXPECT_EQ(error::FILE_ERROR, zip->decompress(buffer.data(), u32(buffer.size())));
+	EXPECT_EQ(1, capture.count(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ(0U, zip->current_crc());
+}
+
+TEST_F(UnzipEdgeCases, SearchesByNameAndCrc)
+{
+	archive_file::ptr zip = open("names.zip");
+	ASSERT_TRUE(zip);
+
+	// the listing sees the directory, without its slash
+	std::vector<std::pair<std::string, bool> > listing;
+	for (int found = zip->first_file(); found == 0; found = zip->next_file())
+		listing.emplace_back(zip->current_name(), zip->current_is_directory());
+	const std::vector<std::pair<std::string, bool> > expected_listing = {
+		{ "seta.bin", false }, { "set/a.bin", false }, { "roms", true }, { "A.Bin", false }, { "x/set/a.bin", false }, { "empty.dat", false } };
+	EXPECT_EQ(expected_listing, listing);
+
+	const u32 set_a = crc_of("set/a", 5);
+	const struct { u32 crc; const char *name; bool by_crc, by_name, partial; const char *found; } cases[] = {
+		{ 0, "a.bin", false, true, true, "set/a.bin" },
+		{ 0, "a.bin", false, true, false, "A.Bin" },
+		{ 0, "SET/A.BIN", false, true, false, "set/a.bin" },
+		{ 0, "set/a.bin", false, true, true, "set/a.bin" },
+		{ 0, "t/a.bin", false, true, true, nullptr },
+		{ 0, "roms", false, true, false, nullptr },
+		{ 0, "roms", false, true, true, nullptr },
+		{ 0, "", false, false, false, "empty.dat" },            // CRC 0: the directory is skipped
+		{ set_a, "", true, false, false, "set/a.bin" },
+		{ set_a, "x/set/a.bin", true, true, false, "x/set/a.bin" },
+		{ set_a, "A.BIN", true, true, false, nullptr },
+		{ set_a, "a.bin", true, true, true, "set/a.bin" },
+		{ 0x12345678, "", true, false, false, nullptr },
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.name) + (c.partial ? " partial" : ""));
+		const int result = (c.by_crc && c.by_name) ? zip->search(c.crc, c.name, c.partial) : c.by_name ? zip->search(c.name, c.partial) : zip->search(c.crc);
+		if (c.found)
+		{
+			ASSERT_EQ(0, result);
+			EXPECT_EQ(c.found, zip->current_name());
+			EXPECT_FALSE(zip->current_is_directory());
+		}
+		else
+		{
+			// the walk ran to the end: the last record, and nothing after it
+			ASSERT_EQ(-1, result);
+			EXPECT_EQ("empty.dat", zip->current_name());
+			EXPECT_EQ(-1, zip->next_file());
+		}
+	}
+
+	// a search leaves the walk just after the entry it found
+	ASSERT_EQ(0, zip->search("set/a.bin", false));
+	ASSERT_EQ(0, zip->next_file());
+	EXPECT_EQ("roms", zip->current_name());
+	EXPECT_TRUE(zip->current_is_directory());
+}
+
+// Reference answers come from walking the listing with the matching rules.
+TEST_F(UnzipEdgeCases, IndexedSearchesAgreeWithTheListing)
+{
+	scratch_dir dir;
+	const std::string zip_path = dir / "many.zip";
+	run_command("python3 -c " + quote(
+		"import zipfile, sys\n"
+		"z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+		"for i in range(400):\n"
+		"    folder = ['', 'a/', 'A/b/', 'set/', 'x//y/'][i % 5]\n"
+		"    name = folder + 'f%d.BIN' % (i % 37) if i % 3 else folder + 'F%d.bin' % (i % 23)\n"
+		"    z.writestr(name, b'%d' % (i % 29))\n"
+		"    if i % 50 == 0: z.writestr(folder + 'd%d/' % i, b'')\n"
+		"z.close()\n") + " " + quote(zip_path) + " 2>/dev/null");
+
+	archive_file::ptr zip;
+	ASSERT_EQ(error::NONE, archive_file::open_zip(zip_path, zip));
+	struct record { std::string name; u32 crc; bool dir; };
+	std::vector<record> records;
+	for (int found = zip->first_file(); found == 0; found = zip->next_file())
+		records.push_back({ zip->current_name(), zip->current_crc(), zip->current_is_directory() });
+	ASSERT_GT(records.size(), 400U);
+
+	const auto name_match = [] (const std::string &name, const std::string &query, bool partial)
+	{
+		if (!core_stricmp(name.c_str(), query.c_str()))
+			return true;
+		const std::size_t tail = name.size() - query.size();
+		return partial && (name.size() > query.size()) && (name[tail - 1] == '/') && !core_stricmp(name.c_str() + tail, query.c_str());
+	};
+
+	std::vector<std::string> queries = { "f1.bin", "F1.BIN", "b/f2.bin", "y/F3.bin", "/f3.bin", "x//y/f4.bin", "set/f5.bin", "nothing", "" };
+	for (const record &r : records)
+		queries.push_back(r.name);
+	std::vector<u32> crcs = { 0, 0xdeadbeef };
+	for (int i = 0; i < 29; ++i)
+	{
+		const std::string text = std::to_string(i);
+		crcs.push_back(crc_of(text.data(), text.size()));
+	}
+
+	int checked = 0;
+	for (const bool partial : { false, true })
+	{
+		for (const std::string &query : queries)
+		{
+			for (const int crc_choice : { -1, 0, 1 })
+			{
+				const bool by_crc = crc_choice >= 0;
+				const u32 crc = by_crc ? crcs[(query.size() + crc_choice) % crcs.size()] : 0;
+				std::size_t want = records.size();
+				for (std::size_t i = 0; i < records.size(); ++i)
+				{
+					if (!records[i].dir && (!by_crc || (records[i].crc == crc)) && name_match(records[i].name, query, partial))
+					{
+						want = i;
+						break;
+					}
+				}
+				const int result = by_crc ? zip->search(crc, query, partial) : zip->search(query, partial);
+				SCOPED_TRACE(query);
+				ASSERT_EQ((want < records.size()) ? 0 : -1, result);
+				const std::size_t now = (want < records.size()) ? want : (records.size() - 1);
+				EXPECT_EQ(records[now].name, zip->current_name());
+				const int next = zip->next_file();
+				if (want + 1 < records.size())
+				{
+					ASSERT_EQ(0, next);
+					EXPECT_EQ(records[want + 1].name, zip->current_name());
+				}
+				else
+				{
+					EXPECT_EQ(-1, next);
+				}
+				++checked;
+			}
+		}
+	}
+
+	for (std::size_t i = 0; i < crcs.size(); ++i)
+	{
+		std::size_t want = records.size();
+		for (std::size_t j = 0; (j < records.size()) && (want == records.size()); ++j)
+			if (!records[j].dir && (records[j].crc == crcs[i]))
+				want = j;
+		ASSERT_EQ((want < records.size()) ? 0 : -1, zip->search(crcs[i]));
+		if (want < records.size())
+		{
+			EXPECT_EQ(records[want].name, zip->current_name());
+		}
+	}
+}
+
+
+//**************************************************************************
+//  CACHE
+//**************************************************************************
+
+class UnzipCache : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		archive_file::cache_clear();
+		const std::string script = m_dir / "fixtures.py";
+		write_file(script, unzip_test::FIXTURE_SCRIPT);
+		m_fixtures = m_dir / "fx";
+		std::filesystem::create_directories(m_fixtures);
+		run_command("python3 " + quote(script) + " " + quote(m_fixtures));
+	}
+
+	void TearDown() override
+	{
+		archive_file::cache_clear();
+	}
+
+	// Opens and closes path, returning what the reader printed.
+	static std::string open_close(const std::string &path)
+	{
+		osd_output_capture capture;
+		archive_file::ptr zip;
+		EXPECT_EQ(error::NONE, archive_file::open_zip(path, zip)) << path;
+		zip.reset();
+		return capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
+	}
+
+	static bool read_file_again(const std::string &log, const std::string &path)
+	{
+		return log.find("unzip: opened archive file " + path + "\n") != std::string::npos;
+	}
+
+	scratch_dir m_dir;
+	std::string m_fixtures;
+};
+
+TEST_F(UnzipCache, SecondOpenReadsNothing)
+{
+	const std::string path = m_fixtures + "/names.zip";
+	EXPECT_TRUE(read_file_again(open_close(path), path));
+
+	osd_output_capture capture;
+	archive_file::ptr zip;
+	ASSERT_EQ(error::NONE, archive_file::open_zip(path, zip));
+	EXPECT_EQ("unzip: found " + path + " in cache\n", capture.text(OSD_OUTPUT_CHANNEL_VERBOSE));
+
+	// the file itself is reopened only to read data
+	capture.clear();
+	ASSERT_EQ(0, zip->search("seta.bin", false));
+	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_VERBOSE));
+	bytes data;
+	ASSERT_EQ(error::NONE, extract(*zip, data));
+	EXPECT_EQ("seta", as_string(data));
+	EXPECT_EQ("unzip: opened archive file " + path + "\n", capture.text(OSD_OUTPUT_CHANNEL_VERBOSE));
+	zip.reset();
+	EXPECT_EQ("unzip: closing archive file " + path + " and sending to cache\n", capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).substr(capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("unzip: closing")));
+}
+
+TEST_F(UnzipCache, KeyIsTheExactPath)
+{
+	const std::string path = m_fixtures + "/names.zip";
+	const std::string other_case = m_fixtures + "/NAMES.zip";
+	std::filesystem::create_symlink(path, other_case);
+	EXPECT_TRUE(read_file_again(open_close(path), path));
+	EXPECT_TRUE(read_file_again(open_close(other_case), other_case));
+	EXPECT_FALSE(read_file_again(open_close(path), path));
+	EXPECT_FALSE(read_file_again(open_close(other_case), other_case));
+}
+
+TEST_F(UnzipCache, NinthArchiveDropsTheOldest)
+{
+	std::vector<std::string> paths;
+	for (int i = 0; i < 9; ++i)
+	{
+		paths.push_back(m_fixtures + "/copy" + std::to_string(i) + ".zip");
+		std::filesystem::copy_file(m_fixtures + "/names.zip", paths.back());
+	}
+	std::string log;
+	for (const std::string &p : paths)
+		log = open_close(p);
+	EXPECT_NE(std::string::npos, log.find("unzip: removing " + paths[0] + " from cache to make space\n")) << log;
+
+	EXPECT_TRUE(read_file_again(open_close(paths[0]), paths[0]));
+	// reading copy0 back pushed copy1 out; copies 2 to 8 stay
+	for (int i = 8; i >= 2; --i)
+		EXPECT_FALSE(read_file_again(open_close(paths[i]), paths[i])) << i;
+	EXPECT_TRUE(read_file_again(open_close(paths[1]), paths[1]));
+}
+
+TEST_F(UnzipCache, ChangedFileIsReadAgain)
+{
+	const std::string path = m_dir / "changing.zip";
+	std::filesystem::copy_file(m_fixtures + "/names.zip", path);
+	EXPECT_TRUE(read_file_again(open_close(path), path));
+
+	std::filesystem::copy_file(m_fixtures + "/unicode.zip", path, std::filesystem::copy_options::overwrite_existing);
+	osd_output_capture capture;
+	archive_file::ptr zip;
+	ASSERT_EQ(error::NONE, archive_file::open_zip(path, zip));
+	EXPECT_TRUE(read_file_again(capture.text(OSD_OUTPUT_CHANNEL_VERBOSE), path));
+	ASSERT_EQ(0, zip->first_file());
+	EXPECT_EQ("café.txt", zip->current_name());
+	bytes data;
+	EXPECT_EQ(error::NONE, extract(*zip, data));
+}
+
+TEST_F(UnzipCache, ClearEmptiesTheCache)
+{
+	const std::string path = m_fixtures + "/names.zip";
+	open_close(path);
+	EXPECT_FALSE(read_file_again(open_close(path), path));
+	archive_file::cache_clear();
+	EXPECT_TRUE(read_file_again(open_close(path), path));
+}
+
+TEST_F(UnzipCache, CachedArchiveKeepsItsPosition)
+{
+	const std::string path = m_fixtures + "/names.zip";
+	archive_file::ptr zip;
+	ASSERT_EQ(error::NONE, archive_file::open_zip(path, zip));
+	ASSERT_EQ(0, zip->search("A.Bin", false));
+	ASSERT_EQ(error::NONE, archive_file::open_zip(path, zip));  // the old one goes to the cache first
+	EXPECT_EQ("A.Bin", zip->current_name());
+	ASSERT_EQ(0, zip->next_file());
+	EXPECT_EQ("x/set/a.bin", zip->current_name());
+}
+
+
+//**************************************************************************
+//  DAMAGED ARCHIVES
+//**************************************************************************
+
+// Everything a caller may do with an archive; only error codes may come back.
+void exercise(const std::string &path)
+{
+	archive_file::ptr zip;
+	const error err = archive_file::open_zip(path, zip);
+	ASSERT_LE(int(err), int(error::BUFFER_TOO_SMALL));
+	ASSERT_EQ(err == error::NONE, bool(zip));
+	if (!zip)
+		return;
+
+	bytes data;
+	int entries = 0;
+	for (int found = zip->first_file(); (found == 0) && (entries < 64); found = zip->next_file(), ++entries)
+	{
+		(void)zip->current_last_modified();
+		const u64 length = zip->current_uncompressed_length();
+		if (length <= (1U << 20))
+		{
+			data.assign(std::size_t(length), 0);
+			const error result = zip->decompress(data.data(), u32(length));
+			ASSERT_LE(int(result), int(error::BUFFER_TOO_SMALL));
+			if (result == error::NONE)
+			{
+				EXPECT_EQ(zip->current_crc(), crc_of(data.data(), data.size()));
+			}
+		}
+		else
+		{
+			u8 small[16];
+			EXPECT_EQ(error::BUFFER_TOO_SMALL, zip->decompress(small, sizeof(small)));
+		}
+	}
+	const int by_name = zip->search("s.txt", true);
+	EXPECT_TRUE((by_name == 0) || (by_name == -1));
+	if (by_name == 0)
+	{
+		data.assign(std::size_t(std::min<u64>(zip->current_uncompressed_length(), 1U << 20)), 0);
+		const error result = zip->decompress(data.data(), u32(data.size()));
+		EXPECT_LE(int(result), int(error::BUFFER_TOO_SMALL));
+	}
+	const int by_crc = zip->search(0);
+	EXPECT_TRUE((by_crc == 0) || (by_crc == -1));
+}
+
+TEST_F(UnzipEdgeCases, DamageAtEveryOffsetGivesErrorCodes)
+{
+	const bytes original = read_file(path("small.zip"));
+	ASSERT_GT(original.size(), 200U);
+	scratch_dir dir;
+	const std::string damaged = dir / "damaged.zip";
+	osd_output_capture quiet;
+
+	exercise(path("small.zip"));
+	{
+		archive_file::ptr zip = open("small.zip");
+		int count = 0;
+		for (int found = zip->first_file(); found == 0; found = zip->next_file())
+		{
+			bytes data;
+			EXPECT_EQ(error::NONE, extract(*zip, data)) << zip->current_name();
+			++count;
+		}
+		EXPECT_EQ(4, count);
+	}
+
+	for (std::size_t length = 0; length < original.size(); ++length)
+	{
+		archive_file::cache_clear();
+		write_file(damaged, original.data(), length);
+		ASSERT_NO_FATAL_FAILURE(exercise(damaged)) << "truncated to " << length;
+	}
+	for (const u8 flip : { u8(0xff), u8(0x01), u8(0x80) })
+	{
+		for (std::size_t offset = 0; offset < original.size(); ++offset)
+		{
+			archive_file::cache_clear();
+			bytes copy = original;
+			copy[offset] ^= flip;
+			write_file(damaged, copy.data(), copy.size());
+			ASSERT_NO_FATAL_FAILURE(exercise(damaged)) << "byte " << offset << " ^ " << int(flip);
+		}
+	}
+	archive_file::cache_clear();
+}
+
+} // anonymous namespace
