@@ -1,0 +1,48 @@
+// Device delegates: finding the target device by tag.
+#include "devdelegate.h"
+
+#include "device.h"
+#include "emucore.h"
+#include "mconfig.h"
+
+namespace emu::detail {
+
+void device_delegate_helper::set_tag(char const *tag)
+{
+	// Outside configuration there is no current device; the tag then stays
+	// relative to the base the delegate already has.
+	device_t *const current = m_base.get().mconfig().current_device();
+	if (current)
+		m_base = *current;
+	m_tag = tag;
+}
+
+void device_delegate_helper::set_tag(device_t &base, char const *tag)
+{
+	m_base = base;
+	m_tag = tag;
+}
+
+void device_delegate_helper::set_tag(device_t &object)
+{
+	m_base = object;
+	m_tag = DEVICE_SELF;
+}
+
+device_t &device_delegate_helper::bound_object() const
+{
+	device_t &base = m_base.get();
+	if (!m_tag || !*m_tag)
+		return base;
+	device_t *const result = base.subdevice(m_tag);
+	if (!result)
+		throw emu_fatalerror("Unable to locate device '%s' relative to '%s'\n", m_tag, base.tag());
+	return *result;
+}
+
+delegate_late_bind &device_delegate_helper::bound_late_bind_object() const
+{
+	return bound_object();
+}
+
+} // namespace emu::detail

@@ -1,0 +1,199 @@
+// Object finders: resolution, validation and the reports of what is missing.
+#include "devfind.h"
+
+#include "dimemory.h"
+#include "emumem.h"
+#include "mconfig.h"
+#include "romentry.h"
+
+#include "osdcore.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+finder_base::finder_base(device_t &base, const char *tag)
+	: m_next(base.register_auto_finder(*this))
+	, m_base(base)
+	, m_tag(tag)
+{
+}
+
+finder_base::~finder_base() = default;
+
+void finder_base::set_tag(const char *tag)
+{
+	device_t *const current = m_base.get().mconfig().current_device();
+	if (current)
+		m_base = *current;
+	m_tag = tag;
+}
+
+void finder_base::printf_warning(const char *format, ...) const
+{
+	char buffer[1024];
+	va_list args;
+	va_start(args, format);
+	std::vsnprintf(buffer, sizeof(buffer), format, args);
+	va_end(args);
+	osd_printf_warning("%s", buffer);
+}
+
+bool finder_base::report_missing(bool found, const char *objname, bool required) const
+{
+	if (required && (m_tag == DUMMY_TAG))
+	{
+		osd_printf_error("Tag not defined for required %s\n", objname);
+		return false;
+	}
+	if (found)
+		return true;
+
+	std::string const fulltag = m_base.get().subtag(m_tag);
+	if (required)
+	{
+		osd_printf_error("Required %s '%s' not found\n", objname, fulltag);
+		return false;
+	}
+	if (m_tag != DUMMY_TAG)
+		osd_printf_verbose("Optional %s '%s' not found\n", objname, fulltag);
+	return true;
+}
+
+void *finder_base::find_memregion(u8 width, std::size_t &length, bool required) const
+{
+	memory_region *const region = m_base.get().memregion(m_tag);
+	if (!region)
+	{
+		length = 0;
+		return nullptr;
+	}
+
+	if (region->bytewidth() != width)
+	{
+		if (required)
+			printf_warning("Region '%s' found but is width %d, not %d as requested\n", m_tag, region->bitwidth(), width * 8);
+		length = 0;
+		return nullptr;
+	}
+
+	std::size_t const entries = region->bytes() / width;
+	if (length && (length != entries))
+	{
+		if (required)
+			printf_warning("Region '%s' found but has %d bytes, not %ld as requested\n", m_tag, int(region->bytes()), long(length * width));
+		length = 0;
+		return nullptr;
+	}
+
+	length = entries;
+	return region->base();
+}
+
+bool finder_base::validate_memregion(std::size_t bytes, bool required) const
+{
+	std::string const fulltag = m_base.get().subtag(m_tag);
+
+	u32 found_length = 0;
+	for (device_t &device : device_iterator(m_base.get().mconfig().root_device()))
+	{
+		const tiny_rom_entry *const entries = device.rom_region();
+		if (!entries)
+			continue;
+		for (const tiny_rom_entry *entry = entries; entry->type() != ROMENTRYTYPE_END; ++entry)
+		{
+			if ((entry->type() != ROMENTRYTYPE_REGION) || !entry->name || (device.subtag(entry->name) != fulltag))
+				continue;
+			found_length = entry->length;
+			break;
+		}
+		if (found_length)
+			break;
+	}
+
+	if (found_length)
+	{
+		if (!bytes || (bytes == found_length))
+			return true;
+		printf_warning("Region '%s' found but has %ld bytes, not %ld as requested\n", fulltag.c_str(), long(found_length), long(bytes));
+	}
+	return report_missing(false, "memory region", required);
+}
+
+void *finder_base::find_memshare(u8 width, std::size_t &bytes, bool required) const
+{
+	memory_share *const share = m_base.get().memshare(m_tag);
+	if (!share)
+		return nullptr;
+
+	if (width && (share->bitwidth() != width))
+	{
+		if (required)
+			printf_warning("Shared ptr '%s' found but is width %d, not %d as requested\n", m_tag, share->bitwidth(), width);
+		return nullptr;
+	}
+
+	bytes = share->bytes();
+	return share->ptr();
+}
+
+bool finder_base::validate_addrspace(int spacenum, u8 width, bool required) const
+{
+	bool found = false;
+	device_t *const device = m_base.get().subdevice(m_tag);
+	device_memory_interface *const memory = device ? device->interfaces().memory() : nullptr;
+	if (device && !memory)
+	{
+		if (required)
+			printf_warning("Device '%s' found but lacks memory interface\n", m_tag);
+	}
+	else if (memory)
+	{
+		const address_space_config *const config = memory->space_config(spacenum);
+		if (!config)
+		{
+			if (required)
+				printf_warning("Device '%s' found but lacks address space #%d\n", m_tag, spacenum);
+		}
+		else if (width && (width != config->data_width()))
+		{
+			if (required)
+				printf_warning("Device '%s' found but space #%d has the wrong data width (expected %d, found %d)\n", m_tag, spacenum, width, config->data_width());
+		}
+		else
+		{
+			found = true;
+		}
+	}
+	return report_missing(found, "address space", required);
+}
+
+address_space *finder_base::find_addrspace(int spacenum, u8 width, bool required) const
+{
+	device_t *const device = m_base.get().subdevice(m_tag);
+	if (!device)
+		return nullptr;
+
+	device_memory_interface *const memory = device->interfaces().memory();
+	if (!memory)
+	{
+		if (required)
+			printf_warning("Device '%s' found but lacks memory interface\n", m_tag);
+		return nullptr;
+	}
+
+	if (!memory->has_space(spacenum))
+	{
+		if (required)
+			printf_warning("Device '%s' found but lacks address space #%d\n", m_tag, spacenum);
+		return nullptr;
+	}
+
+	address_space &space = memory->space(spacenum);
+	if (width && (width != space.data_width()))
+	{
+		if (required)
+			printf_warning("Device '%s' found but address space #%d has the wrong data width (expected %d, found %d)\n", m_tag, spacenum, width, space.data_width());
+		return nullptr;
+	}
+	return &space;
+}

@@ -1,0 +1,70 @@
+// The input system, as the device model meets it: the machine's I/O ports by
+// full tag and the value a port reads.
+#ifndef VEXO_EMU_IOPORT_H
+#define VEXO_EMU_IOPORT_H
+
+#include "coretypes.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class device_t;
+class running_machine;
+
+using ioport_value = u32;
+
+class ioport_port
+{
+public:
+	ioport_port(device_t &owner, std::string tag, ioport_value defvalue = 0)
+		: m_device(owner), m_tag(std::move(tag)), m_live(defvalue)
+	{
+	}
+
+	device_t &device() const { return m_device; }
+	const char *tag() const { return m_tag.c_str(); }
+
+	// the port's current value
+	ioport_value read() const { return m_live; }
+	void set_live_value(ioport_value value) { m_live = value; }
+
+private:
+	device_t &m_device;
+	std::string m_tag;
+	ioport_value m_live;
+};
+
+class ioport_list : public std::map<std::string, std::unique_ptr<ioport_port> >
+{
+};
+
+// defaults a device gives for the fields of its input ports
+struct input_device_default
+{
+	const char *tag;
+	ioport_value mask;
+	ioport_value defvalue;
+};
+
+class ioport_manager
+{
+public:
+	explicit ioport_manager(running_machine &machine) : m_machine(machine) { }
+
+	running_machine &machine() const { return m_machine; }
+	ioport_list &ports() { return m_portlist; }
+	const ioport_list &ports() const { return m_portlist; }
+
+	ioport_port *port(const std::string &tag) const
+	{
+		auto const found = m_portlist.find(tag);
+		return (found != m_portlist.end()) ? found->second.get() : nullptr;
+	}
+
+private:
+	running_machine &m_machine;
+	ioport_list m_portlist;
+};
+
+#endif // VEXO_EMU_IOPORT_H

@@ -1,0 +1,49 @@
+// The validity checker, as the device model meets it: an output handler that
+// counts the errors and warnings of a validation run, and the lengths of the
+// ROM regions the system declares.
+#ifndef VEXO_EMU_VALIDITY_H
+#define VEXO_EMU_VALIDITY_H
+
+#include "osdcore.h"
+
+#include "coretypes.h"
+
+#include <map>
+#include <string>
+
+class device_t;
+
+class validity_checker : public osd_output
+{
+public:
+	validity_checker();
+	~validity_checker() override;
+
+	// A run: the checker is the top output handler from begin to end.
+	void begin_run();
+	void end_run();
+
+	// every device's own checks and its finders' validation, in tree order
+	void validate_devices(device_t &root);
+
+	int errors() const { return m_errors; }
+	int warnings() const { return m_warnings; }
+	const std::string &report() const { return m_report; }
+	void set_verbose(bool verbose) { m_print_verbose = verbose; }
+
+	// a region's length in bytes by its full tag, 0 when there is no such region
+	void add_region_length(std::string tag, u32 length) { m_region_map[std::move(tag)] = length; }
+	u32 region_length(const std::string &tag) const;
+
+	void output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args) override;
+
+private:
+	int m_errors = 0;
+	int m_warnings = 0;
+	bool m_print_verbose = false;
+	bool m_pushed = false;
+	std::string m_report;
+	std::map<std::string, u32> m_region_map;
+};
+
+#endif // VEXO_EMU_VALIDITY_H

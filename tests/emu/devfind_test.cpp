@@ -1,0 +1,349 @@
+// Object finders: resolution, validation and what they report.
+#include "emu_test_support.h"
+
+#include "dimemory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using emu_test::mini_machine;
+
+namespace {
+
+DECLARE_DEVICE_TYPE(TEST_FINDER, finder_device)
+
+// A device with one finder of each kind; the tests aim the ones they use.
+class finder_device : public device_t
+{
+public:
+	finder_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, TEST_FINDER, tag, owner, clock)
+	{
+	}
+
+	std::vector<tiny_rom_entry> roms;
+	optional_device<finder_device> opt_device{ *this };
+	required_device<finder_device> req_device{ *this };
+	optional_memory_region opt_region{ *this };
+	required_memory_region req_region{ *this };
+	optional_region_ptr<u16> opt_rom16{ *this };
+	required_region_ptr<u16> req_rom16{ *this };
+	required_region_ptr<u32> req_rom32{ *this };
+	optional_shared_ptr<u32> opt_share32{ *this };
+	required_shared_ptr<u32> req_share32{ *this };
+	optional_shared_ptr<u16> opt_share16{ *this };
+	optional_memory_bank opt_bank{ *this };
+	optional_ioport opt_port{ *this };
+	optional_address_space opt_space{ *this, finder_base::DUMMY_TAG, 0 };
+	required_address_space req_space{ *this, finder_base::DUMMY_TAG, 0 };
+
+protected:
+	const tiny_rom_entry *device_rom_region() const override { return roms.empty() ? nullptr : roms.data(); }
+	void device_start() override { }
+};
+
+DEFINE_DEVICE_TYPE(TEST_FINDER, finder_device, "test_finder", "Test Finder Device")
+
+DECLARE_DEVICE_TYPE(TEST_MEMORY, memory_device)
+
+// A device with one address space of 16 bits.
+class memory_device : public device_t, public device_memory_interface
+{
+public:
+	memory_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, TEST_MEMORY, tag, owner, clock)
+		, device_memory_interface(mconfig, *this)
+		, m_program_config("program", ENDIANNESS_LITTLE, 16, 24)
+	{
+	}
+
+protected:
+	space_config_vector memory_space_config() const override { return { { AS_PROGRAM, &m_program_config } }; }
+	void device_start() override { }
+
+private:
+	address_space_config m_program_config;
+};
+
+DEFINE_DEVICE_TYPE(TEST_MEMORY, memory_device, "test_memory", "Test Memory Device")
+
+// Runs one finder the way validation or resolution does, with the output captured.
+struct run
+{
+	bool result;
+	std::string errors;
+	std::string warnings;
+	std::string verbose;
+};
+
+run find(finder_base &finder, bool isvalidation)
+{
+	osd_output_capture capture;
+	bool const result = finder.findit(isvalidation);
+	return run{ result, capture.text(OSD_OUTPUT_CHANNEL_ERROR), capture.text(OSD_OUTPUT_CHANNEL_WARNING), capture.text(OSD_OUTPUT_CHANNEL_VERBOSE) };
+}
+
+mini_machine finder_machine(std::function<void (finder_device &)> aim = nullptr)
+{
+	return mini_machine([aim] (machine_config &config, device_t &)
+	{
+		auto &device = static_cast<finder_device &>(config.device_add("dev", TEST_FINDER, 0));
+		config.device_add("other", TEST_FINDER, 0);
+		config.device_add("mem", TEST_MEMORY, 0);
+		if (aim)
+			aim(device);
+	});
+}
+
+} // anonymous namespace
+
+TEST(DeviceFinders, DummyTag)
+{
+	mini_machine m = finder_machine();
+	auto &device = m.device<finder_device>("dev");
+	m.machine();
+
+	run const optional = find(device.opt_device, false);
+	EXPECT_TRUE(optional.result);
+	EXPECT_EQ(nullptr, device.opt_device.target());
+	EXPECT_EQ("", optional.errors + optional.warnings + optional.verbose);
+	EXPECT_TRUE(device.opt_device.resolved());
+
+	run const required = find(device.req_device, false);
+	EXPECT_FALSE(required.result);
+	EXPECT_EQ("Tag not defined for required device\n", required.errors);
+
+	// the constant counts by address: the same text elsewhere is a real tag
+	static char const lookalike[] = "finder_dummy_tag";
+	device.req_device.set_tag(device, lookalike);
+	EXPECT_EQ("Required device ':dev:finder_dummy_tag' not found\n", find(device.req_device, false).errors);
+}
+
+TEST(DeviceFinders, DeviceFinder)
+{
+	mini_machine m = finder_machine([] (finder_device &device)
+	{
+		device.req_device.set_tag("other");
+		device.opt_device.set_tag("mem");
+	});
+	auto &device = m.device<finder_device>("dev");
+	// set_tag during the root's configuration makes the tags relative to the root
+	EXPECT_EQ(&m.root(), &device.req_device.finder_target().first);
+	EXPECT_EQ(nullptr, device.req_device.target());
+
+	run const validation = find(device.req_device, true);
+	EXPECT_TRUE(validation.result);
+	m.machine();
+	run const resolution = find(device.req_device, false);
+	EXPECT_TRUE(resolution.result);
+	EXPECT_EQ(&m.device("other"), device.req_device.target());
+	EXPECT_TRUE(device.req_device.found());
+
+	run const wrongtype = find(device.opt_device, false);
+	EXPECT_TRUE(wrongtype.result);
+	EXPECT_EQ(nullptr, device.opt_device.target());
+	EXPECT_EQ("Device ':mem' found but is of incorrect type (actual type is Test Memory Device)\n", wrongtype.warnings);
+	EXPECT_EQ("Optional device ':mem' not found\n", wrongtype.verbose);
+
+	device.req_device.end_configuration();
+	EXPECT_EQ(nullptr, device.req_device.target());
+}
+
+TEST(DeviceFinders, RegionPointers)
+{
+	mini_machine m = finder_machine();
+	auto &device = m.device<finder_device>("dev");
+	memory_region *const region = m.machine().memory().region_alloc(":dev:rgn", 0x20000, 2, ENDIANNESS_LITTLE);
+
+	device.req_rom16.set_tag(device, "rgn");
+	run const any = find(device.req_rom16, false);
+	EXPECT_TRUE(any.result);
+	EXPECT_EQ(reinterpret_cast<u16 *>(region->base()), device.req_rom16.target());
+	EXPECT_EQ(0x10000U, device.req_rom16.length());
+	EXPECT_EQ(0xFFFFU, device.req_rom16.mask());
+	EXPECT_EQ(0x20000U, device.req_rom16.bytes());
+
+	required_region_ptr<u16> wrong_length(device, "rgn", 0x8000);
+	run const mismatch = find(wrong_length, false);
+	EXPECT_FALSE(mismatch.result);
+	EXPECT_EQ(nullptr, wrong_length.target());
+	EXPECT_EQ(0U, wrong_length.length());
+	EXPECT_EQ("Region 'rgn' found but has 131072 bytes, not 65536 as requested\n", mismatch.warnings);
+	EXPECT_EQ("Required memory region ':dev:rgn' not found\n", mismatch.errors);
+
+	optional_region_ptr<u16> quiet(device, "rgn", 0x8000);
+	run const optional = find(quiet, false);
+	EXPECT_TRUE(optional.result);
+	EXPECT_EQ("", optional.warnings + optional.errors);
+	EXPECT_EQ("Optional memory region ':dev:rgn' not found\n", optional.verbose);
+
+	device.req_rom32.set_tag(device, "rgn");
+	run const width = find(device.req_rom32, false);
+	EXPECT_FALSE(width.result);
+	EXPECT_EQ("Region 'rgn' found but is width 16, not 32 as requested\n", width.warnings);
+
+	device.req_region.set_tag(device, "rgn");
+	EXPECT_TRUE(find(device.req_region, false).result);
+	EXPECT_EQ(region, device.req_region.target());
+	device.opt_region.set_tag(device, "^nothere");
+	EXPECT_TRUE(find(device.opt_region, false).result);
+	EXPECT_EQ(nullptr, device.opt_region.target());
+}
+
+TEST(DeviceFinders, RegionValidationAgainstRomDescriptions)
+{
+	mini_machine m = finder_machine([] (finder_device &device)
+	{
+		device.roms = {
+			{ "empty", nullptr, 0, 0, ROMENTRYTYPE_REGION },
+			{ "rgn", nullptr, 0, 0x20000, ROMENTRYTYPE_REGION },
+			{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END },
+		};
+	});
+	auto &device = m.device<finder_device>("dev");
+	device.req_rom16.set_tag(device, "rgn");
+	EXPECT_TRUE(find(device.req_rom16, true).result);
+
+	required_region_ptr<u16> wrong_length(device, "rgn", 0x8000);
+	run const mismatch = find(wrong_length, true);
+	EXPECT_FALSE(mismatch.result);
+	EXPECT_EQ("Region ':dev:rgn' found but has 131072 bytes, not 65536 as requested\n", mismatch.warnings);
+	EXPECT_EQ("Required memory region ':dev:rgn' not found\n", mismatch.errors);
+
+	// a region of length 0 is no region; found from another device too
+	device.req_region.set_tag(device, "empty");
+	EXPECT_FALSE(find(device.req_region, true).result);
+	auto &other = m.device<finder_device>("other");
+	other.req_region.set_tag(other, "^dev:rgn");
+	EXPECT_TRUE(find(other.req_region, true).result);
+}
+
+TEST(DeviceFinders, SharedPointers)
+{
+	mini_machine m = finder_machine();
+	auto &device = m.device<finder_device>("dev");
+	u32 block[1024] = { };
+	m.machine().memory().share_alloc(":dev:share", 32, sizeof(block), ENDIANNESS_LITTLE, block);
+	m.machine().memory().share_alloc(":dev:narrow", 16, 64, ENDIANNESS_LITTLE, block);
+
+	device.req_share32.set_tag(device, "share");
+	EXPECT_TRUE(find(device.req_share32, true).result);
+	EXPECT_TRUE(find(device.req_share32, false).result);
+	EXPECT_EQ(block, device.req_share32.target());
+	EXPECT_EQ(4096U, device.req_share32.bytes());
+	EXPECT_EQ(4095U, device.req_share32.mask());
+
+	required_shared_ptr<u32> wrong_width(device, "narrow");
+	run const width = find(wrong_width, false);
+	EXPECT_FALSE(width.result);
+	EXPECT_EQ("Shared ptr 'narrow' found but is width 16, not 32 as requested\n", width.warnings);
+	EXPECT_EQ("Required shared pointer ':dev:narrow' not found\n", width.errors);
+}
+
+TEST(DeviceFinders, AllocatedSharedPointer)
+{
+	mini_machine m = finder_machine();
+	auto &device = m.device<finder_device>("dev");
+	m.machine();
+	device.opt_share16.set_tag(device, "ram");
+	device.opt_share16.allocate(256);
+	ASSERT_NE(nullptr, device.opt_share16.target());
+	EXPECT_EQ(512U, device.opt_share16.bytes());
+	for (int i = 0; i < 256; ++i)
+		ASSERT_EQ(0, device.opt_share16[i]) << i;
+
+	std::vector<save_manager::state_entry> const &entries = m.machine().save().entries();
+	ASSERT_EQ(1U, entries.size());
+	EXPECT_EQ("ram", entries[0].name);
+	EXPECT_EQ(device.opt_share16.target(), entries[0].data);
+	EXPECT_EQ(2U, entries[0].size);
+	EXPECT_EQ(256U, entries[0].count);
+}
+
+TEST(DeviceFinders, BanksAndPorts)
+{
+	mini_machine m = finder_machine();
+	auto &device = m.device<finder_device>("dev");
+	device.opt_bank.set_tag(device, "bank");
+	device.opt_port.set_tag(device, "IN0");
+	EXPECT_TRUE(find(device.opt_bank, true).result);
+	EXPECT_TRUE(find(device.opt_port, true).result);
+
+	m.machine();
+	EXPECT_TRUE(find(device.opt_bank, false).result);
+	EXPECT_EQ(nullptr, device.opt_bank.target());
+	EXPECT_TRUE(find(device.opt_port, false).result);
+	EXPECT_EQ(0xFFU, device.opt_port.read_safe(0xFF));
+
+	memory_bank *const bank = m.machine().memory().bank_alloc(":dev:bank");
+	auto &port = m.machine().ioport().ports()[":dev:IN0"];
+	port = std::make_unique<ioport_port>(device, ":dev:IN0", 0x12);
+	EXPECT_TRUE(find(device.opt_bank, false).result);
+	EXPECT_EQ(bank, device.opt_bank.target());
+	EXPECT_TRUE(find(device.opt_port, false).result);
+	EXPECT_EQ(0x12U, device.opt_port.read_safe(0xFF));
+}
+
+TEST(DeviceFinders, AddressSpaces)
+{
+	mini_machine m = finder_machine();
+	auto &device = m.device<finder_device>("dev");
+
+	struct { const char *tag; int spacenum; u8 width; bool found; const char *validation; const char *resolution; } const cases[] = {
+		{ "^mem", 0, 0, true, "", "" },
+		{ "^mem", 0, 16, true, "", "" },
+		{ "^mem", 1, 0, false, "Device '^mem' found but lacks address space #1\n", "Device '^mem' found but lacks address space #1\n" },
+		{ "^mem", -1, 0, false, "Device '^mem' found but lacks address space #-1\n", "Device '^mem' found but lacks address space #-1\n" },
+		{ "^mem", 0, 8, false, "Device '^mem' found but space #0 has the wrong data width (expected 8, found 16)\n",
+				"Device '^mem' found but address space #0 has the wrong data width (expected 8, found 16)\n" },
+		{ "^other", 0, 0, false, "Device '^other' found but lacks memory interface\n", "Device '^other' found but lacks memory interface\n" },
+	};
+	m.machine().memory().allocate(m.device<memory_device>("mem"));
+	for (auto const &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.tag) + " #" + std::to_string(c.spacenum) + " width " + std::to_string(c.width));
+		device.req_space.set_tag(device, c.tag, c.spacenum);
+		device.req_space.set_data_width(c.width);
+		run const validation = find(device.req_space, true);
+		EXPECT_EQ(c.found, validation.result);
+		EXPECT_EQ(c.validation, validation.warnings);
+		run const resolution = find(device.req_space, false);
+		EXPECT_EQ(c.found, resolution.result);
+		EXPECT_EQ(c.resolution, resolution.warnings);
+		EXPECT_EQ(c.found, device.req_space.target() != nullptr);
+		if (!c.found)
+		{
+			EXPECT_EQ(std::string("Required address space '") + device.subtag(c.tag) + "' not found\n", resolution.errors);
+		}
+	}
+
+	// optional finders keep quiet about mismatches
+	device.opt_space.set_tag(device, "^mem", 1);
+	run const optional = find(device.opt_space, false);
+	EXPECT_TRUE(optional.result);
+	EXPECT_EQ("", optional.warnings + optional.errors);
+	EXPECT_EQ(1, device.opt_space.spacenum());
+}
+
+TEST(DeviceFinders, MissingRequiredObjectStopsTheStart)
+{
+	mini_machine m = finder_machine([] (finder_device &device)
+	{
+		device.req_device.set_tag("nothere");
+	});
+	auto &device = m.device<finder_device>("dev");
+	osd_output_capture capture;
+	try
+	{
+		m.start();
+		FAIL() << "no error";
+	}
+	catch (const emu_fatalerror &e)
+	{
+		EXPECT_STREQ("Missing some required objects, unable to proceed", e.what());
+	}
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("Required device ':nothere' not found\n"));
+	EXPECT_FALSE(device.started());
+}

@@ -1,0 +1,94 @@
+// Test support for the device model.
+#include "emu_test_support.h"
+
+namespace emu_test {
+
+namespace {
+
+// the function of the configuration being built on this thread
+thread_local const config_function *t_configuring = nullptr;
+
+} // anonymous namespace
+
+constinit emu::detail::device_type_impl_base EMU_TEST_DRIVER_device_type_record{
+		emu::detail::driver_tag_struct<test_driver_device>{}, "testsys", "Test System", __FILE__ };
+
+test_driver_device::test_driver_device(const machine_config &mconfig, device_type type, const char *tag)
+	: driver_device(mconfig, type, tag)
+{
+}
+
+void test_driver_device::device_add_mconfig(machine_config &config)
+{
+	if (t_configuring && *t_configuring)
+		(*t_configuring)(config, *this);
+}
+
+mini_machine::mini_machine(config_function configure, machine_flags::type flags)
+	: m_driver{ EMU_TEST_DRIVER, "testsys", flags }
+{
+	const config_function *const previous = t_configuring;
+	t_configuring = &configure;
+	try
+	{
+		m_config = std::make_unique<machine_config>(m_driver, m_options);
+	}
+	catch (...)
+	{
+		t_configuring = previous;
+		throw;
+	}
+	t_configuring = previous;
+}
+
+mini_machine::~mini_machine()
+{
+	// the devices keep pointers into the machine until they stop
+	if (m_machine)
+	{
+		for (device_t &device : device_iterator(root()))
+		{
+			if (device.started())
+			{
+				m_machine->stop_all_devices();
+				break;
+			}
+		}
+	}
+	m_machine.reset();
+}
+
+running_machine &mini_machine::machine()
+{
+	if (!m_machine)
+		m_machine = std::make_unique<running_machine>(*m_config);
+	return *m_machine;
+}
+
+void mini_machine::advance(const attotime &delta)
+{
+	device_scheduler &scheduler = machine().scheduler();
+	scheduler.advance_to(scheduler.time() + delta);
+}
+
+void mini_machine::enable_logging()
+{
+	machine().add_logerror_callback([this] (const char *text) { m_log.emplace_back(text); });
+}
+
+void recording_device::device_timer(emu_timer &timer, u32 id, int param, void *ptr)
+{
+	(void)timer;
+	fired.push_back(fired_timer{ tag(), id, param, ptr, machine().scheduler().time() });
+}
+
+validation_result validate(machine_config &config)
+{
+	validity_checker checker;
+	checker.begin_run();
+	checker.validate_devices(config.root_device());
+	checker.end_run();
+	return validation_result{ checker.errors(), checker.warnings(), checker.report() };
+}
+
+} // namespace emu_test

@@ -1,0 +1,131 @@
+// Test support for the device model: a mini machine built from a
+// configuration function, timers that record what fired, validation runs and
+// output capture.
+#ifndef VEXO_TESTS_EMU_EMU_TEST_SUPPORT_H
+#define VEXO_TESTS_EMU_EMU_TEST_SUPPORT_H
+
+#include "debug/debugcpu.h"
+#include "devfind.h"
+#include "device.h"
+#include "driver.h"
+#include "emumem.h"
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "ioport.h"
+#include "machine.h"
+#include "mconfig.h"
+#include "parameters.h"
+#include "save.h"
+#include "schedule.h"
+#include "validity.h"
+
+#include "../osd/osd_output_capture.h"
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace emu_test {
+
+using config_function = std::function<void (machine_config &config, device_t &root)>;
+
+// The root of every mini machine: its configuration is the function the
+// machine was built with.
+class test_driver_device : public driver_device
+{
+public:
+	test_driver_device(const machine_config &mconfig, device_type type, const char *tag);
+
+protected:
+	void device_add_mconfig(machine_config &config) override;
+};
+
+extern emu::detail::device_type_impl_base EMU_TEST_DRIVER_device_type_record;
+inline constexpr device_type EMU_TEST_DRIVER = EMU_TEST_DRIVER_device_type_record;
+
+
+// A configuration and, once asked for, the running machine over it.
+class mini_machine
+{
+public:
+	explicit mini_machine(config_function configure, machine_flags::type flags = machine_flags::NONE);
+	~mini_machine();
+
+	machine_config &config() { return *m_config; }
+	device_t &root() { return m_config->root_device(); }
+
+	template <class DeviceClass = device_t>
+	DeviceClass &device(const char *tag)
+	{
+		DeviceClass *const result = dynamic_cast<DeviceClass *>(root().subdevice(tag));
+		if (!result)
+			throw std::logic_error(std::string("mini_machine: no such device ") + tag);
+		return *result;
+	}
+
+	// created on first use, which binds every device to it
+	running_machine &machine();
+
+	// resolve, then start every device, as a run does
+	void start() { machine().start(); }
+	void reset() { machine().reset_all_devices(); }
+	void stop() { machine().stop_all_devices(); }
+
+	// moves emulated time on, firing the timers that expire on the way
+	void advance(const attotime &delta);
+
+	// error-log lines, once logging is switched on
+	void enable_logging();
+	const std::vector<std::string> &log() const { return m_log; }
+
+private:
+	game_driver m_driver;
+	emu_options m_options;
+	std::unique_ptr<machine_config> m_config;
+	std::unique_ptr<running_machine> m_machine;
+	std::vector<std::string> m_log;
+};
+
+
+// What a device's device_timer was called with, and when.
+struct fired_timer
+{
+	std::string tag;
+	u32 id;
+	int param;
+	void *ptr;
+	attotime when;
+};
+
+// A device that records its timers firing; tests derive from it.
+class recording_device : public device_t
+{
+public:
+	std::vector<fired_timer> fired;
+
+protected:
+	recording_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, type, tag, owner, clock)
+	{
+	}
+
+	void device_start() override { }
+	void device_timer(emu_timer &timer, u32 id, int param, void *ptr) override;
+};
+
+
+// One validation run over a configuration's devices.
+struct validation_result
+{
+	int errors;
+	int warnings;
+	std::string report;
+};
+
+validation_result validate(machine_config &config);
+
+} // namespace emu_test
+
+#endif // VEXO_TESTS_EMU_EMU_TEST_SUPPORT_H
