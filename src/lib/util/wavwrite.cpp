@@ -1,0 +1,227 @@
+#include "wavwrite.h"
+
+#include "coretypes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <vector>
+
+struct wav_file
+{
+	std::FILE *file = nullptr;
+	u32 total_offs = 0;
+	u32 data_offs = 0;
+	bool failed = false;            // the first failure sticks until the close reports it
+	std::vector<u8> buffer;         // the block being converted, kept between calls
+};
+
+namespace {
+
+void put_u16(u8 *dest, u32 value)
+{
+	dest[0] = u8(value);
+	dest[1] = u8(value >> 8);
+}
+
+void put_u32(u8 *dest, u32 value)
+{
+	dest[0] = u8(value);
+	dest[1] = u8(value >> 8);
+	dest[2] = u8(value >> 16);
+	dest[3] = u8(value >> 24);
+}
+
+void write_bytes(wav_file &wav, const void *data, std::size_t length)
+{
+	if (std::fwrite(data, 1, length, wav.file) != length)
+		wav.failed = true;
+}
+
+void flush(wav_file &wav)
+{
+	if (std::fflush(wav.file) != 0)
+		wav.failed = true;
+}
+
+// The current position as a 32-bit field value; positions the field cannot
+// hold make the recording unusable and count as a failure.
+u32 tell32(wav_file &wav)
+{
+	const long pos = std::ftell(wav.file);
+	if ((pos < 0) || (u64(pos) > std::numeric_limits<u32>::max()))
+	{
+		wav.failed = true;
+		return 0;
+	}
+	return u32(pos);
+}
+
+void write_u32(wav_file &wav, u32 value)
+{
+	u8 bytes[4];
+	put_u32(bytes, value);
+	write_bytes(wav, bytes, sizeof(bytes));
+}
+
+void seek_and_write(wav_file &wav, u32 offset, u32 value)
+{
+	if (std::fseek(wav.file, long(offset), SEEK_SET) != 0)
+	{
+		wav.failed = true;
+		return;
+	}
+	write_u32(wav, value);
+}
+
+s16 shift_and_clamp(s32 value, int shift)
+{
+	const s32 shifted = value >> shift;
+	return s16(std::clamp<s32>(shifted, -32768, 32767));
+}
+
+int valid_shift(int shift)
+{
+	return std::clamp(shift, 0, 31);
+}
+
+// Room for count 16-bit values in the conversion buffer; null when it
+// cannot grow, which counts as a failed write.
+u8 *block(wav_file &wav, std::size_t count)
+{
+	try
+	{
+		if (wav.buffer.size() < count * 2)
+			wav.buffer.resize(count * 2);
+	}
+	catch (const std::bad_alloc &)
+	{
+		wav.failed = true;
+		return nullptr;
+	}
+	return wav.buffer.data();
+}
+
+void write_block(wav_file &wav, std::size_t count)
+{
+	write_bytes(wav, wav.buffer.data(), count * 2);
+	flush(wav);
+}
+
+} // anonymous namespace
+
+
+wav_file *wav_open(const char *filename, int sample_rate, int channels)
+{
+	if (!filename)
+		return nullptr;
+	wav_file *const wav = new (std::nothrow) wav_file;
+	if (!wav)
+		return nullptr;
+	wav->file = std::fopen(filename, "wb");
+	if (!wav->file)
+	{
+		delete wav;
+		return nullptr;
+	}
+
+	const u32 rate = u32(sample_rate);
+	const u32 chans = u32(channels);
+	u8 header[4];
+
+	write_bytes(*wav, "RIFF", 4);
+	wav->total_offs = tell32(*wav);
+	write_u32(*wav, 0);
+	write_bytes(*wav, "WAVEfmt ", 8);
+	write_u32(*wav, 16);
+	put_u16(header, 1);
+	put_u16(header + 2, chans);
+	write_bytes(*wav, header, 4);
+	write_u32(*wav, rate);
+	write_u32(*wav, rate * chans * 2);
+	put_u16(header, chans * 2);
+	put_u16(header + 2, 16);
+	write_bytes(*wav, header, 4);
+	write_bytes(*wav, "data", 4);
+	wav->data_offs = tell32(*wav);
+	write_u32(*wav, 0);
+	return wav;
+}
+
+
+bool wav_close(wav_file *wav)
+{
+	if (!wav)
+		return true;
+
+	const u32 end = tell32(*wav);
+	seek_and_write(*wav, wav->total_offs, end - wav->total_offs - 4);
+	seek_and_write(*wav, wav->data_offs, end - wav->data_offs - 4);
+	if (std::fclose(wav->file) != 0)
+		wav->failed = true;
+
+	const bool ok = !wav->failed;
+	delete wav;
+	return ok;
+}
+
+
+void wav_add_data_16(wav_file *wav, std::int16_t *data, int samples)
+{
+	if (!wav || !data || (samples <= 0))
+		return;
+	u8 *const dest = block(*wav, std::size_t(samples));
+	if (!dest)
+		return;
+	for (int i = 0; i < samples; i++)
+		put_u16(dest + 2 * i, u16(data[i]));
+	write_block(*wav, std::size_t(samples));
+}
+
+
+void wav_add_data_32(wav_file *wav, std::int32_t *data, int samples, int shift)
+{
+	if (!wav || !data || (samples <= 0))
+		return;
+	u8 *const dest = block(*wav, std::size_t(samples));
+	if (!dest)
+		return;
+	shift = valid_shift(shift);
+	for (int i = 0; i < samples; i++)
+		put_u16(dest + 2 * i, u16(shift_and_clamp(data[i], shift)));
+	write_block(*wav, std::size_t(samples));
+}
+
+
+void wav_add_data_16lr(wav_file *wav, std::int16_t *left, std::int16_t *right, int samples)
+{
+	if (!wav || !left || !right || (samples <= 0))
+		return;
+	u8 *const dest = block(*wav, std::size_t(samples) * 2);
+	if (!dest)
+		return;
+	for (int i = 0; i < samples; i++)
+	{
+		put_u16(dest + 4 * i, u16(left[i]));
+		put_u16(dest + 4 * i + 2, u16(right[i]));
+	}
+	write_block(*wav, std::size_t(samples) * 2);
+}
+
+
+void wav_add_data_32lr(wav_file *wav, std::int32_t *left, std::int32_t *right, int samples, int shift)
+{
+	if (!wav || !left || !right || (samples <= 0))
+		return;
+	u8 *const dest = block(*wav, std::size_t(samples) * 2);
+	if (!dest)
+		return;
+	shift = valid_shift(shift);
+	for (int i = 0; i < samples; i++)
+	{
+		put_u16(dest + 4 * i, u16(shift_and_clamp(left[i], shift)));
+		put_u16(dest + 4 * i + 2, u16(shift_and_clamp(right[i], shift)));
+	}
+	write_block(*wav, std::size_t(samples) * 2);
+}
