@@ -1,22 +1,33 @@
-// The memory system, as the device model meets it: regions, shares and banks
-// kept by absolute tag, address space descriptions and the spaces built from
-// them.
+// The memory system's frame: address space descriptions, the address space
+// base with its range checks and its population from address maps, backing
+// blocks, banks, shares, regions, and the memory manager that owns them.
 #ifndef VEXO_EMU_EMUMEM_H
 #define VEXO_EMU_EMUMEM_H
+
+#include "addrmap.h"
 
 #include "coretypes.h"
 #include "delegate.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class address_map;
+class address_map_entry;
+class address_space;
 class device_memory_interface;
 class device_t;
+class memory_bank;
+class memory_block;
+class memory_manager;
 class running_machine;
+class validity_checker;
 
 enum endianness_t : int
 {
@@ -28,14 +39,30 @@ using offs_t = u32;
 
 using address_map_constructor = emu::named_delegate<void (address_map &)>;
 
+// an access direction, as a bit set
+enum class read_or_write : u32
+{
+	READ = 1,
+	WRITE = 2,
+	READWRITE = 3
+};
 
-// The description of one address space; the device owns it.
+constexpr read_or_write operator|(read_or_write a, read_or_write b) { return read_or_write(u32(a) | u32(b)); }
+constexpr read_or_write operator&(read_or_write a, read_or_write b) { return read_or_write(u32(a) & u32(b)); }
+constexpr bool has_direction(read_or_write set, read_or_write direction) { return (u32(set) & u32(direction)) != 0; }
+
+
+// The description of one address space; the device owns it, usually as a
+// member of the CPU class. A plain record: cores may adjust a field after
+// construction.
 class address_space_config
 {
 public:
 	address_space_config() = default;
 	address_space_config(const char *name, endianness_t endian, u8 datawidth, u8 addrwidth, s8 addrshift = 0,
 			address_map_constructor internal = address_map_constructor());
+	address_space_config(const char *name, endianness_t endian, u8 datawidth, u8 addrwidth, s8 addrshift,
+			u8 logwidth, u8 pageshift, address_map_constructor internal = address_map_constructor());
 
 	const char *name() const { return m_name; }
 	endianness_t endianness() const { return m_endianness; }
@@ -47,8 +74,13 @@ public:
 	bool is_octal() const { return m_is_octal; }
 	const address_map_constructor &internal_map() const { return m_internal_map; }
 
-private:
-	const char *m_name = nullptr;
+	// Bytes in n address units: word-addressed buses multiply, bit-addressed
+	// ones divide. Counted in 64 bits, so a whole 32-bit range does not wrap.
+	u64 addr2byte(u64 units) const { return (m_addr_shift < 0) ? (units << -m_addr_shift) : (units >> m_addr_shift); }
+	// bytes covered by the inclusive range [start, end]
+	u64 range_bytes(offs_t start, offs_t end) const { return addr2byte(u64(end) - start + 1); }
+
+	const char *m_name = "unknown";
 	endianness_t m_endianness = ENDIANNESS_LITTLE;
 	u8 m_data_width = 0;
 	u8 m_addr_width = 0;
@@ -60,117 +92,402 @@ private:
 };
 
 
-// One address space of a device. Handlers and accesses come with the memory
-// system; the device model only reads the shape.
-class address_space
+// The owner of a group of taps, so that they can be removed together.
+class memory_passthrough_handler
 {
 public:
-	address_space(device_memory_interface &memory, int spacenum, const address_space_config &config);
+	explicit memory_passthrough_handler(address_space &space) : m_space(space) { }
+	memory_passthrough_handler(const memory_passthrough_handler &) = delete;
+	memory_passthrough_handler &operator=(const memory_passthrough_handler &) = delete;
+
+	address_space &space() const { return m_space; }
+
+private:
+	address_space &m_space;
+};
+
+template <typename T> using memory_tap_function = std::function<void (offs_t offset, T &data, T mem_mask)>;
+
+
+// What every bus of every device shares, whatever its shape: identity,
+// masks, the change notifiers, the range checks of the installers, and the
+// filling of the space from its address map at machine start.
+class address_space
+{
+	friend class memory_manager;
+
+public:
+	using change_notifier = std::function<void (read_or_write)>;
+
 	address_space(const address_space &) = delete;
 	address_space &operator=(const address_space &) = delete;
 	virtual ~address_space();
 
+	// identity and shape
+	memory_manager &manager() const { return m_manager; }
+	running_machine &machine() const;
+	device_t &device() const { return m_device; }
+	device_memory_interface &memory() const;
+	const char *name() const { return m_name; }
 	int spacenum() const { return m_spacenum; }
 	const address_space_config &space_config() const { return m_config; }
 	int data_width() const { return m_config.data_width(); }
+	int addr_width() const { return m_config.addr_width(); }
+	int logaddr_width() const { return m_config.logaddr_width(); }
 	int addr_shift() const { return m_config.addr_shift(); }
 	endianness_t endianness() const { return m_config.endianness(); }
-	device_memory_interface &memory() const { return m_memory; }
+	bool is_octal() const { return m_config.is_octal(); }
+	offs_t addrmask() const { return m_addrmask; }
+	offs_t logaddrmask() const { return m_logaddrmask; }
+	u8 addrchars() const { return m_addrchars; }
+	u8 logaddrchars() const { return m_logaddrchars; }
+	u64 unmap() const { return m_unmap; }
+	bool log_unmap() const { return m_log_unmap; }
+	void set_log_unmap(bool log) { m_log_unmap = log; }
+	address_map *map() const { return m_map.get(); }
+
+	// the address bits below one bus word
+	offs_t low_bits_mask() const;
+	u64 addr2byte(u64 units) const { return m_config.addr2byte(units); }
+	u64 range_bytes(offs_t start, offs_t end) const { return m_config.range_bytes(start, end); }
+
+	// change notifiers: every installer ends by telling them what changed
+	int add_change_notifier(change_notifier n);
+	void remove_change_notifier(int id);
+	void invalidate_caches(read_or_write mode);
+
+	// installers the map population uses; the bus shape implements them
+	virtual void unmap_generic(offs_t addrstart, offs_t addrend, offs_t addrmirror, read_or_write readorwrite, bool quiet) = 0;
+	virtual void install_ram_generic(offs_t addrstart, offs_t addrend, offs_t addrmirror, read_or_write readorwrite, void *baseptr) = 0;
+	virtual void install_bank_generic(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string rtag, std::string wtag) = 0;
+	virtual void install_bank_generic(offs_t addrstart, offs_t addrend, offs_t addrmirror, memory_bank *rbank, memory_bank *wbank) = 0;
+	virtual void install_readwrite_port(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string rtag, std::string wtag) = 0;
+	virtual void install_device_delegate(offs_t addrstart, offs_t addrend, device_t &device, address_map_constructor &map, u64 unitmask = 0, int cswidth = 0) = 0;
+
+	// Taps: a bus shape serves the width of its own data bus; every other
+	// width is refused here.
+	virtual memory_passthrough_handler *install_read_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u8> tap, memory_passthrough_handler *mph = nullptr);
+	virtual memory_passthrough_handler *install_read_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u16> tap, memory_passthrough_handler *mph = nullptr);
+	virtual memory_passthrough_handler *install_read_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u32> tap, memory_passthrough_handler *mph = nullptr);
+	virtual memory_passthrough_handler *install_read_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u64> tap, memory_passthrough_handler *mph = nullptr);
+	virtual memory_passthrough_handler *install_write_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u8> tap, memory_passthrough_handler *mph = nullptr);
+	virtual memory_passthrough_handler *install_write_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u16> tap, memory_passthrough_handler *mph = nullptr);
+	virtual memory_passthrough_handler *install_write_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u32> tap, memory_passthrough_handler *mph = nullptr);
+	virtual memory_passthrough_handler *install_write_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u64> tap, memory_passthrough_handler *mph = nullptr);
+	virtual memory_passthrough_handler *install_readwrite_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u8> tapr, memory_tap_function<u8> tapw, memory_passthrough_handler *mph = nullptr);
+	virtual memory_passthrough_handler *install_readwrite_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u16> tapr, memory_tap_function<u16> tapw, memory_passthrough_handler *mph = nullptr);
+	virtual memory_passthrough_handler *install_readwrite_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u32> tapr, memory_tap_function<u32> tapw, memory_passthrough_handler *mph = nullptr);
+	virtual memory_passthrough_handler *install_readwrite_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u64> tapr, memory_tap_function<u64> tapw, memory_passthrough_handler *mph = nullptr);
+
+	// Delegate handlers, one family per delegate shape and width; the
+	// read/write form pairs a read and a write delegate of the same shape.
+#define VEXO_DECLARE_HANDLER_INSTALLERS(Bits, Shape) \
+	virtual void install_read_handler(offs_t addrstart, offs_t addrend, offs_t addrmask, offs_t addrmirror, offs_t addrselect, \
+			read##Bits##_##Shape##_delegate rhandler, u64 unitmask = 0, int cswidth = 0) = 0; \
+	virtual void install_write_handler(offs_t addrstart, offs_t addrend, offs_t addrmask, offs_t addrmirror, offs_t addrselect, \
+			write##Bits##_##Shape##_delegate whandler, u64 unitmask = 0, int cswidth = 0) = 0; \
+	virtual void install_readwrite_handler(offs_t addrstart, offs_t addrend, offs_t addrmask, offs_t addrmirror, offs_t addrselect, \
+			read##Bits##_##Shape##_delegate rhandler, write##Bits##_##Shape##_delegate whandler, u64 unitmask = 0, int cswidth = 0) = 0;
+#define VEXO_DECLARE_HANDLER_INSTALLER_WIDTHS(Shape) \
+	VEXO_DECLARE_HANDLER_INSTALLERS(8, Shape) \
+	VEXO_DECLARE_HANDLER_INSTALLERS(16, Shape) \
+	VEXO_DECLARE_HANDLER_INSTALLERS(32, Shape) \
+	VEXO_DECLARE_HANDLER_INSTALLERS(64, Shape)
+	VEXO_DECLARE_HANDLER_INSTALLER_WIDTHS(space_offset_mask)
+	VEXO_DECLARE_HANDLER_INSTALLER_WIDTHS(space_offset)
+	VEXO_DECLARE_HANDLER_INSTALLER_WIDTHS(offset_mask)
+	VEXO_DECLARE_HANDLER_INSTALLER_WIDTHS(offset)
+	VEXO_DECLARE_HANDLER_INSTALLER_WIDTHS(space)
+	VEXO_DECLARE_HANDLER_INSTALLER_WIDTHS(plain)
+#undef VEXO_DECLARE_HANDLER_INSTALLER_WIDTHS
+#undef VEXO_DECLARE_HANDLER_INSTALLERS
+
+	// Range checks of the installers, named by the calling installer; each
+	// refuses an inconsistent range with a fatal error and folds mirror bits
+	// next to the range into it.
+	void check_address(const char *function, offs_t addrstart, offs_t addrend) const;
+	void check_optimize_mirror(const char *function, offs_t addrstart, offs_t addrend, offs_t addrmirror,
+			offs_t &nstart, offs_t &nend, offs_t &nmask, offs_t &nmirror) const;
+	void check_optimize_all(const char *function, int width, offs_t addrstart, offs_t addrend, offs_t addrmask, offs_t addrmirror,
+			offs_t addrselect, u64 unitmask, int cswidth, offs_t &nstart, offs_t &nend, offs_t &nmask, offs_t &nmirror,
+			u64 &nunitmask, int &ncswidth) const;
+
+	// population from the address map, phase by phase (the manager runs them)
+	void prepare_map();
+	void populate_map_entry(const address_map_entry &entry, read_or_write readorwrite);
+	void populate_from_map(address_map *map = nullptr);
+	void allocate_memory();
+	void locate_memory();
+	address_map_entry *block_assign_intersecting(offs_t addrstart, offs_t addrend, u8 *base);
+	bool needs_backing_store(const address_map_entry &entry) const;
+	void *find_backing_memory(offs_t addrstart, offs_t addrend);
+	memory_bank &bank_find_or_allocate(const char *tag, offs_t addrstart, offs_t addrend, offs_t addrmirror, read_or_write readorwrite);
+
+protected:
+	address_space(memory_manager &manager, device_memory_interface &memory, int spacenum);
+
+	// the block list of the manager, for installers that allocate memory late
+	std::vector<std::unique_ptr<memory_block> > &manager_blocks() const;
+	// a tap group owned by this space
+	memory_passthrough_handler *new_passthrough();
 
 private:
-	device_memory_interface &m_memory;
-	int m_spacenum;
+	struct notifier_record
+	{
+		change_notifier callback;
+		int id;
+	};
+
+	// the length of the region named after the space's device, for space 0
+	u32 device_region_length() const;
+	std::string entry_tag(const address_map_entry &entry, const char *tag) const;
+
 	const address_space_config &m_config;
+	device_t &m_device;
+	std::unique_ptr<address_map> m_map;
+	offs_t m_addrmask;
+	offs_t m_logaddrmask;
+	u64 m_unmap;
+	int m_spacenum;
+	bool m_log_unmap;
+	const char *m_name;
+	u8 m_addrchars;
+	u8 m_logaddrchars;
+	std::vector<std::unique_ptr<memory_passthrough_handler> > m_mphs;
+	std::vector<notifier_record> m_notifiers;
+	int m_notifier_id;
+	u32 m_in_notification;
+	memory_manager &m_manager;
 };
 
 
-// A named block of bytes, such as ROM data loaded for a device.
-class memory_region
+// Backing storage for an address range of one space. Memory outside every
+// region is registered for saving.
+class memory_block
 {
 public:
-	memory_region(std::string name, u32 length, u8 width, endianness_t endian);
+	memory_block(address_space &space, offs_t addrstart, offs_t addrend, void *memory = nullptr);
+	memory_block(const memory_block &) = delete;
+	memory_block &operator=(const memory_block &) = delete;
 
-	const std::string &name() const { return m_name; }
-	u8 *base() { return m_buffer.empty() ? nullptr : m_buffer.data(); }
-	const u8 *base() const { return m_buffer.empty() ? nullptr : m_buffer.data(); }
-	u32 bytes() const { return u32(m_buffer.size()); }
-	u8 bytewidth() const { return m_width; }
-	u8 bitwidth() const { return u8(m_width * 8); }
-	endianness_t endianness() const { return m_endianness; }
+	running_machine &machine() const { return m_machine; }
+	address_space &space() const { return m_space; }
+	offs_t addrstart() const { return m_addrstart; }
+	offs_t addrend() const { return m_addrend; }
+	u8 *data() const { return m_data; }
+	u64 bytes() const { return m_bytes; }
+	// bytes allocated for the block, alignment slack included; 0 for wrapped memory
+	u64 allocated_bytes() const { return m_allocated_bytes; }
+	bool contains(const address_space &space, offs_t addrstart, offs_t addrend) const
+	{
+		return (&space == &m_space) && (m_addrstart <= addrstart) && (addrend <= m_addrend);
+	}
 
 private:
-	std::string m_name;
-	std::vector<u8> m_buffer;
-	u8 m_width;
-	endianness_t m_endianness;
+	struct free_deleter { void operator()(u8 *p) const noexcept; };
+
+	void register_for_saving();
+
+	running_machine &m_machine;
+	address_space &m_space;
+	offs_t m_addrstart;
+	offs_t m_addrend;
+	u8 *m_data;
+	std::unique_ptr<u8, free_deleter> m_allocated;
+	u64 m_bytes;
+	u64 m_allocated_bytes;
 };
 
 
-// A block of memory shared between a memory map and a device; it does not
-// own the block.
+// A switchable window onto memory: numbered entries and the current one.
+class memory_bank
+{
+	friend class memory_manager;
+
+public:
+	// records that a space installed the bank for reading, writing or both
+	class bank_reference
+	{
+	public:
+		bank_reference(address_space &space, read_or_write readorwrite) : m_space(&space), m_readorwrite(readorwrite) { }
+
+		address_space &space() const { return *m_space; }
+		read_or_write readorwrite() const { return m_readorwrite; }
+		bool matches(const address_space &space, read_or_write readorwrite) const
+		{
+			return (&space == m_space) && ((readorwrite == read_or_write::READWRITE) || (readorwrite == m_readorwrite));
+		}
+
+	private:
+		address_space *m_space;
+		read_or_write m_readorwrite;
+	};
+
+	// a null tag makes an anonymous bank
+	memory_bank(address_space &space, int index, offs_t addrstart, offs_t addrend, const char *tag);
+	memory_bank(const memory_bank &) = delete;
+	memory_bank &operator=(const memory_bank &) = delete;
+	~memory_bank();
+
+	running_machine &machine() const { return m_machine; }
+	void *base() const { return m_entries.empty() ? nullptr : m_entries[m_curentry]; }
+	int entry() const { return m_curentry; }
+	int entry_count() const { return int(m_entries.size()); }
+	// an entry's pointer; null when not configured or out of range
+	void *entry_base(int entrynum) const { return ((entrynum >= 0) && (entrynum < entry_count())) ? m_entries[entrynum] : nullptr; }
+	const std::string &tag() const { return m_tag; }
+	const std::string &name() const { return m_name; }
+	bool anonymous() const { return m_anonymous; }
+	offs_t addrstart() const { return m_addrstart; }
+	offs_t addrend() const { return m_addrend; }
+
+	void set_entry(int entrynum);
+	void configure_entry(int entrynum, void *base);
+	void configure_entries(int startentry, int numentries, void *base, offs_t stride);
+	void set_base(void *base);
+	void add_notifier(std::function<void (void *)> n) { m_alloc_notifier.push_back(std::move(n)); }
+
+	void add_reference(address_space &space, read_or_write readorwrite);
+	bool references_space(const address_space &space, read_or_write readorwrite) const;
+
+	// A loaded state brings the entry number from outside: take it only when
+	// it names a configured entry, else keep the current one and log.
+	void postload();
+	// the saved copy of the current entry number
+	s32 saved_entry() const { return m_saved_entry; }
+	void set_saved_entry(s32 entrynum) { m_saved_entry = entrynum; }
+
+private:
+	// a named bank outside any space, for the manager's bank_alloc
+	memory_bank(memory_manager &manager, const char *tag);
+
+	void register_entry(device_t *device);
+	void set_current(int entrynum) { m_curentry = entrynum; m_saved_entry = entrynum; }
+
+	running_machine &m_machine;
+	std::vector<u8 *> m_entries;
+	bool m_anonymous;
+	offs_t m_addrstart;
+	offs_t m_addrend;
+	int m_curentry;
+	std::string m_name;
+	std::string m_tag;
+	std::vector<std::unique_ptr<bank_reference> > m_reflist;
+	std::vector<std::function<void (void *)> > m_alloc_notifier;
+	// what a state file saves and restores in place of m_curentry
+	s32 m_saved_entry;
+};
+
+
+// Memory that a map entry and device code use together, by tag.
 class memory_share
 {
 public:
-	memory_share(std::string name, u8 width, std::size_t bytes, endianness_t endian, void *ptr);
+	memory_share(u8 width, u64 bytes, endianness_t endian, void *ptr);
 
-	const std::string &name() const { return m_name; }
 	void *ptr() const { return m_ptr; }
-	std::size_t bytes() const { return m_bytes; }
-	u8 bitwidth() const { return m_width; }
-	u8 bytewidth() const { return u8(m_width / 8); }
+	u64 bytes() const { return m_bytes; }
 	endianness_t endianness() const { return m_endianness; }
+	u8 bitwidth() const { return m_bitwidth; }
+	u8 bytewidth() const { return m_bytewidth; }
+
+	void set_ptr(void *ptr) { m_ptr = ptr; }
 
 private:
-	std::string m_name;
 	void *m_ptr;
-	std::size_t m_bytes;
-	u8 m_width;
+	u64 m_bytes;
 	endianness_t m_endianness;
+	u8 m_bitwidth;
+	u8 m_bytewidth;
 };
 
 
-class memory_bank
+// A named, zero-initialised block of bytes, such as ROM data loaded for a device.
+class memory_region
 {
 public:
-	explicit memory_bank(std::string tag) : m_tag(std::move(tag)) { }
-	const std::string &tag() const { return m_tag; }
+	memory_region(running_machine &machine, const char *name, u32 length, u8 width, endianness_t endian);
+
+	running_machine &machine() const { return m_machine; }
+	const std::string &name() const { return m_name; }
+	u8 *base() { return m_buffer.empty() ? nullptr : m_buffer.data(); }
+	const u8 *base() const { return m_buffer.empty() ? nullptr : m_buffer.data(); }
+	u8 *end() { return base() + m_buffer.size(); }
+	const u8 *end() const { return base() + m_buffer.size(); }
+	u32 bytes() const { return u32(m_buffer.size()); }
+	endianness_t endianness() const { return m_endianness; }
+	u8 bitwidth() const { return m_bitwidth; }
+	u8 bytewidth() const { return m_bytewidth; }
 
 private:
-	std::string m_tag;
+	running_machine &m_machine;
+	std::string m_name;
+	std::vector<u8> m_buffer;
+	endianness_t m_endianness;
+	u8 m_bitwidth;
+	u8 m_bytewidth;
 };
 
 
-// Regions, shares and banks of the machine by absolute tag.
+// Everything the memory system allocates for one machine: spaces (held by
+// their devices), backing blocks, banks, shares and regions.
 class memory_manager
 {
+	friend class address_space;
+
 public:
+	template <typename T> using table = std::unordered_map<std::string, std::unique_ptr<T> >;
+
 	explicit memory_manager(running_machine &machine);
+	memory_manager(const memory_manager &) = delete;
+	memory_manager &operator=(const memory_manager &) = delete;
 	~memory_manager();
 
 	running_machine &machine() const { return m_machine; }
+	bool initialized() const { return m_initialized; }
 
-	const std::map<std::string, std::unique_ptr<memory_region> > &regions() const { return m_regionlist; }
-	const std::map<std::string, std::unique_ptr<memory_share> > &shares() const { return m_sharelist; }
-	const std::map<std::string, std::unique_ptr<memory_bank> > &banks() const { return m_banklist; }
+	// builds every address space of the machine, phase by phase
+	void initialize();
+	// builds the space of every configured number of the interface
+	void allocate(device_memory_interface &memory);
 
-	// a new region replaces one of the same name
-	memory_region *region_alloc(std::string name, u32 length, u8 width, endianness_t endian);
-	void region_free(const std::string &name);
-	memory_share *share_alloc(std::string name, u8 width, std::size_t bytes, endianness_t endian, void *ptr);
-	memory_bank *bank_alloc(std::string tag);
+	// banks: create one for a key not yet in the table, or find one
+	memory_bank *allocate(address_space &space, offs_t addrstart, offs_t addrend, const char *tag);
+	memory_bank *find(const char *tag) const;
+	memory_bank *find(address_space &space, offs_t addrstart, offs_t addrend) const;
 
+	// regions, created by the ROM loader
+	memory_region *region_alloc(const char *name, u32 length, u8 width, endianness_t endian);
+	void region_free(const char *name);
+	memory_region *region_containing(const void *memory, u64 bytes) const;
+
+	const table<memory_bank> &banks() const { return m_banklist; }
+	const table<memory_share> &shares() const { return m_sharelist; }
+	const table<memory_region> &regions() const { return m_regionlist; }
+	const std::vector<std::unique_ptr<memory_block> > &blocks() const { return m_blocklist; }
+
+	// lookups by full tag
 	memory_region *region_find(const std::string &name) const;
 	memory_share *share_find(const std::string &name) const;
 	memory_bank *bank_find(const std::string &tag) const;
 
-	// builds the space of every configured number of the interface
-	void allocate(device_memory_interface &memory);
+	// For code that wires memory by hand: a share of the given width in bits
+	// (one already there is returned unchanged), and a named bank outside any
+	// space (an existing one is returned).
+	memory_share *share_alloc(const std::string &name, u8 width, u64 bytes, endianness_t endian, void *ptr);
+	memory_bank *bank_alloc(const std::string &tag);
 
 private:
+	using bank_range = std::pair<offs_t, offs_t>;
+
 	running_machine &m_machine;
-	std::map<std::string, std::unique_ptr<memory_region> > m_regionlist;
-	std::map<std::string, std::unique_ptr<memory_share> > m_sharelist;
-	std::map<std::string, std::unique_ptr<memory_bank> > m_banklist;
+	bool m_initialized;
+	std::vector<std::unique_ptr<memory_block> > m_blocklist;
+	table<memory_bank> m_banklist;
+	// anonymous banks by range, so RAM installs do not scan every bank
+	std::map<bank_range, std::vector<memory_bank *> > m_anonymous_banks;
+	table<memory_share> m_sharelist;
+	table<memory_region> m_regionlist;
 };
 
 #endif // VEXO_EMU_EMUMEM_H

@@ -29,10 +29,15 @@ public:
 	ioport_value read() const { return m_live; }
 	void set_live_value(ioport_value value) { m_live = value; }
 
+	// the output value: the bits in mask take the value's, the others stay
+	void write(ioport_value value, ioport_value mask) { m_output = (m_output & ~mask) | (value & mask); }
+	ioport_value output_value() const { return m_output; }
+
 private:
 	device_t &m_device;
 	std::string m_tag;
 	ioport_value m_live;
+	ioport_value m_output = 0;
 };
 
 class ioport_list : public std::map<std::string, std::unique_ptr<ioport_port> >

@@ -8,6 +8,7 @@
 #include <memory>
 
 struct game_driver;
+class device_slot_interface;
 class emu_options;
 
 class machine_config
@@ -37,6 +38,10 @@ public:
 	bool device_remove(const char *tag);
 
 private:
+	// plugs the chosen card into every slot, in tree order
+	void add_slot_cards();
+	void add_slot_card(device_slot_interface &slot);
+
 	const game_driver &m_gamedrv;
 	emu_options &m_options;
 	std::unique_ptr<device_t> m_root_device;

@@ -19,6 +19,9 @@ constexpr u32 ROMENTRYTYPE_DEFAULT_BIOS = 10;
 constexpr u32 rom_entry_type(u32 flags) { return flags & ROMENTRY_TYPEMASK; }
 // a system BIOS entry's number, in bits 24-31
 constexpr u8 rom_entry_bios(u32 flags) { return u8(flags >> 24); }
+// a region entry's data width in bits (8 shifted by bits 8-9) and byte order (bit 10)
+constexpr int rom_region_width(u32 flags) { return 8 << ((flags >> 8) & 3); }
+constexpr bool rom_region_big_endian(u32 flags) { return (flags & 0x400) != 0; }
 
 
 struct tiny_rom_entry

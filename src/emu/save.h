@@ -54,11 +54,17 @@ public:
 		save_memory(device, module, tag, u32(index), secs.c_str(), &value.m_seconds, sizeof(value.m_seconds));
 	}
 
+	// Registration is open from construction until the machine has started;
+	// an entry registered after it closed is a fatal error.
+	bool registration_allowed() const { return m_reg_allowed; }
+	void allow_registration(bool allowed = true) { m_reg_allowed = allowed; }
+
 	int registration_count() const { return int(m_entry_list.size()); }
 	const std::vector<state_entry> &entries() const { return m_entry_list; }
 
 private:
 	running_machine &m_machine;
+	bool m_reg_allowed = true;
 	std::vector<state_entry> m_entry_list;
 };
 

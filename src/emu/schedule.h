@@ -1,6 +1,7 @@
 // The scheduler, as the device model meets it: timers that call a device or a
-// delegate when they expire, and the current emulated time. The time-slicing
-// of executing devices comes with the machine.
+// delegate when they expire, the current emulated time, and a plain time
+// slice that runs the executing devices up to each timer expiry. Quantum
+// lists, interleave boosts and saving come with the machine.
 #ifndef VEXO_EMU_SCHEDULE_H
 #define VEXO_EMU_SCHEDULE_H
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class device_execute_interface;
 class device_scheduler;
 class device_t;
 class running_machine;
@@ -72,8 +74,30 @@ public:
 
 	running_machine &machine() const { return m_machine; }
 
-	// inside a timer callback the expiry of that timer, else the current time
-	attotime time() const { return m_callback_time.is_never() ? m_basetime : m_callback_time; }
+	// inside a timer callback the expiry of that timer; while a device
+	// executes, its local time; else the base time
+	attotime time() const;
+
+	// the device whose execute_run is in progress, else null
+	device_execute_interface *currently_executing() const { return m_executing_device; }
+	// the executing devices: the running ones, then the suspended ones
+	device_execute_interface *execute_list();
+
+	// some device's pending suspension may differ from its current one
+	void suspend_resume_changed() { m_suspend_changes_pending = true; }
+	bool suspend_changes_pending() const { return m_suspend_changes_pending; }
+
+	// ends the executing device's slice at its current point
+	void abort_timeslice();
+
+	// Triggers every executing device, now or after the delay.
+	void trigger(int trigid, const attotime &after = attotime::zero);
+	void timed_trigger(void *ptr, int param);
+
+	// the floor of every quantum: the second-shortest minimum quantum of the
+	// executing devices, at most 10^18 - 1 attoseconds
+	void compute_perfect_interleave();
+	attoseconds_t quantum_minimum() const { return m_quantum_minimum; }
 
 	// disabled timers owned by the scheduler
 	emu_timer *timer_alloc(device_t &device, u32 id = 0, void *ptr = nullptr);
@@ -83,20 +107,34 @@ public:
 	void timer_set(const attotime &duration, device_t &device, u32 id = 0, int param = 0, void *ptr = nullptr);
 	void timer_set(const attotime &duration, timer_expired_delegate callback, int param = 0, void *ptr = nullptr);
 
-	// Fires, earliest first, every enabled timer that expires no later than
-	// the target, then makes the target the current time.
+	// Moves time on to the target in slices: the executing devices run up to
+	// each timer expiry, at most a quantum at a time (1/60 s, or the
+	// interleave floor when that is longer), and the due timers fire,
+	// earliest first; ends with the target as the base time.
 	void advance_to(const attotime &target);
 
+	// the armed and the unarmed timers; fired one-shots are recycled
 	const std::vector<std::unique_ptr<emu_timer> > &timers() const { return m_timers; }
 
 private:
 	emu_timer *next_expiring() const;
+	emu_timer &allocate(device_t *device, u32 id, void *ptr, timer_expired_delegate &&callback, bool temporary);
 	void release_temporaries();
+	void rebuild_execute_list();
+	void apply_suspend_changes();
+	void run_devices(attotime &target);
+	void fire_due_timers();
 
 	running_machine &m_machine;
+	device_execute_interface *m_executing_device = nullptr;
+	device_execute_interface *m_execute_list = nullptr;
+	bool m_execute_list_built = false;
 	attotime m_basetime;
 	attotime m_callback_time = attotime::never;
+	bool m_suspend_changes_pending = true;
+	attoseconds_t m_quantum_minimum = 1'000'000;
 	std::vector<std::unique_ptr<emu_timer> > m_timers;
+	std::vector<std::unique_ptr<emu_timer> > m_free_timers;
 };
 
 #endif // VEXO_EMU_SCHEDULE_H

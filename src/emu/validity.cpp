@@ -3,6 +3,10 @@
 
 #include "device.h"
 
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
 validity_checker::validity_checker() = default;
 
 validity_checker::~validity_checker()
@@ -28,10 +32,52 @@ void validity_checker::end_run()
 
 void validity_checker::validate_devices(device_t &root)
 {
+	m_share_map.clear();
 	for (device_t &device : device_iterator(root))
 	{
 		device.findit(true);
 		device.validity_check(*this);
+	}
+}
+
+void validity_checker::validate_tag(const char *tag)
+{
+	static const char *const s_reserved[] = { "main", "audio", "sound", "left", "right" };
+	static const char s_valid_chars[] = "abcdefghijklmnopqrstuvwxyz0123456789_.:^$";
+
+	std::string_view const text(tag);
+	for (const char *reserved : s_reserved)
+	{
+		if (text == reserved)
+			osd_printf_error("Invalid generic tag '%s' used\n", tag);
+	}
+
+	for (char const ch : text)
+	{
+		unsigned char const byte = static_cast<unsigned char>(ch);
+		if (std::tolower(byte) != byte)
+		{
+			osd_printf_error("Tag '%s' contains upper-case characters\n", tag);
+			break;
+		}
+		if (ch == ' ')
+		{
+			osd_printf_error("Tag '%s' contains spaces\n", tag);
+			break;
+		}
+		if (!std::strchr(s_valid_chars, ch))
+		{
+			osd_printf_error("Tag '%s' contains invalid character '%c'\n", tag, ch);
+			break;
+		}
+	}
+
+	std::string_view::size_type const colon = text.rfind(':');
+	std::string_view const last = (colon == std::string_view::npos) ? text : text.substr(colon + 1);
+	if (last.empty())
+	{
+		osd_printf_error("Found 0-length tag\n");
+		osd_printf_error("Tag '%s' is too short (must be at least %d characters)\n", tag, 1);
 	}
 }
 

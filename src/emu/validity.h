@@ -31,6 +31,13 @@ public:
 	const std::string &report() const { return m_report; }
 	void set_verbose(bool verbose) { m_print_verbose = verbose; }
 
+	// reports a tag that breaks the tag rules
+	void validate_tag(const char *tag);
+
+	// The size of a share by its full tag: the first entry naming it in a pass
+	// decides; returns that size.
+	u64 share_bytes(const std::string &tag, u64 bytes) { return m_share_map.try_emplace(tag, bytes).first->second; }
+
 	// a region's length in bytes by its full tag, 0 when there is no such region
 	void add_region_length(std::string tag, u32 length) { m_region_map[std::move(tag)] = length; }
 	u32 region_length(const std::string &tag) const;
@@ -44,6 +51,7 @@ private:
 	bool m_pushed = false;
 	std::string m_report;
 	std::map<std::string, u32> m_region_map;
+	std::map<std::string, u64> m_share_map;
 };
 
 #endif // VEXO_EMU_VALIDITY_H

@@ -10,6 +10,6 @@
 int main(int, char **)
 {
 	std::fputs(util::string_format("%s %s\n", VEXO_NAME, VEXO_VERSION).c_str(), stdout);
-	std::fputs("Multi-system emulator framework; this build has only its core utility library, so no system can run yet.\n", stdout);
+	std::fputs("Multi-system emulator framework; this build has its utility, file and device-model libraries but no machine driver yet, so no system can run.\n", stdout);
 	return 0;
 }

@@ -1,7 +1,9 @@
 // The debugger's per-device state. Empty until the debugger core exists: the
-// device model only creates and destroys it.
+// device model creates and destroys it, and the hooks only record their calls.
 #ifndef VEXO_EMU_DEBUG_DEBUGCPU_H
 #define VEXO_EMU_DEBUG_DEBUGCPU_H
+
+#include <vector>
 
 class device_t;
 
@@ -14,11 +16,14 @@ public:
 
 	device_t &device() const { return m_device; }
 
-	// stops when the debugger waits for this interrupt; nothing to stop yet
-	void interrupt_hook(int irqline) { (void)irqline; }
+	// stops when the debugger waits for this interrupt; nothing to stop yet,
+	// so the lines taken are only recorded
+	void interrupt_hook(int irqline) { m_interrupt_lines.push_back(irqline); }
+	const std::vector<int> &interrupt_lines() const { return m_interrupt_lines; }
 
 private:
 	device_t &m_device;
+	std::vector<int> m_interrupt_lines;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCPU_H

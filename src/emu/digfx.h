@@ -1,0 +1,98 @@
+// The graphics interface: devices that decode tiles and sprites from ROM
+// regions or shared memory into graphics element sets, each bound to a
+// palette.
+#ifndef VEXO_EMU_DIGFX_H
+#define VEXO_EMU_DIGFX_H
+
+#include "devfind.h"
+#include "device.h"
+#include "dipalette.h"
+
+#include "coretypes.h"
+
+#include <memory>
+
+class gfx_element;
+
+constexpr int MAX_GFX_ELEMENTS = 32;
+constexpr u16 MAX_GFX_PLANES = 8;
+constexpr u16 MAX_GFX_SIZE = 32;
+
+// An offset or total with bit 31 set is num / den of the source length; the
+// low 23 bits are added as a bit offset.
+constexpr u32 RGN_FRAC(u32 num, u32 den)
+{
+	return 0x80000000U | ((num & 0x0fU) << 27) | ((den & 0x0fU) << 23);
+}
+
+// in the first plane offset: the source holds pixels as they are
+constexpr u32 GFX_LAYOUT_RAW = 0x12345678;
+
+// decode entry flags; bits 0-7 hold the x scale - 1, bits 8-15 the y scale - 1
+constexpr u32 GFXDECODE_FLAG_RAM = 0x00010000;      // the tag names a memory share
+constexpr u32 GFXDECODE_FLAG_DEVICE = 0x00020000;   // the tag is relative to the device, not its owner
+constexpr u32 GFXDECODE_FLAG_REVERSE = 0x00040000;  // bits within each byte in reverse order
+
+struct gfx_layout
+{
+	// offsets past the fixed arrays come from the extended tables
+	u32 xoffs(int x) const { return extxoffs ? extxoffs[x] : xoffset[x]; }
+	u32 yoffs(int y) const { return extyoffs ? extyoffs[y] : yoffset[y]; }
+
+	u16 width;                      // in pixels
+	u16 height;                     // in pixels
+	u32 total;                      // number of elements, or a region fraction
+	u16 planes;                     // bits per pixel
+	u32 planeoffset[MAX_GFX_PLANES]; // bit offset of each plane
+	u32 xoffset[MAX_GFX_SIZE];      // bit offset of each column
+	u32 yoffset[MAX_GFX_SIZE];      // bit offset of each row; raw layouts: [0] is the row pitch
+	u32 charincrement;              // bits from one element to the next
+	const u32 *extxoffs;            // columns when wider than MAX_GFX_SIZE
+	const u32 *extyoffs;            // rows when taller than MAX_GFX_SIZE
+};
+
+struct gfx_decode_entry
+{
+	const char *region_tag;         // region or share tag; null: filled later
+	u32 start_offset;               // byte offset of the first element
+	const gfx_layout *layout;       // null ends the table
+	u16 color_base;                 // first palette entry
+	u16 color_count;                // number of colour codes
+	u32 flags;
+};
+
+class device_gfx_interface : public device_interface
+{
+public:
+	// a table with only its end entry
+	static const gfx_decode_entry empty[];
+
+	device_gfx_interface(const machine_config &mconfig, device_t &device,
+			const gfx_decode_entry *gfxinfo = nullptr, const char *palette_tag = finder_base::DUMMY_TAG);
+	~device_gfx_interface() override;
+
+	// configuration
+	void set_palette_disable(bool disable) { m_palette_disabled = disable; }
+	void set_palette(const char *tag) { m_palette.set_tag(tag); }
+	void set_decode_table(const gfx_decode_entry *info) { m_decode_info = info; }
+
+	// decodes every entry of the table, replacing the sets of the same numbers
+	void decode_gfx(const gfx_decode_entry *gfxdecodeinfo);
+
+	gfx_element *gfx(int index) const;
+	device_palette_interface &palette() const { return *m_palette; }
+
+protected:
+	void interface_validity_check(validity_checker &valid) const override;
+	void interface_pre_start() override;
+	void interface_post_start() override;
+
+private:
+	optional_device<device_palette_interface> m_palette;
+	std::unique_ptr<gfx_element> m_gfx[MAX_GFX_ELEMENTS];
+	const gfx_decode_entry *m_decode_info;
+	bool m_palette_disabled;
+	bool m_decoded;
+};
+
+#endif // VEXO_EMU_DIGFX_H

@@ -1,0 +1,54 @@
+// Graphics element sets: what a decode produced, as the palette and graphics
+// interfaces read it. Decoding the pixels and drawing come later.
+#ifndef VEXO_EMU_DRAWGFX_H
+#define VEXO_EMU_DRAWGFX_H
+
+#include "digfx.h"
+
+#include "coretypes.h"
+
+#include <vector>
+
+class device_palette_interface;
+
+class gfx_element
+{
+public:
+	// The layout is copied with its extended offset tables; a null source
+	// means the elements are filled later.
+	gfx_element(device_palette_interface *palette, const gfx_layout &gl, const u8 *srcdata, u32 xormask, u32 total_colors, u32 color_base);
+	gfx_element(const gfx_element &) = delete;
+	gfx_element &operator=(const gfx_element &) = delete;
+
+	device_palette_interface *palette() const { return m_palette; }
+	const gfx_layout &layout() const { return m_layout; }
+	const u8 *source() const { return m_srcdata; }
+	u32 xormask() const { return m_xormask; }
+
+	u16 width() const { return m_layout.width; }
+	u16 height() const { return m_layout.height; }
+	u32 elements() const { return m_layout.total; }
+	u16 planes() const { return m_layout.planes; }
+	bool is_raw() const { return m_layout.planeoffset[0] == GFX_LAYOUT_RAW; }
+
+	// the first palette entry, the number of colour codes, the palette
+	// entries per code and the number of pen values
+	u32 colorbase() const { return m_color_base; }
+	u32 colors() const { return m_total_colors; }
+	u32 granularity() const { return m_color_granularity; }
+	u32 depth() const { return m_color_depth; }
+
+private:
+	device_palette_interface *m_palette;
+	gfx_layout m_layout;
+	std::vector<u32> m_xoffsets;
+	std::vector<u32> m_yoffsets;
+	const u8 *m_srcdata;
+	u32 m_xormask;
+	u32 m_total_colors;
+	u32 m_color_base;
+	u32 m_color_granularity;
+	u32 m_color_depth;
+};
+
+#endif // VEXO_EMU_DRAWGFX_H
