@@ -1,4 +1,4 @@
-// Option resolution: guide entries, specification parsing and value bumping.
+// Option resolution: guide entries, parsing of parameter range texts and value bumping.
 #include "opresolv.h"
 
 #include "coretypes.h"
@@ -191,9 +191,9 @@ void option_resolution::entry::parse_specification(const char *text)
 			break;
 
 		default:
-			// specifications are fixed texts of the program: a stray character
+			// range texts are fixed texts of the program: a stray character
 			// is a programming error, and the rest of this parameter is dropped
-			assert(!"malformed option specification");
+			assert(!"malformed option range text");
 			return;
 		}
 		++s;
@@ -233,11 +233,11 @@ option_resolution::option_resolution(const option_guide &guide)
 option_resolution::~option_resolution() = default;
 
 
-void option_resolution::set_specification(const std::string &specification)
+void option_resolution::set_specification(const std::string &ranges)
 {
 	for (auto &e : m_entries)
 	{
-		e.parse_specification(lookup_in_specification(specification.c_str(), e.guide_entry()));
+		e.parse_specification(lookup_in_specification(ranges.c_str(), e.guide_entry()));
 
 		// a value chosen earlier stays, even when the new ranges exclude it
 		if (e.is_pertinent() && e.value().empty() && e.find_in_ranges(parse_decimal(e.default_value())))
@@ -296,13 +296,13 @@ const std::string &option_resolution::lookup_string(int parameter) const
 }
 
 
-const char *option_resolution::lookup_in_specification(const char *specification, const option_guide::entry &entry)
+const char *option_resolution::lookup_in_specification(const char *ranges, const option_guide::entry &entry)
 {
 	// a letter of 0 would find the terminator and point past it
 	const int letter = entry.parameter();
-	if (!specification || letter <= 0 || letter > UCHAR_MAX)
+	if (!ranges || letter <= 0 || letter > UCHAR_MAX)
 		return nullptr;
-	const char *const found = std::strchr(specification, letter);
+	const char *const found = std::strchr(ranges, letter);
 	return found ? found + 1 : nullptr;
 }
 
@@ -325,9 +325,9 @@ const char *option_resolution::error_string(error err)
 }
 
 
-option_resolution::error option_resolution::get_default(const char *specification, int parameter, int *value)
+option_resolution::error option_resolution::get_default(const char *ranges, int parameter, int *value)
 {
-	(void)specification;
+	(void)ranges;
 	(void)parameter;
 	(void)value;
 	return error::INTERNAL;

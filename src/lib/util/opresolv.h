@@ -1,4 +1,4 @@
-// Option resolution: matches an image format's parameter specification text
+// Option resolution: matches an image format's parameter range text
 // ("C1-[512]-1024;H1/2/[4]/8") against a device's option guide, giving each
 // parameter its allowed ranges, default and current value.
 #ifndef VEXO_LIB_UTIL_OPRESOLV_H
@@ -108,7 +108,7 @@ public:
 		bool bump_lower();
 		bool bump_higher();
 
-		// text is what follows this parameter's letter in a specification,
+		// text is what follows this parameter's letter in a range text,
 		// or null when the letter does not occur.
 		void parse_specification(const char *text);
 
@@ -129,7 +129,7 @@ public:
 	explicit option_resolution(const option_guide &guide);
 	~option_resolution();
 
-	void set_specification(const std::string &specification);
+	void set_specification(const std::string &ranges);
 
 	entry *find(int parameter);
 	entry *find(const std::string &identifier);
@@ -142,9 +142,9 @@ public:
 
 	const std::vector<entry> &entries() const { return m_entries; }
 
-	static const char *lookup_in_specification(const char *specification, const option_guide::entry &entry);
+	static const char *lookup_in_specification(const char *ranges, const option_guide::entry &entry);
 	static const char *error_string(error err);
-	static error get_default(const char *specification, int parameter, int *value);
+	static error get_default(const char *ranges, int parameter, int *value);
 
 private:
 	std::vector<entry> m_entries;
