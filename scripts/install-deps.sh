@@ -12,6 +12,7 @@ packages=(
   lzma-dev liblzma-dev libexpat1-dev
   zip unzip 7zip libxml2-utils
   ffmpeg sox netpbm libpng-tools
+  gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu z80asm
 )
 
 missing=()

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <type_traits>
@@ -102,6 +103,71 @@ address_space_config::address_space_config(const char *name, endianness_t endian
 
 
 //**************************************************************************
+//  HANDLER ENTRIES
+//**************************************************************************
+
+void handler_entry_not_dispatching(const char *text)
+{
+	fatalerror("%s", text);
+}
+
+void handler_entry::dump_map(std::vector<memory_entry> &) const
+{
+	handler_entry_not_dispatching("dump_map called on non-dispatching class\n");
+}
+
+void handler_entry::enumerate_references(reflist &) const
+{
+}
+
+void handler_entry::reflist::add(const handler_entry *entry)
+{
+	++m_refcounts[entry];
+	if (m_seen.insert(entry).second)
+		m_todo.insert(entry);
+}
+
+void handler_entry::reflist::propagate()
+{
+	while (!m_todo.empty())
+	{
+		const handler_entry *const entry = *m_todo.begin();
+		m_todo.erase(m_todo.begin());
+		entry->enumerate_references(*this);
+	}
+}
+
+void handler_entry::reflist::check()
+{
+	bool failed = false;
+	for (auto const &[entry, count] : m_refcounts)
+	{
+		if (entry->get_refcount() != count)
+		{
+			std::fprintf(stderr, "Reference count error on handler \"%s\" stored %u real %u.\n", entry->name().c_str(), entry->get_refcount(), count);
+			failed = true;
+		}
+	}
+	if (failed)
+	{
+		std::fflush(stderr);
+		std::abort();
+	}
+}
+
+#define VEXO_INSTANTIATE_HANDLER_ENTRY(W, S, E) \
+	template class handler_entry_read<W, S, E>; \
+	template class handler_entry_write<W, S, E>;
+VEXO_MEMORY_SHAPES(VEXO_INSTANTIATE_HANDLER_ENTRY)
+#undef VEXO_INSTANTIATE_HANDLER_ENTRY
+
+void memory_passthrough_handler::remove()
+{
+	m_space.remove_passthrough(m_handlers);
+}
+
+
+//**************************************************************************
 //  ADDRESS SPACE BASE
 //**************************************************************************
 
@@ -124,6 +190,11 @@ address_space::address_space(memory_manager &manager, device_memory_interface &m
 
 address_space::~address_space()
 {
+	for (handler_entry *handler : { m_unmap_r, m_unmap_w, m_nop_r, m_nop_w })
+	{
+		if (handler)
+			handler->unref();
+	}
 	m_notifiers.clear();
 	m_mphs.clear();
 	m_map.reset();
@@ -900,6 +971,42 @@ public:
 	VEXO_HANDLER_INSTALLER_WIDTHS(plain)
 #undef VEXO_HANDLER_INSTALLER_WIDTHS
 #undef VEXO_HANDLER_INSTALLERS
+
+	// stand-ins until the dispatch tables land
+	void validate_reference_counts() const override { }
+	void remove_passthrough(std::unordered_set<handler_entry *> &) override { invalidate_caches(read_or_write::READWRITE); }
+	std::string get_handler_string(read_or_write, offs_t) const override { return "unmapped"; }
+	void dump_maps(std::vector<memory_entry> &read_map, std::vector<memory_entry> &write_map) const override { read_map.clear(); write_map.clear(); }
+	void accessors(data_accessors &) const override { }
+	void *get_read_ptr(offs_t) const override { return nullptr; }
+	void *get_write_ptr(offs_t) const override { return nullptr; }
+	void *create_cache() override { return nullptr; }
+	u8 read_byte(offs_t) override { return 0; }
+	u16 read_word(offs_t) override { return 0; }
+	u16 read_word(offs_t, u16) override { return 0; }
+	u16 read_word_unaligned(offs_t) override { return 0; }
+	u16 read_word_unaligned(offs_t, u16) override { return 0; }
+	u32 read_dword(offs_t) override { return 0; }
+	u32 read_dword(offs_t, u32) override { return 0; }
+	u32 read_dword_unaligned(offs_t) override { return 0; }
+	u32 read_dword_unaligned(offs_t, u32) override { return 0; }
+	u64 read_qword(offs_t) override { return 0; }
+	u64 read_qword(offs_t, u64) override { return 0; }
+	u64 read_qword_unaligned(offs_t) override { return 0; }
+	u64 read_qword_unaligned(offs_t, u64) override { return 0; }
+	void write_byte(offs_t, u8) override { }
+	void write_word(offs_t, u16) override { }
+	void write_word(offs_t, u16, u16) override { }
+	void write_word_unaligned(offs_t, u16) override { }
+	void write_word_unaligned(offs_t, u16, u16) override { }
+	void write_dword(offs_t, u32) override { }
+	void write_dword(offs_t, u32, u32) override { }
+	void write_dword_unaligned(offs_t, u32) override { }
+	void write_dword_unaligned(offs_t, u32, u32) override { }
+	void write_qword(offs_t, u64) override { }
+	void write_qword(offs_t, u64, u64) override { }
+	void write_qword_unaligned(offs_t, u64) override { }
+	void write_qword_unaligned(offs_t, u64, u64) override { }
 
 private:
 	// the bank of one side of a RAM range, and memory for it when it can have some

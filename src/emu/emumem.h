@@ -5,6 +5,7 @@
 #define VEXO_EMU_EMUMEM_H
 
 #include "addrmap.h"
+#include "emumem_rw.h"
 
 #include "coretypes.h"
 #include "delegate.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -92,7 +94,269 @@ public:
 };
 
 
-// The owner of a group of taps, so that they can be removed together.
+template <int Width, int AddrShift, endianness_t Endian> class memory_units_descriptor;
+template <int Width, int AddrShift, endianness_t Endian> class handler_entry_read_passthrough;
+template <int Width, int AddrShift, endianness_t Endian> class handler_entry_write_passthrough;
+template <int Width, int AddrShift, endianness_t Endian> class memory_access_cache;
+class handler_entry;
+
+// One row of a space's handler map.
+struct memory_entry
+{
+	offs_t start;
+	offs_t end;
+	class handler_entry *entry;
+};
+
+
+// Every memory handler: what answers an access in one address range, a node
+// of a space's read or write decoding tree. Handlers are shared and counted:
+// every holder of a pointer owns one reference.
+class handler_entry
+{
+public:
+	static constexpr u32 FLAG_DISPATCH = 1;
+	static constexpr u32 FLAG_UNITS = 2;
+	static constexpr u32 FLAG_PASSTHROUGH = 4;
+
+	// the address range over which a handler is known to serve
+	struct range
+	{
+		offs_t start;
+		offs_t end;
+
+		void set(offs_t s, offs_t e) { start = s; end = e; }
+		void intersect(offs_t s, offs_t e)
+		{
+			if (s > start)
+				start = s;
+			if (e < end)
+				end = e;
+		}
+	};
+
+	// Recounts the references reachable from a set of roots and reports every
+	// handler whose stored count differs.
+	class reflist
+	{
+	public:
+		void add(const handler_entry *entry);
+		void propagate();
+		void check();
+
+	private:
+		std::unordered_map<const handler_entry *, u32> m_refcounts;
+		std::unordered_set<const handler_entry *> m_seen;
+		std::unordered_set<const handler_entry *> m_todo;
+	};
+
+	handler_entry(address_space *space, u32 flags) : m_space(space), m_refcount(1), m_flags(flags) { }
+	handler_entry(const handler_entry &) = delete;
+	handler_entry &operator=(const handler_entry &) = delete;
+
+	void ref(int count = 1) const { m_refcount += count; }
+	void unref() const
+	{
+		if (!--m_refcount)
+			delete this;
+	}
+	u32 flags() const { return m_flags; }
+	u32 get_refcount() const { return m_refcount; }
+	address_space *space() const { return m_space; }
+	bool is_dispatch() const { return m_flags & FLAG_DISPATCH; }
+	bool is_units() const { return m_flags & FLAG_UNITS; }
+	bool is_passthrough() const { return m_flags & FLAG_PASSTHROUGH; }
+
+	virtual void dump_map(std::vector<memory_entry> &map) const;
+	virtual std::string name() const = 0;
+	virtual void enumerate_references(reflist &refs) const;
+
+protected:
+	// only unref destroys a handler
+	virtual ~handler_entry() = default;
+
+	address_space *m_space;
+	mutable u32 m_refcount;
+	u32 m_flags;
+};
+
+
+// The read side of one bus shape: every read handler of the shape derives
+// from it. Only dispatch tables answer the tree operations.
+template <int Width, int AddrShift, endianness_t Endian>
+class handler_entry_read : public handler_entry
+{
+public:
+	using uX = emu::detail::handler_entry_size_t<Width>;
+
+	// one patch of a sub-unit or passthrough population; holds no references
+	struct mapping
+	{
+		handler_entry_read *old_handler;
+		handler_entry_read *new_handler;
+		u8 unit_key;
+	};
+
+	handler_entry_read(address_space *space, u32 flags) : handler_entry(space, flags) { }
+
+	virtual uX read(offs_t offset, uX mem_mask) const = 0;
+	virtual void *get_ptr(offs_t offset) const;
+	virtual void lookup(offs_t address, offs_t &start, offs_t &end, handler_entry_read *&handler) const;
+
+	virtual void populate_nomirror(offs_t start, offs_t end, offs_t ostart, offs_t oend, handler_entry_read *handler);
+	virtual void populate_mirror(offs_t start, offs_t end, offs_t ostart, offs_t oend, offs_t mirror, handler_entry_read *handler);
+	virtual void populate_mismatched_nomirror(offs_t start, offs_t end, offs_t ostart, offs_t oend,
+			const memory_units_descriptor<Width, AddrShift, Endian> &descriptor, u8 rkey, std::vector<mapping> &mappings);
+	virtual void populate_mismatched_mirror(offs_t start, offs_t end, offs_t ostart, offs_t oend, offs_t mirror,
+			const memory_units_descriptor<Width, AddrShift, Endian> &descriptor, std::vector<mapping> &mappings);
+	virtual void populate_passthrough_nomirror(offs_t start, offs_t end, offs_t ostart, offs_t oend,
+			handler_entry_read_passthrough<Width, AddrShift, Endian> *handler, std::vector<mapping> &mappings);
+	virtual void populate_passthrough_mirror(offs_t start, offs_t end, offs_t ostart, offs_t oend, offs_t mirror,
+			handler_entry_read_passthrough<Width, AddrShift, Endian> *handler, std::vector<mapping> &mappings);
+	virtual void detach(const std::unordered_set<handler_entry *> &handlers);
+
+	// A plain population over whole bus words; the caller's reference to the
+	// handler goes with the call.
+	void populate(offs_t start, offs_t end, offs_t mirror, handler_entry_read *handler)
+	{
+		start &= ~emu::detail::memory_access_shape<Width, AddrShift, Endian, Width>::native_mask;
+		end |= emu::detail::memory_access_shape<Width, AddrShift, Endian, Width>::native_mask;
+		if (mirror)
+			populate_mirror(start, end, start, end, mirror, handler);
+		else
+			populate_nomirror(start, end, start, end, handler);
+	}
+};
+
+// The write side, the same with write in the place of read.
+template <int Width, int AddrShift, endianness_t Endian>
+class handler_entry_write : public handler_entry
+{
+public:
+	using uX = emu::detail::handler_entry_size_t<Width>;
+
+	struct mapping
+	{
+		handler_entry_write *old_handler;
+		handler_entry_write *new_handler;
+		u8 unit_key;
+	};
+
+	handler_entry_write(address_space *space, u32 flags) : handler_entry(space, flags) { }
+
+	virtual void write(offs_t offset, uX data, uX mem_mask) const = 0;
+	virtual void *get_ptr(offs_t offset) const;
+	virtual void lookup(offs_t address, offs_t &start, offs_t &end, handler_entry_write *&handler) const;
+
+	virtual void populate_nomirror(offs_t start, offs_t end, offs_t ostart, offs_t oend, handler_entry_write *handler);
+	virtual void populate_mirror(offs_t start, offs_t end, offs_t ostart, offs_t oend, offs_t mirror, handler_entry_write *handler);
+	virtual void populate_mismatched_nomirror(offs_t start, offs_t end, offs_t ostart, offs_t oend,
+			const memory_units_descriptor<Width, AddrShift, Endian> &descriptor, u8 rkey, std::vector<mapping> &mappings);
+	virtual void populate_mismatched_mirror(offs_t start, offs_t end, offs_t ostart, offs_t oend, offs_t mirror,
+			const memory_units_descriptor<Width, AddrShift, Endian> &descriptor, std::vector<mapping> &mappings);
+	virtual void populate_passthrough_nomirror(offs_t start, offs_t end, offs_t ostart, offs_t oend,
+			handler_entry_write_passthrough<Width, AddrShift, Endian> *handler, std::vector<mapping> &mappings);
+	virtual void populate_passthrough_mirror(offs_t start, offs_t end, offs_t ostart, offs_t oend, offs_t mirror,
+			handler_entry_write_passthrough<Width, AddrShift, Endian> *handler, std::vector<mapping> &mappings);
+	virtual void detach(const std::unordered_set<handler_entry *> &handlers);
+
+	void populate(offs_t start, offs_t end, offs_t mirror, handler_entry_write *handler)
+	{
+		start &= ~emu::detail::memory_access_shape<Width, AddrShift, Endian, Width>::native_mask;
+		end |= emu::detail::memory_access_shape<Width, AddrShift, Endian, Width>::native_mask;
+		if (mirror)
+			populate_mirror(start, end, start, end, mirror, handler);
+		else
+			populate_nomirror(start, end, start, end, handler);
+	}
+};
+
+// What a non-dispatching handler answers to the tree operations: these mark a
+// broken caller. Defined out of line, once per shape.
+[[noreturn]] void handler_entry_not_dispatching(const char *text);
+
+template <int Width, int AddrShift, endianness_t Endian>
+void *handler_entry_read<Width, AddrShift, Endian>::get_ptr(offs_t) const { return nullptr; }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_read<Width, AddrShift, Endian>::lookup(offs_t, offs_t &, offs_t &, handler_entry_read *&) const { handler_entry_not_dispatching("lookup called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_read<Width, AddrShift, Endian>::populate_nomirror(offs_t, offs_t, offs_t, offs_t, handler_entry_read *) { handler_entry_not_dispatching("populate called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_read<Width, AddrShift, Endian>::populate_mirror(offs_t, offs_t, offs_t, offs_t, offs_t, handler_entry_read *) { handler_entry_not_dispatching("populate called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_read<Width, AddrShift, Endian>::populate_mismatched_nomirror(offs_t, offs_t, offs_t, offs_t, const memory_units_descriptor<Width, AddrShift, Endian> &, u8, std::vector<mapping> &) { handler_entry_not_dispatching("populate_mismatched called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_read<Width, AddrShift, Endian>::populate_mismatched_mirror(offs_t, offs_t, offs_t, offs_t, offs_t, const memory_units_descriptor<Width, AddrShift, Endian> &, std::vector<mapping> &) { handler_entry_not_dispatching("populate_mismatched called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_read<Width, AddrShift, Endian>::populate_passthrough_nomirror(offs_t, offs_t, offs_t, offs_t, handler_entry_read_passthrough<Width, AddrShift, Endian> *, std::vector<mapping> &) { handler_entry_not_dispatching("populate_passthrough called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_read<Width, AddrShift, Endian>::populate_passthrough_mirror(offs_t, offs_t, offs_t, offs_t, offs_t, handler_entry_read_passthrough<Width, AddrShift, Endian> *, std::vector<mapping> &) { handler_entry_not_dispatching("populate_passthrough called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_read<Width, AddrShift, Endian>::detach(const std::unordered_set<handler_entry *> &) { handler_entry_not_dispatching("detach called on non-dispatching class\n"); }
+
+template <int Width, int AddrShift, endianness_t Endian>
+void *handler_entry_write<Width, AddrShift, Endian>::get_ptr(offs_t) const { return nullptr; }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_write<Width, AddrShift, Endian>::lookup(offs_t, offs_t &, offs_t &, handler_entry_write *&) const { handler_entry_not_dispatching("lookup called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_write<Width, AddrShift, Endian>::populate_nomirror(offs_t, offs_t, offs_t, offs_t, handler_entry_write *) { handler_entry_not_dispatching("populate called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_write<Width, AddrShift, Endian>::populate_mirror(offs_t, offs_t, offs_t, offs_t, offs_t, handler_entry_write *) { handler_entry_not_dispatching("populate called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_write<Width, AddrShift, Endian>::populate_mismatched_nomirror(offs_t, offs_t, offs_t, offs_t, const memory_units_descriptor<Width, AddrShift, Endian> &, u8, std::vector<mapping> &) { handler_entry_not_dispatching("populate_mismatched called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_write<Width, AddrShift, Endian>::populate_mismatched_mirror(offs_t, offs_t, offs_t, offs_t, offs_t, const memory_units_descriptor<Width, AddrShift, Endian> &, std::vector<mapping> &) { handler_entry_not_dispatching("populate_mismatched called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_write<Width, AddrShift, Endian>::populate_passthrough_nomirror(offs_t, offs_t, offs_t, offs_t, handler_entry_write_passthrough<Width, AddrShift, Endian> *, std::vector<mapping> &) { handler_entry_not_dispatching("populate_passthrough called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_write<Width, AddrShift, Endian>::populate_passthrough_mirror(offs_t, offs_t, offs_t, offs_t, offs_t, handler_entry_write_passthrough<Width, AddrShift, Endian> *, std::vector<mapping> &) { handler_entry_not_dispatching("populate_passthrough called on non-dispatching class\n"); }
+template <int Width, int AddrShift, endianness_t Endian>
+void handler_entry_write<Width, AddrShift, Endian>::detach(const std::unordered_set<handler_entry *> &) { handler_entry_not_dispatching("detach called on non-dispatching class\n"); }
+
+
+// Every bus shape: X(Width, AddrShift, Endian) for the twelve pairs, in both
+// byte orders. Handler templates are instantiated once, in their own files,
+// from this list; other files see them as extern.
+#define VEXO_MEMORY_SHAPES_ENDIAN(X, E) \
+	X(0, 0, E) X(0, 1, E) \
+	X(1, -1, E) X(1, 0, E) X(1, 3, E) \
+	X(2, -2, E) X(2, -1, E) X(2, 0, E) \
+	X(3, -3, E) X(3, -2, E) X(3, -1, E) X(3, 0, E)
+#define VEXO_MEMORY_SHAPES(X) \
+	VEXO_MEMORY_SHAPES_ENDIAN(X, ENDIANNESS_LITTLE) \
+	VEXO_MEMORY_SHAPES_ENDIAN(X, ENDIANNESS_BIG)
+
+#define VEXO_EXTERN_HANDLER_ENTRY(W, S, E) \
+	extern template class handler_entry_read<W, S, E>; \
+	extern template class handler_entry_write<W, S, E>;
+VEXO_MEMORY_SHAPES(VEXO_EXTERN_HANDLER_ENTRY)
+#undef VEXO_EXTERN_HANDLER_ENTRY
+
+
+// The fourteen plain accessors a CPU core calls without a virtual call on the
+// space. The qword writes split unaligned while the qword reads split aligned
+// (as the space members do), so a qword written and read back through this
+// table at an address that is not bus-aligned loses its top bits.
+struct data_accessors
+{
+	u8 (*read_byte)(address_space &space, offs_t address);
+	u16 (*read_word)(address_space &space, offs_t address);
+	u16 (*read_word_masked)(address_space &space, offs_t address, u16 mask);
+	u32 (*read_dword)(address_space &space, offs_t address);
+	u32 (*read_dword_masked)(address_space &space, offs_t address, u32 mask);
+	u64 (*read_qword)(address_space &space, offs_t address);
+	u64 (*read_qword_masked)(address_space &space, offs_t address, u64 mask);
+	void (*write_byte)(address_space &space, offs_t address, u8 data);
+	void (*write_word)(address_space &space, offs_t address, u16 data);
+	void (*write_word_masked)(address_space &space, offs_t address, u16 data, u16 mask);
+	void (*write_dword)(address_space &space, offs_t address, u32 data);
+	void (*write_dword_masked)(address_space &space, offs_t address, u32 data, u32 mask);
+	void (*write_qword)(address_space &space, offs_t address, u64 data);
+	void (*write_qword_masked)(address_space &space, offs_t address, u64 data, u64 mask);
+};
+
+// The owner of a group of taps, so that they can be removed together. The
+// tap instances enter and leave its set themselves.
 class memory_passthrough_handler
 {
 public:
@@ -101,9 +365,16 @@ public:
 	memory_passthrough_handler &operator=(const memory_passthrough_handler &) = delete;
 
 	address_space &space() const { return m_space; }
+	const std::unordered_set<handler_entry *> &handlers() const { return m_handlers; }
+	void add_handler(handler_entry *handler) { m_handlers.insert(handler); }
+	void remove_handler(handler_entry *handler) { m_handlers.erase(handler); }
+
+	// takes every tap of the group out of the space
+	void remove();
 
 private:
 	address_space &m_space;
+	std::unordered_set<handler_entry *> m_handlers;
 };
 
 template <typename T> using memory_tap_function = std::function<void (offs_t offset, T &data, T mem_mask)>;
@@ -145,6 +416,49 @@ public:
 	bool log_unmap() const { return m_log_unmap; }
 	void set_log_unmap(bool log) { m_log_unmap = log; }
 	address_map *map() const { return m_map.get(); }
+
+	// the shared default handlers of the bus shape
+	template <int Width, int AddrShift, endianness_t Endian> handler_entry_read<Width, AddrShift, Endian> *get_unmap_r() const { return static_cast<handler_entry_read<Width, AddrShift, Endian> *>(m_unmap_r); }
+	template <int Width, int AddrShift, endianness_t Endian> handler_entry_write<Width, AddrShift, Endian> *get_unmap_w() const { return static_cast<handler_entry_write<Width, AddrShift, Endian> *>(m_unmap_w); }
+	template <int Width, int AddrShift, endianness_t Endian> handler_entry_read<Width, AddrShift, Endian> *get_nop_r() const { return static_cast<handler_entry_read<Width, AddrShift, Endian> *>(m_nop_r); }
+	template <int Width, int AddrShift, endianness_t Endian> handler_entry_write<Width, AddrShift, Endian> *get_nop_w() const { return static_cast<handler_entry_write<Width, AddrShift, Endian> *>(m_nop_w); }
+
+	// inspection
+	virtual void validate_reference_counts() const = 0;
+	virtual void remove_passthrough(std::unordered_set<handler_entry *> &handlers) = 0;
+	virtual std::string get_handler_string(read_or_write readorwrite, offs_t address) const = 0;
+	virtual void dump_maps(std::vector<memory_entry> &read_map, std::vector<memory_entry> &write_map) const = 0;
+	virtual void accessors(data_accessors &accessors) const = 0;
+	virtual void *get_read_ptr(offs_t address) const = 0;
+	virtual void *get_write_ptr(offs_t address) const = 0;
+
+	// accesses: the address is folded by the global mask first
+	virtual u8 read_byte(offs_t address) = 0;
+	virtual u16 read_word(offs_t address) = 0;
+	virtual u16 read_word(offs_t address, u16 mask) = 0;
+	virtual u16 read_word_unaligned(offs_t address) = 0;
+	virtual u16 read_word_unaligned(offs_t address, u16 mask) = 0;
+	virtual u32 read_dword(offs_t address) = 0;
+	virtual u32 read_dword(offs_t address, u32 mask) = 0;
+	virtual u32 read_dword_unaligned(offs_t address) = 0;
+	virtual u32 read_dword_unaligned(offs_t address, u32 mask) = 0;
+	virtual u64 read_qword(offs_t address) = 0;
+	virtual u64 read_qword(offs_t address, u64 mask) = 0;
+	virtual u64 read_qword_unaligned(offs_t address) = 0;
+	virtual u64 read_qword_unaligned(offs_t address, u64 mask) = 0;
+	virtual void write_byte(offs_t address, u8 data) = 0;
+	virtual void write_word(offs_t address, u16 data) = 0;
+	virtual void write_word(offs_t address, u16 data, u16 mask) = 0;
+	virtual void write_word_unaligned(offs_t address, u16 data) = 0;
+	virtual void write_word_unaligned(offs_t address, u16 data, u16 mask) = 0;
+	virtual void write_dword(offs_t address, u32 data) = 0;
+	virtual void write_dword(offs_t address, u32 data, u32 mask) = 0;
+	virtual void write_dword_unaligned(offs_t address, u32 data) = 0;
+	virtual void write_dword_unaligned(offs_t address, u32 data, u32 mask) = 0;
+	virtual void write_qword(offs_t address, u64 data) = 0;
+	virtual void write_qword(offs_t address, u64 data, u64 mask) = 0;
+	virtual void write_qword_unaligned(offs_t address, u64 data) = 0;
+	virtual void write_qword_unaligned(offs_t address, u64 data, u64 mask) = 0;
 
 	// the address bits below one bus word
 	offs_t low_bits_mask() const;
@@ -202,6 +516,18 @@ public:
 #undef VEXO_DECLARE_HANDLER_INSTALLER_WIDTHS
 #undef VEXO_DECLARE_HANDLER_INSTALLERS
 
+	// the short read/write form, without mask, mirror and select
+	void install_readwrite_handler(offs_t addrstart, offs_t addrend, read32_space_offset_mask_delegate rhandler, write32_space_offset_mask_delegate whandler,
+			u64 unitmask = 0, int cswidth = 0)
+	{
+		install_readwrite_handler(addrstart, addrend, 0, 0, 0, std::move(rhandler), std::move(whandler), unitmask, cswidth);
+	}
+
+	// A new access cache on this space, to be taken by cache<>(), which
+	// checks the shape first; the caller owns it.
+	virtual void *create_cache() = 0;
+	template <int Width, int AddrShift, endianness_t Endian> memory_access_cache<Width, AddrShift, Endian> *cache();
+
 	// Range checks of the installers, named by the calling installer; each
 	// refuses an inconsistent range with a fatal error and folds mirror bits
 	// next to the range into it.
@@ -253,6 +579,14 @@ private:
 	const char *m_name;
 	u8 m_addrchars;
 	u8 m_logaddrchars;
+protected:
+	// the shared default handlers, one reference each held by the space
+	handler_entry *m_unmap_r = nullptr;
+	handler_entry *m_unmap_w = nullptr;
+	handler_entry *m_nop_r = nullptr;
+	handler_entry *m_nop_w = nullptr;
+
+private:
 	std::vector<std::unique_ptr<memory_passthrough_handler> > m_mphs;
 	std::vector<notifier_record> m_notifiers;
 	int m_notifier_id;
