@@ -7,12 +7,31 @@
 
 namespace {
 
-// Caches do not exist yet for any shape: a read through the default binding
-// is refused rather than answered with made-up data.
-template <typename T>
-T no_cache_read(const void *, offs_t address)
+template <typename Cache> u8 cache_read_byte(const void *cache, offs_t address) { return static_cast<Cache *>(const_cast<void *>(cache))->read_byte(address); }
+template <typename Cache> u16 cache_read_word(const void *cache, offs_t address) { return static_cast<Cache *>(const_cast<void *>(cache))->read_word(address); }
+template <typename Cache> u32 cache_read_dword(const void *cache, offs_t address) { return static_cast<Cache *>(const_cast<void *>(cache))->read_dword(address); }
+template <typename Cache> u64 cache_read_qword(const void *cache, offs_t address) { return static_cast<Cache *>(const_cast<void *>(cache))->read_qword(address); }
+
+// The space's cache of one shape, kept alive by owner, and the four readers over it.
+template <int Width, int AddrShift, endianness_t Endian>
+device_rom_interface::readers cache_readers(address_space &space, std::shared_ptr<void> &owner)
 {
-	fatalerror("device_rom_interface: no access cache to read address %x through", address);
+	using cache_type = memory_access_cache<Width, AddrShift, Endian>;
+	cache_type *const cache = space.cache<Width, AddrShift, Endian>();
+	owner = std::shared_ptr<cache_type>(cache);
+	return device_rom_interface::readers{
+		device_rom_interface::reader<u8>(&cache_read_byte<cache_type>, cache),
+		device_rom_interface::reader<u16>(&cache_read_word<cache_type>, cache),
+		device_rom_interface::reader<u32>(&cache_read_dword<cache_type>, cache),
+		device_rom_interface::reader<u64>(&cache_read_qword<cache_type>, cache) };
+}
+
+template <int Width, int AddrShift>
+device_rom_interface::readers cache_readers(address_space &space, endianness_t endian, std::shared_ptr<void> &owner)
+{
+	if (endian == ENDIANNESS_LITTLE)
+		return cache_readers<Width, AddrShift, ENDIANNESS_LITTLE>(space, owner);
+	return cache_readers<Width, AddrShift, ENDIANNESS_BIG>(space, owner);
 }
 
 } // anonymous namespace
@@ -42,14 +61,33 @@ offs_t device_rom_interface::rom_end() const
 
 device_rom_interface::readers device_rom_interface::rom_cache_readers(int width, int shift, endianness_t endian)
 {
-	(void)endian;
-	if ((width == 0) && (shift != 0))
-		fatalerror("%s: no access cache for an 8-bit space with address shift %d", device().tag(), shift);
-	return readers{
-		reader<u8>(&no_cache_read<u8>, nullptr),
-		reader<u16>(&no_cache_read<u16>, nullptr),
-		reader<u32>(&no_cache_read<u32>, nullptr),
-		reader<u64>(&no_cache_read<u64>, nullptr) };
+	address_space &rom = space(AS_PROGRAM);
+	// an 8-bit space asks for shift 0 whatever it has: the cache refuses another
+	switch (width)
+	{
+	case 0:
+		return cache_readers<0, 0>(rom, endian, m_cache);
+	case 1:
+		if (shift == 3)
+			return cache_readers<1, 3>(rom, endian, m_cache);
+		if (shift == 0)
+			return cache_readers<1, 0>(rom, endian, m_cache);
+		return cache_readers<1, -1>(rom, endian, m_cache);
+	case 2:
+		if (shift == 0)
+			return cache_readers<2, 0>(rom, endian, m_cache);
+		if (shift == -1)
+			return cache_readers<2, -1>(rom, endian, m_cache);
+		return cache_readers<2, -2>(rom, endian, m_cache);
+	default:
+		if (shift == 0)
+			return cache_readers<3, 0>(rom, endian, m_cache);
+		if (shift == -1)
+			return cache_readers<3, -1>(rom, endian, m_cache);
+		if (shift == -2)
+			return cache_readers<3, -2>(rom, endian, m_cache);
+		return cache_readers<3, -3>(rom, endian, m_cache);
+	}
 }
 
 void device_rom_interface::rom_unmap_read(offs_t start, offs_t end)

@@ -6,6 +6,8 @@
 
 #include "dimemory.h"
 
+#include <memory>
+
 class device_rom_interface : public device_memory_interface
 {
 public:
@@ -84,6 +86,8 @@ private:
 	memory_bank *m_bank;
 	int m_cur_bank;
 	int m_bank_count;
+	// the access cache the readers go through, of the space's shape
+	std::shared_ptr<void> m_cache;
 };
 
 #endif // VEXO_EMU_DIROM_H

@@ -74,6 +74,9 @@ template <typename Signature> struct delegate_signature<emu::device_delegate<Sig
 } // anonymous namespace
 
 
+const char *const endianness_names[2] = { "little", "big" };
+
+
 //**************************************************************************
 //  ADDRESS SPACE CONFIGURATION
 //**************************************************************************
@@ -265,6 +268,17 @@ void address_space::invalidate_caches(read_or_write mode)
 		change_notifier const callback = m_notifiers[i].callback;
 		callback(mode);
 	}
+}
+
+
+void address_space::check_cache_shape(int addrshift, int datawidth, endianness_t endian) const
+{
+	if (addrshift != addr_shift())
+		fatalerror("Requesting cache() with address shift %d while the config says %d\n", addrshift, addr_shift());
+	if (datawidth != data_width())
+		fatalerror("Requesting cache() with data width %d while the config says %d\n", datawidth, data_width());
+	if (endian != endianness())
+		fatalerror("Requesting cache() with endianness %s while the config says %s\n", endianness_names[endian & 1], endianness_names[endianness() & 1]);
 }
 
 
@@ -847,227 +861,23 @@ memory_bank &address_space::bank_find_or_allocate(const char *tag, offs_t addrst
 //  BUS SHAPES
 //**************************************************************************
 
-namespace {
+// The shape classes live in emumem_aspace.ipp, instantiated a data width and
+// byte order per file.
+namespace emu::detail {
 
-// One bus shape. Handlers and accesses are not here yet: the installers
-// check and normalise their ranges, tell the change notifiers, and RAM and
-// banks find or make their banks and memory.
 template <int Width, int AddrShift, endianness_t Endian>
-class address_space_specific : public address_space
-{
-public:
-	address_space_specific(memory_manager &manager, device_memory_interface &memory, int spacenum, int address_width)
-		: address_space(manager, memory, spacenum)
-	{
-		if ((address_width < 1) || (address_width > 32))
-			fatalerror("Unhandled address bus width %d\n", address_width);
-	}
+std::unique_ptr<address_space> make_address_space(memory_manager &manager, device_memory_interface &memory, int spacenum, int address_width);
 
-	void unmap_generic(offs_t addrstart, offs_t addrend, offs_t addrmirror, read_or_write readorwrite, bool) override
-	{
-		offs_t nstart, nend, nmask, nmirror;
-		check_optimize_mirror("unmap_generic", addrstart, addrend, addrmirror, nstart, nend, nmask, nmirror);
-		invalidate_caches(readorwrite);
-	}
+} // namespace emu::detail
 
-	void install_ram_generic(offs_t addrstart, offs_t addrend, offs_t addrmirror, read_or_write readorwrite, void *baseptr) override
-	{
-		offs_t nstart, nend, nmask, nmirror;
-		check_optimize_mirror("install_ram_generic", addrstart, addrend, addrmirror, nstart, nend, nmask, nmirror);
-		if (has_direction(readorwrite, read_or_write::READ))
-			ram_side(addrstart, addrend, addrmirror, read_or_write::READ, baseptr);
-		if (has_direction(readorwrite, read_or_write::WRITE))
-			ram_side(addrstart, addrend, addrmirror, read_or_write::WRITE, baseptr);
-		invalidate_caches(readorwrite);
-	}
-
-	void install_bank_generic(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string rtag, std::string wtag) override
-	{
-		offs_t nstart, nend, nmask, nmirror;
-		check_optimize_mirror("install_bank_generic", addrstart, addrend, addrmirror, nstart, nend, nmask, nmirror);
-		if (!rtag.empty())
-			bank_find_or_allocate(device().siblingtag(rtag).c_str(), addrstart, addrend, addrmirror, read_or_write::READ);
-		if (!wtag.empty())
-			bank_find_or_allocate(device().siblingtag(wtag).c_str(), addrstart, addrend, addrmirror, read_or_write::WRITE);
-		invalidate_sides(!rtag.empty(), !wtag.empty());
-	}
-
-	void install_bank_generic(offs_t addrstart, offs_t addrend, offs_t addrmirror, memory_bank *rbank, memory_bank *wbank) override
-	{
-		offs_t nstart, nend, nmask, nmirror;
-		check_optimize_mirror("install_bank_generic", addrstart, addrend, addrmirror, nstart, nend, nmask, nmirror);
-		invalidate_sides(rbank != nullptr, wbank != nullptr);
-	}
-
-	void install_readwrite_port(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string rtag, std::string wtag) override
-	{
-		offs_t nstart, nend, nmask, nmirror;
-		check_optimize_mirror("install_readwrite_port", addrstart, addrend, addrmirror, nstart, nend, nmask, nmirror);
-		invalidate_sides(!rtag.empty(), !wtag.empty());
-	}
-
-	void install_device_delegate(offs_t addrstart, offs_t addrend, device_t &target, address_map_constructor &map, u64 unitmask, int cswidth) override
-	{
-		check_address("install_device_delegate", addrstart, addrend);
-		address_map submap(*this, addrstart, addrend, unitmask, cswidth, device(), map);
-		submap.import_submaps(machine(), target, data_width(), endianness(), addr_shift());
-		populate_from_map(&submap);
-	}
-
-#define VEXO_TAP_INSTALLERS(Bits, Bytes) \
-	memory_passthrough_handler *install_read_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u##Bits> tap, memory_passthrough_handler *mph) override \
-	{ \
-		if constexpr ((1 << Width) == Bytes) \
-			return tap_range("install_read_tap", addrstart, addrend, addrmirror, mph, read_or_write::READ); \
-		else \
-			return address_space::install_read_tap(addrstart, addrend, addrmirror, std::move(name), std::move(tap), mph); \
-	} \
-	memory_passthrough_handler *install_write_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u##Bits> tap, memory_passthrough_handler *mph) override \
-	{ \
-		if constexpr ((1 << Width) == Bytes) \
-			return tap_range("install_write_tap", addrstart, addrend, addrmirror, mph, read_or_write::WRITE); \
-		else \
-			return address_space::install_write_tap(addrstart, addrend, addrmirror, std::move(name), std::move(tap), mph); \
-	} \
-	memory_passthrough_handler *install_readwrite_tap(offs_t addrstart, offs_t addrend, offs_t addrmirror, std::string name, memory_tap_function<u##Bits> tapr, memory_tap_function<u##Bits> tapw, memory_passthrough_handler *mph) override \
-	{ \
-		if constexpr ((1 << Width) == Bytes) \
-			return tap_range("install_readwrite_tap", addrstart, addrend, addrmirror, mph, read_or_write::READWRITE); \
-		else \
-			return address_space::install_readwrite_tap(addrstart, addrend, addrmirror, std::move(name), std::move(tapr), std::move(tapw), mph); \
-	}
-	VEXO_TAP_INSTALLERS(8, 1)
-	VEXO_TAP_INSTALLERS(16, 2)
-	VEXO_TAP_INSTALLERS(32, 4)
-	VEXO_TAP_INSTALLERS(64, 8)
-#undef VEXO_TAP_INSTALLERS
-
-#define VEXO_HANDLER_INSTALLERS(Bits, Shape) \
-	void install_read_handler(offs_t addrstart, offs_t addrend, offs_t addrmask, offs_t addrmirror, offs_t addrselect, \
-			read##Bits##_##Shape##_delegate, u64 unitmask, int cswidth) override \
-	{ \
-		handler_range("install_read_handler", Bits, addrstart, addrend, addrmask, addrmirror, addrselect, unitmask, cswidth, read_or_write::READ); \
-	} \
-	void install_write_handler(offs_t addrstart, offs_t addrend, offs_t addrmask, offs_t addrmirror, offs_t addrselect, \
-			write##Bits##_##Shape##_delegate, u64 unitmask, int cswidth) override \
-	{ \
-		handler_range("install_write_handler", Bits, addrstart, addrend, addrmask, addrmirror, addrselect, unitmask, cswidth, read_or_write::WRITE); \
-	} \
-	void install_readwrite_handler(offs_t addrstart, offs_t addrend, offs_t addrmask, offs_t addrmirror, offs_t addrselect, \
-			read##Bits##_##Shape##_delegate, write##Bits##_##Shape##_delegate, u64 unitmask, int cswidth) override \
-	{ \
-		handler_range("install_readwrite_handler", Bits, addrstart, addrend, addrmask, addrmirror, addrselect, unitmask, cswidth, read_or_write::READWRITE); \
-	}
-#define VEXO_HANDLER_INSTALLER_WIDTHS(Shape) \
-	VEXO_HANDLER_INSTALLERS(8, Shape) \
-	VEXO_HANDLER_INSTALLERS(16, Shape) \
-	VEXO_HANDLER_INSTALLERS(32, Shape) \
-	VEXO_HANDLER_INSTALLERS(64, Shape)
-	VEXO_HANDLER_INSTALLER_WIDTHS(space_offset_mask)
-	VEXO_HANDLER_INSTALLER_WIDTHS(space_offset)
-	VEXO_HANDLER_INSTALLER_WIDTHS(offset_mask)
-	VEXO_HANDLER_INSTALLER_WIDTHS(offset)
-	VEXO_HANDLER_INSTALLER_WIDTHS(space)
-	VEXO_HANDLER_INSTALLER_WIDTHS(plain)
-#undef VEXO_HANDLER_INSTALLER_WIDTHS
-#undef VEXO_HANDLER_INSTALLERS
-
-	// stand-ins until the dispatch tables land
-	void validate_reference_counts() const override { }
-	void remove_passthrough(std::unordered_set<handler_entry *> &) override { invalidate_caches(read_or_write::READWRITE); }
-	std::string get_handler_string(read_or_write, offs_t) const override { return "unmapped"; }
-	void dump_maps(std::vector<memory_entry> &read_map, std::vector<memory_entry> &write_map) const override { read_map.clear(); write_map.clear(); }
-	void accessors(data_accessors &) const override { }
-	void *get_read_ptr(offs_t) const override { return nullptr; }
-	void *get_write_ptr(offs_t) const override { return nullptr; }
-	void *create_cache() override { return nullptr; }
-	u8 read_byte(offs_t) override { return 0; }
-	u16 read_word(offs_t) override { return 0; }
-	u16 read_word(offs_t, u16) override { return 0; }
-	u16 read_word_unaligned(offs_t) override { return 0; }
-	u16 read_word_unaligned(offs_t, u16) override { return 0; }
-	u32 read_dword(offs_t) override { return 0; }
-	u32 read_dword(offs_t, u32) override { return 0; }
-	u32 read_dword_unaligned(offs_t) override { return 0; }
-	u32 read_dword_unaligned(offs_t, u32) override { return 0; }
-	u64 read_qword(offs_t) override { return 0; }
-	u64 read_qword(offs_t, u64) override { return 0; }
-	u64 read_qword_unaligned(offs_t) override { return 0; }
-	u64 read_qword_unaligned(offs_t, u64) override { return 0; }
-	void write_byte(offs_t, u8) override { }
-	void write_word(offs_t, u16) override { }
-	void write_word(offs_t, u16, u16) override { }
-	void write_word_unaligned(offs_t, u16) override { }
-	void write_word_unaligned(offs_t, u16, u16) override { }
-	void write_dword(offs_t, u32) override { }
-	void write_dword(offs_t, u32, u32) override { }
-	void write_dword_unaligned(offs_t, u32) override { }
-	void write_dword_unaligned(offs_t, u32, u32) override { }
-	void write_qword(offs_t, u64) override { }
-	void write_qword(offs_t, u64, u64) override { }
-	void write_qword_unaligned(offs_t, u64) override { }
-	void write_qword_unaligned(offs_t, u64, u64) override { }
-
-private:
-	// the bank of one side of a RAM range, and memory for it when it can have some
-	void ram_side(offs_t addrstart, offs_t addrend, offs_t addrmirror, read_or_write side, void *baseptr)
-	{
-		memory_bank &bank = bank_find_or_allocate(nullptr, addrstart, addrend, addrmirror, side);
-		if (baseptr)
-			bank.set_base(baseptr);
-		if (!bank.base())
-		{
-			if (void *const backing = find_backing_memory(addrstart, addrend))
-				bank.set_base(backing);
-		}
-		if (!bank.base() && manager().initialized())
-		{
-			if (machine().phase() > machine_phase::INIT)
-				fatalerror("Attempted to call install_ram_generic() after initialization time without a baseptr!\n");
-			auto block = std::make_unique<memory_block>(*this, addrstart, addrend);
-			bank.set_base(block->data());
-			manager_blocks().push_back(std::move(block));
-		}
-	}
-
-	void invalidate_sides(bool read, bool write)
-	{
-		if (read && write)
-			invalidate_caches(read_or_write::READWRITE);
-		else if (read)
-			invalidate_caches(read_or_write::READ);
-		else if (write)
-			invalidate_caches(read_or_write::WRITE);
-	}
-
-	memory_passthrough_handler *tap_range(const char *function, offs_t addrstart, offs_t addrend, offs_t addrmirror, memory_passthrough_handler *mph, read_or_write readorwrite)
-	{
-		offs_t nstart, nend, nmask, nmirror;
-		check_optimize_mirror(function, addrstart, addrend, addrmirror, nstart, nend, nmask, nmirror);
-		if (!mph)
-			mph = new_passthrough();
-		invalidate_caches(readorwrite);
-		return mph;
-	}
-
-	void handler_range(const char *function, int width, offs_t addrstart, offs_t addrend, offs_t addrmask, offs_t addrmirror, offs_t addrselect,
-			u64 unitmask, int cswidth, read_or_write readorwrite)
-	{
-		offs_t nstart, nend, nmask, nmirror;
-		u64 nunitmask;
-		int ncswidth;
-		check_optimize_all(function, width, addrstart, addrend, addrmask, addrmirror, addrselect, unitmask, cswidth,
-				nstart, nend, nmask, nmirror, nunitmask, ncswidth);
-		invalidate_caches(readorwrite);
-	}
-};
+namespace {
 
 template <int Width, int AddrShift>
 std::unique_ptr<address_space> make_space(memory_manager &manager, device_memory_interface &memory, int spacenum, const address_space_config &config)
 {
 	if (config.endianness() == ENDIANNESS_LITTLE)
-		return std::make_unique<address_space_specific<Width, AddrShift, ENDIANNESS_LITTLE> >(manager, memory, spacenum, config.addr_width());
-	return std::make_unique<address_space_specific<Width, AddrShift, ENDIANNESS_BIG> >(manager, memory, spacenum, config.addr_width());
+		return emu::detail::make_address_space<Width, AddrShift, ENDIANNESS_LITTLE>(manager, memory, spacenum, config.addr_width());
+	return emu::detail::make_address_space<Width, AddrShift, ENDIANNESS_BIG>(manager, memory, spacenum, config.addr_width());
 }
 
 } // anonymous namespace

@@ -527,6 +527,8 @@ public:
 	// checks the shape first; the caller owns it.
 	virtual void *create_cache() = 0;
 	template <int Width, int AddrShift, endianness_t Endian> memory_access_cache<Width, AddrShift, Endian> *cache();
+	// refuses a cache shape other than the configuration's
+	void check_cache_shape(int addrshift, int datawidth, endianness_t endian) const;
 
 	// Range checks of the installers, named by the calling installer; each
 	// refuses an inconsistent range with a fatal error and folds mirror bits
@@ -593,6 +595,160 @@ private:
 	u32 m_in_notification;
 	memory_manager &m_manager;
 };
+
+
+// The names of the byte orders, for messages.
+extern const char *const endianness_names[2];
+
+
+// Remembers, for reads and for writes separately, the leaf handler of the last
+// access and the whole address range it serves, and sends the accesses that
+// fall inside that window straight to it. Any change of the space's handlers
+// empties the windows, so a remembered handler is never used after a change;
+// the cache holds no reference on it. It must not outlive its space.
+template <int Width, int AddrShift, endianness_t Endian>
+class memory_access_cache
+{
+public:
+	using uX = emu::detail::handler_entry_size_t<Width>;
+	using read_handler = handler_entry_read<Width, AddrShift, Endian>;
+	using write_handler = handler_entry_write<Width, AddrShift, Endian>;
+
+	memory_access_cache(address_space &space, read_handler *root_read, write_handler *root_write)
+		: m_space(space)
+		, m_notifier_id(0)
+		, m_global_mask(space.addrmask())
+		, m_root_read(root_read)
+		, m_root_write(root_write)
+	{
+		m_notifier_id = space.add_change_notifier([this] (read_or_write mode)
+		{
+			if (has_direction(mode, read_or_write::READ))
+				invalidate_read();
+			if (has_direction(mode, read_or_write::WRITE))
+				invalidate_write();
+		});
+	}
+	memory_access_cache(const memory_access_cache &) = delete;
+	memory_access_cache &operator=(const memory_access_cache &) = delete;
+	~memory_access_cache() { m_space.remove_change_notifier(m_notifier_id); }
+
+	address_space &space() const { return m_space; }
+	// how often each window was refilled from the tree, for tests and profiling
+	u64 read_lookups() const { return m_read_lookups; }
+	u64 write_lookups() const { return m_write_lookups; }
+
+	void check_address_r(offs_t address)
+	{
+		if ((address < m_read_start) || (address > m_read_end))
+		{
+			m_root_read->lookup(address, m_read_start, m_read_end, m_read_handler);
+			++m_read_lookups;
+		}
+	}
+	void check_address_w(offs_t address)
+	{
+		if ((address < m_write_start) || (address > m_write_end))
+		{
+			m_root_write->lookup(address, m_write_start, m_write_end, m_write_handler);
+			++m_write_lookups;
+		}
+	}
+
+	// these three take the address as given, without the global mask
+	void *read_ptr(offs_t address)
+	{
+		check_address_r(address);
+		return m_read_handler->get_ptr(address);
+	}
+	uX read_native(offs_t address, uX mask = ~uX(0))
+	{
+		check_address_r(address);
+		return m_read_handler->read(address, mask);
+	}
+	void write_native(offs_t address, uX data, uX mask = ~uX(0))
+	{
+		check_address_w(address);
+		m_write_handler->write(address, data, mask);
+	}
+
+	u8 read_byte(offs_t address) { return read<0, true>(address, 0xff); }
+	u16 read_word(offs_t address) { return read<1, true>(address, 0xffff); }
+	u16 read_word(offs_t address, u16 mask) { return read<1, true>(address, mask); }
+	u16 read_word_unaligned(offs_t address) { return read<1, false>(address, 0xffff); }
+	u16 read_word_unaligned(offs_t address, u16 mask) { return read<1, false>(address, mask); }
+	u32 read_dword(offs_t address) { return read<2, true>(address, 0xffffffff); }
+	u32 read_dword(offs_t address, u32 mask) { return read<2, true>(address, mask); }
+	u32 read_dword_unaligned(offs_t address) { return read<2, false>(address, 0xffffffff); }
+	u32 read_dword_unaligned(offs_t address, u32 mask) { return read<2, false>(address, mask); }
+	u64 read_qword(offs_t address) { return read<3, true>(address, ~u64(0)); }
+	u64 read_qword(offs_t address, u64 mask) { return read<3, true>(address, mask); }
+	u64 read_qword_unaligned(offs_t address) { return read<3, false>(address, ~u64(0)); }
+	u64 read_qword_unaligned(offs_t address, u64 mask) { return read<3, false>(address, mask); }
+
+	void write_byte(offs_t address, u8 data) { write<0, true>(address, data, 0xff); }
+	void write_word(offs_t address, u16 data) { write<1, true>(address, data, 0xffff); }
+	void write_word(offs_t address, u16 data, u16 mask) { write<1, true>(address, data, mask); }
+	void write_word_unaligned(offs_t address, u16 data) { write<1, false>(address, data, 0xffff); }
+	void write_word_unaligned(offs_t address, u16 data, u16 mask) { write<1, false>(address, data, mask); }
+	void write_dword(offs_t address, u32 data) { write<2, true>(address, data, 0xffffffff); }
+	void write_dword(offs_t address, u32 data, u32 mask) { write<2, true>(address, data, mask); }
+	void write_dword_unaligned(offs_t address, u32 data) { write<2, false>(address, data, 0xffffffff); }
+	void write_dword_unaligned(offs_t address, u32 data, u32 mask) { write<2, false>(address, data, mask); }
+	void write_qword(offs_t address, u64 data) { write<3, true>(address, data, ~u64(0)); }
+	void write_qword(offs_t address, u64 data, u64 mask) { write<3, true>(address, data, mask); }
+	void write_qword_unaligned(offs_t address, u64 data) { write<3, false>(address, data, ~u64(0)); }
+	void write_qword_unaligned(offs_t address, u64 data, u64 mask) { write<3, false>(address, data, mask); }
+
+private:
+	template <int TargetWidth, bool Aligned>
+	emu::detail::handler_entry_size_t<TargetWidth> read(offs_t address, emu::detail::handler_entry_size_t<TargetWidth> mask)
+	{
+		return memory_read_generic<Width, AddrShift, Endian, TargetWidth, Aligned>(
+				[this] (offs_t offset, uX m) -> uX { return read_native(offset, m); }, address & m_global_mask, mask);
+	}
+
+	template <int TargetWidth, bool Aligned>
+	void write(offs_t address, emu::detail::handler_entry_size_t<TargetWidth> data, emu::detail::handler_entry_size_t<TargetWidth> mask)
+	{
+		memory_write_generic<Width, AddrShift, Endian, TargetWidth, Aligned>(
+				[this] (offs_t offset, uX d, uX m) { write_native(offset, d, m); }, address & m_global_mask, data, mask);
+	}
+
+	void invalidate_read()
+	{
+		m_read_start = 1;
+		m_read_end = 0;
+		m_read_handler = nullptr;
+	}
+	void invalidate_write()
+	{
+		m_write_start = 1;
+		m_write_end = 0;
+		m_write_handler = nullptr;
+	}
+
+	address_space &m_space;
+	int m_notifier_id;
+	offs_t m_global_mask;
+	offs_t m_read_start = 1;
+	offs_t m_read_end = 0;
+	offs_t m_write_start = 1;
+	offs_t m_write_end = 0;
+	read_handler *m_read_handler = nullptr;
+	write_handler *m_write_handler = nullptr;
+	read_handler *m_root_read;
+	write_handler *m_root_write;
+	u64 m_read_lookups = 0;
+	u64 m_write_lookups = 0;
+};
+
+template <int Width, int AddrShift, endianness_t Endian>
+memory_access_cache<Width, AddrShift, Endian> *address_space::cache()
+{
+	check_cache_shape(AddrShift, 8 << Width, Endian);
+	return static_cast<memory_access_cache<Width, AddrShift, Endian> *>(create_cache());
+}
 
 
 // Backing storage for an address range of one space. Memory outside every

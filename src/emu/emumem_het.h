@@ -69,6 +69,9 @@ public:
 	std::string name() const override;
 	handler_entry_read_tap *instantiate(handler_entry_read<Width, AddrShift, Endian> *next) const override;
 
+protected:
+	~handler_entry_read_tap() override = default;
+
 private:
 	std::string m_name;
 	tap_function m_tap;
@@ -88,9 +91,20 @@ public:
 	std::string name() const override;
 	handler_entry_write_tap *instantiate(handler_entry_write<Width, AddrShift, Endian> *next) const override;
 
+protected:
+	~handler_entry_write_tap() override = default;
+
 private:
 	std::string m_name;
 	tap_function m_tap;
 };
+
+#define VEXO_EXTERN_HANDLER_ENTRY_TAP(W, S, E) \
+	extern template class handler_entry_read_passthrough<W, S, E>; \
+	extern template class handler_entry_write_passthrough<W, S, E>; \
+	extern template class handler_entry_read_tap<W, S, E>; \
+	extern template class handler_entry_write_tap<W, S, E>;
+VEXO_MEMORY_SHAPES(VEXO_EXTERN_HANDLER_ENTRY_TAP)
+#undef VEXO_EXTERN_HANDLER_ENTRY_TAP
 
 #endif // VEXO_EMU_EMUMEM_HET_H

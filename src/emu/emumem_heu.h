@@ -83,4 +83,10 @@ private:
 	u8 m_subunit_count;
 };
 
+#define VEXO_EXTERN_UNITS_HANDLERS(W, S, E) \
+	extern template class handler_entry_read_units<W, S, E>; \
+	extern template class handler_entry_write_units<W, S, E>;
+VEXO_MEMORY_SHAPES(VEXO_EXTERN_UNITS_HANDLERS)
+#undef VEXO_EXTERN_UNITS_HANDLERS
+
 #endif // VEXO_EMU_EMUMEM_HEU_H

@@ -38,6 +38,11 @@ public:
 	void set_subunit_handler(handler_entry *handler) { m_subunit_handler = handler; }
 	handler_entry *get_subunit_handler() const { return m_subunit_handler; }
 
+	// The number of (8 << access_width)-bit lanes of a bus word that unitmask
+	// touches. A descriptor takes 1, 2, 4 or 8 of them; the installer refuses
+	// any other count before building one.
+	static int active_lanes(uX unitmask, u8 access_width);
+
 private:
 	void generate(u8 ukey, uX umask, uX unitmask, int cswidth, s8 address_shift, int active_lanes);
 
@@ -51,5 +56,9 @@ private:
 	u8 m_subunit_width;
 	u8 m_subunit_endian;
 };
+
+#define VEXO_EXTERN_UNITS_DESCRIPTOR(W, S, E) extern template class memory_units_descriptor<W, S, E>;
+VEXO_MEMORY_SHAPES(VEXO_EXTERN_UNITS_DESCRIPTOR)
+#undef VEXO_EXTERN_UNITS_DESCRIPTOR
 
 #endif // VEXO_EMU_EMUMEM_MUD_H

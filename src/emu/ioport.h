@@ -25,8 +25,9 @@ public:
 	device_t &device() const { return m_device; }
 	const char *tag() const { return m_tag.c_str(); }
 
-	// the port's current value
-	ioport_value read() const { return m_live; }
+	// the port's current value; a fatal error until the machine's input
+	// system is ready to be read
+	ioport_value read() const;
 	void set_live_value(ioport_value value) { m_live = value; }
 
 	// the output value: the bits in mask take the value's, the others stay
@@ -67,9 +68,14 @@ public:
 		return (found != m_portlist.end()) ? found->second.get() : nullptr;
 	}
 
+	// ports may be read once the machine has started its devices
+	bool safe_to_read() const { return m_safe_to_read; }
+	void set_safe_to_read(bool safe) { m_safe_to_read = safe; }
+
 private:
 	running_machine &m_machine;
 	ioport_list m_portlist;
+	bool m_safe_to_read = false;
 };
 
 #endif // VEXO_EMU_IOPORT_H

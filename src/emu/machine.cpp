@@ -123,6 +123,8 @@ void running_machine::start()
 	for (device_t &device : device_iterator(root_device()))
 		device.resolve_post_map();
 	start_all_devices();
+	// the ports are all there now; device start is still init time
+	m_ioport->set_safe_to_read(true);
 }
 
 void running_machine::start_all_devices()

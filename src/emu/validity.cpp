@@ -32,9 +32,17 @@ void validity_checker::end_run()
 
 void validity_checker::validate_devices(device_t &root)
 {
+	// cleared on the way out, a throwing check included: the devices may not outlive the pass
+	struct current_device_reset
+	{
+		const device_t *&current;
+		~current_device_reset() { current = nullptr; }
+	} const reset{ m_current_device };
+
 	m_share_map.clear();
 	for (device_t &device : device_iterator(root))
 	{
+		m_current_device = &device;
 		device.findit(true);
 		device.validity_check(*this);
 	}
@@ -87,21 +95,37 @@ u32 validity_checker::region_length(const std::string &tag) const
 	return (found != m_region_map.end()) ? found->second : 0;
 }
 
+// The root device is the system itself and needs no name of its own.
+std::string validity_checker::output_prefix() const
+{
+	if (!m_current_device || !m_current_device->owner())
+		return std::string();
+	const char *tag = m_current_device->tag();
+	if (*tag == ':')
+		++tag;
+	return util::string_format("%s device '%s': ", m_current_device->name(), tag);
+}
+
 void validity_checker::output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args)
 {
 	switch (channel)
 	{
 	case OSD_OUTPUT_CHANNEL_ERROR:
 		++m_errors;
+		m_report += output_prefix();
 		m_report += util::string_format(args);
 		break;
 	case OSD_OUTPUT_CHANNEL_WARNING:
 		++m_warnings;
+		m_report += output_prefix();
 		m_report += util::string_format(args);
 		break;
 	case OSD_OUTPUT_CHANNEL_VERBOSE:
 		if (m_print_verbose)
+		{
+			m_report += output_prefix();
 			m_report += util::string_format(args);
+		}
 		else
 			pass_down(channel, args);
 		break;

@@ -23,7 +23,8 @@ public:
 	void begin_run();
 	void end_run();
 
-	// every device's own checks and its finders' validation, in tree order
+	// every device's own checks and its finders' validation, in tree order;
+	// what a device's checks print is kept behind a prefix naming the device
 	void validate_devices(device_t &root);
 
 	int errors() const { return m_errors; }
@@ -45,11 +46,14 @@ public:
 	void output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args) override;
 
 private:
+	std::string output_prefix() const;
+
 	int m_errors = 0;
 	int m_warnings = 0;
 	bool m_print_verbose = false;
 	bool m_pushed = false;
 	std::string m_report;
+	const device_t *m_current_device = nullptr;
 	std::map<std::string, u32> m_region_map;
 	std::map<std::string, u64> m_share_map;
 };

@@ -131,7 +131,7 @@ void expect_reports(const report_case *begin, const report_case *end)
 		SCOPED_TRACE(c->what);
 		mini_machine m = bus_machine(c->shape, c->map);
 		emu_test::validation_result const result = emu_test::validate(m.config());
-		EXPECT_EQ(c->report, result.report);
+		EXPECT_EQ(emu_test::prefix_lines("Address Map Validity Test Bus device 'mem': ", c->report), result.report);
 		EXPECT_EQ(0, result.warnings);
 		EXPECT_EQ(int(std::count(result.report.begin(), result.report.end(), '\n')), result.errors);
 	}
@@ -274,7 +274,7 @@ TEST(AddressMapValidity, RomEntriesTakeTheirDeviceRegion)
 			cpu.program = address_space_config("program", c.shape.endian, u8(c.shape.width), u8(c.shape.addr_width), s8(c.shape.shift));
 			cpu.set_addrmap(AS_PROGRAM, map_of([&c] (address_map &map) { map(c.start, c.end).rom(); }));
 		});
-		EXPECT_EQ(c.report, emu_test::validate(m.config()).report);
+		EXPECT_EQ(emu_test::prefix_lines("Address Map Validity Test Bus device 'board:cpu': ", c.report), emu_test::validate(m.config()).report);
 
 		// the check fills in the region it used
 		auto &cpu = m.device<addrmapval_bus_device>("board:cpu");
@@ -377,9 +377,9 @@ TEST(AddressMapValidity, ShareAcrossTwoDevices)
 				cpu.set_addrmap(AS_PROGRAM, map_of([end] (address_map &map) { map(0x0, end).ram().share("shared"); }));
 			}
 		});
-		EXPECT_EQ(c.report, emu_test::validate(m.config()).report) << std::hex << c.first_end << " " << c.second_end;
+		EXPECT_EQ(emu_test::prefix_lines("Address Map Validity Test Bus device 'cpu2': ", c.report), emu_test::validate(m.config()).report) << std::hex << c.first_end << " " << c.second_end;
 		// each pass starts afresh
-		EXPECT_EQ(c.report, emu_test::validate(m.config()).report);
+		EXPECT_EQ(emu_test::prefix_lines("Address Map Validity Test Bus device 'cpu2': ", c.report), emu_test::validate(m.config()).report);
 	}
 }
 

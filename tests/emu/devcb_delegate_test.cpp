@@ -93,8 +93,8 @@ TEST(DevcbDelegate, MissingTag)
 	});
 	emu_test::validation_result const result = emu_test::validate(mini.config());
 	EXPECT_EQ(2, result.errors);
-	EXPECT_EQ("Read callback bound to non-existent object tag :target:sub (target_device::r_const)\n"
-			"Write callback bound to non-existent object tag :nothere (target_device::w_a)\n", result.report);
+	EXPECT_EQ("Callback Owner device 'owner': Read callback bound to non-existent object tag :target:sub (target_device::r_const)\n"
+			"Callback Owner device 'owner': Write callback bound to non-existent object tag :nothere (target_device::w_a)\n", result.report);
 	mini.start();
 	owner_device &owner = mini.device<owner_device>(":owner");
 	try

@@ -313,7 +313,7 @@ TEST(DevcbSpace, DefaultSpaceChoiceAndItsValidation)
 			binder.set("target", FUNC(target_device::w_sodm<u8>));
 		});
 		emu_test::validation_result const result = r.validate();
-		EXPECT_EQ(rw.report, result.report);
+		EXPECT_EQ(emu_test::prefix_lines("Callback Owner device 'owner': ", rw.report), result.report);
 		EXPECT_EQ(*rw.report ? 1 : 0, result.errors);
 
 		r.start();
@@ -405,7 +405,7 @@ TEST(DevcbValidity, OverlappingReadMasks)
 		rig r(rw.bind);
 		emu_test::validation_result const result = r.validate();
 		EXPECT_EQ(rw.errors, result.errors);
-		EXPECT_EQ(rw.report, result.report);
+		EXPECT_EQ(emu_test::prefix_lines("Callback Owner device 'owner': ", rw.report), result.report);
 	}
 }
 
@@ -920,7 +920,7 @@ TEST(DevcbInputline, BadTargetsAtValidationAndResolution)
 		rig r(rw.bind);
 		emu_test::validation_result const result = r.validate();
 		EXPECT_EQ(1, result.errors);
-		EXPECT_EQ(rw.text, result.report);
+		EXPECT_EQ(emu_test::prefix_lines("Callback Owner device 'owner': ", rw.text), result.report);
 		r.start();
 		try
 		{

@@ -283,6 +283,8 @@ TEST(DeviceFinders, BanksAndPorts)
 	EXPECT_TRUE(find(device.opt_bank, false).result);
 	EXPECT_EQ(bank, device.opt_bank.target());
 	EXPECT_TRUE(find(device.opt_port, false).result);
+	// the machine is not started here: let its ports be read as after start
+	m.machine().ioport().set_safe_to_read(true);
 	EXPECT_EQ(0x12U, device.opt_port.read_safe(0xFF));
 }
 

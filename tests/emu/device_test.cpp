@@ -467,7 +467,7 @@ TEST(DeviceTree, ValidityOrderAndMalformedFinderTags)
 	capture.clear();
 	emu_test::validation_result const result = emu_test::validate(m.config());
 	EXPECT_EQ(1, result.errors);
-	EXPECT_EQ("Malformed finder tag: ^:x\n", result.report);
+	EXPECT_EQ("Test Mix-in Device device 'dev': Malformed finder tag: ^:x\n", result.report);
 }
 
 TEST(DeviceTree, Walks)

@@ -802,6 +802,6 @@ TEST(ExecValidity, Texts)
 		});
 		emu_test::validation_result const result = emu_test::validate(m.config());
 		EXPECT_EQ(c.errors, result.errors);
-		EXPECT_EQ(c.report, result.report);
+		EXPECT_EQ(emu_test::prefix_lines("Toy CPU device 'cpu': ", c.report), result.report);
 	}
 }

@@ -425,7 +425,7 @@ TEST(DeviceGfx, PaletteIsNeededUnlessDisabled)
 		SCOPED_TRACE(testing::Message() << "palette " << (c.setup.palette ? c.setup.palette : "(none)") << ", disabled " << c.setup.disable_palette);
 		auto m = gfx_machine(c.setup);
 		emu_test::validation_result const result = emu_test::validate(m->config());
-		EXPECT_EQ(c.report, result.report);
+		EXPECT_EQ(emu_test::prefix_lines("Test Graphics Device device 'gfxdev': ", c.report), result.report);
 
 		EXPECT_EQ(c.fatal, fatal_text([&m] { m->start(); }));
 		auto &dev = m->device<gfx_test_device>("gfxdev");
@@ -508,7 +508,7 @@ TEST(DeviceGfx, ValidityReportsEachFaultOfTheTable)
 		auto m = gfx_machine({ table.data() });
 		emu_test::validation_result const result = validate_with_regions(m->config(),
 				{ { ":gfx1", 2048 }, { ":empty", 0 }, { ":gfxdev:local", 2048 }, { ":small", 16 } });
-		EXPECT_EQ(c.report, result.report);
+		EXPECT_EQ(emu_test::prefix_lines("Test Graphics Device device 'gfxdev': ", c.report), result.report);
 		EXPECT_EQ(0, result.warnings);
 	}
 
@@ -516,7 +516,7 @@ TEST(DeviceGfx, ValidityReportsEachFaultOfTheTable)
 	std::vector<gfx_decode_entry> full(32, gfx_decode_entry{ nullptr, 0, &exact, 0, 1, 0 });
 	full[31].layout = &tall;
 	auto m = gfx_machine({ full.data() });
-	EXPECT_EQ("gfx[31] height > 32 but missing extended yoffset info\n", validate_with_regions(m->config(), {}).report);
+	EXPECT_EQ("Test Graphics Device device 'gfxdev': gfx[31] height > 32 but missing extended yoffset info\n", validate_with_regions(m->config(), {}).report);
 	m->start();
 	EXPECT_NE(nullptr, m->device<gfx_test_device>("gfxdev").gfx(31));
 }

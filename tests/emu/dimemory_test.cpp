@@ -293,7 +293,7 @@ TEST(DeviceMemoryInterface, MapForNonexistentSpaceWarnsOnce)
 	emu_test::validation_result const result = emu_test::validate(m.config());
 	EXPECT_EQ(0, result.errors);
 	EXPECT_EQ(1, result.warnings);
-	EXPECT_EQ("Map configured for nonexistent memory space 5\n", result.report);
+	EXPECT_EQ("Test Memory Interface Device device 'mem': Map configured for nonexistent memory space 5\n", result.report);
 
 	// the maps of the configured spaces are checked; the orphan map never runs
 	EXPECT_EQ((std::vector<int>{ AS_PROGRAM, AS_OPCODES }), checked_spaces(":mem"));
@@ -339,7 +339,7 @@ TEST(DeviceMemoryInterface, ValidityOfWidthAndShift)
 
 		address_map::clear_validity_records();
 		emu_test::validation_result const result = emu_test::validate(m.config());
-		EXPECT_EQ(c.report, result.report);
+		EXPECT_EQ(emu_test::prefix_lines("Test Memory Interface Device device 'mem': ", c.report), result.report);
 		EXPECT_EQ(0, result.warnings);
 		// the map is checked whatever the configuration's faults
 		EXPECT_EQ(std::vector<int>{ AS_IO }, checked_spaces(":mem"));
@@ -360,9 +360,9 @@ TEST(DeviceMemoryInterface, ReportsEveryFaultySpace)
 	emu_test::validation_result const result = emu_test::validate(m.config());
 	EXPECT_EQ(2, result.errors);
 	EXPECT_EQ(1, result.warnings);
-	EXPECT_EQ("Invalid data width 12 specified for address space 0\n"
-			"Invalid shift -1 specified for address space 1\n"
-			"Map configured for nonexistent memory space 2\n", result.report);
+	EXPECT_EQ("Test Memory Interface Device device 'mem': Invalid data width 12 specified for address space 0\n"
+			"Test Memory Interface Device device 'mem': Invalid shift -1 specified for address space 1\n"
+			"Test Memory Interface Device device 'mem': Map configured for nonexistent memory space 2\n", result.report);
 	EXPECT_EQ((std::vector<int>{ AS_PROGRAM, AS_DATA }), checked_spaces(":mem"));
 }
 

@@ -466,7 +466,7 @@ TEST(DevicePalette, NoEntriesIsAValidityError)
 	{
 		auto m = palette_machine({ entries, 0, false, false });
 		emu_test::validation_result const result = emu_test::validate(m->config());
-		EXPECT_EQ(entries ? "" : "Palette has no entries specified\n", result.report) << entries;
+		EXPECT_EQ(entries ? "" : "Test Palette device 'palette': Palette has no entries specified\n", result.report) << entries;
 		EXPECT_EQ(entries ? 0 : 1, result.errors);
 	}
 }

@@ -397,8 +397,13 @@ TEST(RomInterfaceRealSpace, BanksAndMirrorsOnABuiltSpace)
 			EXPECT_EQ(-1, device.rom_bank());
 		}
 		EXPECT_EQ((bytes == 0) ? 1U : (bytes == 0x100000) ? 1U : 0U, machine.log().size()) << bytes;
-		// no access cache yet: a read is refused, never made up
-		EXPECT_THROW(device.read_byte(0), emu_fatalerror);
+		// the readers go through the space's access cache onto the ROM as mapped
+		memory_region *const region = machine.machine().memory().region_find(":rom");
+		u32 const offset = (bytes > 0x40000) ? 0x41234 : 0x1234;
+		if (region)
+			region->base()[offset] = 0xa5;
+		EXPECT_EQ(region ? 0xa5 : 0, device.read_byte(0x1234)) << bytes;
+		EXPECT_EQ(region ? 0xa5 : 0, device.read_byte(0x1234 | 0x40000)) << bytes;
 	}
 }
 

@@ -218,7 +218,7 @@ TEST(DeviceVideoInterface, TwoScreensUnconfigured)
 	// the first screen is taken all the same, so the device does not also lack one
 	emu_test::validation_result const valid = emu_test::validate(m.config());
 	EXPECT_EQ(1, valid.errors);
-	EXPECT_EQ("No screen specified for device ':vdev', but multiple screens found\n", valid.report);
+	EXPECT_EQ("Test Video Device device 'vdev': No screen specified for device ':vdev', but multiple screens found\n", valid.report);
 
 	start_result const result = start(m);
 	EXPECT_EQ("No screen specified for device ':vdev', but multiple screens found", result.fatal);
@@ -281,19 +281,20 @@ TEST(DeviceVideoInterface, MissingScreens)
 	static const missing_case cases[] = {
 		{ "no screen, optional", TEST_VIDEO_OPTIONAL, false, false, nullptr, "", "" },
 		{ "no screen, required", TEST_VIDEO, false, false, nullptr,
-				"Device ':vdev' requires a screen\n", "Device ':vdev' requires a screen" },
+				"Test Video Device device 'vdev': Device ':vdev' requires a screen\n", "Device ':vdev' requires a screen" },
 		{ "nullptr, optional", TEST_VIDEO_OPTIONAL, true, true, nullptr, "", "" },
 		{ "nullptr, required", TEST_VIDEO, true, true, nullptr,
-				"Device ':vdev' requires a screen\n", "Device ':vdev' requires a screen" },
+				"Test Video Device device 'vdev': Device ':vdev' requires a screen\n", "Device ':vdev' requires a screen" },
 		{ "unknown tag, optional", TEST_VIDEO_OPTIONAL, true, true, "nowhere",
-				"Screen 'nowhere' not found, explicitly set for device ':vdev'\n",
+				"Test Optional Video Device device 'vdev': Screen 'nowhere' not found, explicitly set for device ':vdev'\n",
 				"Screen 'nowhere' not found, explicitly set for device ':vdev'" },
 		{ "unknown tag, required", TEST_VIDEO, true, true, "nowhere",
-				"Screen 'nowhere' not found, explicitly set for device ':vdev'\nDevice ':vdev' requires a screen\n",
+				"Test Video Device device 'vdev': Screen 'nowhere' not found, explicitly set for device ':vdev'\n"
+				"Test Video Device device 'vdev': Device ':vdev' requires a screen\n",
 				"Screen 'nowhere' not found, explicitly set for device ':vdev'" },
 		// a device that is no screen is not taken for one
 		{ "not a screen", TEST_VIDEO_OPTIONAL, true, true, "plain",
-				"Screen 'plain' not found, explicitly set for device ':vdev'\n",
+				"Test Optional Video Device device 'vdev': Screen 'plain' not found, explicitly set for device ':vdev'\n",
 				"Screen 'plain' not found, explicitly set for device ':vdev'" },
 	};
 	for (const missing_case &c : cases)

@@ -91,4 +91,18 @@ validation_result validate(machine_config &config)
 	return validation_result{ checker.errors(), checker.warnings(), checker.report() };
 }
 
+std::string prefix_lines(std::string_view prefix, std::string_view text)
+{
+	std::string result;
+	while (!text.empty())
+	{
+		std::string_view::size_type const newline = text.find('\n');
+		std::string_view::size_type const length = (newline == std::string_view::npos) ? text.size() : (newline + 1);
+		result.append(prefix);
+		result.append(text.substr(0, length));
+		text.remove_prefix(length);
+	}
+	return result;
+}
+
 } // namespace emu_test

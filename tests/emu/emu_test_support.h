@@ -25,6 +25,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace emu_test {
@@ -125,6 +126,10 @@ struct validation_result
 };
 
 validation_result validate(machine_config &config);
+
+// What one device's checks leave in a report: each line of the text behind
+// the given prefix ("<type name> device '<tag>': ").
+std::string prefix_lines(std::string_view prefix, std::string_view text);
 
 } // namespace emu_test
 

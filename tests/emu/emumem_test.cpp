@@ -1155,7 +1155,7 @@ TEST(AddressSpacePopulation, DelegateEntriesReachTheHandlerInstallers)
 		{ "misaligned dword handler", [] (address_map &map) { map(0x0002, 0x0005).w(FUNC(emumem_test_device::write32)); },
 				"install_write_handler: In range 2-5 mask 0 mirror 0 select 0, start address has low bits set, did you mean 0 ?\n" },
 		{ "qword handler on a dword bus", [] (address_map &map) { map(0x0000, 0x0007).r(FUNC(emumem_test_device::read64)); },
-				"install_read_handler: In range 0-7 mask 0 mirror 0 select 0, cannot install a 64-bits wide handler in a 32-bits wide address space.\n" },
+				"install_read_handler: cannot install a 64-wide handler in a 32-wide bus" },
 		{ "unit mask and cswidth of the entry", [] (address_map &map) { map(0x0000, 0x0003).r(FUNC(emumem_test_device::read8)).umask32(0x0000ffff).cswidth(16); },
 				"install_read_handler: In range 0-3 mask 0 mirror 0 select 0, the unitmask of 0000FFFF0000FFFF has incorrect granularity for 16-bit chip selection.\n" },
 		{ "one lane per chip select", [] (address_map &map) { map(0x0000, 0x0003).r(FUNC(emumem_test_device::read8)).umask32(0x00ff00ff).cswidth(16); }, "" },

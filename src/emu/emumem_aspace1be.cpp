@@ -1,0 +1,6 @@
+// The address spaces of the 16-bit data buses, big-endian.
+#include "emumem_aspace.ipp"
+
+VEXO_INSTANTIATE_ADDRESS_SPACE(1, -1, ENDIANNESS_BIG)
+VEXO_INSTANTIATE_ADDRESS_SPACE(1, 0, ENDIANNESS_BIG)
+VEXO_INSTANTIATE_ADDRESS_SPACE(1, 3, ENDIANNESS_BIG)

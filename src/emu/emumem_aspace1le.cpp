@@ -1,0 +1,6 @@
+// The address spaces of the 16-bit data buses, little-endian.
+#include "emumem_aspace.ipp"
+
+VEXO_INSTANTIATE_ADDRESS_SPACE(1, -1, ENDIANNESS_LITTLE)
+VEXO_INSTANTIATE_ADDRESS_SPACE(1, 0, ENDIANNESS_LITTLE)
+VEXO_INSTANTIATE_ADDRESS_SPACE(1, 3, ENDIANNESS_LITTLE)

@@ -1,0 +1,6 @@
+// The address spaces of the 32-bit data buses, big-endian.
+#include "emumem_aspace.ipp"
+
+VEXO_INSTANTIATE_ADDRESS_SPACE(2, -2, ENDIANNESS_BIG)
+VEXO_INSTANTIATE_ADDRESS_SPACE(2, -1, ENDIANNESS_BIG)
+VEXO_INSTANTIATE_ADDRESS_SPACE(2, 0, ENDIANNESS_BIG)

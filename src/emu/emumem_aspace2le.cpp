@@ -1,0 +1,6 @@
+// The address spaces of the 32-bit data buses, little-endian.
+#include "emumem_aspace.ipp"
+
+VEXO_INSTANTIATE_ADDRESS_SPACE(2, -2, ENDIANNESS_LITTLE)
+VEXO_INSTANTIATE_ADDRESS_SPACE(2, -1, ENDIANNESS_LITTLE)
+VEXO_INSTANTIATE_ADDRESS_SPACE(2, 0, ENDIANNESS_LITTLE)

@@ -1,0 +1,232 @@
+// Access caches: the shape checks, the accessors against the byte model on
+// every shape, and the windows: when they are filled, kept and emptied.
+#include "memory_space_model.h"
+#include "memory_test_support.h"
+
+#include "emucore.h"
+#include "emumem.h"
+#include "machine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using emu_test::mini_machine;
+using memory_test::bus_model;
+using memory_test::bus_shape;
+using memory_test::cpu;
+using memory_test::fatal_text;
+using memory_test::machine_of;
+using memory_test::program;
+using memory_test::space_of;
+
+template <int Width, int AddrShift, endianness_t Endian>
+using cache_ptr = std::unique_ptr<memory_access_cache<Width, AddrShift, Endian> >;
+
+struct cache_fixture
+{
+	cache_fixture(u8 width = 32, s8 shift = 0, endianness_t endian = ENDIANNESS_LITTLE)
+		: m(machine_of(program(width, shift, nullptr, 16, endian)))
+	{
+		m.machine().memory().allocate(cpu(m));
+	}
+
+	address_space &space() { return space_of(m); }
+
+	mini_machine m;
+};
+
+u64 width_mask(int width)
+{
+	return (width == 3) ? ~u64(0) : ((u64(1) << (8 << width)) - 1);
+}
+
+// Every accessor of the cache against the model, and against the space's
+// accessor of the same name.
+template <int Width, int AddrShift, endianness_t Endian>
+void check_cache_accessors(std::mt19937 &random)
+{
+	bus_shape const shape{ Width, AddrShift, Endian };
+	SCOPED_TRACE(shape.text());
+	cache_fixture f(u8(8 << Width), s8(AddrShift), Endian);
+	bus_model model(shape, 256);
+	f.space().install_ram_generic(0, model.address_of(model.bytes()) - 1, 0, read_or_write::READWRITE, model.data());
+	cache_ptr<Width, AddrShift, Endian> const cache(f.space().cache<Width, AddrShift, Endian>());
+	ASSERT_NE(nullptr, cache);
+	EXPECT_EQ(&f.space(), &cache->space());
+
+	using cache_type = memory_access_cache<Width, AddrShift, Endian>;
+	struct reader
+	{
+		const char *name;
+		int width;
+		bool aligned;
+		std::function<u64 (cache_type &, offs_t)> call;
+	};
+	const reader readers[] = {
+		{ "read_byte", 0, true, [] (cache_type &c, offs_t a) { return c.read_byte(a); } },
+		{ "read_word", 1, true, [] (cache_type &c, offs_t a) { return c.read_word(a); } },
+		{ "read_word masked", 1, true, [] (cache_type &c, offs_t a) { return c.read_word(a, 0xffff); } },
+		{ "read_word_unaligned", 1, false, [] (cache_type &c, offs_t a) { return c.read_word_unaligned(a); } },
+		{ "read_dword", 2, true, [] (cache_type &c, offs_t a) { return c.read_dword(a); } },
+		{ "read_dword_unaligned masked", 2, false, [] (cache_type &c, offs_t a) { return c.read_dword_unaligned(a, 0xffffffff); } },
+		{ "read_qword", 3, true, [] (cache_type &c, offs_t a) { return c.read_qword(a); } },
+		{ "read_qword_unaligned", 3, false, [] (cache_type &c, offs_t a) { return c.read_qword_unaligned(a); } },
+	};
+	struct writer
+	{
+		const char *name;
+		int width;
+		bool aligned;
+		bool masked;
+		std::function<void (cache_type &, offs_t, u64, u64)> call;
+	};
+	const writer writers[] = {
+		{ "write_byte", 0, true, false, [] (cache_type &c, offs_t a, u64 d, u64) { c.write_byte(a, u8(d)); } },
+		{ "write_word masked", 1, true, true, [] (cache_type &c, offs_t a, u64 d, u64 m) { c.write_word(a, u16(d), u16(m)); } },
+		{ "write_word_unaligned", 1, false, false, [] (cache_type &c, offs_t a, u64 d, u64) { c.write_word_unaligned(a, u16(d)); } },
+		{ "write_dword", 2, true, false, [] (cache_type &c, offs_t a, u64 d, u64) { c.write_dword(a, u32(d)); } },
+		{ "write_dword_unaligned masked", 2, false, true, [] (cache_type &c, offs_t a, u64 d, u64 m) { c.write_dword_unaligned(a, u32(d), u32(m)); } },
+		{ "write_qword", 3, true, false, [] (cache_type &c, offs_t a, u64 d, u64) { c.write_qword(a, d); } },
+		{ "write_qword_unaligned masked", 3, false, true, [] (cache_type &c, offs_t a, u64 d, u64 m) { c.write_qword_unaligned(a, d, m); } },
+	};
+
+	for (u64 byte = 16; byte < 48; byte += model.byte_step())
+	{
+		offs_t const address = model.address_of(byte);
+		for (const reader &r : readers)
+		{
+			model.randomise(random);
+			EXPECT_EQ(model.read(address, r.width, r.aligned), r.call(*cache, address | 0x30000)) << r.name << " at " << address;
+		}
+		for (const writer &w : writers)
+		{
+			model.randomise(random);
+			u64 const data = ((u64(random()) << 32) | random()) & width_mask(w.width);
+			u64 const mask = w.masked ? ((u64(random()) << 32) | random()) & width_mask(w.width) : width_mask(w.width);
+			bus_model expected = model;
+			expected.write(address, w.width, w.aligned, data, mask);
+			w.call(*cache, address, data, mask);
+			EXPECT_EQ(expected.memory(), model.memory()) << w.name << " at " << address;
+		}
+	}
+	// one RAM range: one window per direction
+	EXPECT_EQ(1U, cache->read_lookups());
+	EXPECT_EQ(1U, cache->write_lookups());
+}
+
+} // anonymous namespace
+
+
+TEST(MemoryCacheShapes, OnlyTheConfiguredShapeIsGiven)
+{
+	cache_fixture narrow(16, 0);
+	EXPECT_EQ("Requesting cache() with data width 32 while the config says 16\n", fatal_text([&] { narrow.space().cache<2, 0, ENDIANNESS_LITTLE>(); }));
+	cache_fixture big(32, 0, ENDIANNESS_BIG);
+	EXPECT_EQ("Requesting cache() with endianness little while the config says big\n", fatal_text([&] { big.space().cache<2, 0, ENDIANNESS_LITTLE>(); }));
+	cache_fixture words(32, -2);
+	// the shift is compared first
+	EXPECT_EQ("Requesting cache() with address shift 0 while the config says -2\n", fatal_text([&] { words.space().cache<1, 0, ENDIANNESS_BIG>(); }));
+	EXPECT_STREQ("little", endianness_names[ENDIANNESS_LITTLE]);
+	EXPECT_STREQ("big", endianness_names[ENDIANNESS_BIG]);
+}
+
+TEST(MemoryCacheAccessors, AgreeWithTheByteModelOnEveryShape)
+{
+	std::mt19937 random(77);
+#define VEXO_TEST_CACHE_SHAPE(W, S, E) check_cache_accessors<W, S, E>(random);
+	VEXO_MEMORY_SHAPES(VEXO_TEST_CACHE_SHAPE)
+#undef VEXO_TEST_CACHE_SHAPE
+}
+
+TEST(MemoryCacheWindows, LookUpOncePerHandlerRange)
+{
+	cache_fixture f;
+	address_space &space = f.space();
+	std::vector<u32> ram(0x400, 0);
+	for (u32 i = 0; i != ram.size(); ++i)
+		ram[i] = i * 0x01010101;
+	space.install_ram_generic(0x0000, 0x0fff, 0x4000, read_or_write::READWRITE, ram.data());
+	cache_ptr<2, 0, ENDIANNESS_LITTLE> const cache(space.cache<2, 0, ENDIANNESS_LITTLE>());
+
+	EXPECT_EQ(0U, cache->read_lookups());
+	EXPECT_EQ(0x04040404U, cache->read_dword(0x10));
+	EXPECT_EQ(1U, cache->read_lookups());
+	EXPECT_EQ(0x08080808U, cache->read_dword(0x20));
+	EXPECT_EQ(u8(ram[0x3ff] >> 24), cache->read_byte(0xfff));
+	EXPECT_EQ(1U, cache->read_lookups());
+
+	// the mirror is served by the same handler, but its range is another window
+	EXPECT_EQ(0x04040404U, cache->read_dword(0x4010));
+	EXPECT_EQ(2U, cache->read_lookups());
+	EXPECT_EQ(0x05050505U, cache->read_dword(0x4014));
+	EXPECT_EQ(2U, cache->read_lookups());
+
+	// the unmapped handler's range is cached like any other
+	EXPECT_EQ(0U, cache->read_dword(0x2000));
+	EXPECT_EQ(0U, cache->read_dword(0x3000));
+	EXPECT_EQ(3U, cache->read_lookups());
+	EXPECT_EQ(0U, cache->write_lookups());
+
+	EXPECT_EQ(static_cast<void *>(&ram[4]), cache->read_ptr(0x10));
+	EXPECT_EQ(nullptr, cache->read_ptr(0x2000));
+}
+
+TEST(MemoryCacheWindows, ChangesEmptyOnlyTheirDirection)
+{
+	cache_fixture f;
+	address_space &space = f.space();
+	std::vector<u32> ram(0x400, 0);
+	space.install_ram_generic(0x0000, 0x0fff, 0, read_or_write::READWRITE, ram.data());
+	cache_ptr<2, 0, ENDIANNESS_LITTLE> const cache(space.cache<2, 0, ENDIANNESS_LITTLE>());
+
+	cache->write_dword(0x10, 0x12345678);
+	EXPECT_EQ(0x12345678U, cache->read_dword(0x10));
+	EXPECT_EQ(1U, cache->read_lookups());
+	EXPECT_EQ(1U, cache->write_lookups());
+
+	// a read handler elsewhere: the next read looks up and sees the new tree
+	read32_offset_delegate reader(cpu(f.m));
+	reader.set([] (offs_t offset) -> u32 { return 0xcafe0000 | offset; }, "reader");
+	space.install_read_handler(0x0000, 0x00ff, 0, 0, 0, reader);
+	EXPECT_EQ(0xcafe0004U, cache->read_dword(0x10));
+	EXPECT_EQ(2U, cache->read_lookups());
+	cache->write_dword(0x14, 1);
+	EXPECT_EQ(1U, cache->write_lookups());
+	EXPECT_EQ(1U, ram[5]);
+
+	// a write-side change leaves the read window alone
+	space.unmap_generic(0x0100, 0x01ff, 0, read_or_write::WRITE, true);
+	cache->write_dword(0x14, 2);
+	EXPECT_EQ(2U, cache->write_lookups());
+	EXPECT_EQ(0xcafe0005U, cache->read_dword(0x14));
+	EXPECT_EQ(2U, cache->read_lookups());
+
+	// both directions at once
+	space.install_ram_generic(0x0000, 0x0fff, 0, read_or_write::READWRITE, ram.data());
+	EXPECT_EQ(2U, cache->read_dword(0x14));
+	cache->write_dword(0x14, 3);
+	EXPECT_EQ(3U, cache->read_lookups());
+	EXPECT_EQ(3U, cache->write_lookups());
+}
+
+TEST(MemoryCacheWindows, ACacheGoneLeavesNoNotifierBehind)
+{
+	cache_fixture f;
+	address_space &space = f.space();
+	{
+		cache_ptr<2, 0, ENDIANNESS_LITTLE> const cache(space.cache<2, 0, ENDIANNESS_LITTLE>());
+		cache->read_dword(0);
+	}
+	// a notifier of the destroyed cache would run on freed memory here
+	space.unmap_generic(0x0000, 0x0fff, 0, read_or_write::READWRITE, true);
+	cache_ptr<2, 0, ENDIANNESS_LITTLE> const again(space.cache<2, 0, ENDIANNESS_LITTLE>());
+	EXPECT_EQ(0U, again->read_dword(0));
+	EXPECT_EQ(1U, again->read_lookups());
+}
