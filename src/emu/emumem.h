@@ -606,6 +606,19 @@ extern const char *const endianness_names[2];
 // fall inside that window straight to it. Any change of the space's handlers
 // empties the windows, so a remembered handler is never used after a change;
 // the cache holds no reference on it. It must not outlive its space.
+namespace emu::detail {
+
+// For a cache window served by a plain memory leaf whose words lie in order
+// across the whole window: the word of the window's first address; null for
+// every other handler (banks switch without telling the caches, devices and
+// taps must be called).
+template <int Width, int AddrShift, endianness_t Endian>
+handler_entry_size_t<Width> *memory_window_words(const handler_entry_read<Width, AddrShift, Endian> *handler, offs_t start, offs_t end);
+template <int Width, int AddrShift, endianness_t Endian>
+handler_entry_size_t<Width> *memory_window_words(const handler_entry_write<Width, AddrShift, Endian> *handler, offs_t start, offs_t end);
+
+} // namespace emu::detail
+
 template <int Width, int AddrShift, endianness_t Endian>
 class memory_access_cache
 {
@@ -613,6 +626,9 @@ public:
 	using uX = emu::detail::handler_entry_size_t<Width>;
 	using read_handler = handler_entry_read<Width, AddrShift, Endian>;
 	using write_handler = handler_entry_write<Width, AddrShift, Endian>;
+
+	// address bits inside one bus word
+	static constexpr int NATIVE_SHIFT = Width + AddrShift;
 
 	memory_access_cache(address_space &space, read_handler *root_read, write_handler *root_write)
 		: m_space(space)
@@ -643,6 +659,7 @@ public:
 		if ((address < m_read_start) || (address > m_read_end))
 		{
 			m_root_read->lookup(address, m_read_start, m_read_end, m_read_handler);
+			m_read_words = emu::detail::memory_window_words(m_read_handler, m_read_start, m_read_end);
 			++m_read_lookups;
 		}
 	}
@@ -651,6 +668,7 @@ public:
 		if ((address < m_write_start) || (address > m_write_end))
 		{
 			m_root_write->lookup(address, m_write_start, m_write_end, m_write_handler);
+			m_write_words = emu::detail::memory_window_words(m_write_handler, m_write_start, m_write_end);
 			++m_write_lookups;
 		}
 	}
@@ -661,14 +679,24 @@ public:
 		check_address_r(address);
 		return m_read_handler->get_ptr(address);
 	}
+	// A window on plain memory is read and written in place, as its leaf
+	// would: reads whole words, writes merged under the mask.
 	uX read_native(offs_t address, uX mask = ~uX(0))
 	{
 		check_address_r(address);
+		if (m_read_words)
+			return m_read_words[(address - m_read_start) >> NATIVE_SHIFT];
 		return m_read_handler->read(address, mask);
 	}
 	void write_native(offs_t address, uX data, uX mask = ~uX(0))
 	{
 		check_address_w(address);
+		if (m_write_words)
+		{
+			uX &word = m_write_words[(address - m_write_start) >> NATIVE_SHIFT];
+			word = (word & ~mask) | (data & mask);
+			return;
+		}
 		m_write_handler->write(address, data, mask);
 	}
 
@@ -720,12 +748,14 @@ private:
 		m_read_start = 1;
 		m_read_end = 0;
 		m_read_handler = nullptr;
+		m_read_words = nullptr;
 	}
 	void invalidate_write()
 	{
 		m_write_start = 1;
 		m_write_end = 0;
 		m_write_handler = nullptr;
+		m_write_words = nullptr;
 	}
 
 	address_space &m_space;
@@ -737,6 +767,8 @@ private:
 	offs_t m_write_end = 0;
 	read_handler *m_read_handler = nullptr;
 	write_handler *m_write_handler = nullptr;
+	uX *m_read_words = nullptr;
+	uX *m_write_words = nullptr;
 	read_handler *m_root_read;
 	write_handler *m_root_write;
 	u64 m_read_lookups = 0;

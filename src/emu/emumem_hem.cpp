@@ -3,6 +3,8 @@
 
 #include "strformat.h"
 
+#include <typeinfo>
+
 template <int Width, int AddrShift, endianness_t Endian>
 typename handler_entry_read_memory<Width, AddrShift, Endian>::uX handler_entry_read_memory<Width, AddrShift, Endian>::read(offs_t offset, uX) const
 {
@@ -85,6 +87,61 @@ std::string handler_entry_write_memory_bank<Width, AddrShift, Endian>::name() co
 {
 	return m_bank.name();
 }
+
+namespace emu::detail {
+
+namespace {
+
+// the words of a memory leaf behind [start, end], when they lie in order
+template <int NativeShift, typename Memory>
+auto *window_words(const Memory &memory, offs_t start, offs_t end)
+{
+	using uX = typename Memory::uX;
+	offs_t const low = start - memory.address_base();
+	offs_t const high = end - memory.address_base();
+	if (!memory.base() || (high < low))
+		return static_cast<uX *>(nullptr);
+
+	// every address bit that changes inside the window must pass the mask,
+	// else the window repeats or skips words
+	offs_t changing = low ^ high;
+	changing |= changing >> 1;
+	changing |= changing >> 2;
+	changing |= changing >> 4;
+	changing |= changing >> 8;
+	changing |= changing >> 16;
+	if (changing & ~memory.address_mask())
+		return static_cast<uX *>(nullptr);
+	return memory.base() + ((low & memory.address_mask()) >> NativeShift);
+}
+
+} // anonymous namespace
+
+template <int Width, int AddrShift, endianness_t Endian>
+handler_entry_size_t<Width> *memory_window_words(const handler_entry_read<Width, AddrShift, Endian> *handler, offs_t start, offs_t end)
+{
+	using memory = handler_entry_read_memory<Width, AddrShift, Endian>;
+	if (!handler || (typeid(*handler) != typeid(memory)))
+		return nullptr;
+	return window_words<Width + AddrShift>(*static_cast<const memory *>(handler), start, end);
+}
+
+template <int Width, int AddrShift, endianness_t Endian>
+handler_entry_size_t<Width> *memory_window_words(const handler_entry_write<Width, AddrShift, Endian> *handler, offs_t start, offs_t end)
+{
+	using memory = handler_entry_write_memory<Width, AddrShift, Endian>;
+	if (!handler || (typeid(*handler) != typeid(memory)))
+		return nullptr;
+	return window_words<Width + AddrShift>(*static_cast<const memory *>(handler), start, end);
+}
+
+#define VEXO_INSTANTIATE_MEMORY_WINDOW(W, S, E) \
+	template handler_entry_size_t<W> *memory_window_words(const handler_entry_read<W, S, E> *, offs_t, offs_t); \
+	template handler_entry_size_t<W> *memory_window_words(const handler_entry_write<W, S, E> *, offs_t, offs_t);
+VEXO_MEMORY_SHAPES(VEXO_INSTANTIATE_MEMORY_WINDOW)
+#undef VEXO_INSTANTIATE_MEMORY_WINDOW
+
+} // namespace emu::detail
 
 #define VEXO_INSTANTIATE_HANDLER_ENTRY_MEMORY(W, S, E) \
 	template class handler_entry_read_address<W, S, E>; \

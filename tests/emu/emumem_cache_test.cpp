@@ -178,6 +178,50 @@ TEST(MemoryCacheWindows, LookUpOncePerHandlerRange)
 	EXPECT_EQ(nullptr, cache->read_ptr(0x2000));
 }
 
+// Plain memory is read and written in place; a window whose words repeat, a
+// bank, a tap and a device still go through their handler.
+TEST(MemoryCacheWindows, InPlaceAccessMatchesTheHandlers)
+{
+	cache_fixture f;
+	address_space &space = f.space();
+	std::vector<u32> ram(0x400, 0);
+	for (u32 i = 0; i != ram.size(); ++i)
+		ram[i] = i;
+	std::vector<u32> folded(0x400, 0);
+	std::vector<u32> entries(0x800, 0);
+	entries[0x400] = 0xbbbbbbbb;
+
+	space.install_ram_generic(0x0000, 0x0fff, 0, read_or_write::READWRITE, ram.data());
+	// mirror bits next to the range widen it: one window over four repeats
+	space.install_ram_generic(0x4000, 0x4fff, 0x3000, read_or_write::READWRITE, folded.data());
+	memory_bank &bank = *f.m.machine().memory().bank_alloc(":cachebank");
+	bank.configure_entries(0, 2, entries.data(), 0x1000);
+	bank.set_entry(0);
+	space.install_bank_generic(0x8000, 0x8fff, 0, &bank, &bank);
+	cache_ptr<2, 0, ENDIANNESS_LITTLE> const cache(space.cache<2, 0, ENDIANNESS_LITTLE>());
+
+	EXPECT_EQ(0x3ffU, cache->read_dword(0xffc));
+	cache->write_word(0x12, 0xabcd);
+	EXPECT_EQ(0xabcd0004U, ram[4]);
+	EXPECT_EQ(0xabcd0004U, space.read_dword(0x10));
+
+	cache->write_dword(0x7004, 0x12345678);
+	EXPECT_EQ(0x12345678U, folded[1]);
+	for (offs_t copy : { 0x4004U, 0x5004U, 0x6004U, 0x7004U })
+		EXPECT_EQ(0x12345678U, cache->read_dword(copy)) << std::hex << copy;
+
+	EXPECT_EQ(0U, cache->read_dword(0x8000));
+	bank.set_entry(1);
+	EXPECT_EQ(0xbbbbbbbbU, cache->read_dword(0x8000));
+	cache->write_byte(0x8000, 0x11);
+	EXPECT_EQ(0xbbbbbb11U, entries[0x400]);
+
+	int taps = 0;
+	space.install_read_tap(0x0000, 0x0fff, 0, "count", [&taps] (offs_t, u32 &, u32) { ++taps; });
+	EXPECT_EQ(0xabcd0004U, cache->read_dword(0x10));
+	EXPECT_EQ(1, taps);
+}
+
 TEST(MemoryCacheWindows, ChangesEmptyOnlyTheirDirection)
 {
 	cache_fixture f;
