@@ -5,13 +5,17 @@
 #include "coretypes.h"
 #include "vecstream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ios>
+#include <locale>
 #include <sstream>
+#include <streambuf>
+#include <string_view>
 
 namespace util {
 
@@ -106,6 +110,13 @@ bool parse_star(format_argument_pack<Stream> const &args, char const *&p, int &n
 	return true;
 }
 
+bool exceeds_field_limit(format_flags const &flags) noexcept
+{
+	if (format_field_limit < flags.get_field_width())
+		return true;
+	return (conversion::string != flags.get_conversion()) && (int(format_field_limit) < flags.get_precision());
+}
+
 bool is_floating_conversion(conversion value) noexcept
 {
 	return (conversion::scientific_decimal == value) || (conversion::fixed_decimal == value) ||
@@ -124,18 +135,98 @@ void write_fill(std::ostream &stream, std::size_t count)
 	}
 }
 
-// text of exactly count characters, padded to the stream's width, which is then reset
-void write_padded(std::ostream &stream, char const *text, std::size_t count)
+// text of exactly count characters, padded to the stream's width, which is then reset;
+// internal adjustment puts the fill after the first prefix characters
+void write_padded(std::ostream &stream, char const *text, std::size_t count, std::size_t prefix = 0U)
 {
 	std::streamsize const width = stream.width();
 	stream.width(0);
 	std::size_t const pad = ((0 < width) && (std::size_t(width) > count)) ? (std::size_t(width) - count) : 0U;
-	bool const left = std::ios_base::left == (stream.flags() & std::ios_base::adjustfield);
-	if (!left)
-		write_fill(stream, pad);
-	stream.write(text, std::streamsize(count));
-	if (left)
-		write_fill(stream, pad);
+	std::ios_base::fmtflags const adjust = stream.flags() & std::ios_base::adjustfield;
+	std::size_t const split = (std::ios_base::left == adjust) ? count : (std::ios_base::internal == adjust) ? prefix : 0U;
+	if (split)
+		stream.write(text, std::streamsize(split));
+	write_fill(stream, pad);
+	if (count > split)
+		stream.write(text + split, std::streamsize(count - split));
+}
+
+// one formatted number: short ones in place, long ones (a floating value with a wide precision) on the heap
+class number_buffer : public std::streambuf
+{
+public:
+	number_buffer() noexcept { setp(m_small, m_small + sizeof(m_small)); }
+
+	number_buffer(number_buffer const &) = delete;
+	number_buffer &operator=(number_buffer const &) = delete;
+
+	std::string_view text() const noexcept
+	{
+		return m_spilled ? std::string_view(m_large) : std::string_view(m_small, std::size_t(pptr() - pbase()));
+	}
+
+protected:
+	int_type overflow(int_type c) override
+	{
+		if (!m_spilled)
+		{
+			m_large.assign(pbase(), pptr());
+			setp(nullptr, nullptr);
+			m_spilled = true;
+		}
+		if (!traits_type::eq_int_type(c, traits_type::eof()))
+			m_large.push_back(traits_type::to_char_type(c));
+		return traits_type::not_eof(c);
+	}
+
+private:
+	char m_small[64];
+	std::string m_large;
+	bool m_spilled = false;
+};
+
+// where internal padding goes: after a sign or a hexadecimal base, as the standard inserters put it
+std::size_t number_prefix(std::string_view text) noexcept
+{
+	if (!text.empty() && (('-' == text[0]) || ('+' == text[0])))
+		return 1U;
+	if ((2U <= text.size()) && ('0' == text[0]) && (('x' == text[1]) || ('X' == text[1])))
+		return 2U;
+	return 0U;
+}
+
+// The standard inserters pad a number in a stack buffer as wide as the field,
+// so a padded number is formatted alone and padded here in bounded chunks.
+// T is one of the types the stream's num_put facet takes.
+template <typename T>
+void write_number(std::ostream &stream, T value)
+{
+	std::streamsize const width = stream.width();
+	if (0 >= width)
+	{
+		stream << value;
+		return;
+	}
+	number_buffer buffer;
+	stream.width(0);
+	std::use_facet<std::num_put<char> >(stream.getloc()).put(std::ostreambuf_iterator<char>(&buffer), stream, stream.fill(), value);
+	stream.width(width);
+	std::string_view const text = buffer.text();
+	write_padded(stream, text.data(), text.size(), number_prefix(text));
+}
+
+// the value the standard inserter hands to num_put: short and int are shown unsigned in octal and hexadecimal
+template <typename T>
+auto inserted_value(std::ostream const &stream, T value) noexcept
+{
+	std::ios_base::fmtflags const base = stream.flags() & std::ios_base::basefield;
+	bool const unsigned_base = (std::ios_base::oct == base) || (std::ios_base::hex == base);
+	if constexpr (std::is_same_v<T, short> || std::is_same_v<T, int>)
+		return unsigned_base ? long(std::make_unsigned_t<T>(value)) : long(value);
+	else if constexpr (std::is_same_v<T, unsigned short> || std::is_same_v<T, unsigned int>)
+		return static_cast<unsigned long>(value);
+	else
+		return value;
 }
 
 template <typename T> struct own_width { using signed_type = std::make_signed_t<T>; using unsigned_type = std::make_unsigned_t<T>; };
@@ -193,12 +284,12 @@ void write_integral(std::ostream &stream, format_flags const &flags, T value)
 	switch (flags.get_conversion())
 	{
 	case conversion::signed_decimal:
-		stream << to_signed(flags.get_length(), value);
+		write_number(stream, to_signed(flags.get_length(), value));
 		return;
 	case conversion::unsigned_decimal:
 	case conversion::octal:
 	case conversion::hexadecimal:
-		stream << to_unsigned(flags.get_length(), value);
+		write_number(stream, to_unsigned(flags.get_length(), value));
 		return;
 	case conversion::character:
 		stream << char(u8(value));
@@ -207,7 +298,7 @@ void write_integral(std::ostream &stream, format_flags const &flags, T value)
 		{
 			// sign-extended from signed types, zero-extended from unsigned ones
 			u64 const address = std::is_signed_v<T> ? u64(s64(value)) : u64(value);
-			stream << reinterpret_cast<void const *>(std::uintptr_t(address));
+			write_number(stream, reinterpret_cast<void const *>(std::uintptr_t(address)));
 		}
 		return;
 	default:
@@ -218,14 +309,17 @@ void write_integral(std::ostream &stream, format_flags const &flags, T value)
 		if (flags.get_alternate_format() && !is_floating_conversion(flags.get_conversion()))
 			stream.setf(std::ios_base::boolalpha);
 	}
-	stream << value;
+	if constexpr (std::is_same_v<T, char> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>)
+		stream << value;
+	else
+		write_number(stream, inserted_value(stream, value));
 }
 
 void write_cstring(std::ostream &stream, format_flags const &flags, char const *text)
 {
 	if (conversion::pointer == flags.get_conversion())
 	{
-		stream << static_cast<void const *>(text);
+		write_number(stream, static_cast<void const *>(text));
 		return;
 	}
 	if (!text)
@@ -332,7 +426,8 @@ void format_flags::apply(std::ostream &stream) const
 		break;
 	}
 	stream.flags(result);
-	stream.precision((0 > m_precision) ? 6 : m_precision);
+	// only a string's precision passes the limit, and only for cutting the string
+	stream.precision((0 > m_precision) ? 6 : std::min(m_precision, int(format_field_limit)));
 	stream.width(std::streamsize(m_field_width));
 }
 
@@ -343,9 +438,9 @@ void output_builtin(Stream &stream, format_flags const &flags, T const &value)
 	if constexpr (is_builtin_integral_v<T>)
 		write_integral(stream, flags, value);
 	else if constexpr (std::is_same_v<T, long double>)
-		stream << value;
+		write_number(stream, value);
 	else if constexpr (is_builtin_floating_v<T>)
-		stream << static_cast<double>(value);
+		write_number(stream, static_cast<double>(value));
 	else if constexpr (std::is_same_v<T, char const *> || std::is_same_v<T, char *>)
 		write_cstring(stream, flags, value);
 	else
@@ -357,7 +452,7 @@ void output_char_array(Stream &stream, format_flags const &flags, char const *te
 {
 	if (conversion::pointer == flags.get_conversion())
 	{
-		stream << static_cast<void const *>(text);
+		write_number(stream, static_cast<void const *>(text));
 		return;
 	}
 	// bounded by the array even without a NUL
@@ -370,7 +465,7 @@ void output_char_array(Stream &stream, format_flags const &flags, char const *te
 template <typename Stream>
 void output_address(Stream &stream, void const *address)
 {
-	stream << address;
+	write_number(stream, address);
 }
 
 
@@ -650,6 +745,11 @@ typename Stream::off_type stream_format(Stream &stream, format_argument_pack<Str
 			flags.set_field_width(value);
 		if (in_range(precision_position) && args[precision_position - 1].make_integer(value))
 			flags.set_precision(value);
+		if (exceeds_field_limit(flags))
+		{
+			stream.setstate(std::ios_base::badbit);
+			continue;
+		}
 		flags.apply(stream);
 
 		switch (flags.get_conversion())

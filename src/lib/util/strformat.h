@@ -17,6 +17,12 @@
 
 namespace util {
 
+// The widest field and the largest precision a directive may ask for: beyond
+// them the conversion is refused with the stream's bad state, so that a format
+// read from a file cannot make formatting exhaust the stack or memory. A
+// string's precision only cuts the string, so it is not limited.
+inline constexpr unsigned format_field_limit = 4096U;
+
 template <typename CharT, typename Traits, typename Allocator> class basic_ovectorstream;
 template <typename CharT, typename Traits, typename Allocator> class basic_vectorstream;
 

@@ -182,6 +182,39 @@ TEST(StringFormatPrintfTest, StarAndPositionalArgumentsMatchPrintf)
 	expect_like_printf("%s: %08x %d\n", "cpu", 0xbeefU, -3);
 }
 
+// a field as wide, or a precision as large, as a directive may give
+template <typename T>
+void expect_at_limit_like_printf(char const *format, T value)
+{
+	SCOPED_TRACE(format);
+	int const limit = int(util::format_field_limit);
+	std::vector<char> buffer(std::size_t(2 * limit + 512));
+	int const length = std::snprintf(buffer.data(), buffer.size(), format, limit, value);
+	ASSERT_LE(0, length);
+	EXPECT_EQ(std::string(buffer.data(), std::size_t(length)), util::string_format(format, limit, value));
+}
+
+TEST(StringFormatPrintfTest, FieldsAtTheLimitMatchPrintf)
+{
+	expect_at_limit_like_printf("%*d", -42);
+	expect_at_limit_like_printf("%-*d|", 42);
+	expect_at_limit_like_printf("%0*d", -42);
+	expect_at_limit_like_printf("%+0*d", 42);
+	expect_at_limit_like_printf("%#0*x", 255);
+	expect_at_limit_like_printf("%#*o", 8);
+	expect_at_limit_like_printf("%0*llu", ULLONG_MAX);
+	expect_at_limit_like_printf("%+0*.3f", 2.5);
+	expect_at_limit_like_printf("%-*e|", -1.5);
+	expect_at_limit_like_printf("%*s", "abc");
+	expect_at_limit_like_printf("%*p", reinterpret_cast<void *>(0x1234));
+	expect_at_limit_like_printf("%.*f", 1e300);
+	expect_at_limit_like_printf("%.*e", 1.0 / 3.0);
+	expect_at_limit_like_printf("%0*a", 1.5);
+	// as with the stream inserters, a sign comes before zero padding and a hexadecimal base after it
+	EXPECT_EQ("-" + std::string(4096 - 9, '0') + "0x1.8p+0", util::string_format("%0*a", 4096, -1.5));
+	EXPECT_EQ(std::string(4096 - 8, ' ') + "ffffffff", util::string_format("%*a", 4096, -1));
+}
+
 
 //**************************************************************************
 //  DELIBERATE DIFFERENCES FROM THE C LIBRARY
@@ -462,6 +495,39 @@ TEST(StringFormatStreamTest, NullStringSetsBadStateEvenWithPrecision)
 	EXPECT_EQ("y", util::string_format("%s", "y"));
 }
 
+// reports the precision the stream was given
+struct shows_precision
+{
+};
+
+std::ostream &operator<<(std::ostream &stream, shows_precision const &)
+{
+	return stream << stream.precision();
+}
+
+TEST(StringFormatStreamTest, FieldsBeyondTheLimitAreRefused)
+{
+	int const beyond = int(util::format_field_limit) + 1;
+	struct { char const *format; int star; } const cases[] = {
+		{ "a%9999999db", 0 }, { "a%.9999999fb", 0 }, { "a%2000000000sb", 0 }, { "a%4097xb", 0 }, { "a%.4097eb", 0 },
+		{ "a%.4097db", 0 }, { "a%9999999%b", 0 }, { "a%*db", beyond }, { "a%-*db", -beyond }, { "a%*sb", INT_MIN },
+		{ "a%.*fb", beyond }, { "a%*.*fb", 8 },
+	};
+	for (auto const &c : cases)
+	{
+		SCOPED_TRACE(c.format);
+		std::ostringstream stream;
+		EXPECT_EQ(-1, util::stream_format(stream, c.format, c.star, c.star == 8 ? beyond : 5, 1.5));
+		EXPECT_TRUE(stream.bad());
+		EXPECT_EQ("a", stream.str());
+	}
+	EXPECT_EQ("a", util::string_format("a%.*f%d", INT_MAX, 1.5, 7));
+
+	// a string's precision only cuts it, and an inserter never sees more than the limit
+	EXPECT_EQ("abc", util::string_format("%.*s", INT_MAX, "abc"));
+	EXPECT_EQ("4096", util::string_format("%.99999999s", shows_precision()));
+}
+
 TEST(StringFormatStreamTest, StringsCanBeFormattedFromInsideAnArgument)
 {
 	EXPECT_EQ("[<007>|  <042>]", util::string_format("[%s|%7s]", nested{ 7 }, nested{ 42 }));
@@ -531,6 +597,7 @@ TEST(StringFormatStreamTest, LocaleIsImbued)
 	EXPECT_EQ("1234567", util::string_format(std::locale::classic(), "%d", 1234567));
 	std::locale mutable_locale = grouped;
 	EXPECT_EQ("-9,876", util::string_format(mutable_locale, "%d", -9876));
+	EXPECT_EQ("  1,234,567|-0001,234", util::string_format(grouped, "%11d|%09d", 1234567, -1234));
 	EXPECT_EQ("1234567", util::string_format("%d", 1234567));
 }
 
