@@ -2,6 +2,7 @@
 // samples and conversion to ARGB32 bitmaps.
 #include "png.h"
 
+#include "png_impl.h"
 #include "unicode.h"
 
 #include <zlib.h>
@@ -13,29 +14,16 @@
 #include <new>
 #include <vector>
 
+using namespace util::png;
+
 namespace {
 
-constexpr u8 PNG_SIGNATURE[8] = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a };
-
-constexpr u32 chunk_type(char a, char b, char c, char d)
-{
-	return (u32(u8(a)) << 24) | (u32(u8(b)) << 16) | (u32(u8(c)) << 8) | u32(u8(d));
-}
-
-constexpr u32 PNG_CN_IHDR = chunk_type('I', 'H', 'D', 'R');
-constexpr u32 PNG_CN_PLTE = chunk_type('P', 'L', 'T', 'E');
-constexpr u32 PNG_CN_IDAT = chunk_type('I', 'D', 'A', 'T');
-constexpr u32 PNG_CN_IEND = chunk_type('I', 'E', 'N', 'D');
-constexpr u32 PNG_CN_tRNS = chunk_type('t', 'R', 'N', 'S');
-constexpr u32 PNG_CN_gAMA = chunk_type('g', 'A', 'M', 'A');
-constexpr u32 PNG_CN_pHYs = chunk_type('p', 'H', 'Y', 's');
-constexpr u32 PNG_CN_tEXt = chunk_type('t', 'E', 'X', 't');
-
-// Chunk lengths are 31-bit quantities in a valid stream.
-constexpr u32 MAX_CHUNK_LENGTH = 0x7fffffff;
 // Larger images are refused before anything is allocated for them, so a
 // crafted header cannot exhaust memory.
 constexpr u64 MAX_IMAGE_PIXELS = u64(1) << 28;
+// The image buffer starts this small and grows with the inflated data, so a
+// header claiming a huge image costs nothing until the data is there.
+constexpr u64 IMAGE_START_ROOM = u64(1) << 16;
 
 constexpr int ADAM7_X_OFFS[7]  = { 0, 4, 0, 2, 0, 1, 0 };
 constexpr int ADAM7_Y_OFFS[7]  = { 0, 0, 4, 0, 2, 0, 1 };
@@ -50,6 +38,24 @@ constexpr u8 PNG_SAMPLES[7] = { 1, 0, 3, 1, 2, 0, 4 };
 inline u32 samples_for(u8 color_type)
 {
 	return (color_type < std::size(PNG_SAMPLES)) ? PNG_SAMPLES[color_type] : 0;
+}
+
+// The bit depths the format allows for each colour type.
+bool depth_allowed(u8 color_type, u8 depth)
+{
+	switch (color_type)
+	{
+	case 0:
+		return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+	case 3:
+		return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+	case 2:
+	case 4:
+	case 6:
+		return depth == 8 || depth == 16;
+	default:
+		return false;
+	}
 }
 
 inline u32 fetch_32bit(const u8 *v)
@@ -361,6 +367,7 @@ private:
 	png_error unfilter(const image_layout &layout);
 
 	png_info &m_info;
+	bool m_have_header = false;
 };
 
 
@@ -461,8 +468,9 @@ png_error png_private::process_chunk(u32 type, std::unique_ptr<u8[]> &&data, u32
 	switch (type)
 	{
 	case PNG_CN_IHDR:
-		if (length < 13)
+		if (length < 13 || m_have_header)
 			return png_error::FILE_CORRUPT;
+		m_have_header = true;
 		m_info.width = fetch_32bit(&data[0]);
 		m_info.height = fetch_32bit(&data[4]);
 		m_info.bit_depth = data[8];
@@ -542,7 +550,7 @@ png_error png_private::process_chunk(u32 type, std::unique_ptr<u8[]> &&data, u32
 
 png_error png_private::validate_header() const
 {
-	if (m_info.bit_depth == 0 || samples_for(m_info.color_type) == 0 || m_info.interlace_method > 1)
+	if (!depth_allowed(m_info.color_type, m_info.bit_depth) || m_info.interlace_method > 1)
 		return png_error::UNSUPPORTED_FORMAT;
 	if (m_info.color_type == 3 && (!m_info.palette || m_info.num_palette == 0))
 		return png_error::FILE_CORRUPT;
@@ -555,46 +563,74 @@ png_error png_private::decompress(const std::vector<idat_chunk> &idata, const im
 	if (m_info.compression_method != 0)
 		return png_error::DECOMPRESS_ERROR;
 
-	m_info.image = std::make_unique_for_overwrite<u8[]>(layout.total);
+	const u64 total = layout.total;
+	u64 room = std::min(total, IMAGE_START_ROOM);
+	m_info.image = std::make_unique_for_overwrite<u8[]>(room);
 
 	z_stream stream{};
 	if (inflateInit(&stream) != Z_OK)
 		return png_error::DECOMPRESS_ERROR;
 	stream.next_out = m_info.image.get();
-	stream.avail_out = uInt(layout.total);
+	stream.avail_out = uInt(room);
+
+	// doubles the room, up to the whole image; false once the image is full
+	auto grow = [this, total, &room, &stream] ()
+	{
+		if (room >= total)
+			return false;
+		const u64 filled = room - stream.avail_out;
+		const u64 bigger = std::min(total, room * 2);
+		auto image = std::make_unique_for_overwrite<u8[]>(bigger);
+		std::memcpy(image.get(), m_info.image.get(), filled);
+		m_info.image = std::move(image);
+		room = bigger;
+		stream.next_out = m_info.image.get() + filled;
+		stream.avail_out = uInt(room - filled);
+		return true;
+	};
 
 	int last = Z_OK;
 	bool fed = false;
-	bool all_used = true;
-	for (const idat_chunk &chunk : idata)
+	try
 	{
-		if (chunk.length == 0)
-			continue;
-		fed = true;
-		stream.next_in = chunk.data.get();
-		stream.avail_in = chunk.length;
-		while (stream.avail_in > 0)
+		for (const idat_chunk &chunk : idata)
 		{
-			last = inflate(&stream, Z_NO_FLUSH);
+			if (chunk.length == 0)
+				continue;
+			fed = true;
+			stream.next_in = chunk.data.get();
+			stream.avail_in = chunk.length;
+			while (last == Z_OK && stream.avail_in > 0)
+			{
+				// with the image full, inflate may still find the stream's end
+				if (stream.avail_out == 0)
+					grow();
+				last = inflate(&stream, Z_NO_FLUSH);
+			}
 			if (last != Z_OK)
 				break;
 		}
-		if (last != Z_OK)
+
+		// output that inflate still holds once the input is used up
+		while (last == Z_OK && stream.avail_out == 0 && grow())
 		{
-			all_used = false;
-			break;
+			last = inflate(&stream, Z_NO_FLUSH);
+			if (last == Z_BUF_ERROR)
+				last = Z_OK;
 		}
+	}
+	catch (const std::bad_alloc &)
+	{
+		inflateEnd(&stream);
+		throw;
 	}
 	const uLong produced = stream.total_out;
 	if (inflateEnd(&stream) != Z_OK)
 		return png_error::DECOMPRESS_ERROR;
 
-	const bool accepted = (last == Z_STREAM_END) || (fed && all_used && last == Z_OK);
-	if (!accepted)
+	const bool accepted = (last == Z_STREAM_END) || (fed && last == Z_OK);
+	if (!accepted || produced != total)
 		return png_error::DECOMPRESS_ERROR;
-
-	// whatever the stream did not cover reads as zero
-	std::fill(m_info.image.get() + produced, m_info.image.get() + layout.total, u8(0));
 	return png_error::NONE;
 }
 

@@ -1,6 +1,7 @@
 // PNG and MNG writing from bitmaps, and the text pairs written with them.
 #include "png.h"
 
+#include "png_impl.h"
 #include "unicode.h"
 
 #include <zlib.h>
@@ -12,26 +13,9 @@
 #include <new>
 #include <vector>
 
+using namespace util::png;
+
 namespace {
-
-constexpr u8 PNG_SIGNATURE[8] = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a };
-constexpr u8 MNG_SIGNATURE[8] = { 0x8a, 0x4d, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a };
-
-constexpr u32 chunk_type(char a, char b, char c, char d)
-{
-	return (u32(u8(a)) << 24) | (u32(u8(b)) << 16) | (u32(u8(c)) << 8) | u32(u8(d));
-}
-
-constexpr u32 PNG_CN_IHDR = chunk_type('I', 'H', 'D', 'R');
-constexpr u32 PNG_CN_PLTE = chunk_type('P', 'L', 'T', 'E');
-constexpr u32 PNG_CN_IDAT = chunk_type('I', 'D', 'A', 'T');
-constexpr u32 PNG_CN_IEND = chunk_type('I', 'E', 'N', 'D');
-constexpr u32 PNG_CN_tEXt = chunk_type('t', 'E', 'X', 't');
-constexpr u32 MNG_CN_MHDR = chunk_type('M', 'H', 'D', 'R');
-constexpr u32 MNG_CN_MEND = chunk_type('M', 'E', 'N', 'D');
-
-// A longer chunk would not be read back by any PNG decoder.
-constexpr u64 MAX_CHUNK_LENGTH = 0x7fffffff;
 
 constexpr std::size_t DEFLATE_BUFFER_SIZE = 8192;
 

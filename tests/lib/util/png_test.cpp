@@ -438,13 +438,17 @@ TEST_F(PngReadEdge, MalformedStreams)
 		{ "no IDAT", [] { return build_png({ make_ihdr(2, 2, 8, 2), make_chunk("IEND", { }) }); }, png_error::DECOMPRESS_ERROR },
 		{ "IDAT not zlib data", [] { return build_png({ make_ihdr(2, 2, 8, 2), make_chunk("IDAT", { 1, 2, 3, 4, 5, 6, 7, 8 }), make_chunk("IEND", { }) }); }, png_error::DECOMPRESS_ERROR },
 		{ "more data than the image holds", [] { return build_png({ make_ihdr(2, 2, 8, 2), make_idat(rows_of(5, { 1, 2, 3, 4, 5, 6 })), make_chunk("IEND", { }) }); }, png_error::DECOMPRESS_ERROR },
+		{ "a stream that ends a row early", [] { return build_png({ make_ihdr(2, 2, 8, 2), make_idat(rows_of(1, { 1, 2, 3, 4, 5, 6 })), make_chunk("IEND", { }) }); }, png_error::DECOMPRESS_ERROR },
+		{ "16384 x 16384 RGBA-16 from nine bytes", [] { return build_png({ make_ihdr(16384, 16384, 16, 6), make_idat(std::vector<u8>(9)), make_chunk("IEND", { }) }); }, png_error::DECOMPRESS_ERROR },
+		// the second header would fit the data exactly
+		{ "second IHDR", [] { return build_png(with_chunk(crafted_rgb(), make_ihdr(13, 1, 8, 0), "IDAT")); }, png_error::FILE_CORRUPT },
 	};
 
 	for (const row &r : rows)
 	{
 		SCOPED_TRACE(r.name);
 		png_info info;
-		info.add_text("Leftover", "from an earlier use");
+		ASSERT_EQ(info.add_text("Leftover", "from an earlier use"), png_error::NONE);
 		EXPECT_EQ(read_info(r.make(), info), r.expected);
 		if (r.expected != png_error::NONE)
 			expect_fresh(info);
@@ -536,7 +540,7 @@ TEST_F(PngReadEdge, IdatSplitInsideADeflateBlock)
 	}
 }
 
-TEST(PngRead, EarlyEndedStreamReadsZeroPast)
+TEST(PngRead, EarlyEndedStreamIsAnError)
 {
 	// incompressible rows, so half the stream gives about half the rows
 	std::vector<u8> raw;
@@ -553,10 +557,61 @@ TEST(PngRead, EarlyEndedStreamReadsZeroPast)
 	std::vector<u8> z = zlib_compress(raw);
 	z.resize(z.size() / 2);
 	png_info info;
-	ASSERT_EQ(read_info(build_png({ make_ihdr(32, 32, 8, 2), make_chunk("IDAT", z), make_chunk("IEND", { }) }), info), png_error::NONE);
-	EXPECT_EQ(std::memcmp(&info.image[0], &raw[1], 96), 0);
-	const u8 *const last = &info.image[31 * 96];
-	EXPECT_TRUE(std::all_of(last, last + 96, [] (u8 b) { return b == 0; }));
+	EXPECT_EQ(read_info(build_png({ make_ihdr(32, 32, 8, 2), make_chunk("IDAT", z), make_chunk("IEND", { }) }), info), png_error::DECOMPRESS_ERROR);
+	expect_fresh(info);
+}
+
+TEST(PngRead, BitDepthsFollowTheColourType)
+{
+	struct allowed
+	{
+		u8 color_type;
+		u32 samples;
+		std::vector<int> depths;
+	};
+	const allowed types[] = {
+		{ 0, 1, { 1, 2, 4, 8, 16 } }, { 2, 3, { 8, 16 } }, { 3, 1, { 1, 2, 4, 8 } }, { 4, 2, { 8, 16 } }, { 6, 4, { 8, 16 } },
+	};
+	for (const allowed &t : types)
+	{
+		for (int depth = 0; depth < 256; depth++)
+		{
+			SCOPED_TRACE(testing::Message() << "colour type " << int(t.color_type) << ", depth " << depth);
+			const bool valid = std::find(t.depths.begin(), t.depths.end(), depth) != t.depths.end();
+			std::vector<chunk> chunks = { make_ihdr(1, 1, u8(depth), t.color_type), make_idat(std::vector<u8>(1 + (depth * t.samples + 7) / 8)), make_chunk("IEND", { }) };
+			if (t.color_type == 3)
+				chunks.insert(chunks.begin() + 1, make_chunk("PLTE", { 1, 2, 3 }));
+			png_info info;
+			EXPECT_EQ(read_info(build_png(chunks), info), valid ? png_error::NONE : png_error::UNSUPPORTED_FORMAT);
+		}
+	}
+}
+
+// far larger than the buffer the reader starts with, so it grows while inflating
+TEST(PngRead, LargeImagesGrowTheBuffer)
+{
+	for (const bool interlace : { false, true })
+	{
+		SCOPED_TRACE(interlace ? "Adam7" : "plain");
+		temp_dir dir;
+		ASSERT_TRUE(dir.valid());
+		const std::string path = make_corpus_png(dir, "rgb:16", 301, 203, "none", "none", "", interlace);
+		ASSERT_FALSE(path.empty()) << "could not make the image";
+		core_file::ptr file;
+		ASSERT_EQ(core_file::open(path, OPEN_FLAG_READ, file), osd_file::error::NONE);
+		bitmap_argb32 bitmap;
+		ASSERT_EQ(png_read_bitmap(*file, bitmap), png_error::NONE);
+		EXPECT_EQ(bitmap_pixels(bitmap), expected_pixels(dir));
+	}
+
+	// short of the image by one row, after the buffer has grown
+	std::vector<u8> row(300 * 3);
+	for (std::size_t i = 0; i < row.size(); i++)
+		row[i] = u8(i * 7);
+	png_info info;
+	EXPECT_EQ(read_info(build_png({ make_ihdr(300, 300, 8, 2), make_idat(rows_of(299, row)), make_chunk("IEND", { }) }), info), png_error::DECOMPRESS_ERROR);
+	ASSERT_EQ(read_info(build_png({ make_ihdr(300, 300, 8, 2), make_idat(rows_of(300, row)), make_chunk("IEND", { }) }), info), png_error::NONE);
+	EXPECT_EQ(std::memcmp(&info.image[299 * row.size()], row.data(), row.size()), 0);
 }
 
 TEST(PngRead, FourBitGreyOfWidthThree)
