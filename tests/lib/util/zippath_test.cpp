@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -308,6 +312,37 @@ TEST_F(ZipPath, UndecodableEntriesAreInvalidData)
 	EXPECT_EQ(util::zippath_fopen(zip + "/dir/sub/b.bin", OPEN_FLAG_READ, file, revised), osd_file::error::INVALID_DATA);
 	EXPECT_FALSE(file);
 	EXPECT_TRUE(revised.empty());
+}
+
+// Exits with the result of opening path when the process may map only a
+// gigabyte more than it does already.
+[[noreturn]] void open_with_a_gigabyte_to_spare(const std::string &path)
+{
+	unsigned long long pages = 0;
+	std::ifstream("/proc/self/statm") >> pages;
+	const rlim_t bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+	const rlimit limit{ bytes, bytes };
+	::setrlimit(RLIMIT_AS, &limit);
+	core_file::ptr file;
+	std::string revised;
+	std::_Exit(int(util::zippath_fopen(path, OPEN_FLAG_READ, file, revised)));
+}
+
+// Under a memory limit the claim could not be allocated; refused unallocated,
+// the open reports the archive as corrupt. The limit is set in a child.
+TEST_F(ZipPath, EntryClaimingMoreThanItsArchiveCouldHoldIsRefusedUnallocated)
+{
+	std::ifstream in(m_zip, std::ios::binary);
+	std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	const std::size_t record = data.find(std::string("PK\x01\x02", 4));
+	ASSERT_NE(record, std::string::npos);
+	ASSERT_EQ(data.compare(record + 46, 9, "dir/a.bin"), 0);
+	// 3 GiB uncompressed, from a few hundred bytes
+	data[record + 27] = char(0xc0);
+	const std::string claims = m_dir.file("claims.zip");
+	write_text(claims, data);
+
+	EXPECT_EXIT(open_with_a_gigabyte_to_spare(claims + "/dir/a.bin"), ::testing::ExitedWithCode(int(osd_file::error::INVALID_DATA)), "");
 }
 
 TEST_F(ZipPath, ArchivesInsideHostFoldersAndRelativeNames)

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs that Python makes itself, and the source files the
+archive, image and movie tools turn into seeds.
+
+usage: make_seeds.py WORK OUT
+  WORK gets tree/ (files to archive) and pnm/ (images for pnmtopng);
+  OUT/<target>/ gets the seeds made here."""
+
+import os
+import random
+import struct
+import sys
+
+work, out = sys.argv[1], sys.argv[2]
+rng = random.Random(1234)
+
+
+def put(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as f:
+        f.write(data if isinstance(data, bytes) else data.encode('utf-8'))
+
+
+def seed(target, name, data):
+    put(os.path.join(out, target, name), data)
+
+
+# ---------------------------------------------------------------- archives
+
+put(os.path.join(work, 'tree', 'readme.txt'), 'A short text that compresses.\n' * 20)
+put(os.path.join(work, 'tree', 'empty.txt'), b'')
+put(os.path.join(work, 'tree', 'UPPER.TXT'), 'upper case name\n')
+put(os.path.join(work, 'tree', 'dir', 'sub', 'data.bin'), bytes(rng.randrange(256) for _ in range(700)))
+put(os.path.join(work, 'tree', 'dir', 'code.bin'), bytes([0xe8, 0, 0, 0, 0, 0x90] * 40))
+put(os.path.join(work, 'tree', 'caf\u00e9.txt'), 'unicode name\n')
+
+
+# ---------------------------------------------------------------- images
+
+def pnm(name, magic, width, height, maxval, samples):
+    header = '%s\n%d %d\n' % (magic, width, height)
+    if maxval:
+        header += '%d\n' % maxval
+    body = bytearray()
+    for value in samples:
+        body += struct.pack('>H', value) if maxval > 255 else bytes([value])
+    put(os.path.join(work, 'pnm', name), header.encode() + bytes(body))
+
+
+w, h = 11, 7
+pnm('grey8.pgm', 'P5', w, h, 255, [(x * 23 + y * 5) & 255 for y in range(h) for x in range(w)])
+pnm('grey16.pgm', 'P5', w, h, 65535, [(x * 5000 + y * 333) & 0xffff for y in range(h) for x in range(w)])
+pnm('grey4.pgm', 'P5', w, h, 15, [(x + y) & 15 for y in range(h) for x in range(w)])
+pnm('rgb8.ppm', 'P6', w, h, 255, [v for y in range(h) for x in range(w) for v in (x * 20, y * 30, (x ^ y) * 9)])
+pnm('rgb16.ppm', 'P6', w, h, 65535, [v for y in range(h) for x in range(w) for v in (x * 6000, y * 9000, 0x1234)])
+pnm('few.ppm', 'P6', w, h, 255, [v for y in range(h) for x in range(w) for v in ((255, 0, 0) if (x + y) % 3 else (0, 0, 255))])
+pnm('mask.pgm', 'P5', w, h, 255, [255 if x > y else 0 for y in range(h) for x in range(w)])
+bits = bytearray()
+for y in range(h):
+    row = 0
+    for x in range(8):
+        row = (row << 1) | ((x + y) & 1)
+    bits += bytes([row, 0xa0])
+put(os.path.join(work, 'pnm', 'mono.pbm'), b'P4\n%d %d\n' % (w, h) + bytes(bits))
+put(os.path.join(work, 'pnm', 'text.txt'), 'Title A small image\nAuthor nobody\n')
+
+
+# ---------------------------------------------------------------- JEDEC
+
+STX, ETX = b'\x02', b'\x03'
+
+
+def jedec_text(fuses, default=0, with_sums=True):
+    count = len(fuses)
+    body = b'\x02Made by hand*\nQP20* QF%d*\nF%d*\n' % (count, default)
+    for start in range(0, count, 32):
+        body += b'L%05d ' % start + bytes(ord('1') if f else ord('0') for f in fuses[start:start + 32]) + b'*\n'
+    packed = bytearray((count + 7) // 8)
+    for i, f in enumerate(fuses):
+        if f:
+            packed[i // 8] |= 1 << (i % 8)
+    if with_sums:
+        body += b'C%04X*\n' % (sum(packed) & 0xffff)
+    body += ETX
+    xmit = sum(b & 0x7f for b in body) & 0xffff
+    return b'header text\r\n' + body + (b'%04X' % xmit if with_sums else b'0000')
+
+
+def jedec_binary(fuses):
+    packed = bytearray((len(fuses) + 7) // 8)
+    for i, f in enumerate(fuses):
+        if f:
+            packed[i // 8] |= 1 << (i % 8)
+    return struct.pack('>I', len(fuses)) + bytes(packed)
+
+
+for count in (1, 37, 2194):
+    fuses = [rng.randrange(2) for _ in range(count)]
+    seed('fuzz_jedec', 'map%d.jed' % count, jedec_text(fuses))
+    seed('fuzz_jedec', 'map%d.bin' % count, jedec_binary(fuses))
+seed('fuzz_jedec', 'nosums.jed', jedec_text([1, 0, 1, 1] * 10, default=1, with_sums=False))
+
+
+# ---------------------------------------------------------------- VBI lines
+
+def manchester_line(code, width, shift, low=0x10, high=0xe0):
+    """24 bits, each a low-high (1) or high-low (0) pair of halves."""
+    clock = (width - 24) / 24.0
+    start = 6
+    line = [low] * width
+    for bit in range(24):
+        value = (code >> (23 - bit)) & 1
+        first, second = (low, high) if value else (high, low)
+        left = start + bit * clock - clock / 2
+        for x in range(int(left), int(left + clock)):
+            if 0 <= x < width:
+                line[x] = first if x < left + clock / 2 else second
+    return [v << shift for v in line]
+
+
+def vbi_seed(shift, bits, rows):
+    return bytes([shift, bits]) + b''.join(struct.pack('<H', v & 0xffff) for row in rows for v in row)
+
+
+seed('fuzz_vbi', 'line.vbi', vbi_seed(0, 24, [manchester_line(0xf81234, 720, 0)]))
+seed('fuzz_vbi', 'line-shift8.vbi', vbi_seed(8, 24, [manchester_line(0x88ffff, 400, 8)]))
+for name, codes in (('frame.vbi', (0x8ba000, 0xf80123, 0xf80123)), ('frame-split.vbi', (0x80eeee, 0xf81000, 0xf81001))):
+    width = 256
+    rows = [[0x10] * width for _ in range(19)]
+    rows[11] = [0xe8] * width
+    for index, code in enumerate(codes):
+        rows[16 + index] = manchester_line(code, width, 0)
+    seed('fuzz_vbi', name, vbi_seed(0, 24, rows))
+
+
+# ---------------------------------------------------------------- text
+
+text = 'first line\nsecond \u00e9\u00e8 line\r\nthird \u20ac\rfourth \U0001f600 end'
+seed('fuzz_corefile', 'plain.txt', text)
+seed('fuzz_corefile', 'utf8-bom.txt', b'\xef\xbb\xbf' + text.encode('utf-8'))
+seed('fuzz_corefile', 'utf16le.txt', b'\xff\xfe' + text.encode('utf-16-le'))
+seed('fuzz_corefile', 'utf16be.txt', b'\xfe\xff' + text.encode('utf-16-be'))
+seed('fuzz_corefile', 'utf32le.txt', b'\xff\xfe\x00\x00' + text.encode('utf-32-le'))
+seed('fuzz_corefile', 'utf32be.txt', b'\x00\x00\xfe\xff' + text.encode('utf-32-be'))
+seed('fuzz_corefile', 'latin1.txt', 'caf\u00e9 na\u00efve\n'.encode('latin-1'))
+seed('fuzz_corefile', 'bad-utf16.txt', b'\xff\xfe' + b'\x00\xd8a\x00' + b'\x00\xdc' + b'\n\x00')
+import zlib
+seed('fuzz_corefile', 'deflated.z', zlib.compress(text.encode('utf-8') * 10))
+
+seed('fuzz_unicode', 'mixed.txt', text)
+seed('fuzz_unicode', 'utf16.bin', text.encode('utf-16-le'))
+seed('fuzz_unicode', 'utf32.bin', text.encode('utf-32-le'))
+seed('fuzz_unicode', 'decomposed.txt', 'e\u0301 A\u030a \ufb01 \u2460 \u00df \u0130')
+seed('fuzz_unicode', 'ill-formed.bin', b'\xc0\x80 \xed\xa0\x80 \xf4\x90\x80\x80 \xf8\x88\x80\x80\x80 \xe2\x82 \x80')
+
+
+# ---------------------------------------------------------------- XML
+
+def nested(depth):
+    return ''.join('<n d="%d">' % i for i in range(depth)) + 'core' + '</n>' * depth
+
+
+seed('fuzz_xml', 'nested.xml', '<?xml version="1.0"?>\n<root>' + nested(40) + '</root>\n')
+seed('fuzz_xml', 'settings.xml', '''<?xml version="1.0" encoding="UTF-8"?>
+<!-- settings -->
+<mameconfig version="10">
+    <system name="pacman">
+        <counters coins="3" tickets="0x10" />
+        <input><port tag=":IN0" type="P1_UP" mask="$1" defvalue="#1" value="1.5e3">KEYCODE_UP</port></input>
+        <video screen="0" value="&lt;&amp;&gt;&quot;&#x41;&#66;"/>
+    </system>
+</mameconfig>
+''')
+seed('fuzz_xml', 'utf16.xml', '<?xml version="1.0" encoding="UTF-16"?><a b="\u00e9">\u20ac</a>'.encode('utf-16'))
+seed('fuzz_xml', 'doctype.xml', '<?xml version="1.0"?>\n<!DOCTYPE r [<!ENTITY e "expanded">]>\n<r>&e; <![CDATA[<raw>]]> <?pi data?></r>\n')

@@ -1,0 +1,11 @@
+// 7-Zip archives as the file layer meets them: opened by name from disk, then
+// walked, searched and decompressed entry by entry.
+#include "fuzz_support.h"
+
+#include "un7z.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+	vexo_fuzz::fuzz_archive_file(data, size, "input.7z", &util::archive_file::open_7z);
+	return 0;
+}

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Runs the fuzz targets of a fuzz build (see CMakeLists.txt here).
+#
+#   run.sh regress BUILD [TARGET...]
+#       Replays every kept input under regressions/<target>/, then runs
+#       FUZZ_RUNS (default 2000) inputs grown from the seed corpus, for every
+#       target, FUZZ_JOBS (default: processors) at a time. Fails on any crash,
+#       leak, timeout or runaway allocation.
+#   run.sh long BUILD [TARGET...]
+#       Fuzzes each target for FUZZ_SECONDS (default 600), FUZZ_JOBS (default
+#       4) at a time. The corpus grows in BUILD/fuzz/work/<target> and
+#       findings land in BUILD/fuzz/findings/<target>/; a finding fails the run.
+#
+# FUZZ_FLAGS adds libFuzzer flags to every run.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+mode=${1:?usage: run.sh regress|long BUILD [TARGET...]}
+build=$(cd "${2:?usage: run.sh regress|long BUILD [TARGET...]}" && pwd)
+shift 2
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for bin in "$build"/fuzz_*; do
+    [ -x "$bin" ] && targets+=("$(basename "$bin")")
+  done
+fi
+[ ${#targets[@]} -gt 0 ] || { echo "run.sh: no fuzz targets in $build (configure with -DVEXO_BUILD_FUZZ=ON)" >&2; exit 1; }
+
+# Inputs longer than a target's format needs only slow it down; kept
+# regression inputs are replayed whole whatever their length.
+max_len() {
+  case $1 in
+    fuzz_avi) echo 65536 ;;
+    fuzz_vbi) echo 40000 ;;
+    fuzz_unzip|fuzz_un7z|fuzz_zippath|fuzz_png|fuzz_huffyuv|fuzz_xml) echo 16384 ;;
+    fuzz_jedec) echo 8192 ;;
+    fuzz_hash|fuzz_opresolv) echo 512 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+out=$build/fuzz
+scratch=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/vexo-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+# the targets keep their own scratch files here
+export TMPDIR=$scratch
+mkdir -p "$out/logs"
+
+common_flags() {
+  local target=$1
+  mkdir -p "$out/findings/$target"
+  echo "-rss_limit_mb=2048 -timeout=25 -max_len=$(max_len "$target") -artifact_prefix=$out/findings/$target/ -print_final_stats=1"
+  [ -f "$here/$target.dict" ] && echo "-dict=$here/$target.dict"
+  echo "${FUZZ_FLAGS:-}"
+}
+
+regress_one() {
+  local target=$1 log=$out/logs/$1.regress.log
+  local bin=$build/$target flags
+  flags=$(common_flags "$target")
+  : > "$log"
+  local kept=("$here/regressions/$target"/*)
+  if [ -e "${kept[0]}" ]; then
+    # shellcheck disable=SC2086
+    "$bin" -rss_limit_mb=2048 -timeout=25 ${FUZZ_FLAGS:-} "${kept[@]}" >> "$log" 2>&1 || return 1
+  fi
+  local grown=$scratch/grown-$target
+  mkdir -p "$grown"
+  # shellcheck disable=SC2086
+  "$bin" $flags -seed=1 -runs="${FUZZ_RUNS:-2000}" "$grown" "$out/corpus/$target" >> "$log" 2>&1 || return 1
+}
+
+long_one() {
+  local target=$1 log=$out/logs/$1.long.log
+  local bin=$build/$target flags
+  flags=$(common_flags "$target")
+  mkdir -p "$out/work/$target"
+  local dirs=("$out/work/$target" "$out/corpus/$target")
+  [ -d "$here/regressions/$target" ] && dirs+=("$here/regressions/$target")
+  # shellcheck disable=SC2086
+  "$bin" $flags -use_value_profile=1 -max_total_time="${FUZZ_SECONDS:-600}" \
+      "${dirs[@]}" > "$log" 2>&1
+}
+
+case $mode in
+  regress) run=regress_one; jobs=${FUZZ_JOBS:-$(nproc)} ;;
+  long) run=long_one; jobs=${FUZZ_JOBS:-4} ;;
+  *) echo "run.sh: unknown mode $mode" >&2; exit 1 ;;
+esac
+
+status=$scratch/status
+mkdir -p "$status"
+for target in "${targets[@]}"; do
+  [ -x "$build/$target" ] || { echo "run.sh: $build/$target is not built" >&2; exit 1; }
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  ( if "$run" "$target"; then touch "$status/$target.ok"; fi ) &
+done
+wait
+
+failed=0
+for target in "${targets[@]}"; do
+  log=$out/logs/$target.$mode.log
+  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+  if [ -e "$status/$target.ok" ]; then
+    printf '%-18s ok    %s runs\n' "$target" "${runs:-?}"
+  else
+    failed=1
+    printf '%-18s FAIL  (log: %s)\n' "$target" "$log"
+    grep -E 'ERROR|check failed|SUMMARY|Test unit written|^artifact' "$log" | head -5 | sed 's/^/    /'
+  fi
+done
+exit $failed
