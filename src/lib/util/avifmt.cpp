@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace util::avi {
 
@@ -114,6 +115,22 @@ error chunk_to_yuy16(const u8 *data, u32 size, const avi_stream &stream, bitmap_
 }
 
 
+// The last RGB row needs no padding. No bitmap reaches sides beyond s32,
+// which keeps the products within 64 bits.
+u64 argb32_frame_bytes(const avi_stream &stream)
+{
+	const u64 width = stream.width;
+	const u64 height = stream.height;
+	constexpr u64 largest = u64(std::numeric_limits<s32>::max());
+	if ((width > largest) || (height > largest))
+		return std::numeric_limits<u64>::max();
+	if (stream.format == FORMAT_I420)
+		return width * height + 2 * (((width + 1) / 2) * ((height + 1) / 2));
+	const u64 stride = (width * 3 + 3) & ~u64(3);
+	return (height != 0) ? (stride * (height - 1) + width * 3) : 0;
+}
+
+
 // I420 chroma planes round odd sizes up, as the planes are stored. Other
 // formats are 24-bit RGB with rows padded to four bytes, bottom-up unless the
 // format header's height was negative.
@@ -121,6 +138,8 @@ error chunk_to_argb32(const u8 *data, u32 size, const avi_stream &stream, bitmap
 {
 	const u64 width = stream.width;
 	const u64 height = stream.height;
+	if (argb32_frame_bytes(stream) > size)
+		return error::INVALID_DATA;
 
 	if (stream.format == FORMAT_I420)
 	{
@@ -128,8 +147,6 @@ error chunk_to_argb32(const u8 *data, u32 size, const avi_stream &stream, bitmap
 		const u64 chromaheight = (height + 1) / 2;
 		const u64 lumabytes = width * height;
 		const u64 chromabytes = chromawidth * chromaheight;
-		if (lumabytes + 2 * chromabytes > size)
-			return error::INVALID_DATA;
 
 		const u8 *const cbplane = data + lumabytes;
 		const u8 *const crplane = cbplane + chromabytes;
@@ -154,8 +171,6 @@ error chunk_to_argb32(const u8 *data, u32 size, const avi_stream &stream, bitmap
 	}
 
 	const u64 stride = (width * 3 + 3) & ~u64(3);
-	if ((height != 0) && (stride * (height - 1) + width * 3 > size))
-		return error::INVALID_DATA;
 	for (u64 row = 0; row < height; row++)
 	{
 		const u8 *src = data + row * stride;

@@ -79,13 +79,15 @@ inline void put_u64(u8 *p, u64 value)
 
 // A chunk as found in the file: offset of its header, the header's size
 // field (data bytes, the list type included for lists), its type and, for
-// 'RIFF' and 'LIST', the list type.
+// 'RIFF' and 'LIST', the list type. end bounds the walk of its children: its
+// own end, but never past its parent's.
 struct avi_chunk
 {
 	u64 offset = 0;
 	u64 size = 0;
 	u32 type = 0;
 	u32 listtype = 0;
+	u64 end = 0;
 };
 
 // One index entry: the chunk header's position and the data size + 8.
@@ -157,6 +159,7 @@ u32 index_chunk_id(unsigned streamnum);
 error rgb32_to_chunk(const bitmap_rgb32 &bitmap, const avi_stream &stream, std::vector<u8> &dest);
 error yuy16_to_chunk(const bitmap_yuy16 &bitmap, const avi_stream &stream, std::vector<u8> &dest);
 error chunk_to_yuy16(const u8 *data, u32 size, const avi_stream &stream, bitmap_yuy16 &bitmap);
+u64 argb32_frame_bytes(const avi_stream &stream);
 error chunk_to_argb32(const u8 *data, u32 size, const avi_stream &stream, bitmap_argb32 &bitmap);
 error parse_huffyuv_headers(const u8 *strf, u32 size, std::unique_ptr<huffyuv_data> &out);
 error decode_huffyuv(const huffyuv_data &huffyuv, const u8 *data, u32 size, const avi_stream &stream, bitmap_yuy16 &bitmap);

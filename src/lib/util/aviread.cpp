@@ -49,6 +49,7 @@ avi_file_impl::avi_file_impl(osd_file::ptr &&file, u64 length) :
 	m_rootchunk.size = length;
 	m_rootchunk.type = 0;
 	m_rootchunk.listtype = 0;
+	m_rootchunk.end = length;
 }
 
 
@@ -58,9 +59,7 @@ avi_file_impl::avi_file_impl(osd_file::ptr &&file, u64 length) :
 
 u64 avi_file_impl::chunk_end(const avi_chunk &parent) const
 {
-	if (&parent == &m_rootchunk)
-		return m_rootchunk.size;
-	return parent.offset + 8 + parent.size;
+	return parent.end;
 }
 
 
@@ -86,6 +85,12 @@ error avi_file_impl::get_next_chunk_internal(const avi_chunk &parent, avi_chunk 
 	chunk.offset = offset;
 	chunk.type = get_u32(header);
 	chunk.size = get_u32(header + 4);
+	// A child claiming more than its parent holds would walk its parent's
+	// siblings again, once more for every level of such nesting. A top-level
+	// chunk keeps its claim, so that a file cut short reads as broken.
+	chunk.end = offset + 8 + chunk.size;
+	if (&parent != &m_rootchunk)
+		chunk.end = std::min(chunk.end, chunk_end(parent));
 	if (is_list(chunk.type))
 	{
 		if (read_bytes(offset + 8, 4, header + 8) != error::NONE)
@@ -597,6 +602,15 @@ error avi_file_impl::read_uncompressed_video_frame(u32 framenum, bitmap_argb32 &
 	if (framenum >= stream->chunks.size())
 		return error::INVALID_FRAME;
 
+	// the chunk must hold the frame before the bitmap is sized for it
+	const u8 *data;
+	u32 size;
+	const error err = fetch_chunk(*stream, streamnum, framenum, data, size);
+	if (err != error::NONE)
+		return err;
+	if (argb32_frame_bytes(*stream) > size)
+		return error::INVALID_DATA;
+
 	if ((u32(std::max(bitmap.width(), 0)) < stream->width) || (u32(std::max(bitmap.height(), 0)) < stream->height))
 	{
 		constexpr u32 largest = u32(std::numeric_limits<s32>::max());
@@ -613,12 +627,6 @@ error avi_file_impl::read_uncompressed_video_frame(u32 framenum, bitmap_argb32 &
 		if ((u32(bitmap.width()) < stream->width) || (u32(bitmap.height()) < stream->height))
 			return error::INVALID_BITMAP;
 	}
-
-	const u8 *data;
-	u32 size;
-	const error err = fetch_chunk(*stream, streamnum, framenum, data, size);
-	if (err != error::NONE)
-		return err;
 	return chunk_to_argb32(data, size, *stream, bitmap);
 }
 

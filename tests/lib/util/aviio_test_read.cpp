@@ -480,6 +480,29 @@ TEST(AviFileRead, GreyI420IsGreyRgb)
 }
 
 
+// The bitmap is sized for the stream only once its chunk is known to hold a frame.
+TEST(AviFileRead, ShortChunkLeavesTheBitmapAlone)
+{
+	scratch_dir dir;
+	for (const char *format : { "\0\0\0\0", "I420" })
+	{
+		SCOPED_TRACE(format[0] ? format : "RGB");
+		avi_builder b;
+		const u32 fourcc_value = format[0] ? fourcc(format) : 0;
+		b.hdrl = { chunk("avih", avih_data(1)), strl(strh_data("vids", 1, 10, 1), strf_video(32768, 16384, 24, fourcc_value)) };
+		b.movi = { { "00db", bytes(4, 1) } };
+		write_file(dir / "claims.avi", b.build());
+
+		avi_file::ptr file;
+		ASSERT_EQ(error::NONE, avi_file::open(dir / "claims.avi", file));
+		bitmap_argb32 bitmap(3, 2);
+		EXPECT_EQ(error::INVALID_DATA, file->read_uncompressed_video_frame(0, bitmap));
+		EXPECT_EQ(3, bitmap.width());
+		EXPECT_EQ(2, bitmap.height());
+	}
+}
+
+
 TEST(AviFileRead, EightBitSoundIsCentredOnZero)
 {
 	scratch_dir dir;
@@ -628,6 +651,23 @@ TEST(AviFileRead, IndexesAreNotCountedTwice)
 }
 
 
+// The chunk dump of a file, line by line.
+std::vector<std::string> printed_chunks(const std::string &path)
+{
+	avi_file::ptr file;
+	EXPECT_EQ(error::NONE, avi_file::open(path, file));
+	if (!file)
+		return { };
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_INFO));
+	file->printf_chunks();
+	std::istringstream text(capture.text(OSD_OUTPUT_CHANNEL_INFO));
+	std::vector<std::string> lines;
+	for (std::string line; std::getline(text, line); )
+		lines.push_back(line);
+	return lines;
+}
+
+
 TEST(AviFileRead, PrintChunksIndentsFourSpacesPerLevel)
 {
 	scratch_dir dir;
@@ -635,15 +675,7 @@ TEST(AviFileRead, PrintChunksIndentsFourSpacesPerLevel)
 	b.hdrl = { chunk("avih", avih_data(1)), strl(strh_data("vids", 1, 10, 1), strf_video(4, 4, 24, 0)) };
 	b.movi = { { "00db", bytes(17, 0xab) } };
 	write_file(dir / "tree.avi", b.build());
-
-	avi_file::ptr file;
-	ASSERT_EQ(error::NONE, avi_file::open(dir / "tree.avi", file));
-	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_INFO));
-	file->printf_chunks();
-	std::istringstream text(capture.text(OSD_OUTPUT_CHANNEL_INFO));
-	std::vector<std::string> lines;
-	for (std::string line; std::getline(text, line); )
-		lines.push_back(line);
+	const std::vector<std::string> lines = printed_chunks(dir / "tree.avi");
 
 	const std::vector<std::string> expected_start = {
 		"chunk = RIFF, size=10A (0)",
@@ -692,6 +724,37 @@ TEST(AviFileRead, PrintChunksStopsAtDeepNesting)
 	const std::string text = capture.text(OSD_OUTPUT_CHANNEL_INFO);
 	EXPECT_NE(std::string::npos, text.find("[chunk error 6]\n"));
 	EXPECT_EQ(std::string::npos, text.find("chunk = JUNK, size=2 "));
+}
+
+
+// Each list here holds only the header of one claiming the rest of the file:
+// walked to its own claimed end, every level would walk all later levels again.
+TEST(AviFileRead, PrintChunksBoundsChildrenByTheirParent)
+{
+	scratch_dir dir;
+	avi_builder b;
+	b.hdrl = { chunk("avih", avih_data(1)), strl(strh_data("vids", 1, 10, 1), strf_video(4, 4, 24, 0)) };
+	b.movi = { { "00db", bytes(48, 0) } };
+	constexpr int levels = 16;
+	for (int level = 0; level < levels; level++)
+	{
+		bytes claim;
+		put_text(claim, "LIST");
+		put32(claim, 0x7fffffff);
+		put_text(claim, "over");
+		b.trailer.push_back(list("LIST", "wrap", { claim }));
+	}
+	write_file(dir / "claims.avi", b.build());
+
+	int wrappers = 0;
+	int claims = 0;
+	for (const std::string &line : printed_chunks(dir / "claims.avi"))
+	{
+		wrappers += (line.find("type = wrap") != std::string::npos) ? 1 : 0;
+		claims += (line.find("type = over") != std::string::npos) ? 1 : 0;
+	}
+	EXPECT_EQ(levels, wrappers);
+	EXPECT_EQ(levels, claims);
 }
 
 
