@@ -115,7 +115,7 @@ protected:
 	data_node();
 	~data_node();
 
-	void write_recursive(int indent, util::core_file &file) const;
+	void write_tree(util::core_file &file) const;
 
 private:
 	friend struct parse_info;

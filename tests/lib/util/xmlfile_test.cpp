@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <locale>
+#include <pthread.h>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -528,6 +529,49 @@ TEST(XmlFileNodes, DeepTreesAreFreedWithoutRecursion)
 	opts.error = &error;
 	EXPECT_FALSE(xml::file::string_read(text.c_str(), &opts));
 	EXPECT_TRUE(error.error_message);
+}
+
+// A writer that recursed once per level would overflow this thread's stack,
+// a small fraction of a process's, long before the bottom.
+TEST(XmlFileNodes, DeepTreesAreWrittenWithoutRecursion)
+{
+	constexpr int depth = 3000;
+	const xml::file::ptr doc = xml::file::create();
+	ASSERT_TRUE(doc);
+	data_node *node = doc.get();
+	for (int level = 0; (level < depth) && node; level++)
+		node = node->add_child("d", (level == depth - 1) ? "v" : nullptr);
+	ASSERT_TRUE(node);
+
+	temp_dir dir;
+	ASSERT_TRUE(dir.valid());
+	struct job_state
+	{
+		const xml::file *doc;
+		std::string path;
+		std::string written;
+	} job{ doc.get(), dir.file("deep.xml"), "" };
+	pthread_attr_t attr;
+	ASSERT_EQ(0, pthread_attr_init(&attr));
+	ASSERT_EQ(0, pthread_attr_setstacksize(&attr, 512 * 1024));
+	pthread_t thread;
+	auto body = [] (void *arg) -> void *
+	{
+		job_state &j = *static_cast<job_state *>(arg);
+		j.written = write_document(*j.doc, j.path);
+		return nullptr;
+	};
+	ASSERT_EQ(0, pthread_create(&thread, &attr, body, &job));
+	pthread_join(thread, nullptr);
+	pthread_attr_destroy(&attr);
+
+	std::string expected = HEADER;
+	for (int level = 0; level < depth; level++)
+		expected.append(std::size_t(4 * level), ' ').append("<d>\n");
+	expected.append(std::size_t(4 * depth), ' ').append("v\n");
+	for (int level = depth - 1; level >= 0; level--)
+		expected.append(std::size_t(4 * level), ' ').append("</d>\n");
+	EXPECT_TRUE(job.written == expected) << job.written.size() << " bytes written, " << expected.size() << " expected";
 }
 
 
