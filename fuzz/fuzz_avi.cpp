@@ -19,9 +19,10 @@ void read_video(avi_file &movie, const avi_file::movie_info &info)
 {
 	bitmap_argb32 rgb;
 	bitmap_yuy16 yuv;
-	const bool fits = u64(info.video_width) * info.video_height <= MAX_FRAME_PIXELS;
-	if (fits)
-		yuv.resize(s32(std::max<u32>(info.video_width, 1)), s32(std::max<u32>(info.video_height, 1)));
+	const u32 width = std::max<u32>(info.video_width, 1);
+	const u32 height = std::max<u32>(info.video_height, 1);
+	if (u64(width) * height <= MAX_FRAME_PIXELS)
+		yuv.resize(s32(width), s32(height));
 	else
 		yuv.resize(16, 16);
 	for (u32 frame = 0; frame < FRAMES_READ; frame++)

@@ -12,6 +12,8 @@ namespace {
 
 using util::xml::data_node;
 
+constexpr u64 MAX_REREAD_BYTES = u64(4) << 20;
+
 // Visits every node below root in document order, with no recursion.
 template <typename Visit>
 void walk(data_node &root, Visit &&visit)
@@ -42,6 +44,7 @@ void query(data_node &node)
 {
 	const char *const name = node.get_name();
 	(void)node.count_children();
+	(void)util::xml::normalize_string(node.get_value());
 	(void)node.get_child(name);
 	(void)node.get_next_sibling(name);
 	for (const char *attribute : { "name", "value", "type" })
@@ -101,7 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	util::core_file::ptr output;
 	VEXO_FUZZ_CHECK(util::core_file::open(path, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, output) == osd_file::error::NONE);
 	copy->write(*output);
+	const u64 written = output->tell();
 	output.reset();
+	// indentation grows with depth, so deep trees write text quadratic in
+	// their depth; reading that back would only slow the fuzzer down
+	if (written > MAX_REREAD_BYTES)
+		return 0;
 	util::xml::parse_options reread_options;
 	util::xml::file::ptr reread = parse_file(path, reread_options);
 	VEXO_FUZZ_CHECK(reread && (node_count(*reread) == count));
