@@ -12,11 +12,17 @@
 
 namespace path2regex {
 
+// libstdc++'s breadth-first matcher: time linear in the text and no recursion
+// per character, where the default matcher backtracks. It refuses
+// back-references; the expressions made here hold none (literal text is
+// escaped) unless a route's custom pattern writes one.
+constexpr std::regex::flag_type LINEAR_ECMASCRIPT = std::regex::ECMAScript | std::regex_constants::__polynomial;
+
 // groups: 2 escaped character, 4 prefix, 5 name, 6 pattern after a name,
 // 7 unnamed pattern, 8 modifier, 9 lone '*'
 const std::regex PATH_REGEXP(
 		R"re(((\\.)|(([\/.])?(?:(?:\:(\w+)(?:\(((?:\\.|[^\\()])+)\))?|\(((?:\\.|[^\\()])+)\))([+*?])?|(\*)))))re",
-		std::regex::ECMAScript);
+		LINEAR_ECMASCRIPT);
 
 namespace {
 
@@ -52,6 +58,9 @@ Token make_literal(std::string &text)
 
 std::vector<Token> parse(const std::string &path)
 {
+	if (path.size() > MAX_PATH_LENGTH)
+		throw std::regex_error(std::regex_constants::error_complexity);
+
 	std::vector<Token> tokens;
 	std::string literal;
 	std::size_t position = 0;
@@ -159,11 +168,11 @@ std::string tokens_to_pattern(const std::vector<Token> &tokens, const options_ma
 
 std::regex tokens_to_regex(const std::vector<Token> &tokens, const options_map &options)
 {
-	auto flags = std::regex::ECMAScript;
+	auto flags = LINEAR_ECMASCRIPT;
 	if (!option_or(options, "sensitive", false))
 		flags |= std::regex::icase;
 	if (tokens.empty())
-		return std::regex("", std::regex::ECMAScript);
+		return std::regex("", LINEAR_ECMASCRIPT);
 	return std::regex(tokens_to_pattern(tokens, options), flags);
 }
 

@@ -1,14 +1,22 @@
 // Route patterns ('/api/:id', '/files/*') turned into regular expressions that
-// capture one group per parameter, in parameter order.
+// capture one group per parameter, in parameter order. The expressions match
+// in time linear in the text, without recursing per character; a custom
+// pattern holding a back-reference is refused with std::regex_error.
 #ifndef VEXO_LIB_UTIL_PATHPATTERN_H
 #define VEXO_LIB_UTIL_PATHPATTERN_H
 
+#include <cstddef>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 namespace path2regex {
+
+// The longest route pattern parse accepts; a longer one is refused with
+// std::regex_error. Request paths are held to the same length before they are
+// matched: an HTTP server answers a longer target with 414.
+constexpr std::size_t MAX_PATH_LENGTH = 8192;
 
 struct Token
 {

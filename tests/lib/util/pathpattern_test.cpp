@@ -193,6 +193,36 @@ TEST(PathPattern, EmptyPathGivesEmptyExpression)
 TEST(PathPattern, MalformedCustomPatternThrows)
 {
 	EXPECT_THROW(path2regex::path_to_regex("/:id([)"), std::regex_error);
+	// matching in linear time takes no back-references
+	EXPECT_THROW(path2regex::path_to_regex("/:a(x)/:b(\\1)"), std::regex_error);
+}
+
+// Request paths come from the network: matching must neither backtrack nor
+// recurse once per character.
+TEST(PathPattern, MatchingCostFollowsThePathLinearly)
+{
+	std::string stars;
+	for (int i = 0; i < 24; i++)
+		stars += "/*";
+	const std::regex many = path2regex::path_to_regex(stars + "x");
+	EXPECT_FALSE(std::regex_match(std::string(64, '/'), many));
+	EXPECT_TRUE(std::regex_match(std::string(64, '/') + "x", many));
+
+	const std::string id(256 * 1024, 'a');
+	const std::string target = "/" + id;
+	std::smatch m;
+	ASSERT_TRUE(std::regex_match(target, m, path2regex::path_to_regex("/:id")));
+	EXPECT_EQ(id.size(), std::size_t(m.length(1)));
+}
+
+TEST(PathPattern, RoutesBeyondTheLimitAreRefused)
+{
+	const std::string longest = "/" + std::string(path2regex::MAX_PATH_LENGTH - 1, 'x');
+	EXPECT_TRUE(std::regex_match(longest, path2regex::path_to_regex(longest)));
+	EXPECT_THROW(path2regex::parse(longest + "x"), std::regex_error);
+	std::vector<Token> keys;
+	EXPECT_THROW(path2regex::path_to_regex(longest + "/:id", keys), std::regex_error);
+	EXPECT_TRUE(keys.empty());
 }
 
 TEST(PathPattern, TokensCopyWhole)
