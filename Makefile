@@ -30,17 +30,18 @@ bench: deps
 # `make fuzz` builds the libFuzzer targets with Clang and fuzzes each for
 # FUZZ_SECONDS; `make fuzz-check` replays the kept inputs and a short run.
 FUZZ_SECONDS ?= 600
+FUZZ_DIR ?= build/fuzz
 .PHONY: fuzz fuzz-build fuzz-check
 
 fuzz-build: deps
-	$(CMAKE) -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVEXO_BUILD_FUZZ=ON
-	$(CMAKE) --build build/fuzz -j $(JOBS) --target vexo_fuzzers
+	$(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVEXO_BUILD_FUZZ=ON
+	$(CMAKE) --build $(FUZZ_DIR) -j $(JOBS) --target vexo_fuzzers
 
 fuzz: fuzz-build
-	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh long build/fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh long $(FUZZ_DIR)
 
 fuzz-check: fuzz-build
-	bash fuzz/run.sh regress build/fuzz
+	bash fuzz/run.sh regress $(FUZZ_DIR)
 
 clean:
 	rm -rf build

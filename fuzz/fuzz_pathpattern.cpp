@@ -1,7 +1,7 @@
 // Route patterns and request paths. Input: the route pattern, a newline, the
 // request path, and optionally a newline and option letters (s strict,
-// c case-sensitive, o open-ended). Patterns whose custom groups are not
-// valid expressions are refused by std::regex with regex_error.
+// c case-sensitive, o open-ended). Patterns too long, or whose custom groups
+// are not valid expressions, are refused with std::regex_error.
 #include "fuzz_support.h"
 
 #include "pathpattern.h"

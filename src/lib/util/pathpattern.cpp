@@ -44,6 +44,36 @@ void append_escaped(std::string &route, const std::string &text)
 	}
 }
 
+// libstdc++ reads a repeat count or a back-reference number into a long
+// without checking it, so a number of many digits overflows (and one that
+// fits is then cut to an int). A custom pattern holding a number longer than
+// this is refused as std::regex refuses a malformed count.
+constexpr std::size_t MAX_NUMBER_DIGITS = 9;
+
+void check_numbers(const std::string &pattern)
+{
+	const auto digits_from = [&pattern] (std::size_t pos)
+	{
+		std::size_t end = pos;
+		while (end < pattern.size() && pattern[end] >= '0' && pattern[end] <= '9')
+			end++;
+		return end - pos;
+	};
+	bool in_count = false;
+	for (std::size_t pos = 0; pos < pattern.size(); pos++)
+	{
+		const char c = pattern[pos];
+		std::size_t digits = 0;
+		if (c == '\\')
+			digits = digits_from(++pos);
+		else if (c == '{' || (in_count && c == ','))
+			digits = digits_from(pos + 1);
+		if (digits > MAX_NUMBER_DIGITS)
+			throw std::regex_error(std::regex_constants::error_badbrace);
+		in_count = (c == '{') || (in_count && (c == ',' || (c >= '0' && c <= '9')));
+	}
+}
+
 Token make_literal(std::string &text)
 {
 	Token token;
@@ -173,6 +203,8 @@ std::regex tokens_to_regex(const std::vector<Token> &tokens, const options_map &
 		flags |= std::regex::icase;
 	if (tokens.empty())
 		return std::regex("", LINEAR_ECMASCRIPT);
+	for (const Token &token : tokens)
+		check_numbers(token.pattern);
 	return std::regex(tokens_to_pattern(tokens, options), flags);
 }
 

@@ -197,6 +197,19 @@ TEST(PathPattern, MalformedCustomPatternThrows)
 	EXPECT_THROW(path2regex::path_to_regex("/:a(x)/:b(\\1)"), std::regex_error);
 }
 
+// std::regex would read these numbers past what a long holds, or cut them to
+// an int: {4294967297} would mean {1}.
+TEST(PathPattern, NumbersTooLongForACountAreRefused)
+{
+	for (const char *route : { "/:id(a{4294967297})", "/:id(a{1,99999999999999999999})", "/:id(a{99999999999999999999,})", "/:a(x)/:b(\\99999999999999999999)" })
+		EXPECT_THROW(path2regex::path_to_regex(route), std::regex_error) << route;
+
+	// counts that fit, escaped braces and long literal numbers stay as they were
+	EXPECT_TRUE(std::regex_match("/aaa", path2regex::path_to_regex("/:id(a{2,3})")));
+	EXPECT_TRUE(std::regex_match("/12345678901234", path2regex::path_to_regex("/:id(12345678901234)")));
+	EXPECT_TRUE(std::regex_match("/{12345678901}", path2regex::path_to_regex("/:id(\\{12345678901\\})")));
+}
+
 // Request paths come from the network: matching must neither backtrack nor
 // recurse once per character.
 TEST(PathPattern, MatchingCostFollowsThePathLinearly)
