@@ -164,6 +164,183 @@ protected:
 template <typename Mask>
 using devcb_port_width_t = std::conditional_t<(sizeof(Mask) > 4), u64, u32>;
 
+// What every builder of a callback has, read or write: its target and whether
+// it adds to what is bound there.
+template <class Callback>
+class devcb_builder_base
+{
+protected:
+	devcb_builder_base(Callback &target, bool append) : m_target(target), m_append(append) { }
+	devcb_builder_base(devcb_builder_base &&that) noexcept
+		: m_target(that.m_target)
+		, m_append(that.m_append)
+		, m_consumed(that.m_consumed)
+		, m_built(that.m_built)
+	{
+		that.m_consumed = true;
+		that.m_built = true;
+	}
+	devcb_builder_base(const devcb_builder_base &) = delete;
+	devcb_builder_base &operator=(const devcb_builder_base &) = delete;
+	devcb_builder_base &operator=(devcb_builder_base &&) = delete;
+	~devcb_builder_base() = default;
+
+	void consume() { m_consumed = true; }
+	void built() { m_built = true; }
+
+	// Run by the concrete builder's destructor: a builder not moved from
+	// becomes the callback's next creator, or its only one in replace mode.
+	template <class Builder>
+	void register_creator()
+	{
+		if (m_consumed)
+			return;
+		if (!m_append)
+			m_target.reset();
+		consume();
+		m_target.m_creators.emplace_back(std::make_unique<typename Callback::template creator_impl<Builder> >(std::move(static_cast<Builder &>(*this))));
+	}
+
+	Callback &m_target;
+	bool m_append;
+	bool m_consumed = false;
+	bool m_built = false;
+};
+
+// What a builder adds to that: the transform, in the builder's width T.
+template <class Callback, class Impl, typename T>
+class devcb_builder : public devcb_builder_base<Callback>, public devcb_transform<Impl, T>
+{
+public:
+	void validity_check(validity_checker &) const { }
+
+protected:
+	devcb_builder(Callback &target, bool append, T mask) : devcb_builder_base<Callback>(target, append), devcb_transform<Impl, T>(mask) { }
+	devcb_builder(devcb_builder &&that) noexcept : devcb_builder_base<Callback>(std::move(that)), devcb_transform<Impl, T>(that) { }
+};
+
+// A target given by a device and a name: an I/O port or a bank by tag
+// relative to the device, an output of the machine, or a message to log.
+template <class Callback, class Impl, typename T>
+class devcb_named_builder : public devcb_builder<Callback, Impl, T>
+{
+public:
+	devcb_named_builder(Callback &target, bool append, device_t &device, std::string &&name)
+		: devcb_builder<Callback, Impl, T>(target, append, T(Callback::DEFAULT_MASK))
+		, m_device(device)
+		, m_name(std::move(name))
+	{
+	}
+	devcb_named_builder(devcb_named_builder &&that) noexcept
+		: devcb_builder<Callback, Impl, T>(std::move(that))
+		, m_device(that.m_device)
+		, m_name(std::move(that.m_name))
+	{
+	}
+
+protected:
+	device_t &m_device;
+	std::string m_name;
+};
+
+// A member function of a device, called through Delegate; the transform works
+// in the wider of the callback's and the member's types.
+template <class Callback, class Impl, typename Delegate>
+class devcb_delegate_builder
+	: public devcb_builder<Callback, Impl, devcb_wider_t<typename Callback::mask_t, typename devcb_delegate_shape<Delegate>::value_type> >
+{
+public:
+	using shape = devcb_delegate_shape<Delegate>;
+	using T = devcb_wider_t<typename Callback::mask_t, typename shape::value_type>;
+
+	devcb_delegate_builder(Callback &target, bool append, Delegate &&delegate)
+		: devcb_builder<Callback, Impl, T>(target, append, T(Callback::DEFAULT_MASK))
+		, m_delegate(std::move(delegate))
+	{
+	}
+	devcb_delegate_builder(devcb_delegate_builder &&that) noexcept
+		: devcb_builder<Callback, Impl, T>(std::move(that))
+		, m_delegate(std::move(that.m_delegate))
+	{
+	}
+
+	void validity_check(validity_checker &) const { Callback::validate_delegate_tag(shape::is_write, m_delegate.finder_target(), m_delegate.name()); }
+
+protected:
+	Delegate m_delegate;
+};
+
+// The bindings every callback offers, read or write: member functions of
+// devices, an I/O port and the default space. Binder is the callback's own.
+template <class Callback, class Binder>
+class devcb_binder_base
+{
+public:
+	explicit devcb_binder_base(Callback &target) : m_target(target) { }
+	devcb_binder_base(devcb_binder_base &&that) noexcept : m_target(that.m_target), m_append(that.m_append), m_used(that.m_used) { that.m_used = true; }
+	devcb_binder_base(const devcb_binder_base &) = delete;
+	devcb_binder_base &operator=(const devcb_binder_base &) = delete;
+	devcb_binder_base &operator=(devcb_binder_base &&) = delete;
+
+	// a member function of the device being configured
+	template <devcb_member_function F>
+	auto set(F function, const char *name) { return make_delegate(DEVICE_SELF, function, name); }
+	template <devcb_member_function F>
+	auto append(F function, const char *name) { m_append = true; return set(function, name); }
+
+	// a member function of a device named relative to the device being configured
+	template <devcb_member_function F>
+	auto set(const char *tag, F function, const char *name) { return make_delegate(tag, function, name); }
+	template <devcb_member_function F>
+	auto append(const char *tag, F function, const char *name) { m_append = true; return set(tag, function, name); }
+
+	// a member function of the device a finder names
+	template <class DeviceClass, bool Required, devcb_member_function F>
+	auto set(const device_finder<DeviceClass, Required> &finder, F function, const char *name)
+	{
+		auto const [base, tag] = finder.finder_target();
+		return make_builder(devcb_make_delegate(base, tag, function, name));
+	}
+	template <class DeviceClass, bool Required, devcb_member_function F>
+	auto append(const device_finder<DeviceClass, Required> &finder, F function, const char *name) { m_append = true; return set(finder, function, name); }
+
+	// a member function of this device object, bound now
+	template <class DeviceClass, devcb_member_function F>
+		requires std::is_base_of_v<device_t, DeviceClass>
+	auto set(DeviceClass &device, F function, const char *name) { return make_builder(devcb_make_bound_delegate(device, function, name)); }
+	template <class DeviceClass, devcb_member_function F>
+		requires std::is_base_of_v<device_t, DeviceClass>
+	auto append(DeviceClass &device, F function, const char *name) { m_append = true; return set(device, function, name); }
+
+	auto set_ioport(std::string tag) { m_used = true; return typename Callback::ioport_builder(m_target, m_append, m_target.base_device(), std::move(tag)); }
+	auto append_ioport(std::string tag) { m_append = true; return set_ioport(std::move(tag)); }
+
+	// the space that calls without one pass: space spacenum of the device named
+	Binder &set_space(const char *tag, int spacenum) { m_target.set_space(tag, spacenum); return static_cast<Binder &>(*this); }
+	Binder &set_space(const finder_base &finder, int spacenum) { m_target.set_space(finder, spacenum); return static_cast<Binder &>(*this); }
+
+	void set_used() { m_used = true; }
+
+protected:
+	Callback &m_target;
+	bool m_append = false;
+	bool m_used = false;
+
+private:
+	template <typename F>
+	auto make_delegate(const char *tag, F function, const char *name)
+	{
+		return make_builder(devcb_make_delegate(m_target.base_device(), tag, function, name));
+	}
+
+	template <typename Delegate>
+	auto make_builder(Delegate &&delegate)
+	{
+		m_used = true;
+		return typename Callback::template delegate_builder<Delegate>(m_target, m_append, std::move(delegate));
+	}
+};
+
 } // namespace emu::detail
 
 
@@ -294,76 +471,26 @@ public:
 		std::string m_message;
 	};
 
-	class builder_base
-	{
-	protected:
-		builder_base(devcb_read &target, bool append) : m_target(target), m_append(append) { }
-		builder_base(builder_base &&that) noexcept
-			: m_target(that.m_target)
-			, m_append(that.m_append)
-			, m_consumed(that.m_consumed)
-			, m_built(that.m_built)
-		{
-			that.m_consumed = true;
-			that.m_built = true;
-		}
-		builder_base(const builder_base &) = delete;
-		builder_base &operator=(const builder_base &) = delete;
-		builder_base &operator=(builder_base &&) = delete;
-		~builder_base() = default;
-
-		void consume() { m_consumed = true; }
-		void built() { m_built = true; }
-
-		// Run by the concrete builder's destructor: a builder not moved from
-		// becomes the callback's next creator, or its only one in replace mode.
-		template <class Builder>
-		void register_creator()
-		{
-			if (m_consumed)
-				return;
-			if (!m_append)
-				m_target.reset();
-			consume();
-			m_target.m_creators.emplace_back(std::make_unique<creator_impl<Builder> >(std::move(static_cast<Builder &>(*this))));
-		}
-
-		devcb_read &m_target;
-		bool m_append;
-		bool m_consumed = false;
-		bool m_built = false;
-	};
+	template <class> friend class emu::detail::devcb_builder_base;
+	template <class, class> friend class emu::detail::devcb_binder_base;
+	template <class, class, typename> friend class emu::detail::devcb_delegate_builder;
 
 	// a member function of a device
 	template <typename Delegate>
-	class delegate_builder
-		: public builder_base
-		, public emu::detail::devcb_transform<delegate_builder<Delegate>,
-				emu::detail::devcb_wider_t<mask_t, typename emu::detail::devcb_delegate_shape<Delegate>::value_type> >
+	class delegate_builder : public emu::detail::devcb_delegate_builder<devcb_read, delegate_builder<Delegate>, Delegate>
 	{
-		using shape = emu::detail::devcb_delegate_shape<Delegate>;
+		using base = emu::detail::devcb_delegate_builder<devcb_read, delegate_builder<Delegate>, Delegate>;
+		using shape = typename base::shape;
 		using source_type = typename shape::value_type;
-		using transform = emu::detail::devcb_transform<delegate_builder, emu::detail::devcb_wider_t<mask_t, source_type> >;
-		using T = typename transform::transform_type;
+		using T = typename base::T;
+		using base::m_delegate;
 
 		static_assert(shape::is_read, "a read callback calls a member function that returns a value");
 
 	public:
-		delegate_builder(devcb_read &target, bool append, Delegate &&delegate)
-			: builder_base(target, append)
-			, transform(T(DefaultMask))
-			, m_delegate(std::move(delegate))
-		{
-		}
-		delegate_builder(delegate_builder &&that) noexcept
-			: builder_base(std::move(that))
-			, transform(that)
-			, m_delegate(std::move(that.m_delegate))
-		{
-		}
+		using base::base;
+		delegate_builder(delegate_builder &&) noexcept = default;
 		~delegate_builder() { this->template register_creator<delegate_builder>(); }
-
-		void validity_check(validity_checker &) const { validate_delegate_tag(false, m_delegate.finder_target(), m_delegate.name()); }
 
 		func_t build()
 		{
@@ -383,76 +510,41 @@ public:
 				return Result((T(std::make_unsigned_t<source_type>(value)) ^ x) & m);
 			};
 		}
-
-	private:
-		Delegate m_delegate;
 	};
 
 	// an I/O port named by tag
-	class ioport_builder
-		: public builder_base
-		, public emu::detail::devcb_transform<ioport_builder, emu::detail::devcb_port_width_t<mask_t> >
+	class ioport_builder : public emu::detail::devcb_named_builder<devcb_read, ioport_builder, emu::detail::devcb_port_width_t<mask_t> >
 	{
-		using transform = emu::detail::devcb_transform<ioport_builder, emu::detail::devcb_port_width_t<mask_t> >;
-		using T = typename transform::transform_type;
+		using T = emu::detail::devcb_port_width_t<mask_t>;
+		using base = emu::detail::devcb_named_builder<devcb_read, ioport_builder, T>;
+		using base::m_device;
+		using base::m_name;
 
 	public:
-		ioport_builder(devcb_read &target, bool append, device_t &base, std::string &&tag)
-			: builder_base(target, append)
-			, transform(T(DefaultMask))
-			, m_base(base)
-			, m_tag(std::move(tag))
-		{
-		}
-		ioport_builder(ioport_builder &&that) noexcept
-			: builder_base(std::move(that))
-			, transform(that)
-			, m_base(that.m_base)
-			, m_tag(std::move(that.m_tag))
-		{
-		}
+		using base::base;
+		ioport_builder(ioport_builder &&) noexcept = default;
 		~ioport_builder() { this->template register_creator<ioport_builder>(); }
-
-		void validity_check(validity_checker &) const { }
 
 		func_t build()
 		{
 			this->built();
-			ioport_port &port = find_ioport(false, m_base, m_tag);
+			ioport_port &port = find_ioport(false, m_device, m_name);
 			return [port = &port, x = this->target_xor(), m = this->m_mask] (address_space &, offs_t, mask_t) -> Result
 			{
 				return Result((T(port->read()) ^ x) & m);
 			};
 		}
-
-	private:
-		device_t &m_base;
-		std::string m_tag;
 	};
 
 	// a fixed value
-	class constant_builder
-		: public builder_base
-		, public emu::detail::devcb_transform<constant_builder, mask_t>
+	class constant_builder : public emu::detail::devcb_builder<devcb_read, constant_builder, mask_t>
 	{
-		using transform = emu::detail::devcb_transform<constant_builder, mask_t>;
+		using base = emu::detail::devcb_builder<devcb_read, constant_builder, mask_t>;
 
 	public:
-		constant_builder(devcb_read &target, bool append, Result value)
-			: builder_base(target, append)
-			, transform(DefaultMask)
-			, m_value(value)
-		{
-		}
-		constant_builder(constant_builder &&that) noexcept
-			: builder_base(std::move(that))
-			, transform(that)
-			, m_value(that.m_value)
-		{
-		}
+		constant_builder(devcb_read &target, bool append, Result value) : base(target, append, DefaultMask), m_value(value) { }
+		constant_builder(constant_builder &&that) noexcept : base(std::move(that)), m_value(that.m_value) { }
 		~constant_builder() { this->template register_creator<constant_builder>(); }
-
-		void validity_check(validity_checker &) const { }
 
 		func_t build()
 		{
@@ -465,47 +557,15 @@ public:
 		Result m_value;
 	};
 
-	class binder
+	class binder : public emu::detail::devcb_binder_base<devcb_read, binder>
 	{
+		using binder_base = emu::detail::devcb_binder_base<devcb_read, binder>;
+		using binder_base::m_target;
+		using binder_base::m_append;
+		using binder_base::m_used;
+
 	public:
-		explicit binder(devcb_read &target) : m_target(target) { }
-		binder(binder &&that) noexcept : m_target(that.m_target), m_append(that.m_append), m_used(that.m_used) { that.m_used = true; }
-		binder(const binder &) = delete;
-		binder &operator=(const binder &) = delete;
-		binder &operator=(binder &&) = delete;
-
-		// a member function of the device being configured
-		template <emu::detail::devcb_member_function F>
-		auto set(F function, const char *name) { return make_delegate(DEVICE_SELF, function, name); }
-		template <emu::detail::devcb_member_function F>
-		auto append(F function, const char *name) { m_append = true; return set(function, name); }
-
-		// a member function of a device named relative to the device being configured
-		template <emu::detail::devcb_member_function F>
-		auto set(const char *tag, F function, const char *name) { return make_delegate(tag, function, name); }
-		template <emu::detail::devcb_member_function F>
-		auto append(const char *tag, F function, const char *name) { m_append = true; return set(tag, function, name); }
-
-		// a member function of the device a finder names
-		template <class DeviceClass, bool Required, emu::detail::devcb_member_function F>
-		auto set(const device_finder<DeviceClass, Required> &finder, F function, const char *name)
-		{
-			auto const [base, tag] = finder.finder_target();
-			return make_builder(emu::detail::devcb_make_delegate(base, tag, function, name));
-		}
-		template <class DeviceClass, bool Required, emu::detail::devcb_member_function F>
-		auto append(const device_finder<DeviceClass, Required> &finder, F function, const char *name) { m_append = true; return set(finder, function, name); }
-
-		// a member function of this device object, bound now
-		template <class DeviceClass, emu::detail::devcb_member_function F>
-			requires std::is_base_of_v<device_t, DeviceClass>
-		auto set(DeviceClass &device, F function, const char *name) { return make_builder(emu::detail::devcb_make_bound_delegate(device, function, name)); }
-		template <class DeviceClass, emu::detail::devcb_member_function F>
-			requires std::is_base_of_v<device_t, DeviceClass>
-		auto append(DeviceClass &device, F function, const char *name) { m_append = true; return set(device, function, name); }
-
-		ioport_builder set_ioport(std::string tag) { m_used = true; return ioport_builder(m_target, m_append, m_target.base_device(), std::move(tag)); }
-		ioport_builder append_ioport(std::string tag) { m_append = true; return set_ioport(std::move(tag)); }
+		using binder_base::binder_base;
 
 		// no builder: the log binding registers at once and takes no transform
 		void set_log(std::string message)
@@ -519,30 +579,6 @@ public:
 
 		constant_builder set_constant(Result value) { m_used = true; return constant_builder(m_target, m_append, value); }
 		constant_builder append_constant(Result value) { m_append = true; return set_constant(value); }
-
-		// the space that calls without one pass: space spacenum of the device named
-		binder &set_space(const char *tag, int spacenum) { m_target.set_space(tag, spacenum); return *this; }
-		binder &set_space(const finder_base &finder, int spacenum) { m_target.set_space(finder, spacenum); return *this; }
-
-		void set_used() { m_used = true; }
-
-	private:
-		template <typename F>
-		auto make_delegate(const char *tag, F function, const char *name)
-		{
-			return make_builder(emu::detail::devcb_make_delegate(m_target.base_device(), tag, function, name));
-		}
-
-		template <typename Delegate>
-		delegate_builder<Delegate> make_builder(Delegate &&delegate)
-		{
-			m_used = true;
-			return delegate_builder<Delegate>(m_target, m_append, std::move(delegate));
-		}
-
-		devcb_read &m_target;
-		bool m_append = false;
-		bool m_used = false;
 	};
 
 	explicit devcb_read(device_t &owner) : devcb_read_base(owner) { }
@@ -645,76 +681,26 @@ public:
 		func_t create() override { return [] (address_space &, offs_t, Input, mask_t) { }; }
 	};
 
-	class builder_base
-	{
-	protected:
-		builder_base(devcb_write &target, bool append) : m_target(target), m_append(append) { }
-		builder_base(builder_base &&that) noexcept
-			: m_target(that.m_target)
-			, m_append(that.m_append)
-			, m_consumed(that.m_consumed)
-			, m_built(that.m_built)
-		{
-			that.m_consumed = true;
-			that.m_built = true;
-		}
-		builder_base(const builder_base &) = delete;
-		builder_base &operator=(const builder_base &) = delete;
-		builder_base &operator=(builder_base &&) = delete;
-		~builder_base() = default;
-
-		void consume() { m_consumed = true; }
-		void built() { m_built = true; }
-
-		// Run by the concrete builder's destructor: a builder not moved from
-		// becomes the callback's next creator, or its only one in replace mode.
-		template <class Builder>
-		void register_creator()
-		{
-			if (m_consumed)
-				return;
-			if (!m_append)
-				m_target.reset();
-			consume();
-			m_target.m_creators.emplace_back(std::make_unique<creator_impl<Builder> >(std::move(static_cast<Builder &>(*this))));
-		}
-
-		devcb_write &m_target;
-		bool m_append;
-		bool m_consumed = false;
-		bool m_built = false;
-	};
+	template <class> friend class emu::detail::devcb_builder_base;
+	template <class, class> friend class emu::detail::devcb_binder_base;
+	template <class, class, typename> friend class emu::detail::devcb_delegate_builder;
 
 	// a member function of a device
 	template <typename Delegate>
-	class delegate_builder
-		: public builder_base
-		, public emu::detail::devcb_transform<delegate_builder<Delegate>,
-				emu::detail::devcb_wider_t<mask_t, typename emu::detail::devcb_delegate_shape<Delegate>::value_type> >
+	class delegate_builder : public emu::detail::devcb_delegate_builder<devcb_write, delegate_builder<Delegate>, Delegate>
 	{
-		using shape = emu::detail::devcb_delegate_shape<Delegate>;
+		using base = emu::detail::devcb_delegate_builder<devcb_write, delegate_builder<Delegate>, Delegate>;
+		using shape = typename base::shape;
 		using target_type = typename shape::value_type;
-		using transform = emu::detail::devcb_transform<delegate_builder, emu::detail::devcb_wider_t<mask_t, target_type> >;
-		using T = typename transform::transform_type;
+		using T = typename base::T;
+		using base::m_delegate;
 
 		static_assert(shape::is_write, "a write callback calls a member function that takes a value and returns nothing");
 
 	public:
-		delegate_builder(devcb_write &target, bool append, Delegate &&delegate)
-			: builder_base(target, append)
-			, transform(T(DefaultMask))
-			, m_delegate(std::move(delegate))
-		{
-		}
-		delegate_builder(delegate_builder &&that) noexcept
-			: builder_base(std::move(that))
-			, transform(that)
-			, m_delegate(std::move(that.m_delegate))
-		{
-		}
+		using base::base;
+		delegate_builder(delegate_builder &&) noexcept = default;
 		~delegate_builder() { this->template register_creator<delegate_builder>(); }
-
-		void validity_check(validity_checker &) const { validate_delegate_tag(true, m_delegate.finder_target(), m_delegate.name()); }
 
 		// The value passes through the callback's own type on its way to the
 		// member's, so a wider member never sees bits beyond the callback.
@@ -735,122 +721,69 @@ public:
 					function(value);
 			};
 		}
-
-	private:
-		Delegate m_delegate;
 	};
 
 	// an I/O port named by tag; every write replaces its whole output value
-	class ioport_builder
-		: public builder_base
-		, public emu::detail::devcb_transform<ioport_builder, emu::detail::devcb_port_width_t<mask_t> >
+	class ioport_builder : public emu::detail::devcb_named_builder<devcb_write, ioport_builder, emu::detail::devcb_port_width_t<mask_t> >
 	{
-		using transform = emu::detail::devcb_transform<ioport_builder, emu::detail::devcb_port_width_t<mask_t> >;
-		using T = typename transform::transform_type;
+		using T = emu::detail::devcb_port_width_t<mask_t>;
+		using base = emu::detail::devcb_named_builder<devcb_write, ioport_builder, T>;
+		using base::m_device;
+		using base::m_name;
 
 	public:
-		ioport_builder(devcb_write &target, bool append, device_t &base, std::string &&tag)
-			: builder_base(target, append)
-			, transform(T(DefaultMask))
-			, m_base(base)
-			, m_tag(std::move(tag))
-		{
-		}
-		ioport_builder(ioport_builder &&that) noexcept
-			: builder_base(std::move(that))
-			, transform(that)
-			, m_base(that.m_base)
-			, m_tag(std::move(that.m_tag))
-		{
-		}
+		using base::base;
+		ioport_builder(ioport_builder &&) noexcept = default;
 		~ioport_builder() { this->template register_creator<ioport_builder>(); }
-
-		void validity_check(validity_checker &) const { }
 
 		func_t build()
 		{
 			this->built();
-			ioport_port &port = find_ioport(true, m_base, m_tag);
+			ioport_port &port = find_ioport(true, m_device, m_name);
 			return [port = &port, x = this->target_xor(), m = this->m_mask] (address_space &, offs_t, Input data, mask_t)
 			{
 				port->write(ioport_value((T(data) ^ x) & m), ~ioport_value(0));
 			};
 		}
-
-	private:
-		device_t &m_base;
-		std::string m_tag;
 	};
 
 	// a memory bank named by tag: the value selects the entry
-	class membank_builder
-		: public builder_base
-		, public emu::detail::devcb_transform<membank_builder, emu::detail::devcb_port_width_t<mask_t> >
+	class membank_builder : public emu::detail::devcb_named_builder<devcb_write, membank_builder, emu::detail::devcb_port_width_t<mask_t> >
 	{
-		using transform = emu::detail::devcb_transform<membank_builder, emu::detail::devcb_port_width_t<mask_t> >;
-		using T = typename transform::transform_type;
+		using T = emu::detail::devcb_port_width_t<mask_t>;
+		using base = emu::detail::devcb_named_builder<devcb_write, membank_builder, T>;
+		using base::m_device;
+		using base::m_name;
 
 	public:
-		membank_builder(devcb_write &target, bool append, device_t &base, std::string &&tag)
-			: builder_base(target, append)
-			, transform(T(DefaultMask))
-			, m_base(base)
-			, m_tag(std::move(tag))
-		{
-		}
-		membank_builder(membank_builder &&that) noexcept
-			: builder_base(std::move(that))
-			, transform(that)
-			, m_base(that.m_base)
-			, m_tag(std::move(that.m_tag))
-		{
-		}
+		using base::base;
+		membank_builder(membank_builder &&) noexcept = default;
 		~membank_builder() { this->template register_creator<membank_builder>(); }
-
-		void validity_check(validity_checker &) const { }
 
 		// the bank checks the entry number itself
 		func_t build()
 		{
 			this->built();
-			memory_bank &bank = find_membank(m_base, m_tag);
+			memory_bank &bank = find_membank(m_device, m_name);
 			return [bank = &bank, x = this->target_xor(), m = this->m_mask] (address_space &, offs_t, Input data, mask_t)
 			{
 				bank->set_entry(int(u32((T(data) ^ x) & m)));
 			};
 		}
-
-	private:
-		device_t &m_base;
-		std::string m_tag;
 	};
 
 	// a named output of the machine; its watchers hear only of changes
-	class output_builder
-		: public builder_base
-		, public emu::detail::devcb_transform<output_builder, emu::detail::devcb_port_width_t<mask_t> >
+	class output_builder : public emu::detail::devcb_named_builder<devcb_write, output_builder, emu::detail::devcb_port_width_t<mask_t> >
 	{
-		using transform = emu::detail::devcb_transform<output_builder, emu::detail::devcb_port_width_t<mask_t> >;
-		using T = typename transform::transform_type;
+		using T = emu::detail::devcb_port_width_t<mask_t>;
+		using base = emu::detail::devcb_named_builder<devcb_write, output_builder, T>;
+		using base::m_device;
+		using base::m_name;
 
 	public:
-		output_builder(devcb_write &target, bool append, device_t &device, std::string &&name)
-			: builder_base(target, append)
-			, transform(T(DefaultMask))
-			, m_device(device)
-			, m_name(std::move(name))
-		{
-		}
-		output_builder(output_builder &&that) noexcept
-			: builder_base(std::move(that))
-			, transform(that)
-			, m_device(that.m_device)
-			, m_name(std::move(that.m_name))
-		{
-		}
+		using base::base;
+		output_builder(output_builder &&) noexcept = default;
 		~output_builder() { this->template register_creator<output_builder>(); }
-
-		void validity_check(validity_checker &) const { }
 
 		func_t build()
 		{
@@ -863,50 +796,39 @@ public:
 					item->notify(value);
 			};
 		}
-
-	private:
-		device_t &m_device;
-		std::string m_name;
 	};
 
-	// An input line of an executing device, following the written value; the
-	// mask starts at 1, so by default the line follows bit 0.
-	class inputline_builder
-		: public builder_base
-		, public emu::detail::devcb_transform<inputline_builder, emu::detail::devcb_port_width_t<mask_t> >
+	// An input line of an executing device, by tag (an empty one names the
+	// base device itself) or by its interface.
+	template <class Impl, typename T>
+	class inputline_target : public emu::detail::devcb_builder<devcb_write, Impl, T>
 	{
-		using transform = emu::detail::devcb_transform<inputline_builder, emu::detail::devcb_port_width_t<mask_t> >;
-		using T = typename transform::transform_type;
+		using base = emu::detail::devcb_builder<devcb_write, Impl, T>;
 
 	public:
-		// an empty tag names the base device itself
-		inputline_builder(devcb_write &target, bool append, device_t &base, std::string &&tag, int linenum)
-			: builder_base(target, append)
-			, transform(T(1))
-			, m_base(base)
+		inputline_target(devcb_write &target, bool append, T mask, device_t &device, std::string &&tag, int linenum)
+			: base(target, append, mask)
+			, m_base(device)
 			, m_tag(std::move(tag))
 			, m_linenum(linenum)
 		{
 		}
-		inputline_builder(devcb_write &target, bool append, device_execute_interface &exec, int linenum)
-			: builder_base(target, append)
-			, transform(T(1))
+		inputline_target(devcb_write &target, bool append, T mask, device_execute_interface &exec, int linenum)
+			: base(target, append, mask)
 			, m_base(exec.device())
 			, m_tag(exec.device().tag())
 			, m_exec(&exec)
 			, m_linenum(linenum)
 		{
 		}
-		inputline_builder(inputline_builder &&that) noexcept
-			: builder_base(std::move(that))
-			, transform(that)
+		inputline_target(inputline_target &&that) noexcept
+			: base(std::move(that))
 			, m_base(that.m_base)
 			, m_tag(std::move(that.m_tag))
 			, m_exec(that.m_exec)
 			, m_linenum(that.m_linenum)
 		{
 		}
-		~inputline_builder() { this->template register_creator<inputline_builder>(); }
 
 		// a target given by its interface needs no check
 		void validity_check(validity_checker &) const
@@ -915,78 +837,71 @@ public:
 				validate_inputline(m_base, m_tag, m_linenum);
 		}
 
-		func_t build()
+	protected:
+		// the device of the line, found on first need, and the line checked
+		device_execute_interface &line_device()
 		{
-			this->built();
 			if (!m_exec)
 				m_exec = &find_inputline(m_base, m_tag);
 			check_inputline(*m_exec, m_linenum);
-			return [exec = m_exec, linenum = m_linenum, x = this->target_xor(), m = this->m_mask] (address_space &, offs_t, Input data, mask_t)
-			{
-				exec->set_line_state_and_vector(linenum, int(u32((T(data) ^ x) & m)), VECTOR_STORED);
-			};
+			return *m_exec;
 		}
 
-	private:
 		device_t &m_base;
 		std::string m_tag;
 		device_execute_interface *m_exec = nullptr;
 		int m_linenum;
 	};
 
-	// An input line set to a fixed state whenever a value other than zero is
-	// written; zero leaves the line alone.
-	class latched_inputline_builder
-		: public builder_base
-		, public emu::detail::devcb_transform<latched_inputline_builder, mask_t>
+	// An input line following the written value; the mask starts at 1, so by
+	// default the line follows bit 0.
+	class inputline_builder : public inputline_target<inputline_builder, emu::detail::devcb_port_width_t<mask_t> >
 	{
-		using transform = emu::detail::devcb_transform<latched_inputline_builder, mask_t>;
+		using T = emu::detail::devcb_port_width_t<mask_t>;
+		using base = inputline_target<inputline_builder, T>;
 
 	public:
-		latched_inputline_builder(devcb_write &target, bool append, device_t &base, std::string &&tag, int linenum, int state)
-			: builder_base(target, append)
-			, transform(DefaultMask)
-			, m_base(base)
-			, m_tag(std::move(tag))
-			, m_linenum(linenum)
-			, m_state(state)
-		{
-		}
-		latched_inputline_builder(devcb_write &target, bool append, device_execute_interface &exec, int linenum, int state)
-			: builder_base(target, append)
-			, transform(DefaultMask)
-			, m_base(exec.device())
-			, m_tag(exec.device().tag())
-			, m_exec(&exec)
-			, m_linenum(linenum)
-			, m_state(state)
-		{
-		}
-		latched_inputline_builder(latched_inputline_builder &&that) noexcept
-			: builder_base(std::move(that))
-			, transform(that)
-			, m_base(that.m_base)
-			, m_tag(std::move(that.m_tag))
-			, m_exec(that.m_exec)
-			, m_linenum(that.m_linenum)
-			, m_state(that.m_state)
-		{
-		}
-		~latched_inputline_builder() { this->template register_creator<latched_inputline_builder>(); }
-
-		void validity_check(validity_checker &) const
-		{
-			if (!m_exec)
-				validate_inputline(m_base, m_tag, m_linenum);
-		}
+		inputline_builder(devcb_write &target, bool append, device_t &device, std::string &&tag, int linenum) : base(target, append, T(1), device, std::move(tag), linenum) { }
+		inputline_builder(devcb_write &target, bool append, device_execute_interface &exec, int linenum) : base(target, append, T(1), exec, linenum) { }
+		inputline_builder(inputline_builder &&) noexcept = default;
+		~inputline_builder() { this->template register_creator<inputline_builder>(); }
 
 		func_t build()
 		{
 			this->built();
-			if (!m_exec)
-				m_exec = &find_inputline(m_base, m_tag);
-			check_inputline(*m_exec, m_linenum);
-			return [exec = m_exec, linenum = m_linenum, state = m_state, x = this->target_xor(), m = this->m_mask] (address_space &, offs_t, Input data, mask_t)
+			device_execute_interface *const exec = &this->line_device();
+			return [exec, linenum = this->m_linenum, x = this->target_xor(), m = this->m_mask] (address_space &, offs_t, Input data, mask_t)
+			{
+				exec->set_line_state_and_vector(linenum, int(u32((T(data) ^ x) & m)), VECTOR_STORED);
+			};
+		}
+	};
+
+	// An input line set to a fixed state whenever a value other than zero is
+	// written; zero leaves the line alone.
+	class latched_inputline_builder : public inputline_target<latched_inputline_builder, mask_t>
+	{
+		using base = inputline_target<latched_inputline_builder, mask_t>;
+
+	public:
+		latched_inputline_builder(devcb_write &target, bool append, device_t &device, std::string &&tag, int linenum, int state)
+			: base(target, append, DefaultMask, device, std::move(tag), linenum)
+			, m_state(state)
+		{
+		}
+		latched_inputline_builder(devcb_write &target, bool append, device_execute_interface &exec, int linenum, int state)
+			: base(target, append, DefaultMask, exec, linenum)
+			, m_state(state)
+		{
+		}
+		latched_inputline_builder(latched_inputline_builder &&that) noexcept : base(std::move(that)), m_state(that.m_state) { }
+		~latched_inputline_builder() { this->template register_creator<latched_inputline_builder>(); }
+
+		func_t build()
+		{
+			this->built();
+			device_execute_interface *const exec = &this->line_device();
+			return [exec, linenum = this->m_linenum, state = m_state, x = this->target_xor(), m = this->m_mask] (address_space &, offs_t, Input data, mask_t)
 			{
 				if ((mask_t(data) ^ x) & m)
 					exec->set_line_state_and_vector(linenum, state, VECTOR_STORED);
@@ -994,95 +909,42 @@ public:
 		}
 
 	private:
-		device_t &m_base;
-		std::string m_tag;
-		device_execute_interface *m_exec = nullptr;
-		int m_linenum;
 		int m_state;
 	};
 
 	// logs every write whose value survives the transform; zero stays silent
-	class log_builder
-		: public builder_base
-		, public emu::detail::devcb_transform<log_builder, mask_t>
+	class log_builder : public emu::detail::devcb_named_builder<devcb_write, log_builder, mask_t>
 	{
-		using transform = emu::detail::devcb_transform<log_builder, mask_t>;
+		using T = mask_t;
+		using base = emu::detail::devcb_named_builder<devcb_write, log_builder, T>;
+		using base::m_device;
+		using base::m_name;
 
 	public:
-		log_builder(devcb_write &target, bool append, device_t &device, std::string &&message)
-			: builder_base(target, append)
-			, transform(DefaultMask)
-			, m_device(device)
-			, m_message(std::move(message))
-		{
-		}
-		log_builder(log_builder &&that) noexcept
-			: builder_base(std::move(that))
-			, transform(that)
-			, m_device(that.m_device)
-			, m_message(std::move(that.m_message))
-		{
-		}
+		using base::base;
+		log_builder(log_builder &&) noexcept = default;
 		~log_builder() { this->template register_creator<log_builder>(); }
-
-		void validity_check(validity_checker &) const { }
 
 		func_t build()
 		{
 			this->built();
-			return [device = &m_device, message = std::move(m_message), x = this->target_xor(), m = this->m_mask] (address_space &, offs_t, Input data, mask_t)
+			return [device = &m_device, message = std::move(m_name), x = this->target_xor(), m = this->m_mask] (address_space &, offs_t, Input data, mask_t)
 			{
 				if ((mask_t(data) ^ x) & m)
 					log_line(*device, message);
 			};
 		}
-
-	private:
-		device_t &m_device;
-		std::string m_message;
 	};
 
-	class binder
+	class binder : public emu::detail::devcb_binder_base<devcb_write, binder>
 	{
+		using binder_base = emu::detail::devcb_binder_base<devcb_write, binder>;
+		using binder_base::m_target;
+		using binder_base::m_append;
+		using binder_base::m_used;
+
 	public:
-		explicit binder(devcb_write &target) : m_target(target) { }
-		binder(binder &&that) noexcept : m_target(that.m_target), m_append(that.m_append), m_used(that.m_used) { that.m_used = true; }
-		binder(const binder &) = delete;
-		binder &operator=(const binder &) = delete;
-		binder &operator=(binder &&) = delete;
-
-		// a member function of the device being configured
-		template <emu::detail::devcb_member_function F>
-		auto set(F function, const char *name) { return make_delegate(DEVICE_SELF, function, name); }
-		template <emu::detail::devcb_member_function F>
-		auto append(F function, const char *name) { m_append = true; return set(function, name); }
-
-		// a member function of a device named relative to the device being configured
-		template <emu::detail::devcb_member_function F>
-		auto set(const char *tag, F function, const char *name) { return make_delegate(tag, function, name); }
-		template <emu::detail::devcb_member_function F>
-		auto append(const char *tag, F function, const char *name) { m_append = true; return set(tag, function, name); }
-
-		// a member function of the device a finder names
-		template <class DeviceClass, bool Required, emu::detail::devcb_member_function F>
-		auto set(const device_finder<DeviceClass, Required> &finder, F function, const char *name)
-		{
-			auto const [base, tag] = finder.finder_target();
-			return make_builder(emu::detail::devcb_make_delegate(base, tag, function, name));
-		}
-		template <class DeviceClass, bool Required, emu::detail::devcb_member_function F>
-		auto append(const device_finder<DeviceClass, Required> &finder, F function, const char *name) { m_append = true; return set(finder, function, name); }
-
-		// a member function of this device object, bound now
-		template <class DeviceClass, emu::detail::devcb_member_function F>
-			requires std::is_base_of_v<device_t, DeviceClass>
-		auto set(DeviceClass &device, F function, const char *name) { return make_builder(emu::detail::devcb_make_bound_delegate(device, function, name)); }
-		template <class DeviceClass, emu::detail::devcb_member_function F>
-			requires std::is_base_of_v<device_t, DeviceClass>
-		auto append(DeviceClass &device, F function, const char *name) { m_append = true; return set(device, function, name); }
-
-		ioport_builder set_ioport(std::string tag) { m_used = true; return ioport_builder(m_target, m_append, m_target.base_device(), std::move(tag)); }
-		ioport_builder append_ioport(std::string tag) { m_append = true; return set_ioport(std::move(tag)); }
+		using binder_base::binder_base;
 
 		membank_builder set_membank(std::string tag) { m_used = true; return membank_builder(m_target, m_append, m_target.base_device(), std::move(tag)); }
 		membank_builder append_membank(std::string tag) { m_append = true; return set_membank(std::move(tag)); }
@@ -1143,30 +1005,6 @@ public:
 			m_target.reset();
 			m_target.m_creators.emplace_back(std::make_unique<nop_creator>());
 		}
-
-		// the space that calls without one pass: space spacenum of the device named
-		binder &set_space(const char *tag, int spacenum) { m_target.set_space(tag, spacenum); return *this; }
-		binder &set_space(const finder_base &finder, int spacenum) { m_target.set_space(finder, spacenum); return *this; }
-
-		void set_used() { m_used = true; }
-
-	private:
-		template <typename F>
-		auto make_delegate(const char *tag, F function, const char *name)
-		{
-			return make_builder(emu::detail::devcb_make_delegate(m_target.base_device(), tag, function, name));
-		}
-
-		template <typename Delegate>
-		delegate_builder<Delegate> make_builder(Delegate &&delegate)
-		{
-			m_used = true;
-			return delegate_builder<Delegate>(m_target, m_append, std::move(delegate));
-		}
-
-		devcb_write &m_target;
-		bool m_append = false;
-		bool m_used = false;
 	};
 
 	explicit devcb_write(device_t &owner) : devcb_write_base(owner) { }

@@ -15,6 +15,7 @@
 #include "schedule.h"
 
 #include "osdcore.h"
+#include "vecstream.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -182,6 +183,7 @@ device_t::device_t(const machine_config &config, device_type type, const char *t
 	, m_clock(clock)
 	, m_clock_period(clock ? (ATTOSECONDS_PER_SECOND / clock) : 0)
 	, m_config(config)
+	, m_log_buffer(std::make_unique<util::ovectorstream>())
 {
 	if (!tag)
 		throw std::logic_error("device_t: a device needs a tag");
@@ -525,7 +527,7 @@ bool device_t::logging_allowed() const noexcept
 void device_t::reserve_log_buffer() const
 {
 	if (logging_allowed())
-		m_log_buffer.reserve(1024);
+		m_log_buffer->reserve(1024);
 }
 
 void device_t::resolve_pre_map()
@@ -560,10 +562,10 @@ void device_t::start()
 		{
 			if (logging_allowed())
 			{
-				m_log_buffer.seekp(0);
-				util::stream_format(m_log_buffer, "[%s] Device did not register any state to save!\n", tag());
-				m_log_buffer.put('\0');
-				m_machine->strlog(m_log_buffer.vec().data());
+				m_log_buffer->seekp(0);
+				util::stream_format(*m_log_buffer, "[%s] Device did not register any state to save!\n", tag());
+				m_log_buffer->put('\0');
+				m_machine->strlog(m_log_buffer->vec().data());
 			}
 			if (m_machine && (m_machine->system().flags & machine_flags::SUPPORTS_SAVE))
 				throw emu_fatalerror("Device '%s' did not register any state to save!\n", tag());
@@ -642,12 +644,12 @@ void device_t::notify_clock_changed()
 
 void device_t::vlogerror(const util::detail::format_argument_pack<std::ostream> &args) const
 {
-	m_log_buffer.clear();
-	m_log_buffer.seekp(0);
-	util::stream_format(m_log_buffer, "[%s] ", tag());
-	util::detail::stream_format<std::ostream>(m_log_buffer, args);
-	m_log_buffer.put('\0');
-	m_machine->strlog(m_log_buffer.vec().data());
+	m_log_buffer->clear();
+	m_log_buffer->seekp(0);
+	util::stream_format(*m_log_buffer, "[%s] ", tag());
+	util::detail::stream_format<std::ostream>(*m_log_buffer, args);
+	m_log_buffer->put('\0');
+	m_machine->strlog(m_log_buffer->vec().data());
 }
 
 

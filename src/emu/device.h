@@ -11,7 +11,6 @@
 #include "coretypes.h"
 #include "delegate.h"
 #include "strformat.h"
-#include "vecstream.h"
 
 #include <cstring>
 #include <functional>
@@ -630,7 +629,8 @@ private:
 	finder_base *m_finders = nullptr;
 	mutable std::vector<rom_entry> m_rom_list;
 	std::vector<devcb_base *> m_callbacks;
-	mutable util::ovectorstream m_log_buffer;
+	// where log lines are formed; held by pointer to keep the stream header out of here
+	mutable std::unique_ptr<util::basic_ovectorstream<char, std::char_traits<char>, std::allocator<char> > > m_log_buffer;
 };
 
 
@@ -735,13 +735,7 @@ public:
 	iterator begin() const noexcept { return iterator(&m_root, m_maxdepth); }
 	iterator end() const noexcept { return iterator(); }
 
-	int count() const noexcept
-	{
-		int result = 0;
-		for (iterator it = begin(); it != end(); ++it)
-			++result;
-		return result;
-	}
+	int count() const noexcept { return int(std::distance(begin(), end())); }
 
 	device_t *first() const noexcept { return &m_root; }
 
@@ -750,25 +744,30 @@ private:
 	int m_maxdepth;
 };
 
-// The same walk, over the devices whose run-time type is exactly DeviceClass.
-template <class DeviceClass>
-class device_type_iterator
+namespace emu::detail {
+
+// The same walk, over the devices Filter::match takes, yielding what it
+// returns for each (null for a device it passes over).
+template <class Filter>
+class filtered_device_walk
 {
 public:
+	using value_type = typename Filter::value_type;
+
 	class iterator
 	{
 	public:
 		using iterator_category = std::forward_iterator_tag;
-		using value_type = DeviceClass;
+		using value_type = typename Filter::value_type;
 		using difference_type = std::ptrdiff_t;
-		using pointer = DeviceClass *;
-		using reference = DeviceClass &;
+		using pointer = value_type *;
+		using reference = value_type &;
 
 		iterator() noexcept = default;
 		explicit iterator(device_iterator::iterator it) noexcept : m_it(it) { skip(); }
 
-		reference operator*() const noexcept { return static_cast<DeviceClass &>(*m_it); }
-		pointer operator->() const noexcept { return &**this; }
+		reference operator*() const noexcept { return *m_match; }
+		pointer operator->() const noexcept { return m_match; }
 		iterator &operator++() noexcept { ++m_it; skip(); return *this; }
 		iterator operator++(int) noexcept { iterator const result(*this); ++*this; return result; }
 		bool operator==(const iterator &that) const noexcept { return m_it == that.m_it; }
@@ -776,27 +775,23 @@ public:
 	private:
 		void skip() noexcept
 		{
-			while ((m_it != device_iterator::iterator()) && (m_it->type().type() != typeid(DeviceClass)))
+			m_match = nullptr;
+			while ((m_it != device_iterator::iterator()) && !(m_match = Filter::match(*m_it)))
 				++m_it;
 		}
 
 		device_iterator::iterator m_it;
+		value_type *m_match = nullptr;
 	};
 
-	explicit device_type_iterator(device_t &root, int maxdepth = 255) noexcept : m_walk(root, maxdepth) { }
+	explicit filtered_device_walk(device_t &root, int maxdepth = 255) noexcept : m_walk(root, maxdepth) { }
 
 	iterator begin() const noexcept { return iterator(m_walk.begin()); }
 	iterator end() const noexcept { return iterator(m_walk.end()); }
 
-	int count() const noexcept
-	{
-		int result = 0;
-		for (iterator it = begin(); it != end(); ++it)
-			++result;
-		return result;
-	}
+	int count() const noexcept { return int(std::distance(begin(), end())); }
 
-	DeviceClass *first() const noexcept
+	value_type *first() const noexcept
 	{
 		iterator const it = begin();
 		return (it != end()) ? &*it : nullptr;
@@ -806,63 +801,42 @@ private:
 	device_iterator m_walk;
 };
 
-// The same walk, over the devices that have the mix-in InterfaceClass,
-// yielding the mix-in.
+template <class DeviceClass>
+struct device_type_filter
+{
+	using value_type = DeviceClass;
+	static DeviceClass *match(device_t &device) noexcept
+	{
+		return (device.type().type() == typeid(DeviceClass)) ? static_cast<DeviceClass *>(&device) : nullptr;
+	}
+};
+
 template <class InterfaceClass>
-class device_interface_iterator
+struct device_interface_filter
+{
+	using value_type = InterfaceClass;
+	static InterfaceClass *match(device_t &device) noexcept
+	{
+		return dynamic_cast<InterfaceClass *>(&device);
+	}
+};
+
+} // namespace emu::detail
+
+// The walk over the devices whose run-time type is exactly DeviceClass.
+template <class DeviceClass>
+class device_type_iterator : public emu::detail::filtered_device_walk<emu::detail::device_type_filter<DeviceClass> >
 {
 public:
-	class iterator
-	{
-	public:
-		using iterator_category = std::forward_iterator_tag;
-		using value_type = InterfaceClass;
-		using difference_type = std::ptrdiff_t;
-		using pointer = InterfaceClass *;
-		using reference = InterfaceClass &;
+	using emu::detail::filtered_device_walk<emu::detail::device_type_filter<DeviceClass> >::filtered_device_walk;
+};
 
-		iterator() noexcept = default;
-		explicit iterator(device_iterator::iterator it) noexcept : m_it(it) { skip(); }
-
-		reference operator*() const noexcept { return *m_interface; }
-		pointer operator->() const noexcept { return m_interface; }
-		iterator &operator++() noexcept { ++m_it; skip(); return *this; }
-		iterator operator++(int) noexcept { iterator const result(*this); ++*this; return result; }
-		bool operator==(const iterator &that) const noexcept { return m_it == that.m_it; }
-
-	private:
-		void skip() noexcept
-		{
-			m_interface = nullptr;
-			while ((m_it != device_iterator::iterator()) && !m_it->interface(m_interface))
-				++m_it;
-		}
-
-		device_iterator::iterator m_it;
-		InterfaceClass *m_interface = nullptr;
-	};
-
-	explicit device_interface_iterator(device_t &root, int maxdepth = 255) noexcept : m_walk(root, maxdepth) { }
-
-	iterator begin() const noexcept { return iterator(m_walk.begin()); }
-	iterator end() const noexcept { return iterator(m_walk.end()); }
-
-	int count() const noexcept
-	{
-		int result = 0;
-		for (iterator it = begin(); it != end(); ++it)
-			++result;
-		return result;
-	}
-
-	InterfaceClass *first() const noexcept
-	{
-		iterator const it = begin();
-		return (it != end()) ? &*it : nullptr;
-	}
-
-private:
-	device_iterator m_walk;
+// The walk over the devices that have the mix-in InterfaceClass, yielding the mix-in.
+template <class InterfaceClass>
+class device_interface_iterator : public emu::detail::filtered_device_walk<emu::detail::device_interface_filter<InterfaceClass> >
+{
+public:
+	using emu::detail::filtered_device_walk<emu::detail::device_interface_filter<InterfaceClass> >::filtered_device_walk;
 };
 
 #endif // VEXO_EMU_DEVICE_H
