@@ -286,65 +286,33 @@ void address_space::check_cache_shape(int addrshift, int datawidth, endianness_t
 //  taps of a width other than the bus width
 //-------------------------------------------------
 
-memory_passthrough_handler *address_space::install_read_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u8>, memory_passthrough_handler *)
+namespace {
+
+[[noreturn]] void wrong_tap_width(const char *trying, int bits, const char *kind, int bus_bits)
 {
-	fatalerror("Trying to install a 8-bits wide bus read tap in a %d-bits wide bus\n", data_width());
+	fatalerror("%s to install a %d-bits wide bus %s tap in a %d-bits wide bus\n", trying, bits, kind, bus_bits);
 }
 
-memory_passthrough_handler *address_space::install_read_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u16>, memory_passthrough_handler *)
-{
-	fatalerror("Trying to install a 16-bits wide bus read tap in a %d-bits wide bus\n", data_width());
-}
+} // anonymous namespace
 
-memory_passthrough_handler *address_space::install_read_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u32>, memory_passthrough_handler *)
-{
-	fatalerror("Trying to install a 32-bits wide bus read tap in a %d-bits wide bus\n", data_width());
-}
-
-memory_passthrough_handler *address_space::install_read_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u64>, memory_passthrough_handler *)
-{
-	fatalerror("Trying to install a 64-bits wide bus read tap in a %d-bits wide bus\n", data_width());
-}
-
-memory_passthrough_handler *address_space::install_write_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u8>, memory_passthrough_handler *)
-{
-	fatalerror("Trying to install a 8-bits wide bus write tap in a %d-bits wide bus\n", data_width());
-}
-
-memory_passthrough_handler *address_space::install_write_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u16>, memory_passthrough_handler *)
-{
-	fatalerror("Trying to install a 16-bits wide bus write tap in a %d-bits wide bus\n", data_width());
-}
-
-memory_passthrough_handler *address_space::install_write_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u32>, memory_passthrough_handler *)
-{
-	fatalerror("Trying to install a 32-bits wide bus write tap in a %d-bits wide bus\n", data_width());
-}
-
-memory_passthrough_handler *address_space::install_write_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u64>, memory_passthrough_handler *)
-{
-	fatalerror("Trying to install a 64-bits wide bus write tap in a %d-bits wide bus\n", data_width());
-}
-
-memory_passthrough_handler *address_space::install_readwrite_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u8>, memory_tap_function<u8>, memory_passthrough_handler *)
-{
-	fatalerror("Trying to install a 8-bits wide bus read/write tap in a %d-bits wide bus\n", data_width());
-}
-
-memory_passthrough_handler *address_space::install_readwrite_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u16>, memory_tap_function<u16>, memory_passthrough_handler *)
-{
-	fatalerror("Trying to install a 16-bits wide bus read/write tap in a %d-bits wide bus\n", data_width());
-}
-
-memory_passthrough_handler *address_space::install_readwrite_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u32>, memory_tap_function<u32>, memory_passthrough_handler *)
-{
-	fatalerror("Tryingw to install a 32-bits wide bus read/write tap in a %d-bits wide bus\n", data_width());
-}
-
-memory_passthrough_handler *address_space::install_readwrite_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u64>, memory_tap_function<u64>, memory_passthrough_handler *)
-{
-	fatalerror("Trying to install a 64-bits wide bus read/write tap in a %d-bits wide bus\n", data_width());
-}
+#define VEXO_WRONG_WIDTH_TAPS(Bits, ReadWriteTrying) \
+	memory_passthrough_handler *address_space::install_read_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u##Bits>, memory_passthrough_handler *) \
+	{ \
+		wrong_tap_width("Trying", Bits, "read", data_width()); \
+	} \
+	memory_passthrough_handler *address_space::install_write_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u##Bits>, memory_passthrough_handler *) \
+	{ \
+		wrong_tap_width("Trying", Bits, "write", data_width()); \
+	} \
+	memory_passthrough_handler *address_space::install_readwrite_tap(offs_t, offs_t, offs_t, std::string, memory_tap_function<u##Bits>, memory_tap_function<u##Bits>, memory_passthrough_handler *) \
+	{ \
+		wrong_tap_width(ReadWriteTrying, Bits, "read/write", data_width()); \
+	}
+VEXO_WRONG_WIDTH_TAPS(8, "Trying")
+VEXO_WRONG_WIDTH_TAPS(16, "Trying")
+VEXO_WRONG_WIDTH_TAPS(32, "Tryingw") // (sic): the text is matched as it stands
+VEXO_WRONG_WIDTH_TAPS(64, "Trying")
+#undef VEXO_WRONG_WIDTH_TAPS
 
 
 //-------------------------------------------------
