@@ -100,6 +100,19 @@ inline std::vector<memory_entry> dump(const handler_entry &root)
 	return map;
 }
 
+// the rows of a dump, handler by handler
+inline bool same_rows(const std::vector<memory_entry> &map, const std::vector<memory_entry> &expected)
+{
+	if (map.size() != expected.size())
+		return false;
+	for (std::size_t i = 0; i != map.size(); ++i)
+	{
+		if ((map[i].start != expected[i].start) || (map[i].end != expected[i].end) || (map[i].entry != expected[i].entry))
+			return false;
+	}
+	return true;
+}
+
 } // namespace memory_dispatch_test
 
 #endif // VEXO_TESTS_EMU_MEMORY_DISPATCH_SUPPORT_H

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,24 @@ address_space &space_of(emu_test::mini_machine &m, const char *tag = "cpu", int 
 
 // the text of the fatal error the call raises, or "" when it returns
 std::string fatal_text(const std::function<void ()> &call);
+
+// For the access cache tests: a machine whose one program space, 16 address
+// bits wide, is allocated.
+struct cache_fixture
+{
+	cache_fixture(u8 width = 32, s8 shift = 0, endianness_t endian = ENDIANNESS_LITTLE)
+		: m(machine_of(program(width, shift, nullptr, 16, endian)))
+	{
+		m.machine().memory().allocate(cpu(m));
+	}
+
+	address_space &space() { return space_of(m); }
+
+	emu_test::mini_machine m;
+};
+
+template <int Width, int AddrShift, endianness_t Endian>
+using cache_ptr = std::unique_ptr<memory_access_cache<Width, AddrShift, Endian> >;
 
 } // namespace memory_test
 
