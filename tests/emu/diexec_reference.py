@@ -1,11 +1,29 @@
 #!/usr/bin/env python3
-# Reference figures for the execution interface: the cycle rate, period,
-# shift and divisor of a clock, and what successive spans of emulated time
-# give one device that runs every cycle it is granted.
+# Expected figures for the execution interface, worked out from the clock,
+# the divider and the spans of emulated time alone.
 #
 # Lines: "C clock divider rate period shift divisor", then one line per span:
 # "S span cycles local_seconds local_attoseconds total_cycles".
+#
+# The rules the figures follow:
+# - The cycle rate is the clock over the divider, rounded down; a cycle lasts
+#   10^18 over the rate attoseconds, rounded down.
+# - The slice is worked out with a divisor of at most 31 bits: the cycle
+#   length shifted right just far enough to fit.
+# - A device that runs every cycle it is granted has, once the machine's time
+#   is T, run T over the cycle length cycles (rounded down), and its local
+#   time is that many cycle lengths. A lag shorter than a cycle runs nothing.
+# - The one-second rule: the scheduler sees a device's lag only within one
+#   second. When the lag reaches a whole second (the part of a cycle left
+#   over from before plus the new span), that second is dropped, and from
+#   then on the device runs as though the machine's time were a second less.
+#
+# Two kinds of span are kept out, so these rules give the figures exactly:
+# spans whose cycle count the 31-bit divisor could round up, and spans whose
+# lag holds a whole second's cycles (such a pass moves local time by exactly
+# a second instead of by its cycle lengths).
 
+from fractions import Fraction
 import random
 
 ATTOS = 10 ** 18
@@ -14,37 +32,55 @@ INT_MAX = 2 ** 31 - 1
 DERIVED = 0xff000000
 
 
+def longest_span(period):
+    """Below the quantum of a machine with one executing device, so one span
+    is one pass of the scheduler, and short enough that a pass, with what was
+    left over, grants fewer cycles than an int holds."""
+    return min(ATTOS - 2, (INT_MAX - 3) * period)
+
+
 def rates(clock, divider):
-    rate = (clock // divider) & 0xffffffff
+    rate = clock // divider
     period = ATTOS // rate
-    shift = 0
-    divisor = period
-    while divisor >= 2 ** 31:
-        divisor >>= 1
-        shift += 1
-    return rate, period, shift, divisor
+    shift = max(0, period.bit_length() - 31)
+    return rate, period, shift, period >> shift
 
 
-def run_pass(state, target, rate, period, shift, divisor):
-    """One device catching up with the target; returns the target the
-    devices after it would run to."""
-    tsec, tatt = divmod(target, ATTOS)
-    lsec, latt = divmod(state['local'], ATTOS)
-    if tsec < lsec:
-        return target
-    # whole seconds beyond the first are not counted
-    delta = tatt - latt
-    if delta < 0 and tsec > lsec:
-        delta += ATTOS
-    if delta < period:
-        return target
-    cycles = ((delta >> shift) // divisor) & 0xffffffff
-    state['local'] += (cycles // rate) * ATTOS + (cycles % rate) * period
-    state['total'] += cycles
-    state['cycles'] += cycles
-    if state['local'] < target:
-        return max(state['local'], state['base'])
-    return target
+def cycles_in(lag, period):
+    return int(Fraction(lag, period))
+
+
+def exact(lag, rate, period, shift):
+    """Whether the rules above give the cycles of this lag exactly: the
+    divisor, cut to 31 bits, is short of the cycle length by less than
+    2^shift, so it cannot change the count unless the lag lies that close
+    below a whole number of cycles."""
+    if lag < period:
+        return True
+    if lag >= rate * period:
+        return False
+    return cycles_in(lag, period) == cycles_in(lag, period - (1 << shift) + 1)
+
+
+class device:
+    def __init__(self, rate, period, shift):
+        self.rate, self.period, self.shift = rate, period, shift
+        self.effective = 0      # the machine's time less the dropped seconds
+        self.total = 0
+
+    def lag_after(self, span):
+        lag = self.effective - self.total * self.period + span
+        return lag - ATTOS if lag >= ATTOS else lag
+
+    def fits(self, span):
+        return exact(self.lag_after(span), self.rate, self.period, self.shift)
+
+    def run(self, span):
+        lag = self.effective - self.total * self.period + span
+        self.effective += span - (ATTOS if lag >= ATTOS else 0)
+        before = self.total
+        self.total = cycles_in(self.effective, self.period)
+        return self.total - before
 
 
 def main():
@@ -62,24 +98,20 @@ def main():
         rate, period, shift, divisor = rates(clock, divider)
         print('C', clock, divider, rate, period, shift, divisor)
 
-        # Spans below a second, each granting fewer cycles than an int holds.
-        # The quantum of a machine with one executing device is 10^18 - 1
-        # attoseconds, so one span is one pass, unless the device stops
-        # short and the rest of the span takes further passes.
-        quantum = ATTOS - 1
-        limit = min(ATTOS - 2, (INT_MAX - 2) * period - period)
-        spans = [period - 1, period, period + 1, 3 * period + period // 2, rng.randrange(1, period + 2)]
-        spans += [rng.randrange(1, limit) for _ in range(5)]
-        state = {'base': 0, 'local': 0, 'total': 0}
-        for span in spans:
-            span = max(1, min(span, limit))
-            stop = state['base'] + span
-            state['cycles'] = 0
-            while state['base'] < stop:
-                target = min(state['base'] + quantum, stop)
-                state['base'] = run_pass(state, target, rate, period, shift, divisor)
-            local = state['local']
-            print('S', span, state['cycles'], local // ATTOS, local % ATTOS, state['total'])
+        # around one cycle, a few and a half, the longest span (whose lag
+        # reaches a second as soon as anything is left over, where the clock
+        # is slow enough), then random ones
+        longest = longest_span(period)
+        wanted = [period - 1, period, period + 1, 3 * period + period // 2, rng.randrange(1, period + 2), longest]
+        wanted += [rng.randrange(1, longest) for _ in range(5)]
+        cpu = device(rate, period, shift)
+        for span in wanted:
+            span = max(1, min(span, longest))
+            while not cpu.fits(span):
+                span = rng.randrange(1, longest)
+            cycles = cpu.run(span)
+            local = cpu.total * period
+            print('S', span, cycles, local // ATTOS, local % ATTOS, cpu.total)
 
 
 if __name__ == '__main__':

@@ -116,8 +116,9 @@ TEST_F(ExecTest, ClockRatesOfTheKnownClocks)
 	}
 }
 
-// Rates and the cycles and local time successive spans give, against the
-// same integer arithmetic done by Python.
+// Rates and the cycles and local time successive spans give, against what
+// Python works out from the clock, the divider and the spans alone (the
+// rules, the one-second rule among them, are stated in the script).
 TEST_F(ExecTest, ClockTableMatchesPython)
 {
 	const std::string command = "python3 " VEXO_TEST_SOURCE_DIR "/diexec_reference.py";
@@ -173,7 +174,7 @@ TEST_F(ExecTest, ClockTableMatchesPython)
 		}
 	}
 	EXPECT_EQ(40, clocks);
-	EXPECT_EQ(400, spans);
+	EXPECT_EQ(440, spans);
 }
 
 TEST_F(ExecTest, ZeroClockSuspendsAndANewClockResumes)

@@ -234,13 +234,17 @@ TEST_F(OsdFilePlain, Remove)
 	// unlink refuses directories, whoever asks
 	std::filesystem::create_directory(m_dir / "dir");
 	EXPECT_EQ(error::ACCESS_DENIED, osd_file::remove(m_dir / "dir"));
+}
 
+TEST_F(OsdFilePlain, RemoveFromReadOnlyDirectoryIsDenied)
+{
+	if (::geteuid() == 0)
+		GTEST_SKIP() << "permissions do not bind the superuser";
 	std::filesystem::create_directory(m_dir / "ro");
 	std::ofstream(m_dir / "ro/file") << "x";
 	::chmod((m_dir / "ro").c_str(), 0555);
-	if (::geteuid() == 0)
-		GTEST_SKIP() << "permissions do not bind the superuser";
 	EXPECT_EQ(error::ACCESS_DENIED, osd_file::remove(m_dir / "ro/file"));
+	::chmod((m_dir / "ro").c_str(), 0755);
 }
 
 TEST(OsdFileGeometry, NotSupported)

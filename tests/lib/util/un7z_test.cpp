@@ -355,29 +355,44 @@ void fix_crcs(std::string &archive, bool resize = false)
 	archive.replace(8, 4, crc);
 }
 
-// Opens whatever the bytes are and uses every entry; only error codes may come back.
-void exercise(const fs::path &path)
+// Opens whatever the bytes are and reads every entry: the archive does not
+// open, or each entry gives an error or the bytes of one of the files it was
+// made from. Not necessarily its own: with the header CRCs made to match,
+// damage to the header can hand a file's stream to another name, and nothing
+// in the archive can tell. Gives how many entries read as the file of their
+// name.
+int expect_errors_or_originals(const fs::path &path, const std::map<std::string, std::string> &originals, const std::string &what)
 {
 	archive_file::ptr archive;
 	if (archive_file::open_7z(path.string(), archive) != archive_file::error::NONE)
 	{
-		EXPECT_FALSE(archive);
-		return;
+		EXPECT_FALSE(archive) << what;
+		return 0;
 	}
+	int read_by_name = 0;
+	// far beyond every original, so a damaged length cannot make the test allocate gigabytes
+	constexpr u64 LIMIT = u64(1) << 20;
 	for (int i = archive->first_file(); i >= 0; i = archive->next_file())
 	{
-		(void)archive->current_name();
+		const std::string name = archive->current_name();
 		(void)archive->current_last_modified();
-		if (archive->current_uncompressed_length() <= (u64(1) << 24))
+		std::string data(std::size_t(std::min(archive->current_uncompressed_length(), LIMIT)), '\0');
+		if (archive->decompress(data.data(), u32(data.size())) != archive_file::error::NONE)
+			continue;
+		const auto known = originals.find(name);
+		if ((known != originals.end()) && (known->second == data))
 		{
-			archive_file::error err;
-			decompress_current(*archive, err);
+			++read_by_name;
+			continue;
 		}
+		const bool some_original = std::any_of(originals.begin(), originals.end(), [&data] (const auto &file) { return file.second == data; });
+		EXPECT_TRUE(some_original) << what << ": " << name << " read " << data.size() << " bytes that no archived file holds";
 	}
 	archive->search(0);
 	archive->search("a", true);
 	archive.reset();
 	archive_file::cache_clear();
+	return read_by_name;
 }
 
 
@@ -803,17 +818,24 @@ TEST_F(Un7zArchiveTest, CorruptedBytesGiveErrors)
 {
 	// a small solid archive with a plain header and one with a packed header
 	fs::remove_all(m_src);
-	write_file(m_src / "a.txt", text_bytes(40));
-	write_file(m_src / "b.bin", random_bytes(100, 3));
-	write_file(m_src / "d" / "c.txt", "c");
-	write_file(m_src / "e.txt", std::string());
+	const std::map<std::string, std::string> originals = {
+		{ "a.txt", text_bytes(40) }, { "b.bin", random_bytes(100, 3) }, { "d/c.txt", "c" }, { "e.txt", "" }, { "d", "" } };
+	for (const auto &[name, data] : originals)
+	{
+		if (name != "d")
+			write_file(m_src / name, data);
+	}
 	for (const char *switches : { "-m0=LZMA -mhc=off", "-mf=BCJ -m0=LZMA2" })
 	{
+		SCOPED_TRACE(switches);
 		const fs::path path = make("fuzz_source.7z", switches);
 		const std::string original = read_file(path);
 		fs::remove(path);
 		ASSERT_GT(original.size(), 32U);
 		const fs::path victim = m_dir.path() / "victim.7z";
+
+		write_file(victim, original);
+		ASSERT_EQ(int(originals.size()), expect_errors_or_originals(victim, originals, "undamaged"));
 
 		for (std::size_t length = 0; length < original.size(); ++length)
 		{
@@ -831,13 +853,14 @@ TEST_F(Un7zArchiveTest, CorruptedBytesGiveErrors)
 				std::string damaged = original;
 				damaged[offset] = char(damaged[offset] ^ mask);
 				osd_output_capture capture;
+				const std::string what = "offset " + std::to_string(offset) + " mask " + std::to_string(mask);
 				write_file(victim, damaged);
-				exercise(victim);
+				(void)expect_errors_or_originals(victim, originals, what);
 
 				// the same with the header CRCs made to match, so the parser sees the damage
 				fix_crcs(damaged);
 				write_file(victim, damaged);
-				exercise(victim);
+				(void)expect_errors_or_originals(victim, originals, what + " with CRCs fixed");
 			}
 		}
 	}

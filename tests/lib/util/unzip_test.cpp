@@ -191,8 +191,10 @@ protected:
 		// numbers compress well; base64 of random bytes compresses to about
 		// three quarters, so it stays well over 16 KiB compressed
 		run_command("seq 1 30000 > " + quote(src + "/text.txt"));
-		run_command("head -c 60000 /dev/urandom | base64 > " + quote(src + "/random.b64"));
-		run_command("head -c 5000 /dev/urandom > " + quote(src + "/random.bin"));
+		// seeded, so that a failure replays with the same archive
+		const std::string random_bytes = "python3 -c 'import random, sys; sys.stdout.buffer.write(random.Random(int(sys.argv[1])).randbytes(int(sys.argv[2])))'";
+		run_command(random_bytes + " 1 60000 | base64 > " + quote(src + "/random.b64"));
+		run_command(random_bytes + " 2 5000 > " + quote(src + "/random.bin"));
 		write_file(src + "/empty.txt", std::string());
 		write_file(src + "/sub/dir/nested.txt", std::string("nested\n"));
 		long ns = 123'456'700;

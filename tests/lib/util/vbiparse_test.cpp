@@ -272,22 +272,21 @@ TEST_F(VbiGenerated, Line17And18Choice)
 TEST_F(VbiGenerated, TruncatedLinesStayInside)
 {
 	// the word runs off the end of the line, or the line starts in its middle;
-	// buffers are exactly the line so a stray read is caught
+	// buffers are exactly the line so a stray read is caught. The word fills
+	// samples 40 to 212 of the 910: only the 900-sample head and tail hold it
+	// whole. A cut word leaves gaps of a whole bit between edges, which no
+	// clock that fits 24 bits in the rest can bridge, and the tails shorter
+	// than 900 are flat.
 	const generated_line &l = line("d0");
 	for (const int keep : { 900, 200, 100, 60, 45, 12, 3 })
 	{
+		const int whole = (keep == 900) ? 24 : 0;
 		std::vector<u16> head(l.samples.begin(), l.samples.begin() + keep);
 		u32 result[24];
-		const int got = vbi_parse_manchester_code(head.data(), keep, l.shift, 24, result);
-		EXPECT_TRUE(got == 0 || got == 24) << keep;
-		if (keep >= 900)
-		{
-			EXPECT_EQ(24, got);
-		}
+		EXPECT_EQ(whole, vbi_parse_manchester_code(head.data(), keep, l.shift, 24, result)) << keep;
 
 		std::vector<u16> tail(l.samples.end() - keep, l.samples.end());
-		const int tail_got = vbi_parse_manchester_code(tail.data(), keep, l.shift, 24, result);
-		EXPECT_TRUE(tail_got == 0 || tail_got == 24) << keep;
+		EXPECT_EQ(whole, vbi_parse_manchester_code(tail.data(), keep, l.shift, 24, result)) << keep;
 	}
 }
 

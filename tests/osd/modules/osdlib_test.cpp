@@ -4,11 +4,20 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
 
-using zlib_version_function = const char *(*)();
+using probe_version_function = const char *(*)();
+using probe_twice_function = int (*)(int);
+
+// built beside this program by the tests' CMake, and never linked by it
+std::string probe_library()
+{
+	std::error_code ec;
+	return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "libvexo_osdlib_probe.so").string();
+}
 
 // whether the process has the library loaded at all, without loading it
 bool is_loaded(const char *library)
@@ -50,28 +59,26 @@ const other_library *find_other_library()
 	return nullptr;
 }
 
-TEST(OsdDynamicModuleTest, MissingLibraryThenZlib)
+TEST(OsdDynamicModuleTest, MissingLibraryThenProbe)
 {
-	const bool zlib_was_loaded = is_loaded("libz.so.1");
+	const std::string probe = probe_library();
+	ASSERT_TRUE(std::filesystem::exists(probe)) << probe << " is not built";
+	ASSERT_FALSE(is_loaded(probe.c_str())) << probe << " is loaded before the test";
 	{
-		osd::dynamic_module::ptr loader = osd::dynamic_module::open({ "libvexo-no-such-library.so.7", "libz.so.1" });
+		osd::dynamic_module::ptr loader = osd::dynamic_module::open({ "libvexo-no-such-library.so.7", probe });
 		ASSERT_TRUE(loader);
 		EXPECT_EQ(loader->get_symbol_address("vexo_no_such_symbol"), nullptr);
-		if (!zlib_was_loaded)
-		{
-			EXPECT_FALSE(is_loaded("libz.so.1")) << "a library without the symbol stayed loaded";
-		}
+		EXPECT_FALSE(is_loaded(probe.c_str())) << "a library without the symbol stayed loaded";
 
-		const auto version = reinterpret_cast<zlib_version_function>(loader->get_symbol_address("zlibVersion"));
+		const auto version = reinterpret_cast<probe_version_function>(loader->get_symbol_address("vexo_probe_version"));
 		ASSERT_NE(version, nullptr);
-		EXPECT_EQ(std::string(version()).substr(0, 2), "1.");
-		EXPECT_TRUE(is_loaded("libz.so.1"));
-		EXPECT_NE(loader->get_symbol_address("crc32"), nullptr);
+		EXPECT_STREQ(version(), "probe 1.0");
+		EXPECT_TRUE(is_loaded(probe.c_str()));
+		const auto twice = reinterpret_cast<probe_twice_function>(loader->get_symbol_address("vexo_probe_twice"));
+		ASSERT_NE(twice, nullptr);
+		EXPECT_EQ(twice(21), 42);
 	}
-	if (!zlib_was_loaded)
-	{
-		EXPECT_FALSE(is_loaded("libz.so.1")) << "the loader did not close its library";
-	}
+	EXPECT_FALSE(is_loaded(probe.c_str())) << "the loader did not close its library";
 }
 
 TEST(OsdDynamicModuleTest, ClosesLibrariesWithoutTheSymbol)
