@@ -5,6 +5,8 @@
 #include "addrmap.h"
 #include "dimemory.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -460,6 +462,7 @@ TEST(AddressMap, LaterKindReplacesADelegate)
 
 TEST(AddressMap, ThrowingMapFunctionPropagates)
 {
+	vexo_test::expected_fatal_errors quiet;
 	mini_machine m = host_machine(32, 0, [] (address_map &map)
 	{
 		map(0, 3).ram();
@@ -586,6 +589,7 @@ TEST(AddressMapSubmap, InnerEntriesAreRewrittenIntoTheOuterRange)
 
 TEST(AddressMapSubmap, ImportFailures)
 {
+	vexo_test::expected_fatal_errors quiet;
 	struct failure_case
 	{
 		const char *what;

@@ -1,9 +1,10 @@
 #include "attotime.h"
 
+#include "test_command.h"
+#include "test_source.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -183,17 +184,11 @@ TEST(AttotimeTest, TextBuffersRotateThroughEight)
 // Every case of the table is worked out by Python's exact integer arithmetic.
 TEST(AttotimeTest, GeneratedTableAgainstPython)
 {
-	const std::string command = "python3 " VEXO_TEST_SOURCE_DIR "/attotime_reference.py";
-	std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-	ASSERT_TRUE(pipe) << command;
+	const std::string command = "python3 " + vexo_test::quote(vexo_test::source_file("attotime_reference.py"));
+	const vexo_test::command_result reference = vexo_test::run(command);
+	ASSERT_TRUE(reference.ok()) << command;
 
-	std::string output;
-	char chunk[65536];
-	for (std::size_t got; (got = std::fread(chunk, 1, sizeof(chunk), pipe.get())) > 0; )
-		output.append(chunk, got);
-	ASSERT_EQ(pclose(pipe.release()), 0) << command;
-
-	std::istringstream lines(output);
+	std::istringstream lines(reference.output);
 	std::string line;
 	int checked = 0;
 	int failures = 0;

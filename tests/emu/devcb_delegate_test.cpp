@@ -7,6 +7,8 @@
 #include "devcb_test_devices.h"
 #include "emu_test_support.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,6 +88,7 @@ TEST(DevcbDelegate, ConversionTable)
 
 TEST(DevcbDelegate, MissingTag)
 {
+	vexo_test::expected_fatal_errors quiet;
 	emu_test::mini_machine mini = make_machine([] (owner_device &o)
 	{
 		o.w8().set("nothere", FUNC(target_device::w_a));

@@ -7,6 +7,8 @@
 #include "emu_test_support.h"
 #include "toy_cpu.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -625,6 +627,7 @@ TEST(DevcbIoport, WritesReplaceTheWholeOutput)
 
 TEST(DevcbIoport, MissingPortFailsAtResolutionOnly)
 {
+	vexo_test::expected_fatal_errors quiet;
 	rig r([] (owner_device &owner)
 	{
 		owner.w8().set_ioport("nothere");
@@ -705,6 +708,7 @@ TEST_F(DevcbMembank, WritesSelectEntries)
 
 TEST_F(DevcbMembank, NegativeEntryIsTheBanksError)
 {
+	vexo_test::expected_fatal_errors quiet;
 	make([] (owner_device &o) { o.w32().set_membank("bank0"); });
 	owner().m_w32.resolve();
 	try
@@ -720,6 +724,7 @@ TEST_F(DevcbMembank, NegativeEntryIsTheBanksError)
 
 TEST_F(DevcbMembank, MissingBankFailsAtResolutionOnly)
 {
+	vexo_test::expected_fatal_errors quiet;
 	make([] (owner_device &o) { o.w8().set_membank("nobank"); });
 	EXPECT_EQ(0, m_rig->validate().errors);
 	try
@@ -894,6 +899,7 @@ TEST(DevcbInputline, ExecuteInterfaceGivenDirectly)
 
 TEST(DevcbInputline, BadTargetsAtValidationAndResolution)
 {
+	vexo_test::expected_fatal_errors quiet;
 	struct row
 	{
 		const char *name;

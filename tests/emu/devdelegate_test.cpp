@@ -4,6 +4,8 @@
 
 #include "emu_test_support.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,6 +165,7 @@ TEST(DeviceDelegate, ExplicitBaseAndObject)
 
 TEST(DeviceDelegate, MissingTargetIsFatalAtResolution)
 {
+	vexo_test::expected_fatal_errors quiet;
 	// configured from the root's configuration, so relative to the root
 	emu_test::mini_machine mini([] (machine_config &config, device_t &) {
 		auto &caller = static_cast<caller_device &>(config.device_add("c", DLG_CALLER, 0));

@@ -3,6 +3,8 @@
 
 #include "dimemory.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -331,6 +333,7 @@ TEST(DeviceFinders, AddressSpaces)
 
 TEST(DeviceFinders, MissingRequiredObjectStopsTheStart)
 {
+	vexo_test::expected_fatal_errors quiet;
 	mini_machine m = finder_machine([] (finder_device &device)
 	{
 		device.req_device.set_tag("nothere");

@@ -3,6 +3,8 @@
 
 #include "devcb.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -313,7 +315,8 @@ TEST(DeviceTree, MissesAreNotCachedAndRemovalClearsCaches)
 	EXPECT_EQ(nullptr, a.subdevice("late"));
 	EXPECT_EQ(nullptr, m.root().subdevice("a:late"));
 	EXPECT_FALSE(m.config().device_remove("a:late"));
-	EXPECT_FALSE(m.config().device_remove(":"));
+	// the root has no owner to leave
+	EXPECT_EQ("Can't remove the root device ':'\n", vexo_test::fatal_text([&] { m.config().device_remove(":"); }));
 }
 
 TEST(DeviceTree, NullTagIsALogicError)
@@ -356,6 +359,7 @@ TEST(DeviceTree, DerivedClocks)
 
 TEST(DeviceTree, DerivedClockFaultsAreFatal)
 {
+	vexo_test::expected_fatal_errors quiet;
 	auto build = [] (u32 ownerclock, u32 clock)
 	{
 		mini_machine m([ownerclock, clock] (machine_config &config, device_t &)
@@ -557,6 +561,7 @@ TEST(DeviceLifeCycle, MissingDependenciesRetryEveryStep)
 
 TEST(DeviceLifeCycle, CircularDependencyIsFatal)
 {
+	vexo_test::expected_fatal_errors quiet;
 	mini_machine m([] (machine_config &config, device_t &)
 	{
 		static_cast<hooked_device &>(add(config, "dev")).missing_passes = -1;
@@ -577,6 +582,7 @@ TEST(DeviceLifeCycle, CircularDependencyIsFatal)
 
 TEST(DeviceLifeCycle, DevicesThatMustSaveState)
 {
+	vexo_test::expected_fatal_errors quiet;
 	struct { bool supports_save; bool logging; bool saves; bool fatal; } const cases[] = {
 		{ false, false, false, false },
 		{ false, true, false, false },

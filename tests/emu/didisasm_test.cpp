@@ -5,6 +5,8 @@
 
 #include "emu_test_support.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -337,6 +339,7 @@ TEST(DisasmDevice, DisassemblerAskedForBeforeStartBindsTheOverride)
 
 TEST(DisasmDevice, OverrideNamingNoDeviceIsFatal)
 {
+	vexo_test::expected_fatal_errors quiet;
 	emu_test::mini_machine mini([] (machine_config &config, device_t &) {
 		auto &device = add_disasm(config, "cpu");
 		device.set_dasm_override(":nothere", &disasm_device::own_override, "disasm_device::own_override");

@@ -6,9 +6,12 @@
 #include "diexec.h"
 #include "screen.h"
 
+#include "fatal_error_capture.h"
+#include "test_command.h"
+#include "test_source.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -20,6 +23,7 @@ using emu_test::mini_machine;
 using emu_test::toy_cpu_device;
 using emu_test::TOY_CPU;
 using input_change = toy_cpu_device::input_change;
+using vexo_test::fatal_text;
 
 namespace {
 
@@ -74,19 +78,6 @@ protected:
 	std::unique_ptr<mini_machine> m;
 };
 
-std::string fatal_text(const std::function<void ()> &action)
-{
-	try
-	{
-		action();
-	}
-	catch (const emu_fatalerror &error)
-	{
-		return error.what();
-	}
-	return "(no fatal error)";
-}
-
 } // anonymous namespace
 
 
@@ -121,16 +112,11 @@ TEST_F(ExecTest, ClockRatesOfTheKnownClocks)
 // rules, the one-second rule among them, are stated in the script).
 TEST_F(ExecTest, ClockTableMatchesPython)
 {
-	const std::string command = "python3 " VEXO_TEST_SOURCE_DIR "/diexec_reference.py";
-	std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-	ASSERT_TRUE(pipe);
-	std::string text;
-	char buffer[4096];
-	for (std::size_t got; (got = std::fread(buffer, 1, sizeof(buffer), pipe.get())) > 0; )
-		text.append(buffer, got);
-	ASSERT_EQ(0, pclose(pipe.release()));
+	const std::string command = "python3 " + vexo_test::quote(vexo_test::source_file("diexec_reference.py"));
+	const vexo_test::command_result reference = vexo_test::run(command);
+	ASSERT_TRUE(reference.ok()) << command;
 
-	std::istringstream lines(text);
+	std::istringstream lines(reference.output);
 	std::string kind;
 	int clocks = 0;
 	int spans = 0;

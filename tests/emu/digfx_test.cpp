@@ -6,6 +6,8 @@
 #include "dipalette.h"
 #include "drawgfx.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 using emu_test::mini_machine;
+using vexo_test::fatal_text;
 
 namespace {
 
@@ -78,20 +81,6 @@ std::unique_ptr<mini_machine> gfx_machine(const gfx_setup &setup)
 			gfx.set_palette(setup.palette);
 		gfx.set_palette_disable(setup.disable_palette);
 	});
-}
-
-template <typename Function>
-std::string fatal_text(Function &&function)
-{
-	try
-	{
-		function();
-	}
-	catch (const emu_fatalerror &e)
-	{
-		return e.what();
-	}
-	return "(no error)";
 }
 
 // 8x8, one bit per pixel, one byte per row
@@ -415,9 +404,9 @@ TEST(DeviceGfx, PaletteIsNeededUnlessDisabled)
 				"No palette specified for device ':gfxdev'\n" },
 		{ { table, "nopal", true, false }, "Device ':gfxdev' specifies nonexistent device 'nopal' relative to ':' as palette\n",
 				"Device ':gfxdev' specifies nonexistent device 'nopal' relative to ':' as palette\n" },
-		{ { table, nullptr, false, true }, "(no error)", "" },
-		{ { table, "nopal", false, true }, "(no error)", "" },
-		{ { table, "palette", true, false }, "(no error)", "" },
+		{ { table, nullptr, false, true }, "", "" },
+		{ { table, "nopal", false, true }, "", "" },
+		{ { table, "palette", true, false }, "", "" },
 	};
 
 	for (const palette_case &c : cases)

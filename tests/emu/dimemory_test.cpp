@@ -4,6 +4,8 @@
 
 #include "dimemory.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -245,6 +247,7 @@ TEST(DeviceMemoryInterface, MapBuildsConfiguredThenInternal)
 
 TEST(DeviceMemoryInterface, MapOfMissingSpaceIsFatal)
 {
+	vexo_test::expected_fatal_errors quiet;
 	mini_machine m([] (machine_config &config, device_t &)
 	{
 		config.device_add("plain", TEST_DIMEMORY_PLAIN, 0);

@@ -6,6 +6,8 @@
 #include "dinetwork.h"
 #include "osdnet.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -250,6 +252,7 @@ TEST_F(NetworkInterfaceTest, HostFramesArriveOnThePollAndHoldTheAdapterWhileOnTh
 
 TEST_F(NetworkInterfaceTest, FrameDuringAReceiveIsFatal)
 {
+	vexo_test::expected_fatal_errors quiet;
 	m_net.accept = 1;
 	receive(frame(64, 0));
 	try

@@ -2,11 +2,13 @@
 // device at load, writes at exit only with "nvram_save", files along the
 // search path.
 #include "emu_test_support.h"
-#include "scratch_dir.h"
 
 #include "dinvram.h"
 #include "emuopts.h"
 #include "fileio.h"
+
+#include "osd_output_capture.h"
+#include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,6 @@
 #include <vector>
 
 using emu_test::mini_machine;
-using emu_test::scratch_dir;
 
 namespace {
 
@@ -108,7 +109,7 @@ std::string file_contents(const std::string &path)
 
 TEST(NvramInterface, WithoutFilesEveryDeviceTakesItsDefaults)
 {
-	scratch_dir dir;
+	vexo_test::temp_dir dir;
 	std::vector<std::string> journal;
 	nvram_machine machine(dir.path(), journal);
 	machine.machine().nvram_load();
@@ -118,7 +119,7 @@ TEST(NvramInterface, WithoutFilesEveryDeviceTakesItsDefaults)
 
 TEST(NvramInterface, SavedContentsComeBackThroughReadInTheNextRun)
 {
-	scratch_dir dir;
+	vexo_test::temp_dir dir;
 	std::vector<std::string> journal;
 	{
 		nvram_machine first(dir.path(), journal);
@@ -146,7 +147,7 @@ TEST(NvramInterface, SavedContentsComeBackThroughReadInTheNextRun)
 
 TEST(NvramInterface, SaveOptionOffWritesNothing)
 {
-	scratch_dir dir;
+	vexo_test::temp_dir dir;
 	std::vector<std::string> journal;
 	nvram_machine machine(dir.path(), journal);
 	machine.options().set_value(OPTION_NVRAM_SAVE, 0, 151);
@@ -159,7 +160,7 @@ TEST(NvramInterface, SaveOptionOffWritesNothing)
 
 TEST(NvramInterface, FileThatCannotBeMadeIsSkippedQuietly)
 {
-	scratch_dir dir;
+	vexo_test::temp_dir dir;
 	std::string const blocker = dir.write("plain", "not a folder");
 	std::vector<std::string> journal;
 	nvram_machine machine(blocker + "/nvram", journal);

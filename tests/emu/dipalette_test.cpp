@@ -5,17 +5,22 @@
 #include "dipalette.h"
 #include "drawgfx.h"
 
+#include "fatal_error_capture.h"
+#include "test_command.h"
+#include "test_source.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 using emu_test::mini_machine;
+using vexo_test::fatal_text;
 
 namespace {
 
@@ -77,35 +82,17 @@ std::unique_ptr<mini_machine> palette_machine(const palette_shape &shape)
 	});
 }
 
-template <typename Function>
-std::string fatal_text(Function &&function)
-{
-	try
-	{
-		function();
-	}
-	catch (const emu_fatalerror &e)
-	{
-		return e.what();
-	}
-	return "(no error)";
-}
-
 // Each argument's 32,768 pens as the reference script computes them.
 std::vector<std::vector<pen_t> > python_shadow_tables(const std::vector<std::string> &specs)
 {
-	std::string command = "python3 " VEXO_TEST_SOURCE_DIR "/dipalette_reference.py";
+	std::string command = "python3 " + vexo_test::quote(vexo_test::source_file("dipalette_reference.py"));
 	for (const std::string &spec : specs)
 		command += " " + spec;
 
 	std::vector<pen_t> pens;
-	std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-	if (pipe)
-	{
-		char line[32];
-		while (std::fgets(line, sizeof(line), pipe.get()))
-			pens.push_back(pen_t(std::strtoul(line, nullptr, 16)));
-	}
+	std::istringstream lines(vexo_test::run_command(command));
+	for (std::string line; std::getline(lines, line); )
+		pens.push_back(pen_t(std::strtoul(line.c_str(), nullptr, 16)));
 
 	std::vector<std::vector<pen_t> > result;
 	for (std::size_t start = 0; start + 32768 <= pens.size(); start += 32768)
@@ -211,7 +198,7 @@ TEST(DevicePalette, MoreThan65536ColoursIsFatal)
 		SCOPED_TRACE(testing::Message() << c.shape.entries << " entries, shadows " << c.shape.shadows << ", highlights " << c.shape.hilights);
 		auto m = palette_machine(c.shape);
 		std::string const text = fatal_text([&m] { m->start(); });
-		EXPECT_EQ(c.fatal ? "test_palette(:palette): Palette has more than 65536 colors." : "(no error)", text);
+		EXPECT_EQ(c.fatal ? "test_palette(:palette): Palette has more than 65536 colors." : "", text);
 	}
 }
 

@@ -3,12 +3,13 @@
 
 #include "dipty.h"
 
+#include "test_command.h"
+#include "test_source.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,22 +72,20 @@ TEST_F(PtyInterfaceTest, ExchangesRawBytesWithPythonOnTheSlave)
 	std::string const slave = m_pty.slave_name();
 	ASSERT_EQ(0U, slave.rfind("/dev/pts/", 0)) << slave;
 
-	std::string const command = "python3 " VEXO_TEST_SOURCE_DIR "/dipty_peer.py '" + slave + "'";
-	std::unique_ptr<FILE, int (*)(FILE *)> peer(popen(command.c_str(), "r"), pclose);
-	ASSERT_TRUE(peer);
+	vexo_test::running_command peer("python3 " + vexo_test::quote(vexo_test::source_file("dipty_peer.py")) + " " + vexo_test::quote(slave));
+	ASSERT_TRUE(peer.running());
 
 	// control characters, NUL, CR LF and 0xff all arrive untouched
 	EXPECT_EQ((std::vector<u8>{ 0x01, 0x02, 0x03, 0x00, 0xff, 0x0d, 0x0a, 0x7f }), read_bytes(8));
 
 	for (u8 const c : { u8(0x00), u8(0x0a), u8(0x41), u8(0xfe) })
 		m_pty.write(c);
-	char line[64] = { };
-	ASSERT_TRUE(std::fgets(line, sizeof(line), peer.get()));
-	EXPECT_EQ("000a41fe\n", std::string(line));
+	ASSERT_EQ("000a41fe", peer.line());
 	EXPECT_EQ((std::vector<u8>{ 0x01, 0x0b, 0x42, 0xff }), read_bytes(4));
 
 	m_pty.write('Q');
-	EXPECT_EQ(0, pclose(peer.release()));
+	peer.finish();
+	EXPECT_EQ(0, peer.status());
 }
 
 TEST_F(PtyInterfaceTest, ReadWithNothingPendingOrClosedGivesMinusOne)

@@ -6,6 +6,8 @@
 #include "dirom.h"
 #include "emucore.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -174,6 +176,7 @@ TEST_F(RomInterface, WholeSpaceRomIsOneBank)
 
 TEST_F(RomInterface, LargeRomIsBankedAndBankNumbersFold)
 {
+	vexo_test::expected_fatal_errors quiet;
 	add_region(0x100000);
 	start();
 	EXPECT_EQ(4, dev().rom_bank_count());
@@ -209,6 +212,7 @@ TEST_F(RomInterface, LargeRomIsBankedAndBankNumbersFold)
 
 TEST_F(RomInterface, SmallRomsAreMirrored)
 {
+	vexo_test::expected_fatal_errors quiet;
 	struct mirror_case
 	{
 		u32 bytes;
@@ -237,6 +241,7 @@ TEST_F(RomInterface, SmallRomsAreMirrored)
 
 TEST_F(RomInterface, BankingWithoutSetupIsFatalWithTheTag)
 {
+	vexo_test::expected_fatal_errors quiet;
 	add_region(0x10000);
 	start();
 	try

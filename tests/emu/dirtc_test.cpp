@@ -5,11 +5,12 @@
 
 #include "dirtc.h"
 
+#include "test_command.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
-#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,13 +86,9 @@ std::vector<std::array<int, 4> > python_calendar()
 			"while d <= datetime.date(2100, 1, 1):\n"
 			"    print(d.day, d.month, d.year, d.isoweekday() % 7 + 1)\n"
 			"    d += datetime.timedelta(days=1)\n";
-	std::string const command = std::string("python3 -c '") + script + "'";
-	std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
+	std::istringstream lines(vexo_test::run_command("python3 -c " + vexo_test::quote(script)));
 	std::vector<std::array<int, 4> > result;
-	if (!pipe)
-		return result;
-	std::array<int, 4> row;
-	while (std::fscanf(pipe.get(), "%d %d %d %d", &row[0], &row[1], &row[2], &row[3]) == 4)
+	for (std::array<int, 4> row; lines >> row[0] >> row[1] >> row[2] >> row[3]; )
 		result.push_back(row);
 	return result;
 }

@@ -2,14 +2,16 @@
 // plugged in while the configuration is built, and the default-card hook over
 // real files and ZIP archives made with zip.
 #include "emu_test_support.h"
-#include "scratch_dir.h"
 
 #include "dislot.h"
 #include "emuopts.h"
 
+#include "fatal_error_capture.h"
+#include "test_command.h"
+#include "test_tempdir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +19,7 @@
 #include <vector>
 
 using emu_test::mini_machine;
-using emu_test::scratch_dir;
+using vexo_test::fatal_text;
 
 namespace {
 
@@ -104,19 +106,6 @@ mini_machine slot_machine(std::function<void (slot_device &)> configure)
 		{
 			configure(dynamic_cast<slot_device &>(config.device_add("slot", TEST_SLOT, SLOT_CLOCK)));
 		});
-}
-
-std::string fatal_text(const std::function<void ()> &action)
-{
-	try
-	{
-		action();
-	}
-	catch (const emu_fatalerror &error)
-	{
-		return error.what();
-	}
-	return "(no fatal error)";
 }
 
 TEST(SlotInterface, OptionAddRefusesNamelessAndDuplicateOptions)
@@ -314,7 +303,7 @@ TEST(SlotInterface, MachineConfigPlugsTheUserOrDefaultCard)
 			EXPECT_EQ(c.fatal, fatal);
 			continue;
 		}
-		ASSERT_EQ("(no fatal error)", fatal);
+		ASSERT_EQ("", fatal);
 		auto &slot = dynamic_cast<slot_device &>(*config->root_device().subdevice("slot"));
 		if (!c.card)
 		{
@@ -342,8 +331,8 @@ protected:
 		m_dir.write("game.bin", "ZIPPED-DATA");
 		m_dir.write("readme.txt", "notes");
 		m_dir.write("plain.rom", "PLAIN-ROM");
-		std::string const command = "cd '" + m_dir.path() + "' && zip -q -X sw.zip game.bin readme.txt && rm game.bin readme.txt";
-		ASSERT_EQ(0, std::system(command.c_str())) << command;
+		std::string const command = "cd " + vexo_test::quote(m_dir.path()) + " && zip -q -X sw.zip game.bin readme.txt && rm game.bin readme.txt";
+		ASSERT_TRUE(vexo_test::run(command).ok()) << command;
 	}
 
 	// what the callable saw of the image, and how often it ran
@@ -374,7 +363,7 @@ protected:
 		return std::string(buffer, f.read(buffer, sizeof(buffer)));
 	}
 
-	scratch_dir m_dir;
+	vexo_test::temp_dir m_dir;
 };
 
 TEST_F(SlotHookTest, OpensPlainFilesAndZipEntriesWithTheirExtension)

@@ -6,6 +6,8 @@
 #include "sound.h"
 #include "speaker.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -320,6 +322,7 @@ TEST(SoundRoutes, AddRouteBases)
 
 TEST(SoundRoutes, PostStartFatalForAnInputTheTargetLacks)
 {
+	vexo_test::expected_fatal_errors quiet;
 	mini_machine m([] (machine_config &config, device_t &)
 	{
 		tone_device &chip = add_tone(config, "chip");
@@ -340,6 +343,7 @@ TEST(SoundRoutes, PostStartFatalForAnInputTheTargetLacks)
 
 TEST(SoundRoutes, MixerOutputBeyondTheMixerIsRefused)
 {
+	vexo_test::expected_fatal_errors quiet;
 	for (u32 mixoutput : { 2U, 256U })
 	{
 		SCOPED_TRACE(mixoutput);
@@ -503,6 +507,7 @@ TEST(SoundMixer, NoSamplesLeavesTheBuffersAlone)
 
 TEST(SoundStream, AllocationNeedsASoundDevice)
 {
+	vexo_test::expected_fatal_errors quiet;
 	mini_machine m([] (machine_config &config, device_t &)
 	{
 		config.device_add("plain", SOUND_TEST_PLAIN, 0);
@@ -521,6 +526,7 @@ TEST(SoundStream, AllocationNeedsASoundDevice)
 
 TEST(SoundStream, SetInputRefusesWhatIsNotThere)
 {
+	vexo_test::expected_fatal_errors quiet;
 	mini_machine m([] (machine_config &config, device_t &)
 	{
 		add_tone(config, "chip", { 2 });

@@ -3,6 +3,8 @@
 
 #include "distate.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -16,6 +18,7 @@
 #include <vector>
 
 using emu_test::mini_machine;
+using vexo_test::fatal_text;
 
 namespace {
 
@@ -81,20 +84,6 @@ protected:
 private:
 	double &m_data;
 };
-
-template <typename Function>
-std::string fatal_text(Function &&function)
-{
-	try
-	{
-		function();
-	}
-	catch (const emu_fatalerror &e)
-	{
-		return e.what();
-	}
-	return "(no error)";
-}
 
 std::string c_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
 std::string c_format(const char *format, ...)

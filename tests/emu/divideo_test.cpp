@@ -6,6 +6,8 @@
 #include "divideo.h"
 #include "screen.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -208,6 +210,7 @@ TEST(DeviceVideoInterface, OnlyScreenIsBoundAndAwaited)
 
 TEST(DeviceVideoInterface, TwoScreensUnconfigured)
 {
+	vexo_test::expected_fatal_errors quiet;
 	mini_machine m([] (machine_config &config, device_t &)
 	{
 		config.device_add("left", SCREEN, 0);
@@ -268,6 +271,7 @@ TEST(DeviceVideoInterface, UnconfiguredTagComparedAsText)
 
 TEST(DeviceVideoInterface, MissingScreens)
 {
+	vexo_test::expected_fatal_errors quiet;
 	struct missing_case
 	{
 		const char *name;
@@ -340,6 +344,7 @@ TEST(DeviceVideoInterface, EmptyTagTakesTheBaseDevice)
 // starts first; a palette the screen does not draw with may not control it.
 TEST(DeviceVideoInterface, PaletteDeviceStartsBeforeItsScreen)
 {
+	vexo_test::expected_fatal_errors quiet;
 	struct palette_case
 	{
 		const char *name;

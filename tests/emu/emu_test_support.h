@@ -19,7 +19,7 @@
 #include "schedule.h"
 #include "validity.h"
 
-#include "../osd/osd_output_capture.h"
+#include "osd_output_capture.h"
 
 #include <functional>
 #include <memory>

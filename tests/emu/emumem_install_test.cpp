@@ -8,7 +8,7 @@
 #include "emumem.h"
 #include "machine.h"
 
-#include "../osd/osd_output_capture.h"
+#include "osd_output_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,8 @@
 #include "dimemory.h"
 #include "emumem.h"
 
-#include "../osd/osd_output_capture.h"
+#include "fatal_error_capture.h"
+#include "osd_output_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 using emu_test::mini_machine;
+using vexo_test::fatal_text;
 
 namespace {
 
@@ -110,19 +112,6 @@ address_space &space_of(mini_machine &m, const char *tag = "cpu", int spacenum =
 	return cpu(m, tag).space(spacenum);
 }
 
-// the text of the fatal error the call raises, or "" when it returns
-std::string fatal_text(const std::function<void ()> &call)
-{
-	try
-	{
-		call();
-	}
-	catch (const emu_fatalerror &error)
-	{
-		return error.what();
-	}
-	return std::string();
-}
 
 std::string demangled(const std::type_info &type)
 {

@@ -7,12 +7,11 @@
 #include "dimemory.h"
 #include "emumem.h"
 
-#include "../support/test_tempdir.h"
+#include "test_command.h"
+#include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -62,26 +61,6 @@ private:
 };
 
 DEFINE_DEVICE_TYPE(TOOLS_BUS, tools_bus_device, "tools_bus", "Real Tools Bus Device")
-
-bool have_tool(const char *name)
-{
-	return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// standard output and error of a shell command, and whether it succeeded
-std::pair<bool, std::string> run(const std::string &command)
-{
-	std::string output;
-	FILE *const pipe = popen((command + " 2>&1").c_str(), "r");
-	if (!pipe)
-		return { false, "popen failed" };
-	char buffer[4096];
-	std::size_t got;
-	while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, got);
-	int const status = pclose(pipe);
-	return { status == 0, output };
-}
 
 void write_text(const std::string &path, const std::string &text)
 {
@@ -275,7 +254,7 @@ TEST(MemoryRealTools, MipselImagesReadAsObjdumpPrintsThem)
 {
 	for (const char *tool : { "mipsel-linux-gnu-as", "mipsel-linux-gnu-gcc", "mipsel-linux-gnu-objcopy", "mipsel-linux-gnu-objdump" })
 	{
-		if (!have_tool(tool))
+		if (!vexo_test::have_command(tool))
 			GTEST_SKIP() << tool << " is not installed";
 	}
 	vexo_test::temp_dir dir("vexo-mipsel");
@@ -293,15 +272,15 @@ TEST(MemoryRealTools, MipselImagesReadAsObjdumpPrintsThem)
 		SCOPED_TRACE(b.name);
 		std::string const object = dir.file(b.name[0] == 'a' ? "as.o" : "gcc.o");
 		std::string const image_path = object + ".bin";
-		auto const built = run(b.command);
-		ASSERT_TRUE(built.first) << built.second;
-		auto const copied = run("mipsel-linux-gnu-objcopy -O binary -j .text " + object + " " + image_path);
-		ASSERT_TRUE(copied.first) << copied.second;
+		auto const built = vexo_test::run(b.command + " 2>&1");
+		ASSERT_TRUE(built.ok()) << built.output;
+		auto const copied = vexo_test::run("mipsel-linux-gnu-objcopy -O binary -j .text " + object + " " + image_path + " 2>&1");
+		ASSERT_TRUE(copied.ok()) << copied.output;
 		std::vector<u8> const image = padded(read_binary(image_path), 4);
-		auto const listing = run("mipsel-linux-gnu-objdump -D -z -b binary -m mips -EL " + image_path);
-		ASSERT_TRUE(listing.first) << listing.second;
-		std::vector<printed_value> const words = parse_objdump(listing.second);
-		ASSERT_GE(words.size(), 8U) << listing.second;
+		auto const listing = vexo_test::run("mipsel-linux-gnu-objdump -D -z -b binary -m mips -EL " + image_path);
+		ASSERT_TRUE(listing.ok()) << listing.output;
+		std::vector<printed_value> const words = parse_objdump(listing.output);
+		ASSERT_GE(words.size(), 8U) << listing.output;
 
 		rom_machine rom(image, 32, ENDIANNESS_LITTLE, false);
 		for (const printed_value &word : words)
@@ -319,21 +298,21 @@ TEST(MemoryRealTools, M68kImageReadsAsObjdumpPrintsItOnABigEndianWordBus)
 {
 	for (const char *tool : { "m68k-linux-gnu-as", "m68k-linux-gnu-objcopy", "m68k-linux-gnu-objdump" })
 	{
-		if (!have_tool(tool))
+		if (!vexo_test::have_command(tool))
 			GTEST_SKIP() << tool << " is not installed";
 	}
 	vexo_test::temp_dir dir("vexo-m68k");
 	ASSERT_TRUE(dir.valid());
 	write_text(dir.file("prog.s"), s_m68k_assembly);
-	auto const built = run("m68k-linux-gnu-as -m68000 -o " + dir.file("prog.o") + " " + dir.file("prog.s"));
-	ASSERT_TRUE(built.first) << built.second;
-	auto const copied = run("m68k-linux-gnu-objcopy -O binary -j .text " + dir.file("prog.o") + " " + dir.file("prog.bin"));
-	ASSERT_TRUE(copied.first) << copied.second;
+	auto const built = vexo_test::run("m68k-linux-gnu-as -m68000 -o " + dir.file("prog.o") + " " + dir.file("prog.s") + " 2>&1");
+	ASSERT_TRUE(built.ok()) << built.output;
+	auto const copied = vexo_test::run("m68k-linux-gnu-objcopy -O binary -j .text " + dir.file("prog.o") + " " + dir.file("prog.bin") + " 2>&1");
+	ASSERT_TRUE(copied.ok()) << copied.output;
 	std::vector<u8> const image = padded(read_binary(dir.file("prog.bin")), 4);
-	auto const listing = run("m68k-linux-gnu-objdump -D -z -b binary -m m68k " + dir.file("prog.bin"));
-	ASSERT_TRUE(listing.first) << listing.second;
-	std::vector<printed_value> const words = parse_objdump(listing.second);
-	ASSERT_GE(words.size(), 16U) << listing.second;
+	auto const listing = vexo_test::run("m68k-linux-gnu-objdump -D -z -b binary -m m68k " + dir.file("prog.bin"));
+	ASSERT_TRUE(listing.ok()) << listing.output;
+	std::vector<printed_value> const words = parse_objdump(listing.output);
+	ASSERT_GE(words.size(), 16U) << listing.output;
 
 	rom_machine rom(image, 16, ENDIANNESS_BIG, true);
 	std::vector<u16> by_offset(image.size() / 2);
@@ -356,17 +335,17 @@ TEST(MemoryRealTools, Z80ImageReadsAsOdShowsItOnByteBusAndEveryLane)
 {
 	for (const char *tool : { "z80asm", "od" })
 	{
-		if (!have_tool(tool))
+		if (!vexo_test::have_command(tool))
 			GTEST_SKIP() << tool << " is not installed";
 	}
 	vexo_test::temp_dir dir("vexo-z80");
 	ASSERT_TRUE(dir.valid());
 	write_text(dir.file("prog.asm"), s_z80_assembly);
-	auto const built = run("z80asm -o " + dir.file("prog.bin") + " " + dir.file("prog.asm"));
-	ASSERT_TRUE(built.first) << built.second;
-	auto const dumped = run("od -An -v -tx1 " + dir.file("prog.bin"));
-	ASSERT_TRUE(dumped.first) << dumped.second;
-	std::vector<u8> const bytes = parse_od(dumped.second);
+	auto const built = vexo_test::run("z80asm -o " + dir.file("prog.bin") + " " + dir.file("prog.asm") + " 2>&1");
+	ASSERT_TRUE(built.ok()) << built.output;
+	auto const dumped = vexo_test::run("od -An -v -tx1 " + dir.file("prog.bin"));
+	ASSERT_TRUE(dumped.ok()) << dumped.output;
+	std::vector<u8> const bytes = parse_od(dumped.output);
 	ASSERT_GE(bytes.size(), 20U);
 	ASSERT_EQ(read_binary(dir.file("prog.bin")), bytes);
 

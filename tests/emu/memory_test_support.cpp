@@ -60,17 +60,4 @@ address_space &space_of(emu_test::mini_machine &m, const char *tag, int spacenum
 	return cpu(m, tag).space(spacenum);
 }
 
-std::string fatal_text(const std::function<void ()> &call)
-{
-	try
-	{
-		call();
-	}
-	catch (const emu_fatalerror &error)
-	{
-		return error.what();
-	}
-	return std::string();
-}
-
 } // namespace memory_test

@@ -5,6 +5,8 @@
 
 #include "emu_test_support.h"
 
+#include "fatal_error_capture.h"
+
 #include "addrmap.h"
 #include "dimemory.h"
 #include "emumem.h"
@@ -52,8 +54,7 @@ setup_function program(u8 width, s8 shift, memory_test_device::map_function map 
 memory_test_device &cpu(emu_test::mini_machine &m, const char *tag = "cpu");
 address_space &space_of(emu_test::mini_machine &m, const char *tag = "cpu", int spacenum = AS_PROGRAM);
 
-// the text of the fatal error the call raises, or "" when it returns
-std::string fatal_text(const std::function<void ()> &call);
+using vexo_test::fatal_text;
 
 // For the access cache tests: a machine whose one program space, 16 address
 // bits wide, is allocated.

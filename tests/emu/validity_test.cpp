@@ -2,6 +2,8 @@
 // behind the type name and tag of that device.
 #include "emu_test_support.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -181,6 +183,7 @@ TEST(ValidityCheckerReport, MessagesOutsideTheDevicePassKeepNoPrefix)
 // A check that throws ends the pass; the device it left behind is named no more.
 TEST(ValidityCheckerReport, ThrowingCheckLeavesNoDeviceNamed)
 {
+	vexo_test::expected_fatal_errors quiet;
 	mini_machine m = board_machine();
 	auto &chip = m.device<validity_chip_device>("board:chip");
 	chip.error = "bad divider\n";

@@ -23,7 +23,7 @@
 
 namespace {
 
-using osdfile_test::scratch_dir;
+using vexo_test::temp_dir;
 using entry_type = osd::directory::entry::entry_type;
 using std::chrono::system_clock;
 
@@ -113,10 +113,10 @@ TEST(OsdSubstEnv, DestinationMayBeSource)
 
 TEST(OsdSubstEnv, AgreesWithEnvsubst)
 {
-	if (osdfile_test::run_command("command -v envsubst").empty())
+	if (vexo_test::run_command("command -v envsubst").empty())
 		GTEST_SKIP() << "envsubst is not installed";
 
-	scratch_dir dir;
+	temp_dir dir;
 	osdfile_test::env_guard a("A", "1");
 	osdfile_test::env_guard b("B", nullptr);
 	osdfile_test::env_guard a_b("A_B", nullptr);
@@ -132,7 +132,7 @@ TEST(OsdSubstEnv, AgreesWithEnvsubst)
 	{
 		const std::string file = dir / "in.txt";
 		std::ofstream(file, std::ios::binary) << input;
-		const std::string expected = osdfile_test::run_command("envsubst < " + osdfile_test::quote(file));
+		const std::string expected = vexo_test::run_command("envsubst < " + vexo_test::quote(file));
 		testing::internal::CaptureStderr();
 		EXPECT_EQ(expected, subst(input)) << input;
 		testing::internal::GetCapturedStderr();
@@ -151,7 +151,7 @@ TEST(OsdPath, IsAbsolute)
 
 TEST(OsdPath, FullPathMatchesRealpath)
 {
-	scratch_dir dir;
+	temp_dir dir;
 	std::filesystem::create_directories(dir / "a/b");
 	std::ofstream(dir / "a/b/f") << "x";
 	std::filesystem::create_symlink(dir / "a/b", dir / "link");
@@ -162,7 +162,7 @@ TEST(OsdPath, FullPathMatchesRealpath)
 	{
 		std::string full;
 		ASSERT_EQ(osd_file::error::NONE, osd_get_full_path(full, path)) << path;
-		std::string expected = osdfile_test::run_command("realpath -- " + osdfile_test::quote(path));
+		std::string expected = vexo_test::run_command("realpath -- " + vexo_test::quote(path));
 		if (!expected.empty() && (expected.back() == '\n'))
 			expected.pop_back();
 		EXPECT_EQ(expected, full) << path;
@@ -182,7 +182,7 @@ TEST(OsdPath, FullPathMatchesRealpath)
 
 TEST(OsdPath, FullPathOfMissingWorkingDirectory)
 {
-	scratch_dir dir;
+	temp_dir dir;
 	std::filesystem::create_directory(dir / "gone");
 	osdfile_test::cwd_guard cwd(dir / "gone");
 	std::filesystem::remove(dir / "gone");
@@ -194,7 +194,7 @@ TEST(OsdPath, FullPathOfMissingWorkingDirectory)
 class OsdDirectory : public ::testing::Test
 {
 protected:
-	scratch_dir m_dir;
+	temp_dir m_dir;
 
 	void SetUp() override
 	{
@@ -213,7 +213,7 @@ protected:
 
 	static std::set<std::string> ls_names(const std::string &dir)
 	{
-		std::istringstream lines(osdfile_test::run_command("ls -a1 -- " + osdfile_test::quote(dir)));
+		std::istringstream lines(vexo_test::run_command("ls -a1 -- " + vexo_test::quote(dir)));
 		std::set<std::string> names;
 		for (std::string line; std::getline(lines, line); )
 			names.insert(line);

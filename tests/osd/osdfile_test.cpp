@@ -16,7 +16,7 @@
 
 namespace {
 
-using osdfile_test::scratch_dir;
+using vexo_test::temp_dir;
 using error = osd_file::error;
 
 TEST(OsdFileErrno, MapsLinuxNumbers)
@@ -75,7 +75,7 @@ TEST(OsdFileErrno, EnumValues)
 class OsdFilePlain : public ::testing::Test
 {
 protected:
-	scratch_dir m_dir;
+	temp_dir m_dir;
 };
 
 TEST_F(OsdFilePlain, WriteReadPositionalAndTruncate)

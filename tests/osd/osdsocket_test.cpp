@@ -23,13 +23,13 @@
 namespace {
 
 using osdfile_test::python_peer;
-using osdfile_test::scratch_dir;
+using vexo_test::temp_dir;
 using error = osd_file::error;
 
 constexpr u32 RWC = OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_CREATE;
 
 // a port nobody listens on right now
-int free_port(const scratch_dir &dir)
+int free_port(const temp_dir &dir)
 {
 	python_peer peer(dir,
 			"import socket\n"
@@ -40,7 +40,7 @@ int free_port(const scratch_dir &dir)
 }
 
 // listens on a free loopback port, retrying if another test took the port first
-osd_file::ptr listen_on_free_port(const scratch_dir &dir, const std::string &host, int &port)
+osd_file::ptr listen_on_free_port(const temp_dir &dir, const std::string &host, int &port)
 {
 	for (int attempt = 0; attempt < 10; ++attempt)
 	{
@@ -90,7 +90,7 @@ void write_all(osd_file &file, const std::string &text)
 class OsdFileSocket : public ::testing::Test
 {
 protected:
-	scratch_dir m_dir;
+	temp_dir m_dir;
 };
 
 TEST_F(OsdFileSocket, ListenAcceptsOneClient)
@@ -301,7 +301,7 @@ TEST_F(OsdFileSocket, FailedOpensLeakNoDescriptor)
 class OsdFileDomain : public ::testing::Test
 {
 protected:
-	scratch_dir m_dir;
+	temp_dir m_dir;
 
 	static constexpr const char *s_client =
 			"import socket, sys\n"
@@ -330,7 +330,7 @@ TEST_F(OsdFileDomain, ListenRelativeName)
 	EXPECT_EQ(error::FAILURE, file->read(buffer, 0, sizeof(buffer), actual));
 	EXPECT_EQ(error::INVALID_ACCESS, file->truncate(0));
 
-	python_peer client(m_dir, s_client, osdfile_test::quote(m_dir / "ctl"));
+	python_peer client(m_dir, s_client, vexo_test::quote(m_dir / "ctl"));
 	ASSERT_EQ(error::NONE, osdfile_test::poll_until_ready([&] { return file->read(buffer, 0, sizeof(buffer), actual); }));
 	EXPECT_EQ(0u, actual);
 	EXPECT_EQ("over unix", read_exactly(*file, 9));
@@ -361,7 +361,7 @@ TEST_F(OsdFileDomain, ConnectToPythonListener)
 			"c.settimeout(10)\n"
 			"c.sendall(c.recv(64)[::-1])\n"
 			"c.recv(1)\n",
-			osdfile_test::quote(path));
+			vexo_test::quote(path));
 	ASSERT_EQ("ready", server.line());
 	ASSERT_EQ(error::NONE, osd_file::open("domain." + path, OPEN_FLAG_READ | OPEN_FLAG_WRITE, file, size));
 	write_all(*file, "abc");
@@ -374,7 +374,7 @@ TEST_F(OsdFileDomain, ConnectToPythonListener)
 class OsdFilePtty : public ::testing::Test
 {
 protected:
-	scratch_dir m_dir;
+	temp_dir m_dir;
 
 	// opens the slave, sends ping, expects pong back
 	static constexpr const char *s_slave =
@@ -390,7 +390,7 @@ protected:
 
 	void talk(osd_file &master, const std::string &slave)
 	{
-		python_peer peer(m_dir, s_slave, osdfile_test::quote(slave));
+		python_peer peer(m_dir, s_slave, vexo_test::quote(slave));
 		// until the slave is opened the master reads EIO, after that EAGAIN: both FAILURE
 		EXPECT_EQ("ping", read_exactly(master, 4));
 		write_all(master, "pong");

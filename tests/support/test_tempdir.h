@@ -1,47 +1,34 @@
 // A scratch directory for one test, under $VEXO_TEST_TMPDIR (or /tmp), removed
-// with everything in it when the test ends.
+// with everything in it when the object goes.
 #ifndef VEXO_TESTS_SUPPORT_TEST_TEMPDIR_H
 #define VEXO_TESTS_SUPPORT_TEST_TEMPDIR_H
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
-
-#include <stdlib.h>
 
 namespace vexo_test {
 
 class temp_dir
 {
 public:
-	explicit temp_dir(const char *prefix = "vexo")
-	{
-		const char *const base = std::getenv("VEXO_TEST_TMPDIR");
-		const std::filesystem::path root = (base && *base) ? base : "/tmp";
-		std::error_code ec;
-		std::filesystem::create_directories(root, ec);
-		std::string pattern = (root / (std::string(prefix) + "-XXXXXX")).string();
-		if (mkdtemp(pattern.data()))
-			m_path = std::filesystem::canonical(pattern, ec);
-	}
-
-	~temp_dir()
-	{
-		std::error_code ec;
-		if (!m_path.empty())
-			std::filesystem::remove_all(m_path, ec);
-	}
+	// throws std::runtime_error when no directory can be made
+	explicit temp_dir(const char *prefix = "vexo");
+	~temp_dir();
 
 	temp_dir(const temp_dir &) = delete;
 	temp_dir &operator=(const temp_dir &) = delete;
 
 	bool valid() const { return !m_path.empty(); }
-	const std::filesystem::path &path() const { return m_path; }
-	std::string file(const std::string &name) const { return (m_path / name).string(); }
+	const std::string &path() const { return m_path; }
+
+	// the full path of a name below the directory
+	std::string file(const std::string &name) const { return m_path + '/' + name; }
+	std::string operator/(const std::string &name) const { return file(name); }
+
+	// writes a file below the directory and gives its full path
+	std::string write(const std::string &name, const std::string &contents) const;
 
 private:
-	std::filesystem::path m_path;
+	std::string m_path;
 };
 
 } // namespace vexo_test

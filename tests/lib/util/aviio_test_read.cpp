@@ -2,7 +2,7 @@
 
 #include "aviio_test_support.h"
 
-#include "../../osd/osd_output_capture.h"
+#include "osd_output_capture.h"
 
 #include <gtest/gtest.h>
 

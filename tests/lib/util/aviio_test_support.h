@@ -5,7 +5,8 @@
 
 #include "aviio.h"
 
-#include "../../osd/osdfile_test_support.h"
+#include "test_command.h"
+#include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,9 @@
 namespace avitest {
 
 using bytes = std::vector<u8>;
-using osdfile_test::quote;
-using osdfile_test::run_command;
-using osdfile_test::scratch_dir;
+using vexo_test::quote;
+using vexo_test::run_command;
+using scratch_dir = vexo_test::temp_dir;
 
 inline u32 fourcc(const char *text)
 {

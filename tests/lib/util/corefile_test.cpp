@@ -1,5 +1,6 @@
 #include "corefile.h"
 
+#include "test_command.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ namespace {
 
 using bytes = std::vector<u8>;
 using util::core_file;
+using vexo_test::quote;
+using vexo_test::run;
 
 // every scratch directory of this file starts with its name
 class temp_dir : public vexo_test::temp_dir
@@ -42,17 +45,6 @@ bytes read_bytes(const std::string &path)
 bytes to_bytes(const std::string &text)
 {
 	return bytes(text.begin(), text.end());
-}
-
-// Runs a shell command and tells whether it succeeded.
-bool run(const std::string &command)
-{
-	return std::system(command.c_str()) == 0;
-}
-
-std::string quoted(const std::string &path)
-{
-	return "'" + path + "'";
 }
 
 // Every byte getc hands out, until the end of the file (bounded, so a file
@@ -292,7 +284,7 @@ TEST_F(CoreFileIconv, ReadsBackTheSource)
 	for (const encoding &enc : encodings)
 	{
 		const std::string raw = m_dir.file(std::string("raw-") + enc.name);
-		ASSERT_TRUE(run("iconv -f UTF-8 -t " + std::string(enc.name) + " " + quoted(src_path) + " > " + quoted(raw))) << enc.name;
+		ASSERT_TRUE(run("iconv -f UTF-8 -t " + std::string(enc.name) + " " + quote(src_path) + " > " + quote(raw)).ok()) << enc.name;
 		bytes converted = read_bytes(raw);
 		ASSERT_FALSE(converted.empty()) << enc.name;
 		// the explicit-endian forms carry no mark of their own
@@ -679,7 +671,7 @@ TEST_F(CoreFileCompress, WrittenStreamInflatesInPython)
 	EXPECT_EQ(bytes(written.begin(), written.begin() + 4), to_bytes("HEAD"));
 	EXPECT_LT(written.size(), payload.size());
 	ASSERT_TRUE(run("python3 -c \"import sys, zlib; d = open(sys.argv[1], 'rb').read()[4:]; "
-			"open(sys.argv[2], 'wb').write(zlib.decompress(d))\" " + quoted(path) + " " + quoted(out)));
+			"open(sys.argv[2], 'wb').write(zlib.decompress(d))\" " + quote(path) + " " + quote(out)).ok());
 	EXPECT_EQ(read_bytes(out), payload);
 }
 
@@ -697,7 +689,7 @@ TEST_F(CoreFileCompress, StopAndGoOn)
 		EXPECT_EQ(file->compress(0), osd_file::error::NONE);
 	}
 	ASSERT_TRUE(run("python3 -c \"import sys, zlib; "
-			"open(sys.argv[2], 'wb').write(zlib.decompress(open(sys.argv[1], 'rb').read()))\" " + quoted(path) + " " + quoted(out)));
+			"open(sys.argv[2], 'wb').write(zlib.decompress(open(sys.argv[1], 'rb').read()))\" " + quote(path) + " " + quote(out)).ok());
 	EXPECT_EQ(read_bytes(out), to_bytes("\xef\xbb\xbf" "compressed text"));
 }
 
@@ -708,7 +700,7 @@ TEST_F(CoreFileCompress, ReadsPythonStreamToTheEnd)
 	const std::string path = m_dir.file("python.z");
 	write_bytes(plain, payload);
 	ASSERT_TRUE(run("python3 -c \"import sys, zlib; "
-			"open(sys.argv[2], 'wb').write(zlib.compress(open(sys.argv[1], 'rb').read(), 6))\" " + quoted(plain) + " " + quoted(path)));
+			"open(sys.argv[2], 'wb').write(zlib.compress(open(sys.argv[1], 'rb').read(), 6))\" " + quote(plain) + " " + quote(path)).ok());
 	ASSERT_LT(read_bytes(path).size() * 3, payload.size());
 
 	for (const u32 chunk : { 1u, 100u, 255u, 256u, 4096u, 1u << 20 })

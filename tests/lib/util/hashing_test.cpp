@@ -1,13 +1,10 @@
 #include "hashing.h"
 
+#include "test_command.h"
+#include "test_tempdir.h"
+
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,20 +71,6 @@ crc16_t crc16_of(const std::vector<u8> &data, std::size_t chunk = 0)
 		for (std::size_t pos = 0; pos < data.size(); pos += chunk)
 			creator.append(data.data() + pos, std::min(chunk, data.size() - pos));
 	return creator.finish();
-}
-
-std::string run_command(const std::string &command)
-{
-	std::string output;
-	FILE *const pipe = popen(command.c_str(), "r");
-	if (!pipe)
-		return output;
-	char buffer[4096];
-	std::size_t got;
-	while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, got);
-	pclose(pipe);
-	return output;
 }
 
 
@@ -161,39 +144,12 @@ TEST(HashingCreators, FinishLeavesStateAndResetRestarts)
 class HashingReference : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		std::string base = "/tmp";
-		if (const char *env = std::getenv("VEXO_TEST_TMPDIR"); env && *env)
-		{
-			std::error_code ec;
-			std::filesystem::create_directories(env, ec);
-			if (!ec)
-				base = env;
-		}
-		std::string pattern = base + "/hashing_test_XXXXXX";
-		ASSERT_NE(nullptr, mkdtemp(pattern.data())) << std::strerror(errno);
-		m_dir = pattern;
-	}
-
-	void TearDown() override
-	{
-		if (!m_dir.empty())
-		{
-			std::error_code ec;
-			std::filesystem::remove_all(m_dir, ec);
-		}
-	}
-
 	std::string write_file(const std::string &name, const std::vector<u8> &data)
 	{
-		std::string const path = m_dir + "/" + name;
-		std::ofstream out(path, std::ios::binary);
-		out.write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
-		return path;
+		return m_dir.write(name, std::string(data.begin(), data.end()));
 	}
 
-	std::string m_dir;
+	vexo_test::temp_dir m_dir{ "hashing" };
 };
 
 TEST_F(HashingReference, MatchesPythonAndSha1sum)
@@ -212,19 +168,15 @@ TEST_F(HashingReference, MatchesPythonAndSha1sum)
 
 	std::string files;
 	for (auto const &in : inputs)
-		files += " '" + write_file(in.name, in.data) + "'";
+		files += " " + vexo_test::quote(write_file(in.name, in.data));
 
-	std::string const script_path = m_dir + "/reference.py";
-	{
-		std::ofstream script(script_path);
-		script <<
+	std::string const script_path = m_dir.write("reference.py",
 			"import binascii, hashlib, sys, zlib\n"
 			"for path in sys.argv[1:]:\n"
 			"    data = open(path, 'rb').read()\n"
-			"    print('%08x %s %04x' % (zlib.crc32(data) & 0xffffffff, hashlib.sha1(data).hexdigest(), binascii.crc_hqx(data, 0xffff)))\n";
-	}
-	std::istringstream python(run_command("python3 '" + script_path + "'" + files));
-	std::istringstream sha1sum(run_command("sha1sum" + files));
+			"    print('%08x %s %04x' % (zlib.crc32(data) & 0xffffffff, hashlib.sha1(data).hexdigest(), binascii.crc_hqx(data, 0xffff)))\n");
+	std::istringstream python(vexo_test::run_command("python3 " + vexo_test::quote(script_path) + files));
+	std::istringstream sha1sum(vexo_test::run_command("sha1sum" + files));
 
 	for (auto const &in : inputs)
 	{

@@ -1,5 +1,6 @@
 #include "jedparse.h"
 
+#include "test_command.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 namespace {
 
+using vexo_test::run_command;
+
 std::unique_ptr<jed_data> parsed(const std::string &text, int expected_result = JEDERR_NONE)
 {
 	auto data = std::make_unique<jed_data>();
@@ -29,20 +32,6 @@ std::string output_of(const jed_data &data)
 	std::string text(size, '\0');
 	EXPECT_EQ(size, jed_output(&data, text.data(), text.size()));
 	return text;
-}
-
-std::string run_command(const std::string &command)
-{
-	std::string output;
-	FILE *const pipe = popen(command.c_str(), "r");
-	if (!pipe)
-		return output;
-	char buffer[4096];
-	std::size_t got;
-	while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, got);
-	pclose(pipe);
-	return output;
 }
 
 std::vector<u8> from_hex(const std::string &hex)

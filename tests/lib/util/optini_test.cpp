@@ -2,10 +2,10 @@
 
 #include "corefile.h"
 
+#include "test_tempdir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,12 +204,8 @@ TEST(OptionsIni, WrittenIniReadsBack)
 		const std::string text = written.options.output_ini();
 
 		// through a file on disk with the byte-order mark puts writes
-		const char *const base = std::getenv("VEXO_TEST_TMPDIR");
-		const std::filesystem::path root = (base && *base) ? base : "/tmp";
-		std::filesystem::create_directories(root);
-		std::string dir = (root / "optini-XXXXXX").string();
-		ASSERT_NE(mkdtemp(dir.data()), nullptr);
-		const std::string path = dir + "/written.ini";
+		const vexo_test::temp_dir dir("optini");
+		const std::string path = dir / "written.ini";
 		{
 			core_file::ptr file;
 			ASSERT_EQ(core_file::open(path, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, file), osd_file::error::NONE);
@@ -221,7 +217,6 @@ TEST(OptionsIni, WrittenIniReadsBack)
 		ASSERT_EQ(core_file::open(path, OPEN_FLAG_READ, file), osd_file::error::NONE);
 		EXPECT_EQ(read.parse(*file), "") << title;
 		file.reset();
-		std::filesystem::remove_all(dir);
 
 		for (const auto &[name, value] : values)
 		{

@@ -1,5 +1,7 @@
 #include "palette.h"
 
+#include "test_command.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -238,13 +240,11 @@ std::vector<std::vector<int>> python_gamma_tables(const std::vector<float> &gamm
 			"    print(' '.join(str(max(0, min(255, int(f(f(math.pow(f(f(i) * k), e)) * 255.0))))) for i in range(256)))\n"
 			"\" 2>/dev/null";
 
+	const vexo_test::command_result reference = vexo_test::run(command);
+	ran = reference.ok();
 	std::vector<std::vector<int>> tables;
-	ran = false;
-	FILE *const pipe = popen(command.c_str(), "r");
-	if (!pipe)
-		return tables;
-	char line[2048];
-	while (std::fgets(line, sizeof(line), pipe))
+	std::istringstream lines(reference.output);
+	for (std::string line; std::getline(lines, line); )
 	{
 		std::istringstream levels(line);
 		std::vector<int> table;
@@ -252,7 +252,6 @@ std::vector<std::vector<int>> python_gamma_tables(const std::vector<float> &gamm
 			table.push_back(level);
 		tables.push_back(std::move(table));
 	}
-	ran = pclose(pipe) == 0;
 	return tables;
 }
 

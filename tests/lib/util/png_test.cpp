@@ -162,7 +162,7 @@ std::string make_corpus_png(const temp_dir &dir, const std::string &mode, int wi
 {
 	const std::string script = dir.file("gen.py");
 	write_text(script, generator_script);
-	const std::string command = "python3 " + quote(script) + " " + quote(dir.path().string()) + " " + mode + " " + std::to_string(width) + " " + std::to_string(height) + " 4711 " + alpha + " " + key;
+	const std::string command = "python3 " + quote(script) + " " + quote(dir.path()) + " " + mode + " " + std::to_string(width) + " " + std::to_string(height) + " 4711 " + alpha + " " + key;
 	if (run(command).first != 0)
 		return "";
 

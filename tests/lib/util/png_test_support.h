@@ -5,9 +5,10 @@
 
 #include "coretypes.h"
 
+#include "test_command.h"
+
 #include <zlib.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -15,37 +16,15 @@
 #include <utility>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace png_test {
+
+using vexo_test::quote;
 
 // Exit status and standard output of a shell command.
 inline std::pair<int, std::string> run(const std::string &command)
 {
-	std::pair<int, std::string> result{ -1, "" };
-	FILE *const pipe = popen(command.c_str(), "r");
-	if (!pipe)
-		return result;
-	char buffer[4096];
-	std::size_t count;
-	while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		result.second.append(buffer, count);
-	const int status = pclose(pipe);
-	result.first = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return result;
-}
-
-inline std::string quote(const std::string &text)
-{
-	std::string result = "'";
-	for (char c : text)
-	{
-		if (c == '\'')
-			result += "'\\''";
-		else
-			result += c;
-	}
-	return result + "'";
+	vexo_test::command_result result = vexo_test::run(command);
+	return { result.status, std::move(result.output) };
 }
 
 inline std::vector<u8> read_bytes(const std::string &path)

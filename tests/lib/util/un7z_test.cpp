@@ -3,9 +3,11 @@
 
 #include "un7z.h"
 
-#include "../../osd/osd_output_capture.h"
-
 #include "corestr.h"
+
+#include "osd_output_capture.h"
+#include "test_command.h"
+#include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using util::archive_file;
+using vexo_test::quote;
 
 constexpr unsigned ERRORS = osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR);
 constexpr unsigned VERBOSE = osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE);
@@ -40,39 +43,15 @@ constexpr unsigned VERBOSE = osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_
 //  helpers
 //-------------------------------------------------
 
-std::string shell_quote(const std::string &s)
+// Output and exit status of a shell command, its errors among the output.
+vexo_test::command_result run(const std::string &command)
 {
-	std::string quoted = "'";
-	for (char ch : s)
-	{
-		if (ch == '\'')
-			quoted += "'\\''";
-		else
-			quoted += ch;
-	}
-	return quoted + "'";
-}
-
-// Output and exit status of a shell command.
-int run(const std::string &command, std::string *output = nullptr)
-{
-	FILE *const pipe = popen((command + " 2>&1").c_str(), "r");
-	if (!pipe)
-		return -1;
-	std::string text;
-	char buffer[4096];
-	std::size_t count;
-	while ((count = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		text.append(buffer, count);
-	const int status = pclose(pipe);
-	if (output)
-		*output = std::move(text);
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return vexo_test::run(command + " 2>&1");
 }
 
 bool have_7zz()
 {
-	static const bool available = run("7zz i") == 0;
+	static const bool available = run("7zz i").ok();
 	return available;
 }
 
@@ -121,30 +100,6 @@ std::string ramp_bytes(std::size_t samples)
 	return data;
 }
 
-class temp_dir
-{
-public:
-	temp_dir()
-	{
-		const char *const base = std::getenv("VEXO_TEST_TMPDIR");
-		fs::path root = (base && *base) ? fs::path(base) : fs::temp_directory_path();
-		fs::create_directories(root);
-		std::string pattern = (root / "un7z_XXXXXX").string();
-		if (mkdtemp(pattern.data()))
-			m_path = pattern;
-	}
-	~temp_dir()
-	{
-		std::error_code ec;
-		if (!m_path.empty())
-			fs::remove_all(m_path, ec);
-	}
-	const fs::path &path() const { return m_path; }
-
-private:
-	fs::path m_path;
-};
-
 struct listed_entry
 {
 	std::string path;
@@ -156,10 +111,10 @@ struct listed_entry
 // The entries of 7zz l -slt, in archive order.
 std::vector<listed_entry> list_archive(const fs::path &archive)
 {
-	std::string output;
-	EXPECT_EQ(0, run("7zz l -slt " + shell_quote(archive.string()), &output)) << output;
+	const vexo_test::command_result listing = run("7zz l -slt " + quote(archive.string()));
+	EXPECT_EQ(0, listing.status) << listing.output;
 	std::vector<listed_entry> entries;
-	std::istringstream in(output);
+	std::istringstream in(listing.output);
 	std::string line;
 	bool items = false;
 	while (std::getline(in, line))
@@ -408,7 +363,7 @@ protected:
 		if (!have_7zz())
 			GTEST_SKIP() << "7zz is not installed";
 		ASSERT_FALSE(m_dir.path().empty());
-		m_src = m_dir.path() / "src";
+		m_src = m_dir / "src";
 		write_file(m_src / "random.bin", random_bytes(150000, 1));
 		write_file(m_src / "text.txt", text_bytes(8000));
 		write_file(m_src / "ramp.pcm", ramp_bytes(40000));
@@ -430,22 +385,22 @@ protected:
 
 	fs::path make(const std::string &name, const std::string &switches)
 	{
-		const fs::path archive = m_dir.path() / name;
-		std::string output;
-		const std::string command = "cd " + shell_quote(m_src.string()) + " && 7zz a -bd -mmt=1 " + switches + " " + shell_quote(archive.string()) + " .";
-		EXPECT_EQ(0, run(command, &output)) << command << "\n" << output;
+		const fs::path archive = m_dir / name;
+		const std::string command = "cd " + quote(m_src.string()) + " && 7zz a -bd -mmt=1 " + switches + " " + quote(archive.string()) + " .";
+		const vexo_test::command_result made = run(command);
+		EXPECT_EQ(0, made.status) << command << "\n" << made.output;
 		return archive;
 	}
 
 	fs::path extract(const fs::path &archive)
 	{
-		const fs::path out = m_dir.path() / (archive.filename().string() + ".out");
-		std::string output;
-		EXPECT_EQ(0, run("7zz x -bd -y -o" + shell_quote(out.string()) + " " + shell_quote(archive.string()), &output)) << output;
+		const fs::path out = m_dir / (archive.filename().string() + ".out");
+		const vexo_test::command_result extracted = run("7zz x -bd -y -o" + quote(out.string()) + " " + quote(archive.string()));
+		EXPECT_EQ(0, extracted.status) << extracted.output;
 		return out;
 	}
 
-	temp_dir m_dir;
+	vexo_test::temp_dir m_dir;
 	fs::path m_src;
 };
 
@@ -622,7 +577,7 @@ INSTANTIATE_TEST_SUITE_P(Un7z, Un7zUnsupportedTest, ::testing::Values(
 TEST_F(Un7zArchiveTest, MultiVolumeRefused)
 {
 	make("volumes.7z", "-v20k -m0=Copy");
-	const fs::path first = m_dir.path() / "volumes.7z.001";
+	const fs::path first = m_dir / "volumes.7z.001";
 	ASSERT_TRUE(fs::exists(first));
 	osd_output_capture capture(ERRORS);
 	archive_file::ptr archive;
@@ -740,7 +695,7 @@ TEST_F(Un7zArchiveTest, CacheKeepsEightNewest)
 // letter cases: every search agrees with a plain walk in directory order.
 TEST_F(Un7zArchiveTest, IndexedSearchMatchesLinearWalk)
 {
-	const fs::path tree = m_dir.path() / "many";
+	const fs::path tree = m_dir / "many";
 	std::vector<std::string> queries;
 	for (int d = 0; d < 12; ++d)
 	{
@@ -756,9 +711,9 @@ TEST_F(Un7zArchiveTest, IndexedSearchMatchesLinearWalk)
 		}
 	}
 	queries.insert(queries.end(), { "inner/0file1.bin", "DIR3/INNER/1FILE5.BIN", "missing", "", "/", "dir0", "ile1.bin" });
-	const fs::path path = m_dir.path() / "many.7z";
-	std::string output;
-	ASSERT_EQ(0, run("cd " + shell_quote(tree.string()) + " && 7zz a -bd " + shell_quote(path.string()) + " .", &output)) << output;
+	const fs::path path = m_dir / "many.7z";
+	const vexo_test::command_result made = run("cd " + quote(tree.string()) + " && 7zz a -bd " + quote(path.string()) + " .");
+	ASSERT_EQ(0, made.status) << made.output;
 
 	archive_file::ptr archive;
 	ASSERT_EQ(archive_file::error::NONE, archive_file::open_7z(path.string(), archive));
@@ -832,7 +787,7 @@ TEST_F(Un7zArchiveTest, CorruptedBytesGiveErrors)
 		const std::string original = read_file(path);
 		fs::remove(path);
 		ASSERT_GT(original.size(), 32U);
-		const fs::path victim = m_dir.path() / "victim.7z";
+		const fs::path victim = m_dir / "victim.7z";
 
 		write_file(victim, original);
 		ASSERT_EQ(int(originals.size()), expect_errors_or_originals(victim, originals, "undamaged"));
@@ -878,12 +833,12 @@ protected:
 
 	fs::path write(const std::string &name, const std::string &data)
 	{
-		const fs::path path = m_dir.path() / name;
+		const fs::path path = m_dir / name;
 		write_file(path, data);
 		return path;
 	}
 
-	temp_dir m_dir;
+	vexo_test::temp_dir m_dir;
 };
 
 TEST_F(Un7zBuiltTest, NamesConvertFromUtf16)
@@ -921,7 +876,7 @@ TEST_F(Un7zBuiltTest, NotAnArchive)
 	EXPECT_EQ(archive_file::error::FILE_ERROR, archive_file::open_7z(path.string(), archive));
 	EXPECT_FALSE(archive);
 	EXPECT_EQ("un7z: error opening " + path.string() + " as 7z archive (17)\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
-	EXPECT_EQ(archive_file::error::FILE_ERROR, archive_file::open_7z((m_dir.path() / "missing.7z").string(), archive));
+	EXPECT_EQ(archive_file::error::FILE_ERROR, archive_file::open_7z(m_dir / "missing.7z", archive));
 }
 
 TEST_F(Un7zBuiltTest, DamageIsReported)

@@ -2,9 +2,10 @@
 
 #include "coretypes.h"
 
+#include "test_command.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -20,7 +21,7 @@ namespace {
 
 bool have_python()
 {
-	static const bool available = std::system("python3 -c pass >/dev/null 2>&1") == 0;
+	static const bool available = vexo_test::run("python3 -c pass >/dev/null 2>&1").ok();
 	return available;
 }
 
@@ -31,22 +32,10 @@ std::vector<std::vector<std::string>> run_python(const char *script)
 	command += "\nVEXO_PY_EOF\n";
 
 	std::vector<std::vector<std::string>> rows;
-	FILE *const pipe = popen(command.c_str(), "r");
-	if (!pipe)
-	{
-		ADD_FAILURE() << "cannot start python3";
-		return rows;
-	}
+	const vexo_test::command_result result = vexo_test::run(command);
+	EXPECT_EQ(0, result.status) << "python3 script failed";
 
-	std::string output;
-	char buf[65536];
-	std::size_t got;
-	while ((got = std::fread(buf, 1, sizeof(buf), pipe)) > 0)
-		output.append(buf, got);
-	const int status = pclose(pipe);
-	EXPECT_EQ(0, status) << "python3 script failed";
-
-	std::istringstream lines(output);
+	std::istringstream lines(result.output);
 	std::string line;
 	while (std::getline(lines, line))
 	{

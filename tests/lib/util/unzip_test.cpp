@@ -3,8 +3,9 @@
 #include "corestr.h"
 #include "hashing.h"
 
-#include "../../osd/osd_output_capture.h"
-#include "../../osd/osdfile_test_support.h"
+#include "osd_output_capture.h"
+#include "test_command.h"
+#include "test_tempdir.h"
 #include "unzip_test_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,9 @@ namespace {
 using util::archive_file;
 using error = util::archive_file::error;
 using bytes = std::vector<u8>;
-using osdfile_test::quote;
-using osdfile_test::run_command;
-using osdfile_test::scratch_dir;
+using vexo_test::quote;
+using vexo_test::run_command;
+using vexo_test::temp_dir;
 
 bytes read_file(const std::string &path)
 {
@@ -208,7 +209,7 @@ protected:
 		ASSERT_TRUE(std::filesystem::exists(m_zip)) << GetParam().command;
 	}
 
-	scratch_dir m_dir;
+	temp_dir m_dir;
 	std::string m_zip;
 };
 
@@ -291,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(, UnzipToolArchives, ::testing::ValuesIn(TOOL_CASES),
 
 TEST(UnzipToolRefusals, EncryptedAndBzip2EntriesAreUnsupported)
 {
-	scratch_dir dir;
+	temp_dir dir;
 	std::string secret;
 	for (int i = 0; i < 200; ++i)
 		secret += "not for you\n";
@@ -333,7 +334,7 @@ class UnzipEdgeCases : public ::testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
-		s_dir = std::make_unique<scratch_dir>();
+		s_dir = std::make_unique<temp_dir>();
 		const std::string script = *s_dir / "fixtures.py";
 		write_file(script, unzip_test::FIXTURE_SCRIPT);
 		run_command("python3 " + quote(script) + " " + quote(s_dir->path()));
@@ -359,10 +360,10 @@ protected:
 		return zip;
 	}
 
-	static std::unique_ptr<scratch_dir> s_dir;
+	static std::unique_ptr<temp_dir> s_dir;
 };
 
-std::unique_ptr<scratch_dir> UnzipEdgeCases::s_dir;
+std::unique_ptr<temp_dir> UnzipEdgeCases::s_dir;
 
 TEST_F(UnzipEdgeCases, OpenFailures)
 {
@@ -601,7 +602,7 @@ TEST_F(UnzipEdgeCases, SearchesByNameAndCrc)
 // Reference answers come from walking the listing with the matching rules.
 TEST_F(UnzipEdgeCases, IndexedSearchesAgreeWithTheListing)
 {
-	scratch_dir dir;
+	temp_dir dir;
 	const std::string zip_path = dir / "many.zip";
 	run_command("python3 -c " + quote(
 		"import zipfile, sys\n"
@@ -729,7 +730,7 @@ protected:
 		return log.find("unzip: opened archive file " + path + "\n") != std::string::npos;
 	}
 
-	scratch_dir m_dir;
+	temp_dir m_dir;
 	std::string m_fixtures;
 };
 
@@ -877,7 +878,7 @@ TEST_F(UnzipEdgeCases, DamageAtEveryOffsetGivesErrorCodes)
 {
 	const bytes original = read_file(path("small.zip"));
 	ASSERT_GT(original.size(), 200U);
-	scratch_dir dir;
+	temp_dir dir;
 	const std::string damaged = dir / "damaged.zip";
 	osd_output_capture quiet;
 

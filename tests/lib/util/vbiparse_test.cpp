@@ -1,11 +1,11 @@
 #include "vbiparse.h"
 
+#include "test_command.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -15,6 +15,8 @@
 
 
 namespace {
+
+using vexo_test::run_command;
 
 // Python draws the test lines: Manchester-coded 24-bit words at several
 // clocks, levels, slopes, noise and luminance shifts (with garbage in the
@@ -110,20 +112,6 @@ struct generated_line
 	int shift = 0;
 	std::vector<u16> samples;
 };
-
-std::string run_command(const std::string &command)
-{
-	std::string output;
-	FILE *const pipe = popen(command.c_str(), "r");
-	if (!pipe)
-		return output;
-	char buffer[4096];
-	std::size_t got;
-	while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, got);
-	pclose(pipe);
-	return output;
-}
 
 class VbiGenerated : public ::testing::Test
 {

@@ -2,11 +2,12 @@
 
 #include "coretypes.h"
 
+#include "test_command.h"
+#include "test_tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,57 +15,17 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
-class scratch
-{
-public:
-	scratch()
-	{
-		const char *const base = std::getenv("VEXO_TEST_TMPDIR");
-		const std::filesystem::path root = (base && *base) ? base : "/tmp";
-		std::filesystem::create_directories(root);
-		std::string pattern = (root / "wavwrite-XXXXXX").string();
-		if (!::mkdtemp(pattern.data()))
-			throw std::runtime_error("mkdtemp failed");
-		m_path = pattern;
-	}
-	~scratch()
-	{
-		std::error_code ec;
-		std::filesystem::remove_all(m_path, ec);
-	}
-	std::string operator/(const std::string &name) const { return m_path + "/" + name; }
-
-private:
-	std::string m_path;
-};
+using vexo_test::have_command;
+using vexo_test::quote;
+using vexo_test::run_command;
+using vexo_test::temp_dir;
 
 std::vector<u8> read_file(const std::string &path)
 {
 	std::ifstream in(path, std::ios::binary);
 	return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string run(const std::string &command)
-{
-	std::string output;
-	FILE *const pipe = ::popen(command.c_str(), "r");
-	if (!pipe)
-		return output;
-	char buffer[4096];
-	std::size_t got;
-	while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, got);
-	::pclose(pipe);
-	return output;
-}
-
-bool have_tool(const char *name)
-{
-	return !run(std::string("command -v ") + name + " 2>/dev/null").empty();
 }
 
 u32 le32(const std::vector<u8> &data, std::size_t offset)
@@ -82,7 +43,7 @@ std::vector<s16> samples_of(const std::vector<u8> &bytes, std::size_t offset = 0
 
 TEST(WavWrite, EmptyRecordingIsTheBareHeader)
 {
-	scratch dir;
+	temp_dir dir;
 	const std::string path = dir / "empty.wav";
 	wav_file *const wav = wav_open(path.c_str(), 22050, 1);
 	ASSERT_NE(nullptr, wav);
@@ -100,7 +61,7 @@ TEST(WavWrite, EmptyRecordingIsTheBareHeader)
 
 TEST(WavWrite, StereoRecordingReadsBackThroughSoxAndFfprobe)
 {
-	scratch dir;
+	temp_dir dir;
 	const std::string path = dir / "stereo.wav";
 	std::vector<s16> left, right, interleaved;
 	for (int i = 0; i < 100; i++)
@@ -123,12 +84,12 @@ TEST(WavWrite, StereoRecordingReadsBackThroughSoxAndFfprobe)
 	EXPECT_EQ(400U, le32(data, 40));
 	EXPECT_EQ(interleaved, samples_of(data, 44));
 
-	if (have_tool("soxi") && have_tool("sox"))
+	if (have_command("soxi") && have_command("sox"))
 	{
-		EXPECT_EQ("48000\n", run("soxi -r '" + path + "'"));
-		EXPECT_EQ("2\n", run("soxi -c '" + path + "'"));
-		EXPECT_EQ("16\n", run("soxi -b '" + path + "'"));
-		const std::string raw = run("sox '" + path + "' -t s16 -L - 2>/dev/null");
+		EXPECT_EQ("48000\n", run_command("soxi -r " + quote(path)));
+		EXPECT_EQ("2\n", run_command("soxi -c " + quote(path)));
+		EXPECT_EQ("16\n", run_command("soxi -b " + quote(path)));
+		const std::string raw = run_command("sox " + quote(path) + " -t s16 -L - 2>/dev/null");
 		EXPECT_EQ(interleaved, samples_of(std::vector<u8>(raw.begin(), raw.end())));
 	}
 	else
@@ -136,10 +97,10 @@ TEST(WavWrite, StereoRecordingReadsBackThroughSoxAndFfprobe)
 		ADD_FAILURE() << "sox is not installed";
 	}
 
-	if (have_tool("ffprobe"))
+	if (have_command("ffprobe"))
 	{
 		EXPECT_EQ("sample_rate=48000\nchannels=2\nbits_per_sample=16\n",
-				run("ffprobe -v error -show_entries stream=sample_rate,channels,bits_per_sample -of default=nw=1 '" + path + "'"));
+				run_command("ffprobe -v error -show_entries stream=sample_rate,channels,bits_per_sample -of default=nw=1 " + quote(path)));
 	}
 	else
 	{
@@ -167,7 +128,7 @@ TEST(WavWrite, ThirtyTwoBitSamplesAreShiftedAndClamped)
 		{ 0x7fffffff, 16, 32767 },
 	};
 
-	scratch dir;
+	temp_dir dir;
 	const std::string mono = dir / "mono.wav";
 	const std::string stereo = dir / "stereo.wav";
 	wav_file *const wav1 = wav_open(mono.c_str(), 8000, 1);
@@ -194,7 +155,7 @@ TEST(WavWrite, ThirtyTwoBitSamplesAreShiftedAndClamped)
 
 TEST(WavWrite, StereoPairsInterleaveLeftFirst)
 {
-	scratch dir;
+	temp_dir dir;
 	const std::string path = dir / "pairs.wav";
 	s16 left[] = { 1, 2 };
 	s16 right[] = { 3, 4 };
@@ -216,7 +177,7 @@ TEST(WavWrite, NullFileAndBadPathsAreHarmless)
 	wav_add_data_32lr(nullptr, data32, data32, 2, 4);
 	EXPECT_TRUE(wav_close(nullptr));
 
-	scratch dir;
+	temp_dir dir;
 	EXPECT_EQ(nullptr, wav_open((dir / "missing/dir/x.wav").c_str(), 44100, 2));
 	EXPECT_EQ(nullptr, wav_open(nullptr, 44100, 2));
 }

@@ -2,6 +2,7 @@
 
 #include "corefile.h"
 
+#include "test_command.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 namespace {
 
 using util::core_file;
+using vexo_test::run;
 using util::xml::data_node;
 namespace xml = util::xml;
 
@@ -43,20 +45,6 @@ void write_text(const std::string &path, const std::string &text)
 {
 	std::ofstream out(path, std::ios::binary | std::ios::trunc);
 	out << text;
-}
-
-// Output of a command, with its exit status.
-std::pair<int, std::string> run(const std::string &command)
-{
-	std::pair<int, std::string> result{ -1, "" };
-	FILE *const pipe = popen(command.c_str(), "r");
-	if (!pipe)
-		return result;
-	char buffer[256];
-	while (std::fgets(buffer, sizeof(buffer), pipe))
-		result.second += buffer;
-	result.first = pclose(pipe);
-	return result;
 }
 
 // Writes the document to path and returns the bytes written.
@@ -369,13 +357,13 @@ TEST_F(XmlFile, WritesTheFixedLayout)
 			"    </c>\n"
 			"    <d x=\"5\" y=\"z\" />\n"
 			"</a>\n");
-	EXPECT_EQ(run("xmllint --noout '" + path + "' 2>&1").first, 0);
+	EXPECT_EQ(run("xmllint --noout " + vexo_test::quote(path) + " 2>&1").status, 0);
 
 	// without OPEN_FLAG_NO_BOM the core file puts a mark in front
 	const std::string marked = write_document(*doc, path, 0);
 	EXPECT_EQ(marked.substr(0, 3), "\xef\xbb\xbf");
 	EXPECT_EQ(marked.substr(3, std::strlen(HEADER)), HEADER);
-	EXPECT_EQ(run("xmllint --noout '" + path + "' 2>&1").first, 0);
+	EXPECT_EQ(run("xmllint --noout " + vexo_test::quote(path) + " 2>&1").status, 0);
 	const xml::file::ptr back = read_document(marked);
 	ASSERT_TRUE(back);
 	EXPECT_TRUE(same_tree(*doc, *back));
@@ -401,8 +389,8 @@ TEST_F(XmlFile, SpecialCharactersSurviveReadWriteRead)
 	const std::string path = m_dir.file("special.xml");
 	const std::string written = write_document(*first, path);
 	EXPECT_EQ(written.substr(0, std::strlen(HEADER)), HEADER);
-	const auto lint = run("xmllint --noout '" + path + "' 2>&1");
-	EXPECT_EQ(lint.first, 0) << lint.second << written;
+	const auto lint = run("xmllint --noout " + vexo_test::quote(path) + " 2>&1");
+	EXPECT_EQ(lint.status, 0) << lint.output << written;
 
 	const xml::file::ptr second = xml::file::string_read(written.c_str(), nullptr);
 	ASSERT_TRUE(second) << written;
@@ -425,7 +413,7 @@ TEST_F(XmlFile, WriterDropsControlsAndRepeatedAttributes)
 	const std::string path = m_dir.file("controls.xml");
 	const std::string written = write_document(*doc, path);
 	EXPECT_EQ(written, std::string(HEADER) + "<n k=\"first\" other=\"\x7f\">\n    bell and esc\ttab\n</n>\n");
-	EXPECT_EQ(run("xmllint --noout '" + path + "' 2>&1").first, 0);
+	EXPECT_EQ(run("xmllint --noout " + vexo_test::quote(path) + " 2>&1").status, 0);
 }
 
 

@@ -2,6 +2,7 @@
 
 #include "corefile.h"
 
+#include "test_command.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@
 namespace {
 
 using util::core_file;
+using vexo_test::quote;
+using vexo_test::run;
 using util::zippath_directory;
 using entry_type = osd::directory::entry::entry_type;
 
@@ -37,11 +40,6 @@ void write_text(const std::string &path, const std::string &text)
 	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
 	std::ofstream out(path, std::ios::binary | std::ios::trunc);
 	out << text;
-}
-
-bool run(const std::string &command)
-{
-	return std::system(command.c_str()) == 0;
 }
 
 std::string read_all(core_file &file)
@@ -141,7 +139,7 @@ protected:
 		write_text(m_dir.file("src/dir/sub/c.bin"), C_BIN);
 		write_text(m_dir.file("src/top.txt"), TOP_TXT);
 		m_zip = m_dir.file("games.zip");
-		ASSERT_TRUE(run("cd '" + m_dir.file("src") + "' && zip -q -X -D '" + m_zip + "' dir/a.bin dir/sub/b.bin dir/sub/c.bin top.txt"));
+		ASSERT_TRUE(run("cd " + quote(m_dir.file("src")) + " && zip -q -X -D " + quote(m_zip) + " dir/a.bin dir/sub/b.bin dir/sub/c.bin top.txt").ok());
 	}
 
 	temp_dir m_dir;
@@ -174,7 +172,7 @@ TEST_F(ZipPath, ListsFolderEntriesOnce)
 {
 	// with entries of their own for dir/ and dir/sub/
 	const std::string zip = m_dir.file("withdirs.zip");
-	ASSERT_TRUE(run("cd '" + m_dir.file("src") + "' && zip -q -X -r '" + zip + "' dir top.txt"));
+	ASSERT_TRUE(run("cd " + quote(m_dir.file("src")) + " && zip -q -X -r " + quote(zip) + " dir top.txt").ok());
 	const std::vector<std::pair<std::string, listing>> cases = {
 		{ zip, { { "..", entry_type::DIR, 0 }, { "dir", entry_type::DIR, 0 }, { "top.txt", entry_type::FILE, TOP_TXT.size() } } },
 		{ zip + "/dir/", { { "..", entry_type::DIR, 0 }, { "a.bin", entry_type::FILE, A_BIN.size() }, { "sub", entry_type::DIR, 0 } } },
@@ -306,7 +304,7 @@ TEST_F(ZipPath, UndecodableEntriesAreInvalidData)
 {
 	// bzip2 (method 12) is not one the reader handles
 	const std::string zip = m_dir.file("bzip2.zip");
-	ASSERT_TRUE(run("cd '" + m_dir.file("src") + "' && zip -q -X -Z bzip2 '" + zip + "' dir/sub/b.bin"));
+	ASSERT_TRUE(run("cd " + quote(m_dir.file("src")) + " && zip -q -X -Z bzip2 " + quote(zip) + " dir/sub/b.bin").ok());
 	core_file::ptr file;
 	std::string revised;
 	EXPECT_EQ(util::zippath_fopen(zip + "/dir/sub/b.bin", OPEN_FLAG_READ, file, revised), osd_file::error::INVALID_DATA);
@@ -365,8 +363,8 @@ TEST_F(ZipPath, SevenZipArchivesWorkTheSameWay)
 {
 	const std::string flat = m_dir.file("games.7z");
 	const std::string withdirs = m_dir.file("withdirs.7Z");
-	ASSERT_TRUE(run("cd '" + m_dir.file("src") + "' && 7zz a -bd -bso0 -y '" + flat + "' dir/a.bin dir/sub/b.bin dir/sub/c.bin top.txt"));
-	ASSERT_TRUE(run("cd '" + m_dir.file("src") + "' && 7zz a -bd -bso0 -y '" + withdirs + "' dir top.txt"));
+	ASSERT_TRUE(run("cd " + quote(m_dir.file("src")) + " && 7zz a -bd -bso0 -y " + quote(flat) + " dir/a.bin dir/sub/b.bin dir/sub/c.bin top.txt").ok());
+	ASSERT_TRUE(run("cd " + quote(m_dir.file("src")) + " && 7zz a -bd -bso0 -y " + quote(withdirs) + " dir top.txt").ok());
 
 	for (const std::string &archive : { flat, withdirs })
 	{

@@ -2,7 +2,7 @@
 
 #include "emucore.h"
 
-#include "../osd_output_capture.h"
+#include "osd_output_capture.h"
 
 #include <gtest/gtest.h>
 

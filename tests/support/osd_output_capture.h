@@ -1,6 +1,6 @@
 // Test support: an output handler that keeps what reaches chosen channels.
-#ifndef VEXO_OSD_OUTPUT_CAPTURE_H
-#define VEXO_OSD_OUTPUT_CAPTURE_H
+#ifndef VEXO_TESTS_SUPPORT_OSD_OUTPUT_CAPTURE_H
+#define VEXO_TESTS_SUPPORT_OSD_OUTPUT_CAPTURE_H
 
 #include "osdcore.h"
 
@@ -75,4 +75,4 @@ private:
 	std::array<int, OSD_OUTPUT_CHANNEL_COUNT> m_count{};
 };
 
-#endif // VEXO_OSD_OUTPUT_CAPTURE_H
+#endif // VEXO_TESTS_SUPPORT_OSD_OUTPUT_CAPTURE_H
