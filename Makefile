@@ -3,7 +3,19 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all run build test bench deps clean
+# `make test CXX=clang++` tests with Clang (CC follows CXX unless given).
+# Each compiler has its own test directory, so that neither reuses a cache
+# the other made. WERROR=1 turns every warning into an error.
+ifneq ($(origin CXX),default)
+ifeq ($(origin CC),default)
+CC := $(if $(findstring clang,$(CXX)),clang,gcc)
+endif
+COMPILERS := -DCMAKE_C_COMPILER=$(CC) -DCMAKE_CXX_COMPILER=$(CXX)
+endif
+TEST_DIR := build/test$(if $(findstring clang,$(CXX)),-clang)
+WERROR_FLAG = -DVEXO_WERROR=$(if $(filter 1 ON on yes,$(WERROR)),ON,OFF)
+
+.PHONY: all run build test bench clang deps clean
 
 all: build
 
@@ -18,9 +30,14 @@ run: build
 	./build/release/vexo $(ARGS)
 
 test: deps
-	$(CMAKE) -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON
-	$(CMAKE) --build build/test -j $(JOBS)
-	cd build/test && ctest --output-on-failure -j$(JOBS)
+	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON $(COMPILERS) $(WERROR_FLAG)
+	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# the libraries and the program, without the tests, built by Clang
+clang: deps
+	$(CMAKE) -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(WERROR_FLAG)
+	$(CMAKE) --build build/clang -j $(JOBS)
 
 bench: deps
 	$(CMAKE) -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF -DVEXO_BUILD_BENCH=ON
@@ -34,7 +51,7 @@ FUZZ_DIR ?= build/fuzz
 .PHONY: fuzz fuzz-build fuzz-check
 
 fuzz-build: deps
-	$(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVEXO_BUILD_FUZZ=ON
+	$(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVEXO_BUILD_FUZZ=ON $(WERROR_FLAG)
 	$(CMAKE) --build $(FUZZ_DIR) -j $(JOBS) --target vexo_fuzzers
 
 fuzz: fuzz-build

@@ -83,9 +83,13 @@ void BM_AviAppendRgb640x480Stereo48k(benchmark::State &state)
 		}
 		for (int frame = 0; frame < 60; frame++)
 		{
-			file->append_video_frame(bitmap);
-			file->append_sound_samples(0, &sound[0], 800, 1);
-			file->append_sound_samples(1, &sound[1], 800, 1);
+			if ((file->append_video_frame(bitmap) != avi_file::error::NONE)
+					|| (file->append_sound_samples(0, &sound[0], 800, 1) != avi_file::error::NONE)
+					|| (file->append_sound_samples(1, &sound[1], 800, 1) != avi_file::error::NONE))
+			{
+				state.SkipWithError("cannot record a frame");
+				return;
+			}
 		}
 		file.reset();
 		std::remove(path.c_str());
@@ -144,9 +148,13 @@ void BM_ReadSoundSamplesSequential(benchmark::State &state)
 		std::vector<s16> sound(800, 1234);
 		for (int frame = 0; frame < frames; frame++)
 		{
-			file->append_video_frame(bitmap);
-			file->append_sound_samples(0, sound.data(), 800, 0);
-			file->append_sound_samples(1, sound.data(), 800, 0);
+			if ((file->append_video_frame(bitmap) != avi_file::error::NONE)
+					|| (file->append_sound_samples(0, sound.data(), 800, 0) != avi_file::error::NONE)
+					|| (file->append_sound_samples(1, sound.data(), 800, 0) != avi_file::error::NONE))
+			{
+				state.SkipWithError("cannot record a frame");
+				return;
+			}
 		}
 	}
 
@@ -163,7 +171,11 @@ void BM_ReadSoundSamplesSequential(benchmark::State &state)
 	{
 		if (first + 800 > total)
 			first = 0;
-		file->read_sound_samples(0, first, 800, out.data());
+		if (file->read_sound_samples(0, first, 800, out.data()) != avi_file::error::NONE)
+		{
+			state.SkipWithError("cannot read the samples back");
+			return;
+		}
 		benchmark::DoNotOptimize(out.data());
 		first += 800;
 	}

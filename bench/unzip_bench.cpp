@@ -153,7 +153,11 @@ void BM_UnzipReopenAndSearch(benchmark::State &state)
 	for (auto _ : state)
 	{
 		archive_file::ptr zip;
-		archive_file::open_zip(path, zip);
+		if (archive_file::open_zip(path, zip) != archive_file::error::NONE)
+		{
+			state.SkipWithError("cannot open the archive");
+			return;
+		}
 		char name[32];
 		std::snprintf(name, sizeof(name), "rom%05d.bin", (i++ * 7919) % MANY_ENTRIES);
 		benchmark::DoNotOptimize(zip->search(name, true));

@@ -36,7 +36,7 @@ bool get_default_card_software_hook::hashfile_extrainfo(std::string &extrainfo)
 }
 
 
-device_slot_interface::slot_option::slot_option(const char *name, const device_type &devtype, bool selectable)
+device_slot_interface::slot_option::slot_option(const char *name, device_type devtype, bool selectable)
 	: m_name(name)
 	, m_devtype(devtype)
 	, m_selectable(selectable)
@@ -53,17 +53,17 @@ device_slot_interface::device_slot_interface(const machine_config &mconfig, devi
 
 device_slot_interface::~device_slot_interface() = default;
 
-device_slot_interface::slot_option &device_slot_interface::option_add(const char *name, const device_type &devtype)
+device_slot_interface::slot_option &device_slot_interface::option_add(const char *name, device_type devtype)
 {
 	return add_option(name, devtype, true);
 }
 
-device_slot_interface::slot_option &device_slot_interface::option_add_internal(const char *name, const device_type &devtype)
+device_slot_interface::slot_option &device_slot_interface::option_add_internal(const char *name, device_type devtype)
 {
 	return add_option(name, devtype, false);
 }
 
-device_slot_interface::slot_option &device_slot_interface::add_option(const char *name, const device_type &devtype, bool selectable)
+device_slot_interface::slot_option &device_slot_interface::add_option(const char *name, device_type devtype, bool selectable)
 {
 	if (!name || !*name)
 		throw emu_fatalerror("slot '%s' attempt to add option without name\n", device().tag());

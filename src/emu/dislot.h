@@ -52,10 +52,10 @@ public:
 	public:
 		using machine_config_func = std::function<void (device_t *)>;
 
-		slot_option(const char *name, const device_type &devtype, bool selectable);
+		slot_option(const char *name, device_type devtype, bool selectable);
 
 		const char *name() const { return m_name; }
-		const device_type &devtype() const { return m_devtype; }
+		device_type devtype() const { return m_devtype; }
 		bool selectable() const { return m_selectable; }
 		const char *default_bios() const { return m_default_bios; }
 		const machine_config_func &machine_config() const { return m_machine_config; }
@@ -69,7 +69,7 @@ public:
 
 	private:
 		const char *m_name;
-		const device_type &m_devtype;
+		device_type m_devtype;
 		bool m_selectable;
 		const char *m_default_bios = nullptr;
 		machine_config_func m_machine_config;
@@ -83,8 +83,8 @@ public:
 	~device_slot_interface() override;
 
 	// Options are fatal errors without a name or when the name is taken.
-	slot_option &option_add(const char *name, const device_type &devtype);
-	slot_option &option_add_internal(const char *name, const device_type &devtype);
+	slot_option &option_add(const char *name, device_type devtype);
+	slot_option &option_add_internal(const char *name, device_type devtype);
 	// an existing option, for further settings; fatal when there is none
 	slot_option &config_option(const char *name);
 	// clears the options, to fill them again from another list
@@ -109,7 +109,7 @@ protected:
 	void interface_validity_check(validity_checker &valid) const override;
 
 private:
-	slot_option &add_option(const char *name, const device_type &devtype, bool selectable);
+	slot_option &add_option(const char *name, device_type devtype, bool selectable);
 
 	option_map m_options;
 	u32 m_default_clock;

@@ -107,7 +107,8 @@ private:
 	std::string m_symbol;
 	std::string m_format;
 	bool m_default_format;
-	u64 m_sizemask;
+	// the mask the entry was made with, whatever mask() sets later; nothing reads it yet
+	[[maybe_unused]] u64 m_sizemask;
 };
 
 

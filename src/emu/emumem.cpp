@@ -151,11 +151,7 @@ void handler_entry::reflist::check()
 			failed = true;
 		}
 	}
-	if (failed)
-	{
-		std::fflush(stderr);
-		std::abort();
-	}
+	VEXO_ASSERT(!failed, "every stored reference count matches the references reachable from the roots");
 }
 
 #define VEXO_INSTANTIATE_HANDLER_ENTRY(W, S, E) \
@@ -163,6 +159,11 @@ void handler_entry::reflist::check()
 	template class handler_entry_write<W, S, E>;
 VEXO_MEMORY_SHAPES(VEXO_INSTANTIATE_HANDLER_ENTRY)
 #undef VEXO_INSTANTIATE_HANDLER_ENTRY
+
+memory_passthrough_handler::~memory_passthrough_handler()
+{
+	VEXO_ASSERT(m_handlers.empty(), "a tap group outlives its taps");
+}
 
 void memory_passthrough_handler::remove()
 {
@@ -731,6 +732,8 @@ address_map_entry *address_space::block_assign_intersecting(offs_t addrstart, of
 	{
 		memory_share *const share = entry.m_share ? find_in(m_manager.m_sharelist, entry_tag(entry, entry.m_share)) : nullptr;
 
+		// map preparation refused every entry longer than its share
+		VEXO_ASSERT(!share || (range_bytes(entry.m_start, entry.m_end) <= share->bytes()), "a share holds every entry that names it");
 		if (!entry.m_memory && share && share->ptr())
 			entry.m_memory = static_cast<u8 *>(share->ptr());
 
@@ -889,6 +892,7 @@ memory_block::memory_block(address_space &space, offs_t addrstart, offs_t addren
 		std::uintptr_t const address = reinterpret_cast<std::uintptr_t>(raw);
 		std::uintptr_t const aligned = (address + MEMORY_BLOCK_ALIGNMENT - 1) & ~std::uintptr_t(MEMORY_BLOCK_ALIGNMENT - 1);
 		m_data = (m_bytes < MEMORY_BLOCK_ALIGNMENT) ? raw : (raw + (aligned - address));
+		VEXO_ASSERT(m_data + m_bytes <= raw + m_allocated_bytes, "the aligned block lies inside its allocation");
 	}
 
 	// region contents are not saved with the block

@@ -9,6 +9,7 @@
 
 #include "coretypes.h"
 #include "delegate.h"
+#include "invariant.h"
 
 #include <cstddef>
 #include <functional>
@@ -154,9 +155,15 @@ public:
 	handler_entry(const handler_entry &) = delete;
 	handler_entry &operator=(const handler_entry &) = delete;
 
-	void ref(int count = 1) const { m_refcount += count; }
+	// per access for sub-unit handlers, which hold themselves while they run
+	void ref(int count = 1) const
+	{
+		VEXO_HOT_ASSERT((count >= 0) && m_refcount, "a reference is taken on a live handler");
+		m_refcount += count;
+	}
 	void unref() const
 	{
+		VEXO_HOT_ASSERT(m_refcount, "a handler is released no more often than it is referenced");
 		if (!--m_refcount)
 			delete this;
 	}
@@ -363,6 +370,8 @@ public:
 	explicit memory_passthrough_handler(address_space &space) : m_space(space) { }
 	memory_passthrough_handler(const memory_passthrough_handler &) = delete;
 	memory_passthrough_handler &operator=(const memory_passthrough_handler &) = delete;
+	// a tap leaves its group when it goes: the group must see its taps go first
+	~memory_passthrough_handler();
 
 	address_space &space() const { return m_space; }
 	const std::unordered_set<handler_entry *> &handlers() const { return m_handlers; }
@@ -659,6 +668,8 @@ public:
 		if ((address < m_read_start) || (address > m_read_end))
 		{
 			m_root_read->lookup(address, m_read_start, m_read_end, m_read_handler);
+			// a window beside its address would index its words out of bounds
+			VEXO_HOT_ASSERT((m_read_start <= address) && (address <= m_read_end), "a read lookup's window holds its address");
 			m_read_words = emu::detail::memory_window_words(m_read_handler, m_read_start, m_read_end);
 			++m_read_lookups;
 		}
@@ -668,6 +679,7 @@ public:
 		if ((address < m_write_start) || (address > m_write_end))
 		{
 			m_root_write->lookup(address, m_write_start, m_write_end, m_write_handler);
+			VEXO_HOT_ASSERT((m_write_start <= address) && (address <= m_write_end), "a write lookup's window holds its address");
 			m_write_words = emu::detail::memory_window_words(m_write_handler, m_write_start, m_write_end);
 			++m_write_lookups;
 		}

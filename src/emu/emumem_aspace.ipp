@@ -421,7 +421,7 @@ private:
 	template <int... I>
 	void make_roots(int address_width, handler_entry::range r, std::integer_sequence<int, I...>)
 	{
-		((address_width == I + 1 ? (make_roots_of<(I + 1 > Width) ? (I + 1) : Width>(r), true) : false) || ...);
+		(void)((address_width == I + 1 ? (make_roots_of<(I + 1 > Width) ? (I + 1) : Width>(r), true) : false) || ...);
 	}
 
 	template <int HighBits>

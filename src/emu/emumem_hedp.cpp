@@ -10,7 +10,7 @@ template <typename D> struct delegate_params;
 template <typename R, typename... P> struct delegate_params<emu::device_delegate<R (P...)> > { using type = std::tuple<P...>; };
 template <typename D> using delegate_params_t = typename delegate_params<D>::type;
 
-template <typename D> constexpr bool unsupported_delegate = false;
+template <typename D> [[maybe_unused]] constexpr bool unsupported_delegate = false;
 
 const char *delegate_name(const char *name)
 {

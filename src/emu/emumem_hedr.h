@@ -195,6 +195,8 @@ public:
 		, m_up_mask(layout.up_mask)
 		, m_last_level(layout.last_level)
 	{
+		// slot_of masks with count - 1
+		VEXO_ASSERT(m_count && !(m_count & (m_count - 1)), "a table has a power of two slots");
 	}
 	dispatch_core(const dispatch_core &) = delete;
 	dispatch_core &operator=(const dispatch_core &) = delete;
@@ -219,8 +221,16 @@ public:
 
 	int count() const { return int(m_count); }
 	// what a slot holds, for inspection
-	handler_entry *slot_handler(u32 entry) const { return m_dispatch[entry]; }
-	const handler_entry::range &slot_range(u32 entry) const { return m_ranges[entry]; }
+	handler_entry *slot_handler(u32 entry) const
+	{
+		VEXO_ASSERT(entry < m_count, "an inspected slot lies inside its table");
+		return m_dispatch[entry];
+	}
+	const handler_entry::range &slot_range(u32 entry) const
+	{
+		VEXO_ASSERT(entry < m_count, "an inspected slot lies inside its table");
+		return m_ranges[entry];
+	}
 
 private:
 	u32 slot_of(offs_t address) const { return (address >> m_low_bits) & (m_count - 1); }

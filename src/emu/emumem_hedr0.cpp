@@ -76,6 +76,7 @@ handler_entry *dispatch_core::lookup(offs_t address, offs_t &start, offs_t &end)
 // already outside, so a fresh area pays for its cuts once.
 void dispatch_core::range_cut_before(offs_t address, int start)
 {
+	VEXO_ASSERT((start >= 0) && (start <= int(m_count)), "a cut starts at most one past the last slot");
 	while (--start >= 0)
 	{
 		if (m_dispatch[start]->is_dispatch())
@@ -92,6 +93,7 @@ void dispatch_core::range_cut_before(offs_t address, int start)
 
 void dispatch_core::range_cut_after(offs_t address, int start)
 {
+	VEXO_ASSERT((start >= -1) && (start < int(m_count)), "a cut starts at most one before the first slot");
 	while (++start < int(m_count))
 	{
 		if (m_dispatch[start]->is_dispatch())
@@ -117,6 +119,7 @@ void dispatch_core::cut_around_slot(u32 entry, offs_t ostart, offs_t oend)
 
 dispatch_core &dispatch_core::subdispatch(u32 entry)
 {
+	VEXO_ASSERT(entry < m_count, "a sub-table hangs from a slot of its table");
 	handler_entry *const cur = m_dispatch[entry];
 	if (cur->is_dispatch())
 		return m_ops.subtable_core(cur);
@@ -144,6 +147,8 @@ void dispatch_core::populate_nomirror(offs_t start, offs_t end, offs_t ostart, o
 {
 	u32 first = slot_of(start);
 	u32 last = slot_of(end);
+	// the references below count the slots from first to last
+	VEXO_ASSERT(first <= last, "a range starts before it ends inside a table");
 	range_cut_before(ostart - 1, int(first));
 	range_cut_after(oend + 1, int(last));
 

@@ -46,6 +46,7 @@ void keep_other_lanes(subunit_array<Width> &units, u8 &count, const subunit_arra
 	{
 		if (src[index].m_lane_mask & taken)
 			continue;
+		VEXO_ASSERT(count < units.size(), "a bus word has no more sub-units than byte lanes");
 		src[index].m_handler->ref();
 		units[count++] = src[index];
 	}
@@ -59,6 +60,7 @@ void append_entries(subunit_array<Width> &units, u8 &count, const Descriptor &de
 		return;
 	handler_entry *const handler = descriptor.get_subunit_handler();
 	handler->ref(int(entries.size()));
+	VEXO_ASSERT(count + entries.size() <= units.size(), "a bus word has no more sub-units than byte lanes");
 	for (const typename Descriptor::entry &entry : entries)
 	{
 		units[count++] = memory_subunit_info<Width>{ handler, entry.m_select_mask, entry.m_lane_mask, entry.m_address_shift,

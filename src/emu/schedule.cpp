@@ -5,6 +5,8 @@
 #include "diexec.h"
 #include "machine.h"
 
+#include "invariant.h"
+
 #include <algorithm>
 
 namespace {
@@ -95,6 +97,8 @@ emu_timer &device_scheduler::allocate(device_t *device, u32 id, void *ptr, timer
 	// a recycled timer starts over as a new one
 	std::unique_ptr<emu_timer> timer = std::move(m_free_timers.back());
 	m_free_timers.pop_back();
+	// one armed again after its release would be lost to the timer list
+	VEXO_ASSERT(timer->m_temporary && !timer->m_enabled, "only a spent one-shot timer is recycled");
 	timer->m_device = device;
 	timer->m_id = id;
 	timer->m_param = 0;
@@ -168,6 +172,8 @@ device_execute_interface *device_scheduler::execute_list()
 
 void device_scheduler::rebuild_execute_list()
 {
+	// a pass walks the list through m_exec_next while devices run
+	VEXO_ASSERT(!m_executing_device, "the execute list is rebuilt only between device runs");
 	device_execute_interface *running = nullptr;
 	device_execute_interface **running_tail = &running;
 	device_execute_interface *suspended = nullptr;
@@ -277,6 +283,7 @@ void device_scheduler::run_devices(attotime &target)
 			continue;
 
 		// one shift and one division by a 32-bit value
+		VEXO_HOT_ASSERT(exec->m_cycle_divisor > 0, "a device with a cycle period has a divisor");
 		exec->m_slice_cycles = int(u32((u64(delta) >> exec->m_cycle_shift) / u32(exec->m_cycle_divisor)));
 		int ran = exec->m_slice_cycles;
 		if (!exec->m_suspend)
@@ -288,6 +295,8 @@ void device_scheduler::run_devices(attotime &target)
 			m_executing_device = nullptr;
 			ran -= *exec->m_icountptr + exec->m_stolen_cycles;
 		}
+		// a negative count would move the device's local time backwards by wrapping
+		VEXO_HOT_ASSERT(ran >= 0, "a device runs no fewer than zero cycles");
 		exec->m_totalcycles += u64(s64(ran));
 
 		u32 const cycles = u32(ran);
@@ -338,6 +347,7 @@ void device_scheduler::advance_to(const attotime &target)
 			if (m_suspend_changes_pending)
 				apply_suspend_changes();
 			run_devices(slice);
+			VEXO_HOT_ASSERT(slice >= m_basetime, "emulated time never runs backwards");
 			m_basetime = slice;
 
 			// a timer armed while the devices ran may be due before the stop

@@ -22,7 +22,7 @@
 class osd_file
 {
 public:
-	enum class error
+	enum class [[nodiscard]] error
 	{
 		NONE = 0,
 		FAILURE = 1,

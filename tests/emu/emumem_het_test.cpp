@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -58,6 +59,14 @@ public:
 	}
 
 	address_space &space() { return *m_space; }
+
+	// a tap group that outlives the taps the slots still hold at the end, as
+	// a space's groups outlive its tables
+	memory_passthrough_handler &group()
+	{
+		m_groups.push_back(std::make_unique<memory_passthrough_handler>(*m_space));
+		return *m_groups.back();
+	}
 
 	// a tap over the slot, as a tap installer and the slot's patch make it
 	void tap_read(memory_passthrough_handler &mph, std::string name, memory_tap_function<u32> tap)
@@ -123,12 +132,13 @@ public:
 
 private:
 	address_space *m_space;
+	std::vector<std::unique_ptr<memory_passthrough_handler> > m_groups;
 };
 
 TEST(MemoryLeafTap, ReadTapSeesAndChangesTheValue)
 {
 	tap_rig rig;
-	memory_passthrough_handler mph(rig.space());
+	memory_passthrough_handler &mph = rig.group();
 	std::vector<std::string> seen;
 	rig.tap_read(mph, "t", [&] (offs_t offset, u32 &data, u32 mask)
 	{
@@ -153,7 +163,7 @@ TEST(MemoryLeafTap, ReadTapSeesAndChangesTheValue)
 TEST(MemoryLeafTap, WriteTapChangesTheDataBeforeItIsStored)
 {
 	tap_rig rig;
-	memory_passthrough_handler mph(rig.space());
+	memory_passthrough_handler &mph = rig.group();
 	rig.tap_write(mph, "clear", [] (offs_t, u32 &data, u32) { data = 0; });
 	EXPECT_EQ("(clear) memory@1000", rig.slot_w->name());
 	rig.slot_w->write(0x1010, 0x12345678, 0xffffffff);
@@ -166,7 +176,7 @@ TEST(MemoryLeafTap, WriteTapChangesTheDataBeforeItIsStored)
 TEST(MemoryLeafTap, StackedTapsRunInsideOut)
 {
 	tap_rig rig;
-	memory_passthrough_handler older(rig.space()), newer(rig.space());
+	memory_passthrough_handler &older = rig.group(), &newer = rig.group();
 	std::vector<std::string> order;
 	rig.tap_read(older, "old", [&] (offs_t, u32 &data, u32) { order.push_back(util::string_format("old r %x", data)); data += 0x10; });
 	rig.tap_write(older, "old", [&] (offs_t, u32 &data, u32) { order.push_back(util::string_format("old w %x", data)); data += 0x10; });
@@ -217,7 +227,7 @@ TEST(MemoryLeafTap, RemovingOneOfTwoStackedTapsKeepsTheOther)
 TEST(MemoryLeafTap, GroupTappedTwiceInARowIsRemovedWhole)
 {
 	tap_rig rig;
-	memory_passthrough_handler outer(rig.space()), twice(rig.space());
+	memory_passthrough_handler &outer = rig.group(), &twice = rig.group();
 	rig.tap_read(twice, "x", [] (offs_t, u32 &data, u32) { data += 1; });
 	rig.tap_read(twice, "y", [] (offs_t, u32 &data, u32) { data += 1; });
 	rig.tap_read(outer, "o", [] (offs_t, u32 &data, u32) { data += 0x1000; });

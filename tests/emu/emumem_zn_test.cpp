@@ -206,9 +206,9 @@ TEST_F(MemoryZnSmoke, RamCoversFourMegabytes)
 	EXPECT_EQ(0x7e, space->read_byte(0x3fffff));
 
 	// just past the RAM nothing answers
-	space->write_dword(0x400000, 0xffffffff);
-	EXPECT_EQ(0U, space->read_dword(0x400000));
-	EXPECT_EQ(nullptr, space->get_read_ptr(0x400000));
+	space->write_dword(RAM_BYTES, 0xffffffff);
+	EXPECT_EQ(0U, space->read_dword(RAM_BYTES));
+	EXPECT_EQ(nullptr, space->get_read_ptr(RAM_BYTES));
 	EXPECT_NE(nullptr, space->get_read_ptr(0x3ffffc));
 }
 

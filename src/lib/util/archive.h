@@ -16,7 +16,7 @@ namespace util {
 class archive_file
 {
 public:
-	enum class error : int
+	enum class [[nodiscard]] error : int
 	{
 		NONE = 0,
 		OUT_OF_MEMORY = 1,

@@ -109,8 +109,9 @@ avi_file_impl::avi_file_impl(osd_file::ptr &&file, const movie_info &info) :
 
 avi_file_impl::~avi_file_impl()
 {
+	// closing is the only way to finish a movie, and a destructor has nobody to tell of a failure
 	if ((m_mode == mode::WRITE) && m_file)
-		finish_writing();
+		(void)finish_writing();
 }
 
 
@@ -839,7 +840,8 @@ avi_file::error avi_file::create(const std::string &filename, const movie_info &
 		err = error::NO_MEMORY;
 	}
 	osdfile.reset();
-	osd_file::remove(filename);
+	// the half-written file goes if it can; the error that stopped it is the one reported
+	(void)osd_file::remove(filename);
 	return err;
 }
 

@@ -15,7 +15,7 @@ class avi_file
 public:
 	using ptr = std::unique_ptr<avi_file>;
 
-	enum class error
+	enum class [[nodiscard]] error
 	{
 		NONE = 0,
 		END = 1,

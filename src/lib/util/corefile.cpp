@@ -565,8 +565,8 @@ private:
 
 core_osd_file::~core_osd_file()
 {
-	// a compressed write is always finished
-	stop_compression();
+	// a compressed write is always finished; a destructor has nobody to tell of a failure
+	(void)stop_compression();
 }
 
 

@@ -2,9 +2,9 @@
 #include "opresolv.h"
 
 #include "coretypes.h"
+#include "invariant.h"
 #include "strformat.h"
 
-#include <cassert>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -193,7 +193,7 @@ void option_resolution::entry::parse_specification(const char *text)
 		default:
 			// range texts are fixed texts of the program: a stray character
 			// is a programming error, and the rest of this parameter is dropped
-			assert(!"malformed option range text");
+			VEXO_HOT_ASSERT(false, "malformed option range text");
 			return;
 		}
 		++s;
@@ -283,7 +283,7 @@ const option_resolution::entry *option_resolution::find(const std::string &ident
 int option_resolution::lookup_int(int parameter) const
 {
 	const entry *const e = find(parameter);
-	assert(e);
+	VEXO_HOT_ASSERT(e, "a looked-up parameter is in the guide");
 	return e ? e->value_int() : -1;
 }
 
@@ -291,7 +291,7 @@ int option_resolution::lookup_int(int parameter) const
 const std::string &option_resolution::lookup_string(int parameter) const
 {
 	const entry *const e = find(parameter);
-	assert(e);
+	VEXO_HOT_ASSERT(e, "a looked-up parameter is in the guide");
 	return e ? e->value() : s_empty;
 }
 

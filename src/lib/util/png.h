@@ -13,7 +13,7 @@
 #include <utility>
 
 // Result of every PNG and MNG operation.
-enum class png_error : int
+enum class [[nodiscard]] png_error : int
 {
 	NONE = 0,
 	OUT_OF_MEMORY = 1,

@@ -239,7 +239,9 @@ TEST(HashCollectionCompute, CopiesCarryNoComputation)
 		EXPECT_EQ("R00000000!", target->internal_string());
 	}
 
-	assigned = assigned;
+	// through an alias, as a self-assignment comes about in real code
+	const hash_collection &same = assigned;
+	assigned = same;
 	EXPECT_EQ("R00000000!", assigned.internal_string());
 	assigned.copyfrom(assigned);
 	EXPECT_EQ("R00000000!", assigned.internal_string());

@@ -398,13 +398,13 @@ TEST_F(PngReadEdge, MalformedStreams)
 	};
 	const row rows[] = {
 		{ "empty file", [] { return std::vector<u8>(); }, png_error::FILE_TRUNCATED },
-		{ "seven bytes", [this] { return std::vector<u8>(s_rgb.begin(), s_rgb.begin() + 7); }, png_error::FILE_TRUNCATED },
+		{ "seven bytes", [] { return std::vector<u8>(s_rgb.begin(), s_rgb.begin() + 7); }, png_error::FILE_TRUNCATED },
 		{ "signature only", [] { return png_signature; }, png_error::FILE_TRUNCATED },
-		{ "wrong signature", [this] { auto b = s_rgb; b[1] ^= 0x20; return b; }, png_error::BAD_SIGNATURE },
-		{ "garbage for the IEND CRC", [this] { auto b = s_rgb; std::memcpy(&b[b.size() - 4], "junk", 4); return b; }, png_error::NONE },
-		{ "no IEND CRC at all", [this] { return std::vector<u8>(s_rgb.begin(), s_rgb.end() - 4); }, png_error::NONE },
+		{ "wrong signature", [] { auto b = s_rgb; b[1] ^= 0x20; return b; }, png_error::BAD_SIGNATURE },
+		{ "garbage for the IEND CRC", [] { auto b = s_rgb; std::memcpy(&b[b.size() - 4], "junk", 4); return b; }, png_error::NONE },
+		{ "no IEND CRC at all", [] { return std::vector<u8>(s_rgb.begin(), s_rgb.end() - 4); }, png_error::NONE },
 		{ "no IEND", [&rgb] { return build_png(without_chunk(rgb, "IEND")); }, png_error::FILE_TRUNCATED },
-		{ "cut inside a chunk", [this] { return std::vector<u8>(s_rgb.begin(), s_rgb.begin() + s_rgb.size() / 2); }, png_error::FILE_TRUNCATED },
+		{ "cut inside a chunk", [] { return std::vector<u8>(s_rgb.begin(), s_rgb.begin() + s_rgb.size() / 2); }, png_error::FILE_TRUNCATED },
 		{ "cut before a CRC", [&rgb] { auto b = build_png({ rgb[0] }); b.resize(b.size() - 2); return b; }, png_error::FILE_TRUNCATED },
 		{ "lower-case unknown chunk", [&rgb] { return build_png(with_chunk(rgb, make_chunk("vxOe", { 9, 9 }), "IDAT")); }, png_error::NONE },
 		{ "upper-case unknown chunk", [&rgb] { return build_png(with_chunk(rgb, make_chunk("VxOe", { 9, 9 }), "IDAT")); }, png_error::UNKNOWN_CHUNK },
