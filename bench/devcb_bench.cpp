@@ -113,7 +113,7 @@ struct bench_system
 
 	bench_owner_device &owner() { return static_cast<bench_owner_device &>(*config.root_device().subdevice("owner")); }
 
-	game_driver driver{ DEVCB_BENCH_DRIVER_device_type_record, "devcbbench", machine_flags::NONE };
+	game_driver driver{ DEVCB_BENCH_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "devcbbench" };
 	emu_options options;
 	machine_config config{ driver, options };
 	running_machine machine{ config };

@@ -51,7 +51,7 @@ void bench_driver::device_add_mconfig(machine_config &config)
 
 struct bench_system
 {
-	game_driver driver{ BENCH_DRIVER_device_type_record, "benchsys", machine_flags::NONE };
+	game_driver driver{ BENCH_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "benchsys" };
 	emu_options options;
 	machine_config config{ driver, options };
 	running_machine machine{ config };

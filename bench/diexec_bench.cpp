@@ -121,7 +121,7 @@ struct bench_exec_system
 	bench_cpu_device &cpu(const char *tag) { return *config.root_device().subdevice<bench_cpu_device>(tag); }
 	void advance(const attotime &delta) { machine.scheduler().advance_to(machine.scheduler().time() + delta); }
 
-	game_driver driver{ BENCH_EXEC_DRIVER_device_type_record, "benchexec", machine_flags::NONE };
+	game_driver driver{ BENCH_EXEC_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "benchexec" };
 	emu_options options;
 	machine_config config{ driver, options };
 	running_machine machine{ config };

@@ -77,7 +77,7 @@ struct bench_rom_system
 		machine.start();
 	}
 
-	game_driver driver{ BENCH_ROM_DRIVER_device_type_record, "benchrom", machine_flags::NONE };
+	game_driver driver{ BENCH_ROM_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "benchrom" };
 	emu_options options;
 	machine_config config{ driver, options };
 	running_machine machine{ config };

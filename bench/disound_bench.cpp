@@ -105,7 +105,7 @@ void bench_sound_driver::device_add_mconfig(machine_config &config)
 
 struct bench_sound_system
 {
-	game_driver driver{ BENCH_SOUND_DRIVER_device_type_record, "benchsnd", machine_flags::NONE };
+	game_driver driver{ BENCH_SOUND_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "benchsnd" };
 	emu_options options;
 	machine_config config{ driver, options };
 	running_machine machine{ config };

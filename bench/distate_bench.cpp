@@ -57,7 +57,7 @@ constinit emu::detail::device_type_impl_base BENCH_STATE_DRIVER_device_type_reco
 // the configuration with its one device, kept for the whole run
 struct bench_machine
 {
-	game_driver driver{ BENCH_STATE_DRIVER_device_type_record, "statebench", machine_flags::NONE };
+	game_driver driver{ BENCH_STATE_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "statebench" };
 	emu_options options;
 	machine_config config{ driver, options };
 	bench_state_device &device = dynamic_cast<bench_state_device &>(*config.root_device().subdevice("cpu"));

@@ -123,7 +123,7 @@ struct membench_system
 		return system;
 	}
 
-	game_driver driver{ MEMBENCH_DRIVER_device_type_record, "membench", machine_flags::NONE };
+	game_driver driver{ MEMBENCH_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "membench" };
 	emu_options options;
 	machine_config config{ driver, options };
 	running_machine machine{ config };
@@ -372,7 +372,7 @@ constexpr u64 ZN_READS = 100'000'000;
 zn_figures measure_zn()
 {
 	zn_figures figures{};
-	game_driver const driver{ MEMBENCH_ZN_DRIVER_device_type_record, "membenchzn", machine_flags::NONE };
+	game_driver const driver{ MEMBENCH_ZN_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "membenchzn" };
 	emu_options options;
 	machine_config config(driver, options);
 	running_machine machine(config);

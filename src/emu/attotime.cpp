@@ -1,5 +1,7 @@
 #include "attotime.h"
 
+#include "xtal.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -37,6 +39,22 @@ attotime attotime::period_of(double hz) noexcept
 	if (hz > 1.0)
 		return attotime(0, attoseconds_t(double(ATTOSECONDS_PER_SECOND) / hz));
 	return from_double(1.0 / hz);
+}
+
+// a crystal clock counts as its current frequency, as a double
+u64 attotime::as_ticks(const XTAL &xtal) const noexcept
+{
+	return ticks_at(xtal.dvalue());
+}
+
+attotime attotime::from_hz(const XTAL &xtal) noexcept
+{
+	return period_of(xtal.dvalue());
+}
+
+attotime attotime::from_ticks(u64 ticks, const XTAL &xtal) noexcept
+{
+	return ticks_of(ticks, xtal.dvalue());
 }
 
 attotime attotime::ticks_of(u64 ticks, double frequency) noexcept

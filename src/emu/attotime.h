@@ -19,6 +19,8 @@ constexpr attoseconds_t ATTOSECONDS_PER_NANOSECOND = ATTOSECONDS_PER_SECOND / 1'
 
 constexpr seconds_t ATTOTIME_MAX_SECONDS = 1'000'000'000;
 
+class XTAL;
+
 
 class attotime
 {
@@ -45,6 +47,7 @@ public:
 	double as_mhz() const noexcept { return as_hz() * 1e-6; }
 	constexpr u64 as_ticks(u32 frequency) const noexcept;
 	template <std::floating_point T> u64 as_ticks(T frequency) const noexcept { return ticks_at(double(frequency)); }
+	u64 as_ticks(const XTAL &xtal) const noexcept;
 	const char *as_string(int precision = 9) const;
 
 	// conversions in
@@ -55,8 +58,10 @@ public:
 	static constexpr attotime from_hz(u32 hz) noexcept;
 	static constexpr attotime from_hz(int hz) noexcept { return (hz > 0) ? from_hz(u32(hz)) : never_value(); }
 	template <std::floating_point T> static attotime from_hz(T hz) noexcept { return period_of(double(hz)); }
+	static attotime from_hz(const XTAL &xtal) noexcept;
 	static constexpr attotime from_ticks(u64 ticks, u32 frequency) noexcept;
 	template <std::floating_point T> static attotime from_ticks(u64 ticks, T frequency) noexcept { return ticks_of(ticks, double(frequency)); }
+	static attotime from_ticks(u64 ticks, const XTAL &xtal) noexcept;
 	static attotime from_double(double seconds) noexcept;
 
 	// arithmetic

@@ -53,7 +53,7 @@ void devcb_base::validity_check(validity_checker &) const
 		if (!memory->space_config(m_space_num))
 			osd_printf_error("Callback references non-existent memory space %d of device %s (%s)\n", m_space_num, memory->device().tag(), memory->device().name());
 	}
-	else if (m_space_device.finder_tag() != finder_base::DUMMY_TAG)
+	else if (!m_space_device.has_dummy_tag())
 	{
 		osd_printf_error("Callback references non-existent memory space device tag %s\n", m_space_device.finder_tag());
 	}

@@ -14,27 +14,33 @@ void device_delegate_helper::set_tag(char const *tag)
 	device_t *const current = m_base.get().mconfig().current_device();
 	if (current)
 		m_base = *current;
-	m_tag = tag;
+	assign_tag(tag);
 }
 
 void device_delegate_helper::set_tag(device_t &base, char const *tag)
 {
 	m_base = base;
-	m_tag = tag;
+	assign_tag(tag);
 }
 
 void device_delegate_helper::set_tag(device_t &object)
 {
 	m_base = object;
-	m_tag = DEVICE_SELF;
+	assign_tag(DEVICE_SELF);
+}
+
+void device_delegate_helper::assign_tag(char const *tag)
+{
+	m_has_tag = tag != nullptr;
+	m_tag.assign(tag ? tag : "");
 }
 
 device_t &device_delegate_helper::bound_object() const
 {
 	device_t &base = m_base.get();
-	if (!m_tag || !*m_tag)
+	if (m_tag.empty())
 		return base;
-	device_t *const result = base.subdevice(m_tag);
+	device_t *const result = base.subdevice(m_tag.c_str());
 	if (!result)
 		throw emu_fatalerror("Unable to locate device '%s' relative to '%s'\n", m_tag, base.tag());
 	return *result;

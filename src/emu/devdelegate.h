@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -22,13 +23,14 @@ class device_delegate_helper
 {
 public:
 	// For configuration code: the tag is taken relative to the device whose
-	// configuration is being added.
+	// configuration is being added. The delegate keeps its own copy of the
+	// text, since a configuration may build the tag at run time.
 	void set_tag(char const *tag);
 	void set_tag(device_t &base, char const *tag);
 	void set_tag(device_t &object);
 
-	char const *finder_tag() const noexcept { return m_tag; }
-	std::pair<device_t &, char const *> finder_target() const noexcept { return { m_base.get(), m_tag }; }
+	char const *finder_tag() const noexcept { return m_has_tag ? m_tag.c_str() : nullptr; }
+	std::pair<device_t &, char const *> finder_target() const noexcept { return { m_base.get(), finder_tag() }; }
 
 	// The device the delegate is to call; a fatal error when the tag names none.
 	device_t &bound_object() const;
@@ -40,8 +42,11 @@ protected:
 	delegate_late_bind &bound_late_bind_object() const;
 
 private:
+	void assign_tag(char const *tag);
+
 	std::reference_wrapper<device_t> m_base;
-	char const *m_tag = nullptr;
+	std::string m_tag;
+	bool m_has_tag = false;  // a null tag and an empty one both mean the base
 };
 
 } // namespace detail

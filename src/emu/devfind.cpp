@@ -10,12 +10,13 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 finder_base::finder_base(device_t &base, const char *tag)
 	: m_next(base.register_auto_finder(*this))
 	, m_base(base)
-	, m_tag(tag)
 {
+	assign_tag(tag);
 }
 
 finder_base::~finder_base() = default;
@@ -25,7 +26,25 @@ void finder_base::set_tag(const char *tag)
 	device_t *const current = m_base.get().mconfig().current_device();
 	if (current)
 		m_base = *current;
-	m_tag = tag;
+	assign_tag(tag);
+}
+
+// a tag built at run time may go before the finder does
+void finder_base::assign_tag(const char *tag)
+{
+	if (!tag)
+	{
+		m_tag_text.clear();
+		m_tag = nullptr;
+		return;
+	}
+	m_tag_text.assign(tag);
+	m_tag = m_tag_text.c_str();
+}
+
+bool finder_base::has_dummy_tag() const noexcept
+{
+	return m_tag && !std::strcmp(m_tag, DUMMY_TAG);
 }
 
 void finder_base::printf_warning(const char *format, ...) const
@@ -40,7 +59,7 @@ void finder_base::printf_warning(const char *format, ...) const
 
 bool finder_base::report_missing(bool found, const char *objname, bool required) const
 {
-	if (required && (m_tag == DUMMY_TAG))
+	if (required && has_dummy_tag())
 	{
 		osd_printf_error("Tag not defined for required %s\n", objname);
 		return false;
@@ -54,7 +73,7 @@ bool finder_base::report_missing(bool found, const char *objname, bool required)
 		osd_printf_error("Required %s '%s' not found\n", objname, fulltag);
 		return false;
 	}
-	if (m_tag != DUMMY_TAG)
+	if (!has_dummy_tag())
 		osd_printf_verbose("Optional %s '%s' not found\n", objname, fulltag);
 	return true;
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,7 @@ class address_space;
 class finder_base
 {
 public:
-	// the tag of a finder built without a real one; compared by address
+	// the tag of a finder built without a real one; compared by text
 	static constexpr char DUMMY_TAG[] = "finder_dummy_tag";
 
 	finder_base(const finder_base &) = delete;
@@ -32,11 +33,13 @@ public:
 	const char *finder_tag() const noexcept { return m_tag; }
 	std::pair<device_t &, const char *> finder_target() const noexcept { return { m_base, m_tag }; }
 	bool resolved() const noexcept { return m_resolved; }
+	bool has_dummy_tag() const noexcept;
 
-	// for configuration code: the tag is relative to the device being configured
+	// For configuration code: the tag is relative to the device being
+	// configured. The finder keeps its own copy of the text.
 	void set_tag(const char *tag);
-	void set_tag(device_t &base, const char *tag) noexcept { m_base = base; m_tag = tag; }
-	void set_tag(const finder_base &finder) noexcept { m_base = finder.m_base; m_tag = finder.m_tag; }
+	void set_tag(device_t &base, const char *tag) { m_base = base; assign_tag(tag); }
+	void set_tag(const finder_base &finder) { m_base = finder.m_base; assign_tag(finder.m_tag); }
 
 protected:
 	finder_base(device_t &base, const char *tag);
@@ -57,8 +60,13 @@ protected:
 
 	finder_base *const m_next;
 	std::reference_wrapper<device_t> m_base;
-	const char *m_tag;
+	const char *m_tag = nullptr;  // into m_tag_text, or null
 	bool m_resolved = false;
+
+private:
+	void assign_tag(const char *tag);
+
+	std::string m_tag_text;
 };
 
 

@@ -91,7 +91,7 @@ void device_gfx_interface::interface_pre_start()
 {
 	if (m_palette_disabled || m_palette.found())
 		return;
-	if (m_palette.finder_tag() == finder_base::DUMMY_TAG)
+	if (m_palette.has_dummy_tag())
 		throw emu_fatalerror("No palette specified for device %s\n", device().tag());
 	auto const target = m_palette.finder_target();
 	throw emu_fatalerror("Device '%s' specifies nonexistent device '%s' relative to '%s' as palette\n",
@@ -222,7 +222,7 @@ void device_gfx_interface::interface_validity_check(validity_checker &valid) con
 {
 	if (!m_palette_disabled && !m_palette.found())
 	{
-		if (m_palette.finder_tag() == finder_base::DUMMY_TAG)
+		if (m_palette.has_dummy_tag())
 		{
 			osd_printf_error("No palette specified for device '%s'\n", device().tag());
 		}

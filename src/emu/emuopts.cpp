@@ -1,39 +1,420 @@
 // The emulator's options.
 #include "emuopts.h"
 
+#include "drivenum.h"
+#include "gamedrv.h"
+
+#include "corefile.h"
+#include "corestr.h"
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace {
 
-const options_entry s_option_entries[] =
+using option_type = core_options::option_type;
+
+// The first positional argument: naming a system selects it.
+class system_name_option_entry : public core_options::entry
 {
-	{ nullptr, nullptr, core_options::option_type::HEADER, "CORE SEARCH PATH OPTIONS" },
-	{ OPTION_NVRAM_DIRECTORY, "nvram", core_options::option_type::STRING, "directory to save NVRAM contents" },
-	{ nullptr, nullptr, core_options::option_type::HEADER, "CORE STATE/PLAYBACK OPTIONS" },
-	{ OPTION_NVRAM_SAVE, "1", core_options::option_type::BOOLEAN, "save NVRAM data on exit" },
-	{ nullptr, nullptr, core_options::option_type::HEADER, "CORE MISC OPTIONS" },
-	{ OPTION_DRC, "1", core_options::option_type::BOOLEAN, "enable DRC CPU core if available" },
-	{ nullptr, nullptr, core_options::option_type::INVALID, nullptr }
+public:
+	explicit system_name_option_entry(emu_options &host)
+		: entry({ core_options::s_option_unadorned[0] }, option_type::STRING)
+		, m_host(host)
+	{
+	}
+
+	const char *value() const override { return m_host.system_name(); }
+
+protected:
+	void internal_set_value(std::string &&newvalue) override { m_host.set_system_name(std::move(newvalue)); }
+
+private:
+	emu_options &m_host;
+};
+
+// The second positional argument; its value is read through the option set.
+class software_name_option_entry : public core_options::entry
+{
+public:
+	explicit software_name_option_entry(emu_options &host)
+		: entry({ core_options::s_option_unadorned[1] }, option_type::STRING)
+		, m_host(host)
+	{
+	}
+
+protected:
+	void internal_set_value(std::string &&newvalue) override { m_host.set_software(std::move(newvalue)); }
+
+private:
+	emu_options &m_host;
 };
 
 } // anonymous namespace
 
-emu_options::emu_options()
+
+//-------------------------------------------------
+//  the option table
+//-------------------------------------------------
+
+const options_entry emu_options::s_option_entries[] =
 {
-	add_entries(s_option_entries);
+	// the positional arguments; the system and software entries claim these
+	// names first except where the option set has no such support
+	{ core_options::s_option_unadorned[0], nullptr, option_type::STRING, nullptr },
+	{ core_options::s_option_unadorned[1], nullptr, option_type::STRING, nullptr },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE CONFIGURATION OPTIONS" },
+	{ "readconfig;rc", "1", option_type::BOOLEAN, "enable loading of configuration files" },
+	{ "writeconfig;wc", "0", option_type::BOOLEAN, "save the configuration of the system to its INI file when it exits" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE SEARCH PATH OPTIONS" },
+	{ "homepath", ".", option_type::STRING, "path to base folder for plugin data (read/write)" },
+	{ "rompath;rp;biospath;bp", "roms", option_type::STRING, "path to ROM sets and hard disk images" },
+	{ "hashpath;hash_directory;hash", "hash", option_type::STRING, "path to software definition files" },
+	{ "samplepath;sp", "samples", option_type::STRING, "path to audio sample sets" },
+	{ "artpath", "artwork", option_type::STRING, "path to artwork files" },
+	{ "ctrlrpath", "ctrlr", option_type::STRING, "path to controller definitions" },
+	{ "inipath", ".;ini;ini/presets", option_type::STRING, "path to ini files" },
+	{ "fontpath", ".", option_type::STRING, "path to font files" },
+	{ "cheatpath", "cheat", option_type::STRING, "path to cheat files" },
+	{ "crosshairpath", "crosshair", option_type::STRING, "path to crosshair files" },
+	{ "pluginspath", "plugins", option_type::STRING, "path to plugin files" },
+	{ "languagepath", "language", option_type::STRING, "path to UI translation files" },
+	{ "swpath", "software", option_type::STRING, "path to loose software" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE OUTPUT DIRECTORY OPTIONS" },
+	{ "cfg_directory", "cfg", option_type::STRING, "directory to save configurations" },
+	{ "nvram_directory", "nvram", option_type::STRING, "directory to save NVRAM contents" },
+	{ "input_directory", "inp", option_type::STRING, "directory to save input device logs" },
+	{ "state_directory", "sta", option_type::STRING, "directory to save states" },
+	{ "snapshot_directory", "snap", option_type::STRING, "directory to save/load screenshots" },
+	{ "diff_directory", "diff", option_type::STRING, "directory to save hard drive image difference files" },
+	{ "comment_directory", "comments", option_type::STRING, "directory to save debugger comments" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE STATE/PLAYBACK OPTIONS" },
+	{ "state", nullptr, option_type::STRING, "saved state to load" },
+	{ "autosave", "0", option_type::BOOLEAN, "automatically restore state on start and save on exit for supported systems" },
+	{ "rewind", "0", option_type::BOOLEAN, "enable rewind savestates" },
+	{ "rewind_capacity(1-2048)", "100", option_type::INTEGER, "rewind buffer size in megabytes" },
+	{ "playback;pb", nullptr, option_type::STRING, "input recording to play back in place of live input" },
+	{ "record;rec", nullptr, option_type::STRING, "file to record all input into while the system runs" },
+	{ "record_timecode", "0", option_type::BOOLEAN, "write a timecode file next to the input recording" },
+	{ "exit_after_playback", "0", option_type::BOOLEAN, "end the run once the input recording has been played back" },
+	{ "mngwrite", nullptr, option_type::STRING, "record the video output as an MNG movie into this file" },
+	{ "aviwrite", nullptr, option_type::STRING, "record video and sound as an AVI movie into this file" },
+	{ "wavwrite", nullptr, option_type::STRING, "record the sound output as a WAV file into this file" },
+	{ "snapname", "%g/%i", option_type::STRING, "override of the default snapshot/movie naming; %g == gamename, %i == index" },
+	{ "snapsize", "auto", option_type::STRING, "specify snapshot/movie resolution (<width>x<height>) or 'auto' to use minimal size " },
+	{ "snapview", "internal", option_type::STRING, "specify snapshot/movie view or 'internal' to use internal pixel-aspect views" },
+	{ "snapbilinear", "1", option_type::BOOLEAN, "specify if the snapshot/movie should have bilinear filtering applied" },
+	{ "statename", "%g", option_type::STRING, "override of the default state subfolder naming; %g == gamename" },
+	{ "burnin", "0", option_type::BOOLEAN, "create burn-in snapshots for each screen" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE PERFORMANCE OPTIONS" },
+	{ "autoframeskip;afs", "0", option_type::BOOLEAN, "enable automatic frameskip adjustment to maintain emulation speed" },
+	{ "frameskip;fs(0-10)", "0", option_type::INTEGER, "set frameskip to fixed value, 0-10 (autoframeskip must be disabled)" },
+	{ "seconds_to_run;str", "0", option_type::INTEGER, "number of emulated seconds to run before automatically exiting" },
+	{ "throttle", "1", option_type::BOOLEAN, "throttle emulation to keep system running in sync with real time" },
+	{ "sleep", "1", option_type::BOOLEAN, "enable sleeping, which gives time back to other applications when idle" },
+	{ "speed(0.01-100)", "1.0", option_type::FLOAT, "controls the speed of gameplay, relative to realtime; smaller numbers are slower" },
+	{ "refreshspeed;rs", "0", option_type::BOOLEAN, "automatically adjust emulation speed to keep the emulated refresh rate slower than the host screen" },
+	{ "lowlatency;lolat", "0", option_type::BOOLEAN, "draws new frame before throttling to reduce input latency" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE RENDER OPTIONS" },
+	{ "keepaspect;ka", "1", option_type::BOOLEAN, "maintain aspect ratio when scaling to fill output screen/window" },
+	{ "unevenstretch;ues", "1", option_type::BOOLEAN, "allow non-integer ratios when scaling to fill output screen/window horizontally or vertically" },
+	{ "unevenstretchx;uesx", "0", option_type::BOOLEAN, "allow a non-integer ratio along the horizontal axis only" },
+	{ "unevenstretchy;uesy", "0", option_type::BOOLEAN, "allow a non-integer ratio along the vertical axis only" },
+	{ "autostretchxy;asxy", "0", option_type::BOOLEAN, "pick the axis that may stretch unevenly from the screen's orientation" },
+	{ "intoverscan;ios", "0", option_type::BOOLEAN, "let integer scaling grow the picture past the edges of the window" },
+	{ "intscalex;sx", "0", option_type::INTEGER, "set horizontal integer scale factor" },
+	{ "intscaley;sy", "0", option_type::INTEGER, "set vertical integer scale factor" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE ROTATION OPTIONS" },
+	{ "rotate", "1", option_type::BOOLEAN, "rotate the game screen according to the game's orientation when needed" },
+	{ "ror", "0", option_type::BOOLEAN, "turn the picture a quarter turn clockwise" },
+	{ "rol", "0", option_type::BOOLEAN, "turn the picture a quarter turn anticlockwise" },
+	{ "autoror", "0", option_type::BOOLEAN, "turn vertical screens a quarter turn clockwise to fill a wide display" },
+	{ "autorol", "0", option_type::BOOLEAN, "turn vertical screens a quarter turn anticlockwise to fill a wide display" },
+	{ "flipx", "0", option_type::BOOLEAN, "mirror the picture left to right" },
+	{ "flipy", "0", option_type::BOOLEAN, "mirror the picture top to bottom" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE ARTWORK OPTIONS" },
+	{ "artwork_crop;artcrop", "0", option_type::BOOLEAN, "cut artwork down to the area of the emulated screens" },
+	{ "fallback_artwork", nullptr, option_type::STRING, "artwork set to use for systems that have none of their own" },
+	{ "override_artwork", nullptr, option_type::STRING, "artwork set to use in place of every system's own" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE SCREEN OPTIONS" },
+	{ "brightness(0.1-2.0)", "1.0", option_type::FLOAT, "default game screen brightness correction" },
+	{ "contrast(0.1-2.0)", "1.0", option_type::FLOAT, "default game screen contrast correction" },
+	{ "gamma(0.1-3.0)", "1.0", option_type::FLOAT, "default game screen gamma correction" },
+	{ "pause_brightness(0.0-1.0)", "0.65", option_type::FLOAT, "amount to scale the screen brightness when paused" },
+	{ "effect", "none", option_type::STRING, "name of a PNG file to use for visual effects, or 'none'" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE VECTOR OPTIONS" },
+	{ "beam_width_min", "1.0", option_type::FLOAT, "set vector beam width minimum" },
+	{ "beam_width_max", "1.0", option_type::FLOAT, "set vector beam width maximum" },
+	{ "beam_intensity_weight", "0", option_type::FLOAT, "set vector beam intensity weight " },
+	{ "flicker", "0", option_type::FLOAT, "set vector flicker effect" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE SOUND OPTIONS" },
+	{ "samplerate;sr(1000-1000000)", "48000", option_type::INTEGER, "set sound output sample rate" },
+	{ "samples", "1", option_type::BOOLEAN, "enable the use of external samples if available" },
+	{ "volume;vol", "0", option_type::INTEGER, "sound volume in decibels (-32 min, 0 max)" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE INPUT OPTIONS" },
+	{ "coin_lockout;coinlock", "1", option_type::BOOLEAN, "ignore coin inputs if coin lockout output is active" },
+	{ "ctrlr", nullptr, option_type::STRING, "preconfigure for specified controller" },
+	{ "mouse", "0", option_type::BOOLEAN, "read the host's mice as input devices" },
+	{ "joystick;joy", "1", option_type::BOOLEAN, "enable joystick input" },
+	{ "lightgun;gun", "0", option_type::BOOLEAN, "read the host's light guns as input devices" },
+	{ "multikeyboard;multikey", "0", option_type::BOOLEAN, "tell the host's keyboards apart instead of merging them" },
+	{ "multimouse", "0", option_type::BOOLEAN, "tell the host's mice apart instead of merging them" },
+	{ "steadykey;steady", "0", option_type::BOOLEAN, "hold key changes back until the keyboard state is steady" },
+	{ "ui_active", "0", option_type::BOOLEAN, "enable user interface on top of emulated keyboard (if present)" },
+	{ "offscreen_reload;reload", "0", option_type::BOOLEAN, "treat the second light gun button as a shot off the screen" },
+	{ "joystick_map;joymap", "auto", option_type::STRING, "explicit joystick map, or auto to auto-select" },
+	{ "joystick_deadzone;joy_deadzone;jdz(0.00-1)", "0.3", option_type::FLOAT, "center deadzone range for joystick where change is ignored (0.0 center, 1.0 end)" },
+	{ "joystick_saturation;joy_saturation;jsat(0.00-1)", "0.85", option_type::FLOAT, "end of axis saturation range for joystick where change is ignored (0.0 center, 1.0 end)" },
+	{ "natural;nat", "0", option_type::BOOLEAN, "map host key characters onto the emulated keyboard" },
+	{ "joystick_contradictory;joy_contradictory", "0", option_type::BOOLEAN, "enable contradictory direction digital joystick input at the same time" },
+	{ "coin_impulse", "0", option_type::INTEGER, "set coin impulse time (n<0 disable impulse, n==0 obey driver, 0<n set time n)" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE INPUT AUTOMATIC ENABLE OPTIONS" },
+	{ "paddle_device;paddle", "keyboard", option_type::STRING, "enable (none|keyboard|mouse|lightgun|joystick) if a paddle control is present" },
+	{ "adstick_device;adstick", "keyboard", option_type::STRING, "enable (none|keyboard|mouse|lightgun|joystick) if an analog joystick control is present" },
+	{ "pedal_device;pedal", "keyboard", option_type::STRING, "enable (none|keyboard|mouse|lightgun|joystick) if a pedal control is present" },
+	{ "dial_device;dial", "keyboard", option_type::STRING, "enable (none|keyboard|mouse|lightgun|joystick) if a dial control is present" },
+	{ "trackball_device;trackball", "keyboard", option_type::STRING, "enable (none|keyboard|mouse|lightgun|joystick) if a trackball control is present" },
+	{ "lightgun_device", "keyboard", option_type::STRING, "enable (none|keyboard|mouse|lightgun|joystick) if a lightgun control is present" },
+	{ "positional_device", "keyboard", option_type::STRING, "enable (none|keyboard|mouse|lightgun|joystick) if a positional control is present" },
+	{ "mouse_device", "mouse", option_type::STRING, "enable (none|keyboard|mouse|lightgun|joystick) if a mouse control is present" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE DEBUGGING OPTIONS" },
+	{ "verbose;v", "0", option_type::BOOLEAN, "print diagnostic messages while the system starts and runs" },
+	{ "log", "0", option_type::BOOLEAN, "generate an error.log file" },
+	{ "oslog", "0", option_type::BOOLEAN, "send the error log to the host's debug output as well" },
+	{ "debug;d", "0", option_type::BOOLEAN, "enable/disable debugger" },
+	{ "update_in_pause", "0", option_type::BOOLEAN, "keep calling video updates while in pause" },
+	{ "debugscript", nullptr, option_type::STRING, "debugger commands to run from this file at start" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE COMM OPTIONS" },
+	// loopback only: nothing listens beyond this machine unless the user says so
+	{ "comm_localhost", "127.0.0.1", option_type::STRING, "local address to bind to" },
+	{ "comm_localport", "15112", option_type::STRING, "local port to bind to" },
+	{ "comm_remotehost", "127.0.0.1", option_type::STRING, "remote address to connect to" },
+	{ "comm_remoteport", "15112", option_type::STRING, "remote port to connect to" },
+	{ "comm_framesync", "0", option_type::BOOLEAN, "keep linked machines in step frame by frame" },
+
+	{ nullptr, nullptr, option_type::HEADER, "CORE MISC OPTIONS" },
+	{ "drc", "1", option_type::BOOLEAN, "enable DRC CPU core if available" },
+	{ "drc_use_c", "0", option_type::BOOLEAN, "have the recompiler emit portable code in place of native code" },
+	{ "drc_log_uml", "0", option_type::BOOLEAN, "write the recompiler's intermediate code to a log" },
+	{ "drc_log_native", "0", option_type::BOOLEAN, "write the recompiler's native code to a log" },
+	{ "bios", nullptr, option_type::STRING, "BIOS set to boot the system with" },
+	{ "cheat;c", "0", option_type::BOOLEAN, "load and offer the cheats of the system" },
+	{ "skip_gameinfo", "0", option_type::BOOLEAN, "start without showing the system's information screen" },
+	{ "uifont", "default", option_type::STRING, "specify a font to use" },
+	{ "ui", "cabinet", option_type::STRING, "type of UI (simple|cabinet)" },
+	{ "ramsize;ram", nullptr, option_type::STRING, "amount of RAM to fit in systems that offer a choice" },
+	{ "confirm_quit", "0", option_type::BOOLEAN, "ask before ending the run" },
+	{ "ui_mouse", "1", option_type::BOOLEAN, "display UI mouse cursor" },
+	{ "language;lang", "English", option_type::STRING, "set UI display language" },
+	{ "nvram_save;nvwrite", "1", option_type::BOOLEAN, "save NVRAM data on exit" },
+
+	{ nullptr, nullptr, option_type::HEADER, "SCRIPTING OPTIONS" },
+	{ "autoboot_command;ab", nullptr, option_type::STRING, "keys to type into the system once it has started" },
+	{ "autoboot_delay", "0", option_type::INTEGER, "delay before executing autoboot command (seconds)" },
+	{ "autoboot_script;script", nullptr, option_type::STRING, "Lua script to run once the system has started" },
+	{ "console", "0", option_type::BOOLEAN, "open the interactive Lua console" },
+	{ "plugins", "1", option_type::BOOLEAN, "enable Lua plugin support" },
+	{ "plugin", nullptr, option_type::STRING, "plugins to switch on, separated by commas" },
+	{ "noplugin", nullptr, option_type::STRING, "plugins to switch off, separated by commas" },
+
+	{ nullptr, nullptr, option_type::HEADER, "HTTP SERVER OPTIONS" },
+	{ "http", "0", option_type::BOOLEAN, "enable HTTP server" },
+	{ "http_port", "8080", option_type::INTEGER, "HTTP server port" },
+	{ "http_root", "web", option_type::STRING, "HTTP server document root" },
+
+	{ nullptr, nullptr, option_type::INVALID, nullptr }
+};
+
+
+//-------------------------------------------------
+//  slot_option
+//-------------------------------------------------
+
+slot_option::slot_option(emu_options &host, const char *default_card)
+	: m_host(host)
+	, m_specified(false)
+	, m_default_value(default_card ? default_card : "")
+{
 }
 
-const std::string *emu_options::slot_option(std::string_view slot) const
+const std::string &slot_option::value() const
 {
-	auto const found = m_slot_options.find(slot);
+	if (m_specified)
+		return m_specified_value;
+	if (!m_default_card_software.empty())
+		return m_default_card_software;
+	return m_default_value;
+}
+
+std::string slot_option::specified_value() const
+{
+	if (!m_specified)
+		return std::string();
+	if (m_specified_bios.empty())
+		return m_specified_value;
+	return m_specified_value + ",bios=" + m_specified_bios;
+}
+
+void slot_option::specify(std::string &&text)
+{
+	static constexpr std::string_view BIOS_MARK = ",bios=";
+	std::string::size_type const mark = text.find(BIOS_MARK);
+	if (mark == std::string::npos)
+	{
+		m_specified_value = std::move(text);
+		m_specified_bios.clear();
+	}
+	else
+	{
+		m_specified_bios.assign(text, mark + BIOS_MARK.size());
+		text.resize(mark);
+		m_specified_value = std::move(text);
+	}
+	m_specified = true;
+}
+
+void slot_option::specify(const std::string &text)
+{
+	specify(std::string(text));
+}
+
+
+//-------------------------------------------------
+//  emu_options
+//-------------------------------------------------
+
+emu_options::emu_options(option_support support)
+	: m_support(support)
+	, m_system(nullptr)
+	, m_coin_impulse(0)
+	, m_joystick_contradictory(false)
+	, m_sleep(true)
+	, m_refresh_speed(false)
+	, m_ui(UI_CABINET)
+{
+	if (support != option_support::general_only)
+		add_entry(std::make_shared<system_name_option_entry>(*this));
+	if (support == option_support::with_system_and_software)
+		add_entry(std::make_shared<software_name_option_entry>(*this));
+
+	// rows whose names the entries above took are skipped
+	add_entries(s_option_entries);
+
+	set_value_changed_handler(OPTION_COIN_IMPULSE, [this] (const char *) { m_coin_impulse = int_value(OPTION_COIN_IMPULSE); });
+	set_value_changed_handler(OPTION_JOYSTICK_CONTRADICTORY, [this] (const char *) { m_joystick_contradictory = int_value(OPTION_JOYSTICK_CONTRADICTORY) != 0; });
+	set_value_changed_handler(OPTION_SLEEP, [this] (const char *) { m_sleep = int_value(OPTION_SLEEP) != 0; });
+	set_value_changed_handler(OPTION_REFRESHSPEED, [this] (const char *) { m_refresh_speed = int_value(OPTION_REFRESHSPEED) != 0; });
+	set_value_changed_handler(OPTION_UI, [this] (const char *value)
+	{
+		m_ui = (value && !std::strcmp(value, "simple")) ? UI_SIMPLE : UI_CABINET;
+	});
+}
+
+emu_options::~emu_options() = default;
+
+const char *emu_options::system_name() const
+{
+	return m_system ? m_system->name : "";
+}
+
+void emu_options::set_system_name(std::string &&name)
+{
+	m_requested_system_name = std::move(name);
+	const std::string &requested = m_requested_system_name;
+
+	const game_driver *selected = nullptr;
+	if (!requested.empty())
+	{
+		// a path to an archive named after the system names the system
+		std::string const base = core_filename_extract_base(requested, true);
+		int const index = driver_list::find(base.c_str());
+		if (index < 0)
+			throw options_error_exception("Unknown system '%s'", requested);
+		selected = &driver_list::driver(std::size_t(index));
+	}
+	if (selected == m_system)
+		return;
+
+	m_system = selected;
+	m_software_name.clear();
+}
+
+void emu_options::set_system_name(const std::string &name)
+{
+	set_system_name(std::string(name));
+}
+
+void emu_options::set_software(std::string &&identifier)
+{
+	m_software_name = std::move(identifier);
+}
+
+::slot_option *emu_options::find_slot_option(std::string_view name)
+{
+	auto const found = m_slot_options.find(name);
 	return (found != m_slot_options.end()) ? &found->second : nullptr;
 }
 
-void emu_options::set_slot_option(std::string_view slot, std::string card)
+const ::slot_option *emu_options::find_slot_option(std::string_view name) const
 {
-	auto const found = m_slot_options.find(slot);
-	if (found != m_slot_options.end())
-		found->second = std::move(card);
-	else
-		m_slot_options.emplace(std::string(slot), std::move(card));
+	auto const found = m_slot_options.find(name);
+	return (found != m_slot_options.end()) ? &found->second : nullptr;
+}
+
+::slot_option &emu_options::slot_option(std::string_view name)
+{
+	::slot_option *const found = find_slot_option(name);
+	if (!found)
+		throw std::invalid_argument("no slot option named " + std::string(name));
+	return *found;
+}
+
+const ::slot_option &emu_options::slot_option(std::string_view name) const
+{
+	const ::slot_option *const found = find_slot_option(name);
+	if (!found)
+		throw std::invalid_argument("no slot option named " + std::string(name));
+	return *found;
+}
+
+void emu_options::set_slot_option(std::string_view name, std::string card)
+{
+	::slot_option *option = find_slot_option(name);
+	if (!option)
+		option = &m_slot_options.try_emplace(std::string(name), *this, nullptr).first->second;
+	option->specify(std::move(card));
+}
+
+void emu_options::command_argument_processed()
+{
+	const std::vector<std::string> &arguments = command_arguments();
+	if ((arguments.size() != 1) || core_iswildstr(arguments.front().c_str()))
+		return;
+
+	static const char *const s_system_commands[] = { "listdevices", "listslots", "listmedia", "listsoftware" };
+	for (const char *const verb : s_system_commands)
+	{
+		if (command() == verb)
+		{
+			set_system_name(arguments.front());
+			return;
+		}
+	}
 }

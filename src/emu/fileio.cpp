@@ -1,75 +1,505 @@
-// Files along a search path.
+// Files along search paths.
 #include "fileio.h"
 
-#include <string_view>
-#include <utility>
-#include <vector>
+#include "emucore.h"
+
+#include "path.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
 
 namespace {
 
-std::vector<std::string> split_searchpath(std::string_view searchpath)
-{
-	std::vector<std::string> result;
-	while (!searchpath.empty())
-	{
-		std::string_view::size_type const split = searchpath.find(';');
-		std::string_view const dir = searchpath.substr(0, split);
-		if (!dir.empty())
-			result.emplace_back(dir);
-		if (split == std::string_view::npos)
-			break;
-		searchpath.remove_prefix(split + 1);
-	}
-	return result;
-}
+// One decompress call takes a 32-bit length; an archive declaring more is
+// refused before anything is allocated for it.
+constexpr u64 ARCHIVE_ENTRY_LENGTH_MAX = UINT32_MAX;
 
-std::string join_path(const std::string &dir, const std::string &name)
+// Appends element and, unless it is empty or ends in one, a separator.
+void append_element(std::string &path, std::string_view element)
 {
-	if (dir.empty() || (dir.back() == '/'))
-		return dir + name;
-	return dir + '/' + name;
+	path.append(element);
+	if (!element.empty() && !util::is_directory_separator(element.back()))
+		path.push_back(PATHSEPCH);
 }
 
 } // anonymous namespace
 
-emu_file::emu_file(std::string searchpath, u32 openflags)
+
+//-------------------------------------------------
+//  path_iterator
+//-------------------------------------------------
+
+path_iterator::path_iterator(std::string &&searchpath)
 	: m_searchpath(std::move(searchpath))
-	, m_openflags(openflags)
+	, m_current(0)
+	, m_separator(';')
+	, m_is_first(true)
 {
 }
 
-emu_file::~emu_file() = default;
+path_iterator::path_iterator(const std::string &searchpath)
+	: path_iterator(std::string(searchpath))
+{
+}
 
-osd_file::error emu_file::open(const std::string &name)
+path_iterator::path_iterator(const char *searchpath)
+	: path_iterator(std::string(searchpath ? searchpath : ""))
+{
+}
+
+path_iterator::path_iterator(const std::vector<std::string> &paths)
+	: m_current(0)
+	, m_separator('\0')
+	, m_is_first(true)
+{
+	for (const std::string &path : paths)
+	{
+		if (!m_searchpath.empty())
+			m_searchpath.push_back(m_separator);
+		m_searchpath.append(path);
+	}
+}
+
+bool path_iterator::step(std::string::size_type &position, bool &first, std::string_view &element) const
+{
+	if (!first && (position == m_searchpath.size()))
+		return false;
+
+	std::string::size_type const sep = m_searchpath.find(m_separator, position);
+	std::string::size_type const end = (sep == std::string::npos) ? m_searchpath.size() : sep;
+	element = std::string_view(m_searchpath).substr(position, end - position);
+	position = (sep == std::string::npos) ? end : (sep + 1);
+	first = false;
+	return true;
+}
+
+bool path_iterator::next(std::string &buffer, const char *name)
+{
+	std::string_view element;
+	if (!step(m_current, m_is_first, element))
+		return false;
+
+	buffer.assign(element);
+	if (name)
+	{
+		if (!buffer.empty() && !util::is_directory_separator(buffer.back()))
+			buffer.push_back(PATHSEPCH);
+		buffer.append(name);
+	}
+	return true;
+}
+
+void path_iterator::reset()
+{
+	m_current = 0;
+	m_is_first = true;
+}
+
+
+//-------------------------------------------------
+//  file_enumerator
+//-------------------------------------------------
+
+file_enumerator::file_enumerator(path_iterator &&search)
+	: m_iterator(std::move(search))
+{
+}
+
+const osd::directory::entry *file_enumerator::next()
+{
+	for (;;)
+	{
+		if (m_curdir)
+		{
+			const osd::directory::entry *const result = m_curdir->read();
+			if (result)
+				return result;
+			m_curdir.reset();
+		}
+		if (!m_iterator.next(m_pathbuffer))
+			return nullptr;
+		m_curdir = osd::directory::open(m_pathbuffer);
+	}
+}
+
+
+//-------------------------------------------------
+//  emu_file
+//-------------------------------------------------
+
+emu_file::emu_file(u32 openflags)
+	: emu_file(path_iterator(std::string()), openflags)
+{
+}
+
+emu_file::emu_file(empty_t, u32 openflags)
+	: m_first(true)
+	, m_exhausted(false)
+	, m_crc(0)
+	, m_openflags(openflags)
+	, m_ziplength(0)
+	, m_remove_on_close(false)
+	, m_restrict_to_mediapath(0)
+	, m_mediapath_prefixes_built(false)
+{
+	// archives are only searched by CRC on read-only opens
+	if ((m_openflags & OPEN_FLAG_WRITE) && (m_openflags & OPEN_FLAG_HAS_CRC))
+		throw emu_fatalerror("Attempted to open a file for write with OPEN_FLAG_HAS_CRC");
+}
+
+emu_file::emu_file(path_iterator &&searchpath, u32 openflags)
+	: emu_file(empty_t(), openflags)
+{
+	m_iterator.emplace_back(std::move(searchpath), std::string());
+}
+
+emu_file::~emu_file()
 {
 	close();
-	std::vector<std::string> dirs = split_searchpath(m_searchpath);
-	if (dirs.empty())
-		dirs.emplace_back();
+}
 
+osd_file::error emu_file::open(std::string name)
+{
+	m_filename = std::move(name);
+	m_crc = 0;
+	m_openflags &= ~OPEN_FLAG_HAS_CRC;
+	m_first = true;
+	return open_next();
+}
+
+osd_file::error emu_file::open(std::string name, u32 crc)
+{
+	m_filename = std::move(name);
+	m_crc = crc;
+	m_openflags |= OPEN_FLAG_HAS_CRC;
+	m_first = true;
+	return open_next();
+}
+
+osd_file::error emu_file::open_next()
+{
+	// a pending archive entry goes too, as on close
+	if (is_open())
+		close();
+
+	bool const read_only = (m_openflags & (OPEN_FLAG_READ | OPEN_FLAG_WRITE)) == OPEN_FLAG_READ;
 	osd_file::error result = osd_file::error::NOT_FOUND;
-	for (const std::string &dir : dirs)
+	while (next_candidate())
 	{
-		std::string const path = join_path(dir, name);
-		result = util::core_file::open(path, m_openflags, m_file);
+		std::size_t length = m_filename.size();
+		for (const auto &[iterator, element] : m_iterator)
+			length += element.size() + 1;
+		m_fullpath.clear();
+		m_fullpath.reserve(length);
+		for (const auto &[iterator, element] : m_iterator)
+			append_element(m_fullpath, element);
+		m_fullpath.append(m_filename);
+
+		result = util::core_file::open(m_fullpath, m_openflags, m_file);
 		if (result == osd_file::error::NONE)
-		{
-			m_fullpath = path;
 			return result;
+
+		if (read_only)
+		{
+			result = attempt_zipped();
+			if (result == osd_file::error::NONE)
+				return result;
 		}
 	}
 	return result;
 }
 
+// The next combination of path elements, the first path turning fastest
+// like the last wheel of an odometer.
+bool emu_file::next_candidate()
+{
+	if (m_first)
+	{
+		m_first = false;
+		m_exhausted = false;
+		for (auto &[iterator, element] : m_iterator)
+		{
+			iterator.reset();
+			iterator.next(element);
+		}
+		return true;
+	}
+	if (m_exhausted)
+		return false;
+
+	for (auto &[iterator, element] : m_iterator)
+	{
+		if (iterator.next(element))
+			return true;
+		iterator.reset();
+		iterator.next(element);
+	}
+	m_exhausted = true;
+	return false;
+}
+
+osd_file::error emu_file::open_ram(const void *data, u32 length)
+{
+	if (is_open())
+		close();
+
+	m_filename = "RAM";
+	m_crc = 0;
+	return util::core_file::open_ram(data, length, m_openflags, m_file);
+}
+
 void emu_file::close()
 {
+	// a file that came out of an archive never takes the archive with it
+	bool const host_file = m_file && !m_zipdata && !m_fullpath.empty();
+
+	m_zipfile.reset();
 	m_file.reset();
+	m_zipdata.reset();
+	m_ziplength = 0;
+
+	if (m_remove_on_close && host_file)
+	{
+		// a file someone else already removed is what was asked for
+		static_cast<void>(osd_file::remove(m_fullpath));
+	}
+	m_remove_on_close = false;
+
+	m_hashes.reset();
 	m_fullpath.clear();
+}
+
+void emu_file::build_mediapath_prefixes()
+{
+	m_mediapath_prefixes.clear();
+	m_mediapath_prefixes_built = true;
+
+	std::size_t const count = (m_restrict_to_mediapath < 0)
+			? m_iterator.size()
+			: std::min<std::size_t>(std::size_t(m_restrict_to_mediapath), m_iterator.size());
+	if (!count)
+		return;
+
+	// Every combination of elements, grown one path at a time; the order does
+	// not matter to the test, and the candidate search keeps its place.
+	const path_iterator &first = m_iterator.front().first;
+	m_mediapath_prefixes.reserve(2 * first.m_searchpath.size() + 2);
+	first.for_each_element([this] (std::string_view element)
+	{
+		append_element(m_mediapath_prefixes, element);
+		m_mediapath_prefixes.push_back('\0');
+	});
+	std::string grown;
+	for (std::size_t index = 1; index < count; ++index)
+	{
+		grown.clear();
+		m_iterator[index].first.for_each_element([this, &grown] (std::string_view element)
+		{
+			any_prefix([&grown, element] (std::string_view prefix)
+			{
+				grown.append(prefix);
+				append_element(grown, element);
+				grown.push_back('\0');
+				return false;
+			});
+		});
+		m_mediapath_prefixes.swap(grown);
+	}
+}
+
+bool emu_file::part_of_mediapath(std::string_view path)
+{
+	if (!m_restrict_to_mediapath)
+		return true;
+
+	if (!m_mediapath_prefixes_built)
+		build_mediapath_prefixes();
+	return any_prefix([path] (std::string_view prefix) { return path.starts_with(prefix); });
+}
+
+// Looks for the candidate inside archives named after the directories of its
+// path, innermost first: for roms/set/sub/f.bin roms/set/sub.zip (entry f.bin),
+// roms/set.zip (sub/f.bin), roms.zip (set/sub/f.bin), then the same as .7z.
+osd_file::error emu_file::attempt_zipped()
+{
+	using open_func = util::archive_file::error (*)(const std::string &, util::archive_file::ptr &);
+	static constexpr struct { const char *suffix; open_func open; } s_kinds[] =
+	{
+		{ ".zip", &util::archive_file::open_zip },
+		{ ".7z", &util::archive_file::open_7z }
+	};
+
+	std::string candidate = std::move(m_fullpath);
+	std::string archivepath;
+	archivepath.reserve(candidate.size() + 3);
+	for (const auto &kind : s_kinds)
+	{
+		std::string_view remaining(candidate);
+		for (;;)
+		{
+			std::string_view::size_type const sep = remaining.find_last_of(PATHSEPCH);
+			if ((sep == std::string_view::npos) || !sep)
+				break;
+			remaining = remaining.substr(0, sep);
+
+			// the archive stands in for the directory, so the directory
+			// itself has to lie within the media path
+			if (!part_of_mediapath(remaining))
+				break;
+
+			archivepath.assign(remaining).append(kind.suffix);
+			util::archive_file::ptr archive;
+			if (kind.open(archivepath, archive) != util::archive_file::error::NONE)
+				continue;
+
+			std::string const inner = candidate.substr(sep + 1);
+			int header = -1;
+			if (m_openflags & OPEN_FLAG_HAS_CRC)
+			{
+				header = archive->search(m_crc, inner, false);
+				if (header < 0)
+					header = archive->search(m_crc, inner, true);
+				if (header < 0)
+					header = archive->search(m_crc);
+			}
+			if (header < 0)
+				header = archive->search(inner, false);
+			if (header < 0)
+				header = archive->search(inner, true);
+			if (header < 0)
+				continue;
+
+			m_fullpath = std::move(archivepath);
+			m_zipfile = std::move(archive);
+			m_ziplength = m_zipfile->current_uncompressed_length();
+			m_hashes.reset();
+			m_hashes.add_crc(m_zipfile->current_crc());
+			if (m_openflags & OPEN_FLAG_NO_PRELOAD)
+				return osd_file::error::NONE;
+			return load_zipped_file();
+		}
+	}
+
+	m_fullpath = std::move(candidate);
+	return osd_file::error::NOT_FOUND;
+}
+
+osd_file::error emu_file::load_zipped_file()
+{
+	auto const fail = [this] (osd_file::error err)
+	{
+		m_zipfile.reset();
+		m_zipdata.reset();
+		m_ziplength = 0;
+		return err;
+	};
+
+	// the length is the archive's claim, not yet backed by any data
+	if (m_ziplength > ARCHIVE_ENTRY_LENGTH_MAX)
+		return fail(osd_file::error::INVALID_DATA);
+	m_zipdata.reset(new (std::nothrow) u8[m_ziplength ? std::size_t(m_ziplength) : 1]);
+	if (!m_zipdata)
+		return fail(osd_file::error::OUT_OF_MEMORY);
+
+	if (m_zipfile->decompress(m_zipdata.get(), u32(m_ziplength)) != util::archive_file::error::NONE)
+		return fail(osd_file::error::FAILURE);
+
+	osd_file::error const err = util::core_file::open_ram(m_zipdata.get(), std::size_t(m_ziplength), m_openflags, m_file);
+	if (err != osd_file::error::NONE)
+		return fail(err);
+
+	m_zipfile.reset();
+	return osd_file::error::NONE;
+}
+
+// the core file, a pending archive entry decompressed first; null when none
+util::core_file *emu_file::ready_file()
+{
+	if (m_zipfile && (load_zipped_file() != osd_file::error::NONE))
+		return nullptr;
+	return m_file.get();
+}
+
+util::hash_collection &emu_file::hashes(std::string_view types)
+{
+	std::string const already = m_hashes.hash_types();
+	std::string needed;
+	for (char const type : types)
+	{
+		if ((already.find(type) == std::string::npos) && (needed.find(type) == std::string::npos))
+			needed.push_back(type);
+	}
+	if (needed.empty())
+		return m_hashes;
+
+	if (!ready_file())
+		return m_hashes;
+
+	const u8 *const data = m_zipdata ? m_zipdata.get() : static_cast<const u8 *>(m_file->buffer());
+	if (!data)
+		return m_hashes;
+
+	m_hashes.begin(needed.c_str());
+	m_hashes.buffer(data, std::size_t(m_file->size()));
+	m_hashes.end();
+	return m_hashes;
+}
+
+osd_file::error emu_file::compress(int level)
+{
+	util::core_file *const file = ready_file();
+	return file ? file->compress(level) : osd_file::error::FAILURE;
+}
+
+emu_file::operator util::core_file &()
+{
+	util::core_file *const file = ready_file();
+	if (!file)
+		throw emu_fatalerror("operator core_file & used on invalid file");
+	return *file;
 }
 
 u32 emu_file::read(void *buffer, u32 length)
 {
-	return m_file ? m_file->read(buffer, length) : 0;
+	util::core_file *const file = ready_file();
+	return file ? file->read(buffer, length) : 0;
+}
+
+int emu_file::seek(s64 offset, int whence)
+{
+	util::core_file *const file = ready_file();
+	return file ? file->seek(offset, whence) : 1;
+}
+
+u64 emu_file::tell()
+{
+	util::core_file *const file = ready_file();
+	return file ? file->tell() : 0;
+}
+
+bool emu_file::eof()
+{
+	util::core_file *const file = ready_file();
+	return file && file->eof();
+}
+
+int emu_file::getc()
+{
+	util::core_file *const file = ready_file();
+	return file ? file->getc() : -1;
+}
+
+int emu_file::ungetc(int c)
+{
+	util::core_file *const file = ready_file();
+	return file ? file->ungetc(c) : 1;
+}
+
+char *emu_file::gets(char *s, int n)
+{
+	util::core_file *const file = ready_file();
+	return file ? file->gets(s, n) : nullptr;
 }
 
 u32 emu_file::write(const void *buffer, u32 length)
@@ -77,17 +507,25 @@ u32 emu_file::write(const void *buffer, u32 length)
 	return m_file ? m_file->write(buffer, length) : 0;
 }
 
-int emu_file::seek(s64 offset, int whence)
+int emu_file::puts(const char *s)
 {
-	return m_file ? m_file->seek(offset, whence) : -1;
+	return m_file ? m_file->puts(s) : 0;
 }
 
-u64 emu_file::tell() const
+int emu_file::vprintf(const util::detail::format_argument_pack<std::ostream> &args)
 {
-	return m_file ? m_file->tell() : 0;
+	return m_file ? m_file->vprintf(args) : 0;
+}
+
+void emu_file::flush()
+{
+	if (m_file)
+		static_cast<void>(m_file->flush());
 }
 
 u64 emu_file::size() const
 {
+	if (m_zipfile)
+		return m_ziplength;
 	return m_file ? m_file->size() : 0;
 }

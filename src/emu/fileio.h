@@ -1,47 +1,225 @@
-// Files opened by name along a search path: a list of directories separated
-// by semicolons, tried in order.
+// Files opened by name along search paths: each candidate directory is tried
+// in turn, and read-only opens also look into ZIP and 7-Zip archives that
+// stand in for directories on the way, optionally picking an entry by CRC.
 #ifndef VEXO_EMU_FILEIO_H
 #define VEXO_EMU_FILEIO_H
 
+#include "archive.h"
 #include "corefile.h"
+#include "hash.h"
+#include "openflags.h"
 #include "osdfile.h"
 
 #include "coretypes.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Steps through the elements of a search path. A text is split at ';'; a
+// list of texts keeps each text whole, ';' and all.
+class path_iterator
+{
+public:
+	path_iterator(std::string &&searchpath);
+	path_iterator(const std::string &searchpath);
+	path_iterator(const char *searchpath);
+	path_iterator(const std::vector<std::string> &paths);
+
+	path_iterator(path_iterator &&) = default;
+	path_iterator(const path_iterator &) = default;
+	path_iterator &operator=(path_iterator &&) = default;
+	path_iterator &operator=(const path_iterator &) = default;
+
+	// The next element into buffer, followed by '/' and name when a name is
+	// given; false once the path is exhausted. An empty text is one empty
+	// element, and a trailing separator adds none.
+	bool next(std::string &buffer, const char *name = nullptr);
+	void reset();
+
+private:
+	friend class emu_file;
+
+	// the element after position, by the rules of next()
+	bool step(std::string::size_type &position, bool &first, std::string_view &element) const;
+
+	// every element from the first, the iterator staying where it is
+	template <typename F>
+	void for_each_element(F &&f) const
+	{
+		std::string::size_type position = 0;
+		bool first = true;
+		std::string_view element;
+		while (step(position, first, element))
+			f(element);
+	}
+
+	std::string m_searchpath;
+	std::string::size_type m_current;
+	char m_separator;
+	bool m_is_first;
+};
+
+
+// Walks the entries of every directory of a search path; directories that
+// cannot be opened are skipped.
+class file_enumerator
+{
+public:
+	explicit file_enumerator(path_iterator &&search);
+
+	// null once every directory has been read
+	const osd::directory::entry *next();
+
+private:
+	path_iterator m_iterator;
+	osd::directory::ptr m_curdir;
+	std::string m_pathbuffer;
+};
+
 
 class emu_file
 {
 public:
-	emu_file(std::string searchpath, u32 openflags);
+	struct empty_t { };
+
+	// The file name is used as given, relative to the working directory.
+	explicit emu_file(u32 openflags);
+	// no search path at all: open makes exactly one attempt, the bare name
+	emu_file(empty_t, u32 openflags);
+	emu_file(path_iterator &&searchpath, u32 openflags);
+	emu_file(const std::string &searchpath, u32 openflags) : emu_file(path_iterator(searchpath), openflags) { }
+	emu_file(const char *searchpath, u32 openflags) : emu_file(path_iterator(searchpath), openflags) { }
+	emu_file(const std::vector<std::string> &searchpath, u32 openflags) : emu_file(path_iterator(searchpath), openflags) { }
+
+	// Several search paths, the open flags last. Every combination of their
+	// elements is a candidate, the first path turning fastest.
+	template <typename... T>
+		requires (sizeof...(T) >= 3)
+	emu_file(T &&... args)
+		: emu_file(empty_t(), last_argument(args...))
+	{
+		m_iterator.reserve(sizeof...(T) - 1);
+		add_searchpaths(std::forward<T>(args)...);
+	}
+
 	emu_file(const emu_file &) = delete;
 	emu_file &operator=(const emu_file &) = delete;
-	~emu_file();
+	virtual ~emu_file();
 
-	// Tries the name under each directory of the path in turn (once, as
-	// given, for an empty path); the first that opens wins.
-	osd_file::error open(const std::string &name);
-	void close();
-
-	bool is_open() const { return bool(m_file); }
+	const std::string &filename() const { return m_filename; }
 	const std::string &fullpath() const { return m_fullpath; }
 	u32 openflags() const { return m_openflags; }
+	bool is_open() const { return bool(m_file) || bool(m_zipfile); }
+	// Computes the hash types asked for that are not known yet; a CRC read
+	// from an archive directory counts as known.
+	util::hash_collection &hashes(std::string_view types);
 
-	// the open file; only while is_open()
-	util::core_file &core_file() const { return *m_file; }
+	// 0: every directory level may be an archive; n > 0: only levels below
+	// the elements of the first n search paths; negative: below any of them.
+	int restrict_to_mediapath() const { return m_restrict_to_mediapath; }
+	void set_restrict_to_mediapath(int rtm) { m_restrict_to_mediapath = rtm; m_mediapath_prefixes_built = false; }
+	bool part_of_mediapath(std::string_view path);
+	// the next close deletes the file from disk
+	void remove_on_close() { m_remove_on_close = true; }
 
-	// 0 when the file is not open
+	// Each returns the result of the last candidate tried; NOT_FOUND when
+	// none was left to try.
+	osd_file::error open(std::string name);
+	osd_file::error open(std::string name, u32 crc);
+	osd_file::error open_next();
+	// the bytes are not copied and must outlive the file
+	osd_file::error open_ram(const void *data, u32 length);
+	void close();
+
+	osd_file::error compress(int level);
+
+	// The open file, a pending archive entry decompressed first; a fatal
+	// error when there is none.
+	operator util::core_file &();
+
 	u32 read(void *buffer, u32 length);
-	u32 write(const void *buffer, u32 length);
 	int seek(s64 offset, int whence);
-	u64 tell() const;
+	u64 tell();
+	bool eof();
+	int getc();
+	int ungetc(int c);
+	char *gets(char *s, int n);
+
+	u32 write(const void *buffer, u32 length);
+	int puts(const char *s);
+	int vprintf(const util::detail::format_argument_pack<std::ostream> &args);
+	template <typename Format, typename... Params>
+	int printf(Format &&fmt, Params &&... args)
+	{
+		return vprintf(util::make_format_argument_pack(std::forward<Format>(fmt), std::forward<Params>(args)...));
+	}
+	void flush();
+
+	// a pending archive entry reports its length before any decompression
 	u64 size() const;
 
 private:
-	std::string m_searchpath;
-	u32 m_openflags;
+	using searchpath_vector = std::vector<std::pair<path_iterator, std::string> >;
+
+	template <typename T, typename... U>
+	static u32 last_argument(T &&first, U &&... rest)
+	{
+		if constexpr (sizeof...(U) == 0)
+			return u32(first);
+		else
+			return last_argument(std::forward<U>(rest)...);
+	}
+
+	template <typename T, typename... U>
+	void add_searchpaths(T &&path, U &&... rest)
+	{
+		m_iterator.emplace_back(path_iterator(std::forward<T>(path)), std::string());
+		if constexpr (sizeof...(U) > 1)
+			add_searchpaths(std::forward<U>(rest)...);
+	}
+
+	bool next_candidate();
+	osd_file::error attempt_zipped();
+	osd_file::error load_zipped_file();
+	util::core_file *ready_file();
+	void build_mediapath_prefixes();
+	// whether pred holds for one of the media path prefixes, tried in turn
+	template <typename F>
+	bool any_prefix(F &&pred) const
+	{
+		std::string_view prefixes(m_mediapath_prefixes);
+		while (!prefixes.empty())
+		{
+			std::string_view::size_type const end = prefixes.find('\0');
+			if (pred(prefixes.substr(0, end)))
+				return true;
+			prefixes.remove_prefix(end + 1);
+		}
+		return false;
+	}
+
+	std::string m_filename;
 	std::string m_fullpath;
 	util::core_file::ptr m_file;
+	searchpath_vector m_iterator;
+	bool m_first;
+	bool m_exhausted;
+	u32 m_crc;
+	u32 m_openflags;
+	util::hash_collection m_hashes;
+	util::archive_file::ptr m_zipfile;
+	std::unique_ptr<u8 []> m_zipdata;
+	u64 m_ziplength;
+	bool m_remove_on_close;
+	int m_restrict_to_mediapath;
+	// The archive search asks the same question at every level of every
+	// candidate: the prefixes, each ended by a zero byte.
+	std::string m_mediapath_prefixes;
+	bool m_mediapath_prefixes_built;
 };
 
 #endif // VEXO_EMU_FILEIO_H

@@ -45,6 +45,9 @@ class ioport_list : public std::map<std::string, std::unique_ptr<ioport_port> >
 {
 };
 
+// builds a device's input ports into the list; a problem goes into errorbuf
+using ioport_constructor = void (*)(device_t &owner, ioport_list &portlist, std::string &errorbuf);
+
 // defaults a device gives for the fields of its input ports
 struct input_device_default
 {

@@ -11,6 +11,7 @@
 #include "emuopts.h"
 #include "fileio.h"
 #include "gamedrv.h"
+#include "image.h"
 #include "ioport.h"
 #include "mconfig.h"
 #include "output.h"
@@ -18,6 +19,7 @@
 #include "save.h"
 #include "schedule.h"
 #include "sound.h"
+#include "tilemap.h"
 
 #include "osdcore.h"
 
@@ -79,6 +81,8 @@ running_machine::running_machine(const machine_config &config)
 	, m_parameters(std::make_unique<parameters_manager>(*this))
 	, m_scheduler(std::make_unique<device_scheduler>(*this))
 	, m_sound(std::make_unique<sound_manager>(*this))
+	, m_image(std::make_unique<image_manager>(*this))
+	, m_tilemap(std::make_unique<tilemap_manager>(*this))
 	, m_sample_rate(configured_sample_rate(config.options()))
 {
 	// a member of the machine, not a subdevice of the root
@@ -204,7 +208,7 @@ void running_machine::stop_all_devices()
 std::string running_machine::nvram_filename(device_t &device) const
 {
 	// the system's own file, and one per other device in a folder named after the system
-	std::string result(system().name ? system().name : "");
+	std::string result(system().name);
 	if (&device == &root_device())
 		return result + ".nv";
 	std::string tag(device.tag());

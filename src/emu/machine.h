@@ -16,6 +16,7 @@
 class device_scheduler;
 class device_t;
 class emu_options;
+class image_manager;
 class ioport_manager;
 class machine_config;
 class memory_manager;
@@ -24,6 +25,7 @@ class parameters_manager;
 class resource_pool;
 class save_manager;
 class sound_manager;
+class tilemap_manager;
 struct game_driver;
 
 constexpr u32 DEBUG_FLAG_ENABLED = 0x00000001;
@@ -113,6 +115,8 @@ public:
 	output_manager &output() const { return *m_output; }
 	parameters_manager &parameters() const { return *m_parameters; }
 	sound_manager &sound() const { return *m_sound; }
+	image_manager &image() const { return *m_image; }
+	tilemap_manager &tilemap() const { return *m_tilemap; }
 	resource_pool &respool() const { return *m_respool; }
 
 	// the output sample rate, from "samplerate" when the machine is built
@@ -163,6 +167,8 @@ private:
 	std::unique_ptr<parameters_manager> m_parameters;
 	std::unique_ptr<device_scheduler> m_scheduler;
 	std::unique_ptr<sound_manager> m_sound;
+	std::unique_ptr<image_manager> m_image;
+	std::unique_ptr<tilemap_manager> m_tilemap;
 	int m_sample_rate;
 	std::vector<logerror_callback> m_logerror_list;
 	machine_phase m_current_phase = machine_phase::PREINIT;

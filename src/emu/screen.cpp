@@ -1,4 +1,4 @@
-// The emulated screen: its palette and its VBLANK callbacks.
+// The emulated screen: its configuration, its palette and its VBLANK callbacks.
 #include "screen.h"
 
 #include "dipalette.h"
@@ -9,6 +9,12 @@ DEFINE_DEVICE_TYPE(SCREEN, screen_device, "screen", "Video Screen")
 
 screen_device::screen_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
 	: device_t(mconfig, SCREEN, tag, owner, clock)
+	, m_type(SCREEN_TYPE_RASTER)
+	, m_width(100)
+	, m_height(100)
+	, m_visarea(0, 99, 0, 99)
+	, m_refresh(0)
+	, m_screen_update_rgb32(*this)
 	, m_palette(*this)
 {
 }
@@ -34,6 +40,7 @@ void screen_device::vblank_end()
 
 void screen_device::device_start()
 {
+	m_screen_update_rgb32.resolve();
 }
 
 void screen_device::notify_vblank(bool vblank_state)

@@ -161,6 +161,17 @@ TEST(DeviceDelegate, ExplicitBaseAndObject)
 	EXPECT_STREQ(":a:b", copy.finder_tag());
 	EXPECT_STREQ("target_device::describe", copy.name());
 	EXPECT_EQ(":a:b/4", copy(4));
+
+	// a tag built at run time stays when its text goes
+	emu::device_delegate<std::string (int)> built(caller);
+	{
+		std::string tag(":a:");
+		tag += 'b';
+		built.set(tag.c_str(), &target_device::describe, "target_device::describe");
+		tag.assign(40, 'x');
+	}
+	EXPECT_STREQ(":a:b", built.finder_tag());
+	EXPECT_EQ(&mini.device(":a:b"), &built.bound_object());
 }
 
 TEST(DeviceDelegate, MissingTargetIsFatalAtResolution)

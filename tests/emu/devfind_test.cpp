@@ -117,10 +117,35 @@ TEST(DeviceFinders, DummyTag)
 	EXPECT_FALSE(required.result);
 	EXPECT_EQ("Tag not defined for required device\n", required.errors);
 
-	// the constant counts by address: the same text elsewhere is a real tag
+	// the finder keeps a copy of the tag, so the dummy counts by its text
 	static char const lookalike[] = "finder_dummy_tag";
 	device.req_device.set_tag(device, lookalike);
-	EXPECT_EQ("Required device ':dev:finder_dummy_tag' not found\n", find(device.req_device, false).errors);
+	EXPECT_TRUE(device.req_device.has_dummy_tag());
+	EXPECT_EQ("Tag not defined for required device\n", find(device.req_device, false).errors);
+}
+
+TEST(DeviceFinders, TagsBuiltAtRunTimeOutliveTheirText)
+{
+	mini_machine m = finder_machine([] (finder_device &device)
+	{
+		std::string tag("oth");
+		tag += "er";
+		device.req_device.set_tag(tag.c_str());
+		tag.assign(40, 'x');
+	});
+	auto &device = m.device<finder_device>("dev");
+	EXPECT_STREQ("other", device.req_device.finder_tag());
+	m.machine();
+	EXPECT_TRUE(find(device.req_device, false).result);
+	EXPECT_EQ(&m.device("other"), device.req_device.target());
+
+	// a copy from another finder is a copy of the text too
+	optional_device<finder_device> other(device, "mem");
+	{
+		required_device<finder_device> source(device, std::string("oth").append("er").c_str());
+		other.set_tag(source);
+	}
+	EXPECT_STREQ("other", other.finder_tag());
 }
 
 TEST(DeviceFinders, DeviceFinder)

@@ -315,7 +315,8 @@ TEST(DeviceTree, MissesAreNotCachedAndRemovalClearsCaches)
 	EXPECT_EQ(nullptr, a.subdevice("late"));
 	EXPECT_EQ(nullptr, m.root().subdevice("a:late"));
 	EXPECT_FALSE(m.config().device_remove("a:late"));
-	EXPECT_FALSE(m.config().device_remove(":"));
+	// the root has no owner to leave
+	EXPECT_EQ("Can't remove the root device ':'\n", vexo_test::fatal_text([&] { m.config().device_remove(":"); }));
 }
 
 TEST(DeviceTree, NullTagIsALogicError)

@@ -295,7 +295,7 @@ TEST(SlotInterface, MachineConfigPlugsTheUserOrDefaultCard)
 		emu_options options;
 		for (auto const &[slot, card] : c.user)
 			options.set_slot_option(slot, card);
-		game_driver const driver{ TEST_SLOT_DRIVER_device_type_record, "slotsys", machine_flags::NONE };
+		game_driver const driver{ TEST_SLOT_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "slotsys" };
 		std::unique_ptr<machine_config> config;
 		std::string const fatal = fatal_text([&] { config = std::make_unique<machine_config>(driver, options); });
 		if (c.fatal)

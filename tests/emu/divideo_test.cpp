@@ -142,7 +142,8 @@ device_video_interface &video(mini_machine &m, const char *tag)
 	return m.device<device_video_interface>(tag);
 }
 
-// What a start did: the fatal text, if any, and how often a device was put off.
+// What a start did: the fatal text, if any, and how often a device was put
+// off. The root, which always waits for the others, does not count.
 struct start_result
 {
 	std::string fatal;
@@ -164,8 +165,11 @@ start_result start(mini_machine &m)
 	}
 	std::string const verbose = capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
 	std::string const deferred = "  (missing dependencies; rescheduling)\n";
+	std::string const root_deferred = util::string_format("Starting %s '%s'\n", m.root().name(), m.root().tag()) + deferred;
 	for (auto pos = verbose.find(deferred); pos != std::string::npos; pos = verbose.find(deferred, pos + 1))
 		++result.deferrals;
+	for (auto pos = verbose.find(root_deferred); pos != std::string::npos; pos = verbose.find(root_deferred, pos + 1))
+		--result.deferrals;
 	return result;
 }
 

@@ -1,6 +1,8 @@
 // Test support for the device model.
 #include "emu_test_support.h"
 
+#include "emuinfo.h"
+
 namespace emu_test {
 
 namespace {
@@ -8,24 +10,35 @@ namespace {
 // the function of the configuration being built on this thread
 thread_local const config_function *t_configuring = nullptr;
 
-} // anonymous namespace
+// the record with the machine's own flags
+game_driver with_flags(const game_driver &driver, machine_flags::type flags)
+{
+	game_driver result(driver);
+	result.flags = flags;
+	return result;
+}
 
-constinit emu::detail::device_type_impl_base EMU_TEST_DRIVER_device_type_record{
-		emu::detail::driver_tag_struct<test_driver_device>{}, "testsys", "Test System", __FILE__ };
+} // anonymous namespace
 
 test_driver_device::test_driver_device(const machine_config &mconfig, device_type type, const char *tag)
 	: driver_device(mconfig, type, tag)
 {
 }
 
-void test_driver_device::device_add_mconfig(machine_config &config)
+void test_driver_device::configure(machine_config &config)
 {
 	if (t_configuring && *t_configuring)
 		(*t_configuring)(config, *this);
 }
 
+std::vector<running_machine *> &ui_chooser_requests()
+{
+	static std::vector<running_machine *> s_requests;
+	return s_requests;
+}
+
 mini_machine::mini_machine(config_function configure, machine_flags::type flags)
-	: m_driver{ EMU_TEST_DRIVER, "testsys", flags }
+	: m_driver(with_flags(driver_testsys, flags))
 {
 	const config_function *const previous = t_configuring;
 	t_configuring = &configure;
@@ -106,3 +119,17 @@ std::string prefix_lines(std::string_view prefix, std::string_view text)
 }
 
 } // namespace emu_test
+
+SYSTEM_DRIVER(testsys, 0, "2024", "Vexo", emu_test::test_driver_device, configure, nullptr, empty_init, nullptr,
+		machine_flags::NONE, "Test System", __FILE__)
+
+// the frontend's hooks, recording what the core asks
+const char *emulator_info::get_appname()
+{
+	return "VEXO";
+}
+
+void emulator_info::display_ui_chooser(running_machine &machine)
+{
+	emu_test::ui_chooser_requests().push_back(&machine);
+}

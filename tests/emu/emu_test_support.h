@@ -28,23 +28,29 @@
 #include <string_view>
 #include <vector>
 
+// the record of the system "testsys", in the driver list of the test programs
+extern emu::detail::device_type_impl_base system_type_testsys;
+extern const game_driver driver_testsys;
+
 namespace emu_test {
 
 using config_function = std::function<void (machine_config &config, device_t &root)>;
 
-// The root of every mini machine: its configuration is the function the
-// machine was built with.
+// The root of every mini machine, the system "testsys": its configuration
+// is the function the machine was built with.
 class test_driver_device : public driver_device
 {
 public:
 	test_driver_device(const machine_config &mconfig, device_type type, const char *tag);
 
-protected:
-	void device_add_mconfig(machine_config &config) override;
+	void configure(machine_config &config);
 };
 
-extern emu::detail::device_type_impl_base EMU_TEST_DRIVER_device_type_record;
-inline constexpr device_type EMU_TEST_DRIVER = EMU_TEST_DRIVER_device_type_record;
+inline constexpr device_type EMU_TEST_DRIVER = ::system_type_testsys;
+
+// The machines the frontend was asked to show the system selection over,
+// oldest first.
+std::vector<running_machine *> &ui_chooser_requests();
 
 
 // A configuration and, once asked for, the running machine over it.

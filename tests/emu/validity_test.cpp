@@ -153,7 +153,7 @@ TEST(ValidityCheckerReport, KeptVerboseTextIsPrefixed)
 // The system's own device is the system and carries no device part.
 TEST(ValidityCheckerReport, RootDeviceHasNoPrefix)
 {
-	game_driver const driver{ REPORTING_SYSTEM_device_type_record, "reportsys", machine_flags::NONE };
+	game_driver const driver{ REPORTING_SYSTEM_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "reportsys" };
 	emu_options options;
 	machine_config config(driver, options);
 
