@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 gettext-base
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libutf8proc-dev
+  zlib1g-dev libutf8proc-dev libjpeg62-turbo-dev
   lzma-dev liblzma-dev libexpat1-dev
   zip unzip 7zip libxml2-utils
   ffmpeg sox netpbm libpng-tools

@@ -1,0 +1,94 @@
+// The motion decoder of the PSX CPU: run-length coded DCT macroblocks from
+// main RAM to 16x16 pixels of 15-bit or 24-bit RGB, both ways over DMA.
+#ifndef VEXO_DEVICES_CPU_PSX_MDEC_H
+#define VEXO_DEVICES_CPU_PSX_MDEC_H
+
+#include "device.h"
+#include "emumem.h"
+
+DECLARE_DEVICE_TYPE(PSX_MDEC, psxmdec_device)
+
+// one coefficient of a block that is not zero: natural position and value
+struct psxmdec_coefficient
+{
+	int position;
+	int value;
+};
+
+// The product table column by column from the 64 basis values (entry
+// 8f + p: frequency f at position p).
+void psxmdec_product_columns(const int *p_n_cos, int *p_n_columns);
+
+// The inverse transform of one block from the columns of the product table
+// (64 outputs for each natural coefficient position) of its non-zero
+// coefficients; each output is the 32-bit sum shifted right by 23.
+void psxmdec_idct_columns(const int *p_n_columns, const psxmdec_coefficient *p_n_coefficients, int n_count, int *p_n_output_block);
+
+class psxmdec_device : public device_t
+{
+public:
+	psxmdec_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+
+	// Main RAM's size in bytes, a power of two, handed over with its base:
+	// every word the transfers touch is addressed modulo it.
+	void set_ram_size(u32 bytes);
+
+	u32 read(address_space &space, offs_t offset, u32 mem_mask = ~0U);
+	void write(address_space &space, offs_t offset, u32 data, u32 mem_mask = ~0U);
+
+	// DMA channel 0 (RAM to decoder) and channel 1 (decoder to RAM), with
+	// main RAM as 32-bit words, a byte address and a word count
+	void dma_write(u32 *p_n_psxram, u32 n_address, int n_size);
+	void dma_read(u32 *p_n_psxram, u32 n_address, int n_size);
+
+protected:
+	void device_start() override;
+	void device_reset() override;
+	void device_post_load() override;
+
+private:
+	u16 ram_halfword(const u32 *p_n_psxram, u32 n_address) const;
+	u32 ram_word(const u32 *p_n_psxram, u32 n_address) const;
+
+	void mdec_cos_precalc();
+	void mdec_idct(const psxmdec_coefficient *p_n_coefficients, int n_count, int *p_n_output_block);
+	u32 mdec_unpack(const u32 *p_n_psxram, u32 n_address);
+	void mdec_yuv2_to_rgb15();
+	void mdec_yuv2_to_rgb24();
+	u16 mdec_clamp8(int n_value) const;
+	u16 mdec_clamp_r5(int n_value) const;
+	u16 mdec_clamp_g5(int n_value) const;
+	u16 mdec_clamp_b5(int n_value) const;
+	void mdec_makergb15(u32 n_address, int n_r, int n_g, int n_b, const int *p_n_y, u16 n_stp);
+	void mdec_makergb24(u32 n_address, int n_r, int n_g, int n_b, const int *p_n_y);
+
+	static const int m_p_n_mdec_zigzag[64];
+
+	u32 n_0_command;
+	u32 n_0_address;
+	u32 n_0_size;
+	u32 n_1_command;
+	u32 n_1_status;
+
+	int p_n_quantize_y[64];
+	int p_n_quantize_uv[64];
+	int p_n_cos[64];
+
+	// the product table, column by column: the 64 outputs one coefficient
+	// adds to lie next to each other
+	int p_n_cos_precalc[64 * 64];
+
+	int p_n_unpacked[6][64];
+	u8 p_n_output[768];
+	u32 n_decoded;
+	u32 n_offset;
+
+	u16 p_n_clamp8[768];
+	u16 p_n_r5[768];
+	u16 p_n_g5[768];
+	u16 p_n_b5[768];
+
+	u32 m_ram_size;
+};
+
+#endif // VEXO_DEVICES_CPU_PSX_MDEC_H
