@@ -1,10 +1,12 @@
 // Graphics element sets: what a decode produced, as the palette and graphics
-// interfaces read it. Decoding the pixels and drawing come later.
+// interfaces read it; and row copies of source pixels into screen bitmaps.
+// Decoding the pixels and drawing elements come later.
 #ifndef VEXO_EMU_DRAWGFX_H
 #define VEXO_EMU_DRAWGFX_H
 
 #include "digfx.h"
 
+#include "bitmap.h"
 #include "coretypes.h"
 
 #include <vector>
@@ -50,5 +52,36 @@ private:
 	u32 m_color_granularity;
 	u32 m_color_depth;
 };
+
+// One run of length source pixels into row y of dest from column x on,
+// through the pen table when one is given (else the source value itself);
+// into bitmap_ind16 only the low 16 bits land. The caller clips: x and
+// x + length inside the width, y inside the height, the priority bitmap
+// covering the span, and a table entry for every source value. A length of
+// zero or less draws nothing.
+void draw_scanline8(bitmap_ind16 &dest, s32 destx, s32 desty, s32 length, const u8 *srcptr, const u32 *paldata);
+void draw_scanline8(bitmap_rgb32 &dest, s32 destx, s32 desty, s32 length, const u8 *srcptr, const u32 *paldata);
+void draw_scanline16(bitmap_ind16 &dest, s32 destx, s32 desty, s32 length, const u16 *srcptr, const u32 *paldata);
+void draw_scanline16(bitmap_rgb32 &dest, s32 destx, s32 desty, s32 length, const u16 *srcptr, const u32 *paldata);
+void draw_scanline32(bitmap_ind16 &dest, s32 destx, s32 desty, s32 length, const u32 *srcptr, const u32 *paldata);
+void draw_scanline32(bitmap_rgb32 &dest, s32 destx, s32 desty, s32 length, const u32 *srcptr, const u32 *paldata);
+
+// Priority test: a pixel is drawn where bit (priority AND 31) of pmask, with
+// bit 31 always set, is clear; every covered priority value becomes 31.
+void prio_draw_scanline8(bitmap_ind16 &dest, s32 destx, s32 desty, s32 length, const u8 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u32 pmask);
+void prio_draw_scanline8(bitmap_rgb32 &dest, s32 destx, s32 desty, s32 length, const u8 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u32 pmask);
+void prio_draw_scanline16(bitmap_ind16 &dest, s32 destx, s32 desty, s32 length, const u16 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u32 pmask);
+void prio_draw_scanline16(bitmap_rgb32 &dest, s32 destx, s32 desty, s32 length, const u16 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u32 pmask);
+void prio_draw_scanline32(bitmap_ind16 &dest, s32 destx, s32 desty, s32 length, const u32 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u32 pmask);
+void prio_draw_scanline32(bitmap_rgb32 &dest, s32 destx, s32 desty, s32 length, const u32 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u32 pmask);
+
+// Priority stamp: every pixel is drawn and its priority value becomes
+// (priority AND pmask) OR pcode.
+void primask_draw_scanline8(bitmap_ind16 &dest, s32 destx, s32 desty, s32 length, const u8 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u8 pcode, u8 pmask);
+void primask_draw_scanline8(bitmap_rgb32 &dest, s32 destx, s32 desty, s32 length, const u8 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u8 pcode, u8 pmask);
+void primask_draw_scanline16(bitmap_ind16 &dest, s32 destx, s32 desty, s32 length, const u16 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u8 pcode, u8 pmask);
+void primask_draw_scanline16(bitmap_rgb32 &dest, s32 destx, s32 desty, s32 length, const u16 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u8 pcode, u8 pmask);
+void primask_draw_scanline32(bitmap_ind16 &dest, s32 destx, s32 desty, s32 length, const u32 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u8 pcode, u8 pmask);
+void primask_draw_scanline32(bitmap_rgb32 &dest, s32 destx, s32 desty, s32 length, const u32 *srcptr, const u32 *paldata, bitmap_ind8 &priority, u8 pcode, u8 pmask);
 
 #endif // VEXO_EMU_DRAWGFX_H
