@@ -261,25 +261,25 @@ inline u16 psxmdec_device::mdec_clamp_g5(int n_value) const { return p_n_g5[clam
 inline u16 psxmdec_device::mdec_clamp_b5(int n_value) const { return p_n_b5[clamp_index(n_value)]; }
 
 // the two pixels at p_n_y share one chroma sample: its three colour terms
-inline void psxmdec_device::mdec_makergb15(u32 n_address, int n_r, int n_g, int n_b, const int *p_n_y, u16 n_stp)
+inline void psxmdec_device::mdec_makergb15(u8 *p_n_pixels, int n_r, int n_g, int n_b, const int *p_n_y, u16 n_stp) const
 {
 	for (int n_pixel = 0; n_pixel < 2; n_pixel++)
 	{
 		const int n_y = p_n_y[n_pixel];
 		const u16 n_colour = mdec_clamp_r5(n_y + n_r) | mdec_clamp_g5(n_y + n_g) | mdec_clamp_b5(n_y + n_b) | n_stp;
-		p_n_output[n_address + 2 * n_pixel] = u8(n_colour);
-		p_n_output[n_address + 2 * n_pixel + 1] = u8(n_colour >> 8);
+		p_n_pixels[2 * n_pixel] = u8(n_colour);
+		p_n_pixels[2 * n_pixel + 1] = u8(n_colour >> 8);
 	}
 }
 
-inline void psxmdec_device::mdec_makergb24(u32 n_address, int n_r, int n_g, int n_b, const int *p_n_y)
+inline void psxmdec_device::mdec_makergb24(u8 *p_n_pixels, int n_r, int n_g, int n_b, const int *p_n_y) const
 {
 	for (int n_pixel = 0; n_pixel < 2; n_pixel++)
 	{
 		const int n_y = p_n_y[n_pixel];
-		p_n_output[n_address + 3 * n_pixel] = u8(mdec_clamp8(n_y + n_r));
-		p_n_output[n_address + 3 * n_pixel + 1] = u8(mdec_clamp8(n_y + n_g));
-		p_n_output[n_address + 3 * n_pixel + 2] = u8(mdec_clamp8(n_y + n_b));
+		p_n_pixels[3 * n_pixel] = u8(mdec_clamp8(n_y + n_r));
+		p_n_pixels[3 * n_pixel + 1] = u8(mdec_clamp8(n_y + n_g));
+		p_n_pixels[3 * n_pixel + 2] = u8(mdec_clamp8(n_y + n_b));
 	}
 }
 
@@ -293,10 +293,11 @@ struct chroma_terms
 	int b;
 };
 
-// Calls f(byte index of the pair in pixels, terms, Y of the pair's left
-// pixel) for each pair of horizontally adjacent pixels, row by row.
-template <typename Pair>
-inline void for_each_pixel_pair(const int (&p_n_unpacked)[6][64], Pair &&f)
+// Calls row(n_y, the row's 8 chroma terms, its 16 Y values) for each row
+// from the top. Rows are built in locals and copied out whole, so that
+// byte stores do not make the compiler reload the blocks and tables.
+template <typename Row>
+inline void for_each_row(const int (&p_n_unpacked)[6][64], Row &&row)
 {
 	chroma_terms terms[64];
 	for (int n_sample = 0; n_sample < 64; n_sample++)
@@ -309,11 +310,10 @@ inline void for_each_pixel_pair(const int (&p_n_unpacked)[6][64], Pair &&f)
 	for (int n_y = 0; n_y < 16; n_y++)
 	{
 		// Y1 top left, Y2 top right, Y3 bottom left, Y4 bottom right
-		const int *const p_n_left = &p_n_unpacked[2 + ((n_y >> 3) << 1)][(n_y & 7) * 8];
-		const int *const p_n_right = &p_n_unpacked[3 + ((n_y >> 3) << 1)][(n_y & 7) * 8];
-		const chroma_terms *const p_row_terms = &terms[(n_y >> 1) * 8];
-		for (int n_x = 0; n_x < 16; n_x += 2)
-			f(n_y * 16 + n_x, p_row_terms[n_x >> 1], (n_x < 8) ? &p_n_left[n_x] : &p_n_right[n_x - 8]);
+		int p_n_luma[16];
+		std::memcpy(&p_n_luma[0], &p_n_unpacked[2 + ((n_y >> 3) << 1)][(n_y & 7) * 8], 8 * sizeof(int));
+		std::memcpy(&p_n_luma[8], &p_n_unpacked[3 + ((n_y >> 3) << 1)][(n_y & 7) * 8], 8 * sizeof(int));
+		row(n_y, &terms[(n_y >> 1) * 8], p_n_luma);
 	}
 }
 
@@ -322,18 +322,30 @@ inline void for_each_pixel_pair(const int (&p_n_unpacked)[6][64], Pair &&f)
 void psxmdec_device::mdec_yuv2_to_rgb15()
 {
 	const u16 n_stp = (n_0_command & COMMAND_STP) ? 0x8000 : 0;
-	for_each_pixel_pair(p_n_unpacked, [this, n_stp] (int n_pixel, const chroma_terms &terms, const int *p_n_y)
+	for_each_row(p_n_unpacked, [this, n_stp] (int n_y, const chroma_terms *p_terms, const int *p_n_luma)
 	{
-		mdec_makergb15(u32(n_pixel * 2), terms.r, terms.g, terms.b, p_n_y, n_stp);
+		u8 p_n_row[16 * 2];
+		for (int n_x = 0; n_x < 16; n_x += 2)
+		{
+			const chroma_terms &terms = p_terms[n_x >> 1];
+			mdec_makergb15(&p_n_row[n_x * 2], terms.r, terms.g, terms.b, &p_n_luma[n_x], n_stp);
+		}
+		std::memcpy(&p_n_output[n_y * sizeof(p_n_row)], p_n_row, sizeof(p_n_row));
 	});
 	n_decoded = 128;
 }
 
 void psxmdec_device::mdec_yuv2_to_rgb24()
 {
-	for_each_pixel_pair(p_n_unpacked, [this] (int n_pixel, const chroma_terms &terms, const int *p_n_y)
+	for_each_row(p_n_unpacked, [this] (int n_y, const chroma_terms *p_terms, const int *p_n_luma)
 	{
-		mdec_makergb24(u32(n_pixel * 3), terms.r, terms.g, terms.b, p_n_y);
+		u8 p_n_row[16 * 3];
+		for (int n_x = 0; n_x < 16; n_x += 2)
+		{
+			const chroma_terms &terms = p_terms[n_x >> 1];
+			mdec_makergb24(&p_n_row[n_x * 3], terms.r, terms.g, terms.b, &p_n_luma[n_x]);
+		}
+		std::memcpy(&p_n_output[n_y * sizeof(p_n_row)], p_n_row, sizeof(p_n_row));
 	});
 	n_decoded = 192;
 }
@@ -433,9 +445,12 @@ void psxmdec_device::dma_read(u32 *p_n_psxram, u32 n_address, int n_size)
 		const u32 n_words = std::min(n_decoded, u32(n_size));
 		for (u32 n_word = 0; n_word < n_words; n_word++)
 		{
-			const u8 *const p_n_bytes = &p_n_output[n_offset + 4 * n_word];
-			p_n_psxram[((n_address + 4 * n_word) & (m_ram_size - 1)) >> 2] =
-					u32(p_n_bytes[0]) | (u32(p_n_bytes[1]) << 8) | (u32(p_n_bytes[2]) << 16) | (u32(p_n_bytes[3]) << 24);
+			// the output bytes are in the guest's little-endian order
+			u32 n_data;
+			std::memcpy(&n_data, &p_n_output[n_offset + 4 * n_word], sizeof(n_data));
+			if constexpr (std::endian::native == std::endian::big)
+				n_data = __builtin_bswap32(n_data);
+			p_n_psxram[((n_address + 4 * n_word) & (m_ram_size - 1)) >> 2] = n_data;
 		}
 		n_decoded -= n_words;
 		n_offset += 4 * n_words;

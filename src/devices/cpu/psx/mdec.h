@@ -59,8 +59,8 @@ private:
 	u16 mdec_clamp_r5(int n_value) const;
 	u16 mdec_clamp_g5(int n_value) const;
 	u16 mdec_clamp_b5(int n_value) const;
-	void mdec_makergb15(u32 n_address, int n_r, int n_g, int n_b, const int *p_n_y, u16 n_stp);
-	void mdec_makergb24(u32 n_address, int n_r, int n_g, int n_b, const int *p_n_y);
+	void mdec_makergb15(u8 *p_n_pixels, int n_r, int n_g, int n_b, const int *p_n_y, u16 n_stp) const;
+	void mdec_makergb24(u8 *p_n_pixels, int n_r, int n_g, int n_b, const int *p_n_y) const;
 
 	static const int m_p_n_mdec_zigzag[64];
 
