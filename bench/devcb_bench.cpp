@@ -156,7 +156,8 @@ void BM_LineWriteSynced(benchmark::State &state)
 	{
 		for (int i = 0; i < 16; ++i)
 			cb(i & 1);
-		scheduler.advance_to(scheduler.time());
+		// the queued changes are due now: the slice fires them and returns
+		scheduler.timeslice();
 	}
 	state.SetItemsProcessed(state.iterations() * 16);
 }

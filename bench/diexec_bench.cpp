@@ -1,6 +1,6 @@
-// The execution interface in the time slice: converting a span of time into
-// cycles for every device, and a queued input line change applied at the
-// synchronisation point. Neither may allocate once warmed up.
+// The execution interface in the time slice: a queued input line change
+// applied at the synchronisation point, which may not allocate once warmed
+// up. The slice itself is measured with the scheduler.
 #include "devcpu.h"
 #include "driver.h"
 #include "emuopts.h"
@@ -119,7 +119,15 @@ struct bench_exec_system
 	}
 
 	bench_cpu_device &cpu(const char *tag) { return *config.root_device().subdevice<bench_cpu_device>(tag); }
-	void advance(const attotime &delta) { machine.scheduler().advance_to(machine.scheduler().time() + delta); }
+	void advance(const attotime &delta)
+	{
+		device_scheduler &scheduler = machine.scheduler();
+		attotime const target = scheduler.time() + delta;
+		scheduler.timer_set(delta, timer_expired_delegate());
+		do
+			scheduler.timeslice();
+		while (scheduler.time() < target);
+	}
 
 	game_driver driver{ BENCH_EXEC_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "benchexec" };
 	emu_options options;
@@ -135,26 +143,6 @@ void check_no_allocations(benchmark::State &state, u64 before)
 		state.SkipWithError("allocated in the measured loop");
 }
 
-// One slice of 2 microseconds: four devices each turn the span into cycles
-// with one shift and one division, run, and advance their local time.
-void BM_ExecSliceToCycles(benchmark::State &state)
-{
-	bench_exec_system system;
-	attotime const span = attotime::from_usec(2);
-	device_scheduler &scheduler = system.machine.scheduler();
-	bench_cpu_device &cpu = system.cpu("maincpu");
-	u64 const before = s_allocations.load(std::memory_order_relaxed);
-	for (auto _ : state)
-	{
-		scheduler.advance_to(scheduler.time() + span);
-		benchmark::DoNotOptimize(cpu.cycles);
-	}
-	check_no_allocations(state, before);
-	state.SetItemsProcessed(state.iterations() * 4);
-	state.SetLabel("items = device slices");
-}
-BENCHMARK(BM_ExecSliceToCycles);
-
 // A change of an interrupt line queued now and applied at the next
 // synchronisation point through a recycled zero-delay timer.
 void BM_ExecQueuedLineChange(benchmark::State &state)
@@ -165,14 +153,14 @@ void BM_ExecQueuedLineChange(benchmark::State &state)
 
 	// warm up: the first change makes the timer that later ones recycle
 	cpu.set_line_state(0, LINE_ASSERT);
-	scheduler.advance_to(scheduler.time());
+	scheduler.timeslice();
 
 	int state_value = LINE_CLEAR;
 	u64 const before = s_allocations.load(std::memory_order_relaxed);
 	for (auto _ : state)
 	{
 		cpu.set_line_state(0, state_value);
-		scheduler.advance_to(scheduler.time());
+		scheduler.timeslice();
 		state_value ^= LINE_ASSERT;
 	}
 	check_no_allocations(state, before);

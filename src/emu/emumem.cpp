@@ -969,6 +969,7 @@ void memory_bank::register_entry(device_t *device)
 		return;
 	}
 	save.save_memory(device, "memory", m_tag.c_str(), 0, "m_curentry", &m_saved_entry, sizeof(m_saved_entry), 1, 1, 0);
+	save.register_postload(save_prepost_delegate(&memory_bank::postload, "memory_bank::postload", this));
 }
 
 void memory_bank::set_entry(int entrynum)

@@ -1,49 +1,77 @@
-// The save manager, as the device model meets it: the list of registered
-// blocks of state.
+// Save-state registration: the named blocks of memory that make up a
+// machine's state and the hooks around saving and loading. Closing
+// registration sorts the names; that order is the layout of every state.
 #ifndef VEXO_EMU_SAVE_H
 #define VEXO_EMU_SAVE_H
 
 #include "attotime.h"
 
 #include "coretypes.h"
+#include "delegate.h"
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 class device_t;
+class emu_file;
+class rewinder;
 class running_machine;
+
+using save_prepost_delegate = emu::named_delegate<void ()>;
+
+// the result of every save-state and rewind operation
+enum save_error
+{
+	STATERR_NONE = 0,
+	STATERR_NOT_FOUND = 1,
+	STATERR_ILLEGAL_REGISTRATIONS = 2,
+	STATERR_INVALID_HEADER = 3,
+	STATERR_READ_ERROR = 4,
+	STATERR_WRITE_ERROR = 5,
+	STATERR_DISABLED = 6
+};
 
 class save_manager
 {
 public:
-	// one registered block: valcount elements of valsize bytes, repeated
-	// blockcount times at a distance of stride elements
-	struct state_entry
+	// One registered item: blockcount blocks of typecount values of typesize
+	// bytes, each block stride values after the one before.
+	class state_entry
 	{
-		device_t *device;
-		std::string module;
-		std::string tag;
-		u32 index;
-		std::string name;
-		void *data;
-		u32 size;
-		u32 count;
-		u32 blockcount;
-		u32 stride;
+	public:
+		state_entry(void *data, std::string &&name, device_t *device, const char *module, const char *tag, int index,
+				u8 typesize, u32 typecount, u32 blockcount, u32 stride);
 
-		// module/tag/index/name, the entry's name in a saved state
-		std::string full_name() const;
+		// reverses the bytes of every value of 2, 4 or 8 bytes
+		void flip_data();
+
+		void *m_data;
+		std::string m_name;
+		device_t *m_device;
+		std::string m_module;
+		std::string m_tag;
+		int m_index;
+		u8 m_typesize;
+		u32 m_typecount;
+		u32 m_blockcount;
+		u32 m_stride;
 	};
 
-	explicit save_manager(running_machine &machine) : m_machine(machine) { }
+	explicit save_manager(running_machine &machine);
+	save_manager(const save_manager &) = delete;
+	save_manager &operator=(const save_manager &) = delete;
+	~save_manager();
 
 	running_machine &machine() const { return m_machine; }
+	rewinder &rewind() const { return *m_rewind; }
 
+	// a null tag leaves the tag out of the name
 	void save_memory(device_t *device, const char *module, const char *tag, u32 index, const char *name,
 			void *val, u32 valsize, u32 valcount = 1, u32 blockcount = 1, u32 stride = 0);
 
-	// times are two blocks: the attoseconds, then the seconds
+	// times are two items: the attoseconds, then the seconds
 	template <typename ItemType>
 		requires std::is_same_v<ItemType, attotime>
 	void save_item(device_t *device, const char *module, const char *tag, int index, ItemType &value, const char *name)
@@ -54,18 +82,45 @@ public:
 		save_memory(device, module, tag, u32(index), secs.c_str(), &value.m_seconds, sizeof(value.m_seconds));
 	}
 
-	// Registration is open from construction until the machine has started;
-	// an entry registered after it closed is a fatal error.
-	bool registration_allowed() const { return m_reg_allowed; }
-	void allow_registration(bool allowed = true) { m_reg_allowed = allowed; }
+	void register_presave(save_prepost_delegate func);
+	void register_postload(save_prepost_delegate func);
 
+	// Registration is open from construction until the machine's run begins;
+	// closing sorts the entries and refuses duplicate names.
+	bool registration_allowed() const { return m_reg_allowed; }
+	void allow_registration(bool allowed = true);
 	int registration_count() const { return int(m_entry_list.size()); }
-	const std::vector<state_entry> &entries() const { return m_entry_list; }
+	// entries registered after closing, which make every save and load fail
+	int illegal_registrations() const { return m_illegal_regs; }
+
+	// the entry's name, or null outside 0..count-1
+	const char *indexed_item(int item, void *&base, u32 &valsize, u32 &valcount, u32 &blockcount, u32 &stride) const;
+
+	void dispatch_presave();
+	void dispatch_postload();
+
+	// State files: the format comes with the state files themselves; until
+	// then a state is written as nothing and read as nothing.
+	save_error write_file(emu_file &file) { (void)file; return STATERR_NONE; }
+	save_error read_file(emu_file &file) { (void)file; return STATERR_NONE; }
 
 private:
+	struct state_callback
+	{
+		explicit state_callback(save_prepost_delegate callback) : m_func(std::move(callback)) { }
+
+		save_prepost_delegate m_func;
+	};
+
+	void register_callback(std::vector<std::unique_ptr<state_callback> > &list, save_prepost_delegate &&func);
+
 	running_machine &m_machine;
+	std::unique_ptr<rewinder> m_rewind;
 	bool m_reg_allowed = true;
-	std::vector<state_entry> m_entry_list;
+	s32 m_illegal_regs = 0;
+	std::vector<std::unique_ptr<state_entry> > m_entry_list;
+	std::vector<std::unique_ptr<state_callback> > m_presave_list;
+	std::vector<std::unique_ptr<state_callback> > m_postload_list;
 };
 
 #endif // VEXO_EMU_SAVE_H

@@ -1,166 +1,367 @@
 // Timers, the current emulated time and the time slice.
 #include "schedule.h"
 
+#include "debug/debugcpu.h"
 #include "device.h"
 #include "diexec.h"
 #include "machine.h"
+#include "mconfig.h"
+#include "save.h"
 
 #include "invariant.h"
+#include "strformat.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
+#include <string_view>
 
 namespace {
 
-// the quantum in force when nobody asks for a finer one
-constexpr attoseconds_t BASE_QUANTUM = ATTOSECONDS_PER_SECOND / 60;
+// the quantum in force when nobody asks for a finer one: 1/60 s
+constexpr attoseconds_t BASE_QUANTUM = 16'666'666'666'666'666;
 
 // the longest minimum quantum a device can have
 constexpr attoseconds_t QUANTUM_LIMIT = ATTOSECONDS_PER_SECOND - 1;
 
+template <typename... Params>
+void log(const running_machine &machine, const char *format, Params &&...args)
+{
+	if (machine.allow_logging())
+		machine.strlog(util::string_format(format, std::forward<Params>(args)...).c_str());
+}
+
+bool same_name(const char *a, const char *b)
+{
+	if (!a || !b)
+		return a == b;
+	return std::string_view(a) == std::string_view(b);
+}
+
 } // anonymous namespace
 
 
-emu_timer::emu_timer(device_scheduler &scheduler, device_t *device, u32 id, void *ptr, timer_expired_delegate callback, bool temporary)
-	: m_scheduler(scheduler)
-	, m_device(device)
-	, m_id(id)
-	, m_ptr(ptr)
-	, m_callback(std::move(callback))
-	, m_temporary(temporary)
+//**************************************************************************
+//  TIMERS
+//**************************************************************************
+
+emu_timer::emu_timer() noexcept
+	: m_machine(nullptr)
+	, m_scheduler(nullptr)
+	, m_next(nullptr)
+	, m_prev(nullptr)
+	, m_param(0)
+	, m_ptr(nullptr)
+	, m_enabled(false)
+	, m_temporary(false)
+	, m_period(attotime::zero)
+	, m_start(attotime::zero)
+	, m_expire(attotime::never)
+	, m_device(nullptr)
+	, m_id(0)
+	, m_anchor(false)
 {
 }
 
-void emu_timer::adjust(attotime start_delay, int param, const attotime &period)
+emu_timer &emu_timer::init(device_t &device, device_timer_id id, void *ptr, bool temporary)
 {
-	if (start_delay < attotime::zero)
-		start_delay = attotime::zero;
+	return init(device.machine(), timer_expired_delegate(&emu_timer::device_timer_expired, "emu_timer::device_timer_expired", this),
+			ptr, temporary, &device, id);
+}
+
+emu_timer &emu_timer::init(running_machine &machine, timer_expired_delegate callback, void *ptr, bool temporary, device_t *device, device_timer_id id)
+{
+	m_machine = &machine;
+	m_next = nullptr;
+	m_prev = nullptr;
+	m_callback = std::move(callback);
+	m_param = 0;
+	m_ptr = ptr;
+	m_temporary = temporary;
+	m_device = device;
+	m_id = id;
+	m_enabled = false;
+	m_period = attotime::never;
+	m_start = m_scheduler->time();
+	m_expire = attotime::never;
+
+	// before the insertion, so that a timer never counts itself
+	if (!m_temporary)
+		register_save();
+	m_scheduler->timer_list_insert(*this);
+	return *this;
+}
+
+void emu_timer::adjust(attotime start_delay, s32 param, const attotime &period)
+{
+	device_scheduler &scheduler = *m_scheduler;
+	if (scheduler.m_callback_timer == this)
+		scheduler.m_callback_timer_modified = true;
+
 	m_param = param;
 	m_enabled = true;
-	m_start = m_scheduler.time();
+	if (start_delay.seconds() < 0)
+		start_delay = attotime::zero;
+	m_start = scheduler.time();
 	m_expire = m_start + start_delay;
 	m_period = period;
 
-	// the executing device stops here, so that the timer is served in time
-	if (m_scheduler.currently_executing() && (m_scheduler.next_expiring() == this))
-		m_scheduler.abort_timeslice();
+	scheduler.timer_list_remove(*this);
+	scheduler.timer_list_insert(*this);
+
+	// the running device stops here, so that the timer is served in this slice
+	if (scheduler.first_timer() == this)
+		scheduler.abort_timeslice();
 }
 
 bool emu_timer::enable(bool enable)
 {
 	bool const previous = m_enabled;
-	m_enabled = enable;
+	if (enable != previous)
+	{
+		m_enabled = enable;
+		m_scheduler->timer_list_remove(*this);
+		m_scheduler->timer_list_insert(*this);
+	}
 	return previous;
 }
 
-void emu_timer::fire()
+attotime emu_timer::elapsed() const
 {
-	bool const periodic = !m_period.is_zero() && !m_period.is_never();
-	if (periodic)
+	return m_scheduler->time() - m_start;
+}
+
+attotime emu_timer::remaining() const
+{
+	attotime const now = m_scheduler->time();
+	if (now >= m_expire)
+		return attotime::zero;
+	return m_expire - now;
+}
+
+void emu_timer::dump() const
+{
+	log(*m_machine, "%p: en=%d temp=%d exp=%15s start=%15s per=%15s param=%d ptr=%p",
+			static_cast<const void *>(this), int(m_enabled), int(m_temporary),
+			m_expire.as_string(9), m_start.as_string(9), m_period.as_string(9), m_param, m_ptr);
+	if (m_device)
+		log(*m_machine, " dev=%s id=%d\n", m_device->tag(), int(m_id));
+	else if (m_callback.name())
+		log(*m_machine, " cb=%s\n", m_callback.name());
+	else
+		log(*m_machine, " cb=NULL\n");
+}
+
+void emu_timer::device_timer_expired(emu_timer &timer, void *ptr, s32 param)
+{
+	timer.m_device->device_timer(timer, timer.m_id, param, ptr);
+}
+
+emu_timer &emu_timer::release()
+{
+	m_scheduler->timer_list_remove(*this);
+	return *this;
+}
+
+void emu_timer::register_save()
+{
+	// the index tells apart timers of one name, counted among those already listed
+	std::string name;
+	int index = 0;
+	if (m_device)
 	{
-		m_start = m_expire;
-		m_expire += m_period;
+		name = util::string_format("%s/%d", m_device->tag(), int(m_id));
+		for (const emu_timer *timer = m_scheduler->first_timer(); timer; timer = timer->m_next)
+		{
+			if (!timer->m_temporary && (timer->m_device == m_device) && (timer->m_id == m_id))
+				++index;
+		}
 	}
 	else
 	{
-		m_enabled = false;
+		name = m_callback.name() ? m_callback.name() : "unnamed";
+		for (const emu_timer *timer = m_scheduler->first_timer(); timer; timer = timer->m_next)
+		{
+			if (!timer->m_temporary && !timer->m_device && same_name(timer->m_callback.name(), m_callback.name()))
+				++index;
+		}
 	}
-	if (m_device)
-		m_device->device_timer(*this, m_id, m_param, m_ptr);
-	else if (!m_callback.isnull())
-		m_callback(m_ptr, m_param);
+
+	save_manager &save = m_machine->save();
+	save.save_memory(m_device, "timer", name.c_str(), u32(index), "m_param", &m_param, sizeof(m_param));
+	save.save_memory(m_device, "timer", name.c_str(), u32(index), "m_enabled", &m_enabled, sizeof(m_enabled));
+	save.save_item(m_device, "timer", name.c_str(), index, m_period, "m_period");
+	save.save_item(m_device, "timer", name.c_str(), index, m_start, "m_start");
+	save.save_item(m_device, "timer", name.c_str(), index, m_expire, "m_expire");
 }
 
+// Counts from the previous expiry, not from now, so that periods do not drift.
+void emu_timer::schedule_next_period()
+{
+	m_start = m_expire;
+	m_expire += m_period;
+	m_scheduler->timer_list_remove(*this);
+	m_scheduler->timer_list_insert(*this);
+}
+
+
+//**************************************************************************
+//  SCHEDULER
+//**************************************************************************
 
 device_scheduler::device_scheduler(running_machine &machine) : m_machine(machine)
 {
+	// enabled with expiry never for the machine's life, so the list is never empty
+	emu_timer &sentinel = new_timer().init(machine, timer_expired_delegate(), nullptr, true);
+	sentinel.adjust(attotime::never, 0, attotime::never);
+
+	save_manager &save = machine.save();
+	save.save_item(nullptr, "global", nullptr, 0, m_basetime, "m_basetime");
+	save.register_presave(save_prepost_delegate(&device_scheduler::presave, "device_scheduler::presave", this));
+	save.register_postload(save_prepost_delegate(&device_scheduler::postload, "device_scheduler::postload", this));
 }
 
+// every timer and quantum slot belongs to its allocator
 device_scheduler::~device_scheduler() = default;
 
 attotime device_scheduler::time() const
 {
-	if (!m_callback_time.is_never())
-		return m_callback_time;
+	if (m_callback_timer)
+		return m_callback_timer_expire_time;
 	if (m_executing_device)
 		return m_executing_device->local_time();
 	return m_basetime;
 }
 
-emu_timer &device_scheduler::allocate(device_t *device, u32 id, void *ptr, timer_expired_delegate &&callback, bool temporary)
+emu_timer &device_scheduler::new_timer()
 {
-	if (m_free_timers.empty())
-	{
-		m_timers.emplace_back(new emu_timer(*this, device, id, ptr, std::move(callback), temporary));
-		return *m_timers.back();
-	}
-
-	// a recycled timer starts over as a new one
-	std::unique_ptr<emu_timer> timer = std::move(m_free_timers.back());
-	m_free_timers.pop_back();
-	// one armed again after its release would be lost to the timer list
-	VEXO_ASSERT(timer->m_temporary && !timer->m_enabled, "only a spent one-shot timer is recycled");
-	timer->m_device = device;
-	timer->m_id = id;
-	timer->m_param = 0;
-	timer->m_ptr = ptr;
-	timer->m_callback = std::move(callback);
-	timer->m_enabled = false;
-	timer->m_temporary = temporary;
-	timer->m_start = attotime::zero;
-	timer->m_expire = attotime::never;
-	timer->m_period = attotime::never;
-	m_timers.push_back(std::move(timer));
-	return *m_timers.back();
+	emu_timer &timer = *m_timer_allocator.alloc();
+	timer.m_scheduler = this;
+	return timer;
 }
 
-emu_timer *device_scheduler::timer_alloc(device_t &device, u32 id, void *ptr)
+emu_timer *device_scheduler::timer_alloc(device_t &device, device_timer_id id, void *ptr)
 {
-	return &allocate(&device, id, ptr, timer_expired_delegate(), false);
+	return &new_timer().init(device, id, ptr, false);
 }
 
 emu_timer *device_scheduler::timer_alloc(timer_expired_delegate callback, void *ptr)
 {
-	return &allocate(nullptr, 0, ptr, std::move(callback), false);
+	return &new_timer().init(m_machine, std::move(callback), ptr, false);
 }
 
-void device_scheduler::timer_set(const attotime &duration, device_t &device, u32 id, int param, void *ptr)
+void device_scheduler::timer_set(const attotime &duration, device_t &device, device_timer_id id, int param, void *ptr)
 {
-	allocate(&device, id, ptr, timer_expired_delegate(), true).adjust(duration, param);
+	new_timer().init(device, id, ptr, true).adjust(duration, param, attotime::never);
 }
 
 void device_scheduler::timer_set(const attotime &duration, timer_expired_delegate callback, int param, void *ptr)
 {
-	allocate(nullptr, 0, ptr, std::move(callback), true).adjust(duration, param);
+	new_timer().init(m_machine, std::move(callback), ptr, true).adjust(duration, param, attotime::never);
 }
 
-emu_timer *device_scheduler::next_expiring() const
+// In front of the first timer that expires later, so that equal expiries
+// fire first in, first out; disabled timers go behind the sentinel.
+emu_timer &device_scheduler::timer_list_insert(emu_timer &timer)
 {
-	emu_timer *result = nullptr;
-	for (auto const &timer : m_timers)
+	attotime const &expire = timer.m_enabled ? timer.m_expire : attotime::never;
+
+	// every timer before an anchor expires no later than it: the walk may
+	// start after the last anchor that expires no later than the key
+	emu_timer *prev = nullptr;
+	emu_timer *cur = m_timer_list;
+	if (m_anchor_count && (m_anchors[0]->m_expire <= expire))
 	{
-		if (timer->m_enabled && (!result || (timer->m_expire < result->m_expire)))
-			result = timer.get();
+		int low = 1;
+		int high = m_anchor_count;
+		while (low < high)
+		{
+			int const mid = (low + high) / 2;
+			if (m_anchors[mid]->m_expire > expire)
+				high = mid;
+			else
+				low = mid + 1;
+		}
+		prev = m_anchors[low - 1];
+		cur = prev->m_next;
 	}
-	return result;
+
+	int steps = 0;
+	for ( ; cur && (cur->m_expire <= expire); prev = cur, cur = cur->m_next)
+		++steps;
+
+	timer.m_prev = prev;
+	timer.m_next = cur;
+	if (cur)
+		cur->m_prev = &timer;
+	if (prev)
+		prev->m_next = &timer;
+	else
+		m_timer_list = &timer;
+
+	// a long walk through the armed timers means the anchors have thinned out
+	if ((steps > 2 * ANCHOR_SPACING) && !expire.is_never())
+		rebuild_anchors();
+	return timer;
 }
 
-void device_scheduler::release_temporaries()
+void device_scheduler::rebuild_anchors()
 {
-	auto keep = m_timers.begin();
-	for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
+	clear_anchors();
+	int position = 0;
+	for (emu_timer *timer = m_timer_list; timer && !timer->m_expire.is_never() && (m_anchor_count < ANCHOR_CAPACITY); timer = timer->m_next)
 	{
-		if ((*it)->m_temporary && !(*it)->m_enabled)
-			m_free_timers.push_back(std::move(*it));
-		else
-			*keep++ = std::move(*it);
+		if (++position % ANCHOR_SPACING)
+			continue;
+		timer->m_anchor = true;
+		m_anchors[m_anchor_count++] = timer;
 	}
-	m_timers.erase(keep, m_timers.end());
+}
+
+void device_scheduler::clear_anchors()
+{
+	for (int i = 0; i < m_anchor_count; ++i)
+		m_anchors[i]->m_anchor = false;
+	m_anchor_count = 0;
+}
+
+emu_timer &device_scheduler::timer_list_remove(emu_timer &timer)
+{
+	if (timer.m_anchor)
+	{
+		timer.m_anchor = false;
+		auto const end = m_anchors.begin() + m_anchor_count;
+		auto const found = std::find(m_anchors.begin(), end, &timer);
+		std::copy(found + 1, end, found);
+		--m_anchor_count;
+	}
+
+	if (timer.m_prev)
+		timer.m_prev->m_next = timer.m_next;
+	else if (m_timer_list == &timer)
+		m_timer_list = timer.m_next;
+	if (timer.m_next)
+		timer.m_next->m_prev = timer.m_prev;
+	timer.m_prev = nullptr;
+	timer.m_next = nullptr;
+	return timer;
 }
 
 void device_scheduler::abort_timeslice()
 {
 	if (m_executing_device)
 		m_executing_device->abort_timeslice();
+}
+
+void device_scheduler::eat_all_cycles()
+{
+	if (!m_executing_device || !m_executing_device->m_icountptr)
+		return;
+	int &counter = *m_executing_device->m_icountptr;
+	if (counter > 999'999'999)
+		counter -= 1'000'000'000;
+	else
+		counter = 0;
 }
 
 device_execute_interface *device_scheduler::execute_list()
@@ -174,11 +375,19 @@ void device_scheduler::rebuild_execute_list()
 {
 	// a pass walks the list through m_exec_next while devices run
 	VEXO_ASSERT(!m_executing_device, "the execute list is rebuilt only between device runs");
+
+	if (m_quantum_list.empty())
+	{
+		attotime quantum = m_machine.config().maximum_quantum(attotime(0, BASE_QUANTUM));
+		if (device_execute_interface *const perfect = m_machine.config().perfect_quantum_device())
+			quantum = std::min(attotime(0, perfect->minimum_quantum()), quantum);
+		add_scheduling_quantum(quantum, attotime::never);
+	}
+
 	device_execute_interface *running = nullptr;
 	device_execute_interface **running_tail = &running;
 	device_execute_interface *suspended = nullptr;
 	device_execute_interface **suspended_tail = &suspended;
-
 	for (device_t &device : device_iterator(m_machine.root_device()))
 	{
 		device_execute_interface *const exec = device.interfaces().execute();
@@ -197,7 +406,7 @@ void device_scheduler::rebuild_execute_list()
 void device_scheduler::apply_suspend_changes()
 {
 	u32 changed = 0;
-	for (device_execute_interface *exec = execute_list(); exec; exec = exec->m_exec_next)
+	for (device_execute_interface *exec = m_execute_list; exec; exec = exec->m_exec_next)
 	{
 		changed |= exec->m_suspend ^ exec->m_nextsuspend;
 		exec->m_suspend = exec->m_nextsuspend;
@@ -224,10 +433,55 @@ void device_scheduler::trigger(int trigid, const attotime &after)
 		exec->trigger(trigid);
 }
 
-void device_scheduler::timed_trigger(void *ptr, int param)
+void device_scheduler::timed_trigger(void *ptr, s32 param)
 {
 	(void)ptr;
 	trigger(param);
+}
+
+void device_scheduler::boost_interleave(const attotime &timeslice_time, const attotime &boost_duration)
+{
+	if (timeslice_time.seconds() > 0)
+		return;
+	add_scheduling_quantum(timeslice_time, boost_duration);
+}
+
+// One slot per requested quantum, shortest first; the head is in force.
+void device_scheduler::add_scheduling_quantum(const attotime &quantum, const attotime &duration)
+{
+	attotime const now = time();
+	attotime const expire = now + duration;
+	attoseconds_t const requested = quantum.attoseconds();
+
+	quantum_slot *insert_after = nullptr;
+	quantum_slot *prev = nullptr;
+	for (quantum_slot *slot = m_quantum_list.first(); slot; )
+	{
+		quantum_slot *const next = slot->m_next;
+		if (slot->m_expire <= now)
+		{
+			m_quantum_allocator.reclaim(m_quantum_list.detach_after(prev));
+		}
+		else
+		{
+			if (slot->m_requested <= requested)
+				insert_after = slot;
+			prev = slot;
+		}
+		slot = next;
+	}
+
+	if (insert_after && (insert_after->m_requested == requested))
+	{
+		insert_after->m_expire = std::max(insert_after->m_expire, expire);
+		return;
+	}
+
+	quantum_slot &slot = *m_quantum_allocator.alloc();
+	slot.m_requested = requested;
+	slot.m_actual = std::max(requested, m_quantum_minimum);
+	slot.m_expire = expire;
+	m_quantum_list.insert_after(slot, insert_after);
 }
 
 void device_scheduler::compute_perfect_interleave()
@@ -251,12 +505,42 @@ void device_scheduler::compute_perfect_interleave()
 			second = value;
 		}
 	}
+
+	if (second == m_quantum_minimum)
+		return;
 	m_quantum_minimum = second;
+	for (quantum_slot *slot = m_quantum_list.first(); slot; slot = slot->m_next)
+		slot->m_actual = std::max(slot->m_requested, m_quantum_minimum);
+}
+
+void device_scheduler::timeslice()
+{
+	bool const debugging = m_machine.debug_flags & DEBUG_FLAG_ENABLED;
+	if (!m_execute_list_built)
+		rebuild_execute_list();
+
+	// only here, so that a quantum expiring within a call lasts to its end
+	while (m_basetime >= m_quantum_list.first()->m_expire)
+		m_quantum_allocator.reclaim(m_quantum_list.detach_after(nullptr));
+
+	while (m_basetime < m_timer_list->m_expire)
+	{
+		attotime target = m_basetime + attotime(0, m_quantum_list.first()->m_actual);
+		if (m_timer_list->m_expire < target)
+			target = m_timer_list->m_expire;
+
+		if (m_suspend_changes_pending)
+			apply_suspend_changes();
+		run_devices(target, debugging);
+		m_basetime = target;
+	}
+
+	execute_timers();
 }
 
 // One pass: every device that may run catches up with the target. A device
 // that stops early lowers the target for the devices after it.
-void device_scheduler::run_devices(attotime &target)
+void device_scheduler::run_devices(attotime &target, bool debugging)
 {
 	struct executing_guard
 	{
@@ -264,7 +548,7 @@ void device_scheduler::run_devices(attotime &target)
 		~executing_guard() { executing = nullptr; }
 	} const guard{ m_executing_device };
 
-	for (device_execute_interface *exec = execute_list(); exec; exec = exec->m_exec_next)
+	for (device_execute_interface *exec = m_execute_list; exec; exec = exec->m_exec_next)
 	{
 		if ((exec->m_suspend && !exec->m_eatcycles) || (target.seconds() < exec->m_localtime.seconds()))
 			continue;
@@ -282,16 +566,23 @@ void device_scheduler::run_devices(attotime &target)
 		if (delta < exec->m_cycle_period)
 			continue;
 
-		// one shift and one division by a 32-bit value
+		// one shift and one 64-by-32 division
 		VEXO_HOT_ASSERT(exec->m_cycle_divisor > 0, "a device with a cycle period has a divisor");
-		exec->m_slice_cycles = int(u32((u64(delta) >> exec->m_cycle_shift) / u32(exec->m_cycle_divisor)));
+		u64 const grant = (u64(delta) >> exec->m_cycle_shift) / u32(exec->m_cycle_divisor);
+		VEXO_ASSERT(grant <= u64(std::numeric_limits<int>::max()), "a slice's grant fits the cycle counter");
+		exec->m_slice_cycles = int(grant);
 		int ran = exec->m_slice_cycles;
 		if (!exec->m_suspend)
 		{
 			exec->m_stolen_cycles = 0;
 			m_executing_device = exec;
 			*exec->m_icountptr = exec->m_slice_cycles;
+			bool const hooked = debugging && (exec->device().machine().debug_flags & DEBUG_FLAG_ENABLED) && exec->device().debug();
+			if (hooked)
+				exec->device().debug()->start_hook(target);
 			exec->execute_run();
+			if (hooked && (exec->device().machine().debug_flags & DEBUG_FLAG_ENABLED))
+				exec->device().debug()->stop_hook();
 			m_executing_device = nullptr;
 			ran -= *exec->m_icountptr + exec->m_stolen_cycles;
 		}
@@ -310,50 +601,95 @@ void device_scheduler::run_devices(attotime &target)
 	}
 }
 
-void device_scheduler::fire_due_timers()
+void device_scheduler::execute_timers()
 {
-	for (emu_timer *timer = next_expiring(); timer && (timer->m_expire <= m_basetime); timer = next_expiring())
+	struct callback_guard
 	{
-		m_callback_time = timer->m_expire;
-		try
-		{
-			timer->fire();
-		}
-		catch (...)
-		{
-			m_callback_time = attotime::never;
-			throw;
-		}
-		m_callback_time = attotime::never;
-		release_temporaries();
+		emu_timer *&timer;
+		~callback_guard() { timer = nullptr; }
+	} const guard{ m_callback_timer };
+
+	while (m_timer_list->m_expire <= m_basetime)
+	{
+		emu_timer &timer = *m_timer_list;
+		bool const was_enabled = timer.m_enabled;
+		if (timer.m_period.is_zero() || timer.m_period.is_never())
+			timer.m_enabled = false;
+
+		m_callback_timer_modified = false;
+		m_callback_timer = &timer;
+		m_callback_timer_expire_time = timer.m_expire;
+		if (was_enabled && !timer.m_callback.isnull())
+			timer.m_callback(timer.m_ptr, timer.m_param);
+
+		// a callback that re-armed its own timer has placed it already
+		if (m_callback_timer_modified)
+			continue;
+		if (timer.m_temporary)
+			m_timer_allocator.reclaim(timer.release());
+		else
+			timer.schedule_next_period();
 	}
 }
 
-void device_scheduler::advance_to(const attotime &target)
+bool device_scheduler::can_save() const
 {
-	for (;;)
+	for (const emu_timer *timer = m_timer_list; timer; timer = timer->m_next)
 	{
-		fire_due_timers();
-		if (m_basetime >= target)
-			return;
-
-		emu_timer const *const next = next_expiring();
-		attotime stop = (next && (next->m_expire < target)) ? next->m_expire : target;
-		while (m_basetime < stop)
+		if (timer->m_temporary && !timer->m_expire.is_never())
 		{
-			attotime slice = m_basetime + attotime(0, std::max(BASE_QUANTUM, m_quantum_minimum));
-			if (stop < slice)
-				slice = stop;
-			if (m_suspend_changes_pending)
-				apply_suspend_changes();
-			run_devices(slice);
-			VEXO_HOT_ASSERT(slice >= m_basetime, "emulated time never runs backwards");
-			m_basetime = slice;
-
-			// a timer armed while the devices ran may be due before the stop
-			emu_timer const *const head = next_expiring();
-			if (head && (head->m_expire < stop))
-				stop = head->m_expire;
+			log(m_machine, "Failed save state attempt due to anonymous timers:\n");
+			dump_timers();
+			return false;
 		}
 	}
+	return true;
+}
+
+void device_scheduler::dump_timers() const
+{
+	log(m_machine, "=============================================\n");
+	log(m_machine, "Timer Dump: Time = %15s\n", time().as_string(9));
+	for (const emu_timer *timer = m_timer_list; timer; timer = timer->m_next)
+		timer->dump();
+	log(m_machine, "=============================================\n");
+}
+
+void device_scheduler::presave()
+{
+}
+
+// Pending one-shot timers do not survive a load; the rest are sorted again
+// by their loaded expiries.
+void device_scheduler::postload()
+{
+	// the loaded expiries no longer match the anchors' places
+	clear_anchors();
+	emu_timer *kept_head = nullptr;
+	emu_timer *kept_tail = nullptr;
+	while (emu_timer *const timer = m_timer_list)
+	{
+		timer_list_remove(*timer);
+		if (timer->m_temporary && !timer->m_expire.is_never())
+		{
+			m_timer_allocator.reclaim(*timer);
+			continue;
+		}
+		if (kept_tail)
+			kept_tail->m_next = timer;
+		else
+			kept_head = timer;
+		kept_tail = timer;
+	}
+
+	for (emu_timer *timer = kept_head; timer; )
+	{
+		emu_timer *const next = timer->m_next;
+		timer->m_next = nullptr;
+		timer_list_insert(*timer);
+		timer = next;
+	}
+
+	m_suspend_changes_pending = true;
+	rebuild_execute_list();
 }

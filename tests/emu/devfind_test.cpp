@@ -275,18 +275,19 @@ TEST(DeviceFinders, AllocatedSharedPointer)
 	auto &device = m.device<finder_device>("dev");
 	m.machine();
 	device.opt_share16.set_tag(device, "ram");
+	std::size_t const registered = emu_test::saved_items(m.machine().save()).size();
 	device.opt_share16.allocate(256);
 	ASSERT_NE(nullptr, device.opt_share16.target());
 	EXPECT_EQ(512U, device.opt_share16.bytes());
 	for (int i = 0; i < 256; ++i)
 		ASSERT_EQ(0, device.opt_share16[i]) << i;
 
-	std::vector<save_manager::state_entry> const &entries = m.machine().save().entries();
-	ASSERT_EQ(1U, entries.size());
-	EXPECT_EQ("ram", entries[0].name);
-	EXPECT_EQ(device.opt_share16.target(), entries[0].data);
-	EXPECT_EQ(2U, entries[0].size);
-	EXPECT_EQ(256U, entries[0].count);
+	std::vector<emu_test::saved_item> const entries = emu_test::saved_items(m.machine().save());
+	ASSERT_EQ(registered + 1, entries.size());
+	EXPECT_TRUE(entries.back().name.ends_with("/ram")) << entries.back().name;
+	EXPECT_EQ(device.opt_share16.target(), entries.back().data);
+	EXPECT_EQ(2U, entries.back().size);
+	EXPECT_EQ(256U, entries.back().count);
 }
 
 TEST(DeviceFinders, BanksAndPorts)

@@ -630,13 +630,9 @@ TEST(DeviceLifeCycle, StartRegistersTheClockState)
 	});
 	m.machine();
 	m.start();
-	std::vector<save_manager::state_entry> const &entries = m.machine().save().entries();
 	std::vector<std::string> names;
-	for (auto const &entry : entries)
-	{
-		if (entry.tag == ":dev")
-			names.push_back(entry.name + "/" + std::to_string(entry.size) + "/" + entry.module);
-	}
+	for (auto const &entry : emu_test::saved_items(m.machine().save(), "Test Hooked Device", ":dev"))
+		names.push_back(entry.item + "/" + std::to_string(entry.size) + "/Test Hooked Device");
 	EXPECT_EQ(std::vector<std::string>({ "m_clock/4/Test Hooked Device", "m_unscaled_clock/4/Test Hooked Device", "m_clock_scale/8/Test Hooked Device" }), names);
 }
 
@@ -775,21 +771,19 @@ TEST(DeviceLifeCycle, SaveItemForms)
 		{ "when.seconds", &when.m_seconds, 4, 1, 1, 0, 0 },
 		{ "grid", grid, 4, 6, 1, 0, 0 },
 	};
-	std::vector<save_manager::state_entry> const &entries = m.machine().save().entries();
+	std::vector<emu_test::saved_item> const entries = emu_test::saved_items(device);
 	ASSERT_EQ(std::size(expected), entries.size());
 	for (std::size_t i = 0; i < entries.size(); ++i)
 	{
 		SCOPED_TRACE(expected[i].name);
-		EXPECT_EQ(expected[i].name, entries[i].name);
+		EXPECT_EQ(expected[i].name, entries[i].item);
 		EXPECT_EQ(expected[i].data, entries[i].data);
 		EXPECT_EQ(expected[i].size, entries[i].size);
 		EXPECT_EQ(expected[i].count, entries[i].count);
 		EXPECT_EQ(expected[i].blockcount, entries[i].blockcount);
 		EXPECT_EQ(expected[i].stride, entries[i].stride);
 		EXPECT_EQ(expected[i].index, entries[i].index);
-		EXPECT_EQ(":dev", entries[i].tag);
-		EXPECT_EQ("Test Hooked Device", entries[i].module);
-		EXPECT_EQ(&device, entries[i].device);
+		EXPECT_EQ(util::string_format("Test Hooked Device/:dev/%X/%s", expected[i].index, expected[i].name), entries[i].name);
 	}
 }
 
@@ -822,7 +816,10 @@ TEST(DeviceLifeCycle, Timers)
 	EXPECT_EQ(attotime::from_msec(20), device.fired[2].when);
 	EXPECT_EQ(attotime::from_msec(25), m.machine().scheduler().time());
 	// the one-shot timer is gone, the periodic one stays armed
-	EXPECT_EQ(1U, m.machine().scheduler().timers().size());
+	int timers = 0;
+	for (const emu_timer *timer = m.machine().scheduler().first_timer(); timer; timer = timer->next())
+		timers += (timer->device() == &device) ? 1 : 0;
+	EXPECT_EQ(1, timers);
 	EXPECT_TRUE(periodic->enabled());
 }
 

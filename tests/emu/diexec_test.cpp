@@ -20,6 +20,8 @@
 #include <vector>
 
 using emu_test::mini_machine;
+using emu_test::saved_item;
+using emu_test::saved_items;
 using emu_test::toy_cpu_device;
 using emu_test::TOY_CPU;
 using input_change = toy_cpu_device::input_change;
@@ -67,10 +69,10 @@ protected:
 	std::vector<const emu_timer *> timers_named(const char *name)
 	{
 		std::vector<const emu_timer *> result;
-		for (auto const &timer : scheduler().timers())
+		for (const emu_timer *timer = scheduler().first_timer(); timer; timer = timer->next())
 		{
 			if (std::string(timer->name() ? timer->name() : "") == name)
-				result.push_back(timer.get());
+				result.push_back(timer);
 		}
 		return result;
 	}
@@ -134,6 +136,8 @@ TEST_F(ExecTest, ClockTableMatchesPython)
 				cpu.step_cycles = std::numeric_limits<int>::max();
 			});
 			start_and_reset();
+			// one span, one pass: no other timer splits it
+			emu_test::disarm_timers(m->machine());
 			toy = &cpu();
 			SCOPED_TRACE(clock);
 			EXPECT_EQ(rate, toy->cycles_per_second());
@@ -679,25 +683,20 @@ TEST_F(ExecTest, SavedItemsInOrder)
 		{ "m_input.m_curvector", 4, 1, 67 },
 		{ "m_input.m_curstate", 1, 1, 67 },
 	};
-	std::vector<const save_manager::state_entry *> entries;
-	for (const save_manager::state_entry &entry : m->machine().save().entries())
-	{
-		if (entry.device == &cpu())
-			entries.push_back(&entry);
-	}
+	std::vector<saved_item> const entries = saved_items(cpu());
 	// the core's own items come first, from its start
 	std::size_t first = 0;
-	while ((first < entries.size()) && (entries[first]->name != "m_suspend"))
+	while ((first < entries.size()) && (entries[first].item != "m_suspend"))
 		++first;
 	ASSERT_LE(first + std::size(expected), entries.size());
 	for (std::size_t i = 0; i < std::size(expected); ++i)
 	{
-		const save_manager::state_entry &entry = *entries[first + i];
-		EXPECT_EQ(expected[i].name, entry.name);
+		const saved_item &entry = entries[first + i];
+		EXPECT_EQ(expected[i].name, entry.item);
 		EXPECT_EQ(expected[i].size, entry.size) << expected[i].name;
 		EXPECT_EQ(expected[i].count, entry.count) << expected[i].name;
 		EXPECT_EQ(expected[i].blockcount, entry.blockcount) << expected[i].name;
-		EXPECT_EQ(":cpu", entry.tag);
+		EXPECT_EQ(std::string(cpu().name()) + "/:cpu/0/" + expected[i].name, entry.name);
 	}
 }
 

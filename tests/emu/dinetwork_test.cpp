@@ -24,6 +24,25 @@ using emu_test::fake_host;
 using emu_test::fake_netdev;
 using frame = emu_test::fake_host::frame;
 
+// The timer of that name allocated which-th: its save index, found through
+// the saved item that lies inside it (the list itself is in expiry order).
+emu_timer *allocated_timer(mini_machine &machine, const char *name, int which)
+{
+	for (emu_test::saved_item const &item : emu_test::saved_items(machine.machine().save(), "timer", name))
+	{
+		if ((item.item != "m_param") || (item.index != u32(which)))
+			continue;
+		for (emu_timer *timer = machine.machine().scheduler().first_timer(); timer; timer = timer->next())
+		{
+			auto const *const begin = reinterpret_cast<const u8 *>(timer);
+			auto const *const data = static_cast<const u8 *>(item.data);
+			if ((data >= begin) && (data < begin + sizeof(emu_timer)))
+				return timer;
+		}
+	}
+	return nullptr;
+}
+
 DECLARE_DEVICE_TYPE(TEST_NET, net_device)
 
 // The clock gives the bandwidth in megabits per second.
@@ -101,15 +120,7 @@ protected:
 	~NetworkInterfaceTest() override { clear_netdev(); }
 
 	// the scheduler's timer of that name, if there is exactly one
-	emu_timer *timer(const char *name, int which = 0)
-	{
-		for (auto const &timer : m_machine.machine().scheduler().timers())
-		{
-			if (std::string(timer->name() ? timer->name() : "") == name && !which--)
-				return timer.get();
-		}
-		return nullptr;
-	}
+	emu_timer *timer(const char *name, int which = 0) { return allocated_timer(m_machine, name, which); }
 
 	attotime now() { return m_machine.machine().scheduler().time(); }
 	void advance(const attotime &delta) { m_machine.advance(delta); }
@@ -170,13 +181,13 @@ TEST_F(NetworkInterfaceTest, StartAllocatesNamedIdleTimersAndSavesLoopback)
 	EXPECT_FALSE(recv_timer->enabled());
 
 	int found = 0;
-	for (save_manager::state_entry const &entry : m_machine.machine().save().entries())
+	for (emu_test::saved_item const &entry : emu_test::saved_items(m_machine.machine().save()))
 	{
-		if (entry.name == "m_loopback_control")
+		if (entry.name.ends_with("/m_loopback_control"))
 		{
 			++found;
 			EXPECT_EQ(1U, entry.size * entry.count);
-			EXPECT_EQ(":net", entry.tag);
+			EXPECT_EQ(std::string(m_net.name()) + "/:net/0/m_loopback_control", entry.name);
 		}
 	}
 	EXPECT_EQ(1, found);
@@ -420,13 +431,7 @@ TEST(NetworkOsdNetdev, PollPeriodFollowsTheRate)
 	for (period_case const &c : cases)
 	{
 		osd_netdev netdev(&net, c.rate);
-		emu_timer *found = nullptr;
-		int seen = 0;
-		for (auto const &timer : machine.machine().scheduler().timers())
-		{
-			if (std::string(timer->name() ? timer->name() : "") == "osd_netdev::recv" && (seen++ == index))
-				found = timer.get();
-		}
+		emu_timer *const found = allocated_timer(machine, "osd_netdev::recv", index);
 		++index;
 		ASSERT_NE(nullptr, found) << c.rate;
 		EXPECT_EQ(c.period, found->expire()) << c.rate;

@@ -383,15 +383,12 @@ TEST(DevicePalette, SaveAndLoadRestoreColoursAndContrasts)
 
 	struct saved_block
 	{
-		const save_manager::state_entry *entry;
+		emu_test::saved_item entry;
 		std::vector<u8> bytes;
 	};
 	std::vector<saved_block> blocks;
-	for (const save_manager::state_entry &entry : m->machine().save().entries())
-	{
-		if (entry.device == &dev)
-			blocks.push_back({ &entry, {} });
-	}
+	for (emu_test::saved_item &entry : emu_test::saved_items(dev))
+		blocks.push_back({ std::move(entry), {} });
 	ASSERT_EQ(7U, blocks.size());
 	struct expected_entry
 	{
@@ -407,11 +404,10 @@ TEST(DevicePalette, SaveAndLoadRestoreColoursAndContrasts)
 	};
 	for (int i = 0; i < 4; i++)
 	{
-		EXPECT_EQ(expected[i].name, blocks[i].entry->name);
-		EXPECT_EQ(expected[i].size, blocks[i].entry->size);
-		EXPECT_EQ(expected[i].count, blocks[i].entry->count);
-		EXPECT_EQ("Test Palette", blocks[i].entry->module);
-		EXPECT_EQ(":palette", blocks[i].entry->tag);
+		EXPECT_EQ(expected[i].name, blocks[i].entry.item);
+		EXPECT_EQ(expected[i].size, blocks[i].entry.size);
+		EXPECT_EQ(expected[i].count, blocks[i].entry.count);
+		EXPECT_EQ(std::string("Test Palette/:palette/0/") + expected[i].name, blocks[i].entry.name);
 	}
 
 	dev.set_pen_color(3, rgb_t(10, 20, 30));
@@ -422,8 +418,8 @@ TEST(DevicePalette, SaveAndLoadRestoreColoursAndContrasts)
 	m->machine().presave_all_devices();
 	for (saved_block &block : blocks)
 	{
-		const u8 *const data = static_cast<const u8 *>(block.entry->data);
-		block.bytes.assign(data, data + block.entry->size * block.entry->count);
+		const u8 *const data = static_cast<const u8 *>(block.entry.data);
+		block.bytes.assign(data, data + block.entry.size * block.entry.count);
 	}
 
 	dev.set_pen_color(3, rgb_t(200, 200, 200));
@@ -435,7 +431,7 @@ TEST(DevicePalette, SaveAndLoadRestoreColoursAndContrasts)
 
 	// load: the blocks get the saved bytes back, then the post-load hook runs
 	for (const saved_block &block : blocks)
-		std::memcpy(block.entry->data, block.bytes.data(), block.bytes.size());
+		std::memcpy(block.entry.data, block.bytes.data(), block.bytes.size());
 	m->machine().postload_all_devices();
 
 	EXPECT_EQ(0xff0a141eU, u32(dev.pen_color(3)));

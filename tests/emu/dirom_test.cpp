@@ -299,11 +299,11 @@ TEST_F(RomInterface, StateLoadReselectsTheSavedBankQuietly)
 	start();
 	int *cur_bank = nullptr;
 	int *bank_count = nullptr;
-	for (save_manager::state_entry const &entry : m_machine.machine().save().entries())
+	for (emu_test::saved_item const &entry : emu_test::saved_items(dev()))
 	{
-		if ((entry.device == &dev()) && (entry.name == "m_cur_bank"))
+		if (entry.item == "m_cur_bank")
 			cur_bank = static_cast<int *>(entry.data);
-		if ((entry.device == &dev()) && (entry.name == "m_bank_count"))
+		if (entry.item == "m_bank_count")
 			bank_count = static_cast<int *>(entry.data);
 	}
 	ASSERT_NE(nullptr, cur_bank);

@@ -116,7 +116,12 @@ public:
 		m_machine = std::make_unique<running_machine>(m_config);
 		m_machine->start();
 	}
-	void sync() { m_machine->scheduler().advance_to(m_machine->scheduler().time()); }
+	void sync()
+	{
+		device_scheduler &scheduler = m_machine->scheduler();
+		scheduler.timer_set(attotime::zero, timer_expired_delegate());
+		scheduler.timeslice();
+	}
 
 private:
 	emu_options m_options;

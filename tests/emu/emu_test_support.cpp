@@ -78,10 +78,16 @@ running_machine &mini_machine::machine()
 	return *m_machine;
 }
 
+// A timer at the target ends the last slice exactly there; a zero delta
+// still runs one slice, which fires the timers already due.
 void mini_machine::advance(const attotime &delta)
 {
 	device_scheduler &scheduler = machine().scheduler();
-	scheduler.advance_to(scheduler.time() + delta);
+	attotime const target = scheduler.time() + delta;
+	scheduler.timer_set(delta, timer_expired_delegate());
+	do
+		scheduler.timeslice();
+	while (scheduler.time() < target);
 }
 
 void mini_machine::enable_logging()
@@ -93,6 +99,55 @@ void recording_device::device_timer(emu_timer &timer, u32 id, int param, void *p
 {
 	(void)timer;
 	fired.push_back(fired_timer{ tag(), id, param, ptr, machine().scheduler().time() });
+}
+
+void disarm_timers(running_machine &machine)
+{
+	std::vector<emu_timer *> armed;
+	for (emu_timer *timer = machine.scheduler().first_timer(); timer; timer = timer->next())
+	{
+		if (timer->enabled() && !timer->expire().is_never())
+			armed.push_back(timer);
+	}
+	for (emu_timer *timer : armed)
+		timer->enable(false);
+}
+
+std::vector<saved_item> saved_items(const save_manager &save)
+{
+	std::vector<saved_item> result;
+	saved_item item{};
+	for (int i = 0; const char *const name = save.indexed_item(i, item.data, item.size, item.count, item.blockcount, item.stride); ++i)
+	{
+		item.name = name;
+		item.item = name;
+		result.push_back(item);
+	}
+	return result;
+}
+
+std::vector<saved_item> saved_items(const save_manager &save, std::string_view module, std::string_view tag)
+{
+	std::string prefix(module);
+	prefix.append("/").append(tag).append("/");
+	std::vector<saved_item> result;
+	for (saved_item &item : saved_items(save))
+	{
+		if (item.name.compare(0, prefix.size(), prefix))
+			continue;
+		std::string::size_type const slash = item.name.find('/', prefix.size());
+		if (slash == std::string::npos)
+			continue;
+		item.index = u32(std::stoul(item.name.substr(prefix.size(), slash - prefix.size()), nullptr, 16));
+		item.item = item.name.substr(slash + 1);
+		result.push_back(std::move(item));
+	}
+	return result;
+}
+
+std::vector<saved_item> saved_items(device_t &device)
+{
+	return saved_items(device.machine().save(), device.name(), device.tag());
 }
 
 validation_result validate(machine_config &config)

@@ -123,6 +123,31 @@ protected:
 };
 
 
+// One registered save-state entry, as indexed_item gives it. Picked by
+// module and tag, the item name and index are split off the full name.
+struct saved_item
+{
+	std::string name;
+	std::string item;
+	u32 index;
+	void *data;
+	u32 size;
+	u32 count;
+	u32 blockcount;
+	u32 stride;
+};
+
+// disarms every armed timer, the machine's own (its frame timer) among them
+void disarm_timers(running_machine &machine);
+
+// every entry, in the manager's order
+std::vector<saved_item> saved_items(const save_manager &save);
+// the entries named "<module>/<tag>/<index>/<item>"
+std::vector<saved_item> saved_items(const save_manager &save, std::string_view module, std::string_view tag);
+// a device's own entries, under the module its save_item calls give
+std::vector<saved_item> saved_items(device_t &device);
+
+
 // One validation run over a configuration's devices.
 struct validation_result
 {

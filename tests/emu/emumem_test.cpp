@@ -133,12 +133,12 @@ std::vector<const memory_block *> blocks_of(mini_machine &m, const address_space
 	return result;
 }
 
-const save_manager::state_entry *save_entry(mini_machine &m, const std::string &tag, const std::string &name)
+std::unique_ptr<emu_test::saved_item> save_entry(mini_machine &m, const std::string &tag, const std::string &name)
 {
-	for (const save_manager::state_entry &entry : m.machine().save().entries())
+	for (emu_test::saved_item &entry : emu_test::saved_items(m.machine().save(), "memory", tag))
 	{
-		if ((entry.module == "memory") && (entry.tag == tag) && (entry.name == name))
-			return &entry;
+		if (entry.item == name)
+			return std::make_unique<emu_test::saved_item>(std::move(entry));
 	}
 	return nullptr;
 }
@@ -414,16 +414,16 @@ TEST(MemoryBlock, RamOutsideRegionsIsSaved)
 	address_space &space = space_of(m);
 
 	memory_block block(space, 0, 0xffff);
-	const save_manager::state_entry *const entry = save_entry(m, ":cpu", "00000000-0000ffff");
+	auto const entry = save_entry(m, ":cpu", "00000000-0000ffff");
 	ASSERT_NE(nullptr, entry);
-	EXPECT_EQ(&cpu(m), entry->device);
+	EXPECT_EQ(std::string("memory/") + cpu(m).tag() + "/0/00000000-0000ffff", entry->name);
 	EXPECT_EQ(0U, entry->index);
 	EXPECT_EQ(block.data(), entry->data);
 	EXPECT_EQ(4U, entry->size);
 	EXPECT_EQ(16384U, entry->count);
 	EXPECT_EQ(1U, entry->blockcount);
 	EXPECT_EQ(0U, entry->stride);
-	EXPECT_EQ("memory/:cpu/0/00000000-0000ffff", entry->full_name());
+	EXPECT_EQ("memory/:cpu/0/00000000-0000ffff", entry->name);
 
 	// memory inside a region is the region's, not the block's
 	int const registered = m.machine().save().registration_count();
@@ -442,7 +442,7 @@ TEST(MemoryBlock, SpaceNumberNamesTheSavedBlock)
 	});
 	m.machine().memory().allocate(cpu(m));
 	memory_block const block(cpu(m).space(AS_IO), 0x10, 0x1f);
-	const save_manager::state_entry *const entry = save_entry(m, ":cpu", "00000010-0000001f");
+	auto const entry = save_entry(m, ":cpu", "00000010-0000001f");
 	ASSERT_NE(nullptr, entry);
 	EXPECT_EQ(2U, entry->index);
 	EXPECT_EQ(2U, entry->size);
@@ -1321,6 +1321,31 @@ TEST(MemoryBank, RepeatedRamInstallsStayFast)
 	EXPECT_EQ(20000U, m.machine().memory().banks().size());
 }
 
+TEST(MemoryBank, LoadedStatesReachTheBankThroughThePostloadHooks)
+{
+	bank_fixture f;
+	f.m.enable_logging();
+	u8 memory[0x40];
+	f.bank->configure_entries(0, 3, memory, 0x10);
+	f.bank->set_entry(2);
+	auto const saved = save_entry(f.m, ":cpu:bank", "m_curentry");
+	ASSERT_NE(nullptr, saved);
+
+	// a state saved with entry 1 selected switches the bank back
+	*static_cast<s32 *>(saved->data) = 1;
+	f.m.machine().save().dispatch_postload();
+	EXPECT_EQ(1, f.bank->entry());
+	EXPECT_EQ(memory + 0x10, f.bank->base());
+
+	// one naming an unconfigured entry keeps the current one, with a line in the log
+	std::size_t const lines = f.m.log().size();
+	*static_cast<s32 *>(saved->data) = 7;
+	f.m.machine().save().dispatch_postload();
+	EXPECT_EQ(1, f.bank->entry());
+	ASSERT_EQ(lines + 1, f.m.log().size());
+	EXPECT_EQ("Bank ':cpu:bank': saved state selects entry 7, which is not configured; keeping entry 1\n", f.m.log().back());
+}
+
 TEST(MemoryBank, SavedEntryIsTakenOnlyWhenConfigured)
 {
 	bank_fixture f;
@@ -1380,8 +1405,11 @@ TEST(MemoryBank, NamedBankAfterRegistrationClosedIsNotSaved)
 	space_of(f.m).bank_find_or_allocate(nullptr, 0x100, 0x1ff, 0, read_or_write::READ);
 	EXPECT_EQ(1, capture.count(OSD_OUTPUT_CHANNEL_WARNING));
 
-	EXPECT_EQ("Attempt to register save state entry after state registration is closed!\nModule memory tag :cpu name 00000000-000000ff\n",
-			fatal_text([&] { memory_block block(space_of(f.m), 0, 0xff); }));
+	// a block is refused too: on a system without save support it is counted, not fatal
+	int const illegal = save.illegal_registrations();
+	EXPECT_EQ("", fatal_text([&] { memory_block block(space_of(f.m), 0, 0xff); }));
+	EXPECT_EQ(illegal + 1, save.illegal_registrations());
+	EXPECT_EQ(registered, save.registration_count());
 }
 
 TEST(MemoryBank, HandWiredBanksAndShares)

@@ -3,6 +3,8 @@
 #ifndef VEXO_EMU_DEBUG_DEBUGCPU_H
 #define VEXO_EMU_DEBUG_DEBUGCPU_H
 
+#include "attotime.h"
+
 #include <vector>
 
 class device_t;
@@ -21,9 +23,17 @@ public:
 	void interrupt_hook(int irqline) { m_interrupt_lines.push_back(irqline); }
 	const std::vector<int> &interrupt_lines() const { return m_interrupt_lines; }
 
+	// around each slice the device runs: the slice's end time, then a stop
+	void start_hook(const attotime &endtime) { m_slice_ends.push_back(endtime); }
+	void stop_hook() { ++m_stops; }
+	const std::vector<attotime> &slice_ends() const { return m_slice_ends; }
+	int stops() const { return m_stops; }
+
 private:
 	device_t &m_device;
 	std::vector<int> m_interrupt_lines;
+	std::vector<attotime> m_slice_ends;
+	int m_stops = 0;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCPU_H
