@@ -7,8 +7,11 @@
 #include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
+#include "main.h"
 #include "mconfig.h"
 #include "schedule.h"
+
+#include "../tests/emu/machine_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -109,14 +112,16 @@ void bench_driver::device_add_mconfig(machine_config &config)
 
 struct bench_system
 {
-	bench_system() { machine.start(); }
+	bench_system() { emu_test::machine_access::start(machine); }
 
 	bench_owner_device &owner() { return static_cast<bench_owner_device &>(*config.root_device().subdevice("owner")); }
 
 	game_driver driver{ DEVCB_BENCH_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "devcbbench" };
 	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
 	machine_config config{ driver, options };
-	running_machine machine{ config };
+	running_machine machine{ config, manager };
 };
 
 void BM_WriteOneDelegate(benchmark::State &state)

@@ -4,7 +4,10 @@
 #include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
+#include "main.h"
 #include "mconfig.h"
+
+#include "../tests/emu/machine_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,8 +56,10 @@ struct bench_system
 {
 	game_driver driver{ BENCH_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "benchsys" };
 	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
 	machine_config config{ driver, options };
-	running_machine machine{ config };
+	running_machine machine{ config, manager };
 };
 
 void BM_SubdeviceCached(benchmark::State &state)
@@ -89,7 +94,7 @@ void BM_LogerrorOn(benchmark::State &state)
 {
 	bench_system system;
 	std::size_t total = 0;
-	system.machine.add_logerror_callback([&total] (const char *text) { total += text[0]; });
+	emu_test::machine_access::listen(system.machine, [&total] (const char *text) { total += text[0]; });
 	device_t &device = *system.config.root_device().subdevice("maincpu");
 	int value = 0;
 	for (auto _ : state)

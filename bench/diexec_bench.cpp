@@ -6,8 +6,11 @@
 #include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
+#include "main.h"
 #include "mconfig.h"
 #include "schedule.h"
+
+#include "../tests/emu/machine_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,8 +115,8 @@ struct bench_exec_system
 {
 	bench_exec_system()
 	{
-		machine.start();
-		machine.reset_all_devices();
+		emu_test::machine_access::start(machine);
+		emu_test::machine_access::reset(machine);
 		// the reset's resumption is applied by the first slice
 		advance(attotime::from_usec(1));
 	}
@@ -131,8 +134,10 @@ struct bench_exec_system
 
 	game_driver driver{ BENCH_EXEC_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "benchexec" };
 	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
 	machine_config config{ driver, options };
-	running_machine machine{ config };
+	running_machine machine{ config, manager };
 };
 
 void check_no_allocations(benchmark::State &state, u64 before)

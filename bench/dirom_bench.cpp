@@ -5,7 +5,10 @@
 #include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
+#include "main.h"
 #include "mconfig.h"
+
+#include "../tests/emu/machine_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,13 +77,15 @@ struct bench_rom_system
 	bench_rom_system()
 	{
 		machine.memory().region_alloc(":rom", 0x100000, 1, ENDIANNESS_LITTLE);
-		machine.start();
+		emu_test::machine_access::start(machine);
 	}
 
 	game_driver driver{ BENCH_ROM_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "benchrom" };
 	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
 	machine_config config{ driver, options };
-	running_machine machine{ config };
+	running_machine machine{ config, manager };
 };
 
 void BM_RomReadByte(benchmark::State &state)

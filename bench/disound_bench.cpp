@@ -5,8 +5,11 @@
 #include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
+#include "main.h"
 #include "mconfig.h"
 #include "sound.h"
+
+#include "../tests/emu/machine_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,11 +110,13 @@ struct bench_sound_system
 {
 	game_driver driver{ BENCH_SOUND_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "benchsnd" };
 	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
 	machine_config config{ driver, options };
-	running_machine machine{ config };
+	running_machine machine{ config, manager };
 
-	bench_sound_system() { machine.start(); }
-	~bench_sound_system() { machine.stop_all_devices(); }
+	bench_sound_system() { emu_test::machine_access::start(machine); }
+	~bench_sound_system() { emu_test::machine_access::stop(machine); }
 
 	bench_mixer_device &mixer() { return dynamic_cast<bench_mixer_device &>(*config.root_device().subdevice("mixer")); }
 };

@@ -9,7 +9,10 @@
 #include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
+#include "main.h"
 #include "mconfig.h"
+
+#include "../tests/emu/machine_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,7 +94,7 @@ struct membench_system
 	membench_system()
 	{
 		machine.memory().region_alloc(":bankdata", 0x20000, 4, ENDIANNESS_LITTLE);
-		machine.start();
+		emu_test::machine_access::start(machine);
 		membench_cpu_device &cpu = *config.root_device().subdevice<membench_cpu_device>("maincpu");
 		space = &cpu.space(AS_PROGRAM);
 		space->accessors(accessors);
@@ -125,8 +128,10 @@ struct membench_system
 
 	game_driver driver{ MEMBENCH_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "membench" };
 	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
 	machine_config config{ driver, options };
-	running_machine machine{ config };
+	running_machine machine{ config, manager };
 	address_space *space = nullptr;
 	data_accessors accessors{};
 	std::unique_ptr<memory_access_cache<2, 0, ENDIANNESS_LITTLE> > cache;
@@ -374,8 +379,10 @@ zn_figures measure_zn()
 	zn_figures figures{};
 	game_driver const driver{ MEMBENCH_ZN_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "membenchzn" };
 	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
 	machine_config config(driver, options);
-	running_machine machine(config);
+	running_machine machine(config, manager);
 	memory_manager &memory = machine.memory();
 	memory.region_alloc(":bankedroms", 0x2400000, 4, ENDIANNESS_LITTLE);
 	memory.region_alloc(":countryrom", 0x80000, 4, ENDIANNESS_LITTLE);

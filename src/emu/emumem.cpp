@@ -1109,7 +1109,8 @@ void memory_manager::initialize()
 		allocate(memory);
 	}
 
-	// the dummy device's spaces exist but take no part in the phases
+	// the dummy device's space is built with the others: its map makes every access fatal
+	memories.push_back(m_machine.m_dummy_space.get());
 	allocate(*m_machine.m_dummy_space);
 
 	auto const each_space = [&memories] (auto &&action)

@@ -4,6 +4,9 @@
 #define VEXO_EMU_IOPORT_H
 
 #include "coretypes.h"
+#include "standin.h"
+
+#include <ctime>
 
 #include <map>
 #include <memory>
@@ -70,6 +73,10 @@ public:
 		auto const found = m_portlist.find(tag);
 		return (found != m_portlist.end()) ? found->second.get() : nullptr;
 	}
+
+	// Sets up the machine's ports; a nonzero result is a base time (seconds
+	// since the epoch) that input playback asks for. No playback yet.
+	std::time_t initialize() { emu::standin::note("ioport_manager::initialize"); return 0; }
 
 	// ports may be read once the machine has started its devices
 	bool safe_to_read() const { return m_safe_to_read; }

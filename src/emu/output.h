@@ -4,6 +4,7 @@
 #define VEXO_EMU_OUTPUT_H
 
 #include "coretypes.h"
+#include "standin.h"
 
 #include <map>
 #include <memory>
@@ -57,6 +58,9 @@ public:
 	output_item *find_item(std::string_view name) const;
 	// the item of that name, made with the value when there is none yet
 	output_item &find_or_create_item(std::string_view name, s32 value);
+
+	// Registers the outputs' values for save states; none are saved yet.
+	void register_save() { emu::standin::note("output_manager::register_save"); }
 
 	// a watcher of every output, told after the item's own
 	void set_global_notifier(notifier_func callback, void *param) { m_global_notifylist.push_back(global_entry{ callback, param }); }

@@ -8,6 +8,7 @@
 
 #include "coretypes.h"
 #include "delegate.h"
+#include "standin.h"
 
 #include <memory>
 #include <vector>
@@ -129,8 +130,19 @@ public:
 	// every stream of the machine, in allocation order
 	const std::vector<std::unique_ptr<sound_stream> > &streams() const { return m_stream_list; }
 
+	static constexpr u8 MUTE_REASON_UI = 0x02;
+
+	// Sets or clears one reason for silence. The OS layer that would be told
+	// the volume is not there yet.
+	void mute(bool mute, u8 reason) { m_muted = mute ? (m_muted | reason) : (m_muted & ~reason); }
+	void ui_mute(bool turn_off = true) { mute(turn_off, MUTE_REASON_UI); }
+	u8 muted() const { return m_muted; }
+	// opens the "wavwrite" file; nothing is recorded yet
+	void start_recording() { emu::standin::note("sound_manager::start_recording"); }
+
 private:
 	running_machine &m_machine;
+	u8 m_muted = 0;
 	std::vector<std::unique_ptr<sound_stream> > m_stream_list;
 };
 

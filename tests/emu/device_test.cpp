@@ -526,8 +526,8 @@ TEST(DeviceLifeCycle, HookOrder)
 	EXPECT_EQ(std::vector<std::string>({ "A pre-reset", "B pre-reset", "dev reset", "child reset", "child after-children", "dev after-children", "A post-reset", "B post-reset" }), g_hooks);
 
 	g_hooks.clear();
-	m.machine().presave_all_devices();
-	m.machine().postload_all_devices();
+	m.presave();
+	m.postload();
 	EXPECT_EQ(std::vector<std::string>({ "A pre-save", "B pre-save", "dev pre-save", "child pre-save", "A post-load", "B post-load", "dev post-load", "child post-load" }), g_hooks);
 
 	g_hooks.clear();

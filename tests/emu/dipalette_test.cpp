@@ -415,7 +415,7 @@ TEST(DevicePalette, SaveAndLoadRestoreColoursAndContrasts)
 	dev.set_indirect_color(1, rgb_t(0x445566));
 
 	// save: the pre-save hook fills the blocks, which a state file would copy
-	m->machine().presave_all_devices();
+	m->presave();
 	for (saved_block &block : blocks)
 	{
 		const u8 *const data = static_cast<const u8 *>(block.entry.data);
@@ -427,12 +427,12 @@ TEST(DevicePalette, SaveAndLoadRestoreColoursAndContrasts)
 	dev.set_pen_color(1, rgb_t(9, 9, 9));
 	dev.set_indirect_color(1, rgb_t(0x000000));
 	dev.set_pen_indirect(0, 3);
-	m->machine().presave_all_devices();
+	m->presave();
 
 	// load: the blocks get the saved bytes back, then the post-load hook runs
 	for (const saved_block &block : blocks)
 		std::memcpy(block.entry.data, block.bytes.data(), block.bytes.size());
-	m->machine().postload_all_devices();
+	m->postload();
 
 	EXPECT_EQ(0xff0a141eU, u32(dev.pen_color(3)));
 	EXPECT_FLOAT_EQ(0.5f, dev.palette()->entry_contrast(3));

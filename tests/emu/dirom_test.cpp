@@ -313,7 +313,7 @@ TEST_F(RomInterface, StateLoadReselectsTheSavedBankQuietly)
 	dev().set_rom_bank(2);
 	EXPECT_EQ(1, dev().bank_updates);
 	*cur_bank = 3;
-	m_machine.machine().postload_all_devices();
+	m_machine.postload();
 	EXPECT_EQ(3, dev().rom_bank());
 	EXPECT_EQ(3, dev().rom_memory_bank()->entry());
 	EXPECT_EQ(1, dev().bank_updates);

@@ -271,7 +271,7 @@ TEST(SoundRoutes, MixerWithoutInputsWarnsAndRunsWithoutAStream)
 	EXPECT_EQ(nullptr, mix.mixer_stream());
 	EXPECT_TRUE(mix.outputmap().empty());
 	EXPECT_TRUE(m.machine().sound().streams().empty());
-	m.machine().postload_all_devices();
+	m.postload();
 	EXPECT_TRUE(m.machine().sound().streams().empty());
 	EXPECT_EQ(0, mix.inputs());
 	EXPECT_EQ(0, mix.outputs());
@@ -512,6 +512,8 @@ TEST(SoundStream, AllocationNeedsASoundDevice)
 	{
 		config.device_add("plain", SOUND_TEST_PLAIN, 0);
 	});
+	// the sound manager comes with the machine's start
+	m.start();
 	try
 	{
 		m.machine().sound().stream_alloc(m.device("plain"), 1, 1, 48000);
@@ -643,7 +645,7 @@ TEST(SoundStream, SampleRateChangesAtTheNextUpdate)
 	EXPECT_EQ(expected, stream.output_history(0));
 
 	// loading a state asks the mixer's stream for the machine's rate again
-	m.machine().postload_all_devices();
+	m.postload();
 	m.advance(attotime::from_msec(1));
 	stream.update();
 	EXPECT_EQ(48000, stream.sample_rate());

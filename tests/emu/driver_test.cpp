@@ -100,7 +100,7 @@ public:
 		{
 			if (device.started())
 			{
-				m_machine->stop_all_devices();
+				emu_test::machine_access::stop(*m_machine);
 				return;
 			}
 		}
@@ -113,8 +113,8 @@ public:
 
 	void start()
 	{
-		m_machine = std::make_unique<running_machine>(m_config);
-		m_machine->start();
+		m_machine = std::make_unique<running_machine>(m_config, m_manager);
+		emu_test::machine_access::start(*m_machine);
 	}
 	void sync()
 	{
@@ -125,6 +125,8 @@ public:
 
 private:
 	emu_options m_options;
+	emu_test::null_osd m_osd;
+	machine_manager m_manager{ m_options, m_osd };
 	machine_config m_config;
 	std::unique_ptr<running_machine> m_machine;
 };
@@ -199,7 +201,7 @@ TEST(DriverDevice, RootStartsLastAndACallbackTakesTheHooksPlace)
 
 		s_events.clear();
 		driver_device::static_set_callback(root, driver_device::MACHINE_RESET_CALLBACK, driver_device::driver_callback_delegate(&hooks_state::bound_reset, &root));
-		run.machine().reset_all_devices();
+		emu_test::machine_access::reset(run.machine());
 		EXPECT_EQ(std::vector<std::string>({ "child reset", "driver_reset", "bound machine_reset", "sound_reset", "video_reset" }), s_events);
 
 		EXPECT_EQ("Device ':child' is not a system's root device and takes no driver callbacks\n",
@@ -224,7 +226,7 @@ TEST(DriverDevice, InterruptGeneratorsSetTheLineWithItsStoredVector)
 
 	system_run run(driver_drvgrand);
 	run.start();
-	run.machine().reset_all_devices();
+	emu_test::machine_access::reset(run.machine());
 	toy_cpu_device &cpu = run.cpu();
 	for (row const &r : rows)
 	{

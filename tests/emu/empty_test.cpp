@@ -57,8 +57,10 @@ TEST(EmptySystem, OneBlackRasterScreenAndTheSelectionAtStart)
 	std::vector<running_machine *> &requests = emu_test::ui_chooser_requests();
 	requests.clear();
 	{
-		running_machine machine(config);
-		machine.start();
+		emu_test::null_osd osd;
+		machine_manager manager(options, osd);
+		running_machine machine(config, manager);
+		emu_test::machine_access::start(machine);
 		ASSERT_EQ(1U, requests.size());
 		EXPECT_EQ(&machine, requests[0]);
 
@@ -72,7 +74,7 @@ TEST(EmptySystem, OneBlackRasterScreenAndTheSelectionAtStart)
 			for (int x = 0; x < 8; ++x)
 				EXPECT_EQ(clip.contains(x, y) ? 0xff000000U : 0x12345678U, bitmap.pix(y, x)) << x << "," << y;
 		}
-		machine.stop_all_devices();
+		emu_test::machine_access::stop(machine);
 	}
 	requests.clear();
 }

@@ -2,6 +2,7 @@
 #include "emu_test_support.h"
 
 #include "emuinfo.h"
+#include "invariant.h"
 
 namespace emu_test {
 
@@ -39,6 +40,7 @@ std::vector<running_machine *> &ui_chooser_requests()
 
 mini_machine::mini_machine(config_function configure, machine_flags::type flags)
 	: m_driver(with_flags(driver_testsys, flags))
+	, m_manager(m_options, m_osd)
 {
 	const config_function *const previous = t_configuring;
 	t_configuring = &configure;
@@ -63,7 +65,7 @@ mini_machine::~mini_machine()
 		{
 			if (device.started())
 			{
-				m_machine->stop_all_devices();
+				machine_access::stop(*m_machine);
 				break;
 			}
 		}
@@ -74,7 +76,15 @@ mini_machine::~mini_machine()
 running_machine &mini_machine::machine()
 {
 	if (!m_machine)
-		m_machine = std::make_unique<running_machine>(*m_config);
+		m_machine = std::make_unique<running_machine>(*m_config, m_manager);
+	return *m_machine;
+}
+
+running_machine &mini_machine::machine(machine_manager &manager)
+{
+	if (!m_machine)
+		m_machine = std::make_unique<running_machine>(*m_config, manager);
+	VEXO_ASSERT(&m_machine->manager() == &manager, "the machine was made over another manager");
 	return *m_machine;
 }
 
@@ -92,7 +102,7 @@ void mini_machine::advance(const attotime &delta)
 
 void mini_machine::enable_logging()
 {
-	machine().add_logerror_callback([this] (const char *text) { m_log.emplace_back(text); });
+	machine_access::listen(machine(), [this] (const char *text) { m_log.emplace_back(text); });
 }
 
 void recording_device::device_timer(emu_timer &timer, u32 id, int param, void *ptr)

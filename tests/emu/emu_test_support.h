@@ -13,6 +13,8 @@
 #include "gamedrv.h"
 #include "ioport.h"
 #include "machine.h"
+#include "machine_access.h"
+#include "main.h"
 #include "mconfig.h"
 #include "parameters.h"
 #include "save.h"
@@ -74,11 +76,16 @@ public:
 
 	// created on first use, which binds every device to it
 	running_machine &machine();
+	// the same over a manager of the test's own, which must come first
+	running_machine &machine(machine_manager &manager);
+	emu_options &options() { return m_options; }
 
 	// resolve, then start every device, as a run does
-	void start() { machine().start(); }
-	void reset() { machine().reset_all_devices(); }
-	void stop() { machine().stop_all_devices(); }
+	void start() { machine_access::start(machine()); }
+	void reset() { machine_access::reset(machine()); }
+	void stop() { machine_access::stop(machine()); }
+	void presave() { machine_access::presave(machine()); }
+	void postload() { machine_access::postload(machine()); }
 
 	// moves emulated time on, firing the timers that expire on the way
 	void advance(const attotime &delta);
@@ -90,6 +97,9 @@ public:
 private:
 	game_driver m_driver;
 	emu_options m_options;
+	null_osd m_osd;
+	// overrides no hook: the machine gets no UI
+	machine_manager m_manager;
 	std::unique_ptr<machine_config> m_config;
 	std::unique_ptr<running_machine> m_machine;
 	std::vector<std::string> m_log;

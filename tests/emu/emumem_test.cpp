@@ -252,9 +252,9 @@ TEST(MemoryManager, MissingSpaceNumbersStayEmptyInEveryPhase)
 	EXPECT_EQ(1U, blocks_of(m, device.space(AS_IO)).size());
 	EXPECT_TRUE(m.machine().memory().initialized());
 
-	// the dummy device's space exists, but its map was never prepared
+	// the dummy device's space is built with the others: its one entry makes every access fatal
 	address_space &dummy = m.machine().dummy_space();
-	EXPECT_EQ(nullptr, dummy.map());
+	ASSERT_NE(nullptr, dummy.map());
 	EXPECT_STREQ("dummy", dummy.name());
 	EXPECT_EQ(8, dummy.data_width());
 	EXPECT_EQ(0xffffffffU, dummy.addrmask());

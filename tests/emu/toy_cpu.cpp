@@ -57,9 +57,14 @@ void toy_cpu_device::execute_run()
 	}
 }
 
-std::unique_ptr<util::disasm_interface> toy_cpu_device::create_disassembler()
+std::unique_ptr<util::disasm_interface> make_toy_disassembler()
 {
 	return std::make_unique<toy_disassembler>();
+}
+
+std::unique_ptr<util::disasm_interface> toy_cpu_device::create_disassembler()
+{
+	return make_toy_disassembler();
 }
 
 } // namespace emu_test

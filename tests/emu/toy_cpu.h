@@ -14,6 +14,9 @@ namespace emu_test {
 
 class toy_cpu_device;
 
+// the toy core's disassembler: every instruction is a one-byte "nop"
+std::unique_ptr<util::disasm_interface> make_toy_disassembler();
+
 extern emu::detail::device_type_impl_base TOY_CPU_device_type_record;
 inline constexpr device_type TOY_CPU = TOY_CPU_device_type_record;
 

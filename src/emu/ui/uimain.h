@@ -1,0 +1,27 @@
+// The core's view of the user interface: what the machine asks of whichever
+// UI the frontend made for it.
+#ifndef VEXO_EMU_UI_UIMAIN_H
+#define VEXO_EMU_UI_UIMAIN_H
+
+#include <string>
+
+class running_machine;
+
+class ui_manager
+{
+public:
+	explicit ui_manager(running_machine &machine) : m_machine(machine) { }
+	ui_manager(const ui_manager &) = delete;
+	ui_manager &operator=(const ui_manager &) = delete;
+	virtual ~ui_manager() = default;
+
+	running_machine &machine() const { return m_machine; }
+
+	// shows the text for that many seconds; 0 removes the current popup
+	virtual void popup_time_string(int seconds, std::string message) { (void)seconds; (void)message; }
+
+private:
+	running_machine &m_machine;
+};
+
+#endif // VEXO_EMU_UI_UIMAIN_H
