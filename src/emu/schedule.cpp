@@ -376,7 +376,12 @@ void device_scheduler::rebuild_execute_list()
 	// a pass walks the list through m_exec_next while devices run
 	VEXO_ASSERT(!m_executing_device, "the execute list is rebuilt only between device runs");
 
-	if (m_quantum_list.empty())
+	// a boost asked for before the first slice must not stand in for the
+	// base quantum, or the list runs dry when the boost expires
+	bool has_base = false;
+	for (quantum_slot *slot = m_quantum_list.first(); slot; slot = slot->m_next)
+		has_base |= slot->m_expire.is_never();
+	if (!has_base)
 	{
 		attotime quantum = m_machine.config().maximum_quantum(attotime(0, BASE_QUANTUM));
 		if (device_execute_interface *const perfect = m_machine.config().perfect_quantum_device())

@@ -491,6 +491,21 @@ TEST_F(ScheduleTest, BoostsSetTheQuantumForTheirDuration)
 	}
 }
 
+TEST_F(ScheduleTest, BoostBeforeTheFirstSliceLeavesTheBaseQuantumBehind)
+{
+	build();
+	emu_test::disarm_timers(m->machine());
+	scheduler().boost_interleave(usec(10), usec(30));
+
+	// the first slice outlives the boost, so the second starts without it
+	std::vector<attotime> seen;
+	scheduler().timer_alloc(recorder("early", seen))->adjust(usec(40));
+	scheduler().timer_alloc(recorder("late", seen))->adjust(usec(100));
+	for (int slices = 0; seen.size() < 2 && slices < 100; ++slices)
+		scheduler().timeslice();
+	EXPECT_EQ(std::vector<attotime>({ usec(40), usec(100) }), seen);
+}
+
 TEST_F(ScheduleTest, OneExecutingDeviceIgnoresBoosts)
 {
 	build({ 1'000'000 });
