@@ -4,7 +4,9 @@
 #define VEXO_EMU_DEBUG_DEBUGCPU_H
 
 #include "attotime.h"
+#include "coretypes.h"
 
+#include <cstddef>
 #include <vector>
 
 class device_t;
@@ -29,11 +31,29 @@ public:
 	const std::vector<attotime> &slice_ends() const { return m_slice_ends; }
 	int stops() const { return m_stops; }
 
+	// Before each instruction while hooks are on, and on a CPU's exceptions;
+	// nothing stops yet, so the calls are only counted, with the last
+	// address and the first exception codes.
+	void instruction_hook(u32 pc) { ++m_instruction_hooks; m_last_hook_pc = pc; }
+	void exception_hook(int exception)
+	{
+		if (m_exceptions.size() < MAX_RECORDED_EXCEPTIONS)
+			m_exceptions.push_back(exception);
+	}
+	u64 instruction_hooks() const { return m_instruction_hooks; }
+	u32 last_hook_pc() const { return m_last_hook_pc; }
+	const std::vector<int> &exceptions() const { return m_exceptions; }
+
 private:
 	device_t &m_device;
 	std::vector<int> m_interrupt_lines;
 	std::vector<attotime> m_slice_ends;
 	int m_stops = 0;
+
+	static constexpr std::size_t MAX_RECORDED_EXCEPTIONS = 4096;
+	u64 m_instruction_hooks = 0;
+	u32 m_last_hook_pc = 0;
+	std::vector<int> m_exceptions;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCPU_H

@@ -46,6 +46,11 @@ public:
 	static constexpr u32 RESULT_EXTRA_STEPS_MASK = 0x18000000;
 	static constexpr u32 RESULT_LENGTH_MASK = 0x0000ffff;
 
+	// the same bits under the names the cores build their words from
+	static constexpr u32 SUPPORTED = RESULT_FLAGS_VALID;
+	static constexpr u32 STEP_OVER = RESULT_STEP_OVER;
+	static constexpr u32 STEP_OUT = RESULT_ENDS_STEP_OUT;
+
 	virtual ~disasm_interface() = default;
 
 	// The defaults suit a CPU with a plain linear program counter and clear

@@ -1,0 +1,1684 @@
+// The PSX CPU: the instruction loop and decoder, exceptions, COP0 and the
+// hardware breakpoints, the bus paths with the isolated cache, and the
+// memory-control registers that remap RAM, ROM and the scratchpad.
+#include "cpu/psx/psx.h"
+
+#include "debug/debugcpu.h"
+#include "machine.h"
+#include "mconfig.h"
+
+#include "invariant.h"
+
+#include <algorithm>
+
+DEFINE_DEVICE_TYPE(CXD8530CQ, cxd8530cq_device, "cxd8530cq", "Sony CXD8530CQ")
+
+namespace {
+
+// instruction fields
+constexpr u32 INS_OP(u32 op) { return op >> 26; }
+constexpr u32 INS_RS(u32 op) { return (op >> 21) & 31; }
+constexpr u32 INS_RT(u32 op) { return (op >> 16) & 31; }
+constexpr u32 INS_RD(u32 op) { return (op >> 11) & 31; }
+constexpr u32 INS_SHAMT(u32 op) { return (op >> 6) & 31; }
+constexpr u32 INS_FUNCT(u32 op) { return op & 63; }
+constexpr u32 INS_SIMM(u32 op) { return u32(s32(s16(op & 0xffff))); }
+constexpr u32 INS_IMM(u32 op) { return op & 0xffff; }
+constexpr u32 INS_COFUN(u32 op) { return op & 0x01ffffff; }
+
+// the pseudo-registers of the latch
+constexpr u32 DELAY_BRANCH_TAKEN = 32;
+constexpr u32 DELAY_BRANCH_NOT_TAKEN = 33;
+
+// SR bits
+constexpr u32 SR_IEC = 0x00000001;
+constexpr u32 SR_KUC = 0x00000002;
+constexpr u32 SR_ISC = 0x00010000;
+constexpr u32 SR_BEV = 0x00400000;
+constexpr u32 SR_CU0 = 0x10000000;
+constexpr u32 SR_CU1 = 0x20000000;
+constexpr u32 SR_CU2 = 0x40000000;
+constexpr u32 SR_CU3 = 0x80000000;
+
+// DCIC bits
+constexpr u32 DCIC_STATUS_ANY = 0x00000001;
+constexpr u32 DCIC_STATUS_PC = 0x00000002;
+constexpr u32 DCIC_MASTER_ENABLE = 0x00800000;
+constexpr u32 DCIC_PC_ENABLE = 0x01000000;
+constexpr u32 DCIC_KERNEL_ACTIVE = 0x20000000;
+constexpr u32 DCIC_USER_ACTIVE = 0x40000000;
+constexpr u32 DCIC_TRAP = 0x80000000;
+
+// exception codes
+enum
+{
+	EXC_INT = 0, EXC_ADEL = 4, EXC_ADES = 5, EXC_IBE = 6, EXC_DBE = 7, EXC_SYS = 8, EXC_BP = 9,
+	EXC_RI = 10, EXC_CPU = 11, EXC_OVF = 12
+};
+
+constexpr u32 GENERAL_ROM_VECTOR = 0xbfc00180;
+constexpr u32 GENERAL_RAM_VECTOR = 0x80000080;
+constexpr u32 BREAKPOINT_ROM_VECTOR = 0xbfc00140;
+constexpr u32 BREAKPOINT_RAM_VECTOR = 0x80000040;
+
+// the fault masks of the two modes
+constexpr u32 KERNEL_BYTE_FAULT_MASK = 0;
+constexpr u32 KERNEL_HALF_FAULT_MASK = 1;
+constexpr u32 KERNEL_WORD_FAULT_MASK = 3;
+constexpr u32 USER_BYTE_FAULT_MASK = 0x80000000;
+constexpr u32 USER_HALF_FAULT_MASK = 0x80000001;
+constexpr u32 USER_WORD_FAULT_MASK = 0x80000003;
+
+// the one-line ROM, RAM and scratchpad areas
+constexpr offs_t ROM_AREA_BYTES = 0x400000;
+constexpr offs_t SCRATCHPAD_START = 0x1f800000;
+constexpr offs_t SCRATCHPAD_END = 0x1f8003ff;
+
+constexpr u32 BIU_INVALIDATE = 0x00000003;
+constexpr u32 BIU_TAG_TEST = 0x00000004;
+constexpr u32 BIU_SCRATCHPAD_DECODE = 0x00000008;
+constexpr u32 BIU_DCACHE_ENABLE = 0x00000080;
+constexpr u32 BIU_ICACHE_ENABLE = 0x00000800;
+
+const char *const s_gpr_names[32] = {
+	"zero", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",
+	"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra"
+};
+
+const char *const s_cp0_names[16] = {
+	"!Index", "!Random", "!EntryLo", "BPC", "!Context", "BDA", "TAR", "DCIC",
+	"BadA", "BDAM", "!EntryHi", "BPCM", "SR", "Cause", "EPC", "PRId"
+};
+
+const char *const s_cp2dr_names[32] = {
+	"vxy0", "vz0", "vxy1", "vz1", "vxy2", "vz2", "rgb", "otz", "ir0", "ir1", "ir2", "ir3", "sxy0", "sxy1", "sxy2", "sxyp",
+	"sz0", "sz1", "sz2", "sz3", "rgb0", "rgb1", "rgb2", "res1", "mac0", "mac1", "mac2", "mac3", "irgb", "orgb", "lzcs", "lzcr"
+};
+
+const char *const s_cp2cr_names[32] = {
+	"r11r12", "r13r21", "r22r23", "r31r32", "r33", "trx", "try", "trz", "l11l12", "l13l21", "l22l23", "l31l32", "l33", "rbk", "gbk", "bbk",
+	"lr1lr2", "lr3lg1", "lg2lg3", "lb1lb2", "lb3", "rfc", "gfc", "bfc", "ofx", "ofy", "h", "dqa", "dqb", "zsf3", "zsf4", "flag"
+};
+
+const char *const s_delayr_names[34] = {
+	"", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",
+	"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "t8", "t9", "k0", "k1", "gp", "sp", "fp", "ra", "pc", "!pc"
+};
+
+// Index, Random, EntryLo, Context and EntryHi: no such registers
+constexpr bool cp0_reserved(u32 rd)
+{
+	return (rd < 16) && ((0x0417U >> rd) & 1);
+}
+
+// the RAM window of the configuration's bits 8-11
+constexpr u32 ram_window_bytes(u32 field)
+{
+	switch (field)
+	{
+	case 3: case 11: return 0x800000;
+	case 8: return 0x200000;
+	case 12: return 0x400000;
+	case 15: return 0x1000000;
+	default: return 0;
+	}
+}
+
+} // anonymous namespace
+
+const u32 psxcpu_device::mtc0_writemask[16] = {
+	0x00000000, // !Index
+	0x00000000, // !Random
+	0x00000000, // !EntryLo
+	0xffffffff, // BPC
+	0x00000000, // !Context
+	0xffffffff, // BDA
+	0x00000000, // TAR
+	0xff80f03f, // DCIC
+	0x00000000, // BadA
+	0xffffffff, // BDAM
+	0x00000000, // !EntryHi
+	0xffffffff, // BPCM
+	0xf04fff3f, // SR
+	0x00000300, // Cause
+	0x00000000, // EPC
+	0x00000000  // PRId
+};
+
+
+//**************************************************************************
+//  DEVICE
+//**************************************************************************
+
+psxcpu_device::psxcpu_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock)
+	: cpu_device(mconfig, type, tag, owner, clock)
+	, m_cycles_left(0)
+	, m_op(0), m_pc(0), m_delayv(0), m_delayr(0), m_hi(0), m_lo(0), m_r{}, m_cp0r{}, m_gte{}
+	, m_multiplier_operation(0), m_multiplier_operand1(0), m_multiplier_operand2(0)
+	, m_byte_fault_mask(KERNEL_BYTE_FAULT_MASK), m_half_fault_mask(KERNEL_HALF_FAULT_MASK), m_word_fault_mask(KERNEL_WORD_FAULT_MASK)
+	, m_bus_connected(1), m_berr(0)
+	, m_biu(0), m_icacheTag{}, m_icache{}, m_dcache{}
+	, m_ram_config(0), m_rom_config(0), m_exp_base(0), m_exp_config(0), m_com_delay(0)
+	, m_disable_rom_berr(false), m_rom_missing_logged(false)
+	, m_program_config("program", ENDIANNESS_LITTLE, 32, 32, 0, address_map_constructor(&psxcpu_device::psxcpu_internal_map, "psxcpu_device::psxcpu_internal_map", this))
+	, m_program(nullptr)
+	, m_debug_flags(nullptr)
+	, m_ram(*this, "ram")
+	, m_rom(nullptr)
+	, m_berr_read(*this)
+	, m_berr_write(*this)
+{
+	m_berr_read.set(FUNC(psxcpu_device::berr_r));
+	m_berr_write.set(FUNC(psxcpu_device::berr_w));
+}
+
+psxcpu_device::~psxcpu_device() = default;
+
+cxd8530cq_device::cxd8530cq_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+	: psxcpu_device(mconfig, CXD8530CQ, tag, owner, clock)
+{
+}
+
+void psxcpu_device::psxcpu_internal_map(address_map &map)
+{
+	map(0x1f800000, 0x1f8003ff).noprw();
+	map(0x1f800400, 0x1f800fff).r(FUNC(psxcpu_device::berr_r)).w(FUNC(psxcpu_device::berr_w));
+	map(0x1f801000, 0x1f801003).r(FUNC(psxcpu_device::exp_base_r)).w(FUNC(psxcpu_device::exp_base_w));
+	map(0x1f801004, 0x1f801007).ram();
+	map(0x1f801008, 0x1f80100b).r(FUNC(psxcpu_device::exp_config_r)).w(FUNC(psxcpu_device::exp_config_w));
+	map(0x1f80100c, 0x1f80100f).ram();
+	map(0x1f801010, 0x1f801013).r(FUNC(psxcpu_device::rom_config_r)).w(FUNC(psxcpu_device::rom_config_w));
+	map(0x1f801014, 0x1f80101f).ram();
+	map(0x1f801020, 0x1f801023).r(FUNC(psxcpu_device::com_delay_r)).w(FUNC(psxcpu_device::com_delay_w));
+	map(0x1f801024, 0x1f80102f).ram();
+	map(0x1f801060, 0x1f801063).r(FUNC(psxcpu_device::ram_config_r)).w(FUNC(psxcpu_device::ram_config_w));
+	map(0x1f801064, 0x1f80106f).ram();
+	map(0x1f802020, 0x1f802033).ram();
+	map(0x1f802040, 0x1f802043).nopw();
+	map(0x20000000, 0x7fffffff).r(FUNC(psxcpu_device::berr_r)).w(FUNC(psxcpu_device::berr_w));
+	map(0xc0000000, 0xfffdffff).r(FUNC(psxcpu_device::berr_r)).w(FUNC(psxcpu_device::berr_w));
+	map(0xfffe0130, 0xfffe0133).r(FUNC(psxcpu_device::biu_r)).w(FUNC(psxcpu_device::biu_w));
+}
+
+void psxcpu_device::device_add_mconfig(machine_config &config)
+{
+	config.device_add<ram_device>("ram", RAM, 0).set_default_value(0x00);
+}
+
+device_memory_interface::space_config_vector psxcpu_device::memory_space_config() const
+{
+	return space_config_vector{ std::make_pair(AS_PROGRAM, &m_program_config) };
+}
+
+std::unique_ptr<util::disasm_interface> psxcpu_device::create_disassembler()
+{
+	return std::make_unique<psxcpu_disassembler>(static_cast<psxcpu_disassembler::config *>(this));
+}
+
+void psxcpu_device::device_start()
+{
+	m_program = &space(AS_PROGRAM);
+	m_fetch_cache.reset(m_program->cache<2, 0, ENDIANNESS_LITTLE>());
+	m_data_cache.reset(m_program->cache<2, 0, ENDIANNESS_LITTLE>());
+	m_debug_flags = &machine().debug_flags;
+
+	save_item(m_op, "m_op");
+	save_item(m_pc, "m_pc");
+	save_item(m_delayv, "m_delayv");
+	save_item(m_delayr, "m_delayr");
+	save_item(m_hi, "m_hi");
+	save_item(m_lo, "m_lo");
+	save_item(m_biu, "m_biu");
+	save_item(m_r, "m_r");
+	save_item(m_cp0r, "m_cp0r");
+	save_item(m_gte.m_cp2cr, "m_gte.m_cp2cr");
+	save_item(m_gte.m_cp2dr, "m_gte.m_cp2dr");
+	save_item(m_icacheTag, "m_icacheTag");
+	save_item(m_icache, "m_icache");
+	save_item(m_dcache, "m_dcache");
+	save_item(m_multiplier_operation, "m_multiplier_operation");
+	save_item(m_multiplier_operand1, "m_multiplier_operand1");
+	save_item(m_multiplier_operand2, "m_multiplier_operand2");
+	save_item(m_exp_base, "m_exp_base");
+	save_item(m_exp_config, "m_exp_config");
+	save_item(m_ram_config, "m_ram_config");
+	save_item(m_rom_config, "m_rom_config");
+
+	state_add(STATE_GENERIC_PC, "GENPC", m_pc).set_hidden();
+	state_add(STATE_GENERIC_PCBASE, "CURPC", m_pc).set_hidden();
+	state_add(PSXCPU_PC, "pc", m_pc);
+	state_add(PSXCPU_DELAYR, "delayr", m_delayr).formatstr("%8s");
+	state_add(PSXCPU_DELAYV, "delayv", m_delayv);
+	state_add(PSXCPU_HI, "hi", m_hi);
+	state_add(PSXCPU_LO, "lo", m_lo);
+	state_add(PSXCPU_BIU, "biu", m_biu);
+	for (int i = 0; i < 32; i++)
+		state_add(PSXCPU_R0 + i, s_gpr_names[i], m_r[i]);
+	for (int i = 0; i < 16; i++)
+	{
+		device_state_entry &entry = state_add(PSXCPU_CP0R0 + i, s_cp0_names[i], m_cp0r[i]);
+		if ((i == CP0_SR) || (i == CP0_CAUSE))
+			entry.set_import();
+	}
+	for (int i = 0; i < 32; i++)
+		state_add(PSXCPU_CP2DR0 + i, s_cp2dr_names[i], m_gte.m_cp2dr[i]);
+	for (int i = 0; i < 32; i++)
+		state_add(PSXCPU_CP2CR0 + i, s_cp2cr_names[i], m_gte.m_cp2cr[i]);
+
+	set_cycle_counter(m_cycles_left);
+
+	m_rom = memregion("rom");
+}
+
+void psxcpu_device::device_reset()
+{
+	m_ram_config = 0x800;
+	update_ram_config();
+	m_rom_config = 0x00130000;
+	update_rom_config();
+
+	// the DMA controller that takes RAM's base and size joins with the
+	// on-chip peripherals
+
+	m_cp0r[CP0_BPCM] = 0xffffffff;
+	m_cp0r[CP0_BDAM] = 0xffffffff;
+	m_cp0r[CP0_SR] = SR_BEV;
+	m_cp0r[CP0_CAUSE] = 0;
+	m_cp0r[CP0_DCIC] = 0;
+	m_cp0r[CP0_PRID] = 2;
+
+	m_byte_fault_mask = KERNEL_BYTE_FAULT_MASK;
+	m_half_fault_mask = KERNEL_HALF_FAULT_MASK;
+	m_word_fault_mask = KERNEL_WORD_FAULT_MASK;
+	m_bus_connected = 1;
+
+	m_multiplier_operation = 0;
+	m_r[0] = 0;
+	m_delayr = 0;
+	m_delayv = 0;
+	m_berr = 0;
+	m_biu = 0;
+	update_scratchpad();
+
+	m_pc = 0xbfc00000;
+}
+
+void psxcpu_device::device_post_load()
+{
+	update_memory_handlers();
+	update_address_masks();
+	update_scratchpad();
+	update_ram_config();
+	update_rom_config();
+}
+
+void psxcpu_device::state_import(const device_state_entry &entry)
+{
+	switch (entry.index())
+	{
+	case PSXCPU_CP0R0 + CP0_SR:
+		update_cop0(CP0_SR);
+		break;
+	case PSXCPU_CP0R0 + CP0_CAUSE:
+		update_cop0(CP0_CAUSE);
+		break;
+	}
+}
+
+void psxcpu_device::state_string_export(const device_state_entry &entry, std::string &str) const
+{
+	if (entry.index() != PSXCPU_DELAYR)
+		return;
+	if (m_delayr <= DELAY_BRANCH_NOT_TAKEN)
+		str = util::string_format("%02x %-3s", m_delayr, s_delayr_names[m_delayr]);
+	else
+		str = util::string_format("%02x ---", m_delayr);
+}
+
+void psxcpu_device::debugger_instruction_hook()
+{
+	if (device_debug *const debugger = debug())
+		debugger->instruction_hook(m_pc);
+}
+
+void psxcpu_device::stop()
+{
+	machine().debug_break();
+	if (*m_debug_flags & DEBUG_FLAG_CALL_HOOK)
+		debugger_instruction_hook();
+}
+
+
+//**************************************************************************
+//  PIPELINE
+//**************************************************************************
+
+inline void psxcpu_device::advance_pc()
+{
+	if (m_delayr == DELAY_BRANCH_TAKEN)
+	{
+		m_pc = m_delayv;
+		m_delayr = 0;
+		m_delayv = 0;
+		return;
+	}
+	if (m_delayr)
+	{
+		if (m_delayr != DELAY_BRANCH_NOT_TAKEN)
+			m_r[m_delayr] = m_delayv;
+		m_delayr = 0;
+		m_delayv = 0;
+	}
+	m_pc += 4;
+}
+
+inline void psxcpu_device::commit_delayed_load()
+{
+	if (m_delayr)
+	{
+		m_r[m_delayr] = m_delayv;
+		m_delayr = 0;
+		m_delayv = 0;
+	}
+}
+
+void psxcpu_device::fetch_next_op()
+{
+	if (m_delayr == DELAY_BRANCH_TAKEN)
+		m_op = m_fetch_cache->read_dword(m_delayv & ~m_word_fault_mask);
+	else
+		m_op = m_fetch_cache->read_dword(m_pc + 4);
+}
+
+inline void psxcpu_device::load(u32 reg, u32 value)
+{
+	advance_pc();
+	if (reg)
+		m_r[reg] = value;
+}
+
+inline void psxcpu_device::delayed_load(u32 reg, u32 value)
+{
+	if (m_delayr == reg)
+	{
+		m_pc += 4;
+	}
+	else if (m_delayr == DELAY_BRANCH_TAKEN)
+	{
+		m_pc = m_delayv;
+	}
+	else
+	{
+		if (m_delayr && (m_delayr != DELAY_BRANCH_NOT_TAKEN))
+			m_r[m_delayr] = m_delayv;
+		m_pc += 4;
+	}
+	m_delayr = reg;
+	m_delayv = value;
+}
+
+inline void psxcpu_device::branch(u32 target)
+{
+	advance_pc();
+	m_delayr = DELAY_BRANCH_TAKEN;
+	m_delayv = target;
+}
+
+inline void psxcpu_device::conditional_branch(bool taken)
+{
+	advance_pc();
+	if (taken)
+	{
+		m_delayr = DELAY_BRANCH_TAKEN;
+		m_delayv = m_pc + (INS_SIMM(m_op) << 2);
+	}
+	else
+	{
+		m_delayr = DELAY_BRANCH_NOT_TAKEN;
+		m_delayv = 0;
+	}
+}
+
+inline void psxcpu_device::unconditional_branch()
+{
+	advance_pc();
+	m_delayr = DELAY_BRANCH_TAKEN;
+	m_delayv = (m_pc & 0xf0000000) | ((m_op << 2) & 0x0ffffffc);
+}
+
+inline u32 psxcpu_device::get_register_from_pipeline(u32 reg) const
+{
+	return (m_delayr == reg) ? m_delayv : m_r[reg];
+}
+
+
+//**************************************************************************
+//  MULTIPLIER
+//**************************************************************************
+
+// The operands wait until HI or LO is read; LO (and HI for divides) show
+// placeholders meanwhile.
+inline void psxcpu_device::funct_mthi()
+{
+	m_multiplier_operation = 0;
+	m_hi = m_r[INS_RS(m_op)];
+}
+
+inline void psxcpu_device::funct_mtlo()
+{
+	m_multiplier_operation = 0;
+	m_lo = m_r[INS_RS(m_op)];
+}
+
+inline void psxcpu_device::funct_mult()
+{
+	m_multiplier_operation = 1;
+	m_multiplier_operand1 = m_r[INS_RS(m_op)];
+	m_multiplier_operand2 = m_r[INS_RT(m_op)];
+	m_lo = m_multiplier_operand1;
+}
+
+inline void psxcpu_device::funct_multu()
+{
+	m_multiplier_operation = 2;
+	m_multiplier_operand1 = m_r[INS_RS(m_op)];
+	m_multiplier_operand2 = m_r[INS_RT(m_op)];
+	m_lo = m_multiplier_operand1;
+}
+
+inline void psxcpu_device::funct_div()
+{
+	m_multiplier_operation = 3;
+	m_multiplier_operand1 = m_r[INS_RS(m_op)];
+	m_multiplier_operand2 = m_r[INS_RT(m_op)];
+	m_lo = m_multiplier_operand1;
+	m_hi = 0;
+}
+
+inline void psxcpu_device::funct_divu()
+{
+	m_multiplier_operation = 4;
+	m_multiplier_operand1 = m_r[INS_RS(m_op)];
+	m_multiplier_operand2 = m_r[INS_RT(m_op)];
+	m_lo = m_multiplier_operand1;
+	m_hi = 0;
+}
+
+void psxcpu_device::multiplier_update()
+{
+	u32 const n = m_multiplier_operand1;
+	u32 const d = m_multiplier_operand2;
+	switch (m_multiplier_operation)
+	{
+	case 1:
+	{
+		s64 const product = s64(s32(n)) * s64(s32(d));
+		m_lo = u32(u64(product));
+		m_hi = u32(u64(product) >> 32);
+		break;
+	}
+	case 2:
+	{
+		u64 const product = u64(n) * u64(d);
+		m_lo = u32(product);
+		m_hi = u32(product >> 32);
+		break;
+	}
+	case 3:
+		if ((n == 0x80000000) && (d == 0xffffffff))
+		{
+			m_lo = 0x80000000;
+			m_hi = 0;
+		}
+		else if (d == 0)
+		{
+			m_lo = s32(n) < 0 ? 1 : 0xffffffff;
+			m_hi = n;
+		}
+		else
+		{
+			m_lo = u32(s32(n) / s32(d));
+			m_hi = u32(s32(n) % s32(d));
+		}
+		break;
+	case 4:
+		if (d == 0)
+		{
+			m_lo = 0xffffffff;
+			m_hi = n;
+		}
+		else
+		{
+			m_lo = n / d;
+			m_hi = n % d;
+		}
+		break;
+	}
+	m_multiplier_operation = 0;
+}
+
+u32 psxcpu_device::get_hi()
+{
+	if (m_multiplier_operation)
+		multiplier_update();
+	return m_hi;
+}
+
+u32 psxcpu_device::get_lo()
+{
+	if (m_multiplier_operation)
+		multiplier_update();
+	return m_lo;
+}
+
+
+//**************************************************************************
+//  EXCEPTIONS AND COP0
+//**************************************************************************
+
+void psxcpu_device::update_memory_handlers()
+{
+	m_bus_connected = (m_cp0r[CP0_SR] & SR_ISC) ? 0 : 1;
+}
+
+void psxcpu_device::update_address_masks()
+{
+	if (m_cp0r[CP0_SR] & SR_KUC)
+	{
+		m_byte_fault_mask = USER_BYTE_FAULT_MASK;
+		m_half_fault_mask = USER_HALF_FAULT_MASK;
+		m_word_fault_mask = USER_WORD_FAULT_MASK;
+	}
+	else
+	{
+		m_byte_fault_mask = KERNEL_BYTE_FAULT_MASK;
+		m_half_fault_mask = KERNEL_HALF_FAULT_MASK;
+		m_word_fault_mask = KERNEL_WORD_FAULT_MASK;
+	}
+}
+
+void psxcpu_device::common_exception(int code, u32 romOffset, u32 ramOffset)
+{
+	u32 cause = (u32(code) << 2) | ((m_op << 2) & 0x30000000);
+
+	if (m_delayr == DELAY_BRANCH_TAKEN)
+	{
+		m_cp0r[CP0_TAR] = m_delayv;
+		cause |= 0xc0000000;
+		m_cp0r[CP0_EPC] = m_pc - 4;
+	}
+	else if (m_delayr == DELAY_BRANCH_NOT_TAKEN)
+	{
+		m_cp0r[CP0_TAR] = m_pc + 4;
+		cause |= 0x80000000;
+		m_cp0r[CP0_EPC] = m_pc - 4;
+	}
+	else
+	{
+		commit_delayed_load();
+		m_cp0r[CP0_EPC] = m_pc;
+	}
+
+	if (code && (*m_debug_flags & DEBUG_FLAG_ENABLED))
+	{
+		if (device_debug *const debugger = debug())
+			debugger->exception_hook(code);
+	}
+
+	m_delayr = 0;
+	m_delayv = 0;
+	m_berr = 0;
+
+	u32 &sr = m_cp0r[CP0_SR];
+	sr = (sr & ~0x3fU) | ((sr << 2) & 0x3f);
+	m_byte_fault_mask = KERNEL_BYTE_FAULT_MASK;
+	m_half_fault_mask = KERNEL_HALF_FAULT_MASK;
+	m_word_fault_mask = KERNEL_WORD_FAULT_MASK;
+	update_memory_handlers();
+
+	m_pc = (sr & SR_BEV) ? romOffset : ramOffset;
+	m_cp0r[CP0_CAUSE] = cause | (m_cp0r[CP0_CAUSE] & 0x0fffff83);
+
+	check_interrupts();
+}
+
+void psxcpu_device::exception(int code)
+{
+	common_exception(code, GENERAL_ROM_VECTOR, GENERAL_RAM_VECTOR);
+}
+
+void psxcpu_device::breakpoint_exception()
+{
+	fetch_next_op();
+	execute_unstoppable_instructions(1);
+	common_exception(EXC_BP, BREAKPOINT_ROM_VECTOR, BREAKPOINT_RAM_VECTOR);
+}
+
+void psxcpu_device::fetch_bus_error_exception()
+{
+	exception(EXC_IBE);
+}
+
+void psxcpu_device::load_bus_error_exception()
+{
+	fetch_next_op();
+	execute_unstoppable_instructions(0);
+	exception(EXC_DBE);
+}
+
+void psxcpu_device::store_bus_error_exception()
+{
+	fetch_next_op();
+	if (!execute_unstoppable_instructions(1))
+	{
+		exception(EXC_DBE);
+		return;
+	}
+
+	advance_pc();
+	if (m_pc & m_word_fault_mask)
+	{
+		load_bad_address(m_pc);
+		return;
+	}
+
+	fetch_next_op();
+	execute_unstoppable_instructions(0);
+	exception(EXC_DBE);
+}
+
+void psxcpu_device::load_bad_address(u32 address)
+{
+	m_cp0r[CP0_BADA] = address;
+	exception(EXC_ADEL);
+}
+
+void psxcpu_device::store_bad_address(u32 address)
+{
+	m_cp0r[CP0_BADA] = address;
+	exception(EXC_ADES);
+}
+
+bool psxcpu_device::execute_unstoppable_instructions(int executeCop2)
+{
+	switch (INS_OP(m_op))
+	{
+	case 0x00:
+		switch (INS_FUNCT(m_op))
+		{
+		case 0x11: funct_mthi(); break;
+		case 0x13: funct_mtlo(); break;
+		case 0x18: funct_mult(); break;
+		case 0x19: funct_multu(); break;
+		case 0x1a: funct_div(); break;
+		case 0x1b: funct_divu(); break;
+		}
+		break;
+
+	case 0x12:
+		if (executeCop2 && (m_op & 0x02000000))
+		{
+			if (!(m_cp0r[CP0_SR] & SR_CU2))
+				return false;
+			if (!m_gte.docop2(m_pc, int(INS_COFUN(m_op))))
+				stop();
+		}
+		break;
+	}
+	return true;
+}
+
+// An interrupt is taken the moment a line rises or the mask opens: the
+// next instruction's multiplier or GTE work is done now and again after
+// the handler returns.
+void psxcpu_device::check_interrupts()
+{
+	u32 const pending = m_cp0r[CP0_SR] & m_cp0r[CP0_CAUSE] & 0xff00;
+	if (!(m_cp0r[CP0_SR] & SR_IEC) || !pending)
+		return;
+
+	if (*m_debug_flags & DEBUG_FLAG_ENABLED)
+	{
+		if (device_debug *const debugger = debug())
+		{
+			if (pending & 0x100)
+				debugger->exception_hook(EXC_INT);
+			if (pending & 0x200)
+				debugger->exception_hook(EXC_INT);
+		}
+	}
+
+	m_op = m_fetch_cache->read_dword(m_pc);
+	execute_unstoppable_instructions(1);
+	common_exception(EXC_INT, GENERAL_ROM_VECTOR, GENERAL_RAM_VECTOR);
+}
+
+void psxcpu_device::update_cop0(int reg)
+{
+	if (reg == CP0_SR)
+	{
+		update_memory_handlers();
+		update_address_masks();
+		check_interrupts();
+	}
+	else if (reg == CP0_CAUSE)
+	{
+		check_interrupts();
+	}
+}
+
+void psxcpu_device::execute_set_input(int inputnum, int state)
+{
+	static constexpr u32 line_bits[6] = { 0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000 };
+	if ((inputnum < 0) || (inputnum > 5))
+		return;
+
+	u32 const bit = line_bits[inputnum];
+	if (state == LINE_CLEAR)
+		m_cp0r[CP0_CAUSE] &= ~bit;
+	else if (state == LINE_ASSERT)
+		m_cp0r[CP0_CAUSE] |= bit;
+	check_interrupts();
+}
+
+bool psxcpu_device::cop0_usable()
+{
+	if ((m_cp0r[CP0_SR] & (SR_CU0 | SR_KUC)) == SR_KUC)
+	{
+		exception(EXC_CPU);
+		return false;
+	}
+	return true;
+}
+
+inline bool psxcpu_device::program_counter_breakpoint()
+{
+	u32 const dcic = m_cp0r[CP0_DCIC];
+	if ((dcic & (DCIC_MASTER_ENABLE | DCIC_PC_ENABLE)) != (DCIC_MASTER_ENABLE | DCIC_PC_ENABLE)) [[likely]]
+		return false;
+	bool const active = (dcic & DCIC_KERNEL_ACTIVE)
+			? ((m_pc & 0x80000000) || (dcic & DCIC_USER_ACTIVE))
+			: ((dcic & DCIC_USER_ACTIVE) && !(m_pc & 0x80000000));
+	if (!active || ((m_pc ^ m_cp0r[CP0_BPC]) & m_cp0r[CP0_BPCM]))
+		return false;
+	m_cp0r[CP0_DCIC] = dcic | DCIC_STATUS_ANY | DCIC_STATUS_PC;
+	return dcic & DCIC_TRAP;
+}
+
+inline bool psxcpu_device::data_address_breakpoint(int dcic_rw, int dcic_status, u32 address)
+{
+	u32 const dcic = m_cp0r[CP0_DCIC];
+	if (!(dcic & DCIC_MASTER_ENABLE)) [[likely]]
+		return false;
+	if ((dcic & u32(dcic_rw)) != u32(dcic_rw))
+		return false;
+	bool const active = (dcic & DCIC_KERNEL_ACTIVE)
+			? ((m_pc & 0x80000000) || (dcic & DCIC_USER_ACTIVE))
+			: ((dcic & DCIC_USER_ACTIVE) && !(m_pc & 0x80000000));
+	if (!active || ((address >= 0x1f000000) && (address <= 0x1fffffff)))
+		return false;
+	if ((address ^ m_cp0r[CP0_BDA]) & m_cp0r[CP0_BDAM])
+		return false;
+	m_cp0r[CP0_DCIC] = dcic | u32(dcic_status);
+	return dcic & DCIC_TRAP;
+}
+
+inline bool psxcpu_device::load_data_address_breakpoint(u32 address)
+{
+	return data_address_breakpoint(0x06000000, 0x0d, address);
+}
+
+inline bool psxcpu_device::store_data_address_breakpoint(u32 address)
+{
+	return data_address_breakpoint(0x0a000000, 0x15, address);
+}
+
+u32 psxcpu_device::program_word_after_pc()
+{
+	return m_data_cache->read_dword(m_pc + 4);
+}
+
+// coprocessors 1 and 3 are absent: their reads see the next instruction word
+u32 psxcpu_device::getcp1dr(int) { return program_word_after_pc(); }
+void psxcpu_device::setcp1dr(int, u32) { }
+u32 psxcpu_device::getcp1cr(int) { return program_word_after_pc(); }
+void psxcpu_device::setcp1cr(int, u32) { }
+u32 psxcpu_device::getcp3dr(int) { return program_word_after_pc(); }
+void psxcpu_device::setcp3dr(int, u32) { }
+u32 psxcpu_device::getcp3cr(int) { return program_word_after_pc(); }
+void psxcpu_device::setcp3cr(int, u32) { }
+
+void psxcpu_device::lwc(int cop, int sr_cu)
+{
+	u32 const address = m_r[INS_RS(m_op)] + INS_SIMM(m_op);
+	bool const breakpoint = load_data_address_breakpoint(address);
+
+	if (!(m_cp0r[CP0_SR] & u32(sr_cu)))
+	{
+		exception(EXC_CPU);
+		return;
+	}
+	if (address & m_word_fault_mask)
+	{
+		load_bad_address(address);
+		return;
+	}
+	if (breakpoint)
+	{
+		breakpoint_exception();
+		return;
+	}
+
+	u32 const data = readword(address);
+	if (m_berr)
+	{
+		load_bus_error_exception();
+		return;
+	}
+	advance_pc();
+	if (cop == 2)
+		m_gte.setcp2dr(m_pc, int(INS_RT(m_op)), data);
+}
+
+void psxcpu_device::swc(int cop, int sr_cu)
+{
+	u32 const address = m_r[INS_RS(m_op)] + INS_SIMM(m_op);
+	bool const breakpoint = store_data_address_breakpoint(address);
+
+	if (!(m_cp0r[CP0_SR] & u32(sr_cu)))
+	{
+		exception(EXC_CPU);
+		return;
+	}
+	if (address & m_word_fault_mask)
+	{
+		store_bad_address(address);
+		return;
+	}
+
+	u32 data;
+	switch (cop)
+	{
+	case 0:
+	{
+		// the word the absent coprocessor 0 would have latched off the bus
+		u32 where;
+		if (m_delayr == DELAY_BRANCH_TAKEN)
+			where = ((m_delayv & 0x0c) == 0x0c) ? m_delayv : m_delayv + 4;
+		else
+			where = (((m_pc & 0x0c) == 0) || ((m_pc & 0x0c) == 0x0c)) ? m_pc + 8 : (m_pc | 0x0c);
+		data = m_data_cache->read_dword(where);
+		break;
+	}
+	case 2:
+		data = m_gte.getcp2dr(m_pc, int(INS_RT(m_op)));
+		break;
+	default:
+		data = program_word_after_pc();
+		break;
+	}
+
+	writeword(address, data);
+	if (breakpoint)
+		breakpoint_exception();
+	else if (m_berr)
+		store_bus_error_exception();
+	else
+		advance_pc();
+}
+
+void psxcpu_device::bc(int cop, int sr_cu, int condition)
+{
+	(void)cop;
+	if (!(m_cp0r[CP0_SR] & u32(sr_cu)))
+	{
+		exception(EXC_CPU);
+		return;
+	}
+	// every coprocessor condition reads false
+	conditional_branch(!condition);
+}
+
+
+//**************************************************************************
+//  BUS
+//**************************************************************************
+
+inline u32 psxcpu_device::readbyte(u32 address)
+{
+	if (m_bus_connected) [[likely]]
+		return m_data_cache->read_byte(address);
+	return cache_readword(address) >> ((address & 3) * 8);
+}
+
+inline u32 psxcpu_device::readhalf(u32 address)
+{
+	if (m_bus_connected) [[likely]]
+		return m_data_cache->read_word(address);
+	return cache_readword(address) >> ((address & 2) * 8);
+}
+
+inline u32 psxcpu_device::readword(u32 address)
+{
+	if (m_bus_connected) [[likely]]
+		return m_data_cache->read_dword(address);
+	return cache_readword(address);
+}
+
+inline u32 psxcpu_device::readword_masked(u32 address, u32 mask)
+{
+	if (m_bus_connected) [[likely]]
+		return m_data_cache->read_dword(address, mask);
+	return cache_readword(address);
+}
+
+inline void psxcpu_device::writeword(u32 address, u32 data)
+{
+	if (m_bus_connected) [[likely]]
+		m_data_cache->write_dword(address, data);
+	else
+		cache_writeword(address, data);
+}
+
+inline void psxcpu_device::writeword_masked(u32 address, u32 data, u32 mask)
+{
+	if (m_bus_connected) [[likely]]
+		m_data_cache->write_dword(address, data, mask);
+	else
+		cache_writeword(address, data);
+}
+
+u32 psxcpu_device::cache_readword(u32 address)
+{
+	u32 const tag = m_icacheTag[(address >> 4) & 0xff];
+	if (m_biu & BIU_TAG_TEST)
+	{
+		if (!(m_biu & BIU_ICACHE_ENABLE))
+			return 0;
+		u32 result = tag & 0xf;
+		if ((address & 0xfffff000) == (tag & 0xfffff000))
+			result |= 0x10;
+		return result;
+	}
+	if (m_biu & BIU_INVALIDATE)
+		return 0;
+
+	u32 result = 0;
+	if (m_biu & BIU_ICACHE_ENABLE)
+		result |= m_icache[(address >> 2) & 0x3ff];
+	if (m_biu & BIU_DCACHE_ENABLE)
+		result |= m_dcache[(address >> 2) & 0xff];
+	return result;
+}
+
+void psxcpu_device::cache_writeword(u32 address, u32 data)
+{
+	u32 &tag = m_icacheTag[(address >> 4) & 0xff];
+	if (m_biu & BIU_TAG_TEST)
+	{
+		if (m_biu & BIU_ICACHE_ENABLE)
+			tag = (address & 0xfffff000) | (data & 0xf);
+		return;
+	}
+	if (m_biu & BIU_INVALIDATE)
+	{
+		if (m_biu & BIU_ICACHE_ENABLE)
+			tag = address & 0xfffff000;
+		return;
+	}
+	if (m_biu & BIU_ICACHE_ENABLE)
+		m_icache[(address >> 2) & 0x3ff] = data;
+	if (m_biu & BIU_DCACHE_ENABLE)
+		m_dcache[(address >> 2) & 0xff] = data;
+}
+
+void psxcpu_device::install_berr(offs_t start, offs_t end)
+{
+	m_program->install_readwrite_handler(start, end, m_berr_read, m_berr_write);
+}
+
+void psxcpu_device::update_scratchpad()
+{
+	if (!(m_biu & BIU_SCRATCHPAD_DECODE))
+	{
+		install_berr(SCRATCHPAD_START, SCRATCHPAD_END);
+	}
+	else if (m_biu & BIU_DCACHE_ENABLE)
+	{
+		m_program->install_ram_generic(SCRATCHPAD_START, SCRATCHPAD_END, 0, read_or_write::READWRITE, m_dcache);
+	}
+	else
+	{
+		m_program->install_read_handler(SCRATCHPAD_START, SCRATCHPAD_END, 0, 0, 0, m_berr_read);
+		m_program->unmap_generic(SCRATCHPAD_START, SCRATCHPAD_END, 0, read_or_write::WRITE, true);
+	}
+}
+
+void psxcpu_device::update_ram_config()
+{
+	u32 const window = ram_window_bytes((m_ram_config >> 8) & 0xf);
+	u32 const copy = std::min(window, m_ram->size()) & ~3U;
+
+	if (copy)
+	{
+		u8 *const base = m_ram->pointer();
+		for (u32 offset = 0; offset < window; offset += copy)
+		{
+			for (u32 segment : { 0x00000000U, 0x80000000U, 0xa0000000U })
+				m_program->install_ram_generic(segment + offset, segment + offset + copy - 1, 0, read_or_write::READWRITE, base);
+		}
+	}
+
+	install_berr(window, 0x1effffff);
+	install_berr(0x80000000 + window, 0x9effffff);
+	install_berr(0xa0000000 + window, 0xbeffffff);
+}
+
+// Windows under one bus word (n = 0 and 1) act as n = 2, and a last copy
+// past the ROM area is cut at its end.
+void psxcpu_device::update_rom_config()
+{
+	u32 const n = std::max<u32>((m_rom_config >> 16) & 0x1f, 2);
+	u32 const limit = std::min<u32>(u32(1) << n, ROM_AREA_BYTES);
+
+	u32 size = 0;
+	u8 *base = nullptr;
+	if (m_rom && m_rom->base())
+	{
+		size = m_rom->bytes();
+		base = m_rom->base();
+	}
+	else if (!m_rom_missing_logged)
+	{
+		logerror("no \"rom\" region: the ROM window holds no copies\n");
+		m_rom_missing_logged = true;
+	}
+
+	u32 const copy = std::min(limit, size) & ~3U;
+	if (copy)
+	{
+		for (u32 offset = 0; offset < limit; offset += copy)
+		{
+			u32 const last = std::min(offset + copy, ROM_AREA_BYTES) - 1;
+			for (u32 segment : { 0x1fc00000U, 0x9fc00000U, 0xbfc00000U })
+				m_program->install_ram_generic(segment + offset, segment + last, 0, read_or_write::READ, base);
+		}
+	}
+
+	if ((u32(1) << n) >= ROM_AREA_BYTES || m_disable_rom_berr)
+		return;
+
+	install_berr(0x1fc00000 + limit, 0x1fffffff);
+	install_berr(0x9fc00000 + limit, 0x9fffffff);
+	install_berr(0xbfc00000 + limit, 0xbfffffff);
+}
+
+u32 psxcpu_device::berr_r(address_space &, offs_t, u32)
+{
+	if (!machine().side_effects_disabled())
+		m_berr = 1;
+	return 0;
+}
+
+void psxcpu_device::berr_w(address_space &, offs_t, u32, u32)
+{
+	if (!machine().side_effects_disabled())
+		m_berr = 1;
+}
+
+u32 psxcpu_device::biu_r(address_space &, offs_t, u32)
+{
+	return m_biu;
+}
+
+void psxcpu_device::biu_w(address_space &, offs_t, u32 data, u32 mem_mask)
+{
+	u32 const changed = (m_biu ^ data) & mem_mask;
+	m_biu = (m_biu & ~mem_mask) | (data & mem_mask);
+	if (changed & (BIU_SCRATCHPAD_DECODE | BIU_DCACHE_ENABLE))
+		update_scratchpad();
+}
+
+u32 psxcpu_device::ram_config_r(address_space &, offs_t, u32)
+{
+	return m_ram_config;
+}
+
+void psxcpu_device::ram_config_w(address_space &, offs_t, u32 data, u32 mem_mask)
+{
+	u32 const changed = (m_ram_config ^ data) & mem_mask;
+	m_ram_config = (m_ram_config & ~mem_mask) | (data & mem_mask);
+	if (changed & 0xff00)
+		update_ram_config();
+}
+
+u32 psxcpu_device::rom_config_r(address_space &, offs_t, u32)
+{
+	return m_rom_config;
+}
+
+void psxcpu_device::rom_config_w(address_space &, offs_t, u32 data, u32 mem_mask)
+{
+	u32 const changed = (m_rom_config ^ data) & mem_mask;
+	m_rom_config = (m_rom_config & ~mem_mask) | (data & mem_mask);
+	if (changed & 0x001f0000)
+		update_rom_config();
+}
+
+u32 psxcpu_device::exp_base_r(address_space &, offs_t, u32)
+{
+	return m_exp_base;
+}
+
+void psxcpu_device::exp_base_w(address_space &, offs_t, u32 data, u32 mem_mask)
+{
+	m_exp_base = (m_exp_base & ~mem_mask) | (data & mem_mask);
+	m_exp_base = (m_exp_base & 0x00ffffff) | 0x1f000000;
+}
+
+u32 psxcpu_device::exp_config_r(address_space &, offs_t, u32)
+{
+	return m_exp_config;
+}
+
+void psxcpu_device::exp_config_w(address_space &, offs_t, u32 data, u32 mem_mask)
+{
+	m_exp_config = (m_exp_config & ~mem_mask) | (data & mem_mask);
+	m_exp_config &= 0xaf1fffff;
+}
+
+u32 psxcpu_device::com_delay_r(address_space &, offs_t, u32)
+{
+	return m_com_delay;
+}
+
+void psxcpu_device::com_delay_w(address_space &, offs_t, u32 data, u32 mem_mask)
+{
+	m_com_delay = (m_com_delay & ~mem_mask) | (data & mem_mask);
+}
+
+
+//**************************************************************************
+//  EXECUTION
+//**************************************************************************
+
+void psxcpu_device::execute_run()
+{
+	do
+	{
+		if (*m_debug_flags & DEBUG_FLAG_CALL_HOOK) [[unlikely]]
+			debugger_instruction_hook();
+
+		if (program_counter_breakpoint()) [[unlikely]]
+		{
+			if (m_pc & m_word_fault_mask)
+				load_bad_address(m_pc);
+			else
+				breakpoint_exception();
+		}
+		else if (m_pc & m_word_fault_mask) [[unlikely]]
+		{
+			load_bad_address(m_pc);
+		}
+		else
+		{
+			m_op = m_fetch_cache->read_dword(m_pc);
+			if (m_berr) [[unlikely]]
+				fetch_bus_error_exception();
+			else
+				execute_one();
+		}
+	}
+	while (--m_cycles_left > 0);
+}
+
+// A load: the read breakpoint, the fault (its address error wins over a
+// breakpoint trap), the read, then a bus error or the delayed write to rt.
+template <typename Read>
+inline void psxcpu_device::data_load(u32 address, u32 fault, u32 breakpoint_address, Read &&read)
+{
+	bool const breakpoint = load_data_address_breakpoint(breakpoint_address);
+	if (fault) [[unlikely]]
+	{
+		load_bad_address(address);
+		return;
+	}
+	if (breakpoint) [[unlikely]]
+	{
+		breakpoint_exception();
+		return;
+	}
+	u32 const data = read();
+	if (m_berr) [[unlikely]]
+		load_bus_error_exception();
+	else
+		delayed_load(INS_RT(m_op), data);
+}
+
+// A store: the write breakpoint, the fault, the write, then the trap (whose
+// store has been done) or a bus error.
+template <typename Write>
+inline void psxcpu_device::data_store(u32 address, u32 fault, u32 breakpoint_address, Write &&write)
+{
+	bool const breakpoint = store_data_address_breakpoint(breakpoint_address);
+	if (fault) [[unlikely]]
+	{
+		store_bad_address(address);
+		return;
+	}
+	write();
+	if (breakpoint) [[unlikely]]
+		breakpoint_exception();
+	else if (m_berr) [[unlikely]]
+		store_bus_error_exception();
+	else
+		advance_pc();
+}
+
+inline void psxcpu_device::execute_one()
+{
+	u32 const op = m_op;
+	switch (INS_OP(op))
+	{
+	case 0x00: // SPECIAL
+		switch (INS_FUNCT(op))
+		{
+		case 0x00: load(INS_RD(op), m_r[INS_RT(op)] << INS_SHAMT(op)); break;
+		case 0x02: load(INS_RD(op), m_r[INS_RT(op)] >> INS_SHAMT(op)); break;
+		case 0x03: load(INS_RD(op), u32(s32(m_r[INS_RT(op)]) >> INS_SHAMT(op))); break;
+		case 0x04: load(INS_RD(op), m_r[INS_RT(op)] << (m_r[INS_RS(op)] & 31)); break;
+		case 0x06: load(INS_RD(op), m_r[INS_RT(op)] >> (m_r[INS_RS(op)] & 31)); break;
+		case 0x07: load(INS_RD(op), u32(s32(m_r[INS_RT(op)]) >> (m_r[INS_RS(op)] & 31))); break;
+
+		case 0x08: // jr
+			branch(m_r[INS_RS(op)]);
+			break;
+
+		case 0x09: // jalr
+		{
+			u32 const target = m_r[INS_RS(op)];
+			advance_pc();
+			if (INS_RD(op))
+				m_r[INS_RD(op)] = m_pc + 4;
+			m_delayr = DELAY_BRANCH_TAKEN;
+			m_delayv = target;
+			break;
+		}
+
+		case 0x0c: exception(EXC_SYS); break;
+		case 0x0d: exception(EXC_BP); break;
+
+		case 0x10: // mfhi
+			load(INS_RD(op), get_hi());
+			break;
+		case 0x11: funct_mthi(); advance_pc(); break;
+		case 0x12: // mflo
+			load(INS_RD(op), get_lo());
+			break;
+		case 0x13: funct_mtlo(); advance_pc(); break;
+		case 0x18: funct_mult(); advance_pc(); break;
+		case 0x19: funct_multu(); advance_pc(); break;
+		case 0x1a: funct_div(); advance_pc(); break;
+		case 0x1b: funct_divu(); advance_pc(); break;
+
+		case 0x20: // add
+		{
+			u32 const a = m_r[INS_RS(op)];
+			u32 const b = m_r[INS_RT(op)];
+			u32 const result = a + b;
+			if (~(a ^ b) & (a ^ result) & 0x80000000)
+				exception(EXC_OVF);
+			else
+				load(INS_RD(op), result);
+			break;
+		}
+		case 0x21: load(INS_RD(op), m_r[INS_RS(op)] + m_r[INS_RT(op)]); break;
+		case 0x22: // sub
+		{
+			u32 const a = m_r[INS_RS(op)];
+			u32 const b = m_r[INS_RT(op)];
+			u32 const result = a - b;
+			if ((a ^ b) & (a ^ result) & 0x80000000)
+				exception(EXC_OVF);
+			else
+				load(INS_RD(op), result);
+			break;
+		}
+		case 0x23: load(INS_RD(op), m_r[INS_RS(op)] - m_r[INS_RT(op)]); break;
+		case 0x24: load(INS_RD(op), m_r[INS_RS(op)] & m_r[INS_RT(op)]); break;
+		case 0x25: load(INS_RD(op), m_r[INS_RS(op)] | m_r[INS_RT(op)]); break;
+		case 0x26: load(INS_RD(op), m_r[INS_RS(op)] ^ m_r[INS_RT(op)]); break;
+		case 0x27: load(INS_RD(op), ~(m_r[INS_RS(op)] | m_r[INS_RT(op)])); break;
+		case 0x2a: load(INS_RD(op), s32(m_r[INS_RS(op)]) < s32(m_r[INS_RT(op)]) ? 1 : 0); break;
+		case 0x2b: load(INS_RD(op), m_r[INS_RS(op)] < m_r[INS_RT(op)] ? 1 : 0); break;
+
+		default:
+			exception(EXC_RI);
+			break;
+		}
+		break;
+
+	case 0x01: // REGIMM
+	{
+		u32 const rs = m_r[INS_RS(op)];
+		bool const taken = (op & 0x00010000) ? (s32(rs) >= 0) : (s32(rs) < 0);
+		if ((INS_RT(op) & 0x1e) == 0x10)
+		{
+			conditional_branch(taken);
+			m_r[31] = m_pc + 4;
+		}
+		else
+		{
+			conditional_branch(taken);
+		}
+		break;
+	}
+
+	case 0x02: // j
+		unconditional_branch();
+		break;
+
+	case 0x03: // jal
+		unconditional_branch();
+		m_r[31] = m_pc + 4;
+		break;
+
+	case 0x04: conditional_branch(m_r[INS_RS(op)] == m_r[INS_RT(op)]); break;
+	case 0x05: conditional_branch(m_r[INS_RS(op)] != m_r[INS_RT(op)]); break;
+	// MIPS I decides blez and bgtz on rs alone, whatever the rt field holds
+	case 0x06: conditional_branch(s32(m_r[INS_RS(op)]) <= 0); break;
+	case 0x07: conditional_branch(s32(m_r[INS_RS(op)]) > 0); break;
+
+	case 0x08: // addi
+	{
+		u32 const a = m_r[INS_RS(op)];
+		u32 const b = INS_SIMM(op);
+		u32 const result = a + b;
+		if (~(a ^ b) & (a ^ result) & 0x80000000)
+			exception(EXC_OVF);
+		else
+			load(INS_RT(op), result);
+		break;
+	}
+	case 0x09: load(INS_RT(op), m_r[INS_RS(op)] + INS_SIMM(op)); break;
+	case 0x0a: load(INS_RT(op), s32(m_r[INS_RS(op)]) < s32(INS_SIMM(op)) ? 1 : 0); break;
+	case 0x0b: load(INS_RT(op), m_r[INS_RS(op)] < INS_SIMM(op) ? 1 : 0); break;
+	case 0x0c: load(INS_RT(op), m_r[INS_RS(op)] & INS_IMM(op)); break;
+	case 0x0d: load(INS_RT(op), m_r[INS_RS(op)] | INS_IMM(op)); break;
+	case 0x0e: load(INS_RT(op), m_r[INS_RS(op)] ^ INS_IMM(op)); break;
+	case 0x0f: load(INS_RT(op), INS_IMM(op) << 16); break;
+
+	case 0x10: // COP0
+		switch (INS_RS(op))
+		{
+		case 0x00: // mfc0
+		{
+			u32 const rd = INS_RD(op);
+			if (cp0_reserved(rd))
+				exception(EXC_RI);
+			else if (rd >= 16)
+				advance_pc();
+			else if (cop0_usable())
+				delayed_load(INS_RT(op), m_cp0r[rd]);
+			break;
+		}
+		case 0x02: // cfc0
+		case 0x06: // ctc0
+			exception(EXC_RI);
+			break;
+		case 0x04: // mtc0
+		{
+			u32 const rd = INS_RD(op);
+			if (cp0_reserved(rd))
+			{
+				exception(EXC_RI);
+			}
+			else if (rd >= 16)
+			{
+				advance_pc();
+			}
+			else if (cop0_usable())
+			{
+				u32 const mask = mtc0_writemask[rd];
+				u32 const value = (m_r[INS_RT(op)] & mask) | (m_cp0r[rd] & ~mask);
+				advance_pc();
+				m_cp0r[rd] = value;
+				update_cop0(int(rd));
+			}
+			break;
+		}
+		case 0x08:
+		case 0x0c:
+			bc(0, SR_CU0, int(INS_RT(op) & 1));
+			break;
+		case 0x10: case 0x11: case 0x12: case 0x13: case 0x14: case 0x15: case 0x16: case 0x17:
+		case 0x18: case 0x19: case 0x1a: case 0x1b: case 0x1c: case 0x1d: case 0x1e: case 0x1f:
+			switch (op & 0x1f)
+			{
+			case 0x01: case 0x02: case 0x06: case 0x08:
+				exception(EXC_RI);
+				break;
+			case 0x10: // rfe
+				if (cop0_usable())
+				{
+					advance_pc();
+					u32 &sr = m_cp0r[CP0_SR];
+					sr = (sr & ~0x0fU) | ((sr >> 2) & 0x0f);
+					update_cop0(CP0_SR);
+				}
+				break;
+			default:
+				advance_pc();
+				break;
+			}
+			break;
+		default:
+			advance_pc();
+			break;
+		}
+		break;
+
+	case 0x11: // COP1
+	case 0x13: // COP3
+	{
+		u32 const usable = (INS_OP(op) == 0x11) ? SR_CU1 : SR_CU3;
+		if (!(m_cp0r[CP0_SR] & usable))
+		{
+			exception(EXC_CPU);
+			break;
+		}
+		switch (INS_RS(op))
+		{
+		case 0x00: // mfc1, mfc3
+		case 0x02: // cfc1, cfc3
+			delayed_load(INS_RT(op), program_word_after_pc());
+			break;
+		case 0x08:
+		case 0x0c:
+			bc(int(INS_OP(op) & 3), int(usable), int(INS_RT(op) & 1));
+			break;
+		default:
+			advance_pc();
+			break;
+		}
+		break;
+	}
+
+	case 0x12: // COP2
+		if (!(m_cp0r[CP0_SR] & SR_CU2))
+		{
+			exception(EXC_CPU);
+			break;
+		}
+		switch (INS_RS(op))
+		{
+		case 0x00: delayed_load(INS_RT(op), m_gte.getcp2dr(m_pc, int(INS_RD(op)))); break;
+		case 0x02: delayed_load(INS_RT(op), m_gte.getcp2cr(m_pc, int(INS_RD(op)))); break;
+		case 0x04: m_gte.setcp2dr(m_pc, int(INS_RD(op)), m_r[INS_RT(op)]); advance_pc(); break;
+		case 0x06: m_gte.setcp2cr(m_pc, int(INS_RD(op)), m_r[INS_RT(op)]); advance_pc(); break;
+		case 0x08:
+		case 0x0c:
+			bc(2, SR_CU2, int(INS_RT(op) & 1));
+			break;
+		case 0x10: case 0x11: case 0x12: case 0x13: case 0x14: case 0x15: case 0x16: case 0x17:
+		case 0x18: case 0x19: case 0x1a: case 0x1b: case 0x1c: case 0x1d: case 0x1e: case 0x1f:
+			if (!m_gte.docop2(m_pc, int(INS_COFUN(op))))
+				stop();
+			advance_pc();
+			break;
+		default:
+			advance_pc();
+			break;
+		}
+		break;
+
+	case 0x20: // lb
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		data_load(address, address & m_byte_fault_mask, address, [this, address] { return u32(s32(s8(readbyte(address)))); });
+		break;
+	}
+
+	case 0x21: // lh
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		data_load(address, address & m_half_fault_mask, address, [this, address] { return u32(s32(s16(readhalf(address)))); });
+		break;
+	}
+
+	case 0x22: // lwl
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		u32 const aligned = address & ~3U;
+		data_load(address, aligned & m_byte_fault_mask, aligned, [this, address, aligned]
+		{
+			u32 const old = get_register_from_pipeline(INS_RT(m_op));
+			switch (address & 3)
+			{
+			case 0: return (old & 0x00ffffff) | (readword_masked(aligned, 0x000000ff) << 24);
+			case 1: return (old & 0x0000ffff) | (readword_masked(aligned, 0x0000ffff) << 16);
+			case 2: return (old & 0x000000ff) | (readword_masked(aligned, 0x00ffffff) << 8);
+			default: return readword(aligned);
+			}
+		});
+		break;
+	}
+
+	case 0x23: // lw
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		data_load(address, address & m_word_fault_mask, address, [this, address] { return readword(address); });
+		break;
+	}
+
+	case 0x24: // lbu
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		data_load(address, address & m_byte_fault_mask, address, [this, address] { return readbyte(address) & 0xff; });
+		break;
+	}
+
+	case 0x25: // lhu
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		data_load(address, address & m_half_fault_mask, address, [this, address] { return readhalf(address) & 0xffff; });
+		break;
+	}
+
+	case 0x26: // lwr
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		data_load(address, address & m_byte_fault_mask, address, [this, address]
+		{
+			u32 const old = get_register_from_pipeline(INS_RT(m_op));
+			switch (address & 3)
+			{
+			case 0: return readword(address);
+			case 1: return (old & 0xff000000) | (readword_masked(address, 0xffffff00) >> 8);
+			case 2: return (old & 0xffff0000) | (readword_masked(address, 0xffff0000) >> 16);
+			default: return (old & 0xffffff00) | (readword_masked(address, 0xff000000) >> 24);
+			}
+		});
+		break;
+	}
+
+	case 0x28: // sb
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		data_store(address, address & m_byte_fault_mask, address, [this, address, op]
+		{
+			u32 const shift = (address & 3) * 8;
+			writeword_masked(address, m_r[INS_RT(op)] << shift, 0xffU << shift);
+		});
+		break;
+	}
+
+	case 0x29: // sh
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		data_store(address, address & m_half_fault_mask, address, [this, address, op]
+		{
+			u32 const shift = (address & 2) * 8;
+			writeword_masked(address, m_r[INS_RT(op)] << shift, 0xffffU << shift);
+		});
+		break;
+	}
+
+	case 0x2a: // swl
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		u32 const aligned = address & ~3U;
+		data_store(address, aligned & m_byte_fault_mask, aligned, [this, address, aligned, op]
+		{
+			u32 const value = m_r[INS_RT(op)];
+			switch (address & 3)
+			{
+			case 0: writeword_masked(aligned, value >> 24, 0x000000ff); break;
+			case 1: writeword_masked(aligned, value >> 16, 0x0000ffff); break;
+			case 2: writeword_masked(aligned, value >> 8, 0x00ffffff); break;
+			default: writeword(aligned, value); break;
+			}
+		});
+		break;
+	}
+
+	case 0x2b: // sw
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		data_store(address, address & m_word_fault_mask, address, [this, address, op] { writeword(address, m_r[INS_RT(op)]); });
+		break;
+	}
+
+	case 0x2e: // swr
+	{
+		u32 const address = m_r[INS_RS(op)] + INS_SIMM(op);
+		data_store(address, address & m_byte_fault_mask, address, [this, address, op]
+		{
+			u32 const value = m_r[INS_RT(op)];
+			switch (address & 3)
+			{
+			case 0: writeword(address, value); break;
+			case 1: writeword_masked(address, value << 8, 0xffffff00); break;
+			case 2: writeword_masked(address, value << 16, 0xffff0000); break;
+			default: writeword_masked(address, value << 24, 0xff000000); break;
+			}
+		});
+		break;
+	}
+
+	case 0x30: lwc(0, SR_CU0); break;
+	case 0x31: lwc(1, SR_CU1); break;
+	case 0x32: lwc(2, SR_CU2); break;
+	case 0x33: lwc(3, SR_CU3); break;
+	case 0x38: swc(0, SR_CU0); break;
+	case 0x39: swc(1, SR_CU1); break;
+	case 0x3a: swc(2, SR_CU2); break;
+	case 0x3b: swc(3, SR_CU3); break;
+
+	default:
+		logerror("%08x: unknown opcode %08x\n", m_pc, op);
+		stop();
+		exception(EXC_RI);
+		break;
+	}
+}
