@@ -126,6 +126,9 @@ constexpr u32 ram_window_bytes(u32 field)
 
 } // anonymous namespace
 
+// the loop's helpers go inline into it whatever the compiler's budget says
+#define PSX_INLINE [[gnu::always_inline]] inline
+
 const u32 psxcpu_device::mtc0_writemask[16] = {
 	0x00000000, // !Index
 	0x00000000, // !Random
@@ -353,7 +356,7 @@ void psxcpu_device::stop()
 //  PIPELINE
 //**************************************************************************
 
-inline void psxcpu_device::advance_pc()
+PSX_INLINE void psxcpu_device::advance_pc()
 {
 	if (m_delayr == DELAY_BRANCH_TAKEN)
 	{
@@ -372,7 +375,7 @@ inline void psxcpu_device::advance_pc()
 	m_pc += 4;
 }
 
-inline void psxcpu_device::commit_delayed_load()
+PSX_INLINE void psxcpu_device::commit_delayed_load()
 {
 	if (m_delayr)
 	{
@@ -390,14 +393,14 @@ void psxcpu_device::fetch_next_op()
 		m_op = m_fetch_cache->read_dword(m_pc + 4);
 }
 
-inline void psxcpu_device::load(u32 reg, u32 value)
+PSX_INLINE void psxcpu_device::load(u32 reg, u32 value)
 {
 	advance_pc();
 	if (reg)
 		m_r[reg] = value;
 }
 
-inline void psxcpu_device::delayed_load(u32 reg, u32 value)
+PSX_INLINE void psxcpu_device::delayed_load(u32 reg, u32 value)
 {
 	if (m_delayr == reg)
 	{
@@ -417,14 +420,14 @@ inline void psxcpu_device::delayed_load(u32 reg, u32 value)
 	m_delayv = value;
 }
 
-inline void psxcpu_device::branch(u32 target)
+PSX_INLINE void psxcpu_device::branch(u32 target)
 {
 	advance_pc();
 	m_delayr = DELAY_BRANCH_TAKEN;
 	m_delayv = target;
 }
 
-inline void psxcpu_device::conditional_branch(bool taken)
+PSX_INLINE void psxcpu_device::conditional_branch(bool taken)
 {
 	advance_pc();
 	if (taken)
@@ -439,14 +442,14 @@ inline void psxcpu_device::conditional_branch(bool taken)
 	}
 }
 
-inline void psxcpu_device::unconditional_branch()
+PSX_INLINE void psxcpu_device::unconditional_branch()
 {
 	advance_pc();
 	m_delayr = DELAY_BRANCH_TAKEN;
 	m_delayv = (m_pc & 0xf0000000) | ((m_op << 2) & 0x0ffffffc);
 }
 
-inline u32 psxcpu_device::get_register_from_pipeline(u32 reg) const
+PSX_INLINE u32 psxcpu_device::get_register_from_pipeline(u32 reg) const
 {
 	return (m_delayr == reg) ? m_delayv : m_r[reg];
 }
@@ -458,19 +461,19 @@ inline u32 psxcpu_device::get_register_from_pipeline(u32 reg) const
 
 // The operands wait until HI or LO is read; LO (and HI for divides) show
 // placeholders meanwhile.
-inline void psxcpu_device::funct_mthi()
+PSX_INLINE void psxcpu_device::funct_mthi()
 {
 	m_multiplier_operation = 0;
 	m_hi = m_r[INS_RS(m_op)];
 }
 
-inline void psxcpu_device::funct_mtlo()
+PSX_INLINE void psxcpu_device::funct_mtlo()
 {
 	m_multiplier_operation = 0;
 	m_lo = m_r[INS_RS(m_op)];
 }
 
-inline void psxcpu_device::funct_mult()
+PSX_INLINE void psxcpu_device::funct_mult()
 {
 	m_multiplier_operation = 1;
 	m_multiplier_operand1 = m_r[INS_RS(m_op)];
@@ -478,7 +481,7 @@ inline void psxcpu_device::funct_mult()
 	m_lo = m_multiplier_operand1;
 }
 
-inline void psxcpu_device::funct_multu()
+PSX_INLINE void psxcpu_device::funct_multu()
 {
 	m_multiplier_operation = 2;
 	m_multiplier_operand1 = m_r[INS_RS(m_op)];
@@ -486,7 +489,7 @@ inline void psxcpu_device::funct_multu()
 	m_lo = m_multiplier_operand1;
 }
 
-inline void psxcpu_device::funct_div()
+PSX_INLINE void psxcpu_device::funct_div()
 {
 	m_multiplier_operation = 3;
 	m_multiplier_operand1 = m_r[INS_RS(m_op)];
@@ -495,7 +498,7 @@ inline void psxcpu_device::funct_div()
 	m_hi = 0;
 }
 
-inline void psxcpu_device::funct_divu()
+PSX_INLINE void psxcpu_device::funct_divu()
 {
 	m_multiplier_operation = 4;
 	m_multiplier_operand1 = m_r[INS_RS(m_op)];
@@ -791,7 +794,7 @@ bool psxcpu_device::cop0_usable()
 	return true;
 }
 
-inline bool psxcpu_device::program_counter_breakpoint()
+PSX_INLINE bool psxcpu_device::program_counter_breakpoint()
 {
 	u32 const dcic = m_cp0r[CP0_DCIC];
 	if ((dcic & (DCIC_MASTER_ENABLE | DCIC_PC_ENABLE)) != (DCIC_MASTER_ENABLE | DCIC_PC_ENABLE)) [[likely]]
@@ -805,7 +808,7 @@ inline bool psxcpu_device::program_counter_breakpoint()
 	return dcic & DCIC_TRAP;
 }
 
-inline bool psxcpu_device::data_address_breakpoint(int dcic_rw, int dcic_status, u32 address)
+PSX_INLINE bool psxcpu_device::data_address_breakpoint(int dcic_rw, int dcic_status, u32 address)
 {
 	u32 const dcic = m_cp0r[CP0_DCIC];
 	if (!(dcic & DCIC_MASTER_ENABLE)) [[likely]]
@@ -823,12 +826,12 @@ inline bool psxcpu_device::data_address_breakpoint(int dcic_rw, int dcic_status,
 	return dcic & DCIC_TRAP;
 }
 
-inline bool psxcpu_device::load_data_address_breakpoint(u32 address)
+PSX_INLINE bool psxcpu_device::load_data_address_breakpoint(u32 address)
 {
 	return data_address_breakpoint(0x06000000, 0x0d, address);
 }
 
-inline bool psxcpu_device::store_data_address_breakpoint(u32 address)
+PSX_INLINE bool psxcpu_device::store_data_address_breakpoint(u32 address)
 {
 	return data_address_breakpoint(0x0a000000, 0x15, address);
 }
@@ -944,35 +947,35 @@ void psxcpu_device::bc(int cop, int sr_cu, int condition)
 //  BUS
 //**************************************************************************
 
-inline u32 psxcpu_device::readbyte(u32 address)
+PSX_INLINE u32 psxcpu_device::readbyte(u32 address)
 {
 	if (m_bus_connected) [[likely]]
 		return m_data_cache->read_byte(address);
 	return cache_readword(address) >> ((address & 3) * 8);
 }
 
-inline u32 psxcpu_device::readhalf(u32 address)
+PSX_INLINE u32 psxcpu_device::readhalf(u32 address)
 {
 	if (m_bus_connected) [[likely]]
 		return m_data_cache->read_word(address);
 	return cache_readword(address) >> ((address & 2) * 8);
 }
 
-inline u32 psxcpu_device::readword(u32 address)
+PSX_INLINE u32 psxcpu_device::readword(u32 address)
 {
 	if (m_bus_connected) [[likely]]
 		return m_data_cache->read_dword(address);
 	return cache_readword(address);
 }
 
-inline u32 psxcpu_device::readword_masked(u32 address, u32 mask)
+PSX_INLINE u32 psxcpu_device::readword_masked(u32 address, u32 mask)
 {
 	if (m_bus_connected) [[likely]]
 		return m_data_cache->read_dword(address, mask);
 	return cache_readword(address);
 }
 
-inline void psxcpu_device::writeword(u32 address, u32 data)
+PSX_INLINE void psxcpu_device::writeword(u32 address, u32 data)
 {
 	if (m_bus_connected) [[likely]]
 		m_data_cache->write_dword(address, data);
@@ -980,7 +983,7 @@ inline void psxcpu_device::writeword(u32 address, u32 data)
 		cache_writeword(address, data);
 }
 
-inline void psxcpu_device::writeword_masked(u32 address, u32 data, u32 mask)
+PSX_INLINE void psxcpu_device::writeword_masked(u32 address, u32 data, u32 mask)
 {
 	if (m_bus_connected) [[likely]]
 		m_data_cache->write_dword(address, data, mask);
@@ -1202,40 +1205,10 @@ void psxcpu_device::com_delay_w(address_space &, offs_t, u32 data, u32 mem_mask)
 //  EXECUTION
 //**************************************************************************
 
-void psxcpu_device::execute_run()
-{
-	do
-	{
-		if (*m_debug_flags & DEBUG_FLAG_CALL_HOOK) [[unlikely]]
-			debugger_instruction_hook();
-
-		if (program_counter_breakpoint()) [[unlikely]]
-		{
-			if (m_pc & m_word_fault_mask)
-				load_bad_address(m_pc);
-			else
-				breakpoint_exception();
-		}
-		else if (m_pc & m_word_fault_mask) [[unlikely]]
-		{
-			load_bad_address(m_pc);
-		}
-		else
-		{
-			m_op = m_fetch_cache->read_dword(m_pc);
-			if (m_berr) [[unlikely]]
-				fetch_bus_error_exception();
-			else
-				execute_one();
-		}
-	}
-	while (--m_cycles_left > 0);
-}
-
 // A load: the read breakpoint, the fault (its address error wins over a
 // breakpoint trap), the read, then a bus error or the delayed write to rt.
 template <typename Read>
-inline void psxcpu_device::data_load(u32 address, u32 fault, u32 breakpoint_address, Read &&read)
+PSX_INLINE void psxcpu_device::data_load(u32 address, u32 fault, u32 breakpoint_address, Read &&read)
 {
 	bool const breakpoint = load_data_address_breakpoint(breakpoint_address);
 	if (fault) [[unlikely]]
@@ -1258,7 +1231,7 @@ inline void psxcpu_device::data_load(u32 address, u32 fault, u32 breakpoint_addr
 // A store: the write breakpoint, the fault, the write, then the trap (whose
 // store has been done) or a bus error.
 template <typename Write>
-inline void psxcpu_device::data_store(u32 address, u32 fault, u32 breakpoint_address, Write &&write)
+PSX_INLINE void psxcpu_device::data_store(u32 address, u32 fault, u32 breakpoint_address, Write &&write)
 {
 	bool const breakpoint = store_data_address_breakpoint(breakpoint_address);
 	if (fault) [[unlikely]]
@@ -1275,7 +1248,7 @@ inline void psxcpu_device::data_store(u32 address, u32 fault, u32 breakpoint_add
 		advance_pc();
 }
 
-inline void psxcpu_device::execute_one()
+PSX_INLINE void psxcpu_device::execute_one()
 {
 	u32 const op = m_op;
 	switch (INS_OP(op))
@@ -1681,4 +1654,37 @@ inline void psxcpu_device::execute_one()
 		exception(EXC_RI);
 		break;
 	}
+}
+
+void psxcpu_device::execute_run()
+{
+	// neither changes while the core runs
+	cache_type &fetch = *m_fetch_cache;
+	const u32 &debug_flags = *m_debug_flags;
+	do
+	{
+		if (debug_flags & DEBUG_FLAG_CALL_HOOK) [[unlikely]]
+			debugger_instruction_hook();
+
+		if (program_counter_breakpoint()) [[unlikely]]
+		{
+			if (m_pc & m_word_fault_mask)
+				load_bad_address(m_pc);
+			else
+				breakpoint_exception();
+		}
+		else if (m_pc & m_word_fault_mask) [[unlikely]]
+		{
+			load_bad_address(m_pc);
+		}
+		else
+		{
+			m_op = fetch.read_dword(m_pc);
+			if (m_berr) [[unlikely]]
+				fetch_bus_error_exception();
+			else
+				execute_one();
+		}
+	}
+	while (--m_cycles_left > 0);
 }
