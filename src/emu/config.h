@@ -7,6 +7,16 @@
 
 class running_machine;
 
+// the phase every section callback is called in
+enum class config_type : int
+{
+	INIT = 0,        // before any file; no node
+	CONTROLLER = 1,  // the controller file
+	DEFAULT = 2,     // "default.cfg"
+	SYSTEM = 3,      // the system's own file
+	FINAL = 4        // after every file; no node
+};
+
 class configuration_manager
 {
 public:

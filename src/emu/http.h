@@ -17,6 +17,7 @@ class http_manager
 public:
 	struct http_request
 	{
+		std::string method = "GET";
 	};
 
 	class http_response

@@ -20,6 +20,7 @@
 #include "gamedrv.h"
 #include "http.h"
 #include "image.h"
+#include "imagetoken.h"
 #include "input.h"
 #include "ioport.h"
 #include "main.h"
@@ -633,16 +634,9 @@ std::string running_machine::compose_saveload_filename(std::string &&filename, c
 	return util::string_format("%s%s%s.sta", get_statename(options().state_name()), "/", filename);
 }
 
-// No device mounts images yet, so a "%d_" token never finds one and the
-// template falls back to the system's name.
 std::string running_machine::get_statename(const char *option) const
 {
-	std::string statename((option && *option) ? option : "%g");
-	std::string::size_type const dot = statename.rfind('.');
-	if (dot != std::string::npos)
-		statename.erase(dot);
-	if (statename.find("%d_") != std::string::npos)
-		statename = "%g";
+	std::string statename = expand_image_token(*this, (option && *option) ? option : "%g", "%g");
 	for (std::string::size_type pos = statename.find("%g"); pos != std::string::npos; pos = statename.find("%g", pos + m_basename.size()))
 		statename.replace(pos, 2, m_basename);
 	return statename;

@@ -50,6 +50,8 @@ struct machine_access
 		std::vector<std::string> result;
 		if (machine.m_output)
 			result.emplace_back("output_manager");
+		if (machine.m_bookkeeping)
+			result.emplace_back("bookkeeping_manager");
 		if (machine.m_soft_reset_timer)
 			result.emplace_back("soft_reset timer");
 		if (machine.m_sound)
@@ -67,6 +69,8 @@ struct machine_access
 			result.emplace_back("image_manager");
 		if (machine.m_tilemap)
 			result.emplace_back("tilemap_manager");
+		if (machine.m_network)
+			result.emplace_back("network_manager");
 		if (!machine.m_notifier_list[MACHINE_NOTIFY_RESET].empty())
 			result.emplace_back("reset notifier");
 		if (!machine.m_notifier_list[MACHINE_NOTIFY_EXIT].empty())

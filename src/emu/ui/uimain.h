@@ -19,6 +19,8 @@ public:
 
 	// shows the text for that many seconds; 0 removes the current popup
 	virtual void popup_time_string(int seconds, std::string message) { (void)seconds; (void)message; }
+	// whether the running timecode counter is on screen
+	virtual bool show_timecode_counter() const { return false; }
 
 private:
 	running_machine &m_machine;

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -182,7 +183,10 @@ std::map<u32, std::string> objdump_texts(const std::string &file)
 std::string write_words(const std::string &name, const std::vector<u32> &words)
 {
 	const char *const folder = std::getenv("VEXO_TEST_TMPDIR");
-	std::string const path = std::string(folder ? folder : "/tmp") + "/" + name;
+	std::string const directory = folder ? folder : "/tmp";
+	std::error_code error;
+	std::filesystem::create_directories(directory, error);
+	std::string const path = directory + "/" + name;
 	std::ofstream out(path, std::ios::binary);
 	for (u32 word : words)
 	{

@@ -1,0 +1,18 @@
+// The "%d_<device>" token of file name templates: it stands for the base
+// name of the image mounted in the media device of that brief name.
+#ifndef VEXO_EMU_IMAGETOKEN_H
+#define VEXO_EMU_IMAGETOKEN_H
+
+#include <string>
+#include <string_view>
+
+class running_machine;
+
+// Drops everything from the template's last "." on, then puts the base name
+// (without extension) of the first loaded image whose brief instance name
+// follows "%d_" in place of that name, and erases the "%d_". A second token,
+// or no loaded image of that name, gives the fallback instead. Other tokens
+// are left for the caller.
+std::string expand_image_token(const running_machine &machine, std::string templ, std::string_view fallback);
+
+#endif // VEXO_EMU_IMAGETOKEN_H
