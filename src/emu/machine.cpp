@@ -23,6 +23,7 @@
 #include "imagetoken.h"
 #include "input.h"
 #include "ioport.h"
+#include "machdesc.h"
 #include "main.h"
 #include "mconfig.h"
 #include "network.h"
@@ -642,51 +643,27 @@ std::string running_machine::get_statename(const char *option) const
 	return statename;
 }
 
+// The tree does not change while the machine runs: the body is made once and
+// the server's thread only reads it.
 void running_machine::export_http_api()
 {
 	http_manager *const http = m_manager.http();
 	if (!http || !http->active())
 		return;
+	auto const body = std::make_shared<const std::string>(machine_description_json(m_basename, root_device()));
 	http->add_http_handler("/api/machine",
-			[this] (http_manager::http_request_ptr request, http_manager::http_response_ptr response)
+			[body] (http_manager::http_request_ptr request, http_manager::http_response_ptr response)
 			{
-				(void)request;
-				std::string body = "{\"name\":\"";
-				auto const append_escaped = [&body] (std::string_view text)
+				if (request && request->method != "GET" && request->method != "HEAD")
 				{
-					for (char const c : text)
-					{
-						switch (c)
-						{
-						case '"': body += "\\\""; break;
-						case '\\': body += "\\\\"; break;
-						case '\b': body += "\\b"; break;
-						case '\f': body += "\\f"; break;
-						case '\n': body += "\\n"; break;
-						case '\r': body += "\\r"; break;
-						case '\t': body += "\\t"; break;
-						default:
-							if (u8(c) < 0x20)
-								body += util::string_format("\\u%04X", unsigned(u8(c)));
-							else
-								body += c;
-						}
-					}
-				};
-				append_escaped(m_basename);
-				body += "\",\"devices\":[";
-				bool first = true;
-				for (device_t &device : device_iterator(root_device()))
-				{
-					body += first ? "\"" : ",\"";
-					append_escaped(device.tag());
-					body += '"';
-					first = false;
+					response->set_status(405);
+					response->set_content_type("text/plain");
+					response->set_body("Method Not Allowed\n");
+					return;
 				}
-				body += "]}";
 				response->set_status(200);
 				response->set_content_type("application/json");
-				response->set_body(std::move(body));
+				response->set_body(*body);
 			});
 }
 
