@@ -10,6 +10,7 @@
 #include "devcpu.h"
 #include "device.h"
 #include "diexec.h"
+#include "diimage.h"
 #include "dinvram.h"
 #include "dirtc.h"
 #include "distate.h"
@@ -30,6 +31,7 @@
 #include "output.h"
 #include "parameters.h"
 #include "render.h"
+#include "replacefile.h"
 #include "rewind.h"
 #include "romload.h"
 #include "save.h"
@@ -558,6 +560,35 @@ void running_machine::handle_saveload()
 		bool const loading = (m_saveload_schedule == LOAD);
 		const char *const opname = loading ? "load" : "save";
 		const char *const opnamed = loading ? "loaded" : "saved";
+		const char *const searchpath = m_saveload_searchpath ? m_saveload_searchpath : "";
+
+		auto const report = [this, opname, opnamed] (save_error saverr)
+		{
+			switch (saverr)
+			{
+			case STATERR_NONE:
+				if (m_system.flags & machine_flags::SUPPORTS_SAVE)
+					popmessage("State successfully %s.", opnamed);
+				else
+					popmessage("State successfully %s.\nWarning: Save states are not officially supported for this machine.", opnamed);
+				break;
+			case STATERR_ILLEGAL_REGISTRATIONS:
+				popmessage("Error: Unable to %s state due to illegal registrations. See error.log for details.", opname);
+				break;
+			case STATERR_INVALID_HEADER:
+				popmessage("Error: Unable to %s state due to an invalid header. Make sure the save state is correct for this machine.", opname);
+				break;
+			case STATERR_READ_ERROR:
+				popmessage("Error: Unable to %s state due to a read error (file is likely corrupt).", opname);
+				break;
+			case STATERR_WRITE_ERROR:
+				popmessage("Error: Unable to %s state due to a write error. Verify there is enough disk space.", opname);
+				break;
+			default:
+				popmessage("Error: Unknown error during state %s.", opnamed);
+				break;
+			}
+		};
 
 		if (!m_scheduler->can_save())
 		{
@@ -566,48 +597,31 @@ void running_machine::handle_saveload()
 				return;
 			popmessage("Unable to %s due to pending anonymous timers. See error.log for details.", opname);
 		}
+		else if (loading)
+		{
+			emu_file file(searchpath, OPEN_FLAG_READ);
+			osd_file::error const filerr = file.open(m_saveload_pending_file);
+			if (filerr == osd_file::error::NOT_FOUND)
+				popmessage("Error: No savestate file to load.");
+			else if (filerr != osd_file::error::NONE)
+				popmessage("Error: Failed to open file for %s operation.", opname);
+			else
+				report(m_save->read_file(file));
+		}
 		else
 		{
-			u32 const openflags = loading ? OPEN_FLAG_READ : (OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-			emu_file file(m_saveload_searchpath ? m_saveload_searchpath : "", openflags);
-			osd_file::error const filerr = file.open(m_saveload_pending_file);
-			if (filerr != osd_file::error::NONE)
+			// the previous state stays until the new one is complete
+			replacing_file out(searchpath);
+			if (out.open(m_saveload_pending_file) != osd_file::error::NONE)
 			{
-				if ((filerr == osd_file::error::NOT_FOUND) && loading)
-					popmessage("Error: No savestate file to load.");
-				else
-					popmessage("Error: Failed to open file for %s operation.", opname);
+				popmessage("Error: Failed to open file for %s operation.", opname);
 			}
 			else
 			{
-				save_error const saverr = loading ? m_save->read_file(file) : m_save->write_file(file);
-				switch (saverr)
-				{
-				case STATERR_NONE:
-					if (m_system.flags & machine_flags::SUPPORTS_SAVE)
-						popmessage("State successfully %s.", opnamed);
-					else
-						popmessage("State successfully %s.\nWarning: Save states are not officially supported for this machine.", opnamed);
-					break;
-				case STATERR_ILLEGAL_REGISTRATIONS:
-					popmessage("Error: Unable to %s state due to illegal registrations. See error.log for details.", opname);
-					break;
-				case STATERR_INVALID_HEADER:
-					popmessage("Error: Unable to %s state due to an invalid header. Make sure the save state is correct for this machine.", opname);
-					break;
-				case STATERR_READ_ERROR:
-					popmessage("Error: Unable to %s state due to a read error (file is likely corrupt).", opname);
-					break;
-				case STATERR_WRITE_ERROR:
-					popmessage("Error: Unable to %s state due to a write error. Verify there is enough disk space.", opname);
-					break;
-				default:
-					popmessage("Error: Unknown error during state %s.", opnamed);
-					break;
-				}
-				// a failed save leaves no partial file behind
-				if ((saverr != STATERR_NONE) && !loading)
-					file.remove_on_close();
+				save_error saverr = m_save->write_file(out.file());
+				if ((saverr == STATERR_NONE) && !out.commit())
+					saverr = STATERR_WRITE_ERROR;
+				report(saverr);
 			}
 		}
 	}
@@ -633,6 +647,14 @@ std::string running_machine::compose_saveload_filename(std::string &&filename, c
 	if (searchpath)
 		*searchpath = options().state_directory();
 	return util::string_format("%s%s%s.sta", get_statename(options().state_name()), "/", filename);
+}
+
+bool running_machine::is_plain_state_name(std::string_view name)
+{
+	if (name.empty() || (name.size() > 32))
+		return false;
+	return std::all_of(name.begin(), name.end(),
+			[] (char c) { return ((c >= 'A') && (c <= 'Z')) || ((c >= 'a') && (c <= 'z')) || ((c >= '0') && (c <= '9')) || (c == '_') || (c == '-'); });
 }
 
 std::string running_machine::get_statename(const char *option) const
@@ -798,12 +820,31 @@ u32 running_machine::rand()
 
 std::string running_machine::nvram_filename(device_t &device) const
 {
-	// the system's own file, and one per other device in a folder named after the system
-	std::string result(system().name);
-	if (&device == &root_device())
-		return result + ".nv";
+	std::string result(m_basename);
+	device_t &root = root_device();
+	if ((root.system_bios() != 0) && (root.default_bios() != root.system_bios()))
+		result += util::string_format("_%d", root.system_bios() - 1);
+	if (&device == &root)
+		return result;
+
+	// each mounted cartridge or disk keeps its own contents
+	for (device_t *owner = device.owner(); owner && (owner != &root); owner = owner->owner())
+	{
+		device_image_interface *image;
+		if (!owner->interface(image))
+			continue;
+		if (image->is_loaded())
+		{
+			std::string const base = image->basename_noext();
+			if (!base.empty())
+				result += '/' + base;
+		}
+		break;
+	}
+
 	std::string tag(device.tag());
-	tag.erase(0, 1);
+	if (!tag.empty())
+		tag.erase(0, 1);
 	std::replace(tag.begin(), tag.end(), ':', '_');
 	return result + '/' + tag;
 }
@@ -825,19 +866,21 @@ void running_machine::nvram_load()
 	}
 }
 
-// Only with "nvram_save" on; a file that cannot be made is skipped quietly.
+// Only with "nvram_save" on; a file that cannot be made is skipped quietly,
+// and one that cannot be written completely leaves the previous file.
 void running_machine::nvram_save()
 {
 	if (!options().nvram_save())
 		return;
 	for (device_nvram_interface &nvram : device_interface_iterator<device_nvram_interface>(root_device()))
 	{
-		emu_file file(options().nvram_directory(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-		if (file.open(nvram_filename(nvram.device())) == osd_file::error::NONE)
-		{
-			nvram.nvram_write(file);
-			file.close();
-		}
+		std::string const name = nvram_filename(nvram.device());
+		replacing_file out(options().nvram_directory());
+		if (out.open(name) != osd_file::error::NONE)
+			continue;
+		nvram.nvram_write(out.file());
+		if (!out.commit())
+			osd_printf_warning("Could not write NVRAM file %s\n", name);
 	}
 }
 

@@ -17,6 +17,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -320,6 +321,9 @@ public:
 	// state file names: an absolute name as given, else <statename>/<name>.sta
 	std::string compose_saveload_filename(std::string &&filename, const char **searchpath = nullptr);
 	std::string get_statename(const char *option) const;
+	// Names from outside the process (network clients) are taken only as
+	// plain slot names, [A-Za-z0-9_-]{1,32}, which stay under the state folder.
+	static bool is_plain_state_name(std::string_view name);
 
 	// publishes "/api/machine" on an active HTTP server
 	void export_http_api();

@@ -2,14 +2,24 @@
 #include "save.h"
 
 #include "emucore.h"
+#include "emuinfo.h"
+#include "fileio.h"
 #include "gamedrv.h"
 #include "machine.h"
 #include "rewind.h"
 
+#include "corestr.h"
 #include "osdcore.h"
 #include "strformat.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <ostream>
 #include <utility>
 
 save_manager::state_entry::state_entry(void *data, std::string &&name, device_t *device, const char *module, const char *tag, int index,
@@ -144,4 +154,308 @@ void save_manager::dispatch_postload()
 {
 	for (const std::unique_ptr<state_callback> &callback : m_postload_list)
 		callback->m_func();
+}
+
+
+//**************************************************************************
+//  STATE FORMS
+//**************************************************************************
+
+namespace {
+
+constexpr char STATE_MAGIC[8] = { 'V', 'E', 'X', 'O', 'S', 'A', 'V', 'E' };
+constexpr std::size_t HEADER_NAME_OFFSET = 10;
+constexpr std::size_t HEADER_NAME_LENGTH = 18;
+constexpr std::size_t HEADER_SIGNATURE_OFFSET = 28;
+constexpr int STATE_FILE_LEVEL = 6;
+// deflated bytes read from a state file at a time
+constexpr u32 STATE_FILE_CHUNK = 64 * 1024;
+// larger writes go to the file layer in pieces it can count
+constexpr std::size_t STATE_WRITE_CHUNK = std::size_t(1) << 30;
+
+void put_u32le(u8 *dest, u32 value)
+{
+	dest[0] = u8(value);
+	dest[1] = u8(value >> 8);
+	dest[2] = u8(value >> 16);
+	dest[3] = u8(value >> 24);
+}
+
+u32 get_u32le(const u8 *src)
+{
+	return u32(src[0]) | (u32(src[1]) << 8) | (u32(src[2]) << 16) | (u32(src[3]) << 24);
+}
+
+} // anonymous namespace
+
+std::size_t save_manager::body_size() const
+{
+	std::size_t total = 0;
+	for (const std::unique_ptr<state_entry> &entry : m_entry_list)
+		total += entry->block_bytes() * entry->m_blockcount;
+	return total;
+}
+
+u32 save_manager::signature() const
+{
+	u32 crc = 0;
+	for (const std::unique_ptr<state_entry> &entry : m_entry_list)
+	{
+		crc = core_crc32(crc, reinterpret_cast<const u8 *>(entry->m_name.data()), u32(entry->m_name.size()));
+		u8 shape[16];
+		put_u32le(&shape[0], entry->m_typesize);
+		put_u32le(&shape[4], entry->m_typecount);
+		put_u32le(&shape[8], entry->m_blockcount);
+		put_u32le(&shape[12], entry->m_stride);
+		crc = core_crc32(crc, shape, sizeof(shape));
+	}
+	return crc;
+}
+
+void save_manager::make_header(u8 *header) const
+{
+	std::memset(header, 0, HEADER_SIZE);
+	std::memcpy(header, STATE_MAGIC, sizeof(STATE_MAGIC));
+	header[8] = SAVE_VERSION;
+	header[9] = 0;
+	std::strncpy(reinterpret_cast<char *>(&header[HEADER_NAME_OFFSET]), m_machine.system().name, HEADER_NAME_LENGTH);
+	put_u32le(&header[HEADER_SIGNATURE_OFFSET], signature());
+}
+
+save_error save_manager::check_own_header(const u8 *header, bool &flip) const
+{
+	flip = (header[9] & SS_MSB_FIRST) != 0;
+	return validate_header(header, m_machine.system().name, signature(), error_func(), "");
+}
+
+void save_manager::copy_body_out(u8 *dest) const
+{
+	for (const std::unique_ptr<state_entry> &entry : m_entry_list)
+	{
+		std::size_t const bytes = entry->block_bytes();
+		std::size_t const step = entry->block_step();
+		const u8 *block = static_cast<const u8 *>(entry->m_data);
+		for (u32 b = 0; b < entry->m_blockcount; ++b, block += step, dest += bytes)
+			std::memcpy(dest, block, bytes);
+	}
+}
+
+void save_manager::copy_body_in(const u8 *src, bool flip)
+{
+	for (const std::unique_ptr<state_entry> &entry : m_entry_list)
+	{
+		std::size_t const bytes = entry->block_bytes();
+		std::size_t const step = entry->block_step();
+		u8 *block = static_cast<u8 *>(entry->m_data);
+		for (u32 b = 0; b < entry->m_blockcount; ++b, block += step, src += bytes)
+			std::memcpy(block, src, bytes);
+		if (flip)
+			entry->flip_data();
+	}
+}
+
+u8 *save_manager::scratch(std::size_t size)
+{
+	if (m_scratch.size() < size)
+		m_scratch.resize(size);
+	return m_scratch.data();
+}
+
+save_error save_manager::write_file(emu_file &file)
+{
+	if (m_illegal_regs > 0)
+		return STATERR_ILLEGAL_REGISTRATIONS;
+
+	u8 header[HEADER_SIZE];
+	make_header(header);
+	util::core_file &out = file;
+	if ((out.compress(0) != osd_file::error::NONE) || (out.seek(0, SEEK_SET) != 0) || (out.write(header, HEADER_SIZE) != HEADER_SIZE))
+		return STATERR_WRITE_ERROR;
+	if (out.compress(STATE_FILE_LEVEL) != osd_file::error::NONE)
+		return STATERR_WRITE_ERROR;
+
+	dispatch_presave();
+	std::size_t const size = body_size();
+	u8 *const body = scratch(size);
+	copy_body_out(body);
+	for (std::size_t done = 0; done < size; )
+	{
+		u32 const chunk = u32(std::min(size - done, STATE_WRITE_CHUNK));
+		if (out.write(body + done, chunk) != chunk)
+		{
+			(void)out.compress(0);
+			return STATERR_WRITE_ERROR;
+		}
+		done += chunk;
+	}
+
+	// the deflated stream is complete only once its last block is on the disk
+	if (out.compress(0) != osd_file::error::NONE)
+		return STATERR_WRITE_ERROR;
+	if (out.flush() != osd_file::error::NONE)
+		return STATERR_WRITE_ERROR;
+	return STATERR_NONE;
+}
+
+save_error save_manager::read_file(emu_file &file)
+{
+	if (m_illegal_regs > 0)
+		return STATERR_ILLEGAL_REGISTRATIONS;
+
+	u8 header[HEADER_SIZE];
+	util::core_file &in = file;
+	if ((in.compress(0) != osd_file::error::NONE) || (in.seek(0, SEEK_SET) != 0) || (in.read(header, HEADER_SIZE) != HEADER_SIZE))
+		return STATERR_READ_ERROR;
+	bool flip;
+	if (check_own_header(header, flip) != STATERR_NONE)
+		return STATERR_INVALID_HEADER;
+
+	// The whole body is inflated first, and must come out at exactly its
+	// size with the stream's end and check: one byte of room past the end
+	// tells a longer body from a complete one.
+	std::size_t const size = body_size();
+	u8 *const body = scratch(size + 1 + STATE_FILE_CHUNK);
+	u8 *const staging = body + size + 1;
+	z_stream stream{};
+	if (inflateInit(&stream) != Z_OK)
+		return STATERR_READ_ERROR;
+	stream.next_out = body;
+	std::size_t produced = 0;
+	int zerr = Z_OK;
+	while (zerr == Z_OK)
+	{
+		if (stream.avail_in == 0)
+		{
+			u32 const got = in.read(staging, STATE_FILE_CHUNK);
+			if (got == 0)
+				break;
+			stream.next_in = staging;
+			stream.avail_in = got;
+		}
+		std::size_t const room = size + 1 - produced;
+		stream.avail_out = uInt(std::min<std::size_t>(room, std::numeric_limits<uInt>::max()));
+		uInt const before = stream.avail_out;
+		zerr = inflate(&stream, Z_NO_FLUSH);
+		produced += before - stream.avail_out;
+		if ((zerr == Z_BUF_ERROR) && (stream.avail_in == 0))
+			zerr = Z_OK;
+	}
+	inflateEnd(&stream);
+	if ((zerr != Z_STREAM_END) || (produced != size))
+		return STATERR_READ_ERROR;
+
+	copy_body_in(body, flip);
+	dispatch_postload();
+	return STATERR_NONE;
+}
+
+save_error save_manager::write_stream(std::ostream &str)
+{
+	if (m_illegal_regs > 0)
+		return STATERR_ILLEGAL_REGISTRATIONS;
+
+	u8 header[HEADER_SIZE];
+	make_header(header);
+	str.write(reinterpret_cast<const char *>(header), HEADER_SIZE);
+	if (!str)
+		return STATERR_WRITE_ERROR;
+
+	dispatch_presave();
+	std::size_t const size = body_size();
+	u8 *const body = scratch(size);
+	copy_body_out(body);
+	str.write(reinterpret_cast<const char *>(body), std::streamsize(size));
+	return str ? STATERR_NONE : STATERR_WRITE_ERROR;
+}
+
+save_error save_manager::read_stream(std::istream &str)
+{
+	if (m_illegal_regs > 0)
+		return STATERR_ILLEGAL_REGISTRATIONS;
+
+	u8 header[HEADER_SIZE];
+	str.read(reinterpret_cast<char *>(header), HEADER_SIZE);
+	if (!str)
+		return STATERR_READ_ERROR;
+	bool flip;
+	if (check_own_header(header, flip) != STATERR_NONE)
+		return STATERR_INVALID_HEADER;
+
+	std::size_t const size = body_size();
+	u8 *const body = scratch(size);
+	str.read(reinterpret_cast<char *>(body), std::streamsize(size));
+	if (!str)
+		return STATERR_READ_ERROR;
+
+	copy_body_in(body, flip);
+	dispatch_postload();
+	return STATERR_NONE;
+}
+
+save_error save_manager::write_buffer(void *buf, std::size_t size)
+{
+	if (m_illegal_regs > 0)
+		return STATERR_ILLEGAL_REGISTRATIONS;
+	if (size != state_size())
+		return STATERR_WRITE_ERROR;
+
+	u8 *const dest = static_cast<u8 *>(buf);
+	make_header(dest);
+	dispatch_presave();
+	copy_body_out(dest + HEADER_SIZE);
+	return STATERR_NONE;
+}
+
+save_error save_manager::read_buffer(const void *buf, std::size_t size)
+{
+	if (m_illegal_regs > 0)
+		return STATERR_ILLEGAL_REGISTRATIONS;
+	if (size != state_size())
+		return STATERR_READ_ERROR;
+
+	const u8 *const src = static_cast<const u8 *>(buf);
+	bool flip;
+	if (check_own_header(src, flip) != STATERR_NONE)
+		return STATERR_INVALID_HEADER;
+
+	// the size check above already holds every block inside the buffer
+	copy_body_in(src + HEADER_SIZE, flip);
+	dispatch_postload();
+	return STATERR_NONE;
+}
+
+save_error save_manager::validate_header(const u8 *header, const char *gamename, u32 signature, const error_func &errormsg, const char *error_prefix)
+{
+	auto const fail = [&errormsg] (std::string &&message)
+	{
+		if (errormsg)
+			errormsg(message);
+		return STATERR_INVALID_HEADER;
+	};
+	const char *const prefix = error_prefix ? error_prefix : "";
+
+	if (std::memcmp(header, STATE_MAGIC, sizeof(STATE_MAGIC)) != 0)
+		return fail(util::string_format("%sThis is not a %s save file", prefix, emulator_info::get_appname()));
+	if (header[8] != SAVE_VERSION)
+		return fail(util::string_format("%sWrong version in save file (version %d, expected %d)", prefix, header[8], SAVE_VERSION));
+	if (gamename && std::strncmp(gamename, reinterpret_cast<const char *>(&header[HEADER_NAME_OFFSET]), HEADER_NAME_LENGTH) != 0)
+		return fail(util::string_format("%s'File is not a valid savestate file for game '%s'.", prefix, gamename));
+	u32 const stored = get_u32le(&header[HEADER_SIGNATURE_OFFSET]);
+	if ((signature != 0) && (signature != stored))
+		return fail(util::string_format("%sIncompatible save file (signature %08x, expected %08x)", prefix, stored, signature));
+	return STATERR_NONE;
+}
+
+save_error save_manager::check_file(running_machine &machine, emu_file &file, const char *gamename, const error_func &errormsg)
+{
+	u32 const signature = machine.save().signature();
+	u8 header[HEADER_SIZE];
+	util::core_file &in = file;
+	if ((in.compress(0) != osd_file::error::NONE) || (in.seek(0, SEEK_SET) != 0) || (in.read(header, HEADER_SIZE) != HEADER_SIZE))
+	{
+		if (errormsg)
+			errormsg(util::string_format("Could not read %s save file header", emulator_info::get_appname()));
+		return STATERR_READ_ERROR;
+	}
+	return validate_header(header, gamename, signature, errormsg, "");
 }

@@ -9,6 +9,9 @@
 #include "coretypes.h"
 #include "delegate.h"
 
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -46,6 +49,9 @@ public:
 
 		// reverses the bytes of every value of 2, 4 or 8 bytes
 		void flip_data();
+		// the bytes of one block, and from one block's start to the next
+		std::size_t block_bytes() const { return std::size_t(m_typesize) * m_typecount; }
+		std::size_t block_step() const { return std::size_t(m_typesize) * m_stride; }
 
 		void *m_data;
 		std::string m_name;
@@ -99,10 +105,36 @@ public:
 	void dispatch_presave();
 	void dispatch_postload();
 
-	// State files: the format comes with the state files themselves; until
-	// then a state is written as nothing and read as nothing.
-	save_error write_file(emu_file &file) { (void)file; return STATERR_NONE; }
-	save_error read_file(emu_file &file) { (void)file; return STATERR_NONE; }
+	// The three forms of a state: a file (the header plain, the body behind
+	// it deflated), and a stream or a memory block (both plain). A load
+	// checks the whole state before it changes any entry, so a load that
+	// fails leaves the machine as it was and runs no postload callback.
+	save_error write_file(emu_file &file);
+	save_error read_file(emu_file &file);
+	save_error write_stream(std::ostream &str);
+	save_error read_stream(std::istream &str);
+	// the size must be exactly state_size()
+	save_error write_buffer(void *buf, std::size_t size);
+	save_error read_buffer(const void *buf, std::size_t size);
+
+	// the header and the body of every plain form, in bytes
+	std::size_t state_size() const { return HEADER_SIZE + body_size(); }
+	// a CRC-32 of every entry's name and shape, in list order; 0 without entries
+	u32 signature() const;
+
+	// told each failed check's message
+	using error_func = std::function<void (const std::string &message)>;
+
+	// Checks a 32-byte header: a null gamename skips the system name and a
+	// zero signature the layout.
+	static save_error validate_header(const u8 *header, const char *gamename, u32 signature, const error_func &errormsg, const char *error_prefix);
+	// reads the header of an open state file and checks it against the machine's entries
+	static save_error check_file(running_machine &machine, emu_file &file, const char *gamename, const error_func &errormsg);
+
+	static constexpr std::size_t HEADER_SIZE = 32;
+	static constexpr u8 SAVE_VERSION = 2;
+	// in the flags byte: the body's values are stored most significant byte first
+	static constexpr u8 SS_MSB_FIRST = 0x02;
 
 private:
 	struct state_callback
@@ -113,6 +145,13 @@ private:
 	};
 
 	void register_callback(std::vector<std::unique_ptr<state_callback> > &list, save_prepost_delegate &&func);
+	std::size_t body_size() const;
+	void make_header(u8 *header) const;
+	save_error check_own_header(const u8 *header, bool &flip) const;
+	void copy_body_out(u8 *dest) const;
+	void copy_body_in(const u8 *src, bool flip);
+	// grown to the largest state handled, then reused
+	u8 *scratch(std::size_t size);
 
 	running_machine &m_machine;
 	std::unique_ptr<rewinder> m_rewind;
@@ -121,6 +160,7 @@ private:
 	std::vector<std::unique_ptr<state_entry> > m_entry_list;
 	std::vector<std::unique_ptr<state_callback> > m_presave_list;
 	std::vector<std::unique_ptr<state_callback> > m_postload_list;
+	std::vector<u8> m_scratch;
 };
 
 #endif // VEXO_EMU_SAVE_H

@@ -2,13 +2,19 @@
 // names built on it.
 #include "emu_test_support.h"
 
+#include "dinvram.h"
+#include "fileio.h"
 #include "image_test_devices.h"
 #include "imagetoken.h"
 
+#include "osd_output_capture.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using emu_test::mini_machine;
@@ -41,6 +47,12 @@ private:
 	vexo_test::temp_dir m_dir;
 	mini_machine m_machine;
 };
+
+std::string read_file(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 struct token_case
 {
@@ -114,3 +126,87 @@ TEST(ImageToken, StateFolderNamesFillInTheSystem)
 }
 
 } // namespace
+
+namespace {
+
+DECLARE_DEVICE_TYPE(TEST_NAMED_NVRAM, named_nvram_device)
+
+class named_nvram_device : public device_t, public device_nvram_interface
+{
+public:
+	named_nvram_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, TEST_NAMED_NVRAM, tag, owner, clock)
+		, device_nvram_interface(mconfig, *this)
+	{
+	}
+
+protected:
+	void device_start() override { }
+	void nvram_default() override { }
+	void nvram_read(emu_file &) override { }
+	void nvram_write(emu_file &file) override { file.write(contents.data(), u32(contents.size())); }
+
+public:
+	std::string contents;
+};
+
+DEFINE_DEVICE_TYPE(TEST_NAMED_NVRAM, named_nvram_device, "test_named_nvram", "Test Named NVRAM")
+
+} // anonymous namespace
+
+TEST(NvramNames, SystemBiosAndMountedImageFolders)
+{
+	vexo_test::temp_dir dir;
+	mini_machine m([] (machine_config &config, device_t &)
+		{
+			config.device_add("maincpu", TEST_NAMED_NVRAM, 0);
+			config.device_add("maincpu:eeprom", TEST_NAMED_NVRAM, 0);
+			config.device_add("cart1", TEST_CART, 0);
+			config.device_add("cart1:save", TEST_NAMED_NVRAM, 0);
+		});
+	running_machine &machine = m.machine();
+	device_t &eeprom = *m.root().subdevice("maincpu:eeprom");
+	device_t &cartsave = *m.root().subdevice("cart1:save");
+
+	EXPECT_EQ("testsys", machine.nvram_filename(m.root()));
+	EXPECT_EQ("testsys/maincpu_eeprom", machine.nvram_filename(eeprom));
+	EXPECT_EQ("testsys/cart1_save", machine.nvram_filename(cartsave));
+	ASSERT_EQ(osd_file::error::NONE, m.device<test_cart_device>("cart1").load(dir.write("game.bin", "x")));
+	EXPECT_EQ("testsys/game/cart1_save", machine.nvram_filename(cartsave));
+	EXPECT_EQ("testsys/maincpu_eeprom", machine.nvram_filename(eeprom));
+
+	// the second BIOS while the first is the default
+	m.root().set_system_bios(2);
+	EXPECT_EQ("testsys_1/maincpu_eeprom", machine.nvram_filename(eeprom));
+	EXPECT_EQ("testsys_1", machine.nvram_filename(m.root()));
+	m.root().set_system_bios(0);
+	EXPECT_EQ("testsys/maincpu_eeprom", machine.nvram_filename(eeprom));
+}
+
+// The machine sees no result of a device's own writes; what it checks is
+// the close and the rename.
+TEST(NvramNames, AFileThatCannotBeReplacedStaysAndTheTemporaryGoes)
+{
+	vexo_test::temp_dir dir;
+	mini_machine m([] (machine_config &config, device_t &)
+		{
+			config.device_add("eeprom", TEST_NAMED_NVRAM, 0);
+			config.device_add("flash", TEST_NAMED_NVRAM, 0);
+		});
+	m.options().set_value(OPTION_NVRAM_DIRECTORY, dir.path(), 151);
+	m.options().set_value(OPTION_NVRAM_SAVE, 1, 151);
+	m.device<named_nvram_device>("eeprom").contents = "first";
+	m.device<named_nvram_device>("flash").contents = "flash";
+	// a folder in the place of the eeprom's file
+	std::filesystem::create_directories(dir / "testsys/eeprom");
+	dir.write("testsys/eeprom/keep", "kept");
+
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	m.machine().nvram_save();
+	EXPECT_EQ("Could not write NVRAM file testsys/eeprom\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_EQ("kept", read_file(dir / "testsys/eeprom/keep"));
+	EXPECT_FALSE(std::filesystem::exists(dir / "testsys/eeprom.tmp"));
+	// the other device's file is written all the same
+	EXPECT_EQ("flash", read_file(dir / "testsys/flash"));
+	EXPECT_FALSE(std::filesystem::exists(dir / "testsys/flash.tmp"));
+}
