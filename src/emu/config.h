@@ -1,11 +1,20 @@
 // The configuration manager: the per-system and default settings kept in the
-// configuration XML between runs.
+// configuration XML between runs. Services register named sections; the
+// manager reads and writes the files around them and calls each section once
+// per phase.
 #ifndef VEXO_EMU_CONFIG_H
 #define VEXO_EMU_CONFIG_H
 
-#include "standin.h"
+#include "delegate.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+class emu_file;
 class running_machine;
+
+namespace util::xml { class data_node; }
 
 // the phase every section callback is called in
 enum class config_type : int
@@ -20,18 +29,46 @@ enum class config_type : int
 class configuration_manager
 {
 public:
-	explicit configuration_manager(running_machine &machine) : m_machine(machine) { emu::standin::note("configuration_manager"); }
+	using load_delegate = emu::named_delegate<void (config_type, const util::xml::data_node *)>;
+	using save_delegate = emu::named_delegate<void (config_type, util::xml::data_node *)>;
+
+	// the root element's name and the one version read and written
+	static constexpr const char *ROOT_NAME = "vexoconfig";
+	static constexpr int CONFIG_VERSION = 10;
+
+	explicit configuration_manager(running_machine &machine);
 	configuration_manager(const configuration_manager &) = delete;
 	configuration_manager &operator=(const configuration_manager &) = delete;
+	~configuration_manager();
 
 	running_machine &machine() const { return m_machine; }
 
-	// No section is registered yet, so there is nothing to read or write.
-	void load_settings() { emu::standin::note("configuration_manager::load_settings"); }
-	void save_settings() { emu::standin::note("configuration_manager::save_settings"); }
+	// Sections are loaded, saved and written in registration order; a name
+	// may be registered twice.
+	void config_register(std::string_view name, load_delegate load, save_delegate save);
+
+	// True when the system's own file gave at least one accepted "system"
+	// element. A "ctrlr" file that gives none is a fatal error.
+	bool load_settings();
+	// writes "default.cfg" and the system's file; one that cannot be
+	// written is skipped with a warning, and the file it replaces stays
+	void save_settings();
 
 private:
+	struct config_element
+	{
+		std::string name;
+		load_delegate load;
+		save_delegate save;
+	};
+
+	bool load_xml(emu_file &file, config_type which);
+	bool save_xml(emu_file &file, config_type which);
+	bool element_applies(const char *name, config_type which) const;
+	void save_file(const std::string &name, config_type which);
+
 	running_machine &m_machine;
+	std::vector<config_element> m_typelist;
 };
 
 #endif // VEXO_EMU_CONFIG_H
