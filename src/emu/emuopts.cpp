@@ -1,15 +1,23 @@
 // The emulator's options.
 #include "emuopts.h"
 
+#include "diimage.h"
+#include "dislot.h"
 #include "drivenum.h"
+#include "emucore.h"
 #include "gamedrv.h"
+#include "hashfile.h"
+#include "mconfig.h"
+#include "softlist_dev.h"
 
 #include "corefile.h"
 #include "corestr.h"
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -51,6 +59,67 @@ protected:
 private:
 	emu_options &m_host;
 };
+
+// values that slots and software force outrank the command line (151) and every INI file
+constexpr int OPTION_PRIORITY_MAXIMUM = 255;
+
+// One slot's card, as the option "<slot name>".
+class slot_option_entry : public core_options::entry
+{
+public:
+	slot_option_entry(const char *name, slot_option &host)
+		: entry({ name }, option_type::STRING)
+		, m_host(host)
+	{
+	}
+
+	const char *value() const override
+	{
+		if (!m_host.specified())
+			return nullptr;
+		m_temp = m_host.specified_value();
+		return m_temp.c_str();
+	}
+
+	void raise_priority() { set_priority(OPTION_PRIORITY_MAXIMUM); }
+
+protected:
+	void internal_set_value(std::string &&newvalue) override { m_host.specify(std::move(newvalue), false); }
+
+private:
+	slot_option &m_host;
+	mutable std::string m_temp;
+};
+
+// One media device's image, under each of the device's names.
+class image_option_entry : public core_options::entry
+{
+public:
+	image_option_entry(std::vector<std::string> &&names, image_option &host)
+		: entry(std::move(names), option_type::STRING)
+		, m_host(host)
+	{
+	}
+
+	const char *value() const override { return m_host.value().c_str(); }
+
+	void raise_priority() { set_priority(OPTION_PRIORITY_MAXIMUM); }
+
+protected:
+	void internal_set_value(std::string &&newvalue) override { m_host.specify(std::move(newvalue), false); }
+
+private:
+	image_option &m_host;
+};
+
+constexpr const char *SLOT_DEVICES_HEADER = "SLOT DEVICES";
+constexpr const char *IMAGE_DEVICES_HEADER = "IMAGE DEVICES";
+
+// update passes nested deeper than this are a slot arrangement that never settles
+constexpr int MAX_REEVALUATE_DEPTH = 64;
+
+// the exit code of a software name given to a system without software lists
+constexpr int EXIT_CODE_UNKNOWN_SOFTWARE = 3;
 
 } // anonymous namespace
 
@@ -272,8 +341,9 @@ std::string slot_option::specified_value() const
 	return m_specified_value + ",bios=" + m_specified_bios;
 }
 
-void slot_option::specify(std::string &&text)
+void slot_option::specify(std::string &&text, bool raise_priority)
 {
+	std::string const old_value = value();
 	static constexpr std::string_view BIOS_MARK = ",bios=";
 	std::string::size_type const mark = text.find(BIOS_MARK);
 	if (mark == std::string::npos)
@@ -288,11 +358,85 @@ void slot_option::specify(std::string &&text)
 		m_specified_value = std::move(text);
 	}
 	m_specified = true;
+
+	if (raise_priority)
+	{
+		if (core_options::entry::shared_ptr const entry = m_entry.lock())
+			static_cast<slot_option_entry &>(*entry).raise_priority();
+	}
+	possibly_changed(old_value);
 }
 
-void slot_option::specify(const std::string &text)
+void slot_option::specify(const std::string &text, bool raise_priority)
 {
-	specify(std::string(text));
+	specify(std::string(text), raise_priority);
+}
+
+void slot_option::set_bios(std::string &&text)
+{
+	if (!m_specified)
+	{
+		m_specified_value = value();
+		m_specified = true;
+	}
+	m_specified_bios = std::move(text);
+}
+
+void slot_option::set_default_card_software(std::string &&software)
+{
+	std::string const old_value = value();
+	m_default_card_software = std::move(software);
+	possibly_changed(old_value);
+}
+
+void slot_option::possibly_changed(const std::string &old_value)
+{
+	if (value() != old_value)
+		m_host.update_slot_and_image_options();
+}
+
+core_options::entry::shared_ptr slot_option::setup_option_entry(const char *name)
+{
+	auto entry = std::make_shared<slot_option_entry>(name, *this);
+	m_entry = entry;
+	return entry;
+}
+
+
+//-------------------------------------------------
+//  image_option
+//-------------------------------------------------
+
+image_option::image_option(emu_options &host, const std::string &canonical_instance_name)
+	: m_host(host)
+	, m_canonical_instance_name(canonical_instance_name)
+{
+}
+
+void image_option::specify(const std::string &value, bool raise_priority)
+{
+	specify(std::string(value), raise_priority);
+}
+
+void image_option::specify(std::string &&value, bool raise_priority)
+{
+	if (value != m_value)
+	{
+		m_value = std::move(value);
+		m_host.reevaluate_default_card_software();
+	}
+	if (raise_priority)
+	{
+		if (core_options::entry::shared_ptr const entry = m_entry.lock())
+			static_cast<image_option_entry &>(*entry).raise_priority();
+	}
+}
+
+core_options::entry::shared_ptr image_option::setup_option_entry(std::vector<std::string> &&names)
+{
+	auto entry = std::make_shared<image_option_entry>(std::move(names), *this);
+	m_entry = entry;
+	return entry;
 }
 
 
@@ -354,6 +498,27 @@ void emu_options::set_system_name(std::string &&name)
 
 	m_system = selected;
 	m_software_name.clear();
+	if (m_support != option_support::with_system_and_software)
+		return;
+	if (!m_system)
+	{
+		// no system, no slots or media
+		for (auto &slot : m_slot_options)
+		{
+			if (core_options::entry::shared_ptr const entry = slot.second.option_entry().lock())
+				remove_entry(*entry);
+		}
+		for (auto &image : m_image_options_canonical)
+		{
+			if (core_options::entry::shared_ptr const entry = image.second.option_entry().lock())
+				remove_entry(*entry);
+		}
+		m_image_options.clear();
+		m_image_options_canonical.clear();
+		m_slot_options.clear();
+		return;
+	}
+	update_slot_and_image_options();
 }
 
 void emu_options::set_system_name(const std::string &name)
@@ -363,7 +528,112 @@ void emu_options::set_system_name(const std::string &name)
 
 void emu_options::set_software(std::string &&identifier)
 {
+	software_options settings = evaluate_initial_softlist_options(identifier);
+
+	// slots first: a card they choose can bring the media device an image needs
+	while (!settings.slot.empty() || !settings.image.empty())
+	{
+		std::size_t const before = settings.slot.size() + settings.image.size();
+		software_options deferred;
+		for (auto &[name, value] : settings.slot)
+		{
+			if (::slot_option *const slot = find_slot_option(name))
+				slot->specify(std::move(value));
+			else
+				deferred.slot.emplace(name, std::move(value));
+		}
+		for (auto &[name, value] : settings.image)
+		{
+			if (::image_option *const image = find_image_option(name))
+				image->specify(std::move(value));
+			else
+				deferred.image.emplace(name, std::move(value));
+		}
+		settings = std::move(deferred);
+		if ((!settings.slot.empty() || !settings.image.empty()) && ((settings.slot.size() + settings.image.size()) >= before))
+			throw options_error_exception("Could not assign software option");
+	}
 	m_software_name = std::move(identifier);
+}
+
+emu_options::software_options emu_options::evaluate_initial_softlist_options(const std::string &software_identifier)
+{
+	software_options results;
+	if (software_identifier.empty())
+		return results;
+	if (!m_system)
+		throw options_error_exception("Cannot specify software without specifying system");
+
+	machine_config config(*m_system, *this);
+	std::vector<software_list_device *> lists;
+	for (software_list_device &swlist : device_type_iterator<software_list_device>(config.root_device()))
+		lists.push_back(&swlist);
+	if (lists.empty())
+		throw emu_fatalerror(EXIT_CODE_UNKNOWN_SOFTWARE, util::make_format_argument_pack("Error: unknown option: %s\n", software_identifier));
+
+	// every identifier taken once, so that items requiring each other end
+	std::unordered_set<std::string> taken;
+	std::vector<std::string> pending{ software_identifier };
+	while (!pending.empty())
+	{
+		std::string const identifier = std::move(pending.back());
+		pending.pop_back();
+		if (!taken.insert(identifier).second)
+			continue;
+
+		std::string::size_type const colon = identifier.find(':');
+		std::string const list_name = (colon != std::string::npos) ? identifier.substr(0, colon) : std::string();
+		std::string const software_name = (colon != std::string::npos) ? identifier.substr(colon + 1) : identifier;
+
+		bool found = false;
+		bool resolved = false;
+		for (software_list_device *const swlist : lists)
+		{
+			if (!list_name.empty() && (list_name != swlist->list_name()))
+				continue;
+			const software_info *const swinfo = swlist->find(software_name);
+			if (!swinfo)
+				continue;
+
+			bool compatible = false;
+			for (const software_part &part : swinfo->parts())
+			{
+				if (swlist->is_compatible(part) != 0)
+					continue;
+				compatible = true;
+				device_image_interface *const image = software_list_device::find_mountable_image(config, part,
+						[&results] (const device_image_interface &candidate) { return !results.image.count(candidate.instance_name()); });
+				if (image)
+				{
+					results.image[image->instance_name()] = util::string_format("%s:%s:%s", swlist->list_name(), swinfo->name(), part.name());
+					if (std::optional<std::string_view> const requirement = part.feature("requirement"))
+						pending.emplace_back(*requirement);
+				}
+			}
+			found = true;
+
+			constexpr std::string_view DEFAULT_SUFFIX = "_default";
+			for (const software_feature &feature : swinfo->shared_features())
+			{
+				if ((feature.first.size() > DEFAULT_SUFFIX.size()) && feature.first.ends_with(DEFAULT_SUFFIX))
+					results.slot[feature.first.substr(0, feature.first.size() - DEFAULT_SUFFIX.size())] = feature.second;
+			}
+			if (compatible)
+			{
+				resolved = true;
+				break;
+			}
+		}
+
+		if (!resolved)
+		{
+			software_list_device::display_matches(config, nullptr, software_name);
+			if (!found)
+				throw options_error_exception(std::string());
+			throw options_error_exception("Software '%s' is incompatible with system '%s'\n", software_name, m_system->name);
+		}
+	}
+	return results;
 }
 
 ::slot_option *emu_options::find_slot_option(std::string_view name)
@@ -382,7 +652,7 @@ const ::slot_option *emu_options::find_slot_option(std::string_view name) const
 {
 	::slot_option *const found = find_slot_option(name);
 	if (!found)
-		throw std::invalid_argument("no slot option named " + std::string(name));
+		throw options_error_exception("Unknown slot option '%s'", std::string(name));
 	return *found;
 }
 
@@ -390,7 +660,7 @@ const ::slot_option &emu_options::slot_option(std::string_view name) const
 {
 	const ::slot_option *const found = find_slot_option(name);
 	if (!found)
-		throw std::invalid_argument("no slot option named " + std::string(name));
+		throw options_error_exception("Unknown slot option '%s'", std::string(name));
 	return *found;
 }
 
@@ -400,6 +670,199 @@ void emu_options::set_slot_option(std::string_view name, std::string card)
 	if (!option)
 		option = &m_slot_options.try_emplace(std::string(name), *this, nullptr).first->second;
 	option->specify(std::move(card));
+}
+
+::image_option *emu_options::find_image_option(std::string_view device_name)
+{
+	auto const found = m_image_options.find(device_name);
+	return (found != m_image_options.end()) ? found->second : nullptr;
+}
+
+::image_option &emu_options::image_option(std::string_view device_name)
+{
+	::image_option *const found = find_image_option(device_name);
+	if (!found)
+		throw options_error_exception("Unknown image option '%s'", std::string(device_name));
+	return *found;
+}
+
+const ::image_option &emu_options::image_option(std::string_view device_name) const
+{
+	auto const found = m_image_options.find(device_name);
+	if (found == m_image_options.end())
+		throw options_error_exception("Unknown image option '%s'", std::string(device_name));
+	return *found->second;
+}
+
+// Without a system nothing is touched, so slots chosen by hand stay.
+bool emu_options::add_and_remove_slot_options()
+{
+	if (!m_system)
+		return false;
+	bool changed = false;
+	std::unordered_set<std::string> existing;
+	for (const auto &slot : m_slot_options)
+		existing.insert(slot.first);
+
+	if (m_system)
+	{
+		machine_config config(*m_system, *this);
+		for (device_slot_interface &slot : device_interface_iterator<device_slot_interface>(config.root_device()))
+		{
+			std::string name(slot.device().tag() + 1);
+			existing.erase(name);
+			if (m_slot_options.count(name))
+				continue;
+			::slot_option &option = m_slot_options.try_emplace(name, *this, slot.default_option()).first->second;
+			changed = true;
+			if (slot.fixed())
+				continue;
+			if (!header_exists(SLOT_DEVICES_HEADER))
+				add_header(SLOT_DEVICES_HEADER);
+			add_entry(option.setup_option_entry(name.c_str()), SLOT_DEVICES_HEADER);
+		}
+	}
+
+	for (const std::string &name : existing)
+	{
+		auto const found = m_slot_options.find(name);
+		if (core_options::entry::shared_ptr const entry = found->second.option_entry().lock())
+			remove_entry(*entry);
+		m_slot_options.erase(found);
+		changed = true;
+	}
+	return changed;
+}
+
+bool emu_options::add_and_remove_image_options()
+{
+	if (!m_system)
+		return false;
+	bool changed = false;
+	std::unordered_set<std::string> existing;
+	for (const auto &image : m_image_options_canonical)
+		existing.insert(image.first);
+	m_image_options.clear();
+
+	if (m_system)
+	{
+		machine_config config(*m_system, *this);
+		for (device_image_interface &image : device_interface_iterator<device_image_interface>(config.root_device()))
+		{
+			const std::string &canonical = image.canonical_instance_name();
+			existing.erase(canonical);
+			auto found = m_image_options_canonical.find(canonical);
+			if (found == m_image_options_canonical.end())
+			{
+				found = m_image_options_canonical.try_emplace(canonical, *this, canonical).first;
+				changed = true;
+				if (image.user_loadable())
+				{
+					const std::string &instance = image.instance_name();
+					const std::string &brief = image.brief_instance_name();
+					std::vector<std::string> names{ instance };
+					if (brief != instance)
+						names.push_back(brief);
+					if (canonical != instance)
+					{
+						names.push_back(canonical);
+						if (brief != instance)
+							names.push_back(brief + "1");
+					}
+					if (!header_exists(IMAGE_DEVICES_HEADER))
+						add_header(IMAGE_DEVICES_HEADER);
+					add_entry(found->second.setup_option_entry(std::move(names)), IMAGE_DEVICES_HEADER);
+				}
+			}
+			m_image_options[image.instance_name()] = &found->second;
+		}
+	}
+
+	for (const std::string &name : existing)
+	{
+		auto const found = m_image_options_canonical.find(name);
+		if (core_options::entry::shared_ptr const entry = found->second.option_entry().lock())
+			remove_entry(*entry);
+		m_image_options_canonical.erase(found);
+		changed = true;
+	}
+	return changed;
+}
+
+void emu_options::reevaluate_default_card_software()
+{
+	if (!m_system)
+		return;
+	if (m_reevaluate_depth >= MAX_REEVALUATE_DEPTH)
+		throw options_error_exception("Slot options of system '%s' do not settle", m_system->name);
+	++m_reevaluate_depth;
+	try
+	{
+		for (bool again = true; again; )
+		{
+			again = false;
+			::slot_option *differing = nullptr;
+			std::string software;
+			{
+				machine_config const config(*m_system, *this);
+				for (device_slot_interface &slot : device_interface_iterator<device_slot_interface>(config.root_device()))
+				{
+					::slot_option *const option = find_slot_option(slot.device().tag() + 1);
+					if (!option)
+						continue;
+					software = get_default_card_software(slot);
+					if (software != option->default_card_software())
+					{
+						differing = option;
+						break;
+					}
+				}
+			}
+			// the configuration is gone before the change rebuilds the option maps
+			if (differing)
+			{
+				differing->set_default_card_software(std::move(software));
+				again = true;
+			}
+		}
+	}
+	catch (...)
+	{
+		--m_reevaluate_depth;
+		throw;
+	}
+	--m_reevaluate_depth;
+}
+
+void emu_options::update_slot_and_image_options()
+{
+	for (;;)
+	{
+		bool changed = add_and_remove_slot_options();
+		changed = add_and_remove_image_options() || changed;
+		if (!changed)
+			return;
+		reevaluate_default_card_software();
+	}
+}
+
+std::string emu_options::get_default_card_software(device_slot_interface &slot)
+{
+	std::string image_path;
+	get_default_card_software_hook::get_hashfile_extrainfo_func get_hashfile_extrainfo;
+	device_image_interface *image;
+	if (slot.device().interface(image))
+	{
+		if (const ::image_option *const option = find_image_option(image->instance_name()))
+			image_path = option->value();
+		get_hashfile_extrainfo = [image, this] (util::core_file &file, std::string &extrainfo)
+		{
+			util::hash_collection const hashes = image->calculate_hash_on_file(file);
+			return hashfile_extrainfo(value(OPTION_HASHPATH), image->device().mconfig().gamedrv(), hashes, extrainfo);
+		};
+	}
+	get_default_card_software_hook hook(image_path, std::move(get_hashfile_extrainfo));
+	return slot.get_default_card_software(hook);
 }
 
 void emu_options::command_argument_processed()

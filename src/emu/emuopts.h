@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct game_driver;
+class device_slot_interface;
 class emu_options;
 
 // Canonical option names: the first name of each row, without its range.
@@ -211,18 +213,57 @@ public:
 	const std::string &specified_bios() const { return m_specified_bios; }
 	const std::string &default_card_software() const { return m_default_card_software; }
 	const std::string &default_value() const { return m_default_value; }
+	// the option set's entry; none for a fixed slot
+	const core_options::entry::weak_ptr &option_entry() const { return m_entry; }
 
 	// "card" or "card,bios=name"; a text without ",bios=" clears the BIOS.
-	void specify(std::string &&text);
-	void specify(const std::string &text);
+	// Raising the priority keeps later INI values from replacing the card.
+	void specify(std::string &&text, bool raise_priority = true);
+	void specify(const std::string &text, bool raise_priority = true);
+	// keeps the card in force as the user's and sets its BIOS
+	void set_bios(std::string &&text);
+	void set_default_card_software(std::string &&software);
+
+	core_options::entry::shared_ptr setup_option_entry(const char *name);
 
 private:
-	[[maybe_unused]] emu_options &m_host;
+	void possibly_changed(const std::string &old_value);
+
+	emu_options &m_host;
 	bool m_specified;
 	std::string m_specified_value;
 	std::string m_specified_bios;
 	std::string m_default_card_software;
 	std::string m_default_value;
+	core_options::entry::weak_ptr m_entry;
+};
+
+
+// What is mounted in one media device of the selected system, keyed by the
+// device's canonical instance name.
+class image_option
+{
+public:
+	image_option(emu_options &host, const std::string &canonical_instance_name);
+	image_option(const image_option &) = delete;
+	image_option &operator=(const image_option &) = delete;
+
+	// a file path or a software identifier; empty for nothing
+	const std::string &value() const { return m_value; }
+	const std::string &canonical_instance_name() const { return m_canonical_instance_name; }
+	// none for a device the user cannot load
+	const core_options::entry::weak_ptr &option_entry() const { return m_entry; }
+
+	void specify(const std::string &value, bool raise_priority = true);
+	void specify(std::string &&value, bool raise_priority = true);
+
+	core_options::entry::shared_ptr setup_option_entry(std::vector<std::string> &&names);
+
+private:
+	emu_options &m_host;
+	std::string m_canonical_instance_name;
+	std::string m_value;
+	core_options::entry::weak_ptr m_entry;
 };
 
 
@@ -264,18 +305,42 @@ public:
 	// system when no system has that name.
 	void set_system_name(std::string &&name);
 	void set_system_name(const std::string &name);
-	// Keeps the software name as given: no software list is consulted yet.
+	// Resolves the identifier through the system's software lists into
+	// image and slot values, then keeps it as the software name.
 	void set_software(std::string &&identifier);
+
+	// what a software identifier asks of the slots and the media devices
+	struct software_options
+	{
+		std::unordered_map<std::string, std::string> slot;   // slot name to card
+		std::unordered_map<std::string, std::string> image;  // instance name to "list:software:part"
+	};
+	software_options evaluate_initial_softlist_options(const std::string &software_identifier);
 
 	// slots, by the slot device's tag without its leading ':'
 	::slot_option *find_slot_option(std::string_view name);
 	const ::slot_option *find_slot_option(std::string_view name) const;
-	// these require the slot option to exist; std::invalid_argument otherwise
+	// these require the slot option to exist; options_error_exception otherwise
 	::slot_option &slot_option(std::string_view name);
 	const ::slot_option &slot_option(std::string_view name) const;
 	// Chooses a card as the user does, making the slot's option first when
 	// it has none yet.
 	void set_slot_option(std::string_view name, std::string card);
+
+	// media, by the device's current instance name, which must exist
+	::image_option &image_option(std::string_view device_name);
+	const ::image_option &image_option(std::string_view device_name) const;
+	::image_option *find_image_option(std::string_view device_name);
+
+	// Each builds the selected system's configuration, so keep them off
+	// paths that run per frame. True when options came or went.
+	bool add_and_remove_slot_options();
+	bool add_and_remove_image_options();
+	void reevaluate_default_card_software();
+	// both of the above until a pass changes nothing
+	void update_slot_and_image_options();
+	// the card the media mounted on the slot's device asks for
+	std::string get_default_card_software(device_slot_interface &slot);
 
 	// cached values, kept current by the options' change handlers
 	int coin_impulse() const { return m_coin_impulse; }
@@ -334,6 +399,8 @@ private:
 		std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
 	};
 	using slot_option_map = std::unordered_map<std::string, ::slot_option, slot_name_hash, std::equal_to<> >;
+	using image_option_map = std::unordered_map<std::string, ::image_option, slot_name_hash, std::equal_to<> >;
+	using image_name_map = std::unordered_map<std::string, ::image_option *, slot_name_hash, std::equal_to<> >;
 
 	bool bool_value(const char *name) const { return int_value(name) != 0; }
 	const char *text_value(const char *name) const { const char *const text = value(name); return text ? text : ""; }
@@ -341,6 +408,10 @@ private:
 	option_support m_support;
 	const game_driver *m_system;
 	slot_option_map m_slot_options;
+	image_option_map m_image_options_canonical;
+	image_name_map m_image_options;
+	// the depth of default card software passes, bounded against slots that never settle
+	int m_reevaluate_depth = 0;
 	int m_coin_impulse;
 	bool m_joystick_contradictory;
 	bool m_sleep;

@@ -1,5 +1,6 @@
 // The emulator's option table, the positional system name, the cached values
 // and the slot options the machine configuration reads.
+#include "emucore.h"
 #include "emuopts.h"
 
 #include "gamedrv.h"
@@ -434,12 +435,13 @@ TEST(EmuOptionsSystem, NamesSelectThroughTheDriverList)
 	EXPECT_STREQ("___empty", options.system_name());
 	EXPECT_STREQ("___empty", options.value(system));
 
-	// naming the same system again keeps the software name
-	options.set_software("disk1");
+	// a system without software lists takes no software (a system that has
+	// them keeps its software when named again: SoftwareOptions tests)
+	EXPECT_THROW(options.set_software("disk1"), emu_fatalerror);
 	options.set_system_name("roms/___EMPTY.zip");
 	EXPECT_STREQ("___empty", options.system_name());
 	EXPECT_EQ("roms/___EMPTY.zip", options.requested_system_name());
-	EXPECT_EQ("disk1", options.software_name());
+	EXPECT_EQ("", options.software_name());
 
 	// an unknown name keeps the system and the software, but is remembered
 	try
@@ -453,7 +455,7 @@ TEST(EmuOptionsSystem, NamesSelectThroughTheDriverList)
 	}
 	EXPECT_STREQ("___empty", options.system_name());
 	EXPECT_EQ("nosuch/thing.7z", options.requested_system_name());
-	EXPECT_EQ("disk1", options.software_name());
+	EXPECT_EQ("", options.software_name());
 
 	// deselecting clears the software name
 	options.set_system_name("");
@@ -495,7 +497,7 @@ TEST(EmuOptionsSlots, ValueIsTheUsersCardElseTheDefault)
 {
 	emu_options options;
 	EXPECT_EQ(nullptr, options.find_slot_option("ata:0"));
-	EXPECT_THROW(options.slot_option("ata:0"), std::invalid_argument);
+	EXPECT_THROW(options.slot_option("ata:0"), options_error_exception);
 
 	slot_option fixed(options, "hdd");
 	EXPECT_FALSE(fixed.specified());
