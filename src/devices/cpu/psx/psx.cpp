@@ -947,6 +947,8 @@ void psxcpu_device::bc(int cop, int sr_cu, int condition)
 //  BUS
 //**************************************************************************
 
+// The word paths go straight to the cache's bus words: a 32-bit access of
+// this space is its native one, on the word that holds the address.
 PSX_INLINE u32 psxcpu_device::readbyte(u32 address)
 {
 	if (m_bus_connected) [[likely]]
@@ -964,21 +966,21 @@ PSX_INLINE u32 psxcpu_device::readhalf(u32 address)
 PSX_INLINE u32 psxcpu_device::readword(u32 address)
 {
 	if (m_bus_connected) [[likely]]
-		return m_data_cache->read_dword(address);
+		return m_data_cache->read_native(address & ~3U);
 	return cache_readword(address);
 }
 
 PSX_INLINE u32 psxcpu_device::readword_masked(u32 address, u32 mask)
 {
 	if (m_bus_connected) [[likely]]
-		return m_data_cache->read_dword(address, mask);
+		return m_data_cache->read_native(address & ~3U, mask);
 	return cache_readword(address);
 }
 
 PSX_INLINE void psxcpu_device::writeword(u32 address, u32 data)
 {
 	if (m_bus_connected) [[likely]]
-		m_data_cache->write_dword(address, data);
+		m_data_cache->write_native(address & ~3U, data);
 	else
 		cache_writeword(address, data);
 }
@@ -986,7 +988,7 @@ PSX_INLINE void psxcpu_device::writeword(u32 address, u32 data)
 PSX_INLINE void psxcpu_device::writeword_masked(u32 address, u32 data, u32 mask)
 {
 	if (m_bus_connected) [[likely]]
-		m_data_cache->write_dword(address, data, mask);
+		m_data_cache->write_native(address & ~3U, data, mask);
 	else
 		cache_writeword(address, data);
 }
@@ -1679,7 +1681,7 @@ void psxcpu_device::execute_run()
 		}
 		else
 		{
-			m_op = fetch.read_dword(m_pc);
+			m_op = fetch.read_native(m_pc);
 			if (m_berr) [[unlikely]]
 				fetch_bus_error_exception();
 			else
