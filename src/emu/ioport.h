@@ -4,6 +4,7 @@
 #define VEXO_EMU_IOPORT_H
 
 #include "coretypes.h"
+#include "inputcode.h"
 #include "standin.h"
 
 #include <ctime>
@@ -14,8 +15,6 @@
 
 class device_t;
 class running_machine;
-
-using ioport_value = u32;
 
 class ioport_port
 {

@@ -48,6 +48,8 @@ struct machine_access
 	static std::vector<std::string> startup_progress(const running_machine &machine)
 	{
 		std::vector<std::string> result;
+		if (machine.m_input)
+			result.emplace_back("input_manager");
 		if (machine.m_output)
 			result.emplace_back("output_manager");
 		if (machine.m_bookkeeping)
