@@ -2,6 +2,9 @@
 #ifndef VEXO_OSD_OSDEPEND_H
 #define VEXO_OSD_OSDEPEND_H
 
+#include <vector>
+
+class input_type_entry;
 class running_machine;
 
 class osd_interface
@@ -15,6 +18,9 @@ public:
 	virtual void update(bool skip_redraw) = 0;
 	// polls the host's input devices
 	virtual void input_update() = 0;
+	// may change any input type's defaults, token and name once the table is
+	// built; adds and removes no rows
+	virtual void customize_input_type_list(std::vector<input_type_entry> &typelist) { (void)typelist; }
 };
 
 #endif // VEXO_OSD_OSDEPEND_H
