@@ -6,36 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<u64> s_allocations{ 0 };
-
-} // anonymous namespace
-
-// freed with free, as the sanitizer sees it
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void *operator new(std::size_t size)
-{
-	s_allocations.fetch_add(1, std::memory_order_relaxed);
-	if (void *const result = std::malloc(size ? size : 1))
-		return result;
-	throw std::bad_alloc();
-}
-
-void *operator new[](std::size_t size)
-{
-	return ::operator new(size);
-}
-
-void operator delete(void *ptr) noexcept { std::free(ptr); }
-void operator delete[](void *ptr) noexcept { std::free(ptr); }
-void operator delete(void *ptr, std::size_t) noexcept { std::free(ptr); }
-void operator delete[](void *ptr, std::size_t) noexcept { std::free(ptr); }
+#include "counting_new.h"
 
 namespace {
 
@@ -84,10 +55,10 @@ TEST(ScheduleAllocation, SteadyStateSlicesAllocateNothing)
 		}
 	};
 	round(0);
-	u64 const before = s_allocations.load(std::memory_order_relaxed);
+	u64 const before = emu_test::allocations();
 	for (int number = 1; number <= 1000; ++number)
 		round(number);
-	EXPECT_EQ(0U, s_allocations.load(std::memory_order_relaxed) - before);
+	EXPECT_EQ(0U, emu_test::allocations() - before);
 	EXPECT_LE(2000U, slices);
 	EXPECT_EQ(1001U, syncs.calls);
 	EXPECT_LT(attotime::from_msec(20), scheduler.time());
