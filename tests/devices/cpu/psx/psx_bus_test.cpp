@@ -199,12 +199,16 @@ TEST(PsxBus, NoRomRegionIsLoggedOnce)
 	machine_setup setup;
 	setup.with_rom_region = false;
 	setup.rom = numbered_rom(0x1000);
+	setup.logging = true;
 	psx_machine m(setup);
-	m.mini().enable_logging();
 	m.cpu().rom_config_w(m.program(), 0, 0x00120000, 0xffffffff);
 	m.cpu().rom_config_w(m.program(), 0, 0x00130000, 0xffffffff);
-	EXPECT_TRUE(m.mini().log().empty()) << "logged at reset only";
-	EXPECT_EQ(7U, load(m, 0x1fc80000).code);
+	int lines = 0;
+	for (const std::string &line : m.mini().log())
+		lines += (line.find("no \"rom\" region") != std::string::npos) ? 1 : 0;
+	EXPECT_EQ(1, lines);
+	EXPECT_EQ(7U, load(m, 0x1fc80000).code) << "the tail is still there";
+	EXPECT_EQ(0U, load(m, 0x1fc00000).value) << "and nothing below it";
 }
 
 TEST(PsxBus, Scratchpad)

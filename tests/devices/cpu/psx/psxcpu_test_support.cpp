@@ -28,6 +28,8 @@ psx_machine::psx_machine(const machine_setup &setup)
 		memory_region *const region = m_machine->machine().memory().region_alloc(":maincpu:rom", u32(setup.rom.size()), 4, ENDIANNESS_LITTLE);
 		std::memcpy(region->base(), setup.rom.data(), setup.rom.size());
 	}
+	if (setup.logging)
+		m_machine->enable_logging();
 	if (setup.debugger)
 		m_machine->machine().debug_flags = DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK;
 	m_machine->start();

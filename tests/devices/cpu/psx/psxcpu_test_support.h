@@ -61,6 +61,7 @@ struct machine_setup
 	bool disable_rom_berr = false;
 	bool with_rom_region = true;
 	bool debugger = false;        // the debugger enabled with its hooks
+	bool logging = false;         // the error log kept from the start
 };
 
 // The CPU at ":maincpu", started and reset.
