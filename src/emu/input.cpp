@@ -149,7 +149,8 @@ s32 input_manager::code_value(input_code code)
 		switch (code.item_class())
 		{
 		case ITEM_CLASS_SWITCH:
-			result |= item->read_as_switch(modifier);
+			// most keys and buttons need no virtual read
+			result |= item->plain_switch() ? item->update_value() : item->read_as_switch(modifier);
 			break;
 		case ITEM_CLASS_ABSOLUTE:
 			result = item->read_as_absolute(modifier);

@@ -224,6 +224,9 @@ input_manager &input_device_item::manager() const noexcept
 input_device_switch_item::input_device_switch_item(input_device &device, std::string_view name, void *internal, input_item_id itemid, item_get_state_func getstate)
 	: input_device_item(device, name, internal, itemid, getstate, ITEM_CLASS_SWITCH)
 {
+	bool const steady = device.steadykey_enabled() && (device.devclass() == DEVICE_CLASS_KEYBOARD);
+	bool const reload = device.lightgun_reload_button() && (device.devclass() == DEVICE_CLASS_LIGHTGUN);
+	m_plain_switch = !steady && !reload;
 }
 
 s32 input_device_switch_item::read_as_switch(input_item_modifier modifier)

@@ -72,6 +72,8 @@ public:
 	s32 current() const noexcept { return m_current; }
 	s32 memory() const noexcept { return m_memory; }
 	void set_memory(s32 value) noexcept { m_memory = value; }
+	// a switch read as the host gives it, without steady keys or reload
+	bool plain_switch() const noexcept { return m_plain_switch; }
 
 	// reads the host and keeps the raw value as the current one
 	s32 update_value() { return m_current = (*m_getstate)(m_device_internal, m_internal); }
@@ -93,6 +95,7 @@ protected:
 	std::string m_token;
 	s32 m_current = 0;
 	s32 m_memory = 0;
+	bool m_plain_switch = false;
 };
 
 class input_device_switch_item : public input_device_item
