@@ -15,6 +15,9 @@ public:
 
 	// shows the system selection over the running machine's UI
 	static void display_ui_chooser(running_machine &machine);
+
+	// after every sound update; no script listens for it yet
+	static void sound_hook() { }
 };
 
 #endif // VEXO_EMU_EMUINFO_H

@@ -91,15 +91,8 @@ void system_time::set(std::time_t t)
 
 namespace {
 
-// the rate when the options have no "samplerate"
-constexpr int DEFAULT_SAMPLE_RATE = 48000;
 constexpr u32 RAND_SEED_START = 0x9d14abd7;
 constexpr int EXIT_CODE_FATAL = 3;
-
-int configured_sample_rate(const core_options &options)
-{
-	return options.get_entry(OPTION_SAMPLERATE) ? options.int_value(OPTION_SAMPLERATE) : DEFAULT_SAMPLE_RATE;
-}
 
 const char *option_text(const core_options &options, const char *name)
 {
@@ -142,7 +135,7 @@ running_machine::running_machine(const machine_config &config, machine_manager &
 	, m_ui_active(config.options().int_value(OPTION_UI_ACTIVE) != 0)
 	, m_base_time(0)
 	, m_basename(config.gamedrv().name)
-	, m_sample_rate(configured_sample_rate(config.options()))
+	, m_sample_rate(config.options().sample_rate())
 	, m_saveload_schedule(NONE)
 	, m_saveload_schedule_time(attotime::zero)
 	, m_saveload_searchpath(nullptr)
@@ -313,6 +306,11 @@ void running_machine::start_all_devices()
 void running_machine::reset_all_devices()
 {
 	root_device().reset();
+}
+
+void running_machine::reset_device(device_t &device)
+{
+	device.reset();
 }
 
 void running_machine::presave_all_devices()

@@ -136,6 +136,8 @@ class running_machine
 {
 	friend class memory_manager;
 	friend struct emu_test::machine_access;
+	// lowers the sample rate when nothing will be heard, and resets the sound devices
+	friend class sound_manager;
 
 public:
 	using logerror_callback = std::function<void (const char *)>;
@@ -333,6 +335,8 @@ public:
 private:
 	void start();
 	void start_all_devices();
+	void set_sample_rate(int rate) { m_sample_rate = rate; }
+	void reset_device(device_t &device);
 	void reset_all_devices();
 	void stop_all_devices();
 	void presave_all_devices();

@@ -1,11 +1,24 @@
-// The sound manager's streams: connections, gains and updates.
+// The sound graph: stream generation and resampling, and the manager's
+// periodic update and final mix.
 #include "sound.h"
 
+#include "config.h"
 #include "device.h"
 #include "disound.h"
 #include "emucore.h"
+#include "emuinfo.h"
+#include "emuopts.h"
 #include "machine.h"
+#include "save.h"
 #include "schedule.h"
+#include "soundresample.h"
+#include "speaker.h"
+
+#include "osdepend.h"
+
+#include "strformat.h"
+#include "wavwrite.h"
+#include "xmlfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +26,12 @@
 
 namespace {
 
-// an update longer than this is made in several calls of the callback
-constexpr u64 MAX_SAMPLES_PER_CALL = 4096;
+constexpr u32 NO_RATE_PENDING = 0xffffffff;
 
-constexpr u64 NO_SAMPLE = std::numeric_limits<u64>::max();
+static_assert(sound_stream::FRAC_BITS == emu::detail::RESAMPLE_FRAC_BITS, "one resampling position format");
+
+// what a "mixer" channel without "newvol" reads as
+constexpr float NEWVOL_ABSENT = -1000.0f;
 
 s16 gain_to_fixed(float gain)
 {
@@ -28,12 +43,13 @@ s16 gain_to_fixed(float gain)
 
 float gain_from_fixed(s16 gain)
 {
-	return float(gain) / 256.0f;
+	return float(gain) * 0.00390625f;
 }
 
-stream_sample_t apply_gain(stream_sample_t sample, s16 gain)
+// time within the manager's second of the given sample index
+s32 rescaled_index(s32 index, u32 new_rate, u32 old_rate)
 {
-	return stream_sample_t((s64(sample) * gain) >> 8);
+	return s32((s64(index) * s64(new_rate)) / s64(old_rate));
 }
 
 } // anonymous namespace
@@ -43,258 +59,442 @@ stream_sample_t apply_gain(stream_sample_t sample, s16 gain)
 //  STREAMS
 //**************************************************************************
 
-sound_stream::sound_stream(device_t &device, device_sound_interface &sound, running_machine &machine, int inputs, int outputs, int sample_rate, stream_update_delegate callback)
+sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample_rate, stream_update_delegate callback)
 	: m_device(device)
-	, m_sound(sound)
-	, m_machine(machine)
+	, m_sound(nullptr)
+	, m_machine(device.machine())
+	, m_sample_rate(u32(sample_rate))
+	, m_new_sample_rate(NO_RATE_PENDING)
+	, m_synchronous(sample_rate == -1)
+	, m_attoseconds_per_sample(0)
+	, m_max_samples_per_update(0)
+	, m_sync_timer(nullptr)
+	, m_input(std::size_t(std::max(inputs, 0)))
+	, m_input_array(m_input.size(), nullptr)
+	, m_resample_bufalloc(0)
+	, m_output(std::size_t(std::max(outputs, 0)))
+	, m_output_array(m_output.size(), nullptr)
+	, m_output_bufalloc(0)
+	, m_output_sampindex(0)
+	, m_output_update_sampindex(0)
+	, m_output_base_sampindex(0)
 	, m_callback(std::move(callback))
-	, m_sample_rate(sample_rate)
-	, m_base_time(machine.scheduler().time())
-	, m_inputs(std::size_t(std::max(inputs, 0)))
-	, m_outputs(std::size_t(std::max(outputs, 0)))
-	, m_input_buffers(m_inputs.size())
-	, m_output_buffers(m_outputs.size())
-	, m_input_pointers(m_inputs.size(), nullptr)
-	, m_output_pointers(m_outputs.size(), nullptr)
 {
+	if (!device.interface(m_sound))
+		throw emu_fatalerror("Attempted to create a sound_stream with a non-sound device");
+
+	// the tag is the stream's place in the manager's list
+	save_manager &save = m_machine.save();
+	std::string const tag = std::to_string(m_machine.sound().streams().size());
+	save.save_memory(&device, "stream", tag.c_str(), 0, "m_sample_rate", &m_sample_rate, sizeof(m_sample_rate));
+	save.register_postload(save_prepost_delegate(FUNC(sound_stream::postload), this));
+	for (std::size_t i = 0; i < m_input.size(); ++i)
+	{
+		save.save_memory(&device, "stream", tag.c_str(), u32(i), "m_input[inputnum].m_gain", &m_input[i].m_gain, sizeof(s16));
+		save.save_memory(&device, "stream", tag.c_str(), u32(i), "m_input[inputnum].m_user_gain", &m_input[i].m_user_gain, sizeof(s16));
+	}
+	for (std::size_t i = 0; i < m_output.size(); ++i)
+	{
+		m_output[i].m_stream = this;
+		save.save_memory(&device, "stream", tag.c_str(), u32(i), "m_output[outputnum].m_gain", &m_output[i].m_gain, sizeof(s16));
+	}
+
+	if (m_synchronous)
+	{
+		m_sample_rate = 0;
+		m_sync_timer = m_machine.scheduler().timer_alloc(timer_expired_delegate(FUNC(sound_stream::sync_update), this));
+	}
+
+	recompute_sample_rate_data();
+	m_output_base_sampindex = -m_max_samples_per_update;
 }
 
 sound_stream::~sound_stream() = default;
 
 void sound_stream::set_input(int index, sound_stream *input_stream, int output_index, float gain)
 {
-	if ((index < 0) || (index >= input_count()))
+	if (u32(index) >= u32(input_count()))
 		throw emu_fatalerror("stream_set_input attempted to configure nonexistent input %d (%d max)\n", index, input_count());
-	if (input_stream && ((output_index < 0) || (output_index >= input_stream->output_count())))
+	if (input_stream && (u32(output_index) >= u32(input_stream->output_count())))
 		throw emu_fatalerror("stream_set_input attempted to use a nonexistent output %d (%d max)\n", output_index, input_stream->output_count());
 
-	stream_input &input = m_inputs[index];
-	if (input.source)
-		input.source->remove_consumer(*this);
-	input.source = input_stream;
-	input.source_output = input_stream ? output_index : -1;
-	input.gain = gain_to_fixed(gain);
-	if (input_stream)
-		input_stream->add_consumer(*this);
+	stream_input &input = m_input[index];
+	if (input.m_source)
+		--input.m_source->m_dependents;
+	input.m_source = input_stream ? &input_stream->m_output[output_index] : nullptr;
+	input.m_gain = gain_to_fixed(gain);
+	input.m_user_gain = 0x100;
+	if (input.m_source)
+		++input.m_source->m_dependents;
+
+	recompute_sample_rate_data();
+}
+
+// Only one second's difference is accounted: the manager runs every 1/50 s.
+s32 sound_stream::update_target() const
+{
+	attotime const now = m_machine.scheduler().time();
+	s32 target = s32(now.attoseconds() / m_attoseconds_per_sample);
+	seconds_t const base = m_machine.sound().last_update().seconds();
+	if (now.seconds() > base)
+		target += s32(m_sample_rate);
+	else if (now.seconds() < base)
+		target -= s32(m_sample_rate);
+	return target;
 }
 
 void sound_stream::update()
 {
-	// a stream feeding itself, directly or round a loop, reads what is there
-	if (m_updating)
+	if (!m_attoseconds_per_sample)
 		return;
+	s32 const target = update_target();
+	if (m_output_sampindex >= target)
+		return;
+	u32 const samples = u32(target - m_output_sampindex);
+	make_room(samples);
+	generate_samples(int(samples));
+	m_output_sampindex = target;
+}
 
-	struct updating_guard
+const stream_sample_t *sound_stream::output_since_last_update(int outputnum, int &numsamples)
+{
+	update();
+	numsamples = m_output_sampindex - m_output_update_sampindex;
+	return &m_output[outputnum].m_buffer[std::size_t(m_output_update_sampindex - m_output_base_sampindex)];
+}
+
+void sound_stream::set_sample_rate(int new_rate)
+{
+	u32 const current = (m_new_sample_rate != NO_RATE_PENDING) ? m_new_sample_rate : m_sample_rate;
+	if (u32(new_rate) != current)
+		m_new_sample_rate = u32(new_rate);
+}
+
+attotime sound_stream::sample_time() const
+{
+	return attotime(m_machine.sound().last_update().seconds(), 0) + attotime(0, s64(m_output_sampindex) * m_attoseconds_per_sample);
+}
+
+std::string sound_stream::input_name(int inputnum) const
+{
+	std::string result = util::string_format("%s '%s': ", m_device.name(), m_device.tag());
+	if (u32(inputnum) >= u32(input_count()))
+		return result;
+
+	stream_output const *const source = m_input[inputnum].m_source;
+	if (!source)
+		return result;
+	device_t &source_device = source->m_stream->device();
+	result += util::string_format("%s '%s'", source_device.name(), source_device.tag());
+
+	device_sound_interface *sound;
+	if (source_device.interface(sound) && (sound->outputs() > 1))
 	{
-		bool &flag;
-		explicit updating_guard(bool &f) : flag(f) { flag = true; }
-		~updating_guard() { flag = false; }
-	} const guard(m_updating);
-
-	attotime const now = m_machine.scheduler().time();
-	apply_pending_rate(now);
-	u64 const due = samples_due(now);
-	if (due > m_generated)
-		generate(due - m_generated);
-}
-
-void sound_stream::set_sample_rate(int rate)
-{
-	m_pending_rate = rate;
-	m_rate_pending = true;
-}
-
-float sound_stream::input_gain(int inputnum) const
-{
-	if ((inputnum < 0) || (inputnum >= input_count()))
-		return 0.0f;
-	return gain_from_fixed(m_inputs[inputnum].gain);
-}
-
-float sound_stream::output_gain(int outputnum) const
-{
-	if ((outputnum < 0) || (outputnum >= output_count()))
-		return 0.0f;
-	return gain_from_fixed(m_outputs[outputnum].gain);
-}
-
-void sound_stream::set_input_gain(int inputnum, float gain)
-{
-	if ((inputnum < 0) || (inputnum >= input_count()))
-		return;
-	update();
-	m_inputs[inputnum].gain = gain_to_fixed(gain);
-}
-
-void sound_stream::set_output_gain(int outputnum, float gain)
-{
-	if ((outputnum < 0) || (outputnum >= output_count()))
-		return;
-	update();
-	m_outputs[outputnum].gain = gain_to_fixed(gain);
+		int streamoutput;
+		for (int o = 0; sound_stream *const stream = sound->output_to_stream_output(o, streamoutput); ++o)
+		{
+			if ((stream == source->m_stream) && (&stream->m_output[streamoutput] == source))
+			{
+				result += util::string_format(" Ch.%d", o);
+				break;
+			}
+		}
+	}
+	return result;
 }
 
 device_t *sound_stream::input_source_device(int inputnum) const
 {
-	if ((inputnum < 0) || (inputnum >= input_count()) || !m_inputs[inputnum].source)
+	if ((u32(inputnum) >= u32(input_count())) || !m_input[inputnum].m_source)
 		return nullptr;
-	return &m_inputs[inputnum].source->device();
+	return &m_input[inputnum].m_source->m_stream->device();
 }
 
 int sound_stream::input_source_outputnum(int inputnum) const
 {
-	if ((inputnum < 0) || (inputnum >= input_count()) || !m_inputs[inputnum].source)
+	if ((u32(inputnum) >= u32(input_count())) || !m_input[inputnum].m_source)
 		return -1;
-	return m_inputs[inputnum].source_output;
+	stream_output const &source = *m_input[inputnum].m_source;
+	return source.m_stream->output_index(source);
 }
 
-u64 sound_stream::samples_due(const attotime &time) const
+int sound_stream::output_index(const stream_output &output) const
 {
-	if ((m_sample_rate <= 0) || (time < m_base_time))
-		return 0;
-	return (time - m_base_time).as_ticks(u32(m_sample_rate));
+	return int(&output - m_output.data());
 }
 
-// The first moment at which the sample is due, rounded up to the attosecond
-// so that samples_due() of it counts the sample in.
-attotime sound_stream::sample_time(u64 index) const
+float sound_stream::user_gain(int inputnum) const
 {
-	if (m_sample_rate <= 0)
-		return attotime::never;
-	u64 const rate = u64(m_sample_rate);
-	u64 const whole = index / rate;
-	u64 const part = (index % rate) * u64(ATTOSECONDS_PER_SECOND_SQRT);
-	u64 const rest = (part % rate) * u64(ATTOSECONDS_PER_SECOND_SQRT);
-	u64 const attos = (part / rate) * u64(ATTOSECONDS_PER_SECOND_SQRT) + (rest + rate - 1) / rate;
-	if (whole >= u64(ATTOTIME_MAX_SECONDS))
-		return attotime::never;
-	return m_base_time + attotime(seconds_t(whole), attoseconds_t(attos));
+	return (u32(inputnum) < u32(input_count())) ? gain_from_fixed(m_input[inputnum].m_user_gain) : 0.0f;
 }
 
-// The source's sample playing at the time of this stream's sample, or
-// NO_SAMPLE before the source's first.
-u64 sound_stream::source_index(const sound_stream &source, u64 index) const
+float sound_stream::input_gain(int inputnum) const
 {
-	if ((source.m_sample_rate == m_sample_rate) && (source.m_base_time == m_base_time))
-		return index;
-	if ((source.m_sample_rate <= 0) || (m_sample_rate <= 0))
-		return NO_SAMPLE;
-	attotime const time = sample_time(index);
-	if (time.is_never() || (time < source.m_base_time))
-		return NO_SAMPLE;
-	return (time - source.m_base_time).as_ticks(u32(source.m_sample_rate));
+	return (u32(inputnum) < u32(input_count())) ? gain_from_fixed(m_input[inputnum].m_gain) : 0.0f;
 }
 
-void sound_stream::apply_pending_rate(const attotime &now)
+float sound_stream::output_gain(int outputnum) const
 {
-	if (!m_rate_pending)
+	return (u32(outputnum) < u32(output_count())) ? gain_from_fixed(m_output[outputnum].m_gain) : 0.0f;
+}
+
+void sound_stream::set_user_gain(int inputnum, float gain)
+{
+	if (u32(inputnum) >= u32(input_count()))
+		return;
+	update();
+	m_input[inputnum].m_user_gain = gain_to_fixed(gain);
+}
+
+void sound_stream::set_input_gain(int inputnum, float gain)
+{
+	if (u32(inputnum) >= u32(input_count()))
+		return;
+	update();
+	m_input[inputnum].m_gain = gain_to_fixed(gain);
+}
+
+void sound_stream::set_output_gain(int outputnum, float gain)
+{
+	if (u32(outputnum) >= u32(output_count()))
+		return;
+	update();
+	m_output[outputnum].m_gain = gain_to_fixed(gain);
+}
+
+void sound_stream::update_with_accounting(bool second_tick)
+{
+	update();
+
+	s32 const bufindex = m_output_sampindex - m_output_base_sampindex;
+	if (second_tick)
+	{
+		m_output_sampindex -= s32(m_sample_rate);
+		m_output_base_sampindex -= s32(m_sample_rate);
+	}
+	m_output_update_sampindex = m_output_sampindex;
+
+	// one update of history stays for the streams that resample from it
+	if ((m_output_bufalloc - u32(bufindex)) < u32(2 * m_max_samples_per_update))
+	{
+		s32 const lose = bufindex - m_max_samples_per_update;
+		if (lose > 0)
+		{
+			for (stream_output &output : m_output)
+				std::copy_n(output.m_buffer.begin() + lose, m_max_samples_per_update, output.m_buffer.begin());
+			m_output_base_sampindex += lose;
+		}
+	}
+}
+
+void sound_stream::apply_sample_rate_changes()
+{
+	if (m_new_sample_rate == NO_RATE_PENDING)
 		return;
 
-	// what is due at the old rate comes first
-	u64 const due = samples_due(now);
-	if (due > m_generated)
-		generate(due - m_generated);
+	u32 const old_rate = m_sample_rate;
+	m_sample_rate = m_new_sample_rate;
+	m_new_sample_rate = NO_RATE_PENDING;
+	recompute_sample_rate_data();
 
-	m_base_time = (m_sample_rate > 0) ? sample_time(m_generated) : now;
-	m_sample_rate = m_pending_rate;
-	m_rate_pending = false;
-	m_generated = 0;
-	m_history_start = 0;
-	for (stream_output &output : m_outputs)
-		output.history.clear();
-}
-
-void sound_stream::generate(u64 count)
-{
-	u64 const block = count;
-	while (count)
+	if (old_rate)
 	{
-		u64 const chunk = std::min(count, MAX_SAMPLES_PER_CALL);
-		int const samples = int(chunk);
-
-		for (std::size_t i = 0; i < m_inputs.size(); ++i)
-		{
-			m_input_buffers[i].resize(chunk);
-			m_input_pointers[i] = m_input_buffers[i].data();
-			fill_input(m_inputs[i], m_input_pointers[i], m_generated, chunk);
-		}
-		for (std::size_t i = 0; i < m_outputs.size(); ++i)
-		{
-			m_output_buffers[i].assign(chunk, 0);
-			m_output_pointers[i] = m_output_buffers[i].data();
-		}
-
-		if (m_callback.isnull())
-			m_sound.sound_stream_update(*this, m_input_pointers.data(), m_output_pointers.data(), samples);
-		else
-			m_callback(*this, m_input_pointers.data(), m_output_pointers.data(), samples);
-
-		for (std::size_t i = 0; i < m_outputs.size(); ++i)
-		{
-			stream_output &output = m_outputs[i];
-			for (stream_sample_t const sample : m_output_buffers[i])
-				output.history.push_back(apply_gain(sample, output.gain));
-		}
-		m_generated += chunk;
-		count -= chunk;
+		m_output_sampindex = rescaled_index(m_output_sampindex, m_sample_rate, old_rate);
+		m_output_update_sampindex = rescaled_index(m_output_update_sampindex, m_sample_rate, old_rate);
 	}
-	trim_history(block);
+	else
+	{
+		attoseconds_t const since = m_machine.sound().last_update().attoseconds();
+		m_output_sampindex = m_output_update_sampindex = m_attoseconds_per_sample ? s32(since / m_attoseconds_per_sample) : 0;
+	}
+	m_output_base_sampindex = m_output_sampindex - m_max_samples_per_update;
+	for (stream_output &output : m_output)
+		std::fill_n(output.m_buffer.begin(), m_max_samples_per_update, 0);
 }
 
-void sound_stream::fill_input(stream_input &input, stream_sample_t *buffer, u64 first, u64 count) const
+void sound_stream::postload()
 {
-	if (!input.source)
+	recompute_sample_rate_data();
+	for (stream_output &output : m_output)
+		std::fill(output.m_buffer.begin(), output.m_buffer.end(), 0);
+	attoseconds_t const since = m_machine.sound().last_update().attoseconds();
+	m_output_sampindex = m_output_update_sampindex = m_attoseconds_per_sample ? s32(since / m_attoseconds_per_sample) : 0;
+	m_output_base_sampindex = m_output_sampindex - m_max_samples_per_update;
+}
+
+void sound_stream::sync_update(void *ptr, s32 param)
+{
+	(void)ptr;
+	(void)param;
+	update();
+	arm_sync_timer();
+}
+
+// at the next sample boundary
+void sound_stream::arm_sync_timer()
+{
+	if (!m_attoseconds_per_sample)
 	{
-		std::fill_n(buffer, count, 0);
+		m_sync_timer->adjust(attotime::never);
 		return;
 	}
-
-	sound_stream &source = *input.source;
-	source.update();
-	std::vector<stream_sample_t> const &history = source.m_outputs[input.source_output].history;
-	u64 const start = source.m_history_start;
-	// between two rates a sample can fall just past the source's last one:
-	// that one holds
-	for (u64 i = 0; i < count; ++i)
-	{
-		u64 const index = source_index(source, first + i);
-		stream_sample_t sample = 0;
-		if ((index != NO_SAMPLE) && (index >= start) && !history.empty())
-			sample = ((index - start) < history.size()) ? history[index - start] : history.back();
-		buffer[i] = apply_gain(sample, input.gain);
-	}
+	attotime const now = m_machine.scheduler().time();
+	m_sync_timer->adjust(attotime(0, m_attoseconds_per_sample - now.attoseconds() % m_attoseconds_per_sample));
 }
 
-// Drops the samples no reader needs any more; the last block stays for
-// whoever reads the stream from outside.
-void sound_stream::trim_history(u64 last_block)
+void sound_stream::recompute_sample_rate_data()
 {
-	u64 keep_from = m_generated - std::min(last_block, m_generated);
-	for (const sound_stream *consumer : m_consumers)
+	if (m_synchronous)
 	{
-		u64 const needed = consumer->source_index(*this, consumer->m_generated);
-		if (needed != NO_SAMPLE)
-			keep_from = std::min(keep_from, needed);
+		m_sample_rate = 0;
+		for (stream_input const &input : m_input)
+		{
+			if (!input.m_source)
+				continue;
+			u32 const rate = input.m_source->m_stream->m_sample_rate;
+			if (!m_sample_rate)
+				m_sample_rate = rate;
+			else if (rate != m_sample_rate)
+				throw emu_fatalerror("Incompatible sample rates as input of a synchronous stream: %d and %d\n", int(m_sample_rate), int(rate));
+		}
 	}
-	if (keep_from <= m_history_start)
+
+	if (m_sample_rate)
+	{
+		m_attoseconds_per_sample = ATTOSECONDS_PER_SECOND / m_sample_rate;
+		attoseconds_t const update = m_machine.sound().update_attoseconds();
+		m_max_samples_per_update = s32((update + m_attoseconds_per_sample - 1) / m_attoseconds_per_sample);
+	}
+	else
+	{
+		m_attoseconds_per_sample = 0;
+		m_max_samples_per_update = 0;
+	}
+
+	allocate_resample_buffers();
+	allocate_output_buffers();
+
+	// how far behind this stream's time each input reads its source
+	for (stream_input &input : m_input)
+	{
+		u32 const rate = input.m_source ? input.m_source->m_stream->m_sample_rate : 0;
+		if (!rate)
+		{
+			input.m_latency_attoseconds = 0;
+			continue;
+		}
+		attoseconds_t const source_aps = ATTOSECONDS_PER_SECOND / rate;
+		attoseconds_t const longer = std::max(m_attoseconds_per_sample, source_aps);
+		attoseconds_t candidate = longer;
+		if (rate < m_sample_rate)
+			candidate = source_aps + longer;
+		else if (rate == m_sample_rate)
+			candidate = 0;
+		input.m_latency_attoseconds = std::max(input.m_latency_attoseconds, candidate);
+	}
+
+	if (m_synchronous)
+		arm_sync_timer();
+}
+
+void sound_stream::allocate_resample_buffers()
+{
+	u32 const need = u32(2 * m_max_samples_per_update);
+	if (m_resample_bufalloc >= need)
 		return;
-
-	u64 const drop = keep_from - m_history_start;
-	for (stream_output &output : m_outputs)
-		output.history.erase(output.history.begin(), output.history.begin() + std::ptrdiff_t(std::min<u64>(drop, output.history.size())));
-	m_history_start = keep_from;
+	m_resample_bufalloc = need;
+	for (stream_input &input : m_input)
+		input.m_resample.resize(need, 0);
 }
 
-void sound_stream::add_consumer(sound_stream &consumer)
+void sound_stream::allocate_output_buffers()
 {
-	m_consumers.push_back(&consumer);
+	u32 const need = u32(OUTPUT_BUFFER_UPDATES * m_max_samples_per_update);
+	if (m_output_bufalloc >= need)
+		return;
+	m_output_bufalloc = need;
+	for (stream_output &output : m_output)
+		output.m_buffer.resize(need, 0);
 }
 
-void sound_stream::remove_consumer(sound_stream &consumer)
+// Updates come at least every 1/50 s, which the buffers are sized for; a
+// stream asked for more (one allocated long after the last update, say)
+// grows them rather than write past them.
+void sound_stream::make_room(u32 samples)
 {
-	auto const found = std::find(m_consumers.begin(), m_consumers.end(), &consumer);
-	if (found != m_consumers.end())
-		m_consumers.erase(found);
+	u32 const end = u32(m_output_sampindex - m_output_base_sampindex) + samples;
+	if (end > m_output_bufalloc)
+	{
+		m_output_bufalloc = end;
+		for (stream_output &output : m_output)
+			output.m_buffer.resize(end, 0);
+	}
+	if (samples > m_resample_bufalloc)
+	{
+		m_resample_bufalloc = samples;
+		for (stream_input &input : m_input)
+			input.m_resample.resize(samples, 0);
+	}
+}
+
+void sound_stream::generate_samples(int samples)
+{
+	for (std::size_t i = 0; i < m_input.size(); ++i)
+	{
+		stream_input &input = m_input[i];
+		if (input.m_source && input.m_source->m_stream->m_attoseconds_per_sample)
+			input.m_source->m_stream->update();
+		m_input_array[i] = generate_resampled_data(input, u32(samples));
+	}
+	std::size_t const offset = std::size_t(m_output_sampindex - m_output_base_sampindex);
+	for (std::size_t j = 0; j < m_output.size(); ++j)
+		m_output_array[j] = m_output[j].m_buffer.data() + offset;
+
+	stream_sample_t **const inputs = m_input.empty() ? nullptr : m_input_array.data();
+	stream_sample_t **const outputs = m_output.empty() ? nullptr : m_output_array.data();
+	if (m_callback.isnull())
+		m_sound->sound_stream_update(*this, inputs, outputs, samples);
+	else
+		m_callback(*this, inputs, outputs, samples);
+}
+
+// The source as a step function, averaged over each of this stream's
+// sample intervals.
+stream_sample_t *sound_stream::generate_resampled_data(stream_input &input, u32 samples)
+{
+	stream_sample_t *const dest = input.m_resample.data();
+	stream_output const *const source = input.m_source;
+	if (!source || !source->m_stream->m_attoseconds_per_sample)
+	{
+		std::fill_n(dest, samples, 0);
+		return dest;
+	}
+
+	sound_stream const &input_stream = *source->m_stream;
+	// three full-range gains overflow 32 bits
+	s32 const gain = s32((s64(input.m_gain) * input.m_user_gain * source->m_gain) >> 16);
+
+	s64 const basetime = s64(m_output_sampindex) * m_attoseconds_per_sample;
+	s64 const x = basetime - input.m_latency_attoseconds;
+	s64 const source_aps = input_stream.m_attoseconds_per_sample;
+	s64 const basesample = (x >= 0) ? (x / source_aps) : (-((-x) / source_aps) - 1);
+	s64 const first = basesample - input_stream.m_output_base_sampindex;
+	VEXO_HOT_ASSERT((first >= 0) && (u64(first) < source->m_buffer.size()), "an input reads inside its source's buffer");
+	stream_sample_t const *p = source->m_buffer.data() + first;
+
+	u32 const step = u32((u64(input_stream.m_sample_rate) << FRAC_BITS) / m_sample_rate);
+	if (step == FRAC_ONE)
+	{
+		emu::detail::resample_copy(dest, p, samples, gain);
+		return dest;
+	}
+
+	u32 const frac = u32((x - basesample * source_aps) / ((source_aps + FRAC_MASK) >> FRAC_BITS));
+	if (step < FRAC_ONE)
+		emu::detail::resample_up(dest, p, samples, frac, step, gain);
+	else
+		emu::detail::resample_down(dest, p, samples, frac, step, gain);
+	return dest;
 }
 
 
@@ -304,17 +504,244 @@ void sound_stream::remove_consumer(sound_stream &consumer)
 
 sound_manager::sound_manager(running_machine &machine)
 	: m_machine(machine)
+	, m_update_timer(nullptr)
+	, m_finalmix_leftover(0)
+	, m_finalmix(std::size_t(std::max(machine.sample_rate(), 0)), 0)
+	, m_leftmix(m_finalmix.size(), 0)
+	, m_rightmix(m_finalmix.size(), 0)
+	, m_samples_this_update(0)
+	, m_muted(0)
+	, m_attenuation(0)
+	, m_nosound_mode(machine.osd().no_sound() ? 1 : 0)
+	, m_wavfile(nullptr)
+	, m_update_attoseconds(STREAMS_UPDATE_ATTOTIME.attoseconds())
+	, m_last_update(attotime::zero)
+	, m_finalmix_speed(1000)
 {
+	emu_options const &options = machine.options();
+	auto const empty = [&options] (const char *name) { const char *const value = options.value(name); return !value || !*value; };
+	if (m_nosound_mode && empty(OPTION_WAVWRITE) && empty(OPTION_AVIWRITE))
+		machine.set_sample_rate(11025);
+
+	machine.configuration().config_register("mixer",
+			configuration_manager::load_delegate(FUNC(sound_manager::config_load), this),
+			configuration_manager::save_delegate(FUNC(sound_manager::config_save), this));
+
+	machine.add_notifier(MACHINE_NOTIFY_PAUSE, machine_notify_delegate(&sound_manager::pause, this));
+	machine.add_notifier(MACHINE_NOTIFY_RESUME, machine_notify_delegate(&sound_manager::resume, this));
+	machine.add_notifier(MACHINE_NOTIFY_RESET, machine_notify_delegate(&sound_manager::reset, this));
+	machine.add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate(&sound_manager::stop_recording, this));
+
+	machine.save().save_item(nullptr, "global", nullptr, 0, m_last_update, "m_last_update");
+
+	m_attenuation = options.int_value(OPTION_VOLUME);
+	set_effective_volume();
+
+	m_update_timer = machine.scheduler().timer_alloc(timer_expired_delegate(FUNC(sound_manager::update), this));
+	m_update_timer->adjust(STREAMS_UPDATE_ATTOTIME, 0, STREAMS_UPDATE_ATTOTIME);
 }
 
 sound_manager::~sound_manager() = default;
 
 sound_stream *sound_manager::stream_alloc(device_t &device, int inputs, int outputs, int sample_rate, stream_update_delegate callback)
 {
-	device_sound_interface *sound = nullptr;
-	if (!device.interface(sound))
-		throw emu_fatalerror("Attempted to create a sound_stream with a non-sound device");
-
-	m_stream_list.push_back(std::unique_ptr<sound_stream>(new sound_stream(device, *sound, m_machine, inputs, outputs, sample_rate, std::move(callback))));
+	m_stream_list.push_back(std::unique_ptr<sound_stream>(new sound_stream(device, inputs, outputs, sample_rate, std::move(callback))));
 	return m_stream_list.back().get();
+}
+
+void sound_manager::update(void *ptr, s32 param)
+{
+	(void)ptr;
+	(void)param;
+
+	m_samples_this_update = 0;
+	bool const suppress = (m_muted & MUTE_REASON_SYSTEM) != 0;
+	for (speaker_device &speaker : device_type_iterator<speaker_device>(m_machine.root_device()))
+		speaker.mix(m_leftmix.data(), m_rightmix.data(), int(m_leftmix.size()), m_samples_this_update, suppress);
+
+	int const values = final_mix(speed_factor());
+	if (values > 0)
+	{
+		if (!m_nosound_mode)
+			m_machine.osd().update_audio_stream(m_finalmix.data(), values / 2);
+		hand_to_recorders(m_finalmix.data(), values / 2);
+		if (m_wavfile)
+			wav_add_data_16(m_wavfile, m_finalmix.data(), values);
+	}
+
+	// Everything is brought up to date before any index is lowered: a stream
+	// no speaker reads would otherwise pull a source already accounted for
+	// the new second, which takes the indexes for the old one.
+	for (auto &stream : m_stream_list)
+		stream->update();
+	attotime const now = m_machine.scheduler().time();
+	bool const second_tick = now.seconds() != m_last_update.seconds();
+	for (auto &stream : m_stream_list)
+		stream->update_with_accounting(second_tick);
+	m_last_update = now;
+	for (auto &stream : m_stream_list)
+		stream->apply_sample_rate_changes();
+
+	emulator_info::sound_hook();
+}
+
+// Faster speeds skip frames, slower ones repeat them; the position carries
+// over between updates in thousandths of a frame.
+int sound_manager::final_mix(int speed)
+{
+	speed = std::max(speed, 1);
+	size_finalmix(speed);
+
+	u32 const end = u32(m_samples_this_update) * 1000;
+	u32 pos = m_finalmix_leftover;
+	std::size_t n = 0;
+	std::size_t const limit = m_finalmix.size() & ~std::size_t(1);
+	while ((pos < end) && (n < limit))
+	{
+		u32 const i = pos / 1000;
+		m_finalmix[n] = s16(std::clamp(m_leftmix[i], -32768, 32767));
+		m_finalmix[n + 1] = s16(std::clamp(m_rightmix[i], -32768, 32767));
+		n += 2;
+		pos += u32(speed);
+	}
+	m_finalmix_leftover = (pos >= end) ? (pos - end) : 0;
+	return int(n);
+}
+
+// A nominal update at the lowest speeds writes many times the mixed frames;
+// the buffer grows to that once, when the speed changes.
+void sound_manager::size_finalmix(int speed)
+{
+	if (speed == m_finalmix_speed)
+		return;
+	m_finalmix_speed = speed;
+	u64 const frames = u64(m_machine.sample_rate() / STREAMS_UPDATE_FREQUENCY + 2) * 1000 / u64(speed) + 2;
+	if ((2 * frames) > m_finalmix.size())
+		m_finalmix.resize(std::size_t(2 * frames), 0);
+}
+
+void sound_manager::samples(s16 *buffer) const
+{
+	std::copy_n(m_finalmix.begin(), std::min<std::size_t>(2 * std::size_t(m_samples_this_update), m_finalmix.size()), buffer);
+}
+
+// the video manager's starting speed, until it hands out its own
+int sound_manager::speed_factor() const
+{
+	return int(m_machine.options().speed() * 1000.0f + 0.5f);
+}
+
+void sound_manager::hand_to_recorders(const s16 *buffer, int frames)
+{
+	m_machine.osd().add_audio_to_recording(buffer, frames);
+}
+
+void sound_manager::start_recording()
+{
+	const char *const name = m_machine.options().value(OPTION_WAVWRITE);
+	if (!name || !*name || m_wavfile)
+		return;
+	m_wavfile = wav_open(name, m_machine.sample_rate(), 2);
+}
+
+void sound_manager::stop_recording()
+{
+	if (m_wavfile)
+		wav_close(m_wavfile);
+	m_wavfile = nullptr;
+}
+
+void sound_manager::set_attenuation(int attenuation)
+{
+	m_attenuation = attenuation;
+	set_effective_volume();
+}
+
+void sound_manager::mute(bool mute, u8 reason)
+{
+	m_muted = mute ? (m_muted | reason) : (m_muted & ~reason);
+	set_effective_volume();
+}
+
+void sound_manager::set_effective_volume()
+{
+	m_machine.osd().set_mastervolume(m_muted ? -32 : m_attenuation);
+}
+
+void sound_manager::pause()
+{
+	mute(true, MUTE_REASON_PAUSE);
+}
+
+void sound_manager::resume()
+{
+	mute(false, MUTE_REASON_PAUSE);
+}
+
+void sound_manager::reset()
+{
+	for (device_sound_interface &sound : device_interface_iterator<device_sound_interface>(m_machine.root_device()))
+		m_machine.reset_device(sound.device());
+}
+
+bool sound_manager::indexed_mixer_input(int index, mixer_input &info) const
+{
+	if (index >= 0)
+	{
+		for (device_mixer_interface &mixer : device_interface_iterator<device_mixer_interface>(m_machine.root_device()))
+		{
+			int const count = mixer.inputs();
+			if (index < count)
+			{
+				info.mixer = &mixer;
+				info.stream = mixer.input_to_stream_input(index, info.inputnum);
+				return info.stream != nullptr;
+			}
+			index -= count;
+		}
+	}
+	info.mixer = nullptr;
+	info.stream = nullptr;
+	return false;
+}
+
+void sound_manager::config_load(config_type cfg_type, util::xml::data_node const *parentnode)
+{
+	if ((cfg_type != config_type::SYSTEM) || !parentnode)
+		return;
+
+	for (util::xml::data_node const *channel = parentnode->get_child("channel"); channel; channel = channel->get_next_sibling("channel"))
+	{
+		mixer_input info;
+		if (!indexed_mixer_input(channel->get_attribute_int("index", -1), info))
+			continue;
+		float const defvol = channel->get_attribute_float("defvol", 1.0f);
+		float const newvol = channel->get_attribute_float("newvol", NEWVOL_ABSENT);
+		if (newvol == NEWVOL_ABSENT)
+			continue;
+		// a zero default would make the ratio infinite or undefined
+		float const gain = newvol / defvol;
+		if (!std::isfinite(gain))
+			continue;
+		info.stream->set_user_gain(info.inputnum, gain);
+	}
+}
+
+void sound_manager::config_save(config_type cfg_type, util::xml::data_node *parentnode)
+{
+	if ((cfg_type != config_type::SYSTEM) || !parentnode)
+		return;
+
+	mixer_input info;
+	for (int i = 0; indexed_mixer_input(i, info); ++i)
+	{
+		float const newvol = info.stream->user_gain(info.inputnum);
+		if (newvol == 1.0f)
+			continue;
+		util::xml::data_node *const channel = parentnode->add_child("channel", nullptr);
+		if (!channel)
+			continue;
+		channel->set_attribute_int("index", i);
+		channel->set_attribute_float("newvol", newvol);
+	}
 }

@@ -1,6 +1,7 @@
-// The sound manager and its streams, as the device interfaces meet them:
-// streams owned by the manager in allocation order, inputs fed from other
-// streams' outputs with a gain, and updates up to the current emulated time.
+// The machine's sound graph: streams that produce samples on demand and
+// resample their inputs from other streams' outputs, and the manager that
+// owns them, brings them up to date fifty times per emulated second and
+// mixes the speakers into one 16-bit stereo block.
 #ifndef VEXO_EMU_SOUND_H
 #define VEXO_EMU_SOUND_H
 
@@ -8,16 +9,23 @@
 
 #include "coretypes.h"
 #include "delegate.h"
-#include "standin.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
+namespace util::xml { class data_node; }
+
+class device_mixer_interface;
 class device_sound_interface;
 class device_t;
+class emu_timer;
 class running_machine;
 class sound_stream;
+struct wav_file;
+enum class config_type : int;
 
+// a full-scale 16-bit source swings +/-32767; only the final mix clamps
 using stream_sample_t = s32;
 
 // (stream, input buffers, output buffers, number of samples)
@@ -29,121 +37,210 @@ class sound_stream
 	friend class sound_manager;
 
 public:
+	// resampling positions in source samples
+	static constexpr int FRAC_BITS = 22;
+	static constexpr u32 FRAC_ONE = 1U << FRAC_BITS;
+	static constexpr u32 FRAC_MASK = FRAC_ONE - 1;
+	// each output holds this many manager updates of samples
+	static constexpr int OUTPUT_BUFFER_UPDATES = 5;
+
 	sound_stream(const sound_stream &) = delete;
 	sound_stream &operator=(const sound_stream &) = delete;
 	~sound_stream();
 
 	device_t &device() const { return m_device; }
-	int input_count() const { return int(m_inputs.size()); }
-	int output_count() const { return int(m_outputs.size()); }
-	int sample_rate() const { return m_sample_rate; }
+	int input_count() const { return int(m_input.size()); }
+	int output_count() const { return int(m_output.size()); }
+	int sample_rate() const { return int(m_sample_rate); }
+	bool synchronous() const { return m_synchronous; }
+	attoseconds_t attoseconds_per_sample() const { return m_attoseconds_per_sample; }
+	s32 max_samples_per_update() const { return m_max_samples_per_update; }
 
 	// Feeds an input from one output of another stream; a null stream
-	// disconnects the input.
+	// disconnects the input. The user gain goes back to 1.0.
 	void set_input(int index, sound_stream *input_stream, int output_index = 0, float gain = 1.0f);
 
 	// generates the samples due up to the current emulated time
 	void update();
+	// the samples of that output since the manager's last update
+	const stream_sample_t *output_since_last_update(int outputnum, int &numsamples);
 
-	// the new rate takes effect at the next update
-	void set_sample_rate(int rate);
+	// the new rate takes effect at the end of the manager's next update
+	void set_sample_rate(int new_rate);
+	// the time of the next sample to be generated
+	attotime sample_time() const;
 
-	// gains are kept as 8.8 fixed point
-	float input_gain(int inputnum) const;
-	float output_gain(int outputnum) const;
-	void set_input_gain(int inputnum, float gain);
-	void set_output_gain(int outputnum, float gain);
-
+	std::string input_name(int inputnum) const;
 	// the device owning the stream that feeds an input, null when unconnected
 	device_t *input_source_device(int inputnum) const;
 	// the number of that output within its stream, -1 when unconnected
 	int input_source_outputnum(int inputnum) const;
 
-	// Samples are counted from the last change of sample rate. The history
-	// of an output holds the samples from history_start() on: as many as the
-	// streams it feeds still need, and at least those of the last update.
-	u64 samples_generated() const { return m_generated; }
-	u64 history_start() const { return m_history_start; }
-	const std::vector<stream_sample_t> &output_history(int outputnum) const { return m_outputs[outputnum].history; }
+	// gains are 8.8 fixed point; the setters first bring the stream up to date
+	float user_gain(int inputnum) const;
+	float input_gain(int inputnum) const;
+	float output_gain(int outputnum) const;
+	void set_user_gain(int inputnum, float gain);
+	void set_input_gain(int inputnum, float gain);
+	void set_output_gain(int outputnum, float gain);
+
+	// the manager's steps of each update, and the restart after a state load
+	void update_with_accounting(bool second_tick);
+	void apply_sample_rate_changes();
+	void postload();
+
+	// indexes in this stream's samples from the start of the manager's second
+	s32 output_sampindex() const { return m_output_sampindex; }
+	s32 output_update_sampindex() const { return m_output_update_sampindex; }
+	s32 output_base_sampindex() const { return m_output_base_sampindex; }
 
 private:
-	struct stream_input
-	{
-		sound_stream *source = nullptr;
-		int source_output = -1;
-		s16 gain = 0x100;
-	};
-
 	struct stream_output
 	{
-		std::vector<stream_sample_t> history;
-		s16 gain = 0x100;
+		sound_stream *m_stream = nullptr;
+		// entry i holds sample m_output_base_sampindex + i
+		std::vector<stream_sample_t> m_buffer;
+		int m_dependents = 0;
+		s16 m_gain = 0x100;
 	};
 
-	sound_stream(device_t &device, device_sound_interface &sound, running_machine &machine, int inputs, int outputs, int sample_rate, stream_update_delegate callback);
+	struct stream_input
+	{
+		stream_output *m_source = nullptr;
+		// the source at this stream's rate, as the callback receives it
+		std::vector<stream_sample_t> m_resample;
+		attoseconds_t m_latency_attoseconds = 0;
+		s16 m_gain = 0x100;
+		s16 m_user_gain = 0x100;
+	};
 
-	u64 samples_due(const attotime &time) const;
-	attotime sample_time(u64 index) const;
-	u64 source_index(const sound_stream &source, u64 index) const;
-	void apply_pending_rate(const attotime &now);
-	void generate(u64 count);
-	void fill_input(stream_input &input, stream_sample_t *buffer, u64 first, u64 count) const;
-	void trim_history(u64 last_block);
-	void add_consumer(sound_stream &consumer);
-	void remove_consumer(sound_stream &consumer);
+	sound_stream(device_t &device, int inputs, int outputs, int sample_rate, stream_update_delegate callback);
+
+	void sync_update(void *ptr, s32 param);
+	void arm_sync_timer();
+	s32 update_target() const;
+	void recompute_sample_rate_data();
+	void allocate_resample_buffers();
+	void allocate_output_buffers();
+	void make_room(u32 samples);
+	void generate_samples(int samples);
+	stream_sample_t *generate_resampled_data(stream_input &input, u32 samples);
+	int output_index(const stream_output &output) const;
 
 	device_t &m_device;
-	device_sound_interface &m_sound;
+	device_sound_interface *m_sound;
 	running_machine &m_machine;
+	u32 m_sample_rate;
+	u32 m_new_sample_rate;
+	bool m_synchronous;
+	attoseconds_t m_attoseconds_per_sample;
+	s32 m_max_samples_per_update;
+	emu_timer *m_sync_timer;
+	std::vector<stream_input> m_input;
+	std::vector<stream_sample_t *> m_input_array;
+	u32 m_resample_bufalloc;
+	std::vector<stream_output> m_output;
+	std::vector<stream_sample_t *> m_output_array;
+	u32 m_output_bufalloc;
+	s32 m_output_sampindex;
+	s32 m_output_update_sampindex;
+	s32 m_output_base_sampindex;
 	stream_update_delegate m_callback;
-	int m_sample_rate;
-	int m_pending_rate = 0;
-	bool m_rate_pending = false;
-	attotime m_base_time;
-	u64 m_generated = 0;
-	u64 m_history_start = 0;
-	bool m_updating = false;
-	std::vector<stream_input> m_inputs;
-	std::vector<stream_output> m_outputs;
-	// the streams reading this one's outputs, once per connected input
-	std::vector<sound_stream *> m_consumers;
-	std::vector<std::vector<stream_sample_t> > m_input_buffers;
-	std::vector<std::vector<stream_sample_t> > m_output_buffers;
-	std::vector<stream_sample_t *> m_input_pointers;
-	std::vector<stream_sample_t *> m_output_pointers;
+};
+
+
+// one input of one mixer, as the mixer UI enumerates them
+struct mixer_input
+{
+	device_mixer_interface *mixer = nullptr;
+	sound_stream *stream = nullptr;
+	int inputnum = 0;
 };
 
 
 class sound_manager
 {
 public:
+	static constexpr int STREAMS_UPDATE_FREQUENCY = 50;
+	static constexpr attotime STREAMS_UPDATE_ATTOTIME = attotime(0, 20'000'000'000'000'000);
+
+	static constexpr u8 MUTE_REASON_PAUSE = 0x01;
+	static constexpr u8 MUTE_REASON_UI = 0x02;
+	static constexpr u8 MUTE_REASON_DEBUGGER = 0x04;
+	// also keeps the speakers out of the mix
+	static constexpr u8 MUTE_REASON_SYSTEM = 0x08;
+
 	explicit sound_manager(running_machine &machine);
 	sound_manager(const sound_manager &) = delete;
 	sound_manager &operator=(const sound_manager &) = delete;
 	~sound_manager();
 
 	running_machine &machine() const { return m_machine; }
+	attotime last_update() const { return m_last_update; }
+	attoseconds_t update_attoseconds() const { return m_update_attoseconds; }
 
-	// An unbound callback calls the device's sound_stream_update.
+	// The manager keeps ownership. An empty callback calls the device's
+	// sound_stream_update.
 	sound_stream *stream_alloc(device_t &device, int inputs, int outputs, int sample_rate, stream_update_delegate callback = stream_update_delegate());
-
 	// every stream of the machine, in allocation order
 	const std::vector<std::unique_ptr<sound_stream> > &streams() const { return m_stream_list; }
 
-	static constexpr u8 MUTE_REASON_UI = 0x02;
+	// the timer's work, every 1/50 s of emulated time
+	void update(void *ptr, s32 param);
+	// the last update's frames, interleaved left and right
+	void samples(s16 *buffer) const;
+	int samples_this_update() const { return m_samples_this_update; }
+	u32 finalmix_leftover() const { return m_finalmix_leftover; }
 
-	// Sets or clears one reason for silence. The OS layer that would be told
-	// the volume is not there yet.
-	void mute(bool mute, u8 reason) { m_muted = mute ? (m_muted | reason) : (m_muted & ~reason); }
+	// the "wavwrite" file
+	void start_recording();
+	void stop_recording();
+
+	// decibels, 0 = full volume; while muted the OS layer gets -32
+	void set_attenuation(int attenuation);
+	int attenuation() const { return m_attenuation; }
+	void mute(bool mute, u8 reason);
 	void ui_mute(bool turn_off = true) { mute(turn_off, MUTE_REASON_UI); }
+	void debugger_mute(bool turn_off = true) { mute(turn_off, MUTE_REASON_DEBUGGER); }
+	void system_mute(bool turn_off = true) { mute(turn_off, MUTE_REASON_SYSTEM); }
 	u8 muted() const { return m_muted; }
-	// opens the "wavwrite" file; nothing is recorded yet
-	void start_recording() { emu::standin::note("sound_manager::start_recording"); }
+	bool nosound_mode() const { return m_nosound_mode != 0; }
+
+	// every mixer input of the machine numbered in device-tree order; false
+	// past the last
+	bool indexed_mixer_input(int index, mixer_input &info) const;
+
+	// the "mixer" node: user gains that differ from unity
+	void config_load(config_type cfg_type, util::xml::data_node const *parentnode);
+	void config_save(config_type cfg_type, util::xml::data_node *parentnode);
 
 private:
+	void pause();
+	void resume();
+	void reset();
+	void set_effective_volume();
+	// the video manager's speed in thousandths, 1000 = normal
+	int speed_factor() const;
+	void hand_to_recorders(const s16 *buffer, int frames);
+	void size_finalmix(int speed);
+	int final_mix(int speed);
+
 	running_machine &m_machine;
-	u8 m_muted = 0;
+	emu_timer *m_update_timer;
+	u32 m_finalmix_leftover;
+	std::vector<s16> m_finalmix;
+	std::vector<s32> m_leftmix;
+	std::vector<s32> m_rightmix;
+	int m_samples_this_update;
+	u8 m_muted;
+	int m_attenuation;
+	int m_nosound_mode;
+	wav_file *m_wavfile;
 	std::vector<std::unique_ptr<sound_stream> > m_stream_list;
+	attoseconds_t m_update_attoseconds;
+	attotime m_last_update;
+	// the speed the final-mix buffer was last sized for
+	int m_finalmix_speed;
 };
 
 #endif // VEXO_EMU_SOUND_H

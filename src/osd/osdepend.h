@@ -5,6 +5,8 @@
 #include <vector>
 
 class input_type_entry;
+#include <cstdint>
+
 class running_machine;
 
 class osd_interface
@@ -18,6 +20,14 @@ public:
 	virtual void update(bool skip_redraw) = 0;
 	// polls the host's input devices
 	virtual void input_update() = 0;
+
+	// Sound: a block of interleaved stereo frames to play, the volume in
+	// decibels (0 full, -32 silent), and whether sound output is off. The
+	// OS layer's own movie recorder takes each block too.
+	virtual void update_audio_stream(const std::int16_t *buffer, int samples_this_frame) { (void)buffer; (void)samples_this_frame; }
+	virtual void set_mastervolume(int attenuation) { (void)attenuation; }
+	virtual bool no_sound() { return false; }
+	virtual void add_audio_to_recording(const std::int16_t *buffer, int samples_this_frame) { (void)buffer; (void)samples_this_frame; }
 	// may change any input type's defaults, token and name once the table is
 	// built; adds and removes no rows
 	virtual void customize_input_type_list(std::vector<input_type_entry> &typelist) { (void)typelist; }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ DECLARE_DEVICE_TYPE(SOUND_TEST_MIXER, test_mixer_device)
 DECLARE_DEVICE_TYPE(SOUND_TEST_PLAIN, plain_device)
 
 // A source: one stream per entry of stream_outputs. Device-wide output o
-// plays (o + 1) * 100, or with ramp set the sample's own index.
+// plays (o + 1) * 100, or with ramp set the stream's count of samples made.
 class tone_device : public device_t, public device_sound_interface
 {
 public:
@@ -40,6 +41,7 @@ public:
 	int rate = 0;
 	bool ramp = false;
 	std::vector<sound_stream *> streams;
+	std::map<const sound_stream *, u64> generated;
 	std::function<void ()> on_start;
 
 	using device_sound_interface::interface_pre_start;
@@ -64,9 +66,11 @@ protected:
 				break;
 			first_output += own->output_count();
 		}
+		u64 &made = generated[&stream];
 		for (int o = 0; o < stream.output_count(); ++o)
 			for (int s = 0; s < samples; ++s)
-				outputs[o][s] = ramp ? stream_sample_t(stream.samples_generated() + s) : (first_output + o + 1) * 100;
+				outputs[o][s] = ramp ? stream_sample_t(made + u64(s)) : (first_output + o + 1) * 100;
+		made += u64(samples);
 	}
 
 private:
@@ -143,6 +147,13 @@ sound_stream &speaker_stream(mini_machine &m)
 	if (!stream)
 		throw std::logic_error("the speaker has no stream");
 	return *stream;
+}
+
+std::vector<stream_sample_t> since_last_update(sound_stream &stream)
+{
+	int count = 0;
+	const stream_sample_t *const data = stream.output_since_last_update(0, count);
+	return std::vector<stream_sample_t>(data, data + count);
 }
 
 // the mixer's sums as the loop over samples, then inputs, makes them
@@ -595,27 +606,28 @@ TEST(SoundStream, UpdateMixesSourcesUpToTheCurrentTime)
 
 	m.advance(attotime::from_msec(1));
 	stream.update();
-	ASSERT_EQ(48U, stream.samples_generated());
 	// 100 at half gain and 200 at full
-	EXPECT_EQ(std::vector<stream_sample_t>(48, 250), stream.output_history(0));
+	EXPECT_EQ(std::vector<stream_sample_t>(48, 250), since_last_update(stream));
 
 	// the gain applies from the time it is set; what was due before keeps the old one
 	m.advance(attotime::from_msec(1));
-	m.device<speaker_device>("speaker").set_output_gain(0, 2.0f);
+	m.device<speaker_device>("speaker").set_input_gain(0, 2.0f);
 	m.advance(attotime::from_msec(1));
 	stream.update();
-	EXPECT_EQ(144U, stream.samples_generated());
-	std::vector<stream_sample_t> const &history = stream.output_history(0);
-	ASSERT_GE(history.size(), 48U);
-	EXPECT_EQ(std::vector<stream_sample_t>(48, 500), std::vector<stream_sample_t>(history.end() - 48, history.end()));
+	EXPECT_EQ(144, stream.output_sampindex());
+	std::vector<stream_sample_t> const history = since_last_update(stream);
+	ASSERT_EQ(history.size(), 144U);
+	EXPECT_EQ(std::vector<stream_sample_t>(48, 250), std::vector<stream_sample_t>(history.begin() + 48, history.begin() + 96));
+	// 100 at double gain now
+	EXPECT_EQ(std::vector<stream_sample_t>(48, 400), std::vector<stream_sample_t>(history.end() - 48, history.end()));
 
 	// a reset brings the streams up to date first
 	m.advance(attotime::from_msec(1));
 	m.reset();
-	EXPECT_EQ(192U, stream.samples_generated());
+	EXPECT_EQ(192, stream.output_sampindex());
 }
 
-TEST(SoundStream, SampleRateChangesAtTheNextUpdate)
+TEST(SoundStream, SampleRateChangesAtTheManagersNextUpdate)
 {
 	mini_machine m([] (machine_config &config, device_t &)
 	{
@@ -632,22 +644,25 @@ TEST(SoundStream, SampleRateChangesAtTheNextUpdate)
 
 	m.advance(attotime::from_msec(1));
 	stream.update();
-	EXPECT_EQ(16000, stream.sample_rate());
-	EXPECT_EQ(0U, stream.samples_generated());
+	EXPECT_EQ(48000, stream.sample_rate());
+	EXPECT_EQ(48, stream.output_sampindex());
 
-	// each 8 kHz source sample plays twice at 16 kHz
+	// the manager's update at 20 ms switches it, the indexes scaled to the new rate
+	m.advance(attotime::from_msec(19));
+	EXPECT_EQ(16000, stream.sample_rate());
+	EXPECT_EQ(320, stream.output_sampindex());
+
+	// each 8 kHz source sample plays twice at 16 kHz, two source samples behind
 	m.advance(attotime::from_msec(1));
-	stream.update();
-	ASSERT_EQ(16U, stream.samples_generated());
+	std::vector<stream_sample_t> const got = since_last_update(stream);
 	std::vector<stream_sample_t> expected;
 	for (int i = 0; i < 16; ++i)
-		expected.push_back(8 + i / 2);
-	EXPECT_EQ(expected, stream.output_history(0));
+		expected.push_back(158 + i / 2);
+	EXPECT_EQ(expected, got);
 
 	// loading a state asks the mixer's stream for the machine's rate again
 	m.postload();
-	m.advance(attotime::from_msec(1));
-	stream.update();
+	m.advance(attotime::from_msec(20));
 	EXPECT_EQ(48000, stream.sample_rate());
 }
 
@@ -673,18 +688,20 @@ TEST(SoundStream, SourceKeepsWhatALaggingReaderStillNeeds)
 		m.advance(attotime::from_msec(1));
 		left.update();
 	}
-	EXPECT_EQ(0U, chip.history_start());
+	EXPECT_EQ(144, chip.output_sampindex());
 	right.update();
 	std::vector<stream_sample_t> ramp(144);
 	for (int i = 0; i < 144; ++i)
 		ramp[i] = i;
-	EXPECT_EQ(ramp, right.output_history(0));
+	EXPECT_EQ(ramp, since_last_update(right));
+	EXPECT_EQ(ramp, since_last_update(left));
 
-	// both readers have caught up: the next update drops what they have read
-	m.advance(attotime::from_msec(1));
-	left.update();
-	EXPECT_EQ(144U, chip.history_start());
-	EXPECT_EQ(48U, chip.output_history(0).size());
+	// past the manager's update both read on from where it left them
+	m.advance(attotime::from_msec(18));
+	std::vector<stream_sample_t> const tail = since_last_update(right);
+	ASSERT_EQ(48U, tail.size());
+	EXPECT_EQ(960, tail.front());
+	EXPECT_EQ(tail, since_last_update(left));
 }
 
 TEST(SoundStream, BoundCallbackReplacesTheDeviceUpdate)
@@ -704,7 +721,7 @@ TEST(SoundStream, BoundCallbackReplacesTheDeviceUpdate)
 	m.advance(attotime::from_msec(5));
 	stream.update();
 	EXPECT_EQ(1, calls);
-	EXPECT_EQ(std::vector<stream_sample_t>(5, -7), stream.output_history(0));
+	EXPECT_EQ(std::vector<stream_sample_t>(5, -7), since_last_update(stream));
 }
 
 TEST(SoundStream, ZeroRateStreamStaysSilent)
@@ -723,19 +740,22 @@ TEST(SoundStream, ZeroRateStreamStaysSilent)
 	reader.set_input(0, &silent);
 	m.advance(attotime::from_msec(3));
 	reader.update();
-	EXPECT_EQ(0U, silent.samples_generated());
-	EXPECT_EQ(std::vector<stream_sample_t>(3, 0), reader.output_history(0));
+	// a synchronous stream without inputs has no rate of its own
+	EXPECT_EQ(0, silent.sample_rate());
+	EXPECT_EQ(0, silent.output_sampindex());
+	EXPECT_EQ(std::vector<stream_sample_t>(3, 0), since_last_update(reader));
 
-	// and a reader of rate 0 reads nothing from a live source
+	// and a reader of rate 0 makes nothing, nor does the silent one get a rate
 	reader.set_sample_rate(0);
+	silent.set_sample_rate(1000);
+	m.advance(attotime::from_msec(20));
+	EXPECT_EQ(0, reader.sample_rate());
+	EXPECT_EQ(0, silent.sample_rate());
+	s32 const index = reader.output_sampindex();
 	m.advance(attotime::from_msec(3));
 	reader.update();
-	silent.set_sample_rate(1000);
-	silent.update();
-	m.advance(attotime::from_msec(3));
-	silent.update();
-	EXPECT_EQ(3U, silent.samples_generated());
-	EXPECT_EQ(0U, reader.samples_generated());
+	EXPECT_EQ(index, reader.output_sampindex());
+	EXPECT_EQ(0, silent.output_sampindex());
 }
 
 } // anonymous namespace

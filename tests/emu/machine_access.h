@@ -73,15 +73,25 @@ struct machine_access
 			result.emplace_back("tilemap_manager");
 		if (machine.m_network)
 			result.emplace_back("network_manager");
-		if (!machine.m_notifier_list[MACHINE_NOTIFY_RESET].empty())
+		if (has_own_notifier(machine, MACHINE_NOTIFY_RESET, &running_machine::reset_all_devices))
 			result.emplace_back("reset notifier");
-		if (!machine.m_notifier_list[MACHINE_NOTIFY_EXIT].empty())
+		if (has_own_notifier(machine, MACHINE_NOTIFY_EXIT, &running_machine::stop_all_devices))
 			result.emplace_back("exit notifier");
 		if (machine.m_dummy_space->started())
 			result.emplace_back("dummy_space started");
 		if (machine.save_or_load_pending())
 			result.emplace_back("schedule_load " + machine.m_saveload_pending_file);
 		return result;
+	}
+
+	// the machine's own notifier, not one a manager added before it
+	static bool has_own_notifier(const running_machine &machine, machine_notification which, void (running_machine::*own)())
+	{
+		machine_notify_delegate const wanted(own, const_cast<running_machine *>(&machine));
+		for (const auto &item : machine.m_notifier_list[which])
+			if (item->m_func == wanted)
+				return true;
+		return false;
 	}
 
 	// a listener in any phase, as a test wants one before start-up

@@ -1,0 +1,625 @@
+// The sound graph end to end: resampling streams, rate changes and second
+// boundaries, the manager's final mix, mute and attenuation, the "mixer"
+// node, and a WAV recording checked by sox and ffprobe.
+#include "emu_test_support.h"
+
+#include "disound.h"
+#include "sound.h"
+#include "speaker.h"
+
+#include "config.h"
+#include "corefile.h"
+#include "emuopts.h"
+#include "xmlfile.h"
+
+#include "fatal_error_capture.h"
+#include "test_command.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using emu_test::mini_machine;
+
+namespace {
+
+DECLARE_DEVICE_TYPE(SOUND_GRAPH_SOURCE, graph_source_device)
+
+// A source of one stream: value(output, n) for its n-th sample overall.
+class graph_source_device : public device_t, public device_sound_interface
+{
+public:
+	graph_source_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, SOUND_GRAPH_SOURCE, tag, owner, clock)
+		, device_sound_interface(mconfig, *this)
+	{
+	}
+
+	int rate = 48000;
+	int outputs = 1;
+	std::function<stream_sample_t (int, u64)> value = [] (int, u64) { return 0; };
+	sound_stream *stream = nullptr;
+	u64 generated = 0;
+	int calls = 0;
+
+protected:
+	void device_start() override { stream = stream_alloc(0, outputs, rate); }
+
+	void sound_stream_update(sound_stream &, stream_sample_t **, stream_sample_t **out, int samples) override
+	{
+		++calls;
+		for (int o = 0; o < outputs; ++o)
+			for (int s = 0; s < samples; ++s)
+				out[o][s] = value(o, generated + u64(s));
+		generated += u64(samples);
+	}
+};
+
+DEFINE_DEVICE_TYPE(SOUND_GRAPH_SOURCE, graph_source_device, "sound_graph_source", "Sound Graph Source")
+
+graph_source_device &add_source(machine_config &config, const char *tag, int rate, std::function<stream_sample_t (int, u64)> value)
+{
+	graph_source_device &source = dynamic_cast<graph_source_device &>(config.device_add(tag, SOUND_GRAPH_SOURCE, 0));
+	source.rate = rate;
+	source.value = std::move(value);
+	return source;
+}
+
+speaker_device &add_speaker(machine_config &config, const char *tag, double x)
+{
+	return dynamic_cast<speaker_device &>(config.device_add(tag, SPEAKER, 0)).set_position(x, 0.0, 1.0);
+}
+
+// An OS layer that keeps what the sound manager hands it.
+class sound_osd : public emu_test::null_osd
+{
+public:
+	bool nosound = false;
+	std::vector<int> volumes;
+	std::vector<std::vector<s16> > blocks;
+	int recorded_frames = 0;
+
+	void update_audio_stream(const s16 *buffer, int frames) override { blocks.emplace_back(buffer, buffer + 2 * frames); }
+	void set_mastervolume(int attenuation) override { volumes.push_back(attenuation); }
+	bool no_sound() override { return nosound; }
+	void add_audio_to_recording(const s16 *buffer, int frames) override { (void)buffer; recorded_frames += frames; }
+};
+
+// A mini machine over the recording OS layer.
+struct sound_rig
+{
+	explicit sound_rig(emu_test::config_function configure) : m(std::move(configure)) { }
+
+	// options first, then this
+	running_machine &start()
+	{
+		running_machine &machine = m.machine(manager);
+		m.start();
+		return machine;
+	}
+
+	sound_osd osd;
+	emu_options manager_options;
+	machine_manager manager{ manager_options, osd };
+	mini_machine m;
+};
+
+// a stream of the given device that plays its input 0
+sound_stream &add_reader(running_machine &machine, device_t &owner, int rate)
+{
+	return *machine.sound().stream_alloc(owner, 1, 1, rate,
+			stream_update_delegate([] (sound_stream &, stream_sample_t **in, stream_sample_t **out, int samples)
+			{
+				std::copy_n(in[0], samples, out[0]);
+			}));
+}
+
+std::vector<stream_sample_t> since_last_update(sound_stream &stream, int output = 0)
+{
+	int count = 0;
+	const stream_sample_t *const data = stream.output_since_last_update(output, count);
+	return std::vector<stream_sample_t>(data, data + count);
+}
+
+s16 raw_gain(running_machine &machine, const char *tag, const char *item, u32 index = 0)
+{
+	for (const emu_test::saved_item &saved : emu_test::saved_items(machine.save(), "stream", tag))
+		if ((saved.item == item) && (saved.index == index))
+			return *static_cast<const s16 *>(saved.data);
+	throw std::logic_error(std::string("no saved ") + item);
+}
+
+
+TEST(SoundStreamResample, ShapesAcrossRates)
+{
+	struct shape
+	{
+		const char *name;
+		int source_rate;
+		int reader_rate;
+		std::function<stream_sample_t (int, u64)> value;
+		// the reader's sample n, from the source's samples
+		std::function<double (int)> expected;
+		double tolerance;
+	};
+	auto const ramp = [] (int, u64 n) { return stream_sample_t(n * 8); };
+	std::vector<shape> const shapes{
+		{ "equal rates copy", 48000, 48000, ramp, [] (int n) { return n * 8.0; }, 0.0 },
+		{ "2x up of a constant", 24000, 48000, [] (int, u64) { return 1234; }, [] (int) { return 1234.0; }, 0.0 },
+		// groups of four, a little behind by the input's latency
+		{ "4x down of a ramp", 48000, 12000, ramp, [] (int n) { return ((n - 1) * 4 + 1.5) * 8; }, 8.0 } };
+	for (const shape &c : shapes)
+	{
+		SCOPED_TRACE(c.name);
+		mini_machine m([&c] (machine_config &config, device_t &)
+		{
+			add_source(config, "src", c.source_rate, c.value);
+		});
+		m.start();
+		graph_source_device &src = m.device<graph_source_device>("src");
+		sound_stream &reader = add_reader(m.machine(), src, c.reader_rate);
+		reader.set_input(0, src.stream);
+		m.advance(attotime::from_msec(10));
+		std::vector<stream_sample_t> const got = since_last_update(reader);
+		ASSERT_EQ(std::size_t(c.reader_rate / 100), got.size());
+		// the first few read the silence before time 0
+		for (std::size_t n = 8; n < got.size(); ++n)
+			ASSERT_NEAR(c.expected(int(n)), got[n], c.tolerance) << n;
+	}
+}
+
+TEST(SoundStreamResample, GainsCombineInEightEight)
+{
+	mini_machine m([] (machine_config &config, device_t &)
+	{
+		add_source(config, "src", 48000, [] (int, u64) { return 1000; });
+	});
+	m.start();
+	graph_source_device &src = m.device<graph_source_device>("src");
+	sound_stream &reader = add_reader(m.machine(), src, 48000);
+	reader.set_input(0, src.stream);
+	EXPECT_EQ(0x100, raw_gain(m.machine(), "1", "m_input[inputnum].m_gain"));
+
+	m.advance(attotime::from_msec(1));
+	EXPECT_EQ(std::vector<stream_sample_t>(48, 1000), since_last_update(reader));
+
+	reader.set_user_gain(0, 0.5f);
+	EXPECT_EQ(0x80, raw_gain(m.machine(), "1", "m_input[inputnum].m_user_gain"));
+	EXPECT_FLOAT_EQ(0.5f, reader.user_gain(0));
+	// at or past 128 the gain stays at the top of its field rather than wrap
+	src.stream->set_output_gain(0, 200.0f);
+	EXPECT_EQ(0x7fff, raw_gain(m.machine(), "0", "m_output[outputnum].m_gain"));
+	src.stream->set_output_gain(0, 0.5f);
+	m.advance(attotime::from_msec(1));
+	std::vector<stream_sample_t> const got = since_last_update(reader);
+	ASSERT_EQ(96U, got.size());
+	EXPECT_EQ(250, got.back());
+
+	// wiring an input again gives its user gain back
+	reader.set_input(0, src.stream);
+	EXPECT_FLOAT_EQ(1.0f, reader.user_gain(0));
+}
+
+TEST(SoundStream, RateZeroNeverCallsBackAndReadsAsSilence)
+{
+	mini_machine m([] (machine_config &config, device_t &)
+	{
+		add_source(config, "src", 0, [] (int, u64) { return 77; });
+	});
+	m.start();
+	graph_source_device &src = m.device<graph_source_device>("src");
+	sound_stream &reader = add_reader(m.machine(), src, 1000);
+	reader.set_input(0, src.stream);
+	m.advance(attotime::from_msec(5));
+	EXPECT_EQ(std::vector<stream_sample_t>(5, 0), since_last_update(reader));
+	EXPECT_EQ(0, src.calls);
+	EXPECT_EQ(0, src.stream->max_samples_per_update());
+}
+
+TEST(SoundStream, SamplesPerUpdateRoundUp)
+{
+	struct rate { int hz; s32 samples; };
+	for (const rate &c : { rate{ 48000, 961 }, rate{ 44100, 883 }, rate{ 1000, 20 }, rate{ 50, 1 } })
+	{
+		mini_machine m([&c] (machine_config &config, device_t &)
+		{
+			add_source(config, "src", c.hz, [] (int, u64) { return 0; });
+		});
+		m.start();
+		EXPECT_EQ(c.samples, m.device<graph_source_device>("src").stream->max_samples_per_update()) << c.hz;
+	}
+}
+
+TEST(SoundStream, RateChangeWaitsForTheManagerAndRescalesIndexes)
+{
+	mini_machine m([] (machine_config &config, device_t &)
+	{
+		add_source(config, "src", 48000, [] (int, u64) { return 5; });
+	});
+	m.start();
+	sound_stream &stream = *m.device<graph_source_device>("src").stream;
+	m.advance(attotime::from_msec(30));
+
+	// the current rate, then the pending one, change nothing
+	stream.set_sample_rate(48000);
+	m.advance(attotime::from_msec(10));
+	EXPECT_EQ(48000, stream.sample_rate());
+	EXPECT_EQ(1920, stream.output_sampindex());
+
+	stream.set_sample_rate(24000);
+	stream.set_sample_rate(24000);
+	stream.update();
+	EXPECT_EQ(48000, stream.sample_rate());
+	m.advance(attotime::from_msec(20));
+	EXPECT_EQ(24000, stream.sample_rate());
+	EXPECT_EQ(1440, stream.output_sampindex());
+	EXPECT_EQ(1440, stream.output_update_sampindex());
+	EXPECT_EQ(1440 - 481, stream.output_base_sampindex());
+	EXPECT_EQ(481, stream.max_samples_per_update());
+}
+
+TEST(SoundStream, SecondBoundaryLowersEveryIndexByTheRate)
+{
+	mini_machine m([] (machine_config &config, device_t &)
+	{
+		add_source(config, "src", 48000, [] (int, u64 n) { return stream_sample_t(n); });
+	});
+	m.start();
+	graph_source_device &src = m.device<graph_source_device>("src");
+	sound_stream &reader = add_reader(m.machine(), src, 48000);
+	reader.set_input(0, src.stream);
+
+	m.advance(attotime::from_msec(990));
+	sound_stream &stream = *src.stream;
+	stream.update();
+	s32 const index = stream.output_sampindex();
+	s32 const update_index = stream.output_update_sampindex();
+	s32 const base = stream.output_base_sampindex();
+	EXPECT_EQ(attotime::from_msec(980), m.machine().sound().last_update());
+
+	m.advance(attotime::from_msec(10));
+	EXPECT_EQ(attotime(1, 0), m.machine().sound().last_update());
+	EXPECT_EQ(index + 480 - 48000, stream.output_sampindex());
+	EXPECT_EQ(update_index + 960 - 48000, stream.output_update_sampindex());
+	EXPECT_EQ(base - 48000, stream.output_base_sampindex());
+
+	// the ramp reads on unbroken across the boundary
+	m.advance(attotime::from_msec(5));
+	std::vector<stream_sample_t> const got = since_last_update(reader);
+	ASSERT_EQ(240U, got.size());
+	for (std::size_t i = 0; i < got.size(); ++i)
+		ASSERT_EQ(stream_sample_t(48000 + i), got[i]) << i;
+}
+
+TEST(SoundStream, FatalTextsOfBadGraphs)
+{
+	vexo_test::expected_fatal_errors quiet;
+	mini_machine m([] (machine_config &config, device_t &)
+	{
+		add_source(config, "fast", 48000, [] (int, u64) { return 0; });
+		add_source(config, "cd", 44100, [] (int, u64) { return 0; });
+	});
+	m.start();
+	graph_source_device &fast = m.device<graph_source_device>("fast");
+	graph_source_device &cd = m.device<graph_source_device>("cd");
+	sound_stream &sync = *m.machine().sound().stream_alloc(fast, 2, 1, -1);
+	EXPECT_TRUE(sync.synchronous());
+	EXPECT_EQ(0, sync.sample_rate());
+	sync.set_input(0, cd.stream);
+	EXPECT_EQ(44100, sync.sample_rate());
+	EXPECT_EQ("Incompatible sample rates as input of a synchronous stream: 44100 and 48000\n",
+			vexo_test::fatal_text([&] { sync.set_input(1, fast.stream); }));
+	EXPECT_EQ("stream_set_input attempted to configure nonexistent input 2 (2 max)\n",
+			vexo_test::fatal_text([&] { sync.set_input(2, cd.stream); }));
+	EXPECT_EQ("stream_set_input attempted to use a nonexistent output 1 (1 max)\n",
+			vexo_test::fatal_text([&] { sync.set_input(0, cd.stream, 1); }));
+}
+
+TEST(SoundStream, SynchronousStreamKeepsUpSampleBySample)
+{
+	mini_machine m([] (machine_config &config, device_t &)
+	{
+		add_source(config, "src", 1000, [] (int, u64 n) { return stream_sample_t(n + 1); });
+	});
+	m.start();
+	graph_source_device &src = m.device<graph_source_device>("src");
+	int calls = 0;
+	sound_stream &sync = *m.machine().sound().stream_alloc(src, 1, 1, -1,
+			stream_update_delegate([&calls] (sound_stream &, stream_sample_t **in, stream_sample_t **out, int samples)
+			{
+				++calls;
+				std::copy_n(in[0], samples, out[0]);
+			}));
+	sync.set_input(0, src.stream);
+	m.advance(attotime::from_msec(10));
+	// its timer brought it up to date at each sample boundary
+	EXPECT_GE(calls, 9);
+	EXPECT_EQ(10, sync.output_sampindex());
+}
+
+TEST(SoundStream, InputNameNamesTheFeedingChannel)
+{
+	mini_machine m([] (machine_config &config, device_t &)
+	{
+		graph_source_device &chip = add_source(config, "chip", 48000, [] (int, u64) { return 0; });
+		chip.outputs = 2;
+		chip.add_route(1, "lspeaker", 1.0);
+		add_speaker(config, "lspeaker", -0.2);
+	});
+	m.start();
+	int inputnum = -1;
+	sound_stream &stream = *m.device<speaker_device>("lspeaker").input_to_stream_input(0, inputnum);
+	EXPECT_EQ("Speaker ':lspeaker': Sound Graph Source ':chip' Ch.1", stream.input_name(0));
+}
+
+
+// sources of fixed values into the speakers the table names
+struct speaker_case
+{
+	const char *name;
+	std::vector<double> positions;
+	std::vector<stream_sample_t> values;
+	s16 left;
+	s16 right;
+};
+
+TEST(SoundManager, SpeakersMixIntoTheirSides)
+{
+	std::vector<speaker_case> const cases{
+		{ "centre", { 0.0 }, { 1000 }, 1000, 1000 },
+		{ "left", { -0.2 }, { 1000 }, 1000, 0 },
+		{ "right", { 0.2 }, { 1000 }, 0, 1000 },
+		{ "pair", { -0.2, 0.2 }, { 300, -400 }, 300, -400 },
+		{ "clamped high", { 0.0, 0.0 }, { 20000, 20000 }, 32767, 32767 },
+		{ "clamped low", { 0.0, 0.0 }, { -20000, -20000 }, -32768, -32768 } };
+	for (const speaker_case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		sound_rig rig([&c] (machine_config &config, device_t &)
+		{
+			for (std::size_t i = 0; i < c.positions.size(); ++i)
+			{
+				std::string const source = "src" + std::to_string(i), speaker = "speaker" + std::to_string(i);
+				stream_sample_t const value = c.values[i];
+				add_source(config, source.c_str(), 48000, [value] (int, u64) { return value; }).add_route(0, speaker.c_str(), 1.0);
+				add_speaker(config, speaker.c_str(), c.positions[i]);
+			}
+		});
+		rig.start();
+		rig.m.advance(attotime::from_msec(40));
+		ASSERT_EQ(2U, rig.osd.blocks.size());
+		std::vector<s16> const &block = rig.osd.blocks[1];
+		ASSERT_EQ(2U * 960, block.size());
+		EXPECT_EQ(c.left, block[100]);
+		EXPECT_EQ(c.right, block[101]);
+		EXPECT_EQ(1920, rig.osd.recorded_frames);
+	}
+}
+
+TEST(SoundManager, NoSpeakersStillAccountsTheStreams)
+{
+	sound_rig rig([] (machine_config &config, device_t &)
+	{
+		add_source(config, "src", 48000, [] (int, u64) { return 9; });
+	});
+	running_machine &machine = rig.start();
+	rig.m.advance(attotime::from_msec(20));
+	EXPECT_TRUE(rig.osd.blocks.empty());
+	EXPECT_EQ(0, rig.osd.recorded_frames);
+	EXPECT_EQ(attotime::from_msec(20), machine.sound().last_update());
+	EXPECT_EQ(960, rig.m.device<graph_source_device>("src").stream->output_update_sampindex());
+}
+
+TEST(SoundManager, SystemMuteSilencesAndOtherReasonsOnlyLowerTheVolume)
+{
+	struct mute_case { u8 reason; s16 sample; };
+	for (const mute_case &c : { mute_case{ sound_manager::MUTE_REASON_SYSTEM, 0 }, mute_case{ sound_manager::MUTE_REASON_PAUSE, 500 },
+			mute_case{ sound_manager::MUTE_REASON_UI, 500 }, mute_case{ sound_manager::MUTE_REASON_DEBUGGER, 500 } })
+	{
+		SCOPED_TRACE(int(c.reason));
+		sound_rig rig([] (machine_config &config, device_t &)
+		{
+			add_source(config, "src", 48000, [] (int, u64) { return 500; }).add_route(0, "speaker", 1.0);
+			add_speaker(config, "speaker", 0.0);
+		});
+		running_machine &machine = rig.start();
+		machine.sound().mute(true, c.reason);
+		EXPECT_EQ(-32, rig.osd.volumes.back());
+		rig.m.advance(attotime::from_msec(20));
+		ASSERT_EQ(1U, rig.osd.blocks.size());
+		EXPECT_EQ(c.sample, rig.osd.blocks[0][500]);
+		// the muted streams were consumed all the same
+		EXPECT_EQ(960, rig.m.device<graph_source_device>("src").stream->output_update_sampindex());
+	}
+}
+
+TEST(SoundManager, AttenuationWhileMutedWaitsForTheUnmute)
+{
+	sound_rig rig([] (machine_config &, device_t &) { });
+	running_machine &machine = rig.start();
+	ASSERT_FALSE(rig.osd.volumes.empty());
+	EXPECT_EQ(0, rig.osd.volumes.back());
+	machine.sound().ui_mute(true);
+	machine.sound().debugger_mute(true);
+	machine.sound().set_attenuation(-10);
+	EXPECT_EQ(-32, rig.osd.volumes.back());
+	machine.sound().ui_mute(false);
+	EXPECT_EQ(-32, rig.osd.volumes.back());
+	machine.sound().debugger_mute(false);
+	EXPECT_EQ(-10, rig.osd.volumes.back());
+	EXPECT_EQ(-10, machine.sound().attenuation());
+}
+
+TEST(SoundManager, PauseAndResumeNotifiersSetThePauseMute)
+{
+	sound_rig rig([] (machine_config &, device_t &) { });
+	running_machine &machine = rig.start();
+	machine.pause();
+	EXPECT_EQ(sound_manager::MUTE_REASON_PAUSE, machine.sound().muted());
+	EXPECT_EQ(-32, rig.osd.volumes.back());
+	machine.resume();
+	EXPECT_EQ(0, machine.sound().muted());
+	EXPECT_EQ(0, rig.osd.volumes.back());
+}
+
+TEST(SoundManager, SpeedStretchesOrSqueezesTheBlock)
+{
+	struct speed_case { const char *speed; std::vector<std::size_t> frames; u32 leftover; };
+	for (const speed_case &c : { speed_case{ "2.0", { 480, 480 }, 0 }, speed_case{ "0.5", { 1920, 1920 }, 0 },
+			speed_case{ "0.7", { 1372, 1371 }, 100 }, speed_case{ "0.01", { 96000, 96000 }, 0 } })
+	{
+		SCOPED_TRACE(c.speed);
+		sound_rig rig([] (machine_config &config, device_t &)
+		{
+			add_source(config, "src", 48000, [] (int, u64 n) { return stream_sample_t(n); }).add_route(0, "speaker", 1.0);
+			add_speaker(config, "speaker", 0.0);
+		});
+		rig.m.options().set_value(OPTION_SPEED, c.speed, 151);
+		running_machine &machine = rig.start();
+		rig.m.advance(attotime::from_msec(40));
+		ASSERT_EQ(c.frames.size(), rig.osd.blocks.size());
+		for (std::size_t i = 0; i < c.frames.size(); ++i)
+			EXPECT_EQ(2 * c.frames[i], rig.osd.blocks[i].size()) << i;
+		EXPECT_EQ(c.leftover, machine.sound().finalmix_leftover());
+		EXPECT_EQ(960, machine.sound().samples_this_update());
+	}
+}
+
+TEST(SoundManager, NoSoundRunsSlowAndSendsNothing)
+{
+	struct nosound_case { const char *wavwrite; int rate; };
+	vexo_test::temp_dir dir("sound");
+	std::string const wav = dir / "out.wav";
+	for (const nosound_case &c : { nosound_case{ "", 11025 }, nosound_case{ wav.c_str(), 48000 } })
+	{
+		SCOPED_TRACE(c.wavwrite);
+		sound_rig rig([] (machine_config &config, device_t &)
+		{
+			add_source(config, "src", 48000, [] (int, u64) { return 100; }).add_route(0, "speaker", 1.0);
+			add_speaker(config, "speaker", 0.0);
+		});
+		rig.osd.nosound = true;
+		rig.m.options().set_value(OPTION_WAVWRITE, c.wavwrite, 151);
+		running_machine &machine = rig.start();
+		EXPECT_TRUE(machine.sound().nosound_mode());
+		EXPECT_EQ(c.rate, machine.sample_rate());
+		int inputnum;
+		EXPECT_EQ(c.rate, rig.m.device<speaker_device>("speaker").input_to_stream_input(0, inputnum)->sample_rate());
+		machine.sound().start_recording();
+		rig.m.advance(attotime::from_msec(40));
+		machine.sound().stop_recording();
+		EXPECT_TRUE(rig.osd.blocks.empty());
+		EXPECT_EQ(2 * c.rate / 50, rig.osd.recorded_frames);
+	}
+	util::core_file::ptr file;
+	ASSERT_EQ(osd_file::error::NONE, util::core_file::open(wav, OPEN_FLAG_READ, file));
+	EXPECT_EQ(44U + 2 * 2 * 1920, file->size());
+}
+
+TEST(SoundManager, MixerNodeKeepsUserGainsAwayFromUnity)
+{
+	vexo_test::temp_dir dir("mixer");
+	sound_rig rig([] (machine_config &config, device_t &)
+	{
+		graph_source_device &chip = add_source(config, "chip", 48000, [] (int, u64) { return 0; });
+		chip.outputs = 2;
+		chip.add_route(0, "lspeaker", 1.0).add_route(1, "rspeaker", 1.0);
+		add_speaker(config, "lspeaker", -0.2);
+		add_speaker(config, "rspeaker", 0.2);
+	});
+	running_machine &machine = rig.start();
+	sound_manager &sound = machine.sound();
+
+	mixer_input info;
+	ASSERT_TRUE(sound.indexed_mixer_input(1, info));
+	EXPECT_EQ(&rig.m.device<speaker_device>("rspeaker"), &info.stream->device());
+	EXPECT_FALSE(sound.indexed_mixer_input(2, info));
+	EXPECT_EQ(nullptr, info.mixer);
+
+	util::xml::file::ptr root = util::xml::file::create();
+	util::xml::data_node *const empty = root->add_child("mixer", nullptr);
+	sound.config_save(config_type::SYSTEM, empty);
+	EXPECT_EQ(nullptr, empty->get_first_child());
+
+	// a zero default would put an infinite gain in
+	util::xml::file::ptr loaded = util::xml::file::create();
+	util::xml::data_node *const node = loaded->add_child("mixer", nullptr);
+	struct channel { int index; float newvol; float defvol; };
+	for (const channel &c : { channel{ 1, 0.5f, 1.0f }, channel{ 0, 3.0f, 0.0f }, channel{ 7, 0.25f, 1.0f } })
+	{
+		util::xml::data_node *const entry = node->add_child("channel", nullptr);
+		entry->set_attribute_int("index", c.index);
+		entry->set_attribute_float("newvol", c.newvol);
+		entry->set_attribute_float("defvol", c.defvol);
+	}
+	node->add_child("channel", nullptr)->set_attribute_int("index", 0);
+	sound.config_load(config_type::DEFAULT, node);
+	ASSERT_TRUE(sound.indexed_mixer_input(1, info));
+	EXPECT_FLOAT_EQ(1.0f, info.stream->user_gain(info.inputnum));
+	sound.config_load(config_type::SYSTEM, node);
+	EXPECT_FLOAT_EQ(0.5f, info.stream->user_gain(info.inputnum));
+	EXPECT_EQ(0x80, raw_gain(machine, "2", "m_input[inputnum].m_user_gain"));
+	ASSERT_TRUE(sound.indexed_mixer_input(0, info));
+	EXPECT_FLOAT_EQ(1.0f, info.stream->user_gain(info.inputnum));
+
+	util::xml::file::ptr saved = util::xml::file::create();
+	util::xml::data_node *const out = saved->add_child("mixer", nullptr);
+	sound.config_save(config_type::SYSTEM, out);
+	util::xml::data_node const *const channel_node = out->get_child("channel");
+	ASSERT_NE(nullptr, channel_node);
+	EXPECT_EQ(1, channel_node->get_attribute_int("index", -1));
+	EXPECT_FLOAT_EQ(0.5f, channel_node->get_attribute_float("newvol", 0.0f));
+	EXPECT_EQ(nullptr, channel_node->get_next_sibling("channel"));
+
+	// the system's file as the configuration manager writes it
+	machine.options().set_value(OPTION_CFG_DIRECTORY, dir.path(), 151);
+	machine.configuration().save_settings();
+	std::string const path = dir / "testsys.cfg";
+	EXPECT_TRUE(vexo_test::run("xmllint --noout " + vexo_test::quote(path)).ok());
+	std::string const text = vexo_test::run_command("xmllint --xpath 'string(//system/mixer/channel/@index)' " + vexo_test::quote(path));
+	EXPECT_EQ("1", text.substr(0, text.find('\n')));
+}
+
+TEST(SoundManager, WavRecordingOfASineReadsBackInSoxAndFfprobe)
+{
+	if (!vexo_test::have_command("sox") || !vexo_test::have_command("ffprobe"))
+		GTEST_SKIP() << "needs sox and ffprobe";
+	vexo_test::temp_dir dir("sine");
+	std::string const wav = dir / "sine.wav";
+	sound_rig rig([] (machine_config &config, device_t &)
+	{
+		auto const sine = [] (int, u64 n) { return stream_sample_t(std::lround(16000.0 * std::sin(2.0 * M_PI * 1000.0 * double(n) / 44100.0))); };
+		graph_source_device &chip = add_source(config, "chip", 44100, sine);
+		chip.outputs = 2;
+		chip.add_route(0, "lspeaker", 1.0).add_route(1, "rspeaker", 1.0);
+		add_speaker(config, "lspeaker", -0.2);
+		add_speaker(config, "rspeaker", 0.2);
+	});
+	rig.m.options().set_value(OPTION_WAVWRITE, wav, 151);
+	running_machine &machine = rig.start();
+	machine.sound().start_recording();
+	rig.m.advance(attotime::from_msec(2000));
+	machine.sound().stop_recording();
+
+	std::string const info = vexo_test::run_command("sox --i " + vexo_test::quote(wav));
+	EXPECT_NE(std::string::npos, info.find("Sample Rate    : 48000")) << info;
+	EXPECT_NE(std::string::npos, info.find("Channels       : 2")) << info;
+	EXPECT_NE(std::string::npos, info.find("Precision      : 16-bit")) << info;
+	EXPECT_NE(std::string::npos, info.find("= 96000 samples")) << info;
+
+	// stat takes interleaved channels as one signal: it reads the left alone
+	vexo_test::command_result const stat = vexo_test::run("sox " + vexo_test::quote(wav) + " -n remix 1 stat 2>&1");
+	std::size_t const at = stat.output.find("Rough   frequency:");
+	ASSERT_NE(std::string::npos, at) << stat.output;
+	EXPECT_NEAR(1000.0, std::stod(stat.output.substr(at + 18)), 30.0);
+
+	std::string const probe = vexo_test::run_command("ffprobe -v error -show_entries stream=codec_name,channels -of default=nw=1 " + vexo_test::quote(wav));
+	EXPECT_NE(std::string::npos, probe.find("codec_name=pcm_s16le")) << probe;
+	EXPECT_NE(std::string::npos, probe.find("channels=2")) << probe;
+}
+
+} // anonymous namespace
