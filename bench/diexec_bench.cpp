@@ -11,6 +11,7 @@
 #include "schedule.h"
 
 #include "../tests/emu/machine_access.h"
+#include "bench_allocations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,17 +20,10 @@
 #include <memory>
 #include <new>
 
-namespace {
-
-// allocations made through operator new, for the no-allocation checks
-std::atomic<u64> s_allocations{ 0 };
-
-} // anonymous namespace
-
 // kept out of line, so that the compiler does not pair malloc with delete
 __attribute__((noinline)) void *operator new(std::size_t size)
 {
-	s_allocations.fetch_add(1, std::memory_order_relaxed);
+	vexo_bench::s_allocations.fetch_add(1, std::memory_order_relaxed);
 	if (void *const result = std::malloc(size ? size : 1))
 		return result;
 	throw std::bad_alloc();
@@ -140,13 +134,7 @@ struct bench_exec_system
 	running_machine machine{ config, manager };
 };
 
-void check_no_allocations(benchmark::State &state, u64 before)
-{
-	u64 const made = s_allocations.load(std::memory_order_relaxed) - before;
-	state.counters["allocations"] = double(made);
-	if (made)
-		state.SkipWithError("allocated in the measured loop");
-}
+using vexo_bench::check_no_allocations;
 
 // A change of an interrupt line queued now and applied at the next
 // synchronisation point through a recycled zero-delay timer.
@@ -161,7 +149,7 @@ void BM_ExecQueuedLineChange(benchmark::State &state)
 	scheduler.timeslice();
 
 	int state_value = LINE_CLEAR;
-	u64 const before = s_allocations.load(std::memory_order_relaxed);
+	u64 const before = vexo_bench::allocations();
 	for (auto _ : state)
 	{
 		cpu.set_line_state(0, state_value);

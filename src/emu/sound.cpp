@@ -517,6 +517,7 @@ sound_manager::sound_manager(running_machine &machine)
 	, m_update_attoseconds(STREAMS_UPDATE_ATTOTIME.attoseconds())
 	, m_last_update(attotime::zero)
 	, m_finalmix_speed(1000)
+	, m_option_speed(int(machine.options().speed() * 1000.0f + 0.5f))
 {
 	emu_options const &options = machine.options();
 	auto const empty = [&options] (const char *name) { const char *const value = options.value(name); return !value || !*value; };
@@ -628,7 +629,7 @@ void sound_manager::samples(s16 *buffer) const
 // the video manager's starting speed, until it hands out its own
 int sound_manager::speed_factor() const
 {
-	return int(m_machine.options().speed() * 1000.0f + 0.5f);
+	return m_option_speed;
 }
 
 void sound_manager::hand_to_recorders(const s16 *buffer, int frames)

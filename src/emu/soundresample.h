@@ -18,6 +18,16 @@ inline s32 resample_gain(s64 sample, s32 gain)
 	return s32((sample * gain) >> 8);
 }
 
+// sum / divisor truncated toward zero, for divisors up to 4097 and
+// quotients within 32 bits, in a double division: the correctly rounded
+// quotient is nearer the exact one than any quotient that is not whole lies
+// to an integer (1/4097), so truncating it gives the integer quotient,
+// without the cost of a 64-bit integer division
+inline s64 truncating_quotient(s64 sum, s32 divisor)
+{
+	return s64(double(sum) / double(divisor));
+}
+
 inline void resample_copy(s32 *dest, const s32 *src, u32 samples, s32 gain)
 {
 	for (u32 i = 0; i < samples; ++i)
@@ -40,7 +50,7 @@ inline void resample_up(s32 *dest, const s32 *src, u32 samples, u32 frac, u32 st
 		s32 const startfrac = s32(frac >> 10);
 		s32 const endfrac = s32(next) >> 10;
 		s64 const sum = s64(src[0]) * (4096 - startfrac) + s64(src[1]) * (endfrac - 4096);
-		*dest++ = resample_gain(sum / (endfrac - startfrac), gain);
+		*dest++ = resample_gain(truncating_quotient(sum, endfrac - startfrac), gain);
 		frac = next & RESAMPLE_FRAC_MASK;
 		++src;
 	}

@@ -5,6 +5,7 @@
 
 #include "disound.h"
 #include "sound.h"
+#include "soundresample.h"
 #include "speaker.h"
 
 #include "config.h"
@@ -20,6 +21,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -169,6 +172,42 @@ TEST(SoundStreamResample, ShapesAcrossRates)
 		// the first few read the silence before time 0
 		for (std::size_t n = 8; n < got.size(); ++n)
 			ASSERT_NEAR(c.expected(int(n)), got[n], c.tolerance) << n;
+	}
+}
+
+// The straddling average in a double division equals the integer one over
+// the whole sample range and every ratio below one.
+TEST(SoundStreamResample, UpsamplingQuotientsAreExact)
+{
+	std::mt19937 random(99);
+	std::uniform_int_distribution<s32> value(std::numeric_limits<s32>::min(), std::numeric_limits<s32>::max());
+	for (u32 step : { 1U, 1023U, 1024U, 0x1fffffU, 0x200000U, 3853516U, 0x3fffffU })
+	{
+		std::vector<s32> src(4100);
+		for (s32 &v : src)
+			v = value(random);
+		u32 const samples = 2000;
+		std::vector<s32> got(samples);
+		u32 const first_frac = u32(random()) & emu::detail::RESAMPLE_FRAC_MASK;
+		emu::detail::resample_up(got.data(), src.data(), samples, first_frac, step, 0x100);
+
+		u32 frac = first_frac;
+		const s32 *p = src.data();
+		for (u32 i = 0; i < samples; ++i)
+		{
+			u32 const next = frac + step;
+			s64 expected = p[0];
+			if (next >= emu::detail::RESAMPLE_FRAC_ONE)
+			{
+				s64 const startfrac = frac >> 10, endfrac = next >> 10;
+				expected = (s64(p[0]) * (4096 - startfrac) + s64(p[1]) * (endfrac - 4096)) / (endfrac - startfrac);
+				frac = next & emu::detail::RESAMPLE_FRAC_MASK;
+				++p;
+			}
+			else
+				frac = next;
+			ASSERT_EQ(s32(expected), got[i]) << step << ' ' << i;
+		}
 	}
 }
 

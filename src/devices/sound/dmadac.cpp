@@ -74,15 +74,23 @@ void dmadac_sound_device::transfer(int channel, u32 channel_spacing, u32 frame_s
 	if (!m_enabled)
 		return;
 
-	// full one short of the read index
-	u32 const limit = (m_bufout - 1) & BUFFER_MASK;
-	u32 in = m_bufin;
+	// full one short of the read index; filled in at most two runs
+	u32 const room = (m_bufout - 1 - m_bufin) & BUFFER_MASK;
+	u32 const queued = std::min(total_frames, room);
 	const s16 *src = data + std::size_t(channel) * channel_spacing;
-	u32 queued = 0;
-	for ( ; (queued < total_frames) && (in != limit); ++queued, src += frame_spacing)
+	u32 in = m_bufin;
+	for (u32 left = queued; left; )
 	{
-		m_buffer[in] = *src;
-		in = (in + 1) & BUFFER_MASK;
+		u32 const run = std::min(left, BUFFER_SIZE - in);
+		s16 *const dest = &m_buffer[in];
+		if (frame_spacing == 1)
+			std::copy_n(src, run, dest);
+		else
+			for (u32 i = 0; i < run; ++i)
+				dest[i] = src[std::size_t(i) * frame_spacing];
+		src += std::size_t(run) * frame_spacing;
+		in = (in + run) & BUFFER_MASK;
+		left -= run;
 	}
 	m_bufin = in;
 
@@ -96,16 +104,21 @@ void dmadac_sound_device::sound_stream_update(sound_stream &stream, stream_sampl
 	(void)inputs;
 	stream_sample_t *const out = outputs[0];
 	s32 const volume = s16(m_volume);
-	u32 const in = m_bufin;
+	u32 const wanted = u32(std::max(samples, 0));
+	u32 const available = std::min(wanted, queued());
 	u32 idx = m_bufout;
-	int i = 0;
-	for ( ; (i < samples) && (idx != in); ++i)
+	for (u32 done = 0; done < available; )
 	{
-		out[i] = (s32(m_buffer[idx]) * volume) >> 8;
-		idx = (idx + 1) & BUFFER_MASK;
+		u32 const run = std::min(available - done, BUFFER_SIZE - idx);
+		const s16 *const src = m_buffer.get() + idx;
+		stream_sample_t *const dest = out + done;
+		for (std::size_t i = 0; i < run; ++i)
+			dest[i] = (s32(src[i]) * volume) >> 8;
+		done += run;
+		idx = (idx + run) & BUFFER_MASK;
 	}
 	// a starved DAC plays silence
-	std::fill(out + i, out + std::max(samples, i), 0);
+	std::fill(out + available, out + wanted, 0);
 	m_bufout = idx;
 }
 
