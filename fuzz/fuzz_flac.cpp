@@ -1,0 +1,63 @@
+// FLAC streams from outside, as sample files and compressed CD tracks bring
+// them: the format read from the metadata, then every frame decoded in
+// uneven pieces. The same bytes also serve as a raw CD image.
+#include "fuzz_support.h"
+
+#include "cdrom.h"
+#include "flac.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// enough to pass several blocks without slowing the fuzzer
+constexpr u64 MAX_DECODED_FRAMES = 1 << 16;
+
+void decode(const std::uint8_t *data, std::size_t size)
+{
+	util::core_file::ptr file;
+	VEXO_FUZZ_CHECK(util::core_file::open_ram(data, size, OPEN_FLAG_READ, file) == osd_file::error::NONE);
+	flac_decoder decoder(*file);
+	if (!decoder.sample_rate())
+	{
+		s16 sample[8];
+		VEXO_FUZZ_CHECK(!decoder.decode_interleaved(sample, 1));
+		return;
+	}
+	VEXO_FUZZ_CHECK((decoder.channels() >= 1) && (decoder.channels() <= 8));
+
+	std::vector<s16> samples(4096 * std::size_t(decoder.channels()));
+	u64 left = std::min<u64>(decoder.total_samples() ? decoder.total_samples() : MAX_DECODED_FRAMES, MAX_DECODED_FRAMES);
+	u32 piece = 1;
+	while (left)
+	{
+		u32 const frames = u32(std::min<u64>(left, piece));
+		if (!decoder.decode_interleaved(samples.data(), frames, (piece & 1) != 0))
+			break;
+		left -= frames;
+		piece = (piece * 3 + 1) % 4096 + 1;
+	}
+	decoder.finish();
+}
+
+void read_as_cd(const std::uint8_t *data, std::size_t size)
+{
+	util::core_file::ptr file;
+	VEXO_FUZZ_CHECK(util::core_file::open_ram(data, size, OPEN_FLAG_READ, file) == osd_file::error::NONE);
+	cdrom_file cd(std::move(file));
+	VEXO_FUZZ_CHECK(cd.sectors() == size / CD_MAX_SECTOR_DATA);
+	std::vector<u8> sector(CD_MAX_SECTOR_DATA, 0xa5);
+	for (u32 lba = 0; lba <= cd.sectors(); ++lba)
+		VEXO_FUZZ_CHECK(cdrom_read_data(&cd, lba, sector.data(), CD_TRACK_AUDIO) == (lba < cd.sectors()));
+}
+
+} // anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+	vexo_fuzz::silence_diagnostics();
+	decode(data, size);
+	read_as_cd(data, size);
+	return 0;
+}
