@@ -13,6 +13,10 @@ bookkeeping_manager::bookkeeping_manager(running_machine &machine)
 	save.save_memory(nullptr, "global", nullptr, 0, "m_coinlockedout", m_coinlockedout, sizeof(m_coinlockedout[0]), COIN_COUNTERS);
 	save.save_memory(nullptr, "global", nullptr, 0, "m_lastcoin", m_lastcoin, sizeof(m_lastcoin[0]), COIN_COUNTERS);
 	save.save_memory(nullptr, "global", nullptr, 0, "m_dispensed_tickets", &m_dispensed_tickets, sizeof(m_dispensed_tickets));
+
+	machine.configuration().config_register("counters",
+			configuration_manager::load_delegate(&bookkeeping_manager::config_load, "bookkeeping_manager::config_load", this),
+			configuration_manager::save_delegate(&bookkeeping_manager::config_save, "bookkeeping_manager::config_save", this));
 }
 
 void bookkeeping_manager::coin_counter_w(int num, int on)

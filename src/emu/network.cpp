@@ -39,6 +39,9 @@ bool parse_mac(const char *text, char (&mac)[6])
 network_manager::network_manager(running_machine &machine)
 	: m_machine(machine)
 {
+	machine.configuration().config_register("network",
+			configuration_manager::load_delegate(&network_manager::config_load, "network_manager::config_load", this),
+			configuration_manager::save_delegate(&network_manager::config_save, "network_manager::config_save", this));
 }
 
 void network_manager::config_load(config_type cfg_type, const util::xml::data_node *parentnode)

@@ -3,6 +3,7 @@
 #include "emu_test_support.h"
 
 #include "bookkeeping.h"
+#include "config.h"
 
 #include "corefile.h"
 #include "xmlfile.h"
@@ -149,6 +150,41 @@ TEST_F(BookkeepingTest, LoadingTheSection)
 	for (int i = 0; i < bookkeeping_manager::COIN_COUNTERS; ++i)
 		EXPECT_EQ(books().coin_counter_get_count(i), expected[i]) << "counter " << i;
 	EXPECT_EQ(books().get_dispensed_tickets(), 5);
+}
+
+// through the configuration manager: the files it writes and reads back
+TEST(BookkeepingFiles, CountersLiveInTheSystemsFileOnly)
+{
+	if (!vexo_test::have_command("xmllint"))
+		GTEST_SKIP() << "xmllint is not installed";
+	vexo_test::temp_dir dir("counters");
+	{
+		mini_machine m([] (machine_config &, device_t &) { });
+		m.options().set_value(OPTION_CFG_DIRECTORY, dir.path(), 151);
+		m.start();
+		bookkeeping_manager &books = m.machine().bookkeeping();
+		books.coin_counter_w(0, 1);
+		books.coin_counter_w(3, 1);
+		books.increment_dispensed_tickets(12);
+		m.machine().configuration().save_settings();
+	}
+	auto const xpath = [] (const std::string &file, const char *query)
+	{
+		std::string out = vexo_test::run_command("xmllint --xpath " + vexo_test::quote(query) + " " + vexo_test::quote(file) + " 2>/dev/null");
+		while (!out.empty() && out.back() == '\n')
+			out.pop_back();
+		return out;
+	};
+	EXPECT_EQ(xpath(dir / "testsys.cfg", "count(//system[@name='testsys']/counters/coins)"), "2");
+	EXPECT_EQ(xpath(dir / "testsys.cfg", "count(//counters/tickets)"), "1");
+	EXPECT_EQ(xpath(dir / "default.cfg", "count(//counters)"), "0");
+
+	mini_machine again([] (machine_config &, device_t &) { });
+	again.options().set_value(OPTION_CFG_DIRECTORY, dir.path(), 151);
+	again.start();
+	again.machine().configuration().load_settings();
+	EXPECT_EQ(again.machine().bookkeeping().coin_counter_get_count(3), 1);
+	EXPECT_EQ(again.machine().bookkeeping().get_dispensed_tickets(), 12);
 }
 
 } // anonymous namespace
