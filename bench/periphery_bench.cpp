@@ -28,19 +28,24 @@ namespace {
 
 constexpr std::size_t REGISTRY_BYTES = 4 * 1024 * 1024;
 
+// options read when the machine is built, so set before it
+struct rewind_options : emu_options
+{
+	rewind_options() { set_value(OPTION_REWIND, "1", 151); }
+};
+
 // the empty system with rewind on and 4 MB more of registered state
 struct rewinding_system
 {
 	rewinding_system()
 	{
-		options.set_value(OPTION_REWIND, "1", 151);
 		emu_test::machine_access::start(machine);
 		machine.save().save_memory(nullptr, "bench", nullptr, 0, "m_registry", registry.data(), 1, u32(registry.size()));
 		machine.save().allow_registration(false);
 	}
 	~rewinding_system() { emu_test::machine_access::stop(machine); }
 
-	emu_options options;
+	rewind_options options;
 	emu_test::null_osd osd;
 	machine_manager manager{ options, osd };
 	machine_config config{ driver____empty, options };
