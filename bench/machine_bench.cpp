@@ -25,6 +25,30 @@ void emulator_info::display_ui_chooser(running_machine &machine)
 	(void)machine;
 }
 
+const char *emulator_info::get_build_version()
+{
+	return "0.0 (benchmarks)";
+}
+
+void emulator_info::draw_user_interface(running_machine &machine)
+{
+	(void)machine;
+}
+
+void emulator_info::periodic_check()
+{
+}
+
+bool emulator_info::frame_hook()
+{
+	return false;
+}
+
+bool emulator_info::standalone()
+{
+	return false;
+}
+
 namespace {
 
 // the empty system started and reset, as its main loop finds it

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache make
   clang libclang-rt-14-dev
-  python3 gettext-base
+  python3 gettext-base time pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libutf8proc-dev libjpeg62-turbo-dev
   lzma-dev liblzma-dev libexpat1-dev

@@ -10,12 +10,20 @@ class emulator_info
 public:
 	emulator_info() = delete;
 
-	// the program's name in capitals
+	// the program's name in capitals, and its full build version
 	static const char *get_appname();
+	static const char *get_build_version();
 
 	// shows the system selection over the running machine's UI
 	static void display_ui_chooser(running_machine &machine);
 
+	// once per frame: the UI draws, the scripts' periodic callbacks run, and
+	// their drawing hook tells whether it drew anything
+	static void draw_user_interface(running_machine &machine);
+	static void periodic_check();
+	static bool frame_hook();
+	// false for a frontend that prints the average speed at exit
+	static bool standalone();
 	// after every sound update; no script listens for it yet
 	static void sound_hook() { }
 };

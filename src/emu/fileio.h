@@ -113,6 +113,8 @@ public:
 	const std::string &filename() const { return m_filename; }
 	const std::string &fullpath() const { return m_fullpath; }
 	u32 openflags() const { return m_openflags; }
+	// for the next open; the open file, if any, keeps its own
+	void set_openflags(u32 openflags) { m_openflags = openflags; }
 	bool is_open() const { return bool(m_file) || bool(m_zipfile); }
 	// Computes the hash types asked for that are not known yet; a CRC read
 	// from an archive directory counts as known.

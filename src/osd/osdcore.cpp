@@ -1,5 +1,6 @@
 // Diagnostic output channels, the process clock, sleeping and the command line.
 #include "osdcore.h"
+#include "osdclock.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,8 @@ constexpr int MAXSTACK = 10;
 // each slot and the top index are atomic so that a reader sees whole values.
 std::atomic<osd_output *> m_stack[MAXSTACK];
 std::atomic<s32> m_ptr = -1;
+
+std::atomic<osd_clock_override *> s_clock_override = nullptr;
 
 inline void dispatch(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args)
 {
@@ -102,8 +105,15 @@ void osd_vprintf_debug(const util::detail::format_argument_pack<std::ostream> &a
 //  Clock and sleeping
 //============================================================
 
+void osd_set_clock_override(osd_clock_override *clock) noexcept
+{
+	s_clock_override.store(clock, std::memory_order_release);
+}
+
 osd_ticks_t osd_ticks() noexcept
 {
+	if (osd_clock_override *const clock = s_clock_override.load(std::memory_order_acquire))
+		return clock->ticks();
 	const auto now = std::chrono::steady_clock::now().time_since_epoch();
 	return osd_ticks_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
@@ -115,6 +125,8 @@ osd_ticks_t osd_ticks_per_second() noexcept
 
 void osd_sleep(osd_ticks_t duration) noexcept
 {
+	if (osd_clock_override *const clock = s_clock_override.load(std::memory_order_acquire))
+		return clock->sleep(duration);
 	const s64 signed_duration = s64(duration);
 	if (signed_duration <= 0)
 		return;

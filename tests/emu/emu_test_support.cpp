@@ -42,6 +42,9 @@ mini_machine::mini_machine(config_function configure, machine_flags::type flags)
 	: m_driver(with_flags(driver_testsys, flags))
 	, m_manager(m_options, m_osd)
 {
+	// frames come as fast as the test drives them, paused (starting) or not
+	m_options.set_value(OPTION_THROTTLE, "0", 100);
+	m_options.set_value(OPTION_UPDATEINPAUSE, "1", 100);
 	const config_function *const previous = t_configuring;
 	t_configuring = &configure;
 	try
@@ -197,4 +200,28 @@ const char *emulator_info::get_appname()
 void emulator_info::display_ui_chooser(running_machine &machine)
 {
 	emu_test::ui_chooser_requests().push_back(&machine);
+}
+
+const char *emulator_info::get_build_version()
+{
+	return "0.0 (tests)";
+}
+
+void emulator_info::draw_user_interface(running_machine &machine)
+{
+	(void)machine;
+}
+
+void emulator_info::periodic_check()
+{
+}
+
+bool emulator_info::frame_hook()
+{
+	return false;
+}
+
+bool emulator_info::standalone()
+{
+	return false;
 }

@@ -54,6 +54,30 @@ void emulator_info::display_ui_chooser(running_machine &machine)
 	++s_chooser_requests;
 }
 
+const char *emulator_info::get_build_version()
+{
+	return "0.0 (empty run)";
+}
+
+void emulator_info::draw_user_interface(running_machine &machine)
+{
+	(void)machine;
+}
+
+void emulator_info::periodic_check()
+{
+}
+
+bool emulator_info::frame_hook()
+{
+	return false;
+}
+
+bool emulator_info::standalone()
+{
+	return false;
+}
+
 int main()
 {
 	// the log goes to the working directory; start from none
