@@ -758,7 +758,10 @@ TEST(ExecValidity, Texts)
 	{
 		return [inner] (machine_config &config, toy_cpu_device &cpu)
 		{
-			config.device_add("screen", SCREEN, 0);
+			// a screen that passes its own checks
+			screen_device &screen = config.device_add<screen_device>("screen", SCREEN, 0);
+			screen.set_refresh_rate(60);
+			screen.set_screen_update([] (screen_device &, bitmap_rgb32 &, const rectangle &) { return 0U; }, "update");
 			inner(config, cpu);
 		};
 	};

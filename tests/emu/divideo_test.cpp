@@ -34,6 +34,20 @@ struct start_record
 
 std::vector<start_record> s_starts;
 
+// a screen that passes its own checks
+void make_valid(screen_device &screen)
+{
+	screen.set_refresh_rate(60);
+	screen.set_screen_update([] (screen_device &, bitmap_rgb32 &, const rectangle &) { return 0U; }, "update");
+}
+
+screen_device &add_valid_screen(machine_config &config, const char *tag)
+{
+	screen_device &screen = config.device_add<screen_device>(tag, SCREEN, 0);
+	make_valid(screen);
+	return screen;
+}
+
 void record_start(const device_t &device, const screen_device *screen)
 {
 	s_starts.push_back(start_record{ device.tag(), screen && screen->started() });
@@ -79,7 +93,7 @@ public:
 protected:
 	void device_add_mconfig(machine_config &config) override
 	{
-		config.device_add("lcd", SCREEN, 0);
+		add_valid_screen(config, "lcd");
 		set_screen("lcd");
 	}
 };
@@ -108,6 +122,7 @@ public:
 		: screen_device(mconfig, tag, owner, clock)
 		, device_video_interface(mconfig, *this)
 	{
+		make_valid(*this);
 	}
 
 protected:
@@ -193,7 +208,7 @@ TEST(DeviceVideoInterface, OnlyScreenIsBoundAndAwaited)
 	{
 		config.device_add("vdev", TEST_VIDEO, 0);
 		config.device_add("board", TEST_VIDEO_PLAIN, 0);
-		config.device_add("board:screen", SCREEN, 0);
+		add_valid_screen(config, "board:screen");
 	});
 	auto &screen = m.device<screen_device>("board:screen");
 	EXPECT_STREQ("video", video(m, "vdev").interface_type());
@@ -217,8 +232,8 @@ TEST(DeviceVideoInterface, TwoScreensUnconfigured)
 	vexo_test::expected_fatal_errors quiet;
 	mini_machine m([] (machine_config &config, device_t &)
 	{
-		config.device_add("left", SCREEN, 0);
-		config.device_add("right", SCREEN, 0);
+		add_valid_screen(config, "left");
+		add_valid_screen(config, "right");
 		config.device_add("vdev", TEST_VIDEO, 0);
 	});
 
@@ -235,8 +250,8 @@ TEST(DeviceVideoInterface, ExplicitTagBindsAtConfigurationAndStart)
 {
 	mini_machine m([] (machine_config &config, device_t &)
 	{
-		config.device_add("left", SCREEN, 0);
-		config.device_add("right", SCREEN, 0);
+		add_valid_screen(config, "left");
+		add_valid_screen(config, "right");
 		config.device_add("vdev", TEST_VIDEO, 0);
 		config.device_add("own", TEST_VIDEO_OWN_SCREEN, 0);
 		static_cast<video_test_device &>(*config.root_device().subdevice("vdev")).set_screen("right");
@@ -262,7 +277,7 @@ TEST(DeviceVideoInterface, UnconfiguredTagComparedAsText)
 	ASSERT_NE(static_cast<const char *>(copy), device_video_interface::s_unconfigured_screen_tag);
 	mini_machine m([] (machine_config &config, device_t &)
 	{
-		config.device_add("screen", SCREEN, 0);
+		add_valid_screen(config, "screen");
 		static_cast<video_test_device &>(config.device_add("vdev", TEST_VIDEO, 0)).set_screen(copy);
 	});
 
@@ -312,7 +327,7 @@ TEST(DeviceVideoInterface, MissingScreens)
 		{
 			config.device_add("plain", TEST_VIDEO_PLAIN, 0);
 			if (c.add_screen)
-				config.device_add("screen", SCREEN, 0);
+				add_valid_screen(config, "screen");
 			auto &vdev = static_cast<video_test_device &>(config.device_add("vdev", c.type, 0));
 			if (c.set_tag)
 				vdev.set_screen(c.tag);
@@ -367,7 +382,7 @@ TEST(DeviceVideoInterface, PaletteDeviceStartsBeforeItsScreen)
 		{
 			static_cast<video_palette_device &>(config.device_add("other", TEST_VIDEO_PALETTE, 0)).set_screen(nullptr);
 			static_cast<video_palette_device &>(config.device_add("pal", TEST_VIDEO_PALETTE, 0)).set_screen("screen");
-			auto &screen = static_cast<screen_device &>(config.device_add("screen", SCREEN, 0));
+			auto &screen = add_valid_screen(config, "screen");
 			if (c.screen_palette)
 				screen.set_palette(c.screen_palette);
 		});
