@@ -2,11 +2,10 @@
 #ifndef VEXO_OSD_OSDEPEND_H
 #define VEXO_OSD_OSDEPEND_H
 
+#include <cstdint>
 #include <vector>
 
 class input_type_entry;
-#include <cstdint>
-
 class running_machine;
 
 class osd_interface

@@ -566,8 +566,9 @@ TEST_F(ScheduleTest, DebuggerHooksFrameEverySliceOnlyWithTheFlag)
 			continue;
 		}
 		ASSERT_NE(nullptr, debug);
-		EXPECT_EQ(std::vector<attotime>({ attotime(0, QUANTUM), attotime(0, 2 * QUANTUM) }), debug->slice_ends());
-		EXPECT_EQ(2, debug->stops());
+		// the sound manager's update every 20 ms ends a slice of its own
+		EXPECT_EQ(std::vector<attotime>({ attotime(0, QUANTUM), msec(20), attotime(0, 2 * QUANTUM) }), debug->slice_ends());
+		EXPECT_EQ(3, debug->stops());
 	}
 }
 
