@@ -1,0 +1,86 @@
+// State files, streams and buffers read from arbitrary bytes: a load either
+// succeeds or leaves every entry exactly as it was.
+#include "fuzz_emu_support.h"
+#include "fuzz_support.h"
+
+#include "fileio.h"
+#include "save.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct state_fixture
+{
+	state_fixture()
+	{
+		save_manager &save = empty.machine->save();
+		save.save_memory(nullptr, "fuzz", nullptr, 0, "bytes", bytes, 1, sizeof(bytes));
+		save.save_memory(nullptr, "fuzz", nullptr, 0, "words", words, 4, 4, 2, 8);
+		save.save_memory(nullptr, "fuzz", nullptr, 0, "wide", &wide, 8);
+		save.allow_registration(false);
+	}
+
+	std::string snapshot() const
+	{
+		return std::string(reinterpret_cast<const char *>(bytes), sizeof(bytes))
+				+ std::string(reinterpret_cast<const char *>(words), sizeof(words))
+				+ std::string(reinterpret_cast<const char *>(&wide), sizeof(wide));
+	}
+
+	vexo_fuzz::empty_machine empty;
+	u8 bytes[5] = { };
+	u32 words[16] = { };
+	u64 wide = 0;
+};
+
+} // anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+	vexo_fuzz::silence_diagnostics();
+	static state_fixture fixture;
+	save_manager &save = fixture.empty.machine->save();
+
+	if (size >= save_manager::HEADER_SIZE)
+		(void)save_manager::validate_header(data, "___empty", 0x12345678, [] (const std::string &) { }, "fuzz: ");
+
+	// the buffer form, at the state's own size
+	std::vector<u8> buffer(save.state_size(), 0);
+	std::memcpy(buffer.data(), data, std::min(size, buffer.size()));
+	std::string before = fixture.snapshot();
+	if (save.read_buffer(buffer.data(), buffer.size()) != STATERR_NONE)
+		VEXO_FUZZ_CHECK(before == fixture.snapshot());
+
+	before = fixture.snapshot();
+	std::istringstream stream(std::string(reinterpret_cast<const char *>(data), size));
+	if (save.read_stream(stream) != STATERR_NONE)
+		VEXO_FUZZ_CHECK(before == fixture.snapshot());
+
+	// the file form as given, and with the input's body behind a header that
+	// passes, so that the inflating reader is reached
+	std::string headed(reinterpret_cast<const char *>(data), size);
+	std::vector<u8> good(save.state_size());
+	VEXO_FUZZ_CHECK(save.write_buffer(good.data(), good.size()) == STATERR_NONE);
+	u8 const flags = (size > 9) ? data[9] : 0;
+	if (headed.size() < save_manager::HEADER_SIZE)
+		headed.resize(save_manager::HEADER_SIZE, '\0');
+	std::memcpy(headed.data(), good.data(), save_manager::HEADER_SIZE);
+	headed[9] = char(flags);
+	for (const std::string &contents : { std::string(reinterpret_cast<const char *>(data), size), headed })
+	{
+		before = fixture.snapshot();
+		std::string const path = vexo_fuzz::write_scratch_file("state.sta", contents.data(), contents.size());
+		emu_file file(OPEN_FLAG_READ);
+		if (file.open(path) != osd_file::error::NONE)
+			continue;
+		if (save.read_file(file) != STATERR_NONE)
+			VEXO_FUZZ_CHECK(before == fixture.snapshot());
+		(void)save_manager::check_file(*fixture.empty.machine, file, "___empty", save_manager::error_func());
+	}
+	return 0;
+}
