@@ -1,7 +1,6 @@
 // The running machine: one pass of its main loop over the empty system
 // against the time slice alone, and a log line nobody listens to against an
 // empty call.
-#include "emuinfo.h"
 #include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
@@ -14,40 +13,6 @@
 #include <benchmark/benchmark.h>
 
 extern const game_driver driver____empty;
-
-const char *emulator_info::get_appname()
-{
-	return "VEXO";
-}
-
-void emulator_info::display_ui_chooser(running_machine &machine)
-{
-	(void)machine;
-}
-
-const char *emulator_info::get_build_version()
-{
-	return "0.0 (benchmarks)";
-}
-
-void emulator_info::draw_user_interface(running_machine &machine)
-{
-	(void)machine;
-}
-
-void emulator_info::periodic_check()
-{
-}
-
-bool emulator_info::frame_hook()
-{
-	return false;
-}
-
-bool emulator_info::standalone()
-{
-	return false;
-}
 
 namespace {
 

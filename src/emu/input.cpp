@@ -518,7 +518,10 @@ std::string input_manager::code_to_token(input_code code) const
 
 	std::string result = is_valid_devclass(devclass) ? s_devclass_tokens[devclass] : "UNKNOWN";
 	if ((devclass != DEVICE_CLASS_KEYBOARD) || (code.device_index() != 0))
-		result += "_" + std::to_string(code.device_index() + 1);
+	{
+		result += '_';
+		result += std::to_string(code.device_index() + 1);
+	}
 	result += '_';
 	result += item ? item->token() : "UNKNOWN";
 	if ((code.item_modifier() > ITEM_MODIFIER_NONE) && (code.item_modifier() < ITEM_MODIFIER_MAXIMUM))

@@ -1,7 +1,7 @@
 // Test support for the device model.
 #include "emu_test_support.h"
 
-#include "emuinfo.h"
+#include "emuinfo_stub.h"
 #include "invariant.h"
 
 namespace emu_test {
@@ -34,8 +34,7 @@ void test_driver_device::configure(machine_config &config)
 
 std::vector<running_machine *> &ui_chooser_requests()
 {
-	static std::vector<running_machine *> s_requests;
-	return s_requests;
+	return emuinfo_stub::ui_chooser_requests();
 }
 
 mini_machine::mini_machine(config_function configure, machine_flags::type flags)
@@ -190,38 +189,3 @@ std::string prefix_lines(std::string_view prefix, std::string_view text)
 
 SYSTEM_DRIVER(testsys, 0, "2024", "Vexo", emu_test::test_driver_device, configure, nullptr, empty_init, nullptr,
 		machine_flags::NONE, "Test System", __FILE__)
-
-// the frontend's hooks, recording what the core asks
-const char *emulator_info::get_appname()
-{
-	return "VEXO";
-}
-
-void emulator_info::display_ui_chooser(running_machine &machine)
-{
-	emu_test::ui_chooser_requests().push_back(&machine);
-}
-
-const char *emulator_info::get_build_version()
-{
-	return "0.0 (tests)";
-}
-
-void emulator_info::draw_user_interface(running_machine &machine)
-{
-	(void)machine;
-}
-
-void emulator_info::periodic_check()
-{
-}
-
-bool emulator_info::frame_hook()
-{
-	return false;
-}
-
-bool emulator_info::standalone()
-{
-	return false;
-}

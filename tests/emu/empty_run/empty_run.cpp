@@ -3,7 +3,7 @@
 // machine that a timer sends away after one emulated second. The exit status
 // is what CTest checks; each failed check is printed.
 #include "device.h"
-#include "emuinfo.h"
+#include "emuinfo_stub.h"
 #include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
@@ -22,7 +22,6 @@ extern const game_driver driver____empty;
 
 namespace {
 
-int s_chooser_requests = 0;
 int s_failures = 0;
 
 void check(bool condition, const char *what)
@@ -42,41 +41,6 @@ public:
 };
 
 } // anonymous namespace
-
-const char *emulator_info::get_appname()
-{
-	return "VEXO";
-}
-
-void emulator_info::display_ui_chooser(running_machine &machine)
-{
-	(void)machine;
-	++s_chooser_requests;
-}
-
-const char *emulator_info::get_build_version()
-{
-	return "0.0 (empty run)";
-}
-
-void emulator_info::draw_user_interface(running_machine &machine)
-{
-	(void)machine;
-}
-
-void emulator_info::periodic_check()
-{
-}
-
-bool emulator_info::frame_hook()
-{
-	return false;
-}
-
-bool emulator_info::standalone()
-{
-	return false;
-}
 
 int main()
 {
@@ -107,7 +71,7 @@ int main()
 
 	check(code == 0, "run did not return 0");
 	check(ended == attotime::from_seconds(1), "the run did not end at one emulated second");
-	check(s_chooser_requests == 1, "the system selection was not asked for once");
+	check(emuinfo_stub::ui_chooser_requests().size() == 1, "the system selection was not asked for once");
 	int devices = 0;
 	for (device_t &device : device_iterator(config.root_device()))
 	{

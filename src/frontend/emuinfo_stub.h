@@ -1,0 +1,17 @@
+// The core's frontend hooks for the programs that carry no frontend: the
+// tests, the benchmarks and the fuzz targets. Nothing is drawn and no script
+// runs; the requests for the system selection are kept for a test to see.
+#ifndef VEXO_FRONTEND_EMUINFO_STUB_H
+#define VEXO_FRONTEND_EMUINFO_STUB_H
+
+#include <vector>
+
+class running_machine;
+
+namespace emuinfo_stub {
+
+std::vector<running_machine *> &ui_chooser_requests();
+
+} // namespace emuinfo_stub
+
+#endif // VEXO_FRONTEND_EMUINFO_STUB_H
