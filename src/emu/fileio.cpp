@@ -265,6 +265,7 @@ void emu_file::close()
 		static_cast<void>(osd_file::remove(m_fullpath));
 	}
 	m_remove_on_close = false;
+	m_write_failed = false;
 
 	m_hashes.reset();
 	m_fullpath.clear();
@@ -504,7 +505,10 @@ char *emu_file::gets(char *s, int n)
 
 u32 emu_file::write(const void *buffer, u32 length)
 {
-	return m_file ? m_file->write(buffer, length) : 0;
+	u32 const written = m_file ? m_file->write(buffer, length) : 0;
+	if (written != length)
+		m_write_failed = true;
+	return written;
 }
 
 int emu_file::puts(const char *s)

@@ -152,6 +152,8 @@ public:
 	char *gets(char *s, int n);
 
 	u32 write(const void *buffer, u32 length);
+	// whether a write() since the file was opened wrote less than it was given
+	bool write_failed() const { return m_write_failed; }
 	int puts(const char *s);
 	int vprintf(const util::detail::format_argument_pack<std::ostream> &args);
 	template <typename Format, typename... Params>
@@ -217,6 +219,7 @@ private:
 	std::unique_ptr<u8 []> m_zipdata;
 	u64 m_ziplength;
 	bool m_remove_on_close;
+	bool m_write_failed = false;
 	int m_restrict_to_mediapath;
 	// The archive search asks the same question at every level of every
 	// candidate: the prefixes, each ended by a zero byte.

@@ -29,7 +29,8 @@ bool replacing_file::commit()
 	if (!m_file.is_open())
 		return false;
 	util::core_file &file = m_file;
-	if (file.flush() != osd_file::error::NONE)
+	// a short write leaves the file incomplete, whatever the flush says
+	if (m_file.write_failed() || (file.flush() != osd_file::error::NONE))
 	{
 		discard();
 		return false;

@@ -23,7 +23,8 @@ public:
 	emu_file &file() { return m_file; }
 
 	// Flushes and closes the temporary file and renames it over the target;
-	// on any failure only the temporary file is deleted.
+	// on any failure, a short write through the file's write() among them,
+	// only the temporary file is deleted.
 	[[nodiscard]] bool commit();
 	void discard();
 
