@@ -115,6 +115,31 @@ public:
 	template <class DeviceClass> DeviceClass &device_add(const char *tag, device_type type, u32 clock) { return typed<DeviceClass>(device_add(tag, type, clock)); }
 	template <class DeviceClass> DeviceClass &device_add(const char *tag, device_type type, const XTAL &clock) { return typed<DeviceClass>(device_add(tag, type, clock)); }
 
+	// A device whose class takes further constructor arguments after the
+	// clock (the class's constructor names its type); its storage is
+	// cleared first, as the type's creator does.
+	template <class DeviceClass, typename Arg, typename... Args>
+	DeviceClass &device_add(const char *tag, device_type type, u32 clock, Arg &&arg, Args &&...args)
+	{
+		(void)type;
+		auto const [basetag, owner] = resolve_owner(tag);
+		if (owner && owner->subdevices().find(basetag))
+			throw emu_fatalerror("Can't add device '%s': the tag is already in use\n", owner->subtag(basetag));
+		void *const storage = ::operator new(sizeof(DeviceClass));
+		std::memset(storage, 0, sizeof(DeviceClass));
+		std::unique_ptr<device_t> device;
+		try
+		{
+			device.reset(new (storage) DeviceClass(*this, basetag, owner, clock, std::forward<Arg>(arg), std::forward<Args>(args)...));
+		}
+		catch (...)
+		{
+			::operator delete(storage);
+			throw;
+		}
+		return typed<DeviceClass>(add_device(std::move(device), owner));
+	}
+
 	// A replaced device's place in its owner's list goes to the new one; a
 	// tag naming no device only warns, and the new device is appended.
 	device_t &device_replace(const char *tag, device_type type, u32 clock);

@@ -1,0 +1,64 @@
+// Test support for the GPU: the mini machine and VRAM pictures.
+#include "psxgpu_test_support.h"
+
+#include <algorithm>
+
+namespace psxgpu_test {
+
+namespace {
+
+template <class DeviceClass>
+psxgpu_device &add_gpu(machine_config &config, device_type type, u32 vram_size)
+{
+	DeviceClass &gpu = config.device_add<DeviceClass>("gpu", type, GPU_CLOCK, vram_size, static_cast<psxcpu_device *>(nullptr));
+	gpu.set_screen("screen");
+	return gpu;
+}
+
+} // anonymous namespace
+
+gpu_rig::gpu_rig(device_type type, u32 vram_size)
+	: m_mini([kind = &type, vram_size] (machine_config &config, device_t &)
+	{
+		device_type type = *kind;
+		// the GPU first, so that its configuration sees the screen unconfigured
+		if (type == CXD8514Q) add_gpu<cxd8514q_device>(config, type, vram_size);
+		else if (type == CXD8538Q) add_gpu<cxd8538q_device>(config, type, vram_size);
+		else if (type == CXD8561BQ) add_gpu<cxd8561bq_device>(config, type, vram_size);
+		else if (type == CXD8561CQ) add_gpu<cxd8561cq_device>(config, type, vram_size);
+		else if (type == CXD8654Q) add_gpu<cxd8654q_device>(config, type, vram_size);
+		else add_gpu<cxd8561q_device>(config, type, vram_size);
+		config.device_add<screen_device>("screen", SCREEN, 0);
+	})
+{
+	m_mini.enable_logging();
+	m_mini.start();
+	m_mini.reset();
+	m_gpu = &m_mini.device<psxgpu_device>("gpu");
+}
+
+void gpu_rig::fill_vram(u16 value)
+{
+	for (u32 y = 0; y < 1024; ++y)
+		std::fill_n(m_gpu->vram_row(y), 1024, value);
+}
+
+int gpu_rig::logged(const std::string &text) const
+{
+	return int(std::count_if(log().begin(), log().end(), [&text] (const std::string &line) { return line.find(text) != std::string::npos; }));
+}
+
+std::vector<std::string> picture(gpu_rig &rig, u32 x, u32 y, u32 width, u32 height, u16 background)
+{
+	std::vector<std::string> rows;
+	for (u32 r = 0; r < height; ++r)
+	{
+		std::string row;
+		for (u32 c = 0; c < width; ++c)
+			row += (rig.vram(x + c, y + r) == background) ? '.' : '#';
+		rows.push_back(row);
+	}
+	return rows;
+}
+
+} // namespace psxgpu_test
