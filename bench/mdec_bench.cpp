@@ -85,13 +85,13 @@ struct mdec_system
 	running_machine machine{ config, manager };
 	psxmdec_device &mdec;
 	std::vector<u32> ram = std::vector<u32>(RAM_BYTES / 4, 0);
+	psxdma_ram view{ ram.data(), RAM_BYTES };
 	u32 stream_words = 0;
 
 	mdec_system()
 		: mdec(dynamic_cast<psxmdec_device &>(*config.root_device().subdevice("mdec")))
 	{
 		emu_test::machine_access::start(machine);
-		mdec.set_ram_size(RAM_BYTES);
 
 		std::vector<u32> tables(32);
 		for (int k = 0; k < 128; k++)
@@ -111,15 +111,15 @@ struct mdec_system
 	{
 		mdec.write(machine.dummy_space(), 0, command);
 		std::copy(words.begin(), words.end(), ram.begin() + STREAM_ADDRESS / 4);
-		mdec.dma_write(ram.data(), STREAM_ADDRESS, int(words.size()));
+		mdec.dma_write(view, STREAM_ADDRESS, u32(words.size()));
 	}
 
 	// one frame in one channel-1 transfer
 	void decode_frame(u32 command, int words_per_macroblock)
 	{
 		mdec.write(machine.dummy_space(), 0, command);
-		mdec.dma_write(ram.data(), STREAM_ADDRESS, int(stream_words));
-		mdec.dma_read(ram.data(), OUTPUT_ADDRESS, words_per_macroblock * FRAME_MACROBLOCKS);
+		mdec.dma_write(view, STREAM_ADDRESS, stream_words);
+		mdec.dma_read(view, OUTPUT_ADDRESS, u32(words_per_macroblock * FRAME_MACROBLOCKS));
 	}
 };
 
@@ -155,9 +155,9 @@ void BM_MdecChannel1Blocks(benchmark::State &state)
 	for (auto _ : state)
 	{
 		system.mdec.write(system.machine.dummy_space(), 0, 0x38000000);
-		system.mdec.dma_write(system.ram.data(), STREAM_ADDRESS, int(system.stream_words));
+		system.mdec.dma_write(system.view, STREAM_ADDRESS, system.stream_words);
 		for (int block = 0; block < FRAME_MACROBLOCKS * 128 / 32; block++)
-			system.mdec.dma_read(system.ram.data(), OUTPUT_ADDRESS + u32(block % 4) * 128, 32);
+			system.mdec.dma_read(system.view, OUTPUT_ADDRESS + u32(block % 4) * 128, 32);
 		benchmark::ClobberMemory();
 	}
 	report_frames(state, 128);

@@ -30,7 +30,7 @@ constexpr u32 STATUS_DATA = 0x20000000;
 constexpr u16 END_OF_BLOCK = 0xfe00;
 
 // words of the two table loads
-constexpr int TABLE_WORDS = 32;
+constexpr u32 TABLE_WORDS = 32;
 
 // the saturation tables cover -384..383
 constexpr int CLAMP_BIAS = 384;
@@ -68,14 +68,7 @@ psxmdec_device::psxmdec_device(const machine_config &mconfig, const char *tag, d
 	, n_1_status(0)
 	, n_decoded(0)
 	, n_offset(0)
-	, m_ram_size(0)
 {
-}
-
-void psxmdec_device::set_ram_size(u32 bytes)
-{
-	VEXO_ASSERT(bytes >= 4 && std::has_single_bit(bytes), "main RAM is a power of two bytes");
-	m_ram_size = bytes;
 }
 
 void psxmdec_device::device_start()
@@ -136,20 +129,6 @@ void psxmdec_device::write(address_space &space, offs_t offset, u32 data, u32 me
 		n_1_command = (n_1_command & ~mem_mask) | (data & mem_mask);
 }
 
-
-//**************************************************************************
-//  RAM
-//**************************************************************************
-
-inline u32 psxmdec_device::ram_word(const u32 *p_n_psxram, u32 n_address) const
-{
-	return p_n_psxram[(n_address & (m_ram_size - 1)) >> 2];
-}
-
-inline u16 psxmdec_device::ram_halfword(const u32 *p_n_psxram, u32 n_address) const
-{
-	return u16(ram_word(p_n_psxram, n_address) >> ((n_address & 2) * 8));
-}
 
 
 //**************************************************************************
@@ -213,14 +192,14 @@ inline void psxmdec_device::mdec_idct(const psxmdec_coefficient *p_n_coefficient
 
 // Six blocks, Cr, Cb and Y1-Y4, from the halfwords at n_address; returns
 // the address after the last one consumed.
-u32 psxmdec_device::mdec_unpack(const u32 *p_n_psxram, u32 n_address)
+u32 psxmdec_device::mdec_unpack(const psxdma_ram &ram, u32 n_address)
 {
 	psxmdec_coefficient p_n_coefficients[64];
 	for (int n_block = 0; n_block < 6; n_block++)
 	{
 		const int *const p_n_quantize = (n_block < 2) ? p_n_quantize_uv : p_n_quantize_y;
 
-		u16 n_halfword = ram_halfword(p_n_psxram, n_address);
+		u16 n_halfword = ram.read_half(n_address);
 		n_address += 2;
 		if (n_halfword == END_OF_BLOCK)
 			return n_address;
@@ -234,7 +213,7 @@ u32 psxmdec_device::mdec_unpack(const u32 *p_n_psxram, u32 n_address)
 		int n_index = 0;
 		for (;;)
 		{
-			n_halfword = ram_halfword(p_n_psxram, n_address);
+			n_halfword = ram.read_half(n_address);
 			n_address += 2;
 			if (n_halfword == END_OF_BLOCK)
 				break;
@@ -355,26 +334,26 @@ void psxmdec_device::mdec_yuv2_to_rgb24()
 //  DMA
 //**************************************************************************
 
-void psxmdec_device::dma_write(u32 *p_n_psxram, u32 n_address, int n_size)
+void psxmdec_device::dma_write(const psxdma_ram &ram, u32 n_address, u32 n_size)
 {
-	VEXO_ASSERT(m_ram_size != 0, "the RAM size is set before the first transfer");
+	VEXO_ASSERT(!ram.empty(), "main RAM is handed over before the first transfer");
 
 	switch (command_of(n_0_command))
 	{
 	case 0x3:
 		n_0_address = n_address;
-		n_0_size = u32(n_size) * 4;
+		n_0_size = n_size * 4;
 		n_1_status |= STATUS_DATA;
 		break;
 
 	case 0x4:
 		// 16 words set the luminance table, 32 both
-		for (int n_word = 0; n_word < std::min(n_size, TABLE_WORDS); n_word++)
+		for (u32 n_word = 0; n_word < std::min(n_size, TABLE_WORDS); n_word++)
 		{
-			const u32 n_data = ram_word(p_n_psxram, n_address + 4 * n_word);
+			const u32 n_data = ram.read_word(n_address + 4 * n_word);
 			for (int n_byte = 0; n_byte < 4; n_byte++)
 			{
-				const int n_entry = 4 * n_word + n_byte;
+				const u32 n_entry = 4 * n_word + u32(n_byte);
 				int *const p_n_table = (n_entry < 64) ? p_n_quantize_y : p_n_quantize_uv;
 				p_n_table[n_entry & 63] = int((n_data >> (8 * n_byte)) & 0xff);
 			}
@@ -383,9 +362,9 @@ void psxmdec_device::dma_write(u32 *p_n_psxram, u32 n_address, int n_size)
 
 	case 0x6:
 		// words past the table's 64 entries are dropped
-		for (int n_word = 0; n_word < std::min(n_size, TABLE_WORDS); n_word++)
+		for (u32 n_word = 0; n_word < std::min(n_size, TABLE_WORDS); n_word++)
 		{
-			const u32 n_data = ram_word(p_n_psxram, n_address + 4 * n_word);
+			const u32 n_data = ram.read_word(n_address + 4 * n_word);
 			p_n_cos[2 * n_word] = s16(n_data);
 			p_n_cos[2 * n_word + 1] = s16(n_data >> 16);
 		}
@@ -395,14 +374,14 @@ void psxmdec_device::dma_write(u32 *p_n_psxram, u32 n_address, int n_size)
 	default:
 		if (machine().allow_logging())
 			logerror("%s: %s", machine().describe_context(),
-					util::string_format("mdec unknown command %08x %08x %08x\n", n_0_command, n_address, u32(n_size)));
+					util::string_format("mdec unknown command %08x %08x %08x\n", n_0_command, n_address, n_size));
 		break;
 	}
 }
 
-void psxmdec_device::dma_read(u32 *p_n_psxram, u32 n_address, int n_size)
+void psxmdec_device::dma_read(const psxdma_ram &ram, u32 n_address, u32 n_size)
 {
-	VEXO_ASSERT(m_ram_size != 0, "the RAM size is set before the first transfer");
+	VEXO_ASSERT(!ram.empty(), "main RAM is handed over before the first transfer");
 
 	if (!(n_0_command & COMMAND_DATA) || n_0_size == 0)
 	{
@@ -418,13 +397,13 @@ void psxmdec_device::dma_read(u32 *p_n_psxram, u32 n_address, int n_size)
 		{
 			if (s32(n_0_size) <= 0)
 			{
-				osd_printf_debug("ran out of data %08x\n", u32(n_size));
+				osd_printf_debug("ran out of data %08x\n", n_size);
 				n_0_size = 0;
 				n_1_status &= ~STATUS_DATA;
 				return;
 			}
 
-			const u32 n_end = mdec_unpack(p_n_psxram, n_0_address);
+			const u32 n_end = mdec_unpack(ram, n_0_address);
 			n_0_size -= n_end - n_0_address;
 			n_0_address = n_end;
 			if (n_0_command & COMMAND_RGB15)
@@ -435,14 +414,14 @@ void psxmdec_device::dma_read(u32 *p_n_psxram, u32 n_address, int n_size)
 
 			// skipping filler ends with the data: a size already overrun
 			// would otherwise walk RAM until it wrapped round to 0
-			while (s32(n_0_size) > 0 && ram_halfword(p_n_psxram, n_0_address) == END_OF_BLOCK)
+			while (s32(n_0_size) > 0 && ram.read_half(n_0_address) == END_OF_BLOCK)
 			{
 				n_0_address += 2;
 				n_0_size -= 2;
 			}
 		}
 
-		const u32 n_words = std::min(n_decoded, u32(n_size));
+		const u32 n_words = std::min(n_decoded, n_size);
 		for (u32 n_word = 0; n_word < n_words; n_word++)
 		{
 			// the output bytes are in the guest's little-endian order
@@ -450,12 +429,12 @@ void psxmdec_device::dma_read(u32 *p_n_psxram, u32 n_address, int n_size)
 			std::memcpy(&n_data, &p_n_output[n_offset + 4 * n_word], sizeof(n_data));
 			if constexpr (std::endian::native == std::endian::big)
 				n_data = __builtin_bswap32(n_data);
-			p_n_psxram[((n_address + 4 * n_word) & (m_ram_size - 1)) >> 2] = n_data;
+			ram.write_word(n_address + 4 * n_word, n_data);
 		}
 		n_decoded -= n_words;
 		n_offset += 4 * n_words;
 		n_address += 4 * n_words;
-		n_size -= int(n_words);
+		n_size -= n_words;
 	}
 
 	if (s32(n_0_size) < 0)

@@ -3,6 +3,8 @@
 #ifndef VEXO_DEVICES_CPU_PSX_MDEC_H
 #define VEXO_DEVICES_CPU_PSX_MDEC_H
 
+#include "cpu/psx/dma.h"
+
 #include "device.h"
 #include "emumem.h"
 
@@ -29,17 +31,14 @@ class psxmdec_device : public device_t
 public:
 	psxmdec_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
 
-	// Main RAM's size in bytes, a power of two, handed over with its base:
-	// every word the transfers touch is addressed modulo it.
-	void set_ram_size(u32 bytes);
-
 	u32 read(address_space &space, offs_t offset, u32 mem_mask = ~0U);
 	void write(address_space &space, offs_t offset, u32 data, u32 mem_mask = ~0U);
 
 	// DMA channel 0 (RAM to decoder) and channel 1 (decoder to RAM), with
-	// main RAM as 32-bit words, a byte address and a word count
-	void dma_write(u32 *p_n_psxram, u32 n_address, int n_size);
-	void dma_read(u32 *p_n_psxram, u32 n_address, int n_size);
+	// main RAM, a byte address and a word count; every word the transfers
+	// touch is addressed modulo RAM's size
+	void dma_write(const psxdma_ram &ram, u32 n_address, u32 n_size);
+	void dma_read(const psxdma_ram &ram, u32 n_address, u32 n_size);
 
 protected:
 	void device_start() override;
@@ -47,12 +46,10 @@ protected:
 	void device_post_load() override;
 
 private:
-	u16 ram_halfword(const u32 *p_n_psxram, u32 n_address) const;
-	u32 ram_word(const u32 *p_n_psxram, u32 n_address) const;
 
 	void mdec_cos_precalc();
 	void mdec_idct(const psxmdec_coefficient *p_n_coefficients, int n_count, int *p_n_output_block);
-	u32 mdec_unpack(const u32 *p_n_psxram, u32 n_address);
+	u32 mdec_unpack(const psxdma_ram &ram, u32 n_address);
 	void mdec_yuv2_to_rgb15();
 	void mdec_yuv2_to_rgb24();
 	u16 mdec_clamp8(int n_value) const;
@@ -87,8 +84,6 @@ private:
 	u16 p_n_r5[768];
 	u16 p_n_g5[768];
 	u16 p_n_b5[768];
-
-	u32 m_ram_size;
 };
 
 #endif // VEXO_DEVICES_CPU_PSX_MDEC_H

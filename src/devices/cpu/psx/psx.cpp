@@ -11,7 +11,12 @@
 
 #include <algorithm>
 
+DEFINE_DEVICE_TYPE(CXD8530AQ, cxd8530aq_device, "cxd8530aq", "Sony CXD8530AQ")
+DEFINE_DEVICE_TYPE(CXD8530BQ, cxd8530bq_device, "cxd8530bq", "Sony CXD8530BQ")
 DEFINE_DEVICE_TYPE(CXD8530CQ, cxd8530cq_device, "cxd8530cq", "Sony CXD8530CQ")
+DEFINE_DEVICE_TYPE(CXD8661R, cxd8661r_device, "cxd8661r", "Sony CXD8661R")
+DEFINE_DEVICE_TYPE(CXD8606BQ, cxd8606bq_device, "cxd8606bq", "Sony CXD8606BQ")
+DEFINE_DEVICE_TYPE(CXD8606CQ, cxd8606cq_device, "cxd8606cq", "Sony CXD8606CQ")
 
 namespace {
 
@@ -162,11 +167,18 @@ psxcpu_device::psxcpu_device(const machine_config &mconfig, device_type type, co
 	, m_bus_connected(1), m_berr(0)
 	, m_biu(0), m_icacheTag{}, m_icache{}, m_dcache{}
 	, m_ram_config(0), m_rom_config(0), m_exp_base(0), m_exp_config(0), m_com_delay(0)
-	, m_disable_rom_berr(false), m_rom_missing_logged(false)
+	, m_disable_rom_berr(false), m_rom_missing_logged(false), m_bios_logging(false)
 	, m_program_config("program", ENDIANNESS_LITTLE, 32, 32, 0, address_map_constructor(&psxcpu_device::psxcpu_internal_map, "psxcpu_device::psxcpu_internal_map", this))
 	, m_program(nullptr)
 	, m_debug_flags(nullptr)
 	, m_ram(*this, "ram")
+	, m_dma(*this, "dma")
+	, m_gpu_read_handler(*this)
+	, m_gpu_write_handler(*this)
+	, m_spu_read_handler(*this)
+	, m_spu_write_handler(*this)
+	, m_cd_read_handler(*this)
+	, m_cd_write_handler(*this)
 	, m_rom(nullptr)
 	, m_berr_read(*this)
 	, m_berr_write(*this)
@@ -177,10 +189,18 @@ psxcpu_device::psxcpu_device(const machine_config &mconfig, device_type type, co
 
 psxcpu_device::~psxcpu_device() = default;
 
-cxd8530cq_device::cxd8530cq_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
-	: psxcpu_device(mconfig, CXD8530CQ, tag, owner, clock)
-{
-}
+#define VEXO_PSXCPU_VARIANT(Class, Type) \
+	Class::Class(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock) \
+		: psxcpu_device(mconfig, Type, tag, owner, clock) { }
+
+VEXO_PSXCPU_VARIANT(cxd8530aq_device, CXD8530AQ)
+VEXO_PSXCPU_VARIANT(cxd8530bq_device, CXD8530BQ)
+VEXO_PSXCPU_VARIANT(cxd8530cq_device, CXD8530CQ)
+VEXO_PSXCPU_VARIANT(cxd8661r_device, CXD8661R)
+VEXO_PSXCPU_VARIANT(cxd8606bq_device, CXD8606BQ)
+VEXO_PSXCPU_VARIANT(cxd8606cq_device, CXD8606CQ)
+
+#undef VEXO_PSXCPU_VARIANT
 
 void psxcpu_device::psxcpu_internal_map(address_map &map)
 {
@@ -194,8 +214,17 @@ void psxcpu_device::psxcpu_internal_map(address_map &map)
 	map(0x1f801014, 0x1f80101f).ram();
 	map(0x1f801020, 0x1f801023).r(FUNC(psxcpu_device::com_delay_r)).w(FUNC(psxcpu_device::com_delay_w));
 	map(0x1f801024, 0x1f80102f).ram();
+	map(0x1f801040, 0x1f80104f).r("sio0", FUNC(psxsio_device::read)).w("sio0", FUNC(psxsio_device::write));
+	map(0x1f801050, 0x1f80105f).r("sio1", FUNC(psxsio_device::read)).w("sio1", FUNC(psxsio_device::write));
 	map(0x1f801060, 0x1f801063).r(FUNC(psxcpu_device::ram_config_r)).w(FUNC(psxcpu_device::ram_config_w));
 	map(0x1f801064, 0x1f80106f).ram();
+	map(0x1f801070, 0x1f801077).r("irq", FUNC(psxirq_device::read)).w("irq", FUNC(psxirq_device::write));
+	map(0x1f801080, 0x1f8010ff).r("dma", FUNC(psxdma_device::read)).w("dma", FUNC(psxdma_device::write));
+	map(0x1f801100, 0x1f80112f).r("rcnt", FUNC(psxrcnt_device::read)).w("rcnt", FUNC(psxrcnt_device::write));
+	map(0x1f801800, 0x1f801803).r(FUNC(psxcpu_device::cd_r)).w(FUNC(psxcpu_device::cd_w));
+	map(0x1f801810, 0x1f801817).r(FUNC(psxcpu_device::gpu_r)).w(FUNC(psxcpu_device::gpu_w));
+	map(0x1f801820, 0x1f801827).r("mdec", FUNC(psxmdec_device::read)).w("mdec", FUNC(psxmdec_device::write));
+	map(0x1f801c00, 0x1f801dff).r(FUNC(psxcpu_device::spu_r)).w(FUNC(psxcpu_device::spu_w));
 	map(0x1f802020, 0x1f802033).ram();
 	map(0x1f802040, 0x1f802043).nopw();
 	map(0x20000000, 0x7fffffff).r(FUNC(psxcpu_device::berr_r)).w(FUNC(psxcpu_device::berr_w));
@@ -205,6 +234,26 @@ void psxcpu_device::psxcpu_internal_map(address_map &map)
 
 void psxcpu_device::device_add_mconfig(machine_config &config)
 {
+	psxirq_device &irq = config.device_add<psxirq_device>("irq", PSX_IRQ, 0);
+	irq.irq().set_inputline(*this, 0);
+
+	psxdma_device &dma = config.device_add<psxdma_device>("dma", PSX_DMA, 0);
+	dma.irq().set("irq", FUNC(psxirq_device::intin3));
+
+	psxmdec_device &mdec = config.device_add<psxmdec_device>("mdec", PSX_MDEC, 0);
+	dma.install_write_handler(0, psxdma_device::handler(&psxmdec_device::dma_write, &mdec));
+	dma.install_read_handler(1, psxdma_device::handler(&psxmdec_device::dma_read, &mdec));
+
+	psxrcnt_device &rcnt = config.device_add<psxrcnt_device>("rcnt", PSX_RCNT, 0);
+	rcnt.irq0().set("irq", FUNC(psxirq_device::intin4));
+	rcnt.irq1().set("irq", FUNC(psxirq_device::intin5));
+	rcnt.irq2().set("irq", FUNC(psxirq_device::intin6));
+
+	psxsio_device &sio0 = config.device_add<psxsio_device>("sio0", PSX_SIO0, DERIVED_CLOCK(1, 2));
+	sio0.irq_handler().set("irq", FUNC(psxirq_device::intin7));
+	psxsio_device &sio1 = config.device_add<psxsio_device>("sio1", PSX_SIO1, DERIVED_CLOCK(1, 2));
+	sio1.irq_handler().set("irq", FUNC(psxirq_device::intin8));
+
 	config.device_add<ram_device>("ram", RAM, 0).set_default_value(0x00);
 }
 
@@ -270,6 +319,13 @@ void psxcpu_device::device_start()
 
 	set_cycle_counter(m_cycles_left);
 
+	m_gpu_read_handler.resolve_safe(0);
+	m_gpu_write_handler.resolve_safe();
+	m_spu_read_handler.resolve_safe(0);
+	m_spu_write_handler.resolve_safe();
+	m_cd_read_handler.resolve_safe(0);
+	m_cd_write_handler.resolve_safe();
+
 	m_rom = memregion("rom");
 }
 
@@ -280,8 +336,7 @@ void psxcpu_device::device_reset()
 	m_rom_config = 0x00130000;
 	update_rom_config();
 
-	// the DMA controller that takes RAM's base and size joins with the
-	// on-chip peripherals
+	m_dma->set_ram(reinterpret_cast<u32 *>(m_ram->pointer()), m_ram->size());
 
 	m_cp0r[CP0_BPCM] = 0xffffffff;
 	m_cp0r[CP0_BDAM] = 0xffffffff;
@@ -336,6 +391,36 @@ void psxcpu_device::state_string_export(const device_state_entry &entry, std::st
 		str = util::string_format("%02x %-3s", m_delayr, s_delayr_names[m_delayr]);
 	else
 		str = util::string_format("%02x ---", m_delayr);
+}
+
+u32 psxcpu_device::gpu_r(address_space &space, offs_t offset, u32 mem_mask)
+{
+	return m_gpu_read_handler(space, offset, mem_mask);
+}
+
+void psxcpu_device::gpu_w(address_space &space, offs_t offset, u32 data, u32 mem_mask)
+{
+	m_gpu_write_handler(space, offset, data, mem_mask);
+}
+
+u16 psxcpu_device::spu_r(address_space &space, offs_t offset, u16 mem_mask)
+{
+	return m_spu_read_handler(space, offset, mem_mask);
+}
+
+void psxcpu_device::spu_w(address_space &space, offs_t offset, u16 data, u16 mem_mask)
+{
+	m_spu_write_handler(space, offset, data, mem_mask);
+}
+
+u8 psxcpu_device::cd_r(address_space &space, offs_t offset, u8 mem_mask)
+{
+	return m_cd_read_handler(space, offset, mem_mask);
+}
+
+void psxcpu_device::cd_w(address_space &space, offs_t offset, u8 data, u8 mem_mask)
+{
+	m_cd_write_handler(space, offset, data, mem_mask);
 }
 
 void psxcpu_device::debugger_instruction_hook()
@@ -970,6 +1055,16 @@ PSX_INLINE u32 psxcpu_device::readword(u32 address)
 	return cache_readword(address);
 }
 
+u32 psxcpu_device::log_readbyte(u32 address)
+{
+	return readbyte(address);
+}
+
+u32 psxcpu_device::log_readword(u32 address)
+{
+	return readword(address);
+}
+
 PSX_INLINE u32 psxcpu_device::readword_masked(u32 address, u32 mask)
 {
 	if (m_bus_connected) [[likely]]
@@ -1280,7 +1375,11 @@ PSX_INLINE void psxcpu_device::execute_one()
 			break;
 		}
 
-		case 0x0c: exception(EXC_SYS); break;
+		case 0x0c:
+			if (m_bios_logging) [[unlikely]]
+				log_syscall();
+			exception(EXC_SYS);
+			break;
 		case 0x0d: exception(EXC_BP); break;
 
 		case 0x10: // mfhi
@@ -1663,10 +1762,13 @@ void psxcpu_device::execute_run()
 	// neither changes while the core runs
 	cache_type &fetch = *m_fetch_cache;
 	const u32 &debug_flags = *m_debug_flags;
+	const bool bios_logging = m_bios_logging;
 	do
 	{
 		if (debug_flags & DEBUG_FLAG_CALL_HOOK) [[unlikely]]
 			debugger_instruction_hook();
+		if (bios_logging) [[unlikely]]
+			log_bioscall();
 
 		if (program_counter_breakpoint()) [[unlikely]]
 		{

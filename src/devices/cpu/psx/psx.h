@@ -1,14 +1,23 @@
 // The ZN boards' main processor: a MIPS I (R3000A-class) interpreter with
 // its load and branch delay slots, COP0 exceptions and breakpoints, the
 // geometry engine as coprocessor 2, its cache arrays and the memory-control
-// registers that lay out RAM, ROM and the scratchpad on its bus.
+// registers that lay out RAM, ROM and the scratchpad on its bus, with its
+// on-chip peripherals (interrupt controller, DMA, motion decoder, root
+// counters and serial ports) and the callbacks the GPU, SPU and a CD
+// controller attach to.
 #ifndef VEXO_DEVICES_CPU_PSX_PSX_H
 #define VEXO_DEVICES_CPU_PSX_PSX_H
 
+#include "cpu/psx/dma.h"
 #include "cpu/psx/gte.h"
+#include "cpu/psx/irq.h"
+#include "cpu/psx/mdec.h"
 #include "cpu/psx/psxdasm.h"
+#include "cpu/psx/rcnt.h"
+#include "cpu/psx/sio.h"
 #include "machine/ram.h"
 
+#include "devcb.h"
 #include "devcpu.h"
 #include "devfind.h"
 #include "emumem.h"
@@ -16,7 +25,12 @@
 #include <memory>
 #include <string>
 
+DECLARE_DEVICE_TYPE(CXD8530AQ, cxd8530aq_device)
+DECLARE_DEVICE_TYPE(CXD8530BQ, cxd8530bq_device)
 DECLARE_DEVICE_TYPE(CXD8530CQ, cxd8530cq_device)
+DECLARE_DEVICE_TYPE(CXD8661R, cxd8661r_device)
+DECLARE_DEVICE_TYPE(CXD8606BQ, cxd8606bq_device)
+DECLARE_DEVICE_TYPE(CXD8606CQ, cxd8606cq_device)
 
 class psxcpu_device : public cpu_device, public psxcpu_disassembler::config
 {
@@ -36,6 +50,16 @@ public:
 
 	// configuration: the ROM window then never gets a bus-error tail
 	void set_disable_rom_berr(bool disable) { m_disable_rom_berr = disable; }
+	// configuration: log the boot ROM's service calls and echo its console
+	void set_bios_logging(bool enable) { m_bios_logging = enable; }
+
+	// the devices that attach to the CPU's bus windows bind these
+	auto gpu_read() { return m_gpu_read_handler.bind(); }
+	auto gpu_write() { return m_gpu_write_handler.bind(); }
+	auto spu_read() { return m_spu_read_handler.bind(); }
+	auto spu_write() { return m_spu_write_handler.bind(); }
+	auto cd_read() { return m_cd_read_handler.bind(); }
+	auto cd_write() { return m_cd_write_handler.bind(); }
 
 	// the disassembler's view of the pipeline
 	u32 pc() override { return m_pc; }
@@ -73,6 +97,18 @@ public:
 	void com_delay_w(address_space &space, offs_t offset, u32 data, u32 mem_mask);
 	u32 berr_r(address_space &space, offs_t offset, u32 mem_mask);
 	void berr_w(address_space &space, offs_t offset, u32 data, u32 mem_mask);
+
+	// the windows of the attached devices
+	u32 gpu_r(address_space &space, offs_t offset, u32 mem_mask);
+	void gpu_w(address_space &space, offs_t offset, u32 data, u32 mem_mask);
+	u16 spu_r(address_space &space, offs_t offset, u16 mem_mask);
+	void spu_w(address_space &space, offs_t offset, u16 data, u16 mem_mask);
+	u8 cd_r(address_space &space, offs_t offset, u8 mem_mask);
+	void cd_w(address_space &space, offs_t offset, u8 data, u8 mem_mask);
+
+	// the boot ROM's service calls and system calls, to the error log
+	void log_bioscall();
+	void log_syscall();
 
 protected:
 	psxcpu_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock);
@@ -171,6 +207,15 @@ private:
 	void install_berr(offs_t start, offs_t end);
 	void debugger_instruction_hook();
 
+	// the BIOS call logger's argument formatters, which read memory like the
+	// core's loads (those are inline in the core's own file)
+	u32 log_readbyte(u32 address);
+	u32 log_readword(u32 address);
+	u32 log_bioscall_parameter(int parm);
+	const char *log_bioscall_string(int parm);
+	const char *log_bioscall_hex(int parm);
+	const char *log_bioscall_char(int parm);
+
 	// the pipeline and register file
 	u32 m_op;
 	u32 m_pc;
@@ -202,6 +247,7 @@ private:
 	u32 m_com_delay;
 	bool m_disable_rom_berr;
 	bool m_rom_missing_logged;
+	bool m_bios_logging;
 
 	address_space_config m_program_config;
 	address_space *m_program;
@@ -209,15 +255,33 @@ private:
 	std::unique_ptr<cache_type> m_data_cache;
 	const u32 *m_debug_flags;
 	required_device<ram_device> m_ram;
+	required_device<psxdma_device> m_dma;
+	devcb_read32 m_gpu_read_handler;
+	devcb_write32 m_gpu_write_handler;
+	devcb_read16 m_spu_read_handler;
+	devcb_write16 m_spu_write_handler;
+	devcb_read8 m_cd_read_handler;
+	devcb_write8 m_cd_write_handler;
 	memory_region *m_rom;
 	read32_space_offset_mask_delegate m_berr_read;
 	write32_space_offset_mask_delegate m_berr_write;
 };
 
-class cxd8530cq_device : public psxcpu_device
-{
-public:
-	cxd8530cq_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
-};
+// the chip variants differ only in their type records
+#define VEXO_PSXCPU_VARIANT(Class) \
+	class Class : public psxcpu_device \
+	{ \
+	public: \
+		Class(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock); \
+	};
+
+VEXO_PSXCPU_VARIANT(cxd8530aq_device)
+VEXO_PSXCPU_VARIANT(cxd8530bq_device)
+VEXO_PSXCPU_VARIANT(cxd8530cq_device)
+VEXO_PSXCPU_VARIANT(cxd8661r_device)
+VEXO_PSXCPU_VARIANT(cxd8606bq_device)
+VEXO_PSXCPU_VARIANT(cxd8606cq_device)
+
+#undef VEXO_PSXCPU_VARIANT
 
 #endif // VEXO_DEVICES_CPU_PSX_PSX_H

@@ -79,12 +79,12 @@ protected:
 	mini_machine m{ [] (machine_config &config, device_t &) { config.device_add("mdec", PSX_MDEC, 0); } };
 	psxmdec_device *mdec = nullptr;
 	std::vector<u32> ram = std::vector<u32>(RAM_BYTES / 4, 0);
+	psxdma_ram view{ ram.data(), RAM_BYTES };
 
 	void SetUp() override
 	{
 		m.start();
 		mdec = &m.device<psxmdec_device>("mdec");
-		mdec->set_ram_size(RAM_BYTES);
 	}
 
 	address_space &space() { return m.machine().dummy_space(); }
@@ -134,7 +134,7 @@ protected:
 	void send(u32 value, u32 address, int words)
 	{
 		command(value);
-		mdec->dma_write(ram.data(), address, words);
+		mdec->dma_write(view, address, u32(words));
 	}
 
 	void load_tables(const std::array<u8, 64> &y, const std::array<u8, 64> &uv)
@@ -168,7 +168,7 @@ protected:
 	{
 		for (int k = 0; mark && k < words; k++)
 			ram[((address + 4 * k) % RAM_BYTES) / 4] = 0xcccccccc;
-		mdec->dma_read(ram.data(), address, words);
+		mdec->dma_read(view, address, u32(words));
 		std::vector<u32> result(static_cast<size_t>(words), 0);
 		for (int k = 0; k < words; k++)
 			result[k] = ram[((address + 4 * k) % RAM_BYTES) / 4];
