@@ -5,6 +5,8 @@
 #include "machine.h"
 #include "romentry.h"
 
+#include "invariant.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -498,20 +500,21 @@ s32 qsound_hle_device::qsound_fir::apply(s16 input)
 		return 0;
 	s32 const line = count - 1;
 
-	// the accumulator is 32 bits wide and wraps
-	s64 sum = 0;
-	s32 position = m_delay_pos;
-	for (s32 k = 0; k < line; ++k)
-	{
-		sum -= s32(m_taps[k]) * m_delay_line[position];
-		if (++position >= line)
-			position = 0;
-	}
-	sum -= s32(m_taps[line]) * input;
-	m_delay_line[m_delay_pos] = input;
+	// The accumulator is 32 bits wide and wraps, so unsigned sums give its
+	// result exactly. The ring is walked as two straight runs, oldest first.
+	s32 const start = m_delay_pos;
+	VEXO_HOT_ASSERT((start >= 0) && ((start < line) || (start == 0)), "the filter's position lies in its delay line");
+	s32 const first = line - start;
+	u32 sum = 0;
+	for (s32 k = 0; k < first; ++k)
+		sum -= u32(s32(m_taps[k]) * m_delay_line[start + k]);
+	for (s32 k = first; k < line; ++k)
+		sum -= u32(s32(m_taps[k]) * m_delay_line[k - first]);
+	sum -= u32(s32(m_taps[line]) * input);
+	m_delay_line[start] = input;
 	if (++m_delay_pos >= line)
 		m_delay_pos = 0;
-	return s32(u32(u64(sum) << 2));
+	return s32(sum << 2);
 }
 
 s32 qsound_hle_device::qsound_delay::apply(s32 input)

@@ -414,6 +414,37 @@ TEST_F(QSound, AdpcmChannelDecodesFromKeyOnToItsEnd)
 	EXPECT_EQ(0x103, field<u16>("m_adpcm.m_cur_addr"));
 }
 
+// Tap k meets the input of N - 1 - k samples ago; the sum wraps at 32 bits.
+TEST(QSoundFir, IsAConvolutionOverItsRingForEveryLength)
+{
+	std::vector<s16> input(400);
+	u32 seed = 99;
+	for (s16 &x : input)
+	{
+		seed = seed * 1103515245U + 12345U;
+		x = s16(seed >> 16);
+	}
+	for (int taps : { 1, 2, 44, 45, 95 })
+	{
+		SCOPED_TRACE(taps);
+		qsound_hle_device::qsound_fir fir{};
+		fir.m_tap_count = taps;
+		for (int k = 0; k < taps; ++k)
+			fir.m_taps[k] = input[std::size_t(k) + 7];
+		for (std::size_t n = 0; n < input.size(); ++n)
+		{
+			u32 sum = 0;
+			for (int k = 0; k < taps; ++k)
+			{
+				std::ptrdiff_t const age = taps - 1 - k;
+				if (std::ptrdiff_t(n) >= age)
+					sum -= u32(s32(fir.m_taps[k]) * input[n - std::size_t(age)]) * 4U;
+			}
+			ASSERT_EQ(s32(sum), fir.apply(input[n])) << n;
+		}
+	}
+}
+
 TEST_F(QSound, RestoredIndexesAreHeldInsideTheirArrays)
 {
 	start_up();
