@@ -4,6 +4,8 @@
 
 #include "sputables.h"
 
+#include "cpu/psx/psx.h"
+
 #include "osdcore.h"
 #include "sound.h"
 
@@ -403,37 +405,68 @@ void spu_device::update_voice_loop(unsigned v)
 //  RAM transfers
 //**************************************************************************
 
+u32 spu_device::copy_to_ram(u32 to, const u8 *from, u64 bytes)
+{
+	u32 const n = u32(std::min<u64>(bytes, SPU_RAM_SIZE - to));
+	invalidate_cache(to, to + n);
+	std::memcpy(m_spu_ram.get() + to, from, n);
+	m_dirty_flags |= DIRTY_RAM;
+	return n;
+}
+
+u32 spu_device::copy_from_ram(u8 *to, u32 from, u64 bytes)
+{
+	u32 const n = u32(std::min<u64>(bytes, SPU_RAM_SIZE - from));
+	std::memcpy(to, m_spu_ram.get() + from, n);
+	return n;
+}
+
 void spu_device::dma_write(const u32 *ram, u32 offset, u32 words)
 {
-	u32 const t = (u32(reg(REG_TRANSFER_ADDR)) * 8) & (SPU_RAM_SIZE - 1);
-	u32 const n = u32(std::min<u64>(u64(words) * 4, SPU_RAM_SIZE - t));
 	m_stream->update();
-	invalidate_cache(t, t + n);
-	std::memcpy(m_spu_ram.get() + t, reinterpret_cast<const u8 *>(ram) + offset, n);
-	m_dirty_flags |= DIRTY_RAM;
+	copy_to_ram(transfer_address(), reinterpret_cast<const u8 *>(ram) + offset, u64(words) * 4);
 }
 
 void spu_device::dma_read(u32 *ram, u32 offset, u32 words)
 {
-	u32 const t = (u32(reg(REG_TRANSFER_ADDR)) * 8) & (SPU_RAM_SIZE - 1);
-	u32 const n = u32(std::min<u64>(u64(words) * 4, SPU_RAM_SIZE - t));
 	m_stream->update();
-	std::memcpy(reinterpret_cast<u8 *>(ram) + offset, m_spu_ram.get() + t, n);
+	copy_from_ram(reinterpret_cast<u8 *>(ram) + offset, transfer_address(), u64(words) * 4);
+}
+
+// A block that runs past the end of main RAM continues at its start.
+void spu_device::dma_write(const psxdma_ram &ram, u32 address, u32 words)
+{
+	m_stream->update();
+	address &= ram.mask();
+	u64 const bytes = std::min<u64>(u64(words) * 4, ram.bytes());
+	u64 const first = std::min<u64>(bytes, ram.bytes() - address);
+	const u8 *const base = reinterpret_cast<const u8 *>(ram.base());
+	u32 const t = transfer_address();
+	u32 const n = copy_to_ram(t, base + address, first);
+	if ((n == first) && (bytes > first))
+		copy_to_ram(t + n, base, bytes - first);
+}
+
+void spu_device::dma_read(const psxdma_ram &ram, u32 address, u32 words)
+{
+	m_stream->update();
+	address &= ram.mask();
+	u64 const bytes = std::min<u64>(u64(words) * 4, ram.bytes());
+	u64 const first = std::min<u64>(bytes, ram.bytes() - address);
+	u8 *const base = reinterpret_cast<u8 *>(ram.base());
+	u32 const t = transfer_address();
+	u32 const n = copy_from_ram(base + address, t, first);
+	if ((n == first) && (bytes > first))
+		copy_from_ram(base, t + n, bytes - first);
 }
 
 void spu_device::start_dma(u8 *buffer, bool to_spu, u32 length)
 {
-	u32 const t = (u32(reg(REG_TRANSFER_ADDR)) * 8) & (SPU_RAM_SIZE - 1);
-	u32 const n = std::min(length, SPU_RAM_SIZE - t);
 	m_stream->update();
-	if (!to_spu)
-	{
-		std::memcpy(buffer, m_spu_ram.get() + t, n);
-		return;
-	}
-	invalidate_cache(t, t + n);
-	std::memcpy(m_spu_ram.get() + t, buffer, n);
-	m_dirty_flags |= DIRTY_RAM;
+	if (to_spu)
+		copy_to_ram(transfer_address(), buffer, length);
+	else
+		copy_from_ram(buffer, transfer_address(), length);
 }
 
 //**************************************************************************
@@ -470,6 +503,20 @@ spu_device::spu_device(const machine_config &mconfig, const char *tag, device_t 
 	, m_xa_history{ 0, 0, 0, 0 }
 	, m_xa_volume{ 0x8000, 0x8000 }
 {
+}
+
+spu_device::spu_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock, psxcpu_device *cpu)
+	: spu_device(mconfig, tag, owner, clock)
+{
+	cpu->spu_read().set(*this, FUNC(spu_device::read));
+	cpu->spu_write().set(*this, FUNC(spu_device::write));
+	psxdma_device *const dma = cpu->subdevice<psxdma_device>("dma");
+	VEXO_ASSERT(dma, "the PSX CPU carries its DMA controller");
+	dma->install_read_handler(4, [this] (const psxdma_ram &ram, u32 address, u32 words) { dma_read(ram, address, words); });
+	dma->install_write_handler(4, [this] (const psxdma_ram &ram, u32 address, u32 words) { dma_write(ram, address, words); });
+	psxirq_device *const irq = cpu->subdevice<psxirq_device>("irq");
+	VEXO_ASSERT(irq, "the PSX CPU carries its interrupt controller");
+	m_irq_handler.bind().set(*irq, FUNC(psxirq_device::intin9));
 }
 
 spu_device::~spu_device()

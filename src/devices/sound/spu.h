@@ -18,6 +18,7 @@
 DECLARE_DEVICE_TYPE(SPU, spu_device)
 
 class psxcpu_device;
+class psxdma_ram;
 
 class spu_device : public device_t, public device_sound_interface
 {
@@ -187,6 +188,8 @@ public:
 	};
 
 	spu_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock = 0);
+	// joined to the CPU's SPU window, DMA channel 4 and interrupt input 9
+	spu_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock, psxcpu_device *cpu);
 	~spu_device() override;
 
 	auto irq_handler() { return m_irq_handler.bind(); }
@@ -197,6 +200,9 @@ public:
 	// DMA channel 4: main RAM as words, a byte offset into it and a word count
 	void dma_read(u32 *ram, u32 offset, u32 words);
 	void dma_write(const u32 *ram, u32 offset, u32 words);
+	// the same over the DMA controller's RAM, whose addresses wrap at its size
+	void dma_read(const psxdma_ram &ram, u32 address, u32 words);
+	void dma_write(const psxdma_ram &ram, u32 address, u32 words);
 	void start_dma(u8 *buffer, bool to_spu, u32 length);
 
 	void set_xa_format(float rate, int channels);
@@ -275,6 +281,10 @@ private:
 	void update_voice_loop(unsigned v);
 	u32 block_walk_end(u32 from, u32 *loop_addr, bool *is_loop) const;
 	void decode_blocks(u32 address, u32 blocks, adpcm_decoder &decoder, s16 *out) const;
+	u32 transfer_address() const { return (u32(reg(0x1a6)) * 8) & (SPU_RAM_SIZE - 1); }
+	// clipped at the end of sound RAM; the bytes moved
+	u32 copy_to_ram(u32 to, const u8 *from, u64 bytes);
+	u32 copy_from_ram(u8 *to, u32 from, u64 bytes);
 
 	// voices
 	void update_vol(u32 offset);

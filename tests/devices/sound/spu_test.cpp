@@ -6,6 +6,9 @@
 #include "sound/spu.h"
 #include "sound/sputables.h"
 
+#include "cpu/psx/psx.h"
+#include "machine/ram.h"
+
 #include "test_command.h"
 #include "test_tempdir.h"
 
@@ -937,6 +940,50 @@ TEST_F(spu_fixture, KeyOnAndKeyOffTogetherStartTheVoice)
 	EXPECT_EQ(0, rd(0x18c));
 	render(10);
 	EXPECT_EQ(10, position(0));
+}
+
+//**************************************************************************
+//  On the CPU
+//**************************************************************************
+
+// The register window, DMA channel 4 and interrupt input 9 of a real CPU.
+TEST(SpuOnTheCpu, JoinsTheWindowDmaAndInterrupt)
+{
+	mini_machine m([] (machine_config &config, device_t &)
+	{
+		auto &cpu = config.device_add<psxcpu_device>("maincpu", CXD8530CQ, 33'868'800);
+		cpu.subdevice<ram_device>("ram")->set_default_size("2M");
+		config.device_add<spu_device>("spu", SPU, 0, &cpu);
+	});
+	m.start();
+	m.reset();
+	psxcpu_device &cpu = m.device<psxcpu_device>("maincpu");
+	spu_device &spu = m.device<spu_device>("spu");
+	address_space &program = cpu.space(AS_PROGRAM);
+	address_space &dummy = m.machine().dummy_space();
+	EXPECT_EQ(0x0480, program.read_word(0x1f801dac));
+	program.write_word(0x1f801da6, u16(SAMPLE_BASE / 8));
+	EXPECT_EQ(SAMPLE_BASE / 8, spu.read(dummy, 0x1a6 / 2));
+
+	// eight words from the end of main RAM on: the block wraps to its start
+	ram_device &ram = *cpu.subdevice<ram_device>("ram");
+	u32 const last = ram.size() - 16;
+	for (u32 i = 0; i < 32; i++)
+		ram.pointer()[(last + i) % ram.size()] = u8(0x40 + i);
+	psxdma_device &dma = *cpu.subdevice<psxdma_device>("dma");
+	dma.write(dummy, 28, 0x00080000);
+	dma.write(dummy, 4 * 4 + 0, last);
+	dma.write(dummy, 4 * 4 + 1, (1 << 16) | 8);
+	dma.write(dummy, 4 * 4 + 2, 0x01000201);
+	for (u32 i = 0; i < 32; i++)
+		ASSERT_EQ(0x40 + i, spu.spu_ram()[SAMPLE_BASE + i]) << i;
+
+	psxirq_device &irq = *cpu.subdevice<psxirq_device>("irq");
+	program.write_word(0x1f801da4, 0x0010);
+	program.write_word(0x1f801daa, 0x0040);
+	EXPECT_FALSE(irq.read(dummy, 0) & 0x200);
+	ASSERT_TRUE(spu.play_cdda(0, cdda_sector(5).data()));
+	EXPECT_TRUE(irq.read(dummy, 0) & 0x200);
 }
 
 } // anonymous namespace
