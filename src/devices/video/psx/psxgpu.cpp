@@ -7,7 +7,11 @@
 #include "machine.h"
 #include "screen.h"
 
+#include "cpu/psx/psx.h"
+
 #include "invariant.h"
+
+#include <algorithm>
 
 #include <cstdarg>
 #include <cstdio>
@@ -64,7 +68,18 @@ psxgpu_device::psxgpu_device(const machine_config &mconfig, device_type type, co
 	: psxgpu_device(mconfig, type, tag, owner, clock)
 {
 	m_vram_size = s32(vram_size);
-	(void)cpu;
+	if (!cpu)
+		return;
+	// binding again, as a board that replaces its GPU does, replaces these
+	cpu->gpu_read().set(*this, FUNC(psxgpu_device::read));
+	cpu->gpu_write().set(*this, FUNC(psxgpu_device::write));
+	psxdma_device *const dma = cpu->subdevice<psxdma_device>("dma");
+	psxirq_device *const irq = cpu->subdevice<psxirq_device>("irq");
+	if (!dma || !irq)
+		throw emu_fatalerror("%s: CPU '%s' has no DMA or interrupt controller", this->tag(), cpu->tag());
+	dma->install_read_handler(2, psxdma_device::handler(&psxgpu_device::dma_read, this));
+	dma->install_write_handler(2, psxdma_device::handler(&psxgpu_device::dma_write, this));
+	m_vblank_cb.bind().set(*irq, FUNC(psxirq_device::intin0));
 }
 
 #define VEXO_PSXGPU_VARIANT(Class, Type) \
@@ -285,6 +300,28 @@ void psxgpu_device::write(address_space &space, offs_t offset, u32 data, u32 mem
 		verboselog(*this, 0, "gpu_w( %08x, %08x, %08x ) unknown register\n", u32(offset), data, mem_mask);
 		break;
 	}
+}
+
+void psxgpu_device::dma_write(const psxdma_ram &ram, u32 address, u32 count)
+{
+	// the block in at most two runs: one that ends at the end of RAM and the
+	// rest from its start
+	if (ram.empty())
+		return;
+	u32 const index = (address & ram.mask()) / 4;
+	u32 const first = std::min(count, ram.words() - index);
+	gpu_write(ram.base() + index, int(first));
+	gpu_write(ram.base(), int(count - first));
+}
+
+void psxgpu_device::dma_read(const psxdma_ram &ram, u32 address, u32 count)
+{
+	if (ram.empty())
+		return;
+	u32 const index = (address & ram.mask()) / 4;
+	u32 const first = std::min(count, ram.words() - index);
+	gpu_read(ram.base() + index, int(first));
+	gpu_read(ram.base(), int(count - first));
 }
 
 void psxgpu_device::gp1_write(u32 data)

@@ -15,6 +15,7 @@
 #include <memory>
 
 class psxcpu_device;
+class psxdma_ram;
 class screen_device;
 
 DECLARE_DEVICE_TYPE(CXD8514Q, cxd8514q_device)
@@ -79,11 +80,12 @@ public:
 	void write(address_space &space, offs_t offset, u32 data, u32 mem_mask = ~0U);
 	void gpu_write(const u32 *words, int count);
 	void gpu_read(u32 *words, int count);
+	// DMA channel 2: memory to device and device to memory
+	void dma_write(const psxdma_ram &ram, u32 address, u32 count);
+	void dma_read(const psxdma_ram &ram, u32 address, u32 count);
 
 	u32 update_screen(screen_device &screen, bitmap_rgb32 &bitmap, const rectangle &cliprect);
 	void vblank(screen_device &screen, bool vblank_state);
-
-	auto vblank_callback() { return m_vblank_cb.bind(); }
 
 	// inspection: the VRAM row table and the colour tables
 	u16 *vram_row(u32 row) const { return m_vram_rows[row & 1023]; }

@@ -102,12 +102,14 @@ struct psxgpu_device::raster_env
 	u16 *const *rows;
 	s32 x1, y1, x2, y2;
 	s32 offx, offy;
-	u16 set;    // ORed into every written pixel
-	u16 check;  // a destination with this bit is left alone
+	// wider than a pixel, so that no pixel store can be taken to change them
+	u32 set;    // ORed into every written pixel
+	u32 check;  // a destination with this bit is left alone
 	// the blend of the primitive's mode
 	const u16 *fg;
 	const u16 *bg_r, *bg_g, *bg_b;
 	const u16 *res_r, *res_g, *res_b;
+	int mode;   // the blend tables' mode, 0-3
 
 	bool row_visible(s32 y) const { return (y >= y1) && (y <= y2); }
 	bool point_visible(s32 x, s32 y) const { return (x >= x1) && (x <= x2) && row_visible(y); }
@@ -173,9 +175,10 @@ void psxgpu_device::set_raster_env(raster_env &env, bool blend) const
 	env.res_r = t.m_p_n_blend_add_r;
 	env.res_g = t.m_p_n_blend_add_g;
 	env.res_b = t.m_p_n_blend_add_b;
+	env.mode = n_abr & 3;
 	if (!blend)
 		return;
-	switch (n_abr & 3)
+	switch (env.mode)
 	{
 	case 0:
 		env.fg = t.m_p_n_fg_half;
@@ -540,6 +543,60 @@ polygon_vertex read_vertex(u32 *packet, int index)
 
 constexpr u32 channel(s32 value) { return u32(value >> 16) & 0xff; }
 
+// count pixels of one colour blended over what they cover: one loop per
+// mode, mask check and mask set, so that every table is an offset from one
+// base and the loop keeps everything in registers
+template <int Mode, bool Check, bool Set>
+void blend_run(u16 *d, s32 count, const psxgpu_tables &t, u32 fr, u32 fg, u32 fb)
+{
+	for (u16 *const end = d + count; d != end; ++d)
+	{
+		u32 const dest = *d;
+		if (Check && (dest & 0x8000))
+			continue;
+		u32 value;
+		if constexpr (Mode == 0)
+			value = t.m_p_n_blend_add_r[t.m_p_n_bg_half_r[dest] | fr] | t.m_p_n_blend_add_g[t.m_p_n_bg_half_g[dest] | fg] | t.m_p_n_blend_add_b[t.m_p_n_bg_half_b[dest] | fb];
+		else if constexpr (Mode == 2)
+			value = t.m_p_n_blend_sub_r[t.m_p_n_bg_full_r[dest] | fr] | t.m_p_n_blend_sub_g[t.m_p_n_bg_full_g[dest] | fg] | t.m_p_n_blend_sub_b[t.m_p_n_bg_full_b[dest] | fb];
+		else
+			value = t.m_p_n_blend_add_r[t.m_p_n_bg_full_r[dest] | fr] | t.m_p_n_blend_add_g[t.m_p_n_bg_full_g[dest] | fg] | t.m_p_n_blend_add_b[t.m_p_n_bg_full_b[dest] | fb];
+		*d = u16(value | (Set ? 0x8000 : 0));
+	}
+}
+
+template <typename Env>
+void blend_run(u16 *d, s32 count, const Env &env, u32 fr, u32 fg, u32 fb)
+{
+	auto const go = [&] (auto check, auto set)
+	{
+		constexpr bool C = decltype(check)::value;
+		constexpr bool S = decltype(set)::value;
+		switch (env.mode)
+		{
+		case 0: blend_run<0, C, S>(d, count, *env.t, fr, fg, fb); break;
+		case 2: blend_run<2, C, S>(d, count, *env.t, fr, fg, fb); break;
+		default: blend_run<1, C, S>(d, count, *env.t, fr, fg, fb); break;
+		}
+	};
+	with_bool(env.check, [&] (auto check) { with_bool(env.set, [&] (auto set) { go(check, set); }); });
+}
+
+// count pixels of one colour; with the mask check off a plain fill
+void opaque_run(u16 *d, s32 count, u16 value, u32 check)
+{
+	if (!check)
+	{
+		std::fill_n(d, count, value);
+		return;
+	}
+	for (u16 *const end = d + count; d != end; ++d)
+	{
+		if (!(*d & check))
+			*d = value;
+	}
+}
+
 } // anonymous namespace
 
 template <bool Gouraud>
@@ -589,24 +646,16 @@ void psxgpu_device::untextured_polygon(int n_points)
 		u32 const fr = env.fg[LEVEL16 | r], fgr = env.fg[LEVEL16 | g], fb = env.fg[LEVEL16 | b];
 		polygon_walk<0>(env, pk.v, pk.first, pk.last, pk.prev, pk.next, [&env, fr, fgr, fb] (u16 *row, s32 start, s32 count, s32 *, const s32 *)
 		{
-			for (u16 *d = row + start, *const end = d + count; d != end; ++d)
-			{
-				if (!(*d & env.check))
-					*d = env.blend(*d, fr, fgr, fb) | env.set;
-			}
+			blend_run(row + start, count, env, fr, fgr, fb);
 		});
 	}
 	else
 	{
 		u16 const value = env.colour(r, g, b) | env.set;
-		u16 const check = env.check;
+		u32 const check = env.check;
 		polygon_walk<0>(env, pk.v, pk.first, pk.last, pk.prev, pk.next, [value, check] (u16 *row, s32 start, s32 count, s32 *, const s32 *)
 		{
-			for (u16 *d = row + start, *const end = d + count; d != end; ++d)
-			{
-				if (!(*d & check))
-					*d = value;
-			}
+			opaque_run(row + start, count, value, check);
 		});
 	}
 }
@@ -795,9 +844,20 @@ void rectangle_rows(const Env &env, s32 y, u32 height, Row &&row)
 	s32 const hi = env.y2 - env.offy;
 	if ((lo > hi) || !height)
 		return;
-	// each wanted y is reached by at most one r, since height < 65536
-	u32 const first = u32(lo - y) & 0xffff;
 	u32 const count = u32(hi - lo) + 1;
+	// a short rectangle: its own rows in order, each tested
+	if (height <= count)
+	{
+		for (u32 r = 0; r < height; ++r)
+		{
+			s32 const wanted = s16(u16(y + s32(r)));
+			if ((wanted >= lo) && (wanted <= hi))
+				row(r, wanted + env.offy);
+		}
+		return;
+	}
+	// a tall one: each wanted y is reached by at most one r, since height < 65536
+	u32 const first = u32(lo - y) & 0xffff;
 	auto const visit = [&] (u32 i)
 	{
 		u32 const r = (first + i) & 0xffff;
@@ -846,23 +906,15 @@ void psxgpu_device::flat_rectangle(u32 width, u32 height)
 		u32 const fr = env.fg[LEVEL16 | r], fgr = env.fg[LEVEL16 | g], fb = env.fg[LEVEL16 | b];
 		rectangle_rows(env, y, height, [&] (u32, s32 row)
 		{
-			for (u16 *d = env.rows[row] + start, *const end = d + count; d != end; ++d)
-			{
-				if (!(*d & env.check))
-					*d = env.blend(*d, fr, fgr, fb) | env.set;
-			}
+			blend_run(env.rows[row] + start, count, env, fr, fgr, fb);
 		});
 		return;
 	}
 	u16 const value = env.colour(r, g, b) | env.set;
-	u16 const check = env.check;
+	u32 const check = env.check;
 	rectangle_rows(env, y, height, [&] (u32, s32 row)
 	{
-		for (u16 *d = env.rows[row] + start, *const end = d + count; d != end; ++d)
-		{
-			if (!(*d & check))
-				*d = value;
-		}
+		opaque_run(env.rows[row] + start, count, value, check);
 	});
 }
 

@@ -372,6 +372,46 @@ TEST(PsxGpuCommandStream, ParserCases)
 }
 
 
+TEST(PsxGpuCommandStream, TheCpuWindowAndDmaChannel2)
+{
+	gpu_rig rig;
+	// the CPU's bus window reaches the registers
+	rig.cpu().gpu_w(rig.space(), 1, 0x10000007, ~0U);
+	EXPECT_EQ(2U, rig.cpu().gpu_r(rig.space(), 0, ~0U));
+	EXPECT_EQ(0x14802000U, rig.cpu().gpu_r(rig.space(), 1, ~0U));
+
+	// a linked list of two nodes through the DMA controller: a dot, then a
+	// rectangle whose words run into the second node
+	psxdma_ram const &ram = rig.dma().ram();
+	ASSERT_FALSE(ram.empty());
+	u32 const words[] = { (2U << 24) | 0x200, 0x68ffffff, vertex(5, 6) };
+	u32 const second[] = { (3U << 24) | 0xffffff, 0x60ffffff, vertex(10, 10), vertex(2, 2) };
+	for (u32 i = 0; i < 3; ++i)
+		ram.write_word(0x100 + 4 * i, words[i]);
+	for (u32 i = 0; i < 4; ++i)
+		ram.write_word(0x200 + 4 * i, second[i]);
+	rig.dma().write(rig.space(), 28, 0x00000800, ~0U);
+	rig.dma().write(rig.space(), 8, 0x100, ~0U);
+	rig.dma().write(rig.space(), 10, 0x01000401, ~0U);
+	rig.mini().advance(attotime::from_msec(1));
+	EXPECT_EQ(0x7fff, rig.vram(5, 6));
+	EXPECT_EQ(std::vector<std::string>({ "##.", "##.", "..." }), psxgpu_test::picture(rig, 10, 10, 3, 3, 0));
+
+	// a block from the end of RAM runs on at its start; a store comes back the same way
+	u32 const end = ram.bytes() - 8;
+	u32 const load[] = { 0xa0000000, vertex(100, 100), vertex(4, 1), 0x00020001, 0x00040003 };
+	for (u32 i = 0; i < 5; ++i)
+		ram.write_word(end + 4 * i, load[i]);
+	rig.gpu().dma_write(ram, end, 5);
+	EXPECT_EQ(4, rig.vram(103, 100));
+	rig.gp0({ 0xc0000000, vertex(100, 100), vertex(4, 1) });
+	rig.gpu().dma_read(ram, end, 2);
+	EXPECT_EQ(0x00020001U, ram.read_word(end));
+	EXPECT_EQ(0x00040003U, ram.read_word(end + 4));
+	EXPECT_EQ(0U, rig.status() & (1U << 27));
+}
+
+
 //**************************************************************************
 //  DISPLAY
 //**************************************************************************
@@ -529,15 +569,23 @@ TEST(PsxGpuDisplay, ModeBitsSetSizeAndRate)
 	}
 }
 
-TEST(PsxGpuDisplay, VblankStartTogglesBit31AndRaisesTheLine)
+TEST(PsxGpuDisplay, VblankStartTogglesBit31AndRaisesInterrupt0)
 {
 	gpu_rig rig;
+	psxirq_device &irq = rig.irq();
+	auto const request = [&] { return irq.read(rig.space(), 0) & 1; };
+	ASSERT_EQ(0U, request());
 	rig.gpu().vblank(rig.screen(), true);
 	EXPECT_EQ(0x80000000U, rig.status() & 0x80000000U);
+	EXPECT_EQ(1U, request());
+	irq.write(rig.space(), 0, ~1U);
+	ASSERT_EQ(0U, request());
 	rig.gpu().vblank(rig.screen(), false);
 	EXPECT_EQ(0x80000000U, rig.status() & 0x80000000U);
+	EXPECT_EQ(0U, request());
 	rig.gpu().vblank(rig.screen(), true);
 	EXPECT_EQ(0U, rig.status() & 0x80000000U);
+	EXPECT_EQ(1U, request());
 
 	// the screen's own vertical blanks drive it at the mode's rate
 	u32 const before = rig.status();

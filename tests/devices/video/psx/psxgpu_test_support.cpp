@@ -1,6 +1,8 @@
 // Test support for the GPU: the mini machine and VRAM pictures.
 #include "psxgpu_test_support.h"
 
+#include "machine/ram.h"
+
 #include <algorithm>
 
 namespace psxgpu_test {
@@ -8,9 +10,9 @@ namespace psxgpu_test {
 namespace {
 
 template <class DeviceClass>
-psxgpu_device &add_gpu(machine_config &config, device_type type, u32 vram_size)
+psxgpu_device &add_gpu(machine_config &config, device_type type, u32 vram_size, psxcpu_device *cpu)
 {
-	DeviceClass &gpu = config.device_add<DeviceClass>("gpu", type, GPU_CLOCK, vram_size, static_cast<psxcpu_device *>(nullptr));
+	DeviceClass &gpu = config.device_add<DeviceClass>("gpu", type, GPU_CLOCK, vram_size, cpu);
 	gpu.set_screen("screen");
 	return gpu;
 }
@@ -21,13 +23,17 @@ gpu_rig::gpu_rig(device_type type, u32 vram_size)
 	: m_mini([kind = &type, vram_size] (machine_config &config, device_t &)
 	{
 		device_type type = *kind;
-		// the GPU first, so that its configuration sees the screen unconfigured
-		if (type == CXD8514Q) add_gpu<cxd8514q_device>(config, type, vram_size);
-		else if (type == CXD8538Q) add_gpu<cxd8538q_device>(config, type, vram_size);
-		else if (type == CXD8561BQ) add_gpu<cxd8561bq_device>(config, type, vram_size);
-		else if (type == CXD8561CQ) add_gpu<cxd8561cq_device>(config, type, vram_size);
-		else if (type == CXD8654Q) add_gpu<cxd8654q_device>(config, type, vram_size);
-		else add_gpu<cxd8561q_device>(config, type, vram_size);
+		// the CPU stays still: only its bus window, DMA and interrupts are used
+		cxd8530cq_device &cpu = config.device_add<cxd8530cq_device>("maincpu", CXD8530CQ, CPU_CLOCK);
+		cpu.set_disabled();
+		cpu.subdevice<ram_device>("ram")->set_default_size("4M");
+		// the GPU before the screen, so that its configuration sees the screen unconfigured
+		if (type == CXD8514Q) add_gpu<cxd8514q_device>(config, type, vram_size, &cpu);
+		else if (type == CXD8538Q) add_gpu<cxd8538q_device>(config, type, vram_size, &cpu);
+		else if (type == CXD8561BQ) add_gpu<cxd8561bq_device>(config, type, vram_size, &cpu);
+		else if (type == CXD8561CQ) add_gpu<cxd8561cq_device>(config, type, vram_size, &cpu);
+		else if (type == CXD8654Q) add_gpu<cxd8654q_device>(config, type, vram_size, &cpu);
+		else add_gpu<cxd8561q_device>(config, type, vram_size, &cpu);
 		config.device_add<screen_device>("screen", SCREEN, 0);
 	})
 {

@@ -6,6 +6,8 @@
 #include "emu_test_support.h"
 
 #include "screen.h"
+
+#include "cpu/psx/psx.h"
 #include "video/psx/psxgpu.h"
 
 #include <initializer_list>
@@ -15,6 +17,7 @@
 namespace psxgpu_test {
 
 constexpr u32 GPU_CLOCK = 53'693'175;
+constexpr u32 CPU_CLOCK = 33'868'800;
 
 class gpu_rig
 {
@@ -24,6 +27,9 @@ public:
 
 	psxgpu_device &gpu() { return *m_gpu; }
 	screen_device &screen() { return m_mini.device<screen_device>("screen"); }
+	psxcpu_device &cpu() { return m_mini.device<psxcpu_device>("maincpu"); }
+	psxdma_device &dma() { return m_mini.device<psxdma_device>("maincpu:dma"); }
+	psxirq_device &irq() { return m_mini.device<psxirq_device>("maincpu:irq"); }
 	emu_test::mini_machine &mini() { return m_mini; }
 	running_machine &machine() { return m_mini.machine(); }
 

@@ -90,22 +90,48 @@ TEST(PsxGpuTools, AnImageGoesUpAndComesBackAcrossBothWraps)
 	ASSERT_EQ(std::size_t(width) * height * 2, bytes.size());
 
 	gpu_rig rig;
-	// from column 1010 and row 1010 the image runs over both edges
-	std::vector<u32> words = as_words(bytes);
-	std::vector<u32> packet = { 0xa0000000, vertex(1010, 1010), vertex(width, height) };
-	// the header and the first half as CPU words, the rest in one block
+	// from column 1010 and row 1010 the image runs over both edges; the
+	// header and the first half go as CPU words through the bus window
+	std::vector<u32> const words = as_words(bytes);
 	std::size_t const half = words.size() / 2;
+	std::vector<u32> packet = { 0xa0000000, vertex(1010, 1010), vertex(width, height) };
 	packet.insert(packet.end(), words.begin(), words.begin() + std::ptrdiff_t(half));
 	for (u32 word : packet)
-		rig.gpu().write(rig.space(), 0, word);
-	rig.gp0(std::vector<u32>(words.begin() + std::ptrdiff_t(half), words.end()));
+		rig.cpu().gpu_w(rig.space(), 0, word, ~0U);
+
+	// the rest as one DMA block from the end of RAM, running on at its start
+	psxdma_ram const &ram = rig.dma().ram();
+	u32 const rest = u32(words.size() - half);
+	u32 const at = ram.bytes() - 4 * (rest / 2);
+	for (u32 i = 0; i < rest; ++i)
+		ram.write_word(at + 4 * i, words[half + i]);
+	auto const block = [&] (u32 address, u32 count, u32 control)
+	{
+		rig.dma().write(rig.space(), 28, 0x00000800, ~0U);
+		rig.dma().write(rig.space(), 8, address, ~0U);
+		rig.dma().write(rig.space(), 9, (count << 16) | 1, ~0U);
+		rig.dma().write(rig.space(), 10, control, ~0U);
+		rig.mini().advance(attotime::from_msec(1));
+	};
+	block(at, rest, 0x01000201);
 	EXPECT_EQ(bytes[0] | (bytes[1] << 8), rig.vram(1010, 1010));
 	EXPECT_EQ(bytes[2 * 14] | (bytes[2 * 14 + 1] << 8), rig.vram(0, 1010));
 	EXPECT_EQ(bytes[2 * width * 14] | (bytes[2 * width * 14 + 1] << 8), rig.vram(1010, 0));
 
-	std::string const back = dir / "back.raw";
-	write_file(back, store(rig, 1010, 1010, width, height));
-	EXPECT_TRUE(files_equal(source, back));
+	// back through GP0 0xC0 and a DMA block into RAM
+	rig.gp0({ 0xc0000000, vertex(1010, 1010), vertex(width, height) });
+	u32 const count = u32(words.size());
+	u32 const back_at = ram.bytes() - 4 * (count / 3);
+	block(back_at, count, 0x01000200);
+	EXPECT_EQ(0U, rig.status() & (1U << 27));
+	std::vector<u8> back;
+	for (u32 i = 0; i < count; ++i)
+		for (int b = 0; b < 4; ++b)
+			back.push_back(u8(ram.read_word(back_at + 4 * i) >> (8 * b)));
+	back.resize(bytes.size());
+	std::string const path = dir / "back.raw";
+	write_file(path, back);
+	EXPECT_TRUE(files_equal(source, path));
 }
 
 TEST(PsxGpuTools, ARawTexturedRectangleReproducesItsTexture)
