@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -578,39 +579,46 @@ TEST_F(spu_fixture, DmaIsClippedAtTheEndOfRam)
 //  Envelopes
 //**************************************************************************
 
+// Python reads the sweep times from the table source and rounds each
+// 1 / (T x 44.1) to single precision; the compiled entries must match.
 TEST(SpuEnvelope, RateTablesMatchPython)
 {
 	EXPECT_FLOAT_EQ(0.45351475f, spu_tables::linear_rate[0]);
 	EXPECT_FLOAT_EQ(0.32393911f, spu_tables::decay_rate[0]);
-	if (!vexo_test::have_command("python3"))
-		GTEST_SKIP() << "needs python3";
-	struct table { const char *name; const float *values; int count; };
-	std::ostringstream script;
-	script << "import struct,sys\nfor line in sys.stdin:\n  t,got=line.split()\n  want=struct.unpack('<I',struct.pack('<f',1.0/(float(t)*44.1)))[0]\n  print('ok' if want==int(got,16) else 'bad '+t)\n";
+	const char *const tests_dir = std::getenv("VEXO_TEST_SOURCE_DIR");
+	if (!tests_dir || !vexo_test::have_command("python3"))
+		GTEST_SKIP() << "needs python3 and the source tree";
+	std::string const source = std::string(tests_dir) + "/../src/devices/sound/sputables.cpp";
 	vexo_test::temp_dir dir("spu_rates");
-	std::string const py = dir / "check.py";
-	std::ofstream(py) << script.str();
-	// the sweep times, read back from the entries they made
-	std::string input;
-	for (const table &t : { table{ "linear", spu_tables::linear_rate, spu_tables::LINEAR_RATES }, table{ "pos_exp", spu_tables::pos_exp_rate, spu_tables::POS_EXP_RATES },
-			table{ "neg_exp", spu_tables::neg_exp_rate, spu_tables::NEG_EXP_RATES }, table{ "decay", spu_tables::decay_rate, spu_tables::DECAY_RATES },
-			table{ "linear_release", spu_tables::linear_release_rate, spu_tables::RELEASE_RATES }, table{ "exp_release", spu_tables::exp_release_rate, spu_tables::RELEASE_RATES } })
-	{
-		for (int i = 0; i < t.count; i++)
-		{
-			u32 bits;
-			std::memcpy(&bits, &t.values[i], 4);
-			char line[64];
-			std::snprintf(line, sizeof(line), "%.9g %08x\n", 1.0 / (double(t.values[i]) * 44.1), bits);
-			input += line;
-		}
-	}
-	std::string const data = dir / "rates.txt";
-	std::ofstream(data) << input;
-	vexo_test::command_result const r = vexo_test::run("python3 " + vexo_test::quote(py) + " < " + vexo_test::quote(data));
+	std::string const py = dir / "rates.py";
+	std::ofstream(py) << "import re,struct,sys\n"
+			"text=open(sys.argv[1]).read()\n"
+			"for name,body in re.findall(r'const float (\\w+)\\[\\d+\\] =\\s*\\{(.*?)\\};',text,re.S):\n"
+			"  for i,t in enumerate(re.findall(r'rate_of\\(([0-9.]+)\\)',body)):\n"
+			"    print(name,i,'%08x'%struct.unpack('<I',struct.pack('<f',1.0/(float(t)*44.1)))[0])\n";
+	vexo_test::command_result const r = vexo_test::run("python3 " + vexo_test::quote(py) + " " + vexo_test::quote(source));
 	ASSERT_TRUE(r.ok());
-	EXPECT_EQ(std::string::npos, r.output.find("bad")) << r.output;
-	EXPECT_EQ(std::size_t(108 + 100 + 108 + 16 + 27 + 27), std::size_t(std::count(r.output.begin(), r.output.end(), '\n')));
+
+	struct table { const char *name; const float *values; int count; };
+	table const tables[] = { { "linear_rate", spu_tables::linear_rate, spu_tables::LINEAR_RATES }, { "pos_exp_rate", spu_tables::pos_exp_rate, spu_tables::POS_EXP_RATES },
+			{ "neg_exp_rate", spu_tables::neg_exp_rate, spu_tables::NEG_EXP_RATES }, { "decay_rate", spu_tables::decay_rate, spu_tables::DECAY_RATES },
+			{ "linear_release_rate", spu_tables::linear_release_rate, spu_tables::RELEASE_RATES }, { "exp_release_rate", spu_tables::exp_release_rate, spu_tables::RELEASE_RATES } };
+	std::istringstream lines(r.output);
+	std::string name;
+	int index;
+	std::string bits;
+	int seen = 0;
+	while (lines >> name >> index >> bits)
+	{
+		auto const t = std::find_if(std::begin(tables), std::end(tables), [&name] (const table &x) { return name == x.name; });
+		ASSERT_NE(std::end(tables), t) << name;
+		ASSERT_LT(index, t->count) << name;
+		u32 ours;
+		std::memcpy(&ours, &t->values[index], 4);
+		EXPECT_EQ(std::stoul(bits, nullptr, 16), ours) << name << "[" << index << "]";
+		++seen;
+	}
+	EXPECT_EQ(108 + 100 + 108 + 16 + 27 + 27, seen);
 }
 
 TEST_F(spu_fixture, EnvelopePhases)
