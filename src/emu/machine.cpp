@@ -234,8 +234,6 @@ void running_machine::start()
 	add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate(&running_machine::stop_all_devices, this));
 	m_save->register_presave(save_prepost_delegate(FUNC(running_machine::presave_all_devices), this));
 	start_all_devices();
-	// the ports are all there now; the rest of start-up is still init time
-	m_ioport->set_safe_to_read(true);
 	m_save->register_postload(save_prepost_delegate(FUNC(running_machine::postload_all_devices), this));
 	m_output->register_save();
 	m_render->resolve_tags();

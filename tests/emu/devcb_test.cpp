@@ -5,6 +5,7 @@
 
 #include "devcb_test_devices.h"
 #include "emu_test_support.h"
+#include "ioport_test_support.h"
 #include "toy_cpu.h"
 
 #include "fatal_error_capture.h"
@@ -57,9 +58,10 @@ public:
 
 	ioport_port &add_port(const char *tag, ioport_value value)
 	{
-		auto port = std::make_unique<ioport_port>(m_mini.root(), tag, value);
+		auto port = emu_test::fixed_port(m_mini.root(), tag, value);
 		ioport_port &result = *port;
 		machine().ioport().ports().emplace(tag, std::move(port));
+		emu_test::open_ports(machine());
 		return result;
 	}
 

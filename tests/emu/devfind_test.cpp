@@ -1,5 +1,6 @@
 // Object finders: resolution, validation and what they report.
 #include "emu_test_support.h"
+#include "ioport_test_support.h"
 
 #include "dimemory.h"
 
@@ -307,12 +308,12 @@ TEST(DeviceFinders, BanksAndPorts)
 
 	memory_bank *const bank = m.machine().memory().bank_alloc(":dev:bank");
 	auto &port = m.machine().ioport().ports()[":dev:IN0"];
-	port = std::make_unique<ioport_port>(device, ":dev:IN0", 0x12);
+	port = emu_test::fixed_port(device, ":dev:IN0", 0x12);
 	EXPECT_TRUE(find(device.opt_bank, false).result);
 	EXPECT_EQ(bank, device.opt_bank.target());
 	EXPECT_TRUE(find(device.opt_port, false).result);
 	// the machine is not started here: let its ports be read as after start
-	m.machine().ioport().set_safe_to_read(true);
+	emu_test::open_ports(m.machine());
 	EXPECT_EQ(0x12U, device.opt_port.read_safe(0xFF));
 }
 

@@ -1,5 +1,6 @@
 // Device types and registrar, the device tree and the device life cycle.
 #include "emu_test_support.h"
+#include "ioport_test_support.h"
 
 #include "devcb.h"
 
@@ -876,7 +877,7 @@ TEST(DeviceLifeCycle, LookupsThroughTheMachine)
 	memory_share *const share = machine.memory().share_alloc(":shared", 8, 4, ENDIANNESS_LITTLE, nullptr);
 	memory_bank *const bank = machine.memory().bank_alloc(":dev:bank");
 	auto &port = machine.ioport().ports()[":dev:IN0"];
-	port = std::make_unique<ioport_port>(device, ":dev:IN0", 0x5a);
+	port = emu_test::fixed_port(device, ":dev:IN0", 0x5a);
 	machine.parameters().add(":dev:p", "text");
 
 	EXPECT_EQ(region, device.memregion("rgn"));

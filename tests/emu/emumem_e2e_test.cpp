@@ -8,7 +8,7 @@
 #include "addrmap.h"
 #include "dimemory.h"
 #include "emumem.h"
-#include "ioport.h"
+#include "ioport_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -160,15 +160,21 @@ protected:
 			static_cast<e2e_cpu_device &>(config.device_add("cpu2", E2E_CPU, 0))
 					.configure(address_space_config("program", ENDIANNESS_LITTLE, 8, 16), second_map);
 			config.device_add("chip", E2E_CHIP, 0);
+			static_cast<emu_test::port_device &>(config.device_add("ports", emu_test::TEST_PORT_DEVICE, 0)).set_ports([] (ioport_configurer &ports)
+			{
+				ports.port_alloc(":maincpu:IN0").field_alloc(IPT_DIPSWITCH, 0x89abcdef, 0xffffffff);
+				ports.port_alloc(":maincpu:OUT0").field_alloc(IPT_DIPSWITCH, 0, 0xffffffff);
+			});
 		})
 	{
 		memory_manager &memory = m.machine().memory();
 		fill(*memory.region_alloc(":maincpu", DEVICE_REGION_BYTES, 4, ENDIANNESS_LITTLE), 0x1234567);
 		fill(*memory.region_alloc(":maincpu:data", DATA_REGION_BYTES, 4, ENDIANNESS_LITTLE), 0x89abcde);
 		fill(*memory.region_alloc(":maincpu:banks", BANK_REGION_BYTES, 4, ENDIANNESS_LITTLE), 0x2468ace);
-		in0 = add_port(":maincpu:IN0", 0x89abcdef);
-		out0 = add_port(":maincpu:OUT0", 0);
 		m.start();
+		emu_test::open_ports(m.machine());
+		in0 = m.machine().ioport().port(":maincpu:IN0");
+		out0 = m.machine().ioport().port(":maincpu:OUT0");
 		main = &m.device<e2e_cpu_device>("maincpu");
 		second = &m.device<e2e_cpu_device>("cpu2");
 		chip = &m.device<e2e_chip_device>("chip");
@@ -176,14 +182,6 @@ protected:
 		space2 = &second->space(AS_PROGRAM);
 		space->accessors(acc);
 		cache.reset(space->cache<2, 0, ENDIANNESS_LITTLE>());
-	}
-
-	ioport_port *add_port(const char *tag, ioport_value value)
-	{
-		auto port = std::make_unique<ioport_port>(m.root(), tag, value);
-		ioport_port *const result = port.get();
-		m.machine().ioport().ports().emplace(tag, std::move(port));
-		return result;
 	}
 
 	const u8 *region(const char *tag) { return m.machine().memory().region_find(tag)->base(); }
@@ -330,7 +328,7 @@ TEST_F(MemoryEndToEnd, SubmapChipServesItsLane)
 TEST_F(MemoryEndToEnd, PortsAndDelegatesAnswerTheirRanges)
 {
 	EXPECT_EQ(0x89abcdefU, read_all_ways(0x600000));
-	in0->set_live_value(0x01020304);
+	emu_test::set_port_value(*in0, 0x01020304);
 	EXPECT_EQ(0x0304, space->read_word(0x600000));
 	space->write_dword(0x600004, 0x5a5a1234, 0xffff0000);
 	EXPECT_EQ(0x5a5a0000U, out0->output_value());

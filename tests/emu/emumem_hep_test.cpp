@@ -1,9 +1,9 @@
 // Input port leaves, and the rule that ports cannot be read before the
-// machine has started its devices.
+// machine's configuration has been loaded.
 #include "memory_test_support.h"
 
 #include "emumem_hep.h"
-#include "ioport.h"
+#include "ioport_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,16 @@ namespace {
 
 using emu_test::mini_machine;
 
-ioport_port &add_port(mini_machine &m, const char *tag, ioport_value value)
+// a machine whose ports device gives one port holding the value, beside the memory test device
+mini_machine machine_with_port(u8 width, const char *tag, ioport_value value)
 {
-	auto &slot = m.machine().ioport().ports()[tag];
-	slot = std::make_unique<ioport_port>(m.root(), tag, value);
-	return *slot;
+	std::string const porttag(tag);
+	return mini_machine([width, porttag, value] (machine_config &config, device_t &)
+	{
+		memory_test::program(width, 0)(static_cast<memory_test_device &>(config.device_add("cpu", TEST_MEMORY, 0)));
+		static_cast<emu_test::port_device &>(config.device_add("ports", emu_test::TEST_PORT_DEVICE, 0))
+				.set_ports([porttag, value] (ioport_configurer &ports) { ports.port_alloc(porttag.c_str()).field_alloc(IPT_DIPSWITCH, value, 0xffffffff); });
+	});
 }
 
 DECLARE_DEVICE_TYPE(TEST_PORT_READER, port_reader_device)
@@ -41,10 +46,11 @@ DEFINE_DEVICE_TYPE(TEST_PORT_READER, port_reader_device, "test_port_reader", "Te
 
 TEST(MemoryLeafPort, ReadsAndWritesThePort)
 {
-	mini_machine m = memory_test::machine_of(memory_test::program(32, 0));
-	ioport_port &port = add_port(m, ":IN0", 0x89abcdef);
+	mini_machine m = machine_with_port(32, ":IN0", 0x89abcdef);
 	m.start();
+	emu_test::open_ports(m.machine());
 	address_space &space = memory_test::space_of(m);
+	ioport_port &port = *m.machine().ioport().port(":IN0");
 
 	auto *const reader = new handler_entry_read_ioport<2, 0, ENDIANNESS_LITTLE>(&space, &port);
 	auto *const writer = new handler_entry_write_ioport<2, 0, ENDIANNESS_LITTLE>(&space, &port);
@@ -54,7 +60,7 @@ TEST(MemoryLeafPort, ReadsAndWritesThePort)
 
 	// address and mask play no part in a read
 	EXPECT_EQ(0x89abcdefU, reader->read(0x1234, 0x000000ff));
-	port.set_live_value(0x1111);
+	emu_test::set_port_value(port, 0x1111);
 	EXPECT_EQ(0x1111U, reader->read(0, 0xffffffff));
 
 	// a write changes the output bits under the mask only
@@ -68,10 +74,11 @@ TEST(MemoryLeafPort, ReadsAndWritesThePort)
 
 TEST(MemoryLeafPort, WideBusesCarryThePortValue)
 {
-	mini_machine m = memory_test::machine_of(memory_test::program(64, 0));
-	ioport_port &port = add_port(m, ":wide", 0xfedcba98);
+	mini_machine m = machine_with_port(64, ":wide", 0xfedcba98);
 	m.start();
+	emu_test::open_ports(m.machine());
 	address_space &space = memory_test::space_of(m);
+	ioport_port &port = *m.machine().ioport().port(":wide");
 
 	auto *const reader = new handler_entry_read_ioport<3, 0, ENDIANNESS_BIG>(&space, &port);
 	auto *const writer = new handler_entry_write_ioport<3, 0, ENDIANNESS_BIG>(&space, &port);
@@ -85,10 +92,11 @@ TEST(MemoryLeafPort, WideBusesCarryThePortValue)
 	narrow->unref();
 }
 
-TEST(IoportPort, CannotBeReadBeforeTheMachineStarts)
+TEST(IoportPort, CannotBeReadBeforeTheFinalConfigurationPhase)
 {
-	mini_machine m = memory_test::machine_of(memory_test::program(32, 0));
-	ioport_port &port = add_port(m, ":IN0", 7);
+	mini_machine m = machine_with_port(32, ":IN0", 7);
+	m.start();
+	ioport_port &port = *m.machine().ioport().port(":IN0");
 	EXPECT_FALSE(m.machine().ioport().safe_to_read());
 	EXPECT_EQ("Input ports cannot be read at init time!", memory_test::fatal_text([&] { port.read(); }));
 
@@ -96,7 +104,7 @@ TEST(IoportPort, CannotBeReadBeforeTheMachineStarts)
 	port.write(3, 1);
 	EXPECT_EQ(1U, port.output_value());
 
-	m.start();
+	emu_test::open_ports(m.machine());
 	EXPECT_TRUE(m.machine().ioport().safe_to_read());
 	EXPECT_EQ(7U, port.read());
 }
@@ -106,8 +114,9 @@ TEST(IoportPort, DeviceStartIsStillInitTime)
 	mini_machine m([] (machine_config &config, device_t &)
 	{
 		config.device_add("reader", TEST_PORT_READER, 0);
+		static_cast<emu_test::port_device &>(config.device_add("ports", emu_test::TEST_PORT_DEVICE, 0))
+				.set_ports([] (ioport_configurer &ports) { ports.port_alloc(":IN0").field_alloc(IPT_DIPSWITCH, 7, 0xffffffff); });
 	});
-	add_port(m, ":IN0", 7);
 	EXPECT_EQ("Input ports cannot be read at init time!", memory_test::fatal_text([&] { m.start(); }));
 }
 

@@ -7,7 +7,7 @@
 
 #include "emucore.h"
 #include "emumem.h"
-#include "ioport.h"
+#include "ioport_test_support.h"
 #include "machine.h"
 
 #include <gtest/gtest.h>
@@ -445,8 +445,8 @@ TEST(AddressSpaceInstallers, PortsComeFromTheDeviceOwner)
 	space_fixture f;
 	address_space &space = f.space();
 	running_machine &machine = f.m.machine();
-	machine.ioport().ports().emplace(":in", std::make_unique<ioport_port>(f.m.root(), ":in", 0x5a5a));
-	machine.ioport().ports().emplace(":out", std::make_unique<ioport_port>(f.m.root(), ":out"));
+	machine.ioport().ports().emplace(":in", emu_test::fixed_port(f.m.root(), ":in", 0x5a5a));
+	machine.ioport().ports().emplace(":out", emu_test::fixed_port(f.m.root(), ":out"));
 
 	EXPECT_EQ("Attempted to map non-existent port 'nothere' for read in space program of device ':cpu'\n",
 			fatal_text([&] { space.install_readwrite_port(0x1000, 0x1003, 0, "nothere", ""); }));
@@ -467,8 +467,9 @@ TEST(AddressSpaceInstallers, PortsComeFromTheDeviceOwner)
 TEST(AddressSpaceInstallers, PortReadsOnceTheMachineRuns)
 {
 	mini_machine m = machine_of(program(16, 0, [] (address_map &map) { map(0x0000, 0x0001).portr("in"); }, 16));
-	m.machine().ioport().ports().emplace(":cpu:in", std::make_unique<ioport_port>(m.root(), ":cpu:in", 0xbeef));
+	m.machine().ioport().ports().emplace(":cpu:in", emu_test::fixed_port(m.root(), ":cpu:in", 0xbeef));
 	m.start();
+	emu_test::open_ports(m.machine());
 	EXPECT_EQ(0xbeef, space_of(m).read_word(0x0000));
 }
 

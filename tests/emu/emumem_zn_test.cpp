@@ -8,7 +8,7 @@
 #include "addrmap.h"
 #include "dimemory.h"
 #include "emumem.h"
-#include "ioport.h"
+#include "ioport_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -165,15 +165,19 @@ protected:
 		{
 			config.device_add("maincpu", ZN_SMOKE_CPU, 0);
 			config.device_add("at28c16", ZN_SMOKE_EEPROM, 0);
+			static_cast<emu_test::port_device &>(config.device_add("ports", emu_test::TEST_PORT_DEVICE, 0)).set_ports([] (ioport_configurer &ports)
+			{
+				for (const port_case &port : s_ports)
+					ports.port_alloc(port.tag).field_alloc(IPT_DIPSWITCH, port.value, 0xffffffff);
+			});
 		})
 	{
 		memory_manager &memory = m.machine().memory();
 		fill(*memory.region_alloc(":bios", BIOS_BYTES, 4, ENDIANNESS_LITTLE), 1);
 		fill(*memory.region_alloc(":bankedroms", BANKEDROMS_BYTES, 4, ENDIANNESS_LITTLE), 2);
 		fill(*memory.region_alloc(":countryrom", COUNTRY_BYTES, 4, ENDIANNESS_LITTLE), 3);
-		for (const port_case &port : s_ports)
-			m.machine().ioport().ports().emplace(port.tag, std::make_unique<ioport_port>(m.root(), port.tag, port.value));
 		m.start();
+		emu_test::open_ports(m.machine());
 
 		cpu = &m.device<zn_smoke_cpu_device>("maincpu");
 		eeprom = &m.device<zn_smoke_eeprom_device>("at28c16");
@@ -263,7 +267,7 @@ TEST_F(MemoryZnSmoke, PortWordsReadTheirPorts)
 		EXPECT_EQ(port.value, space->read_dword(port.address)) << port.tag;
 		EXPECT_EQ(port.value >> 24, space->read_byte(port.address + 3)) << port.tag;
 	}
-	m.machine().ioport().port(":P1")->set_live_value(0x0000ff7f);
+	emu_test::set_port_value(*m.machine().ioport().port(":P1"), 0x0000ff7f);
 	EXPECT_EQ(0xff7fU, space->read_word(0x1fa00000));
 	EXPECT_EQ(0U, space->read_dword(0x1fa00004)) << "a port answers only at its own word";
 }

@@ -17,6 +17,8 @@ public:
 
 	running_machine &machine() const { return m_machine; }
 
+	// true while a menu is shown, which takes the emulated controls
+	virtual bool is_menu_active() const { return false; }
 	// shows the text for that many seconds; 0 removes the current popup
 	virtual void popup_time_string(int seconds, std::string message) { (void)seconds; (void)message; }
 	// whether the running timecode counter is on screen
