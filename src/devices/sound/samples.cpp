@@ -469,7 +469,9 @@ bool samples_device::read_wav_sample(emu_file &file, sample_t &sample)
 		osd_printf_warning("Could not find data tag (%s)\n", name);
 		return false;
 	}
-	if (length == 0)
+	// a lone byte of a 16-bit chunk holds no value either
+	u32 const values = (bits == 16) ? (length / 2) : length;
+	if (values == 0)
 	{
 		osd_printf_warning("empty data block (%s)\n", name);
 		return false;
@@ -479,7 +481,7 @@ bool samples_device::read_wav_sample(emu_file &file, sample_t &sample)
 	if (bits == 16)
 	{
 		// little-endian in the file, as on the host
-		sample.data.resize(length / 2);
+		sample.data.resize(values);
 		if (!riff.read(sample.data.data(), u32(sample.data.size() * 2)))
 		{
 			osd_printf_warning("Unable to read %s, corrupt file?\n", name);

@@ -289,6 +289,7 @@ TEST_F(SampleFiles, ChunkLengthsAreCheckedAgainstTheFile)
 	std::string const short_fmt = variant("fmt.wav", [] (std::vector<char> &b) { b[16] = 8; });
 	std::string const cut = variant("cut.wav", [] (std::vector<char> &b) { b.resize(30); });
 	std::string const cut_data = variant("cutdata.wav", [] (std::vector<char> &b) { b.resize(48); });
+	std::string const lone_byte = variant("lone.wav", [] (std::vector<char> &b) { b.resize(45); });
 
 	samples_device::sample_t sample;
 	ASSERT_TRUE(read(odd_list, sample, warnings)) << warnings;
@@ -301,6 +302,8 @@ TEST_F(SampleFiles, ChunkLengthsAreCheckedAgainstTheFile)
 	EXPECT_EQ(util::string_format("Unable to read %s, corrupt file?\n", cut), warnings);
 	ASSERT_TRUE(read(cut_data, sample, warnings));
 	EXPECT_EQ(std::vector<s16>(reference.data.begin(), reference.data.begin() + 2), sample.data);
+	EXPECT_FALSE(read(lone_byte, sample, warnings));
+	EXPECT_EQ(util::string_format("empty data block (%s)\n", lone_byte), warnings);
 }
 
 TEST_F(SampleFiles, MonoFlacMatchesItsWavAndStereoIsRefused)
