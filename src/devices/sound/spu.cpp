@@ -379,6 +379,9 @@ void spu_device::update_voice_loop(unsigned v)
 {
 	voiceinfo &vi = m_voice[v];
 	vi.loop.reset();
+	// the old loop's cache may go with its pointer; a loop cache in play stays
+	if (!vi.in_loop_cache)
+		vi.loop_cache = nullptr;
 	sample_cache *const pc = vi.play.cache;
 	if (!pc)
 		return;
