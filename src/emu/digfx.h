@@ -81,6 +81,7 @@ public:
 
 	gfx_element *gfx(int index) const;
 	device_palette_interface &palette() const { return *m_palette; }
+	bool has_palette() const { return m_palette.found(); }
 
 protected:
 	void interface_validity_check(validity_checker &valid) const override;
@@ -93,6 +94,19 @@ private:
 	const gfx_decode_entry *m_decode_info;
 	bool m_palette_disabled;
 	bool m_decoded;
+};
+
+
+DECLARE_DEVICE_TYPE(GFXDECODE, gfxdecode_device)
+
+// The device that holds a machine's graphics element sets.
+class gfxdecode_device : public device_t, public device_gfx_interface
+{
+public:
+	gfxdecode_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock = 0);
+
+protected:
+	void device_start() override { }
 };
 
 #endif // VEXO_EMU_DIGFX_H

@@ -40,6 +40,11 @@ public:
 	u32 granularity() const { return m_color_granularity; }
 	u32 depth() const { return m_color_depth; }
 
+	// changes whenever the decoded pixels are invalidated, so that caches
+	// built from them can tell
+	u32 dirtyseq() const { return m_dirtyseq; }
+	void mark_all_dirty() { ++m_dirtyseq; }
+
 private:
 	device_palette_interface *m_palette;
 	gfx_layout m_layout;
@@ -51,6 +56,7 @@ private:
 	u32 m_color_base;
 	u32 m_color_granularity;
 	u32 m_color_depth;
+	u32 m_dirtyseq = 1;
 };
 
 // One run of length source pixels into row y of dest from column x on,
