@@ -92,6 +92,26 @@ TEST(IoportManager, EachDevicesPlayersFollowThePreviousDevices)
 	EXPECT_EQ(0, none.ioport().count_players());
 }
 
+TEST(IoportManager, PlayersRenumberedPastTheTableAnswerAsTypesWithoutARow)
+{
+	auto const six_players = [] (ioport_configurer &ports)
+	{
+		ports.port_alloc("IN");
+		for (u8 player = 0; player < 6; ++player)
+			ports.field_alloc(IPT_BUTTON1, 0, 1U << player).field_set_player(player).field_add_code(SEQ_TYPE_STANDARD, emu_test::key_code(ITEM_ID_A));
+	};
+	port_rig rig(six_players, six_players);
+	ioport_field &beyond = rig.field(":dev2:IN", 0x20);
+	EXPECT_EQ(11, beyond.player());
+	EXPECT_STREQ("???", beyond.name());
+	EXPECT_EQ(INPUT_CLASS_INTERNAL, beyond.type_class());
+	EXPECT_EQ(10, rig.ioport().count_players());
+	rig.open();
+	rig.press(ITEM_ID_A);
+	rig.frame();
+	EXPECT_EQ(0x3fU, rig.port(":dev2:IN").read());
+}
+
 TEST(IoportManager, AnalogControlsSwitchOnTheirHostClass)
 {
 	auto const sticks = [] (ioport_configurer &ports)
