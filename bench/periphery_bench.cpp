@@ -1,7 +1,8 @@
 // The machine's periphery against plain code doing the same work: a rewind
 // capture against memcpy of the same bytes, memory array entries against
-// indexed loads and stores, and palette decoding through a raw colour
-// converter against a hand-written loop.
+// indexed loads and stores, palette decoding through a raw colour converter
+// against a hand-written loop, and a movie frame against drawing the
+// snapshot and calling the writer directly.
 #include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
@@ -9,15 +10,24 @@
 #include "mconfig.h"
 #include "memarray.h"
 #include "rawcolor.h"
+#include "render.h"
+#include "rendersw.h"
 #include "rewind.h"
 #include "save.h"
+#include "video.h"
+
+#include "aviio.h"
+#include "png.h"
 
 #include "../tests/emu/machine_access.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -244,5 +254,127 @@ void BM_HandDecodeRgb565(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations() * PALETTE_ENTRIES);
 }
 BENCHMARK(BM_HandDecodeRgb565);
+
+
+// Every movie frame is uncompressed or deflated from scratch; a few hundred
+// of them keep the files small.
+constexpr int MOVIE_FRAMES = 200;
+
+// the empty system started, with a scratch directory for its movies
+struct movie_system
+{
+	movie_system()
+	{
+		char pattern[] = "/tmp/vexo-movie-bench-XXXXXX";
+		if (const char *const made = mkdtemp(pattern))
+			directory = made;
+		emu_test::machine_access::start(machine);
+	}
+	~movie_system()
+	{
+		machine.video().end_recording();
+		emu_test::machine_access::stop(machine);
+		for (const char *name : { "/recorded.avi", "/recorded.mng", "/direct.avi", "/direct.mng" })
+			std::remove((directory + name).c_str());
+		std::remove(directory.c_str());
+	}
+
+	// what the recording does per frame, by hand: the snapshot target drawn, at its size
+	bitmap_rgb32 &draw_snapshot()
+	{
+		video_manager &video = machine.video();
+		s32 width, height;
+		video.compute_snapshot_size(width, height);
+		render_target &target = video.snapshot_target();
+		target.set_view(0);
+		target.set_bounds(width, height, 0.0f);
+		if ((bitmap.width() != width) || (bitmap.height() != height))
+			bitmap.allocate(width, height);
+		render_primitive_list &primitives = target.get_primitives();
+		primitives.acquire_lock();
+		software_renderer<u32, 0, 0, 0, 16, 8, 0, false, false>::draw_primitive_list(primitives, &bitmap.pix(0), u32(width), u32(height), u32(bitmap.rowpixels()));
+		primitives.release_lock();
+		return bitmap;
+	}
+
+	// one frame due now, appended by the video manager
+	void record_one_frame()
+	{
+		video_manager &video = machine.video();
+		for (const movie_recording::ptr &recording : video.movie_recordings())
+			recording->set_next_frame_time(machine.time());
+		video.record_frame();
+	}
+
+	std::string directory;
+	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
+	machine_config config{ driver____empty, options };
+	running_machine machine{ config, manager };
+	bitmap_rgb32 bitmap;
+};
+
+void movie_frames(benchmark::State &state, movie_recording::format format)
+{
+	movie_system system;
+	std::string const path = system.directory + ((format == movie_recording::format::AVI) ? "/recorded.avi" : "/recorded.mng");
+	system.machine.video().begin_recording(path.c_str(), format);
+	if (system.machine.video().movie_recordings().size() != 1)
+		return state.SkipWithError("no recording");
+	for (auto _ : state)
+		system.record_one_frame();
+	if (system.machine.video().movie_recordings().empty())
+		state.SkipWithError("the recording ended");
+}
+
+void BM_MovieFrameAvi640x480(benchmark::State &state) { movie_frames(state, movie_recording::format::AVI); }
+void BM_MovieFrameMng640x480(benchmark::State &state) { movie_frames(state, movie_recording::format::MNG); }
+BENCHMARK(BM_MovieFrameAvi640x480)->Iterations(MOVIE_FRAMES)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovieFrameMng640x480)->Iterations(MOVIE_FRAMES)->Unit(benchmark::kMillisecond);
+
+void BM_DirectFrameAvi640x480(benchmark::State &state)
+{
+	movie_system system;
+	bitmap_rgb32 &first = system.draw_snapshot();
+	avi_file::movie_info info = { };
+	info.video_rate = 30000;
+	info.video_scale = 1000;
+	info.video_width = u32(first.width());
+	info.video_height = u32(first.height());
+	info.video_depth = 24;
+	info.audio_rate = 48000;
+	info.audio_scale = 1;
+	info.audio_channels = 2;
+	info.audio_bits = 16;
+	info.audio_sample_rate = 48000;
+	avi_file::ptr avi;
+	if (avi_file::create(system.directory + "/direct.avi", info, avi) != avi_file::error::NONE)
+		return state.SkipWithError("no AVI");
+	for (auto _ : state)
+	{
+		if (avi->append_video_frame(system.draw_snapshot()) != avi_file::error::NONE)
+			return state.SkipWithError("append failed");
+	}
+}
+BENCHMARK(BM_DirectFrameAvi640x480)->Iterations(MOVIE_FRAMES)->Unit(benchmark::kMillisecond);
+
+void BM_DirectFrameMng640x480(benchmark::State &state)
+{
+	movie_system system;
+	util::core_file::ptr file;
+	if (util::core_file::open(system.directory + "/direct.mng", OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, file) != osd_file::error::NONE)
+		return state.SkipWithError("no file");
+	if (mng_capture_start(*file, system.draw_snapshot(), 30.0) != png_error::NONE)
+		return state.SkipWithError("no MNG");
+	for (auto _ : state)
+	{
+		png_info info;
+		if (mng_capture_frame(*file, info, system.draw_snapshot(), 0, nullptr) != png_error::NONE)
+			return state.SkipWithError("frame failed");
+	}
+	(void)mng_capture_stop(*file);
+}
+BENCHMARK(BM_DirectFrameMng640x480)->Iterations(MOVIE_FRAMES)->Unit(benchmark::kMillisecond);
 
 } // anonymous namespace

@@ -2,6 +2,18 @@
 #ifndef VEXO_EMU_RECORDING_H
 #define VEXO_EMU_RECORDING_H
 
+#include "attotime.h"
+
+#include "bitmap.h"
+#include "coretypes.h"
+#include "palette.h"
+
+#include <memory>
+
+class emu_file;
+class running_machine;
+class screen_device;
+
 class movie_recording
 {
 public:
@@ -10,6 +22,41 @@ public:
 		MNG = 0,
 		AVI = 1
 	};
+
+	using ptr = std::unique_ptr<movie_recording>;
+
+	movie_recording(const movie_recording &) = delete;
+	movie_recording &operator=(const movie_recording &) = delete;
+	virtual ~movie_recording() = default;
+
+	// Null when the movie cannot be started; the reason is printed.
+	static ptr create(running_machine &machine, screen_device *screen, format fmt, std::unique_ptr<emu_file> &&file, bitmap_rgb32 &snap_bitmap);
+	static const char *format_file_extension(format fmt);
+
+	// Appends the bitmap once for every frame period that has come due by
+	// emutime: a late frame is repeated, an early one dropped.
+	bool append_video_frame(bitmap_rgb32 &bitmap, attotime emutime);
+	// count interleaved stereo sample pairs
+	virtual bool add_sound_to_recording(const s16 *samples, int count) = 0;
+
+	format movie_format() const { return m_format; }
+	screen_device *screen() const { return m_screen; }
+	attotime frame_period() const { return m_frame_period; }
+	attotime next_frame_time() const { return m_next_frame_time; }
+	void set_next_frame_time(attotime time) { m_next_frame_time = time; }
+	u32 frame_count() const { return m_frame_count; }
+
+protected:
+	movie_recording(screen_device *screen, format fmt);
+
+	virtual bool append_single_video_frame(bitmap_rgb32 &bitmap, const rgb_t *palette, int palette_entries) = 0;
+
+private:
+	screen_device *const m_screen;
+	format const m_format;
+	attotime const m_frame_period;
+	attotime m_next_frame_time;
+	u32 m_frame_count = 0;
 };
 
 #endif // VEXO_EMU_RECORDING_H

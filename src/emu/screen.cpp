@@ -3,6 +3,8 @@
 #include "screen.h"
 
 #include "dipalette.h"
+#include "emuopts.h"
+#include "fileio.h"
 #include "gamedrv.h"
 #include "machine.h"
 #include "mconfig.h"
@@ -12,8 +14,13 @@
 #include "xtal.h"
 
 #include "palette.h"
+#include "png.h"
+#include "strformat.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <numeric>
 
 DEFINE_DEVICE_TYPE(SCREEN, screen_device, "screen", "Video Screen")
@@ -34,6 +41,22 @@ attotime from_attoseconds(attoseconds_t attos)
 		return attotime(seconds_t(attos / ATTOSECONDS_PER_SECOND), attos % ATTOSECONDS_PER_SECOND);
 	attoseconds_t const whole = (attos - (ATTOSECONDS_PER_SECOND - 1)) / ATTOSECONDS_PER_SECOND;
 	return attotime(seconds_t(whole), attos - whole * ATTOSECONDS_PER_SECOND);
+}
+
+// the burn-in size when "snapsize" gives none
+constexpr int DEFAULT_BURNIN_SIDE = 300;
+
+u64 brightness_of(u32 colour)
+{
+	return u64(((colour >> 16) & 0xff) + ((colour >> 8) & 0xff) + (colour & 0xff));
+}
+
+// one burn-in row from one source row; limit keeps a short line's samples inside it
+template <typename Pixel, typename Colour>
+void add_burnin_row(u64 *dst, const Pixel *src, s32 count, u32 sx, u32 xstep, s32 limit, Colour &&colour)
+{
+	for (s32 x = 0; x < count; ++x, sx += xstep)
+		dst[x] += colour(src[std::min(s32(sx >> 16), limit - 1)]);
 }
 
 } // anonymous namespace
@@ -236,10 +259,17 @@ void screen_device::device_start()
 		logerror("%s: Deprecated legacy Old Style screen configured (MCFG_SCREEN_VBLANK_TIME), please use MCFG_SCREEN_RAW_PARAMS instead.\n", tag());
 
 	m_is_primary_screen = device_type_iterator<screen_device>(machine().root_device()).first() == this;
+
+	allocate_burnin();
+	const char *const effect = machine().options().effect();
+	if (effect && *effect && std::strcmp(effect, "none"))
+		load_effect_overlay(effect);
 }
 
 void screen_device::device_stop()
 {
+	finalize_burnin();
+
 	for (render_texture *&texture : m_texture)
 	{
 		if (texture)
@@ -816,4 +846,156 @@ std::pair<unsigned, unsigned> screen_device::physical_aspect() const
 		return { (phys.first != 0) ? 1U : 0U, 0U };
 	unsigned const divisor = std::gcd(phys.first, phys.second);
 	return { phys.first / divisor, phys.second / divisor };
+}
+
+
+//**************************************************************************
+//  BURN-IN AND EFFECT OVERLAY
+//**************************************************************************
+
+void screen_device::allocate_burnin()
+{
+	if (!machine().options().burnin())
+		return;
+	int width = 0;
+	int height = 0;
+	if ((std::sscanf(machine().options().snap_size(), "%dx%d", &width, &height) != 2) || (width == 0) || (height == 0))
+		width = height = DEFAULT_BURNIN_SIDE;
+	if ((width < 0) || (height < 0))
+		return;
+	if ((width > MAX_RASTER_SIDE) || (height > MAX_RASTER_SIDE) || (s64(width) * height > MAX_RASTER_PIXELS))
+		width = height = DEFAULT_BURNIN_SIDE;
+	m_burnin.allocate(width, height);
+	m_burnin.fill(0, m_burnin.cliprect());
+}
+
+void screen_device::update_burnin()
+{
+	if (!m_burnin.valid())
+		return;
+	bitmap_t &source = m_bitmap[m_curtexture].live();
+	if (!source.valid())
+		return;
+
+	s32 const srcw = source.width();
+	s32 const srch = source.height();
+	s32 const dstw = m_burnin.width();
+	s32 const dsth = m_burnin.height();
+	u32 const xstep = u32((s64(srcw) << 16) / dstw);
+	u32 const ystep = u32((s64(srch) << 16) / dsth);
+	// a random start spreads the samples over each step from frame to frame
+	u32 const xstart = (u32(std::rand()) % 32767) * xstep / 32767;
+	u32 const ystart = (u32(std::rand()) % 32767) * ystep / 32767;
+
+	bool const indexed = source.bpp() == 16;
+	const rgb_t *pens = nullptr;
+	u32 pen_count = 0;
+	if (indexed)
+	{
+		const palette_t *const palette = source.palette();
+		if (!palette)
+			return;
+		pens = palette->entry_list_adjusted();
+		pen_count = palette->max_index();
+	}
+	auto const pen_brightness = [pens, pen_count] (u16 pen) { return (pen < pen_count) ? brightness_of(pens[pen]) : 0; };
+
+	std::vector<std::unique_ptr<bitmap_t> > &lines = m_scan_bitmaps[m_curtexture];
+	bool const per_line = (m_video_attributes & VIDEO_PER_SCANLINE_WIDTH) && !lines.empty();
+	u32 sy = ystart;
+	for (s32 y = 0; y < dsth; ++y, sy += ystep)
+	{
+		s32 const line = s32(sy >> 16);
+		bitmap_t *row = &source;
+		s32 rowy = line;
+		if (per_line && (std::size_t(line) < lines.size()) && lines[line]->valid())
+		{
+			row = lines[line].get();
+			rowy = 0;
+		}
+		u64 *const dst = &m_burnin.pix(y);
+		if (indexed)
+			add_burnin_row(dst, &row->pixt<u16>(rowy), dstw, xstart, xstep, row->width(), pen_brightness);
+		else
+			add_burnin_row(dst, &row->pixt<u32>(rowy), dstw, xstart, xstep, row->width(), brightness_of);
+	}
+}
+
+void screen_device::finalize_burnin()
+{
+	if (!m_burnin.valid())
+		return;
+
+	// the visible area, stretched from the whole burn-in bitmap
+	s32 const dstw = m_burnin.width();
+	s32 const dsth = m_burnin.height();
+	s32 const x0 = m_visarea.min_x * dstw / m_width;
+	s32 const x1 = m_visarea.max_x * dstw / m_width;
+	s32 const y0 = m_visarea.min_y * dsth / m_height;
+	s32 const y1 = m_visarea.max_y * dsth / m_height;
+	s32 const outw = x1 - x0 + 1;
+	s32 const outh = y1 - y0 + 1;
+	if ((outw <= 0) || (outh <= 0))
+		return;
+
+	u64 minval = ~u64(0);
+	u64 maxval = 0;
+	for (s32 y = 0; y < dsth; ++y)
+	{
+		const u64 *const row = &m_burnin.pix(y);
+		auto const [lo, hi] = std::minmax_element(row, row + dstw);
+		minval = std::min(minval, *lo);
+		maxval = std::max(maxval, *hi);
+	}
+	if (minval == maxval)
+		return;
+
+	bitmap_argb32 picture(outw, outh);
+	u64 const xstep = (u64(dstw) << 16) / u64(outw);
+	u64 const ystep = (u64(dsth) << 16) / u64(outh);
+	for (s32 y = 0; y < outh; ++y)
+	{
+		const u64 *const src = &m_burnin.pix(s32((u64(y) * ystep) >> 16));
+		u32 *const dst = &picture.pix(y);
+		for (s32 x = 0; x < outw; ++x)
+		{
+			u64 const value = src[(u64(x) * xstep) >> 16];
+			u32 const grey = u32((maxval - value) * 255 / (maxval - minval));
+			dst[x] = 0xff000000 | (grey * 0x010101);
+		}
+	}
+
+	emu_file file(machine().options().snapshot_directory(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+	if (file.open(util::string_format("%s/burnin-%s.png", machine().basename(), tag() + 1)) != osd_file::error::NONE)
+		return;
+
+	png_info pnginfo;
+	std::string const software = picture_software_text();
+	std::string const system = picture_system_text(machine());
+	(void)pnginfo.add_text("Software", software.c_str());
+	(void)pnginfo.add_text("System", system.c_str());
+	// like a file that cannot be created, a failed write goes unreported
+	(void)png_write_bitmap(file, &pnginfo, picture, 0, nullptr);
+}
+
+void screen_device::load_effect_overlay(const char *filename)
+{
+	std::string name(filename);
+	std::string::size_type const dot = name.rfind('.');
+	if (dot != std::string::npos)
+		name.erase(dot);
+	name += ".png";
+
+	m_screen_overlay_bitmap.reset();
+	emu_file file(machine().options().art_path(), OPEN_FLAG_READ);
+	if ((file.open(name) == osd_file::error::NONE) && (png_read_bitmap(file, m_screen_overlay_bitmap) != png_error::NONE))
+		m_screen_overlay_bitmap.reset();
+
+	if (!m_screen_overlay_bitmap.valid())
+	{
+		osd_printf_warning("Unable to load effect PNG file '%s'\n", name);
+		return;
+	}
+	if (m_container)
+		m_container->set_overlay(&m_screen_overlay_bitmap);
 }

@@ -190,6 +190,13 @@ public:
 	void update_scan_bitmap_size(int y);
 	void pre_update_scanline(int y);
 
+	// burn-in: one accumulation pass over the picture just handed to the renderer
+	void update_burnin();
+	const bitmap_ind64 &burnin_bitmap() const { return m_burnin; }
+	// the overlay multiplied over the picture: name with its extension replaced by ".png"
+	void load_effect_overlay(const char *filename);
+	const bitmap_argb32 &screen_overlay_bitmap() const { return m_screen_overlay_bitmap; }
+
 	bitmap_ind8 &priority() { return m_priority; }
 	bitmap_t &curbitmap() { return m_bitmap[m_curbitmap].live(); }
 	u8 curbitmap_index() const { return m_curbitmap; }
@@ -260,6 +267,8 @@ private:
 	int effective_height() const;
 	int line_width() const;
 	void notify_vblank(bool vblank_state);
+	void allocate_burnin();
+	void finalize_burnin();
 
 	// configuration
 	screen_type_enum m_type;
@@ -297,6 +306,9 @@ private:
 	std::vector<std::unique_ptr<bitmap_t> > m_scan_bitmaps[2];
 	bitmap_ind8 m_priority;
 	std::vector<bitmap_t *> m_auto_bitmaps;
+
+	bitmap_ind64 m_burnin;
+	bitmap_argb32 m_screen_overlay_bitmap;
 
 	u32 m_unique_id;
 	rgb_t m_color;

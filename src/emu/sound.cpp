@@ -13,6 +13,7 @@
 #include "schedule.h"
 #include "soundresample.h"
 #include "speaker.h"
+#include "video.h"
 
 #include "osdepend.h"
 
@@ -517,7 +518,6 @@ sound_manager::sound_manager(running_machine &machine)
 	, m_update_attoseconds(STREAMS_UPDATE_ATTOTIME.attoseconds())
 	, m_last_update(attotime::zero)
 	, m_finalmix_speed(1000)
-	, m_option_speed(int(machine.options().speed() * 1000.0f + 0.5f))
 {
 	emu_options const &options = machine.options();
 	auto const empty = [&options] (const char *name) { const char *const value = options.value(name); return !value || !*value; };
@@ -626,14 +626,14 @@ void sound_manager::samples(s16 *buffer) const
 	std::copy_n(m_finalmix.begin(), std::min<std::size_t>(2 * std::size_t(m_samples_this_update), m_finalmix.size()), buffer);
 }
 
-// the video manager's starting speed, until it hands out its own
 int sound_manager::speed_factor() const
 {
-	return m_option_speed;
+	return m_machine.video().speed_factor();
 }
 
 void sound_manager::hand_to_recorders(const s16 *buffer, int frames)
 {
+	m_machine.video().add_sound_to_recording(buffer, frames);
 	m_machine.osd().add_audio_to_recording(buffer, frames);
 }
 

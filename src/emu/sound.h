@@ -241,8 +241,6 @@ private:
 	attotime m_last_update;
 	// the speed the final-mix buffer was last sized for
 	int m_finalmix_speed;
-	// the "speed" option in thousandths, read once: parsing it allocates
-	int m_option_speed;
 };
 
 #endif // VEXO_EMU_SOUND_H

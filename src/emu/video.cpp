@@ -134,6 +134,7 @@ video_manager::video_manager(running_machine &machine)
 	, m_snap_native(true)
 	, m_snap_width(0)
 	, m_snap_height(0)
+	, m_timecode(machine)
 {
 	emu::standin::note("video_manager");
 	machine.add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate(&video_manager::exit, this));
@@ -206,6 +207,7 @@ video_manager::~video_manager() = default;
 
 void video_manager::exit()
 {
+	end_recording();
 	if (m_snap_target)
 		machine().render().target_free(m_snap_target);
 	m_snap_target = nullptr;
@@ -222,7 +224,10 @@ void video_manager::exit()
 
 void video_manager::postload()
 {
-	// no movie is recorded yet, so no frame time needs catching up
+	// the jump in emulated time is no reason to repeat frames
+	attotime const now = machine().time();
+	for (const movie_recording::ptr &recording : m_movie_recordings)
+		recording->set_next_frame_time(now);
 }
 
 void video_manager::screenless_update_callback(void *ptr, int param)
@@ -239,16 +244,111 @@ void video_manager::video_notifier_callback(const char *outname, s32 value, void
 	static_cast<video_manager *>(param)->set_output_changed();
 }
 
+
+
+//**************************************************************************
+//  MOVIES
+//**************************************************************************
+
+std::string picture_software_text()
+{
+	return util::string_format("%s %s", emulator_info::get_appname(), emulator_info::get_build_version());
+}
+
+std::string picture_system_text(running_machine &machine)
+{
+	return util::string_format("%s %s", machine.system().manufacturer, machine.system().type.fullname());
+}
+
 void video_manager::begin_recording(const char *name, movie_recording::format format)
 {
-	std::string const note = util::string_format("video_manager::begin_recording %s %s", (format == movie_recording::format::MNG) ? "MNG" : "AVI", name);
-	emu::standin::note(note.c_str());
+	screen_device *const first = device_type_iterator<screen_device>(machine().root_device()).first();
+
+	// an AVI asked for beside an MNG must not end it
+	std::erase_if(m_movie_recordings, [format] (const movie_recording::ptr &recording) { return recording->movie_format() == format; });
+	if (!m_snap_target)
+		return;
+
+	if (m_snap_native)
+	{
+		u32 index = 0;
+		for (screen_device &screen : device_type_iterator<screen_device>(machine().root_device()))
+		{
+			create_snapshot_bitmap(&screen);
+			std::string filename;
+			if (name)
+				filename = index ? util::string_format("%s%d", name, index) : std::string(name);
+			begin_recording_screen(filename, index, &screen, format);
+			++index;
+		}
+	}
+	else
+	{
+		create_snapshot_bitmap(nullptr);
+		begin_recording_screen(name ? name : "", 0, first, format);
+	}
+}
+
+void video_manager::begin_recording_screen(const std::string &filename, u32 index, screen_device *screen, movie_recording::format format)
+{
+	u32 const flags = OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS;
+	const char *const extension = movie_recording::format_file_extension(format);
+	std::unique_ptr<emu_file> file = (!filename.empty() && osd_is_absolute_path(filename))
+			? std::make_unique<emu_file>("", flags)
+			: std::make_unique<emu_file>(machine().options().snapshot_directory(), flags);
+
+	osd_file::error const error = filename.empty() ? open_next(*file, extension, index) : file->open(filename);
+	if (error != osd_file::error::NONE)
+	{
+		osd_printf_error("Error creating movie, osd_file::error=%d\n", int(error));
+		return;
+	}
+
+	movie_recording::ptr recording = movie_recording::create(machine(), screen, format, std::move(file), m_snap_bitmap);
+	if (recording)
+		m_movie_recordings.push_back(std::move(recording));
+}
+
+void video_manager::end_recording()
+{
+	m_movie_recordings.clear();
+}
+
+void video_manager::toggle_record_movie(movie_recording::format format)
+{
+	if (!is_recording())
+	{
+		begin_recording(nullptr, format);
+		machine().popmessage("REC START (%s)", (format == movie_recording::format::MNG) ? "MNG" : "AVI");
+	}
+	else
+	{
+		end_recording();
+		machine().popmessage("REC STOP");
+	}
+}
+
+void video_manager::record_frame()
+{
+	if (m_movie_recordings.empty() || !m_snap_target)
+		return;
+
+	attotime const now = machine().time();
+	for (const movie_recording::ptr &recording : m_movie_recordings)
+	{
+		create_snapshot_bitmap(recording->screen());
+		if (!recording->append_video_frame(m_snap_bitmap, now))
+		{
+			end_recording();
+			return;
+		}
+	}
 }
 
 void video_manager::add_sound_to_recording(const s16 *sound, int numsamples)
 {
-	(void)sound;
-	(void)numsamples;
+	for (const movie_recording::ptr &recording : m_movie_recordings)
+		(void)recording->add_sound_to_recording(sound, numsamples);
 }
 
 
@@ -333,6 +433,13 @@ bool video_manager::finish_screen_updates()
 
 	if (emulator_info::frame_hook())
 		anything_changed = true;
+
+	if ((machine().phase() == machine_phase::RUNNING) && !machine().paused())
+	{
+		record_frame();
+		for (screen_device &screen : device_type_iterator<screen_device>(machine().root_device()))
+			screen.update_burnin();
+	}
 
 	for (screen_device &screen : device_type_iterator<screen_device>(machine().root_device()))
 		machine().crosshair().render(screen);
@@ -677,8 +784,8 @@ void video_manager::save_snapshot(screen_device *screen, emu_file &file)
 	create_snapshot_bitmap(screen);
 
 	png_info pnginfo;
-	std::string const software = util::string_format("%s %s", emulator_info::get_appname(), emulator_info::get_build_version());
-	std::string const system = util::string_format("%s %s", machine().system().manufacturer, machine().system().type.fullname());
+	std::string const software = picture_software_text();
+	std::string const system = picture_system_text(machine());
 	// a text that cannot go in is left out; the picture is what matters
 	(void)pnginfo.add_text("Software", software.c_str());
 	(void)pnginfo.add_text("System", system.c_str());

@@ -7,6 +7,7 @@
 
 #include "attotime.h"
 #include "recording.h"
+#include "timecode.h"
 
 #include "bitmap.h"
 #include "coretypes.h"
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class emu_file;
 class emu_timer;
@@ -25,6 +27,10 @@ class screen_device;
 // the skip cycle's length, and the highest level that may be chosen
 constexpr int FRAMESKIP_LEVELS = 12;
 constexpr int MAX_FRAMESKIP = FRAMESKIP_LEVELS - 2;
+
+// the "Software" and "System" texts of every picture and movie written
+std::string picture_software_text();
+std::string picture_system_text(running_machine &machine);
 
 class video_manager
 {
@@ -80,10 +86,25 @@ public:
 	const bitmap_rgb32 &snapshot_bitmap() const { return m_snap_bitmap; }
 	bool snapshot_native() const { return m_snap_native; }
 
-	// movies
+	// movies; a null name takes the next free numbered ones, and only
+	// recordings of the same format end first
 	void begin_recording(const char *name, movie_recording::format format);
-	// sound for the movies being recorded; nothing records sound yet
+	// the index does not change the file name
+	void begin_recording_screen(const std::string &filename, u32 index, screen_device *screen, movie_recording::format format);
+	void end_recording();
+	// the current frame into every recording, as often as emulated time asks
+	void record_frame();
+	void toggle_record_movie(movie_recording::format format);
+	bool is_recording() const { return !m_movie_recordings.empty(); }
+	// numsamples interleaved stereo pairs for every recording; refusals are ignored
 	void add_sound_to_recording(const s16 *sound, int numsamples);
+	const std::vector<movie_recording::ptr> &movie_recordings() const { return m_movie_recordings; }
+
+	// input timecodes, for the UI and the input recorder
+	input_timecode &timecode() { return m_timecode; }
+	void save_input_timecode() { m_timecode.save_input_timecode(); }
+	std::string &timecode_text(std::string &str) const { return m_timecode.timecode_text(str); }
+	std::string &timecode_total_text(std::string &str) const { return m_timecode.timecode_total_text(str); }
 
 	// the frameskip table: row = level, column = position in the cycle; true skips
 	static const bool s_skiptable[FRAMESKIP_LEVELS][FRAMESKIP_LEVELS];
@@ -143,6 +164,9 @@ private:
 	bool m_snap_native;
 	s32 m_snap_width;
 	s32 m_snap_height;
+
+	std::vector<movie_recording::ptr> m_movie_recordings;
+	input_timecode m_timecode;
 };
 
 #endif // VEXO_EMU_VIDEO_H

@@ -309,8 +309,10 @@ const attotime SHORTLY = attotime::from_msec(100);
 
 TEST(MachineStart, ManagersHooksAndDevicesInTheirFixedOrder)
 {
+	vexo_test::temp_dir movies("machine_start");
 	machine_rig rig(one_probe);
 	rig.set_option(OPTION_DEBUG, "1");
+	rig.set_option(OPTION_SNAPSHOT_DIRECTORY, movies.path().c_str());
 	rig.set_option(OPTION_MNGWRITE, "movie.mng");
 	rig.set_option(OPTION_AVIWRITE, "movie.avi");
 	rig.set_option(OPTION_STATE, "slot1");
@@ -326,9 +328,14 @@ TEST(MachineStart, ManagersHooksAndDevicesInTheirFixedOrder)
 		"debug_view_manager", "debugger_manager", "create_custom", "resolve_post_map :probe",
 		"reset notifier", "exit notifier", "dummy_space started", "start :probe",
 		"output_manager::register_save", "render_manager::resolve_tags", "load_cheatfiles",
-		"video_manager::begin_recording MNG movie.mng", "video_manager::begin_recording AVI movie.avi",
 		"schedule_load testsys/slot1.sta", "update_machine" };
 	EXPECT_EQ(expected, rig.notes());
+
+	// both movies, in option order, the AVI not ending the MNG
+	const std::vector<movie_recording::ptr> &movies_started = machine.video().movie_recordings();
+	ASSERT_EQ(2U, movies_started.size());
+	EXPECT_EQ(movie_recording::format::MNG, movies_started[0]->movie_format());
+	EXPECT_EQ(movie_recording::format::AVI, movies_started[1]->movie_format());
 
 	// the seed is the first state registered after memory's own
 	void *base;

@@ -17,13 +17,18 @@
 #include <string>
 #include <vector>
 
-extern const game_driver driver____empty;
-
 namespace {
 
 using emu_test::add_screen;
 using emu_test::video_rig;
 using vexo_test::quote;
+
+// pictures in the test's own directory
+class empty_system : public emu_test::empty_system
+{
+public:
+	explicit empty_system(const vexo_test::temp_dir &dir) : emu_test::empty_system(dir.path()) { }
+};
 
 bool exists(const std::string &path)
 {
@@ -39,45 +44,6 @@ std::pair<u32, u32> png_size(const std::string &path)
 	auto const be32 = [&header] (int at) { return (u32(header[at]) << 24) | (u32(header[at + 1]) << 16) | (u32(header[at + 2]) << 8) | u32(header[at + 3]); };
 	return { be32(16), be32(20) };
 }
-
-// The empty system as the frontend runs it, over a window so that its screen is shown.
-class empty_system
-{
-public:
-	explicit empty_system(const vexo_test::temp_dir &dir)
-	{
-		set_option(OPTION_SNAPSHOT_DIRECTORY, dir.path().c_str());
-		set_option(OPTION_THROTTLE, "0");
-	}
-	~empty_system()
-	{
-		if (m_machine)
-			emu_test::machine_access::stop(*m_machine);
-	}
-
-	void set_option(const char *name, const char *value) { m_options.set_value(name, value, 150); }
-
-	running_machine &start()
-	{
-		m_config = std::make_unique<machine_config>(driver____empty, m_options);
-		m_machine = std::make_unique<running_machine>(*m_config, m_manager);
-		emu_test::machine_access::start(*m_machine);
-		emu_test::machine_access::reset(*m_machine);
-		emu_test::machine_access::set_phase(*m_machine, machine_phase::RUNNING);
-		// one frame drawn and handed to the renderer
-		attotime const target = m_machine->time() + attotime::from_msec(40);
-		while (m_machine->time() < target)
-			m_machine->scheduler().timeslice();
-		return *m_machine;
-	}
-
-private:
-	emu_options m_options;
-	emu_test::window_osd m_osd;
-	machine_manager m_manager{ m_options, m_osd };
-	std::unique_ptr<machine_config> m_config;
-	std::unique_ptr<running_machine> m_machine;
-};
 
 TEST(Snapshot, NumberedFilesTakeTheFirstFreeNumber)
 {
@@ -126,17 +92,7 @@ TEST(Snapshot, ToolsReadTheEmptySystemsPicture)
 	}
 
 	// every pixel black, decoded by Python's zlib
-	char const *const script =
-			"import struct, sys, zlib\n"
-			"data = open(sys.argv[1], 'rb').read()\n"
-			"pos, idat = 8, b''\n"
-			"while pos < len(data):\n"
-			"    length, kind = struct.unpack('>I4s', data[pos:pos + 8])\n"
-			"    body = data[pos + 8:pos + 8 + length]\n"
-			"    if kind == b'IHDR': width, height, depth, colour = struct.unpack('>IIBB', body[:10])\n"
-			"    if kind == b'IDAT': idat += body\n"
-			"    pos += 12 + length\n"
-			"raw = zlib.decompress(idat)\n"
+	std::string const script = std::string(emu_test::PNG_ROWS_PY) +
 			"row = width * {2: 3, 6: 4}[colour]\n"
 			"assert depth == 8 and len(raw) == height * (row + 1)\n"
 			"pixels = b''.join(raw[y * (row + 1) + 1:(y + 1) * (row + 1)] for y in range(height))\n"

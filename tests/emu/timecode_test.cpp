@@ -2,6 +2,7 @@
 // running and total texts with and without a label, paused and with the UI's
 // counter shown.
 #include "emu_test_support.h"
+#include "video_rig.h"
 
 #include "timecode.h"
 #include "ui/uimain.h"
@@ -100,6 +101,22 @@ TEST_F(TimecodeTest, TotalCountsTheCurrentPartOnlyWhileTheCounterShows)
 
 	m_timecode.add_to_total_time(attotime::never);
 	EXPECT_EQ(total(), util::string_format("TOTAL %02d:%02d ", (1000000000 / 60) % 60, 1000000000 % 60));
+}
+
+TEST(Timecode, HeldByTheVideoManager)
+{
+	emu_test::video_rig rig([] (machine_config &, device_t &) { });
+	rig.start();
+	video_manager &video = rig.video();
+	video.save_input_timecode();
+	EXPECT_FALSE(video.timecode().get_timecode_write());
+	video.timecode().set_timecode_enabled(true);
+	video.save_input_timecode();
+	EXPECT_TRUE(video.timecode().get_timecode_write());
+	video.timecode().set_timecode_text("PART");
+	std::string text;
+	EXPECT_EQ(" PART 00:00 ", video.timecode_text(text));
+	EXPECT_EQ("TOTAL 00:00 ", video.timecode_total_text(text));
 }
 
 } // anonymous namespace

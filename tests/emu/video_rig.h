@@ -5,6 +5,7 @@
 #define VEXO_TESTS_EMU_VIDEO_RIG_H
 
 #include "emu_test_support.h"
+#include "named_machine.h"
 
 #include "render.h"
 #include "screen.h"
@@ -13,8 +14,11 @@
 #include "osdclock.h"
 #include "osdepend.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+extern const game_driver driver____empty;
 
 namespace emu_test {
 
@@ -95,13 +99,76 @@ public:
 		machine_access::set_phase(machine(), machine_phase::RUNNING);
 	}
 	void advance(const attotime &delta) { m_mini.advance(delta); }
+	void stop() { machine_access::stop(machine()); }
+	std::vector<std::string> &popups() { return m_manager.ui->popups; }
 
 	window_osd osd;
 
 private:
 	mini_machine m_mini;
-	machine_manager m_manager;
+	popup_manager m_manager;
 };
+
+// The empty system as the frontend runs it, over a window so that its screen
+// is shown, unthrottled and with its pictures in the given directory.
+class empty_system
+{
+public:
+	explicit empty_system(const std::string &snapshot_directory)
+	{
+		set_option(OPTION_SNAPSHOT_DIRECTORY, snapshot_directory.c_str());
+		set_option(OPTION_THROTTLE, "0");
+	}
+	~empty_system() { stop(); }
+
+	void set_option(const char *name, const char *value) { m_options.set_value(name, value, 150); }
+
+	// started and running, with the first frame drawn and handed to the renderer
+	running_machine &start()
+	{
+		m_config = std::make_unique<machine_config>(driver____empty, m_options);
+		m_machine = std::make_unique<running_machine>(*m_config, m_manager);
+		machine_access::start(*m_machine);
+		machine_access::reset(*m_machine);
+		machine_access::set_phase(*m_machine, machine_phase::RUNNING);
+		run_for(attotime::from_msec(40));
+		return *m_machine;
+	}
+	void run_for(const attotime &delta)
+	{
+		attotime const target = m_machine->time() + delta;
+		while (m_machine->time() < target)
+			m_machine->scheduler().timeslice();
+	}
+	// stops the devices; movies are the test's to end
+	void stop()
+	{
+		if (m_machine)
+			machine_access::stop(*m_machine);
+		m_machine.reset();
+	}
+
+private:
+	emu_options m_options;
+	window_osd m_osd;
+	machine_manager m_manager{ m_options, m_osd };
+	std::unique_ptr<machine_config> m_config;
+	std::unique_ptr<running_machine> m_machine;
+};
+
+// Python reading the PNG named by its first argument with zlib: width,
+// height, depth and colour from IHDR, and raw, the rows with their filter bytes.
+inline constexpr const char *PNG_ROWS_PY =
+			"import struct, sys, zlib\n"
+			"data = open(sys.argv[1], 'rb').read()\n"
+			"pos, idat = 8, b''\n"
+			"while pos < len(data):\n"
+			"    length, kind = struct.unpack('>I4s', data[pos:pos + 8])\n"
+			"    body = data[pos + 8:pos + 8 + length]\n"
+			"    if kind == b'IHDR': width, height, depth, colour = struct.unpack('>IIBB', body[:10])\n"
+			"    if kind == b'IDAT': idat += body\n"
+			"    pos += 12 + length\n"
+			"raw = zlib.decompress(idat)\n";
 
 // a screen of the given raster drawing through its device's own update function
 inline screen_device &add_screen(machine_config &config, const char *tag, int width, int height, const rectangle &visible, attoseconds_t period)
