@@ -12,7 +12,7 @@ packages=(
   zlib1g-dev libutf8proc-dev libjpeg62-turbo-dev
   lzma-dev liblzma-dev libexpat1-dev
   zip unzip 7zip libxml2-utils flac libflac-dev
-  ffmpeg sox netpbm libpng-tools imagemagick jq rapidjson-dev
+  ffmpeg sox netpbm libpng-tools imagemagick libjpeg-turbo-progs jq rapidjson-dev
   gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu z80asm
 )
 

@@ -1,21 +1,43 @@
-// The render manager: the render targets, textures and containers of a
-// machine. One container per screen, made before the devices start; targets
-// show views of the screens and turn the containers into primitive lists.
-// Only the least of layouts is here: views of whole screens in given bounds.
+// The render system's core: the value types and orientation arithmetic,
+// primitives and the primitive lists renderers draw, textures with their
+// cached scaled copies, containers of lines, quads and characters, and the
+// render manager that owns targets, containers and the texture pool.
+// Targets show views of whole screens in given bounds only.
 #ifndef VEXO_EMU_RENDER_H
 #define VEXO_EMU_RENDER_H
 
 #include "bitmap.h"
 #include "coretypes.h"
 
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class palette_client;
+class palette_t;
+class render_container;
+class render_font;
+class render_manager;
 class running_machine;
 class screen_device;
+enum class config_type : int;
 namespace util::xml { class data_node; }
+
+//**************************************************************************
+//  VALUE TYPES AND ORIENTATIONS
+//**************************************************************************
+
+constexpr int ORIENTATION_FLIP_X = 0x0001;
+constexpr int ORIENTATION_FLIP_Y = 0x0002;
+constexpr int ORIENTATION_SWAP_XY = 0x0004;
+constexpr int ROT0 = 0;
+constexpr int ROT90 = ORIENTATION_SWAP_XY | ORIENTATION_FLIP_X;
+constexpr int ROT180 = ORIENTATION_FLIP_X | ORIENTATION_FLIP_Y;
+constexpr int ROT270 = ORIENTATION_SWAP_XY | ORIENTATION_FLIP_Y;
 
 enum texture_format
 {
@@ -35,21 +57,50 @@ enum
 };
 
 // primitive flag fields
+constexpr u32 PRIMFLAG_TEXORIENT_SHIFT = 0;
+constexpr u32 PRIMFLAG_TEXORIENT_MASK = 0x0f << PRIMFLAG_TEXORIENT_SHIFT;
 constexpr u32 PRIMFLAG_TEXFORMAT_SHIFT = 4;
 constexpr u32 PRIMFLAG_TEXFORMAT_MASK = 0x0f << PRIMFLAG_TEXFORMAT_SHIFT;
 constexpr u32 PRIMFLAG_BLENDMODE_SHIFT = 8;
 constexpr u32 PRIMFLAG_BLENDMODE_MASK = 0x0f << PRIMFLAG_BLENDMODE_SHIFT;
 constexpr u32 PRIMFLAG_ANTIALIAS_SHIFT = 12;
 constexpr u32 PRIMFLAG_ANTIALIAS_MASK = 1 << PRIMFLAG_ANTIALIAS_SHIFT;
-constexpr u32 PRIMFLAG_SCREENTEX_MASK = 0x2000;  // the quad shows a screen's bitmap
+constexpr u32 PRIMFLAG_SCREENTEX_SHIFT = 13;
+constexpr u32 PRIMFLAG_SCREENTEX_MASK = 1 << PRIMFLAG_SCREENTEX_SHIFT;  // the quad shows a screen's bitmap
+constexpr u32 PRIMFLAG_TEXWRAP_SHIFT = 14;
+constexpr u32 PRIMFLAG_TEXWRAP_MASK = 1 << PRIMFLAG_TEXWRAP_SHIFT;
+constexpr u32 PRIMFLAG_TEXSHADE_SHIFT = 15;
+constexpr u32 PRIMFLAG_TEXSHADE_MASK = 1 << PRIMFLAG_TEXSHADE_SHIFT;
+constexpr u32 PRIMFLAG_VECTOR_SHIFT = 17;
+constexpr u32 PRIMFLAG_VECTOR_MASK = 1 << PRIMFLAG_VECTOR_SHIFT;
+constexpr u32 PRIMFLAG_VECTORBUF_SHIFT = 18;
+constexpr u32 PRIMFLAG_VECTORBUF_MASK = 1 << PRIMFLAG_VECTORBUF_SHIFT;
+constexpr u32 PRIMFLAG_TYPE_SHIFT = 19;
+constexpr u32 PRIMFLAG_TYPE_MASK = 3 << PRIMFLAG_TYPE_SHIFT;
+constexpr u32 PRIMFLAG_TYPE_LINE = 0 << PRIMFLAG_TYPE_SHIFT;
+constexpr u32 PRIMFLAG_TYPE_QUAD = 1 << PRIMFLAG_TYPE_SHIFT;
+constexpr u32 PRIMFLAG_PACKABLE_SHIFT = 21;
+constexpr u32 PRIMFLAG_PACKABLE = 1 << PRIMFLAG_PACKABLE_SHIFT;  // small enough for a renderer's atlas
 
+constexpr u32 PRIMFLAG_TEXORIENT(u32 x) { return x << PRIMFLAG_TEXORIENT_SHIFT; }
 constexpr u32 PRIMFLAG_TEXFORMAT(u32 x) { return x << PRIMFLAG_TEXFORMAT_SHIFT; }
 constexpr u32 PRIMFLAG_BLENDMODE(u32 x) { return x << PRIMFLAG_BLENDMODE_SHIFT; }
 constexpr u32 PRIMFLAG_ANTIALIAS(u32 x) { return x << PRIMFLAG_ANTIALIAS_SHIFT; }
+constexpr u32 PRIMFLAG_SCREENTEX(u32 x) { return x << PRIMFLAG_SCREENTEX_SHIFT; }
+constexpr u32 PRIMFLAG_TEXWRAP(u32 x) { return x << PRIMFLAG_TEXWRAP_SHIFT; }
+constexpr u32 PRIMFLAG_TEXSHADE(u32 x) { return x << PRIMFLAG_TEXSHADE_SHIFT; }
+constexpr u32 PRIMFLAG_VECTOR(u32 x) { return x << PRIMFLAG_VECTOR_SHIFT; }
+constexpr u32 PRIMFLAG_VECTORBUF(u32 x) { return x << PRIMFLAG_VECTORBUF_SHIFT; }
 
+constexpr u32 PRIMFLAG_GET_TEXORIENT(u32 f) { return (f & PRIMFLAG_TEXORIENT_MASK) >> PRIMFLAG_TEXORIENT_SHIFT; }
 constexpr u32 PRIMFLAG_GET_TEXFORMAT(u32 f) { return (f & PRIMFLAG_TEXFORMAT_MASK) >> PRIMFLAG_TEXFORMAT_SHIFT; }
 constexpr u32 PRIMFLAG_GET_BLENDMODE(u32 f) { return (f & PRIMFLAG_BLENDMODE_MASK) >> PRIMFLAG_BLENDMODE_SHIFT; }
 constexpr u32 PRIMFLAG_GET_ANTIALIAS(u32 f) { return (f & PRIMFLAG_ANTIALIAS_MASK) >> PRIMFLAG_ANTIALIAS_SHIFT; }
+constexpr u32 PRIMFLAG_GET_SCREENTEX(u32 f) { return (f & PRIMFLAG_SCREENTEX_MASK) >> PRIMFLAG_SCREENTEX_SHIFT; }
+constexpr u32 PRIMFLAG_GET_TEXWRAP(u32 f) { return (f & PRIMFLAG_TEXWRAP_MASK) >> PRIMFLAG_TEXWRAP_SHIFT; }
+constexpr u32 PRIMFLAG_GET_TEXSHADE(u32 f) { return (f & PRIMFLAG_TEXSHADE_MASK) >> PRIMFLAG_TEXSHADE_SHIFT; }
+constexpr u32 PRIMFLAG_GET_VECTOR(u32 f) { return (f & PRIMFLAG_VECTOR_MASK) >> PRIMFLAG_VECTOR_SHIFT; }
+constexpr u32 PRIMFLAG_GET_VECTORBUF(u32 f) { return (f & PRIMFLAG_VECTORBUF_MASK) >> PRIMFLAG_VECTORBUF_SHIFT; }
 
 // target_alloc flags
 constexpr u32 RENDER_CREATE_SINGLE_FILE = 0x02;  // only the layout given, no layout files
@@ -58,6 +109,9 @@ constexpr u32 RENDER_CREATE_HIDDEN = 0x04;       // not shown by the OS layer, n
 struct render_bounds
 {
 	float x0, y0, x1, y1;
+
+	float width() const { return x1 - x0; }
+	float height() const { return y1 - y0; }
 };
 
 struct render_color
@@ -75,15 +129,59 @@ struct render_quad_texuv
 	render_texuv tl, tr, bl, br;
 };
 
+// the coordinates that show a texture turned by each orientation on an upright quad
+extern const render_quad_texuv oriented_texcoords[8];
+
+// an 8-bit channel as a float is channel * this, never a division
+constexpr float RENDER_COLOR_SCALE = 0.003921569f;
+
+inline render_color to_render_color(rgb_t c)
+{
+	return render_color{ c.a() * RENDER_COLOR_SCALE, c.r() * RENDER_COLOR_SCALE, c.g() * RENDER_COLOR_SCALE, c.b() * RENDER_COLOR_SCALE };
+}
+
+// the inner orientation as seen through the outer one
+constexpr int combine_orientation(int inner, int outer)
+{
+	if (outer & ORIENTATION_SWAP_XY)
+		inner = (inner & ORIENTATION_SWAP_XY) | ((inner & ORIENTATION_FLIP_X) ? ORIENTATION_FLIP_Y : 0) | ((inner & ORIENTATION_FLIP_Y) ? ORIENTATION_FLIP_X : 0);
+	return inner ^ outer;
+}
+
+constexpr int invert_orientation(int orientation)
+{
+	int const flips = orientation & (ORIENTATION_FLIP_X | ORIENTATION_FLIP_Y);
+	if ((orientation & ORIENTATION_SWAP_XY) && ((flips == ORIENTATION_FLIP_X) || (flips == ORIENTATION_FLIP_Y)))
+		return orientation ^ (ORIENTATION_FLIP_X | ORIENTATION_FLIP_Y);
+	return orientation;
+}
+
+// bounds in unit coordinates, turned by the orientation
+render_bounds orient_bounds(const render_bounds &bounds, int orientation);
+render_bounds sort_bounds(const render_bounds &bounds);
+
+inline float round_to_nearest(float f)
+{
+	return std::floor(f + 0.5f);
+}
+
+
+//**************************************************************************
+//  PRIMITIVES AND LISTS
+//**************************************************************************
+
 // the texels a primitive draws from
 struct render_texinfo
 {
-	void *base;            // null for a flat quad
-	u32 rowpixels;
-	u32 width;
-	u32 height;
-	const rgb_t *palette;  // palette16: the colours; rgb32/argb32: a channel table, or null
-	u64 unique_id;
+	void *base = nullptr;           // first texel of the area; null for a flat quad
+	u32 rowpixels = 0;
+	u32 width = 0;
+	u32 height = 0;
+	u32 seqid = 0;                  // changes whenever the texels may have changed
+	u64 unique_id = 0;
+	u64 old_id = 0;                 // an identity the texture had before, reported once; all ones for none
+	const rgb_t *palette = nullptr; // palette16: the colours; direct formats: a channel table, or null
+	u32 palette_length = 0;
 };
 
 class render_primitive
@@ -97,79 +195,225 @@ public:
 	};
 
 	render_primitive *next() const { return m_next; }
+	// everything from type through the texture coordinates to zero
+	void reset();
 
 	primitive_type type = INVALID;
-	render_bounds bounds = { 0, 0, 0, 0 };  // destination pixels
+	render_bounds bounds = { 0, 0, 0, 0 };       // destination pixels, clipped
+	render_bounds full_bounds = { 0, 0, 0, 0 };  // before clipping
 	render_color color = { 1, 1, 1, 1 };
 	u32 flags = 0;
-	float width = 0;                        // lines: the beam's width in pixels
-	render_texinfo texture = { nullptr, 0, 0, 0, nullptr, 0 };
+	float width = 0;                             // lines: the beam's width in pixels
+	render_texinfo texture;
 	render_quad_texuv texcoords = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+	render_container *container = nullptr;       // on primitives made from a container's items
 
 private:
-	friend class render_primitive_list;
+	template <typename T> friend class render_chain;
 	render_primitive *m_next = nullptr;
 };
 
-// The primitives of one target in drawing order. Whoever draws the list
-// holds its lock for the whole walk.
+// A singly linked chain through T::m_next, with its tail and count; it
+// never owns what it links.
+template <typename T>
+class render_chain
+{
+public:
+	T *first() const { return m_head; }
+	std::size_t count() const { return m_count; }
+	bool empty() const { return !m_head; }
+
+	void append(T &item)
+	{
+		item.m_next = nullptr;
+		if (m_tail)
+			m_tail->m_next = &item;
+		else
+			m_head = &item;
+		m_tail = &item;
+		++m_count;
+	}
+
+	T *detach_head()
+	{
+		T *const item = m_head;
+		if (item)
+		{
+			m_head = item->m_next;
+			if (!m_head)
+				m_tail = nullptr;
+			item->m_next = nullptr;
+			--m_count;
+		}
+		return item;
+	}
+
+	// moves every link to the end of the other chain
+	void append_all_to(render_chain &other)
+	{
+		if (!m_head)
+			return;
+		if (other.m_tail)
+			other.m_tail->m_next = m_head;
+		else
+			other.m_head = m_head;
+		other.m_tail = m_tail;
+		other.m_count += m_count;
+		m_head = m_tail = nullptr;
+		m_count = 0;
+	}
+
+private:
+	T *m_head = nullptr;
+	T *m_tail = nullptr;
+	std::size_t m_count = 0;
+};
+
+// The primitives of one frame in drawing order, and the bitmaps they point
+// into. Whoever draws or empties the list holds its lock; every texture
+// invalidation takes it too, so it is recursive.
 class render_primitive_list
 {
 public:
 	render_primitive_list() = default;
 	render_primitive_list(const render_primitive_list &) = delete;
 	render_primitive_list &operator=(const render_primitive_list &) = delete;
+	~render_primitive_list();
 
-	render_primitive *first() const { return m_items.empty() ? nullptr : m_items.front().get(); }
-	std::size_t count() const { return m_count; }
+	render_primitive *first() const { return m_primitives.first(); }
+	std::size_t count() const { return m_primitives.count(); }
+	std::size_t pool_count() const { return m_primitive_pool.count(); }
+	std::size_t reference_count() const { return m_references.count(); }
 
 	void acquire_lock() { m_lock.lock(); }
 	void release_lock() { m_lock.unlock(); }
 
-	// for the target that builds the list; the primitives are reused from one build to the next
-	void begin();
-	render_primitive &append();
+	// from the pool when it has one; not yet in the list
+	render_primitive *alloc(render_primitive::primitive_type type);
+	void append(render_primitive &prim) { m_primitives.append(prim); }
+	// a clipped-away primitive goes back to the pool
+	void append_or_return(render_primitive &prim, bool clipped);
+
+	void add_reference(void *refptr);
+	bool has_reference(void *refptr) const;
+
+	// everything back to the pools; the caller holds the lock when it matters
+	void release_all();
 
 private:
-	std::vector<std::unique_ptr<render_primitive> > m_items;
-	std::size_t m_count = 0;
-	std::mutex m_lock;
+	struct reference
+	{
+		reference *m_next = nullptr;
+		void *m_refptr = nullptr;
+	};
+	friend class render_chain<reference>;
+
+	// an open-addressed set of the referenced pointers beside the ordered
+	// chain, so a frame of many distinct bitmaps stays linear
+	bool hash_contains(void *refptr) const;
+	void hash_insert(void *refptr);
+	void hash_grow();
+
+	render_chain<render_primitive> m_primitives;
+	render_chain<reference> m_references;
+	render_chain<render_primitive> m_primitive_pool;
+	render_chain<reference> m_reference_pool;
+	std::vector<void *> m_reference_hash;
+	std::recursive_mutex m_lock;
 };
 
-// Shows a part of a bitmap; screens bind their bitmaps to textures.
+
+//**************************************************************************
+//  TEXTURES
+//**************************************************************************
+
+// makes dest, at its own size, from the sbounds part of source
+using texture_scaler_func = void (*)(bitmap_argb32 &dest, bitmap_argb32 &source, const rectangle &sbounds, void *param);
+
+// Shows a part of a borrowed bitmap, directly or through scaled copies it
+// owns; copies are made by the scaler at the sizes asked for.
 class render_texture
 {
 public:
-	render_texture() = default;
+	static constexpr int MAX_TEXTURE_SCALES = 16;
+	static constexpr u64 NO_ID = ~u64(0);
+
+	render_texture();
 	render_texture(const render_texture &) = delete;
 	render_texture &operator=(const render_texture &) = delete;
+	~render_texture();
 
-	// Shows sbounds of the bitmap from now on; an empty bitmap shows nothing.
+	// a fresh identity follows from the manager; the scaler is the one
+	// given, null included, so a pooled texture never keeps an old one
+	void reset(render_manager &manager, texture_scaler_func scaler = nullptr, void *param = nullptr);
+	void release();
+
 	void set_bitmap(bitmap_t &bitmap, const rectangle &sbounds, texture_format format);
 	void set_id(u64 id) { m_id = id; }
 
 	u64 id() const { return m_id; }
+	u64 old_id() const { return m_old_id; }
 	bitmap_t *bitmap() const { return m_bitmap; }
 	const rectangle &sbounds() const { return m_sbounds; }
 	texture_format format() const { return m_format; }
+	texture_scaler_func scaler() const { return m_scaler; }
+	void *scaler_param() const { return m_param; }
+	// the cached copy of one entry, or null
+	const bitmap_argb32 *scaled_copy(int index) const { return m_scaled[index].bitmap.get(); }
 
-	// false when there is nothing to draw from
-	bool get_texinfo(render_texinfo &info) const;
+	// fills texinfo for drawing at this size and records the bitmap it
+	// points into in the list
+	void get_scaled(u32 dwidth, u32 dheight, render_texinfo &texinfo, render_primitive_list &primlist);
+	const rgb_t *get_adjusted_palette(render_container &container, u32 &out_length);
+
+	// the scaler of glyphs and artwork: the resampler, unforced, white
+	static void hq_scale(bitmap_argb32 &dest, bitmap_argb32 &source, const rectangle &sbounds, void *param);
 
 private:
+	friend class render_manager;
+	friend class render_chain<render_texture>;
+
+	struct scaled_texture
+	{
+		std::unique_ptr<bitmap_argb32> bitmap;
+		u32 seqid = 0;
+	};
+
+	void invalidate_everywhere(void *bitmap);
+	void free_scaled(scaled_texture &scaled);
+
+	render_manager *m_manager = nullptr;
+	render_texture *m_next = nullptr;
 	bitmap_t *m_bitmap = nullptr;
 	rectangle m_sbounds;
-	texture_format m_format = TEXFORMAT_UNDEFINED;
-	u64 m_id = 0;
+	texture_format m_format = TEXFORMAT_ARGB32;
+	u64 m_id = NO_ID;
+	u64 m_old_id = NO_ID;
+	texture_scaler_func m_scaler = nullptr;
+	void *m_param = nullptr;
+	u32 m_curseq = 0;
+	std::array<scaled_texture, MAX_TEXTURE_SCALES> m_scaled;
 };
 
-// what is drawn over one screen, in coordinates from 0 to 1 across it
+
+//**************************************************************************
+//  CONTAINERS
+//**************************************************************************
+
+enum
+{
+	CONTAINER_ITEM_LINE = 0,
+	CONTAINER_ITEM_QUAD = 1
+};
+
+// What is drawn over one screen, the UI or a debug overlay, in the
+// container's unit square, with the settings that place and colour it.
 class render_container
 {
 public:
 	struct user_settings
 	{
-		int m_orientation = 0;
+		int m_orientation = ROT0;
 		float m_brightness = 1.0f;
 		float m_contrast = 1.0f;
 		float m_gamma = 1.0f;
@@ -179,42 +423,120 @@ public:
 		float m_yoffset = 0.0f;
 	};
 
-	struct item
+	class item
 	{
-		render_primitive::primitive_type type;
-		render_bounds bounds;
-		rgb_t color;
-		render_texture *texture;
-		u32 flags;
-		float width;
+	public:
+		item *next() const { return m_next; }
+		bool is_char() const { return (internal & 1) != 0; }
+
+		u8 type = CONTAINER_ITEM_LINE;
+		render_bounds bounds = { 0, 0, 0, 0 };  // unsorted, in the unit square
+		render_color color = { 0, 0, 0, 0 };
+		u32 flags = 0;
+		u32 internal = 0;                       // bit 0: a font character
+		float width = 0;                        // lines, in unit-square units
+		render_texture *texture = nullptr;      // quads; borrowed
+
+	private:
+		friend class render_chain<item>;
+		item *m_next = nullptr;
 	};
 
-	explicit render_container(screen_device *screen) : m_screen(screen) { }
+	// the items in drawing order, for walking and for reading back
+	class item_range
+	{
+	public:
+		class iterator
+		{
+		public:
+			explicit iterator(const item *i) : m_item(i) { }
+			const item &operator*() const { return *m_item; }
+			const item *operator->() const { return m_item; }
+			iterator &operator++() { m_item = m_item->next(); return *this; }
+			bool operator==(const iterator &that) const { return m_item == that.m_item; }
+			bool operator!=(const iterator &that) const { return m_item != that.m_item; }
+		private:
+			const item *m_item;
+		};
+
+		explicit item_range(const item *first, std::size_t count) : m_first(first), m_count(count) { }
+		iterator begin() const { return iterator(m_first); }
+		iterator end() const { return iterator(nullptr); }
+		std::size_t size() const { return m_count; }
+		// walks from the front: for reading back, not for drawing
+		const item &operator[](std::size_t index) const;
+
+	private:
+		const item *m_first;
+		std::size_t m_count;
+	};
+
+	render_container(render_manager &manager, screen_device *screen = nullptr);
 	render_container(const render_container &) = delete;
 	render_container &operator=(const render_container &) = delete;
+	~render_container();
 
+	render_manager &manager() const { return m_manager; }
 	screen_device *screen() const { return m_screen; }
+	render_texture *overlay() const { return m_overlaytexture; }
+	bitmap_argb32 *overlay_bitmap() const { return m_overlaybitmap; }
 
 	const user_settings &get_user_settings() const { return m_user; }
-	void set_user_settings(const user_settings &settings) { m_user = settings; }
+	void set_user_settings(const user_settings &settings);
+	int orientation() const { return m_user.m_orientation; }
+	float xscale() const { return m_user.m_xscale; }
+	float yscale() const { return m_user.m_yscale; }
+	float xoffset() const { return m_user.m_xoffset; }
+	float yoffset() const { return m_user.m_yoffset; }
+	bool is_empty() const { return m_items.empty(); }
+	const item *first_item() const { return m_items.first(); }
+	item_range items() const { return item_range(m_items.first(), m_items.count()); }
+	std::size_t pool_count() const { return m_item_pool.count(); }
 
-	void empty() { m_items.clear(); }
-	void add_quad(float x0, float y0, float x1, float y1, rgb_t color, render_texture *texture, u32 flags);
-	void add_line(float x0, float y0, float x1, float y1, float width, rgb_t color, u32 flags);
-	// multiplied over the screen; null removes it
-	void set_overlay(bitmap_argb32 *bitmap) { m_overlay = bitmap; }
-	bitmap_argb32 *overlay() const { return m_overlay; }
+	void empty();
+	void add_line(float x0, float y0, float x1, float y1, float width, rgb_t argb, u32 flags);
+	void add_quad(float x0, float y0, float x1, float y1, rgb_t argb, render_texture *texture, u32 flags);
+	// the character is 16 bits wide
+	void add_char(float x0, float y0, float height, float aspect, rgb_t argb, render_font &font, u16 ch);
+	void add_point(float x0, float y0, float diameter, rgb_t argb, u32 flags) { add_line(x0, y0, x0, y0, diameter, argb, flags); }
+	void add_rect(float x0, float y0, float x1, float y1, rgb_t argb, u32 flags) { add_quad(x0, y0, x1, y1, argb, nullptr, flags); }
 
-	const std::vector<item> &items() const { return m_items; }
+	// tiled over the screen and multiplied into it; null removes it
+	void set_overlay(bitmap_argb32 *bitmap);
+	static void overlay_scale(bitmap_argb32 &dest, bitmap_argb32 &source, const rectangle &sbounds, void *param);
+
+	bool has_brightness_contrast_gamma_changes() const
+	{
+		return (m_user.m_brightness != 1.0f) || (m_user.m_contrast != 1.0f) || (m_user.m_gamma != 1.0f);
+	}
+	u8 apply_brightness_contrast_gamma(u8 value) const;
+	float apply_brightness_contrast_gamma_fp(float value) const;
+	// the palette is needed for palette16 only
+	const rgb_t *bcg_lookup_table(int texformat, u32 &out_length, palette_t *palette = nullptr);
+	void recompute_lookups();
+	void update_palette();
 
 private:
+	item &add_generic(u8 type, float x0, float y0, float x1, float y1, rgb_t argb);
+	rgb_t adjusted_entry(rgb_t c) const;
+
+	render_manager &m_manager;
+	render_chain<item> m_items;
+	render_chain<item> m_item_pool;
+	std::vector<std::unique_ptr<item> > m_item_storage;
 	screen_device *m_screen;
 	user_settings m_user;
-	std::vector<item> m_items;
-	bitmap_argb32 *m_overlay = nullptr;
+	bitmap_argb32 *m_overlaybitmap = nullptr;
+	render_texture *m_overlaytexture = nullptr;
+	std::unique_ptr<palette_client> m_palclient;
+	std::vector<rgb_t> m_bcglookup;
+	std::array<rgb_t, 1024> m_bcglookup256;
 };
 
-class render_manager;
+
+//**************************************************************************
+//  TARGETS
+//**************************************************************************
 
 // One surface the screens are shown on: the OS layer's windows and the
 // snapshot target.
@@ -224,9 +546,14 @@ public:
 	render_target(render_manager &manager, const util::xml::data_node *layout, u32 flags);
 	render_target(const render_target &) = delete;
 	render_target &operator=(const render_target &) = delete;
+	~render_target();
 
+	render_manager &manager() const { return m_manager; }
 	bool hidden() const { return (m_flags & RENDER_CREATE_HIDDEN) != 0; }
 	u32 flags() const { return m_flags; }
+	// among every target of the manager, hidden ones too; -1 when absent
+	int index() const;
+	bool is_ui_target() const;
 
 	unsigned view_count() const { return unsigned(m_views.size()); }
 	const char *view_name(unsigned index) const { return (index < m_views.size()) ? m_views[index].name.c_str() : nullptr; }
@@ -239,6 +566,8 @@ public:
 	s32 width() const { return m_width; }
 	s32 height() const { return m_height; }
 	float pixel_aspect() const { return m_pixel_aspect; }
+	int orientation() const { return m_orientation; }
+	void set_orientation(int orientation) { m_orientation = orientation; }
 	void set_bounds(s32 width, s32 height, float pixel_aspect = 0);
 	// the smallest size that shows the current view's screens at their native size
 	void compute_minimum_size(s32 &minwidth, s32 &minheight) const;
@@ -255,8 +584,15 @@ public:
 	// whether the current view shows the screen
 	bool shows(const screen_device &screen) const;
 
-	// rebuilt from the containers on every call; read it under its lock
+	// the next of the target's lists, rebuilt from the containers; read it under its lock
 	render_primitive_list &get_primitives();
+	// empties every list of the target that points into the bitmap
+	void invalidate_all(void *refptr);
+
+	// the "target" element of the saved settings; saving tells whether
+	// anything but the index was written
+	void config_load(const util::xml::data_node &targetnode);
+	bool config_save(util::xml::data_node &targetnode);
 
 private:
 	struct view_screen
@@ -272,19 +608,29 @@ private:
 
 	void add_system_views();
 	void add_layout_views(const util::xml::data_node &layout);
+	void add_container_items(render_primitive_list &list, render_container &container, const view_screen &placement);
 
 	render_manager &m_manager;
 	u32 m_flags;
 	std::vector<layout_view> m_views;
 	unsigned m_curview = 0;
+	unsigned m_base_view = 0;
+	bool m_base_view_taken = false;
+	int m_orientation = ROT0;
 	s32 m_width = 640;
 	s32 m_height = 480;
 	float m_pixel_aspect = 0.0f;
 	bool m_screen_overlay = true;
 	bool m_zoom_to_screen = false;
 	float m_max_refresh = 0.0f;
-	render_primitive_list m_primlist;
+	std::array<render_primitive_list, 3> m_primlist;
+	int m_listindex = 0;
 };
+
+
+//**************************************************************************
+//  MANAGER
+//**************************************************************************
 
 class render_manager
 {
@@ -308,21 +654,53 @@ public:
 	render_target *target_alloc(const util::xml::data_node *layout = nullptr, u32 flags = 0);
 	void target_free(render_target *target);
 	const std::vector<std::unique_ptr<render_target> > &targets() const { return m_targets; }
+	render_target *first_target() const { return m_targets.empty() ? nullptr : m_targets.front().get(); }
+	// counting only targets that are not hidden
+	render_target *target_by_index(int index) const;
+	// the position among the targets that are not hidden; -1 for a hidden one
+	int visible_index(const render_target &target) const;
 
-	render_texture *texture_alloc();
-	void texture_free(render_texture *texture);
+	render_target *ui_target() const { return m_ui_target; }
+	void set_ui_target(render_target &target) { m_ui_target = &target; }
+	render_container &ui_container() const { return *m_ui_container; }
+	// height over width of what the container draws on, clamped for the UI
+	float ui_aspect(render_container *rc = nullptr);
 
 	// shown in the current view of a target that is not hidden
 	bool is_live(const screen_device &screen) const;
 	// the lowest non-zero host refresh rate of the targets; 0 when none has one
 	float max_update_rate() const;
 
+	render_texture *texture_alloc(texture_scaler_func scaler = nullptr, void *param = nullptr);
+	void texture_free(render_texture *texture);
+	u32 live_textures() const { return m_live_textures; }
+	std::size_t texture_pool_count() const { return m_texture_pool.count(); }
+
+	render_font *font_alloc(const char *filename = nullptr);
+	void font_free(render_font *font);
+
+	render_container *container_alloc(screen_device *screen = nullptr);
+	void container_free(render_container *container);
+
+	// empties every primitive list that points into the bitmap
+	void invalidate_all(void *refptr);
+
+	// the "video" section of the saved settings
+	void config_load(config_type cfg_type, const util::xml::data_node *parentnode);
+	void config_save(config_type cfg_type, util::xml::data_node *parentnode);
+
 private:
 	running_machine &m_machine;
 	std::vector<screen_device *> m_screens;
-	std::vector<std::unique_ptr<render_container> > m_screen_containers;
 	std::vector<std::unique_ptr<render_target> > m_targets;
-	std::vector<std::unique_ptr<render_texture> > m_textures;
+	render_target *m_ui_target = nullptr;
+	u32 m_live_textures = 0;
+	u64 m_texture_id = 0;
+	std::vector<std::unique_ptr<render_texture> > m_texture_storage;
+	render_chain<render_texture> m_texture_pool;
+	std::unique_ptr<render_container> m_ui_container;
+	std::vector<std::unique_ptr<render_container> > m_screen_containers;
+	std::vector<std::unique_ptr<render_container> > m_other_containers;  // allocated without a screen
 };
 
 #endif // VEXO_EMU_RENDER_H

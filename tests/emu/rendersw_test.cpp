@@ -74,7 +74,7 @@ std::vector<u32> random_texels(std::size_t count, u32 seed)
 
 render_texinfo texinfo(const void *base, u32 width, u32 height, const rgb_t *palette = nullptr)
 {
-	return render_texinfo{ const_cast<void *>(base), width, width, height, palette, 0 };
+	return render_texinfo{ .base = const_cast<void *>(base), .rowpixels = width, .width = width, .height = height, .palette = palette };
 }
 
 

@@ -461,8 +461,11 @@ TEST(ScreenUpdate, QuadsSwapTheBuffersAndTintTheScreen)
 	EXPECT_TRUE(screen.update_quads());               // a new screen counts as changed
 	ASSERT_EQ(1U, container.items().size());
 	const render_container::item &quad = container.items()[0];
-	EXPECT_EQ(render_primitive::QUAD, quad.type);
-	EXPECT_EQ(0xff808080U, u32(quad.color));
+	EXPECT_EQ(CONTAINER_ITEM_QUAD, quad.type);
+	EXPECT_EQ(1.0f, quad.color.a);
+	EXPECT_EQ(128 * RENDER_COLOR_SCALE, quad.color.r);
+	EXPECT_EQ(128 * RENDER_COLOR_SCALE, quad.color.g);
+	EXPECT_EQ(128 * RENDER_COLOR_SCALE, quad.color.b);
 	EXPECT_EQ(PRIMFLAG_SCREENTEX_MASK, quad.flags);
 	EXPECT_EQ(0.0f, quad.bounds.x0);
 	EXPECT_EQ(1.0f, quad.bounds.y1);
@@ -499,7 +502,7 @@ TEST(ScreenUpdate, OwnContainerAndVectorScreensKeepTheirContainers)
 		screen.container()->add_line(0, 0, 1, 1, 1, rgb_t(0xff, 0xff, 0xff), 0);
 		screen.update_quads();
 		ASSERT_EQ(1U, screen.container()->items().size());
-		EXPECT_EQ(render_primitive::LINE, screen.container()->items()[0].type);
+		EXPECT_EQ(CONTAINER_ITEM_LINE, screen.container()->items()[0].type);
 	}
 }
 
