@@ -10,6 +10,7 @@
 #include "machine/ram.h"
 
 #include "test_command.h"
+#include "test_source.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,32 @@ TEST_F(spu_fixture, VoiceBitRegistersSpanBothHalves)
 		EXPECT_TRUE((rd(v < 16 ? 0x198 : 0x19a) >> (v & 15)) & 1) << v;
 		wr(v < 16 ? 0x18c : 0x18e, u16(1U << (v & 15)));
 		EXPECT_EQ(3, spu->voice(v).env_phase) << v;
+	}
+}
+
+// noise and pitch modulation of voices 16-23 come from the high registers
+TEST_F(spu_fixture, HighVoiceNoiseAndModulationBits)
+{
+	load(SAMPLE_BASE, concat({ block(LOOP_START | REPEAT, 3), block(0, 5), block(END | REPEAT, 1) }));
+	struct row { const char *what; u32 reg; u16 bits; };
+	for (const row &c : { row{ "noise", 0x196, 0x0002 }, row{ "pitch modulation", 0x192, 0x0002 } })
+	{
+		SCOPED_TRACE(c.what);
+		wr(c.reg, 0);
+		key(16, SAMPLE_BASE, 0x0800);
+		key(17, SAMPLE_BASE, 0x1000);
+		std::vector<s16> const plain = render(100);
+		std::ptrdiff_t const plain_position = position(17);
+		wr(c.reg, c.bits);
+		key(16, SAMPLE_BASE, 0x0800);
+		key(17, SAMPLE_BASE, 0x1000);
+		std::vector<s16> const changed = render(100);
+		EXPECT_NE(plain, changed);
+		if (c.reg == 0x192)
+		{
+			EXPECT_NE(plain_position, position(17));
+		}
+		wr(c.reg, 0);
 	}
 }
 
@@ -585,10 +612,9 @@ TEST(SpuEnvelope, RateTablesMatchPython)
 {
 	EXPECT_FLOAT_EQ(0.45351475f, spu_tables::linear_rate[0]);
 	EXPECT_FLOAT_EQ(0.32393911f, spu_tables::decay_rate[0]);
-	const char *const tests_dir = std::getenv("VEXO_TEST_SOURCE_DIR");
-	if (!tests_dir || !vexo_test::have_command("python3"))
+	if (!std::getenv("VEXO_TEST_SOURCE_DIR") || !vexo_test::have_command("python3"))
 		GTEST_SKIP() << "needs python3 and the source tree";
-	std::string const source = std::string(tests_dir) + "/../src/devices/sound/sputables.cpp";
+	std::string const source = vexo_test::source_file("../../../src/devices/sound/sputables.cpp");
 	vexo_test::temp_dir dir("spu_rates");
 	std::string const py = dir / "rates.py";
 	std::ofstream(py) << "import re,struct,sys\n"
