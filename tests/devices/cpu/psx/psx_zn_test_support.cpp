@@ -71,7 +71,11 @@ zn1_machine::zn1_machine(const zn1_setup &setup)
 		if (setup.sio0_loopback)
 			cpu.subdevice<psxsio_device>("sio0")->txd_handler().set(":maincpu:sio0", FUNC(psxsio_device::write_rxd));
 		config.device_add<stub_gpu_device>("gpu", PSX_STUB_GPU, 0, &cpu);
+		if (setup.extra)
+			setup.extra(config, cpu);
 	});
+	if (!setup.wavwrite.empty())
+		m_machine->options().set_value(OPTION_WAVWRITE, setup.wavwrite, 151);
 	m_cpu = &m_machine->device<psxcpu_device>("maincpu");
 	m_gpu = &m_machine->device<stub_gpu_device>("gpu");
 	if (!setup.rom.empty())

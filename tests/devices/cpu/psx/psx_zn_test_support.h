@@ -9,7 +9,9 @@
 
 #include "emu_test_support.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace psx_test {
@@ -51,6 +53,9 @@ struct zn1_setup
 	bool bios_logging = false;
 	bool sio0_loopback = false;
 	bool logging = false;
+	// more devices around the CPU, and the "wavwrite" option
+	std::function<void (machine_config &, psxcpu_device &)> extra;
+	std::string wavwrite;
 };
 
 class zn1_machine
