@@ -487,6 +487,11 @@ TEST_F(spu_fixture, CacheRunsAndLoops)
 	render(6 * 28 + 5);
 	EXPECT_TRUE(active(0));
 	EXPECT_EQ(3 * 28 + 5, position(0));
+
+	// a start address 8 bytes into a block starts at the block
+	key(0, at + 0x18);
+	EXPECT_EQ(at, spu->voice(0).play.cache->start);
+	EXPECT_EQ(28, position(0));
 }
 
 TEST_F(spu_fixture, DataPortWriteRedecodesOnlyItsBlock)
