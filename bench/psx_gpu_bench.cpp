@@ -13,6 +13,8 @@
 #include "mconfig.h"
 #include "screen.h"
 
+#include "cpu/psx/psx.h"
+#include "machine/ram.h"
 #include "video/psx/psxgpu.h"
 
 #include "../tests/emu/machine_access.h"
@@ -34,7 +36,11 @@ public:
 protected:
 	void device_add_mconfig(machine_config &config) override
 	{
-		config.device_add<cxd8561q_device>("gpu", CXD8561Q, 53'693'175, 0x200000U, static_cast<psxcpu_device *>(nullptr)).set_screen("screen");
+		// the CPU stays still; its DMA controller feeds the linked lists
+		cxd8530cq_device &cpu = config.device_add<cxd8530cq_device>("maincpu", CXD8530CQ, 33'868'800);
+		cpu.set_disabled();
+		cpu.subdevice<ram_device>("ram")->set_default_size("4M");
+		config.device_add<cxd8561q_device>("gpu", CXD8561Q, 53'693'175, 0x200000U, &cpu).set_screen("screen");
 		config.device_add("screen", SCREEN, 0);
 	}
 };
@@ -345,6 +351,32 @@ void BM_GpuCommandWords(benchmark::State &state)
 	measure(state, packet.size(), [&] { rig.gp0(packet); });
 }
 BENCHMARK(BM_GpuCommandWords);
+
+// the same words as linked-list nodes of 16 words each, through DMA channel 2
+void BM_GpuCommandWordsDmaList(benchmark::State &state)
+{
+	bench_gpu_rig rig;
+	psxdma_device &dma = dynamic_cast<psxdma_device &>(*rig.config.root_device().subdevice("maincpu:dma"));
+	psxdma_ram const &ram = dma.ram();
+	address_space &space = rig.machine.dummy_space();
+	u32 const nodes = 256, payload = 16;
+	u32 address = 0x1000;
+	for (u32 n = 0; n < nodes; ++n)
+	{
+		u32 const next = (n + 1 < nodes) ? address + 4 * (payload + 1) : 0xffffff;
+		ram.write_word(address, (payload << 24) | next);
+		for (u32 i = 0; i < payload; ++i)
+			ram.write_word(address + 4 + 4 * i, (i % 4 == 3) ? 0x00000000 : (0xe3000000 | i));
+		address += 4 * (payload + 1);
+	}
+	dma.write(space, 28, 0x00000800, ~0U);
+	measure(state, nodes * payload, [&]
+	{
+		dma.write(space, 8, 0x1000, ~0U);
+		dma.write(space, 10, 0x01000401, ~0U);
+	});
+}
+BENCHMARK(BM_GpuCommandWordsDmaList);
 
 void BM_GpuFrame15(benchmark::State &state)
 {

@@ -15,6 +15,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 DEFINE_DEVICE_TYPE(CXD8514Q, cxd8514q_device, "cxd8514q", "CXD8514Q GPU")
 DEFINE_DEVICE_TYPE(CXD8538Q, cxd8538q_device, "cxd8538q", "CXD8538Q GPU")
@@ -258,6 +259,13 @@ void psxgpu_device::device_post_load()
 	n_horiz_disend &= 0xfff;
 	n_vert_disstart &= 0x3ff;
 	n_vert_disend &= 0x7ff;
+	// a state byte other than 0 or 1 is no bool until it is read as a byte
+	for (bool *flag : { &m_draw_stp, &m_check_stp })
+	{
+		u8 byte;
+		std::memcpy(&byte, flag, 1);
+		*flag = byte != 0;
+	}
 	updatevisiblearea();
 }
 

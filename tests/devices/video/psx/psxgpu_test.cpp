@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,47 @@ TEST(PsxGpuDevice, ACraftedStateIsBroughtBackInsideTheDevice)
 	// and drawing with all of it stays inside VRAM
 	rig.gp0({ 0x7c000000, 0x00000000, 0x00000000 });
 	rig.gp0({ 0x60ffffff, 0x00000000, 0xffffffff });
+}
+
+TEST(PsxGpuDevice, RandomStreamsAndStatesStayInside)
+{
+	state_rig rig;
+	std::mt19937 random(38);
+	bitmap_rgb32 bitmap(1024, 1024);
+	// words whose top byte is mostly a command, so that packets complete
+	for (int round = 0; round < 40; ++round)
+	{
+		std::vector<u32> words(2000);
+		for (u32 &word : words)
+			word = (random() % 3) ? u32(random()) : ((u32(random() % 0xe7) << 24) | (random() & 0xffffff));
+		rig.gp0(words);
+		rig.gp1(u32(random() % 0x11) << 24 | (random() & 0xffffff));
+		(void)rig.data();
+		rectangle const clip(0, rig.screen().width() - 1, 0, rig.screen().height() - 1);
+		rig.gpu().update_screen(rig.screen(), bitmap, clip);
+	}
+	// states of random members, VRAM left alone
+	for (int round = 0; round < 20; ++round)
+	{
+		for (const emu_test::saved_item &item : emu_test::saved_items(rig.gpu()))
+		{
+			if (item.item == "p_vram")
+				continue;
+			u8 *const bytes = static_cast<u8 *>(item.data);
+			for (u32 i = 0; i < item.size * item.count; ++i)
+				bytes[i] = u8(random());
+			if (item.item == "m_check_stp")
+				break;
+		}
+		rig.mini().postload();
+		rectangle const clip(0, rig.screen().width() - 1, 0, rig.screen().height() - 1);
+		rig.gpu().update_screen(rig.screen(), bitmap, clip);
+		std::vector<u32> words(200);
+		for (u32 &word : words)
+			word = u32(random());
+		rig.gp0(words);
+		rig.gp0({ 0x7c808080, 0, 0, 0x2c808080, 0, 0xffff, 0x3ff, 0xffffffff, 0x3ff0000, 0xffff, 0x3ff03ff, 0xffff });
+	}
 }
 
 TEST(PsxGpuDevice, LightGunPositionThroughRequest8)
