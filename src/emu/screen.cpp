@@ -10,6 +10,7 @@
 #include "mconfig.h"
 #include "render.h"
 #include "schedule.h"
+#include "screen_svg.h"
 #include "video.h"
 #include "xtal.h"
 
@@ -78,6 +79,7 @@ screen_device::screen_device(const machine_config &mconfig, const char *tag, dev
 	, m_screen_vblank(*this)
 	, m_scanline_cb(*this)
 	, m_palette(*this)
+	, m_svg_region(*this, DEVICE_SELF)
 	, m_video_attributes(0)
 	, m_container(nullptr)
 	, m_max_width(100)
@@ -201,6 +203,14 @@ void screen_device::device_start()
 {
 	if (m_palette.found() && !m_palette->device().started())
 		throw device_missing_dependencies();
+
+	if (m_type == SCREEN_TYPE_SVG)
+	{
+		if (!m_svg_region.found())
+			throw emu_fatalerror("%s: SVG region \"%s\" does not exist\n", tag(), m_svg_region.finder_tag());
+		m_svg = std::make_unique<svg_renderer>(*m_svg_region);
+		machine().output().set_global_notifier(&svg_renderer::output_notifier, m_svg.get());
+	}
 
 	bool const indexed = !m_screen_update_ind16.isnull();
 	for (screen_bitmap &record : m_bitmap)
@@ -641,6 +651,8 @@ bool screen_device::skip_drawing() const
 
 u32 screen_device::draw(bitmap_t &bitmap, const rectangle &clip)
 {
+	if (m_svg && m_bitmap[m_curbitmap].format() == BITMAP_FORMAT_RGB32)
+		return m_svg->render(*this, static_cast<bitmap_rgb32 &>(bitmap), clip);
 	if (m_bitmap[m_curbitmap].format() == BITMAP_FORMAT_RGB32)
 	{
 		if (m_screen_update_rgb32.isnull())

@@ -102,6 +102,12 @@ public:
 	void set_palette(const char *tag) { m_palette.set_tag(tag); }
 	void set_palette(device_t &base, const char *tag) { m_palette.set_tag(base, tag); }
 	void set_palette_tag(const char *tag) { m_palette.set_tag(tag); }
+	// configuration: the region holding an SVG screen's document
+	void set_svg_region_tag(const char *tag) { m_svg_region.set_tag(tag); }
+
+	// draws an SVG screen; made at start
+	class svg_renderer;
+	svg_renderer *svg() const { return m_svg.get(); }
 
 	auto vblank_line() { return m_screen_vblank.bind(); }
 	auto scanline_line() { return m_scanline_cb.bind(); }
@@ -284,6 +290,8 @@ private:
 	devcb_write_line m_screen_vblank;
 	devcb_write32 m_scanline_cb;
 	optional_device<device_palette_interface> m_palette;
+	optional_memory_region m_svg_region;
+	std::unique_ptr<svg_renderer> m_svg;
 	u32 m_video_attributes;
 
 	// the raster

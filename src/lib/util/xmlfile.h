@@ -101,6 +101,7 @@ public:
 	bool has_attribute(const char *name) const;
 	attribute_node *get_attribute(const char *name);
 	const attribute_node *get_attribute(const char *name) const;
+	const std::list<attribute_node> &attributes() const { return m_attributes; }
 	const char *get_attribute_string(const char *name, const char *defvalue) const;
 	int get_attribute_int(const char *name, int defvalue) const;
 	int_format get_attribute_int_format(const char *name) const;
