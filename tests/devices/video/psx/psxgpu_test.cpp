@@ -5,6 +5,8 @@
 
 #include "fatal_error_capture.h"
 
+#include "machine/ram.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -451,6 +453,40 @@ TEST(PsxGpuCommandStream, TheCpuWindowAndDmaChannel2)
 	EXPECT_EQ(0x00020001U, ram.read_word(end));
 	EXPECT_EQ(0x00040003U, ram.read_word(end + 4));
 	EXPECT_EQ(0U, rig.status() & (1U << 27));
+}
+
+
+TEST(PsxGpuCommandStream, ALaterGpuOnTheSameCpuTakesItsWindowAndChannel)
+{
+	emu_test::mini_machine mini([] (machine_config &config, device_t &)
+	{
+		cxd8530cq_device &cpu = config.device_add<cxd8530cq_device>("maincpu", CXD8530CQ, psxgpu_test::CPU_CLOCK);
+		cpu.set_disabled();
+		cpu.subdevice<ram_device>("ram")->set_default_size("4M");
+		config.device_add<cxd8561q_device>("gpu", CXD8561Q, psxgpu_test::GPU_CLOCK, 0x100000U, &cpu).set_screen("screen");
+		config.device_add<cxd8654q_device>("gpu2", CXD8654Q, psxgpu_test::GPU_CLOCK, 0x200000U, &cpu).set_screen("screen");
+		config.device_add<screen_device>("screen", SCREEN, 0);
+	});
+	mini.start();
+	mini.reset();
+	psxcpu_device &cpu = mini.device<psxcpu_device>("maincpu");
+	psxgpu_device &first = mini.device<psxgpu_device>("gpu");
+	psxgpu_device &second = mini.device<psxgpu_device>("gpu2");
+	address_space &space = mini.machine().dummy_space();
+	cpu.gpu_w(space, 0, 0x68ffffff, ~0U);
+	cpu.gpu_w(space, 0, vertex(3, 700), ~0U);
+	EXPECT_EQ(0x7fff, second.vram_row(700)[3]);
+	EXPECT_EQ(0, first.vram_row(700)[3]);
+
+	psxdma_device &dma = mini.device<psxdma_device>("maincpu:dma");
+	dma.ram().write_word(0x100, 0x68ffffff);
+	dma.ram().write_word(0x104, vertex(4, 700));
+	dma.write(space, 28, 0x00000800, ~0U);
+	dma.write(space, 8, 0x100, ~0U);
+	dma.write(space, 9, (2 << 16) | 1, ~0U);
+	dma.write(space, 10, 0x01000201, ~0U);
+	EXPECT_EQ(0x7fff, second.vram_row(700)[4]);
+	EXPECT_EQ(0, first.vram_row(700)[4]);
 }
 
 
