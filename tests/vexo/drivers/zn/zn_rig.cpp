@@ -1,0 +1,107 @@
+// The ZN test board.
+#include "zn_rig.h"
+
+#include "ioport_test_support.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zn_test {
+
+namespace {
+
+thread_local const rig_setup *t_setup = nullptr;
+
+} // anonymous namespace
+
+void zn_test_state::configure(machine_config &config)
+{
+	const rig_setup &setup = *t_setup;
+	(this->*setup.base)(config);
+	if (setup.gameboard)
+		gameboard_cat702(config);
+	cpu_device &cpu = *config.device<cpu_device>("maincpu");
+	cpu.set_disabled();
+	if (setup.ram)
+		cpu.subdevice<ram_device>("ram")->set_default_size(setup.ram);
+}
+
+} // namespace zn_test
+
+SYSTEM_DRIVER_RECORD(zntest, 0, "2026", "Vexo", zn_test::zn_test_state, configure, construct_ioport_zn, empty_init, nullptr, 0, "ZN test board", __FILE__)
+
+namespace zn_test {
+
+zn_rig::zn_rig(const rig_setup &setup)
+	: m_driver(driver_zntest)
+	, m_manager(m_options, m_osd)
+{
+	m_driver.ipt = setup.ports;
+	m_options.set_value(OPTION_THROTTLE, "0", 100);
+	t_setup = &setup;
+	try
+	{
+		m_config = std::make_unique<machine_config>(m_driver, m_options);
+	}
+	catch (...)
+	{
+		t_setup = nullptr;
+		throw;
+	}
+	t_setup = nullptr;
+}
+
+zn_rig::~zn_rig()
+{
+	if (m_started)
+		emu_test::machine_access::stop(*m_machine);
+	m_machine.reset();
+}
+
+running_machine &zn_rig::machine()
+{
+	if (!m_machine)
+		m_machine = std::make_unique<running_machine>(*m_config, m_manager);
+	return *m_machine;
+}
+
+void zn_rig::start()
+{
+	emu_test::machine_access::listen(machine(), [this] (const char *text) { m_log.emplace_back(text); });
+	emu_test::machine_access::start(machine());
+	m_started = true;
+	emu_test::machine_access::reset(machine());
+	emu_test::open_ports(machine());
+}
+
+void zn_rig::advance(const attotime &delta)
+{
+	device_scheduler &scheduler = machine().scheduler();
+	attotime const target = scheduler.time() + delta;
+	scheduler.timer_set(delta, timer_expired_delegate());
+	do
+		scheduler.timeslice();
+	while (scheduler.time() < target);
+}
+
+s32 zn_rig::saved_int(device_t &device, const char *item)
+{
+	for (const emu_test::saved_item &entry : emu_test::saved_items(device))
+	{
+		if (entry.item != item)
+			continue;
+		if (entry.size == 1)
+			return *static_cast<const u8 *>(entry.data);
+		s32 value;
+		std::memcpy(&value, entry.data, sizeof(value));
+		return value;
+	}
+	throw std::logic_error(std::string("zn_rig: no saved item ") + item + " in " + device.tag());
+}
+
+int zn_rig::logged(const std::string &text) const
+{
+	return int(std::count_if(m_log.begin(), m_log.end(), [&text] (const std::string &line) { return line.find(text) != std::string::npos; }));
+}
+
+} // namespace zn_test
