@@ -114,7 +114,8 @@ void render_primitive_list::append_or_return(render_primitive &prim, bool clippe
 
 void render_primitive_list::add_reference(void *refptr)
 {
-	if (!refptr || has_reference(refptr))
+	// the bitmap just added is the one most often added again
+	if (!refptr || (m_references.last() && (m_references.last()->m_refptr == refptr)) || has_reference(refptr))
 		return;
 	reference *ref = m_reference_pool.detach_head();
 	if (!ref)
@@ -230,6 +231,9 @@ void render_texture::free_scaled(scaled_texture &scaled)
 		scaled.bitmap.reset();
 	}
 	scaled.seqid = 0;
+	scaled.width = scaled.height = 0;
+	scaled.base = nullptr;
+	scaled.rowpixels = 0;
 }
 
 void render_texture::set_bitmap(bitmap_t &bitmap, const rectangle &sbounds, texture_format format)
@@ -277,14 +281,12 @@ void render_texture::get_scaled(u32 dwidth, u32 dheight, render_texinfo &texinfo
 	}
 
 	int found = -1;
-	for (int i = 0; i < MAX_TEXTURE_SCALES; ++i)
+	if ((m_scaled[m_lastscaled].width == dwidth) && (m_scaled[m_lastscaled].height == dheight))
+		found = m_lastscaled;
+	for (int i = 0; (found < 0) && (i < MAX_TEXTURE_SCALES); ++i)
 	{
-		const bitmap_argb32 *const copy = m_scaled[i].bitmap.get();
-		if (copy && (u32(copy->width()) == dwidth) && (u32(copy->height()) == dheight))
-		{
+		if ((m_scaled[i].width == dwidth) && (m_scaled[i].height == dheight))
 			found = i;
-			break;
-		}
 	}
 
 	if (found < 0)
@@ -302,15 +304,20 @@ void render_texture::get_scaled(u32 dwidth, u32 dheight, render_texinfo &texinfo
 		free_scaled(scaled);
 		scaled.bitmap = std::make_unique<bitmap_argb32>(s32(dwidth), s32(dheight));
 		scaled.seqid = ++m_curseq;
+		scaled.width = dwidth;
+		scaled.height = dheight;
+		scaled.base = scaled.bitmap->base();
+		scaled.rowpixels = u32(scaled.bitmap->rowpixels());
 		bitmap_argb32 nothing;
 		bitmap_argb32 &source = (m_bitmap && (m_bitmap->format() == BITMAP_FORMAT_ARGB32)) ? static_cast<bitmap_argb32 &>(*m_bitmap) : nothing;
 		(*m_scaler)(*scaled.bitmap, source, m_sbounds, m_param);
 	}
 
+	m_lastscaled = found;
 	scaled_texture &scaled = m_scaled[found];
 	primlist.add_reference(scaled.bitmap.get());
-	texinfo.base = scaled.bitmap->base();
-	texinfo.rowpixels = u32(scaled.bitmap->rowpixels());
+	texinfo.base = scaled.base;
+	texinfo.rowpixels = scaled.rowpixels;
 	texinfo.width = dwidth;
 	texinfo.height = dheight;
 	texinfo.seqid = scaled.seqid;

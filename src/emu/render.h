@@ -220,6 +220,7 @@ class render_chain
 {
 public:
 	T *first() const { return m_head; }
+	T *last() const { return m_tail; }
 	std::size_t count() const { return m_count; }
 	bool empty() const { return !m_head; }
 
@@ -377,6 +378,10 @@ private:
 	{
 		std::unique_ptr<bitmap_argb32> bitmap;
 		u32 seqid = 0;
+		u32 width = 0;   // the copy's size, 0 without one, kept here for the search
+		u32 height = 0;
+		void *base = nullptr;
+		u32 rowpixels = 0;
 	};
 
 	void invalidate_everywhere(void *bitmap);
@@ -393,6 +398,7 @@ private:
 	void *m_param = nullptr;
 	u32 m_curseq = 0;
 	std::array<scaled_texture, MAX_TEXTURE_SCALES> m_scaled;
+	int m_lastscaled = 0;  // the entry found last; sizes are unique, so it is tried first
 };
 
 

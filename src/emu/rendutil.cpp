@@ -92,6 +92,92 @@ void resample_average(bitmap_argb32 &dest, const bitmap_argb32 &source, const re
 	}
 }
 
+// Whole source pixels per destination pixel: every weight is the same, so
+// the area average is the plain block sum over its count. Average gives the
+// division; Plain (a white, opaque colour) skips the colour and the blend.
+template <bool Plain, typename Average>
+void resample_blocks(bitmap_argb32 &dest, const bitmap_argb32 &source, const resample_factors &f, u32 nx, u32 ny, Average average)
+{
+	u32 const dwidth = u32(dest.width());
+	u32 const dheight = u32(dest.height());
+	for (u32 y = 0; y < dheight; ++y)
+	{
+		u32 *const drow = &dest.pix(s32(y));
+		for (u32 x = 0; x < dwidth; ++x)
+		{
+			u32 suma = 0, sumr = 0, sumg = 0, sumb = 0;
+			for (u32 j = 0; j < ny; ++j)
+			{
+				const u32 *const src = &source.pix(s32(y * ny + j), s32(x * nx));
+				for (u32 i = 0; i < nx; ++i)
+				{
+					u32 const pix = src[i];
+					suma += pix >> 24;
+					sumr += (pix >> 16) & 0xff;
+					sumg += (pix >> 8) & 0xff;
+					sumb += pix & 0xff;
+				}
+			}
+			if (Plain)
+				drow[x] = (average(suma) << 24) | (average(sumr) << 16) | (average(sumg) << 8) | average(sumb);
+			else
+				store_blended(drow[x], f, (average(suma) * f.a) >> 8, (average(sumr) * f.r) >> 8, (average(sumg) * f.g) >> 8, (average(sumb) * f.b) >> 8);
+		}
+	}
+}
+
+// halving in white, the commonest case: each channel of each 2x2 block summed in place
+void resample_halve_plain(bitmap_argb32 &dest, const bitmap_argb32 &source)
+{
+	s32 const dwidth = dest.width();
+	for (s32 y = 0; y < dest.height(); ++y)
+	{
+		const u32 *const top = &source.pix(2 * y);
+		const u32 *const bottom = &source.pix(2 * y + 1);
+		u32 *const out = &dest.pix(y);
+		for (s32 x = 0; x < dwidth; ++x)
+		{
+			u32 pixel = 0;
+			for (int shift = 0; shift < 32; shift += 8)
+			{
+				u32 const sum = ((top[2 * x] >> shift) & 0xff) + ((top[2 * x + 1] >> shift) & 0xff)
+						+ ((bottom[2 * x] >> shift) & 0xff) + ((bottom[2 * x + 1] >> shift) & 0xff);
+				pixel |= (sum >> 2) << shift;
+			}
+			out[x] = pixel;
+		}
+	}
+}
+
+template <bool Plain>
+void resample_blocks(bitmap_argb32 &dest, const bitmap_argb32 &source, const resample_factors &f, u32 nx, u32 ny)
+{
+	if ((nx == 2) && (ny == 2))
+	{
+		if (Plain)
+			resample_halve_plain(dest, source);
+		else
+			resample_blocks<Plain>(dest, source, f, 2, 2, [] (u32 sum) { return sum >> 2; });
+		return;
+	}
+	// exact for sums below 2^24 and counts below 2^16
+	u64 const reciprocal = (u64(1) << 40) / (u64(nx) * ny) + 1;
+	resample_blocks<Plain>(dest, source, f, nx, ny, [reciprocal] (u32 sum) { return u32((u64(sum) * reciprocal) >> 40); });
+}
+
+bool resample_blocks(bitmap_argb32 &dest, const bitmap_argb32 &source, const resample_factors &f, u32 dx, u32 dy)
+{
+	u32 const nx = dx >> 12;
+	u32 const ny = dy >> 12;
+	if ((dx & 0xfff) || (dy & 0xfff) || !nx || !ny || (u64(nx) * ny >= 0x10000))
+		return false;
+	if ((f.a == 256) && (f.r == 256) && (f.g == 256) && (f.b == 256))
+		resample_blocks<true>(dest, source, f, nx, ny);
+	else
+		resample_blocks<false>(dest, source, f, nx, ny);
+	return true;
+}
+
 void resample_bilinear(bitmap_argb32 &dest, const bitmap_argb32 &source, const resample_factors &f, u32 dx, u32 dy)
 {
 	u32 const dwidth = u32(dest.width());
@@ -419,7 +505,10 @@ void render_resample_argb_bitmap_hq(bitmap_argb32 &dest, bitmap_argb32 &source, 
 			u32(color.b * color.a * 256.0f) };
 
 	if ((dx > 0x1000) || (dy > 0x1000) || force)
-		resample_average(dest, source, f, dx, dy);
+	{
+		if (!resample_blocks(dest, source, f, dx, dy))
+			resample_average(dest, source, f, dx, dy);
+	}
 	else
 		resample_bilinear(dest, source, f, dx, dy);
 }

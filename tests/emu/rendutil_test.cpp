@@ -103,6 +103,19 @@ TEST(RenderResample, HalvingAveragesEachBlockTruncated)
 	}
 }
 
+TEST(RenderResample, PartialPixelsWeighByTheirShare)
+{
+	// three texels onto two pixels: each pixel takes one whole and half of the middle
+	bitmap_argb32 source(3, 1);
+	source.pix(0, 0) = 0xff000000 | 200;
+	source.pix(0, 1) = 0xff000000 | 100;
+	source.pix(0, 2) = 0xff000000 | 7;
+	bitmap_argb32 dest(2, 1);
+	render_resample_argb_bitmap_hq(dest, source, WHITE);
+	EXPECT_EQ(0xff000000U | ((2 * 200 + 100) / 3), dest.pix(0, 0));
+	EXPECT_EQ(0xff000000U | ((100 + 2 * 7) / 3), dest.pix(0, 1));
+}
+
 TEST(RenderResample, TranslucentColourBlendsOverTheDestination)
 {
 	bitmap_argb32 source(2, 2);
