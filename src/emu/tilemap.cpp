@@ -123,6 +123,17 @@ template <> struct writer_for<bitmap_rgb32> { using type = rgb32_writer; };
 
 constexpr bool bit_set(u32 value, u32 bit) { return (value >> bit) & 1; }
 
+// where a tile's first pen lands in the cache and which way the pens run
+void flipped_origin(u8 flags, u16 tilewidth, u16 tileheight, u32 &x0, u32 &y0, int &dx, int &dy)
+{
+	dx = (flags & TILE_FLIPX) ? -1 : 1;
+	dy = (flags & TILE_FLIPY) ? -1 : 1;
+	if (flags & TILE_FLIPX)
+		x0 += tilewidth - 1;
+	if (flags & TILE_FLIPY)
+		y0 += tileheight - 1;
+}
+
 } // anonymous namespace
 
 
@@ -438,6 +449,7 @@ void tilemap_t::mappings_create()
 	m_memory_to_logical.resize(u64(largest) + 1);
 	m_logical_to_memory.resize(u64(m_rows) * m_cols);
 	m_tileflags.resize(u64(m_rows) * m_cols);
+	m_tilecorner.resize(u64(m_rows) * m_cols);
 	mappings_update();
 }
 
@@ -520,6 +532,8 @@ void tilemap_t::tile_update(tilemap_logical_index logindex, u32 col, u32 row)
 	if (!(flags & (TILE_FORCE_LAYER0 | TILE_FORCE_LAYER1 | TILE_FORCE_LAYER2)) && m_tileinfo.mask_data)
 		m_tileflags[logindex] = tile_apply_bitmask(m_tileinfo.mask_data, x0, y0, m_tileinfo.category, flags);
 
+	m_tilecorner[logindex] = m_flagsmap.pix(y0, x0);
+
 	u8 const gfxnum = m_tileinfo.gfxnum;
 	if (gfxnum != 0xff && gfxnum < 32 && !bit_set(m_gfx_used, gfxnum))
 	{
@@ -532,18 +546,8 @@ void tilemap_t::tile_update(tilemap_logical_index logindex, u32 col, u32 row)
 u8 tilemap_t::tile_draw(const u8 *pendata, u32 x0, u32 y0, u32 palette_base, u8 category, u8 group, u8 flags, u8 pen_mask)
 {
 	category |= flags & (TILE_FORCE_LAYER0 | TILE_FORCE_LAYER1 | TILE_FORCE_LAYER2);
-	int dy0 = 1;
-	if (flags & TILE_FLIPY)
-	{
-		y0 += m_tileheight - 1;
-		dy0 = -1;
-	}
-	int dx0 = 1;
-	if (flags & TILE_FLIPX)
-	{
-		x0 += m_tilewidth - 1;
-		dx0 = -1;
-	}
+	int dx0, dy0;
+	flipped_origin(flags, m_tilewidth, m_tileheight, x0, y0, dx0, dy0);
 
 	const u8 *const table = &m_pen_to_flags[group * MAX_PEN_TO_FLAGS];
 	u8 andmask = 0xff;
@@ -569,18 +573,8 @@ u8 tilemap_t::tile_draw(const u8 *pendata, u32 x0, u32 y0, u32 palette_base, u8 
 
 u8 tilemap_t::tile_apply_bitmask(const u8 *maskdata, u32 x0, u32 y0, u8 category, u8 flags)
 {
-	int dy0 = 1;
-	if (flags & TILE_FLIPY)
-	{
-		y0 += m_tileheight - 1;
-		dy0 = -1;
-	}
-	int dx0 = 1;
-	if (flags & TILE_FLIPX)
-	{
-		x0 += m_tilewidth - 1;
-		dx0 = -1;
-	}
+	int dx0, dy0;
+	flipped_origin(flags, m_tilewidth, m_tileheight, x0, y0, dx0, dy0);
 
 	u8 andmask = 0xff;
 	u8 ormask = 0;
@@ -816,9 +810,12 @@ void tilemap_t::draw_instance(screen_device &screen, Bitmap &dest, const blit_pa
 	u32 const maxcol = (u32(x2) + m_tilewidth - 1) / m_tilewidth;
 	int y = y1;
 	int nexty = std::min(int(m_tileheight * (u32(y1) / m_tileheight) + m_tileheight), y2);
+	u8 *const tileflags = m_tileflags.data();
+	const u8 *const tilecorner = m_tilecorner.data();
 	while (true)
 	{
 		u32 const row = u32(y) / m_tileheight;
+		tilemap_logical_index const rowindex = row * m_cols;
 		int x_start = x1;
 		run_state prev = run_state::TRANSPARENT;
 		for (u32 column = mincol; column <= maxcol; column++)
@@ -826,12 +823,12 @@ void tilemap_t::draw_instance(screen_device &screen, Bitmap &dest, const blit_pa
 			run_state cur = run_state::TRANSPARENT;
 			if (column != maxcol)
 			{
-				tilemap_logical_index const logindex = row * m_cols + column;
-				if (m_tileflags[logindex] == TILE_FLAG_DIRTY)
+				tilemap_logical_index const logindex = rowindex + column;
+				if (tileflags[logindex] == TILE_FLAG_DIRTY)
 					tile_update(logindex, column, row);
-				if (m_tileflags[logindex] & mask)
+				if (tileflags[logindex] & mask)
 					cur = run_state::MASKED;
-				else if ((m_flagsmap.pix(y, column * m_tilewidth) & mask) == value)
+				else if ((tilecorner[logindex] & mask) == value)
 					cur = run_state::OPAQUE;
 			}
 			if (cur == prev)

@@ -275,6 +275,8 @@ private:
 	bitmap_ind16 m_pixmap;
 	bitmap_ind8 m_flagsmap;
 	std::vector<u8> m_tileflags;
+	// flags of each tile's top left pixel: the whole tile's, where the summary says it is uniform
+	std::vector<u8> m_tilecorner;
 	std::vector<u8> m_pen_to_flags;
 };
 
