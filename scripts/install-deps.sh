@@ -15,6 +15,7 @@ packages=(
   ffmpeg sox netpbm libpng-tools imagemagick libjpeg-turbo-progs jq rapidjson-dev
   librsvg2-dev libcairo2-dev librsvg2-bin
   gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu z80asm
+  libsdl2-dev libfontconfig-dev xvfb x11-utils
 )
 
 missing=()

@@ -3,6 +3,11 @@
 #ifndef VEXO_EMU_EMUINFO_H
 #define VEXO_EMU_EMUINFO_H
 
+#include <string>
+#include <vector>
+
+class emu_options;
+class osd_interface;
 class running_machine;
 
 class emulator_info
@@ -13,6 +18,11 @@ public:
 	// the program's name in capitals, and its full build version
 	static const char *get_appname();
 	static const char *get_build_version();
+	// the program's name in lower case
+	static const char *get_appname_lower();
+
+	// runs the frontend over the command line; its result is the exit status
+	static int start_frontend(emu_options &options, osd_interface &osd, std::vector<std::string> &args);
 
 	// shows the system selection over the running machine's UI
 	static void display_ui_chooser(running_machine &machine);

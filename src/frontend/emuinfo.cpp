@@ -8,6 +8,11 @@ const char *emulator_info::get_appname()
 	return "VEXO";
 }
 
+const char *emulator_info::get_appname_lower()
+{
+	return "vexo";
+}
+
 const char *emulator_info::get_build_version()
 {
 	return VEXO_VERSION;

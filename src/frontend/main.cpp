@@ -1,15 +1,43 @@
-// Program entry. Until the frontend and the OS layer land, this only says
-// what the build is and what it can do.
+// Program entry: one option set and one OS interface for the whole process,
+// then the frontend, whose result is the exit status.
+#include "osdsdl.h"
+#include "osdplaceholders.h"
+#include "diagnostics.h"
 
-#include "version.h"
+#include "emuinfo.h"
 
-#include "strformat.h"
+#include "osdcore.h"
+
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-int main(int, char **)
+int main(int argc, char **argv)
 {
-	std::fputs(util::string_format("%s %s\n", VEXO_NAME, VEXO_VERSION).c_str(), stdout);
-	std::fputs("Multi-system emulator framework; this build has its utility, file and device-model libraries but no machine driver yet, so no system can run.\n", stdout);
-	return 0;
+	std::vector<std::string> args = osd_get_command_line(argc, argv);
+
+	std::setvbuf(stdout, nullptr, _IONBF, 0);
+	std::setvbuf(stderr, nullptr, _IONBF, 0);
+
+	(void)diagnostics_module::get_instance()->init_crash_diagnostics();
+
+	sdl_entered_debugger = 0;
+	FcInit();
+
+	int result;
+	{
+		sdl_options options;
+		sdl_osd_interface osd(options);
+		osd.register_options();
+		result = emulator_info::start_frontend(options, osd, args);
+	}
+
+	// a debugger that waited for the user may still hold fontconfig objects
+	if (!sdl_entered_debugger)
+		FcFini();
+
+	std::exit(result);
 }

@@ -14,31 +14,33 @@ osd_console_output::~osd_console_output()
 	osd_output::pop(this);
 }
 
-void osd_console_output::output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args)
+std::FILE *osd_console_destination(osd_output_channel channel, bool verbose) noexcept
 {
-	std::FILE *destination = nullptr;
 	switch (channel)
 	{
 	case OSD_OUTPUT_CHANNEL_ERROR:
 	case OSD_OUTPUT_CHANNEL_WARNING:
-		destination = stderr;
-		break;
+		return stderr;
 	case OSD_OUTPUT_CHANNEL_INFO:
 	case OSD_OUTPUT_CHANNEL_LOG:
-		destination = stdout;
-		break;
+		return stdout;
 	case OSD_OUTPUT_CHANNEL_VERBOSE:
-		if (verbose())
-			destination = stdout;
-		break;
+		return verbose ? stdout : nullptr;
 	case OSD_OUTPUT_CHANNEL_DEBUG:
 	default:
-		break;
+		return nullptr;
 	}
-	if (!destination)
-		return;
+}
 
-	// one write per message, so that lines from several threads do not interleave
+void osd_console_write(std::FILE *destination, const util::detail::format_argument_pack<std::ostream> &args)
+{
 	const std::string text = util::string_format(args);
 	std::fwrite(text.data(), 1, text.size(), destination);
+}
+
+void osd_console_output::output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args)
+{
+	std::FILE *const destination = osd_console_destination(channel, verbose());
+	if (destination)
+		osd_console_write(destination, args);
 }

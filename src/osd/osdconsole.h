@@ -5,6 +5,15 @@
 #include "osdcore.h"
 
 #include <atomic>
+#include <cstdio>
+
+// The one routing of the channels to the standard streams: errors and
+// warnings to standard error, information and log text to standard output,
+// verbose text there only when verbose; null for text that is dropped.
+std::FILE *osd_console_destination(osd_output_channel channel, bool verbose) noexcept;
+
+// one write per message, so that lines from several threads do not interleave
+void osd_console_write(std::FILE *destination, const util::detail::format_argument_pack<std::ostream> &args);
 
 // Pushes itself on the output stack for its lifetime and writes errors and
 // warnings to standard error, information (and channel 5) to standard output,

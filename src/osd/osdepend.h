@@ -2,9 +2,12 @@
 #ifndef VEXO_OSD_OSDEPEND_H
 #define VEXO_OSD_OSDEPEND_H
 
+#include "uimenuitem.h"
+
 #include <cstdint>
 #include <vector>
 
+class device_t;
 class input_type_entry;
 class running_machine;
 
@@ -19,6 +22,12 @@ public:
 	virtual void update(bool skip_redraw) = 0;
 	// polls the host's input devices
 	virtual void input_update() = 0;
+	// whether the verbose channel is printed
+	virtual void set_verbose(bool print_verbose) { (void)print_verbose; }
+
+	// the debugger front-end
+	virtual void init_debugger() { }
+	virtual void wait_for_debugger(device_t &device, bool firststop) { (void)device; (void)firststop; }
 
 	// Sound: a block of interleaved stereo frames to play, the volume in
 	// decibels (0 full, -32 silent), and whether sound output is off. The
@@ -30,6 +39,11 @@ public:
 	// may change any input type's defaults, token and name once the table is
 	// built; adds and removes no rows
 	virtual void customize_input_type_list(std::vector<input_type_entry> &typelist) { (void)typelist; }
+
+	// a copy of the host's sliders
+	virtual std::vector<ui::menu_item> get_slider_list() { return {}; }
+	// true when the command was a verb of the OS layer and has been carried out
+	virtual bool execute_command(const char *command) { (void)command; return false; }
 };
 
 #endif // VEXO_OSD_OSDEPEND_H

@@ -33,6 +33,12 @@ private:
 // makes a new module, which the caller then owns
 using osd_module_creator = osd_module *(*)();
 
+template <class ModuleClass>
+osd_module *module_creator()
+{
+	return new ModuleClass;
+}
+
 
 class osd_module_manager
 {

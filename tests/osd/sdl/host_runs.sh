@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The program end to end on SDL's dummy drivers: the verbose start-up
+# report, the start-up failure, the processor count and the driver choice.
+set -u
+vexo="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# runs the program; its output in out.txt and err.txt, its status in $status
+run() { "$vexo" "$@" >out.txt 2>err.txt; status=$?; }
+
+expect_in() {  # file, text
+  grep -qF -- "$2" "$1" || fail "'$2' missing from $1 ($(head -c 300 "$1"))"
+}
+
+run ___empty -bench 1 -verbose
+[ "$status" -eq 0 ] || fail "verbose bench run ended with $status: $(cat err.txt)"
+for text in "Available videodrivers: " "Current Videodriver: dummy" "Adding monitor screen0 (" \
+    "Build version:      " "Build architecure:  " "Build defines 1:    " "SDL/OpenGL defines: SDL_COMPILEDVERSION=" \
+    "Compiler defines A: " "Compiler defines B: " "Compiler defines C: " "Available audio drivers: "; do
+  expect_in out.txt "$text"
+done
+[ "$(grep -c '^Build defines 1:    ' out.txt)" -eq 2 ] || fail "the second 'Build defines 1' line is missing"
+
+run ___empty -bench 1
+[ "$status" -eq 0 ] || fail "quiet bench run ended with $status"
+for text in "Available videodrivers" "Build version" "Adding monitor"; do
+  grep -qF "$text" out.txt err.txt && fail "'$text' printed without -verbose"
+done
+
+# the start-up failure ends the process without unwinding the machine, so a
+# leak checker would report what the machine still holds
+SDL_VIDEODRIVER=nosuch ASAN_OPTIONS=detect_leaks=0 "$vexo" ___empty -bench 1 >out.txt 2>err.txt; status=$?
+[ "$status" -eq 255 ] || fail "an unknown video driver ended with $status"
+expect_in err.txt "Could not initialize SDL "
+
+# "auto" leaves the environment's choice, any other value replaces it
+SDL_VIDEODRIVER=nosuch ASAN_OPTIONS=detect_leaks=0 "$vexo" ___empty -bench 1 -videodriver auto >out.txt 2>err.txt; status=$?
+[ "$status" -eq 255 ] || fail "videodriver auto did not keep the exported driver ($status)"
+SDL_VIDEODRIVER=nosuch "$vexo" ___empty -bench 1 -videodriver dummy >out.txt 2>err.txt; status=$?
+[ "$status" -eq 0 ] || fail "videodriver dummy did not replace the exported driver ($status)"
+
+warning="numprocessors < 1 doesn't make much sense. Assuming auto ..."
+for count in 0 -2 x; do
+  run ___empty -bench 1 -numprocessors "$count"
+  [ "$status" -eq 0 ] || fail "numprocessors $count ended with $status"
+  expect_in err.txt "$warning"
+done
+run ___empty -bench 1 -numprocessors 3
+grep -qF "$warning" err.txt && fail "numprocessors 3 warned"
+
+run ___empty -seconds_to_run 1 -nothrottle -sound alsa
+expect_in err.txt "Value alsa not supported for option sound - falling back to auto"
+
+run -listmidi
+[ "$status" -eq 0 ] || fail "listmidi ended with $status"
+run -listnetwork
+[ "$status" -eq 0 ] || fail "listnetwork ended with $status"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "all host runs passed"
