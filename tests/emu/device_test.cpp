@@ -431,7 +431,8 @@ TEST(DeviceTree, RomRegionVectorIsBuiltOnce)
 	device.roms.clear();
 	EXPECT_EQ(&roms, &device.rom_region_vector());
 	EXPECT_EQ(2U, device.rom_region_vector().size());
-	EXPECT_TRUE(m.device("").rom_region_vector().empty());
+	ASSERT_EQ(1U, m.device("").rom_region_vector().size());
+	EXPECT_EQ(ROMENTRYTYPE_END, m.device("").rom_region_vector()[0].type());
 }
 
 TEST(DeviceTree, SearchpathThroughTheDriver)
