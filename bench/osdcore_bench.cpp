@@ -1,5 +1,9 @@
+#include "bench_allocations.h"
+
 #include "osdcore.h"
+#include "osdobj_common.h"
 #include "osdsync.h"
+#include "watchdog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,6 +66,45 @@ void BM_OsdPrintfInfoFormatted(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_OsdPrintfInfoFormatted);
+
+class bench_osd : public osd_common_t
+{
+public:
+	using osd_common_t::osd_common_t;
+	void input_update() override { }
+};
+
+// the OS layer's own handler drops verbose text before formatting it; to be
+// read against BM_OsdPrintfInfoDropped above
+void BM_OsdCommonVerboseOff(benchmark::State &state)
+{
+	osd_options options;
+	bench_osd osd(options);
+	const char *const name = "maincpu";
+	int value = 0;
+	const u64 before = vexo_bench::allocations();
+	for (auto _ : state)
+	{
+		osd_printf_verbose("%s: %08x %d\n", name, value, value + 1);
+		benchmark::DoNotOptimize(++value);
+	}
+	vexo_bench::check_no_allocations(state, before);
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OsdCommonVerboseOff);
+
+// done every frame: one lock, no allocation
+void BM_WatchdogReset(benchmark::State &state)
+{
+	osd_watchdog dog;
+	dog.setTimeout(60);
+	const u64 before = vexo_bench::allocations();
+	for (auto _ : state)
+		dog.reset();
+	vexo_bench::check_no_allocations(state, before);
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WatchdogReset);
 
 void *count_item(void *param, int)
 {
