@@ -26,8 +26,11 @@ build: deps
 	$(CMAKE) -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF
 	$(CMAKE) --build build/release -j $(JOBS)
 
+# until windows come, a run of the placeholder system that ends on its own
+RUN_ARGS ?= -seconds_to_run 5
+
 run: build
-	./build/release/vexo $(ARGS)
+	./build/release/vexo $(RUN_ARGS) $(ARGS)
 
 test: deps
 	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON $(COMPILERS) $(WERROR_FLAG)
