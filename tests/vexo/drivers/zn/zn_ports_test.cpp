@@ -126,4 +126,30 @@ TEST(ZnPorts, FieldsEachVariantLeaves)
 	}
 }
 
+// A switch's setting reaches the port's resting value at the next frame.
+TEST(ZnPorts, SwitchSettingsReachDswAtTheNextFrame)
+{
+	struct switch_case
+	{
+		ioport_constructor ports;
+		ioport_value mask;
+		ioport_value expected;
+	};
+	const switch_case s_cases[] = {
+		{ construct_ioport_zn, 0x02, 0x0d },         // "Service Mode" on
+		{ construct_ioport_aerofgts, 0x08, 0x07 } }; // "Save" set to No
+	for (const switch_case &c : s_cases)
+	{
+		started_ports ports(c.ports);
+		ioport_field *const field = ports.port("DSW").field(c.mask);
+		ASSERT_NE(nullptr, field) << c.mask;
+		ioport_field::user_settings settings;
+		field->get_user_settings(settings);
+		settings.value = 0;
+		field->set_user_settings(settings);
+		ports.rig.machine().ioport().frame_update();
+		EXPECT_EQ(c.expected, ports.port("DSW").read()) << c.mask;
+	}
+}
+
 } // anonymous namespace
