@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libutf8proc-dev libjpeg62-turbo-dev
   lzma-dev liblzma-dev libexpat1-dev
-  zip unzip 7zip libxml2-utils flac libflac-dev
+  zip unzip 7zip libxml2-utils flac libflac-dev xxd
   ffmpeg sox netpbm libpng-tools imagemagick libjpeg-turbo-progs jq rapidjson-dev
   librsvg2-dev libcairo2-dev librsvg2-bin
   gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu z80asm
