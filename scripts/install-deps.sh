@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev libutf8proc-dev libjpeg62-turbo-dev
   lzma-dev liblzma-dev libexpat1-dev
   zip unzip 7zip libxml2-utils flac libflac-dev xxd
+  python3-pil fonts-dejavu-core xfonts-utils pcf2bdf otf2bdf xfonts-base xfonts-unifont
   ffmpeg sox netpbm libpng-tools imagemagick libjpeg-turbo-progs jq rapidjson-dev
   librsvg2-dev libcairo2-dev librsvg2-bin
   gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu z80asm

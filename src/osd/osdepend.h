@@ -2,9 +2,13 @@
 #ifndef VEXO_OSD_OSDEPEND_H
 #define VEXO_OSD_OSDEPEND_H
 
+#include "osdfont.h"
 #include "uimenuitem.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class device_t;
@@ -39,6 +43,11 @@ public:
 	// may change any input type's defaults, token and name once the table is
 	// built; adds and removes no rows
 	virtual void customize_input_type_list(std::vector<input_type_entry> &typelist) { (void)typelist; }
+
+	// a new, unopened font of the module "uifontprovider" chose; null without one
+	virtual std::unique_ptr<osd_font> font_alloc() { return nullptr; }
+	// the host's font families as (name, display name) pairs; false when it cannot list them
+	virtual bool get_font_families(const std::string &font_path, std::vector<std::pair<std::string, std::string> > &result) { (void)font_path; (void)result; return false; }
 
 	// a copy of the host's sliders
 	virtual std::vector<ui::menu_item> get_slider_list() { return {}; }

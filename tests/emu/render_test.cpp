@@ -421,7 +421,7 @@ TEST_F(RenderContainer, ItemsPoolsCharactersAndOverlays)
 	static_assert(std::is_same_v<decltype(&render_container::add_char), void (render_container::*)(float, float, float, float, rgb_t, render_font &, u16)>,
 			"characters above U+FFFF arrive as their low 16 bits");
 	render_font &font = *render().font_alloc("missing.bdf");
-	c.add_char(0.1f, 0.2f, 0.05f, 1.0f, rgb_t(0xffffffff), font, u16(char32_t(0x1f600)));
+	c.add_char(0.1f, 0.2f, 0.05f, 1.0f, rgb_t(0xffffffff), font, u16(char32_t(0x10001)));
 	render().font_free(&font);
 
 	ASSERT_EQ(3U, c.items().size());

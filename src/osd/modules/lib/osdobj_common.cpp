@@ -28,7 +28,7 @@ const osd_common_t::module_entry osd_common_t::s_module_table[] =
 	{ "FONT_WINDOWS", FONT_WINDOWS },
 	{ "FONT_DWRITE", FONT_DWRITE },
 	{ "FONT_SDL", nullptr },
-	{ "FONT_NONE", nullptr },
+	{ "FONT_NONE", FONT_NONE },
 	{ "SOUND_DSOUND", SOUND_DSOUND },
 	{ "SOUND_XAUDIO2", SOUND_XAUDIO2 },
 	{ "SOUND_COREAUDIO", SOUND_COREAUDIO },
@@ -205,6 +205,16 @@ bool osd_common_t::no_sound()
 {
 	const char *const value = options().value(OSDOPTION_SOUND);
 	return value && !std::strcmp(value, "none");
+}
+
+std::unique_ptr<osd_font> osd_common_t::font_alloc()
+{
+	return m_font_module ? m_font_module->font_alloc() : nullptr;
+}
+
+bool osd_common_t::get_font_families(const std::string &font_path, std::vector<std::pair<std::string, std::string> > &result)
+{
+	return m_font_module && m_font_module->get_font_families(font_path, result);
 }
 
 std::vector<ui::menu_item> osd_common_t::get_slider_list()

@@ -40,6 +40,8 @@ public:
 	void update_audio_stream(const std::int16_t *buffer, int samples_this_frame) override;
 	void set_mastervolume(int attenuation) override;
 	bool no_sound() override;
+	std::unique_ptr<osd_font> font_alloc() override;
+	bool get_font_families(const std::string &font_path, std::vector<std::pair<std::string, std::string> > &result) override;
 	std::vector<ui::menu_item> get_slider_list() override;
 	bool execute_command(const char *command) override;
 

@@ -5,6 +5,9 @@
 #include "osdmodkinds.h"
 
 #include "osdcore.h"
+#include "osdfont.h"
+
+#include <memory>
 
 int sdl_entered_debugger = 0;
 
@@ -46,6 +49,29 @@ class foreign_stub : public osd_foreign_module
 {
 public:
 	foreign_stub() : osd_foreign_module(Type, Name) { }
+};
+
+// opens no font, so the UI keeps to its BDF and built-in fonts
+class font_none : public osd_module, public font_module
+{
+public:
+	font_none() : osd_module(KIND_FONT, NAME_NONE) { }
+	int init(const osd_options &) override { return 0; }
+	std::unique_ptr<osd_font> font_alloc() override { return std::make_unique<none_font>(); }
+	bool get_font_families(const std::string &, std::vector<std::pair<std::string, std::string> > &result) override
+	{
+		result.clear();
+		return false;
+	}
+
+private:
+	class none_font : public osd_font
+	{
+	public:
+		bool open(const std::string &, const std::string &, int &) override { return false; }
+		void close() override { }
+		bool get_bitmap(char32_t, bitmap_argb32 &, s32 &, s32 &, s32 &) override { return false; }
+	};
 };
 
 class sound_none : public osd_module, public sound_module
@@ -122,6 +148,7 @@ public:
 const osd_module_creator FONT_OSX = &module_creator<foreign_stub<KIND_FONT, NAME_OSX> >;
 const osd_module_creator FONT_WINDOWS = &module_creator<foreign_stub<KIND_FONT, NAME_WIN> >;
 const osd_module_creator FONT_DWRITE = &module_creator<foreign_stub<KIND_FONT, NAME_DWRITE> >;
+const osd_module_creator FONT_NONE = &module_creator<font_none>;
 const osd_module_creator SOUND_DSOUND = &module_creator<foreign_stub<KIND_SOUND, NAME_DSOUND> >;
 const osd_module_creator SOUND_XAUDIO2 = &module_creator<foreign_stub<KIND_SOUND, NAME_XAUDIO2> >;
 const osd_module_creator SOUND_COREAUDIO = &module_creator<foreign_stub<KIND_SOUND, NAME_COREAUDIO> >;

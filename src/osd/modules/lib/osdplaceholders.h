@@ -5,7 +5,7 @@
 
 #include "osdmodule.h"
 
-extern const osd_module_creator FONT_OSX, FONT_WINDOWS, FONT_DWRITE;
+extern const osd_module_creator FONT_OSX, FONT_WINDOWS, FONT_DWRITE, FONT_NONE;
 extern const osd_module_creator SOUND_DSOUND, SOUND_XAUDIO2, SOUND_COREAUDIO, SOUND_JS, SOUND_NONE;
 extern const osd_module_creator MONITOR_WIN32, MONITOR_DXGI, MONITOR_MAC;
 extern const osd_module_creator DEBUG_WINDOWS, DEBUG_QT, DEBUG_IMGUI, DEBUG_GDBSTUB, DEBUG_NONE;
