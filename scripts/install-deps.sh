@@ -7,13 +7,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache make
   clang libclang-rt-14-dev
-  python3 gettext-base time pngcheck
+  python3 gettext-base gettext time pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libutf8proc-dev libjpeg62-turbo-dev
   lzma-dev liblzma-dev libexpat1-dev
   zip unzip 7zip libxml2-utils flac libflac-dev xxd
   python3-pil fonts-dejavu-core xfonts-utils pcf2bdf otf2bdf xfonts-base xfonts-unifont
-  ffmpeg sox netpbm libpng-tools imagemagick libjpeg-turbo-progs jq rapidjson-dev
+  ffmpeg sox netpbm libpng-tools imagemagick libjpeg-turbo-progs jq rapidjson-dev liblua5.3-dev
   librsvg2-dev libcairo2-dev librsvg2-bin
   gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu z80asm
   libsdl2-dev libfontconfig-dev xvfb x11-utils

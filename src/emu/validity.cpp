@@ -2,6 +2,10 @@
 #include "validity.h"
 
 #include "device.h"
+#include "drivenum.h"
+#include "emucore.h"
+#include "gamedrv.h"
+#include "mconfig.h"
 
 #include <cctype>
 #include <cstring>
@@ -45,6 +49,51 @@ void validity_checker::validate_devices(device_t &root)
 		m_current_device = &device;
 		device.findit(true);
 		device.validity_check(*this);
+	}
+}
+
+void validity_checker::check_system(emu_options &options, const game_driver &driver)
+{
+	const int errors = m_errors;
+	const int warnings = m_warnings;
+	m_report.clear();
+	m_region_map.clear();
+	begin_run();
+	{
+		machine_config config(driver, options);
+		validate_devices(config.root_device());
+	}
+	end_run();
+	if ((m_errors > errors) || (m_warnings > warnings) || (m_print_verbose && !m_report.empty()))
+	{
+		osd_printf_error("Driver %s (file %s): %d errors, %d warnings\n", driver.name, driver.type.source(), m_errors - errors, m_warnings - warnings);
+		osd_printf_error("%s", m_report);
+	}
+}
+
+bool validity_checker::check_all_matching(emu_options &options, const char *pattern)
+{
+	bool matched = false;
+	for (std::size_t index = 0; index < driver_list::total(); ++index)
+	{
+		const game_driver &driver = driver_list::driver(index);
+		if (!driver_list::matches(pattern, driver.name))
+			continue;
+		matched = true;
+		check_system(options, driver);
+	}
+	if (!matched && pattern)
+		throw emu_fatalerror(5, util::make_format_argument_pack("No matching systems found for '%s'", pattern));
+	return m_errors == 0;
+}
+
+void validity_checker::check_shared_source(emu_options &options, const game_driver &driver)
+{
+	for (std::size_t index = 0; index < driver_list::total(); ++index)
+	{
+		const game_driver &other = driver_list::driver(index);
+		if (std::strcmp(other.type.source(), driver.type.source()) == 0)
+			check_system(options, other);
 	}
 }
 

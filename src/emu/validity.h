@@ -12,6 +12,8 @@
 #include <string>
 
 class device_t;
+class emu_options;
+struct game_driver;
 
 class validity_checker : public osd_output
 {
@@ -26,6 +28,13 @@ public:
 	// every device's own checks and its finders' validation, in tree order;
 	// what a device's checks print is kept behind a prefix naming the device
 	void validate_devices(device_t &root);
+
+	// Every system whose name matches the pattern, all for null, each over a
+	// configuration of its own; false when any had errors. Throws
+	// emu_fatalerror 5 when nothing matches.
+	bool check_all_matching(emu_options &options, const char *pattern);
+	// the systems of the driver's source file
+	void check_shared_source(emu_options &options, const game_driver &driver);
 
 	int errors() const { return m_errors; }
 	int warnings() const { return m_warnings; }
@@ -47,6 +56,7 @@ public:
 
 private:
 	std::string output_prefix() const;
+	void check_system(emu_options &options, const game_driver &driver);
 
 	int m_errors = 0;
 	int m_warnings = 0;

@@ -1,7 +1,36 @@
-// The frontend's side of the core's hooks.
+// The frontend's side of the core's hooks: the product's identity, the door
+// from the program entry into the command-line frontend, and the per-frame
+// and per-machine calls into the UI and the Lua engine.
 #include "emuinfo.h"
 
-#include "version.h"
+#include "clifront.h"
+#include "luaengine.h"
+#include "ui/selgame.h"
+#include "ui/ui.h"
+#include "vexomain.h"
+
+#include "emuopts.h"
+#include "machine.h"
+#include "render.h"
+
+#include "xmlfile.h"
+
+namespace {
+
+// null outside the frontend's own machines
+lua_engine *lua()
+{
+	vexo_machine_manager *const manager = vexo_machine_manager::instance();
+	return manager ? manager->lua() : nullptr;
+}
+
+vexo_ui_manager *ui_of(running_machine &machine)
+{
+	vexo_machine_manager *const manager = vexo_machine_manager::instance();
+	return (manager && manager->machine() == &machine && machine.ui()) ? &manager->ui() : nullptr;
+}
+
+} // anonymous namespace
 
 const char *emulator_info::get_appname()
 {
@@ -13,28 +42,93 @@ const char *emulator_info::get_appname_lower()
 	return "vexo";
 }
 
+const char *emulator_info::get_configname()
+{
+	return "vexo";
+}
+
+const char *emulator_info::get_bare_build_version()
+{
+	return "0.221";
+}
+
 const char *emulator_info::get_build_version()
 {
-	return VEXO_VERSION;
+	return "0.221 (vexo0221-dirty)";
 }
 
-// The selection menu comes with the UI; until then there is nothing to show.
-void emulator_info::display_ui_chooser(running_machine &)
+const char *emulator_info::get_copyright()
 {
+	return "Copyright the Vexo developers\nVexo is free software\nPlease respect the rights of the owners of the emulated systems' software";
 }
 
-// The UI and the scripting engine come later; until then a frame has nothing of theirs.
-void emulator_info::draw_user_interface(running_machine &)
+const char *emulator_info::get_copyright_info()
 {
+	return "Copyright the Vexo developers. Vexo is free software";
+}
+
+int emulator_info::start_frontend(emu_options &options, osd_interface &osd, std::vector<std::string> &args)
+{
+	cli_frontend frontend(options, osd);
+	return frontend.execute(args);
+}
+
+int emulator_info::start_frontend(emu_options &options, osd_interface &osd, int argc, char *argv[])
+{
+	std::vector<std::string> args(argv, argv + argc);
+	return start_frontend(options, osd, args);
+}
+
+void emulator_info::draw_user_interface(running_machine &machine)
+{
+	if (vexo_ui_manager *const ui = ui_of(machine))
+		ui->update_and_render(machine.render().ui_container());
 }
 
 void emulator_info::periodic_check()
 {
+	if (lua_engine *const engine = lua())
+		engine->on_periodic();
 }
 
 bool emulator_info::frame_hook()
 {
-	return false;
+	lua_engine *const engine = lua();
+	return engine && engine->frame_hook();
+}
+
+void emulator_info::sound_hook()
+{
+	if (lua_engine *const engine = lua())
+		engine->on_sound_update();
+}
+
+// Layout scripts are data: they only reach a plugin that registered for them.
+void emulator_info::layout_file_cb(const util::xml::data_node &layout)
+{
+	const util::xml::data_node *const root = layout.get_child("vexolayout");
+	if (!root)
+		return;
+	const util::xml::data_node *const script = root->get_child("script");
+	if (!script)
+		return;
+	lua_engine *const engine = lua();
+	if (!engine)
+		return;
+	const char *const text = script->get_value();
+	(void)engine->call_plugin("layout", (text && *text) ? text : nullptr);
+}
+
+void emulator_info::display_ui_chooser(running_machine &machine)
+{
+	vexo_ui_manager *const ui = ui_of(machine);
+	if (!ui)
+		return;
+	render_container &container = machine.render().ui_container();
+	if (machine.options().ui() == emu_options::UI_SIMPLE)
+		ui::simple_menu_select_game::force_game_select(*ui, container);
+	else
+		ui::menu_select_game::force_game_select(*ui, container);
 }
 
 bool emulator_info::standalone()

@@ -27,6 +27,36 @@ const char *emulator_info::get_build_version()
 	return "0.0 (no frontend)";
 }
 
+const char *emulator_info::get_configname()
+{
+	return "vexo";
+}
+
+const char *emulator_info::get_bare_build_version()
+{
+	return "0.0";
+}
+
+const char *emulator_info::get_copyright()
+{
+	return "";
+}
+
+const char *emulator_info::get_copyright_info()
+{
+	return "";
+}
+
+int emulator_info::start_frontend(emu_options &, osd_interface &, std::vector<std::string> &)
+{
+	return 0;
+}
+
+int emulator_info::start_frontend(emu_options &, osd_interface &, int, char *[])
+{
+	return 0;
+}
+
 void emulator_info::display_ui_chooser(running_machine &machine)
 {
 	emuinfo_stub::ui_chooser_requests().push_back(&machine);
@@ -48,4 +78,12 @@ bool emulator_info::frame_hook()
 bool emulator_info::standalone()
 {
 	return false;
+}
+
+void emulator_info::sound_hook()
+{
+}
+
+void emulator_info::layout_file_cb(const util::xml::data_node &)
+{
 }

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# One run of the program for `make run`: the ZN test set when the build has
+# it, in a window when there is a display, else headless for five seconds.
+#   run.sh PROGRAM ROMPATH [OPTION...]
+# Options given after ROMPATH come last, so that they win over the defaults.
+# The run's files (snapshots, configuration, NVRAM) go into the current folder.
+set -uo pipefail
+
+program=$(realpath -m "${1:?usage: run.sh PROGRAM ROMPATH [OPTION...]}")
+rompath=$(realpath -m "${2:?usage: run.sh PROGRAM ROMPATH [OPTION...]}")
+shift 2
+
+system=coh1002m
+if [ ! -f "$rompath/$system.zip" ]; then
+  echo "run: $rompath/$system.zip is not there (the ZN test BIOS is not built yet); running the empty system ___empty"
+  system=___empty
+elif ! "$program" "$system" -noreadconfig -showconfig >/dev/null 2>&1; then
+  echo "run: this build does not list $system yet; running the empty system ___empty"
+  system=___empty
+fi
+
+words=("$system" -rompath "$rompath")
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run: $system in a window (display ${DISPLAY:-${WAYLAND_DISPLAY}})"
+  mode=window
+else
+  echo "run: $system headless for 5 emulated seconds, unthrottled (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+  export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+  words+=(-video none -sound none -nothrottle -snapview native -seconds_to_run 5)
+  mode=headless
+fi
+
+echo "run: $program ${words[*]} $*"
+"$program" "${words[@]}" "$@"
+status=$?
+echo "run: $system ended with status $status"
+if [ "$mode" = headless ]; then
+  snapdir=$("$program" -showconfig 2>/dev/null | awk '$1 == "snapshot_directory" { print $2 }')
+  final="${snapdir:-snap}/$system/final.png"
+  if [ -f "$final" ]; then
+    echo "run: the last frame is in $(realpath "$final")"
+  else
+    echo "run: no final frame was written ($final is missing)"
+  fi
+fi
+exit $status

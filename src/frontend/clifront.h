@@ -1,0 +1,64 @@
+// The command-line frontend: a command line becomes one verb, which prints
+// or writes configuration and stops, or a run of the machine manager. It
+// owns the exit status.
+#ifndef VEXO_FRONTEND_CLIFRONT_H
+#define VEXO_FRONTEND_CLIFRONT_H
+
+#include <string>
+#include <vector>
+
+class emu_options;
+class osd_interface;
+class vexo_machine_manager;
+struct options_entry;
+
+// exit codes of the process
+constexpr int EMU_ERR_NONE = 0;
+constexpr int EMU_ERR_FAILED_VALIDITY = 1;
+constexpr int EMU_ERR_MISSING_FILES = 2;
+constexpr int EMU_ERR_FATALERROR = 3;
+constexpr int EMU_ERR_DEVICE = 4;
+constexpr int EMU_ERR_NO_SUCH_SYSTEM = 5;
+constexpr int EMU_ERR_INVALID_CONFIG = 6;
+constexpr int EMU_ERR_IDENT_NONROMS = 7;
+constexpr int EMU_ERR_IDENT_PARTIAL = 8;
+constexpr int EMU_ERR_IDENT_NONE = 9;
+
+class cli_frontend
+{
+public:
+	cli_frontend(emu_options &options, osd_interface &osd);
+	~cli_frontend();
+	cli_frontend(const cli_frontend &) = delete;
+	cli_frontend &operator=(const cli_frontend &) = delete;
+
+	// the whole command line, the program's path first; the exit code
+	int execute(std::vector<std::string> &args);
+
+	static const options_entry s_option_entries[];
+
+private:
+	struct verb_entry
+	{
+		const char *verb;
+		int min_args;
+		int max_args;
+		void (cli_frontend::*handler)(const std::vector<std::string> &args);
+		const char *usage;
+	};
+
+	void start_execution(vexo_machine_manager *manager, const std::vector<std::string> &args);
+	void execute_commands(const char *exename);
+	void display_help(const char *exename);
+	void create_config();
+	void report_approximate_matches();
+	static const verb_entry *find_command(const std::string &s);
+
+	void version(const std::vector<std::string> &args);
+
+	emu_options &m_options;
+	osd_interface &m_osd;
+	int m_result;
+};
+
+#endif // VEXO_FRONTEND_CLIFRONT_H

@@ -1,0 +1,233 @@
+#include "language.h"
+
+#include "emuopts.h"
+#include "fileio.h"
+
+#include "osdcore.h"
+
+#include "corestr.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+
+namespace {
+
+constexpr std::uint32_t MO_MAGIC = 0x950412de;
+constexpr std::uint32_t MO_MAGIC_SWAPPED = 0xde120495;
+constexpr std::size_t MO_HEADER_BYTES = 20;
+
+struct cstr_hash_fn
+{
+	std::size_t operator()(const char *text) const noexcept { return lang_detail::cstr_hash(text); }
+};
+
+struct cstr_equal_fn
+{
+	bool operator()(const char *a, const char *b) const noexcept { return std::strcmp(a, b) == 0; }
+};
+
+std::unique_ptr<std::uint32_t[]> f_translation_data;
+std::unordered_map<const char *, const char *, cstr_hash_fn, cstr_equal_fn> f_translation_map;
+
+std::uint32_t swap32(std::uint32_t value)
+{
+	return (value >> 24) | ((value >> 8) & 0x0000ff00) | ((value << 8) & 0x00ff0000) | (value << 24);
+}
+
+void unload()
+{
+	f_translation_map.clear();
+	f_translation_data.reset();
+}
+
+// The catalogue in its block of words: the header and tables as checked
+// reads, strings as offsets into the block.
+class catalogue
+{
+public:
+	catalogue(const std::uint32_t *words, std::size_t size, bool swapped, const std::string &name)
+		: m_words(words), m_size(size), m_swapped(swapped), m_name(name)
+	{
+	}
+
+	std::uint32_t word(std::size_t byte_offset) const
+	{
+		const std::uint32_t value = m_words[byte_offset / 4];
+		return m_swapped ? swap32(value) : value;
+	}
+
+	const char *bytes() const { return reinterpret_cast<const char *>(m_words); }
+
+	// the string of entry i of the table at byte offset table, or null when bad
+	const char *string(std::uint32_t table, std::uint32_t i, const char *kind) const
+	{
+		const std::uint32_t length = word(std::size_t(table) + 8 * std::size_t(i));
+		const std::uint32_t offset = word(std::size_t(table) + 8 * std::size_t(i) + 4);
+		if (std::uint64_t(offset) + length >= m_size)
+		{
+			osd_printf_error("Error reading translation file %s: %u-byte %s string %u at offset %u extends past end of %u-byte file\n",
+					m_name, length, kind, i, offset, m_size);
+			return nullptr;
+		}
+		if (bytes()[std::size_t(offset) + length] != '\0')
+		{
+			osd_printf_error("Error reading translation file %s: %u-byte %s string %u at offset %u is not correctly NUL-terminated\n",
+					m_name, length, kind, i, offset);
+			return nullptr;
+		}
+		return bytes() + offset;
+	}
+
+private:
+	const std::uint32_t *m_words;
+	std::size_t m_size;
+	bool m_swapped;
+	const std::string &m_name;
+};
+
+// Takes a block already holding the file's bytes; keeps it when it checks out.
+void adopt(std::unique_ptr<std::uint32_t[]> &&data, std::size_t size, const std::string &name)
+{
+	const std::uint32_t magic = data[0];
+	if (magic != MO_MAGIC && magic != MO_MAGIC_SWAPPED)
+	{
+		osd_printf_error("Error reading translation file %s: unrecognized magic number 0x%08X\n", name, magic);
+		return;
+	}
+	const catalogue cat(data.get(), size, magic == MO_MAGIC_SWAPPED, name);
+	const std::uint32_t count = cat.word(8);
+	const std::uint32_t original = cat.word(12);
+	const std::uint32_t translated = cat.word(16);
+	if ((original % 4) || (translated % 4))
+	{
+		osd_printf_error("Error reading translation file %s: table offsets %u and %u are not word-aligned\n", name, original, translated);
+		return;
+	}
+	if (std::uint64_t(original) + 8 * std::uint64_t(count) > size)
+	{
+		osd_printf_error("Error reading translation file %s: %u-entry original string table at offset %u extends past end of %u-byte file\n",
+				name, count, original, size);
+		return;
+	}
+	if (std::uint64_t(translated) + 8 * std::uint64_t(count) > size)
+	{
+		osd_printf_error("Error reading translation file %s: %u-entry translated string table at offset %u extends past end of %u-byte file\n",
+				name, count, translated, size);
+		return;
+	}
+	osd_printf_verbose("Reading translation file %s: %u strings, original table at word offset %u, translated table at word offset %u\n",
+			name, count, original / 4, translated / 4);
+
+	f_translation_data = std::move(data);
+	for (std::uint32_t i = 1; i < count; ++i)
+	{
+		const char *const key = cat.string(original, i, "original");
+		if (!key)
+			continue;
+		const char *const value = cat.string(translated, i, "translated");
+		if (!value)
+			continue;
+		const auto [it, inserted] = f_translation_map.emplace(key, value);
+		if (!inserted)
+		{
+			osd_printf_warning("Loading translation file %s: translation %u '%s'='%s' conflicts with previous translation '%s'='%s'\n",
+					name, i, key, value, it->first, it->second);
+		}
+	}
+	osd_printf_verbose("Loaded %u translations from file %s\n", f_translation_map.size(), name);
+}
+
+std::unique_ptr<std::uint32_t[]> allocate_words(std::size_t size)
+{
+	const std::size_t words = (size + 3) / 4;
+	std::unique_ptr<std::uint32_t[]> data(new (std::nothrow) std::uint32_t[words]);
+	if (data && words)
+		data[words - 1] = 0;
+	return data;
+}
+
+} // anonymous namespace
+
+
+namespace lang_detail {
+
+std::size_t cstr_hash(const char *text) noexcept
+{
+	std::size_t result = 5381;
+	for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p)
+		result = result * 33 + *p;
+	return result;
+}
+
+void load_catalogue(const void *data, std::size_t size, const std::string &name)
+{
+	unload();
+	if (size < MO_HEADER_BYTES)
+	{
+		osd_printf_error("Error reading translation file %s: %u-byte file is too small to contain translation data\n", name, size);
+		return;
+	}
+	std::unique_ptr<std::uint32_t[]> words = allocate_words(size);
+	if (!words)
+	{
+		osd_printf_error("Failed to allocate %u bytes to load translation data file %s\n", size, name);
+		return;
+	}
+	std::memcpy(words.get(), data, size);
+	adopt(std::move(words), size, name);
+}
+
+} // namespace lang_detail
+
+
+void load_translation(emu_options &options)
+{
+	unload();
+
+	std::string name = options.value(OPTION_LANGUAGE);
+	if (name.empty())
+		return;
+	strreplace(name, " ", "_");
+	strreplace(name, "(", "");
+	strreplace(name, ")", "");
+
+	emu_file file(options.value(OPTION_LANGUAGEPATH), OPEN_FLAG_READ);
+	if (file.open(name + "/strings.mo") != osd_file::error::NONE)
+	{
+		osd_printf_error("Error opening translation file %s\n", name);
+		return;
+	}
+
+	const u64 size = file.size();
+	if (size < MO_HEADER_BYTES)
+	{
+		file.close();
+		osd_printf_error("Error reading translation file %s: %u-byte file is too small to contain translation data\n", name, size);
+		return;
+	}
+	// the reader counts in 32 bits, and no catalogue comes near that
+	std::unique_ptr<std::uint32_t[]> data = (size <= 0xffffffffU) ? allocate_words(std::size_t(size)) : nullptr;
+	if (!data)
+	{
+		file.close();
+		osd_printf_error("Failed to allocate %u bytes to load translation data file %s\n", size, name);
+		return;
+	}
+	const u32 read = file.read(data.get(), u32(size));
+	file.close();
+	if (read != size)
+	{
+		osd_printf_error("Error reading translation file %s: requested %u bytes but got %u bytes\n", name, size, read);
+		return;
+	}
+	adopt(std::move(data), std::size_t(size), name);
+}
+
+const char *lang_translate(const char *text)
+{
+	const auto found = f_translation_map.find(text);
+	return (found != f_translation_map.end()) ? found->second : text;
+}

@@ -1,0 +1,180 @@
+#include "luaengine.h"
+
+#include "pluginopts.h"
+#include "vexomain.h"
+
+#include "osdcore.h"
+
+#include <lua.hpp>
+
+#include <cstring>
+
+namespace {
+
+// the registry table of the plugins' callbacks, by name
+constexpr const char *CALLBACKS_KEY = "vexo.callbacks";
+
+lua_engine &engine_of(lua_State *L)
+{
+	return *static_cast<lua_engine *>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+} // anonymous namespace
+
+
+lua_engine::lua_engine() = default;
+
+lua_engine::~lua_engine()
+{
+	if (m_lua)
+		lua_close(m_lua);
+}
+
+int lua_engine::l_keypost(lua_State *L)
+{
+	std::size_t length = 0;
+	const char *const text = luaL_checklstring(L, 1, &length);
+	engine_of(L).m_posted_keys.emplace_back(text, length);
+	return 0;
+}
+
+int lua_engine::l_register_callback(lua_State *L)
+{
+	luaL_checktype(L, 1, LUA_TFUNCTION);
+	luaL_checkstring(L, 2);
+	lua_getfield(L, LUA_REGISTRYINDEX, CALLBACKS_KEY);
+	lua_pushvalue(L, 2);
+	lua_pushvalue(L, 1);
+	lua_settable(L, -3);
+	return 0;
+}
+
+void lua_engine::initialize()
+{
+	if (m_lua)
+		lua_close(m_lua);
+	m_lua = luaL_newstate();
+	if (!m_lua)
+	{
+		osd_printf_error("Unable to create the Lua state\n");
+		return;
+	}
+	luaL_openlibs(m_lua);
+
+	lua_newtable(m_lua);
+	lua_setfield(m_lua, LUA_REGISTRYINDEX, CALLBACKS_KEY);
+
+	lua_newtable(m_lua);
+	lua_pushlightuserdata(m_lua, this);
+	lua_pushcclosure(m_lua, &lua_engine::l_keypost, 1);
+	lua_setfield(m_lua, -2, "keypost");
+	lua_pushcfunction(m_lua, &lua_engine::l_register_callback);
+	lua_setfield(m_lua, -2, "register_callback");
+	lua_setglobal(m_lua, "emu");
+
+	lua_newtable(m_lua);
+	push_plugin_list();
+	lua_setfield(m_lua, -2, "plugins");
+	lua_setglobal(m_lua, "manager");
+}
+
+// the manager's plugins by name, each with its five fields
+void lua_engine::push_plugin_list()
+{
+	lua_newtable(m_lua);
+	vexo_machine_manager *const manager = vexo_machine_manager::instance();
+	if (!manager)
+		return;
+	for (const plugin_entry &entry : manager->plugins().plugins())
+	{
+		lua_newtable(m_lua);
+		lua_pushlstring(m_lua, entry.name.data(), entry.name.size());
+		lua_setfield(m_lua, -2, "name");
+		lua_pushlstring(m_lua, entry.description.data(), entry.description.size());
+		lua_setfield(m_lua, -2, "description");
+		lua_pushlstring(m_lua, entry.type.data(), entry.type.size());
+		lua_setfield(m_lua, -2, "type");
+		lua_pushlstring(m_lua, entry.directory.data(), entry.directory.size());
+		lua_setfield(m_lua, -2, "directory");
+		lua_pushboolean(m_lua, entry.start);
+		lua_setfield(m_lua, -2, "start");
+		// the first of two plugins with one name is the one that counts
+		lua_getfield(m_lua, -2, entry.name.c_str());
+		const bool taken = !lua_isnil(m_lua, -1);
+		lua_pop(m_lua, 1);
+		if (taken)
+			lua_pop(m_lua, 1);
+		else
+			lua_setfield(m_lua, -2, entry.name.c_str());
+	}
+}
+
+bool lua_engine::run_loaded(int load_status)
+{
+	if (load_status == LUA_OK)
+		load_status = lua_pcall(m_lua, 0, 0, 0);
+	if (load_status == LUA_OK)
+		return true;
+	const char *const message = lua_tostring(m_lua, -1);
+	osd_printf_error("[LUA ERROR] %s\n", message ? message : "(error object is not a string)");
+	lua_pop(m_lua, 1);
+	return false;
+}
+
+void lua_engine::load_script(const char *filename)
+{
+	if (m_lua)
+		(void)run_loaded(luaL_loadfile(m_lua, filename));
+}
+
+void lua_engine::load_string(const char *chunk)
+{
+	if (m_lua)
+		(void)run_loaded(luaL_loadbufferx(m_lua, chunk, std::strlen(chunk), "=string", "t"));
+}
+
+bool lua_engine::call_plugin(const std::string &name, const char *value)
+{
+	if (!m_lua)
+		return false;
+	lua_getfield(m_lua, LUA_REGISTRYINDEX, CALLBACKS_KEY);
+	lua_getfield(m_lua, -1, name.c_str());
+	lua_remove(m_lua, -2);
+	if (!lua_isfunction(m_lua, -1))
+	{
+		lua_pop(m_lua, 1);
+		return false;
+	}
+	if (value)
+		lua_pushstring(m_lua, value);
+	else
+		lua_pushnil(m_lua);
+	if (lua_pcall(m_lua, 1, 1, 0) != LUA_OK)
+	{
+		const char *const message = lua_tostring(m_lua, -1);
+		osd_printf_error("[LUA ERROR] in call_plugin: %s\n", message ? message : "(error object is not a string)");
+	}
+	lua_pop(m_lua, 1);
+	return true;
+}
+
+void lua_engine::call_keypost(std::string_view text)
+{
+	if (!m_lua)
+		return;
+	lua_getglobal(m_lua, "emu");
+	if (!lua_istable(m_lua, -1))
+	{
+		lua_pop(m_lua, 1);
+		return;
+	}
+	lua_getfield(m_lua, -1, "keypost");
+	lua_remove(m_lua, -2);
+	lua_pushlstring(m_lua, text.data(), text.size());
+	if (lua_pcall(m_lua, 1, 0, 0) != LUA_OK)
+	{
+		const char *const message = lua_tostring(m_lua, -1);
+		osd_printf_error("[LUA ERROR] %s\n", message ? message : "(error object is not a string)");
+		lua_pop(m_lua, 1);
+	}
+}

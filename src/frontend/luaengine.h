@@ -1,0 +1,58 @@
+// The Lua engine as the frontend needs it so far: one state with the
+// standard libraries, the "emu" table's key posting and plugin callbacks,
+// and the manager's plugin list; the machine hooks do nothing yet.
+#ifndef VEXO_FRONTEND_LUAENGINE_H
+#define VEXO_FRONTEND_LUAENGINE_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct lua_State;
+class running_machine;
+
+class lua_engine
+{
+public:
+	lua_engine();
+	~lua_engine();
+	lua_engine(const lua_engine &) = delete;
+	lua_engine &operator=(const lua_engine &) = delete;
+
+	// the state and the bindings; before it, nothing runs
+	void initialize();
+	// run a file or a chunk of text; an error is printed
+	void load_script(const char *filename);
+	void load_string(const char *chunk);
+
+	// Calls what a plugin registered under name with the text, nil for null;
+	// false when nothing is registered.
+	bool call_plugin(const std::string &name, const char *value);
+	// calls "emu.keypost" with the bytes as one string
+	void call_keypost(std::string_view text);
+
+	void on_periodic() { }
+	bool frame_hook() { return false; }
+	void on_sound_update() { }
+	void on_machine_before_load_settings() { }
+	bool on_missing_mandatory_image(const std::string &instance_name) { (void)instance_name; return false; }
+	void set_machine(running_machine *machine) { m_machine = machine; }
+	void attach_notifiers() { }
+
+	// what "emu.keypost" was given, oldest first, for the natural keyboard
+	const std::vector<std::string> &posted_keys() const { return m_posted_keys; }
+
+	lua_State *state() const { return m_lua; }
+
+private:
+	static int l_keypost(lua_State *L);
+	static int l_register_callback(lua_State *L);
+	void push_plugin_list();
+	bool run_loaded(int load_status);
+
+	lua_State *m_lua = nullptr;
+	running_machine *m_machine = nullptr;
+	std::vector<std::string> m_posted_keys;
+};
+
+#endif // VEXO_FRONTEND_LUAENGINE_H

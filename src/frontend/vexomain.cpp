@@ -1,0 +1,267 @@
+#include "vexomain.h"
+
+#include "cheat.h"
+#include "luaengine.h"
+#include "luaescape.h"
+#include "pluginopts.h"
+#include "ui/inifile.h"
+#include "ui/ui.h"
+#include "vexoopts.h"
+
+#include "drivenum.h"
+#include "emucore.h"
+#include "emuopts.h"
+#include "fileio.h"
+#include "gamedrv.h"
+#include "machine.h"
+#include "mconfig.h"
+#include "schedule.h"
+#include "validity.h"
+
+#include "osdcore.h"
+#include "osdfile.h"
+
+#include <sstream>
+
+vexo_machine_manager *vexo_machine_manager::m_manager = nullptr;
+
+namespace {
+
+// the pieces between commas, empty ones dropped
+std::vector<std::string> split(const std::string &text)
+{
+	std::vector<std::string> pieces;
+	std::string::size_type start = 0;
+	while (start <= text.size())
+	{
+		const std::string::size_type comma = text.find(',', start);
+		const std::string::size_type end = (comma == std::string::npos) ? text.size() : comma;
+		if (end > start)
+			pieces.emplace_back(text, start, end - start);
+		start = end + 1;
+	}
+	return pieces;
+}
+
+const game_driver &empty_system()
+{
+	const int index = driver_list::find("___empty");
+	if (index < 0)
+		throw emu_fatalerror("The empty system is not in this build\n");
+	return driver_list::driver(std::size_t(index));
+}
+
+} // anonymous namespace
+
+
+vexo_machine_manager *vexo_machine_manager::instance(emu_options &options, osd_interface &osd)
+{
+	if (!m_manager)
+		m_manager = new vexo_machine_manager(options, osd);
+	return m_manager;
+}
+
+vexo_machine_manager::vexo_machine_manager(emu_options &options, osd_interface &osd)
+	: machine_manager(options, osd)
+	, m_plugins(std::make_unique<plugin_options>())
+	, m_lua(std::make_unique<lua_engine>())
+{
+}
+
+vexo_machine_manager::~vexo_machine_manager()
+{
+	m_lua.reset();
+	m_manager = nullptr;
+	m_favorite.reset();
+	m_inifile.reset();
+	m_cheat.reset();
+	m_ui.reset();
+	m_plugins.reset();
+}
+
+void vexo_machine_manager::start_luaengine()
+{
+	if (options().int_value(OPTION_PLUGINS) != 0)
+	{
+		path_iterator iter(options().value(OPTION_PLUGINSPATH));
+		std::string folder;
+		while (iter.next(folder))
+		{
+			osd_subst_env(folder, folder);
+			m_plugins->scan_directory(folder, true);
+		}
+
+		emu_file file(options().value(OPTION_INIPATH), OPEN_FLAG_READ);
+		if (file.open("plugin.ini") == osd_file::error::NONE)
+		{
+			try
+			{
+				m_plugins->parse_ini_file(file);
+			}
+			catch (const options_exception &)
+			{
+				osd_printf_error("**Error loading plugin.ini**\n");
+			}
+		}
+
+		for (const std::string &name : split(options().value(OPTION_PLUGIN)))
+		{
+			plugin_entry *const plugin = m_plugins->find(name);
+			if (!plugin)
+				throw emu_fatalerror("Fatal error: Could not load plugin: %s\n", name);
+			plugin->start = true;
+		}
+
+		for (const std::string &name : split(options().value(OPTION_NO_PLUGIN)))
+		{
+			plugin_entry *const plugin = m_plugins->find(name);
+			if (!plugin)
+				throw emu_fatalerror("Fatal error: Unknown plugin: %s\n", name);
+			plugin->start = false;
+		}
+	}
+
+	if (options().int_value(OPTION_CONSOLE) != 0)
+	{
+		plugin_entry *const console = m_plugins->find("console");
+		if (!console)
+			throw emu_fatalerror("Fatal error: Console plugin not found.\n");
+		console->start = true;
+	}
+
+	m_lua->initialize();
+
+	emu_file file(options().value(OPTION_PLUGINSPATH), OPEN_FLAG_READ);
+	if (file.open("boot.lua") == osd_file::error::NONE)
+	{
+		std::string path;
+		osd_subst_env(path, file.fullpath());
+		file.close();
+		m_lua->load_script(path.c_str());
+	}
+}
+
+int vexo_machine_manager::execute()
+{
+	bool started_empty = false;
+	bool first_pass = true;
+	bool exit_pending = false;
+	int error = 0;
+
+	do
+	{
+		m_pending_system = nullptr;
+
+		const game_driver *system = vexo_options::system(options());
+		if (!system)
+		{
+			system = &empty_system();
+			if (first_pass)
+				started_empty = true;
+		}
+		first_pass = false;
+
+		if (options().int_value(OPTION_READCONFIG) != 0)
+		{
+			options().revert(vexo_options::PRIORITY_INI_TOP, 0);
+			std::ostringstream dropped;
+			vexo_options::parse_standard_inis(options(), dropped);
+		}
+
+		const bool is_empty = (system == &empty_system());
+		if (!is_empty)
+		{
+			validity_checker valid;
+			valid.set_verbose(false);
+			valid.check_shared_source(options(), *system);
+		}
+
+		auto config = std::make_unique<machine_config>(*system, options());
+		auto machine = std::make_unique<running_machine>(*config, *this);
+		set_machine(machine.get());
+
+		error = machine->run(is_empty);
+		m_first_run = false;
+
+		if (m_pending_system)
+		{
+			options().set_system_name(m_pending_system->name);
+			m_first_run = true;
+		}
+		else if (machine->exit_pending())
+		{
+			options().set_system_name("");
+		}
+
+		exit_pending = machine->exit_pending() && (!started_empty || is_empty);
+
+		// the timer was the machine's
+		clear_autoboot_timer();
+		set_machine(nullptr);
+		machine.reset();
+		config.reset();
+	}
+	while (error == 0 && !exit_pending);
+
+	return error;
+}
+
+std::vector<std::reference_wrapper<const std::string> > vexo_machine_manager::missing_mandatory_images()
+{
+	// no image device declares that it must be loaded yet
+	return {};
+}
+
+void vexo_machine_manager::reset()
+{
+	if (m_autoboot_timer)
+		m_autoboot_timer->adjust(attotime(options().int_value(OPTION_AUTOBOOT_DELAY), 0), 0);
+}
+
+void vexo_machine_manager::autoboot_callback(void *, s32)
+{
+	const char *const script = options().value(OPTION_AUTOBOOT_SCRIPT);
+	const char *const command = options().value(OPTION_AUTOBOOT_COMMAND);
+	if (script && *script)
+		m_lua->load_script(script);
+	else if (command && *command)
+		m_lua->call_keypost(decode_lua_escapes(command));
+}
+
+ui_manager *vexo_machine_manager::create_ui(running_machine &machine)
+{
+	m_ui = std::make_unique<vexo_ui_manager>(machine);
+	m_ui->init();
+	machine.add_notifier(MACHINE_NOTIFY_RESET, machine_notify_delegate(&vexo_machine_manager::reset, this));
+	m_ui->set_startup_text("Initializing...", true);
+	return m_ui.get();
+}
+
+void vexo_machine_manager::create_custom(running_machine &machine)
+{
+	m_inifile = std::make_unique<inifile_manager>(m_ui->options());
+	m_autoboot_timer = machine.scheduler().timer_alloc(timer_expired_delegate(&vexo_machine_manager::autoboot_callback, "vexo_machine_manager::autoboot_callback", this));
+	m_favorite = std::make_unique<favorite_manager>(m_ui->options());
+}
+
+void vexo_machine_manager::load_cheatfiles(running_machine &machine)
+{
+	m_cheat = std::make_unique<cheat_manager>(machine);
+}
+
+void vexo_machine_manager::ui_initialize(running_machine &machine)
+{
+	m_ui->initialize(machine);
+	m_ui->display_startup_screens(m_first_run);
+}
+
+void vexo_machine_manager::before_load_settings(running_machine &)
+{
+	m_lua->on_machine_before_load_settings();
+}
+
+void vexo_machine_manager::update_machine()
+{
+	m_lua->set_machine(machine());
+	m_lua->attach_notifiers();
+}

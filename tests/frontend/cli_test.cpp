@@ -1,0 +1,177 @@
+// The command line as the built program answers it: verbs, usage texts,
+// exit codes, the configuration files and unknown systems.
+#include "program_run.h"
+
+#include "test_command.h"
+#include "test_source.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+using frontend_test::read_file;
+using frontend_test::run_program;
+
+namespace {
+
+bool starts_with(const std::string &text, const std::string &prefix)
+{
+	return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+struct verb_case
+{
+	const char *words;
+	int status;
+	const char *out;        // all of standard output, or its start when prefix is set
+	bool prefix;
+	const char *err;        // the start of standard error
+};
+
+TEST(cli_verbs, answer_with_their_texts_and_exit_codes)
+{
+	static const verb_case s_cases[] =
+	{
+		{ "-version", 0, "0.221 (vexo0221-dirty)", false, "" },
+		{ "-version x", 0, "Auxiliary verb -version takes at most 0 argument(s)\n\nUsage:  vexo -version \n", false, "" },
+		{ "-romident", 0, "Auxiliary verb -romident requires at least 1 argument(s)\n\nUsage:  vexo -romident (file or directory path)\n", false, "" },
+		{ "-validate a b", 0, "", false, "Auxiliary verb -validate takes at most 1 argument\n" },
+		{ "-help", 0, "VEXO v0.221 (vexo0221-dirty)\n", true, "" },
+		{ "-showusage", 0, "Usage:  vexo [machine] [media] [software] [options]\n\nOptions:\n", true, "" },
+		{ "-nosuchoption", 6, "", false, "" },
+		{ "-listxml", 6, "", false, "Unknown command 'listxml' specified\n" },
+		{ "nos\\*", 5, "", false, "Unknown system 'nos*'\n" },
+	};
+	vexo_test::temp_dir folder("cliverb");
+	for (const verb_case &c : s_cases)
+	{
+		SCOPED_TRACE(c.words);
+		const auto result = run_program(folder.path(), c.words);
+		EXPECT_EQ(c.status, result.status);
+		if (c.prefix)
+			EXPECT_TRUE(starts_with(result.out, c.out)) << result.out;
+		else
+			EXPECT_EQ(c.out, result.out);
+		EXPECT_TRUE(starts_with(result.err, c.err)) << result.err;
+	}
+	// a wildcard names no system to match against
+	EXPECT_EQ(std::string::npos, run_program(folder.path(), "nos\\*").err.find("approximately"));
+}
+
+TEST(cli_verbs, unknown_system_lists_at_most_sixteen_near_names)
+{
+	vexo_test::temp_dir folder("clisys");
+	const auto result = run_program(folder.path(), "nosuch");
+	EXPECT_EQ(5, result.status);
+	ASSERT_TRUE(starts_with(result.err, "Unknown system 'nosuch'\n\n\"nosuch\" approximately matches the following\n"
+			"supported machines (best match first):\n\n")) << result.err;
+
+	// this program's list may hold no visible system yet: the fixtures' test checks the rows
+	std::istringstream lines(result.err.substr(result.err.find("first):\n\n") + 10 - 1));
+	std::string blank;
+	std::getline(lines, blank);
+	int count = 0;
+	for (std::string line; std::getline(lines, line); ++count)
+	{
+		// the short name in 18 columns, the full name padded, then "(maker, year)"
+		const auto open = line.find('(');
+		EXPECT_TRUE(line.size() > 18 && line[0] != ' ' && open > 18 && line[open - 1] == ' ' && line.back() == ')'
+				&& line.find(", ", open) != std::string::npos) << line;
+	}
+	EXPECT_LE(count, 16);
+}
+
+TEST(cli_config, createconfig_writes_three_files_and_showconfig_prints_the_main_one)
+{
+	vexo_test::temp_dir folder("cliconf");
+	ASSERT_EQ(0, run_program(folder.path(), "-createconfig").status);
+	const std::string ini = read_file(folder / "vexo.ini");
+	EXPECT_NE(std::string::npos, ini.find("readconfig")) << ini;
+	EXPECT_NE(std::string::npos, read_file(folder / "ui.ini").find("categorypath"));
+	EXPECT_TRUE(std::filesystem::exists(folder / "plugin.ini"));
+	EXPECT_FALSE(std::filesystem::exists(folder / "vexo.ini.tmp"));
+
+	const auto shown = run_program(folder.path(), "-showconfig");
+	EXPECT_EQ(0, shown.status);
+	EXPECT_EQ(ini + "\n", shown.out);
+}
+
+TEST(cli_config, createconfig_fails_whole_when_the_main_file_cannot_be_written)
+{
+	vexo_test::temp_dir folder("cliblock");
+	std::filesystem::create_directory(folder / "vexo.ini");
+	const auto result = run_program(folder.path(), "-createconfig");
+	EXPECT_EQ(3, result.status);
+	EXPECT_NE(std::string::npos, result.err.find("Unable to create file vexo.ini\n")) << result.err;
+	EXPECT_TRUE(std::filesystem::is_directory(folder / "vexo.ini"));
+	EXPECT_FALSE(std::filesystem::exists(folder / "ui.ini"));
+	EXPECT_FALSE(std::filesystem::exists(folder / "plugin.ini"));
+	EXPECT_FALSE(std::filesystem::exists(folder / "vexo.ini.tmp"));
+}
+
+// A file-size limit cuts the write short; root ignores permissions but not that.
+TEST(cli_config, a_failed_write_keeps_the_old_main_file)
+{
+	vexo_test::temp_dir folder("clifull");
+	const std::string old_text = "# an older configuration\nreadconfig 1\n";
+	folder.write("vexo.ini", old_text);
+	const auto result = run_program(folder.path(), "-noreadconfig -createconfig", "trap '' XFSZ; ulimit -f 1;");
+	EXPECT_EQ(3, result.status);
+	EXPECT_NE(std::string::npos, result.err.find("Unable to create file vexo.ini\n")) << result.err;
+	EXPECT_EQ(old_text, read_file(folder / "vexo.ini"));
+	EXPECT_FALSE(std::filesystem::exists(folder / "vexo.ini.tmp"));
+}
+
+TEST(cli_plugins, fatal_plugin_errors_end_with_code_three)
+{
+	static const struct { const char *words; const char *message; } s_cases[] =
+	{
+		{ "-plugin nosuch -seconds_to_run 1 -video none -sound none", "Fatal error: Could not load plugin: nosuch\n" },
+		{ "-noplugin nosuch -seconds_to_run 1 -video none -sound none", "Fatal error: Unknown plugin: nosuch\n" },
+		{ "-console -seconds_to_run 1 -video none -sound none", "Fatal error: Console plugin not found.\n" },
+	};
+	vexo_test::temp_dir folder("cliplug");
+	for (const auto &c : s_cases)
+	{
+		SCOPED_TRACE(c.words);
+		const auto result = run_program(folder.path(), c.words);
+		EXPECT_EQ(3, result.status);
+		EXPECT_NE(std::string::npos, result.err.find(c.message)) << result.err;
+	}
+}
+
+// A verb reads only the main INI files, a run the system's own as well.
+TEST(cli_inis, ini_problems_are_reported_before_a_verb_and_before_a_run)
+{
+	vexo_test::temp_dir folder("cliini");
+	folder.write("vexo.ini", "snapname x\nlonely_name");
+	const auto verb = run_program(folder.path(), "-showconfig");
+	EXPECT_EQ(0, verb.status);
+	EXPECT_TRUE(starts_with(verb.err, "While parsing ./vexo.ini:\nWarning: invalid line in INI: lonely_name")) << verb.err;
+
+	folder.write("vexo.ini", "no_such_option 1\n");
+	folder.write("___empty.ini", "no_such_option 1\n");
+	const auto run = run_program(folder.path(), "___empty -video none -sound none -seconds_to_run 1 -language ''");
+	EXPECT_EQ(0, run.status);
+	EXPECT_TRUE(starts_with(run.err, "Error in command line:\nWhile parsing ./___empty.ini:\n"
+			"Warning: unknown option in INI: no_such_option\n")) << run.err;
+}
+
+// `make run` without the ZN set: the empty system, headless, and what was done said.
+TEST(make_run, without_the_set_runs_the_empty_system_headless)
+{
+	vexo_test::temp_dir folder("makerun");
+	const vexo_test::command_result result = vexo_test::run("cd " + vexo_test::quote(folder.path()) +
+			" && env -u DISPLAY -u WAYLAND_DISPLAY " + frontend_test::host_leaks() + " bash " + vexo_test::quote(vexo_test::source_file("../../scripts/run.sh")) + " " +
+			vexo_test::quote(frontend_test::program_path()) + " roms 2>&1");
+	EXPECT_EQ(0, result.status) << result.output;
+	EXPECT_NE(std::string::npos, result.output.find("running the empty system ___empty")) << result.output;
+	EXPECT_NE(std::string::npos, result.output.find("neither DISPLAY nor WAYLAND_DISPLAY is set")) << result.output;
+	EXPECT_NE(std::string::npos, result.output.find("ended with status 0")) << result.output;
+	EXPECT_TRUE(std::filesystem::exists(folder / "snap/___empty/final.png")) << result.output;
+}
+
+} // anonymous namespace

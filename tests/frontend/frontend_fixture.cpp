@@ -1,0 +1,100 @@
+#include "frontend_fixture.h"
+
+#include "vexomain.h"
+
+#include "driver.h"
+#include "emucore.h"
+#include "gamedrv.h"
+#include "machine.h"
+#include "mconfig.h"
+#include "romentry.h"
+#include "screen.h"
+
+namespace frontend_test {
+
+
+void scripted_osd::update(bool)
+{
+	running_machine *const machine = vexo_machine_manager::instance()->machine();
+	if (machine != m_current)
+	{
+		m_current = machine;
+		m_frame = 0;
+		m_machines.emplace_back(machine->system().name);
+	}
+	const std::size_t index = m_machines.size() - 1;
+	if (index < m_steps.size())
+		m_steps[index](*machine, m_frame);
+	else if (m_frame == 0)
+		machine->schedule_exit();
+	++m_frame;
+}
+
+void point_options_at(emu_options &options, const std::string &folder)
+{
+	for (const char *name : { OPTION_INIPATH, OPTION_CFG_DIRECTORY, OPTION_NVRAM_DIRECTORY, OPTION_SNAPSHOT_DIRECTORY,
+			OPTION_STATE_DIRECTORY, OPTION_INPUT_DIRECTORY, OPTION_DIFF_DIRECTORY, OPTION_COMMENT_DIRECTORY,
+			OPTION_PLUGINSPATH, OPTION_LANGUAGEPATH, OPTION_HOMEPATH })
+		options.set_default_value(name, folder.c_str());
+	options.set_default_value(OPTION_THROTTLE, "0");
+}
+
+} // namespace frontend_test
+
+namespace {
+
+class fixture_state : public driver_device
+{
+public:
+	fixture_state(const machine_config &mconfig, device_type type, const char *tag)
+		: driver_device(mconfig, type, tag)
+	{
+	}
+
+	void raster(machine_config &config) { add_screen(config, "screen", SCREEN_TYPE_RASTER); }
+
+	// a first screen of a kind no INI is named after, then a vector one
+	void svg_then_vector(machine_config &config)
+	{
+		add_screen(config, "svg", SCREEN_TYPE_SVG);
+		add_screen(config, "vector", SCREEN_TYPE_VECTOR);
+	}
+
+	std::vector<std::string> searchpath() const override { return { }; }
+
+private:
+	void add_screen(machine_config &config, const char *tag, screen_type_enum type)
+	{
+		screen_device &screen = config.device_add<screen_device>(tag, SCREEN, 0);
+		screen.set_screen_type(type);
+		screen.set_screen_update(&fixture_state::screen_update, "fixture_state::screen_update");
+		screen.set_total_size(64, 48);
+		screen.set_default_visible_area(0, 63, 0, 47);
+		screen.set_refresh_rate(60);
+	}
+
+	u32 screen_update(screen_device &, bitmap_rgb32 &bitmap, const rectangle &cliprect)
+	{
+		bitmap.fill(rgb_t(0, 0, 0), cliprect);
+		return 0;
+	}
+};
+
+const tiny_rom_entry rom_none[] = {
+	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
+};
+
+} // anonymous namespace
+
+SYSTEM_DRIVER(fxgrand, 0, "1990", "Fixture", fixture_state, raster, nullptr, empty_init, rom_none,
+		machine_flags::TYPE_ARCADE, "Fixture Grandparent", __FILE__)
+SYSTEM_DRIVER(fxparent, fxgrand, "1991", "Fixture", fixture_state, raster, nullptr, empty_init, rom_none,
+		machine_flags::TYPE_ARCADE, "Fixture Parent", __FILE__)
+SYSTEM_DRIVER(fxclone, fxparent, "1992", "Fixture", fixture_state, raster, nullptr, empty_init, rom_none,
+		machine_flags::TYPE_ARCADE, "Fixture Clone", __FILE__)
+SYSTEM_DRIVER(fxvert, 0, "1993", "Fixture", fixture_state, svg_then_vector, nullptr, empty_init, rom_none,
+		machine_flags::ROT90 | machine_flags::TYPE_CONSOLE, "Fixture Vertical", __FILE__)
+SYSTEM_DRIVER(fxtype32, 0, "1994", "Fixture", fixture_state, raster, nullptr, empty_init, rom_none,
+		machine_flags::type(32), "Fixture Type 32", __FILE__)
+SYSTEM_DRIVER(fxtype40, 0, "1995", "Fixture", fixture_state, raster, nullptr, empty_init, rom_none,
+		machine_flags::type(40), "Fixture Type 40", __FILE__)

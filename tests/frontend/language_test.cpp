@@ -1,0 +1,196 @@
+// Message catalogues compiled by msgfmt in both byte orders, checked
+// against msgunfmt's listing, and the loader's answer to damaged files.
+#include "frontend_fixture.h"
+
+#include "language.h"
+
+#include "emuopts.h"
+
+#include "osd_output_capture.h"
+#include "test_command.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+using vexo_test::quote;
+
+namespace {
+
+const char *const s_catalogue_po =
+		"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+		"msgid \"Start\"\nmsgstr \"Beginnen\"\n\n"
+		"msgid \"Quit\"\nmsgstr \"Beenden\"\n\n"
+		"msgid \"Keep\"\nmsgstr \"Behalten\"\n";
+
+std::string read_bytes(const std::string &path)
+{
+	std::ifstream stream(path, std::ios::binary);
+	return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string &path, const std::string &bytes)
+{
+	std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// msgunfmt's pairs, header left out
+std::vector<std::pair<std::string, std::string> > msgunfmt_pairs(const std::string &mo)
+{
+	const std::string text = vexo_test::run_command("msgunfmt " + quote(mo));
+	std::vector<std::pair<std::string, std::string> > pairs;
+	std::string::size_type pos = 0;
+	const auto quoted = [&text] (std::string::size_type at) { const auto open = text.find('"', at); return text.substr(open + 1, text.find('"', open + 1) - open - 1); };
+	while ((pos = text.find("msgid \"", pos)) != std::string::npos)
+	{
+		const std::string id = quoted(pos);
+		const std::string str = quoted(text.find("msgstr", pos));
+		if (!id.empty())
+			pairs.emplace_back(id, str);
+		++pos;
+	}
+	return pairs;
+}
+
+class catalogue : public ::testing::Test
+{
+protected:
+	catalogue() : m_folder("lang")
+	{
+		frontend_test::point_options_at(m_options, m_folder.path());
+		m_folder.write("strings.po", s_catalogue_po);
+	}
+
+	~catalogue() override
+	{
+		m_options.set_value(OPTION_LANGUAGE, "", 200);
+		load_translation(m_options);
+	}
+
+	// compiles the catalogue into language/strings.mo and gives its path
+	std::string compile(const std::string &language, const char *endianness)
+	{
+		const std::string dir = m_folder / language;
+		std::filesystem::create_directories(dir);
+		const std::string mo = dir + "/strings.mo";
+		EXPECT_EQ(0, vexo_test::run(std::string("msgfmt --endianness=") + endianness + " -o " + quote(mo) + " " + quote(m_folder / "strings.po")).status);
+		return mo;
+	}
+
+	std::string load(const std::string &language)
+	{
+		m_options.set_value(OPTION_LANGUAGE, language, 200);
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+		load_translation(m_options);
+		return capture.text(OSD_OUTPUT_CHANNEL_ERROR) + capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	}
+
+	vexo_test::temp_dir m_folder;
+	emu_options m_options;
+};
+
+TEST_F(catalogue, both_byte_orders_load_the_pairs_msgunfmt_lists)
+{
+	for (const char *endianness : { "little", "big" })
+	{
+		SCOPED_TRACE(endianness);
+		const auto pairs = msgunfmt_pairs(compile("Chinese_Simplified", endianness));
+		ASSERT_EQ(3U, pairs.size());
+		EXPECT_EQ("", load("Chinese (Simplified)"));
+		for (const auto &[id, str] : pairs)
+			EXPECT_STREQ(str.c_str(), lang_translate(id.c_str()));
+	}
+	const char *const untranslated = "Not in the catalogue";
+	EXPECT_EQ(untranslated, lang_translate(untranslated));
+}
+
+TEST_F(catalogue, a_missing_catalogue_and_an_empty_language_leave_the_texts_alone)
+{
+	compile("English", "little");
+	EXPECT_EQ("", load("English"));
+	EXPECT_STREQ("Beenden", lang_translate("Quit"));
+	EXPECT_EQ("Error opening translation file Klingon\n", load("Klingon"));
+	EXPECT_STREQ("Quit", lang_translate("Quit"));
+	EXPECT_EQ("", load(""));
+}
+
+// Damage done to a compiled catalogue, with the one error each gives.
+TEST_F(catalogue, damaged_files_give_their_errors)
+{
+	const std::string mo = compile("Damaged", "little");
+	const std::string good = read_bytes(mo);
+	const auto word = [&good] (std::size_t at) { std::uint32_t v; std::memcpy(&v, good.data() + at, 4); return v; };
+	const std::uint32_t count = word(8), original = word(12), translated = word(16);
+	const auto set_word = [] (std::string &bytes, std::size_t at, std::uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); };
+	// entry 1 of the original table: its length and offset
+	const std::uint32_t length1 = word(original + 8), offset1 = word(original + 12);
+
+	struct damage { const char *what; std::string bytes; std::string message; };
+	std::vector<damage> cases;
+	cases.push_back({ "19 bytes", good.substr(0, 19),
+			"Error reading translation file Damaged: 19-byte file is too small to contain translation data\n" });
+	{
+		std::string bytes = good;
+		set_word(bytes, 0, 0x12345678);
+		cases.push_back({ "magic", bytes, "Error reading translation file Damaged: unrecognized magic number 0x12345678\n" });
+	}
+	{
+		std::string bytes = good;
+		set_word(bytes, 12, original + 2);
+		cases.push_back({ "odd offsets", bytes, util::string_format(
+				"Error reading translation file Damaged: table offsets %u and %u are not word-aligned\n", original + 2, translated) });
+	}
+	{
+		std::string bytes = good;
+		const std::uint32_t far = (std::uint32_t(good.size()) & ~3U) - 4;
+		set_word(bytes, 16, far);
+		cases.push_back({ "table past the end", bytes, util::string_format(
+				"Error reading translation file Damaged: %u-entry translated string table at offset %u extends past end of %u-byte file\n",
+				count, far, std::uint32_t(good.size())) });
+	}
+	{
+		std::string bytes = good;
+		set_word(bytes, original + 12, std::uint32_t(good.size()) - length1);
+		cases.push_back({ "F + L = size", bytes, util::string_format(
+				"Error reading translation file Damaged: %u-byte original string 1 at offset %u extends past end of %u-byte file\n",
+				length1, std::uint32_t(good.size()) - length1, std::uint32_t(good.size())) });
+	}
+	{
+		std::string bytes = good;
+		bytes[offset1 + length1] = 'x';
+		cases.push_back({ "no NUL", bytes, util::string_format(
+				"Error reading translation file Damaged: %u-byte original string 1 at offset %u is not correctly NUL-terminated\n",
+				length1, offset1) });
+	}
+
+	for (const damage &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		write_bytes(mo, c.bytes);
+		EXPECT_EQ(c.message, load("Damaged"));
+	}
+}
+
+// msgfmt refuses two equal originals, so the second is made equal afterwards.
+TEST_F(catalogue, a_repeated_original_keeps_the_first_translation_with_a_warning)
+{
+	m_folder.write("strings.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+			"msgid \"Aaaa\"\nmsgstr \"first\"\n\nmsgid \"Bbbb\"\nmsgstr \"second\"\n");
+	const std::string mo = compile("Twice", "little");
+	std::string bytes = read_bytes(mo);
+	const auto pos = bytes.find("Bbbb");
+	ASSERT_NE(std::string::npos, pos);
+	bytes.replace(pos, 4, "Aaaa");
+	write_bytes(mo, bytes);
+	EXPECT_EQ("Loading translation file Twice: translation 2 'Aaaa'='second' conflicts with previous translation 'Aaaa'='first'\n", load("Twice"));
+	EXPECT_STREQ("first", lang_translate("Aaaa"));
+}
+
+} // anonymous namespace

@@ -1,0 +1,182 @@
+// Plugin descriptions written by jq, the folders they are found in, the
+// plugin INI, and the plugin options and boot script of the Lua start-up.
+#include "frontend_fixture.h"
+
+#include "luaengine.h"
+#include "pluginopts.h"
+#include "vexomain.h"
+#include "vexoopts.h"
+
+#include "corefile.h"
+
+#include "osd_output_capture.h"
+#include "test_command.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <filesystem>
+#include <string>
+
+using vexo_test::quote;
+
+namespace {
+
+// plugin.json in folder (made on the way) from a jq expression
+void write_description(const std::string &folder, const std::string &jq_expression, const std::string &trailing = "")
+{
+	std::filesystem::create_directories(folder);
+	ASSERT_EQ(0, vexo_test::run("jq -n " + quote(jq_expression) + " > " + quote(folder + "/plugin.json")).status);
+	if (!trailing.empty())
+	{
+		ASSERT_EQ(0, vexo_test::run("printf %s " + quote(trailing) + " >> " + quote(folder + "/plugin.json")).status);
+	}
+}
+
+std::string plugin_json(const std::string &name, const std::string &start_member = "")
+{
+	return "{plugin: {name: \"" + name + "\", description: \"a plugin\", type: \"plugin\"" + start_member + "}}";
+}
+
+TEST(plugin_descriptions, start_is_on_only_for_the_text_true)
+{
+	static const struct { const char *member; bool start; } s_cases[] =
+	{
+		{ ", start: \"true\"", true },
+		{ ", start: \"True\"", false },
+		{ ", start: \"1\"", false },
+		{ ", start: true", false },
+		{ "", false },
+	};
+	vexo_test::temp_dir folder("plugstart");
+	for (const auto &c : s_cases)
+	{
+		SCOPED_TRACE(c.member);
+		write_description(folder.path(), plugin_json("p", c.member));
+		plugin_options plugins;
+		ASSERT_TRUE(plugins.load_plugin(folder / "plugin.json"));
+		ASSERT_NE(nullptr, plugins.find("p"));
+		EXPECT_EQ(c.start, plugins.find("p")->start);
+		EXPECT_EQ(folder.path(), plugins.find("p")->directory);
+	}
+}
+
+TEST(plugin_descriptions, bad_files_are_reported_and_skipped)
+{
+	static const struct { const char *jq; const char *trailing; const char *message; } s_cases[] =
+	{
+		{ "{plugin: [1, 2]}", "", "Bad plugin definition file %s:\n" },
+		{ "{other: {}}", "", "Bad plugin definition file %s:\n" },
+		{ "{plugin: {name: \"\", description: \"d\", type: \"t\"}}", "", "Bad plugin definition file %s:\n" },
+		{ "{plugin: {name: 5, description: \"d\", type: \"t\"}}", "", "Bad plugin definition file %s:\n" },
+		{ "{plugin: {name: \"n\", type: \"t\"}}", "", "Bad plugin definition file %s:\n" },
+		{ "{plugin: {name: \"n\", description: \"d\", type: \"t\"}}", "{}",
+				"Unable to parse plugin definition file %s. Errors returned:\nThe document root must not be followed by other values." },
+	};
+	vexo_test::temp_dir folder("plugbad");
+	for (const auto &c : s_cases)
+	{
+		SCOPED_TRACE(c.jq);
+		write_description(folder.path(), c.jq, c.trailing);
+		plugin_options plugins;
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_FALSE(plugins.load_plugin(folder / "plugin.json"));
+		EXPECT_TRUE(plugins.plugins().empty());
+		EXPECT_EQ(util::string_format(c.message, folder / "plugin.json"), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	}
+}
+
+TEST(plugin_descriptions, nested_folders_are_found_and_a_link_loop_ends)
+{
+	vexo_test::temp_dir folder("plugscan");
+	write_description(folder / "outer", plugin_json("outer"));
+	write_description(folder / "outer/inner/deep", plugin_json("deep"));
+	std::filesystem::create_directory_symlink(folder.path(), folder / "outer/inner/loop");
+
+	plugin_options plugins;
+	plugins.scan_directory(folder.path(), true);
+	ASSERT_EQ(2U, plugins.plugins().size());
+	EXPECT_NE(nullptr, plugins.find("outer"));
+	EXPECT_EQ(folder / "outer/inner/deep", plugins.find("deep")->directory);
+
+	plugin_options flat;
+	flat.scan_directory(folder / "outer", false);
+	EXPECT_EQ(1U, flat.plugins().size());
+}
+
+TEST(plugin_ini, lines_set_the_switches_and_unknown_names_are_dropped)
+{
+	vexo_test::temp_dir folder("plugini");
+	write_description(folder / "a", plugin_json("a", ", start: \"true\""));
+	write_description(folder / "b", plugin_json("b"));
+	plugin_options plugins;
+	plugins.scan_directory(folder.path(), true);
+	EXPECT_EQ("", plugin_options().output_ini());
+
+	const std::string ini = folder.write("plugin.ini", "a 0\nb 1\ngone 1\n");
+	util::core_file::ptr file;
+	ASSERT_EQ(osd_file::error::NONE, util::core_file::open(ini, OPEN_FLAG_READ, file));
+	plugins.parse_ini_file(*file);
+	EXPECT_FALSE(plugins.find("a")->start);
+	EXPECT_TRUE(plugins.find("b")->start);
+	const std::string text = plugins.output_ini();
+	EXPECT_NE(std::string::npos, text.find("PLUGINS OPTIONS")) << text;
+	EXPECT_NE(std::string::npos, text.find("\nb                         1\n")) << text;
+}
+
+// the manager's start-up over a plugin folder of the test's own
+class plugin_startup : public ::testing::Test
+{
+protected:
+	plugin_startup() : m_folder("plugstartup")
+	{
+		frontend_test::point_options_at(m_options, m_folder.path());
+		write_description(m_folder / "a", plugin_json("a"));
+		write_description(m_folder / "b", plugin_json("b"));
+		write_description(m_folder / "c", plugin_json("c", ", start: \"true\""));
+		m_manager = vexo_machine_manager::instance(m_options, m_osd);
+	}
+
+	~plugin_startup() override { delete m_manager; }
+
+	bool started(const char *name) { return m_manager->plugins().find(name)->start; }
+
+	vexo_test::temp_dir m_folder;
+	emu_options m_options;
+	frontend_test::scripted_osd m_osd;
+	vexo_machine_manager *m_manager;
+};
+
+TEST_F(plugin_startup, plugin_list_with_stray_commas_enables_the_names_between)
+{
+	m_options.set_value(OPTION_PLUGIN, ",a,,b,", vexo_options::PRIORITY_CMDLINE);
+	m_options.set_value(OPTION_NO_PLUGIN, "c", vexo_options::PRIORITY_CMDLINE);
+	m_manager->start_luaengine();
+	EXPECT_TRUE(started("a"));
+	EXPECT_TRUE(started("b"));
+	EXPECT_FALSE(started("c"));
+}
+
+TEST_F(plugin_startup, a_bad_plugin_ini_is_reported_and_start_up_goes_on)
+{
+	// a last line that is a name alone is not an option line
+	m_folder.write("plugin.ini", "b 1\na");
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	m_manager->start_luaengine();
+	EXPECT_EQ("**Error loading plugin.ini**\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_NE(nullptr, m_manager->lua()->state());
+}
+
+TEST_F(plugin_startup, boot_script_runs_and_sees_the_plugin_list)
+{
+	m_folder.write("boot.lua", "booted = manager.plugins.c.start and not manager.plugins.a.start\n");
+	m_manager->start_luaengine();
+	lua_State *const L = m_manager->lua()->state();
+	lua_getglobal(L, "booted");
+	EXPECT_TRUE(lua_toboolean(L, -1));
+	lua_pop(L, 1);
+}
+
+} // anonymous namespace
