@@ -5,12 +5,14 @@ Usage: mkdrivlist.py OUTPUT.cpp [SOURCE ...]
 
 Every SYSTEM_DRIVER(name, ...) of the sources becomes an entry, in the order
 of the lowered names: the order the list's case-insensitive search expects.
+A driver source that writes its records through a macro of its own names it
+PREFIX_SYSTEM_DRIVER (upper-case prefix), with the short name first.
 """
 
 import re
 import sys
 
-SYSTEM = re.compile(r'\bSYSTEM_DRIVER\s*\(\s*([A-Za-z0-9_]+)\s*,')
+SYSTEM = re.compile(r'\b(?:[A-Z0-9]+_)?SYSTEM_DRIVER\s*\(\s*([A-Za-z0-9_]+)\s*,')
 MAX_NAME = 16
 
 

@@ -9,6 +9,7 @@
 #include "speaker.h"
 #include "xtal.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -59,6 +60,31 @@ void zn_state::machine_start()
 	save_item(m_n_znsecsel, "m_n_znsecsel");
 	save_item(m_cat702_dataout, "m_cat702_dataout");
 	save_item(m_znmcu_dataout, "m_znmcu_dataout");
+}
+
+void zn_state::configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride)
+{
+	u8 *const base = region.base();
+	u32 const size = base ? region.bytes() : 0;
+	for (int entry = 0; entry < count; ++entry)
+	{
+		u64 const start = u64(entry) * stride;
+		if (start + stride <= size)
+		{
+			bank.configure_entry(entry, base + start);
+			continue;
+		}
+		if (start < size)
+		{
+			m_cut_entry_rom.assign(stride, 0xff);
+			std::copy(base + start, base + size, m_cut_entry_rom.begin());
+			bank.configure_entry(entry, m_cut_entry_rom.data());
+			continue;
+		}
+		if (m_unbacked_rom.size() != stride)
+			m_unbacked_rom.assign(stride, 0xff);
+		bank.configure_entry(entry, m_unbacked_rom.data());
+	}
 }
 
 

@@ -18,6 +18,7 @@
 #include "screen.h"
 
 #include <array>
+#include <vector>
 
 class zn_state : public driver_device
 {
@@ -47,6 +48,12 @@ public:
 protected:
 	void machine_start() override;
 
+	// Configures count entries of bank, stride bytes apart from the base of
+	// region. No entry points past the region: entries beyond its end, and
+	// all of them when the region is empty, read 0xff from one shared block;
+	// an entry the end cuts through reads its own bytes, then 0xff.
+	void configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride);
+
 	u8 m_n_znsecsel;
 	required_device<psxgpu_device> m_gpu;
 	required_device<screen_device> m_screen;
@@ -60,6 +67,9 @@ protected:
 
 private:
 	void base_board(machine_config &config, psxcpu_device &cpu);
+
+	std::vector<u8> m_unbacked_rom;
+	std::vector<u8> m_cut_entry_rom;
 	void update_rxd();
 };
 

@@ -33,10 +33,11 @@ SYSTEM_DRIVER_RECORD(zntest, 0, "2026", "Vexo", zn_test::zn_test_state, configur
 namespace zn_test {
 
 zn_rig::zn_rig(const rig_setup &setup)
-	: m_driver(driver_zntest)
+	: m_driver(setup.driver ? *setup.driver : driver_zntest)
 	, m_manager(m_options, m_osd)
 {
-	m_driver.ipt = setup.ports;
+	if (!setup.driver)
+		m_driver.ipt = setup.ports;
 	m_options.set_value(OPTION_THROTTLE, "0", 100);
 	t_setup = &setup;
 	try

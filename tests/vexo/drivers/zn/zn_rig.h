@@ -32,6 +32,8 @@ public:
 
 struct rig_setup
 {
+	// a system of its own in place of the test board; its record's ports stay
+	const game_driver *driver = nullptr;
 	void (zn_state::*base)(machine_config &) = &zn_state::zn_2mb_vram;
 	bool gameboard = true;
 	const char *ram = nullptr;

@@ -1,0 +1,69 @@
+// The pieces the ZN ROM definitions are written with. No good dump of any ZN
+// file is known, so every file entry says so ("!"): a missing file is only a
+// warning, and no checksum is ever made up.
+#ifndef VEXO_VEXO_DRIVERS_ZN_ZN_ROMDEF_H
+#define VEXO_VEXO_DRIVERS_ZN_ZN_ROMDEF_H
+
+#include "romentry.h"
+
+namespace zn_rom {
+
+constexpr const char *NO_GOOD_DUMP = "!";
+
+// each file byte to every second region byte: pairs at n and n + 1 make 16-bit words
+constexpr u32 BYTE_INTERLEAVED = rom_group_flags(1) | rom_skip_flags(1);
+
+constexpr tiny_rom_entry region(const char *tag, u32 length, u32 width)
+{
+	return { tag, nullptr, 0, length, ROMENTRYTYPE_REGION | width };
+}
+
+// a region filled with value before loading
+constexpr tiny_rom_entry erased_region(const char *tag, u32 length, u32 width, u8 value)
+{
+	return { tag, nullptr, 0, length, ROMENTRYTYPE_REGION | width | REGION_ERASE | rom_erase_value_flags(value) };
+}
+
+constexpr tiny_rom_entry file(const char *name, u32 offset, u32 length, u32 mode = 0)
+{
+	return { name, NO_GOOD_DUMP, offset, length, ROMENTRYTYPE_LOAD | mode };
+}
+
+// length bytes from the start of region source to offset of the current region
+constexpr tiny_rom_entry copy_from(const char *source, u32 offset, u32 length)
+{
+	return { source, nullptr, offset, length, ROMENTRYTYPE_COPY };
+}
+
+constexpr tiny_rom_entry end()
+{
+	return { nullptr, nullptr, 0, 0, ROMENTRYTYPE_END };
+}
+
+} // namespace zn_rom
+
+// The regions every ZN set begins with: the root's BIOS and first key, and
+// the board MCU's program, of which no dump is known in any set.
+#define ZN_BOARD_REGIONS(bios, key) \
+		zn_rom::region("maincpu:rom", 0x80000, REGION_32BIT), \
+		zn_rom::file(bios, 0, 0x80000), \
+		zn_rom::region("cat702_1", 8, REGION_8BIT), \
+		zn_rom::file(key, 0, 8), \
+		zn_rom::region("upd78081", 0x2000, REGION_8BIT), \
+		zn_rom::file("78081g503.ic655", 0, 0x2000)
+
+// A root's second key is its first.
+#define ZN_ROOT_SECOND_KEY \
+		zn_rom::region("cat702_2", 8, REGION_8BIT), \
+		zn_rom::copy_from("cat702_1", 0, 8)
+
+// A game's own files are named after the set, the region and the file's
+// place in it: "doapp_bankedroms_3.bin".
+#define ZN_GAME_FILE(set, region, n, offset, length, ...) \
+		zn_rom::file(#set "_" region "_" #n ".bin", offset, length __VA_OPT__(,) __VA_ARGS__)
+
+#define ZN_GAME_SECOND_KEY(set) \
+		zn_rom::region("cat702_2", 8, REGION_8BIT), \
+		ZN_GAME_FILE(set, "cat702_2", 0, 0, 8)
+
+#endif // VEXO_VEXO_DRIVERS_ZN_ZN_ROMDEF_H

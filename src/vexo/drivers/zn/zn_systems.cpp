@@ -1,0 +1,189 @@
+// The ZN systems: each root board with no game fitted and its games, with
+// their ROM definitions.
+//
+// Titles not known from the boards' own data are built from it: the short
+// name with the maker and the year, "doapp (Tecmo 1998)".
+#include "drivers/zn/tecmo.h"
+#include "drivers/zn/visco.h"
+#include "drivers/zn/zn_ports.h"
+#include "drivers/zn/zn_romdef.h"
+
+#include "gamedrv.h"
+#include "mconfig.h"
+
+#include <typeinfo>
+
+// One system: its driver type record system_type_<Name>, whose imperfect
+// features are the system's own rather than its class's, and its record
+// driver_<Name>. Every driver init is the empty one.
+#define ZN_SYSTEM_DRIVER(Name, Parent, Year, Maker, Class, Config, Ipt, Flags, Imperfect, FullName) \
+		constinit emu::detail::device_type_impl_base system_type_##Name{ \
+				&emu::detail::create_driver<Class>, typeid(Class), #Name, FullName, "src/vexo/drivers/zn", \
+				device_feature::NONE, Imperfect }; \
+		extern const game_driver driver_##Name; \
+		constinit const game_driver driver_##Name{ \
+				system_type_##Name, #Parent, Year, Maker, \
+				[] (machine_config &config, device_t &owner) { static_cast<Class &>(owner).Config(config); }, \
+				Ipt, \
+				[] (device_t &owner) { static_cast<driver_device &>(owner).empty_init(); }, \
+				rom_##Name, nullptr, nullptr, machine_flags::type(Flags), #Name };
+
+namespace {
+
+constexpr u32 ROOT = machine_flags::TYPE_ARCADE | machine_flags::ROT0 | machine_flags::IS_BIOS_ROOT;
+constexpr u32 GAME = machine_flags::TYPE_ARCADE | machine_flags::ROT0;
+constexpr u32 GAME_ROT270 = machine_flags::TYPE_ARCADE | machine_flags::ROT270;
+
+constexpr device_feature::type ROOT_FEATURES = device_feature::NONE;
+constexpr device_feature::type GAME_FEATURES = device_feature::SOUND;
+
+
+//**************************************************************************
+//  VIDEO SYSTEM
+//**************************************************************************
+
+#define VISCO_BOARD_REGIONS ZN_BOARD_REGIONS("coh-1002v.ic353", "kn01.ic652")
+
+constexpr tiny_rom_entry rom_coh1002v[] = {
+	VISCO_BOARD_REGIONS,
+	zn_rom::erased_region("fixedroms", 0x280000, REGION_32BIT, 0x00),
+	zn_rom::erased_region("bankedroms", 0x1800000, REGION_32BIT, 0x00),
+	ZN_ROOT_SECOND_KEY,
+	zn_rom::end()
+};
+
+#define VISCO_GAME(set) \
+		VISCO_BOARD_REGIONS, \
+		zn_rom::region("fixedroms", 0x280000, REGION_32BIT), \
+		ZN_GAME_FILE(set, "fixedroms", 0, 0x000000, 0x80000), \
+		ZN_GAME_FILE(set, "fixedroms", 1, 0x080000, 0x80000), \
+		ZN_GAME_FILE(set, "fixedroms", 2, 0x100000, 0x80000), \
+		ZN_GAME_FILE(set, "fixedroms", 3, 0x180000, 0x80000), \
+		ZN_GAME_FILE(set, "fixedroms", 4, 0x200000, 0x80000), \
+		zn_rom::region("bankedroms", 0x1800000, REGION_32BIT), \
+		ZN_GAME_FILE(set, "bankedroms", 0, 0x0000000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 1, 0x0400000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 2, 0x0800000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 3, 0x0c00000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 4, 0x1000000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 5, 0x1400000, 0x400000), \
+		ZN_GAME_SECOND_KEY(set), \
+		zn_rom::end()
+
+constexpr tiny_rom_entry rom_aerofgts[] = { VISCO_GAME(aerofgts) };
+constexpr tiny_rom_entry rom_sncwgltd[] = { VISCO_GAME(sncwgltd) };
+
+
+//**************************************************************************
+//  TECMO
+//**************************************************************************
+
+#define TECMO_BOARD_REGIONS ZN_BOARD_REGIONS("m534002c-61.ic353", "mg01.ic652")
+
+constexpr tiny_rom_entry rom_coh1002m[] = {
+	TECMO_BOARD_REGIONS,
+	zn_rom::erased_region("bankedroms", 0x2800000, REGION_32BIT, 0x00),
+	ZN_ROOT_SECOND_KEY,
+	zn_rom::end()
+};
+
+// A byte-interleaved pair and one 2 MB file fill the first 4 MB; 4 MB files follow.
+#define TECMO_BANKED_16MB(set) \
+		zn_rom::region("bankedroms", 0x1000000, REGION_32BIT), \
+		ZN_GAME_FILE(set, "bankedroms", 0, 0x000000, 0x100000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 1, 0x000001, 0x100000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 2, 0x200000, 0x200000), \
+		ZN_GAME_FILE(set, "bankedroms", 3, 0x400000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 4, 0x800000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 5, 0xc00000, 0x400000)
+
+#define TECMO_BANKED_40MB_FILES(set) \
+		ZN_GAME_FILE(set, "bankedroms", 0, 0x0000000, 0x100000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 1, 0x0000001, 0x100000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 2, 0x0200000, 0x200000), \
+		ZN_GAME_FILE(set, "bankedroms", 3, 0x0400000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 4, 0x0800000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 5, 0x0c00000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 6, 0x1000000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 7, 0x1400000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 8, 0x1800000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 9, 0x1c00000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 10, 0x2000000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 11, 0x2400000, 0x400000)
+
+#define TECMO_BANKED_40MB(set) \
+		zn_rom::region("bankedroms", 0x2800000, REGION_32BIT), \
+		TECMO_BANKED_40MB_FILES(set)
+
+#define TECMO_BANKED_56MB(set) \
+		zn_rom::region("bankedroms", 0x3800000, REGION_32BIT), \
+		TECMO_BANKED_40MB_FILES(set), \
+		ZN_GAME_FILE(set, "bankedroms", 12, 0x2800000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 13, 0x2c00000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 14, 0x3000000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 15, 0x3400000, 0x400000)
+
+#define TECMO_GAME(set, banked) \
+		TECMO_BOARD_REGIONS, \
+		banked(set), \
+		ZN_GAME_SECOND_KEY(set), \
+		zn_rom::end()
+
+constexpr tiny_rom_entry rom_glpracr2[] = { TECMO_GAME(glpracr2, TECMO_BANKED_40MB) };
+constexpr tiny_rom_entry rom_glpracr2j[] = { TECMO_GAME(glpracr2j, TECMO_BANKED_40MB) };
+constexpr tiny_rom_entry rom_doapp[] = { TECMO_GAME(doapp, TECMO_BANKED_40MB) };
+constexpr tiny_rom_entry rom_shngmtkb[] = { TECMO_GAME(shngmtkb, TECMO_BANKED_40MB) };
+constexpr tiny_rom_entry rom_tondemo[] = { TECMO_GAME(tondemo, TECMO_BANKED_40MB) };
+constexpr tiny_rom_entry rom_glpracr3j[] = { TECMO_GAME(glpracr3j, TECMO_BANKED_40MB) };
+constexpr tiny_rom_entry rom_flamegun[] = { TECMO_GAME(flamegun, TECMO_BANKED_56MB) };
+constexpr tiny_rom_entry rom_flamegunj[] = { TECMO_GAME(flamegunj, TECMO_BANKED_56MB) };
+constexpr tiny_rom_entry rom_lpadv[] = { TECMO_GAME(lpadv, TECMO_BANKED_16MB) };
+constexpr tiny_rom_entry rom_tblkkuzu[] = { TECMO_GAME(tblkkuzu, TECMO_BANKED_40MB) };
+constexpr tiny_rom_entry rom_twcupmil[] = { TECMO_GAME(twcupmil, TECMO_BANKED_40MB) };
+constexpr tiny_rom_entry rom_mfjump[] = { TECMO_GAME(mfjump, TECMO_BANKED_40MB) };
+
+constexpr tiny_rom_entry rom_glpracr3[] = {
+	TECMO_BOARD_REGIONS,
+	TECMO_BANKED_40MB(glpracr3),
+	zn_rom::region("misc", 0x200, REGION_8BIT),
+	ZN_GAME_FILE(glpracr3, "misc", 0, 0, 0x117),
+	ZN_GAME_SECOND_KEY(glpracr3),
+	zn_rom::end()
+};
+
+// the EEPROM's first contents
+constexpr tiny_rom_entry rom_1on1gov[] = {
+	TECMO_BOARD_REGIONS,
+	TECMO_BANKED_40MB(1on1gov),
+	zn_rom::region("at28c16", 0x800, REGION_8BIT),
+	zn_rom::file("at28c16", 0, 0x800),
+	ZN_GAME_SECOND_KEY(1on1gov),
+	zn_rom::end()
+};
+
+} // anonymous namespace
+
+
+//**************************************************************************
+//  SYSTEMS
+//**************************************************************************
+
+ZN_SYSTEM_DRIVER(coh1002v, 0, "1996", "Video System Co.", visco_zn_state, coh1002v, construct_ioport_zn, ROOT, ROOT_FEATURES, "Video System PSX")
+ZN_SYSTEM_DRIVER(aerofgts, coh1002v, "1996", "Video System Co.", visco_zn_state, coh1002v, construct_ioport_aerofgts, GAME_ROT270, GAME_FEATURES, "Aero Fighters Special (Taiwan)")
+ZN_SYSTEM_DRIVER(sncwgltd, aerofgts, "1996", "Video System Co.", visco_zn_state, coh1002v, construct_ioport_aerofgts, GAME_ROT270, GAME_FEATURES, "Sonic Wings Limited (Japan)")
+
+ZN_SYSTEM_DRIVER(coh1002m, 0, "1997", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, ROOT, ROOT_FEATURES, "TPS")
+ZN_SYSTEM_DRIVER(glpracr2, coh1002m, "1997", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "glpracr2 (Tecmo 1997)")
+ZN_SYSTEM_DRIVER(glpracr2j, glpracr2, "1997", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "glpracr2j (Tecmo 1997)")
+ZN_SYSTEM_DRIVER(doapp, coh1002m, "1998", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "doapp (Tecmo 1998)")
+ZN_SYSTEM_DRIVER(shngmtkb, coh1002m, "1998", "Sunsoft / Activision", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "shngmtkb (Sunsoft / Activision 1998)")
+ZN_SYSTEM_DRIVER(tondemo, coh1002m, "1999", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "tondemo (Tecmo 1999)")
+ZN_SYSTEM_DRIVER(glpracr3, coh1002m, "1999", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "glpracr3 (Tecmo 1999)")
+ZN_SYSTEM_DRIVER(glpracr3j, glpracr3, "1999", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "glpracr3j (Tecmo 1999)")
+ZN_SYSTEM_DRIVER(flamegun, coh1002m, "1999", "Gaps Inc.", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "flamegun (Gaps Inc. 1999)")
+ZN_SYSTEM_DRIVER(flamegunj, flamegun, "1999", "Gaps Inc.", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "flamegunj (Gaps Inc. 1999)")
+ZN_SYSTEM_DRIVER(lpadv, coh1002m, "1999", "Amuse World", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "lpadv (Amuse World 1999)")
+ZN_SYSTEM_DRIVER(tblkkuzu, coh1002m, "2000", "Tamsoft / D3 Publisher", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "tblkkuzu (Tamsoft / D3 Publisher 2000)")
+ZN_SYSTEM_DRIVER(1on1gov, coh1002m, "2000", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "1on1gov (Tecmo 2000)")
+ZN_SYSTEM_DRIVER(twcupmil, coh1002m, "2000", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "twcupmil (Tecmo 2000)")
+ZN_SYSTEM_DRIVER(mfjump, coh1002m, "2001", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "mfjump (Tecmo 2001)")
