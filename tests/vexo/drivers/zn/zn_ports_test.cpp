@@ -152,4 +152,41 @@ TEST(ZnPorts, SwitchSettingsReachDswAtTheNextFrame)
 	}
 }
 
+// A pressed control pulls its bit low in the word the board's map reads, at
+// the next frame; the other bits stay high.
+TEST(ZnPorts, PressedControlsReadLowThroughTheBoardMap)
+{
+	struct pressed_case
+	{
+		ioport_constructor ports;
+		const char *port;
+		ioport_value bit;
+		offs_t address;
+		u32 expected;
+	};
+	static const pressed_case s_cases[] = {
+		{ construct_ioport_zn, "P1", 0x10, 0x1fa00000, 0xef },
+		{ construct_ioport_zn, "P2", 0x01, 0x1fa00100, 0xfe },
+		{ construct_ioport_zn, "SERVICE", 0x01, 0x1fa00200, 0xfe },
+		{ construct_ioport_zn, "SYSTEM", 0x10, 0x1fa00300, 0xef },
+		{ construct_ioport_zn, "P3", 0x20, 0x1fa10000, 0xdf },
+		{ construct_ioport_zn, "P4", 0x08, 0x1fa10100, 0xf7 },
+		{ construct_ioport_zn6b, "P3", 0x10, 0x1fa10000, 0xef },
+		{ construct_ioport_zn4w, "P2", 0x08, 0x1fa00100, 0xf7 },
+		{ construct_ioport_primrag2, "P4", 0x04, 0x1fa10100, 0xfb } };
+	for (const pressed_case &c : s_cases)
+	{
+		started_ports ports(c.ports);
+		ioport_field *const field = ports.port(c.port).field(c.bit);
+		ASSERT_NE(nullptr, field) << c.port << " " << c.bit;
+		field->set_value(1);
+		EXPECT_EQ(0xffU, ports.rig.program().read_dword(c.address)) << "before the frame: " << c.port;
+		ports.rig.machine().ioport().frame_update();
+		EXPECT_EQ(c.expected, ports.rig.program().read_dword(c.address)) << c.port << " " << c.bit;
+		field->set_value(0);
+		ports.rig.machine().ioport().frame_update();
+		EXPECT_EQ(0xffU, ports.rig.program().read_dword(c.address)) << "released: " << c.port;
+	}
+}
+
 } // anonymous namespace
