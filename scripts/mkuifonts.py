@@ -115,22 +115,31 @@ def render_uismall(regular):
     baseline = UISMALL_HEIGHT + UISMALL_YOFFS       # rows above the baseline
     pad = 8
     glyphs = []
-    wanted = [0x0D]
-    for page, ranges in sorted(UISMALL_PAGES.items()):
+    wanted = {0x0D}
+    for page, ranges in UISMALL_PAGES.items():
         for lo, hi in ranges or [(page << 8, (page << 8) | 0xFF)]:
-            wanted.extend(range(lo, hi + 1))
-    for code in wanted:
+            wanted.update(range(lo, hi + 1))
+    for code in sorted(wanted):
         if code == 0x0D:
             glyphs.append(Glyph(code, 1, 0, 0, [], 0))
             continue
-        if code < 0x20 or 0x7F <= code < 0xA0 or code not in covered:
+        # the object replacement character is drawn here when the face has none
+        drawn = code == 0xFFFC and (code not in covered or font.getlength(chr(code)) <= 0)
+        if code < 0x20 or 0x7F <= code < 0xA0 or (code not in covered and not drawn):
             continue
         ch = chr(code)
-        advance = min(UISMALL_MAX_ADVANCE, int(round(font.getlength(ch))))
+        advance = 16 if drawn else min(UISMALL_MAX_ADVANCE, int(round(font.getlength(ch))))
         if advance <= 0:
             continue                                # a cache keeps no advance-0 glyph
         canvas = Image.new('L', (UISMALL_MAX_W + 2 * pad, UISMALL_HEIGHT + 2 * pad), 0)
-        ImageDraw.Draw(canvas).text((pad, pad + baseline), ch, font=font, fill=255, anchor='ls')
+        draw = ImageDraw.Draw(canvas)
+        if drawn:
+            for x in range(pad + 1, pad + 15, 2):
+                draw.point([(x, pad + 4), (x, pad + baseline)], fill=255)
+            for y in range(pad + 4, pad + baseline + 1, 2):
+                draw.point([(pad + 1, y), (pad + 14, y)], fill=255)
+        else:
+            draw.text((pad, pad + baseline), ch, font=font, fill=255, anchor='ls')
         # the line box, so that no row falls outside it
         canvas = canvas.crop((0, pad, canvas.width, pad + UISMALL_HEIGHT))
         found = ink_box(canvas)
@@ -247,8 +256,14 @@ def draw_command(kind, arg, bold, scale=4):
     elif kind == 'hollow':
         arrow(arg, hollow=True)
     elif kind == 'motion':
-        points = [(cx + DIRS[p][0] * r * 0.75, cy + DIRS[p][1] * r * 0.75) for p in arg]
-        if len(points) == 2 and points[0] == points[1]:
+        # round the path: the directions as points on a circle, joined along its arcs
+        angles = [math.atan2(DIRS[p][1], DIRS[p][0]) for p in arg]
+        path = [angles[0]]
+        for a, b in zip(angles, angles[1:]):
+            step = (b - a + math.pi) % (2 * math.pi) - math.pi
+            path += [a + step * k / 6 for k in range(1, 7)]
+        points = [(cx + math.cos(a) * r * 0.8, cy + math.sin(a) * r * 0.8) for a in path]
+        if len(arg) == 2 and arg[0] == arg[1]:
             dx = DIRS[arg[0]][0]
             points = [(cx - dx * r * 0.9, cy - r * 0.3), (cx + dx * r * 0.1, cy - r * 0.3)], \
                 [(cx - dx * r * 0.1, cy + r * 0.4), (cx + dx * r * 0.9, cy + r * 0.4)]
@@ -257,6 +272,9 @@ def draw_command(kind, arg, bold, scale=4):
                 tip = segment[1]
                 d.polygon([tip, (tip[0] - dx * r * 0.45, tip[1] - r * 0.35), (tip[0] - dx * r * 0.45, tip[1] + r * 0.35)], fill=255)
         else:
+            d.line(points, fill=255, width=stroke, joint='curve')
+            if len(arg) == 2:
+                points = [(cx + DIRS[p][0] * r * 0.8, cy + DIRS[p][1] * r * 0.8) for p in arg]
             d.line(points, fill=255, width=stroke, joint='curve')
             (x0, y0), (x1, y1) = points[-2], points[-1]
             length = math.hypot(x1 - x0, y1 - y0) or 1

@@ -29,7 +29,7 @@ constexpr u32 INK = 0xffffffff;
 constexpr u32 PAPER = 0x00ffffff;
 constexpr u32 MAX_CHUNK = 0xffffffff;
 // an expanded glyph larger than this is left blank: it comes from a bad file
-constexpr u64 MAX_GLYPH_PIXELS = u64(1) << 24;
+constexpr u64 MAX_GLYPH_PIXELS = u64(1) << 20;
 
 constexpr bool is_command(char32_t chnum) { return chnum >= COMMAND_FIRST && chnum <= COMMAND_LAST; }
 
