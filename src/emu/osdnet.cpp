@@ -6,23 +6,23 @@
 #include "machine.h"
 #include "schedule.h"
 
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 namespace {
 
-struct netdev_entry
+std::vector<std::unique_ptr<osd_netdev::entry_t> > &netdev_list()
 {
-	int id;
-	std::string name;
-	std::string description;
-	create_netdev func;
-};
-
-std::vector<netdev_entry> &netdev_list()
-{
-	static std::vector<netdev_entry> s_list;
+	static std::vector<std::unique_ptr<osd_netdev::entry_t> > s_list;
 	return s_list;
+}
+
+void copy_text(char (&dest)[256], const char *text)
+{
+	std::strncpy(dest, text, sizeof(dest) - 1);
+	dest[sizeof(dest) - 1] = '\0';
 }
 
 attotime poll_period(int rate)
@@ -120,8 +120,13 @@ void osd_netdev::recv(void *ptr, int param)
 
 void add_netdev(const char *name, const char *description, create_netdev func)
 {
-	std::vector<netdev_entry> &list = netdev_list();
-	list.push_back(netdev_entry{ int(list.size()), name ? name : "", description ? description : "", std::move(func) });
+	std::vector<std::unique_ptr<osd_netdev::entry_t> > &list = netdev_list();
+	auto entry = std::make_unique<osd_netdev::entry_t>();
+	entry->id = int(list.size());
+	copy_text(entry->name, name ? name : "");
+	copy_text(entry->description, description ? description : "(no name)");
+	entry->func = std::move(func);
+	list.push_back(std::move(entry));
 }
 
 void clear_netdev()
@@ -131,10 +136,10 @@ void clear_netdev()
 
 std::unique_ptr<osd_netdev> open_netdev(int id, device_network_interface *ifdev, int rate)
 {
-	for (netdev_entry const &entry : netdev_list())
+	for (const auto &entry : netdev_list())
 	{
-		if ((entry.id == id) && entry.func)
-			return entry.func(entry.name.c_str(), ifdev, rate);
+		if ((entry->id == id) && entry->func)
+			return entry->func(entry->name, ifdev, rate);
 	}
 	return nullptr;
 }
@@ -142,4 +147,22 @@ std::unique_ptr<osd_netdev> open_netdev(int id, device_network_interface *ifdev,
 int netdev_count()
 {
 	return int(netdev_list().size());
+}
+
+const std::vector<std::unique_ptr<osd_netdev::entry_t> > &get_netdev_list()
+{
+	return netdev_list();
+}
+
+void osd_list_network_adapters()
+{
+	const auto &list = netdev_list();
+	if (list.empty())
+	{
+		std::printf("No network adapters were found\n");
+		return;
+	}
+	std::printf("Available network adapters:\n");
+	for (const auto &entry : list)
+		std::printf("    %s\n", entry->description);
 }

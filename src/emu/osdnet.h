@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class device_network_interface;
 class emu_timer;
@@ -16,6 +17,17 @@ class emu_timer;
 class osd_netdev
 {
 public:
+	using creator = std::function<std::unique_ptr<osd_netdev> (const char *name, device_network_interface *ifdev, int rate)>;
+
+	// one registered host adapter; the texts are cut at 255 characters
+	struct entry_t
+	{
+		int id;
+		char name[256];
+		char description[256];
+		creator func;
+	};
+
 	// Polls once per period of rate frames per second, the first poll one
 	// period from now; a rate of 0 or less never polls. Without an interface
 	// it polls nothing.
@@ -52,9 +64,10 @@ private:
 };
 
 
-using create_netdev = std::function<std::unique_ptr<osd_netdev> (const char *name, device_network_interface *ifdev, int rate)>;
+using create_netdev = osd_netdev::creator;
 
-// Registers a host adapter under the next number (counting from 0).
+// Registers a host adapter under the next number (counting from 0); a null
+// description reads "(no name)".
 void add_netdev(const char *name, const char *description, create_netdev func);
 // forgets every adapter
 void clear_netdev();
@@ -62,5 +75,9 @@ void clear_netdev();
 // null when no adapter has the number
 std::unique_ptr<osd_netdev> open_netdev(int id, device_network_interface *ifdev, int rate);
 int netdev_count();
+// the registered adapters in number order
+const std::vector<std::unique_ptr<osd_netdev::entry_t> > &get_netdev_list();
+// the adapters' descriptions on standard output
+void osd_list_network_adapters();
 
 #endif // VEXO_EMU_OSDNET_H

@@ -2,6 +2,11 @@
 #include "osdsdl.h"
 
 #include "monitor_sdl.h"
+#include "output_network.h"
+#include "pa_sound.h"
+#include "pm_midi.h"
+#include "sdl_sound.h"
+#include "taptun.h"
 
 #include "emuinfo.h"
 #include "emuopts.h"
@@ -40,6 +45,14 @@ osd_module_creator sdl_osd_interface::host_module(const char *creator_name) cons
 {
 	if (!std::strcmp(creator_name, "MONITOR_SDL"))
 		return MONITOR_SDL;
+	static const struct { const char *name; osd_module_creator creator; } s_service_modules[] =
+	{
+		{ "SOUND_SDL", SOUND_SDL }, { "SOUND_PORTAUDIO", SOUND_PORTAUDIO }, { "OUTPUT_NETWORK", OUTPUT_NETWORK },
+		{ "NETDEV_TAPTUN", NETDEV_TAPTUN }, { "MIDI_PM", MIDI_PM }
+	};
+	for (const auto &module : s_service_modules)
+		if (!std::strcmp(creator_name, module.name))
+			return module.creator;
 	return nullptr;
 }
 

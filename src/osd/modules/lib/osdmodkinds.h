@@ -17,11 +17,20 @@ class running_machine;
 struct osd_rect;
 class osd_monitor_info;
 
-// a host MIDI port; the MIDI modules give it its operations
+// A host MIDI port, opened once for input or for output: raw MIDI bytes go
+// out one at a time and come in as runs of bytes.
 class osd_midi_device
 {
 public:
 	virtual ~osd_midi_device() = default;
+	virtual bool open_input(const char *devname) = 0;
+	virtual bool open_output(const char *devname) = 0;
+	virtual void close() = 0;
+	// whether input is waiting
+	virtual bool poll() = 0;
+	// the number of bytes stored; the buffer holds 2048
+	virtual int read(std::uint8_t *pmsg) = 0;
+	virtual void write(std::uint8_t data) = 0;
 };
 
 class font_module
@@ -65,6 +74,8 @@ class output_module
 public:
 	virtual ~output_module() = default;
 	virtual void notify(const char *outname, std::int32_t value) = 0;
+	// once a frame on the emulation thread, paused or not
+	virtual void frame_update() { }
 
 	void set_machine(running_machine *machine) noexcept { m_machine = machine; }
 	running_machine *machine() const noexcept { return m_machine; }

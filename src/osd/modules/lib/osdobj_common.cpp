@@ -7,6 +7,7 @@
 
 #include "emuopts.h"
 #include "machine.h"
+#include "osdnet.h"
 #include "output.h"
 #include "video.h"
 
@@ -171,6 +172,8 @@ void osd_common_t::update(bool skip_redraw)
 	(void)skip_redraw;
 	if (m_watchdog)
 		m_watchdog->reset();
+	if (m_output)
+		m_output->frame_update();
 	update_slider_list();
 }
 
@@ -222,6 +225,11 @@ std::vector<ui::menu_item> osd_common_t::get_slider_list()
 	return m_sliders;
 }
 
+std::unique_ptr<osd_midi_device> osd_common_t::create_midi_device()
+{
+	return m_midi->create_midi_device();
+}
+
 bool osd_common_t::execute_command(const char *command)
 {
 	if (!std::strcmp(command, "listnetwork"))
@@ -230,6 +238,7 @@ bool osd_common_t::execute_command(const char *command)
 		if (module && module->probe())
 		{
 			module->init(options());
+			osd_list_network_adapters();
 			module->exit();
 		}
 		return true;

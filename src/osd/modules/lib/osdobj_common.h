@@ -44,6 +44,8 @@ public:
 	bool get_font_families(const std::string &font_path, std::vector<std::pair<std::string, std::string> > &result) override;
 	std::vector<ui::menu_item> get_slider_list() override;
 	bool execute_command(const char *command) override;
+	// a new port of the selected MIDI module
+	virtual std::unique_ptr<osd_midi_device> create_midi_device();
 
 	virtual void register_options();
 	virtual void debugger_update();

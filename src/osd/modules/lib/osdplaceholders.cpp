@@ -106,12 +106,23 @@ public:
 	int init(const osd_options &) override { return 0; }
 };
 
+class osd_midi_device_none : public osd_midi_device
+{
+public:
+	bool open_input(const char *) override { return false; }
+	bool open_output(const char *) override { return false; }
+	void close() override { }
+	bool poll() override { return false; }
+	int read(std::uint8_t *) override { return 0; }
+	void write(std::uint8_t) override { }
+};
+
 class none_module : public osd_module, public midi_module
 {
 public:
 	none_module() : osd_module(KIND_MIDI, NAME_NONE) { }
 	int init(const osd_options &) override { return 0; }
-	std::unique_ptr<osd_midi_device> create_midi_device() override { return nullptr; }
+	std::unique_ptr<osd_midi_device> create_midi_device() override { return std::make_unique<osd_midi_device_none>(); }
 	void list_midi_devices() override { osd_printf_warning("\nMIDI is not supported in this build\n"); }
 };
 

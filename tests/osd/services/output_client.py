@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Clients of the output server of a running vexo: the start line, the
+requests and the lines they bring, and the closing line.
+
+usage: output_client.py STATE_DIR   (vexo is already starting beside it)
+"""
+import os
+import socket
+import sys
+import time
+
+PORT = 8000
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL: " + text)
+
+
+def connect():
+    deadline = time.time() + 60
+    while True:
+        try:
+            return socket.create_connection(("127.0.0.1", PORT), timeout=10)
+        except OSError:
+            if time.time() > deadline:
+                raise
+            time.sleep(0.1)
+
+
+def read_exactly(sock, count, timeout=10):
+    sock.settimeout(timeout)
+    data = b""
+    while len(data) < count:
+        chunk = sock.recv(count - len(data))
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def nothing_arrives(sock, wait=0.5):
+    sock.settimeout(wait)
+    try:
+        return sock.recv(100) == b"" and False
+    except socket.timeout:
+        return True
+
+
+def main():
+    state_dir = sys.argv[1]
+    first = connect()
+    second = connect()
+    for client in (first, second):
+        start = read_exactly(client, 22)
+        if start != b"vexo_start = ___empty\r":
+            fail("start line %r" % start)
+
+    first.sendall(b"vexo_message = 0,1\r\n")
+    for client in (first, second):
+        line = read_exactly(client, 10)
+        if line != b"pause = 1\r":
+            fail("pause brought %r" % line)
+    first.sendall(b"vexo_message = 0,0\r\n")
+    for client in (first, second):
+        line = read_exactly(client, 10)
+        if line != b"pause = 0\r":
+            fail("resume brought %r" % line)
+
+    # ignored requests leave the connection open and working
+    for request in (b"VEXO_MESSAGE = 0,1\r\n", b"vexo_message = 2,1\r\n"):
+        second.sendall(request)
+        if not nothing_arrives(second):
+            fail("%r brought an answer" % request)
+
+    second.sendall(b"vexo_message = 1,1\r\n")
+    saved = os.path.join(state_dir, "___empty", "auto.sta")
+    deadline = time.time() + 20
+    while not os.path.exists(saved) and time.time() < deadline:
+        time.sleep(0.1)
+    if not os.path.exists(saved):
+        fail("saving made no %s (%s)" % (saved, os.listdir(state_dir)))
+    second.sendall(b"vexo_message = 1,0\r\n")
+
+    for client in (first, second):
+        rest = read_exactly(client, 100, timeout=60)
+        if rest != b"vexo_stop = 1\r":
+            fail("closing brought %r" % rest)
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
