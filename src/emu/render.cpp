@@ -952,6 +952,7 @@ render_manager::render_manager(running_machine &machine)
 
 render_manager::~render_manager()
 {
+	font_free(m_layout_font);
 	// containers give their overlay textures back, textures withdraw their
 	// bitmaps from the targets' lists: the targets go last
 	m_ui_container.reset();
@@ -1105,6 +1106,13 @@ render_font *render_manager::font_alloc(const char *filename)
 void render_manager::font_free(render_font *font)
 {
 	std::unique_ptr<render_font> const owned(font);
+}
+
+render_font &render_manager::layout_font()
+{
+	if (!m_layout_font)
+		m_layout_font = font_alloc("default");
+	return *m_layout_font;
 }
 
 render_container *render_manager::container_alloc(screen_device *screen)

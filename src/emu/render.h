@@ -684,6 +684,8 @@ public:
 
 	render_font *font_alloc(const char *filename = nullptr);
 	void font_free(render_font *font);
+	// the "default" font of layout text, made on first use and kept
+	render_font &layout_font();
 
 	render_container *container_alloc(screen_device *screen = nullptr);
 	void container_free(render_container *container);
@@ -707,6 +709,7 @@ private:
 	std::unique_ptr<render_container> m_ui_container;
 	std::vector<std::unique_ptr<render_container> > m_screen_containers;
 	std::vector<std::unique_ptr<render_container> > m_other_containers;  // allocated without a screen
+	render_font *m_layout_font = nullptr;
 };
 
 #endif // VEXO_EMU_RENDER_H
