@@ -66,25 +66,19 @@ void zn_state::configure_banked_roms(memory_bank &bank, memory_region &region, i
 {
 	u8 *const base = region.base();
 	u32 const size = base ? region.bytes() : 0;
-	for (int entry = 0; entry < count; ++entry)
-	{
-		u64 const start = u64(entry) * stride;
-		if (start + stride <= size)
-		{
-			bank.configure_entry(entry, base + start);
-			continue;
-		}
-		if (start < size)
-		{
-			m_cut_entry_rom.assign(stride, 0xff);
-			std::copy(base + start, base + size, m_cut_entry_rom.begin());
-			bank.configure_entry(entry, m_cut_entry_rom.data());
-			continue;
-		}
-		if (m_unbacked_rom.size() != stride)
-			m_unbacked_rom.assign(stride, 0xff);
-		bank.configure_entry(entry, m_unbacked_rom.data());
-	}
+	u32 const backed = std::min<u32>(size / stride, u32(count));
+	for (u32 entry = 0; entry < backed; ++entry)
+		bank.configure_entry(int(entry), base + u64(entry) * stride);
+	if (backed == u32(count))
+		return;
+
+	// the block: the bytes of the entry the end cuts through, then one
+	// entry's worth of 0xff that the cut entry runs into and the rest share
+	u32 const cut = size - backed * stride;
+	m_unbacked_rom.assign(cut + stride, 0xff);
+	std::copy(base + size - cut, base + size, m_unbacked_rom.begin());
+	for (u32 entry = backed; entry < u32(count); ++entry)
+		bank.configure_entry(int(entry), m_unbacked_rom.data() + ((cut && entry == backed) ? 0 : cut));
 }
 
 

@@ -49,9 +49,9 @@ protected:
 	void machine_start() override;
 
 	// Configures count entries of bank, stride bytes apart from the base of
-	// region. No entry points past the region: entries beyond its end, and
-	// all of them when the region is empty, read 0xff from one shared block;
-	// an entry the end cuts through reads its own bytes, then 0xff.
+	// region. No entry points past the region: entries beyond its end, all
+	// of them when the region is empty, and the part of an entry past the
+	// end read 0xff from one shared block.
 	void configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride);
 
 	u8 m_n_znsecsel;
@@ -69,7 +69,6 @@ private:
 	void base_board(machine_config &config, psxcpu_device &cpu);
 
 	std::vector<u8> m_unbacked_rom;
-	std::vector<u8> m_cut_entry_rom;
 	void update_rxd();
 };
 
