@@ -1,0 +1,118 @@
+// The Tecmo ZN board running the test BIOS's frame loop headless and
+// unthrottled with no display: emulated frames per host second, against the
+// 60 of real time. The BIOS has done its one pass over the board before the
+// timing starts; what is measured is the steady loop of a running system,
+// the CPU polling the scratchpad and the EEPROM, the GPU's frames, the SPU
+// playing its tone and the scheduler between them.
+#include "bench_allocations.h"
+
+#include "drivers/zn/tecmo.h"
+#include "drivers/zn/zn_ports.h"
+
+#include "config.h"
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "ioport.h"
+#include "machine.h"
+#include "main.h"
+#include "mconfig.h"
+#include "screen.h"
+#include "video.h"
+
+#include "../tests/emu/machine_access.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class zn_bench_state : public tecmo_zn_state
+{
+public:
+	using tecmo_zn_state::tecmo_zn_state;
+
+	void configure(machine_config &config) { coh1002m(config); }
+};
+
+} // anonymous namespace
+
+// the regions come from the benchmark, not from a ROM set
+SYSTEM_DRIVER_RECORD(znbootbench, 0, "2026", "Vexo", zn_bench_state, configure, construct_ioport_zn, empty_init, nullptr, 0, "Tecmo board benchmark", __FILE__)
+
+namespace {
+
+constexpr u8 s_key[8] = { 0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93 };
+
+std::vector<u8> read_bios()
+{
+#ifdef VEXO_ZN_TEST_BIOS
+	std::ifstream file(VEXO_ZN_TEST_BIOS, std::ios::binary);
+	return std::vector<u8>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+#else
+	return { };
+#endif
+}
+
+struct zn_system
+{
+	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
+	machine_config config{ driver_znbootbench, options };
+	running_machine machine{ config, manager };
+	screen_device &screen;
+
+	explicit zn_system(const std::vector<u8> &bios)
+		: screen(*config.root_device().subdevice<screen_device>("screen"))
+	{
+		memory_manager &memory = machine.memory();
+		std::memcpy(memory.region_alloc(":maincpu:rom", 0x80000, 4, ENDIANNESS_LITTLE)->base(), bios.data(), 0x80000);
+		std::memcpy(memory.region_alloc(":cat702_1", 8, 1, ENDIANNESS_LITTLE)->base(), s_key, 8);
+		std::memcpy(memory.region_alloc(":cat702_2", 8, 1, ENDIANNESS_LITTLE)->base(), s_key, 8);
+		memory_region &banked = *memory.region_alloc(":bankedroms", 0x2800000, 4, ENDIANNESS_LITTLE);
+		std::memset(banked.base(), 0, banked.bytes());
+		emu_test::machine_access::start(machine);
+		emu_test::machine_access::reset(machine);
+		machine.ioport().load_config(config_type::FINAL, nullptr);  // ports may be read from here on
+		emu_test::machine_access::set_phase(machine, machine_phase::RUNNING);
+		machine.video().set_throttled(false);
+	}
+	~zn_system() { emu_test::machine_access::stop(machine); }
+
+	void run_frames(u64 frames)
+	{
+		u64 const target = screen.frame_number() + frames;
+		while (screen.frame_number() < target)
+			emu_test::machine_access::main_loop_iteration(machine);
+	}
+};
+
+void BM_ZnBootFrameLoop(benchmark::State &state)
+{
+	std::vector<u8> const bios = read_bios();
+	if (bios.size() != 0x80000)
+	{
+		state.SkipWithError("the test BIOS was not built (the tests are off)");
+		return;
+	}
+	zn_system system(bios);
+	system.run_frames(120);  // past the BIOS's one pass over the board
+	u64 frames = 0;
+	u64 const before = vexo_bench::allocations();
+	for (auto _ : state)
+	{
+		system.run_frames(60);
+		frames += 60;
+	}
+	vexo_bench::check_no_allocations(state, before);
+	state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+	state.counters["times_real_time"] = benchmark::Counter(double(frames) / 60.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ZnBootFrameLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // anonymous namespace

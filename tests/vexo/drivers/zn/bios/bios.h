@@ -1,0 +1,71 @@
+/* The test BIOS's view of the ZN board: register addresses, the places in
+   the EEPROM where it leaves its results, and the helpers its modules share. */
+#ifndef ZN_TEST_BIOS_H
+#define ZN_TEST_BIOS_H
+
+typedef unsigned char u8;
+typedef unsigned short u16;
+typedef unsigned int u32;
+
+#define IO(address) (*(volatile u32 *)(address))
+#define IO16(address) (*(volatile u16 *)(address))
+#define IO8(address) (*(volatile u8 *)(address))
+
+/* the CPU's own registers */
+#define RAM_SIZE 0x1f801060
+#define I_STAT 0x1f801070
+#define I_MASK 0x1f801074
+#define DPCR 0x1f8010f0
+#define D2_MADR 0x1f8010a0
+#define D2_BCR 0x1f8010a4
+#define D2_CHCR 0x1f8010a8
+#define D4_MADR 0x1f8010c0
+#define D4_BCR 0x1f8010c4
+#define D4_CHCR 0x1f8010c8
+#define SIO0_DATA 0x1f801040
+#define SIO0_STAT 0x1f801044
+#define SIO0_MODE_CTRL 0x1f801048
+#define SIO0_BAUD 0x1f80104e
+#define GP0 0x1f801810
+#define GP1 0x1f801814
+#define SPU_VOICE0 0x1f801c00
+#define SPU_KEY_ON 0x1f801d88
+#define SPU_TRANSFER_ADDRESS 0x1f801da6
+
+/* the board's */
+#define BOARD_BYTE 0x1fa10200
+#define SECURITY_SELECT 0x1fa10300
+#define EEPROM 0x1faf0000
+
+/* the vertical blanks the exception handler has counted */
+#define VBLANK_COUNT 0x1f8003fc
+
+/* The results, by EEPROM address. The test seeds SEED_SIZE bytes at SEED
+   and finds each one XOR DERIVED_XOR at DERIVED. */
+#define EE_SEED 0x000
+#define EE_SEED_SIZE 16
+#define EE_DERIVED 0x010
+#define EE_DERIVED_XOR 0xa5
+#define EE_RAM_PASS 0x100 /* 1: the RAM test passed */
+#define EE_BOARD_BYTE 0x101
+#define EE_ROUND_TRIP 0x102 /* 1: the derived bytes read back */
+#define EE_DONE 0x103 /* 0x5a once every step has run */
+#define EE_PORTS 0x104 /* six words: P1, P2, SERVICE, SYSTEM, P3, P4 */
+#define EE_MCU 0x11c /* three bytes */
+#define EE_CAT702_1 0x120 /* eight answer bytes each */
+#define EE_CAT702_2 0x128
+#define EE_SPU 0x130 /* 1: the tone's DMA transfer ended */
+#define EE_GPU 0x131 /* 1: the scene's linked list ended */
+#define EE_VBLANKS 0x134 /* a word, kept up to date */
+#define EE_BOARD 0x180 /* the board module's own results */
+
+#define CAT702_SEQUENCE_SIZE 8
+
+void ee_write(u32 offset, u8 value);
+void ee_write_word(u32 offset, u32 value);
+u8 ee_read(u32 offset);
+
+/* the board module: checks its board's own hardware */
+void board_test(void);
+
+#endif
