@@ -19,6 +19,8 @@ public:
 
 	// true while a menu is shown, which takes the emulated controls
 	virtual bool is_menu_active() const { return false; }
+	// closes every menu and returns the UI to its start
+	virtual void menu_reset() { }
 	// shows the text for that many seconds; 0 removes the current popup
 	virtual void popup_time_string(int seconds, std::string message) { (void)seconds; (void)message; }
 	// whether the running timecode counter is on screen

@@ -5,8 +5,12 @@
 #include "sdlopts.h"
 
 #include "osdobj_common.h"
+#include "osdwindow.h"
+
+#include "inputcode.h"
 
 #include <string>
+#include <vector>
 
 class sdl_osd_interface : public osd_common_t
 {
@@ -17,8 +21,31 @@ public:
 	void init(running_machine &machine) override;
 	void osd_exit() override;
 	void update(bool skip_redraw) override;
-	void input_update() override { }
+	void input_update() override;
+	void customize_input_type_list(std::vector<input_type_entry> &typelist) override;
+
+	// the video layer and its windows
+	void video_register() override;
 	bool video_init() override;
+	void video_exit() override;
+	bool window_init() override;
+	void window_exit() override;
+	void build_slider_list() override;
+	void update_slider_list() override;
+	void extract_video_config();
+	// the mode screen index asks for through "resolution<index>" and "resolution"
+	static osd_window_config window_config_for(osd_options &options, int index);
+	// the SDL hints and their values, as the verbose report lists them
+	static std::string hint_report();
+
+	// host events and input
+	void process_events_buf();
+	void poll_inputs(running_machine &machine);
+	void release_keys();
+	bool should_hide_mouse();
+	void osd_set_aggressive_input_focus(bool aggressive_focus);
+	// the key "uimodekey" names; "auto" is Scroll Lock
+	static input_item_id ui_mode_key(const char *option_value);
 
 	sdl_options &options() override { return m_options; }
 
@@ -44,5 +71,8 @@ private:
 	sdl_options &m_options;
 	std::string m_gl_lib = "auto";
 };
+
+// the host's own hotkeys, once per frame
+void check_osd_inputs(running_machine &machine);
 
 #endif // VEXO_OSD_SDL_OSDSDL_H

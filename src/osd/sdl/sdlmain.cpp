@@ -260,18 +260,6 @@ std::string sdl_osd_interface::build_report()
 	return report;
 }
 
-bool sdl_osd_interface::video_init()
-{
-	// the windows come with the video layer; until then a run needs a display
-	// to put them on, and with none the start-up fails through its exit path
-	return monitor() && monitor()->pick_monitor(options(), 0);
-}
-
-void sdl_osd_interface::update(bool skip_redraw)
-{
-	osd_common_t::update(skip_redraw);
-}
-
 void sdl_osd_interface::osd_exit()
 {
 	osd_common_t::osd_exit();

@@ -53,8 +53,13 @@ done
 run ___empty -bench 1 -numprocessors 3
 grep -qF "$warning" err.txt && fail "numprocessors 3 warned"
 
-run ___empty -seconds_to_run 1 -nothrottle -sound alsa
+run ___empty -seconds_to_run 1 -nothrottle -video none -sound alsa
 expect_in err.txt "Value alsa not supported for option sound - falling back to auto"
+
+# the X11 light guns need an X display; without one "auto" takes their place
+DISPLAY= run ___empty -bench 1 -lightgunprovider x11
+[ "$status" -eq 0 ] || fail "lightgunprovider x11 ended with $status"
+expect_in err.txt "Value x11 not supported for option lightgunprovider - falling back to auto"
 
 run -listmidi
 [ "$status" -eq 0 ] || fail "listmidi ended with $status"

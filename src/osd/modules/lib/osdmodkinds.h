@@ -97,6 +97,8 @@ public:
 	virtual void poll_if_necessary(running_machine &machine) { (void)machine; }
 	virtual void pause() { }
 	virtual void resume() { }
+	// every key or button of the module's devices reads as released
+	virtual void reset_devices() { }
 
 protected:
 	using osd_module::osd_module;

@@ -93,6 +93,10 @@ protected:
 	virtual osd_module_creator host_module(const char *creator_name) const { (void)creator_name; return nullptr; }
 
 	monitor_module *monitor() const noexcept { return m_monitor_module; }
+	input_module *keyboard_input() const noexcept { return m_keyboard_input; }
+	input_module *mouse_input() const noexcept { return m_mouse_input; }
+	input_module *lightgun_input() const noexcept { return m_lightgun_input; }
+	input_module *joystick_input() const noexcept { return m_joystick_input; }
 	osd_watchdog *watchdog() const noexcept { return m_watchdog.get(); }
 
 	std::vector<ui::menu_item> m_sliders;

@@ -1,0 +1,248 @@
+// The soft renderer in a real window on an X server (the window runs start
+// one): what reaches the screen equals the rasteriser's drawing of the same
+// list in memory, the clears after a resize, the placement of a centred image,
+// the YUV texture sizes and a YUV mode the SDL renderer lacks. Skipped without
+// an X display.
+#include "drawsdl.h"
+#include "rendersw.h"
+
+#include "emu_test_support.h"
+#include "fatal_error_capture.h"
+#include "test_command.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// a window of the test's own, over a test machine, with the list it is given
+class fake_window : public osd_window_t<SDL_Window *>
+{
+public:
+	fake_window(running_machine &machine, int width, int height)
+		: osd_window_t<SDL_Window *>(machine, 0, nullptr, osd_window_config())
+	{
+		m_platform_window = SDL_CreateWindow("soft renderer test", 0, 0, width, height, SDL_WINDOW_OPENGL);
+	}
+	~fake_window() override
+	{
+		if (m_platform_window)
+			SDL_DestroyWindow(m_platform_window);
+	}
+
+	render_target *target() const override { return nullptr; }
+	bool fullscreen() const override { return false; }
+	osd_dim get_size() override
+	{
+		int width = 0, height = 0;
+		SDL_GetWindowSize(m_platform_window, &width, &height);
+		return { width, height };
+	}
+	void capture_pointer() override { }
+	void release_pointer() override { }
+	void show_pointer() override { }
+	void hide_pointer() override { }
+	void update() override { }
+	void destroy() override { }
+	osd_dim target_minimum_size() const override { return { 320, 240 }; }
+
+	void set_primitives(render_primitive_list *list) { m_primitives = list; }
+};
+
+class SoftRendererOnX : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		const char *const display = std::getenv("DISPLAY");
+		if (!display || !*display)
+			GTEST_SKIP() << "no X display";
+		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+			GTEST_SKIP() << "SDL video: " << SDL_GetError();
+		const char *const driver = SDL_GetCurrentVideoDriver();
+		if (!driver || std::strcmp(driver, "x11"))
+		{
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+			GTEST_SKIP() << "not SDL's x11 driver";
+		}
+		m_video_started = true;
+		video_config = osd_video_config{};
+		video_config.prescale = 1;
+		m_window = std::make_shared<fake_window>(m_machine.machine(), 320, 240);
+		ASSERT_TRUE(m_window->platform_window()) << SDL_GetError();
+	}
+
+	void TearDown() override
+	{
+		m_renderer.reset();
+		m_window.reset();
+		video_config = osd_video_config{};
+		if (m_video_started)
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+	}
+
+	renderer_sdl1 &make_renderer()
+	{
+		m_renderer.reset();
+		m_renderer = std::make_unique<renderer_sdl1>(m_window, 0);
+		return *m_renderer;
+	}
+
+	// a frame as the window draws it
+	void frame()
+	{
+		SDL_PumpEvents();
+		m_renderer->get_primitives();
+		m_renderer->draw(1);
+	}
+
+	emu_test::mini_machine m_machine{ [] (machine_config &, device_t &) { } };
+	std::shared_ptr<fake_window> m_window;
+	std::unique_ptr<renderer_sdl1> m_renderer;
+	bool m_video_started = false;
+};
+
+TEST_F(SoftRendererOnX, ScreenEqualsTheRasterisersDrawing)
+{
+	if (!vexo_test::have_command("ffmpeg"))
+		GTEST_SKIP() << "ffmpeg is not installed";
+
+	// over a background, as a target's list starts: a gradient texture, a
+	// blended rectangle over it, an antialiased line (which adds to what is there)
+	std::vector<u32> gradient(64 * 48);
+	for (int y = 0; y < 48; ++y)
+		for (int x = 0; x < 64; ++x)
+			gradient[y * 64 + x] = u32((x * 4) << 16 | (y * 5) << 8 | ((x + y) * 2));
+	render_primitive_list list;
+	render_primitive &background = *list.alloc(render_primitive::QUAD);
+	background.bounds = { 0, 0, 320, 240 };
+	background.color = { 1.0f, 0.1f, 0.1f, 0.2f };
+	list.append(background);
+	render_primitive &quad = *list.alloc(render_primitive::QUAD);
+	quad.bounds = { 10.3f, 12.6f, 170.2f, 131.4f };
+	quad.color = { 1.0f, 1.0f, 1.0f, 1.0f };
+	quad.flags = PRIMFLAG_TEXFORMAT(TEXFORMAT_RGB32);
+	quad.texture = render_texinfo{ .base = gradient.data(), .rowpixels = 64, .width = 64, .height = 48, .palette = nullptr };
+	quad.texcoords = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+	list.append(quad);
+	render_primitive &rect = *list.alloc(render_primitive::QUAD);
+	rect.bounds = { 100, 60, 300, 200 };
+	rect.color = { 0.5f, 1.0f, 0.25f, 0.5f };
+	rect.flags = PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA);
+	list.append(rect);
+	render_primitive &line = *list.alloc(render_primitive::LINE);
+	line.bounds = { 20, 220, 300, 20 };
+	line.color = { 1.0f, 1.0f, 1.0f, 1.0f };
+	line.width = 2.0f;
+	line.flags = PRIMFLAG_ANTIALIAS(1);
+	list.append(line);
+	m_window->set_primitives(&list);
+
+	renderer_sdl1 &renderer = make_renderer();
+	ASSERT_EQ(0, renderer.create());
+	for (int i = 0; i < 5; ++i)
+	{
+		frame();
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+
+	vexo_test::temp_dir dir("soft_renderer");
+	const std::string output = dir / "screen.bgra";
+	const vexo_test::command_result result = vexo_test::run(util::string_format(
+			"ffmpeg -v error -y -f x11grab -video_size 320x240 -i %s+0,0 -frames:v 1 -f rawvideo -pix_fmt bgra %s 2>&1",
+			std::getenv("DISPLAY"), vexo_test::quote(output)));
+	ASSERT_TRUE(result.ok()) << result.output;
+	std::ifstream file(output, std::ios::binary);
+	const std::string screen((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	ASSERT_EQ(320U * 240U * 4U, screen.size());
+
+	// the renderer has rounded the bounds in place: drawing them again gives the same pixels
+	std::vector<u32> expected(320 * 240, 0);
+	software_renderer<u32, 0, 0, 0, 16, 8, 0>::draw_primitive_list(list, expected.data(), 320, 240, 320);
+	int mismatches = 0;
+	for (std::size_t i = 0; i < expected.size(); ++i)
+	{
+		const u32 seen = u32(u8(screen[4 * i])) | u32(u8(screen[4 * i + 1])) << 8 | u32(u8(screen[4 * i + 2])) << 16;
+		if (seen != (expected[i] & 0xffffff) && (mismatches++ < 5))
+			ADD_FAILURE() << "pixel " << (i % 320) << "," << (i / 320) << ": " << std::hex << seen << " against " << (expected[i] & 0xffffff);
+	}
+	EXPECT_EQ(0, mismatches);
+}
+
+TEST_F(SoftRendererOnX, ThreeFramesClearAfterEachRebuild)
+{
+	render_primitive_list list;
+	m_window->set_primitives(&list);
+	renderer_sdl1 &renderer = make_renderer();
+	ASSERT_EQ(0, renderer.create());
+	std::vector<int> clears;
+	for (int i = 0; i < 5; ++i)
+	{
+		frame();
+		clears.push_back(renderer.clear_frames());
+	}
+	EXPECT_EQ((std::vector<int>{ 2, 1, 0, 0, 0 }), clears);
+	EXPECT_EQ(1, renderer.texture_builds());
+
+	SDL_SetWindowSize(m_window->platform_window(), 400, 300);
+	clears.clear();
+	for (int i = 0; i < 4; ++i)
+	{
+		frame();
+		clears.push_back(renderer.clear_frames());
+	}
+	EXPECT_EQ((std::vector<int>{ 2, 1, 0, 0 }), clears);
+	EXPECT_EQ(2, renderer.texture_builds());
+	EXPECT_EQ((osd_dim{ 400, 300 }), renderer.texture_size());
+}
+
+TEST_F(SoftRendererOnX, CentredImageAndPointerMapping)
+{
+	render_primitive_list list;
+	m_window->set_primitives(&list);
+	video_config.centerh = 1;
+	renderer_sdl1 &renderer = make_renderer();
+	ASSERT_EQ(0, renderer.create());
+	frame();
+	// the window grows after its target was laid out: the image is centred in it
+	SDL_SetWindowSize(m_window->platform_window(), 400, 240);
+	SDL_PumpEvents();
+	renderer.draw(1);
+	int x, y;
+	EXPECT_FALSE(renderer.xy_to_render_target(39, 10, &x, &y));
+	ASSERT_TRUE(renderer.xy_to_render_target(40, 10, &x, &y));
+	EXPECT_EQ(0, x);
+	EXPECT_EQ(10, y);
+	EXPECT_FALSE(renderer.xy_to_render_target(360, 10, &x, &y));
+}
+
+TEST_F(SoftRendererOnX, YuvModes)
+{
+	render_primitive_list list;
+	m_window->set_primitives(&list);
+	video_config.scalemode = drawsdl_scale_mode("yv12x2");
+	renderer_sdl1 &renderer = make_renderer();
+	ASSERT_EQ(0, renderer.create());
+	frame();
+	EXPECT_EQ((osd_dim{ 640, 480 }), renderer.texture_size());
+	EXPECT_EQ((osd_dim{ 320, 240 }), renderer.drawing_size());
+
+	// SDL's software renderer takes no YUV texture
+	m_renderer.reset();
+	SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+	video_config.scalemode = drawsdl_scale_mode("yuy2");
+	renderer_sdl1 &software = make_renderer();
+	EXPECT_EQ("window: Scale mode yuy2 not supported!", vexo_test::fatal_text([&] { software.create(); }));
+	SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+}
+
+} // anonymous namespace

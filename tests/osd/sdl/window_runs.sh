@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Windows on an X server of their own (Xvfb, Mesa's software GL): the monitor
+# the server reports, a window's title and client size, the second screen's
+# title, a close request from the window manager's side, the soft renderer's
+# drawing rate; and the renderer's tests that need a server (the test
+# program, the second argument).
+set -u
+vexo="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+work=$(mktemp -d)
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# a free display number, chosen by the server itself
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+# SDL loads the X and GL libraries itself and unloads them at exit, so what
+# they keep for the process shows as leaks of unnamed modules; our own code's
+# leaks are checked by the dummy-driver runs and the unit tests
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# the Debian interpreter, which has python3-xlib
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
+size=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
+[ "$size" = "1024x768" ] || fail "xdpyinfo says $size"
+"$vexo" ___empty -bench 1 -verbose >out.txt 2>err.txt || fail "verbose bench run on X: $(tail -n3 err.txt)"
+grep -qF "Adding monitor screen0 (1024 x 768)" out.txt || fail "monitor line: $(grep -F 'Adding monitor' out.txt)"
+[ "$(grep -c 'Adding monitor' out.txt)" -eq 1 ] || fail "more than one monitor"
+
+# waits for a window of that name; its id on standard output
+window_named() {
+  for _ in $(seq 100); do
+    id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | awk '{print $1}' | head -n1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+title="VEXO: No Driver Loaded [___empty]"
+"$vexo" ___empty -window -resolution0 640x480 -seconds_to_run 60 >run.txt 2>&1 &
+run=$!
+if id=$(window_named "$title"); then
+  xprop -id "$id" WM_NAME | grep -qF "WM_NAME(STRING) = \"$title\"" || \
+    xprop -id "$id" WM_NAME | grep -qF "= \"$title\"" || fail "WM_NAME: $(xprop -id "$id" WM_NAME)"
+  geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  [ "$geometry" = "640x480" ] || fail "client area $geometry"
+  "$python" "$here/close_window.py" "$title" || fail "could not send the close request"
+  for _ in $(seq 100); do kill -0 $run 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $run 2>/dev/null; then
+    fail "the close request did not end the run"
+    kill $run
+  fi
+  wait $run; status=$?
+  [ "$status" -eq 0 ] || fail "the closed run ended with $status: $(tail -n5 run.txt)"
+  xwininfo -root -tree | grep -qF "\"$title\"" && fail "a window is left after the run"
+else
+  fail "no window named '$title': $(tail -n5 run.txt)"
+  kill $run 2>/dev/null
+fi
+
+"$vexo" ___empty -window -numscreens 2 -seconds_to_run 60 >two.txt 2>&1 &
+run=$!
+if window_named "$title - Screen 1" >/dev/null; then
+  window_named "$title - Screen 0" >/dev/null || fail "the first of two windows has no screen suffix"
+else
+  fail "no second screen's window: $(tail -n5 two.txt)"
+fi
+kill -INT $run 2>/dev/null; wait $run 2>/dev/null
+
+# the drawing rate of the soft renderer; the figure goes to the log
+"$vexo" ___empty -window -resolution0 640x480 -sdlvideofps -seconds_to_run 4 -nothrottle >fps.txt 2>&1 || fail "fps run: $(tail -n3 fps.txt)"
+grep -q "avrg video:" fps.txt || fail "no drawing rate printed: $(tail -n3 fps.txt)"
+grep "avrg video:" fps.txt | tail -n1
+
+# the renderer's own tests that need the server
+if [ -n "${2:-}" ]; then
+  "$2" --gtest_filter='SoftRendererOnX.*' >gtest.txt 2>&1 || fail "renderer tests on X: $(grep -E 'FAILED|Failure' -A3 gtest.txt | head -n 20)"
+  grep -q "SKIPPED" gtest.txt && fail "renderer tests skipped on X: $(grep -A2 SKIPPED gtest.txt | head -n 5)"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "all window runs passed"
