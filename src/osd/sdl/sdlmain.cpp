@@ -1,6 +1,7 @@
 // The SDL host's start-up and shut-down of a machine.
 #include "osdsdl.h"
 
+#include "font_sdl.h"
 #include "monitor_sdl.h"
 #include "output_network.h"
 #include "pa_sound.h"
@@ -47,7 +48,7 @@ osd_module_creator sdl_osd_interface::host_module(const char *creator_name) cons
 		return MONITOR_SDL;
 	static const struct { const char *name; osd_module_creator creator; } s_service_modules[] =
 	{
-		{ "SOUND_SDL", SOUND_SDL }, { "SOUND_PORTAUDIO", SOUND_PORTAUDIO }, { "OUTPUT_NETWORK", OUTPUT_NETWORK },
+		{ "FONT_SDL", FONT_SDL }, { "SOUND_SDL", SOUND_SDL }, { "SOUND_PORTAUDIO", SOUND_PORTAUDIO }, { "OUTPUT_NETWORK", OUTPUT_NETWORK },
 		{ "NETDEV_TAPTUN", NETDEV_TAPTUN }, { "MIDI_PM", MIDI_PM }
 	};
 	for (const auto &module : s_service_modules)

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -151,20 +154,47 @@ TEST_F(TapAdapterTest, SendsWholeFramesToTheHost)
 	EXPECT_EQ(m_tap->send(frame.data(), int(frame.size())), 0);
 }
 
-TEST(TapDevice, WithoutTheTunDeviceItStaysInertAndSaysWhy)
+// without CAP_NET_ADMIN, in a child that gives it up, so that a privileged run tests it too
+bool drop_net_admin()
 {
-	if (::access("/dev/net/tun", R_OK | W_OK) == 0 && ::geteuid() == 0)
+	__user_cap_header_struct header = { _LINUX_CAPABILITY_VERSION_3, 0 };
+	__user_cap_data_struct data[2] = { };
+	if (::syscall(SYS_capget, &header, data) != 0)
+		return false;
+	data[CAP_NET_ADMIN / 32].effective &= ~(1U << (CAP_NET_ADMIN % 32));
+	data[CAP_NET_ADMIN / 32].permitted &= ~(1U << (CAP_NET_ADMIN % 32));
+	return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST(TapDevice, WithoutTheRightItStaysInertAndSaysWhy)
+{
+	int result[2];
+	ASSERT_EQ(::pipe(result), 0);
+	const pid_t child = ::fork();
+	ASSERT_GE(child, 0);
+	if (child == 0)
 	{
-		// an administrator's run may well succeed; the inert path is for everyone else
-		GTEST_SKIP() << "this run may open TAP interfaces";
+		::close(result[0]);
+		std::string report = drop_net_admin() ? "" : "capset failed";
+		{
+			osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
+			netdev_tap tap("tap", nullptr, 0);
+			u8 frame[60] = { };
+			report += capture.text(OSD_OUTPUT_CHANNEL_VERBOSE) + "|" + std::to_string(tap.is_open()) + "|" + std::to_string(tap.send(frame, sizeof(frame)));
+		}
+		(void)!::write(result[1], report.data(), report.size());
+		::_exit(0);
 	}
-	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
-	netdev_tap tap("tap", nullptr, 0);
-	const std::string said = capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
-	EXPECT_FALSE(tap.is_open());
+	::close(result[1]);
+	char buffer[512];
+	std::string said;
+	for (ssize_t got; (got = ::read(result[0], buffer, sizeof(buffer))) > 0; )
+		said.append(buffer, std::size_t(got));
+	::close(result[0]);
+	int status = 0;
+	::waitpid(child, &status, 0);
 	EXPECT_TRUE(said.rfind("tap: open failed ", 0) == 0 || said.rfind("tap: ioctl failed ", 0) == 0) << said;
-	u8 frame[60] = { };
-	EXPECT_EQ(tap.send(frame, sizeof(frame)), 0);
+	EXPECT_EQ(said.substr(said.find('|')), "|0|0");
 }
 
 TEST(TapProvider, RegistersOneAdapterAndListsIt)

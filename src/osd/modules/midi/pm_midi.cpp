@@ -59,9 +59,10 @@ public:
 
 const osd_module_creator MIDI_PM = &module_creator<pm_module>;
 
-// PortMidi keeps the names of its default devices for the whole process, so
-// every program that starts it would fail the leak check. Weak: a program
-// with suppressions of its own keeps them.
+// PortMidi keeps the names of its default devices for the whole process, and
+// fontconfig (behind the font module) its first configuration, so every
+// program with these modules would fail the leak check. Weak: a program with
+// suppressions of its own keeps them.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VEXO_PM_ASAN 1
@@ -70,7 +71,7 @@ const osd_module_creator MIDI_PM = &module_creator<pm_module>;
 #if defined(__SANITIZE_ADDRESS__) || defined(VEXO_PM_ASAN)
 extern "C" __attribute__((weak, visibility("default"), used)) const char *__lsan_default_suppressions()
 {
-	return "leak:libportmidi\n";
+	return "leak:libportmidi\nleak:libfontconfig\n";
 }
 
 // and says nothing of them at exit
