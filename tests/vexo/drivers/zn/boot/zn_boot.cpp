@@ -13,15 +13,34 @@
 #include "mconfig.h"
 #include "render.h"
 
+#include "osdcore.h"
 #include "osdepend.h"
 
 #include "corefile.h"
 #include "png.h"
+#include "strformat.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
+
+// what the core reports, on the program's own streams
+class printing_output : public osd_output
+{
+public:
+	printing_output() { osd_output::push(this); }
+	~printing_output() override { osd_output::pop(this); }
+
+	void output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args) override
+	{
+		if ((channel == OSD_OUTPUT_CHANNEL_VERBOSE) || (channel == OSD_OUTPUT_CHANNEL_DEBUG))
+			return;
+		std::string const text = util::string_format(args);
+		std::fputs(text.c_str(), (channel == OSD_OUTPUT_CHANNEL_INFO) ? stdout : stderr);
+	}
+};
 
 class headless_osd : public osd_interface
 {
@@ -92,12 +111,13 @@ int main(int argc, char **argv)
 	if (argc > 8)
 		options.set_value(OPTION_BIOS, argv[8], 151);
 
+	printing_output output;
 	headless_osd osd;
 	machine_manager manager(options, osd);
 	machine_config config(driver_list::driver(std::size_t(index)), options);
 	running_machine machine(config, manager);
 	manager.set_machine(&machine);
-	int const code = machine.run(true);
+	int const code = machine.run(false);
 	manager.set_machine(nullptr);
 	return code;
 }
