@@ -422,12 +422,16 @@ std::pair<const char *, const char *> layout_environment::expand(const char *beg
 			m_buffer.clear();
 			substituted = true;
 		}
+		if ((m_buffer.size() + std::size_t(start - copied) + text.size()) > LAYOUT_MAX_EXPANSION)
+			throw layout_syntax_error("attribute text expands to more than %u characters", unsigned(LAYOUT_MAX_EXPANSION));
 		m_buffer.append(copied, start);
 		m_buffer.append(text);
 		pos = copied = close + 1;
 	}
 	if (!substituted)
 		return { begin, end };
+	if ((m_buffer.size() + std::size_t(end - copied)) > LAYOUT_MAX_EXPANSION)
+		throw layout_syntax_error("attribute text expands to more than %u characters", unsigned(LAYOUT_MAX_EXPANSION));
 	m_buffer.append(copied, end);
 	return { m_buffer.c_str(), m_buffer.c_str() + m_buffer.size() };
 }

@@ -20,6 +20,9 @@ namespace util::xml { class data_node; }
 
 namespace emu::render::detail {
 
+// no layout needs attribute text longer; doubling references would otherwise grow without end
+constexpr std::size_t LAYOUT_MAX_EXPANSION = 65536;
+
 // a malformed document: ends the whole file
 class layout_syntax_error : public std::invalid_argument
 {

@@ -13,7 +13,6 @@ namespace {
 constexpr u32 SEGMENT_LIT = 0xffffffff;
 constexpr u32 SEGMENT_UNLIT = 0x20ffffff;
 constexpr u32 SEGMENT_GAP = 0x00000000;
-constexpr int SEGMENT_WIDTH = 40;
 constexpr int DIGIT_SKEW = 40;
 constexpr int DIGIT_BITMAP_WIDTH = 290;
 constexpr int DIGIT_BITMAP_HEIGHT = 400;

@@ -106,12 +106,13 @@ float fit_text(render_font &font, float height, float &aspect, const char *text,
 	return textwidth;
 }
 
-// calls out for each character of the UTF-8 text, up to its first bad sequence
+// Calls out for each character of the UTF-8 text, up to its first bad
+// sequence, while the pen has not passed the clip's right edge.
 template <typename Action>
-void for_each_char(const char *text, Action &&action)
+void for_each_char(const char *text, const s32 &pen, s32 right, Action &&action)
 {
 	std::size_t left = std::strlen(text);
-	while (left)
+	while (left && (pen <= right))
 	{
 		char32_t ch;
 		int const used = uchar_from_utf8(&ch, text, left);
@@ -150,7 +151,7 @@ void layout_element::component::draw_text(render_font &font, bitmap_argb32 &dest
 
 	bitmap_argb32 scratch;
 	make_scratch(scratch, dest);
-	for_each_char(str, [&] (char32_t ch)
+	for_each_char(str, curx, bounds.max_x, [&] (char32_t ch)
 	{
 		rectangle glyph;
 		render_glyph(font, scratch, height, aspect, ch, glyph);
@@ -307,7 +308,7 @@ void layout_element::reel_component::draw(running_machine &machine, bitmap_argb3
 			continue;
 		make_scratch(scratch, dest);
 		s32 curx = bounds.min_x + ((bounds.width() - textwidth) >> 1);
-		for_each_char(sym.stopname.c_str(), [&] (char32_t ch)
+		for_each_char(sym.stopname.c_str(), curx, bounds.max_x, [&] (char32_t ch)
 		{
 			rectangle glyph;
 			render_glyph(font, scratch, height, aspect, ch, glyph);
@@ -371,7 +372,8 @@ void layout_element::reel_component::draw_beltreel(running_machine &machine, bit
 			continue;
 		make_scratch(scratch, dest);
 		s32 curx = bounds.min_x;
-		for_each_char(sym.stopname.c_str(), [&] (char32_t ch)
+		s32 const right = s32(bounds.max_x - left);
+		for_each_char(sym.stopname.c_str(), curx, right, [&] (char32_t ch)
 		{
 			rectangle glyph;
 			render_glyph(font, scratch, height, aspect, ch, glyph);

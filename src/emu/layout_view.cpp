@@ -91,6 +91,8 @@ void run_repeat(layout_group::environment &env, const util::xml::data_node &repe
 	layout_group::environment local(env);
 	for (int i = 0; i < count; ++i)
 	{
+		// an empty body still costs a pass
+		expansion.count();
 		bool const more = pass(local, i == 0);
 		local.increment_parameters();
 		if (!more)

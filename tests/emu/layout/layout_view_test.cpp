@@ -106,6 +106,10 @@ TEST(LayoutGroup, RecursionDepthAndExpansionAreRefused)
 			text += "</repeat>";
 		return text;
 	};
+	// each parameter twice as long as the one before
+	std::string doubling = "<param name=\"p\" value=\"ab\"/>";
+	for (int i = 0; i < 20; ++i)
+		doubling += "<param name=\"p\" value=\"~p~~p~\"/>";
 	row const rows[] =
 	{
 		{ "<group name=\"g\"><group ref=\"g\"/></group><view name=\"v\"><group ref=\"g\"/></view>", "recursively nested groups  g g" },
@@ -121,6 +125,8 @@ TEST(LayoutGroup, RecursionDepthAndExpansionAreRefused)
 		{ std::string(RECT_ELEMENT) + "<group name=\"g\">" + repeats(6, 100, "<element ref=\"e\"/>") + "</group><view name=\"v\"><group ref=\"g\"/></view>",
 				"layout expands to more than 500000 items" },
 		{ repeats(6, 100, "<param name=\"p\" value=\"1\"/>"), "layout expands to more than 500000 items" },
+		{ "<repeat count=\"2000000000\"/>", "layout expands to more than 500000 items" },
+		{ doubling, "attribute text expands to more than 65536 characters" },
 	};
 	for (const row &r : rows)
 		EXPECT_EQ("Error parsing XML layout: " + r.message, rig.load_error(layout_text(r.body))) << r.body.substr(0, 200);
