@@ -25,10 +25,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -82,18 +88,39 @@ struct bench_chips_rig
 	bench_chips_rig()
 	{
 		memory_manager &memory = machine.memory();
-		// program ROM: gentle gains and taps everywhere
-		u16 *const dsp = reinterpret_cast<u16 *>(memory.region_alloc(":qsound:dsp", 0x2000, 2, ENDIANNESS_LITTLE)->base());
+		// program ROM: gentle gains and taps everywhere, as the file the machine's start loads
+		std::vector<u16> dsp(0x1000);
 		std::vector<u8> const words = noise_bytes(0x1000, 1);
 		for (int i = 0; i < 0x1000; ++i)
-			dsp[i] = u16(s16(s8(words[std::size_t(i)])) * 16);
+			dsp[std::size_t(i)] = u16(s16(s8(words[std::size_t(i)])) * 16);
+		write_dsp_file(dsp);
 		std::vector<u8> const pcm = noise_bytes(0x20000, 2);
 		std::memcpy(memory.region_alloc(":qsound", 0x20000, 1, ENDIANNESS_LITTLE)->base(), pcm.data(), pcm.size());
 		std::vector<u8> const adpcm = noise_bytes(0x40000, 3);
 		std::memcpy(memory.region_alloc(":oki", 0x40000, 1, ENDIANNESS_LITTLE)->base(), adpcm.data(), adpcm.size());
 		emu_test::machine_access::start(machine);
 	}
-	~bench_chips_rig() { emu_test::machine_access::stop(machine); }
+	~bench_chips_rig()
+	{
+		emu_test::machine_access::stop(machine);
+		std::error_code ec;
+		if (!m_romdir.empty())
+			std::filesystem::remove_all(m_romdir, ec);
+	}
+
+	void write_dsp_file(const std::vector<u16> &dsp)
+	{
+		const char *const base = std::getenv("TMPDIR");
+		std::string pattern = std::string((base && *base) ? base : "/tmp") + "/qsoundbench-XXXXXX";
+		if (!::mkdtemp(pattern.data()))
+			return;
+		m_romdir = pattern;
+		std::filesystem::create_directories(m_romdir + "/qsound_hle");
+		std::ofstream(m_romdir + "/qsound_hle/dl-1425.bin", std::ios::binary).write(reinterpret_cast<const char *>(dsp.data()), std::streamsize(dsp.size() * 2));
+		options.set_value(OPTION_MEDIAPATH, m_romdir.c_str(), 100);
+	}
+
+	std::string m_romdir;
 
 	template <class DeviceClass> DeviceClass &device(const char *tag) { return dynamic_cast<DeviceClass &>(*config.root_device().subdevice(tag)); }
 };

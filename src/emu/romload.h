@@ -3,21 +3,101 @@
 #ifndef VEXO_EMU_ROMLOAD_H
 #define VEXO_EMU_ROMLOAD_H
 
-#include "standin.h"
+#include "romentry.h"
 
+#include "chd.h"
+#include "coretypes.h"
+#include "hash.h"
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class device_t;
+class emu_file;
+class emu_options;
+class memory_region;
 class running_machine;
+enum endianness_t : int;
+
+// Each call gives the first entry of another definition to search for a disk
+// of the same SHA-1, null once there are none left.
+using open_disk_parent_iterator = std::function<const rom_entry *()>;
+
+// search path lists, tried in order, each a list of locations
+using rom_search_paths = std::initializer_list<std::reference_wrapper<const std::vector<std::string> > >;
 
 class rom_load_manager
 {
 public:
-	explicit rom_load_manager(running_machine &machine) : m_machine(machine) { emu::standin::note("rom_load_manager"); }
+	explicit rom_load_manager(running_machine &machine);
 	rom_load_manager(const rom_load_manager &) = delete;
 	rom_load_manager &operator=(const rom_load_manager &) = delete;
+	~rom_load_manager();
 
 	running_machine &machine() const { return m_machine; }
 
+	int warning_count() const { return m_warning_count; }
+	int known_bad_count() const { return m_known_bad_count; }
+	const std::string &software_warning_text() const { return m_software_warning_text; }
+
+	// the image to use for a disk region (its difference file when open);
+	// null for a tag no disk was opened for
+	chd_file *get_disk_handle(const char *region);
+	chd_error set_disk_handle(const char *region, const char *fullpath);
+
+	// along the device's search path, and its parent systems' disks when it is a system
+	static chd_error open_disk_image(const emu_options &options, const device_t &device, const rom_entry *romp, chd_file &image_chd);
+	static chd_error open_disk_image(const emu_options &options, rom_search_paths searchpath, const rom_entry *romp, chd_file &image_chd, const open_disk_parent_iterator &next_parent);
+	static chd_error open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd);
+
 private:
+	struct open_chd
+	{
+		explicit open_chd(std::string &&region) : m_region(std::move(region)) { }
+		chd_file &chd() { return m_diffchd.is_open() ? m_diffchd : m_origchd; }
+
+		std::string m_region;
+		chd_file m_origchd;
+		chd_file m_diffchd;
+	};
+
+	void determine_bios_rom(device_t &device, const char *specbios);
+	void count_roms();
+	void process_region_list();
+	void normalize_flags_for_device(const char *rgntag, u8 &width, endianness_t &endian);
+	void region_post_process(memory_region *region, bool invert);
+	void process_rom_entries(rom_search_paths searchpath, u8 bios, const rom_entry *parent_region, const rom_entry *romp, bool from_list);
+	void process_disk_entries(rom_search_paths searchpath, const char *regiontag, const rom_entry *romp, const open_disk_parent_iterator &next_parent);
+	std::unique_ptr<emu_file> open_rom_file(rom_search_paths searchpath, const rom_entry *romp, std::vector<std::string> &tried_file_names, bool from_list);
+	std::unique_ptr<emu_file> open_rom_file(const std::vector<std::string> &paths, std::vector<std::string> &tried, bool has_crc, u32 crc, const std::string &name);
+	// flags: the piece's own after the inherit rule
+	void read_rom_data(emu_file *file, const rom_entry *parent_region, const rom_entry *romp, u32 flags);
+	u32 rom_fread(emu_file *file, u8 *buffer, u32 length, const rom_entry *parent_region);
+	void fill_random(u8 *base, u32 length);
+	void fill_rom_data(const rom_entry *romp);
+	void copy_rom_data(const rom_entry *romp);
+	void handle_missing_file(const rom_entry *romp, const std::vector<std::string> &tried_file_names, chd_error chderr);
+	void verify_length_and_hash(emu_file *file, const std::string &name, u32 explength, const util::hash_collection &hashes);
+	void dump_wrong_and_correct_checksums(const util::hash_collection &hashes, const util::hash_collection &acthashes);
+	void display_loading_rom_message(const char *name, bool from_list);
+	void display_rom_load_results(bool from_list);
+
 	running_machine &m_machine;
+	int m_warning_count = 0;
+	int m_known_bad_count = 0;
+	int m_error_count = 0;
+	u64 m_bytes_loaded = 0;
+	u64 m_bytes_total = 0;
+	std::vector<std::unique_ptr<open_chd> > m_disk_list;
+	memory_region *m_current_region = nullptr;
+	std::string m_error_text;
+	std::string m_software_warning_text;
+
+	// interleaved pieces pass through here; made once, at most SCRATCH_BYTES
+	std::unique_ptr<u8 []> m_scratch;
 };
 
 #endif // VEXO_EMU_ROMLOAD_H

@@ -19,6 +19,8 @@ public:
 
 	// true while a menu is shown, which takes the emulated controls
 	virtual bool is_menu_active() const { return false; }
+	// the line of the start-up screen, such as the loading progress
+	virtual void set_startup_text(const char *text, bool force) { (void)text; (void)force; }
 	// closes every menu and returns the UI to its start
 	virtual void menu_reset() { }
 	// shows the text for that many seconds; 0 removes the current popup

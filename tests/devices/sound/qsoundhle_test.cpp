@@ -9,12 +9,15 @@
 #include "romentry.h"
 
 #include "sound_test_reader.h"
+#include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,9 +37,8 @@ protected:
 		: m_machine([] (machine_config &config, device_t &) { config.device_add("qsound", QSOUND_HLE, 60'000'000); })
 	{
 		memory_manager &memory = m_machine.machine().memory();
-		m_dsp = reinterpret_cast<u16 *>(memory.region_alloc(":qsound:dsp", 0x2000, 2, ENDIANNESS_LITTLE)->base());
+		m_dsp = m_dsp_image.data();
 		m_rom = memory.region_alloc(":qsound", 0x20000, 1, ENDIANNESS_LITTLE)->base();
-		std::memset(m_dsp, 0, 0x2000);
 		std::memset(m_rom, 0, 0x20000);
 
 		// pan gains: dry left, wet left, dry right, wet right
@@ -66,8 +68,13 @@ protected:
 		m_rom[0x101] = 0x08;
 		m_rom[0x102] = 0x00;
 
+		// the program reaches the DSP as its ROM file, which the machine's start loads
+		std::filesystem::create_directories(m_romdir.file("qsound_hle"));
+		std::ofstream(m_romdir.file("qsound_hle/dl-1425.bin"), std::ios::binary).write(reinterpret_cast<const char *>(m_dsp_image.data()), 0x2000);
+		m_machine.options().set_value(OPTION_MEDIAPATH, m_romdir.path().c_str(), 100);
 		m_machine.enable_logging();
 		m_machine.start();
+		m_dsp = reinterpret_cast<u16 *>(m_machine.machine().root_device().memregion("qsound:dsp")->base());
 		m_machine.reset();
 		m_out = sound_test::capture(dev(), *dev().stream());
 	}
@@ -135,7 +142,9 @@ protected:
 		reg(0x80, VOICE_PAN);
 	}
 
+	vexo_test::temp_dir m_romdir{ "qsound-rom" };
 	mini_machine m_machine;
+	std::vector<u16> m_dsp_image = std::vector<u16>(0x1000);
 	u16 *m_dsp = nullptr;
 	u8 *m_rom = nullptr;
 	std::unique_ptr<sound_test::captured> m_out;

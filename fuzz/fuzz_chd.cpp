@@ -1,0 +1,76 @@
+// Compressed hunk image headers: any bytes opened read-only and writeable,
+// without a parent, with a parent whose digest the header names and with one
+// it does not. An open image must describe something usable; a refused one
+// must be left closed.
+#include "fuzz_support.h"
+
+#include "chd.h"
+#include "corefile.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// a plain version 5 image whose identity digest is the 20 bytes given
+std::vector<u8> parent_header(const u8 *digest)
+{
+	std::vector<u8> header(chd_file::MAX_HEADER_BYTES, 0);
+	std::memcpy(header.data(), "VComprHD", 8);
+	header[11] = 124;
+	header[15] = 5;
+	header[38] = 0x10;   // logical size 0x100000
+	header[58] = 0x10;   // hunk size 0x1000
+	header[62] = 0x02;   // unit size 0x200
+	std::memcpy(&header[84], digest, 20);
+	return header;
+}
+
+void check_open(const std::uint8_t *data, std::size_t size, bool writeable, chd_file *parent)
+{
+	util::core_file::ptr file;
+	VEXO_FUZZ_CHECK(util::core_file::open_ram(data, size, OPEN_FLAG_READ, file) == osd_file::error::NONE);
+	chd_file chd;
+	chd_error const err = chd.open(*file, writeable, parent);
+	VEXO_FUZZ_CHECK(chd_file::error_string(err) != nullptr);
+	if (err != CHDERR_NONE)
+	{
+		VEXO_FUZZ_CHECK(!chd.is_open());
+		VEXO_FUZZ_CHECK(chd.sha1() == util::sha1_t::null);
+		return;
+	}
+	VEXO_FUZZ_CHECK(chd.is_open());
+	VEXO_FUZZ_CHECK(size >= chd_file::MAX_HEADER_BYTES);
+	VEXO_FUZZ_CHECK((chd.header_version() >= 3) && (chd.header_version() <= 5));
+	VEXO_FUZZ_CHECK(chd.hunk_size() != 0);
+	VEXO_FUZZ_CHECK(!writeable || ((chd.header_version() == 5) && !chd.is_compressed()));
+	VEXO_FUZZ_CHECK(chd.parent_file() == parent);
+	VEXO_FUZZ_CHECK(!parent || !chd.is_parent_missing());
+	if (parent)
+		VEXO_FUZZ_CHECK(chd.parent_sha1() == parent->sha1());
+	chd.close();
+	VEXO_FUZZ_CHECK(!chd.is_open());
+}
+
+} // anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+	check_open(data, size, false, nullptr);
+	check_open(data, size, true, nullptr);
+
+	// a parent named by each version's parent field, and a stranger
+	static const std::size_t parent_fields[] = { 104, 68, 100 };
+	for (std::size_t const field : parent_fields)
+	{
+		if (size < field + 20)
+			continue;
+		std::vector<u8> const header = parent_header(data + field);
+		util::core_file::ptr file;
+		VEXO_FUZZ_CHECK(util::core_file::open_ram(header.data(), header.size(), OPEN_FLAG_READ, file) == osd_file::error::NONE);
+		chd_file parent;
+		VEXO_FUZZ_CHECK(parent.open(*file) == CHDERR_NONE);
+		check_open(data, size, false, &parent);
+	}
+	return 0;
+}
