@@ -7,6 +7,7 @@
 #include "inputcode.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,8 @@ public:
 	void init_port_types(osd_interface &osd);
 
 	const std::vector<input_type_entry> &types() const noexcept { return m_typelist; }
+	// the rows to change in place; their number and order stay
+	std::span<input_type_entry> rows() noexcept { return m_typelist; }
 	const input_type_entry *entry(ioport_type type, int player) const noexcept;
 
 	const char *type_name(ioport_type type, u8 player) const noexcept;

@@ -255,6 +255,13 @@ private:
 	std::time_t playback_init();
 	void record_init();
 	void timecode_init();
+	static bool save_this_input_field_type(ioport_type type);
+	void load_remap_table(const util::xml::data_node *parentnode);
+	void load_default_config(const util::xml::data_node *portnode, int type, int player, const input_seq *newseq);
+	bool load_game_config(const util::xml::data_node *portnode, int type, int player, const input_seq *newseq);
+	void save_default_inputs(util::xml::data_node &parentnode);
+	void save_game_inputs(util::xml::data_node &parentnode);
+	void save_sequence(util::xml::data_node &parentnode, input_seq_type type, ioport_type porttype, const input_seq &seq);
 
 	running_machine &m_machine;
 	bool m_safe_to_read = false;

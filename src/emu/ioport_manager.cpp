@@ -488,21 +488,6 @@ void ioport_manager::timecode_init()
 {
 }
 
-void ioport_manager::load_config(config_type cfg_type, const util::xml::data_node *parentnode)
-{
-	(void)parentnode;
-	if (cfg_type != config_type::FINAL)
-		return;
-	m_safe_to_read = true;
-	frame_update();
-}
-
-void ioport_manager::save_config(config_type cfg_type, util::xml::data_node *parentnode)
-{
-	(void)cfg_type;
-	(void)parentnode;
-}
-
 void ioport_manager::frame_update_callback()
 {
 	if ((m_machine.phase() == machine_phase::RUNNING) && !m_machine.paused())
