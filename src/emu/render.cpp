@@ -929,6 +929,30 @@ bool render_target::config_save(util::xml::data_node &targetnode)
 	return changed;
 }
 
+void render_target::add_input_item(s32 x0, s32 y0, s32 x1, s32 y1, ioport_port *port, u32 mask)
+{
+	m_input_items.push_back(input_item{ x0, y0, x1, y1, port, mask });
+}
+
+bool render_target::map_point_input(s32 x, s32 y, ioport_port *&port, u32 &mask, float &xpos, float &ypos) const
+{
+	// the last item added lies on top
+	for (auto item = m_input_items.rbegin(); item != m_input_items.rend(); ++item)
+	{
+		if ((x < item->x0) || (x >= item->x1) || (y < item->y0) || (y >= item->y1))
+			continue;
+		port = item->port;
+		mask = item->mask;
+		xpos = float(x - item->x0) / float(item->x1 - item->x0);
+		ypos = float(y - item->y0) / float(item->y1 - item->y0);
+		return true;
+	}
+	port = nullptr;
+	mask = 0;
+	xpos = ypos = -1.0f;
+	return false;
+}
+
 
 //**************************************************************************
 //  MANAGER

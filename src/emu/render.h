@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class ioport_port;
 class palette_client;
 class palette_t;
 class render_container;
@@ -600,7 +601,20 @@ public:
 	void config_load(const util::xml::data_node &targetnode);
 	bool config_save(util::xml::data_node &targetnode);
 
+	// Clickable items bound to an input field, in target pixels. The layout
+	// views name none of their own, so whoever shows such an item adds it.
+	void add_input_item(s32 x0, s32 y0, s32 x1, s32 y1, ioport_port *port, u32 mask);
+	// the item under a pixel, with the point's place inside it (0 to 1);
+	// false, a null port, mask 0 and -1 positions when there is none
+	bool map_point_input(s32 x, s32 y, ioport_port *&port, u32 &mask, float &xpos, float &ypos) const;
+
 private:
+	struct input_item
+	{
+		s32 x0, y0, x1, y1;
+		ioport_port *port;
+		u32 mask;
+	};
 	struct view_screen
 	{
 		int index;  // among the machine's screens, in device-tree order
@@ -631,6 +645,7 @@ private:
 	float m_max_refresh = 0.0f;
 	std::array<render_primitive_list, 3> m_primlist;
 	int m_listindex = 0;
+	std::vector<input_item> m_input_items;
 };
 
 
