@@ -472,25 +472,6 @@ struct ioport_port_live
 };
 
 
-// Types emulated keys from host text. The keycode map and the typing come
-// with the input settings; until then it only remembers whether it is on.
-class natural_keyboard
-{
-public:
-	explicit natural_keyboard(running_machine &machine);
-	natural_keyboard(const natural_keyboard &) = delete;
-	natural_keyboard &operator=(const natural_keyboard &) = delete;
-
-	running_machine &machine() const { return m_machine; }
-	bool in_use() const { return m_in_use; }
-	void set_in_use(bool usage) { m_in_use = usage; }
-
-private:
-	running_machine &m_machine;
-	bool m_in_use = false;
-};
-
-
 // thrown by port_alloc for a tag that is already taken
 class tag_add_exception
 {

@@ -8,6 +8,7 @@
 #include "emuopts.h"
 #include "input.h"
 #include "machine.h"
+#include "natkeyboard.h"
 #include "standin.h"
 
 #include "osdcore.h"
@@ -217,17 +218,6 @@ bool ioport_manager::crosshair_position(int player, float &x, float &y)
 		}
 	}
 	return gotx && goty;
-}
-
-
-//**************************************************************************
-//  THE NATURAL KEYBOARD
-//**************************************************************************
-
-natural_keyboard::natural_keyboard(running_machine &machine)
-	: m_machine(machine)
-{
-	set_in_use(machine.options().int_value(OPTION_NATURAL_KEYBOARD) != 0);
 }
 
 
