@@ -141,8 +141,10 @@ public:
 	static void setup_and_draw_textured_quad(const render_primitive &prim, PixelType *dstdata, s32 width, s32 height, u32 pitch)
 	{
 		quad_setup_data setup;
-		setup.startx = std::clamp(nearest(prim.bounds.x0), 0, width);
-		setup.starty = std::clamp(nearest(prim.bounds.y0), 0, height);
+		s32 const firstx = nearest(prim.bounds.x0);
+		s32 const firsty = nearest(prim.bounds.y0);
+		setup.startx = std::clamp(firstx, 0, width);
+		setup.starty = std::clamp(firsty, 0, height);
 		setup.endx = std::clamp(nearest(prim.bounds.x1), 0, width);
 		setup.endy = std::clamp(nearest(prim.bounds.y1), 0, height);
 		// nothing covered: the steps below would divide by a zero width
@@ -167,6 +169,14 @@ public:
 		constexpr s32 centre = BilinearFilter ? 0x8000 : 0;
 		setup.startu = (setup.dudx + setup.dudy) / 2 + nearest(prim.texcoords.tl.u * texwidth) - centre;
 		setup.startv = (setup.dvdx + setup.dvdy) / 2 + nearest(prim.texcoords.tl.v * texheight) - centre;
+
+		// columns and rows cut at the left and top edges still step the
+		// texels, so the visible part shows what it shows unclipped (wrapping
+		// sums, as in the quad loop)
+		u32 const skipx = u32(setup.startx) - u32(firstx);
+		u32 const skipy = u32(setup.starty) - u32(firsty);
+		setup.startu = s32(u32(setup.startu) + skipx * u32(setup.dudx) + skipy * u32(setup.dudy));
+		setup.startv = s32(u32(setup.startv) + skipx * u32(setup.dvdx) + skipy * u32(setup.dvdy));
 
 		u32 const format = PRIMFLAG_GET_TEXFORMAT(prim.flags);
 		u32 const blend = PRIMFLAG_GET_BLENDMODE(prim.flags);
