@@ -16,10 +16,18 @@ from PIL import Image, ImageDraw, ImageFont
 
 # page: the ranges of it taken, or None for the whole page
 UISMALL_PAGES = {
-    0x00: None, 0x01: None, 0x02: None, 0x03: None, 0x04: None,
+    0x00: None, 0x01: None, 0x02: None,
+    0x03: [(0x0370, 0x03FF)],                       # Greek; the combining marks have no advance
+    0x04: None,
     0x05: [(0x0500, 0x052F)],                       # Cyrillic Supplement alone
-    0x1D: None, 0x1E: None, 0x1F: None, 0x20: None, 0x21: None, 0x22: None, 0x23: None,
-    0x25: None, 0x26: None, 0x29: None, 0x2C: None, 0x2E: None, 0xA7: None,
+    0x1D: [(0x1D00, 0x1DBF)],                       # phonetic extensions
+    0x1E: None, 0x1F: None,
+    0x20: [(0x2000, 0x20CF)],                       # punctuation, super- and subscripts, currency
+    0x21: [(0x2100, 0x214F), (0x2190, 0x21FF)],     # letter-like symbols and arrows
+    0x22: None, 0x23: None, 0x25: None, 0x26: None, 0x29: None,
+    0x2C: [(0x2C60, 0x2C7F)],                       # Latin Extended-C
+    0x2E: None,
+    0xA7: [(0xA720, 0xA7FF)],                       # Latin Extended-D
     0xFB: [(0xFB01, 0xFB04)],
     0xFF: [(0xFFFC, 0xFFFD)],
 }

@@ -356,7 +356,7 @@ TEST_F(RenderFont, HostFontPagesCommandGlyphsAndFailures)
 // it; a cache keeps only the glyphs that advance.
 void expect_like_reference(render_font &f, const std::string &bdf_path, bool cached)
 {
-	const vexo_test::command_result reference = vexo_test::run("python3 " + vexo_test::quote(vexo_test::source_file("tests/emu/rendfont_reference.py"))
+	const vexo_test::command_result reference = vexo_test::run("python3 " + vexo_test::quote(vexo_test::source_file("rendfont_reference.py"))
 			+ " " + vexo_test::quote(bdf_path));
 	ASSERT_TRUE(reference.ok()) << bdf_path;
 	std::istringstream in(reference.output);
