@@ -26,11 +26,12 @@ build: deps
 	$(CMAKE) -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF
 	$(CMAKE) --build build/release -j $(JOBS)
 
-# until windows come, a run of the placeholder system that ends on its own
-RUN_ARGS ?= -seconds_to_run 5
-
+# One run of the ZN test set coh1002m.zip in build/release/roms (the empty
+# system when the build has no such set yet): in a window when there is a
+# display, else five headless seconds. The run's files go to build/release;
+# ARGS adds options after the defaults, so they win.
 run: build
-	./build/release/vexo $(RUN_ARGS) $(ARGS)
+	cd build/release && bash ../../scripts/run.sh vexo roms $(ARGS)
 
 test: deps
 	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON $(COMPILERS) $(WERROR_FLAG)

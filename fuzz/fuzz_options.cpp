@@ -1,7 +1,11 @@
 // An option store fed from outside: the input is read as an INI file and,
 // split at newlines, as a command line. Whatever the store then holds must
-// be written as an INI file that reads back to the same store.
+// be written as an INI file that reads back to the same store. The same
+// text is then read as the emulator's own INI file and as the plugin INI.
 #include "fuzz_support.h"
+
+#include "emuopts.h"
+#include "pluginopts.h"
 
 #include "corefile.h"
 #include "optparse.h"
@@ -129,5 +133,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
 	options.revert(COMMAND_LINE_PRIORITY, COMMAND_LINE_PRIORITY);
 	defaults.copy_from(options);
+
+	// the INI chain's reader over the emulator's whole option set
+	emu_options emulator(emu_options::option_support::general_only);
+	VEXO_FUZZ_CHECK(util::core_file::open_ram(data, size, OPEN_FLAG_READ, ini_file) == osd_file::error::NONE);
+	parse_ini(emulator, *ini_file);
+	(void)emulator.output_ini();
+	emulator.revert(INI_PRIORITY, 0);
+
+	plugin_options plugins;
+	plugins.plugins().push_back(plugin_entry{ "rompath", "", "plugin", ".", false });
+	plugins.plugins().push_back(plugin_entry{ "title", "", "plugin", ".", true });
+	VEXO_FUZZ_CHECK(util::core_file::open_ram(data, size, OPEN_FLAG_READ, ini_file) == osd_file::error::NONE);
+	try
+	{
+		plugins.parse_ini_file(*ini_file);
+	}
+	catch (const options_exception &)
+	{
+	}
+	(void)plugins.output_ini();
 	return 0;
 }

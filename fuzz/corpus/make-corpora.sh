@@ -7,7 +7,7 @@ set -euo pipefail
 
 out=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in zip 7zz pnmtopng ffmpeg python3; do
+for tool in zip 7zz pnmtopng ffmpeg python3 jq msgfmt; do
   command -v "$tool" >/dev/null || { echo "make-corpora: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -104,3 +104,20 @@ movie bgr24-s16 $sound -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le -ac 2
 movie yuy2-u8 $sound -c:v rawvideo -pix_fmt yuyv422 -c:a pcm_u8
 python3 "$here/huffyuv_seed.py" "$a/huffyuv.avi" "$h/left.hfyu"
 python3 "$here/huffyuv_seed.py" "$a/huffyuv-plane.avi" "$h/plane.hfyu"
+
+# plugin descriptions by jq: on, off, without "start", a bad "plugin", trailing text
+p=$out/fuzz_plugin
+mkdir -p "$p"
+jq -n '{plugin: {name: "hiscore", description: "Scores", type: "plugin", start: "true"}}' > "$p/start.json"
+jq -n '{plugin: {name: "layout", description: "Layouts", type: "plugin", start: "false"}}' > "$p/off.json"
+jq -n '{plugin: {name: "data", description: "Data", type: "library"}, extra: [1, 2.5, null]}' > "$p/nostart.json"
+jq -n '{plugin: ["name", "description"]}' > "$p/array.json"
+{ jq -n '{plugin: {name: "x", description: "y", type: "z"}}'; echo '{}'; } > "$p/trailing.json"
+printf 'hiscore 0\nlayout 1\n' > "$p/plugin.ini"
+
+# catalogues by msgfmt in both byte orders
+l=$out/fuzz_language
+mkdir -p "$l"
+printf 'msgid ""\nmsgstr "Content-Type: text/plain; charset=UTF-8\\n"\n\nmsgid "Start"\nmsgstr "Beginnen"\n\nmsgid "Quit"\nmsgstr "Beenden"\n' > "$work/strings.po"
+msgfmt --endianness=little -o "$l/little.mo" "$work/strings.po"
+msgfmt --endianness=big -o "$l/big.mo" "$work/strings.po"

@@ -19,18 +19,29 @@ constexpr std::uint32_t MO_MAGIC = 0x950412de;
 constexpr std::uint32_t MO_MAGIC_SWAPPED = 0xde120495;
 constexpr std::size_t MO_HEADER_BYTES = 20;
 
-struct cstr_hash_fn
+// A text with its hash, so that walking a bucket compares hashes before
+// texts and never hashes a stored key again.
+struct hashed_text
 {
-	std::size_t operator()(const char *text) const noexcept { return lang_detail::cstr_hash(text); }
+	const char *text;
+	std::size_t hash;
 };
 
-struct cstr_equal_fn
+struct hashed_text_hash
 {
-	bool operator()(const char *a, const char *b) const noexcept { return std::strcmp(a, b) == 0; }
+	std::size_t operator()(const hashed_text &key) const noexcept { return key.hash; }
+};
+
+struct hashed_text_equal
+{
+	bool operator()(const hashed_text &a, const hashed_text &b) const noexcept
+	{
+		return (a.hash == b.hash) && (std::strcmp(a.text, b.text) == 0);
+	}
 };
 
 std::unique_ptr<std::uint32_t[]> f_translation_data;
-std::unordered_map<const char *, const char *, cstr_hash_fn, cstr_equal_fn> f_translation_map;
+std::unordered_map<hashed_text, const char *, hashed_text_hash, hashed_text_equal> f_translation_map;
 
 std::uint32_t swap32(std::uint32_t value)
 {
@@ -130,11 +141,11 @@ void adopt(std::unique_ptr<std::uint32_t[]> &&data, std::size_t size, const std:
 		const char *const value = cat.string(translated, i, "translated");
 		if (!value)
 			continue;
-		const auto [it, inserted] = f_translation_map.emplace(key, value);
+		const auto [it, inserted] = f_translation_map.emplace(hashed_text{ key, lang_detail::cstr_hash(key) }, value);
 		if (!inserted)
 		{
 			osd_printf_warning("Loading translation file %s: translation %u '%s'='%s' conflicts with previous translation '%s'='%s'\n",
-					name, i, key, value, it->first, it->second);
+					name, i, key, value, it->first.text, it->second);
 		}
 	}
 	osd_printf_verbose("Loaded %u translations from file %s\n", f_translation_map.size(), name);
@@ -228,6 +239,6 @@ void load_translation(emu_options &options)
 
 const char *lang_translate(const char *text)
 {
-	const auto found = f_translation_map.find(text);
+	const auto found = f_translation_map.find(hashed_text{ text, lang_detail::cstr_hash(text) });
 	return (found != f_translation_map.end()) ? found->second : text;
 }

@@ -22,10 +22,9 @@ constexpr int PLUGIN_INI_PRIORITY = 100;
 // a member of "plugin" that must hold a string; null when it is missing or not one
 const char *string_member(const rapidjson::Value &object, const char *name)
 {
-	const auto found = object.FindMember(name);
-	if (found == object.MemberEnd() || !found->value.IsString())
+	if (!object.HasMember(name) || !object[name].IsString())
 		return nullptr;
-	return found->value.GetString();
+	return object[name].GetString();
 }
 
 } // anonymous namespace
@@ -88,12 +87,8 @@ bool plugin_options::load_plugin(const std::string &path)
 	}
 
 	const rapidjson::Value *plugin = nullptr;
-	if (document.IsObject())
-	{
-		const auto found = document.FindMember("plugin");
-		if (found != document.MemberEnd() && found->value.IsObject())
-			plugin = &found->value;
-	}
+	if (document.IsObject() && document.HasMember("plugin") && document["plugin"].IsObject())
+		plugin = &document["plugin"];
 	const char *const name = plugin ? string_member(*plugin, "name") : nullptr;
 	const char *const description = plugin ? string_member(*plugin, "description") : nullptr;
 	const char *const type = plugin ? string_member(*plugin, "type") : nullptr;
