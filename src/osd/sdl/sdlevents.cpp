@@ -9,6 +9,7 @@
 #include "inputtype.h"
 #include "machine.h"
 #include "render.h"
+#include "uiinput.h"
 
 #include "osdcore.h"
 
@@ -82,6 +83,7 @@ void sdl_event_manager::process_window_event(running_machine &machine, const SDL
 		m_focus_window = window;
 		break;
 	case SDL_WINDOWEVENT_LEAVE:
+		machine.ui_input().push_mouse_leave_event(window->target());
 		m_pointer_inside = false;
 		break;
 	case SDL_WINDOWEVENT_CLOSE:

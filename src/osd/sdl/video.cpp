@@ -11,7 +11,7 @@
 #include "machine.h"
 #include "render.h"
 #include "ui/uimain.h"
-#include "ioport.h"
+#include "uiinput.h"
 
 #include "strformat.h"
 
@@ -205,36 +205,9 @@ void sdl_osd_interface::input_update()
 	check_osd_inputs(machine());
 }
 
-namespace {
-
-// true once when the type's sequence goes from released to pressed
-class osd_hotkeys
-{
-public:
-	bool pressed(running_machine &machine, ioport_type type)
-	{
-		const bool down = machine.ioport().type_pressed(type);
-		bool &was_down = m_down[type - IPT_OSD_1];
-		const bool result = down && !was_down;
-		was_down = down;
-		return result;
-	}
-
-private:
-	bool m_down[IPT_OSD_16 - IPT_OSD_1 + 1] = {};
-};
-
-osd_hotkeys s_hotkeys;
-
-} // anonymous namespace
-
 void check_osd_inputs(running_machine &machine)
 {
-	struct
-	{
-		running_machine &machine;
-		bool pressed(ioport_type type) { return s_hotkeys.pressed(machine, type); }
-	} input{ machine };
+	ui_input_manager &input = machine.ui_input();
 	const auto popup = [&machine] (const char *format, bool enabled)
 	{
 		if (machine.ui())
