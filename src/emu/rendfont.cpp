@@ -272,6 +272,8 @@ render_font::~render_font()
 	free_pages(m_pages);
 	free_pages(m_pages_cmd);
 	m_raw_data_cmd.clear();
+	if (m_host_font)
+		m_host_font->close();
 	m_host_font.reset();
 	m_raw_data.clear();
 }

@@ -69,7 +69,7 @@ bool exists(const std::string &path) { return std::ifstream(path).good(); }
 class test_host_font : public osd_font
 {
 public:
-	explicit test_host_font(std::vector<char32_t> &asked) : m_asked(asked) { }
+	test_host_font(std::vector<char32_t> &asked, int &closed) : m_asked(asked), m_closed(closed) { }
 	bool open(const std::string &font_path, const std::string &name, int &height) override
 	{
 		static_cast<void>(font_path);
@@ -78,7 +78,7 @@ public:
 		height = 20;
 		return true;
 	}
-	void close() override { }
+	void close() override { ++m_closed; }
 	bool get_bitmap(char32_t chnum, bitmap_argb32 &bitmap, s32 &width, s32 &xoffs, s32 &yoffs) override
 	{
 		m_asked.push_back(chnum);
@@ -93,13 +93,15 @@ public:
 
 private:
 	std::vector<char32_t> &m_asked;
+	int &m_closed;
 };
 
 class font_osd : public emu_test::window_osd
 {
 public:
-	std::unique_ptr<osd_font> font_alloc() override { return std::make_unique<test_host_font>(asked); }
+	std::unique_ptr<osd_font> font_alloc() override { return std::make_unique<test_host_font>(asked, closed); }
 	std::vector<char32_t> asked;
+	int closed = 0;
 };
 
 // a machine whose fonts are searched for in a scratch folder
@@ -346,6 +348,9 @@ TEST_F(RenderFont, HostFontPagesCommandGlyphsAndFailures)
 	EXPECT_EQ(s32(13 * (20.0f / 14 * 0.9f) + 0.5f), cmd.advance);
 	EXPECT_EQ(s32(14 * (20.0f / 14 * 0.9f) + 0.5f), cmd.bitmap.height());
 	EXPECT_NE(nullptr, cmd.texture);
+
+	f.reset();
+	EXPECT_EQ(1, osd.closed) << "the opened host font is closed with the font; the refused ones never were open";
 }
 
 //**************************************************************************
