@@ -3,6 +3,10 @@
 #include "pluginopts.h"
 #include "vexomain.h"
 
+#include "ioport.h"
+#include "machine.h"
+#include "natkeyboard.h"
+
 #include "osdcore.h"
 
 #include <lua.hpp>
@@ -34,7 +38,10 @@ int lua_engine::l_keypost(lua_State *L)
 {
 	std::size_t length = 0;
 	const char *const text = luaL_checklstring(L, 1, &length);
-	engine_of(L).m_posted_keys.emplace_back(text, length);
+	lua_engine &engine = engine_of(L);
+	engine.m_posted_keys.emplace_back(text, length);
+	if (engine.m_machine)
+		engine.m_machine->ioport().natkeyboard().post_utf8(text, length);
 	return 0;
 }
 

@@ -39,7 +39,8 @@ public:
 	void set_machine(running_machine *machine) { m_machine = machine; }
 	void attach_notifiers() { }
 
-	// what "emu.keypost" was given, oldest first, for the natural keyboard
+	// what "emu.keypost" was given, oldest first; the running machine's
+	// natural keyboard types each
 	const std::vector<std::string> &posted_keys() const { return m_posted_keys; }
 
 	lua_State *state() const { return m_lua; }

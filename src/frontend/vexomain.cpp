@@ -197,6 +197,7 @@ int vexo_machine_manager::execute()
 
 		// the timer was the machine's
 		clear_autoboot_timer();
+		m_lua->set_machine(nullptr);
 		set_machine(nullptr);
 		machine.reset();
 		config.reset();
