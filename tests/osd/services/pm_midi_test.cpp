@@ -2,6 +2,8 @@
 #include "midi_packets.h"
 #include "pm_midi.h"
 
+#include "osdplaceholders.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -201,6 +203,22 @@ TEST_F(PmPortTest, CloseClosesOnceAndLeavesThePortInert)
 	m_port.write(0xf8);
 	EXPECT_TRUE(fake_stream::written.empty());
 	EXPECT_FALSE(m_port.poll());
+}
+
+TEST(MidiPlaceholder, ItsPortsOpenNothingAndReadNothing)
+{
+	std::unique_ptr<osd_module> module(MIDI_NONE());
+	midi_module *const midi = dynamic_cast<midi_module *>(module.get());
+	ASSERT_TRUE(midi);
+	const std::unique_ptr<osd_midi_device> port = midi->create_midi_device();
+	ASSERT_TRUE(port);
+	EXPECT_FALSE(port->open_input("default"));
+	EXPECT_FALSE(port->open_output("default"));
+	EXPECT_FALSE(port->poll());
+	port->write(0x90);
+	std::uint8_t buffer[2048];
+	EXPECT_EQ(port->read(buffer), 0);
+	port->close();
 }
 
 } // anonymous namespace

@@ -44,15 +44,30 @@ int pa_sample_ring::free_space() const
 	return m_capacity - RESERVE - count();
 }
 
+namespace {
+
+constexpr int FULL_VOLUME_FACTOR = 32768;
+
+void scale_samples(const std::int16_t *__restrict source, std::int16_t *__restrict dest, int count, int factor)
+{
+	// full volume leaves every sample as it is
+	if (factor == FULL_VOLUME_FACTOR)
+	{
+		std::memcpy(dest, source, std::size_t(count) * sizeof(std::int16_t));
+		return;
+	}
+	for (int index = 0; index < count; ++index)
+		dest[index] = std::int16_t((source[index] * factor) >> 15);
+}
+
+} // anonymous namespace
+
 void pa_sample_ring::write_scaled(const std::int16_t *data, int count, int factor)
 {
 	const int start = m_write.load(std::memory_order_relaxed);
 	const int first = std::min(count, m_capacity - start);
-	std::int16_t *const dest = m_data.get();
-	for (int index = 0; index < first; ++index)
-		dest[start + index] = std::int16_t((data[index] * factor) >> 15);
-	for (int index = first; index < count; ++index)
-		dest[index - first] = std::int16_t((data[index] * factor) >> 15);
+	scale_samples(data, m_data.get() + start, first, factor);
+	scale_samples(data + first, m_data.get(), count - first, factor);
 	m_write.store((start + count) % m_capacity);
 }
 

@@ -80,7 +80,8 @@ private:
 	bool m_stream_started = false;
 	bool m_device_open = false;
 	bool m_device_paused = true;
-	int m_attenuation = 0;
+	// written by the emulation thread, read once per callback
+	std::atomic<int> m_attenuation{ 0 };
 	int m_buffer_locked = 0;
 	std::unique_ptr<ring_buffer> m_ring;
 	std::uint32_t m_ring_bytes = 0;
