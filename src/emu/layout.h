@@ -245,29 +245,39 @@ public:
 		u8 input_shift() const { return m_input_shift; }
 		bool has_output() const { return m_have_output; }
 
-		int state() const;
+		// read for every element item on every frame: the output path stays inline
+		int state() const
+		{
+			if (m_have_output)
+				return m_output.resolved() ? m_output.get() : 0;
+			return m_input_port ? input_state() : 0;
+		}
 		render_container *screen_container(running_machine &machine) const;
 		void resolve_tags();
 
 	private:
 		friend class layout_view;
 
+		int input_state() const;
+
 		static layout_element *find_element(environment &env, const util::xml::data_node &itemnode, element_map &elemmap);
 		static std::string make_input_tag(environment &env, const util::xml::data_node &itemnode);
 		static render_bounds make_bounds(environment &env, const util::xml::data_node &itemnode, const transform &trans);
 		static int get_blend_mode(environment &env, const util::xml::data_node &itemnode);
 
-		layout_element *const m_element;
+		// what state() reads every frame, together at the front
 		output_manager::item_proxy m_output;
-		device_t &m_output_device;
-		std::string const m_output_name;
-		bool const m_have_output;
-		std::string const m_input_tag;
 		ioport_port *m_input_port = nullptr;
 		ioport_field *m_input_field = nullptr;
-		ioport_value const m_input_mask;
-		u8 const m_input_shift;
-		bool const m_input_raw;
+		ioport_value m_input_mask = 0;
+		u8 m_input_shift = 0;
+		bool m_have_output = false;
+		bool m_input_raw = false;
+
+		layout_element *const m_element;
+		device_t &m_output_device;
+		std::string const m_output_name;
+		std::string const m_input_tag;
 		screen_device *m_screen = nullptr;
 		int const m_orientation;
 		render_bounds m_bounds = { 0.0f, 0.0f, 0.0f, 0.0f };

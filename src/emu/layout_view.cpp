@@ -314,16 +314,17 @@ layout_view::item::item(environment &env, const util::xml::data_node &itemnode, 
 	: m_element(find_element(env, itemnode, elemmap))
 	, m_output_device(env.device())
 	, m_output_name(env.get_attribute_string(itemnode, "name", ""))
-	, m_have_output(!m_output_name.empty())
 	, m_input_tag(make_input_tag(env, itemnode))
-	, m_input_mask(ioport_value(env.get_attribute_int(itemnode, "inputmask", 0)))
-	, m_input_shift(m_input_mask ? u8(std::countr_zero(m_input_mask)) : 0)
-	, m_input_raw(env.get_attribute_int(itemnode, "inputraw", 0) != 0)
 	, m_orientation(combine_orientation(env.parse_orientation(itemnode.get_child("orientation")), orientation))
 	, m_rawbounds(make_bounds(env, itemnode, trans))
 	, m_color(multiply(color, env.parse_color(itemnode.get_child("color"))))
 	, m_blend_mode(get_blend_mode(env, itemnode))
 {
+	m_have_output = !m_output_name.empty();
+	m_input_mask = ioport_value(env.get_attribute_int(itemnode, "inputmask", 0));
+	m_input_shift = m_input_mask ? u8(std::countr_zero(m_input_mask)) : 0;
+	m_input_raw = env.get_attribute_int(itemnode, "inputraw", 0) != 0;
+
 	int const index = env.get_attribute_int(itemnode, "index", -1);
 	if (index >= 0)
 	{
@@ -434,12 +435,8 @@ void layout_view::item::resolve_tags()
 	}
 }
 
-int layout_view::item::state() const
+int layout_view::item::input_state() const
 {
-	if (m_have_output)
-		return m_output.resolved() ? m_output.get() : 0;
-	if (!m_input_port)
-		return 0;
 	ioport_value const value = m_input_port->read();
 	if (m_input_raw)
 		return int((value & m_input_mask) >> m_input_shift);
