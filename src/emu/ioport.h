@@ -18,6 +18,7 @@
 #include <vector>
 
 class device_t;
+class emu_file;
 class running_machine;
 class ioport_manager;
 class ioport_field;
@@ -263,6 +264,17 @@ private:
 	void save_game_inputs(util::xml::data_node &parentnode);
 	void save_sequence(util::xml::data_node &parentnode, input_seq_type type, ioport_type porttype, const input_seq &seq);
 
+	// input recording, playback and timecode marks
+	void playback_frame(const attotime &curtime);
+	void record_frame(const attotime &curtime);
+	void playback_port(ioport_port &port);
+	void record_port(ioport_port &port);
+	void playback_end(const char *message);
+	void record_end(const char *message);
+	void timecode_end(const char *message);
+	void timecode_mark(const attotime &curtime);
+	template <typename Type> Type playback_read(Type &result);
+
 	running_machine &m_machine;
 	bool m_safe_to_read = false;
 	ioport_list m_portlist;
@@ -271,6 +283,14 @@ private:
 	std::unique_ptr<natural_keyboard> m_natkeyboard;
 	attotime m_last_frame_time;
 	s64 m_last_delta_nsec = 0;
+
+	std::unique_ptr<emu_file> m_record_file;
+	std::unique_ptr<emu_file> m_playback_file;
+	std::unique_ptr<emu_file> m_timecode_file;
+	u64 m_playback_accumulated_speed = 0;
+	u32 m_playback_accumulated_frames = 0;
+	int m_timecode_count = 0;
+	attotime m_timecode_last_time;
 };
 
 #endif // VEXO_EMU_IOPORT_H

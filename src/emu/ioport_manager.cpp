@@ -6,6 +6,7 @@
 #include "config.h"
 #include "device.h"
 #include "emuopts.h"
+#include "fileio.h"
 #include "input.h"
 #include "machine.h"
 #include "natkeyboard.h"
@@ -461,21 +462,9 @@ void ioport_manager::init_autoselect_devices(ioport_type type1, ioport_type type
 
 void ioport_manager::exit()
 {
-}
-
-// Playback, recording and timecode files come with the input settings; until
-// then a run neither plays nor records.
-std::time_t ioport_manager::playback_init()
-{
-	return 0;
-}
-
-void ioport_manager::record_init()
-{
-}
-
-void ioport_manager::timecode_init()
-{
+	playback_end(nullptr);
+	record_end(nullptr);
+	timecode_end(nullptr);
 }
 
 void ioport_manager::frame_update_callback()
@@ -498,6 +487,9 @@ void ioport_manager::frame_update()
 		return;
 	}
 
+	playback_frame(curtime);
+	record_frame(curtime);
+
 	for (auto &joystick : m_joystick_list)
 		joystick->frame_update();
 
@@ -511,6 +503,8 @@ void ioport_manager::frame_update()
 	{
 		ioport_port &port = *entry.second;
 		port.frame_update();
+		playback_port(port);
+		record_port(port);
 		ioport_value const newvalue = port.read();
 		for (dynamic_field &dynfield : port.live().writelist)
 			if (dynfield.field().type() != IPT_OUTPUT)

@@ -27,6 +27,9 @@ public:
 	virtual void popup_time_string(int seconds, std::string message) { (void)seconds; (void)message; }
 	// whether the running timecode counter is on screen
 	virtual bool show_timecode_counter() const { return false; }
+	// every timecode mark sets both: the running counter shown or not, and the total shown
+	virtual void set_show_timecode_counter(bool show) { (void)show; }
+	virtual void set_show_timecode_total(bool show) { (void)show; }
 
 private:
 	running_machine &m_machine;
