@@ -225,6 +225,9 @@ public:
 		{
 			if (draw_palette16_rows(prim, dstdata, pitch, setup))
 				return;
+			const rgb_t *const palette = prim.texture.palette;
+			if (draw_nearest_rows<u16>(prim, dstdata, pitch, setup, [palette] (u16 index) { return source_as_dest(palette[index]); }))
+				return;
 			quad_loop(prim, dstdata, pitch, setup, get_texel_palette16, [] (PixelType &dest, u32 texel) { dest = source_as_dest(texel); });
 			return;
 		}
@@ -298,6 +301,8 @@ public:
 			if (!table)
 			{
 				if (draw_rgb32_rows(prim, dstdata, pitch, setup))
+					return;
+				if (draw_nearest_rows<u32>(prim, dstdata, pitch, setup, [] (u32 texel) { return source_as_dest(texel); }))
 					return;
 				quad_loop(prim, dstdata, pitch, setup, get_texel_rgb32, [] (PixelType &dest, u32 texel) { dest = source_as_dest(texel); });
 			}
@@ -792,6 +797,33 @@ private:
 			return false;
 		s32 const first = setup.startu >> 16;
 		return (first >= 0) && (u32(first) + u32(setup.endx - setup.startx) <= texture.width);
+	}
+
+	// Nearest texels along rows that stay on one texel row each: the row is
+	// found once per destination row, only the column per pixel.
+	template <typename Texel, typename Convert>
+	static bool draw_nearest_rows(const render_primitive &prim, PixelType *dstdata, u32 pitch, const quad_setup_data &setup, Convert &&convert)
+	{
+		if (BilinearFilter || (setup.dvdx != 0))
+			return false;
+		const render_texinfo &texture = prim.texture;
+		const Texel *const base = static_cast<const Texel *>(texture.base);
+		u32 const last = texture.width - 1;
+		for (s32 y = setup.starty; y < setup.endy; ++y)
+		{
+			u32 const step = u32(y - setup.starty);
+			const Texel *const src = base + nearest_offset(texture, 0, s32(u32(setup.startv) + step * u32(setup.dvdy)));
+			PixelType *dest = dstdata + std::ptrdiff_t(y) * pitch + setup.startx;
+			u32 curu = u32(setup.startu) + step * u32(setup.dudy);
+			for (s32 x = setup.startx; x < setup.endx; ++x, ++dest, curu += u32(setup.dudx))
+			{
+				u32 column = u32(s32(curu) >> 16);
+				if (column > last)
+					column = (s32(curu) < 0) ? 0 : last;
+				*dest = convert(src[column]);
+			}
+		}
+		return true;
 	}
 
 	static bool draw_rgb32_rows(const render_primitive &prim, PixelType *dstdata, u32 pitch, const quad_setup_data &setup)
