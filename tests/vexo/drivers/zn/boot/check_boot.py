@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""The first boot of "coh1002m" over the test BIOS.
+
+Usage: check_boot.py BOOT_PROGRAM BIOS_IMAGE BIOS_SOURCE_DIR SECONDS
+
+Makes coh1002m.zip with the BIOS and a key, seeds the EEPROM's NVRAM file,
+runs the system headless and checks what the loader printed, the final
+snapshot against the Python GPU model, the saved NVRAM against the BIOS's
+results and a second run with "Service Mode" set through the configuration
+file, and that the WAV file is not silent."""
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cat702_model  # noqa: E402
+from boot_support import EE_BOARD, EEPROM_BYTES, KEY, SEED, Checks, boot, make_set, read_nvram, run, seed_nvram  # noqa: E402
+
+CAT702_SEQUENCE = (0x00, 0xff, 0x5a, 0xa5, 0x12, 0x34, 0x80, 0x01)
+FRAME_HZ = 59.826
+
+check = Checks('coh1002m first boot')
+
+
+def pam_pixels(path):
+    """(width, height, RGB bytes) of a PNG as pngtopam reads it"""
+    out = subprocess.run(['pngtopam', path], capture_output=True, check=True).stdout
+    return ppm_pixels(out)
+
+
+def ppm_pixels(data):
+    fields = re.match(rb'P6\s+(\d+)\s+(\d+)\s+(\d+)\s', data)
+    width, height = int(fields.group(1)), int(fields.group(2))
+    return width, height, data[fields.end():]
+
+
+def compare(shown, model, reading):
+    if not check(shown[:2] == model[:2], '%s reads final.png as %dx%d' % ((reading,) + shown[:2])):
+        return
+    diff = [i // 3 for i in range(0, len(model[2]), 3) if shown[2][i:i + 3] != model[2][i:i + 3]]
+    check(not diff, '%s: %d pixels differ from the model, the first at %r' % (
+        reading, len(diff), diff and (diff[0] % model[0], diff[0] // model[0])))
+
+
+def results(path):
+    data = read_nvram(path)
+    check(len(data) == EEPROM_BYTES, 'the NVRAM file holds %d bytes' % len(data))
+    return data
+
+
+def main(argv):
+    program, bios, source, seconds = argv[1], argv[2], argv[3], int(argv[4])
+    with tempfile.TemporaryDirectory(prefix='zn_boot') as work:
+        with open(bios, 'rb') as f:
+            make_set(work, 'coh1002m', {'m534002c-61.ic353': f.read(), 'mg01.ic652': KEY})
+        nvram = seed_nvram(work, 'coh1002m')
+
+        first = boot(program, work, 'coh1002m', seconds, 'first.wav')
+        text = first.stdout + first.stderr
+        check(first.returncode == 0, 'exit code %d: %s' % (first.returncode, text[-2000:]))
+        for line in ('m534002c-61.ic353 NO GOOD DUMP KNOWN\n', 'mg01.ic652 NO GOOD DUMP KNOWN\n',
+                     '78081g503.ic655 NOT FOUND (NO GOOD DUMP KNOWN)',
+                     'WARNING: the machine might not run correctly.'):
+            check(line in text, 'the loader printed no %r in %r' % (line, text[-2000:]))
+
+        # the screen against the model of the same scene
+        final = os.path.join(work, 'snap', 'coh1002m', 'final.png')
+        if check(os.path.exists(final), 'no final.png'):
+            fix = run(['pngfix', final])
+            check(fix.returncode == 0, 'pngfix: ' + fix.stdout + fix.stderr)
+            model_ppm = os.path.join(work, 'model.ppm')
+            subprocess.run([sys.executable, os.path.join(source, 'gpu_model.py'), os.path.join(source, 'scene.txt'),
+                            model_ppm], check=True)
+            with open(model_ppm, 'rb') as f:
+                model = ppm_pixels(f.read())
+            own_ppm = os.path.join(work, 'final.ppm')
+            own = run([program, '--png-to-ppm', final, own_ppm])
+            if check(own.returncode == 0, "the project's PNG reader: " + own.stderr):
+                with open(own_ppm, 'rb') as f:
+                    compare(ppm_pixels(f.read()), model, "the project's PNG reader")
+            compare(pam_pixels(final), model, 'pngtopam')
+
+        data = results(nvram)
+        check(data[0x100] == 1, 'the RAM test did not pass: %d' % data[0x100])
+        check(data[0x101] == 0x61, 'board byte %02x' % data[0x101])
+        ports = struct.unpack('<6I', data[0x104:0x11c])
+        check(ports == (0xff,) * 6, 'ports %s' % ['%08x' % p for p in ports])
+        check(data[0x10:0x20] == bytes(b ^ 0xa5 for b in SEED), 'derived EEPROM bytes %s' % data[0x10:0x20].hex())
+        check(data[0x102] == 1, 'the EEPROM round trip failed')
+        check(list(data[0x11c:0x11f]) == [0x2f, 0xff, 0xff], 'MCU bytes %s' % data[0x11c:0x11f].hex())
+        expected = cat702_model.answers(KEY, CAT702_SEQUENCE)
+        check(list(data[0x120:0x128]) == expected, 'cat702_1 answers %s, the model %s' % (data[0x120:0x128].hex(), bytes(expected).hex()))
+        check(list(data[0x128:0x130]) == expected, 'cat702_2 answers %s, the model %s' % (data[0x128:0x130].hex(), bytes(expected).hex()))
+        check(data[0x130] == 1 and data[0x131] == 1, 'DMA transfers: SPU %d, GPU %d' % (data[0x130], data[0x131]))
+        check(data[0x103] == 0x5a, 'the BIOS did not finish its steps')
+        vblanks = struct.unpack('<I', data[0x134:0x138])[0]
+        frames = seconds * FRAME_HZ
+        check(abs(vblanks - frames) <= 1.5, '%d vertical blanks in %d s; %.1f at %.3f Hz' % (vblanks, seconds, frames, FRAME_HZ))
+        # the bank entries of the root's erased region, then past it
+        for entry in range(8):
+            words = struct.unpack('<2I', data[EE_BOARD + 8 * entry:EE_BOARD + 8 + 8 * entry])
+            want = (0, 0) if entry < 5 else (0xffffffff, 0xffffffff)
+            check(words == want, 'bank entry %d reads %08x %08x' % ((entry,) + words))
+
+        stat = run(['sox', os.path.join(work, 'first.wav'), '-n', 'stat'])
+        amplitude = re.search(r'Maximum amplitude:\s+([-0-9.e]+)', stat.stderr)
+        check(amplitude and float(amplitude.group(1)) > 0.01, 'the WAV is silent: ' + stat.stderr)
+
+        # "Service Mode" of DSW on through the configuration file
+        with open(os.path.join(work, 'cfg', 'coh1002m.cfg'), 'w', encoding='utf-8') as f:
+            f.write('<?xml version="1.0"?>\n<vexoconfig version="10">\n<system name="coh1002m">\n<input>\n'
+                    '<port tag=":DSW" type="DIPSWITCH" mask="2" defvalue="2" value="0" />\n'
+                    '</input>\n</system>\n</vexoconfig>\n')
+        seed_nvram(work, 'coh1002m')
+        second = boot(program, work, 'coh1002m', 1, 'second.wav')
+        check(second.returncode == 0, 'second run: exit code %d' % second.returncode)
+        data = results(nvram)
+        check(list(data[0x11c:0x11f]) == [0x2d, 0xff, 0xff], 'MCU bytes with Service Mode on %s' % data[0x11c:0x11f].hex())
+
+    return check.report()
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
