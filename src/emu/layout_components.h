@@ -56,7 +56,7 @@ private:
 	int m_dots;
 };
 
-// the seven LED digit kinds share one private bitmap size per kind
+// the six LED digit kinds: each draws its segments into a private bitmap
 class layout_element::led7seg_component : public layout_element::component
 {
 public:
