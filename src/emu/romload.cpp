@@ -37,7 +37,7 @@ constexpr int EXIT_CODE_MISSING_FILES = 2;
 constexpr u32 REGION_CLEAR_BYTES = 0x400000;
 
 // interleaved pieces pass through a buffer of this size, cut to whole groups
-constexpr u32 SCRATCH_BYTES = 0x10000;
+constexpr u32 SCRATCH_BYTES = 0x40000;
 
 bool ends_walk(const rom_entry &entry)
 {
@@ -64,6 +64,74 @@ u64 entry_number(const rom_entry &entry)
 	if (*text == '-')
 		return ~u64(0);
 	return std::strtoull(text, nullptr, 0);
+}
+
+// a file byte's selected bits into a target byte; a full mask stores the byte
+inline u8 merge_bits(u8 target, u8 value, u8 mask, unsigned shift)
+{
+	return (mask == 0xff) ? value : u8((target & ~mask) | ((value << shift) & mask));
+}
+
+// Places whole groups from a pass buffer, the group size, order, bit merge
+// and packing fixed at compile time where they matter, so that the common
+// layouts run as tight loops. Group 0: a size known only at run time.
+using byte_placement = void (*)(u8 *dest, const u8 *src, u32 groups, u32 groupsize, u32 stride, u8 mask, unsigned shift);
+
+template <unsigned Group, bool Reversed, bool Masked, bool Packed>
+void place_groups(u8 *__restrict dest, const u8 *__restrict src, u32 groups, u32 groupsize, u32 stride, u8 mask, unsigned shift)
+{
+	if constexpr ((Group == 1) && Masked && Packed)
+	{
+		// eight bytes at a time: bits a shift carries into the next byte fall outside its mask
+		u64 const wide_mask = u64(mask) * 0x0101010101010101U;
+		u32 i = 0;
+		for (; (i + 8) <= groups; i += 8)
+		{
+			u64 value, target;
+			std::memcpy(&value, src + i, 8);
+			std::memcpy(&target, dest + i, 8);
+			target = (target & ~wide_mask) | ((value << shift) & wide_mask);
+			std::memcpy(dest + i, &target, 8);
+		}
+		for (; i < groups; ++i)
+			dest[i] = u8((dest[i] & ~mask) | ((src[i] << shift) & mask));
+		return;
+	}
+	u32 const size = Group ? Group : groupsize;
+	u32 const step = Packed ? size : stride;
+	for (u32 g = 0; g < groups; ++g, src += size, dest += step)
+	{
+		for (u32 i = 0; i < size; ++i)
+		{
+			u8 &target = dest[Reversed ? (size - 1 - i) : i];
+			target = Masked ? u8((target & ~mask) | ((src[i] << shift) & mask)) : src[i];
+		}
+	}
+}
+
+template <unsigned Group, bool Reversed>
+byte_placement choose_merge(bool masked, bool packed)
+{
+	if (masked)
+		return packed ? &place_groups<Group, Reversed, true, true> : &place_groups<Group, Reversed, true, false>;
+	return packed ? &place_groups<Group, Reversed, false, true> : &place_groups<Group, Reversed, false, false>;
+}
+
+template <unsigned Group>
+byte_placement choose_order(bool reversed, bool masked, bool packed)
+{
+	return reversed ? choose_merge<Group, true>(masked, packed) : choose_merge<Group, false>(masked, packed);
+}
+
+byte_placement choose_placement(u32 groupsize, bool reversed, bool masked, bool packed)
+{
+	switch (groupsize)
+	{
+	case 1: return choose_order<1>(false, masked, packed);
+	case 2: return choose_order<2>(reversed, masked, packed);
+	case 4: return choose_order<4>(reversed, masked, packed);
+	default: return choose_order<0>(reversed, masked, packed);
+	}
 }
 
 // the remaining LOAD entries of disk-data regions, over one definition and then the next
@@ -489,6 +557,7 @@ void rom_load_manager::read_rom_data(emu_file *file, const rom_entry *parent_reg
 		m_scratch = std::make_unique<u8 []>(SCRATCH_BYTES);
 	u32 const pass_bytes = SCRATCH_BYTES - SCRATCH_BYTES % groupsize;
 	u32 const stride = groupsize + skip;
+	byte_placement const place = choose_placement(groupsize, reversed && (groupsize > 1), mask != 0xff, !skip);
 	u8 *const buffer = m_scratch.get();
 	u32 left = length;
 	while (left)
@@ -499,47 +568,17 @@ void rom_load_manager::read_rom_data(emu_file *file, const rom_entry *parent_reg
 			std::memset(buffer, 0, want);
 		u32 const got = rom_fread(file, buffer, want, parent_region);
 		left -= want;
-		const u8 *src = buffer;
-		const u8 *const end = buffer + got;
 
-		if (groupsize == 1)
+		u32 const groups = got / groupsize;
+		place(base, buffer, groups, groupsize, stride, mask, shift);
+		base += u64(groups) * stride;
+
+		// the group the data cuts short is filled as far as it goes
+		u32 const rest = got % groupsize;
+		for (u32 i = 0; i < rest; ++i)
 		{
-			if (mask == 0xff)
-			{
-				for (; src < end; ++src, base += skip + 1)
-					*base = *src;
-			}
-			else
-			{
-				for (; src < end; ++src, base += skip + 1)
-					*base = u8((*base & ~mask) | ((*src << shift) & mask));
-			}
-		}
-		else
-		{
-			// whole groups, then the group the data cuts short
-			while (src < end)
-			{
-				u32 const count = std::min<u32>(groupsize, u32(end - src));
-				if (mask == 0xff)
-				{
-					if (reversed)
-						for (u32 i = 0; i < count; ++i)
-							base[groupsize - 1 - i] = src[i];
-					else
-						std::memcpy(base, src, count);
-				}
-				else
-				{
-					for (u32 i = 0; i < count; ++i)
-					{
-						u8 &target = base[reversed ? (groupsize - 1 - i) : i];
-						target = u8((target & ~mask) | ((src[i] << shift) & mask));
-					}
-				}
-				src += count;
-				base += stride;
-			}
+			u8 &target = base[reversed ? (groupsize - 1 - i) : i];
+			target = merge_bits(target, buffer[groups * groupsize + i], mask, shift);
 		}
 		if (got < want)
 			break;

@@ -348,6 +348,8 @@ TEST_F(romload_test, InterleavedPiecesRebuildTheirSource)
 			{ region("main", 0x400), load("lo.bin", "", 0, 0x400, rom_bit_width_flags(4)), load("hi.bin", "", 0, 0x400, rom_bit_width_flags(4) | rom_bit_shift_flags(4)) }, "src.bin" },
 		{ "inverted", "cp src.bin romtest/plain.bin && python3 -c \"d = open('src.bin', 'rb').read(); open('expected.bin', 'wb').write(bytes(255 - b for b in d))\"",
 			{ region("main", 0x400, REGION_INVERT), load("plain.bin", "", 0, 0x400) }, "expected.bin" },
+		{ "groups of three reversed, one byte apart", "head -c 768 src.bin > romtest/g3.bin && python3 -c \"d = open('src.bin', 'rb').read(768); o = bytearray(1024); exec('for g in range(256):\\n for i in range(3): o[4 * g + 2 - i] = d[3 * g + i]'); open('expected.bin', 'wb').write(o)\"",
+			{ region("main", 0x400), load("g3.bin", "", 0, 0x300, rom_group_flags(3) | rom_skip_flags(1) | FILE_REVERSE) }, "expected.bin" },
 		{ "continue and reload", "cp src.bin romtest/split.bin && tail -c 512 src.bin > expected.bin && head -c 512 src.bin >> expected.bin && cat src.bin >> expected.bin",
 			{ region("main", 0x800), load("split.bin", "", 0x200, 0x200), piece(ROMENTRYTYPE_CONTINUE, 0, 0x200), piece(ROMENTRYTYPE_RELOAD, 0x400, 0x400) }, "expected.bin" },
 	};
