@@ -156,6 +156,17 @@ TEST(cli_frontend_codes, a_fatal_error_without_a_code_gives_three)
 	}
 }
 
+TEST(cli_frontend_codes, no_arguments_at_all_run_the_empty_system)
+{
+	vexo_test::temp_dir folder("cliempty");
+	emu_options options;
+	frontend_test::point_options_at(options, folder.path());
+	options.set_default_value(OPTION_LANGUAGE, "");
+	frontend_test::scripted_osd osd;
+	EXPECT_EQ(0, emulator_info::start_frontend(options, osd, 0, nullptr));
+	EXPECT_EQ((std::vector<std::string>{ "___empty" }), osd.machines());
+}
+
 TEST(cli_frontend_codes, an_unknown_system_lists_the_near_names_in_columns)
 {
 	vexo_test::temp_dir folder("clinear");
