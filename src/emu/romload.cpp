@@ -616,7 +616,7 @@ void rom_load_manager::fill_rom_data(const rom_entry *romp)
 		std::memset(base, value, length);
 		return;
 	}
-	for (u32 k = 0; k < length; k += skip + 1)
+	for (u64 k = 0; k < length; k += skip + 1)
 		base[k] = value;
 }
 
