@@ -200,6 +200,11 @@ TEST_F(PmPortTest, CloseClosesOnceAndLeavesThePortInert)
 	m_port.close();
 	m_port.close();
 	EXPECT_EQ(fake_stream::closes, 1);
+	{
+		// a port let go of while open closes its stream
+		osd_midi_device_pm open_port(reinterpret_cast<PortMidiStream *>(&m_stream_token), s_fake_calls);
+	}
+	EXPECT_EQ(fake_stream::closes, 2);
 	m_port.write(0xf8);
 	EXPECT_TRUE(fake_stream::written.empty());
 	EXPECT_FALSE(m_port.poll());

@@ -107,7 +107,10 @@ osd_midi_device_pm::osd_midi_device_pm(PortMidiStream *stream, const pm_stream_c
 {
 }
 
-osd_midi_device_pm::~osd_midi_device_pm() = default;
+osd_midi_device_pm::~osd_midi_device_pm()
+{
+	close();
+}
 
 bool osd_midi_device_pm::open_input(const char *devname)
 {
