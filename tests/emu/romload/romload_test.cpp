@@ -638,4 +638,28 @@ TEST_F(romload_test, ProgressCountsTheChosenFilesOnly)
 	EXPECT_TRUE(m_manager.ui->texts.empty());
 }
 
+
+// A disk handed in by path joins the loader's disks; the search the auditor
+// shares finds a system's disk through its parent.
+TEST_F(romload_test, DisksByPathAndTheSharedSearch)
+{
+	sh("mkdir -p romparent && python3 " + quote(fixtures()) + " chd romparent/parentdisk.chd 5 " + PARENT_DISK_SHA1 + " && python3 " + quote(fixtures()) + " chd other.chd 4 " + PARENT_DISK_SHA1);
+	ASSERT_EQ(0, start({ region("main", 1) }));
+	rom_load_manager &loader = m_machine->rom_load();
+	EXPECT_EQ(CHDERR_FILE_NOT_FOUND, loader.set_disk_handle(":cd", path("absent.chd").c_str()));
+	EXPECT_EQ(nullptr, loader.get_disk_handle(":cd"));
+	EXPECT_EQ(CHDERR_NONE, loader.set_disk_handle(":cd", path("other.chd").c_str()));
+	ASSERT_NE(nullptr, loader.get_disk_handle(":cd"));
+	EXPECT_EQ(4U, loader.get_disk_handle(":cd")->header_version());
+
+	rom_entry const disk(std::string("clonedisk"), std::string("S") + PARENT_DISK_SHA1, 0, 0, ROMENTRYTYPE_LOAD | DISK_READONLY);
+	chd_file chd;
+	EXPECT_EQ(CHDERR_NONE, rom_load_manager::open_disk_image(m_options, m_machine->root_device(), &disk, chd));
+	EXPECT_EQ(PARENT_DISK_SHA1, chd.sha1().as_string());
+	rom_entry const unknown(std::string("clonedisk"), "S0123456789abcdef0123456789abcdef01234567", 0, 0, ROMENTRYTYPE_LOAD | DISK_READONLY);
+	chd_file none;
+	EXPECT_EQ(CHDERR_FILE_NOT_FOUND, rom_load_manager::open_disk_image(m_options, m_machine->root_device(), &unknown, none));
+	EXPECT_FALSE(none.is_open());
+}
+
 } // anonymous namespace
