@@ -64,7 +64,7 @@ bool read_double(std::string_view text, double &result)
 	std::string_view body = text;
 	if (!body.empty() && ((body.front() == '+') || (body.front() == '-')))
 		body.remove_prefix(1);
-	if (body.empty() || !(std::isdigit(static_cast<unsigned char>(body.front())) || (body.front() == '.')))
+	if (body.empty() || !(((body.front() >= '0') && (body.front() <= '9')) || (body.front() == '.')))
 		return false;
 	if (!text.empty() && (text.front() == '+'))
 		text.remove_prefix(1);
@@ -109,14 +109,13 @@ s64 truncate_clamped(double value)
 	return s64(value);
 }
 
+// ASCII only, whatever the program's locale
 bool is_name_char(char c)
 {
-	return std::isalnum(static_cast<unsigned char>(c)) || (c == '_');
+	return ((c >= 'a') && (c <= 'z')) || ((c >= 'A') && (c <= 'Z')) || ((c >= '0') && (c <= '9')) || (c == '_');
 }
 
-} // anonymous namespace
-
-
+// the attribute readers: "$" and "0x" hexadecimal, "#" decimal, else decimal
 bool layout_parse_int(std::string_view text, int &result)
 {
 	text = skip_space(text);
@@ -142,6 +141,8 @@ bool layout_parse_float(std::string_view text, float &result)
 	result = float(value);
 	return true;
 }
+
+} // anonymous namespace
 
 
 //**************************************************************************

@@ -126,11 +126,6 @@ private:
 	bool m_cached = false;
 };
 
-// integer and float readers of the layout syntax, exposed for the tests and
-// the group and element code
-bool layout_parse_int(std::string_view text, int &result);
-bool layout_parse_float(std::string_view text, float &result);
-
 } // namespace emu::render::detail
 
 #endif // VEXO_EMU_LAYOUT_ENV_H
