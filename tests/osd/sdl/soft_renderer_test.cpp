@@ -61,20 +61,42 @@ public:
 class SoftRendererOnX : public testing::Test
 {
 protected:
-	void SetUp() override
+	// SDL's video starts once for the suite: the X connection is not
+	// reopened between tests
+	static void SetUpTestSuite()
 	{
 		const char *const display = std::getenv("DISPLAY");
 		if (!display || !*display)
-			GTEST_SKIP() << "no X display";
+		{
+			s_skip_reason = "no X display";
+			return;
+		}
 		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-			GTEST_SKIP() << "SDL video: " << SDL_GetError();
+		{
+			s_skip_reason = std::string("SDL video: ") + SDL_GetError();
+			return;
+		}
 		const char *const driver = SDL_GetCurrentVideoDriver();
 		if (!driver || std::strcmp(driver, "x11"))
 		{
 			SDL_QuitSubSystem(SDL_INIT_VIDEO);
-			GTEST_SKIP() << "not SDL's x11 driver";
+			s_skip_reason = "not SDL's x11 driver";
+			return;
 		}
-		m_video_started = true;
+		s_video_started = true;
+	}
+
+	static void TearDownTestSuite()
+	{
+		if (s_video_started)
+			SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		s_video_started = false;
+	}
+
+	void SetUp() override
+	{
+		if (!s_video_started)
+			GTEST_SKIP() << s_skip_reason;
 		video_config = osd_video_config{};
 		video_config.prescale = 1;
 		m_window = std::make_shared<fake_window>(m_machine.machine(), 320, 240);
@@ -86,8 +108,6 @@ protected:
 		m_renderer.reset();
 		m_window.reset();
 		video_config = osd_video_config{};
-		if (m_video_started)
-			SDL_QuitSubSystem(SDL_INIT_VIDEO);
 	}
 
 	renderer_sdl1 &make_renderer()
@@ -108,7 +128,9 @@ protected:
 	emu_test::mini_machine m_machine{ [] (machine_config &, device_t &) { } };
 	std::shared_ptr<fake_window> m_window;
 	std::unique_ptr<renderer_sdl1> m_renderer;
-	bool m_video_started = false;
+
+	static inline bool s_video_started = false;
+	static inline std::string s_skip_reason;
 };
 
 TEST_F(SoftRendererOnX, ScreenEqualsTheRasterisersDrawing)
