@@ -56,6 +56,13 @@ grep -qF "$warning" err.txt && fail "numprocessors 3 warned"
 run ___empty -seconds_to_run 1 -nothrottle -video none -sound alsa
 expect_in err.txt "Value alsa not supported for option sound - falling back to auto"
 
+# "bench" takes sound away at the highest priority, whatever the command line asks
+run ___empty -bench 1 -sound sdl -verbose
+[ "$status" -eq 0 ] || fail "bench with -sound sdl ended with $status"
+grep -qF "Audio: Start initialization" out.txt && fail "bench 1 still started SDL sound"
+run ___empty -seconds_to_run 1 -nothrottle -video none -sound sdl -verbose
+expect_in out.txt "Audio: Start initialization"
+
 # the X11 light guns need an X display; without one "auto" takes their place
 DISPLAY= run ___empty -bench 1 -lightgunprovider x11
 [ "$status" -eq 0 ] || fail "lightgunprovider x11 ended with $status"
