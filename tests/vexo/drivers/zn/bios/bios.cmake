@@ -1,0 +1,35 @@
+# The ZN test BIOS, one image per board: its core and the board's module, C
+# and MIPS assembly built by the cross toolchain into the 512 KB BIOS ROM,
+# with its scene made into C arrays. Included by the tests and by the
+# benchmarks, whichever comes first makes the target vexo_zn_bios; it sets
+# bios_src and bios_out, and the global property VEXO_ZN_TEST_BIOS names the
+# Tecmo board's image.
+if(TARGET vexo_zn_bios)
+  return()
+endif()
+find_program(ZN_CROSS_GCC mipsel-linux-gnu-gcc REQUIRED)
+find_program(ZN_CROSS_OBJCOPY mipsel-linux-gnu-objcopy REQUIRED)
+get_property(zn_bios_python GLOBAL PROPERTY VEXO_PYTHON3)
+set(bios_src ${CMAKE_CURRENT_LIST_DIR})
+set(bios_out ${PROJECT_BINARY_DIR}/zn_bios)
+set(bios_core ${bios_src}/start.S ${bios_src}/core.c)
+add_custom_command(OUTPUT ${bios_out}/scene.h
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${bios_out}
+  COMMAND ${zn_bios_python} ${bios_src}/mkscene.py ${bios_src}/scene.txt ${bios_out}/scene.h
+  DEPENDS ${bios_src}/mkscene.py ${bios_src}/scene.py ${bios_src}/scene.txt
+  COMMENT "Making the test BIOS's scene"
+  VERBATIM)
+set(zn_bios_images)
+foreach(board tecmo visco)
+  add_custom_command(OUTPUT ${bios_out}/${board}.bin
+    COMMAND ${ZN_CROSS_GCC} -march=r3000 -mfp32 -msoft-float -EL -mno-abicalls -fno-pic -G0 -O2
+      -ffreestanding -fno-builtin -nostdlib -static -Wall -Wextra -Werror -I${bios_out} -I${bios_src}
+      -T ${bios_src}/bios.ld -Wl,--build-id=none -o ${bios_out}/${board}.elf ${bios_core} ${bios_src}/${board}.c
+    COMMAND ${ZN_CROSS_OBJCOPY} -O binary ${bios_out}/${board}.elf ${bios_out}/${board}.bin
+    DEPENDS ${bios_core} ${bios_src}/${board}.c ${bios_src}/bios.h ${bios_src}/bios.ld ${bios_out}/scene.h
+    COMMENT "Building the ZN test BIOS for the ${board} board"
+    VERBATIM)
+  list(APPEND zn_bios_images ${bios_out}/${board}.bin)
+endforeach()
+add_custom_target(vexo_zn_bios ALL DEPENDS ${zn_bios_images})
+set_property(GLOBAL PROPERTY VEXO_ZN_TEST_BIOS ${bios_out}/tecmo.bin)
