@@ -40,6 +40,29 @@ constexpr tiny_rom_entry end()
 	return { nullptr, nullptr, 0, 0, ROMENTRYTYPE_END };
 }
 
+// The BIOS and first-key files of the nine roots, which each of their games
+// lists again. The Capcom ZN-1 root chooses between two BIOS files, "j" by
+// default; the Atari BIOS and the Capcom "e" BIOS share a name, not their data.
+constexpr const char *BIOS_COH1000C_J = "m534002c-13.ic353";
+constexpr const char *BIOS_COH1000C_E = "msm27c402zb.ic353";
+constexpr const char *KEY_COH1000C = "cp01.ic652";
+constexpr const char *BIOS_COH3002C = "m534002c-59.ic353";
+constexpr const char *KEY_COH3002C = "cp10.ic652";
+constexpr const char *BIOS_COH1000T = "m534002c-14.ic353";
+constexpr const char *KEY_COH1000T = "tt01.ic652";
+constexpr const char *BIOS_COH1002E = "m27c402cz-54.ic353";
+constexpr const char *KEY_COH1002E = "et01.ic652";
+constexpr const char *BIOS_COH1002V = "coh-1002v.ic353";
+constexpr const char *KEY_COH1002V = "kn01.ic652";
+constexpr const char *BIOS_COH1002M = "m534002c-61.ic353";
+constexpr const char *KEY_COH1002M = "mg01.ic652";
+constexpr const char *BIOS_COH1000A = "m534002c-15.ic353";
+constexpr const char *KEY_COH1000A = "ac01.ic652";
+constexpr const char *BIOS_COH1000W = "msm27c402zb.ic353";
+constexpr const char *KEY_COH1000W = "tw01.ic652";
+constexpr const char *BIOS_COH1001L = "m534002c-17.ic353";
+constexpr const char *KEY_COH1001L = "at01.ic652";
+
 } // namespace zn_rom
 
 // The regions every ZN set begins with: the root's BIOS and first key, and

@@ -42,7 +42,7 @@ constexpr device_feature::type GAME_FEATURES = device_feature::SOUND;
 //  VIDEO SYSTEM
 //**************************************************************************
 
-#define VISCO_BOARD_REGIONS ZN_BOARD_REGIONS("coh-1002v.ic353", "kn01.ic652")
+#define VISCO_BOARD_REGIONS ZN_BOARD_REGIONS(zn_rom::BIOS_COH1002V, zn_rom::KEY_COH1002V)
 
 constexpr tiny_rom_entry rom_coh1002v[] = {
 	VISCO_BOARD_REGIONS,
@@ -78,7 +78,7 @@ constexpr tiny_rom_entry rom_sncwgltd[] = { VISCO_GAME(sncwgltd) };
 //  TECMO
 //**************************************************************************
 
-#define TECMO_BOARD_REGIONS ZN_BOARD_REGIONS("m534002c-61.ic353", "mg01.ic652")
+#define TECMO_BOARD_REGIONS ZN_BOARD_REGIONS(zn_rom::BIOS_COH1002M, zn_rom::KEY_COH1002M)
 
 constexpr tiny_rom_entry rom_coh1002m[] = {
 	TECMO_BOARD_REGIONS,
