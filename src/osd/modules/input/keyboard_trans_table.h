@@ -1,0 +1,46 @@
+// The host's keys: input item id, SDL scancode, character and display name of each.
+#ifndef VEXO_OSD_MODULES_INPUT_KEYBOARD_TRANS_TABLE_H
+#define VEXO_OSD_MODULES_INPUT_KEYBOARD_TRANS_TABLE_H
+
+#include "inputcode.h"
+
+#include <SDL2/SDL_scancode.h>
+
+#include <cstdint>
+#include <memory>
+
+struct key_trans_entry
+{
+	input_item_id vexo_key;
+	SDL_Scancode sdl_scancode;
+	std::int32_t character;
+	const char *vexo_key_name;
+	const char *ui_name;
+};
+
+class keyboard_trans_table
+{
+public:
+	// rows of the built-in table, its terminator included
+	static constexpr unsigned DEFAULT_ROW_COUNT = 128;
+
+	keyboard_trans_table();
+	keyboard_trans_table(std::unique_ptr<key_trans_entry[]> rows, unsigned count);
+
+	static keyboard_trans_table &instance();
+
+	int lookup_vexo_index(const char *name) const;
+	input_item_id lookup_vexo_code(const char *name) const;
+
+	unsigned size() const { return m_count; }
+	const key_trans_entry &operator[](unsigned index) const { return m_rows[index]; }
+
+	static const key_trans_entry s_default_table[DEFAULT_ROW_COUNT];
+
+private:
+	std::unique_ptr<key_trans_entry[]> m_owned;
+	const key_trans_entry *m_rows;
+	unsigned m_count;
+};
+
+#endif // VEXO_OSD_MODULES_INPUT_KEYBOARD_TRANS_TABLE_H
