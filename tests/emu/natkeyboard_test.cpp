@@ -7,6 +7,8 @@
 
 #include "unicode.h"
 
+#include "osdfile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -230,6 +232,25 @@ TEST(NaturalKeyboard, TheQueueCallbackTakesAllAtOnceOrOnePerTickAndRetries)
 	EXPECT_EQ(U"", rig.typed);
 	rig.advance_ms(1);
 	EXPECT_EQ(U"e", rig.typed);
+}
+
+TEST(NaturalKeyboard, PasteTypesTheClipboardWithFoldingAtTheDefaultRate)
+{
+	keyboard_rig rig;
+	rig.capture();
+	osd_set_clipboard_text_hook([] { return std::string("a\r\nb\n\xff"); });
+	rig.kbd().post_utf8("e", 0, attotime::from_msec(5));
+	rig.advance_ms(5);
+	rig.kbd().paste();
+	osd_set_clipboard_text_hook(nullptr);
+	rig.advance_ms(9);
+	EXPECT_EQ(U"e", rig.typed);
+	rig.advance_ms(1);
+	EXPECT_EQ(U"ea\rb\r?", rig.typed);
+
+	// an empty clipboard posts nothing and keeps the rate
+	rig.kbd().paste();
+	EXPECT_TRUE(rig.kbd().empty());
 }
 
 TEST(NaturalKeyboard, InUseLocksTheKeysOutOnceAndTheOptionFollows)
