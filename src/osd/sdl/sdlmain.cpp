@@ -2,6 +2,7 @@
 #include "osdsdl.h"
 
 #include "font_sdl.h"
+#include "input_sdl.h"
 #include "monitor_sdl.h"
 #include "output_network.h"
 #include "pa_sound.h"
@@ -49,7 +50,8 @@ osd_module_creator sdl_osd_interface::host_module(const char *creator_name) cons
 	static const struct { const char *name; osd_module_creator creator; } s_service_modules[] =
 	{
 		{ "FONT_SDL", FONT_SDL }, { "SOUND_SDL", SOUND_SDL }, { "SOUND_PORTAUDIO", SOUND_PORTAUDIO }, { "OUTPUT_NETWORK", OUTPUT_NETWORK },
-		{ "NETDEV_TAPTUN", NETDEV_TAPTUN }, { "MIDI_PM", MIDI_PM }
+		{ "NETDEV_TAPTUN", NETDEV_TAPTUN }, { "MIDI_PM", MIDI_PM },
+		{ "KEYBOARDINPUT_SDL", KEYBOARDINPUT_SDL }
 	};
 	for (const auto &module : s_service_modules)
 		if (!std::strcmp(creator_name, module.name))

@@ -182,6 +182,7 @@ TEST(InputModuleInitTest, FailedInitPollsEveryReadAndResets)
 	starting(machine);
 	osd_options options;
 	failing_module module;
+	s_now = input_module_base::clock_type::time_point(2h);
 	EXPECT_EQ(5, module.init(options));
 	EXPECT_FALSE(module.input_enabled());
 	module.input_init(machine.machine());

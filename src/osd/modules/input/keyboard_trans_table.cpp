@@ -1,6 +1,8 @@
 // The built-in key table and its lookups by item name.
 #include "keyboard_trans_table.h"
 
+#include "invariant.h"
+
 #include <cstring>
 #include <utility>
 
@@ -167,4 +169,12 @@ input_item_id keyboard_trans_table::lookup_vexo_code(const char *name) const
 {
 	const int index = lookup_vexo_index(name);
 	return (index < 0) ? ITEM_ID_INVALID : m_rows[index].vexo_key;
+}
+
+void keyboard_trans_table::remap(unsigned index, SDL_Scancode scancode, std::string_view ui_name)
+{
+	VEXO_ASSERT(m_owned && (index < m_count), "only a table's own rows are remapped");
+	key_trans_entry &row = m_owned[index];
+	row.sdl_scancode = scancode;
+	row.ui_name = m_names.emplace_back(ui_name).c_str();
 }

@@ -7,7 +7,10 @@
 #include <SDL2/SDL_scancode.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
+#include <string_view>
 
 struct key_trans_entry
 {
@@ -32,6 +35,9 @@ public:
 	int lookup_vexo_index(const char *name) const;
 	input_item_id lookup_vexo_code(const char *name) const;
 
+	// moves an owned row to another key under another name; the table keeps the name
+	void remap(unsigned index, SDL_Scancode scancode, std::string_view ui_name);
+
 	unsigned size() const { return m_count; }
 	const key_trans_entry &operator[](unsigned index) const { return m_rows[index]; }
 
@@ -41,6 +47,7 @@ private:
 	std::unique_ptr<key_trans_entry[]> m_owned;
 	const key_trans_entry *m_rows;
 	unsigned m_count;
+	std::deque<std::string> m_names;
 };
 
 #endif // VEXO_OSD_MODULES_INPUT_KEYBOARD_TRANS_TABLE_H

@@ -1,0 +1,18 @@
+// The key map file: a "[SDL2]" section of lines that move keys of the key
+// table to other SDL scancodes and give them other names.
+#ifndef VEXO_OSD_MODULES_INPUT_KEYMAP_H
+#define VEXO_OSD_MODULES_INPUT_KEYMAP_H
+
+#include "keyboard_trans_table.h"
+
+#include <cstdio>
+#include <memory>
+
+// the scancode of an SDL_SCANCODE_... name, or -1
+int sdl_scancode_from_name(const char *name);
+
+// A copy of the default table with the file's mappings applied; what is
+// wrong with a line is reported and the line skipped.
+std::unique_ptr<keyboard_trans_table> read_keymap(std::FILE *file);
+
+#endif // VEXO_OSD_MODULES_INPUT_KEYMAP_H

@@ -1,0 +1,241 @@
+// The SDL keyboard over a test machine: its items, the characters its key
+// events type, and the key map file that moves and renames keys.
+#include "input_sdl.h"
+#include "keymap.h"
+
+#include "osdobj_common.h"
+#include "osdwindow.h"
+#include "sdlopts.h"
+
+#include "emu_test_support.h"
+#include "machine_access.h"
+#include "osd_output_capture.h"
+
+#include "inputdev.h"
+#include "machine.h"
+#include "uiinput.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// the first window of the list, where key-down characters go
+class char_window : public osd_window
+{
+public:
+	explicit char_window(running_machine &machine) : osd_window(machine, 0, nullptr, osd_window_config()) { }
+	render_target *target() const override { return nullptr; }
+	bool fullscreen() const override { return false; }
+	osd_dim get_size() override { return { 0, 0 }; }
+	void capture_pointer() override { }
+	void release_pointer() override { }
+	void show_pointer() override { }
+	void hide_pointer() override { }
+	void update() override { }
+	void destroy() override { }
+};
+
+class SdlKeyboardTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_EVENTS)) << SDL_GetError();
+		m_machine.start();
+		emu_test::machine_access::set_phase(m_machine.machine(), machine_phase::INIT);
+		m_keymap_path = testing::TempDir() + "inmod_keymap.dat";
+	}
+
+	void TearDown() override
+	{
+		m_module.exit();
+		osd_common_t::s_window_list.clear();
+		SDL_QuitSubSystem(SDL_INIT_EVENTS);
+	}
+
+	sdl_keyboard_device &start(const std::string &keymap = std::string())
+	{
+		if (!keymap.empty())
+		{
+			std::ofstream(m_keymap_path) << keymap;
+			m_options.set_value("keymap", 1, OPTION_PRIORITY_CMDLINE);
+			m_options.set_value("keymap_file", m_keymap_path, OPTION_PRIORITY_CMDLINE);
+		}
+		EXPECT_EQ(0, m_module.init(m_options));
+		m_module.input_init(m_machine.machine());
+		return *static_cast<sdl_keyboard_device *>(m_module.devicelist().at(0));
+	}
+
+	// events as SDL's queue hands them over, drained into the keyboard
+	void key(sdl_keyboard_device &keyboard, Uint32 type, SDL_Scancode scancode, SDL_Keycode sym)
+	{
+		SDL_Event event{};
+		event.type = type;
+		event.key.keysym.scancode = scancode;
+		event.key.keysym.sym = sym;
+		ASSERT_EQ(1, SDL_PushEvent(&event));
+		sdl_event_manager::instance().process_events(m_machine.machine());
+		keyboard.poll();
+	}
+
+	std::vector<char32_t> chars()
+	{
+		std::vector<char32_t> result;
+		ui_event event;
+		while (m_machine.machine().ui_input().pop_event(&event))
+			if (event.kind == ui_event_kind::CHAR)
+				result.push_back(event.ch);
+		return result;
+	}
+
+	emu_test::mini_machine m_machine{ [] (machine_config &, device_t &) { } };
+	sdl_options m_options;
+	sdl_keyboard_module m_module;
+	std::string m_keymap_path;
+};
+
+TEST_F(SdlKeyboardTest, ItemsInTableOrder)
+{
+	osd_output_capture capture;
+	sdl_keyboard_device &keyboard = start();
+	input_device &device = *keyboard.device();
+	EXPECT_STREQ("System keyboard", device.name());
+	EXPECT_EQ("System keyboard", keyboard.id());
+	EXPECT_EQ(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("Keymap:")) << "keymap is off";
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("Keyboard: Registered System keyboard\n"));
+
+	int items = 0, other_switches = 0;
+	for (int id = ITEM_ID_FIRST_VALID; id <= device.maxitem(); ++id)
+		if (input_device_item *const item = device.item(input_item_id(id)))
+		{
+			++items;
+			other_switches += (std::string(item->name()) == "OTHER_SWITCH") ? 1 : 0;
+		}
+	EXPECT_EQ(127, items);
+	EXPECT_EQ(12, other_switches);
+	EXPECT_EQ("ESCAPE", std::string(device.item(ITEM_ID_ESC)->name()));
+	EXPECT_EQ("RETURN", std::string(device.item(ITEM_ID_ENTER)->name()));
+	EXPECT_EQ("DELETE", std::string(device.item(ITEM_ID_DEL)->name()));
+	EXPECT_EQ(&keyboard.keystate[SDL_SCANCODE_ESCAPE], device.item(ITEM_ID_ESC)->internal());
+}
+
+TEST_F(SdlKeyboardTest, KeyStatesAndTypedCharacters)
+{
+	sdl_keyboard_device &keyboard = start();
+	osd_common_t::s_window_list.push_back(std::make_shared<char_window>(m_machine.machine()));
+
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_q);
+	EXPECT_EQ(0x80, keyboard.keystate[SDL_SCANCODE_Q]);
+	key(keyboard, SDL_KEYUP, SDL_SCANCODE_Q, SDLK_q);
+	EXPECT_EQ(0, keyboard.keystate[SDL_SCANCODE_Q]);
+	EXPECT_TRUE(chars().empty()) << "plain letters come as text events";
+
+	// held Backspace repeats its character; Enter types 13 with or without Ctrl
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_F1, SDLK_F1);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_6, SDLK_6);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_6, SDLK_6);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_MINUS, SDLK_MINUS);
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_7, SDLK_7);
+	EXPECT_EQ((std::vector<char32_t>{ 8, 8, 13, 13, 3, 27, 30, 31 }), chars());
+
+	// text typed while no window has the focus goes nowhere
+	SDL_Event text{};
+	text.type = SDL_TEXTINPUT;
+	std::strcpy(text.text.text, "\xc3\xa9");
+	ASSERT_EQ(1, SDL_PushEvent(&text));
+	sdl_event_manager::instance().process_events(m_machine.machine());
+	keyboard.poll();
+	EXPECT_TRUE(chars().empty());
+
+	// no window: key-down characters are dropped
+	osd_common_t::s_window_list.clear();
+	key(keyboard, SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+	EXPECT_TRUE(chars().empty());
+
+	keyboard.reset();
+	EXPECT_EQ(0, keyboard.keystate[SDL_SCANCODE_LCTRL]);
+}
+
+TEST_F(SdlKeyboardTest, KeymapMovesAndRenamesAKey)
+{
+	osd_output_capture capture;
+	sdl_keyboard_device &keyboard = start(
+			"ITEM_ID_B SDL_SCANCODE_W Before\n"
+			"[SDL2]\n"
+			"ITEM_ID_A SDL_SCANCODE_Q Key A\n"
+			"# a comment\n"
+			"\n"
+			"ITEM_ID_S SDL_SCANCODE_K " + std::string(50, 'x') + "\n"
+			"ITEM_ID_D SDL_SCANCODE_L A name longer than eighteen\n");
+	input_device &device = *keyboard.device();
+	EXPECT_EQ("Key A", std::string(device.item(ITEM_ID_A)->name()));
+	EXPECT_EQ(&keyboard.keystate[SDL_SCANCODE_Q], device.item(ITEM_ID_A)->internal());
+	EXPECT_EQ("B", std::string(device.item(ITEM_ID_B)->name())) << "before the section nothing maps";
+	EXPECT_EQ(&keyboard.keystate[SDL_SCANCODE_B], device.item(ITEM_ID_B)->internal());
+	EXPECT_EQ(std::string(18, 'x'), std::string(device.item(ITEM_ID_S)->name()));
+	EXPECT_STREQ(std::string(40, 'x').c_str(), m_module.key_table()[m_module.key_table().lookup_vexo_index("ITEM_ID_S")].ui_name);
+	EXPECT_EQ("A name longer than", std::string(device.item(ITEM_ID_D)->name()));
+	EXPECT_STREQ("B", keyboard_trans_table::instance()[keyboard_trans_table::instance().lookup_vexo_index("ITEM_ID_B")].ui_name);
+	EXPECT_EQ(std::string("Keymap: Start reading keymap_file ") + m_keymap_path + "\n"
+			"Keymap: Mapped <SDL_SCANCODE_Q> to <ITEM_ID_A> with ui-text <Key A>\n"
+			"Keymap: Mapped <SDL_SCANCODE_K> to <ITEM_ID_S> with ui-text <" + std::string(40, 'x') + ">\n"
+			"Keymap: Mapped <SDL_SCANCODE_L> to <ITEM_ID_D> with ui-text <A name longer than eighteen>\n"
+			"Keymap: Processed 7 lines\n",
+			capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).substr(0, capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("Keyboard:")));
+	EXPECT_TRUE(capture.text(OSD_OUTPUT_CHANNEL_ERROR).empty());
+}
+
+TEST_F(SdlKeyboardTest, KeymapErrorsAndMissingFile)
+{
+	osd_output_capture capture;
+	start("[SDL2]\n"
+			"ITEM_ID_A SDL_SCANCODE_Q\n"
+			"ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
+			"ITEM_ID_NOPE SDL_SCANCODE_NOPE Nope\n"
+			"ITEM_ID_A sdl_scancode_q lower\n"
+			"   \n");
+	EXPECT_EQ("Keymap: Error on line 2 : Expected 3 parameters, got 2\n"
+			"Keymap: Error on line 3 - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
+			"Keymap: Error on line 4 - sdl key not found: ITEM_ID_NOPE SDL_SCANCODE_NOPE Nope\n"
+			"Keymap: Error on line 5 - sdl key not found: ITEM_ID_A sdl_scancode_q lower\n"
+			"Keymap: Error on line 6 : Expected 3 parameters, got -1\n"
+			"Keymap: Error on line 6 - sdl key not found:    \n",
+			capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	// the short line still applies, with an empty name
+	sdl_keyboard_device &keyboard = *static_cast<sdl_keyboard_device *>(m_module.devicelist().at(0));
+	EXPECT_EQ("", std::string(keyboard.device()->item(ITEM_ID_A)->name()));
+	EXPECT_EQ(&keyboard.keystate[SDL_SCANCODE_Q], keyboard.device()->item(ITEM_ID_A)->internal());
+
+	m_module.exit();
+	std::remove(m_keymap_path.c_str());
+	EXPECT_EQ(0, m_module.init(m_options));
+	m_module.input_init(m_machine.machine());
+	EXPECT_EQ("Keymap: Unable to open keymap " + m_keymap_path + ", using default\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_EQ(&keyboard_trans_table::instance(), &m_module.key_table());
+}
+
+TEST(KeymapTest, ScancodeNames)
+{
+	EXPECT_EQ(SDL_SCANCODE_UNKNOWN, sdl_scancode_from_name("SDL_SCANCODE_UNKNOWN"));
+	EXPECT_EQ(SDL_SCANCODE_Q, sdl_scancode_from_name("SDL_SCANCODE_Q"));
+	EXPECT_EQ(SDL_SCANCODE_KP_00, sdl_scancode_from_name("SDL_SCANCODE_KP_00"));
+	EXPECT_EQ(SDL_SCANCODE_APP2, sdl_scancode_from_name("SDL_SCANCODE_APP2"));
+	EXPECT_EQ(-1, sdl_scancode_from_name("SDL_SCANCODE_SOFTLEFT"));
+	EXPECT_EQ(-1, sdl_scancode_from_name("SDL_SCANCODE_q"));
+	EXPECT_EQ(-1, sdl_scancode_from_name(""));
+}
+
+} // anonymous namespace
