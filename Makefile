@@ -23,7 +23,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	$(CMAKE) -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF
+	$(CMAKE) -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF -DVEXO_BUILD_RUN_SET=ON
 	$(CMAKE) --build build/release -j $(JOBS)
 
 # One run of the ZN test set coh1002m.zip in build/release/roms (the empty
