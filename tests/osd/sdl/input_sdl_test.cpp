@@ -104,6 +104,9 @@ TEST_F(SdlKeyboardTest, ItemsInTableOrder)
 	osd_output_capture capture;
 	sdl_keyboard_device &keyboard = start();
 	input_device &device = *keyboard.device();
+	// the kind the "keyboardprovider" option selects among
+	EXPECT_STREQ("keyboardprovider", m_module.type());
+	EXPECT_STREQ("sdl", m_module.name());
 	EXPECT_STREQ("System keyboard", device.name());
 	EXPECT_EQ("System keyboard", keyboard.id());
 	EXPECT_EQ(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("Keymap:")) << "keymap is off";

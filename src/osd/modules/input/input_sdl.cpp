@@ -98,7 +98,7 @@ void sdl_keyboard_device::push_text(const char *text)
 	}
 }
 
-sdl_keyboard_module::sdl_keyboard_module() : sdl_input_module("keyboard", "sdl")
+sdl_keyboard_module::sdl_keyboard_module() : sdl_input_module("keyboardprovider", "sdl")
 {
 }
 
