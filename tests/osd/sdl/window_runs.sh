@@ -66,6 +66,30 @@ else
   kill $run 2>/dev/null
 fi
 
+# Alt+Enter through the SDL keyboard: full screen on the whole server, then
+# back to the window's own size. The keys are held for a while, since the UI
+# samples its inputs once a frame and a press released within one frame is
+# never seen; going full screen makes a new window, so it is sought by name.
+client_size() {
+  local w
+  w=$(window_named "$title") || { echo none; return; }
+  xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
+wait_size() { for _ in $(seq 50); do [ "$(client_size)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
+alt_enter() { xdotool keydown alt+Return; sleep 0.3; xdotool keyup alt+Return; }
+"$vexo" ___empty -window -resolution0 640x480 -seconds_to_run 30 >keys.txt 2>&1 &
+run=$!
+if id=$(window_named "$title"); then
+  xdotool windowfocus --sync "$id"; sleep 1
+  alt_enter
+  wait_size 1024x768 || fail "Alt+Enter did not go full screen: $(client_size)"
+  alt_enter
+  wait_size 640x480 || fail "a second Alt+Enter did not come back: $(client_size)"
+else
+  fail "no window for the key checks: $(tail -n5 keys.txt)"
+fi
+kill $run 2>/dev/null; wait $run 2>/dev/null
+
 "$vexo" ___empty -window -numscreens 2 -seconds_to_run 60 >two.txt 2>&1 &
 run=$!
 if window_named "$title - Screen 1" >/dev/null; then
