@@ -1,13 +1,13 @@
 """coh1002m.zip for `make run`: the Tecmo board's test BIOS and the fixed key
-the boot checks use, zipped by zip.
+the boot checks use, zipped by zip as the boot checks zip their sets.
     mkset.py BIOS OUT.zip"""
 import os
-import subprocess
+import shutil
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'boot'))
-from boot_support import KEY  # noqa: E402
+from boot_support import KEY, make_set  # noqa: E402
 
 
 def main():
@@ -16,17 +16,8 @@ def main():
     with open(bios, 'rb') as f:
         files = {'m534002c-61.ic353': f.read(), 'mg01.ic652': KEY}
     with tempfile.TemporaryDirectory() as work:
-        paths = []
-        for name, data in files.items():
-            path = os.path.join(work, name)
-            with open(path, 'wb') as f:
-                f.write(data)
-            paths.append(path)
-        partial = out + '.tmp'
-        if os.path.exists(partial):
-            os.remove(partial)
-        subprocess.run(['zip', '-j', '-q', '-X', partial] + paths, check=True)
-        os.replace(partial, out)
+        make_set(work, 'coh1002m', files)
+        shutil.move(os.path.join(work, 'roms', 'coh1002m.zip'), out)
 
 
 if __name__ == '__main__':
