@@ -51,7 +51,7 @@ osd_module_creator sdl_osd_interface::host_module(const char *creator_name) cons
 	{
 		{ "FONT_SDL", FONT_SDL }, { "SOUND_SDL", SOUND_SDL }, { "SOUND_PORTAUDIO", SOUND_PORTAUDIO }, { "OUTPUT_NETWORK", OUTPUT_NETWORK },
 		{ "NETDEV_TAPTUN", NETDEV_TAPTUN }, { "MIDI_PM", MIDI_PM },
-		{ "KEYBOARDINPUT_SDL", KEYBOARDINPUT_SDL }
+		{ "KEYBOARDINPUT_SDL", KEYBOARDINPUT_SDL }, { "MOUSEINPUT_SDL", MOUSEINPUT_SDL }, { "JOYSTICKINPUT_SDL", JOYSTICKINPUT_SDL }
 	};
 	for (const auto &module : s_service_modules)
 		if (!std::strcmp(creator_name, module.name))

@@ -3,6 +3,8 @@
 #include "input_sdl.h"
 #include "keymap.h"
 
+#include "input_focus_window.h"
+
 #include "osdobj_common.h"
 #include "osdwindow.h"
 #include "sdlopts.h"
@@ -170,6 +172,33 @@ TEST_F(SdlKeyboardTest, KeyStatesAndTypedCharacters)
 
 	keyboard.reset();
 	EXPECT_EQ(0, keyboard.keystate[SDL_SCANCODE_LCTRL]);
+}
+
+TEST_F(SdlKeyboardTest, TextOfTheFocusWindowDecodesUtf8)
+{
+	input_test::video_scope video;
+	if (!video.started())
+		GTEST_SKIP() << "SDL video: " << video.error();
+	sdl_keyboard_device &keyboard = start();
+	video.give_focus(m_machine.machine());
+	const struct { const char *text; std::vector<char32_t> expected; } cases[] =
+	{
+		{ "\xc3\xa9", { 0xe9 } },
+		{ "\xff", { 0xfffd } },
+		{ "a\xffz", { 'a', 0xfffd, 'z' } },
+		{ "\xe2\x82\xac!", { 0x20ac, '!' } },
+		{ "", {} },
+	};
+	for (const auto &c : cases)
+	{
+		SDL_Event text{};
+		text.type = SDL_TEXTINPUT;
+		std::strcpy(text.text.text, c.text);
+		ASSERT_EQ(1, SDL_PushEvent(&text));
+		sdl_event_manager::instance().process_events(m_machine.machine());
+		keyboard.poll();
+		EXPECT_EQ(c.expected, chars()) << c.text;
+	}
 }
 
 TEST_F(SdlKeyboardTest, KeymapMovesAndRenamesAKey)

@@ -2,8 +2,8 @@
 # Windows on an X server of their own (Xvfb, Mesa's software GL): the monitor
 # the server reports, a window's title and client size, the second screen's
 # title, a close request from the window manager's side, the soft renderer's
-# drawing rate; and the renderer's tests that need a server (the test
-# program, the second argument).
+# drawing rate; and the renderer's and the input modules' tests that need a
+# server (the test program, the second argument).
 set -u
 vexo="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -108,6 +108,12 @@ grep "avrg video:" fps.txt | tail -n1
 if [ -n "${2:-}" ]; then
   "$2" --gtest_filter='SoftRendererOnX.*' >gtest.txt 2>&1 || fail "renderer tests on X: $(grep -E 'FAILED|Failure' -A3 gtest.txt | head -n 20)"
   grep -q "SKIPPED" gtest.txt && fail "renderer tests skipped on X: $(grep -A2 SKIPPED gtest.txt | head -n 5)"
+fi
+
+# the SDL keyboard and mouse fed by xdotool
+if [ -n "${2:-}" ]; then
+  "$2" --gtest_filter='SdlInputOnX.*' >input.txt 2>&1 || fail "input tests on X: $(grep -E 'FAILED|Failure' -A3 input.txt | head -n 20)"
+  grep -q "SKIPPED" input.txt && fail "input tests skipped on X: $(grep -A2 SKIPPED input.txt | head -n 5)"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

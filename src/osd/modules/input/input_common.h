@@ -150,6 +150,7 @@ public:
 	// the clock the interval is measured on; tests put a fake one in its place
 	using clock_func = clock_type::time_point (*)();
 	void set_clock(clock_func clock) { m_clock = clock; }
+	clock_func clock() const { return m_clock; }
 
 protected:
 	input_module_base(const char *type, const char *name) : input_module(type, name) { }
