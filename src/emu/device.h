@@ -303,6 +303,7 @@ class device_t : public delegate_late_bind
 	friend class device_state_interface;
 	friend class device_scheduler;
 	friend class emu_timer;
+	friend class info_xml_creator;
 	friend class machine_config;
 	friend class running_machine;
 

@@ -345,11 +345,11 @@ const cli_frontend::verb_entry *cli_frontend::find_command(const std::string &s)
 {
 	static const verb_entry s_info_commands[] =
 	{
-		{ "listxml",        0, -1, nullptr, "[pattern] ..." },
-		{ "listfull",       0, -1, nullptr, "[pattern] ..." },
-		{ "listsource",     0, -1, nullptr, "[system name]" },
-		{ "listclones",     0,  1, nullptr, "[system name]" },
-		{ "listbrothers",   0,  1, nullptr, "[system name]" },
+		{ "listxml",        0, -1, &cli_frontend::listxml, "[pattern] ..." },
+		{ "listfull",       0, -1, &cli_frontend::listfull, "[pattern] ..." },
+		{ "listsource",     0, -1, &cli_frontend::listsource, "[system name]" },
+		{ "listclones",     0,  1, &cli_frontend::listclones, "[system name]" },
+		{ "listbrothers",   0,  1, &cli_frontend::listbrothers, "[system name]" },
 		{ "listcrc",        0, -1, nullptr, "[system name]" },
 		{ "listdevices",    0,  1, nullptr, "[system name]" },
 		{ "listslots",      0,  1, nullptr, "[system name]" },

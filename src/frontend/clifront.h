@@ -55,6 +55,11 @@ private:
 	static const verb_entry *find_command(const std::string &s);
 
 	void version(const std::vector<std::string> &args);
+	void listxml(const std::vector<std::string> &args);
+	void listfull(const std::vector<std::string> &args);
+	void listsource(const std::vector<std::string> &args);
+	void listclones(const std::vector<std::string> &args);
+	void listbrothers(const std::vector<std::string> &args);
 
 	emu_options &m_options;
 	osd_interface &m_osd;

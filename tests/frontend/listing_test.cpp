@@ -1,0 +1,219 @@
+// The listing verbs and the XML description as the built program prints
+// them over the ZN systems: formats, order, patterns and failures, and a
+// document xmllint validates against its own type.
+#include "program_run.h"
+
+#include "test_command.h"
+#include "test_source.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using frontend_test::run_program;
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+	std::vector<std::string> lines;
+	std::istringstream stream(text);
+	for (std::string line; std::getline(stream, line); )
+		lines.push_back(line);
+	return lines;
+}
+
+// The program's systems, the empty one left out, from the generator of its
+// driver list run over the same sources.
+std::vector<std::string> program_systems(const vexo_test::temp_dir &folder)
+{
+	const std::filesystem::path root = std::filesystem::path(vexo_test::source_file("listing_test.cpp")).parent_path().parent_path().parent_path();
+	std::string sources = vexo_test::quote((root / "src/vexo/drivers/zn/zn_systems.cpp").string());
+	for (const auto &entry : std::filesystem::directory_iterator(root / "src/emu/drivers"))
+	{
+		if (entry.path().extension() == ".cpp")
+			sources += " " + vexo_test::quote(entry.path().string());
+	}
+	const std::string list = folder / "drivlist.cpp";
+	EXPECT_EQ(0, vexo_test::run("python3 " + vexo_test::quote((root / "scripts/mkdrivlist.py").string()) + " " + vexo_test::quote(list) + " " + sources).status);
+	std::vector<std::string> names;
+	const std::string entry = "\t&driver_";
+	for (const std::string &line : lines_of(frontend_test::read_file(list)))
+	{
+		if ((line.compare(0, entry.size(), entry) != 0) || (line.back() != ','))
+			continue;
+		std::string name = line.substr(entry.size(), line.size() - entry.size() - 1);
+		if (name != "___empty")
+			names.push_back(std::move(name));
+	}
+	return names;
+}
+
+// the name attributes of the entries, systems and device types
+std::vector<std::string> entry_names(const std::string &xml)
+{
+	std::vector<std::string> names;
+	const std::string entry = "\t<machine name=\"";
+	for (const std::string &line : lines_of(xml))
+	{
+		if (line.compare(0, entry.size(), entry) == 0)
+			names.push_back(line.substr(entry.size(), line.find('"', entry.size()) - entry.size()));
+	}
+	return names;
+}
+
+} // anonymous namespace
+
+
+TEST(listxml_verb, writes_a_valid_document_of_every_system_and_device_type)
+{
+	if (!vexo_test::have_command("xmllint"))
+		GTEST_SKIP() << "xmllint is missing";
+	vexo_test::temp_dir folder("listxml");
+	const auto piped = run_program(folder.path(), "-listxml | xmllint --valid --noout - 2>&1");
+	EXPECT_EQ(0, piped.status) << piped.out.substr(0, 2000);
+
+	const auto bare = run_program(folder.path(), "-listxml -nodtd");
+	ASSERT_EQ(0, bare.status) << bare.err;
+	EXPECT_EQ("<vexo build=\"0.221 (vexo0221-dirty)\" debug=\"no\" vexoconfig=\"10\">", bare.out.substr(0, bare.out.find('\n')));
+	folder.write("bare.xml", bare.out);
+	const std::vector<std::string> systems = program_systems(folder);
+	ASSERT_FALSE(systems.empty());
+	const auto count = vexo_test::run("xmllint --xpath 'count(/vexo/machine[not(@isdevice)])' " + vexo_test::quote(folder / "bare.xml"));
+	EXPECT_EQ(std::to_string(systems.size()) + "\n", count.output);
+
+	const std::vector<std::string> names = entry_names(bare.out);
+	ASSERT_GT(names.size(), systems.size());
+	EXPECT_EQ(systems, std::vector<std::string>(names.begin(), names.begin() + std::ptrdiff_t(systems.size())));
+
+	// a ZN record's source is a folder: its last piece is the file name; a
+	// BIOS root parent gives romof alone
+	EXPECT_NE(std::string::npos, bare.out.find("\t<machine name=\"doapp\" sourcefile=\"zn\" romof=\"coh1002m\">\n"));
+	EXPECT_NE(std::string::npos, bare.out.find("\t<machine name=\"coh1002m\" sourcefile=\"zn\" isbios=\"yes\">\n"));
+}
+
+TEST(listxml_verb, patterns_that_match_nothing_fail_with_five)
+{
+	vexo_test::temp_dir folder("listxmlpat");
+	const auto alone = run_program(folder.path(), "-listxml nosuch");
+	EXPECT_EQ(5, alone.status);
+	EXPECT_EQ("", alone.out);
+	EXPECT_EQ("No matching machines found for 'nosuch'\n", alone.err);
+
+	const auto mixed = run_program(folder.path(), "-listxml -nodtd doapp nosuch");
+	EXPECT_EQ(5, mixed.status);
+	EXPECT_EQ("No matching machines found for 'nosuch'\n", mixed.err);
+	EXPECT_EQ("doapp", entry_names(mixed.out).front());
+	EXPECT_EQ("</vexo>\n", mixed.out.substr(mixed.out.size() - 8));
+}
+
+TEST(listfull_verb, lists_the_systems_then_the_device_types)
+{
+	vexo_test::temp_dir folder("listfull");
+	const auto full = run_program(folder.path(), "-listfull");
+	ASSERT_EQ(0, full.status) << full.err;
+	const std::vector<std::string> lines = lines_of(full.out);
+	ASSERT_FALSE(lines.empty());
+	EXPECT_EQ("Name:             Description:", lines[0]);
+
+	// the same entries as the description, in its order, with their full names
+	const std::string xml = run_program(folder.path(), "-listxml -nodtd").out;
+	const std::vector<std::string> names = entry_names(xml);
+	ASSERT_EQ(names.size() + 1, lines.size());
+	for (std::size_t index = 0; index < names.size(); ++index)
+	{
+		// the short name padded to 17 columns, a blank, the quoted full name
+		const std::string &line = lines[index + 1];
+		const std::size_t quote = std::max<std::size_t>(17, names[index].size()) + 1;
+		EXPECT_EQ(names[index], line.substr(0, line.find(' '))) << line;
+		EXPECT_EQ(quote, line.find('"')) << line;
+		EXPECT_EQ('"', line.back()) << line;
+		const std::size_t entry = xml.find("\t<machine name=\"" + names[index] + "\"");
+		const std::string description = "\n\t\t<description>" + line.substr(quote + 1, line.size() - quote - 2) + "</description>\n";
+		EXPECT_EQ(xml.find('\n', entry), xml.find(description, entry)) << line;
+	}
+	EXPECT_EQ(0U, lines[1].find("1on1gov           \"1on1gov (Tecmo 2000)\""));
+}
+
+TEST(listfull_verb, patterns_pick_systems_and_device_types)
+{
+	vexo_test::temp_dir folder("listfullpat");
+	const auto type = run_program(folder.path(), "-listfull cat702");
+	EXPECT_EQ(0, type.status);
+	ASSERT_EQ(2U, lines_of(type.out).size()) << type.out;
+	EXPECT_EQ(0U, lines_of(type.out)[1].find("cat702            \""));
+
+	const auto system = run_program(folder.path(), "-listfull DOAPP");
+	EXPECT_EQ("Name:             Description:\ndoapp             \"doapp (Tecmo 1998)\"\n", system.out);
+
+	const auto mixed = run_program(folder.path(), "-listfull 'a*' nosuch");
+	EXPECT_EQ(5, mixed.status);
+	EXPECT_EQ("No matching systems found for 'nosuch'\n", mixed.err);
+	const std::vector<std::string> lines = lines_of(mixed.out);
+	ASSERT_GE(lines.size(), 2U);
+	for (std::size_t index = 1; index < lines.size(); ++index)
+		EXPECT_EQ('a', lines[index][0]) << lines[index];
+	EXPECT_EQ(0U, mixed.out.find("Name:             Description:\naerofgts          \"Aero Fighters Special (Taiwan)\"\n"));
+
+	const auto none = run_program(folder.path(), "-listfull nosuch");
+	EXPECT_EQ(5, none.status);
+	EXPECT_EQ("", none.out);
+}
+
+TEST(list_verbs, source_clones_and_brothers)
+{
+	vexo_test::temp_dir folder("listsrc");
+	struct verb_case { const char *words; int status; const char *out; const char *err; };
+	static const verb_case s_cases[] =
+	{
+		{ "-listsource doapp", 0, "doapp            zn\n", "" },
+		{ "-listsource nosuch", 5, "", "No matching systems found for 'nosuch'\n" },
+		// clones of a system that is not a BIOS root; a BIOS root's games are none
+		{ "-listclones glpracr2", 0, "Name:            Clone of:\nglpracr2j        glpracr2\n", "" },
+		{ "-listclones 'glpracr3*'", 0, "Name:            Clone of:\nglpracr3j        glpracr3\n", "" },
+		{ "-listclones coh1002m", 0, "Found 1 match(es) for 'coh1002m' but none were clones\n", "" },
+		{ "-listclones nosuch", 5, "", "No matching systems found for 'nosuch'\n" },
+		{ "-listbrothers nosuch", 5, "", "No matching systems found for 'nosuch'\n" },
+	};
+	for (const verb_case &c : s_cases)
+	{
+		SCOPED_TRACE(c.words);
+		const auto result = run_program(folder.path(), c.words);
+		EXPECT_EQ(c.status, result.status);
+		EXPECT_EQ(c.out, result.out);
+		EXPECT_EQ(c.err, result.err);
+	}
+
+	// every ZN system shares one source: with its parent, or alone for a root
+	const auto brothers = run_program(folder.path(), "-listbrothers doapp");
+	EXPECT_EQ(0, brothers.status);
+	const std::vector<std::string> lines = lines_of(brothers.out);
+	ASSERT_FALSE(lines.empty());
+	EXPECT_EQ("Source file:         Name:            Parent:", lines[0]);
+	std::vector<std::string> names;
+	for (std::size_t index = 1; index < lines.size(); ++index)
+	{
+		const std::string &line = lines[index];
+		EXPECT_EQ(0U, line.find("zn                   ")) << line;
+		std::istringstream words(line.substr(21));
+		std::string name, parent;
+		words >> name >> parent;
+		names.push_back(name);
+		if (name == "doapp")
+		{
+			EXPECT_EQ("zn                   doapp            coh1002m", line);
+		}
+		if (name == "coh1002m")
+		{
+			EXPECT_EQ("zn                   coh1002m", line);
+		}
+	}
+	std::vector<std::string> systems = program_systems(folder);
+	systems.erase(std::remove_if(systems.begin(), systems.end(), [] (const std::string &name) { return name[0] == '_'; }), systems.end());
+	EXPECT_EQ(systems, names);
+}
