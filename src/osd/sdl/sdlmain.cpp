@@ -3,6 +3,7 @@
 
 #include "font_sdl.h"
 #include "input_sdl.h"
+#include "input_x11_creator.h"
 #include "monitor_sdl.h"
 #include "output_network.h"
 #include "pa_sound.h"
@@ -51,6 +52,7 @@ osd_module_creator sdl_osd_interface::host_module(const char *creator_name) cons
 	{
 		{ "FONT_SDL", FONT_SDL }, { "SOUND_SDL", SOUND_SDL }, { "SOUND_PORTAUDIO", SOUND_PORTAUDIO }, { "OUTPUT_NETWORK", OUTPUT_NETWORK },
 		{ "NETDEV_TAPTUN", NETDEV_TAPTUN }, { "MIDI_PM", MIDI_PM },
+		{ "LIGHTGUN_X11", LIGHTGUN_X11 },
 		{ "KEYBOARDINPUT_SDL", KEYBOARDINPUT_SDL }, { "MOUSEINPUT_SDL", MOUSEINPUT_SDL }, { "JOYSTICKINPUT_SDL", JOYSTICKINPUT_SDL }
 	};
 	for (const auto &module : s_service_modules)

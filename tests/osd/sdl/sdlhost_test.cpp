@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,9 +18,15 @@ namespace {
 
 TEST(SdlOptionsTest, HelpMatchesTheGoldenFile)
 {
+	// the X11 light guns are offered only with an X server, which the golden file has not
+	const char *const display = std::getenv("DISPLAY");
+	const std::string saved_display = display ? display : "";
+	unsetenv("DISPLAY");
 	sdl_options options;
 	sdl_osd_interface osd(options);
 	osd.register_options();
+	if (display)
+		setenv("DISPLAY", saved_display.c_str(), 1);
 	std::ifstream golden(vexo_test::source_file("golden/options_help.txt"));
 	ASSERT_TRUE(golden.good());
 	// the emulator's rows come first; the golden file holds the host's two tables

@@ -104,10 +104,20 @@ kill -INT $run 2>/dev/null; wait $run 2>/dev/null
 grep -q "avrg video:" fps.txt || fail "no drawing rate printed: $(tail -n3 fps.txt)"
 grep "avrg video:" fps.txt | tail -n1
 
-# the renderer's own tests that need the server
+# the X11 light guns: offered with a server, and the server's own test
+# pointer, named by its X device id, registered with its events
+"$vexo" -showusage >usage.txt 2>&1
+grep -qE -- "-lightgunprovider +provider for lightgun input: x11 or none" usage.txt || \
+  fail "lightgun providers on X: $(grep -F -- -lightgunprovider usage.txt)"
+xtest=$(xinput list --id-only "Virtual core XTEST pointer")
+"$vexo" ___empty -bench 1 -verbose -lightgunprovider x11 -lightgun_index1 "$xtest" >gun.txt 2>&1 || fail "light gun run: $(tail -n3 gun.txt)"
+grep -qF "Lightgun mapping: Logical id 1: $xtest" gun.txt || fail "no light gun mapping line: $(grep -F Lightgun gun.txt)"
+grep -qE "^Device $xtest: Registered [1-9][0-9]* events\.$" gun.txt || fail "the XTEST pointer registered no events: $(grep -E '^Device|unable|error' gun.txt)"
+
+# the renderer's and the light guns' own tests that need the server
 if [ -n "${2:-}" ]; then
-  "$2" --gtest_filter='SoftRendererOnX.*' >gtest.txt 2>&1 || fail "renderer tests on X: $(grep -E 'FAILED|Failure' -A3 gtest.txt | head -n 20)"
-  grep -q "SKIPPED" gtest.txt && fail "renderer tests skipped on X: $(grep -A2 SKIPPED gtest.txt | head -n 5)"
+  "$2" --gtest_filter='SoftRendererOnX.*:X11LightgunOnX.*' >gtest.txt 2>&1 || fail "tests on X: $(grep -E 'FAILED|Failure' -A3 gtest.txt | head -n 20)"
+  grep -q "SKIPPED" gtest.txt && fail "tests skipped on X: $(grep -A2 SKIPPED gtest.txt | head -n 5)"
 fi
 
 # the SDL keyboard and mouse fed by xdotool
