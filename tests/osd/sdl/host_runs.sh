@@ -68,6 +68,15 @@ DISPLAY= run ___empty -bench 1 -lightgunprovider x11
 [ "$status" -eq 0 ] || fail "lightgunprovider x11 ended with $status"
 expect_in err.txt "Value x11 not supported for option lightgunprovider - falling back to auto"
 
+# the SDL mouse and joysticks are what "auto" takes; a pad that "joy_idx1"
+# names but that is absent keeps its place as a device without items
+run ___empty -bench 1 -verbose -joy_idx1 "Absent Pad"
+[ "$status" -eq 0 ] || fail "run with an absent joy_idx1 pad ended with $status"
+expect_in out.txt "Mouse: Registered System mouse"
+expect_in out.txt "Joystick mapping: Logical id 1: AbsentPad"
+expect_in out.txt "Joystick: AbsentPad [GUID 00000000000000000000000000000000]"
+expect_in out.txt "Joystick:   ...  Physical id -1 mapped to logical id 1"
+
 run -listmidi
 [ "$status" -eq 0 ] || fail "listmidi ended with $status"
 run -listnetwork
