@@ -19,6 +19,7 @@
 #include "strformat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,7 +94,8 @@ screen_device::screen_device(const machine_config &mconfig, const char *tag, dev
 	, m_last_partial_scan(0)
 	, m_partial_scan_hpos(0)
 	, m_partial_updates_this_frame(0)
-	, m_unique_id(m_id_counter++)
+	// configurations are built on several threads at once
+	, m_unique_id(std::atomic_ref<u32>(m_id_counter).fetch_add(1, std::memory_order_relaxed))
 	, m_color(rgb_t(0xff, 0xff, 0xff, 0xff))
 	, m_brightness(0xff)
 	, m_frame_period(DEFAULT_FRAME_PERIOD.attoseconds())

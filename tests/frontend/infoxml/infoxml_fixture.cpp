@@ -17,6 +17,7 @@ bool throw_in_config = false;
 
 extern emu::detail::device_type_impl_base XMLPATHDEV_device_type_record;
 extern emu::detail::device_type_impl_base XMLLONGNAMEDDEVICE_device_type_record;
+extern emu::detail::device_type_impl_base XMLZTHROWDEV_device_type_record;
 
 namespace {
 
@@ -35,6 +36,19 @@ protected:
 
 using path_device = fixture_device<XMLPATHDEV_device_type_record>;
 using long_named_device = fixture_device<XMLLONGNAMEDDEVICE_device_type_record>;
+
+class throwing_device : public fixture_device<XMLZTHROWDEV_device_type_record>
+{
+public:
+	using fixture_device::fixture_device;
+
+protected:
+	void device_add_mconfig(machine_config &) override
+	{
+		if (infoxml_test::throw_in_config)
+			throw emu_fatalerror("xmlzthrowdev cannot be configured\n");
+	}
+};
 
 class fixture_state : public driver_device
 {
@@ -67,6 +81,9 @@ constinit emu::detail::device_type_impl_base XMLPATHDEV_device_type_record{
 constinit emu::detail::device_type_impl_base XMLLONGNAMEDDEVICE_device_type_record{
 		&emu::detail::create_device<long_named_device>, typeid(long_named_device), "xmllongnameddevice", "Fixture Long-Named Device",
 		"src/fixture/xmllong.cpp", device_feature::NONE, device_feature::NONE };
+constinit emu::detail::device_type_impl_base XMLZTHROWDEV_device_type_record{
+		&emu::detail::create_device<throwing_device>, typeid(throwing_device), "xmlzthrowdev", "Fixture Failing Device",
+		"src/fixture/xmlzthrowdev.cpp", device_feature::NONE, device_feature::NONE };
 
 SYSTEM_DRIVER(xmlbios, 0, "1995", "Fixture", fixture_state, bare, nullptr, empty_init, rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::IS_BIOS_ROOT, "Fixture BIOS", "src/fixture/xmlbios.cpp")

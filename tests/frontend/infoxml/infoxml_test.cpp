@@ -230,6 +230,20 @@ TEST(info_xml_failure, a_configuration_that_throws_ends_the_listing)
 	EXPECT_EQ(std::string::npos, xml.find("</vexo>"));
 }
 
+// A device type's configuration failing in the device pass: what was
+// written stays, and the document is not closed.
+TEST(info_xml_failure, a_device_type_that_throws_ends_the_device_pass)
+{
+	emu_options options;
+	info_xml_creator creator(options, false);
+	std::ostringstream out;
+	infoxml_test::throw_in_config = true;
+	EXPECT_THROW(creator.output(out, { "xmlgame", "xmlzthrowdev" }), emu_fatalerror);
+	infoxml_test::throw_in_config = false;
+	EXPECT_EQ((std::vector<std::string>{ "xmlgame", "xmlpathdev" }), entry_names(out.str()));
+	EXPECT_EQ("\t</machine>\n", out.str().substr(out.str().size() - 12));
+}
+
 // Every system of the list and every device type, the same whatever number
 // of preparations overlap; the document is valid against its own type.
 TEST(info_xml_document, twenty_pending_write_what_one_writes)
