@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -422,6 +423,7 @@ public:
 
 	bool claim() noexcept { return !m_claimed.exchange(true, std::memory_order_acq_rel); }
 	void run() { m_task(); }
+	bool ready() const { return m_result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
 	// the preparation's exception is raised here
 	prepared_info take()
@@ -619,8 +621,9 @@ void info_xml_creator::output(std::ostream &out, const driver_filter &filter, bo
 	bool done = false;
 	bool finished = false;
 	{
+		// the writer prepares too, so one preparation at a time needs no worker
 		const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-		preparation_pool pool(std::min(m_max_pending, cores));
+		preparation_pool pool(std::min(m_max_pending, cores) - 1);
 		std::deque<std::shared_ptr<preparation> > pending;
 		while (!pending.empty() || (!finished && !done))
 		{
@@ -641,8 +644,16 @@ void info_xml_creator::output(std::ostream &out, const driver_filter &filter, bo
 			if (pending.empty())
 				continue;
 
+			// while a worker prepares the head, the writer takes on what nobody started
 			const std::shared_ptr<preparation> head = std::move(pending.front());
 			pending.pop_front();
+			if (head->claim())
+				head->run();
+			for (auto each = pending.begin(); (each != pending.end()) && !head->ready(); ++each)
+			{
+				if ((*each)->claim())
+					(*each)->run();
+			}
 			prepared_info info = head->take();
 			write_header();
 			out.write(info.xml.data(), std::streamsize(info.xml.size()));
