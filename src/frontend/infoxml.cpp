@@ -423,6 +423,7 @@ public:
 
 	bool claim() noexcept { return !m_claimed.exchange(true, std::memory_order_acq_rel); }
 	void run() { m_task(); }
+	void wait() const { m_result.wait(); }
 	bool ready() const { return m_result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
 	// the preparation's exception is raised here
@@ -439,13 +440,39 @@ private:
 	std::atomic<bool> m_claimed{ false };
 };
 
+// The preparations of one listing: when it ends early those still queued
+// are dropped and those running waited for, so that none outlives it.
+class pending_preparations : public std::deque<std::shared_ptr<preparation> >
+{
+public:
+	pending_preparations() = default;
+	pending_preparations(const pending_preparations &) = delete;
+	pending_preparations &operator=(const pending_preparations &) = delete;
+
+	~pending_preparations()
+	{
+		for (const std::shared_ptr<preparation> &item : *this)
+		{
+			if (!item->claim())
+				item->wait();
+		}
+	}
+};
+
+} // anonymous namespace
+
+
+//**************************************************************************
+//  THE DOCUMENT
+//**************************************************************************
+
 // A fixed set of workers over a queue of preparations. When the host
 // refuses more threads the ones started serve, and with none at all the
 // writer prepares each system as it takes it.
-class preparation_pool
+class info_xml_creator::preparation_pool
 {
 public:
-	explicit preparation_pool(std::size_t workers)
+	explicit preparation_pool(std::size_t workers) : m_requested(workers)
 	{
 		try
 		{
@@ -465,8 +492,9 @@ public:
 	preparation_pool(const preparation_pool &) = delete;
 	preparation_pool &operator=(const preparation_pool &) = delete;
 
-	// preparations nobody started are dropped; those running are waited for
 	~preparation_pool() { stop(); }
+
+	std::size_t requested() const noexcept { return m_requested; }
 
 	std::shared_ptr<preparation> submit(std::packaged_task<prepared_info ()> &&task)
 	{
@@ -514,6 +542,7 @@ private:
 		m_workers.clear();
 	}
 
+	const std::size_t m_requested;
 	std::mutex m_mutex;
 	std::condition_variable m_wake;
 	std::deque<std::shared_ptr<preparation> > m_waiting;
@@ -521,18 +550,14 @@ private:
 	std::vector<std::thread> m_workers;
 };
 
-} // anonymous namespace
-
-
-//**************************************************************************
-//  THE DOCUMENT
-//**************************************************************************
 
 info_xml_creator::info_xml_creator(const emu_options &, bool dtd)
 	: m_lookup_options(emu_options::option_support::with_system_and_software)
 	, m_dtd(dtd)
 {
 }
+
+info_xml_creator::~info_xml_creator() = default;
 
 void info_xml_creator::set_max_pending(std::size_t count)
 {
@@ -623,8 +648,14 @@ void info_xml_creator::output(std::ostream &out, const driver_filter &filter, bo
 	{
 		// the writer prepares too, so one preparation at a time needs no worker
 		const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-		preparation_pool pool(std::min(m_max_pending, cores) - 1);
-		std::deque<std::shared_ptr<preparation> > pending;
+		const std::size_t workers = std::min(m_max_pending, cores) - 1;
+		if (!m_pool || (m_pool->requested() != workers))
+		{
+			m_pool.reset();
+			m_pool = std::make_unique<preparation_pool>(workers);
+		}
+		preparation_pool &pool = *m_pool;
+		pending_preparations pending;
 		while (!pending.empty() || (!finished && !done))
 		{
 			while ((pending.size() < m_max_pending) && !finished && !done)

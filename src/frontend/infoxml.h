@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ public:
 	// The description is always that of each system's default configuration,
 	// so the options given are not consulted.
 	info_xml_creator(const emu_options &options, bool dtd = true);
+	~info_xml_creator();
+	info_xml_creator(const info_xml_creator &) = delete;
+	info_xml_creator &operator=(const info_xml_creator &) = delete;
 
 	// Every system matching a pattern, then the device types they use or a
 	// pattern names; everything when there are none. Throws when a pattern
@@ -54,11 +58,15 @@ public:
 	void set_max_pending(std::size_t count);
 
 private:
+	class preparation_pool;
+
 	void output_device_types(std::ostream &out, const std::vector<const emu::detail::device_type_impl_base *> &types);
 
 	emu_options m_lookup_options;
 	bool m_dtd;
 	std::size_t m_max_pending = MAX_PENDING;
+	// kept from one listing to the next
+	std::unique_ptr<preparation_pool> m_pool;
 };
 
 #endif // VEXO_FRONTEND_INFOXML_H

@@ -242,6 +242,26 @@ TEST(info_xml_failure, a_device_type_that_throws_ends_the_device_pass)
 	infoxml_test::throw_in_config = false;
 	EXPECT_EQ((std::vector<std::string>{ "xmlgame", "xmlpathdev" }), entry_names(out.str()));
 	EXPECT_EQ("\t</machine>\n", out.str().substr(out.str().size() - 12));
+
+	// the same creator lists again, whole
+	std::ostringstream again;
+	creator.output(again, { "xmlgame", "xmlzthrowdev" });
+	EXPECT_EQ((std::vector<std::string>{ "xmlgame", "xmlpathdev", "xmlzthrowdev" }), entry_names(again.str()));
+	EXPECT_EQ("</vexo>\n", again.str().substr(again.str().size() - 8));
+}
+
+// A system's failure while later ones are still being prepared: the same
+// creator's next listing is not disturbed by what was left running.
+TEST(info_xml_failure, a_failed_listing_leaves_the_creator_usable)
+{
+	emu_options options;
+	info_xml_creator creator(options, false);
+	std::ostringstream failed, again;
+	infoxml_test::throw_in_config = true;
+	EXPECT_THROW(creator.output(failed, { "x*" }), emu_fatalerror);
+	infoxml_test::throw_in_config = false;
+	creator.output(again, { "x*" });
+	EXPECT_EQ(describe({ "x*" }), again.str());
 }
 
 // Every system of the list and every device type, the same whatever number
