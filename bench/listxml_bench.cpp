@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,6 +34,14 @@ double peak_rss_mib()
 	return 0.0;
 }
 
+// the CPU time of every thread of the program
+double process_cpu_ms()
+{
+	timespec now{};
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+	return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // starts the high-water mark again from the current resident set
 void reset_peak_rss()
 {
@@ -46,6 +55,7 @@ void BM_ListXmlEverySystem(benchmark::State &state)
 	creator.set_max_pending(std::size_t(state.range(0)));
 	reset_peak_rss();
 	std::streamoff written = 0;
+	const double cpu_before = process_cpu_ms();
 	for (auto _ : state)
 	{
 		std::ostringstream out;
@@ -53,6 +63,7 @@ void BM_ListXmlEverySystem(benchmark::State &state)
 		written = out.tellp();
 		benchmark::DoNotOptimize(written);
 	}
+	state.counters["all_threads_cpu_ms"] = (process_cpu_ms() - cpu_before) / double(state.iterations());
 	state.counters["peak_rss_MiB"] = peak_rss_mib();
 	state.counters["bytes"] = double(written);
 	state.counters["systems"] = double(driver_list::total());
