@@ -28,12 +28,6 @@ class running_machine;
 class screen_device;
 namespace util::xml { class data_node; }
 
-// bit 0 zooms the view to its screens; bit 1 enables screen overlays
-using render_layer_config = u8;
-constexpr render_layer_config LAYER_CONFIG_ZOOM_TO_SCREEN = 0x01;
-constexpr render_layer_config LAYER_CONFIG_ENABLE_SCREEN_OVERLAY = 0x02;
-constexpr render_layer_config LAYER_CONFIG_DEFAULT = LAYER_CONFIG_ENABLE_SCREEN_OVERLAY;
-
 // what a damaged document may ask for before it is refused
 constexpr unsigned LAYOUT_MAX_NESTING = 32;          // groups and repeats inside each other
 constexpr unsigned LAYOUT_MAX_EXPANDED = 500'000;    // nodes visited through repeats and groups

@@ -1,13 +1,18 @@
-// Primitives, primitive lists, textures, containers and the render manager,
-// with targets that show views of whole screens.
+// Primitives, primitive lists, textures, containers, targets with their
+// views, sizing and primitive list generation, and the render manager.
 #include "render.h"
 
 #include "rendfont.h"
 #include "rendutil.h"
 
 #include "config.h"
+#include "corestr.h"
+#include "emuinfo.h"
 #include "emuopts.h"
+#include "gamedrv.h"
+#include "layout.h"
 #include "machine.h"
+#include "ui/uimain.h"
 #include "screen.h"
 #include "standin.h"
 
@@ -604,19 +609,128 @@ void render_container::update_palette()
 //  TARGETS
 //**************************************************************************
 
-render_target::render_target(render_manager &manager, const util::xml::data_node *layout, u32 flags)
+namespace {
+
+// a float pixel measure as an int, saturating, with NaN as 0
+s32 to_pixels(float value, s32 lo, s32 hi)
+{
+	if (!(value == value))
+		return 0;
+	if (value <= float(lo))
+		return lo;
+	if (value >= float(hi))
+		return hi;
+	return s32(value);
+}
+
+// beyond any surface, yet far from overflow when added up
+constexpr s32 MAX_TARGET_PIXELS = 1 << 24;
+
+render_bounds intersect_bounds(const render_bounds &a, const render_bounds &b)
+{
+	return render_bounds{ std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1) };
+}
+
+render_color multiply_colors(const render_color &a, const render_color &b)
+{
+	return render_color{ a.a * b.a, a.r * b.r, a.g * b.g, a.b * b.b };
+}
+
+// the primitive list stays locked while it is filled, whatever is thrown
+class primitive_list_lock
+{
+public:
+	explicit primitive_list_lock(render_primitive_list &list) : m_list(list) { m_list.acquire_lock(); }
+	~primitive_list_lock() { m_list.release_lock(); }
+	primitive_list_lock(const primitive_list_lock &) = delete;
+	primitive_list_lock &operator=(const primitive_list_lock &) = delete;
+
+private:
+	render_primitive_list &m_list;
+};
+
+} // anonymous namespace
+
+render_target::render_target(render_manager &manager, u32 flags)
 	: m_manager(manager)
 	, m_flags(flags)
 {
-	if (layout)
-		add_layout_views(*layout);
-	if (!layout || !(flags & RENDER_CREATE_SINGLE_FILE))
-		add_system_views();
-	if (m_views.empty())
-		m_views.push_back(layout_view{ "Empty", { } });
+	running_machine &machine = manager.machine();
+	emu_options &options = machine.options();
+
+	m_base_layerconfig = LAYER_CONFIG_DEFAULT;
+	if (options.int_value(OPTION_ARTWORK_CROP))
+		m_base_layerconfig |= LAYER_CONFIG_ZOOM_TO_SCREEN;
+	m_keepaspect = options.int_value(OPTION_KEEPASPECT) && !hidden();
+	m_int_overscan = options.int_value(OPTION_INTOVERSCAN) != 0;
+	m_int_scale_x = options.int_value(OPTION_INTSCALEX);
+	m_int_scale_y = options.int_value(OPTION_INTSCALEY);
+	if (options.int_value(OPTION_AUTOSTRETCHXY))
+		m_scale_mode = 3;
+	else if (options.int_value(OPTION_UNEVENSTRETCHX))
+		m_scale_mode = 1;
+	else if (options.int_value(OPTION_UNEVENSTRETCHY))
+		m_scale_mode = 2;
+	else if (options.int_value(OPTION_UNEVENSTRETCH))
+		m_scale_mode = 0;
+	else
+		m_scale_mode = 4;
+
+	// the system's own orientation is undone unless the user keeps it
+	u32 const sysflags = machine.system().flags;
+	m_base_orientation = ROT0;
+	if (!options.int_value(OPTION_ROTATE))
+		m_base_orientation = invert_orientation(int(sysflags & machine_flags::MASK_ORIENTATION));
+	if (options.int_value(OPTION_ROR) || (options.int_value(OPTION_AUTOROR) && (sysflags & machine_flags::SWAP_XY)))
+		m_base_orientation = combine_orientation(ROT90, m_base_orientation);
+	if (options.int_value(OPTION_ROL) || (options.int_value(OPTION_AUTOROL) && (sysflags & machine_flags::SWAP_XY)))
+		m_base_orientation = combine_orientation(ROT270, m_base_orientation);
+	if (options.int_value(OPTION_FLIPX))
+		m_base_orientation ^= ORIENTATION_FLIP_X;
+	if (options.int_value(OPTION_FLIPY))
+		m_base_orientation ^= ORIENTATION_FLIP_Y;
+
+	m_orientation = m_base_orientation;
+	m_layerconfig = m_base_layerconfig;
+	m_clear_extents.fill(0);
 }
 
-render_target::~render_target() = default;
+render_target::render_target(render_manager &manager, const util::xml::data_node &layout, u32 flags)
+	: render_target(manager, flags)
+{
+	init(layout);
+}
+
+render_target::render_target(render_manager &manager, const internal_layout *layout, u32 flags)
+	: render_target(manager, flags)
+{
+	init(layout);
+}
+
+template <typename T>
+void render_target::init(const T &layout)
+{
+	load_layout_files(layout, (m_flags & RENDER_CREATE_SINGLE_FILE) != 0);
+	m_curview = view_by_index(0);
+	if (m_curview)
+		m_curview->recompute(m_layerconfig);
+	if (!hidden() && !m_manager.ui_target())
+		m_manager.set_ui_target(*this);
+}
+
+render_target::~render_target()
+{
+	// element textures withdraw their bitmaps from the lists as they go, so
+	// the lists outlive the files
+	m_debug_containers.clear();
+	for (render_primitive_list &list : m_primlist)
+	{
+		primitive_list_lock const lock(list);
+		list.release_all();
+	}
+	m_curview = m_base_view = nullptr;
+	m_filelist.clear();
+}
 
 int render_target::index() const
 {
@@ -634,223 +748,368 @@ bool render_target::is_ui_target() const
 	return m_manager.ui_target() == this;
 }
 
-// With one screen, one view of it; with several, all of them side by side
-// at their native widths, then each alone.
-void render_target::add_system_views()
+void render_target::set_bounds(s32 width, s32 height, float pixel_aspect)
 {
-	const std::vector<screen_device *> &screens = m_manager.screens();
-	if (screens.empty())
-		return;
-	if (screens.size() == 1)
-	{
-		m_views.push_back(layout_view{ "Screen 0", { view_screen{ 0, { 0, 0, 1, 1 } } } });
-		return;
-	}
-
-	float total = 0;
-	for (const screen_device *screen : screens)
-		total += float(std::max(1, screen->visible_area().width()));
-	layout_view all{ "All screens", { } };
-	float left = 0;
-	for (std::size_t i = 0; i < screens.size(); ++i)
-	{
-		float const share = float(std::max(1, screens[i]->visible_area().width())) / total;
-		all.screens.push_back(view_screen{ int(i), { left, 0, left + share, 1 } });
-		left += share;
-	}
-	m_views.push_back(std::move(all));
-	for (std::size_t i = 0; i < screens.size(); ++i)
-		m_views.push_back(layout_view{ util::string_format("Screen %d", int(i)), { view_screen{ int(i), { 0, 0, 1, 1 } } } });
+	m_width = width;
+	m_height = height;
+	m_bounds = { 0.0f, 0.0f, float(width), float(height) };
+	m_pixel_aspect = (pixel_aspect != 0.0f) ? pixel_aspect : 1.0f;
 }
 
-// Views of screens in bounds of their own units, brought to 0..1 over the
-// union of each view's bounds.
-void render_target::add_layout_views(const util::xml::data_node &layout)
+layout_view *render_target::view_by_index(int index)
 {
-	const util::xml::data_node *root = layout.get_child("vexolayout");
-	if (!root)
-		root = &layout;
-	for (const util::xml::data_node *viewnode = root->get_child("view"); viewnode; viewnode = viewnode->get_next_sibling("view"))
+	if (index < 0)
+		return nullptr;
+	bool const noart = (m_flags & RENDER_CREATE_NO_ART) != 0;
+	for (layout_file &file : m_filelist)
 	{
-		layout_view view{ viewnode->get_attribute_string("name", ""), { } };
-		for (const util::xml::data_node *screennode = viewnode->get_child("screen"); screennode; screennode = screennode->get_next_sibling("screen"))
+		for (layout_view &view : file.views())
 		{
-			render_bounds bounds{ 0, 0, 1, 1 };
-			if (const util::xml::data_node *const boundsnode = screennode->get_child("bounds"))
-			{
-				bounds.x0 = boundsnode->get_attribute_float("left", 0.0f);
-				bounds.y0 = boundsnode->get_attribute_float("top", 0.0f);
-				bounds.x1 = boundsnode->get_attribute_float("right", 1.0f);
-				bounds.y1 = boundsnode->get_attribute_float("bottom", 1.0f);
-			}
-			if (!(bounds.x1 > bounds.x0) || !(bounds.y1 > bounds.y0))
+			if (noart && view.has_art())
 				continue;
-			view.screens.push_back(view_screen{ screennode->get_attribute_int("index", 0), bounds });
+			if (!index--)
+				return &view;
 		}
-		if (!view.screens.empty())
-		{
-			render_bounds all = view.screens.front().bounds;
-			for (const view_screen &s : view.screens)
-			{
-				all.x0 = std::min(all.x0, s.bounds.x0);
-				all.y0 = std::min(all.y0, s.bounds.y0);
-				all.x1 = std::max(all.x1, s.bounds.x1);
-				all.y1 = std::max(all.y1, s.bounds.y1);
-			}
-			float const w = all.x1 - all.x0;
-			float const h = all.y1 - all.y0;
-			for (view_screen &s : view.screens)
-				s.bounds = { (s.bounds.x0 - all.x0) / w, (s.bounds.y0 - all.y0) / h, (s.bounds.x1 - all.x0) / w, (s.bounds.y1 - all.y0) / h };
-		}
-		m_views.push_back(std::move(view));
 	}
+	return nullptr;
 }
 
-unsigned render_target::configured_view(const char *viewname, int targetindex, int numtargets) const
+int render_target::view_index(layout_view &targetview) const
 {
-	if (viewname && *viewname && std::strcmp(viewname, "auto") && std::strcmp(viewname, "internal"))
+	bool const noart = (m_flags & RENDER_CREATE_NO_ART) != 0;
+	int index = 0;
+	for (const layout_file &file : m_filelist)
 	{
-		for (unsigned i = 0; i < m_views.size(); ++i)
+		for (const layout_view &view : file.views())
 		{
-			if (m_views[i].name == viewname)
-				return i;
-		}
-	}
-
-	// several targets each show a screen of their own, when there are views of single screens
-	if ((numtargets > 1) && (targetindex >= 0))
-	{
-		for (unsigned i = 0; i < m_views.size(); ++i)
-		{
-			const layout_view &view = m_views[i];
-			if ((view.screens.size() == 1) && (view.screens.front().index == targetindex))
-				return i;
+			if (noart && view.has_art())
+				continue;
+			if (&view == &targetview)
+				return index;
+			++index;
 		}
 	}
 	return 0;
 }
 
-void render_target::set_view(unsigned viewindex)
+const char *render_target::view_name(int index)
 {
-	if (viewindex < m_views.size())
-		m_curview = viewindex;
+	layout_view *const view = view_by_index(index);
+	return view ? view->name().c_str() : nullptr;
 }
 
-void render_target::set_bounds(s32 width, s32 height, float pixel_aspect)
+void render_target::set_view(int viewindex)
 {
-	m_width = width;
-	m_height = height;
-	m_pixel_aspect = pixel_aspect;
+	layout_view *const view = view_by_index(viewindex);
+	if (!view)
+		return;
+	m_curview = view;
+	view->recompute(m_layerconfig);
 }
 
-void render_target::compute_minimum_size(s32 &minwidth, s32 &minheight) const
+int render_target::configured_view(const char *viewname, int targetindex, int numtargets)
 {
-	const std::vector<screen_device *> &screens = m_manager.screens();
-	float width = 0;
-	float height = 0;
-	for (const view_screen &s : m_views[m_curview].screens)
+	static_cast<void>(targetindex);
+	layout_view *view = nullptr;
+	if (viewname && std::strcmp(viewname, "auto"))
 	{
-		if ((s.index < 0) || (std::size_t(s.index) >= screens.size()))
-			continue;
-		const rectangle &visible = screens[s.index]->visible_area();
-		width = std::max(width, float(visible.width()) / (s.bounds.x1 - s.bounds.x0));
-		height = std::max(height, float(visible.height()) / (s.bounds.y1 - s.bounds.y0));
+		std::size_t const length = std::strlen(viewname);
+		for (int i = 0; !view; ++i)
+		{
+			layout_view *const candidate = view_by_index(i);
+			if (!candidate)
+				break;
+			if (!core_strnicmp(candidate->name().c_str(), viewname, length))
+				view = candidate;
+		}
 	}
-	if ((width < 1.0f) || (height < 1.0f))
+	if (view)
+		return view_index(*view);
+
+	const std::vector<screen_device *> &screens = m_manager.screens();
+	if (screens.empty())
+		return 0;
+
+	// as many targets as screens: each target shows a screen of its own
+	if (std::size_t(std::max(numtargets, 0)) >= screens.size())
+	{
+		int const ourindex = std::max(index(), 0);
+		screen_device &screen = *screens[std::size_t(ourindex) % screens.size()];
+		for (int i = 0; !view; ++i)
+		{
+			layout_view *const candidate = view_by_index(i);
+			if (!candidate || !candidate->screen_count())
+				break;
+			auto const only_ours = [&screen] (screen_device &s) { return &s == &screen; };
+			if (std::all_of(candidate->screens().begin(), candidate->screens().end(), only_ours))
+				view = candidate;
+		}
+	}
+
+	// otherwise the first view that holds every screen
+	for (int i = 0; !view; ++i)
+	{
+		layout_view *const candidate = view_by_index(i);
+		if (!candidate)
+			break;
+		if (candidate->screen_count() >= screens.size())
+		{
+			auto const holds = [candidate] (screen_device *s) { return candidate->has_screen(*s); };
+			if (std::all_of(screens.begin(), screens.end(), holds))
+				view = candidate;
+		}
+	}
+	return view ? view_index(*view) : 0;
+}
+
+bool render_target::shows(const screen_device &screen) const
+{
+	if (!m_curview)
+		return false;
+	const auto &screens = m_curview->screens();
+	return std::any_of(screens.begin(), screens.end(), [&screen] (const screen_device &s) { return &s == &screen; });
+}
+
+void render_target::update_layer_config()
+{
+	if (m_curview)
+		m_curview->recompute(m_layerconfig);
+}
+
+void render_target::set_zoom_to_screen(bool zoom)
+{
+	if (zoom)
+		m_layerconfig |= LAYER_CONFIG_ZOOM_TO_SCREEN;
+	else
+		m_layerconfig &= ~LAYER_CONFIG_ZOOM_TO_SCREEN;
+	update_layer_config();
+}
+
+void render_target::set_screen_overlay_enabled(bool enable)
+{
+	if (enable)
+		m_layerconfig |= LAYER_CONFIG_ENABLE_SCREEN_OVERLAY;
+	else
+		m_layerconfig &= ~LAYER_CONFIG_ENABLE_SCREEN_OVERLAY;
+	update_layer_config();
+}
+
+void render_target::compute_visible_area(s32 target_width, s32 target_height, float target_pixel_aspect, int target_orientation, s32 &visible_width, s32 &visible_height)
+{
+	if ((target_width <= 0) || (target_height <= 0))
+	{
+		visible_width = visible_height = 0;
+		return;
+	}
+	// a surface of unknown pixels has square ones
+	if (!(target_pixel_aspect > 0.0f))
+		target_pixel_aspect = 1.0f;
+	float const tw = float(target_width);
+	float const th = float(target_height);
+
+	if (m_scale_mode == 0)
+	{
+		float width = tw;
+		float height = th;
+		// without a view there is no aspect to keep: the whole surface
+		if (m_keepaspect && m_curview)
+		{
+			float const aspect = (zoom_to_screen() && m_curview->screen_count()) ? m_curview->screen_aspect() : m_curview->effective_aspect();
+			float w = aspect;
+			float h = target_pixel_aspect;
+			if (target_orientation & ORIENTATION_SWAP_XY)
+			{
+				w = 1.0f;
+				h = aspect * target_pixel_aspect;
+			}
+			float const scale = ((tw / th) < (w / h)) ? (tw / w) : (th / h);
+			width = w * scale;
+			height = h * scale;
+		}
+		visible_width = to_pixels(round_to_nearest(width), 0, MAX_TARGET_PIXELS);
+		visible_height = to_pixels(round_to_nearest(height), 0, MAX_TARGET_PIXELS);
+		return;
+	}
+
+	s32 src_width, src_height;
+	compute_minimum_size(src_width, src_height);
+	float const aspect = (m_curview && zoom_to_screen() && m_curview->screen_count()) ? m_curview->screen_aspect() : (m_curview ? m_curview->effective_aspect() : 4.0f / 3.0f);
+	float const src_aspect = (target_orientation & ORIENTATION_SWAP_XY) ? (1.0f / aspect) : aspect;
+	float const target_aspect = (tw / th) * target_pixel_aspect;
+	bool const portrait = target_aspect < 1.0f;
+
+	int mode = m_scale_mode;
+	if (mode == 3)
+	{
+		bool const system_swaps = (m_manager.machine().system().flags & machine_flags::SWAP_XY) != 0;
+		bool const rotated = system_swaps != ((target_orientation & ORIENTATION_SWAP_XY) != 0);
+		mode = (rotated != portrait) ? 2 : 1;
+	}
+	bool x_is_integer = true;
+	bool y_is_integer = true;
+	if (mode != 4)
+	{
+		x_is_integer = !((!portrait && (mode == 1)) || (portrait && (mode == 2)));
+		y_is_integer = !((portrait && (mode == 1)) || (!portrait && (mode == 2)));
+	}
+
+	float xscale = tw / float(src_width);
+	float yscale = th / float(src_height);
+	auto const whole = [this] (float scale) { return std::max(1.0f, m_int_overscan ? round_to_nearest(scale) : std::floor(scale)); };
+	float const maxxscale = whole(xscale);
+	float const maxyscale = whole(yscale);
+
+	if (m_keepaspect)
+	{
+		if (target_aspect > src_aspect)
+			xscale *= (src_aspect / target_aspect) * (maxyscale / yscale);
+		else if (target_aspect < src_aspect)
+			yscale *= (target_aspect / src_aspect) * (maxxscale / xscale);
+	}
+	if (x_is_integer)
+		xscale = std::min(maxxscale, std::max(1.0f, round_to_nearest(xscale)));
+	if (y_is_integer)
+		yscale = std::min(maxyscale, std::max(1.0f, round_to_nearest(yscale)));
+
+	int const user_x = portrait ? m_int_scale_y : m_int_scale_x;
+	int const user_y = portrait ? m_int_scale_x : m_int_scale_y;
+	if (user_x > 0)
+		xscale = float(user_x);
+	if (user_y > 0)
+		yscale = float(user_y);
+
+	visible_width = to_pixels(round_to_nearest(float(src_width) * xscale), 0, MAX_TARGET_PIXELS);
+	visible_height = to_pixels(round_to_nearest(float(src_height) * yscale), 0, MAX_TARGET_PIXELS);
+}
+
+void render_target::compute_minimum_size(s32 &minwidth, s32 &minheight)
+{
+	if (m_manager.machine().phase() == machine_phase::EXIT)
 	{
 		minwidth = 640;
 		minheight = 480;
 		return;
 	}
-	// a hair below a whole pixel is rounding, not a pixel more
-	minwidth = s32(width + 0.999f);
-	minheight = s32(height + 0.999f);
-}
+	if (!m_curview)
+		throw emu_fatalerror("Mandatory artwork is missing");
 
-bool render_target::shows(const screen_device &screen) const
-{
-	const std::vector<screen_device *> &screens = m_manager.screens();
-	for (const view_screen &s : m_views[m_curview].screens)
+	float maxxscale = 1.0f;
+	float maxyscale = 1.0f;
+	bool screens_considered = false;
+	for (const layout_view::item &item : m_curview->items())
 	{
-		if ((s.index >= 0) && (std::size_t(s.index) < screens.size()) && (screens[s.index] == &screen))
-			return true;
-	}
-	return false;
-}
-
-render_primitive_list &render_target::get_primitives()
-{
-	if (!m_base_view_taken)
-	{
-		m_base_view = m_curview;
-		m_base_view_taken = true;
-	}
-
-	// three lists in turn, so the one a renderer still draws is not refilled
-	render_primitive_list &list = m_primlist[m_listindex];
-	m_listindex = (m_listindex + 1) % int(m_primlist.size());
-
-	const std::vector<screen_device *> &screens = m_manager.screens();
-	list.acquire_lock();
-	list.release_all();
-	for (const view_screen &s : m_views[m_curview].screens)
-	{
-		if ((s.index < 0) || (std::size_t(s.index) >= screens.size()))
+		screen_device *const screen = item.screen();
+		if (!screen)
 			continue;
-		render_container *const container = m_manager.screen_container(*screens[s.index]);
-		if (!container)
-			continue;
-		container->update_palette();
-		add_container_items(list, *container, s);
-	}
-	list.release_lock();
-	return list;
-}
-
-void render_target::add_container_items(render_primitive_list &list, render_container &container, const view_screen &placement)
-{
-	const render_container::user_settings &user = container.get_user_settings();
-	float const left = placement.bounds.x0 * float(m_width);
-	float const top = placement.bounds.y0 * float(m_height);
-	float const across = (placement.bounds.x1 - placement.bounds.x0) * float(m_width);
-	float const down = (placement.bounds.y1 - placement.bounds.y0) * float(m_height);
-	auto const place_x = [&] (float x) { return left + (((x - 0.5f) * user.m_xscale) + 0.5f + user.m_xoffset) * across; };
-	auto const place_y = [&] (float y) { return top + (((y - 0.5f) * user.m_yscale) + 0.5f + user.m_yoffset) * down; };
-	// a texture is never asked for at more than this many pixels a side
-	auto const texture_side = [] (float extent) { return u32(std::clamp(extent, 0.0f, 8192.0f)); };
-
-	for (const render_container::item &item : container.items())
-	{
-		bool const quad = item.type == CONTAINER_ITEM_QUAD;
-		render_primitive &prim = *list.alloc(quad ? render_primitive::QUAD : render_primitive::LINE);
-		prim.bounds = { place_x(item.bounds.x0), place_y(item.bounds.y0), place_x(item.bounds.x1), place_y(item.bounds.y1) };
-		prim.full_bounds = prim.bounds;
-		prim.color = item.color;
-		prim.width = item.width;
-		prim.container = &container;
-		prim.texcoords = oriented_texcoords[ROT0];
-
-		u32 flags = (item.flags & ~(PRIMFLAG_TEXFORMAT_MASK | PRIMFLAG_BLENDMODE_MASK | PRIMFLAG_TYPE_MASK)) | (quad ? PRIMFLAG_TYPE_QUAD : PRIMFLAG_TYPE_LINE);
-		if (item.texture)
+		float width = 640.0f;
+		float height = 480.0f;
+		if (screen->screen_type() != SCREEN_TYPE_VECTOR)
 		{
-			item.texture->get_scaled(texture_side(prim.bounds.x1 - prim.bounds.x0), texture_side(prim.bounds.y1 - prim.bounds.y0), prim.texture, list);
-			prim.texture.palette = item.texture->get_adjusted_palette(container, prim.texture.palette_length);
-			texture_format const format = item.texture->format();
-			// nothing to show, or indexes without their colours
-			if (!prim.texture.base || ((format == TEXFORMAT_PALETTE16) && !prim.texture.palette))
-			{
-				list.append_or_return(prim, true);
-				continue;
-			}
-			flags |= PRIMFLAG_TEXFORMAT(format) | PRIMFLAG_BLENDMODE((format == TEXFORMAT_ARGB32) ? BLENDMODE_ALPHA : BLENDMODE_NONE);
+			const rectangle &visarea = screen->visible_area();
+			width = float(visarea.width());
+			height = float(visarea.height());
+		}
+		render_bounds const bounds = sort_bounds(orient_bounds(item.bounds(), m_orientation));
+		render_container *const container = screen->container();
+		int const container_orientation = container ? container->orientation() : screen->orientation();
+		float xscale, yscale;
+		if ((m_orientation ^ container_orientation) & ORIENTATION_SWAP_XY)
+		{
+			xscale = height / bounds.width();
+			yscale = width / bounds.height();
 		}
 		else
 		{
-			flags |= PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA);
+			xscale = width / bounds.width();
+			yscale = height / bounds.height();
 		}
-		prim.flags = flags;
-		list.append(prim);
+		// a screen of no extent in the view asks for nothing
+		if (std::isfinite(xscale))
+			maxxscale = std::max(maxxscale, xscale);
+		if (std::isfinite(yscale))
+			maxyscale = std::max(maxyscale, yscale);
+		screens_considered = true;
 	}
+	if (!screens_considered)
+	{
+		minwidth = 640;
+		minheight = 480;
+		return;
+	}
+	minwidth = to_pixels(round_to_nearest(maxxscale), 1, MAX_TARGET_PIXELS);
+	minheight = to_pixels(round_to_nearest(maxyscale), 1, MAX_TARGET_PIXELS);
+}
+
+bool render_target::map_point_container(s32 x, s32 y, render_container &container, float &mapped_x, float &mapped_y)
+{
+	ioport_port *port;
+	u32 mask;
+	return map_point_internal(x, y, &container, mapped_x, mapped_y, port, mask);
+}
+
+bool render_target::map_point_input(s32 x, s32 y, ioport_port *&port, u32 &mask, float &mapped_x, float &mapped_y)
+{
+	return map_point_internal(x, y, nullptr, mapped_x, mapped_y, port, mask);
+}
+
+// Hit testing works in the view's own coordinates: the target's rotation
+// takes no part.
+bool render_target::map_point_internal(s32 target_x, s32 target_y, render_container *container, float &mapped_x, float &mapped_y, ioport_port *&mapped_input_port, u32 &mapped_input_mask)
+{
+	s32 visible_width, visible_height;
+	compute_visible_area(m_width, m_height, m_pixel_aspect, m_orientation, visible_width, visible_height);
+	float const xoffs = float(m_width - visible_width) * 0.5f;
+	float const yoffs = float(m_height - visible_height) * 0.5f;
+
+	mapped_x = -1.0f;
+	mapped_y = -1.0f;
+	mapped_input_port = nullptr;
+	mapped_input_mask = 0;
+
+	float fx = (float(target_x) - xoffs) / float(visible_width);
+	float fy = (float(target_y) - yoffs) / float(visible_height);
+	ui_manager *const ui = m_manager.machine().ui();
+	if (ui && ui->is_menu_active())
+	{
+		fx = float(target_x) / float(m_width);
+		fy = float(target_y) / float(m_height);
+	}
+
+	if (container && (container == &m_manager.ui_container()))
+	{
+		if ((fx >= 0.0f) && (fx < 1.0f) && (fy >= 0.0f) && (fy < 1.0f))
+		{
+			mapped_x = float(target_x) / float(m_width);
+			mapped_y = float(target_y) / float(m_height);
+			return true;
+		}
+		return false;
+	}
+	if (!m_curview)
+		return false;
+
+	for (layout_view::item &item : m_curview->items())
+	{
+		if (container)
+		{
+			if (!item.screen() || (item.screen()->container() != container))
+				continue;
+		}
+		else if (!item.input_port())
+		{
+			continue;
+		}
+		const render_bounds &bounds = item.bounds();
+		if ((fx >= bounds.x0) && (fx < bounds.x1) && (fy >= bounds.y0) && (fy < bounds.y1))
+		{
+			mapped_x = (fx - bounds.x0) / (bounds.x1 - bounds.x0);
+			mapped_y = (fy - bounds.y0) / (bounds.y1 - bounds.y0);
+			mapped_input_port = item.input_port();
+			mapped_input_mask = u32(item.input_mask());
+			return true;
+		}
+	}
+	return false;
 }
 
 void render_target::invalidate_all(void *refptr)
@@ -859,20 +1118,62 @@ void render_target::invalidate_all(void *refptr)
 		return;
 	for (render_primitive_list &list : m_primlist)
 	{
-		list.acquire_lock();
+		primitive_list_lock const lock(list);
 		if (list.has_reference(refptr))
 			list.release_all();
-		list.release_lock();
 	}
+}
+
+void render_target::resolve_tags()
+{
+	for (layout_file &file : m_filelist)
+	{
+		for (layout_view &view : file.views())
+			view.resolve_tags();
+	}
+}
+
+render_container &render_target::debug_alloc()
+{
+	return m_debug_containers.emplace_back(m_manager);
+}
+
+namespace {
+
+std::list<render_container>::iterator find_container(std::list<render_container> &containers, const render_container &container)
+{
+	return std::find_if(containers.begin(), containers.end(), [&container] (const render_container &c) { return &c == &container; });
+}
+
+} // anonymous namespace
+
+void render_target::debug_free(render_container &container)
+{
+	auto const found = find_container(m_debug_containers, container);
+	if (found != m_debug_containers.end())
+		m_debug_containers.erase(found);
+}
+
+void render_target::debug_append(render_container &container)
+{
+	auto const found = find_container(m_debug_containers, container);
+	if (found != m_debug_containers.end())
+		m_debug_containers.splice(m_debug_containers.end(), m_debug_containers, found);
 }
 
 void render_target::config_load(const util::xml::data_node &targetnode)
 {
+	// what the settings change is measured from the view shown before them
+	if (!m_base_view)
+		m_base_view = m_curview;
 	if (const char *const viewname = targetnode.get_attribute_string("view", nullptr))
 	{
-		for (unsigned index = 0; (index < 1000) && view_name(index); ++index)
+		for (int index = 0; index < 1000; ++index)
 		{
-			if (!std::strcmp(viewname, view_name(index)))
+			const char *const name = view_name(index);
+			if (!name)
+				break;
+			if (!std::strcmp(viewname, name))
 			{
 				set_view(index);
 				break;
@@ -889,6 +1190,7 @@ void render_target::config_load(const util::xml::data_node &targetnode)
 	{
 		int const rotation = (rotate == 90) ? ROT90 : (rotate == 180) ? ROT180 : (rotate == 270) ? ROT270 : ROT0;
 		m_orientation = combine_orientation(rotation, m_orientation);
+		// the UI turns back, so its text stays upright
 		if (is_ui_target())
 		{
 			render_container &ui = m_manager.ui_container();
@@ -904,24 +1206,27 @@ bool render_target::config_save(util::xml::data_node &targetnode)
 	// numbered among the targets that are not hidden, as loading counts them
 	targetnode.set_attribute_int("index", m_manager.visible_index(*this));
 	bool changed = false;
-	if (m_curview != m_base_view)
+
+	// a target that neither drew nor loaded settings has changed nothing
+	layout_view *const base = m_base_view ? m_base_view : m_curview;
+	if (m_curview && (m_curview != base))
 	{
-		targetnode.set_attribute("view", m_views[m_curview].name.c_str());
+		targetnode.set_attribute("view", m_curview->name().c_str());
 		changed = true;
 	}
-	if (m_zoom_to_screen)
+	if (m_layerconfig != m_base_layerconfig)
 	{
-		targetnode.set_attribute_int("zoom", 1);
+		targetnode.set_attribute_int("zoom", zoom_to_screen() ? 1 : 0);
 		changed = true;
 	}
-	if (m_orientation != ROT0)
+	if (m_orientation != m_base_orientation)
 	{
 		int rotate = 0;
-		if (combine_orientation(ROT90, ROT0) == m_orientation)
+		if (combine_orientation(ROT90, m_base_orientation) == m_orientation)
 			rotate = 90;
-		else if (combine_orientation(ROT180, ROT0) == m_orientation)
+		else if (combine_orientation(ROT180, m_base_orientation) == m_orientation)
 			rotate = 180;
-		else if (combine_orientation(ROT270, ROT0) == m_orientation)
+		else if (combine_orientation(ROT270, m_base_orientation) == m_orientation)
 			rotate = 270;
 		targetnode.set_attribute_int("rotate", rotate);
 		changed = true;
@@ -929,28 +1234,441 @@ bool render_target::config_save(util::xml::data_node &targetnode)
 	return changed;
 }
 
-void render_target::add_input_item(s32 x0, s32 y0, s32 x1, s32 y1, ioport_port *port, u32 mask)
+
+//**************************************************************************
+//  PRIMITIVE LIST GENERATION
+//**************************************************************************
+
+render_primitive_list &render_target::get_primitives()
 {
-	m_input_items.push_back(input_item{ x0, y0, x1, y1, port, mask });
+	if (!m_base_view)
+		m_base_view = m_curview;
+
+	// three lists in turn, so the one a renderer still draws is not refilled
+	render_primitive_list &list = m_primlist[m_listindex];
+	m_listindex = (m_listindex + 1) % int(m_primlist.size());
+	primitive_list_lock const lock(list);
+	list.release_all();
+
+	s32 visible_width, visible_height;
+	compute_visible_area(m_width, m_height, m_pixel_aspect, m_orientation, visible_width, visible_height);
+	object_transform root;
+	root.xoffs = float(m_width - visible_width) * 0.5f;
+	root.yoffs = float(m_height - visible_height) * 0.5f;
+	root.xscale = float(visible_width);
+	root.yscale = float(visible_height);
+	root.color = { 1.0f, 1.0f, 1.0f, 1.0f };
+	root.orientation = m_orientation;
+	root.no_center = false;
+
+	if (m_manager.machine().phase() >= machine_phase::RESET)
+	{
+		if (m_curview)
+		{
+			for (layout_view::item &item : m_curview->items())
+			{
+				render_bounds const bounds = sort_bounds(orient_bounds(item.bounds(), root.orientation));
+				object_transform xform;
+				xform.xoffs = root.xoffs + bounds.x0 * root.xscale;
+				xform.yoffs = root.yoffs + bounds.y0 * root.yscale;
+				xform.xscale = (bounds.x1 - bounds.x0) * root.xscale;
+				xform.yscale = (bounds.y1 - bounds.y0) * root.yscale;
+				xform.color = multiply_colors(item.color(), root.color);
+				xform.orientation = combine_orientation(item.orientation(), root.orientation);
+				xform.no_center = false;
+
+				if (screen_device *const screen = item.screen())
+				{
+					if (render_container *const container = screen->container())
+						add_container_primitives(list, root, xform, *container, item.blend_mode());
+				}
+				else if (layout_element *const element = item.element())
+				{
+					int const state = item.state();
+					if (state <= element->maxstate())
+						add_element_primitives(list, xform, *element, state, item.blend_mode());
+				}
+			}
+		}
+	}
+	else
+	{
+		// while starting up: a dark grey frame around black
+		render_primitive &frame = *list.alloc(render_primitive::QUAD);
+		frame.bounds = { 0.0f, 0.0f, float(m_width), float(m_height) };
+		frame.full_bounds = frame.bounds;
+		frame.color = { 1.0f, 0.1f, 0.1f, 0.1f };
+		frame.flags = PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA);
+		list.append(frame);
+		if ((m_width > 1) && (m_height > 1))
+		{
+			render_primitive &inside = *list.alloc(render_primitive::QUAD);
+			inside.bounds = { 1.0f, 1.0f, float(m_width - 1), float(m_height - 1) };
+			inside.full_bounds = inside.bounds;
+			inside.color = { 1.0f, 0.0f, 0.0f, 0.0f };
+			inside.flags = PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA);
+			list.append(inside);
+		}
+	}
+
+	object_transform overlay;
+	overlay.xoffs = 0.0f;
+	overlay.yoffs = 0.0f;
+	overlay.xscale = float(m_width);
+	overlay.yscale = float(m_height);
+	overlay.orientation = m_orientation;
+
+	overlay.color = { 0.9f, 1.0f, 1.0f, 1.0f };
+	overlay.no_center = true;
+	for (render_container &debug : m_debug_containers)
+		add_container_primitives(list, root, overlay, debug, BLENDMODE_ALPHA);
+
+	if (is_ui_target())
+	{
+		overlay.color = { 1.0f, 1.0f, 1.0f, 1.0f };
+		overlay.no_center = false;
+		add_container_primitives(list, root, overlay, m_manager.ui_container(), BLENDMODE_ALPHA);
+	}
+
+	add_clear_and_optimize_primitive_list(list);
+	return list;
 }
 
-bool render_target::map_point_input(s32 x, s32 y, ioport_port *&port, u32 &mask, float &xpos, float &ypos) const
+void render_target::add_container_primitives(render_primitive_list &list, const object_transform &root_xform, const object_transform &xform, render_container &container, int blendmode)
 {
-	// the last item added lies on top
-	for (auto item = m_input_items.rbegin(); item != m_input_items.rend(); ++item)
+	container.update_palette();
+
+	render_bounds const cliprect = intersect_bounds({ xform.xoffs, xform.yoffs, xform.xoffs + xform.xscale, xform.yoffs + xform.yscale }, m_bounds);
+
+	// untransformed vectors are placed and clipped against the centred root area
+	float const root_xoffs = root_xform.xoffs + std::fabs(root_xform.xscale - xform.xscale) * 0.5f;
+	float const root_yoffs = root_xform.yoffs + std::fabs(root_xform.yscale - xform.yscale) * 0.5f;
+	render_bounds const root_cliprect = intersect_bounds({ root_xoffs, root_yoffs, root_xoffs + root_xform.xscale, root_yoffs + root_xform.yscale }, m_bounds);
+
+	int const orientation = combine_orientation(container.orientation(), xform.orientation);
+	bool const swap = (orientation & ORIENTATION_SWAP_XY) != 0;
+	float xscale = swap ? container.yscale() : container.xscale();
+	float yscale = swap ? container.xscale() : container.yscale();
+	float xoffs = swap ? container.yoffset() : container.xoffset();
+	float yoffs = swap ? container.xoffset() : container.yoffset();
+	if (orientation & ORIENTATION_FLIP_X)
+		xoffs = -xoffs;
+	if (orientation & ORIENTATION_FLIP_Y)
+		yoffs = -yoffs;
+	if (!m_transform_container)
 	{
-		if ((x < item->x0) || (x >= item->x1) || (y < item->y0) || (y >= item->y1))
-			continue;
-		port = item->port;
-		mask = item->mask;
-		xpos = float(x - item->x0) / float(item->x1 - item->x0);
-		ypos = float(y - item->y0) / float(item->y1 - item->y0);
-		return true;
+		xscale = yscale = 1.0f;
+		xoffs = yoffs = 0.0f;
 	}
-	port = nullptr;
-	mask = 0;
-	xpos = ypos = -1.0f;
-	return false;
+
+	object_transform container_xform;
+	container_xform.xscale = xform.xscale * xscale;
+	container_xform.yscale = xform.yscale * yscale;
+	if (xform.no_center)
+	{
+		container_xform.xoffs = xform.xscale * xoffs + xform.xoffs;
+		container_xform.yoffs = xform.yscale * yoffs + xform.yoffs;
+	}
+	else
+	{
+		container_xform.xoffs = xform.xscale * (0.5f - 0.5f * xscale + xoffs) + xform.xoffs;
+		container_xform.yoffs = xform.yscale * (0.5f - 0.5f * yscale + yoffs) + xform.yoffs;
+	}
+	container_xform.color = xform.color;
+	container_xform.orientation = orientation;
+	container_xform.no_center = xform.no_center;
+
+	for (const render_container::item &item : container.items())
+	{
+		render_bounds const bounds = orient_bounds(item.bounds, orientation);
+		bool const untransformed_vector = !m_transform_container && PRIMFLAG_GET_VECTOR(item.flags);
+		float const item_xoffs = untransformed_vector ? root_xoffs : container_xform.xoffs;
+		float const item_yoffs = untransformed_vector ? root_yoffs : container_xform.yoffs;
+
+		render_primitive &prim = *list.alloc(render_primitive::INVALID);
+		prim.container = &container;
+		prim.bounds.x0 = round_to_nearest(item_xoffs + bounds.x0 * container_xform.xscale);
+		prim.bounds.y0 = round_to_nearest(item_yoffs + bounds.y0 * container_xform.yscale);
+		if (item.is_char())
+		{
+			// a glyph keeps one size wherever it lands
+			prim.bounds.x1 = prim.bounds.x0 + round_to_nearest((bounds.x1 - bounds.x0) * container_xform.xscale);
+			prim.bounds.y1 = prim.bounds.y0 + round_to_nearest((bounds.y1 - bounds.y0) * container_xform.yscale);
+		}
+		else
+		{
+			prim.bounds.x1 = round_to_nearest(item_xoffs + bounds.x1 * container_xform.xscale);
+			prim.bounds.y1 = round_to_nearest(item_yoffs + bounds.y1 * container_xform.yscale);
+		}
+		prim.full_bounds = prim.bounds;
+		prim.color = multiply_colors(container_xform.color, item.color);
+
+		bool clipped = true;
+		u32 const blend = (blendmode == -1) ? (item.flags & PRIMFLAG_BLENDMODE_MASK) : PRIMFLAG_BLENDMODE(u32(blendmode));
+		auto const adjust_rgb = [&container] (render_color &c)
+		{
+			c.r = container.apply_brightness_contrast_gamma_fp(c.r);
+			c.g = container.apply_brightness_contrast_gamma_fp(c.g);
+			c.b = container.apply_brightness_contrast_gamma_fp(c.b);
+		};
+		switch (item.type)
+		{
+		case CONTAINER_ITEM_LINE:
+			prim.color.a = container.apply_brightness_contrast_gamma_fp(prim.color.a);
+			adjust_rgb(prim.color);
+			prim.type = render_primitive::LINE;
+			prim.width = item.width * std::min(container_xform.xscale, container_xform.yscale);
+			prim.flags = item.flags;
+			clipped = render_clip_line(&prim.bounds, untransformed_vector ? &root_cliprect : &cliprect);
+			break;
+
+		case CONTAINER_ITEM_QUAD:
+			prim.type = render_primitive::QUAD;
+			prim.flags = PRIMFLAG_TYPE_QUAD;
+			prim.bounds = sort_bounds(prim.bounds);
+			if (item.texture)
+			{
+				int const finalorient = combine_orientation(int(PRIMFLAG_GET_TEXORIENT(item.flags)), orientation);
+				s32 width = to_pixels(prim.bounds.x1 - prim.bounds.x0, 0, MAX_TARGET_PIXELS);
+				s32 height = to_pixels(prim.bounds.y1 - prim.bounds.y0, 0, MAX_TARGET_PIXELS);
+				if (finalorient & ORIENTATION_SWAP_XY)
+					std::swap(width, height);
+				width = std::min(width, m_maxtexwidth);
+				height = std::min(height, m_maxtexheight);
+				item.texture->get_scaled(u32(width), u32(height), prim.texture, list);
+				prim.texture.palette = item.texture->get_adjusted_palette(container, prim.texture.palette_length);
+				texture_format const format = item.texture->format();
+				// nothing to show, or indexes without their colours
+				if (!prim.texture.base || ((format == TEXFORMAT_PALETTE16) && !prim.texture.palette))
+					break;
+				prim.texcoords = oriented_texcoords[finalorient & 7];
+				clipped = render_clip_quad(&prim.bounds, &cliprect, &prim.texcoords);
+				prim.flags |= (item.flags & ~u32(0xfff)) | PRIMFLAG_TEXFORMAT(format) | PRIMFLAG_TEXORIENT(u32(finalorient)) | blend;
+			}
+			else if (item.flags & PRIMFLAG_VECTORBUF_MASK)
+			{
+				adjust_rgb(prim.color);
+				u32 const sysflags = m_manager.machine().system().flags;
+				int flips = int(sysflags & (machine_flags::FLIP_X | machine_flags::FLIP_Y));
+				if ((sysflags & machine_flags::SWAP_XY) && ((flips == 0) || (flips == (ORIENTATION_FLIP_X | ORIENTATION_FLIP_Y))))
+					flips ^= ORIENTATION_FLIP_X | ORIENTATION_FLIP_Y;
+				int const finalorient = combine_orientation(flips, orientation);
+				prim.texcoords = oriented_texcoords[finalorient & 7];
+				clipped = render_clip_quad(&prim.bounds, &cliprect, &prim.texcoords);
+				prim.flags |= (item.flags & ~u32(0xfff)) | PRIMFLAG_TEXORIENT(u32(finalorient)) | blend;
+			}
+			else
+			{
+				adjust_rgb(prim.color);
+				prim.flags |= (item.flags & ~PRIMFLAG_BLENDMODE_MASK) | PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA);
+				clipped = render_clip_quad(&prim.bounds, &cliprect, nullptr);
+			}
+			break;
+
+		default:
+			break;
+		}
+		list.append_or_return(prim, clipped);
+	}
+
+	// the overlay covers the area, not the stretched container
+	if (container.overlay() && screen_overlay_enabled())
+	{
+		render_primitive &prim = *list.alloc(render_primitive::QUAD);
+		prim.bounds = { xform.xoffs, xform.yoffs, xform.xoffs + xform.xscale, xform.yoffs + xform.yscale };
+		prim.full_bounds = prim.bounds;
+		prim.color = container_xform.color;
+		s32 width = to_pixels(round_to_nearest(prim.bounds.x1) - round_to_nearest(prim.bounds.x0), 0, MAX_TARGET_PIXELS);
+		s32 height = to_pixels(round_to_nearest(prim.bounds.y1) - round_to_nearest(prim.bounds.y0), 0, MAX_TARGET_PIXELS);
+		if (swap)
+			std::swap(width, height);
+		container.overlay()->get_scaled(u32(width), u32(height), prim.texture, list);
+		prim.texcoords = oriented_texcoords[orientation & 7];
+		prim.flags = PRIMFLAG_TEXORIENT(u32(orientation)) | PRIMFLAG_BLENDMODE(BLENDMODE_RGB_MULTIPLY) | PRIMFLAG_TEXFORMAT(container.overlay()->format()) | PRIMFLAG_TEXSHADE(1);
+		list.append(prim);
+	}
+}
+
+void render_target::add_element_primitives(render_primitive_list &list, const object_transform &xform, layout_element &element, int state, int blendmode)
+{
+	if (state > element.maxstate())
+		return;
+	state = std::max(state, 0);
+	render_texture *const texture = element.state_texture(state);
+	if (!texture)
+		return;
+	if (blendmode < 0)
+		blendmode = BLENDMODE_ALPHA;
+
+	render_primitive &prim = *list.alloc(render_primitive::QUAD);
+	prim.color = xform.color;
+	prim.flags = PRIMFLAG_TEXORIENT(u32(xform.orientation)) | PRIMFLAG_TEXFORMAT(texture->format()) | PRIMFLAG_BLENDMODE(u32(blendmode));
+
+	s32 width = to_pixels(round_to_nearest(xform.xscale), 0, MAX_TARGET_PIXELS);
+	s32 height = to_pixels(round_to_nearest(xform.yscale), 0, MAX_TARGET_PIXELS);
+	float const x0 = round_to_nearest(xform.xoffs);
+	float const y0 = round_to_nearest(xform.yoffs);
+	prim.bounds = { x0, y0, x0 + float(width), y0 + float(height) };
+	prim.full_bounds = prim.bounds;
+	if (xform.orientation & ORIENTATION_SWAP_XY)
+		std::swap(width, height);
+	width = std::min(width, m_maxtexwidth);
+	height = std::min(height, m_maxtexheight);
+	texture->get_scaled(u32(width), u32(height), prim.texture, list);
+
+	render_bounds const cliprect = intersect_bounds({ x0, y0, round_to_nearest(xform.xoffs + xform.xscale), round_to_nearest(xform.yoffs + xform.yscale) }, m_bounds);
+	prim.texcoords = oriented_texcoords[xform.orientation & 7];
+	bool const clipped = render_clip_quad(&prim.bounds, &cliprect, &prim.texcoords);
+	list.append_or_return(prim, clipped);
+}
+
+// The extents are rows stacked from the top, each [-height, count, widths...]
+// with an odd count of widths along x that alternate between still to be
+// cleared and covered, starting and ending with one to be cleared.
+void render_target::init_clear_extents()
+{
+	m_clear_extents[0] = -std::max(m_height, 0);
+	m_clear_extents[1] = 1;
+	m_clear_extents[2] = std::max(m_width, 0);
+	m_clear_extent_count = 3;
+}
+
+bool render_target::remove_clear_extent(const render_bounds &bounds)
+{
+	s32 const boundsx0 = to_pixels(std::ceil(bounds.x0), -MAX_TARGET_PIXELS, MAX_TARGET_PIXELS);
+	s32 const boundsx1 = to_pixels(std::floor(bounds.x1), -MAX_TARGET_PIXELS, MAX_TARGET_PIXELS);
+	s32 const boundsy0 = to_pixels(std::ceil(bounds.y0), -MAX_TARGET_PIXELS, MAX_TARGET_PIXELS);
+	s32 const boundsy1 = to_pixels(std::floor(bounds.y1), -MAX_TARGET_PIXELS, MAX_TARGET_PIXELS);
+	// a quad within one pixel covers no pixel whole
+	if ((boundsx0 > boundsx1) || (boundsy0 > boundsy1))
+		return false;
+
+	s32 *const extents = m_clear_extents.data();
+	s32 &count = m_clear_extent_count;
+	// room for more entries; running out ends the pass like a quad that overlaps
+	auto const make_room = [extents, &count] (s32 at, s32 entries)
+	{
+		if (count + entries >= MAX_CLEAR_EXTENTS)
+			return false;
+		std::memmove(&extents[at + entries], &extents[at], sizeof(s32) * std::size_t(count - at));
+		count += entries;
+		return true;
+	};
+
+	s32 y0 = 0;
+	for (s32 row = 0; row < count; )
+	{
+		s32 y1 = y0 - extents[row];
+		if ((boundsy0 < y1) && (y0 < boundsy1))
+		{
+			s32 const rowsize = 2 + extents[row + 1];
+			if (y0 < boundsy0)
+			{
+				// the part above becomes a row of its own, in front
+				if (!make_room(row, rowsize))
+					return false;
+				extents[row] = -(boundsy0 - y0);
+				extents[row + rowsize] = -(y1 - boundsy0);
+				row += rowsize;
+				y0 = boundsy0;
+			}
+			if (boundsy1 < y1)
+			{
+				// the part below becomes a row of its own, behind
+				if (!make_room(row, rowsize))
+					return false;
+				extents[row] = -(boundsy1 - y0);
+				extents[row + rowsize] = -(y1 - boundsy1);
+				y1 = boundsy1;
+			}
+
+			s32 x0 = 0;
+			for (s32 w = 0; w < extents[row + 1]; ++w)
+			{
+				s32 const at = row + 2 + w;
+				s32 const x1 = x0 + extents[at];
+				bool const overlaps = (boundsx0 < x1) && (boundsx1 > x0);
+				if (!(w & 1) && (boundsx0 >= x0) && (boundsx1 <= x1))
+				{
+					if (!make_room(at, 2))
+						return false;
+					extents[at] = boundsx0 - x0;
+					extents[at + 1] = boundsx1 - boundsx0;
+					extents[at + 2] = x1 - boundsx1;
+					extents[row + 1] += 2;
+					break;
+				}
+				if (overlaps)
+					return false;
+				x0 = x1;
+			}
+		}
+		row += 2 + extents[row + 1];
+		y0 = y1;
+	}
+	return true;
+}
+
+void render_target::add_clear_extents(render_primitive_list &list)
+{
+	render_chain<render_primitive> clears;
+	s32 y0 = 0;
+	for (s32 row = 0; row < m_clear_extent_count; )
+	{
+		s32 const y1 = y0 - m_clear_extents[row];
+		s32 const widths = m_clear_extents[row + 1];
+		s32 x0 = 0;
+		for (s32 w = 0; w < widths; ++w)
+		{
+			s32 const x1 = x0 + m_clear_extents[row + 2 + w];
+			if (!(w & 1) && (x1 > x0) && (y1 > y0))
+			{
+				render_primitive &prim = *list.alloc(render_primitive::QUAD);
+				prim.bounds = { float(x0), float(y0), float(x1), float(y1) };
+				prim.full_bounds = prim.bounds;
+				prim.color = { 1.0f, 0.0f, 0.0f, 0.0f };
+				prim.flags = PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA);
+				clears.append(prim);
+			}
+			x0 = x1;
+		}
+		row += 2 + widths;
+		y0 = y1;
+	}
+	list.prepend(clears);
+}
+
+void render_target::add_clear_and_optimize_primitive_list(render_primitive_list &list)
+{
+	init_clear_extents();
+	for (render_primitive *prim = list.first(); prim; prim = prim->next())
+	{
+		if (prim->type == render_primitive::LINE)
+			break;
+		if (prim->type != render_primitive::QUAD)
+			throw emu_fatalerror("Unexpected primitive type");
+		if (PRIMFLAG_GET_TEXFORMAT(prim->flags) == TEXFORMAT_ARGB32)
+			break;
+		if (!remove_clear_extent(prim->bounds))
+			break;
+
+		// alone over black, unblended draws the same as blended
+		u32 const blend = PRIMFLAG_GET_BLENDMODE(prim->flags);
+		prim->flags &= ~PRIMFLAG_BLENDMODE_MASK;
+		if (blend == BLENDMODE_RGB_MULTIPLY)
+		{
+			prim->texture.base = nullptr;
+			prim->color = { 1.0f, 0.0f, 0.0f, 0.0f };
+		}
+		else
+		{
+			prim->color.r *= prim->color.a;
+			prim->color.g *= prim->color.a;
+			prim->color.b *= prim->color.a;
+			prim->color.a = 1.0f;
+		}
+	}
+	add_clear_extents(list);
 }
 
 
@@ -978,14 +1696,19 @@ render_manager::~render_manager()
 {
 	font_free(m_layout_font);
 	// containers give their overlay textures back, textures withdraw their
-	// bitmaps from the targets' lists: the targets go last
+	// bitmaps from the targets' lists: the targets go after the containers,
+	// one by one out of the list, and before the textures their layouts hold
 	m_ui_container.reset();
 	m_screen_containers.clear();
 	m_other_containers.clear();
+	m_ui_target = nullptr;
+	while (!m_targets.empty())
+	{
+		std::unique_ptr<render_target> const owned = std::move(m_targets.back());
+		m_targets.pop_back();
+	}
 	while (m_texture_pool.detach_head()) { }
 	m_texture_storage.clear();
-	m_ui_target = nullptr;
-	m_targets.clear();
 }
 
 render_container *render_manager::screen_container(const screen_device &screen) const
@@ -1000,16 +1723,18 @@ render_container *render_manager::screen_container(const screen_device &screen) 
 
 void render_manager::resolve_tags()
 {
-	emu::standin::note("render_manager::resolve_tags");
+	for (const std::unique_ptr<render_target> &target : m_targets)
+		target->resolve_tags();
 }
 
 render_target *render_manager::target_alloc(const util::xml::data_node *layout, u32 flags)
 {
-	m_targets.push_back(std::make_unique<render_target>(*this, layout, flags));
-	render_target *const target = m_targets.back().get();
-	if (!m_ui_target && !target->hidden())
-		m_ui_target = target;
-	return target;
+	// the first target shown becomes the UI target as it is made
+	if (layout)
+		m_targets.push_back(std::make_unique<render_target>(*this, *layout, flags));
+	else
+		m_targets.push_back(std::make_unique<render_target>(*this, static_cast<const internal_layout *>(nullptr), flags));
+	return m_targets.back().get();
 }
 
 void render_manager::target_free(render_target *target)
@@ -1019,6 +1744,8 @@ void render_manager::target_free(render_target *target)
 	auto const found = std::find_if(m_targets.begin(), m_targets.end(), [target] (const std::unique_ptr<render_target> &t) { return t.get() == target; });
 	if (found == m_targets.end())
 		return;
+	// out of the list before it goes: its textures empty the others' lists
+	std::unique_ptr<render_target> const owned = std::move(*found);
 	m_targets.erase(found);
 
 	// the UI moves to the first target left that is shown, or nowhere
@@ -1253,4 +1980,117 @@ void render_manager::config_save(config_type cfg_type, util::xml::data_node *par
 		if (!changed)
 			screennode->delete_node();
 	}
+}
+
+
+// --- layout loading: minimal bodies, replaced by rendlayload.cpp ---
+
+void render_target::load_layout_files(const internal_layout *layoutfile, bool singlefile)
+{
+	const char *const basename = m_manager.machine().system().name;
+	bool const have_artwork = layoutfile && load_layout_file(basename, *layoutfile);
+	if (!singlefile)
+		load_additional_layout_files(basename, have_artwork);
+}
+
+void render_target::load_layout_files(const util::xml::data_node &rootnode, bool singlefile)
+{
+	const char *const basename = m_manager.machine().system().name;
+	bool const have_artwork = load_layout_file(m_manager.machine().root_device(), basename, rootnode);
+	if (!singlefile)
+		load_additional_layout_files(basename, have_artwork);
+}
+
+// one view of each screen alone at its physical aspect
+void render_target::load_additional_layout_files(const char *basename, bool have_artwork)
+{
+	static_cast<void>(basename);
+	static_cast<void>(have_artwork);
+	util::xml::file::ptr const root = util::xml::file::create();
+	if (!root)
+		throw emu_fatalerror("Couldn't create XML document??");
+	util::xml::data_node *const layoutnode = root->add_child("vexolayout", nullptr);
+	if (!layoutnode)
+		throw emu_fatalerror("Couldn't create XML node??");
+	layoutnode->set_attribute_int("version", 2);
+	const std::vector<screen_device *> &screens = m_manager.screens();
+	for (unsigned i = 0; i < screens.size(); ++i)
+	{
+		auto [physx, physy] = screens[i]->physical_aspect();
+		if (screens[i]->orientation() & ORIENTATION_SWAP_XY)
+			std::swap(physx, physy);
+		util::xml::data_node *const viewnode = layoutnode->add_child("view", nullptr);
+		util::xml::data_node *const screennode = viewnode ? viewnode->add_child("screen", nullptr) : nullptr;
+		util::xml::data_node *const boundsnode = screennode ? screennode->add_child("bounds", nullptr) : nullptr;
+		if (!boundsnode)
+			throw emu_fatalerror("Couldn't create XML node??");
+		viewnode->set_attribute("name", util::string_format("Screen %u Standard (%u:%u)", i, physx, physy).c_str());
+		screennode->set_attribute_int("index", int(i));
+		boundsnode->set_attribute_int("x", 0);
+		boundsnode->set_attribute_int("y", 0);
+		boundsnode->set_attribute_int("width", int(physx));
+		boundsnode->set_attribute_int("height", int(physy));
+	}
+	if (screens.size() > 1)
+	{
+		util::xml::data_node *const viewnode = layoutnode->add_child("view", nullptr);
+		if (!viewnode)
+			throw emu_fatalerror("Couldn't create XML node??");
+		viewnode->set_attribute("name", "Left-to-Right");
+		unsigned left = 0;
+		for (unsigned i = 0; i < screens.size(); ++i)
+		{
+			auto [physx, physy] = screens[i]->physical_aspect();
+			if (screens[i]->orientation() & ORIENTATION_SWAP_XY)
+				std::swap(physx, physy);
+			util::xml::data_node *const screennode = viewnode->add_child("screen", nullptr);
+			util::xml::data_node *const boundsnode = screennode ? screennode->add_child("bounds", nullptr) : nullptr;
+			if (!boundsnode)
+				throw emu_fatalerror("Couldn't create XML node??");
+			screennode->set_attribute_int("index", int(i));
+			boundsnode->set_attribute_int("x", int(left));
+			boundsnode->set_attribute_int("y", 0);
+			boundsnode->set_attribute_int("width", int(physx));
+			boundsnode->set_attribute_int("height", int(physy));
+			left += physx;
+		}
+	}
+	if (screens.empty())
+	{
+		util::xml::data_node *const viewnode = layoutnode->add_child("view", nullptr);
+		if (!viewnode)
+			throw emu_fatalerror("Couldn't create XML node??");
+		viewnode->set_attribute("name", "No screens attached");
+	}
+	if (!load_layout_file(m_manager.machine().root_device(), nullptr, *root))
+		throw emu_fatalerror("Couldn't parse generated layout??");
+}
+
+bool render_target::load_layout_file(const char *dirname, const char *filename)
+{
+	static_cast<void>(dirname);
+	static_cast<void>(filename);
+	return false;
+}
+
+bool render_target::load_layout_file(const char *dirname, const internal_layout &layout_data, device_t *device)
+{
+	static_cast<void>(dirname);
+	static_cast<void>(layout_data);
+	static_cast<void>(device);
+	return false;
+}
+
+bool render_target::load_layout_file(device_t &device, const char *dirname, const util::xml::data_node &rootnode)
+{
+	try
+	{
+		m_filelist.emplace_back(device, rootnode, dirname);
+	}
+	catch (const emu_fatalerror &)
+	{
+		return false;
+	}
+	emulator_info::layout_file_cb(rootnode);
+	return true;
 }

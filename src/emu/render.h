@@ -2,7 +2,7 @@
 // primitives and the primitive lists renderers draw, textures with their
 // cached scaled copies, containers of lines, quads and characters, and the
 // render manager that owns targets, containers and the texture pool.
-// Targets show views of whole screens in given bounds only.
+// Targets show the views of their layout files, sized inside their bounds.
 #ifndef VEXO_EMU_RENDER_H
 #define VEXO_EMU_RENDER_H
 
@@ -12,12 +12,17 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class device_t;
 class ioport_port;
+class layout_element;
+class layout_file;
+class layout_view;
 class palette_client;
 class palette_t;
 class render_container;
@@ -26,6 +31,7 @@ class render_manager;
 class running_machine;
 class screen_device;
 enum class config_type : int;
+struct internal_layout;
 namespace util::xml { class data_node; }
 
 //**************************************************************************
@@ -104,6 +110,7 @@ constexpr u32 PRIMFLAG_GET_VECTOR(u32 f) { return (f & PRIMFLAG_VECTOR_MASK) >> 
 constexpr u32 PRIMFLAG_GET_VECTORBUF(u32 f) { return (f & PRIMFLAG_VECTORBUF_MASK) >> PRIMFLAG_VECTORBUF_SHIFT; }
 
 // target_alloc flags
+constexpr u32 RENDER_CREATE_NO_ART = 0x01;       // views with artwork are not usable
 constexpr u32 RENDER_CREATE_SINGLE_FILE = 0x02;  // only the layout given, no layout files
 constexpr u32 RENDER_CREATE_HIDDEN = 0x04;       // not shown by the OS layer, not counted as live
 
@@ -293,6 +300,12 @@ public:
 	// from the pool when it has one; not yet in the list
 	render_primitive *alloc(render_primitive::primitive_type type);
 	void append(render_primitive &prim) { m_primitives.append(prim); }
+	// the chain's primitives go in front of the list's, in their order
+	void prepend(render_chain<render_primitive> &front)
+	{
+		m_primitives.append_all_to(front);
+		front.append_all_to(m_primitives);
+	}
 	// a clipped-away primitive goes back to the pool
 	void append_or_return(render_primitive &prim, bool clipped);
 
@@ -545,12 +558,24 @@ private:
 //  TARGETS
 //**************************************************************************
 
-// One surface the screens are shown on: the OS layer's windows and the
-// snapshot target.
+// bit 0 zooms the view to its screens; bit 1 enables screen overlays
+using render_layer_config = u8;
+constexpr render_layer_config LAYER_CONFIG_ZOOM_TO_SCREEN = 0x01;
+constexpr render_layer_config LAYER_CONFIG_ENABLE_SCREEN_OVERLAY = 0x02;
+constexpr render_layer_config LAYER_CONFIG_DEFAULT = LAYER_CONFIG_ENABLE_SCREEN_OVERLAY;
+
+// One surface the machine is drawn on: an OS window, the snapshot target or
+// any other consumer. It owns the layout files loaded for it, shows one of
+// their views sized inside its bounds, and yields a primitive list per frame.
 class render_target
 {
 public:
-	render_target(render_manager &manager, const util::xml::data_node *layout, u32 flags);
+	// the number of ints the clear extents may use
+	static constexpr int MAX_CLEAR_EXTENTS = 1000;
+
+	render_target(render_manager &manager, const util::xml::data_node &layout, u32 flags);
+	// the layout may be null
+	render_target(render_manager &manager, const internal_layout *layout, u32 flags);
 	render_target(const render_target &) = delete;
 	render_target &operator=(const render_target &) = delete;
 	~render_target();
@@ -562,90 +587,132 @@ public:
 	int index() const;
 	bool is_ui_target() const;
 
-	unsigned view_count() const { return unsigned(m_views.size()); }
-	const char *view_name(unsigned index) const { return (index < m_views.size()) ? m_views[index].name.c_str() : nullptr; }
-	unsigned view() const { return m_curview; }
-	// the view the name selects, or the automatic choice
-	unsigned configured_view(const char *viewname, int targetindex, int numtargets) const;
-	// an index past the last view leaves the view as it is
-	void set_view(unsigned viewindex);
-
 	s32 width() const { return m_width; }
 	s32 height() const { return m_height; }
 	float pixel_aspect() const { return m_pixel_aspect; }
 	int orientation() const { return m_orientation; }
 	void set_orientation(int orientation) { m_orientation = orientation; }
+	int scale_mode() const { return m_scale_mode; }
+	bool keep_aspect() const { return m_keepaspect; }
+	// a pixel aspect of 0 counts as 1
 	void set_bounds(s32 width, s32 height, float pixel_aspect = 0);
-	// the smallest size that shows the current view's screens at their native size
-	void compute_minimum_size(s32 &minwidth, s32 &minheight) const;
-
-	bool screen_overlay_enabled() const { return m_screen_overlay; }
-	void set_screen_overlay_enabled(bool enable) { m_screen_overlay = enable; }
-	bool zoom_to_screen() const { return m_zoom_to_screen; }
-	void set_zoom_to_screen(bool zoom) { m_zoom_to_screen = zoom; }
+	void set_max_texture_size(int width, int height) { m_maxtexwidth = width; m_maxtexheight = height; }
+	// off for a renderer that applies the containers' stretch and offset itself
+	void set_transform_container(bool transform) { m_transform_container = transform; }
 
 	// host refresh rate of the window showing the target; 0 when unknown
 	float max_update_rate() const { return m_max_refresh; }
 	void set_max_update_rate(float rate) { m_max_refresh = rate; }
 
+	// Views count only those usable on this target, file by file from 0.
+	layout_view *view_by_index(int index);
+	int view_index(layout_view &view) const;
+	const char *view_name(int index);
+	layout_view *current_view() const { return m_curview; }
+	int view() const { return m_curview ? view_index(*m_curview) : 0; }
+	// an index that names no usable view leaves the view as it is
+	void set_view(int viewindex);
+	// the view a name selects (a case-insensitive prefix), or the automatic choice
+	int configured_view(const char *viewname, int targetindex, int numtargets);
 	// whether the current view shows the screen
 	bool shows(const screen_device &screen) const;
+	const std::list<layout_file> &files() const { return m_filelist; }
 
-	// the next of the target's lists, rebuilt from the containers; read it under its lock
+	render_layer_config layer_config() const { return m_layerconfig; }
+	bool zoom_to_screen() const { return (m_layerconfig & LAYER_CONFIG_ZOOM_TO_SCREEN) != 0; }
+	bool screen_overlay_enabled() const { return (m_layerconfig & LAYER_CONFIG_ENABLE_SCREEN_OVERLAY) != 0; }
+	void set_zoom_to_screen(bool zoom);
+	void set_screen_overlay_enabled(bool enable);
+	void update_layer_config();
+
+	// the size at which the current view is drawn inside a surface
+	void compute_visible_area(s32 target_width, s32 target_height, float target_pixel_aspect, int target_orientation, s32 &visible_width, s32 &visible_height);
+	// the smallest size that shows the current view's screens at their native size
+	void compute_minimum_size(s32 &minwidth, s32 &minheight);
+
+	// the next of the target's lists, rebuilt from the view and the containers; read it under its lock
 	render_primitive_list &get_primitives();
 	// empties every list of the target that points into the bitmap
 	void invalidate_all(void *refptr);
+	// after every device has started, for every view loaded
+	void resolve_tags();
+
+	// containers drawn over the view at 90% opacity, owned by the target
+	render_container &debug_alloc();
+	void debug_free(render_container &container);
+	// drawn last from now on
+	void debug_append(render_container &container);
+
+	// a target pixel in a container's unit square
+	bool map_point_container(s32 x, s32 y, render_container &container, float &mapped_x, float &mapped_y);
+	// the clickable view item under a target pixel, with the point's place inside it (0 to 1);
+	// false, a null port, mask 0 and -1 positions when there is none
+	bool map_point_input(s32 x, s32 y, ioport_port *&port, u32 &mask, float &mapped_x, float &mapped_y);
 
 	// the "target" element of the saved settings; saving tells whether
 	// anything but the index was written
 	void config_load(const util::xml::data_node &targetnode);
 	bool config_save(util::xml::data_node &targetnode);
 
-	// Clickable items bound to an input field, in target pixels. The layout
-	// views name none of their own, so whoever shows such an item adds it.
-	void add_input_item(s32 x0, s32 y0, s32 x1, s32 y1, ioport_port *port, u32 mask);
-	// the item under a pixel, with the point's place inside it (0 to 1);
-	// false, a null port, mask 0 and -1 positions when there is none
-	bool map_point_input(s32 x, s32 y, ioport_port *&port, u32 &mask, float &xpos, float &ypos) const;
-
 private:
-	struct input_item
+	// the placement handed down while a frame is built
+	struct object_transform
 	{
-		s32 x0, y0, x1, y1;
-		ioport_port *port;
-		u32 mask;
-	};
-	struct view_screen
-	{
-		int index;  // among the machine's screens, in device-tree order
-		render_bounds bounds;
-	};
-	struct layout_view
-	{
-		std::string name;
-		std::vector<view_screen> screens;
+		float xoffs, yoffs;
+		float xscale, yscale;
+		render_color color;
+		int orientation;
+		bool no_center;
 	};
 
-	void add_system_views();
-	void add_layout_views(const util::xml::data_node &layout);
-	void add_container_items(render_primitive_list &list, render_container &container, const view_screen &placement);
+	render_target(render_manager &manager, u32 flags);
+	template <typename T> void init(const T &layout);
+
+	// layout loading: the creation layout, then whatever else applies
+	void load_layout_files(const internal_layout *layoutfile, bool singlefile);
+	void load_layout_files(const util::xml::data_node &rootnode, bool singlefile);
+	void load_additional_layout_files(const char *basename, bool have_artwork);
+	bool load_layout_file(const char *dirname, const char *filename);
+	bool load_layout_file(const char *dirname, const internal_layout &layout_data, device_t *device = nullptr);
+	bool load_layout_file(device_t &device, const char *dirname, const util::xml::data_node &rootnode);
+
+	bool map_point_internal(s32 target_x, s32 target_y, render_container *container, float &mapped_x, float &mapped_y, ioport_port *&mapped_input_port, u32 &mapped_input_mask);
+
+	void add_container_primitives(render_primitive_list &list, const object_transform &root_xform, const object_transform &xform, render_container &container, int blendmode);
+	void add_element_primitives(render_primitive_list &list, const object_transform &xform, layout_element &element, int state, int blendmode);
+
+	void init_clear_extents();
+	bool remove_clear_extent(const render_bounds &bounds);
+	void add_clear_extents(render_primitive_list &list);
+	void add_clear_and_optimize_primitive_list(render_primitive_list &list);
 
 	render_manager &m_manager;
+	layout_view *m_curview = nullptr;
+	std::list<layout_file> m_filelist;
 	u32 m_flags;
-	std::vector<layout_view> m_views;
-	unsigned m_curview = 0;
-	unsigned m_base_view = 0;
-	bool m_base_view_taken = false;
-	int m_orientation = ROT0;
-	s32 m_width = 640;
-	s32 m_height = 480;
-	float m_pixel_aspect = 0.0f;
-	bool m_screen_overlay = true;
-	bool m_zoom_to_screen = false;
-	float m_max_refresh = 0.0f;
 	std::array<render_primitive_list, 3> m_primlist;
 	int m_listindex = 0;
-	std::vector<input_item> m_input_items;
+	s32 m_width = 640;
+	s32 m_height = 480;
+	render_bounds m_bounds = { 0.0f, 0.0f, 640.0f, 480.0f };
+	bool m_keepaspect = false;
+	bool m_int_overscan = false;
+	float m_pixel_aspect = 0.0f;
+	int m_scale_mode = 0;
+	int m_int_scale_x = 0;
+	int m_int_scale_y = 0;
+	float m_max_refresh = 0.0f;
+	int m_orientation = ROT0;
+	render_layer_config m_layerconfig = LAYER_CONFIG_DEFAULT;
+	layout_view *m_base_view = nullptr;
+	int m_base_orientation = ROT0;
+	render_layer_config m_base_layerconfig = LAYER_CONFIG_DEFAULT;
+	int m_maxtexwidth = 65536;
+	int m_maxtexheight = 65536;
+	std::list<render_container> m_debug_containers;
+	s32 m_clear_extent_count = 0;
+	std::array<s32, MAX_CLEAR_EXTENTS> m_clear_extents;
+	bool m_transform_container = true;
 };
 
 

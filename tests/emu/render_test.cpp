@@ -518,11 +518,16 @@ TEST(RenderManager, UiAspect)
 	EXPECT_FLOAT_EQ(224.0f / 288.0f, manager.ui_aspect(rig.screen("turned").container()));
 	EXPECT_FLOAT_EQ(0.66f, manager.ui_aspect(rig.screen("flat").container()));
 
+	// no pixel aspect before the first bounds; with one the proportion is not clamped
 	render_target &ui = *manager.ui_target();
-	ui.set_bounds(1920, 1080, 0.0f);
-	EXPECT_FLOAT_EQ(0.66f, manager.ui_aspect());
-	EXPECT_FLOAT_EQ(0.66f, manager.ui_aspect(&manager.ui_container()));
+	EXPECT_EQ(0.0f, ui.pixel_aspect());
+	ui.set_bounds(1920, 480, 1.0f);
+	EXPECT_FLOAT_EQ(0.25f, manager.ui_aspect());
 	ui.set_bounds(1920, 1080, 1.0f);
+	EXPECT_FLOAT_EQ(0.5625f, manager.ui_aspect(&manager.ui_container()));
+	// pixel aspect 0 given to set_bounds stands for square pixels
+	ui.set_bounds(1920, 1080, 0.0f);
+	EXPECT_EQ(1.0f, ui.pixel_aspect());
 	EXPECT_FLOAT_EQ(0.5625f, manager.ui_aspect());
 }
 
@@ -579,11 +584,11 @@ TEST_F(RenderVideoSettings, RoundTrip)
 	render_target &second = *manager.target_alloc();
 
 	load(manager, "<video><interface target=\"1\"/>"
-			"<target index=\"1\" view=\"Screen 1\" zoom=\"1\" rotate=\"90\"/>"
+			"<target index=\"1\" view=\"Screen 1 Standard (3:4)\" zoom=\"1\" rotate=\"90\"/>"
 			"<screen index=\"1\" brightness=\"1.25\" hstretch=\"0.5\" voffset=\"-0.125\"/>"
 			"<screen index=\"5\" brightness=\"2\"/></video>");
 	EXPECT_EQ(&second, manager.ui_target());
-	EXPECT_EQ(2U, second.view());
+	EXPECT_EQ(1, second.view());
 	EXPECT_TRUE(second.zoom_to_screen());
 	EXPECT_EQ(ROT90, second.orientation());
 	EXPECT_EQ(ROT270, manager.ui_container().orientation());
@@ -593,7 +598,7 @@ TEST_F(RenderVideoSettings, RoundTrip)
 	EXPECT_EQ(ROT90, settings.m_orientation);
 	EXPECT_EQ(1.0f, rig.screen("left").container()->get_user_settings().m_brightness);
 
-	EXPECT_EQ("interface target=1;target index=1 view=Screen 1 zoom=1 rotate=90;screen index=1 brightness=1.250000 hstretch=0.500000 voffset=-0.125000;",
+	EXPECT_EQ("interface target=1;target index=1 view=Screen 1 Standard (3:4) zoom=1 rotate=90;screen index=1 brightness=1.250000 hstretch=0.500000 voffset=-0.125000;",
 			save(manager));
 
 	// the UI target first: no "interface"

@@ -194,7 +194,7 @@ TEST(Snapshot, NativeModeWritesOneFilePerScreen)
 	rig.start();
 	EXPECT_FALSE(rig.video().snapshot_native());
 	rig.video().save_active_screen_snapshots();
-	EXPECT_EQ(std::make_pair(96U, 48U), png_size(dir / "testsys/0000.png"));
+	EXPECT_EQ(std::make_pair(128U, 48U), png_size(dir / "testsys/0000.png"));
 	EXPECT_FALSE(exists(dir / "testsys/0001.png"));
 }
 

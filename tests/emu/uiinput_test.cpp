@@ -5,6 +5,7 @@
 #include "osdclock.h"
 #include "render.h"
 #include "uiinput.h"
+#include "xmlfile.h"
 
 #include <gtest/gtest.h>
 
@@ -220,10 +221,16 @@ TEST(UiInput, HoldingTheButtonOverAClickableItemPressesItsField)
 {
 	ui_rig rig;
 	ui_input_manager &ui = rig.ui();
-	render_target *const target = rig.rig().machine().render().target_alloc();
-	ioport_port &port = rig.rig().port(":dev1:IN0");
-	target->add_input_item(0, 0, 10, 10, &port, 0x01);
-	target->add_input_item(10, 0, 20, 10, &port, 0x02);
+	// two clickable items side by side in a view of the target's own pixels
+	util::xml::file::ptr const layout = util::xml::file::string_read(
+			"<vexolayout version=\"2\"><element name=\"button\"><rect/></element><view name=\"Buttons\">"
+			"<bounds left=\"0\" top=\"0\" right=\"640\" bottom=\"480\"/>"
+			"<element ref=\"button\" inputtag=\"dev1:IN0\" inputmask=\"0x01\"><bounds left=\"0\" top=\"0\" right=\"10\" bottom=\"10\"/></element>"
+			"<element ref=\"button\" inputtag=\"dev1:IN0\" inputmask=\"0x02\"><bounds left=\"10\" top=\"0\" right=\"20\" bottom=\"10\"/></element>"
+			"</view></vexolayout>", nullptr);
+	ASSERT_TRUE(layout);
+	render_target *const target = rig.rig().machine().render().target_alloc(layout.get(), RENDER_CREATE_SINGLE_FILE);
+	target->resolve_tags();
 	ioport_field &first = rig.rig().field(":dev1:IN0", 0x01);
 	ioport_field &second = rig.rig().field(":dev1:IN0", 0x02);
 

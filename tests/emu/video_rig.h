@@ -50,7 +50,7 @@ private:
 	osd_ticks_t m_slept = 0;
 };
 
-// One window showing the system's first view, so that screens are live.
+// One window showing the view the OS layer picks, so that screens are live.
 class window_osd : public osd_interface
 {
 public:
@@ -59,6 +59,8 @@ public:
 		if (with_window)
 		{
 			window = machine.render().target_alloc();
+			// the view the OS layer picks for one window
+			window->set_view(window->configured_view("auto", 0, 1));
 			window->set_max_update_rate(refresh_rate);
 		}
 	}
