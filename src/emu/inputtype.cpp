@@ -1,5 +1,6 @@
-// The input type table: the rows in their fixed order, the UI keys with
-// their defaults, and the lookups by type and player and by token.
+// The input type table: the rows in their fixed order (the game controls'
+// from inputtype_game.ipp), the UI keys with their defaults, and the lookups
+// by type and player and by token.
 #include "inputtype.h"
 
 #include "input.h"
@@ -131,73 +132,38 @@ static_assert(std::size(s_ui_rows) == IPT_UI_AUDIT_ALL - IPT_UI_FIRST);
 
 constexpr ioport_type s_internal_types[] = { IPT_UNKNOWN, IPT_UNUSED, IPT_SPECIAL, IPT_OTHER, IPT_ADJUSTER, IPT_DIPSWITCH, IPT_CONFIG };
 
-constexpr ioport_type s_analog_kinds[] = {
-	IPT_PEDAL, IPT_PEDAL2, IPT_PEDAL3, IPT_PADDLE, IPT_PADDLE_V, IPT_POSITIONAL, IPT_POSITIONAL_V, IPT_DIAL, IPT_DIAL_V,
-	IPT_TRACKBALL_X, IPT_TRACKBALL_Y, IPT_AD_STICK_X, IPT_AD_STICK_Y, IPT_AD_STICK_Z, IPT_LIGHTGUN_X, IPT_LIGHTGUN_Y,
-	IPT_MOUSE_X, IPT_MOUSE_Y };
+// device numbers count from 1, as the tokens write them
+constexpr input_code joy(int number, input_item_class itemclass, input_item_id itemid, input_item_modifier modifier = ITEM_MODIFIER_NONE)
+{
+	return input_code(DEVICE_CLASS_JOYSTICK, number - 1, itemclass, modifier, itemid);
+}
 
-// A row of the player, analog, start, coin, service, tilt and other blocks:
-// no name and no default sequences of its own yet.
-struct core_row
+constexpr input_code mouse(int number, input_item_class itemclass, input_item_id itemid)
+{
+	return input_code(DEVICE_CLASS_MOUSE, number - 1, itemclass, ITEM_MODIFIER_NONE, itemid);
+}
+
+constexpr input_code gun(int number, input_item_class itemclass, input_item_id itemid)
+{
+	return input_code(DEVICE_CLASS_LIGHTGUN, number - 1, itemclass, ITEM_MODIFIER_NONE, itemid);
+}
+
+// the standard sequence; an analog row's decrement and increment ones follow it
+template <std::size_t Sequences>
+struct game_row
 {
 	ioport_type type;
 	ioport_group group;
 	u8 player;
-	std::string token;
+	const char *token;
+	const char *name;
+	input_seq seq[Sequences];
 };
 
-// the rows' tokens live as long as the program
-const std::vector<core_row> &core_rows()
-{
-	static const std::vector<core_row> rows = []
-	{
-		std::vector<core_row> result;
-		auto const player_range = [&result] (int player, ioport_type first, ioport_type last)
-		{
-			for (u32 type = first; type <= last; ++type)
-				result.push_back({ ioport_type(type), ioport_group(IPG_PLAYER1 + player), u8(player), util::string_format("P%d_%s", player + 1, s_type_names[type]) });
-		};
-		auto const other_range = [&result] (ioport_type first, ioport_type last)
-		{
-			for (u32 type = first; type <= last; ++type)
-				result.push_back({ ioport_type(type), IPG_OTHER, 0, s_type_names[type] });
-		};
-		auto const player = [&player_range] (int player)
-		{
-			player_range(player, ioport_type(IPT_DIGITAL_JOYSTICK_FIRST + 1), ioport_type(IPT_DIGITAL_JOYSTICK_LAST - 1));
-			player_range(player, IPT_BUTTON1, IPT_BUTTON16);
-			player_range(player, IPT_START, IPT_SELECT);
-		};
-		auto const mahjong = [&player_range] (int player) { player_range(player, ioport_type(IPT_MAHJONG_FIRST + 1), ioport_type(IPT_MAHJONG_LAST - 1)); };
-		auto const hanafuda = [&player_range] (int player) { player_range(player, ioport_type(IPT_HANAFUDA_FIRST + 1), ioport_type(IPT_HANAFUDA_LAST - 1)); };
+#include "inputtype_game.ipp"
 
-		player(0);
-		mahjong(0);
-		hanafuda(0);
-		player_range(0, IPT_GAMBLE_KEYIN, IPT_GAMBLE_PAYOUT);
-		player_range(0, IPT_POKER_HOLD1, IPT_POKER_BET);
-		player_range(0, IPT_SLOT_STOP1, IPT_SLOT_STOP_ALL);
-		player(1);
-		mahjong(1);
-		hanafuda(1);
-		for (int which = 2; which < MAX_PLAYERS; ++which)
-			player(which);
-
-		other_range(IPT_START1, IPT_START8);
-		other_range(IPT_COIN1, IPT_BILL1);
-		other_range(IPT_SERVICE1, IPT_SERVICE4);
-		other_range(IPT_TILT1, IPT_TILT4);
-		other_range(IPT_POWER_ON, IPT_MEMORY_RESET);
-		other_range(IPT_VOLUME_DOWN, IPT_VOLUME_DOWN);
-		other_range(IPT_VOLUME_UP, IPT_VOLUME_UP);
-
-		for (ioport_type const kind : s_analog_kinds)
-			for (int which = 0; which < MAX_PLAYERS; ++which)
-				player_range(which, kind, kind);
-		return result;
-	}();
-	return rows;
-}
+static_assert(std::size(s_game_rows) == 441);
+static_assert(std::size(s_game_analog_rows) == 180);
 
 } // anonymous namespace
 
@@ -257,8 +223,10 @@ void input_type_table::init_port_types(osd_interface &osd)
 	if (m_typelist.capacity() < TABLE_ROWS)
 		m_typelist.reserve(TABLE_ROWS);
 
-	for (const core_row &row : core_rows())
-		m_typelist.emplace_back(row.type, row.group, row.player, row.token.c_str(), nullptr, input_seq());
+	for (const game_row<1> &row : s_game_rows)
+		m_typelist.emplace_back(row.type, row.group, row.player, row.token, row.name, row.seq[0]);
+	for (const game_row<3> &row : s_game_analog_rows)
+		m_typelist.emplace_back(row.type, row.group, row.player, row.token, row.name, row.seq[0], row.seq[1], row.seq[2]);
 	m_typelist.emplace_back(IPT_KEYPAD, IPG_OTHER, 0, s_type_names[IPT_KEYPAD], "Keypad", input_seq());
 	m_typelist.emplace_back(IPT_KEYBOARD, IPG_OTHER, 0, s_type_names[IPT_KEYBOARD], "Keyboard", input_seq());
 	for (const ui_row &row : s_ui_rows)

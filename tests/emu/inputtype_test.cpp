@@ -82,8 +82,10 @@ TEST(InputTypeTable, RowsInTheirOrder)
 		{ 58, IPT_MAHJONG_SMALL, 0, IPG_PLAYER1, "P1_MAHJONG_SMALL" },
 		{ 59, IPT_HANAFUDA_A, 0, IPG_PLAYER1, "P1_HANAFUDA_A" },
 		{ 68, IPT_HANAFUDA_NO, 0, IPG_PLAYER1, "P1_HANAFUDA_NO" },
-		{ 69, IPT_GAMBLE_KEYIN, 0, IPG_PLAYER1, "P1_GAMBLE_KEYIN" },
-		{ 82, IPT_GAMBLE_PAYOUT, 0, IPG_PLAYER1, "P1_GAMBLE_PAYOUT" },
+		{ 69, IPT_GAMBLE_HIGH, 0, IPG_PLAYER1, "P1_GAMBLE_HIGH" },
+		{ 77, IPT_GAMBLE_KEYIN, 0, IPG_PLAYER1, "P1_GAMBLE_KEYIN" },
+		{ 79, IPT_GAMBLE_PAYOUT, 0, IPG_PLAYER1, "P1_GAMBLE_PAYOUT" },
+		{ 82, IPT_GAMBLE_BOOK, 0, IPG_PLAYER1, "P1_GAMBLE_BOOK" },
 		{ 83, IPT_POKER_HOLD1, 0, IPG_PLAYER1, "P1_POKER_HOLD1" },
 		{ 89, IPT_POKER_BET, 0, IPG_PLAYER1, "P1_POKER_BET" },
 		{ 90, IPT_SLOT_STOP1, 0, IPG_PLAYER1, "P1_SLOT_STOP1" },
@@ -153,6 +155,126 @@ TEST(InputTypeTable, RowsInTheirOrder)
 	}
 	for (ioport_type const missing : { IPT_INVALID, IPT_END, IPT_PORT, IPT_START9, IPT_START10, IPT_CUSTOM, IPT_OUTPUT, IPT_UI_FIRST, IPT_ANALOG_LAST })
 		EXPECT_EQ(nullptr, typed.table.entry(missing, 0)) << missing;
+}
+
+TEST(InputTypeTable, GameControlRowsComeFirstWithTheirNamesAndDefaults)
+{
+	emu_test::null_osd osd;
+	typed_host typed(osd);
+	const std::vector<input_type_entry> &rows = typed.table.types();
+	constexpr std::size_t GAME_ROWS = 621;
+	constexpr std::size_t DIGITAL_ROWS = 441;
+	ASSERT_LT(GAME_ROWS, rows.size());
+	EXPECT_STREQ("P1_JOYSTICK_UP", rows[0].token());
+	EXPECT_STREQ("VOLUME_UP", rows[DIGITAL_ROWS - 1].token());
+	EXPECT_STREQ("P10_MOUSE_Y", rows[GAME_ROWS - 1].token());
+	EXPECT_EQ(IPT_KEYPAD, rows[GAME_ROWS].type());
+
+	for (std::size_t index = 0; index < GAME_ROWS; ++index)
+	{
+		const input_type_entry &row = rows[index];
+		SCOPED_TRACE(row.token());
+		ASSERT_NE(nullptr, row.name());
+		// a per-player row's group is its player's; cabinet rows belong to nobody
+		if (row.group() == IPG_OTHER)
+			EXPECT_EQ(0, row.player());
+		else
+			EXPECT_EQ(IPG_PLAYER1 + row.player(), row.group());
+		bool const analog = (row.type() > IPT_ANALOG_FIRST) && (row.type() < IPT_ANALOG_LAST);
+		EXPECT_EQ(index >= DIGITAL_ROWS, analog);
+		if (!analog)
+		{
+			EXPECT_TRUE(row.defseq(SEQ_TYPE_INCREMENT).empty());
+			EXPECT_TRUE(row.defseq(SEQ_TYPE_DECREMENT).empty());
+		}
+		for (int seqtype = SEQ_TYPE_STANDARD; seqtype < SEQ_TYPE_TOTAL; ++seqtype)
+			EXPECT_EQ(row.defseq(input_seq_type(seqtype)), row.seq(input_seq_type(seqtype)));
+	}
+
+	// the code layout: class, index, item class, modifier, item id
+	const input_type_entry &button1 = *typed.table.entry(IPT_BUTTON1, 0);
+	EXPECT_EQ(0x1001006EU, button1.defseq()[0].raw()) << "KEYCODE_LCONTROL";
+	EXPECT_EQ(0x40010081U, button1.defseq()[2].raw()) << "JOYCODE_1_BUTTON1";
+	EXPECT_EQ(0x20030079U, typed.table.entry(IPT_PADDLE, 0)->defseq()[2].raw()) << "MOUSECODE_1_XAXIS";
+	EXPECT_EQ(0x30020079U, typed.table.entry(IPT_LIGHTGUN_X, 0)->defseq()[0].raw()) << "GUNCODE_1_XAXIS";
+	EXPECT_EQ(0x10010050U, typed.table.entry(IPT_PADDLE, 0)->defseq(SEQ_TYPE_DECREMENT)[0].raw()) << "KEYCODE_LEFT";
+
+	// rows as their tokens name them, with sequences in the configuration files' form
+	struct game { const char *token; ioport_type type; int player; const char *name; const char *standard; const char *decrement; const char *increment; };
+	std::vector<game> const expected{
+		{ "P1_JOYSTICK_UP", IPT_JOYSTICK_UP, 0, "P1 Up", "KEYCODE_UP OR JOYCODE_1_YAXIS_UP_SWITCH", "", "" },
+		{ "P4_JOYSTICK_RIGHT", IPT_JOYSTICK_RIGHT, 3, "P4 Right", "KEYCODE_6PAD OR JOYCODE_4_XAXIS_RIGHT_SWITCH", "", "" },
+		{ "P1_JOYSTICKLEFT_DOWN", IPT_JOYSTICKLEFT_DOWN, 0, "P1 Left Stick/Down", "KEYCODE_D OR JOYCODE_1_YAXIS_DOWN_SWITCH", "", "" },
+		{ "P2_JOYSTICKRIGHT_UP", IPT_JOYSTICKRIGHT_UP, 1, "P2 Right Stick/Up", "", "", "" },
+		{ "P1_BUTTON2", IPT_BUTTON2, 0, "P1 Button 2", "KEYCODE_LALT OR JOYCODE_1_BUTTON2 OR MOUSECODE_1_BUTTON3 OR GUNCODE_1_BUTTON2", "", "" },
+		{ "P2_BUTTON3", IPT_BUTTON3, 1, "P2 Button 3", "KEYCODE_Q OR JOYCODE_2_BUTTON3 OR MOUSECODE_2_BUTTON2", "", "" },
+		{ "P3_BUTTON1", IPT_BUTTON1, 2, "P3 Button 1", "KEYCODE_RCONTROL OR JOYCODE_3_BUTTON1 OR GUNCODE_3_BUTTON1", "", "" },
+		{ "P4_BUTTON2", IPT_BUTTON2, 3, "P4 Button 2", "KEYCODE_DELPAD OR JOYCODE_4_BUTTON2", "", "" },
+		{ "P1_BUTTON16", IPT_BUTTON16, 0, "P1 Button 16", "JOYCODE_1_BUTTON16", "", "" },
+		{ "P7_BUTTON3", IPT_BUTTON3, 6, "P7 Button 3", "JOYCODE_7_BUTTON3", "", "" },
+		{ "P7_START", IPT_START, 6, "P7 Start", "", "", "" },
+		{ "P10_BUTTON16", IPT_BUTTON16, 9, "P10 Button 16", "JOYCODE_10_BUTTON16", "", "" },
+		{ "P1_START", IPT_START, 0, "P1 Start", "KEYCODE_1 OR JOYCODE_1_START", "", "" },
+		{ "P1_SELECT", IPT_SELECT, 0, "P1 Select", "KEYCODE_5 OR JOYCODE_1_SELECT", "", "" },
+		{ "P1_MAHJONG_P", IPT_MAHJONG_P, 0, "P1 Mahjong P", "KEYCODE_COLON", "", "" },
+		{ "P1_MAHJONG_LAST_CHANCE", IPT_MAHJONG_LAST_CHANCE, 0, "P1 Mahjong Last Chance", "KEYCODE_RALT", "", "" },
+		{ "P2_MAHJONG_KAN", IPT_MAHJONG_KAN, 1, "P2 Mahjong Kan", "", "", "" },
+		{ "P1_HANAFUDA_A", IPT_HANAFUDA_A, 0, "P1 Hanafuda A/1", "KEYCODE_A", "", "" },
+		{ "P2_HANAFUDA_NO", IPT_HANAFUDA_NO, 1, "P2 Hanafuda No", "", "", "" },
+		{ "P1_GAMBLE_BOOK", IPT_GAMBLE_BOOK, 0, "Book-Keeping", "KEYCODE_0", "", "" },
+		{ "P1_GAMBLE_SERVICE", IPT_GAMBLE_SERVICE, 0, "Service", "KEYCODE_9", "", "" },
+		{ "P1_POKER_CANCEL", IPT_POKER_CANCEL, 0, "Cancel", "KEYCODE_N", "", "" },
+		{ "P1_SLOT_STOP_ALL", IPT_SLOT_STOP_ALL, 0, "Stop All Reels", "KEYCODE_Z", "", "" },
+		{ "START1", IPT_START1, 0, "1 Player Start", "KEYCODE_1 OR JOYCODE_1_START", "", "" },
+		{ "START2", IPT_START2, 0, "2 Players Start", "KEYCODE_2 OR JOYCODE_2_START", "", "" },
+		{ "START5", IPT_START5, 0, "5 Players Start", "", "", "" },
+		{ "COIN1", IPT_COIN1, 0, "Coin 1", "KEYCODE_5 OR JOYCODE_1_SELECT", "", "" },
+		{ "COIN12", IPT_COIN12, 0, "Coin 12", "", "", "" },
+		{ "BILL1", IPT_BILL1, 0, "Bill 1", "KEYCODE_BACKSPACE", "", "" },
+		{ "SERVICE4", IPT_SERVICE4, 0, "Service 4", "KEYCODE_EQUALS", "", "" },
+		{ "TILT", IPT_TILT, 0, "Tilt", "KEYCODE_T", "", "" },
+		{ "INTERLOCK", IPT_INTERLOCK, 0, "Door Interlock", "", "", "" },
+		{ "MEMORY_RESET", IPT_MEMORY_RESET, 0, "Memory Reset", "KEYCODE_F1", "", "" },
+		{ "VOLUME_DOWN", IPT_VOLUME_DOWN, 0, "Volume Down", "KEYCODE_MINUS", "", "" },
+		{ "P1_PEDAL", IPT_PEDAL, 0, "P1 Pedal 1", "JOYCODE_1_ZAXIS_NEG", "", "KEYCODE_LCONTROL OR JOYCODE_1_BUTTON1" },
+		{ "P4_PEDAL", IPT_PEDAL, 3, "P4 Pedal 1", "JOYCODE_4_ZAXIS_NEG", "", "KEYCODE_0PAD OR JOYCODE_4_BUTTON1" },
+		{ "P5_PEDAL2", IPT_PEDAL2, 4, "P5 Pedal 2", "JOYCODE_5_RZAXIS_NEG", "", "JOYCODE_5_BUTTON2" },
+		{ "P1_PEDAL3", IPT_PEDAL3, 0, "P1 Pedal 3", "", "", "KEYCODE_SPACE OR JOYCODE_1_BUTTON3" },
+		{ "P10_PEDAL3", IPT_PEDAL3, 9, "P10 Pedal 3", "", "", "JOYCODE_10_BUTTON3" },
+		{ "P1_PADDLE", IPT_PADDLE, 0, "Paddle", "JOYCODE_1_XAXIS OR MOUSECODE_1_XAXIS", "KEYCODE_LEFT", "KEYCODE_RIGHT" },
+		{ "P2_PADDLE", IPT_PADDLE, 1, "Paddle 2", "JOYCODE_2_XAXIS OR MOUSECODE_2_XAXIS", "KEYCODE_D", "KEYCODE_G" },
+		{ "P3_POSITIONAL_V", IPT_POSITIONAL_V, 2, "Positional V 3", "MOUSECODE_3_YAXIS OR JOYCODE_3_YAXIS", "KEYCODE_I", "KEYCODE_K" },
+		{ "P4_TRACKBALL_X", IPT_TRACKBALL_X, 3, "Track X 4", "MOUSECODE_4_XAXIS OR JOYCODE_4_XAXIS", "", "" },
+		{ "P1_AD_STICK_Z", IPT_AD_STICK_Z, 0, "AD Stick Z", "JOYCODE_1_ZAXIS", "KEYCODE_A", "KEYCODE_Z" },
+		{ "P2_AD_STICK_Z", IPT_AD_STICK_Z, 1, "AD Stick Z 2", "JOYCODE_2_ZAXIS", "", "" },
+		{ "P2_LIGHTGUN_Y", IPT_LIGHTGUN_Y, 1, "Lightgun Y 2", "GUNCODE_2_YAXIS OR MOUSECODE_2_YAXIS OR JOYCODE_2_YAXIS", "KEYCODE_R", "KEYCODE_F" },
+		{ "P10_MOUSE_Y", IPT_MOUSE_Y, 9, "Mouse Y 10", "MOUSECODE_10_YAXIS", "", "" },
+	};
+	input_manager &input = typed.host.input();
+	auto const parsed = [&input] (const char *text) { input_seq seq; input.seq_from_tokens(seq, text); return seq; };
+	for (const game &g : expected)
+	{
+		SCOPED_TRACE(g.token);
+		int player = -1;
+		ASSERT_EQ(g.type, typed.table.token_to_input_type(g.token, player));
+		ASSERT_EQ(g.player, player);
+		const input_type_entry &row = *typed.table.entry(g.type, g.player);
+		EXPECT_STREQ(g.name, row.name());
+		EXPECT_EQ(parsed(g.standard), row.defseq(SEQ_TYPE_STANDARD));
+		EXPECT_EQ(parsed(g.decrement), row.defseq(SEQ_TYPE_DECREMENT));
+		EXPECT_EQ(parsed(g.increment), row.defseq(SEQ_TYPE_INCREMENT));
+	}
+
+	// panels of players that have none answer as types without a row
+	struct missing { ioport_type type; int player; };
+	for (missing const m : { missing{ IPT_MAHJONG_A, 2 }, missing{ IPT_HANAFUDA_NO, 9 }, missing{ IPT_GAMBLE_HIGH, 1 }, missing{ IPT_SLOT_STOP_ALL, 1 },
+			missing{ IPT_DIGITAL_JOYSTICK_FIRST, 0 }, missing{ IPT_MAHJONG_LAST, 0 }, missing{ IPT_GAMBLING_FIRST, 0 }, missing{ IPT_ANALOG_ABSOLUTE_LAST, 0 } })
+	{
+		SCOPED_TRACE(testing::Message() << m.type << "," << m.player);
+		EXPECT_EQ(IPG_INVALID, typed.table.type_group(m.type, m.player));
+		EXPECT_STREQ("???", typed.table.type_name(m.type, u8(m.player)));
+		EXPECT_TRUE(typed.table.type_seq(m.type, m.player).empty());
+	}
 }
 
 TEST(InputTypeTable, UserInterfaceRowsAndTheirDefaults)
