@@ -215,10 +215,10 @@ bool ioport_manager::crosshair_position(int player, float &x, float &y)
 				continue;
 			field.crosshair_position(x, y, gotx, goty);
 			if (gotx && goty)
-				break;
+				return true;
 		}
 	}
-	return gotx && goty;
+	return false;
 }
 
 
