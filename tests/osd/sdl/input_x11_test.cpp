@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -272,23 +273,26 @@ protected:
 		m_options.set_value("lightgun_index1", mapping, OPTION_PRIORITY_CMDLINE);
 		EXPECT_TRUE(m_module.probe());
 		EXPECT_EQ(0, m_module.init(m_options));
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
 		m_module.input_init(m_machine.machine());
-		EXPECT_EQ(1U, m_module.devicelist().size());
+		m_verbose = capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
+		if (m_module.devicelist().size() != 1U)
+			throw std::runtime_error("no light gun device made: " + m_verbose);
 		return *static_cast<x11_lightgun_device *>(m_module.devicelist().at(0));
 	}
 
 	emu_test::mini_machine m_machine{ [] (machine_config &, device_t &) { } };
 	sdl_options m_options;
 	x11_lightgun_module m_module;
+	std::string m_verbose;
 };
 
 TEST_F(X11LightgunOnX, TheTestPointerFollowsMouseMoves)
 {
 	const std::string id = command_output("xinput list --id-only 'Virtual core XTEST pointer' 2>/dev/null");
 	ASSERT_FALSE(id.empty()) << "xinput found no XTEST pointer";
-	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
 	x11_lightgun_device &device = start(id);
-	const std::string text = capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
+	const std::string &text = m_verbose;
 	EXPECT_EQ(std::to_string(device.m_x11_id), id);
 	EXPECT_NE(std::string::npos, text.find("0: " + id + "\n")) << text;
 	EXPECT_NE(std::string::npos, text.find("Device " + id + ": Registered ")) << text;
