@@ -1723,6 +1723,7 @@ render_container *render_manager::screen_container(const screen_device &screen) 
 
 void render_manager::resolve_tags()
 {
+	emu::standin::note("render_manager::resolve_tags");
 	for (const std::unique_ptr<render_target> &target : m_targets)
 		target->resolve_tags();
 }
