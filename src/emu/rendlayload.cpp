@@ -1,14 +1,28 @@
-// Layout loading of the render targets: the views generated for the
-// machine's screens.
+// Layout loading of the render targets: the layout given at creation, the
+// artwork files of the system, its parents and the fallback, the built-in
+// layouts, the views generated for the machine's screens, and the warning
+// view when nothing else can be shown.
 #include "rendlayload.h"
 
+#include "drivenum.h"
 #include "emucore.h"
+#include "emuinfo.h"
+#include "emuopts.h"
+#include "fileio.h"
+#include "layout.h"
+#include "layout/builtin.h"
+#include "machine.h"
+#include "mconfig.h"
 #include "render.h"
 #include "screen.h"
 
+#include "osdcore.h"
 #include "strformat.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -238,3 +252,166 @@ util::xml::file::ptr make_screen_views(const std::vector<screen_aspect_info> &sc
 }
 
 } // namespace emu::render::detail
+
+
+//**************************************************************************
+//  LOADING
+//**************************************************************************
+
+void render_target::load_layout_files(const internal_layout *layoutfile, bool singlefile)
+{
+	const char *const system_dir = m_manager.machine().system().name;
+	bool const have_artwork = layoutfile && load_layout_file(system_dir, *layoutfile);
+	if (!singlefile)
+		load_additional_layout_files(system_dir, have_artwork);
+}
+
+void render_target::load_layout_files(const util::xml::data_node &rootnode, bool singlefile)
+{
+	const char *const system_dir = m_manager.machine().system().name;
+	bool const have_artwork = load_layout_file(m_manager.machine().config().root_device(), system_dir, rootnode);
+	if (!singlefile)
+		load_additional_layout_files(system_dir, have_artwork);
+}
+
+void render_target::load_additional_layout_files(const char *basename, bool have_artwork)
+{
+	using emu::render::detail::screen_aspect_info;
+
+	running_machine &machine = m_manager.machine();
+	const machine_config &config = machine.config();
+	const game_driver &system = machine.system();
+	const emu_options &options = machine.options();
+
+	// a file of the directory's own name, else its "default"
+	auto const load_artwork = [this] (const char *dirname) { return load_layout_file(dirname, dirname) || load_layout_file(dirname, "default"); };
+
+	const char *const override_art = options.value(OPTION_OVERRIDE_ARTWORK);
+	if (!override_art || !*override_art || !load_artwork(override_art))
+	{
+		if (load_layout_file(basename, system.name))
+			have_artwork = true;
+		else
+			have_artwork = load_layout_file(basename, "default") || have_artwork;
+
+		if (system.default_layout)
+			static_cast<void>(load_layout_file(nullptr, *system.default_layout));
+
+		device_t &root = config.root_device();
+		for (const auto &[tag, layout] : config.default_layouts())
+			static_cast<void>(load_layout_file(nullptr, *layout, root.subdevice(tag)));
+
+		// every ancestor in turn; a chain longer than the list can only be a loop
+		std::size_t steps = 0;
+		for (int parent = driver_list::find(system.parent); (parent >= 0) && (steps++ < driver_list::total()); parent = driver_list::find(driver_list::driver(parent).parent))
+		{
+			if (load_artwork(driver_list::driver(parent).name))
+				have_artwork = true;
+		}
+
+		const char *const fallback_art = options.value(OPTION_FALLBACK_ARTWORK);
+		if (!have_artwork && fallback_art && *fallback_art)
+			static_cast<void>(load_artwork(fallback_art));
+	}
+
+	std::vector<screen_aspect_info> screens;
+	for (screen_device &screen : device_type_iterator<screen_device>(config.root_device()))
+		screens.emplace_back(screen);
+	if (!screens.empty())
+	{
+		// only two screens ask whether some view already shows them together
+		bool all_shown = false;
+		for (int index = 0; (screens.size() == 2) && !all_shown; ++index)
+		{
+			layout_view *const view = view_by_index(index);
+			if (!view)
+				break;
+			all_shown = (view->screen_count() >= screens.size()) &&
+					std::all_of(screens.begin(), screens.end(), [view] (const screen_aspect_info &info) { return view->has_screen(info.device); });
+		}
+		util::xml::file::ptr const generated = emu::render::detail::make_screen_views(screens, all_shown);
+		if (!load_layout_file(config.root_device(), nullptr, *generated))
+			throw emu_fatalerror("Couldn't parse generated layout??");
+	}
+
+	if (!view_by_index(0))
+	{
+		static_cast<void>(load_layout_file(nullptr, layout_noscreens));
+		if (m_filelist.empty())
+			throw emu_fatalerror("Couldn't parse default layout??");
+	}
+}
+
+bool render_target::load_layout_file(const char *dirname, const internal_layout &layout_data, device_t *device)
+{
+	// one inflation into the exact size recorded, kept terminated
+	std::unique_ptr<char []> const text = std::make_unique<char []>(layout_data.decompressed_size + 1);
+	z_stream stream{};
+	stream.next_in = const_cast<Bytef *>(layout_data.data);
+	stream.avail_in = uInt(layout_data.compressed_size);
+	stream.next_out = reinterpret_cast<Bytef *>(text.get());
+	stream.avail_out = uInt(layout_data.decompressed_size);
+	if (inflateInit(&stream) != Z_OK)
+		throw emu_fatalerror("could not inflateInit");
+	int const inflated = inflate(&stream, Z_NO_FLUSH);
+	int const ended = inflateEnd(&stream);
+	if ((inflated != Z_OK) && (inflated != Z_STREAM_END))
+		throw emu_fatalerror("decompression error\n");
+	if (ended != Z_OK)
+		throw emu_fatalerror("inflateEnd error\n");
+
+	util::xml::file::ptr const rootnode = util::xml::file::string_read(text.get(), nullptr);
+	device_t &owner = device ? *device : m_manager.machine().config().root_device();
+	if (!rootnode || !load_layout_file(owner, dirname, *rootnode))
+	{
+		osd_printf_warning("Improperly formatted XML string, ignoring\n");
+		return false;
+	}
+	return true;
+}
+
+bool render_target::load_layout_file(const char *dirname, const char *filename)
+{
+	std::string relative = std::string(filename) + ".lay";
+	if (dirname)
+		relative = std::string(dirname) + '/' + relative;
+
+	emu_file layoutfile(m_manager.machine().options().art_path(), OPEN_FLAG_READ);
+	layoutfile.set_restrict_to_mediapath(1);
+	if (layoutfile.open(relative) != osd_file::error::NONE)
+		return false;
+
+	util::xml::parse_error error;
+	util::xml::parse_options options;
+	options.error = &error;
+	util::xml::file::ptr const rootnode = util::xml::file::read(layoutfile, &options);
+	if (!rootnode)
+	{
+		if (error.error_message)
+			osd_printf_warning("Error parsing XML file '%s' at line %d column %d: %s, ignoring\n", filename, error.error_line, error.error_column, error.error_message);
+		else
+			osd_printf_warning("Error parsing XML file '%s', ignorning\n", filename);
+		return false;
+	}
+	if (!load_layout_file(m_manager.machine().config().root_device(), dirname, *rootnode))
+	{
+		osd_printf_warning("Improperly formatted XML file '%s', ignoring\n", filename);
+		return false;
+	}
+	return true;
+}
+
+bool render_target::load_layout_file(device_t &device, const char *dirname, const util::xml::data_node &rootnode)
+{
+	try
+	{
+		m_filelist.emplace_back(device, rootnode, dirname);
+	}
+	catch (const emu_fatalerror &)
+	{
+		return false;
+	}
+	// a script in the document is handed on as text, never run here
+	emulator_info::layout_file_cb(rootnode);
+	return true;
+}

@@ -2,12 +2,20 @@
 
 #include "emuinfo.h"
 
+#include "xmlfile.h"
+
 namespace emuinfo_stub {
 
 std::vector<running_machine *> &ui_chooser_requests()
 {
 	static std::vector<running_machine *> s_requests;
 	return s_requests;
+}
+
+layout_hook_record &layout_hook()
+{
+	static layout_hook_record s_record;
+	return s_record;
 }
 
 } // namespace emuinfo_stub
@@ -84,6 +92,11 @@ void emulator_info::sound_hook()
 {
 }
 
-void emulator_info::layout_file_cb(const util::xml::data_node &)
+void emulator_info::layout_file_cb(const util::xml::data_node &layout)
 {
+	emuinfo_stub::layout_hook_record &record = emuinfo_stub::layout_hook();
+	++record.calls;
+	const util::xml::data_node *const root = layout.get_child("vexolayout");
+	const util::xml::data_node *const script = root ? root->get_child("script") : nullptr;
+	record.last_script = script ? script->get_value() : "";
 }

@@ -4,6 +4,7 @@
 #ifndef VEXO_FRONTEND_EMUINFO_STUB_H
 #define VEXO_FRONTEND_EMUINFO_STUB_H
 
+#include <string>
 #include <vector>
 
 class running_machine;
@@ -11,6 +12,15 @@ class running_machine;
 namespace emuinfo_stub {
 
 std::vector<running_machine *> &ui_chooser_requests();
+
+// what reached the layout hook: how many documents, and the last one's
+// script text (empty without one), kept as text only
+struct layout_hook_record
+{
+	unsigned calls = 0;
+	std::string last_script;
+};
+layout_hook_record &layout_hook();
 
 } // namespace emuinfo_stub
 

@@ -3,6 +3,7 @@
 #include "emu_test_support.h"
 
 #include "output.h"
+#include "screen.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,11 @@ public:
 	explicit output_rig(bool lamps = false)
 		: m_machine([lamps] (machine_config &config, device_t &)
 			{
+				// with a screen no target loads the no-screens warning, whose text item has an output of its own
+				screen_device &screen = config.device_add<screen_device>("screen", SCREEN, 0);
+				screen.set_total_size(320, 240);
+				screen.set_default_visible_area(0, 319, 0, 239);
+				screen.set_refresh_period(ATTOSECONDS_PER_SECOND / 60);
 				if (lamps)
 					config.device_add("lamps", TEST_LAMPS, 0);
 			})

@@ -3,7 +3,7 @@
 #ifndef VEXO_EMU_LAYOUT_BUILTIN_H
 #define VEXO_EMU_LAYOUT_BUILTIN_H
 
-#include "mconfig.h"
+#include "rendlayint.h"
 
 // shown when no loaded file gives a usable view
 extern const internal_layout layout_noscreens;

@@ -1,10 +1,13 @@
 // Layout loading: the built-in layouts against their sources and xmllint,
-// and the views generated for the machine's screens.
+// the views generated for the machine's screens, and the order in which a
+// render target takes artwork from an art path of loose files and archives.
 #include "layout_rig.h"
 
+#include "emuinfo_stub.h"
 #include "layout/builtin.h"
 #include "rendlayload.h"
 
+#include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_source.h"
 #include "test_tempdir.h"
@@ -13,10 +16,20 @@
 
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+// the parent and grandparent of the loading tests' system
+SYSTEM_DRIVER(llpar, llgrand, "2024", "Vexo", emu_test::test_driver_device, configure, nullptr, empty_init, nullptr,
+		machine_flags::NONE, "Layout Parent", __FILE__)
+SYSTEM_DRIVER(llgrand, 0, "2024", "Vexo", emu_test::test_driver_device, configure, nullptr, empty_init, nullptr,
+		machine_flags::NONE, "Layout Grandparent", __FILE__)
 
 namespace {
 
@@ -322,6 +335,344 @@ TEST(GeneratedViews, EmptyGridCellsPlaceNoScreen)
 	EXPECT_EQ("0@0,0 1@1.0075,0 2@0,0.7575", placements(rig.machine(), view_named(*file, "2" + times + "2 Left-to-Right, Top-to-Bottom")));
 	EXPECT_EQ("0@0,0 2@1.0075,0 1@0,0.7575", placements(rig.machine(), view_named(*file, "2" + times + "2 Top-to-Bottom, Left-to-Right")));
 	EXPECT_EQ("0@0,0 1@1,0 2@0,0.75", placements(rig.machine(), view_named(*file, "2" + times + "2 Left-to-Right, Top-to-Bottom (Gapless)")));
+}
+
+
+
+//**************************************************************************
+//  LOADING
+//**************************************************************************
+
+thread_local const emu_test::config_function *t_configure = nullptr;
+
+// The test system under a name, parent and default layout of the test's
+// choosing, with "artpath" in a directory of its own; started on first use.
+class load_rig
+{
+public:
+	explicit load_rig(emu_test::config_function configure, const char *parent = "llpar", const internal_layout *default_layout = nullptr)
+		: m_driver(driver_testsys)
+		, m_manager(m_options, m_osd)
+	{
+		std::memset(m_driver.name, 0, sizeof(m_driver.name));
+		std::strcpy(m_driver.name, "lltest");
+		m_driver.parent = parent;
+		m_driver.default_layout = default_layout;
+		m_driver.machine_creator = [] (machine_config &config, device_t &owner)
+		{
+			if (t_configure && *t_configure)
+				(*t_configure)(config, owner);
+		};
+		set_option(OPTION_ARTPATH, m_art.path().c_str());
+		t_configure = &configure;
+		m_config = std::make_unique<machine_config>(m_driver, m_options);
+		t_configure = nullptr;
+	}
+	~load_rig()
+	{
+		if (m_machine)
+			emu_test::machine_access::stop(*m_machine);
+	}
+
+	void set_option(const char *name, const char *value) { m_options.set_value(name, value, 150); }
+	machine_config &config() { return *m_config; }
+	running_machine &machine()
+	{
+		if (!m_machine)
+		{
+			m_machine = std::make_unique<running_machine>(*m_config, m_manager);
+			emu_test::machine_access::start(*m_machine);
+		}
+		return *m_machine;
+	}
+
+	// a file below the art path, its folders made
+	void art(const std::string &name, const std::string &text)
+	{
+		std::filesystem::path const path = m_art.file(name);
+		std::filesystem::create_directories(path.parent_path());
+		std::ofstream(path, std::ios::binary) << text;
+	}
+	// a shell command run in the art path
+	void in_art(const std::string &command)
+	{
+		vexo_test::command_result const result = vexo_test::run("cd " + vexo_test::quote(m_art.path()) + " && (" + command + ") 2>&1");
+		if (!result.ok())
+			throw std::runtime_error(command + ": " + result.output);
+	}
+	std::string art_file(const std::string &name) const { return m_art.file(name); }
+
+	std::unique_ptr<render_target> target(u32 flags = 0, const internal_layout *layout = nullptr)
+	{
+		return std::make_unique<render_target>(machine().render(), layout, flags);
+	}
+
+private:
+	vexo_test::temp_dir m_art{ "layoutload" };
+	game_driver m_driver;
+	emu_options m_options;
+	emu_test::window_osd m_osd;
+	emu_test::popup_manager m_manager;
+	std::unique_ptr<machine_config> m_config;
+	std::unique_ptr<running_machine> m_machine;
+};
+
+std::vector<std::string> target_views(render_target &target)
+{
+	std::vector<std::string> result;
+	for (int i = 0; const char *const name = target.view_name(i); ++i)
+		result.push_back(name);
+	return result;
+}
+
+// a layout document of one view showing the screens given side by side,
+// with more in the document before the view and in the view after them
+std::string screen_view(const std::string &name, std::vector<int> screens = { 0 }, const std::string &before = "", const std::string &after = "")
+{
+	std::string body = "<view name=\"" + name + "\">";
+	for (std::size_t i = 0; i < screens.size(); ++i)
+		body += util::string_format("<screen index=\"%d\"><bounds x=\"%d\" y=\"0\" width=\"4\" height=\"3\"/></screen>", screens[i], int(i) * 4);
+	return layout_test::layout_text(before + body + after + "</view>");
+}
+
+// a built-in layout made from text by zlib at run time
+class compressed_layout
+{
+public:
+	explicit compressed_layout(const std::string &text) : m_data(compressBound(uLong(text.size())))
+	{
+		uLongf length = uLongf(m_data.size());
+		if (compress2(m_data.data(), &length, reinterpret_cast<const Bytef *>(text.data()), uLong(text.size()), 9) != Z_OK)
+			throw std::runtime_error("compress2 failed");
+		m_data.resize(length);
+		m_layout = internal_layout{ text.size(), m_data.size(), internal_layout::compression::ZLIB, m_data.data() };
+	}
+	const internal_layout *get() const { return &m_layout; }
+
+private:
+	std::vector<u8> m_data;
+	internal_layout m_layout;
+};
+
+std::vector<std::string> with_generated(std::vector<std::string> views)
+{
+	for (const char *name : { "Screen 0 Standard (4:3)", "Screen 0 Pixel Aspect (10:7)", "Cocktail" })
+		views.push_back(name);
+	return views;
+}
+
+// one 320x224 screen "screen0" whose configuration sets a built-in layout,
+// and one set by the root
+emu_test::config_function screen_with_layouts(const internal_layout *root_layout, const internal_layout *screen_layout)
+{
+	return [root_layout, screen_layout] (machine_config &config, device_t &)
+	{
+		screens_of({ { 320, 224 } })(config, config.root_device());
+		if (root_layout)
+			config.set_default_layout(*root_layout);
+		if (screen_layout)
+		{
+			auto const token = config.begin_configuration(*config.device("screen0"));
+			config.set_default_layout(*screen_layout);
+		}
+	};
+}
+
+TEST(LayoutLoading, SourcesInOrderFromFilesAndArchives)
+{
+	compressed_layout const given(screen_view("Given"));
+	compressed_layout const driver_default(screen_view("Driver default"));
+	compressed_layout const root_layout(screen_view("Root device"));
+	compressed_layout const screen_layout(screen_view("Screen device"));
+	load_rig rig(screen_with_layouts(root_layout.get(), screen_layout.get()), "llpar", driver_default.get());
+
+	// the system's own file in a zip standing for its folder, the
+	// grandparent's "default" in a 7z, the parent's loose
+	rig.art("zip/lltest.lay", screen_view("System"));
+	rig.art("llpar/llpar.lay", screen_view("Parent"));
+	rig.art("llpar/default.lay", screen_view("Parent default, not reached"));
+	rig.art("7z/default.lay", screen_view("Grandparent default"));
+	rig.in_art("cd zip && zip -q ../lltest.zip lltest.lay");
+	rig.in_art("cd 7z && 7zz a -bd -bso0 ../llgrand.7z default.lay");
+	rig.art("fallen/fallen.lay", screen_view("Fallback, not reached"));
+	rig.set_option(OPTION_FALLBACK_ARTWORK, "fallen");
+
+	auto const target = rig.target(0, given.get());
+	EXPECT_EQ(with_generated({ "Given", "System", "Driver default", "Root device", "screen0 Screen device", "Parent", "Grandparent default" }),
+			target_views(*target));
+}
+
+TEST(LayoutLoading, DefaultsFallbackAndOverride)
+{
+	struct source_case
+	{
+		const char *what;
+		std::vector<std::pair<std::string, std::string> > files;
+		const char *fallback, *override_art;
+		std::vector<std::string> views;
+	};
+	std::vector<source_case> const cases = {
+		{ "the system's default", { { "lltest/default.lay", "System default" } }, "fb", "", { "System default" } },
+		{ "the fallback when nothing else", { { "fb/default.lay", "Fallback default" } }, "fb", "", { "Fallback default" } },
+		{ "no fallback once a parent gave a file", { { "llgrand/llgrand.lay", "Grandparent" }, { "fb/fb.lay", "Fallback" } }, "fb", "",
+			{ "Grandparent" } },
+		{ "the override skips to the screens",
+			{ { "ov/ov.lay", "Override" }, { "lltest/lltest.lay", "System" }, { "llpar/llpar.lay", "Parent" } }, "", "ov", { "Override" } },
+		{ "an override that finds nothing changes nothing", { { "lltest/lltest.lay", "System" } }, "", "absent", { "System" } },
+	};
+	for (const source_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		load_rig rig(screens_of({ { 320, 224 } }));
+		for (const auto &[name, view] : c.files)
+			rig.art(name, screen_view(view));
+		rig.set_option(OPTION_FALLBACK_ARTWORK, c.fallback);
+		rig.set_option(OPTION_OVERRIDE_ARTWORK, c.override_art);
+		EXPECT_EQ(with_generated(c.views), target_views(*rig.target()));
+	}
+}
+
+TEST(LayoutLoading, OverrideSkipsTheBuiltInLayoutsToo)
+{
+	compressed_layout const driver_default(screen_view("Driver default"));
+	compressed_layout const root_layout(screen_view("Root device"));
+	load_rig rig(screen_with_layouts(root_layout.get(), nullptr), "llpar", driver_default.get());
+	rig.art("ov/default.lay", screen_view("Override default"));
+	rig.set_option(OPTION_OVERRIDE_ARTWORK, "ov");
+	EXPECT_EQ(with_generated({ "Override default" }), target_views(*rig.target()));
+}
+
+TEST(LayoutLoading, BrokenFilesWarnAndAreSkipped)
+{
+	load_rig rig(screens_of({ { 320, 224 } }));
+	rig.art("lltest/lltest.lay", "<?xml version=\"1.0\"?>\n<vexolayout version=\"2\">\n\t<view name=\"a\">\n\t</vew>\n</vexolayout>\n");
+	rig.art("lltest/default.lay", "<?xml version=\"1.0\"?>\n<vexolayout version=\"1\"><view name=\"old\"/></vexolayout>\n");
+	rig.art("llpar/llpar.lay", layout_test::layout_text("<view name=\"bad\"><element ref=\"nothing\"/></view>"));
+	rig.art("llpar/default.lay", screen_view("Parent default"));
+
+	// the line is the one xmllint reports
+	vexo_test::command_result const lint = vexo_test::run("xmllint --noout " + vexo_test::quote(rig.art_file("lltest/lltest.lay")) + " 2>&1");
+	std::string::size_type const at = lint.output.find(".lay:");
+	ASSERT_NE(std::string::npos, at) << lint.output;
+	int const line = std::atoi(lint.output.c_str() + at + 5);
+	EXPECT_EQ(4, line);
+
+	// the machine's own targets load them first
+	rig.machine();
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	auto const target = rig.target();
+	EXPECT_EQ(with_generated({ "Parent default" }), target_views(*target));
+	std::string const warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	int warned_line = 0, column = 0, length = 0;
+	ASSERT_EQ(2, std::sscanf(warnings.c_str(), "Error parsing XML file 'lltest' at line %d column %d: mismatched tag, ignoring\n%n", &warned_line, &column, &length))
+			<< warnings;
+	EXPECT_EQ(line, warned_line);
+	EXPECT_EQ("Improperly formatted XML file 'default', ignoring\n"
+			"Improperly formatted XML file 'llpar', ignoring\n", warnings.substr(length));
+}
+
+TEST(LayoutLoading, CreationLayoutAndSingleFile)
+{
+	compressed_layout const given(screen_view("Given"));
+	compressed_layout const broken("<vexolayout version=\"2\"><view>");
+	load_rig rig(screens_of({ { 320, 224 } }));
+	rig.art("fb/fb.lay", screen_view("Fallback"));
+	rig.set_option(OPTION_FALLBACK_ARTWORK, "fb");
+
+	// alone: no generated views and no warning view
+	EXPECT_EQ(std::vector<std::string>{ "Given" }, target_views(*rig.target(RENDER_CREATE_SINGLE_FILE, given.get())));
+	// a creation layout counts as artwork, so the fallback is not wanted
+	EXPECT_EQ(with_generated({ "Given" }), target_views(*rig.target(0, given.get())));
+
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_EQ(with_generated({ "Fallback" }), target_views(*rig.target(0, broken.get())));
+	EXPECT_EQ("Improperly formatted XML string, ignoring\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_TRUE(target_views(*rig.target(RENDER_CREATE_SINGLE_FILE, broken.get())).empty());
+}
+
+TEST(LayoutLoading, DamagedBuiltInLayoutIsFatal)
+{
+	compressed_layout const given(screen_view("Given"));
+	// nothing to inflate, and bytes that are no zlib stream
+	internal_layout truncated = *given.get();
+	truncated.compressed_size = 0;
+	internal_layout garbage = truncated;
+	static const u8 not_zlib[] = { 0x12, 0x34, 0x56, 0x78 };
+	garbage.data = not_zlib;
+	garbage.compressed_size = sizeof(not_zlib);
+
+	load_rig rig(screens_of({ { 320, 224 } }));
+	for (const internal_layout *layout : { &truncated, &garbage })
+	{
+		try
+		{
+			rig.target(RENDER_CREATE_SINGLE_FILE, layout);
+			ADD_FAILURE() << "loaded";
+		}
+		catch (const emu_fatalerror &error)
+		{
+			EXPECT_STREQ("decompression error\n", error.what());
+		}
+	}
+}
+
+TEST(LayoutLoading, NoScreensAndNoArtworkShowsTheWarning)
+{
+	load_rig rig(screens_of({}));
+	auto const target = rig.target();
+	EXPECT_EQ(std::vector<std::string>{ "No screens attached" }, target_views(*target));
+	// a target without art loads the warning too, but has no view to show
+	auto const noart = rig.target(RENDER_CREATE_NO_ART);
+	EXPECT_TRUE(target_views(*noart).empty());
+	EXPECT_EQ(1U, noart->files().size());
+	EXPECT_EQ(nullptr, noart->current_view());
+}
+
+TEST(LayoutLoading, TwoScreensTiledOnlyWithoutAViewOfBoth)
+{
+	std::vector<std::string> const per_screen = { "Screen 0 Standard (4:3)", "Screen 1 Standard (4:3)" };
+	std::vector<std::string> const tiled = { "Left-to-Right", "Left-to-Right (Gapless)", "Top-to-Bottom", "Top-to-Bottom (Gapless)", "Cocktail" };
+	load_rig rig(screens_of(landscape_screens(2)));
+	rig.art("lltest/lltest.lay", screen_view("Both with art", { 0, 1 }, "<element name=\"frame\"><rect/></element>",
+			"<bezel element=\"frame\"><bounds x=\"0\" y=\"3\" width=\"8\" height=\"1\"/></bezel>"));
+	EXPECT_EQ(std::vector<std::string>({ "Both with art", per_screen[0], per_screen[1] }), target_views(*rig.target()));
+
+	std::vector<std::string> noart = per_screen;
+	noart.insert(noart.end(), tiled.begin(), tiled.end());
+	EXPECT_EQ(noart, target_views(*rig.target(RENDER_CREATE_NO_ART)));
+}
+
+TEST(LayoutLoading, BuiltInLayoutsOfADeviceGiveTheirViews)
+{
+	// the dual layouts show both screens, so no tiles are made
+	load_rig rig([] (machine_config &config, device_t &root)
+	{
+		screens_of(landscape_screens(2))(config, root);
+		config.set_default_layout(layout_dualhovu);
+	});
+	EXPECT_EQ(std::vector<std::string>({ "Dual Over-Under", "Dual Over-Under (Gapless)", "Dual Side-by-Side", "Dual Side-by-Side (Gapless)",
+			"Cocktail", "Screen 0 Standard (4:3)", "Screen 1 Standard (4:3)" }), target_views(*rig.target()));
+}
+
+TEST(LayoutLoading, ScriptsReachTheHookAsText)
+{
+	compressed_layout const scripted(screen_view("Scripted", { 0 }, "<script>os.exit(3)</script>"));
+	load_rig rig(screens_of({ { 320, 224 } }));
+	rig.art("lltest/lltest.lay", screen_view("Plain"));
+	rig.art("llpar/llpar.lay", "<vexolayout");
+	rig.machine();
+	const emuinfo_stub::layout_hook_record &hook = emuinfo_stub::layout_hook();
+
+	unsigned const before = hook.calls;
+	auto const single = rig.target(RENDER_CREATE_SINGLE_FILE, scripted.get());
+	EXPECT_EQ(std::vector<std::string>{ "Scripted" }, target_views(*single));
+	EXPECT_EQ(before + 1, hook.calls);
+	EXPECT_EQ("os.exit(3)", hook.last_script);
+
+	// each file that loads, the generated one last; the broken parent never
+	auto const full = rig.target(0, scripted.get());
+	EXPECT_EQ(before + 4, hook.calls);
+	EXPECT_EQ("", hook.last_script);
 }
 
 } // anonymous namespace
