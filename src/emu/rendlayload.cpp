@@ -22,6 +22,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -344,6 +345,10 @@ void render_target::load_additional_layout_files(const char *basename, bool have
 
 bool render_target::load_layout_file(const char *dirname, const internal_layout &layout_data, device_t *device)
 {
+	// a record that cannot describe one inflation is as bad as a damaged stream
+	if ((!layout_data.data && layout_data.compressed_size) || (layout_data.compressed_size > UINT_MAX) || (layout_data.decompressed_size >= UINT_MAX))
+		throw emu_fatalerror("decompression error\n");
+
 	// one inflation into the exact size recorded, kept terminated
 	std::unique_ptr<char []> const text = std::make_unique<char []>(layout_data.decompressed_size + 1);
 	z_stream stream{};

@@ -593,16 +593,22 @@ TEST(LayoutLoading, CreationLayoutAndSingleFile)
 TEST(LayoutLoading, DamagedBuiltInLayoutIsFatal)
 {
 	compressed_layout const given(screen_view("Given"));
-	// nothing to inflate, and bytes that are no zlib stream
+	// nothing to inflate, bytes that are no zlib stream, no bytes at all, and
+	// a size past any buffer
 	internal_layout truncated = *given.get();
 	truncated.compressed_size = 0;
 	internal_layout garbage = truncated;
 	static const u8 not_zlib[] = { 0x12, 0x34, 0x56, 0x78 };
 	garbage.data = not_zlib;
 	garbage.compressed_size = sizeof(not_zlib);
+	internal_layout missing = truncated;
+	missing.data = nullptr;
+	missing.compressed_size = 4;
+	internal_layout huge = *given.get();
+	huge.decompressed_size = ~std::size_t(0);
 
 	load_rig rig(screens_of({ { 320, 224 } }));
-	for (const internal_layout *layout : { &truncated, &garbage })
+	for (const internal_layout *layout : { &truncated, &garbage, &missing, &huge })
 	{
 		try
 		{
