@@ -254,7 +254,7 @@ void device_gfx_interface::interface_validity_check(validity_checker &valid) con
 		if (gfx.region_tag && !(gfx.flags & GFXDECODE_FLAG_RAM))
 		{
 			std::string const gfxregion = entry_base(device(), gfx.flags).subtag(gfx.region_tag);
-			u32 const region_length = valid.region_length(gfxregion);
+			u32 const region_length = valid.recorded_region_length(gfxregion.c_str());
 			if (!region_length)
 			{
 				osd_printf_error("gfx[%d] references nonexistent region '%s'\n", gfxnum, gfxregion);

@@ -1,8 +1,12 @@
-// The validity checker, as the device model meets it: an output handler that
-// counts the errors and warnings of a validation run, and the lengths of the
-// ROM regions the system declares.
+// The validity checker: an output handler that, while it is on top of the
+// output stack, captures what every check prints about the systems and
+// device types of the build, counts errors and warnings, and prints one
+// block per system that had findings to the handler below it.
 #ifndef VEXO_EMU_VALIDITY_H
 #define VEXO_EMU_VALIDITY_H
+
+#include "drivenum.h"
+#include "emuopts.h"
 
 #include "osdcore.h"
 
@@ -10,36 +14,44 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 class device_t;
-class emu_options;
+class machine_config;
 struct game_driver;
 
 class validity_checker : public osd_output
 {
 public:
-	validity_checker();
+	explicit validity_checker(emu_options &options);
 	~validity_checker() override;
 
-	// A run: the checker is the top output handler from begin to end.
-	void begin_run();
-	void end_run();
+	// The "validate" run: the core self-tests, every matching system and,
+	// without a pattern, every device type. True when nothing at all was
+	// found; throws emu_fatalerror 5 when a pattern matches no system.
+	bool check_all_matching(const char *pattern = nullptr);
+	// every system defined in the same source file as the driver
+	void check_shared_source(const game_driver &driver);
+	void check_driver(const game_driver &driver);
+
+	int error_count() const { return m_errors; }
+	int warning_count() const { return m_warnings; }
+	void set_verbose(bool verbose) { m_print_verbose = verbose; }
+	void set_validate_all(bool all) { m_validate_all = all; }
+	bool validate_all() const { return m_validate_all; }
+
+	// true when the key was registered before in this run
+	bool seen_before(const char *key) { return !m_names_seen.emplace(key).second; }
+
+	// The checker on top of the output stack, with the run's tables and
+	// counts emptied; validate_end takes it off again.
+	void validate_begin();
+	void validate_end();
 
 	// every device's own checks and its finders' validation, in tree order;
-	// what a device's checks print is kept behind a prefix naming the device
+	// what a device's checks print carries a prefix naming the device
 	void validate_devices(device_t &root);
-
-	// Every system whose name matches the pattern, all for null, each over a
-	// configuration of its own; false when any had errors. Throws
-	// emu_fatalerror 5 when nothing matches.
-	bool check_all_matching(emu_options &options, const char *pattern);
-	// the systems of the driver's source file
-	void check_shared_source(emu_options &options, const game_driver &driver);
-
-	int errors() const { return m_errors; }
-	int warnings() const { return m_warnings; }
-	const std::string &report() const { return m_report; }
-	void set_verbose(bool verbose) { m_print_verbose = verbose; }
 
 	// reports a tag that breaks the tag rules
 	void validate_tag(const char *tag);
@@ -48,24 +60,61 @@ public:
 	// decides; returns that size.
 	u64 share_bytes(const std::string &tag, u64 bytes) { return m_share_map.try_emplace(tag, bytes).first->second; }
 
-	// a region's length in bytes by its full tag, 0 when there is no such region
+	// a ROM region of the current system by its full tag; 0 when it declared none
 	void add_region_length(std::string tag, u32 length) { m_region_map[std::move(tag)] = length; }
-	u32 region_length(const std::string &tag) const;
+	u32 recorded_region_length(const char *fulltag) const;
+
+	// what the current system (or the self-tests) left on each channel
+	const std::string &error_text() const { return m_error_text; }
+	const std::string &warning_text() const { return m_warning_text; }
+	const std::string &verbose_text() const { return m_verbose_text; }
+
+	// Test seam: the self-tests check this routine in place of the library's.
+	void set_count_leading_zeros(u8 (*routine)(u32)) { m_count_leading_zeros = routine; }
+
+	// what stands before a message about the device (none for the root) and the input port
+	static std::string build_output_prefix(const device_t *device, const char *ioport);
 
 	void output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args) override;
 
 private:
-	std::string output_prefix() const;
-	void check_system(emu_options &options, const game_driver &driver);
+	void validate_one(const game_driver &driver);
+	void output_block(const std::string &heading, int errors, int warnings);
+	void output_indented_errors(std::string &text, const char *header);
+	void output_below(const std::string &text);
 
+	// the core self-tests
+	void validate_core();
+	void validate_inlines();
+	void validate_rgb();
+
+	// the checks filled in by the driver, ROM, input and device-type passes
+	void validate_driver();
+	void validate_roms(device_t &root);
+	void validate_inputs();
+	void validate_device_types();
+
+	driver_enumerator m_drivlist;
+	emu_options m_blank_options;
 	int m_errors = 0;
 	int m_warnings = 0;
-	bool m_print_verbose = false;
-	bool m_pushed = false;
-	std::string m_report;
+	bool m_print_verbose;
+	std::string m_error_text;
+	std::string m_warning_text;
+	std::string m_verbose_text;
+	std::unordered_map<std::string, const game_driver *> m_names_map;
+	std::unordered_map<std::string, const game_driver *> m_descriptions_map;
+	std::unordered_map<std::string, int> m_defstr_map;
+	const game_driver *m_current_driver = nullptr;
+	machine_config *m_current_config = nullptr;
 	const device_t *m_current_device = nullptr;
-	std::map<std::string, u32> m_region_map;
+	const device_t *m_thrown_device = nullptr;
+	const char *m_current_ioport = nullptr;
+	std::unordered_map<std::string, u32> m_region_map;
+	std::unordered_set<std::string> m_names_seen;
+	bool m_validate_all = false;
 	std::map<std::string, u64> m_share_map;
+	u8 (*m_count_leading_zeros)(u32);
 };
 
 #endif // VEXO_EMU_VALIDITY_H

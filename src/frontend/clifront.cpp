@@ -234,11 +234,12 @@ void cli_frontend::execute_commands(const char *exename)
 			osd_printf_error("Auxiliary verb -validate takes at most 1 argument\n");
 			return;
 		}
-		validity_checker valid;
-		if (!valid.check_all_matching(m_options, arguments.empty() ? nullptr : arguments[0].c_str()))
+		validity_checker valid(m_options);
+		valid.set_validate_all(true);
+		if (!valid.check_all_matching(arguments.empty() ? nullptr : arguments[0].c_str()))
 		{
 			throw emu_fatalerror(EMU_ERR_FAILED_VALIDITY, util::make_format_argument_pack(
-					"Validity check failed (%d errors, %d warnings in total)\n", valid.errors(), valid.warnings()));
+					"Validity check failed (%d errors, %d warnings in total)\n", valid.error_count(), valid.warning_count()));
 		}
 		return;
 	}

@@ -171,9 +171,9 @@ int vexo_machine_manager::execute()
 		const bool is_empty = (system == &empty_system());
 		if (!is_empty)
 		{
-			validity_checker valid;
+			validity_checker valid(options());
 			valid.set_verbose(false);
-			valid.check_shared_source(options(), *system);
+			valid.check_shared_source(*system);
 		}
 
 		auto config = std::make_unique<machine_config>(*system, options());

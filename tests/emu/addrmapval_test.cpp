@@ -1,6 +1,7 @@
 // The validity pass over address maps: every message it prints, with its
 // values filled in, from small fixture maps.
 #include "emu_test_support.h"
+#include "validity_capture.h"
 
 #include "addrmap.h"
 #include "dimemory.h"
@@ -279,10 +280,10 @@ TEST(AddressMapValidity, RomEntriesTakeTheirDeviceRegion)
 		// the check fills in the region it used
 		auto &cpu = m.device<addrmapval_bus_device>("board:cpu");
 		address_map const map(cpu, AS_PROGRAM);
-		validity_checker checker;
-		checker.begin_run();
+		emu_test::capturing_checker checker;
+		checker.validate_begin();
 		map.map_validity_check(checker, AS_PROGRAM);
-		checker.end_run();
+		checker.validate_end();
 		EXPECT_STREQ(":board:cpu", map.entries().first()->m_region);
 		EXPECT_EQ((c.shape.shift < 0) ? (c.start << 1) : c.start, map.entries().first()->m_region_offset);
 	}
@@ -390,10 +391,10 @@ TEST(AddressMapValidity, SpaceNumberOfTheHandlers)
 	for (mini_machine *machine : { &m, &empty })
 	{
 		address_map const map(machine->device("mem"), AS_PROGRAM);
-		validity_checker checker;
-		checker.begin_run();
+		emu_test::capturing_checker checker;
+		checker.validate_begin();
 		map.map_validity_check(checker, 2);
-		checker.end_run();
+		checker.validate_end();
 		// an empty map prints nothing at all
 		EXPECT_EQ((machine == &m) ? "Space 2 has address space 0 handlers!\n" : "", checker.report());
 	}

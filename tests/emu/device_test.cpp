@@ -1,5 +1,6 @@
 // Device types and registrar, the device tree and the device life cycle.
 #include "emu_test_support.h"
+#include "validity_capture.h"
 #include "ioport_test_support.h"
 
 #include "devcb.h"
@@ -458,7 +459,7 @@ TEST(DeviceTree, ValidityOrderAndMalformedFinderTags)
 	});
 	osd_output_capture capture;
 	g_hooks.clear();
-	validity_checker valid;
+	emu_test::capturing_checker valid;
 	m.device("dev").validity_check(valid);
 	EXPECT_EQ(std::vector<std::string>({ "callback validity", "A validity", "B validity", "dev validity" }), g_hooks);
 

@@ -1,6 +1,7 @@
 // The graphics interface: decoding a table into element sets, the palette it
 // needs, and the checks of the table against the ROM regions.
 #include "emu_test_support.h"
+#include "validity_capture.h"
 
 #include "digfx.h"
 #include "dipalette.h"
@@ -431,13 +432,13 @@ TEST(DeviceGfx, PaletteIsNeededUnlessDisabled)
 // One validation run with the region lengths the system's ROMs would give.
 emu_test::validation_result validate_with_regions(machine_config &config, const std::vector<std::pair<std::string, u32> > &regions)
 {
-	validity_checker checker;
+	emu_test::capturing_checker checker;
+	checker.validate_begin();
 	for (const auto &region : regions)
 		checker.add_region_length(region.first, region.second);
-	checker.begin_run();
 	checker.validate_devices(config.root_device());
-	checker.end_run();
-	return emu_test::validation_result{ checker.errors(), checker.warnings(), checker.report() };
+	checker.validate_end();
+	return emu_test::validation_result{ checker.error_count(), checker.warning_count(), checker.report() };
 }
 
 TEST(DeviceGfx, ValidityReportsEachFaultOfTheTable)

@@ -2,6 +2,7 @@
 #include "emu_test_support.h"
 
 #include "emuinfo_stub.h"
+#include "validity_capture.h"
 #include "invariant.h"
 
 namespace emu_test {
@@ -164,11 +165,11 @@ std::vector<saved_item> saved_items(device_t &device)
 
 validation_result validate(machine_config &config)
 {
-	validity_checker checker;
-	checker.begin_run();
+	capturing_checker checker;
+	checker.validate_begin();
 	checker.validate_devices(config.root_device());
-	checker.end_run();
-	return validation_result{ checker.errors(), checker.warnings(), checker.report() };
+	checker.validate_end();
+	return validation_result{ checker.error_count(), checker.warning_count(), checker.report() };
 }
 
 std::string prefix_lines(std::string_view prefix, std::string_view text)

@@ -1,11 +1,23 @@
-// The validity checker's report: what each device's checks print is kept
-// behind the type name and tag of that device.
+// The validity checker: what each device's checks print is kept behind the
+// type name and tag of that device; the runs over fixture systems print one
+// block per system with findings to the handler below the checker.
 #include "emu_test_support.h"
+#include "validity_capture.h"
 
 #include "fatal_error_capture.h"
 
+#include "driver.h"
+#include "gamedrv.h"
+
+#include "intmath.h"
+
+#include "osd_output_capture.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
 #include <string>
 
 using emu_test::mini_machine;
@@ -140,13 +152,13 @@ TEST(ValidityCheckerReport, KeptVerboseTextIsPrefixed)
 	mini_machine m = board_machine();
 	m.device<validity_chip_device>("other").verbose = "divider 4\n";
 
-	validity_checker checker;
+	emu_test::capturing_checker checker;
 	checker.set_verbose(true);
-	checker.begin_run();
+	checker.validate_begin();
 	checker.validate_devices(m.root());
-	checker.end_run();
-	EXPECT_EQ(0, checker.errors());
-	EXPECT_EQ(0, checker.warnings());
+	checker.validate_end();
+	EXPECT_EQ(0, checker.error_count());
+	EXPECT_EQ(0, checker.warning_count());
 	EXPECT_EQ("Validity Test Chip device 'other': divider 4\n", checker.report());
 }
 
@@ -168,13 +180,13 @@ TEST(ValidityCheckerReport, MessagesOutsideTheDevicePassKeepNoPrefix)
 	mini_machine m = board_machine();
 	m.device<validity_chip_device>("other").error = "bad divider\n";
 
-	validity_checker checker;
-	checker.begin_run();
+	emu_test::capturing_checker checker;
+	checker.validate_begin();
 	checker.validate_tag("Upper");
 	checker.validate_devices(m.root());
 	checker.validate_tag("main");
-	checker.end_run();
-	EXPECT_EQ(3, checker.errors());
+	checker.validate_end();
+	EXPECT_EQ(3, checker.error_count());
 	EXPECT_EQ("Tag 'Upper' contains upper-case characters\n"
 			"Validity Test Chip device 'other': bad divider\n"
 			"Invalid generic tag 'main' used\n", checker.report());
@@ -189,11 +201,287 @@ TEST(ValidityCheckerReport, ThrowingCheckLeavesNoDeviceNamed)
 	chip.error = "bad divider\n";
 	chip.fatal = true;
 
-	validity_checker checker;
-	checker.begin_run();
+	emu_test::capturing_checker checker;
+	checker.validate_begin();
 	EXPECT_THROW(checker.validate_devices(m.root()), emu_fatalerror);
 	checker.validate_tag("Upper");
-	checker.end_run();
+	checker.validate_end();
 	EXPECT_EQ("Validity Test Chip device 'board:chip': bad divider\n"
 			"Tag 'Upper' contains upper-case characters\n", checker.report());
+}
+
+
+namespace {
+
+// What a fixture system's checks print, and how it fails, as a test sets it.
+struct findings
+{
+	std::string error;
+	std::string warning;
+	std::string info;
+	std::string verbose;
+	bool fatal_in_config = false;   // the configuration throws emu_fatalerror
+	bool fatal_in_chip = false;     // a chip's own check throws emu_fatalerror
+	bool other_in_check = false;    // the system's check throws something else
+};
+
+std::map<std::string, findings> &scripts()
+{
+	static std::map<std::string, findings> s_scripts;
+	return s_scripts;
+}
+
+// forgets every script when the test ends
+struct scripted
+{
+	~scripted() { scripts().clear(); }
+	findings &operator[](const char *system) { return scripts()[system]; }
+};
+
+class vfx_state : public driver_device
+{
+public:
+	vfx_state(const machine_config &mconfig, device_type type, const char *tag)
+		: driver_device(mconfig, type, tag)
+	{
+	}
+
+	void configure(machine_config &config)
+	{
+		findings const &f = scripts()[shortname()];
+		if (f.fatal_in_config)
+			throw emu_fatalerror("configuration gave up\n");
+		static_cast<validity_chip_device &>(config.device_add("chip", VALIDITY_TEST_CHIP, 0)).fatal = f.fatal_in_chip;
+	}
+
+protected:
+	void device_validity_check(validity_checker &) const override
+	{
+		findings const &f = scripts()[shortname()];
+		if (!f.error.empty())
+			osd_printf_error("%s", f.error);
+		if (!f.warning.empty())
+			osd_printf_warning("%s", f.warning);
+		if (!f.info.empty())
+			osd_printf_info("%s", f.info);
+		if (!f.verbose.empty())
+			osd_printf_verbose("%s", f.verbose);
+		if (f.other_in_check)
+			throw std::runtime_error("not a fatal error");
+	}
+};
+
+// A checker over options of its own; the output stack's top is a capture.
+struct run_fixture
+{
+	// the checker takes verbose from the options
+	explicit run_fixture(bool verbose = false) { options.set_default_value(OPTION_VERBOSE, verbose ? "1" : "0"); }
+
+	std::string errors() const { return capture.text(OSD_OUTPUT_CHANNEL_ERROR); }
+
+	scripted script;
+	emu_options options;
+	osd_output_capture capture;
+};
+
+const game_driver &fixture(const char *name)
+{
+	int const index = driver_list::find(name);
+	VEXO_ASSERT(index >= 0, "the fixture system is in this program's list");
+	return driver_list::driver(std::size_t(index));
+}
+
+u8 wrong_for_zero(u32 value)
+{
+	return value ? count_leading_zeros(value) : 31;
+}
+
+} // anonymous namespace
+
+// two sources of fixture systems, sorted apart from each other's names
+SYSTEM_DRIVER(vfxone, 0, "2024", "Vexo", vfx_state, configure, nullptr, empty_init, nullptr,
+		machine_flags::NONE, "Validity Fixture One", "src/vexo/drivers/vfxone")
+SYSTEM_DRIVER(vfxnoisy, 0, "2024", "Vexo", vfx_state, configure, nullptr, empty_init, nullptr,
+		machine_flags::NONE, "Validity Fixture Noisy", "src/vexo/drivers/vfxone")
+SYSTEM_DRIVER(vfxfatal, 0, "2024", "Vexo", vfx_state, configure, nullptr, empty_init, nullptr,
+		machine_flags::NONE, "Validity Fixture Fatal", "src/vexo/drivers/vfxtwo")
+SYSTEM_DRIVER(vfxfollow, 0, "2024", "Vexo", vfx_state, configure, nullptr, empty_init, nullptr,
+		machine_flags::NONE, "Validity Fixture Follower", "src/vexo/drivers/vfxtwo")
+SYSTEM_DRIVER(vfxlast, 0, "2024", "Vexo", vfx_state, configure, nullptr, empty_init, nullptr,
+		machine_flags::NONE, "Validity Fixture Last", "src/vexo/drivers/vfxone")
+
+
+TEST(ValidityCheckerRun, BlockOfASystemWithFindingsOnEveryChannel)
+{
+	run_fixture run;
+	findings &noisy = run.script["vfxnoisy"];
+	noisy = findings{ "bad clock\nsecond line\n", "slow start\n", "for the user\n", "detail\n" };
+
+	validity_checker checker(run.options);
+	checker.check_driver(fixture("vfxnoisy"));
+	EXPECT_EQ("Driver vfxnoisy (file vfxone): 1 errors, 1 warnings\n"
+			"Errors:\n   bad clock\n   second line\n"
+			"Warnings:\n   slow start\n"
+			"\n", run.errors());
+	// info passes at once and counts for nothing; verbose text is dropped
+	EXPECT_EQ("for the user\n", run.capture.text(OSD_OUTPUT_CHANNEL_INFO));
+	EXPECT_EQ(0, run.capture.count(OSD_OUTPUT_CHANNEL_VERBOSE));
+	EXPECT_EQ(0, run.capture.count(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_EQ(1, checker.error_count());
+	EXPECT_EQ(1, checker.warning_count());
+}
+
+TEST(ValidityCheckerRun, VerboseKeepsMessagesAndAnnouncesEachSystem)
+{
+	run_fixture run(true);
+	run.script["vfxnoisy"] = findings{ "bad clock\n", "", "", "detail one\ndetail two\n" };
+
+	validity_checker checker(run.options);
+	checker.check_driver(fixture("vfxnoisy"));
+	checker.check_driver(fixture("vfxone"));
+	EXPECT_EQ("Validating driver vfxnoisy (vfxone)...\n"
+			"1 errors, 0 warnings\n"
+			"Errors:\n   bad clock\n"
+			"Messages:\n   detail one\n   detail two\n"
+			"\n"
+			"Validating driver vfxone (vfxone)...\n", run.errors());
+}
+
+// The silent systems print nothing at all, the self-tests included.
+TEST(ValidityCheckerRun, SoundSystemsAndSelfTestsAreSilent)
+{
+	run_fixture run;
+	for (unsigned seed = 1; seed <= 64; ++seed)
+	{
+		std::srand(seed);
+		validity_checker checker(run.options);
+		EXPECT_TRUE(checker.check_all_matching("vfxo*")) << seed;
+	}
+	EXPECT_EQ(0, run.capture.total()) << run.errors();
+}
+
+TEST(ValidityCheckerRun, WarningsAloneFailTheRun)
+{
+	run_fixture run;
+	run.script["vfxlast"].warning = "unused output\n";
+	validity_checker checker(run.options);
+	EXPECT_FALSE(checker.check_all_matching("vfx*"));
+	EXPECT_EQ(0, checker.error_count());
+	EXPECT_EQ(1, checker.warning_count());
+	EXPECT_EQ("Driver vfxlast (file vfxone): 0 errors, 1 warnings\nWarnings:\n   unused output\n\n", run.errors());
+}
+
+TEST(ValidityCheckerRun, FatalErrorEndsOnlyItsSystem)
+{
+	vexo_test::expected_fatal_errors quiet;
+	run_fixture run;
+	run.script["vfxfatal"].fatal_in_config = true;
+	run.script["vfxfollow"].fatal_in_chip = true;
+	run.script["vfxlast"].error = "checked after both\n";
+
+	validity_checker checker(run.options);
+	EXPECT_FALSE(checker.check_all_matching("vfx*"));
+	EXPECT_EQ(3, checker.error_count());
+	// a check that throws is named by its device's prefix
+	EXPECT_EQ("Driver vfxfatal (file vfxtwo): 1 errors, 0 warnings\nErrors:\n   Fatal error configuration gave up\n\n"
+			"Driver vfxfollow (file vfxtwo): 1 errors, 0 warnings\nErrors:\n   Validity Test Chip device 'chip': Fatal error check gave up\n\n"
+			"Driver vfxlast (file vfxone): 1 errors, 0 warnings\nErrors:\n   checked after both\n\n", run.errors());
+}
+
+TEST(ValidityCheckerRun, SharedSourceChecksItsSystemsInListOrder)
+{
+	run_fixture run(true);
+	validity_checker checker(run.options);
+	checker.check_shared_source(fixture("vfxlast"));
+	EXPECT_EQ("Validating driver vfxlast (vfxone)...\n"
+			"Validating driver vfxnoisy (vfxone)...\n"
+			"Validating driver vfxone (vfxone)...\n", run.errors());
+}
+
+TEST(ValidityCheckerRun, PatternWithoutASystemRaisesNoSuchSystem)
+{
+	vexo_test::expected_fatal_errors quiet;
+	run_fixture run;
+	for (const char *pattern : { "___empty", "nosuch" })
+	{
+		validity_checker checker(run.options);
+		try
+		{
+			checker.check_all_matching(pattern);
+			ADD_FAILURE() << pattern;
+		}
+		catch (const emu_fatalerror &error)
+		{
+			EXPECT_EQ(5, error.exit_code());
+			EXPECT_EQ(std::string("No matching systems found for '") + pattern + "'", error.what());
+		}
+	}
+	EXPECT_EQ(0, run.capture.total()) << run.errors();
+}
+
+TEST(ValidityCheckerRun, FaultySelfTestReportsUnderCore)
+{
+	run_fixture run;
+	validity_checker checker(run.options);
+	checker.set_count_leading_zeros(&wrong_for_zero);
+	EXPECT_FALSE(checker.check_all_matching("vfxone"));
+	EXPECT_EQ(1, checker.error_count());
+	EXPECT_EQ("Core: 1 errors, 0 warnings\n"
+			"Errors:\n   Error testing count_leading_zeros 00000000=1f (expected 20)\n"
+			"\n", run.errors());
+}
+
+// Between runs the checker is off the stack, also after a check that threw.
+TEST(ValidityCheckerRun, OutputStackIsRestoredAfterEachRun)
+{
+	run_fixture run;
+	{
+		validity_checker checker(run.options);
+		checker.check_driver(fixture("vfxone"));
+		osd_printf_error("after a run\n");
+		EXPECT_EQ(0, checker.error_count());
+
+		run.script["vfxone"].other_in_check = true;
+		EXPECT_THROW(checker.check_driver(fixture("vfxone")), std::runtime_error);
+	}
+	osd_printf_error("after an exception\n");
+	EXPECT_EQ("after a run\nafter an exception\n", run.errors());
+}
+
+TEST(ValidityCheckerRun, PrefixNamesTheDeviceThenThePort)
+{
+	mini_machine m = board_machine();
+	struct prefix_case
+	{
+		const device_t *device;
+		const char *ioport;
+		const char *prefix;
+	};
+	prefix_case const cases[] = {
+		{ nullptr, nullptr, "" },
+		{ &m.root(), nullptr, "" },
+		{ &m.root(), ":IN0", "ioport ':IN0': " },
+		{ nullptr, ":IN0", "ioport ':IN0': " },
+		{ &m.device("board:chip"), nullptr, "Validity Test Chip device 'board:chip': " },
+		{ &m.device("board"), ":board:DSW", "Validity Test Board device 'board': ioport ':board:DSW': " },
+	};
+	for (const prefix_case &c : cases)
+		EXPECT_EQ(c.prefix, validity_checker::build_output_prefix(c.device, c.ioport)) << c.prefix;
+}
+
+// Each run starts with empty tables: names seen, region lengths.
+TEST(ValidityCheckerRun, RunTablesStartEmpty)
+{
+	run_fixture run;
+	validity_checker checker(run.options);
+	checker.validate_begin();
+	EXPECT_FALSE(checker.seen_before("softlist/one"));
+	EXPECT_TRUE(checker.seen_before("softlist/one"));
+	checker.add_region_length(":maincpu", 0x80000);
+	EXPECT_EQ(0x80000U, checker.recorded_region_length(":maincpu"));
+	EXPECT_EQ(0U, checker.recorded_region_length(":other"));
+	checker.validate_begin();
+	EXPECT_FALSE(checker.seen_before("softlist/one"));
+	EXPECT_EQ(0U, checker.recorded_region_length(":maincpu"));
+	checker.validate_end();
 }
