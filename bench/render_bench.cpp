@@ -145,6 +145,9 @@ struct render_system
 		config = std::make_unique<machine_config>(driver____empty, options);
 		machine = std::make_unique<running_machine>(*config, manager);
 		emu_test::machine_access::start(*machine);
+		// targets draw their views only once the machine has been reset
+		emu_test::machine_access::reset(*machine);
+		emu_test::machine_access::set_phase(*machine, machine_phase::RUNNING);
 	}
 	~render_system() { emu_test::machine_access::stop(*machine); }
 

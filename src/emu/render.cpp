@@ -105,6 +105,8 @@ render_primitive *render_primitive_list::alloc(render_primitive::primitive_type 
 		prim = new render_primitive;  // owned by the list from here on, freed with it
 	prim->reset();
 	prim->type = type;
+	// a pooled primitive must not name the container it came from last
+	prim->container = nullptr;
 	return prim;
 }
 

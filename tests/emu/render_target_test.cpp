@@ -506,8 +506,20 @@ TEST(RenderTargetPrimitives, GlyphsKeepTheirSizeAndTheUiGoesToTheUiTarget)
 		from_ui += (prim->container == &ui) ? 1 : 0;
 	EXPECT_EQ(1, from_ui);
 	ui.empty();
+
+	// every list ends up holding only the debug container's quad over the whole target ...
+	debug.empty();
+	debug.add_rect(0.0f, 0.0f, 1.0f, 1.0f, rgb_t(0xffffffff), 0);
+	for (int frame = 0; frame < 3; ++frame)
+		ASSERT_EQ(1U, primitives(target.get_primitives()).size());
 	target.debug_free(debug);
-	EXPECT_TRUE(primitives(target.get_primitives()).size() == 1U);
+	// ... and the clear quads taken from the pools afterwards name no container
+	for (int frame = 0; frame < 3; ++frame)
+	{
+		std::vector<const render_primitive *> const left = primitives(target.get_primitives());
+		ASSERT_EQ(1U, left.size());
+		EXPECT_EQ(nullptr, left[0]->container) << frame;
+	}
 }
 
 TEST(RenderTargetPrimitives, ManyLeadingQuadsEndTheClearPassInsteadOfTheRun)
