@@ -159,8 +159,12 @@ void psxmdec_device::mdec_cos_precalc()
 // The full 64x64 product wraps at 32 bits, so the columns of the non-zero
 // coefficients alone give the same sums: runs of 32-bit multiply-adds, eight
 // lanes at a time, built twice for hosts with and without wide vectors.
+// Clang names the dispatching symbol apart from the function, so callers
+// in other units reach the clones through the plain function below.
+namespace {
+
 [[gnu::target_clones("avx2", "default")]]
-void psxmdec_idct_columns(const int *p_n_columns, const psxmdec_coefficient *p_n_coefficients, int n_count, int *p_n_output_block)
+void idct_columns(const int *p_n_columns, const psxmdec_coefficient *p_n_coefficients, int n_count, int *p_n_output_block)
 {
 	using lanes = u32 __attribute__((vector_size(32)));
 	using signed_lanes = s32 __attribute__((vector_size(32)));
@@ -185,9 +189,16 @@ void psxmdec_idct_columns(const int *p_n_columns, const psxmdec_coefficient *p_n
 	}
 }
 
+} // anonymous namespace
+
+void psxmdec_idct_columns(const int *p_n_columns, const psxmdec_coefficient *p_n_coefficients, int n_count, int *p_n_output_block)
+{
+	idct_columns(p_n_columns, p_n_coefficients, n_count, p_n_output_block);
+}
+
 inline void psxmdec_device::mdec_idct(const psxmdec_coefficient *p_n_coefficients, int n_count, int *p_n_output_block)
 {
-	psxmdec_idct_columns(p_n_cos_precalc, p_n_coefficients, n_count, p_n_output_block);
+	idct_columns(p_n_cos_precalc, p_n_coefficients, n_count, p_n_output_block);
 }
 
 // Six blocks, Cr, Cb and Y1-Y4, from the halfwords at n_address; returns
