@@ -34,7 +34,22 @@ void *operator new[](std::size_t size)
 	return ::operator new(size);
 }
 
+// The sanitizer brings nothrow forms of its own that would not pair with
+// the free below, so they are replaced too.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+	emu_test::s_allocations.fetch_add(1, std::memory_order_relaxed);
+	return std::malloc(size ? size : 1);
+}
+
+void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept
+{
+	return ::operator new(size, tag);
+}
+
 void operator delete(void *ptr) noexcept { std::free(ptr); }
+void operator delete(void *ptr, const std::nothrow_t &) noexcept { std::free(ptr); }
+void operator delete[](void *ptr, const std::nothrow_t &) noexcept { std::free(ptr); }
 void operator delete[](void *ptr) noexcept { std::free(ptr); }
 void operator delete(void *ptr, std::size_t) noexcept { std::free(ptr); }
 void operator delete[](void *ptr, std::size_t) noexcept { std::free(ptr); }
