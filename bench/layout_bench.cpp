@@ -5,15 +5,9 @@
 #include "layout.h"
 #include "render.h"
 
-#include "driver.h"
-#include "emuopts.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-
 #include "xmlfile.h"
 
-#include "../tests/emu/machine_access.h"
+#include "bench_machine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,38 +16,11 @@
 #include <string>
 #include <vector>
 
-extern const game_driver driver____empty;
-
 namespace {
 
-class layout_bench_osd : public osd_interface
+vexo_bench::empty_system &bench_system()
 {
-public:
-	void init(running_machine &machine) override { static_cast<void>(machine); }
-	void update(bool skip_redraw) override { static_cast<void>(skip_redraw); }
-	void input_update() override { }
-};
-
-struct layout_system
-{
-	layout_system()
-	{
-		config = std::make_unique<machine_config>(driver____empty, options);
-		machine = std::make_unique<running_machine>(*config, manager);
-		emu_test::machine_access::start(*machine);
-	}
-	~layout_system() { emu_test::machine_access::stop(*machine); }
-
-	emu_options options;
-	layout_bench_osd osd;
-	machine_manager manager{ options, osd };
-	std::unique_ptr<machine_config> config;
-	std::unique_ptr<running_machine> machine;
-};
-
-layout_system &bench_system()
-{
-	static layout_system s;
+	static vexo_bench::empty_system s;
 	return s;
 }
 

@@ -5,23 +5,16 @@
 #include "rendfont.h"
 #include "rendutil.h"
 
-#include "driver.h"
-#include "emuopts.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
 #include "screen.h"
 
-#include "../tests/emu/machine_access.h"
 #include "bench_allocations.h"
+#include "bench_machine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
 #include <vector>
-
-extern const game_driver driver____empty;
 
 namespace {
 
@@ -129,35 +122,10 @@ BENCHMARK(BM_Resample_Bilinear_Up1_5_PlainReference)->Unit(benchmark::kMilliseco
 //  A RUNNING MACHINE FOR TEXTURES AND CONTAINERS
 //**************************************************************************
 
-class render_bench_osd : public osd_interface
+// a host window's target, drawing its views
+struct render_system : vexo_bench::empty_system
 {
-public:
-	void init(running_machine &machine) override { window = machine.render().target_alloc(); }
-	void update(bool skip_redraw) override { (void)skip_redraw; }
-	void input_update() override { }
-	render_target *window = nullptr;
-};
-
-struct render_system
-{
-	render_system()
-	{
-		config = std::make_unique<machine_config>(driver____empty, options);
-		machine = std::make_unique<running_machine>(*config, manager);
-		emu_test::machine_access::start(*machine);
-		// targets draw their views only once the machine has been reset
-		emu_test::machine_access::reset(*machine);
-		emu_test::machine_access::set_phase(*machine, machine_phase::RUNNING);
-	}
-	~render_system() { emu_test::machine_access::stop(*machine); }
-
-	render_manager &render() { return machine->render(); }
-
-	emu_options options;
-	render_bench_osd osd;
-	machine_manager manager{ options, osd };
-	std::unique_ptr<machine_config> config;
-	std::unique_ptr<running_machine> machine;
+	render_system() : empty_system(true, true) { }
 };
 
 void noop_scaler(bitmap_argb32 &dest, bitmap_argb32 &source, const rectangle &sbounds, void *param)

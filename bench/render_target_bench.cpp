@@ -6,17 +6,12 @@
 #include "render.h"
 #include "rendutil.h"
 
-#include "driver.h"
-#include "emuopts.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
 #include "screen.h"
 
 #include "xmlfile.h"
 
-#include "../tests/emu/machine_access.h"
 #include "bench_allocations.h"
+#include "bench_machine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,29 +21,14 @@
 #include <string>
 #include <vector>
 
-extern const game_driver driver____empty;
-
 namespace {
 
-class target_bench_osd : public osd_interface
-{
-public:
-	void init(running_machine &machine) override { static_cast<void>(machine); }
-	void update(bool skip_redraw) override { static_cast<void>(skip_redraw); }
-	void input_update() override { }
-};
-
 // the empty system, running, its screen showing one opaque picture
-struct target_system
+struct target_system : vexo_bench::empty_system
 {
 	target_system()
+		: empty_system(false, true)
 	{
-		config = std::make_unique<machine_config>(driver____empty, options);
-		machine = std::make_unique<running_machine>(*config, manager);
-		emu_test::machine_access::start(*machine);
-		emu_test::machine_access::reset(*machine);
-		emu_test::machine_access::set_phase(*machine, machine_phase::RUNNING);
-
 		screen_device &screen = *machine->render().screens().front();
 		picture.allocate(screen.visible_area().width(), screen.visible_area().height());
 		picture.fill(0xff203040, picture.cliprect());
@@ -61,16 +41,8 @@ struct target_system
 	{
 		machine->render().screens().front()->container()->empty();
 		machine->render().texture_free(texture);
-		emu_test::machine_access::stop(*machine);
 	}
 
-	render_manager &render() { return machine->render(); }
-
-	emu_options options;
-	target_bench_osd osd;
-	machine_manager manager{ options, osd };
-	std::unique_ptr<machine_config> config;
-	std::unique_ptr<running_machine> machine;
 	bitmap_rgb32 picture;
 	render_texture *texture = nullptr;
 };

@@ -1,24 +1,16 @@
 // SVG screens: building the cache of difference images for a document of
 // three overlapping keys (the combinations grow with every overlapping key),
 // and a frame drawn from the cache with every key lit.
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "render.h"
 #include "screen.h"
 #include "screen_svg.h"
 
-#include "../tests/emu/machine_access.h"
+#include "bench_machine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
-
-extern const game_driver driver____empty;
 
 namespace {
 
@@ -32,34 +24,17 @@ constexpr const char DOCUMENT[] =
 	"<rect id=\"a\" x=\"85\" y=\"2\" width=\"10\" height=\"6\" fill=\"#ffff00\"/>"
 	"</svg>";
 
-class headless_osd : public osd_interface
-{
-public:
-	void init(running_machine &machine) override { machine.render().target_alloc(); }
-	void update(bool skip_redraw) override { (void)skip_redraw; }
-	void input_update() override { }
-};
-
 // the empty system with the document in a region
-struct svg_system
+struct svg_system : vexo_bench::empty_system
 {
 	svg_system()
+		: empty_system(true)
 	{
-		config = std::make_unique<machine_config>(driver____empty, options);
-		machine = std::make_unique<running_machine>(*config, manager);
-		emu_test::machine_access::start(*machine);
 		std::string const text(DOCUMENT);
 		region = machine->memory().region_alloc(":art", u32(text.size()), 1, ENDIANNESS_LITTLE);
 		std::copy(text.begin(), text.end(), region->base());
 		screen = device_type_iterator<screen_device>(machine->root_device()).first();
 	}
-	~svg_system() { emu_test::machine_access::stop(*machine); }
-
-	emu_options options;
-	headless_osd osd;
-	machine_manager manager{ options, osd };
-	std::unique_ptr<machine_config> config;
-	std::unique_ptr<running_machine> machine;
 	memory_region *region = nullptr;
 	screen_device *screen = nullptr;
 };
