@@ -1,7 +1,9 @@
 // BDF fonts from outside, through the UI font's loader: the parse, the cache
-// it writes, and that cache read back in a second font. Whatever the text,
-// every font has a line height, and the lookups of a few characters, a string
-// and a scaled bitmap finish.
+// it writes, and that cache read back in a second font; then the same bytes
+// as a cache standing alone beside an empty BDF of its name. Whatever the
+// bytes, every font's line is at most 256 pixels high, and the lookups of a
+// few characters, command glyphs scaled to the line, a string and scaled
+// bitmaps at ordinary and absurd heights finish.
 #include "fuzz_emu_support.h"
 #include "fuzz_support.h"
 
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace {
@@ -24,7 +27,7 @@ vexo_fuzz::empty_machine &machine()
 
 void exercise(render_font &font)
 {
-	VEXO_FUZZ_CHECK(font.height_in_pixels() > 0);
+	VEXO_FUZZ_CHECK((font.height_in_pixels() > 0) && (font.height_in_pixels() <= 256));
 	for (char32_t code : { char32_t(0), char32_t('A'), char32_t(0xe001), char32_t(0x4e00), char32_t(0x110000) })
 	{
 		render_bounds bounds{ 0.0f, 0.0f, 0.0f, 0.0f };
@@ -33,8 +36,21 @@ void exercise(render_font &font)
 	}
 	static_cast<void>(font.string_width(0.05f, 1.0f, "Ab\xc3\xa9\xe2\x86\x92"));
 	bitmap_argb32 dest(64, 64);
-	rectangle bounds;
-	font.get_scaled_bitmap_and_bounds(dest, 32.0f, 1.0f, 'A', bounds);
+	for (float height : { 32.0f, 1.0e30f, std::numeric_limits<float>::quiet_NaN() })
+	{
+		for (char32_t code : { char32_t('A'), char32_t(0xe001) })
+		{
+			rectangle bounds;
+			font.get_scaled_bitmap_and_bounds(dest, height, 1.0f, code, bounds);
+		}
+	}
+}
+
+void load_and_exercise(render_manager &render, const char *name)
+{
+	render_font *const font = render.font_alloc(name);
+	exercise(*font);
+	render.font_free(font);
 }
 
 } // anonymous namespace
@@ -45,12 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	render_manager &render = machine().machine->render();
 	std::remove((vexo_fuzz::scratch_directory() + "/font.bdc").c_str());
 	vexo_fuzz::write_scratch_file("font.bdf", data, size);
-
 	for (int pass = 0; pass < 2; ++pass)
-	{
-		render_font *const font = render.font_alloc("font.bdf");
-		exercise(*font);
-		render.font_free(font);
-	}
+		load_and_exercise(render, "font.bdf");
+
+	vexo_fuzz::write_scratch_file("cache.bdf", nullptr, 0);
+	vexo_fuzz::write_scratch_file("cache.bdc", data, size);
+	load_and_exercise(render, "cache.bdf");
 	return 0;
 }

@@ -16,6 +16,7 @@
 #include "unicode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -28,10 +29,41 @@ constexpr char32_t COMMAND_LAST = 0xe095;
 constexpr u32 INK = 0xffffffff;
 constexpr u32 PAPER = 0x00ffffff;
 constexpr u32 MAX_CHUNK = 0xffffffff;
-// an expanded glyph larger than this is left blank: it comes from a bad file
-constexpr u64 MAX_GLYPH_PIXELS = u64(1) << 20;
+// No UI font needs glyphs larger than this, and scaling the command glyphs to
+// a taller line costs time and memory in the square of its height.
+constexpr s64 MAX_GLYPH_SIZE = 256;
+constexpr const char *USING_BUILT_IN = "using the built-in font";
+constexpr const char *IGNORING_CACHE = "ignoring the cache";
 
 constexpr bool is_command(char32_t chnum) { return chnum >= COMMAND_FIRST && chnum <= COMMAND_LAST; }
+
+// the pixels a box spans together with the origin its offset places it from
+s64 reach(s64 offset, s64 size) { return std::max<s64>(offset + size, 0) - std::min<s64>(offset, 0); }
+
+// false, with a warning naming the file, for glyphs no UI font needs
+bool glyphs_fit(const std::string &path, s64 width, s64 height, const char *instead)
+{
+	if ((width <= MAX_GLYPH_SIZE) && (height <= MAX_GLYPH_SIZE))
+		return true;
+	osd_printf_warning("Font %s: glyphs of %dx%d pixels are larger than %d; %s\n", path, width, height, MAX_GLYPH_SIZE, instead);
+	return false;
+}
+
+bool line_fits(const std::string &path, s64 height, const char *instead)
+{
+	if (height <= MAX_GLYPH_SIZE)
+		return true;
+	osd_printf_warning("Font %s: lines of %d pixels are higher than %d; %s\n", path, height, MAX_GLYPH_SIZE, instead);
+	return false;
+}
+
+// a scaled size in whole pixels; NaN is none, and the range leaves room for sums of two
+s32 whole_pixels(float value)
+{
+	if (std::isnan(value))
+		return 0;
+	return s32(std::clamp(value, -float(1 << 28), float(1 << 28)));
+}
 
 //**************************************************************************
 //  BDC LAYOUT
@@ -244,13 +276,17 @@ render_font::render_font(render_manager &manager, const char *filename)
 		if (m_host_font)
 		{
 			int height = 0;
-			if (m_host_font->open(fontpath ? fontpath : "", filename, height) && (height > 0))
+			if (m_host_font->open(fontpath ? fontpath : "", filename, height))
 			{
-				m_source = glyph_source::host;
-				m_height = height;
-				m_scale = 1.0f / float(height);
-				render_font_command_glyph();
-				return;
+				if ((height > 0) && line_fits(filename, height, "looking for a BDF font of that name"))
+				{
+					m_source = glyph_source::host;
+					m_height = height;
+					m_scale = 1.0f / float(height);
+					render_font_command_glyph();
+					return;
+				}
+				m_host_font->close();
 			}
 			m_host_font.reset();
 		}
@@ -358,6 +394,7 @@ render_font::glyph &render_font::get_char_slow(char32_t chnum)
 	if (!cmd.bitmap.valid())
 		char_expand(chnum, cmd);
 
+	VEXO_ASSERT(m_height <= MAX_GLYPH_SIZE, "every source of glyphs refuses taller lines");
 	float factor = float(m_height) / float(m_height_cmd);
 	if (m_source == glyph_source::host)
 		factor *= 0.9f;
@@ -366,7 +403,8 @@ render_font::glyph &render_font::get_char_slow(char32_t chnum)
 	gl.y_offset = s32(float(cmd.y_offset) * factor + 0.5f);
 	gl.bitmap_width = s32(float(cmd.bitmap_width) * factor + 0.5f);
 	gl.bitmap_height = s32(float(cmd.bitmap_height) * factor + 0.5f);
-	if (!cmd.bitmap.valid() || (gl.bitmap_width <= 0) || (gl.bitmap_height <= 0))
+	// a command glyph wider than its cell could still outgrow the bound
+	if (!cmd.bitmap.valid() || (gl.bitmap_width <= 0) || (gl.bitmap_height <= 0) || (gl.bitmap_width > MAX_GLYPH_SIZE) || (gl.bitmap_height > MAX_GLYPH_SIZE))
 		return gl;
 	gl.bitmap.allocate(gl.bitmap_width, gl.bitmap_height);
 	render_texture::hq_scale(gl.bitmap, cmd.bitmap, cmd.bitmap.cliprect(), nullptr);
@@ -387,6 +425,7 @@ void render_font::char_expand(char32_t chnum, glyph &gl)
 	{
 		if (!m_height_cmd || (gl.bitmap_width <= 0) || (gl.bitmap_height <= 0) || !gl.raw_bits)
 			return;
+		VEXO_ASSERT((gl.bitmap_width <= MAX_GLYPH_SIZE) && (m_height_cmd <= MAX_GLYPH_SIZE), "the command font's glyphs fit the bound");
 		gl.bitmap.allocate(gl.bitmap_width, m_height_cmd);
 		const int first = m_height_cmd + m_yoffs_cmd - gl.y_offset - gl.bitmap_height;
 		unpack_rows(gl.bitmap, reinterpret_cast<const u8 *>(gl.raw_bits), gl.bitmap_width, gl.bitmap_height, first);
@@ -398,7 +437,8 @@ void render_font::char_expand(char32_t chnum, glyph &gl)
 	{
 		if (gl.bitmap_width < 0)
 			return;
-		if (m_host_font->get_bitmap(chnum, gl.bitmap, gl.advance, gl.x_offset, gl.y_offset) && gl.bitmap.valid())
+		if (m_host_font->get_bitmap(chnum, gl.bitmap, gl.advance, gl.x_offset, gl.y_offset) && gl.bitmap.valid()
+				&& (gl.bitmap.width() <= MAX_GLYPH_SIZE) && (gl.bitmap.height() <= MAX_GLYPH_SIZE))
 		{
 			gl.bitmap_width = gl.bitmap.width();
 			gl.bitmap_height = gl.bitmap.height();
@@ -415,8 +455,7 @@ void render_font::char_expand(char32_t chnum, glyph &gl)
 
 	if ((gl.bitmap_width <= 0) || (gl.bitmap_height <= 0) || !gl.raw_bits || (m_height <= 0))
 		return;
-	if (u64(gl.bitmap_width) * u64(m_height) > MAX_GLYPH_PIXELS)
-		return;
+	VEXO_ASSERT((gl.bitmap_width <= MAX_GLYPH_SIZE) && (m_height <= MAX_GLYPH_SIZE), "the loaders refuse larger glyphs");
 	gl.bitmap.allocate(gl.bitmap_width, m_height);
 	const int first = m_height + m_yoffs - gl.y_offset - gl.bitmap_height;
 	if (m_source == glyph_source::bdc)
@@ -475,11 +514,11 @@ void render_font::get_scaled_bitmap_and_bounds(bitmap_argb32 &dest, float height
 {
 	glyph &gl = get_char(chnum);
 	const float scale = height * m_scale;
-	bounds.min_x = s32(float(gl.x_offset) * scale * aspect);
+	bounds.min_x = whole_pixels(float(gl.x_offset) * scale * aspect);
 	bounds.min_y = 0;
-	const s32 width = s32(float(gl.bitmap_width) * scale * aspect);
+	const s32 width = whole_pixels(float(gl.bitmap_width) * scale * aspect);
 	bounds.max_x = bounds.min_x + width - 1;
-	const s32 lineheight = s32(float(m_height) * scale);
+	const s32 lineheight = whole_pixels(float(m_height) * scale);
 	bounds.max_y = lineheight - 1;
 
 	if ((width > dest.width()) || (lineheight > dest.height()))
@@ -491,6 +530,8 @@ void render_font::get_scaled_bitmap_and_bounds(bitmap_argb32 &dest, float height
 	}
 	if ((width <= 0) || (lineheight <= 0))
 		return;
+	// the work is the destination's, whatever height was asked, and the glyph's
+	VEXO_HOT_ASSERT((gl.bitmap.width() <= MAX_GLYPH_SIZE) && (gl.bitmap.height() <= MAX_GLYPH_SIZE), "glyphs are never larger than the bound");
 	bitmap_argb32 view(&dest.pix(0), width, lineheight, dest.rowpixels());
 	render_texture::hq_scale(view, gl.bitmap, gl.bitmap.cliprect(), nullptr);
 }
@@ -530,7 +571,7 @@ float render_font::utf8string_width(float height, float aspect, const char *utf8
 //  BDF
 //**************************************************************************
 
-bool render_font::load_bdf()
+bool render_font::load_bdf(const std::string &path)
 {
 	m_source = glyph_source::bdf;
 	const char *p = m_raw_data.data();
@@ -564,6 +605,8 @@ bool render_font::load_bdf()
 			m_yoffs = values[3];
 			if ((values[0] <= 0) || (values[1] <= 0))
 				return error("render_font::load_bdf: bounding box is invalid\n");
+			if (!glyphs_fit(path, reach(values[2], values[0]), reach(values[3], values[1]), USING_BUILT_IN))
+				return false;
 		}
 		else if (line.keyword == "STARTPROPERTIES")
 		{
@@ -695,6 +738,8 @@ bool render_font::load_bdf()
 						return error("render_font::load_bdf: failed to parse black pixel box \"%.*s\"\n", line.value_length, line.value);
 					if ((box[0] < 0) || (box[1] < 0))
 						return error("render_font::load_bdf: black pixel box is invalid\n");
+					if (!glyphs_fit(path, reach(box[2], box[0]), reach(box[3], box[1]), USING_BUILT_IN))
+						return false;
 					line_length = ((s64(box[0]) + 7) / 8) * 2;
 				}
 				else if (line.keyword == "BITMAP")
@@ -788,7 +833,7 @@ bool render_font::load_cached_bdf(const char *filename)
 	}
 	m_raw_data[m_raw_size] = '\0';
 
-	if (!load_bdf())
+	if (!load_bdf(file.fullpath()))
 	{
 		clear_source();
 		return false;
@@ -829,6 +874,13 @@ bool read_bdc_body(emu_file &file, u64 size, u32 count, std::vector<char> &raw, 
 		const s32 code = s32(get_be(entry, 4));
 		const u16 width = u16(get_be(entry + 12, 2));
 		const u16 height = u16(get_be(entry + 14, 2));
+		const s16 x_offset = s16(u16(get_be(entry + 8, 2)));
+		const s16 y_offset = s16(u16(get_be(entry + 10, 2)));
+		if (!glyphs_fit(file.fullpath(), reach(x_offset, width), reach(y_offset, height), IGNORING_CACHE))
+		{
+			raw.clear();
+			return false;
+		}
 		const char *const bits = raw.data() + offset;
 		offset += packed_size(width, height);
 		// a code outside the page table is as wrong as bits past the end
@@ -847,8 +899,8 @@ bool read_bdc_body(emu_file &file, u64 size, u32 count, std::vector<char> &raw, 
 		}
 		auto &gl = page[code & 0xff];
 		gl.advance = u16(get_be(entry + 4, 2));
-		gl.x_offset = s16(u16(get_be(entry + 8, 2)));
-		gl.y_offset = s16(u16(get_be(entry + 10, 2)));
+		gl.x_offset = x_offset;
+		gl.y_offset = y_offset;
 		gl.bitmap_width = width;
 		gl.bitmap_height = height;
 		gl.raw_bits = bits;
@@ -871,6 +923,8 @@ bool render_font::load_cached(emu_file &file, u64 length, u32 hash)
 	if (!header.read(raw_header))
 		return false;
 	if (length && ((header.bdf_length != length) || (header.bdf_hash != hash)))
+		return false;
+	if (!line_fits(file.fullpath(), reach(header.y_offset, header.height), IGNORING_CACHE))
 		return false;
 
 	m_height = header.height;

@@ -21,7 +21,8 @@ class render_font
 	friend struct render_font_access;
 
 public:
-	// never fails: each source that does not load gives way to the next
+	// never fails: each source that does not load gives way to the next, and
+	// so does one whose glyphs reach past 256 pixels
 	render_font(render_manager &manager, const char *filename);
 	render_font(const render_font &) = delete;
 	render_font &operator=(const render_font &) = delete;
@@ -82,7 +83,7 @@ private:
 	void make_texture(glyph &gl);
 	glyph *page_for(page_table &pages, u32 code);
 
-	bool load_bdf();
+	bool load_bdf(const std::string &path);
 	bool load_cached_bdf(const char *filename);
 	bool load_cached(emu_file &file, u64 length, u32 hash);
 	bool save_cached(const char *filename, u64 length, u32 hash);

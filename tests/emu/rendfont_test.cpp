@@ -1,6 +1,7 @@
 // The UI font: the built-in fonts, glyph look-up, a host font, BDF files made
 // by the X font tools and read beside Python's reading of them, the BDF
-// parser's messages, the BDC cache, and the command-glyph escapes.
+// parser's messages, the BDC cache, fonts larger than any UI font needs, and
+// the command-glyph escapes.
 #include "video_rig.h"
 
 #include "rendfont.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -65,7 +67,8 @@ std::string read_file(const std::string &path)
 
 bool exists(const std::string &path) { return std::ifstream(path).good(); }
 
-// draws the capital letters as ink boxes 2 to 27 pixels wide and fails on the rest
+// "host" is 20 pixels high and "host N" N; draws the capital letters as ink
+// boxes 2 to 27 pixels wide, U+2E3B 300 wide, and fails on the rest
 class test_host_font : public osd_font
 {
 public:
@@ -73,18 +76,21 @@ public:
 	bool open(const std::string &font_path, const std::string &name, int &height) override
 	{
 		static_cast<void>(font_path);
-		if (name != "host")
+		if (name == "host")
+			height = 20;
+		else if (name.rfind("host ", 0) == 0)
+			height = std::stoi(name.substr(5));
+		else
 			return false;
-		height = 20;
 		return true;
 	}
 	void close() override { ++m_closed; }
 	bool get_bitmap(char32_t chnum, bitmap_argb32 &bitmap, s32 &width, s32 &xoffs, s32 &yoffs) override
 	{
 		m_asked.push_back(chnum);
-		if ((chnum < 'A') || (chnum > 'Z'))
+		if (((chnum < 'A') || (chnum > 'Z')) && (chnum != 0x2e3b))
 			return false;
-		bitmap.allocate(s32(chnum - 'A') + 2, 20);
+		bitmap.allocate((chnum == 0x2e3b) ? 300 : (s32(chnum - 'A') + 2), 20);
 		bitmap.fill(INK, bitmap.cliprect());
 		width = bitmap.width();
 		xoffs = yoffs = 0;
@@ -327,6 +333,31 @@ TEST_F(RenderFont, ScaledBitmaps)
 	EXPECT_GT(ink, 20);
 }
 
+TEST_F(RenderFont, EnormousHeightsDrawNothing)
+{
+	// the work is the destination's whatever the height, and the bounds say the glyph did not fit
+	font_ptr f = font(nullptr);
+	struct row { float height; bool taller; };
+	const row rows[] =
+	{
+		{ 1.0e9f, true }, { 1.0e30f, true }, { std::numeric_limits<float>::infinity(), true },
+		{ -1.0e30f, false }, { std::numeric_limits<float>::quiet_NaN(), false },
+	};
+	bitmap_argb32 dest(64, 64);
+	for (const row &r : rows)
+	{
+		for (char32_t code : { char32_t('W'), char32_t(0xe001) })
+		{
+			dest.fill(0x12345678, dest.cliprect());
+			rectangle bounds;
+			f->get_scaled_bitmap_and_bounds(dest, r.height, 1.0f, code, bounds);
+			EXPECT_EQ(r.taller, bounds.max_y >= dest.height()) << r.height;
+			EXPECT_EQ(0x12345678U, dest.pix(0, 0)) << r.height;
+			EXPECT_EQ(0x12345678U, dest.pix(63, 63)) << r.height;
+		}
+	}
+}
+
 TEST_F(RenderFont, HostFontPagesCommandGlyphsAndFailures)
 {
 	font_ptr f = font("host");
@@ -551,6 +582,17 @@ void expect_same_glyphs(render_font &a, render_font &b)
 	EXPECT_GT(compared, 0);
 }
 
+// the fields of BASE_BDF's cache: the header's line, then the one glyph's box
+constexpr std::size_t BDC_HEIGHT = 24, BDC_Y_OFFSET = 26, BDC_GLYPH_X = 40, BDC_GLYPH_Y = 42, BDC_GLYPH_WIDTH = 44, BDC_GLYPH_HEIGHT = 46;
+
+// the cache with a 16-bit big-endian field replaced
+std::string patched(std::string bdc, std::size_t at, int value)
+{
+	bdc[at] = char(u8(value >> 8));
+	bdc[at + 1] = char(u8(value));
+	return bdc;
+}
+
 TEST_F(RenderFont, CacheIsWrittenThenRead)
 {
 	// a zero-advance glyph, and a box reaching above the 10-row line
@@ -645,8 +687,9 @@ TEST_F(RenderFont, BadCachesAreRefusedAndRewritten)
 	const std::string good = read_file(dir / "bad.bdc");
 	ASSERT_EQ(32U + 16 + 2, good.size());
 
-	struct row { const char *what; std::string cache; const char *message; int channel; };
+	struct row { const char *what; std::string cache; std::string message; int channel; };
 	std::string version = good, count = good, code = good, negative = good;
+	const std::string refused = "Font " + (dir / "bad.bdc") + ": ";
 	version[6] = 2;
 	count.replace(20, 4, std::string("\x10\x00\x00\x00", 4));       // 16 x count wraps in 32 bits
 	code.replace(32, 4, std::string("\x00\x11\x00\x00", 4));
@@ -660,6 +703,8 @@ TEST_F(RenderFont, BadCachesAreRefusedAndRewritten)
 		{ "bits past the end", good.substr(0, good.size() - 1), "render_font::load_cached: BDC file too small to hold all glyphs\n", OSD_OUTPUT_CHANNEL_VERBOSE },
 		{ "code past U+10FFFF", code, "render_font::load_cached: BDC file too small to hold all glyphs\n", OSD_OUTPUT_CHANNEL_VERBOSE },
 		{ "negative code", negative, "render_font::load_cached: BDC file too small to hold all glyphs\n", OSD_OUTPUT_CHANNEL_VERBOSE },
+		{ "a line of 257", patched(good, BDC_HEIGHT, 257), refused + "lines of 257 pixels are higher than 256; ignoring the cache\n", OSD_OUTPUT_CHANNEL_WARNING },
+		{ "a glyph 257 wide", patched(good, BDC_GLYPH_WIDTH, 257), refused + "glyphs of 257x2 pixels are larger than 256; ignoring the cache\n", OSD_OUTPUT_CHANNEL_WARNING },
 	};
 	for (const row &r : rows)
 	{
@@ -689,18 +734,18 @@ TEST_F(RenderFont, CachesOfUnusualGlyphsAgreeWithThemselves)
 	EXPECT_EQ("", warnings());
 	EXPECT_EQ(14 * 10 / 14, access::get(*own_cached, 0xe001).bitmap.height()) << "the command font's glyph";
 
-	// a box of 1024 x 600 pixels packs into 76800 bytes
+	// the largest box, 256 x 256 pixels, packs into 8192 bytes
 	std::ostringstream big;
-	big << "STARTFONT 2.1\nFONTBOUNDINGBOX 1024 600 0 0\nCHARS 1\nSTARTCHAR big\nENCODING 66\nDWIDTH 1024 0\nBBX 1024 600 0 0\nBITMAP\n";
-	for (int y = 0; y < 600; ++y)
-		big << std::string(256, (y % 3) ? '0' : 'F') << "\n";
+	big << "STARTFONT 2.1\nFONTBOUNDINGBOX 256 256 0 0\nCHARS 1\nSTARTCHAR big\nENCODING 66\nDWIDTH 256 0\nBBX 256 256 0 0\nBITMAP\n";
+	for (int y = 0; y < 256; ++y)
+		big << std::string(64, (y % 3) ? '0' : 'F') << "\n";
 	big << "ENDCHAR\nENDFONT\n";
 	font_ptr parsed = bdf("big.bdf", big.str());
 	ASSERT_EQ(SOURCE_BDF, access::source(*parsed)) << errors();
 	const std::string picture_parsed = picture(access::get(*parsed, 'B').bitmap);
 	font_ptr cached = font("big.bdf");
 	ASSERT_EQ(SOURCE_BDC, access::source(*cached));
-	EXPECT_EQ(32U + 16 + 76800, read_file(dir / "big.bdc").size());
+	EXPECT_EQ(32U + 16 + 8192, read_file(dir / "big.bdc").size());
 	EXPECT_TRUE(picture_parsed == picture(access::get(*cached, 'B').bitmap));
 }
 
@@ -741,6 +786,127 @@ TEST_F(RenderFont, BuiltInBdfsPassTheXTools)
 		EXPECT_EQ("", errors());
 	}
 	EXPECT_TRUE(exists(UIFONTS + "/uifonts.png"));
+}
+
+
+//**************************************************************************
+//  GLYPHS LARGER THAN ANY UI FONT NEEDS
+//**************************************************************************
+
+// a refused font gives way to the built-in one, which draws text and command glyphs
+void expect_built_in(render_font &f, const std::string &what)
+{
+	EXPECT_EQ(SOURCE_BDC, access::source(f)) << what;
+	EXPECT_EQ(23, f.height_in_pixels()) << what;
+	EXPECT_GT(f.string_width(1.0f, 1.0f, "Ab"), 0.0f) << what;
+	render_bounds bounds{ 0.0f, 0.0f, 0.0f, 0.0f };
+	EXPECT_NE(nullptr, f.get_char_texture_and_bounds(1.0f, 1.0f, 'A', bounds)) << what;
+	EXPECT_EQ(23, access::get(f, 0xe001).bitmap.height()) << what;
+}
+
+TEST_F(RenderFont, LargeBdfGlyphsAreRefused)
+{
+	// the line's box or the glyph's, with the extent its offsets give it; each
+	// refusal comes at the box, before any glyph is read or scaled
+	struct row { const char *from, *to, *refused; };
+	const row rows[] =
+	{
+		{ "FONTBOUNDINGBOX 8 10 0 -2", "FONTBOUNDINGBOX 256 256 0 -56", nullptr },
+		{ "FONTBOUNDINGBOX 8 10 0 -2", "FONTBOUNDINGBOX 8 257 0 -2", "8x257" },
+		{ "FONTBOUNDINGBOX 8 10 0 -2", "FONTBOUNDINGBOX 257 10 0 -2", "257x10" },
+		{ "FONTBOUNDINGBOX 8 10 0 -2", "FONTBOUNDINGBOX 8 65280 0 -2", "8x65280" },
+		{ "FONTBOUNDINGBOX 8 10 0 -2", "FONTBOUNDINGBOX 8 10 0 -300", "8x300" },
+		{ "FONTBOUNDINGBOX 8 10 0 -2", "FONTBOUNDINGBOX 8 10 250 -2", "258x10" },
+		{ "BBX 8 2 0 0", "BBX 8 2 -256 254", nullptr },
+		{ "BBX 8 2 0 0", "BBX 8 2 248 -256", nullptr },
+		{ "BBX 8 2 0 0", "BBX 257 2 0 0", "257x2" },
+		{ "BBX 8 2 0 0", "BBX 8 257 0 0", "8x257" },
+		{ "BBX 8 2 0 0", "BBX 8 2 -257 0", "257x2" },
+		{ "BBX 8 2 0 0", "BBX 8 2 249 0", "257x2" },
+		{ "BBX 8 2 0 0", "BBX 8 2 0 255", "8x257" },
+		{ "BBX 8 2 0 0", "BBX 8 2 0 -257", "8x257" },
+		{ "BBX 8 2 0 0", "BBX 8 2 -2147483648 2147483647", "2147483648x2147483649" },
+		{ "BBX 8 2 0 0", "BBX 8 2 99999999999 0", "2147483655x2" },
+	};
+	int index = 0;
+	for (const row &r : rows)
+	{
+		const std::string name = "large" + std::to_string(index++) + ".bdf";
+		font_ptr f = bdf(name, edited(r.from, r.to));
+		EXPECT_EQ("", errors()) << r.to;
+		if (!r.refused)
+		{
+			EXPECT_EQ(SOURCE_BDF, access::source(*f)) << r.to;
+			EXPECT_EQ(f->height_in_pixels(), access::get(*f, 0xe001).bitmap.height()) << r.to << ": command glyphs fill the line";
+			continue;
+		}
+		EXPECT_EQ("Font " + (dir / name) + ": glyphs of " + r.refused + " pixels are larger than 256; using the built-in font\n", warnings()) << r.to;
+		expect_built_in(*f, r.to);
+		EXPECT_FALSE(exists(dir / (name.substr(0, name.size() - 4) + ".bdc"))) << r.to << ": no cache of a refused font";
+	}
+}
+
+TEST_F(RenderFont, LargeBdcGlyphsAreRefused)
+{
+	// BASE_BDF's cache, crafted, beside an empty BDF that takes any cache of its name
+	bdf("base.bdf", BASE_BDF);
+	const std::string good = read_file(dir / "base.bdc");
+	ASSERT_EQ(32U + 16 + 2, good.size());
+
+	struct row { std::size_t field; int value; const char *refused; };
+	const row rows[] =
+	{
+		{ BDC_HEIGHT, 256, nullptr },
+		{ BDC_HEIGHT, 257, "lines of 257 pixels are higher than 256" },
+		{ BDC_HEIGHT, 65280, "lines of 65280 pixels are higher than 256" },
+		{ BDC_Y_OFFSET, -300, "lines of 300 pixels are higher than 256" },
+		{ BDC_GLYPH_X, -256, nullptr },
+		{ BDC_GLYPH_X, -257, "glyphs of 257x2 pixels are larger than 256" },
+		{ BDC_GLYPH_X, -32768, "glyphs of 32768x2 pixels are larger than 256" },
+		{ BDC_GLYPH_Y, 254, nullptr },
+		{ BDC_GLYPH_Y, 255, "glyphs of 8x257 pixels are larger than 256" },
+		{ BDC_GLYPH_WIDTH, 257, "glyphs of 257x2 pixels are larger than 256" },
+		{ BDC_GLYPH_HEIGHT, 65535, "glyphs of 8x65535 pixels are larger than 256" },
+	};
+	for (const row &r : rows)
+	{
+		const std::string what = std::to_string(r.field) + ": " + std::to_string(r.value);
+		dir.write("crafted.bdc", patched(good, r.field, r.value));
+		font_ptr f = bdf("crafted.bdf", "");
+		if (!r.refused)
+		{
+			EXPECT_EQ(SOURCE_BDC, access::source(*f)) << what;
+			EXPECT_EQ(0, capture.total()) << what;
+			EXPECT_EQ(f->height_in_pixels(), access::get(*f, 0xe001).bitmap.height()) << what;
+			continue;
+		}
+		EXPECT_EQ("Font " + (dir / "crafted.bdc") + ": " + r.refused + "; ignoring the cache\n", warnings()) << what;
+		EXPECT_EQ("render_font::load_bdf: expected STARTFONT\n", errors()) << what << ": the empty BDF is all that is left";
+		expect_built_in(*f, what);
+	}
+}
+
+TEST_F(RenderFont, LargeHostFontsAndGlyphsAreRefused)
+{
+	font_ptr tallest = font("host 256");
+	ASSERT_EQ(SOURCE_HOST, access::source(*tallest));
+	EXPECT_EQ(s32(14 * (256.0f / 14 * 0.9f) + 0.5f), access::get(*tallest, 0xe013).bitmap.height());
+	tallest.reset();
+
+	capture.clear();
+	font_ptr refused = font("host 257");
+	EXPECT_EQ("Font host 257: lines of 257 pixels are higher than 256; looking for a BDF font of that name\n", warnings());
+	expect_built_in(*refused, "host 257");
+	EXPECT_EQ(2, osd.closed) << "the refused font was open too";
+
+	// a glyph past the bound is one the host could not draw, and is not asked again
+	font_ptr f = font("host");
+	for (int pass = 0; pass < 2; ++pass)
+	{
+		render_bounds bounds{ 0.0f, 0.0f, 0.0f, 0.0f };
+		EXPECT_EQ(nullptr, f->get_char_texture_and_bounds(20.0f, 1.0f, 0x2e3b, bounds));
+	}
+	EXPECT_EQ(1, std::count(osd.asked.begin(), osd.asked.end(), char32_t(0x2e3b)));
 }
 
 
