@@ -770,14 +770,30 @@ void device_t::timer_set(const attotime &duration, u32 id, int param, void *ptr)
 	machine().scheduler().timer_set(duration, *this, id, param, ptr);
 }
 
-void device_t::save_block(const char *valname, int index, void *base, u32 size, u32 count, u32 blockcount, u32 stride)
+// Entries are named by the type's short name, which never changes with a
+// device's description: the names are the layout of every state.
+save_entry_ref device_t::save_block(const char *valname, int index, void *base, u32 size, u32 count, u32 blockcount, u32 stride, save_kind kind)
 {
-	m_save_manager->save_memory(this, name(), tag(), u32(index), valname, base, size, count, blockcount, stride);
+	switch (kind)
+	{
+	case save_kind::BOOL:
+		return m_save_manager->save_memory(this, shortname(), tag(), u32(index), valname, base, size, count, blockcount, stride).range(0, 1);
+	case save_kind::SIGNED:
+		return m_save_manager->save_memory(this, shortname(), tag(), u32(index), valname, base, size, count, blockcount, stride, save_value_kind::SIGNED);
+	case save_kind::FLOAT:
+		return m_save_manager->save_memory(this, shortname(), tag(), u32(index), valname, base, size, count, blockcount, stride, save_value_kind::FLOAT);
+	case save_kind::UNSIGNED:
+		break;
+	}
+	return m_save_manager->save_memory(this, shortname(), tag(), u32(index), valname, base, size, count, blockcount, stride);
 }
 
-void device_t::save_attotime(attotime &value, const char *valname, int index)
+void device_t::save_attotime(attotime *values, u32 count, const char *valname, int index)
 {
-	m_save_manager->save_item(this, name(), tag(), index, value, valname);
+	if (count == 1)
+		m_save_manager->save_item(this, shortname(), tag(), index, values[0], valname);
+	else
+		m_save_manager->save_times(this, shortname(), tag(), index, values, count, valname);
 }
 
 

@@ -7,6 +7,7 @@
 #include "attotime.h"
 #include "emucore.h"
 #include "romentry.h"
+#include "save.h"
 
 #include "coretypes.h"
 #include "delegate.h"
@@ -485,49 +486,57 @@ public:
 
 	// State registration: every form ends in save_manager::save_memory with
 	// the element size, count, block count and stride of the item (a stride
-	// is counted in elements of the member, not in bytes).
+	// is counted in elements of the member, not in bytes). Each gives back a
+	// reference that narrows what a loaded state may hold (range, index);
+	// bools are held to 0 and 1 and times to their range without asking.
 	template <typename ItemType>
-	void save_item(ItemType &value, const char *valname, int index = 0)
+	save_entry_ref save_item(ItemType &value, const char *valname, int index = 0)
 	{
 		if constexpr (std::is_same_v<std::remove_cv_t<ItemType>, attotime>)
 		{
-			save_attotime(value, valname, index);
+			save_attotime(&value, 1, valname, index);
+			return save_entry_ref();
+		}
+		else if constexpr (std::is_array_v<ItemType> && std::is_same_v<std::remove_cv_t<std::remove_all_extents_t<ItemType> >, attotime>)
+		{
+			save_attotime(&value[0], u32(sizeof(ItemType) / sizeof(attotime)), valname, index);
+			return save_entry_ref();
 		}
 		else if constexpr (is_vector<ItemType>::value)
 		{
 			using element = typename ItemType::value_type;
 			static_assert(is_savable_element<element>(), "vector elements must be plain numbers");
-			save_block(valname, index, value.data(), sizeof(element), u32(value.size()), 1, 0);
+			return save_block(valname, index, value.data(), sizeof(element), u32(value.size()), 1, 0, kind_of<element>());
 		}
 		else if constexpr (std::is_array_v<ItemType>)
 		{
 			using element = std::remove_all_extents_t<ItemType>;
 			static_assert(is_savable_element<element>(), "array elements must be plain numbers");
-			save_block(valname, index, &value, sizeof(element), u32(sizeof(ItemType) / sizeof(element)), 1, 0);
+			return save_block(valname, index, &value, sizeof(element), u32(sizeof(ItemType) / sizeof(element)), 1, 0, kind_of<element>());
 		}
 		else
 		{
 			static_assert(is_savable_element<ItemType>(), "only plain numbers, enums, unions, arrays, vectors and attotime can be saved");
-			save_block(valname, index, &value, sizeof(ItemType), 1, 1, 0);
+			return save_block(valname, index, &value, sizeof(ItemType), 1, 1, 0, kind_of<ItemType>());
 		}
 	}
 
 	// one member (a number or an array of numbers) of every element of an array of structures
 	template <typename StructType, std::size_t N, typename MemberType>
-	void save_item(StructType (&array)[N], MemberType StructType::*member, const char *valname, int index = 0)
+	save_entry_ref save_item(StructType (&array)[N], MemberType StructType::*member, const char *valname, int index = 0)
 	{
 		using element = std::remove_all_extents_t<MemberType>;
 		static_assert(is_savable_element<element>(), "members must be plain numbers or arrays of them");
 		static_assert(sizeof(StructType) % sizeof(element) == 0, "the structure must be a whole number of member elements");
-		save_block(valname, index, &(array[0].*member), sizeof(element), u32(sizeof(MemberType) / sizeof(element)), u32(N), u32(sizeof(StructType) / sizeof(element)));
+		return save_block(valname, index, &(array[0].*member), sizeof(element), u32(sizeof(MemberType) / sizeof(element)), u32(N), u32(sizeof(StructType) / sizeof(element)), kind_of<element>());
 	}
 
 	template <typename PointerType>
-	void save_pointer(PointerType &ptr, const char *valname, u32 count, int index = 0)
+	save_entry_ref save_pointer(PointerType &ptr, const char *valname, u32 count, int index = 0)
 	{
 		using element = std::remove_pointer_t<decltype(pointer_of(ptr))>;
 		static_assert(is_savable_element<element>(), "pointed-to elements must be plain numbers");
-		save_block(valname, index, pointer_of(ptr), sizeof(element), count, 1, 0);
+		return save_block(valname, index, pointer_of(ptr), sizeof(element), count, 1, 0, kind_of<element>());
 	}
 
 	// The device's log: "[tag] " and the message, to the machine's error-log
@@ -574,6 +583,23 @@ private:
 		return std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_union_v<T>;
 	}
 
+	// bools are kept apart so that a load can hold them to 0 and 1
+	enum class save_kind : u8 { UNSIGNED, SIGNED, FLOAT, BOOL };
+	template <typename T> static constexpr save_kind kind_of()
+	{
+		using plain = std::remove_cv_t<T>;
+		if constexpr (std::is_same_v<plain, bool>)
+			return save_kind::BOOL;
+		else if constexpr (std::is_floating_point_v<plain>)
+			return save_kind::FLOAT;
+		else if constexpr (std::is_enum_v<plain>)
+			return std::is_signed_v<std::underlying_type_t<plain> > ? save_kind::SIGNED : save_kind::UNSIGNED;
+		else if constexpr (std::is_integral_v<plain>)
+			return std::is_signed_v<plain> ? save_kind::SIGNED : save_kind::UNSIGNED;
+		else
+			return save_kind::UNSIGNED;
+	}
+
 	template <typename T> static T *pointer_of(T *ptr) noexcept { return ptr; }
 	template <typename T, typename D> static T *pointer_of(const std::unique_ptr<T[], D> &ptr) noexcept { return ptr.get(); }
 
@@ -598,8 +624,8 @@ private:
 	bool logging_allowed() const noexcept;
 	void vlogerror(const util::detail::format_argument_pack<std::ostream> &args) const;
 	void reserve_log_buffer() const;
-	void save_block(const char *valname, int index, void *base, u32 size, u32 count, u32 blockcount, u32 stride);
-	void save_attotime(attotime &value, const char *valname, int index);
+	save_entry_ref save_block(const char *valname, int index, void *base, u32 size, u32 count, u32 blockcount, u32 stride, save_kind kind);
+	void save_attotime(attotime *values, u32 count, const char *valname, int index);
 	u32 derived_clock(u32 code, u32 owner_clock) const;
 	void apply_unscaled_clock(u32 clock);
 

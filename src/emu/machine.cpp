@@ -575,7 +575,16 @@ void running_machine::handle_saveload()
 				popmessage("Error: Unable to %s state due to an invalid header. Make sure the save state is correct for this machine.", opname);
 				break;
 			case STATERR_READ_ERROR:
-				popmessage("Error: Unable to %s state due to a read error (file is likely corrupt).", opname);
+				// a value the machine cannot take names its entry; the machine is as it was
+				if (!m_save->last_error().empty())
+				{
+					logerror("%s\n", m_save->last_error());
+					popmessage("Error: Unable to %s state due to a read error (file is likely corrupt).\n%s", opname, m_save->last_error());
+				}
+				else
+				{
+					popmessage("Error: Unable to %s state due to a read error (file is likely corrupt).", opname);
+				}
 				break;
 			case STATERR_WRITE_ERROR:
 				popmessage("Error: Unable to %s state due to a write error. Verify there is enough disk space.", opname);

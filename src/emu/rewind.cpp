@@ -167,6 +167,8 @@ void rewinder::report_error(save_error error, rewind_operation operation)
 
 	case STATERR_READ_ERROR:
 		m.logerror("Rewind error: Unable to %s state due to a read error.\n", opname);
+		if (!m.save().last_error().empty())
+			m.logerror("%s\n", m.save().last_error());
 		break;
 
 	case STATERR_WRITE_ERROR:

@@ -51,6 +51,100 @@ void save_manager::state_entry::flip_data()
 }
 
 
+namespace {
+
+// one value of an entry as the state holds it, in the state's byte order
+template <typename T>
+T load_value(const u8 *src, bool flip)
+{
+	T value;
+	if (flip)
+	{
+		u8 bytes[sizeof(T)];
+		std::reverse_copy(src, src + sizeof(T), bytes);
+		std::memcpy(&value, bytes, sizeof(T));
+	}
+	else
+	{
+		std::memcpy(&value, src, sizeof(T));
+	}
+	return value;
+}
+
+s64 signed_value(const u8 *src, u8 size, bool flip)
+{
+	switch (size)
+	{
+	case 1: return s8(src[0]);
+	case 2: return load_value<s16>(src, flip);
+	case 4: return load_value<s32>(src, flip);
+	default: return load_value<s64>(src, flip);
+	}
+}
+
+u64 unsigned_value(const u8 *src, u8 size, bool flip)
+{
+	switch (size)
+	{
+	case 1: return src[0];
+	case 2: return load_value<u16>(src, flip);
+	case 4: return load_value<u32>(src, flip);
+	default: return load_value<u64>(src, flip);
+	}
+}
+
+} // anonymous namespace
+
+bool save_manager::state_entry::values_in_range(const u8 *src, bool flip) const
+{
+	std::size_t const count = std::size_t(m_typecount) * m_blockcount;
+	switch (m_kind)
+	{
+	case save_value_kind::SIGNED:
+		for (std::size_t i = 0; i < count; ++i, src += m_typesize)
+		{
+			s64 const value = signed_value(src, m_typesize, flip);
+			if ((value < m_min) || (value > m_max))
+				return false;
+		}
+		return true;
+
+	case save_value_kind::FLOAT:
+		for (std::size_t i = 0; i < count; ++i, src += m_typesize)
+		{
+			double const value = (m_typesize == 4) ? double(load_value<float>(src, flip)) : load_value<double>(src, flip);
+			// written so that NaN fails
+			if (!((value >= double(m_min)) && (value <= double(m_max))))
+				return false;
+		}
+		return true;
+
+	case save_value_kind::UNSIGNED:
+		break;
+	}
+	// a negative maximum admits nothing; a negative minimum is no bound
+	if (m_max < 0)
+		return count == 0;
+	u64 const min = u64(std::max<s64>(m_min, 0));
+	u64 const max = u64(m_max);
+	for (std::size_t i = 0; i < count; ++i, src += m_typesize)
+	{
+		u64 const value = unsigned_value(src, m_typesize, flip);
+		if ((value < min) || (value > max))
+			return false;
+	}
+	return true;
+}
+
+
+save_entry_ref &save_entry_ref::range(s64 min, s64 max)
+{
+	if (m_manager)
+		m_manager->set_entry_range(m_entry, min, max);
+	return *this;
+}
+
+
 save_manager::save_manager(running_machine &machine)
 	: m_machine(machine)
 	, m_rewind(std::make_unique<rewinder>(*this))
@@ -59,8 +153,8 @@ save_manager::save_manager(running_machine &machine)
 
 save_manager::~save_manager() = default;
 
-void save_manager::save_memory(device_t *device, const char *module, const char *tag, u32 index, const char *name,
-		void *val, u32 valsize, u32 valcount, u32 blockcount, u32 stride)
+save_entry_ref save_manager::save_memory(device_t *device, const char *module, const char *tag, u32 index, const char *name,
+		void *val, u32 valsize, u32 valcount, u32 blockcount, u32 stride, save_value_kind kind)
 {
 	VEXO_ASSERT(module && name, "a save state entry has a module and a name");
 	if (!m_reg_allowed)
@@ -71,7 +165,7 @@ void save_manager::save_memory(device_t *device, const char *module, const char 
 		if (m_machine.system().flags & machine_flags::SUPPORTS_SAVE)
 			throw emu_fatalerror(format, module, tag ? tag : "", name);
 		++m_illegal_regs;
-		return;
+		return save_entry_ref();
 	}
 
 	std::string fullname = tag
@@ -79,6 +173,41 @@ void save_manager::save_memory(device_t *device, const char *module, const char 
 			: util::string_format("%s/%X/%s", module, index, name);
 	m_entry_list.push_back(std::make_unique<state_entry>(val, std::move(fullname), device, module, tag, int(index),
 			u8(valsize), valcount, blockcount, stride));
+	// only whole numbers of the sizes the checks read can be narrowed
+	VEXO_ASSERT((kind != save_value_kind::FLOAT) || (valsize == 4) || (valsize == 8), "floating-point entries have 4 or 8 bytes");
+	m_entry_list.back()->m_kind = kind;
+	return save_entry_ref(*this, m_entry_list.size() - 1);
+}
+
+save_entry_ref save_manager::save_bool(device_t *device, const char *module, const char *tag, u32 index, const char *name, bool &value)
+{
+	static_assert(sizeof(bool) == 1, "bools are saved as one byte");
+	return save_memory(device, module, tag, index, name, &value, sizeof(value)).range(0, 1);
+}
+
+void save_manager::save_times(device_t *device, const char *module, const char *tag, int index, attotime *values, u32 count, const char *name)
+{
+	static_assert(sizeof(attotime) % sizeof(attoseconds_t) == 0, "a time is a whole number of attosecond fields");
+	std::string const attos = std::string(name) + ".attoseconds";
+	std::string const secs = std::string(name) + ".seconds";
+	u32 const stride_attos = u32(sizeof(attotime) / sizeof(attoseconds_t));
+	u32 const stride_secs = u32(sizeof(attotime) / sizeof(seconds_t));
+	save_memory(device, module, tag, u32(index), attos.c_str(), &values[0].m_attoseconds, sizeof(attoseconds_t), 1, count, stride_attos, save_value_kind::SIGNED)
+			.range(0, ATTOSECONDS_PER_SECOND - 1);
+	save_memory(device, module, tag, u32(index), secs.c_str(), &values[0].m_seconds, sizeof(seconds_t), 1, count, stride_secs, save_value_kind::SIGNED)
+			.range(-ATTOTIME_MAX_SECONDS, ATTOTIME_MAX_SECONDS);
+}
+
+void save_manager::set_entry_range(std::size_t entry, s64 min, s64 max)
+{
+	VEXO_ASSERT(m_reg_allowed && (entry < m_entry_list.size()), "an entry is narrowed while registration is open");
+	VEXO_ASSERT(min <= max, "an entry's range is not empty");
+	if (!m_reg_allowed || (entry >= m_entry_list.size()))
+		return;
+	state_entry &target = *m_entry_list[entry];
+	target.m_checked = true;
+	target.m_min = min;
+	target.m_max = max;
 }
 
 void save_manager::register_presave(save_prepost_delegate func)
@@ -126,6 +255,17 @@ void save_manager::allow_registration(bool allowed)
 	}
 	if (dupes)
 		throw emu_fatalerror("%d duplicate save state entries found.\n", dupes);
+
+	// where each entry lies in the body, and the entries a load checks
+	std::size_t offset = 0;
+	m_checked_entries.clear();
+	for (const std::unique_ptr<state_entry> &entry : m_entry_list)
+	{
+		entry->m_offset = offset;
+		offset += entry->block_bytes() * entry->m_blockcount;
+		if (entry->m_checked)
+			m_checked_entries.push_back(entry.get());
+	}
 
 	if (m_rewind->enabled())
 		m_rewind->clamp_capacity();
@@ -254,6 +394,20 @@ void save_manager::copy_body_in(const u8 *src, bool flip)
 	}
 }
 
+bool save_manager::check_body(const u8 *src, bool flip)
+{
+	m_last_error.clear();
+	for (const state_entry *entry : m_checked_entries)
+	{
+		if (!entry->values_in_range(src + entry->m_offset, flip))
+		{
+			m_last_error = util::string_format("Save state entry %s holds a value outside %d to %d", entry->m_name, entry->m_min, entry->m_max);
+			return false;
+		}
+	}
+	return true;
+}
+
 u8 *save_manager::scratch(std::size_t size)
 {
 	if (m_scratch.size() < size)
@@ -299,6 +453,7 @@ save_error save_manager::write_file(emu_file &file)
 
 save_error save_manager::read_file(emu_file &file)
 {
+	m_last_error.clear();
 	if (m_illegal_regs > 0)
 		return STATERR_ILLEGAL_REGISTRATIONS;
 
@@ -343,6 +498,8 @@ save_error save_manager::read_file(emu_file &file)
 	inflateEnd(&stream);
 	if ((zerr != Z_STREAM_END) || (produced != size))
 		return STATERR_READ_ERROR;
+	if (!check_body(body, flip))
+		return STATERR_READ_ERROR;
 
 	copy_body_in(body, flip);
 	dispatch_postload();
@@ -370,6 +527,7 @@ save_error save_manager::write_stream(std::ostream &str)
 
 save_error save_manager::read_stream(std::istream &str)
 {
+	m_last_error.clear();
 	if (m_illegal_regs > 0)
 		return STATERR_ILLEGAL_REGISTRATIONS;
 
@@ -385,6 +543,8 @@ save_error save_manager::read_stream(std::istream &str)
 	u8 *const body = scratch(size);
 	str.read(reinterpret_cast<char *>(body), std::streamsize(size));
 	if (!str)
+		return STATERR_READ_ERROR;
+	if (!check_body(body, flip))
 		return STATERR_READ_ERROR;
 
 	copy_body_in(body, flip);
@@ -408,6 +568,7 @@ save_error save_manager::write_buffer(void *buf, std::size_t size)
 
 save_error save_manager::read_buffer(const void *buf, std::size_t size)
 {
+	m_last_error.clear();
 	if (m_illegal_regs > 0)
 		return STATERR_ILLEGAL_REGISTRATIONS;
 	if (size != state_size())
@@ -419,6 +580,8 @@ save_error save_manager::read_buffer(const void *buf, std::size_t size)
 		return STATERR_INVALID_HEADER;
 
 	// the size check above already holds every block inside the buffer
+	if (!check_body(src + HEADER_SIZE, flip))
+		return STATERR_READ_ERROR;
 	copy_body_in(src + HEADER_SIZE, flip);
 	dispatch_postload();
 	return STATERR_NONE;

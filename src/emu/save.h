@@ -19,10 +19,38 @@
 
 class device_t;
 class emu_file;
+class save_manager;
 class rewinder;
 class running_machine;
 
 using save_prepost_delegate = emu::named_delegate<void ()>;
+
+// how the values of an entry are read when a loaded state is checked
+enum class save_value_kind : u8
+{
+	UNSIGNED,
+	SIGNED,
+	FLOAT
+};
+
+// What registering an entry gives back: narrows the values a loaded state
+// may hold in it. A load with a value outside the range fails before any
+// entry changes. Refused registrations give a reference that does nothing.
+class save_entry_ref
+{
+public:
+	save_entry_ref() noexcept = default;
+	save_entry_ref(save_manager &manager, std::size_t entry) noexcept : m_manager(&manager), m_entry(entry) { }
+
+	// every value of the entry lies in [min, max]
+	save_entry_ref &range(s64 min, s64 max);
+	// every value is below count: an index into something of that size
+	save_entry_ref &index(u64 count) { return range(0, s64(count) - 1); }
+
+private:
+	save_manager *m_manager = nullptr;
+	std::size_t m_entry = 0;
+};
 
 // the result of every save-state and rewind operation
 enum save_error
@@ -53,6 +81,9 @@ public:
 		std::size_t block_bytes() const { return std::size_t(m_typesize) * m_typecount; }
 		std::size_t block_step() const { return std::size_t(m_typesize) * m_stride; }
 
+		// checks the entry's values as a state holds them, in its byte order
+		bool values_in_range(const u8 *src, bool flip) const;
+
 		void *m_data;
 		std::string m_name;
 		device_t *m_device;
@@ -63,6 +94,14 @@ public:
 		u32 m_typecount;
 		u32 m_blockcount;
 		u32 m_stride;
+
+		// how a loaded state is checked: the values' kind and, when checked, their range
+		save_value_kind m_kind = save_value_kind::UNSIGNED;
+		bool m_checked = false;
+		s64 m_min = 0;
+		s64 m_max = 0;
+		// where the entry's bytes start in the body, once registration is closed
+		std::size_t m_offset = 0;
 	};
 
 	explicit save_manager(running_machine &machine);
@@ -74,19 +113,31 @@ public:
 	rewinder &rewind() const { return *m_rewind; }
 
 	// a null tag leaves the tag out of the name
-	void save_memory(device_t *device, const char *module, const char *tag, u32 index, const char *name,
-			void *val, u32 valsize, u32 valcount = 1, u32 blockcount = 1, u32 stride = 0);
+	save_entry_ref save_memory(device_t *device, const char *module, const char *tag, u32 index, const char *name,
+			void *val, u32 valsize, u32 valcount = 1, u32 blockcount = 1, u32 stride = 0,
+			save_value_kind kind = save_value_kind::UNSIGNED);
+	// a bool stored as a byte, which a loaded state must hold as 0 or 1
+	save_entry_ref save_bool(device_t *device, const char *module, const char *tag, u32 index, const char *name, bool &value);
 
-	// times are two items: the attoseconds, then the seconds
+	// Times are two items: the attoseconds, then the seconds. A loaded time
+	// keeps its fraction within a second and its seconds within never either
+	// way, so that sums and differences of two times cannot overflow.
 	template <typename ItemType>
 		requires std::is_same_v<ItemType, attotime>
 	void save_item(device_t *device, const char *module, const char *tag, int index, ItemType &value, const char *name)
 	{
 		std::string const attos = std::string(name) + ".attoseconds";
 		std::string const secs = std::string(name) + ".seconds";
-		save_memory(device, module, tag, u32(index), attos.c_str(), &value.m_attoseconds, sizeof(value.m_attoseconds));
-		save_memory(device, module, tag, u32(index), secs.c_str(), &value.m_seconds, sizeof(value.m_seconds));
+		save_memory(device, module, tag, u32(index), attos.c_str(), &value.m_attoseconds, sizeof(value.m_attoseconds), 1, 1, 0, save_value_kind::SIGNED)
+				.range(0, ATTOSECONDS_PER_SECOND - 1);
+		save_memory(device, module, tag, u32(index), secs.c_str(), &value.m_seconds, sizeof(value.m_seconds), 1, 1, 0, save_value_kind::SIGNED)
+				.range(-ATTOTIME_MAX_SECONDS, ATTOTIME_MAX_SECONDS);
 	}
+	// an array of count times, as above
+	void save_times(device_t *device, const char *module, const char *tag, int index, attotime *values, u32 count, const char *name);
+
+	// narrows one entry registered before (save_entry_ref::range)
+	void set_entry_range(std::size_t entry, s64 min, s64 max);
 
 	void register_presave(save_prepost_delegate func);
 	void register_postload(save_prepost_delegate func);
@@ -98,6 +149,9 @@ public:
 	int registration_count() const { return int(m_entry_list.size()); }
 	// entries registered after closing, which make every save and load fail
 	int illegal_registrations() const { return m_illegal_regs; }
+	// Why the last load failed when its body held a value out of range
+	// (naming the entry), else empty; loads report it as a read error.
+	const std::string &last_error() const { return m_last_error; }
 
 	// the entry's name, or null outside 0..count-1
 	const char *indexed_item(int item, void *&base, u32 &valsize, u32 &valcount, u32 &blockcount, u32 &stride) const;
@@ -150,6 +204,8 @@ private:
 	save_error check_own_header(const u8 *header, bool &flip) const;
 	void copy_body_out(u8 *dest) const;
 	void copy_body_in(const u8 *src, bool flip);
+	// every checked entry's values in a body about to be loaded; sets m_last_error
+	bool check_body(const u8 *src, bool flip);
 	// grown to the largest state handled, then reused
 	u8 *scratch(std::size_t size);
 
@@ -161,6 +217,9 @@ private:
 	std::vector<std::unique_ptr<state_callback> > m_presave_list;
 	std::vector<std::unique_ptr<state_callback> > m_postload_list;
 	std::vector<u8> m_scratch;
+	// the entries with a range, in list order, once registration is closed
+	std::vector<const state_entry *> m_checked_entries;
+	std::string m_last_error;
 };
 
 #endif // VEXO_EMU_SAVE_H

@@ -189,7 +189,7 @@ void emu_timer::register_save()
 
 	save_manager &save = m_machine->save();
 	save.save_memory(m_device, "timer", name.c_str(), u32(index), "m_param", &m_param, sizeof(m_param));
-	save.save_memory(m_device, "timer", name.c_str(), u32(index), "m_enabled", &m_enabled, sizeof(m_enabled));
+	save.save_bool(m_device, "timer", name.c_str(), u32(index), "m_enabled", m_enabled);
 	save.save_item(m_device, "timer", name.c_str(), index, m_period, "m_period");
 	save.save_item(m_device, "timer", name.c_str(), index, m_start, "m_start");
 	save.save_item(m_device, "timer", name.c_str(), index, m_expire, "m_expire");

@@ -634,9 +634,9 @@ TEST(DeviceLifeCycle, StartRegistersTheClockState)
 	m.machine();
 	m.start();
 	std::vector<std::string> names;
-	for (auto const &entry : emu_test::saved_items(m.machine().save(), "Test Hooked Device", ":dev"))
-		names.push_back(entry.item + "/" + std::to_string(entry.size) + "/Test Hooked Device");
-	EXPECT_EQ(std::vector<std::string>({ "m_clock/4/Test Hooked Device", "m_unscaled_clock/4/Test Hooked Device", "m_clock_scale/8/Test Hooked Device" }), names);
+	for (auto const &entry : emu_test::saved_items(m.machine().save(), "test_hooked", ":dev"))
+		names.push_back(entry.item + "/" + std::to_string(entry.size) + "/test_hooked");
+	EXPECT_EQ(std::vector<std::string>({ "m_clock/4/test_hooked", "m_unscaled_clock/4/test_hooked", "m_clock_scale/8/test_hooked" }), names);
 }
 
 TEST(DeviceLifeCycle, DebuggerStateFollowsTheFlag)
@@ -786,7 +786,7 @@ TEST(DeviceLifeCycle, SaveItemForms)
 		EXPECT_EQ(expected[i].blockcount, entries[i].blockcount);
 		EXPECT_EQ(expected[i].stride, entries[i].stride);
 		EXPECT_EQ(expected[i].index, entries[i].index);
-		EXPECT_EQ(util::string_format("Test Hooked Device/:dev/%X/%s", expected[i].index, expected[i].name), entries[i].name);
+		EXPECT_EQ(util::string_format("test_hooked/:dev/%X/%s", expected[i].index, expected[i].name), entries[i].name);
 	}
 }
 

@@ -696,7 +696,7 @@ TEST_F(ExecTest, SavedItemsInOrder)
 		EXPECT_EQ(expected[i].size, entry.size) << expected[i].name;
 		EXPECT_EQ(expected[i].count, entry.count) << expected[i].name;
 		EXPECT_EQ(expected[i].blockcount, entry.blockcount) << expected[i].name;
-		EXPECT_EQ(std::string(cpu().name()) + "/:cpu/0/" + expected[i].name, entry.name);
+		EXPECT_EQ(std::string(cpu().shortname()) + "/:cpu/0/" + expected[i].name, entry.name);
 	}
 }
 

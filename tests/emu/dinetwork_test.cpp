@@ -187,7 +187,7 @@ TEST_F(NetworkInterfaceTest, StartAllocatesNamedIdleTimersAndSavesLoopback)
 		{
 			++found;
 			EXPECT_EQ(1U, entry.size * entry.count);
-			EXPECT_EQ(std::string(m_net.name()) + "/:net/0/m_loopback_control", entry.name);
+			EXPECT_EQ(std::string(m_net.shortname()) + "/:net/0/m_loopback_control", entry.name);
 		}
 	}
 	EXPECT_EQ(1, found);

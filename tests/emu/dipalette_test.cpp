@@ -407,7 +407,7 @@ TEST(DevicePalette, SaveAndLoadRestoreColoursAndContrasts)
 		EXPECT_EQ(expected[i].name, blocks[i].entry.item);
 		EXPECT_EQ(expected[i].size, blocks[i].entry.size);
 		EXPECT_EQ(expected[i].count, blocks[i].entry.count);
-		EXPECT_EQ(std::string("Test Palette/:palette/0/") + expected[i].name, blocks[i].entry.name);
+		EXPECT_EQ(std::string("test_palette/:palette/0/") + expected[i].name, blocks[i].entry.name);
 	}
 
 	dev.set_pen_color(3, rgb_t(10, 20, 30));

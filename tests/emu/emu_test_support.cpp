@@ -160,7 +160,7 @@ std::vector<saved_item> saved_items(const save_manager &save, std::string_view m
 
 std::vector<saved_item> saved_items(device_t &device)
 {
-	return saved_items(device.machine().save(), device.name(), device.tag());
+	return saved_items(device.machine().save(), device.shortname(), device.tag());
 }
 
 validation_result validate(machine_config &config)

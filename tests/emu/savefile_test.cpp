@@ -6,6 +6,7 @@
 #include "fileio.h"
 #include "file_size_limit.h"
 #include "named_machine.h"
+#include "state_swap.h"
 
 #include "test_command.h"
 #include "test_source.h"
@@ -187,12 +188,17 @@ TEST(StateFiles, MostSignificantFirstStatesLoadSwapped)
 	state_rig rig;
 	std::vector<u8> buffer(rig.save().state_size());
 	ASSERT_EQ(STATERR_NONE, rig.save().write_buffer(buffer.data(), buffer.size()));
+	// the machine's own entries as a machine of the other order stores them,
+	// so that they load as they were; the rig's values swap
+	emu_test::swap_state_values(rig.save(), buffer, [] (const std::string &name) { return !name.starts_with("vals/"); });
 	buffer[9] = 0x02;
 	std::string const path = rig.dir() / "swapped.sta";
-	ASSERT_EQ(STATERR_NONE, write_state(rig, path));
-	std::string file = file_bytes(path);
-	file[9] = 0x02;
-	put_bytes(path, file);
+	emu_file out(OPEN_FLAG_WRITE | OPEN_FLAG_CREATE);
+	ASSERT_EQ(osd_file::error::NONE, out.open(path));
+	ASSERT_EQ(32U, out.write(buffer.data(), 32));
+	ASSERT_EQ(osd_file::error::NONE, out.compress(6));
+	ASSERT_EQ(u32(buffer.size() - 32), out.write(buffer.data() + 32, u32(buffer.size() - 32)));
+	out.close();
 
 	for (bool const from_file : { false, true })
 	{
