@@ -18,7 +18,8 @@
 
 // One error-coded interface for positional reads and writes on a plain file,
 // a TCP socket ("socket.host:port"), a Unix-domain socket ("domain.name") or
-// a new pseudo-terminal (any path under "/dev/pts"). Never throws.
+// a new pseudo-terminal (any path under "/dev/pts"). Never throws; a failure
+// the host reports leaves errno at the host's reason.
 class osd_file
 {
 public:
@@ -50,12 +51,20 @@ public:
 	static error openpty(ptr &file, std::string &name);
 
 	static error remove(const std::string &filename);
+	// Has the host store the directory that holds path, so that an entry
+	// just renamed into it survives a crash.
+	static error sync_directory_of(const std::string &path);
 
 	// actual is written only on success. offset matters to plain files only.
 	virtual error read(void *buffer, u64 offset, u32 length, u32 &actual) = 0;
 	virtual error write(const void *buffer, u64 offset, u32 length, u32 &actual) = 0;
 	virtual error truncate(u64 offset) = 0;
 	virtual error flush() = 0;
+	// Has the host store what was written; streams keep nothing to store.
+	virtual error sync() { return error::INVALID_ACCESS; }
+	// Closes the host object ahead of destruction and reports what closing
+	// found; streams are closed by their destructors.
+	virtual error close() { return error::NONE; }
 };
 
 osd_file::error errno_to_file_error(int errno_value) noexcept;

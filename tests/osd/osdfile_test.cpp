@@ -236,6 +236,55 @@ TEST_F(OsdFilePlain, Remove)
 	EXPECT_EQ(error::ACCESS_DENIED, osd_file::remove(m_dir / "dir"));
 }
 
+TEST_F(OsdFilePlain, SyncAndCloseReachTheHost)
+{
+	osd_file::ptr file;
+	u64 size = 0;
+	ASSERT_EQ(error::NONE, osd_file::open(m_dir / "a.bin", OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, file, size));
+	u32 actual = 0;
+	ASSERT_EQ(error::NONE, file->write("kept", 0, 4, actual));
+	EXPECT_EQ(error::NONE, file->sync());
+	EXPECT_EQ(error::NONE, file->close());
+	EXPECT_EQ("kept", osdfile_test::read_file(m_dir / "a.bin"));
+
+	// the descriptor went with the close, and nothing else gets it
+	errno = 0;
+	EXPECT_EQ(error::FAILURE, file->sync());
+	EXPECT_EQ(EBADF, errno);
+	EXPECT_EQ(error::FAILURE, file->close());
+	EXPECT_EQ(error::FAILURE, file->write("more", 4, 4, actual));
+}
+
+TEST_F(OsdFilePlain, SyncsTheDirectoryHoldingAPath)
+{
+	std::filesystem::create_directory(m_dir / "sub");
+	std::ofstream(m_dir / "plain") << "x";
+	osdfile_test::cwd_guard const cwd(m_dir.path());
+	struct sync_case
+	{
+		std::string path;
+		error expected;
+		int host_error;
+	};
+	sync_case const cases[] = {
+		{ m_dir / "sub/entry", error::NONE, 0 },
+		{ "sub/entry", error::NONE, 0 },
+		{ "entry", error::NONE, 0 },
+		{ "/entry", error::NONE, 0 },
+		{ "missing/entry", error::NOT_FOUND, ENOENT },
+		{ "plain/entry", error::NOT_FOUND, ENOTDIR },
+	};
+	for (const sync_case &c : cases)
+	{
+		errno = 0;
+		EXPECT_EQ(c.expected, osd_file::sync_directory_of(c.path)) << c.path;
+		if (c.host_error)
+		{
+			EXPECT_EQ(c.host_error, errno) << c.path;
+		}
+	}
+}
+
 TEST_F(OsdFilePlain, RemoveFromReadOnlyDirectoryIsDenied)
 {
 	if (::geteuid() == 0)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,8 @@ public:
 	int vprintf(const util::detail::format_argument_pack<std::ostream> &args) override { return m_file.vprintf(args); }
 	osd_file::error truncate(u64 offset) override { return m_file.truncate(offset); }
 	osd_file::error flush() override { return m_file.flush(); }
+	// closing stays with the owner
+	osd_file::error sync() override { return m_file.sync(); }
 
 private:
 	core_file &m_file;
@@ -533,6 +536,8 @@ public:
 	u32 write(const void *buffer, u32 length) override;
 	osd_file::error truncate(u64 offset) override;
 	osd_file::error flush() override;
+	osd_file::error sync() override;
+	osd_file::error close() override;
 
 private:
 	struct zlib_state
@@ -552,10 +557,14 @@ private:
 	}
 
 	osd_file::error osd_or_zlib_read(void *buffer, u64 offset, u32 length, u32 &actual);
+	u32 write_host(const void *buffer, u64 offset, u32 length);
+	osd_file::error failed_write() const noexcept;
 	osd_file::error finish_deflate();
 	osd_file::error stop_compression();
 
 	osd_file::ptr m_file;
+	osd_file::error m_write_error = osd_file::error::NONE;
+	int m_write_errno = 0;
 	std::unique_ptr<zlib_state> m_zlib;
 	u64 m_buffer_start = 0;
 	u32 m_buffer_count = 0;
@@ -734,8 +743,7 @@ u32 core_osd_file::write(const void *buffer, u32 length)
 	u32 result = 0;
 	if (!m_zlib)
 	{
-		if (m_file->write(buffer, offset(), length, result) != osd_file::error::NONE)
-			result = 0;
+		result = write_host(buffer, offset(), length);
 	}
 	else
 	{
@@ -751,10 +759,9 @@ u32 core_osd_file::write(const void *buffer, u32 length)
 				break;
 			if (z.stream.avail_out == 0)
 			{
-				u32 actual = 0;
-				if (m_file->write(z.staging, z.raw_offset, sizeof(z.staging), actual) != osd_file::error::NONE || actual != sizeof(z.staging))
+				if (write_host(z.staging, z.raw_offset, sizeof(z.staging)) != sizeof(z.staging))
 					return 0;
-				z.raw_offset += actual;
+				z.raw_offset += sizeof(z.staging);
 				z.stream.next_out = z.staging;
 				z.stream.avail_out = sizeof(z.staging);
 			}
@@ -782,18 +789,87 @@ osd_file::error core_osd_file::truncate(u64 offset)
 }
 
 
+// Writes until the host has taken everything or refuses, so that a short
+// write comes with the host's reason; the first refusal is kept.
+u32 core_osd_file::write_host(const void *buffer, u64 offset, u32 length)
+{
+	const u8 *const bytes = static_cast<const u8 *>(buffer);
+	u32 total = 0;
+	while (total < length)
+	{
+		u32 actual = 0;
+		const osd_file::error err = m_file->write(bytes + total, offset + total, length - total, actual);
+		if ((err == osd_file::error::NONE) && actual)
+		{
+			total += actual;
+			continue;
+		}
+		if (m_write_error == osd_file::error::NONE)
+		{
+			// a host that takes nothing without saying why is as good as broken
+			m_write_errno = (err != osd_file::error::NONE) ? errno : EIO;
+			m_write_error = (err != osd_file::error::NONE) ? err : osd_file::error::FAILURE;
+		}
+		break;
+	}
+	return total;
+}
+
+
+osd_file::error core_osd_file::failed_write() const noexcept
+{
+	if (m_write_error != osd_file::error::NONE)
+		errno = m_write_errno;
+	return m_write_error;
+}
+
+
 osd_file::error core_osd_file::flush()
 {
 	clear_pending();
 	if (is_loaded() || !m_file)
 		return osd_file::error::NONE;
 	m_buffer_count = 0;
+	if (m_write_error != osd_file::error::NONE)
+		return failed_write();
 	return m_file->flush();
+}
+
+
+osd_file::error core_osd_file::sync()
+{
+	const osd_file::error err = flush();
+	if ((err != osd_file::error::NONE) || is_loaded() || !m_file)
+		return err;
+	return m_file->sync();
+}
+
+
+osd_file::error core_osd_file::close()
+{
+	osd_file::error result = stop_compression();
+	if (result == osd_file::error::NONE)
+		result = flush();
+	if (!m_file)
+		return result;
+	int reason = errno;
+	const osd_file::error closed = m_file->close();
+	if (result == osd_file::error::NONE)
+	{
+		result = closed;
+		reason = errno;
+	}
+	m_file.reset();
+	errno = reason;
+	return result;
 }
 
 
 osd_file::error core_osd_file::finish_deflate()
 {
+	// a stream that lost a block cannot be finished
+	if (m_write_error != osd_file::error::NONE)
+		return failed_write();
 	zlib_state &z = *m_zlib;
 	for (;;)
 	{
@@ -804,13 +880,9 @@ osd_file::error core_osd_file::finish_deflate()
 		const u32 waiting = sizeof(z.staging) - z.stream.avail_out;
 		if (waiting > 0)
 		{
-			u32 actual = 0;
-			const osd_file::error err = m_file->write(z.staging, z.raw_offset, waiting, actual);
-			if (err != osd_file::error::NONE)
-				return err;
-			if (actual != waiting)
-				return osd_file::error::FAILURE;
-			z.raw_offset += actual;
+			if (write_host(z.staging, z.raw_offset, waiting) != waiting)
+				return failed_write();
+			z.raw_offset += waiting;
 			z.stream.next_out = z.staging;
 			z.stream.avail_out = sizeof(z.staging);
 		}

@@ -62,7 +62,16 @@ public:
 	virtual int puts(const char *s) = 0;
 	virtual int vprintf(const util::detail::format_argument_pack<std::ostream> &args) = 0;
 	virtual osd_file::error truncate(u64 offset) = 0;
+	// A write the host refused is remembered: this, sync(), close() and
+	// compress(0) report the first one from then on, errno at its reason.
 	virtual osd_file::error flush() = 0;
+	// Flushes and has the host store the file's data; a file without a host
+	// file only flushes.
+	virtual osd_file::error sync() { return flush(); }
+	// Finishes a compressed stream and closes the host file, reporting the
+	// first failure on the way, after which the file reads and writes
+	// nothing; a file without a host file only flushes.
+	virtual osd_file::error close() { return flush(); }
 
 	template <typename Format, typename... Params>
 	int printf(Format &&fmt, Params &&... args)

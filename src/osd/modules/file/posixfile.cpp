@@ -15,7 +15,11 @@ class posix_osd_file final : public osd_file
 {
 public:
 	explicit posix_osd_file(int fd) noexcept : m_fd(fd) { }
-	~posix_osd_file() override { ::close(m_fd); }
+	~posix_osd_file() override
+	{
+		if (m_fd >= 0)
+			::close(m_fd);
+	}
 
 	error read(void *buffer, u64 offset, u32 length, u32 &actual) override
 	{
@@ -45,6 +49,23 @@ public:
 	error flush() override
 	{
 		// nothing is buffered at this level
+		return error::NONE;
+	}
+
+	error sync() override
+	{
+		if (::fsync(m_fd) < 0)
+			return errno_to_file_error(errno);
+		return error::NONE;
+	}
+
+	// the descriptor is gone whatever close says, so it is never retried
+	error close() override
+	{
+		const int fd = m_fd;
+		m_fd = -1;
+		if (::close(fd) < 0)
+			return errno_to_file_error(errno);
 		return error::NONE;
 	}
 
@@ -156,6 +177,25 @@ osd_file::error osd_file::remove(const std::string &filename)
 {
 	if (::unlink(filename.c_str()) < 0)
 		return errno_to_file_error(errno);
+	return error::NONE;
+}
+
+
+osd_file::error osd_file::sync_directory_of(const std::string &path)
+{
+	const std::string::size_type sep = path.rfind('/');
+	const std::string folder = (sep == std::string::npos) ? "." : path.substr(0, sep ? sep : 1);
+	const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+	if (fd < 0)
+		return errno_to_file_error(errno);
+	const int synced = ::fsync(fd);
+	const int sync_errno = errno;
+	::close(fd);
+	if (synced < 0)
+	{
+		errno = sync_errno;
+		return errno_to_file_error(sync_errno);
+	}
 	return error::NONE;
 }
 
