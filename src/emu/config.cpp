@@ -117,6 +117,8 @@ void configuration_manager::save_file(const std::string &name, config_type which
 	{
 		out.discard();
 		osd_printf_warning("Could not write configuration file %s\n", name);
+		if (!out.error().empty())
+			osd_printf_error("%s\n", out.error());
 	}
 }
 

@@ -624,8 +624,12 @@ void running_machine::handle_saveload()
 			else
 			{
 				save_error saverr = m_save->write_file(out.file());
-				if ((saverr == STATERR_NONE) && !out.commit())
+				if (saverr != STATERR_NONE)
+					out.discard();
+				else if (!out.commit())
 					saverr = STATERR_WRITE_ERROR;
+				if (!out.error().empty())
+					osd_printf_error("%s\n", out.error());
 				report(saverr);
 			}
 		}
@@ -885,7 +889,10 @@ void running_machine::nvram_save()
 			continue;
 		nvram.nvram_write(out.file());
 		if (!out.commit())
+		{
 			osd_printf_warning("Could not write NVRAM file %s\n", name);
+			osd_printf_error("%s\n", out.error());
+		}
 	}
 }
 

@@ -153,6 +153,15 @@ bool write_all(emu_file &file, const void *source, u64 length)
 	return true;
 }
 
+// The cache is left out; why its file could not be written is reported.
+bool abandon(replacing_file &output)
+{
+	output.discard();
+	if (!output.error().empty())
+		osd_printf_error("%s\n", output.error());
+	return false;
+}
+
 // unpacks most significant bit first, running on across rows; rows outside
 // 0..lines-1 of the destination are consumed but not drawn
 void unpack_rows(bitmap_argb32 &dest, const u8 *bits, s32 width, s32 height, int first_row)
@@ -989,12 +998,12 @@ bool render_font::save_cached(const char *filename, u64 length, u32 hash)
 	u8 raw_header[BDC_HEADER_SIZE];
 	header.write(raw_header);
 	if (!write_all(file, raw_header, BDC_HEADER_SIZE))
-		return false;
+		return abandon(output);
 
 	const u64 table_position = file.tell();
 	std::vector<u8> table(u64(count) * BDC_ENTRY_SIZE, 0);
 	if (!write_all(file, table.data(), table.size()))
-		return false;
+		return abandon(output);
 
 	std::vector<u8> packed;
 	u8 *entry = table.data();
@@ -1032,7 +1041,7 @@ bool render_font::save_cached(const char *filename, u64 length, u32 hash)
 				gl.bitmap.reset();
 			}
 			if (!write_all(file, packed.data(), packed.size()))
-				return false;
+				return abandon(output);
 
 			put_be(entry + 0, code, 4);
 			put_be(entry + 4, u16(gl.advance), 2);
@@ -1045,8 +1054,8 @@ bool render_font::save_cached(const char *filename, u64 length, u32 hash)
 	}
 
 	if (file.seek(s64(table_position), SEEK_SET) || !write_all(file, table.data(), table.size()))
-		return false;
-	return output.commit();
+		return abandon(output);
+	return output.commit() || abandon(output);
 }
 
 void render_font::render_font_command_glyph()

@@ -1,6 +1,9 @@
 // Files replaced through a temporary file and a rename.
 #include "replacefile.h"
 
+#include "strformat.h"
+
+#include <cerrno>
 #include <cstdio>
 
 replacing_file::replacing_file(const char *searchpath)
@@ -16,6 +19,7 @@ replacing_file::~replacing_file()
 
 osd_file::error replacing_file::open(const std::string &name)
 {
+	m_error.clear();
 	osd_file::error const err = m_file.open(name + TEMP_SUFFIX);
 	if (err != osd_file::error::NONE)
 		return err;
@@ -24,22 +28,35 @@ osd_file::error replacing_file::open(const std::string &name)
 	return osd_file::error::NONE;
 }
 
+// The file layers leave errno at the host's reason for a failure, even for a
+// refused write reported later; left at zero, the failure had no host reason.
 bool replacing_file::commit()
 {
 	if (!m_file.is_open())
 		return false;
 	util::core_file &file = m_file;
-	// a short write leaves the file incomplete, whatever the flush says
-	if (m_file.write_failed() || (file.flush() != osd_file::error::NONE))
-	{
-		discard();
-		return false;
-	}
+	errno = 0;
+	if ((file.compress(0) != osd_file::error::NONE) || (file.flush() != osd_file::error::NONE) || m_file.write_failed())
+		return fail("writing", m_target);
+	if (file.sync() != osd_file::error::NONE)
+		return fail("writing", m_target);
+	if (file.close() != osd_file::error::NONE)
+		return fail("closing", m_target);
+
 	std::string const temp = m_file.fullpath();
 	m_file.close();
+	errno = 0;
 	if (std::rename(temp.c_str(), m_target.c_str()) != 0)
 	{
+		note_failure("renaming", temp + " to " + m_target);
 		(void)osd_file::remove(temp);
+		return false;
+	}
+	// without this the rename may not survive a crash, and the old file come back
+	errno = 0;
+	if (osd_file::sync_directory_of(m_target) != osd_file::error::NONE)
+	{
+		note_failure("storing the folder of", m_target);
 		return false;
 	}
 	return true;
@@ -49,6 +66,24 @@ void replacing_file::discard()
 {
 	if (!m_file.is_open())
 		return;
+	util::core_file &file = m_file;
+	errno = 0;
+	if (m_error.empty() && ((file.flush() != osd_file::error::NONE) || m_file.write_failed()))
+		note_failure("writing", m_target);
 	m_file.remove_on_close();
 	m_file.close();
+}
+
+bool replacing_file::fail(const char *action, const std::string &path)
+{
+	note_failure(action, path);
+	discard();
+	return false;
+}
+
+void replacing_file::note_failure(const char *action, const std::string &what)
+{
+	if (!errno)
+		errno = EIO;
+	m_error = util::string_format("Error %s %s: %m", action, what);
 }

@@ -1,6 +1,6 @@
 // A file written under a temporary name beside its target and renamed over
-// the target only once it is complete, so that a failed write never costs
-// the user the previous file.
+// the target only once it is complete and stored, so that a failed write
+// never costs the user the previous file.
 #ifndef VEXO_EMU_REPLACEFILE_H
 #define VEXO_EMU_REPLACEFILE_H
 
@@ -22,17 +22,28 @@ public:
 	osd_file::error open(const std::string &name);
 	emu_file &file() { return m_file; }
 
-	// Flushes and closes the temporary file and renames it over the target;
-	// on any failure, a short write through the file's write() among them,
-	// only the temporary file is deleted.
+	// Finishes, flushes and stores the temporary file, closes it and renames
+	// it over the target, then stores the folder. Up to the rename, any
+	// failure, a short write through the file's write() among them, deletes
+	// only the temporary file; a folder that cannot be stored afterwards
+	// fails the commit with the new file in place.
 	[[nodiscard]] bool commit();
+	// deletes the temporary file; a write that had failed is named in error()
 	void discard();
+
+	// what failed and why, with the file's full path; empty while nothing has
+	const std::string &error() const { return m_error; }
 
 	static constexpr const char *TEMP_SUFFIX = ".tmp";
 
 private:
+	// the error from errno, then discard(); always false
+	bool fail(const char *action, const std::string &path);
+	void note_failure(const char *action, const std::string &what);
+
 	emu_file m_file;
 	std::string m_target;
+	std::string m_error;
 };
 
 #endif // VEXO_EMU_REPLACEFILE_H

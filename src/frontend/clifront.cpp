@@ -301,7 +301,11 @@ void cli_frontend::create_config()
 			written = file.commit() && written;
 		}
 		if (!written)
+		{
+			if (!file.error().empty())
+				osd_printf_error("%s\n", file.error());
 			throw emu_fatalerror("Unable to create file %s\n", name);
+		}
 	};
 
 	write_file(std::string(emulator_info::get_configname()) + ".ini", m_options.output_ini());

@@ -6,12 +6,14 @@
 #include "dinvram.h"
 #include "emuopts.h"
 #include "fileio.h"
+#include "limited_child.h"
 
 #include "osd_output_capture.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +172,29 @@ TEST(NvramInterface, FileThatCannotBeMadeIsSkippedQuietly)
 	machine.machine().nvram_save();
 	EXPECT_TRUE(journal.empty());
 	EXPECT_EQ(0, capture.total());
+}
+
+TEST(NvramInterface, AFileTheHostRefusesKeepsThePreviousOneAndSaysWhy)
+{
+	vexo_test::temp_dir dir;
+	std::filesystem::create_directory(dir / "testsys");
+	dir.write("testsys/b", "battery");
+	std::vector<std::string> journal;
+	nvram_machine machine(dir.path(), journal);
+	machine.machine().nvram_load();
+	machine.device("b").contents = std::string(8192, 'n');
+
+	emu_test::child_report const report = emu_test::run_with_file_size_limit(4096, [&machine] {
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		machine.machine().nvram_save();
+		return capture.text(OSD_OUTPUT_CHANNEL_WARNING) + capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	});
+	ASSERT_TRUE(report.exited) << report.text;
+	EXPECT_EQ("Could not write NVRAM file testsys/b\nError writing " + (dir / "testsys/b") + ": " + std::strerror(EFBIG) + "\n", report.text);
+	EXPECT_EQ("battery", file_contents(dir / "testsys/b"));
+	EXPECT_FALSE(std::filesystem::exists(dir / "testsys/b.tmp"));
+	// the files that fit are written as ever
+	EXPECT_EQ("default :a", file_contents(dir / "testsys/a"));
 }
 
 } // anonymous namespace

@@ -5,9 +5,11 @@
 
 #include "fileio.h"
 #include "file_size_limit.h"
+#include "limited_child.h"
 #include "named_machine.h"
 #include "state_swap.h"
 
+#include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_source.h"
 #include "test_tempdir.h"
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +119,15 @@ save_error write_state(state_rig &rig, const std::string &path)
 	emu_file file(OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	EXPECT_EQ(osd_file::error::NONE, file.open(path));
 	return rig.save().write_file(file);
+}
+
+// the bytes of a state saved in "slot", the values changed since and no popup shown
+std::string saved_then_scrambled(state_rig &rig)
+{
+	rig.machine().immediate_save("slot");
+	rig.scramble();
+	rig.popups().clear();
+	return file_bytes(rig.state_path("slot"));
 }
 
 save_error read_state(state_rig &rig, const std::string &path)
@@ -398,11 +410,8 @@ TEST(StateFiles, FailedSavesKeepThePreviousFile)
 		// late entries are fatal for systems that support saving
 		state_rig rig("testsys", (what == "illegal registrations") ? machine_flags::NONE : machine_flags::SUPPORTS_SAVE);
 		std::string const path = rig.state_path("slot");
-		rig.machine().immediate_save("slot");
-		std::string const previous = file_bytes(path);
+		std::string const previous = saved_then_scrambled(rig);
 		ASSERT_FALSE(previous.empty());
-		rig.scramble();
-		rig.popups().clear();
 
 		if (what == "write error")
 		{
@@ -434,6 +443,28 @@ TEST(StateFiles, FailedSavesKeepThePreviousFile)
 		EXPECT_EQ(previous, file_bytes(path)) << c.what;
 		EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << c.what;
 	}
+}
+
+TEST(StateFiles, ASaveTheHostCutsShortNamesTheFileAndTheReason)
+{
+	state_rig rig;
+	std::string const path = rig.state_path("slot");
+	std::string const previous = saved_then_scrambled(rig);
+	ASSERT_FALSE(previous.empty());
+
+	emu_test::child_report const report = emu_test::run_with_file_size_limit(previous.size() / 2, [&rig] {
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		rig.machine().immediate_save("slot");
+		std::string text = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+		for (const std::string &popup : rig.popups())
+			text += popup + '\n';
+		return text;
+	});
+	ASSERT_TRUE(report.exited) << report.text;
+	EXPECT_EQ("Error writing " + path + ": " + std::strerror(EFBIG) + "\n"
+			"Error: Unable to save state due to a write error. Verify there is enough disk space.\n", report.text);
+	EXPECT_EQ(previous, file_bytes(path));
+	EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
 TEST(StateFiles, AGoodSaveReplacesTheFileInOneRename)
