@@ -19,7 +19,9 @@ namespace {
 constexpr u32 NEVER = 0xffffffff;
 constexpr u32 VOICE_BITS = 0xffffff;
 constexpr u32 RING_MASK = spu_device::OUTPUT_RING_BYTES - 1;
-constexpr u32 BLOCKS = spu_device::SPU_RAM_SIZE / 16;
+constexpr u32 BLOCKS = spu_device::BLOCK_COUNT;
+constexpr int OUTPUT_RATE = 44100;
+constexpr int REVERB_MAX_DELAY = 65536;
 
 // register byte offsets
 constexpr u32 REG_REVERB_VOL_L = 0x184, REG_REVERB_VOL_R = 0x186;
@@ -505,6 +507,12 @@ spu_device::spu_device(const machine_config &mconfig, const char *tag, device_t 
 	, m_cdda_playing(false)
 	, m_xa_history{ 0, 0, 0, 0 }
 	, m_xa_volume{ 0x8000, 0x8000 }
+	, m_saved_cache_starts{}
+	, m_reverb_reach(0)
+	, m_saved_reverb_history{ 0, 0, 0, 0 }
+	, m_saved_reverb_pos(0)
+	, m_saved_reverb_preset(-1)
+	, m_saved_reverb_params(0)
 {
 }
 
@@ -543,17 +551,18 @@ void spu_device::device_start()
 	m_xa_buffer.create(XA_SECTOR_BYTES, RING_SECTORS);
 	m_cdda_buffer.create(CDDA_SECTOR_BYTES, RING_SECTORS);
 
-	m_stream = stream_alloc(0, 2, 44100);
-	m_reverb = std::make_unique<reverb>(44100, 65536);
+	m_stream = stream_alloc(0, 2, OUTPUT_RATE);
+	m_reverb = std::make_unique<reverb>(OUTPUT_RATE, REVERB_MAX_DELAY);
 	m_cdda_freq = 0x1000;
 	freq_multiplier = 1.0f;
 
+	// the 12-bit fractions multiply sample differences in int
 	save_item(m_reg, "reg");
-	save_item(m_xa_cnt, "xa_cnt");
-	save_item(m_cdda_cnt, "cdda_cnt");
+	save_item(m_xa_cnt, "xa_cnt").index(0x1000);
+	save_item(m_cdda_cnt, "cdda_cnt").index(0x1000);
 	save_item(m_xa_freq, "xa_freq");
 	save_item(m_cdda_freq, "cdda_freq");
-	save_item(m_xa_channels, "xa_channels");
+	save_item(m_xa_channels, "xa_channels").range(1, 2);
 	save_item(m_xa_spf, "xa_spf");
 	save_item(m_cur_frame_sample, "cur_frame_sample");
 	save_item(m_cur_generate_sample, "cur_generate_sample");
@@ -561,14 +570,87 @@ void spu_device::device_start()
 	for (auto const &[ring, prefix] : { std::pair<sector_ring *, const char *>{ &m_xa_buffer, "xa_buffer->" }, { &m_cdda_buffer, "cdda_buffer->" } })
 	{
 		std::string const p(prefix);
-		save_item(ring->head, (p + "head").c_str());
-		save_item(ring->tail, (p + "tail").c_str());
-		save_item(ring->in, (p + "in").c_str());
-		save_item(ring->sector_size, (p + "sector_size").c_str());
-		save_item(ring->num_sectors, (p + "num_sectors").c_str());
-		save_item(ring->buffer_size, (p + "buffer_size").c_str());
+		// a sector is queued whole at the head
+		save_item(ring->head, (p + "head").c_str()).range(0, ring->buffer_size - ring->sector_size);
+		save_item(ring->tail, (p + "tail").c_str()).index(ring->buffer_size);
+		save_item(ring->in, (p + "in").c_str()).range(0, ring->buffer_size);
+		save_item(ring->sector_size, (p + "sector_size").c_str()).range(ring->sector_size, ring->sector_size);
+		save_item(ring->num_sectors, (p + "num_sectors").c_str()).range(ring->num_sectors, ring->num_sectors);
+		save_item(ring->buffer_size, (p + "buffer_size").c_str()).range(ring->buffer_size, ring->buffer_size);
 		save_item(ring->buffer, (p + "buffer").c_str());
 	}
+	register_state();
+}
+
+// Everything else the device keeps from one sample to the next, so that a
+// loaded state renders on exactly as the run that saved it.
+void spu_device::register_state()
+{
+	save_item(m_taddr, "taddr").index(SPU_RAM_SIZE);
+	save_item(m_dirty_flags, "dirty_flags");
+	save_item(m_output_head, "output_head").index(OUTPUT_RING_BYTES);
+	save_item(m_output_tail, "output_tail").index(OUTPUT_RING_BYTES);
+	save_item(m_output_size, "output_size").range(0, OUTPUT_RING_BYTES);
+	save_item(m_noise_t, "noise_t");
+	save_item(m_noise_seed, "noise_seed").index(0x8000);
+	save_item(m_noise_cur, "noise_cur");
+
+	// the capture areas are 2 KB and 1 KB of each channel
+	save_item(m_xa_out_pos, "xa_out_pos").index(0x800);
+	save_item(m_cdda_out_pos, "cdda_out_pos").index(0x400);
+	save_item(m_xa_playing, "xa_playing");
+	save_item(m_cdda_playing, "cdda_playing");
+	save_item(m_xa_history, "xa_history");
+	for (auto const &[ring, prefix] : { std::pair<sector_ring *, const char *>{ &m_xa_buffer, "xa_buffer->" }, { &m_cdda_buffer, "cdda_buffer->" } })
+	{
+		std::string const p(prefix);
+		save_item(ring->markers, &sector_ring::marker::sector, (p + "marker_sector").c_str());
+		save_item(ring->markers, &sector_ring::marker::offset, (p + "marker_offset").c_str()).index(ring->buffer_size);
+		save_item(ring->first_marker, (p + "first_marker").c_str()).index(sector_ring::MAX_MARKERS);
+		save_item(ring->marker_count, (p + "marker_count").c_str()).range(0, sector_ring::MAX_MARKERS);
+	}
+
+	// Levels stay near 0.0 to 1.0 and rates below one level a frame; volumes
+	// are 15-bit; a pitch-modulated step reaches twice the pitch.
+	save_item(m_voice, &voiceinfo::frac, "voice->frac").index(0x1000);
+	save_item(m_voice, &voiceinfo::env_phase, "voice->env_phase").range(0, 5);
+	save_item(m_voice, &voiceinfo::env_attack, "voice->env_attack").range(-1, 1);
+	save_item(m_voice, &voiceinfo::env_decay, "voice->env_decay").range(-1, 1);
+	save_item(m_voice, &voiceinfo::env_sustain, "voice->env_sustain").range(-1, 1);
+	save_item(m_voice, &voiceinfo::env_release, "voice->env_release").range(-1, 1);
+	save_item(m_voice, &voiceinfo::env_sustain_level, "voice->env_sustain_level").range(0, 1);
+	save_item(m_voice, &voiceinfo::env_level, "voice->env_level").range(-1, 2);
+	save_item(m_voice, &voiceinfo::env_step, "voice->env_step").range(-1, 1);
+	save_item(m_voice, &voiceinfo::volume, "voice->volume").range(-0x4000, 0x3fff);
+	save_item(m_voice, &voiceinfo::step, "voice->step").range(0, 0x20000);
+	save_item(m_voice, &voiceinfo::frames_to_irq, "voice->frames_to_irq");
+	save_item(m_voice, &voiceinfo::frames_to_env, "voice->frames_to_env");
+	save_item(m_voice, &voiceinfo::irq_hit, "voice->irq_hit");
+	save_item(m_voice, &voiceinfo::in_loop_cache, "voice->in_loop_cache");
+	save_item(m_voice, &voiceinfo::force_loop, "voice->force_loop");
+
+	u32 const samples = SAMPLES_PER_BLOCK * BLOCK_COUNT;
+	save_item(m_saved_voice, &voice_position::has_play, "voice->has_play");
+	save_item(m_saved_voice, &voice_position::play_start, "voice->play_start").index(SPU_RAM_SIZE);
+	save_item(m_saved_voice, &voice_position::play_index, "voice->play_index").index(samples);
+	save_item(m_saved_voice, &voice_position::has_loop, "voice->has_loop");
+	save_item(m_saved_voice, &voice_position::loop_start, "voice->loop_start").index(SPU_RAM_SIZE);
+	save_item(m_saved_voice, &voice_position::loop_index, "voice->loop_index").index(samples);
+	save_item(m_saved_voice, &voice_position::has_loop_cache, "voice->has_loop_cache");
+	save_item(m_saved_voice, &voice_position::loop_cache_end, "voice->loop_cache_end").range(0, SPU_RAM_SIZE);
+	save_item(m_saved_voice, &voice_position::loop_cache_start, "voice->loop_cache_start").index(SPU_RAM_SIZE);
+	save_item(m_saved_voice, &voice_position::loop_cache_length, "voice->loop_cache_length").range(0, sample_loop_cache::MAX_SAMPLES);
+	save_item(m_saved_voice, &voice_position::loop_cache_pos, "voice->loop_cache_pos").index(sample_loop_cache::MAX_SAMPLES);
+	save_item(m_saved_voice, &voice_position::loop_cache_data, "voice->loop_cache_data");
+	save_item(m_saved_cache_starts, "cache_starts");
+
+	m_reverb_reach = reverb::reach(OUTPUT_RATE);
+	m_saved_reverb = std::make_unique<s16[]>(std::size_t(reverb::BUFFERS) * std::size_t(m_reverb_reach));
+	save_pointer(m_saved_reverb, "reverb->window", u32(reverb::BUFFERS * m_reverb_reach));
+	save_item(m_saved_reverb_history, "reverb->history");
+	save_item(m_saved_reverb_pos, "reverb->pos").index(REVERB_MAX_DELAY);
+	save_item(m_saved_reverb_preset, "reverb_preset").range(-1, reverb::PRESET_COUNT - 1);
+	save_item(m_saved_reverb_params, "reverb_params").index(reverb::PRESET_COUNT);
 }
 
 void spu_device::device_reset()
@@ -600,8 +682,29 @@ void spu_device::device_reset()
 	m_noise_cur = 0x7fff;
 }
 
-// A state is outside input: rings whose offsets do not fit are emptied,
-// and the rendering counters meet so that no backlog of frames is rendered.
+void spu_device::device_pre_save()
+{
+	std::fill(std::begin(m_saved_cache_starts), std::end(m_saved_cache_starts), 0U);
+	for (u32 b = 0; b < BLOCKS; b++)
+		if (const sample_cache *const cache = m_cache[b]; cache && (cache->start == 16 * b))
+			m_saved_cache_starts[b / 32] |= 1U << (b % 32);
+	for (int v = 0; v < 24; v++)
+		save_voice_position(m_voice[v], m_saved_voice[v]);
+
+	if (m_reverb)
+		m_reverb->save_recent(m_saved_reverb.get(), m_reverb_reach, m_saved_reverb_history, m_saved_reverb_pos);
+	m_saved_reverb_preset = m_cur_reverb_preset ? s32(m_cur_reverb_preset - reverb::presets) : -1;
+	m_saved_reverb_params = 0;
+	for (int i = 0; i < reverb::PRESET_COUNT; i++)
+		if (spu_reverb_cfg == &reverb::presets[i].params)
+			m_saved_reverb_params = i;
+}
+
+// The caches are decoded afresh from sound RAM where the saving run had
+// them, and the voices put back at their samples. A state is outside input:
+// rings whose offsets do not fit are emptied, positions that fall outside
+// their caches leave the voice silent, and the rendering counters meet so
+// that no backlog of frames is rendered.
 void spu_device::device_post_load()
 {
 	m_xa_buffer.sanitise(XA_SECTOR_BYTES, RING_SECTORS);
@@ -609,16 +712,129 @@ void spu_device::device_post_load()
 	m_xa_channels = std::clamp<u32>(m_xa_channels, 1, 2);
 	m_cur_frame_sample = m_cur_generate_sample;
 
+	for (voiceinfo &vi : m_voice)
+	{
+		vi.play.reset();
+		vi.loop.reset();
+		vi.loop_cache = nullptr;
+	}
 	flush_all_caches();
+	restore_cache_map();
+	for (int v = 0; v < 24; v++)
+		load_voice_position(m_voice[v], m_saved_voice[v]);
+
+	// the rings are emptied by every output request; only their places count
+	u32 const head = m_output_head & ~3U, tail = m_output_tail & ~3U, size = m_output_size & ~3U;
 	reset_rings();
-	m_dirty_flags = 0xffffffff;
-	if (m_reverb)
-		m_reverb->clear();
-	update_reverb();
-	update_key();
-	update_voice_state();
-	if (irq_enabled())
-		raise_pending_irqs();
+	m_output_head = head;
+	m_output_tail = tail;
+	m_output_size = size;
+
+	if (!m_reverb)
+		m_reverb = std::make_unique<reverb>(OUTPUT_RATE, REVERB_MAX_DELAY);
+	m_reverb->load_recent(m_saved_reverb.get(), m_reverb_reach, m_saved_reverb_history, m_saved_reverb_pos);
+	m_cur_reverb_preset = (m_saved_reverb_preset >= 0) ? &reverb::presets[m_saved_reverb_preset] : nullptr;
+	spu_reverb_cfg = &reverb::presets[m_saved_reverb_params].params;
+
+	// keys written into a state start their voices as a write would
+	if ((reg32(REG_KEY_ON) | reg32(REG_KEY_OFF)) & VOICE_BITS)
+	{
+		update_key();
+		update_voice_state();
+		if (irq_enabled())
+			raise_pending_irqs();
+	}
+}
+
+void spu_device::save_voice_position(const voiceinfo &vi, voice_position &pos) const
+{
+	pos = voice_position();
+	if (const sample_cache *const c = vi.play.cache)
+	{
+		pos.has_play = true;
+		pos.play_start = c->start;
+		pos.play_index = u32(vi.play.ptr - c->data.get());
+	}
+	if (const sample_cache *const c = vi.loop.cache)
+	{
+		pos.has_loop = true;
+		pos.loop_start = c->start;
+		pos.loop_index = u32(vi.loop.ptr - c->data.get());
+	}
+	if (const sample_loop_cache *const lc = vi.loop_cache)
+	{
+		pos.has_loop_cache = true;
+		pos.loop_cache_end = lc->loop_end;
+		pos.loop_cache_start = lc->loop_start;
+		pos.loop_cache_length = lc->length;
+		std::copy(std::begin(lc->data), std::end(lc->data), pos.loop_cache_data);
+		if (vi.in_loop_cache)
+			pos.loop_cache_pos = vi.loop_cache_pos;
+	}
+}
+
+// The loop cache belongs to the cache the voice jumped into: the one it
+// plays from while in it, the one its loop points into before.
+void spu_device::load_voice_position(voiceinfo &vi, const voice_position &pos)
+{
+	if (pos.has_play)
+		restore_pointer(pos.play_start, pos.play_index, &vi.play);
+	if (pos.has_loop && vi.play.cache)
+		restore_pointer(pos.loop_start, pos.loop_index, &vi.loop);
+	sample_cache *const owner = vi.in_loop_cache ? vi.play.cache : vi.loop.cache;
+	if (pos.has_loop_cache && owner)
+	{
+		vi.loop_cache = owner->find_loop_cache(pos.loop_cache_end, pos.loop_cache_start);
+		if (!vi.loop_cache)
+		{
+			auto lc = std::make_unique<sample_loop_cache>();
+			lc->loop_end = pos.loop_cache_end;
+			lc->loop_start = pos.loop_cache_start;
+			lc->length = pos.loop_cache_length;
+			std::copy(std::begin(pos.loop_cache_data), std::end(pos.loop_cache_data), lc->data);
+			vi.loop_cache = lc.get();
+			owner->add_loop_cache(std::move(lc));
+		}
+	}
+	vi.in_loop_cache = vi.in_loop_cache && vi.loop_cache && (pos.loop_cache_pos < vi.loop_cache->length);
+	vi.loop_cache_pos = vi.in_loop_cache ? pos.loop_cache_pos : NEVER;
+	vi.frames_to_end = vi.play.cache ? frames_to_end(vi) : NEVER;
+	restore_envelope(vi);
+}
+
+bool spu_device::restore_pointer(u32 start, u32 index, cache_pointer *cp)
+{
+	start &= ~15U;
+	sample_cache *const cache = m_cache[start >> 4] ? m_cache[start >> 4] : get_sample_cache(start);
+	u64 const at = u64(SAMPLES_PER_BLOCK) * ((start - cache->start) >> 4) + index;
+	if (at >= u64(cache->data_end - cache->data.get()))
+	{
+		cp->reset();
+		return false;
+	}
+	cp->set(cache->data.get() + at, cache);
+	return true;
+}
+
+// Mapped caches cover runs that do not overlap; a start that an earlier
+// run of this RAM already covers is left to that run.
+void spu_device::restore_cache_map()
+{
+	for (u32 b = 0; b < BLOCKS; b++)
+		if (((m_saved_cache_starts[b / 32] >> (b % 32)) & 1) && !m_cache[b])
+			get_sample_cache(16 * b);
+}
+
+// Runs end at the envelope's events, so a level kept within +/-1.9 over
+// each keeps the gain ramps inside their 32-bit products.
+void spu_device::restore_envelope(voiceinfo &vi)
+{
+	constexpr float LEVEL_LIMIT = 1.9f;
+	vi.env_level = std::clamp(vi.env_level, -LEVEL_LIMIT, LEVEL_LIMIT);
+	if (vi.env_step > 0.0f)
+		vi.frames_to_env = std::min(vi.frames_to_env, frames_of((LEVEL_LIMIT - vi.env_level) / vi.env_step));
+	else if (vi.env_step < 0.0f)
+		vi.frames_to_env = std::min(vi.frames_to_env, frames_of((LEVEL_LIMIT + vi.env_level) / -vi.env_step));
 }
 
 void spu_device::device_stop()
@@ -642,7 +858,7 @@ void spu_device::reset_rings()
 
 void spu_device::reinit_sound()
 {
-	m_reverb = std::make_unique<reverb>(44100, 65536);
+	m_reverb = std::make_unique<reverb>(OUTPUT_RATE, REVERB_MAX_DELAY);
 	m_dirty_flags |= VOICE_BITS;
 	flush_output_buffer();
 }
@@ -937,19 +1153,27 @@ void spu_device::update_voice_state(unsigned v)
 
 void spu_device::update_voice_events(voiceinfo &vi)
 {
+	vi.frames_to_end = frames_to_end(vi);
 	if (!vi.step)
 	{
-		vi.frames_to_end = vi.frames_to_irq = NEVER;
+		vi.frames_to_irq = NEVER;
 		return;
 	}
 	u32 const c = vi.step - 1 - vi.frac;
-	u32 const r = u32(vi.play.cache->data_end - vi.play.ptr);
-	vi.frames_to_end = (r * 4096 + c) / vi.step;
-	if (vi.in_loop_cache)
-		vi.frames_to_end = std::min(vi.frames_to_end, ((vi.loop_cache->length - vi.loop_cache_pos) * 4096 + c) / vi.step);
-
 	u32 distance;
 	vi.frames_to_irq = (irq_enabled() && get_irq_distance(vi, &distance)) ? (distance * 4096 + c) / vi.step : NEVER;
+}
+
+u32 spu_device::frames_to_end(const voiceinfo &vi) const
+{
+	if (!vi.step)
+		return NEVER;
+	u32 const c = vi.step - 1 - vi.frac;
+	u32 const r = u32(vi.play.cache->data_end - vi.play.ptr);
+	u32 frames = (r * 4096 + c) / vi.step;
+	if (vi.in_loop_cache)
+		frames = std::min(frames, ((vi.loop_cache->length - vi.loop_cache_pos) * 4096 + c) / vi.step);
+	return frames;
 }
 
 bool spu_device::get_irq_distance(const voiceinfo &vi, u32 *distance) const
@@ -1411,10 +1635,20 @@ void spu_device::sector_ring::sanitise(u32 sector_bytes, u32 sectors)
 	sector_size = sector_bytes;
 	num_sectors = sectors;
 	buffer_size = sector_bytes * sectors;
-	delete_markers();
 	bool const fits = (head < buffer_size) && !(head % sector_size) && (tail < buffer_size) && !(tail & 1) && (in <= buffer_size) && !(in & 1);
 	if (!fits)
+	{
 		empty();
+		return;
+	}
+	bool markers_fit = (first_marker < MAX_MARKERS) && (marker_count <= MAX_MARKERS);
+	for (u32 i = 0; markers_fit && (i < marker_count); i++)
+	{
+		u32 const offset = markers[(first_marker + i) % MAX_MARKERS].offset;
+		markers_fit = (offset < buffer_size) && !(offset % sector_size);
+	}
+	if (!markers_fit)
+		delete_markers();
 }
 
 // Offsets are even and wrap at the ring's end.

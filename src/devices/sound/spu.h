@@ -30,6 +30,7 @@ public:
 	static constexpr u32 SPU_RAM_SIZE = 0x80000;
 	static constexpr u32 OUTPUT_RING_BYTES = 8192;
 	static constexpr u32 SAMPLES_PER_BLOCK = 28;
+	static constexpr u32 BLOCK_COUNT = SPU_RAM_SIZE / 16;
 	static constexpr u32 XA_SECTOR_BYTES = 8064;
 	static constexpr u32 CDDA_SECTOR_BYTES = 2352;
 	static constexpr u32 RING_SECTORS = 16;
@@ -152,6 +153,24 @@ public:
 		bool force_loop = false;
 	};
 
+	// Where a voice plays, as a state holds it: the start address of each
+	// pointer's cache and the sample within it, and the loop cache whole.
+	struct voice_position
+	{
+		u32 play_start = 0;
+		u32 play_index = 0;
+		u32 loop_start = 0;
+		u32 loop_index = 0;
+		u32 loop_cache_end = 0;
+		u32 loop_cache_start = 0;
+		u32 loop_cache_length = 0;
+		u32 loop_cache_pos = 0;
+		bool has_play = false;
+		bool has_loop = false;
+		bool has_loop_cache = false;
+		s16 loop_cache_data[sample_loop_cache::MAX_SAMPLES] = {};
+	};
+
 	// A ring of whole sectors with markers of where each sector began.
 	struct sector_ring
 	{
@@ -182,7 +201,8 @@ public:
 		// discards from the given sector on, or everything when not playing
 		void flush(u32 sector, bool playing);
 		void empty();
-		// a saved state whose offsets do not fit this ring leaves it empty
+		// a saved state whose offsets do not fit this ring leaves it empty,
+		// and markers that do not fit it are dropped
 		void sanitise(u32 sector_bytes, u32 sectors);
 		s16 sample_at(u32 offset) const;
 	};
@@ -253,6 +273,7 @@ public:
 protected:
 	void device_start() override;
 	void device_reset() override;
+	void device_pre_save() override;
 	void device_post_load() override;
 	void device_stop() override;
 	void sound_stream_update(sound_stream &stream, stream_sample_t **inputs, stream_sample_t **outputs, int samples) override;
@@ -296,6 +317,7 @@ private:
 	void update_voice_state();
 	void update_voice_state(unsigned v);
 	void update_voice_events(voiceinfo &vi);
+	u32 frames_to_end(const voiceinfo &vi) const;
 	bool get_irq_distance(const voiceinfo &vi, u32 *distance) const;
 	void raise_irq(voiceinfo &vi);
 	void raise_pending_irqs();
@@ -305,6 +327,15 @@ private:
 	void generate_noise(s16 *out, u32 frames);
 	void update_reverb();
 	void reset_rings();
+
+	// states
+	void register_state();
+	void save_voice_position(const voiceinfo &vi, voice_position &pos) const;
+	void load_voice_position(voiceinfo &vi, const voice_position &pos);
+	// the sample of a cache that started at the address, in the cache now there
+	bool restore_pointer(u32 start, u32 index, cache_pointer *cp);
+	void restore_cache_map();
+	void restore_envelope(voiceinfo &vi);
 
 	// XA and CD audio
 	void generate_xa(s16 *buffer, u32 bytes);
@@ -351,6 +382,18 @@ private:
 	bool m_cdda_playing;
 	s16 m_xa_history[4];
 	s32 m_xa_volume[2];
+
+	// what a state holds in place of pointers: one bit per block that starts
+	// a mapped cache, each voice's position, the reverb's recent past and
+	// the presets in force by their numbers (-1: none matched)
+	u32 m_saved_cache_starts[BLOCK_COUNT / 32];
+	voice_position m_saved_voice[24];
+	std::unique_ptr<s16[]> m_saved_reverb;
+	int m_reverb_reach;
+	s16 m_saved_reverb_history[4];
+	s32 m_saved_reverb_pos;
+	s32 m_saved_reverb_preset;
+	s32 m_saved_reverb_params;
 };
 
 #endif // VEXO_DEVICES_SOUND_SPU_H

@@ -72,7 +72,7 @@ const spu_reverb_preset *spu_reverb::find_preset(const u16 *regs)
 }
 
 spu_reverb::spu_reverb(int rate, int max_delay)
-	: m_buffers(std::make_unique<s16[]>(std::size_t(14) * std::size_t(max_delay)))
+	: m_buffers(std::make_unique<s16[]>(std::size_t(BUFFERS) * std::size_t(max_delay)))
 	, m_history{ 0, 0, 0, 0 }
 	, m_pos(0)
 	, m_max_delay(max_delay)
@@ -84,9 +84,45 @@ spu_reverb::~spu_reverb() = default;
 
 void spu_reverb::clear()
 {
-	std::fill_n(m_buffers.get(), std::size_t(14) * std::size_t(m_max_delay), s16(0));
+	std::fill_n(m_buffers.get(), std::size_t(BUFFERS) * std::size_t(m_max_delay), s16(0));
 	std::fill(std::begin(m_history), std::end(m_history), s16(0));
 	m_pos = 0;
+}
+
+int spu_reverb::reach(int rate)
+{
+	int longest = 1;
+	for (const spu_reverb_preset *p = presets; p->name; ++p)
+	{
+		if (!(p->params.band_gain > 0.0f))
+			continue;
+		for (const auto &channel : p->params.comb_delay_ms)
+			for (float const ms : channel)
+				longest = std::max(longest, delay_samples(ms, rate));
+		longest = std::max(longest, delay_samples(p->params.allpass_delay_ms, rate));
+	}
+	return longest;
+}
+
+void spu_reverb::save_recent(s16 *window, int frames, s16 (&history)[4], s32 &pos) const
+{
+	int const mask = m_max_delay - 1;
+	for (int b = 0; b < BUFFERS; b++)
+		for (int i = 0; i < frames; i++)
+			window[b * frames + i] = buffer(b)[(m_pos - frames + i) & mask];
+	std::copy(std::begin(m_history), std::end(m_history), history);
+	pos = m_pos;
+}
+
+void spu_reverb::load_recent(const s16 *window, int frames, const s16 (&history)[4], s32 pos)
+{
+	clear();
+	int const mask = m_max_delay - 1;
+	m_pos = pos & mask;
+	for (int b = 0; b < BUFFERS; b++)
+		for (int i = 0; i < frames; i++)
+			buffer(b)[(m_pos - frames + i) & mask] = window[b * frames + i];
+	std::copy(std::begin(history), std::end(history), m_history);
 }
 
 void spu_reverb::process(s16 *out, const s16 *send, const spu_reverb_params *p, int volume_left, int volume_right, u32 bytes)

@@ -30,6 +30,8 @@ class spu_reverb
 {
 public:
 	static constexpr int PRESET_COUNT = 10;
+	// 8 combs, 2 band, 2 all-pass in, 2 all-pass out
+	static constexpr int BUFFERS = 14;
 	// the last record has no name and ends the table
 	static const spu_reverb_preset presets[PRESET_COUNT + 1];
 
@@ -42,6 +44,15 @@ public:
 
 	// back to the state of a new processor
 	void clear();
+
+	// how far back any preset reads its buffers, in samples
+	static int reach(int rate);
+	// The processor as a state holds it: the newest frames samples of each of
+	// the 14 buffers, oldest first, the band filter's input history and the
+	// write position. Only the presets' reach is read again, so frames
+	// of reach(rate) resume the output exactly.
+	void save_recent(s16 *window, int frames, s16 (&history)[4], s32 &pos) const;
+	void load_recent(const s16 *window, int frames, const s16 (&history)[4], s32 pos);
 
 	// Adds the send, reverberated when the preset has a reverb, into the
 	// stereo frames at out; bytes / 4 frames, volumes as signed gains of 1/32768.
@@ -57,7 +68,7 @@ private:
 	s16 *allpass_in(int channel) const { return buffer(10 + channel); }
 	s16 *allpass_out(int channel) const { return buffer(12 + channel); }
 
-	// 14 buffers of max_delay samples: 8 combs, 2 band, 2 all-pass in, 2 all-pass out
+	// BUFFERS buffers of max_delay samples
 	std::unique_ptr<s16[]> m_buffers;
 	// left x[n-1], left x[n-2], right x[n-1], right x[n-2]
 	s16 m_history[4];

@@ -2,6 +2,7 @@
 // requests: voices and keys, ADPCM against ffmpeg, the sample caches,
 // envelopes, reverb presets, XA and CD audio, and what a foreign state leaves.
 #include "emu_test_support.h"
+#include "state_buffer.h"
 
 #include "sound/spu.h"
 #include "sound/sputables.h"
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -82,14 +85,16 @@ std::vector<u8> concat(std::initializer_list<std::vector<u8> > parts)
 	return out;
 }
 
+void spu_rig(machine_config &config, device_t &)
+{
+	config.device_add("sink", SPU_LINE_SINK, 0);
+	config.device_add<spu_device>("spu", SPU, 0).irq_handler().set(":sink", FUNC(spu_line_sink::line));
+}
+
 class spu_fixture : public ::testing::Test
 {
 protected:
-	mini_machine m{ [] (machine_config &config, device_t &)
-	{
-		config.device_add("sink", SPU_LINE_SINK, 0);
-		config.device_add<spu_device>("spu", SPU, 0).irq_handler().set(":sink", FUNC(spu_line_sink::line));
-	} };
+	mini_machine m{ spu_rig };
 	spu_device *spu = nullptr;
 	spu_line_sink *sink = nullptr;
 
@@ -979,6 +984,197 @@ TEST_F(spu_fixture, KeyOnAndKeyOffTogetherStartTheVoice)
 	EXPECT_EQ(0, rd(0x18c));
 	render(10);
 	EXPECT_EQ(10, position(0));
+}
+
+// A note in full swing: a looping sample whose filters carry history over
+// the blocks and into the loop, a slow attack, a noise voice and a voice
+// modulated by it, both through the Hall reverb, XA audio, and the
+// interrupt at a block of the loop.
+class spu_state_fixture : public spu_fixture
+{
+protected:
+	void SetUp() override
+	{
+		spu_fixture::SetUp();
+		m.machine().save().allow_registration(false);
+	}
+
+	void start_note()
+	{
+		load(SAMPLE_BASE, concat({ block(0, 3, 0x14), block(LOOP_START | REPEAT, 9, 0x23), block(0, 5, 0x32), block(END | REPEAT, 0xc, 0x43) }));
+		const spu_device::reverb_preset &hall = spu_device::reverb::presets[5];
+		for (int i = 0; i < 32; i++)
+			wr(0x1c0 + 2 * u32(i), hall.regs[i]);
+		wr(0x184, 0x6000);
+		wr(0x186, 0x5000);
+		wr(0x1a4, u16((SAMPLE_BASE + 2 * 16) / 8));
+		wr(0x1aa, 0x3a40);
+		wr(0x194, 0x0002);
+		wr(0x190, 0x0004);
+		wr(0x198, 0x0003);
+		wr(0x1b0, 0x3000);
+		wr(0x1b2, 0x3000);
+		key(0, SAMPLE_BASE, 0x0c37, 0x3058, 0x1fc0);
+		key(1, SAMPLE_BASE, 0x1000, 0x2a0f, 0x1fc0, 0x2000);
+		key(2, SAMPLE_BASE + 16, 0x0800, 0x1f0f, 0x1fc0, 0x3000);
+		for (u32 i = 0; i < 10; i++)
+			ASSERT_TRUE(spu->play_xa(i, xa_sector(1, u8(i + 1)).data()));
+	}
+
+	// a machine that never ran, over the state; the rig's pointers go to it
+	std::unique_ptr<mini_machine> loaded(const std::vector<u8> &state)
+	{
+		auto other = std::make_unique<mini_machine>(spu_rig);
+		other->start();
+		other->reset();
+		other->machine().save().allow_registration(false);
+		EXPECT_EQ(STATERR_NONE, emu_test::give_state(other->machine(), state));
+		spu = &other->device<spu_device>("spu");
+		sink = &other->device<spu_line_sink>("sink");
+		return other;
+	}
+
+	// output in requests of uneven sizes, and the interrupts on the way
+	std::vector<s16> run_on()
+	{
+		std::vector<s16> out;
+		std::size_t const raised = sink->states.size();
+		for (u32 frames : { 777U, 2048U, 3001U, 1U, 5000U, 9173U })
+		{
+			std::vector<s16> const part = render(frames);
+			out.insert(out.end(), part.begin(), part.end());
+		}
+		out.push_back(s16(sink->states.size() - raised));
+		return out;
+	}
+};
+
+TEST_F(spu_state_fixture, NoteResumesExactlyFromAState)
+{
+	start_note();
+	render(1000);
+	render(2345);
+	const spu_device::voiceinfo &vi = spu->voice(0);
+	ASSERT_EQ(0, vi.env_phase);
+	ASSERT_GT(vi.env_level, 0.1f);
+	ASSERT_LT(vi.env_level, 0.9f);
+	ASSERT_NE(0, position(0) % 28);
+	ASSERT_NE(0U, vi.frac);
+	ASSERT_TRUE(spu->voice(2).in_loop_cache || spu->voice(2).loop.cache);
+	ASSERT_TRUE(spu->xa_ring().in);
+
+	std::vector<u8> const saved = emu_test::take_state(m.machine());
+	std::vector<s16> const first = run_on();
+	std::vector<u8> const end = emu_test::take_state(m.machine());
+	ASSERT_GT(first.back(), 0);
+
+	// into a machine that never ran, and back into this one
+	std::unique_ptr<mini_machine> const other = loaded(saved);
+	EXPECT_EQ(first, run_on());
+	EXPECT_EQ("", emu_test::differing_entries(m.machine().save(), end, emu_test::take_state(other->machine())));
+
+	spu = &m.device<spu_device>("spu");
+	sink = &m.device<spu_line_sink>("sink");
+	ASSERT_EQ(STATERR_NONE, emu_test::give_state(m.machine(), saved));
+	EXPECT_EQ(first, run_on());
+}
+
+// A cache's history depends on where its run began: a voice keyed on in
+// the middle of a run that an ended voice left mapped plays that run's
+// decoding, not one from its own block.
+TEST_F(spu_state_fixture, MappedRunsOutliveTheirVoices)
+{
+	load(SAMPLE_BASE, concat({ block(0, 7, 0x14), block(0, 7, 0x14), block(END, 7, 0x14) }));
+	key(0, SAMPLE_BASE);
+	render(200);
+	ASSERT_FALSE(active(0));
+	std::vector<u8> const saved = emu_test::take_state(m.machine());
+	key(1, SAMPLE_BASE + 16);
+	ASSERT_EQ(SAMPLE_BASE, spu->voice(1).play.cache->start);
+	std::vector<s16> const first = render(50);
+
+	std::unique_ptr<mini_machine> const other = loaded(saved);
+	key(1, SAMPLE_BASE + 16);
+	EXPECT_EQ(SAMPLE_BASE, spu->voice(1).play.cache->start);
+	EXPECT_EQ(first, render(50));
+}
+
+// Each value a load refuses, and the machine as it was after the refusal.
+TEST_F(spu_state_fixture, OutOfRangeValuesAreRefusedBeforeAnyChange)
+{
+	start_note();
+	render(1500);
+	save_manager &save = m.machine().save();
+	struct row { const char *item; u32 size; s64 value; u32 n; };
+	for (const row &c : { row{ "voice->play_index", 4, 28 * 32768, 0 }, row{ "voice->play_start", 4, 0x80000, 3 },
+			row{ "voice->loop_cache_pos", 4, 112, 2 }, row{ "voice->loop_cache_length", 4, 113, 1 },
+			row{ "voice->env_phase", 4, 6, 0 }, row{ "voice->env_phase", 4, -1, 23 }, row{ "voice->frac", 4, 0x1000, 0 },
+			row{ "voice->volume", 4, 0x4000, 1 }, row{ "voice->step", 4, 0x20001, 2 }, row{ "voice->in_loop_cache", 1, 2, 0 },
+			row{ "taddr", 4, 0x80000, 0 }, row{ "output_head", 4, 8192, 0 }, row{ "output_size", 4, 8196, 0 },
+			row{ "noise_seed", 4, 0x8000, 0 }, row{ "xa_out_pos", 4, 0x800, 0 }, row{ "cdda_out_pos", 2, 0x400, 0 },
+			row{ "xa_cnt", 4, 0x1000, 0 }, row{ "xa_channels", 4, 0, 0 }, row{ "xa_buffer->head", 4, 129024 - 8064 + 2, 0 },
+			row{ "cdda_buffer->in", 4, 37633, 0 }, row{ "xa_buffer->buffer_size", 4, 129025, 0 },
+			row{ "xa_buffer->marker_offset", 4, 129024, 5 }, row{ "cdda_buffer->marker_count", 4, 33, 0 },
+			row{ "reverb->pos", 4, 65536, 0 }, row{ "reverb_preset", 4, 10, 0 }, row{ "reverb_params", 4, -1, 0 } })
+	{
+		std::string const name = emu_test::entry_name(*spu, c.item);
+		std::vector<u8> const before = emu_test::take_state(m.machine());
+		std::vector<u8> bad = before;
+		emu_test::poke_state(bad, save, name, c.size, c.value, c.n);
+		EXPECT_EQ(STATERR_READ_ERROR, emu_test::give_state(m.machine(), bad)) << name;
+		EXPECT_NE(std::string::npos, save.last_error().find(name)) << save.last_error();
+		EXPECT_EQ("", emu_test::differing_entries(save, before, emu_test::take_state(m.machine()))) << name;
+	}
+
+	// levels and rates are floats: out of range and not a number alike
+	for (const char *item : { "voice->env_level", "voice->env_step", "voice->env_sustain_level" })
+		for (float const value : { 2.5f, -1.5f, std::numeric_limits<float>::quiet_NaN() })
+		{
+			std::string const name = emu_test::entry_name(*spu, item);
+			std::vector<u8> bad = emu_test::take_state(m.machine());
+			std::memcpy(&bad[emu_test::state_offset(save, name) + 4 * 5], &value, 4);
+			EXPECT_EQ(STATERR_READ_ERROR, emu_test::give_state(m.machine(), bad)) << name << ' ' << value;
+		}
+}
+
+// Values each within range that no run would save together still load
+// into a device that renders on safely (the sanitizers watch the run).
+TEST_F(spu_state_fixture, InRangeCombinationsRenderSafely)
+{
+	start_note();
+	render(1500);
+	save_manager &save = m.machine().save();
+	std::vector<u8> const good = emu_test::take_state(m.machine());
+	float const full = 2.0f, fast = 1.0f, falling = -1.0f;
+	struct poke { const char *item; u32 size; s64 value; u32 n; };
+	struct row { const char *what; std::vector<poke> pokes; std::vector<std::pair<const char *, float> > floats; };
+	for (const row &c : {
+			row{ "a position past its run", { { "voice->play_index", 4, 28 * 32768 - 1, 0 }, { "voice->loop_index", 4, 28 * 32768 - 1, 2 } }, {} },
+			row{ "a loop cache without a loop", { { "voice->has_loop", 1, 0, 2 }, { "voice->in_loop_cache", 1, 1, 2 }, { "voice->loop_cache_pos", 4, 111, 2 } }, {} },
+			row{ "no play but a loop", { { "voice->has_play", 1, 0, 0 }, { "voice->has_loop", 1, 1, 0 } }, {} },
+			row{ "a start in the middle of a block", { { "voice->play_start", 4, SAMPLE_BASE + 24, 0 } }, {} },
+			row{ "a level rising for ever", { { "voice->frames_to_env", 4, 0xffffffff, 0 } }, { { "voice->env_level", full }, { "voice->env_step", fast } } },
+			row{ "a level falling for ever", { { "voice->frames_to_env", 4, 0xffffffff, 1 } }, { { "voice->env_level", -1.0f }, { "voice->env_step", falling } } },
+			row{ "an envelope past its phases", { { "voice->env_phase", 4, 5, 0 }, { "voice->frames_to_env", 4, 0, 0 } }, {} },
+			row{ "the fastest pitch", { { "voice->step", 4, 0x20000, 0 }, { "voice->step", 4, 0x20000, 2 }, { "voice->frac", 4, 0xfff, 0 } }, {} },
+			row{ "the rings' last offsets", { { "output_head", 4, 8191, 0 }, { "output_tail", 4, 1, 0 }, { "output_size", 4, 8192, 0 } }, {} },
+			row{ "a ring whose markers point anywhere", { { "xa_buffer->marker_offset", 4, 8063, 0 }, { "xa_buffer->marker_count", 4, 32, 0 }, { "xa_buffer->first_marker", 4, 31, 0 } }, {} },
+			row{ "an odd ring tail", { { "xa_buffer->tail", 4, 129023, 0 }, { "cdda_buffer->tail", 4, 37631, 0 } }, {} },
+			row{ "the last capture offsets", { { "xa_out_pos", 4, 0x7ff, 0 }, { "cdda_out_pos", 2, 0x3ff, 0 } }, {} },
+			row{ "noise beyond the accumulator", { { "noise_t", 4, 0xffffffff, 0 } }, {} },
+			row{ "no reverb preset", { { "reverb_preset", 4, -1, 0 }, { "reverb->pos", 4, 65535, 0 } }, {} } })
+	{
+		std::vector<u8> state = good;
+		for (const poke &p : c.pokes)
+			emu_test::poke_state(state, save, emu_test::entry_name(*spu, p.item), p.size, p.value, p.n);
+		for (const auto &[item, value] : c.floats)
+			std::memcpy(&state[emu_test::state_offset(save, emu_test::entry_name(*spu, item))], &value, 4);
+		ASSERT_EQ(STATERR_NONE, emu_test::give_state(m.machine(), state)) << c.what;
+		render(3000);
+		render(9000);
+		ASSERT_TRUE(spu->play_xa(99, xa_sector(1).data())) << c.what;
+		render(100);
+	}
 }
 
 //**************************************************************************
