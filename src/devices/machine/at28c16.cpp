@@ -46,9 +46,9 @@ device_memory_interface::space_config_vector at28c16_device::memory_space_config
 void at28c16_device::device_start()
 {
 	m_write_timer = timer_alloc(0);
-	save_item(m_a9_12v, "m_a9_12v");
-	save_item(m_oe_12v, "m_oe_12v");
-	save_item(m_last_write, "m_last_write");
+	save_item(m_a9_12v, "m_a9_12v").range(0, 1);
+	save_item(m_oe_12v, "m_oe_12v").range(0, 1);
+	save_item(m_last_write, "m_last_write").range(-1, 0xff);
 }
 
 void at28c16_device::device_timer(emu_timer &timer, u32 id, int param, void *ptr)

@@ -113,7 +113,8 @@ void ram_device::device_start()
 	std::memset(m_pointer.get(), m_fill_value, m_size);
 	m_allocated_size = m_size;
 
-	save_item(m_size, "m_size");
+	// the array cannot change size: a state made for another size is refused
+	save_item(m_size, "m_size").range(m_size, m_size);
 	save_pointer(m_pointer, "m_pointer", m_size);
 }
 

@@ -61,7 +61,11 @@ void cat702_device::device_start()
 
 	save_item(m_select, "m_select");
 	save_item(m_state, "m_state");
-	save_item(m_bit, "m_bit");
+	save_item(m_bit, "m_bit").index(8);
+	// the edge the next clock level makes, and the level that edge samples;
+	// "m_clock" is the device's own clock
+	save_item(m_clock, "m_clock_level");
+	save_item(m_datain, "m_datain");
 
 	m_dataout_handler(1);
 }

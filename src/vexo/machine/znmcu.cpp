@@ -51,9 +51,9 @@ void znmcu_device::device_start()
 
 	save_item(m_select, "m_select");
 	save_item(m_clk, "m_clk");
-	save_item(m_bit, "m_bit");
-	save_item(m_byte, "m_byte");
-	save_item(m_databytes, "m_databytes");
+	save_item(m_bit, "m_bit").index(8);
+	save_item(m_byte, "m_byte").range(0, INT_MAX);
+	save_item(m_databytes, "m_databytes").range(0, 2);
 	save_item(m_send, "m_send");
 
 	std::fill(std::begin(m_send), std::end(m_send), u8(0));

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using emu_test::mini_machine;
 
@@ -173,4 +174,31 @@ TEST(At28c16, FailedSaveWarnsNamingTheFileAndKeepsThePreviousOne)
 	EXPECT_NE(std::string::npos, warnings.find("could not be written to")) << warnings;
 	EXPECT_NE(std::string::npos, warnings.find("testsys/eeprom")) << warnings;
 	EXPECT_EQ(previous, file_contents(path));
+}
+
+// Saved 50 us into a write cycle: the loaded chip polls the same byte, ends
+// the cycle at the same moment and holds the same cells.
+TEST(At28c16, StateTakenDuringAWriteCycleResumesExactly)
+{
+	eeprom_machine m;
+	save_manager &save = m.machine().machine().save();
+	save.allow_registration(false);
+	m.eeprom().write(0x321, 0x6b);
+	m.machine().advance(attotime::from_usec(50));
+	std::vector<u8> state(save.state_size());
+	ASSERT_EQ(STATERR_NONE, save.write_buffer(state.data(), state.size()));
+
+	auto const run = [&m] {
+		std::string seen;
+		for (int step = 0; step < 8; ++step)
+		{
+			m.eeprom().write(0x100 + step, u8(step));
+			seen += char(m.eeprom().read(0x321));
+			m.machine().advance(attotime::from_usec(40));
+		}
+		return seen + m.cells();
+	};
+	std::string const first = run();
+	ASSERT_EQ(STATERR_NONE, save.read_buffer(state.data(), state.size()));
+	EXPECT_EQ(first, run());
 }

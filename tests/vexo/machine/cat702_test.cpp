@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 using emu_test::mini_machine;
 
@@ -201,4 +202,36 @@ TEST(Cat702, LoadedBitPositionStaysWithinTheByte)
 		rig.chip().write_clock(0);
 	}
 	EXPECT_EQ(cat702_device::byte_mixing(state), rig.chip().state());
+}
+
+// Saved between a falling edge and the rising one with data in low: the
+// loaded chip must see the same rising edge and take the same keyed step.
+TEST(Cat702, StateTakenMidBitResumesExactly)
+{
+	std::string const key(8, '\x3c');
+	cat702_rig rig(&key);
+	save_manager &save = rig.machine().machine().save();
+	save.allow_registration(false);
+	rig.chip().write_select(0);
+	rig.clock_byte(0);
+	rig.chip().write_clock(0);
+	rig.chip().write_datain(0);
+	std::vector<u8> state(save.state_size());
+	ASSERT_EQ(STATERR_NONE, save.write_buffer(state.data(), state.size()));
+
+	// the rising edge first, then bytes of mixed data levels
+	auto const run = [&rig] {
+		std::vector<int> seen;
+		rig.chip().write_clock(1);
+		seen.push_back(rig.chip().state());
+		for (int bit = 0; bit < 20; ++bit)
+		{
+			seen.push_back(rig.clock_bit((bit * 5 / 3) & 1));
+			seen.push_back(rig.chip().state());
+		}
+		return seen;
+	};
+	std::vector<int> const first = run();
+	ASSERT_EQ(STATERR_NONE, save.read_buffer(state.data(), state.size()));
+	EXPECT_EQ(first, run());
 }

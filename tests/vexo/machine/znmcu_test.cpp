@@ -197,3 +197,41 @@ TEST(Znmcu, LoadedCountersStayUsable)
 	// bit 5 of a byte past the transfer
 	EXPECT_EQ(0x00, rig.clock_byte());
 }
+
+// Saved inside a DSR pulse with a byte half clocked out: the loaded MCU ends
+// the same pulse at the same time and goes on with the same bits.
+TEST(Znmcu, StateTakenMidTransferResumesExactly)
+{
+	znmcu_rig rig;
+	save_manager &save = rig.machine().machine().save();
+	save.allow_registration(false);
+	rig.mcu().write_select(0);
+	rig.advance_us(52);
+	for (int bit = 0; bit < 3; ++bit)
+	{
+		rig.mcu().write_clock(0);
+		rig.mcu().write_clock(1);
+	}
+	rig.mcu().write_clock(0);
+	std::vector<u8> state(save.state_size());
+	ASSERT_EQ(STATERR_NONE, save.write_buffer(state.data(), state.size()));
+
+	auto const run = [&rig] {
+		auto const start = rig.here();
+		std::size_t const data_from = rig.sink().data.size();
+		rig.advance_us(2);
+		for (int byte = 0; byte < 3; ++byte)
+		{
+			rig.mcu().write_clock(1);
+			rig.clock_byte();
+			rig.advance_us(60);
+		}
+		std::vector<std::pair<double, int>> seen = rig.dsr_since(start);
+		for (std::size_t i = data_from; i < rig.sink().data.size(); ++i)
+			seen.emplace_back((rig.sink().data[i].when - start.when).as_double() * 1e6, rig.sink().data[i].level);
+		return seen;
+	};
+	std::vector<std::pair<double, int>> const first = run();
+	ASSERT_EQ(STATERR_NONE, save.read_buffer(state.data(), state.size()));
+	EXPECT_EQ(first, run());
+}

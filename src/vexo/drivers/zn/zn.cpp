@@ -6,6 +6,7 @@
 
 #include "machine.h"
 #include "mconfig.h"
+#include "save.h"
 #include "speaker.h"
 #include "xtal.h"
 
@@ -67,6 +68,7 @@ void zn_state::configure_banked_roms(memory_bank &bank, memory_region &region, i
 	u8 *const base = region.base();
 	u32 const size = base ? region.bytes() : 0;
 	u32 const backed = std::min<u32>(size / stride, u32(count));
+	limit_saved_entry(bank, count);
 	for (u32 entry = 0; entry < backed; ++entry)
 		bank.configure_entry(int(entry), base + u64(entry) * stride);
 	if (backed == u32(count))
@@ -79,6 +81,24 @@ void zn_state::configure_banked_roms(memory_bank &bank, memory_region &region, i
 	std::copy(base + size - cut, base + size, m_unbacked_rom.begin());
 	for (u32 entry = backed; entry < u32(count); ++entry)
 		bank.configure_entry(int(entry), m_unbacked_rom.data() + ((cut && entry == backed) ? 0 : cut));
+}
+
+// The memory system saves which entry a bank selects; a state may select
+// only one of the entries configured here.
+void zn_state::limit_saved_entry(memory_bank &bank, int count)
+{
+	save_manager &save = machine().save();
+	std::string const name = "memory/" + bank.tag() + "/0/m_curentry";
+	void *base;
+	u32 size, values, blocks, stride;
+	for (int item = 0; const char *const entry = save.indexed_item(item, base, size, values, blocks, stride); ++item)
+	{
+		if (name == entry)
+		{
+			save_entry_ref(save, std::size_t(item)).index(u64(count));
+			return;
+		}
+	}
 }
 
 

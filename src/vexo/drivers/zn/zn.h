@@ -67,6 +67,7 @@ protected:
 
 private:
 	void base_board(machine_config &config, psxcpu_device &cpu);
+	void limit_saved_entry(memory_bank &bank, int count);
 
 	std::vector<u8> m_unbacked_rom;
 	void update_rxd();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,7 @@ public:
 	}
 
 	address_space &program() { return m_rig.program(); }
+	zn_test::zn_rig &rig() { return m_rig; }
 	memory_region &region() { return *m_region; }
 	void put(memory_region &region, u32 offset, u32 word) { std::memcpy(region.base() + offset, &word, 4); }
 
@@ -115,6 +117,23 @@ TEST(TecmoBoard, SelectPastTheEntriesIsFatal)
 	tecmo_board board(0x2800000);
 	EXPECT_THROW(board.program().write_byte(0x1fb00006, 8), emu_fatalerror);
 	EXPECT_THROW(board.program().write_byte(0x1fb00006, 0xff), emu_fatalerror);
+}
+
+// The bank's saved entry: one past the 8 fails the load; an entry past the
+// region's end loads and reads erased bytes.
+TEST(TecmoBoard, StateSelectsOnlyConfiguredEntries)
+{
+	tecmo_board board(0x2800000);
+	std::vector<u8> state = board.rig().take_state();
+	board.rig().poke_state(state, "memory/:rombank/0/m_curentry", 8);
+	EXPECT_EQ(STATERR_READ_ERROR, board.rig().give_state(state));
+	EXPECT_EQ(first_word(0), board.program().read_dword(0x1f000000));
+	board.rig().poke_state(state, "memory/:rombank/0/m_curentry", 4);
+	ASSERT_EQ(STATERR_NONE, board.rig().give_state(state));
+	EXPECT_EQ(first_word(4), board.program().read_dword(0x1f000000));
+	board.rig().poke_state(state, "memory/:rombank/0/m_curentry", 7);
+	ASSERT_EQ(STATERR_NONE, board.rig().give_state(state));
+	EXPECT_EQ(0xffffffffU, board.program().read_dword(0x1f000000));
 }
 
 } // anonymous namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,7 @@ public:
 	}
 
 	address_space &program() { return m_rig.program(); }
+	zn_test::zn_rig &rig() { return m_rig; }
 
 private:
 	static zn_test::rig_setup setup()
@@ -80,6 +82,19 @@ TEST(ViscoBoard, SelectPastTheEntriesIsFatal)
 {
 	visco_board board;
 	EXPECT_THROW(board.program().write_byte(0x1fb00000, 24), emu_fatalerror);
+}
+
+// The bank's saved entry: one past the 24 fails the load, the last loads.
+TEST(ViscoBoard, StateSelectsOnlyConfiguredEntries)
+{
+	visco_board board;
+	std::vector<u8> state = board.rig().take_state();
+	board.rig().poke_state(state, "memory/:rombank/0/m_curentry", 24);
+	EXPECT_EQ(STATERR_READ_ERROR, board.rig().give_state(state));
+	EXPECT_EQ(0x00000000U, board.program().read_dword(0x1fb00000));
+	board.rig().poke_state(state, "memory/:rombank/0/m_curentry", 23);
+	ASSERT_EQ(STATERR_NONE, board.rig().give_state(state));
+	EXPECT_EQ(0x17000000U, board.program().read_dword(0x1fb00000));
 }
 
 } // anonymous namespace

@@ -100,6 +100,41 @@ s32 zn_rig::saved_int(device_t &device, const char *item)
 	throw std::logic_error(std::string("zn_rig: no saved item ") + item + " in " + device.tag());
 }
 
+std::vector<u8> zn_rig::take_state()
+{
+	save_manager &save = machine().save();
+	if (save.registration_allowed())
+		save.allow_registration(false);
+	std::vector<u8> state(save.state_size());
+	if (save.write_buffer(state.data(), state.size()) != STATERR_NONE)
+		throw std::runtime_error("zn_rig: the state could not be written");
+	return state;
+}
+
+save_error zn_rig::give_state(const std::vector<u8> &state)
+{
+	return machine().save().read_buffer(state.data(), state.size());
+}
+
+void zn_rig::poke_state(std::vector<u8> &state, const std::string &name, s64 value)
+{
+	std::size_t offset = save_manager::HEADER_SIZE;
+	for (const emu_test::saved_item &item : emu_test::saved_items(machine().save()))
+	{
+		if (item.name == name)
+		{
+			if (offset + item.size > state.size())
+				throw std::logic_error("zn_rig: the state is shorter than its entries");
+			// the low bytes of the value, as a little-endian state holds them
+			u64 const bits = u64(value);
+			std::memcpy(state.data() + offset, &bits, item.size);
+			return;
+		}
+		offset += std::size_t(item.size) * item.count * item.blockcount;
+	}
+	throw std::logic_error("zn_rig: no saved entry " + name);
+}
+
 int zn_rig::logged(const std::string &text) const
 {
 	return int(std::count_if(m_log.begin(), m_log.end(), [&text] (const std::string &line) { return line.find(text) != std::string::npos; }));

@@ -65,6 +65,12 @@ public:
 	// a saved item of a device as an int: the chips' lines are reached so
 	s32 saved_int(device_t &device, const char *item);
 	int logged(const std::string &text) const;
+
+	// The machine's whole state as a buffer, registration closed first as
+	// the run closes it; poke_state sets the first value of the named entry.
+	std::vector<u8> take_state();
+	save_error give_state(const std::vector<u8> &state);
+	void poke_state(std::vector<u8> &state, const std::string &name, s64 value);
 	std::vector<std::string> &log() { return m_log; }
 
 private:
