@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 DEFINE_DEVICE_TYPE(SCREEN, screen_device, "screen", "Video Screen")
@@ -35,6 +36,8 @@ namespace {
 // mode can ask for bitmaps of gigabytes.
 constexpr int MAX_RASTER_SIDE = 16384;
 constexpr s64 MAX_RASTER_PIXELS = s64(1) << 24;
+// no raster is slower than this; beyond it the beam's sums of periods overflow
+constexpr attoseconds_t MAX_FRAME_PERIOD = ATTOSECONDS_PER_SECOND;
 
 // an attosecond count of any size as a time
 attotime from_attoseconds(attoseconds_t attos)
@@ -251,21 +254,31 @@ void screen_device::device_start()
 	if (m_scanline_timer)
 		m_scanline_timer->adjust(time_until_pos(0, 0), 0);
 
-	save_item(m_width, "m_width");
-	save_item(m_height, "m_height");
-	save_item(m_visarea.min_x, "m_visarea.min_x");
-	save_item(m_visarea.min_y, "m_visarea.min_y");
-	save_item(m_visarea.max_x, "m_visarea.max_x");
-	save_item(m_visarea.max_y, "m_visarea.max_y");
-	save_item(m_last_partial_scan, "m_last_partial_scan");
-	save_item(m_frame_period, "m_frame_period");
+	// A loaded raster is one configure could have made: sizes and periods
+	// that divide the beam arithmetic, buffer indexes within the double buffer.
+	save_item(m_width, "m_width").range(1, MAX_RASTER_SIDE);
+	save_item(m_height, "m_height").range(1, MAX_RASTER_SIDE);
+	save_item(m_visarea.min_x, "m_visarea.min_x").range(0, MAX_RASTER_SIDE - 1);
+	save_item(m_visarea.min_y, "m_visarea.min_y").range(0, MAX_RASTER_SIDE - 1);
+	save_item(m_visarea.max_x, "m_visarea.max_x").range(-1, MAX_RASTER_SIDE - 1);
+	save_item(m_visarea.max_y, "m_visarea.max_y").range(-1, MAX_RASTER_SIDE - 1);
+	save_item(m_last_partial_scan, "m_last_partial_scan").range(0, std::numeric_limits<s32>::max());
+	save_item(m_frame_period, "m_frame_period").range(1, MAX_FRAME_PERIOD);
 	save_item(m_brightness, "m_brightness");
-	save_item(m_scantime, "m_scantime");
-	save_item(m_pixeltime, "m_pixeltime");
-	save_item(m_vblank_period, "m_vblank_period");
+	save_item(m_scantime, "m_scantime").range(1, MAX_FRAME_PERIOD);
+	save_item(m_pixeltime, "m_pixeltime").range(1, MAX_FRAME_PERIOD);
+	// a visible area taller than the raster gives a negative VBLANK
+	save_item(m_vblank_period, "m_vblank_period").range(-MAX_FRAME_PERIOD, MAX_FRAME_PERIOD);
 	save_item(m_vblank_start_time, "m_vblank_start_time");
 	save_item(m_vblank_end_time, "m_vblank_end_time");
 	save_item(m_frame_number, "m_frame_number");
+	// where update_now stopped inside a line, and the double buffer's state
+	save_item(m_partial_scan_hpos, "m_partial_scan_hpos").range(0, std::numeric_limits<s32>::max());
+	save_item(m_partial_updates_this_frame, "m_partial_updates_this_frame");
+	save_item(m_max_width, "m_max_width").range(1, MAX_RASTER_SIDE);
+	save_item(m_curbitmap, "m_curbitmap").index(2);
+	save_item(m_curtexture, "m_curtexture").index(2);
+	save_item(m_changed, "m_changed");
 
 	if (m_oldstyle_vblank_supplied)
 		logerror("%s: Deprecated legacy Old Style screen configured (MCFG_SCREEN_VBLANK_TIME), please use MCFG_SCREEN_RAW_PARAMS instead.\n", tag());
@@ -297,6 +310,16 @@ void screen_device::device_reset()
 
 void screen_device::device_post_load()
 {
+	// Sizes a state may hold each alone can still make bitmaps together that
+	// configure would refuse: such a raster keeps its width and loses lines.
+	if (s64(effective_width()) * effective_height() > MAX_RASTER_PIXELS)
+	{
+		m_max_width = m_width;
+		m_height = int(std::min<s64>(m_height, MAX_RASTER_PIXELS / m_width));
+		m_visarea &= rectangle(0, m_width - 1, 0, m_height - 1);
+	}
+	// as configure derived them, so that no line outlasts the frame
+	derive_beam_periods();
 	realloc_screen_bitmaps();
 }
 
@@ -314,7 +337,7 @@ void screen_device::configure(int width, int height, const rectangle &visarea, a
 {
 	// the product in 64 bits: a guest's mode must not overflow it
 	s64 const pixels = s64(width) * s64(height);
-	if ((width <= 0) || (height <= 0) || (frame_period <= 0) || (width > MAX_RASTER_SIDE) || (height > MAX_RASTER_SIDE) || (pixels > MAX_RASTER_PIXELS)
+	if ((width <= 0) || (height <= 0) || (frame_period <= 0) || (frame_period > MAX_FRAME_PERIOD) || (width > MAX_RASTER_SIDE) || (height > MAX_RASTER_SIDE) || (pixels > MAX_RASTER_PIXELS)
 			|| (visarea.min_x < 0) || (visarea.min_y < 0) || (visarea.max_x >= MAX_RASTER_SIDE) || (visarea.max_y >= MAX_RASTER_SIDE))
 	{
 		logerror("Raster refused: %d x %d, visible %d-%d x %d-%d, frame period %d attoseconds\n",
@@ -328,10 +351,8 @@ void screen_device::configure(int width, int height, const rectangle &visarea, a
 	m_visarea = visarea;
 	realloc_screen_bitmaps();
 
-	// at least one attosecond each, so that the beam arithmetic never divides by zero
 	m_frame_period = frame_period;
-	m_scantime = std::max<attoseconds_t>(frame_period / height, 1);
-	m_pixeltime = std::max<attoseconds_t>(frame_period / pixels, 1);
+	derive_beam_periods();
 
 	if (m_oldstyle_vblank_supplied)
 		m_vblank_period = m_vblank;
@@ -352,6 +373,13 @@ void screen_device::configure(int width, int height, const rectangle &visarea, a
 	m_scanline0_timer->adjust(time_until_pos(0, 0));
 
 	machine().video().update_refresh_speed();
+}
+
+void screen_device::derive_beam_periods()
+{
+	// at least one attosecond each, so that the beam arithmetic never divides by zero
+	m_scantime = std::max<attoseconds_t>(m_frame_period / m_height, 1);
+	m_pixeltime = std::max<attoseconds_t>(m_frame_period / (s64(m_width) * m_height), 1);
 }
 
 void screen_device::set_visible_area(int min_x, int max_x, int min_y, int max_y)
@@ -496,9 +524,7 @@ void screen_device::device_timer(emu_timer &timer, u32 id, int param, void *ptr)
 			update_partial(param);
 		if (!m_scanline_cb.isnull())
 			m_scanline_cb(u32(param));
-		++param;
-		if (param > m_visarea.max_y)
-			param = m_visarea.min_y;
+		param = (param >= m_visarea.max_y) ? m_visarea.min_y : (param + 1);
 		timer.adjust(time_until_pos(param, 0), param);
 		break;
 
@@ -703,7 +729,8 @@ bool screen_device::update_partial(int scanline)
 		flags = draw(m_bitmap[m_curbitmap].live(), clip);
 	}
 
-	m_last_partial_scan = scanline + 1;
+	// a scanline timer restored with any line must not overflow here
+	m_last_partial_scan = (scanline < std::numeric_limits<s32>::max()) ? (scanline + 1) : scanline;
 	if (!(flags & 1))
 		m_changed = true;
 	return true;

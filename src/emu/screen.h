@@ -261,6 +261,7 @@ private:
 	struct is_member_with_bitmap<u32 (C::*)(screen_device &, Bitmap &, const rectangle &) const, Bitmap> : std::true_type { };
 
 	attoseconds_t since_vblank_start() const;
+	void derive_beam_periods();
 	bool skip_drawing() const;
 	u32 draw(bitmap_t &bitmap, const rectangle &clip);
 	u32 draw_line_of(int y, const rectangle &clip);

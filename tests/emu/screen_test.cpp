@@ -3,9 +3,12 @@
 #include "video_rig.h"
 
 #include "fatal_error_capture.h"
+#include "state_buffer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -232,7 +235,7 @@ TEST(ScreenRaster, ConfigureChangesTheRasterAndRefusesOneWithoutPixels)
 	emu_test::machine_access::listen(rig.machine(), [&log] (const char *text) { log.emplace_back(text); });
 
 	struct row { int width; int height; attoseconds_t period; };
-	row const refused[] = { { 0, 20, PERIOD }, { 40, -1, PERIOD }, { 65536, 65536, PERIOD }, { 40, 20, 0 } };
+	row const refused[] = { { 0, 20, PERIOD }, { 40, -1, PERIOD }, { 65536, 65536, PERIOD }, { 40, 20, 0 }, { 40, 20, ATTOSECONDS_PER_SECOND + 1 } };
 	for (const row &r : refused)
 	{
 		screen.configure(r.width, r.height, VISIBLE, r.period);
@@ -240,7 +243,7 @@ TEST(ScreenRaster, ConfigureChangesTheRasterAndRefusesOneWithoutPixels)
 		EXPECT_EQ(20, screen.height());
 		EXPECT_EQ(PERIOD, screen.frame_period_attoseconds());
 	}
-	ASSERT_EQ(4U, log.size());
+	ASSERT_EQ(5U, log.size());
 	EXPECT_EQ("[:drawer:screen] Raster refused: 65536 x 65536, visible 0-31 x 0-15, frame period 16000000000000000 attoseconds\n", log[2]);
 
 	// a frame period shorter than what has run of this frame starts VBLANK at once
@@ -309,7 +312,8 @@ TEST(ScreenRaster, SavedItemsInOrder)
 	std::vector<std::string> const expected{
 		"m_width", "m_height", "m_visarea.min_x", "m_visarea.min_y", "m_visarea.max_x", "m_visarea.max_y",
 		"m_last_partial_scan", "m_frame_period", "m_brightness", "m_scantime", "m_pixeltime", "m_vblank_period",
-		"m_vblank_start_time", "m_vblank_end_time", "m_frame_number" };
+		"m_vblank_start_time", "m_vblank_end_time", "m_frame_number",
+		"m_partial_scan_hpos", "m_partial_updates_this_frame", "m_max_width", "m_curbitmap", "m_curtexture", "m_changed" };
 	std::vector<std::string> found;
 	for (const std::string &name : expected)
 	{
@@ -586,6 +590,122 @@ TEST(ScreenUpdate, PixelsReadTheFrameBeingDrawn)
 	EXPECT_EQ(u32(0), buffer[0]);
 	EXPECT_EQ(u32(2 * 16 + 7), buffer[2 * 32 + 7]);
 	EXPECT_EQ(u32(15 * 16 + 31), buffer.back());
+}
+
+
+//**************************************************************************
+//  SAVED STATE
+//**************************************************************************
+
+// the drawer's screen, started, with its registration closed as a run closes it
+struct state_screen
+{
+	explicit state_screen(u32 flags = 0) : rig(drawer_screen(flags))
+	{
+		rig.start();
+		rig.machine().save().allow_registration(false);
+	}
+	screen_device &screen() { return rig.screen("drawer:screen"); }
+	std::string name(const char *item) { return emu_test::entry_name(screen(), item); }
+
+	video_rig rig;
+};
+
+TEST(ScreenState, AValueOutsideItsRangeIsRefusedAndChangesNothing)
+{
+	struct row { const char *item; u32 size; s64 min; s64 max; };
+	constexpr s64 SECOND = ATTOSECONDS_PER_SECOND;
+	constexpr s64 MOST = std::numeric_limits<s32>::max();
+	row const rows[] = {
+		{ "m_width", 4, 1, 16384 }, { "m_height", 4, 1, 16384 },
+		{ "m_visarea.min_x", 4, 0, 16383 }, { "m_visarea.min_y", 4, 0, 16383 },
+		{ "m_visarea.max_x", 4, -1, 16383 }, { "m_visarea.max_y", 4, -1, 16383 },
+		{ "m_last_partial_scan", 4, 0, MOST }, { "m_partial_scan_hpos", 4, 0, MOST },
+		{ "m_frame_period", 8, 1, SECOND }, { "m_scantime", 8, 1, SECOND }, { "m_pixeltime", 8, 1, SECOND },
+		{ "m_vblank_period", 8, -SECOND, SECOND },
+		{ "m_max_width", 4, 1, 16384 }, { "m_curbitmap", 1, 0, 1 }, { "m_curtexture", 1, 0, 1 }, { "m_changed", 1, 0, 1 },
+	};
+	state_screen s;
+	running_machine &machine = s.rig.machine();
+	s.rig.advance(attotime(0, 3 * LINE + 5 * PIXEL));
+	s.screen().update_now();
+	std::vector<u8> const state = emu_test::take_state(machine);
+	for (const row &r : rows)
+	{
+		// below the minimum, and above the maximum where the entry can hold more
+		std::string const name = s.name(r.item);
+		EXPECT_EQ("", emu_test::refusal_fault(machine, state, name, r.size, r.min - 1, r.min, r.max)) << name;
+		if (r.max != MOST)
+		{
+			EXPECT_EQ("", emu_test::refusal_fault(machine, state, name, r.size, r.max + 1, r.min, r.max)) << name;
+		}
+	}
+}
+
+TEST(ScreenState, ARasterInRangeButTooLargeTogetherLosesLinesAndDerivesItsPeriods)
+{
+	state_screen s;
+	running_machine &machine = s.rig.machine();
+	std::vector<u8> state = emu_test::take_state(machine);
+	for (const char *item : { "m_width", "m_height", "m_max_width" })
+		emu_test::poke_state(state, machine.save(), s.name(item), 4, 16384);
+	for (const char *item : { "m_visarea.max_x", "m_visarea.max_y" })
+		emu_test::poke_state(state, machine.save(), s.name(item), 4, 16383);
+	// periods that no frame of this raster has
+	for (const char *item : { "m_scantime", "m_pixeltime" })
+		emu_test::poke_state(state, machine.save(), s.name(item), 8, ATTOSECONDS_PER_SECOND);
+	ASSERT_EQ(STATERR_NONE, emu_test::give_state(machine, state));
+
+	screen_device &screen = s.screen();
+	EXPECT_EQ(16384, screen.width());
+	EXPECT_EQ(1024, screen.height());
+	EXPECT_EQ(rectangle(0, 16383, 0, 1023), screen.visible_area());
+	EXPECT_EQ(16384, screen.cliprect().width());
+	EXPECT_EQ(1024, screen.cliprect().height());
+	EXPECT_EQ(PERIOD / 1024, screen.scan_period());
+	EXPECT_EQ(std::max<attoseconds_t>(PERIOD / (16384 * 1024), 1), screen.pixel_period());
+	// and the beam runs on within a frame
+	EXPECT_LE(screen.time_until_pos(500, 16000), screen.frame_period());
+	s.rig.advance(screen.frame_period() * 2);
+	EXPECT_GE(screen.vpos(), 0);
+}
+
+TEST(ScreenState, AStateTakenInsideALineResumesItsUpdatesAndBuffers)
+{
+	state_screen s;
+	running_machine &machine = s.rig.machine();
+	screen_device &screen = s.screen();
+	drawing_device &drawer = s.rig.device<drawing_device>("drawer");
+	// a frame handed over, then part of line 6 drawn
+	s.rig.advance(attotime(0, PERIOD + 6 * LINE + 9 * PIXEL));
+	screen.update_now();
+	int const line = screen.vpos();
+	std::vector<u8> const state = emu_test::take_state(machine);
+
+	auto const run = [&]
+	{
+		drawer.clips.clear();
+		s.rig.advance(attotime(0, 7 * PIXEL));
+		screen.update_now();
+		s.rig.advance(attotime(0, 4 * LINE));
+		screen.update_now();
+		std::vector<int> seen{ int(screen.partial_updates()), screen.curbitmap_index(), screen.curtexture_index() };
+		s.rig.advance(attotime(0, 2 * PERIOD + 3 * LINE));
+		screen.update_now();
+		seen.insert(seen.end(), { int(screen.partial_updates()), screen.curbitmap_index(), screen.curtexture_index(), int(screen.frame_number()) });
+		return std::make_pair(drawer.clips, seen);
+	};
+	auto const first = run();
+	std::vector<u8> const end = emu_test::take_state(machine);
+	// a line drawn in two parts, the rest of it after the load
+	ASSERT_FALSE(first.first.empty());
+	EXPECT_EQ(rectangle(9, 16, line, line), first.first[0]);
+
+	ASSERT_EQ(STATERR_NONE, emu_test::give_state(machine, state));
+	auto const second = run();
+	EXPECT_EQ(first.first, second.first);
+	EXPECT_EQ(first.second, second.second);
+	EXPECT_EQ("", emu_test::differing_entries(machine.save(), emu_test::take_state(machine), end, { "screen/:drawer:screen/", "timer/:drawer:screen/" }));
 }
 
 } // anonymous namespace
