@@ -2,10 +2,10 @@
 // GP1 words, data-port reads and display updates, or a state whose items are
 // the input, must neither crash nor hang nor touch memory outside the device.
 //
-// Input: a first byte 'S' makes the rest the saved items (VRAM excluded);
-// otherwise every five bytes are an operation byte and a word: bit 0 GP1
-// rather than GP0, bit 1 a data-port read, bit 2 a display update, bit 3 a
-// vertical blank.
+// Input: a first byte 'S' makes the rest the GPU's saved registers (in the
+// state's order, which is by name), loaded as a state; otherwise
+// every five bytes are an operation byte and a word: bit 0 GP1 rather than
+// GP0, bit 1 a data-port read, bit 2 a display update, bit 3 a vertical blank.
 #include "fuzz_support.h"
 
 #include "driver.h"
@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,8 @@ struct gpu_fixture
 	{
 		emu_test::machine_access::start(machine);
 		emu_test::machine_access::reset(machine);
+		// closed as a run closes it, so that loads check every value
+		machine.save().allow_registration(false);
 		gpu = dynamic_cast<psxgpu_device *>(config.root_device().subdevice("gpu"));
 		screen = dynamic_cast<screen_device *>(config.root_device().subdevice("screen"));
 	}
@@ -69,28 +73,44 @@ struct gpu_fixture
 		gpu->update_screen(*screen, bitmap, clip);
 	}
 
-	// the GPU's saved items but VRAM, filled from the input in registration order
-	void load_items(const std::uint8_t *data, std::size_t size)
+	// A state of the machine whose GPU registers come from the input, in the
+	// state's order, through the loader's checks; false when the loader
+	// refuses it.
+	bool load_items(const std::uint8_t *data, std::size_t size)
 	{
+		static char const *const s_items[] = {
+			"b_reverseflag", "m_check_stp", "m_draw_stp", "m_n_displaystartx", "m_n_tx", "m_n_ty", "m_packet.n_entry",
+			"n_abr", "n_displaystarty", "n_drawarea_x1", "n_drawarea_x2", "n_drawarea_y1", "n_drawarea_y2",
+			"n_drawoffset_x", "n_drawoffset_y", "n_gpu_buffer_offset", "n_gpuinfo", "n_gpustatus", "n_horiz_disend",
+			"n_horiz_disstart", "n_ix", "n_iy", "n_lightgun_x", "n_lightgun_y", "n_ti", "n_tp", "n_twh", "n_tww",
+			"n_twx", "n_twy", "n_vert_disend", "n_vert_disstart", "n_vramx", "n_vramy" };
+		std::string const prefix = std::string(gpu->shortname()) + "/" + gpu->tag() + "/0/";
 		save_manager &save = machine.save();
+		state.resize(save.state_size());
+		if (save.write_buffer(state.data(), state.size()) != STATERR_NONE)
+			return false;
+		std::size_t offset = save_manager::HEADER_SIZE;
 		for (int i = 0; i < save.registration_count(); ++i)
 		{
 			void *base;
 			u32 element, count, blocks, stride;
 			std::string const name = save.indexed_item(i, base, element, count, blocks, stride);
-			if ((name.find(":gpu") == std::string::npos) || (name.find("p_vram") != std::string::npos))
-				continue;
-			std::size_t const bytes = std::size_t(element) * count;
-			std::size_t const take = std::min(bytes, size);
-			std::memcpy(base, data, take);
-			data += take;
-			size -= take;
-			// the palette's and the device's own entries follow the GPU's
-			if (name.find("m_check_stp") != std::string::npos)
-				break;
+			std::size_t const bytes = std::size_t(element) * count * blocks;
+			bool const wanted = !name.compare(0, prefix.size(), prefix)
+					&& std::any_of(std::begin(s_items), std::end(s_items), [&] (const char *item) { return name.compare(prefix.size(), std::string::npos, item) == 0; });
+			if (wanted)
+			{
+				std::size_t const take = std::min(bytes, size);
+				std::memcpy(&state[offset], data, take);
+				data += take;
+				size -= take;
+			}
+			offset += bytes;
 		}
-		emu_test::machine_access::postload(machine);
+		return save.read_buffer(state.data(), state.size()) == STATERR_NONE;
 	}
+
+	std::vector<u8> state;
 };
 
 } // anonymous namespace
@@ -106,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
 	if (size && (data[0] == 'S'))
 	{
-		fixture.load_items(data + 1, size - 1);
+		if (!fixture.load_items(data + 1, size - 1))
+			return 0;
 		fixture.draw();
 		static u32 const probes[] = { 0x7c808080, 0x00000000, 0xffff0000, 0x60ffffff, 0x00000000, 0xffffffff,
 			0x2c808080, 0x00000000, 0x0000ffff, 0x000003ff, 0x01ffffff, 0x03ff0000, 0xffff, 0x03ff03ff, 0xffff };

@@ -15,7 +15,7 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 
 DEFINE_DEVICE_TYPE(CXD8514Q, cxd8514q_device, "cxd8514q", "CXD8514Q GPU")
 DEFINE_DEVICE_TYPE(CXD8538Q, cxd8538q_device, "cxd8538q", "CXD8538Q GPU")
@@ -161,39 +161,43 @@ void psxgpu_device::psx_gpu_init(int type)
 	m_tables = std::make_unique<psxgpu_tables>();
 	m_tables->build();
 
+	// A loaded state holds every value a command can set and no other: the
+	// offset indexes the packet, a transfer position stays below its 16-bit
+	// size, the window, page and drawing area address VRAM, the display
+	// range and start place the picture.
 	save_pointer(p_vram, "p_vram", m_vram_words);
 	save_item(m_packet.n_entry, "m_packet.n_entry");
-	save_item(n_gpu_buffer_offset, "n_gpu_buffer_offset");
-	save_item(n_vramx, "n_vramx");
-	save_item(n_vramy, "n_vramy");
-	save_item(n_twy, "n_twy");
-	save_item(n_twx, "n_twx");
-	save_item(n_twh, "n_twh");
-	save_item(n_tww, "n_tww");
-	save_item(n_drawarea_x1, "n_drawarea_x1");
-	save_item(n_drawarea_y1, "n_drawarea_y1");
-	save_item(n_drawarea_x2, "n_drawarea_x2");
-	save_item(n_drawarea_y2, "n_drawarea_y2");
-	save_item(n_horiz_disstart, "n_horiz_disstart");
-	save_item(n_horiz_disend, "n_horiz_disend");
-	save_item(n_vert_disstart, "n_vert_disstart");
-	save_item(n_vert_disend, "n_vert_disend");
-	save_item(b_reverseflag, "b_reverseflag");
-	save_item(n_drawoffset_x, "n_drawoffset_x");
-	save_item(n_drawoffset_y, "n_drawoffset_y");
-	save_item(m_n_displaystartx, "m_n_displaystartx");
-	save_item(n_displaystarty, "n_displaystarty");
+	save_item(n_gpu_buffer_offset, "n_gpu_buffer_offset").index(std::size(m_packet.n_entry));
+	save_item(n_vramx, "n_vramx").range(0, 0xfffe);
+	save_item(n_vramy, "n_vramy").range(0, 0xfffe);
+	save_item(n_twy, "n_twy").range(0, 0xff);
+	save_item(n_twx, "n_twx").range(0, 0xff);
+	save_item(n_twh, "n_twh").range(0, 0xff);
+	save_item(n_tww, "n_tww").range(0, 0xff);
+	save_item(n_drawarea_x1, "n_drawarea_x1").index(1024);
+	save_item(n_drawarea_y1, "n_drawarea_y1").index(1024);
+	save_item(n_drawarea_x2, "n_drawarea_x2").index(1024);
+	save_item(n_drawarea_y2, "n_drawarea_y2").index(1024);
+	save_item(n_horiz_disstart, "n_horiz_disstart").range(0, 0xfff);
+	save_item(n_horiz_disend, "n_horiz_disend").range(0, 0xfff);
+	save_item(n_vert_disstart, "n_vert_disstart").range(0, 0x3ff);
+	save_item(n_vert_disend, "n_vert_disend").range(0, 0x7ff);
+	save_item(b_reverseflag, "b_reverseflag").range(0, 1);
+	save_item(n_drawoffset_x, "n_drawoffset_x").range(-1024, 1023);
+	save_item(n_drawoffset_y, "n_drawoffset_y").range(-1024, 1023);
+	save_item(m_n_displaystartx, "m_n_displaystartx").index(1024);
+	save_item(n_displaystarty, "n_displaystarty").index(1024);
 	save_item(n_gpustatus, "n_gpustatus");
 	save_item(n_gpuinfo, "n_gpuinfo");
 	save_item(n_lightgun_x, "n_lightgun_x");
 	save_item(n_lightgun_y, "n_lightgun_y");
-	save_item(m_n_tx, "m_n_tx");
-	save_item(m_n_ty, "m_n_ty");
-	save_item(n_abr, "n_abr");
-	save_item(n_tp, "n_tp");
-	save_item(n_ix, "n_ix");
-	save_item(n_iy, "n_iy");
-	save_item(n_ti, "n_ti");
+	save_item(m_n_tx, "m_n_tx").range(0, 960);
+	save_item(m_n_ty, "m_n_ty").range(0, 768);
+	save_item(n_abr, "n_abr").range(0, 3);
+	save_item(n_tp, "n_tp").range(0, 3);
+	save_item(n_ix, "n_ix").range(0, 1);
+	save_item(n_iy, "n_iy").range(0, 1);
+	save_item(n_ti, "n_ti").range(0, 1);
 	save_item(m_draw_stp, "m_draw_stp");
 	save_item(m_check_stp, "m_check_stp");
 }
@@ -232,41 +236,10 @@ void psxgpu_device::gpu_reset()
 
 void psxgpu_device::device_post_load()
 {
-	// a state file is outside input: every member used as an index or a
-	// VRAM base is brought back to what its command can set
-	if (n_gpu_buffer_offset > 15)
-		n_gpu_buffer_offset = 0;
-	n_drawarea_x1 &= 0x3ff;
-	n_drawarea_y1 &= 0x3ff;
-	n_drawarea_x2 &= 0x3ff;
-	n_drawarea_y2 &= 0x3ff;
-	m_n_tx &= 0x3c0;
-	m_n_ty &= 0x300;
-	n_tp &= 3;
-	n_abr &= 3;
-	n_ix &= 1;
-	n_iy &= 1;
-	n_ti &= 1;
-	n_twx &= 0xff;
-	n_twy &= 0xff;
-	n_tww &= 0xff;
-	n_twh &= 0xff;
-	n_drawoffset_x = psxgpu_sext11(u32(n_drawoffset_x));
-	n_drawoffset_y = psxgpu_sext11(u32(n_drawoffset_y));
-	m_n_displaystartx &= 0x3ff;
-	n_displaystarty &= 0x3ff;
-	n_horiz_disstart &= 0xfff;
-	n_horiz_disend &= 0xfff;
-	n_vert_disstart &= 0x3ff;
-	n_vert_disend &= 0x7ff;
-	// a state byte other than 0 or 1 is no bool until it is read as a byte
-	for (bool *flag : { &m_draw_stp, &m_check_stp })
-	{
-		u8 byte;
-		std::memcpy(&byte, flag, 1);
-		*flag = byte != 0;
-	}
-	updatevisiblearea();
+	// The load held every value to its range; the screen restored its own
+	// raster and timers, and configuring it again to the same mode would
+	// re-arm them and could restart its partial updates.
+	updatevisiblearea(true);
 }
 
 
@@ -742,7 +715,7 @@ void psxgpu_device::decode_tpage(u32 w)
 //  DISPLAY
 //**************************************************************************
 
-void psxgpu_device::updatevisiblearea()
+void psxgpu_device::updatevisiblearea(bool unless_current)
 {
 	static constexpr u32 s_widths[8] = { 256, 368, 320, 384, 512, 512, 640, 640 };
 	m_screen_width = s_widths[(n_gpustatus >> 16) & 7];
@@ -760,7 +733,14 @@ void psxgpu_device::updatevisiblearea()
 		m_screen_height = doubled ? 480 : 240;
 		period = doubled ? PERIOD_NTSC_480 : PERIOD_NTSC_240;
 	}
-	screen()->configure(int(m_screen_width), int(m_screen_height), rectangle(0, int(m_screen_width) - 1, 0, int(m_screen_height) - 1), period);
+
+	screen_device &scr = *screen();
+	int const width = int(m_screen_width);
+	int const height = int(m_screen_height);
+	rectangle const visible(0, width - 1, 0, height - 1);
+	if (unless_current && (scr.width() == width) && (scr.height() == height) && (scr.visible_area() == visible) && (scr.frame_period_attoseconds() == period))
+		return;
+	scr.configure(width, height, visible, period);
 }
 
 // The VRAM words of one display line in buffer order from (row, column),

@@ -109,7 +109,8 @@ private:
 	void gpu_reset();
 	void gp1_write(u32 data);
 	void gpu_info(u32 data);
-	void updatevisiblearea();
+	// the screen mode of the status word; with unless_current a screen already in it is left alone
+	void updatevisiblearea(bool unless_current = false);
 	void decode_tpage(u32 w);
 	void image_load_word(u32 data);
 	u16 image_store_pixel();

@@ -4,6 +4,7 @@
 #include "psxgpu_test_support.h"
 
 #include "fatal_error_capture.h"
+#include "state_buffer.h"
 
 #include "machine/ram.h"
 
@@ -155,6 +156,9 @@ TEST(PsxGpuDevice, TheThirtyFiveSavedItems)
 // the saved state as a buffer, and the item of that name in the live device
 struct state_rig : gpu_rig
 {
+	// closed as a run closes it, so that loads check the values
+	state_rig() { machine().save().allow_registration(false); }
+
 	std::vector<u8> save()
 	{
 		save_manager &save = machine().save();
@@ -194,34 +198,61 @@ TEST(PsxGpuDevice, AStateRestoresTheScreenAndTheWindow)
 	EXPECT_EQ(255U - 72U, rig.item<u32>("n_tww"));
 }
 
-TEST(PsxGpuDevice, ACraftedStateIsBroughtBackInsideTheDevice)
+// The range every restored value of the GPU is held to, but VRAM, the packet
+// words, the status and information words and the light-gun position,
+// which may hold anything.
+struct gpu_entry_range
+{
+	const char *item;
+	u32 size;
+	s64 min;
+	s64 max;
+};
+
+constexpr gpu_entry_range GPU_RANGES[] = {
+	{ "n_gpu_buffer_offset", 4, 0, 15 },
+	{ "n_vramx", 4, 0, 0xfffe }, { "n_vramy", 4, 0, 0xfffe },
+	{ "n_twy", 4, 0, 255 }, { "n_twx", 4, 0, 255 }, { "n_twh", 4, 0, 255 }, { "n_tww", 4, 0, 255 },
+	{ "n_drawarea_x1", 4, 0, 1023 }, { "n_drawarea_y1", 4, 0, 1023 }, { "n_drawarea_x2", 4, 0, 1023 }, { "n_drawarea_y2", 4, 0, 1023 },
+	{ "n_horiz_disstart", 4, 0, 0xfff }, { "n_horiz_disend", 4, 0, 0xfff },
+	{ "n_vert_disstart", 4, 0, 0x3ff }, { "n_vert_disend", 4, 0, 0x7ff },
+	{ "b_reverseflag", 4, 0, 1 },
+	{ "n_drawoffset_x", 4, -1024, 1023 }, { "n_drawoffset_y", 4, -1024, 1023 },
+	{ "m_n_displaystartx", 4, 0, 1023 }, { "n_displaystarty", 4, 0, 1023 },
+	{ "m_n_tx", 4, 0, 960 }, { "m_n_ty", 4, 0, 768 },
+	{ "n_abr", 4, 0, 3 }, { "n_tp", 4, 0, 3 }, { "n_ix", 4, 0, 1 }, { "n_iy", 4, 0, 1 }, { "n_ti", 4, 0, 1 },
+	{ "m_draw_stp", 1, 0, 1 }, { "m_check_stp", 1, 0, 1 },
+};
+
+// the values just outside a range, as the entry's bytes hold them
+std::vector<s64> outside(const gpu_entry_range &r)
+{
+	if (r.min < 0)
+		return { r.min - 1, r.max + 1 };
+	// an unsigned entry's -1 is its largest value
+	return { -1, r.max + 1 };
+}
+
+// a packet under way, an image load half done and a texture page set
+void busy(gpu_rig &rig)
+{
+	rig.gp1(0x03000000);
+	rig.gp0({ 0xe1000000 | 0x1a5, 0xe2000000 | 0x2108, 0xe3000000 | (8 << 10) | 4, 0xe4000000 | (200 << 10) | 300, 0xe5000000 | 0x7ff });
+	rig.gp0({ 0xa0000000, 0x00140010, 0x00030003, 0x11112222 });
+}
+
+TEST(PsxGpuDevice, AStateValueOutsideItsRangeIsRefusedAndChangesNothing)
 {
 	state_rig rig;
-	rig.gp0({ 0x20000000 });  // a packet under way
-	rig.item<u32>("n_gpu_buffer_offset") = 1000;
-	rig.item<u32>("n_drawarea_x2") = 0xfffff;
-	rig.item<u32>("n_drawarea_y1") = 0x12345;
-	rig.item<s32>("m_n_tx") = 100000;
-	rig.item<s32>("m_n_ty") = -5;
-	rig.item<s32>("n_tp") = 7;
-	rig.item<s32>("n_abr") = -1;
-	rig.item<u32>("n_twx") = 0x1ff;
-	rig.item<s32>("n_drawoffset_x") = 1 << 30;
-	std::vector<u8> const state = rig.save();
-	rig.load(state);
-	EXPECT_EQ(0U, rig.item<u32>("n_gpu_buffer_offset"));
-	EXPECT_EQ(0x3ffU, rig.item<u32>("n_drawarea_x2"));
-	EXPECT_EQ(0x345U, rig.item<u32>("n_drawarea_y1"));
-	EXPECT_GE(960, rig.item<s32>("m_n_tx"));
-	EXPECT_LE(0, rig.item<s32>("m_n_ty"));
-	EXPECT_GE(768, rig.item<s32>("m_n_ty"));
-	EXPECT_EQ(3, rig.item<s32>("n_tp"));
-	EXPECT_EQ(3, rig.item<s32>("n_abr"));
-	EXPECT_EQ(0xffU, rig.item<u32>("n_twx"));
-	EXPECT_EQ(0, rig.item<s32>("n_drawoffset_x"));
-	// and drawing with all of it stays inside VRAM
-	rig.gp0({ 0x7c000000, 0x00000000, 0x00000000 });
-	rig.gp0({ 0x60ffffff, 0x00000000, 0xffffffff });
+	busy(rig);
+	running_machine &machine = rig.machine();
+	std::vector<u8> const state = emu_test::take_state(machine);
+	for (const gpu_entry_range &r : GPU_RANGES)
+	{
+		std::string const name = emu_test::entry_name(rig.gpu(), r.item);
+		for (s64 const value : outside(r))
+			EXPECT_EQ("", emu_test::refusal_fault(machine, state, name, r.size, value, r.min, r.max)) << name << " = " << value;
+	}
 }
 
 TEST(PsxGpuDevice, RandomStreamsAndStatesStayInside)
@@ -241,20 +272,24 @@ TEST(PsxGpuDevice, RandomStreamsAndStatesStayInside)
 		rectangle const clip(0, rig.screen().width() - 1, 0, rig.screen().height() - 1);
 		rig.gpu().update_screen(rig.screen(), bitmap, clip);
 	}
-	// states of random members, VRAM left alone
+	// states of any values the ranges let through, mostly their ends; VRAM left alone
+	running_machine &machine = rig.machine();
+	char const *const free_items[] = { "n_gpustatus", "n_gpuinfo", "n_lightgun_x", "n_lightgun_y" };
 	for (int round = 0; round < 20; ++round)
 	{
-		for (const emu_test::saved_item &item : emu_test::saved_items(rig.gpu()))
+		std::vector<u8> state = emu_test::take_state(machine);
+		for (const gpu_entry_range &r : GPU_RANGES)
 		{
-			if (item.item == "p_vram")
-				continue;
-			u8 *const bytes = static_cast<u8 *>(item.data);
-			for (u32 i = 0; i < item.size * item.count; ++i)
-				bytes[i] = u8(random());
-			if (item.item == "m_check_stp")
-				break;
+			u32 const pick = random() % 4;
+			s64 const value = (pick == 0) ? r.min : (pick == 1) ? r.max : r.min + s64(random() % u64(r.max - r.min + 1));
+			emu_test::poke_state(state, machine.save(), emu_test::entry_name(rig.gpu(), r.item), r.size, value);
 		}
-		rig.mini().postload();
+		for (const char *item : free_items)
+			emu_test::poke_state(state, machine.save(), emu_test::entry_name(rig.gpu(), item), 4, s64(random()));
+		for (std::size_t n = 0; n < 16; ++n)
+			emu_test::poke_state(state, machine.save(), emu_test::entry_name(rig.gpu(), "m_packet.n_entry"), 4, s64(random()), n);
+		ASSERT_EQ(STATERR_NONE, emu_test::give_state(machine, state)) << machine.save().last_error();
+
 		rectangle const clip(0, rig.screen().width() - 1, 0, rig.screen().height() - 1);
 		rig.gpu().update_screen(rig.screen(), bitmap, clip);
 		std::vector<u32> words(200);
@@ -262,6 +297,7 @@ TEST(PsxGpuDevice, RandomStreamsAndStatesStayInside)
 			word = u32(random());
 		rig.gp0(words);
 		rig.gp0({ 0x7c808080, 0, 0, 0x2c808080, 0, 0xffff, 0x3ff, 0xffffffff, 0x3ff0000, 0xffff, 0x3ff03ff, 0xffff });
+		(void)rig.data();
 	}
 }
 
@@ -669,6 +705,160 @@ TEST(PsxGpuDisplay, VblankStartTogglesBit31AndRaisesInterrupt0)
 	u32 const before = rig.status();
 	rig.mini().advance(attotime(0, PERIOD_NTSC_240 * 7 / 2));
 	EXPECT_EQ(before ^ 0x80000000U, rig.status());
+}
+
+
+//**************************************************************************
+//  RESUMING FROM A STATE
+//**************************************************************************
+
+// A texture page and its table in VRAM, and a drawing environment
+void scene(gpu_rig &rig)
+{
+	stripe(rig);
+	rig.gp1(0x03000000);
+	rig.gp0({ 0xe1000000 | 0x0105, 0xe3000000, 0xe4000000 | (511 << 10) | 1023, 0xe5000000 | (4 << 11) | 3 });
+}
+
+// the entries of the GPU, VRAM among them, of its screen and of the screen's timers
+const std::vector<std::string_view> GPU_AND_SCREEN = { "cxd8561q/:gpu/", "screen/:screen/", "timer/:screen/" };
+
+// What a run shows: every data-port word and status word, and the picture
+// of each frame.
+struct run_record
+{
+	std::vector<u32> words;
+	std::vector<u32> pictures;
+
+	void read(gpu_rig &rig, int count)
+	{
+		for (int i = 0; i < count; ++i)
+			words.push_back(rig.data());
+		words.push_back(rig.status());
+	}
+	void frames(gpu_rig &rig, int count)
+	{
+		for (int i = 0; i < count; ++i)
+		{
+			rig.mini().advance(attotime(0, rig.screen().frame_period_attoseconds() / 3));
+			words.push_back(rig.status());
+			frame const f(rig);
+			u32 sum = 0;
+			for (int y = 0; y < f.bitmap.height(); ++y)
+				for (int x = 0; x < f.bitmap.width(); ++x)
+					sum = sum * 31 + f.at(x, y);
+			pictures.push_back(sum);
+		}
+	}
+	bool operator==(const run_record &) const = default;
+};
+
+TEST(PsxGpuState, ACommandSplitAcrossTheSavePointCompletesAsWithoutIt)
+{
+	struct row
+	{
+		const char *name;
+		std::function<void (gpu_rig &)> before;
+		std::function<void (gpu_rig &, run_record &)> after;
+	};
+	row const rows[] = {
+		{ "half the words of a textured quadrilateral",
+		[] (gpu_rig &rig) { rig.gp0({ 0x2c808080, vertex(10, 10), 0x00140000, vertex(200, 12) }); },
+		[] (gpu_rig &rig, run_record &record)
+		{
+			rig.gp0({ 0x00050f0f, vertex(14, 150), 0x0000f000, vertex(190, 170), 0x0000f0f0 });
+			record.frames(rig, 2);
+		} },
+		{ "an image load whose second row starts in the high half of a word",
+		[] (gpu_rig &rig) { rig.gp0({ 0xa0000000, vertex(1020, 30), 0x00030003, 0x11112222, 0x33334444 }); },
+		[] (gpu_rig &rig, run_record &record)
+		{
+			rig.gp0({ 0x55556666, 0x77778888, 0x9999aaaa });
+			rig.gp0({ 0xc0000000, vertex(1020, 30), 0x00030003 });
+			record.read(rig, 6);
+			record.frames(rig, 1);
+		} },
+		{ "an image store half read",
+		[] (gpu_rig &rig)
+		{
+			rig.gp0({ 0xc0000000, vertex(5, 7), 0x00020005 });
+			(void)rig.data();
+			(void)rig.data();
+		},
+		[] (gpu_rig &rig, run_record &record) { record.read(rig, 5); } },
+		{ "an open shaded polyline",
+		[] (gpu_rig &rig) { rig.gp0({ 0x58ff0000, vertex(0, 0), 0x0000ff00, vertex(60, 40), 0x000000ff }); },
+		[] (gpu_rig &rig, run_record &record)
+		{
+			rig.gp0({ vertex(20, 90), 0x00ffffff, vertex(100, 5), 0x55555555 });
+			record.frames(rig, 1);
+		} },
+		{ "mid-frame in an interlaced 640 x 512 PAL mode with 24-bit colour",
+		[] (gpu_rig &rig)
+		{
+			rig.gp1(0x0800003f);
+			rig.mini().advance(attotime(0, PERIOD_PAL * 5 / 2));
+		},
+		[] (gpu_rig &rig, run_record &record)
+		{
+			rig.gp0({ 0x30ff0000, vertex(0, 0), 0x0000ff00, vertex(300, 20), 0x000000ff, vertex(40, 200) });
+			record.frames(rig, 4);
+		} },
+	};
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(r.name);
+		gpu_rig rig;
+		running_machine &machine = rig.machine();
+		machine.save().allow_registration(false);
+		scene(rig);
+		rig.mini().advance(attotime(0, rig.screen().frame_period_attoseconds() * 7 / 5));
+		r.before(rig);
+		std::vector<u8> const state = emu_test::take_state(machine);
+
+		run_record first;
+		r.after(rig, first);
+		std::vector<u8> const end = emu_test::take_state(machine);
+
+		ASSERT_EQ(STATERR_NONE, emu_test::give_state(machine, state));
+		run_record second;
+		r.after(rig, second);
+		EXPECT_TRUE(first == second);
+		EXPECT_FALSE(first.words.empty());
+		EXPECT_EQ("", emu_test::differing_entries(machine.save(), emu_test::take_state(machine), end, GPU_AND_SCREEN));
+	}
+}
+
+TEST(PsxGpuState, LoadingAStateLeavesTheScreenAndItsTimersAsSaved)
+{
+	gpu_rig rig;
+	running_machine &machine = rig.machine();
+	machine.save().allow_registration(false);
+	rig.gp1(0x08000001);
+	rig.mini().advance(attotime(0, PERIOD_NTSC_240 * 9 / 4));
+	std::vector<u8> const state = emu_test::take_state(machine);
+	rig.gp1(0x08000007);
+	rig.mini().advance(attotime(0, PERIOD_NTSC_480 / 3));
+	ASSERT_EQ(STATERR_NONE, emu_test::give_state(machine, state));
+	EXPECT_EQ(320, rig.screen().width());
+	// configuring the screen again would have re-armed its timers from now
+	EXPECT_EQ("", emu_test::differing_entries(machine.save(), emu_test::take_state(machine), state, GPU_AND_SCREEN));
+}
+
+TEST(PsxGpuState, AStatusSelectingAnotherModeReconfiguresTheScreen)
+{
+	gpu_rig rig;
+	running_machine &machine = rig.machine();
+	machine.save().allow_registration(false);
+	std::vector<u8> state = emu_test::take_state(machine);
+	ASSERT_EQ(256, rig.screen().width());
+	// 640 x 480 in the status word alone, the screen's own entries still at 256 x 240
+	emu_test::poke_state(state, machine.save(), emu_test::entry_name(rig.gpu(), "n_gpustatus"), 4, s64(0x14802000 | (3 << 17) | (1 << 19)));
+	ASSERT_EQ(STATERR_NONE, emu_test::give_state(machine, state));
+	EXPECT_EQ(640, rig.screen().width());
+	EXPECT_EQ(480, rig.screen().height());
+	EXPECT_EQ(rectangle(0, 639, 0, 479), rig.screen().visible_area());
+	EXPECT_EQ(PERIOD_NTSC_480, rig.screen().frame_period_attoseconds());
 }
 
 } // anonymous namespace
