@@ -219,9 +219,20 @@ void device_execute_interface::interface_post_start()
 	owner.save_item(m_input, &device_input::m_stored_vector, "m_input.m_stored_vector");
 	owner.save_item(m_input, &device_input::m_curvector, "m_input.m_curvector");
 	owner.save_item(m_input, &device_input::m_curstate, "m_input.m_curstate");
+	// the changes still waiting for their synchronisation point
+	owner.save_item(m_input, &device_input::m_event_count, "m_input.m_event_count").range(0, EVENT_QUEUE_SIZE);
+	owner.save_item(m_input, &device_input::m_events, "m_input.m_events");
 
 	for (int line = 0; line < INPUT_LINE_COUNT; ++line)
 		m_input[line].start(*this, line);
+}
+
+// A load drops the scheduler's pending one-shot timers, and with them the
+// flush of any queue the state holds: each such line gets its flush again.
+void device_execute_interface::interface_post_load()
+{
+	for (device_input &input : m_input)
+		input.reschedule_flush();
 }
 
 void device_execute_interface::interface_pre_reset()
@@ -422,11 +433,20 @@ void device_execute_interface::device_input::set_state_synced(int state, u32 vec
 	m_events[index] = s32((vector << 8) | (u32(state) & 0xff));
 
 	if (!index)
-	{
-		m_owner->m_scheduler->timer_set(attotime::zero,
-				timer_expired_delegate(&device_input::empty_event_queue, "device_execute_interface::device_input::empty_event_queue", this),
-				0, this);
-	}
+		schedule_flush();
+}
+
+void device_execute_interface::device_input::schedule_flush()
+{
+	m_owner->m_scheduler->timer_set(attotime::zero,
+			timer_expired_delegate(&device_input::empty_event_queue, "device_execute_interface::device_input::empty_event_queue", this),
+			0, this);
+}
+
+void device_execute_interface::device_input::reschedule_flush()
+{
+	if (m_event_count)
+		schedule_flush();
 }
 
 void device_execute_interface::device_input::empty_event_queue(void *ptr, int param)

@@ -78,6 +78,10 @@ public:
 		int default_irq_callback();
 
 	private:
+		// a loaded queue is applied at the next synchronisation point
+		void schedule_flush();
+		void reschedule_flush();
+
 		device_execute_interface *m_owner = nullptr;
 		int m_line = 0;
 		int m_stored_vector = 0;
@@ -208,6 +212,7 @@ protected:
 	void interface_post_start() override;
 	void interface_pre_reset() override;
 	void interface_post_reset() override;
+	void interface_post_load() override;
 	void interface_clock_changed() override;
 
 private:

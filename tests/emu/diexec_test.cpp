@@ -331,6 +331,52 @@ TEST_F(ExecTest, QueueOverflowAppliesEarlyAndLogsOnce)
 	EXPECT_EQ(1U, m->log().size());
 }
 
+// Changes still queued when a state is taken reach the core after a load of
+// it, in the machine it came from or in another; changes queued after it
+// belong to a time the load undoes, and later ones are applied as usual.
+TEST_F(ExecTest, AStateCarriesTheQueuedLineChanges)
+{
+	build();
+	start_and_reset();
+	save_manager &save = m->machine().save();
+	save.allow_registration(false);
+	std::vector<u8> nothing_queued(save.state_size());
+	ASSERT_EQ(STATERR_NONE, save.write_buffer(nothing_queued.data(), nothing_queued.size()));
+
+	cpu().set_line_state(3, LINE_ASSERT);
+	cpu().set_line_state(3, LINE_CLEAR);
+	cpu().set_line_state(5, LINE_HOLD);
+	std::vector<u8> queued(save.state_size());
+	ASSERT_EQ(STATERR_NONE, save.write_buffer(queued.data(), queued.size()));
+	std::vector<input_change> const changes = { { 3, LINE_ASSERT }, { 3, LINE_CLEAR }, { 5, LINE_ASSERT } };
+	sync();
+	ASSERT_EQ(changes, cpu().inputs);
+
+	cpu().inputs.clear();
+	ASSERT_EQ(STATERR_NONE, save.read_buffer(queued.data(), queued.size()));
+	EXPECT_TRUE(cpu().inputs.empty()) << "not before the synchronisation point";
+	sync();
+	EXPECT_EQ(changes, cpu().inputs);
+	EXPECT_EQ(LINE_HOLD, cpu().line_state(5));
+
+	mini_machine other([] (machine_config &config, device_t &) { add_cpu(config, "cpu", 1'000'000); });
+	other.start();
+	other.reset();
+	other.machine().save().allow_registration(false);
+	ASSERT_EQ(STATERR_NONE, other.machine().save().read_buffer(queued.data(), queued.size()));
+	other.advance(attotime::zero);
+	EXPECT_EQ(changes, other.device<toy_cpu_device>("cpu").inputs);
+
+	cpu().inputs.clear();
+	cpu().set_line_state(6, LINE_ASSERT);
+	ASSERT_EQ(STATERR_NONE, save.read_buffer(nothing_queued.data(), nothing_queued.size()));
+	sync();
+	EXPECT_TRUE(cpu().inputs.empty()) << "a change from after the state is dropped";
+	cpu().set_line_state(6, LINE_ASSERT);
+	sync();
+	EXPECT_EQ(std::vector<input_change>({ { 6, LINE_ASSERT } }), cpu().inputs);
+}
+
 TEST_F(ExecTest, ResetLineSuspendsThenResets)
 {
 	build();
@@ -682,6 +728,8 @@ TEST_F(ExecTest, SavedItemsInOrder)
 		{ "m_input.m_stored_vector", 4, 1, 67 },
 		{ "m_input.m_curvector", 4, 1, 67 },
 		{ "m_input.m_curstate", 1, 1, 67 },
+		{ "m_input.m_event_count", 4, 1, 67 },
+		{ "m_input.m_events", 4, 32, 67 },
 	};
 	std::vector<saved_item> const entries = saved_items(cpu());
 	// the core's own items come first, from its start
