@@ -67,7 +67,7 @@ void psxdma_device::device_start()
 	save_item(m_channel, &psx_dma_channel::n_blockcontrol, "dma->n_blockcontrol");
 	save_item(m_channel, &psx_dma_channel::n_channelcontrol, "dma->n_channelcontrol");
 	save_item(m_channel, &psx_dma_channel::n_ticks, "dma->n_ticks");
-	save_item(m_channel, &psx_dma_channel::b_running, "dma->b_running");
+	save_item(m_channel, &psx_dma_channel::b_running, "dma->b_running").range(0, 1);
 	save_item(m_dpcp, "m_dpcp");
 	save_item(m_dicr, "m_dicr");
 }
@@ -80,10 +80,10 @@ void psxdma_device::device_reset()
 		dma_stop_timer(n);
 }
 
+// The completion timers come back from the state with their expiries, so
+// that a waiting channel completes when it would have without the load.
 void psxdma_device::device_post_load()
 {
-	for (int n = 0; n < CHANNELS; n++)
-		dma_timer_adjust(n);
 }
 
 void psxdma_device::device_timer(emu_timer &, u32 id, int, void *)
@@ -105,14 +105,6 @@ void psxdma_device::dma_stop_timer(int n)
 	psx_dma_channel &channel = m_channel[n];
 	channel.timer->adjust(attotime::never, n);
 	channel.b_running = 0;
-}
-
-void psxdma_device::dma_timer_adjust(int n)
-{
-	if (m_channel[n].b_running)
-		dma_start_timer(n, m_channel[n].n_ticks);
-	else
-		dma_stop_timer(n);
 }
 
 void psxdma_device::dma_interrupt_update()

@@ -85,7 +85,6 @@ private:
 	void linked_list(int n);
 	void dma_start_timer(int n, u32 ticks);
 	void dma_stop_timer(int n);
-	void dma_timer_adjust(int n);
 	void dma_finished(int n);
 	void dma_complete(int n);
 	void dma_interrupt_update();

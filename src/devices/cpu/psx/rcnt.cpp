@@ -59,10 +59,10 @@ void psxrcnt_device::device_reset()
 {
 }
 
+// The timers come back from the state with their expiries: re-arming them
+// from the counts would drop the part of a divided unit already run.
 void psxrcnt_device::device_post_load()
 {
-	for (int n = 0; n < COUNTERS; n++)
-		root_timer_adjust(n);
 }
 
 u64 psxrcnt_device::gettotalcycles() const

@@ -85,19 +85,21 @@ void psxsio_device::device_start()
 	save_item(m_status, "m_status");
 	save_item(m_mode, "m_mode");
 	save_item(m_control, "m_control");
-	save_item(m_baud, "m_baud");
-	save_item(m_rxd, "m_rxd");
+	// the reload value as the upper half of word 3 sets it
+	save_item(m_baud, "m_baud").range(0, 0xffff);
+	save_item(m_rxd, "m_rxd").range(0, 1);
 	save_item(m_rx_data, "m_rx_data");
 	save_item(m_tx_data, "m_tx_data");
 	save_item(m_rx_shift, "m_rx_shift");
 	save_item(m_tx_shift, "m_tx_shift");
-	save_item(m_rx_bits, "m_rx_bits");
-	save_item(m_tx_bits, "m_tx_bits");
+	save_item(m_rx_bits, "m_rx_bits").range(0, 8);
+	save_item(m_tx_bits, "m_tx_bits").range(0, 8);
 }
 
+// The bit timer comes back from the state with its expiry, so a byte being
+// shifted keeps the phase of its bit periods.
 void psxsio_device::device_post_load()
 {
-	sio_timer_adjust();
 }
 
 void psxsio_device::sio_interrupt()

@@ -5,6 +5,7 @@
 #include "cpu/psx/psxperiph.h"
 
 #include "psx_periph_test_support.h"
+#include "psx_state_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -235,17 +236,29 @@ TEST_F(dma_fixture, OrderingTableClear)
 	EXPECT_EQ(expected, ram);
 }
 
-TEST_F(dma_fixture, AStateLoadRearmsTheFullDelay)
+// A channel waiting for its completion timer completes when it would have
+// without the load: the rest of the delay, not a new one from the load.
+TEST_F(dma_fixture, AStateLoadKeepsTheCompletionTime)
 {
+	psx_test::close_registration(m.machine());
+	set(DICR, 0x00c00000);
 	enable_all();
 	start(6, 0x1000, 4, 0x11000002);
 	ticks(2000);
-	m.presave();
-	m.postload();
-	ticks(2149);
-	EXPECT_TRUE(busy(6));
-	ticks(1);
-	EXPECT_FALSE(busy(6));
+	const std::vector<u8> state = psx_test::take_state(m.machine());
+	for (int pass = 0; pass < 2; pass++)
+	{
+		SCOPED_TRACE(pass ? "loaded" : "straight");
+		probe->clear();
+		ticks(149);
+		EXPECT_TRUE(busy(6));
+		ticks(1);
+		EXPECT_FALSE(busy(6));
+		ASSERT_EQ(1U, probe->of(0).size());
+		EXPECT_EQ(0x80c00000U | (1U << 30), reg(DICR));
+		ASSERT_EQ(STATERR_NONE, psx_test::load_state(m.machine(), state));
+		EXPECT_TRUE(busy(6));
+	}
 }
 
 TEST_F(dma_fixture, RestartWhileWaitingRunsAgainAndRearms)

@@ -5,12 +5,14 @@
 #include "cpu/psx/rcnt.h"
 
 #include "psx_periph_test_support.h"
+#include "psx_state_test_support.h"
 #include "toy_cpu.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -180,6 +182,44 @@ TEST_F(rcnt_fixture, ACountPastTheWrapGoesOnFromItsLowBits)
 	// the expiry at 16 ticks restarts the count at 0
 	ticks(5);
 	EXPECT_LE(reg(0, 0), 3U);
+}
+
+// Saved part of the way into a divided unit, a counter goes on from the
+// state with the phase of its expiries and of its reads: re-arming from the
+// count would drop the ticks of the unit already run.
+TEST_F(rcnt_fixture, AStateLoadKeepsThePhaseOfTheCount)
+{
+	psx_test::close_registration(m->machine());
+	program(0, 0x158, 100, 0);
+	program(2, 0x210, 0x100, 0);
+	ticks(1234);
+	const std::vector<u8> state = psx_test::take_state(m->machine());
+
+	struct run { std::vector<psx_test::line_event> events; std::vector<u32> counts; };
+	auto run_on = [this] {
+		run r;
+		probe->clear();
+		for (int k = 0; k < 40; k++)
+		{
+			ticks(97);
+			r.counts.push_back(reg(0, 0));
+			r.counts.push_back(reg(2, 0));
+		}
+		r.events = probe->events;
+		return r;
+	};
+	const run straight = run_on();
+	ASSERT_EQ(STATERR_NONE, psx_test::load_state(m->machine(), state));
+	const run loaded = run_on();
+
+	ASSERT_EQ(straight.events.size(), loaded.events.size());
+	EXPECT_GT(straight.events.size(), 5U);
+	for (std::size_t k = 0; k < straight.events.size(); k++)
+	{
+		EXPECT_EQ(straight.events[k].line, loaded.events[k].line) << k;
+		EXPECT_EQ(straight.events[k].when, loaded.events[k].when) << k;
+	}
+	EXPECT_EQ(straight.counts, loaded.counts);
 }
 
 } // anonymous namespace

@@ -5,6 +5,7 @@
 #include "cpu/psx/sio.h"
 
 #include "psx_periph_test_support.h"
+#include "psx_state_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,41 @@ TEST_F(sio_fixture, InvalidRatesAndIgnoredWordsAreLogged)
 	reg(0, 1);
 	EXPECT_TRUE(logged("psx_sio_r( 00000001, ffffffff ) 00000000\n"));
 	EXPECT_EQ(0x00880000U, reg(0, 3, 0xffff0000));
+}
+
+// A byte saved part of the way through a bit period goes on from the state
+// with the same bit times, sent and looped back.
+TEST_F(sio_fixture, AStateLoadKeepsThePhaseOfTheBits)
+{
+	psx_test::close_registration(m.machine());
+	probe[0]->on_event = [this] (int line, int state) {
+		if (line == TXD)
+			sio[0]->write_rxd(state);
+	};
+	configure(0, 0x0001, 0x0c01);
+	send(0, 0xa5);
+	ticks(136 * 3 + 50);
+	const std::vector<u8> state = psx_test::take_state(m.machine());
+
+	auto run_on = [this] {
+		probe[0]->clear();
+		ticks(136 * 6);
+		return probe[0]->events;
+	};
+	const std::vector<line_event> straight = run_on();
+	const u32 received = reg(0, 0);
+	ASSERT_EQ(STATERR_NONE, psx_test::load_state(m.machine(), state));
+	const std::vector<line_event> loaded = run_on();
+
+	ASSERT_EQ(straight.size(), loaded.size());
+	for (std::size_t k = 0; k < straight.size(); k++)
+	{
+		EXPECT_EQ(straight[k].line, loaded[k].line) << k;
+		EXPECT_EQ(straight[k].state, loaded[k].state) << k;
+		EXPECT_EQ(straight[k].when, loaded[k].when) << k;
+	}
+	EXPECT_EQ(0xa5U, received);
+	EXPECT_EQ(0xa5U, reg(0, 0));
 }
 
 } // anonymous namespace
