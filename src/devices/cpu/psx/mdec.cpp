@@ -36,6 +36,10 @@ constexpr u32 TABLE_WORDS = 32;
 constexpr int CLAMP_BIAS = 384;
 constexpr int CLAMP_SIZE = 768;
 
+// what the inverse transform gives: a 32-bit sum shifted right by 23
+constexpr int IDCT_MIN = -256;
+constexpr int IDCT_MAX = 255;
+
 constexpr int sign_extend10(u16 n_halfword) { return int(s16(u16(n_halfword << 6))) >> 6; }
 
 // an index into a saturation table: values outside it take the end entries
@@ -87,9 +91,15 @@ void psxmdec_device::device_start()
 	save_item(n_0_size, "n_0_size");
 	save_item(n_1_command, "n_1_command");
 	save_item(n_1_status, "n_1_status");
-	save_item(p_n_quantize_y, "p_n_quantize_y");
-	save_item(p_n_quantize_uv, "p_n_quantize_uv");
-	save_item(p_n_cos, "p_n_cos");
+	// table entries as their loads store them, so that no product overflows
+	save_item(p_n_quantize_y, "p_n_quantize_y").range(0, 255);
+	save_item(p_n_quantize_uv, "p_n_quantize_uv").range(0, 255);
+	save_item(p_n_cos, "p_n_cos").range(-32768, 32767);
+	// the macroblock still being delivered, and the blocks a short one keeps
+	save_item(p_n_unpacked, "p_n_unpacked").range(IDCT_MIN, IDCT_MAX);
+	save_item(p_n_output, "p_n_output");
+	save_item(n_decoded, "n_decoded").range(0, s64(sizeof(p_n_output) / 4));
+	save_item(n_offset, "n_offset").range(0, s64(sizeof(p_n_output)));
 }
 
 void psxmdec_device::device_reset()
@@ -106,6 +116,8 @@ void psxmdec_device::device_reset()
 void psxmdec_device::device_post_load()
 {
 	mdec_cos_precalc();
+	// the words still to deliver end at the end of the output
+	n_decoded = std::min<u32>(n_decoded, (sizeof(p_n_output) - n_offset) / 4);
 }
 
 

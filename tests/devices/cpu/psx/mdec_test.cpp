@@ -5,6 +5,7 @@
 
 #include "emu_test_support.h"
 #include "mdec_reference.h"
+#include "psx_state_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -491,6 +492,69 @@ TEST_F(mdec_fixture, StateLoadRebuildsTheProductTable)
 	std::copy(loaded.begin(), loaded.end(), cosines);
 	m.machine().save().dispatch_postload();
 	EXPECT_EQ(expected, decode(DECODE24, stream, 192));
+}
+
+// A macroblock half delivered, and then one that ends at its first DC
+// halfword and so converts the blocks of the one before: both come out of a
+// state as they would have without it, loaded back or into a new decoder.
+TEST_F(mdec_fixture, AStateKeepsTheMacroblockBeingDeliveredAndItsBlocks)
+{
+	psx_test::close_registration(m.machine());
+	load_unit_tables();
+	send(DECODE24, 0x1000, put_halfwords(0x1000, dc_macroblock({ 10, -20, 300, -100, 50, 200 })));
+	const std::vector<u32> first = fetch(0x4000, 48);
+	const std::vector<u8> state = psx_test::take_state(m.machine());
+
+	auto run_on = [this] {
+		std::vector<u32> words = fetch(0x4000, 144);
+		send(DECODE24, 0x2000, put_halfwords(0x2000, { EOB, EOB }));
+		const std::vector<u32> repeated = fetch(0x5000, 192);
+		words.insert(words.end(), repeated.begin(), repeated.end());
+		return words;
+	};
+	const std::vector<u32> straight = run_on();
+	EXPECT_EQ(first, std::vector<u32>(straight.begin() + 144, straight.begin() + 192)) << "the short macroblock repeats the blocks";
+	ASSERT_EQ(STATERR_NONE, psx_test::load_state(m.machine(), state));
+	EXPECT_EQ(straight, run_on());
+
+	mini_machine other{ [] (machine_config &config, device_t &) { config.device_add("mdec", PSX_MDEC, 0); } };
+	other.start();
+	psx_test::close_registration(other.machine());
+	ASSERT_EQ(STATERR_NONE, psx_test::load_state(other.machine(), state));
+	mdec = &other.device<psxmdec_device>("mdec");
+	EXPECT_EQ(straight, run_on()) << "a new decoder";
+}
+
+// The loaded blocks at the ends of the transform's range convert as the
+// reference does, and a delivery position near the output's end gives only
+// the words left before the next macroblock.
+TEST_F(mdec_fixture, LoadedBlocksAndPositionsAtTheEndsOfTheirRanges)
+{
+	psx_test::close_registration(m.machine());
+	load_unit_tables();
+	save_manager &save = m.machine().save();
+	const std::string name = "psxmdec/:mdec/0/";
+	std::array<std::array<int, 64>, 6> blocks;
+	std::vector<u8> state = psx_test::take_state(m.machine());
+	for (u32 k = 0; k < 6 * 64; k++)
+	{
+		const int value = (k % 3) ? ((k & 1) ? -256 : 255) : int(k % 64) - 32;
+		blocks[k / 64][k % 64] = value;
+		state = psx_test::with_value(state, save, name + "p_n_unpacked", k, value);
+	}
+	ASSERT_EQ(STATERR_NONE, psx_test::load_state(m.machine(), state));
+	EXPECT_EQ(colour_convert24(blocks), bytes_of(decode(DECODE24, { EOB, EOB }, 192)));
+
+	const std::vector<u32> next = decode(DECODE24, dc_macroblock({ 1, 2, 3, 4, 5, 6 }), 4);
+	state = psx_test::take_state(m.machine());
+	for (u32 k = 0; k < 8; k++)
+		state = psx_test::with_value(state, save, name + "p_n_output", 760 + k, 0x10 + k);
+	state = psx_test::with_value(state, save, name + "n_offset", 0, 760);
+	state = psx_test::with_value(state, save, name + "n_decoded", 0, 192);
+	ASSERT_EQ(STATERR_NONE, psx_test::load_state(m.machine(), state));
+	send(DECODE24, 0x1000, put_halfwords(0x1000, dc_macroblock({ 1, 2, 3, 4, 5, 6 })));
+	const std::vector<u32> words = fetch(0x4000, 4);
+	EXPECT_EQ((std::vector<u32>{ 0x13121110, 0x17161514, next[0], next[1] }), words);
 }
 
 
