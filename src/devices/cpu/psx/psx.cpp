@@ -166,7 +166,7 @@ psxcpu_device::psxcpu_device(const machine_config &mconfig, device_type type, co
 	, m_byte_fault_mask(KERNEL_BYTE_FAULT_MASK), m_half_fault_mask(KERNEL_HALF_FAULT_MASK), m_word_fault_mask(KERNEL_WORD_FAULT_MASK)
 	, m_bus_connected(1), m_berr(0)
 	, m_biu(0), m_icacheTag{}, m_icache{}, m_dcache{}
-	, m_ram_config(0), m_rom_config(0), m_exp_base(0), m_exp_config(0), m_com_delay(0)
+	, m_ram_config(0), m_rom_config(0), m_exp_base(0), m_exp_config(0), m_com_delay(0), m_ram_bytes(0)
 	, m_disable_rom_berr(false), m_rom_missing_logged(false), m_bios_logging(false)
 	, m_program_config("program", ENDIANNESS_LITTLE, 32, 32, 0, address_map_constructor(&psxcpu_device::psxcpu_internal_map, "psxcpu_device::psxcpu_internal_map", this))
 	, m_program(nullptr)
@@ -277,7 +277,8 @@ void psxcpu_device::device_start()
 	save_item(m_op, "m_op");
 	save_item(m_pc, "m_pc");
 	save_item(m_delayv, "m_delayv");
-	save_item(m_delayr, "m_delayr");
+	// 1-31 name the register a pending load goes to, 32 and 33 a branch
+	save_item(m_delayr, "m_delayr").range(0, DELAY_BRANCH_NOT_TAKEN);
 	save_item(m_hi, "m_hi");
 	save_item(m_lo, "m_lo");
 	save_item(m_biu, "m_biu");
@@ -295,6 +296,9 @@ void psxcpu_device::device_start()
 	save_item(m_exp_config, "m_exp_config");
 	save_item(m_ram_config, "m_ram_config");
 	save_item(m_rom_config, "m_rom_config");
+	// a coprocessor read of the word after pc can leave a bus error for the next fetch
+	save_item(m_berr, "m_berr");
+	save_item(m_com_delay, "m_com_delay");
 
 	state_add(STATE_GENERIC_PC, "GENPC", m_pc).set_hidden();
 	state_add(STATE_GENERIC_PCBASE, "CURPC", m_pc).set_hidden();
@@ -331,12 +335,14 @@ void psxcpu_device::device_start()
 
 void psxcpu_device::device_reset()
 {
+	// a loaded size word is only put right by the RAM's own post-load, after ours
+	m_ram_bytes = m_ram->size();
 	m_ram_config = 0x800;
 	update_ram_config();
 	m_rom_config = 0x00130000;
 	update_rom_config();
 
-	m_dma->set_ram(reinterpret_cast<u32 *>(m_ram->pointer()), m_ram->size());
+	m_dma->set_ram(reinterpret_cast<u32 *>(m_ram->pointer()), m_ram_bytes);
 
 	m_cp0r[CP0_BPCM] = 0xffffffff;
 	m_cp0r[CP0_BDAM] = 0xffffffff;
@@ -1157,7 +1163,7 @@ void psxcpu_device::update_scratchpad()
 void psxcpu_device::update_ram_config()
 {
 	u32 const window = ram_window_bytes((m_ram_config >> 8) & 0xf);
-	u32 const copy = std::min(window, m_ram->size()) & ~3U;
+	u32 const copy = std::min(window, m_ram_bytes) & ~3U;
 
 	if (copy)
 	{

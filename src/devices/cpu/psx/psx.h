@@ -245,6 +245,7 @@ private:
 	u32 m_exp_base;
 	u32 m_exp_config;
 	u32 m_com_delay;
+	u32 m_ram_bytes;
 	bool m_disable_rom_berr;
 	bool m_rom_missing_logged;
 	bool m_bios_logging;

@@ -309,7 +309,7 @@ TEST(PsxBus, SaveStateItemsAndReload)
 	const std::vector<std::string> expected = {
 		"m_op", "m_pc", "m_delayv", "m_delayr", "m_hi", "m_lo", "m_biu", "m_r", "m_cp0r", "m_gte.m_cp2cr", "m_gte.m_cp2dr",
 		"m_icacheTag", "m_icache", "m_dcache", "m_multiplier_operation", "m_multiplier_operand1", "m_multiplier_operand2",
-		"m_exp_base", "m_exp_config", "m_ram_config", "m_rom_config"
+		"m_exp_base", "m_exp_config", "m_ram_config", "m_rom_config", "m_berr", "m_com_delay"
 	};
 	EXPECT_EQ(expected, std::vector<std::string>(names.begin(), names.begin() + std::min(names.size(), expected.size())));
 

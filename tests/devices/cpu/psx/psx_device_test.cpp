@@ -143,6 +143,8 @@ TEST(PsxDevice, PeripheralSaveItemsInOrder)
 	struct row { const char *tag; std::vector<std::string> items; };
 	const row rows[] = {
 		{ "irq", { "n_irqdata", "n_irqmask" } },
+		{ "mdec", { "n_0_command", "n_0_address", "n_0_size", "n_1_command", "n_1_status", "p_n_quantize_y", "p_n_quantize_uv", "p_n_cos",
+				"p_n_unpacked", "p_n_output", "n_decoded", "n_offset" } },
 		{ "dma", { "dma->n_base", "dma->n_blockcontrol", "dma->n_channelcontrol", "dma->n_ticks", "dma->b_running", "m_dpcp", "m_dicr" } },
 		{ "rcnt", { "root_counter[ n ].n_count", "root_counter[ n ].n_mode", "root_counter[ n ].n_target", "root_counter[ n ].n_start",
 				"root_counter[ n ].n_count", "root_counter[ n ].n_mode", "root_counter[ n ].n_target", "root_counter[ n ].n_start",

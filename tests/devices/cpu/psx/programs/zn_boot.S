@@ -7,10 +7,6 @@
 	.set noat
 	.text
 
-	.equ	IO, 0x1f80		# upper half of the I/O registers
-	.equ	RESULTS, 0x1000
-	.equ	R_VBLANK, 0x00
-	.equ	R_RCNT2, 0x04
 	.equ	R_OT_COUNT, 0x08
 	.equ	R_OT_LAST, 0x0c
 	.equ	R_SIO, 0x10
@@ -18,75 +14,12 @@
 	.equ	R_MDEC, 0x18
 	.equ	R_SCRATCH, 0x1c
 	.equ	R_DONE, 0x20
-	.equ	R_SAVE, 0x40		# the handler's spill slot
 
 	.equ	OT_BASE, 0x2000		# 256 entries, cleared from the top
 	.equ	LIST, 0x3000
 	.equ	MDEC_OUT, 0x4000
-	.equ	QUANT, 0x5000
-	.equ	COSINE, 0x5100
-	.equ	STREAM, 0x5200
 
-	.macro LI reg, value
-	lui	\reg, %hi(\value)
-	addiu	\reg, \reg, %lo(\value)
-	.endm
-
-	# waits for bit 24 of a DMA channel's control word at \off(s0)
-	.macro DMA_WAIT off
-1:	lw	$8, \off($16)
-	nop
-	srl	$8, $8, 24
-	andi	$8, $8, 1
-	bnez	$8, 1b
-	nop
-	.endm
-
-	.globl _start
-_start:
-	j	main
-	nop
-
-	.org	0x180		# the general vector while BEV is set
-	lui	$26, 0x8000
-	sw	$8, RESULTS + R_SAVE($26)
-	lui	$26, IO
-	lw	$8, 0x1070($26)		# pending requests
-	nop
-	andi	$8, $8, 0x0041
-	nor	$27, $8, $0
-	sw	$27, 0x1070($26)	# acknowledge only what is handled here
-	lui	$26, 0x8000
-	andi	$27, $8, 0x0001
-	beqz	$27, 1f
-	nop
-	lw	$27, RESULTS + R_VBLANK($26)
-	nop
-	addiu	$27, $27, 1
-	sw	$27, RESULTS + R_VBLANK($26)
-1:	andi	$27, $8, 0x0040
-	beqz	$27, 2f
-	nop
-	lw	$27, RESULTS + R_RCNT2($26)
-	nop
-	addiu	$27, $27, 1
-	sw	$27, RESULTS + R_RCNT2($26)
-2:	lw	$8, RESULTS + R_SAVE($26)
-	mfc0	$26, $14
-	nop
-	jr	$26
-	rfe
-
-# copies a2 words from a0 to a1
-copy:
-	lw	$8, 0($4)
-	addiu	$4, $4, 4
-	sw	$8, 0($5)
-	addiu	$6, $6, -1
-	bnez	$6, copy
-	addiu	$5, $5, 4
-	jr	$31
-	nop
+#include "zn_common.inc"
 
 main:
 	lui	$16, IO			# s0: the I/O registers
@@ -173,32 +106,14 @@ walked:
 	ori	$9, $0, 1
 	sw	$9, RESULTS + R_LIST($17)
 
-	# the decoder's tables and one macroblock, from ROM to RAM
-	LI	$4, quant_tables
-	LI	$5, 0x80000000 + QUANT
-	jal	copy
-	ori	$6, $0, 32
-	LI	$4, cosine_table
-	LI	$5, 0x80000000 + COSINE
-	jal	copy
-	ori	$6, $0, 32
+	# the decoder's tables, and one macroblock from ROM to RAM
+	jal	mdec_tables
+	nop
 	LI	$4, macroblock
 	LI	$5, 0x80000000 + STREAM
 	jal	copy
 	ori	$6, $0, 12
 
-	LI	$9, 0x40000001		# both quantisation tables
-	sw	$9, 0x1820($16)
-	ori	$9, $0, QUANT
-	ori	$10, $0, 32
-	jal	mdec_send
-	nop
-	LI	$9, 0x60000000		# the cosine table
-	sw	$9, 0x1820($16)
-	ori	$9, $0, COSINE
-	ori	$10, $0, 32
-	jal	mdec_send
-	nop
 	LI	$9, 0x30000000		# decode to 24-bit pixels
 	sw	$9, 0x1820($16)
 	ori	$9, $0, STREAM
@@ -237,39 +152,3 @@ sio_wait:
 idle:
 	b	idle
 	nop
-
-# channel 0 from t1 (a RAM address), t2 words
-mdec_send:
-	sw	$9, 0x1080($16)
-	lui	$9, 1
-	or	$9, $9, $10
-	sw	$9, 0x1084($16)
-	LI	$9, 0x01000201
-	sw	$9, 0x1088($16)
-	DMA_WAIT 0x1088
-	jr	$31
-	nop
-
-	.align	2
-quant_tables:
-	.word	0x05040302, 0x09080706, 0x0d0c0b0a, 0x11100f0e
-	.word	0x05040302, 0x09080706, 0x0d0c0b0a, 0x11100f0e
-	.word	0x05040302, 0x09080706, 0x0d0c0b0a, 0x11100f0e
-	.word	0x05040302, 0x09080706, 0x0d0c0b0a, 0x11100f0e
-	.word	0x05040302, 0x09080706, 0x0d0c0b0a, 0x11100f0e
-	.word	0x05040302, 0x09080706, 0x0d0c0b0a, 0x11100f0e
-	.word	0x05040302, 0x09080706, 0x0d0c0b0a, 0x11100f0e
-	.word	0x05040302, 0x09080706, 0x0d0c0b0a, 0x11100f0e
-cosine_table:
-	.word	0x5a825a82, 0x5a825a82, 0x5a825a82, 0x5a825a82
-	.word	0x6a6e7d8a, 0x18f9471d, 0xb8e3e707, 0x82769592
-	.word	0x30fc7642, 0x89becf04, 0xcf0489be, 0x764230fc
-	.word	0xe7076a6e, 0xb8e38276, 0x7d8a471d, 0x959218f9
-	.word	0xa57e5a82, 0x5a82a57e, 0xa57e5a82, 0x5a82a57e
-	.word	0x8276471d, 0x6a6e18f9, 0xe7079592, 0xb8e37d8a
-	.word	0x89be30fc, 0xcf047642, 0x7642cf04, 0x30fc89be
-	.word	0xb8e318f9, 0x82766a6e, 0x95927d8a, 0xe707471d
-macroblock:
-	.word	0x000c079c, 0xfe000bf9, 0x000c07c4, 0xfe000bf9
-	.word	0x000c07ec, 0xfe000bf9, 0x000c0414, 0xfe000bf9
-	.word	0x000c043c, 0xfe000bf9, 0x000c0464, 0xfe000bf9
