@@ -29,6 +29,16 @@ namespace {
 
 constexpr u32 NO_RATE_PENDING = 0xffffffff;
 
+// Sample indexes count from the start of the manager's second and stay
+// within a second and a few updates of it either way.
+constexpr s64 SAMPLE_INDEX_LIMIT = 2 * s64(sound_stream::MAX_SAMPLE_RATE);
+
+// a rate as a stream takes it: at most the fastest it runs at
+u32 bounded_rate(int rate)
+{
+	return std::min(u32(rate), sound_stream::MAX_SAMPLE_RATE);
+}
+
 static_assert(sound_stream::FRAC_BITS == emu::detail::RESAMPLE_FRAC_BITS, "one resampling position format");
 
 // what a "mixer" channel without "newvol" reads as
@@ -64,7 +74,7 @@ sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample
 	: m_device(device)
 	, m_sound(nullptr)
 	, m_machine(device.machine())
-	, m_sample_rate(u32(sample_rate))
+	, m_sample_rate((sample_rate == -1) ? 0 : bounded_rate(sample_rate))
 	, m_new_sample_rate(NO_RATE_PENDING)
 	, m_synchronous(sample_rate == -1)
 	, m_attoseconds_per_sample(0)
@@ -80,6 +90,7 @@ sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample
 	, m_output_update_sampindex(0)
 	, m_output_base_sampindex(0)
 	, m_callback(std::move(callback))
+	, m_saved_capacity(0)
 {
 	if (!device.interface(m_sound))
 		throw emu_fatalerror("Attempted to create a sound_stream with a non-sound device");
@@ -87,7 +98,7 @@ sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample
 	// the tag is the stream's place in the manager's list
 	save_manager &save = m_machine.save();
 	std::string const tag = std::to_string(m_machine.sound().streams().size());
-	save.save_memory(&device, "stream", tag.c_str(), 0, "m_sample_rate", &m_sample_rate, sizeof(m_sample_rate));
+	save.save_memory(&device, "stream", tag.c_str(), 0, "m_sample_rate", &m_sample_rate, sizeof(m_sample_rate)).range(0, MAX_SAMPLE_RATE);
 	save.register_postload(save_prepost_delegate(FUNC(sound_stream::postload), this));
 	for (std::size_t i = 0; i < m_input.size(); ++i)
 	{
@@ -108,6 +119,24 @@ sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample
 
 	recompute_sample_rate_data();
 	m_output_base_sampindex = -m_max_samples_per_update;
+
+	// What resuming exactly takes beyond the rate: the pending rate, the
+	// indexes and the samples each output holds, which the speakers and the
+	// streams fed from it have still to read.
+	save.save_memory(&device, "stream", tag.c_str(), 0, "m_new_sample_rate", &m_new_sample_rate, sizeof(m_new_sample_rate));
+	for (auto const &[index, name] : { std::pair<s32 *, const char *>{ &m_output_sampindex, "m_output_sampindex" },
+			{ &m_output_update_sampindex, "m_output_update_sampindex" }, { &m_output_base_sampindex, "m_output_base_sampindex" } })
+		save.save_memory(&device, "stream", tag.c_str(), 0, name, index, sizeof(s32), 1, 1, 0, save_value_kind::SIGNED).range(-SAMPLE_INDEX_LIMIT, SAMPLE_INDEX_LIMIT);
+	save.register_presave(save_prepost_delegate(FUNC(sound_stream::presave), this));
+	m_saved_capacity = m_output_bufalloc;
+	if (!m_saved_capacity)
+		return;
+	for (std::size_t i = 0; i < m_output.size(); ++i)
+	{
+		m_saved_output.push_back(std::make_unique<stream_sample_t[]>(m_saved_capacity));
+		save.save_memory(&device, "stream", tag.c_str(), u32(i), "m_output[outputnum].m_buffer", m_saved_output.back().get(),
+				sizeof(stream_sample_t), m_saved_capacity, 1, 0, save_value_kind::SIGNED);
+	}
 }
 
 sound_stream::~sound_stream() = default;
@@ -167,8 +196,9 @@ const stream_sample_t *sound_stream::output_since_last_update(int outputnum, int
 void sound_stream::set_sample_rate(int new_rate)
 {
 	u32 const current = (m_new_sample_rate != NO_RATE_PENDING) ? m_new_sample_rate : m_sample_rate;
-	if (u32(new_rate) != current)
-		m_new_sample_rate = u32(new_rate);
+	u32 const rate = bounded_rate(new_rate);
+	if (rate != current)
+		m_new_sample_rate = rate;
 }
 
 attotime sound_stream::sample_time() const
@@ -313,9 +343,53 @@ void sound_stream::apply_sample_rate_changes()
 		std::fill_n(output.m_buffer.begin(), m_max_samples_per_update, 0);
 }
 
+// Buffers that outgrew their size at construction are not held whole: such
+// a state resumes with silent history.
+void sound_stream::presave()
+{
+	s64 const fill = s64(m_output_sampindex) - m_output_base_sampindex;
+	std::size_t const held = std::size_t(std::clamp<s64>(fill, 0, m_saved_capacity));
+	for (std::size_t i = 0; i < m_saved_output.size(); ++i)
+	{
+		std::copy_n(m_output[i].m_buffer.begin(), held, m_saved_output[i].get());
+		std::fill(m_saved_output[i].get() + held, m_saved_output[i].get() + m_saved_capacity, 0);
+	}
+}
+
 void sound_stream::postload()
 {
+	if (m_new_sample_rate != NO_RATE_PENDING)
+		m_new_sample_rate = std::min(m_new_sample_rate, MAX_SAMPLE_RATE);
 	recompute_sample_rate_data();
+	if (!restore_outputs())
+		restart_outputs();
+}
+
+// Every stream's indexes follow the manager's time within a few samples,
+// and keep an update of history: then the streams that read this one find
+// their samples in its buffers, and the next generation fits them.
+bool sound_stream::restore_outputs()
+{
+	if (!m_attoseconds_per_sample)
+		return false;
+	s64 const index = m_output_sampindex;
+	s64 const update_index = m_output_update_sampindex;
+	s64 const base = m_output_base_sampindex;
+	s64 const fill = index - base;
+	if ((base > update_index) || (update_index > index) || (update_index - base < m_max_samples_per_update) || (fill > s64(m_saved_capacity)))
+		return false;
+	s64 const expected = m_machine.sound().last_update().attoseconds() / m_attoseconds_per_sample;
+	if ((update_index < expected - 2) || (update_index > expected + 2))
+		return false;
+	if (s64(update_target()) - index > s64(m_output_bufalloc) - fill)
+		return false;
+	for (std::size_t i = 0; i < m_saved_output.size(); ++i)
+		std::copy_n(m_saved_output[i].get(), std::size_t(fill), m_output[i].m_buffer.begin());
+	return true;
+}
+
+void sound_stream::restart_outputs()
+{
 	for (stream_output &output : m_output)
 		std::fill(output.m_buffer.begin(), output.m_buffer.end(), 0);
 	attoseconds_t const since = m_machine.sound().last_update().attoseconds();
@@ -534,6 +608,8 @@ sound_manager::sound_manager(running_machine &machine)
 	machine.add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate(&sound_manager::stop_recording, this));
 
 	machine.save().save_item(nullptr, "global", nullptr, 0, m_last_update, "m_last_update");
+	// the final mix's place within a frame when the speed is not 100 %
+	machine.save().save_memory(nullptr, "global", nullptr, 0, "m_finalmix_leftover", &m_finalmix_leftover, sizeof(m_finalmix_leftover));
 
 	m_attenuation = options.int_value(OPTION_VOLUME);
 	set_effective_volume();

@@ -43,6 +43,10 @@ public:
 	static constexpr u32 FRAC_MASK = FRAC_ONE - 1;
 	// each output holds this many manager updates of samples
 	static constexpr int OUTPUT_BUFFER_UPDATES = 5;
+	// The fastest a stream runs, and a state may hold: five updates of it stay
+	// within a few megabytes per output, and its step against any rate above
+	// 8192 Hz fits the resampler's 32 bits.
+	static constexpr u32 MAX_SAMPLE_RATE = 1U << 23;
 
 	sound_stream(const sound_stream &) = delete;
 	sound_stream &operator=(const sound_stream &) = delete;
@@ -84,9 +88,11 @@ public:
 	void set_input_gain(int inputnum, float gain);
 	void set_output_gain(int outputnum, float gain);
 
-	// the manager's steps of each update, and the restart after a state load
+	// the manager's steps of each update, and the copy into and the resumption
+	// from a state
 	void update_with_accounting(bool second_tick);
 	void apply_sample_rate_changes();
+	void presave();
 	void postload();
 
 	// indexes in this stream's samples from the start of the manager's second
@@ -126,6 +132,11 @@ private:
 	void generate_samples(int samples);
 	stream_sample_t *generate_resampled_data(stream_input &input, u32 samples);
 	int output_index(const stream_output &output) const;
+	// puts the saved samples back when the loaded indexes fit them and the
+	// manager's time; false leaves the buffers as they were
+	bool restore_outputs();
+	// silent history up to the manager's last update
+	void restart_outputs();
 
 	device_t &m_device;
 	device_sound_interface *m_sound;
@@ -146,6 +157,10 @@ private:
 	s32 m_output_update_sampindex;
 	s32 m_output_base_sampindex;
 	stream_update_delegate m_callback;
+	// each output's samples from the base index on, as a state holds them;
+	// as many as the buffers held at construction
+	u32 m_saved_capacity;
+	std::vector<std::unique_ptr<stream_sample_t[]> > m_saved_output;
 };
 
 

@@ -2,6 +2,7 @@
 // boundaries, the manager's final mix, mute and attenuation, the "mixer"
 // node, and a WAV recording checked by sox and ffprobe.
 #include "emu_test_support.h"
+#include "state_buffer.h"
 
 #include "disound.h"
 #include "sound.h"
@@ -12,6 +13,7 @@
 #include "corefile.h"
 #include "emuopts.h"
 #include "xmlfile.h"
+#include "strformat.h"
 
 #include "fatal_error_capture.h"
 #include "test_command.h"
@@ -50,7 +52,11 @@ public:
 	int calls = 0;
 
 protected:
-	void device_start() override { stream = stream_alloc(0, outputs, rate); }
+	void device_start() override
+	{
+		stream = stream_alloc(0, outputs, rate);
+		save_item(generated, "generated");
+	}
 
 	void sound_stream_update(sound_stream &, stream_sample_t **, stream_sample_t **out, int samples) override
 	{
@@ -659,6 +665,120 @@ TEST(SoundManager, WavRecordingOfASineReadsBackInSoxAndFfprobe)
 	std::string const probe = vexo_test::run_command("ffprobe -v error -show_entries stream=codec_name,channels -of default=nw=1 " + vexo_test::quote(wav));
 	EXPECT_NE(std::string::npos, probe.find("codec_name=pcm_s16le")) << probe;
 	EXPECT_NE(std::string::npos, probe.find("channels=2")) << probe;
+}
+
+//**************************************************************************
+//  States
+//**************************************************************************
+
+// 44,100 Hz into the speaker's 48,000, so that each mix reads back into the
+// source's history, at a speed whose final mix carries part of a frame over
+void state_graph(machine_config &config, device_t &)
+{
+	add_source(config, "src", 44100, [] (int, u64 n) { return stream_sample_t((n * 7919) % 20001) - 10000; }).add_route(0, "speaker", 1.0);
+	add_speaker(config, "speaker", 0.0);
+}
+
+struct state_rig : sound_rig
+{
+	state_rig() : sound_rig(state_graph)
+	{
+		m.options().set_value(OPTION_SPEED, "0.7", 151);
+		start().save().allow_registration(false);
+	}
+
+	running_machine &machine() { return m.machine(); }
+	sound_stream &source() { return *m.device<graph_source_device>("src").stream; }
+
+	// the blocks handed to the OS layer over the next span
+	std::vector<std::vector<s16> > blocks_over(const attotime &span)
+	{
+		std::size_t const before = osd.blocks.size();
+		m.advance(span);
+		return std::vector<std::vector<s16> >(osd.blocks.begin() + std::ptrdiff_t(before), osd.blocks.end());
+	}
+
+	std::string entry(const char *item, u32 index = 0) { return "stream/0/" + util::string_format("%X", index) + "/" + item; }
+};
+
+// Saved between two mixes with the source generated past the last one: the
+// mixes after a load hold the samples of the run that saved, in a machine
+// that never ran and in the saving one.
+TEST(SoundState, SamplesPastTheLastMixAndTheHistoryResume)
+{
+	state_rig saver;
+	saver.m.advance(attotime::from_msec(50));
+	saver.source().update();
+	ASSERT_GT(saver.source().output_sampindex(), saver.source().output_update_sampindex());
+	ASSERT_NE(0U, saver.machine().sound().finalmix_leftover());
+	std::vector<u8> const state = emu_test::take_state(saver.machine());
+	std::vector<std::vector<s16> > const first = saver.blocks_over(attotime::from_msec(60));
+	ASSERT_EQ(3U, first.size());
+
+	state_rig loader;
+	ASSERT_EQ(STATERR_NONE, emu_test::give_state(loader.machine(), state));
+	EXPECT_EQ(first, loader.blocks_over(attotime::from_msec(60)));
+	ASSERT_EQ(STATERR_NONE, emu_test::give_state(saver.machine(), state));
+	EXPECT_EQ(first, saver.blocks_over(attotime::from_msec(60)));
+}
+
+TEST(SoundState, RatesAndIndexesOutOfRangeAreRefused)
+{
+	state_rig rig;
+	rig.m.advance(attotime::from_msec(30));
+	save_manager &save = rig.machine().save();
+	s64 const index_limit = 2 * s64(sound_stream::MAX_SAMPLE_RATE);
+	struct row { const char *item; s64 value; };
+	for (const row &c : { row{ "m_sample_rate", s64(sound_stream::MAX_SAMPLE_RATE) + 1 }, row{ "m_sample_rate", 0xffffffff },
+			row{ "m_output_sampindex", index_limit + 1 }, row{ "m_output_update_sampindex", -index_limit - 1 },
+			row{ "m_output_base_sampindex", s64(s32(0x80000000)) } })
+	{
+		std::vector<u8> const before = emu_test::take_state(rig.machine());
+		std::vector<u8> bad = before;
+		emu_test::poke_state(bad, save, rig.entry(c.item), 4, c.value);
+		EXPECT_EQ(STATERR_READ_ERROR, emu_test::give_state(rig.machine(), bad)) << c.item;
+		EXPECT_NE(std::string::npos, save.last_error().find(rig.entry(c.item))) << save.last_error();
+		EXPECT_EQ("", emu_test::differing_entries(save, before, emu_test::take_state(rig.machine()))) << c.item;
+	}
+}
+
+// Each value in range, but not what the saving run had with the others: the
+// stream starts again from the manager's time with silent history, and
+// runs on within buffers of its rate. A pending rate past the fastest is
+// taken as the fastest.
+TEST(SoundState, IndexesThatDoNotFitRestartTheStream)
+{
+	state_rig rig;
+	rig.m.advance(attotime::from_msec(30));
+	rig.source().update();
+	std::vector<u8> const good = emu_test::take_state(rig.machine());
+	save_manager &save = rig.machine().save();
+	s32 const max_rate = s32(sound_stream::MAX_SAMPLE_RATE);
+	struct poke { const char *item; s64 value; };
+	struct row { const char *what; std::vector<poke> pokes; int rate; };
+	for (const row &c : {
+			row{ "far behind the time", { { "m_output_sampindex", -max_rate }, { "m_output_update_sampindex", -max_rate }, { "m_output_base_sampindex", -max_rate - 2000 } }, 44100 },
+			row{ "ahead of the time", { { "m_output_sampindex", 2 * max_rate }, { "m_output_update_sampindex", 2 * max_rate }, { "m_output_base_sampindex", 2 * max_rate - 4410 } }, 44100 },
+			row{ "no history", { { "m_output_base_sampindex", 1323 } }, 44100 },
+			row{ "more than the buffers hold", { { "m_output_base_sampindex", -max_rate } }, 44100 },
+			row{ "the update after the time", { { "m_output_update_sampindex", 1400 }, { "m_output_sampindex", 1400 } }, 44100 },
+			row{ "the fastest rate", { { "m_sample_rate", max_rate } }, max_rate },
+			row{ "no rate", { { "m_sample_rate", 0 } }, 0 },
+			row{ "a rate pending past the fastest", { { "m_new_sample_rate", 0xfffffffe } }, max_rate } })
+	{
+		SCOPED_TRACE(c.what);
+		std::vector<u8> state = good;
+		for (const poke &p : c.pokes)
+			emu_test::poke_state(state, save, rig.entry(p.item), 4, p.value);
+		ASSERT_EQ(STATERR_NONE, emu_test::give_state(rig.machine(), state));
+		sound_stream &stream = rig.source();
+		attoseconds_t const aps = stream.attoseconds_per_sample();
+		s32 const expected = aps ? s32(rig.machine().sound().last_update().attoseconds() / aps) : 0;
+		EXPECT_EQ(expected, stream.output_update_sampindex());
+		rig.m.advance(attotime::from_msec(45));
+		EXPECT_EQ(c.rate, stream.sample_rate());
+		EXPECT_LE(stream.output_sampindex() - stream.output_base_sampindex(), sound_stream::OUTPUT_BUFFER_UPDATES * stream.max_samples_per_update() + 1);
+	}
 }
 
 } // anonymous namespace
