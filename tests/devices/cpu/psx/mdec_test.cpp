@@ -540,7 +540,7 @@ TEST_F(mdec_fixture, LoadedBlocksAndPositionsAtTheEndsOfTheirRanges)
 	{
 		const int value = (k % 3) ? ((k & 1) ? -256 : 255) : int(k % 64) - 32;
 		blocks[k / 64][k % 64] = value;
-		state = psx_test::with_value(state, save, name + "p_n_unpacked", k, value);
+		psx_test::set_value(state, save, name + "p_n_unpacked", k, value);
 	}
 	ASSERT_EQ(STATERR_NONE, psx_test::load_state(m.machine(), state));
 	EXPECT_EQ(colour_convert24(blocks), bytes_of(decode(DECODE24, { EOB, EOB }, 192)));
@@ -548,9 +548,9 @@ TEST_F(mdec_fixture, LoadedBlocksAndPositionsAtTheEndsOfTheirRanges)
 	const std::vector<u32> next = decode(DECODE24, dc_macroblock({ 1, 2, 3, 4, 5, 6 }), 4);
 	state = psx_test::take_state(m.machine());
 	for (u32 k = 0; k < 8; k++)
-		state = psx_test::with_value(state, save, name + "p_n_output", 760 + k, 0x10 + k);
-	state = psx_test::with_value(state, save, name + "n_offset", 0, 760);
-	state = psx_test::with_value(state, save, name + "n_decoded", 0, 192);
+		psx_test::set_value(state, save, name + "p_n_output", 760 + k, 0x10 + k);
+	psx_test::set_value(state, save, name + "n_offset", 0, 760);
+	psx_test::set_value(state, save, name + "n_decoded", 0, 192);
 	ASSERT_EQ(STATERR_NONE, psx_test::load_state(m.machine(), state));
 	send(DECODE24, 0x1000, put_halfwords(0x1000, dc_macroblock({ 1, 2, 3, 4, 5, 6 })));
 	const std::vector<u32> words = fetch(0x4000, 4);

@@ -18,6 +18,7 @@ using psx_test::close_registration;
 using psx_test::first_difference;
 using psx_test::load_state;
 using psx_test::saved_value;
+using psx_test::set_value;
 using psx_test::take_state;
 using psx_test::with_value;
 using psx_test::zn1_machine;
@@ -98,16 +99,16 @@ TEST(PsxState, DecoderValuesAtTheEndsOfTheirRangesRunSafely)
 	save_manager &save = m->machine().save();
 	std::vector<u8> state = take_state(m->machine());
 	const std::string mdec = "psxmdec/:maincpu:mdec/0/";
-	state = with_value(state, save, mdec + "n_offset", 0, 768);
-	state = with_value(state, save, mdec + "n_decoded", 0, 192);
+	set_value(state, save, mdec + "n_offset", 0, 768);
+	set_value(state, save, mdec + "n_decoded", 0, 192);
 	for (u32 k = 0; k < 64; k++)
 	{
-		state = with_value(state, save, mdec + "p_n_cos", k, (k & 1) ? -32768 : 32767);
-		state = with_value(state, save, mdec + "p_n_quantize_y", k, 255);
-		state = with_value(state, save, mdec + "p_n_quantize_uv", k, 255);
+		set_value(state, save, mdec + "p_n_cos", k, (k & 1) ? -32768 : 32767);
+		set_value(state, save, mdec + "p_n_quantize_y", k, 255);
+		set_value(state, save, mdec + "p_n_quantize_uv", k, 255);
 	}
 	for (u32 k = 0; k < 6 * 64; k++)
-		state = with_value(state, save, mdec + "p_n_unpacked", k, (k & 1) ? -256 : 255);
+		set_value(state, save, mdec + "p_n_unpacked", k, (k & 1) ? -256 : 255);
 
 	ASSERT_EQ(STATERR_NONE, load_state(m->machine(), state));
 	psxmdec_device &decoder = *m->cpu().subdevice<psxmdec_device>("mdec");

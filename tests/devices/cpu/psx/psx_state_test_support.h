@@ -32,23 +32,29 @@ inline save_error load_state(running_machine &machine, const std::vector<u8> &st
 	return machine.save().read_buffer(state.data(), state.size());
 }
 
-// The state with element (counted over all blocks) of the entry of that
-// full name holding value, written in the entry's own width.
-inline std::vector<u8> with_value(std::vector<u8> state, const save_manager &save, const std::string &name, u32 element, s64 value)
+// Element (counted over all blocks) of the entry of that full name takes
+// value in the state, written in the entry's own width.
+inline void set_value(std::vector<u8> &state, const save_manager &save, const std::string &name, u32 element, s64 value)
 {
 	std::size_t offset = save_manager::HEADER_SIZE;
 	for (const emu_test::saved_item &entry : emu_test::saved_items(save))
 	{
 		if (entry.name == name)
 		{
-			EXPECT_LT(element, entry.count * entry.blockcount) << name;
+			ASSERT_LT(element, entry.count * entry.blockcount) << name;
 			// the host is little-endian like the state's body
 			std::memcpy(&state[offset + std::size_t(element) * entry.size], &value, entry.size);
-			return state;
+			return;
 		}
 		offset += std::size_t(entry.size) * entry.count * entry.blockcount;
 	}
 	ADD_FAILURE() << "no entry " << name;
+}
+
+// a copy of the state with that one value changed
+inline std::vector<u8> with_value(std::vector<u8> state, const save_manager &save, const std::string &name, u32 element, s64 value)
+{
+	set_value(state, save, name, element, value);
 	return state;
 }
 
