@@ -405,6 +405,21 @@ TEST_F(EmuFileTest, DeclaredLengthsBeyond4GibAreRefusedBeforeAllocating)
 	}
 }
 
+// The death test's child: opens the long entry and exits with the result.
+[[noreturn]] void open_long_entry_and_exit(const std::string &roms)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+	// a gigabyte beyond what the process already maps
+	unsigned long long pages = 0;
+	std::ifstream("/proc/self/statm") >> pages;
+	rlim_t const bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+	rlimit const limit{ bytes, bytes };
+	::setrlimit(RLIMIT_AS, &limit);
+#endif
+	emu_file file(roms, OPEN_FLAG_READ);
+	std::_Exit(int(file.open("set/big.bin")));
+}
+
 // Under a memory limit the allocation for a long entry fails; the open says
 // so instead of ending the process. The limit is set in a child process.
 TEST_F(EmuFileTest, FailedAllocationIsOutOfMemory)
@@ -421,20 +436,7 @@ TEST_F(EmuFileTest, FailedAllocationIsOutOfMemory)
 #endif
 
 	std::string const roms = path("roms");
-	EXPECT_EXIT(
-		{
-#if !defined(__SANITIZE_ADDRESS__)
-			// a gigabyte beyond what the process already maps
-			unsigned long long pages = 0;
-			std::ifstream("/proc/self/statm") >> pages;
-			rlim_t const bytes = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
-			rlimit const limit{ bytes, bytes };
-			::setrlimit(RLIMIT_AS, &limit);
-#endif
-			emu_file file(roms, OPEN_FLAG_READ);
-			std::_Exit(int(file.open("set/big.bin")));
-		},
-		::testing::ExitedWithCode(int(error::OUT_OF_MEMORY)), "");
+	EXPECT_EXIT(open_long_entry_and_exit(roms), ::testing::ExitedWithCode(int(error::OUT_OF_MEMORY)), "");
 
 #if defined(__SANITIZE_ADDRESS__)
 	if (saved)
