@@ -25,7 +25,8 @@ public:
 	// called on a machine's frames with the frame number, 0 first
 	using step = std::function<void (running_machine &machine, int frame)>;
 
-	void init(running_machine &) override { }
+	// a machine built after a hard reset may reuse its predecessor's address
+	void init(running_machine &) override { m_current = nullptr; }
 	void update(bool skip_redraw) override;
 	void input_update() override { }
 
