@@ -1,6 +1,10 @@
 // Read dispatch tables of every bus shape and table size: the rows, the
 // lookup, the address passed on and the references of a range in the middle
-// of a root.
+// of a root. Split by bus width across several test files so that their
+// instantiations compile in parallel.
+#ifndef VEXO_TESTS_EMU_EMUMEM_HEDR_SHAPES_H
+#define VEXO_TESTS_EMU_EMUMEM_HEDR_SHAPES_H
+
 #include "memory_dispatch_support.h"
 #include "memory_test_support.h"
 
@@ -12,12 +16,11 @@
 #include <algorithm>
 #include <vector>
 
-using emu_test::mini_machine;
+namespace memory_dispatch_shapes {
+
 using memory_dispatch_test::audit;
 using memory_dispatch_test::dump;
 using memory_dispatch_test::same_rows;
-
-namespace {
 
 // A range in the middle of a root of HighBits: rows, lookup, the address
 // passed on, and the references; above 14 bits the range is ragged at both
@@ -93,14 +96,18 @@ void check_shape_sizes(address_space &space)
 	check_shape<32, Width, AddrShift, Endian>(space);
 }
 
-TEST(MemoryDispatchShapes, EveryShapeDecodesItsAddresses)
+// Every shape of the buses Width wide, both byte orders, every table size.
+template <int Width>
+void check_bus_width()
 {
-	mini_machine m = memory_test::machine_of(memory_test::program(32, 0));
+	emu_test::mini_machine m = memory_test::machine_of(memory_test::program(32, 0));
 	m.machine().memory().allocate(memory_test::cpu(m));
 	address_space &space = memory_test::space_of(m);
-#define CHECK_SHAPE(W, S, E) check_shape_sizes<W, S, E>(space);
+#define CHECK_SHAPE(W, S, E) if constexpr (W == Width) check_shape_sizes<W, S, E>(space);
 	VEXO_MEMORY_SHAPES(CHECK_SHAPE)
 #undef CHECK_SHAPE
 }
 
-} // anonymous namespace
+} // namespace memory_dispatch_shapes
+
+#endif // VEXO_TESTS_EMU_EMUMEM_HEDR_SHAPES_H
