@@ -220,6 +220,13 @@ void save_manager::register_postload(save_prepost_delegate func)
 	register_callback(m_postload_list, std::move(func));
 }
 
+void save_manager::register_check(save_check_func check)
+{
+	if (!m_reg_allowed)
+		throw emu_fatalerror("Attempt to register a save state check after state registration is closed!\n");
+	m_check_list.push_back(std::move(check));
+}
+
 void save_manager::register_callback(std::vector<std::unique_ptr<state_callback> > &list, save_prepost_delegate &&func)
 {
 	if (!m_reg_allowed)
@@ -405,6 +412,41 @@ bool save_manager::check_body(const u8 *src, bool flip)
 			return false;
 		}
 	}
+	save_state_view const view(*this, src, flip);
+	for (const save_check_func &check : m_check_list)
+	{
+		m_last_error = check(view);
+		if (!m_last_error.empty())
+			return false;
+	}
+	return true;
+}
+
+bool save_state_view::value(std::string_view name, s64 &result, std::size_t element) const
+{
+	using entry_ptr = std::unique_ptr<save_manager::state_entry>;
+	auto const &entries = m_manager.m_entry_list;
+	auto const found = std::lower_bound(entries.begin(), entries.end(), name,
+			[] (const entry_ptr &entry, std::string_view key) { return std::string_view(entry->m_name) < key; });
+	if ((found == entries.end()) || ((*found)->m_name != name))
+		return false;
+	const save_manager::state_entry &entry = **found;
+	if (element >= std::size_t(entry.m_typecount) * entry.m_blockcount)
+		return false;
+	const u8 *const src = m_body + entry.m_offset + element * entry.m_typesize;
+	if ((entry.m_kind == save_value_kind::SIGNED) && (entry.m_typesize <= 8))
+		result = signed_value(src, entry.m_typesize, m_flip);
+	else
+		result = s64(unsigned_value(src, entry.m_typesize, m_flip));
+	return true;
+}
+
+bool save_state_view::time(std::string_view name, attotime &result) const
+{
+	s64 attos, secs;
+	if (!value(std::string(name) + ".attoseconds", attos) || !value(std::string(name) + ".seconds", secs))
+		return false;
+	result = attotime(seconds_t(secs), attoseconds_t(attos));
 	return true;
 }
 

@@ -14,12 +14,14 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 class device_t;
 class emu_file;
 class save_manager;
+class save_state_view;
 class rewinder;
 class running_machine;
 
@@ -51,6 +53,11 @@ private:
 	save_manager *m_manager = nullptr;
 	std::size_t m_entry = 0;
 };
+
+// A check of values that only make sense together (a device's local time
+// against the machine's): given the body a load is about to store, it
+// returns why the state cannot be taken, or an empty text.
+using save_check_func = std::function<std::string (const save_state_view &state)>;
 
 // the result of every save-state and rewind operation
 enum save_error
@@ -141,6 +148,8 @@ public:
 
 	void register_presave(save_prepost_delegate func);
 	void register_postload(save_prepost_delegate func);
+	// run by every load after the ranges, before any entry changes
+	void register_check(save_check_func check);
 
 	// Registration is open from construction until the machine's run begins;
 	// closing sorts the entries and refuses duplicate names.
@@ -191,6 +200,8 @@ public:
 	static constexpr u8 SS_MSB_FIRST = 0x02;
 
 private:
+	friend class save_state_view;
+
 	struct state_callback
 	{
 		explicit state_callback(save_prepost_delegate callback) : m_func(std::move(callback)) { }
@@ -219,7 +230,25 @@ private:
 	std::vector<u8> m_scratch;
 	// the entries with a range, in list order, once registration is closed
 	std::vector<const state_entry *> m_checked_entries;
+	std::vector<save_check_func> m_check_list;
 	std::string m_last_error;
+};
+
+// The values a load is about to store, found by entry name.
+class save_state_view
+{
+public:
+	save_state_view(const save_manager &manager, const u8 *body, bool flip) noexcept : m_manager(manager), m_body(body), m_flip(flip) { }
+
+	// value number element of the named entry (a u64 reads as its bits); false when there is none
+	bool value(std::string_view name, s64 &result, std::size_t element = 0) const;
+	// a time saved as the two entries "<name>.attoseconds" and "<name>.seconds"
+	bool time(std::string_view name, attotime &result) const;
+
+private:
+	const save_manager &m_manager;
+	const u8 *m_body;
+	bool m_flip;
 };
 
 #endif // VEXO_EMU_SAVE_H

@@ -219,6 +219,29 @@ device_scheduler::device_scheduler(running_machine &machine) : m_machine(machine
 	save.save_item(nullptr, "global", nullptr, 0, m_basetime, "m_basetime");
 	save.register_presave(save_prepost_delegate(&device_scheduler::presave, "device_scheduler::presave", this));
 	save.register_postload(save_prepost_delegate(&device_scheduler::postload, "device_scheduler::postload", this));
+	save.register_check([this] (const save_state_view &state) { return check_local_times(state); });
+}
+
+// Between slices every executing device has run up to the base time, within
+// a slice; a device a loaded state puts far from it would catch up (or wait)
+// one second per pass for as long as the gap, which is a hang.
+std::string device_scheduler::check_local_times(const save_state_view &state) const
+{
+	attotime base;
+	if (!state.time("global/0/m_basetime", base))
+		return std::string();
+	attotime const earliest = (base.seconds() > 0) ? (base - attotime(1, 0)) : attotime::zero;
+	attotime const latest = base + attotime(1, 0);
+	for (device_t &device : device_iterator(m_machine.root_device()))
+	{
+		if (!device.interfaces().execute())
+			continue;
+		std::string const name = util::string_format("%s/%s/0/m_localtime", device.shortname(), device.tag());
+		attotime local;
+		if (state.time(name, local) && ((local < earliest) || (local > latest)))
+			return util::string_format("Save state entry %s is more than a second from global/0/m_basetime", name);
+	}
+	return std::string();
 }
 
 // every timer and quantum slot belongs to its allocator

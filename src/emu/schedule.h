@@ -11,8 +11,10 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
+class save_state_view;
 class device_execute_interface;
 class device_scheduler;
 class device_t;
@@ -243,6 +245,7 @@ public:
 	// the save manager's hooks
 	void presave();
 	void postload();
+	std::string check_local_times(const save_state_view &state) const;
 
 private:
 	struct quantum_slot

@@ -5,6 +5,7 @@
 
 #include "fileio.h"
 #include "named_machine.h"
+#include "toy_cpu.h"
 #include "state_swap.h"
 
 #include "test_tempdir.h"
@@ -296,4 +297,107 @@ TEST(StateChecks, FileLoadsShowTheEntryInTheirMessage)
 	machine.immediate_load("1");
 	EXPECT_EQ(std::vector<std::string>{ "State successfully loaded." }, named.popups());
 	EXPECT_EQ(3, reg);
+}
+
+// Checks over several values see the body the load would store, in its byte
+// order, and a failing one changes nothing either.
+TEST(StateChecks, ChecksOverSeveralValuesSeeTheStateAboutToLoad)
+{
+	emu_test::named_machine named("checksys");
+	named.start();
+	running_machine &machine = named.machine();
+	save_manager &save = machine.save();
+	u16 low = 10;
+	u16 high = 20;
+	u64 wide = 0x8000000000000001ULL;
+	save.save_memory(nullptr, "vals", nullptr, 0, "low", &low, sizeof(low));
+	save.save_memory(nullptr, "vals", nullptr, 0, "high", &high, sizeof(high));
+	save.save_memory(nullptr, "vals", nullptr, 0, "wide", &wide, sizeof(wide));
+	std::vector<s64> seen;
+	save.register_check([&seen] (const save_state_view &state)
+	{
+		s64 a = 0, b = 0, w = 0, missing = 0;
+		EXPECT_TRUE(state.value("vals/0/low", a));
+		EXPECT_TRUE(state.value("vals/0/high", b));
+		EXPECT_TRUE(state.value("vals/0/wide", w));
+		EXPECT_FALSE(state.value("vals/0/none", missing));
+		EXPECT_FALSE(state.value("vals/0/low", missing, 1));
+		seen = { a, b, w };
+		return (a <= b) ? std::string() : std::string("low is above high");
+	});
+	save.allow_registration(false);
+
+	std::vector<u8> state(save.state_size());
+	ASSERT_EQ(STATERR_NONE, save.write_buffer(state.data(), state.size()));
+	low = 30;
+	std::vector<u8> inverted(save.state_size());
+	ASSERT_EQ(STATERR_NONE, save.write_buffer(inverted.data(), inverted.size()));
+
+	EXPECT_EQ(STATERR_READ_ERROR, save.read_buffer(inverted.data(), inverted.size()));
+	EXPECT_EQ("low is above high", save.last_error());
+	EXPECT_EQ((std::vector<s64>{ 30, 20, s64(0x8000000000000001ULL) }), seen);
+	low = 5;
+	high = 6;
+	EXPECT_EQ(STATERR_READ_ERROR, save.read_buffer(inverted.data(), inverted.size()));
+	EXPECT_EQ(5, low);
+	EXPECT_EQ(6, high);
+
+	ASSERT_EQ(STATERR_NONE, save.read_buffer(state.data(), state.size()));
+	EXPECT_EQ(10, low);
+	EXPECT_EQ(20, high);
+	EXPECT_EQ("", save.last_error());
+}
+
+// A device whose local time a state puts more than a second from the
+// machine's would take a pass per second of the gap: such a state is refused.
+TEST(StateChecks, ExecutingDevicesStayWithinASecondOfTheMachine)
+{
+	mini_machine m([] (machine_config &config, device_t &) { config.device_add("cpu", emu_test::TOY_CPU, 1'000'000); });
+	m.start();
+	save_manager &save = m.machine().save();
+	save.allow_registration(false);
+	std::vector<u8> const good = [&save] { std::vector<u8> b(save.state_size()); (void)save.write_buffer(b.data(), b.size()); return b; }();
+	std::size_t base = save_manager::HEADER_SIZE, local = save_manager::HEADER_SIZE;
+	std::size_t offset = save_manager::HEADER_SIZE;
+	std::string cpu_local;
+	for (const saved_item &entry : saved_items(save))
+	{
+		if (entry.name == "global/0/m_basetime.seconds")
+			base = offset;
+		if (entry.name.ends_with("/:cpu/0/m_localtime.seconds"))
+		{
+			local = offset;
+			cpu_local = entry.name.substr(0, entry.name.size() - std::strlen(".seconds"));
+		}
+		offset += std::size_t(entry.size) * entry.count * entry.blockcount;
+	}
+	ASSERT_FALSE(cpu_local.empty());
+
+	struct time_case { s32 base_seconds; s32 local_seconds; bool loads; };
+	time_case const cases[] = {
+		{ 0, 0, true },
+		{ 0, 1, true },
+		{ 0, 2, false },
+		{ 5, 4, true },
+		{ 5, 3, false },
+		{ 5, 0, false },
+		{ 0, -1, false },
+		{ 999'999'998, 0, false },
+	};
+	for (const time_case &c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.base_seconds) + " and " + std::to_string(c.local_seconds));
+		std::vector<u8> state = good;
+		std::memcpy(&state[base], &c.base_seconds, sizeof(s32));
+		std::memcpy(&state[local], &c.local_seconds, sizeof(s32));
+		if (c.loads)
+		{
+			EXPECT_EQ(STATERR_NONE, save.read_buffer(state.data(), state.size())) << save.last_error();
+		}
+		else
+		{
+			EXPECT_EQ(STATERR_READ_ERROR, save.read_buffer(state.data(), state.size()));
+			EXPECT_EQ("Save state entry " + cpu_local + " is more than a second from global/0/m_basetime", save.last_error());
+		}
+	}
 }
