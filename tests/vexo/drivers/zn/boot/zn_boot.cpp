@@ -2,16 +2,31 @@
 // seconds, as the frontend would: its ROM sets from a folder, its NVRAM and
 // configuration in folders of their own, the final snapshot at the screen's
 // native size and the sound in a WAV file.
-//   vexo_zn_boot SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]
+//   vexo_zn_boot [STATE OPTIONS] SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]
+// The state options take a save state during the run and load one at its
+// start, for round trips through a state file:
+//   --save-at frame:N FILE   saves at the end of frame N
+//   --save-at dma:N FILE     saves from the end of frame N on (from the start
+//                            for 0), while a DMA channel runs
+//   --load FILE              loads FILE before the first slice
+//   --dump DIR               at the last frame, the main RAM (ram.bin), the whole
+//                            state (state.bin) and its entries (entries.txt:
+//                            offset, size and name of each)
 // or reads a PNG file through the project's reader into a binary PPM file:
 //   vexo_zn_boot --png-to-ppm FILE.png OUTPUT.ppm
+#include "machine/ram.h"
+
 #include "drivenum.h"
+#include "emumem.h"
+#include "save.h"
+#include "schedule.h"
 #include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
 #include "main.h"
 #include "mconfig.h"
 #include "render.h"
+#include "ui/uimain.h"
 
 #include "osdcore.h"
 #include "osdepend.h"
@@ -21,8 +36,12 @@
 #include "strformat.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,13 +61,75 @@ public:
 	}
 };
 
-class headless_osd : public osd_interface
+// The messages a user would see, on standard output as "popup: " lines.
+class printing_ui : public ui_manager
 {
 public:
-	void init(running_machine &machine) override { machine.render().target_alloc(); }
-	void update(bool skip_redraw) override { (void)skip_redraw; }
-	void input_update() override { }
+	using ui_manager::ui_manager;
+
+	void popup_time_string(int seconds, std::string message) override
+	{
+		(void)seconds;
+		std::printf("popup: %s\n", message.c_str());
+	}
 };
+
+class printing_manager : public machine_manager
+{
+public:
+	using machine_manager::machine_manager;
+
+	ui_manager *create_ui(running_machine &machine) override
+	{
+		m_ui = std::make_unique<printing_ui>(machine);
+		return m_ui.get();
+	}
+
+private:
+	std::unique_ptr<printing_ui> m_ui;
+};
+
+bool write_bytes(const std::string &path, const void *data, std::size_t size)
+{
+	std::FILE *const out = std::fopen(path.c_str(), "wb");
+	if (!out)
+		return false;
+	bool const written = std::fwrite(data, 1, size, out) == size;
+	return (std::fclose(out) == 0) && written;
+}
+
+// what a round trip compares at the end of a run
+int dump(running_machine &machine, const std::string &folder)
+{
+	save_manager &save = machine.save();
+	std::vector<u8> state(save.state_size());
+	if (save.write_buffer(state.data(), state.size()) != STATERR_NONE)
+	{
+		std::fputs("vexo_zn_boot: the final state could not be taken\n", stderr);
+		return 1;
+	}
+	std::string entries;
+	std::size_t offset = save_manager::HEADER_SIZE;
+	for (int i = 0; i < save.registration_count(); ++i)
+	{
+		void *base;
+		u32 size, count, blocks, stride;
+		const char *const name = save.indexed_item(i, base, size, count, blocks, stride);
+		std::size_t const bytes = std::size_t(size) * count * blocks;
+		entries += util::string_format("%d %d %s\n", offset, bytes, name);
+		offset += bytes;
+	}
+	ram_device *const ram = machine.root_device().subdevice<ram_device>("maincpu:ram");
+	bool const written = write_bytes(folder + "/state.bin", state.data(), state.size())
+			&& write_bytes(folder + "/entries.txt", entries.data(), entries.size())
+			&& (!ram || write_bytes(folder + "/ram.bin", ram->pointer(), ram->size()));
+	if (!written)
+	{
+		std::fprintf(stderr, "vexo_zn_boot: cannot write into %s\n", folder.c_str());
+		return 1;
+	}
+	return 0;
+}
 
 int png_to_ppm(const char *png, const char *ppm)
 {
@@ -81,15 +162,155 @@ int png_to_ppm(const char *png, const char *ppm)
 	return (std::fclose(out) == 0) ? 0 : 1;
 }
 
+// When to take the run's save state: at the end of a frame, or from a frame
+// on at the first moment a DMA channel is running.
+struct save_trigger
+{
+	enum class kind { NONE, FRAME, DMA };
+	kind when = kind::NONE;
+	u64 frame = 0;
+	std::string file;
+};
+
+class headless_osd : public osd_interface
+{
+public:
+	headless_osd(const save_trigger &trigger, std::string &&dump_folder, u32 seconds)
+		: m_trigger(trigger)
+		, m_dump_folder(std::move(dump_folder))
+		, m_seconds(seconds)
+	{
+	}
+
+	// set when the final dump was asked for and failed
+	bool dump_failed() const { return m_dump_failed; }
+
+	// Registration is still open here, so the probe timer is part of every
+	// state this program takes, whether or not it saves.
+	void init(running_machine &machine) override
+	{
+		m_machine = &machine;
+		machine.render().target_alloc();
+		machine.add_notifier(MACHINE_NOTIFY_FRAME, machine_notify_delegate(&headless_osd::frame, this));
+		m_probe = machine.scheduler().timer_alloc(timer_expired_delegate(&headless_osd::probe, "headless_osd::probe", this));
+		if ((m_trigger.when == save_trigger::kind::DMA) && !m_trigger.frame)
+			m_probe->adjust(PROBE_PERIOD, 0, PROBE_PERIOD);
+	}
+	void update(bool skip_redraw) override { (void)skip_redraw; }
+	void input_update() override { }
+
+private:
+	// The final dump is taken at the frame that ends the run, before the
+	// devices stop: both runs of a round trip take it at the same moment.
+	void frame()
+	{
+		if (!m_dump_folder.empty() && (u64(m_machine->time().seconds()) >= m_seconds))
+		{
+			m_dump_failed = dump(*m_machine, m_dump_folder) != 0;
+			m_dump_folder.clear();
+		}
+		if ((m_trigger.when == save_trigger::kind::NONE) || (++m_frames != m_trigger.frame))
+			return;
+		if (m_trigger.when == save_trigger::kind::FRAME)
+			save();
+		else
+			m_probe->adjust(PROBE_PERIOD, 0, PROBE_PERIOD);
+	}
+
+	void probe(void *ptr, s32 param)
+	{
+		(void)ptr;
+		(void)param;
+		if (dma_running())
+			save();
+	}
+
+	// the channels' running flags, read through their state entries
+	bool dma_running() const
+	{
+		save_manager &save = m_machine->save();
+		for (int i = 0; i < save.registration_count(); ++i)
+		{
+			void *base;
+			u32 size, count, blocks, stride;
+			const char *const name = save.indexed_item(i, base, size, count, blocks, stride);
+			if (!std::strstr(name, "/dma->b_running"))
+				continue;
+			for (u32 b = 0; b < blocks; ++b)
+				if (static_cast<const u8 *>(base)[std::size_t(b) * size * stride])
+					return true;
+		}
+		return false;
+	}
+
+	// the probe is off in the state, so a load of it does not probe again
+	void save()
+	{
+		m_probe->enable(false);
+		m_machine->schedule_save(std::string(m_trigger.file));
+		m_trigger.when = save_trigger::kind::NONE;
+	}
+
+	static constexpr attotime PROBE_PERIOD = attotime(0, 2 * ATTOSECONDS_PER_MICROSECOND);
+
+	save_trigger m_trigger;
+	std::string m_dump_folder;
+	u64 m_seconds;
+	bool m_dump_failed = false;
+	running_machine *m_machine = nullptr;
+	emu_timer *m_probe = nullptr;
+	u64 m_frames = 0;
+};
+
 } // anonymous namespace
 
 int main(int argc, char **argv)
 {
 	if ((argc == 4) && !std::strcmp(argv[1], "--png-to-ppm"))
 		return png_to_ppm(argv[2], argv[3]);
+
+	save_trigger trigger;
+	std::string load;
+	std::string dump_folder;
+	while ((argc > 2) && !std::strncmp(argv[1], "--", 2))
+	{
+		std::string const flag = argv[1];
+		if ((flag == "--save-at") && (argc > 3))
+		{
+			std::string const when = argv[2];
+			std::size_t const colon = when.find(':');
+			std::string const kind = when.substr(0, colon);
+			trigger.when = (kind == "frame") ? save_trigger::kind::FRAME : (kind == "dma") ? save_trigger::kind::DMA : save_trigger::kind::NONE;
+			trigger.frame = (colon != std::string::npos) ? std::strtoull(when.c_str() + colon + 1, nullptr, 10) : 0;
+			trigger.file = argv[3];
+			if ((trigger.when == save_trigger::kind::NONE) || ((trigger.when == save_trigger::kind::FRAME) && !trigger.frame))
+			{
+				std::fprintf(stderr, "vexo_zn_boot: --save-at takes frame:N or dma:N, not %s\n", argv[2]);
+				return 2;
+			}
+			argc -= 3;
+			argv += 3;
+		}
+		else if (flag == "--load")
+		{
+			load = argv[2];
+			argc -= 2;
+			argv += 2;
+		}
+		else if (flag == "--dump")
+		{
+			dump_folder = argv[2];
+			argc -= 2;
+			argv += 2;
+		}
+		else
+		{
+			break;
+		}
+	}
 	if (argc < 8)
 	{
-		std::fputs("usage: vexo_zn_boot SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
+		std::fputs("usage: vexo_zn_boot [--save-at frame:N|dma:N FILE] [--load FILE] [--dump DIR] SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
 		return 2;
 	}
 	int const index = driver_list::find(argv[1]);
@@ -110,14 +331,16 @@ int main(int argc, char **argv)
 	options.set_value(OPTION_SNAPVIEW, "native", 151);
 	if (argc > 8)
 		options.set_value(OPTION_BIOS, argv[8], 151);
+	if (!load.empty())
+		options.set_value(OPTION_STATE, load.c_str(), 151);
 
 	printing_output output;
-	headless_osd osd;
-	machine_manager manager(options, osd);
+	headless_osd osd(trigger, std::move(dump_folder), u32(std::strtoul(argv[2], nullptr, 10)));
+	printing_manager manager(options, osd);
 	machine_config config(driver_list::driver(std::size_t(index)), options);
 	running_machine machine(config, manager);
 	manager.set_machine(&machine);
 	int const code = machine.run(false);
 	manager.set_machine(nullptr);
-	return code;
+	return ((code == 0) && osd.dump_failed()) ? 1 : code;
 }
