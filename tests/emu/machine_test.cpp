@@ -680,7 +680,6 @@ TEST(MachineRequests, SaveWaitsForAnonymousTimersUpToASecond)
 	machine_rig rig(one_probe);
 	rig.set_option(OPTION_STATE_DIRECTORY, dir.path().c_str());
 	attotime asked;
-	attotime refused;
 	rig.at(SHORTLY, [&asked] (running_machine &m)
 	{
 		m.scheduler().timer_set(attotime::from_seconds(5), timer_expired_delegate());
@@ -688,7 +687,7 @@ TEST(MachineRequests, SaveWaitsForAnonymousTimersUpToASecond)
 		asked = m.time();
 	});
 	rig.at(attotime::from_seconds(3), [] (running_machine &m) { m.schedule_exit(); });
-	rig.manager().on_ui_initialize = [&rig, &refused] (running_machine &m)
+	rig.manager().on_ui_initialize = [&rig] (running_machine &m)
 	{
 		(void)m;
 		rig.manager().ui->popups.clear();
@@ -698,7 +697,6 @@ TEST(MachineRequests, SaveWaitsForAnonymousTimersUpToASecond)
 	ASSERT_EQ(1U, popups.size());
 	EXPECT_EQ("Unable to save due to pending anonymous timers. See error.log for details.", popups[0]);
 	EXPECT_FALSE(std::filesystem::exists(dir / "testsys/blocked.sta"));
-	(void)refused;
 }
 
 TEST(MachineRequests, LoadOfAMissingStateAndLoadWhilePaused)
