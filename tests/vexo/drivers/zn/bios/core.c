@@ -8,6 +8,7 @@
 #define SAMPLE_RAM 0x80008000u
 #define SAMPLE_SPU 0x1000u
 #define LIST_RAM 0x80100000u
+#define READBACK_RAM 0x80180000u
 #define POLL_LIMIT 1000000u
 
 /* the sequence clocked into both security chips */
@@ -88,17 +89,20 @@ static u8 sio_exchange(u8 out)
 
 /* The MCU announces each byte by a short low pulse of DSR; the SIO's DSR
    interrupt is edge-only and pulses can merge, so the status bit is polled. */
-static void mcu_test(void)
+static u8 mcu_test(void)
 {
+	u8 bytes[3];
 	IO8(SECURITY_SELECT) = 0x8c;
 	for (u32 n = 0; n < 3; ++n)
 	{
 		u32 polls = 0;
 		while (!(IO16(SIO0_STAT) & 0x0080) && ++polls < POLL_LIMIT)
 			;
-		ee_write(EE_MCU + n, sio_exchange(0x00));
+		bytes[n] = sio_exchange(0x00);
+		ee_write(EE_MCU + n, bytes[n]);
 	}
 	IO8(SECURITY_SELECT) = 0x0c;
+	return bytes[0];
 }
 
 static void cat702_test(u8 select, u32 results)
@@ -141,10 +145,31 @@ static void spu_test(void)
 	IO16(SPU_KEY_ON) = 1;
 }
 
+/* A rectangle of VRAM read through the data port by image store and
+   loaded back elsewhere, its words passing through RAM. */
+static void gpu_readback(void)
+{
+	u32 const words = (SCENE_READBACK_W * SCENE_READBACK_H + 1) / 2;
+	if (!words)
+		return;
+	volatile u32 *const buffer = (volatile u32 *)READBACK_RAM;
+	IO(GP0) = 0xc0000000;
+	IO(GP0) = (SCENE_READBACK_SY << 16) | SCENE_READBACK_SX;
+	IO(GP0) = (SCENE_READBACK_H << 16) | SCENE_READBACK_W;
+	for (u32 i = 0; i < words; ++i)
+		buffer[i] = IO(GP0);
+	IO(GP0) = 0xa0000000;
+	IO(GP0) = (SCENE_READBACK_DY << 16) | SCENE_READBACK_DX;
+	IO(GP0) = (SCENE_READBACK_H << 16) | SCENE_READBACK_W;
+	for (u32 i = 0; i < words; ++i)
+		IO(GP0) = buffer[i];
+}
+
 /* 320 x 240 NTSC in 15 bits, the display area at the top left of VRAM and
    its ranges the screen's own, then the scene: its first commands by GP0
-   writes, the rest as a DMA linked list of one command per node. */
-static void gpu_test(void)
+   writes, the rest as a DMA linked list of one command per node. With
+   depth24 the display shows the scene's 24-bit image instead. */
+static void gpu_test(u8 depth24)
 {
 	IO(GP1) = 0x00000000;
 	IO(GP1) = 0x04000002;
@@ -174,6 +199,11 @@ static void gpu_test(void)
 	IO(D2_BCR) = 0;
 	IO(D2_CHCR) = 0x01000401;
 	ee_write(EE_GPU, dma_wait(D2_CHCR));
+	gpu_readback();
+	if (!depth24)
+		return;
+	IO(GP1) = 0x05000000 | SCENE_DISPLAY24_X | (SCENE_DISPLAY24_Y << 10);
+	IO(GP1) = 0x08000011;
 }
 
 void bios_main(void)
@@ -190,12 +220,12 @@ void bios_main(void)
 	eeprom_test();
 
 	sio_start();
-	mcu_test();
+	u8 const mcu = mcu_test();
 	cat702_test(0x88, EE_CAT702_1);
 	cat702_test(0x84, EE_CAT702_2);
 
 	spu_test();
-	gpu_test();
+	gpu_test(!(mcu & 0x02)); /* Service Mode on */
 	board_test();
 	ee_write(EE_DONE, 0x5a);
 

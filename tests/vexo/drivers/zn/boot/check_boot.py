@@ -7,7 +7,13 @@ Makes coh1002m.zip with the BIOS and a key, seeds the EEPROM's NVRAM file,
 runs the system headless and checks what the loader printed, the final
 snapshot against the Python GPU model, the saved NVRAM against the BIOS's
 results and a second run with "Service Mode" set through the configuration
-file, and that the WAV file is not silent."""
+file, whose final snapshot is the 24-bit frame the BIOS then shows, and
+that the WAV file is not silent.
+
+Where the chip's behaviour is unknown, the model and the GPU follow one
+rule: a texture read past row 1023 or past a line's last column takes the
+row modulo 1024, then goes on in the VRAM buffer's order, wrapped at its
+end; the scene's sprite of rows 1016-1031, columns 1020-1035 checks it."""
 import os
 import re
 import struct
@@ -45,6 +51,24 @@ def compare(shown, model, reading):
         reading, len(diff), diff and (diff[0] % model[0], diff[0] // model[0])))
 
 
+def compare_final(program, work, model_ppm, frame):
+    """the run's final.png through both PNG readers against the model's frame"""
+    final = os.path.join(work, 'snap', 'coh1002m', 'final.png')
+    if not check(os.path.exists(final), 'no final.png of the %s frame' % frame):
+        return
+    fix = run(['pngfix', final])
+    check(fix.returncode == 0, 'pngfix: ' + fix.stdout + fix.stderr)
+    with open(model_ppm, 'rb') as f:
+        model = ppm_pixels(f.read())
+    own_ppm = os.path.join(work, 'final.ppm')
+    own = run([program, '--png-to-ppm', final, own_ppm])
+    if check(own.returncode == 0, "the project's PNG reader: " + own.stderr):
+        with open(own_ppm, 'rb') as f:
+            compare(ppm_pixels(f.read()), model, "the %s frame, the project's PNG reader" % frame)
+    compare(pam_pixels(final), model, 'the %s frame, pngtopam' % frame)
+    os.remove(final)
+
+
 def results(path):
     data = read_nvram(path)
     check(len(data) == EEPROM_BYTES, 'the NVRAM file holds %d bytes' % len(data))
@@ -67,21 +91,10 @@ def main(argv):
             check(line in text, 'the loader printed no %r in %r' % (line, text[-2000:]))
 
         # the screen against the model of the same scene
-        final = os.path.join(work, 'snap', 'coh1002m', 'final.png')
-        if check(os.path.exists(final), 'no final.png'):
-            fix = run(['pngfix', final])
-            check(fix.returncode == 0, 'pngfix: ' + fix.stdout + fix.stderr)
-            model_ppm = os.path.join(work, 'model.ppm')
-            subprocess.run([sys.executable, os.path.join(source, 'gpu_model.py'), os.path.join(source, 'scene.txt'),
-                            model_ppm], check=True)
-            with open(model_ppm, 'rb') as f:
-                model = ppm_pixels(f.read())
-            own_ppm = os.path.join(work, 'final.ppm')
-            own = run([program, '--png-to-ppm', final, own_ppm])
-            if check(own.returncode == 0, "the project's PNG reader: " + own.stderr):
-                with open(own_ppm, 'rb') as f:
-                    compare(ppm_pixels(f.read()), model, "the project's PNG reader")
-            compare(pam_pixels(final), model, 'pngtopam')
+        model15, model24 = os.path.join(work, 'model15.ppm'), os.path.join(work, 'model24.ppm')
+        subprocess.run([sys.executable, os.path.join(source, 'gpu_model.py'), os.path.join(source, 'scene.txt'),
+                        model15, model24], check=True)
+        compare_final(program, work, model15, '15-bit')
 
         data = results(nvram)
         check(data[0x100] == 1, 'the RAM test did not pass: %d' % data[0x100])
@@ -119,6 +132,7 @@ def main(argv):
         check(second.returncode == 0, 'second run: exit code %d' % second.returncode)
         data = results(nvram)
         check(list(data[0x11c:0x11f]) == [0x2d, 0xff, 0xff], 'MCU bytes with Service Mode on %s' % data[0x11c:0x11f].hex())
+        compare_final(program, work, model24, '24-bit')
 
     return check.report()
 
