@@ -43,12 +43,14 @@ constexpr s16 sat16(int v)
 	return s16(std::clamp(v, -32768, 32767));
 }
 
-// frame counts of the envelope: truncated, never negative or past a u32
-u32 frames_of(float f)
+// frame counts of the envelope: truncated, never negative or past a u32;
+// the phases measured from full scale divide in double precision, the others
+// in single (a float quotient may round up to the next whole frame)
+u32 frames_of(double f)
 {
-	if (!(f > 0.0f))
+	if (!(f > 0.0))
 		return 0;
-	return (f >= 4294967040.0f) ? 0xfffffffeU : u32(f);
+	return (f >= 4294967040.0) ? 0xfffffffeU : u32(f);
 }
 
 const spu_device::adpcm_packet *packet_at(const u8 *ram, u32 address)
@@ -1054,7 +1056,7 @@ void spu_device::key_on(int v)
 	else
 		vi.env_sustain = (b & 0x4000) ? -get_linear_rate(sustain) : get_linear_rate(sustain);
 	vi.env_release = -((b & 0x20) ? get_exp_release_rate(b & 0x1f) : get_linear_release_rate(b & 0x1f));
-	vi.frames_to_env = (vi.env_attack == 0.0f) ? 0 : frames_of(1.0f / vi.env_attack);
+	vi.frames_to_env = (vi.env_attack == 0.0f) ? 0 : frames_of(1.0 / vi.env_attack);
 	vi.env_step = vi.env_attack;
 }
 
@@ -1078,13 +1080,13 @@ bool spu_device::update_envelope(int v)
 		case 1: // decay
 			vi.env_level = 1.0f;
 			vi.env_step = vi.env_decay;
-			vi.frames_to_env = (vi.env_decay == 0.0f) ? NEVER : frames_of((vi.env_sustain_level - 1.0f) / vi.env_decay);
+			vi.frames_to_env = (vi.env_decay == 0.0f) ? NEVER : frames_of((vi.env_sustain_level - 1.0) / vi.env_decay);
 			break;
 		case 2: // sustain
 			vi.env_level = vi.env_sustain_level;
 			vi.env_step = vi.env_sustain;
 			if (vi.env_sustain > 0.0f)
-				vi.frames_to_env = frames_of((1.0f - vi.env_level) / vi.env_sustain);
+				vi.frames_to_env = frames_of((1.0 - vi.env_level) / vi.env_sustain);
 			else if (vi.env_sustain < 0.0f)
 				vi.frames_to_env = frames_of(-vi.env_level / vi.env_sustain);
 			else

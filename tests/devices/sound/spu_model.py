@@ -4,16 +4,18 @@ caches, loop caches, the pitch counter with pitch modulation, linear
 interpolation, the ADSR phases as float ramps, volumes, noise, the output
 rings and passes, and the "Room" reverb.
 
-Usage: spu_model.py SCRIPT [RENDERED.raw]
+Usage: spu_model.py SCRIPT [RENDERED.raw READ.raw]
 
 The script holds one command a line ('#' starts a comment; numbers are hex):
   ram ADDRESS BYTES...   DMA of the bytes to sound RAM at ADDRESS
   w OFFSET VALUE         register write at the byte offset
   render FRAMES          one output request of FRAMES stereo frames
+  read OFFSET            register read at the byte offset
 With a rendered file (signed 16-bit stereo frames, little-endian, the requests
-one after another) the model's samples are compared with it: exit 0 when
-every sample is equal, else the first differences are printed and exit 1.
-Without one the model's samples are written to standard output.
+one after another) and a file of the values read (unsigned 16-bit), the
+model's samples and reads are compared with them: exit 0 when all are equal,
+else the first differences are printed and exit 1. Without them the model's
+samples are written to standard output.
 """
 
 import struct
@@ -678,6 +680,7 @@ class Spu:
 def run(script_path):
     spu = Spu()
     frames = []
+    reads = []
     with open(script_path) as script:
         for line in script:
             words = line.split('#', 1)[0].split()
@@ -689,13 +692,15 @@ def run(script_path):
                 spu.write(int(words[1], 16), int(words[2], 16))
             elif words[0] == 'render':
                 frames.extend(spu.generate(int(words[1], 16)))
+            elif words[0] == 'read':
+                reads.append((words[1], spu.r(int(words[1], 16))))
             else:
                 raise ValueError('unknown command: ' + line)
-    return frames
+    return frames, reads
 
 
 def main():
-    frames = run(sys.argv[1])
+    frames, reads = run(sys.argv[1])
     if len(sys.argv) < 3:
         for left, right in frames:
             sys.stdout.buffer.write(struct.pack('<hh', left, right))
@@ -712,10 +717,22 @@ def main():
             if shown < 10:
                 print('frame %d: rendered %d %d, model %d %d' % (i, got[0], got[1], want[0], want[1]))
             shown += 1
-    if shown:
-        print('%d of %d frames differ' % (shown, len(frames)))
+    with open(sys.argv[3], 'rb') as f:
+        raw = f.read()
+    read = struct.unpack('<%dH' % (len(raw) // 2), raw)
+    if len(read) != len(reads):
+        print('reads: rendered %d, model %d' % (len(read), len(reads)))
         return 1
-    print('%d frames equal' % len(frames))
+    wrong = 0
+    for i, (got, (offset, want)) in enumerate(zip(read, reads)):
+        if got != want:
+            if wrong < 10:
+                print('read %d of register %s: rendered %04x, model %04x' % (i, offset, got, want))
+            wrong += 1
+    if shown or wrong:
+        print('%d of %d frames and %d of %d reads differ' % (shown, len(frames), wrong, len(reads)))
+        return 1
+    print('%d frames and %d reads equal' % (len(frames), len(reads)))
     return 0
 
 

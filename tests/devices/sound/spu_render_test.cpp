@@ -1,9 +1,10 @@
 // What a player hears: a scripted register sequence (several voices, pitch
 // modulation, noise, key-off in every envelope phase, loops shorter and longer
 // than a loop cache, a voice through the "Room" reverb) rendered by the SPU and
-// by spu_model.py, a model of the voice path of its own. Every sample must be
-// equal: the float stages (envelope levels, rates, reverb conversions) are
-// single-precision in both, so no tolerance is needed.
+// by spu_model.py, a model of the voice path of its own. Every sample and every
+// register read must be equal: the model takes each float stage (envelope
+// levels, rates and frame counts, reverb conversions) in the precision the
+// device does, so no tolerance is needed.
 #include "emu_test_support.h"
 
 #include "sound/spu.h"
@@ -27,8 +28,9 @@ void spu_render_rig(machine_config &config, device_t &)
 	config.device_add<spu_device>("spu", SPU, 0);
 }
 
-// Runs the script on the device; the frames of every request, one after another.
-std::vector<s16> render_script(spu_device &spu, address_space &space, const std::string &path)
+// Runs the script on the device; the frames of every request, one after
+// another, and the values read.
+std::vector<s16> render_script(spu_device &spu, address_space &space, const std::string &path, std::vector<u16> &reads)
 {
 	std::ifstream script(path);
 	EXPECT_TRUE(script.good()) << path;
@@ -68,6 +70,12 @@ std::vector<s16> render_script(spu_device &spu, address_space &space, const std:
 			out.resize(at + 2 * frames);
 			spu.generate(out.data() + at, frames * 4);
 		}
+		else if (command == "read")
+		{
+			u32 offset;
+			words >> offset;
+			reads.push_back(spu.read(space, offset / 2));
+		}
 		else
 			ADD_FAILURE() << "unknown command: " << line;
 	}
@@ -83,7 +91,8 @@ TEST(SpuRender, ScriptedVoicesMatchTheModelSampleForSample)
 	m.reset();
 	spu_device &spu = m.device<spu_device>("spu");
 	std::string const script = vexo_test::source_file("spu_render_script.txt");
-	std::vector<s16> const frames = render_script(spu, m.machine().dummy_space(), script);
+	std::vector<u16> reads;
+	std::vector<s16> const frames = render_script(spu, m.machine().dummy_space(), script, reads);
 
 	// the script sounds: most frames carry a voice, and the reverb's tail
 	// outlives every voice
@@ -98,8 +107,13 @@ TEST(SpuRender, ScriptedVoicesMatchTheModelSampleForSample)
 		std::ofstream f(rendered, std::ios::binary);
 		f.write(reinterpret_cast<const char *>(frames.data()), std::streamsize(frames.size() * sizeof(s16)));
 	}
+	std::string const read = dir / "read.raw";
+	{
+		std::ofstream f(read, std::ios::binary);
+		f.write(reinterpret_cast<const char *>(reads.data()), std::streamsize(reads.size() * sizeof(u16)));
+	}
 	std::string const command = "python3 " + vexo_test::quote(vexo_test::source_file("spu_model.py")) + " "
-			+ vexo_test::quote(script) + " " + vexo_test::quote(rendered);
+			+ vexo_test::quote(script) + " " + vexo_test::quote(rendered) + " " + vexo_test::quote(read);
 	vexo_test::command_result const r = vexo_test::run(command);
 	EXPECT_TRUE(r.ok()) << command << "\n" << r.output;
 }
