@@ -1441,7 +1441,7 @@ bool spu_device::process_voice(int v, u32 n, s16 *mix, const s16 *source, s16 *m
 		}
 		update_voice_events(vi);
 	}
-	reg(u32(v) * 0x10 + VREG_ENV) = u16(int(32767.0f * vi.env_level));
+	reg(u32(v) * 0x10 + VREG_ENV) = u16(int(32767.0 * vi.env_level));
 	*remaining = n;
 	return result;
 }
