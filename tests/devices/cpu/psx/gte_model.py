@@ -654,6 +654,26 @@ def worked_examples():
     return wrong
 
 
+def flags_to_reach(code):
+    """The flag bits that the cases of a code must set somewhere: every limiter
+    the command runs, and every accumulator bound that its inputs can pass."""
+    if code in (0x00, 0x01, 0x30):
+        return 0xFFC7F000  # all but the colours
+    if code == 0x06:
+        return 0x80018000
+    if code in (0x2D, 0x2E):
+        return 0x80058000
+    if code == 0x12:
+        return 0xFFC00000
+    if code in (0x0C, 0x28):
+        return 0x81C00000  # products of two elements stay within 44 bits
+    if code == 0x3D:
+        return 0x81F80000
+    if code in (0x10, 0x2A):
+        return 0x8FF80000  # a colour only lowers the far colour's accumulator
+    return 0xFFF80000
+
+
 def pack(values):
     return struct.pack("<%dI" % len(values), *values)
 
@@ -712,10 +732,10 @@ def main():
     missing = []
     if flags_seen | 0xFFF != MASK32:
         missing.append("flag bits 0x%08X" % (~flags_seen & 0xFFFFF000 & MASK32))
-    for code in (0x00, 0x30):
-        # every limiter but the colours'
-        if per_code_flags[code] & 0xFFC7F000 != 0xFFC7F000:
-            missing.append("code 0x%02X flag bits 0x%08X" % (code, ~per_code_flags[code] & 0xFFC7F000))
+    for code in DEFINED_CODES:
+        need = flags_to_reach(code)
+        if per_code_flags[code] & need != need:
+            missing.append("code 0x%02X flag bits 0x%08X" % (code, ~per_code_flags[code] & need))
     if divide_outcomes != {False, True} or not quotient_limited:
         missing.append("a branch of the division")
     if missing:
