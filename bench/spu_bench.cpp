@@ -2,6 +2,8 @@
 // pitch-modulated and reverb-enabled, against a plain mixing loop over the
 // same frames; and the cache's cost when DMA writes 64 KiB per video frame
 // into the samples being played. The stream updates may not allocate.
+// Each iteration is one emulated second, so x_realtime is emulated seconds
+// per host second.
 #include "device.h"
 #include "driver.h"
 #include "emuopts.h"
@@ -161,7 +163,7 @@ void run_second(benchmark::State &state, variant kind)
 		benchmark::DoNotOptimize(rig.left.data());
 	}
 	vexo_bench::check_no_allocations(state, before);
-	state.counters["x_realtime"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["x_realtime"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 	state.SetItemsProcessed(state.iterations() * FRAMES_PER_SECOND);
 }
 
@@ -208,7 +210,7 @@ void BM_SpuPlainMixingLoop(benchmark::State &state)
 			benchmark::DoNotOptimize(mix.data());
 		}
 	}
-	state.counters["x_realtime"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["x_realtime"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 	state.SetItemsProcessed(state.iterations() * FRAMES_PER_SECOND);
 }
 BENCHMARK(BM_SpuPlainMixingLoop)->Unit(benchmark::kMillisecond);
@@ -244,7 +246,7 @@ void BM_SpuCacheUnderDma(benchmark::State &state)
 		benchmark::DoNotOptimize(rig.left.data());
 	}
 	vexo_bench::check_no_allocations(state, before);
-	state.counters["x_realtime"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["x_realtime"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SpuCacheUnderDma)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
