@@ -48,6 +48,7 @@
 #include "archive.h"
 #include "invariant.h"
 #include "tagmap.h"
+#include "vecstream.h"
 
 #include <cxxabi.h>
 
@@ -725,7 +726,9 @@ void running_machine::add_logerror_callback(logerror_callback callback)
 {
 	if (m_current_phase != machine_phase::INIT)
 		throw emu_fatalerror("Can only call running_machine::add_logerror_callback at init time!");
-	m_string_buffer.reserve(1024);
+	if (!m_string_buffer)
+		m_string_buffer = std::make_unique<util::ovectorstream>();
+	m_string_buffer->reserve(1024);
 	m_logerror_list.push_back(std::make_unique<logerror_callback_item>(std::move(callback)));
 }
 
@@ -737,11 +740,12 @@ void running_machine::strlog(const char *text) const
 
 void running_machine::vlogerror(const util::detail::format_argument_pack<std::ostream> &args)
 {
-	m_string_buffer.clear();
-	m_string_buffer.seekp(0);
-	util::detail::stream_format(m_string_buffer, args);
-	m_string_buffer.put('\0');
-	strlog(&m_string_buffer.vec()[0]);
+	util::ovectorstream &buffer = *m_string_buffer;
+	buffer.clear();
+	buffer.seekp(0);
+	util::detail::stream_format(buffer, args);
+	buffer.put('\0');
+	strlog(&buffer.vec()[0]);
 }
 
 void running_machine::logfile_callback(const char *buffer)

@@ -10,7 +10,6 @@
 #include "coretypes.h"
 #include "delegate.h"
 #include "strformat.h"
-#include "vecstream.h"
 
 #include <ctime>
 #include <functional>
@@ -405,7 +404,8 @@ private:
 	std::unique_ptr<ioport_manager> m_ioport;
 	std::unique_ptr<parameters_manager> m_parameters;
 	std::unique_ptr<device_scheduler> m_scheduler;
-	util::ovectorstream m_string_buffer;
+	// made with the first error-log listener, so this header needs no stream
+	std::unique_ptr<util::basic_ovectorstream<char, std::char_traits<char>, std::allocator<char> > > m_string_buffer;
 	// destroyed first; not a node of the device tree
 	std::unique_ptr<dummy_space_device> m_dummy_space;
 };
