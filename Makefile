@@ -15,7 +15,7 @@ endif
 TEST_DIR := build/test$(if $(findstring clang,$(CXX)),-clang)
 WERROR_FLAG = -DVEXO_WERROR=$(if $(filter 1 ON on yes,$(WERROR)),ON,OFF)
 
-.PHONY: all run build test bench clang deps clean
+.PHONY: all run build test release-build test-release bench bench-check clang deps clean
 
 all: build
 
@@ -37,6 +37,21 @@ test: deps
 	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON $(COMPILERS) $(WERROR_FLAG)
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# The second test pass: Clang at -O2 with the assertions live as in the test
+# build, no sanitizers; the benchmarks are built in the same tree.
+RELEASE_TEST_DIR := build/test-clang-release
+release-build: deps
+	$(CMAKE) -S . -B $(RELEASE_TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_CXX_FLAGS_RELEASE=-O2 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVEXO_BUILD_BENCH=ON $(WERROR_FLAG)
+	$(CMAKE) --build $(RELEASE_TEST_DIR) -j $(JOBS)
+
+test-release: release-build
+	cd $(RELEASE_TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# Every benchmark of that tree once, as briefly as it allows: none may crash
+# or report an error. No figure is judged.
+bench-check: release-build
+	bash bench/check.sh $(RELEASE_TEST_DIR)/bench/vexo_benchmarks
 
 # the libraries and the program, without the tests, built by Clang
 clang: deps
