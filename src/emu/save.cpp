@@ -441,6 +441,19 @@ bool save_state_view::value(std::string_view name, s64 &result, std::size_t elem
 	return true;
 }
 
+void save_state_view::for_each_name(std::string_view prefix, const std::function<bool (std::string_view name)> &func) const
+{
+	using entry_ptr = std::unique_ptr<save_manager::state_entry>;
+	auto const &entries = m_manager.m_entry_list;
+	auto it = std::lower_bound(entries.begin(), entries.end(), prefix,
+			[] (const entry_ptr &entry, std::string_view key) { return std::string_view(entry->m_name) < key; });
+	for ( ; (it != entries.end()) && std::string_view((*it)->m_name).starts_with(prefix); ++it)
+	{
+		if (!func((*it)->m_name))
+			return;
+	}
+}
+
 bool save_state_view::time(std::string_view name, attotime &result) const
 {
 	s64 attos, secs;

@@ -244,6 +244,8 @@ public:
 	bool value(std::string_view name, s64 &result, std::size_t element = 0) const;
 	// a time saved as the two entries "<name>.attoseconds" and "<name>.seconds"
 	bool time(std::string_view name, attotime &result) const;
+	// every entry name that begins with prefix, in order, until func returns false
+	void for_each_name(std::string_view prefix, const std::function<bool (std::string_view name)> &func) const;
 
 private:
 	const save_manager &m_manager;

@@ -241,7 +241,34 @@ std::string device_scheduler::check_local_times(const save_state_view &state) co
 		if (state.time(name, local) && ((local < earliest) || (local > latest)))
 			return util::string_format("Save state entry %s is more than a second from global/0/m_basetime", name);
 	}
-	return std::string();
+	return check_timers(state, earliest);
+}
+
+// An enabled timer fires at most once per nanosecond: a shorter period, or
+// none, would fire without end at one time. Between slices every timer due
+// has fired, so an enabled timer's expiry lies ahead of the base time (a
+// state taken inside a slice may be a slice behind).
+std::string device_scheduler::check_timers(const save_state_view &state, const attotime &earliest) const
+{
+	static constexpr std::string_view ENABLED = "/m_enabled";
+	attotime const shortest(0, ATTOSECONDS_PER_NANOSECOND);
+	std::string problem;
+	state.for_each_name("timer/", [&state, &problem, &earliest, &shortest] (std::string_view name)
+	{
+		if (!name.ends_with(ENABLED))
+			return true;
+		s64 enabled = 0;
+		if (!state.value(name, enabled) || !enabled)
+			return true;
+		std::string const timer(name.substr(0, name.size() - ENABLED.size()));
+		attotime period, expire;
+		if (state.time(timer + "/m_period", period) && !period.is_never() && (period < shortest))
+			problem = util::string_format("Save state entry %s/m_period is shorter than a nanosecond", timer);
+		else if (state.time(timer + "/m_expire", expire) && !expire.is_never() && (expire < earliest))
+			problem = util::string_format("Save state entry %s/m_expire is more than a second behind global/0/m_basetime", timer);
+		return problem.empty();
+	});
+	return problem;
 }
 
 // every timer and quantum slot belongs to its allocator

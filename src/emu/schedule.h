@@ -246,6 +246,7 @@ public:
 	void presave();
 	void postload();
 	std::string check_local_times(const save_state_view &state) const;
+	std::string check_timers(const save_state_view &state, const attotime &earliest) const;
 
 private:
 	struct quantum_slot

@@ -124,6 +124,17 @@ sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample
 	// indexes and the samples each output holds, which the speakers and the
 	// streams fed from it have still to read.
 	save.save_memory(&device, "stream", tag.c_str(), 0, "m_new_sample_rate", &m_new_sample_rate, sizeof(m_new_sample_rate));
+	// below MIN_SAMPLE_RATE a stream fed from this one reads before its history
+	save.register_check([prefix = "stream/" + tag + "/0/"] (const save_state_view &state) -> std::string
+	{
+		for (const char *item : { "m_sample_rate", "m_new_sample_rate" })
+		{
+			s64 rate;
+			if (state.value(prefix + item, rate) && (rate != 0) && (rate != s64(NO_RATE_PENDING)) && ((rate < MIN_SAMPLE_RATE) || (rate > MAX_SAMPLE_RATE)))
+				return util::string_format("Save state entry %s%s holds a rate outside %d to %d Hz", prefix, item, MIN_SAMPLE_RATE, MAX_SAMPLE_RATE);
+		}
+		return std::string();
+	});
 	for (auto const &[index, name] : { std::pair<s32 *, const char *>{ &m_output_sampindex, "m_output_sampindex" },
 			{ &m_output_update_sampindex, "m_output_update_sampindex" }, { &m_output_base_sampindex, "m_output_base_sampindex" } })
 		save.save_memory(&device, "stream", tag.c_str(), 0, name, index, sizeof(s32), 1, 1, 0, save_value_kind::SIGNED).range(-SAMPLE_INDEX_LIMIT, SAMPLE_INDEX_LIMIT);
@@ -616,6 +627,26 @@ sound_manager::sound_manager(running_machine &machine)
 
 	m_update_timer = machine.scheduler().timer_alloc(timer_expired_delegate(FUNC(sound_manager::update), this));
 	m_update_timer->adjust(STREAMS_UPDATE_ATTOTIME, 0, STREAMS_UPDATE_ATTOTIME);
+	machine.save().register_check([] (const save_state_view &state) { return check_update_times(state); });
+}
+
+// The mix runs every update period from the last update: a state whose
+// update timer has another period, or whose last update lies far from the
+// base time, would mix a gap of any length at once, or without end.
+std::string sound_manager::check_update_times(const save_state_view &state)
+{
+	static constexpr const char *TIMER = "timer/sound_manager::update/0";
+	attotime base, last, period, expire;
+	if (!state.time("global/0/m_basetime", base) || !state.time("global/0/m_last_update", last))
+		return std::string();
+	attotime const earliest = (base > STREAMS_UPDATE_ATTOTIME * 2) ? (base - STREAMS_UPDATE_ATTOTIME * 2) : attotime::zero;
+	if ((last < earliest) || (last > base + STREAMS_UPDATE_ATTOTIME))
+		return "Save state entry global/0/m_last_update is more than an update period from global/0/m_basetime";
+	if (state.time(std::string(TIMER) + "/m_period", period) && (period != STREAMS_UPDATE_ATTOTIME))
+		return util::string_format("Save state entry %s/m_period is not the update period", TIMER);
+	if (state.time(std::string(TIMER) + "/m_expire", expire) && ((expire < last) || (expire > last + STREAMS_UPDATE_ATTOTIME * 2)))
+		return util::string_format("Save state entry %s/m_expire is more than an update period from global/0/m_last_update", TIMER);
+	return std::string();
 }
 
 sound_manager::~sound_manager() = default;

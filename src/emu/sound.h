@@ -21,6 +21,7 @@ class device_sound_interface;
 class device_t;
 class emu_timer;
 class running_machine;
+class save_state_view;
 class sound_stream;
 struct wav_file;
 enum class config_type : int;
@@ -47,6 +48,8 @@ public:
 	// within a few megabytes per output, and its step against any rate above
 	// 8192 Hz fits the resampler's 32 bits.
 	static constexpr u32 MAX_SAMPLE_RATE = 1U << 23;
+	// the lowest rate other than 0 a loaded state may give a stream
+	static constexpr u32 MIN_SAMPLE_RATE = 1000;
 
 	sound_stream(const sound_stream &) = delete;
 	sound_stream &operator=(const sound_stream &) = delete;
@@ -202,6 +205,7 @@ public:
 
 	// the timer's work, every 1/50 s of emulated time
 	void update(void *ptr, s32 param);
+	static std::string check_update_times(const save_state_view &state);
 	// the last update's frames, interleaved left and right
 	void samples(s16 *buffer) const;
 	int samples_this_update() const { return m_samples_this_update; }

@@ -5,6 +5,7 @@
 
 #include "fileio.h"
 #include "named_machine.h"
+#include "state_buffer.h"
 #include "toy_cpu.h"
 #include "state_swap.h"
 
@@ -356,40 +357,34 @@ TEST(StateChecks, ExecutingDevicesStayWithinASecondOfTheMachine)
 	m.start();
 	save_manager &save = m.machine().save();
 	save.allow_registration(false);
-	std::vector<u8> const good = [&save] { std::vector<u8> b(save.state_size()); (void)save.write_buffer(b.data(), b.size()); return b; }();
-	std::size_t base = save_manager::HEADER_SIZE, local = save_manager::HEADER_SIZE;
-	std::size_t offset = save_manager::HEADER_SIZE;
+	std::vector<u8> const good = emu_test::take_state(m.machine());
 	std::string cpu_local;
 	for (const saved_item &entry : saved_items(save))
-	{
-		if (entry.name == "global/0/m_basetime.seconds")
-			base = offset;
 		if (entry.name.ends_with("/:cpu/0/m_localtime.seconds"))
-		{
-			local = offset;
 			cpu_local = entry.name.substr(0, entry.name.size() - std::strlen(".seconds"));
-		}
-		offset += std::size_t(entry.size) * entry.count * entry.blockcount;
-	}
 	ASSERT_FALSE(cpu_local.empty());
 
-	struct time_case { s32 base_seconds; s32 local_seconds; bool loads; };
+	// the machine's timers stay where they were, within a second of each base time
+	struct time_case { attotime base; attotime local; bool loads; };
 	time_case const cases[] = {
-		{ 0, 0, true },
-		{ 0, 1, true },
-		{ 0, 2, false },
-		{ 5, 4, true },
-		{ 5, 3, false },
-		{ 5, 0, false },
-		{ 0, -1, false },
-		{ 999'999'998, 0, false },
+		{ attotime::zero, attotime::zero, true },
+		{ attotime::zero, attotime(1, 0), true },
+		{ attotime(0, 30'000'000'000'000'000), attotime::zero, true },
+		{ attotime::zero, attotime(1, 1), false },
+		{ attotime::zero, attotime(2, 0), false },
+		{ attotime::zero, attotime(-1, 999'999'999'999'999'999), false },
+		{ attotime(5, 0), attotime(3, 0), false },
+		{ attotime(5, 0), attotime::zero, false },
+		{ attotime(999'999'998, 0), attotime::zero, false },
 	};
 	for (const time_case &c : cases)
 	{
-		SCOPED_TRACE(std::to_string(c.base_seconds) + " and " + std::to_string(c.local_seconds));
+		SCOPED_TRACE(std::string(c.base.as_string()) + " and " + c.local.as_string());
 		std::vector<u8> state = good;
-		std::memcpy(&state[base], &c.base_seconds, sizeof(s32));
-		std::memcpy(&state[local], &c.local_seconds, sizeof(s32));
+		emu_test::poke_state(state, save, "global/0/m_basetime.attoseconds", 8, c.base.attoseconds());
+		emu_test::poke_state(state, save, "global/0/m_basetime.seconds", 4, c.base.seconds());
+		emu_test::poke_state(state, save, cpu_local + ".attoseconds", 8, c.local.attoseconds());
+		emu_test::poke_state(state, save, cpu_local + ".seconds", 4, c.local.seconds());
 		if (c.loads)
 		{
 			EXPECT_EQ(STATERR_NONE, save.read_buffer(state.data(), state.size())) << save.last_error();
@@ -398,6 +393,49 @@ TEST(StateChecks, ExecutingDevicesStayWithinASecondOfTheMachine)
 		{
 			EXPECT_EQ(STATERR_READ_ERROR, save.read_buffer(state.data(), state.size()));
 			EXPECT_EQ("Save state entry " + cpu_local + " is more than a second from global/0/m_basetime", save.last_error());
+		}
+	}
+}
+
+// An enabled timer fires at most once a nanosecond and is due no more than
+// a second back; a timer that is off may hold anything.
+TEST(StateChecks, EnabledTimersFireAheadAndNotWithoutEnd)
+{
+	emu_test::named_machine named("checksys");
+	named.start();
+	running_machine &machine = named.machine();
+	emu_timer &timer = *machine.scheduler().timer_alloc(timer_expired_delegate([] (void *, s32) { }, "probe"));
+	timer.adjust(attotime::from_msec(5), 0, attotime::from_msec(5));
+	save_manager &save = machine.save();
+	save.allow_registration(false);
+	std::vector<u8> const good = emu_test::take_state(machine);
+
+	struct row { attotime period; s32 expire_seconds; bool enabled; const char *message; };
+	row const rows[] = {
+		{ attotime(0, 999'999'999), 0, true, "timer/probe/0/m_period is shorter than a nanosecond" },
+		{ attotime(0, 0), 0, true, "timer/probe/0/m_period is shorter than a nanosecond" },
+		{ attotime(-1, 0), 0, true, "timer/probe/0/m_period is shorter than a nanosecond" },
+		{ attotime::from_msec(5), -2, true, "timer/probe/0/m_expire is more than a second behind global/0/m_basetime" },
+		{ attotime(0, 1'000'000'000), 0, true, nullptr },
+		{ attotime::never, 0, true, nullptr },
+		{ attotime(-1, 0), -2, false, nullptr },
+	};
+	for (const row &c : rows)
+	{
+		SCOPED_TRACE(std::string(c.period.as_string()) + " from " + std::to_string(c.expire_seconds) + (c.enabled ? ", on" : ", off"));
+		std::vector<u8> state = good;
+		emu_test::poke_state(state, save, "timer/probe/0/m_period.attoseconds", 8, c.period.attoseconds());
+		emu_test::poke_state(state, save, "timer/probe/0/m_period.seconds", 4, c.period.seconds());
+		emu_test::poke_state(state, save, "timer/probe/0/m_expire.seconds", 4, c.expire_seconds);
+		emu_test::poke_state(state, save, "timer/probe/0/m_enabled", 1, c.enabled ? 1 : 0);
+		if (c.message)
+		{
+			EXPECT_EQ(STATERR_READ_ERROR, emu_test::give_state(machine, state));
+			EXPECT_EQ(std::string("Save state entry ") + c.message, save.last_error());
+		}
+		else
+		{
+			EXPECT_EQ(STATERR_NONE, emu_test::give_state(machine, state)) << save.last_error();
 		}
 	}
 }

@@ -729,7 +729,10 @@ TEST(SoundState, RatesAndIndexesOutOfRangeAreRefused)
 	save_manager &save = rig.machine().save();
 	s64 const index_limit = 2 * s64(sound_stream::MAX_SAMPLE_RATE);
 	struct row { const char *item; s64 value; };
+	// rates below the slowest: a stream fed from this one would read before its history
 	for (const row &c : { row{ "m_sample_rate", s64(sound_stream::MAX_SAMPLE_RATE) + 1 }, row{ "m_sample_rate", 0xffffffff },
+			row{ "m_sample_rate", 2 }, row{ "m_sample_rate", s64(sound_stream::MIN_SAMPLE_RATE) - 1 },
+			row{ "m_new_sample_rate", 2 }, row{ "m_new_sample_rate", 0xfffffffe },
 			row{ "m_output_sampindex", index_limit + 1 }, row{ "m_output_update_sampindex", -index_limit - 1 },
 			row{ "m_output_base_sampindex", s64(s32(0x80000000)) } })
 	{
@@ -744,8 +747,7 @@ TEST(SoundState, RatesAndIndexesOutOfRangeAreRefused)
 
 // Each value in range, but not what the saving run had with the others: the
 // stream starts again from the manager's time with silent history, and
-// runs on within buffers of its rate. A pending rate past the fastest is
-// taken as the fastest.
+// runs on within buffers of its rate.
 TEST(SoundState, IndexesThatDoNotFitRestartTheStream)
 {
 	state_rig rig;
@@ -764,7 +766,7 @@ TEST(SoundState, IndexesThatDoNotFitRestartTheStream)
 			row{ "the update after the time", { { "m_output_update_sampindex", 1400 }, { "m_output_sampindex", 1400 } }, 44100 },
 			row{ "the fastest rate", { { "m_sample_rate", max_rate } }, max_rate },
 			row{ "no rate", { { "m_sample_rate", 0 } }, 0 },
-			row{ "a rate pending past the fastest", { { "m_new_sample_rate", 0xfffffffe } }, max_rate } })
+			row{ "the slowest rate", { { "m_sample_rate", sound_stream::MIN_SAMPLE_RATE } }, s32(sound_stream::MIN_SAMPLE_RATE) } })
 	{
 		SCOPED_TRACE(c.what);
 		std::vector<u8> state = good;
@@ -779,6 +781,38 @@ TEST(SoundState, IndexesThatDoNotFitRestartTheStream)
 		EXPECT_EQ(c.rate, stream.sample_rate());
 		EXPECT_LE(stream.output_sampindex() - stream.output_base_sampindex(), sound_stream::OUTPUT_BUFFER_UPDATES * stream.max_samples_per_update() + 1);
 	}
+}
+
+
+// The mix's timer and last update as a state may hold them: a period other
+// than the update period, an expiry or a last update far from the time, and
+// a timer firing more often than once a nanosecond are refused.
+TEST(SoundState, UpdateTimesFarFromTheMachinesAreRefused)
+{
+	state_rig rig;
+	rig.m.advance(attotime::from_msec(30));
+	save_manager &save = rig.machine().save();
+	std::string const timer = "timer/sound_manager::update/0/";
+	struct row { std::string item; u32 size; s64 value; const char *message; };
+	row const rows[] = {
+		{ timer + "m_period.attoseconds", 8, 2, "m_period is shorter than a nanosecond" },
+		{ timer + "m_period.seconds", 4, -1, "m_period is shorter than a nanosecond" },
+		{ timer + "m_period.seconds", 4, 1, "m_period is not the update period" },
+		{ timer + "m_expire.seconds", 4, 3, "m_expire is more than an update period from global/0/m_last_update" },
+		{ "global/0/m_last_update.seconds", 4, -16'000'000, "m_last_update is more than an update period from global/0/m_basetime" },
+		{ "global/0/m_last_update.seconds", 4, 1, "m_last_update is more than an update period from global/0/m_basetime" },
+	};
+	for (const row &c : rows)
+	{
+		SCOPED_TRACE(c.item + " = " + std::to_string(c.value));
+		std::vector<u8> const before = emu_test::take_state(rig.machine());
+		std::vector<u8> bad = before;
+		emu_test::poke_state(bad, save, c.item, c.size, c.value);
+		EXPECT_EQ(STATERR_READ_ERROR, emu_test::give_state(rig.machine(), bad));
+		EXPECT_NE(std::string::npos, save.last_error().find(c.message)) << save.last_error();
+		EXPECT_EQ("", emu_test::differing_entries(save, before, emu_test::take_state(rig.machine())));
+	}
+
 }
 
 } // anonymous namespace
