@@ -38,7 +38,7 @@ struct render_font_access
 		if (text)
 			font.m_raw_data = *text;
 	}
-	static bool parse(render_font &font) { return font.load_bdf(); }
+	static bool parse(render_font &font) { return font.load_bdf("bench.bdf"); }
 	static bool load(render_font &font, const std::vector<char> &bdc)
 	{
 		emu_file file(OPEN_FLAG_READ);

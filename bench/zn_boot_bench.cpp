@@ -3,7 +3,8 @@
 // 60 of real time. The BIOS has done its one pass over the board before the
 // timing starts; what is measured is the steady loop of a running system,
 // the CPU polling the scratchpad and the EEPROM, the GPU's frames, the SPU
-// playing its tone and the scheduler between them.
+// playing its tone and the scheduler between them. Beside it, the same
+// board's in-memory save states against memcpy of as many bytes.
 #include "bench_allocations.h"
 
 #include "drivers/zn/tecmo.h"
@@ -16,6 +17,8 @@
 #include "machine.h"
 #include "main.h"
 #include "mconfig.h"
+#include "rewind.h"
+#include "save.h"
 #include "screen.h"
 #include "video.h"
 
@@ -114,5 +117,62 @@ void BM_ZnBootFrameLoop(benchmark::State &state)
 	state.counters["times_real_time"] = benchmark::Counter(double(frames) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ZnBootFrameLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The board past the BIOS's one pass, its state layout closed as a run
+// closes it, for body to measure.
+template <typename Body>
+void on_running_board(benchmark::State &state, Body &&body)
+{
+	std::vector<u8> const bios = read_bios();
+	if (bios.size() != 0x80000)
+	{
+		state.SkipWithError("the test BIOS was not built (the tests are off)");
+		return;
+	}
+	zn_system system(bios);
+	system.run_frames(120);
+	save_manager &save = system.machine.save();
+	save.allow_registration(false);
+	body(save);
+	state.counters["state_bytes"] = double(save.state_size());
+	state.counters["round_trips_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Rewind's in-memory states of the running board: one capture and one load
+// per iteration, every value of the load checked, the post-load hooks run.
+void BM_ZnStateCaptureAndLoad(benchmark::State &state)
+{
+	on_running_board(state, [&state] (save_manager &save)
+	{
+		ram_state captured(save);
+		for (auto _ : state)
+		{
+			if ((captured.save() != STATERR_NONE) || (captured.load() != STATERR_NONE))
+			{
+				state.SkipWithError("the board's state did not round-trip");
+				return;
+			}
+		}
+	});
+}
+BENCHMARK(BM_ZnStateCaptureAndLoad)->Unit(benchmark::kMillisecond);
+
+// the same bytes copied out and back with memcpy, the floor of both forms
+void BM_ZnStateMemcpyReference(benchmark::State &state)
+{
+	on_running_board(state, [&state] (save_manager &save)
+	{
+		std::vector<u8> live(save.state_size());
+		std::vector<u8> copy(save.state_size());
+		for (auto _ : state)
+		{
+			std::memcpy(copy.data(), live.data(), live.size());
+			benchmark::ClobberMemory();
+			std::memcpy(live.data(), copy.data(), copy.size());
+			benchmark::ClobberMemory();
+		}
+	});
+}
+BENCHMARK(BM_ZnStateMemcpyReference)->Unit(benchmark::kMillisecond);
 
 } // anonymous namespace
