@@ -3,7 +3,7 @@
 #
 #   run.sh regress BUILD [TARGET...]
 #       Replays every kept input under regressions/<target>/, then runs
-#       FUZZ_RUNS (default 2000) inputs grown from the seed corpus, for every
+#       FUZZ_RUNS (default 2000, 400 for fuzz_znstate) inputs grown from the seed corpus, for every
 #       target, FUZZ_JOBS (default: processors) at a time. Fails on any crash,
 #       leak, timeout or runaway allocation.
 #   run.sh long BUILD [TARGET...]
@@ -55,6 +55,15 @@ common_flags() {
   echo "${FUZZ_FLAGS:-}"
 }
 
+# Inputs grown from the seeds in a replay: the machine-state target runs a
+# whole board for two frames per input, some hundred times slower than the rest.
+regress_runs() {
+  case $1 in
+    fuzz_znstate) echo "${FUZZ_RUNS:-400}" ;;
+    *) echo "${FUZZ_RUNS:-2000}" ;;
+  esac
+}
+
 regress_one() {
   local target=$1 log=$out/logs/$1.regress.log
   local bin=$build/$target flags
@@ -68,7 +77,7 @@ regress_one() {
   local grown=$scratch/grown-$target
   mkdir -p "$grown"
   # shellcheck disable=SC2086
-  "$bin" $flags -seed=1 -runs="${FUZZ_RUNS:-2000}" "$grown" "$out/corpus/$target" >> "$log" 2>&1 || return 1
+  "$bin" $flags -seed=1 -runs="$(regress_runs "$target")" "$grown" "$out/corpus/$target" >> "$log" 2>&1 || return 1
 }
 
 long_one() {
