@@ -247,6 +247,10 @@ public:
 		, m_manager(m_mini.options(), m_osd)
 	{
 		t_record = &m_record;
+		// the tests run as processes side by side in one working folder, and
+		// two saving the same configuration file there take each other's
+		// temporary file away
+		set_option(OPTION_CFG_DIRECTORY, m_cfg.path().c_str());
 	}
 	~machine_rig() { t_record = nullptr; emu::standin::g_listener = nullptr; }
 
@@ -283,6 +287,7 @@ public:
 	int run(bool quiet = false) { return machine().run(quiet); }
 
 private:
+	vexo_test::temp_dir m_cfg{ "machine_cfg" };
 	mini_machine m_mini;
 	recording_osd m_osd;
 	test_manager m_manager;
