@@ -6,8 +6,8 @@ namespace spu_tables {
 
 namespace {
 
-// a full sweep at 44,100 frames per second, rounded once to single precision
-constexpr float rate_of(double ms) { return float(1.0 / (ms * 44.1)); }
+// a full sweep at 44,100 frames per second, in single precision throughout
+constexpr float rate_of(float ms) { return 1.0f / (ms * 44.1f); }
 
 } // anonymous namespace
 

@@ -620,18 +620,20 @@ TEST_F(spu_fixture, DmaIsClippedAtTheEndOfRam)
 // 1 / (T x 44.1) to single precision; the compiled entries must match.
 TEST(SpuEnvelope, RateTablesMatchPython)
 {
-	EXPECT_FLOAT_EQ(0.45351475f, spu_tables::linear_rate[0]);
-	EXPECT_FLOAT_EQ(0.32393911f, spu_tables::decay_rate[0]);
+	EXPECT_EQ(0.45351475f, spu_tables::linear_rate[0]);
+	EXPECT_EQ(0.32393911f, spu_tables::decay_rate[0]);
 	if (!std::getenv("VEXO_TEST_SOURCE_DIR") || !vexo_test::have_command("python3"))
 		GTEST_SKIP() << "needs python3 and the source tree";
 	std::string const source = vexo_test::source_file("../../../src/devices/sound/sputables.cpp");
 	vexo_test::temp_dir dir("spu_rates");
 	std::string const py = dir / "rates.py";
+	// each step rounded to single precision, as the table's rate_of computes
 	std::ofstream(py) << "import re,struct,sys\n"
+			"f=lambda x: struct.unpack('<f',struct.pack('<f',x))[0]\n"
 			"text=open(sys.argv[1]).read()\n"
 			"for name,body in re.findall(r'const float (\\w+)\\[\\d+\\] =\\s*\\{(.*?)\\};',text,re.S):\n"
-			"  for i,t in enumerate(re.findall(r'rate_of\\(([0-9.]+)\\)',body)):\n"
-			"    print(name,i,'%08x'%struct.unpack('<I',struct.pack('<f',1.0/(float(t)*44.1)))[0])\n";
+			"  for i,t in enumerate(re.findall(r'rate_of\\(([0-9.]+)f?\\)',body)):\n"
+			"    print(name,i,'%08x'%struct.unpack('<I',struct.pack('<f',f(1.0/f(f(float(t))*f(44.1)))))[0])\n";
 	vexo_test::command_result const r = vexo_test::run("python3 " + vexo_test::quote(py) + " " + vexo_test::quote(source));
 	ASSERT_TRUE(r.ok());
 
