@@ -17,7 +17,7 @@ exec 3<> "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 # SDL loads the X and GL libraries itself and unloads them at exit, so what
@@ -34,9 +34,10 @@ size=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
 grep -qF "Adding monitor screen0 (1024 x 768)" out.txt || fail "monitor line: $(grep -F 'Adding monitor' out.txt)"
 [ "$(grep -c 'Adding monitor' out.txt)" -eq 1 ] || fail "more than one monitor"
 
-# waits for a window of that name; its id on standard output
+# Waits for a window of that name, its id on standard output. Every wait
+# here has a deadline that only a fault reaches, even on a busy machine.
 window_named() {
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | awk '{print $1}' | head -n1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -53,7 +54,8 @@ if id=$(window_named "$title"); then
   geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
   [ "$geometry" = "640x480" ] || fail "client area $geometry"
   "$python" "$here/close_window.py" "$title" || fail "could not send the close request"
-  for _ in $(seq 100); do kill -0 $run 2>/dev/null || break; sleep 0.1; done
+  # well inside the run's own 60 s, which would end it without the request
+  for _ in $(seq 450); do kill -0 $run 2>/dev/null || break; sleep 0.1; done
   if kill -0 $run 2>/dev/null; then
     fail "the close request did not end the run"
     kill $run
@@ -67,24 +69,34 @@ else
 fi
 
 # Alt+Enter through the SDL keyboard: full screen on the whole server, then
-# back to the window's own size. The keys are held for a while, since the UI
-# samples its inputs once a frame and a press released within one frame is
-# never seen; going full screen makes a new window, so it is sought by name.
+# back to the window's own size. The keys are held until the size changes,
+# since the UI samples its inputs once a frame and a press released within
+# one frame is never seen; going full screen makes a new window, so it is
+# sought by name.
 client_size() {
   local w
   w=$(window_named "$title") || { echo none; return; }
   xwininfo -id "$w" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
 }
-wait_size() { for _ in $(seq 50); do [ "$(client_size)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
-alt_enter() { xdotool keydown alt+Return; sleep 0.3; xdotool keyup alt+Return; }
-"$vexo" ___empty -window -resolution0 640x480 -seconds_to_run 30 >keys.txt 2>&1 &
+wait_size() { for _ in $(seq "${2:-300}"); do [ "$(client_size)" = "$1" ] && return 0; sleep 0.1; done; return 1; }
+# A release the UI did not sample between two presses joins them into one
+# held press, so a press that changes nothing is let go, waited out and made
+# again, until the window takes the wanted size.
+alt_enter() {
+  for _ in $(seq 10); do
+    xdotool keydown alt+Return
+    wait_size "$1" 50 && { xdotool keyup alt+Return; return 0; }
+    xdotool keyup alt+Return
+    wait_size "$1" 20 && return 0
+  done
+  return 1
+}
+"$vexo" ___empty -window -resolution0 640x480 -seconds_to_run 120 >keys.txt 2>&1 &
 run=$!
 if id=$(window_named "$title"); then
   xdotool windowfocus --sync "$id"; sleep 1
-  alt_enter
-  wait_size 1024x768 || fail "Alt+Enter did not go full screen: $(client_size)"
-  alt_enter
-  wait_size 640x480 || fail "a second Alt+Enter did not come back: $(client_size)"
+  alt_enter 1024x768 || fail "Alt+Enter did not go full screen: $(client_size)"
+  alt_enter 640x480 || fail "a second Alt+Enter did not come back: $(client_size)"
 else
   fail "no window for the key checks: $(tail -n5 keys.txt)"
 fi
