@@ -165,10 +165,11 @@ static void gpu_readback(void)
 		IO(GP0) = buffer[i];
 }
 
-/* 320 x 240 NTSC in 15 bits, the display area at the top left of VRAM and
-   its ranges the screen's own, then the scene: its first commands by GP0
-   writes, the rest as a DMA linked list of one command per node. With
-   depth24 the display shows the scene's 24-bit image instead. */
+/* 640 x 240 NTSC in 15 bits, the display area at the top left of VRAM and
+   its ranges the screen's own, then the scene in the area's left half: its
+   first commands by GP0 writes, the rest as a DMA linked list of one
+   command per node. With depth24 the display shows the scene's 24-bit
+   image instead. The modules draw in the right half. */
 static void gpu_test(u8 depth24)
 {
 	IO(GP1) = 0x00000000;
@@ -176,7 +177,7 @@ static void gpu_test(u8 depth24)
 	IO(GP1) = 0x05000000;
 	IO(GP1) = 0x06000000 | 0x260 | (0xc60 << 12);
 	IO(GP1) = 0x07000000 | 16 | (256 << 10);
-	IO(GP1) = 0x08000001;
+	IO(GP1) = 0x08000003;
 	IO(GP1) = 0x03000000;
 
 	for (u32 i = 0; i < SCENE_GP0_WORDS; ++i)
@@ -203,7 +204,7 @@ static void gpu_test(u8 depth24)
 	if (!depth24)
 		return;
 	IO(GP1) = 0x05000000 | SCENE_DISPLAY24_X | (SCENE_DISPLAY24_Y << 10);
-	IO(GP1) = 0x08000011;
+	IO(GP1) = 0x08000013;
 }
 
 void bios_main(void)

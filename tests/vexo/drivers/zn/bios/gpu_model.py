@@ -6,8 +6,9 @@ the four semi-transparency modes and the mask bit, the drawing offset and
 area, the VRAM fill and copy; then the display in 15 or 24 bits.
 
 Usage: gpu_model.py SCENE.txt OUTPUT.ppm OUTPUT24.ppm
-writes the 320 x 240 display area as the screen shows it in 15 bits, and
-the 24-bit frame the BIOS shows instead when its Service Mode is on.
+writes the 640 x 240 display area as the screen shows it in 15 bits (the
+scene in its left half), and the 24-bit frame the BIOS shows instead when
+its Service Mode is on.
 
 One rule is this GPU's own choice, not the chip's: a texel or CLUT read
 past row 1023 takes the row modulo 1024, and a column past the end of its
@@ -20,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scene  # noqa: E402
 
 VRAM_WORDS = 1024 * 1024
-WIDTH, HEIGHT = 320, 240
+WIDTH, HEIGHT = 640, 240
 
 PREV3, NEXT3 = (2, 0, 1), (1, 2, 0)
 PREV4, NEXT4 = (2, 0, 3, 1), (1, 3, 0, 2)
