@@ -33,7 +33,7 @@ def main(argv):
         if done.returncode != 0:
             failures.append('exit code %d' % done.returncode)
         final = os.path.join(work, 'snap', 'coh1002m', 'final.png')
-        for line in ('run: coh1002m headless', 'm534002c-61.ic353 NO GOOD DUMP KNOWN\n', 'mg01.ic652 NO GOOD DUMP KNOWN\n',
+        for line in ('run: coh1002m headless', 'm534002c-61.ic353 WRONG CHECKSUMS:\n', 'mg01.ic652 WRONG CHECKSUMS:\n',
                      '78081g503.ic655 NOT FOUND (NO GOOD DUMP KNOWN)', 'WARNING: the machine might not run correctly.',
                      'run: coh1002m ended with status 0', 'run: the last frame is in ' + os.path.realpath(final)):
             if line not in text:

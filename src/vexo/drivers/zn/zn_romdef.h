@@ -1,6 +1,7 @@
-// The pieces the ZN ROM definitions are written with. No good dump of any ZN
-// file is known, so every file entry says so ("!"): a missing file is only a
-// warning, and no checksum is ever made up.
+// The pieces the ZN ROM definitions are written with. The checksums of the
+// files are not known here, so a file entry carries no hash ("": nothing to
+// compare, and a missing file is missing); only a file of which no good dump
+// exists says so ("!"), which makes its absence a warning.
 #ifndef VEXO_VEXO_DRIVERS_ZN_ZN_ROMDEF_H
 #define VEXO_VEXO_DRIVERS_ZN_ZN_ROMDEF_H
 
@@ -8,6 +9,7 @@
 
 namespace zn_rom {
 
+constexpr const char *NO_HASH = "";
 constexpr const char *NO_GOOD_DUMP = "!";
 
 // each file byte to every second region byte: pairs at n and n + 1 make 16-bit words
@@ -26,7 +28,12 @@ constexpr tiny_rom_entry erased_region(const char *tag, u32 length, u32 width, u
 
 constexpr tiny_rom_entry file(const char *name, u32 offset, u32 length, u32 mode = 0)
 {
-	return { name, NO_GOOD_DUMP, offset, length, ROMENTRYTYPE_LOAD | mode };
+	return { name, NO_HASH, offset, length, ROMENTRYTYPE_LOAD | mode };
+}
+
+constexpr tiny_rom_entry undumped_file(const char *name, u32 offset, u32 length)
+{
+	return { name, NO_GOOD_DUMP, offset, length, ROMENTRYTYPE_LOAD };
 }
 
 // length bytes from the start of region source to offset of the current region
@@ -73,7 +80,7 @@ constexpr const char *KEY_COH1001L = "at01.ic652";
 		zn_rom::region("cat702_1", 8, REGION_8BIT), \
 		zn_rom::file(key, 0, 8), \
 		zn_rom::region("upd78081", 0x2000, REGION_8BIT), \
-		zn_rom::file("78081g503.ic655", 0, 0x2000)
+		zn_rom::undumped_file("78081g503.ic655", 0, 0x2000)
 
 // A root's second key is its first.
 #define ZN_ROOT_SECOND_KEY \

@@ -159,7 +159,8 @@ TEST(ZnSystems, RomDefinitionsShareTheBoardLayout)
 			{
 				if (entry->type() != ROMENTRYTYPE_LOAD)
 					continue;
-				EXPECT_STREQ("!", entry->hashdata) << c.name << " " << entry->name;
+				// only the board MCU's program has no good dump; the other checksums are unknown
+				EXPECT_STREQ(region.tag == "upd78081" ? "!" : "", entry->hashdata) << c.name << " " << entry->name;
 				covered += entry->length;
 				unsigned const group = rom_file_group(entry->flags), skip = rom_file_skip(entry->flags);
 				EXPECT_LE(entry->offset + entry->length / group * (group + skip) - skip, region.length) << c.name << " " << entry->name;

@@ -85,7 +85,7 @@ def main(argv):
         first = boot(program, work, 'coh1002m', seconds, 'first.wav')
         text = first.stdout + first.stderr
         check(first.returncode == 0, 'exit code %d: %s' % (first.returncode, text[-2000:]))
-        for line in ('m534002c-61.ic353 NO GOOD DUMP KNOWN\n', 'mg01.ic652 NO GOOD DUMP KNOWN\n',
+        for line in ('m534002c-61.ic353 WRONG CHECKSUMS:\n', 'mg01.ic652 WRONG CHECKSUMS:\n',
                      '78081g503.ic655 NOT FOUND (NO GOOD DUMP KNOWN)',
                      'WARNING: the machine might not run correctly.'):
             check(line in text, 'the loader printed no %r in %r' % (line, text[-2000:]))
