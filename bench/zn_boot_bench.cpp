@@ -4,11 +4,13 @@
 // timing starts; what is measured is the steady loop of a running system,
 // the CPU polling the scratchpad and the EEPROM, the GPU's frames, the SPU
 // playing its tone and the scheduler between them. Beside it, the same
-// board's in-memory save states against memcpy of as many bytes.
+// board's in-memory save states against memcpy of as many bytes, and a
+// game's frame on the same board from a BIOS image of its own.
 #include "bench_allocations.h"
 
 #include "drivers/zn/tecmo.h"
 #include "drivers/zn/zn_ports.h"
+#include "machine/ram.h"
 
 #include "config.h"
 #include "emuopts.h"
@@ -26,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -51,20 +55,38 @@ namespace {
 
 constexpr u8 s_key[8] = { 0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93 };
 
+std::vector<u8> read_image(const char *path)
+{
+	std::ifstream file(path, std::ios::binary);
+	return std::vector<u8>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 std::vector<u8> read_bios()
 {
 #ifdef VEXO_ZN_TEST_BIOS
-	std::ifstream file(VEXO_ZN_TEST_BIOS, std::ios::binary);
-	return std::vector<u8>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	return read_image(VEXO_ZN_TEST_BIOS);
 #else
 	return { };
 #endif
 }
 
+// the loudest sample the sound manager has handed over
+class listening_osd : public emu_test::null_osd
+{
+public:
+	void update_audio_stream(const std::int16_t *buffer, int samples_this_frame) override
+	{
+		for (int i = 0; i < 2 * samples_this_frame; ++i)
+			peak = std::max(peak, std::abs(int(buffer[i])));
+	}
+
+	int peak = 0;
+};
+
 struct zn_system
 {
 	emu_options options;
-	emu_test::null_osd osd;
+	listening_osd osd;
 	machine_manager manager{ options, osd };
 	machine_config config{ driver_znbootbench, options };
 	running_machine machine{ config, manager };
@@ -107,16 +129,88 @@ void BM_ZnBootFrameLoop(benchmark::State &state)
 	system.run_frames(120);  // past the BIOS's one pass over the board
 	u64 frames = 0;
 	u64 const before = vexo_bench::allocations();
+	attotime const start = system.machine.time();
 	for (auto _ : state)
 	{
 		system.run_frames(60);
 		frames += 60;
 	}
 	vexo_bench::check_no_allocations(state, before);
+	attotime const emulated = system.machine.time() - start;
 	state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 	state.counters["times_real_time"] = benchmark::Counter(double(frames) / 60.0, benchmark::Counter::kIsRate);
+	state.counters["x_realtime"] = benchmark::Counter(emulated.as_double(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ZnBootFrameLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// What the frame BIOS leaves in RAM, by word, at FRAME_RESULTS_OFFSET.
+constexpr u32 FRAME_RESULTS_OFFSET = 0x100;
+constexpr u32 FRAME_READY = 0x6a6e6d66;
+enum frame_word { FRAME_RESULT_READY, FRAME_RESULT_FRAMES, FRAME_RESULT_LISTS, FRAME_RESULT_VOICES, FRAME_RESULT_LOWEST_ENVELOPE, FRAME_RESULT_WORDS };
+constexpr u32 ALL_VOICES = 0xffffff;
+constexpr int AUDIBLE_PEAK = 1000;
+constexpr u64 FRAMES_PER_ITERATION = 20;
+
+u32 frame_result(const zn_system &system, frame_word which)
+{
+	ram_device *const ram = system.machine.root_device().subdevice<ram_device>("maincpu:ram");
+	if (!ram || ram->size() < FRAME_RESULTS_OFFSET + 4 * FRAME_RESULT_WORDS)
+		return 0;
+	const u8 *const word = ram->pointer() + FRAME_RESULTS_OFFSET + 4 * which;
+	return u32(word[0]) | (u32(word[1]) << 8) | (u32(word[2]) << 16) | (u32(word[3]) << 24);
+}
+
+// Whether a second of the frame really drew and sounded: a list ended on
+// every vertical blank, all 24 voices on and the mix loud; else why not.
+const char *frame_fault(zn_system &system)
+{
+	if (frame_result(system, FRAME_RESULT_READY) != FRAME_READY)
+		return "the frame BIOS did not finish its set-up";
+	u32 const frames = frame_result(system, FRAME_RESULT_FRAMES);
+	u32 const lists = frame_result(system, FRAME_RESULT_LISTS);
+	system.osd.peak = 0;
+	system.run_frames(60);
+	if (frame_result(system, FRAME_RESULT_FRAMES) - frames < 59)
+		return "the frame BIOS missed vertical blanks";
+	if (frame_result(system, FRAME_RESULT_LISTS) - lists < 59)
+		return "the polygon list did not end on every frame";
+	if (frame_result(system, FRAME_RESULT_VOICES) != ALL_VOICES || frame_result(system, FRAME_RESULT_LOWEST_ENVELOPE) == 0)
+		return "not every voice is sounding";
+	if (system.osd.peak < AUDIBLE_PEAK)
+		return "the sound is silent";
+	return nullptr;
+}
+
+// The board running a game's frame: 2,000 textured Gouraud-shaded polygons
+// moved by the CPU and drawn through a DMA list every frame, and 24 voices
+// playing. x_realtime is emulated time per host second.
+void BM_ZnGameFrame(benchmark::State &state)
+{
+#ifdef VEXO_ZN_FRAME_BIOS
+	std::vector<u8> const bios = read_image(VEXO_ZN_FRAME_BIOS);
+#else
+	std::vector<u8> const bios;
+#endif
+	if (bios.size() != 0x80000)
+	{
+		state.SkipWithError("the frame BIOS was not built");
+		return;
+	}
+	zn_system system(bios);
+	system.run_frames(10);  // past the set-up
+	if (const char *const fault = frame_fault(system))
+	{
+		state.SkipWithError(fault);
+		return;
+	}
+	u64 const before = vexo_bench::allocations();
+	attotime const start = system.machine.time();
+	for (auto _ : state)
+		system.run_frames(FRAMES_PER_ITERATION);
+	vexo_bench::check_no_allocations(state, before);
+	state.counters["x_realtime"] = benchmark::Counter((system.machine.time() - start).as_double(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ZnGameFrame)->Unit(benchmark::kMillisecond);
 
 // The board past the BIOS's one pass, its state layout closed as a run
 // closes it, for body to measure.

@@ -3,7 +3,7 @@
 # with its scene made into C arrays. Included by the tests and by the
 # benchmarks, whichever comes first makes the target vexo_zn_bios; it sets
 # bios_src and bios_out, and the global property VEXO_ZN_TEST_BIOS names the
-# Tecmo board's image.
+# Tecmo board's image, VEXO_ZN_FRAME_BIOS the benchmarks' frame image.
 if(TARGET vexo_zn_bios)
   return()
 endif()
@@ -19,17 +19,27 @@ add_custom_command(OUTPUT ${bios_out}/scene.h
   DEPENDS ${bios_src}/mkscene.py ${bios_src}/scene.py ${bios_src}/scene.txt
   COMMENT "Making the test BIOS's scene"
   VERBATIM)
+set(zn_bios_flags -march=r3000 -mfp32 -msoft-float -EL -mno-abicalls -fno-pic -G0 -O2
+  -ffreestanding -fno-builtin -nostdlib -static -Wall -Wextra -Werror -I${bios_out} -I${bios_src}
+  -T ${bios_src}/bios.ld -Wl,--build-id=none)
 set(zn_bios_images)
 foreach(board tecmo visco)
   add_custom_command(OUTPUT ${bios_out}/${board}.bin
-    COMMAND ${ZN_CROSS_GCC} -march=r3000 -mfp32 -msoft-float -EL -mno-abicalls -fno-pic -G0 -O2
-      -ffreestanding -fno-builtin -nostdlib -static -Wall -Wextra -Werror -I${bios_out} -I${bios_src}
-      -T ${bios_src}/bios.ld -Wl,--build-id=none -o ${bios_out}/${board}.elf ${bios_core} ${bios_src}/${board}.c
+    COMMAND ${ZN_CROSS_GCC} ${zn_bios_flags} -o ${bios_out}/${board}.elf ${bios_core} ${bios_src}/${board}.c
     COMMAND ${ZN_CROSS_OBJCOPY} -O binary ${bios_out}/${board}.elf ${bios_out}/${board}.bin
     DEPENDS ${bios_core} ${bios_src}/${board}.c ${bios_src}/bios.h ${bios_src}/bios.ld ${bios_out}/scene.h
     COMMENT "Building the ZN test BIOS for the ${board} board"
     VERBATIM)
   list(APPEND zn_bios_images ${bios_out}/${board}.bin)
 endforeach()
+# the benchmarks' game-like frame: the same entry and handler, its own main
+add_custom_command(OUTPUT ${bios_out}/frame.bin
+  COMMAND ${ZN_CROSS_GCC} ${zn_bios_flags} -o ${bios_out}/frame.elf ${bios_src}/start.S ${bios_src}/frame.c
+  COMMAND ${ZN_CROSS_OBJCOPY} -O binary ${bios_out}/frame.elf ${bios_out}/frame.bin
+  DEPENDS ${bios_src}/start.S ${bios_src}/frame.c ${bios_src}/bios.h ${bios_src}/bios.ld
+  COMMENT "Building the ZN frame BIOS"
+  VERBATIM)
+list(APPEND zn_bios_images ${bios_out}/frame.bin)
 add_custom_target(vexo_zn_bios ALL DEPENDS ${zn_bios_images})
 set_property(GLOBAL PROPERTY VEXO_ZN_TEST_BIOS ${bios_out}/tecmo.bin)
+set_property(GLOBAL PROPERTY VEXO_ZN_FRAME_BIOS ${bios_out}/frame.bin)
