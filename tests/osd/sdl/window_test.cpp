@@ -1,7 +1,8 @@
 // The SDL host over a whole run's start on SDL's dummy video driver: the
 // prescale hotkeys through the UI's sampled inputs, keys let go of with the
-// window, when the pointer is hidden, and a full-screen window that a resize
-// event leaves alone.
+// window, when the pointer is hidden, a full-screen window that a resize
+// event leaves alone, a destroyed window's focus, and a display that offers
+// no modes.
 #include "input_sdl.h"
 #include "osdsdl.h"
 #include "sdlevents.h"
@@ -13,11 +14,14 @@
 #include "named_machine.h"
 #include "osd_output_capture.h"
 
+#include "emucore.h"
 #include "input.h"
 #include "machine.h"
 #include "uiinput.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <initializer_list>
@@ -27,6 +31,32 @@
 #include <vector>
 
 namespace {
+
+// while set, SDL's display mode count reads 0, as from a display that offers none
+bool s_no_display_modes = false;
+
+} // anonymous namespace
+
+// takes the place of SDL's own for the whole test program, which calls SDL's while the flag is clear
+extern "C" int SDL_GetNumDisplayModes(int display_index)
+{
+	if (s_no_display_modes)
+		return 0;
+	using count_function = int (*)(int);
+	static count_function const sdl_count = reinterpret_cast<count_function>(dlsym(RTLD_NEXT, "SDL_GetNumDisplayModes"));
+	return sdl_count(display_index);
+}
+
+namespace {
+
+class no_display_modes
+{
+public:
+	no_display_modes() { s_no_display_modes = true; }
+	~no_display_modes() { s_no_display_modes = false; }
+	no_display_modes(const no_display_modes &) = delete;
+	no_display_modes &operator=(const no_display_modes &) = delete;
+};
 
 class test_host : public sdl_osd_interface
 {
@@ -215,6 +245,48 @@ TEST_F(SdlHostRunTest, AResizeOfAFullScreenWindowChangesNothing)
 	EXPECT_EQ(size.width, window().get_size().width);
 	EXPECT_EQ(size.height, window().get_size().height);
 	EXPECT_FALSE(window().renderer().has_flags(osd_renderer::FLAG_CHANGED));
+}
+
+TEST_F(SdlHostRunTest, ADestroyedWindowGivesUpTheFocus)
+{
+	running_machine &machine = start();
+	window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+	ASSERT_TRUE(sdl_event_manager::instance().has_focus());
+	const std::weak_ptr<osd_window> destroyed = osd_common_t::s_window_list.front();
+	window().destroy();
+	EXPECT_FALSE(sdl_event_manager::instance().has_focus());
+	EXPECT_TRUE(destroyed.expired()) << "the dispatcher still holds the destroyed window";
+
+	// with no focus window, keys pressed after it are not the machine's
+	frame({ { SDL_KEYDOWN, SDL_SCANCODE_A } });
+	EXPECT_FALSE(machine.input().code_pressed(input_code(DEVICE_CLASS_KEYBOARD, 0, ITEM_CLASS_SWITCH, ITEM_MODIFIER_NONE, ITEM_ID_A)));
+}
+
+// mid-run an exit would skip the run's exit work, so a window that is running throws
+TEST_F(SdlHostRunTest, NoDisplayModesAreAnErrorOfARunningWindow)
+{
+	m_options.set_value("switchres", "1", OPTION_PRIORITY_CMDLINE);
+	start();
+	const no_display_modes none;
+	EXPECT_THROW(window().pick_best_mode(), emu_fatalerror);
+	try
+	{
+		window().toggle_full_screen();
+		ADD_FAILURE() << "full screen without display modes";
+	}
+	catch (const emu_fatalerror &error)
+	{
+		EXPECT_STREQ("SDL: No modes available?!", error.what());
+	}
+}
+
+TEST_F(SdlHostRunTest, NoDisplayModesForAFullScreenStartEndTheProcess)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	m_options.set_value("switchres", "1", OPTION_PRIORITY_CMDLINE);
+	m_options.set_value("window", "0", OPTION_PRIORITY_CMDLINE);
+	const no_display_modes none;
+	EXPECT_EXIT(start(), testing::ExitedWithCode(255), "SDL: No modes available\\?!");
 }
 
 } // anonymous namespace
