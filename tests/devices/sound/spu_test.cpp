@@ -612,6 +612,25 @@ TEST_F(spu_fixture, DmaIsClippedAtTheEndOfRam)
 	EXPECT_EQ(0x11, spu->spu_ram()[0x0003]);
 }
 
+TEST_F(spu_fixture, DataPortWrapRedecodesTheRunAtZero)
+{
+	load(0, concat({ block(0), block(END) }));
+	key(0, 0, 0);
+	const spu_device::sample_cache *const cache = spu->cache_at(0);
+	ASSERT_NE(nullptr, cache);
+	ASSERT_EQ(0x100, cache->data[0]);
+
+	// four words up to the end of RAM, then the header word and the first data word at 0
+	wr(0x1a6, u16(0x7fff8 / 8));
+	for (u16 const data : { 0x1111, 0x1111, 0x1111, 0x1111, 0x0004, 0x7777 })
+		wr(0x1a8, data);
+	ASSERT_EQ(cache, spu->cache_at(0));
+	EXPECT_TRUE(cache->valid);
+	// filter 0, shift 4: nibble 7 is 0x700, the untouched nibbles 1 stay 0x100
+	for (int i = 0; i < 56; i++)
+		EXPECT_EQ((i < 4) ? 0x700 : 0x100, cache->data[i]) << "sample " << i;
+}
+
 //**************************************************************************
 //  Envelopes
 //**************************************************************************
@@ -845,6 +864,36 @@ TEST_F(spu_fixture, XaCodings)
 	EXPECT_TRUE(spu->play_xa(9, xa_sector(0x10).data()));
 	EXPECT_EQ("play_xa: unhandled xa mode 00000010\n", capture.text(OSD_OUTPUT_CHANNEL_INFO));
 	EXPECT_EQ(queued, spu->xa_ring().in);
+}
+
+// guest data names filters past the five real ones: they predict nothing
+TEST_F(spu_fixture, XaFilterIndexesBeyondTheTableAddNothing)
+{
+	std::vector<u8> sector(8 + 18 * 128);
+	std::mt19937 rng(55);
+	for (int g = 0; g < 18; g++)
+	{
+		u8 *const group = &sector[8 + 128 * std::size_t(g)];
+		for (int u = 0; u < 8; u++)
+			group[4 + u] = u8(((5 + (g * 8 + u) % 11) << 4) | ((g + u) % 3));
+		for (int i = 16; i < 128; i++)
+			group[i] = u8(rng());
+	}
+	ASSERT_TRUE(spu->play_xa(0, sector.data()));
+	const u8 *const out = spu->xa_ring().buffer.data();
+	for (int g = 0; g < 18; g++)
+	{
+		const u8 *const group = &sector[8 + 128 * std::size_t(g)];
+		for (int u = 0; u < 8; u++)
+			for (int j = 0; j < 28; j++)
+			{
+				u8 const b = group[16 + 4 * j + u / 2];
+				int const nibble = (u & 1) ? (b >> 4) : (b & 0xf);
+				s16 const expected = s16(s16(u16(nibble << 12)) >> (group[4 + u] & 15));
+				std::size_t const at = 2 * (224 * std::size_t(g) + 28 * std::size_t(u) + std::size_t(j));
+				ASSERT_EQ(expected, s16(u16(out[at] | (out[at + 1] << 8)))) << "group " << g << ", unit " << u << ", sample " << j;
+			}
+	}
 }
 
 TEST_F(spu_fixture, FullRingsRefuse)
