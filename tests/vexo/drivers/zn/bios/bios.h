@@ -58,14 +58,27 @@ typedef unsigned int u32;
 #define EE_GPU 0x131 /* 1: the scene's linked list ended */
 #define EE_VBLANKS 0x134 /* a word, kept up to date */
 #define EE_BOARD 0x180 /* the board module's own results */
+#define EE_MESH 0x1c0 /* 1: the GTE mesh ran */
+#define EE_MESH_OT 0x1c1 /* 1: its ordering table's clear ended */
+#define EE_MESH_LIST 0x1c2 /* 1: the table's linked list ended */
+#define EE_MESH_FACES 0x1c3 /* the faces drawn */
+#define EE_MESH_FLAG_RTPS 0x1c4 /* words of the first face drawn: FLAG after its RTPS, */
+#define EE_MESH_SXY2 0x1c8 /* SXY2 then, */
+#define EE_MESH_FLAG_NCDT 0x1cc /* FLAG after its NCDT, */
+#define EE_MESH_OTZ 0x1d0 /* its OTZ */
+#define EE_MESH_RGB2 0x1d4 /* and RGB2 after its NCDS */
 
 #define CAT702_SEQUENCE_SIZE 8
 
 void ee_write(u32 offset, u8 value);
 void ee_write_word(u32 offset, u32 value);
 u8 ee_read(u32 offset);
+u8 dma_ended(u32 chcr); /* 1 once the channel's transfer ended */
 
 /* the board module: checks its board's own hardware */
 void board_test(void);
+
+/* the GTE mesh */
+void mesh_test(void);
 
 #endif

@@ -116,7 +116,7 @@ static void cat702_test(u8 select, u32 results)
 		ee_write(results + i, answers[i]);
 }
 
-static u8 dma_wait(u32 chcr)
+u8 dma_ended(u32 chcr)
 {
 	u32 polls = 0;
 	while ((IO(chcr) & 0x01000000) && ++polls < POLL_LIMIT)
@@ -134,7 +134,7 @@ static void spu_test(void)
 	IO(D4_MADR) = SAMPLE_RAM & 0x00ffffff;
 	IO(D4_BCR) = 0x00010010; /* one block of 16 words */
 	IO(D4_CHCR) = 0x01000201;
-	ee_write(EE_SPU, dma_wait(D4_CHCR));
+	ee_write(EE_SPU, dma_ended(D4_CHCR));
 
 	IO16(SPU_VOICE0 + 0x0) = 0x3fff; /* volumes */
 	IO16(SPU_VOICE0 + 0x2) = 0x3fff;
@@ -199,7 +199,7 @@ static void gpu_test(u8 depth24)
 	IO(D2_MADR) = LIST_RAM & 0x00ffffff;
 	IO(D2_BCR) = 0;
 	IO(D2_CHCR) = 0x01000401;
-	ee_write(EE_GPU, dma_wait(D2_CHCR));
+	ee_write(EE_GPU, dma_ended(D2_CHCR));
 	gpu_readback();
 	if (!depth24)
 		return;
@@ -228,6 +228,7 @@ void bios_main(void)
 	spu_test();
 	gpu_test(!(mcu & 0x02)); /* Service Mode on */
 	board_test();
+	mesh_test();
 	ee_write(EE_DONE, 0x5a);
 
 	/* the count as it changes, watched in the scratchpad */

@@ -7,8 +7,8 @@ area, the VRAM fill and copy; then the display in 15 or 24 bits.
 
 Usage: gpu_model.py SCENE.txt OUTPUT.ppm OUTPUT24.ppm
 writes the 640 x 240 display area as the screen shows it in 15 bits (the
-scene in its left half), and the 24-bit frame the BIOS shows instead when
-its Service Mode is on.
+scene in its left half, the modules' drawing in its right half), and the
+24-bit frame the BIOS shows instead when its Service Mode is on.
 
 One rule is this GPU's own choice, not the chip's: a texel or CLUT read
 past row 1023 takes the row modulo 1024, and a column past the end of its
@@ -18,6 +18,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mesh  # noqa: E402
 import scene  # noqa: E402
 
 VRAM_WORDS = 1024 * 1024
@@ -505,6 +506,7 @@ def main(argv):
         return 2
     parsed = scene.parse(argv[1])
     gpu = play(parsed)
+    mesh.draw(gpu)
     write_ppm(argv[2], gpu.frame15(0, 0))
     write_ppm(argv[3], gpu.frame24(*parsed.display24))
     return 0

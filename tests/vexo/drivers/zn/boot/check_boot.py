@@ -31,6 +31,18 @@ FRAME_HZ = 59.826
 check = Checks('coh1002m first boot')
 
 
+def check_mesh(data, source):
+    """the GTE mesh's results against the GTE model's run of the same steps"""
+    sys.path.insert(0, source)
+    import mesh
+    run = mesh.Run()
+    check(list(data[0x1c0:0x1c4]) == [1, 1, 1, len(run.faces)], 'mesh: ran, table cleared, list ended, faces drawn %s; the model draws %d' % (
+        data[0x1c0:0x1c4].hex(), len(run.faces)))
+    shown = struct.unpack('<5I', data[0x1c4:0x1d8])
+    check(shown == run.results, 'mesh: FLAG after RTPS, SXY2, FLAG after NCDT, OTZ, RGB2 %s; the model %s' % (
+        ['%08x' % v for v in shown], ['%08x' % v for v in run.results]))
+
+
 def pam_pixels(path):
     """(width, height, RGB bytes) of a PNG as pngtopam reads it"""
     out = subprocess.run(['pngtopam', path], capture_output=True, check=True).stdout
@@ -117,6 +129,7 @@ def main(argv):
             words = struct.unpack('<2I', data[EE_BOARD + 8 * entry:EE_BOARD + 8 + 8 * entry])
             want = (0, 0) if entry < 5 else (0xffffffff, 0xffffffff)
             check(words == want, 'bank entry %d reads %08x %08x' % ((entry,) + words))
+        check_mesh(data, source)
 
         stat = run(['sox', os.path.join(work, 'first.wav'), '-n', 'stat'])
         amplitude = re.search(r'Maximum amplitude:\s+([-0-9.e]+)', stat.stderr)
