@@ -1,6 +1,7 @@
 // The SDL host's start-up and shut-down of a machine.
 #include "osdsdl.h"
 
+#include "exitsignals.h"
 #include "font_sdl.h"
 #include "input_sdl.h"
 #include "input_x11_creator.h"
@@ -82,6 +83,7 @@ void sdl_osd_interface::init(running_machine &machine)
 	apply_driver_options();
 	apply_numprocessors();
 
+	exit_signals::install();
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 	{
 		osd_printf_error("Could not initialize SDL %s\n", SDL_GetError());

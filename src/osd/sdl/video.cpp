@@ -3,6 +3,7 @@
 #include "osdsdl.h"
 
 #include "drawsdl.h"
+#include "exitsignals.h"
 #include "sdlevents.h"
 #include "window.h"
 
@@ -52,9 +53,14 @@ void sdl_osd_interface::extract_video_config()
 		if (!emulator_info::standalone() && (opts.int_value("seconds_to_run") == 0))
 			osd_printf_warning("Warning: -video none doesn't make much sense without -seconds_to_run\n");
 	}
+	else if ((mode == "accel") || (mode == "opengl") || (mode == "bgfx"))
+	{
+		// known modes whose renderers this build does not have
+		osd_printf_warning("Video mode %s is not available in this build; using soft\n", mode);
+		video_config.video_mode = VIDEO_MODE_SOFT;
+	}
 	else
 	{
-		// "accel", "opengl" and "bgfx" have no renderer in this build yet
 		osd_printf_warning("Invalid video value %s; reverting to software\n", mode);
 		video_config.video_mode = VIDEO_MODE_SOFT;
 	}
@@ -181,6 +187,8 @@ void sdl_osd_interface::video_exit()
 
 void sdl_osd_interface::update(bool skip_redraw)
 {
+	if (exit_signals::requested() && !machine().exit_pending())
+		machine().schedule_exit();
 	osd_common_t::update(skip_redraw);
 	if (!skip_redraw)
 	{

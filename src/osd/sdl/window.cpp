@@ -296,9 +296,16 @@ int sdl_window_info::complete_create()
 	const int x = area.left + (area.width - size.width) / 2;
 	const int y = area.top + (area.height - size.height) / 2;
 	m_platform_window = SDL_CreateWindow(m_title, x, y, size.width, size.height, Uint32(flags));
+	if (!m_platform_window && opengl && (video_config.video_mode == VIDEO_MODE_SOFT))
+	{
+		// the soft renderer draws without GL, on drivers that have none too
+		flags &= ~SDL_WINDOW_OPENGL;
+		m_creation_flags = flags;
+		m_platform_window = SDL_CreateWindow(m_title, x, y, size.width, size.height, Uint32(flags));
+	}
 	if (!m_platform_window)
 	{
-		if (m_renderer && m_renderer->has_flags(osd_renderer::FLAG_OPENGL_WINDOW))
+		if (flags & SDL_WINDOW_OPENGL)
 			osd_printf_error("OpenGL not supported on this driver: %s\n", SDL_GetError());
 		else
 			osd_printf_error("Window creation failed: %s\n", SDL_GetError());
@@ -375,6 +382,9 @@ void sdl_window_info::destroy()
 	std::shared_ptr<osd_window> const self = shared_from_this();
 	osd_common_t::s_window_list.remove(self);
 	sdl_event_manager::instance().forget_window(this);
+	// the SDL renderer goes before the window it draws into: closing a GL
+	// window may unload the GL library the renderer would call on its way out
+	m_renderer.reset();
 	complete_destroy();
 	if (m_target)
 	{
@@ -639,8 +649,10 @@ void sdl_window_info::modify_prescale(int dir)
 
 	if (m_fullscreen && video_config.switchres)
 	{
+		m_renderer.reset();
 		complete_destroy();
 		m_prescale = new_prescale;
+		m_renderer = osd_renderer::make_for_type(video_config.video_mode, shared_from_this(), 0);
 		if (complete_create())
 			throw emu_fatalerror("Could not re-create the window after changing the prescale");
 	}

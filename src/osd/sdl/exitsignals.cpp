@@ -1,0 +1,59 @@
+#include "exitsignals.h"
+
+#include "sdlevents.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+std::atomic<bool> s_requested{ false };
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler sets it");
+
+extern "C" void on_exit_signal(int number)
+{
+	if (!s_requested.exchange(true))
+		return;
+	std::signal(number, SIG_DFL);
+	std::raise(number);
+}
+
+class quit_subscriber : public sdl_event_subscriber
+{
+public:
+	void handle_event(SDL_Event &event) override
+	{
+		(void)event;
+		s_requested = true;
+	}
+};
+
+} // anonymous namespace
+
+void exit_signals::install()
+{
+	static bool s_installed = false;
+	if (s_installed)
+		return;
+	s_installed = true;
+
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	struct sigaction action = {};
+	action.sa_handler = on_exit_signal;
+	sigemptyset(&action.sa_mask);
+	// a signal that comes during a blocking call lets it go on
+	action.sa_flags = SA_RESTART;
+	sigaction(SIGINT, &action, nullptr);
+	sigaction(SIGTERM, &action, nullptr);
+
+	static quit_subscriber s_quit;
+	static const int s_quit_events[] = { SDL_QUIT };
+	sdl_event_manager::instance().subscribe(s_quit_events, 1, &s_quit);
+}
+
+bool exit_signals::requested() noexcept
+{
+	return s_requested.load(std::memory_order_relaxed);
+}
