@@ -7,29 +7,20 @@
 // board's in-memory save states against memcpy of as many bytes, and a
 // game's frame on the same board from a BIOS image of its own.
 #include "bench_allocations.h"
+#include "zn_bench_system.h"
 
 #include "drivers/zn/tecmo.h"
 #include "drivers/zn/zn_ports.h"
 #include "machine/ram.h"
 
 #include "config.h"
-#include "emuopts.h"
-#include "gamedrv.h"
 #include "ioport.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
 #include "rewind.h"
 #include "save.h"
-#include "screen.h"
 #include "video.h"
-
-#include "../tests/emu/machine_access.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -70,52 +61,88 @@ std::vector<u8> read_bios()
 #endif
 }
 
-// the loudest sample the sound manager has handed over
-class listening_osd : public emu_test::null_osd
+// What the frame image leaves in RAM, by word, at FRAME_RESULTS_OFFSET.
+constexpr u32 FRAME_RESULTS_OFFSET = 0x100;
+constexpr u32 FRAME_READY = 0x6a6e6d66;
+enum frame_word { FRAME_RESULT_READY, FRAME_RESULT_FRAMES, FRAME_RESULT_LISTS, FRAME_RESULT_VOICES, FRAME_RESULT_LOWEST_ENVELOPE, FRAME_RESULT_WORDS };
+constexpr u32 ALL_VOICES = 0xffffff;
+constexpr int AUDIBLE_PEAK = 1000;
+constexpr u64 FRAMES_PER_ITERATION = 20;
+
+u32 frame_result(const vexo_bench::zn_system &system, frame_word which)
 {
-public:
-	void update_audio_stream(const std::int16_t *buffer, int samples_this_frame) override
-	{
-		for (int i = 0; i < 2 * samples_this_frame; ++i)
-			peak = std::max(peak, std::abs(int(buffer[i])));
-	}
+	ram_device *const ram = system.machine.root_device().subdevice<ram_device>("maincpu:ram");
+	if (!ram || ram->size() < FRAME_RESULTS_OFFSET + 4 * FRAME_RESULT_WORDS)
+		return 0;
+	const u8 *const word = ram->pointer() + FRAME_RESULTS_OFFSET + 4 * which;
+	return u32(word[0]) | (u32(word[1]) << 8) | (u32(word[2]) << 16) | (u32(word[3]) << 24);
+}
 
-	int peak = 0;
-};
+} // anonymous namespace
 
-struct zn_system
+namespace vexo_bench {
+
+zn_system::zn_system(const std::vector<u8> &bios)
+	: screen(*config.root_device().subdevice<screen_device>("screen"))
 {
-	emu_options options;
-	listening_osd osd;
-	machine_manager manager{ options, osd };
-	machine_config config{ driver_znbootbench, options };
-	running_machine machine{ config, manager };
-	screen_device &screen;
+	memory_manager &memory = machine.memory();
+	std::memcpy(memory.region_alloc(":maincpu:rom", 0x80000, 4, ENDIANNESS_LITTLE)->base(), bios.data(), 0x80000);
+	std::memcpy(memory.region_alloc(":cat702_1", 8, 1, ENDIANNESS_LITTLE)->base(), s_key, 8);
+	std::memcpy(memory.region_alloc(":cat702_2", 8, 1, ENDIANNESS_LITTLE)->base(), s_key, 8);
+	memory_region &banked = *memory.region_alloc(":bankedroms", 0x2800000, 4, ENDIANNESS_LITTLE);
+	std::memset(banked.base(), 0, banked.bytes());
+	emu_test::machine_access::start(machine);
+	emu_test::machine_access::reset(machine);
+	machine.ioport().load_config(config_type::FINAL, nullptr);  // ports may be read from here on
+	emu_test::machine_access::set_phase(machine, machine_phase::RUNNING);
+	machine.video().set_throttled(false);
+}
 
-	explicit zn_system(const std::vector<u8> &bios)
-		: screen(*config.root_device().subdevice<screen_device>("screen"))
-	{
-		memory_manager &memory = machine.memory();
-		std::memcpy(memory.region_alloc(":maincpu:rom", 0x80000, 4, ENDIANNESS_LITTLE)->base(), bios.data(), 0x80000);
-		std::memcpy(memory.region_alloc(":cat702_1", 8, 1, ENDIANNESS_LITTLE)->base(), s_key, 8);
-		std::memcpy(memory.region_alloc(":cat702_2", 8, 1, ENDIANNESS_LITTLE)->base(), s_key, 8);
-		memory_region &banked = *memory.region_alloc(":bankedroms", 0x2800000, 4, ENDIANNESS_LITTLE);
-		std::memset(banked.base(), 0, banked.bytes());
-		emu_test::machine_access::start(machine);
-		emu_test::machine_access::reset(machine);
-		machine.ioport().load_config(config_type::FINAL, nullptr);  // ports may be read from here on
-		emu_test::machine_access::set_phase(machine, machine_phase::RUNNING);
-		machine.video().set_throttled(false);
-	}
-	~zn_system() { emu_test::machine_access::stop(machine); }
+zn_system::~zn_system()
+{
+	emu_test::machine_access::stop(machine);
+}
 
-	void run_frames(u64 frames)
-	{
-		u64 const target = screen.frame_number() + frames;
-		while (screen.frame_number() < target)
-			emu_test::machine_access::main_loop_iteration(machine);
-	}
-};
+void zn_system::run_frames(u64 frames)
+{
+	u64 const target = screen.frame_number() + frames;
+	while (screen.frame_number() < target)
+		emu_test::machine_access::main_loop_iteration(machine);
+}
+
+std::vector<u8> zn_frame_bios()
+{
+#ifdef VEXO_ZN_FRAME_BIOS
+	return read_image(VEXO_ZN_FRAME_BIOS);
+#else
+	return { };
+#endif
+}
+
+const char *zn_frame_fault(zn_system &system)
+{
+	if (frame_result(system, FRAME_RESULT_READY) != FRAME_READY)
+		return "the frame BIOS did not finish its set-up";
+	u32 const frames = frame_result(system, FRAME_RESULT_FRAMES);
+	u32 const lists = frame_result(system, FRAME_RESULT_LISTS);
+	system.osd.peak = 0;
+	system.run_frames(60);
+	if (frame_result(system, FRAME_RESULT_FRAMES) - frames < 59)
+		return "the frame BIOS missed vertical blanks";
+	if (frame_result(system, FRAME_RESULT_LISTS) - lists < 59)
+		return "the polygon list did not end on every frame";
+	if (frame_result(system, FRAME_RESULT_VOICES) != ALL_VOICES || frame_result(system, FRAME_RESULT_LOWEST_ENVELOPE) == 0)
+		return "not every voice is sounding";
+	if (system.osd.peak < AUDIBLE_PEAK)
+		return "the sound is silent";
+	return nullptr;
+}
+
+} // namespace vexo_bench
+
+namespace {
+
+using vexo_bench::zn_system;
 
 void BM_ZnBootFrameLoop(benchmark::State &state)
 {
@@ -143,62 +170,20 @@ void BM_ZnBootFrameLoop(benchmark::State &state)
 }
 BENCHMARK(BM_ZnBootFrameLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// What the frame BIOS leaves in RAM, by word, at FRAME_RESULTS_OFFSET.
-constexpr u32 FRAME_RESULTS_OFFSET = 0x100;
-constexpr u32 FRAME_READY = 0x6a6e6d66;
-enum frame_word { FRAME_RESULT_READY, FRAME_RESULT_FRAMES, FRAME_RESULT_LISTS, FRAME_RESULT_VOICES, FRAME_RESULT_LOWEST_ENVELOPE, FRAME_RESULT_WORDS };
-constexpr u32 ALL_VOICES = 0xffffff;
-constexpr int AUDIBLE_PEAK = 1000;
-constexpr u64 FRAMES_PER_ITERATION = 20;
-
-u32 frame_result(const zn_system &system, frame_word which)
-{
-	ram_device *const ram = system.machine.root_device().subdevice<ram_device>("maincpu:ram");
-	if (!ram || ram->size() < FRAME_RESULTS_OFFSET + 4 * FRAME_RESULT_WORDS)
-		return 0;
-	const u8 *const word = ram->pointer() + FRAME_RESULTS_OFFSET + 4 * which;
-	return u32(word[0]) | (u32(word[1]) << 8) | (u32(word[2]) << 16) | (u32(word[3]) << 24);
-}
-
-// Whether a second of the frame really drew and sounded: a list ended on
-// every vertical blank, all 24 voices on and the mix loud; else why not.
-const char *frame_fault(zn_system &system)
-{
-	if (frame_result(system, FRAME_RESULT_READY) != FRAME_READY)
-		return "the frame BIOS did not finish its set-up";
-	u32 const frames = frame_result(system, FRAME_RESULT_FRAMES);
-	u32 const lists = frame_result(system, FRAME_RESULT_LISTS);
-	system.osd.peak = 0;
-	system.run_frames(60);
-	if (frame_result(system, FRAME_RESULT_FRAMES) - frames < 59)
-		return "the frame BIOS missed vertical blanks";
-	if (frame_result(system, FRAME_RESULT_LISTS) - lists < 59)
-		return "the polygon list did not end on every frame";
-	if (frame_result(system, FRAME_RESULT_VOICES) != ALL_VOICES || frame_result(system, FRAME_RESULT_LOWEST_ENVELOPE) == 0)
-		return "not every voice is sounding";
-	if (system.osd.peak < AUDIBLE_PEAK)
-		return "the sound is silent";
-	return nullptr;
-}
-
 // The board running a game's frame: 2,000 textured Gouraud-shaded polygons
 // moved by the CPU and drawn through a DMA list every frame, and 24 voices
 // playing. x_realtime is emulated time per host second.
 void BM_ZnGameFrame(benchmark::State &state)
 {
-#ifdef VEXO_ZN_FRAME_BIOS
-	std::vector<u8> const bios = read_image(VEXO_ZN_FRAME_BIOS);
-#else
-	std::vector<u8> const bios;
-#endif
+	std::vector<u8> const bios = vexo_bench::zn_frame_bios();
 	if (bios.size() != 0x80000)
 	{
 		state.SkipWithError("the frame BIOS was not built");
 		return;
 	}
 	zn_system system(bios);
-	system.run_frames(10);  // past the set-up
-	if (const char *const fault = frame_fault(system))
+	system.run_frames(vexo_bench::ZN_FRAME_SETUP_FRAMES);
+	if (const char *const fault = vexo_bench::zn_frame_fault(system))
 	{
 		state.SkipWithError(fault);
 		return;

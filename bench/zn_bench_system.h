@@ -1,0 +1,69 @@
+// The Tecmo ZN board ("coh1002m") running a BIOS image headless and
+// unthrottled with no display, for the benchmarks that measure the whole
+// board: the test BIOS's idle loop, or the game's frame image. Defined in
+// zn_boot_bench.cpp.
+#ifndef VEXO_BENCH_ZN_BENCH_SYSTEM_H
+#define VEXO_BENCH_ZN_BENCH_SYSTEM_H
+
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "machine.h"
+#include "main.h"
+#include "mconfig.h"
+#include "screen.h"
+
+#include "../tests/emu/machine_access.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+extern const game_driver driver_znbootbench;
+
+namespace vexo_bench {
+
+// the loudest sample the sound manager has handed over
+class listening_osd : public emu_test::null_osd
+{
+public:
+	void update_audio_stream(const std::int16_t *buffer, int samples_this_frame) override
+	{
+		for (int i = 0; i < 2 * samples_this_frame; ++i)
+			peak = std::max(peak, std::abs(int(buffer[i])));
+	}
+
+	int peak = 0;
+};
+
+struct zn_system
+{
+	emu_options options;
+	listening_osd osd;
+	machine_manager manager{ options, osd };
+	machine_config config{ driver_znbootbench, options };
+	running_machine machine{ config, manager };
+	screen_device &screen;
+
+	// bios: the 512 KB image, started and reset in the running phase
+	explicit zn_system(const std::vector<u8> &bios);
+	zn_system(const zn_system &) = delete;
+	zn_system &operator=(const zn_system &) = delete;
+	~zn_system();
+
+	void run_frames(u64 frames);
+};
+
+// frames the game's frame image takes to set up its textures, voices and list
+constexpr u64 ZN_FRAME_SETUP_FRAMES = 10;
+
+// the game's frame image, empty where it was not built
+std::vector<u8> zn_frame_bios();
+
+// Runs a second of the game's frame past its set-up; null when a list
+// ended on every vertical blank and all 24 voices sounded, else why not.
+const char *zn_frame_fault(zn_system &system);
+
+} // namespace vexo_bench
+
+#endif // VEXO_BENCH_ZN_BENCH_SYSTEM_H
