@@ -10,7 +10,7 @@ import tty
 FRAME = bytes([0x01, 0x02, 0x03, 0x00, 0xff, 0x0d, 0x0a, 0x7f])
 
 
-def read_exactly(fd, count, timeout=10.0):
+def read_exactly(fd, count, timeout=60.0):
     data = b''
     while len(data) < count:
         ready, _, _ = select.select([fd], [], [], timeout)

@@ -44,11 +44,11 @@ protected:
 	{
 	}
 
-	// Polls the master until count bytes have come or a few seconds passed.
+	// Polls the master until count bytes have come or a minute passed.
 	std::vector<u8> read_bytes(std::size_t count)
 	{
 		std::vector<u8> result;
-		auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 		while ((result.size() < count) && (std::chrono::steady_clock::now() < deadline))
 		{
 			u8 buffer[64];

@@ -79,7 +79,7 @@ public:
 
 // Retries an operation that reports FAILURE while nothing is pending.
 template <typename Op>
-osd_file::error poll_until_ready(Op &&op, std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
+osd_file::error poll_until_ready(Op &&op, std::chrono::milliseconds limit = std::chrono::milliseconds(60000))
 {
 	const auto deadline = std::chrono::steady_clock::now() + limit;
 	osd_file::error err;

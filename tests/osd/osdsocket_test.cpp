@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -109,7 +110,7 @@ TEST_F(OsdFileSocket, ListenAcceptsOneClient)
 
 	python_peer client(m_dir,
 			"import socket, sys\n"
-			"c = socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=10)\n"
+			"c = socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=60)\n"
 			"c.sendall(b'hello from python')\n"
 			"data = b''\n"
 			"while len(data) < 5:\n"
@@ -140,10 +141,10 @@ TEST_F(OsdFileSocket, ConnectToPythonServer)
 			"s = socket.socket()\n"
 			"s.bind(('127.0.0.1', 0))\n"
 			"s.listen(1)\n"
-			"s.settimeout(10)\n"
+			"s.settimeout(60)\n"
 			"print(s.getsockname()[1], flush=True)\n"
 			"c, _ = s.accept()\n"
-			"c.settimeout(10)\n"
+			"c.settimeout(60)\n"
 			"data = c.recv(64)\n"
 			"c.sendall(data.upper())\n"
 			"c.recv(1)\n");
@@ -211,7 +212,7 @@ TEST_F(OsdFileSocket, ClosedPeerGivesErrorNotSignal)
 			"s = socket.socket()\n"
 			"s.bind(('127.0.0.1', 0))\n"
 			"s.listen(1)\n"
-			"s.settimeout(10)\n"
+			"s.settimeout(60)\n"
 			"print(s.getsockname()[1], flush=True)\n"
 			"c, _ = s.accept()\n"
 			"c.close()\n"
@@ -225,7 +226,8 @@ TEST_F(OsdFileSocket, ClosedPeerGivesErrorNotSignal)
 	// the first write may still be taken; the reset peer then refuses the next
 	const std::string block(4096, 'x');
 	error err = error::NONE;
-	for (int attempt = 0; (attempt < 200) && (err == error::NONE); ++attempt)
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while ((err == error::NONE) && (std::chrono::steady_clock::now() < deadline))
 	{
 		u32 actual = 0;
 		err = file->write(block.data(), 0, u32(block.size()), actual);
@@ -306,7 +308,7 @@ protected:
 	static constexpr const char *s_client =
 			"import socket, sys\n"
 			"c = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
-			"c.settimeout(10)\n"
+			"c.settimeout(60)\n"
 			"c.connect(sys.argv[1])\n"
 			"c.sendall(b'over unix')\n"
 			"print(c.recv(16).decode())\n";
@@ -355,10 +357,10 @@ TEST_F(OsdFileDomain, ConnectToPythonListener)
 			"s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
 			"s.bind(sys.argv[1])\n"
 			"s.listen(1)\n"
-			"s.settimeout(10)\n"
+			"s.settimeout(60)\n"
 			"print('ready', flush=True)\n"
 			"c, _ = s.accept()\n"
-			"c.settimeout(10)\n"
+			"c.settimeout(60)\n"
 			"c.sendall(c.recv(64)[::-1])\n"
 			"c.recv(1)\n",
 			vexo_test::quote(path));

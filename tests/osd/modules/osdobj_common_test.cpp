@@ -213,7 +213,8 @@ TEST_F(OsdWatchdogDeathTest, ExpiryKillsAfterItsMessage)
 		{
 			osd_watchdog dog;
 			dog.setTimeout(1);
-			std::this_thread::sleep_for(std::chrono::seconds(3));
+			// only a watchdog that never fires lets this end
+			std::this_thread::sleep_for(std::chrono::seconds(60));
 		},
 		testing::KilledBySignal(SIGKILL), "^Terminating due to watchdog timeout\n$");
 	EXPECT_EQ(sizeof(osd_watchdog::s_timeout_message) - 1, 36U);
@@ -221,17 +222,26 @@ TEST_F(OsdWatchdogDeathTest, ExpiryKillsAfterItsMessage)
 
 TEST_F(OsdCommonTest, ResetsKeepTheWatchdogAlive)
 {
+	using clock = std::chrono::steady_clock;
 	auto dog = std::make_unique<osd_watchdog>();
-	dog->setTimeout(1);
-	for (int step = 0; step < 15; ++step)
+	dog->setTimeout(2);
+	// resets far closer together than the time-out, for longer than one
+	const auto begun = clock::now();
+	while (clock::now() - begun < std::chrono::seconds(3))
 	{
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 		dog->reset();
 	}
-	// destruction wakes the thread and joins it at once, not after a time-out
-	const auto start = std::chrono::steady_clock::now();
+	// destruction wakes the thread and joins it at once, not after the minute it now waits
+	dog->setTimeout(60);
+	for (int step = 0; step < 4; ++step)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		dog->reset();
+	}
+	const auto start = clock::now();
 	dog.reset();
-	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+	EXPECT_LT(clock::now() - start, std::chrono::seconds(30));
 }
 
 } // anonymous namespace

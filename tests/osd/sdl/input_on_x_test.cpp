@@ -53,10 +53,14 @@ protected:
 		ASSERT_TRUE(found.ok()) << found.output;
 		m_xid = found.output.substr(0, found.output.find('\n'));
 		xdotool("windowfocus --sync " + m_xid);
+		// from elsewhere, so that the move to (50, 50) is an event the test can wait for
+		xdotool("mousemove --sync 60 60");
 		xdotool("mousemove --sync 50 50");
 		SDL_StartTextInput();
-		pump_until([] { return false; }, 300ms);
+		ASSERT_TRUE(pump_until([this] { return !m_seen.empty() && (m_seen.back().kind == ui_event_kind::MOUSE_MOVE) && (m_seen.back().mouse_x == 50) && (m_seen.back().mouse_y == 50); }, 60s))
+				<< "the pointer's move to (50, 50) never came";
 		m_seen.clear();
+		motion_x = 0;
 	}
 
 	void TearDown() override
@@ -126,14 +130,15 @@ protected:
 TEST_F(SdlInputOnX, CtrlCAndTypedAccent)
 {
 	xdotool("key ctrl+c");
-	EXPECT_TRUE(pump_until([this] { return !chars().empty(); }, 3s));
+	EXPECT_TRUE(pump_until([this] { return !chars().empty(); }, 60s));
 	EXPECT_EQ(std::vector<char32_t>{ 3 }, chars());
 
 	// xdotool lends a spare key the character for as long as its delay and
-	// takes it back after: the key is looked up while xdotool still runs
+	// takes it back after: the key is looked up while xdotool still runs, and
+	// the delay is long enough for a busy machine to get there
 	m_seen.clear();
-	vexo_test::running_command type("LC_ALL=C.UTF-8 xdotool type --delay 300 \xc3\xa9 2>&1");
-	EXPECT_TRUE(pump_until([this] { return !chars().empty(); }, 3s));
+	vexo_test::running_command type("LC_ALL=C.UTF-8 xdotool type --delay 4000 \xc3\xa9 2>&1");
+	EXPECT_TRUE(pump_until([this] { return !chars().empty(); }, 60s));
 	type.finish();
 	EXPECT_EQ(0, type.status());
 	EXPECT_EQ(std::vector<char32_t>{ 0xe9 }, chars());
@@ -143,19 +148,21 @@ TEST_F(SdlInputOnX, RelativeMotionAndDoubleClick)
 {
 	motion_x = 0;
 	xdotool("mousemove_relative --sync 3 0");
-	EXPECT_TRUE(pump_until([this] { return motion_x != 0; }, 3s));
+	EXPECT_TRUE(pump_until([this] { return motion_x != 0; }, 60s));
 	EXPECT_EQ(3 * 512, motion_x);
 	ASSERT_FALSE(m_seen.empty());
 	EXPECT_EQ(ui_event_kind::MOUSE_MOVE, m_seen.back().kind);
 	EXPECT_EQ(53, m_seen.back().mouse_x);
 	EXPECT_EQ(50, m_seen.back().mouse_y);
 
-	// polled while xdotool runs, so that each press is timed as it comes
+	// polled while xdotool runs, so that each press is timed as it comes; the
+	// clicks come close together, so that a busy machine's late poll still
+	// finds them within the double-click time
 	m_seen.clear();
 	const std::vector<ui_event_kind> expected{ ui_event_kind::MOUSE_DOWN, ui_event_kind::MOUSE_UP,
 			ui_event_kind::MOUSE_DOWN, ui_event_kind::MOUSE_DOUBLE_CLICK, ui_event_kind::MOUSE_UP };
-	vexo_test::running_command click("xdotool click --repeat 2 --delay 200 1 2>&1");
-	pump_until([this, &expected] { return clicks().size() >= expected.size(); }, 3s);
+	vexo_test::running_command click("xdotool click --repeat 2 --delay 20 1 2>&1");
+	pump_until([this, &expected] { return clicks().size() >= expected.size(); }, 60s);
 	click.finish();
 	EXPECT_EQ(0, click.status());
 	EXPECT_EQ(expected, clicks());

@@ -310,7 +310,8 @@ TEST_F(X11LightgunOnX, TheTestPointerFollowsMouseMoves)
 		EXPECT_EQ(0, std::system(command.c_str())) << command;
 		const std::pair<s32, s32> before(device.m_pos_x, device.m_pos_y);
 		const std::array<s32, x11_lightgun_device::BUTTON_COUNT> buttons = device.m_buttons;
-		for (int i = 0; i < 100; ++i)
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while (std::chrono::steady_clock::now() < deadline)
 		{
 			x11_event_manager::instance().process_events(m_machine.machine());
 			device.poll();

@@ -94,7 +94,8 @@ alt_enter() {
 "$vexo" ___empty -window -resolution0 640x480 -seconds_to_run 120 >keys.txt 2>&1 &
 run=$!
 if id=$(window_named "$title"); then
-  xdotool windowfocus --sync "$id"; sleep 1
+  # the presses are repeated until the size changes, so they need not wait for the focus
+  xdotool windowfocus --sync "$id"
   alt_enter 1024x768 || fail "Alt+Enter did not go full screen: $(client_size)"
   alt_enter 640x480 || fail "a second Alt+Enter did not come back: $(client_size)"
 else

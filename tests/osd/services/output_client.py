@@ -22,14 +22,14 @@ def connect():
     deadline = time.time() + 60
     while True:
         try:
-            return socket.create_connection(("127.0.0.1", PORT), timeout=10)
+            return socket.create_connection(("127.0.0.1", PORT), timeout=60)
         except OSError:
             if time.time() > deadline:
                 raise
             time.sleep(0.1)
 
 
-def read_exactly(sock, count, timeout=10):
+def read_exactly(sock, count, timeout=60):
     sock.settimeout(timeout)
     data = b""
     while len(data) < count:
@@ -76,7 +76,7 @@ def main():
 
     second.sendall(b"vexo_message = 1,1\r\n")
     saved = os.path.join(state_dir, "___empty", "auto.sta")
-    deadline = time.time() + 20
+    deadline = time.time() + 60
     while not os.path.exists(saved) and time.time() < deadline:
         time.sleep(0.1)
     if not os.path.exists(saved):

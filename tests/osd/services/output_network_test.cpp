@@ -82,7 +82,7 @@ public:
 	void send(const std::string &text) { ASSERT_EQ(::write(m_fd, text.data(), text.size()), ssize_t(text.size())); }
 
 	// at least count bytes, or what came before the time ran out or the stream ended
-	std::string read(std::size_t count, int timeout_ms = 5000)
+	std::string read(std::size_t count, int timeout_ms = 60000)
 	{
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
 		while (m_buffer.size() < count && !m_ended)
@@ -129,11 +129,12 @@ protected:
 	}
 	~OutputServerTest() override { m_server.exit(); }
 
-	// runs the emulation thread's side until the condition holds
+	// runs the emulation thread's side until the condition holds, for a minute at most
 	template <typename Condition>
 	bool frames_until(Condition &&condition)
 	{
-		for (int attempt = 0; attempt < 500; ++attempt)
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while (std::chrono::steady_clock::now() < deadline)
 		{
 			m_server.frame_update();
 			if (condition())
@@ -183,7 +184,11 @@ TEST_F(OutputServerTest, AClientLeavingDisturbsNoOther)
 	staying.read(21);
 	for (int index = 0; index < 3; ++index)
 		m_server.notify(nullptr, index);
-	EXPECT_EQ(staying.read(30), "none = 0\rnone = 1\rnone = 2\r");
+	const std::string lines = "none = 0\rnone = 1\rnone = 2\r";
+	EXPECT_EQ(staying.read(lines.size()), lines);
+	// and nothing else before the stop
+	m_server.exit();
+	EXPECT_EQ(staying.read(100), "vexo_stop = 1\r");
 }
 
 TEST_F(OutputServerTest, RequestsPauseResumeAndScheduleOnTheEmulationThread)

@@ -13,12 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -213,9 +215,9 @@ protected:
 		// half-second ring holds whole.
 		const std::vector<std::int16_t> silence(16000, 0);
 		sound.update_audio_stream(true, silence.data(), int(silence.size() / 2));
-		osd_sleep(osd_ticks_per_second() / 10);
+		EXPECT_TRUE(drained(sound)) << "the callback took no silence";
 		sound.update_audio_stream(true, samples.data(), int(samples.size() / 2));
-		osd_sleep(osd_ticks_per_second() / 10);
+		EXPECT_TRUE(drained(sound)) << "the callback took no samples";
 		sound.exit();
 		verbose = capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
 		std::ifstream raw(m_raw, std::ios::binary);
@@ -223,6 +225,15 @@ protected:
 		std::vector<std::int16_t> played(bytes.size() / 2);
 		std::memcpy(played.data(), bytes.data(), played.size() * 2);
 		return played;
+	}
+
+	// the callback has taken every buffered sample, within a minute
+	static bool drained(const sound_pa &sound)
+	{
+		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while ((sound.ring()->count() > 0) && (std::chrono::steady_clock::now() < deadline))
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		return sound.ring()->count() == 0;
 	}
 
 	vexo_test::temp_dir m_dir{ "pa_home" };

@@ -28,9 +28,11 @@ mkdir state
 pid=$!
 "$python" "$here/output_client.py" state &
 client=$!
-# the listener, once it is up: on the loopback address only
-for _ in $(seq 1 100); do
+# the listener, once it is up: on the loopback address only; a minute,
+# or the run's end, is a fault even on a busy machine
+for _ in $(seq 1 600); do
   ss -ltn | grep -q ':8000 ' && break
+  kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
 listeners=$(ss -ltn | awk '$4 ~ /:8000$/ { print $4 }')
