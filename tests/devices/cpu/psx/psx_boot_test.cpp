@@ -1,8 +1,11 @@
 // A test boot ROM built here, run for one emulated second on the ZN-1-shaped
 // machine: interrupts, DMA, the ordering table, the GPU list, the motion
-// decoder, the counters and the serial port, checked from its results in RAM.
+// decoder, the counters and the serial port, checked from its results in RAM
+// and from the GPU's VRAM.
 #include "psx_zn_test_support.h"
 #include "psxcpu_test_support.h"
+
+#include "screen.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +48,7 @@ TEST_F(boot_fixture, ResultsInRam)
 	const row rows[] = {
 		{ "finished",                 0x20, 0x600d },
 		{ "scratchpad word",          0x1c, 0x5c7a7c4d },
-		{ "vertical blanks",          0x00, 60 },
+		{ "vertical blanks",          0x00, 59 }, // at 59.826 Hz, the GPU's rate once reset
 		{ "counter 2 at 8 x 42,336",  0x04, 100 },
 		{ "ordering-table entries",   0x08, 256 },
 		{ "lowest entry",             0x0c, 0x80000000 | OT_BASE },
@@ -59,9 +62,15 @@ TEST_F(boot_fixture, ResultsInRam)
 	for (u32 k = 0; k < 256; k++)
 		EXPECT_EQ(k ? OT_BASE + 4 * (k - 1) : 0xffffffU, m->ram_word(OT_BASE + 4 * k)) << "entry " << k;
 
-	const std::vector<u32> list = { 0xa0000001, 0xa0000002, 0xa0000003, 0xa0000004, 0xa0000005, 0xa0000006 };
-	EXPECT_EQ(list, m->gpu().dma_words);
-	EXPECT_EQ(60U, m->gpu().vblanks);
+	// The list's six words reach the GPU as an image load at (2, 0xa000), 3
+	// wide: its rows are taken modulo 1024 and the three data words give the
+	// first two rows two pixels each, the low half first.
+	const u16 pixels[2][3] = { { 0x0004, 0xa000, 0x0005 }, { 0xa000, 0x0006, 0xa000 } };
+	for (u32 y = 0; y < 2; y++)
+		for (u32 x = 0; x < 3; x++)
+			EXPECT_EQ(pixels[y][x], m->gpu().vram_row(y)[2 + x]) << "VRAM at " << 2 + x << ", " << y;
+	EXPECT_EQ(0U, m->gpu().vram_row(2)[2]) << "the load goes on past the list";
+	EXPECT_EQ(59U, m->mini().device<screen_device>("screen").frame_number()) << "the screen's frames";
 }
 
 TEST_F(boot_fixture, TheMacroblockMatchesTheDecoderOnItsOwn)

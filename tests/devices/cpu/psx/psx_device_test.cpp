@@ -114,10 +114,13 @@ TEST(PsxDevice, InternalMapWindows)
 	space.write_dword(0x1f802040, 1);
 	EXPECT_EQ(before, m.mini().log().size()) << "a quiet write";
 
-	// the GPU's window reaches the stand-in through the 32-bit callbacks
+	// the GPU's window reaches the GPU through the 32-bit callbacks: the
+	// display turned on and off shows in status bit 23
+	EXPECT_EQ(0x00800000U, space.read_dword(0x1f801814) & 0x00800000);
 	space.write_dword(0x1f801814, 0x03000000);
-	ASSERT_EQ(1U, m.gpu().register_writes.size());
-	EXPECT_EQ(0x1c000000U, space.read_dword(0x1f801814));
+	EXPECT_EQ(0U, space.read_dword(0x1f801814) & 0x00800000);
+	space.write_dword(0x1f801814, 0x03000001);
+	EXPECT_EQ(0x00800000U, space.read_dword(0x1f801814) & 0x00800000);
 
 	// the I/O windows are not mirrored into the cached segment
 	space.write_dword(0x1f801074, 0x1);
