@@ -72,9 +72,6 @@ const int spu_device::filter_coef[16][2] =
 	{ 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 }
 };
 
-float spu_device::freq_multiplier = 1.0f;
-const spu_device::reverb_params *spu_device::spu_reverb_cfg = &spu_reverb::presets[0].params;
-
 //**************************************************************************
 //  ADPCM blocks
 //**************************************************************************
@@ -497,6 +494,7 @@ spu_device::spu_device(const machine_config &mconfig, const char *tag, device_t 
 	, m_noise_seed(0x181c)
 	, m_noise_cur(0x7fff)
 	, m_cur_reverb_preset(nullptr)
+	, m_spu_reverb_cfg(&reverb::presets[0].params)
 	, m_xa_cnt(0)
 	, m_cdda_cnt(0)
 	, m_xa_freq(0)
@@ -556,7 +554,6 @@ void spu_device::device_start()
 	m_stream = stream_alloc(0, 2, OUTPUT_RATE);
 	m_reverb = std::make_unique<reverb>(OUTPUT_RATE, REVERB_MAX_DELAY);
 	m_cdda_freq = 0x1000;
-	freq_multiplier = 1.0f;
 
 	// the 12-bit fractions multiply sample differences in int
 	save_item(m_reg, "reg");
@@ -698,7 +695,7 @@ void spu_device::device_pre_save()
 	m_saved_reverb_preset = m_cur_reverb_preset ? s32(m_cur_reverb_preset - reverb::presets) : -1;
 	m_saved_reverb_params = 0;
 	for (int i = 0; i < reverb::PRESET_COUNT; i++)
-		if (spu_reverb_cfg == &reverb::presets[i].params)
+		if (m_spu_reverb_cfg == &reverb::presets[i].params)
 			m_saved_reverb_params = i;
 }
 
@@ -736,7 +733,7 @@ void spu_device::device_post_load()
 		m_reverb = std::make_unique<reverb>(OUTPUT_RATE, REVERB_MAX_DELAY);
 	m_reverb->load_recent(m_saved_reverb.get(), m_reverb_reach, m_saved_reverb_history, m_saved_reverb_pos);
 	m_cur_reverb_preset = (m_saved_reverb_preset >= 0) ? &reverb::presets[m_saved_reverb_preset] : nullptr;
-	spu_reverb_cfg = &reverb::presets[m_saved_reverb_params].params;
+	m_spu_reverb_cfg = &reverb::presets[m_saved_reverb_params].params;
 
 	// keys written into a state start their voices as a write would
 	if ((reg32(REG_KEY_ON) | reg32(REG_KEY_OFF)) & VOICE_BITS)
@@ -1510,7 +1507,7 @@ void spu_device::update_reverb()
 		return;
 	m_cur_reverb_preset = reverb::find_preset(&m_reg[REG_REVERB_FIRST / 2]);
 	if (m_cur_reverb_preset)
-		spu_reverb_cfg = &m_cur_reverb_preset->params;
+		m_spu_reverb_cfg = &m_cur_reverb_preset->params;
 	m_dirty_flags &= ~DIRTY_REVERB;
 }
 
@@ -1535,7 +1532,7 @@ void spu_device::generate(void *buffer, u32 bytes)
 		const s16 *const wet = m_output_buf[1].get() + m_output_tail / 2;
 		std::copy_n(dry, n / 2, out);
 		if (m_reverb)
-			m_reverb->process(out, wet, spu_reverb_cfg, s16(reg(REG_REVERB_VOL_L)), s16(reg(REG_REVERB_VOL_R)), n);
+			m_reverb->process(out, wet, m_spu_reverb_cfg, s16(reg(REG_REVERB_VOL_L)), s16(reg(REG_REVERB_VOL_R)), n);
 		m_output_tail = (m_output_tail + n) & RING_MASK;
 		m_output_size -= n;
 		out += n / 2;

@@ -248,7 +248,7 @@ public:
 	const sample_cache *cache_at(u32 address) const { return m_cache[(address & (SPU_RAM_SIZE - 1)) >> 4]; }
 	const u8 *spu_ram() const { return m_spu_ram.get(); }
 	const reverb_preset *current_reverb_preset() const { return m_cur_reverb_preset; }
-	static const reverb_params *active_reverb_params() { return spu_reverb_cfg; }
+	const reverb_params *active_reverb_params() const { return m_spu_reverb_cfg; }
 	u32 xa_freq() const { return m_xa_freq; }
 	u32 xa_spf() const { return m_xa_spf; }
 	u32 xa_channels() const { return m_xa_channels; }
@@ -268,7 +268,8 @@ public:
 	static float get_linear_release_rate(int i);
 	static float get_exp_release_rate(int i);
 
-	static float freq_multiplier;
+	// the output runs at the rate the pitch and envelope tables are made for
+	static constexpr float freq_multiplier = 1.0f;
 
 protected:
 	void device_start() override;
@@ -281,8 +282,6 @@ protected:
 private:
 	friend class sample_cache;
 	friend class cache_pointer;
-
-	static const reverb_params *spu_reverb_cfg;
 
 	u16 &reg(u32 byte_offset) { return m_reg[(byte_offset >> 1) & 0xff]; }
 	u16 reg(u32 byte_offset) const { return m_reg[(byte_offset >> 1) & 0xff]; }
@@ -366,6 +365,8 @@ private:
 
 	std::unique_ptr<reverb> m_reverb;
 	const reverb_preset *m_cur_reverb_preset;
+	// the parameters of the last preset matched, kept while nothing matches
+	const reverb_params *m_spu_reverb_cfg;
 	std::unique_ptr<s16[]> m_work;
 
 	sector_ring m_xa_buffer;

@@ -745,13 +745,13 @@ TEST_F(spu_fixture, ReverbPresetFollowsFullRegisterSets)
 	EXPECT_EQ(&spu_device::reverb::presets[0], spu->current_reverb_preset());
 	render(1);
 	EXPECT_EQ(&hall, spu->current_reverb_preset());
-	EXPECT_EQ(&hall.params, spu_device::active_reverb_params());
+	EXPECT_EQ(&hall.params, spu->active_reverb_params());
 
 	// a partial set matches nothing: the parameters stay
 	wr(0x1c2, 0x0000);
 	render(1);
 	EXPECT_EQ(nullptr, spu->current_reverb_preset());
-	EXPECT_EQ(&hall.params, spu_device::active_reverb_params());
+	EXPECT_EQ(&hall.params, spu->active_reverb_params());
 
 	// the first register alone starts no search
 	wr(0x1c2, hall.regs[1]);
@@ -1226,6 +1226,68 @@ TEST_F(spu_state_fixture, InRangeCombinationsRenderSafely)
 		ASSERT_TRUE(spu->play_xa(99, xa_sector(1).data())) << c.what;
 		render(100);
 	}
+}
+
+//**************************************************************************
+//  Instances
+//**************************************************************************
+
+// Two SPUs of one machine, each with a reverb-enabled note under its own
+// preset, rendered in turns: each hears what it hears alone.
+TEST_F(spu_fixture, TwoSpusRenderAsEachDoesAlone)
+{
+	int const presets[2] = { 5, 1 }; // Hall, Room
+	auto note = [this] (spu_device &on, int preset)
+	{
+		spu = &on;
+		load(SAMPLE_BASE, concat({ block(LOOP_START | REPEAT, 3), block(0, 9), block(0, 5), block(END | REPEAT, 12) }));
+		for (int i = 0; i < 32; i++)
+			wr(0x1c0 + 2 * u32(i), spu_device::reverb::presets[preset].regs[i]);
+		wr(0x184, 0x4000);
+		wr(0x186, 0x4000);
+		wr(0x198, 0x0001);
+		key(0, SAMPLE_BASE, u16(0x0800 + 0x300 * preset));
+	};
+	auto more = [this] (spu_device &on, std::vector<s16> &out)
+	{
+		spu = &on;
+		std::vector<s16> const part = render(441);
+		out.insert(out.end(), part.begin(), part.end());
+	};
+	int const turns = 20; // past the longest comb delay of both presets
+
+	std::vector<s16> alone[2];
+	for (int i = 0; i < 2; i++)
+	{
+		mini_machine one{ spu_rig };
+		one.start();
+		one.reset();
+		note(one.device<spu_device>("spu"), presets[i]);
+		for (int t = 0; t < turns; t++)
+			more(one.device<spu_device>("spu"), alone[i]);
+	}
+	ASSERT_NE(alone[0], alone[1]);
+
+	mini_machine pair([] (machine_config &config, device_t &)
+	{
+		config.device_add<spu_device>("spu", SPU, 0);
+		config.device_add<spu_device>("spu2", SPU, 0);
+	});
+	pair.start();
+	pair.reset();
+	spu_device *const both[2] = { &pair.device<spu_device>("spu"), &pair.device<spu_device>("spu2") };
+	for (int i = 0; i < 2; i++)
+		note(*both[i], presets[i]);
+	std::vector<s16> together[2];
+	for (int t = 0; t < turns; t++)
+		for (int i = 0; i < 2; i++)
+			more(*both[i], together[i]);
+	for (int i = 0; i < 2; i++)
+	{
+		EXPECT_EQ(&spu_device::reverb::presets[presets[i]].params, both[i]->active_reverb_params()) << i;
+		EXPECT_EQ(alone[i], together[i]) << "SPU " << i;
+	}
+	spu = &m.device<spu_device>("spu");
 }
 
 //**************************************************************************
