@@ -186,7 +186,8 @@ struct reference_machine
 		r[16] = 0x80000000 | BUFFER;
 	}
 
-	void run(int count)
+	// kept out of line so that a profiler counts it on its own
+	[[gnu::noinline]] void run(int count)
 	{
 		u32 *const words = memory.data();
 		u8 *const bytes = reinterpret_cast<u8 *>(words);

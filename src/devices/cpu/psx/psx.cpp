@@ -10,6 +10,8 @@
 #include "invariant.h"
 
 #include <algorithm>
+#include <bit>
+#include <type_traits>
 
 DEFINE_DEVICE_TYPE(CXD8530AQ, cxd8530aq_device, "cxd8530aq", "Sony CXD8530AQ")
 DEFINE_DEVICE_TYPE(CXD8530BQ, cxd8530bq_device, "cxd8530bq", "Sony CXD8530BQ")
@@ -133,6 +135,11 @@ constexpr u32 ram_window_bytes(u32 field)
 
 // the loop's helpers go inline into it whatever the compiler's budget says
 #define PSX_INLINE [[gnu::always_inline]] inline
+#if defined(__GNUC__)
+#define PSX_LAMBDA_INLINE __attribute__((always_inline))
+#else
+#define PSX_LAMBDA_INLINE
+#endif
 
 const u32 psxcpu_device::mtc0_writemask[16] = {
 	0x00000000, // !Index
@@ -170,6 +177,9 @@ psxcpu_device::psxcpu_device(const machine_config &mconfig, device_type type, co
 	, m_disable_rom_berr(false), m_rom_missing_logged(false), m_bios_logging(false)
 	, m_program_config("program", ENDIANNESS_LITTLE, 32, 32, 0, address_map_constructor(&psxcpu_device::psxcpu_internal_map, "psxcpu_device::psxcpu_internal_map", this))
 	, m_program(nullptr)
+	, m_host_windows_stale(true)
+	, m_map_generation(0)
+	, m_map_notifier(-1)
 	, m_debug_flags(nullptr)
 	, m_ram(*this, "ram")
 	, m_dma(*this, "dma")
@@ -187,7 +197,11 @@ psxcpu_device::psxcpu_device(const machine_config &mconfig, device_type type, co
 	m_berr_write.set(FUNC(psxcpu_device::berr_w));
 }
 
-psxcpu_device::~psxcpu_device() = default;
+psxcpu_device::~psxcpu_device()
+{
+	if (m_program && (m_map_notifier >= 0))
+		m_program->remove_change_notifier(m_map_notifier);
+}
 
 #define VEXO_PSXCPU_VARIANT(Class, Type) \
 	Class::Class(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock) \
@@ -273,6 +287,11 @@ void psxcpu_device::device_start()
 	m_fetch_cache.reset(m_program->cache<2, 0, ENDIANNESS_LITTLE>());
 	m_data_cache.reset(m_program->cache<2, 0, ENDIANNESS_LITTLE>());
 	m_debug_flags = &machine().debug_flags;
+	m_map_notifier = m_program->add_change_notifier([this] (read_or_write)
+	{
+		m_host_windows_stale = true;
+		++m_map_generation;
+	});
 
 	save_item(m_op, "m_op");
 	save_item(m_pc, "m_pc");
@@ -1763,38 +1782,676 @@ PSX_INLINE void psxcpu_device::execute_one()
 	}
 }
 
-void psxcpu_device::execute_run()
+PSX_INLINE bool psxcpu_device::slow_path_needed() const
 {
-	// neither changes while the core runs
-	cache_type &fetch = *m_fetch_cache;
-	const u32 &debug_flags = *m_debug_flags;
-	const bool bios_logging = m_bios_logging;
+	return (*m_debug_flags & DEBUG_FLAG_CALL_HOOK) || m_bios_logging || (m_cp0r[CP0_DCIC] & DCIC_MASTER_ENABLE)
+			|| (m_byte_fault_mask != KERNEL_BYTE_FAULT_MASK) || (m_half_fault_mask != KERNEL_HALF_FAULT_MASK)
+			|| (m_word_fault_mask != KERNEL_WORD_FAULT_MASK) || !m_bus_connected || m_berr;
+}
+
+// A whole pass through the members with every test: the path of hooks,
+// logging, breakpoints, user mode, cache isolation and anything the loop's
+// direct fetch does not reach.
+PSX_INLINE void psxcpu_device::execute_checked()
+{
+	if (*m_debug_flags & DEBUG_FLAG_CALL_HOOK) [[unlikely]]
+		debugger_instruction_hook();
+	if (m_bios_logging) [[unlikely]]
+		log_bioscall();
+
+	if (program_counter_breakpoint()) [[unlikely]]
+	{
+		if (m_pc & m_word_fault_mask)
+			load_bad_address(m_pc);
+		else
+			breakpoint_exception();
+	}
+	else if (m_pc & m_word_fault_mask) [[unlikely]]
+	{
+		load_bad_address(m_pc);
+	}
+	else
+	{
+		m_op = m_fetch_cache->read_native(m_pc);
+		if (m_berr) [[unlikely]]
+			fetch_bus_error_exception();
+		else
+			execute_one();
+	}
+}
+
+[[gnu::noinline]] void psxcpu_device::execute_one_outside()
+{
+	execute_one();
+}
+
+// checked passes until the counter runs out or nothing needs them
+[[gnu::noinline]] void psxcpu_device::run_checked()
+{
 	do
 	{
-		if (debug_flags & DEBUG_FLAG_CALL_HOOK) [[unlikely]]
-			debugger_instruction_hook();
-		if (bios_logging) [[unlikely]]
-			log_bioscall();
+		execute_checked();
+	}
+	while ((--m_cycles_left > 0) && slow_path_needed());
+}
 
-		if (program_counter_breakpoint()) [[unlikely]]
+// Every plain-memory leaf of the program space, neighbours in the same
+// storage merged; taps, banks and devices stay with the memory system.
+void psxcpu_device::rebuild_host_windows()
+{
+	using read_leaf = handler_entry_read<2, 0, ENDIANNESS_LITTLE>;
+	using write_leaf = handler_entry_write<2, 0, ENDIANNESS_LITTLE>;
+
+	m_program->dump_maps(m_read_map, m_write_map);
+	auto collect = [] (const std::vector<memory_entry> &map, std::vector<host_window> &windows, auto leaf_type)
+	{
+		using leaf = typename decltype(leaf_type)::type;
+		windows.clear();
+		for (const memory_entry &entry : map)
 		{
-			if (m_pc & m_word_fault_mask)
-				load_bad_address(m_pc);
-			else
-				breakpoint_exception();
+			// the loop's offsets must stay below a quarter of the space
+			if ((entry.end < entry.start) || ((entry.end - entry.start) >= 0x10000000))
+				continue;
+			u32 *const words = emu::detail::memory_window_words(static_cast<const leaf *>(entry.entry), entry.start, entry.end);
+			if (!words)
+				continue;
+			u32 const bytes = entry.end - entry.start + 1;
+			if (!windows.empty())
+			{
+				host_window &last = windows.back();
+				if ((last.start + last.bytes == entry.start) && (last.words + (last.bytes >> 2) == words) && (last.bytes + bytes < 0x10000000))
+				{
+					last.bytes += bytes;
+					continue;
+				}
+			}
+			windows.push_back(host_window{ entry.start, bytes, words });
 		}
-		else if (m_pc & m_word_fault_mask) [[unlikely]]
+	};
+	collect(m_read_map, m_read_windows, std::type_identity<read_leaf>());
+	collect(m_write_map, m_write_windows, std::type_identity<write_leaf>());
+	m_host_windows_stale = false;
+}
+
+const psxcpu_device::host_window *psxcpu_device::find_host_window(const std::vector<host_window> &windows, u32 address)
+{
+	if (m_host_windows_stale)
+		rebuild_host_windows();
+	for (const host_window &window : windows)
+	{
+		if (window.holds(address))
+			return &window;
+	}
+	return nullptr;
+}
+
+// The dispatch: a table of label addresses where the compiler takes them,
+// else a switch; both run the same handler bodies below.
+#if defined(__GNUC__) && !defined(VEXO_PSX_SWITCH_DISPATCH)
+#define PSX_THREADED 1
+#else
+#define PSX_THREADED 0
+#endif
+
+#if PSX_THREADED
+#define PSX_OP(table, n) table##_##n:
+#define PSX_L(table, n) &&table##_##n
+#define PSX_FETCH_DISPATCH \
+	{ \
+		u32 const fetch_offset = std::rotr(pc - fetch_start, 2); \
+		if (fetch_offset >= fetch_limit) [[unlikely]] \
+			goto fetch_miss; \
+		op = fetch_words[fetch_offset]; \
+		goto *s_primary[op >> 26]; \
+	}
+#define PSX_NEXT \
+	{ \
+		if (--cycles <= 0) [[unlikely]] \
+			goto done; \
+		PSX_FETCH_DISPATCH \
+	}
+#define PSX_BEGIN_PRIMARY next_fetch: PSX_FETCH_DISPATCH
+#define PSX_BEGIN_SPECIAL goto *s_special[op & 63];
+#define PSX_END_SPECIAL
+#define PSX_END_PRIMARY
+#else
+#define PSX_OP(table, n) case n:
+#define PSX_NEXT \
+	{ \
+		if (--cycles <= 0) [[unlikely]] \
+			goto done; \
+		continue; \
+	}
+#define PSX_BEGIN_PRIMARY \
+	for (;;) \
+	{ \
+	next_fetch: \
+		{ \
+			u32 const fetch_offset = std::rotr(pc - fetch_start, 2); \
+			if (fetch_offset >= fetch_limit) [[unlikely]] \
+				goto fetch_miss; \
+			op = fetch_words[fetch_offset]; \
+		} \
+		switch (op >> 26) \
 		{
-			load_bad_address(m_pc);
+#define PSX_BEGIN_SPECIAL switch (op & 63) {
+#define PSX_END_SPECIAL default: goto other; } break;
+#define PSX_END_PRIMARY default: goto other; } }
+#endif
+
+// The loop keeps the program counter, the latch, the instruction and the
+// counter in locals and reads and writes plain memory in place. Whatever
+// else an instruction needs (COP0, exceptions, devices, the debugger) goes
+// through the members: the locals are written back first and read again
+// after, since a device may raise an interrupt or end the slice.
+void psxcpu_device::execute_run()
+{
+#if PSX_THREADED
+	static void *const s_primary[64] = {
+		PSX_L(p, 0x00), PSX_L(p, 0x01), PSX_L(p, 0x02), PSX_L(p, 0x03), PSX_L(p, 0x04), PSX_L(p, 0x05), PSX_L(p, 0x06), PSX_L(p, 0x07),
+		PSX_L(p, 0x08), PSX_L(p, 0x09), PSX_L(p, 0x0a), PSX_L(p, 0x0b), PSX_L(p, 0x0c), PSX_L(p, 0x0d), PSX_L(p, 0x0e), PSX_L(p, 0x0f),
+		&&other, &&other, PSX_L(p, 0x12), &&other, &&other, &&other, &&other, &&other,
+		&&other, &&other, &&other, &&other, &&other, &&other, &&other, &&other,
+		PSX_L(p, 0x20), PSX_L(p, 0x21), PSX_L(p, 0x22), PSX_L(p, 0x23), PSX_L(p, 0x24), PSX_L(p, 0x25), PSX_L(p, 0x26), &&other,
+		PSX_L(p, 0x28), PSX_L(p, 0x29), PSX_L(p, 0x2a), PSX_L(p, 0x2b), &&other, &&other, PSX_L(p, 0x2e), &&other,
+		&&other, &&other, &&other, &&other, &&other, &&other, &&other, &&other,
+		&&other, &&other, &&other, &&other, &&other, &&other, &&other, &&other
+	};
+	static void *const s_special[64] = {
+		PSX_L(s, 0x00), &&other, PSX_L(s, 0x02), PSX_L(s, 0x03), PSX_L(s, 0x04), &&other, PSX_L(s, 0x06), PSX_L(s, 0x07),
+		PSX_L(s, 0x08), PSX_L(s, 0x09), &&other, &&other, &&other, &&other, &&other, &&other,
+		PSX_L(s, 0x10), PSX_L(s, 0x11), PSX_L(s, 0x12), PSX_L(s, 0x13), &&other, &&other, &&other, &&other,
+		PSX_L(s, 0x18), PSX_L(s, 0x19), PSX_L(s, 0x1a), PSX_L(s, 0x1b), &&other, &&other, &&other, &&other,
+		PSX_L(s, 0x20), PSX_L(s, 0x21), PSX_L(s, 0x22), PSX_L(s, 0x23), PSX_L(s, 0x24), PSX_L(s, 0x25), PSX_L(s, 0x26), PSX_L(s, 0x27),
+		&&other, &&other, PSX_L(s, 0x2a), PSX_L(s, 0x2b), &&other, &&other, &&other, &&other,
+		&&other, &&other, &&other, &&other, &&other, &&other, &&other, &&other,
+		&&other, &&other, &&other, &&other, &&other, &&other, &&other, &&other
+	};
+#endif
+
+	u32 *const r = m_r;
+	u32 pc = m_pc;
+	u32 delayr = m_delayr;
+	u32 delayv = m_delayv;
+	u32 op = m_op;
+	int cycles = m_cycles_left;
+	bool slow = slow_path_needed();
+
+	// the code window (its length in words) and two windows each way for data
+	u32 fetch_start = 1;
+	u32 fetch_limit = 0;
+	const u32 *fetch_words = nullptr;
+	host_window read0, read1, write0, write1;
+	u32 generation = m_map_generation;
+
+	auto spill = [&] () PSX_LAMBDA_INLINE
+	{
+		m_pc = pc;
+		m_delayr = delayr;
+		m_delayv = delayv;
+		m_op = op;
+		m_cycles_left = cycles;
+	};
+	auto reload = [&] () PSX_LAMBDA_INLINE
+	{
+		pc = m_pc;
+		delayr = m_delayr;
+		delayv = m_delayv;
+		op = m_op;
+		cycles = m_cycles_left;
+		if (m_map_generation != generation)
+		{
+			generation = m_map_generation;
+			fetch_start = 1;
+			fetch_limit = 0;
+			read0 = read1 = write0 = write1 = host_window();
+		}
+		slow = slow_path_needed();
+	};
+
+	// the pipeline helpers of the members, on the locals
+	auto advance = [&] () PSX_LAMBDA_INLINE
+	{
+		if (delayr == DELAY_BRANCH_TAKEN)
+		{
+			pc = delayv;
+			delayr = 0;
+			delayv = 0;
+			return;
+		}
+		if (delayr)
+		{
+			if (delayr != DELAY_BRANCH_NOT_TAKEN)
+				r[delayr] = delayv;
+			delayr = 0;
+			delayv = 0;
+		}
+		pc += 4;
+	};
+	auto load = [&] (u32 reg, u32 value) PSX_LAMBDA_INLINE
+	{
+		advance();
+		if (reg)
+			r[reg] = value;
+	};
+	auto delayed_load = [&] (u32 reg, u32 value) PSX_LAMBDA_INLINE
+	{
+		if (delayr == reg)
+		{
+			pc += 4;
+		}
+		else if (delayr == DELAY_BRANCH_TAKEN)
+		{
+			pc = delayv;
 		}
 		else
 		{
-			m_op = fetch.read_native(m_pc);
-			if (m_berr) [[unlikely]]
-				fetch_bus_error_exception();
-			else
-				execute_one();
+			if (delayr && (delayr != DELAY_BRANCH_NOT_TAKEN))
+				r[delayr] = delayv;
+			pc += 4;
+		}
+		delayr = reg;
+		delayv = value;
+	};
+	auto conditional_branch = [&] (bool taken) PSX_LAMBDA_INLINE
+	{
+		advance();
+		if (taken)
+		{
+			delayr = DELAY_BRANCH_TAKEN;
+			delayv = pc + (INS_SIMM(op) << 2);
+		}
+		else
+		{
+			delayr = DELAY_BRANCH_NOT_TAKEN;
+			delayv = 0;
+		}
+	};
+	auto unconditional_branch = [&] () PSX_LAMBDA_INLINE
+	{
+		advance();
+		delayr = DELAY_BRANCH_TAKEN;
+		delayv = (pc & 0xf0000000) | ((op << 2) & 0x0ffffffc);
+	};
+	auto start_multiplier = [&] (u32 operation) PSX_LAMBDA_INLINE
+	{
+		m_multiplier_operation = operation;
+		m_multiplier_operand1 = r[INS_RS(op)];
+		m_multiplier_operand2 = r[INS_RT(op)];
+		m_lo = m_multiplier_operand1;
+		if (operation >= 3)
+			m_hi = 0;
+		advance();
+	};
+
+	// the word that holds address, or null when it is not plain memory
+	auto read_word = [&] (u32 address) PSX_LAMBDA_INLINE -> const u32 *
+	{
+		if (read0.holds(address))
+			return &read0.word(address);
+		if (read1.holds(address))
+			return &read1.word(address);
+		const host_window *const window = find_host_window(m_read_windows, address);
+		if (!window)
+			return nullptr;
+		read1 = read0;
+		read0 = *window;
+		return &read0.word(address);
+	};
+	auto write_word = [&] (u32 address) PSX_LAMBDA_INLINE -> u32 *
+	{
+		if (write0.holds(address))
+			return &write0.word(address);
+		if (write1.holds(address))
+			return &write1.word(address);
+		const host_window *const window = find_host_window(m_write_windows, address);
+		if (!window)
+			return nullptr;
+		write1 = write0;
+		write0 = *window;
+		return &write0.word(address);
+	};
+	auto pipeline_register = [&] (u32 reg) PSX_LAMBDA_INLINE { return (delayr == reg) ? delayv : r[reg]; };
+
+	if (slow)
+		goto slow_path;
+
+	PSX_BEGIN_PRIMARY
+
+	PSX_OP(p, 0x00) // SPECIAL
+		PSX_BEGIN_SPECIAL
+		PSX_OP(s, 0x00) { load(INS_RD(op), r[INS_RT(op)] << INS_SHAMT(op)); PSX_NEXT }
+		PSX_OP(s, 0x02) { load(INS_RD(op), r[INS_RT(op)] >> INS_SHAMT(op)); PSX_NEXT }
+		PSX_OP(s, 0x03) { load(INS_RD(op), u32(s32(r[INS_RT(op)]) >> INS_SHAMT(op))); PSX_NEXT }
+		PSX_OP(s, 0x04) { load(INS_RD(op), r[INS_RT(op)] << (r[INS_RS(op)] & 31)); PSX_NEXT }
+		PSX_OP(s, 0x06) { load(INS_RD(op), r[INS_RT(op)] >> (r[INS_RS(op)] & 31)); PSX_NEXT }
+		PSX_OP(s, 0x07) { load(INS_RD(op), u32(s32(r[INS_RT(op)]) >> (r[INS_RS(op)] & 31))); PSX_NEXT }
+		PSX_OP(s, 0x08) // jr
+		{
+			u32 const target = r[INS_RS(op)];
+			advance();
+			delayr = DELAY_BRANCH_TAKEN;
+			delayv = target;
+			PSX_NEXT
+		}
+		PSX_OP(s, 0x09) // jalr
+		{
+			u32 const target = r[INS_RS(op)];
+			advance();
+			if (INS_RD(op))
+				r[INS_RD(op)] = pc + 4;
+			delayr = DELAY_BRANCH_TAKEN;
+			delayv = target;
+			PSX_NEXT
+		}
+		PSX_OP(s, 0x10) { load(INS_RD(op), get_hi()); PSX_NEXT }
+		PSX_OP(s, 0x11)
+		{
+			m_multiplier_operation = 0;
+			m_hi = r[INS_RS(op)];
+			advance();
+			PSX_NEXT
+		}
+		PSX_OP(s, 0x12) { load(INS_RD(op), get_lo()); PSX_NEXT }
+		PSX_OP(s, 0x13)
+		{
+			m_multiplier_operation = 0;
+			m_lo = r[INS_RS(op)];
+			advance();
+			PSX_NEXT
+		}
+		PSX_OP(s, 0x18) { start_multiplier(1); PSX_NEXT }
+		PSX_OP(s, 0x19) { start_multiplier(2); PSX_NEXT }
+		PSX_OP(s, 0x1a) { start_multiplier(3); PSX_NEXT }
+		PSX_OP(s, 0x1b) { start_multiplier(4); PSX_NEXT }
+		PSX_OP(s, 0x20) // add: an overflow is raised by the members
+		{
+			u32 const a = r[INS_RS(op)];
+			u32 const b = r[INS_RT(op)];
+			u32 const result = a + b;
+			if (~(a ^ b) & (a ^ result) & 0x80000000) [[unlikely]]
+				goto other;
+			load(INS_RD(op), result);
+			PSX_NEXT
+		}
+		PSX_OP(s, 0x21) { load(INS_RD(op), r[INS_RS(op)] + r[INS_RT(op)]); PSX_NEXT }
+		PSX_OP(s, 0x22) // sub
+		{
+			u32 const a = r[INS_RS(op)];
+			u32 const b = r[INS_RT(op)];
+			u32 const result = a - b;
+			if ((a ^ b) & (a ^ result) & 0x80000000) [[unlikely]]
+				goto other;
+			load(INS_RD(op), result);
+			PSX_NEXT
+		}
+		PSX_OP(s, 0x23) { load(INS_RD(op), r[INS_RS(op)] - r[INS_RT(op)]); PSX_NEXT }
+		PSX_OP(s, 0x24) { load(INS_RD(op), r[INS_RS(op)] & r[INS_RT(op)]); PSX_NEXT }
+		PSX_OP(s, 0x25) { load(INS_RD(op), r[INS_RS(op)] | r[INS_RT(op)]); PSX_NEXT }
+		PSX_OP(s, 0x26) { load(INS_RD(op), r[INS_RS(op)] ^ r[INS_RT(op)]); PSX_NEXT }
+		PSX_OP(s, 0x27) { load(INS_RD(op), ~(r[INS_RS(op)] | r[INS_RT(op)])); PSX_NEXT }
+		PSX_OP(s, 0x2a) { load(INS_RD(op), s32(r[INS_RS(op)]) < s32(r[INS_RT(op)]) ? 1 : 0); PSX_NEXT }
+		PSX_OP(s, 0x2b) { load(INS_RD(op), r[INS_RS(op)] < r[INS_RT(op)] ? 1 : 0); PSX_NEXT }
+		PSX_END_SPECIAL
+
+	PSX_OP(p, 0x01) // REGIMM
+	{
+		u32 const value = r[INS_RS(op)];
+		conditional_branch((op & 0x00010000) ? (s32(value) >= 0) : (s32(value) < 0));
+		if ((INS_RT(op) & 0x1e) == 0x10)
+			r[31] = pc + 4;
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x02) { unconditional_branch(); PSX_NEXT }
+	PSX_OP(p, 0x03) { unconditional_branch(); r[31] = pc + 4; PSX_NEXT }
+	PSX_OP(p, 0x04) { conditional_branch(r[INS_RS(op)] == r[INS_RT(op)]); PSX_NEXT }
+	PSX_OP(p, 0x05) { conditional_branch(r[INS_RS(op)] != r[INS_RT(op)]); PSX_NEXT }
+	PSX_OP(p, 0x06) { conditional_branch(s32(r[INS_RS(op)]) <= 0); PSX_NEXT }
+	PSX_OP(p, 0x07) { conditional_branch(s32(r[INS_RS(op)]) > 0); PSX_NEXT }
+	PSX_OP(p, 0x08) // addi
+	{
+		u32 const a = r[INS_RS(op)];
+		u32 const b = INS_SIMM(op);
+		u32 const result = a + b;
+		if (~(a ^ b) & (a ^ result) & 0x80000000) [[unlikely]]
+			goto other;
+		load(INS_RT(op), result);
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x09) { load(INS_RT(op), r[INS_RS(op)] + INS_SIMM(op)); PSX_NEXT }
+	PSX_OP(p, 0x0a) { load(INS_RT(op), s32(r[INS_RS(op)]) < s32(INS_SIMM(op)) ? 1 : 0); PSX_NEXT }
+	PSX_OP(p, 0x0b) { load(INS_RT(op), r[INS_RS(op)] < INS_SIMM(op) ? 1 : 0); PSX_NEXT }
+	PSX_OP(p, 0x0c) { load(INS_RT(op), r[INS_RS(op)] & INS_IMM(op)); PSX_NEXT }
+	PSX_OP(p, 0x0d) { load(INS_RT(op), r[INS_RS(op)] | INS_IMM(op)); PSX_NEXT }
+	PSX_OP(p, 0x0e) { load(INS_RT(op), r[INS_RS(op)] ^ INS_IMM(op)); PSX_NEXT }
+	PSX_OP(p, 0x0f) { load(INS_RT(op), INS_IMM(op) << 16); PSX_NEXT }
+
+	PSX_OP(p, 0x12) // COP2: moves and commands; its branches go through the members
+	{
+		if (!(m_cp0r[CP0_SR] & SR_CU2)) [[unlikely]]
+			goto other;
+		u32 const rs = INS_RS(op);
+		if (rs >= 0x10)
+		{
+			if (!m_gte.docop2(pc, int(INS_COFUN(op)))) [[unlikely]]
+			{
+				spill();
+				stop();
+				reload();
+				advance();
+				goto callout_next;
+			}
+			advance();
+			PSX_NEXT
+		}
+		if (rs == 0x00)
+		{
+			delayed_load(INS_RT(op), m_gte.getcp2dr(pc, int(INS_RD(op))));
+			PSX_NEXT
+		}
+		if (rs == 0x02)
+		{
+			delayed_load(INS_RT(op), m_gte.getcp2cr(pc, int(INS_RD(op))));
+			PSX_NEXT
+		}
+		if (rs == 0x04)
+		{
+			m_gte.setcp2dr(pc, int(INS_RD(op)), r[INS_RT(op)]);
+			advance();
+			PSX_NEXT
+		}
+		if (rs == 0x06)
+		{
+			m_gte.setcp2cr(pc, int(INS_RD(op)), r[INS_RT(op)]);
+			advance();
+			PSX_NEXT
+		}
+		if ((rs == 0x08) || (rs == 0x0c))
+			goto other;
+		advance();
+		PSX_NEXT
+	}
+
+	// Loads and stores of plain memory in kernel mode: breakpoints and user
+	// mode run through the members, so only alignment faults remain here.
+	PSX_OP(p, 0x20) // lb
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		const u32 *const word = read_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		delayed_load(INS_RT(op), u32(s32(s8(*word >> ((address & 3) * 8)))));
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x21) // lh
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		if (address & KERNEL_HALF_FAULT_MASK) [[unlikely]]
+			goto other;
+		const u32 *const word = read_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		delayed_load(INS_RT(op), u32(s32(s16(*word >> ((address & 2) * 8)))));
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x22) // lwl
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		const u32 *const word = read_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		u32 const old = pipeline_register(INS_RT(op));
+		u32 const shift = (3 - (address & 3)) * 8;
+		delayed_load(INS_RT(op), (old & ~(0xffffffffU << shift)) | (*word << shift));
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x23) // lw
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		if (address & KERNEL_WORD_FAULT_MASK) [[unlikely]]
+			goto other;
+		const u32 *const word = read_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		delayed_load(INS_RT(op), *word);
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x24) // lbu
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		const u32 *const word = read_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		delayed_load(INS_RT(op), (*word >> ((address & 3) * 8)) & 0xff);
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x25) // lhu
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		if (address & KERNEL_HALF_FAULT_MASK) [[unlikely]]
+			goto other;
+		const u32 *const word = read_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		delayed_load(INS_RT(op), (*word >> ((address & 2) * 8)) & 0xffff);
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x26) // lwr
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		const u32 *const word = read_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		u32 const old = pipeline_register(INS_RT(op));
+		u32 const shift = (address & 3) * 8;
+		delayed_load(INS_RT(op), (old & ~(0xffffffffU >> shift)) | (*word >> shift));
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x28) // sb
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		u32 *const word = write_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		u32 const shift = (address & 3) * 8;
+		*word = (*word & ~(0xffU << shift)) | ((r[INS_RT(op)] & 0xff) << shift);
+		advance();
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x29) // sh
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		if (address & KERNEL_HALF_FAULT_MASK) [[unlikely]]
+			goto other;
+		u32 *const word = write_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		u32 const shift = (address & 2) * 8;
+		*word = (*word & ~(0xffffU << shift)) | ((r[INS_RT(op)] & 0xffff) << shift);
+		advance();
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x2a) // swl
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		u32 *const word = write_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		u32 const shift = (3 - (address & 3)) * 8;
+		u32 const mask = 0xffffffffU >> shift;
+		*word = (*word & ~mask) | ((r[INS_RT(op)] >> shift) & mask);
+		advance();
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x2b) // sw
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		if (address & KERNEL_WORD_FAULT_MASK) [[unlikely]]
+			goto other;
+		u32 *const word = write_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		*word = r[INS_RT(op)];
+		advance();
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x2e) // swr
+	{
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		u32 *const word = write_word(address);
+		if (!word) [[unlikely]]
+			goto other;
+		u32 const shift = (address & 3) * 8;
+		u32 const mask = 0xffffffffU << shift;
+		*word = (*word & ~mask) | ((r[INS_RT(op)] << shift) & mask);
+		advance();
+		PSX_NEXT
+	}
+
+	PSX_END_PRIMARY
+
+other:
+	spill();
+	execute_one_outside();
+	reload();
+callout_next:
+	if (--cycles <= 0)
+		goto done;
+	if (slow)
+		goto slow_path;
+	goto next_fetch;
+
+fetch_miss:
+	// kernel mode only reaches here, so an aligned address is a good one
+	if (!(pc & 3))
+	{
+		if (const host_window *const window = find_host_window(m_read_windows, pc))
+		{
+			fetch_start = window->start;
+			fetch_limit = window->bytes >> 2;
+			fetch_words = window->words;
+			goto next_fetch;
 		}
 	}
-	while (--m_cycles_left > 0);
+
+slow_path:
+	spill();
+	run_checked();
+	if (m_cycles_left <= 0)
+		return;
+	reload();
+	goto next_fetch;
+
+done:
+	spill();
 }
+
+#undef PSX_OP
+#undef PSX_L
+#undef PSX_FETCH_DISPATCH
+#undef PSX_NEXT
+#undef PSX_BEGIN_PRIMARY
+#undef PSX_BEGIN_SPECIAL
+#undef PSX_END_SPECIAL
+#undef PSX_END_PRIMARY
+#undef PSX_THREADED

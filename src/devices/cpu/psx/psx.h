@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 DECLARE_DEVICE_TYPE(CXD8530AQ, cxd8530aq_device)
 DECLARE_DEVICE_TYPE(CXD8530BQ, cxd8530bq_device)
@@ -139,10 +140,32 @@ protected:
 private:
 	using cache_type = memory_access_cache<2, 0, ENDIANNESS_LITTLE>;
 
+	// Plain memory of the program space that the loop reads or writes in
+	// place: the words behind [start, start + bytes). Empty holds nothing.
+	struct host_window
+	{
+		u32 start = 1;
+		u32 bytes = 0;
+		u32 *words = nullptr;
+
+		bool holds(u32 address) const { return (address - start) < bytes; }
+		u32 &word(u32 address) const { return words[(address - start) >> 2]; }
+	};
+
 	void psxcpu_internal_map(address_map &map);
 
 	// one instruction, m_op, at m_pc
 	void execute_one();
+	// the same through the members, for what the loop does not do in place
+	void execute_one_outside();
+	// one whole pass with every test, through the members
+	void execute_checked();
+	void run_checked();
+	// what sends the loop through execute_checked: hooks, logging, breakpoints,
+	// user mode, cache isolation or a bus error waiting for the next fetch
+	bool slow_path_needed() const;
+	void rebuild_host_windows();
+	const host_window *find_host_window(const std::vector<host_window> &windows, u32 address);
 	template <typename Read> void data_load(u32 address, u32 fault, u32 breakpoint_address, Read &&read);
 	template <typename Write> void data_store(u32 address, u32 fault, u32 breakpoint_address, Write &&write);
 
@@ -252,6 +275,14 @@ private:
 
 	address_space_config m_program_config;
 	address_space *m_program;
+	// the space's plain memory, rebuilt after the map changes
+	std::vector<memory_entry> m_read_map;
+	std::vector<memory_entry> m_write_map;
+	std::vector<host_window> m_read_windows;
+	std::vector<host_window> m_write_windows;
+	bool m_host_windows_stale;
+	u32 m_map_generation;
+	int m_map_notifier;
 	std::unique_ptr<cache_type> m_fetch_cache;
 	std::unique_ptr<cache_type> m_data_cache;
 	const u32 *m_debug_flags;
