@@ -39,6 +39,9 @@ typedef unsigned int u32;
 
 /* the vertical blanks the exception handler has counted */
 #define VBLANK_COUNT 0x1f8003fc
+/* and the other sources' requests, a word per I_STAT bit (bit 0's unused) */
+#define IRQ_COUNTS 0x1f800200
+#define IRQ_COUNT(bit) IO(IRQ_COUNTS + 4 * (bit))
 
 /* The results, by EEPROM address. The test seeds SEED_SIZE bytes at SEED
    and finds each one XOR DERIVED_XOR at DERIVED. */
@@ -57,7 +60,7 @@ typedef unsigned int u32;
 #define EE_SPU 0x130 /* 1: the tone's DMA transfer ended */
 #define EE_GPU 0x131 /* 1: the scene's linked list ended */
 #define EE_VBLANKS 0x134 /* a word, kept up to date */
-#define EE_BOARD 0x180 /* the board module's own results */
+#define EE_BOARD 0x300 /* the board module's own results, up to 0xc8 bytes */
 #define EE_MESH 0x1c0 /* 1: the GTE mesh ran */
 #define EE_MESH_OT 0x1c1 /* 1: its ordering table's clear ended */
 #define EE_MESH_LIST 0x1c2 /* 1: the table's linked list ended */
@@ -67,6 +70,19 @@ typedef unsigned int u32;
 #define EE_MESH_FLAG_NCDT 0x1cc /* FLAG after its NCDT, */
 #define EE_MESH_OTZ 0x1d0 /* its OTZ */
 #define EE_MESH_RGB2 0x1d4 /* and RGB2 after its NCDS */
+#define EE_MDEC 0x1e0 /* 1: the MDEC frame ran */
+#define EE_MDEC_IN 0x1e1 /* 1: its tables' and stream's transfers ended */
+#define EE_MDEC_OUT 0x1e2 /* 1: its pixels' transfer ended */
+#define EE_MDEC_STATUS 0x1e4 /* a word: the status then */
+#define EE_COUNTERS 0x140 /* per counter case: its interrupts and its count, two halfwords */
+/* past the widest board module's results: the DMA and serial interrupt
+   steps' counts, the DMA interrupt register's high half and the serial
+   status's low byte after each, and a bit per serial step of its status bit 9 */
+#define EE_DMA_IRQS 0x248
+#define EE_DICR 0x250
+#define EE_SIO_IRQS 0x260
+#define EE_SIO_STATUS 0x26b
+#define EE_SIO_PENDING 0x276
 
 #define CAT702_SEQUENCE_SIZE 8
 
@@ -78,7 +94,11 @@ u8 dma_ended(u32 chcr); /* 1 once the channel's transfer ended */
 /* the board module: checks its board's own hardware */
 void board_test(void);
 
-/* the GTE mesh */
+/* the root counters, and the DMA and serial interrupts */
+void timers_test(void);
+
+/* the GTE mesh and the MDEC frame */
 void mesh_test(void);
+void mdec_test(void);
 
 #endif

@@ -228,7 +228,9 @@ void bios_main(void)
 	spu_test();
 	gpu_test(!(mcu & 0x02)); /* Service Mode on */
 	board_test();
+	timers_test();
 	mesh_test();
+	mdec_test();
 	ee_write(EE_DONE, 0x5a);
 
 	/* the count as it changes, watched in the scratchpad */

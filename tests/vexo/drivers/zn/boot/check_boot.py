@@ -14,6 +14,7 @@ Where the chip's behaviour is unknown, the model and the GPU follow one
 rule: a texture read past row 1023 or past a line's last column takes the
 row modulo 1024, then goes on in the VRAM buffer's order, wrapped at its
 end; the scene's sprite of rows 1016-1031, columns 1020-1035 checks it."""
+import math
 import os
 import re
 import struct
@@ -41,6 +42,29 @@ def check_mesh(data, source):
     shown = struct.unpack('<5I', data[0x1c4:0x1d8])
     check(shown == run.results, 'mesh: FLAG after RTPS, SXY2, FLAG after NCDT, OTZ, RGB2 %s; the model %s' % (
         ['%08x' % v for v in shown], ['%08x' % v for v in run.results]))
+
+
+def check_mdec(data, source, build):
+    """The MDEC frame's results, and the decoder model's frame, which the
+    picture follows, against libjpeg's float decode of the same JPEG: their
+    rounding differs, so they agree within the bounds the decoder's own
+    libjpeg test sets (4 levels at worst, more than 40 dB)."""
+    sys.path.insert(0, source)
+    import mdec_model
+    check(list(data[0x1e0:0x1e3]) == [1, 1, 1], 'MDEC: ran, input ended, output ended %s' % data[0x1e0:0x1e3].hex())
+    status = struct.unpack('<I', data[0x1e4:0x1e8])[0]
+    check(status == 0, 'MDEC: the status after the frame %08x, not the data used up' % status)
+    frame = mdec_model.Frame(os.path.join(build, 'mdec.h'), source)
+    with open(os.path.join(build, 'mdec.ppm'), 'rb') as f:
+        width, height, theirs = ppm_pixels(f.read())
+    ours = bytes(c for pixel in frame.levels() for c in pixel)
+    if not check((width, height) == (frame.width, frame.height) and len(theirs) == len(ours), 'MDEC: libjpeg decodes %dx%d' % (width, height)):
+        return
+    differences = [a - b for a, b in zip(ours, theirs)]
+    worst = max(abs(d) for d in differences)
+    mse = sum(d * d for d in differences) / len(differences)
+    psnr = 99.0 if mse == 0 else 10 * math.log10(255 * 255 / mse)
+    check(worst <= 4 and psnr > 40, 'MDEC: the model against libjpeg: worst difference %d, %.2f dB' % (worst, psnr))
 
 
 def pam_pixels(path):
@@ -81,6 +105,27 @@ def compare_final(program, work, model_ppm, frame):
     os.remove(final)
 
 
+def check_timers(data, source):
+    """the timers module's results against the model of the chips' timing"""
+    sys.path.insert(0, source)
+    import timers_model
+    cases = timers_model.counter_cases(os.path.join(source, 'timers.c'))
+    for i, case in enumerate(cases):
+        expected = timers_model.counter_expectation(case)
+        if not check(expected, 'counter case %d %r is not exact within the slack' % (i, case)):
+            continue
+        irqs, count = struct.unpack('<2H', data[0x140 + 4 * i:0x144 + 4 * i])
+        check(irqs == expected[0] and expected[1] <= count <= expected[2],
+              'counter case %d %r: %d interrupts, count %d; the model %d, %d-%d' % ((i, case, irqs, count) + expected))
+    dicr = struct.unpack('<8H', data[0x250:0x260])
+    shown = [(data[0x248 + i], dicr[i]) for i in range(8)]
+    model = [(irqs, value >> 16) for irqs, value in timers_model.dma_steps()]
+    check(shown == model, 'DMA steps (interrupts, DICR high half) %r, the model %r' % (shown, model))
+    pending = struct.unpack('<H', data[0x276:0x278])[0]
+    shown = [(data[0x260 + i], (data[0x26b + i] & 0x17) | (0x200 if pending >> i & 1 else 0)) for i in range(11)]
+    check(shown == timers_model.sio_steps(), 'serial steps (interrupts, status) %r, the model %r' % (shown, timers_model.sio_steps()))
+
+
 def results(path):
     data = read_nvram(path)
     check(len(data) == EEPROM_BYTES, 'the NVRAM file holds %d bytes' % len(data))
@@ -105,7 +150,7 @@ def main(argv):
         # the screen against the model of the same scene
         model15, model24 = os.path.join(work, 'model15.ppm'), os.path.join(work, 'model24.ppm')
         subprocess.run([sys.executable, os.path.join(source, 'gpu_model.py'), os.path.join(source, 'scene.txt'),
-                        model15, model24], check=True)
+                        model15, model24, os.path.dirname(os.path.abspath(bios))], check=True)
         compare_final(program, work, model15, '15-bit')
 
         data = results(nvram)
@@ -121,6 +166,7 @@ def main(argv):
         check(list(data[0x128:0x130]) == expected, 'cat702_2 answers %s, the model %s' % (data[0x128:0x130].hex(), bytes(expected).hex()))
         check(data[0x130] == 1 and data[0x131] == 1, 'DMA transfers: SPU %d, GPU %d' % (data[0x130], data[0x131]))
         check(data[0x103] == 0x5a, 'the BIOS did not finish its steps')
+        check_timers(data, source)
         vblanks = struct.unpack('<I', data[0x134:0x138])[0]
         frames = seconds * FRAME_HZ
         check(abs(vblanks - frames) <= 1.5, '%d vertical blanks in %d s; %.1f at %.3f Hz' % (vblanks, seconds, frames, FRAME_HZ))
@@ -130,6 +176,7 @@ def main(argv):
             want = (0, 0) if entry < 5 else (0xffffffff, 0xffffffff)
             check(words == want, 'bank entry %d reads %08x %08x' % ((entry,) + words))
         check_mesh(data, source)
+        check_mdec(data, source, os.path.dirname(os.path.abspath(bios)))
 
         stat = run(['sox', os.path.join(work, 'first.wav'), '-n', 'stat'])
         amplitude = re.search(r'Maximum amplitude:\s+([-0-9.e]+)', stat.stderr)
