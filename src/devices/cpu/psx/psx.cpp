@@ -1885,6 +1885,15 @@ const psxcpu_device::host_window *psxcpu_device::find_host_window(const std::vec
 	return nullptr;
 }
 
+// the word behind a data address from its first window or the miss path;
+// what is not plain memory goes through the members
+#define PSX_DATA_WORD(type, name, window, miss, address) \
+	type *name; \
+	if (window.holds(address)) [[likely]] \
+		name = &window.word(address); \
+	else if (!(name = miss(address))) [[unlikely]] \
+		goto other;
+
 // The dispatch: a table of label addresses where the compiler takes them,
 // else a switch; both run the same handler bodies below.
 #if defined(__GNUC__) && !defined(VEXO_PSX_SWITCH_DISPATCH)
@@ -1902,8 +1911,11 @@ const psxcpu_device::host_window *psxcpu_device::find_host_window(const std::vec
 		if (fetch_offset >= fetch_limit) [[unlikely]] \
 			goto fetch_miss; \
 		op = fetch_words[fetch_offset]; \
+		asm volatile("# %0" : : "i"(__LINE__)); \
 		goto *s_primary[op >> 26]; \
 	}
+// every handler keeps its own dispatch jump, which the empty asm (a
+// different one on each line) stops the compiler from merging into one
 #define PSX_NEXT \
 	{ \
 		if (--cycles <= 0) [[unlikely]] \
@@ -2084,31 +2096,30 @@ void psxcpu_device::execute_run()
 		advance();
 	};
 
-	// the word that holds address, or null when it is not plain memory
-	auto read_word = [&] (u32 address) PSX_LAMBDA_INLINE -> const u32 *
+	// a data access outside the first window: the second, else the memory
+	// system's plain leaves, else null for the members to handle
+	auto read_miss = [&] (u32 address) PSX_LAMBDA_INLINE -> const u32 *
 	{
-		if (read0.holds(address))
-			return &read0.word(address);
-		if (read1.holds(address))
-			return &read1.word(address);
-		const host_window *const window = find_host_window(m_read_windows, address);
-		if (!window)
-			return nullptr;
-		read1 = read0;
-		read0 = *window;
+		if (!read1.holds(address))
+		{
+			const host_window *const window = find_host_window(m_read_windows, address);
+			if (!window)
+				return nullptr;
+			read1 = *window;
+		}
+		std::swap(read0, read1);
 		return &read0.word(address);
 	};
-	auto write_word = [&] (u32 address) PSX_LAMBDA_INLINE -> u32 *
+	auto write_miss = [&] (u32 address) PSX_LAMBDA_INLINE -> u32 *
 	{
-		if (write0.holds(address))
-			return &write0.word(address);
-		if (write1.holds(address))
-			return &write1.word(address);
-		const host_window *const window = find_host_window(m_write_windows, address);
-		if (!window)
-			return nullptr;
-		write1 = write0;
-		write0 = *window;
+		if (!write1.holds(address))
+		{
+			const host_window *const window = find_host_window(m_write_windows, address);
+			if (!window)
+				return nullptr;
+			write1 = *window;
+		}
+		std::swap(write0, write1);
 		return &write0.word(address);
 	};
 	auto pipeline_register = [&] (u32 reg) PSX_LAMBDA_INLINE { return (delayr == reg) ? delayv : r[reg]; };
@@ -2277,9 +2288,7 @@ void psxcpu_device::execute_run()
 	PSX_OP(p, 0x20) // lb
 	{
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
-		const u32 *const word = read_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(const u32, word, read0, read_miss, address)
 		delayed_load(INS_RT(op), u32(s32(s8(*word >> ((address & 3) * 8)))));
 		PSX_NEXT
 	}
@@ -2288,18 +2297,14 @@ void psxcpu_device::execute_run()
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
 		if (address & KERNEL_HALF_FAULT_MASK) [[unlikely]]
 			goto other;
-		const u32 *const word = read_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(const u32, word, read0, read_miss, address)
 		delayed_load(INS_RT(op), u32(s32(s16(*word >> ((address & 2) * 8)))));
 		PSX_NEXT
 	}
 	PSX_OP(p, 0x22) // lwl
 	{
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
-		const u32 *const word = read_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(const u32, word, read0, read_miss, address)
 		u32 const old = pipeline_register(INS_RT(op));
 		u32 const shift = (3 - (address & 3)) * 8;
 		delayed_load(INS_RT(op), (old & ~(0xffffffffU << shift)) | (*word << shift));
@@ -2310,18 +2315,14 @@ void psxcpu_device::execute_run()
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
 		if (address & KERNEL_WORD_FAULT_MASK) [[unlikely]]
 			goto other;
-		const u32 *const word = read_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(const u32, word, read0, read_miss, address)
 		delayed_load(INS_RT(op), *word);
 		PSX_NEXT
 	}
 	PSX_OP(p, 0x24) // lbu
 	{
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
-		const u32 *const word = read_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(const u32, word, read0, read_miss, address)
 		delayed_load(INS_RT(op), (*word >> ((address & 3) * 8)) & 0xff);
 		PSX_NEXT
 	}
@@ -2330,18 +2331,14 @@ void psxcpu_device::execute_run()
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
 		if (address & KERNEL_HALF_FAULT_MASK) [[unlikely]]
 			goto other;
-		const u32 *const word = read_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(const u32, word, read0, read_miss, address)
 		delayed_load(INS_RT(op), (*word >> ((address & 2) * 8)) & 0xffff);
 		PSX_NEXT
 	}
 	PSX_OP(p, 0x26) // lwr
 	{
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
-		const u32 *const word = read_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(const u32, word, read0, read_miss, address)
 		u32 const old = pipeline_register(INS_RT(op));
 		u32 const shift = (address & 3) * 8;
 		delayed_load(INS_RT(op), (old & ~(0xffffffffU >> shift)) | (*word >> shift));
@@ -2350,9 +2347,7 @@ void psxcpu_device::execute_run()
 	PSX_OP(p, 0x28) // sb
 	{
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
-		u32 *const word = write_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(u32, word, write0, write_miss, address)
 		u32 const shift = (address & 3) * 8;
 		*word = (*word & ~(0xffU << shift)) | ((r[INS_RT(op)] & 0xff) << shift);
 		advance();
@@ -2363,9 +2358,7 @@ void psxcpu_device::execute_run()
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
 		if (address & KERNEL_HALF_FAULT_MASK) [[unlikely]]
 			goto other;
-		u32 *const word = write_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(u32, word, write0, write_miss, address)
 		u32 const shift = (address & 2) * 8;
 		*word = (*word & ~(0xffffU << shift)) | ((r[INS_RT(op)] & 0xffff) << shift);
 		advance();
@@ -2374,9 +2367,7 @@ void psxcpu_device::execute_run()
 	PSX_OP(p, 0x2a) // swl
 	{
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
-		u32 *const word = write_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(u32, word, write0, write_miss, address)
 		u32 const shift = (3 - (address & 3)) * 8;
 		u32 const mask = 0xffffffffU >> shift;
 		*word = (*word & ~mask) | ((r[INS_RT(op)] >> shift) & mask);
@@ -2388,9 +2379,7 @@ void psxcpu_device::execute_run()
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
 		if (address & KERNEL_WORD_FAULT_MASK) [[unlikely]]
 			goto other;
-		u32 *const word = write_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(u32, word, write0, write_miss, address)
 		*word = r[INS_RT(op)];
 		advance();
 		PSX_NEXT
@@ -2398,9 +2387,7 @@ void psxcpu_device::execute_run()
 	PSX_OP(p, 0x2e) // swr
 	{
 		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
-		u32 *const word = write_word(address);
-		if (!word) [[unlikely]]
-			goto other;
+		PSX_DATA_WORD(u32, word, write0, write_miss, address)
 		u32 const shift = (address & 3) * 8;
 		u32 const mask = 0xffffffffU << shift;
 		*word = (*word & ~mask) | ((r[INS_RT(op)] << shift) & mask);
@@ -2446,6 +2433,7 @@ done:
 	spill();
 }
 
+#undef PSX_DATA_WORD
 #undef PSX_OP
 #undef PSX_L
 #undef PSX_FETCH_DISPATCH

@@ -149,7 +149,7 @@ private:
 		u32 *words = nullptr;
 
 		bool holds(u32 address) const { return (address - start) < bytes; }
-		u32 &word(u32 address) const { return words[(address - start) >> 2]; }
+		u32 &word(u32 address) const { return *reinterpret_cast<u32 *>(reinterpret_cast<u8 *>(words) + ((address - start) & ~3U)); }
 	};
 
 	void psxcpu_internal_map(address_map &map);
