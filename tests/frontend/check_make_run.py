@@ -41,7 +41,7 @@ def main(argv):
         if os.path.exists(final):
             model_ppm = os.path.join(work, 'model.ppm')
             subprocess.run([sys.executable, os.path.join(bios_source, 'gpu_model.py'), os.path.join(bios_source, 'scene.txt'),
-                            model_ppm, os.path.join(work, 'model24.ppm')], check=True)
+                            model_ppm, os.path.join(work, 'model24.ppm'), os.path.dirname(os.path.abspath(bios))], check=True)
             with open(model_ppm, 'rb') as f:
                 model = pixels(f.read())
             shown = pixels(subprocess.run(['pngtopam', final], capture_output=True, check=True).stdout)

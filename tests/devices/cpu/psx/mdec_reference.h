@@ -1,11 +1,12 @@
 // What the motion decoder's tests and benchmarks build on: the standard
-// zig-zag, the DCT basis as a cosine load sends it, and libjpeg's encoder and
-// decoder for pictures in memory.
+// zig-zag, the DCT basis as a cosine load sends it, libjpeg's encoder and
+// decoder for pictures in memory, and a JPEG's coefficients as a stream.
 #ifndef VEXO_TESTS_DEVICES_CPU_PSX_MDEC_REFERENCE_H
 #define VEXO_TESTS_DEVICES_CPU_PSX_MDEC_REFERENCE_H
 
 #include "coretypes.h"
 
+#include <cstdio> // jpeglib.h names FILE without declaring it
 #include <jpeglib.h>
 
 #include <array>
@@ -78,16 +79,88 @@ inline std::vector<u8> jpeg_encode(const std::vector<u8> &rgb, int width, int he
 	return jpeg;
 }
 
+// a decompressor over a JPEG in memory, its header read
+inline void open_decompress(jpeg_decompress_struct &cinfo, jpeg_error_mgr &error, const std::vector<u8> &jpeg)
+{
+	cinfo.err = jpeg_std_error(&error);
+	jpeg_create_decompress(&cinfo);
+	jpeg_mem_src(&cinfo, jpeg.data(), (unsigned long)jpeg.size());
+	jpeg_read_header(&cinfo, TRUE);
+}
+
+// A JPEG's quantised coefficients as one MDEC stream, its macroblocks in
+// rows from the top left (scale 8, so that the AC values are the JPEG's
+// levels times their table entries), and the tables in scan order as the
+// quantisation load wants them. The picture's sides are multiples of 16.
+struct mdec_material
+{
+	std::vector<u16> stream;
+	std::array<u8, 64> quant_y;
+	std::array<u8, 64> quant_uv;
+};
+
+inline mdec_material jpeg_to_mdec(const std::vector<u8> &jpeg)
+{
+	jpeg_decompress_struct cinfo{};
+	jpeg_error_mgr error{};
+	open_decompress(cinfo, error, jpeg);
+	jvirt_barray_ptr *const arrays = jpeg_read_coefficients(&cinfo);
+
+	mdec_material result;
+	for (int k = 0; k < 64; k++)
+	{
+		result.quant_y[k] = u8(cinfo.comp_info[0].quant_table->quantval[ZIGZAG[k]]);
+		result.quant_uv[k] = u8(cinfo.comp_info[1].quant_table->quantval[ZIGZAG[k]]);
+	}
+
+	auto emit = [&result] (const JCOEF *block)
+	{
+		result.stream.push_back(u16((8 << 10) | (block[0] & 0x3ff)));
+		int run = 0;
+		for (int index = 1; index < 64; index++)
+		{
+			const int level = block[ZIGZAG[index]];
+			if (level == 0)
+			{
+				run++;
+				continue;
+			}
+			result.stream.push_back(u16((run << 10) | (level & 0x3ff)));
+			run = 0;
+		}
+		result.stream.push_back(0xfe00);
+	};
+
+	const j_common_ptr common = reinterpret_cast<j_common_ptr>(&cinfo);
+	const int columns = int(cinfo.image_width / 16);
+	const int rows = int(cinfo.image_height / 16);
+	for (int my = 0; my < rows; my++)
+	{
+		for (int mx = 0; mx < columns; mx++)
+		{
+			for (int component : { 2, 1 })
+				emit((*cinfo.mem->access_virt_barray)(common, arrays[component], JDIMENSION(my), 1, FALSE)[0][mx]);
+			for (int row = 0; row < 2; row++)
+			{
+				JBLOCKARRAY luma = (*cinfo.mem->access_virt_barray)(common, arrays[0], JDIMENSION(2 * my + row), 1, FALSE);
+				for (int column = 0; column < 2; column++)
+					emit(luma[0][2 * mx + column]);
+			}
+		}
+	}
+
+	jpeg_finish_decompress(&cinfo);
+	jpeg_destroy_decompress(&cinfo);
+	return result;
+}
+
 // A JPEG back to RGB rows into rgb (width x height x 3): with exact, by the
 // float transform and without smoothing the chroma; else libjpeg's defaults.
 inline void jpeg_decode(const std::vector<u8> &jpeg, bool exact, std::vector<u8> &rgb)
 {
 	jpeg_decompress_struct cinfo{};
 	jpeg_error_mgr error{};
-	cinfo.err = jpeg_std_error(&error);
-	jpeg_create_decompress(&cinfo);
-	jpeg_mem_src(&cinfo, jpeg.data(), (unsigned long)jpeg.size());
-	jpeg_read_header(&cinfo, TRUE);
+	open_decompress(cinfo, error, jpeg);
 	cinfo.out_color_space = JCS_RGB;
 	if (exact)
 	{

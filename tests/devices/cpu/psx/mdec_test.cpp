@@ -578,65 +578,8 @@ std::vector<u8> test_picture()
 	return rgb;
 }
 
-// The quantised coefficients and tables as one MDEC stream (scale 8, so the
-// AC values are the JPEG's levels times their table entries), and the tables
-// in scan order as the quantisation load wants them.
-struct mdec_material
-{
-	std::vector<u16> stream;
-	std::array<u8, 64> quant_y;
-	std::array<u8, 64> quant_uv;
-};
-
-mdec_material jpeg_to_mdec(const std::vector<u8> &jpeg)
-{
-	jpeg_decompress_struct cinfo{};
-	jpeg_error_mgr error{};
-	cinfo.err = jpeg_std_error(&error);
-	jpeg_create_decompress(&cinfo);
-	jpeg_mem_src(&cinfo, jpeg.data(), jpeg.size());
-	jpeg_read_header(&cinfo, TRUE);
-	jvirt_barray_ptr *const arrays = jpeg_read_coefficients(&cinfo);
-
-	mdec_material result;
-	for (int k = 0; k < 64; k++)
-	{
-		result.quant_y[k] = u8(cinfo.comp_info[0].quant_table->quantval[ZIGZAG[k]]);
-		result.quant_uv[k] = u8(cinfo.comp_info[1].quant_table->quantval[ZIGZAG[k]]);
-	}
-
-	auto emit = [&result] (const JCOEF *block)
-	{
-		result.stream.push_back(dc(8, block[0]));
-		int run = 0;
-		for (int index = 1; index < 64; index++)
-		{
-			const int level = block[ZIGZAG[index]];
-			if (level == 0)
-			{
-				run++;
-				continue;
-			}
-			result.stream.push_back(ac(run, level));
-			run = 0;
-		}
-		result.stream.push_back(EOB);
-	};
-
-	for (int component : { 2, 1 })
-	{
-		JBLOCKARRAY rows = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[component], 0, 1, FALSE);
-		emit(rows[0][0]);
-	}
-	JBLOCKARRAY luma = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[0], 0, 2, FALSE);
-	for (int row = 0; row < 2; row++)
-		for (int column = 0; column < 2; column++)
-			emit(luma[row][column]);
-
-	jpeg_finish_decompress(&cinfo);
-	jpeg_destroy_decompress(&cinfo);
-	return result;
-}
+using mdec_reference::jpeg_to_mdec;
+using mdec_reference::mdec_material;
 
 TEST_F(mdec_fixture, DecodesAJpegMacroblockAsLibjpegDoes)
 {

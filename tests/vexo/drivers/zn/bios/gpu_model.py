@@ -5,10 +5,11 @@ drawing primitive, textures of each depth through the CLUT and the window,
 the four semi-transparency modes and the mask bit, the drawing offset and
 area, the VRAM fill and copy; then the display in 15 or 24 bits.
 
-Usage: gpu_model.py SCENE.txt OUTPUT.ppm OUTPUT24.ppm
+Usage: gpu_model.py SCENE.txt OUTPUT.ppm OUTPUT24.ppm BIOS_BUILD
 writes the 640 x 240 display area as the screen shows it in 15 bits (the
 scene in its left half, the modules' drawing in its right half), and the
-24-bit frame the BIOS shows instead when its Service Mode is on.
+24-bit frame the BIOS shows instead when its Service Mode is on. BIOS_BUILD
+is the folder of the BIOS image, where the build wrote the MDEC frame.
 
 One rule is this GPU's own choice, not the chip's: a texel or CLUT read
 past row 1023 takes the row modulo 1024, and a column past the end of its
@@ -18,6 +19,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mdec_model  # noqa: E402
 import mesh  # noqa: E402
 import scene  # noqa: E402
 
@@ -501,12 +503,14 @@ def play(parsed):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 5:
         sys.stderr.write(__doc__ + '\n')
         return 2
     parsed = scene.parse(argv[1])
     gpu = play(parsed)
     mesh.draw(gpu)
+    for word in mdec_model.Frame(os.path.join(argv[4], 'mdec.h'), os.path.dirname(os.path.abspath(__file__))).image_loads():
+        gpu.write(word)
     write_ppm(argv[2], gpu.frame15(0, 0))
     write_ppm(argv[3], gpu.frame24(*parsed.display24))
     return 0
