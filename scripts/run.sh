@@ -20,18 +20,23 @@ elif ! "$program" "$system" -noreadconfig -showconfig >/dev/null 2>&1; then
 fi
 
 words=("$system" -rompath "$rompath")
+# the environment the program runs in, printed with the command so that the
+# printed line, pasted into a shell, runs the same
+environment=()
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "run: $system in a window (display ${DISPLAY:-${WAYLAND_DISPLAY}})"
   mode=window
 else
   echo "run: $system headless for 5 emulated seconds, unthrottled (neither DISPLAY nor WAYLAND_DISPLAY is set)"
-  export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+  environment=(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
   words+=(-video none -sound none -nothrottle -snapview native -seconds_to_run 5)
   mode=headless
 fi
 
-echo "run: $program ${words[*]} $*"
-"$program" "${words[@]}" "$@"
+command=(env "${environment[@]}" "$program" "${words[@]}" "$@")
+line=$(printf '%q ' "${command[@]:1}")
+echo "run: ${line% }"
+"${command[@]}"
 status=$?
 echo "run: $system ended with status $status"
 if [ "$mode" = headless ]; then

@@ -111,9 +111,7 @@ void configuration_manager::save_settings()
 void configuration_manager::save_file(const std::string &name, config_type which)
 {
 	replacing_file out(m_machine.options().cfg_directory());
-	if (out.open(name) != osd_file::error::NONE)
-		return;
-	if (!save_xml(out.file(), which) || !written_whole(out.file()) || !out.commit())
+	if ((out.open(name) != osd_file::error::NONE) || !save_xml(out.file(), which) || !written_whole(out.file()) || !out.commit())
 	{
 		out.discard();
 		osd_printf_warning("Could not write configuration file %s\n", name);

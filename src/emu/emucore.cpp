@@ -2,14 +2,12 @@
 
 #include "device.h"
 
-#include "osdfile.h"
 
 
 emu_fatalerror::emu_fatalerror(const format_argument_pack &args)
 	: m_message(util::string_format(args))
 	, m_exit_code(0)
 {
-	osd_break_into_debugger(m_message.c_str());
 }
 
 emu_fatalerror::emu_fatalerror(int exit_code, const format_argument_pack &args)

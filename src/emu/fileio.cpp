@@ -6,7 +6,9 @@
 #include "path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -532,4 +534,11 @@ u64 emu_file::size() const
 	if (m_zipfile)
 		return m_ziplength;
 	return m_file ? m_file->size() : 0;
+}
+
+std::string open_failure_text(const emu_file &file)
+{
+	// a failure without a host reason was a name found nowhere
+	int const reason = errno ? errno : ENOENT;
+	return file.fullpath() + ": " + std::strerror(reason);
 }

@@ -227,4 +227,8 @@ private:
 	bool m_mediapath_prefixes_built;
 };
 
+// Right after a failed open: the last path tried and the host's reason for
+// it, "snap/x/0000.png: Not a directory".
+std::string open_failure_text(const emu_file &file);
+
 #endif // VEXO_EMU_FILEIO_H

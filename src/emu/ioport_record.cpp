@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -198,8 +199,9 @@ void ioport_manager::record_init()
 		return;
 
 	m_record_file = std::make_unique<emu_file>(m_machine.options().value(OPTION_INPUT_DIRECTORY), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+	errno = 0;
 	if (m_record_file->open(filename) != osd_file::error::NONE)
-		throw emu_fatalerror("ioport_manager::record_init: Failed to open file for recording");
+		throw emu_fatalerror("Could not create input recording %s", open_failure_text(*m_record_file));
 
 	system_time systime;
 	m_machine.base_datetime(systime);
@@ -237,8 +239,9 @@ void ioport_manager::timecode_init()
 
 	// the file is read by scripts that expect its first line at the first byte
 	m_timecode_file = std::make_unique<emu_file>(m_machine.options().value(OPTION_INPUT_DIRECTORY), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM);
+	errno = 0;
 	if (m_timecode_file->open(filename) != osd_file::error::NONE)
-		throw emu_fatalerror("ioport_manager::timecode_init: Failed to open file for input timecode recording");
+		throw emu_fatalerror("Could not create input timecode file %s", open_failure_text(*m_timecode_file));
 	m_timecode_file->puts(s_timecode_header);
 }
 

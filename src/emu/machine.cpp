@@ -53,8 +53,25 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <typeinfo>
+
+namespace {
+
+// why a state file that opened could not be loaded
+const char *state_error_text(save_error error)
+{
+	switch (error)
+	{
+	case STATERR_ILLEGAL_REGISTRATIONS: return "the machine registered its state illegally";
+	case STATERR_INVALID_HEADER: return "not a state of this machine (invalid header)";
+	case STATERR_READ_ERROR: return "read error (the file is likely damaged)";
+	default: return "unknown error";
+	}
+}
+
+} // anonymous namespace
 
 void system_time::full_time::set(const std::tm &t)
 {
@@ -606,13 +623,23 @@ void running_machine::handle_saveload()
 		else if (loading)
 		{
 			emu_file file(searchpath, OPEN_FLAG_READ);
+			errno = 0;
 			osd_file::error const filerr = file.open(m_saveload_pending_file);
-			if (filerr == osd_file::error::NOT_FOUND)
-				popmessage("Error: No savestate file to load.");
-			else if (filerr != osd_file::error::NONE)
-				popmessage("Error: Failed to open file for %s operation.", opname);
+			if (filerr != osd_file::error::NONE)
+			{
+				osd_printf_error("Could not load state %s\n", open_failure_text(file));
+				if (filerr == osd_file::error::NOT_FOUND)
+					popmessage("Error: No savestate file to load.");
+				else
+					popmessage("Error: Failed to open file for %s operation.", opname);
+			}
 			else
-				report(m_save->read_file(file));
+			{
+				save_error const saverr = m_save->read_file(file);
+				if (saverr != STATERR_NONE)
+					osd_printf_error("Could not load state %s: %s\n", file.fullpath(), state_error_text(saverr));
+				report(saverr);
+			}
 		}
 		else
 		{
@@ -620,6 +647,7 @@ void running_machine::handle_saveload()
 			replacing_file out(searchpath);
 			if (out.open(m_saveload_pending_file) != osd_file::error::NONE)
 			{
+				osd_printf_error("%s\n", out.error());
 				popmessage("Error: Failed to open file for %s operation.", opname);
 			}
 			else
@@ -879,8 +907,8 @@ void running_machine::nvram_load()
 	}
 }
 
-// Only with "nvram_save" on; a file that cannot be made is skipped quietly,
-// and one that cannot be written completely leaves the previous file.
+// Only with "nvram_save" on; a file that cannot be made or written
+// completely is reported and leaves the previous file.
 void running_machine::nvram_save()
 {
 	if (!options().nvram_save())
@@ -889,14 +917,14 @@ void running_machine::nvram_save()
 	{
 		std::string const name = nvram_filename(nvram.device());
 		replacing_file out(options().nvram_directory());
-		if (out.open(name) != osd_file::error::NONE)
-			continue;
-		nvram.nvram_write(out.file());
-		if (!out.commit())
+		if (out.open(name) == osd_file::error::NONE)
 		{
-			osd_printf_warning("Could not write NVRAM file %s\n", name);
-			osd_printf_error("%s\n", out.error());
+			nvram.nvram_write(out.file());
+			if (out.commit())
+				continue;
 		}
+		osd_printf_warning("Could not write NVRAM file %s\n", name);
+		osd_printf_error("%s\n", out.error());
 	}
 }
 

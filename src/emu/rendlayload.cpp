@@ -17,6 +17,8 @@
 #include "screen.h"
 
 #include "osdcore.h"
+
+#include "corestr.h"
 #include "strformat.h"
 
 #include <zlib.h>
@@ -412,8 +414,11 @@ bool render_target::load_layout_file(device_t &device, const char *dirname, cons
 	{
 		m_filelist.emplace_back(device, rootnode, dirname);
 	}
-	catch (const emu_fatalerror &)
+	catch (const emu_fatalerror &error)
 	{
+		// the caller warns that the file was ignored; why is told with -verbose
+		std::string text(error.what());
+		osd_printf_verbose("Layout not loaded: %s\n", strtrimspace(text));
 		return false;
 	}
 	// a script in the document is handed on as text, never run here

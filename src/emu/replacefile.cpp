@@ -20,9 +20,14 @@ replacing_file::~replacing_file()
 osd_file::error replacing_file::open(const std::string &name)
 {
 	m_error.clear();
+	errno = 0;
 	osd_file::error const err = m_file.open(name + TEMP_SUFFIX);
 	if (err != osd_file::error::NONE)
+	{
+		std::string const &temp = m_file.fullpath();
+		note_failure("creating", temp.empty() ? name : temp.substr(0, temp.size() - std::char_traits<char>::length(TEMP_SUFFIX)));
 		return err;
+	}
 	std::string const &temp = m_file.fullpath();
 	m_target = temp.substr(0, temp.size() - std::char_traits<char>::length(TEMP_SUFFIX));
 	return osd_file::error::NONE;

@@ -22,7 +22,9 @@
 #include "xmlfile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -749,7 +751,10 @@ void sound_manager::start_recording()
 	const char *const name = m_machine.options().value(OPTION_WAVWRITE);
 	if (!name || !*name || m_wavfile)
 		return;
+	errno = 0;
 	m_wavfile = wav_open(name, m_machine.sample_rate(), 2);
+	if (!m_wavfile)
+		osd_printf_error("Could not create WAV file %s: %s\n", name, std::strerror(errno ? errno : EIO));
 }
 
 void sound_manager::stop_recording()

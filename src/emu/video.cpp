@@ -30,6 +30,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -297,10 +298,11 @@ void video_manager::begin_recording_screen(const std::string &filename, u32 inde
 			? std::make_unique<emu_file>("", flags)
 			: std::make_unique<emu_file>(machine().options().snapshot_directory(), flags);
 
+	errno = 0;
 	osd_file::error const error = filename.empty() ? open_next(*file, extension, index) : file->open(filename);
 	if (error != osd_file::error::NONE)
 	{
-		osd_printf_error("Error creating movie, osd_file::error=%d\n", int(error));
+		osd_printf_error("Could not create movie file %s\n", open_failure_text(*file));
 		return;
 	}
 
@@ -674,8 +676,11 @@ void video_manager::recompute_speed(const attotime &emutime)
 	if ((m_seconds_to_run != 0) && (u64(emutime.seconds()) >= m_seconds_to_run))
 	{
 		emu_file file(machine().options().snapshot_directory(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+		errno = 0;
 		if (file.open(machine().basename() + "/final.png") == osd_file::error::NONE)
 			save_snapshot(nullptr, file);
+		else
+			osd_printf_error("Could not write snapshot %s\n", open_failure_text(file));
 		machine().schedule_exit();
 	}
 }
@@ -813,15 +818,21 @@ void video_manager::save_active_screen_snapshots()
 			if (!machine().render().is_live(screen))
 				continue;
 			emu_file file(machine().options().snapshot_directory(), flags);
+			errno = 0;
 			if (open_next(file, "png") == osd_file::error::NONE)
 				save_snapshot(&screen, file);
+			else
+				osd_printf_error("Could not write snapshot %s\n", open_failure_text(file));
 		}
 	}
 	else
 	{
 		emu_file file(machine().options().snapshot_directory(), flags);
+		errno = 0;
 		if (open_next(file, "png") == osd_file::error::NONE)
 			save_snapshot(nullptr, file);
+		else
+			osd_printf_error("Could not write snapshot %s\n", open_failure_text(file));
 	}
 }
 

@@ -160,7 +160,7 @@ TEST(NvramInterface, SaveOptionOffWritesNothing)
 	EXPECT_FALSE(std::filesystem::exists(dir / "testsys"));
 }
 
-TEST(NvramInterface, FileThatCannotBeMadeIsSkippedQuietly)
+TEST(NvramInterface, FileThatCannotBeMadeIsReportedWithTheReason)
 {
 	vexo_test::temp_dir dir;
 	std::string const blocker = dir.write("plain", "not a folder");
@@ -171,7 +171,11 @@ TEST(NvramInterface, FileThatCannotBeMadeIsSkippedQuietly)
 	journal.clear();
 	machine.machine().nvram_save();
 	EXPECT_TRUE(journal.empty());
-	EXPECT_EQ(0, capture.total());
+	// each of the three devices says so
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_WARNING).find("Could not write NVRAM file testsys/b\n"));
+	std::string const reason = "Error creating " + blocker + "/nvram/testsys/b: " + std::strerror(ENOTDIR) + "\n";
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find(reason)) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	EXPECT_EQ(3, capture.count(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
 TEST(NvramInterface, AFileTheHostRefusesKeepsThePreviousOneAndSaysWhy)

@@ -50,14 +50,15 @@ TEST(EmuFatalErrorTest, ExitCodeAndDebuggerBreak)
 	EXPECT_EQ(given.exit_code(), 3);
 	EXPECT_STREQ(given.what(), "code 3");
 
+	// whoever catches it reports it: nothing is printed twice
 	testing::internal::CaptureStderr();
 	const emu_fatalerror plain(util::make_format_argument_pack("no code %s", "here"));
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ignoring VEXO exception: no code here\n");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 	EXPECT_EQ(plain.exit_code(), 0);
 
 	testing::internal::CaptureStderr();
 	const emu_fatalerror variadic("variadic %d", 7);
-	EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ignoring VEXO exception: variadic 7\n");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 	EXPECT_EQ(variadic.exit_code(), 0);
 	EXPECT_STREQ(variadic.what(), "variadic 7");
 

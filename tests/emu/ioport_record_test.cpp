@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -405,8 +407,8 @@ TEST(InputRecording, AnUnwritableRecordingOrTimecodeFileEndsTheStart)
 		const char *message;
 	};
 	static constexpr open_case s_cases[] = {
-		{ "run.inp", "0", "ioport_manager::record_init: Failed to open file for recording" },
-		{ "run.inp.timecode", "1", "ioport_manager::timecode_init: Failed to open file for input timecode recording" },
+		{ "run.inp", "0", "Could not create input recording " },
+		{ "run.inp.timecode", "1", "Could not create input timecode file " },
 	};
 	for (const open_case &c : s_cases)
 	{
@@ -421,7 +423,8 @@ TEST(InputRecording, AnUnwritableRecordingOrTimecodeFileEndsTheStart)
 		{
 			caught = error.what();
 		}
-		EXPECT_EQ(c.message, caught);
+		// the file and the host's reason
+		EXPECT_EQ(c.message + (dir / c.directory) + ": " + std::strerror(EISDIR), caught);
 	}
 }
 

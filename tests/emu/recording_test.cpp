@@ -166,7 +166,7 @@ TEST(Recording, FailuresAreReported)
 	auto const screen = [] (machine_config &config, device_t &) { add_screen(config, "screen", 40, 30, rectangle(0, 31, 0, 23), ATTOSECONDS_PER_SECOND / 60); };
 	struct row { const char *snapshot_directory; const char *name; movie_recording::format format; bool writes_fail; const char *message; };
 	row const rows[] = {
-		{ blocker.c_str(), nullptr, movie_recording::format::MNG, false, "Error creating movie, osd_file::error=" },
+		{ blocker.c_str(), nullptr, movie_recording::format::MNG, false, "Could not create movie file " },
 		{ dir.path().c_str(), "movie.mng", movie_recording::format::MNG, true, "Error capturing MNG, png_error=" },
 		{ dir.path().c_str(), "movie.avi", movie_recording::format::AVI, true, "Error creating AVI: " } };
 	for (const row &r : rows)

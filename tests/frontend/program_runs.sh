@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# The program as a user runs it, each case judged by its exit status, what it
+# printed and the files it left: SIGINT and SIGTERM end a run as closing its
+# window does, a second signal ends it at once; a run ends cleanly under each
+# SDL video driver, windowed and with "-video none"; missing and damaged ROM
+# sets stop the start; files that cannot be written or read are named with
+# the host's reason.
+#   program_runs.sh PROGRAM TEST_BIOS RUN_SH LSAN_SUPPRESSIONS [x11]
+# With "x11" the runs go to an X server of their own (Xvfb) instead.
+set -u
+vexo=$(realpath "$1") bios=$(realpath "$2") run_sh=$(realpath "$3") supp=$(realpath "$4") mode=${5:-headless}
+work=$(mktemp -d)
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+trap 'rm -rf "$work"' EXIT
+
+export SDL_AUDIODRIVER=dummy LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
+if [ "$mode" = x11 ]; then
+  exec 3<> "$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$work/display")" LIBGL_ALWAYS_SOFTWARE=1
+else
+  unset DISPLAY WAYLAND_DISPLAY
+fi
+# what the GL libraries that SDL loads and unloads keep shows as leaks of
+# unnamed modules; without GL (the dummy driver) leaks are still checked
+gl_env=(ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+
+# the ZN test set: the test BIOS and a first key, the BIOS first and deflated
+mkdir files roms
+cp "$bios" files/m534002c-61.ic353
+printf '\x31\x41\x59\x26\x53\x58\x97\x93' > files/mg01.ic652
+(cd files && zip -q -X -j ../roms/coh1002m.zip m534002c-61.ic353 mg01.ic652) || fail "zip could not make the set"
+# an autoboot script run after one emulated second leaves this file
+printf 'local f = io.open("one_second", "w")\nf:write("1")\nf:close()\n' > one_second.lua
+
+# Every run has a folder of its own and a deadline that only a fault reaches.
+# start NAME ENV... -- ARGS...: starts the program in the background, $pid;
+# the caller keeps the deadline, since timeout would pass on a signal twice
+start() {
+  local name=$1; shift
+  local environment=()
+  while [ "$1" != -- ]; do environment+=("$1"); shift; done
+  shift
+  mkdir -p "$work/$name"
+  cd "$work/$name"
+  env "${environment[@]}" $deadline "$vexo" "$@" >out.txt 2>&1 &
+  pid=$!
+  cd "$work"
+}
+# run NAME ENV... -- ARGS...: runs it to its end, the status in $work/NAME/status
+run() {
+  deadline="timeout -k 10 240" start "$@"
+  wait $pid
+  echo $? > "$work/$1/status"
+}
+deadline=
+# ends NAME: waits for the started run to end, at most 30 s; its status then
+ends() {
+  for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+  if kill -0 $pid 2>/dev/null; then
+    fail "$1: still running 30 s after the signal"
+    kill -KILL $pid
+  fi
+  wait $pid; echo $? > "$work/$1/status"
+}
+# expect NAME STATUS LINE...: the run ended with STATUS and printed every LINE
+expect() {
+  local name=$1 want=$2; shift 2
+  local got line
+  got=$(cat "$work/$name/status")
+  [ "$got" = "$want" ] || fail "$name: status $got, not $want: $(tail -n 5 "$work/$name/out.txt")"
+  for line in "$@"; do
+    grep -qF -- "$line" "$work/$name/out.txt" || fail "$name: no '$line' in: $(tail -n 5 "$work/$name/out.txt")"
+  done
+}
+absent() { ! grep -qF -- "$2" "$work/$1/out.txt" || fail "$1 printed '$2': $(grep -F -- "$2" "$work/$1/out.txt" | head -n 3)"; }
+has_files() { local f; for f in "${@:2}"; do [ -s "$work/$1/$f" ] || fail "$1 left no $f"; done; }
+no_files() { local f; for f in "${@:2}"; do [ ! -e "$work/$1/$f" ] || fail "$1 left $f"; done; }
+
+set_args=(coh1002m -rompath "$work/roms" -sound none)
+if [ "$mode" = x11 ]; then
+  signal_modes=(window)
+  drivers=(x11)
+else
+  signal_modes=(headless)
+  drivers=(offscreen dummy)
+fi
+driver_env() { if [ "$1" = dummy ]; then echo SDL_VIDEODRIVER=dummy; else echo SDL_VIDEODRIVER="$1" "${gl_env[@]}"; fi; }
+mode_args() { if [ "$1" = window ]; then echo -window -resolution0 640x480; else echo -video none; fi; }
+
+# A signal once an emulated second has passed: the run ends with 0 and
+# writes its NVRAM and configuration. The host time it took is printed.
+for signal_mode in "${signal_modes[@]}"; do
+  driver=${drivers[-1]}
+  for sig in INT TERM; do
+    name=signal_${signal_mode}_$sig
+    # shellcheck disable=SC2046
+    start "$name" $(driver_env "$driver") -- "${set_args[@]}" $(mode_args "$signal_mode") \
+      -seconds_to_run 200 -autoboot_delay 1 -autoboot_script "$work/one_second.lua"
+    for _ in $(seq 1200); do [ -s "$work/$name/one_second" ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
+    if [ ! -s "$work/$name/one_second" ] || ! kill -0 $pid 2>/dev/null; then
+      fail "$name: no emulated second passed: $(tail -n 5 "$work/$name/out.txt")"
+      kill -KILL $pid 2>/dev/null; wait $pid 2>/dev/null
+      continue
+    fi
+    sent=$(date +%s%N)
+    kill -$sig $pid
+    ends "$name"
+    ended=$(date +%s%N)
+    echo "$name: ended $(( (ended - sent) / 1000000 )) ms after SIG$sig"
+    expect "$name" 0
+    has_files "$name" cfg/default.cfg cfg/coh1002m.cfg nvram/coh1002m/at28c16
+  done
+
+  # two signals at once, of two kinds since two of one kind may arrive as
+  # one: the one taken second ends the process by that signal
+  name=signal_${signal_mode}_twice
+  # shellcheck disable=SC2046
+  start "$name" $(driver_env "$driver") -- "${set_args[@]}" $(mode_args "$signal_mode") \
+    -seconds_to_run 200 -autoboot_delay 1 -autoboot_script "$work/one_second.lua"
+  for _ in $(seq 1200); do [ -s "$work/$name/one_second" ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
+  kill -TERM $pid; kill -INT $pid
+  ends "$name"
+  status=$(cat "$work/$name/status")
+  [ "$status" -eq 130 ] || [ "$status" -eq 143 ] || fail "$name: status $status, not that of SIGINT or SIGTERM"
+done
+
+# One emulated second under each driver, windowed and not: status 0, the
+# final frame written, and the soft renderer never speaks of OpenGL.
+for driver in "${drivers[@]}"; do
+  for window in window headless; do
+    name=driver_${driver}_$window
+    # shellcheck disable=SC2046
+    run "$name" $(driver_env "$driver") -- "${set_args[@]}" $(mode_args "$window") -seconds_to_run 1 -nothrottle
+    expect "$name" 0
+    has_files "$name" snap/coh1002m/final.png
+    absent "$name" "OpenGL"
+  done
+done
+if [ "$mode" = x11 ]; then
+  [ "$failures" -eq 0 ] || exit 1
+  echo "all program runs on X passed"
+  exit 0
+fi
+
+# the video modes whose renderers this build lacks fall back to soft
+name=video_opengl
+run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video opengl -window -seconds_to_run 1 -nothrottle
+expect "$name" 0 "Video mode opengl is not available in this build; using soft"
+absent "$name" "Invalid"
+
+# make run's headless command line, pasted into a shell as it was printed
+mkdir pasted
+(cd pasted && timeout -k 10 240 bash "$run_sh" "$vexo" "$work/roms" >run_sh.txt 2>&1)
+line=$(sed -n 's/^run: \(SDL_VIDEODRIVER=.*\)$/\1/p' pasted/run_sh.txt)
+if [ -n "$line" ]; then
+  mkdir pasted/again
+  (cd pasted/again && env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER timeout -k 10 240 bash -c "$line" >out.txt 2>&1)
+  status=$?
+  [ "$status" -eq 0 ] || fail "the printed command line ended with $status: $(tail -n 5 pasted/again/out.txt)"
+  [ -s pasted/again/snap/coh1002m/final.png ] || fail "the printed command line left no final frame"
+else
+  fail "run.sh printed no command line with its environment: $(grep '^run:' pasted/run_sh.txt)"
+fi
+
+# Sets that cannot run: status 2, the missing files named with the set they
+# were sought in, and no NVRAM written by a machine that never ran.
+mkdir -p sets/empty sets/one_missing sets/truncated sets/damaged
+(cd files && zip -q -X -j ../sets/one_missing/coh1002m.zip m534002c-61.ic353)
+head -c 1000 roms/coh1002m.zip > sets/truncated/coh1002m.zip
+# bytes in the middle of the BIOS's deflate data
+cp roms/coh1002m.zip sets/damaged/coh1002m.zip
+printf '\xff%.0s' $(seq 64) | dd of=sets/damaged/coh1002m.zip bs=1 seek=200 conv=notrunc status=none
+for set in empty:m534002c-61.ic353 one_missing:mg01.ic652 truncated:m534002c-61.ic353 damaged:m534002c-61.ic353; do
+  name=set_${set%%:*}
+  run "$name" SDL_VIDEODRIVER=dummy -- coh1002m -rompath "$work/sets/${set%%:*}" -sound none -video none -seconds_to_run 1
+  expect "$name" 2 "${set#*:} NOT FOUND (tried in coh1002m)" "Required files are missing, the machine cannot be run."
+  no_files "$name" nvram/coh1002m/at28c16
+done
+
+# Files that cannot be written or read: the file and the host's reason, on
+# the error channel; a fatal one once, without an earlier announcement.
+touch afile
+head -c 64 /dev/zero > "$work/garbage.sta"
+while IFS='|' read -r name status options message; do
+  # shellcheck disable=SC2086
+  run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle $options
+  expect "$name" "$status" "$message"
+  absent "$name" "Ignoring VEXO exception"
+  absent "$name" "osd_file::error"
+done <<EOF
+wavwrite|0|-wavwrite $work/afile/x.wav|Could not create WAV file $work/afile/x.wav: Not a directory
+aviwrite|0|-aviwrite x.avi -snapshot_directory $work/afile/s|Could not create movie file $work/afile/s/x.avi: Not a directory
+mngwrite|0|-mngwrite x.mng -snapshot_directory $work/afile/s|Could not create movie file $work/afile/s/x.mng: Not a directory
+snapshot|0|-snapshot_directory $work/afile/s|Could not write snapshot $work/afile/s/coh1002m/final.png: Not a directory
+nvram|0|-nvram_directory $work/afile/n|Error creating $work/afile/n/coh1002m/at28c16: Not a directory
+config|0|-cfg_directory $work/afile/c|Error creating $work/afile/c/coh1002m.cfg: Not a directory
+record|3|-record x.inp -input_directory $work/afile/i|Fatal error: Could not create input recording $work/afile/i/x.inp: Not a directory
+state_missing|0|-state missing|Could not load state sta/coh1002m/missing.sta: No such file or directory
+state_damaged|0|-state $work/garbage.sta|Could not load state $work/garbage.sta: not a state of this machine (invalid header)
+EOF
+# a state that does not load leaves the run as it started
+has_files state_missing nvram/coh1002m/at28c16
+
+# -createconfig in a folder that has gone
+mkdir gone
+(cd gone && rmdir "$work/gone" && timeout -k 10 240 "$vexo" -createconfig >"$work/createconfig.txt" 2>&1)
+status=$?
+[ "$status" -eq 3 ] || fail "createconfig in a removed folder ended with $status"
+grep -qF "Error creating vexo.ini: No such file or directory" createconfig.txt || fail "createconfig: $(cat createconfig.txt)"
+[ "$(grep -c "vexo.ini" createconfig.txt)" -eq 2 ] || fail "createconfig printed its error more than once: $(cat createconfig.txt)"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "all program runs passed"
