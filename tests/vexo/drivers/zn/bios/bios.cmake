@@ -12,7 +12,7 @@ find_program(ZN_CROSS_OBJCOPY mipsel-linux-gnu-objcopy REQUIRED)
 get_property(zn_bios_python GLOBAL PROPERTY VEXO_PYTHON3)
 set(bios_src ${CMAKE_CURRENT_LIST_DIR})
 set(bios_out ${PROJECT_BINARY_DIR}/zn_bios)
-set(bios_core ${bios_src}/start.S ${bios_src}/core.c ${bios_src}/timers.c ${bios_src}/mesh.c ${bios_src}/mdec.c)
+set(bios_core ${bios_src}/start.S ${bios_src}/core.c ${bios_src}/timers.c ${bios_src}/input.c ${bios_src}/mesh.c ${bios_src}/mdec.c)
 add_custom_command(OUTPUT ${bios_out}/scene.h
   COMMAND ${CMAKE_COMMAND} -E make_directory ${bios_out}
   COMMAND ${zn_bios_python} ${bios_src}/mkscene.py ${bios_src}/scene.txt ${bios_out}/scene.h

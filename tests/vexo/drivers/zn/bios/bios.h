@@ -83,6 +83,7 @@ typedef unsigned int u32;
 #define EE_SIO_IRQS 0x260
 #define EE_SIO_STATUS 0x26b
 #define EE_SIO_PENDING 0x276
+#define EE_PRESSED 0x17c /* the four players' ports as the panel shows them */
 
 #define CAT702_SEQUENCE_SIZE 8
 
@@ -96,6 +97,8 @@ void board_test(void);
 
 /* the root counters, and the DMA and serial interrupts */
 void timers_test(void);
+/* the players' pressed controls, drawn */
+void input_test(void);
 
 /* the GTE mesh and the MDEC frame */
 void mesh_test(void);

@@ -231,6 +231,7 @@ void bios_main(void)
 	timers_test();
 	mesh_test();
 	mdec_test();
+	input_test();
 	ee_write(EE_DONE, 0x5a);
 
 	/* the count as it changes, watched in the scratchpad */

@@ -60,8 +60,8 @@ def read_nvram(path):
         return f.read()
 
 
-def boot(program, work, system, seconds, wav='run.wav'):
-    return run([program, system, str(seconds), os.path.join(work, 'roms'), os.path.join(work, 'nvram'),
+def boot(program, work, system, seconds, wav='run.wav', flags=()):
+    return run([program] + list(flags) + [system, str(seconds), os.path.join(work, 'roms'), os.path.join(work, 'nvram'),
                 os.path.join(work, 'cfg'), os.path.join(work, 'snap'), os.path.join(work, wav)])
 
 

@@ -6,9 +6,10 @@ Usage: check_boot.py BOOT_PROGRAM BIOS_IMAGE BIOS_SOURCE_DIR SECONDS
 Makes coh1002m.zip with the BIOS and a key, seeds the EEPROM's NVRAM file,
 runs the system headless and checks what the loader printed, the final
 snapshot against the Python GPU model, the saved NVRAM against the BIOS's
-results and a second run with "Service Mode" set through the configuration
-file, whose final snapshot is the 24-bit frame the BIOS then shows, and
-that the WAV file is not silent.
+results (with controls of each player held through the input ports, shown
+by the BIOS's panel) and a second run with "Service Mode" set through the
+configuration file, whose final snapshot is the 24-bit frame the BIOS then
+shows, and that the WAV file is not silent.
 
 Where the chip's behaviour is unknown, the model and the GPU follow one
 rule: a texture read past row 1023 or past a line's last column takes the
@@ -28,6 +29,8 @@ from boot_support import EE_BOARD, EEPROM_BYTES, KEY, SEED, Checks, boot, make_s
 
 CAT702_SEQUENCE = (0x00, 0xff, 0x5a, 0xa5, 0x12, 0x34, 0x80, 0x01)
 FRAME_HZ = 59.826
+# held from the first frame on: each player's port and the mask of its controls
+PRESSES = ((':P1', 0x11), (':P2', 0x48), (':P3', 0x26), (':P4', 0x03))
 
 check = Checks('coh1002m first boot')
 
@@ -139,7 +142,11 @@ def main(argv):
             make_set(work, 'coh1002m', {'m534002c-61.ic353': f.read(), 'mg01.ic652': KEY})
         nvram = seed_nvram(work, 'coh1002m')
 
-        first = boot(program, work, 'coh1002m', seconds, 'first.wav')
+        sys.path.insert(0, source)
+        import pressed
+        held = pressed.port_values(PRESSES)
+        flags = [flag for tag, mask in PRESSES for flag in ('--press', tag, '0x%02x' % mask)]
+        first = boot(program, work, 'coh1002m', seconds, 'first.wav', flags)
         text = first.stdout + first.stderr
         check(first.returncode == 0, 'exit code %d: %s' % (first.returncode, text[-2000:]))
         for line in ('m534002c-61.ic353 WRONG CHECKSUMS:\n', 'mg01.ic652 WRONG CHECKSUMS:\n',
@@ -150,14 +157,16 @@ def main(argv):
         # the screen against the model of the same scene
         model15, model24 = os.path.join(work, 'model15.ppm'), os.path.join(work, 'model24.ppm')
         subprocess.run([sys.executable, os.path.join(source, 'gpu_model.py'), os.path.join(source, 'scene.txt'),
-                        model15, model24, os.path.dirname(os.path.abspath(bios))], check=True)
+                        model15, model24, os.path.dirname(os.path.abspath(bios)), ','.join('%x' % v for v in held)],
+                       check=True)
         compare_final(program, work, model15, '15-bit')
 
         data = results(nvram)
         check(data[0x100] == 1, 'the RAM test did not pass: %d' % data[0x100])
         check(data[0x101] == 0x61, 'board byte %02x' % data[0x101])
         ports = struct.unpack('<6I', data[0x104:0x11c])
-        check(ports == (0xff,) * 6, 'ports %s' % ['%08x' % p for p in ports])
+        check(ports == (held[0], held[1], 0xff, 0xff, held[2], held[3]), 'ports %s' % ['%08x' % p for p in ports])
+        check(list(data[0x17c:0x180]) == held, 'the panel shows ports %s, held %s' % (data[0x17c:0x180].hex(), bytes(held).hex()))
         check(data[0x10:0x20] == bytes(b ^ 0xa5 for b in SEED), 'derived EEPROM bytes %s' % data[0x10:0x20].hex())
         check(data[0x102] == 1, 'the EEPROM round trip failed')
         check(list(data[0x11c:0x11f]) == [0x2f, 0xff, 0xff], 'MCU bytes %s' % data[0x11c:0x11f].hex())

@@ -12,6 +12,8 @@
 //   --dump DIR               at the last frame, the main RAM (ram.bin), the whole
 //                            state (state.bin) and its entries (entries.txt:
 //                            offset, size and name of each)
+// and holds controls down from the first frame on, as the UI presses them:
+//   --press PORT MASK        every field of input port PORT (":P1") under MASK
 // or reads a PNG file through the project's reader into a binary PPM file:
 //   vexo_zn_boot --png-to-ppm FILE.png OUTPUT.ppm
 #include "machine/ram.h"
@@ -22,6 +24,8 @@
 #include "schedule.h"
 #include "emuopts.h"
 #include "gamedrv.h"
+#include "ioport.h"
+#include "ioport_field.h"
 #include "machine.h"
 #include "main.h"
 #include "mconfig.h"
@@ -162,6 +166,13 @@ int png_to_ppm(const char *png, const char *ppm)
 	return (std::fclose(out) == 0) ? 0 : 1;
 }
 
+// a control held for the whole run: the fields of a port under a mask
+struct press
+{
+	std::string port;
+	ioport_value mask;
+};
+
 // When to take the run's save state: at the end of a frame, or from a frame
 // on at the first moment a DMA channel is running.
 struct save_trigger
@@ -175,15 +186,18 @@ struct save_trigger
 class headless_osd : public osd_interface
 {
 public:
-	headless_osd(const save_trigger &trigger, std::string &&dump_folder, u32 seconds)
+	headless_osd(const save_trigger &trigger, std::string &&dump_folder, u32 seconds, std::vector<press> &&presses)
 		: m_trigger(trigger)
 		, m_dump_folder(std::move(dump_folder))
 		, m_seconds(seconds)
+		, m_presses(std::move(presses))
 	{
 	}
 
 	// set when the final dump was asked for and failed
 	bool dump_failed() const { return m_dump_failed; }
+	// set when a control to hold named no field
+	bool press_failed() const { return m_press_failed; }
 
 	// Registration is still open here, so the probe timer is part of every
 	// state this program takes, whether or not it saves.
@@ -204,6 +218,8 @@ private:
 	// devices stop: both runs of a round trip take it at the same moment.
 	void frame()
 	{
+		if (!m_presses.empty())
+			hold_presses();
 		if (!m_dump_folder.empty() && (u64(m_machine->time().seconds()) >= m_seconds))
 		{
 			m_dump_failed = dump(*m_machine, m_dump_folder) != 0;
@@ -215,6 +231,30 @@ private:
 			save();
 		else
 			m_probe->adjust(PROBE_PERIOD, 0, PROBE_PERIOD);
+	}
+
+	// The ports exist once the machine has started, before the first frame ends.
+	void hold_presses()
+	{
+		for (const press &held : m_presses)
+		{
+			ioport_port *const port = m_machine->ioport().port(held.port);
+			bool found = false;
+			if (port)
+				for (ioport_field &field : port->fields())
+					if (field.mask() & held.mask)
+					{
+						field.set_value(1);
+						found = true;
+					}
+			if (!found)
+			{
+				std::fprintf(stderr, "vexo_zn_boot: no field of port %s under mask 0x%x\n", held.port.c_str(), held.mask);
+				m_press_failed = true;
+				m_machine->schedule_exit();
+			}
+		}
+		m_presses.clear();
 	}
 
 	void probe(void *ptr, s32 param)
@@ -256,7 +296,9 @@ private:
 	save_trigger m_trigger;
 	std::string m_dump_folder;
 	u64 m_seconds;
+	std::vector<press> m_presses;
 	bool m_dump_failed = false;
+	bool m_press_failed = false;
 	running_machine *m_machine = nullptr;
 	emu_timer *m_probe = nullptr;
 	u64 m_frames = 0;
@@ -272,6 +314,7 @@ int main(int argc, char **argv)
 	save_trigger trigger;
 	std::string load;
 	std::string dump_folder;
+	std::vector<press> presses;
 	while ((argc > 2) && !std::strncmp(argv[1], "--", 2))
 	{
 		std::string const flag = argv[1];
@@ -297,6 +340,19 @@ int main(int argc, char **argv)
 			argc -= 2;
 			argv += 2;
 		}
+		else if ((flag == "--press") && (argc > 3))
+		{
+			char *end = nullptr;
+			unsigned long const mask = std::strtoul(argv[3], &end, 0);
+			if (!*argv[3] || *end || !mask || (mask > 0xffffffffUL))
+			{
+				std::fprintf(stderr, "vexo_zn_boot: --press takes a port and a mask, not %s\n", argv[3]);
+				return 2;
+			}
+			presses.push_back(press{ argv[2], ioport_value(mask) });
+			argc -= 3;
+			argv += 3;
+		}
 		else if (flag == "--dump")
 		{
 			dump_folder = argv[2];
@@ -310,7 +366,7 @@ int main(int argc, char **argv)
 	}
 	if (argc < 8)
 	{
-		std::fputs("usage: vexo_zn_boot [--save-at frame:N|dma:N FILE] [--load FILE] [--dump DIR] SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
+		std::fputs("usage: vexo_zn_boot [--save-at frame:N|dma:N FILE] [--load FILE] [--dump DIR] [--press PORT MASK]... SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
 		return 2;
 	}
 	int const index = driver_list::find(argv[1]);
@@ -335,12 +391,14 @@ int main(int argc, char **argv)
 		options.set_value(OPTION_STATE, load.c_str(), 151);
 
 	printing_output output;
-	headless_osd osd(trigger, std::move(dump_folder), u32(std::strtoul(argv[2], nullptr, 10)));
+	headless_osd osd(trigger, std::move(dump_folder), u32(std::strtoul(argv[2], nullptr, 10)), std::move(presses));
 	printing_manager manager(options, osd);
 	machine_config config(driver_list::driver(std::size_t(index)), options);
 	running_machine machine(config, manager);
 	manager.set_machine(&machine);
 	int const code = machine.run(false);
 	manager.set_machine(nullptr);
+	if (osd.press_failed())
+		return 2;
 	return ((code == 0) && osd.dump_failed()) ? 1 : code;
 }
