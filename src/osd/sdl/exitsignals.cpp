@@ -12,7 +12,7 @@ namespace {
 std::atomic<bool> s_requested{ false };
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler sets it");
 
-extern "C" void on_exit_signal(int number)
+void on_exit_signal(int number)
 {
 	if (!s_requested.exchange(true))
 		return;
