@@ -1,7 +1,7 @@
 // The address space of one bus shape: its two decoding trees, the accessors
 // that split every access into native ones, and the installers that put
-// handlers into the trees. Included by emumem_aspace0.cpp .. 3.cpp, each of
-// which instantiates the shapes of one data width.
+// handlers into the trees. Included by the emumem_aspace*.cpp files, each of
+// which instantiates a few shapes, so that they compile in parallel.
 #ifndef VEXO_EMU_EMUMEM_ASPACE_IPP
 #define VEXO_EMU_EMUMEM_ASPACE_IPP
 

@@ -1,7 +1,6 @@
-// The address spaces of the 64-bit data buses, big-endian.
+// The address spaces of the 64-bit data buses addressed in bytes and words,
+// big-endian; the other two are in emumem_aspace3be_dword.cpp.
 #include "emumem_aspace.ipp"
 
 VEXO_INSTANTIATE_ADDRESS_SPACE(3, -3, ENDIANNESS_BIG)
 VEXO_INSTANTIATE_ADDRESS_SPACE(3, -2, ENDIANNESS_BIG)
-VEXO_INSTANTIATE_ADDRESS_SPACE(3, -1, ENDIANNESS_BIG)
-VEXO_INSTANTIATE_ADDRESS_SPACE(3, 0, ENDIANNESS_BIG)
