@@ -168,8 +168,9 @@ else
   fail "run.sh printed no command line with its environment: $(grep '^run:' pasted/run_sh.txt)"
 fi
 
-# Sets that cannot run: status 2, the missing files named with the set they
-# were sought in, and no NVRAM written by a machine that never ran.
+# Sets that cannot run: status 2, the missing files named with the set and
+# the folders they were sought in, and no NVRAM written by a machine that
+# never ran.
 mkdir -p sets/empty sets/one_missing sets/truncated sets/damaged
 (cd files && zip -q -X -j ../sets/one_missing/coh1002m.zip m534002c-61.ic353)
 head -c 1000 roms/coh1002m.zip > sets/truncated/coh1002m.zip
@@ -179,7 +180,8 @@ printf '\xff%.0s' $(seq 64) | dd of=sets/damaged/coh1002m.zip bs=1 seek=200 conv
 for set in empty:m534002c-61.ic353 one_missing:mg01.ic652 truncated:m534002c-61.ic353 damaged:m534002c-61.ic353; do
   name=set_${set%%:*}
   run "$name" SDL_VIDEODRIVER=dummy -- coh1002m -rompath "$work/sets/${set%%:*}" -sound none -video none -seconds_to_run 1
-  expect "$name" 2 "${set#*:} NOT FOUND (tried in coh1002m)" "Required files are missing, the machine cannot be run."
+  expect "$name" 2 "${set#*:} NOT FOUND (tried in coh1002m)" "Folders searched (rompath): $work/sets/${set%%:*}" \
+    "Required files are missing, the machine cannot be run."
   no_files "$name" nvram/coh1002m/at28c16
 done
 

@@ -249,6 +249,9 @@ protected:
 		return code;
 	}
 
+	// the line after a report of missing files: the folders the sets were sought in
+	std::string searched() const { return "Folders searched (rompath): " + m_dir.path() + "\n"; }
+
 	static bool number_entry(const entry &e) { return (rom_entry_type(e.flags) == ROMENTRYTYPE_FILL) || (rom_entry_type(e.flags) == ROMENTRYTYPE_COPY); }
 
 	memory_region &memregion(const char *name)
@@ -431,7 +434,7 @@ TEST_F(romload_test, ReportsEachProblemOnceInOrder)
 		std::vector<entry> definition{ region("main", 0x1000) };
 		definition.insert(definition.end(), c.files.begin(), c.files.end());
 		EXPECT_EQ(c.exit_code, start(definition));
-		EXPECT_EQ(c.errors, m_errors);
+		EXPECT_EQ(c.errors + (c.exit_code ? searched() : ""), m_errors);
 		EXPECT_EQ(c.warnings, m_warnings);
 		EXPECT_EQ(c.exit_code ? missing : std::string(), m_fatal);
 		EXPECT_EQ(!c.exit_code, m_started);
@@ -595,7 +598,7 @@ TEST_F(romload_test, DisksOpenAndReport)
 		else if (!c.make.empty())
 			sh("python3 " + quote(fixtures()) + " " + c.make);
 		EXPECT_EQ(c.exit_code, start({ region("disks", 0, REGION_DISK_DATA), c.disk }));
-		EXPECT_EQ(c.errors, m_errors);
+		EXPECT_EQ(c.errors + (c.exit_code ? searched() : ""), m_errors);
 		EXPECT_EQ(c.warnings, m_warnings);
 		if (c.exit_code)
 			continue;
