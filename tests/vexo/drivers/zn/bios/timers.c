@@ -33,11 +33,12 @@ static const struct counter_case s_counter_rounds[][3] = {
 	/* target, interrupt, repeat: the system clock, whose reads pass the
 	   target, horizontal blanks and the system clock / 8 */
 	{ { 0x058, 5200, 0 }, { 0x158, 10, 0 }, { 0x258, 1100, 0 } },
-	{ { 0x158, 2900, 0 }, { 0x058, 7000, 0 }, { 0x058, 3000, 0 } },
+	/* the last restarts at 0 by its mode's bit 2 */
+	{ { 0x158, 2900, 0 }, { 0x058, 7000, 0 }, { 0x05c, 3000, 0x4000 } },
 	/* one shot; reset at target without interrupts; overflow, repeated */
 	{ { 0x110, 2900, 0 }, { 0x148, 10, 0 }, { 0x060, 0, 0 } },
-	/* stopped; free run; overflow once */
-	{ { 0x001, 0, 0x1234 }, { 0x100, 0, 0 }, { 0x020, 0, 0 } },
+	/* a count past its target wraps first; stopped; overflow once */
+	{ { 0x058, 3000, 0x4000 }, { 0x101, 0, 0x1234 }, { 0x020, 0, 0 } },
 	/* bit 4 alone aims at the target; one shot; reset at target once */
 	{ { 0x070, 2200, 0 }, { 0x110, 10, 0 }, { 0x208, 1000, 0 } },
 };
@@ -60,10 +61,14 @@ static void wait_irqs(u32 bit, u32 count)
 }
 
 /* Each round starts just after a vertical blank, where the one before
-   ended; the EEPROM's write cycles wait until the last has ended. */
+   ended, from stopped counters: a mode write takes over the count as it
+   stands, in the units of the mode before. The EEPROM's write cycles wait
+   until the last round has ended. */
 static void counter_test(void)
 {
 	u32 results[COUNTER_ROUNDS][3];
+	for (u32 n = 0; n < 3; ++n)
+		IO(RCNT + 0x10 * n + 4) = 0x001;
 	wait_vblanks(1);
 	for (u32 round = 0; round < COUNTER_ROUNDS; ++round)
 	{
@@ -72,8 +77,8 @@ static void counter_test(void)
 			const struct counter_case *const c = &s_counter_rounds[round][n];
 			IRQ_COUNT(IRQ_RCNT0 + n) = 0;
 			IO(RCNT + 0x10 * n + 8) = c->target;
-			IO(RCNT + 0x10 * n + 4) = c->mode;
 			IO(RCNT + 0x10 * n) = c->count;
+			IO(RCNT + 0x10 * n + 4) = c->mode;
 		}
 		wait_vblanks(1);
 		for (u32 n = 0; n < 3; ++n)

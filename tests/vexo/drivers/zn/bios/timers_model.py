@@ -47,9 +47,10 @@ def counter_cases(timers_c):
 
 
 def run_counter(counter, mode, target, count, length):
-    """(interrupts, the count read) after `length` seconds from the count write"""
+    """(interrupts, the count read) after `length` seconds from the mode write
+    to a stopped counter, the count written just before it"""
     if mode & MODE_RESET:
-        mode &= ~(MODE_RESET | MODE_STOP)
+        mode, count = mode & ~(MODE_RESET | MODE_STOP), 0
     if mode & MODE_STOP:
         return 0, count
     div = divider(counter, mode)
