@@ -4,27 +4,40 @@
 #include "corestr.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <locale>
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
-// Reads the leading number of the text the way a classic-locale stream does:
+// The leading number of the text, read the way a classic-locale stream does:
 // "12abc" gives 12, "0x10" gives 0; text that starts no number, or a number
-// out of the type's range, gives 0.
+// out of the type's range, gives none.
 template <typename T>
-T read_number(const char *text)
+std::optional<T> parse_number(const char *text)
 {
-	if (!text)
-		return T(0);
-
 	std::istringstream stream(text);
 	stream.imbue(std::locale::classic());
 	T result;
 	if (!(stream >> result))
-		return T(0);
+		return std::nullopt;
 	return result;
+}
+
+template <typename T>
+T read_number(const char *text)
+{
+	return text ? parse_number<T>(text).value_or(T(0)) : T(0);
+}
+
+// Empty or blank text is no number given, which reads as 0 as it always has.
+template <typename T>
+bool number_or_blank(const std::string &text)
+{
+	return std::all_of(text.begin(), text.end(), [] (char c) { return std::isspace(static_cast<unsigned char>(c)); })
+			|| parse_number<T>(text.c_str());
 }
 
 std::vector<std::string> split_names(const std::string &text)
@@ -123,6 +136,15 @@ const char *core_options::simple_entry::value() const
 	default:
 		return nullptr;
 	}
+}
+
+void core_options::simple_entry::internal_set_value(std::string &&newvalue)
+{
+	if ((type() == option_type::INTEGER) && !number_or_blank<int>(newvalue))
+		throw options_error_exception("Error: option %s expects an integer, not \"%s\"\n", name(), newvalue);
+	if ((type() == option_type::FLOAT) && !number_or_blank<float>(newvalue))
+		throw options_error_exception("Error: option %s expects a number, not \"%s\"\n", name(), newvalue);
+	m_data = std::move(newvalue);
 }
 
 void core_options::simple_entry::set_default_value(std::string &&newvalue)

@@ -164,7 +164,8 @@ public:
 		void revert(int priority_hi, int priority_lo) override;
 
 	protected:
-		void internal_set_value(std::string &&newvalue) override { m_data = std::move(newvalue); }
+		// an integer or float text that starts no number is refused, keeping the value
+		void internal_set_value(std::string &&newvalue) override;
 
 	private:
 		std::string m_data;

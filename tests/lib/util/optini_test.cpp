@@ -90,19 +90,21 @@ TEST(OptionsIni, LineForms)
 			"rompath    roms2    # trailing comment\n"
 			"title \"a # b\"\n"
 			"speed \"2.5\"\n"
-			"frameskip \"\n"
 			"empty\n"
 			"noreadconfig 1\n"
 			"\twindow\t1\n"), "");
 	EXPECT_EQ(store.value("rompath"), "roms2");
 	EXPECT_EQ(store.value("title"), "a # b");
 	EXPECT_EQ(store.value("speed"), "2.5");
-	EXPECT_EQ(store.value("frameskip"), "\"");
 	EXPECT_EQ(store.value("empty"), "");
 	// a "no" form in an INI file does not negate
 	EXPECT_EQ(store.value("readconfig"), "1");
 	EXPECT_EQ(store.options.get_entry("readconfig")->priority(), 101);
 	EXPECT_EQ(store.value("window"), "1");
+
+	// a lone quote stays as it is (in a text option: it starts no number)
+	EXPECT_EQ(store.parse("title \"\n", 102), "");
+	EXPECT_EQ(store.value("title"), "\"");
 }
 
 TEST(OptionsIni, LineEndsAndMarks)
@@ -140,6 +142,25 @@ TEST(OptionsIni, Warnings)
 
 	// names are matched exactly
 	EXPECT_EQ(store.parse("RomPath x\n"), "Warning: unknown option in INI: RomPath\n");
+}
+
+TEST(OptionsIni, NumbersThatDoNotParseAreReportedAndReadingGoesOn)
+{
+	ini_store store;
+	const std::string text = "frameskip lots\nspeed 2\nspeed quick\n";
+	core_file::ptr file;
+	ASSERT_EQ(core_file::open_ram_copy(text.data(), text.size(), OPEN_FLAG_READ, file), osd_file::error::NONE);
+	try
+	{
+		store.options.parse_ini_file(*file, 101, false, false);
+		ADD_FAILURE() << "no report";
+	}
+	catch (const options_exception &e)
+	{
+		EXPECT_STREQ("Error: option frameskip expects an integer, not \"lots\"\nError: option speed expects a number, not \"quick\"\n", e.what());
+	}
+	EXPECT_EQ(store.value("frameskip"), "0");
+	EXPECT_EQ(store.value("speed"), "2");
 }
 
 TEST(OptionsIni, PrioritiesHold)

@@ -677,6 +677,73 @@ TEST(CoreOptionsRejection, ProblemsAreCollectedIntoOneException)
 	}
 }
 
+// Text that starts no number of the option's kind is refused by name; any
+// text that starts one is kept and read as before ("12abc" is 12).
+TEST(CoreOptionsRejection, NumbersThatDoNotParseAreRefused)
+{
+	struct number_case
+	{
+		const char *option;
+		const char *text;
+		bool refused;
+	};
+	const number_case cases[] =
+	{
+		{ "frameskip", "abc",         true },
+		{ "frameskip", "-",           true },
+		{ "frameskip", ".5",          true },
+		{ "frameskip", "99999999999", true },  // out of int range
+		{ "frameskip", "12abc",       false },
+		{ "frameskip", "0x10",        false },
+		{ "frameskip", " \t 7",       false },
+		{ "frameskip", "2.5",         false },
+		{ "frameskip", "",            false },
+		{ "frameskip", "  ",          false },
+		{ "speed",     "loud",        true },
+		{ "speed",     "1e999",       true },  // out of float range
+		{ "speed",     "+",           true },
+		{ "speed",     ".5",          false },
+		{ "speed",     "1e3",         false },
+		{ "speed",     "",            false },
+		{ "title",     "abc",         false },
+	};
+
+	for (const number_case &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.option) + " '" + c.text + "'");
+		test_options options;
+		options.set_value(c.option, "3", 101);
+		int calls = 0;
+		options.set_value_changed_handler(c.option, [&calls] (const char *) { ++calls; });
+		try
+		{
+			options.set_value(c.option, c.text, 151);
+			EXPECT_FALSE(c.refused);
+			EXPECT_STREQ(c.text, options.value(c.option));
+		}
+		catch (const options_error_exception &ex)
+		{
+			EXPECT_TRUE(c.refused);
+			const char *const kind = (std::string(c.option) == "speed") ? "a number" : "an integer";
+			EXPECT_EQ(util::string_format("Error: option %s expects %s, not \"%s\"\n", c.option, kind, c.text), ex.what());
+			EXPECT_STREQ("3", options.value(c.option));
+			EXPECT_EQ(101, options.get_entry(c.option)->priority());
+			EXPECT_EQ(0, calls);
+		}
+	}
+
+	// the collecting path reports it as an error and goes on
+	test_options options;
+	std::ostringstream problems;
+	condition_type condition = condition_type::NONE;
+	core_options::do_set_value(*options.get_entry("fs"), "many", 151, problems, condition);
+	core_options::do_set_value(*options.get_entry("speed"), "2", 151, problems, condition);
+	EXPECT_EQ(condition_type::ERROR, condition);
+	EXPECT_EQ("Error: option frameskip expects an integer, not \"many\"\n", problems.str());
+	EXPECT_EQ(0, options.int_value("frameskip"));
+	EXPECT_FLOAT_EQ(2.0f, options.float_value("speed"));
+}
+
 TEST(CoreOptionsRejection, CollectingKeepsPriorityRule)
 {
 	test_options options;

@@ -271,6 +271,11 @@ TEST(OptionsCommandLine, RejectedValuesAreCollected)
 	EXPECT_EQ(store.value("rompath"), "r");
 	store.parse({ "prog", "-picky", "fine" });
 	EXPECT_EQ(store.value("picky"), "fine");
+
+	// a number that does not parse is an error; the words around it still count
+	EXPECT_EQ(error_text<options_error_exception>(store, { "prog", "-speed", "fast", "-rp", "r2" }), "Error: option speed expects a number, not \"fast\"\n");
+	EXPECT_EQ(store.value("speed"), "1.0");
+	EXPECT_EQ(store.value("rompath"), "r2");
 }
 
 
