@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -263,6 +264,17 @@ public:
 	bool unchanged_on_disk() const;
 
 private:
+	error open_file();
+	bool reported_unreadable() const;
+
+	// an archive already reported unreadable, unchanged since, is not reported on each later open
+	template <typename... Params>
+	void open_error(const char *format, Params &&... args) const
+	{
+		if (!m_quiet)
+			osd_printf_error(format, std::forward<Params>(args)...);
+	}
+
 	error find_ecd(u64 &ecd_offset);
 	error read_zip64_ecd(u64 ecd_offset);
 	error read_central_directory();
@@ -290,14 +302,18 @@ private:
 	bool m_curr_is_dir = false;
 	bool m_found_any = false;                   // a search has taken an entry
 	time_point m_file_time{};                   // host modification time at open
+	bool m_quiet = false;                       // failures of opening go unreported
 	search_index m_index;
 	std::array<u8, DECOMPRESS_BUFSIZE + 1> m_buffer{};
 
 	static std::array<ptr, CACHE_SIZE> s_cache;
+	// archives that failed to open, with the size and time they had then; under the cache's mutex
+	static std::map<std::string, std::pair<u64, time_point>> s_unreadable;
 	static std::mutex s_cache_mutex;
 };
 
 std::array<zip_file_impl::ptr, CACHE_SIZE> zip_file_impl::s_cache;
+std::map<std::string, std::pair<u64, time_point>> zip_file_impl::s_unreadable;
 std::mutex zip_file_impl::s_cache_mutex;
 
 
@@ -378,6 +394,7 @@ void zip_file_impl::cache_clear()
 	{
 		std::lock_guard<std::mutex> lock(s_cache_mutex);
 		std::swap(cleared, s_cache);
+		s_unreadable.clear();
 	}
 }
 
@@ -395,6 +412,24 @@ bool zip_file_impl::unchanged_on_disk() const
 
 error zip_file_impl::open()
 {
+	const error err = open_file();
+	std::lock_guard<std::mutex> lock(s_cache_mutex);
+	if (err == error::NONE)
+		s_unreadable.erase(m_filename);
+	else if (m_file)
+		s_unreadable[m_filename] = { m_length, m_file_time };
+	return err;
+}
+
+bool zip_file_impl::reported_unreadable() const
+{
+	std::lock_guard<std::mutex> lock(s_cache_mutex);
+	const auto found = s_unreadable.find(m_filename);
+	return (found != s_unreadable.end()) && (found->second == std::make_pair(m_length, m_file_time));
+}
+
+error zip_file_impl::open_file()
+{
 	osd_file::error const filerr = osd_file::open(m_filename, OPEN_FLAG_READ, m_file, m_length);
 	if (filerr != osd_file::error::NONE)
 		return error::FILE_ERROR;
@@ -402,6 +437,7 @@ error zip_file_impl::open()
 
 	if (const auto entry = osd_stat(m_filename); entry)
 		m_file_time = entry->last_modified;
+	m_quiet = reported_unreadable();
 
 	u64 ecd_offset = 0;
 	error err = find_ecd(ecd_offset);
@@ -414,12 +450,12 @@ error zip_file_impl::open()
 
 	if (m_ecd.cd_start_disk != m_ecd.disk_number)
 	{
-		osd_printf_error("unzip: %s central directory starts in another segment\n", m_filename);
+		open_error("unzip: %s central directory starts in another segment\n", m_filename);
 		return error::UNSUPPORTED;
 	}
 	if (m_ecd.cd_total_entries != m_ecd.cd_disk_entries)
 	{
-		osd_printf_error("unzip: %s not all central directory entries reside in this segment\n", m_filename);
+		open_error("unzip: %s not all central directory entries reside in this segment\n", m_filename);
 		return error::UNSUPPORTED;
 	}
 
@@ -438,7 +474,7 @@ error zip_file_impl::find_ecd(u64 &ecd_offset)
 		std::unique_ptr<u8 []> buffer(new (std::nothrow) u8[n + 1]);
 		if (!buffer)
 		{
-			osd_printf_error("unzip: %s failed to allocate memory for ECD search\n", m_filename);
+			open_error("unzip: %s failed to allocate memory for ECD search\n", m_filename);
 			return error::OUT_OF_MEMORY;
 		}
 
@@ -446,7 +482,7 @@ error zip_file_impl::find_ecd(u64 &ecd_offset)
 		osd_file::error const filerr = m_file->read(buffer.get(), m_length - n, n, actual);
 		if ((filerr != osd_file::error::NONE) || (actual != n))
 		{
-			osd_printf_error("unzip: %s error reading file to search for ECD (%d)\n", m_filename, code(filerr));
+			open_error("unzip: %s error reading file to search for ECD (%d)\n", m_filename, code(filerr));
 			return error::FILE_ERROR;
 		}
 
@@ -470,12 +506,12 @@ error zip_file_impl::find_ecd(u64 &ecd_offset)
 
 		if (n >= m_length)
 		{
-			osd_printf_error("unzip: %s couldn't find ECD\n", m_filename);
+			open_error("unzip: %s: no end-of-central-directory record: not a zip file or truncated\n", m_filename);
 			return error::BAD_SIGNATURE;
 		}
 		if (window >= ECD_MAX_WINDOW)
 		{
-			osd_printf_error("unzip: %s couldn't find ECD in last 64KiB\n", m_filename);
+			open_error("unzip: %s: no end-of-central-directory record in its last 64 KiB: not a zip file or truncated\n", m_filename);
 			return error::BAD_SIGNATURE;
 		}
 	}
@@ -494,7 +530,7 @@ error zip_file_impl::read_zip64_ecd(u64 ecd_offset)
 	osd_file::error filerr = m_file->read(locator, ecd_offset - ZIP64_ECD_LOCATOR_LENGTH, ZIP64_ECD_LOCATOR_LENGTH, actual);
 	if ((filerr != osd_file::error::NONE) || (actual != ZIP64_ECD_LOCATOR_LENGTH))
 	{
-		osd_printf_error("unzip: error reading %s to search for ZIP64 ECD locator (%d)\n", m_filename, code(filerr));
+		open_error("unzip: error reading %s to search for ZIP64 ECD locator (%d)\n", m_filename, code(filerr));
 		return error::FILE_ERROR;
 	}
 	if (get_u32(locator) != ZIP64_ECD_LOCATOR_SIGNATURE)
@@ -504,7 +540,7 @@ error zip_file_impl::read_zip64_ecd(u64 ecd_offset)
 	}
 	if ((u64(get_u32(locator + 4)) + 1) != get_u32(locator + 16))
 	{
-		osd_printf_error("unzip: %s ZIP64 ECD resides in a different segment\n", m_filename);
+		open_error("unzip: %s ZIP64 ECD resides in a different segment\n", m_filename);
 		return error::UNSUPPORTED;
 	}
 
@@ -512,31 +548,31 @@ error zip_file_impl::read_zip64_ecd(u64 ecd_offset)
 	filerr = m_file->read(ecd64, get_u64(locator + 8), ZIP64_ECD_LENGTH, actual);
 	if (filerr != osd_file::error::NONE)
 	{
-		osd_printf_error("unzip: error reading %s ZIP64 ECD (%d)\n", m_filename, code(filerr));
+		open_error("unzip: error reading %s ZIP64 ECD (%d)\n", m_filename, code(filerr));
 		return error::FILE_ERROR;
 	}
 	if (actual != ZIP64_ECD_LENGTH)
 	{
-		osd_printf_error("unzip: unexpectedly reached end-of-file while reading %s ZIP64 ECD\n", m_filename);
+		open_error("unzip: %s: the ZIP64 end-of-central-directory record runs past the end of the file: truncated\n", m_filename);
 		return error::FILE_TRUNCATED;
 	}
 
 	const u32 signature = get_u32(ecd64);
 	if (signature != ZIP64_ECD_SIGNATURE)
 	{
-		osd_printf_error("unzip: %s ZIP64 ECD has incorrect signature 0x%08lx\n", m_filename, signature);
+		open_error("unzip: %s: the ZIP64 end-of-central-directory record is damaged (signature 0x%08lx)\n", m_filename, signature);
 		return error::BAD_SIGNATURE;
 	}
 	const u64 record_size = get_u64(ecd64 + 4);
 	if ((record_size + 12) < ZIP64_ECD_LENGTH)
 	{
-		osd_printf_error("unzip: %s ZIP64 ECD appears to be too small\n", m_filename);
+		open_error("unzip: %s ZIP64 ECD appears to be too small\n", m_filename);
 		return error::UNSUPPORTED;
 	}
 	const unsigned version = ecd64[14];
 	if (version > MAX_VERSION_NEEDED)
 	{
-		osd_printf_error("unzip: %s ZIP64 ECD requires unsupported version %u.%u\n", m_filename, version / 10, version % 10);
+		open_error("unzip: %s ZIP64 ECD requires unsupported version %u.%u\n", m_filename, version / 10, version % 10);
 		return error::UNSUPPORTED;
 	}
 
@@ -555,14 +591,14 @@ error zip_file_impl::read_central_directory()
 	// a size that runs past the file would only zero-fill memory before failing
 	if ((m_ecd.cd_offset > m_length) || (m_ecd.cd_size > (m_length - m_ecd.cd_offset)))
 	{
-		osd_printf_error("unzip: %s unexpectedly reached end-of-file while reading central directory\n", m_filename);
+		open_error("unzip: %s: the central directory runs past the end of the file: truncated\n", m_filename);
 		return error::FILE_TRUNCATED;
 	}
 
 	// record positions are 32-bit
 	if (m_ecd.cd_size > std::numeric_limits<u32>::max())
 	{
-		osd_printf_error("unzip: %s failed to allocate memory for central directory\n", m_filename);
+		open_error("unzip: %s failed to allocate memory for central directory\n", m_filename);
 		return error::OUT_OF_MEMORY;
 	}
 	try
@@ -571,7 +607,7 @@ error zip_file_impl::read_central_directory()
 	}
 	catch (const std::bad_alloc &)
 	{
-		osd_printf_error("unzip: %s failed to allocate memory for central directory\n", m_filename);
+		open_error("unzip: %s failed to allocate memory for central directory\n", m_filename);
 		return error::OUT_OF_MEMORY;
 	}
 
@@ -583,12 +619,12 @@ error zip_file_impl::read_central_directory()
 		osd_file::error const filerr = m_file->read(m_cd.data() + done, m_ecd.cd_offset + done, chunk, actual);
 		if (filerr != osd_file::error::NONE)
 		{
-			osd_printf_error("unzip: %s error reading central directory (%d)\n", m_filename, code(filerr));
+			open_error("unzip: %s error reading central directory (%d)\n", m_filename, code(filerr));
 			return error::FILE_ERROR;
 		}
 		if (!actual)
 		{
-			osd_printf_error("unzip: %s unexpectedly reached end-of-file while reading central directory\n", m_filename);
+			open_error("unzip: %s: the central directory runs past the end of the file: truncated\n", m_filename);
 			return error::FILE_TRUNCATED;
 		}
 		done += actual;
@@ -913,13 +949,13 @@ error zip_file_impl::get_compressed_data_offset(u64 &offset)
 	}
 	if (actual != LOCAL_HEADER_LENGTH)
 	{
-		osd_printf_error("unzip: unexpectedly reached end-of-file while reading local file header for %s in %s\n", name, m_filename);
+		osd_printf_error("unzip: %s: the local header of %s runs past the end of the file: truncated\n", m_filename, name);
 		return error::FILE_TRUNCATED;
 	}
 	const u32 signature = get_u32(m_buffer.data());
 	if (signature != LOCAL_HEADER_SIGNATURE)
 	{
-		osd_printf_error("unzip: local file header for %s in %s has incorrect signature %04lx\n", name, m_filename, signature);
+		osd_printf_error("unzip: %s: the local header of %s is damaged (signature %04lx)\n", m_filename, name, signature);
 		return error::BAD_SIGNATURE;
 	}
 
@@ -1000,7 +1036,7 @@ error zip_file_impl::decompress_data_type_0(u64 offset, void *buffer)
 	}
 	if (actual != wanted)
 	{
-		osd_printf_error("unzip: unexpectedly reached end-of-file while reading %s from %s\n", m_header.file_name, m_filename);
+		osd_printf_error("unzip: %s: the data of %s runs past the end of the file: truncated\n", m_filename, m_header.file_name);
 		return error::FILE_TRUNCATED;
 	}
 	return error::NONE;
@@ -1042,7 +1078,7 @@ error zip_file_impl::decompress_data_type_8(u64 offset, void *buffer, u32 length
 			}
 			if (!actual)
 			{
-				osd_printf_error("unzip: unexpectedly reached end-of-file while reading compressed data for %s in %s\n", name, m_filename);
+				osd_printf_error("unzip: %s: the compressed data of %s runs past the end of the file: truncated\n", m_filename, name);
 				return error::FILE_TRUNCATED;
 			}
 		}
@@ -1057,7 +1093,7 @@ error zip_file_impl::decompress_data_type_8(u64 offset, void *buffer, u32 length
 			break;
 		if (zerr != Z_OK)
 		{
-			osd_printf_error("unzip: error inflating %s from %s (%d)\n", name, m_filename, zerr);
+			osd_printf_error("unzip: %s: the compressed data of %s is damaged (%s)\n", m_filename, name, stream.msg ? stream.msg : zError(zerr));
 			return error::DECOMPRESS_ERROR;
 		}
 	}
@@ -1193,7 +1229,7 @@ error zip_file_impl::decompress_data_type_14(u64 offset, void *buffer, u32 lengt
 		}
 		if (!actual)
 		{
-			osd_printf_error("unzip: unexpectedly reached end-of-file while reading compressed data for %s in %s\n", name, m_filename);
+			osd_printf_error("unzip: %s: the compressed data of %s runs past the end of the file: truncated\n", m_filename, name);
 			return error::FILE_TRUNCATED;
 		}
 		offset += actual;

@@ -368,12 +368,12 @@ std::unique_ptr<temp_dir> UnzipEdgeCases::s_dir;
 TEST_F(UnzipEdgeCases, OpenFailures)
 {
 	const struct { const char *file; error result; const char *message; } cases[] = {
-		{ "tiny.bin", error::BAD_SIGNATURE, "unzip: %s couldn't find ECD\n" },
-		{ "empty.bin", error::BAD_SIGNATURE, "unzip: %s couldn't find ECD\n" },
-		{ "far_ecd.zip", error::BAD_SIGNATURE, "unzip: %s couldn't find ECD in last 64KiB\n" },
-		{ "cd_beyond.zip", error::FILE_TRUNCATED, "unzip: %s unexpectedly reached end-of-file while reading central directory\n" },
-		{ "cd_offset_beyond.zip", error::FILE_TRUNCATED, "unzip: %s unexpectedly reached end-of-file while reading central directory\n" },
-		{ "zip64_huge_cd.zip", error::FILE_TRUNCATED, "unzip: %s unexpectedly reached end-of-file while reading central directory\n" },
+		{ "tiny.bin", error::BAD_SIGNATURE, "unzip: %s: no end-of-central-directory record: not a zip file or truncated\n" },
+		{ "empty.bin", error::BAD_SIGNATURE, "unzip: %s: no end-of-central-directory record: not a zip file or truncated\n" },
+		{ "far_ecd.zip", error::BAD_SIGNATURE, "unzip: %s: no end-of-central-directory record in its last 64 KiB: not a zip file or truncated\n" },
+		{ "cd_beyond.zip", error::FILE_TRUNCATED, "unzip: %s: the central directory runs past the end of the file: truncated\n" },
+		{ "cd_offset_beyond.zip", error::FILE_TRUNCATED, "unzip: %s: the central directory runs past the end of the file: truncated\n" },
+		{ "zip64_huge_cd.zip", error::FILE_TRUNCATED, "unzip: %s: the central directory runs past the end of the file: truncated\n" },
 		{ "zip64_small.zip", error::UNSUPPORTED, "unzip: %s ZIP64 ECD appears to be too small\n" },
 		{ "zip64_version.zip", error::UNSUPPORTED, "unzip: %s ZIP64 ECD requires unsupported version 6.4\n" },
 		{ "missing.zip", error::FILE_ERROR, "" },
@@ -823,6 +823,96 @@ TEST_F(UnzipCache, CachedArchiveKeepsItsPosition)
 	EXPECT_EQ("A.Bin", zip->current_name());
 	ASSERT_EQ(0, zip->next_file());
 	EXPECT_EQ("x/set/a.bin", zip->current_name());
+}
+
+
+// Archives made by zip, then cut short or damaged: the message names the
+// archive and says what is wrong, and an archive that cannot be opened is
+// reported once however many files are looked for in it.
+class UnzipDamagedByTool : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!vexo_test::have_command("zip"))
+			GTEST_SKIP() << "zip is not installed";
+		archive_file::cache_clear();
+		run_command("seq 1 20000 > " + quote(m_dir / "a.bin"));
+		run_command("cd " + quote(m_dir.path()) + " && zip -q -9 good.zip a.bin");
+		m_good = read_file(m_dir / "good.zip");
+		ASSERT_GT(m_good.size(), 100U);
+	}
+	void TearDown() override { archive_file::cache_clear(); }
+
+	std::string write(const std::string &name, const bytes &data)
+	{
+		const std::string path = m_dir / name;
+		write_file(path, data.data(), data.size());
+		return path;
+	}
+
+	static std::string open_errors(const std::string &path, error expected)
+	{
+		osd_output_capture capture;
+		archive_file::ptr zip;
+		EXPECT_EQ(expected, archive_file::open_zip(path, zip));
+		return capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	}
+
+	temp_dir m_dir;
+	bytes m_good;
+};
+
+TEST_F(UnzipDamagedByTool, ATruncatedArchiveIsReportedOnceUntilItChangesOrTheCacheIsCleared)
+{
+	const std::string path = write("cut.zip", bytes(m_good.begin(), m_good.begin() + m_good.size() / 2));
+	const std::string message = "unzip: " + path + ": no end-of-central-directory record: not a zip file or truncated\n";
+	EXPECT_EQ(message, open_errors(path, error::BAD_SIGNATURE));
+	for (int again = 0; again < 3; ++again)
+		EXPECT_EQ("", open_errors(path, error::BAD_SIGNATURE)) << again;
+
+	// another archive is reported on its own
+	const std::string other = write("other.zip", bytes(m_good.begin(), m_good.begin() + 10));
+	EXPECT_EQ("unzip: " + other + ": no end-of-central-directory record: not a zip file or truncated\n", open_errors(other, error::BAD_SIGNATURE));
+
+	// cut elsewhere it is another file, and a cleared cache forgets what was reported
+	write("cut.zip", bytes(m_good.begin(), m_good.begin() + m_good.size() / 3));
+	EXPECT_EQ(message, open_errors(path, error::BAD_SIGNATURE));
+	archive_file::cache_clear();
+	EXPECT_EQ(message, open_errors(path, error::BAD_SIGNATURE));
+
+	// once whole it opens, and a later fault is reported again
+	write("cut.zip", m_good);
+	EXPECT_EQ("", open_errors(path, error::NONE));
+	archive_file::cache_clear();
+	write("cut.zip", bytes(m_good.begin(), m_good.begin() + m_good.size() / 2));
+	EXPECT_EQ(message, open_errors(path, error::BAD_SIGNATURE));
+}
+
+TEST_F(UnzipDamagedByTool, DamagedMembersSayWhatIsWrongWithWhichFile)
+{
+	// the deflate data starts after the 30-byte local header, its name and its extra field
+	const std::size_t data_start = 30 + (m_good[26] | (m_good[27] << 8)) + (m_good[28] | (m_good[29] << 8));
+	bytes bad_block = m_good;
+	bad_block[data_start] = 0xff;   // a final block of the reserved type
+	bytes bad_header = m_good;
+	bad_header[0] ^= 0xff;
+	const struct { const char *file; bytes data; error result; const char *message; } cases[] = {
+		{ "block.zip", bad_block, error::DECOMPRESS_ERROR, "unzip: %s: the compressed data of a.bin is damaged (invalid block type)\n" },
+		{ "header.zip", bad_header, error::BAD_SIGNATURE, "unzip: %s: the local header of a.bin is damaged (signature 4034baf)\n" },
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.file);
+		const std::string path = write(c.file, c.data);
+		archive_file::ptr zip;
+		ASSERT_EQ(error::NONE, archive_file::open_zip(path, zip));
+		ASSERT_EQ(0, zip->search("a.bin", false));
+		osd_output_capture capture;
+		bytes data;
+		EXPECT_EQ(c.result, extract(*zip, data));
+		EXPECT_EQ(util::string_format(c.message, path), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	}
 }
 
 
