@@ -83,6 +83,8 @@ typedef unsigned int u32;
 #define EE_SIO_IRQS 0x260
 #define EE_SIO_STATUS 0x26b
 #define EE_SIO_PENDING 0x276
+#define EE_SIO_DSR_IRQS 0x278 /* the MCU's DSR interrupts, and the bytes they announced */
+#define EE_SIO_DSR_BYTES 0x279
 #define EE_PRESSED 0x17c /* the four players' ports as the panel shows them */
 
 #define CAT702_SEQUENCE_SIZE 8

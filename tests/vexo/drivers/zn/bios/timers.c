@@ -167,6 +167,28 @@ static u32 sio0_irq_test(void)
 	return pending;
 }
 
+/* The board's MCU announces each of its three bytes by a low pulse of DSR:
+   one interrupt each, acknowledged before the byte is fetched. */
+static void sio0_dsr_test(void)
+{
+	IRQ_COUNT(IRQ_SIO0) = 0;
+	IO(SIO0_MODE_CTRL) = 0x10010001;
+	IO8(SECURITY_SELECT) = 0x8c;
+	for (u32 n = 0; n < 3; ++n)
+	{
+		wait_irqs(IRQ_SIO0, n + 1);
+		IO(SIO0_MODE_CTRL) = 0x10110001;
+		IO(SIO0_DATA) = 0x00;
+		u32 polls = 0;
+		while (!(IO16(SIO0_STAT) & 0x0002) && ++polls < WAIT_LIMIT)
+			;
+		ee_write(EE_SIO_DSR_BYTES + n, (u8)IO(SIO0_DATA));
+	}
+	IO8(SECURITY_SELECT) = 0x0c;
+	IO(SIO0_MODE_CTRL) = 0x00010001;
+	ee_write(EE_SIO_DSR_IRQS, (u8)IRQ_COUNT(IRQ_SIO0));
+}
+
 /* The second port only sends: its receive interrupt never comes, however
    long past the byte. */
 static u32 sio1_irq_test(u32 pending)
@@ -193,6 +215,7 @@ void timers_test(void)
 	counter_test();
 	dma_irq_test();
 	u32 const pending = sio1_irq_test(sio0_irq_test());
+	sio0_dsr_test();
 	ee_write(EE_SIO_PENDING, (u8)pending);
 	ee_write(EE_SIO_PENDING + 1, (u8)(pending >> 8));
 	IO(I_MASK) = mask;

@@ -148,6 +148,11 @@ def sio_steps():
     return steps
 
 
+# The board's MCU sends its DIP switches (low four bits, idle 0xf) under 0x20
+# and its two analog inputs (idle 0xff), each byte announced by a DSR pulse.
+DSR_BYTES = (0x2f, 0xff, 0xff)
+
+
 def main(argv):
     for case in counter_cases(argv[1]):
         print(case, counter_expectation(case))

@@ -127,6 +127,8 @@ def check_timers(data, source):
     pending = struct.unpack('<H', data[0x276:0x278])[0]
     shown = [(data[0x260 + i], (data[0x26b + i] & 0x17) | (0x200 if pending >> i & 1 else 0)) for i in range(11)]
     check(shown == timers_model.sio_steps(), 'serial steps (interrupts, status) %r, the model %r' % (shown, timers_model.sio_steps()))
+    check(data[0x278] == len(timers_model.DSR_BYTES) and tuple(data[0x279:0x27c]) == timers_model.DSR_BYTES,
+          'DSR interrupts %d announcing %s' % (data[0x278], data[0x279:0x27c].hex()))
 
 
 def results(path):
