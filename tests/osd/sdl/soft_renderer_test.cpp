@@ -13,13 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -171,33 +171,42 @@ TEST_F(SoftRendererOnX, ScreenEqualsTheRasterisersDrawing)
 
 	renderer_sdl1 &renderer = make_renderer();
 	ASSERT_EQ(0, renderer.create());
-	for (int i = 0; i < 5; ++i)
-	{
-		frame();
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	}
-
-	vexo_test::temp_dir dir("soft_renderer");
-	const std::string output = dir / "screen.bgra";
-	const vexo_test::command_result result = vexo_test::run(util::string_format(
-			"ffmpeg -v error -y -f x11grab -video_size 320x240 -i %s+0,0 -frames:v 1 -f rawvideo -pix_fmt bgra %s 2>&1",
-			std::getenv("DISPLAY"), vexo_test::quote(output)));
-	ASSERT_TRUE(result.ok()) << result.output;
-	std::ifstream file(output, std::ios::binary);
-	const std::string screen((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-	ASSERT_EQ(320U * 240U * 4U, screen.size());
+	frame();
 
 	// the renderer has rounded the bounds in place: drawing them again gives the same pixels
 	std::vector<u32> expected(320 * 240, 0);
 	software_renderer<u32, 0, 0, 0, 16, 8, 0>::draw_primitive_list(list, expected.data(), 320, 240, 320);
-	int mismatches = 0;
-	for (std::size_t i = 0; i < expected.size(); ++i)
+
+	// frames until the server shows one; only a fault takes a minute
+	vexo_test::temp_dir dir("soft_renderer");
+	const std::string output = dir / "screen.bgra";
+	std::string screen;
+	const auto seen_at = [&screen] (std::size_t i) { return u32(u8(screen[4 * i])) | u32(u8(screen[4 * i + 1])) << 8 | u32(u8(screen[4 * i + 2])) << 16; };
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	std::vector<std::size_t> mismatches;
+	do
 	{
-		const u32 seen = u32(u8(screen[4 * i])) | u32(u8(screen[4 * i + 1])) << 8 | u32(u8(screen[4 * i + 2])) << 16;
-		if (seen != (expected[i] & 0xffffff) && (mismatches++ < 5))
-			ADD_FAILURE() << "pixel " << (i % 320) << "," << (i / 320) << ": " << std::hex << seen << " against " << (expected[i] & 0xffffff);
+		frame();
+		const vexo_test::command_result result = vexo_test::run(util::string_format(
+				"ffmpeg -v error -y -f x11grab -video_size 320x240 -i %s+0,0 -frames:v 1 -f rawvideo -pix_fmt bgra %s 2>&1",
+				std::getenv("DISPLAY"), vexo_test::quote(output)));
+		ASSERT_TRUE(result.ok()) << result.output;
+		std::ifstream file(output, std::ios::binary);
+		screen.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+		ASSERT_EQ(320U * 240U * 4U, screen.size());
+		mismatches.clear();
+		for (std::size_t i = 0; i < expected.size(); ++i)
+			if (seen_at(i) != (expected[i] & 0xffffff))
+				mismatches.push_back(i);
 	}
-	EXPECT_EQ(0, mismatches);
+	while (!mismatches.empty() && (std::chrono::steady_clock::now() < deadline));
+
+	for (std::size_t k = 0; k < std::min<std::size_t>(mismatches.size(), 5); ++k)
+	{
+		const std::size_t i = mismatches[k];
+		ADD_FAILURE() << "pixel " << (i % 320) << "," << (i / 320) << ": " << std::hex << seen_at(i) << " against " << (expected[i] & 0xffffff);
+	}
+	EXPECT_EQ(0U, mismatches.size());
 }
 
 TEST_F(SoftRendererOnX, ThreeFramesClearAfterEachRebuild)
