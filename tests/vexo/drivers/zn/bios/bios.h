@@ -75,9 +75,9 @@ typedef unsigned int u32;
 #define EE_MDEC_OUT 0x1e2 /* 1: its pixels' transfer ended */
 #define EE_MDEC_STATUS 0x1e4 /* a word: the status then */
 #define EE_COUNTERS 0x140 /* per counter case: its interrupts and its count, two halfwords */
-/* past the widest board module's results: the DMA and serial interrupt
-   steps' counts, the DMA interrupt register's high half and the serial
-   status's low byte after each, and a bit per serial step of its status bit 9 */
+/* the DMA and serial interrupt steps' counts, the DMA interrupt register's
+   high half and the serial status's low byte after each, and a bit per
+   serial step of its status bit 9 */
 #define EE_DMA_IRQS 0x248
 #define EE_DICR 0x250
 #define EE_SIO_IRQS 0x260
