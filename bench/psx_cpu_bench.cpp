@@ -1,7 +1,8 @@
 // The PSX CPU: emulated instructions per host second on a mixed ALU, load,
 // store and branch loop from cached RAM, beside a bare switch interpreter of
 // the same words and the same checksum in native C++; then a load/store mix,
-// branchy delay-slot code, calls between RAM and ROM, a GTE loop, the
+// a copy and a state machine (each beside the switch interpreter too),
+// branchy delay-slot code, calls between RAM and ROM, two GTE loops, the
 // debugger's hooks on, and an interrupt line to exception entry.
 #include "cpu/psx/psx.h"
 
@@ -53,6 +54,28 @@ const u32 s_straddle[] = {
 };
 const u32 s_straddle_rom[] = {
 	0x24420001, 0x03e00008, 0x24630001
+};
+
+// a copy of 256 words, four loads then four stores a step
+const u32 s_copy[] = {
+	0x02002025, 0x26051000, 0x34080040, 0x8c890000, 0x8c8a0004, 0x8c8b0008, 0x8c8c000c, 0xaca90000,
+	0xacaa0004, 0xacab0008, 0xacac000c, 0x24840010, 0x2508ffff, 0x1500fff5, 0x24a50010, 0x08000400,
+	0x00000000
+};
+
+// a state machine over the buffer's bytes: three branches a byte on its bits
+const u32 s_state_machine[] = {
+	0x02002025, 0x34080400, 0x90890000, 0x24840001, 0x312a0001, 0x11400003, 0x312b0002, 0x24420003,
+	0x00691826, 0x11600003, 0x2d2c0080, 0x00431021, 0x00031842, 0x15800003, 0x2508ffff, 0x00031880,
+	0x00491026, 0x1500fff0, 0x00000000, 0x08000400, 0x00000000
+};
+
+// the GTE transforming triangles: three vertices in by lwc2, rtpt, nclip, the
+// screen points and the winding out by swc2
+const u32 s_gte_transform[] = {
+	0x02002025, 0x26052000, 0x34080040, 0xc8800000, 0xc8810004, 0xc8820008, 0xc883000c, 0xc8840010,
+	0xc8850014, 0x4a280030, 0x24840018, 0x4b400006, 0xe8ac0000, 0xe8ad0004, 0xe8ae0008, 0xe8b8000c,
+	0x2508ffff, 0x1500fff1, 0x24a50010, 0x08000400, 0x00000000
 };
 
 // the GTE: a vertex in, rtps, the screen point out
@@ -174,9 +197,9 @@ struct reference_machine
 	u32 pc = 0x80000000 | CODE;
 	u32 npc = pc + 4;
 
-	reference_machine()
+	reference_machine(const u32 *code, std::size_t words)
 	{
-		std::memcpy(&memory[CODE / 4], s_mixed, sizeof(s_mixed));
+		std::memcpy(&memory[CODE / 4], code, words * 4);
 		u32 seed = 0x12345678;
 		for (u32 i = 0; i < 0x1000; i += 4)
 		{
@@ -186,7 +209,10 @@ struct reference_machine
 		r[16] = 0x80000000 | BUFFER;
 	}
 
-	// kept out of line so that a profiler counts it on its own
+	// Kept out of line so that a profiler counts it on its own. The mixed
+	// loop's own run leaves out what only the other kernels use, so its
+	// switch stays the one the core was first measured against.
+	template <bool Wide>
 	[[gnu::noinline]] void run(int count)
 	{
 		u32 *const words = memory.data();
@@ -213,11 +239,15 @@ struct reference_machine
 				}
 				break;
 			case 0x02: next = (np & 0xf0000000) | ((op << 2) & 0x0ffffffc); break;
+			case 0x04: if constexpr (Wide) { if (regs[rs] == regs[rt]) next = np + (simm << 2); } break;
 			case 0x05: if (regs[rs] != regs[rt]) next = np + (simm << 2); break;
 			case 0x09: regs[rt] = regs[rs] + simm; break;
+			case 0x0b: if constexpr (Wide) regs[rt] = (regs[rs] < simm) ? 1 : 0; break;
+			case 0x0c: if constexpr (Wide) regs[rt] = regs[rs] & (op & 0xffff); break;
 			case 0x0d: regs[rt] = regs[rs] | (op & 0xffff); break;
 			case 0x23: regs[rt] = words[((regs[rs] + simm) & (RAM_BYTES - 1)) >> 2]; break;
 			case 0x24: regs[rt] = bytes[(regs[rs] + simm) & (RAM_BYTES - 1)]; break;
+			case 0x2b: if constexpr (Wide) words[((regs[rs] + simm) & (RAM_BYTES - 1)) >> 2] = regs[rt]; break;
 			case 0x29:
 			{
 				u32 const address = (regs[rs] + simm) & (RAM_BYTES - 1);
@@ -235,31 +265,40 @@ struct reference_machine
 	}
 };
 
-void BM_ReferenceInterpreterMixedLoop(benchmark::State &state)
+// The reference on a kernel's words, once it has reached the core's v0, v1
+// and one word of memory after the same instructions.
+template <bool Wide>
+void run_reference(benchmark::State &state, const u32 *code, std::size_t words, u32 check_offset)
 {
-	// both reach the same checksum after the same instructions
 	{
-		psx_system system(s_mixed, std::size(s_mixed));
-		reference_machine check;
+		psx_system system(code, words);
+		reference_machine check(code, words);
 		system.cpu.run(1'000'000);
-		check.run(1'000'000);
-		if ((u32(system.cpu.state_int(psxcpu_device::PSXCPU_R0 + 2)) != check.r[2]) || (system.ram_word(BUFFER + 0x100) != check.memory[(BUFFER + 0x100) / 4]))
+		check.run<Wide>(1'000'000);
+		auto &cpu = system.cpu;
+		if ((u32(cpu.state_int(psxcpu_device::PSXCPU_R0 + 2)) != check.r[2]) || (u32(cpu.state_int(psxcpu_device::PSXCPU_R0 + 3)) != check.r[3])
+				|| (system.ram_word(check_offset) != check.memory[check_offset / 4]))
 		{
 			state.SkipWithError("the reference interpreter disagrees with the core");
 			return;
 		}
 	}
 
-	reference_machine reference;
+	reference_machine reference(code, words);
 	u64 instructions = 0;
 	for (auto _ : state)
 	{
-		reference.run(SLICE);
+		reference.template run<Wide>(SLICE);
 		instructions += SLICE;
 	}
 	benchmark::DoNotOptimize(reference.r[2]);
 	state.SetItemsProcessed(s64(instructions));
 	state.counters["MIPS"] = benchmark::Counter(double(instructions) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_ReferenceInterpreterMixedLoop(benchmark::State &state)
+{
+	run_reference<false>(state, s_mixed, std::size(s_mixed), BUFFER + 0x100);
 }
 BENCHMARK(BM_ReferenceInterpreterMixedLoop);
 
@@ -299,6 +338,32 @@ void BM_PsxCpuLoadStoreMix(benchmark::State &state)
 }
 BENCHMARK(BM_PsxCpuLoadStoreMix);
 
+void BM_PsxCpuCopy(benchmark::State &state)
+{
+	psx_system system(s_copy, std::size(s_copy));
+	run_kernel(state, system);
+}
+BENCHMARK(BM_PsxCpuCopy);
+
+void BM_ReferenceInterpreterCopy(benchmark::State &state)
+{
+	run_reference<true>(state, s_copy, std::size(s_copy), BUFFER + 0x1000 + 0x3fc);
+}
+BENCHMARK(BM_ReferenceInterpreterCopy);
+
+void BM_PsxCpuStateMachine(benchmark::State &state)
+{
+	psx_system system(s_state_machine, std::size(s_state_machine));
+	run_kernel(state, system);
+}
+BENCHMARK(BM_PsxCpuStateMachine);
+
+void BM_ReferenceInterpreterStateMachine(benchmark::State &state)
+{
+	run_reference<true>(state, s_state_machine, std::size(s_state_machine), BUFFER);
+}
+BENCHMARK(BM_ReferenceInterpreterStateMachine);
+
 void BM_PsxCpuBranchyDelaySlots(benchmark::State &state)
 {
 	psx_system system(s_branchy, std::size(s_branchy));
@@ -313,18 +378,32 @@ void BM_PsxCpuRamRomStraddle(benchmark::State &state)
 }
 BENCHMARK(BM_PsxCpuRamRomStraddle);
 
-void BM_PsxCpuGteLoop(benchmark::State &state)
+// the GTE usable, an identity rotation, the scene pushed back and a projection plane
+void enable_gte(psx_system &system)
 {
-	psx_system system(s_gte, std::size(s_gte));
 	system.cpu.set_state_int(psxcpu_device::PSXCPU_CP0R0 + psxcpu_device::CP0_SR, 0x40000000);
 	system.cpu.set_state_int(psxcpu_device::PSXCPU_CP2CR0 + 0, 0x1000);
 	system.cpu.set_state_int(psxcpu_device::PSXCPU_CP2CR0 + 2, 0x1000);
 	system.cpu.set_state_int(psxcpu_device::PSXCPU_CP2CR0 + 4, 0x1000);
 	system.cpu.set_state_int(psxcpu_device::PSXCPU_CP2CR0 + 7, 0x400);
 	system.cpu.set_state_int(psxcpu_device::PSXCPU_CP2CR0 + 26, 0x200);
+}
+
+void BM_PsxCpuGteLoop(benchmark::State &state)
+{
+	psx_system system(s_gte, std::size(s_gte));
+	enable_gte(system);
 	run_kernel(state, system);
 }
 BENCHMARK(BM_PsxCpuGteLoop);
+
+void BM_PsxCpuGteTransform(benchmark::State &state)
+{
+	psx_system system(s_gte_transform, std::size(s_gte_transform));
+	enable_gte(system);
+	run_kernel(state, system);
+}
+BENCHMARK(BM_PsxCpuGteTransform);
 
 void BM_PsxCpuMixedLoopHooksOn(benchmark::State &state)
 {

@@ -141,6 +141,73 @@ constexpr u32 ram_window_bytes(u32 field)
 #define PSX_LAMBDA_INLINE
 #endif
 
+namespace {
+
+// The latch's steps on a program counter, a latch and a register file, the
+// members' or the loop's locals.
+PSX_INLINE void latch_advance(u32 &pc, u32 &delayr, u32 &delayv, u32 *r)
+{
+	if (delayr == DELAY_BRANCH_TAKEN)
+	{
+		pc = delayv;
+		delayr = 0;
+		delayv = 0;
+		return;
+	}
+	if (delayr)
+	{
+		if (delayr != DELAY_BRANCH_NOT_TAKEN)
+			r[delayr] = delayv;
+		delayr = 0;
+		delayv = 0;
+	}
+	pc += 4;
+}
+
+PSX_INLINE void latch_delayed_load(u32 &pc, u32 &delayr, u32 &delayv, u32 *r, u32 reg, u32 value)
+{
+	if (delayr == reg)
+	{
+		pc += 4;
+	}
+	else if (delayr == DELAY_BRANCH_TAKEN)
+	{
+		pc = delayv;
+	}
+	else
+	{
+		if (delayr && (delayr != DELAY_BRANCH_NOT_TAKEN))
+			r[delayr] = delayv;
+		pc += 4;
+	}
+	delayr = reg;
+	delayv = value;
+}
+
+PSX_INLINE void latch_conditional_branch(u32 &pc, u32 &delayr, u32 &delayv, u32 *r, u32 op, bool taken)
+{
+	latch_advance(pc, delayr, delayv, r);
+	if (taken)
+	{
+		delayr = DELAY_BRANCH_TAKEN;
+		delayv = pc + (INS_SIMM(op) << 2);
+	}
+	else
+	{
+		delayr = DELAY_BRANCH_NOT_TAKEN;
+		delayv = 0;
+	}
+}
+
+PSX_INLINE void latch_unconditional_branch(u32 &pc, u32 &delayr, u32 &delayv, u32 *r, u32 op)
+{
+	latch_advance(pc, delayr, delayv, r);
+	delayr = DELAY_BRANCH_TAKEN;
+	delayv = (pc & 0xf0000000) | ((op << 2) & 0x0ffffffc);
+}
+
+} // anonymous namespace
+
 const u32 psxcpu_device::mtc0_writemask[16] = {
 	0x00000000, // !Index
 	0x00000000, // !Random
@@ -468,21 +535,7 @@ void psxcpu_device::stop()
 
 PSX_INLINE void psxcpu_device::advance_pc()
 {
-	if (m_delayr == DELAY_BRANCH_TAKEN)
-	{
-		m_pc = m_delayv;
-		m_delayr = 0;
-		m_delayv = 0;
-		return;
-	}
-	if (m_delayr)
-	{
-		if (m_delayr != DELAY_BRANCH_NOT_TAKEN)
-			m_r[m_delayr] = m_delayv;
-		m_delayr = 0;
-		m_delayv = 0;
-	}
-	m_pc += 4;
+	latch_advance(m_pc, m_delayr, m_delayv, m_r);
 }
 
 PSX_INLINE void psxcpu_device::commit_delayed_load()
@@ -512,22 +565,7 @@ PSX_INLINE void psxcpu_device::load(u32 reg, u32 value)
 
 PSX_INLINE void psxcpu_device::delayed_load(u32 reg, u32 value)
 {
-	if (m_delayr == reg)
-	{
-		m_pc += 4;
-	}
-	else if (m_delayr == DELAY_BRANCH_TAKEN)
-	{
-		m_pc = m_delayv;
-	}
-	else
-	{
-		if (m_delayr && (m_delayr != DELAY_BRANCH_NOT_TAKEN))
-			m_r[m_delayr] = m_delayv;
-		m_pc += 4;
-	}
-	m_delayr = reg;
-	m_delayv = value;
+	latch_delayed_load(m_pc, m_delayr, m_delayv, m_r, reg, value);
 }
 
 PSX_INLINE void psxcpu_device::branch(u32 target)
@@ -539,24 +577,12 @@ PSX_INLINE void psxcpu_device::branch(u32 target)
 
 PSX_INLINE void psxcpu_device::conditional_branch(bool taken)
 {
-	advance_pc();
-	if (taken)
-	{
-		m_delayr = DELAY_BRANCH_TAKEN;
-		m_delayv = m_pc + (INS_SIMM(m_op) << 2);
-	}
-	else
-	{
-		m_delayr = DELAY_BRANCH_NOT_TAKEN;
-		m_delayv = 0;
-	}
+	latch_conditional_branch(m_pc, m_delayr, m_delayv, m_r, m_op, taken);
 }
 
 PSX_INLINE void psxcpu_device::unconditional_branch()
 {
-	advance_pc();
-	m_delayr = DELAY_BRANCH_TAKEN;
-	m_delayv = (m_pc & 0xf0000000) | ((m_op << 2) & 0x0ffffffc);
+	latch_unconditional_branch(m_pc, m_delayr, m_delayv, m_r, m_op);
 }
 
 PSX_INLINE u32 psxcpu_device::get_register_from_pipeline(u32 reg) const
@@ -1966,8 +1992,8 @@ void psxcpu_device::execute_run()
 		&&other, &&other, &&other, &&other, &&other, &&other, &&other, &&other,
 		PSX_L(p, 0x20), PSX_L(p, 0x21), PSX_L(p, 0x22), PSX_L(p, 0x23), PSX_L(p, 0x24), PSX_L(p, 0x25), PSX_L(p, 0x26), &&other,
 		PSX_L(p, 0x28), PSX_L(p, 0x29), PSX_L(p, 0x2a), PSX_L(p, 0x2b), &&other, &&other, PSX_L(p, 0x2e), &&other,
-		&&other, &&other, &&other, &&other, &&other, &&other, &&other, &&other,
-		&&other, &&other, &&other, &&other, &&other, &&other, &&other, &&other
+		&&other, &&other, PSX_L(p, 0x32), &&other, &&other, &&other, &&other, &&other,
+		&&other, &&other, PSX_L(p, 0x3a), &&other, &&other, &&other, &&other, &&other
 	};
 	static void *const s_special[64] = {
 		PSX_L(s, 0x00), &&other, PSX_L(s, 0x02), PSX_L(s, 0x03), PSX_L(s, 0x04), &&other, PSX_L(s, 0x06), PSX_L(s, 0x07),
@@ -2022,69 +2048,16 @@ void psxcpu_device::execute_run()
 	};
 
 	// the pipeline helpers of the members, on the locals
-	auto advance = [&] () PSX_LAMBDA_INLINE
-	{
-		if (delayr == DELAY_BRANCH_TAKEN)
-		{
-			pc = delayv;
-			delayr = 0;
-			delayv = 0;
-			return;
-		}
-		if (delayr)
-		{
-			if (delayr != DELAY_BRANCH_NOT_TAKEN)
-				r[delayr] = delayv;
-			delayr = 0;
-			delayv = 0;
-		}
-		pc += 4;
-	};
+	auto advance = [&] () PSX_LAMBDA_INLINE { latch_advance(pc, delayr, delayv, r); };
 	auto load = [&] (u32 reg, u32 value) PSX_LAMBDA_INLINE
 	{
 		advance();
 		if (reg)
 			r[reg] = value;
 	};
-	auto delayed_load = [&] (u32 reg, u32 value) PSX_LAMBDA_INLINE
-	{
-		if (delayr == reg)
-		{
-			pc += 4;
-		}
-		else if (delayr == DELAY_BRANCH_TAKEN)
-		{
-			pc = delayv;
-		}
-		else
-		{
-			if (delayr && (delayr != DELAY_BRANCH_NOT_TAKEN))
-				r[delayr] = delayv;
-			pc += 4;
-		}
-		delayr = reg;
-		delayv = value;
-	};
-	auto conditional_branch = [&] (bool taken) PSX_LAMBDA_INLINE
-	{
-		advance();
-		if (taken)
-		{
-			delayr = DELAY_BRANCH_TAKEN;
-			delayv = pc + (INS_SIMM(op) << 2);
-		}
-		else
-		{
-			delayr = DELAY_BRANCH_NOT_TAKEN;
-			delayv = 0;
-		}
-	};
-	auto unconditional_branch = [&] () PSX_LAMBDA_INLINE
-	{
-		advance();
-		delayr = DELAY_BRANCH_TAKEN;
-		delayv = (pc & 0xf0000000) | ((op << 2) & 0x0ffffffc);
-	};
+	auto delayed_load = [&] (u32 reg, u32 value) PSX_LAMBDA_INLINE { latch_delayed_load(pc, delayr, delayv, r, reg, value); };
+	auto conditional_branch = [&] (bool taken) PSX_LAMBDA_INLINE { latch_conditional_branch(pc, delayr, delayv, r, op, taken); };
+	auto unconditional_branch = [&] () PSX_LAMBDA_INLINE { latch_unconditional_branch(pc, delayr, delayv, r, op); };
 	auto start_multiplier = [&] (u32 operation) PSX_LAMBDA_INLINE
 	{
 		m_multiplier_operation = operation;
@@ -2391,6 +2364,32 @@ void psxcpu_device::execute_run()
 		u32 const shift = (address & 3) * 8;
 		u32 const mask = 0xffffffffU << shift;
 		*word = (*word & ~mask) | ((r[INS_RT(op)] << shift) & mask);
+		advance();
+		PSX_NEXT
+	}
+
+	PSX_OP(p, 0x32) // lwc2
+	{
+		if (!(m_cp0r[CP0_SR] & SR_CU2)) [[unlikely]]
+			goto other;
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		if (address & KERNEL_WORD_FAULT_MASK) [[unlikely]]
+			goto other;
+		PSX_DATA_WORD(const u32, word, read0, read_miss, address)
+		u32 const data = *word;
+		advance();
+		m_gte.setcp2dr(pc, int(INS_RT(op)), data);
+		PSX_NEXT
+	}
+	PSX_OP(p, 0x3a) // swc2
+	{
+		if (!(m_cp0r[CP0_SR] & SR_CU2)) [[unlikely]]
+			goto other;
+		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
+		if (address & KERNEL_WORD_FAULT_MASK) [[unlikely]]
+			goto other;
+		PSX_DATA_WORD(u32, word, write0, write_miss, address)
+		*word = m_gte.getcp2dr(pc, int(INS_RT(op)));
 		advance();
 		PSX_NEXT
 	}

@@ -1,7 +1,8 @@
 // Code that changes under the core: instructions stored into RAM, copied in
 // by DMA and written into the scratchpad, each run once before and once after
-// the change. Every program runs twice, straight and with every pass through
-// the checked path (the hooks flag without a debugger), and both end alike.
+// the change; and the geometry engine's loads and stores. Every program runs
+// twice, straight and with every pass through the checked path (the hooks
+// flag without a debugger), and both end alike.
 #include "psxcpu_test_support.h"
 
 #include "debug/debugcpu.h"
@@ -57,6 +58,8 @@ std::vector<u32> snapshot(psx_machine &m)
 	state.push_back(u32(cpu.state_int(psxcpu_device::PSXCPU_LO)));
 	for (int n : { psxcpu_device::CP0_SR, psxcpu_device::CP0_CAUSE, psxcpu_device::CP0_EPC, psxcpu_device::CP0_BADA })
 		state.push_back(cpu.cp0(n));
+	for (int n = 0; n < 32; n++)
+		state.push_back(u32(cpu.state_int(psxcpu_device::PSXCPU_CP2DR0 + n)));
 	for (u32 offset = CODE; offset < ROUTINE + 0x20; offset += 4)
 		state.push_back(m.ram_word(offset));
 	return state;
@@ -141,6 +144,27 @@ TEST(PsxCode, ChangedCodeRunsAsThePlainInterpreterRunsIt)
 				// unmapped again: the next call takes a bus error on its fetch
 				sw(ZERO, 0, T4), jalr(T2), NOP }),
 			routine, { { S1, 0xabc }, { S2, 0xdef } }, nullptr },
+	};
+	for (const program &p : programs)
+		EXPECT_EQ(run(p, true), run(p, false)) << p.what;
+}
+
+TEST(PsxCode, GeometryEngineLoadsAndStoresAsTheCheckedPathDoesThem)
+{
+	const std::vector<u32> routine = { addiu(V0, ZERO, 1), jr(RA), NOP };
+	auto lwc2 = [] (u32 rt, u32 offset) { return i_type(0x32, T3, rt, offset); };
+	auto swc2 = [] (u32 rt, u32 offset) { return i_type(0x3a, T3, rt, offset); };
+	auto enable_gte = [] (psx_machine &m) { m.cpu().set_cp0(psxcpu_device::CP0_SR, 0x40400000); };
+	const program programs[] = {
+		{ "usable",
+			with_prologue({
+				lui(T1, 0x1234), ori(T1, T1, 0x8678), sw(T1, 0xd0, T3),
+				i_type(0x23, T3, T2, 0xd0), lwc2(0, 0xd0),             // a load waits while the engine loads
+				swc2(0, 0xd4), i_type(0x23, T3, S1, 0xd4),
+				lwc2(9, 0xd0), swc2(9, 0xd8), (0x12U << 26) | (S2 << 16) | (9 << 11), NOP,
+				lwc2(0, 0xd1) }),                                       // misaligned: an address error
+			routine, { { T2, 0x12348678 }, { S1, 0x12348678 } }, enable_gte },
+		{ "unusable", with_prologue({ lwc2(0, 0xd0), swc2(0, 0xd4) }), routine, { }, nullptr },
 	};
 	for (const program &p : programs)
 		EXPECT_EQ(run(p, true), run(p, false)) << p.what;
