@@ -759,8 +759,10 @@ void sound_manager::start_recording()
 
 void sound_manager::stop_recording()
 {
-	if (m_wavfile)
-		wav_close(m_wavfile);
+	if (!m_wavfile)
+		return;
+	if (!wav_close(m_wavfile))
+		osd_printf_error("Could not write WAV file %s: %s\n", m_machine.options().value(OPTION_WAVWRITE), std::strerror(errno ? errno : EIO));
 	m_wavfile = nullptr;
 }
 

@@ -17,8 +17,10 @@ trap 'rm -rf "$work"' EXIT
 
 export SDL_AUDIODRIVER=dummy LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
 if [ "$mode" = x11 ]; then
+  # -noreset: a server that resets as its last client leaves drops the
+  # next run's connection while it does, which a busy machine makes likely
   exec 3<> "$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
   for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -208,6 +210,9 @@ state_damaged|0|-state $work/garbage.sta|Could not load state $work/garbage.sta:
 EOF
 # a state that does not load leaves the run as it started
 has_files state_missing nvram/coh1002m/at28c16
+# a WAV file that cannot grow past 100 KB: the failed writes are named at its close
+(trap '' XFSZ; ulimit -f 100; run wav_short SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle -wavwrite x.wav)
+expect wav_short 0 "Could not write WAV file x.wav: File too large"
 
 # -createconfig in a folder that has gone
 mkdir gone

@@ -3,6 +3,7 @@
 #include "coretypes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -14,10 +15,18 @@ struct wav_file
 	u32 total_offs = 0;
 	u32 data_offs = 0;
 	bool failed = false;            // the first failure sticks until the close reports it
+	int failure_errno = 0;          // the host's reason for that first failure
 	std::vector<u8> buffer;         // the block being converted, kept between calls
 };
 
 namespace {
+
+void fail(wav_file &wav, int reason)
+{
+	if (!wav.failed)
+		wav.failure_errno = reason;
+	wav.failed = true;
+}
 
 void put_u16(u8 *dest, u32 value)
 {
@@ -36,13 +45,13 @@ void put_u32(u8 *dest, u32 value)
 void write_bytes(wav_file &wav, const void *data, std::size_t length)
 {
 	if (std::fwrite(data, 1, length, wav.file) != length)
-		wav.failed = true;
+		fail(wav, errno);
 }
 
 void flush(wav_file &wav)
 {
 	if (std::fflush(wav.file) != 0)
-		wav.failed = true;
+		fail(wav, errno);
 }
 
 // The current position as a 32-bit field value; positions the field cannot
@@ -52,7 +61,7 @@ u32 tell32(wav_file &wav)
 	const long pos = std::ftell(wav.file);
 	if ((pos < 0) || (u64(pos) > std::numeric_limits<u32>::max()))
 	{
-		wav.failed = true;
+		fail(wav, (pos < 0) ? errno : EFBIG);
 		return 0;
 	}
 	return u32(pos);
@@ -69,7 +78,7 @@ void seek_and_write(wav_file &wav, u32 offset, u32 value)
 {
 	if (std::fseek(wav.file, long(offset), SEEK_SET) != 0)
 	{
-		wav.failed = true;
+		fail(wav, errno);
 		return;
 	}
 	write_u32(wav, value);
@@ -97,7 +106,7 @@ u8 *block(wav_file &wav, std::size_t count)
 	}
 	catch (const std::bad_alloc &)
 	{
-		wav.failed = true;
+		fail(wav, ENOMEM);
 		return nullptr;
 	}
 	return wav.buffer.data();
@@ -159,10 +168,13 @@ bool wav_close(wav_file *wav)
 	seek_and_write(*wav, wav->total_offs, end - wav->total_offs - 4);
 	seek_and_write(*wav, wav->data_offs, end - wav->data_offs - 4);
 	if (std::fclose(wav->file) != 0)
-		wav->failed = true;
+		fail(*wav, errno);
 
 	const bool ok = !wav->failed;
+	const int reason = wav->failure_errno;
 	delete wav;
+	if (!ok)
+		errno = reason;
 	return ok;
 }
 

@@ -14,7 +14,8 @@ wav_file *wav_open(const char *filename, int sample_rate, int channels);
 
 // Fixes the two size fields, closes the file and frees the object. False when
 // any write, seek, flush or close on the file failed since it was opened, so
-// the recording on disk is incomplete or has wrong sizes.
+// the recording on disk is incomplete or has wrong sizes; errno is then the
+// host's reason for the first failure.
 bool wav_close(wav_file *wav);
 
 // Each add writes its block and flushes, so a recording cut off by a crash

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -182,7 +183,7 @@ TEST(WavWrite, NullFileAndBadPathsAreHarmless)
 	EXPECT_EQ(nullptr, wav_open(nullptr, 44100, 2));
 }
 
-// A full disk must not pass for a good recording.
+// A full disk must not pass for a good recording, and says so by errno.
 TEST(WavWrite, FailedWritesMakeCloseReportFailure)
 {
 	if (!std::filesystem::exists("/dev/full"))
@@ -197,7 +198,9 @@ TEST(WavWrite, FailedWritesMakeCloseReportFailure)
 	std::vector<s16> samples(4096, 1000);
 	wav_add_data_16(wav, samples.data(), int(samples.size()));
 	wav_add_data_16(wav, samples.data(), int(samples.size()));
+	errno = 0;
 	EXPECT_FALSE(wav_close(wav));
+	EXPECT_EQ(ENOSPC, errno);
 }
 
 } // anonymous namespace
