@@ -1,0 +1,388 @@
+// The OPN FM engine on its own: tables, pitch, envelopes, registers and
+// timers over a zero-filled six-channel state at the YM2610B's 8 MHz.
+#include "sound/opn.h"
+#include "test_command.h"
+#include "test_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using namespace opn;
+
+constexpr int CLOCK = 8000000;
+constexpr int RATE = CLOCK / 72;
+
+struct timer_call
+{
+	int timer, cycles, clock;
+};
+
+// Six channels as the YM2610B has them, with the callbacks recorded.
+struct fm_rig
+{
+	FM_OPN opn{};
+	FM_CH ch[6]{};
+	std::vector<timer_call> timers;
+	std::vector<int> irqs;
+	std::vector<int> ssg_clocks;
+
+	static fm_rig *self;
+
+	explicit fm_rig(u8 type = TYPE_YM2610)
+	{
+		self = this;
+		init_tables();
+		static const ssg_callbacks ssg = {
+			[](device_t *, int clock) { self->ssg_clocks.push_back(clock); }, nullptr, nullptr, nullptr };
+		opn.type = type;
+		opn.channels = ch;
+		opn.ST.clock = CLOCK;
+		opn.ST.rate = RATE;
+		opn.ST.timer_handler = [](device_t *, int t, int cycles, int clock) { self->timers.push_back({ t, cycles, clock }); };
+		opn.ST.irq_handler = [](device_t *, int level) { self->irqs.push_back(level); };
+		opn.ST.ssg = &ssg;
+		OPNSetPres(&opn, 144, 144, 0);
+		irqmask_apply(&opn.ST, 3);
+		channels_reset(&opn.ST, ch, 6);
+		for (int r = 0xb6; r >= 0xb4; r--)
+		{
+			OPNWriteReg(&opn, r, 0xc0);
+			OPNWriteReg(&opn, r | 0x100, 0xc0);
+		}
+		for (int r = 0xb2; r >= 0x30; r--)
+		{
+			OPNWriteReg(&opn, r, 0);
+			OPNWriteReg(&opn, r | 0x100, 0);
+		}
+	}
+
+	void write(int r, int v)
+	{
+		if (r >= 0x20 && r < 0x30)
+			OPNWriteMode(&opn, r, v);
+		else
+			OPNWriteReg(&opn, r, v);
+	}
+
+	// a sine on operator 4 of channel c alone, algorithm 7
+	void tone(int c, int fnum, int block, int mul, int dt = 0)
+	{
+		int const bank = (c >= 3) ? 0x100 : 0;
+		int const r = c % 3;
+		write(bank | (0xb0 + r), 0x07);
+		for (int op = 0; op < 4; op++)
+		{
+			write(bank | (0x30 + r + op * 4), (dt << 4) | mul);
+			write(bank | (0x40 + r + op * 4), (op == 3) ? 0 : 0x7f);
+			write(bank | (0x50 + r + op * 4), 0x1f);
+			write(bank | (0x80 + r + op * 4), 0x0f);
+		}
+		write(bank | (0xa4 + r), (block << 3) | (fnum >> 8));
+		write(bank | (0xa0 + r), fnum & 0xff);
+		write(0x28, 0x80 | (c >= 3 ? 4 : 0) | r);
+	}
+
+	// one YM2610B update call: refresh, then LFO, clear, envelopes and channels per sample
+	std::vector<s32> render(int samples, int channel)
+	{
+		for (int c = 0; c < 6; c++)
+		{
+			if (c == 2 && (opn.ST.mode & 0xc0))
+				refresh_fc_eg_chan_3slot(&opn, &ch[c]);
+			else
+				refresh_fc_eg_chan(&opn, &ch[c]);
+		}
+		std::vector<s32> out(std::size_t(samples), 0);
+		for (int i = 0; i < samples; i++)
+		{
+			lfo_advance(&opn);
+			for (s32 &o : opn.out_fm)
+				o = 0;
+			eg_clock(&opn, ch, 6);
+			for (int c = 0; c < 6; c++)
+				chan_calc(&opn, &ch[c], c);
+			out[std::size_t(i)] = opn.out_fm[channel];
+		}
+		return out;
+	}
+};
+
+fm_rig *fm_rig::self = nullptr;
+
+double frequency_of(std::vector<s32> const &s, int rate)
+{
+	int first = -1, last = -1, crossings = 0;
+	for (std::size_t i = 1; i < s.size(); i++)
+	{
+		if (s[i - 1] < 0 && s[i] >= 0)
+		{
+			if (first < 0)
+				first = int(i);
+			last = int(i);
+			crossings++;
+		}
+	}
+	if (crossings < 2)
+		return 0.0;
+	return double(crossings - 1) * rate / double(last - first);
+}
+
+TEST(OpnTables, CheckValuesAndTheLfoTableOfTheModel)
+{
+	init_tables();
+	EXPECT_EQ(tl_tab[0], 8168);
+	EXPECT_EQ(tl_tab[2], 8148);
+	EXPECT_EQ(tl_tab[510], 4096);
+	EXPECT_EQ(tl_tab[512], 4084);
+	EXPECT_EQ(tl_tab[1], -8168);
+	EXPECT_EQ(sin_tab[0], 4274u);
+	EXPECT_EQ(sin_tab[255], 0u);
+	EXPECT_EQ(sin_tab[512], 4275u);
+	EXPECT_EQ(sin_tab[767], 1u);
+
+	// rate rows at the joints of the rule
+	EXPECT_EQ(eg_rate_select[31], 18 * 8);
+	EXPECT_EQ(eg_rate_select[32 + 47], 3 * 8);
+	EXPECT_EQ(eg_rate_select[32 + 48], 4 * 8);
+	EXPECT_EQ(eg_rate_select[32 + 59], 15 * 8);
+	EXPECT_EQ(eg_rate_select[32 + 60], 16 * 8);
+	EXPECT_EQ(eg_rate_shift[32], 11);
+	EXPECT_EQ(eg_rate_shift[32 + 47], 0);
+
+	if (!vexo_test::have_command("python3"))
+		GTEST_SKIP() << "needs python3";
+	std::string const command = "python3 " + vexo_test::quote(vexo_test::source_file("opn_model.py")) + " lfo_pm";
+	vexo_test::command_result const r = vexo_test::run(command);
+	ASSERT_TRUE(r.ok()) << command;
+	std::istringstream in(r.output);
+	int mismatches = 0, count = 0;
+	for (s32 v; in >> v; count++)
+		if (count < LFO_PM_TAB_LEN && lfo_pm_table[count] != v && mismatches++ < 5)
+			ADD_FAILURE() << "lfo_pm_table[" << count << "] = " << lfo_pm_table[count] << ", model " << v;
+	EXPECT_EQ(count, LFO_PM_TAB_LEN);
+}
+
+TEST(OpnPitch, MiddleCAndATableOfNotesFollowTheFrequencyRule)
+{
+	fm_rig rig;
+	EXPECT_EQ(RATE, 111111);
+	EXPECT_NEAR(rig.opn.ST.freqbase, 0.5000005, 1e-7);
+
+	rig.tone(0, 618, 4, 1);
+	double const c4 = frequency_of(rig.render(RATE / 2, 0), RATE);
+	EXPECT_NEAR(c4, 261.9, 0.3);
+
+	struct note { int fnum, block, mul, channel; };
+	static const note notes[] = {
+		{ 618, 4, 0, 1 }, { 1000, 3, 1, 2 }, { 400, 6, 2, 3 }, { 1500, 5, 3, 4 }, { 700, 7, 1, 5 }, { 2000, 2, 5, 0 },
+	};
+	for (note const &n : notes)
+	{
+		fm_rig r;
+		r.tone(n.channel, n.fnum, n.block, n.mul);
+		double const expected = n.fnum * double(CLOCK) * std::ldexp(1.0, n.block - 1) / (144.0 * 1048576.0)
+				* (n.mul ? n.mul : 0.5);
+		double const measured = frequency_of(r.render(RATE / 2, n.channel), RATE);
+		EXPECT_NEAR(measured, expected, expected * 0.005) << "fnum " << n.fnum << " block " << n.block << " mul " << n.mul;
+	}
+}
+
+TEST(OpnEnvelope, AttackRatesReleaseAndSsgHold)
+{
+	fm_rig rig;
+	FM_SLOT &op4 = rig.ch[0].SLOT[3];
+
+	// AR 0 never leaves full attenuation
+	rig.tone(0, 618, 4, 1);
+	rig.write(0x5c, 0x00);
+	rig.write(0x28, 0x00);
+	rig.write(0x28, 0x80);
+	for (s32 v : rig.render(2000, 0))
+		ASSERT_EQ(v, 0);
+	EXPECT_EQ(op4.volume, 1023);
+
+	// AR 31 is at 0 after the first envelope tick
+	rig.write(0x28, 0x00);
+	rig.write(0x5c, 0x1f);
+	rig.write(0x28, 0x80);
+	u32 const ticks = rig.opn.eg_count;
+	while (rig.opn.eg_count == ticks)
+	{
+		EXPECT_EQ(op4.state, EG_ATT);
+		rig.render(1, 0);
+	}
+	EXPECT_EQ(op4.volume, 0);
+	EXPECT_EQ(op4.state, EG_DEC);
+
+	// RR 0 still releases, slowly
+	rig.write(0x8c, 0x00);
+	rig.write(0x28, 0x00);
+	EXPECT_EQ(op4.state, EG_REL);
+	rig.render(RATE, 0);
+	EXPECT_EQ(op4.state, EG_REL);
+	EXPECT_GT(op4.volume, 0);
+	EXPECT_LT(op4.volume, 1023);
+
+	// SSG-EG hold-alternate: decays to 832, inverts once to loud, and holds there
+	fm_rig s;
+	FM_SLOT &op = s.ch[0].SLOT[3];
+	s.tone(0, 618, 4, 1);
+	s.write(0x28, 0x00);
+	s.write(0x6c, 0x1f);
+	s.write(0x7c, 0x1f);
+	s.write(0x9c, 0x0b);
+	s.write(0x28, 0x80);
+	int inversions = 0;
+	u8 previous = op.ssg_invert & 2;
+	for (int i = 0; i < 4000; i++)
+	{
+		s.render(1, 0);
+		inversions += (op.ssg_invert & 2) != previous;
+		previous = op.ssg_invert & 2;
+	}
+	EXPECT_EQ(inversions, 1);
+	EXPECT_EQ(op.env_out, 0u);
+	EXPECT_EQ(op.ssg_invert, 3);
+}
+
+TEST(OpnEnvelope, NegativeDetunedIncrementWrapsByFnMax)
+{
+	fm_rig rig;
+	FM_SLOT &op = rig.ch[0].SLOT[0];
+	rig.write(0x30, 0x61);   // DT 6: minus the DT 2 step, MUL 1
+	s32 const dt = rig.opn.ST.dt_steps[6][0];
+	ASSERT_LT(dt, 0);
+	slot_refresh(&rig.opn, &op, 0, 0);
+	EXPECT_EQ(u32(op.phase_step), rig.opn.fn_max + u32(dt));
+	slot_refresh(&rig.opn, &op, 1000, 0);
+	EXPECT_EQ(op.phase_step, 1000 + dt);
+}
+
+TEST(OpnRegisters, TheFrequencyLatchIsShared)
+{
+	fm_rig rig;
+	rig.write(0xa4, 0x22);   // channel 1's high byte ...
+	EXPECT_EQ(rig.ch[0].blk_fnum, 0u);
+	rig.write(0xa1, 0x6a);   // ... lands on channel 2
+	EXPECT_EQ(rig.ch[1].blk_fnum, (4u << 11) | 0x26a);
+	EXPECT_EQ(rig.ch[1].kcode, (4 << 2) | opn_fktable[0x26a >> 7]);
+	EXPECT_EQ(rig.ch[1].SLOT[0].phase_step, -1);
+	EXPECT_EQ(rig.ch[0].blk_fnum, 0u);
+	rig.write(0xa0, 0x10);   // the latch is kept
+	EXPECT_EQ(rig.ch[0].blk_fnum, (4u << 11) | 0x210);
+	// bank 1 reaches channels 4-6; its 0xA8 range is ignored
+	rig.write(0x1a2, 0x33);
+	EXPECT_EQ(rig.ch[5].blk_fnum, (4u << 11) | 0x233);
+	rig.write(0x1a8, 0x44);
+	EXPECT_EQ(rig.opn.SL3.blk_fnum[0], 0u);
+}
+
+TEST(OpnTimers, PeriodsLoadBitsAndCsmWithoutFlags)
+{
+	fm_rig rig;
+	rig.write(0x24, 0x80);
+	rig.write(0x25, 0x02);
+	rig.write(0x26, 0xc0);
+	rig.write(0x27, 0x0f);
+	ASSERT_EQ(rig.timers.size(), 2u);
+	EXPECT_EQ(rig.timers[0].timer, 1);
+	EXPECT_EQ(rig.timers[0].cycles, 16 * (256 - 0xc0) * 144);
+	EXPECT_EQ(rig.timers[1].timer, 0);
+	EXPECT_EQ(rig.timers[1].cycles, (1024 - 0x202) * 144);
+	EXPECT_EQ(rig.timers[1].clock, CLOCK);
+
+	// load bits again while running: no restart; a new TA applies at the next period
+	rig.write(0x25, 0x03);
+	rig.write(0x27, 0x0f);
+	EXPECT_EQ(rig.timers.size(), 2u);
+	EXPECT_EQ(timer_over(&rig.opn, 0), 1);
+	EXPECT_EQ(rig.timers.back().cycles, (1024 - 0x203) * 144);
+	EXPECT_EQ(rig.irqs, std::vector<int>({ 1 }));
+
+	// a second flag while IRQ is up gives no edge; clearing both drops it once
+	timer_over(&rig.opn, 1);
+	EXPECT_EQ(rig.opn.ST.status, 3);
+	EXPECT_EQ(rig.irqs.size(), 1u);
+	rig.write(0x27, 0x33);
+	EXPECT_EQ(rig.opn.ST.status, 0);
+	EXPECT_EQ(rig.irqs, std::vector<int>({ 1, 0 }));
+	EXPECT_EQ(rig.opn.ST.mode, 0x33u);
+
+	// stopping sends cycles 0
+	rig.write(0x27, 0x00);
+	EXPECT_EQ(rig.timers[rig.timers.size() - 2].cycles, 0);
+	EXPECT_EQ(rig.timers.back().cycles, 0);
+
+	// CSM with the A flag disabled: re-arms, keys channel 3 into release, no status
+	rig.ch[2].SLOT[1].key_on = 1;
+	rig.ch[2].SLOT[0].phase = 1234;
+	rig.ch[2].SLOT[1].phase = 1234;
+	rig.write(0x27, 0x81);
+	std::size_t const armed = rig.timers.size();
+	EXPECT_EQ(timer_over(&rig.opn, 0), 0);
+	EXPECT_EQ(rig.timers.size(), armed + 1);
+	EXPECT_EQ(rig.opn.ST.status, 0);
+	EXPECT_EQ(rig.ch[2].SLOT[0].state, EG_REL);
+	EXPECT_EQ(rig.ch[2].SLOT[0].phase, 0u);
+	EXPECT_EQ(rig.ch[2].SLOT[0].key_on, 0u);
+	EXPECT_EQ(rig.ch[2].SLOT[1].phase, 1234u);
+}
+
+TEST(OpnTimers, MaskChangesMoveTheIrqAtOnce)
+{
+	fm_rig rig;
+	irqmask_apply(&rig.opn.ST, 0);
+	status_raise(&rig.opn.ST, 2);
+	EXPECT_TRUE(rig.irqs.empty());
+	irqmask_apply(&rig.opn.ST, 2);
+	irqmask_apply(&rig.opn.ST, 3);
+	irqmask_apply(&rig.opn.ST, 1);
+	EXPECT_EQ(rig.irqs, std::vector<int>({ 1, 0 }));
+}
+
+TEST(OpnPrescaler, SelectionsOfEachChip)
+{
+	struct row { int pre_divider; int addr; int timer; int ssg_clock; };
+	static const row rows[] = {
+		{ 1, 0, 72, CLOCK / 2 }, { 1, 0x2f, 24, CLOCK * 2 }, { 1, 0x2e, 24, CLOCK * 2 }, { 1, 0x2d, 72, CLOCK / 2 },
+		{ 2, 0, 144, CLOCK / 4 }, { 2, 0x2f, 48, CLOCK }, { 2, 0x2d, 144, CLOCK / 4 },
+	};
+	fm_rig rig(TYPE_YM2608);
+	for (row const &r : rows)
+	{
+		if (r.addr == 0 || r.addr == 0x2f)
+			OPNPrescaler_w(&rig.opn, 0, r.pre_divider);
+		if (r.addr == 0x2e || r.addr == 0x2d)
+			OPNPrescaler_w(&rig.opn, 0x2f, r.pre_divider);
+		OPNPrescaler_w(&rig.opn, r.addr, r.pre_divider);
+		EXPECT_EQ(rig.opn.ST.timer_prescaler, r.timer) << "address " << r.addr << " divider " << r.pre_divider;
+		EXPECT_EQ(rig.ssg_clocks.back(), r.ssg_clock) << "address " << r.addr << " divider " << r.pre_divider;
+	}
+}
+
+TEST(OpnKeys, KeyOnTwiceAndResetKeepKeyOn)
+{
+	fm_rig rig(TYPE_YM2203);
+	FM_SLOT &op = rig.ch[2].SLOT[3];
+	rig.write(0x28, 0x86);   // bit 2 without six channels still addresses channel 3
+	EXPECT_EQ(op.state, EG_ATT);
+	op.phase = 77;
+	rig.write(0x28, 0x82);
+	EXPECT_EQ(op.phase, 77u);
+	channels_reset(&rig.opn.ST, rig.ch, 3);
+	rig.write(0x28, 0x82);
+	EXPECT_EQ(op.state, EG_OFF);
+	rig.write(0x28, 0x02);
+	rig.write(0x28, 0x82);
+	EXPECT_EQ(op.state, EG_ATT);
+	rig.write(0x28, 0x83);   // channel bits 3: nothing
+	EXPECT_EQ(rig.ch[2].SLOT[3].key_on, 1u);
+}
+
+} // namespace
