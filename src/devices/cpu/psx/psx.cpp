@@ -147,21 +147,24 @@ namespace {
 // members' or the loop's locals.
 PSX_INLINE void latch_advance(u32 &pc, u32 &delayr, u32 &delayv, u32 *r)
 {
-	if (delayr == DELAY_BRANCH_TAKEN)
+	if (!delayr)
 	{
-		pc = delayv;
-		delayr = 0;
-		delayv = 0;
+		pc += 4;
 		return;
 	}
-	if (delayr)
+	// a branch's outcome is selected, not branched on, so that a guest branch
+	// the host cannot predict costs it one miss instead of two
+	if (delayr < DELAY_BRANCH_TAKEN)
 	{
-		if (delayr != DELAY_BRANCH_NOT_TAKEN)
-			r[delayr] = delayv;
-		delayr = 0;
-		delayv = 0;
+		r[delayr] = delayv;
+		pc += 4;
 	}
-	pc += 4;
+	else
+	{
+		pc = (delayr == DELAY_BRANCH_TAKEN) ? delayv : (pc + 4);
+	}
+	delayr = 0;
+	delayv = 0;
 }
 
 PSX_INLINE void latch_delayed_load(u32 &pc, u32 &delayr, u32 &delayv, u32 *r, u32 reg, u32 value)
@@ -187,16 +190,9 @@ PSX_INLINE void latch_delayed_load(u32 &pc, u32 &delayr, u32 &delayv, u32 *r, u3
 PSX_INLINE void latch_conditional_branch(u32 &pc, u32 &delayr, u32 &delayv, u32 *r, u32 op, bool taken)
 {
 	latch_advance(pc, delayr, delayv, r);
-	if (taken)
-	{
-		delayr = DELAY_BRANCH_TAKEN;
-		delayv = pc + (INS_SIMM(op) << 2);
-	}
-	else
-	{
-		delayr = DELAY_BRANCH_NOT_TAKEN;
-		delayv = 0;
-	}
+	u32 const target = pc + (INS_SIMM(op) << 2);
+	delayr = taken ? DELAY_BRANCH_TAKEN : DELAY_BRANCH_NOT_TAKEN;
+	delayv = taken ? target : 0;
 }
 
 PSX_INLINE void latch_unconditional_branch(u32 &pc, u32 &delayr, u32 &delayv, u32 *r, u32 op)
