@@ -12,9 +12,11 @@ cd "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# a free display number, chosen by the server itself
+# a free display number, chosen by the server itself; a server that resets
+# when its last client goes refuses the next one until it is back, which a
+# busy machine makes long enough to fail a test that connects then
 exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -49,13 +51,28 @@ title="VEXO: No Driver Loaded [___empty]"
 "$vexo" ___empty -window -resolution0 640x480 -seconds_to_run 60 >run.txt 2>&1 &
 run=$!
 if id=$(window_named "$title"); then
-  xprop -id "$id" WM_NAME | grep -qF "WM_NAME(STRING) = \"$title\"" || \
-    xprop -id "$id" WM_NAME | grep -qF "= \"$title\"" || fail "WM_NAME: $(xprop -id "$id" WM_NAME)"
-  geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  # SDL makes the window again when the renderer wants GL and the window was
+  # made without it, so the window of that name is sought anew until it
+  # answers, and the close request is sent again while the run goes on
+  wm_name=none; geometry=none
+  for _ in $(seq 100); do
+    id=$(window_named "$title") || break
+    wm_name=$(xprop -id "$id" WM_NAME 2>/dev/null)
+    geometry=$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    echo "$wm_name" | grep -qF "= \"$title\"" && [ "$geometry" = "640x480" ] && break
+    sleep 0.1
+  done
+  echo "$wm_name" | grep -qF "WM_NAME(STRING) = \"$title\"" || \
+    echo "$wm_name" | grep -qF "= \"$title\"" || fail "WM_NAME: $wm_name"
   [ "$geometry" = "640x480" ] || fail "client area $geometry"
-  "$python" "$here/close_window.py" "$title" || fail "could not send the close request"
   # well inside the run's own 60 s, which would end it without the request
-  for _ in $(seq 450); do kill -0 $run 2>/dev/null || break; sleep 0.1; done
+  sent=no
+  for _ in $(seq 9); do
+    "$python" "$here/close_window.py" "$title" 2>/dev/null && sent=yes
+    for _ in $(seq 50); do kill -0 $run 2>/dev/null || break; sleep 0.1; done
+    kill -0 $run 2>/dev/null || break
+  done
+  [ "$sent" = yes ] || fail "could not send the close request"
   if kill -0 $run 2>/dev/null; then
     fail "the close request did not end the run"
     kill $run
@@ -83,7 +100,10 @@ wait_size() { for _ in $(seq "${2:-300}"); do [ "$(client_size)" = "$1" ] && ret
 # held press, so a press that changes nothing is let go, waited out and made
 # again, until the window takes the wanted size.
 alt_enter() {
+  local w
   for _ in $(seq 10); do
+    # the window of that name now, which has the keys
+    w=$(window_named "$title") && timeout 10 xdotool windowfocus --sync "$w" >/dev/null 2>&1
     xdotool keydown alt+Return
     wait_size "$1" 50 && { xdotool keyup alt+Return; return 0; }
     xdotool keyup alt+Return
