@@ -11,6 +11,7 @@
 #include "aviio.h"
 #include "png.h"
 
+#include <cerrno>
 #include <map>
 #include <string>
 #include <utility>
@@ -168,11 +169,13 @@ movie_recording::ptr movie_recording::create(running_machine &machine, screen_de
 		std::map<std::string, std::string> info;
 		info.emplace("Software", picture_software_text());
 		info.emplace("System", picture_system_text(machine));
+		std::string const path = file->fullpath();
 		auto mng = std::make_unique<mng_movie_recording>(screen, std::move(file), std::move(info));
+		errno = 0;
 		png_error const error = mng->initialize(snap_bitmap);
 		if (error != png_error::NONE)
 		{
-			osd_printf_error("Error capturing MNG, png_error=%d\n", int(error));
+			osd_printf_error("Could not write movie file %s: %s\n", path, png_error_string(error, errno));
 			return nullptr;
 		}
 		result = std::move(mng);

@@ -803,9 +803,10 @@ void video_manager::save_snapshot(screen_device *screen, emu_file &file)
 		entries = int(screen->palette().entries());
 	}
 
+	errno = 0;
 	png_error const error = png_write_bitmap(file, &pnginfo, m_snap_bitmap, entries, palette);
 	if (error != png_error::NONE)
-		osd_printf_error("Error generating PNG for snapshot: png_error = %d\n", int(error));
+		osd_printf_error("Could not write snapshot %s: %s\n", file.fullpath(), png_error_string(error, errno));
 }
 
 void video_manager::save_active_screen_snapshots()

@@ -167,7 +167,7 @@ TEST(Recording, FailuresAreReported)
 	struct row { const char *snapshot_directory; const char *name; movie_recording::format format; bool writes_fail; const char *message; };
 	row const rows[] = {
 		{ blocker.c_str(), nullptr, movie_recording::format::MNG, false, "Could not create movie file " },
-		{ dir.path().c_str(), "movie.mng", movie_recording::format::MNG, true, "Error capturing MNG, png_error=" },
+		{ dir.path().c_str(), "movie.mng", movie_recording::format::MNG, true, "Could not write movie file " },
 		{ dir.path().c_str(), "movie.avi", movie_recording::format::AVI, true, "Error creating AVI: " } };
 	for (const row &r : rows)
 	{

@@ -213,6 +213,16 @@ has_files state_missing nvram/coh1002m/at28c16
 # a WAV file that cannot grow past 100 KB: the failed writes are named at its close
 (trap '' XFSZ; ulimit -f 100; run wav_short SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle -wavwrite x.wav)
 expect wav_short 0 "Could not write WAV file x.wav: File too large"
+# no file may grow at all: every file that opens fails on its first write;
+# the output goes through a pipe, to a file the limit does not hold
+mkdir files_full
+(cd files_full && (trap '' XFSZ; ulimit -f 0; exec env SDL_VIDEODRIVER=dummy timeout -k 10 240 "$vexo" "${set_args[@]}" \
+  -video none -seconds_to_run 1 -nothrottle -mngwrite x.mng) 2>&1 | cat > out.txt; exit "${PIPESTATUS[0]}")
+echo $? > files_full/status
+expect files_full 0 "Could not write movie file snap/x.mng: File too large" \
+  "Could not write snapshot snap/coh1002m/final.png: File too large" \
+  "Error writing nvram/coh1002m/at28c16: File too large" "Error writing cfg/coh1002m.cfg: File too large"
+absent files_full "png_error"
 
 # -createconfig in a folder that has gone
 mkdir gone

@@ -817,3 +817,22 @@ png_error png_read_bitmap(util::core_file &fp, bitmap_argb32 &bitmap)
 	}
 	return result;
 }
+
+const char *png_error_string(png_error error, int host_errno)
+{
+	switch (error)
+	{
+	case png_error::NONE: return "no error";
+	case png_error::OUT_OF_MEMORY: return "out of memory";
+	case png_error::UNKNOWN_FILTER: return "unknown filter";
+	case png_error::FILE_ERROR: return host_errno ? std::strerror(host_errno) : "read or write error";
+	case png_error::BAD_SIGNATURE: return "not a PNG file";
+	case png_error::DECOMPRESS_ERROR: return "damaged compressed data";
+	case png_error::FILE_TRUNCATED: return "file truncated";
+	case png_error::FILE_CORRUPT: return "file damaged";
+	case png_error::UNKNOWN_CHUNK: return "unknown chunk";
+	case png_error::COMPRESS_ERROR: return "compression failed";
+	case png_error::UNSUPPORTED_FORMAT: return "unsupported format";
+	}
+	return "unknown error";
+}

@@ -95,4 +95,8 @@ png_error mng_capture_start(util::core_file &fp, bitmap_t &bitmap, double rate);
 png_error mng_capture_frame(util::core_file &fp, png_info &info, const bitmap_t &bitmap, int palette_length, const rgb_t *palette);
 png_error mng_capture_stop(util::core_file &fp);
 
+// What went wrong, in words; for FILE_ERROR, errno right after the failed
+// call is the host's reason, which takes the place of these words.
+const char *png_error_string(png_error error, int host_errno = 0);
+
 #endif // VEXO_LIB_UTIL_PNG_H
