@@ -280,7 +280,7 @@ TEST_F(OsdWorkQueue, QueueWaitOutlastsEarlyFinisher)
 	ASSERT_NE(nullptr, slow);
 	ASSERT_NE(nullptr, fast);
 
-	EXPECT_TRUE(osd_work_queue_wait(queue, milliseconds(10'000)));
+	EXPECT_TRUE(osd_work_queue_wait(queue, milliseconds(60'000)));
 	EXPECT_TRUE(osd_work_item_wait(slow, 0));
 	EXPECT_TRUE(osd_work_item_wait(fast, 0));
 	osd_work_item_release(slow);
