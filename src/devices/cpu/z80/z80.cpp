@@ -362,10 +362,11 @@ void z80_device::device_start()
 
 	z80_set_cycle_tables(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 
+	// an unbound refresh costs one predictable branch per fetch, not a call
+	m_refresh_bound = !m_refresh_cb.isnull();
 	m_irqack_cb.resolve_safe();
 	m_refresh_cb.resolve_safe();
 	m_halt_cb.resolve_safe();
-	m_refresh_bound = !m_refresh_cb.isnull();
 }
 
 void z80_device::device_reset()

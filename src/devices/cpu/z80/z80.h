@@ -76,18 +76,17 @@ protected:
 	void leave_halt();
 
 	// memory and fetches
-	u8 rm(u16 address) { return m_program_cache->read_byte(address); }
-	void wm(u16 address, u8 value) { m_program_cache->write_byte(address, value); }
+	u8 rm(u16 address);
+	void wm(u16 address, u8 value);
 	void rm16(u16 address, PAIR &r);
 	void wm16(u16 address, const PAIR &r);
-	u8 arg() { return m_program_cache->read_byte(PC.w.l++); }
+	u8 arg();
 	u16 arg16();
 	u8 rop(const u8 *cycles);
 	void refresh();
 	void push(const PAIR &r);
 	void pop(PAIR &r);
-	void eax() { m_ea = u16(IX.w.l + s8(arg())); WZ.w.l = u16(m_ea); }
-	void eay() { m_ea = u16(IY.w.l + s8(arg())); WZ.w.l = u16(m_ea); }
+	void eaxy(const PAIR &xr);
 
 	// the unprefixed opcode, its fetch already paid; the loop has its own copy
 	void execute_op(u8 op);

@@ -363,7 +363,6 @@ void z80_device::op_xy(PAIR &first, u8 prefix)
 		}
 
 		PAIR &x = *xr;
-		auto const ea = [this, &x] { m_ea = u16(x.w.l + s8(arg())); WZ.w.l = u16(m_ea); };
 		switch (op)
 		{
 		case 0x09: add16(x, BC); break;
@@ -381,9 +380,9 @@ void z80_device::op_xy(PAIR &first, u8 prefix)
 		case 0x2d: x.b.l = dec(x.b.l); break;
 		case 0x26: x.b.h = arg(); break;
 		case 0x2e: x.b.l = arg(); break;
-		case 0x34: ea(); wm(u16(m_ea), inc(rm(u16(m_ea)))); break;
-		case 0x35: ea(); wm(u16(m_ea), dec(rm(u16(m_ea)))); break;
-		case 0x36: ea(); wm(u16(m_ea), arg()); break;
+		case 0x34: eaxy(x); wm(u16(m_ea), inc(rm(u16(m_ea)))); break;
+		case 0x35: eaxy(x); wm(u16(m_ea), dec(rm(u16(m_ea)))); break;
+		case 0x36: eaxy(x); wm(u16(m_ea), arg()); break;
 
 		case 0x44: BC.b.h = x.b.h; break;
 		case 0x4c: BC.b.l = x.b.h; break;
@@ -410,47 +409,47 @@ void z80_device::op_xy(PAIR &first, u8 prefix)
 		case 0x6b: x.b.l = DE.b.l; break;
 		case 0x6f: x.b.l = Z80_A; break;
 
-		case 0x46: ea(); BC.b.h = rm(u16(m_ea)); break;
-		case 0x4e: ea(); BC.b.l = rm(u16(m_ea)); break;
-		case 0x56: ea(); DE.b.h = rm(u16(m_ea)); break;
-		case 0x5e: ea(); DE.b.l = rm(u16(m_ea)); break;
-		case 0x66: ea(); HL.b.h = rm(u16(m_ea)); break;
-		case 0x6e: ea(); HL.b.l = rm(u16(m_ea)); break;
-		case 0x7e: ea(); Z80_A = rm(u16(m_ea)); break;
-		case 0x70: ea(); wm(u16(m_ea), BC.b.h); break;
-		case 0x71: ea(); wm(u16(m_ea), BC.b.l); break;
-		case 0x72: ea(); wm(u16(m_ea), DE.b.h); break;
-		case 0x73: ea(); wm(u16(m_ea), DE.b.l); break;
-		case 0x74: ea(); wm(u16(m_ea), HL.b.h); break;
-		case 0x75: ea(); wm(u16(m_ea), HL.b.l); break;
-		case 0x77: ea(); wm(u16(m_ea), Z80_A); break;
+		case 0x46: eaxy(x); BC.b.h = rm(u16(m_ea)); break;
+		case 0x4e: eaxy(x); BC.b.l = rm(u16(m_ea)); break;
+		case 0x56: eaxy(x); DE.b.h = rm(u16(m_ea)); break;
+		case 0x5e: eaxy(x); DE.b.l = rm(u16(m_ea)); break;
+		case 0x66: eaxy(x); HL.b.h = rm(u16(m_ea)); break;
+		case 0x6e: eaxy(x); HL.b.l = rm(u16(m_ea)); break;
+		case 0x7e: eaxy(x); Z80_A = rm(u16(m_ea)); break;
+		case 0x70: eaxy(x); wm(u16(m_ea), BC.b.h); break;
+		case 0x71: eaxy(x); wm(u16(m_ea), BC.b.l); break;
+		case 0x72: eaxy(x); wm(u16(m_ea), DE.b.h); break;
+		case 0x73: eaxy(x); wm(u16(m_ea), DE.b.l); break;
+		case 0x74: eaxy(x); wm(u16(m_ea), HL.b.h); break;
+		case 0x75: eaxy(x); wm(u16(m_ea), HL.b.l); break;
+		case 0x77: eaxy(x); wm(u16(m_ea), Z80_A); break;
 
 		case 0x84: add_a(x.b.h); break;
 		case 0x85: add_a(x.b.l); break;
-		case 0x86: ea(); add_a(rm(u16(m_ea))); break;
+		case 0x86: eaxy(x); add_a(rm(u16(m_ea))); break;
 		case 0x8c: adc_a(x.b.h); break;
 		case 0x8d: adc_a(x.b.l); break;
-		case 0x8e: ea(); adc_a(rm(u16(m_ea))); break;
+		case 0x8e: eaxy(x); adc_a(rm(u16(m_ea))); break;
 		case 0x94: sub(x.b.h); break;
 		case 0x95: sub(x.b.l); break;
-		case 0x96: ea(); sub(rm(u16(m_ea))); break;
+		case 0x96: eaxy(x); sub(rm(u16(m_ea))); break;
 		case 0x9c: sbc_a(x.b.h); break;
 		case 0x9d: sbc_a(x.b.l); break;
-		case 0x9e: ea(); sbc_a(rm(u16(m_ea))); break;
+		case 0x9e: eaxy(x); sbc_a(rm(u16(m_ea))); break;
 		case 0xa4: and_a(x.b.h); break;
 		case 0xa5: and_a(x.b.l); break;
-		case 0xa6: ea(); and_a(rm(u16(m_ea))); break;
+		case 0xa6: eaxy(x); and_a(rm(u16(m_ea))); break;
 		case 0xac: xor_a(x.b.h); break;
 		case 0xad: xor_a(x.b.l); break;
-		case 0xae: ea(); xor_a(rm(u16(m_ea))); break;
+		case 0xae: eaxy(x); xor_a(rm(u16(m_ea))); break;
 		case 0xb4: or_a(x.b.h); break;
 		case 0xb5: or_a(x.b.l); break;
-		case 0xb6: ea(); or_a(rm(u16(m_ea))); break;
+		case 0xb6: eaxy(x); or_a(rm(u16(m_ea))); break;
 		case 0xbc: cp(x.b.h); break;
 		case 0xbd: cp(x.b.l); break;
-		case 0xbe: ea(); cp(rm(u16(m_ea))); break;
+		case 0xbe: eaxy(x); cp(rm(u16(m_ea))); break;
 
-		case 0xcb: ea(); op_xycb(); break;
+		case 0xcb: eaxy(x); op_xycb(); break;
 		case 0xe1: pop(x); break;
 		case 0xe3: { PAIR tmp; rm16(SP.w.l, tmp); wm16(SP.w.l, x); x.w.l = tmp.w.l; WZ.w.l = tmp.w.l; break; }
 		case 0xe5: push(x); break;

@@ -36,6 +36,28 @@ extern const u8 cc_ex[0x100];
 #define Z80_A AF.b.h
 #define Z80_F AF.b.l
 
+// a 16-bit address is inside the spaces' mask: the caches' window check alone
+Z80_INLINE u8 z80_device::rm(u16 address)
+{
+	return m_program_cache->read_native(address);
+}
+
+Z80_INLINE void z80_device::wm(u16 address, u8 value)
+{
+	m_program_cache->write_native(address, value);
+}
+
+Z80_INLINE u8 z80_device::arg()
+{
+	return m_program_cache->read_native(PC.w.l++);
+}
+
+Z80_INLINE void z80_device::eaxy(const PAIR &xr)
+{
+	m_ea = u16(xr.w.l + s8(arg()));
+	WZ.w.l = u16(m_ea);
+}
+
 Z80_INLINE void z80_device::refresh()
 {
 	if (m_refresh_bound)
@@ -49,7 +71,7 @@ Z80_INLINE void z80_device::refresh()
 Z80_INLINE u8 z80_device::rop(const u8 *cycles)
 {
 	m_r++;
-	u8 const op = m_opcodes_cache->read_byte(PC.w.l++);
+	u8 const op = m_opcodes_cache->read_native(PC.w.l++);
 	refresh();
 	m_icount -= cycles[op];
 	return op;
@@ -57,8 +79,8 @@ Z80_INLINE u8 z80_device::rop(const u8 *cycles)
 
 Z80_INLINE u16 z80_device::arg16()
 {
-	u16 const low = m_program_cache->read_byte(PC.w.l++);
-	return low | (m_program_cache->read_byte(PC.w.l++) << 8);
+	u16 const low = arg();
+	return low | (arg() << 8);
 }
 
 Z80_INLINE void z80_device::rm16(u16 address, PAIR &r)
