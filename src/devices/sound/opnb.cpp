@@ -1,0 +1,530 @@
+// The YM2610/YM2610B chip level and its ADPCM-A unit.
+#include "opnb.h"
+
+#include "device.h"
+#include "emualloc.h"
+#include "machine.h"
+
+#include <algorithm>
+
+namespace opn {
+
+// floor(16 x 1.1^i)
+const int steps[49] =
+{
+	16, 17, 19, 21, 23, 25, 28, 31, 34, 37, 41, 45, 50, 55, 60, 66,
+	73, 80, 88, 97, 107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307,
+	337, 371, 408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411,
+	1552,
+};
+
+s32 jedi_table[49 * 16];
+
+namespace {
+
+// step index changes, already x 16
+constexpr s32 step_inc[8] = { -1 * 16, -1 * 16, -1 * 16, -1 * 16, 2 * 16, 5 * 16, 7 * 16, 9 * 16 };
+
+ym2610_state *state_of(void *chip) { return static_cast<ym2610_state *>(chip); }
+
+void update_stream(ym2610_state *F2610)
+{
+	if (F2610->stream_update)
+		F2610->stream_update(F2610->device);
+}
+
+u32 adpcma_step_rate(ym2610_state const *F2610)
+{
+	return u32(float(F2610->OPN.ST.freqbase) * 65536.0f / 3.0f);
+}
+
+} // anonymous namespace
+
+void init_jedi_table()
+{
+	for (int step = 0; step < 49; step++)
+	{
+		for (int nib = 0; nib < 16; nib++)
+		{
+			int const value = (2 * (nib & 0x07) + 1) * steps[step] / 8;
+			jedi_table[step * 16 + nib] = (nib & 0x08) ? -value : value;
+		}
+	}
+}
+
+void adpcma_calc_gain(ym2610_state *F2610, ADPCM_CH *ch)
+{
+	int const vol = ch->inst_level + F2610->adpcma_total_level;
+	if (vol > 62)
+	{
+		ch->gain_mul = 0;
+		ch->gain_shift = 0;
+	}
+	else
+	{
+		ch->gain_mul = s8(15 - (vol & 7));
+		ch->gain_shift = u8(1 + (vol >> 3));
+	}
+	ch->adpcm_out = ((ch->adpcm_acc * ch->gain_mul) >> ch->gain_shift) & ~3;
+}
+
+void adpcma_advance_channel(ym2610_state *F2610, ADPCM_CH *ch)
+{
+	ch->now_step += ch->step_rate;
+	if (ch->now_step >= 0x10000)
+	{
+		u32 count = ch->now_step >> 16;
+		ch->now_step &= 0xffff;
+		do
+		{
+			if ((ch->now_addr & ((1u << 21) - 1)) == ((ch->end_addr << 1) & ((1u << 21) - 1)))
+			{
+				ch->flag = 0;
+				F2610->adpcm_arrivedEndAddress |= ch->end_flag_mask;
+				return;
+			}
+			int nibble;
+			if (ch->now_addr & 1)
+				nibble = ch->now_data & 0x0f;
+			else
+			{
+				ch->now_data = F2610->adpcma_read(F2610->device, ch->now_addr >> 1);
+				nibble = ch->now_data >> 4;
+			}
+			ch->now_addr++;
+			ch->adpcm_acc += jedi_table[ch->adpcm_step + nibble];
+			// 12-bit two's complement
+			ch->adpcm_acc = (ch->adpcm_acc & 0x800) ? (ch->adpcm_acc | ~0xfff) : (ch->adpcm_acc & 0xfff);
+			ch->adpcm_step = std::clamp(ch->adpcm_step + step_inc[nibble & 7], 0, 48 * 16);
+		} while (--count);
+		ch->adpcm_out = ((ch->adpcm_acc * ch->gain_mul) >> ch->gain_shift) & ~3;
+	}
+	*ch->mix_target += ch->adpcm_out;
+}
+
+void adpcma_write_reg(ym2610_state *F2610, int r, int v)
+{
+	F2610->adpcma_regs[r] = u32(v);
+	if (r == 0x00)
+	{
+		for (int c = 0; c < 6; c++)
+		{
+			if (!((v >> c) & 1))
+				continue;
+			ADPCM_CH &ch = F2610->adpcm[c];
+			if (v & 0x80)
+			{
+				ch.flag = 0;
+				continue;
+			}
+			ch.step_rate = adpcma_step_rate(F2610);
+			ch.now_addr = ch.start_addr << 1;
+			ch.now_step = 0;
+			ch.adpcm_acc = ch.adpcm_step = ch.adpcm_out = 0;
+			ch.flag = 1;
+		}
+		return;
+	}
+	if (r == 0x01)
+	{
+		F2610->adpcma_total_level = u8(~v & 0x3f);
+		for (ADPCM_CH &ch : F2610->adpcm)
+			adpcma_calc_gain(F2610, &ch);
+		return;
+	}
+	int const c = r & 0x07;
+	if (c >= 6)
+		return;
+	ADPCM_CH &ch = F2610->adpcm[c];
+	switch (r & 0x38)
+	{
+	case 0x08:
+		ch.inst_level = u8(~v & 0x1f);
+		ch.mix_target = &F2610->OPN.out_adpcm[(v >> 6) & 3];
+		adpcma_calc_gain(F2610, &ch);
+		break;
+	case 0x10:
+	case 0x18:
+		ch.start_addr = ((F2610->adpcma_regs[0x18 + c] << 8) | F2610->adpcma_regs[0x10 + c]) << 8;
+		break;
+	case 0x20:
+	case 0x28:
+		ch.end_addr = (((F2610->adpcma_regs[0x28 + c] << 8) | F2610->adpcma_regs[0x20 + c]) << 8) + 0xff;
+		break;
+	default:
+		break;
+	}
+}
+
+void FMsave_state_adpcma(device_t *device, ADPCM_CH *adpcm)
+{
+	for (int i = 0; i < 6; i++)
+	{
+		device->save_item(adpcm[i].flag, "adpcm->flag", i).range(0, 1);
+		device->save_item(adpcm[i].now_data, "adpcm->now_data", i);
+		device->save_item(adpcm[i].now_addr, "adpcm->now_addr", i);
+		device->save_item(adpcm[i].now_step, "adpcm->now_step", i).range(0, 0xffff);
+		device->save_item(adpcm[i].adpcm_acc, "adpcm->adpcm_acc", i).range(-2048, 2047);
+		device->save_item(adpcm[i].adpcm_step, "adpcm->adpcm_step", i).range(0, 48 * 16);
+		device->save_item(adpcm[i].adpcm_out, "adpcm->adpcm_out", i);
+	}
+}
+
+void YM2610_deltat_status_set(void *chip, u8 bits)
+{
+	state_of(chip)->adpcm_arrivedEndAddress |= bits;
+}
+
+void YM2610_deltat_status_reset(void *chip, u8 bits)
+{
+	state_of(chip)->adpcm_arrivedEndAddress &= u8(~bits);
+}
+
+void *ym2610_init(device_t *device, int clock, int rate, sample_read_func adpcm_a_read, sample_read_func adpcm_b_read,
+		timer_handler_t timer_handler, irq_handler_t irq_handler, const ssg_callbacks *ssg)
+{
+	auto *const F2610 = new ym2610_state{};
+	if (device)
+		device->machine().respool().add(*new resource_pool_object<ym2610_state>(F2610), sizeof(ym2610_state), "ym2610_state");
+	if (!init_tables())
+	{
+		ym2610_shutdown(F2610);
+		return nullptr;
+	}
+
+	F2610->device = device;
+	F2610->OPN.type = TYPE_YM2610;
+	F2610->OPN.channels = F2610->CH;
+	FM_ST &ST = F2610->OPN.ST;
+	ST.device = device;
+	ST.clock = clock;
+	ST.rate = rate;
+	ST.timer_handler = timer_handler;
+	ST.irq_handler = irq_handler;
+	ST.ssg = ssg;
+	F2610->adpcma_read = adpcm_a_read;
+
+	YM_DELTAT &deltat = F2610->deltat;
+	deltat.read_mem = adpcm_b_read;
+	deltat.write_mem = nullptr;
+	deltat.on_status_set = YM2610_deltat_status_set;
+	deltat.on_status_clear = YM2610_deltat_status_reset;
+	deltat.status_owner = F2610;
+	deltat.eos_bit = 0x80;
+	deltat.device = device;
+
+	init_jedi_table();
+
+	if (device)
+	{
+		device->save_item(F2610->REGS, "F2610->REGS");
+		FMsave_state_st(device, &ST);
+		FMsave_state_channel(device, F2610->CH, 6);
+		device->save_item(F2610->OPN.SL3.fc, "F2610->OPN.SL3.fc");
+		device->save_item(F2610->OPN.SL3.fn_h, "F2610->OPN.SL3.fn_h");
+		device->save_item(F2610->OPN.SL3.kcode, "F2610->OPN.SL3.kcode");
+		device->save_item(F2610->addr_A1, "F2610->addr_A1").range(0, 1);
+		device->save_item(F2610->adpcm_arrivedEndAddress, "F2610->adpcm_arrivedEndAddress");
+		FMsave_state_adpcma(device, F2610->adpcm);
+		deltat.savestate(device);
+		FMsave_state_codes(device, &F2610->OPN, 6, "F2610");
+	}
+	return F2610;
+}
+
+void ym2610_shutdown(void *chip)
+{
+	ym2610_state *const F2610 = state_of(chip);
+	if (!F2610)
+		return;
+	if (F2610->device)
+		F2610->device->machine().respool().remove(F2610);
+	else
+		delete F2610;
+}
+
+void ym2610_reset_chip(void *chip)
+{
+	ym2610_state *const F2610 = state_of(chip);
+	FM_OPN *const OPN = &F2610->OPN;
+	FM_ST *const ST = &OPN->ST;
+
+	OPNSetPres(OPN, 144, 144, 8);
+	if (ST->ssg && ST->ssg->reset)
+		ST->ssg->reset(ST->device);
+	irqmask_apply(ST, 0x03);
+	ST->busy_expiry_time = attotime::zero;
+	OPNWriteMode(OPN, 0x27, 0x30);
+	OPN->eg_timer = 0;
+	OPN->eg_count = 0;
+	status_drop(ST, 0xff);
+	channels_reset(ST, F2610->CH, 6);
+	for (int r = 0xb6; r >= 0xb4; r--)
+	{
+		OPNWriteReg(OPN, r, 0xc0);
+		OPNWriteReg(OPN, r | 0x100, 0xc0);
+	}
+	for (int r = 0xb2; r >= 0x30; r--)
+	{
+		OPNWriteReg(OPN, r, 0);
+		OPNWriteReg(OPN, r | 0x100, 0);
+	}
+	for (int r = 0x26; r >= 0x20; r--)
+		OPNWriteMode(OPN, r, 0);
+
+	for (int i = 0; i < 6; i++)
+	{
+		ADPCM_CH &ch = F2610->adpcm[i];
+		ch.step_rate = adpcma_step_rate(F2610);
+		ch.now_addr = ch.now_step = ch.start_addr = ch.end_addr = 0;
+		ch.gain_mul = 0;
+		ch.adpcm_acc = ch.adpcm_step = ch.adpcm_out = 0;
+		ch.flag = 0;
+		ch.mix_target = &OPN->out_adpcm[3];
+		ch.end_flag_mask = u8(1 << i);
+	}
+	F2610->adpcma_total_level = 0x3f;
+	F2610->adpcm_arrivedEndAddress = 0;
+
+	YM_DELTAT &deltat = F2610->deltat;
+	deltat.freq_base = ST->freqbase;
+	deltat.out_base = OPN->out_delta;
+	deltat.addr_shift = 8;
+	deltat.out_range = 1 << 23;
+	deltat.ADPCM_Reset(3, YM_DELTAT::EMULATION_MODE_YM2610, F2610->device);
+}
+
+void ym2610_postload(void *chip)
+{
+	ym2610_state *const F2610 = state_of(chip);
+	if (!F2610)
+		return;
+	FM_ST &ST = F2610->OPN.ST;
+	if (ST.ssg && ST.ssg->write)
+	{
+		for (int r = 0; r < 16; r++)
+		{
+			ST.ssg->write(ST.device, 0, r);
+			ST.ssg->write(ST.device, 1, F2610->REGS[r]);
+		}
+	}
+	for (int r = 0x30; r < 0x9e; r++)
+	{
+		if ((r & 3) == 3)
+			continue;
+		OPNWriteReg(&F2610->OPN, r, F2610->REGS[r]);
+		OPNWriteReg(&F2610->OPN, r | 0x100, F2610->REGS[r | 0x100]);
+	}
+	for (int r = 0xb0; r < 0xb6; r++)
+	{
+		if ((r & 3) == 3)
+			continue;
+		OPNWriteReg(&F2610->OPN, r, F2610->REGS[r]);
+		OPNWriteReg(&F2610->OPN, r | 0x100, F2610->REGS[r | 0x100]);
+	}
+	adpcma_write_reg(F2610, 0x01, F2610->REGS[0x101]);
+	for (int c = 0; c < 6; c++)
+		for (int r = 0x08 + c; r < 0x30; r += 8)
+			adpcma_write_reg(F2610, r, F2610->REGS[0x100 + r]);
+	F2610->deltat.postload(&F2610->REGS[0x10]);
+}
+
+void ym2610_clock_changed(void *chip, int clock, int rate)
+{
+	ym2610_state *const F2610 = state_of(chip);
+	F2610->OPN.ST.clock = clock;
+	F2610->OPN.ST.rate = rate;
+}
+
+int ym2610_write(void *chip, int port, u8 value)
+{
+	ym2610_state *const F2610 = state_of(chip);
+	FM_OPN *const OPN = &F2610->OPN;
+	FM_ST *const ST = &OPN->ST;
+	int const v = value;
+
+	switch (port & 3)
+	{
+	case 0:
+		ST->address = value;
+		F2610->addr_A1 = 0;
+		if (v < 16 && ST->ssg && ST->ssg->write)
+			ST->ssg->write(ST->device, 0, v);
+		break;
+
+	case 1:
+	{
+		if (F2610->addr_A1 != 0)
+			break;
+		int const addr = ST->address;
+		F2610->REGS[addr] = value;
+		switch (addr & 0xf0)
+		{
+		case 0x00:
+			if (ST->ssg && ST->ssg->write)
+				ST->ssg->write(ST->device, port, v);
+			break;
+		case 0x10:
+			update_stream(F2610);
+			switch (addr)
+			{
+			case 0x10: case 0x11: case 0x12: case 0x13: case 0x14: case 0x15:
+			case 0x19: case 0x1a: case 0x1b:
+				F2610->deltat.ADPCM_Write(addr - 0x10, v);
+				break;
+			case 0x1c:
+			{
+				u8 const mask = u8(~v);
+				F2610->adpcm_arrivedEndAddress &= mask;
+				for (int c = 0; c < 6; c++)
+					F2610->adpcm[c].end_flag_mask = mask & (1 << c);
+				F2610->deltat.eos_bit = mask & 0x80;
+				break;
+			}
+			default:
+				if (F2610->device)
+					F2610->device->logerror("YM2610: write to unknown deltat register %02x val=%02x\n", addr, v);
+				break;
+			}
+			break;
+		case 0x20:
+			update_stream(F2610);
+			OPNWriteMode(OPN, addr, v);
+			break;
+		default:
+			update_stream(F2610);
+			OPNWriteReg(OPN, addr, v);
+			break;
+		}
+		break;
+	}
+
+	case 2:
+		ST->address = value;
+		F2610->addr_A1 = 1;
+		break;
+
+	case 3:
+	{
+		if (F2610->addr_A1 != 1)
+			break;
+		update_stream(F2610);
+		int const addr = ST->address;
+		F2610->REGS[addr | 0x100] = value;
+		if (addr < 0x30)
+			adpcma_write_reg(F2610, addr, v);
+		else
+			OPNWriteReg(OPN, addr | 0x100, v);
+		break;
+	}
+	}
+	return ST->irq;
+}
+
+u8 ym2610_read(void *chip, int port)
+{
+	ym2610_state *const F2610 = state_of(chip);
+	FM_ST *const ST = &F2610->OPN.ST;
+	switch (port & 3)
+	{
+	case 0:
+		return status_read(ST) & 0x83;
+	case 1:
+		if (ST->address < 16)
+			return (ST->ssg && ST->ssg->read) ? u8(ST->ssg->read(ST->device)) : 0;
+		return (ST->address == 0xff) ? 0x01 : 0x00;
+	case 2:
+		return F2610->adpcm_arrivedEndAddress;
+	default:
+		return 0;
+	}
+}
+
+int ym2610_timer_over(void *chip, int which)
+{
+	ym2610_state *const F2610 = state_of(chip);
+	if (which == 0)
+		update_stream(F2610);
+	return timer_over(&F2610->OPN, which ? 1 : 0);
+}
+
+namespace {
+
+template <int Count>
+void render(ym2610_state *F2610, s32 **buffers, int length, int const (&channels)[Count])
+{
+	FM_OPN *const OPN = &F2610->OPN;
+	FM_CH *const CH = F2610->CH;
+	s32 *const left = buffers[0];
+	s32 *const right = buffers[1];
+
+	for (int c : channels)
+	{
+		if (c == 2 && (OPN->ST.mode & 0xc0))
+			refresh_fc_eg_chan_3slot(OPN, &CH[c]);
+		else
+			refresh_fc_eg_chan(OPN, &CH[c]);
+	}
+
+	for (int i = 0; i < length; i++)
+	{
+		lfo_advance(OPN);
+		OPN->out_adpcm[1] = OPN->out_adpcm[2] = OPN->out_adpcm[3] = 0;
+		OPN->out_delta[1] = OPN->out_delta[2] = OPN->out_delta[3] = 0;
+		for (int c : channels)
+			OPN->out_fm[c] = 0;
+
+		OPN->eg_timer += OPN->eg_timer_add;
+		while (OPN->eg_timer >= OPN->eg_timer_overflow)
+		{
+			OPN->eg_timer -= OPN->eg_timer_overflow;
+			OPN->eg_count++;
+			for (int c : channels)
+				advance_eg_channel(OPN, &CH[c].SLOT[0]);
+		}
+
+		for (int c : channels)
+			chan_calc(OPN, &CH[c], c);
+
+		if (F2610->deltat.portstate & 0x80)
+			F2610->deltat.ADPCM_CALC();
+		for (ADPCM_CH &ch : F2610->adpcm)
+			if (ch.flag)
+				adpcma_advance_channel(F2610, &ch);
+
+		s32 lt = OPN->out_adpcm[2] + OPN->out_adpcm[3] + ((OPN->out_delta[2] + OPN->out_delta[3]) >> 9);
+		s32 rt = OPN->out_adpcm[1] + OPN->out_adpcm[3] + ((OPN->out_delta[1] + OPN->out_delta[3]) >> 9);
+		for (int c : channels)
+		{
+			lt += s32(u32(OPN->out_fm[c] >> 1) & OPN->pan[c * 2]);
+			rt += s32(u32(OPN->out_fm[c] >> 1) & OPN->pan[c * 2 + 1]);
+		}
+		left[i] = std::clamp(lt, -32768, 32767);
+		right[i] = std::clamp(rt, -32768, 32767);
+	}
+}
+
+} // anonymous namespace
+
+void ym2610_update_one(void *chip, s32 **buffers, int length)
+{
+	ym2610_state *const F2610 = state_of(chip);
+	// channels 1 and 4 are the YM2610B's alone; the program may be meant for one
+	if (F2610->device)
+	{
+		if (F2610->CH[0].SLOT[3].key_on)
+			F2610->device->logerror("YM2610-%p.CH%d is playing,Check whether the type of the chip is YM2610B\n", static_cast<void *>(F2610->device), 0);
+		if (F2610->CH[3].SLOT[3].key_on)
+			F2610->device->logerror("YM2610-%p.CH%d is playing,Check whether the type of the chip is YM2610B\n", static_cast<void *>(F2610->device), 3);
+	}
+	static constexpr int channels[4] = { 1, 2, 4, 5 };
+	render(F2610, buffers, length, channels);
+}
+
+void ym2610b_update_one(void *chip, s32 **buffers, int length)
+{
+	static constexpr int channels[6] = { 0, 1, 2, 3, 4, 5 };
+	render(state_of(chip), buffers, length, channels);
+}
+
+} // namespace opn

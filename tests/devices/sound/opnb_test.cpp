@@ -1,0 +1,181 @@
+// The YM2610/YM2610B chip level without a device: ports, status, ADPCM-A
+// and the channels each type renders.
+#include "sound/opnb.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace opn;
+
+struct opnb_rig
+{
+	void *chip = nullptr;
+	ym2610_state *state = nullptr;
+	std::vector<u8> rom_a = std::vector<u8>(0x10000, 0x17);
+	std::vector<u32> reads_a;
+
+	static opnb_rig *self;
+
+	opnb_rig()
+	{
+		self = this;
+		chip = ym2610_init(nullptr, 8000000, 8000000 / 72,
+				[](device_t *, u32 a) { self->reads_a.push_back(a); return self->rom_a[a % self->rom_a.size()]; },
+				[](device_t *, u32 a) { return self->rom_a[a % self->rom_a.size()]; }, nullptr, nullptr, nullptr);
+		state = static_cast<ym2610_state *>(chip);
+		ym2610_reset_chip(chip);
+	}
+	~opnb_rig() { ym2610_shutdown(chip); }
+
+	void write(int bank, int reg, int value)
+	{
+		ym2610_write(chip, bank * 2, u8(reg));
+		ym2610_write(chip, bank * 2 + 1, u8(value));
+	}
+
+	void render(bool b, int samples, std::vector<s32> &left, std::vector<s32> &right)
+	{
+		left.assign(std::size_t(samples), 0);
+		right.assign(std::size_t(samples), 0);
+		s32 *buffers[2] = { left.data(), right.data() };
+		(b ? ym2610b_update_one : ym2610_update_one)(chip, buffers, samples);
+	}
+
+	// a loud sine on FM channel index c (algorithm 7, operator 4)
+	void tone(int c)
+	{
+		int const bank = c / 3, r = c % 3;
+		write(bank, 0xb0 + r, 0x07);
+		write(bank, 0xb4 + r, 0xc0);
+		for (int op = 0; op < 4; op++)
+		{
+			write(bank, 0x30 + r + op * 4, 0x01);
+			write(bank, 0x40 + r + op * 4, op == 3 ? 0 : 0x7f);
+			write(bank, 0x50 + r + op * 4, 0x1f);
+			write(bank, 0x80 + r + op * 4, 0x0f);
+		}
+		write(bank, 0xa4 + r, 0x22);
+		write(bank, 0xa0 + r, 0x6a);
+		write(0, 0x28, 0x80 | (bank ? 4 : 0) | r);
+	}
+};
+
+opnb_rig *opnb_rig::self = nullptr;
+
+TEST(OpnbAdpcmA, JediTableRowsAndGain)
+{
+	opnb_rig rig;
+	static const s32 row0[16] = { 2, 6, 10, 14, 18, 22, 26, 30, -2, -6, -10, -14, -18, -22, -26, -30 };
+	static const s32 row48[8] = { 194, 582, 970, 1358, 1746, 2134, 2522, 2910 };
+	for (int n = 0; n < 16; n++)
+		EXPECT_EQ(jedi_table[n], row0[n]) << n;
+	for (int n = 0; n < 8; n++)
+	{
+		EXPECT_EQ(jedi_table[48 * 16 + n], row48[n]) << n;
+		EXPECT_EQ(jedi_table[48 * 16 + 8 + n], -row48[n]) << n;
+	}
+	EXPECT_EQ(rig.state->adpcm[0].step_rate, 10922u);
+
+	rig.write(1, 0x01, 0x3f);
+	rig.write(1, 0x08, 0xdf);
+	EXPECT_EQ(rig.state->adpcm[0].gain_mul, 15);
+	EXPECT_EQ(rig.state->adpcm[0].gain_shift, 1);
+	rig.state->adpcm[0].adpcm_acc = 1000;
+	rig.write(1, 0x01, 0x00);   // 0x3f + 0: over 62
+	EXPECT_EQ(rig.state->adpcm[0].gain_mul, 0);
+	EXPECT_EQ(rig.state->adpcm[0].adpcm_out, 0);
+	rig.write(1, 0x01, 0x01);   // 62: still sounds
+	EXPECT_EQ(rig.state->adpcm[0].gain_mul, 9);
+	EXPECT_EQ(rig.state->adpcm[0].gain_shift, 8);
+}
+
+TEST(OpnbAdpcmA, KeysEndAddressAndStatusMasks)
+{
+	opnb_rig rig;
+	for (int c = 0; c < 6; c++)
+	{
+		rig.write(1, 0x08 + c, 0xdf);
+		rig.write(1, 0x10 + c, c + 1);   // start block c + 1
+		rig.write(1, 0x18 + c, 0);
+		rig.write(1, 0x20 + c, c + 1);   // one block long
+		rig.write(1, 0x28 + c, 0);
+	}
+	rig.write(1, 0x00, 0x3f);
+	for (ADPCM_CH const &ch : rig.state->adpcm)
+		EXPECT_EQ(ch.flag, 1);
+	rig.write(1, 0x00, 0xbf);
+	for (ADPCM_CH const &ch : rig.state->adpcm)
+		EXPECT_EQ(ch.flag, 0);
+
+	rig.reads_a.clear();
+	rig.write(1, 0x00, 0x01);
+	EXPECT_EQ(rig.state->adpcm[0].flag, 1);
+	for (int c = 1; c < 6; c++)
+		EXPECT_EQ(rig.state->adpcm[c].flag, 0) << c;
+	std::vector<s32> l, r;
+	rig.render(true, 4000, l, r);
+	EXPECT_EQ(rig.state->adpcm[0].flag, 0);
+	ASSERT_FALSE(rig.reads_a.empty());
+	EXPECT_EQ(rig.reads_a.front(), 0x100u);
+	EXPECT_EQ(rig.reads_a.back(), 0x1feu);   // the high nibble of 0x1ff ends it
+	EXPECT_EQ(ym2610_read(rig.chip, 2), 0x01);
+
+	// a flag-control 1 clears and masks; 0 unmasks
+	rig.write(0, 0x1c, 0x01);
+	EXPECT_EQ(ym2610_read(rig.chip, 2), 0x00);
+	rig.write(1, 0x00, 0x01);
+	rig.render(true, 4000, l, r);
+	EXPECT_EQ(ym2610_read(rig.chip, 2), 0x00);
+	rig.write(0, 0x1c, 0x00);
+	rig.write(1, 0x00, 0x01);
+	rig.render(true, 4000, l, r);
+	EXPECT_EQ(ym2610_read(rig.chip, 2), 0x01);
+}
+
+TEST(OpnbPorts, BanksIdentificationAndDeltaTControl)
+{
+	opnb_rig rig;
+	ym2610_write(rig.chip, 0, 0xb1);   // bank 0 address, bank 1 data: dropped
+	ym2610_write(rig.chip, 3, 0x07);
+	EXPECT_EQ(rig.state->REGS[0x1b1], 0);
+	EXPECT_EQ(rig.state->CH[1].algorithm, 0);
+	ym2610_write(rig.chip, 2, 0xb1);
+	ym2610_write(rig.chip, 1, 0x07);
+	EXPECT_EQ(rig.state->CH[1].algorithm, 0);
+	ym2610_write(rig.chip, 3, 0x07);
+	EXPECT_EQ(rig.state->CH[4].algorithm, 7);
+
+	ym2610_write(rig.chip, 0, 0xff);
+	EXPECT_EQ(ym2610_read(rig.chip, 1), 0x01);
+	ym2610_write(rig.chip, 0, 0x10);
+	EXPECT_EQ(ym2610_read(rig.chip, 1), 0x00);
+	EXPECT_EQ(ym2610_read(rig.chip, 3), 0x00);
+
+	rig.write(0, 0x10, 0x80);
+	EXPECT_EQ(rig.state->deltat.portstate, 0xa0);
+	rig.write(0, 0x10, 0x00);
+	EXPECT_EQ(rig.state->deltat.portstate, 0x20);
+}
+
+TEST(OpnbRender, Ym2610SoundsOnlyItsFourChannels)
+{
+	for (int c = 0; c < 6; c++)
+	{
+		for (bool b : { false, true })
+		{
+			opnb_rig rig;
+			rig.tone(c);
+			std::vector<s32> l, r;
+			rig.render(b, 2000, l, r);
+			bool const heard = std::any_of(l.begin(), l.end(), [](s32 v) { return v != 0; });
+			bool const expected = b || (c != 0 && c != 3);
+			EXPECT_EQ(heard, expected) << "channel index " << c << (b ? " on the YM2610B" : " on the YM2610");
+			EXPECT_EQ(l, r);
+		}
+	}
+}
+
+} // namespace
