@@ -1,7 +1,7 @@
-// Compressed hunk image headers: any bytes opened read-only and writeable,
-// without a parent, with a parent whose digest the header names and with one
-// it does not. An open image must describe something usable; a refused one
-// must be left closed.
+// Compressed hunk images: any bytes opened read-only and writeable, without
+// a parent, with a parent whose digest the header names and with one it does
+// not. An open image must describe something usable, and its hunks, bytes and
+// metadata read or fail with a code; a refused one must be left closed.
 #include "fuzz_support.h"
 
 #include "chd.h"
@@ -12,14 +12,18 @@
 
 namespace {
 
-// a plain version 5 image whose identity digest is the 20 bytes given
+// hunks and metadata entries visited per image, to keep a run short
+constexpr u32 MAX_VISITS = 64;
+
+// a plain version 5 image, its 256 hunks unstored, whose identity digest is the 20 bytes given
 std::vector<u8> parent_header(const u8 *digest)
 {
-	std::vector<u8> header(chd_file::MAX_HEADER_BYTES, 0);
+	std::vector<u8> header(chd_file::MAX_HEADER_BYTES + 256 * 4, 0);
 	std::memcpy(header.data(), "VComprHD", 8);
 	header[11] = 124;
 	header[15] = 5;
 	header[38] = 0x10;   // logical size 0x100000
+	header[47] = 124;    // the map right after the header
 	header[58] = 0x10;   // hunk size 0x1000
 	header[62] = 0x02;   // unit size 0x200
 	std::memcpy(&header[84], digest, 20);
@@ -48,6 +52,26 @@ void check_open(const std::uint8_t *data, std::size_t size, bool writeable, chd_
 	VEXO_FUZZ_CHECK(!parent || !chd.is_parent_missing());
 	if (parent)
 		VEXO_FUZZ_CHECK(chd.parent_sha1() == parent->sha1());
+
+	std::vector<u8> hunk(chd.hunk_size());
+	for (u32 hunknum = 0; (hunknum < chd.hunk_total()) && (hunknum < MAX_VISITS); hunknum++)
+	{
+		VEXO_FUZZ_CHECK(chd_file::error_string(chd.read_hunk(hunknum, hunk.data())) != nullptr);
+		u32 codec, length;
+		(void)chd.hunk_info(hunknum, codec, length);
+	}
+	VEXO_FUZZ_CHECK(chd.read_hunk(chd.hunk_total(), hunk.data()) == CHDERR_HUNK_OUT_OF_RANGE);
+	u8 bytes[16];
+	(void)chd.read_bytes(chd.hunk_size() - 8, bytes, sizeof(bytes));
+
+	std::vector<u8> metadata;
+	u32 tag;
+	u8 flags;
+	for (u32 index = 0; index < MAX_VISITS; index++)
+	{
+		if (chd.read_metadata(CHDMETATAG_WILDCARD, index, metadata, tag, flags) != CHDERR_NONE)
+			break;
+	}
 	chd.close();
 	VEXO_FUZZ_CHECK(!chd.is_open());
 }

@@ -826,8 +826,11 @@ chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom
 	if (diff_file.open(filename) == osd_file::error::NONE)
 	{
 		std::string const fullpath = diff_file.fullpath();
+		// an empty file is what a failed creation leaves: make it anew
+		bool const empty = diff_file.size() == 0;
 		diff_file.close();
-		return diff_chd.open(fullpath.c_str(), true, &source);
+		if (!empty)
+			return diff_chd.open(fullpath.c_str(), true, &source);
 	}
 
 	diff_file.set_openflags(OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);

@@ -1,5 +1,5 @@
-// The header reader of compressed hunk images over headers written by the
-// fixture script: what each version says of an image and why a file is refused.
+// Opening compressed hunk images written by the fixture script: what each
+// header version says of an image and why a file is refused.
 #include "chd.h"
 
 #include "test_command.h"
@@ -118,18 +118,13 @@ TEST_F(chd_header_test, ChecksTheParentTheHeaderNames)
 	EXPECT_EQ(CHDERR_INVALID_PARAMETER, child.open(no_parent.c_str(), false, &parent));
 }
 
-TEST(chd_file, ErrorStringsAndWhatCannotBeMadeHere)
+TEST(chd_file, ErrorStrings)
 {
 	EXPECT_STREQ("no error", chd_file::error_string(CHDERR_NONE));
 	EXPECT_STREQ("file not found", chd_file::error_string(CHDERR_FILE_NOT_FOUND));
 	EXPECT_STREQ("currently compressing", chd_file::error_string(CHDERR_COMPRESSING));
 	EXPECT_STREQ("undocumented error", chd_file::error_string(chd_error(32)));
 	EXPECT_STREQ("undocumented error", chd_file::error_string(chd_error(-1)));
-
-	chd_file source;
-	chd_file made;
-	EXPECT_EQ(CHDERR_NOT_SUPPORTED, made.create("unused.chd", 0x1000, 0x1000, {}, source));
-	EXPECT_EQ(CHDERR_NOT_SUPPORTED, made.clone_all_metadata(source));
 }
 
 } // anonymous namespace

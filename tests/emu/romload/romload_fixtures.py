@@ -8,9 +8,11 @@ romload_fixtures.py random FILE SIZE SEED
 romload_fixtures.py nibbles SOURCE LOW HIGH
     writes the low and the high nibble of every source byte, each in the low nibble
 romload_fixtures.py chd FILE VERSION SHA1 [FIELD=VALUE ...]
-    writes a header-only compressed hunk image (versions 3, 4 and 5); the
-    fields length, hunkbytes, unitbytes, logical, codec and parent override
-    the defaults; magic=TEXT replaces the magic, truncate=N cuts the file
+    writes a compressed hunk image of versions 3, 4 or 5 whose hunks are not
+    stored (a map of empty entries; a compressed version 5 image has map
+    offset 0, as one still being built); the fields length, hunkbytes,
+    unitbytes, logical, codec and parent override the defaults; magic=TEXT
+    replaces the magic, truncate=N cuts the file
 """
 
 import hashlib
@@ -45,23 +47,31 @@ def write_chd(path, version, sha1, overrides):
     digest = bytes.fromhex(sha1)
     parent = bytes.fromhex(fields['parent']) if fields['parent'] else bytes(20)
     magic = fields['magic'].encode()
+    hunkbytes = fields['hunkbytes']
     if version == 5:
-        body = struct.pack('>IIII QQQ II', fields['codec'], 0, 0, 0, fields['logical'], 124, 0,
-                           fields['hunkbytes'], fields['unitbytes']) + digest + digest + parent
+        mapoffset = 0 if fields['codec'] else 124
+        body = struct.pack('>IIII QQQ II', fields['codec'], 0, 0, 0, fields['logical'], mapoffset, 0,
+                           hunkbytes, fields['unitbytes']) + digest + digest + parent
         length = 124
+        hunks = (fields['logical'] + hunkbytes - 1) // hunkbytes if hunkbytes else 0
+        mapbytes = 0 if fields['codec'] or hunks > 0xffffffff else hunks * 4
     elif version == 4:
         flags = 1 if fields['parent'] else 0
         body = struct.pack('>III QQ I', flags, fields['codec'], 256, fields['logical'], 0, fields['hunkbytes'])
         body += digest + parent + digest
         length = 108
+        mapbytes = 256 * 16
     else:
         flags = 1 if fields['parent'] else 0
         body = struct.pack('>III QQ', flags, fields['codec'], 256, fields['logical'], 0) + bytes(32)
         body += struct.pack('>I', fields['hunkbytes']) + digest + parent
         length = 120
+        mapbytes = 256 * 16
+    maplength = length
     length = fields.get('length', length)
     data = magic + struct.pack('>II', length, version) + body
-    data = data.ljust(124, b'\0') + bytes(64)
+    data = data[:maplength] + bytes(mapbytes)
+    data = data.ljust(124, b'\0')
     if 'truncate' in fields:
         data = data[:fields['truncate']]
     open(path, 'wb').write(data)

@@ -556,8 +556,8 @@ TEST_F(romload_test, ParametersReachTheMachine)
 }
 
 
-// Disks from header-only images: by name, through the parent's SHA-1 under
-// another name, and the report of each problem.
+// Disks from images without stored hunks: by name, through the parent's SHA-1
+// under another name, and the report of each problem.
 TEST_F(romload_test, DisksOpenAndReport)
 {
 	std::string const s1 = "0123456789abcdef0123456789abcdef01234567";
@@ -587,7 +587,7 @@ TEST_F(romload_test, DisksOpenAndReport)
 		{ "optional, not an image", "", load("hd", "S" + s1, 0, 0, DISK_READONLY | FILE_OPTIONAL), "", "hd.chd CHD ERROR: read error\n" + warning, 0, "" },
 		{ "missing", "", load("hd", "S" + s1, 0, 0, DISK_READONLY), "hd.chd NOT FOUND\n", "", 2, "" },
 		{ "missing, never dumped", "", load("hd", "!", 0, 0, DISK_READONLY), "", "hd.chd NOT FOUND (NO GOOD DUMP KNOWN)\n" + warning, 0, "" },
-		{ "writeable", "chd romtest/hd.chd 5 " + s1, load("hd", "S" + s1, 0, 0), "hd.chd DIFF CHD ERROR: operation not supported\n", "", 2, "" },
+		{ "writeable: a difference image is made", "chd romtest/hd.chd 5 " + s1, load("hd", "S" + s1, 0, 0), "", "", 0, std::string(40, '0') },
 	};
 	for (const disk_case &c : cases)
 	{
