@@ -2011,11 +2011,12 @@ void psxcpu_device::execute_run()
 	int cycles = m_cycles_left;
 	bool slow = slow_path_needed();
 
-	// the code window (its length in words) and two windows each way for data
+	// the code window (its length in words), the one before it, and two
+	// windows each way for data
 	u32 fetch_start = 1;
 	u32 fetch_limit = 0;
-	const u32 *fetch_words = nullptr;
-	host_window read0, read1, write0, write1;
+	u32 *fetch_words = nullptr;
+	host_window fetch_before, read0, read1, write0, write1;
 	u32 generation = m_map_generation;
 
 	auto spill = [&] () PSX_LAMBDA_INLINE
@@ -2038,7 +2039,7 @@ void psxcpu_device::execute_run()
 			generation = m_map_generation;
 			fetch_start = 1;
 			fetch_limit = 0;
-			read0 = read1 = write0 = write1 = host_window();
+			fetch_before = read0 = read1 = write0 = write1 = host_window();
 		}
 		slow = slow_path_needed();
 	};
@@ -2405,13 +2406,19 @@ callout_next:
 
 fetch_miss:
 	// kernel mode only reaches here, so an aligned address is a good one
+	// (calls between RAM and ROM go back and forth between two windows)
 	if (!(pc & 3))
 	{
-		if (const host_window *const window = find_host_window(m_read_windows, pc))
+		const host_window *window = &fetch_before;
+		if (!fetch_before.holds(pc))
+			window = find_host_window(m_read_windows, pc);
+		if (window)
 		{
-			fetch_start = window->start;
-			fetch_limit = window->bytes >> 2;
-			fetch_words = window->words;
+			host_window const next = *window;
+			fetch_before = host_window{ fetch_start, fetch_limit << 2, fetch_words };
+			fetch_start = next.start;
+			fetch_limit = next.bytes >> 2;
+			fetch_words = next.words;
 			goto next_fetch;
 		}
 	}

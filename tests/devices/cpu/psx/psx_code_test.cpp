@@ -170,8 +170,9 @@ TEST(PsxCode, GeometryEngineLoadsAndStoresAsTheCheckedPathDoesThem)
 		EXPECT_EQ(run(p, true), run(p, false)) << p.what;
 }
 
-// The scratchpad unmapped under a load that has just read it, and under the
-// code that runs from it: the next access of each takes its bus error.
+// The scratchpad unmapped under a load that has just read it, under the code
+// that runs from it and by the delay slot of a second call into it: the next
+// access of each takes its bus error.
 TEST(PsxCode, UnmappingTheScratchpadEndsItsAccesses)
 {
 	const std::vector<u32> map_scratchpad = {
@@ -183,6 +184,7 @@ TEST(PsxCode, UnmappingTheScratchpadEndsItsAccesses)
 		{ "a load", { sw(T3, 0, T2), i_type(0x23, T2, S1, 0), sw(ZERO, 0, T4), i_type(0x23, T2, S2, 0), SPIN, NOP },
 			{ }, 7, 0x80000000 | (CODE + 4 * 10) },
 		{ "a fetch", { jalr(T2), NOP, SPIN, NOP }, { sw(ZERO, 0, T4), NOP, NOP }, 6, 0x1f800004 },
+		{ "a call whose delay slot unmaps it", { jalr(T2), NOP, jalr(T2), sw(ZERO, 0, T4), SPIN, NOP }, { jr(RA), NOP }, 6, 0x1f800000 },
 	};
 	for (const row &r : rows)
 	{
