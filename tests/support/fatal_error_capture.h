@@ -1,7 +1,7 @@
-// Fatal errors provoked on purpose. Every fatal error announces itself on
-// standard error ("Ignoring VEXO exception: ..."); a test that expects one
-// holds the announcement back, so the report of a failing test is not buried
-// under the announcements of every expected error before it.
+// Fatal errors provoked on purpose. What the code on the way prints on
+// standard error about an expected one is held back, so the report of a
+// failing test is not buried under the messages of every expected error
+// before it.
 #ifndef VEXO_TESTS_SUPPORT_FATAL_ERROR_CAPTURE_H
 #define VEXO_TESTS_SUPPORT_FATAL_ERROR_CAPTURE_H
 
