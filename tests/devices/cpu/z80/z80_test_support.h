@@ -131,6 +131,11 @@ extern template class basic_machine<nsc800_test_device>;
 // where the build put the assembled programs and where the conformance data is
 extern const char *const program_directory;
 extern const char *const conformance_directory;
+// the references of the disassembler's sweep
+extern const char *const objdump_program;
+extern const char *const z80dasm_program;
+extern const char *const assembler_program;
+extern const char *const objcopy_program;
 std::vector<u8> program_bytes(const std::string &name);
 
 } // namespace z80_test
