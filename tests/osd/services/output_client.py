@@ -2,7 +2,9 @@
 """Clients of the output server of a running vexo: the start line, the
 requests and the lines they bring, and the closing line.
 
-usage: output_client.py STATE_DIR   (vexo is already starting beside it)
+usage: output_client.py STATE_DIR DONE_FILE   (vexo is already starting beside it)
+
+DONE_FILE is made once every request is made, and the run is then ended.
 """
 import os
 import socket
@@ -49,7 +51,7 @@ def nothing_arrives(sock, wait=0.5):
 
 
 def main():
-    state_dir = sys.argv[1]
+    state_dir, done_file = sys.argv[1], sys.argv[2]
     first = connect()
     second = connect()
     for client in (first, second):
@@ -82,6 +84,7 @@ def main():
     if not os.path.exists(saved):
         fail("saving made no %s (%s)" % (saved, os.listdir(state_dir)))
     second.sendall(b"vexo_message = 1,0\r\n")
+    open(done_file, "w").close()
 
     for client in (first, second):
         rest = read_exactly(client, 100, timeout=60)
