@@ -1,6 +1,8 @@
 // The Z80 core: emulated T-states and instructions per host second on the
 // mixed loop of z80_bench_mixed.asm (Release, debugger off), beside libz80ex
-// running the same bytes over a plain 64 KiB array through its callbacks.
+// running the same bytes over a plain 64 KiB array through its callbacks; and
+// on the core tests' sdcc program (CRC-32, qsort, 32-bit arithmetic), run from
+// reset to its HALT again and again.
 #include "cpu/z80/z80.h"
 #include "driver.h"
 #include "emuopts.h"
@@ -45,6 +47,8 @@ public:
 		return m_icount;
 	}
 	void set_pc(u16 pc) { PC.w.l = pc; }
+	bool halted() const { return m_halt != 0; }
+	void restart() { m_halt = 0; PC.w.l = 0; }
 };
 
 DEFINE_DEVICE_TYPE(Z80_BENCH_CPU, bench_z80_device, "z80_bench_cpu", "Z80 benchmark")
@@ -131,14 +135,20 @@ void report(benchmark::State &state, u64 tstates, double per_tstate)
 	state.counters["MIPS"] = benchmark::Counter(double(tstates) * per_tstate / 1e6, benchmark::Counter::kIsRate);
 }
 
+// the program's bytes, or the benchmark skipped
+bool load(benchmark::State &state, const char *path, std::vector<u8> &code)
+{
+	code = program(path);
+	if (code.empty())
+		state.SkipWithError("the Z80 program was not built");
+	return !code.empty();
+}
+
 void BM_Z80Mixed(benchmark::State &state)
 {
-	std::vector<u8> const code = program(VEXO_Z80_BENCH_MIXED);
-	if (code.empty())
-	{
-		state.SkipWithError("the mixed loop was not assembled");
+	std::vector<u8> code;
+	if (!load(state, VEXO_Z80_BENCH_MIXED, code))
 		return;
-	}
 	double const per_tstate = instructions_per_tstate(code);
 	z80_system system(code);
 	u64 tstates = 0;
@@ -151,12 +161,9 @@ BENCHMARK(BM_Z80Mixed);
 
 void BM_Z80MixedLibz80ex(benchmark::State &state)
 {
-	std::vector<u8> const code = program(VEXO_Z80_BENCH_MIXED);
-	if (code.empty())
-	{
-		state.SkipWithError("the mixed loop was not assembled");
+	std::vector<u8> code;
+	if (!load(state, VEXO_Z80_BENCH_MIXED, code))
 		return;
-	}
 	double const per_tstate = instructions_per_tstate(code);
 	z80ex_system system(code);
 	u64 tstates = 0;
@@ -171,5 +178,33 @@ void BM_Z80MixedLibz80ex(benchmark::State &state)
 	report(state, tstates, per_tstate);
 }
 BENCHMARK(BM_Z80MixedLibz80ex);
+
+void BM_Z80SdccChecks(benchmark::State &state)
+{
+	std::vector<u8> code;
+	if (!load(state, VEXO_Z80_BENCH_CHECKS, code))
+		return;
+	z80_system system(code);
+	// instructions per T-state of one whole run, counted by single instructions
+	long run_tstates = 0, run_instructions = 0;
+	while (!system.cpu.halted())
+	{
+		run_tstates += 1 - system.cpu.run(1);
+		++run_instructions;
+	}
+	double const per_tstate = double(run_instructions) / double(run_tstates);
+	// short slices: the HALT spun at the end of the last one counts too
+	constexpr int CHECKS_SLICE = 5000;
+	u64 tstates = 0;
+	for (auto _ : state)
+	{
+		std::memcpy(system.ram.data(), code.data(), code.size());
+		system.cpu.restart();
+		while (!system.cpu.halted())
+			tstates += u64(CHECKS_SLICE - system.cpu.run(CHECKS_SLICE));
+	}
+	report(state, tstates, per_tstate);
+}
+BENCHMARK(BM_Z80SdccChecks);
 
 } // anonymous namespace
