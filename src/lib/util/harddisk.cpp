@@ -40,6 +40,12 @@ hard_disk_geometry guess_geometry(u64 totalsectors)
 	}
 }
 
+bool seek_sector(hard_disk_file &file, u32 lbasector)
+{
+	u64 const position = u64(file.fileoffset) + u64(lbasector) * file.info.sectorbytes;
+	return file.fhandle->seek(s64(position), SEEK_SET) == 0;
+}
+
 } // anonymous namespace
 
 
@@ -103,8 +109,7 @@ bool hard_disk_read(hard_disk_file *file, u32 lbasector, void *buffer)
 {
 	if (file->chd)
 		return file->chd->read_units(lbasector, buffer) == CHDERR_NONE;
-	u64 const position = u64(file->fileoffset) + u64(lbasector) * file->info.sectorbytes;
-	if (file->fhandle->seek(s64(position), SEEK_SET) != 0)
+	if (!seek_sector(*file, lbasector))
 		return false;
 	return file->fhandle->read(buffer, file->info.sectorbytes) == file->info.sectorbytes;
 }
@@ -113,8 +118,7 @@ bool hard_disk_write(hard_disk_file *file, u32 lbasector, const void *buffer)
 {
 	if (file->chd)
 		return file->chd->write_units(lbasector, buffer) == CHDERR_NONE;
-	u64 const position = u64(file->fileoffset) + u64(lbasector) * file->info.sectorbytes;
-	if (file->fhandle->seek(s64(position), SEEK_SET) != 0)
+	if (!seek_sector(*file, lbasector))
 		return false;
 	return file->fhandle->write(buffer, file->info.sectorbytes) == file->info.sectorbytes;
 }
