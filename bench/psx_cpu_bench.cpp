@@ -181,10 +181,17 @@ void run_kernel(benchmark::State &state, psx_system &system)
 	state.counters["MIPS"] = benchmark::Counter(double(instructions) / 1e6, benchmark::Counter::kIsRate);
 }
 
+// a kernel's words from RAM, nothing else set up
+template <std::size_t Words>
+void run_words(benchmark::State &state, const u32 (&code)[Words])
+{
+	psx_system system(code, Words);
+	run_kernel(state, system);
+}
+
 void BM_PsxCpuMixedLoop(benchmark::State &state)
 {
-	psx_system system(s_mixed, std::size(s_mixed));
-	run_kernel(state, system);
+	run_words(state, s_mixed);
 }
 BENCHMARK(BM_PsxCpuMixedLoop);
 
@@ -333,15 +340,13 @@ BENCHMARK(BM_NativeChecksum);
 
 void BM_PsxCpuLoadStoreMix(benchmark::State &state)
 {
-	psx_system system(s_load_store, std::size(s_load_store));
-	run_kernel(state, system);
+	run_words(state, s_load_store);
 }
 BENCHMARK(BM_PsxCpuLoadStoreMix);
 
 void BM_PsxCpuCopy(benchmark::State &state)
 {
-	psx_system system(s_copy, std::size(s_copy));
-	run_kernel(state, system);
+	run_words(state, s_copy);
 }
 BENCHMARK(BM_PsxCpuCopy);
 
@@ -353,8 +358,7 @@ BENCHMARK(BM_ReferenceInterpreterCopy);
 
 void BM_PsxCpuStateMachine(benchmark::State &state)
 {
-	psx_system system(s_state_machine, std::size(s_state_machine));
-	run_kernel(state, system);
+	run_words(state, s_state_machine);
 }
 BENCHMARK(BM_PsxCpuStateMachine);
 
@@ -366,8 +370,7 @@ BENCHMARK(BM_ReferenceInterpreterStateMachine);
 
 void BM_PsxCpuBranchyDelaySlots(benchmark::State &state)
 {
-	psx_system system(s_branchy, std::size(s_branchy));
-	run_kernel(state, system);
+	run_words(state, s_branchy);
 }
 BENCHMARK(BM_PsxCpuBranchyDelaySlots);
 

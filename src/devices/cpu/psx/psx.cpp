@@ -1916,6 +1916,13 @@ const psxcpu_device::host_window *psxcpu_device::find_host_window(const std::vec
 	else if (!(name = miss(address))) [[unlikely]] \
 		goto other;
 
+// the same for a whole-word access at rs + offset, which must be aligned
+#define PSX_ALIGNED_WORD(type, name, window, miss) \
+	u32 const address = r[INS_RS(op)] + INS_SIMM(op); \
+	if (address & KERNEL_WORD_FAULT_MASK) [[unlikely]] \
+		goto other; \
+	PSX_DATA_WORD(type, name, window, miss, address)
+
 // The dispatch: a table of label addresses where the compiler takes them,
 // else a switch; both run the same handler bodies below.
 #if defined(__GNUC__) && !defined(VEXO_PSX_SWITCH_DISPATCH)
@@ -2282,10 +2289,7 @@ void psxcpu_device::execute_run()
 	}
 	PSX_OP(p, 0x23) // lw
 	{
-		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
-		if (address & KERNEL_WORD_FAULT_MASK) [[unlikely]]
-			goto other;
-		PSX_DATA_WORD(const u32, word, read0, read_miss, address)
+		PSX_ALIGNED_WORD(const u32, word, read0, read_miss)
 		delayed_load(INS_RT(op), *word);
 		PSX_NEXT
 	}
@@ -2346,10 +2350,7 @@ void psxcpu_device::execute_run()
 	}
 	PSX_OP(p, 0x2b) // sw
 	{
-		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
-		if (address & KERNEL_WORD_FAULT_MASK) [[unlikely]]
-			goto other;
-		PSX_DATA_WORD(u32, word, write0, write_miss, address)
+		PSX_ALIGNED_WORD(u32, word, write0, write_miss)
 		*word = r[INS_RT(op)];
 		advance();
 		PSX_NEXT
@@ -2369,10 +2370,7 @@ void psxcpu_device::execute_run()
 	{
 		if (!(m_cp0r[CP0_SR] & SR_CU2)) [[unlikely]]
 			goto other;
-		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
-		if (address & KERNEL_WORD_FAULT_MASK) [[unlikely]]
-			goto other;
-		PSX_DATA_WORD(const u32, word, read0, read_miss, address)
+		PSX_ALIGNED_WORD(const u32, word, read0, read_miss)
 		u32 const data = *word;
 		advance();
 		m_gte.setcp2dr(pc, int(INS_RT(op)), data);
@@ -2382,10 +2380,7 @@ void psxcpu_device::execute_run()
 	{
 		if (!(m_cp0r[CP0_SR] & SR_CU2)) [[unlikely]]
 			goto other;
-		u32 const address = r[INS_RS(op)] + INS_SIMM(op);
-		if (address & KERNEL_WORD_FAULT_MASK) [[unlikely]]
-			goto other;
-		PSX_DATA_WORD(u32, word, write0, write_miss, address)
+		PSX_ALIGNED_WORD(u32, word, write0, write_miss)
 		*word = m_gte.getcp2dr(pc, int(INS_RT(op)));
 		advance();
 		PSX_NEXT
@@ -2436,6 +2431,7 @@ done:
 }
 
 #undef PSX_DATA_WORD
+#undef PSX_ALIGNED_WORD
 #undef PSX_OP
 #undef PSX_L
 #undef PSX_FETCH_DISPATCH
