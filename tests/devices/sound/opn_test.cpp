@@ -1,5 +1,6 @@
 // The OPN FM engine on its own: tables, pitch, envelopes, registers and
 // timers over a zero-filled six-channel state at the YM2610B's 8 MHz.
+#include "opn_test_support.h"
 #include "sound/opn.h"
 #include "test_command.h"
 #include "test_source.h"
@@ -70,22 +71,9 @@ struct fm_rig
 			OPNWriteReg(&opn, r, v);
 	}
 
-	// a sine on operator 4 of channel c alone, algorithm 7
-	void tone(int c, int fnum, int block, int mul, int dt = 0)
+	void tone(int c, int fnum, int block, int mul)
 	{
-		int const bank = (c >= 3) ? 0x100 : 0;
-		int const r = c % 3;
-		write(bank | (0xb0 + r), 0x07);
-		for (int op = 0; op < 4; op++)
-		{
-			write(bank | (0x30 + r + op * 4), (dt << 4) | mul);
-			write(bank | (0x40 + r + op * 4), (op == 3) ? 0 : 0x7f);
-			write(bank | (0x50 + r + op * 4), 0x1f);
-			write(bank | (0x80 + r + op * 4), 0x0f);
-		}
-		write(bank | (0xa4 + r), (block << 3) | (fnum >> 8));
-		write(bank | (0xa0 + r), fnum & 0xff);
-		write(0x28, 0x80 | (c >= 3 ? 4 : 0) | r);
+		opn_test::tone([this](int bank, int reg, int value) { write(bank * 0x100 + reg, value); }, c, fnum, block, mul);
 	}
 
 	// one YM2610B update call: refresh, then LFO, clear, envelopes and channels per sample
@@ -115,23 +103,7 @@ struct fm_rig
 
 fm_rig *fm_rig::self = nullptr;
 
-double frequency_of(std::vector<s32> const &s, int rate)
-{
-	int first = -1, last = -1, crossings = 0;
-	for (std::size_t i = 1; i < s.size(); i++)
-	{
-		if (s[i - 1] < 0 && s[i] >= 0)
-		{
-			if (first < 0)
-				first = int(i);
-			last = int(i);
-			crossings++;
-		}
-	}
-	if (crossings < 2)
-		return 0.0;
-	return double(crossings - 1) * rate / double(last - first);
-}
+using opn_test::frequency_of;
 
 TEST(OpnTables, CheckValuesAndTheLfoTableOfTheModel)
 {

@@ -1,5 +1,6 @@
 // The YM2610/YM2610B chip level without a device: ports, status, ADPCM-A
 // and the channels each type renders.
+#include "opn_test_support.h"
 #include "sound/opnb.h"
 
 #include <gtest/gtest.h>
@@ -44,22 +45,9 @@ struct opnb_rig
 		(b ? ym2610b_update_one : ym2610_update_one)(chip, buffers, samples);
 	}
 
-	// a loud sine on FM channel index c (algorithm 7, operator 4)
 	void tone(int c)
 	{
-		int const bank = c / 3, r = c % 3;
-		write(bank, 0xb0 + r, 0x07);
-		write(bank, 0xb4 + r, 0xc0);
-		for (int op = 0; op < 4; op++)
-		{
-			write(bank, 0x30 + r + op * 4, 0x01);
-			write(bank, 0x40 + r + op * 4, op == 3 ? 0 : 0x7f);
-			write(bank, 0x50 + r + op * 4, 0x1f);
-			write(bank, 0x80 + r + op * 4, 0x0f);
-		}
-		write(bank, 0xa4 + r, 0x22);
-		write(bank, 0xa0 + r, 0x6a);
-		write(0, 0x28, 0x80 | (bank ? 4 : 0) | r);
+		opn_test::tone([this](int bank, int reg, int value) { write(bank, reg, value); }, c);
 	}
 };
 

@@ -1,0 +1,155 @@
+// The YM2610B "ymsnd" at 8 MHz on a mini machine, driven by register writes
+// from the test: streams, timer A, sample ROM spaces, FM pitch and logging.
+#include "emu_test_support.h"
+#include "opn_test_support.h"
+#include "sound/2610intf.h"
+#include "sound/opnb.h"
+#include "sound_test_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using emu_test::mini_machine;
+
+constexpr u32 CLOCK = 8000000;
+
+struct opnb_machine
+{
+	mini_machine machine;
+	std::unique_ptr<sound_test::captured> fm;
+
+	opnb_machine(device_type type, bool deltat_region, bool with_map = false)
+		: machine([&type, with_map] (machine_config &config, device_t &)
+		{
+			auto &dev = dynamic_cast<ym2610_device &>(config.device_add("ymsnd", type, CLOCK));
+			if (with_map)
+				dev.set_addrmap(1, address_map_constructor([] (address_map &) { }, "empty"));
+		})
+	{
+		u8 *const a = machine.machine().memory().region_alloc(":ymsnd", 0x10000, 1, ENDIANNESS_LITTLE)->base();
+		std::memset(a, 0x19, 0x10000);
+		if (deltat_region)
+		{
+			u8 *const b = machine.machine().memory().region_alloc(":ymsnd.deltat", 0x10000, 1, ENDIANNESS_LITTLE)->base();
+			std::memset(b, 0x7e, 0x10000);
+		}
+		machine.enable_logging();
+		machine.start();
+		machine.reset();
+		fm = sound_test::capture(dev(), *dev().fm_stream());
+	}
+
+	ym2610_device &dev() { return machine.device<ym2610_device>("ymsnd"); }
+	opn::ym2610_state &chip() { return *static_cast<opn::ym2610_state *>(dev().chip()); }
+
+	void write(int bank, int reg, int value)
+	{
+		dev().write(offs_t(bank * 2), u8(reg));
+		dev().write(offs_t(bank * 2 + 1), u8(value));
+	}
+
+	std::vector<stream_sample_t> run(int samples)
+	{
+		std::size_t const before = fm->read()[0].size();
+		machine.advance(attotime(0, dev().fm_stream()->attoseconds_per_sample() * samples));
+		std::vector<stream_sample_t> const &all = fm->read()[0];
+		return std::vector<stream_sample_t>(all.begin() + std::ptrdiff_t(before), all.end());
+	}
+
+	void tone(int c)
+	{
+		opn_test::tone([this](int bank, int reg, int value) { write(bank, reg, value); }, c);
+	}
+};
+
+TEST(Ym2610Device, StreamsPitchAndMirroredOffsets)
+{
+	opnb_machine m(YM2610B, true);
+	m.tone(0);
+	std::vector<stream_sample_t> const s = m.run(111111 / 2);
+	EXPECT_EQ(m.dev().fm_stream()->sample_rate(), 111111);
+	EXPECT_EQ(m.dev().ssg_stream()->sample_rate(), 250000);
+	EXPECT_NEAR(opn_test::frequency_of(s, 111111), 261.9, 0.3);
+
+	m.dev().write(4, 0xff);
+	EXPECT_EQ(m.dev().read(5), 0x01);
+	m.dev().write(6, 0xb1);
+	m.dev().write(7, 0x05);
+	EXPECT_EQ(m.chip().CH[4].algorithm, 5);
+}
+
+TEST(Ym2610Device, TimerARaisesItsFlagAtTheComputedTime)
+{
+	opnb_machine m(YM2610B, true);
+	int const ta = 0x300;
+	m.write(0, 0x24, ta >> 2);
+	m.write(0, 0x25, ta & 3);
+	m.write(0, 0x27, 0x05);
+	attotime const period = attotime::from_hz(CLOCK) * u32((1024 - ta) * 144);
+	m.machine.advance(period - attotime::from_hz(CLOCK) * 200);
+	EXPECT_EQ(m.dev().read(0) & 0x01, 0);
+	m.machine.advance(attotime::from_hz(CLOCK) * 400);
+	EXPECT_EQ(m.dev().read(0) & 0x01, 0x01);
+	EXPECT_EQ(m.chip().OPN.ST.irq, 1);
+	// cleared, it comes back one period later
+	m.write(0, 0x27, 0x15);
+	EXPECT_EQ(m.dev().read(0) & 0x01, 0);
+	EXPECT_EQ(m.chip().OPN.ST.irq, 0);
+	m.machine.advance(period);
+	EXPECT_EQ(m.dev().read(0) & 0x01, 0x01);
+}
+
+TEST(Ym2610Device, SampleSpacesFromTheRegions)
+{
+	opnb_machine both(YM2610B, true);
+	EXPECT_EQ(both.dev().space(0).read_byte(0x1234), 0x19);
+	EXPECT_EQ(both.dev().space(1).read_byte(0x1234), 0x7e);
+
+	opnb_machine shared(YM2610B, false);
+	EXPECT_EQ(shared.dev().space(1).read_byte(0x1234), 0x19);
+
+	opnb_machine mapped(YM2610B, true, true);
+	EXPECT_NE(mapped.dev().space(0).read_byte(0x1234), 0x19);
+	EXPECT_NE(mapped.dev().space(1).read_byte(0x1234), 0x7e);
+
+	// ADPCM-A channel 0 over block 1 and ADPCM-B over blocks 1-2 both sound
+	both.write(1, 0x01, 0x3f);
+	both.write(1, 0x08, 0xdf);
+	both.write(1, 0x10, 1);
+	both.write(1, 0x20, 1);
+	both.write(1, 0x00, 0x01);
+	std::vector<stream_sample_t> const a = both.run(4000);
+	EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](stream_sample_t v) { return v != 0; }));
+	EXPECT_EQ(both.dev().read(2) & 0x01, 0x01);
+
+	both.write(0, 0x12, 1);
+	both.write(0, 0x14, 2);
+	both.write(0, 0x19, 0xff);
+	both.write(0, 0x1a, 0xff);
+	both.write(0, 0x1b, 0xff);
+	both.write(0, 0x11, 0xc0);
+	both.write(0, 0x10, 0x80);
+	both.run(100);
+	EXPECT_NE(both.chip().deltat.adpcml, 0);
+	EXPECT_EQ(both.chip().deltat.cur_byte, 0x7e);
+}
+
+TEST(Ym2610Device, Ym2610LogsKeyedChannelsOneAndFour)
+{
+	opnb_machine m(YM2610, true);
+	m.tone(0);
+	std::vector<stream_sample_t> const s = m.run(500);
+	EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](stream_sample_t v) { return v == 0; }));
+	auto const &log = m.machine.log();
+	bool const found = std::any_of(log.begin(), log.end(), [](std::string const &line) {
+		return line.find(".CH0 is playing,Check whether the type of the chip is YM2610B") != std::string::npos;
+	});
+	EXPECT_TRUE(found);
+}
+
+} // namespace
