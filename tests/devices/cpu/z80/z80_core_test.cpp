@@ -323,6 +323,30 @@ TEST(Z80Illegal, PrefixFloodReturnsAtTheSliceAndResumesTheChain)
 	EXPECT_EQ(cpu.PC.w.l, 0x2005);
 }
 
+TEST(Z80Debugger, HookBeforeEachInstructionOnlyWhenAsked)
+{
+	for (bool const hooked : { false, true })
+	{
+		machine_setup setup;
+		setup.debugger = true;
+		z80_machine m(setup);
+		auto &cpu = m.cpu();
+		if (!hooked)
+			m.mini().machine().debug_flags = DEBUG_FLAG_ENABLED;
+		m.load(0x0100, { 0x00, 0xcb, 0x00, 0xdd, 0x21, 0x34, 0x12 });
+		cpu.PC.w.l = 0x0100;
+		cpu.run(1);
+		cpu.run(1);
+		cpu.run(1);
+		ASSERT_NE(cpu.debug(), nullptr);
+		EXPECT_EQ(cpu.debug()->instruction_hooks(), hooked ? 3U : 0U) << "one call per instruction, prefixes included";
+		if (hooked)
+		{
+			EXPECT_EQ(cpu.debug()->last_hook_pc(), 0x0103U);
+		}
+	}
+}
+
 TEST(Z80State, ItemsInOrderAndFlagText)
 {
 	z80_machine m;

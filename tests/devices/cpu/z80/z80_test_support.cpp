@@ -47,6 +47,8 @@ basic_machine<Cpu>::basic_machine(const machine_setup &setup)
 	m_probe = &m_machine->device<z80_probe_device>("probe");
 	if (setup.logging)
 		m_machine->enable_logging();
+	if (setup.debugger)
+		m_machine->machine().debug_flags = DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK;
 	m_machine->start();
 
 	address_space &program = m_cpu->space(AS_PROGRAM);

@@ -92,6 +92,8 @@ struct machine_setup
 	bool logging = false;
 	// the halt, acknowledge and refresh callbacks bound to the probe
 	bool probed = false;
+	// the debugger enabled with its instruction hook
+	bool debugger = false;
 	// binds the CPU's callbacks or daisy chain before the machine starts
 	std::function<void (machine_config &config, z80_device &cpu)> configure;
 };
