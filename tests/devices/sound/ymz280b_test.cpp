@@ -7,10 +7,10 @@
 #include "sound/ymz280b.h"
 
 #include "sound_test_reader.h"
+#include "sox_pitch.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
-#include "wavwrite.h"
 
 #include <gtest/gtest.h>
 
@@ -314,13 +314,6 @@ TEST_F(Ymz280b, PcmPlaysItsBytes)
 	}
 }
 
-// the "Rough frequency" line of sox's stat effect
-double rough_frequency(const std::string &stat)
-{
-	std::size_t const at = stat.find("Rough   frequency:");
-	return (at == std::string::npos) ? -1.0 : std::atof(stat.c_str() + at + 18);
-}
-
 TEST_F(Ymz280b, Pcm16SineAtFullRateSoundsAtItsPitch)
 {
 	if (!vexo_test::have_command("sox"))
@@ -337,16 +330,7 @@ TEST_F(Ymz280b, Pcm16SineAtFullRateSoundsAtItsPitch)
 	}
 	m->setup(0, { MODE_PCM16, 0x1ff, SAMPLE_BASE, SAMPLE_BASE + 0x1000, true, SAMPLE_BASE, SAMPLE_BASE + 2 * PERIOD });
 	m->key(0, true);
-	std::vector<stream_sample_t> out = m->run(88200);
-
-	vexo_test::temp_dir dir("ymz280b");
-	std::string const path = dir / "sine.wav";
-	wav_file *const wav = wav_open(path.c_str(), 88200, 1);
-	ASSERT_NE(nullptr, wav);
-	wav_add_data_32(wav, out.data(), int(out.size()), 0);
-	ASSERT_TRUE(wav_close(wav));
-	vexo_test::command_result const stat = vexo_test::run("sox " + vexo_test::quote(path) + " -n stat 2>&1");
-	EXPECT_NEAR(882.0, rough_frequency(stat.output), 882.0 * 0.01) << stat.output;
+	EXPECT_NEAR(882.0, sound_test::sox_rough_frequency(m->run(88200), 88200), 882.0 * 0.01);
 }
 
 // After 512 outputs a voice has generated one source sample per 0x4000 of
