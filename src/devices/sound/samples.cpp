@@ -508,31 +508,24 @@ bool samples_device::read_flac_sample(emu_file &file, sample_t &sample)
 {
 	file.seek(0, SEEK_SET);
 	flac_decoder decoder(file);
-	sample.frequency = decoder.sample_rate();
-	if ((decoder.channels() != 1) || (decoder.bits_per_sample() != 16))
+	sample.frequency = decoder.stream_sample_rate();
+	if ((decoder.stream_channels() != 1) || (decoder.stream_bits_per_sample() != 16))
 	{
 		osd_printf_warning("unsupported FLAC format: %u channels, %u bits/sample - only mono 16-bit is supported (%s)\n",
-				decoder.channels(), decoder.bits_per_sample(), file.filename());
+				decoder.stream_channels(), decoder.stream_bits_per_sample(), file.filename());
 		return false;
 	}
-	u64 const total = decoder.total_samples();
+	u64 const total = decoder.stream_total_samples();
 	if (total > MAX_SAMPLE_VALUES)
 	{
 		osd_printf_warning("Unable to read %s, corrupt file?\n", file.filename());
 		return false;
 	}
 
-	// grown as the stream really decodes, not as its header claims
-	constexpr u32 CHUNK = 65536;
-	sample.data.clear();
-	for (u64 done = 0; done < total; )
-	{
-		u32 const now = u32(std::min<u64>(CHUNK, total - done));
-		sample.data.resize(std::size_t(done + now));
-		if (!decoder.decode_interleaved(sample.data.data() + done, now))
-			return false;
-		done += now;
-	}
+	// in one call: the rest of the last frame a call needs is dropped
+	sample.data.resize(std::size_t(total));
+	if (!decoder.decode_interleaved(sample.data.data(), u32(total)))
+		return false;
 	decoder.finish();
 	return true;
 }

@@ -2,6 +2,7 @@
 // deflate, raw LZMA, Huffman-coded bytes and FLAC frames of stereo samples.
 #include "chdcodec.h"
 
+#include "flac.h"
 #include "huffman.h"
 
 #include <lzma/LzmaDec.h>
@@ -315,6 +316,106 @@ private:
 	huffman_8bit_decoder m_decoder;
 };
 
+
+// FLAC: stereo 16-bit pairs, in whichever byte order codes smaller, behind
+// a marker byte naming it
+
+constexpr u8 FLAC_MARKER_LITTLE = 'L';
+constexpr u8 FLAC_MARKER_BIG = 'B';
+constexpr u32 FLAC_CODEC_RATE_HZ = 44100;
+constexpr u8 FLAC_CODEC_CHANNELS = 2;
+
+bool host_is_big_endian()
+{
+	u16 const probe = 0x0102;
+	u8 first;
+	std::memcpy(&first, &probe, 1);
+	return first == 0x01;
+}
+
+class chd_flac_compressor : public chd_compressor
+{
+public:
+	chd_flac_compressor(chd_file &chd, u32 hunkbytes, bool lossy)
+		: chd_compressor(chd, hunkbytes, lossy)
+		, m_big_endian(host_is_big_endian())
+	{
+		m_encoder.set_rate_hz(FLAC_CODEC_RATE_HZ);
+		m_encoder.set_channel_count(FLAC_CODEC_CHANNELS);
+		m_encoder.set_frame_block_size(blocksize(hunkbytes));
+		m_encoder.set_header_stripping(true);
+	}
+
+	static u32 blocksize(u32 bytes)
+	{
+		u32 result = bytes / 4;
+		while (result > 2048)
+			result /= 2;
+		return result;
+	}
+
+	u32 compress(const u8 *src, u32 srclen, u8 *dest) override
+	{
+		// a tail that is no whole pair would not come back
+		if (srclen % 4 != 0)
+			throw CHDERR_COMPRESSION_ERROR;
+		u32 const biglength = encode(src, srclen, dest, !m_big_endian);
+		u32 const littlelength = encode(src, srclen, dest, m_big_endian);
+		if (biglength < littlelength)
+		{
+			if (biglength + 1 >= hunkbytes())
+				throw CHDERR_COMPRESSION_ERROR;
+			// the little-endian attempt overwrote it
+			encode(src, srclen, dest, !m_big_endian);
+			dest[0] = FLAC_MARKER_BIG;
+			return biglength + 1;
+		}
+		if (littlelength + 1 >= hunkbytes())
+			throw CHDERR_COMPRESSION_ERROR;
+		dest[0] = FLAC_MARKER_LITTLE;
+		return littlelength + 1;
+	}
+
+private:
+	u32 encode(const u8 *src, u32 srclen, u8 *dest, bool swap)
+	{
+		if (!m_encoder.reset(dest + 1, hunkbytes() - 1))
+			throw CHDERR_COMPRESSION_ERROR;
+		if (!m_encoder.encode_interleaved(reinterpret_cast<const s16 *>(src), srclen / 4, swap))
+			throw CHDERR_COMPRESSION_ERROR;
+		return m_encoder.finish();
+	}
+
+	bool m_big_endian;
+	flac_encoder m_encoder;
+};
+
+class chd_flac_decompressor : public chd_decompressor
+{
+public:
+	chd_flac_decompressor(chd_file &chd, u32 hunkbytes, bool lossy)
+		: chd_decompressor(chd, hunkbytes, lossy)
+		, m_big_endian(host_is_big_endian())
+	{
+	}
+
+	void decompress(const u8 *src, u32 complen, u8 *dest, u32 destlen) override
+	{
+		if (!complen || ((src[0] != FLAC_MARKER_LITTLE) && (src[0] != FLAC_MARKER_BIG)))
+			throw CHDERR_DECOMPRESSION_ERROR;
+		bool const swap = m_big_endian != (src[0] == FLAC_MARKER_BIG);
+		if (!m_decoder.reset(FLAC_CODEC_RATE_HZ, FLAC_CODEC_CHANNELS, chd_flac_compressor::blocksize(destlen), src + 1, complen - 1))
+			throw CHDERR_DECOMPRESSION_ERROR;
+		if (!m_decoder.decode_interleaved(reinterpret_cast<s16 *>(dest), destlen / 4, swap))
+			throw CHDERR_DECOMPRESSION_ERROR;
+		m_decoder.finish();
+	}
+
+private:
+	bool m_big_endian;
+	flac_decoder m_decoder;
+};
+
 } // anonymous namespace
 
 
@@ -335,7 +436,7 @@ const chd_codec_list::codec_table_entry chd_codec_list::s_codec_list[] =
 	{ CHD_CODEC_ZLIB, false, "Deflate", &construct_compressor<chd_zlib_compressor>, &construct_decompressor<chd_zlib_decompressor> },
 	{ CHD_CODEC_LZMA, false, "LZMA", &construct_compressor<chd_lzma_compressor>, &construct_decompressor<chd_lzma_decompressor> },
 	{ CHD_CODEC_HUFFMAN, false, "Huffman", &construct_compressor<chd_huffman_compressor>, &construct_decompressor<chd_huffman_decompressor> },
-	{ CHD_CODEC_FLAC, false, "FLAC", nullptr, nullptr },
+	{ CHD_CODEC_FLAC, false, "FLAC", &construct_compressor<chd_flac_compressor>, &construct_decompressor<chd_flac_decompressor> },
 	{ CHD_CODEC_CD_ZLIB, false, "CD Deflate", nullptr, nullptr },
 	{ CHD_CODEC_CD_LZMA, false, "CD LZMA", nullptr, nullptr },
 	{ CHD_CODEC_CD_FLAC, false, "CD FLAC", nullptr, nullptr },
