@@ -8,11 +8,14 @@
 #include "huffman.h"
 
 #include "osdfile.h"
+#include "osdsync.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -1732,4 +1735,355 @@ const char *chd_file::error_string(chd_error err)
 	if (index < std::size(s_error_strings))
 		return s_error_strings[index];
 	return "undocumented error";
+}
+
+
+//-------------------------------------------------
+//  the compressor
+//-------------------------------------------------
+
+chd_file_compressor::hashmap::hashmap()
+	: m_map(65536, nullptr)
+	, m_block_list(new entry_block)
+	, m_block_used(0)
+{
+	m_block_list->m_next = nullptr;
+}
+
+chd_file_compressor::hashmap::~hashmap()
+{
+	reset();
+	delete m_block_list;
+}
+
+void chd_file_compressor::hashmap::reset()
+{
+	std::lock_guard<std::mutex> const lock(m_lock);
+	while (m_block_list->m_next)
+	{
+		entry_block *const block = m_block_list;
+		m_block_list = block->m_next;
+		delete block;
+	}
+	m_block_used = 0;
+	std::fill(m_map.begin(), m_map.end(), nullptr);
+}
+
+u64 chd_file_compressor::hashmap::find(util::crc16_t crc16, const util::sha1_t &sha1)
+{
+	std::lock_guard<std::mutex> const lock(m_lock);
+	for (entry_t *entry = m_map[crc16]; entry; entry = entry->m_next)
+	{
+		if (entry->m_sha1 == sha1)
+			return entry->m_itemnum;
+	}
+	return NOT_FOUND;
+}
+
+void chd_file_compressor::hashmap::add(u64 itemnum, util::crc16_t crc16, const util::sha1_t &sha1)
+{
+	std::lock_guard<std::mutex> const lock(m_lock);
+	if (m_block_used == entry_block::ENTRIES)
+	{
+		entry_block *const block = new entry_block;
+		block->m_next = m_block_list;
+		m_block_list = block;
+		m_block_used = 0;
+	}
+	entry_t &entry = m_block_list->m_array[m_block_used++];
+	entry.m_itemnum = itemnum;
+	entry.m_sha1 = sha1;
+	entry.m_next = m_map[crc16];
+	m_map[crc16] = &entry;
+}
+
+chd_file_compressor::chd_file_compressor()
+	: m_walking_parent(false)
+	, m_total_in(0)
+	, m_total_out(0)
+	, m_read_queue(osd_work_queue_alloc(QUEUE_FLAG_IO))
+	, m_read_queue_offset(0)
+	, m_read_done_offset(0)
+	, m_read_error(false)
+	, m_work_queue(osd_work_queue_alloc(QUEUE_FLAG_MULTI))
+	, m_write_hunk(0)
+{
+	for (work_item &item : m_work_item)
+		item.m_compressor = this;
+}
+
+chd_file_compressor::~chd_file_compressor()
+{
+	// the threads stop before anything they use goes
+	osd_work_queue_free(m_read_queue);
+	osd_work_queue_free(m_work_queue);
+}
+
+chd_file_compressor::hash_pair chd_file_compressor::hash_of(const u8 *data, u32 length)
+{
+	return hash_pair{ crc16_of(data, length), sha1_of(data, length) };
+}
+
+// the units whose hashes a hunk's walk records
+u32 chd_file_compressor::units_in_hunk(u32 hunknum) const
+{
+	if ((hunknum == hunk_total() - 1) || !is_compressed())
+		return 1;
+	return hunk_size() / unit_size();
+}
+
+void chd_file_compressor::compress_begin()
+{
+	m_walking_parent = parent_file() != nullptr;
+	m_total_in = 0;
+	m_total_out = 0;
+	m_compsha1.reset();
+	m_parent_map.reset();
+	m_current_map.reset();
+	m_read_error = false;
+	m_read_queue_offset = 0;
+	m_read_done_offset = 0;
+
+	u32 const hunkbytes = hunk_size();
+	m_work_buffer.assign(std::size_t(hunkbytes) * (WORK_BUFFER_HUNKS + 1), 0);
+	m_compressed_buffer.resize(std::size_t(hunkbytes) * WORK_BUFFER_HUNKS);
+	for (u32 index = 0; index < WORK_BUFFER_HUNKS; index++)
+	{
+		work_item &item = m_work_item[index];
+		item.m_data = &m_work_buffer[std::size_t(hunkbytes) * index];
+		item.m_compressed = &m_compressed_buffer[std::size_t(hunkbytes) * index];
+		item.m_hash.resize(std::max<u32>(hunkbytes / unit_size(), 1));
+		item.m_status = WS_READY;
+	}
+	codec_list codecs;
+	for (std::size_t slot = 0; slot < CODEC_SLOTS; slot++)
+		codecs[slot] = codec_at(slot);
+	for (auto &group : m_codecs)
+		group = std::make_unique<chd_compressor_group>(*this, codecs);
+	m_write_hunk = 0;
+}
+
+chd_error chd_file_compressor::compress_continue(double &progress, double &ratio)
+{
+	if (m_read_error)
+		return CHDERR_READ_ERROR;
+
+	u32 const hunkbytes = hunk_size();
+	u32 const half = WORK_BUFFER_HUNKS / 2;
+	while ((m_read_queue_offset < logical_size()) && (osd_work_queue_items(m_read_queue) <= 1))
+	{
+		// the half must be free, and while walking the item after it too
+		u32 const starthunk = u32(m_read_queue_offset / hunkbytes);
+		bool free = true;
+		for (u32 hunk = starthunk; hunk < starthunk + half; hunk++)
+			free = free && (m_work_item[hunk % WORK_BUFFER_HUNKS].m_status == WS_READY);
+		if (m_walking_parent)
+			free = free && (m_work_item[(starthunk + half) % WORK_BUFFER_HUNKS].m_status == WS_READY);
+		if (!free)
+			break;
+		for (u32 hunk = starthunk; hunk < starthunk + half; hunk++)
+			m_work_item[hunk % WORK_BUFFER_HUNKS].m_status = WS_READING;
+		osd_work_item_queue_multiple(m_read_queue, async_read_static, 1, this, 0, ITEM_FLAG_AUTO_RELEASE);
+		m_read_queue_offset += u64(half) * hunkbytes;
+	}
+
+	return status_of([&] () -> chd_error
+	{
+		while (m_work_item[m_write_hunk % WORK_BUFFER_HUNKS].m_status == WS_COMPLETE)
+		{
+			work_item &item = m_work_item[m_write_hunk % WORK_BUFFER_HUNKS];
+			// the reader may not yet have stored the handle of an item already done
+			osd_work_item *osd;
+			while (!(osd = item.m_osd.exchange(nullptr)))
+				std::this_thread::yield();
+			osd_work_item_release(osd);
+
+			if (m_walking_parent)
+			{
+				u32 const units = units_in_hunk(m_write_hunk);
+				u64 const units_per_hunk = hunkbytes / unit_size();
+				for (u32 unit = 0; unit < units; unit++)
+				{
+					hash_pair const &pair = item.m_hash[unit];
+					if (m_parent_map.find(pair.m_crc16, pair.m_sha1) == hashmap::NOT_FOUND)
+						m_parent_map.add(u64(m_write_hunk) * units_per_hunk + unit, pair.m_crc16, pair.m_sha1);
+				}
+			}
+			else if (!is_compressed())
+			{
+				chd_error const err = write_hunk(m_write_hunk, item.m_data);
+				if (err != CHDERR_NONE)
+					return err;
+				u32 codec = ~u32(0), length = 0;
+				if ((hunk_info(m_write_hunk, codec, length) == CHDERR_NONE) && (codec == CHD_CODEC_UNCOMPRESSED))
+					m_total_out += hunkbytes;
+			}
+			else
+			{
+				hash_pair const &pair = item.m_hash[0];
+				u64 const selfhunk = m_current_map.find(pair.m_crc16, pair.m_sha1);
+				u64 const parentunit = ((selfhunk == hashmap::NOT_FOUND) && parent_file()) ? m_parent_map.find(pair.m_crc16, pair.m_sha1) : hashmap::NOT_FOUND;
+				if (selfhunk != hashmap::NOT_FOUND)
+				{
+					hunk_copy_from_self(m_write_hunk, u32(selfhunk));
+				}
+				else if (parentunit != hashmap::NOT_FOUND)
+				{
+					hunk_copy_from_parent(m_write_hunk, parentunit);
+				}
+				else
+				{
+					hunk_write_compressed(m_write_hunk, item.m_compression, item.m_compressed, item.m_complen, pair.m_crc16);
+					m_total_out += item.m_complen;
+					m_current_map.add(m_write_hunk, pair.m_crc16, pair.m_sha1);
+				}
+			}
+
+			item.m_status = WS_READY;
+			if (++m_write_hunk < hunk_total())
+				continue;
+
+			if (m_walking_parent)
+			{
+				m_walking_parent = false;
+				m_read_queue_offset = 0;
+				m_read_done_offset = 0;
+				m_write_hunk = 0;
+				for (work_item &each : m_work_item)
+					each.m_status = WS_READY;
+				continue;
+			}
+			osd_work_queue_wait(m_read_queue, 30 * osd_ticks_per_second());
+			if (!is_compressed())
+				return CHDERR_NONE;
+			set_raw_sha1(m_compsha1.finish());
+			return compress_v5_map();
+		}
+
+		if (m_walking_parent)
+			progress = double(m_read_done_offset) / double(logical_size());
+		else
+			progress = double(m_write_hunk) / double(hunk_total());
+		ratio = (m_total_in == 0) ? 1.0 : double(m_total_out) / double(m_total_in);
+
+		// wait a little for the next hunk rather than spin
+		work_item &next = m_work_item[m_write_hunk % WORK_BUFFER_HUNKS];
+		while ((next.m_status != WS_READY) && (next.m_status != WS_COMPLETE))
+		{
+			osd_work_item *const osd = next.m_osd.load();
+			if (!osd)
+				break;
+			osd_work_item_wait(osd, osd_ticks_per_second());
+		}
+		return m_walking_parent ? CHDERR_WALKING_PARENT : CHDERR_COMPRESSING;
+	});
+}
+
+void *chd_file_compressor::async_read_static(void *param, int)
+{
+	static_cast<chd_file_compressor *>(param)->async_read();
+	return nullptr;
+}
+
+void *chd_file_compressor::async_walk_parent_static(void *param, int)
+{
+	work_item &item = *static_cast<work_item *>(param);
+	item.m_compressor->async_walk_parent(item);
+	return nullptr;
+}
+
+void *chd_file_compressor::async_compress_hunk_static(void *param, int threadid)
+{
+	work_item &item = *static_cast<work_item *>(param);
+	item.m_compressor->async_compress_hunk(item, threadid);
+	return nullptr;
+}
+
+void chd_file_compressor::async_read()
+{
+	if (m_read_error)
+		return;
+	try
+	{
+		u32 const hunkbytes = hunk_size();
+		u32 const numbytes = u32(std::min<u64>(u64(WORK_BUFFER_HUNKS / 2) * hunkbytes, logical_size() - m_read_done_offset));
+		u8 *const dest = &m_work_buffer[std::size_t(m_read_done_offset % (u64(WORK_BUFFER_HUNKS) * hunkbytes))];
+		u64 const startoffs = m_read_done_offset;
+		u64 const endoffs = startoffs + numbytes - 1;
+		u32 const starthunk = u32(startoffs / hunkbytes);
+		u32 const endhunk = u32(endoffs / hunkbytes);
+
+		if (m_walking_parent)
+		{
+			// one hunk beyond, so that unit hashes reach into the next hunk
+			chd_file &parent = *parent_file();
+			for (u32 curhunk = starthunk; curhunk <= endhunk + 1; curhunk++)
+			{
+				u8 *const hunkdest = dest + std::size_t(curhunk - starthunk) * hunkbytes;
+				chd_error const err = parent.read_hunk(curhunk, hunkdest);
+				if (err == CHDERR_NONE)
+					continue;
+				// only the hunk one past the parent's last may be missing
+				if ((curhunk != endhunk + 1) || (curhunk < parent.hunk_total()))
+					throw err;
+				std::memset(hunkdest, 0, hunkbytes);
+			}
+		}
+		else
+		{
+			u32 const got = read_source_data(dest, startoffs, numbytes);
+			if (got < numbytes)
+				throw CHDERR_READ_ERROR;
+			// the last hunk's tail beyond the data is zeros
+			u32 const tail = u32((u64(endhunk + 1) * hunkbytes) - (endoffs + 1));
+			std::memset(dest + numbytes, 0, tail);
+			if (is_compressed())
+				m_compsha1.append(dest, numbytes);
+			m_total_in += numbytes;
+		}
+
+		for (u32 curhunk = starthunk; curhunk <= endhunk; curhunk++)
+		{
+			work_item &item = m_work_item[curhunk % WORK_BUFFER_HUNKS];
+			item.m_hunknum = curhunk;
+			item.m_status = WS_QUEUED;
+			osd_work_item *const osd = osd_work_item_queue_multiple(m_work_queue,
+					m_walking_parent ? async_walk_parent_static : async_compress_hunk_static, 1, &item, 0, 0);
+			item.m_osd = osd;
+		}
+		m_read_done_offset += numbytes;
+	}
+	catch (chd_error err)
+	{
+		std::fprintf(stderr, "CHD error occurred: %s\n", error_string(err));
+		m_read_error = true;
+	}
+	catch (const std::exception &ex)
+	{
+		std::fprintf(stderr, "exception occurred: %s\n", ex.what());
+		m_read_error = true;
+	}
+}
+
+void chd_file_compressor::async_walk_parent(work_item &item)
+{
+	u32 const units = (hunk_size() < unit_size()) ? 0 : units_in_hunk(item.m_hunknum);
+	for (u32 unit = 0; unit < units; unit++)
+		item.m_hash[unit] = hash_of(item.m_data + std::size_t(unit) * unit_size(), hunk_size());
+	item.m_status = WS_COMPLETE;
+}
+
+void chd_file_compressor::async_compress_hunk(work_item &item, int threadid)
+{
+	hash_pair const pair = hash_of(item.m_data, hunk_size());
+	item.m_hash[0] = pair;
+	item.m_compression = -1;
+	item.m_complen = hunk_size();
+	if ((m_current_map.find(pair.m_crc16, pair.m_sha1) == hashmap::NOT_FOUND) && (m_parent_map.find(pair.m_crc16, pair.m_sha1) == hashmap::NOT_FOUND))
+	{
+		u32 const group = u32(threadid) % GROUPS;
+		std::lock_guard<std::mutex> const lock(m_codec_locks[group]);
+		item.m_compression = s8(m_codecs[group]->find_best_compressor(item.m_data, item.m_compressed, item.m_complen));
+	}
+	item.m_status = WS_COMPLETE;
 }

@@ -9,8 +9,10 @@
 #include "hashing.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,9 @@ constexpr u8 CHD_MDFLAGS_CHECKSUM = 0x01;
 constexpr u32 CHDMETAINDEX_APPEND = ~u32(0);
 
 class chd_decompressor;
+class chd_compressor_group;
+struct osd_work_queue;
+struct osd_work_item;
 
 class chd_file
 {
@@ -245,6 +250,108 @@ private:
 	std::vector<u8> m_compressed;
 	std::vector<u8> m_cache;
 	u32 m_cachehunk;
+};
+
+// Builds an image in one pass from read_source_data: hunks are read, hashed
+// and compressed on work-queue threads, and repeats become copies of earlier
+// hunks or of the parent. Metadata must be written before compress_begin.
+class chd_file_compressor : public chd_file
+{
+public:
+	chd_file_compressor();
+	~chd_file_compressor() override;
+
+	void compress_begin();
+	// CHDERR_WALKING_PARENT or CHDERR_COMPRESSING while going, then the result
+	chd_error compress_continue(double &progress, double &ratio);
+
+protected:
+	// the bytes of the source at offset; fewer than asked end it early
+	virtual u32 read_source_data(void *dest, u64 offset, u32 length) = 0;
+
+private:
+	static constexpr u32 WORK_BUFFER_HUNKS = 256;
+	static constexpr u32 GROUPS = 16;
+
+	struct hash_pair
+	{
+		util::crc16_t m_crc16;
+		util::sha1_t m_sha1;
+	};
+
+	// CRC-16 chains of hashes, safe for lookups from the workers while the main thread adds
+	class hashmap
+	{
+	public:
+		static constexpr u64 NOT_FOUND = ~u64(0);
+
+		hashmap();
+		~hashmap();
+		void reset();
+		u64 find(util::crc16_t crc16, const util::sha1_t &sha1);
+		void add(u64 itemnum, util::crc16_t crc16, const util::sha1_t &sha1);
+
+	private:
+		struct entry_t
+		{
+			entry_t *m_next;
+			u64 m_itemnum;
+			util::sha1_t m_sha1;
+		};
+		struct entry_block
+		{
+			static constexpr u32 ENTRIES = 16384;
+			entry_block *m_next;
+			entry_t m_array[ENTRIES];
+		};
+
+		std::mutex m_lock;
+		std::vector<entry_t *> m_map;
+		entry_block *m_block_list;
+		u32 m_block_used;
+	};
+
+	struct work_item
+	{
+		std::atomic<osd_work_item *> m_osd{ nullptr };
+		chd_file_compressor *m_compressor = nullptr;
+		std::atomic<u32> m_status{ 0 };
+		u32 m_hunknum = 0;
+		u8 *m_data = nullptr;
+		u8 *m_compressed = nullptr;
+		u32 m_complen = 0;
+		s8 m_compression = -1;
+		std::vector<hash_pair> m_hash;
+	};
+
+	enum : u32 { WS_READY = 0, WS_READING, WS_QUEUED, WS_COMPLETE };
+
+	static void *async_read_static(void *param, int threadid);
+	static void *async_walk_parent_static(void *param, int threadid);
+	static void *async_compress_hunk_static(void *param, int threadid);
+	void async_read();
+	void async_walk_parent(work_item &item);
+	void async_compress_hunk(work_item &item, int threadid);
+	u32 units_in_hunk(u32 hunknum) const;
+	static hash_pair hash_of(const u8 *data, u32 length);
+
+	bool m_walking_parent;
+	u64 m_total_in;
+	u64 m_total_out;
+	util::sha1_creator m_compsha1;
+	hashmap m_parent_map;
+	hashmap m_current_map;
+	osd_work_queue *m_read_queue;
+	u64 m_read_queue_offset;
+	u64 m_read_done_offset;
+	std::atomic<bool> m_read_error;
+	osd_work_queue *m_work_queue;
+	std::vector<u8> m_work_buffer;
+	std::vector<u8> m_compressed_buffer;
+	std::array<work_item, WORK_BUFFER_HUNKS> m_work_item;
+	std::array<std::unique_ptr<chd_compressor_group>, GROUPS> m_codecs;
+	std::array<std::mutex, GROUPS> m_codec_locks;
+	u32 m_write_hunk;
 };
 
 #endif // VEXO_LIB_UTIL_CHD_H
