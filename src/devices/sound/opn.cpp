@@ -277,6 +277,15 @@ void set_channel_freq(FM_OPN *OPN, u32 latch, int low, u32 &fc, u8 &kcode, u32 &
 	blk_fnum = (blk << 11) | fnum;
 }
 
+// the attenuation the operator is heard at: its envelope (inverted by SSG-EG) plus TL
+inline u32 env_out_of(FM_SLOT const &SLOT)
+{
+	u32 out = u32(SLOT.volume);
+	if ((SLOT.ssg_eg & 0x08) && (SLOT.ssg_invert & 2) && SLOT.state > EG_REL)
+		out ^= MAX_ATT_INDEX;
+	return out + SLOT.tl;
+}
+
 void csm_key_control(FM_CH *CH)
 {
 	for (FM_SLOT &SLOT : CH->SLOT)
@@ -290,6 +299,13 @@ void csm_key_control(FM_CH *CH)
 }
 
 } // anonymous namespace
+
+void refresh_env_out(FM_CH *CH, int count)
+{
+	for (int c = 0; c < count; c++)
+		for (FM_SLOT &SLOT : CH[c].SLOT)
+			SLOT.env_out = env_out_of(SLOT);
+}
 
 void slot_refresh(FM_OPN *OPN, FM_SLOT *SLOT, u32 fc, u32 kc)
 {
@@ -404,10 +420,7 @@ void advance_eg_channel(FM_OPN *OPN, FM_SLOT *SLOT)
 			break;
 		}
 
-		u32 out = u32(SLOT->volume);
-		if (ssg && (SLOT->ssg_invert & 2) && SLOT->state > EG_REL)
-			out ^= MAX_ATT_INDEX;
-		SLOT->env_out = out + SLOT->tl;
+		SLOT->env_out = env_out_of(*SLOT);
 		SLOT->ssg_invert ^= swap;
 	}
 }
@@ -470,8 +483,22 @@ void chan_calc(FM_OPN *OPN, FM_CH *CH, int chnum)
 		advance_phase_lfo(OPN, &SLOT[3], CH->pms, CH->blk_fnum);
 		return;
 	}
+	// one block/F-number for the four operators: the modulated increment once
+	u32 const block_fnum = CH->blk_fnum;
+	s32 const offset = lfo_pm_table[(((block_fnum & 0x7f0) >> 4) * 32 * 8) + u32(CH->pms) + u32(OPN->lfo_pm)];
+	if (offset == 0)
+	{
+		for (FM_SLOT &op : CH->SLOT)
+			op.phase += u32(op.phase_step);
+		return;
+	}
+	u32 const b2 = block_fnum * 2 + u32(offset);
+	u32 const blk = (b2 >> 12) & 7;
+	u32 const fn = b2 & 0xfff;
+	u32 const kc = (blk << 2) | opn_fktable[fn >> 8];
+	u32 const fc = OPN->fn_table[fn] >> (7 - blk);
 	for (FM_SLOT &op : CH->SLOT)
-		advance_phase_lfo(OPN, &op, CH->pms, CH->blk_fnum);
+		op.phase += (detuned_inc(OPN, fc, op.dt[kc]) * op.mul) >> 1;
 }
 
 void eg_clock(FM_OPN *OPN, FM_CH *CH, int count)

@@ -154,6 +154,8 @@ void refresh_fc_eg_chan(FM_OPN *OPN, FM_CH *CH);
 // channel 3 operator by operator while 3-slot or CSM mode is on
 void refresh_fc_eg_chan_3slot(FM_OPN *OPN, FM_CH *CH);
 void advance_eg_channel(FM_OPN *OPN, FM_SLOT *SLOT);
+// after a load: the envelope outputs from the restored levels and the replayed TL
+void refresh_env_out(FM_CH *CH, int count);
 void lfo_advance(FM_OPN *OPN);
 void chan_calc(FM_OPN *OPN, FM_CH *CH, int chnum);
 // one envelope-clock step of the sample: ticks every channel when due

@@ -322,6 +322,7 @@ void ym2610_postload(void *chip)
 		OPNWriteReg(&F2610->OPN, r, F2610->REGS[r]);
 		OPNWriteReg(&F2610->OPN, r | 0x100, F2610->REGS[r | 0x100]);
 	}
+	refresh_env_out(F2610->CH, 6);
 	adpcma_write_reg(F2610, 0x01, F2610->REGS[0x101]);
 	for (int c = 0; c < 6; c++)
 		for (int r = 0x08 + c; r < 0x30; r += 8)

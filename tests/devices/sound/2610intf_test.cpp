@@ -61,6 +61,18 @@ struct opnb_machine
 		return std::vector<stream_sample_t>(all.begin() + std::ptrdiff_t(before), all.end());
 	}
 
+	// ADPCM-B from block start to block stop, full level, both sides
+	void play_deltat(int start, int stop, int delta_n)
+	{
+		write(0, 0x12, start);
+		write(0, 0x14, stop);
+		write(0, 0x19, delta_n & 0xff);
+		write(0, 0x1a, delta_n >> 8);
+		write(0, 0x1b, 0xff);
+		write(0, 0x11, 0xc0);
+		write(0, 0x10, 0x80);
+	}
+
 	void tone(int c)
 	{
 		opn_test::tone([this](int bank, int reg, int value) { write(bank, reg, value); }, c);
@@ -127,13 +139,7 @@ TEST(Ym2610Device, SampleSpacesFromTheRegions)
 	EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](stream_sample_t v) { return v != 0; }));
 	EXPECT_EQ(both.dev().read(2) & 0x01, 0x01);
 
-	both.write(0, 0x12, 1);
-	both.write(0, 0x14, 2);
-	both.write(0, 0x19, 0xff);
-	both.write(0, 0x1a, 0xff);
-	both.write(0, 0x1b, 0xff);
-	both.write(0, 0x11, 0xc0);
-	both.write(0, 0x10, 0x80);
+	both.play_deltat(1, 2, 0xffff);
 	both.run(100);
 	EXPECT_NE(both.chip().deltat.adpcml, 0);
 	EXPECT_EQ(both.chip().deltat.cur_byte, 0x7e);
@@ -150,6 +156,33 @@ TEST(Ym2610Device, Ym2610LogsKeyedChannelsOneAndFour)
 		return line.find(".CH0 is playing,Check whether the type of the chip is YM2610B") != std::string::npos;
 	});
 	EXPECT_TRUE(found);
+}
+
+// FM keyed, ADPCM-B playing: the loaded machine renders what the unbroken
+// run does, also after the held note's key-off (the LFO position is not in
+// the state, so the LFO stays off)
+TEST(Ym2610Device, StateLoadedMidNoteRendersTheSame)
+{
+	auto setup = [](opnb_machine &m) {
+		m.machine.machine().save().allow_registration(false);
+	};
+	opnb_machine a(YM2610B, true);
+	setup(a);
+	a.tone(1);
+	a.play_deltat(1, 0x40, 0x8000);
+	a.run(3000);
+	save_manager &save = a.machine.machine().save();
+	std::vector<u8> state(save.state_size());
+	ASSERT_EQ(STATERR_NONE, save.write_buffer(state.data(), state.size()));
+
+	opnb_machine b(YM2610B, true);
+	setup(b);
+	ASSERT_EQ(STATERR_NONE, b.machine.machine().save().read_buffer(state.data(), state.size()));
+
+	EXPECT_EQ(a.run(2000), b.run(2000));
+	a.write(0, 0x28, 0x01);
+	b.write(0, 0x28, 0x01);
+	EXPECT_EQ(a.run(3000), b.run(3000));
 }
 
 } // namespace
