@@ -417,9 +417,11 @@ int ymz280b_device::generate_adpcm(YMZ280BVoice &voice, s16 *buffer, int samples
 	u32 position = voice.position;
 	s32 signal = voice.signal;
 	s32 step = voice.step;
+	// both nibbles of a byte come from one read
+	u32 byte_address = position >> 1;
+	u8 byte = read_byte(byte_address);
 	while (samples > 0)
 	{
-		u8 const byte = read_byte(position >> 1);
 		int const nibble = (position & 1) ? (byte & 0x0f) : (byte >> 4);
 
 		signal = std::clamp(signal + step * diff_lookup[nibble] / 8, -32768, 32767);
@@ -447,6 +449,11 @@ int ymz280b_device::generate_adpcm(YMZ280BVoice &voice, s16 *buffer, int samples
 		{
 			voice.ended = true;
 			break;
+		}
+		if ((position >> 1) != byte_address)
+		{
+			byte_address = position >> 1;
+			byte = read_byte(byte_address);
 		}
 	}
 	voice.position = position;
@@ -572,16 +579,12 @@ void ymz280b_device::update_voice(YMZ280BVoice &voice, s32 *left, s32 *right, in
 	s16 const *const last = buffer + (count - 1);
 	prev = curr;
 	curr = *next;
-	while (remaining > 0)
+	for (; remaining > 0; --remaining)
 	{
-		while (remaining > 0 && output_pos < FRAC_ONE)
-		{
-			s32 const s = (prev * (FRAC_ONE - output_pos) + curr * output_pos) >> FRAC_BITS;
-			*left++ += s * vol_left;
-			*right++ += s * vol_right;
-			output_pos += pos_step;
-			--remaining;
-		}
+		s32 const s = (prev * (FRAC_ONE - output_pos) + curr * output_pos) >> FRAC_BITS;
+		*left++ += s * vol_left;
+		*right++ += s * vol_right;
+		output_pos += pos_step;
 		while (output_pos >= FRAC_ONE)
 		{
 			output_pos -= FRAC_ONE;

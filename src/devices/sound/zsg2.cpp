@@ -311,64 +311,88 @@ void zsg2_device::write(offs_t offset, u16 data, u16 mem_mask)
 //  SOUND GENERATION
 //**************************************************************************
 
+// A channel's samples added into the chunk's four mixes; sample i of the
+// chunk ramps when the count of samples before it is odd.
+void zsg2_device::render_channel(zchan &ch, s32 (*mix)[RENDER_CHUNK], int count, u32 sample_count)
+{
+	s32 gains[4];
+	for (int k = 0; k < 4; ++k)
+	{
+		u8 const g = ch.output_gain[k];
+		gains[k] = (g & 0x80) ? -s32(m_gain_table[g & 0x1f]) : s32(m_gain_table[g & 0x1f]);
+	}
+	u32 step_ptr = ch.step_ptr;
+	u32 const step = ch.step;
+	s32 filter_state = ch.output_filter_state;
+	u16 vol = ch.vol;
+	u16 cutoff = ch.output_cutoff;
+
+	for (int i = 0; i < count; ++i)
+	{
+		step_ptr += step;
+		if (step_ptr >= 0x10000)
+		{
+			if (++ch.cur_pos >= ch.end_pos)
+			{
+				ch.cur_pos = ch.loop_pos;
+				if (ch.loop_pos + 1 >= ch.end_pos)
+				{
+					key_off(ch);
+					vol = 0;
+					break;
+				}
+			}
+			if (ch.cur_pos == ch.start_pos)
+				ch.emphasis_filter_state = 0;
+			step_ptr &= 0xffff;
+			filter_samples(ch);
+		}
+
+		int const index = int(step_ptr >> 14) & 3;
+		s32 const fraction = s32((step_ptr << 2) & 0xffff);
+		s32 const a = ch.samples[index];
+		s32 const d = s16(ch.samples[index + 1] - a);
+		s32 const s = a + ((d * fraction) >> 16);
+
+		// 32-bit wrapping arithmetic, as the chip's accumulator
+		u32 const state = u32(filter_state) + u32(s - (filter_state >> 16)) * cutoff;
+		s32 const y = s32(state) >> 16;
+		filter_state = cutoff ? s32(state) : (s32(state) >> 1);
+
+		s32 const v = (y * vol) >> 16;
+		for (int k = 0; k < 4; ++k)
+			mix[k][i] += (v * gains[k]) >> 16;
+
+		// the ramps move on every other output sample
+		if ((sample_count + u32(i)) & 1)
+		{
+			vol = ramp(vol, ch.vol_delta, ch.vol_target);
+			cutoff = ramp(cutoff, ch.output_cutoff_delta, ch.output_cutoff_target);
+		}
+	}
+	ch.step_ptr = step_ptr;
+	ch.output_filter_state = filter_state;
+	ch.vol = vol;
+	ch.output_cutoff = cutoff;
+}
+
 void zsg2_device::sound_stream_update(sound_stream &stream, stream_sample_t **inputs, stream_sample_t **outputs, int samples)
 {
 	(void)stream;
 	(void)inputs;
-	for (int i = 0; i < samples; ++i)
+	s32 mix[4][RENDER_CHUNK];
+	for (int done = 0; done < samples; )
 	{
-		s32 mix[4] = { 0, 0, 0, 0 };
-		// the ramps move on every other output sample
-		bool const ramp_now = m_sample_count & 1;
+		int const count = std::min(samples - done, RENDER_CHUNK);
+		for (auto &out : mix)
+			std::fill_n(out, count, 0);
 		for (zchan &ch : m_chan)
-		{
-			if (!(ch.status & STATUS_ACTIVE))
-				continue;
-
-			ch.step_ptr += ch.step;
-			if (ch.step_ptr >= 0x10000)
-			{
-				if (++ch.cur_pos >= ch.end_pos)
-				{
-					ch.cur_pos = ch.loop_pos;
-					if (ch.loop_pos + 1 >= ch.end_pos)
-					{
-						key_off(ch);
-						continue;
-					}
-				}
-				if (ch.cur_pos == ch.start_pos)
-					ch.emphasis_filter_state = 0;
-				ch.step_ptr &= 0xffff;
-				filter_samples(ch);
-			}
-
-			int const index = int(ch.step_ptr >> 14) & 3;
-			s32 const fraction = s32((ch.step_ptr << 2) & 0xffff);
-			s32 const a = ch.samples[index];
-			s32 const d = s16(ch.samples[index + 1] - a);
-			s32 const s = a + ((d * fraction) >> 16);
-
-			// 32-bit wrapping arithmetic, as the chip's accumulator
-			u32 const state = u32(ch.output_filter_state) + u32(s - (ch.output_filter_state >> 16)) * ch.output_cutoff;
-			s32 const y = s32(state) >> 16;
-			ch.output_filter_state = ch.output_cutoff ? s32(state) : (s32(state) >> 1);
-
-			s32 const v = (y * ch.vol) >> 16;
-			for (int k = 0; k < 4; ++k)
-			{
-				u8 const g = ch.output_gain[k];
-				mix[k] += (((g & 0x80) ? -v : v) * m_gain_table[g & 0x1f]) >> 16;
-			}
-
-			if (ramp_now)
-			{
-				ch.vol = ramp(ch.vol, ch.vol_delta, ch.vol_target);
-				ch.output_cutoff = ramp(ch.output_cutoff, ch.output_cutoff_delta, ch.output_cutoff_target);
-			}
-		}
+			if (ch.status & STATUS_ACTIVE)
+				render_channel(ch, mix, count, m_sample_count);
 		for (int k = 0; k < 4; ++k)
-			outputs[k][i] = std::clamp(mix[k], -32768, 32767);
-		++m_sample_count;
+			for (int i = 0; i < count; ++i)
+				outputs[k][done + i] = std::clamp(mix[k][i], -32768, 32767);
+		m_sample_count += u32(count);
+		done += count;
 	}
 }

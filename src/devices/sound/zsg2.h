@@ -37,6 +37,8 @@ protected:
 
 private:
 	static constexpr u16 STATUS_ACTIVE = 0x8000;
+	// output samples mixed at a time, channel by channel
+	static constexpr int RENDER_CHUNK = 256;
 
 	struct zchan
 	{
@@ -69,6 +71,7 @@ private:
 	u32 read_memory(u32 offset) const;
 	const s16 *prepare_samples(u32 offset);
 	void filter_samples(zchan &ch);
+	void render_channel(zchan &ch, s32 (*mix)[RENDER_CHUNK], int count, u32 sample_count);
 	void key_on(zchan &ch);
 	void key_off(zchan &ch);
 	u16 chan_r(int ch, int reg) const;
