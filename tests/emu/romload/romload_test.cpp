@@ -597,6 +597,15 @@ TEST_F(romload_test, DisksOpenAndReport)
 			sh("printf 'not an image' > romtest/hd.chd");
 		else if (!c.make.empty())
 			sh("python3 " + quote(fixtures()) + " " + c.make);
+		bool const writeable = std::string(c.name).rfind("writeable", 0) == 0;
+		std::vector<u8> const pattern(4096, 0x5c);
+		if (writeable)
+		{
+			// hunk 3 of the parent holds data, to show through the difference file
+			chd_file parent;
+			ASSERT_EQ(CHDERR_NONE, parent.open(path("romtest/hd.chd").c_str(), true));
+			ASSERT_EQ(CHDERR_NONE, parent.write_hunk(3, pattern.data()));
+		}
 		EXPECT_EQ(c.exit_code, start({ region("disks", 0, REGION_DISK_DATA), c.disk }));
 		EXPECT_EQ(c.errors + (c.exit_code ? searched() : ""), m_errors);
 		EXPECT_EQ(c.warnings, m_warnings);
@@ -612,6 +621,39 @@ TEST_F(romload_test, DisksOpenAndReport)
 		EXPECT_EQ(c.opened_sha1, chd->sha1().as_string());
 		EXPECT_EQ(nullptr, m_machine->rom_load().get_disk_handle(":disk"));
 		EXPECT_EQ(nullptr, m_machine->rom_load().get_disk_handle("disks"));
+		if (!writeable)
+			continue;
+
+		// the difference file: version 5, uncompressed, the parent's digest and sizes
+		chd_file diff;
+		ASSERT_EQ(CHDERR_NONE, diff.open(path("diff/hd.dif").c_str()));
+		EXPECT_EQ(5U, diff.header_version());
+		EXPECT_FALSE(diff.is_compressed());
+		EXPECT_EQ(s1, diff.parent_sha1().as_string());
+		EXPECT_EQ(0x100000U, diff.logical_size());
+		EXPECT_EQ(4096U, diff.hunk_size());
+		EXPECT_EQ(512U, diff.unit_size());
+		diff.close();
+		ASSERT_EQ(CHDERR_NONE, chd->write_bytes(5000, "written", 7));
+
+		// the next start opens it again: what was written, and the parent's hunks elsewhere
+		for (const char *round : { "second start", "after an empty file" })
+		{
+			SCOPED_TRACE(round);
+			ASSERT_EQ(0, start({ region("disks", 0, REGION_DISK_DATA), c.disk }));
+			EXPECT_EQ("", m_errors);
+			chd_file *const again = m_machine->rom_load().get_disk_handle(":disks");
+			ASSERT_NE(nullptr, again);
+			std::vector<u8> back(4096);
+			ASSERT_EQ(CHDERR_NONE, again->read_hunk(3, back.data()));
+			EXPECT_EQ(pattern, back);
+			char text[8] = {};
+			ASSERT_EQ(CHDERR_NONE, again->read_bytes(5000, text, 7));
+			EXPECT_STREQ(std::string(round) == "second start" ? "written" : "", text);
+			// a failed creation leaves an empty file, which is made anew
+			discard_machine();
+			sh("truncate -s 0 diff/hd.dif");
+		}
 	}
 }
 
