@@ -4,6 +4,7 @@
 #include "machine/gen_latch.h"
 
 #include "emu_test_support.h"
+#include "line_recorder.h"
 #include "toy_cpu.h"
 
 #include <gtest/gtest.h>
@@ -19,28 +20,7 @@ using emu_test::TOY_CPU;
 
 namespace {
 
-class line_sink_device;
-extern emu::detail::device_type_impl_base LINE_SINK_record;
-
-// records every level driven on its input with the emulated time
-class line_sink_device : public device_t
-{
-public:
-	line_sink_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
-		: device_t(mconfig, LINE_SINK_record, tag, owner, clock)
-	{
-	}
-
-	void line_w(int state) { levels.push_back(state); }
-
-	std::vector<int> levels;
-
-protected:
-	void device_start() override { }
-};
-
-constinit emu::detail::device_type_impl_base LINE_SINK_record{
-		emu::detail::device_tag_struct<line_sink_device>{}, "line_sink", "Line sink", __FILE__ };
+using machine_test::line_recorder_device;
 
 template <class Latch>
 device_type latch_type()
@@ -59,10 +39,10 @@ public:
 		: m_machine([separate_ack] (machine_config &config, device_t &) {
 			config.device_add("writer", TOY_CPU, 1'000'000);
 			config.device_add("reader", TOY_CPU, 1'000'000);
-			auto &sink = static_cast<line_sink_device &>(config.device_add("sink", LINE_SINK_record, 0));
+			auto &sink = static_cast<line_recorder_device &>(config.device_add("sink", machine_test::LINE_RECORDER_record, 0));
 			auto &latch = static_cast<Latch &>(config.device_add("latch", latch_type<Latch>(), 0));
 			latch.set_separate_acknowledge(separate_ack);
-			latch.data_pending_callback().set(sink, &line_sink_device::line_w, "line_sink_device::line_w");
+			latch.data_pending_callback().set(sink, &line_recorder_device::line_w<0>, "line_recorder_device::line_w");
 		})
 	{
 		m_machine.start();
@@ -71,7 +51,7 @@ public:
 
 	Latch &latch() { return m_machine.device<Latch>("latch"); }
 	toy_cpu_device &cpu(const char *tag) { return m_machine.device<toy_cpu_device>(tag); }
-	std::vector<int> &levels() { return m_machine.device<line_sink_device>("sink").levels; }
+	std::vector<int> levels() { return m_machine.device<line_recorder_device>("sink").levels(0); }
 	mini_machine &machine() { return m_machine; }
 	void settle() { m_machine.advance(attotime::from_usec(1)); }
 
