@@ -10,6 +10,7 @@
 #include "sound_test_reader.h"
 #include "sox_pitch.h"
 #include "test_command.h"
+#include "test_source.h"
 #include "test_tempdir.h"
 
 
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -429,6 +432,83 @@ TEST_F(Zsg2, SineBlocksSoundAtTheirPitch)
 		EXPECT_GT(*std::max_element(out.begin(), out.end()), 2000);
 		m.control(4, 1);
 	}
+}
+
+// A random session, ROM, writes and renders, played on the chip and then by
+// zsg2_model.py, a model of the channel path of its own, sample for sample.
+TEST(Zsg2Model, RandomSessionMatchesTheModel)
+{
+	if (!vexo_test::have_command("python3"))
+		GTEST_SKIP() << "needs python3";
+	zsg_rig m;
+	std::mt19937 rng(2024);
+	std::string script;
+	auto rom = [&] (u32 index, u32 word)
+	{
+		m.m_rom[index] = word;
+		script += "rom " + std::to_string(index) + " " + std::to_string(word) + "\n";
+	};
+	auto write = [&] (offs_t offset, u16 data)
+	{
+		m.dev().write(offset, data);
+		script += "w " + std::to_string(offset) + " " + std::to_string(data) + "\n";
+	};
+	std::vector<stream_sample_t> rendered;
+	auto render = [&] (int count)
+	{
+		auto const out = m.run(count);
+		for (int i = 0; i < count; ++i)
+			for (int k = 0; k < 4; ++k)
+				rendered.push_back(out[std::size_t(k)][std::size_t(i)]);
+		script += "render " + std::to_string(count) + "\n";
+	};
+
+	// blocks of every shift, some silent; page 1 lies past the memory and plays silence
+	for (u32 b = 0; b < 0x600; ++b)
+		rom(b, (rng() % 16 == 0) ? 0 : u32(rng()));
+	for (int round = 0; round < 12; ++round)
+	{
+		for (int n = 0; n < 8; ++n)
+		{
+			int const ch = int(rng() % 48);
+			bool const far = rng() % 8 == 0;
+			u32 const start = rng() % 0x580;
+			u32 const end = (rng() % 10 == 0) ? start - rng() % 4 : start + 2 + rng() % 0x60;
+			u32 const loop = start + rng() % (end > start ? end - start : 1);
+			offs_t const base = offs_t(ch * 16);
+			write(base + 0, u16((start & 0xff) << 8));
+			write(base + 1, u16(((start >> 8) & 0xff) | (far ? 0x100 : 0)));
+			write(base + 4, u16(rng()));
+			write(base + 5, u16(((rng() & 0x9f) << 8) | (loop & 0xff)));
+			write(base + 6, u16(end));
+			write(base + 7, u16(((rng() & 0x9f) << 8) | ((loop >> 8) & 0xff)));
+			write(base + 8, u16(rng()));
+			write(base + 12, u16(rng()));
+			write(base + 13, u16(((rng() & 0x9f) << 8) | (rng() & 0xff)));
+			write(base + 14, u16(rng()));
+			write(offs_t(0x300 + ch / 16), u16(1 << (ch % 16)));
+			write(base + 15, u16(((rng() & 0x9f) << 8) | (rng() & 0x7f)));
+			if (rng() % 3 == 0)
+				write(base + 11, u16(rng()));
+		}
+		render(1 + int(rng() % 900));
+		if (rng() % 4 == 0)
+			write(offs_t(0x304 + rng() % 3), u16(rng()));
+		render(1 + int(rng() % 300));
+	}
+
+	vexo_test::temp_dir dir("zsg2_model");
+	std::string const script_path = dir.write("session.txt", script);
+	std::string const rendered_path = dir / "rendered.raw";
+	{
+		std::ofstream f(rendered_path, std::ios::binary);
+		f.write(reinterpret_cast<const char *>(rendered.data()), std::streamsize(rendered.size() * sizeof(stream_sample_t)));
+	}
+	EXPECT_GT(std::count_if(rendered.begin(), rendered.end(), [] (stream_sample_t v) { return v != 0; }), std::ptrdiff_t(rendered.size() / 2));
+	std::string const command = "python3 " + vexo_test::quote(vexo_test::source_file("zsg2_model.py")) + " "
+			+ vexo_test::quote(script_path) + " " + vexo_test::quote(rendered_path);
+	vexo_test::command_result const r = vexo_test::run(command);
+	EXPECT_TRUE(r.ok()) << command << "\n" << r.output;
 }
 
 void play_mix(zsg_rig &m)
