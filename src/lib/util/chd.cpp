@@ -778,7 +778,12 @@ chd_error chd_file::write_bytes(u64 offset, const void *buffer, u32 bytes)
 				m_cachehunk = hunknum;
 			}
 			std::memcpy(&m_cache[startoffs], source, length);
-			err = write_hunk(hunknum, m_cache.data());
+			// a hunk that has its block takes only the bytes that changed
+			u32 const block = (m_allow_writes && !is_compressed() && (m_version == 5)) ? be32(map_entry(hunknum)) : 0;
+			if (block != 0)
+				err = status_of([&] () -> chd_error { file_write(u64(block) * m_hunkbytes + startoffs, source, length); return CHDERR_NONE; });
+			else
+				err = write_hunk(hunknum, m_cache.data());
 		}
 		if (err != CHDERR_NONE)
 			return err;
