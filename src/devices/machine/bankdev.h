@@ -1,0 +1,68 @@
+// A bank-switched window whose banks are slices of an address map: the
+// device owns a space filled from a map and forwards a host window's
+// accesses into the slice the bank selects.
+#ifndef VEXO_DEVICES_MACHINE_BANKDEV_H
+#define VEXO_DEVICES_MACHINE_BANKDEV_H
+
+#include "device.h"
+#include "dimemory.h"
+#include "emumem.h"
+
+DECLARE_DEVICE_TYPE(ADDRESS_MAP_BANK, address_map_bank_device)
+
+class address_map_bank_device : public device_t, public device_memory_interface
+{
+public:
+	address_map_bank_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock = 0);
+
+	template <typename... T>
+	address_map_bank_device &set_map(T &&... args) { set_addrmap(0, std::forward<T>(args)...); return *this; }
+	address_map_bank_device &set_endianness(endianness_t endianness) { m_endianness = endianness; return *this; }
+	address_map_bank_device &set_data_width(u8 data_width) { m_data_width = data_width; return *this; }
+	address_map_bank_device &set_addr_width(u8 addr_width) { m_addr_width = addr_width; return *this; }
+	address_map_bank_device &set_stride(u32 stride) { m_stride = stride; return *this; }
+	address_map_bank_device &set_shift(int shift) { m_shift = shift; return *this; }
+
+	void amap8(address_map &map);
+	void amap16(address_map &map);
+	void amap32(address_map &map);
+	void amap64(address_map &map);
+
+	u8 read8(offs_t offset);
+	void write8(offs_t offset, u8 data);
+	u16 read16(offs_t offset, u16 mem_mask);
+	void write16(offs_t offset, u16 data, u16 mem_mask);
+	u32 read32(offs_t offset, u32 mem_mask);
+	void write32(offs_t offset, u32 data, u32 mem_mask);
+	u64 read64(offs_t offset, u64 mem_mask);
+	void write64(offs_t offset, u64 data, u64 mem_mask);
+
+	void set_bank(offs_t bank) { m_offset = bank * m_stride; }
+
+protected:
+	void device_config_complete() override;
+	void device_start() override;
+
+	space_config_vector memory_space_config() const override;
+
+private:
+	// the device-space address of host unit offset for a handler of 2^width_log2 bytes
+	template <int WidthLog2>
+	offs_t window_address(offs_t offset) const
+	{
+		// a space finer than the handler's width divides instead of overflowing the shift
+		int const shift = m_shift + WidthLog2;
+		return m_offset + ((shift >= 0) ? (offset << shift) : (offset >> -shift));
+	}
+
+	endianness_t m_endianness;
+	u8 m_data_width;
+	u8 m_addr_width;
+	u32 m_stride;
+	int m_shift;
+	address_space_config m_program_config;
+	address_space *m_program;
+	offs_t m_offset;
+};
+
+#endif // VEXO_DEVICES_MACHINE_BANKDEV_H
