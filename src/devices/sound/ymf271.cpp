@@ -485,6 +485,8 @@ void ymf271_device::key_on(int slotnum)
 	m_end_status &= u16(~end_status_bit(slotnum));
 	init_envelope(slot);
 	init_lfo(slot);
+	// the step was taken at the previous note's pitch factor
+	slot.step_valid = false;
 	slot.feedback_modulation0 = 0;
 	slot.feedback_modulation1 = 0;
 }

@@ -916,6 +916,27 @@ std::vector<stream_sample_t> run_in_pieces(ymf_rig &m, const std::vector<int> &l
 	return out;
 }
 
+struct ymf_update : ymf271_device { using ymf271_device::sound_stream_update; };
+
+// the device's own update, called as its stream calls it
+std::vector<stream_sample_t> direct_update(ymf271_device &ymf, int samples)
+{
+	std::vector<stream_sample_t> out[4];
+	stream_sample_t *outputs[4];
+	for (int k = 0; k < 4; ++k)
+	{
+		out[k].resize(std::size_t(samples));
+		outputs[k] = out[k].data();
+	}
+	auto const update = &ymf_update::sound_stream_update;
+	(ymf.*update)(*ymf.get_stream(), nullptr, outputs, samples);
+	std::vector<stream_sample_t> result;
+	for (int i = 0; i < samples; ++i)
+		for (int k = 0; k < 4; ++k)
+			result.push_back(out[k][std::size_t(i)]);
+	return result;
+}
+
 // An update longer than the accumulator's second renders as shorter ones do.
 TEST(Ymf271Stream, UpdateLongerThanASecond)
 {
@@ -923,12 +944,13 @@ TEST(Ymf271Stream, UpdateLongerThanASecond)
 	ymf_rig a({}, &rom), b({}, &rom);
 	key_mixed(a);
 	key_mixed(b);
-	std::vector<stream_sample_t> whole = run_in_pieces(a, { 100000 });
-	std::vector<stream_sample_t> pieces = run_in_pieces(b, { 44100, 44099, 11801 });
-	ASSERT_GT(whole.size(), 4u * 99990);
-	std::size_t const common = std::min(whole.size(), pieces.size());
-	whole.resize(common);
-	pieces.resize(common);
+	std::vector<stream_sample_t> const whole = direct_update(a.dev(), 100000);
+	std::vector<stream_sample_t> pieces;
+	for (int n : { 44100, 44099, 11801 })
+	{
+		std::vector<stream_sample_t> const piece = direct_update(b.dev(), n);
+		pieces.insert(pieces.end(), piece.begin(), piece.end());
+	}
 	EXPECT_TRUE(whole == pieces);
 	EXPECT_NE(std::vector<stream_sample_t>(whole.size(), 0), whole);
 }
