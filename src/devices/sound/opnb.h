@@ -42,8 +42,8 @@ struct ym2610_state
 	u32 adpcma_regs[0x30];
 	u8 adpcm_arrivedEndAddress;
 	YM_DELTAT deltat;
-	u8 flagmask;
-	u8 irqmask;
+	u8 flagmask;    // YM2608: ~(flag control & 0x1f)
+	u8 irqmask;     // YM2608: register 0x29 & 0x1f
 	device_t *device;
 	// brings the owner's stream up to date before a change that sounds
 	stream_update_func stream_update;
@@ -71,6 +71,39 @@ void ym2610_update_one(void *chip, s32 **buffers, int length);
 void ym2610b_update_one(void *chip, s32 **buffers, int length);
 void YM2610_deltat_status_set(void *chip, u8 bits);
 void YM2610_deltat_status_reset(void *chip, u8 bits);
+
+// the YM2203 (three channels, mono) and the YM2608 (six, with rhythm and DELTA-T)
+struct ym2203_state
+{
+	u8 REGS[256];
+	FM_OPN OPN;
+	FM_CH CH[3];
+	device_t *device;
+	stream_update_func stream_update;
+};
+
+void *ym2203_init(device_t *device, int clock, int rate, timer_handler_t timer_handler, irq_handler_t irq_handler, const ssg_callbacks *ssg);
+void ym2203_shutdown(void *chip);
+void ym2203_reset_chip(void *chip);
+void ym2203_postload(void *chip);
+void ym2203_clock_changed(void *chip, int clock, int rate);
+int ym2203_write(void *chip, int port, u8 value);
+u8 ym2203_read(void *chip, int port);
+int ym2203_timer_over(void *chip, int timer);
+void ym2203_update_one(void *chip, s32 *buffer, int length);
+
+void *ym2608_init(device_t *device, int clock, int rate, sample_read_func rhythm_read, sample_read_func deltat_read,
+		YM_DELTAT::write_func deltat_write, timer_handler_t timer_handler, irq_handler_t irq_handler, const ssg_callbacks *ssg);
+void ym2608_shutdown(void *chip);
+void ym2608_reset_chip(void *chip);
+void ym2608_postload(void *chip);
+void ym2608_clock_changed(void *chip, int clock, int rate);
+int ym2608_write(void *chip, int port, u8 value);
+u8 ym2608_read(void *chip, int port);
+int ym2608_timer_over(void *chip, int timer);
+void ym2608_update_one(void *chip, s32 **buffers, int length);
+void YM2608_deltat_status_set(void *chip, u8 bits);
+void YM2608_deltat_status_reset(void *chip, u8 bits);
 
 } // namespace opn
 

@@ -166,4 +166,97 @@ TEST(OpnbRender, Ym2610SoundsOnlyItsFourChannels)
 	}
 }
 
+struct opna_rig
+{
+	void *chip = nullptr;
+	ym2610_state *state = nullptr;
+	std::vector<u8> rhythm = std::vector<u8>(0x2000, 0x35);
+
+	static opna_rig *self;
+
+	opna_rig()
+	{
+		self = this;
+		chip = ym2608_init(nullptr, 8000000, 8000000 / 144,
+				[](device_t *, u32 a) { return self->rhythm[a % self->rhythm.size()]; },
+				[](device_t *, u32) { return u8(0x42); }, [](device_t *, u32, u8) { }, nullptr, nullptr, nullptr);
+		state = static_cast<ym2610_state *>(chip);
+		ym2608_reset_chip(chip);
+	}
+	~opna_rig() { ym2608_shutdown(chip); }
+
+	void write(int bank, int reg, int value)
+	{
+		ym2608_write(chip, bank * 2, u8(reg));
+		ym2608_write(chip, bank * 2 + 1, u8(value));
+	}
+};
+
+opna_rig *opna_rig::self = nullptr;
+
+TEST(Ym2608Chip, PortsModesRhythmAndFlags)
+{
+	opna_rig rig;
+	EXPECT_EQ(rig.state->OPN.ST.timer_prescaler, 144);
+	ym2608_write(rig.chip, 0, 0xb1);   // bank 0 address, bank 1 data: dropped
+	ym2608_write(rig.chip, 3, 0x07);
+	EXPECT_EQ(rig.state->CH[4].algorithm, 0);
+	ym2608_write(rig.chip, 0, 0xff);
+	EXPECT_EQ(ym2608_read(rig.chip, 1), 0x01);
+
+	// three-channel mode after reset: bit 2 keys channel 1-3
+	rig.write(0, 0x28, 0x14);
+	EXPECT_EQ(rig.state->CH[0].SLOT[0].key_on, 1u);
+	EXPECT_EQ(rig.state->CH[3].SLOT[0].key_on, 0u);
+	rig.write(0, 0x29, 0x80);
+	rig.write(0, 0x28, 0x14);
+	EXPECT_EQ(rig.state->CH[3].SLOT[0].key_on, 1u);
+
+	// rhythm: levels, start and stop
+	rig.write(0, 0x11, 0x3f);
+	rig.write(0, 0x18, 0xdf);
+	EXPECT_EQ(rig.state->adpcm[0].gain_mul, 15);
+	EXPECT_EQ(rig.state->adpcm[0].gain_shift, 1);
+	rig.write(0, 0x10, 0x21);
+	EXPECT_EQ(rig.state->adpcm[0].flag, 1);
+	EXPECT_EQ(rig.state->adpcm[5].flag, 1);
+	EXPECT_EQ(rig.state->adpcm[5].now_addr, 0x1f80u * 2);
+	EXPECT_EQ(rig.state->adpcm[5].step_rate, rig.state->adpcm[0].step_rate);
+	std::vector<s32> l(100), r(100);
+	s32 *buffers[2] = { l.data(), r.data() };
+	ym2608_update_one(rig.chip, buffers, 100);
+	EXPECT_TRUE(std::any_of(l.begin(), l.end(), [](s32 v) { return v != 0; }));
+	rig.write(0, 0x10, 0x81);
+	EXPECT_EQ(rig.state->adpcm[0].flag, 0);
+	EXPECT_EQ(rig.state->adpcm[5].flag, 1);
+
+	// port 2: flags under the mask, bit 5 while the DELTA-T plays
+	status_raise(&rig.state->OPN.ST, 0x04);
+	EXPECT_EQ(ym2608_read(rig.chip, 2) & 0x04, 0);   // masked by the reset's 0x1c
+	EXPECT_EQ(ym2608_read(rig.chip, 0) & 0x04, 0);
+	rig.write(1, 0x10, 0x00);
+	EXPECT_EQ(ym2608_read(rig.chip, 2) & 0x04, 0x04);
+	rig.write(1, 0x00, 0xa0);
+	EXPECT_EQ(ym2608_read(rig.chip, 2) & 0x20, 0x20);
+
+	ym2608_write(rig.chip, 2, 0x0f);
+	EXPECT_EQ(ym2608_read(rig.chip, 3), 0x80);
+}
+
+TEST(Ym2203Chip, BusyAfterDataWritesAndTheSum)
+{
+	void *const chip = ym2203_init(nullptr, 4000000, 4000000 / 72, nullptr, nullptr, nullptr);
+	ym2203_reset_chip(chip);
+	auto *const F2203 = static_cast<ym2203_state *>(chip);
+	EXPECT_EQ(F2203->OPN.ST.timer_prescaler, 72);
+	ym2203_write(chip, 0, 0x2f);
+	EXPECT_EQ(F2203->OPN.ST.timer_prescaler, 24);
+	opn_test::tone([chip](int, int reg, int value) { ym2203_write(chip, 0, u8(reg)); ym2203_write(chip, 1, u8(value)); }, 2);
+	std::vector<s32> out(2000);
+	ym2203_update_one(chip, out.data(), 2000);
+	EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](s32 v) { return v != 0; }));
+	EXPECT_EQ(F2203->OPN.lfo_am, 0u);
+	ym2203_shutdown(chip);
+}
+
 } // namespace
