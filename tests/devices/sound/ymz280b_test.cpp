@@ -9,6 +9,7 @@
 #include "sound_test_reader.h"
 #include "sox_pitch.h"
 #include "test_command.h"
+#include "test_source.h"
 #include "test_tempdir.h"
 
 
@@ -620,6 +621,91 @@ TEST_F(Ymz280b, LongUpdateGeneratesTheCapAndHoldsItsLastSample)
 	std::vector<stream_sample_t> const next = m->run(4);
 	EXPECT_EQ(source(ymz280b_device::MAX_SAMPLE_CHUNK - 1), next[1]);
 	EXPECT_EQ(source(ymz280b_device::MAX_SAMPLE_CHUNK), next[2]);
+}
+
+// A random session, sample memory, writes and updates of uneven lengths,
+// played on the chip and then by ymz280b_model.py, a model of the voices of
+// its own, sample for sample: ends and their fades fall across updates.
+TEST(Ymz280bModel, RandomSessionMatchesTheModel)
+{
+	if (!vexo_test::have_command("python3"))
+		GTEST_SKIP() << "needs python3";
+	ymz_rig_machine m;
+	emu_test::disarm_timers(m.m_machine.machine());
+	std::mt19937 rng(4242);
+	std::string script;
+	for (u32 a = SAMPLE_BASE; a < SAMPLE_BASE + 0x8000; ++a)
+	{
+		m.m_rom[a] = u8(rng());
+		script += "rom " + std::to_string(a) + " " + std::to_string(m.m_rom[a]) + "\n";
+	}
+	auto reg = [&] (u8 r, u8 data)
+	{
+		m.reg(r, data);
+		script += "w " + std::to_string(r) + " " + std::to_string(data) + "\n";
+	};
+	std::vector<stream_sample_t> rendered;
+	auto render = [&] (int count)
+	{
+		std::size_t const before = m.channel(0).size();
+		m.m_machine.advance(attotime(0, m.dev().get_stream()->attoseconds_per_sample() * count));
+		m.update();
+		std::size_t const made = m.channel(0).size() - before;
+		for (std::size_t i = before; i < before + made; ++i)
+		{
+			rendered.push_back(m.channel(0)[i]);
+			rendered.push_back(m.channel(1)[i]);
+		}
+		script += "render " + std::to_string(made) + "\n";
+	};
+
+	reg(0xff, 0x80);
+	for (int round = 0; round < 40; ++round)
+	{
+		int const v = int(rng() % 8);
+		u8 const base = u8(v * 4);
+		u32 const start = SAMPLE_BASE + rng() % 0x7000;
+		u32 const stop = start + 1 + rng() % ((rng() % 3 == 0) ? 0x10 : 0x800);
+		u32 const loop_start = start + rng() % (stop - start);
+		u32 const loop_end = loop_start + 1 + rng() % (stop - loop_start);
+		u32 const addresses[4] = { start, loop_start, loop_end, stop };
+		for (int k = 0; k < 4; ++k)
+		{
+			reg(u8(0x20 + base + k), u8(addresses[k] >> 16));
+			reg(u8(0x40 + base + k), u8(addresses[k] >> 8));
+			reg(u8(0x60 + base + k), u8(addresses[k]));
+		}
+		u16 const fnum = u16(rng() & 0x1ff);
+		reg(base, u8(fnum));
+		reg(u8(base + 2), u8(rng()));
+		reg(u8(base + 3), u8(rng() & 0x0f));
+		u8 const control = u8((1 + rng() % 3) << 5 | ((rng() % 2) ? 0x10 : 0) | (fnum >> 8));
+		reg(u8(base + 1), control);
+		reg(u8(base + 1), u8(control | 0x80));
+		render(1 + int(rng() % 1500));
+		if (rng() % 4 == 0)
+			reg(u8(int(rng() % 8) * 4 + 1), u8((rng() % 4) << 5));
+		if (rng() % 10 == 0)
+		{
+			reg(0xff, 0x00);
+			render(1 + int(rng() % 50));
+			reg(0xff, 0x80);
+		}
+		render(1 + int(rng() % 700));
+	}
+	EXPECT_GT(std::count_if(rendered.begin(), rendered.end(), [] (stream_sample_t x) { return x != 0; }), std::ptrdiff_t(rendered.size() / 2));
+
+	vexo_test::temp_dir dir("ymz280b_model");
+	std::string const script_path = dir.write("session.txt", script);
+	std::string const rendered_path = dir / "rendered.raw";
+	{
+		std::ofstream f(rendered_path, std::ios::binary);
+		f.write(reinterpret_cast<const char *>(rendered.data()), std::streamsize(rendered.size() * sizeof(stream_sample_t)));
+	}
+	std::string const command = "python3 " + vexo_test::quote(vexo_test::source_file("ymz280b_model.py")) + " "
+			+ vexo_test::quote(script_path) + " " + vexo_test::quote(rendered_path);
+	vexo_test::command_result const r = vexo_test::run(command);
+	EXPECT_TRUE(r.ok()) << command << "\n" << r.output;
 }
 
 // eight voices of every mode, looping or long, across the pitch range
