@@ -3,12 +3,13 @@
 // interpolated and panned, one second of all 48 ZSG-2 channels beside the
 // interpolation, low-pass, volume and four gains per channel over decoded
 // samples; and the ZSG-2's save and load with its decode cache over an
-// 8 MiB sample ROM. The updates may not allocate.
+// 8 MiB sample ROM, in memory and through a state file. The updates may not allocate.
 #include "device.h"
 #include "disound.h"
 #include "driver.h"
 #include "emumem.h"
 #include "emuopts.h"
+#include "fileio.h"
 #include "gamedrv.h"
 #include "machine.h"
 #include "main.h"
@@ -26,7 +27,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <string>
+
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -303,6 +308,20 @@ void BM_PlainZsgShapeSecond(benchmark::State &state)
 }
 BENCHMARK(BM_PlainZsgShapeSecond)->Unit(benchmark::kMillisecond);
 
+// a second of all channels playing, so that the cache holds what they decoded
+void zsg_play_second(zsg2_device &zsg)
+{
+	std::vector<s32> out[4];
+	s32 *outputs[4];
+	for (int k = 0; k < 4; ++k)
+	{
+		out[k].resize(ZSG_RATE);
+		outputs[k] = out[k].data();
+	}
+	auto const update = &zsg_update::sound_stream_update;
+	(zsg.*update)(*zsg.get_stream(), nullptr, outputs, ZSG_RATE);
+}
+
 // The whole machine's state, the ZSG-2's decode cache of three times its ROM
 // in it, saved to and loaded from memory once per iteration each.
 void BM_Zsg2StateSaveLoad(benchmark::State &state)
@@ -310,6 +329,7 @@ void BM_Zsg2StateSaveLoad(benchmark::State &state)
 	bench_ymz_zsg_rig rig;
 	zsg2_device &zsg = rig.device<zsg2_device>("zsg2");
 	zsg_key_all(zsg);
+	zsg_play_second(zsg);
 	save_manager &save = rig.machine.save();
 	std::vector<u8> buffer(save.state_size());
 	bool const loading = state.range(0) != 0;
@@ -326,5 +346,45 @@ void BM_Zsg2StateSaveLoad(benchmark::State &state)
 	state.SetLabel(loading ? "load" : "save");
 }
 BENCHMARK(BM_Zsg2StateSaveLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// the same through a state file, its body deflated
+void BM_Zsg2StateFileSaveLoad(benchmark::State &state)
+{
+	bench_ymz_zsg_rig rig;
+	zsg2_device &zsg = rig.device<zsg2_device>("zsg2");
+	zsg_key_all(zsg);
+	zsg_play_second(zsg);
+	save_manager &save = rig.machine.save();
+	bool const loading = state.range(0) != 0;
+	std::string const path = std::filesystem::temp_directory_path().string() + "/ymz280b_zsg2_bench_" + std::to_string(::getpid()) + ".sta";
+	auto const write = [&] ()
+	{
+		emu_file file(OPEN_FLAG_WRITE | OPEN_FLAG_CREATE);
+		return (file.open(path) == osd_file::error::NONE) ? save.write_file(file) : STATERR_WRITE_ERROR;
+	};
+	if (write() != STATERR_NONE)
+		state.SkipWithError("the state could not be written");
+	for (auto _ : state)
+	{
+		save_error result;
+		if (loading)
+		{
+			emu_file file(OPEN_FLAG_READ);
+			result = (file.open(path) == osd_file::error::NONE) ? save.read_file(file) : STATERR_READ_ERROR;
+		}
+		else
+		{
+			result = write();
+		}
+		if (result != STATERR_NONE)
+			state.SkipWithError("the state could not be written or read");
+		benchmark::ClobberMemory();
+	}
+	std::error_code ec;
+	state.counters["file_mib"] = double(std::filesystem::file_size(path, ec)) / double(1 << 20);
+	std::filesystem::remove(path, ec);
+	state.SetLabel(loading ? "load" : "save");
+}
+BENCHMARK(BM_Zsg2StateFileSaveLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // anonymous namespace
