@@ -649,8 +649,36 @@ TEST(Ymf271Fm, GroupIsSilentWithoutItsFirstSlot)
 		EXPECT_TRUE(silent(out[std::size_t(k)])) << k;
 }
 
-// Each slot of a connection plays on its own channel (slot n of the
-// connection on output n), so the channels heard are the slots mixed.
+// Group 0 with the slot of bank n on output n alone, keyed in the sync mode
+// given; the slot of bank quiet_bank, if any, at the lowest total level.
+std::vector<std::vector<stream_sample_t> > render_routed(u8 sync, u8 algorithm, int quiet_bank = -1)
+{
+	// level 0 on output n only
+	const u8 levels[4][2] = { { 0x0f, 0xff }, { 0xf0, 0xff }, { 0xff, 0x0f }, { 0xff, 0xf0 } };
+	ymf_rig m;
+	m.sync(0, 0);
+	for (int bank = 0; bank < 4; ++bank)
+	{
+		m.fm_group(bank, 0, 11, u8(0x10 * 3));  // some feedback
+		m.fm_group(bank, 0, 3, u8(bank + 1));
+		m.fm_group(bank, 0, 4, (bank == quiet_bank) ? 127 : 0);
+		m.fm_group(bank, 0, 5, 31);
+		m.fm_group(bank, 0, 8, 0xf0);
+		m.fm_group(bank, 0, 10, 0x44);
+		m.fm_group(bank, 0, 9, 0x00);
+		m.fm_group(bank, 0, 12, algorithm);
+		m.fm_group(bank, 0, 13, levels[bank][0]);
+		m.fm_group(bank, 0, 14, levels[bank][1]);
+	}
+	m.sync(0, sync);
+	if (sync == 1)
+		m.fm_group(1, 0, 0, 1);
+	m.fm_group(0, 0, 0, 1);
+	return m.run(300);
+}
+
+// Each slot of a connection plays on its own output, so the outputs heard
+// are the slots mixed.
 TEST(Ymf271Fm, AlgorithmsMixTheirOutputSlots)
 {
 	struct route_case { u8 sync; u8 algorithm; u8 channels; };
@@ -665,35 +693,40 @@ TEST(Ymf271Fm, AlgorithmsMixTheirOutputSlots)
 		{ 2, 0, 0x2 }, { 2, 1, 0x2 }, { 2, 2, 0x2 }, { 2, 3, 0x3 }, { 2, 4, 0x6 }, { 2, 5, 0x6 },
 		{ 2, 6, 0x7 }, { 2, 7, 0x7 }, { 2, 12, 0x6 },
 	};
-	// the channel levels of slot n in bank n: level 0 on output n only
-	const u8 levels[4][2] = { { 0x0f, 0xff }, { 0xf0, 0xff }, { 0xff, 0x0f }, { 0xff, 0xf0 } };
 	for (const route_case &c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << "sync " << int(c.sync) << " algorithm " << int(c.algorithm));
-		ymf_rig m;
-		m.sync(0, 0);
-		for (int bank = 0; bank < 4; ++bank)
-		{
-			m.fm_group(bank, 0, 11, u8(0x10 * 3));  // some feedback
-			m.fm_group(bank, 0, 3, u8(bank + 1));
-			m.fm_group(bank, 0, 5, 31);
-			m.fm_group(bank, 0, 8, 0xf0);
-			m.fm_group(bank, 0, 10, 0x44);
-			m.fm_group(bank, 0, 9, 0x00);
-			m.fm_group(bank, 0, 12, c.algorithm);
-			m.fm_group(bank, 0, 13, levels[bank][0]);
-			m.fm_group(bank, 0, 14, levels[bank][1]);
-		}
-		m.sync(0, c.sync);
-		if (c.sync == 1)
-			m.fm_group(1, 0, 0, 1);
-		m.fm_group(0, 0, 0, 1);
-		auto const out = m.run(300);
+		auto const out = render_routed(c.sync, c.algorithm);
 		int channels = 0;
 		for (int k = 0; k < 4; ++k)
 			if (heard(out[std::size_t(k)]))
 				channels |= 1 << k;
 		EXPECT_EQ(c.channels, channels);
+	}
+}
+
+// A carrier's sound changes with its modulator's level only where the
+// connection feeds one into the other (banks: S1 0, S2 1, S3 2, S4 3).
+TEST(Ymf271Fm, AlgorithmsModulateTheirCarriers)
+{
+	struct mod_case { u8 sync; u8 algorithm; int modulator; int carrier; bool modulated; };
+	const mod_case cases[] = {
+		{ 0, 0, 1, 3, true }, { 0, 9, 1, 3, true }, { 0, 10, 1, 3, false }, { 0, 12, 2, 1, false },
+		{ 0, 13, 2, 1, true }, { 0, 3, 0, 3, true }, { 0, 8, 2, 3, true },
+		{ 1, 0, 0, 2, true }, { 1, 2, 0, 2, false }, { 1, 3, 1, 3, true },
+		{ 2, 0, 2, 1, true }, { 2, 4, 2, 1, false }, { 2, 5, 2, 1, false }, { 2, 2, 2, 1, true },
+	};
+	for (const mod_case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "sync " << int(c.sync) << " algorithm " << int(c.algorithm));
+		auto const loud = render_routed(c.sync, c.algorithm);
+		auto const quiet = render_routed(c.sync, c.algorithm, c.modulator);
+		ASSERT_TRUE(heard(loud[std::size_t(c.carrier)]));
+		// other slots reach the output at level 15 too, by a unit or so
+		stream_sample_t change = 0;
+		for (std::size_t i = 0; i < loud[0].size(); ++i)
+			change = std::max(change, std::abs(loud[std::size_t(c.carrier)][i] - quiet[std::size_t(c.carrier)][i]));
+		EXPECT_EQ(c.modulated, change > 4) << change;
 	}
 }
 
