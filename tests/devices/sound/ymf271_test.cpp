@@ -558,6 +558,38 @@ TEST(Ymf271Steps, PitchLfoAndAttackSteps)
 	EXPECT_EQ(512, m.item<s32>("m_slots[i].lfo_phase"));
 }
 
+// The step follows the pitch LFO sample by sample: a sawtooth at depth 7.
+TEST(Ymf271Steps, StepFollowsThePitchLfo)
+{
+	ymf_rig m;
+	m.sync(0, 0);
+	m.fm_group(0, 0, 11, 0);
+	m.fm_group(0, 0, 10, 0x53);
+	m.fm_group(0, 0, 9, 0x21);
+	m.fm_group(0, 0, 3, 3);
+	m.fm_group(0, 0, 1, 250);
+	m.fm_group(0, 0, 2, 0x01 | (7 << 3));
+	m.fm_group(0, 0, 5, 31);
+	m.fm_group(0, 0, 0, 1);
+	s32 const lfo_step = m.item<s32>("m_slots[i].lfo_step");
+	ASSERT_GT(lfo_step, 0);
+	for (int n = 1; n <= 400; n += 7)
+	{
+		m.run(7);
+		s32 const phase = m.item<s32>("m_slots[i].lfo_phase");
+		int const k = (phase >> 8) & 0xff;
+		double const shape = double(k & 127) / 127.0 - ((k >= 128) ? 1.0 : 0.0);
+		double const factor = std::pow(2.0, (79.307 * shape) / 1200.0);
+		// 2 x fns, x 2^(block 5 + 7), x multiple 3, x 1024, x factor, / 8192
+		double st = double(2 * 0x321) * 4096.0;
+		st *= 3.0;
+		st *= 1024.0;
+		st *= factor;
+		st /= 8192.0;
+		ASSERT_EQ(u32(s64(st)), m.item<u32>("m_slots[i].step")) << "phase " << phase;
+	}
+}
+
 TEST(Ymf271Steps, RatesBelowFourHoldTheFirstDecay)
 {
 	struct decay_case { u8 decay1lvl; s32 state_after; };
