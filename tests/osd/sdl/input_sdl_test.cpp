@@ -19,10 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -50,7 +53,9 @@ protected:
 		ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_EVENTS)) << SDL_GetError();
 		m_machine.start();
 		emu_test::machine_access::set_phase(m_machine.machine(), machine_phase::INIT);
-		m_keymap_path = testing::TempDir() + "inmod_keymap.dat";
+		// each test its own file: the tests of this suite run side by side
+		m_keymap_path = testing::TempDir() + "inmod_keymap_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_"
+				+ std::to_string(getpid()) + ".dat";
 	}
 
 	void TearDown() override
@@ -58,6 +63,7 @@ protected:
 		m_module.exit();
 		osd_common_t::s_window_list.clear();
 		SDL_QuitSubSystem(SDL_INIT_EVENTS);
+		std::remove(m_keymap_path.c_str());
 	}
 
 	sdl_keyboard_device &start(const std::string &keymap = std::string())
