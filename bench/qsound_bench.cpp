@@ -20,11 +20,11 @@
 
 #include "../tests/emu/machine_access.h"
 #include "bench_allocations.h"
+#include "bench_sound.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -43,8 +43,6 @@ constexpr int QSOUND_RATE = int(QSOUND_CLOCK / qsound_hle_device::CLOCK_DIVIDER)
 constexpr int OKI_RATE = 1'000'000 / 165;
 constexpr int SAMPLES_RATE = 44100;
 constexpr int SAMPLE_CHANNELS = 8;
-// the sound manager's fifty updates a second
-constexpr int UPDATES = 50;
 
 class bench_chips_driver : public driver_device
 {
@@ -125,28 +123,7 @@ struct bench_chips_rig
 	template <class DeviceClass> DeviceClass &device(const char *tag) { return dynamic_cast<DeviceClass &>(*config.root_device().subdevice(tag)); }
 };
 
-// Runs one emulated second in the sound manager's blocks per iteration,
-// reporting the processor time as a share of that second.
-template <typename Block>
-void emulated_seconds(benchmark::State &state, int rate, Block &&block)
-{
-	int const per_update = rate / UPDATES;
-	// the first second settles whatever the device keeps
-	for (int u = 0; u < UPDATES; ++u)
-		block(per_update);
-	u64 const before = vexo_bench::allocations();
-	auto const start = std::chrono::steady_clock::now();
-	for (auto _ : state)
-	{
-		for (int u = 0; u < UPDATES; ++u)
-			block(per_update);
-		benchmark::ClobberMemory();
-	}
-	std::chrono::duration<double> const spent = std::chrono::steady_clock::now() - start;
-	vexo_bench::check_no_allocations(state, before);
-	state.counters["real_time_percent"] = 100.0 * spent.count() / double(state.iterations());
-	state.SetItemsProcessed(state.iterations() * per_update * UPDATES);
-}
+using vexo_bench::emulated_seconds;
 
 
 //**************************************************************************

@@ -18,10 +18,10 @@
 
 #include "../tests/emu/machine_access.h"
 #include "bench_allocations.h"
+#include "bench_sound.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -31,8 +31,6 @@ namespace {
 constexpr u32 YMF_CLOCK = 16'934'400;
 constexpr int YMF_RATE = int(YMF_CLOCK / 384);
 constexpr u32 YMF_ROM_SIZE = 0x20000;
-// the sound manager's fifty updates a second
-constexpr int UPDATES = 50;
 
 class bench_ymf_driver : public driver_device
 {
@@ -127,26 +125,11 @@ void key_all_slots(ymf271_device &ymf, bool pfm)
 	}
 }
 
-// Runs one emulated second in the sound manager's blocks per iteration,
-// reporting the processor time as a share of that second.
+// one emulated second at the chip's rate
 template <typename Block>
 void emulated_seconds(benchmark::State &state, Block &&block)
 {
-	int const per_update = YMF_RATE / UPDATES;
-	for (int u = 0; u < UPDATES; ++u)
-		block(per_update);
-	u64 const before = vexo_bench::allocations();
-	auto const start = std::chrono::steady_clock::now();
-	for (auto _ : state)
-	{
-		for (int u = 0; u < UPDATES; ++u)
-			block(per_update);
-		benchmark::ClobberMemory();
-	}
-	std::chrono::duration<double> const spent = std::chrono::steady_clock::now() - start;
-	vexo_bench::check_no_allocations(state, before);
-	state.counters["real_time_percent"] = 100.0 * spent.count() / double(state.iterations());
-	state.SetItemsProcessed(state.iterations() * per_update * UPDATES);
+	vexo_bench::emulated_seconds(state, YMF_RATE, block);
 }
 
 void BM_Ymf271Second(benchmark::State &state)

@@ -21,11 +21,11 @@
 
 #include "../tests/emu/machine_access.h"
 #include "bench_allocations.h"
+#include "bench_sound.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -43,7 +43,6 @@ constexpr int ZSG_RATE = int(ZSG_CLOCK / 768);
 constexpr u32 YMZ_ROM_BYTES = 0x100000;
 // a sample ROM of the size the Zoom board's games carry
 constexpr u32 ZSG_ROM_BYTES = 8 << 20;
-constexpr int UPDATES = 50;
 
 class bench_ymz_zsg_driver : public driver_device
 {
@@ -96,27 +95,7 @@ struct bench_ymz_zsg_rig
 	template <class DeviceClass> DeviceClass &device(const char *tag) { return dynamic_cast<DeviceClass &>(*config.root_device().subdevice(tag)); }
 };
 
-// Runs one emulated second in the sound manager's blocks per iteration,
-// reporting the processor time as a share of that second.
-template <typename Block>
-void emulated_seconds(benchmark::State &state, int rate, Block &&block)
-{
-	int const per_update = rate / UPDATES;
-	for (int u = 0; u < UPDATES; ++u)
-		block(per_update);
-	u64 const before = vexo_bench::allocations();
-	auto const start = std::chrono::steady_clock::now();
-	for (auto _ : state)
-	{
-		for (int u = 0; u < UPDATES; ++u)
-			block(per_update);
-		benchmark::ClobberMemory();
-	}
-	std::chrono::duration<double> const spent = std::chrono::steady_clock::now() - start;
-	vexo_bench::check_no_allocations(state, before);
-	state.counters["real_time_percent"] = 100.0 * spent.count() / double(state.iterations());
-	state.SetItemsProcessed(state.iterations() * per_update * UPDATES);
-}
+using vexo_bench::emulated_seconds;
 
 
 //**************************************************************************
