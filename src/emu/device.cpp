@@ -104,6 +104,11 @@ void device_interface::interface_post_load() { }
 void device_interface::interface_clock_changed() { }
 void device_interface::interface_debug_setup() { }
 
+void device_interface::reset_device(device_t &target)
+{
+	target.reset();
+}
+
 int device_t::interface_list::count() const noexcept
 {
 	int result = 0;

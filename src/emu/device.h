@@ -285,6 +285,10 @@ protected:
 	virtual void interface_clock_changed();
 	virtual void interface_debug_setup();
 
+	// resets another device as a machine reset would (a processor's
+	// interrupt chain resets its peripherals with it)
+	static void reset_device(device_t &target);
+
 private:
 	device_interface *m_next_interface;
 	device_t &m_device;

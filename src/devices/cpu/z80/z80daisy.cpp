@@ -64,6 +64,13 @@ void z80_daisy_chain_interface::interface_post_start()
 		daisy_init(m_config_list);
 }
 
+// resetting the processor resets every peripheral of its chain, in chain order
+void z80_daisy_chain_interface::interface_post_reset()
+{
+	for (device_z80daisy_interface *intf = m_first; intf; intf = intf->m_next_in_chain)
+		reset_device(intf->device());
+}
+
 device_t *z80_daisy_chain_interface::owner_relative(const char *tag) const
 {
 	device_t *const owner = device().owner();

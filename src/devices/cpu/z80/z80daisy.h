@@ -62,6 +62,7 @@ public:
 
 protected:
 	void interface_post_start() override;
+	void interface_post_reset() override;
 
 	void daisy_init(const z80_daisy_config *daisy);
 	int daisy_update_irq_state();

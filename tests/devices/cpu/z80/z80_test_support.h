@@ -31,6 +31,8 @@ public:
 		return this->m_icount;
 	}
 	void set_input(int line, int state) { this->execute_set_input(line, state); }
+	// a reset of the processor alone, as its reset line gives
+	void reset_alone() { Base::reset_device(*this); }
 
 	using Base::PC; using Base::SP; using Base::AF; using Base::BC; using Base::DE; using Base::HL;
 	using Base::IX; using Base::IY; using Base::WZ;

@@ -26,6 +26,7 @@ public:
 	int vector = 0;
 	int acknowledged = 0;
 	int retis = 0;
+	int resets = 0;
 
 	int z80daisy_status() override { return status; }
 	int z80daisy_acknowledge() override { ++acknowledged; return vector; }
@@ -34,6 +35,7 @@ public:
 
 protected:
 	void device_start() override { }
+	void device_reset() override { ++resets; }
 };
 
 DEFINE_DEVICE_TYPE(FAKE_DAISY, fake_daisy_device, "fake_daisy", "Daisy-chain participant under test")
@@ -162,6 +164,15 @@ TEST(Z80Daisy, RetiReachesOnlyTheFirstBlockingDevice)
 		EXPECT_EQ(cm.b.retis, c.b_retis);
 		EXPECT_EQ(cm.a.last_opcode(), c.a_last_after);
 	}
+}
+
+TEST(Z80Daisy, ResettingTheProcessorResetsItsChain)
+{
+	chain_machine c;
+	int const a_before = c.a.resets, b_before = c.b.resets;
+	c.m.cpu().reset_alone();
+	EXPECT_EQ(c.a.resets, a_before + 1);
+	EXPECT_EQ(c.b.resets, b_before + 1);
 }
 
 TEST(Z80Daisy, ListsTheChainVerbosely)
