@@ -50,64 +50,15 @@ void fifo7200_device::device_reset()
 	m_hf_handler(1);
 }
 
-void fifo7200_device::fifo_write(u16 data)
+void fifo7200_device::log_overflow() const
 {
-	if (m_ff)
-	{
-		logerror("IDT7200 %s fifo_write overflow!\n", tag());
-		return;
-	}
-	m_buffer[size_t(m_write_ptr)] = data & WORD_MASK;
-	m_write_ptr = (m_write_ptr + 1) % m_depth;
-
-	// one write changes at most one flag
-	if (m_ef)
-	{
-		m_ef = 0;
-		m_ef_handler(1);
-	}
-	else if (m_write_ptr == m_read_ptr)
-	{
-		m_ff = 1;
-		m_ff_handler(0);
-	}
-	else if (m_write_ptr == (m_read_ptr + m_depth / 2 + 1) % m_depth)
-	{
-		m_hf = 1;
-		m_hf_handler(0);
-	}
+	logerror("IDT7200 %s fifo_write overflow!\n", tag());
 }
 
-u16 fifo7200_device::fifo_read()
+void fifo7200_device::log_underflow() const
 {
-	if (m_ef)
-	{
-		if (!machine().side_effects_disabled())
-			logerror("IDT7200 %s fifo_read underflow!\n", tag());
-		return WORD_MASK;
-	}
-	u16 const data = m_buffer[size_t(m_read_ptr)];
-	if (machine().side_effects_disabled())
-		return data;
-	m_read_ptr = (m_read_ptr + 1) % m_depth;
-
-	// one read changes at most one flag, so half full survives leaving full
-	if (m_ff)
-	{
-		m_ff = 0;
-		m_ff_handler(1);
-	}
-	else if (m_read_ptr == m_write_ptr)
-	{
-		m_ef = 1;
-		m_ef_handler(0);
-	}
-	else if (m_write_ptr == (m_read_ptr + m_depth / 2) % m_depth)
-	{
-		m_hf = 0;
-		m_hf_handler(1);
-	}
-	return data;
+	if (!machine().side_effects_disabled())
+		logerror("IDT7200 %s fifo_read underflow!\n", tag());
 }
 
 void fifo7200_device::data_byte_w(address_space &space, offs_t offset, u8 data, u8 mem_mask)

@@ -7,6 +7,7 @@
 #include "devcb.h"
 #include "device.h"
 #include "emumem.h"
+#include "machine.h"
 
 #include <vector>
 
@@ -38,6 +39,12 @@ protected:
 private:
 	static constexpr u16 WORD_MASK = 0x1ff;
 
+	void log_overflow() const;
+	void log_underflow() const;
+
+	// an index below twice the depth, brought into range without a division
+	int wrap(int index) const { return (index >= m_depth) ? (index - m_depth) : index; }
+
 	int const m_depth;
 	std::vector<u16> m_buffer;
 	int m_read_ptr;
@@ -50,6 +57,67 @@ private:
 	devcb_write_line m_ff_handler;
 	devcb_write_line m_hf_handler;
 };
+
+// inline: the CPU handlers of both sides call these for every byte
+inline void fifo7200_device::fifo_write(u16 data)
+{
+	if (m_ff)
+	{
+		log_overflow();
+		return;
+	}
+	m_buffer[size_t(m_write_ptr)] = data & WORD_MASK;
+	m_write_ptr = wrap(m_write_ptr + 1);
+
+	// one write changes at most one flag
+	if (m_ef)
+	{
+		m_ef = 0;
+		m_ef_handler(1);
+	}
+	else if (m_write_ptr == m_read_ptr)
+	{
+		m_ff = 1;
+		m_ff_handler(0);
+	}
+	else if (m_write_ptr == wrap(m_read_ptr + m_depth / 2 + 1))
+	{
+		m_hf = 1;
+		m_hf_handler(0);
+	}
+}
+
+inline u16 fifo7200_device::fifo_read()
+{
+	if (m_ef)
+	{
+		log_underflow();
+		return WORD_MASK;
+	}
+	u16 const data = m_buffer[size_t(m_read_ptr)];
+	if (machine().side_effects_disabled())
+		return data;
+	m_read_ptr = wrap(m_read_ptr + 1);
+
+	// one read changes at most one flag, so half full survives leaving full
+	if (m_ff)
+	{
+		m_ff = 0;
+		m_ff_handler(1);
+	}
+	else if (m_read_ptr == m_write_ptr)
+	{
+		m_ef = 1;
+		m_ef_handler(0);
+	}
+	else if (m_write_ptr == wrap(m_read_ptr + m_depth / 2))
+	{
+		m_hf = 0;
+		m_hf_handler(1);
+	}
+	return data;
+}
+
 
 class idt7200_device : public fifo7200_device
 {
