@@ -38,7 +38,7 @@ constexpr int SSG_RATE = int(OPN_CLOCK / 32);
 constexpr u32 ROM_BYTES = 0x100000;
 constexpr int BLOCKS = 50;
 
-template <device_type const &Type>
+template <device_type Type>
 class bench_opn_driver : public driver_device
 {
 public:
