@@ -350,6 +350,9 @@ void BM_PsxFullDeviceMixedLoop(benchmark::State &state)
 	periph_system system;
 	system.start_peripherals();
 	device_scheduler &scheduler = system.machine.scheduler();
+	// one slice first, so that what the first slice sets up once is not counted
+	for (const u64 warm = system.cpu.total_cycles() + SLICE; system.cpu.total_cycles() < warm; )
+		scheduler.timeslice();
 	const u64 start = system.cpu.total_cycles();
 	const u64 before = vexo_bench::allocations();
 	for (auto _ : state)
