@@ -483,6 +483,8 @@ u32 core_in_memory_file::read_memory(void *buffer, u32 length) noexcept
 	if (m_offset >= m_length || !m_data)
 		return 0;
 	const u32 count = u32(std::min<u64>(length, m_length - m_offset));
+	if (!count)
+		return 0; // a read of nothing may name no buffer
 	std::memcpy(buffer, static_cast<const u8 *>(m_data) + m_offset, count);
 	m_offset += count;
 	return count;
