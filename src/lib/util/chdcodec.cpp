@@ -207,6 +207,24 @@ void configure_lzma_properties(CLzmaEncProps &props, u32 hunkbytes)
 	props.numThreads = 1;
 }
 
+// the library writes the property block of these settings, from an encoder
+// made only for that; throws CHDERR_DECOMPRESSION_ERROR
+lzma_property_block write_lzma_property_block(u32 hunkbytes, ISzAlloc &alloc)
+{
+	CLzmaEncProps props;
+	configure_lzma_properties(props, hunkbytes);
+	CLzmaEncHandle const encoder = LzmaEnc_Create(&alloc);
+	if (!encoder)
+		throw CHDERR_DECOMPRESSION_ERROR;
+	lzma_property_block block{};
+	SizeT size = block.size();
+	bool const ok = (LzmaEnc_SetProps(encoder, &props) == SZ_OK) && (LzmaEnc_WriteProperties(encoder, block.data(), &size) == SZ_OK) && (size == block.size());
+	LzmaEnc_Destroy(encoder, &alloc, &alloc);
+	if (!ok)
+		throw CHDERR_DECOMPRESSION_ERROR;
+	return block;
+}
+
 class chd_lzma_compressor : public chd_compressor
 {
 public:
@@ -246,20 +264,8 @@ public:
 	chd_lzma_decompressor(chd_file &chd, u32 hunkbytes, bool lossy) : chd_decompressor(chd, hunkbytes, lossy)
 	{
 		LzmaDec_Construct(&m_decoder);
-		CLzmaEncProps props;
-		configure_lzma_properties(props, hunkbytes);
-
-		// the library writes the five-byte property block of these settings
-		CLzmaEncHandle const encoder = LzmaEnc_Create(&m_allocator);
-		if (!encoder)
-			throw CHDERR_DECOMPRESSION_ERROR;
-		Byte decoder_props[LZMA_PROPS_SIZE];
-		SizeT props_size = sizeof(decoder_props);
-		bool const ok = (LzmaEnc_SetProps(encoder, &props) == SZ_OK) && (LzmaEnc_WriteProperties(encoder, decoder_props, &props_size) == SZ_OK);
-		LzmaEnc_Destroy(encoder, &m_allocator, &m_allocator);
-		if (!ok)
-			throw CHDERR_DECOMPRESSION_ERROR;
-		if (LzmaDec_Allocate(&m_decoder, decoder_props, unsigned(props_size), &m_allocator) != SZ_OK)
+		lzma_property_block const block = write_lzma_property_block(hunkbytes, m_allocator);
+		if (LzmaDec_Allocate(&m_decoder, block.data(), unsigned(block.size()), &m_allocator) != SZ_OK)
 			throw CHDERR_DECOMPRESSION_ERROR;
 	}
 	~chd_lzma_decompressor() override { LzmaDec_Free(&m_decoder, &m_allocator); }
@@ -417,6 +423,13 @@ private:
 };
 
 } // anonymous namespace
+
+
+lzma_property_block chd_lzma_property_block(u32 hunkbytes)
+{
+	chd_lzma_allocator alloc;
+	return write_lzma_property_block(hunkbytes, alloc);
+}
 
 
 //-------------------------------------------------

@@ -82,6 +82,11 @@ private:
 	static const codec_table_entry s_codec_list[];
 };
 
+// The five-byte LZMA property block (0x5D, then the dictionary size in 32
+// bits little-endian) that the LZMA hunks of this hunk size are coded with.
+using lzma_property_block = std::array<u8, 5>;
+lzma_property_block chd_lzma_property_block(u32 hunkbytes);
+
 // Tries every codec of an image on a hunk; one call at a time.
 class chd_compressor_group
 {

@@ -118,10 +118,16 @@ TEST_F(chd_codec_test, DeflateAgainstPythonZlib)
 TEST_F(chd_codec_test, LzmaAgainstPythonLzmaAtBothDictionaries)
 {
 	// 4,096 bytes take a 4,096-byte dictionary, 18,816 one of 24,576
-	struct lzma_case { u32 hunkbytes; u32 dictionary; };
-	for (const lzma_case &c : { lzma_case{ 4096, 4096 }, lzma_case{ 18816, 24576 } })
+	struct lzma_case { u32 hunkbytes; u32 dictionary; lzma_property_block properties; };
+	lzma_case const cases[] =
+	{
+		{ 4096, 4096, { 0x5d, 0x00, 0x10, 0x00, 0x00 } },
+		{ 18816, 24576, { 0x5d, 0x00, 0x60, 0x00, 0x00 } },
+	};
+	for (const lzma_case &c : cases)
 	{
 		SCOPED_TRACE(c.hunkbytes);
+		EXPECT_EQ(c.properties, chd_lzma_property_block(c.hunkbytes));
 		std::vector<u8> hunk = text_hunk(c.hunkbytes);
 		// a match farther back than 16 KiB fits only the larger dictionary
 		std::vector<u8> const noise = random_hunk(2048, c.hunkbytes);
@@ -134,6 +140,15 @@ TEST_F(chd_codec_test, LzmaAgainstPythonLzmaAtBothDictionaries)
 		sh("python3 -c \"import lzma; d = lzma.LZMADecompressor(lzma.FORMAT_RAW, filters=[{'id': lzma.FILTER_LZMA1, 'lc': 3, 'lp': 0, 'pb': 2, 'dict_size': "
 				+ std::to_string(c.dictionary) + "}]); open('back.raw', 'wb').write(d.decompress(open('ours.lz', 'rb').read(), " + std::to_string(c.hunkbytes) + "))\"");
 		EXPECT_EQ(hunk, read_file(path("back.raw")));
+		// the block the decoder is given, read by liblzma itself: it must name
+		// the same settings and decode the same raw stream
+		lzma_property_block const block = chd_lzma_property_block(c.hunkbytes);
+		write_file(path("props"), block.data(), block.size());
+		EXPECT_EQ("{'dict_size': " + std::to_string(c.dictionary) + ", 'lc': 3, 'lp': 0, 'pb': 2}", trimmed(sh("python3 -c \"import lzma; "
+				"f = lzma._decode_filter_properties(lzma.FILTER_LZMA1, open('props', 'rb').read()); print({k: f[k] for k in ('dict_size', 'lc', 'lp', 'pb')})\"")));
+		sh("python3 -c \"import lzma, struct; d = lzma.LZMADecompressor(lzma.FORMAT_ALONE); "
+				"open('alone.raw', 'wb').write(d.decompress(open('props', 'rb').read() + struct.pack('<Q', " + std::to_string(c.hunkbytes) + ") + open('ours.lz', 'rb').read()))\"");
+		EXPECT_EQ(hunk, read_file(path("alone.raw")));
 
 		std::vector<u8> back(c.hunkbytes);
 		ASSERT_EQ(CHDERR_NONE, decompress(CHD_CODEC_LZMA, ours, back));
