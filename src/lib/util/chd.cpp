@@ -2011,9 +2011,9 @@ void chd_file_compressor::async_read()
 	try
 	{
 		u32 const hunkbytes = hunk_size();
-		u32 const numbytes = u32(std::min<u64>(u64(WORK_BUFFER_HUNKS / 2) * hunkbytes, logical_size() - m_read_done_offset));
-		u8 *const dest = &m_work_buffer[std::size_t(m_read_done_offset % (u64(WORK_BUFFER_HUNKS) * hunkbytes))];
 		u64 const startoffs = m_read_done_offset;
+		u32 const numbytes = u32(std::min<u64>(u64(WORK_BUFFER_HUNKS / 2) * hunkbytes, logical_size() - startoffs));
+		u8 *const dest = &m_work_buffer[std::size_t(startoffs % (u64(WORK_BUFFER_HUNKS) * hunkbytes))];
 		u64 const endoffs = startoffs + numbytes - 1;
 		u32 const starthunk = u32(startoffs / hunkbytes);
 		u32 const endhunk = u32(endoffs / hunkbytes);
@@ -2047,6 +2047,9 @@ void chd_file_compressor::async_read()
 			m_total_in += numbytes;
 		}
 
+		// before the hunks go out: once they are all written, the main thread
+		// may reset the offset for the next pass
+		m_read_done_offset += numbytes;
 		for (u32 curhunk = starthunk; curhunk <= endhunk; curhunk++)
 		{
 			work_item &item = m_work_item[curhunk % WORK_BUFFER_HUNKS];
@@ -2056,7 +2059,6 @@ void chd_file_compressor::async_read()
 					m_walking_parent ? async_walk_parent_static : async_compress_hunk_static, 1, &item, 0, 0);
 			item.m_osd = osd;
 		}
-		m_read_done_offset += numbytes;
 	}
 	catch (chd_error err)
 	{

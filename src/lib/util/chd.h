@@ -336,14 +336,15 @@ private:
 	static hash_pair hash_of(const u8 *data, u32 length);
 
 	bool m_walking_parent;
-	u64 m_total_in;
+	// the reader adds to these while compress_continue reports them
+	std::atomic<u64> m_total_in;
 	u64 m_total_out;
 	util::sha1_creator m_compsha1;
 	hashmap m_parent_map;
 	hashmap m_current_map;
 	osd_work_queue *m_read_queue;
 	u64 m_read_queue_offset;
-	u64 m_read_done_offset;
+	std::atomic<u64> m_read_done_offset;
 	std::atomic<bool> m_read_error;
 	osd_work_queue *m_work_queue;
 	std::vector<u8> m_work_buffer;
