@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -149,6 +150,53 @@ TEST(huffman, RunLengthFormItems)
 	incons.flush_to_bytes();
 	bitstream_in inconsin(inconsistent.data(), u32(inconsistent.size()));
 	EXPECT_EQ(HUFF_INCONSISTENT_LENGTHS, decoder.import_tree_rle(inconsin));
+}
+
+// MSB first, zero-padded to whole bytes; spaces only separate fields
+std::vector<u8> packed_bits(const std::string &bits)
+{
+	std::vector<u8> bytes;
+	int count = 0;
+	for (char const bit : bits)
+	{
+		if (bit == ' ')
+			continue;
+		if (count % 8 == 0)
+			bytes.push_back(0);
+		if (bit == '1')
+			bytes.back() |= u8(0x80 >> (count % 8));
+		count++;
+	}
+	return bytes;
+}
+
+TEST(huffman, EightBitCoderWritesTheHuffmanFormBitForBit)
+{
+	// Bytes 0 to 4 counted 8, 4, 2, 1, 1 take lengths 1, 2, 3, 4, 4 and codes
+	// 1, 01, 001, 0000, 0001; the 251 unused bytes after them are a length 0
+	// followed by 250 more. The lengths' run pass gives the small symbols 2,
+	// 3, 4, 5, 5 (one repeat is a literal), 1, then the run token 0 with 248.
+	// Small counts 1,1,1,1,1,2 (symbols 0-5) make the small lengths 2,3,3,3,3,2
+	// and codes 10, 000, 001, 010, 011, 11.
+	std::string const expected =
+		// small symbol 0's length, first - 1, lengths of 1 to 5, terminator
+		"010 000 011 011 011 011 010 111 "
+		// 2, 3, 4, 5, 5, 1, then the run token, 7 and 248 - 7 in 8 bits
+		"001 010 011 11 11 000 10 111 11110001 "
+		// the sixteen bytes
+		"1 1 1 1 1 1 1 1 01 01 01 01 001 001 0000 0001";
+	std::vector<u8> const source = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 4 };
+	huffman_8bit_encoder encoder;
+	std::vector<u8> compressed(64);
+	u32 complength = 0;
+	ASSERT_EQ(HUFF_OK, encoder.encode(source.data(), u32(source.size()), compressed.data(), u32(compressed.size()), complength));
+	compressed.resize(complength);
+	EXPECT_EQ(packed_bits(expected), compressed);
+
+	huffman_8bit_decoder decoder;
+	std::vector<u8> decoded(source.size());
+	ASSERT_EQ(HUFF_OK, decoder.decode(compressed.data(), complength, decoded.data(), u32(decoded.size())));
+	EXPECT_EQ(source, decoded);
 }
 
 TEST(huffman, EightBitCoderAndItsShortInput)
