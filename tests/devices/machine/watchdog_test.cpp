@@ -4,8 +4,10 @@
 #include "machine/watchdog.h"
 
 #include "emu_test_support.h"
+#include "named_machine.h"
 
 #include "addrmap.h"
+#include "emuopts.h"
 #include "dimemory.h"
 #include "emumem.h"
 #include "screen.h"
@@ -241,6 +243,44 @@ TEST(Watchdog, VblankCounts)
 		}
 		m.run(steps);
 		EXPECT_EQ(c.expected_resets, int(m.soft_resets().size()));
+	}
+}
+
+TEST(Watchdog, VerboseShowsThePopupOnEveryFiring)
+{
+	struct popup_case
+	{
+		const char *verbose;
+		bool vblank;              // counting VBLANKs rather than timing out
+		int popups;
+	};
+	const popup_case cases[] = {
+		{ "0", false, 0 },
+		{ "1", false, 2 },
+		{ "1", true, 2 },
+	};
+	for (const popup_case &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.verbose) + (c.vblank ? " vblank" : " timed"));
+		mini_machine m([vblank = c.vblank] (machine_config &config, device_t &) {
+			add_screen(config);
+			auto &wd = config.device_add<watchdog_timer_device>("wd", WATCHDOG_TIMER, 0);
+			if (vblank)
+				wd.set_vblank_count("screen", 30);
+			else
+				wd.set_time(attotime::from_msec(600));
+		});
+		m.options().set_value(OPTION_VERBOSE, c.verbose, 150);
+		emu_test::null_osd osd;
+		emu_test::popup_manager manager(m.options(), osd);
+		m.machine(manager);
+		m.start();
+		m.reset();
+		// two firings, 600 ms and 30 frames apart, each a soft reset that re-arms the watchdog
+		m.advance(attotime::from_msec(1250));
+		ASSERT_NE(nullptr, manager.ui);
+		EXPECT_EQ(std::vector<std::string>(size_t(c.popups), "Reset caused by the watchdog!!!\n"), manager.ui->popups);
+		m.stop();
 	}
 }
 
