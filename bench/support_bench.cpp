@@ -18,6 +18,7 @@
 #include "mconfig.h"
 #include "schedule.h"
 
+#include "../tests/devices/machine/bankdev_fixture.h"
 #include "../tests/emu/machine_access.h"
 
 #include <benchmark/benchmark.h>
@@ -32,34 +33,6 @@ struct landing_counter
 	u64 done = 0;
 	void landed(void *, s32) { ++done; }
 };
-
-DECLARE_DEVICE_TYPE(SUPPORT_BENCH_HOST, support_host_device)
-
-// a 32-bit bus with the bank window at 0x1f000000, as on the ZN board
-class support_host_device : public device_t, public device_memory_interface
-{
-public:
-	support_host_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
-		: device_t(mconfig, SUPPORT_BENCH_HOST, tag, owner, clock)
-		, device_memory_interface(mconfig, *this)
-		, m_config("host", ENDIANNESS_LITTLE, 32, 32, 0, address_map_constructor(&support_host_device::host_map, "support_host_device::host_map", this))
-	{
-	}
-
-	void host_map(address_map &map)
-	{
-		map(0x1f000000, 0x1f7fffff).m(":bank", address_map_constructor(&address_map_bank_device::amap32, "address_map_bank_device::amap32", static_cast<address_map_bank_device *>(nullptr)));
-	}
-
-protected:
-	void device_start() override { }
-	space_config_vector memory_space_config() const override { return space_config_vector{ std::make_pair(0, &m_config) }; }
-
-private:
-	address_space_config m_config;
-};
-
-DEFINE_DEVICE_TYPE(SUPPORT_BENCH_HOST, support_host_device, "support_bench_host", "Support Benchmark Host")
 
 void bank_contents(address_map &map)
 {
@@ -76,7 +49,7 @@ protected:
 	{
 		config.device_add("latch", GENERIC_LATCH_8, 0);
 		config.device_add("fifo", IDT7202, 0);
-		config.device_add("host", SUPPORT_BENCH_HOST, 0);
+		config.device_add("host", BANK_HOST_record, 0);
 		config.device_add<address_map_bank_device>("bank", ADDRESS_MAP_BANK, 0)
 				.set_map(address_map_constructor([] (address_map &map) { bank_contents(map); }, "bank_contents"))
 				.set_endianness(ENDIANNESS_LITTLE).set_data_width(32).set_addr_width(24).set_stride(0x800000);
@@ -201,7 +174,7 @@ void BM_BankWindowRead32(benchmark::State &state)
 {
 	support_system system;
 	system.device<address_map_bank_device>("bank").set_bank(1);
-	address_space &host = system.device<support_host_device>("host").space(0);
+	address_space &host = system.device<bank_host_device>("host").space(0);
 	offs_t address = 0;
 	for (auto _ : state)
 	{

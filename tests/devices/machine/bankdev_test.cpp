@@ -1,9 +1,10 @@
 // The address-map bank window: bank arithmetic, the host's masks passed
 // through, and the window address for every pairing of space shift and
 // handler width.
-#include "machine/bankdev.h"
-
+#include "bankdev_fixture.h"
 #include "emu_test_support.h"
+
+#include "machine/bankdev.h"
 
 #include "addrmap.h"
 #include "dimemory.h"
@@ -15,35 +16,6 @@
 using emu_test::mini_machine;
 
 namespace {
-
-extern emu::detail::device_type_impl_base BANK_HOST_record;
-
-// a 32-bit host that reaches the bank's window at 0x1f000000-0x1f7fffff
-class bank_host_device : public device_t, public device_memory_interface
-{
-public:
-	bank_host_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
-		: device_t(mconfig, BANK_HOST_record, tag, owner, clock)
-		, device_memory_interface(mconfig, *this)
-		, m_config("host", ENDIANNESS_LITTLE, 32, 32, 0, address_map_constructor(&bank_host_device::host_map, "bank_host_device::host_map", this))
-	{
-	}
-
-	void host_map(address_map &map)
-	{
-		map(0x1f000000, 0x1f7fffff).m(":bank", address_map_constructor(&address_map_bank_device::amap32, "address_map_bank_device::amap32", static_cast<address_map_bank_device *>(nullptr)));
-	}
-
-protected:
-	void device_start() override { }
-	space_config_vector memory_space_config() const override { return space_config_vector{ std::make_pair(0, &m_config) }; }
-
-private:
-	address_space_config m_config;
-};
-
-constinit emu::detail::device_type_impl_base BANK_HOST_record{
-		emu::detail::device_tag_struct<bank_host_device>{}, "bank_host", "Bank host", __FILE__ };
 
 // the bank's contents: RAM whose bytes the test fills
 void bank_ram(address_map &map)
