@@ -1,83 +1,748 @@
-// The image interface.
+// The image interface: names, errors, hashing, mounting, formats and battery
+// files of media devices.
 #include "diimage.h"
 
+#include "drivenum.h"
+#include "emucore.h"
+#include "emuopts.h"
+#include "fileio.h"
+#include "gamedrv.h"
+#include "machine.h"
 #include "mconfig.h"
+#include "replacefile.h"
+#include "ui/uimain.h"
 
+#include "corestr.h"
+#include "osdcore.h"
+#include "osdfile.h"
+#include "zippath.h"
+
+#include <algorithm>
+#include <array>
 #include <cstring>
-#include <vector>
+
+namespace {
+
+constexpr const char *const s_error_messages[] = {
+	"",
+	"Internal error",
+	"Unsupported operation",
+	"Out of memory",
+	"File not found",
+	"Invalid image",
+	"File already open",
+	"Unspecified error"
+};
+
+// what run_hash reads at a time
+constexpr u32 HASH_CHUNK_BYTES = 8192;
+
+// the text a popup takes from a device, at most
+constexpr std::size_t MESSAGE_MAX_CHARS = 255;
+
+constexpr int MESSAGE_SECONDS = 5;
+
+// A trailing comma adds no entry, so an empty text gives one empty entry.
+std::vector<std::string> split_extensions(const std::string &extensions)
+{
+	std::vector<std::string> result;
+	std::string::size_type start = 0;
+	while (true)
+	{
+		std::string::size_type const comma = extensions.find(',', start);
+		if (comma == std::string::npos)
+		{
+			if ((start < extensions.size()) || result.empty())
+				result.emplace_back(extensions.substr(start));
+			return result;
+		}
+		result.emplace_back(extensions.substr(start, comma - start));
+		start = comma + 1;
+	}
+}
+
+} // anonymous namespace
+
+
+const util::option_guide null_option_guide;
+
+const image_type_entry device_image_interface::m_device_info_array[] = {
+	{ IO_UNKNOWN,    "unknown",    "unkn" },
+	{ IO_CARTRIDGE,  "cartridge",  "cart" },
+	{ IO_FLOPPYDISK, "floppydisk", "flop" },
+	{ IO_HARDDISK,   "harddisk",   "hard" },
+	{ IO_CYLINDER,   "cylinder",   "cyln" },
+	{ IO_CASSETTE,   "cassette",   "cass" },
+	{ IO_PUNCHCARD,  "punchcard",  "pcrd" },
+	{ IO_PUNCHTAPE,  "punchtape",  "ptap" },
+	{ IO_PRINTOUT,   "printout",   "prin" },
+	{ IO_SERIAL,     "serial",     "serl" },
+	{ IO_PARALLEL,   "parallel",   "parl" },
+	{ IO_SNAPSHOT,   "snapshot",   "dump" },
+	{ IO_QUICKLOAD,  "quickload",  "quik" },
+	{ IO_MEMCARD,    "memcard",    "memc" },
+	{ IO_CDROM,      "cdrom",      "cdrm" },
+	{ IO_MAGTAPE,    "magtape",    "magt" },
+	{ IO_ROMIMAGE,   "romimage",   "rom"  },
+	{ IO_MIDIIN,     "midiin",     "min"  },
+	{ IO_MIDIOUT,    "midiout",    "mout" },
+	{ IO_PICTURE,    "picture",    "pic"  },
+	{ IO_VIDFILE,    "vidfile",    "vid"  }
+};
+
+device_image_interface::file_opener device_image_interface::s_file_opener = &util::zippath_fopen;
+
+
+//**************************************************************************
+//  formats
+//**************************************************************************
+
+image_device_format::image_device_format(const std::string &name, const std::string &description, const std::string &extensions, const std::string &optspec)
+	: m_name(name)
+	, m_description(description)
+	, m_extensions(split_extensions(extensions))
+	, m_optspec(optspec)
+{
+}
+
+
+//**************************************************************************
+//  construction and names
+//**************************************************************************
 
 device_image_interface::device_image_interface(const machine_config &mconfig, device_t &device)
 	: device_interface(device, "image")
+	, m_error(IMAGE_ERROR_NONE)
+	, m_software_part(nullptr)
+	, m_supported(0)
+	, m_readonly(false)
+	, m_created(false)
+	, m_create_format(0)
+	, m_create_args(nullptr)
+	, m_user_loadable(true)
+	, m_is_loading(false)
+	, m_is_reset_and_loading(false)
 {
 	(void)mconfig;
 }
 
-device_image_interface::~device_image_interface() = default;
+// the software file first: the image file may be a proxy over it
+device_image_interface::~device_image_interface()
+{
+	m_file.reset();
+	m_software_file.reset();
+}
+
+void device_image_interface::set_file_opener(file_opener opener)
+{
+	s_file_opener = opener ? opener : &util::zippath_fopen;
+}
+
+const image_type_entry *device_image_interface::find_device_type(iodevice_t type)
+{
+	for (const image_type_entry &entry : m_device_info_array)
+	{
+		if (entry.m_type == type)
+			return &entry;
+	}
+	return nullptr;
+}
+
+const char *device_image_interface::device_typename(iodevice_t type)
+{
+	const image_type_entry *const entry = find_device_type(type);
+	return entry ? entry->m_name : "unknown";
+}
+
+const char *device_image_interface::device_brieftypename(iodevice_t type)
+{
+	const image_type_entry *const entry = find_device_type(type);
+	return entry ? entry->m_shortname : "unk";
+}
+
+int device_image_interface::device_typeid(const char *name)
+{
+	for (const image_type_entry &entry : m_device_info_array)
+	{
+		if (!core_stricmp(name, entry.m_name) || !core_stricmp(name, entry.m_shortname))
+			return entry.m_type;
+	}
+	return -1;
+}
+
+bool device_image_interface::support_command_line_image_creation() const noexcept
+{
+	iodevice_t const type = image_type();
+	return (type == IO_PRINTOUT) || (type == IO_SERIAL) || (type == IO_PARALLEL);
+}
 
 // Every device of the tree is configured by now, so the count of devices of
 // the same kind is final.
 void device_image_interface::interface_config_complete()
 {
+	update_names();
+}
+
+void device_image_interface::update_names()
+{
+	auto const type_name = [] (const device_image_interface &image) {
+		const char *const custom = image.custom_instance_name();
+		return custom ? custom : device_typename(image.image_type());
+	};
+	const char *const inst_name = type_name(*this);
+	const char *const brief_custom = custom_brief_instance_name();
+	const char *const brief_name = brief_custom ? brief_custom : device_brieftypename(image_type());
+
 	int count = 0;
-	int index = 0;
-	for (device_image_interface &image : device_interface_iterator<device_image_interface>(device().mconfig().root_device()))
+	int index = -1;
+	for (const device_image_interface &image : device_interface_iterator<device_image_interface>(device().mconfig().root_device()))
 	{
-		if (std::strcmp(image.image_type_name(), image_type_name()) != 0)
-			continue;
-		++count;
 		if (&image == this)
 			index = count;
+		const char *const other = type_name(image);
+		if ((other == inst_name) || !std::strcmp(other, inst_name))
+			++count;
 	}
-	std::string const suffix = std::to_string(index);
-	m_canonical_instance_name = image_type_name() + suffix;
-	m_instance_name = image_type_name();
-	m_brief_instance_name = image_brief_type_name();
+	// a device outside the tree still names itself
+	if (index < 0)
+	{
+		index = count;
+		++count;
+	}
+
+	m_canonical_instance_name = util::string_format("%s%d", inst_name, index + 1);
 	if (count > 1)
 	{
-		m_instance_name += suffix;
-		m_brief_instance_name += suffix;
+		m_instance_name = m_canonical_instance_name;
+		m_brief_instance_name = util::string_format("%s%d", brief_name, index + 1);
+	}
+	else
+	{
+		m_instance_name = inst_name;
+		m_brief_instance_name = brief_name;
 	}
 }
 
-std::string device_image_interface::basename() const
+
+//**************************************************************************
+//  errors and messages
+//**************************************************************************
+
+const char *device_image_interface::error()
 {
-	return core_filename_extract_base(m_filename, false);
+	if (!m_error_message.empty())
+		return m_error_message.c_str();
+	return ((m_error >= 0) && (std::size_t(m_error) < std::size(s_error_messages))) ? s_error_messages[m_error] : s_error_messages[IMAGE_ERROR_INTERNAL];
 }
 
-std::string device_image_interface::basename_noext() const
+void device_image_interface::seterror(image_error_t err, const char *message)
 {
-	return core_filename_extract_base(m_filename, true);
+	clear_error();
+	m_error = err;
+	if (message)
+		m_error_message = message;
 }
 
-osd_file::error device_image_interface::load(std::string_view path)
+void device_image_interface::clear_error()
 {
-	unload();
-	std::string name(path);
-	util::core_file::ptr file;
-	osd_file::error const err = util::core_file::open(name, OPEN_FLAG_READ, file);
-	if (err != osd_file::error::NONE)
-		return err;
-	m_file = std::move(file);
-	m_filename = std::move(name);
-	return osd_file::error::NONE;
+	m_error = IMAGE_ERROR_NONE;
+	m_error_message.clear();
 }
 
-void device_image_interface::unload()
+image_error_t device_image_interface::image_error_from_file_error(osd_file::error filerr)
 {
-	m_file.reset();
-	m_filename.clear();
+	switch (filerr)
+	{
+	case osd_file::error::NONE:
+		return IMAGE_ERROR_NONE;
+	case osd_file::error::OUT_OF_MEMORY:
+		return IMAGE_ERROR_OUT_OF_MEMORY;
+	case osd_file::error::NOT_FOUND:
+	case osd_file::error::ACCESS_DENIED:
+		return IMAGE_ERROR_FILE_NOT_FOUND;
+	case osd_file::error::ALREADY_OPEN:
+		return IMAGE_ERROR_ALREADY_OPEN;
+	default:
+		return IMAGE_ERROR_INTERNAL;
+	}
+}
+
+void device_image_interface::message_text(std::string &&text)
+{
+	if (text.size() > MESSAGE_MAX_CHARS)
+		text.resize(MESSAGE_MAX_CHARS);
+	running_machine *const machine = device().has_running_machine() ? &device().machine() : nullptr;
+	if (!machine || !machine->ui())
+		return;
+	machine->ui()->popup_time_string(MESSAGE_SECONDS, util::string_format("%s: %s", m_basename.empty() ? nullptr : m_basename.c_str(), text));
+}
+
+
+//**************************************************************************
+//  state
+//**************************************************************************
+
+bool device_image_interface::init_phase() const
+{
+	running_machine *const machine = device().has_running_machine() ? &device().machine() : nullptr;
+	return !machine || (machine->phase() == machine_phase::INIT);
+}
+
+bool device_image_interface::uses_file_extension(const char *file_extension) const
+{
+	if (file_extension[0] == '.')
+		++file_extension;
+	for (const std::string &extension : split_extensions(file_extensions()))
+	{
+		if (!core_stricmp(extension.c_str(), file_extension))
+			return true;
+	}
+	return false;
+}
+
+
+//**************************************************************************
+//  hashing
+//**************************************************************************
+
+bool device_image_interface::run_hash(util::core_file &file, u32 skip_bytes, util::hash_collection &hashes, const char *types)
+{
+	hashes.reset();
+	u64 const size = file.size();
+	u64 const skip = std::min<u64>(skip_bytes, size);
+	file.seek(s64(skip), SEEK_SET);
+
+	std::array<u8, HASH_CHUNK_BYTES> chunk;
+	hashes.begin(types);
+	for (u64 remaining = size - skip; remaining != 0; )
+	{
+		u32 const wanted = u32(std::min<u64>(remaining, chunk.size()));
+		u32 const got = file.read(chunk.data(), wanted);
+		if (got == 0)
+			return false;
+		hashes.buffer(chunk.data(), got);
+		remaining -= std::min<u64>(got, remaining);
+	}
+	hashes.end();
+	file.seek(0, SEEK_SET);
+	return true;
+}
+
+bool device_image_interface::needs_hash() const
+{
+	u32 crc32;
+	return !m_hash.crc(crc32) && m_file && m_readonly && !m_created && (image_type() != IO_CDROM) && !m_software_part;
+}
+
+bool device_image_interface::image_checkhash()
+{
+	if (!needs_hash())
+		return true;
+	return run_hash(*m_file, unhashed_header_length(), m_hash, util::hash_collection::HASH_TYPES_ALL);
+}
+
+u32 device_image_interface::crc()
+{
+	(void)image_checkhash();
+	u32 result;
+	return m_hash.crc(result) ? result : 0;
 }
 
 util::hash_collection device_image_interface::calculate_hash_on_file(util::core_file &file) const
 {
 	util::hash_collection hashes;
-	if (file.seek(unhashed_header_length(), 0) != 0)
-		return hashes;
-	std::vector<u8> chunk(64 * 1024);
-	hashes.begin();
-	for (u32 got; (got = file.read(chunk.data(), u32(chunk.size()))) != 0; )
-		hashes.buffer(chunk.data(), got);
-	hashes.end();
-	file.seek(0, 0);
+	if (!run_hash(file, unhashed_header_length(), hashes, util::hash_collection::HASH_TYPES_ALL))
+		hashes.reset();
 	return hashes;
 }
+
+
+//**************************************************************************
+//  mounting
+//**************************************************************************
+
+std::vector<u32> device_image_interface::determine_open_plan(bool is_create) const
+{
+	std::vector<u32> plan;
+	if (is_create)
+	{
+		if (is_writeable() && is_creatable())
+			plan.push_back(OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_CREATE);
+		return plan;
+	}
+	if (is_readable() && is_writeable())
+		plan.push_back(OPEN_FLAG_READ | OPEN_FLAG_WRITE);
+	if (!is_readable() && is_writeable())
+		plan.push_back(OPEN_FLAG_WRITE);
+	if (is_readable())
+		plan.push_back(OPEN_FLAG_READ);
+	return plan;
+}
+
+image_init_result device_image_interface::load_internal(const std::string &path, bool is_create, int create_format, util::option_resolution *create_args)
+{
+	if (image_has_mount())
+		call_unload();
+	clear();
+	clear_error();
+	m_is_loading = true;
+	set_image_filename(path);
+
+	if (core_opens_image_file())
+	{
+		for (u32 const flags : determine_open_plan(is_create))
+		{
+			std::string actual_path;
+			osd_file::error const filerr = s_file_opener(path, flags, m_file, actual_path);
+			if (filerr == osd_file::error::NONE)
+			{
+				m_created = (flags & OPEN_FLAG_CREATE) != 0;
+				m_readonly = (flags & OPEN_FLAG_WRITE) == 0;
+				set_image_filename(actual_path);
+				m_error = IMAGE_ERROR_NONE;
+				break;
+			}
+			m_file.reset();
+			m_error = image_error_from_file_error(filerr);
+			if (m_error != IMAGE_ERROR_FILE_NOT_FOUND)
+				return fail_load(path, is_create);
+		}
+		if (!m_file)
+		{
+			m_error = IMAGE_ERROR_FILE_NOT_FOUND;
+			return fail_load(path, is_create);
+		}
+	}
+
+	m_create_format = create_format;
+	m_create_args = create_args;
+
+	// start-up finishes every mount once the devices run
+	if (init_phase())
+		return image_init_result::PASS;
+
+	image_init_result const result = finish_load();
+	m_error = (result == image_init_result::PASS) ? IMAGE_ERROR_NONE : IMAGE_ERROR_INTERNAL;
+	if (result != image_init_result::PASS)
+		return fail_load(path, is_create);
+	return image_init_result::PASS;
+}
+
+image_init_result device_image_interface::fail_load(const std::string &path, bool is_create)
+{
+	running_machine *const machine = device().has_running_machine() ? &device().machine() : nullptr;
+	if (machine && (machine->phase() != machine_phase::INIT))
+	{
+		const char *const action = is_create ? "create" : "load";
+		if (machine->phase() == machine_phase::RUNNING)
+			machine->popmessage("Error: Unable to %s image '%s': %s", action, path, error());
+		else
+			osd_printf_error("Error: Unable to %s image '%s': %s\n", action, path, error());
+	}
+	clear();
+	m_is_loading = false;
+	return image_init_result::FAIL;
+}
+
+image_init_result device_image_interface::finish_load()
+{
+	image_init_result result = image_init_result::PASS;
+	if (m_is_loading)
+	{
+		if (!image_checkhash())
+		{
+			m_error = IMAGE_ERROR_INVALID_IMAGE;
+			result = image_init_result::FAIL;
+		}
+		else
+		{
+			result = m_created ? call_create(m_create_format, m_create_args) : call_load();
+			if ((result == image_init_result::FAIL) && (m_error == IMAGE_ERROR_NONE))
+				m_error = IMAGE_ERROR_UNSPECIFIED;
+		}
+	}
+	m_is_loading = false;
+	m_create_format = 0;
+	m_create_args = nullptr;
+	return result;
+}
+
+image_init_result device_image_interface::load(const std::string &path)
+{
+	if (is_reset_on_load() && !init_phase())
+	{
+		reset_and_load(path);
+		return image_init_result::PASS;
+	}
+	return load_internal(path, false, 0, nullptr);
+}
+
+image_init_result device_image_interface::create(const std::string &path)
+{
+	return create(path, nullptr, nullptr);
+}
+
+image_init_result device_image_interface::create(const std::string &path, const image_device_format *format, util::option_resolution *args)
+{
+	int index = 0;
+	auto const found = std::find_if(m_formats.begin(), m_formats.end(), [format] (const auto &candidate) { return candidate.get() == format; });
+	if (format && (found != m_formats.end()))
+		index = int(found - m_formats.begin());
+	return load_internal(path, true, index, args);
+}
+
+void device_image_interface::reset_and_load(const std::string &path)
+{
+	running_machine &machine = device().machine();
+	machine.schedule_hard_reset();
+	machine.options().image_option(m_instance_name).specify(path, true);
+	m_is_reset_and_loading = true;
+}
+
+image_error_t device_image_interface::reopen_for_write(const std::string &path)
+{
+	m_file.reset();
+	std::string actual_path;
+	osd_file::error const filerr = s_file_opener(path, OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, m_file, actual_path);
+	if (filerr != osd_file::error::NONE)
+	{
+		m_file.reset();
+		return image_error_from_file_error(filerr);
+	}
+	m_readonly = false;
+	m_created = true;
+	set_image_filename(actual_path);
+	return IMAGE_ERROR_NONE;
+}
+
+image_error_t device_image_interface::load_image_by_path(u32 open_flags, const std::string &path)
+{
+	std::string actual_path;
+	osd_file::error const filerr = s_file_opener(path, open_flags, m_file, actual_path);
+	if (filerr != osd_file::error::NONE)
+	{
+		m_file.reset();
+		return image_error_from_file_error(filerr);
+	}
+	m_readonly = (open_flags & OPEN_FLAG_WRITE) == 0;
+	m_created = (open_flags & OPEN_FLAG_CREATE) != 0;
+	set_image_filename(actual_path);
+	return IMAGE_ERROR_NONE;
+}
+
+void device_image_interface::set_image_filename(const std::string &path)
+{
+	m_image_name = path;
+	m_working_directory = util::zippath_parent(path);
+
+	std::string::size_type const separator = m_image_name.find_last_of("/:\\");
+	m_basename = (separator == std::string::npos) ? m_image_name : m_image_name.substr(separator + 1);
+	std::string::size_type const dot = m_basename.rfind('.');
+	m_basename_noext = (dot == std::string::npos) ? m_basename : m_basename.substr(0, dot);
+	m_filetype = core_filename_extract_extension(m_basename, true);
+}
+
+// A remount is hashed afresh: the hash describes the file mounted now.
+void device_image_interface::clear()
+{
+	m_file.reset();
+	m_software_file.reset();
+	m_image_name.clear();
+	m_readonly = false;
+	m_created = false;
+	m_create_format = 0;
+	m_create_args = nullptr;
+	m_longname.clear();
+	m_manufacturer.clear();
+	m_year.clear();
+	m_basename.clear();
+	m_basename_noext.clear();
+	m_filetype.clear();
+	m_full_software_name.clear();
+	m_software_part = nullptr;
+	m_software_list_name.clear();
+	m_hash.reset();
+}
+
+void device_image_interface::unload()
+{
+	if (image_has_mount())
+		call_unload();
+	clear();
+	clear_error();
+}
+
+
+//**************************************************************************
+//  working directory
+//**************************************************************************
+
+const std::string &device_image_interface::working_directory()
+{
+	if (m_working_directory.empty())
+		setup_working_directory();
+	return m_working_directory;
+}
+
+void device_image_interface::setup_working_directory()
+{
+	std::string const swpath = device().mconfig().options().value(OPTION_SWPATH);
+	m_working_directory = swpath.substr(0, swpath.find(';'));
+
+	if (m_working_directory.empty() || !osd::directory::open(m_working_directory))
+	{
+		// the current folder stays relative when it cannot be made absolute
+		if (osd_get_full_path(m_working_directory, ".") != osd_file::error::NONE)
+			m_working_directory = ".";
+		if (!try_change_working_directory("software"))
+			return;
+	}
+
+	running_machine *const machine = device().has_running_machine() ? &device().machine() : nullptr;
+	if (!machine)
+		return;
+	int index = driver_list::find(machine->system().name);
+	while (index >= 0)
+	{
+		const game_driver &driver = driver_list::driver(index);
+		if (try_change_working_directory(driver.name))
+			return;
+		index = driver_list::find(driver.compatible_with);
+	}
+}
+
+bool device_image_interface::try_change_working_directory(const std::string &subdir)
+{
+	osd::directory::ptr const directory = osd::directory::open(m_working_directory);
+	if (!directory)
+		return false;
+	bool success = false;
+	while (const osd::directory::entry *const entry = directory->read())
+	{
+		if (!core_stricmp(subdir.c_str(), entry->name))
+		{
+			success = entry->type == osd::directory::entry::entry_type::DIR;
+			break;
+		}
+	}
+	if (success)
+		m_working_directory = util::zippath_combine(m_working_directory, subdir);
+	return success;
+}
+
+
+//**************************************************************************
+//  formats
+//**************************************************************************
+
+void device_image_interface::add_format(std::unique_ptr<image_device_format> &&format)
+{
+	m_formats.push_back(std::move(format));
+}
+
+void device_image_interface::add_format(std::string &&name, std::string &&description, std::string &&extensions, std::string &&optspec)
+{
+	add_format(std::make_unique<image_device_format>(name, description, extensions, optspec));
+}
+
+const image_device_format *device_image_interface::device_get_named_creatable_format(const std::string &format_name) const
+{
+	for (const auto &format : m_formats)
+	{
+		if (format->name() == format_name)
+			return format.get();
+	}
+	return nullptr;
+}
+
+
+//**************************************************************************
+//  battery files
+//**************************************************************************
+
+std::string device_image_interface::battery_filename() const
+{
+	return util::string_format("%s/%s.nv", device().machine().system().name, m_basename_noext);
+}
+
+std::unique_ptr<emu_file> device_image_interface::battery_open() const
+{
+	auto file = std::make_unique<emu_file>(device().machine().options().nvram_directory(), OPEN_FLAG_READ);
+	if (file->open(battery_filename()) != osd_file::error::NONE)
+		return nullptr;
+	return file;
+}
+
+void device_image_interface::battery_load(void *buffer, int length, int fill)
+{
+	if (!buffer || (length <= 0))
+		throw emu_fatalerror("device_image_interface::battery_load: Must specify sensical buffer/length");
+
+	u32 got = 0;
+	if (std::unique_ptr<emu_file> const file = battery_open())
+		got = file->read(buffer, u32(length));
+	std::memset(static_cast<u8 *>(buffer) + got, fill & 0xff, std::size_t(length) - got);
+}
+
+void device_image_interface::battery_load(void *buffer, int length, const void *def_buffer)
+{
+	if (!buffer || (length <= 0))
+		throw emu_fatalerror("device_image_interface::battery_load: Must specify sensical buffer/length");
+
+	u32 got = 0;
+	if (std::unique_ptr<emu_file> const file = battery_open())
+		got = file->read(buffer, u32(length));
+	if ((got == 0) && def_buffer)
+		std::memcpy(buffer, def_buffer, std::size_t(length));
+}
+
+void device_image_interface::battery_save(const void *buffer, int length)
+{
+	if (!buffer || (length <= 0))
+		throw emu_fatalerror("device_image_interface::battery_save: Must specify sensical buffer/length");
+
+	running_machine &machine = device().machine();
+	if (!machine.options().nvram_save())
+		return;
+	// the previous save stays until the new one is complete
+	replacing_file out(machine.options().nvram_directory());
+	if (out.open(battery_filename()) != osd_file::error::NONE)
+		return;
+	out.file().write(buffer, u32(length));
+	if (!out.commit())
+		osd_printf_error("%s\n", out.error());
+}
+
+
+//**************************************************************************
+//  format code's file operations
+//**************************************************************************
+
+void device_image_interface::unmounted_access() const
+{
+	throw emu_fatalerror("%s(%s): Illegal operation on unmounted image", device().shortname(), device().tag());
+}
+
+struct image_ioprocs_access
+{
+	static util::core_file &file(void *handle)
+	{
+		auto &image = *static_cast<device_image_interface *>(handle);
+		if (!image.m_file)
+			image.unmounted_access();
+		return *image.m_file;
+	}
+
+	static int seek(void *handle, s64 offset, int whence) { return file(handle).seek(offset, whence); }
+	static std::size_t read(void *handle, void *buffer, std::size_t length) { return file(handle).read(buffer, u32(length)); }
+	static std::size_t write(void *handle, const void *buffer, std::size_t length) { return file(handle).write(buffer, u32(length)); }
+	static u64 size(void *handle) { return file(handle).size(); }
+};
+
+const io_procs image_ioprocs = {
+	nullptr,
+	&image_ioprocs_access::seek,
+	&image_ioprocs_access::read,
+	&image_ioprocs_access::write,
+	&image_ioprocs_access::size
+};

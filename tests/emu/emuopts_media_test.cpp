@@ -89,8 +89,13 @@ public:
 		card_options(*this);
 	}
 
-	const char *image_type_name() const noexcept override { return "quickload"; }
-	const char *image_brief_type_name() const noexcept override { return "quik"; }
+	iodevice_t image_type() const noexcept override { return IO_QUICKLOAD; }
+	bool is_readable() const noexcept override { return true; }
+	bool is_writeable() const noexcept override { return false; }
+	bool is_creatable() const noexcept override { return false; }
+	bool must_be_loaded() const noexcept override { return false; }
+	bool is_reset_on_load() const noexcept override { return false; }
+	const char *file_extensions() const noexcept override { return "car,bin"; }
 
 	std::string get_default_card_software(get_default_card_software_hook &hook) const override
 	{

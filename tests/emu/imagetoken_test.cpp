@@ -35,7 +35,7 @@ public:
 	{
 		if (mounted)
 		{
-			EXPECT_EQ(osd_file::error::NONE, cart("cart1").load(m_dir.write("game.bin", "data")));
+			EXPECT_EQ(image_init_result::PASS, cart("cart1").load(m_dir.write("game.bin", "data")));
 		}
 	}
 
@@ -96,7 +96,7 @@ TEST(ImageToken, NamesOfSeveralCartridgesCarryTheirIndex)
 	token_machine machine(false, 2);
 	EXPECT_EQ("cart1", machine.cart("cart1").brief_instance_name());
 	EXPECT_EQ("cartridge2", machine.cart("cart2").instance_name());
-	ASSERT_EQ(osd_file::error::NONE, machine.cart("cart2").load(machine.dir().write("second.rom", "x")));
+	ASSERT_EQ(image_init_result::PASS, machine.cart("cart2").load(machine.dir().write("second.rom", "x")));
 	EXPECT_EQ("%g/second", expand_image_token(machine.machine(), "%g/%d_cart2", "%g"));
 	EXPECT_EQ("%g", expand_image_token(machine.machine(), "%g/%d_cart1", "%g"));
 	EXPECT_EQ("%g", expand_image_token(machine.machine(), "%g/%d_cart", "%g"));
@@ -171,7 +171,7 @@ TEST(NvramNames, SystemBiosAndMountedImageFolders)
 	EXPECT_EQ("testsys", machine.nvram_filename(m.root()));
 	EXPECT_EQ("testsys/maincpu_eeprom", machine.nvram_filename(eeprom));
 	EXPECT_EQ("testsys/cart1_save", machine.nvram_filename(cartsave));
-	ASSERT_EQ(osd_file::error::NONE, m.device<test_cart_device>("cart1").load(dir.write("game.bin", "x")));
+	ASSERT_EQ(image_init_result::PASS, m.device<test_cart_device>("cart1").load(dir.write("game.bin", "x")));
 	EXPECT_EQ("testsys/game/cart1_save", machine.nvram_filename(cartsave));
 	EXPECT_EQ("testsys/maincpu_eeprom", machine.nvram_filename(eeprom));
 
