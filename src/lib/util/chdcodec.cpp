@@ -2,6 +2,7 @@
 // deflate, raw LZMA, Huffman-coded bytes and FLAC frames of stereo samples.
 #include "chdcodec.h"
 
+#include "cdrom.h"
 #include "flac.h"
 #include "huffman.h"
 
@@ -129,13 +130,24 @@ public:
 	}
 	~chd_zlib_compressor() override { deflateEnd(&m_deflater); }
 
-	u32 compress(const u8 *src, u32 srclen, u8 *dest) override
+	u32 compress(const u8 *src, u32 srclen, u8 *dest) override { return compress(src, srclen, dest, srclen); }
+
+	// into at most destlen bytes, and smaller than the source
+	u32 compress(const u8 *src, u32 srclen, u8 *dest, u32 destlen)
 	{
-		point_zlib_stream(m_deflater, src, srclen, dest, srclen);
+		u32 const length = deflate_into(src, srclen, dest, destlen);
+		if (length >= srclen)
+			throw CHDERR_COMPRESSION_ERROR;
+		return length;
+	}
+
+	// the whole stream within destlen bytes, however long it is
+	u32 deflate_into(const u8 *src, u32 srclen, u8 *dest, u32 destlen)
+	{
+		point_zlib_stream(m_deflater, src, srclen, dest, destlen);
 		if (deflateReset(&m_deflater) != Z_OK)
 			throw CHDERR_COMPRESSION_ERROR;
-		int const zerr = deflate(&m_deflater, Z_FINISH);
-		if ((zerr != Z_STREAM_END) || (m_deflater.total_out >= srclen))
+		if (deflate(&m_deflater, Z_FINISH) != Z_STREAM_END)
 			throw CHDERR_COMPRESSION_ERROR;
 		return u32(m_deflater.total_out);
 	}
@@ -233,7 +245,10 @@ public:
 		configure_lzma_properties(m_props, hunkbytes);
 	}
 
-	u32 compress(const u8 *src, u32 srclen, u8 *dest) override
+	u32 compress(const u8 *src, u32 srclen, u8 *dest) override { return compress(src, srclen, dest, srclen); }
+
+	// into at most destlen bytes
+	u32 compress(const u8 *src, u32 srclen, u8 *dest, u32 destlen)
 	{
 		CLzmaEncHandle const encoder = LzmaEnc_Create(&m_allocator);
 		if (!encoder)
@@ -247,7 +262,7 @@ public:
 
 		if (LzmaEnc_SetProps(encoder, &m_props) != SZ_OK)
 			throw CHDERR_COMPRESSION_ERROR;
-		SizeT complen = srclen;
+		SizeT complen = destlen;
 		if (LzmaEnc_MemEncode(encoder, dest, &complen, src, srclen, 0, nullptr, &m_allocator, &m_allocator) != SZ_OK)
 			throw CHDERR_COMPRESSION_ERROR;
 		return u32(complen);
@@ -422,6 +437,265 @@ private:
 	flac_decoder m_decoder;
 };
 
+
+// CD frames: the sector data of all frames, then all their subcode, each
+// coded on its own. Data sectors whose sync and parity are intact lose them
+// and get them back on reading.
+
+constexpr u32 CD_FRAME_BYTES = 2448;
+constexpr u32 CD_SECTOR_BYTES = 2352;
+constexpr u32 CD_SUBCODE_BYTES = 96;
+constexpr u32 CD_SAMPLE_PAIRS = CD_SECTOR_BYTES / 4;
+constexpr u32 CD_FLAC_RATE_HZ = 44100;
+constexpr u8 CD_SYNC_HEADER[12] = { 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00 };
+
+u32 cd_frames(u32 hunkbytes)
+{
+	if (hunkbytes % CD_FRAME_BYTES != 0)
+		throw CHDERR_CODEC_ERROR;
+	return hunkbytes / CD_FRAME_BYTES;
+}
+
+// the map of stripped frames, then the sector data's length in 2 bytes, or 3
+// from 65,536-byte hunks
+struct cd_hunk_header
+{
+	explicit cd_hunk_header(u32 hunkbytes)
+		: frames(hunkbytes / CD_FRAME_BYTES)
+		, ecc_bytes((frames + 7) / 8)
+		, length_bytes((hunkbytes < 65536) ? 2 : 3)
+		, bytes(ecc_bytes + length_bytes)
+	{
+	}
+
+	u32 frames;
+	u32 ecc_bytes;
+	u32 length_bytes;
+	u32 bytes;
+};
+
+// sectors first, then subcodes
+void split_cd_frames(const u8 *src, u32 frames, u8 *dest)
+{
+	for (u32 f = 0; f < frames; f++)
+	{
+		std::memcpy(&dest[f * CD_SECTOR_BYTES], &src[f * CD_FRAME_BYTES], CD_SECTOR_BYTES);
+		std::memcpy(&dest[frames * CD_SECTOR_BYTES + f * CD_SUBCODE_BYTES], &src[f * CD_FRAME_BYTES + CD_SECTOR_BYTES], CD_SUBCODE_BYTES);
+	}
+}
+
+void join_cd_frames(const u8 *src, u32 frames, u8 *dest)
+{
+	for (u32 f = 0; f < frames; f++)
+	{
+		std::memcpy(&dest[f * CD_FRAME_BYTES], &src[f * CD_SECTOR_BYTES], CD_SECTOR_BYTES);
+		std::memcpy(&dest[f * CD_FRAME_BYTES + CD_SECTOR_BYTES], &src[frames * CD_SECTOR_BYTES + f * CD_SUBCODE_BYTES], CD_SUBCODE_BYTES);
+	}
+}
+
+template <class BaseCompressor, class SubcodeCompressor>
+class chd_cd_compressor : public chd_compressor
+{
+public:
+	chd_cd_compressor(chd_file &chd, u32 hunkbytes, bool lossy)
+		: chd_compressor(chd, hunkbytes, lossy)
+		, m_frames(cd_frames(hunkbytes))
+		, m_base_compressor(chd, m_frames * CD_SECTOR_BYTES, lossy)
+		, m_subcode_compressor(chd, m_frames * CD_SUBCODE_BYTES, lossy)
+		, m_buffer(hunkbytes)
+	{
+	}
+
+	u32 compress(const u8 *src, u32 srclen, u8 *dest) override
+	{
+		if (srclen > hunkbytes())
+			throw CHDERR_COMPRESSION_ERROR;
+		cd_hunk_header const header(srclen);
+		u32 const frames = header.frames;
+		std::memset(dest, 0, header.bytes);
+
+		u8 *const sectors = m_buffer.data();
+		split_cd_frames(src, frames, sectors);
+		for (u32 f = 0; f < frames; f++)
+		{
+			u8 *const sector = &sectors[f * CD_SECTOR_BYTES];
+			if ((std::memcmp(sector, CD_SYNC_HEADER, sizeof(CD_SYNC_HEADER)) == 0) && ecc_verify(sector))
+			{
+				dest[f / 8] |= 1 << (f % 8);
+				std::memset(sector, 0, sizeof(CD_SYNC_HEADER));
+				ecc_clear(sector);
+			}
+		}
+
+		u32 const complen = m_base_compressor.compress(sectors, frames * CD_SECTOR_BYTES, &dest[header.bytes]);
+		if (complen >= srclen)
+			throw CHDERR_COMPRESSION_ERROR;
+		for (u32 i = 0; i < header.length_bytes; i++)
+			dest[header.ecc_bytes + i] = u8(complen >> (8 * (header.length_bytes - 1 - i)));
+
+		// the destination holds one hunk, which the sector data may have nearly filled
+		u32 const used = header.bytes + complen;
+		if (used >= hunkbytes())
+			throw CHDERR_COMPRESSION_ERROR;
+		u32 const subcode_bytes = frames * CD_SUBCODE_BYTES;
+		u32 const room = std::min(hunkbytes() - used, subcode_bytes);
+		return used + m_subcode_compressor.compress(&sectors[frames * CD_SECTOR_BYTES], subcode_bytes, &dest[used], room);
+	}
+
+private:
+	u32 m_frames;
+	BaseCompressor m_base_compressor;
+	SubcodeCompressor m_subcode_compressor;
+	std::vector<u8> m_buffer;
+};
+
+template <class BaseDecompressor, class SubcodeDecompressor>
+class chd_cd_decompressor : public chd_decompressor
+{
+public:
+	chd_cd_decompressor(chd_file &chd, u32 hunkbytes, bool lossy)
+		: chd_decompressor(chd, hunkbytes, lossy)
+		, m_frames(cd_frames(hunkbytes))
+		, m_base_decompressor(chd, m_frames * CD_SECTOR_BYTES, lossy)
+		, m_subcode_decompressor(chd, m_frames * CD_SUBCODE_BYTES, lossy)
+		, m_buffer(hunkbytes)
+	{
+	}
+
+	void decompress(const u8 *src, u32 complen, u8 *dest, u32 destlen) override
+	{
+		if (destlen > hunkbytes())
+			throw CHDERR_DECOMPRESSION_ERROR;
+		cd_hunk_header const header(destlen);
+		u32 const frames = header.frames;
+		if (complen < header.bytes)
+			throw CHDERR_DECOMPRESSION_ERROR;
+		u32 sector_length = 0;
+		for (u32 i = 0; i < header.length_bytes; i++)
+			sector_length = (sector_length << 8) | src[header.ecc_bytes + i];
+		if (sector_length > complen - header.bytes)
+			throw CHDERR_DECOMPRESSION_ERROR;
+
+		u8 *const sectors = m_buffer.data();
+		m_base_decompressor.decompress(&src[header.bytes], sector_length, sectors, frames * CD_SECTOR_BYTES);
+		u32 const subcode_start = header.bytes + sector_length;
+		m_subcode_decompressor.decompress(&src[subcode_start], complen - subcode_start, &sectors[frames * CD_SECTOR_BYTES], frames * CD_SUBCODE_BYTES);
+
+		join_cd_frames(sectors, frames, dest);
+		for (u32 f = 0; f < frames; f++)
+		{
+			if (src[f / 8] & (1 << (f % 8)))
+			{
+				u8 *const sector = &dest[f * CD_FRAME_BYTES];
+				std::memcpy(sector, CD_SYNC_HEADER, sizeof(CD_SYNC_HEADER));
+				ecc_generate(sector);
+			}
+		}
+	}
+
+private:
+	u32 m_frames;
+	BaseDecompressor m_base_decompressor;
+	SubcodeDecompressor m_subcode_decompressor;
+	std::vector<u8> m_buffer;
+};
+
+using chd_cd_zlib_compressor = chd_cd_compressor<chd_zlib_compressor, chd_zlib_compressor>;
+using chd_cd_zlib_decompressor = chd_cd_decompressor<chd_zlib_decompressor, chd_zlib_decompressor>;
+using chd_cd_lzma_compressor = chd_cd_compressor<chd_lzma_compressor, chd_zlib_compressor>;
+using chd_cd_lzma_decompressor = chd_cd_decompressor<chd_lzma_decompressor, chd_zlib_decompressor>;
+
+// CD audio: the sectors as big-endian stereo pairs in FLAC frames with no
+// length field, then the deflated subcode
+class chd_cd_flac_compressor : public chd_compressor
+{
+public:
+	chd_cd_flac_compressor(chd_file &chd, u32 hunkbytes, bool lossy)
+		: chd_compressor(chd, hunkbytes, lossy)
+		, m_frames(cd_frames(hunkbytes))
+		, m_swap(!host_is_big_endian())
+		, m_subcode_compressor(chd, m_frames * CD_SUBCODE_BYTES, lossy)
+		, m_buffer(hunkbytes)
+	{
+		m_encoder.set_rate_hz(CD_FLAC_RATE_HZ);
+		m_encoder.set_channel_count(FLAC_CODEC_CHANNELS);
+		m_encoder.set_frame_block_size(blocksize(m_frames * CD_SECTOR_BYTES));
+		m_encoder.set_header_stripping(true);
+	}
+
+	static u32 blocksize(u32 bytes)
+	{
+		u32 result = bytes / 4;
+		while (result > CD_SECTOR_BYTES)
+			result /= 2;
+		return result;
+	}
+
+	u32 compress(const u8 *src, u32 srclen, u8 *dest) override
+	{
+		if (srclen > hunkbytes())
+			throw CHDERR_COMPRESSION_ERROR;
+		u32 const frames = srclen / CD_FRAME_BYTES;
+		split_cd_frames(src, frames, m_buffer.data());
+
+		if (!m_encoder.reset(dest, hunkbytes()))
+			throw CHDERR_COMPRESSION_ERROR;
+		if (!m_encoder.encode_interleaved(reinterpret_cast<const s16 *>(m_buffer.data()), frames * CD_SAMPLE_PAIRS, m_swap))
+			throw CHDERR_COMPRESSION_ERROR;
+		u32 const flac_length = m_encoder.finish();
+		if (flac_length >= hunkbytes())
+			throw CHDERR_COMPRESSION_ERROR;
+
+		u32 const subcode_length = m_subcode_compressor.deflate_into(&m_buffer[frames * CD_SECTOR_BYTES], frames * CD_SUBCODE_BYTES, &dest[flac_length], hunkbytes() - flac_length);
+		if (flac_length + subcode_length >= srclen)
+			throw CHDERR_COMPRESSION_ERROR;
+		return flac_length + subcode_length;
+	}
+
+private:
+	u32 m_frames;
+	bool m_swap;
+	flac_encoder m_encoder;
+	chd_zlib_compressor m_subcode_compressor;
+	std::vector<u8> m_buffer;
+};
+
+class chd_cd_flac_decompressor : public chd_decompressor
+{
+public:
+	chd_cd_flac_decompressor(chd_file &chd, u32 hunkbytes, bool lossy)
+		: chd_decompressor(chd, hunkbytes, lossy)
+		, m_frames(cd_frames(hunkbytes))
+		, m_swap(!host_is_big_endian())
+		, m_subcode_decompressor(chd, m_frames * CD_SUBCODE_BYTES, lossy)
+		, m_buffer(hunkbytes)
+	{
+	}
+
+	void decompress(const u8 *src, u32 complen, u8 *dest, u32 destlen) override
+	{
+		if (destlen > hunkbytes())
+			throw CHDERR_DECOMPRESSION_ERROR;
+		u32 const frames = destlen / CD_FRAME_BYTES;
+		if (!m_decoder.reset(CD_FLAC_RATE_HZ, FLAC_CODEC_CHANNELS, chd_cd_flac_compressor::blocksize(frames * CD_SECTOR_BYTES), src, complen))
+			throw CHDERR_DECOMPRESSION_ERROR;
+		if (!m_decoder.decode_interleaved(reinterpret_cast<s16 *>(m_buffer.data()), frames * CD_SAMPLE_PAIRS, m_swap))
+			throw CHDERR_DECOMPRESSION_ERROR;
+		u32 const offset = m_decoder.finish();
+		if (offset > complen)
+			throw CHDERR_DECOMPRESSION_ERROR;
+		m_subcode_decompressor.decompress(&src[offset], complen - offset, &m_buffer[frames * CD_SECTOR_BYTES], frames * CD_SUBCODE_BYTES);
+		join_cd_frames(m_buffer.data(), frames, dest);
+	}
+
+private:
+	u32 m_frames;
+	bool m_swap;
+	flac_decoder m_decoder;
+	chd_zlib_decompressor m_subcode_decompressor;
+	std::vector<u8> m_buffer;
+};
+
 } // anonymous namespace
 
 
@@ -443,16 +717,16 @@ void chd_codec::configure(int param, void *config)
 	throw CHDERR_INVALID_PARAMETER;
 }
 
-// The CD and A/V codecs are named here; their coders are not built yet.
+// The A/V codec is named here; its coders are not built yet.
 const chd_codec_list::codec_table_entry chd_codec_list::s_codec_list[] =
 {
 	{ CHD_CODEC_ZLIB, false, "Deflate", &construct_compressor<chd_zlib_compressor>, &construct_decompressor<chd_zlib_decompressor> },
 	{ CHD_CODEC_LZMA, false, "LZMA", &construct_compressor<chd_lzma_compressor>, &construct_decompressor<chd_lzma_decompressor> },
 	{ CHD_CODEC_HUFFMAN, false, "Huffman", &construct_compressor<chd_huffman_compressor>, &construct_decompressor<chd_huffman_decompressor> },
 	{ CHD_CODEC_FLAC, false, "FLAC", &construct_compressor<chd_flac_compressor>, &construct_decompressor<chd_flac_decompressor> },
-	{ CHD_CODEC_CD_ZLIB, false, "CD Deflate", nullptr, nullptr },
-	{ CHD_CODEC_CD_LZMA, false, "CD LZMA", nullptr, nullptr },
-	{ CHD_CODEC_CD_FLAC, false, "CD FLAC", nullptr, nullptr },
+	{ CHD_CODEC_CD_ZLIB, false, "CD Deflate", &construct_compressor<chd_cd_zlib_compressor>, &construct_decompressor<chd_cd_zlib_decompressor> },
+	{ CHD_CODEC_CD_LZMA, false, "CD LZMA", &construct_compressor<chd_cd_lzma_compressor>, &construct_decompressor<chd_cd_lzma_decompressor> },
+	{ CHD_CODEC_CD_FLAC, false, "CD FLAC", &construct_compressor<chd_cd_flac_compressor>, &construct_decompressor<chd_cd_flac_decompressor> },
 	{ CHD_CODEC_AVHUFF, false, "A/V Huffman", nullptr, nullptr },
 };
 
