@@ -522,11 +522,16 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 		throw CHDERR_INVALID_PARENT;
 
 	u8 const *const rawmap = map_entry(hunknum);
+	// a parent of another hunk size gives the same bytes, as it cannot give its own hunk
 	auto const parent_hunk = [&] (u32 parenthunk)
 	{
 		if (m_parent_missing || !m_parent)
 			throw CHDERR_REQUIRES_PARENT;
-		m_parent->read_hunk_into(parenthunk, dest, depth + 1);
+		if (m_parent->m_hunkbytes == m_hunkbytes)
+			return m_parent->read_hunk_into(parenthunk, dest, depth + 1);
+		chd_error const err = m_parent->read_bytes(u64(parenthunk) * m_hunkbytes, dest, m_hunkbytes);
+		if (err != CHDERR_NONE)
+			throw err;
 	};
 
 	if (m_version < 5)
@@ -577,10 +582,8 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 		u32 const blockoffs = be32(&rawmap[0]);
 		if (blockoffs != 0)
 			file_read(u64(blockoffs) * m_hunkbytes, dest, m_hunkbytes);
-		else if (m_parent_missing)
-			throw CHDERR_REQUIRES_PARENT;
-		else if (m_parent)
-			m_parent->read_hunk_into(hunknum, dest, depth + 1);
+		else if (m_parent_missing || m_parent)
+			parent_hunk(hunknum);
 		else
 			std::memset(dest, 0, m_hunkbytes);
 		return;

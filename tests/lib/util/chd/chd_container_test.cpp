@@ -7,6 +7,7 @@
 
 #include "chd_test_support.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -286,6 +287,31 @@ TEST_F(chd_container_test, DiffImagesReadThroughToTheirParent)
 	EXPECT_EQ(CHDERR_NONE, diff.open(path("diff.chd").c_str()));
 	EXPECT_EQ(CHDERR_REQUIRES_PARENT, diff.read_hunk(0, back.data()));
 	EXPECT_EQ(CHDERR_NONE, diff.read_hunk(2, back.data()));
+}
+
+TEST_F(chd_container_test, DiffImagesOfAnotherHunkSizeReadTheirParentsBytes)
+{
+	// a parent hunk does not fit a smaller hunk of the diff, nor fill a larger one
+	std::vector<u8> data(8 * 4096);
+	for (std::size_t i = 0; i < data.size(); i++)
+		data[i] = u8(i * 13 + (i >> 9));
+	for (u32 const diffhunk : { 2048U, 8192U })
+	{
+		SCOPED_TRACE(diffhunk);
+		chd_file parent;
+		ASSERT_EQ(CHDERR_NONE, parent.create(path("parent.chd").c_str(), data.size(), 4096, 512, {}));
+		ASSERT_EQ(CHDERR_NONE, parent.write_bytes(0, data.data(), u32(data.size())));
+		chd_file diff;
+		ASSERT_EQ(CHDERR_NONE, diff.create(path("diff.chd").c_str(), data.size(), diffhunk, {}, parent));
+		std::vector<u8> hunk(diffhunk);
+		for (u32 hunknum = 0; hunknum < diff.hunk_total(); hunknum++)
+		{
+			ASSERT_EQ(CHDERR_NONE, diff.read_hunk(hunknum, hunk.data())) << hunknum;
+			EXPECT_TRUE(std::equal(hunk.begin(), hunk.end(), data.begin() + std::size_t(hunknum) * diffhunk)) << hunknum;
+		}
+		diff.close();
+		parent.close();
+	}
 }
 
 TEST_F(chd_container_test, TheCodedMapAsThePartsOfItsStream)
