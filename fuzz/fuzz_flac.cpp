@@ -17,7 +17,8 @@ constexpr u64 MAX_DECODED_FRAMES = 1 << 16;
 
 void decode_frames(flac_decoder &decoder)
 {
-	if (!decoder.stream_sample_rate())
+	// frames carry their own rate, so a zero in the stream's header decodes too
+	if (!decoder.stream_channels())
 	{
 		s16 sample[8];
 		VEXO_FUZZ_CHECK(!decoder.decode_interleaved(sample, 1));
