@@ -1,7 +1,7 @@
 // Compressed hunk images: hunk decodes against the bare libraries on the same
 // streams, sector reads through the hard disk view against decoding each hunk
-// once, random sector reads, the compressor at 1, 4 and 15 workers, and the
-// Huffman decoder's symbols per second.
+// once, random sector reads, the compressor at 1, 4 and 15 workers and over a
+// parent, and the Huffman decoder's symbols per second.
 //
 // Closing note, measured on this code (Release, one run, a shared host at a
 // load average of about 24), ours against the bare library per hunk:
@@ -12,6 +12,10 @@
 // 4 MiB of 512-byte sectors read in order 27.3 ms, each hunk decoded once
 // 27.8 ms; a random sector 26.6 us; compression (deflate, 8 MiB) 33.6 MB/s on
 // 1 worker, 58.5 MB/s on 4, 48.5 MB/s on 15; Huffman decoding 238 M symbols/s.
+// Over an 8 MiB parent (Release, three runs, load average about 3.7): the walk
+// 302 ms on 1 worker and 91 ms on 4 while each of a parent hunk's 8 windows
+// took its own CRC-16 pass, 147 ms and 42 ms with the windows' CRC-16s folded
+// from one pass over the units (the whole image 361 -> 204 ms, 124 -> 67 ms).
 #include "chd.h"
 #include "chdcodec.h"
 #include "harddisk.h"
@@ -25,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -378,6 +383,54 @@ void BM_chd_compress_workers(benchmark::State &state)
 }
 
 BENCHMARK(BM_chd_compress_workers)->Arg(1)->Arg(4)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A compressed image over an uncompressed 8 MiB parent that it equals but for
+// one hunk in 16: the parent walk hashes a hunk's worth at every unit of the
+// parent, then the image's hunks become parent copies. The walk's share of the
+// time is the walk_ms counter.
+void BM_chd_compress_over_parent(benchmark::State &state)
+{
+	int const saved = osd_num_processors;
+	osd_num_processors = int(state.range(0)) + 1;
+	std::vector<u8> const parentdata = disk_source(8 << 20);
+	std::string const parentpath = temp_path("parent.chd");
+	std::string const path = temp_path("child.chd");
+	chd_file parent;
+	if ((parent.create(parentpath.c_str(), parentdata.size(), 4096, 512, {}) != CHDERR_NONE)
+			|| (parent.write_bytes(0, parentdata.data(), u32(parentdata.size())) != CHDERR_NONE))
+		std::abort();
+	std::vector<u8> data = parentdata;
+	for (std::size_t offset = 0; offset < data.size(); offset += 16 * 4096)
+		data[offset] ^= 0x5a;
+
+	double walk_seconds = 0;
+	for (auto _ : state)
+	{
+		source_compressor compressor(data);
+		if (compressor.create(path.c_str(), data.size(), 4096, { CHD_CODEC_ZLIB, 0, 0, 0 }, parent) != CHDERR_NONE)
+			state.SkipWithError("creation failed");
+		auto const start = std::chrono::steady_clock::now();
+		compressor.compress_begin();
+		double progress, ratio;
+		chd_error err;
+		do
+			err = compressor.compress_continue(progress, ratio);
+		while (err == CHDERR_WALKING_PARENT);
+		walk_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		while (err == CHDERR_COMPRESSING)
+			err = compressor.compress_continue(progress, ratio);
+		if (err != CHDERR_NONE)
+			state.SkipWithError("compression failed");
+	}
+	parent.close();
+	std::remove(path.c_str());
+	std::remove(parentpath.c_str());
+	osd_num_processors = saved;
+	state.counters["walk_ms"] = benchmark::Counter(walk_seconds * 1000 / double(state.iterations()));
+	state.SetBytesProcessed(s64(state.iterations()) * s64(data.size()));
+}
+
+BENCHMARK(BM_chd_compress_over_parent)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_chd_huffman_symbols(benchmark::State &state)
 {

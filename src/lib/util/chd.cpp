@@ -120,6 +120,15 @@ util::sha1_t sha1_of(const void *data, std::size_t length)
 	return sha.finish();
 }
 
+// the CRC-16 register after a run of zero bytes
+u16 crc16_through_zeros(u16 crc, u32 bytes)
+{
+	constexpr u16 CRC16_POLYNOMIAL = 0x1021;
+	for (u32 bit = 0; bit < bytes * 8; bit++)
+		crc = (crc & 0x8000) ? u16((crc << 1) ^ CRC16_POLYNOMIAL) : u16(crc << 1);
+	return crc;
+}
+
 // bits needed for a value: 0 for 0
 u8 bits_for_value(u64 value)
 {
@@ -1059,6 +1068,29 @@ chd_error chd_file::read_metadata(u32 searchtag, u32 searchindex, std::vector<u8
 	});
 }
 
+chd_error chd_file::read_all_metadata(std::vector<metadata_item> &items)
+{
+	items.clear();
+	if (!m_file)
+		return CHDERR_NOT_OPEN;
+	return status_of([&] () -> chd_error
+	{
+		// each step resumes from the last entry, so the loop check is made here
+		u64 const most = m_file->size() / METADATA_HEADER_BYTES + 1;
+		metadata_entry metaentry;
+		for (bool found = metadata_find(CHDMETATAG_WILDCARD, 0, metaentry); found; found = metadata_find(CHDMETATAG_WILDCARD, 0, metaentry, true))
+		{
+			if (items.size() >= most)
+				throw CHDERR_INVALID_METADATA;
+			metadata_item &item = items.emplace_back();
+			item.tag = metaentry.metatag;
+			item.flags = metaentry.flags;
+			read_metadata_data(metaentry, item.data);
+		}
+		return CHDERR_NONE;
+	});
+}
+
 chd_error chd_file::write_metadata(u32 metatag, u32 metaindex, const void *inputbuf, u32 inputlen, u8 flags)
 {
 	if (!m_file)
@@ -1861,7 +1893,26 @@ void chd_file_compressor::compress_begin()
 		item.m_data = &m_work_buffer[std::size_t(hunkbytes) * index];
 		item.m_compressed = &m_compressed_buffer[std::size_t(hunkbytes) * index];
 		item.m_hash.resize(std::max<u32>(hunkbytes / unit_size(), 1));
+		item.m_unit_crc.resize(2 * item.m_hash.size());
 		item.m_status = WS_READY;
+	}
+	// from the images of the register's single bits
+	std::array<u16, 16> bit_image;
+	for (int bit = 0; bit < 16; bit++)
+		bit_image[bit] = crc16_through_zeros(u16(1 << bit), unit_size());
+	for (u32 value = 0; value < 256; value++)
+	{
+		u16 high = 0, low = 0;
+		for (int bit = 0; bit < 8; bit++)
+		{
+			if (value & (1 << bit))
+			{
+				high ^= bit_image[bit + 8];
+				low ^= bit_image[bit];
+			}
+		}
+		m_unit_crc_shift[value] = high;
+		m_unit_crc_shift[256 + value] = low;
 	}
 	codec_list codecs;
 	for (std::size_t slot = 0; slot < CODEC_SLOTS; slot++)
@@ -2078,8 +2129,27 @@ void chd_file_compressor::async_read()
 void chd_file_compressor::async_walk_parent(work_item &item)
 {
 	u32 const units = (hunk_size() < unit_size()) ? 0 : units_in_hunk(item.m_hunknum);
-	for (u32 unit = 0; unit < units; unit++)
-		item.m_hash[unit] = hash_of(item.m_data + std::size_t(unit) * unit_size(), hunk_size());
+	if (units == 1)
+		item.m_hash[0] = hash_of(item.m_data, hunk_size());
+	if (units > 1)
+	{
+		// A window is the hunk's worth from one of its units on: units whole
+		// units, so the windows span 2 x units - 1. Each unit's CRC-16 from
+		// zero is its CRC-16 less the start carried over it; folding a window's
+		// units in from the start gives the window's CRC-16.
+		u32 const unitbytes = unit_size();
+		u16 const start = util::crc16_creator().finish();
+		u16 const start_past_unit = crc16_past_unit(start);
+		for (u32 unit = 0; unit < 2 * units - 1; unit++)
+			item.m_unit_crc[unit] = crc16_of(item.m_data + std::size_t(unit) * unitbytes, unitbytes) ^ start_past_unit;
+		for (u32 unit = 0; unit < units; unit++)
+		{
+			u16 crc = start;
+			for (u32 next = unit; next < unit + units; next++)
+				crc = crc16_past_unit(crc) ^ item.m_unit_crc[next];
+			item.m_hash[unit] = hash_pair{ crc, sha1_of(item.m_data + std::size_t(unit) * unitbytes, hunk_size()) };
+		}
+	}
 	item.m_status = WS_COMPLETE;
 }
 

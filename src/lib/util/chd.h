@@ -138,6 +138,14 @@ public:
 	chd_error read_metadata(u32 searchtag, u32 searchindex, std::vector<u8> &output);
 	chd_error read_metadata(u32 searchtag, u32 searchindex, void *output, u32 outputlen, u32 &resultlen);
 	chd_error read_metadata(u32 searchtag, u32 searchindex, std::vector<u8> &output, u32 &resulttag, u8 &resultflags);
+	// every entry in chain order, in one walk
+	struct metadata_item
+	{
+		u32 tag;
+		u8 flags;
+		std::vector<u8> data;
+	};
+	chd_error read_all_metadata(std::vector<metadata_item> &items);
 	chd_error write_metadata(u32 metatag, u32 metaindex, const void *inputbuf, u32 inputlen, u8 flags = CHD_MDFLAGS_CHECKSUM);
 	chd_error write_metadata(u32 metatag, u32 metaindex, const std::string &input, u8 flags = CHD_MDFLAGS_CHECKSUM)
 	{
@@ -322,6 +330,8 @@ private:
 		u32 m_complen = 0;
 		s8 m_compression = -1;
 		std::vector<hash_pair> m_hash;
+		// a parent walk's CRC-16 from zero of each unit the hunk's windows span
+		std::vector<u16> m_unit_crc;
 	};
 
 	enum : u32 { WS_READY = 0, WS_READING, WS_QUEUED, WS_COMPLETE };
@@ -334,6 +344,7 @@ private:
 	void async_compress_hunk(work_item &item, int threadid);
 	u32 units_in_hunk(u32 hunknum) const;
 	static hash_pair hash_of(const u8 *data, u32 length);
+	u16 crc16_past_unit(u16 crc) const { return m_unit_crc_shift[crc >> 8] ^ m_unit_crc_shift[256 + (crc & 0xff)]; }
 
 	bool m_walking_parent;
 	// the reader adds to these while compress_continue reports them
@@ -353,6 +364,10 @@ private:
 	std::array<std::unique_ptr<chd_compressor_group>, GROUPS> m_codecs;
 	std::array<std::mutex, GROUPS> m_codec_locks;
 	u32 m_write_hunk;
+	// The CRC-16 register carried over a unit of zero bytes, indexed by its
+	// high byte and (from 256) its low byte. The register is linear, so every
+	// unit-offset window of a parent hunk gets its CRC-16 from one pass over the units.
+	std::array<u16, 512> m_unit_crc_shift;
 };
 
 #endif // VEXO_LIB_UTIL_CHD_H

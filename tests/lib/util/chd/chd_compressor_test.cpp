@@ -126,8 +126,12 @@ TEST_F(chd_compressor_test, ImagesRoundTripWithEveryCodecAndWorkerCount)
 TEST_F(chd_compressor_test, ADiffImageHoldsCopiesOfItsParent)
 {
 	osd_num_processors = 4;
+	// two new hunks; hunk 20 as the parent from its unit 29 (inside its hunk
+	// 3), hunk 21 from unit 503 (reaching into the parent's last hunk)
 	sh("head -c 262144 /dev/urandom > parent.img && cp parent.img child.img"
-			" && head -c 8192 /dev/urandom | dd of=child.img bs=4096 seek=10 conv=notrunc status=none");
+			" && head -c 8192 /dev/urandom | dd of=child.img bs=4096 seek=10 conv=notrunc status=none"
+			" && dd if=parent.img of=child.img bs=512 skip=29 seek=160 count=8 conv=notrunc status=none"
+			" && dd if=parent.img of=child.img bs=512 skip=503 seek=168 count=8 conv=notrunc status=none");
 	file_compressor parentmaker(path("parent.img"));
 	ASSERT_EQ(CHDERR_NONE, parentmaker.create(path("parent.chd").c_str(), parentmaker.source_size(), 4096, 512, { CHD_CODEC_ZLIB, 0, 0, 0 }));
 	ASSERT_EQ(CHDERR_NONE, run(parentmaker));
