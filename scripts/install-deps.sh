@@ -10,7 +10,7 @@ packages=(
   python3 gettext-base gettext time pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libutf8proc-dev libjpeg62-turbo-dev
-  lzma-dev liblzma-dev libexpat1-dev
+  lzma-dev liblzma-dev libexpat1-dev libpugixml-dev
   zip unzip 7zip libxml2-utils flac libflac-dev xxd
   python3-pil fonts-dejavu-core xfonts-utils pcf2bdf otf2bdf xfonts-base xfonts-unifont
   ffmpeg sox netpbm libpng-tools imagemagick libjpeg-turbo-progs jq rapidjson-dev liblua5.3-dev

@@ -598,25 +598,25 @@ emu_options::software_options emu_options::evaluate_initial_softlist_options(con
 			bool compatible = false;
 			for (const software_part &part : swinfo->parts())
 			{
-				if (swlist->is_compatible(part) != 0)
+				if (swlist->is_compatible(part) != software_list_device::PART_COMPATIBLE)
 					continue;
 				compatible = true;
 				device_image_interface *const image = software_list_device::find_mountable_image(config, part,
 						[&results] (const device_image_interface &candidate) { return !results.image.count(candidate.instance_name()); });
 				if (image)
 				{
-					results.image[image->instance_name()] = util::string_format("%s:%s:%s", swlist->list_name(), swinfo->name(), part.name());
-					if (std::optional<std::string_view> const requirement = part.feature("requirement"))
-						pending.emplace_back(*requirement);
+					results.image[image->instance_name()] = util::string_format("%s:%s:%s", swlist->list_name(), swinfo->short_name(), part.name());
+					if (const char *const requirement = part.feature("requirement"))
+						pending.emplace_back(requirement);
 				}
 			}
 			found = true;
 
 			constexpr std::string_view DEFAULT_SUFFIX = "_default";
-			for (const software_feature &feature : swinfo->shared_features())
+			for (const feature_list_item &feature : swinfo->shared_features())
 			{
-				if ((feature.first.size() > DEFAULT_SUFFIX.size()) && feature.first.ends_with(DEFAULT_SUFFIX))
-					results.slot[feature.first.substr(0, feature.first.size() - DEFAULT_SUFFIX.size())] = feature.second;
+				if ((feature.name().size() > DEFAULT_SUFFIX.size()) && feature.name().ends_with(DEFAULT_SUFFIX))
+					results.slot[feature.name().substr(0, feature.name().size() - DEFAULT_SUFFIX.size())] = feature.value();
 			}
 			if (compatible)
 			{

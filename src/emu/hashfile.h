@@ -1,5 +1,5 @@
-// Hash files: the extra information they give for a software image, looked
-// up by its hashes.
+// Hash files: a line of extra information for a media image, looked up by
+// its CRC32 and SHA-1 in "<system>.hsi" along the hash path.
 #ifndef VEXO_EMU_HASHFILE_H
 #define VEXO_EMU_HASHFILE_H
 
@@ -9,9 +9,13 @@
 
 struct game_driver;
 
-// True, with the text, when a hash file of the driver along hashpath lists
-// the hashes. The hash file reader comes with the software lists; until then
-// nothing is ever listed.
-bool hashfile_extrainfo(const char *hashpath, const game_driver &driver, const util::hash_collection &hashes, std::string &extrainfo);
+// One system's hash file: the extra information of the first entry with both
+// hashes, else of the first with the CRC32 alone. False, leaving the result
+// alone, when the collection lacks either hash or nothing matches.
+bool read_hash_config(const char *hash_path, const util::hash_collection &hashes, const char *sysname, std::string &result);
+
+// The system's own hash file, those of the systems it is compatible with,
+// then its parent's and so on up.
+bool hashfile_extrainfo(const char *hash_path, const game_driver &driver, const util::hash_collection &hashes, std::string &result);
 
 #endif // VEXO_EMU_HASHFILE_H

@@ -3,179 +3,232 @@
 
 #include "diimage.h"
 #include "emuopts.h"
-#include "fileio.h"
 #include "mconfig.h"
+#include "validity.h"
 
 #include "corestr.h"
+#include "hash.h"
 #include "osdcore.h"
-#include "xmlfile.h"
+#include "unicode.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
 
 DEFINE_DEVICE_TYPE(SOFTWARE_LIST, software_list_device, "software_list", "Software List")
 
+const false_software_list_loader false_software_list_loader::s_instance;
+
 namespace {
 
-// the number of closest items shown for a name no list has
-constexpr std::size_t MATCHES_SHOWN = 16;
+// the number of closest items shown per list for a name no list has
+constexpr int MATCHES_SHOWN = 16;
 
-std::size_t edit_distance(std::string_view a, std::string_view b)
+// the key a name is compared by in the approximate search
+std::u32string match_key(const std::string &text)
 {
-	std::vector<std::size_t> row(b.size() + 1);
-	for (std::size_t j = 0; j <= b.size(); ++j)
-		row[j] = j;
-	for (std::size_t i = 1; i <= a.size(); ++i)
-	{
-		std::size_t diagonal = row[0];
-		row[0] = i;
-		for (std::size_t j = 1; j <= b.size(); ++j)
-		{
-			std::size_t const above = row[j];
-			bool const same = std::tolower(u8(a[i - 1])) == std::tolower(u8(b[j - 1]));
-			row[j] = std::min({ row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1) });
-			diagonal = above;
-		}
-	}
-	return row[b.size()];
+	return ustr_from_utf8(normalize_unicode(text, unicode_normalization_form::D, true));
 }
 
-// whether the comma-separated list holds the word
-bool list_has(std::string_view list, std::string_view word)
+// whether any piece of the filter (each with its comma) is in the text with a comma appended
+bool filter_hits(std::string const &filter_with_comma, std::string text)
 {
-	while (!list.empty())
+	text.push_back(',');
+	std::string::size_type start = 0;
+	for (std::string::size_type comma; (comma = filter_with_comma.find(',', start)) != std::string::npos; start = comma + 1)
 	{
-		std::string_view::size_type const comma = list.find(',');
-		if (list.substr(0, comma) == word)
+		if (text.find(std::string_view(filter_with_comma).substr(start, comma + 1 - start)) != std::string::npos)
 			return true;
-		if (comma == std::string_view::npos)
-			break;
-		list.remove_prefix(comma + 1);
 	}
 	return false;
 }
 
 } // anonymous namespace
 
-std::optional<std::string_view> software_part::feature(std::string_view name) const
+
+bool false_software_list_loader::load_software(device_image_interface &image, software_list_device &swlist, const char *swname, const rom_entry *start_entry) const
 {
-	for (const software_feature &f : m_features)
-	{
-		if (f.first == name)
-			return std::string_view(f.second);
-	}
-	return std::nullopt;
+	(void)image;
+	(void)swlist;
+	(void)swname;
+	(void)start_entry;
+	return false;
 }
+
 
 software_list_device::software_list_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
 	: device_t(mconfig, SOFTWARE_LIST, tag, owner, clock)
+	, m_list_type(LIST_ORIGINAL)
+	, m_filter(nullptr)
+	, m_parsed(false)
+	, m_file(mconfig.options().value(OPTION_HASHPATH) ? mconfig.options().value(OPTION_HASHPATH) : "", OPEN_FLAG_READ)
 {
 }
 
-const std::vector<software_info> &software_list_device::get_info()
-{
-	if (!m_parsed)
-		parse();
-	return m_infolist;
-}
-
-// A list file that is missing or not a list gives an empty list, with a
-// message for the latter.
 void software_list_device::parse()
 {
+	m_errors.clear();
+	std::string const filename = m_list_name + ".xml";
+	if (m_file.open(filename) != osd_file::error::NONE)
+	{
+		m_errors = util::string_format("Error opening file: %s\n", filename);
+	}
+	else
+	{
+		std::ostringstream errors;
+		softlist_parser parser(m_file, filename, m_description, m_items, errors);
+		m_file.close();
+		m_errors = errors.str();
+	}
 	m_parsed = true;
-	m_infolist.clear();
-	const char *const hashpath = mconfig().options().value(OPTION_HASHPATH);
-	emu_file file(hashpath ? hashpath : "", OPEN_FLAG_READ);
-	if (file.open(m_list_name + ".xml") != osd_file::error::NONE)
-		return;
-	util::xml::parse_error error;
-	util::xml::parse_options options;
-	options.error = &error;
-	util::xml::file::ptr const root = util::xml::file::read(file, &options);
-	const util::xml::data_node *const list = root ? root->get_child("softwarelist") : nullptr;
-	if (!list)
-	{
-		osd_printf_error("%s: not a software list (line %d: %s)\n", file.fullpath(), error.error_line, error.error_message ? error.error_message : "no softwarelist element");
-		return;
-	}
-	for (const util::xml::data_node *item = list->get_child("software"); item; item = item->get_next_sibling("software"))
-	{
-		software_info &info = m_infolist.emplace_back(item->get_attribute_string("name", ""));
-		for (const util::xml::data_node *feature = item->get_child("sharedfeat"); feature; feature = feature->get_next_sibling("sharedfeat"))
-			info.add_shared_feature(feature->get_attribute_string("name", ""), feature->get_attribute_string("value", ""));
-		for (const util::xml::data_node *partnode = item->get_child("part"); partnode; partnode = partnode->get_next_sibling("part"))
-		{
-			software_part &part = info.parts().emplace_back(partnode->get_attribute_string("name", ""), partnode->get_attribute_string("interface", ""));
-			for (const util::xml::data_node *feature = partnode->get_child("feature"); feature; feature = feature->get_next_sibling("feature"))
-				part.add_feature(feature->get_attribute_string("name", ""), feature->get_attribute_string("value", ""));
-		}
-	}
 }
 
-const software_info *software_list_device::find(std::string_view name)
+void software_list_device::release()
 {
-	if (name.empty())
+	osd_printf_verbose("Resetting %s\n", m_list_name + ".xml");
+	m_parsed = false;
+	m_description.clear();
+	m_errors.clear();
+	m_items.clear();
+}
+
+const software_info *software_list_device::find(const std::string &look_for)
+{
+	if (look_for.empty())
 		return nullptr;
-	std::string const text(name);
-	bool const wild = core_iswildstr(text.c_str());
-	for (const software_info &info : get_info())
+	bool const wild = core_iswildstr(look_for.c_str());
+	for (const software_info &info : items())
 	{
-		if (wild ? !core_strwildcmp(text.c_str(), info.name().c_str()) : !core_stricmp(text.c_str(), info.name().c_str()))
+		const char *const name = info.short_name().c_str();
+		if (wild ? (!core_strwildcmp(look_for.c_str(), name) || !core_stricmp(look_for.c_str(), name)) : !core_stricmp(look_for.c_str(), name))
 			return &info;
 	}
 	return nullptr;
 }
 
-int software_list_device::is_compatible(const software_part &part) const
+void software_list_device::find_approx_matches(const std::string &name, int matches, const software_info **list, const char *interface)
 {
-	if (m_filter.empty())
-		return 0;
-	std::optional<std::string_view> const compatibility = part.feature("compatibility");
-	if (!compatibility || list_has(*compatibility, m_filter))
-		return 0;
-	return 1;
+	if (name.empty())
+		return;
+	std::vector<double> penalty(matches, 2.0);
+	std::fill_n(list, matches, nullptr);
+	std::u32string const search = match_key(name);
+
+	for (const software_info &info : items())
+	{
+		for (const software_part &part : info.parts())
+		{
+			if ((interface && !part.matches_interface(interface)) || (is_compatible(part) != PART_COMPATIBLE))
+				continue;
+			double const curpenalty = std::min(util::edit_distance(search, match_key(info.long_name())), util::edit_distance(search, match_key(info.short_name())));
+
+			// an item with several fitting parts is listed once
+			bool duplicate = false;
+			for (int i = 0; (i < matches) && list[i]; ++i)
+			{
+				if ((penalty[i] == curpenalty) && (list[i]->long_name() == info.long_name()) && (list[i]->short_name() == info.short_name()))
+					duplicate = true;
+			}
+			if (duplicate)
+				continue;
+
+			for (int i = matches - 1; i >= 0; --i)
+			{
+				if (curpenalty >= penalty[i])
+					break;
+				if (i < (matches - 1))
+				{
+					list[i + 1] = list[i];
+					penalty[i + 1] = penalty[i];
+				}
+				list[i] = &info;
+				penalty[i] = curpenalty;
+			}
+		}
+	}
 }
 
-void software_list_device::release()
+software_list_device::part_compatibility software_list_device::is_compatible(const software_part &part) const
 {
-	m_infolist.clear();
-	m_parsed = false;
+	if (!m_filter)
+		return PART_COMPATIBLE;
+	std::string const filter = std::string(m_filter) + ',';
+	if (const char *const incompatibility = part.feature("incompatibility"); incompatibility && filter_hits(filter, incompatibility))
+		return PART_INCOMPATIBLE;
+	const char *const compatibility = part.feature("compatibility");
+	if (!compatibility)
+		return PART_COMPATIBLE;
+	return filter_hits(filter, compatibility) ? PART_COMPATIBLE : PART_NOT_LISTED;
 }
 
-device_image_interface *software_list_device::find_mountable_image(const machine_config &config, const software_part &part, const image_predicate &valid)
+software_list_device *software_list_device::find_by_name(const machine_config &mconfig, const std::string &name)
 {
-	std::optional<std::string_view> const automount = part.feature("automount");
-	if (automount && (*automount == "no"))
+	for (software_list_device &swlist : device_type_iterator<software_list_device>(mconfig.root_device()))
+	{
+		if (swlist.list_name() == name)
+			return &swlist;
+	}
+	return nullptr;
+}
+
+void software_list_device::display_matches(const machine_config &config, const char *interface, const std::string &name)
+{
+	device_type_iterator<software_list_device> lists(config.root_device());
+	if (lists.first())
+		osd_printf_error("\n\"%s\" approximately matches the following\nsupported software items (best match first):\n\n", name);
+
+	for (software_list_device &swlist : lists)
+	{
+		const software_info *matches[MATCHES_SHOWN] = { nullptr };
+		swlist.find_approx_matches(name, MATCHES_SHOWN, matches, interface);
+		if (!matches[0])
+			continue;
+		if (swlist.list_type() == LIST_ORIGINAL)
+			osd_printf_error("* Software list \"%s\" (%s) matches: \n", swlist.list_name(), swlist.description());
+		else
+			osd_printf_error("* Compatible software list \"%s\" (%s) matches: \n", swlist.list_name(), swlist.description());
+		for (const software_info *match : matches)
+		{
+			if (match)
+				osd_printf_error("%-18s%s\n", match->short_name(), match->long_name());
+		}
+		osd_printf_error("\n");
+	}
+}
+
+device_image_interface *software_list_device::find_mountable_image(const machine_config &mconfig, const software_part &part, const image_predicate &valid)
+{
+	const char *const automount = part.feature("automount");
+	if (automount && !std::strcmp(automount, "no"))
 		return nullptr;
-	for (device_image_interface &image : device_interface_iterator<device_image_interface>(config.root_device()))
+	for (device_image_interface &image : device_interface_iterator<device_image_interface>(mconfig.root_device()))
 	{
 		const char *const interface = image.image_interface();
-		if (interface && list_has(interface, part.interface()) && (!valid || valid(image)))
+		if (interface && part.matches_interface(interface) && valid(image))
 			return &image;
 	}
 	return nullptr;
 }
 
-void software_list_device::display_matches(const machine_config &config, const char *interface, std::string_view name)
+device_image_interface *software_list_device::find_mountable_image(const machine_config &mconfig, const software_part &part)
 {
-	for (software_list_device &swlist : device_type_iterator<software_list_device>(config.root_device()))
-	{
-		std::vector<std::pair<std::size_t, const software_info *> > ranked;
-		for (const software_info &info : swlist.get_info())
-		{
-			bool const suits = !interface || std::any_of(info.parts().begin(), info.parts().end(),
-					[interface] (const software_part &part) { return part.interface() == interface; });
-			if (suits)
-				ranked.emplace_back(edit_distance(name, info.name()), &info);
-		}
-		if (ranked.empty())
-			continue;
-		std::stable_sort(ranked.begin(), ranked.end(), [] (const auto &a, const auto &b) { return a.first < b.first; });
-		osd_printf_error("\"%s\" approximately matches the following\nsupported software items (best match first):\n\n", name);
-		for (std::size_t i = 0; (i < ranked.size()) && (i < MATCHES_SHOWN); ++i)
-			osd_printf_error("%-18s%s:%s\n", ranked[i].second->name(), swlist.list_name(), ranked[i].second->name());
-		osd_printf_error("\n");
-	}
+	return find_mountable_image(mconfig, part, [] (const device_image_interface &image) { return !image.exists(); });
+}
+
+void software_list_device::device_validity_check(validity_checker &valid) const
+{
+	if (valid.seen_before(("softlist/" + m_list_name).c_str()))
+		return;
+	if (valid.validate_all())
+		const_cast<software_list_device *>(this)->internal_validity_check(valid);
+}
+
+void software_list_device::internal_validity_check(validity_checker &valid)
+{
+	(void)valid;
+	release();
 }

@@ -1,58 +1,44 @@
-// Software list devices, as far as the options meet them: a device names one
-// list of the system, reads the list file from the hash path on first use and
-// answers which items it has and which media device can take a part.
+// Software list devices: a machine adds one for every list its media devices
+// can use. The device reads the list file from the hash path on first use,
+// keeps its records until released, and answers lookups by name, close
+// matches, compatibility and which media device can take a part.
 #ifndef VEXO_EMU_SOFTLIST_DEV_H
 #define VEXO_EMU_SOFTLIST_DEV_H
 
 #include "device.h"
+#include "fileio.h"
+#include "softlist.h"
 
 #include <functional>
-#include <memory>
-#include <optional>
+#include <list>
 #include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 class device_image_interface;
+class software_list_device;
 
-using software_feature = std::pair<std::string, std::string>;
-
-class software_part
+// whether a list is the machine's own or one whose software it can also use
+enum softlist_type : u32
 {
-public:
-	software_part(std::string name, std::string interface) : m_name(std::move(name)), m_interface(std::move(interface)) { }
-
-	const std::string &name() const { return m_name; }
-	const std::string &interface() const { return m_interface; }
-	const std::vector<software_feature> &features() const { return m_features; }
-	// the value of the feature of that name; none when the part has none
-	std::optional<std::string_view> feature(std::string_view name) const;
-
-	void add_feature(std::string name, std::string value) { m_features.emplace_back(std::move(name), std::move(value)); }
-
-private:
-	std::string m_name;
-	std::string m_interface;
-	std::vector<software_feature> m_features;
+	LIST_ORIGINAL = 0,
+	LIST_COMPATIBLE
 };
 
-class software_info
+// How an image device brings a software part into the machine. The
+// instances are static and never deleted.
+class software_list_loader
 {
 public:
-	explicit software_info(std::string name) : m_name(std::move(name)) { }
+	virtual bool load_software(device_image_interface &image, software_list_device &swlist, const char *swname, const rom_entry *start_entry) const = 0;
+};
 
-	const std::string &name() const { return m_name; }
-	const std::vector<software_part> &parts() const { return m_parts; }
-	const std::vector<software_feature> &shared_features() const { return m_shared_features; }
-
-	std::vector<software_part> &parts() { return m_parts; }
-	void add_shared_feature(std::string name, std::string value) { m_shared_features.emplace_back(std::move(name), std::move(value)); }
+class false_software_list_loader : public software_list_loader
+{
+public:
+	bool load_software(device_image_interface &image, software_list_device &swlist, const char *swname, const rom_entry *start_entry) const override;
+	static const software_list_loader &instance() { return s_instance; }
 
 private:
-	std::string m_name;
-	std::vector<software_part> m_parts;
-	std::vector<software_feature> m_shared_features;
+	static const false_software_list_loader s_instance;
 };
 
 DECLARE_DEVICE_TYPE(SOFTWARE_LIST, software_list_device)
@@ -60,40 +46,66 @@ DECLARE_DEVICE_TYPE(SOFTWARE_LIST, software_list_device)
 class software_list_device : public device_t
 {
 public:
+	enum part_compatibility
+	{
+		PART_COMPATIBLE = 0,
+		PART_INCOMPATIBLE,
+		PART_NOT_LISTED
+	};
+
+	using image_predicate = std::function<bool (const device_image_interface &)>;
+
 	software_list_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock = 0);
 
 	// the list file is <list name>.xml along the "hashpath" option
-	software_list_device &set_list_name(std::string name) { m_list_name = std::move(name); return *this; }
-	// parts whose "compatibility" feature does not name the filter are incompatible
-	software_list_device &set_filter(const char *filter) { m_filter = filter ? filter : ""; return *this; }
+	software_list_device &set_list_name(const std::string &list_name) { m_list_name = list_name; return *this; }
+	software_list_device &set_list_type(softlist_type type) { m_list_type = type; return *this; }
+	// comma-separated compatibility values of this machine; not owned
+	software_list_device &set_filter(const char *filter) { m_filter = filter; return *this; }
 
 	const std::string &list_name() const { return m_list_name; }
-	const std::vector<software_info> &get_info();
+	softlist_type list_type() const { return m_list_type; }
+	const char *filter() const { return m_filter; }
+	const std::string &description() { if (!m_parsed) parse(); return m_description; }
+	const std::string &error_text() { if (!m_parsed) parse(); return m_errors; }
+	const std::list<software_info> &items() { if (!m_parsed) parse(); return m_items; }
 
-	// Case-insensitive; "*" and "?" make the name a wildcard matching the
-	// first item it fits. None for the empty name.
-	const software_info *find(std::string_view name);
-	// 0 when the part suits the system
-	int is_compatible(const software_part &part) const;
-	// frees the parsed list, to be read again on next use
+	// reads the list file once; a missing file leaves the list empty
+	void parse();
+	// forgets the records, so that the next use reads the file again
 	void release();
 
-	using image_predicate = std::function<bool (const device_image_interface &)>;
-	// the first media device, depth first, taking the part's interface
-	static device_image_interface *find_mountable_image(const machine_config &config, const software_part &part, const image_predicate &valid);
-	// prints the items of every list closest to name, optionally only those of one interface
-	static void display_matches(const machine_config &config, const char *interface, std::string_view name);
+	// Case-insensitive; "*" and "?" make the name a wildcard matching the
+	// first item it fits. Null for the empty name.
+	const software_info *find(const std::string &look_for);
+	// the count closest items, best first, of the parts fitting the interface list
+	void find_approx_matches(const std::string &name, int matches, const software_info **list, const char *interface);
+	part_compatibility is_compatible(const software_part &part) const;
+
+	static software_list_device *find_by_name(const machine_config &mconfig, const std::string &name);
+	// prints the closest items of every list of the configuration
+	static void display_matches(const machine_config &config, const char *interface, const std::string &name);
+	// the first image device, depth first, whose interface takes the part and
+	// that the predicate accepts; by default one with nothing mounted
+	static device_image_interface *find_mountable_image(const machine_config &mconfig, const software_part &part, const image_predicate &valid);
+	static device_image_interface *find_mountable_image(const machine_config &mconfig, const software_part &part);
+
+	// checks the whole list, once per validation and only when validating all
+	void internal_validity_check(validity_checker &valid);
 
 protected:
 	void device_start() override { }
+	void device_validity_check(validity_checker &valid) const override;
 
 private:
-	void parse();
-
 	std::string m_list_name;
-	std::string m_filter;
-	bool m_parsed = false;
-	std::vector<software_info> m_infolist;
+	softlist_type m_list_type;
+	const char *m_filter;
+	bool m_parsed;
+	emu_file m_file;
+	std::string m_description;
+	std::string m_errors;
+	std::list<software_info> m_items;
 };
 
 #endif // VEXO_EMU_SOFTLIST_DEV_H
