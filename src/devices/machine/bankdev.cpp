@@ -42,9 +42,23 @@ void address_map_bank_device::device_config_complete()
 	m_program_config = address_space_config("program", m_endianness, m_data_width, m_addr_width, s8(m_shift));
 }
 
+template <int Width>
+void address_map_bank_device::window_caches<Width>::find(address_space &space, int shift)
+{
+	if ((shift != 0) || (space.data_width() != (8 << Width)))
+		return;
+	if (space.endianness() == ENDIANNESS_LITTLE)
+		little.reset(space.cache<Width, 0, ENDIANNESS_LITTLE>());
+	else
+		big.reset(space.cache<Width, 0, ENDIANNESS_BIG>());
+}
+
 void address_map_bank_device::device_start()
 {
 	m_program = &space(0);
+	m_caches16.find(*m_program, m_shift);
+	m_caches32.find(*m_program, m_shift);
+	m_caches64.find(*m_program, m_shift);
 	save_item(m_offset, "m_offset");
 }
 
@@ -65,30 +79,30 @@ void address_map_bank_device::write8(offs_t offset, u8 data)
 
 u16 address_map_bank_device::read16(offs_t offset, u16 mem_mask)
 {
-	return m_program->read_word(window_address<1>(offset), mem_mask);
+	return m_caches16.read(*m_program, window_address<1>(offset), mem_mask);
 }
 
 void address_map_bank_device::write16(offs_t offset, u16 data, u16 mem_mask)
 {
-	m_program->write_word(window_address<1>(offset), data, mem_mask);
+	m_caches16.write(*m_program, window_address<1>(offset), data, mem_mask);
 }
 
 u32 address_map_bank_device::read32(offs_t offset, u32 mem_mask)
 {
-	return m_program->read_dword(window_address<2>(offset), mem_mask);
+	return m_caches32.read(*m_program, window_address<2>(offset), mem_mask);
 }
 
 void address_map_bank_device::write32(offs_t offset, u32 data, u32 mem_mask)
 {
-	m_program->write_dword(window_address<2>(offset), data, mem_mask);
+	m_caches32.write(*m_program, window_address<2>(offset), data, mem_mask);
 }
 
 u64 address_map_bank_device::read64(offs_t offset, u64 mem_mask)
 {
-	return m_program->read_qword(window_address<3>(offset), mem_mask);
+	return m_caches64.read(*m_program, window_address<3>(offset), mem_mask);
 }
 
 void address_map_bank_device::write64(offs_t offset, u64 data, u64 mem_mask)
 {
-	m_program->write_qword(window_address<3>(offset), data, mem_mask);
+	m_caches64.write(*m_program, window_address<3>(offset), data, mem_mask);
 }

@@ -8,6 +8,8 @@
 #include "dimemory.h"
 #include "emumem.h"
 
+#include <memory>
+
 DECLARE_DEVICE_TYPE(ADDRESS_MAP_BANK, address_map_bank_device)
 
 class address_map_bank_device : public device_t, public device_memory_interface
@@ -55,6 +57,62 @@ private:
 		return m_offset + ((shift >= 0) ? (offset << shift) : (offset >> -shift));
 	}
 
+	// A space of the handler's width, addressed in bytes, is reached through a
+	// cache of its handler windows: a word of memory is read in place, without
+	// a dispatch through the space.
+	template <int Width>
+	struct window_caches
+	{
+		using uX = emu::detail::handler_entry_size_t<Width>;
+
+		std::unique_ptr<memory_access_cache<Width, 0, ENDIANNESS_LITTLE>> little;
+		std::unique_ptr<memory_access_cache<Width, 0, ENDIANNESS_BIG>> big;
+
+		void find(address_space &space, int shift);
+		uX read(address_space &space, offs_t address, uX mem_mask) const
+		{
+			if (little)
+				return access(*little, address, mem_mask);
+			if (big)
+				return access(*big, address, mem_mask);
+			return access(space, address, mem_mask);
+		}
+		void write(address_space &space, offs_t address, uX data, uX mem_mask) const
+		{
+			if (little)
+				return access(*little, address, data, mem_mask);
+			if (big)
+				return access(*big, address, data, mem_mask);
+			access(space, address, data, mem_mask);
+		}
+
+	private:
+		// the space and its caches name their accessors alike
+		template <class Target>
+		static uX access(Target &target, offs_t address, uX mem_mask)
+		{
+			if constexpr (Width == 1)
+				return target.read_word(address, mem_mask);
+			else if constexpr (Width == 2)
+				return target.read_dword(address, mem_mask);
+			else
+				return target.read_qword(address, mem_mask);
+		}
+		template <class Target>
+		static void access(Target &target, offs_t address, uX data, uX mem_mask)
+		{
+			if constexpr (Width == 1)
+				target.write_word(address, data, mem_mask);
+			else if constexpr (Width == 2)
+				target.write_dword(address, data, mem_mask);
+			else
+				target.write_qword(address, data, mem_mask);
+		}
+	};
+
+	window_caches<1> m_caches16;
+	window_caches<2> m_caches32;
+	window_caches<3> m_caches64;
 	endianness_t m_endianness;
 	u8 m_data_width;
 	u8 m_addr_width;
