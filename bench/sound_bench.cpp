@@ -27,10 +27,14 @@
 
 #include <cmath>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -238,11 +242,18 @@ void BM_CddaUpdate(benchmark::State &state)
 	std::vector<u8> image(SECTORS * CD_MAX_SECTOR_DATA);
 	for (std::size_t i = 0; i < image.size(); ++i)
 		image[i] = u8(i * 7);
-	util::core_file::ptr file;
-	if (util::core_file::open_ram_copy(image.data(), image.size(), OPEN_FLAG_READ, file) != osd_file::error::NONE)
-		return state.SkipWithError("no RAM file");
-	cdrom_file disc(std::move(file));
-	cdda.set_cdrom(&disc);
+	// a BIN/CUE disc of one audio track in the temporary folder
+	std::filesystem::path const dir = std::filesystem::temp_directory_path() / ("vexo_cdda_bench_" + std::to_string(::getpid()));
+	std::filesystem::create_directories(dir);
+	std::ofstream((dir / "track.bin").string(), std::ios::binary).write(reinterpret_cast<const char *>(image.data()), std::streamsize(image.size()));
+	std::ofstream((dir / "track.cue").string()) << "FILE \"track.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+	cdrom_file *const disc = cdrom_open((dir / "track.cue").string().c_str());
+	if (!disc)
+	{
+		std::filesystem::remove_all(dir);
+		return state.SkipWithError("no disc");
+	}
+	cdda.set_cdrom(disc);
 	std::vector<s32> left(BLOCK), right(BLOCK);
 	u32 played = 0;
 	measure(state, BLOCK, [&]
@@ -252,6 +263,9 @@ void BM_CddaUpdate(benchmark::State &state)
 		cdda.get_audio_data(left.data(), right.data(), BLOCK);
 		played = (played + BLOCK) % ((SECTORS - 2) * cdda_device::FRAMES_PER_SECTOR);
 	});
+	cdda.set_cdrom(nullptr);
+	cdrom_close(disc);
+	std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_CddaUpdate);
 

@@ -1,10 +1,8 @@
 // FLAC streams from outside, as sample files and compressed hunks bring them:
 // over a file, from memory, and as bare frames behind the built-in header;
 // the format read from the metadata, then frames decoded in uneven pieces.
-// The same bytes also serve as a raw CD image.
 #include "fuzz_support.h"
 
-#include "cdrom.h"
 #include "flac.h"
 
 #include <algorithm>
@@ -60,23 +58,11 @@ void decode(const std::uint8_t *data, std::size_t size)
 	decode_frames(headerless);
 }
 
-void read_as_cd(const std::uint8_t *data, std::size_t size)
-{
-	util::core_file::ptr file;
-	VEXO_FUZZ_CHECK(util::core_file::open_ram(data, size, OPEN_FLAG_READ, file) == osd_file::error::NONE);
-	cdrom_file cd(std::move(file));
-	VEXO_FUZZ_CHECK(cd.sectors() == size / CD_MAX_SECTOR_DATA);
-	std::vector<u8> sector(CD_MAX_SECTOR_DATA, 0xa5);
-	for (u32 lba = 0; lba <= cd.sectors(); ++lba)
-		VEXO_FUZZ_CHECK(cdrom_read_data(&cd, lba, sector.data(), CD_TRACK_AUDIO) == (lba < cd.sectors()));
-}
-
 } // anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
 	vexo_fuzz::silence_diagnostics();
 	decode(data, size);
-	read_as_cd(data, size);
 	return 0;
 }

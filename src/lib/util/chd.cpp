@@ -1068,6 +1068,29 @@ chd_error chd_file::read_metadata(u32 searchtag, u32 searchindex, std::vector<u8
 	});
 }
 
+chd_error chd_file::read_all_metadata(std::vector<metadata_item> &items)
+{
+	items.clear();
+	if (!m_file)
+		return CHDERR_NOT_OPEN;
+	return status_of([&] () -> chd_error
+	{
+		// each step resumes from the last entry, so the loop check is made here
+		u64 const most = m_file->size() / METADATA_HEADER_BYTES + 1;
+		metadata_entry metaentry;
+		for (bool found = metadata_find(CHDMETATAG_WILDCARD, 0, metaentry); found; found = metadata_find(CHDMETATAG_WILDCARD, 0, metaentry, true))
+		{
+			if (items.size() >= most)
+				throw CHDERR_INVALID_METADATA;
+			metadata_item &item = items.emplace_back();
+			item.tag = metaentry.metatag;
+			item.flags = metaentry.flags;
+			read_metadata_data(metaentry, item.data);
+		}
+		return CHDERR_NONE;
+	});
+}
+
 chd_error chd_file::write_metadata(u32 metatag, u32 metaindex, const void *inputbuf, u32 inputlen, u8 flags)
 {
 	if (!m_file)

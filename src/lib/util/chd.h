@@ -138,6 +138,14 @@ public:
 	chd_error read_metadata(u32 searchtag, u32 searchindex, std::vector<u8> &output);
 	chd_error read_metadata(u32 searchtag, u32 searchindex, void *output, u32 outputlen, u32 &resultlen);
 	chd_error read_metadata(u32 searchtag, u32 searchindex, std::vector<u8> &output, u32 &resulttag, u8 &resultflags);
+	// every entry in chain order, in one walk
+	struct metadata_item
+	{
+		u32 tag;
+		u8 flags;
+		std::vector<u8> data;
+	};
+	chd_error read_all_metadata(std::vector<metadata_item> &items);
 	chd_error write_metadata(u32 metatag, u32 metaindex, const void *inputbuf, u32 inputlen, u8 flags = CHD_MDFLAGS_CHECKSUM);
 	chd_error write_metadata(u32 metatag, u32 metaindex, const std::string &input, u8 flags = CHD_MDFLAGS_CHECKSUM)
 	{

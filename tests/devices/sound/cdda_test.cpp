@@ -1,4 +1,4 @@
-// The CD audio player over tracks sox made: sample-for-sample playback,
+// The CD audio player over BIN/CUE discs, one track made by sox: sample-for-sample playback,
 // the four-sector cache, the end of a run, pause, and what a failed read or
 // a foreign state leaves.
 #include "emu_test_support.h"
@@ -31,14 +31,32 @@ mini_machine player()
 	});
 }
 
-// a disc in memory
-std::unique_ptr<cdrom_file> disc_of(const std::vector<u8> &bytes)
+// big-endian samples, written as the little-endian BIN of a CUE sheet,
+// whose audio the view swaps on reading
+class test_disc
 {
-	util::core_file::ptr file;
-	if (util::core_file::open_ram_copy(bytes.data(), bytes.size(), OPEN_FLAG_READ, file) != osd_file::error::NONE)
-		throw std::runtime_error("no RAM file");
-	return std::make_unique<cdrom_file>(std::move(file));
-}
+public:
+	explicit test_disc(const std::vector<u8> &samples)
+	{
+		std::vector<u8> little(samples);
+		for (std::size_t i = 0; i + 1 < little.size(); i += 2)
+			std::swap(little[i], little[i + 1]);
+		std::ofstream(m_dir / "track.bin", std::ios::binary).write(reinterpret_cast<const char *>(little.data()), std::streamsize(little.size()));
+		m_dir.write("track.cue", "FILE \"track.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+		m_file = cdrom_open((m_dir / "track.cue").c_str());
+		if (!m_file)
+			throw std::runtime_error("no disc");
+	}
+	~test_disc() { cdrom_close(m_file); }
+	test_disc(const test_disc &) = delete;
+	test_disc &operator=(const test_disc &) = delete;
+
+	cdrom_file *get() const { return m_file; }
+
+private:
+	vexo_test::temp_dir m_dir{ "cddadisc" };
+	cdrom_file *m_file = nullptr;
+};
 
 bool silent(const std::vector<stream_sample_t> &samples, std::size_t from, std::size_t to)
 {
@@ -51,13 +69,15 @@ TEST(Cdda, SoxTrackPlaysBackSampleForSample)
 		GTEST_SKIP() << "needs sox";
 	vexo_test::temp_dir dir("cdda");
 	std::string const raw = dir / "track.raw";
-	// a two-tone stereo signal, cut to fourteen sectors
-	ASSERT_TRUE(vexo_test::run("sox -n -r 44100 -c 2 -b 16 -e signed -B -t raw " + vexo_test::quote(raw) + " synth 0.2 sine 1000 sine 1500").ok());
+	// a two-tone stereo signal in the little-endian order of a BIN file, cut to fourteen sectors
+	ASSERT_TRUE(vexo_test::run("sox -n -r 44100 -c 2 -b 16 -e signed -L -t raw " + vexo_test::quote(raw) + " synth 0.2 sine 1000 sine 1500").ok());
 	std::ifstream in(raw, std::ios::binary);
 	std::vector<u8> bytes{ std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 	ASSERT_GE(bytes.size(), 14U * CD_MAX_SECTOR_DATA);
 	bytes.resize(14 * CD_MAX_SECTOR_DATA);
-	std::unique_ptr<cdrom_file> const disc = disc_of(bytes);
+	for (std::size_t i = 0; i < bytes.size(); i += 2)
+		std::swap(bytes[i], bytes[i + 1]);
+	test_disc const disc(bytes);
 
 	mini_machine m = player();
 	m.start();
@@ -96,7 +116,7 @@ TEST(Cdda, SamplesAreBigEndianAndTheLevelIsTheFirstOfAnUpdate)
 	std::vector<u8> sector(CD_MAX_SECTOR_DATA, 0);
 	u8 const head[] = { 0x80, 0x00, 0x00, 0x01, 0x7f, 0xff, 0xff, 0xfe };
 	std::copy(std::begin(head), std::end(head), sector.begin());
-	std::unique_ptr<cdrom_file> const disc = disc_of(sector);
+	test_disc const disc(sector);
 
 	mini_machine m = player();
 	m.start();
@@ -123,7 +143,7 @@ TEST(Cdda, SamplesAreBigEndianAndTheLevelIsTheFirstOfAnUpdate)
 TEST(Cdda, RunsThatEndOrNeverSound)
 {
 	std::vector<u8> const loud(4 * CD_MAX_SECTOR_DATA, 0x11);
-	std::unique_ptr<cdrom_file> const disc = disc_of(loud);
+	test_disc const disc(loud);
 	struct run_case { const char *name; bool attach; u32 sectors; int pause; int active; int ended; };
 	for (const run_case &c : { run_case{ "no sectors", true, 0, 0, 0, 1 }, run_case{ "no disc", false, 4, 0, 1, 0 }, run_case{ "paused", true, 4, 1, 1, 0 } })
 	{
@@ -150,7 +170,7 @@ TEST(Cdda, PauseKeepsThePlaceAndStopEndsTheRun)
 	std::vector<u8> bytes(4 * CD_MAX_SECTOR_DATA);
 	for (std::size_t i = 0; i < bytes.size(); i += 2)
 		bytes[i + 1] = u8(1 + (i / 4) % 200);
-	std::unique_ptr<cdrom_file> const disc = disc_of(bytes);
+	test_disc const disc(bytes);
 	mini_machine m = player();
 	m.start();
 	cdda_device &cdda = m.device<cdda_device>("cdda");
@@ -178,7 +198,7 @@ TEST(Cdda, PauseKeepsThePlaceAndStopEndsTheRun)
 TEST(Cdda, FailedReadPlaysSilenceNotTheSlotsOldSectors)
 {
 	std::vector<u8> const loud(6 * CD_MAX_SECTOR_DATA, 0x22);
-	std::unique_ptr<cdrom_file> const disc = disc_of(loud);
+	test_disc const disc(loud);
 	mini_machine m = player();
 	m.start();
 	cdda_device &cdda = m.device<cdda_device>("cdda");
@@ -198,7 +218,7 @@ TEST(Cdda, FailedReadPlaysSilenceNotTheSlotsOldSectors)
 TEST(Cdda, ForeignStatePointingPastTheCacheStopsPlayback)
 {
 	std::vector<u8> const loud(4 * CD_MAX_SECTOR_DATA, 0x33);
-	std::unique_ptr<cdrom_file> const disc = disc_of(loud);
+	test_disc const disc(loud);
 	struct bad_state { u32 samples; u32 bptr; int active; };
 	for (const bad_state &c : { bad_state{ 2352, 0, 1 }, bad_state{ 2353, 0, 0 }, bad_state{ 1, 4703, 0 }, bad_state{ 0, 4704, 1 }, bad_state{ 0xffffffff, 2, 0 } })
 	{
