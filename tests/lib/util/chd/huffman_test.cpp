@@ -1,8 +1,16 @@
 // The Huffman coder: trees under their length limits, both stored forms of
-// the lengths, and what damaged or short input gives.
+// the lengths, the coded bytes bit for bit by hand and against huffman_model.py,
+// and what damaged or short input gives.
 #include "huffman.h"
 
+#include "test_command.h"
+#include "test_source.h"
+#include "test_tempdir.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <random>
 #include <string>
@@ -197,6 +205,53 @@ TEST(huffman, EightBitCoderWritesTheHuffmanFormBitForBit)
 	std::vector<u8> decoded(source.size());
 	ASSERT_EQ(HUFF_OK, decoder.decode(compressed.data(), complength, decoded.data(), u32(decoded.size())));
 	EXPECT_EQ(source, decoded);
+}
+
+TEST(huffman, EightBitCoderMatchesTheModel)
+{
+	// huffman_model.py codes the same bytes from the coding rules alone
+	struct source_case { const char *what; std::vector<u8> bytes; int longest; };
+	std::vector<source_case> cases;
+	cases.push_back({ "the worked case", { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 4 }, 4 });
+	std::vector<u8> fibonacci;
+	for (u32 symbol = 0, a = 1, b = 1; symbol < 20; symbol++, b = a + b, a = b - a)
+		fibonacci.insert(fibonacci.end(), a, u8(symbol * 11));
+	cases.push_back({ "Fibonacci counts flattened to 16 bits", fibonacci, 16 });
+	std::vector<u8> skewed(8192);
+	std::mt19937 rng(11);
+	std::geometric_distribution<u32> skew(0.05);
+	for (u8 &byte : skewed)
+		byte = u8(std::min<u32>(skew(rng), 255));
+	cases.push_back({ "skewed random bytes", skewed, -1 });
+	std::vector<u8> flat;
+	for (int round = 0; round < 3; round++)
+		for (u32 value = 0; value < 256; value++)
+			flat.push_back(u8(value * 97));
+	cases.push_back({ "every byte equally", flat, 8 });
+	cases.push_back({ "one byte value", std::vector<u8>(100, 0x42), 1 });
+
+	vexo_test::temp_dir dir("huffman_model");
+	for (const source_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		huffman_8bit_encoder encoder;
+		std::vector<u8> compressed(c.bytes.size() * 2 + 256);
+		u32 complength = 0;
+		ASSERT_EQ(HUFF_OK, encoder.encode(c.bytes.data(), u32(c.bytes.size()), compressed.data(), u32(compressed.size()), complength));
+		compressed.resize(complength);
+
+		std::string const source = dir / "source.bin", coded = dir / "model.bin";
+		std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char *>(c.bytes.data()), std::streamsize(c.bytes.size()));
+		vexo_test::command_result const result = vexo_test::run("python3 " + vexo_test::quote(vexo_test::source_file("huffman_model.py")) + " "
+				+ vexo_test::quote(source) + " " + vexo_test::quote(coded) + " 2>&1");
+		ASSERT_TRUE(result.ok()) << result.output;
+		std::ifstream in(coded, std::ios::binary);
+		EXPECT_EQ(std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), compressed);
+		if (c.longest >= 0)
+		{
+			EXPECT_EQ(std::to_string(c.longest) + "\n", result.output);
+		}
+	}
 }
 
 TEST(huffman, EightBitCoderAndItsShortInput)
