@@ -1,6 +1,7 @@
 // The support devices against their plain counterparts in the same run: a
-// latch round trip through the scheduler against a bare zero-delay timer,
-// FIFO pairs against a plain ring, and the bank window against its own space.
+// latch round trip between two processors against the same trip through a
+// bare zero-delay timer, FIFO pairs against a plain ring, and the bank window
+// against its own space.
 #include "bench_allocations.h"
 
 #include "machine/7200fifo.h"
@@ -8,6 +9,7 @@
 #include "machine/gen_latch.h"
 
 #include "addrmap.h"
+#include "diexec.h"
 #include "dimemory.h"
 #include "driver.h"
 #include "emumem.h"
@@ -23,16 +25,90 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
-// what the bare zero-delay timers of the baseline call
-struct landing_counter
+DECLARE_DEVICE_TYPE(LATCH_BENCH_CPU, latch_cpu_device)
+
+// What the two processors pass their words through: the latch, or, for the
+// baseline, a bare zero-delay timer that lands the word in a plain variable.
+struct mailbox
 {
-	u64 done = 0;
-	void landed(void *, s32) { ++done; }
+	generic_latch_8_device *latch = nullptr;
+	bool landed = false;
+	u8 word = 0;
+
+	void land(void *, s32 param) { word = u8(param); landed = true; }
+	bool pending() const { return latch ? (latch->pending_r() != 0) : landed; }
+	void write(device_scheduler &scheduler, u8 data)
+	{
+		if (latch)
+			return latch->write(data);
+		scheduler.timer_set(attotime::zero, timer_expired_delegate(&mailbox::land, "mailbox::land", this), data);
+	}
+	u8 read()
+	{
+		if (latch)
+			return latch->read();
+		landed = false;
+		return word;
+	}
 };
+
+// One side of the mailbox between two processors: the writer writes the next
+// word once the last was read, the reader reads a word once one is pending;
+// each instruction takes a cycle, and a side with nothing to do idles away
+// the rest of its grant, as a core waiting on a status bit would.
+class latch_cpu_device : public device_t, public device_execute_interface
+{
+public:
+	latch_cpu_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, LATCH_BENCH_CPU, tag, owner, clock)
+		, device_execute_interface(mconfig, *this)
+	{
+	}
+
+	mailbox *box = nullptr;
+	bool writer = false;
+	u8 word = 0;          // the last word written or read
+	u64 words = 0;        // words written or read
+	u64 wrong = 0;        // words read that were not the next
+
+protected:
+	void device_start() override { set_cycle_counter(m_icount); }
+
+	void execute_run() override
+	{
+		if (!box)
+			m_icount = 0;
+		while (m_icount > 0)
+		{
+			--m_icount;
+			if (writer && !box->pending())
+			{
+				// the write's zero-delay timer ends the slice here
+				box->write(machine().scheduler(), ++word);
+				++words;
+			}
+			else if (!writer && box->pending())
+			{
+				u8 const read = box->read();
+				wrong += (read != u8(word + 1)) ? 1 : 0;
+				word = read;
+				++words;
+			}
+			else
+				m_icount = 0;
+		}
+	}
+
+private:
+	int m_icount = 0;
+};
+
+DEFINE_DEVICE_TYPE(LATCH_BENCH_CPU, latch_cpu_device, "latch_bench_cpu", "Benchmark Latch CPU")
 
 void bank_contents(address_map &map)
 {
@@ -47,6 +123,11 @@ public:
 protected:
 	void device_add_mconfig(machine_config &config) override
 	{
+		// the writer first: a write ends the slice where it was made, and the
+		// devices after it run only to there
+		config.set_maximum_quantum(attotime::from_hz(6000));
+		config.device_add("writer", LATCH_BENCH_CPU, 33'868'800);
+		config.device_add("reader", LATCH_BENCH_CPU, 8'000'000);
 		config.device_add("latch", GENERIC_LATCH_8, 0);
 		config.device_add("fifo", IDT7202, 0);
 		config.device_add("host", BANK_HOST_record, 0);
@@ -67,6 +148,14 @@ struct support_system
 	}
 	~support_system() { emu_test::machine_access::stop(machine); }
 
+	// emulated time runs as fast as the host makes it, started or not
+	static emu_options &unthrottled(emu_options &options)
+	{
+		options.set_value(OPTION_THROTTLE, "0", 150);
+		options.set_value(OPTION_UPDATEINPAUSE, "1", 150);
+		return options;
+	}
+
 	template <class T>
 	T &device(const char *tag) { return *config.root_device().subdevice<T>(tag); }
 
@@ -74,64 +163,62 @@ struct support_system
 	emu_options options;
 	emu_test::null_osd osd;
 	machine_manager manager{ options, osd };
-	machine_config config{ driver, options };
+	machine_config config{ driver, unthrottled(options) };
 	running_machine machine{ config, manager };
 };
 
 using vexo_bench::check_no_allocations;
 
-// A word written, landed by the scheduler's zero-delay timer in the next
-// slice and read back; items are the words read.
-void BM_LatchRoundTrip(benchmark::State &state)
+// Words written on one processor and read on the other, through the box. The
+// write's timer ends the pass it was made in and the time slice with it, so
+// the word is read in a pass of the next: a slice runs the reader's pass,
+// then the writer's next write. Each round trip runs slices until the reader
+// has the word; items are the words read.
+void latch_round_trips(benchmark::State &state, bool through_latch)
 {
 	support_system system;
-	generic_latch_8_device &latch = system.device<generic_latch_8_device>("latch");
+	mailbox box;
+	if (through_latch)
+		box.latch = &system.device<generic_latch_8_device>("latch");
+	latch_cpu_device &writer = system.device<latch_cpu_device>("writer");
+	latch_cpu_device &reader = system.device<latch_cpu_device>("reader");
+	writer.box = reader.box = &box;
+	writer.writer = true;
 	device_scheduler &scheduler = system.machine.scheduler();
-	for (int i = 0; i < 16; ++i)
-	{
-		latch.write(u8(i));
+	for (int i = 0; i < 32; ++i)
 		scheduler.timeslice();
-		benchmark::DoNotOptimize(latch.read());
-	}
 	u64 const before = vexo_bench::allocations();
-	u64 round_trips = 0;
-	u8 word = 0;
+	u64 const read_before = reader.words;
+	u64 slices = 0;
+	bool stuck = false;
 	for (auto _ : state)
 	{
-		latch.write(++word);
-		scheduler.timeslice();
-		round_trips += (latch.pending_r() && (latch.read() == word)) ? 1 : 0;
+		u64 const words = reader.words;
+		for (int i = 0; (reader.words == words) && !stuck; ++i)
+		{
+			scheduler.timeslice();
+			++slices;
+			stuck = (i == 16);
+		}
 	}
 	check_no_allocations(state, before);
-	if (round_trips != u64(state.iterations()))
-		state.SkipWithError("a word did not arrive");
+	u64 const round_trips = reader.words - read_before;
+	if (stuck || (round_trips != u64(state.iterations())) || reader.wrong)
+		state.SkipWithError("a word did not arrive, or arrived out of order");
+	state.counters["timeslice_calls_per_round_trip"] = double(slices) / double(std::max<u64>(round_trips, 1));
 	state.SetItemsProcessed(s64(round_trips));
+}
+
+void BM_LatchRoundTrip(benchmark::State &state)
+{
+	latch_round_trips(state, true);
 }
 BENCHMARK(BM_LatchRoundTrip);
 
-// the same slices with a bare zero-delay timer in place of the latch
+// the same processors passing their words through bare zero-delay timers
 void BM_LatchBaselineZeroDelayTimer(benchmark::State &state)
 {
-	support_system system;
-	landing_counter counter;
-	device_scheduler &scheduler = system.machine.scheduler();
-	auto const set_timer = [&] { scheduler.timer_set(attotime::zero, timer_expired_delegate(&landing_counter::landed, "landing_counter::landed", &counter)); };
-	for (int i = 0; i < 16; ++i)
-	{
-		set_timer();
-		scheduler.timeslice();
-	}
-	u64 const landed = counter.done;
-	u64 const before = vexo_bench::allocations();
-	for (auto _ : state)
-	{
-		set_timer();
-		scheduler.timeslice();
-	}
-	check_no_allocations(state, before);
-	if (counter.done - landed != u64(state.iterations()))
-		state.SkipWithError("a timer did not fire");
-	state.SetItemsProcessed(s64(counter.done - landed));
+	latch_round_trips(state, false);
 }
 BENCHMARK(BM_LatchBaselineZeroDelayTimer);
 
