@@ -577,7 +577,10 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 	for (long i = 0; i < numtracks; i++)
 	{
 		if (!infile.next(linebuffer))
+		{
+			std::printf("ERROR: track line %ld is missing\n", i + 1);
 			return CHDERR_INVALID_DATA;
+		}
 		std::vector<std::string> words;
 		for (char *word = std::strtok(linebuffer, " \t\r\n"); word; word = std::strtok(nullptr, " \t\r\n"))
 			words.emplace_back(word);

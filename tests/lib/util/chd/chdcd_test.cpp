@@ -1,0 +1,348 @@
+// CD description files: the sheets' own cases in one table, damaged sheets
+// refused, and the track tables checked against libcdio's cd-info, cdrdao's
+// toc2cue and bchunk on the same files, NRG images made by nrg_writer.py.
+#include "chdcd.h"
+
+#include "chd_test_support.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using namespace vexo_chd_test;
+
+struct view_closer { void operator()(cdrom_file *file) const { cdrom_close(file); } };
+using view_ptr = std::unique_ptr<cdrom_file, view_closer>;
+
+// one expected track: type, data bytes, frames, byte offset, pregap (stored bytes), pad, swap
+struct track_expect
+{
+	u32 type;
+	u32 datasize;
+	u32 frames;
+	u32 offset;
+	u32 pregap = 0;
+	u32 pgdatasize = 0;
+	u32 padframes = 0;
+	bool swap = false;
+};
+
+class chdcd_test : public ::testing::Test
+{
+protected:
+	std::string path(const std::string &name) const { return m_dir / name; }
+	std::string sh(const std::string &command) const { return sh_in(m_dir.path(), command); }
+	void text(const std::string &name, const std::string &contents) const { m_dir.write(name, contents); }
+	// a file of that size whose bytes are not stored
+	void sparse(const std::string &name, u64 size) const
+	{
+		{ std::ofstream create(path(name), std::ios::binary); }
+		std::filesystem::resize_file(path(name), size);
+	}
+
+	// parses, keeping what it printed
+	chd_error parse(const std::string &name)
+	{
+		testing::internal::CaptureStdout();
+		chd_error const err = chdcd_parse_toc(path(name).c_str(), m_toc, m_info);
+		m_output = testing::internal::GetCapturedStdout();
+		return err;
+	}
+
+	void expect_tracks(const std::vector<track_expect> &tracks)
+	{
+		ASSERT_EQ(tracks.size(), m_toc.numtrks);
+		for (std::size_t t = 0; t < tracks.size(); t++)
+		{
+			SCOPED_TRACE(t + 1);
+			const cdrom_track_info &ours = m_toc.tracks[t];
+			EXPECT_EQ(tracks[t].type, ours.trktype);
+			EXPECT_EQ(tracks[t].datasize, ours.datasize);
+			EXPECT_EQ(tracks[t].frames, ours.frames);
+			EXPECT_EQ(tracks[t].offset, m_info.track[t].offset);
+			EXPECT_EQ(tracks[t].pregap, ours.pregap);
+			EXPECT_EQ(tracks[t].pgdatasize, ours.pgdatasize);
+			EXPECT_EQ(tracks[t].padframes, ours.padframes);
+			EXPECT_EQ(tracks[t].swap, m_info.track[t].swap);
+		}
+	}
+
+	// the track list cd-info prints: the first frame after each pregap, the type, and the lead-out
+	struct listed { u32 lsn; std::string type; };
+	std::vector<listed> cd_info(const std::string &option, const std::string &name)
+	{
+		std::istringstream lines(sh("cd-info --no-header --no-device-info --no-cddb --no-analyze " + option + " " + name));
+		std::vector<listed> result;
+		std::string line;
+		while (std::getline(lines, line))
+		{
+			unsigned number, m, s, f;
+			unsigned long lsn;
+			char type[16];
+			if (std::sscanf(line.c_str(), " %u: %u:%u:%u %lu %15s", &number, &m, &s, &f, &lsn, type) == 6)
+				result.push_back({ u32(lsn), type });
+		}
+		return result;
+	}
+
+	// ours, in cd-info's terms
+	std::vector<listed> our_list(const std::string &name, bool with_types)
+	{
+		view_ptr const view(cdrom_open(path(name).c_str()));
+		EXPECT_TRUE(view);
+		std::vector<listed> result;
+		if (!view)
+			return result;
+		const cdrom_toc &toc = *cdrom_get_toc(view.get());
+		for (u32 t = 0; t < toc.numtrks; t++)
+			result.push_back({ toc.tracks[t].logframeofs + toc.tracks[t].pregap, with_types ? ((toc.tracks[t].trktype == CD_TRACK_AUDIO) ? "audio" : "data") : "" });
+		result.push_back({ toc.tracks[toc.numtrks].logframeofs, with_types ? "leadout" : "" });
+		return result;
+	}
+
+	static void expect_same(const std::vector<listed> &theirs, const std::vector<listed> &ours, bool with_types)
+	{
+		ASSERT_EQ(theirs.size(), ours.size());
+		for (std::size_t i = 0; i < ours.size(); i++)
+		{
+			EXPECT_EQ(theirs[i].lsn, ours[i].lsn) << i;
+			if (with_types)
+			{
+				EXPECT_EQ(theirs[i].type, ours[i].type) << i;
+			}
+		}
+	}
+
+	vexo_test::temp_dir m_dir{ "chdcd" };
+	cdrom_toc m_toc{};
+	chdcd_track_input_info m_info;
+	std::string m_output;
+};
+
+TEST_F(chdcd_test, TheSheetsOwnCases)
+{
+	// one BIN, three tracks at 0, 10 and 20 minutes
+	sparse("big.bin", 100000ULL * 2352);
+	text("three.cue", "FILE \"big.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n  TRACK 02 MODE1/2352\n    INDEX 01 10:00:00\n  TRACK 03 MODE1/2352\n    INDEX 01 20:00:00\n");
+	ASSERT_EQ(CHDERR_NONE, parse("three.cue"));
+	expect_tracks({ { CD_TRACK_MODE1_RAW, 2352, 45000, 0 }, { CD_TRACK_MODE1_RAW, 2352, 45000, 45000 * 2352 }, { CD_TRACK_MODE1_RAW, 2352, 10000, 90000 * 2352 } });
+
+	// a two-second INDEX 00 becomes a stored pregap of the track's own type;
+	// audio is swapped even from a MOTOROLA file
+	sparse("two.bin", 1000 * 2352);
+	text("two.cue", "FILE \"two.bin\" MOTOROLA\n  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n");
+	ASSERT_EQ(CHDERR_NONE, parse("two.cue"));
+	expect_tracks({ { CD_TRACK_AUDIO, 2352, 1000, 0, 150, 2352, 0, true } });
+	EXPECT_EQ(std::string(m_dir.path() + "/two.bin"), m_info.track[0].fname);
+
+	sparse("capital.ISO", 2352 * 1000);
+	ASSERT_EQ(CHDERR_NONE, parse("capital.ISO"));
+	expect_tracks({ { CD_TRACK_MODE2_RAW, 2352, 1000, 0 } });
+	sparse("plain.toast", 2048 * 9);
+	ASSERT_EQ(CHDERR_NONE, parse("plain.toast"));
+	expect_tracks({ { CD_TRACK_MODE1, 2048, 9, 0 } });
+
+	// track 2 ends 5,000 frames before track 3 starts
+	sparse("t1.bin", 2352 * 300);
+	sparse("t2.raw", 2352 * 40000);
+	sparse("t3.bin", 2048 * 10);
+	text("disc.gdi", "3\n1 0 4 2352 t1.bin 0\n2 0 0 2352 \"t2.raw\" 0\n3 45000 4 2048 t3.bin 0\n");
+	ASSERT_EQ(CHDERR_NONE, parse("disc.gdi"));
+	EXPECT_EQ(CD_FLAG_GDROM, m_toc.flags);
+	expect_tracks({ { CD_TRACK_MODE1_RAW, 2352, 300, 0 }, { CD_TRACK_AUDIO, 2352, 45000, 0, 0, 0, 5000, true }, { CD_TRACK_MODE1, 2048, 10, 0 } });
+
+	text("offset.toc", "CD_ROM\nTRACK MODE1\nDATAFILE \"big.bin\" #1024 00:10:00\n");
+	ASSERT_EQ(CHDERR_NONE, parse("offset.toc"));
+	expect_tracks({ { CD_TRACK_MODE1, 2048, 750, 1024 } });
+
+	sparse("bad.nrg", 4096);
+	EXPECT_EQ(CHDERR_UNSUPPORTED_VERSION, parse("bad.nrg"));
+	EXPECT_EQ("ERROR: Not a Nero 5.5 or later image!\n", m_output);
+
+	// the kind comes from the file's name, not from a folder's
+	sh("mkdir -p x.gdi && cp two.cue two.bin x.gdi/");
+	ASSERT_EQ(CHDERR_NONE, parse("x.gdi/two.cue"));
+	EXPECT_EQ(0U, m_toc.flags);
+	expect_tracks({ { CD_TRACK_AUDIO, 2352, 1000, 0, 150, 2352, 0, true } });
+}
+
+TEST_F(chdcd_test, WavTracksAndTheirRefusals)
+{
+	if (!vexo_test::have_command("sox"))
+		GTEST_SKIP() << "needs sox";
+	sh("sox -n -r 44100 -c 2 -b 16 -e signed cd.wav synth 0.5 sine 440 && sox -n -r 48000 -c 2 -b 16 -e signed dat.wav synth 0.5 sine 440");
+	text("wav.cue", "FILE \"cd.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+	ASSERT_EQ(CHDERR_NONE, parse("wav.cue"));
+	u64 const wavbytes = read_file(path("cd.wav")).size();
+	ASSERT_EQ(1U, m_toc.numtrks);
+	EXPECT_EQ(CD_TRACK_AUDIO, m_toc.tracks[0].trktype);
+	EXPECT_EQ(u32(22050 * 4 / 2352), m_toc.tracks[0].frames);
+	EXPECT_EQ(u32(wavbytes - 22050 * 4), m_info.track[0].offset);
+
+	text("dat.cue", "FILE \"dat.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+	EXPECT_EQ(CHDERR_INVALID_DATA, parse("dat.cue"));
+	std::string const name = path("dat.wav");
+	EXPECT_EQ("ERROR: unsupported samplerate 48000 - only 44100 is supported (" + name + ")\nERROR: couldn't read [" + name + "] or not a valid .WAV\n", m_output);
+}
+
+TEST_F(chdcd_test, DamagedSheetsAreRefused)
+{
+	sparse("a.bin", 2352 * 20);
+	sparse("t.raw", 2352 * 20);
+	std::string hundred = "CD_ROM\n";
+	for (int i = 0; i < 100; i++)
+		hundred += "TRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 00:00:01\n";
+	struct refusal { const char *name; std::string contents; chd_error err; const char *output; };
+	for (const refusal &c : {
+			refusal{ "zero.cue", "FILE \"a.bin\" BINARY\nTRACK 00 MODE1/2352\nINDEX 01 00:00:00\n", CHDERR_INVALID_DATA, nullptr },
+			refusal{ "hundred.cue", "FILE \"a.bin\" BINARY\nTRACK 100 MODE1/2352\nINDEX 01 00:00:00\n", CHDERR_INVALID_DATA, nullptr },
+			refusal{ "early.cue", "FILE \"a.bin\" BINARY\nINDEX 01 00:00:00\nTRACK 01 MODE1/2352\n", CHDERR_INVALID_DATA, nullptr },
+			refusal{ "pregap.cue", "PREGAP 00:02:00\nFILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\n", CHDERR_INVALID_DATA, nullptr },
+			refusal{ "type.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE9\n", CHDERR_UNSUPPORTED_FORMAT, "ERROR: Unknown track type [MODE9].  Contact VEXODEV.\n" },
+			refusal{ "file.cue", "FILE \"a.bin\" AIFF\n", CHDERR_UNSUPPORTED_FORMAT, "ERROR: Unhandled track type AIFF\n" },
+			refusal{ "missing.cue", "FILE \"none.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n", CHDERR_FILE_NOT_FOUND, nullptr },
+			refusal{ "index.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:05\nTRACK 02 MODE1/2352\nINDEX 01 00:00:05\n", CHDERR_INVALID_DATA,
+					"ERROR: unable to determine size of track 1, missing INDEX 01 markers?\n" },
+			refusal{ "hundred.toc", hundred, CHDERR_INVALID_DATA, nullptr },
+			refusal{ "datafile.toc", "CD_ROM\nDATAFILE \"a.bin\" 00:00:01\nTRACK MODE1_RAW\n", CHDERR_INVALID_DATA, nullptr },
+			refusal{ "start.toc", "CD_ROM\nSTART 00:02:00\nTRACK MODE1_RAW\n", CHDERR_INVALID_DATA, nullptr },
+			refusal{ "zero.gdi", "1\n0 0 4 2352 t.raw 0\n", CHDERR_INVALID_DATA, nullptr },
+			refusal{ "hundred.gdi", "1\n100 0 4 2352 t.raw 0\n", CHDERR_INVALID_DATA, nullptr },
+			refusal{ "many.gdi", "100\n", CHDERR_INVALID_DATA, nullptr },
+			refusal{ "size.gdi", "1\n1 0 4 0 t.raw 0\n", CHDERR_INVALID_DATA, nullptr },
+			refusal{ "short.gdi", "2\n1 0 4 2352 t.raw 0\n", CHDERR_INVALID_DATA, nullptr } })
+	{
+		SCOPED_TRACE(c.name);
+		text(c.name, c.contents);
+		EXPECT_EQ(c.err, parse(c.name));
+		if (c.output)
+		{
+			EXPECT_EQ(c.output, m_output);
+		}
+		else
+		{
+			EXPECT_EQ(0U, m_output.rfind("ERROR: ", 0)) << m_output;
+		}
+		EXPECT_EQ(nullptr, view_ptr(cdrom_open(path(c.name).c_str())).get());
+	}
+}
+
+TEST_F(chdcd_test, DamagedNeroImagesAreRefused)
+{
+	auto const footer = [] (std::vector<u8> image, u64 first)
+	{
+		image.insert(image.end(), { 'N', 'E', 'R', '5' });
+		for (int i = 7; i >= 0; i--)
+			image.push_back(u8(first >> (8 * i)));
+		return image;
+	};
+	auto const chunk = [] (std::vector<u8> &image, const char *id, u32 length, std::vector<u8> body = {})
+	{
+		image.insert(image.end(), id, id + 4);
+		for (int i = 3; i >= 0; i--)
+			image.push_back(u8(length >> (8 * i)));
+		image.insert(image.end(), body.begin(), body.end());
+	};
+	std::vector<u8> past;
+	chunk(past, "SINF", 4000);
+	std::vector<u8> no_end;
+	chunk(no_end, "SINF", 0);
+	chunk(no_end, "SINF", 0);
+	std::vector<u8> daox_zero;
+	std::vector<u8> body(22, 0);
+	body[20] = 0;
+	body[21] = 1;
+	chunk(daox_zero, "DAOX", u32(body.size()), body);
+	chunk(daox_zero, "END!", 0);
+	std::vector<u8> over4g = footer({}, 0);
+	over4g[over4g.size() - 5] = 1;
+	over4g[over4g.size() - 8] = 1;
+	struct refusal { const char *name; std::vector<u8> image; chd_error err; const char *output; };
+	for (const refusal &c : {
+			refusal{ "past.nrg", footer(past, 0), CHDERR_INVALID_DATA, nullptr },
+			refusal{ "chain.nrg", footer(no_end, 0), CHDERR_INVALID_DATA, nullptr },
+			refusal{ "wild.nrg", footer({}, 0xffffffff), CHDERR_INVALID_DATA, nullptr },
+			refusal{ "track0.nrg", footer(daox_zero, 0), CHDERR_INVALID_DATA, nullptr },
+			refusal{ "big.nrg", footer({}, 0x100000000ULL), CHDERR_UNSUPPORTED_FORMAT, "ERROR: File size is > 4GB, this version of HUNKPRESS cannot handle it." } })
+	{
+		SCOPED_TRACE(c.name);
+		write_file(path(c.name), c.image);
+		EXPECT_EQ(c.err, parse(c.name));
+		if (c.output)
+		{
+			EXPECT_EQ(c.output, m_output);
+		}
+	}
+}
+
+TEST_F(chdcd_test, TrackTablesAgreeWithCdInfo)
+{
+	if (!vexo_test::have_command("cd-info"))
+		GTEST_SKIP() << "needs cd-info";
+	sh("head -c $((2352 * 300)) /dev/urandom > a.bin");
+	text("a.cue", "FILE \"a.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:01:00\n    INDEX 01 00:03:00\n"
+			"  TRACK 03 AUDIO\n    INDEX 01 00:03:40\n");
+	expect_same(cd_info("--cue-file", "a.cue"), our_list("a.cue", true), true);
+
+	text("a.toc", "CD_DA\n\nTRACK AUDIO\nFILE \"a.bin\" 0 00:01:00\n\nTRACK AUDIO\nFILE \"a.bin\" 00:01:00 00:02:00\nSTART 00:00:30\n");
+	expect_same(cd_info("--toc-file", "a.toc"), our_list("a.toc", true), true);
+
+	sh("python3 " + vexo_test::quote(vexo_test::source_file("nrg_writer.py")) + " x.nrg 0x0000,2048,0,300 0x0700,2352,150,200 0x0000,2048,0,40");
+	ASSERT_EQ(CHDERR_NONE, parse("x.nrg"));
+	expect_tracks({ { CD_TRACK_MODE1, 2048, 300, 0 }, { CD_TRACK_AUDIO, 2352, 200, 300 * 2048 + 150 * 2352, 150, 0, 0, true },
+			{ CD_TRACK_MODE1, 2048, 40, 300 * 2048 + 200 * 2352 } });
+	expect_same(cd_info("--nrg-file", "x.nrg"), our_list("x.nrg", false), false);
+}
+
+TEST_F(chdcd_test, Toc2cueAndBchunkAgree)
+{
+	for (const char *tool : { "toc2cue", "bchunk" })
+		if (!vexo_test::have_command(tool))
+			GTEST_SKIP() << "needs " << tool;
+	sh("head -c $((2352 * 300)) /dev/urandom > a.bin");
+	text("a.toc", "CD_ROM\n\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 00:01:00\n\nTRACK AUDIO\nFILE \"a.bin\" #176400 0 00:03:00\nSTART 00:01:30\n");
+	sh("toc2cue a.toc a.cue");
+	ASSERT_EQ(CHDERR_NONE, parse("a.toc"));
+	cdrom_toc const from_toc = m_toc;
+	chdcd_track_input_info const toc_info = m_info;
+	ASSERT_EQ(CHDERR_NONE, parse("a.cue"));
+	ASSERT_EQ(from_toc.numtrks, m_toc.numtrks);
+	view_ptr const toc_view(cdrom_open(path("a.toc").c_str()));
+	view_ptr const cue_view(cdrom_open(path("a.cue").c_str()));
+	ASSERT_TRUE(toc_view && cue_view);
+	for (u32 t = 0; t < m_toc.numtrks; t++)
+	{
+		SCOPED_TRACE(t + 1);
+		const cdrom_track_info &a = cdrom_get_toc(toc_view.get())->tracks[t];
+		const cdrom_track_info &b = cdrom_get_toc(cue_view.get())->tracks[t];
+		EXPECT_EQ(a.trktype, b.trktype);
+		// the same INDEX 01, pregap and place in the file; the sheet's pregap
+		// is stored while a START pregap counts as unstored, so the lengths differ
+		EXPECT_EQ(a.logframeofs + a.pregap, b.logframeofs + b.pregap);
+		EXPECT_EQ(a.pregap, b.pregap);
+		EXPECT_EQ(toc_info.track[t].offset, m_info.track[t].offset);
+		EXPECT_EQ(toc_info.track[t].fname, m_info.track[t].fname);
+	}
+
+	// bchunk's tracks: the data from each INDEX 01 on, audio swapped to big-endian
+	sh("bchunk -s a.bin a.cue out > /dev/null");
+	std::vector<u8> const data = read_file(path("out01.iso"));
+	std::vector<u8> const audio = read_file(path("out02.cdr"));
+	ASSERT_EQ(0U, data.size() % 2048);
+	ASSERT_EQ(0U, audio.size() % 2352);
+	std::vector<u8> sector(2352);
+	for (u32 f = 0; f < data.size() / 2048; f++)
+	{
+		ASSERT_TRUE(cdrom_read_data(cue_view.get(), f, sector.data(), CD_TRACK_MODE1));
+		ASSERT_TRUE(std::equal(sector.begin(), sector.begin() + 2048, data.begin() + std::ptrdiff_t(f) * 2048)) << f;
+	}
+	u32 const audiostart = cdrom_get_track_start(cue_view.get(), 1) + cdrom_get_toc(cue_view.get())->tracks[1].pregap;
+	for (u32 f = 0; f < audio.size() / 2352; f++)
+	{
+		ASSERT_TRUE(cdrom_read_data(cue_view.get(), audiostart + f, sector.data(), CD_TRACK_AUDIO));
+		ASSERT_TRUE(std::equal(sector.begin(), sector.end(), audio.begin() + std::ptrdiff_t(f) * 2352)) << f;
+	}
+}
+
+} // anonymous namespace
