@@ -3,11 +3,42 @@
 #include "emu_test_support.h"
 #include "sound/ay8910.h"
 #include "sound_test_reader.h"
+#include "sox_pitch.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
+
+// Records what the PSG writes to its two ports.
+class psg_port_sink : public device_t
+{
+public:
+	psg_port_sink(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+
+	void port_a_w(offs_t offset, u8 data, u8 mem_mask) { (void)offset; (void)mem_mask; writes.push_back({ 'A', data }); }
+	void port_b_w(offs_t offset, u8 data, u8 mem_mask) { (void)offset; (void)mem_mask; writes.push_back({ 'B', data }); }
+
+	struct port_write
+	{
+		char port;
+		u8 data;
+		bool operator==(const port_write &) const = default;
+	};
+	std::vector<port_write> writes;
+
+protected:
+	void device_start() override { }
+};
+
+DECLARE_DEVICE_TYPE(PSG_PORT_SINK, psg_port_sink)
+DEFINE_DEVICE_TYPE(PSG_PORT_SINK, psg_port_sink, "psg_port_sink", "PSG port sink")
+
+psg_port_sink::psg_port_sink(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+	: device_t(mconfig, PSG_PORT_SINK, tag, owner, clock)
+{
+}
 
 namespace {
 
@@ -111,7 +142,19 @@ TEST(Ay8910Tone, PeriodGivesClockOver16P)
 		}
 	}
 	ASSERT_GT(rises, 2);
-	EXPECT_NEAR(double(rises - 1) * 250000.0 / double(last - first), 2000000.0 / (16 * 284), 0.2);
+	double const hz = 2000000.0 / (16 * 284);
+	EXPECT_NEAR(double(rises - 1) * 250000.0 / double(last - first), hz, 0.2);
+
+	// sox on the fundamental alone (the square's harmonics and its offset
+	// would move the rough frequency), a quarter of the level as the board
+	// mixes it to keep 16 bits
+	std::vector<stream_sample_t> quarter(s);
+	for (stream_sample_t &v : quarter)
+		v /= 4;
+	EXPECT_NEAR(sound_test::sox_stat(quarter, 250000, "sinc -t 220 220-660").rough_frequency, hz, hz * 0.01 + 1.0);
+	// a square between channel A at level 0 and at 15 of the combined table
+	double const low = ym.dev().mix3_table(0) / 4, high = ym.dev().mix3_table(15) / 4;
+	EXPECT_NEAR(sound_test::sox_stat(quarter, 250000).rms_amplitude, std::sqrt((low * low + high * high) / 2.0) / 32768.0, 0.002);
 }
 
 TEST(Ay8910Envelope, TheSixteenShapes)
@@ -149,6 +192,44 @@ TEST(Ay8910Envelope, TheSixteenShapes)
 	EXPECT_EQ(ay.dev().envelope_volume(0), 15);
 	ay.write(13, 13);
 	EXPECT_EQ(ay.dev().envelope_volume(0), 0);
+}
+
+// Reset turns both ports into inputs, which their bound writers see as 0xff
+// once each; the port data registers survive it.
+TEST(Ay8910Bus, ResetWrites0xffToBoundPorts)
+{
+	using write = psg_port_sink::port_write;
+	mini_machine machine([] (machine_config &config, device_t &)
+	{
+		config.device_add("sink", PSG_PORT_SINK, 0);
+		auto &psg = config.device_add<ay8910_device>("psg", AY8910, 2000000);
+		psg.port_a_write_callback().set(":sink", FUNC(psg_port_sink::port_a_w));
+		psg.port_b_write_callback().set(":sink", FUNC(psg_port_sink::port_b_w));
+	});
+	machine.start();
+	machine.reset();
+	auto &psg = machine.device<ay8910_device>("psg");
+	auto &sink = machine.device<psg_port_sink>("sink");
+	auto set = [&psg](int reg, int value) { psg.address_w(u8(reg)); psg.data_w(u8(value)); };
+	EXPECT_EQ(sink.writes, (std::vector<write>{ { 'A', 0xff }, { 'B', 0xff } }));
+
+	// port A an output with data, then only its direction bit changing calls it
+	sink.writes.clear();
+	set(7, 0x40);
+	set(14, 0x5a);
+	set(7, 0x40);
+	set(15, 0x33);   // port B still an input: not written
+	EXPECT_EQ(sink.writes, (std::vector<write>{ { 'A', 0x00 }, { 'A', 0x5a } }));
+
+	sink.writes.clear();
+	machine.reset();
+	EXPECT_EQ(sink.writes, (std::vector<write>{ { 'A', 0xff }, { 'B', 0xff } }));
+	psg.address_w(7);
+	EXPECT_EQ(psg.ay8910_read_ym(), 0);
+	// register 14 kept its byte: making port A an output again drives it
+	sink.writes.clear();
+	set(7, 0xc0);
+	EXPECT_EQ(sink.writes, (std::vector<write>{ { 'A', 0x5a }, { 'B', 0x33 } }));
 }
 
 TEST(Ay8910Bus, SelectionPortsModesAndThe8914)

@@ -147,8 +147,13 @@ TEST(OpnPitch, MiddleCAndATableOfNotesFollowTheFrequencyRule)
 	EXPECT_NEAR(rig.opn.ST.freqbase, 0.5000005, 1e-7);
 
 	rig.tone(0, 618, 4, 1);
-	double const c4 = frequency_of(rig.render(RATE / 2, 0), RATE);
+	std::vector<s32> const c4_render = rig.render(RATE / 2, 0);
+	double const c4 = frequency_of(c4_render, RATE);
 	EXPECT_NEAR(c4, 261.9, 0.3);
+	EXPECT_NEAR(opn_test::sox_stat_near(c4_render, RATE, 261.9).rough_frequency, 261.9, 261.9 * 0.01);
+	// operator 4 at TL 0 and the top of its attack: a sine of 8168
+	double const full_rms = 8168.0 / std::sqrt(2.0) / 32768.0;
+	EXPECT_NEAR(sound_test::sox_stat(c4_render, RATE).rms_amplitude, full_rms, 0.002);
 
 	struct note { int fnum, block, mul, channel; };
 	static const note notes[] = {
@@ -160,8 +165,13 @@ TEST(OpnPitch, MiddleCAndATableOfNotesFollowTheFrequencyRule)
 		r.tone(n.channel, n.fnum, n.block, n.mul);
 		double const expected = n.fnum * double(CLOCK) * std::ldexp(1.0, n.block - 1) / (144.0 * 1048576.0)
 				* (n.mul ? n.mul : 0.5);
-		double const measured = frequency_of(r.render(RATE / 2, n.channel), RATE);
+		std::vector<s32> const render = r.render(RATE / 2, n.channel);
+		double const measured = frequency_of(render, RATE);
 		EXPECT_NEAR(measured, expected, expected * 0.005) << "fnum " << n.fnum << " block " << n.block << " mul " << n.mul;
+		sound_test::sox_stats const heard = opn_test::sox_stat_near(render, RATE, expected);
+		// sox prints whole hertz
+		EXPECT_NEAR(heard.rough_frequency, expected, expected * 0.01 + 1.0) << "fnum " << n.fnum << " block " << n.block;
+		EXPECT_NEAR(sound_test::sox_stat(render, RATE).rms_amplitude, full_rms, 0.002) << "fnum " << n.fnum << " block " << n.block;
 	}
 }
 

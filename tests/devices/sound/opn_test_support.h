@@ -1,8 +1,12 @@
-// What the OPN tests share: a sine on one FM channel and its measured pitch.
+// What the OPN tests share: a sine on one FM channel and its pitch, measured
+// from its zero crossings and by sox.
 #ifndef VEXO_TESTS_DEVICES_SOUND_OPN_TEST_SUPPORT_H
 #define VEXO_TESTS_DEVICES_SOUND_OPN_TEST_SUPPORT_H
 
+#include "sox_pitch.h"
+
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace opn_test {
@@ -45,6 +49,14 @@ double frequency_of(std::vector<Sample> const &s, int rate)
 	if (crossings < 2)
 		return 0.0;
 	return double(crossings - 1) * rate / double(last - first);
+}
+
+// sox's stat of a render near the pitch hz: a low-pass from twice to four
+// times it first, since the rough frequency would read the log-sine table's
+// steps as extra pitch (267 Hz for the 261.9 Hz note)
+inline sound_test::sox_stats sox_stat_near(std::vector<s32> const &s, int rate, double hz)
+{
+	return sound_test::sox_stat(s, rate, "sinc -" + std::to_string(int(hz * 3.0)) + " -t " + std::to_string(int(hz * 2.0)));
 }
 
 } // namespace opn_test
