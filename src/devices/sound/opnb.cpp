@@ -353,6 +353,7 @@ void *ym2610_init(device_t *device, int clock, int rate, sample_read_func adpcm_
 		FMsave_state_adpcma(device, F2610->adpcm);
 		deltat.savestate(device);
 		FMsave_state_codes(device, &F2610->OPN, 6, "F2610");
+		device->save_item(F2610->OPN.lfo_count, "F2610->OPN.lfo_count");
 	}
 	return F2610;
 }
@@ -410,6 +411,8 @@ void ym2610_postload(void *chip)
 	if (!F2610)
 		return;
 	ssg_replay(F2610->OPN.ST, F2610->REGS);
+	// the LFO setting; its position is in the state
+	OPNWriteMode(&F2610->OPN, 0x22, F2610->REGS[0x22]);
 	replay_fm_registers(&F2610->OPN, F2610->REGS);
 	refresh_env_out(F2610->CH, 6);
 	adpcma_write_reg(F2610, 0x01, F2610->REGS[0x101]);
@@ -832,6 +835,7 @@ void *ym2608_init(device_t *device, int clock, int rate, sample_read_func rhythm
 		FMsave_state_adpcma(device, F2608->adpcm);
 		deltat.savestate(device);
 		FMsave_state_codes(device, &F2608->OPN, 6, "F2608");
+		device->save_item(F2608->OPN.lfo_count, "F2608->OPN.lfo_count");
 	}
 	return F2608;
 }
@@ -889,6 +893,7 @@ void ym2608_postload(void *chip)
 	F2608->deltat.freq_base = OPN->ST.freqbase;
 	ym2608_irq_mask_write(F2608, F2608->REGS[0x29]);
 	ssg_replay(OPN->ST, F2608->REGS);
+	OPNWriteMode(OPN, 0x22, F2608->REGS[0x22]);
 	replay_fm_registers(OPN, F2608->REGS);
 	refresh_env_out(F2608->CH, 6);
 	ym2608_rhythm_write(F2608, 0x01, F2608->REGS[0x11]);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -87,6 +88,7 @@ TEST(Ym2610Device, StreamsPitchAndMirroredOffsets)
 	EXPECT_EQ(m.dev().fm_stream()->sample_rate(), 111111);
 	EXPECT_EQ(m.dev().ssg_stream()->sample_rate(), 250000);
 	EXPECT_NEAR(opn_test::frequency_of(s, 111111), 261.9, 0.3);
+	EXPECT_NEAR(opn_test::sox_stat_near(s, 111111, 261.9).rough_frequency, 261.9, 261.9 * 0.01);
 
 	m.dev().write(4, 0xff);
 	EXPECT_EQ(m.dev().read(5), 0x01);
@@ -158,9 +160,59 @@ TEST(Ym2610Device, Ym2610LogsKeyedChannelsOneAndFour)
 	EXPECT_TRUE(found);
 }
 
+// Each FM channel alone on both types: the YM2610 sounds indices 1, 2, 4 and
+// 5 at the note's pitch and, for a keyed 0 or 3, logs the channel at every
+// update instead; the YM2610B sounds all six and logs nothing.
+TEST(Ym2610Device, Ym2610RendersChannelsTwoThreeFiveAndSix)
+{
+	double const hz = 618.0 * CLOCK * 8.0 / (144.0 * 1048576.0);
+	for (bool const b : { false, true })
+	{
+		device_type type = b ? static_cast<device_type>(YM2610B) : static_cast<device_type>(YM2610);
+		for (int c = 0; c < 6; c++)
+		{
+			opnb_machine m(type, true);
+			m.tone(c);
+			std::vector<stream_sample_t> s;
+			for (int part = 0; part < 4; part++)
+			{
+				std::vector<stream_sample_t> const piece = m.run(111111 / 40);
+				s.insert(s.end(), piece.begin(), piece.end());
+			}
+			std::vector<stream_sample_t> const right = m.fm->read()[1];
+			bool const expected = b || (c != 0 && c != 3);
+			SCOPED_TRACE(std::string(b ? "YM2610B" : "YM2610") + " channel index " + std::to_string(c));
+			if (expected)
+			{
+				EXPECT_NEAR(opn_test::frequency_of(s, 111111), hz, hz * 0.005);
+				EXPECT_NEAR(opn_test::sox_stat_near(s, 111111, hz).rough_frequency, hz, hz * 0.01);
+			}
+			else
+				EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](stream_sample_t v) { return v == 0; }));
+			EXPECT_TRUE(std::equal(s.begin(), s.end(), right.end() - std::ptrdiff_t(s.size())));
+
+			char text[128];
+			std::snprintf(text, sizeof(text), "YM2610-%p.CH%d is playing,Check whether the type of the chip is YM2610B\n",
+					static_cast<void *>(&m.dev()), c);
+			auto const &log = m.machine.log();
+			std::ptrdiff_t const lines = std::count_if(log.begin(), log.end(), [](std::string const &line) {
+				return line.find("is playing,Check whether") != std::string::npos;
+			});
+			if (!b && (c == 0 || c == 3))
+			{
+				EXPECT_GE(lines, 4) << "one line for each of the four updates at least";
+				EXPECT_EQ(std::count_if(log.begin(), log.end(), [&text](std::string const &line) {
+					return line.find(text) != std::string::npos;
+				}), lines);
+			}
+			else
+				EXPECT_EQ(lines, 0);
+		}
+	}
+}
+
 // FM keyed, ADPCM-B playing: the loaded machine renders what the unbroken
-// run does, also after the held note's key-off (the LFO position is not in
-// the state, so the LFO stays off)
+// run does, also after the held note's key-off
 TEST(Ym2610Device, StateLoadedMidNoteRendersTheSame)
 {
 	auto setup = [](opnb_machine &m) {
@@ -183,6 +235,38 @@ TEST(Ym2610Device, StateLoadedMidNoteRendersTheSame)
 	a.write(0, 0x28, 0x01);
 	b.write(0, 0x28, 0x01);
 	EXPECT_EQ(a.run(3000), b.run(3000));
+}
+
+// The same with the LFO on, its pitch and amplitude modulation deep on the
+// held note: the LFO's position and setting come back with the state.
+TEST(Ym2610Device, StateLoadedWithTheLfoOnRendersTheSame)
+{
+	auto play = [](opnb_machine &m) {
+		m.machine.machine().save().allow_registration(false);
+		m.tone(1);
+		m.write(0, 0x22, 0x08 | 6);   // LFO on, its second-fastest rate
+		m.write(0, 0xb5, 0xc0 | 0x30 | 7);   // both sides, AMS 3, PMS 7
+		m.write(0, 0x6d, 0x80);   // operator 4 takes the amplitude modulation
+	};
+	opnb_machine a(YM2610B, true);
+	play(a);
+	a.run(3001);
+	ASSERT_NE(a.chip().OPN.lfo_count, 0u);
+	save_manager &save = a.machine.machine().save();
+	std::vector<u8> state(save.state_size());
+	ASSERT_EQ(STATERR_NONE, save.write_buffer(state.data(), state.size()));
+
+	opnb_machine b(YM2610B, true);
+	b.machine.machine().save().allow_registration(false);
+	ASSERT_EQ(STATERR_NONE, b.machine.machine().save().read_buffer(state.data(), state.size()));
+	EXPECT_EQ(b.chip().OPN.lfo_count, a.chip().OPN.lfo_count);
+	EXPECT_EQ(b.chip().OPN.lfo_step, a.chip().OPN.lfo_step);
+
+	std::vector<stream_sample_t> const unbroken = a.run(4000);
+	EXPECT_EQ(unbroken, b.run(4000));
+	// the modulation is there to be lost: the note is not a steady sine
+	EXPECT_NE(std::vector<stream_sample_t>(unbroken.begin(), unbroken.begin() + 2000),
+			std::vector<stream_sample_t>(unbroken.begin() + 2000, unbroken.end()));
 }
 
 } // namespace
