@@ -1,11 +1,38 @@
 // The YM2610/YM2610B chip level without a device: ports, status, ADPCM-A
 // and the channels each type renders.
+#include "emu_test_support.h"
 #include "opn_test_support.h"
 #include "sound/opnb.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+// A device that owns a YM2608 chip level, so that the chip's notices reach the log.
+class opna_host_device : public device_t
+{
+public:
+	opna_host_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+
+	void *chip = nullptr;
+
+protected:
+	void device_start() override
+	{
+		chip = opn::ym2608_init(this, int(clock()), int(clock() / 144), [](device_t *, u32) { return u8(0); },
+				[](device_t *, u32) { return u8(0); }, [](device_t *, u32, u8) { }, nullptr, nullptr, nullptr);
+	}
+	void device_reset() override { opn::ym2608_reset_chip(chip); }
+	void device_stop() override { opn::ym2608_shutdown(chip); }
+};
+
+DECLARE_DEVICE_TYPE(OPNA_HOST, opna_host_device)
+DEFINE_DEVICE_TYPE(OPNA_HOST, opna_host_device, "opna_host", "YM2608 chip level host")
+
+opna_host_device::opna_host_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+	: device_t(mconfig, OPNA_HOST, tag, owner, clock)
+{
+}
 
 namespace {
 
@@ -241,6 +268,41 @@ TEST(Ym2608Chip, PortsModesRhythmAndFlags)
 
 	ym2608_write(rig.chip, 2, 0x0f);
 	EXPECT_EQ(ym2608_read(rig.chip, 3), 0x80);
+}
+
+// The two functions the chip level leaves out: a DAC data write is noted and
+// goes nowhere (not to the DELTA-T's register 14), an A/D read is noted and
+// reads 0x80.
+TEST(Ym2608Chip, DacAndAdConverterNotices)
+{
+	emu_test::mini_machine machine([] (machine_config &config, device_t &) { config.device_add("opna", OPNA_HOST, 8000000); });
+	machine.enable_logging();
+	machine.start();
+	machine.reset();
+	void *const chip = machine.device<opna_host_device>("opna").chip;
+	auto *const F2608 = static_cast<ym2610_state *>(chip);
+	auto logged = [&machine](std::string const &text) {
+		auto const &log = machine.log();
+		return std::count_if(log.begin(), log.end(), [&text](std::string const &line) { return line.find(text) != std::string::npos; });
+	};
+
+	ym2608_write(chip, 2, 0x0e);
+	ym2608_write(chip, 3, 0x5a);
+	EXPECT_EQ(logged("YM2608: write to DAC data (unimplemented) value=5a\n"), 1);
+	EXPECT_EQ(F2608->REGS[0x10e], 0x5a);
+	EXPECT_EQ(F2608->deltat.regs[14], 0);
+
+	ym2608_write(chip, 2, 0x0f);
+	EXPECT_EQ(ym2608_read(chip, 3), 0x80);
+	EXPECT_EQ(ym2608_read(chip, 3), 0x80);
+	EXPECT_EQ(logged("YM2608 A/D conversion is accessed but not implemented !\n"), 2);
+	// neighbours of the two addresses say nothing
+	ym2608_write(chip, 2, 0x0d);
+	ym2608_write(chip, 3, 0x12);
+	ym2608_write(chip, 2, 0x0c);
+	EXPECT_EQ(ym2608_read(chip, 3), 0);
+	EXPECT_EQ(F2608->deltat.regs[13], 0x12);
+	EXPECT_EQ(logged("YM2608"), 3);
 }
 
 TEST(Ym2203Chip, BusyAfterDataWritesAndTheSum)
