@@ -41,6 +41,10 @@ public:
 			m_exceptions.push_back(exception);
 	}
 	u64 instruction_hooks() const { return m_instruction_hooks; }
+
+	// when a CPU enters supervisor mode from user mode; only counted yet
+	void privilege_hook() { ++m_privilege_hooks; }
+	u64 privilege_hooks() const { return m_privilege_hooks; }
 	u32 last_hook_pc() const { return m_last_hook_pc; }
 	const std::vector<int> &exceptions() const { return m_exceptions; }
 
@@ -52,6 +56,7 @@ private:
 
 	static constexpr std::size_t MAX_RECORDED_EXCEPTIONS = 4096;
 	u64 m_instruction_hooks = 0;
+	u64 m_privilege_hooks = 0;
 	u32 m_last_hook_pc = 0;
 	std::vector<int> m_exceptions;
 };

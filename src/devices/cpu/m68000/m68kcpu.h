@@ -1,0 +1,477 @@
+// The 680x0 family on one device class: the 68000 to the 68040, CPU32 and
+// ColdFire share the register file, the dispatch tables, the run loop, the
+// exception unit, the bus shapes and the paged MMU; a variant only sets the
+// values its start writes.
+#ifndef VEXO_DEVICES_CPU_M68000_M68KCPU_H
+#define VEXO_DEVICES_CPU_M68000_M68KCPU_H
+
+#include "devcpu.h"
+#include "devdelegate.h"
+#include "emumem.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+// the 80-bit register format of the FPU: sign and biased exponent, then the
+// mantissa with its explicit integer bit
+struct floatx80
+{
+	u16 high;
+	u64 low;
+};
+
+// rounded to nearest even, as the register views show it
+double floatx80_to_float64(floatx80 value);
+
+enum
+{
+	M68K_IRQ_NONE = 0,
+	M68K_IRQ_1, M68K_IRQ_2, M68K_IRQ_3, M68K_IRQ_4, M68K_IRQ_5, M68K_IRQ_6, M68K_IRQ_7,
+	M68K_LINE_BUSERROR = 16
+};
+
+enum
+{
+	M68K_SP = 1, M68K_ISP, M68K_USP, M68K_MSP, M68K_SR, M68K_VBR, M68K_SFC, M68K_DFC, M68K_CACR, M68K_CAAR,
+	M68K_IR, M68K_PREF_ADDR, M68K_PREF_DATA,
+	M68K_D0, M68K_D1, M68K_D2, M68K_D3, M68K_D4, M68K_D5, M68K_D6, M68K_D7,
+	M68K_A0, M68K_A1, M68K_A2, M68K_A3, M68K_A4, M68K_A5, M68K_A6, M68K_A7,
+	M68K_FP0, M68K_FP1, M68K_FP2, M68K_FP3, M68K_FP4, M68K_FP5, M68K_FP6, M68K_FP7,
+	M68K_FPSR, M68K_FPCR,
+	M68K_CRP_LIMIT, M68K_CRP_APTR, M68K_SRP_LIMIT, M68K_SRP_APTR, M68K_MMU_TC, M68K_TT0, M68K_TT1, M68K_MMU_SR,
+	M68K_ITT0, M68K_ITT1, M68K_DTT0, M68K_DTT1, M68K_URP_APTR
+};
+
+class m68000_base_device : public cpu_device
+{
+public:
+	// the CPU kind, one bit each
+	static constexpr u32 CPU_TYPE_000 = 0x0001;
+	static constexpr u32 CPU_TYPE_008 = 0x0002;
+	static constexpr u32 CPU_TYPE_010 = 0x0004;
+	static constexpr u32 CPU_TYPE_EC020 = 0x0008;
+	static constexpr u32 CPU_TYPE_020 = 0x0010;
+	static constexpr u32 CPU_TYPE_EC030 = 0x0020;
+	static constexpr u32 CPU_TYPE_030 = 0x0040;
+	static constexpr u32 CPU_TYPE_EC040 = 0x0080;
+	static constexpr u32 CPU_TYPE_LC040 = 0x0100;
+	static constexpr u32 CPU_TYPE_040 = 0x0200;
+	static constexpr u32 CPU_TYPE_SCC070 = 0x0400;
+	static constexpr u32 CPU_TYPE_FSCPU32 = 0x0800;
+	static constexpr u32 CPU_TYPE_COLDFIRE = 0x1000;
+
+	// the groups: odd-address checks; byte acknowledge, cache clear and
+	// throwaway frames; MMU bus-error frames; the 68040 access error; the
+	// 68020 instruction cache
+	static constexpr u32 CPU_GROUP_ADDRESS_ERROR = 0x0407;
+	static constexpr u32 CPU_GROUP_EC020_PLUS = 0x1af8;
+	static constexpr u32 CPU_GROUP_020_PLUS = 0x1af0;
+	static constexpr u32 CPU_GROUP_040 = 0x0280;
+	static constexpr u32 CPU_GROUP_020_CACHE = 0x0018;
+
+	using opcode_handler = void (m68000_base_device::*)();
+
+	// one row of the handler description: the opcode pattern and the base
+	// cost per dispatch column, 0xff where the column's CPUs lack it
+	struct opcode_handler_struct
+	{
+		u32 match;
+		u32 mask;
+		u8 cycles[8];
+	};
+
+	static constexpr int COLUMNS = 8;
+
+	// process-wide, written once by the first start
+	static u16 m68ki_instruction_state_table[COLUMNS][0x10000];
+	static u8 m68ki_cycles[COLUMNS][0x10000];
+	static const std::array<std::array<u8, 256>, COLUMNS> m68ki_exception_cycle_table;
+
+	static const opcode_handler_struct m68k_opcode_table[];
+	static const opcode_handler m68k_handler_table[];
+	static const u16 m68k_state_illegal;
+
+	static void m68ki_set_one(u16 opcode, u16 state, const opcode_handler_struct &row);
+	// fills both run-time tables from rows ending in a row of mask 0
+	static void m68ki_build_opcode_table(const opcode_handler_struct *rows, u16 illegal_state);
+
+	// configuration, before start
+	void set_interrupt_mixer(bool enable) { m_interrupt_mixer = enable; }
+	void set_cpu_space(int space_id) { m_cpu_space_id = space_id; }
+	void set_hmmu_enable(int enable) { m_hmmu_enabled = enable; }
+	void set_fpu_enable(int enable) { m_has_fpu = enable; }
+	void set_buserror_details(u32 fault_addr, u8 rw, u8 fc);
+	template <typename... T> void set_reset_instr_callback(T &&...args) { m_reset_instr_cb.set(std::forward<T>(args)...); }
+	template <typename... T> void set_cmpi_l_instr_callback(T &&...args) { m_cmpi_l_instr_cb.set(std::forward<T>(args)...); }
+	template <typename... T> void set_rte_instr_callback(T &&...args) { m_rte_instr_cb.set(std::forward<T>(args)...); }
+	template <typename... T> void set_tas_write_callback(T &&...args) { m_tas_write_cb.set(std::forward<T>(args)...); }
+
+	u16 get_fc() const { return m_bus_fc; }
+	void set_irq_line(int line, int state);
+	void m68k_cause_bus_error();
+
+	// the debugger's view of the interrupt number, the autovector of a level
+	static constexpr u8 autovector(int level) { return u8(24 + level); }
+
+protected:
+	m68000_base_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock,
+			device_type type, u32 prg_data_width, u32 prg_address_bits);
+	m68000_base_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock,
+			device_type type, u32 prg_data_width, u32 prg_address_bits, address_map_constructor internal_map);
+
+	void device_start() override;
+	void device_stop() override { }
+	void device_reset() override;
+	void device_pre_save() override;
+	void device_post_load() override;
+
+	std::unique_ptr<util::disasm_interface> create_disassembler() override;
+
+	u32 execute_min_cycles() const override { return 4; }
+	u32 execute_max_cycles() const override { return 158; }
+	u32 execute_input_lines() const override { return m_interrupt_mixer ? 8 : 3; }
+	bool execute_input_edge_triggered(int line) const override { return m_interrupt_mixer && line == M68K_IRQ_7; }
+	void execute_run() override;
+	void execute_set_input(int line, int state) override;
+
+	space_config_vector memory_space_config() const override;
+	bool memory_translate(int spacenum, int intention, offs_t &address) override;
+
+	void state_import(const device_state_entry &entry) override;
+	void state_export(const device_state_entry &entry) override;
+	void state_string_export(const device_state_entry &entry, std::string &str) const override;
+
+	virtual void m68k_reset_peripherals() { }
+
+	// per variant start steps
+	struct variant_values
+	{
+		u32 cpu_type;
+		int column;
+		u32 sr_mask;
+		int has_fpu;        // -1 keeps the configured value
+		int has_pmmu;
+		u32 disasm_type;
+	};
+	void init_cpu_common();
+	void start_variant(const variant_values &values, void (m68000_base_device::*bind)(address_space &, address_space &));
+	void clear_all();
+	void define_state();
+
+	void default_autovectors_map(address_map &map);
+	void autovectors_map(address_map &map);
+
+	// bus shapes
+	template <int Width> void bind_plain(address_space &space, address_space &ospace);
+	void init8(address_space &space, address_space &ospace);
+	void init16(address_space &space, address_space &ospace);
+	void init32(address_space &space, address_space &ospace);
+	void init32mmu(address_space &space, address_space &ospace);
+	void init32hmmu(address_space &space, address_space &ospace);
+
+	template <int Width> u16 readimm16_cache(offs_t address);
+	template <int Width> u8 read8_plain(offs_t address);
+	template <int Width> u16 read16_plain(offs_t address);
+	template <int Width> u32 read32_plain(offs_t address);
+	template <int Width> void write8_plain(offs_t address, u8 data);
+	template <int Width> void write16_plain(offs_t address, u16 data);
+	template <int Width> void write32_plain(offs_t address, u32 data);
+	u16 readimm16_mmu(offs_t address);
+	u8 read8_mmu(offs_t address);
+	u16 read16_mmu(offs_t address);
+	u32 read32_mmu(offs_t address);
+	void write8_mmu(offs_t address, u8 data);
+	void write16_mmu(offs_t address, u16 data);
+	void write32_mmu(offs_t address, u32 data);
+	u32 hmmu_translate_addr(u32 address) const;
+	u16 readimm16_hmmu(offs_t address);
+	u8 read8_hmmu(offs_t address);
+	u16 read16_hmmu(offs_t address);
+	u32 read32_hmmu(offs_t address);
+	void write8_hmmu(offs_t address, u8 data);
+	void write16_hmmu(offs_t address, u16 data);
+	void write32_hmmu(offs_t address, u32 data);
+	u16 unbound_read16(offs_t address);
+	u8 unbound_read8(offs_t address);
+	u32 unbound_read32(offs_t address);
+	void unbound_write8(offs_t address, u8 data);
+	void unbound_write16(offs_t address, u16 data);
+	void unbound_write32(offs_t address, u32 data);
+	u32 mmu_translate(u32 address, bool read);
+	void write32_lanes(offs_t address, u32 data, offs_t second);
+	void write16_lanes(offs_t address, u16 data, offs_t second);
+
+	// fetches and tagged accesses
+	u16 m68ki_ic_readimm16(u32 address);
+	// the function code, direction (1 read) and size (0 long, 1 byte, 2 word) of the access
+	void m68ki_set_bus(u32 fc, u16 rw, u8 size) { m_bus_fc = u16(fc); m_bus_rw = rw; m_bus_size = size; }
+	void m68ki_fetch_begin(u8 size);
+	u32 m68ki_read_imm_16();
+	u32 m68ki_read_imm_32();
+	void m68ki_check_address_error(u32 address, u32 write_mode, u32 fc);
+	u32 m68ki_read_8_fc(u32 address, u32 fc);
+	u32 m68ki_read_16_fc(u32 address, u32 fc);
+	u32 m68ki_read_32_fc(u32 address, u32 fc);
+	void m68ki_write_8_fc(u32 address, u32 fc, u32 value);
+	void m68ki_write_16_fc(u32 address, u32 fc, u32 value);
+	void m68ki_write_32_fc(u32 address, u32 fc, u32 value);
+	void m68ki_push_16(u32 value);
+	void m68ki_push_32(u32 value);
+	void m68ki_fake_push_16() { m_da_regs[15] -= 2; }
+	void m68ki_fake_push_32() { m_da_regs[15] -= 4; }
+
+	// status register
+	u32 m68ki_get_sr() const;
+	void m68ki_set_sr_noint(u32 value);
+	void m68ki_set_sr(u32 value);
+	void m68ki_set_s_flag(u32 value);
+	void m68ki_set_sm_flag(u32 value);
+	void m68ki_check_interrupts();
+	void privilege_hook();
+
+	// exceptions
+	u32 m68ki_init_exception();
+	void m68ki_jump_vector(u32 vector);
+	void m68ki_stack_frame_0000(u32 pc, u32 sr, u32 vector);
+	void m68ki_stack_frame_0001(u32 pc, u32 sr, u32 vector);
+	void m68ki_stack_frame_0010(u32 sr, u32 vector);
+	void m68ki_stack_frame_3word(u32 pc, u32 sr);
+	void m68ki_stack_frame_0111(u32 sr, u32 vector);
+	void m68ki_stack_frame_buserr(u32 sr);
+	void m68ki_stack_frame_1000(u32 pc, u32 sr, u32 vector);
+	void m68ki_push_bus_cycle_fault_head(u32 sr, u32 format_vector, u32 pc, u32 fault_address);
+	void m68ki_stack_frame_1010(u32 sr, u32 vector, u32 pc, u32 fault_address);
+	void m68ki_stack_frame_1011(u32 sr, u32 vector, u32 pc, u32 fault_address);
+	void m68ki_stack_frame_1111(u32 pc, u32 sr, u32 vector);
+	void m68ki_stack_frame_bus_cycle_fault(u32 sr, u32 vector);
+	void m68ki_stack_frame_fault(u32 sr, u32 vector);
+	void m68ki_exception_interrupt(u32 level);
+	void m68ki_exception_address_error();
+	void m68ki_exception_mmu_bus_error();
+	void m68ki_exception_trace();
+	template <typename Step> bool m68ki_caught_address_error(Step &&step);
+	bool m68ki_stopped();
+	void m68ki_run_instructions();
+	void m68ki_exception_illegal();
+	void m68ki_exception_privilege_violation();
+	void m68ki_exception_unimplemented(u32 vector);
+
+	// paged MMU
+	template <bool Ptest, bool Pload> u32 pmmu_translate_addr_with_fc(u32 addr_in, u8 fc, bool rw, int limit = 7);
+	template <bool Ptest> bool pmmu_walk_tables(u32 addr_in, int type, u32 table, int fc, int limit, bool rw, u32 &addr_out);
+	u32 pmmu_translate_addr_with_fc_040(u32 addr_in, u8 fc, u8 ptest);
+	void pmmu_set_buserror(u32 addr_in);
+	void pmmu_atc_add(u32 logical, u32 physical, int fc, bool rw);
+	void pmmu_atc_flush();
+	bool pmmu_match_tt(u32 addr_in, int fc, u32 tt, bool rw) const;
+	void pmmu_update_descriptor(u32 tptr, int type, u32 entry, bool rw);
+	u32 m68k_translate_fault_state_page(u32 address);
+
+	// the handlers this core holds itself
+	void x4afc_illegal_071234fc();
+	void x4e71_nop_071234fc();
+	void x4e72_stop_071234fc();
+
+	address_space_config m_program_config, m_opcodes_config, m_cpu_space_config;
+
+	int m_has_fpu;
+	bool m_interrupt_mixer;
+	int m_cpu_space_id;
+	u32 m_cpu_type;
+	u32 m_disasm_type;
+
+	u32 m_da_regs[16];
+	u32 m_ppc;
+	u32 m_pc;
+	u32 m_sp_bank[7];
+	u32 m_vbr, m_sfc, m_dfc, m_cacr, m_caar;
+	u32 m_ir;
+	floatx80 m_fpr[8];
+	u32 m_fpiar, m_fpsr, m_fpcr;
+	u32 m_flag_t1, m_flag_t0, m_flag_s, m_flag_m, m_flag_x, m_flag_n, m_flag_notz, m_flag_v, m_flag_c;
+	u32 m_int_mask;
+	u32 m_int_level;
+	u32 m_stop_state;
+	u32 m_pref_addr, m_pref_data;
+	u32 m_sr_mask;
+	u32 m_instr_mode;
+	u32 m_run_mode;
+	int m_has_pmmu, m_has_hmmu, m_pmmu_enabled, m_hmmu_enabled;
+	int m_fpu_just_reset;
+
+	int m_cyc_bcc_b_not_taken;
+	int m_cyc_bcc_w_not_taken;
+	int m_cyc_dbcc_false_not_expired;
+	int m_cyc_dbcc_false_expired;
+	int m_cyc_scc_reg_true;
+	int m_cyc_movem_w_per_reg;
+	int m_cyc_movem_l_per_reg;
+	int m_cyc_shift_per_count;
+	int m_cyc_reset_instr;
+
+	int m_initial_cycles;
+	int m_icount;
+	int m_reset_cycles;
+	u32 m_tracing;
+	u32 m_address_error;
+	u32 m_aerr_address, m_aerr_write_mode, m_aerr_fc;
+	u32 m_virq_state;
+	u32 m_nmi_pending;
+
+	const u16 *m_state_table;
+	const u8 *m_cyc_instruction;
+	const u8 *m_cyc_exception;
+
+	emu::device_delegate<void (int)> m_reset_instr_cb;
+	emu::device_delegate<void (address_space &, offs_t, u32, u32)> m_cmpi_l_instr_cb;
+	emu::device_delegate<void (int)> m_rte_instr_cb;
+	emu::device_delegate<void (address_space &, offs_t, u8, u8)> m_tas_write_cb;
+
+	address_space *m_program, *m_opcodes_space, *m_cpu_space;
+
+	// the seven bus operations, rebound by each shape
+	u16 (m68000_base_device::*m_readimm16)(offs_t);
+	u8 (m68000_base_device::*m_read8)(offs_t);
+	u16 (m68000_base_device::*m_read16)(offs_t);
+	u32 (m68000_base_device::*m_read32)(offs_t);
+	void (m68000_base_device::*m_write8)(offs_t, u8);
+	void (m68000_base_device::*m_write16)(offs_t, u16);
+	void (m68000_base_device::*m_write32)(offs_t, u32);
+
+	address_space *m_bus_program, *m_bus_opcodes;
+	std::unique_ptr<memory_access_cache<0, 0, ENDIANNESS_BIG> > m_ocache8;
+	std::unique_ptr<memory_access_cache<1, 0, ENDIANNESS_BIG> > m_ocache16;
+	std::unique_ptr<memory_access_cache<2, 0, ENDIANNESS_BIG> > m_ocache32;
+
+	u16 m_save_sr;
+	u8 m_save_stopped;
+	u8 m_save_halted;
+
+	u32 m_mmu_crp_aptr, m_mmu_crp_limit;
+	u32 m_mmu_srp_aptr, m_mmu_srp_limit;
+	u32 m_mmu_urp_aptr;
+	u32 m_mmu_tc;
+	u16 m_mmu_sr;
+	u32 m_mmu_sr_040;
+	u32 m_mmu_atc_tag[22], m_mmu_atc_data[22];
+	u32 m_mmu_atc_rr;
+	u32 m_mmu_tt0, m_mmu_tt1;
+	u32 m_mmu_itt0, m_mmu_itt1, m_mmu_dtt0, m_mmu_dtt1;
+	u32 m_mmu_acr0, m_mmu_acr1, m_mmu_acr2, m_mmu_acr3;
+	u32 m_mmu_last_page_entry, m_mmu_last_page_entry_addr;
+	u16 m_mmu_status;
+
+	u16 m_bus_fc;
+	u16 m_bus_rw;
+	u8 m_bus_size;
+	u32 m_buserr_address;
+	u16 m_buserr_occurred;
+	u16 m_buserr_fc, m_buserr_rw, m_buserr_size;
+
+	u32 m_ic_address[128];
+	u32 m_ic_data[128];
+	bool m_ic_valid[128];
+
+	u32 m_pkmask_a[18];
+	u32 m_pkmask_b[18];
+
+	// the state entries' exchange word
+	u32 m_iotemp;
+	const u32 *m_debug_flags;
+};
+
+class m68000_device : public m68000_base_device
+{
+public:
+	m68000_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+	m68000_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock);
+
+protected:
+	m68000_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock,
+			device_type type, u32 data_width, u32 addr_width, address_map_constructor internal_map);
+
+	void device_start() override;
+};
+
+#define VEXO_M68K_VARIANT(Name) \
+	class Name##_device : public m68000_base_device \
+	{ \
+	public: \
+		Name##_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock); \
+	protected: \
+		void device_start() override; \
+		u32 execute_min_cycles() const override; \
+		std::unique_ptr<util::disasm_interface> create_disassembler() override; \
+	};
+
+VEXO_M68K_VARIANT(m68008)
+VEXO_M68K_VARIANT(m68008fn)
+VEXO_M68K_VARIANT(m68010)
+VEXO_M68K_VARIANT(m68ec020)
+VEXO_M68K_VARIANT(m68020)
+VEXO_M68K_VARIANT(m68020fpu)
+VEXO_M68K_VARIANT(m68020pmmu)
+VEXO_M68K_VARIANT(m68ec030)
+VEXO_M68K_VARIANT(m68030)
+VEXO_M68K_VARIANT(m68ec040)
+VEXO_M68K_VARIANT(m68lc040)
+VEXO_M68K_VARIANT(m68040)
+VEXO_M68K_VARIANT(mcf5206e)
+
+#undef VEXO_M68K_VARIANT
+
+class m68020hmmu_device : public m68000_base_device
+{
+public:
+	m68020hmmu_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+
+protected:
+	void device_start() override;
+	u32 execute_min_cycles() const override { return 2; }
+	std::unique_ptr<util::disasm_interface> create_disassembler() override;
+	bool memory_translate(int spacenum, int intention, offs_t &address) override;
+};
+
+class fscpu32_device : public m68000_base_device
+{
+public:
+	fscpu32_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+
+protected:
+	fscpu32_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock,
+			device_type type, u32 data_width, u32 addr_width, address_map_constructor internal_map);
+
+	void device_start() override;
+	u32 execute_min_cycles() const override { return 2; }
+	std::unique_ptr<util::disasm_interface> create_disassembler() override;
+};
+
+// the base of a chip model that supplies its own type
+class scc68070_base_device : public m68000_base_device
+{
+protected:
+	scc68070_base_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock,
+			device_type type, address_map_constructor internal_map);
+
+	void device_start() override;
+};
+
+DECLARE_DEVICE_TYPE(M68000, m68000_device)
+DECLARE_DEVICE_TYPE(M68008, m68008_device)
+DECLARE_DEVICE_TYPE(M68008FN, m68008fn_device)
+DECLARE_DEVICE_TYPE(M68010, m68010_device)
+DECLARE_DEVICE_TYPE(M68EC020, m68ec020_device)
+DECLARE_DEVICE_TYPE(M68020, m68020_device)
+DECLARE_DEVICE_TYPE(M68020FPU, m68020fpu_device)
+DECLARE_DEVICE_TYPE(M68020PMMU, m68020pmmu_device)
+DECLARE_DEVICE_TYPE(M68020HMMU, m68020hmmu_device)
+DECLARE_DEVICE_TYPE(M68EC030, m68ec030_device)
+DECLARE_DEVICE_TYPE(M68030, m68030_device)
+DECLARE_DEVICE_TYPE(M68EC040, m68ec040_device)
+DECLARE_DEVICE_TYPE(M68LC040, m68lc040_device)
+DECLARE_DEVICE_TYPE(M68040, m68040_device)
+DECLARE_DEVICE_TYPE(FSCPU32, fscpu32_device)
+DECLARE_DEVICE_TYPE(MCF5206E, mcf5206e_device)
+
+#endif // VEXO_DEVICES_CPU_M68000_M68KCPU_H

@@ -1,0 +1,461 @@
+// The paged MMU of the 680x0: the 68851/68030 walk through function-code
+// tagged tables with its 22-entry translation cache, the 68040's fixed
+// three-level tables, and the debugger's translation. Guest tables that do
+// not resolve fault like an invalid page instead of stopping the host.
+#include "cpu/m68000/m68kcpu.h"
+
+#include "machine.h"
+
+namespace {
+
+// status bits of the last translation, in the MMUSR layout
+constexpr u16 MMU_STATUS_B = 0x8000;
+constexpr u16 MMU_STATUS_S = 0x2000;
+constexpr u16 MMU_STATUS_W = 0x0800;
+constexpr u16 MMU_STATUS_I = 0x0400;
+constexpr u16 MMU_STATUS_M = 0x0200;
+constexpr u16 MMU_STATUS_T = 0x0040;
+
+// cache entry fields
+constexpr u32 ATC_TAG_VALID = 0x08000000;
+constexpr u32 ATC_DATA_B = 0x08000000;
+constexpr u32 ATC_DATA_W = 0x02000000;
+constexpr u32 ATC_DATA_M = 0x01000000;
+
+// descriptor bits
+constexpr u32 DESC_WP = 0x04;
+constexpr u32 DESC_U = 0x08;
+constexpr u32 DESC_M = 0x10;
+constexpr u32 DESC_S_LONG = 0x100;
+
+constexpr int ATC_ENTRIES = 22;
+
+} // anonymous namespace
+
+void m68000_base_device::pmmu_set_buserror(u32 addr_in)
+{
+	if (machine().side_effects_disabled())
+		return;
+	if (++m_buserr_occurred == 1)
+	{
+		m_buserr_address = addr_in;
+		m_buserr_fc = m_bus_fc;
+		m_buserr_rw = m_bus_rw;
+		m_buserr_size = m_bus_size;
+	}
+}
+
+void m68000_base_device::pmmu_atc_flush()
+{
+	std::fill(std::begin(m_mmu_atc_tag), std::end(m_mmu_atc_tag), 0U);
+	m_mmu_atc_rr = 0;
+}
+
+bool m68000_base_device::pmmu_match_tt(u32 addr_in, int fc, u32 tt, bool rw) const
+{
+	if (!(tt & 0x8000))
+		return false;
+	if (((addr_in ^ tt) & ~(tt << 8)) & 0xff000000)
+		return false;
+	if (((u32(fc) ^ (tt >> 4)) & ~tt) & 7)
+		return false;
+	return (((tt >> 9) & 1) == u32(rw)) || (tt & 0x100);
+}
+
+void m68000_base_device::pmmu_atc_add(u32 logical, u32 physical, int fc, bool rw)
+{
+	int const ps = (m_mmu_tc >> 20) & 0xf;
+	u32 const page_mask = (ps >= 32) ? 0xffffffffU : ((1U << ps) - 1);
+	int const tag_shift = ps - 8;
+	u32 const page = (ps >= 8) ? ((logical >> ps) << tag_shift) : (logical >> 8);
+	u32 const tag = ATC_TAG_VALID | (u32(fc & 7) << 24) | (page & 0x00ffffff);
+	u32 data = ((physical & ~page_mask) >> 8) & 0x00ffffff;
+	int const root_type = ((m_mmu_tc & 0x02000000) && (fc & 4)) ? (m_mmu_srp_limit & 3) : (m_mmu_crp_limit & 3);
+
+	if (m_mmu_status & (MMU_STATUS_B | MMU_STATUS_S | MMU_STATUS_I))
+		data |= ATC_DATA_B;
+	if (m_mmu_status & MMU_STATUS_W)
+		data |= ATC_DATA_W;
+	else if ((root_type == 1) || !rw)
+		data |= ATC_DATA_M;
+
+	for (int i = 0; i < ATC_ENTRIES; i++)
+	{
+		if (m_mmu_atc_tag[i] == tag)
+		{
+			m_mmu_atc_data[i] = data;
+			return;
+		}
+	}
+	for (int i = 0; i < ATC_ENTRIES; i++)
+	{
+		if (!(m_mmu_atc_tag[i] & ATC_TAG_VALID))
+		{
+			m_mmu_atc_tag[i] = tag;
+			m_mmu_atc_data[i] = data;
+			return;
+		}
+	}
+	m_mmu_atc_tag[m_mmu_atc_rr] = tag;
+	m_mmu_atc_data[m_mmu_atc_rr] = data;
+	if (++m_mmu_atc_rr >= ATC_ENTRIES)
+		m_mmu_atc_rr = 0;
+}
+
+// the status and the used and modified bits a descriptor gives
+void m68000_base_device::pmmu_update_descriptor(u32 tptr, int type, u32 entry, bool rw)
+{
+	if (machine().side_effects_disabled())
+		return;
+	switch (entry & 3)
+	{
+	case 1:
+		if (entry & DESC_M)
+			m_mmu_status |= MMU_STATUS_M;
+		if (entry & DESC_WP)
+			m_mmu_status |= MMU_STATUS_W;
+		if (!rw && !(entry & (DESC_M | DESC_WP)))
+			m_program->write_dword(tptr, entry | DESC_U | DESC_M);
+		else if (!(entry & DESC_U))
+			m_program->write_dword(tptr, entry | DESC_U);
+		break;
+	case 2:
+	case 3:
+		if (entry & DESC_WP)
+			m_mmu_status |= MMU_STATUS_W;
+		if (!(entry & DESC_U))
+			m_program->write_dword(tptr, entry | DESC_U);
+		break;
+	default:
+		break;
+	}
+	(void)type;
+}
+
+template <bool Ptest>
+bool m68000_base_device::pmmu_walk_tables(u32 addr_in, int type, u32 table, int fc, int limit, bool rw, u32 &addr_out)
+{
+	int const is = (m_mmu_tc >> 16) & 0xf;
+	int const ps = (m_mmu_tc >> 20) & 0xf;
+	// positions: the function-code level, TIA, TIB, TIC, TID, then one of width 0
+	int const widths[6] = { 0, int((m_mmu_tc >> 12) & 0xf), int((m_mmu_tc >> 8) & 0xf), int((m_mmu_tc >> 4) & 0xf), int(m_mmu_tc & 0xf), 0 };
+	constexpr int TIC = 3;
+	constexpr int TID = 4;
+
+	u32 a = addr_in << is;
+	int s = is;
+	int n = 0;
+	int cur_type = type;
+	u32 tptr = table;
+	bool resolved = false;
+
+	for (int p = (m_mmu_tc & 0x01000000) ? 0 : 1; p < 6; p++)
+	{
+		int const w = widths[p];
+		u32 const index = (p == 0) ? u32(fc & 7) : (w ? (a >> (32 - w)) : 0);
+
+		if (cur_type == 0)
+		{
+			m_mmu_status = MMU_STATUS_I;
+			resolved = true;
+			break;
+		}
+		if (cur_type == 1)
+		{
+			u32 const page_mask = (1U << ps) - 1;
+			addr_out = (tptr & ~page_mask) + ((s >= 32) ? 0 : ((a >> s) & (0xffffffffU >> s)));
+			resolved = true;
+			break;
+		}
+		if (p == 5)
+			break;
+
+		bool is_long = (cur_type == 3);
+		u32 desc_addr = tptr + (is_long ? 8 : 4) * index;
+		n++;
+		u32 desc = m_program->read_dword(desc_addr);
+		u32 desc2 = is_long ? m_program->read_dword(desc_addr + 4) : 0;
+
+		// a table descriptor at the last levels points at the page descriptor
+		if (((p == TIC) || (p == TID)) && ((desc & 3) >= 2))
+		{
+			n++;
+			bool const target_long = (desc & 3) == 3;
+			desc_addr = (is_long ? desc2 : desc) & 0xfffffffc;
+			is_long = target_long;
+			desc = m_program->read_dword(desc_addr);
+			desc2 = is_long ? m_program->read_dword(desc_addr + 4) : 0;
+		}
+
+		pmmu_update_descriptor(desc_addr, cur_type, desc, rw);
+		if (is_long && (desc & DESC_S_LONG) && !(fc & 4) && !machine().side_effects_disabled())
+			m_mmu_status |= MMU_STATUS_S;
+
+		cur_type = int(desc & 3);
+		tptr = (is_long ? desc2 : desc) & 0xfffffff0;
+
+		if ((m_mmu_status & MMU_STATUS_B) || (!rw && (m_mmu_status & MMU_STATUS_W)) || (!(fc & 4) && (m_mmu_status & MMU_STATUS_S)))
+		{
+			resolved = true;
+			break;
+		}
+		s += w;
+		a = (w >= 32) ? 0 : (a << w);
+		if (n >= limit)
+			break;
+	}
+
+	m_mmu_status = (m_mmu_status & 0xfff0) | u16(n);
+	return resolved;
+}
+
+template bool m68000_base_device::pmmu_walk_tables<false>(u32, int, u32, int, int, bool, u32 &);
+
+template <bool Ptest, bool Pload>
+u32 m68000_base_device::pmmu_translate_addr_with_fc(u32 addr_in, u8 fc, bool rw, int limit)
+{
+	m_mmu_status = 0;
+
+	if (pmmu_match_tt(addr_in, fc, m_mmu_tt0, rw) || pmmu_match_tt(addr_in, fc, m_mmu_tt1, rw))
+	{
+		m_mmu_status = MMU_STATUS_T;
+		return addr_in;
+	}
+	if (fc == 7)
+		return addr_in;
+
+	int const ps = (m_mmu_tc >> 20) & 0xf;
+	u32 const page_mask = (1U << ps) - 1;
+	u32 const page = (ps >= 8) ? ((addr_in >> ps) << (ps - 8)) : (addr_in >> 8);
+	u32 const tag = ATC_TAG_VALID | (u32(fc & 7) << 24) | (page & 0x00ffffff);
+
+	for (int i = 0; i < ATC_ENTRIES; i++)
+	{
+		if (m_mmu_atc_tag[i] != tag)
+			continue;
+		u32 const data = m_mmu_atc_data[i];
+		if (!rw && !(data & ATC_DATA_M))
+		{
+			// a write walks again so the page descriptor gets marked modified
+			if (!machine().side_effects_disabled())
+				m_mmu_atc_tag[i] = 0;
+			continue;
+		}
+		if (data & ATC_DATA_M)
+			m_mmu_status |= MMU_STATUS_M;
+		if (data & ATC_DATA_W)
+			m_mmu_status |= MMU_STATUS_W;
+		u32 const result = (data << 8) + (addr_in & page_mask);
+		if (data & ATC_DATA_B)
+		{
+			m_mmu_status |= MMU_STATUS_B | MMU_STATUS_I;
+			pmmu_set_buserror(addr_in);
+		}
+		else if (!rw && (data & ATC_DATA_W))
+		{
+			pmmu_set_buserror(addr_in);
+		}
+		return result;
+	}
+
+	bool const supervisor_root = (m_mmu_tc & 0x02000000) && (fc & 4);
+	int const type = supervisor_root ? (m_mmu_srp_limit & 3) : (m_mmu_crp_limit & 3);
+	u32 const table = (supervisor_root ? m_mmu_srp_aptr : m_mmu_crp_aptr) & 0xfffffff0;
+	u32 addr_out = 0;
+	if (!pmmu_walk_tables<false>(addr_in, type, table, fc, limit, rw, addr_out))
+	{
+		// tables that do not resolve fault like an invalid page
+		m_mmu_status |= MMU_STATUS_I;
+	}
+
+	if ((m_mmu_status & (MMU_STATUS_S | MMU_STATUS_I)) || (!rw && (m_mmu_status & MMU_STATUS_W)))
+		pmmu_set_buserror(addr_in);
+
+	if (machine().side_effects_disabled())
+		return addr_out;
+
+	pmmu_atc_add(addr_in, addr_out, fc, rw);
+	return addr_out;
+}
+
+template u32 m68000_base_device::pmmu_translate_addr_with_fc<false, false>(u32, u8, bool, int);
+
+u32 m68000_base_device::pmmu_translate_addr_with_fc_040(u32 addr_in, u8 fc, u8 ptest)
+{
+	static constexpr u32 fcmask[4] = { 4, 4, 0, 0 };
+	static constexpr u32 fcmatch[4] = { 0, 4, 0, 0 };
+
+	m_mmu_status = 0;
+
+	u32 tt0, tt1;
+	if (fc & 1)
+	{
+		tt0 = m_mmu_dtt0;
+		tt1 = m_mmu_dtt1;
+	}
+	else if (fc & 2)
+	{
+		tt0 = m_mmu_itt0;
+		tt1 = m_mmu_itt1;
+	}
+	else
+	{
+		// neither data nor program (MOVES with SFC 0, say): an invalid page
+		if (!ptest)
+			pmmu_set_buserror(addr_in);
+		return addr_in;
+	}
+
+	for (u32 const tt : { tt0, tt1 })
+	{
+		if (!(tt & 0x8000))
+			continue;
+		u32 const s = (tt >> 13) & 3;
+		if (((addr_in ^ tt) & ((~(tt >> 16)) << 24)) != 0)
+			continue;
+		if ((fc & fcmask[s]) != fcmatch[s])
+			continue;
+		if ((tt & 4) && !m_bus_rw && !ptest)
+		{
+			pmmu_set_buserror(addr_in);
+			m_buserr_rw = 0;
+		}
+		return addr_in;
+	}
+
+	if (!m_pmmu_enabled)
+		return addr_in;
+
+	bool const side_effects = !machine().side_effects_disabled();
+	bool const write = !m_bus_rw;
+
+	u32 const root_addr = ((fc & 4) ? m_mmu_srp_aptr : m_mmu_urp_aptr) + 4 * (addr_in >> 25);
+	u32 const root = m_program->read_dword(root_addr);
+	if (!(root & 2))
+	{
+		logerror("Invalid root entry!  PC=%x, addr=%x\n", m_ppc, addr_in);
+		if (!ptest)
+			pmmu_set_buserror(addr_in);
+		return addr_in;
+	}
+
+	u32 const ptr_addr = (root & 0xfffffe00) + 4 * ((addr_in >> 18) & 0x7f);
+	u32 const ptr = m_program->read_dword(ptr_addr);
+	if (!ptest && side_effects)
+	{
+		if (!(root & 8))
+			m_program->write_dword(root_addr, root | 8);
+		if (!(ptr & 8))
+			m_program->write_dword(ptr_addr, ptr | 8);
+	}
+	if (ptest && ((root | ptr) & 4))
+		m_mmu_status |= 4;
+
+	if (((root | ptr) & 4) && write && !ptest)
+	{
+		pmmu_set_buserror(addr_in);
+		return addr_in;
+	}
+
+	if (!(ptr & 2) && !ptest)
+	{
+		logerror("Invalid pointer entry!  PC=%x, addr=%x\n", m_ppc, addr_in);
+		pmmu_set_buserror(addr_in);
+		return addr_in;
+	}
+
+	bool const page_8k = m_mmu_tc & 0x4000;
+	u32 page_addr;
+	u32 offset;
+	if (page_8k)
+	{
+		page_addr = (ptr & 0xffffff80) + 4 * ((addr_in >> 13) & 0x1f);
+		offset = addr_in & 0x1fff;
+	}
+	else
+	{
+		page_addr = (ptr & 0xffffff00) + 4 * ((addr_in >> 12) & 0x3f);
+		offset = addr_in & 0xfff;
+	}
+	u32 page = m_program->read_dword(page_addr);
+	// one indirection only: a descriptor pointing at itself would loop
+	if ((page & 3) == 2)
+	{
+		page_addr = page & 0xfffffffc;
+		page = m_program->read_dword(page_addr);
+		if ((page & 3) == 2)
+			page &= ~3U;
+	}
+	m_mmu_last_page_entry_addr = page_addr;
+	m_mmu_last_page_entry = page;
+
+	if (((page & 4) && write) || ((page & 0x80) && !(fc & 4)))
+	{
+		if (!ptest)
+		{
+			pmmu_set_buserror(addr_in);
+			return addr_in;
+		}
+		if ((page & 3) == 0)
+			return addr_in;
+	}
+
+	if ((page & 3) == 0)
+	{
+		if (!ptest)
+			pmmu_set_buserror(addr_in);
+		return addr_in;
+	}
+
+	u32 const result = offset | (page & (page_8k ? 0xffffe000 : 0xfffff000));
+	if (!ptest)
+	{
+		u32 const updated = page | 8 | (write ? 0x10 : 0);
+		if (side_effects)
+		{
+			if (updated != page)
+				m_program->write_dword(page_addr, updated);
+			m_mmu_last_page_entry = updated;
+		}
+	}
+	else if ((result & 0xfffff000) || (page & 0x7f4))
+	{
+		m_mmu_status |= 1;
+	}
+	return result;
+}
+
+bool m68000_base_device::memory_translate(int spacenum, int intention, offs_t &address)
+{
+	(void)intention;
+	if (spacenum != AS_PROGRAM)
+		return true;
+	bool const dialect_040 = m_cpu_type & (CPU_TYPE_040 | CPU_TYPE_EC040);
+	if (!m_pmmu_enabled && !dialect_040)
+		return true;
+
+	// a look that leaves no trace: no fault, no descriptor update, no cache entry
+	u16 const saved_status = m_mmu_status;
+	u16 const saved_rw = m_bus_rw;
+	m_bus_rw = 1;
+	machine().disable_side_effects_count();
+	u8 const fc = m_flag_s ? 6 : 2;
+	bool valid = true;
+	if (dialect_040)
+	{
+		address = pmmu_translate_addr_with_fc_040(address, fc, 1);
+	}
+	else
+	{
+		address = pmmu_translate_addr_with_fc<false, false>(address, fc, true, 7);
+		if (m_mmu_status & MMU_STATUS_I)
+		{
+			address = 0;
+			valid = false;
+		}
+	}
+	machine().enable_side_effects_count();
+	m_bus_rw = saved_rw;
+	m_mmu_status = saved_status;
+	return valid;
+}

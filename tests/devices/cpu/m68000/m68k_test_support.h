@@ -1,0 +1,162 @@
+// A 680x0 of any variant in a mini machine for the core's tests: RAM or a
+// recording bus over the program space, and the core's members open to the
+// test through member pointers, so every variant is its own real type.
+#ifndef VEXO_TESTS_DEVICES_CPU_M68000_M68K_TEST_SUPPORT_H
+#define VEXO_TESTS_DEVICES_CPU_M68000_M68K_TEST_SUPPORT_H
+
+#include "cpu/m68000/m68kcpu.h"
+
+#include "emu_test_support.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace m68k_test {
+
+// The core's protected members and operations, reached on any variant.
+struct core : m68000_base_device
+{
+#define VEXO_M68K_FIELD(name) static auto &name(m68000_base_device &d) { return d.*(&core::m_##name); }
+	VEXO_M68K_FIELD(cpu_type) VEXO_M68K_FIELD(has_fpu) VEXO_M68K_FIELD(has_pmmu) VEXO_M68K_FIELD(has_hmmu)
+	VEXO_M68K_FIELD(pmmu_enabled) VEXO_M68K_FIELD(hmmu_enabled) VEXO_M68K_FIELD(sr_mask)
+	VEXO_M68K_FIELD(state_table) VEXO_M68K_FIELD(cyc_instruction) VEXO_M68K_FIELD(cyc_exception)
+	VEXO_M68K_FIELD(da_regs) VEXO_M68K_FIELD(pc) VEXO_M68K_FIELD(ppc) VEXO_M68K_FIELD(sp_bank) VEXO_M68K_FIELD(ir)
+	VEXO_M68K_FIELD(vbr) VEXO_M68K_FIELD(cacr)
+	VEXO_M68K_FIELD(flag_s) VEXO_M68K_FIELD(flag_m) VEXO_M68K_FIELD(flag_t1) VEXO_M68K_FIELD(flag_notz)
+	VEXO_M68K_FIELD(flag_x) VEXO_M68K_FIELD(flag_n) VEXO_M68K_FIELD(flag_v) VEXO_M68K_FIELD(flag_c)
+	VEXO_M68K_FIELD(int_mask) VEXO_M68K_FIELD(int_level) VEXO_M68K_FIELD(virq_state) VEXO_M68K_FIELD(nmi_pending)
+	VEXO_M68K_FIELD(stop_state) VEXO_M68K_FIELD(run_mode) VEXO_M68K_FIELD(instr_mode) VEXO_M68K_FIELD(tracing)
+	VEXO_M68K_FIELD(icount) VEXO_M68K_FIELD(reset_cycles) VEXO_M68K_FIELD(pref_addr) VEXO_M68K_FIELD(pref_data)
+	VEXO_M68K_FIELD(aerr_address) VEXO_M68K_FIELD(aerr_write_mode) VEXO_M68K_FIELD(aerr_fc)
+	VEXO_M68K_FIELD(bus_fc) VEXO_M68K_FIELD(bus_rw) VEXO_M68K_FIELD(bus_size)
+	VEXO_M68K_FIELD(buserr_address) VEXO_M68K_FIELD(buserr_occurred) VEXO_M68K_FIELD(buserr_fc)
+	VEXO_M68K_FIELD(buserr_rw) VEXO_M68K_FIELD(buserr_size)
+	VEXO_M68K_FIELD(cyc_bcc_b_not_taken) VEXO_M68K_FIELD(cyc_bcc_w_not_taken) VEXO_M68K_FIELD(cyc_dbcc_false_not_expired)
+	VEXO_M68K_FIELD(cyc_dbcc_false_expired) VEXO_M68K_FIELD(cyc_scc_reg_true) VEXO_M68K_FIELD(cyc_movem_w_per_reg)
+	VEXO_M68K_FIELD(cyc_movem_l_per_reg) VEXO_M68K_FIELD(cyc_shift_per_count) VEXO_M68K_FIELD(cyc_reset_instr)
+	VEXO_M68K_FIELD(mmu_tc) VEXO_M68K_FIELD(mmu_crp_aptr) VEXO_M68K_FIELD(mmu_crp_limit) VEXO_M68K_FIELD(mmu_srp_aptr)
+	VEXO_M68K_FIELD(mmu_srp_limit) VEXO_M68K_FIELD(mmu_urp_aptr) VEXO_M68K_FIELD(mmu_tt0) VEXO_M68K_FIELD(mmu_tt1)
+	VEXO_M68K_FIELD(mmu_itt0) VEXO_M68K_FIELD(mmu_itt1) VEXO_M68K_FIELD(mmu_dtt0) VEXO_M68K_FIELD(mmu_dtt1)
+	VEXO_M68K_FIELD(mmu_atc_tag) VEXO_M68K_FIELD(mmu_atc_data) VEXO_M68K_FIELD(mmu_atc_rr) VEXO_M68K_FIELD(mmu_status)
+	VEXO_M68K_FIELD(mmu_last_page_entry) VEXO_M68K_FIELD(mmu_last_page_entry_addr)
+	VEXO_M68K_FIELD(ic_address) VEXO_M68K_FIELD(ic_valid) VEXO_M68K_FIELD(fpr) VEXO_M68K_FIELD(fpsr)
+	VEXO_M68K_FIELD(save_sr) VEXO_M68K_FIELD(interrupt_mixer)
+#undef VEXO_M68K_FIELD
+
+	static u32 get_sr(m68000_base_device &d) { return (d.*(&core::m68ki_get_sr))(); }
+	static void set_sr(m68000_base_device &d, u32 value) { (d.*(&core::m68ki_set_sr))(value); }
+	static void set_sr_noint(m68000_base_device &d, u32 value) { (d.*(&core::m68ki_set_sr_noint))(value); }
+	static void set_input(m68000_base_device &d, int line, int state) { (d.*(&core::execute_set_input))(line, state); }
+	static u32 input_lines(m68000_base_device &d) { return (d.*(&core::execute_input_lines))(); }
+	static bool edge_triggered(m68000_base_device &d, int line) { return (d.*(&core::execute_input_edge_triggered))(line); }
+	static u32 min_cycles(m68000_base_device &d) { return (d.*(&core::execute_min_cycles))(); }
+	static u32 max_cycles(m68000_base_device &d) { return (d.*(&core::execute_max_cycles))(); }
+	static void take_interrupt(m68000_base_device &d, u32 level) { (d.*(&core::m68ki_exception_interrupt))(level); }
+	static void address_error(m68000_base_device &d) { (d.*(&core::m68ki_exception_address_error))(); }
+	static void mmu_bus_error(m68000_base_device &d) { (d.*(&core::m68ki_exception_mmu_bus_error))(); }
+	static u32 read_imm_16(m68000_base_device &d) { return (d.*(&core::m68ki_read_imm_16))(); }
+	static u16 ic_read(m68000_base_device &d, u32 a) { return (d.*(&core::m68ki_ic_readimm16))(a); }
+	static u8 read8(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_read8)))(a); }
+	static u16 read16(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_read16)))(a); }
+	static u32 read32(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_read32)))(a); }
+	static u16 readimm16(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_readimm16)))(a); }
+	static void write8(m68000_base_device &d, offs_t a, u8 v) { (d.*(d.*(&core::m_write8)))(a, v); }
+	static void write16(m68000_base_device &d, offs_t a, u16 v) { (d.*(d.*(&core::m_write16)))(a, v); }
+	static void write32(m68000_base_device &d, offs_t a, u32 v) { (d.*(d.*(&core::m_write32)))(a, v); }
+	static void write_16_fc(m68000_base_device &d, u32 a, u32 fc, u32 v) { (d.*(&core::m68ki_write_16_fc))(a, fc, v); }
+	static void frame_buserr(m68000_base_device &d, u32 sr) { (d.*(&core::m68ki_stack_frame_buserr))(sr); }
+	static void frame_1000(m68000_base_device &d, u32 pc, u32 sr, u32 v) { (d.*(&core::m68ki_stack_frame_1000))(pc, sr, v); }
+	static void frame_1010(m68000_base_device &d, u32 sr, u32 v, u32 pc, u32 fa) { (d.*(&core::m68ki_stack_frame_1010))(sr, v, pc, fa); }
+	static void frame_1011(m68000_base_device &d, u32 sr, u32 v, u32 pc, u32 fa) { (d.*(&core::m68ki_stack_frame_1011))(sr, v, pc, fa); }
+	static void frame_1111(m68000_base_device &d, u32 pc, u32 sr, u32 v) { (d.*(&core::m68ki_stack_frame_1111))(pc, sr, v); }
+	static u32 translate_030(m68000_base_device &d, u32 a, u8 fc, bool read)
+	{
+		u32 (m68000_base_device::*const translate)(u32, u8, bool, int) = &core::pmmu_translate_addr_with_fc<false, false>;
+		return (d.*translate)(a, fc, read, 7);
+	}
+	static u32 translate_040(m68000_base_device &d, u32 a, u8 fc, u8 test) { return (d.*(&core::pmmu_translate_addr_with_fc_040))(a, fc, test); }
+	static bool translate_debug(m68000_base_device &d, offs_t &a) { return (d.*(&core::memory_translate))(AS_PROGRAM, 0, a); }
+	static void import_state(m68000_base_device &d, const device_state_entry &e) { (d.*(&core::state_import))(e); }
+	static const opcode_handler_struct *rows() { return m68k_opcode_table; }
+	static u16 illegal_state() { return m68k_state_illegal; }
+
+	// runs the loop with the counter at cycles and returns the counter after
+	static int run(m68000_base_device &d, int cycles)
+	{
+		icount(d) = cycles;
+		(d.*(&core::execute_run))();
+		return icount(d);
+	}
+};
+
+// one access of the recording bus, the address in bytes
+struct bus_access
+{
+	char kind;
+	offs_t address;
+	u32 data;
+	u32 mask;
+	bool operator==(const bus_access &) const = default;
+};
+
+void PrintTo(const bus_access &a, std::ostream *os);
+
+// What the machine is built with.
+struct machine_setup
+{
+	const std::remove_reference_t<device_type> *type = &M68000;
+	// the program space records every access instead of holding RAM
+	bool recording = false;
+	bool debugger = false;
+	// configures the CPU before the machine starts
+	std::function<void (m68000_base_device &cpu)> configure;
+};
+
+inline machine_setup of(device_type type, std::function<void (m68000_base_device &cpu)> configure = nullptr)
+{
+	machine_setup setup;
+	setup.type = &type;
+	setup.configure = std::move(configure);
+	return setup;
+}
+
+// The CPU at ":maincpu", started and reset, with 64 KiB of RAM at 0 (or the
+// recording bus) on its program space.
+class m68k_machine
+{
+public:
+	explicit m68k_machine(const machine_setup &setup = machine_setup());
+	~m68k_machine();
+
+	emu_test::mini_machine &mini() { return *m_machine; }
+	m68000_base_device &cpu() { return *m_cpu; }
+	address_space &program() { return m_cpu->space(AS_PROGRAM); }
+
+	// big-endian words and longs in RAM, through the space
+	void poke16(offs_t address, u16 value) { program().write_word(address, value); }
+	void poke32(offs_t address, u32 value) { program().write_dword(address, value); }
+	u16 peek16(offs_t address) { return program().read_word(address); }
+	u32 peek32(offs_t address) { return program().read_dword(address); }
+	u8 peek8(offs_t address) { return program().read_byte(address); }
+	// a program of words from an address
+	void load(offs_t address, const std::vector<u16> &words);
+
+	std::vector<bus_access> accesses;
+	// what a recorded read returns
+	u32 read_value = 0;
+
+private:
+	std::unique_ptr<emu_test::mini_machine> m_machine;
+	m68000_base_device *m_cpu = nullptr;
+	std::vector<u8> m_ram;
+};
+
+// where the build put the assembled programs
+extern const char *const program_directory;
+std::vector<u8> program_bytes(const std::string &name);
+
+} // namespace m68k_test
+
+#endif // VEXO_TESTS_DEVICES_CPU_M68000_M68K_TEST_SUPPORT_H
