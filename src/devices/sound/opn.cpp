@@ -186,6 +186,7 @@ void OPNSetPres(FM_OPN *OPN, int pres, int timer_prescaler, int ssg_pres)
 	OPN->fn_max = u32(ST.freqbase * 131072.0 * 64.0);
 	for (int i = 0; i < 8; i++)
 		OPN->lfo_steps[i] = u32((1.0 / lfo_samples_per_step[i]) * double(1 << 24) * ST.freqbase);
+	OPN->pm_generation++;
 }
 
 void setup_connection(FM_OPN *OPN, FM_CH *CH, int ch)
@@ -251,21 +252,19 @@ inline s32 op_calc(u32 phase, u32 env, s32 pm)
 	return (p >= u32(TL_TAB_LEN)) ? 0 : tl_tab[p];
 }
 
-inline void advance_phase_lfo(FM_OPN const *OPN, FM_SLOT *SLOT, s32 pms, u32 block_fnum)
+// one operator's increment under LFO phase modulation at block/F-number block_fnum
+inline u32 lfo_increment(FM_OPN const *OPN, FM_SLOT const &SLOT, s32 pms, u32 block_fnum)
 {
 	u32 const fnum_lfo = ((block_fnum & 0x7f0) >> 4) * 32 * 8;
 	s32 const offset = lfo_pm_table[fnum_lfo + u32(pms) + u32(OPN->lfo_pm)];
 	if (offset == 0)
-	{
-		SLOT->phase += u32(SLOT->phase_step);
-		return;
-	}
+		return u32(SLOT.phase_step);
 	u32 const b2 = block_fnum * 2 + u32(offset);
 	u32 const blk = (b2 >> 12) & 7;
 	u32 const fn = b2 & 0xfff;
 	u32 const kc = (blk << 2) | opn_fktable[fn >> 8];
-	u32 const inc = detuned_inc(OPN, OPN->fn_table[fn] >> (7 - blk), SLOT->dt[kc]);
-	SLOT->phase += (inc * SLOT->mul) >> 1;
+	u32 const inc = detuned_inc(OPN, OPN->fn_table[fn] >> (7 - blk), SLOT.dt[kc]);
+	return (inc * SLOT.mul) >> 1;
 }
 
 void set_channel_freq(FM_OPN *OPN, u32 latch, int low, u32 &fc, u8 &kcode, u32 &blk_fnum)
@@ -309,6 +308,7 @@ void refresh_env_out(FM_CH *CH, int count)
 
 void slot_refresh(FM_OPN *OPN, FM_SLOT *SLOT, u32 fc, u32 kc)
 {
+	OPN->pm_generation++;
 	u32 const inc = detuned_inc(OPN, fc, SLOT->dt[kc]);
 	SLOT->phase_step = s32((inc * SLOT->mul) >> 1);
 
@@ -439,66 +439,120 @@ void lfo_advance(FM_OPN *OPN)
 	OPN->lfo_pm = s32(pos >> 2);
 }
 
+namespace {
+
+// One operator's sample from the phase it had, or 0 when its envelope with
+// AM is at or below the quiet limit; its phase moves on by inc either way.
+inline s32 operator_sample(FM_SLOT &SLOT, u32 am, s32 pm, u32 inc)
+{
+	u32 const phase = SLOT.phase;
+	SLOT.phase = phase + inc;
+	u32 const env = SLOT.env_out + (am & SLOT.am_mask);
+	return (env < ENV_QUIET) ? op_calc(phase, env, pm) : 0;
+}
+
+// The eight connections with the routing known at compile time, so that the
+// modulation inputs and the one-sample delay live in registers. m2, c1 and c2
+// are the inputs of operators 3, 2 and 4; mem is what the delay takes in.
+template <int Algorithm>
+inline void calc_operators(FM_OPN *OPN, FM_CH *CH, int chnum, u32 am, u32 const (&inc)[4])
+{
+	FM_SLOT *const SLOT = CH->SLOT;
+	s32 m2 = 0, c1 = 0, c2 = 0, mem = 0, out = 0;
+	// the delayed value reaches operator 3 (0-2, 5), operator 4 (3) or nobody
+	if constexpr (Algorithm <= 2 || Algorithm == 5)
+		m2 = CH->delay_value;
+	else if constexpr (Algorithm == 3)
+		c2 = CH->delay_value;
+	else
+		mem = CH->delay_value;
+
+	// operator 1 reaches its targets one sample after it is computed
+	s32 const fb = CH->op1_out[0] + CH->op1_out[1];
+	s32 const op1 = CH->op1_out[1];
+	CH->op1_out[0] = op1;
+	if constexpr (Algorithm == 0 || Algorithm == 3 || Algorithm == 4 || Algorithm == 6)
+		c1 += op1;
+	else if constexpr (Algorithm == 1)
+		mem += op1;
+	else if constexpr (Algorithm == 2)
+		c2 += op1;
+	else if constexpr (Algorithm == 5)
+		mem = c1 = c2 = op1;
+	else
+		out += op1;
+	CH->op1_out[1] = operator_sample(SLOT[0], am, CH->fb_shift ? (fb << CH->fb_shift) : 0, inc[0]);
+
+	s32 const op3 = operator_sample(SLOT[1], am, m2 << 15, inc[1]);
+	if constexpr (Algorithm <= 4)
+		c2 += op3;
+	else
+		out += op3;
+	s32 const op2 = operator_sample(SLOT[2], am, c1 << 15, inc[2]);
+	if constexpr (Algorithm <= 3)
+		mem += op2;
+	else
+		out += op2;
+	out += operator_sample(SLOT[3], am, c2 << 15, inc[3]);
+
+	OPN->out_fm[chnum] += out;
+	CH->delay_value = mem;
+}
+
+// The LFO-modulated increments of a channel whose operators share its
+// block/F-number, cached while the LFO step, depth, frequency and every
+// operator's refresh stay as they were.
+inline void pm_increments(FM_OPN const *OPN, FM_CH *CH)
+{
+	u32 const block_fnum = CH->blk_fnum;
+	if (CH->pm_generation == OPN->pm_generation && CH->pm_blk_fnum == block_fnum && CH->pm_lfo == OPN->lfo_pm
+			&& CH->pm_pms == CH->pms)
+		return;
+	CH->pm_generation = OPN->pm_generation;
+	CH->pm_blk_fnum = block_fnum;
+	CH->pm_lfo = OPN->lfo_pm;
+	CH->pm_pms = CH->pms;
+	for (int i = 0; i < 4; i++)
+		CH->pm_inc[i] = lfo_increment(OPN, CH->SLOT[i], CH->pms, block_fnum);
+}
+
+} // anonymous namespace
+
 void chan_calc(FM_OPN *OPN, FM_CH *CH, int chnum)
 {
-	u32 const am = OPN->lfo_am >> CH->am_shift;
-	OPN->in_m2 = OPN->in_c1 = OPN->in_c2 = OPN->delay_mem = 0;
-	*CH->delay_target = CH->delay_value;
-
 	FM_SLOT *const SLOT = CH->SLOT;
-	u32 env = SLOT[0].env_out + (am & SLOT[0].am_mask);
-	s32 const fb = CH->op1_out[0] + CH->op1_out[1];
-	CH->op1_out[0] = CH->op1_out[1];
-	if (!CH->out_op1)
-		OPN->delay_mem = OPN->in_c1 = OPN->in_c2 = CH->op1_out[0];
-	else
-		*CH->out_op1 += CH->op1_out[0];
-	CH->op1_out[1] = 0;
-	if (env < ENV_QUIET)
-		CH->op1_out[1] = op_calc(SLOT[0].phase, env, CH->fb_shift ? (fb << CH->fb_shift) : 0);
-
-	env = SLOT[1].env_out + (am & SLOT[1].am_mask);
-	if (env < ENV_QUIET)
-		*CH->out_op3 += op_calc(SLOT[1].phase, env, OPN->in_m2 << 15);
-	env = SLOT[2].env_out + (am & SLOT[2].am_mask);
-	if (env < ENV_QUIET)
-		*CH->out_op2 += op_calc(SLOT[2].phase, env, OPN->in_c1 << 15);
-	env = SLOT[3].env_out + (am & SLOT[3].am_mask);
-	if (env < ENV_QUIET)
-		*CH->out_op4 += op_calc(SLOT[3].phase, env, OPN->in_c2 << 15);
-
-	CH->delay_value = OPN->delay_mem;
-
+	u32 inc[4];
 	if (CH->pms == 0)
 	{
-		for (FM_SLOT &op : CH->SLOT)
-			op.phase += u32(op.phase_step);
-		return;
+		for (int i = 0; i < 4; i++)
+			inc[i] = u32(SLOT[i].phase_step);
 	}
-	if ((OPN->ST.mode & 0xc0) && chnum == 2)
+	else if ((OPN->ST.mode & 0xc0) && chnum == 2)
 	{
-		advance_phase_lfo(OPN, &SLOT[0], CH->pms, OPN->SL3.blk_fnum[1]);
-		advance_phase_lfo(OPN, &SLOT[2], CH->pms, OPN->SL3.blk_fnum[2]);
-		advance_phase_lfo(OPN, &SLOT[1], CH->pms, OPN->SL3.blk_fnum[0]);
-		advance_phase_lfo(OPN, &SLOT[3], CH->pms, CH->blk_fnum);
-		return;
+		inc[0] = lfo_increment(OPN, SLOT[0], CH->pms, OPN->SL3.blk_fnum[1]);
+		inc[2] = lfo_increment(OPN, SLOT[2], CH->pms, OPN->SL3.blk_fnum[2]);
+		inc[1] = lfo_increment(OPN, SLOT[1], CH->pms, OPN->SL3.blk_fnum[0]);
+		inc[3] = lfo_increment(OPN, SLOT[3], CH->pms, CH->blk_fnum);
 	}
-	// one block/F-number for the four operators: the modulated increment once
-	u32 const block_fnum = CH->blk_fnum;
-	s32 const offset = lfo_pm_table[(((block_fnum & 0x7f0) >> 4) * 32 * 8) + u32(CH->pms) + u32(OPN->lfo_pm)];
-	if (offset == 0)
+	else
 	{
-		for (FM_SLOT &op : CH->SLOT)
-			op.phase += u32(op.phase_step);
-		return;
+		pm_increments(OPN, CH);
+		for (int i = 0; i < 4; i++)
+			inc[i] = CH->pm_inc[i];
 	}
-	u32 const b2 = block_fnum * 2 + u32(offset);
-	u32 const blk = (b2 >> 12) & 7;
-	u32 const fn = b2 & 0xfff;
-	u32 const kc = (blk << 2) | opn_fktable[fn >> 8];
-	u32 const fc = OPN->fn_table[fn] >> (7 - blk);
-	for (FM_SLOT &op : CH->SLOT)
-		op.phase += (detuned_inc(OPN, fc, op.dt[kc]) * op.mul) >> 1;
+
+	u32 const am = OPN->lfo_am >> CH->am_shift;
+	switch (CH->algorithm & 7)
+	{
+	case 0: calc_operators<0>(OPN, CH, chnum, am, inc); break;
+	case 1: calc_operators<1>(OPN, CH, chnum, am, inc); break;
+	case 2: calc_operators<2>(OPN, CH, chnum, am, inc); break;
+	case 3: calc_operators<3>(OPN, CH, chnum, am, inc); break;
+	case 4: calc_operators<4>(OPN, CH, chnum, am, inc); break;
+	case 5: calc_operators<5>(OPN, CH, chnum, am, inc); break;
+	case 6: calc_operators<6>(OPN, CH, chnum, am, inc); break;
+	default: calc_operators<7>(OPN, CH, chnum, am, inc); break;
+	}
 }
 
 void eg_clock(FM_OPN *OPN, FM_CH *CH, int count)

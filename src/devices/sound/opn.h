@@ -81,6 +81,13 @@ struct FM_CH
 	u32 fc;
 	u8 kcode;
 	u32 blk_fnum;
+	// the LFO-modulated increments of the four operators and what they were
+	// worked out for (not saved: a load refreshes every channel)
+	u32 pm_inc[4];
+	u32 pm_generation;
+	u32 pm_blk_fnum;
+	s32 pm_lfo;
+	s32 pm_pms;
 };
 
 // the SSG part of a chip level, reached through its owning device
@@ -143,6 +150,8 @@ struct FM_OPN
 	s32 out_fm[8];
 	s32 out_adpcm[4];
 	s32 out_delta[4];
+	// moves on whenever an increment or the tables under it may have changed
+	u32 pm_generation;
 };
 
 // synthesis core

@@ -159,17 +159,21 @@ void replay_fm_registers(FM_OPN *OPN, u8 const *regs)
 	}
 }
 
+// FM channel indices known at compile time, so that the per-sample loops over
+// them unroll
+template <int... C>
+struct channel_list { };
+
+using all_channels = channel_list<0, 1, 2, 3, 4, 5>;
+
 // one stereo sample of the accumulators and the given FM channels
-template <int Count>
-void mix_sample(FM_OPN const *OPN, int const (&channels)[Count], s32 &left, s32 &right)
+template <int... C>
+inline void mix_sample(FM_OPN const *OPN, channel_list<C...>, s32 &left, s32 &right)
 {
 	s32 lt = OPN->out_adpcm[2] + OPN->out_adpcm[3] + ((OPN->out_delta[2] + OPN->out_delta[3]) >> 9);
 	s32 rt = OPN->out_adpcm[1] + OPN->out_adpcm[3] + ((OPN->out_delta[1] + OPN->out_delta[3]) >> 9);
-	for (int c : channels)
-	{
-		lt += s32(u32(OPN->out_fm[c] >> 1) & OPN->pan[c * 2]);
-		rt += s32(u32(OPN->out_fm[c] >> 1) & OPN->pan[c * 2 + 1]);
-	}
+	((lt += s32(u32(OPN->out_fm[C] >> 1) & OPN->pan[C * 2])), ...);
+	((rt += s32(u32(OPN->out_fm[C] >> 1) & OPN->pan[C * 2 + 1])), ...);
 	left = std::clamp(lt, -32768, 32767);
 	right = std::clamp(rt, -32768, 32767);
 }
@@ -543,40 +547,37 @@ int ym2610_timer_over(void *chip, int which)
 
 namespace {
 
-template <int Count>
-void render(ym2610_state *F2610, s32 **buffers, int length, int const (&channels)[Count])
+template <int... C>
+void render(ym2610_state *F2610, s32 **buffers, int length, channel_list<C...> channels)
 {
 	FM_OPN *const OPN = &F2610->OPN;
 	FM_CH *const CH = F2610->CH;
 	s32 *const left = buffers[0];
 	s32 *const right = buffers[1];
 
-	for (int c : channels)
-	{
+	auto refresh = [OPN, CH](int c) {
 		if (c == 2 && (OPN->ST.mode & 0xc0))
 			refresh_fc_eg_chan_3slot(OPN, &CH[c]);
 		else
 			refresh_fc_eg_chan(OPN, &CH[c]);
-	}
+	};
+	(refresh(C), ...);
 
 	for (int i = 0; i < length; i++)
 	{
 		lfo_advance(OPN);
 		clear_accumulators(OPN);
-		for (int c : channels)
-			OPN->out_fm[c] = 0;
+		((OPN->out_fm[C] = 0), ...);
 
 		OPN->eg_timer += OPN->eg_timer_add;
 		while (OPN->eg_timer >= OPN->eg_timer_overflow)
 		{
 			OPN->eg_timer -= OPN->eg_timer_overflow;
 			OPN->eg_count++;
-			for (int c : channels)
-				advance_eg_channel(OPN, &CH[c].SLOT[0]);
+			(advance_eg_channel(OPN, &CH[C].SLOT[0]), ...);
 		}
 
-		for (int c : channels)
-			chan_calc(OPN, &CH[c], c);
+		(chan_calc(OPN, &CH[C], C), ...);
 
 		if (F2610->deltat.portstate & 0x80)
 			F2610->deltat.ADPCM_CALC();
@@ -601,14 +602,12 @@ void ym2610_update_one(void *chip, s32 **buffers, int length)
 		if (F2610->CH[3].SLOT[3].key_on)
 			F2610->device->logerror("YM2610-%p.CH%d is playing,Check whether the type of the chip is YM2610B\n", static_cast<void *>(F2610->device), 3);
 	}
-	static constexpr int channels[4] = { 1, 2, 4, 5 };
-	render(F2610, buffers, length, channels);
+	render(F2610, buffers, length, channel_list<1, 2, 4, 5>());
 }
 
 void ym2610b_update_one(void *chip, s32 **buffers, int length)
 {
-	static constexpr int channels[6] = { 0, 1, 2, 3, 4, 5 };
-	render(state_of(chip), buffers, length, channels);
+	render(state_of(chip), buffers, length, all_channels());
 }
 
 } // namespace opn
@@ -1043,8 +1042,7 @@ void ym2608_update_one(void *chip, s32 **buffers, int length)
 				adpcma_advance_channel(F2608, &ch);
 		eg_clock(OPN, CH, 6);
 
-		static constexpr int all[6] = { 0, 1, 2, 3, 4, 5 };
-		mix_sample(OPN, all, buffers[0][i], buffers[1][i]);
+		mix_sample(OPN, all_channels(), buffers[0][i], buffers[1][i]);
 	}
 	status_raise(&OPN->ST, 0);
 }
