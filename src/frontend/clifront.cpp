@@ -363,10 +363,10 @@ const cli_frontend::verb_entry *cli_frontend::find_command(const std::string &s)
 		{ "verifyroms",     0, -1, nullptr, "[pattern] ..." },
 		{ "verifysamples",  0,  1, nullptr, "[system name|*]" },
 		{ "listmedia",      0,  1, nullptr, "[system name]" },
-		{ "listsoftware",   0,  1, nullptr, "[system name]" },
+		{ "listsoftware",   0,  1, &cli_frontend::listsoftware, "[system name]" },
 		{ "verifysoftware", 0,  1, nullptr, "[system name|*]" },
 		{ "romident",       1,  1, nullptr, "(file or directory path)" },
-		{ "getsoftlist",    0,  1, nullptr, "[system name|*]" },
+		{ "getsoftlist",    0,  1, &cli_frontend::getsoftlist, "[system name|*]" },
 		{ "verifysoftlist", 0,  1, nullptr, "[system name|*]" },
 		{ "version",        0,  0, &cli_frontend::version, "" }
 	};

@@ -4,10 +4,12 @@
 #ifndef VEXO_FRONTEND_CLIFRONT_H
 #define VEXO_FRONTEND_CLIFRONT_H
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 class emu_options;
+class software_list_device;
 class osd_interface;
 class vexo_machine_manager;
 struct options_entry;
@@ -37,6 +39,11 @@ public:
 
 	static const options_entry s_option_entries[];
 
+	// the document type written before the software lists
+	static const char *softlist_xml_dtd() { return s_softlist_xml_dtd; }
+	// one software list element, parsing the list if it was not yet
+	static void output_single_softlist(std::ostream &out, software_list_device &swlistdev);
+
 private:
 	struct verb_entry
 	{
@@ -60,6 +67,10 @@ private:
 	void listsource(const std::vector<std::string> &args);
 	void listclones(const std::vector<std::string> &args);
 	void listbrothers(const std::vector<std::string> &args);
+	void listsoftware(const std::vector<std::string> &args);
+	void getsoftlist(const std::vector<std::string> &args);
+
+	static const char s_softlist_xml_dtd[];
 
 	emu_options &m_options;
 	osd_interface &m_osd;

@@ -9,15 +9,22 @@
 #include "emucore.h"
 #include "emuopts.h"
 #include "gamedrv.h"
+#include "mconfig.h"
+#include "romentry.h"
+#include "softlist_dev.h"
 
 #include "osdcore.h"
 
 #include "corefile.h"
 #include "corestr.h"
+#include "hash.h"
+#include "xmlfile.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <unordered_set>
 
 namespace {
 
@@ -76,6 +83,72 @@ void for_each_match(emu_options &options, const std::vector<std::string> &args,
 		if (!matched[index])
 			throw emu_fatalerror(EMU_ERR_NO_SUCH_SYSTEM, util::make_format_argument_pack("No matching systems found for '%s'", args[index]));
 	}
+}
+
+const game_driver &placeholder_system()
+{
+	const int index = driver_list::find("___empty");
+	if (index < 0)
+		throw emu_fatalerror("The empty system is not in this build\n");
+	return driver_list::driver(std::size_t(index));
+}
+
+// A device of the type, tagged "_tmp" in the placeholder configuration, for
+// the length of the action.
+void with_temporary_device(machine_config &config, const device_type_record &type, const std::function<void (device_t &root)> &action)
+{
+	device_t *device;
+	{
+		const machine_config::token tok(config.begin_configuration(config.root_device()));
+		device = &config.device_add("_tmp", type, 0);
+	}
+	action(*device);
+	const machine_config::token tok(config.begin_configuration(config.root_device()));
+	config.device_remove("_tmp");
+}
+
+// The walk of for_each_match, giving the action the root of each system's
+// configuration ("driver") or a device of each type ("device").
+void for_each_match_root(emu_options &options, const std::vector<std::string> &args,
+		const std::function<void (device_t &root, const char *kind, bool first)> &root_action)
+{
+	machine_config config(placeholder_system(), options);
+	driver_enumerator drivlist(options);
+	for_each_match(options, args,
+			[&options, &drivlist, &root_action] (const game_driver &system, bool first)
+			{
+				root_action(drivlist.config(driver_list::find(system), options)->root_device(), "driver", first);
+			},
+			[&config, &root_action] (const device_type_record &type, bool first)
+			{
+				with_temporary_device(config, type, [&root_action, first] (device_t &root) { root_action(root, "device", first); });
+			});
+}
+
+// the load flag a ROM entry is written with, from its skip, group and reversal
+const char *softlist_load_flag(u32 flags)
+{
+	const unsigned skip = rom_file_skip(flags);
+	const unsigned group = rom_file_group(flags);
+	const bool reversed = (flags & FILE_REVERSE) != 0;
+	if (skip == 1)
+		return "load16_byte";
+	if (skip == 3)
+		return "load32_byte";
+	if (group != 2)
+		return nullptr;
+	if (skip == 2)
+		return reversed ? "load32_word_swap" : "load32_word";
+	if (skip == 6)
+		return reversed ? "load64_word_swap" : "load64_word";
+	if (skip == 0)
+		return reversed ? "load16_word_swap" : "load32_dword";
+	return nullptr;
+}
+
+const char *escaped(const std::string &text)
+{
+	return util::xml::normalize_string(text.c_str());
 }
 
 const char *pattern_of(const std::vector<std::string> &args)
@@ -199,4 +272,237 @@ void cli_frontend::listbrothers(const std::vector<std::string> &args)
 		else
 			osd_printf_info("%-20s %s\n", source, system.name);
 	}
+}
+
+
+// Written before the software lists when "dtd" is on.
+const char cli_frontend::s_softlist_xml_dtd[] =
+		"<?xml version=\"1.0\"?>\n"
+		"<!DOCTYPE softwarelists [\n"
+		"<!ELEMENT softwarelists (softwarelist*)>\n"
+		"\t<!ELEMENT softwarelist (software+)>\n"
+		"\t\t<!ATTLIST softwarelist name CDATA #REQUIRED>\n"
+		"\t\t<!ATTLIST softwarelist description CDATA #IMPLIED>\n"
+		"\t\t<!ELEMENT software (description, year, publisher, info*, sharedfeat*, part*)>\n"
+		"\t\t\t<!ATTLIST software name CDATA #REQUIRED>\n"
+		"\t\t\t<!ATTLIST software cloneof CDATA #IMPLIED>\n"
+		"\t\t\t<!ATTLIST software supported (yes|partial|no) \"yes\">\n"
+		"\t\t\t<!ELEMENT description (#PCDATA)>\n"
+		"\t\t\t<!ELEMENT year (#PCDATA)>\n"
+		"\t\t\t<!ELEMENT publisher (#PCDATA)>\n"
+		"\t\t\t<!ELEMENT info EMPTY>\n"
+		"\t\t\t\t<!ATTLIST info name CDATA #REQUIRED>\n"
+		"\t\t\t\t<!ATTLIST info value CDATA #IMPLIED>\n"
+		"\t\t\t<!ELEMENT sharedfeat EMPTY>\n"
+		"\t\t\t\t<!ATTLIST sharedfeat name CDATA #REQUIRED>\n"
+		"\t\t\t\t<!ATTLIST sharedfeat value CDATA #IMPLIED>\n"
+		"\t\t\t<!ELEMENT part (feature*, dataarea*, diskarea*, dipswitch*)>\n"
+		"\t\t\t\t<!ATTLIST part name CDATA #REQUIRED>\n"
+		"\t\t\t\t<!ATTLIST part interface CDATA #REQUIRED>\n"
+		"\t\t\t\t<!ELEMENT feature EMPTY>\n"
+		"\t\t\t\t\t<!ATTLIST feature name CDATA #REQUIRED>\n"
+		"\t\t\t\t\t<!ATTLIST feature value CDATA #IMPLIED>\n"
+		"\t\t\t\t<!ELEMENT dataarea (rom*)>\n"
+		"\t\t\t\t\t<!ATTLIST dataarea name CDATA #REQUIRED>\n"
+		"\t\t\t\t\t<!ATTLIST dataarea size CDATA #REQUIRED>\n"
+		"\t\t\t\t\t<!ATTLIST dataarea databits (8|16|32|64) \"8\">\n"
+		"\t\t\t\t\t<!ATTLIST dataarea endian (big|little) \"little\">\n"
+		"\t\t\t\t\t<!ELEMENT rom EMPTY>\n"
+		"\t\t\t\t\t\t<!ATTLIST rom name CDATA #IMPLIED>\n"
+		"\t\t\t\t\t\t<!ATTLIST rom size CDATA #IMPLIED>\n"
+		"\t\t\t\t\t\t<!ATTLIST rom length CDATA #IMPLIED>\n"
+		"\t\t\t\t\t\t<!ATTLIST rom crc CDATA #IMPLIED>\n"
+		"\t\t\t\t\t\t<!ATTLIST rom sha1 CDATA #IMPLIED>\n"
+		"\t\t\t\t\t\t<!ATTLIST rom offset CDATA #IMPLIED>\n"
+		"\t\t\t\t\t\t<!ATTLIST rom value CDATA #IMPLIED>\n"
+		"\t\t\t\t\t\t<!ATTLIST rom status (baddump|nodump|good) \"good\">\n"
+		"\t\t\t\t\t\t<!ATTLIST rom loadflag (load16_byte|load16_word|load16_word_swap|load32_byte|load32_word|load32_word_swap|load32_dword|load64_word|load64_word_swap|reload|fill|continue|reload_plain) #IMPLIED>\n"
+		"\t\t\t\t<!ELEMENT diskarea (disk*)>\n"
+		"\t\t\t\t\t<!ATTLIST diskarea name CDATA #REQUIRED>\n"
+		"\t\t\t\t\t<!ELEMENT disk EMPTY>\n"
+		"\t\t\t\t\t\t<!ATTLIST disk name CDATA #REQUIRED>\n"
+		"\t\t\t\t\t\t<!ATTLIST disk sha1 CDATA #IMPLIED>\n"
+		"\t\t\t\t\t\t<!ATTLIST disk status (baddump|nodump|good) \"good\">\n"
+		"\t\t\t\t\t\t<!ATTLIST disk writeable (yes|no) \"no\">\n"
+		"\t\t\t\t<!ELEMENT dipswitch (dipvalue*)>\n"
+		"\t\t\t\t\t<!ATTLIST dipswitch name CDATA #REQUIRED>\n"
+		"\t\t\t\t\t<!ATTLIST dipswitch tag CDATA #REQUIRED>\n"
+		"\t\t\t\t\t<!ATTLIST dipswitch mask CDATA #REQUIRED>\n"
+		"\t\t\t\t\t<!ELEMENT dipvalue EMPTY>\n"
+		"\t\t\t\t\t\t<!ATTLIST dipvalue name CDATA #REQUIRED>\n"
+		"\t\t\t\t\t\t<!ATTLIST dipvalue value CDATA #REQUIRED>\n"
+		"\t\t\t\t\t\t<!ATTLIST dipvalue default (yes|no) \"no\">\n"
+		"]>\n"
+		"\n";
+
+// Each escaped text is written before the next is made: the escaper keeps
+// its result in one buffer. "load32_dword" and "load64_word(_swap)" are
+// written as the entry's layout asks, although the list parser reads them
+// back as plain loads.
+void cli_frontend::output_single_softlist(std::ostream &out, software_list_device &swlistdev)
+{
+	out << "\t<softwarelist name=\"" << swlistdev.list_name() << "\" description=\"" << escaped(swlistdev.description()) << "\">\n";
+	for (const software_info &swinfo : swlistdev.items())
+	{
+		out << "\t\t<software name=\"" << escaped(swinfo.short_name()) << '"';
+		if (!swinfo.parent().empty())
+			out << " cloneof=\"" << escaped(swinfo.parent()) << '"';
+		if (swinfo.supported() == SUPPORT_PARTIAL)
+			out << " supported=\"partial\"";
+		else if (swinfo.supported() == SUPPORT_NO)
+			out << " supported=\"no\"";
+		out << ">\n";
+		out << "\t\t\t<description>" << escaped(swinfo.long_name()) << "</description>\n";
+		out << "\t\t\t<year>" << escaped(swinfo.year()) << "</year>\n";
+		out << "\t\t\t<publisher>" << escaped(swinfo.publisher()) << "</publisher>\n";
+		// names from the list file are escaped too, so that no name breaks the document
+		for (const feature_list_item &flist : swinfo.info())
+		{
+			out << "\t\t\t<info name=\"" << escaped(flist.name()) << '"';
+			out << " value=\"" << escaped(flist.value()) << "\"/>\n";
+		}
+
+		for (const software_part &part : swinfo.parts())
+		{
+			out << "\t\t\t<part name=\"" << escaped(part.name()) << '"';
+			if (!part.interface().empty())
+				out << " interface=\"" << escaped(part.interface()) << '"';
+			out << ">\n";
+			for (const feature_list_item &flist : part.features())
+			{
+				out << "\t\t\t\t<feature name=\"" << escaped(flist.name()) << '"';
+				out << " value=\"" << escaped(flist.value()) << "\" />\n";
+			}
+
+			if (part.rom_entries().empty())
+			{
+				out << "\t\t\t</part>\n";
+				continue;
+			}
+			for (const rom_entry *region = &part.rom_entries().front(); region; region = rom_next_region(region))
+			{
+				const bool is_disk = (region->flags() & REGION_DISK_DATA) != 0;
+				if (is_disk)
+					out << "\t\t\t\t<diskarea name=\"" << escaped(region->name()) << "\">\n";
+				else
+					out << "\t\t\t\t<dataarea name=\"" << escaped(region->name()) << "\" size=\"" << region->length() << "\">\n";
+
+				for (const rom_entry *rom = rom_first_file(region); rom; ++rom)
+				{
+					const u32 type = rom->type();
+					if ((type == ROMENTRYTYPE_REGION) || (type == ROMENTRYTYPE_END) || (type == ROMENTRYTYPE_PARAMETER))
+						break;
+					if (type == ROMENTRYTYPE_LOAD)
+					{
+						if (is_disk)
+							out << "\t\t\t\t\t<disk name=\"" << escaped(rom->name()) << '"';
+						else
+							out << "\t\t\t\t\t<rom name=\"" << escaped(rom->name()) << "\" size=\"" << rom_file_size(rom) << '"';
+						const util::hash_collection hashes(rom->hashdata().c_str());
+						if (hashes.flag(util::hash_collection::FLAG_NO_DUMP))
+							out << " status=\"nodump\"";
+						else
+							out << ' ' << hashes.attribute_string();
+						if (is_disk)
+							out << " writeable=\"" << ((rom->flags() & DISK_READONLY) ? "no" : "yes") << '"';
+						if (const char *const loadflag = softlist_load_flag(rom->flags()))
+							out << " loadflag=\"" << loadflag << '"';
+						out << "/>\n";
+					}
+					else if (type == ROMENTRYTYPE_RELOAD)
+					{
+						util::stream_format(out, "\t\t\t\t\t<rom size=\"%d\" offset=\"0x%x\" loadflag=\"reload\" />\n", rom->length(), rom->offset());
+					}
+					else if (type == ROMENTRYTYPE_FILL)
+					{
+						util::stream_format(out, "\t\t\t\t\t<rom size=\"%d\" offset=\"0x%x\" loadflag=\"fill\" />\n", rom->length(), rom->offset());
+					}
+				}
+				out << (is_disk ? "\t\t\t\t</diskarea>\n" : "\t\t\t\t</dataarea>\n");
+			}
+			out << "\t\t\t</part>\n";
+		}
+		out << "\t\t</software>\n";
+	}
+	out << "\t</softwarelist>\n";
+}
+
+namespace {
+
+// One list written at most once per run, and only when it holds items; the
+// document type and the root element come before the first.
+class softlist_writer
+{
+public:
+	softlist_writer(std::ostream &out, bool dtd) : m_out(out), m_dtd(dtd) { }
+
+	// the closing element, or the line saying that nothing was written
+	void finish(const char *nothing_found)
+	{
+		m_out.flush();
+		if (m_first)
+			std::fprintf(stdout, "%s", nothing_found);
+		else
+			m_out << "</softwarelists>\n" << std::flush;
+	}
+
+	template <typename Write>
+	void offer(software_list_device &swlistdev, Write &&write)
+	{
+		if (!m_seen.insert(swlistdev.list_name()).second)
+			return;
+		if (swlistdev.items().empty())
+			return;
+		if (m_first)
+		{
+			if (m_dtd)
+				m_out << cli_frontend::softlist_xml_dtd();
+			m_out << "<softwarelists>\n";
+			m_first = false;
+		}
+		write(m_out, swlistdev);
+	}
+
+private:
+	std::ostream &m_out;
+	bool m_dtd;
+	bool m_first = true;
+	std::unordered_set<std::string> m_seen;
+};
+
+} // anonymous namespace
+
+void cli_frontend::listsoftware(const std::vector<std::string> &args)
+{
+	softlist_writer writer(std::cout, m_options.int_value("dtd") != 0);
+	for_each_match_root(m_options, args,
+			[this, &writer] (device_t &root, const char *, bool)
+			{
+				for (software_list_device &swlistdev : device_type_iterator<software_list_device>(root))
+					writer.offer(swlistdev, [this] (std::ostream &out, software_list_device &list) { output_single_softlist(out, list); });
+			});
+	writer.finish("No software lists found for this system\n");
+}
+
+void cli_frontend::getsoftlist(const std::vector<std::string> &args)
+{
+	const std::string pattern = args.empty() ? std::string("*") : args[0];
+	softlist_writer writer(std::cout, m_options.int_value("dtd") != 0);
+	const auto offer_matching = [this, &pattern, &writer] (device_t &root)
+	{
+		for (software_list_device &swlistdev : device_type_iterator<software_list_device>(root))
+		{
+			if (!core_strwildcmp(pattern.c_str(), swlistdev.list_name().c_str()))
+				writer.offer(swlistdev, [this] (std::ostream &out, software_list_device &list) { output_single_softlist(out, list); });
+		}
+	};
+
+	machine_config config(placeholder_system(), m_options);
+	driver_enumerator drivlist(m_options);
+	while (drivlist.next())
+		offer_matching(drivlist.config()->root_device());
+	for (const device_type_record &type : registered_device_types)
+		with_temporary_device(config, type, offer_matching);
+
+	writer.finish("No such software lists found\n");
 }

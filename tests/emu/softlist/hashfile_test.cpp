@@ -59,8 +59,9 @@ TEST(HashFile, LooksUpByBothHashesThenByCrc)
 		{ "hsclone", "R66666666S6666666666666666666666666666666666666666", true, "from the compatible system" },
 		{ "hsclone", "R55555555S5555555555555555555555555555555555555555", true, "from the parent" },
 		{ "hsbroken", "R11111111S1111111111111111111111111111111111111111", false, "unchanged" },
-		// each other's parent and compatible system: the walk ends
+		// each other's compatible system: the walk ends
 		{ "hsloopa", "R11111111S1111111111111111111111111111111111111111", false, "unchanged" },
+		{ "hsloopb", "R11111111S1111111111111111111111111111111111111111", false, "unchanged" },
 	};
 	for (const lookup_case &c : cases)
 	{

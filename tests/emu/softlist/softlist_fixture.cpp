@@ -75,13 +75,14 @@ public:
 				nullptr, [] (device_t &) { }, nullptr, Compatible, nullptr, machine_flags::NONE, #Name };
 
 // hash file look-ups: hsclone is a clone of hsparent compatible with
-// hscompat; hsloopa and hsloopb are each other's parent and compatible system
+// hscompat; hsloopa and hsloopb are each other's compatible system, and
+// hsloopb a clone of hsloopa
 SLCOMPAT_SYSTEM_DRIVER(hsown, 0, nullptr, "Hash Own")
 SLCOMPAT_SYSTEM_DRIVER(hsparent, 0, nullptr, "Hash Parent")
 SLCOMPAT_SYSTEM_DRIVER(hscompat, 0, nullptr, "Hash Compatible")
 SLCOMPAT_SYSTEM_DRIVER(hsclone, hsparent, "hscompat", "Hash Clone")
 SLCOMPAT_SYSTEM_DRIVER(hsbroken, 0, nullptr, "Hash Broken")
-SLCOMPAT_SYSTEM_DRIVER(hsloopa, hsloopb, "hsloopb", "Hash Loop A")
+SLCOMPAT_SYSTEM_DRIVER(hsloopa, 0, "hsloopb", "Hash Loop A")
 SLCOMPAT_SYSTEM_DRIVER(hsloopb, hsloopa, "hsloopa", "Hash Loop B")
 
 SYSTEM_DRIVER(slsys, 0, "2024", "Vexo", sl_state, slsys, nullptr, empty_init, nullptr, machine_flags::NONE, "Software List System", __FILE__)
