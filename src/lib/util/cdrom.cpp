@@ -221,6 +221,9 @@ chd_error parse_old_metadata(chd_file &chd, cdrom_toc &toc)
 		track.pgdatasize = 0;
 		track.pgsubsize = 0;
 		track.padframes = 0;
+		// a reader's buffer holds one frame
+		if ((track.datasize > CD_MAX_SECTOR_DATA) || (track.subsize > CD_MAX_SUBCODE_DATA))
+			return CHDERR_INVALID_DATA;
 	}
 	return CHDERR_NONE;
 }

@@ -752,7 +752,8 @@ chd_error chdcd_parse_nero(const char *tocfname, cdrom_toc &outtoc, chdcd_track_
 					std::printf("ERROR: Unknown track type %x, contact VEXODEV!\n", mode);
 					return CHDERR_UNSUPPORTED_FORMAT;
 				}
-				if ((size == 0) || (index1 < index0) || (track_end < index1))
+				// a reader's buffer holds one frame
+				if ((size == 0) || (size > CD_MAX_SECTOR_DATA) || (index1 < index0) || (track_end < index1))
 				{
 					std::printf("ERROR: Track %u has no frames it can be read in\n", track + 1);
 					return CHDERR_INVALID_DATA;

@@ -392,6 +392,14 @@ TEST_F(cdrom_view_test, GdromMetadataAndTheOldBinaryForm)
 		EXPECT_EQ(records[t][5], old_toc.tracks[t].extraframes);
 	}
 
+	// records whose frames would not fit a reader's buffer are refused
+	words[1 + 2] = swap32(4096);
+	chd_file &wide = image(toc_of({}), numbered_frames(4));
+	ASSERT_EQ(CHDERR_NONE, wide.write_metadata(CDROM_OLD_METADATA_TAG, 0, words.data(), CD_METADATA_WORDS * 4));
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(CHDERR_INVALID_DATA, cdrom_parse_metadata(&wide, &old_toc));
+	testing::internal::GetCapturedStdout();
+
 	// a binary entry too short to hold its records is refused, not read past
 	chd_file &short_binary = image(toc_of({}), numbered_frames(4));
 	ASSERT_EQ(CHDERR_NONE, short_binary.write_metadata(CDROM_OLD_METADATA_TAG, 0, words.data(), 100 * 4));

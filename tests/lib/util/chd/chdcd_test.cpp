@@ -274,6 +274,10 @@ TEST_F(chdcd_test, DamagedNeroImagesAreRefused)
 			EXPECT_EQ(c.output, m_output);
 		}
 	}
+
+	// sectors larger than a frame would not fit a reader's buffer
+	sh("python3 " + vexo_test::quote(vexo_test::source_file("nrg_writer.py")) + " wide.nrg 0x0000,4096,0,2");
+	EXPECT_EQ(CHDERR_INVALID_DATA, parse("wide.nrg"));
 }
 
 TEST_F(chdcd_test, TrackTablesAgreeWithCdInfo)
