@@ -1,0 +1,191 @@
+// The bus shapes on a recording space: the 32-bit lanes, the 16-bit and
+// 8-bit shapes, the instruction fetch, the 68020 instruction cache, the HMMU
+// mappings and the paged MMU's split and abandoned accesses.
+#include "m68k_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using m68k_test::bus_access;
+using m68k_test::core;
+using m68k_test::m68k_machine;
+
+m68k_test::machine_setup recorded(device_type type)
+{
+	m68k_test::machine_setup setup = m68k_test::of(type);
+	setup.recording = true;
+	return setup;
+}
+
+TEST(M68kBus, Lanes32)
+{
+	struct lane_case
+	{
+		const char *what;
+		std::function<void (m68000_base_device &)> access;
+		std::vector<bus_access> expected;
+	};
+	const lane_case cases[] = {
+		{ "word at 0", [] (m68000_base_device &c) { core::write16(c, 0x1000, 0xabcd); }, { { 'w', 0x1000, 0xabcd0000, 0xffff0000 } } },
+		{ "word at 1", [] (m68000_base_device &c) { core::write16(c, 0x1001, 0xabcd); }, { { 'w', 0x1000, 0x00abcd00, 0x00ffff00 } } },
+		{ "word at 2", [] (m68000_base_device &c) { core::write16(c, 0x1002, 0xabcd); }, { { 'w', 0x1000, 0x0000abcd, 0x0000ffff } } },
+		{ "word at 3", [] (m68000_base_device &c) { core::write16(c, 0x1003, 0xabcd); },
+				{ { 'w', 0x1000, 0x000000ab, 0x000000ff }, { 'w', 0x1004, 0xcd000000, 0xff000000 } } },
+		{ "long at 0", [] (m68000_base_device &c) { core::write32(c, 0x1000, 0x11223344); }, { { 'w', 0x1000, 0x11223344, 0xffffffff } } },
+		{ "long at 1", [] (m68000_base_device &c) { core::write32(c, 0x1001, 0x11223344); },
+				{ { 'w', 0x1000, 0x00112233, 0x00ffffff }, { 'w', 0x1004, 0x44000000, 0xff000000 } } },
+		{ "long at 2", [] (m68000_base_device &c) { core::write32(c, 0x1002, 0x11223344); },
+				{ { 'w', 0x1000, 0x00001122, 0x0000ffff }, { 'w', 0x1004, 0x33440000, 0xffff0000 } } },
+		{ "long at 3", [] (m68000_base_device &c) { core::write32(c, 0x1003, 0x11223344); },
+				{ { 'w', 0x1000, 0x00000011, 0x000000ff }, { 'w', 0x1004, 0x22334400, 0xffffff00 } } },
+		{ "byte at 2", [] (m68000_base_device &c) { core::write8(c, 0x2002, 0x5a); }, { { 'w', 0x2000, 0x5a5a5a5a, 0x0000ff00 } } },
+		{ "fetch at 0", [] (m68000_base_device &c) { core::readimm16(c, 0x1000); }, { { 'r', 0x1000, 0, 0xffff0000 } } },
+		{ "fetch at 2", [] (m68000_base_device &c) { core::readimm16(c, 0x1002); }, { { 'r', 0x1000, 0, 0x0000ffff } } },
+	};
+	for (device_type type : { std::cref(M68020), std::cref(M68030) })
+	{
+		m68k_machine m(recorded(type));
+		for (const lane_case &c : cases)
+		{
+			m.accesses.clear();
+			c.access(m.cpu());
+			EXPECT_EQ(c.expected, m.accesses) << m.cpu().shortname() << ": " << c.what;
+		}
+	}
+}
+
+TEST(M68kBus, Shapes16And8)
+{
+	m68k_machine m16(recorded(M68000));
+	core::write8(m16.cpu(), 0x1001, 0x5a);
+	core::write8(m16.cpu(), 0x1002, 0xa5);
+	core::readimm16(m16.cpu(), 0x1003);
+	const std::vector<bus_access> expected16 = {
+		{ 'w', 0x1000, 0x5a5a, 0x00ff }, { 'w', 0x1002, 0xa5a5, 0xff00 }, { 'r', 0x1002, 0, 0xffff } };
+	EXPECT_EQ(expected16, m16.accesses);
+
+	m68k_machine m8(recorded(M68008));
+	m8.read_value = 0x12;
+	EXPECT_EQ(0x1212, core::readimm16(m8.cpu(), 0x2000));
+	core::write16(m8.cpu(), 0x2000, 0xabcd);
+	const std::vector<bus_access> expected8 = {
+		{ 'r', 0x2000, 0, 0xff }, { 'r', 0x2001, 0, 0xff }, { 'w', 0x2000, 0xab, 0xff }, { 'w', 0x2001, 0xcd, 0xff } };
+	EXPECT_EQ(expected8, m8.accesses);
+}
+
+TEST(M68kBus, InstructionCache020)
+{
+	m68k_machine m(recorded(M68020));
+	m68000_base_device &cpu = m.cpu();
+	m.read_value = 0x4e714e75;
+	core::cacr(cpu) = 1;
+	EXPECT_EQ(0x4e71, core::ic_read(cpu, 0x1000));
+	EXPECT_EQ(0x4e75, core::ic_read(cpu, 0x1002));
+	const std::vector<bus_access> one_fill = { { 'r', 0x1000, 0, 0xffffffff } };
+	EXPECT_EQ(one_fill, m.accesses);
+
+	// user and supervisor share the line under different tags
+	core::flag_s(cpu) = 0;
+	m.accesses.clear();
+	core::ic_read(cpu, 0x1000);
+	EXPECT_EQ(one_fill, m.accesses);
+	core::flag_s(cpu) = 4;
+	m.accesses.clear();
+	core::ic_read(cpu, 0x1000);
+	EXPECT_EQ(one_fill, m.accesses);
+
+	// frozen: a miss reads past the cache and the line keeps the supervisor tag
+	core::cacr(cpu) = 3;
+	core::flag_s(cpu) = 0;
+	m.accesses.clear();
+	core::ic_read(cpu, 0x1000);
+	core::ic_read(cpu, 0x1000);
+	const std::vector<bus_access> direct = { { 'r', 0x1000, 0, 0xffff0000 }, { 'r', 0x1000, 0, 0xffff0000 } };
+	EXPECT_EQ(direct, m.accesses);
+	EXPECT_EQ((0x1000U >> 8) | 0x01000000, core::ic_address(cpu)[0]);
+
+	// the 68030 fetches without it
+	m68k_machine m30(recorded(M68030));
+	core::cacr(m30.cpu()) = 1;
+	core::ic_read(m30.cpu(), 0x1000);
+	core::ic_read(m30.cpu(), 0x1000);
+	EXPECT_EQ(2U, m30.accesses.size());
+}
+
+TEST(M68kBus, HmmuModes)
+{
+	struct hmmu_case { int mode; u32 logical; u32 physical; };
+	const hmmu_case cases[] = {
+		{ 0, 0x12345678, 0x12345678 },
+		{ 2, 0x12345678, 0x00345678 },
+		{ 1, 0xaa912345, 0xf9012345 },
+		{ 1, 0x00e00001, 0xfe000001 },
+		{ 1, 0x11f12345, 0x50f12345 },
+		{ 1, 0x33812345, 0x40812345 },
+		{ 1, 0x7f712345, 0x00712345 },
+	};
+	m68k_machine m(recorded(M68020HMMU));
+	for (const hmmu_case &c : cases)
+	{
+		m.cpu().set_hmmu_enable(c.mode);
+		m.accesses.clear();
+		core::read8(m.cpu(), c.logical);
+		ASSERT_EQ(1U, m.accesses.size());
+		EXPECT_EQ(c.physical & ~3U, m.accesses[0].address) << c.mode << " " << std::hex << c.logical;
+		offs_t address = c.logical;
+		EXPECT_TRUE(core::translate_debug(m.cpu(), address));
+		EXPECT_EQ(c.physical, address) << c.mode << " " << std::hex << c.logical;
+	}
+}
+
+// a 68030 whose 4 KB pages map 1:1 except the invalid page at 0x3000
+class M68kMmuBus : public ::testing::Test
+{
+protected:
+	M68kMmuBus() : m(recorded(M68030))
+	{
+		m68000_base_device &cpu = m.cpu();
+		// TC: PS 12, IS 8, TIA 12; the table sits in the cache, so no walk reads the bus
+		core::mmu_tc(cpu) = 0x80c8c000;
+		core::mmu_crp_limit(cpu) = 2;
+		core::pmmu_enabled(cpu) = 1;
+		for (u32 page = 0; page < 8; page++)
+		{
+			core::mmu_atc_tag(cpu)[page] = 0x08000000 | (5U << 24) | (page << 4);
+			core::mmu_atc_data(cpu)[page] = ((page == 3) ? 0x08000000 : 0) | 0x01000000 | (page << 4);
+		}
+		core::bus_fc(cpu) = 5;
+	}
+
+	m68k_machine m;
+};
+
+TEST_F(M68kMmuBus, OddWordReadWhoseSecondByteFaults)
+{
+	m.read_value = 0x11223344;
+	EXPECT_EQ(0xffff, core::read16(m.cpu(), 0x2fff));
+	EXPECT_TRUE(m.accesses.empty());
+	EXPECT_EQ(0x3000U, core::buserr_address(m.cpu()));
+}
+
+TEST_F(M68kMmuBus, SplitLongWriteWritesNeitherHalf)
+{
+	core::bus_rw(m.cpu()) = 0;
+	core::write32(m.cpu(), 0x2ffe, 0x11223344);
+	EXPECT_TRUE(m.accesses.empty());
+	EXPECT_EQ(1, core::buserr_occurred(m.cpu()));
+}
+
+TEST_F(M68kMmuBus, AllOnesAfterAFault)
+{
+	m.read_value = 0x11223344;
+	EXPECT_EQ(0xffffffffU, core::read32(m.cpu(), 0x3000));
+	EXPECT_EQ(0xffffffffU, core::read32(m.cpu(), 0x1000));
+	EXPECT_EQ(0xff, core::read8(m.cpu(), 0x1000));
+	EXPECT_TRUE(m.accesses.empty());
+	core::buserr_occurred(m.cpu()) = 0;
+	EXPECT_EQ(0x11223344U, core::read32(m.cpu(), 0x1000));
+}
+
+} // anonymous namespace
