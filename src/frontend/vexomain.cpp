@@ -8,6 +8,7 @@
 #include "ui/ui.h"
 #include "vexoopts.h"
 
+#include "diimage.h"
 #include "drivenum.h"
 #include "emucore.h"
 #include "emuopts.h"
@@ -207,10 +208,24 @@ int vexo_machine_manager::execute()
 	return error;
 }
 
+// in tree order; a plugin may accept that a medium is missing
 std::vector<std::reference_wrapper<const std::string> > vexo_machine_manager::missing_mandatory_images()
 {
-	// no image device declares that it must be loaded yet
-	return {};
+	std::vector<std::reference_wrapper<const std::string> > result;
+	if (!machine())
+		return result;
+	for (device_image_interface &image : device_interface_iterator<device_image_interface>(machine()->config().root_device()))
+	{
+		if (!image.must_be_loaded())
+			continue;
+		const image_option *const option = options().find_image_option(image.instance_name());
+		if (option && !option->value().empty())
+			continue;
+		if (m_lua && m_lua->on_missing_mandatory_image(image.instance_name()))
+			continue;
+		result.emplace_back(image.instance_name());
+	}
+	return result;
 }
 
 void vexo_machine_manager::reset()
