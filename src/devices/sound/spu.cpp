@@ -1493,8 +1493,13 @@ void spu_device::process_until(u32 target)
 					reg(REG_ACTIVE) &= ~u16(1U << v);
 				else
 					reg(REG_ACTIVE + 2) &= ~u16(1U << (v - 16));
-				m_voice[v].play.reset();
-				m_voice[v].loop.reset();
+				// a loop cache belongs to a run the voice no longer holds
+				voiceinfo &vi = m_voice[v];
+				vi.play.reset();
+				vi.loop.reset();
+				vi.loop_cache = nullptr;
+				vi.in_loop_cache = false;
+				vi.loop_cache_pos = NEVER;
 			}
 		}
 		m_cur_frame_sample += n;

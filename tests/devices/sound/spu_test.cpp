@@ -1150,6 +1150,26 @@ TEST_F(spu_state_fixture, MappedRunsOutliveTheirVoices)
 	EXPECT_EQ(first, render(50));
 }
 
+// A voice that ends inside its loop cache holds nothing of the run it left,
+// so a state of the ended voice loads into a machine that never ran it and
+// saves again unchanged.
+TEST_F(spu_state_fixture, VoiceEndedInItsLoopCacheKeepsNoneOfIt)
+{
+	load(SAMPLE_BASE, concat({ block(0, 3), block(LOOP_START | REPEAT, 5), block(END | REPEAT, 9) }));
+	key(0, SAMPLE_BASE);
+	render(300);
+	ASSERT_TRUE(spu->voice(0).in_loop_cache);
+	wr(0x18c, 0x0001);
+	render(50);
+	ASSERT_FALSE(active(0));
+	EXPECT_FALSE(spu->voice(0).in_loop_cache);
+	EXPECT_EQ(nullptr, spu->voice(0).loop_cache);
+
+	std::vector<u8> const saved = emu_test::take_state(m.machine());
+	std::unique_ptr<mini_machine> const other = loaded(saved);
+	EXPECT_EQ("", emu_test::differing_entries(m.machine().save(), saved, emu_test::take_state(other->machine())));
+}
+
 // Each value a load refuses, and the machine as it was after the refusal.
 TEST_F(spu_state_fixture, OutOfRangeValuesAreRefusedBeforeAnyChange)
 {
