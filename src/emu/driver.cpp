@@ -169,9 +169,10 @@ void driver_device::device_start()
 			throw device_missing_dependencies();
 	}
 
+	// the system's own initialisation sees its media mounted
+	machine().image().postdevice_init();
 	if (m_system.driver_init)
 		m_system.driver_init(*this);
-	machine().image().postdevice_init();
 
 	driver_start();
 	run_hook(MACHINE_START_CALLBACK, &driver_device::machine_start);

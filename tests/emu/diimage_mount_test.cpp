@@ -227,6 +227,18 @@ TEST_F(ImageMountTest, AFailingFinishWhileRunningShowsTheDevicesText)
 	EXPECT_EQ(2, cart.loads);
 }
 
+TEST_F(ImageMountTest, MessagesNameTheImageAndAreCut)
+{
+	test_image_device &cart = dev("cart");
+	ASSERT_EQ(image_init_result::PASS, cart.load(m_dir.write("game.bin", "game")));
+	cart.message("track %d of %s", 5, "8");
+	std::string const long_text(300, 'x');
+	cart.message("%s", long_text);
+	ASSERT_EQ(2U, popups().size());
+	EXPECT_EQ("game.bin: track 5 of 8", popups()[0]);
+	EXPECT_EQ("game.bin: " + long_text.substr(0, 255), popups()[1]);
+}
+
 TEST_F(ImageMountTest, DuringStartUpOnlyTheFileOpensAndTheFinishFailsLater)
 {
 	std::string const game = m_dir.write("game.bin", "game");

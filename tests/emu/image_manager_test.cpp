@@ -47,11 +47,16 @@ public:
 	}
 
 	void configure_none(machine_config &config) { (void)config; }
+
+	// the system's own initialisation, which finds its media mounted
+	void note_init() { s_cart_loads_at_init = dynamic_cast<test_image_device &>(*subdevice("cart")).loads; }
+
+	static inline int s_cart_loads_at_init = -1;
 };
 
 } // anonymous namespace
 
-SYSTEM_DRIVER(imgsys, 0, "2024", "Vexo", image_system, configure, nullptr, empty_init, nullptr, machine_flags::NONE, "Image System", __FILE__)
+SYSTEM_DRIVER(imgsys, 0, "2024", "Vexo", image_system, configure, nullptr, note_init, nullptr, machine_flags::NONE, "Image System", __FILE__)
 SYSTEM_DRIVER(imgnone, 0, "2024", "Vexo", image_system, configure_none, nullptr, empty_init, nullptr, machine_flags::NONE, "Imageless System", __FILE__)
 
 namespace {
@@ -158,8 +163,10 @@ TEST(ImageManager, OptionsMountAtStartAndFinishAfterTheDevices)
 	std::string const disk = rig.dir().write("disk.dsk", "disk");
 	rig.set("cartridge1", game);
 	rig.set("flop2", disk);
+	image_system::s_cart_loads_at_init = -1;
 	ASSERT_EQ("", rig.start());
 	EXPECT_EQ(1, rig.dev("cart").loads);
+	EXPECT_EQ(1, image_system::s_cart_loads_at_init);
 	EXPECT_EQ(game, rig.dev("cart").image_name());
 	EXPECT_EQ("RS", rig.dev("cart").hash().hash_types());
 	EXPECT_EQ(1, rig.dev("flop2").loads);
