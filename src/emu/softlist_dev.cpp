@@ -227,8 +227,157 @@ void software_list_device::device_validity_check(validity_checker &valid) const
 		const_cast<software_list_device *>(this)->internal_validity_check(valid);
 }
 
+namespace {
+
+constexpr std::size_t MAX_NAME_LENGTH = 16;
+constexpr std::size_t MAX_ROM_LABEL_LENGTH = 127;
+constexpr std::size_t MIN_AREA_NAME_LENGTH = 1;
+
+bool all_of_chars(const std::string &text, bool (*allowed)(char))
+{
+	return std::all_of(text.begin(), text.end(), allowed);
+}
+
+bool is_lower_alnum(char c)
+{
+	return ((c >= 'a') && (c <= 'z')) || ((c >= '0') && (c <= '9'));
+}
+
+bool is_name_char(char c) { return is_lower_alnum(c) || (c == '_'); }
+bool is_year_char(char c) { return ((c >= '0') && (c <= '9')) || (c == '?') || (c == '+'); }
+bool is_area_char(char c) { return is_lower_alnum(c) || (c == '$') || (c == '.') || (c == ':') || (c == '_'); }
+
+bool is_rom_label_char(char c)
+{
+	return (c >= ' ') && (c <= '~') && !std::strchr("!$%/:\\", c);
+}
+
+} // anonymous namespace
+
+// Every finding is printed for the checker to collect; the list is released
+// at the end, so that checking leaves no parsed list behind.
 void software_list_device::internal_validity_check(validity_checker &valid)
 {
 	(void)valid;
+	std::string const filename = m_list_name + ".xml";
+
+	// a syntax error before the first item would otherwise pass unseen; a
+	// list file that is not there is no finding
+	if (!error_text().empty() && !m_errors.starts_with("Error opening file: "))
+	{
+		osd_printf_error("%s: Errors parsing software list:\n%s", filename, m_errors);
+		release();
+		return;
+	}
+
+	std::unordered_map<std::string, const software_info *> names;
+	std::unordered_map<std::string, const software_info *> descriptions;
+	for (const software_info &swinfo : m_items)
+	{
+		const std::string &shortname = swinfo.short_name();
+		if (swinfo.long_name().empty())
+			osd_printf_error("%s: %s has no description\n", filename, shortname);
+		if (swinfo.year().empty())
+			osd_printf_error("%s: %s has no year\n", filename, shortname);
+		if (swinfo.publisher().empty())
+			osd_printf_error("%s: %s has no publisher\n", filename, shortname);
+		if (swinfo.parts().empty())
+			osd_printf_error("%s: %s has no parts\n", filename, shortname);
+
+		if (auto const [it, added] = names.emplace(shortname, &swinfo); !added)
+			osd_printf_error("%s: %s is a duplicate name (%s)\n", filename, shortname, it->second->short_name());
+		if (auto const [it, added] = descriptions.emplace(swinfo.long_name(), &swinfo); !added)
+			osd_printf_error("%s: %s has duplicate description '%s' (%s)\n", filename, shortname, swinfo.long_name(), it->second->short_name());
+
+		bool const is_clone = !swinfo.parent().empty();
+		if (is_clone)
+		{
+			if (swinfo.parent() == shortname)
+			{
+				osd_printf_error("%s: %s is set as a clone of itself\n", filename, shortname);
+			}
+			else if (const software_info *const parent = find(swinfo.parent()); !parent)
+			{
+				osd_printf_error("%s: %s is a clone of non-existent parent %s\n", filename, shortname, swinfo.parent());
+			}
+			else if (!parent->parent().empty())
+			{
+				osd_printf_error("%s: %s is a clone %s which is a clone of %s\n", filename, shortname, swinfo.parent(), parent->parent());
+			}
+		}
+
+		if (shortname.length() > MAX_NAME_LENGTH)
+			osd_printf_error("%s: %s %s software name must be %d characters or less\n", filename, shortname, is_clone ? "clone" : "parent", int(MAX_NAME_LENGTH));
+		if (!all_of_chars(shortname, &is_name_char))
+			osd_printf_error("%s: %s contains invalid characters\n", filename, shortname);
+		if (!all_of_chars(swinfo.year(), &is_year_char))
+			osd_printf_error("%s: %s has an invalid year '%s'\n", filename, shortname, swinfo.year());
+
+		std::set<std::string> part_names;
+		for (const software_part &part : swinfo.parts())
+		{
+			const std::string &partname = part.name();
+			if (part.interface().empty())
+				osd_printf_error("%s: %s part %s has no interface\n", filename, shortname, partname);
+			if (part.rom_entries().empty())
+				osd_printf_error("%s: %s part %s has no data areas\n", filename, shortname, partname);
+			if (!part_names.insert(partname).second)
+				osd_printf_error("%s: %s part %s has duplicate name\n", filename, shortname, partname);
+			if (partname.length() > MAX_NAME_LENGTH)
+				osd_printf_error("%s: %s part %s name must be %d characters or less\n", filename, shortname, partname, int(MAX_NAME_LENGTH));
+			if (!all_of_chars(partname, &is_name_char))
+				osd_printf_error("%s: %s part %s contains invalid characters\n", filename, shortname, partname);
+			if (part.rom_entries().empty())
+				continue;
+
+			std::map<std::string, u32> areas;
+			std::string area_name = "???";
+			std::string last_rom = "???";
+			u32 area_size = 0;
+			bool has_content = true;
+			for (const rom_entry &entry : part.rom_entries())
+			{
+				u32 const type = entry.type();
+				if (type == ROMENTRYTYPE_END)
+					break;
+				if (type == ROMENTRYTYPE_REGION)
+				{
+					if (!has_content)
+						osd_printf_verbose("%s: %s part %s has empty data area '%s' (warning)\n", filename, shortname, partname, area_name);
+					// a disk area holds its disks; a data area has content once something loads into it
+					has_content = (entry.flags() & (REGION_ERASE | REGION_DISK_DATA)) != 0;
+					area_name = entry.name();
+					area_size = entry.length();
+					if (area_name.length() < MIN_AREA_NAME_LENGTH)
+						osd_printf_error("%s: %s part %s data area name '%s' is too short (mut be at least %d characters)\n", filename, shortname, partname, area_name, int(MIN_AREA_NAME_LENGTH));
+					else if (!all_of_chars(area_name, &is_area_char))
+						osd_printf_error("%s: %s part %s data area name '%s' contains invalid characters\n", filename, shortname, partname, area_name);
+					if (!areas.emplace(area_name, area_size).second)
+						osd_printf_error("%s: %s part %s data area has duplicate name '%s'\n", filename, shortname, partname, area_name);
+					continue;
+				}
+				if (type == ROMENTRYTYPE_LOAD)
+				{
+					last_rom = entry.name();
+					if (last_rom.length() > MAX_ROM_LABEL_LENGTH)
+						osd_printf_error("%s: %s part %s ROM label '%s' exceeds maximum 127 characters\n", filename, shortname, partname, last_rom);
+					if (!all_of_chars(last_rom, &is_rom_label_char))
+						osd_printf_error("%s: %s part %s ROM label '%s' contains invalid characters\n", filename, shortname, partname, last_rom);
+					util::hash_collection hashes;
+					if (!hashes.from_internal_string(entry.hashdata().c_str()))
+						osd_printf_error("%s: %s part %s ROM '%s' has invalid hash string '%s'\n", filename, shortname, partname, last_rom, entry.hashdata());
+				}
+				if ((type != ROMENTRYTYPE_PARAMETER) && area_size)
+				{
+					has_content = true;
+					// summed wide: a 32-bit sum would wrap past the area's end
+					if ((type != ROMENTRYTYPE_IGNORE) && ((u64(entry.offset()) + entry.length()) > area_size))
+						osd_printf_error("%s: %s part %s ROM '%s' extends past the defined data area\n", filename, shortname, partname, last_rom);
+				}
+			}
+			if (!has_content)
+				osd_printf_verbose("%s: %s part %s has empty data area '%s' (warning)\n", filename, shortname, partname, area_name);
+		}
+	}
 	release();
 }

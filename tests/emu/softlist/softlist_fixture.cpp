@@ -6,8 +6,18 @@
 #include "gamedrv.h"
 #include "image_test_devices.h"
 
+#include "emuinfo.h"
+#include "machine_access.h"
+
+#include "osd_output_capture.h"
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +126,45 @@ software_list_device &fixture_config::list(const char *tag)
 	if (!result)
 		throw std::logic_error(std::string("no list device ") + tag);
 	return *result;
+}
+
+} // namespace softlist_test
+
+namespace softlist_test {
+
+std::string read_file(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+verb_result run_verb(const list_dir &dir, const std::vector<std::string> &words)
+{
+	std::vector<std::string> args{ "vexo" };
+	args.insert(args.end(), words.begin(), words.end());
+	for (const char *option : { "-hashpath", "-inipath", "-homepath", "-pluginspath" })
+	{
+		args.emplace_back(option);
+		args.emplace_back(std::string(option) == "-hashpath" ? dir.hash_path() : dir.dir().path());
+	}
+	std::string const capture = dir.dir() / "stdout.txt";
+	std::fflush(stdout);
+	std::cout.flush();
+	int const saved = ::dup(1);
+	std::FILE *const file = std::fopen(capture.c_str(), "wb");
+	::dup2(::fileno(file), 1);
+	emu_options options;
+	emu_test::null_osd osd;
+	osd_output_capture errors(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	int const status = emulator_info::start_frontend(options, osd, args);
+	std::cout.flush();
+	std::fflush(stdout);
+	::dup2(saved, 1);
+	::close(saved);
+	std::fclose(file);
+	return verb_result{ status, read_file(capture), errors.text(OSD_OUTPUT_CHANNEL_ERROR) };
 }
 
 } // namespace softlist_test

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace softlist_test {
 
@@ -45,6 +46,20 @@ private:
 	emu_options m_options;
 	std::unique_ptr<machine_config> m_config;
 };
+
+// A command line run through the frontend with the folder's hash path: the
+// exit code, standard output (caught in a file, so that stream and stdio
+// writes keep their order) and the error channel.
+struct verb_result
+{
+	int status;
+	std::string out;
+	std::string err;
+};
+
+verb_result run_verb(const list_dir &dir, const std::vector<std::string> &words);
+
+std::string read_file(const std::string &path);
 
 } // namespace softlist_test
 

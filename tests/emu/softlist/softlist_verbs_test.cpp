@@ -5,41 +5,21 @@
 #include "softlist_fixture.h"
 
 #include "clifront.h"
-#include "emuinfo.h"
-#include "machine_access.h"
-
-#include "osd_output_capture.h"
 
 #include "test_command.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using softlist_test::list_dir;
+using softlist_test::run_verb;
+using softlist_test::verb_result;
 
 namespace {
-
-struct verb_result
-{
-	int status;
-	std::string out;
-	std::string err;
-};
-
-std::string read_file(const std::string &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
 
 int count_of(const std::string &text, const std::string &what)
 {
@@ -47,35 +27,6 @@ int count_of(const std::string &text, const std::string &what)
 	for (std::string::size_type at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
 		++count;
 	return count;
-}
-
-// Standard output goes to a file for the run: the XML is written to the
-// stream, the empty answers with fprintf, in one order.
-verb_result run_verb(const list_dir &dir, std::vector<std::string> words)
-{
-	std::vector<std::string> args{ "vexo" };
-	args.insert(args.end(), words.begin(), words.end());
-	for (const char *option : { "-hashpath", "-inipath", "-homepath", "-pluginspath" })
-	{
-		args.emplace_back(option);
-		args.emplace_back(std::string(option) == "-hashpath" ? dir.hash_path() : dir.dir().path());
-	}
-	std::string const capture = dir.dir() / "stdout.txt";
-	std::fflush(stdout);
-	std::cout.flush();
-	int const saved = ::dup(1);
-	std::FILE *const file = std::fopen(capture.c_str(), "wb");
-	::dup2(::fileno(file), 1);
-	emu_options options;
-	emu_test::null_osd osd;
-	osd_output_capture errors(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
-	int const status = emulator_info::start_frontend(options, osd, args);
-	std::cout.flush();
-	std::fflush(stdout);
-	::dup2(saved, 1);
-	::close(saved);
-	std::fclose(file);
-	return verb_result{ status, read_file(capture), errors.text(OSD_OUTPUT_CHANNEL_ERROR) };
 }
 
 std::string lint(const list_dir &dir, const std::string &xml, const char *flags)
