@@ -12,7 +12,7 @@ find_program(ZN_CROSS_OBJCOPY mipsel-linux-gnu-objcopy REQUIRED)
 get_property(zn_bios_python GLOBAL PROPERTY VEXO_PYTHON3)
 set(bios_src ${CMAKE_CURRENT_LIST_DIR})
 set(bios_out ${PROJECT_BINARY_DIR}/zn_bios)
-set(bios_core ${bios_src}/start.S ${bios_src}/core.c ${bios_src}/timers.c ${bios_src}/input.c ${bios_src}/mesh.c ${bios_src}/mdec.c)
+set(bios_core ${bios_src}/start.S ${bios_src}/core.c ${bios_src}/timers.c ${bios_src}/input.c ${bios_src}/mesh.c ${bios_src}/mdec.c ${bios_src}/spu.c)
 add_custom_command(OUTPUT ${bios_out}/scene.h
   COMMAND ${CMAKE_COMMAND} -E make_directory ${bios_out}
   COMMAND ${zn_bios_python} ${bios_src}/mkscene.py ${bios_src}/scene.txt ${bios_out}/scene.h
@@ -24,6 +24,13 @@ add_custom_command(OUTPUT ${bios_out}/mesh.h
   COMMAND ${zn_bios_python} ${bios_src}/mesh.py ${bios_out}/mesh.h
   DEPENDS ${bios_src}/mesh.py ${PROJECT_SOURCE_DIR}/tests/devices/cpu/psx/gte_model.py
   COMMENT "Making the test BIOS's mesh"
+  VERBATIM)
+add_custom_command(OUTPUT ${bios_out}/spu.h
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${bios_out}
+  COMMAND ${zn_bios_python} ${bios_src}/mkspu.py ${bios_out}/spu.h
+  DEPENDS ${bios_src}/mkspu.py ${bios_src}/spu_sequence.py ${PROJECT_SOURCE_DIR}/tests/devices/sound/spu_model.py
+    ${PROJECT_SOURCE_DIR}/tests/devices/sound/spu_render_script.txt
+  COMMENT "Making the test BIOS's SPU sequence"
   VERBATIM)
 # the MDEC frame's stream, encoded on the host by libjpeg as the decoder's tests do
 find_package(JPEG REQUIRED)
@@ -44,7 +51,7 @@ foreach(board tecmo visco)
   add_custom_command(OUTPUT ${bios_out}/${board}.bin
     COMMAND ${ZN_CROSS_GCC} ${zn_bios_flags} -o ${bios_out}/${board}.elf ${bios_core} ${bios_src}/${board}.c
     COMMAND ${ZN_CROSS_OBJCOPY} -O binary ${bios_out}/${board}.elf ${bios_out}/${board}.bin
-    DEPENDS ${bios_core} ${bios_src}/${board}.c ${bios_src}/bios.h ${bios_src}/bios.ld ${bios_out}/scene.h ${bios_out}/mesh.h ${bios_out}/mdec.h
+    DEPENDS ${bios_core} ${bios_src}/${board}.c ${bios_src}/bios.h ${bios_src}/bios.ld ${bios_out}/scene.h ${bios_out}/mesh.h ${bios_out}/mdec.h ${bios_out}/spu.h
     COMMENT "Building the ZN test BIOS for the ${board} board"
     VERBATIM)
   list(APPEND zn_bios_images ${bios_out}/${board}.bin)

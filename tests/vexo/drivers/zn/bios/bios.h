@@ -59,6 +59,8 @@ typedef unsigned int u32;
 #define EE_CAT702_2 0x128
 #define EE_SPU 0x130 /* 1: the tone's DMA transfer ended */
 #define EE_GPU 0x131 /* 1: the scene's linked list ended */
+#define EE_SPU_SEQUENCE 0x132 /* 1: the SPU sequence's sound RAM transfers ended */
+#define EE_SPU_LATE 0x133 /* its groups of writes found late or running late */
 #define EE_VBLANKS 0x134 /* a word, kept up to date */
 #define EE_BOARD 0x300 /* the board module's own results, up to 0xc8 bytes */
 #define EE_MESH 0x1c0 /* 1: the GTE mesh ran */
@@ -101,6 +103,9 @@ void board_test(void);
 void timers_test(void);
 /* the players' pressed controls, drawn */
 void input_test(void);
+
+/* the SPU render script played frame by frame */
+void spu_sequence_test(void);
 
 /* the GTE mesh and the MDEC frame */
 void mesh_test(void);

@@ -225,6 +225,7 @@ void bios_main(void)
 	cat702_test(0x88, EE_CAT702_1);
 	cat702_test(0x84, EE_CAT702_2);
 
+	spu_sequence_test();
 	spu_test();
 	gpu_test(!(mcu & 0x02)); /* Service Mode on */
 	board_test();

@@ -60,7 +60,7 @@ def run_game(program, work, game, seed=True):
     nvram = seed_nvram(work, game)
     if not seed:
         os.remove(nvram)
-    result = boot(program, work, game, 1)
+    result = boot(program, work, game, 2)
     text = result.stdout + result.stderr
     if not check(result.returncode == 0, '%s: exit code %d: %s' % (game, result.returncode, text[-1500:])):
         return None

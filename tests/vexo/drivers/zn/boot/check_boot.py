@@ -9,7 +9,9 @@ snapshot against the Python GPU model, the saved NVRAM against the BIOS's
 results (with controls of each player held through the input ports, shown
 by the BIOS's panel) and a second run with "Service Mode" set through the
 configuration file, whose final snapshot is the 24-bit frame the BIOS then
-shows, and that the WAV file is not silent.
+shows, and the WAV file while the BIOS plays the SPU render test's script
+against the SPU model's frames of it put through the sound system's gain,
+resampling and mix (sound_path.py), sample for sample.
 
 Where the chip's behaviour is unknown, the model and the GPU follow one
 rule: a texture read past row 1023 or past a line's last column takes the
@@ -22,6 +24,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cat702_model  # noqa: E402
@@ -131,6 +134,77 @@ def check_timers(data, source):
           'DSR interrupts %d announcing %s' % (data[0x278], data[0x279:0x27c].hex()))
 
 
+SPU_GAIN = 0.35
+SPU_RATE = 44100
+# how far either side of the sound's first frame the sequence's start is sought
+SPU_START_SLACK = 8
+
+
+def wav_frames(path):
+    """(rate, [(left, right)]) of a 16-bit stereo WAV file, the header as
+    Python's wave module and soxi read it"""
+    with wave.open(path, 'rb') as w:
+        channels, width, rate, count = w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes()
+        raw = w.readframes(count)
+    soxi = [run(['soxi', flag, path]).stdout.strip() for flag in ('-r', '-c', '-b')]
+    check(soxi == [str(rate), str(channels), str(8 * width)], 'soxi reads the WAV as %s, wave as %d Hz, %d channels, %d bits' % (
+        soxi, rate, channels, 8 * width))
+    if not check((channels, width) == (2, 2), 'the WAV holds %d channels of %d bytes' % (channels, width)):
+        return rate, []
+    values = struct.unpack('<%dh' % (len(raw) // 2), raw)
+    return rate, list(zip(values[0::2], values[1::2]))
+
+
+def check_spu(data, source, work, wav_path):
+    """The SPU sequence: the model plays the board's script frame by frame
+    (spu_sequence.py); its frames go through the route gain and each
+    speaker's resampling to the WAV's rate (sound_path.py). The BIOS starts
+    the sequence at a time the model cannot know, so the frame of its
+    clock's key-on is sought near where the sound begins: one start must
+    give every WAV frame up to the sequence's end, silence before it
+    included, exactly, as every stage is integer arithmetic."""
+    check(data[0x132] == 1, 'SPU sequence: its sound RAM transfers did not end')
+    check(data[0x133] == 0, 'SPU sequence: %d groups of writes found late or running late' % data[0x133])
+    sys.path.insert(0, source)
+    import spu_sequence
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import sound_path
+    sequence = spu_sequence.Sequence()
+    script = os.path.join(work, 'spu_board.txt')
+    with open(script, 'w', encoding='utf-8') as f:
+        f.write('\n'.join(sequence.board_script()) + '\n')
+    model, _ = spu_sequence.spu_model.run(script)
+    rate, wav = wav_frames(wav_path)
+    sounding = [i for i, frame in enumerate(wav) if frame != (0, 0)]
+    first_model = next((i for i, frame in enumerate(model) if frame != [0, 0]), None)
+    if not check(sounding and first_model is not None, 'SPU sequence: no sound in the WAV or the model'):
+        return
+    resampler = sound_path.Resampler(SPU_RATE, rate, sound_path.route_gain(SPU_GAIN))
+    latency = resampler.latency // resampler.a_source
+    estimate = sounding[0] * SPU_RATE // rate - latency - first_model
+    # the WAV frames whose sources all lie before the sequence's end
+    updates = len(wav) * sound_path.UPDATES_PER_SECOND // rate
+    results = []
+    for start in range(max(0, estimate - SPU_START_SLACK), estimate + SPU_START_SLACK + 1):
+        end = (start + len(model) - latency - 2) * rate // SPU_RATE
+        if end > len(wav):
+            break
+        channels = []
+        for c in (0, 1):
+            def sample(n, c=c):
+                i = n - start
+                return model[i][c] if 0 <= i < len(model) else 0
+            needed = min(updates, end * sound_path.UPDATES_PER_SECOND // rate + 1)
+            channels.append([sound_path.clamp16(v) for v in resampler.run(sample, needed, start)[:end]])
+        differences = [(i, wav[i], (left, right)) for i, (left, right) in enumerate(zip(*channels)) if wav[i] != (left, right)]
+        results.append((len(differences), start, end, differences[:5]))
+        if not differences:
+            break
+    best = min(results)
+    check(best[0] == 0, 'SPU sequence: the WAV differs from the model in %d of %d frames at the best start, frame %d; the first (frame, WAV, model): %r' % (
+        best[0], best[2], best[1], best[3]))
+
+
 def results(path):
     data = read_nvram(path)
     check(len(data) == EEPROM_BYTES, 'the NVRAM file holds %d bytes' % len(data))
@@ -189,9 +263,7 @@ def main(argv):
         check_mesh(data, source)
         check_mdec(data, source, os.path.dirname(os.path.abspath(bios)))
 
-        stat = run(['sox', os.path.join(work, 'first.wav'), '-n', 'stat'])
-        amplitude = re.search(r'Maximum amplitude:\s+([-0-9.e]+)', stat.stderr)
-        check(amplitude and float(amplitude.group(1)) > 0.01, 'the WAV is silent: ' + stat.stderr)
+        check_spu(data, source, work, os.path.join(work, 'first.wav'))
 
         # "Service Mode" of DSW on through the configuration file
         with open(os.path.join(work, 'cfg', 'coh1002m.cfg'), 'w', encoding='utf-8') as f:
