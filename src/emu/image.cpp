@@ -117,12 +117,9 @@ int image_manager::write_config(emu_options &options, const char *filename, cons
 	if (out.open(name) != osd_file::error::NONE)
 		return 1;
 	std::string const text = options.output_ini();
+	// the result is the only report
 	if ((out.file().puts(text.c_str()) < 0) || !out.commit())
-	{
-		out.discard();
-		osd_printf_error("%s\n", out.error());
 		return 1;
-	}
 	return 0;
 }
 
