@@ -499,10 +499,10 @@ inline void calc_operators(FM_OPN *OPN, FM_CH *CH, int chnum, u32 am, u32 const 
 	CH->delay_value = mem;
 }
 
-// The LFO-modulated increments of a channel whose operators share its
-// block/F-number, cached while the LFO step, depth, frequency and every
-// operator's refresh stay as they were.
-inline void pm_increments(FM_OPN const *OPN, FM_CH *CH)
+// The four increments of a channel whose operators share its block/F-number,
+// LFO-modulated when its PMS is not 0, kept until the LFO step, PMS,
+// block/F-number or an operator refresh (counted by pm_generation) changes them.
+inline void channel_increments(FM_OPN const *OPN, FM_CH *CH)
 {
 	u32 const block_fnum = CH->blk_fnum;
 	if (CH->pm_generation == OPN->pm_generation && CH->pm_blk_fnum == block_fnum && CH->pm_lfo == OPN->lfo_pm
@@ -513,35 +513,28 @@ inline void pm_increments(FM_OPN const *OPN, FM_CH *CH)
 	CH->pm_lfo = OPN->lfo_pm;
 	CH->pm_pms = CH->pms;
 	for (int i = 0; i < 4; i++)
-		CH->pm_inc[i] = lfo_increment(OPN, CH->SLOT[i], CH->pms, block_fnum);
+		CH->pm_inc[i] = CH->pms ? lfo_increment(OPN, CH->SLOT[i], CH->pms, block_fnum) : u32(CH->SLOT[i].phase_step);
 }
 
 } // anonymous namespace
 
 void chan_calc(FM_OPN *OPN, FM_CH *CH, int chnum)
 {
-	FM_SLOT *const SLOT = CH->SLOT;
-	u32 inc[4];
-	if (CH->pms == 0)
+	if (CH->pms && (OPN->ST.mode & 0xc0) && chnum == 2)
 	{
-		for (int i = 0; i < 4; i++)
-			inc[i] = u32(SLOT[i].phase_step);
-	}
-	else if ((OPN->ST.mode & 0xc0) && chnum == 2)
-	{
-		inc[0] = lfo_increment(OPN, SLOT[0], CH->pms, OPN->SL3.blk_fnum[1]);
-		inc[2] = lfo_increment(OPN, SLOT[2], CH->pms, OPN->SL3.blk_fnum[2]);
-		inc[1] = lfo_increment(OPN, SLOT[1], CH->pms, OPN->SL3.blk_fnum[0]);
-		inc[3] = lfo_increment(OPN, SLOT[3], CH->pms, CH->blk_fnum);
+		// channel 3's operators on their own frequencies: worked out every sample
+		FM_SLOT const *const SLOT = CH->SLOT;
+		CH->pm_pms = -1;
+		CH->pm_inc[0] = lfo_increment(OPN, SLOT[0], CH->pms, OPN->SL3.blk_fnum[1]);
+		CH->pm_inc[2] = lfo_increment(OPN, SLOT[2], CH->pms, OPN->SL3.blk_fnum[2]);
+		CH->pm_inc[1] = lfo_increment(OPN, SLOT[1], CH->pms, OPN->SL3.blk_fnum[0]);
+		CH->pm_inc[3] = lfo_increment(OPN, SLOT[3], CH->pms, CH->blk_fnum);
 	}
 	else
-	{
-		pm_increments(OPN, CH);
-		for (int i = 0; i < 4; i++)
-			inc[i] = CH->pm_inc[i];
-	}
+		channel_increments(OPN, CH);
 
 	u32 const am = OPN->lfo_am >> CH->am_shift;
+	u32 const (&inc)[4] = CH->pm_inc;
 	switch (CH->algorithm & 7)
 	{
 	case 0: calc_operators<0>(OPN, CH, chnum, am, inc); break;
