@@ -162,6 +162,8 @@ const char *device_image_interface::device_brieftypename(iodevice_t type)
 
 int device_image_interface::device_typeid(const char *name)
 {
+	if (!name)
+		return -1;
 	for (const image_type_entry &entry : m_device_info_array)
 	{
 		if (!core_stricmp(name, entry.m_name) || !core_stricmp(name, entry.m_shortname))
@@ -290,6 +292,8 @@ bool device_image_interface::init_phase() const
 
 bool device_image_interface::uses_file_extension(const char *file_extension) const
 {
+	if (!file_extension)
+		return false;
 	if (file_extension[0] == '.')
 		++file_extension;
 	for (const std::string &extension : split_extensions(file_extensions()))

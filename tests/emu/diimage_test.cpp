@@ -65,6 +65,7 @@ TEST(ImageTypes, TableNamesAndBriefNames)
 	EXPECT_EQ(-1, device_image_interface::device_typeid("disk"));
 	EXPECT_EQ(-1, device_image_interface::device_typeid(""));
 	EXPECT_EQ(-1, device_image_interface::device_typeid("unk"));
+	EXPECT_EQ(-1, device_image_interface::device_typeid(nullptr));
 }
 
 TEST(ImageErrors, FileErrorsMapOntoImageErrors)
@@ -147,6 +148,7 @@ TEST_F(ImageDeviceTest, FileExtensionsMatchWithoutCaseAndOneLeadingDot)
 	};
 	for (const auto &[extension, expected] : cases)
 		EXPECT_EQ(expected, dev("cart").uses_file_extension(extension)) << extension;
+	EXPECT_FALSE(dev("cart").uses_file_extension(nullptr));
 }
 
 TEST_F(ImageDeviceTest, InstanceNamesNumberLikeKindsOnly)
