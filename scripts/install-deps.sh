@@ -15,7 +15,7 @@ packages=(
   python3-pil fonts-dejavu-core xfonts-utils pcf2bdf otf2bdf xfonts-base xfonts-unifont
   ffmpeg sox netpbm libpng-tools imagemagick libjpeg-turbo-progs jq rapidjson-dev liblua5.3-dev
   librsvg2-dev libcairo2-dev librsvg2-bin
-  gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu z80asm
+  gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu gcc-m68k-linux-gnu libmpfr-dev z80asm
   sdcc z80dasm binutils-z80 libz80ex-dev
   libsdl2-dev libfontconfig-dev xvfb x11-utils x11-apps xdotool python3-xlib libgl1-mesa-dri libglx-mesa0 mesa-utils
   xinput libxi-dev libx11-dev

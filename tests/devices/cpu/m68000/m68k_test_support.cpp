@@ -4,6 +4,7 @@
 #include "strformat.h"
 
 #include <fstream>
+#include <stdexcept>
 #include <iterator>
 #include <ostream>
 
@@ -82,6 +83,15 @@ std::vector<u8> program_bytes(const std::string &name)
 	if (!file)
 		return { };
 	return std::vector<u8>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void load_program(m68k_machine &m, const std::string &name)
+{
+	std::vector<u8> const bytes = program_bytes(name);
+	if (bytes.empty())
+		throw std::runtime_error("no test program " + name);
+	for (std::size_t i = 0; i < bytes.size(); i++)
+		m.program().write_byte(offs_t(i), bytes[i]);
 }
 
 } // namespace m68k_test

@@ -135,10 +135,10 @@ public:
 	address_space &program() { return m_cpu->space(AS_PROGRAM); }
 
 	// big-endian words and longs in RAM, through the space
-	void poke16(offs_t address, u16 value) { program().write_word(address, value); }
-	void poke32(offs_t address, u32 value) { program().write_dword(address, value); }
-	u16 peek16(offs_t address) { return program().read_word(address); }
-	u32 peek32(offs_t address) { return program().read_dword(address); }
+	void poke16(offs_t address, u16 value) { program().write_word_unaligned(address, value); }
+	void poke32(offs_t address, u32 value) { program().write_dword_unaligned(address, value); }
+	u16 peek16(offs_t address) { return program().read_word_unaligned(address); }
+	u32 peek32(offs_t address) { return program().read_dword_unaligned(address); }
 	u8 peek8(offs_t address) { return program().read_byte(address); }
 	// a program of words from an address
 	void load(offs_t address, const std::vector<u16> &words);
@@ -153,8 +153,13 @@ private:
 	std::vector<u8> m_ram;
 };
 
-// where the build put the assembled programs
+// where the build put the assembled programs, and the tools
 extern const char *const program_directory;
+extern const char *const assembler_program;
+extern const char *const objdump_program;
+extern const char *const python_program;
+// loads a program's bytes at 0
+void load_program(m68k_machine &m, const std::string &name);
 std::vector<u8> program_bytes(const std::string &name);
 
 } // namespace m68k_test

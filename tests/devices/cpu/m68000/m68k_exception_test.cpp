@@ -1,0 +1,279 @@
+// Stack frames as byte images over memory filled with 0xee, the interrupt
+// lines and their acknowledge, and the exceptions taken outside handlers.
+#include "m68k_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using m68k_test::core;
+using m68k_test::m68k_machine;
+
+constexpr u32 STACK = 0x1000;
+
+// the machine with 0xee over the stack area and A7 at STACK
+void prepare_stack(m68k_machine &m)
+{
+	for (offs_t a = STACK - 0x100; a < STACK + 0x10; a++)
+		m.program().write_byte(a, 0xee);
+	core::da_regs(m.cpu())[15] = STACK;
+}
+
+// the frame's bytes from A7 up, as big-endian words
+std::vector<u16> frame_words(m68k_machine &m, int bytes)
+{
+	std::vector<u16> words;
+	u32 const sp = core::da_regs(m.cpu())[15];
+	for (int i = 0; i < bytes; i += 2)
+		words.push_back(m.peek16(sp + i));
+	return words;
+}
+
+TEST(M68kFrames, Group0)
+{
+	m68k_machine m;
+	prepare_stack(m);
+	m68000_base_device &cpu = m.cpu();
+	core::aerr_write_mode(cpu) = 0x10;
+	core::instr_mode(cpu) = 8;
+	core::aerr_fc(cpu) = 5;
+	core::aerr_address(cpu) = 0x00123457;
+	core::ir(cpu) = 0x3080;
+	core::pc(cpu) = 0x00000402;
+	core::frame_buserr(cpu, 0x2704);
+	EXPECT_EQ(0x0ff2U, core::da_regs(cpu)[15]);
+	const std::vector<u16> expected = { 0x001d, 0x0012, 0x3457, 0x3080, 0x2704, 0x0000, 0x0402 };
+	EXPECT_EQ(expected, frame_words(m, 14));
+}
+
+TEST(M68kFrames, Format8KeepsItsUnwrittenWords)
+{
+	m68k_machine m(m68k_test::of(M68010));
+	prepare_stack(m);
+	core::frame_1000(m.cpu(), 0x00001234, 0x2700, 3);
+	EXPECT_EQ(STACK - 58, core::da_regs(m.cpu())[15]);
+	std::vector<u16> expected = { 0x2700, 0x0000, 0x1234, 0x800c, 0x0000, 0x0000, 0x0000, 0xeeee, 0x0000, 0xeeee, 0x0000, 0xeeee, 0x0000 };
+	expected.resize(29, 0xeeee);
+	EXPECT_EQ(expected, frame_words(m, 58));
+}
+
+TEST(M68kFrames, FormatsAAndBStatusWords)
+{
+	m68k_machine m(m68k_test::of(M68030));
+	prepare_stack(m);
+	m68000_base_device &cpu = m.cpu();
+	// a word read with function code 5
+	core::buserr_rw(cpu) = 1;
+	core::buserr_size(cpu) = 2;
+	core::buserr_fc(cpu) = 5;
+	core::frame_1010(cpu, 0x2000, 2, 0x00004000, 0x00123456);
+	EXPECT_EQ(STACK - 32, core::da_regs(cpu)[15]);
+	const std::vector<u16> short_frame = { 0x2000, 0x0000, 0x4000, 0xa008, 0x0000, 0x0165, 0x0000, 0x0000,
+		0x0012, 0x3456, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000 };
+	EXPECT_EQ(short_frame, frame_words(m, 32));
+
+	// a long write with function code 1
+	prepare_stack(m);
+	core::buserr_rw(cpu) = 0;
+	core::buserr_size(cpu) = 0;
+	core::buserr_fc(cpu) = 1;
+	core::frame_1011(cpu, 0x2000, 2, 0x00004000, 0x00223344);
+	EXPECT_EQ(STACK - 92, core::da_regs(cpu)[15]);
+	std::vector<u16> long_frame = { 0x2000, 0x0000, 0x4000, 0xb008, 0x0000, 0x0101, 0x0000, 0x0000, 0x0022, 0x3344 };
+	long_frame.resize(46, 0x0000);
+	EXPECT_EQ(long_frame, frame_words(m, 92));
+}
+
+TEST(M68kFrames, FormatF)
+{
+	m68k_machine m;
+	prepare_stack(m);
+	core::ir(m.cpu()) = 0x4e71;
+	core::frame_1111(m.cpu(), 0x00000500, 0x2700, 2);
+	EXPECT_EQ(STACK - 34, core::da_regs(m.cpu())[15]);
+	const std::vector<u16> expected = { 0x2700, 0x0000, 0x0500, 0xf008, 0x0000, 0x0000, 0xeeee, 0xeeee,
+		0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x4e71, 0x0000, 0xeeee };
+	EXPECT_EQ(expected, frame_words(m, 34));
+}
+
+TEST(M68kFrames, Format7AccessError)
+{
+	m68k_machine m(m68k_test::of(M68040));
+	prepare_stack(m);
+	m68000_base_device &cpu = m.cpu();
+	m.poke32(8, 0x00000600);
+	core::ppc(cpu) = 0x00000420;
+	core::buserr_address(cpu) = 0x00345678;
+	core::buserr_fc(cpu) = 5;
+	core::buserr_rw(cpu) = 1;
+	core::mmu_bus_error(cpu);
+	EXPECT_EQ(STACK - 60, core::da_regs(cpu)[15]);
+	// Z is set from reset
+	std::vector<u16> expected = { 0x2704, 0x0000, 0x0420, 0x7008, 0x0034, 0x5678, 0x0505, 0x0000, 0x0000, 0x0000, 0x0034, 0x5678 };
+	expected.resize(30, 0x0000);
+	EXPECT_EQ(expected, frame_words(m, 60));
+	EXPECT_EQ(0x600U, core::pc(cpu));
+}
+
+TEST(M68kInterrupts, LinesFoldIntoALevel)
+{
+	struct line_case { bool mixer; std::vector<int> asserted; std::vector<int> cleared; u32 level; };
+	const line_case cases[] = {
+		{ true, { 2, 5 }, { }, 0x500 },
+		{ true, { 2, 5 }, { 5 }, 0x200 },
+		{ true, { 0 }, { }, 0 },
+		{ true, { LINE_NMI }, { }, 0 },
+		{ false, { 0, 2 }, { }, 0x500 },
+		{ false, { 0, 1, 2 }, { 1 }, 0x500 },
+	};
+	for (const line_case &c : cases)
+	{
+		m68k_machine m(m68k_test::of(M68000, [&c] (m68000_base_device &cpu) { cpu.set_interrupt_mixer(c.mixer); }));
+		for (int line : c.asserted)
+			core::set_input(m.cpu(), line, LINE_ASSERT);
+		for (int line : c.cleared)
+			core::set_input(m.cpu(), line, LINE_CLEAR);
+		EXPECT_EQ(c.level, core::int_level(m.cpu())) << "mixer " << c.mixer;
+	}
+}
+
+TEST(M68kInterrupts, LevelSevenOncePerEdge)
+{
+	m68k_machine m;
+	m68000_base_device &cpu = m.cpu();
+	core::set_input(cpu, 7, LINE_ASSERT);
+	EXPECT_EQ(1U, core::nmi_pending(cpu));
+	core::nmi_pending(cpu) = 0;
+	// another line changing under a held level 7 is no edge
+	core::set_input(cpu, 3, LINE_ASSERT);
+	EXPECT_EQ(0U, core::nmi_pending(cpu));
+	core::set_input(cpu, 7, LINE_CLEAR);
+	EXPECT_EQ(0U, core::nmi_pending(cpu));
+	core::set_input(cpu, 7, LINE_ASSERT);
+	EXPECT_EQ(1U, core::nmi_pending(cpu));
+}
+
+TEST(M68kInterrupts, Level3AutovectorOn68000)
+{
+	m68k_machine m;
+	m68000_base_device &cpu = m.cpu();
+	m.poke32(27 * 4, 0x00000500);
+	core::da_regs(cpu)[15] = STACK;
+	core::pc(cpu) = 0x00000402;
+	core::icount(cpu) = 100;
+	core::set_sr_noint(cpu, 0x2000);
+	core::take_interrupt(cpu, 3);
+	EXPECT_EQ(0x500U, core::pc(cpu));
+	EXPECT_EQ(STACK - 6, core::da_regs(cpu)[15]);
+	EXPECT_EQ(0x2000, m.peek16(STACK - 6));
+	EXPECT_EQ(0x00000402U, m.peek32(STACK - 4));
+	EXPECT_EQ(56, core::icount(cpu));
+	EXPECT_EQ(0x300U, core::int_mask(cpu));
+	EXPECT_EQ(8U, core::instr_mode(cpu));
+}
+
+TEST(M68kInterrupts, EmptyVectorEntryUsesEntry15)
+{
+	m68k_machine m;
+	m68000_base_device &cpu = m.cpu();
+	m.poke32(27 * 4, 0);
+	m.poke32(15 * 4, 0x00000700);
+	core::da_regs(cpu)[15] = STACK;
+	core::icount(cpu) = 100;
+	core::take_interrupt(cpu, 3);
+	EXPECT_EQ(0x700U, core::pc(cpu));
+	EXPECT_EQ(56, core::icount(cpu));
+}
+
+TEST(M68kInterrupts, MasterStackGetsAThrowawayFrame)
+{
+	m68k_machine m(m68k_test::of(M68020));
+	m68000_base_device &cpu = m.cpu();
+	m.poke32(26 * 4, 0x00000500);
+	core::set_sr_noint(cpu, 0x3000);
+	core::sp_bank(cpu)[4] = 0x2000;
+	core::da_regs(cpu)[15] = STACK;
+	core::pc(cpu) = 0x0400;
+	core::icount(cpu) = 100;
+	core::take_interrupt(cpu, 2);
+	// format 0 on the master stack
+	EXPECT_EQ(STACK - 8, core::sp_bank(cpu)[6]);
+	EXPECT_EQ(0x3000, m.peek16(STACK - 8));
+	EXPECT_EQ(0x0068, m.peek16(STACK - 2));
+	// format 1 on the interrupt stack, with S set
+	EXPECT_EQ(0x2000U - 8, core::da_regs(cpu)[15]);
+	EXPECT_EQ(0x3000, m.peek16(0x2000 - 8));
+	EXPECT_EQ(0x00000400U, m.peek32(0x2000 - 6));
+	EXPECT_EQ(0x1068, m.peek16(0x2000 - 2));
+	EXPECT_EQ(0U, core::flag_m(cpu));
+	EXPECT_EQ(70, core::icount(cpu));
+}
+
+TEST(M68kInterrupts, HaltedTakesNone)
+{
+	m68k_machine m;
+	m68000_base_device &cpu = m.cpu();
+	core::stop_state(cpu) = 3;
+	core::da_regs(cpu)[15] = STACK;
+	core::take_interrupt(cpu, 5);
+	EXPECT_EQ(2U, core::stop_state(cpu));
+	EXPECT_EQ(STACK, core::da_regs(cpu)[15]);
+}
+
+TEST(M68kExceptions, BusErrorWhileStackingAnAddressErrorHalts)
+{
+	m68k_machine m;
+	m68000_base_device &cpu = m.cpu();
+	core::run_mode(cpu) = 1;
+	m.cpu().m68k_cause_bus_error();
+	EXPECT_EQ(2U, core::stop_state(cpu));
+}
+
+TEST(M68kExceptions, BusErrorLineOn68010PushesFormat8)
+{
+	m68k_machine m(m68k_test::of(M68010));
+	m68000_base_device &cpu = m.cpu();
+	m.poke32(8, 0x00000600);
+	core::da_regs(cpu)[15] = STACK;
+	core::set_input(cpu, M68K_LINE_BUSERROR, LINE_ASSERT);
+	EXPECT_EQ(STACK - 58, core::da_regs(cpu)[15]);
+	EXPECT_EQ(0x8008, m.peek16(STACK - 58 + 6));
+	EXPECT_EQ(0x600U, core::pc(cpu));
+	EXPECT_EQ(2U, core::run_mode(cpu));
+}
+
+TEST(M68kExceptions, AddressErrorChargesItsWholeCost)
+{
+	// a costly row must not make the charge negative
+	for (u8 row_cost : { u8(4), u8(170) })
+	{
+		m68k_machine m;
+		m68000_base_device &cpu = m.cpu();
+		m.poke32(12, 0x00000600);
+		core::da_regs(cpu)[15] = STACK;
+		core::ir(cpu) = 0x4afa;
+		u8 &cost = m68000_base_device::m68ki_cycles[0][0x4afa];
+		u8 const saved = cost;
+		cost = row_cost;
+		core::icount(cpu) = 100;
+		core::address_error(cpu);
+		cost = saved;
+		EXPECT_EQ(50, core::icount(cpu)) << int(row_cost);
+		EXPECT_EQ(0x600U, core::pc(cpu));
+	}
+}
+
+TEST(M68kExceptions, AddressErrorOn68010CarriesVector3)
+{
+	m68k_machine m(m68k_test::of(M68010));
+	m68000_base_device &cpu = m.cpu();
+	m.poke32(12, 0x00000600);
+	core::da_regs(cpu)[15] = STACK;
+	core::icount(cpu) = 200;
+	core::address_error(cpu);
+	EXPECT_EQ(0x800c, m.peek16(STACK - 58 + 6));
+	EXPECT_EQ(0x600U, core::pc(cpu));
+	EXPECT_EQ(200 - 126, core::icount(cpu));
+}
+
+} // anonymous namespace

@@ -1,0 +1,181 @@
+// The run loop on programs assembled by the cross toolchain: the reset
+// vectors, STOP and its wake-up, address errors in the same call and the
+// double fault, tracing, and an instruction made restartable under the
+// paged MMU; and the harness's refusal of 68020 code in a 68000 program.
+#include "m68k_test_support.h"
+
+#include "test_command.h"
+#include "test_source.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using m68k_test::core;
+using m68k_test::m68k_machine;
+
+m68k_machine &booted(m68k_machine &m, const char *program)
+{
+	m68k_test::load_program(m, program);
+	return m;
+}
+
+TEST(M68kRun, ResetVectorsThenInstructions)
+{
+	m68k_machine m;
+	booted(m, "boot");
+	m68000_base_device &cpu = m.cpu();
+	// 40 for the vectors, then 15 NOPs of 4
+	EXPECT_EQ(0, core::run(cpu, 100));
+	EXPECT_EQ(0x1000U, core::da_regs(cpu)[15]);
+	EXPECT_EQ(0x400U + 15 * 2, core::pc(cpu));
+	EXPECT_EQ(core::pc(cpu), core::ppc(cpu));
+	EXPECT_EQ(0, core::reset_cycles(cpu));
+}
+
+TEST(M68kRun, ShortFirstSliceOnlyFetchesTheVectors)
+{
+	m68k_machine m;
+	booted(m, "boot");
+	m68000_base_device &cpu = m.cpu();
+	EXPECT_EQ(-10, core::run(cpu, 30));
+	EXPECT_EQ(0x400U, core::pc(cpu));
+	EXPECT_EQ(0x1000U, core::da_regs(cpu)[15]);
+	EXPECT_EQ(-2, core::run(cpu, 10));
+	EXPECT_EQ(0x400U + 3 * 2, core::pc(cpu));
+}
+
+TEST(M68kRun, StopWakesOnALevelSevenEdge)
+{
+	m68k_machine m;
+	booted(m, "boot");
+	m68000_base_device &cpu = m.cpu();
+	// STOP ends the slice and its row's 4 cycles overshoot it
+	EXPECT_EQ(-4, core::run(cpu, 1000));
+	EXPECT_EQ(1U, core::stop_state(cpu));
+	EXPECT_EQ(0x700U, core::int_mask(cpu));
+	EXPECT_EQ(0, core::run(cpu, 100));
+	EXPECT_EQ(0x404U + 64 * 2, core::pc(cpu));
+
+	core::set_input(cpu, 7, LINE_ASSERT);
+	// the interrupt's 44, eight NOPs, then STOP again
+	EXPECT_EQ(-4, core::run(cpu, 100));
+	EXPECT_EQ(0x500U + 8 * 2 + 4, core::pc(cpu));
+	EXPECT_EQ(0x1000U - 6, core::da_regs(cpu)[15]);
+	EXPECT_EQ(0x00000404U + 64 * 2, m.peek32(0x1000 - 4));
+	// held, the line is not taken again
+	EXPECT_EQ(0, core::run(cpu, 100));
+	EXPECT_EQ(0x1000U - 6, core::da_regs(cpu)[15]);
+}
+
+TEST(M68kRun, OddInitialPcTakesTheAddressErrorInTheSameCall)
+{
+	m68k_machine m;
+	booted(m, "odd_pc");
+	m68000_base_device &cpu = m.cpu();
+	// vectors 40, the address error 50, eight NOPs, STOP
+	EXPECT_EQ(-4, core::run(cpu, 200));
+	EXPECT_EQ(0x600U + 8 * 2 + 4, core::pc(cpu));
+	EXPECT_EQ(0x1000U - 14, core::da_regs(cpu)[15]);
+	// read, not an instruction's own access, program space in supervisor mode
+	EXPECT_EQ(0x0016, m.peek16(0x1000 - 14));
+	EXPECT_EQ(0x00000401U, m.peek32(0x1000 - 12));
+	EXPECT_EQ(0x2704, m.peek16(0x1000 - 6));
+	EXPECT_EQ(0x00000401U, m.peek32(0x1000 - 4));
+}
+
+TEST(M68kRun, OddStackHaltsAfterOneMoreRead)
+{
+	m68k_machine m;
+	booted(m, "odd_ssp");
+	m68000_base_device &cpu = m.cpu();
+	std::vector<offs_t> reads;
+	read16_space_offset_mask_delegate reader(cpu);
+	reader.set([&reads] (address_space &, offs_t offset, u16) -> u16 { reads.push_back(0xffff00 + 2 * offset); return 0; }, "high reads");
+	m.program().install_read_handler(0xffff00, 0xffff01, 0, 0, 0, reader);
+
+	EXPECT_EQ(0, core::run(cpu, 200));
+	EXPECT_EQ(2U, core::stop_state(cpu));
+	ASSERT_EQ(1U, reads.size());
+	EXPECT_EQ(0xffff00U, reads[0]);
+	// every later slice is consumed at once
+	EXPECT_EQ(0, core::run(cpu, 200));
+	core::set_input(cpu, 7, LINE_ASSERT);
+	EXPECT_EQ(0, core::run(cpu, 200));
+	EXPECT_EQ(2U, core::stop_state(cpu));
+}
+
+TEST(M68kRun, TraceFollowsEachInstruction)
+{
+	m68k_machine m;
+	booted(m, "trace");
+	m68000_base_device &cpu = m.cpu();
+	EXPECT_EQ(0, core::run(cpu, 40));
+	core::set_sr_noint(cpu, 0xa700);
+	// a NOP and its trace (4 + 34), then sixteen untraced NOPs in the handler
+	EXPECT_EQ(-2, core::run(cpu, 100));
+	EXPECT_EQ(0x620U, core::pc(cpu));
+	EXPECT_EQ(0x1000U - 6, core::da_regs(cpu)[15]);
+	EXPECT_EQ(0xa700, m.peek16(0x1000 - 6));
+	EXPECT_EQ(0x00000402U, m.peek32(0x1000 - 4));
+	EXPECT_EQ(0U, core::flag_t1(cpu));
+	EXPECT_EQ(8U, core::instr_mode(cpu));
+}
+
+TEST(M68kRun, FaultUnderThePagedMmuRestoresTheRegisters)
+{
+	m68k_machine m(m68k_test::of(M68030));
+	booted(m, "mmu030");
+	m68000_base_device &cpu = m.cpu();
+	EXPECT_EQ(0, core::run(cpu, 4));
+
+	// 256-byte pages mapped onto themselves, all but the page at 0x0f00:
+	// two levels of 256 entries below an initial shift of 8
+	core::mmu_tc(cpu) = 0x80888800;
+	core::mmu_crp_limit(cpu) = 2;
+	core::mmu_crp_aptr(cpu) = 0x8000;
+	m.poke32(0x8000, 0x8400 | 2);
+	for (u32 page = 0; page < 256; page++)
+		m.poke32(0x8400 + 4 * page, (page == 0x0f) ? 0 : ((page << 8) | 1));
+	// the bus-error vector below the invalid page, the illegal-instruction vector on it
+	core::vbr(cpu) = 0x0ef4;
+	m.poke32(0x0ef4 + 8, 0x00000600);
+	core::da_regs(cpu)[8] = 0x1234;
+	core::pmmu_enabled(cpu) = 1;
+
+	// the ILLEGAL's 20 stay charged; the MMU bus error costs nothing
+	EXPECT_EQ(0, core::run(cpu, 20));
+	EXPECT_EQ(0x600U, core::pc(cpu));
+	EXPECT_EQ(0x1234U, core::da_regs(cpu)[8]);
+	// the frame the ILLEGAL pushed is dropped with its A7; format $B follows
+	EXPECT_EQ(0x2000U - 92, core::da_regs(cpu)[15]);
+	EXPECT_EQ(0xb008, m.peek16(0x2000 - 92 + 6));
+	EXPECT_EQ(0x00000f04U, m.peek32(0x2000 - 92 + 16));
+	EXPECT_EQ(0, core::buserr_occurred(cpu));
+}
+
+TEST(M68kHarness, RefusesA68000ProgramWith68020Code)
+{
+	vexo_test::temp_dir dir("m68k_harness");
+	std::string const source = dir.write("bad.s", "\tbsr.l\tfar\n\tnop\nfar:\tnop\n");
+	std::string const object = dir.file("bad.o");
+	ASSERT_TRUE(vexo_test::run(std::string(m68k_test::assembler_program) + " -m68020 -o " + vexo_test::quote(object) + " " + vexo_test::quote(source)).ok());
+	std::string const check = std::string(m68k_test::python_program) + " " + vexo_test::quote(vexo_test::source_file("programs/check_m68000_listing.py"))
+			+ " " + m68k_test::objdump_program + " ";
+	vexo_test::command_result const refused = vexo_test::run(check + vexo_test::quote(object) + " 2>&1");
+	EXPECT_FALSE(refused.ok());
+	EXPECT_NE(std::string::npos, refused.output.find("61ff")) << refused.output;
+	EXPECT_TRUE(vexo_test::run(check + vexo_test::quote(std::string(m68k_test::program_directory) + "/arith.elf")).ok());
+}
+
+TEST(M68kHarness, CProgramCarriesItsVectors)
+{
+	std::vector<u8> const bytes = m68k_test::program_bytes("arith");
+	ASSERT_GE(bytes.size(), 0x400U);
+	auto const long_at = [&bytes] (std::size_t i) { return u32(bytes[i] << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3]); };
+	EXPECT_EQ(0x00010000U, long_at(0));
+	EXPECT_EQ(0x400U, long_at(4));
+}
+
+} // anonymous namespace
