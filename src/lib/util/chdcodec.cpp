@@ -2,6 +2,7 @@
 // deflate, raw LZMA, Huffman-coded bytes and FLAC frames of stereo samples.
 #include "chdcodec.h"
 
+#include "avhuff.h"
 #include "cdrom.h"
 #include "flac.h"
 #include "huffman.h"
@@ -11,7 +12,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <new>
 
 namespace {
@@ -600,6 +603,99 @@ private:
 	std::vector<u8> m_buffer;
 };
 
+// A/V frames: one raw frame per hunk, the rest of the hunk zero
+class chd_avhuff_compressor : public chd_compressor
+{
+public:
+	chd_avhuff_compressor(chd_file &chd, u32 hunkbytes, bool lossy) : chd_compressor(chd, hunkbytes, lossy)
+	{
+		// the image's A/V metadata may not be written yet
+		try
+		{
+			postinit();
+		}
+		catch (chd_error)
+		{
+		}
+	}
+
+	u32 compress(const u8 *src, u32 srclen, u8 *dest) override
+	{
+		if (!m_postinit)
+			postinit();
+		u32 const rawsize = avhuff_encoder::raw_data_size(src);
+		if ((rawsize > srclen) || std::any_of(src + rawsize, src + srclen, [] (u8 b) { return b != 0; }))
+			throw CHDERR_INVALID_DATA;
+		// the destination holds one hunk, which a frame of several channels can outgrow
+		u32 complen;
+		if ((m_encoder.encode_data(src, dest, hunkbytes(), complen) != AVHUFF_OK) || (complen > srclen))
+			throw CHDERR_COMPRESSION_ERROR;
+		return complen;
+	}
+
+private:
+	void postinit()
+	{
+		std::string metadata;
+		chd_error const err = chd().read_metadata(AV_METADATA_TAG, 0, metadata);
+		if (err != CHDERR_NONE)
+			throw err;
+		int fps, fpsfrac, width, height, interlaced, channels, rate;
+		if (std::sscanf(metadata.c_str(), AV_METADATA_FORMAT, &fps, &fpsfrac, &width, &height, &interlaced, &channels, &rate) != 7)
+			throw CHDERR_INVALID_METADATA;
+		if ((fps < 0) || (fpsfrac < 0) || (width < 0) || (height < 0) || (channels < 0) || (rate < 0))
+			throw CHDERR_INVALID_METADATA;
+		// a rate of 0 frames per second has no samples per frame
+		u64 const fps_times_1million = u64(fps) * 1000000 + u64(fpsfrac);
+		if (fps_times_1million == 0)
+			throw CHDERR_INVALID_METADATA;
+		u64 const max_samples_per_frame = (u64(rate) * 1000000 + fps_times_1million - 1) / fps_times_1million;
+		u64 const bytes_per_frame = 12 + u64(channels) * max_samples_per_frame * 2 + u64(width) * u64(height) * 2;
+		if (bytes_per_frame > hunkbytes())
+			throw CHDERR_INVALID_METADATA;
+		m_postinit = true;
+	}
+
+	avhuff_encoder m_encoder;
+	bool m_postinit = false;
+};
+
+class chd_avhuff_decompressor : public chd_decompressor
+{
+public:
+	chd_avhuff_decompressor(chd_file &chd, u32 hunkbytes, bool lossy) : chd_decompressor(chd, hunkbytes, lossy) { }
+
+	void decompress(const u8 *src, u32 complen, u8 *dest, u32 destlen) override
+	{
+		u32 rawsize = 0;
+		if (dest)
+		{
+			// the raw frame must fit before anything is written
+			if (complen < 8)
+				throw CHDERR_DECOMPRESSION_ERROR;
+			u32 const height = ((u32(src[6]) << 8) | src[7]) & 0x7fff;
+			u64 const size = 12 + u64(src[0]) + 2 * u64(src[1]) * ((u32(src[2]) << 8) | src[3]) + 2 * u64((u32(src[4]) << 8) | src[5]) * height;
+			if (size > destlen)
+				throw CHDERR_DECOMPRESSION_ERROR;
+			rawsize = u32(size);
+		}
+		if (m_decoder.decode_data(src, complen, dest) != AVHUFF_OK)
+			throw CHDERR_DECOMPRESSION_ERROR;
+		if (dest)
+			std::memset(dest + rawsize, 0, destlen - rawsize);
+	}
+
+	void configure(int param, void *config) override
+	{
+		if (param != AVHU_CONFIGURE_DECODER)
+			throw CHDERR_INVALID_PARAMETER;
+		m_decoder.configure(*static_cast<const avhuff_decompress_config *>(config));
+	}
+
+private:
+	avhuff_decoder m_decoder;
+};
+
 using chd_cd_zlib_compressor = chd_cd_compressor<chd_zlib_compressor, chd_zlib_compressor>;
 using chd_cd_zlib_decompressor = chd_cd_decompressor<chd_zlib_decompressor, chd_zlib_decompressor>;
 using chd_cd_lzma_compressor = chd_cd_compressor<chd_lzma_compressor, chd_zlib_compressor>;
@@ -717,7 +813,6 @@ void chd_codec::configure(int param, void *config)
 	throw CHDERR_INVALID_PARAMETER;
 }
 
-// The A/V codec is named here; its coders are not built yet.
 const chd_codec_list::codec_table_entry chd_codec_list::s_codec_list[] =
 {
 	{ CHD_CODEC_ZLIB, false, "Deflate", &construct_compressor<chd_zlib_compressor>, &construct_decompressor<chd_zlib_decompressor> },
@@ -727,7 +822,7 @@ const chd_codec_list::codec_table_entry chd_codec_list::s_codec_list[] =
 	{ CHD_CODEC_CD_ZLIB, false, "CD Deflate", &construct_compressor<chd_cd_zlib_compressor>, &construct_decompressor<chd_cd_zlib_decompressor> },
 	{ CHD_CODEC_CD_LZMA, false, "CD LZMA", &construct_compressor<chd_cd_lzma_compressor>, &construct_decompressor<chd_cd_lzma_decompressor> },
 	{ CHD_CODEC_CD_FLAC, false, "CD FLAC", &construct_compressor<chd_cd_flac_compressor>, &construct_decompressor<chd_cd_flac_decompressor> },
-	{ CHD_CODEC_AVHUFF, false, "A/V Huffman", nullptr, nullptr },
+	{ CHD_CODEC_AVHUFF, false, "A/V Huffman", &construct_compressor<chd_avhuff_compressor>, &construct_decompressor<chd_avhuff_decompressor> },
 };
 
 const chd_codec_list::codec_table_entry *chd_codec_list::find_in_list(chd_codec_type type)
