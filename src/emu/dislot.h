@@ -7,10 +7,12 @@
 #include "device.h"
 
 #include "corefile.h"
+#include "osdcore.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 
 // What a slot may go by when it chooses a default card for a software image.
@@ -116,6 +118,32 @@ private:
 	const char *m_default_option = nullptr;
 	bool m_fixed = false;
 	device_t *m_card_device = nullptr;
+};
+
+
+// A slot that takes one kind of card: a configured card without the card
+// interface is a validity error and stops the machine at start.
+template <class Card>
+class device_single_card_slot_interface : public device_slot_interface
+{
+protected:
+	using device_slot_interface::device_slot_interface;
+
+	void interface_validity_check(validity_checker &valid) const override
+	{
+		device_slot_interface::interface_validity_check(valid);
+		device_t *const card = get_card_device();
+		if (card && !dynamic_cast<Card *>(card))
+			osd_printf_error("Card device %s (%s) does not implement %s\n", card->tag(), card->name(), typeid(Card).name());
+	}
+
+	void interface_pre_start() override
+	{
+		device_slot_interface::interface_pre_start();
+		device_t *const card = get_card_device();
+		if (card && !dynamic_cast<Card *>(card))
+			throw emu_fatalerror("slot '%s' card device %s (%s) does not implement %s\n", device().tag(), card->tag(), card->name(), typeid(Card).name());
+	}
 };
 
 #endif // VEXO_EMU_DISLOT_H

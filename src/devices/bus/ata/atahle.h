@@ -1,0 +1,162 @@
+// The drive base of the ATA drives modelled at the register protocol: the
+// task file, device control with software reset, the power-on and
+// diagnostic handshake between device 0 and device 1, the PIO and DMA data
+// ports over one block buffer, and the commands every such drive shares.
+#ifndef VEXO_DEVICES_BUS_ATA_ATAHLE_H
+#define VEXO_DEVICES_BUS_ATA_ATAHLE_H
+
+#include "atadev.h"
+
+#include "schedule.h"
+
+#include <vector>
+
+class ata_hle_device : public device_t, public device_ata_interface
+{
+public:
+	u16 read_dma() override;
+	u16 read_cs0(offs_t offset, u16 mem_mask = 0xffff) override;
+	u16 read_cs1(offs_t offset, u16 mem_mask = 0xffff) override;
+	void write_dma(u16 data) override;
+	void write_cs0(offs_t offset, u16 data, u16 mem_mask = 0xffff) override;
+	void write_cs1(offs_t offset, u16 data, u16 mem_mask = 0xffff) override;
+	void write_dmack(int state) override;
+	void write_csel(int state) override;
+	void write_dasp(int state) override;
+	void write_pdiag(int state) override;
+
+protected:
+	ata_hle_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock);
+
+	void device_start() override;
+	void device_reset() override;
+	void device_timer(emu_timer &timer, u32 id, int param, void *ptr) override;
+
+	virtual u8 calculate_status() { return m_status; }
+	virtual void soft_reset();
+	virtual void process_command();
+	virtual void finished_command();
+	virtual bool set_features();
+	virtual int sector_length() = 0;
+	virtual void process_buffer() = 0;
+	virtual void fill_buffer() = 0;
+	virtual bool is_ready() = 0;
+	virtual void perform_diagnostic() = 0;
+	virtual void signature() = 0;
+	virtual u16 read_data();
+	virtual void write_data(u16 data);
+
+	void set_irq(int state);
+	void update_irq();
+	void set_dmarq(int state);
+	void set_dasp(int state);
+	void set_pdiag(int state);
+
+	void start_busy(const attotime &delay, int parameter);
+	void stop_busy();
+	void read_buffer_empty();
+	void write_buffer_full();
+	void start_diagnostic();
+	void finished_diagnostic();
+	void finished_busy(int parameter);
+
+	static int bit_to_mode(u16 word);
+	int single_word_dma_mode() const { return bit_to_mode(m_identify_buffer[62]); }
+	int multi_word_dma_mode() const { return bit_to_mode(m_identify_buffer[63]); }
+	int ultra_dma_mode() const { return bit_to_mode(m_identify_buffer[88]); }
+	bool set_dma_mode(int word);
+
+	int dev_bit() const { return (m_device_head >> 4) & 1; }
+	bool is_selected() const { return dev_bit() == m_csel; }
+
+	enum
+	{
+		IDE_STATUS_ERR = 0x01,
+		IDE_STATUS_IDX = 0x02,
+		IDE_STATUS_CORR = 0x04,
+		IDE_STATUS_DRQ = 0x08,
+		IDE_STATUS_DSC = 0x10,
+		IDE_STATUS_DF = 0x20,
+		IDE_STATUS_DRDY = 0x40,
+		IDE_STATUS_BSY = 0x80
+	};
+
+	enum
+	{
+		IDE_ERROR_NONE = 0x00,
+		IDE_ERROR_DIAGNOSTIC_PASSED = 0x01,
+		IDE_ERROR_ABRT = 0x04,
+		IDE_ERROR_DIAGNOSTIC_DEVICE1_FAILED = 0x80
+	};
+
+	enum
+	{
+		IDE_DEVICE_HEAD_DRV = 0x10
+	};
+
+	enum
+	{
+		IDE_DEVICE_CONTROL_NIEN = 0x02,
+		IDE_DEVICE_CONTROL_SRST = 0x04
+	};
+
+	enum
+	{
+		IDE_COMMAND_DIAGNOSTIC = 0x90,
+		IDE_COMMAND_CACHE_FLUSH = 0xe7,
+		IDE_COMMAND_SET_FEATURES = 0xef
+	};
+
+	enum
+	{
+		TIMER_BUSY_END = 0,
+		TIMER_REFILL = 1
+	};
+
+	enum
+	{
+		BUSY_SRST_HELD = 0,
+		BUSY_SLAVE_PROBE = 1,
+		BUSY_DIAGNOSTIC = 2,
+		BUSY_PDIAG_WAIT = 3,
+		BUSY_COMMAND = 4
+	};
+
+	std::vector<u8> m_buffer;
+	u16 m_buffer_offset;
+	u16 m_buffer_size;
+	u8 m_error;
+	u8 m_feature;
+	u16 m_sector_count;
+	u8 m_sector_number;
+	u8 m_cylinder_low;
+	u8 m_cylinder_high;
+	u8 m_device_head;
+	u8 m_status;
+	u8 m_command;
+	u8 m_device_control;
+	bool m_revert_to_defaults;
+	bool m_single_device;
+	bool m_resetting;
+	int m_csel;
+	int m_daspin;
+	int m_daspout;
+	int m_dmack;
+	int m_dmarq;
+	int m_irq;
+	int m_pdiagin;
+	int m_pdiagout;
+	u16 m_identify_buffer[256];
+	bool m_8bit_mode;
+	attotime m_min_command_time;
+
+private:
+	void clear_irq();
+	// why the DMA port refuses an access now, or null
+	char const *dma_refusal() const;
+
+	emu_timer *m_busy_end_timer;
+	emu_timer *m_refill_timer;
+};
+
+#endif // VEXO_DEVICES_BUS_ATA_ATAHLE_H
