@@ -499,7 +499,9 @@ void device_image_interface::reset_and_load(const std::string &path)
 {
 	running_machine &machine = device().machine();
 	machine.schedule_hard_reset();
-	machine.options().image_option(m_instance_name).specify(path, true);
+	// a machine built without the system's options has no option to hold it
+	if (::image_option *const option = machine.options().find_image_option(m_instance_name))
+		option->specify(path, true);
 	m_is_reset_and_loading = true;
 }
 

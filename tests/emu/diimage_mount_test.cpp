@@ -514,3 +514,22 @@ TEST_F(ImageBatteryTest, NonsenseBuffersAreFatal)
 }
 
 } // anonymous namespace
+
+namespace {
+
+// a machine made without the system's options has no image option to hold the path
+TEST(ImageResetOnLoad, WithoutAnOptionTheResetIsStillScheduled)
+{
+	vexo_test::temp_dir dir;
+	mini_machine m([] (machine_config &config, device_t &) { config.device_add("rcart", TEST_RESET_CART, 0); });
+	m.start();
+	machine_access::set_phase(m.machine(), machine_phase::RUNNING);
+	test_image_device &rcart = m.device<test_image_device>("rcart");
+	EXPECT_EQ(nullptr, m.options().find_image_option(rcart.instance_name()));
+	EXPECT_EQ(image_init_result::PASS, rcart.load(dir.write("game.bin", "game")));
+	EXPECT_FALSE(rcart.exists());
+	EXPECT_TRUE(rcart.is_reset_and_loading());
+	EXPECT_TRUE(m.machine().scheduled_event_pending());
+}
+
+} // anonymous namespace
