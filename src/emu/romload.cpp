@@ -14,6 +14,7 @@
 #include "gamedrv.h"
 #include "machine.h"
 #include "parameters.h"
+#include "softlist_dev.h"
 #include "standin.h"
 #include "ui/uimain.h"
 
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <map>
 #include <set>
 
@@ -248,6 +250,70 @@ chd_error do_open_disk(const emu_options &options, rom_search_paths searchpath, 
 	return result;
 }
 
+std::vector<std::string> make_software_searchpath(software_list_device &swlist, const software_info &swinfo, std::vector<const software_info *> &parents)
+{
+	std::vector<std::string> searchpath;
+	bool const list_plain = is_plain_path_name(swlist.list_name());
+	for (const software_info *current = &swinfo; current; )
+	{
+		// a loop in the parent chain ends at the repeated item
+		if (std::find(parents.begin(), parents.end(), current) != parents.end())
+			break;
+		parents.push_back(current);
+		if (list_plain && is_plain_path_name(current->short_name()))
+			searchpath.emplace_back(swlist.list_name() + '/' + current->short_name());
+		if (current->parent().empty())
+			break;
+		current = swlist.find(current->parent());
+	}
+	for (const software_info *parent : parents)
+	{
+		if (is_plain_path_name(parent->short_name()))
+			searchpath.emplace_back(parent->short_name());
+	}
+	return searchpath;
+}
+
+// The ROM definitions of every part of every item of the list, the item
+// first; parts without entries have no definition to give.
+open_disk_parent_iterator software_parent_iterator(std::vector<const software_info *> parents)
+{
+	struct walk
+	{
+		std::vector<const software_info *> items;
+		std::size_t item = 0;
+		std::list<software_part>::const_iterator part;
+		bool started = false;
+	};
+	auto state = std::make_shared<walk>();
+	state->items = std::move(parents);
+	return [state] () -> const rom_entry *
+	{
+		for (;;)
+		{
+			if (!state->started)
+			{
+				if (state->items.empty())
+					return nullptr;
+				state->started = true;
+				state->part = state->items[0]->parts().begin();
+			}
+			while (state->part == state->items[state->item]->parts().end())
+			{
+				if (++state->item >= state->items.size())
+				{
+					state->item = state->items.size() - 1;
+					return nullptr;
+				}
+				state->part = state->items[state->item]->parts().begin();
+			}
+			const software_part &part = *state->part++;
+			if (!part.rom_entries().empty())
+				return &part.rom_entries().front();
+		}
+	};
+}
+
 } // anonymous namespace
 
 
@@ -362,14 +428,7 @@ void rom_load_manager::process_region_list()
 			u8 width = u8(rom_region_width(regionflags) / 8);
 			endianness_t endian = rom_region_big_endian(regionflags) ? ENDIANNESS_BIG : ENDIANNESS_LITTLE;
 			normalize_flags_for_device(regiontag.c_str(), width, endian);
-			m_current_region = machine().memory().region_alloc(regiontag.c_str(), region->length(), width, endian);
-			if (m_current_region->base())
-			{
-				if (regionflags & REGION_ERASE)
-					std::memset(m_current_region->base(), rom_region_erase_value(regionflags), m_current_region->bytes());
-				else if (m_current_region->bytes() <= REGION_CLEAR_BYTES)
-					std::memset(m_current_region->base(), 0, m_current_region->bytes());
-			}
+			allocate_region(regiontag, *region, width, endian);
 			process_rom_entries({ searchpath }, device.system_bios(), region, region + 1, false);
 		}
 	}
@@ -388,6 +447,19 @@ void rom_load_manager::process_region_list()
 		for (const rom_entry *param = rom_first_parameter(device); param; param = rom_next_parameter(param))
 			machine().parameters().add(device.subtag(param->name()), param->hashdata());
 	}
+}
+
+// the region becomes the current one, erased or cleared as its flags ask
+void rom_load_manager::allocate_region(const std::string &tag, const rom_entry &region, u8 width, endianness_t endian)
+{
+	u32 const regionflags = region.flags();
+	m_current_region = machine().memory().region_alloc(tag.c_str(), region.length(), width, endian);
+	if (!m_current_region->base())
+		return;
+	if (regionflags & REGION_ERASE)
+		std::memset(m_current_region->base(), rom_region_erase_value(regionflags), m_current_region->bytes());
+	else if (m_current_region->bytes() <= REGION_CLEAR_BYTES)
+		std::memset(m_current_region->base(), 0, m_current_region->bytes());
 }
 
 void rom_load_manager::normalize_flags_for_device(const char *rgntag, u8 &width, endianness_t &endian)
@@ -863,4 +935,101 @@ chd_error rom_load_manager::set_disk_handle(const char *region, const char *full
 	if (err == CHDERR_NONE)
 		m_disk_list.push_back(std::move(chd));
 	return err;
+}
+
+
+//  software items
+
+std::vector<std::string> rom_load_manager::get_software_searchpath(software_list_device &swlist, const software_info &swinfo)
+{
+	std::vector<const software_info *> parents;
+	return make_software_searchpath(swlist, swinfo, parents);
+}
+
+chd_error rom_load_manager::open_disk_image(const emu_options &options, software_list_device &swlist, const software_info &swinfo, const rom_entry *romp, chd_file &image_chd)
+{
+	std::vector<const software_info *> parents;
+	std::vector<std::string> searchpath = make_software_searchpath(swlist, swinfo, parents);
+	if (is_plain_path_name(swlist.list_name()))
+		searchpath.emplace_back(swlist.list_name());
+	return do_open_disk(options, { searchpath }, romp, image_chd, software_parent_iterator(std::move(parents)));
+}
+
+void rom_load_manager::load_software_part_region(device_t &device, software_list_device &swlist, const char *swname, const rom_entry *start_region)
+{
+	m_error_text.clear();
+	m_software_warning_text.clear();
+	m_bytes_total = 0;
+	m_bytes_loaded = 0;
+
+	std::vector<const software_info *> parents;
+	std::vector<std::string> swsearch;
+	if (const software_info *const swinfo = swlist.find(swname))
+	{
+		const char *const level = (swinfo->supported() == SUPPORT_PARTIAL) ? "partial" : (swinfo->supported() == SUPPORT_NO) ? "preliminary" : nullptr;
+		if (level)
+		{
+			m_error_text += util::string_format("WARNING: support for software %s (in list %s) is only %s\n", swname, swlist.list_name(), level);
+			m_software_warning_text += util::string_format("Support for software %s (in list %s) is only %s\n", swname, swlist.list_name(), level);
+		}
+		swsearch = make_software_searchpath(swlist, *swinfo, parents);
+	}
+	else if (is_plain_path_name(swname))
+	{
+		if (is_plain_path_name(swlist.list_name()))
+			swsearch.emplace_back(swlist.list_name() + '/' + swname);
+		swsearch.emplace_back(swname);
+	}
+
+	std::vector<std::string> disksearch;
+	if (is_plain_path_name(swlist.list_name()))
+		disksearch.emplace_back(swlist.list_name());
+	std::vector<std::string> const devsearch = swlist.owner() ? swlist.owner()->searchpath() : std::vector<std::string>();
+
+	open_disk_parent_iterator next_parent;
+	bool parent_set = false;
+	for (const rom_entry *region = start_region; region; region = rom_next_region(region))
+	{
+		std::string const regiontag = device.subtag(region->name());
+		u32 const regionflags = region->flags();
+		u8 width = u8(rom_region_width(regionflags) / 8);
+		endianness_t endian = rom_region_big_endian(regionflags) ? ENDIANNESS_BIG : ENDIANNESS_LITTLE;
+
+		// a remount frees what the last mount made under the same tag
+		if (machine().memory().region_find(regiontag))
+		{
+			normalize_flags_for_device(regiontag.c_str(), width, endian);
+			machine().memory().region_free(regiontag.c_str());
+		}
+		allocate_region(regiontag, *region, width, endian);
+		for (const rom_entry *rom = rom_first_file(region); rom; rom = rom_next_file(rom))
+			m_bytes_total += rom_file_size(rom);
+
+		if (regionflags & REGION_DISK_DATA)
+		{
+			if (!parent_set)
+			{
+				next_parent = parents.empty() ? open_disk_parent_iterator([] () -> const rom_entry * { return nullptr; }) : software_parent_iterator(parents);
+				parent_set = true;
+			}
+			open_disk_parent_iterator const parent_copy = next_parent;
+			if (devsearch.empty())
+				process_disk_entries({ swsearch, disksearch }, regiontag.c_str(), region + 1, parent_copy);
+			else
+				process_disk_entries({ swsearch, disksearch, devsearch }, regiontag.c_str(), region + 1, parent_copy);
+		}
+		else if (devsearch.empty())
+		{
+			process_rom_entries({ swsearch }, 0, region, region + 1, true);
+		}
+		else
+		{
+			process_rom_entries({ swsearch, devsearch }, 0, region, region + 1, true);
+		}
+	}
+
+	for (const rom_entry *region = start_region; region; region = rom_next_region(region))
+		region_post_process(device.memregion(region->name()), (region->flags() & REGION_INVERT) != 0);
+
+	display_rom_load_results(true);
 }

@@ -20,6 +20,8 @@ class emu_file;
 class emu_options;
 class memory_region;
 class running_machine;
+class software_info;
+class software_list_device;
 enum endianness_t : int;
 
 // Each call gives the first entry of another definition to search for a disk
@@ -53,6 +55,17 @@ public:
 	static chd_error open_disk_image(const emu_options &options, rom_search_paths searchpath, const rom_entry *romp, chd_file &image_chd, const open_disk_parent_iterator &next_parent);
 	static chd_error open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd);
 
+	// A software item's locations: list/item for the item and each parent,
+	// then the bare item names. Names unfit to be a path component are left out.
+	static std::vector<std::string> get_software_searchpath(software_list_device &swlist, const software_info &swinfo);
+	// a disk of a software item, also in a folder named after the list and under a parent item's name
+	static chd_error open_disk_image(const emu_options &options, software_list_device &swlist, const software_info &swinfo, const rom_entry *romp, chd_file &image_chd);
+
+	// Creates the regions of one software part on the mounting device, freeing
+	// those an earlier mount left, and loads them along the item's locations
+	// and its list owner's; throws when required files are missing.
+	void load_software_part_region(device_t &device, software_list_device &swlist, const char *swname, const rom_entry *start_region);
+
 private:
 	struct open_chd
 	{
@@ -68,6 +81,7 @@ private:
 	void count_roms();
 	void process_region_list();
 	void normalize_flags_for_device(const char *rgntag, u8 &width, endianness_t &endian);
+	void allocate_region(const std::string &tag, const rom_entry &region, u8 width, endianness_t endian);
 	void region_post_process(memory_region *region, bool invert);
 	void process_rom_entries(rom_search_paths searchpath, u8 bios, const rom_entry *parent_region, const rom_entry *romp, bool from_list);
 	void process_disk_entries(rom_search_paths searchpath, const char *regiontag, const rom_entry *romp, const open_disk_parent_iterator &next_parent);

@@ -6,6 +6,7 @@
 
 #include "dislot.h"
 #include "romload.h"
+#include "softlist_dev.h"
 #include "ui/uimain.h"
 
 #include "archive.h"
@@ -708,3 +709,62 @@ TEST_F(romload_test, DisksByPathAndTheSharedSearch)
 }
 
 } // anonymous namespace
+
+
+// A software part's regions on the mounting device, from the locations of
+// the item and its parent, the owner's folders after them; a remount frees
+// and makes them again.
+TEST_F(romload_test, SoftwarePartsLoadAlongTheirItemsLocations)
+{
+	make_random("src/a.bin", 0x10, 21);
+	file_hashes const a = hashes("src/a.bin");
+	auto const item = [&a] (const char *name, const char *extra, const char *rom) {
+		return std::string("<software name=\"") + name + "\"" + extra + "><description>D</description><year>1</year><publisher>P</publisher>"
+				"<part name=\"cart\" interface=\"testcart\"><dataarea name=\"cart\" size=\"16\">"
+				"<rom name=\"" + rom + "\" size=\"16\" crc=\"" + a.crc + "\" sha1=\"" + a.sha1 + "\"/></dataarea></part></software>";
+	};
+	fs::create_directories(path("hash"));
+	std::ofstream(path("hash/l.xml")) << "<softwarelist name=\"l\">" << item("y", "", "a.bin") << item("x", " cloneof=\"y\" supported=\"partial\"", "a.bin")
+			<< item("lost", "", "b.bin") << item("loop1", " cloneof=\"loop2\"", "a.bin") << item("loop2", " cloneof=\"loop1\"", "a.bin") << "</softwarelist>";
+	sh("mkdir -p l && cd src && zip -q ../l/y.zip a.bin");
+	m_options.set_value(OPTION_HASHPATH, path("hash").c_str(), 100);
+	ASSERT_EQ(0, start({}, [] (machine_config &config, device_t &) {
+		dynamic_cast<software_list_device &>(config.device_add("swlist", SOFTWARE_LIST, 0)).set_list_name("l");
+	})) << m_fatal << m_errors;
+	software_list_device &swlist = dynamic_cast<software_list_device &>(*m_machine->root_device().subdevice("swlist"));
+
+	EXPECT_EQ((std::vector<std::string>{ "l/x", "l/y", "x", "y" }), rom_load_manager::get_software_searchpath(swlist, *swlist.find("x")));
+	// a loop of parents ends at the repeated item
+	EXPECT_EQ((std::vector<std::string>{ "l/loop1", "l/loop2", "loop1", "loop2" }), rom_load_manager::get_software_searchpath(swlist, *swlist.find("loop1")));
+
+	rom_load_manager &loader = m_machine->rom_load();
+	const rom_entry *const first = &swlist.find("x")->parts().front().rom_entries().front();
+	for (int mount = 0; mount < 2; ++mount)
+	{
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+		loader.load_software_part_region(m_machine->root_device(), swlist, "x", first);
+		expect_same(path("src/a.bin"), dump("cart"));
+		EXPECT_EQ("Support for software x (in list l) is only partial\n", loader.software_warning_text());
+		// the support warning is printed only with a count to report; the UI reads it
+		EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	}
+
+	// missing files end the load; the report names the item's locations, then the owner's
+	const rom_entry *const lost = &swlist.find("lost")->parts().front().rom_entries().front();
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	std::string fatal;
+	int code = 0;
+	try
+	{
+		loader.load_software_part_region(m_machine->root_device(), swlist, "lost", lost);
+	}
+	catch (emu_fatalerror &error)
+	{
+		fatal = error.what();
+		code = error.exit_code();
+	}
+	EXPECT_EQ(2, code);
+	EXPECT_EQ("Required files are missing, the machine cannot be run.", fatal);
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("b.bin NOT FOUND (tried in l/lost lost romtest romparent romgrand)\n"))
+			<< capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+}
