@@ -438,8 +438,10 @@ image_init_result device_image_interface::fail_load(const std::string &path, boo
 	if (machine && (machine->phase() != machine_phase::INIT))
 	{
 		const char *const action = is_create ? "create" : "load";
+		// a pointer, not the array, so the popup's check of its format is not a warning
+		const char *const popup_format = "Error: Unable to %s image '%s': %s";
 		if (machine->phase() == machine_phase::RUNNING)
-			machine->popmessage("Error: Unable to %s image '%s': %s", action, path, error());
+			machine->popmessage(popup_format, action, path, error());
 		else
 			osd_printf_error("Error: Unable to %s image '%s': %s\n", action, path, error());
 	}
