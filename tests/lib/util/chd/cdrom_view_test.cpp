@@ -437,6 +437,39 @@ TEST_F(cdrom_view_test, DamagedTrackTextsAreRefused)
 	testing::internal::GetCapturedStdout();
 }
 
+TEST_F(cdrom_view_test, TheMetadataChainIsWalkedOnceAndALoopEndsIt)
+{
+	cdrom_toc const toc = toc_of({ track_of(CD_TRACK_MODE1, 4), track_of(CD_TRACK_AUDIO, 4) });
+	chd_file &chd = image(toc, numbered_frames(8));
+	ASSERT_EQ(CHDERR_NONE, chd.write_metadata(HARD_DISK_IDENT_METADATA_TAG, CHDMETAINDEX_APPEND, std::string("other")));
+	std::vector<chd_file::metadata_item> items;
+	ASSERT_EQ(CHDERR_NONE, chd.read_all_metadata(items));
+	ASSERT_EQ(3U, items.size());
+	EXPECT_EQ(CDROM_TRACK_METADATA2_TAG, items[0].tag);
+	EXPECT_EQ(CDROM_TRACK_METADATA2_TAG, items[1].tag);
+	EXPECT_EQ(HARD_DISK_IDENT_METADATA_TAG, items[2].tag);
+	EXPECT_EQ(CHD_MDFLAGS_CHECKSUM, items[2].flags);
+	EXPECT_EQ("other", std::string(items[2].data.begin(), items[2].data.end() - 1));
+	chd.close();
+
+	// the second entry's next field points back at the first
+	std::vector<u8> data = read_file(path("view.chd"));
+	u64 first = 0;
+	for (int i = 0; i < 8; i++)
+		first = (first << 8) | data[48 + i];
+	u64 second = 0;
+	for (int i = 0; i < 8; i++)
+		second = (second << 8) | data[first + 8 + i];
+	for (int i = 0; i < 8; i++)
+		data[second + 8 + i] = u8(first >> (56 - 8 * i));
+	write_file(path("view.chd"), data);
+	ASSERT_EQ(CHDERR_NONE, m_chd.open(path("view.chd").c_str()));
+	EXPECT_EQ(CHDERR_INVALID_METADATA, m_chd.read_all_metadata(items));
+	cdrom_toc parsed{};
+	EXPECT_EQ(CHDERR_INVALID_METADATA, cdrom_parse_metadata(&m_chd, &parsed));
+	EXPECT_EQ(nullptr, cdrom_open(&m_chd));
+}
+
 TEST_F(cdrom_view_test, TypeNamesAndAliases)
 {
 	struct name_case { const char *name; u32 type; u32 bytes; };
