@@ -79,6 +79,13 @@ struct core : m68000_base_device
 	static u32 translate_040(m68000_base_device &d, u32 a, u8 fc, u8 test) { return (d.*(&core::pmmu_translate_addr_with_fc_040))(a, fc, test); }
 	static bool translate_debug(m68000_base_device &d, offs_t &a) { return (d.*(&core::memory_translate))(AS_PROGRAM, 0, a); }
 	static void import_state(m68000_base_device &d, const device_state_entry &e) { (d.*(&core::state_import))(e); }
+	// the device's own text of a string entry, before the view pads it
+	static std::string string_export(m68000_base_device &d, int index)
+	{
+		std::string text;
+		(d.*(&core::state_string_export))(*d.state_find_entry(index), text);
+		return text;
+	}
 	static const opcode_handler_struct *rows() { return m68k_opcode_table; }
 	static u16 illegal_state() { return m68k_state_illegal; }
 
