@@ -175,6 +175,75 @@ TEST(OpnPitch, MiddleCAndATableOfNotesFollowTheFrequencyRule)
 	}
 }
 
+// Under deep LFO phase modulation the note still averages its pitch, and
+// follows every change of what its modulated increments come from: MUL, the
+// block/F-number, the prescaler, and channel 3's own frequencies in 3-slot mode.
+TEST(OpnLfo, ModulatedPitchFollowsMulFrequencyAndPrescaler)
+{
+	auto hz = [](int fnum, int block, double mul) { return fnum * double(CLOCK) * std::ldexp(1.0, block - 1) / (144.0 * 1048576.0) * mul; };
+	for (int c : { 1, 2 })
+	{
+		SCOPED_TRACE("channel index " + std::to_string(c));
+		fm_rig rig;
+		rig.tone(c, 618, 4, 1);
+		rig.write(0x22, 0x08 | 7);
+		rig.write(0xb4 + c, 0xc0 | 7);
+		EXPECT_NEAR(frequency_of(rig.render(RATE / 2, c), RATE), hz(618, 4, 1), hz(618, 4, 1) * 0.01);
+
+		// the first sample after MUL 1 becomes 2 steps operator 4 twice as far
+		// (DT 0; tried until both samples have one nonzero LFO step)
+		auto step = [&rig, c] {
+			u32 const before = rig.ch[c].SLOT[3].phase;
+			rig.render(1, c);
+			return rig.ch[c].SLOT[3].phase - before;
+		};
+		bool compared = false;
+		for (int tries = 0; tries < 100 && !compared; tries++)
+		{
+			rig.write(0x3c + c, 0x01);
+			u32 const step1 = step();
+			s32 const pm = rig.opn.lfo_pm;
+			rig.write(0x3c + c, 0x02);   // operator 4: MUL 2
+			u32 const step2 = step();
+			if (pm == 0 || rig.opn.lfo_pm != pm)
+				continue;
+			EXPECT_EQ(step2, 2 * step1);
+			compared = true;
+		}
+		EXPECT_TRUE(compared);
+		EXPECT_NEAR(frequency_of(rig.render(RATE / 2, c), RATE), hz(618, 4, 2), hz(618, 4, 2) * 0.01);
+
+		rig.write(0xa4 + c, (5 << 3) | (900 >> 8));
+		rig.write(0xa0 + c, 900 & 0xff);
+		EXPECT_NEAR(frequency_of(rig.render(RATE / 2, c), RATE), hz(900, 5, 2), hz(900, 5, 2) * 0.01);
+
+		// half the prescaler at the same output rate, the F-number written
+		// again (its base increment is kept from the write): the pitch doubles
+		OPNSetPres(&rig.opn, 72, 72, 0);
+		rig.write(0xa4 + c, (5 << 3) | (900 >> 8));
+		rig.write(0xa0 + c, 900 & 0xff);
+		EXPECT_NEAR(frequency_of(rig.render(RATE / 2, c), RATE), 2 * hz(900, 5, 2), 2 * hz(900, 5, 2) * 0.01);
+	}
+
+	// channel 3's operator 4 keeps the channel's frequency in 3-slot mode;
+	// operator 1 (alone, as the carrier of algorithm 7) takes 0xa9/0xad
+	fm_rig rig;
+	rig.tone(2, 618, 4, 1);
+	rig.write(0x22, 0x08 | 7);
+	rig.write(0xb6, 0xc0 | 7);
+	rig.write(0xad, (3 << 3) | (700 >> 8));
+	rig.write(0xa9, 700 & 0xff);
+	rig.write(0x27, 0x40);
+	rig.write(0x42, 0x00);   // operator 1 heard
+	rig.write(0x4e, 0x7f);   // operator 4 silent
+	rig.write(0x28, 0x10 | 2);   // key operator 1 (operator 4 keyed off)
+	rig.write(0x32, 0x01);   // marks channel 3 for its 3-slot refresh
+	EXPECT_NEAR(frequency_of(rig.render(RATE / 2, 2), RATE), hz(700, 3, 1), hz(700, 3, 1) * 0.01);
+	rig.write(0x27, 0x00);
+	rig.write(0x32, 0x01);
+	EXPECT_NEAR(frequency_of(rig.render(RATE / 2, 2), RATE), hz(618, 4, 1), hz(618, 4, 1) * 0.01);
+}
+
 TEST(OpnEnvelope, AttackRatesReleaseAndSsgHold)
 {
 	fm_rig rig;
