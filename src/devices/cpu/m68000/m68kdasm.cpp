@@ -1,12 +1,12 @@
 // The 680x0 disassembler.
 #include "cpu/m68000/m68kdasm.h"
 
-#include "strformat.h"
-
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -14,6 +14,36 @@ namespace {
 // the opcode word's register fields
 inline u32 reg_x(u16 ir) { return (ir >> 9) & 7; }
 inline u32 reg_y(u16 ir) { return ir & 7; }
+
+// Lines are built by the C library's formatter into a buffer on the stack:
+// a debugger view formats thousands of them, and a stream per operand cost
+// more than the decoding. Integers are at most 32 bits wide.
+template <typename T>
+auto format_argument(const T &value)
+{
+	if constexpr (std::is_same_v<T, std::string>)
+		return value.c_str();
+	else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
+		return int(value);
+	else if constexpr (std::is_integral_v<T>)
+		return unsigned(value);
+	else
+		return value;
+}
+
+template <typename... Params>
+std::string text_format(const char *text, const Params &...args)
+{
+	char buffer[128];
+	int const length = std::snprintf(buffer, sizeof(buffer), text, format_argument(args)...);
+	if (length < 0)
+		return std::string();
+	if (std::size_t(length) < sizeof(buffer))
+		return std::string(buffer, std::size_t(length));
+	std::string line(std::size_t(length), '\0');
+	std::snprintf(line.data(), line.size() + 1, text, format_argument(args)...);
+	return line;
+}
 
 } // anonymous namespace
 
@@ -163,7 +193,7 @@ std::optional<std::string> m68k_disassembler::limit_cpu_types(u32 allowed) const
 
 std::string m68k_disassembler::data_word(const char *what) const
 {
-	return util::string_format("dc.w    $%04x; %s", m_cpu_ir, what);
+	return text_format("dc.w    $%04x; %s", m_cpu_ir, what);
 }
 
 
@@ -186,8 +216,8 @@ std::string m68k_disassembler::make_signed_hex_str_8(u8 value)
 	if (value == 0x80)
 		return "-$80";
 	if (value & 0x80)
-		return util::string_format("-$%x", u32(u8(-value)));
-	return util::string_format("$%x", u32(value));
+		return text_format("-$%x", u32(u8(-value)));
+	return text_format("$%x", u32(value));
 }
 
 std::string m68k_disassembler::make_signed_hex_str_16(u16 value)
@@ -195,8 +225,8 @@ std::string m68k_disassembler::make_signed_hex_str_16(u16 value)
 	if (value == 0x8000)
 		return "-$8000";
 	if (value & 0x8000)
-		return util::string_format("-$%x", u32(u16(-value)));
-	return util::string_format("$%x", u32(value));
+		return text_format("-$%x", u32(u16(-value)));
+	return text_format("$%x", u32(value));
 }
 
 std::string m68k_disassembler::make_signed_hex_str_32(u32 value)
@@ -204,8 +234,8 @@ std::string m68k_disassembler::make_signed_hex_str_32(u32 value)
 	if (value == 0x80000000)
 		return "-$80000000";
 	if (value & 0x80000000)
-		return util::string_format("-$%x", u32(-value));
-	return util::string_format("$%x", value);
+		return text_format("-$%x", u32(-value));
+	return text_format("$%x", value);
 }
 
 std::string m68k_disassembler::get_imm_str_s(u32 size)
@@ -221,7 +251,7 @@ std::string m68k_disassembler::get_imm_str_s(u32 size)
 
 std::string m68k_disassembler::get_imm_str_u(u32 size)
 {
-	return util::string_format("#$%x", read_imm(size));
+	return text_format("#$%x", read_imm(size));
 }
 
 std::string m68k_disassembler::get_ea_mode_str(u16 instruction, u32 size)
@@ -230,28 +260,28 @@ std::string m68k_disassembler::get_ea_mode_str(u16 instruction, u32 size)
 	u32 const n = mode & 7;
 	switch (mode >> 3)
 	{
-	case 0: return util::string_format("D%d", n);
-	case 1: return util::string_format("A%d", n);
-	case 2: return util::string_format("(A%d)", n);
-	case 3: return util::string_format("(A%d)+", n);
-	case 4: return util::string_format("-(A%d)", n);
-	case 5: return util::string_format("(%s,A%d)", make_signed_hex_str_16(u16(read_imm_16())), n);
-	case 6: return get_index_str(read_imm_16(), util::string_format("A%d", n).c_str(), mode);
+	case 0: return text_format("D%d", n);
+	case 1: return text_format("A%d", n);
+	case 2: return text_format("(A%d)", n);
+	case 3: return text_format("(A%d)+", n);
+	case 4: return text_format("-(A%d)", n);
+	case 5: return text_format("(%s,A%d)", make_signed_hex_str_16(u16(read_imm_16())), n);
+	case 6: return get_index_str(read_imm_16(), text_format("A%d", n).c_str(), mode);
 	}
 	switch (mode)
 	{
-	case 0x38: return util::string_format("$%x.w", read_imm_16());
-	case 0x39: return util::string_format("$%x.l", read_imm_32());
+	case 0x38: return text_format("$%x.w", read_imm_16());
+	case 0x39: return text_format("$%x.l", read_imm_32());
 	case 0x3a:
 	{
 		u32 const base = m_cpu_pc;
 		u16 const displacement = u16(read_imm_16());
-		return util::string_format("(%s,PC) ; ($%x)", make_signed_hex_str_16(displacement), u32(base + s16(displacement)));
+		return text_format("(%s,PC) ; ($%x)", make_signed_hex_str_16(displacement), u32(base + s16(displacement)));
 	}
 	case 0x3b: return get_index_str(read_imm_16(), "PC", mode);
 	case 0x3c: return get_imm_str_u(size);
 	}
-	return util::string_format("INVALID %x", mode);
+	return text_format("INVALID %x", mode);
 }
 
 // the brief and full index formats after their extension word; base names
@@ -259,20 +289,20 @@ std::string m68k_disassembler::get_ea_mode_str(u16 instruction, u32 size)
 std::string m68k_disassembler::get_index_str(u32 extension, const char *base, u32 mode)
 {
 	if ((m_cpu_type & 0x07) && (extension & 0x0700))
-		return util::string_format("INVALID %x", mode);
+		return text_format("INVALID %x", mode);
 
 	char const index_letter = (extension & 0x8000) ? 'A' : 'D';
 	u32 const index_number = (extension >> 12) & 7;
 	char const index_size = (extension & 0x0800) ? 'l' : 'w';
 	u32 const scale = (extension >> 9) & 3;
-	std::string const scale_text = scale ? util::string_format("*%d", 1 << scale) : std::string();
+	std::string const scale_text = scale ? text_format("*%d", 1 << scale) : std::string();
 
 	if (!(extension & 0x0100))
 	{
 		u8 const displacement = u8(extension);
 		std::string text = displacement
-				? util::string_format("(%s,%s,%c%d.%c", make_signed_hex_str_8(displacement), base, index_letter, index_number, index_size)
-				: util::string_format("(%s,%c%d.%c", base, index_letter, index_number, index_size);
+				? text_format("(%s,%s,%c%d.%c", make_signed_hex_str_8(displacement), base, index_letter, index_number, index_size)
+				: text_format("(%s,%c%d.%c", base, index_letter, index_number, index_size);
 		return text + scale_text + ")";
 	}
 
@@ -323,7 +353,7 @@ std::string m68k_disassembler::get_index_str(u32 extension, const char *base, u3
 	{
 		if (comma)
 			text += ",";
-		text += util::string_format("%c%d.%c", index_letter, index_number, index_size) + scale_text;
+		text += text_format("%c%d.%c", index_letter, index_number, index_size) + scale_text;
 		comma = true;
 	}
 	if (preindex)
@@ -348,10 +378,10 @@ std::string m68k_disassembler::fc_to_string(u16 modes)
 	if (fc == 1)
 		return "dfc";
 	if (fc >= 8 && fc <= 15)
-		return util::string_format("D%d", fc & 7);
+		return text_format("D%d", fc & 7);
 	if (fc >= 16 && fc <= 23)
-		return util::string_format("#%d", fc & 7);
-	return util::string_format("unknown fc %x", fc);
+		return text_format("#%d", fc & 7);
+	return text_format("unknown fc %x", fc);
 }
 
 
@@ -361,49 +391,49 @@ std::string m68k_disassembler::fc_to_string(u16 modes)
 
 std::string m68k_disassembler::ea_only(const char *format, u32 size)
 {
-	return util::string_format(format, get_ea_mode_str(m_cpu_ir, size));
+	return text_format(format, get_ea_mode_str(m_cpu_ir, size));
 }
 
 std::string m68k_disassembler::ea_then_rx(const char *format, u32 size)
 {
-	return util::string_format(format, get_ea_mode_str(m_cpu_ir, size), reg_x(m_cpu_ir));
+	return text_format(format, get_ea_mode_str(m_cpu_ir, size), reg_x(m_cpu_ir));
 }
 
 std::string m68k_disassembler::rx_then_ea(const char *format, u32 size)
 {
-	return util::string_format(format, reg_x(m_cpu_ir), get_ea_mode_str(m_cpu_ir, size));
+	return text_format(format, reg_x(m_cpu_ir), get_ea_mode_str(m_cpu_ir, size));
 }
 
 std::string m68k_disassembler::imm_s_then_ea(const char *format, u32 size)
 {
 	std::string const immediate = get_imm_str_s(size);
-	return util::string_format(format, immediate, get_ea_mode_str(m_cpu_ir, size));
+	return text_format(format, immediate, get_ea_mode_str(m_cpu_ir, size));
 }
 
 std::string m68k_disassembler::imm_u_then_ea(const char *format, u32 size)
 {
 	std::string const immediate = get_imm_str_u(size);
-	return util::string_format(format, immediate, get_ea_mode_str(m_cpu_ir, size));
+	return text_format(format, immediate, get_ea_mode_str(m_cpu_ir, size));
 }
 
 std::string m68k_disassembler::ry_rx(const char *format) const
 {
-	return util::string_format(format, reg_y(m_cpu_ir), reg_x(m_cpu_ir));
+	return text_format(format, reg_y(m_cpu_ir), reg_x(m_cpu_ir));
 }
 
 std::string m68k_disassembler::rx_ry(const char *format) const
 {
-	return util::string_format(format, reg_x(m_cpu_ir), reg_y(m_cpu_ir));
+	return text_format(format, reg_x(m_cpu_ir), reg_y(m_cpu_ir));
 }
 
 std::string m68k_disassembler::quick_ea(const char *format, u32 size)
 {
-	return util::string_format(format, m_3bit_qdata_table[reg_x(m_cpu_ir)], get_ea_mode_str(m_cpu_ir, size));
+	return text_format(format, m_3bit_qdata_table[reg_x(m_cpu_ir)], get_ea_mode_str(m_cpu_ir, size));
 }
 
 std::string m68k_disassembler::quick_ry(const char *format) const
 {
-	return util::string_format(format, m_3bit_qdata_table[reg_x(m_cpu_ir)], reg_y(m_cpu_ir));
+	return text_format(format, m_3bit_qdata_table[reg_x(m_cpu_ir)], reg_y(m_cpu_ir));
 }
 
 
@@ -415,7 +445,7 @@ std::string m68k_disassembler::move(const char *format, u32 size)
 {
 	std::string const source = get_ea_mode_str(m_cpu_ir, size);
 	std::string const destination = get_ea_mode_str(u16(((m_cpu_ir >> 9) & 7) | ((m_cpu_ir >> 3) & 0x38)), size);
-	return util::string_format(format, source, destination);
+	return text_format(format, source, destination);
 }
 
 std::string m68k_disassembler::d68000_move_8() { return move("move.b  %s, %s", 0); }
@@ -423,7 +453,7 @@ std::string m68k_disassembler::d68000_move_16() { return move("move.w  %s, %s", 
 std::string m68k_disassembler::d68000_move_32() { return move("move.l  %s, %s", 2); }
 std::string m68k_disassembler::d68000_movea_16() { return ea_then_rx("movea.w %s, A%d", 1); }
 std::string m68k_disassembler::d68000_movea_32() { return ea_then_rx("movea.l %s, A%d", 2); }
-std::string m68k_disassembler::d68000_moveq() { return util::string_format("moveq   #%s, D%d", make_signed_hex_str_8(u8(m_cpu_ir)), reg_x(m_cpu_ir)); }
+std::string m68k_disassembler::d68000_moveq() { return text_format("moveq   #%s, D%d", make_signed_hex_str_8(u8(m_cpu_ir)), reg_x(m_cpu_ir)); }
 
 std::string m68k_disassembler::movem_list(u32 mask, bool predecrement)
 {
@@ -441,9 +471,9 @@ std::string m68k_disassembler::movem_list(u32 mask, bool predecrement)
 				last++;
 			if (!list.empty())
 				list += '/';
-			list += util::string_format("%c%d", letter, first);
+			list += text_format("%c%d", letter, first);
 			if (last != first)
-				list += util::string_format("-%c%d", letter, last);
+				list += text_format("-%c%d", letter, last);
 			first = last;
 		}
 	}
@@ -454,7 +484,7 @@ std::string m68k_disassembler::movem(const char *format, u32 size, bool to_memor
 {
 	std::string const list = movem_list(read_imm_16(), predecrement);
 	std::string const address = get_ea_mode_str(m_cpu_ir, size);
-	return to_memory ? util::string_format(format, list, address) : util::string_format(format, address, list);
+	return to_memory ? text_format(format, list, address) : text_format(format, address, list);
 }
 
 std::string m68k_disassembler::d68000_movem_pd_16() { return movem("movem.w %s, %s", 1, true, true); }
@@ -464,22 +494,22 @@ std::string m68k_disassembler::d68000_movem_re_32() { return movem("movem.l %s, 
 std::string m68k_disassembler::d68000_movem_er_16() { return movem("movem.w %s, %s", 1, false, false); }
 std::string m68k_disassembler::d68000_movem_er_32() { return movem("movem.l %s, %s", 2, false, false); }
 
-std::string m68k_disassembler::d68000_movep_re_16() { u32 const d = read_imm_16(); return util::string_format("movep.w D%d, ($%x,A%d)", reg_x(m_cpu_ir), d, reg_y(m_cpu_ir)); }
-std::string m68k_disassembler::d68000_movep_re_32() { u32 const d = read_imm_16(); return util::string_format("movep.l D%d, ($%x,A%d)", reg_x(m_cpu_ir), d, reg_y(m_cpu_ir)); }
-std::string m68k_disassembler::d68000_movep_er_16() { u32 const d = read_imm_16(); return util::string_format("movep.w ($%x,A%d), D%d", d, reg_y(m_cpu_ir), reg_x(m_cpu_ir)); }
-std::string m68k_disassembler::d68000_movep_er_32() { u32 const d = read_imm_16(); return util::string_format("movep.l ($%x,A%d), D%d", d, reg_y(m_cpu_ir), reg_x(m_cpu_ir)); }
+std::string m68k_disassembler::d68000_movep_re_16() { u32 const d = read_imm_16(); return text_format("movep.w D%d, ($%x,A%d)", reg_x(m_cpu_ir), d, reg_y(m_cpu_ir)); }
+std::string m68k_disassembler::d68000_movep_re_32() { u32 const d = read_imm_16(); return text_format("movep.l D%d, ($%x,A%d)", reg_x(m_cpu_ir), d, reg_y(m_cpu_ir)); }
+std::string m68k_disassembler::d68000_movep_er_16() { u32 const d = read_imm_16(); return text_format("movep.w ($%x,A%d), D%d", d, reg_y(m_cpu_ir), reg_x(m_cpu_ir)); }
+std::string m68k_disassembler::d68000_movep_er_32() { u32 const d = read_imm_16(); return text_format("movep.l ($%x,A%d), D%d", d, reg_y(m_cpu_ir), reg_x(m_cpu_ir)); }
 
 std::string m68k_disassembler::d68000_lea() { return ea_then_rx("lea     %s, A%d", 2); }
 std::string m68k_disassembler::d68000_pea() { return ea_only("pea     %s", 2); }
-std::string m68k_disassembler::d68000_link_16() { std::string const d = get_imm_str_s16(); return util::string_format("link    A%d, %s", reg_y(m_cpu_ir), d); }
-std::string m68k_disassembler::d68000_unlk() { return util::string_format("unlk    A%d", reg_y(m_cpu_ir)); }
+std::string m68k_disassembler::d68000_link_16() { std::string const d = get_imm_str_s16(); return text_format("link    A%d, %s", reg_y(m_cpu_ir), d); }
+std::string m68k_disassembler::d68000_unlk() { return text_format("unlk    A%d", reg_y(m_cpu_ir)); }
 
 std::string m68k_disassembler::d68000_exg_dd() { return rx_ry("exg     D%d, D%d"); }
 std::string m68k_disassembler::d68000_exg_aa() { return rx_ry("exg     A%d, A%d"); }
 std::string m68k_disassembler::d68000_exg_da() { return rx_ry("exg     D%d, A%d"); }
-std::string m68k_disassembler::d68000_swap() { return util::string_format("swap    D%d", reg_y(m_cpu_ir)); }
-std::string m68k_disassembler::d68000_ext_16() { return util::string_format("ext.w   D%d", reg_y(m_cpu_ir)); }
-std::string m68k_disassembler::d68000_ext_32() { return util::string_format("ext.l   D%d", reg_y(m_cpu_ir)); }
+std::string m68k_disassembler::d68000_swap() { return text_format("swap    D%d", reg_y(m_cpu_ir)); }
+std::string m68k_disassembler::d68000_ext_16() { return text_format("ext.w   D%d", reg_y(m_cpu_ir)); }
+std::string m68k_disassembler::d68000_ext_32() { return text_format("ext.l   D%d", reg_y(m_cpu_ir)); }
 
 std::string m68k_disassembler::d68000_clr_8() { return ea_only("clr.b   %s", 0); }
 std::string m68k_disassembler::d68000_clr_16() { return ea_only("clr.w   %s", 1); }
@@ -679,46 +709,46 @@ u32 m68k_disassembler::read_branch_32()
 	return base + read_imm_32();
 }
 
-std::string m68k_disassembler::d68000_bra_8() { return util::string_format("bra     $%x", u32(m_cpu_pc + s32(s8(m_cpu_ir)))); }
-std::string m68k_disassembler::d68000_bra_16() { return util::string_format("bra     $%x", read_branch_16()); }
+std::string m68k_disassembler::d68000_bra_8() { return text_format("bra     $%x", u32(m_cpu_pc + s32(s8(m_cpu_ir)))); }
+std::string m68k_disassembler::d68000_bra_16() { return text_format("bra     $%x", read_branch_16()); }
 
 std::string m68k_disassembler::d68000_bsr_8()
 {
 	m_flags = STEP_OVER;
-	return util::string_format("bsr     $%x", u32(m_cpu_pc + s32(s8(m_cpu_ir))));
+	return text_format("bsr     $%x", u32(m_cpu_pc + s32(s8(m_cpu_ir))));
 }
 
 std::string m68k_disassembler::d68000_bsr_16()
 {
 	m_flags = STEP_OVER;
-	return util::string_format("bsr     $%x", read_branch_16());
+	return text_format("bsr     $%x", read_branch_16());
 }
 
 std::string m68k_disassembler::d68000_bcc_8()
 {
-	return util::string_format("b%-2s     $%x", m_cc[(m_cpu_ir >> 8) & 0xf], u32(m_cpu_pc + s32(s8(m_cpu_ir))));
+	return text_format("b%-2s     $%x", m_cc[(m_cpu_ir >> 8) & 0xf], u32(m_cpu_pc + s32(s8(m_cpu_ir))));
 }
 
 std::string m68k_disassembler::d68000_bcc_16()
 {
-	return util::string_format("b%-2s     $%x", m_cc[(m_cpu_ir >> 8) & 0xf], read_branch_16());
+	return text_format("b%-2s     $%x", m_cc[(m_cpu_ir >> 8) & 0xf], read_branch_16());
 }
 
 std::string m68k_disassembler::d68000_dbra()
 {
 	m_flags = STEP_OVER;
-	return util::string_format("dbra    D%d, $%x", reg_y(m_cpu_ir), read_branch_16());
+	return text_format("dbra    D%d, $%x", reg_y(m_cpu_ir), read_branch_16());
 }
 
 std::string m68k_disassembler::d68000_dbcc()
 {
 	m_flags = STEP_OVER;
-	return util::string_format("db%-2s    D%d, $%x", m_cc[(m_cpu_ir >> 8) & 0xf], reg_y(m_cpu_ir), read_branch_16());
+	return text_format("db%-2s    D%d, $%x", m_cc[(m_cpu_ir >> 8) & 0xf], reg_y(m_cpu_ir), read_branch_16());
 }
 
 std::string m68k_disassembler::d68000_scc()
 {
-	return util::string_format("s%-2s     %s", m_cc[(m_cpu_ir >> 8) & 0xf], get_ea_mode_str_8(m_cpu_ir));
+	return text_format("s%-2s     %s", m_cc[(m_cpu_ir >> 8) & 0xf], get_ea_mode_str_8(m_cpu_ir));
 }
 
 std::string m68k_disassembler::d68000_jmp() { return ea_only("jmp     %s", 2); }
@@ -747,7 +777,7 @@ std::string m68k_disassembler::d68000_rte()
 	return "rte";
 }
 
-std::string m68k_disassembler::d68000_trap() { return util::string_format("trap    #$%x", u32(m_cpu_ir & 0xf)); }
+std::string m68k_disassembler::d68000_trap() { return text_format("trap    #$%x", u32(m_cpu_ir & 0xf)); }
 
 std::string m68k_disassembler::d68000_trapv()
 {
@@ -763,22 +793,22 @@ std::string m68k_disassembler::d68000_chk_16()
 
 std::string m68k_disassembler::d68000_nop() { return "nop"; }
 std::string m68k_disassembler::d68000_reset() { return "reset"; }
-std::string m68k_disassembler::d68000_stop() { return util::string_format("stop    %s", get_imm_str_s16()); }
+std::string m68k_disassembler::d68000_stop() { return text_format("stop    %s", get_imm_str_s16()); }
 std::string m68k_disassembler::d68000_illegal() { return data_word("ILLEGAL"); }
 std::string m68k_disassembler::d68000_1010() { return data_word("opcode 1010"); }
 std::string m68k_disassembler::d68000_1111() { return data_word("opcode 1111"); }
 
-std::string m68k_disassembler::d68000_andi_to_ccr() { return util::string_format("andi    %s, CCR", get_imm_str_u(0)); }
-std::string m68k_disassembler::d68000_eori_to_ccr() { return util::string_format("eori    %s, CCR", get_imm_str_u(0)); }
-std::string m68k_disassembler::d68000_ori_to_ccr() { return util::string_format("ori     %s, CCR", get_imm_str_u(0)); }
-std::string m68k_disassembler::d68000_andi_to_sr() { return util::string_format("andi    %s, SR", get_imm_str_u16()); }
-std::string m68k_disassembler::d68000_eori_to_sr() { return util::string_format("eori    %s, SR", get_imm_str_u16()); }
-std::string m68k_disassembler::d68000_ori_to_sr() { return util::string_format("ori     %s, SR", get_imm_str_u16()); }
+std::string m68k_disassembler::d68000_andi_to_ccr() { return text_format("andi    %s, CCR", get_imm_str_u(0)); }
+std::string m68k_disassembler::d68000_eori_to_ccr() { return text_format("eori    %s, CCR", get_imm_str_u(0)); }
+std::string m68k_disassembler::d68000_ori_to_ccr() { return text_format("ori     %s, CCR", get_imm_str_u(0)); }
+std::string m68k_disassembler::d68000_andi_to_sr() { return text_format("andi    %s, SR", get_imm_str_u16()); }
+std::string m68k_disassembler::d68000_eori_to_sr() { return text_format("eori    %s, SR", get_imm_str_u16()); }
+std::string m68k_disassembler::d68000_ori_to_sr() { return text_format("ori     %s, SR", get_imm_str_u16()); }
 std::string m68k_disassembler::d68000_move_to_ccr() { return ea_only("move    %s, CCR", 0); }
 std::string m68k_disassembler::d68000_move_to_sr() { return ea_only("move    %s, SR", 1); }
 std::string m68k_disassembler::d68000_move_fr_sr() { return ea_only("move    SR, %s", 1); }
-std::string m68k_disassembler::d68000_move_to_usp() { return util::string_format("move    A%d, USP", reg_y(m_cpu_ir)); }
-std::string m68k_disassembler::d68000_move_fr_usp() { return util::string_format("move    USP, A%d", reg_y(m_cpu_ir)); }
+std::string m68k_disassembler::d68000_move_to_usp() { return text_format("move    A%d, USP", reg_y(m_cpu_ir)); }
+std::string m68k_disassembler::d68000_move_fr_usp() { return text_format("move    USP, A%d", reg_y(m_cpu_ir)); }
 
 
 //**************************************************************************
@@ -789,7 +819,7 @@ std::string m68k_disassembler::d68010_bkpt()
 {
 	if (auto const limit = limit_cpu_types(0xfc))
 		return *limit;
-	return util::string_format("bkpt #%d; (1+)", reg_y(m_cpu_ir));
+	return text_format("bkpt #%d; (1+)", reg_y(m_cpu_ir));
 }
 
 std::string m68k_disassembler::d68010_rtd()
@@ -797,7 +827,7 @@ std::string m68k_disassembler::d68010_rtd()
 	if (auto const limit = limit_cpu_types(0xfc))
 		return *limit;
 	m_flags = STEP_OUT;
-	return util::string_format("rtd     %s; (1+)", get_imm_str_s16());
+	return text_format("rtd     %s; (1+)", get_imm_str_s16());
 }
 
 std::string m68k_disassembler::d68010_movec()
@@ -839,8 +869,8 @@ std::string m68k_disassembler::d68010_movec()
 	char const letter = (extension & 0x8000) ? 'A' : 'D';
 	u32 const number = (extension >> 12) & 7;
 	if (m_cpu_ir & 1)
-		return util::string_format("movec   %c%d, %s; (%s)", letter, number, name, tag);
-	return util::string_format("movec   %s, %c%d; (%s)", name, letter, number, tag);
+		return text_format("movec   %c%d, %s; (%s)", letter, number, name, tag);
+	return text_format("movec   %s, %c%d; (%s)", name, letter, number, tag);
 }
 
 std::string m68k_disassembler::moves(const char *to_memory, const char *to_register, u32 size)
@@ -852,8 +882,8 @@ std::string m68k_disassembler::moves(const char *to_memory, const char *to_regis
 	u32 const number = (extension >> 12) & 7;
 	std::string const address = get_ea_mode_str(m_cpu_ir, size);
 	if (extension & 0x0800)
-		return util::string_format(to_memory, letter, number, address);
-	return util::string_format(to_register, address, letter, number);
+		return text_format(to_memory, letter, number, address);
+	return text_format(to_register, address, letter, number);
 }
 
 std::string m68k_disassembler::d68010_moves_8() { return moves("moves.b %c%d, %s; (1+)", "moves.b %s, %c%d; (1+)", 0); }
@@ -871,14 +901,14 @@ std::string m68k_disassembler::d68020_bcc_32()
 {
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
-	return util::string_format("b%-2s     $%x; (2+)", m_cc[(m_cpu_ir >> 8) & 0xf], read_branch_32());
+	return text_format("b%-2s     $%x; (2+)", m_cc[(m_cpu_ir >> 8) & 0xf], read_branch_32());
 }
 
 std::string m68k_disassembler::d68020_bra_32()
 {
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
-	return util::string_format("bra     $%x; (2+)", read_branch_32());
+	return text_format("bra     $%x; (2+)", read_branch_32());
 }
 
 std::string m68k_disassembler::d68020_bsr_32()
@@ -886,21 +916,21 @@ std::string m68k_disassembler::d68020_bsr_32()
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
 	m_flags = STEP_OVER;
-	return util::string_format("bsr     $%x; (2+)", read_branch_32());
+	return text_format("bsr     $%x; (2+)", read_branch_32());
 }
 
 std::string m68k_disassembler::d68020_link_32()
 {
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
-	return util::string_format("link    A%d, %s; (2+)", reg_y(m_cpu_ir), get_imm_str_s32());
+	return text_format("link    A%d, %s; (2+)", reg_y(m_cpu_ir), get_imm_str_s32());
 }
 
 std::string m68k_disassembler::d68020_extb_32()
 {
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
-	return util::string_format("extb.l  D%d; (2+)", reg_y(m_cpu_ir));
+	return text_format("extb.l  D%d; (2+)", reg_y(m_cpu_ir));
 }
 
 std::string m68k_disassembler::d68020_chk_32()
@@ -949,7 +979,7 @@ std::string m68k_disassembler::d68020_trapcc_0()
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
 	m_flags = STEP_OVER;
-	return util::string_format("trap%-2s; (2+)", m_cc[(m_cpu_ir >> 8) & 0xf]);
+	return text_format("trap%-2s; (2+)", m_cc[(m_cpu_ir >> 8) & 0xf]);
 }
 
 std::string m68k_disassembler::d68020_trapcc_16()
@@ -957,7 +987,7 @@ std::string m68k_disassembler::d68020_trapcc_16()
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
 	m_flags = STEP_OVER;
-	return util::string_format("trap%-2s  %s; (2+)", m_cc[(m_cpu_ir >> 8) & 0xf], get_imm_str_u16());
+	return text_format("trap%-2s  %s; (2+)", m_cc[(m_cpu_ir >> 8) & 0xf], get_imm_str_u16());
 }
 
 std::string m68k_disassembler::d68020_trapcc_32()
@@ -965,7 +995,7 @@ std::string m68k_disassembler::d68020_trapcc_32()
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
 	m_flags = STEP_OVER;
-	return util::string_format("trap%-2s  #$%x; (2+)", m_cc[(m_cpu_ir >> 8) & 0xf], read_imm_32());
+	return text_format("trap%-2s  #$%x; (2+)", m_cc[(m_cpu_ir >> 8) & 0xf], read_imm_32());
 }
 
 std::string m68k_disassembler::d68020_callm()
@@ -973,7 +1003,7 @@ std::string m68k_disassembler::d68020_callm()
 	if (auto const limit = limit_cpu_types(0x48))
 		return *limit;
 	std::string const count = get_imm_str_u(0);
-	return util::string_format("callm   %s, %s; (2)", count, get_ea_mode_str_8(m_cpu_ir));
+	return text_format("callm   %s, %s; (2)", count, get_ea_mode_str_8(m_cpu_ir));
 }
 
 std::string m68k_disassembler::d68020_rtm()
@@ -981,7 +1011,7 @@ std::string m68k_disassembler::d68020_rtm()
 	if (auto const limit = limit_cpu_types(0x48))
 		return *limit;
 	m_flags = STEP_OUT;
-	return util::string_format("rtm     %c%d; (2+)", (m_cpu_ir & 8) ? 'A' : 'D', reg_y(m_cpu_ir));
+	return text_format("rtm     %c%d; (2+)", (m_cpu_ir & 8) ? 'A' : 'D', reg_y(m_cpu_ir));
 }
 
 
@@ -995,15 +1025,15 @@ std::string m68k_disassembler::bitfield(const char *format, bool with_register)
 		return *limit;
 	u32 const extension = read_imm_16();
 	std::string const offset = (extension & 0x0800)
-			? util::string_format("D%d", (extension >> 6) & 7)
-			: util::string_format("%d", (extension >> 6) & 31);
+			? text_format("D%d", (extension >> 6) & 7)
+			: text_format("%d", (extension >> 6) & 31);
 	std::string const width = (extension & 0x0020)
-			? util::string_format("D%d", extension & 7)
-			: util::string_format("%d", m_5bit_data_table[extension & 31]);
+			? text_format("D%d", extension & 7)
+			: text_format("%d", m_5bit_data_table[extension & 31]);
 	std::string const address = get_ea_mode_str_8(m_cpu_ir);
 	if (with_register)
-		return util::string_format(format, (extension >> 12) & 7, address, offset, width);
-	return util::string_format(format, address, offset, width);
+		return text_format(format, (extension >> 12) & 7, address, offset, width);
+	return text_format(format, address, offset, width);
 }
 
 std::string m68k_disassembler::d68020_bftst() { return bitfield("bftst   %s {%s:%s}; (2+)", false); }
@@ -1020,7 +1050,7 @@ std::string m68k_disassembler::cas(const char *format, u32 size)
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
 	u32 const extension = read_imm_16();
-	return util::string_format(format, extension & 7, (extension >> 6) & 7, get_ea_mode_str(m_cpu_ir, size));
+	return text_format(format, extension & 7, (extension >> 6) & 7, get_ea_mode_str(m_cpu_ir, size));
 }
 
 std::string m68k_disassembler::d68020_cas_8() { return cas("cas.b   D%d, D%d, %s; (2+)", 0); }
@@ -1032,7 +1062,7 @@ std::string m68k_disassembler::cas2(const char *format)
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
 	u32 const x = read_imm_32();
-	return util::string_format(format,
+	return text_format(format,
 			(x >> 16) & 7, x & 7, (x >> 22) & 7, (x >> 6) & 7,
 			(x & 0x80000000) ? 'A' : 'D', (x >> 28) & 7,
 			(x & 0x8000) ? 'A' : 'D', (x >> 12) & 7);
@@ -1046,7 +1076,7 @@ std::string m68k_disassembler::chk2_cmp2(const char *format, u32 size)
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
 	u32 const extension = read_imm_16();
-	return util::string_format(format, (extension & 0x0800) ? "chk2" : "cmp2", get_ea_mode_str(m_cpu_ir, size),
+	return text_format(format, (extension & 0x0800) ? "chk2" : "cmp2", get_ea_mode_str(m_cpu_ir, size),
 			(extension & 0x8000) ? 'A' : 'D', (extension >> 12) & 7);
 }
 
@@ -1062,8 +1092,8 @@ std::string m68k_disassembler::d68020_mull()
 	char const sign = (extension & 0x0800) ? 's' : 'u';
 	std::string const address = get_ea_mode_str_32(m_cpu_ir);
 	if (extension & 0x0400)
-		return util::string_format("mul%c.l %s, D%d-D%d; (2+)", sign, address, extension & 7, (extension >> 12) & 7);
-	return util::string_format("mul%c.l  %s, D%d; (2+)", sign, address, (extension >> 12) & 7);
+		return text_format("mul%c.l %s, D%d-D%d; (2+)", sign, address, extension & 7, (extension >> 12) & 7);
+	return text_format("mul%c.l  %s, D%d; (2+)", sign, address, (extension >> 12) & 7);
 }
 
 std::string m68k_disassembler::d68020_divl()
@@ -1076,17 +1106,17 @@ std::string m68k_disassembler::d68020_divl()
 	u32 const quotient = (extension >> 12) & 7;
 	std::string const address = get_ea_mode_str_32(m_cpu_ir);
 	if (extension & 0x0400)
-		return util::string_format("div%c.l  %s, D%d:D%d; (2+)", sign, address, remainder, quotient);
+		return text_format("div%c.l  %s, D%d:D%d; (2+)", sign, address, remainder, quotient);
 	if (remainder != quotient)
-		return util::string_format("div%cl.l %s, D%d:D%d; (2+)", sign, address, remainder, quotient);
-	return util::string_format("div%c.l  %s, D%d; (2+)", sign, address, quotient);
+		return text_format("div%cl.l %s, D%d:D%d; (2+)", sign, address, remainder, quotient);
+	return text_format("div%c.l  %s, D%d; (2+)", sign, address, quotient);
 }
 
 std::string m68k_disassembler::pack_unpk(const char *format)
 {
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
-	return util::string_format(format, reg_y(m_cpu_ir), reg_x(m_cpu_ir), get_imm_str_u16());
+	return text_format(format, reg_y(m_cpu_ir), reg_x(m_cpu_ir), get_imm_str_u16());
 }
 
 std::string m68k_disassembler::d68020_pack_rr() { return pack_unpk("pack    D%d, D%d, %s; (2+)"); }
@@ -1103,7 +1133,7 @@ std::string m68k_disassembler::d68020_cpgen()
 {
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
-	return util::string_format("%dgen    #$%x; (2-3)", reg_x(m_cpu_ir), read_imm_32());
+	return text_format("%dgen    #$%x; (2-3)", reg_x(m_cpu_ir), read_imm_32());
 }
 
 std::string m68k_disassembler::d68020_cpscc()
@@ -1113,7 +1143,7 @@ std::string m68k_disassembler::d68020_cpscc()
 	u32 const condition = read_imm_16();
 	u32 const extension = read_imm_16();
 	std::string const address = get_ea_mode_str_8(m_cpu_ir);
-	return util::string_format("%ds%-4s  %s; (extension = %x) (2-3)", reg_x(m_cpu_ir), m_cpcc[condition & 0x3f], address, extension);
+	return text_format("%ds%-4s  %s; (extension = %x) (2-3)", reg_x(m_cpu_ir), m_cpcc[condition & 0x3f], address, extension);
 }
 
 std::string m68k_disassembler::d68020_cpdbcc()
@@ -1125,7 +1155,7 @@ std::string m68k_disassembler::d68020_cpdbcc()
 	u32 const extension = read_imm_16();
 	u32 const target = start + u32(s32(s16(read_imm_16())));
 	std::string const immediate = get_imm_str_s16();
-	return util::string_format("%ddb%-4s D%d,%s; %x (extension = %x) (2-3)",
+	return text_format("%ddb%-4s D%d,%s; %x (extension = %x) (2-3)",
 			reg_x(m_cpu_ir), m_cpcc[condition & 0x3f], reg_y(m_cpu_ir), immediate, target, extension);
 }
 
@@ -1135,8 +1165,8 @@ std::string m68k_disassembler::cptrapcc(bool long_operand)
 		return *limit;
 	u32 const condition = read_imm_16();
 	u32 const extension = read_imm_16();
-	std::string const operand = long_operand ? util::string_format("#$%x", read_imm_32()) : get_imm_str_u16();
-	return util::string_format("%dtrap%-4s %s; (extension = %x) (2-3)", reg_x(m_cpu_ir), m_cpcc[condition & 0x3f], operand, extension);
+	std::string const operand = long_operand ? text_format("#$%x", read_imm_32()) : get_imm_str_u16();
+	return text_format("%dtrap%-4s %s; (extension = %x) (2-3)", reg_x(m_cpu_ir), m_cpcc[condition & 0x3f], operand, extension);
 }
 
 std::string m68k_disassembler::d68020_cptrapcc_0()
@@ -1145,7 +1175,7 @@ std::string m68k_disassembler::d68020_cptrapcc_0()
 		return *limit;
 	u32 const condition = read_imm_16();
 	u32 const extension = read_imm_16();
-	return util::string_format("%dtrap%-4s; (extension = %x) (2-3)", reg_x(m_cpu_ir), m_cpcc[condition & 0x3f], extension);
+	return text_format("%dtrap%-4s; (extension = %x) (2-3)", reg_x(m_cpu_ir), m_cpcc[condition & 0x3f], extension);
 }
 
 std::string m68k_disassembler::d68020_cptrapcc_16() { return cptrapcc(false); }
@@ -1159,7 +1189,7 @@ std::string m68k_disassembler::cpbcc(bool long_displacement)
 	u32 const extension = read_imm_16();
 	u32 const target = start + (long_displacement ? read_imm_32() : u32(s32(s16(read_imm_16()))));
 	std::string const immediate = get_imm_str_s16();
-	return util::string_format("%db%-4s  %s; %x (extension = %x) (2-3)",
+	return text_format("%db%-4s  %s; %x (extension = %x) (2-3)",
 			reg_x(m_cpu_ir), m_cpcc[m_cpu_ir & 0x3f], immediate, target, extension);
 }
 
@@ -1172,7 +1202,7 @@ std::string m68k_disassembler::d68020_cpsave()
 		return *limit;
 	if (reg_x(m_cpu_ir) == 1)
 		return ea_only("fsave   %s", 0);
-	return util::string_format("%dsave   %s; (2-3)", reg_x(m_cpu_ir), get_ea_mode_str_8(m_cpu_ir));
+	return text_format("%dsave   %s; (2-3)", reg_x(m_cpu_ir), get_ea_mode_str_8(m_cpu_ir));
 }
 
 std::string m68k_disassembler::d68020_cprestore()
@@ -1181,24 +1211,24 @@ std::string m68k_disassembler::d68020_cprestore()
 		return *limit;
 	if (reg_x(m_cpu_ir) == 1)
 		return ea_only("frestore %s", 0);
-	return util::string_format("%drestore %s; (2-3)", reg_x(m_cpu_ir), get_ea_mode_str_8(m_cpu_ir));
+	return text_format("%drestore %s; (2-3)", reg_x(m_cpu_ir), get_ea_mode_str_8(m_cpu_ir));
 }
 
 std::string m68k_disassembler::d68040_move16_pi_pi()
 {
 	if (auto const limit = limit_cpu_types(0x20))
 		return *limit;
-	return util::string_format("move16  (A%d)+, (A%d)+; (4)", reg_y(m_cpu_ir), (read_imm_16() >> 12) & 7);
+	return text_format("move16  (A%d)+, (A%d)+; (4)", reg_y(m_cpu_ir), (read_imm_16() >> 12) & 7);
 }
 
 std::string m68k_disassembler::move16_absolute(const char *format, bool address_first)
 {
 	if (auto const limit = limit_cpu_types(0x20))
 		return *limit;
-	std::string const address = util::string_format("#$%x", read_imm_32());
+	std::string const address = text_format("#$%x", read_imm_32());
 	if (address_first)
-		return util::string_format(format, address, reg_y(m_cpu_ir));
-	return util::string_format(format, reg_y(m_cpu_ir), address);
+		return text_format(format, address, reg_y(m_cpu_ir));
+	return text_format(format, reg_y(m_cpu_ir), address);
 }
 
 std::string m68k_disassembler::d68040_move16_pi_al() { return move16_absolute("move16  (A%d)+, %s; (4)", false); }
@@ -1214,9 +1244,9 @@ std::string m68k_disassembler::cache_op(const char *illegal, const char *line, c
 	const char *const cache = cachetype[(m_cpu_ir >> 6) & 3];
 	switch ((m_cpu_ir >> 3) & 3)
 	{
-	case 1: return util::string_format(line, cache, reg_y(m_cpu_ir));
-	case 2: return util::string_format(page, cache, reg_y(m_cpu_ir));
-	case 3: return util::string_format(all, cache);
+	case 1: return text_format(line, cache, reg_y(m_cpu_ir));
+	case 2: return text_format(page, cache, reg_y(m_cpu_ir));
+	case 3: return text_format(all, cache);
 	}
 	return illegal;
 }
@@ -1242,7 +1272,7 @@ std::string m68k_disassembler::get_fpu_imm_str(u32 format)
 {
 	static const u8 s_words[8] = { 2, 2, 6, 6, 1, 4, 1, 6 };
 	if (format == 6)
-		return util::string_format("#$%x", read_imm_8());
+		return text_format("#$%x", read_imm_8());
 	std::string text = "#$";
 	bool leading = true;
 	for (u32 i = 0; i < s_words[format]; i++)
@@ -1250,7 +1280,7 @@ std::string m68k_disassembler::get_fpu_imm_str(u32 format)
 		u32 const word = read_imm_16();
 		if (leading && !word && i + 1 < s_words[format])
 			continue;
-		text += util::string_format(leading ? "%x" : "%04x", word);
+		text += text_format(leading ? "%x" : "%04x", word);
 		leading = false;
 	}
 	return text;
@@ -1268,7 +1298,7 @@ std::string m68k_disassembler::d68040_fpu()
 	u32 const command = w >> 13;
 
 	if (command == 2 && src == 7)
-		return util::string_format("fmovecr   #$%0x, fp%d", opmode, dst);
+		return text_format("fmovecr   #$%0x, fp%d", opmode, dst);
 
 	if (command == 0 || command == 2)
 	{
@@ -1330,9 +1360,9 @@ std::string m68k_disassembler::d68040_fpu()
 		default: mnemonic = "FPU (?)"; break;
 		}
 		if (!(w & 0x4000))
-			return util::string_format("%s.x   FP%d, FP%d", mnemonic, src, dst);
+			return text_format("%s.x   FP%d, FP%d", mnemonic, src, dst);
 		std::string const source = ((m_cpu_ir & 0x3f) == 0x3c) ? get_fpu_imm_str(src) : get_ea_mode_str_32(m_cpu_ir);
-		return util::string_format("%s%s   %s, FP%d", mnemonic, s_suffix[src], source, dst);
+		return text_format("%s%s   %s, FP%d", mnemonic, s_suffix[src], source, dst);
 	}
 
 	if (command == 1)
@@ -1343,10 +1373,10 @@ std::string m68k_disassembler::d68040_fpu()
 	{
 	case 3:
 		if (src == 3)
-			return util::string_format("fmove%s   FP%d, %s {#%d}", ".p", dst, address, s32(w << 25) >> 25);
+			return text_format("fmove%s   FP%d, %s {#%d}", ".p", dst, address, s32(w << 25) >> 25);
 		if (src == 7)
-			return util::string_format("fmove%s   FP%d, %s {D%d}", ".p", dst, address, (w >> 4) & 7);
-		return util::string_format("fmove%s   FP%d, %s", s_suffix[src], dst, address);
+			return text_format("fmove%s   FP%d, %s {D%d}", ".p", dst, address, (w >> 4) & 7);
+		return text_format("fmove%s   FP%d, %s", s_suffix[src], dst, address);
 
 	case 4:
 	case 5:
@@ -1368,13 +1398,13 @@ std::string m68k_disassembler::d68040_fpu()
 		if (w & 0x0800)
 		{
 			if (command == 6)
-				return util::string_format("fmovem.x   %s, D%d", address, (w >> 4) & 7);
-			return util::string_format("fmovem.x   D%d, %s", (w >> 4) & 7, address);
+				return text_format("fmovem.x   %s, D%d", address, (w >> 4) & 7);
+			return text_format("fmovem.x   D%d, %s", (w >> 4) & 7, address);
 		}
 		std::string registers;
 		for (u32 i = 0; i < 8; i++)
 			if (w & (1 << i))
-				registers += util::string_format("FP%d ", (w & 0x1000) ? 7 - i : i);
+				registers += text_format("FP%d ", (w & 0x1000) ? 7 - i : i);
 		if (command == 6)
 			return "fmovem.x   " + address + ", " + registers;
 		return "fmovem.x   " + registers + ", " + address;
@@ -1389,11 +1419,11 @@ std::string m68k_disassembler::d68881_ftrap()
 	const char *const condition = m_cpcc[read_imm_16() & 0x3f];
 	switch (m_cpu_ir & 7)
 	{
-	case 2: return util::string_format("ftrap%s.w   $%04x", condition, read_imm_16());
-	case 3: return util::string_format("ftrap%s.l   $%08x", condition, read_imm_32());
-	case 4: return util::string_format("ftrap%s", condition);
+	case 2: return text_format("ftrap%s.w   $%04x", condition, read_imm_16());
+	case 3: return text_format("ftrap%s.l   $%08x", condition, read_imm_32());
+	case 4: return text_format("ftrap%s", condition);
 	}
-	return util::string_format("ftrap%s<%d>?", condition, m_cpu_ir & 7);
+	return text_format("ftrap%s<%d>?", condition, m_cpu_ir & 7);
 }
 
 // FBcc serves every type with an FPU, the 68020 with its 68881 included
@@ -1402,7 +1432,7 @@ std::string m68k_disassembler::fpu_branch(bool long_displacement)
 	if (auto const limit = limit_cpu_types_020_up())
 		return *limit;
 	u32 const target = long_displacement ? read_branch_32() : read_branch_16();
-	return util::string_format("fb%-s   $%x", m_cpcc[m_cpu_ir & 0x3f], target);
+	return text_format("fb%-s   $%x", m_cpcc[m_cpu_ir & 0x3f], target);
 }
 
 std::string m68k_disassembler::d68040_fbcc_16() { return fpu_branch(false); }
@@ -1411,7 +1441,7 @@ std::string m68k_disassembler::d68040_fbcc_32() { return fpu_branch(true); }
 std::string m68k_disassembler::pmmu_branch(bool long_displacement)
 {
 	u32 const target = long_displacement ? read_branch_32() : read_branch_16();
-	return util::string_format("pb%s %x", m_mmucond[m_cpu_ir & 0xf], target);
+	return text_format("pb%s %x", m_mmucond[m_cpu_ir & 0xf], target);
 }
 
 std::string m68k_disassembler::d68851_pbcc16() { return pmmu_branch(false); }
@@ -1422,7 +1452,7 @@ std::string m68k_disassembler::d68851_pdbcc()
 	u32 const start = m_cpu_pc;
 	u32 const condition = read_imm_16();
 	u32 const target = start + u32(s32(s16(read_imm_16())));
-	return util::string_format("pb%s %x", m_mmucond[condition & 0xf], target);
+	return text_format("pb%s %x", m_mmucond[condition & 0xf], target);
 }
 
 std::string m68k_disassembler::d68851_p001() { return "MMU 001 group"; }
@@ -1430,18 +1460,18 @@ std::string m68k_disassembler::d68851_p001() { return "MMU 001 group"; }
 std::string m68k_disassembler::d68040_p000()
 {
 	if ((m_cpu_ir & 0xffd8) == 0xf548)
-		return util::string_format("ptest%c  (A%d)", (m_cpu_ir & 0x20) ? 'r' : 'w', reg_y(m_cpu_ir));
+		return text_format("ptest%c  (A%d)", (m_cpu_ir & 0x20) ? 'r' : 'w', reg_y(m_cpu_ir));
 	if ((m_cpu_ir & 0xffe0) == 0xf500)
 	{
 		switch ((m_cpu_ir >> 3) & 3)
 		{
-		case 0: return util::string_format("pflushn (A%d)", reg_y(m_cpu_ir));
-		case 1: return util::string_format("pflush  (A%d)", reg_y(m_cpu_ir));
+		case 0: return text_format("pflushn (A%d)", reg_y(m_cpu_ir));
+		case 1: return text_format("pflush  (A%d)", reg_y(m_cpu_ir));
 		case 2: return "pflushan";
 		default: return "pflusha";
 		}
 	}
-	return util::string_format("unknown instruction: %04x", m_cpu_ir);
+	return text_format("unknown instruction: %04x", m_cpu_ir);
 }
 
 std::string m68k_disassembler::d68851_p000()
@@ -1451,40 +1481,40 @@ std::string m68k_disassembler::d68851_p000()
 	if ((w & 0xfde0) == 0x2000)
 	{
 		if (w & 0x0200)
-			return util::string_format("pload   #%d, %s", (w >> 10) & 7, address);
-		return util::string_format("pload   %s, #%d", address, (w >> 10) & 7);
+			return text_format("pload   #%d, %s", (w >> 10) & 7, address);
+		return text_format("pload   %s, #%d", address, (w >> 10) & 7);
 	}
 	if ((w & 0xe200) == 0x2000)
-		return util::string_format("pflushr %x, %x, %s", w & 0x1f, (w >> 5) & 0xf, address);
+		return text_format("pflushr %x, %x, %s", w & 0x1f, (w >> 5) & 0xf, address);
 	if (w == 0xa000)
-		return util::string_format("pflushr %s", address);
+		return text_format("pflushr %s", address);
 	if (w == 0x2800)
-		return util::string_format("pvalid  VAL, %s", address);
+		return text_format("pvalid  VAL, %s", address);
 	if ((w & 0xfff8) == 0x2c00)
-		return util::string_format("pvalid  A%d, %s", w & 0xf, address);
+		return text_format("pvalid  A%d, %s", w & 0xf, address);
 	u32 const command = w >> 13;
 	if (command == 0 || command == 2)
 	{
 		const char *const format = (w & 0x0100) ? "pmovefd %s, %s" : "pmove   %s, %s";
 		const char *const name = m_mmuregs[(w >> 10) & 7];
 		if (w & 0x0200)
-			return util::string_format(format, name, address);
-		return util::string_format(format, address, name);
+			return text_format(format, name, address);
+		return text_format(format, address, name);
 	}
 	if (command == 3)
 	{
 		if (w & 0x0200)
-			return util::string_format("pmove   mmusr, %s", address);
-		return util::string_format("pmove   %s, mmusr", address);
+			return text_format("pmove   mmusr, %s", address);
+		return text_format("pmove   %s, mmusr", address);
 	}
 	if (command == 4)
 	{
 		char const direction = (w & 0x0200) ? 'r' : 'w';
 		if (w & 0x0100)
-			return util::string_format("ptest%c  %s, %s, %d, @A%d", direction, fc_to_string(u16(w)), address, (w >> 10) & 7, (w >> 5) & 7);
-		return util::string_format("ptest%c  %s, %s, %d", direction, fc_to_string(u16(w)), address, (w >> 10) & 7);
+			return text_format("ptest%c  %s, %s, %d, @A%d", direction, fc_to_string(u16(w)), address, (w >> 10) & 7, (w >> 5) & 7);
+		return text_format("ptest%c  %s, %s, %d", direction, fc_to_string(u16(w)), address, (w >> 10) & 7);
 	}
-	return util::string_format("pmove [unknown form] %s", address);
+	return text_format("pmove [unknown form] %s", address);
 }
 
 
