@@ -8,6 +8,7 @@
 #include "chdcodec.h"
 
 #include "chd_test_support.h"
+#include "memory_source.h"
 
 #include <cstring>
 #include <random>
@@ -348,6 +349,42 @@ TEST_F(avhuff_test, AFrameOfManyChannelsThatOutgrowsTheHunkFails)
 	avhuff_encoder encoder;
 	u32 complen;
 	EXPECT_EQ(AVHUFF_ENCODE_FAILED, encoder.encode_data(hunk.data(), dest.data(), hunkbytes, complen));
+}
+
+TEST_F(avhuff_test, AnImageOfFramesCompressesAndReadsBack)
+{
+	// three frames through the image compressor, with the A/V metadata written after creation
+	constexpr u32 hunkbytes = 4096;
+	std::vector<u8> frames;
+	for (u32 f = 0; f < 3; f++)
+	{
+		std::vector<u8> yuyv(32 * 8 * 2);
+		for (std::size_t i = 0; i < yuyv.size(); i++)
+			yuyv[i] = u8((i + f * 13) / 3);
+		std::vector<std::vector<s16>> tone(1, std::vector<s16>(200));
+		for (u32 i = 0; i < 200; i++)
+			tone[0][i] = s16(4000 * std::sin(0.07 * double(i + f * 200)));
+		std::vector<u8> frame = raw_frame(yuyv, 32, 8, tone, { u8('0' + f) });
+		frame.resize(hunkbytes, 0);
+		frames.insert(frames.end(), frame.begin(), frame.end());
+	}
+	{
+		memory_source source(frames);
+		ASSERT_EQ(CHDERR_NONE, source.create(path("frames.chd").c_str(), frames.size(), hunkbytes, hunkbytes, { CHD_CODEC_AVHUFF, CHD_CODEC_NONE, CHD_CODEC_NONE, CHD_CODEC_NONE }));
+		ASSERT_EQ(CHDERR_NONE, source.write_metadata(AV_METADATA_TAG, 0, std::string("FPS:240.000000 WIDTH:32 HEIGHT:8 INTERLACED:0 CHANNELS:1 SAMPLERATE:48000")));
+		ASSERT_EQ(CHDERR_NONE, source.compress_all());
+	}
+	chd_file chd;
+	ASSERT_EQ(CHDERR_NONE, chd.open(path("frames.chd").c_str()));
+	std::vector<u8> hunk(hunkbytes);
+	for (u32 f = 0; f < 3; f++)
+	{
+		u32 compressor, length;
+		ASSERT_EQ(CHDERR_NONE, chd.hunk_info(f, compressor, length));
+		EXPECT_EQ(CHD_CODEC_AVHUFF, compressor);
+		ASSERT_EQ(CHDERR_NONE, chd.read_hunk(f, hunk.data()));
+		EXPECT_TRUE(std::equal(hunk.begin(), hunk.end(), frames.begin() + std::ptrdiff_t(f) * hunkbytes)) << f;
+	}
 }
 
 } // anonymous namespace

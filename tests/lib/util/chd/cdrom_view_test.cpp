@@ -6,6 +6,7 @@
 #include "chd.h"
 
 #include "chd_test_support.h"
+#include "memory_source.h"
 
 #include <cstring>
 #include <set>
@@ -32,26 +33,6 @@ cdrom_track_info track_of(u32 type, u32 frames, u32 subtype = CD_SUB_NONE)
 	track.pgsub = CD_SUB_NONE;
 	return track;
 }
-
-// the image frames a table of contents lays out: each track's frames, padded
-class frame_source : public chd_file_compressor
-{
-public:
-	explicit frame_source(std::vector<u8> &&frames) : m_frames(std::move(frames)) { }
-
-protected:
-	u32 read_source_data(void *dest, u64 offset, u32 length) override
-	{
-		if (offset >= m_frames.size())
-			return 0;
-		u32 const count = u32(std::min<u64>(length, m_frames.size() - offset));
-		std::memcpy(dest, &m_frames[offset], count);
-		return count;
-	}
-
-private:
-	std::vector<u8> m_frames;
-};
 
 class cdrom_view_test : public ::testing::Test
 {
@@ -133,16 +114,10 @@ TEST_F(cdrom_view_test, AnIsoAndASoxToneReadBackFromACompressedImage)
 	}
 
 	{
-		frame_source source{ std::vector<u8>(frames) };
+		memory_source source(frames);
 		ASSERT_EQ(CHDERR_NONE, source.create(path("cd.chd").c_str(), frames.size(), 8 * FRAME, FRAME, { CHD_CODEC_CD_LZMA, CHD_CODEC_CD_ZLIB, CHD_CODEC_CD_FLAC, CHD_CODEC_NONE }));
 		ASSERT_EQ(CHDERR_NONE, cdrom_write_metadata(&source, &toc));
-		source.compress_begin();
-		double progress, ratio;
-		chd_error err;
-		do
-			err = source.compress_continue(progress, ratio);
-		while ((err == CHDERR_WALKING_PARENT) || (err == CHDERR_COMPRESSING));
-		ASSERT_EQ(CHDERR_NONE, err);
+		ASSERT_EQ(CHDERR_NONE, source.compress_all());
 	}
 
 	chd_file chd;
