@@ -63,7 +63,9 @@ protected:
 };
 
 // Commands of the test drive: 0x20 reads `m_sector_count` patterned blocks
-// with an interrupt per block, 0x30 writes them, 0xc8 reads them by DMA.
+// (byte i of block b is i + b) with an interrupt per block, 0x30 writes
+// them, 0xc8 and 0xca read and write them by DMA with one interrupt at the
+// end.
 class test_ata_drive_device : public ata_hle_device
 {
 public:
@@ -115,8 +117,11 @@ protected:
 			load_block();
 			break;
 		case 0x30:
+		case 0xca:
 			m_buffer_size = 512;
 			m_status |= IDE_STATUS_DRQ;
+			if (m_command == 0xca)
+				set_dmarq(1);
 			break;
 		default:
 			ata_hle_device::process_command();
@@ -127,24 +132,49 @@ protected:
 	void fill_buffer() override
 	{
 		fills++;
-		if (m_command == 0x30)
+		if (m_command == 0x30 || m_command == 0xca)
 			return;
 		if (--m_sector_count)
 		{
 			m_block++;
-			load_block();
+			if (m_command == 0xc8)
+				timer_set(attotime::zero, TIMER_NEXT_BLOCK);
+			else
+				load_block();
 		}
+		else if (m_command == 0xc8)
+			set_irq(1);
 	}
 
 	void process_buffer() override
 	{
 		written.emplace_back(m_buffer.begin(), m_buffer.begin() + m_buffer_size);
 		if (--m_sector_count)
-			m_status |= IDE_STATUS_DRQ;
-		set_irq(1);
+		{
+			if (m_command == 0xca)
+				timer_set(attotime::zero, TIMER_NEXT_BLOCK);
+			else
+				m_status |= IDE_STATUS_DRQ;
+		}
+		if (m_command != 0xca || !m_sector_count)
+			set_irq(1);
+	}
+
+	// a DMA drive offers its next block a scheduler pass later, as the
+	// busy periods of a real one do, never inside the transfer that ends one
+	void device_timer(emu_timer &timer, u32 id, int param, void *ptr) override
+	{
+		if (id != TIMER_NEXT_BLOCK)
+			return ata_hle_device::device_timer(timer, id, param, ptr);
+		if (m_command == 0xc8)
+			return load_block();
+		m_status |= IDE_STATUS_DRQ;
+		set_dmarq(1);
 	}
 
 private:
+	static constexpr u32 TIMER_NEXT_BLOCK = 2;
+
 	void load_block()
 	{
 		for (int i = 0; i < 512; i++)
