@@ -1,0 +1,241 @@
+// The 680x0 core: a NOP sled ending in ILLEGAL, whose vector leads back, on
+// a 68000 over a 16-bit map (debugger off), beside a bare loop in the same
+// run that takes the same words from a host array through the same tables
+// and handlers; long reads through the paged MMU with a hot translation
+// cache beside the plain 32-bit shape; table walks per second; and the
+// subset walk building the dispatch tables from rows of the real shape.
+#include "cpu/m68000/m68kcpu.h"
+#include "driver.h"
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "machine.h"
+#include "main.h"
+#include "mconfig.h"
+
+#include "../tests/emu/machine_access.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int SLICE = 100000;
+constexpr int SLED_WORDS = 255;
+
+// the core's members, reached through member pointers on any variant
+struct core : m68000_base_device
+{
+	static int &icount(m68000_base_device &d) { return d.*(&core::m_icount); }
+	static u32 &pc(m68000_base_device &d) { return d.*(&core::m_pc); }
+	static u32 &ir(m68000_base_device &d) { return d.*(&core::m_ir); }
+	static int &pmmu_enabled(m68000_base_device &d) { return d.*(&core::m_pmmu_enabled); }
+	static u32 &mmu_tc(m68000_base_device &d) { return d.*(&core::m_mmu_tc); }
+	static u32 &crp_limit(m68000_base_device &d) { return d.*(&core::m_mmu_crp_limit); }
+	static u32 &crp_aptr(m68000_base_device &d) { return d.*(&core::m_mmu_crp_aptr); }
+	static u32 *atc_tag(m68000_base_device &d) { return d.*(&core::m_mmu_atc_tag); }
+	static u16 &bus_fc(m68000_base_device &d) { return d.*(&core::m_bus_fc); }
+	static u16 &buserr_occurred(m68000_base_device &d) { return d.*(&core::m_buserr_occurred); }
+	static const u16 *state_table(m68000_base_device &d) { return d.*(&core::m_state_table); }
+	static const u8 *cycles(m68000_base_device &d) { return d.*(&core::m_cyc_instruction); }
+	static const opcode_handler *handlers() { return m68k_handler_table; }
+	static u32 read32(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_read32)))(a); }
+	static u32 translate(m68000_base_device &d, u32 a)
+	{
+		u32 (m68000_base_device::*const walk)(u32, u8, bool, int) = &core::pmmu_translate_addr_with_fc<false, false>;
+		return (d.*walk)(a, 5, true, 7);
+	}
+	static void run(m68000_base_device &d, int cycles)
+	{
+		icount(d) = cycles;
+		(d.*(&core::execute_run))();
+	}
+	static void dispatch(m68000_base_device &d, u16 word)
+	{
+		ir(d) = word;
+		(d.*handlers()[state_table(d)[word]])();
+		icount(d) -= cycles(d)[word];
+	}
+};
+
+const std::remove_reference_t<device_type> *s_bench_type = &M68000;
+
+class bench_driver : public driver_device
+{
+public:
+	using driver_device::driver_device;
+
+protected:
+	void device_add_mconfig(machine_config &config) override { config.device_add("maincpu", *s_bench_type, 8'000'000); }
+};
+
+DEFINE_DRIVER_TYPE(M68K_BENCH_DRIVER, bench_driver, "m68kbench", "680x0 Benchmark System")
+
+struct m68k_system
+{
+	game_driver driver{ M68K_BENCH_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "m68kbench" };
+	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
+	std::unique_ptr<machine_config> config;
+	std::unique_ptr<running_machine> machine;
+	m68000_base_device *cpu = nullptr;
+	std::vector<u8> ram = std::vector<u8>(0x10000);
+
+	explicit m68k_system(const device_type &type)
+	{
+		s_bench_type = &type;
+		config = std::make_unique<machine_config>(driver, options);
+		machine = std::make_unique<running_machine>(*config, manager);
+		cpu = dynamic_cast<m68000_base_device *>(config->root_device().subdevice("maincpu"));
+		emu_test::machine_access::start(*machine);
+		cpu->space(AS_PROGRAM).install_ram_generic(0x0000, 0xffff, 0, read_or_write::READWRITE, ram.data());
+		emu_test::machine_access::reset(*machine);
+	}
+	~m68k_system() { emu_test::machine_access::stop(*machine); }
+
+	void poke16(offs_t a, u16 v) { cpu->space(AS_PROGRAM).write_word(a, v); }
+	void poke32(offs_t a, u32 v) { cpu->space(AS_PROGRAM).write_dword(a, v); }
+};
+
+// the sled: vectors, NOPs from 0x400, ILLEGAL, whose vector is 0x400 again
+void load_sled(m68k_system &s)
+{
+	s.poke32(0, 0x00008000);
+	s.poke32(4, 0x00000400);
+	s.poke32(4 * 4, 0x00000400);
+	for (int i = 0; i < SLED_WORDS; i++)
+		s.poke16(0x400 + 2 * i, 0x4e71);
+	s.poke16(0x400 + 2 * SLED_WORDS, 0x4afc);
+}
+
+// instructions per cycle of the sled: 255 NOPs of 4 and an ILLEGAL of 34
+constexpr double SLED_INSTRUCTIONS_PER_CYCLE = double(SLED_WORDS + 1) / (SLED_WORDS * 4 + 34);
+
+void BM_M68kNopSled(benchmark::State &state)
+{
+	m68k_system s(M68000);
+	load_sled(s);
+	core::run(*s.cpu, 40);
+	u64 cycles = 0;
+	for (auto _ : state)
+	{
+		core::run(*s.cpu, SLICE);
+		cycles += SLICE - core::icount(*s.cpu);
+	}
+	state.counters["Mcycles"] = benchmark::Counter(double(cycles) / 1e6, benchmark::Counter::kIsRate);
+	state.counters["MIPS"] = benchmark::Counter(double(cycles) * SLED_INSTRUCTIONS_PER_CYCLE / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_M68kNopSled);
+
+// the same words from a host array, through the same tables and handlers
+void BM_M68kNopSledBare(benchmark::State &state)
+{
+	m68k_system s(M68000);
+	load_sled(s);
+	core::run(*s.cpu, 40);
+	std::array<u16, SLED_WORDS + 1> words;
+	words.fill(0x4e71);
+	words[SLED_WORDS] = 0x4afc;
+	u64 cycles = 0;
+	for (auto _ : state)
+	{
+		core::icount(*s.cpu) = SLICE;
+		std::size_t i = (core::pc(*s.cpu) - 0x400) / 2;
+		while (core::icount(*s.cpu) > 0)
+		{
+			core::pc(*s.cpu) += 2;
+			core::dispatch(*s.cpu, words[i]);
+			i = (i == SLED_WORDS) ? 0 : (i + 1);
+		}
+		core::pc(*s.cpu) = u32(0x400 + 2 * i);
+		cycles += SLICE - core::icount(*s.cpu);
+	}
+	state.counters["Mcycles"] = benchmark::Counter(double(cycles) / 1e6, benchmark::Counter::kIsRate);
+	state.counters["MIPS"] = benchmark::Counter(double(cycles) * SLED_INSTRUCTIONS_PER_CYCLE / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_M68kNopSledBare);
+
+constexpr int READS = 4096;
+
+// a 68030 whose 4 KB pages map onto themselves through one table
+void map_identity(m68k_system &s)
+{
+	core::mmu_tc(*s.cpu) = 0x80c84440;
+	core::crp_limit(*s.cpu) = 2;
+	core::crp_aptr(*s.cpu) = 0x8000;
+	s.poke32(0x8000, 0x8102);
+	s.poke32(0x8100, 0x8202);
+	for (u32 page = 0; page < 16; page++)
+		s.poke32(0x8200 + 4 * page, (page << 12) | 1);
+	core::pmmu_enabled(*s.cpu) = 1;
+	core::bus_fc(*s.cpu) = 5;
+}
+
+void read_longs(benchmark::State &state, m68k_system &s)
+{
+	u32 sum = 0;
+	for (auto _ : state)
+	{
+		for (int i = 0; i < READS; i++)
+			sum += core::read32(*s.cpu, u32(i * 4) & 0x3ffc);
+		benchmark::DoNotOptimize(sum);
+	}
+	state.SetItemsProcessed(s64(state.iterations()) * READS);
+}
+
+void BM_M68kReadLongMmu(benchmark::State &state)
+{
+	m68k_system s(M68030);
+	map_identity(s);
+	read_longs(state, s);
+	if (core::buserr_occurred(*s.cpu))
+		state.SkipWithError("a translation faulted");
+}
+BENCHMARK(BM_M68kReadLongMmu);
+
+void BM_M68kReadLongPlain(benchmark::State &state)
+{
+	m68k_system s(M68020);
+	read_longs(state, s);
+}
+BENCHMARK(BM_M68kReadLongPlain);
+
+void BM_M68kTableWalk(benchmark::State &state)
+{
+	m68k_system s(M68030);
+	map_identity(s);
+	u32 sum = 0;
+	for (auto _ : state)
+	{
+		std::fill_n(core::atc_tag(*s.cpu), 22, 0U);
+		sum += core::translate(*s.cpu, 0x1234);
+	}
+	benchmark::DoNotOptimize(sum);
+	state.SetItemsProcessed(s64(state.iterations()));
+}
+BENCHMARK(BM_M68kTableWalk);
+
+// 2050 rows in the real table's mask groups, with matches inside their masks
+void BM_M68kBuildTables(benchmark::State &state)
+{
+	struct group { u32 mask; int rows; };
+	static constexpr group groups[] = {
+		{ 0xf000, 2 }, { 0xf100, 1 }, { 0xf180, 1 }, { 0xf1c0, 2 }, { 0xfe00, 1 }, { 0xff00, 18 }, { 0xff20, 2 },
+		{ 0xf1f8, 533 }, { 0xffd8, 1 }, { 0xfff0, 2 }, { 0xf1ff, 343 }, { 0xfff8, 633 }, { 0xffff, 511 } };
+	std::vector<m68000_base_device::opcode_handler_struct> rows;
+	std::mt19937 random(2050);
+	for (const group &g : groups)
+		for (int i = 0; i < g.rows; i++)
+			rows.push_back({ u32(random()) & g.mask, g.mask, { 4, 4, 4, 4, 4, 4, 4, u8((i & 1) ? 0xff : 4) } });
+	rows.push_back({ 0, 0, { 0, 0, 0, 0, 0, 0, 0, 0 } });
+	for (auto _ : state)
+		m68000_base_device::m68ki_build_opcode_table(rows.data(), 0);
+	// the real rows again for whatever runs next
+	m68000_base_device::m68ki_build_opcode_table(m68000_base_device::m68k_opcode_table, m68000_base_device::m68k_state_illegal);
+}
+BENCHMARK(BM_M68kBuildTables)->Unit(benchmark::kMillisecond);
+
+} // anonymous namespace
