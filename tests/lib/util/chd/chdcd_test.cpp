@@ -160,6 +160,10 @@ TEST_F(chdcd_test, TheSheetsOwnCases)
 	EXPECT_EQ(CHDERR_UNSUPPORTED_VERSION, parse("bad.nrg"));
 	EXPECT_EQ("ERROR: Not a Nero 5.5 or later image!\n", m_output);
 
+	// a description path longer than 511 characters is refused
+	std::string const long_path = m_dir.path() + "/" + std::string(600, 'd') + ".cue";
+	EXPECT_EQ(CHDERR_INVALID_PARAMETER, chdcd_parse_toc(long_path.c_str(), m_toc, m_info));
+
 	// the kind comes from the file's name, not from a folder's
 	sh("mkdir -p x.gdi && cp two.cue two.bin x.gdi/");
 	ASSERT_EQ(CHDERR_NONE, parse("x.gdi/two.cue"));
