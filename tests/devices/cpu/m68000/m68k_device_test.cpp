@@ -2,11 +2,41 @@
 // adjustments, the CPU space with its autovectors, and the saved state.
 #include "m68k_test_support.h"
 
+#include "fatal_error_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
+
+// chips whose derived classes give the core a bus it cannot take
+class m68000_on_8bit_device : public m68000_device
+{
+public:
+	m68000_on_8bit_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+};
+
+class cpu32_on_16bit_device : public fscpu32_device
+{
+public:
+	cpu32_on_16bit_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+};
+
+DECLARE_DEVICE_TYPE(M68000_ON_8BIT, m68000_on_8bit_device)
+DECLARE_DEVICE_TYPE(CPU32_ON_16BIT, cpu32_on_16bit_device)
+DEFINE_DEVICE_TYPE(M68000_ON_8BIT, m68000_on_8bit_device, "m68000_on_8bit", "68000 on an 8-bit bus")
+DEFINE_DEVICE_TYPE(CPU32_ON_16BIT, cpu32_on_16bit_device, "cpu32_on_16bit", "CPU32 on a 16-bit bus")
+
+m68000_on_8bit_device::m68000_on_8bit_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+	: m68000_device(mconfig, tag, owner, clock, M68000_ON_8BIT, 8, 24, address_map_constructor())
+{
+}
+
+cpu32_on_16bit_device::cpu32_on_16bit_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+	: fscpu32_device(mconfig, tag, owner, clock, CPU32_ON_16BIT, 16, 32, address_map_constructor())
+{
+}
 
 using m68k_test::core;
 using m68k_test::m68k_machine;
@@ -247,6 +277,23 @@ TEST(M68kDevice, ResetEntersSupervisorWithVectorsPending)
 	EXPECT_EQ(4, core::reset_cycles(cpu));
 	for (int i = 0; i < 128; i++)
 		ASSERT_EQ(0xffffffffU, core::ic_address(cpu)[i]) << i;
+}
+
+TEST(M68kDevice, BusOfTheWrongWidthStopsTheStart)
+{
+	struct width_case { const std::remove_reference_t<device_type> *type; const char *text; };
+	const width_case cases[] = {
+		{ &M68000_ON_8BIT, "Requesting cache() with data width 16 while the config says 8\n" },
+		{ &CPU32_ON_16BIT, "Requesting cache() with data width 32 while the config says 16\n" },
+	};
+	for (const width_case &c : cases)
+	{
+		std::string const text = vexo_test::fatal_text([&c] {
+			emu_test::mini_machine mini([&c] (machine_config &config, device_t &) { config.device_add("maincpu", *c.type, 8'000'000); });
+			mini.start();
+		});
+		EXPECT_EQ(c.text, text);
+	}
 }
 
 TEST(M68kDevice, BusOperationsBeforeStartRefuse)
