@@ -1,6 +1,7 @@
 // The 680x0 disassembler: the dispatch table, the operand formatters, every
 // instruction family's example lines on every CPU type, and the step flags.
 #include "cpu/m68000/m68kdasm.h"
+#include "m68k_test_support.h"
 #include "m68kdasm_test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ struct m68k_disassembler_test_access
 {
 	using handler = m68k_disassembler::handler;
 
+	static u32 type(const m68k_disassembler &dasm) { return dasm.m_cpu_type; }
 	static handler entry(const m68k_disassembler &dasm, u16 word) { return dasm.m_instruction_table[word]; }
 	static bool same_table(const m68k_disassembler &a, const m68k_disassembler &b)
 	{
@@ -519,6 +521,45 @@ TEST(M68kDisassembler, EveryWordIsSupportedWithoutExtraSteps)
 			ASSERT_EQ(SUPPORTED, result & (SUPPORTED | 0x18000000)) << "type " << type << " word " << std::hex << word;
 			ASSERT_TRUE(length >= 2 && length <= 22 && !(length & 1)) << "type " << type << " word " << std::hex << word << " length " << length;
 		}
+	}
+}
+
+// each device hands out a disassembler of its generation, which disassembles
+// the words of the program space
+TEST(M68kDisassembler, EveryDeviceHasOneOfItsType)
+{
+	struct device_case
+	{
+		device_type type;
+		u32 dasm_type;
+	};
+	device_case const devices[] =
+	{
+		{ M68000, 1 }, { M68008, 2 }, { M68008FN, 2 }, { M68010, 4 },
+		{ M68EC020, 8 }, { M68020, 8 }, { M68020FPU, 8 }, { M68020PMMU, 8 }, { M68020HMMU, 8 },
+		{ M68EC030, 16 }, { M68030, 16 }, { M68EC040, 32 }, { M68LC040, 32 }, { M68040, 32 },
+		{ FSCPU32, 64 }, { MCF5206E, 128 },
+	};
+	for (const device_case &d : devices)
+	{
+		m68k_test::m68k_machine m(m68k_test::of(d.type));
+		SCOPED_TRACE(m.cpu().shortname());
+		util::disasm_interface &dasm = m.cpu().get_disassembler();
+		EXPECT_EQ(&dasm, &m.cpu().get_disassembler());
+		auto *const m68k = dynamic_cast<m68k_disassembler *>(&dasm);
+		ASSERT_NE(nullptr, m68k);
+		EXPECT_EQ(d.dasm_type, access::type(*m68k));
+
+		m68k_test::word_buffer const buffer({ 0x4e7a, 0x0004 }, 0x100);
+		std::ostringstream text;
+		u32 const result = dasm.disassemble(text, 0x100, buffer, buffer);
+		if (d.dasm_type & UP_TO_000)
+			EXPECT_EQ("dc.w    $4e7a; ILLEGAL", text.str());
+		else if (d.dasm_type == m68k_disassembler::TYPE_COLDFIRE)
+			EXPECT_EQ("movec   ACR0, D0; (CF)", text.str());
+		else
+			EXPECT_EQ("movec   ITT0, D0; (4+)", text.str());
+		EXPECT_EQ((d.dasm_type & UP_TO_000) ? 0x80000002u : 0x80000004u, result);
 	}
 }
 
