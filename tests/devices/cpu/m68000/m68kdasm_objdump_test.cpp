@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -118,33 +120,47 @@ std::string source_file(const char *name)
 	return std::string(folder ? folder : ".") + "/" + name;
 }
 
-// objdump's lines by address: the bytes they cover and their text
+// objdump's lines at the starts of the slots: the bytes they cover and their
+// text, read as the listing streams by (the whole of it runs to tens of MB)
 struct reference_line
 {
 	unsigned length;
 	std::string text;
 };
 
-std::map<u32, reference_line> objdump_lines(const std::string &output)
+constexpr unsigned SLOT = 40;
+
+std::map<u32, reference_line> objdump_slot_lines(const std::string &command, int &status)
 {
 	std::map<u32, reference_line> lines;
-	std::istringstream in(output);
-	std::string line;
-	while (std::getline(in, line))
+	std::FILE *const pipe = ::popen(command.c_str(), "r");
+	status = -1;
+	if (!pipe)
+		return lines;
+	char buffer[1024];
+	while (std::fgets(buffer, sizeof(buffer), pipe))
 	{
+		std::string_view const line(buffer);
 		std::size_t const colon = line.find(":\t");
-		if (colon == std::string::npos)
+		if (colon == std::string_view::npos)
 			continue;
 		std::size_t const tab = line.find('\t', colon + 2);
-		if (tab == std::string::npos)
+		if (tab == std::string_view::npos)
 			continue;
-		std::istringstream words(line.substr(colon + 2, tab - colon - 2));
+		u32 const address = u32(std::strtoul(buffer, nullptr, 16));
+		if (address % SLOT)
+			continue;
+		std::istringstream words(std::string(line.substr(colon + 2, tab - colon - 2)));
 		std::string word;
 		unsigned length = 0;
 		while (words >> word)
 			length += unsigned(word.size() / 2);
-		lines[u32(std::stoul(line.substr(0, colon), nullptr, 16))] = { length, line.substr(tab + 1) };
+		std::string_view text = line.substr(tab + 1);
+		if (!text.empty() && text.back() == '\n')
+			text.remove_suffix(1);
+		lines[address] = { length, std::string(text) };
 	}
+	status = ::pclose(pipe);
 	return lines;
 }
 
@@ -184,8 +200,6 @@ bool same_mnemonic(const std::string &ours, const std::string &theirs)
 	return false;
 }
 
-constexpr unsigned SLOT = 40;
-
 TEST(M68kDisassemblerObjdump, EveryFirstWordOnEveryType)
 {
 	std::vector<difference_row> rows = read_differences(source_file("m68kdasm_objdump_differences.txt"));
@@ -211,10 +225,10 @@ TEST(M68kDisassemblerObjdump, EveryFirstWordOnEveryType)
 
 	for (const machine &m : machines)
 	{
-		vexo_test::command_result const listing = vexo_test::run(std::string(M68K_OBJDUMP) + " -D -b binary -m m68k:" + m.objdump_machine
-				+ " --insn-width=32 " + vexo_test::quote(path));
-		ASSERT_TRUE(listing.ok()) << "objdump for " << m.name;
-		std::map<u32, reference_line> const reference = objdump_lines(listing.output);
+		int status;
+		std::map<u32, reference_line> const reference = objdump_slot_lines(std::string(M68K_OBJDUMP) + " -D -b binary -m m68k:"
+				+ m.objdump_machine + " --insn-width=32 " + vexo_test::quote(path), status);
+		ASSERT_EQ(0, status) << "objdump for " << m.name;
 
 		auto const dasm = std::make_unique<m68k_disassembler>(m.type);
 		std::map<std::string, std::pair<unsigned, u32>> unexplained;
