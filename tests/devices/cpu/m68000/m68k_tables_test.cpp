@@ -102,6 +102,8 @@ TEST_F(M68kTables, SubsetWalkEqualsTheBruteForce)
 
 TEST_F(M68kTables, TheCoresOwnRows)
 {
+	// the first start in the process builds them
+	m68k_machine m;
 	struct cell { u16 opcode; int column; u16 state; u8 cycles; };
 	const cell cells[] = {
 		{ 0x4e71, 0, 1, 4 }, { 0x4e71, 1, 1, 7 }, { 0x4e71, 2, 1, 4 }, { 0x4e71, 3, 1, 2 },
