@@ -941,7 +941,7 @@ void FMsave_state_codes(device_t *device, FM_OPN *OPN, int count, const char *pr
 		device->save_item(CH[i].kcode, "CH->kcode", i).range(0, 31);
 		device->save_item(CH[i].blk_fnum, "CH->blk_fnum", i).range(0, 0x3fff);
 	}
-	std::string const name = std::string(prefix) + ".OPN.SL3.blk_fnum";
+	std::string const name = std::string(prefix) + "->OPN.SL3.blk_fnum";
 	device->save_item(OPN->SL3.blk_fnum, name.c_str()).range(0, 0x3fff);
 }
 

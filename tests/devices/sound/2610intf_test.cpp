@@ -270,3 +270,22 @@ TEST(Ym2610Device, StateLoadedWithTheLfoOnRendersTheSame)
 }
 
 } // namespace
+
+namespace {
+
+// every chip-level entry carries the chip's prefix the same way, the ones
+// added for the key codes and the LFO's position included
+TEST(Ym2610Device, ChipEntriesTakeTheChipsPrefix)
+{
+	opnb_machine m(YM2610B, true);
+	std::vector<std::string> chip_items;
+	for (const emu_test::saved_item &item : emu_test::saved_items(m.dev()))
+		if (item.item.rfind("F2610", 0) == 0)
+			chip_items.push_back(item.item);
+	for (const std::string &item : chip_items)
+		EXPECT_EQ(0u, item.rfind("F2610->", 0)) << item;
+	for (const char *name : { "F2610->OPN.SL3.blk_fnum", "F2610->OPN.lfo_count" })
+		EXPECT_NE(chip_items.end(), std::find(chip_items.begin(), chip_items.end(), name)) << name;
+}
+
+} // namespace
