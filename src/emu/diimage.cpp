@@ -10,6 +10,8 @@
 #include "machine.h"
 #include "mconfig.h"
 #include "replacefile.h"
+#include "romload.h"
+#include "softlist_dev.h"
 #include "ui/uimain.h"
 
 #include "corestr.h"
@@ -754,3 +756,231 @@ const io_procs image_ioprocs = {
 	&image_ioprocs_access::write,
 	&image_ioprocs_access::size
 };
+
+
+//  software items
+
+const software_list_loader &device_image_interface::get_software_list_loader() const
+{
+	return false_software_list_loader::instance();
+}
+
+const software_part *device_image_interface::find_software_item(const std::string &identifier, bool restrict_to_interface, software_list_device **dev) const
+{
+	std::string list_name, software_name, part_name;
+	if (!software_name_parse(identifier, &list_name, &software_name, &part_name))
+		return nullptr;
+	const char *const interface = restrict_to_interface ? image_interface() : nullptr;
+	for (software_list_device &swlistdev : device_type_iterator<software_list_device>(device().mconfig().root_device()))
+	{
+		if (list_name.empty() || (list_name == swlistdev.list_name()))
+		{
+			if (const software_info *const info = swlistdev.find(software_name))
+			{
+				if (const software_part *const part = info->find_part(part_name, interface))
+				{
+					if (dev)
+						*dev = &swlistdev;
+					return part;
+				}
+			}
+		}
+		// list:item, read as such
+		if (software_name == swlistdev.list_name())
+		{
+			if (const software_info *const info = swlistdev.find(part_name))
+			{
+				if (const software_part *const part = info->find_part(std::string(), interface))
+				{
+					if (dev)
+						*dev = &swlistdev;
+					return part;
+				}
+			}
+		}
+	}
+	if (dev)
+		*dev = nullptr;
+	return nullptr;
+}
+
+bool device_image_interface::load_software_part(const std::string &identifier)
+{
+	software_list_device *swlist = nullptr;
+	m_software_part = find_software_item(identifier, true, &swlist);
+	if (!m_software_part)
+	{
+		software_list_device::display_matches(device().mconfig(), image_interface(), identifier);
+		return false;
+	}
+
+	const software_info &item = m_software_part->item();
+	const std::vector<rom_entry> &entries = m_software_part->rom_entries();
+	bool const result = get_software_list_loader().load_software(*this, *swlist, item.short_name().c_str(), entries.empty() ? nullptr : &entries.front());
+
+	software_list_device::part_compatibility const compatibility = swlist->is_compatible(*m_software_part);
+	if ((compatibility != software_list_device::PART_COMPATIBLE) && swlist->has_running_machine())
+	{
+		const char *const problem = (compatibility == software_list_device::PART_INCOMPATIBLE) ? "incompatible" : "missing";
+		swlist->machine().popmessage("WARNING! the set %s might not work on this system due to %s filter(s) '%s'\n", item.short_name(), problem, swlist->filter() ? swlist->filter() : "");
+	}
+
+	if (const char *const requirement = m_software_part->feature("requirement"))
+	{
+		if (const software_part *const required = find_software_item(requirement, false))
+		{
+			if (device_image_interface *const image = software_list_device::find_mountable_image(device().mconfig(), *required))
+				image->load_software(requirement);
+		}
+	}
+
+	m_software_list_name = swlist->list_name();
+	return result;
+}
+
+image_init_result device_image_interface::load_software(const std::string &identifier)
+{
+	if (is_reset_on_load() && !init_phase())
+	{
+		reset_and_load(identifier);
+		return image_init_result::PASS;
+	}
+
+	if (image_has_mount())
+		call_unload();
+	clear();
+	clear_error();
+	m_is_loading = true;
+
+	// a part found but not loaded would count as mounted, and a later file
+	// fallback would unload what never loaded
+	if (!load_software_part(identifier))
+	{
+		m_is_loading = false;
+		clear();
+		return image_init_result::FAIL;
+	}
+
+	const software_info &item = m_software_part->item();
+	m_full_software_name = item.short_name();
+	m_image_name = m_full_software_name;
+	m_basename = m_full_software_name;
+	m_basename_noext = m_full_software_name;
+	if (item.long_name().empty() || item.publisher().empty() || item.year().empty())
+		throw emu_fatalerror("Each entry in an XML list must have all of the following fields: description, publisher, year!\n");
+	m_longname = item.long_name();
+	m_manufacturer = item.publisher();
+	m_year = item.year();
+	m_supported = item.supported();
+	m_filetype = m_software_file ? core_filename_extract_extension(m_software_file->filename(), true) : std::string();
+
+	if (!init_phase() && (finish_load() != image_init_result::PASS))
+		return image_init_result::FAIL;
+	return image_init_result::PASS;
+}
+
+// Each region's file opens into a file of its own; it replaces the mounted
+// one only once its proxy opened too, so a later failure keeps the earlier.
+bool device_image_interface::load_software(software_list_device &swlist, const char *swname, const rom_entry *start_entry)
+{
+	if (!start_entry)
+		return false;
+	bool result = false;
+	int warnings = 0;
+	for (const rom_entry *region = start_entry; region; region = rom_next_region(region))
+	{
+		const rom_entry *const romp = rom_first_file(region);
+		if (!romp)
+			continue;
+		const software_info *const swinfo = swlist.find(swname);
+		if (!swinfo)
+			return false;
+		if (swinfo->supported() == SUPPORT_PARTIAL)
+			osd_printf_error("WARNING: support for software %s (in list %s) is only partial\n", swname, swlist.list_name());
+		else if (swinfo->supported() == SUPPORT_NO)
+			osd_printf_error("WARNING: support for software %s (in list %s) is only preliminary\n", swname, swlist.list_name());
+
+		util::hash_collection const expected(romp->hashdata().c_str());
+		u32 crc = 0;
+		bool const has_crc = expected.crc(crc);
+		std::vector<std::string> searchpath = rom_load_manager::get_software_searchpath(swlist, *swinfo);
+		if (device_t *const owner = swlist.owner())
+		{
+			for (std::string &folder : owner->searchpath())
+				searchpath.emplace_back(std::move(folder));
+		}
+
+		auto file = std::make_unique<emu_file>(device().mconfig().options().media_path(), searchpath, OPEN_FLAG_READ);
+		file->set_restrict_to_mediapath(1);
+		// a name that is no plain file name is never opened
+		bool const opened = is_plain_path_name(romp->name())
+				&& ((has_crc ? file->open(romp->name(), crc) : file->open(romp->name())) == osd_file::error::NONE);
+		if (!opened)
+		{
+			m_software_file.reset();
+			continue;
+		}
+
+		u32 const expected_length = rom_file_size(romp);
+		if (file->size() != expected_length)
+		{
+			osd_printf_error("%s WRONG LENGTH (expected: %d found: %d)\n", romp->name(), expected_length, u32(file->size()));
+			++warnings;
+		}
+		util::hash_collection const &actual = file->hashes(expected.hash_types());
+		if (expected.flag(util::hash_collection::FLAG_NO_DUMP))
+		{
+			osd_printf_error("%s NO GOOD DUMP KNOWN\n", romp->name());
+		}
+		else if (expected != actual)
+		{
+			osd_printf_error("%s WRONG CHECKSUMS:\n", romp->name());
+			osd_printf_error("    EXPECTED: %s\n", expected.macro_string());
+			osd_printf_error("       FOUND: %s\n", actual.macro_string());
+			++warnings;
+		}
+		else if (expected.flag(util::hash_collection::FLAG_BAD_DUMP))
+		{
+			osd_printf_error("%s NEEDS REDUMP\n", romp->name());
+		}
+
+		util::core_file::ptr proxy;
+		if (util::core_file::open_proxy(*file, proxy) == osd_file::error::NONE)
+		{
+			m_file = std::move(proxy);
+			m_software_file = std::move(file);
+			result = true;
+		}
+	}
+	if (warnings)
+		osd_printf_error("WARNING: the software item might not run correctly.\n");
+	return result;
+}
+
+std::string device_image_interface::software_get_default_slot(const char *default_card_slot) const
+{
+	const char *const path = device().mconfig().options().value(instance_name().c_str());
+	if (!path || !*path)
+		return std::string();
+	std::string result = default_card_slot ? default_card_slot : "";
+	if (const software_part *const part = find_software_item(path, true))
+	{
+		if (const char *const slot = part->feature("slot"))
+			result = slot;
+	}
+	return result;
+}
+
+u8 *device_image_interface::get_software_region(const char *tag)
+{
+	if (!m_software_part)
+		return nullptr;
+	memory_region *const region = device().machine().root_device().memregion(util::string_format("%s:%s", device().tag(), tag));
+	return (region && region->bytes()) ? region->base() : nullptr;
+}
+
+u32 device_image_interface::get_software_region_length(const char *tag)
+{
+	memory_region *const region = device().machine().root_device().memregion(util::string_format("%s:%s", device().tag(), tag));
+	return region ? region->bytes() : 0;
+}

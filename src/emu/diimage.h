@@ -19,6 +19,9 @@
 #include <vector>
 
 class emu_file;
+class rom_entry;
+class software_list_device;
+class software_list_loader;
 class software_part;
 
 enum iodevice_t : int
@@ -218,6 +221,18 @@ public:
 
 	// null puts the archive-aware opener back
 	static void set_file_opener(file_opener opener);
+
+	// software items: item, item:part or list:item:part
+	virtual const software_list_loader &get_software_list_loader() const;
+	const software_part *find_software_item(const std::string &identifier, bool restrict_to_interface, software_list_device **dev = nullptr) const;
+	bool load_software_part(const std::string &identifier);
+	image_init_result load_software(const std::string &identifier);
+	// the file loader: opens the part's file along the item's locations
+	bool load_software(software_list_device &swlist, const char *swname, const rom_entry *start_entry);
+	std::string software_get_default_slot(const char *default_card_slot) const;
+	// the bytes of a region the mounted part loaded below this device
+	u8 *get_software_region(const char *tag);
+	u32 get_software_region_length(const char *tag);
 
 protected:
 	void interface_config_complete() override;

@@ -1,7 +1,10 @@
 // Hash file look-ups.
 #include "hashfile.h"
 
+#include "diimage.h"
 #include "drivenum.h"
+#include "emuopts.h"
+#include "mconfig.h"
 #include "fileio.h"
 
 #include "strformat.h"
@@ -69,4 +72,10 @@ bool hashfile_extrainfo(const char *hash_path, const game_driver &driver, const 
 		}
 	}
 	return false;
+}
+
+bool hashfile_extrainfo(device_image_interface &image, std::string &result)
+{
+	const machine_config &config = image.device().mconfig();
+	return hashfile_extrainfo(config.options().value(OPTION_HASHPATH), config.gamedrv(), image.hash(), result);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class device_image_interface;
 struct game_driver;
 
 // One system's hash file: the extra information of the first entry with both
@@ -17,5 +18,7 @@ bool read_hash_config(const char *hash_path, const util::hash_collection &hashes
 // The system's own hash file, those of the systems it is compatible with,
 // then its parent's and so on up.
 bool hashfile_extrainfo(const char *hash_path, const game_driver &driver, const util::hash_collection &hashes, std::string &result);
+// the same for a mounted image's hashes as they stand, along its configuration's hash path
+bool hashfile_extrainfo(device_image_interface &image, std::string &result);
 
 #endif // VEXO_EMU_HASHFILE_H

@@ -3,7 +3,9 @@
 
 #include "diimage.h"
 #include "emuopts.h"
+#include "machine.h"
 #include "mconfig.h"
+#include "romload.h"
 #include "validity.h"
 
 #include "corestr.h"
@@ -22,6 +24,8 @@
 DEFINE_DEVICE_TYPE(SOFTWARE_LIST, software_list_device, "software_list", "Software List")
 
 const false_software_list_loader false_software_list_loader::s_instance;
+const rom_software_list_loader rom_software_list_loader::s_instance;
+const image_software_list_loader image_software_list_loader::s_instance;
 
 namespace {
 
@@ -57,6 +61,17 @@ bool false_software_list_loader::load_software(device_image_interface &image, so
 	(void)swname;
 	(void)start_entry;
 	return false;
+}
+
+bool rom_software_list_loader::load_software(device_image_interface &image, software_list_device &swlist, const char *swname, const rom_entry *start_entry) const
+{
+	image.device().machine().rom_load().load_software_part_region(image.device(), swlist, swname, start_entry);
+	return true;
+}
+
+bool image_software_list_loader::load_software(device_image_interface &image, software_list_device &swlist, const char *swname, const rom_entry *start_entry) const
+{
+	return image.load_software(swlist, swname, start_entry);
 }
 
 

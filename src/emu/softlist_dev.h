@@ -41,6 +41,28 @@ private:
 	static const false_software_list_loader s_instance;
 };
 
+// loads the part's regions through the machine's ROM loader
+class rom_software_list_loader : public software_list_loader
+{
+public:
+	bool load_software(device_image_interface &image, software_list_device &swlist, const char *swname, const rom_entry *start_entry) const override;
+	static const software_list_loader &instance() { return s_instance; }
+
+private:
+	static const rom_software_list_loader s_instance;
+};
+
+// mounts the part's file through the image interface
+class image_software_list_loader : public software_list_loader
+{
+public:
+	bool load_software(device_image_interface &image, software_list_device &swlist, const char *swname, const rom_entry *start_entry) const override;
+	static const software_list_loader &instance() { return s_instance; }
+
+private:
+	static const image_software_list_loader s_instance;
+};
+
 DECLARE_DEVICE_TYPE(SOFTWARE_LIST, software_list_device)
 
 class software_list_device : public device_t

@@ -5,12 +5,14 @@
 // with formats, read and written through the format code's file table), a
 // printer (created when missing), a cartridge the system cannot start
 // without and one whose mount takes a hard reset. Each records what the
-// core asked of it.
+// core asked of it. Cartridges, floppies and cassettes mount software parts
+// as files, hard disks and CD-ROMs as ROM regions.
 #ifndef VEXO_TESTS_EMU_IMAGE_TEST_DEVICES_H
 #define VEXO_TESTS_EMU_IMAGE_TEST_DEVICES_H
 
 #include "device.h"
 #include "diimage.h"
+#include "softlist_dev.h"
 
 #include <string>
 #include <vector>
@@ -92,12 +94,14 @@ class test_cart_device : public test_image_device
 {
 public:
 	test_cart_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+	const software_list_loader &get_software_list_loader() const override { return image_software_list_loader::instance(); }
 };
 
 class test_harddisk_device : public test_image_device
 {
 public:
 	test_harddisk_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+	const software_list_loader &get_software_list_loader() const override { return rom_software_list_loader::instance(); }
 
 protected:
 	test_harddisk_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock);
@@ -113,18 +117,21 @@ class test_cdrom_device : public test_image_device
 {
 public:
 	test_cdrom_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+	const software_list_loader &get_software_list_loader() const override { return rom_software_list_loader::instance(); }
 };
 
 class test_floppy_device : public test_image_device
 {
 public:
 	test_floppy_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+	const software_list_loader &get_software_list_loader() const override { return image_software_list_loader::instance(); }
 };
 
 class test_cassette_device : public test_image_device
 {
 public:
 	test_cassette_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+	const software_list_loader &get_software_list_loader() const override { return image_software_list_loader::instance(); }
 };
 
 class test_printer_device : public test_image_device

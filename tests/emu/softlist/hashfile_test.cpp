@@ -1,15 +1,21 @@
 // Hash file look-ups over the .hsi fixtures, checked against xmllint's
 // XPath reading of the same files.
 #include "hashfile.h"
+#include "softlist_fixture.h"
+
+#include "diimage.h"
 
 #include "drivenum.h"
 #include "gamedrv.h"
 
 #include "test_command.h"
 #include "test_source.h"
+#include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -89,4 +95,28 @@ TEST(HashFile, SelectsWhatXmllintSelects)
 	std::string result = "unchanged";
 	EXPECT_FALSE(read_hash_config(hash_path().c_str(), hashes_of("R11111111S1111111111111111111111111111111111111111"), "hsnothing", result));
 	EXPECT_EQ("unchanged", result);
+}
+
+// A mounted image asks with its own hashes, along its configuration's hash path.
+TEST(HashFile, MountedImageAsksWithItsHashes)
+{
+	softlist_test::list_dir dir;
+	std::string const image_path = dir.dir().write("image.bin", "hash file image");
+	vexo_test::command_result const hashes = vexo_test::run("python3 -c 'import sys, zlib, hashlib; d = open(sys.argv[1], \"rb\").read(); print(\"%08x %s\" % (zlib.crc32(d), hashlib.sha1(d).hexdigest()))' "
+			+ vexo_test::quote(image_path));
+	std::istringstream line(hashes.output);
+	std::string crc, sha1;
+	line >> crc >> sha1;
+	ASSERT_EQ(40U, sha1.size());
+	std::ofstream(dir.hash_path() + "/slsys.hsi") << "<hashfile><hash crc32=\"" << crc << "\" sha1=\"" << sha1 << "\"><extrainfo>the image</extrainfo></hash></hashfile>";
+
+	softlist_test::fixture_config config(dir, "slsys");
+	device_image_interface *cart = nullptr;
+	ASSERT_TRUE(config.config().root_device().subdevice("cart1")->interface(cart));
+	std::string result = "unchanged";
+	EXPECT_FALSE(hashfile_extrainfo(*cart, result));
+	ASSERT_EQ(image_init_result::PASS, cart->load(image_path));
+	ASSERT_EQ(image_init_result::PASS, cart->finish_load());
+	EXPECT_TRUE(hashfile_extrainfo(*cart, result));
+	EXPECT_EQ("the image", result);
 }

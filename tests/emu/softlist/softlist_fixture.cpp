@@ -33,6 +33,8 @@ public:
 		: test_image_device(mconfig, TEST_COMBO_DRIVE, tag, owner, clock, COMBO_TRAITS)
 	{
 	}
+
+	const software_list_loader &get_software_list_loader() const override { return image_software_list_loader::instance(); }
 };
 
 DEFINE_DEVICE_TYPE(TEST_COMBO_DRIVE, sl_combo_drive_device, "sl_combo", "Test Combo Drive")
