@@ -84,7 +84,7 @@ struct m68k_system
 	m68000_base_device *cpu = nullptr;
 	std::vector<u8> ram = std::vector<u8>(0x10000);
 
-	explicit m68k_system(const device_type &type)
+	explicit m68k_system(device_type type)
 	{
 		s_bench_type = &type;
 		config = std::make_unique<machine_config>(driver, options);
