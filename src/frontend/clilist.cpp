@@ -446,8 +446,7 @@ public:
 			m_out << "</softwarelists>\n" << std::flush;
 	}
 
-	template <typename Write>
-	void offer(software_list_device &swlistdev, Write &&write)
+	void offer(software_list_device &swlistdev)
 	{
 		if (!m_seen.insert(swlistdev.list_name()).second)
 			return;
@@ -460,7 +459,7 @@ public:
 			m_out << "<softwarelists>\n";
 			m_first = false;
 		}
-		write(m_out, swlistdev);
+		cli_frontend::output_single_softlist(m_out, swlistdev);
 	}
 
 private:
@@ -476,10 +475,10 @@ void cli_frontend::listsoftware(const std::vector<std::string> &args)
 {
 	softlist_writer writer(std::cout, m_options.int_value("dtd") != 0);
 	for_each_match_root(m_options, args,
-			[this, &writer] (device_t &root, const char *, bool)
+			[&writer] (device_t &root, const char *, bool)
 			{
 				for (software_list_device &swlistdev : device_type_iterator<software_list_device>(root))
-					writer.offer(swlistdev, [this] (std::ostream &out, software_list_device &list) { output_single_softlist(out, list); });
+					writer.offer(swlistdev);
 			});
 	writer.finish("No software lists found for this system\n");
 }
@@ -488,12 +487,12 @@ void cli_frontend::getsoftlist(const std::vector<std::string> &args)
 {
 	const std::string pattern = args.empty() ? std::string("*") : args[0];
 	softlist_writer writer(std::cout, m_options.int_value("dtd") != 0);
-	const auto offer_matching = [this, &pattern, &writer] (device_t &root)
+	const auto offer_matching = [&pattern, &writer] (device_t &root)
 	{
 		for (software_list_device &swlistdev : device_type_iterator<software_list_device>(root))
 		{
 			if (!core_strwildcmp(pattern.c_str(), swlistdev.list_name().c_str()))
-				writer.offer(swlistdev, [this] (std::ostream &out, software_list_device &list) { output_single_softlist(out, list); });
+				writer.offer(swlistdev);
 		}
 	};
 
