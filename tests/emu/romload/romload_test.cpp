@@ -768,3 +768,34 @@ TEST_F(romload_test, SoftwarePartsLoadAlongTheirItemsLocations)
 	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("b.bin NOT FOUND (tried in l/lost lost romtest romparent romgrand)\n"))
 			<< capture.text(OSD_OUTPUT_CHANNEL_ERROR);
 }
+
+// A software disk is found in the folder named after the list, and under a
+// parent item's name when the parent holds a disk of the same SHA-1.
+TEST_F(romload_test, SoftwareDisksAlongTheListAndTheParents)
+{
+	auto const item = [] (const char *name, const char *extra, const char *disk) {
+		return std::string("<software name=\"") + name + "\"" + extra + "><description>D</description><year>1</year><publisher>P</publisher>"
+				"<part name=\"hdd\" interface=\"testhdd\"><diskarea name=\"disk\"><disk name=\"" + disk + "\" sha1=\"" + PARENT_DISK_SHA1 + "\"/></diskarea></part></software>";
+	};
+	fs::create_directories(path("hash"));
+	std::ofstream(path("hash/l.xml")) << "<softwarelist name=\"l\">" << item("y", "", "ydisk") << item("x", " cloneof=\"y\"", "xdisk")
+			<< item("z", "", "listdisk") << "</softwarelist>";
+	sh("mkdir -p l/y && python3 " + quote(fixtures()) + " chd l/y/ydisk.chd 5 " + PARENT_DISK_SHA1
+			+ " && python3 " + quote(fixtures()) + " chd l/listdisk.chd 5 " + PARENT_DISK_SHA1);
+	m_options.set_value(OPTION_HASHPATH, path("hash").c_str(), 100);
+	ASSERT_EQ(0, start({}, [] (machine_config &config, device_t &) {
+		dynamic_cast<software_list_device &>(config.device_add("swlist", SOFTWARE_LIST, 0)).set_list_name("l");
+	})) << m_fatal << m_errors;
+	software_list_device &swlist = dynamic_cast<software_list_device &>(*m_machine->root_device().subdevice("swlist"));
+	auto const disk_of = [&swlist] (const char *name) { return &swlist.find(name)->parts().front().rom_entries()[1]; };
+
+	chd_file clone;
+	EXPECT_EQ(CHDERR_NONE, rom_load_manager::open_disk_image(m_options, swlist, *swlist.find("x"), disk_of("x"), clone));
+	EXPECT_EQ(PARENT_DISK_SHA1, clone.sha1().as_string());
+	chd_file listed;
+	EXPECT_EQ(CHDERR_NONE, rom_load_manager::open_disk_image(m_options, swlist, *swlist.find("z"), disk_of("z"), listed));
+	// a parent has no child's disk to give
+	chd_file parent;
+	rom_entry const other(std::string("xdisk"), "S0123456789abcdef0123456789abcdef01234567", 0, 0, ROMENTRYTYPE_LOAD | DISK_READONLY);
+	EXPECT_EQ(CHDERR_FILE_NOT_FOUND, rom_load_manager::open_disk_image(m_options, swlist, *swlist.find("y"), &other, parent));
+}
