@@ -4,6 +4,7 @@
 // paged MMU; and the harness's refusal of 68020 code in a 68000 program.
 #include "m68k_test_support.h"
 
+#include "strformat.h"
 #include "test_command.h"
 #include "test_source.h"
 #include "test_tempdir.h"
@@ -153,6 +154,42 @@ TEST(M68kRun, FaultUnderThePagedMmuRestoresTheRegisters)
 	EXPECT_EQ(0xb008, m.peek16(0x2000 - 92 + 6));
 	EXPECT_EQ(0x00000f04U, m.peek32(0x2000 - 92 + 16));
 	EXPECT_EQ(0, core::buserr_occurred(cpu));
+}
+
+// slices, level-7 edges and SR writes, on the core and on m68k_cycles_model.py
+TEST(M68kRun, CycleTotalsEqualTheModel)
+{
+	struct scenario { const char *program; std::vector<std::string> steps; };
+	const scenario scenarios[] = {
+		{ "boot", { "30", "10", "1000", "100", "irq7", "100", "100" } },
+		{ "sled_words", { "97", "200", "333", "1000", "1000", "7" } },
+		{ "trace", { "40", "sra700", "100", "100" } },
+	};
+	for (const scenario &sc : scenarios)
+	{
+		SCOPED_TRACE(sc.program);
+		std::string command = std::string(m68k_test::python_program) + " " + vexo_test::quote(vexo_test::source_file("m68k_cycles_model.py"))
+				+ " " + vexo_test::quote(std::string(m68k_test::program_directory) + "/" + sc.program + ".bin");
+		for (const std::string &step : sc.steps)
+			command += " " + step;
+		vexo_test::command_result const model = vexo_test::run(command);
+		ASSERT_TRUE(model.ok()) << command << "\n" << model.output;
+
+		m68k_machine m;
+		booted(m, sc.program);
+		m68000_base_device &cpu = m.cpu();
+		std::string core_lines;
+		for (const std::string &step : sc.steps)
+		{
+			if (step == "irq7")
+				core::set_input(cpu, 7, LINE_ASSERT);
+			else if (step.starts_with("sr"))
+				core::set_sr_noint(cpu, u32(std::stoul(step.substr(2), nullptr, 16)));
+			else
+				core_lines += util::string_format("%d %x %x\n", core::run(cpu, std::stoi(step)), core::pc(cpu), core::da_regs(cpu)[15]);
+		}
+		EXPECT_EQ(model.output, core_lines);
+	}
 }
 
 TEST(M68kHarness, RefusesA68000ProgramWith68020Code)
