@@ -46,14 +46,25 @@ int tokenize(const char *linebuffer, int i, int linebuffersize, char *token, int
 	return i;
 }
 
-// "m:s:f", or a bare frame count
+// "m:s:f", or a bare frame count; out-of-range numbers wrap rather than overflow
 u32 msf_to_frames(const char *token)
 {
-	int m = 0, s = 0, f = 0;
-	int const fields = std::sscanf(token, "%d:%d:%d", &m, &s, &f);
+	u32 parts[3] = { 0, 0, 0 };
+	int fields = 0;
+	for (const char *p = token; fields < 3; )
+	{
+		char *end;
+		unsigned long const value = std::strtoul(p, &end, 10);
+		if (end == p)
+			break;
+		parts[fields++] = u32(value);
+		if (*end != ':')
+			break;
+		p = end + 1;
+	}
 	if (fields == 1)
-		return u32(m);
-	return u32(m * 4500 + s * 75 + f);
+		return parts[0];
+	return parts[0] * 4500 + parts[1] * 75 + parts[2];
 }
 
 std::string get_file_path(const std::string &path)

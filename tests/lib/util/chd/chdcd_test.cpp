@@ -160,6 +160,16 @@ TEST_F(chdcd_test, TheSheetsOwnCases)
 	EXPECT_EQ(CHDERR_UNSUPPORTED_VERSION, parse("bad.nrg"));
 	EXPECT_EQ("ERROR: Not a Nero 5.5 or later image!\n", m_output);
 
+	// times: minutes, seconds and frames, a bare frame count, missing parts as 0, and numbers too large to count wrapping
+	struct time_case { const char *time; u32 frames; };
+	for (const time_case &c : { time_case{ "01:02:03", 4500 + 150 + 3 }, time_case{ "1234", 1234 }, time_case{ "2:10", 9750 },
+			time_case{ "1874919423:00:00", u32(1874919423U * 4500U) } })
+	{
+		text("time.cue", std::string("FILE \"two.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 ") + c.time + "\n");
+		ASSERT_EQ(CHDERR_NONE, parse("time.cue")) << c.time;
+		EXPECT_EQ(c.frames, m_info.track[0].idx1offs) << c.time;
+	}
+
 	// a description path longer than 511 characters is refused
 	std::string const long_path = m_dir.path() + "/" + std::string(600, 'd') + ".cue";
 	EXPECT_EQ(CHDERR_INVALID_PARAMETER, chdcd_parse_toc(long_path.c_str(), m_toc, m_info));
