@@ -115,6 +115,34 @@ TEST(M68kFrames, Format7AccessError)
 	EXPECT_EQ(0x600U, core::pc(cpu));
 }
 
+TEST(M68kFrames, TraceFrameByKind)
+{
+	struct trace_case { device_type type; int cost; std::vector<u16> frame; };
+	const trace_case cases[] = {
+		// format 2 carries the traced instruction's address
+		{ M68020, 2 + 25, { 0xa700, 0x0000, 0x0402, 0x2024, 0x0000, 0x0400 } },
+		{ M68010, 4 + 38, { 0xa700, 0x0000, 0x0402, 0x0024 } },
+		{ M68000, 4 + 34, { 0xa700, 0x0000, 0x0402 } },
+	};
+	for (const trace_case &c : cases)
+	{
+		m68k_machine m(m68k_test::of(c.type));
+		m68000_base_device &cpu = m.cpu();
+		SCOPED_TRACE(cpu.shortname());
+		m.poke32(0, STACK);
+		m.poke32(4, 0x400);
+		m.poke32(9 * 4, 0x600);
+		m.load(0x400, { 0x4e71, 0x4e71 });
+		m.load(0x600, { 0x4e71, 0x4e71 });
+		core::run(cpu, 1);
+		core::set_sr_noint(cpu, 0xa700);
+		EXPECT_EQ(0, core::run(cpu, c.cost));
+		EXPECT_EQ(0x600U, core::pc(cpu));
+		EXPECT_EQ(c.frame, frame_words(m, int(c.frame.size()) * 2));
+		EXPECT_EQ(STACK - 2 * c.frame.size(), core::da_regs(cpu)[15]);
+	}
+}
+
 TEST(M68kInterrupts, LinesFoldIntoALevel)
 {
 	struct line_case { bool mixer; std::vector<int> asserted; std::vector<int> cleared; u32 level; };
