@@ -22,6 +22,7 @@ packages=(
   portaudio19-dev libportmidi-dev libasio-dev libsdl2-ttf-dev fontconfig fonts-liberation fonts-dejavu-core
   alsa-utils iproute2
   genisoimage libcdio-utils cdrdao bchunk
+  dosfstools mtools hdparm
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "atadev.h"
 
+#include "idehd.h"
+
 device_ata_interface::device_ata_interface(const machine_config &mconfig, device_t &device)
 	: device_interface(device, "ata")
 	, irq_out(device)
@@ -30,5 +32,5 @@ void ata_slot_device::device_start()
 
 void ata_devices(device_slot_interface &slot)
 {
-	(void)slot;
+	slot.option_add("hdd", IDE_HARDDISK);
 }

@@ -1,0 +1,256 @@
+#include "harddriv.h"
+
+#include "emuopts.h"
+#include "fileio.h"
+#include "machine.h"
+#include "romload.h"
+#include "softlist_dev.h"
+
+#include "corestr.h"
+#include "openflags.h"
+#include "opresolv.h"
+
+#include "osdcore.h"
+
+#include <cstring>
+
+namespace {
+
+const util::option_guide::entry s_hd_option_entries[] = {
+	{ util::option_guide::entry::INT, 'C', "cylinders", "Cylinders" },
+	{ util::option_guide::entry::INT, 'H', "heads", "Heads" },
+	{ util::option_guide::entry::INT, 'S', "sectors", "Sectors" },
+	{ util::option_guide::entry::INT, 'L', "sectorlength", "Sector Bytes" },
+	{ util::option_guide::entry::INT, 'K', "hunksize", "Hunk Bytes" },
+};
+
+const util::option_guide hd_option_guide(s_hd_option_entries);
+
+const char s_hd_option_spec[] = "C1-[512]-1024;H1/2/[4]/8;S1-[16]-64;L128/256/[512]/1024;K512/1024/2048/[4096]";
+
+u32 le32(const u8 *bytes)
+{
+	return bytes[0] | (u32(bytes[1]) << 8) | (u32(bytes[2]) << 16) | (u32(bytes[3]) << 24);
+}
+
+} // anonymous namespace
+
+DEFINE_DEVICE_TYPE(HARDDISK, harddisk_image_device, "harddisk_image", "Harddisk")
+
+harddisk_image_device::harddisk_image_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+	: device_t(mconfig, HARDDISK, tag, owner, clock)
+	, device_image_interface(mconfig, *this)
+	, m_current_chd(nullptr)
+	, m_hard_disk_file(nullptr)
+	, m_interface(nullptr)
+	, m_disk_generation(0)
+{
+}
+
+harddisk_image_device::~harddisk_image_device()
+{
+	if (m_hard_disk_file)
+		hard_disk_close(m_hard_disk_file);
+}
+
+const util::option_guide &harddisk_image_device::create_option_guide() const
+{
+	return hd_option_guide;
+}
+
+const software_list_loader &harddisk_image_device::get_software_list_loader() const
+{
+	return rom_software_list_loader::instance();
+}
+
+void harddisk_image_device::device_config_complete()
+{
+	add_format("chd", "CHD Hard drive", "chd,hd,hdv,2mg,hdi", s_hd_option_spec);
+}
+
+void harddisk_image_device::device_start()
+{
+	m_current_chd = nullptr;
+	// a disk of the system's own definition, named after this device
+	chd_file *const disk = machine().rom_load().get_disk_handle(tag());
+	m_hard_disk_file = disk ? hard_disk_open(disk) : nullptr;
+}
+
+void harddisk_image_device::device_stop()
+{
+	m_disk_generation++;
+	if (m_hard_disk_file)
+		hard_disk_close(m_hard_disk_file);
+	m_hard_disk_file = nullptr;
+}
+
+chd_file *harddisk_image_device::get_chd_file()
+{
+	return m_hard_disk_file ? hard_disk_get_chd(m_hard_disk_file) : nullptr;
+}
+
+image_init_result harddisk_image_device::call_load()
+{
+	image_init_result const result = internal_load_hd();
+	if (m_load_callback)
+		return m_load_callback(*this);
+	return result;
+}
+
+image_init_result harddisk_image_device::call_create(int create_format, util::option_resolution *create_args)
+{
+	(void)create_format;
+	if (!create_args)
+		throw emu_fatalerror("harddisk_image_device::call_create: Expected create_args to not be nullptr");
+
+	u32 const cylinders = create_args->lookup_int('C');
+	u32 const heads = create_args->lookup_int('H');
+	u32 const sectors = create_args->lookup_int('S');
+	u32 const sectorsize = create_args->lookup_int('L');
+	u32 const hunksize = create_args->lookup_int('K');
+	u32 const totalsectors = cylinders * heads * sectors;
+
+	chd_file::codec_list const compression{};
+	chd_error err = m_image_chd.create(image_core_file(), u64(totalsectors) * sectorsize, hunksize, sectorsize, compression);
+	if (err != CHDERR_NONE)
+		return image_init_result::FAIL;
+
+	std::string const metadata = util::string_format(HARD_DISK_METADATA_FORMAT, cylinders, heads, sectors, sectorsize);
+	err = m_image_chd.write_metadata(HARD_DISK_METADATA_TAG, 0, metadata, CHD_MDFLAGS_CHECKSUM);
+	m_image_chd.close();
+	if (err != CHDERR_NONE)
+		return image_init_result::FAIL;
+
+	return internal_load_hd();
+}
+
+void harddisk_image_device::call_unload()
+{
+	if (m_unload_callback)
+		m_unload_callback(*this);
+	m_disk_generation++;
+	if (m_hard_disk_file)
+		hard_disk_close(m_hard_disk_file);
+	m_hard_disk_file = nullptr;
+	if (m_current_chd)
+		close_disk();
+	m_current_chd = nullptr;
+}
+
+void harddisk_image_device::close_disk()
+{
+	m_image_chd.close();
+	m_diff_chd.close();
+}
+
+image_init_result harddisk_image_device::open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd)
+{
+	std::string const fname = std::string(name) + ".dif";
+	emu_file diff_file(machine().options().value(OPTION_DIFF_DIRECTORY), OPEN_FLAG_READ | OPEN_FLAG_WRITE);
+	osd_file::error filerr = diff_file.open(fname);
+	if (filerr == osd_file::error::NONE)
+	{
+		std::string const fullpath = diff_file.fullpath();
+		diff_file.close();
+		return (diff_chd.open(fullpath.c_str(), true, &source) == CHDERR_NONE) ? image_init_result::PASS : image_init_result::FAIL;
+	}
+
+	emu_file create_file(machine().options().value(OPTION_DIFF_DIRECTORY), OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+	filerr = create_file.open(fname);
+	if (filerr != osd_file::error::NONE)
+		return image_init_result::FAIL;
+	std::string const fullpath = create_file.fullpath();
+	create_file.close();
+
+	chd_file::codec_list const compression{};
+	if (diff_chd.create(fullpath.c_str(), source.logical_size(), source.hunk_size(), compression, source) != CHDERR_NONE)
+		return image_init_result::FAIL;
+	return (diff_chd.clone_all_metadata(source) == CHDERR_NONE) ? image_init_result::PASS : image_init_result::FAIL;
+}
+
+image_init_result harddisk_image_device::internal_load_hd()
+{
+	m_disk_generation++;
+	m_current_chd = nullptr;
+	if (m_hard_disk_file)
+		hard_disk_close(m_hard_disk_file);
+	m_hard_disk_file = nullptr;
+
+	chd_error err = CHDERR_NONE;
+	if (loaded_through_softlist())
+	{
+		m_current_chd = machine().rom_load().get_disk_handle(subtag("harddriv").c_str());
+		if (!m_current_chd)
+			return image_init_result::FAIL;
+	}
+	else
+	{
+		if (!is_loaded())
+			return image_init_result::FAIL;
+		util::core_file &file = image_core_file();
+
+		u8 header[64];
+		std::memset(header, 0, sizeof(header));
+		file.seek(0, SEEK_SET);
+		file.read(header, sizeof(header));
+		file.seek(0, SEEK_SET);
+
+		if (!std::memcmp(header, "VComprHD", 8))
+		{
+			err = m_image_chd.open(file, true);
+			if (err == CHDERR_NONE)
+				m_current_chd = &m_image_chd;
+			else if (err == CHDERR_FILE_NOT_WRITEABLE)
+			{
+				err = m_image_chd.open(file, false);
+				if (err == CHDERR_NONE)
+				{
+					if (open_disk_diff(basename_noext().c_str(), m_image_chd, m_diff_chd) == image_init_result::PASS)
+						m_current_chd = &m_diff_chd;
+					else
+						err = CHDERR_FILE_NOT_FOUND;
+				}
+			}
+		}
+		else
+		{
+			u64 const length = file.size();
+			u32 skip = 0;
+			if (!std::memcmp(header, "2IMG", 4))
+			{
+				skip = le32(header + 0x18);
+				osd_printf_verbose("harddriv: detected 2MG, creator is %c%c%c%c, data at %08x\n", header[4], header[5], header[6], header[7], skip);
+			}
+			else if (!core_stricmp(filetype().c_str(), "hdi"))
+			{
+				u32 const offset = le32(header + 8);
+				u32 const size = le32(header + 12);
+				// the header's own fields: the length is taken in 64 bits, never wrapping
+				if (u64(offset) <= length && u64(size) == length - offset)
+				{
+					skip = offset;
+					osd_printf_verbose("harddriv: detected Anex86 HDI, data at %08x\n", skip);
+				}
+			}
+			// a data offset past the end of the file is no image
+			if (u64(skip) > length)
+				return image_init_result::FAIL;
+			m_hard_disk_file = hard_disk_open(file, skip);
+			return m_hard_disk_file ? image_init_result::PASS : image_init_result::FAIL;
+		}
+	}
+
+	if (m_current_chd)
+	{
+		m_hard_disk_file = hard_disk_open(m_current_chd);
+		if (m_hard_disk_file)
+			return image_init_result::PASS;
+		// a container without a usable geometry entry
+		err = CHDERR_METADATA_NOT_FOUND;
+	}
+
+	close_disk();
+	m_current_chd = nullptr;
+	seterror(IMAGE_ERROR_UNSPECIFIED, chd_file::error_string(err));
+	return image_init_result::FAIL;
+}

@@ -1,0 +1,367 @@
+// The IDE hard disk on a raw FAT image made by mkfs.fat: IDENTIFY as hdparm
+// reads it, sector reads equal to the file, the interrupt and DRQ
+// sequences, writes, the CHS address checks and the image changing under a
+// running drive; and the image device's header table.
+#include "bus/ata/ataintf.h"
+#include "bus/ata/idehd.h"
+
+#include "emu_test_support.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using emu_test::machine_access;
+using emu_test::mini_machine;
+
+namespace {
+
+extern emu::detail::device_type_impl_base HDD_LINES_record;
+
+class hdd_lines_device : public device_t
+{
+public:
+	hdd_lines_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, HDD_LINES_record, tag, owner, clock)
+	{
+	}
+
+	void irq_w(int state) { events.push_back(state ? "irq" : "irq off"); }
+	void dmarq_w(int state) { events.push_back(state ? "dmarq" : "dmarq off"); }
+
+	std::vector<std::string> events;
+
+protected:
+	void device_start() override { }
+};
+
+constinit emu::detail::device_type_impl_base HDD_LINES_record{
+		emu::detail::device_tag_struct<hdd_lines_device>{}, "hdd_lines", "HDD host lines", __FILE__ };
+
+std::string run(const std::string &command)
+{
+	std::string output;
+	FILE *const pipe = popen(command.c_str(), "r");
+	if (!pipe)
+		return output;
+	char buffer[4096];
+	std::size_t got;
+	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		output.append(buffer, got);
+	pclose(pipe);
+	return output;
+}
+
+std::vector<u8> file_bytes(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// an 8 MiB FAT image, 16384 sectors
+std::string make_fat_image(const vexo_test::temp_dir &dir, const char *name)
+{
+	std::string const path = dir / name;
+	run("mkfs.fat -C " + path + " 8192 >/dev/null 2>&1");
+	return path;
+}
+
+class hdd_rig
+{
+public:
+	hdd_rig()
+		: m([] (machine_config &config, device_t &) {
+			auto &lines = config.device_add<hdd_lines_device>("lines", HDD_LINES_record, 0);
+			auto &bus = config.device_add<ata_interface_device>("ata", ATA_INTERFACE, 0);
+			bus.irq_out.bind().set(lines, FUNC(hdd_lines_device::irq_w));
+			bus.dmarq_out.bind().set(lines, FUNC(hdd_lines_device::dmarq_w));
+			for (int i = 0; i < 2; i++)
+			{
+				bus.slot(i).option_reset();
+				ata_devices(bus.slot(i));
+				bus.slot(i).set_default_option(i ? nullptr : "hdd");
+				bus.slot(i).set_fixed(true);
+			}
+		})
+	{
+		m.start();
+		m.enable_logging();
+		machine_access::set_phase(m.machine(), machine_phase::RUNNING);
+	}
+
+	harddisk_image_device &image() { return m.device<harddisk_image_device>("ata:0:hdd:image"); }
+	ata_interface_device &bus() { return m.device<ata_interface_device>("ata"); }
+	std::vector<std::string> &events() { return m.device<hdd_lines_device>("lines").events; }
+
+	void power_on()
+	{
+		m.reset();
+		m.advance(attotime::from_msec(10));
+		events().clear();
+	}
+	u16 cs0_r(offs_t offset) { return bus().cs0_r(m.machine().dummy_space(), offset, 0xffff); }
+	void cs0_w(offs_t offset, u16 data) { bus().cs0_w(m.machine().dummy_space(), offset, data, 0xffff); }
+	void advance_us(int us) { m.advance(attotime::from_usec(us)); }
+	void lba(u32 address, u16 count)
+	{
+		cs0_w(2, count);
+		cs0_w(3, address & 0xff);
+		cs0_w(4, (address >> 8) & 0xff);
+		cs0_w(5, (address >> 16) & 0xff);
+		cs0_w(6, 0xe0 | ((address >> 24) & 0x0f));
+	}
+	std::vector<u8> read_block()
+	{
+		std::vector<u8> block;
+		for (int i = 0; i < 256; i++)
+		{
+			u16 const word = cs0_r(0);
+			block.push_back(u8(word));
+			block.push_back(u8(word >> 8));
+		}
+		return block;
+	}
+	void write_block(const u8 *data)
+	{
+		for (int i = 0; i < 256; i++)
+			cs0_w(0, u16(data[i * 2] | (data[i * 2 + 1] << 8)));
+	}
+
+	mini_machine m;
+};
+
+constexpr u8 DRQ = 0x08;
+constexpr u8 ERR = 0x01;
+
+} // anonymous namespace
+
+TEST(IdeHdd, IdentifyOnARawImageReadsAsHdparmExpects)
+{
+	vexo_test::temp_dir dir("idehd");
+	std::string const path = make_fat_image(dir, "d.img");
+	ASSERT_EQ(8u * 1024 * 1024, file_bytes(path).size()) << "mkfs.fat made no image";
+
+	hdd_rig rig;
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(path));
+	rig.power_on();
+	rig.cs0_w(7, 0xec);
+	rig.advance_us(20);
+	ASSERT_TRUE(rig.cs0_r(7) & DRQ);
+	std::vector<u8> const block = rig.read_block();
+	std::ostringstream words;
+	for (int i = 0; i < 256; i++)
+		words << util::string_format("%04x", block[i * 2] | (block[i * 2 + 1] << 8)) << ((i % 8) == 7 ? "\n" : " ");
+	std::string const words_path = dir.write("identify.txt", words.str());
+	std::string const report = run("hdparm --Istdin < " + words_path + " 2>&1");
+	EXPECT_NE(std::string::npos, report.find("Model Number:       VEXO Compressed Hard Disk")) << report;
+	EXPECT_NE(std::string::npos, report.find("Serial Number:      00000000000000000000")) << report;
+	EXPECT_NE(std::string::npos, report.find("Firmware Revision:  1.0")) << report;
+	EXPECT_NE(std::string::npos, report.find("16384")) << report;
+	EXPECT_NE(std::string::npos, report.find("cylinders\t32\t32")) << report;
+	EXPECT_NE(std::string::npos, report.find("heads\t\t16\t16")) << report;
+	EXPECT_NE(std::string::npos, report.find("sectors/track\t32\t32")) << report;
+	EXPECT_EQ((std::vector<std::string>{ "irq", "irq off" }), rig.events()) << "the status read took it";
+}
+
+TEST(IdeHdd, SectorReadsMatchTheFileWithTheirInterruptSequences)
+{
+	vexo_test::temp_dir dir("idehd");
+	std::string const path = make_fat_image(dir, "d.img");
+	std::vector<u8> const disk = file_bytes(path);
+	ASSERT_EQ(8u * 1024 * 1024, disk.size());
+	hdd_rig rig;
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(path));
+	rig.power_on();
+
+	// READ SECTORS: an interrupt and DRQ per sector
+	rig.lba(0, 2);
+	rig.cs0_w(7, 0x20);
+	rig.advance_us(20);
+	EXPECT_EQ(DRQ, rig.cs0_r(7) & (DRQ | ERR));
+	EXPECT_EQ(std::vector<u8>(disk.begin(), disk.begin() + 512), rig.read_block());
+	rig.advance_us(5);
+	EXPECT_EQ(DRQ, rig.cs0_r(7) & (DRQ | ERR));
+	EXPECT_EQ(std::vector<u8>(disk.begin() + 512, disk.begin() + 1024), rig.read_block());
+	EXPECT_FALSE(rig.cs0_r(7) & DRQ);
+	EXPECT_EQ((std::vector<std::string>{ "irq", "irq off", "irq", "irq off" }), rig.events());
+
+	// READ MULTIPLE of two sectors with blocks of four: one interrupt, after the first
+	rig.events().clear();
+	rig.cs0_w(2, 4);
+	rig.cs0_w(7, 0xc6);
+	rig.cs0_r(7);
+	rig.lba(100, 2);
+	rig.cs0_w(7, 0xc4);
+	rig.advance_us(20'000);
+	EXPECT_EQ(std::vector<u8>(disk.begin() + 100 * 512, disk.begin() + 101 * 512), rig.read_block());
+	EXPECT_EQ(std::vector<u8>(disk.begin() + 101 * 512, disk.begin() + 102 * 512), rig.read_block());
+	EXPECT_EQ((std::vector<std::string>{ "irq", "irq off", "irq" }), rig.events()) << "SET MULTIPLE MODE, then READ MULTIPLE's one";
+
+	// READ DMA: DRQ and the request per sector, the interrupt with the last
+	rig.events().clear();
+	rig.cs0_r(7);
+	rig.events().clear();
+	rig.lba(16383, 1);
+	rig.cs0_w(7, 0xc8);
+	rig.advance_us(20'000);
+	rig.bus().write_dmack(1);
+	std::vector<u8> last;
+	for (int i = 0; i < 256; i++)
+	{
+		u16 const word = rig.bus().read_dma();
+		last.push_back(u8(word));
+		last.push_back(u8(word >> 8));
+	}
+	rig.bus().write_dmack(0);
+	EXPECT_EQ(std::vector<u8>(disk.end() - 512, disk.end()), last);
+	EXPECT_EQ((std::vector<std::string>{ "irq", "dmarq", "dmarq off" }), rig.events());
+	EXPECT_TRUE(rig.m.log().empty()) << rig.m.log().front();
+}
+
+TEST(IdeHdd, WritesLandOnTheirSectorsAndChsOutsideTheGeometryIsRefused)
+{
+	vexo_test::temp_dir dir("idehd");
+	std::string const path = make_fat_image(dir, "d.img");
+	hdd_rig rig;
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(path));
+	rig.power_on();
+
+	std::vector<u8> pattern(1024);
+	for (std::size_t i = 0; i < pattern.size(); i++)
+		pattern[i] = u8(i * 7 + 1);
+	rig.lba(200, 2);
+	rig.cs0_w(7, 0x30);
+	rig.write_block(&pattern[0]);
+	rig.advance_us(150);
+	rig.write_block(&pattern[512]);
+	rig.advance_us(150);
+	EXPECT_FALSE(rig.cs0_r(7) & (DRQ | ERR));
+
+	// CHS: sector 0, a sector past the track, a cylinder past the disk
+	struct chs
+	{
+		u16 cylinder;
+		u8 head;
+		u8 sector;
+	};
+	const chs refused[] = { { 0, 0, 0 }, { 1, 2, 0 }, { 0, 0, 33 }, { 0, 15, 33 }, { 32, 0, 1 } };
+	for (const chs &c : refused)
+	{
+		SCOPED_TRACE(c.cylinder * 10000 + c.head * 100 + c.sector);
+		rig.cs0_w(2, 1);
+		rig.cs0_w(3, c.sector);
+		rig.cs0_w(4, c.cylinder & 0xff);
+		rig.cs0_w(5, c.cylinder >> 8);
+		rig.cs0_w(6, 0xa0 | c.head);
+		rig.cs0_w(7, 0x30);
+		rig.write_block(&pattern[0]);
+		rig.advance_us(150);
+		EXPECT_EQ(ERR, rig.cs0_r(7) & (ERR | DRQ));
+		EXPECT_EQ(0x10, rig.cs0_r(1));
+	}
+	rig.image().unload();
+	std::vector<u8> const disk = file_bytes(path);
+	EXPECT_EQ(pattern, std::vector<u8>(disk.begin() + 200 * 512, disk.begin() + 202 * 512));
+	// nothing else changed: sector 0 is still the boot sector's
+	EXPECT_EQ(0x55, disk[510]);
+	EXPECT_EQ(0xaa, disk[511]);
+	EXPECT_EQ(0, file_bytes(path).size() % 512);
+	EXPECT_EQ("", run("fsck.fat -n " + path + " >/dev/null 2>&1 || echo dirty"));
+}
+
+TEST(IdeHdd, NativeMaxAddressInTheRegistersAndTheDiskFollowsTheImage)
+{
+	vexo_test::temp_dir dir("idehd");
+	std::string const path = make_fat_image(dir, "d.img");
+	hdd_rig rig;
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(path));
+	rig.power_on();
+	rig.cs0_w(6, 0xe0);
+	rig.cs0_w(7, 0xf8);
+	rig.advance_us(20);
+	EXPECT_EQ(0xff, rig.cs0_r(3));
+	EXPECT_EQ(0x3f, rig.cs0_r(4));
+	EXPECT_EQ(0x00, rig.cs0_r(5));
+	EXPECT_EQ(0xe0, rig.cs0_r(6));
+	EXPECT_EQ((std::vector<std::string>{ "irq" }), rig.events());
+	EXPECT_FALSE(rig.cs0_r(7) & DRQ);
+
+	// unloaded while running: the next read fails instead of using the closed disk
+	rig.image().unload();
+	rig.events().clear();
+	rig.lba(0, 1);
+	rig.cs0_w(7, 0x20);
+	rig.advance_us(20);
+	EXPECT_EQ(ERR, rig.cs0_r(7) & (ERR | DRQ));
+	EXPECT_EQ(0x80, rig.cs0_r(1));
+
+	// a smaller disk: its geometry from the next reset on
+	std::string const small = dir / "small.img";
+	run("truncate -s 2M " + small);
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(small));
+	rig.power_on();
+	rig.cs0_w(6, 0xe0);
+	rig.cs0_w(7, 0xf8);
+	rig.advance_us(20);
+	u32 const max_lba = rig.cs0_r(3) | (rig.cs0_r(4) << 8) | (rig.cs0_r(5) << 16);
+	EXPECT_EQ(4095u, max_lba);
+}
+
+TEST(HarddiskImage, RawHeadersTable)
+{
+	struct header_case
+	{
+		const char *name;
+		std::string header;
+		u32 expected_skip;  // where sector 0 starts
+		bool loads;
+	};
+	auto le32 = [] (u32 value) { return std::string{ char(value), char(value >> 8), char(value >> 16), char(value >> 24) }; };
+	u32 const data_bytes = 64 * 512;
+	std::string const twomg = "2IMG" + std::string("TEST") + std::string(16, '\0') + le32(0x40) + std::string(36, '\0');
+	std::string const hdi_ok = std::string(8, '\0') + le32(0x200) + le32(data_bytes) + std::string(0x200 - 16, '\0');
+	std::string const hdi_bad = std::string(8, '\0') + le32(0x200) + le32(data_bytes + 1) + std::string(0x200 - 16, '\0');
+	std::string const twomg_past_end = "2IMG" + std::string("TEST") + std::string(16, '\0') + le32(0x7fffffff) + std::string(36, '\0');
+	const header_case cases[] = {
+		{ "a.2mg", twomg, 0x40, true },
+		{ "a.hd", twomg, 0x40, true },
+		{ "a.hdi", hdi_ok, 0x200, true },
+		{ "a.HDI", hdi_ok, 0x200, true },
+		{ "b.hdi", hdi_bad, 0, true },
+		{ "c.hd", hdi_ok, 0, true },
+		{ "d.hdi", twomg, 0x40, true },
+		{ "e.2mg", twomg_past_end, 0, false },
+	};
+	for (const header_case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		vexo_test::temp_dir dir("hdimg");
+		std::string contents = c.header;
+		for (u32 i = 0; i < data_bytes; i++)
+			contents.push_back(char(i / 512 + 1));
+		std::string const path = dir.write(c.name, contents);
+		hdd_rig rig;
+		ASSERT_EQ(c.loads ? image_init_result::PASS : image_init_result::FAIL, rig.image().load(path));
+		if (!c.loads)
+			continue;
+		u8 sector[512];
+		ASSERT_TRUE(hard_disk_read(rig.image().get_hard_disk_file(), 0, sector));
+		EXPECT_EQ(0, std::memcmp(sector, contents.data() + c.expected_skip, 512));
+		EXPECT_EQ(nullptr, rig.image().get_chd_file());
+	}
+}
+
+TEST(HarddiskImage, SignatureWithoutAContainerFails)
+{
+	vexo_test::temp_dir dir("hdimg");
+	std::string const path = dir.write("bad.chd", std::string("VComprHD") + std::string(1024, '\x5a'));
+	hdd_rig rig;
+	EXPECT_EQ(image_init_result::FAIL, rig.image().load(path));
+	EXPECT_EQ(nullptr, rig.image().get_hard_disk_file());
+}
