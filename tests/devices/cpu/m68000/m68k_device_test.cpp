@@ -23,6 +23,21 @@ public:
 	cpu32_on_16bit_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
 };
 
+// a chip on the SCC68070 base, which has no type of its own
+class scc68070_test_device : public scc68070_base_device
+{
+public:
+	scc68070_test_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+};
+
+DECLARE_DEVICE_TYPE(SCC68070_TEST, scc68070_test_device)
+DEFINE_DEVICE_TYPE(SCC68070_TEST, scc68070_test_device, "scc68070_test", "SCC68070 base under test")
+
+scc68070_test_device::scc68070_test_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+	: scc68070_base_device(mconfig, tag, owner, clock, SCC68070_TEST, address_map_constructor())
+{
+}
+
 DECLARE_DEVICE_TYPE(M68000_ON_8BIT, m68000_on_8bit_device)
 DECLARE_DEVICE_TYPE(CPU32_ON_16BIT, cpu32_on_16bit_device)
 DEFINE_DEVICE_TYPE(M68000_ON_8BIT, m68000_on_8bit_device, "m68000_on_8bit", "68000 on an 8-bit bus")
@@ -72,6 +87,7 @@ const variant_case variants[] = {
 	{ M68040, "m68040", 32, 32, 0x0200, 5, 0xf71f, 1, 1, 0, 2 },
 	{ FSCPU32, "fscpu32", 32, 32, 0x0800, 6, 0xf71f, 0, 0, 0, 2 },
 	{ MCF5206E, "mcf5206e", 32, 32, 0x1000, 7, 0xf71f, 0, 0, 0, 2 },
+	{ SCC68070_TEST, "scc68070_test", 16, 32, 0x0400, 1, 0xa71f, 0, 0, 0, 4 },
 };
 
 TEST(M68kDevice, EveryVariantStartsWithItsRow)
@@ -122,6 +138,7 @@ TEST(M68kDevice, CycleAdjustmentsByKind)
 		{ M68020, { -2, 0, 0, 4, 0, 4, 4, 1, 518 } },
 		{ M68040, { -2, 0, 0, 4, 0, 4, 4, 1, 518 } },
 		{ MCF5206E, { -2, 0, 0, 4, 0, 4, 4, 1, 518 } },
+		{ SCC68070_TEST, { 0, 0, 3, 3, 0, 7, 11, 3, 154 } },
 	};
 	for (const adjust_case &c : cases)
 	{
