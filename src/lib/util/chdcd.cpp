@@ -452,7 +452,9 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		else if (source.fname == outinfo.track[trk + 1].fname)
 		{
 			track.frames = outinfo.track[trk + 1].idx0offs - source.idx0offs;
-			source.offset = (trk == 0) ? 0 : u32(outinfo.track[trk - 1].offset + u64(outtoc.tracks[trk - 1].frames) * bytes_per_frame(outtoc.tracks[trk - 1]));
+			// the first track of its file starts the file
+			bool const first_in_file = (trk == 0) || (outinfo.track[trk - 1].fname != source.fname);
+			source.offset = first_in_file ? 0 : u32(outinfo.track[trk - 1].offset + u64(outtoc.tracks[trk - 1].frames) * bytes_per_frame(outtoc.tracks[trk - 1]));
 			if (track.frames == 0)
 			{
 				std::printf("ERROR: unable to determine size of track %d, missing INDEX 01 markers?\n", trk + 1);

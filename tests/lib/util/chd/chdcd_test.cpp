@@ -136,6 +136,13 @@ TEST_F(chdcd_test, TheSheetsOwnCases)
 	expect_tracks({ { CD_TRACK_AUDIO, 2352, 1000, 0, 150, 2352, 0, true } });
 	EXPECT_EQ(std::string(m_dir.path() + "/two.bin"), m_info.track[0].fname);
 
+	// a track that starts a second file starts at its beginning
+	sparse("first.bin", 2352 * 30);
+	text("files.cue", "FILE \"first.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nFILE \"big.bin\" BINARY\n  TRACK 02 MODE1/2352\n    INDEX 01 00:00:00\n"
+			"  TRACK 03 MODE1/2352\n    INDEX 01 00:00:20\n");
+	ASSERT_EQ(CHDERR_NONE, parse("files.cue"));
+	expect_tracks({ { CD_TRACK_MODE1_RAW, 2352, 30, 0 }, { CD_TRACK_MODE1_RAW, 2352, 20, 0 }, { CD_TRACK_MODE1_RAW, 2352, 100000 - 20, 20 * 2352 } });
+
 	sparse("capital.ISO", 2352 * 1000);
 	ASSERT_EQ(CHDERR_NONE, parse("capital.ISO"));
 	expect_tracks({ { CD_TRACK_MODE2_RAW, 2352, 1000, 0 } });
