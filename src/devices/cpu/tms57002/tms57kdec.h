@@ -1,0 +1,228 @@
+// The instruction forms of the TMS57002: one row per form, from which the
+// decoder takes its numbers and the micro-operation table its handlers.
+// Each form owns a block of numbers, laid out in row order from 4; within
+// it the number is a mixed-radix index over the form's variant axes.
+#ifndef VEXO_DEVICES_CPU_TMS57002_TMS57KDEC_H
+#define VEXO_DEVICES_CPU_TMS57002_TMS57KDEC_H
+
+#include "emucore.h"
+
+namespace tms57k {
+
+// variant axes, least significant first
+enum : u16
+{
+	AX_COEF = 0x001, AX_DATA = 0x002, AX_SFAI = 0x004, AX_DBP = 0x008, AX_SFAO = 0x010,
+	AX_SFMA = 0x020, AX_SFMO = 0x040, AX_RND = 0x080, AX_MOM = 0x100
+};
+inline constexpr int AXIS_COUNT = 9;
+inline constexpr u8 axis_digits[AXIS_COUNT] = { 2, 2, 2, 2, 2, 4, 4, 5, 2 };
+
+enum form_category : u8 { CAT1, CAT2_PRE, CAT2_POST, CAT3 };
+
+// what the handlers of a form compute (the ones carried out so far)
+enum form_kind : u8
+{
+	K_NONE, K_ABS, K_NEG, K_ADD_DA, K_ADD_CA, K_ADD_DM, K_ADD_CM, K_ADD_DC, K_SUB_DA, K_SUB_CA, K_SUB_DM
+};
+
+struct form
+{
+	form_category category;
+	u8 code;
+	u16 axes;
+	form_kind kind;
+	u8 stop;        // category 3: 1 conditional branch, 2 idle
+};
+
+inline constexpr form forms[] = {
+	{ CAT1, 0x01, AX_SFAO, K_ABS, 0 },
+	{ CAT1, 0x02, AX_SFAO, K_NEG, 0 },
+	{ CAT1, 0x03, AX_DATA | AX_DBP | AX_SFAO, K_ADD_DA, 0 },
+	{ CAT1, 0x04, AX_COEF | AX_SFAO, K_ADD_CA, 0 },
+	{ CAT1, 0x05, AX_DATA | AX_SFAI | AX_DBP | AX_SFMO | AX_RND | AX_MOM, K_ADD_DM, 0 },
+	{ CAT1, 0x06, AX_COEF | AX_SFMO | AX_RND | AX_MOM, K_ADD_CM, 0 },
+	{ CAT1, 0x07, AX_COEF | AX_DATA | AX_DBP, K_ADD_DC, 0 },
+	{ CAT1, 0x09, AX_DATA | AX_DBP | AX_SFAO, K_SUB_DA, 0 },
+	{ CAT1, 0x0A, AX_COEF | AX_SFAO, K_SUB_CA, 0 },
+	{ CAT1, 0x0B, AX_DATA | AX_SFAI | AX_DBP | AX_SFMO | AX_RND | AX_MOM, K_SUB_DM, 0 },
+	{ CAT1, 0x0C, AX_COEF | AX_SFMO | AX_RND | AX_MOM, K_NONE, 0 },
+	{ CAT1, 0x0D, AX_COEF | AX_DATA | AX_DBP, K_NONE, 0 },
+	{ CAT1, 0x11, AX_DATA | AX_SFAI | AX_DBP, K_NONE, 0 },
+	{ CAT1, 0x12, AX_COEF, K_NONE, 0 },
+	{ CAT1, 0x14, AX_DATA | AX_SFAI | AX_DBP, K_NONE, 0 },
+	{ CAT1, 0x15, AX_COEF, K_NONE, 0 },
+	{ CAT1, 0x16, AX_COEF | AX_DATA | AX_SFAI | AX_DBP, K_NONE, 0 },
+	{ CAT1, 0x17, AX_DATA | AX_SFAI | AX_DBP, K_NONE, 0 },
+	{ CAT1, 0x18, AX_COEF, K_NONE, 0 },
+	{ CAT1, 0x19, AX_COEF | AX_DATA | AX_SFAI | AX_DBP, K_NONE, 0 },
+	{ CAT1, 0x21, AX_COEF | AX_DATA | AX_DBP, K_NONE, 0 },
+	{ CAT1, 0x22, AX_COEF | AX_SFAO, K_NONE, 0 },
+	{ CAT1, 0x24, AX_COEF | AX_DATA | AX_DBP | AX_SFMA, K_NONE, 0 },
+	{ CAT1, 0x25, AX_DATA | AX_DBP | AX_SFAO | AX_SFMA, K_NONE, 0 },
+	{ CAT1, 0x26, AX_COEF | AX_SFAO | AX_SFMA, K_NONE, 0 },
+	{ CAT1, 0x28, AX_COEF | AX_DATA | AX_DBP, K_NONE, 0 },
+	{ CAT1, 0x29, AX_COEF | AX_DATA | AX_DBP | AX_SFMA, K_NONE, 0 },
+	{ CAT1, 0x2A, AX_DATA | AX_DBP | AX_SFAO | AX_SFMA, K_NONE, 0 },
+	{ CAT1, 0x2E, AX_COEF | AX_SFAO | AX_SFMA, K_NONE, 0 },
+	{ CAT1, 0x31, AX_DATA | AX_DBP, K_NONE, 0 },
+	{ CAT1, 0x32, AX_DATA | AX_DBP, K_NONE, 0 },
+	{ CAT1, 0x33, AX_COEF, K_NONE, 0 },
+	{ CAT1, 0x34, 0, K_NONE, 0 },
+	{ CAT1, 0x35, 0, K_NONE, 0 },
+	{ CAT1, 0x38, AX_COEF | AX_DATA | AX_DBP, K_NONE, 0 },
+	{ CAT1, 0x39, AX_COEF, K_NONE, 0 },
+
+	{ CAT2_PRE, 0x01, AX_COEF | AX_SFAO, K_NONE, 0 },
+	{ CAT2_PRE, 0x02, AX_DATA | AX_DBP | AX_SFAO, K_NONE, 0 },
+	{ CAT2_PRE, 0x03, AX_DATA | AX_DBP | AX_SFMO | AX_RND | AX_MOM, K_NONE, 0 },
+	{ CAT2_PRE, 0x05, AX_COEF | AX_SFMO | AX_RND | AX_MOM, K_NONE, 0 },
+	{ CAT2_PRE, 0x06, AX_DATA | AX_DBP | AX_SFMO | AX_MOM, K_NONE, 0 },
+	{ CAT2_PRE, 0x07, AX_DATA | AX_DBP | AX_SFMO | AX_MOM, K_NONE, 0 },
+	{ CAT2_PRE, 0x08, AX_SFAO, K_NONE, 0 },
+	{ CAT2_PRE, 0x09, AX_SFAO, K_NONE, 0 },
+	{ CAT2_PRE, 0x0E, 0, K_NONE, 0 },
+	{ CAT2_PRE, 0x0F, AX_DATA | AX_DBP, K_NONE, 0 },
+	{ CAT2_PRE, 0x10, AX_DATA | AX_DBP, K_NONE, 0 },
+	{ CAT2_PRE, 0x11, AX_DATA | AX_DBP, K_NONE, 0 },
+	{ CAT2_PRE, 0x12, AX_DATA | AX_DBP, K_NONE, 0 },
+	{ CAT2_PRE, 0x13, AX_DATA | AX_DBP, K_NONE, 0 },
+	{ CAT2_PRE, 0x20, AX_SFMO | AX_RND | AX_MOM, K_NONE, 0 },
+	{ CAT2_PRE, 0x21, AX_SFMO | AX_RND | AX_MOM, K_NONE, 0 },
+	{ CAT2_PRE, 0x22, AX_SFMO | AX_RND | AX_MOM, K_NONE, 0 },
+	{ CAT2_PRE, 0x23, AX_SFMO | AX_RND | AX_MOM, K_NONE, 0 },
+	{ CAT2_PRE, 0x31, AX_COEF, K_NONE, 0 },
+
+	{ CAT2_POST, 0x3A, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x3C, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x3D, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x40, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x41, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x44, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x45, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x48, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x49, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x4A, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x4B, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x50, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x51, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x54, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x55, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x58, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x59, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x5A, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x5B, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x60, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x61, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x62, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x63, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x68, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x69, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x6A, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x6B, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x6C, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x6D, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x6E, 0, K_NONE, 0 },
+	{ CAT2_POST, 0x6F, 0, K_NONE, 0 },
+
+	{ CAT3, 0x08, 0, K_NONE, 2 },
+	{ CAT3, 0x10, 0, K_NONE, 0 },
+	{ CAT3, 0x18, 0, K_NONE, 0 },
+	{ CAT3, 0x20, 0, K_NONE, 0 },
+	{ CAT3, 0x40, 0, K_NONE, 0 },
+	{ CAT3, 0x48, 0, K_NONE, 0 },
+	{ CAT3, 0x50, 0, K_NONE, 1 },
+	{ CAT3, 0x58, 0, K_NONE, 1 },
+	{ CAT3, 0x60, 0, K_NONE, 1 },
+	{ CAT3, 0x78, 0, K_NONE, 1 },
+};
+inline constexpr int FORM_COUNT = int(sizeof(forms) / sizeof(forms[0]));
+
+constexpr int block_size(u16 axes)
+{
+	int size = 1;
+	for (int a = 0; a < AXIS_COUNT; ++a)
+		if (axes & (1 << a))
+			size *= axis_digits[a];
+	return size;
+}
+
+// the weight of an axis within a form, 0 when the form lacks it
+constexpr int axis_weight(u16 axes, u16 axis)
+{
+	if (!(axes & axis))
+		return 0;
+	int weight = 1;
+	for (int a = 0; (1 << a) != axis; ++a)
+		if (axes & (1 << a))
+			weight *= axis_digits[a];
+	return weight;
+}
+
+struct first_numbers
+{
+	u16 of[FORM_COUNT + 1];
+};
+
+constexpr first_numbers make_first_numbers()
+{
+	first_numbers t{};
+	t.of[0] = 4;
+	for (int f = 0; f < FORM_COUNT; ++f)
+		t.of[f + 1] = u16(t.of[f] + block_size(forms[f].axes));
+	return t;
+}
+
+inline constexpr first_numbers firsts = make_first_numbers();
+
+// the first number of a form's block; of FORM_COUNT, one past the last number
+constexpr int first_number(int index)
+{
+	return firsts.of[index];
+}
+
+// the row of a number, -1 for the end entries 0-3
+constexpr int form_of(int number)
+{
+	for (int f = 0; f < FORM_COUNT; ++f)
+		if (number >= first_number(f) && number < first_number(f + 1))
+			return f;
+	return -1;
+}
+
+// the digit of an axis in a number of a form
+constexpr int axis_digit(int number, int f, u16 axis)
+{
+	const int weight = axis_weight(forms[f].axes, axis);
+	if (!weight)
+		return 0;
+	int digits = 0;
+	for (int a = 0; a < AXIS_COUNT; ++a)
+		if ((1 << a) == axis)
+			digits = axis_digits[a];
+	return ((number - first_number(f)) / weight) % digits;
+}
+
+// first numbers by category and code, 0 where no form is
+struct number_table
+{
+	u16 first[4][128];
+	u8 form_index[4][128];
+};
+
+constexpr number_table make_number_table()
+{
+	number_table t{};
+	for (int f = 0; f < FORM_COUNT; ++f)
+	{
+		t.first[forms[f].category][forms[f].code] = u16(first_number(f));
+		t.form_index[forms[f].category][forms[f].code] = u8(f);
+	}
+	return t;
+}
+
+inline constexpr number_table numbers = make_number_table();
+
+} // namespace tms57k
+
+#endif // VEXO_DEVICES_CPU_TMS57002_TMS57KDEC_H
