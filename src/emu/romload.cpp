@@ -225,7 +225,7 @@ chd_error do_open_disk(const emu_options &options, rom_search_paths searchpath, 
 	while (romp && (result != CHDERR_NONE))
 	{
 		std::string const filename = romp->name() + ".chd";
-		if (tried.insert(filename).second)
+		if (is_plain_path_name(romp->name()) && tried.insert(filename).second)
 		{
 			for (const std::vector<std::string> &paths : searchpath)
 			{
@@ -575,9 +575,12 @@ std::unique_ptr<emu_file> rom_load_manager::open_rom_file(rom_search_paths searc
 	u32 crc = 0;
 	bool const has_crc = hashes.crc(crc);
 
+	// a list's file name that is no plain file name is never opened
 	std::unique_ptr<emu_file> result;
 	for (const std::vector<std::string> &paths : searchpath)
 	{
+		if (from_list && !is_plain_path_name(romp->name()))
+			break;
 		result = open_rom_file(paths, tried_file_names, has_crc, crc, romp->name());
 		if (result)
 			break;
@@ -893,6 +896,9 @@ chd_error rom_load_manager::open_disk_image(const emu_options &options, rom_sear
 
 chd_error rom_load_manager::open_disk_diff(const emu_options &options, const rom_entry *romp, chd_file &source, chd_file &diff_chd)
 {
+	// the name makes a file and its folders: only a plain one may
+	if (!is_plain_path_name(romp->name()))
+		return CHDERR_FILE_NOT_FOUND;
 	std::string const filename = romp->name() + ".dif";
 	emu_file diff_file(options.value(OPTION_DIFF_DIRECTORY), OPEN_FLAG_READ | OPEN_FLAG_WRITE);
 	if (diff_file.open(filename) == osd_file::error::NONE)

@@ -725,8 +725,10 @@ TEST_F(romload_test, SoftwarePartsLoadAlongTheirItemsLocations)
 	};
 	fs::create_directories(path("hash"));
 	std::ofstream(path("hash/l.xml")) << "<softwarelist name=\"l\">" << item("y", "", "a.bin") << item("x", " cloneof=\"y\" supported=\"partial\"", "a.bin")
-			<< item("lost", "", "b.bin") << item("loop1", " cloneof=\"loop2\"", "a.bin") << item("loop2", " cloneof=\"loop1\"", "a.bin") << "</softwarelist>";
-	sh("mkdir -p l && cd src && zip -q ../l/y.zip a.bin");
+			<< item("lost", "", "b.bin") << item("loop1", " cloneof=\"loop2\"", "a.bin") << item("loop2", " cloneof=\"loop1\"", "a.bin")
+			<< item("dots", "", "../src/a.bin") << "</softwarelist>";
+	// from the folder dots, the escaping name would reach src/a.bin
+	sh("mkdir -p l dots && cd src && zip -q ../l/y.zip a.bin");
 	m_options.set_value(OPTION_HASHPATH, path("hash").c_str(), 100);
 	ASSERT_EQ(0, start({}, [] (machine_config &config, device_t &) {
 		dynamic_cast<software_list_device &>(config.device_add("swlist", SOFTWARE_LIST, 0)).set_list_name("l");
@@ -767,6 +769,18 @@ TEST_F(romload_test, SoftwarePartsLoadAlongTheirItemsLocations)
 	EXPECT_EQ("Required files are missing, the machine cannot be run.", fatal);
 	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("b.bin NOT FOUND (tried in l/lost lost romtest romparent romgrand)\n"))
 			<< capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+
+	// a list's file name that is no plain name is never opened
+	code = 0;
+	try
+	{
+		loader.load_software_part_region(m_machine->root_device(), swlist, "dots", &swlist.find("dots")->parts().front().rom_entries().front());
+	}
+	catch (emu_fatalerror &error)
+	{
+		code = error.exit_code();
+	}
+	EXPECT_EQ(2, code);
 }
 
 // A software disk is found in the folder named after the list, and under a

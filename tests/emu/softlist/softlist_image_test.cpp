@@ -70,6 +70,9 @@ protected:
 		file_hashes const helper = write_rom(m_dir, "roms/slcarts/helper/helper.bin", bytes16);
 		write_rom(m_dir, "roms/slcarts/needy/game.dsk", bytes16);
 		write_rom(m_dir, "roms/slcarts/noyear/game.dsk", bytes16);
+		write_rom(m_dir, "roms/slcarts/game.dsk", bytes16);
+		// the escaping name would reach slcarts/game.dsk from here
+		write_rom(m_dir, "roms/slcarts/escape/readme.txt", "x");
 		m_dir.write_list("slcarts", "<softwarelist name=\"slcarts\">\n"
 				+ item("game", "", "testflop", "game.dsk", game)
 				+ item("clone", " cloneof=\"game\"", "testflop", "clone.dsk", clone)
@@ -82,6 +85,7 @@ protected:
 				+ item("needy", "", "testflop", "game.dsk", game, "", "<description>D</description><year>1990</year><publisher>P</publisher>",
 					"<feature name=\"requirement\" value=\"helper\"/>")
 				+ item("missing", "", "testflop", "none.dsk", game)
+				+ item("escape", "", "testflop", "../game.dsk", game)
 				+ "</softwarelist>\n");
 		m_config.options().set_value(OPTION_MEDIAPATH, (m_dir.dir() / "roms").c_str(), 151);
 	}
@@ -183,6 +187,10 @@ TEST_F(software_mount, FailedMountsLeaveTheDeviceEmpty)
 	EXPECT_FALSE(image("combo").exists());
 	EXPECT_FALSE(image("combo").is_loaded());
 	EXPECT_STREQ("", image("combo").software_list_name());
+
+	// a file name reaching out of the item's location is never opened
+	EXPECT_EQ(image_init_result::FAIL, mount("combo", "escape", errors));
+	EXPECT_FALSE(image("combo").is_loaded());
 
 	// no such item: the close matches, and the caller may try a file
 	EXPECT_EQ(image_init_result::FAIL, mount("combo", "gaem", errors));
