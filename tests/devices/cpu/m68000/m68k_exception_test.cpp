@@ -200,6 +200,40 @@ TEST(M68kInterrupts, Level3AutovectorOn68000)
 	EXPECT_EQ(8U, core::instr_mode(cpu));
 }
 
+TEST(M68kInterrupts, AcknowledgeReadsTheCpuSpace)
+{
+	// a vectored device answering 0x40 at level 3: a word on the 68000, a byte on the 68020
+	struct ack_case { device_type type; offs_t address; u32 mask; };
+	const ack_case cases[] = { { M68000, 0xfffff6, 0xffff }, { M68020, 0xfffffff4, 0x000000ff } };
+	for (const ack_case &c : cases)
+	{
+		std::vector<std::pair<offs_t, u32>> reads;
+		m68k_machine m(m68k_test::of(c.type, [&reads] (m68000_base_device &cpu) {
+			cpu.set_addrmap(4, address_map_constructor([&reads, &cpu] (address_map &map) {
+				if (cpu.space_config(4)->data_width() == 16)
+				{
+					read16_space_offset_mask_delegate reader(cpu);
+					reader.set([&reads] (address_space &, offs_t offset, u16 mask) -> u16 { reads.push_back({ 0xfffff0 + 2 * offset, mask }); return 0x0040; }, "acknowledge");
+					map(0xfffff0, 0xffffff).r(reader);
+				}
+				else
+				{
+					read32_space_offset_mask_delegate reader(cpu);
+					reader.set([&reads] (address_space &, offs_t offset, u32 mask) -> u32 { reads.push_back({ 0xfffffff0 + 4 * offset, mask }); return 0x40404040; }, "acknowledge");
+					map(0xfffffff0, 0xffffffff).r(reader);
+				}
+			}, "acknowledging cpu space"));
+		}));
+		m68000_base_device &cpu = m.cpu();
+		m.poke32(0x40 * 4, 0x00000800);
+		core::da_regs(cpu)[15] = STACK;
+		core::take_interrupt(cpu, 3);
+		const std::vector<std::pair<offs_t, u32>> expected = { { c.address, c.mask } };
+		EXPECT_EQ(expected, reads) << cpu.shortname();
+		EXPECT_EQ(0x800U, core::pc(cpu)) << cpu.shortname();
+	}
+}
+
 TEST(M68kInterrupts, EmptyVectorEntryUsesEntry15)
 {
 	m68k_machine m;
