@@ -1,0 +1,213 @@
+// The IDE hard disk over small compressed hunk images made at test time:
+// IDENTIFY as the geometry item names the disk's size, the IDNT item in
+// place of the built block, the seek model and the index pulse.
+#include "bus/ata/ataintf.h"
+#include "bus/ata/idehd.h"
+
+#include "emu_test_support.h"
+#include "test_tempdir.h"
+
+#include "chd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using emu_test::machine_access;
+using emu_test::mini_machine;
+
+namespace {
+
+// a container of a few hunks whose geometry item names any size
+std::string make_chd(const vexo_test::temp_dir &dir, const char *name, const std::string &geometry, const std::vector<u8> *ident = nullptr)
+{
+	std::string const path = dir / name;
+	chd_file chd;
+	chd_file::codec_list const none{};
+	if (chd.create(path.c_str(), 64 * 512, 4096, 512, none) != CHDERR_NONE)
+		return std::string();
+	if (chd.write_metadata(HARD_DISK_METADATA_TAG, 0, geometry) != CHDERR_NONE)
+		return std::string();
+	if (ident && chd.write_metadata(HARD_DISK_IDENT_METADATA_TAG, 0, ident->data(), u32(ident->size())) != CHDERR_NONE)
+		return std::string();
+	chd.close();
+	return path;
+}
+
+class chd_rig
+{
+public:
+	chd_rig()
+		: m([] (machine_config &config, device_t &) {
+			auto &bus = config.device_add<ata_interface_device>("ata", ATA_INTERFACE, 0);
+			bus.slot(0).option_reset();
+			ata_devices(bus.slot(0));
+			bus.slot(0).set_default_option("hdd");
+		})
+	{
+		m.start();
+		m.enable_logging();
+		machine_access::set_phase(m.machine(), machine_phase::RUNNING);
+	}
+
+	harddisk_image_device &image() { return m.device<harddisk_image_device>("ata:0:hdd:image"); }
+	ata_interface_device &bus() { return m.device<ata_interface_device>("ata"); }
+	u16 cs0_r(offs_t offset) { return bus().cs0_r(m.machine().dummy_space(), offset, 0xffff); }
+	u16 cs1_r(offs_t offset) { return bus().cs1_r(m.machine().dummy_space(), offset, 0xffff); }
+	void cs0_w(offs_t offset, u16 data) { bus().cs0_w(m.machine().dummy_space(), offset, data, 0xffff); }
+	void power_on()
+	{
+		m.reset();
+		m.advance(attotime::from_msec(10));
+	}
+	std::vector<u16> identify()
+	{
+		cs0_w(7, 0xec);
+		m.advance(attotime::from_usec(20));
+		std::vector<u16> words;
+		for (int i = 0; i < 256; i++)
+			words.push_back(cs0_r(0));
+		return words;
+	}
+
+	mini_machine m;
+};
+
+u32 pair(const std::vector<u16> &words, int first) { return words[first] | (u32(words[first + 1]) << 16); }
+
+} // anonymous namespace
+
+TEST(IdeHddChd, IdentifyReportsTheGeometryTheCHSWordsCanHold)
+{
+	struct geometry_case
+	{
+		u32 cylinders, heads, sectors;
+		u16 chs[3];     // words 1, 3 and 6 (and 54-56)
+		u32 chs_total;  // words 57-58
+		u32 lba28;      // words 60-61
+		u32 lba48;      // words 100-101
+	};
+	const geometry_case cases[] = {
+		{ 16382, 16, 63, { 16382, 16, 63 }, 16513056, 16513056, 16513056 },
+		{ 16383, 16, 63, { 16383, 16, 63 }, 16514064, 16514064, 16514064 },
+		{ 16384, 16, 63, { 16383, 16, 63 }, 16514064, 16515072, 16515072 },
+		{ 1000, 255, 200, { 16383, 16, 63 }, 16514064, 51000000, 51000000 },
+		{ 65535, 255, 63, { 16383, 16, 63 }, 16514064, 0x0fffffff, 1052819775 },
+	};
+	for (const geometry_case &c : cases)
+	{
+		SCOPED_TRACE(c.cylinders);
+		vexo_test::temp_dir dir("idehdchd");
+		std::string const path = make_chd(dir, "g.chd", util::string_format("CYLS:%d,HEADS:%d,SECS:%d,BPS:512", c.cylinders, c.heads, c.sectors));
+		ASSERT_FALSE(path.empty());
+		chd_rig rig;
+		ASSERT_EQ(image_init_result::PASS, rig.image().load(path));
+		rig.power_on();
+		std::vector<u16> const words = rig.identify();
+		EXPECT_EQ(c.chs[0], words[1]);
+		EXPECT_EQ(c.chs[1], words[3]);
+		EXPECT_EQ(c.chs[2], words[6]);
+		EXPECT_EQ(c.chs[0], words[54]);
+		EXPECT_EQ(c.chs[1], words[55]);
+		EXPECT_EQ(c.chs[2], words[56]);
+		EXPECT_EQ(c.chs_total, pair(words, 57));
+		EXPECT_EQ(c.lba28, pair(words, 60));
+		EXPECT_EQ(c.lba48, pair(words, 100));
+		EXPECT_EQ(0x2020, words[46]);
+		EXPECT_EQ(0x6b20, words[39]) << "the model's last character and a space";
+		EXPECT_EQ(0x0407, words[63]);
+	}
+}
+
+TEST(IdeHddChd, IdentItemReplacesTheBlockAndAShortOneLeavesZeros)
+{
+	vexo_test::temp_dir dir("idehdchd");
+	std::vector<u8> full(512);
+	for (std::size_t i = 0; i < full.size(); i++)
+		full[i] = u8(i ^ 0x5a);
+	std::vector<u8> const shortitem(full.begin(), full.begin() + 100);
+	std::string const first = make_chd(dir, "full.chd", "CYLS:4,HEADS:4,SECS:4,BPS:512", &full);
+	std::string const second = make_chd(dir, "short.chd", "CYLS:4,HEADS:4,SECS:4,BPS:512", &shortitem);
+	ASSERT_FALSE(first.empty());
+	ASSERT_FALSE(second.empty());
+
+	chd_rig rig;
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(first));
+	rig.power_on();
+	std::vector<u16> words = rig.identify();
+	for (int i = 0; i < 256; i++)
+		ASSERT_EQ(u16(full[i * 2] | (full[i * 2 + 1] << 8)), words[i]) << i;
+
+	// the buffer now holds the full block: the short item must not show it
+	rig.image().unload();
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(second));
+	rig.power_on();
+	words = rig.identify();
+	for (int i = 0; i < 50; i++)
+		ASSERT_EQ(u16(full[i * 2] | (full[i * 2 + 1] << 8)), words[i]) << i;
+	for (int i = 50; i < 256; i++)
+		ASSERT_EQ(0, words[i]) << i;
+}
+
+TEST(IdeHddChd, SeekTimesAndTheIndexPulse)
+{
+	vexo_test::temp_dir dir("idehdchd");
+	std::string const path = make_chd(dir, "s.chd", "CYLS:32,HEADS:1,SECS:2,BPS:512");
+	chd_rig rig;
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(path));
+	rig.power_on();
+
+	struct seek
+	{
+		u32 lba;
+		attotime busy;
+	};
+	// from LBA 0: the same cylinder, then 16 of 32 cylinders away, then back one
+	const seek seeks[] = {
+		{ 1, attotime::from_nsec(400) },
+		{ 32, attotime::from_usec(13000 / 2 + 1300) },
+		{ 30, attotime(0, 13'000'000'000'000'000 / 32 + 1'300'000'000'000'000) },
+	};
+	for (const seek &s : seeks)
+	{
+		SCOPED_TRACE(s.lba);
+		rig.cs0_w(2, 1);
+		rig.cs0_w(3, s.lba & 0xff);
+		rig.cs0_w(4, 0);
+		rig.cs0_w(5, 0);
+		rig.cs0_w(6, 0xe0);
+		rig.cs0_w(7, 0x20);
+		attotime const start = rig.m.machine().time();
+		rig.m.advance(s.busy - attotime::from_nsec(100));
+		EXPECT_TRUE(rig.cs1_r(6) & 0x80);
+		rig.m.advance(attotime::from_nsec(200));
+		EXPECT_FALSE(rig.cs1_r(6) & 0x80) << (rig.m.machine().time() - start).as_double();
+		for (int i = 0; i < 256; i++)
+			rig.cs0_r(0);
+		rig.cs0_r(7);
+	}
+
+	// IDX once per turn: 1/90 s
+	rig.m.advance(attotime::from_msec(12));
+	EXPECT_TRUE(rig.cs1_r(6) & 0x02);
+	EXPECT_FALSE(rig.cs1_r(6) & 0x02);
+	rig.m.advance(attotime::from_msec(11));
+	EXPECT_FALSE(rig.cs1_r(6) & 0x02);
+	rig.m.advance(attotime::from_usec(200));
+	EXPECT_TRUE(rig.cs0_r(7) & 0x02);
+}
+
+TEST(HarddiskImage, CreationWithoutOptionsIsFatal)
+{
+	chd_rig rig;
+	try
+	{
+		rig.image().call_create(0, nullptr);
+		FAIL() << "created";
+	}
+	catch (const emu_fatalerror &error)
+	{
+		EXPECT_STREQ("harddisk_image_device::call_create: Expected create_args to not be nullptr", error.what());
+	}
+}
