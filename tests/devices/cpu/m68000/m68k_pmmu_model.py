@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""The 68851/68030 table walk, for comparison with the core's translation:
-each access walks the tables afresh (the cache is the core's own test),
-marking descriptors used and modified as it goes.
+"""The 68851/68030 table walk and the 68040's tables, for comparison with
+the core's translation: each access walks the tables afresh (the 68030
+cache is the core's own test), marking descriptors used and modified as it
+goes.
 
 Input (argv[1]), one tree after another, numbers in hexadecimal:
   tree TC CRP_LIMIT CRP_APTR SRP_LIMIT SRP_APTR TT0 TT1
+  tree040 TC URP SRP ITT0 ITT1 DTT0 DTT1
   long ADDRESS VALUE            (a long word of the tables)
-  access ADDRESS FC R|W         (translated in order)
+  access ADDRESS FC R|W [T]     (translated in order; T: test mode, 68040)
   end
 Output: per access "PHYSICAL STATUS FAULT", then per tree, after its
 accesses, "long ADDRESS VALUE" for every long it named, in order.
@@ -128,6 +130,75 @@ def translate(tree, address, fc, read):
     return physical, status, fault
 
 
+def translate_040(tree, address, fc, read, test):
+    """Returns (physical, status, fault); faults only outside test mode."""
+    status = 0
+    write = not read
+    if fc & 1:
+        registers = (tree.dtt0, tree.dtt1)
+    elif fc & 2:
+        registers = (tree.itt0, tree.itt1)
+    else:
+        return address, 0, not test
+    for tt in registers:
+        if not tt & 0x8000:
+            continue
+        mask = (tt >> 16) & 0xff
+        if ((address >> 24) ^ (tt >> 24)) & ~mask & 0xff:
+            continue
+        field = (tt >> 13) & 3
+        if field == 0 and fc & 4:
+            continue
+        if field == 1 and not fc & 4:
+            continue
+        return address, 0, bool(tt & 4) and write and not test
+    root_at = ((tree.srp if fc & 4 else tree.urp) + 4 * (address >> 25)) & M32
+    root = tree.read(root_at)
+    if not root & 2:
+        return address, 0, not test
+    pointer_at = (root & 0xfffffe00) + 4 * ((address >> 18) & 0x7f)
+    pointer = tree.read(pointer_at)
+    if not test:
+        if not root & 8:
+            tree.write(root_at, root | 8)
+        if not pointer & 8:
+            tree.write(pointer_at, pointer | 8)
+    if test and (root | pointer) & 4:
+        status |= 4
+    if (root | pointer) & 4 and write and not test:
+        return address, status, True
+    if not pointer & 2 and not test:
+        return address, status, True
+    if tree.tc & 0x4000:
+        page_at = (pointer & 0xffffff80) + 4 * ((address >> 13) & 0x1f)
+        offset, frame = address & 0x1fff, 0xffffe000
+    else:
+        page_at = (pointer & 0xffffff00) + 4 * ((address >> 12) & 0x3f)
+        offset, frame = address & 0xfff, 0xfffff000
+    page = tree.read(page_at)
+    if page & 3 == 2:
+        # one indirection: a second one would be a descriptor pointing on
+        page_at = page & 0xfffffffc
+        page = tree.read(page_at)
+        if page & 3 == 2:
+            page &= ~3
+    if (page & 4 and write) or (page & 0x80 and not fc & 4):
+        if not test:
+            return address, status, True
+        if page & 3 == 0:
+            return address, status, False
+    if page & 3 == 0:
+        return address, status, not test
+    result = offset | (page & frame)
+    if not test:
+        updated = page | 8 | (0x10 if write else 0)
+        if updated != page:
+            tree.write(page_at, updated)
+    elif result & 0xfffff000 or page & 0x7f4:
+        status |= 1
+    return result, status, False
+
+
 def main():
     out = []
     tree = None
@@ -138,10 +209,19 @@ def main():
                 continue
             if words[0] == 'tree':
                 tree = Tree([int(x, 16) for x in words[1:8]])
+                tree.dialect_040 = False
+            elif words[0] == 'tree040':
+                tree = Tree([0] * 7)
+                (tree.tc, tree.urp, tree.srp, tree.itt0, tree.itt1, tree.dtt0,
+                 tree.dtt1) = [int(x, 16) for x in words[1:8]]
+                tree.dialect_040 = True
             elif words[0] == 'long':
                 address, value = int(words[1], 16), int(words[2], 16)
                 tree.write(address, value)
                 tree.order.append(address)
+            elif words[0] == 'access' and tree.dialect_040:
+                physical, status, fault = translate_040(tree, int(words[1], 16), int(words[2], 16), words[3] == 'R', len(words) > 4)
+                out.append('%x %x %d' % (physical, status, 1 if fault else 0))
             elif words[0] == 'access':
                 physical, status, fault = translate(tree, int(words[1], 16), int(words[2], 16), words[3] == 'R')
                 out.append('%x %x %d' % (physical, status, 1 if fault else 0))

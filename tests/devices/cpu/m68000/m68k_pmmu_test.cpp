@@ -235,18 +235,19 @@ protected:
 		core::pmmu_enabled(cpu()) = 1;
 		core::mmu_urp_aptr(cpu()) = 0x1000;
 		core::mmu_srp_aptr(cpu()) = 0x1000;
-		// logical 0x02345678: root index 1, pointer index 0x0d, page index 0x05 (4 KB)
-		m.poke32(0x1004, 0x00001200 | 2);
-		m.poke32(0x1200 + 4 * 0x0d, 0x00001400 | 2);
-		m.poke32(0x1400 + 4 * 0x05, 0x00abc000 | 1);
-		// page index 6: supervisor only; 7: write protected; 8: invalid; 9: indirect
-		m.poke32(0x1400 + 4 * 0x06, 0x00abd000 | 0x80 | 1);
-		m.poke32(0x1400 + 4 * 0x07, 0x00abe000 | 4 | 1);
-		m.poke32(0x1400 + 4 * 0x08, 0);
-		m.poke32(0x1400 + 4 * 0x09, 0x00001500 | 2);
-		m.poke32(0x1500, 0x00abf000 | 1);
-		// 8 KB pages below pointer index 0x0e
-		m.poke32(0x1200 + 4 * 0x0e, 0x00001600 | 2);
+		for (auto const &[address, value] : tables())
+			m.poke32(address, value);
+	}
+
+	// logical 0x02345678: root index 1, pointer index 0x0d, page index 0x05 (4 KB);
+	// page index 6: supervisor only; 7: write protected; 8: invalid; 9: indirect;
+	// pointer index 0x0e: the 8 KB pages; page 0x0a points at itself
+	static std::vector<std::pair<u32, u32>> tables()
+	{
+		return { { 0x1004, 0x00001200 | 2 }, { 0x1200 + 4 * 0x0d, 0x00001400 | 2 }, { 0x1400 + 4 * 0x05, 0x00abc000 | 1 },
+			{ 0x1400 + 4 * 0x06, 0x00abd000 | 0x80 | 1 }, { 0x1400 + 4 * 0x07, 0x00abe000 | 4 | 1 }, { 0x1400 + 4 * 0x08, 0 },
+			{ 0x1400 + 4 * 0x09, 0x00001500 | 2 }, { 0x1500, 0x00abf000 | 1 }, { 0x1200 + 4 * 0x0e, 0x00001600 | 2 },
+			{ 0x1600 + 4 * 0x0d, 0x00ab2000 | 1 }, { 0x1400 + 4 * 0x0a, 0x00001400 + 4 * 0x0a + 2 } };
 	}
 
 	m68000_base_device &cpu() { return m.cpu(); }
@@ -294,7 +295,6 @@ TEST_F(M68kPmmu040, EightKilobytePages)
 {
 	core::mmu_tc(cpu()) = 0xc000;
 	// logical 0x0239a678: pointer index 0x0e, page index (bits 17-13) 0x0d, offset 0x0678
-	m.poke32(0x1600 + 4 * 0x0d, 0x00ab2000 | 1);
 	EXPECT_EQ(0x00ab2678U, access(0x0239a678, 5, true));
 	EXPECT_EQ(0x1600U + 4 * 0x0d, core::mmu_last_page_entry_addr(cpu()));
 	// bit 12 belongs to the offset
@@ -303,7 +303,6 @@ TEST_F(M68kPmmu040, EightKilobytePages)
 
 TEST_F(M68kPmmu040, SelfPointingIndirectionFaults)
 {
-	m.poke32(0x1400 + 4 * 0x0a, 0x00001400 + 4 * 0x0a + 2);
 	EXPECT_EQ(0x0234a678U, access(0x0234a678, 5, true));
 	EXPECT_EQ(1, core::buserr_occurred(cpu()));
 }
@@ -334,6 +333,61 @@ TEST_F(M68kPmmu040, TransparentRegistersBySupervisorField)
 	// a user access misses the supervisor-only register and walks
 	EXPECT_EQ(0x12345678U, access(0x12345678, 1, true));
 	EXPECT_EQ(1, core::buserr_occurred(cpu()));
+}
+
+TEST_F(M68kPmmu040, TablesEqualTheModel)
+{
+	struct access_040 { u32 address; u8 fc; bool read; bool test; };
+	struct tree_040 { u32 tc, dtt0, dtt1; std::vector<access_040> accesses; };
+	const tree_040 trees040[] = {
+		{ 0, 0, 0, { { 0x02345678, 5, true, false }, { 0x02345678, 1, false, false }, { 0x02346678, 1, true, false },
+			{ 0x02346678, 5, true, false }, { 0x02347678, 5, false, false }, { 0x02347678, 5, true, false },
+			{ 0x02348678, 5, true, false }, { 0x02349678, 6, true, false }, { 0x00345678, 5, true, false },
+			{ 0x02345678, 4, true, false }, { 0x0234a678, 5, true, false },
+			{ 0x02345678, 5, false, true }, { 0x02347678, 5, false, true }, { 0x02348678, 5, true, true },
+			{ 0x02346678, 1, true, true }, { 0x00345678, 5, true, true } } },
+		{ 0xc000, 0, 0, { { 0x0239a678, 5, true, false }, { 0x0239b678, 1, false, false }, { 0x0239b678, 5, true, true } } },
+		{ 0, 0x12008000 | (1 << 13), 0x13008000 | 4, { { 0x12345678, 5, true, false }, { 0x12345678, 1, true, false },
+			{ 0x13345678, 1, true, false }, { 0x13345678, 1, false, false }, { 0x13345678, 1, false, true } } },
+	};
+	vexo_test::temp_dir dir("m68k_pmmu_model_040");
+	std::ostringstream input;
+	for (const tree_040 &t : trees040)
+	{
+		input << util::string_format("tree040 %x %x %x %x %x %x %x\n", t.tc, 0x1000, 0x1000, 0, 0, t.dtt0, t.dtt1);
+		for (auto const &[address, value] : tables())
+			input << util::string_format("long %x %x\n", address, value);
+		for (const access_040 &a : t.accesses)
+			input << util::string_format("access %x %x %s%s\n", a.address, a.fc, a.read ? "R" : "W", a.test ? " T" : "");
+		input << "end\n";
+	}
+	std::string const cases = dir.write("trees.txt", input.str());
+	std::string const command = "python3 " + vexo_test::quote(vexo_test::source_file("m68k_pmmu_model.py")) + " " + vexo_test::quote(cases);
+	vexo_test::command_result const model = vexo_test::run(command);
+	ASSERT_TRUE(model.ok()) << command << "\n" << model.output;
+
+	std::istringstream lines(model.output);
+	std::string line;
+	for (const tree_040 &t : trees040)
+	{
+		core::mmu_tc(cpu()) = t.tc;
+		core::mmu_dtt0(cpu()) = t.dtt0;
+		core::mmu_dtt1(cpu()) = t.dtt1;
+		for (auto const &[address, value] : tables())
+			m.poke32(address, value);
+		for (const access_040 &a : t.accesses)
+		{
+			u32 const physical = access(a.address, a.fc, a.read, a.test ? 1 : 0);
+			ASSERT_TRUE(std::getline(lines, line));
+			EXPECT_EQ(line, util::string_format("%x %x %d", physical, core::mmu_status(cpu()), core::buserr_occurred(cpu()) ? 1 : 0))
+					<< util::string_format("tc %x %s %08x fc %d%s", t.tc, a.read ? "read" : "write", a.address, a.fc, a.test ? " test" : "");
+		}
+		for (auto const &[address, value] : tables())
+		{
+			ASSERT_TRUE(std::getline(lines, line));
+			EXPECT_EQ(line, util::string_format("long %x %x", address, m.peek32(address)));
+		}
+	}
 }
 
 TEST_F(M68kPmmu040, DebuggerTranslationOfAnUnmappedPageIsTheAddress)
