@@ -253,10 +253,10 @@ inline s32 op_calc(u32 phase, u32 env, s32 pm)
 }
 
 // one operator's increment under LFO phase modulation at block/F-number block_fnum
-inline u32 lfo_increment(FM_OPN const *OPN, FM_SLOT const &SLOT, s32 pms, u32 block_fnum)
+inline u32 lfo_increment(FM_OPN const *OPN, FM_SLOT const &SLOT, s32 pms, u32 block_fnum, s32 lfo_pm)
 {
 	u32 const fnum_lfo = ((block_fnum & 0x7f0) >> 4) * 32 * 8;
-	s32 const offset = lfo_pm_table[fnum_lfo + u32(pms) + u32(OPN->lfo_pm)];
+	s32 const offset = lfo_pm_table[fnum_lfo + u32(pms) + u32(lfo_pm)];
 	if (offset == 0)
 		return u32(SLOT.phase_step);
 	u32 const b2 = block_fnum * 2 + u32(offset);
@@ -341,9 +341,11 @@ void refresh_fc_eg_chan_3slot(FM_OPN *OPN, FM_CH *CH)
 	slot_refresh(OPN, &CH->SLOT[3], CH->fc, CH->kcode);
 }
 
-void advance_eg_channel(FM_OPN *OPN, FM_SLOT *SLOT)
+namespace {
+
+// the four operators of a channel at envelope count `count`
+void advance_eg_slots(u32 count, FM_SLOT *SLOT)
 {
-	u32 const count = OPN->eg_count;
 	for (int i = 0; i < 4; i++, SLOT++)
 	{
 		u8 swap = 0;
@@ -425,6 +427,13 @@ void advance_eg_channel(FM_OPN *OPN, FM_SLOT *SLOT)
 	}
 }
 
+} // anonymous namespace
+
+void advance_eg_channel(FM_OPN *OPN, FM_SLOT *SLOT)
+{
+	advance_eg_slots(OPN->eg_count, SLOT);
+}
+
 void lfo_advance(FM_OPN *OPN)
 {
 	if (OPN->lfo_step == 0)
@@ -439,113 +448,192 @@ void lfo_advance(FM_OPN *OPN)
 	OPN->lfo_pm = s32(pos >> 2);
 }
 
+void block_prepare(FM_OPN *OPN, fm_block &block, int length)
+{
+	block.length = length;
+	block.eg_count = OPN->eg_count;
+	for (int i = 0; i < length; i++)
+	{
+		lfo_advance(OPN);
+		block.lfo_am[i] = OPN->lfo_am;
+		block.lfo_pm[i] = OPN->lfo_pm;
+		u32 ticks = 0;
+		OPN->eg_timer += OPN->eg_timer_add;
+		while (OPN->eg_timer >= OPN->eg_timer_overflow)
+		{
+			OPN->eg_timer -= OPN->eg_timer_overflow;
+			OPN->eg_count++;
+			ticks++;
+		}
+		block.eg_ticks[i] = ticks;
+	}
+}
+
 namespace {
 
 // One operator's sample from the phase it had, or 0 when its envelope with
 // AM is at or below the quiet limit; its phase moves on by inc either way.
-inline s32 operator_sample(FM_SLOT &SLOT, u32 am, s32 pm, u32 inc)
+inline s32 operator_sample(u32 &phase, u32 env, s32 pm, u32 inc)
 {
-	u32 const phase = SLOT.phase;
-	SLOT.phase = phase + inc;
-	u32 const env = SLOT.env_out + (am & SLOT.am_mask);
-	return (env < ENV_QUIET) ? op_calc(phase, env, pm) : 0;
-}
-
-// The eight connections with the routing known at compile time, so that the
-// modulation inputs and the one-sample delay live in registers. m2, c1 and c2
-// are the inputs of operators 3, 2 and 4; mem is what the delay takes in.
-template <int Algorithm>
-inline void calc_operators(FM_OPN *OPN, FM_CH *CH, int chnum, u32 am, u32 const (&inc)[4])
-{
-	FM_SLOT *const SLOT = CH->SLOT;
-	s32 m2 = 0, c1 = 0, c2 = 0, mem = 0, out = 0;
-	// the delayed value reaches operator 3 (0-2, 5), operator 4 (3) or nobody
-	if constexpr (Algorithm <= 2 || Algorithm == 5)
-		m2 = CH->delay_value;
-	else if constexpr (Algorithm == 3)
-		c2 = CH->delay_value;
-	else
-		mem = CH->delay_value;
-
-	// operator 1 reaches its targets one sample after it is computed
-	s32 const fb = CH->op1_out[0] + CH->op1_out[1];
-	s32 const op1 = CH->op1_out[1];
-	CH->op1_out[0] = op1;
-	if constexpr (Algorithm == 0 || Algorithm == 3 || Algorithm == 4 || Algorithm == 6)
-		c1 += op1;
-	else if constexpr (Algorithm == 1)
-		mem += op1;
-	else if constexpr (Algorithm == 2)
-		c2 += op1;
-	else if constexpr (Algorithm == 5)
-		mem = c1 = c2 = op1;
-	else
-		out += op1;
-	CH->op1_out[1] = operator_sample(SLOT[0], am, CH->fb_shift ? (fb << CH->fb_shift) : 0, inc[0]);
-
-	s32 const op3 = operator_sample(SLOT[1], am, m2 << 15, inc[1]);
-	if constexpr (Algorithm <= 4)
-		c2 += op3;
-	else
-		out += op3;
-	s32 const op2 = operator_sample(SLOT[2], am, c1 << 15, inc[2]);
-	if constexpr (Algorithm <= 3)
-		mem += op2;
-	else
-		out += op2;
-	out += operator_sample(SLOT[3], am, c2 << 15, inc[3]);
-
-	OPN->out_fm[chnum] += out;
-	CH->delay_value = mem;
+	u32 const from = phase;
+	phase = from + inc;
+	return (env < ENV_QUIET) ? op_calc(from, env, pm) : 0;
 }
 
 // The four increments of a channel whose operators share its block/F-number,
 // LFO-modulated when its PMS is not 0, kept until the LFO step, PMS,
 // block/F-number or an operator refresh (counted by pm_generation) changes them.
-inline void channel_increments(FM_OPN const *OPN, FM_CH *CH)
+inline void channel_increments(FM_OPN const *OPN, FM_CH *CH, s32 lfo_pm)
 {
 	u32 const block_fnum = CH->blk_fnum;
-	if (CH->pm_generation == OPN->pm_generation && CH->pm_blk_fnum == block_fnum && CH->pm_lfo == OPN->lfo_pm
+	if (CH->pm_generation == OPN->pm_generation && CH->pm_blk_fnum == block_fnum && CH->pm_lfo == lfo_pm
 			&& CH->pm_pms == CH->pms)
 		return;
 	CH->pm_generation = OPN->pm_generation;
 	CH->pm_blk_fnum = block_fnum;
-	CH->pm_lfo = OPN->lfo_pm;
+	CH->pm_lfo = lfo_pm;
 	CH->pm_pms = CH->pms;
 	for (int i = 0; i < 4; i++)
-		CH->pm_inc[i] = CH->pms ? lfo_increment(OPN, CH->SLOT[i], CH->pms, block_fnum) : u32(CH->SLOT[i].phase_step);
+		CH->pm_inc[i] = CH->pms ? lfo_increment(OPN, CH->SLOT[i], CH->pms, block_fnum, lfo_pm) : u32(CH->SLOT[i].phase_step);
+}
+
+// channel 3's operators on their own frequencies: worked out every sample
+inline void own_increments(FM_OPN const *OPN, FM_CH *CH, s32 lfo_pm)
+{
+	FM_SLOT const *const SLOT = CH->SLOT;
+	CH->pm_pms = -1;
+	CH->pm_inc[0] = lfo_increment(OPN, SLOT[0], CH->pms, OPN->SL3.blk_fnum[1], lfo_pm);
+	CH->pm_inc[2] = lfo_increment(OPN, SLOT[2], CH->pms, OPN->SL3.blk_fnum[2], lfo_pm);
+	CH->pm_inc[1] = lfo_increment(OPN, SLOT[1], CH->pms, OPN->SL3.blk_fnum[0], lfo_pm);
+	CH->pm_inc[3] = lfo_increment(OPN, SLOT[3], CH->pms, CH->blk_fnum, lfo_pm);
+}
+
+// One channel over length samples, each with its LFO outputs and the envelope
+// ticks due before it. The connection is known at compile time and the
+// phases, feedback and one-sample delay live in locals; the operators go back
+// to memory only around an envelope tick (SSG-EG may reset a phase there).
+// m2, c1 and c2 are the inputs of operators 3, 2 and 4; mem is what the delay
+// takes in.
+template <int Algorithm>
+void channel_run(FM_OPN *OPN, FM_CH *CH, int chnum, int length, u32 const *lfo_am, s32 const *lfo_pm,
+		u32 const *eg_ticks, u32 eg_count, s32 *out)
+{
+	FM_SLOT *const SLOT = CH->SLOT;
+	bool const own_freqs = CH->pms && (OPN->ST.mode & 0xc0) && chnum == 2;
+	bool const modulated = CH->pms != 0;
+	u8 const fb_shift = CH->fb_shift;
+	u8 const am_shift = CH->am_shift;
+	// scalars rather than arrays, so that they stay in registers
+	u32 const mask0 = SLOT[0].am_mask, mask1 = SLOT[1].am_mask, mask2 = SLOT[2].am_mask, mask3 = SLOT[3].am_mask;
+	u32 phase0 = SLOT[0].phase, phase1 = SLOT[1].phase, phase2 = SLOT[2].phase, phase3 = SLOT[3].phase;
+	u32 env0 = SLOT[0].env_out, env1 = SLOT[1].env_out, env2 = SLOT[2].env_out, env3 = SLOT[3].env_out;
+	s32 op1_prev = CH->op1_out[0], op1_last = CH->op1_out[1], delay = CH->delay_value;
+	u32 count = eg_count;
+	// the increments change within a block only with the LFO's PM output
+	s32 inc_lfo_pm = lfo_pm[0];
+	if (own_freqs)
+		own_increments(OPN, CH, inc_lfo_pm);
+	else
+		channel_increments(OPN, CH, inc_lfo_pm);
+	u32 inc0 = CH->pm_inc[0], inc1 = CH->pm_inc[1], inc2 = CH->pm_inc[2], inc3 = CH->pm_inc[3];
+
+	for (int i = 0; i < length; i++)
+	{
+		if (eg_ticks[i])
+		{
+			SLOT[0].phase = phase0, SLOT[1].phase = phase1, SLOT[2].phase = phase2, SLOT[3].phase = phase3;
+			for (u32 t = 0; t < eg_ticks[i]; t++)
+				advance_eg_slots(++count, SLOT);
+			phase0 = SLOT[0].phase, phase1 = SLOT[1].phase, phase2 = SLOT[2].phase, phase3 = SLOT[3].phase;
+			env0 = SLOT[0].env_out, env1 = SLOT[1].env_out, env2 = SLOT[2].env_out, env3 = SLOT[3].env_out;
+		}
+		if (modulated && lfo_pm[i] != inc_lfo_pm)
+		{
+			inc_lfo_pm = lfo_pm[i];
+			if (own_freqs)
+				own_increments(OPN, CH, inc_lfo_pm);
+			else
+				channel_increments(OPN, CH, inc_lfo_pm);
+			inc0 = CH->pm_inc[0], inc1 = CH->pm_inc[1], inc2 = CH->pm_inc[2], inc3 = CH->pm_inc[3];
+		}
+		u32 const am = lfo_am[i] >> am_shift;
+
+		s32 m2 = 0, c1 = 0, c2 = 0, mem = 0, sum = 0;
+		// the delayed value reaches operator 3 (0-2, 5), operator 4 (3) or nobody
+		if constexpr (Algorithm <= 2 || Algorithm == 5)
+			m2 = delay;
+		else if constexpr (Algorithm == 3)
+			c2 = delay;
+		else
+			mem = delay;
+
+		// operator 1 reaches its targets one sample after it is computed
+		s32 const fb = op1_prev + op1_last;
+		s32 const op1 = op1_last;
+		op1_prev = op1;
+		if constexpr (Algorithm == 0 || Algorithm == 3 || Algorithm == 4 || Algorithm == 6)
+			c1 += op1;
+		else if constexpr (Algorithm == 1)
+			mem += op1;
+		else if constexpr (Algorithm == 2)
+			c2 += op1;
+		else if constexpr (Algorithm == 5)
+			mem = c1 = c2 = op1;
+		else
+			sum += op1;
+		op1_last = operator_sample(phase0, env0 + (am & mask0), fb_shift ? (fb << fb_shift) : 0, inc0);
+
+		s32 const op3 = operator_sample(phase1, env1 + (am & mask1), m2 << 15, inc1);
+		if constexpr (Algorithm <= 4)
+			c2 += op3;
+		else
+			sum += op3;
+		s32 const op2 = operator_sample(phase2, env2 + (am & mask2), c1 << 15, inc2);
+		if constexpr (Algorithm <= 3)
+			mem += op2;
+		else
+			sum += op2;
+		sum += operator_sample(phase3, env3 + (am & mask3), c2 << 15, inc3);
+
+		out[i] = sum;
+		delay = mem;
+	}
+
+	SLOT[0].phase = phase0, SLOT[1].phase = phase1, SLOT[2].phase = phase2, SLOT[3].phase = phase3;
+	CH->op1_out[0] = op1_prev;
+	CH->op1_out[1] = op1_last;
+	CH->delay_value = delay;
+}
+
+void channel_dispatch(FM_OPN *OPN, FM_CH *CH, int chnum, int length, u32 const *lfo_am, s32 const *lfo_pm,
+		u32 const *eg_ticks, u32 eg_count, s32 *out)
+{
+	switch (CH->algorithm & 7)
+	{
+	case 0: channel_run<0>(OPN, CH, chnum, length, lfo_am, lfo_pm, eg_ticks, eg_count, out); break;
+	case 1: channel_run<1>(OPN, CH, chnum, length, lfo_am, lfo_pm, eg_ticks, eg_count, out); break;
+	case 2: channel_run<2>(OPN, CH, chnum, length, lfo_am, lfo_pm, eg_ticks, eg_count, out); break;
+	case 3: channel_run<3>(OPN, CH, chnum, length, lfo_am, lfo_pm, eg_ticks, eg_count, out); break;
+	case 4: channel_run<4>(OPN, CH, chnum, length, lfo_am, lfo_pm, eg_ticks, eg_count, out); break;
+	case 5: channel_run<5>(OPN, CH, chnum, length, lfo_am, lfo_pm, eg_ticks, eg_count, out); break;
+	case 6: channel_run<6>(OPN, CH, chnum, length, lfo_am, lfo_pm, eg_ticks, eg_count, out); break;
+	default: channel_run<7>(OPN, CH, chnum, length, lfo_am, lfo_pm, eg_ticks, eg_count, out); break;
+	}
 }
 
 } // anonymous namespace
 
 void chan_calc(FM_OPN *OPN, FM_CH *CH, int chnum)
 {
-	if (CH->pms && (OPN->ST.mode & 0xc0) && chnum == 2)
-	{
-		// channel 3's operators on their own frequencies: worked out every sample
-		FM_SLOT const *const SLOT = CH->SLOT;
-		CH->pm_pms = -1;
-		CH->pm_inc[0] = lfo_increment(OPN, SLOT[0], CH->pms, OPN->SL3.blk_fnum[1]);
-		CH->pm_inc[2] = lfo_increment(OPN, SLOT[2], CH->pms, OPN->SL3.blk_fnum[2]);
-		CH->pm_inc[1] = lfo_increment(OPN, SLOT[1], CH->pms, OPN->SL3.blk_fnum[0]);
-		CH->pm_inc[3] = lfo_increment(OPN, SLOT[3], CH->pms, CH->blk_fnum);
-	}
-	else
-		channel_increments(OPN, CH);
+	static constexpr u32 no_ticks[1] = { 0 };
+	s32 out;
+	channel_dispatch(OPN, CH, chnum, 1, &OPN->lfo_am, &OPN->lfo_pm, no_ticks, OPN->eg_count, &out);
+	OPN->out_fm[chnum] += out;
+}
 
-	u32 const am = OPN->lfo_am >> CH->am_shift;
-	u32 const (&inc)[4] = CH->pm_inc;
-	switch (CH->algorithm & 7)
-	{
-	case 0: calc_operators<0>(OPN, CH, chnum, am, inc); break;
-	case 1: calc_operators<1>(OPN, CH, chnum, am, inc); break;
-	case 2: calc_operators<2>(OPN, CH, chnum, am, inc); break;
-	case 3: calc_operators<3>(OPN, CH, chnum, am, inc); break;
-	case 4: calc_operators<4>(OPN, CH, chnum, am, inc); break;
-	case 5: calc_operators<5>(OPN, CH, chnum, am, inc); break;
-	case 6: calc_operators<6>(OPN, CH, chnum, am, inc); break;
-	default: calc_operators<7>(OPN, CH, chnum, am, inc); break;
-	}
+void chan_calc_block(FM_OPN *OPN, FM_CH *CH, int chnum, fm_block const &block, s32 *out)
+{
+	channel_dispatch(OPN, CH, chnum, block.length, block.lfo_am, block.lfo_pm, block.eg_ticks, block.eg_count, out);
 }
 
 void eg_clock(FM_OPN *OPN, FM_CH *CH, int count)

@@ -167,6 +167,22 @@ void advance_eg_channel(FM_OPN *OPN, FM_SLOT *SLOT);
 void refresh_env_out(FM_CH *CH, int count);
 void lfo_advance(FM_OPN *OPN);
 void chan_calc(FM_OPN *OPN, FM_CH *CH, int chnum);
+
+// What the channels of a block of samples share, worked out before any of
+// them runs: the LFO outputs of each sample and the envelope ticks due before it.
+constexpr int FM_BLOCK = 64;
+struct fm_block
+{
+	int length;
+	u32 eg_count;   // before the block's first tick
+	u32 lfo_am[FM_BLOCK];
+	s32 lfo_pm[FM_BLOCK];
+	u32 eg_ticks[FM_BLOCK];
+};
+// runs the LFO and the envelope timer over length (at most FM_BLOCK) samples
+void block_prepare(FM_OPN *OPN, fm_block &block, int length);
+// one channel over the block, its envelope ticks included: out[i] is its sample i
+void chan_calc_block(FM_OPN *OPN, FM_CH *CH, int chnum, fm_block const &block, s32 *out);
 // one envelope-clock step of the sample: ticks every channel when due
 void eg_clock(FM_OPN *OPN, FM_CH *CH, int count);
 

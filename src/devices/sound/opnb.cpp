@@ -166,14 +166,15 @@ struct channel_list { };
 
 using all_channels = channel_list<0, 1, 2, 3, 4, 5>;
 
-// one stereo sample of the accumulators and the given FM channels
-template <int... C>
-inline void mix_sample(FM_OPN const *OPN, channel_list<C...>, s32 &left, s32 &right)
+// one stereo sample of the accumulators and the given FM channels, channel c
+// sounding fm(c)
+template <int... C, class Fm>
+inline void mix_sample(FM_OPN const *OPN, channel_list<C...>, Fm &&fm, s32 &left, s32 &right)
 {
 	s32 lt = OPN->out_adpcm[2] + OPN->out_adpcm[3] + ((OPN->out_delta[2] + OPN->out_delta[3]) >> 9);
 	s32 rt = OPN->out_adpcm[1] + OPN->out_adpcm[3] + ((OPN->out_delta[1] + OPN->out_delta[3]) >> 9);
-	((lt += s32(u32(OPN->out_fm[C] >> 1) & OPN->pan[C * 2])), ...);
-	((rt += s32(u32(OPN->out_fm[C] >> 1) & OPN->pan[C * 2 + 1])), ...);
+	((lt += s32(u32(fm(C) >> 1) & OPN->pan[C * 2])), ...);
+	((rt += s32(u32(fm(C) >> 1) & OPN->pan[C * 2 + 1])), ...);
 	left = std::clamp(lt, -32768, 32767);
 	right = std::clamp(rt, -32768, 32767);
 }
@@ -563,29 +564,27 @@ void render(ym2610_state *F2610, s32 **buffers, int length, channel_list<C...> c
 	};
 	(refresh(C), ...);
 
-	for (int i = 0; i < length; i++)
+	// channel by channel over each block, so that each picks its connection once;
+	// nothing written between updates can land inside one
+	fm_block block;
+	s32 fm[6][FM_BLOCK];
+	for (int start = 0; start < length; start += FM_BLOCK)
 	{
-		lfo_advance(OPN);
-		clear_accumulators(OPN);
-		((OPN->out_fm[C] = 0), ...);
+		int const count = std::min(FM_BLOCK, length - start);
+		block_prepare(OPN, block, count);
+		(chan_calc_block(OPN, &CH[C], C, block, fm[C]), ...);
 
-		OPN->eg_timer += OPN->eg_timer_add;
-		while (OPN->eg_timer >= OPN->eg_timer_overflow)
+		for (int i = 0; i < count; i++)
 		{
-			OPN->eg_timer -= OPN->eg_timer_overflow;
-			OPN->eg_count++;
-			(advance_eg_channel(OPN, &CH[C].SLOT[0]), ...);
+			clear_accumulators(OPN);
+			if (F2610->deltat.portstate & 0x80)
+				F2610->deltat.ADPCM_CALC();
+			for (ADPCM_CH &ch : F2610->adpcm)
+				if (ch.flag)
+					adpcma_advance_channel(F2610, &ch);
+			mix_sample(OPN, channels, [&fm, i](int c) { return fm[c][i]; }, left[start + i], right[start + i]);
 		}
-
-		(chan_calc(OPN, &CH[C], C), ...);
-
-		if (F2610->deltat.portstate & 0x80)
-			F2610->deltat.ADPCM_CALC();
-		for (ADPCM_CH &ch : F2610->adpcm)
-			if (ch.flag)
-				adpcma_advance_channel(F2610, &ch);
-
-		mix_sample(OPN, channels, left[i], right[i]);
+		((OPN->out_fm[C] = fm[C][count - 1]), ...);
 	}
 }
 
@@ -1042,7 +1041,7 @@ void ym2608_update_one(void *chip, s32 **buffers, int length)
 				adpcma_advance_channel(F2608, &ch);
 		eg_clock(OPN, CH, 6);
 
-		mix_sample(OPN, all_channels(), buffers[0][i], buffers[1][i]);
+		mix_sample(OPN, all_channels(), [OPN](int c) { return OPN->out_fm[c]; }, buffers[0][i], buffers[1][i]);
 	}
 	status_raise(&OPN->ST, 0);
 }
