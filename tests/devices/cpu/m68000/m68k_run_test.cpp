@@ -144,9 +144,17 @@ TEST(M68kRun, FaultUnderThePagedMmuRestoresTheRegisters)
 	m.poke32(0x0ef4 + 8, 0x00000600);
 	core::da_regs(cpu)[8] = 0x1234;
 	core::pmmu_enabled(cpu) = 1;
+	// the instruction's first stack write moves A0 on, as a post-increment would
+	bool moved = false;
+	m.program().install_write_tap(0x1f00, 0x1fff, 0, "moves A0", [&cpu, &moved] (offs_t, u32 &, u32) {
+		if (!moved)
+			core::da_regs(cpu)[8] += 4;
+		moved = true;
+	});
 
 	// the ILLEGAL's 20 stay charged; the MMU bus error costs nothing
 	EXPECT_EQ(0, core::run(cpu, 20));
+	EXPECT_TRUE(moved);
 	EXPECT_EQ(0x600U, core::pc(cpu));
 	EXPECT_EQ(0x1234U, core::da_regs(cpu)[8]);
 	// the frame the ILLEGAL pushed is dropped with its A7; format $B follows
