@@ -2,6 +2,10 @@
 // lines and their acknowledge, and the exceptions taken outside handlers.
 #include "m68k_test_support.h"
 
+#include "strformat.h"
+#include "test_command.h"
+#include "test_source.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +117,57 @@ TEST(M68kFrames, Format7AccessError)
 	expected.resize(30, 0x0000);
 	EXPECT_EQ(expected, frame_words(m, 60));
 	EXPECT_EQ(0x600U, core::pc(cpu));
+}
+
+// every builder's image against m68k_frames_model.py, which lays the
+// frames out by offset from the tables rather than by push
+TEST(M68kFrames, ImagesEqualTheModel)
+{
+	struct image_case
+	{
+		device_type type;
+		std::string model;
+		std::function<void (m68000_base_device &)> build;
+	};
+	auto const fault_state = [] (m68000_base_device &c) {
+		core::aerr_write_mode(c) = 0x10;
+		core::instr_mode(c) = 8;
+		core::aerr_fc(c) = 6;
+		core::aerr_address(c) = 0x00fedcbb;
+		core::ir(c) = 0x2f3c;
+		core::pc(c) = 0x00012346;
+		core::ppc(c) = 0x00012340;
+		core::buserr_rw(c) = 0;
+		core::buserr_size(c) = 1;
+		core::buserr_fc(c) = 1;
+		core::buserr_address(c) = 0x00abcdef;
+	};
+	const image_case cases[] = {
+		{ M68000, "buserr 1e fedcbb 2f3c 2715 12346", [] (m68000_base_device &c) { core::frame_buserr(c, 0x2715); } },
+		{ M68010, "1000 12340 2000 3", [] (m68000_base_device &c) { core::frame_1000(c, 0x12340, 0x2000, 3); } },
+		{ M68030, "1010 2704 2 12340 abcdef 111", [] (m68000_base_device &c) { core::frame_1010(c, 0x2704, 2, 0x12340, 0xabcdef); } },
+		{ M68030, "1011 2704 3 12340 abcdef 111", [] (m68000_base_device &c) { core::frame_1011(c, 0x2704, 3, 0x12340, 0xabcdef); } },
+		{ M68000, "1111 12340 2700 2 2f3c", [] (m68000_base_device &c) { core::frame_1111(c, 0x12340, 0x2700, 2); } },
+		{ M68020, "0000 12346 2000 1a", [] (m68000_base_device &c) { core::frame_0000(c, 0x12346, 0x2000, 26); } },
+		{ M68020, "0001 12346 3000 1a", [] (m68000_base_device &c) { core::frame_0001(c, 0x12346, 0x3000, 26); } },
+		{ M68020, "0010 8000 9 12346 12340", [] (m68000_base_device &c) { core::frame_0010(c, 0x8000, 9); } },
+		{ M68040, "0111 2000 12340 abcdef 401", [] (m68000_base_device &c) { core::frame_0111(c, 0x2000, 2); } },
+	};
+	for (const image_case &c : cases)
+	{
+		SCOPED_TRACE(c.model);
+		vexo_test::command_result const model = vexo_test::run("python3 " + vexo_test::quote(vexo_test::source_file("m68k_frames_model.py")) + " " + c.model);
+		ASSERT_TRUE(model.ok()) << model.output;
+		m68k_machine m(m68k_test::of(c.type));
+		prepare_stack(m);
+		fault_state(m.cpu());
+		c.build(m.cpu());
+		u32 const sp = core::da_regs(m.cpu())[15];
+		std::string image;
+		for (u32 a = sp; a < STACK; a++)
+			image += util::string_format("%02x", m.peek8(a));
+		EXPECT_EQ(model.output, image + "\n");
+	}
 }
 
 TEST(M68kFrames, TraceFrameByKind)

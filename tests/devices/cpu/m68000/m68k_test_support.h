@@ -71,6 +71,10 @@ struct core : m68000_base_device
 	static void frame_1010(m68000_base_device &d, u32 sr, u32 v, u32 pc, u32 fa) { (d.*(&core::m68ki_stack_frame_1010))(sr, v, pc, fa); }
 	static void frame_1011(m68000_base_device &d, u32 sr, u32 v, u32 pc, u32 fa) { (d.*(&core::m68ki_stack_frame_1011))(sr, v, pc, fa); }
 	static void frame_1111(m68000_base_device &d, u32 pc, u32 sr, u32 v) { (d.*(&core::m68ki_stack_frame_1111))(pc, sr, v); }
+	static void frame_0000(m68000_base_device &d, u32 pc, u32 sr, u32 v) { (d.*(&core::m68ki_stack_frame_0000))(pc, sr, v); }
+	static void frame_0001(m68000_base_device &d, u32 pc, u32 sr, u32 v) { (d.*(&core::m68ki_stack_frame_0001))(pc, sr, v); }
+	static void frame_0010(m68000_base_device &d, u32 sr, u32 v) { (d.*(&core::m68ki_stack_frame_0010))(sr, v); }
+	static void frame_0111(m68000_base_device &d, u32 sr, u32 v) { (d.*(&core::m68ki_stack_frame_0111))(sr, v); }
 	static u32 translate_030(m68000_base_device &d, u32 a, u8 fc, bool read)
 	{
 		u32 (m68000_base_device::*const translate)(u32, u8, bool, int) = &core::pmmu_translate_addr_with_fc<false, false>;
