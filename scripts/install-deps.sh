@@ -21,7 +21,7 @@ packages=(
   xinput libxi-dev libx11-dev
   portaudio19-dev libportmidi-dev libasio-dev libsdl2-ttf-dev fontconfig fonts-liberation fonts-dejavu-core
   alsa-utils iproute2
-  genisoimage libcdio-utils cdrdao bchunk
+  genisoimage libcdio-utils cdrdao bchunk sg3-utils
   dosfstools mtools hdparm
 )
 
