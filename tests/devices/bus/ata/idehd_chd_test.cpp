@@ -3,6 +3,7 @@
 // place of the built block, the seek model and the index pulse.
 #include "bus/ata/ataintf.h"
 #include "bus/ata/idehd.h"
+#include "machine/vt83c461.h"
 
 #include "emu_test_support.h"
 #include "test_tempdir.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -210,4 +213,92 @@ TEST(HarddiskImage, CreationWithoutOptionsIsFatal)
 	{
 		EXPECT_STREQ("harddisk_image_device::call_create: Expected create_args to not be nullptr", error.what());
 	}
+}
+
+namespace {
+
+std::string run(const std::string &command)
+{
+	std::string output;
+	FILE *const pipe = popen(command.c_str(), "r");
+	if (!pipe)
+		return output;
+	char buffer[4096];
+	std::size_t got;
+	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		output.append(buffer, got);
+	pclose(pipe);
+	return output;
+}
+
+} // anonymous namespace
+
+// The FAT image as a compressed hunk image behind the VT83C461, read as the
+// ZN board reads its disk: the 32-bit task file, then CS0 offset 0 with mask
+// 0xFFFF for each data word.
+TEST(IdeHddChd, FatImageBehindTheVt83c461ReadsBackWhole)
+{
+	vexo_test::temp_dir dir("idehdvia");
+	std::string const raw = dir / "d.img";
+	run("mkfs.fat -C " + raw + " 8192 >/dev/null 2>&1 && mmd -i " + raw + " ::/dir && echo hello > " + (dir / "hello.txt") + " && mcopy -i " + raw + " " + (dir / "hello.txt") + " ::/dir/");
+	std::ifstream in(raw, std::ios::binary);
+	std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	ASSERT_EQ(8u * 1024 * 1024, data.size());
+
+	std::string const path = dir / "d.chd";
+	{
+		chd_file chd;
+		chd_file::codec_list const none{};
+		ASSERT_EQ(CHDERR_NONE, chd.create(path.c_str(), data.size(), 4096, 512, none));
+		ASSERT_EQ(CHDERR_NONE, chd.write_metadata(HARD_DISK_METADATA_TAG, 0, std::string("CYLS:32,HEADS:16,SECS:32,BPS:512")));
+		ASSERT_EQ(CHDERR_NONE, chd.write_bytes(0, data.data(), u32(data.size())));
+		chd.close();
+	}
+
+	mini_machine m([] (machine_config &config, device_t &) {
+		auto &ide = config.device_add<vt83c461_device>("ide", VT83C461, 0);
+		ide.slot(0).option_reset();
+		ata_devices(ide.slot(0));
+		ide.slot(0).set_default_option("hdd");
+		ide.slot(0).set_fixed(true);
+	});
+	m.start();
+	m.enable_logging();
+	machine_access::set_phase(m.machine(), machine_phase::RUNNING);
+	ASSERT_EQ(image_init_result::PASS, m.device<harddisk_image_device>("ide:0:hdd:image").load(path));
+	m.reset();
+	m.advance(attotime::from_msec(10));
+	auto &ide = m.device<vt83c461_device>("ide");
+
+	std::string const out_path = dir / "out.img";
+	{
+		std::ofstream out(out_path, std::ios::binary);
+		std::vector<char> sector(512);
+		for (u32 lba = 0; lba < 16384; lba += 256)
+		{
+			ide.write_cs0(0, 0x00000000, 0x00ff0000);    // 256 sectors
+			ide.write_cs0(0, lba << 24, 0xff000000);
+			ide.write_cs0(1, (lba >> 8) & 0xff, 0x000000ff);
+			ide.write_cs0(1, ((lba >> 16) & 0xff) << 8, 0x0000ff00);
+			ide.write_cs0(1, 0x00e00000, 0x00ff0000);
+			ide.write_cs0(1, 0x20000000, 0xff000000);
+			for (int s = 0; s < 256; s++)
+			{
+				m.advance(attotime::from_usec(s ? 2 : 20'000));
+				u32 const status = ide.read_cs0(1, 0xff000000) >> 24;
+				ASSERT_EQ(0x08U, status & 0x89) << lba + s;
+				for (int w = 0; w < 256; w++)
+				{
+					u16 const word = u16(ide.read_cs0(0, 0xffff));
+					sector[w * 2] = char(word);
+					sector[w * 2 + 1] = char(word >> 8);
+				}
+				out.write(sector.data(), sector.size());
+			}
+		}
+	}
+	std::string const expected = run("sha1sum < " + raw);
+	EXPECT_EQ(expected, run("sha1sum < " + out_path));
+	EXPECT_EQ("hello\n", run("mtype -i " + out_path + " ::/dir/hello.txt"));
+	EXPECT_TRUE(m.log().empty());
 }
