@@ -79,30 +79,30 @@ void address_map_bank_device::write8(offs_t offset, u8 data)
 
 u16 address_map_bank_device::read16(offs_t offset, u16 mem_mask)
 {
-	return m_caches16.read(*m_program, window_address<1>(offset), mem_mask);
+	return m_caches16.read(*this, offset, mem_mask);
 }
 
 void address_map_bank_device::write16(offs_t offset, u16 data, u16 mem_mask)
 {
-	m_caches16.write(*m_program, window_address<1>(offset), data, mem_mask);
+	m_caches16.write(*this, offset, data, mem_mask);
 }
 
 u32 address_map_bank_device::read32(offs_t offset, u32 mem_mask)
 {
-	return m_caches32.read(*m_program, window_address<2>(offset), mem_mask);
+	return m_caches32.read(*this, offset, mem_mask);
 }
 
 void address_map_bank_device::write32(offs_t offset, u32 data, u32 mem_mask)
 {
-	m_caches32.write(*m_program, window_address<2>(offset), data, mem_mask);
+	m_caches32.write(*this, offset, data, mem_mask);
 }
 
 u64 address_map_bank_device::read64(offs_t offset, u64 mem_mask)
 {
-	return m_caches64.read(*m_program, window_address<3>(offset), mem_mask);
+	return m_caches64.read(*this, offset, mem_mask);
 }
 
 void address_map_bank_device::write64(offs_t offset, u64 data, u64 mem_mask)
 {
-	m_caches64.write(*m_program, window_address<3>(offset), data, mem_mask);
+	m_caches64.write(*this, offset, data, mem_mask);
 }

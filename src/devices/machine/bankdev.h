@@ -69,21 +69,23 @@ private:
 		std::unique_ptr<memory_access_cache<Width, 0, ENDIANNESS_BIG>> big;
 
 		void find(address_space &space, int shift);
-		uX read(address_space &space, offs_t address, uX mem_mask) const
+		// a cache serves only a space addressed in bytes, where the unit
+		// offset shifts by the handler's width alone
+		uX read(address_map_bank_device const &bank, offs_t offset, uX mem_mask) const
 		{
 			if (little)
-				return access(*little, address, mem_mask);
+				return access(*little, bank.m_offset + (offset << Width), mem_mask);
 			if (big)
-				return access(*big, address, mem_mask);
-			return access(space, address, mem_mask);
+				return access(*big, bank.m_offset + (offset << Width), mem_mask);
+			return access(*bank.m_program, bank.window_address<Width>(offset), mem_mask);
 		}
-		void write(address_space &space, offs_t address, uX data, uX mem_mask) const
+		void write(address_map_bank_device const &bank, offs_t offset, uX data, uX mem_mask) const
 		{
 			if (little)
-				return access(*little, address, data, mem_mask);
+				return access(*little, bank.m_offset + (offset << Width), data, mem_mask);
 			if (big)
-				return access(*big, address, data, mem_mask);
-			access(space, address, data, mem_mask);
+				return access(*big, bank.m_offset + (offset << Width), data, mem_mask);
+			access(*bank.m_program, bank.window_address<Width>(offset), data, mem_mask);
 		}
 
 	private:
