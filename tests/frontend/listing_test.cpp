@@ -112,6 +112,24 @@ TEST(listxml_verb, patterns_that_match_nothing_fail_with_five)
 	EXPECT_EQ("</vexo>\n", mixed.out.substr(mixed.out.size() - 8));
 }
 
+// a plain text as the XML description writes it
+static std::string xml_text(const std::string &text)
+{
+	std::string result;
+	for (char c : text)
+	{
+		switch (c)
+		{
+		case '"': result += "&quot;"; break;
+		case '&': result += "&amp;"; break;
+		case '<': result += "&lt;"; break;
+		case '>': result += "&gt;"; break;
+		default: result += c; break;
+		}
+	}
+	return result;
+}
+
 TEST(listfull_verb, lists_the_systems_then_the_device_types)
 {
 	vexo_test::temp_dir folder("listfull");
@@ -134,7 +152,8 @@ TEST(listfull_verb, lists_the_systems_then_the_device_types)
 		EXPECT_EQ(quote, line.find('"')) << line;
 		EXPECT_EQ('"', line.back()) << line;
 		const std::size_t entry = xml.find("\t<machine name=\"" + names[index] + "\"");
-		const std::string description = "\n\t\t<description>" + line.substr(quote + 1, line.size() - quote - 2) + "</description>\n";
+		// the description holds the name as XML text: a quote in it is an entity there
+		const std::string description = "\n\t\t<description>" + xml_text(line.substr(quote + 1, line.size() - quote - 2)) + "</description>\n";
 		EXPECT_EQ(xml.find('\n', entry), xml.find(description, entry)) << line;
 	}
 	EXPECT_EQ(0U, lines[1].find("1on1gov           \"1on1gov (Tecmo 2000)\""));
