@@ -1,0 +1,1 @@
+#include "mn10200_test_support.h"
