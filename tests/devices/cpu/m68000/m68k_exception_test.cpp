@@ -289,6 +289,21 @@ TEST(M68kInterrupts, AcknowledgeReadsTheCpuSpace)
 	}
 }
 
+TEST(M68kInterrupts, CpuSpaceZeroAcknowledgesOnTheProgramSpace)
+{
+	m68k_machine m(m68k_test::of(M68000, [] (m68000_base_device &cpu) { cpu.set_cpu_space(AS_PROGRAM); }));
+	m68000_base_device &cpu = m.cpu();
+	std::vector<offs_t> reads;
+	read16_space_offset_mask_delegate reader(cpu);
+	reader.set([&reads] (address_space &, offs_t offset, u16) -> u16 { reads.push_back(0xfffff0 + 2 * offset); return 0x0041; }, "acknowledge");
+	m.program().install_read_handler(0xfffff0, 0xffffff, 0, 0, 0, reader);
+	m.poke32(0x41 * 4, 0x00000900);
+	core::da_regs(cpu)[15] = STACK;
+	core::take_interrupt(cpu, 5);
+	EXPECT_EQ(std::vector<offs_t>{ 0xfffffa }, reads);
+	EXPECT_EQ(0x900U, core::pc(cpu));
+}
+
 TEST(M68kInterrupts, EmptyVectorEntryUsesEntry15)
 {
 	m68k_machine m;
