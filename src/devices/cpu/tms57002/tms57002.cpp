@@ -26,7 +26,7 @@ tms57002_device::tms57002_device(const machine_config &mconfig, device_type type
 	, m_dready_callback(*this), m_pc0_callback(*this), m_empty_callback(*this)
 	, m_program_config("program", ENDIANNESS_LITTLE, 32, 8, -2, address_map_constructor(&tms57002_device::internal_pgm, "tms57002_device::internal_pgm", this))
 	, m_data_config("data", ENDIANNESS_LITTLE, 8, 20)
-	, m_program(nullptr), m_data(nullptr), m_debug_flags(nullptr)
+	, m_program(nullptr), m_data(nullptr), m_debug_flags(nullptr), m_pc0_bound(false)
 	, m_hused(0), m_iused(0), m_decodes(0), m_flushes(0), m_decode_error_reported(0)
 {
 }
@@ -58,6 +58,7 @@ void tms57002_device::build_op_table()
 
 void tms57002_device::device_resolve_objects()
 {
+	m_pc0_bound = !m_pc0_callback.isnull();
 	m_dready_callback.resolve_safe();
 	m_pc0_callback.resolve_safe();
 	m_empty_callback.resolve_safe();
@@ -541,7 +542,9 @@ void tms57002_device::execute_run()
 		{
 			ipc = end_link;
 			pc++;
-			update_pc0();
+			// an unbound line's write does nothing: spare the loop its call
+			if (m_pc0_bound)
+				update_pc0();
 		}
 		if (rptc_next)
 		{

@@ -211,6 +211,7 @@ private:
 	const address_space_config m_program_config, m_data_config;
 	address_space *m_program, *m_data;
 	u32 *m_debug_flags;
+	bool m_pc0_bound;
 
 	s16 m_hashbase[256];
 	hash_node m_hashnode[HASH_NODES];

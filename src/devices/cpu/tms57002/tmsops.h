@@ -8,6 +8,8 @@
 #include "cpu/tms57002/tms57002.h"
 #include "cpu/tms57002/tms57kdec.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace tms57k {
@@ -99,7 +101,8 @@ void tms57002_device::ex(const icd *i)
 template <u16 First, std::size_t... I>
 inline void tms57002_install_range(tms57002_device::handler *table, std::index_sequence<I...>)
 {
-	((table[First + I] = &tms57002_device::ex<u16(First + I)>), ...);
+	static constexpr tms57002_device::handler ops[] = { &tms57002_device::ex<u16(First + I)>... };
+	std::copy(std::begin(ops), std::end(ops), table + First);
 }
 
 #endif // VEXO_DEVICES_CPU_TMS57002_TMSOPS_H

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -42,6 +43,13 @@ public:
 		m_icount = cycles;
 		execute_run();
 		return m_icount;
+	}
+
+	// one call of the stream update over buffers of the test's
+	void exchange(stream_sample_t **inputs, stream_sample_t **outputs, int samples)
+	{
+		int n;
+		sound_stream_update(*output_to_stream_output(0, n), inputs, outputs, samples);
 	}
 };
 
@@ -384,6 +392,40 @@ TEST(Tms57002Exchange, WavInputsLatchAndOutputsCarryBits23To8)
 }
 
 
+TEST(Tms57002Exchange, OneExchangePerCallWhateverTheCount)
+{
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	std::vector<std::vector<stream_sample_t> > in(4, std::vector<stream_sample_t>(3)), out(4, std::vector<stream_sample_t>(3, 99));
+	stream_sample_t *ins[4], *outs[4];
+	for (int c = 0; c < 4; ++c)
+	{
+		in[c] = { 0x100 + c, 0x200 + c, 0x300 + c };
+		ins[c] = in[c].data();
+		outs[c] = out[c].data();
+		d.so[c] = u32(0x1200 + c) << 8;
+	}
+	d.xba = 10;
+	// no samples: nothing read, nothing written, no synchronisation
+	d.exchange(ins, outs, 0);
+	EXPECT_EQ(10U, d.xba);
+	EXPECT_EQ(99, out[0][0]);
+	EXPECT_EQ(0U, d.si[0]);
+	// three samples: one exchange, its output in all three, one synchronisation
+	d.exchange(ins, outs, 3);
+	EXPECT_EQ(9U, d.xba);
+	for (int c = 0; c < 4; ++c)
+	{
+		EXPECT_EQ(u32(0x100 + c), d.si[c]);
+		EXPECT_EQ(std::vector<stream_sample_t>(3, 0x1200 + c), out[c]);
+	}
+	// PLOAD held: the exchange, but no synchronisation
+	d.pload_w(0);
+	d.exchange(ins, outs, 1);
+	EXPECT_EQ(9U, d.xba);
+}
+
+
 // synchronisation, reset and save states
 
 TEST(Tms57002Sync, SyncStepsBanksAndExternalBase)
@@ -543,6 +585,65 @@ TEST(Tms57002Decoder, FormTableMatchesTheIndependentLayout)
 	EXPECT_EQ(std::vector<int>({ 440, 0 }), decode(d, word1(0x0B, 0, DIRECT), 0));
 	const u32 st1_737 = dsp_t::ST1_MOM | (1 << dsp_t::ST1_SFMO_SHIFT) | (4 << dsp_t::ST1_RND_SHIFT);
 	EXPECT_EQ(std::vector<int>({ 737, 0 }), decode(d, word1(0x0B, 0, 0), st1_737));
+}
+
+TEST(Tms57002Decoder, EncodedCodesDecodeIntoTheirBlocksOrLog)
+{
+	const vexo_test::command_result words = vexo_test::run("python3 "
+			+ vexo_test::quote(vexo_test::source_file("tms_encode.py")) + " all");
+	ASSERT_TRUE(words.ok()) << words.output;
+	const vexo_test::command_result blocks = vexo_test::run("python3 "
+			+ vexo_test::quote(vexo_test::source_file("tms57002_model.py")) + " blocks");
+	ASSERT_TRUE(blocks.ok()) << blocks.output;
+	std::map<std::string, std::pair<int, int> > block;
+	{
+		std::istringstream lines(blocks.output);
+		std::string cat, code;
+		int first, last;
+		while (lines >> cat >> code >> first >> last)
+			block[cat + " " + code] = { first, last };
+	}
+	dsp_rig r;
+	r.m.enable_logging();
+	std::istringstream lines(words.output);
+	std::string cat, code, hex;
+	int checked = 0;
+	while (lines >> cat >> code >> hex)
+	{
+		const u32 word = u32(std::stoul(hex, nullptr, 16));
+		const int number = std::stoi(code, nullptr, 16);
+		const std::size_t before = r.m.log().size();
+		const std::vector<int> e = decode(r.dsp(), word, 0);
+		const std::vector<std::string> logged(r.m.log().begin() + before, r.m.log().end());
+		const std::string key = (cat == "cat2" ? (block.count("pre " + code) ? "pre " : "post ") : cat + " ") + code;
+		const auto found = block.find(key);
+		if (number == 0)
+		{
+			EXPECT_EQ(1U, e.size()) << cat << " " << code;
+			EXPECT_TRUE(logged.empty()) << cat << " " << code;
+		}
+		else if (found != block.end())
+		{
+			ASSERT_EQ(2U, e.size()) << cat << " " << code;
+			EXPECT_GE(e[0], found->second.first) << cat << " " << code;
+			EXPECT_LE(e[0], found->second.second) << cat << " " << code;
+			EXPECT_TRUE(logged.empty()) << cat << " " << code;
+		}
+		else
+		{
+			EXPECT_EQ(1U, e.size()) << cat << " " << code;
+			std::vector<std::string> want;
+			if (cat == "cat1")
+				want = { "[:dsp] Unhandled cat1 opcode " + code + "\n" };
+			else if (cat == "cat2")
+				want = { "[:dsp] Unhandled cat2_pre opcode " + code + " \n", "[:dsp] Unhandled cat2_post opcode " + code + "\n" };
+			else
+				want = { "[:dsp] Unhandled cat3  opcode " + code + "\n" };
+			EXPECT_EQ(want, logged);
+		}
+		++checked;
+	}
+	EXPECT_EQ(63 + 128 + 128, checked);
 }
 
 TEST(Tms57002Decoder, OperandAddressingAndIncrements)

@@ -9,7 +9,10 @@ a direct address or an immediate.
 
 Usage: tms_encode.py FIELD=VALUE ...  with the fields cat1, cat2, cat3,
 coef (addressed operand is the coefficient), direct, inc, other_inc, adr;
-prints the word in hex.
+prints the word in hex. tms_encode.py all prints "category code word" for
+every category 1 code (0-0x3E, data operand through id with
+post-increment), every category 2 code (0-0x7F, beside no category 1
+operation) and every category 3 code (0-0x7F, immediate 0x5A).
 """
 import sys
 
@@ -32,6 +35,14 @@ def cat3(code, imm=0):
 
 
 def main(args):
+    if args == ['all']:
+        for code in range(0x3F):
+            print('cat1 %02x %06x' % (code, word(cat1=code, inc=True)))
+        for code in range(0x80):
+            print('cat2 %02x %06x' % (code, word(cat2=code, coef=True, inc=True)))
+        for code in range(0x80):
+            print('cat3 %02x %06x' % (code, cat3(code, 0x5A)))
+        return
     fields = {}
     for a in args:
         k, v = a.split('=')

@@ -1,0 +1,180 @@
+// The TMS57002: a 256-word program of ALU and multiplier-output forms run
+// once per sample through the execution loop, beside a plain loop calling
+// the same handlers on the same decoded entries from a flat array. Reports
+// instructions per host second, decodes per warm sample and flushes.
+#include "cpu/tms57002/tms57002.h"
+#include "driver.h"
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "machine.h"
+#include "main.h"
+#include "mconfig.h"
+
+#include "../tests/emu/machine_access.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+DECLARE_DEVICE_TYPE(TMS57002_BENCH_CPU, bench_tms57002_device)
+
+class bench_tms57002_device : public tms57002_device
+{
+public:
+	bench_tms57002_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: tms57002_device(mconfig, TMS57002_BENCH_CPU, tag, owner, clock)
+	{
+	}
+
+	int run(int cycles)
+	{
+		m_icount = cycles;
+		execute_run();
+		return m_icount;
+	}
+};
+
+DEFINE_DEVICE_TYPE(TMS57002_BENCH_CPU, bench_tms57002_device, "tms57002_bench_cpu", "TMS57002 benchmark")
+
+class bench_driver : public driver_device
+{
+public:
+	using driver_device::driver_device;
+
+protected:
+	void device_add_mconfig(machine_config &config) override
+	{
+		config.device_add<bench_tms57002_device>("dsp", TMS57002_BENCH_CPU, 12'500'000);
+	}
+};
+
+DEFINE_DRIVER_TYPE(TMS57002_BENCH_DRIVER, bench_driver, "tms57002bench", "TMS57002 Benchmark System")
+
+constexpr int PROGRAM_WORDS = 256;
+constexpr int INSTRUCTIONS = PROGRAM_WORDS - 1;
+
+constexpr u32 word(u8 cat1, u32 bits) { return (u32(cat1) << 18) | bits; }
+
+// ALU forms and multiplier-output forms, direct and indirect, ending in idle
+std::vector<u32> bench_program()
+{
+	const u32 forms[] = {
+		word(0x03, 0x100 | 0x10), word(0x05, 0x80), word(0x06, 0x400 | 0x100 | 0x20), word(0x0B, 0x80),
+		word(0x04, 0x200), word(0x09, 0x100 | 0x30), word(0x07, 0x280), word(0x01, 0), word(0x0A, 0x400 | 0x80),
+		word(0x02, 0),
+	};
+	std::vector<u32> program;
+	for (int i = 0; i < INSTRUCTIONS; ++i)
+		program.push_back(forms[i % std::size(forms)]);
+	program.push_back(0xFC0000 | (0x08 << 11));
+	return program;
+}
+
+struct tms_system
+{
+	game_driver driver{ TMS57002_BENCH_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "tms57002bench" };
+	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
+	machine_config config{ driver, options };
+	running_machine machine{ config, manager };
+	bench_tms57002_device &dsp;
+
+	tms_system()
+		: dsp(dynamic_cast<bench_tms57002_device &>(*config.root_device().subdevice("dsp")))
+	{
+		emu_test::machine_access::start(machine);
+		emu_test::machine_access::reset(machine);
+		dsp.pload_w(0);
+		auto bytes = [this] (u32 w) { dsp.data_w(u8(w >> 16)); dsp.data_w(u8(w >> 8)); dsp.data_w(u8(w)); };
+		bytes(0);
+		bytes(0);
+		for (u32 w : bench_program())
+			bytes(w);
+		dsp.pload_w(1);
+		for (int i = 0; i < 256; ++i)
+		{
+			dsp.dmem0[i] = u32(i) * 0x10101U;
+			dsp.cmem[i] = u32(i) * 0x01010101U;
+		}
+		dsp.macc = 0x123456789;
+	}
+	~tms_system() { emu_test::machine_access::stop(machine); }
+
+	// one sample period: the synchronisation, then the program to its idle
+	void sample()
+	{
+		dsp.sync_w(1);
+		dsp.run(PROGRAM_WORDS + 16);
+	}
+};
+
+void BM_Tms57002Loop(benchmark::State &state)
+{
+	tms_system system;
+	system.sample();
+	system.sample();
+	const u32 decodes = system.dsp.decode_count();
+	const u32 flushes = system.dsp.flush_count();
+	u64 samples = 0;
+	for (auto _ : state)
+	{
+		system.sample();
+		++samples;
+	}
+	benchmark::DoNotOptimize(system.dsp.aacc);
+	state.SetItemsProcessed(s64(samples * INSTRUCTIONS));
+	state.counters["MIPS"] = benchmark::Counter(double(samples * INSTRUCTIONS) / 1e6, benchmark::Counter::kIsRate);
+	state.counters["decodes_per_sample"] = double(system.dsp.decode_count() - decodes) / double(samples ? samples : 1);
+	state.counters["flushes"] = double(system.dsp.flush_count() - flushes);
+}
+BENCHMARK(BM_Tms57002Loop);
+
+// the same entries in a flat array, the same handlers through the same table
+void BM_Tms57002FlatHandlers(benchmark::State &state)
+{
+	tms_system system;
+	system.sample();
+	std::vector<tms57002_device::icd> flat;
+	system.dsp.pc = 0;
+	int index = system.dsp.decode_get_pc();
+	for (int i = 0; i < INSTRUCTIONS; ++i)
+	{
+		for (;;)
+		{
+			const tms57002_device::icd &e = system.dsp.entry(index);
+			flat.push_back(e);
+			index = e.next;
+			if (e.op < 4)
+				break;
+		}
+	}
+	u64 samples = 0;
+	for (auto _ : state)
+	{
+		tms57002_device &d = system.dsp;
+		for (const tms57002_device::icd &e : flat)
+		{
+			if (e.op >= 4)
+			{
+				d.run_op(e);
+				continue;
+			}
+			if (e.op & 1)
+				d.ca++;
+			if (e.op & 2)
+				d.id++;
+			d.macc_read = d.macc_write;
+			d.macc_write = d.macc;
+		}
+		++samples;
+	}
+	benchmark::DoNotOptimize(system.dsp.aacc);
+	state.SetItemsProcessed(s64(samples * INSTRUCTIONS));
+	state.counters["MIPS"] = benchmark::Counter(double(samples * INSTRUCTIONS) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Tms57002FlatHandlers);
+
+} // anonymous namespace
