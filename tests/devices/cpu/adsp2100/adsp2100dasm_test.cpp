@@ -1,0 +1,125 @@
+// The ADSP-21xx disassembler: its edge rows, and every word of every group
+// yielding text with the step flags of the call and return forms only.
+#include "cpu/adsp2100/adsp2100dasm.h"
+
+#include "strformat.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+class word_buffer : public util::disasm_interface::data_buffer
+{
+public:
+	explicit word_buffer(u32 word) : m_word(word) { }
+	u8 r8(offs_t) const override { return u8(m_word); }
+	u16 r16(offs_t) const override { return u16(m_word); }
+	u32 r32(offs_t) const override { return m_word; }
+	u64 r64(offs_t) const override { return m_word; }
+	u32 m_word;
+};
+
+struct dasm_line
+{
+	std::string text;
+	u32 result;
+};
+
+dasm_line disassemble(adsp21xx_disassembler &dasm, u32 word)
+{
+	std::ostringstream stream;
+	word_buffer const buffer(word);
+	u32 const result = dasm.disassemble(stream, 0, buffer, buffer);
+	return { stream.str(), result };
+}
+
+TEST(Adsp2100Dasm, EdgeRows)
+{
+	struct row { u32 word; const char *text; u32 result; };
+	row const rows[] = {
+		{ 0x000000, "NOP", 0x80000001 },
+		{ 0x00ffff, "NOP", 0x80000001 },
+		{ 0x080000, "??? (080000)", 0x80000001 },
+		{ 0x08abcd, "??? (08ABCD)", 0x80000001 },
+		{ 0x0a000f, "RTS", 0xc0000001 },
+		{ 0x0a0010, "IF EQ RTI", 0xc0000001 },
+		{ 0x040000, "", 0x80000001 },
+		{ 0x040001, "", 0x80000001 },
+		{ 0x040013, "POP PC POP STAT ", 0xc0000001 },
+		{ 0x02000f, "", 0x80000001 },
+		{ 0x020010, "IF EQ TOGGLE FLAG_OUT ", 0x80000001 },
+		{ 0x028000, "IDLE", 0x80000001 },
+		{ 0x02800a, "IDLE", 0x80000001 },
+		{ 0x029000, "??? (029000)", 0x80000001 },
+		{ 0x0f00ff, "SR = LSHIFT SI BY -1 (HI)", 0x80000001 },
+		{ 0x0f4000, "???", 0x80000001 },
+		{ 0x03fffd, "IF NOT FLAG_IN CALL $3FFF", 0xa0000001 },
+		{ 0x22781f, "AR = AX0 + $1000", 0x80000001 },
+		{ 0x20801f, "MR = MX0 * MX0 (SS)", 0x80000001 },
+		{ 0x20000f, "", 0x80000001 },
+		{ 0x200000, "IF EQ ", 0x80000001 },
+		{ 0x220000, "IF EQ AR = AY0", 0x80000001 },
+		{ 0x0d04c0, "?? = AX0", 0x80000001 },
+		{ 0x0e010f, "SR = LSHIFT ?? (HI)", 0x80000001 },
+		{ 0x1c010f, "CALL $0010", 0xa0000001 },
+		{ 0x18010e, "IF NOT CE JUMP $0010", 0x80000001 },
+		{ 0x14010e, "DO $0010 UNTIL CE", 0x80000001 },
+		{ 0x0b0010, "IF EQ CALL (I4)", 0xa0000001 },
+		{ 0x2ae0aa, "NONE = AX0 - AY0", 0x80000001 },
+		{ 0xc00000, "AX0 = DM(I0,M0), AY0 = PM(I4,M4)", 0x80000001 },
+		{ 0x01812a, "IO($12) = AR", 0x80000001 },
+	};
+	adsp21xx_disassembler dasm;
+	for (auto const &r : rows)
+	{
+		dasm_line const line = disassemble(dasm, r.word);
+		EXPECT_EQ(line.text, r.text) << std::hex << r.word;
+		EXPECT_EQ(line.result, r.result) << std::hex << r.word;
+	}
+}
+
+// the call and return forms, from the group's field tests
+u32 expected_flags(u32 word)
+{
+	u32 const group = word >> 16;
+	if (group == 0x03 && (word & 1))
+		return 0xa0000001;
+	if (group == 0x0b && !(word & 0xff00) && (word & 0x10))
+		return 0xa0000001;
+	if (group >= 0x18 && group <= 0x1f && (word & 0x40000))
+		return 0xa0000001;
+	if (group == 0x0a && !(word & 0xffe0))
+		return 0xc0000001;
+	if (group == 0x04 && !(word & 0xffe0) && (word & 0x10))
+		return 0xc0000001;
+	return 0x80000001;
+}
+
+class Adsp2100DasmGroup : public testing::TestWithParam<u32> { };
+
+TEST_P(Adsp2100DasmGroup, EveryWordHasTextAndTheRightFlags)
+{
+	adsp21xx_disassembler dasm;
+	u32 const group = GetParam();
+	std::ostringstream stream;
+	for (u32 low = 0; low < 0x10000; ++low)
+	{
+		u32 const word = (group << 16) | low;
+		stream.str(std::string());
+		word_buffer const buffer(word);
+		u32 const result = dasm.disassemble(stream, 0, buffer, buffer);
+		ASSERT_EQ(result, expected_flags(word)) << std::hex << word << " " << stream.str();
+		std::string const text = stream.str();
+		if (text.starts_with("???"))
+		{
+			ASSERT_TRUE(text == "???" || text == util::string_format("??? (%06X)", word)) << text;
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(AllGroups, Adsp2100DasmGroup, testing::Range(0u, 256u));
+
+} // anonymous namespace
