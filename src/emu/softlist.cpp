@@ -233,6 +233,10 @@ softlist_parser::softlist_parser(util::core_file &file, const std::string &filen
 		if (XML_Parse(m_reader, buffer, int(length), m_done) == XML_STATUS_ERROR)
 		{
 			parse_error("%s", parser_error());
+			// the part the reader stopped in still gets its end, so walking its entries stops there
+			if (m_current_part && !m_current_part->rom_entries().empty()
+					&& (m_current_part->rom_entries().back().type() != ROMENTRYTYPE_END))
+				m_current_part->rom_entries().emplace_back(std::string(), std::string(), 0, 0, ROMENTRYTYPE_END);
 			break;
 		}
 	}

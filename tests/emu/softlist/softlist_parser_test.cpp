@@ -225,3 +225,20 @@ TEST(SoftlistParser, CutFileKeepsEarlierItems)
 	ASSERT_EQ(2U, list.items.size());
 	EXPECT_EQ(13U, list.items.front().parts().front().rom_entries().size());
 }
+
+// a list that stops inside a part (here at a mismatched tag) leaves that part
+// ended, so a walk of its entries stops at its end rather than past it
+TEST(SoftlistParser, PartTheReaderStopsInIsEnded)
+{
+	std::string const text = std::string("<softwarelist name=\"t\"><software name=\"item\"><description>d</description>")
+			+ "<part name=\"p\" interface=\"i\"><dataarea name=\"rom\" size=\"16\">"
+			+ "<rom name=\"a.bin\" size=\"16\" crc=\"12345678\" sha1=\"" + SHA_A + "\"/></dataarea>"
+			+ "<mataarea name=\"odd\" size=\"16\"></dataarea></part></software></softwarelist>";
+	softlist_test::parsed_list const list = parse_text(text);
+	EXPECT_NE(std::string::npos, list.errors.find("mismatched tag")) << list.errors;
+	ASSERT_EQ(1U, list.items.size());
+	std::vector<rom_entry> const &entries = list.items.front().parts().front().rom_entries();
+	ASSERT_EQ(3U, entries.size());
+	EXPECT_EQ(ROMENTRYTYPE_REGION, entries.front().type());
+	EXPECT_EQ(ROMENTRYTYPE_END, entries.back().type());
+}
