@@ -2,6 +2,7 @@
 // files of media devices.
 #include "diimage.h"
 
+#include "devfind.h"
 #include "drivenum.h"
 #include "emucore.h"
 #include "emuopts.h"
@@ -917,7 +918,9 @@ bool device_image_interface::load_software(software_list_device &swlist, const c
 				&& ((has_crc ? file->open(romp->name(), crc) : file->open(romp->name())) == osd_file::error::NONE);
 		if (!opened)
 		{
-			m_software_file.reset();
+			// m_file reads through the file of an earlier region, which stays
+			if (!result)
+				m_software_file.reset();
 			continue;
 		}
 
@@ -971,16 +974,37 @@ std::string device_image_interface::software_get_default_slot(const char *defaul
 	return result;
 }
 
+// the region named by tag below this device, from the machine's root
+memory_region *device_image_interface::software_region(const char *tag) const
+{
+	return device().machine().root_device().memregion(util::string_format("%s:%s", device().tag(), tag));
+}
+
 u8 *device_image_interface::get_software_region(const char *tag)
 {
 	if (!m_software_part)
 		return nullptr;
-	memory_region *const region = device().machine().root_device().memregion(util::string_format("%s:%s", device().tag(), tag));
+	memory_region *const region = software_region(tag);
 	return (region && region->bytes()) ? region->base() : nullptr;
 }
 
 u32 device_image_interface::get_software_region_length(const char *tag)
 {
-	memory_region *const region = device().machine().root_device().memregion(util::string_format("%s:%s", device().tag(), tag));
+	memory_region *const region = software_region(tag);
 	return region ? region->bytes() : 0;
 }
+
+template <bool Required>
+bool device_image_interface::load_software_region(const char *tag, shared_ptr_finder<u8, Required> &finder)
+{
+	u32 const length = get_software_region_length(tag);
+	if (!length)
+		return false;
+	memory_region *const region = software_region(tag);
+	finder.allocate(length);
+	std::memcpy(finder.target(), region->base(), length);
+	return true;
+}
+
+template bool device_image_interface::load_software_region<false>(const char *tag, shared_ptr_finder<u8, false> &finder);
+template bool device_image_interface::load_software_region<true>(const char *tag, shared_ptr_finder<u8, true> &finder);

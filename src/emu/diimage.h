@@ -19,6 +19,8 @@
 #include <vector>
 
 class emu_file;
+class memory_region;
+template <typename PointerType, bool Required> class shared_ptr_finder;
 class rom_entry;
 class software_list_device;
 class software_list_loader;
@@ -233,6 +235,9 @@ public:
 	// the bytes of a region the mounted part loaded below this device
 	u8 *get_software_region(const char *tag);
 	u32 get_software_region_length(const char *tag);
+	// copies such a region into the finder's own memory, which is saved with the state
+	template <bool Required>
+	bool load_software_region(const char *tag, shared_ptr_finder<u8, Required> &finder);
 
 protected:
 	void interface_config_complete() override;
@@ -240,6 +245,7 @@ protected:
 	void set_user_loadable(bool user_loadable) noexcept { m_user_loadable = user_loadable; }
 	void update_names();
 	void clear();
+	memory_region *software_region(const char *tag) const;
 	bool image_has_mount() const noexcept { return bool(m_file) || m_software_part; }
 
 private:

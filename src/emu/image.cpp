@@ -48,6 +48,9 @@ image_manager::image_manager(running_machine &machine)
 			continue;
 		std::string const value = option->value();
 
+		// an identifier naming no item is still tried as a file
+		if (software_name_parse(value) && (image.load_software(value) == image_init_result::PASS))
+			continue;
 		if (image.load(value) == image_init_result::PASS)
 			continue;
 		if (image.support_command_line_image_creation() && (image.create(value) == image_init_result::PASS))

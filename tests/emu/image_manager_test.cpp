@@ -7,6 +7,7 @@
 #include "file_size_limit.h"
 #include "image.h"
 #include "image_test_devices.h"
+#include "softlist_dev.h"
 
 #include "fatal_error_capture.h"
 #include "osd_output_capture.h"
@@ -56,6 +57,41 @@ public:
 
 } // anonymous namespace
 
+namespace {
+
+// a cartridge slot and a hard disk taking items of the list "imglist"
+class softlist_image_system : public driver_device
+{
+public:
+	softlist_image_system(const machine_config &mconfig, device_type type, const char *tag)
+		: driver_device(mconfig, type, tag)
+		, m_swdata(*this, "swdata")
+	{
+	}
+
+	void configure(machine_config &config)
+	{
+		config.device_add("cart", TEST_CART, 0);
+		config.device_add("hdd", TEST_HARDDISK, 0);
+		dynamic_cast<software_list_device &>(config.device_add("list", SOFTWARE_LIST, 0)).set_list_name("imglist");
+	}
+
+	// a system copies a region of the mounted item during its start, while
+	// state registration is open
+	void copy_region()
+	{
+		device_image_interface *hdd = nullptr;
+		subdevice("hdd")->interface(hdd);
+		s_copied = hdd->load_software_region("rgn", m_swdata);
+	}
+
+	optional_shared_ptr<u8> m_swdata;
+	static inline bool s_copied = false;
+};
+
+} // anonymous namespace
+
+SYSTEM_DRIVER(imgsl, 0, "2024", "Vexo", softlist_image_system, configure, nullptr, copy_region, nullptr, machine_flags::NONE, "Software Image System", __FILE__)
 SYSTEM_DRIVER(imgsys, 0, "2024", "Vexo", image_system, configure, nullptr, note_init, nullptr, machine_flags::NONE, "Image System", __FILE__)
 SYSTEM_DRIVER(imgnone, 0, "2024", "Vexo", image_system, configure_none, nullptr, empty_init, nullptr, machine_flags::NONE, "Imageless System", __FILE__)
 
@@ -77,6 +113,9 @@ public:
 		set(OPTION_INIPATH, m_dir.file("ini"));
 		set(OPTION_CFG_DIRECTORY, m_dir.file("cfg"));
 		std::filesystem::create_directories(m_dir.file("ini"));
+		// the list device takes its path when the configuration is built
+		set(OPTION_HASHPATH, m_dir.file("hash"));
+		set(OPTION_MEDIAPATH, m_dir.file("roms"));
 		m_options.set_system_name(driver.name);
 		m_config = std::make_unique<machine_config>(m_driver, m_options);
 	}
@@ -353,6 +392,157 @@ TEST(ImageManager, TheConfigurationGivesTheFoldersBack)
 	EXPECT_EQ("/cart", rig.dev("cart").working_directory());
 	EXPECT_EQ(rig.dir().path(), rig.dev("flop2").working_directory());
 	EXPECT_EQ(rig.dir().path(), rig.dev("prn").working_directory());
+}
+
+// imglist: game's file in its folder, lost's file missing, twofiles with a
+// second area whose file is missing, disk as a ROM region of the hard disk
+void write_software(const vexo_test::temp_dir &dir)
+{
+	std::filesystem::create_directories(dir.file("hash"));
+	std::filesystem::create_directories(dir.file("roms/imglist/game"));
+	std::filesystem::create_directories(dir.file("roms/imglist/twofiles"));
+	std::filesystem::create_directories(dir.file("roms/imglist/disk"));
+	dir.write("roms/imglist/game/game.bin", "0123456789abcdef");
+	dir.write("roms/imglist/twofiles/game.bin", "0123456789abcdef");
+	dir.write("roms/imglist/disk/rgn.bin", "ROMREGIONBYTES!!");
+	std::string const game_rom = "<rom name=\"game.bin\" size=\"16\" crc=\"68c4f033\" sha1=\"fe5567e8d769550852182cdf69d74bb16dff8e29\"/>";
+	std::string const texts = "<description>D</description><year>1990</year><publisher>P</publisher>";
+	dir.write("hash/imglist.xml", "<softwarelist name=\"imglist\" description=\"Image list\">\n"
+			"<software name=\"game\">" + texts + "<part name=\"cart\" interface=\"testcart\"><dataarea name=\"rom\" size=\"16\">" + game_rom + "</dataarea></part></software>\n"
+			"<software name=\"slotted\">" + texts + "<part name=\"cart\" interface=\"testcart\"><feature name=\"slot\" value=\"rom_mbc\"/>"
+				"<dataarea name=\"rom\" size=\"16\">" + game_rom + "</dataarea></part></software>\n"
+			"<software name=\"lost\">" + texts + "<part name=\"cart\" interface=\"testcart\"><dataarea name=\"rom\" size=\"16\">"
+				"<rom name=\"lost.bin\" size=\"16\" crc=\"68c4f033\" sha1=\"fe5567e8d769550852182cdf69d74bb16dff8e29\"/></dataarea></part></software>\n"
+			"<software name=\"twofiles\">" + texts + "<part name=\"cart\" interface=\"testcart\"><dataarea name=\"rom\" size=\"16\">" + game_rom + "</dataarea>"
+				"<dataarea name=\"extra\" size=\"16\"><rom name=\"lost.bin\" size=\"16\" crc=\"68c4f033\"/></dataarea></part></software>\n"
+			"<software name=\"disk\">" + texts + "<part name=\"hd\" interface=\"testhdd\"><dataarea name=\"rgn\" size=\"16\">"
+				"<rom name=\"rgn.bin\" size=\"16\" crc=\"9dc48ef2\" sha1=\"29ecbc7fb394cff249cce6ff76b9bc444d210c29\"/></dataarea></part></software>\n"
+			"</softwarelist>\n");
+}
+
+TEST(ImageManager, SoftwareItemsMountFromTheOptions)
+{
+	image_rig rig(driver_imgsl);
+	write_software(rig.dir());
+	rig.set("cartridge", "game");
+	rig.set("harddisk", "imglist:disk");
+	softlist_image_system::s_copied = false;
+	ASSERT_EQ("", rig.start());
+
+	test_image_device &cart = rig.dev("cart");
+	EXPECT_TRUE(cart.loaded_through_softlist());
+	EXPECT_EQ("game", cart.full_software_name());
+	EXPECT_EQ(1, cart.loads);
+	EXPECT_EQ(std::vector<u8>({ '0', '1', '2', '3' }), cart.head);
+
+	// the hard disk's item is a ROM region below it
+	test_image_device &hdd = rig.dev("hdd");
+	EXPECT_TRUE(hdd.loaded_through_softlist());
+	ASSERT_NE(nullptr, hdd.get_software_region("rgn"));
+	EXPECT_EQ("ROMREGIONBYTES!!", std::string(reinterpret_cast<const char *>(hdd.get_software_region("rgn")), 16));
+	EXPECT_EQ(16U, hdd.get_software_region_length("rgn"));
+	EXPECT_EQ(nullptr, hdd.get_software_region("nosuch"));
+	EXPECT_EQ(0U, hdd.get_software_region_length("nosuch"));
+
+	// the system's copy is memory of its own, registered for the state
+	auto &system = dynamic_cast<softlist_image_system &>(rig.machine().root_device());
+	EXPECT_TRUE(softlist_image_system::s_copied);
+	ASSERT_EQ(16U, system.m_swdata.bytes());
+	EXPECT_NE(hdd.get_software_region("rgn"), system.m_swdata.target());
+	EXPECT_EQ("ROMREGIONBYTES!!", std::string(reinterpret_cast<const char *>(system.m_swdata.target()), 16));
+	optional_shared_ptr<u8> none(system, "none");
+	EXPECT_FALSE(hdd.load_software_region("nosuch", none));
+	EXPECT_EQ(nullptr, none.target());
+
+	// the option goes back as list:item:part
+	rig.machine().image().options_extract();
+	EXPECT_EQ("imglist:game:cart", rig.options().image_option("cartridge").value());
+	EXPECT_EQ("imglist:disk:hd", rig.options().image_option("harddisk").value());
+
+	// unmounted, the region outlives the part: no bytes, but a length
+	hdd.unload();
+	EXPECT_FALSE(hdd.loaded_through_softlist());
+	EXPECT_EQ(nullptr, hdd.get_software_region("rgn"));
+	EXPECT_EQ(16U, hdd.get_software_region_length("rgn"));
+}
+
+TEST(ImageManager, AValueThatIsNoItemIsTriedAsAFile)
+{
+	image_rig rig(driver_imgsl);
+	write_software(rig.dir());
+	std::string const file = rig.dir().write("game.bin", "file");
+	rig.set("cartridge", file);
+	ASSERT_EQ("", rig.start());
+	EXPECT_FALSE(rig.dev("cart").loaded_through_softlist());
+	EXPECT_EQ(file, rig.dev("cart").image_name());
+	EXPECT_EQ(std::vector<u8>({ 'f', 'i', 'l', 'e' }), rig.dev("cart").head);
+}
+
+TEST(ImageManager, AnItemThatFailsEndsTheStartWithTheFileError)
+{
+	// an item whose file is missing and a name of no item both fall back on
+	// a file of that name, whose error is the one reported
+	for (const char *value : { "lost", "nosuch", "imglist:nosuch" })
+	{
+		SCOPED_TRACE(value);
+		image_rig rig(driver_imgsl);
+		write_software(rig.dir());
+		rig.set("cartridge", value);
+		int code = 0;
+		std::string message;
+		{
+			osd_output_capture quiet;
+			message = rig.start(&code);
+		}
+		EXPECT_EQ(std::string("Device Test Cartridge load (-cartridge ") + value + ") failed: File not found", message);
+		EXPECT_EQ(4, code);
+		EXPECT_FALSE(rig.dev("cart").loaded_through_softlist());
+		EXPECT_EQ(0, rig.dev("cart").loads);
+		EXPECT_EQ(0, rig.dev("cart").unloads);
+		EXPECT_EQ("", rig.options().image_option("cartridge").value());
+	}
+}
+
+TEST(ImageManager, AnAreaWhoseFileIsMissingKeepsTheEarlierFile)
+{
+	image_rig rig(driver_imgsl);
+	write_software(rig.dir());
+	rig.set("cartridge", "twofiles");
+	ASSERT_EQ("", rig.start());
+	test_image_device &cart = rig.dev("cart");
+	EXPECT_TRUE(cart.loaded_through_softlist());
+	// read through the mounted file after the second area's open failed
+	EXPECT_EQ(std::vector<u8>({ '0', '1', '2', '3' }), cart.head);
+	EXPECT_EQ(16U, cart.image_core_file().size());
+}
+
+TEST(ImageManager, TheDefaultSlotComesFromTheMountedItem)
+{
+	image_rig rig(driver_imgsl);
+	write_software(rig.dir());
+	struct slot_case
+	{
+		const char *value;
+		const char *default_slot;
+		const char *expected;
+	};
+	slot_case const cases[] = {
+		{ "", "std", "" },
+		{ "game", "std", "std" },
+		{ "slotted", "std", "rom_mbc" },
+		{ "imglist:slotted:cart", nullptr, "rom_mbc" },
+		{ "nosuch", "std", "std" },
+		{ "game", nullptr, "" },
+		{ "/some/file.bin", "std", "std" },
+	};
+	for (const slot_case &c : cases)
+	{
+		rig.set("cartridge", c.value);
+		EXPECT_EQ(c.expected, rig.dev("cart").software_get_default_slot(c.default_slot)) << c.value;
+	}
+	// the hard disk's interface list is empty, so any part of the item fits it
+	rig.set("harddisk", "slotted");
+	EXPECT_EQ("rom_mbc", rig.dev("hdd").software_get_default_slot("std"));
 }
 
 } // anonymous namespace
