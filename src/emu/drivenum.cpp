@@ -3,6 +3,7 @@
 
 #include "emuopts.h"
 #include "mconfig.h"
+#include "softlist_dev.h"
 
 #include "corestr.h"
 #include "osdcore.h"
@@ -163,13 +164,20 @@ const std::shared_ptr<machine_config> &driver_enumerator::config(int index, emu_
 	return entry;
 }
 
-// The software lists a configuration loaded are released when the walk moves
-// on. No device loads a software list yet; the look-up still counts as a use.
+// The software lists a configuration parsed are released when the walk moves
+// on, so a walk over every system holds at most one system's records.
 void driver_enumerator::release_current() const
 {
 	if ((m_current < 0) || (m_current >= int(s_driver_count)))
 		return;
-	m_config.find(m_current);
+	std::shared_ptr<machine_config> *const config = m_config.find(m_current);
+	if (!config || !*config)
+		return;
+	for (software_list_device &swlist : device_type_iterator<software_list_device>((*config)->root_device()))
+	{
+		if (swlist.parsed())
+			swlist.release();
+	}
 }
 
 void driver_enumerator::find_approximate_matches(const std::string &text, std::size_t count, int *results) const

@@ -96,6 +96,7 @@ public:
 	void parse();
 	// forgets the records, so that the next use reads the file again
 	void release();
+	bool parsed() const { return m_parsed; }
 
 	// Case-insensitive; "*" and "?" make the name a wildcard matching the
 	// first item it fits. Null for the empty name.

@@ -3,12 +3,14 @@
 // and by closeness, compatibility and the choice of a media device.
 #include "softlist_fixture.h"
 
+#include "drivenum.h"
 #include "image_test_devices.h"
 
 #include "osd_output_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,29 @@ TEST(SoftwareListDevice, ParsesOnFirstUseAndAgainAfterRelease)
 	}
 	EXPECT_EQ(2U, carts.items().size());
 	EXPECT_EQ("", carts.description());
+}
+
+TEST(SoftwareListDevice, ADriverWalkReleasesTheListsItLeaves)
+{
+	list_dir dir;
+	dir.write_list("slcarts", item_list("slcarts", item("puzzle", "Puzzle")));
+	emu_options options;
+	options.set_value(OPTION_HASHPATH, dir.hash_path(), 151);
+	driver_enumerator walk(options, "slsys");
+	ASSERT_TRUE(walk.next());
+	std::shared_ptr<machine_config> const config = walk.config();
+	auto &carts = dynamic_cast<software_list_device &>(*config->root_device().subdevice("carts"));
+	auto &flops = dynamic_cast<software_list_device &>(*config->root_device().subdevice("flops"));
+	ASSERT_EQ(1U, carts.items().size());
+	ASSERT_TRUE(carts.parsed());
+	ASSERT_FALSE(flops.parsed());
+
+	// only the list that was read is reset
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
+	EXPECT_FALSE(walk.next());
+	EXPECT_EQ("Resetting slcarts.xml\n", capture.text(OSD_OUTPUT_CHANNEL_VERBOSE));
+	EXPECT_FALSE(carts.parsed());
+	EXPECT_FALSE(flops.parsed());
 }
 
 TEST(SoftwareListDevice, MissingFileIsAnEmptyList)
