@@ -666,23 +666,12 @@ public:
 	void check_address_r(offs_t address)
 	{
 		if ((address < m_read_start) || (address > m_read_end))
-		{
-			m_root_read->lookup(address, m_read_start, m_read_end, m_read_handler);
-			// a window beside its address would index its words out of bounds
-			VEXO_HOT_ASSERT((m_read_start <= address) && (address <= m_read_end), "a read lookup's window holds its address");
-			m_read_words = emu::detail::memory_window_words(m_read_handler, m_read_start, m_read_end);
-			++m_read_lookups;
-		}
+			refill_r(address);
 	}
 	void check_address_w(offs_t address)
 	{
 		if ((address < m_write_start) || (address > m_write_end))
-		{
-			m_root_write->lookup(address, m_write_start, m_write_end, m_write_handler);
-			VEXO_HOT_ASSERT((m_write_start <= address) && (address <= m_write_end), "a write lookup's window holds its address");
-			m_write_words = emu::detail::memory_window_words(m_write_handler, m_write_start, m_write_end);
-			++m_write_lookups;
-		}
+			refill_w(address);
 	}
 
 	// these three take the address as given, without the global mask
@@ -695,21 +684,15 @@ public:
 	// would: reads whole words, writes merged under the mask.
 	uX read_native(offs_t address, uX mask = ~uX(0))
 	{
-		check_address_r(address);
-		if (m_read_words)
-			return m_read_words[(address - m_read_start) >> NATIVE_SHIFT];
-		return m_read_handler->read(address, mask);
+		if ((address < m_read_start) || (address > m_read_end))
+			return read_refilled(address, mask);
+		return read_window(address, mask);
 	}
 	void write_native(offs_t address, uX data, uX mask = ~uX(0))
 	{
-		check_address_w(address);
-		if (m_write_words)
-		{
-			uX &word = m_write_words[(address - m_write_start) >> NATIVE_SHIFT];
-			word = (word & ~mask) | (data & mask);
-			return;
-		}
-		m_write_handler->write(address, data, mask);
+		if ((address < m_write_start) || (address > m_write_end))
+			return write_refilled(address, data, mask);
+		write_window(address, data, mask);
 	}
 
 	u8 read_byte(offs_t address) { return read<0, true>(address, 0xff); }
@@ -741,6 +724,50 @@ public:
 	void write_qword_unaligned(offs_t address, u64 data, u64 mask) { write<3, false>(address, data, mask); }
 
 private:
+	uX read_window(offs_t address, uX mask)
+	{
+		if (m_read_words)
+			return m_read_words[(address - m_read_start) >> NATIVE_SHIFT];
+		return m_read_handler->read(address, mask);
+	}
+	void write_window(offs_t address, uX data, uX mask)
+	{
+		if (m_write_words)
+		{
+			uX &word = m_write_words[(address - m_write_start) >> NATIVE_SHIFT];
+			word = (word & ~mask) | (data & mask);
+			return;
+		}
+		m_write_handler->write(address, data, mask);
+	}
+	// a miss, out of line and reached by a tail call, so that a hit needs no
+	// saved registers
+	[[gnu::noinline]] uX read_refilled(offs_t address, uX mask)
+	{
+		refill_r(address);
+		return read_window(address, mask);
+	}
+	[[gnu::noinline]] void write_refilled(offs_t address, uX data, uX mask)
+	{
+		refill_w(address);
+		write_window(address, data, mask);
+	}
+	void refill_r(offs_t address)
+	{
+		m_root_read->lookup(address, m_read_start, m_read_end, m_read_handler);
+		// a window beside its address would index its words out of bounds
+		VEXO_HOT_ASSERT((m_read_start <= address) && (address <= m_read_end), "a read lookup's window holds its address");
+		m_read_words = emu::detail::memory_window_words(m_read_handler, m_read_start, m_read_end);
+		++m_read_lookups;
+	}
+	void refill_w(offs_t address)
+	{
+		m_root_write->lookup(address, m_write_start, m_write_end, m_write_handler);
+		VEXO_HOT_ASSERT((m_write_start <= address) && (address <= m_write_end), "a write lookup's window holds its address");
+		m_write_words = emu::detail::memory_window_words(m_write_handler, m_write_start, m_write_end);
+		++m_write_lookups;
+	}
+
 	template <int TargetWidth, bool Aligned>
 	emu::detail::handler_entry_size_t<TargetWidth> read(offs_t address, emu::detail::handler_entry_size_t<TargetWidth> mask)
 	{
