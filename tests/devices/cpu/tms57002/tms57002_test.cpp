@@ -814,6 +814,67 @@ TEST(Tms57002Cache, FlushesOnlyPastTheThresholds)
 	}
 }
 
+TEST(Tms57002Cache, ABlockThatChangesItsModesStopsAtTheEndOfTheCache)
+{
+	// word 255 sets SFAO: a block from 0 with SFAO clear runs 512 words
+	// (1026 entries) before it meets its own decode
+	std::vector<u32> program(256, word1(0x01, 0, 0));
+	program[255] = word1(0x01, 0x51, 0);
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	r.upload(0, 0, program);
+	const u32 flushes = d.flush_count();
+	d.pc = 0;
+	d.st1 = 0;
+	d.decode_get_pc();
+	EXPECT_EQ(512, d.nodes_used());
+	EXPECT_EQ(1026, d.entries_used());
+	// seven more under other keys: the eighth block needs 8208 entries in all
+	for (u32 k = 1; k < 8; ++k)
+	{
+		d.st1 = k << dsp_t::ST1_RND_SHIFT;
+		d.pc = 0;
+		d.decode_get_pc();
+		ASSERT_LE(d.nodes_used(), dsp_t::HASH_NODES);
+		ASSERT_LE(d.entries_used(), dsp_t::CACHE_ENTRIES);
+	}
+	EXPECT_EQ(flushes, d.flush_count());
+	EXPECT_GT(d.entries_used(), dsp_t::CACHE_ENTRIES - 3);
+	// cut short: its last entry is unlinked, and the next lookup that misses flushes
+	EXPECT_EQ(0, d.entry(d.entries_used() - 1).op);
+	EXPECT_EQ(-1, d.entry(d.entries_used() - 1).next);
+	d.st1 = dsp_t::ST1_DBP;
+	d.decode_get_pc();
+	EXPECT_EQ(flushes + 1, d.flush_count());
+
+	// random programs with mode words among them stay inside the cache
+	std::mt19937 rng(5702);
+	const u8 post_codes[] = { 0x3C, 0x3D, 0x40, 0x41, 0x44, 0x45, 0x48, 0x4B, 0x50, 0x51, 0x54, 0x55, 0x58, 0x5B, 0x60, 0x63, 0x68, 0x6F };
+	for (int trial = 0; trial < 20; ++trial)
+	{
+		std::vector<u32> words;
+		for (int i = 0; i < 256; ++i)
+		{
+			const u8 cat1 = u8(rng() % 0x0C);
+			words.push_back(word1(cat1, post_codes[rng() % std::size(post_codes)], rng() & 0x7FF));
+		}
+		if (trial & 1)
+			words[rng() % 256] = IDLE;
+		dsp_rig t;
+		t.upload(0, u32(rng()) & 0xFFFFFF, words);
+		for (int sample = 0; sample < 8; ++sample)
+		{
+			t.dsp().sync_w(1);
+			for (int step = 0; step < 600 && !(t.dsp().sti & dsp_t::STI_IDLE); ++step)
+			{
+				t.run(1);
+				ASSERT_LE(t.dsp().nodes_used(), dsp_t::HASH_NODES);
+				ASSERT_LE(t.dsp().entries_used(), dsp_t::CACHE_ENTRIES);
+			}
+		}
+	}
+}
+
 TEST(Tms57002Cache, ReuploadWithoutResetRunsTheNewProgram)
 {
 	dsp_rig r;
