@@ -450,3 +450,59 @@ TEST(Adsp2100Peripherals, BootPagesAndTheirBounds)
 }
 
 } // anonymous namespace
+
+namespace {
+
+TEST(Adsp2100Programs, SixteenTapFirLeavesTheSumInMr)
+{
+	machine2181 m;
+	auto &cpu = m.cpu();
+	// CNTR = 15; MR = 0, MX0 = DM(I0,M0), MY0 = PM(I4,M4); DO 3 UNTIL CE;
+	// MR = MR + MX0 * MY0 (SS) with both reads; MR = MR + MX0 * MY0 (SS); IDLE
+	u32 const first = enc::dual(enc::unit(enc::TO_MR, 4, 0, 3), 2, 0, 0, 2, 4, 4);
+	u32 const body = enc::dual(enc::unit(enc::TO_MR, 8, 0, 0), 2, 0, 0, 2, 4, 4);
+	m.load(0, { enc::load(3, 5, 15), first, enc::do_until(3, enc::NOT_CE), body, enc::compute(enc::TO_MR, 8, 0, 0), enc::idle() });
+	s64 expected = 0;
+	for (u32 n = 0; n < 16; ++n)
+	{
+		s16 const x = s16(0x1234 * (n + 1) - 0x8000);
+		s16 const c = s16(0x0777 * (n + 3) ^ (n & 1 ? 0xc000 : 0));
+		m.data[0x200 + ((n + 5) & 15)] = u16(x);
+		m.pgm[0x100 + ((n + 5) & 15)] = u32(u16(c)) << 8;
+		expected += s64(x) * c * 2;
+	}
+	// the buffers start in their middles and wrap
+	cpu.write_reg1(0, 0x205);
+	cpu.write_reg1(8, 16);
+	cpu.write_reg1(4, 1);
+	cpu.write_reg2(0, 0x105);
+	cpu.write_reg2(8, 16);
+	cpu.write_reg2(4, 1);
+	EXPECT_EQ(cpu.run(1000), -1);
+	EXPECT_EQ(cpu.m_core.mr.mr, u64(expected));
+	EXPECT_EQ(cpu.m_i[0], 0x205u);
+	EXPECT_EQ(cpu.m_i[4], 0x105u);
+	EXPECT_EQ(cpu.m_pc, 6u);
+}
+
+TEST(Adsp2100Programs, SoundBoardStyleLoopAnswersALevelHeldThroughReset)
+{
+	machine2181 m;
+	auto &cpu = m.cpu();
+	// main: IMASK = IRQL0; IDLE; JUMP 1. Line 9's handler: AX0 = IO(3); TX0 = AX0; RTI
+	m.load(0, { enc::load(3, 3, 0x080), enc::idle(), enc::jump(1) });
+	m.load(0x0c, { enc::io_read(enc::AX0, 3), enc::move(3, 9, 0, enc::AX0), enc::rti() });
+	m.io[3] = 0x00a5;
+	cpu.set_input(9, 1);
+	cpu.reset_alone();
+	// the command is taken as soon as the mask opens, and answered
+	EXPECT_EQ(cpu.run(3), 0);
+	ASSERT_EQ(m.probe().calls.size(), 1u);
+	EXPECT_EQ(m.probe().calls[0], (callback_call{ 't', 0, 0x00a5, 0xffff }));
+	cpu.set_input(9, 0);
+	cpu.run(2);
+	EXPECT_EQ(cpu.m_pc, 2u) << "back in the IDLE loop";
+	EXPECT_EQ(cpu.run(100), 0) << "waiting";
+}
+
+} // anonymous namespace
