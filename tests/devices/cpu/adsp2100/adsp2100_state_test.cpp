@@ -230,4 +230,33 @@ TEST(Adsp2100State, SaveItemsInOrder)
 	}
 }
 
+TEST(Adsp2100State, StateSavedInsideALoopRunsOnInAFreshMachine)
+{
+	std::vector<u32> const program = {
+		enc::load(3, 5, 10), enc::do_until(3, enc::NOT_CE), enc::compute(enc::TO_AF, 1, 0, 2),
+		enc::compute(enc::TO_AR, 3, 0, 2), enc::mode(0x0030), enc::idle() };
+	adsp_machine<adsp2181_test_device> first;
+	first.load(0, program);
+	first.cpu().m_core.ax0.u = 3;
+	first.cpu().run(9);
+	ASSERT_EQ(first.cpu().m_loop_sp, 1);
+	save_manager &save = first.mini().machine().save();
+	std::vector<u8> state(save.state_size());
+	ASSERT_EQ(save.write_buffer(state.data(), state.size()), STATERR_NONE);
+
+	adsp_machine<adsp2181_test_device> second;
+	second.load(0, program);
+	ASSERT_EQ(second.mini().machine().save().read_buffer(state.data(), state.size()), STATERR_NONE);
+	first.cpu().run(100);
+	second.cpu().run(100);
+	for (auto *cpu : { &first.cpu(), &second.cpu() })
+	{
+		EXPECT_EQ(cpu->m_alt.af.u, 10u);
+		EXPECT_EQ(cpu->m_alt.ar.u, 13u) << "the banks swapped after the loop";
+		EXPECT_EQ(cpu->m_pc, 6u);
+		EXPECT_EQ(cpu->m_loop_sp, 0);
+		EXPECT_EQ(cpu->m_sstat, 0x55u);
+	}
+}
+
 } // anonymous namespace
