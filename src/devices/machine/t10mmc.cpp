@@ -250,7 +250,7 @@ void t10mmc::ExecCommand()
 		break;
 
 	case 0x28: // READ(10)
-		m_lba = (command[2] << 24) | (command[3] << 16) | (command[4] << 8) | command[5];
+		m_lba = (u32(command[2]) << 24) | (command[3] << 16) | (command[4] << 8) | command[5];
 		m_blocks = (command[7] << 8) | command[8];
 		read_setup();
 		break;
@@ -274,7 +274,7 @@ void t10mmc::ExecCommand()
 	}
 
 	case 0x45: // PLAY AUDIO(10)
-		m_lba = (command[2] << 24) | (command[3] << 16) | (command[4] << 8) | command[5];
+		m_lba = (u32(command[2]) << 24) | (command[3] << 16) | (command[4] << 8) | command[5];
 		m_blocks = (command[7] << 8) | command[8];
 		play_audio();
 		break;
@@ -313,13 +313,13 @@ void t10mmc::ExecCommand()
 		break;
 
 	case 0xa5: // PLAY AUDIO(12)
-		m_lba = (command[2] << 24) | (command[3] << 16) | (command[4] << 8) | command[5];
-		m_blocks = (command[6] << 24) | (command[7] << 16) | (command[8] << 8) | command[9];
+		m_lba = (u32(command[2]) << 24) | (command[3] << 16) | (command[4] << 8) | command[5];
+		m_blocks = (u32(command[6]) << 24) | (command[7] << 16) | (command[8] << 8) | command[9];
 		play_audio();
 		break;
 
 	case 0xa8: // READ(12)
-		m_lba = (command[2] << 24) | (command[3] << 16) | (command[4] << 8) | command[5];
+		m_lba = (u32(command[2]) << 24) | (command[3] << 16) | (command[4] << 8) | command[5];
 		m_blocks = (command[7] << 16) | (command[8] << 8) | command[9];
 		read_setup();
 		break;

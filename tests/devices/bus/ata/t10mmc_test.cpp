@@ -158,7 +158,7 @@ protected:
 		EXPECT_EQ(target().sense_asc(), asc);
 		EXPECT_EQ(target().sense_ascq(), ascq);
 	}
-	static u32 be32(const std::vector<u8> &d, size_t at) { return u32(d[at] << 24 | d[at + 1] << 16 | d[at + 2] << 8 | d[at + 3]); }
+	static u32 be32(const std::vector<u8> &d, size_t at) { return u32(d[at]) << 24 | u32(d[at + 1]) << 16 | u32(d[at + 2]) << 8 | d[at + 3]; }
 
 	mini_machine m{ [] (machine_config &config, device_t &) { config.device_add<mmc_target_device>("target", MMC_TARGET_record, 0); } };
 };
