@@ -281,6 +281,14 @@ TEST(mn10200_state_test, reset_state_and_the_debugger_view)
 	EXPECT_EQ(cpu.state_string(MN10200_IAGR), "00");
 }
 
+TEST(mn10200_state_test, runs_with_the_instruction_hook_called)
+{
+	mn10200_machine m{ machine_setup{ 12'500'000, false, true } };
+	m.load(base, { 0xf6, 0xf6 });
+	EXPECT_EQ(2 - m.cpu().run(2), 2);
+	EXPECT_EQ(m.cpu().m_pc, base + 2);
+}
+
 TEST(mn10200_state_test, clock_sets_the_tick_period)
 {
 	struct { u32 clock; attotime period; } const cases[] = {
