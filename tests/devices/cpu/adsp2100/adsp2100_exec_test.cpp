@@ -506,3 +506,73 @@ TEST(Adsp2100Programs, SoundBoardStyleLoopAnswersALevelHeldThroughReset)
 }
 
 } // anonymous namespace
+
+#include "test_command.h"
+#include "test_source.h"
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Every ALU function over a 64-value grid of X and Y (AC and AS in and out),
+// and every MAC function in both modes to MR and MF over X, Y and MR, as
+// adsp_reference.py works them out.
+TEST(Adsp2100Units, AluAndMacAgainstThePythonReference)
+{
+	std::string const command = "python3 " + vexo_test::quote(vexo_test::source_file("adsp_reference.py"));
+	vexo_test::command_result const reference = vexo_test::run(command);
+	ASSERT_TRUE(reference.ok()) << command;
+
+	machine2181 m;
+	auto &cpu = m.cpu();
+	std::istringstream lines(reference.output);
+	std::string line;
+	int alu_cases = 0, mac_cases = 0, failures = 0;
+	while (std::getline(lines, line) && failures < 20)
+	{
+		std::istringstream fields(line);
+		std::string kind;
+		fields >> kind;
+		if (kind == "alu")
+		{
+			u32 code, x, y, astat, result, flags;
+			fields >> code >> x >> y >> astat >> result >> flags;
+			cpu.m_core.ax0.u = u16(x);
+			cpu.m_core.ay0.u = u16(y);
+			cpu.m_astat = astat;
+			step(m, enc::compute(enc::TO_AR, code, 0, 0));
+			if (cpu.m_core.ar.u != result || cpu.m_astat != flags)
+			{
+				ADD_FAILURE() << line << ": got " << cpu.m_core.ar.u << " " << cpu.m_astat;
+				++failures;
+			}
+			++alu_cases;
+		}
+		else if (kind == "mac")
+		{
+			u32 code, integer, target, x, y, mv;
+			u64 mr, result;
+			fields >> code >> integer >> target >> x >> y >> mr >> result >> mv;
+			cpu.write_reg3(1, integer ? 0x10 : 0x00);
+			cpu.m_core.mx0.u = u16(x);
+			cpu.m_core.my0.u = u16(y);
+			cpu.m_core.mr.mr = mr;
+			cpu.m_astat = 0;
+			step(m, enc::compute(target ? enc::TO_MF : enc::TO_MR, code, 0, 0));
+			bool const ok = target
+					? (cpu.m_core.mf.u == result && cpu.m_core.mr.mr == mr && cpu.m_astat == 0)
+					: (cpu.m_core.mr.mr == result && bool(cpu.m_astat & MV) == bool(mv));
+			if (!ok)
+			{
+				ADD_FAILURE() << line << ": got MR " << cpu.m_core.mr.mr << " MF " << cpu.m_core.mf.u << " ASTAT " << cpu.m_astat;
+				++failures;
+			}
+			++mac_cases;
+		}
+	}
+	EXPECT_EQ(alu_cases, 16 * 64 * 64 * 2);
+	EXPECT_GT(mac_cases, 0);
+}
+
+} // anonymous namespace
