@@ -5,6 +5,7 @@
 #include "machine/t10mmc.h"
 
 #include "emu_test_support.h"
+#include "sound_test_reader.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
@@ -512,6 +513,31 @@ TEST_F(t10mmc_test, TheIsoAsACompressedHunkImageInEitherCase)
 		EXPECT_TRUE(std::equal(d.begin(), d.begin() + 4096, want.begin() + 16 * 2048));
 		EXPECT_EQ(target().status_code(), t10spc::T10_STATUS_GOOD);
 	}
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(t10mmc_test, ThePlayersOutputIsTheSoxTrack)
+{
+	mount(fixture().audio);
+	auto &cdda = target().cdda();
+	int outputnum;
+	auto out = sound_test::capture(cdda, *cdda.output_to_stream_output(0, outputnum));
+	// track 2 starts at frame 150; ten frames of it
+	target().command({ 0x45, 0, 0, 0, 0, 150, 0, 0, 10 });
+	ASSERT_EQ(target().status_code(), t10spc::T10_STATUS_GOOD);
+	m.advance(attotime::from_msec(200));
+	std::vector<u8> const bin = file_bytes(fixture().path("a1.bin"));
+	const auto &played = out->read();
+	ASSERT_GE(played[0].size(), 5880u);
+	for (size_t i = 0; i < 5880; i++)
+	{
+		ASSERT_EQ(played[0][i], s16(bin[i * 4] | (bin[i * 4 + 1] << 8))) << i;
+		ASSERT_EQ(played[1][i], s16(bin[i * 4 + 2] | (bin[i * 4 + 3] << 8))) << i;
+	}
+	EXPECT_EQ(cdda.audio_ended(), 1);
 }
 
 } // namespace
