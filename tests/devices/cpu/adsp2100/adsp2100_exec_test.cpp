@@ -4,8 +4,13 @@
 #include "adsp_encode.h"
 #include "adsp_test_support.h"
 
+#include "test_command.h"
+#include "test_source.h"
+
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -506,12 +511,6 @@ TEST(Adsp2100Programs, SoundBoardStyleLoopAnswersALevelHeldThroughReset)
 }
 
 } // anonymous namespace
-
-#include "test_command.h"
-#include "test_source.h"
-
-#include <sstream>
-#include <string>
 
 namespace {
 
