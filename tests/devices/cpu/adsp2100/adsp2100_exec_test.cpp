@@ -4,6 +4,8 @@
 #include "adsp_encode.h"
 #include "adsp_test_support.h"
 
+#include "debug/debugcpu.h"
+#include "machine.h"
 #include "test_command.h"
 #include "test_source.h"
 
@@ -572,6 +574,27 @@ TEST(Adsp2100Units, AluAndMacAgainstThePythonReference)
 	}
 	EXPECT_EQ(alu_cases, 16 * 64 * 64 * 2);
 	EXPECT_GT(mac_cases, 0);
+}
+
+} // anonymous namespace
+
+namespace {
+
+TEST(Adsp2100Debugger, HookSeesEveryInstructionOnlyWhileAsked)
+{
+	machine_setup setup;
+	setup.debugger = true;
+	machine2181 m(setup);
+	auto &cpu = m.cpu();
+	ASSERT_NE(cpu.debug(), nullptr);
+	m.load(0, { enc::nop(), enc::nop(), enc::jump(4), enc::nop(), enc::idle() });
+	cpu.run(10);
+	EXPECT_EQ(cpu.debug()->instruction_hooks(), 4u);
+	EXPECT_EQ(cpu.debug()->last_hook_pc(), 4u);
+	m.mini().machine().debug_flags = DEBUG_FLAG_ENABLED;
+	cpu.reset_alone();
+	cpu.run(10);
+	EXPECT_EQ(cpu.debug()->instruction_hooks(), 4u) << "no hook calls without DEBUG_FLAG_CALL_HOOK";
 }
 
 } // anonymous namespace
