@@ -197,7 +197,8 @@ image_init_result harddisk_image_device::internal_load_hd()
 
 		if (!std::memcmp(header, "VComprHD", 8))
 		{
-			err = m_image_chd.open(file, true);
+			// the container cannot tell a file opened read-only from one it may write
+			err = is_readonly() ? CHDERR_FILE_NOT_WRITEABLE : m_image_chd.open(file, true);
 			if (err == CHDERR_NONE)
 				m_current_chd = &m_image_chd;
 			else if (err == CHDERR_FILE_NOT_WRITEABLE)

@@ -8,7 +8,11 @@
 #include "emu_test_support.h"
 #include "test_tempdir.h"
 
+#include "emuopts.h"
+
 #include "chd.h"
+#include "openflags.h"
+#include "zippath.h"
 
 #include <gtest/gtest.h>
 
@@ -301,4 +305,111 @@ TEST(IdeHddChd, FatImageBehindTheVt83c461ReadsBackWhole)
 	EXPECT_EQ(expected, run("sha1sum < " + out_path));
 	EXPECT_EQ("hello\n", run("mtype -i " + out_path + " ::/dir/hello.txt"));
 	EXPECT_TRUE(m.log().empty());
+}
+
+namespace {
+
+// refuses every open for writing, as a read-only file would for anyone but root
+osd_file::error read_only_opener(const std::string &path, u32 openflags, util::core_file::ptr &file, std::string &actual_path)
+{
+	if (openflags & OPEN_FLAG_WRITE)
+		return osd_file::error::ACCESS_DENIED;
+	return util::zippath_fopen(path, openflags, file, actual_path);
+}
+
+struct read_only_images
+{
+	read_only_images() { device_image_interface::set_file_opener(&read_only_opener); }
+	~read_only_images() { device_image_interface::set_file_opener(nullptr); }
+};
+
+void one_sector_command(chd_rig &rig, u8 lba, u8 command)
+{
+	rig.cs0_w(2, 1);
+	rig.cs0_w(3, lba);
+	rig.cs0_w(4, 0);
+	rig.cs0_w(5, 0);
+	rig.cs0_w(6, 0xe0);
+	rig.cs0_w(7, command);
+}
+
+void write_sector(chd_rig &rig, u8 lba, const std::vector<u8> &data)
+{
+	one_sector_command(rig, lba, 0x30);
+	for (int i = 0; i < 256; i++)
+		rig.cs0_w(0, u16(data[i * 2] | (data[i * 2 + 1] << 8)));
+	rig.m.advance(attotime::from_usec(200));
+}
+
+std::vector<u8> read_sector(chd_rig &rig, u8 lba)
+{
+	one_sector_command(rig, lba, 0x20);
+	rig.m.advance(attotime::from_usec(200));
+	std::vector<u8> data;
+	for (int i = 0; i < 256; i++)
+	{
+		u16 const word = rig.cs0_r(0);
+		data.push_back(u8(word));
+		data.push_back(u8(word >> 8));
+	}
+	return data;
+}
+
+} // anonymous namespace
+
+// A container the process may not write gets a difference file named after
+// it in diff_directory: writes go there, the container stays as it was, and
+// the next mount finds the same file again.
+TEST(HarddiskImage, ReadOnlyContainerWritesGoToItsDifferenceFile)
+{
+	vexo_test::temp_dir dir("idehddif");
+	std::string const path = make_chd(dir, "ro.chd", "CYLS:4,HEADS:4,SECS:4,BPS:512");
+	ASSERT_FALSE(path.empty());
+	{
+		// finished as a creator leaves it, with the hashes at 64 and 84 of the
+		// header: a difference file names its parent by the overall one
+		std::vector<u8> const zeros(64 * 512);
+		util::sha1_creator hash;
+		hash.append(zeros.data(), zeros.size());
+		util::sha1_t const digest = hash.finish();
+		std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+		file.seekp(64);
+		file.write(reinterpret_cast<const char *>(digest.m_raw), sizeof(digest.m_raw));
+		file.write(reinterpret_cast<const char *>(digest.m_raw), sizeof(digest.m_raw));
+		ASSERT_TRUE(file.good());
+	}
+	std::string const diffs = dir / "diffs";
+	std::string const dif = diffs + "/ro.dif";
+	std::string const sha1 = run("sha1sum < " + path);
+	read_only_images const guard;
+
+	std::vector<u8> pattern(512);
+	for (std::size_t i = 0; i < pattern.size(); i++)
+		pattern[i] = u8(i * 13 + 5);
+	{
+		chd_rig rig;
+		rig.m.options().set_value(OPTION_DIFF_DIRECTORY, diffs.c_str(), 100);
+		ASSERT_EQ(image_init_result::PASS, rig.image().load(path));
+		EXPECT_TRUE(rig.image().is_readonly());
+		EXPECT_EQ("", run("test -f " + dif + " || echo missing")) << "made on the first mount";
+		rig.power_on();
+		write_sector(rig, 9, pattern);
+		EXPECT_EQ(0, rig.cs0_r(7) & 0x09);
+		EXPECT_EQ(pattern, read_sector(rig, 9));
+		EXPECT_EQ(std::vector<u8>(512, 0), read_sector(rig, 8));
+		rig.image().unload();
+		EXPECT_TRUE(rig.m.log().empty());
+	}
+	EXPECT_EQ(sha1, run("sha1sum < " + path));
+
+	// the second mount reuses the difference file and its sector
+	std::string const dif_sha1 = run("sha1sum < " + dif);
+	chd_rig rig;
+	rig.m.options().set_value(OPTION_DIFF_DIRECTORY, diffs.c_str(), 100);
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(path)) << rig.image().error();
+	EXPECT_EQ(dif_sha1, run("sha1sum < " + dif)) << "opened, not made again";
+	rig.power_on();
+	EXPECT_EQ(pattern, read_sector(rig, 9));
+	rig.image().unload();
+	EXPECT_EQ(sha1, run("sha1sum < " + path));
 }
