@@ -413,3 +413,71 @@ TEST(HarddiskImage, ReadOnlyContainerWritesGoToItsDifferenceFile)
 	rig.image().unload();
 	EXPECT_EQ(sha1, run("sha1sum < " + path));
 }
+
+// An LBA28 transfer that runs past 0x0FFFFFFF carries on at 0, with the
+// drive-select bit as the host set it (no carry into it, none lost): each
+// device in turn on a sparse raw image of 0x10000000 sectors.
+TEST(IdeHddChd, Lba28AddressWrapsKeepingTheDriveSelect)
+{
+	vexo_test::temp_dir dir("idehdwrap");
+	std::string const path = dir / "sparse.img";
+	std::vector<u8> first(512, 0x11), last(512, 0xee);
+	{
+		std::ofstream out(path, std::ios::binary);
+		out.write(reinterpret_cast<const char *>(first.data()), 512);
+		out.seekp(std::streamoff(0x0fffffff) * 512);
+		out.write(reinterpret_cast<const char *>(last.data()), 512);
+		ASSERT_TRUE(out.good());
+	}
+
+	for (int dev = 0; dev < 2; dev++)
+	{
+		SCOPED_TRACE(dev);
+		mini_machine m([] (machine_config &config, device_t &) {
+			auto &bus = config.device_add<ata_interface_device>("ata", ATA_INTERFACE, 0);
+			for (int i = 0; i < 2; i++)
+			{
+				bus.slot(i).option_reset();
+				ata_devices(bus.slot(i));
+				bus.slot(i).set_default_option("hdd");
+			}
+		});
+		m.start();
+		m.enable_logging();
+		machine_access::set_phase(m.machine(), machine_phase::RUNNING);
+		ASSERT_EQ(image_init_result::PASS, m.device<harddisk_image_device>(dev ? "ata:1:hdd:image" : "ata:0:hdd:image").load(path));
+		m.reset();
+		m.advance(attotime::from_msec(40));
+		auto &bus = m.device<ata_interface_device>("ata");
+		address_space &space = m.machine().dummy_space();
+		auto const read_block = [&] {
+			std::vector<u8> data;
+			for (int i = 0; i < 256; i++)
+			{
+				u16 const word = bus.cs0_r(space, 0, 0xffff);
+				data.push_back(u8(word));
+				data.push_back(u8(word >> 8));
+			}
+			return data;
+		};
+
+		bus.cs0_w(space, 6, 0xef | (dev << 4), 0xffff);     // LBA, address bits 27-24 all ones
+		bus.cs0_w(space, 2, 2, 0xffff);
+		bus.cs0_w(space, 3, 0xff, 0xffff);
+		bus.cs0_w(space, 4, 0xff, 0xffff);
+		bus.cs0_w(space, 5, 0xff, 0xffff);
+		bus.cs0_w(space, 7, 0x20, 0xffff);
+		m.advance(attotime::from_msec(20));
+		EXPECT_EQ(0x58, bus.cs0_r(space, 7, 0xffff) & 0xd9);
+		EXPECT_EQ(last, read_block());
+		m.advance(attotime::from_msec(20));
+		EXPECT_EQ(0x58, bus.cs0_r(space, 7, 0xffff) & 0xd9);
+		EXPECT_EQ(0xe0 | (dev << 4), bus.cs0_r(space, 6, 0xffff)) << "address 0 on the same device";
+		EXPECT_EQ(0, bus.cs0_r(space, 3, 0xffff));
+		EXPECT_EQ(0, bus.cs0_r(space, 4, 0xffff));
+		EXPECT_EQ(0, bus.cs0_r(space, 5, 0xffff));
+		EXPECT_EQ(first, read_block());
+		EXPECT_EQ(0x50, bus.cs0_r(space, 7, 0xffff) & 0xd9);
+		EXPECT_TRUE(m.log().empty());
+	}
+}
