@@ -4,8 +4,14 @@
 
 #include "cpu/mn10200/mn10200dasm.h"
 
+#include "test_command.h"
+#include "test_source.h"
+#include "test_tempdir.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -173,6 +179,57 @@ TEST(mn10200_dasm_test, the_core_advances_by_the_listed_length)
 			EXPECT_EQ(advance, listed) << std::hex << b0 << ' ' << b1;
 		}
 	}
+}
+
+// Every line printed for a form the core runs goes back through our encoder,
+// which must name the same bytes among its encodings of that text; operands
+// cover zero, both signs at every width and branches wrapping at the top.
+TEST(mn10200_dasm_test, listed_lines_encode_back_to_their_bytes)
+{
+	const std::set<u8> prefixes = { 0xf0, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf7 };
+	const std::vector<std::vector<u8>> operands = {
+		{ 0x00, 0x00, 0x00, 0x00, 0x00 },
+		{ 0x7f, 0x12, 0x34, 0x56, 0x78 },
+		{ 0x80, 0xff, 0xff, 0xff, 0xff },
+		{ 0xfe, 0x00, 0x80, 0x80, 0x01 },
+	};
+	const offs_t pcs[] = { mn10200_machine::rom_base, 0xfffffe };
+	std::ostringstream lines;
+	for (int b0 = 0; b0 < 256; b0++)
+	{
+		const bool prefix = prefixes.count(u8(b0)) != 0;
+		for (int b1 = 0; b1 < (prefix ? 256 : 1); b1++)
+		{
+			if (prefix && listing_differs(u8(b0), u8(b1)))
+				continue;
+			for (const auto &tail : operands)
+				for (const offs_t pc : pcs)
+				{
+					std::vector<u8> bytes = { u8(b0) };
+					if (prefix)
+						bytes.push_back(u8(b1));
+					bytes.insert(bytes.end(), tail.begin(), tail.end());
+					const auto [text, length] = disassemble(bytes, pc);
+					if (text == "pxst")
+						continue;
+					char address[16];
+					std::snprintf(address, sizeof(address), "%06x", unsigned(pc));
+					lines << address << '\t';
+					for (u32 k = 0; k < length; k++)
+					{
+						char hex[4];
+						std::snprintf(hex, sizeof(hex), k ? " %02x" : "%02x", bytes[k]);
+						lines << hex;
+					}
+					lines << '\t' << text << '\n';
+				}
+		}
+	}
+	vexo_test::temp_dir dir;
+	const std::string path = dir.write("listing.txt", lines.str());
+	const vexo_test::command_result encoder = vexo_test::run("python3 "
+			+ vexo_test::quote(vexo_test::source_file("mn_encode.py")) + " check < " + vexo_test::quote(path));
+	EXPECT_TRUE(encoder.ok()) << encoder.output;
 }
 
 } // anonymous namespace
