@@ -116,6 +116,14 @@ public:
 		cs0_w(5, (address >> 16) & 0xff);
 		cs0_w(6, 0xe0 | ((address >> 24) & 0x0f));
 	}
+	void chs(u16 cylinder, u8 head, u8 sector, u16 count)
+	{
+		cs0_w(2, count);
+		cs0_w(3, sector);
+		cs0_w(4, cylinder & 0xff);
+		cs0_w(5, cylinder >> 8);
+		cs0_w(6, 0xa0 | head);
+	}
 	std::vector<u8> read_block()
 	{
 		std::vector<u8> block;
@@ -135,6 +143,16 @@ public:
 
 	mini_machine m;
 };
+
+// a fresh FAT image mounted and the drive powered on: the image's bytes, none on failure
+std::vector<u8> power_on_with_fat_image(hdd_rig &rig, const vexo_test::temp_dir &dir)
+{
+	std::string const path = make_fat_image(dir, "d.img");
+	if (rig.image().load(path) != image_init_result::PASS)
+		return std::vector<u8>();
+	rig.power_on();
+	return file_bytes(path);
+}
 
 constexpr u8 DRQ = 0x08;
 constexpr u8 ERR = 0x01;
@@ -172,12 +190,9 @@ TEST(IdeHdd, IdentifyOnARawImageReadsAsHdparmExpects)
 TEST(IdeHdd, SectorReadsMatchTheFileWithTheirInterruptSequences)
 {
 	vexo_test::temp_dir dir("idehd");
-	std::string const path = make_fat_image(dir, "d.img");
-	std::vector<u8> const disk = file_bytes(path);
-	ASSERT_EQ(8u * 1024 * 1024, disk.size());
 	hdd_rig rig;
-	ASSERT_EQ(image_init_result::PASS, rig.image().load(path));
-	rig.power_on();
+	std::vector<u8> const disk = power_on_with_fat_image(rig, dir);
+	ASSERT_EQ(8u * 1024 * 1024, disk.size());
 
 	// READ SECTORS: an interrupt and DRQ per sector
 	rig.lba(0, 2);
@@ -254,11 +269,7 @@ TEST(IdeHdd, WritesLandOnTheirSectorsAndChsOutsideTheGeometryIsRefused)
 	for (const chs &c : refused)
 	{
 		SCOPED_TRACE(c.cylinder * 10000 + c.head * 100 + c.sector);
-		rig.cs0_w(2, 1);
-		rig.cs0_w(3, c.sector);
-		rig.cs0_w(4, c.cylinder & 0xff);
-		rig.cs0_w(5, c.cylinder >> 8);
-		rig.cs0_w(6, 0xa0 | c.head);
+		rig.chs(c.cylinder, c.head, c.sector, 1);
 		rig.cs0_w(7, 0x30);
 		rig.write_block(&pattern[0]);
 		rig.advance_us(150);
@@ -364,4 +375,60 @@ TEST(HarddiskImage, SignatureWithoutAContainerFails)
 	hdd_rig rig;
 	EXPECT_EQ(image_init_result::FAIL, rig.image().load(path));
 	EXPECT_EQ(nullptr, rig.image().get_hard_disk_file());
+}
+
+// INITIALIZE DEVICE PARAMETERS sets the CHS translation the host will use,
+// so the same register values name other sectors; IDENTIFY keeps the
+// drive's own geometry.
+TEST(IdeHdd, InitializeDeviceParametersChangesTheChsTranslation)
+{
+	vexo_test::temp_dir dir("idehd");
+	hdd_rig rig;
+	std::vector<u8> const disk = power_on_with_fat_image(rig, dir);
+	ASSERT_EQ(8u * 1024 * 1024, disk.size());
+
+	rig.cs0_w(2, 8);            // 8 sectors per track
+	rig.cs0_w(6, 0xa3);         // 4 heads
+	rig.cs0_w(7, 0x91);
+	rig.advance_us(20);
+	EXPECT_EQ((std::vector<std::string>{ "irq" }), rig.events());
+	EXPECT_EQ(0x50, rig.cs0_r(7) & 0xd9);
+
+	struct chs
+	{
+		u16 cylinder;
+		u8 head;
+		u8 sector;
+		u32 lba;     // ~0: refused with IDNF
+	};
+	const chs cases[] = {
+		{ 0, 1, 1, 8 },
+		{ 2, 3, 8, (2 * 4 + 3) * 8 + 7 },
+		{ 0, 0, 9, ~0U },           // past the new track, inside the old one
+		{ 0, 4, 1, ~0U },           // past the new heads
+		{ 31, 3, 8, (31 * 4 + 3) * 8 + 7 },     // the cylinders stay the drive's
+		{ 32, 0, 1, ~0U },
+	};
+	for (const chs &c : cases)
+	{
+		SCOPED_TRACE(c.cylinder * 10000 + c.head * 100 + c.sector);
+		rig.chs(c.cylinder, c.head, c.sector, 1);
+		rig.cs0_w(7, 0x20);
+		rig.advance_us(20'000);
+		if (c.lba == ~0U)
+		{
+			EXPECT_EQ(ERR, rig.cs0_r(7) & (ERR | DRQ));
+			EXPECT_EQ(0x10, rig.cs0_r(1));
+			continue;
+		}
+		ASSERT_EQ(DRQ, rig.cs0_r(7) & (ERR | DRQ));
+		EXPECT_EQ(std::vector<u8>(disk.begin() + c.lba * 512, disk.begin() + (c.lba + 1) * 512), rig.read_block());
+	}
+
+	rig.cs0_w(7, 0xec);
+	rig.advance_us(20);
+	std::vector<u8> const block = rig.read_block();
+	EXPECT_EQ(32, block[1 * 2] | (block[1 * 2 + 1] << 8));
+	EXPECT_EQ(16, block[3 * 2] | (block[3 * 2 + 1] << 8));
+	EXPECT_EQ(32, block[6 * 2] | (block[6 * 2 + 1] << 8));
 }
