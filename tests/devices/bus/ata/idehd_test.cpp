@@ -432,3 +432,57 @@ TEST(IdeHdd, InitializeDeviceParametersChangesTheChsTranslation)
 	EXPECT_EQ(16, block[3 * 2] | (block[3 * 2 + 1] << 8));
 	EXPECT_EQ(32, block[6 * 2] | (block[6 * 2 + 1] << 8));
 }
+
+// WRITE MULTIPLE in blocks of 4: no interrupt inside a block, one 100 us
+// after a block's last sector and one after the transfer's last; the sectors
+// land in the file. READ VERIFY then interrupts once and moves no data.
+TEST(IdeHdd, WriteMultipleInterruptsPerBlockAndVerifyMovesNoData)
+{
+	vexo_test::temp_dir dir("idehd");
+	hdd_rig rig;
+	ASSERT_FALSE(power_on_with_fat_image(rig, dir).empty());
+	rig.cs0_w(2, 4);
+	rig.cs0_w(7, 0xc6);
+	rig.advance_us(20);
+	rig.cs0_r(7);
+	rig.events().clear();
+
+	std::vector<u8> pattern(6 * 512);
+	for (std::size_t i = 0; i < pattern.size(); i++)
+		pattern[i] = u8(i * 11 + 3);
+	rig.lba(300, 6);
+	rig.cs0_w(7, 0xc5);
+	for (int s = 0; s < 6; s++)
+	{
+		SCOPED_TRACE(s);
+		ASSERT_EQ(DRQ, rig.cs0_r(7) & (DRQ | ERR));
+		rig.write_block(&pattern[s * 512]);
+		if (s == 3)
+		{
+			EXPECT_TRUE(rig.events().empty()) << "the block's last sector waits";
+			rig.advance_us(99);
+			EXPECT_TRUE(rig.events().empty());
+			rig.advance_us(2);
+			EXPECT_EQ((std::vector<std::string>{ "irq" }), rig.events());
+			rig.cs0_r(7);
+			rig.events().clear();
+		}
+		else if (s < 5)
+		{
+			EXPECT_TRUE(rig.events().empty());
+		}
+	}
+	rig.advance_us(150);
+	EXPECT_EQ((std::vector<std::string>{ "irq" }), rig.events());
+	EXPECT_EQ(0, rig.cs0_r(7) & (DRQ | ERR));
+	std::vector<u8> const disk = file_bytes(dir / "d.img");
+	EXPECT_EQ(pattern, std::vector<u8>(disk.begin() + 300 * 512, disk.begin() + 306 * 512));
+
+	rig.events().clear();
+	rig.lba(300, 3);
+	rig.cs0_w(7, 0x40);
+	rig.advance_us(20'000);
+	EXPECT_EQ((std::vector<std::string>{ "irq" }), rig.events());
+	EXPECT_EQ(0x50, rig.cs0_r(7) & 0xd9);
+	EXPECT_EQ(0, rig.cs0_r(2)) << "every sector verified";
+}
