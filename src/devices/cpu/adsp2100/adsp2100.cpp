@@ -209,6 +209,8 @@ void adsp21xx_device::device_start()
 	m_program = &space(AS_PROGRAM);
 	m_program_cache.reset(m_program->cache<2, -2, ENDIANNESS_LITTLE>());
 	m_data = &space(AS_DATA);
+	// data accesses by the DAGs take the cached path, as the fetches do
+	m_data_cache.reset(m_data->cache<1, -1, ENDIANNESS_LITTLE>());
 	m_io = has_space(AS_IO) ? &space(AS_IO) : nullptr;
 	m_debug_flags = &machine().debug_flags;
 
@@ -752,7 +754,7 @@ u16 adsp21xx_device::data_read_dag1(u32 op)
 	u32 address = m_i[ireg];
 	if (m_mstat & MSTAT_REVERSE)
 		address = m_bit_reverse_table[address & 0x3fff];
-	u16 const value = m_data->read_word(address);
+	u16 const value = m_data_cache->read_word(address);
 	modify_address(ireg, op & 3);
 	return value;
 }
@@ -760,7 +762,7 @@ u16 adsp21xx_device::data_read_dag1(u32 op)
 u16 adsp21xx_device::data_read_dag2(u32 op)
 {
 	int const ireg = 4 + ((op >> 2) & 3);
-	u16 const value = m_data->read_word(m_i[ireg]);
+	u16 const value = m_data_cache->read_word(m_i[ireg]);
 	modify_address(ireg, 4 + (op & 3));
 	return value;
 }
@@ -771,20 +773,20 @@ void adsp21xx_device::data_write_dag1(u32 op, u16 value)
 	u32 address = m_i[ireg];
 	if (m_mstat & MSTAT_REVERSE)
 		address = m_bit_reverse_table[address & 0x3fff];
-	m_data->write_word(address, value);
+	m_data_cache->write_word(address, value);
 	modify_address(ireg, op & 3);
 }
 
 void adsp21xx_device::data_write_dag2(u32 op, u16 value)
 {
 	int const ireg = 4 + ((op >> 2) & 3);
-	m_data->write_word(m_i[ireg], value);
+	m_data_cache->write_word(m_i[ireg], value);
 	modify_address(ireg, 4 + (op & 3));
 }
 
 u16 adsp21xx_device::pgm_read(int ireg, int mreg)
 {
-	u32 const word = m_program->read_dword(m_i[ireg]);
+	u32 const word = m_program_cache->read_dword(m_i[ireg]);
 	modify_address(ireg, mreg);
 	m_px = u8(word);
 	return u16(word >> 8);
@@ -792,7 +794,7 @@ u16 adsp21xx_device::pgm_read(int ireg, int mreg)
 
 void adsp21xx_device::pgm_write(int ireg, int mreg, u16 value)
 {
-	m_program->write_dword(m_i[ireg], ((u32(value) << 8) & 0xffffff) | m_px);
+	m_program_cache->write_dword(m_i[ireg], ((u32(value) << 8) & 0xffffff) | m_px);
 	modify_address(ireg, mreg);
 }
 
@@ -1092,9 +1094,9 @@ void adsp21xx_device::execute_op(u32 op)
 		break;
 	default:
 		if (op < 0x900000)
-			write_reg((op >> 18) & 3, op & 15, m_data->read_word((op >> 4) & 0x3fff));
+			write_reg((op >> 18) & 3, op & 15, m_data_cache->read_word((op >> 4) & 0x3fff));
 		else if (op < 0xa00000)
-			m_data->write_word((op >> 4) & 0x3fff, u16(read_reg((op >> 18) & 3, op & 15)));
+			m_data_cache->write_word((op >> 4) & 0x3fff, u16(read_reg((op >> 18) & 3, op & 15)));
 		else if (op < 0xb00000)
 			data_write_dag1(op, u16(op >> 4));
 		else if (op < 0xc00000)

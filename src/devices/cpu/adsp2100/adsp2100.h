@@ -235,6 +235,7 @@ protected:
 	address_space *m_data;
 	address_space *m_io;
 	std::unique_ptr<memory_access_cache<2, -2, ENDIANNESS_LITTLE> > m_program_cache;
+	std::unique_ptr<memory_access_cache<1, -1, ENDIANNESS_LITTLE> > m_data_cache;
 
 	devcb_read32 m_serial_rx_cb;
 	devcb_write32 m_serial_tx_cb;
