@@ -2,6 +2,8 @@
 """MN10200 assembler for test programs, in the disassembler's syntax.
 
     mn_encode.py SOURCE IMAGE      assemble SOURCE (origin 0x080000) to IMAGE
+    mn_encode.py compare SOURCE    read "pc<TAB>text" lines of a listing of
+                                   SOURCE's image and report where they differ
     mn_encode.py check             read "pc<TAB>hex bytes<TAB>text" lines and
                                    report every text whose encodings miss them
 
@@ -227,7 +229,8 @@ def parse(source):
     return lines
 
 
-def assemble(source, origin=ORIGIN):
+def assemble(source, origin=ORIGIN, records=None):
+    """The image; records, if given, gets (pc, text, labels) per instruction."""
     lines = parse(source)
     labels = {'?': 0}
     for _ in range(8):
@@ -247,6 +250,12 @@ def assemble(source, origin=ORIGIN):
                 image += code
                 pc += len(code)
         if placed == {k: v for k, v in labels.items() if k != '?'}:
+            if records is not None:
+                pc = origin
+                for _, _, text in lines:
+                    if text:
+                        records.append((pc, text, labels))
+                        pc += len(encodings(text, pc, labels)[0])
             return bytes(image)
         labels = placed
     raise EncodeError('label addresses do not settle')
@@ -269,7 +278,40 @@ def check(stream):
     return failures
 
 
+def normal(text, labels):
+    """Mnemonic and operands with every number and label as a 24-bit value."""
+    out = []
+    for match in re.finditer(VALUE + r'|[^\s\w$-]', ' '.join(text.split())):
+        token = match.group(0)
+        if token.lower() in MNEMONIC_WORDS or (not out and token[0].isalpha()):
+            out.append(token.lower())
+        elif re.match(VALUE + '$', token):
+            out.append(value_of(token, labels) & 0xffffff)
+        else:
+            out.append(token)
+    return out
+
+
+def compare(source, stream):
+    records = []
+    assemble(source, records=records)
+    listed = {}
+    for line in stream:
+        pc, text = line.rstrip('\n').split('\t')
+        listed[int(pc, 16)] = text
+    failures = 0
+    for pc, text, labels in records:
+        shown = listed.get(pc)
+        if shown is None or normal(shown, {}) != normal(text, labels):
+            failures += 1
+            print('%06x: "%s" listed as "%s"' % (pc, text, shown))
+    return failures
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == 'compare':
+        with open(argv[2]) as f:
+            return 1 if compare(f.read(), sys.stdin) else 0
     if len(argv) == 2 and argv[1] == 'check':
         return 1 if check(sys.stdin) else 0
     if len(argv) != 3:
