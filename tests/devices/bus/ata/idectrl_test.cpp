@@ -6,6 +6,7 @@
 
 #include "ata_test_devices.h"
 #include "emu_test_support.h"
+#include "named_machine.h"
 
 #include "addrmap.h"
 #include "dimemory.h"
@@ -121,6 +122,25 @@ TEST(IdeController, SixteenBitLanes)
 		"write_cs0 0 abcd ffff", "write_cs0 7 00ab 00ff", "write_cs0 0 abcd ffff", "write_cs0 2 00cd 00ff",
 		"write_cs1 7 0002 00ff", "write_cs1 6 0004 00ff" };
 	EXPECT_EQ(writes, card.calls);
+}
+
+// A 16-bit access to offset 1 wants the 32-bit controller: the user is told,
+// and the data register takes the access.
+TEST(IdeController, SixteenBitAccessToOffsetOneTellsTheUser)
+{
+	mini_machine m = controller_machine<ide_controller_device>(IDE_CONTROLLER, "fake", "");
+	emu_test::null_osd osd;
+	emu_test::popup_manager manager(m.options(), osd);
+	m.machine(manager);
+	m.start();
+	auto &ide = m.device<ide_controller_device>("ide");
+	fake_ata_card_device &card = m.device<fake_ata_card_device>("ide:0:fake");
+	card.answer = 0x1234;
+	card.calls.clear();
+	EXPECT_EQ(0x1234, ide.read_cs0(1, 0xffff));
+	ide.write_cs0(1, 0xabcd, 0xffff);
+	EXPECT_EQ((std::vector<std::string>{ "read_cs0 0 ffff", "write_cs0 0 abcd ffff" }), card.calls);
+	EXPECT_EQ((std::vector<std::string>{ "requires ide_controller_32_device", "requires ide_controller_32_device" }), manager.ui->popups);
 }
 
 TEST(IdeController, ThirtyTwoBitLanes)
