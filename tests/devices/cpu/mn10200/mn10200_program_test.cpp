@@ -118,5 +118,33 @@ TEST(mn10200_program_test, images_list_back_to_their_sources)
 		expect_lists_back(name);
 }
 
+// A source the encoder cannot take ends it with a message naming the line,
+// and no image.
+TEST(mn10200_program_test, the_encoder_refuses_bad_lines)
+{
+	const std::pair<const char *, const char *> cases[] = {
+		{ "nop\nmov d1, d1\n", "line 2: no encoding" },
+		{ "bra nowhere\n", "line 1: unknown label nowhere" },
+		{ "x:\nx: nop\n", "line 2: label x twice" },
+		{ "dc.b $zz\n", "line 1: bad byte" },
+		{ "mov $1000000, d0\n", "line 1: no encoding" },
+		{ "here: bra far\ndc.b " "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+		  "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+		  "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nfar: nop\n",
+		  "line 1: no encoding" },
+	};
+	vexo_test::temp_dir dir;
+	for (const auto &[source, message] : cases)
+	{
+		const std::string path = dir.write("bad.s", source);
+		const vexo_test::command_result encoder = vexo_test::run("python3 "
+				+ vexo_test::quote(vexo_test::source_file("mn_encode.py")) + " " + vexo_test::quote(path) + " "
+				+ vexo_test::quote(dir.file("bad.bin")) + " 2>&1");
+		EXPECT_EQ(encoder.status, 1) << source;
+		EXPECT_NE(encoder.output.find(message), std::string::npos) << source << '\n' << encoder.output;
+		EXPECT_FALSE(std::ifstream(dir.file("bad.bin")).good()) << source;
+	}
+}
+
 } // anonymous namespace
 } // namespace mn10200_test

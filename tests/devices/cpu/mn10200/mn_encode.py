@@ -184,7 +184,12 @@ def encodings(text, pc=ORIGIN, labels=None):
     text = ' '.join(text.split())
     labels = {} if labels is None else labels
     if text.startswith('dc.b '):
-        return [[value_of(t, labels) & 0xff for t in text[5:].replace(',', ' ').split()]]
+        values = []
+        for token in text[5:].replace(',', ' ').split():
+            if not re.match(VALUE + '$', token):
+                raise EncodeError('bad byte "%s"' % token)
+            values.append((value_of(token, labels) or 0) & 0xff)
+        return [values]
     found = []
     for regex, fixed, kind, same in COMPILED:
         match = regex.match(text)
@@ -249,7 +254,7 @@ def assemble(source, origin=ORIGIN, records=None):
                     raise EncodeError('line %d: %s' % (number, error))
                 image += code
                 pc += len(code)
-        if placed == {k: v for k, v in labels.items() if k != '?'}:
+        if '?' not in labels and placed == labels:
             if records is not None:
                 pc = origin
                 for _, _, text in lines:
