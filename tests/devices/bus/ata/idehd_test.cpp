@@ -486,3 +486,31 @@ TEST(IdeHdd, WriteMultipleInterruptsPerBlockAndVerifyMovesNoData)
 	EXPECT_EQ(0x50, rig.cs0_r(7) & 0xd9);
 	EXPECT_EQ(0, rig.cs0_r(2)) << "every sector verified";
 }
+
+// WRITE DMA: the request for every sector, the interrupt only after the last
+TEST(IdeHdd, WriteDmaRequestsEverySectorAndInterruptsAtTheEnd)
+{
+	vexo_test::temp_dir dir("idehd");
+	hdd_rig rig;
+	ASSERT_FALSE(power_on_with_fat_image(rig, dir).empty());
+	std::vector<u8> pattern(2 * 512);
+	for (std::size_t i = 0; i < pattern.size(); i++)
+		pattern[i] = u8(i * 5 + 9);
+	rig.lba(400, 2);
+	rig.cs0_w(7, 0xca);
+	for (int s = 0; s < 2; s++)
+	{
+		SCOPED_TRACE(s);
+		EXPECT_EQ("dmarq", rig.events().empty() ? "" : rig.events().back());
+		rig.bus().write_dmack(1);
+		for (int i = 0; i < 256; i++)
+			rig.bus().write_dma(u16(pattern[s * 512 + i * 2] | (pattern[s * 512 + i * 2 + 1] << 8)));
+		rig.bus().write_dmack(0);
+		rig.advance_us(150);
+	}
+	std::vector<std::string> const expected{ "dmarq", "dmarq off", "dmarq", "dmarq off", "irq" };
+	EXPECT_EQ(expected, rig.events());
+	EXPECT_EQ(0, rig.cs0_r(7) & (DRQ | ERR));
+	std::vector<u8> const disk = file_bytes(dir / "d.img");
+	EXPECT_EQ(pattern, std::vector<u8>(disk.begin() + 400 * 512, disk.begin() + 402 * 512));
+}
