@@ -233,6 +233,8 @@ TEST(AtapiHle, ChunkSizesFollowTheByteCountLimit)
 	const chunk_case cases[] = {
 		{ 0x0000, 0x10000, { 0xf800, 0x0800 } },
 		{ 0xffff, 0x10000, { 0xf800, 0x0800 } },
+		// a last chunk that fits the limit but not the buffer
+		{ 0xffff, 0xfc00, { 0xf800, 0x0400 } },
 		// odd limit loses a byte, then rounds to the 2048-byte block
 		{ 0x0801, 4096, { 2048, 2048 } },
 		{ 0x1800, 8192, { 6144, 2048 } },
