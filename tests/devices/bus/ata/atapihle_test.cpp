@@ -134,7 +134,6 @@ protected:
 constinit emu::detail::device_type_impl_base ATAPI_LINES_record{
 		emu::detail::device_tag_struct<atapi_lines_device>{}, "atapi_lines", "ATAPI host lines", __FILE__ };
 
-constexpr u8 DRDY = 0x40;
 constexpr u8 DRQ = 0x08;
 constexpr u8 ERR = 0x01;
 
