@@ -30,6 +30,53 @@ constexpr u32 IRQ_ENTRY_PC = 0x080008;
 constexpr u32 sext8(u8 v) { return u32(s32(s8(v))); }
 constexpr u32 sext16(u16 v) { return u32(s32(s16(v))); }
 
+// The low byte of the PSW from a 24-bit result r (its bit 24 the carry or
+// borrow), the overflow bits o and the 16-bit result r16, without branches.
+inline u16 arith_flags(u32 r, u32 o, u32 r16)
+{
+	return u16(((o >> 16) & FLAG_VX) | ((r >> 18) & (FLAG_CX | FLAG_NX)) | (((r & 0xffffff) == 0) ? FLAG_ZX : 0)
+			| ((o >> 12) & FLAG_V) | ((r16 >> 14) & FLAG_C) | ((r >> 14) & FLAG_N) | (((r & 0xffff) == 0) ? FLAG_Z : 0));
+}
+
+// For each branch condition, the bit set of the flag nibbles (Z bit 0, N bit
+// 1, C bit 2, V bit 3, of either the 16-bit or the 24-bit flags) that take it.
+constexpr u16 condition_mask(int code)
+{
+	u16 mask = 0;
+	for (int flags = 0; flags < 16; flags++)
+	{
+		const bool z = flags & 1, n = flags & 2, c = flags & 4, v = flags & 8;
+		bool taken = true;
+		switch (code)
+		{
+		case 0x0: taken = n != v; break;
+		case 0x1: taken = !z && n == v; break;
+		case 0x2: taken = n == v; break;
+		case 0x3: taken = z || n != v; break;
+		case 0x4: taken = c; break;
+		case 0x5: taken = !c && !z; break;
+		case 0x6: taken = !c; break;
+		case 0x7: taken = c || z; break;
+		case 0x8: taken = z; break;
+		case 0x9: taken = !z; break;
+		case 0xc: taken = !v; break;
+		case 0xd: taken = v; break;
+		case 0xe: taken = !n; break;
+		case 0xf: taken = n; break;
+		default: break;
+		}
+		if (taken)
+			mask |= 1 << flags;
+	}
+	return mask;
+}
+
+constexpr u16 s_conditions[16] = {
+	condition_mask(0x0), condition_mask(0x1), condition_mask(0x2), condition_mask(0x3),
+	condition_mask(0x4), condition_mask(0x5), condition_mask(0x6), condition_mask(0x7),
+	condition_mask(0x8), condition_mask(0x9), condition_mask(0xa), condition_mask(0xb),
+	condition_mask(0xc), condition_mask(0xd), condition_mask(0xe), condition_mask(0xf) };
+
 } // anonymous namespace
 
 mn10200_device::mn10200_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock, address_map_constructor internal_map)
@@ -84,6 +131,8 @@ std::unique_ptr<util::disasm_interface> mn10200_device::create_disassembler()
 void mn10200_device::device_start()
 {
 	m_program = &space(AS_PROGRAM);
+	m_fetch_cache.reset(m_program->cache<1, 0, ENDIANNESS_LITTLE>());
+	m_data_cache.reset(m_program->cache<1, 0, ENDIANNESS_LITTLE>());
 	m_debug_flags = &machine().debug_flags;
 
 	for (auto &cb : m_port_read_cb)
@@ -234,53 +283,35 @@ void mn10200_device::debugger_instruction_hook()
 //  MEMORY AND FLAGS
 //**************************************************************************
 
-u32 mn10200_device::read_mem24(u32 address)
+inline u32 mn10200_device::read_mem24(u32 address)
 {
 	const u32 even = address & ~1;
-	const u32 low = m_program->read_word(even);
-	return low | (u32(m_program->read_byte(even + 2)) << 16);
+	const u32 low = m_data_cache->read_word(even);
+	return low | (u32(m_data_cache->read_byte(even + 2)) << 16);
 }
 
-void mn10200_device::write_mem24(u32 address, u32 data)
+inline void mn10200_device::write_mem24(u32 address, u32 data)
 {
 	const u32 even = address & ~1;
-	m_program->write_word(even, u16(data));
-	m_program->write_byte(even + 2, u8(data >> 16));
+	m_data_cache->write_word(even, u16(data));
+	m_data_cache->write_byte(even + 2, u8(data >> 16));
 }
 
-u32 mn10200_device::do_add(u32 a, u32 b, u32 c)
+inline u32 mn10200_device::do_add(u32 a, u32 b, u32 c)
 {
 	const u32 r = (a & 0xffffff) + (b & 0xffffff) + c;
 	const u32 o = (a ^ r) & (b ^ r);
 	const u32 r16 = (a & 0xffff) + (b & 0xffff) + c;
-	u16 f = 0;
-	if (o & 0x800000) f |= FLAG_VX;
-	if (r & 0x1000000) f |= FLAG_CX;
-	if (r & 0x800000) f |= FLAG_NX;
-	if (!(r & 0xffffff)) f |= FLAG_ZX;
-	if (o & 0x8000) f |= FLAG_V;
-	if (r16 & 0x10000) f |= FLAG_C;
-	if (r & 0x8000) f |= FLAG_N;
-	if (!(r & 0xffff)) f |= FLAG_Z;
-	m_psw = (m_psw & 0xff00) | f;
+	m_psw = (m_psw & 0xff00) | arith_flags(r, o, r16);
 	return r;
 }
 
-u32 mn10200_device::do_sub(u32 a, u32 b, u32 c)
+inline u32 mn10200_device::do_sub(u32 a, u32 b, u32 c)
 {
 	const u32 r = (a & 0xffffff) - (b & 0xffffff) - c;
 	const u32 o = (a ^ b) & (a ^ r);
 	const u32 r16 = (a & 0xffff) - (b & 0xffff) - c;
-	u16 f = 0;
-	if (o & 0x800000) f |= FLAG_VX;
-	if (r & 0x1000000) f |= FLAG_CX;
-	if (r & 0x800000) f |= FLAG_NX;
-	if (!(r & 0xffffff)) f |= FLAG_ZX;
-	if (o & 0x8000) f |= FLAG_V;
-	if (r16 & 0x10000) f |= FLAG_C;
-	if (r & 0x8000) f |= FLAG_N;
-	if (!(r & 0xffff)) f |= FLAG_Z;
-	m_psw = (m_psw & 0xff00) | f;
+	m_psw = (m_psw & 0xff00) | arith_flags(r, o, r16);
 	return r;
 }
 
@@ -308,28 +339,10 @@ void mn10200_device::do_branch(bool state)
 	m_pc = (m_pc + sext8(read_arg8(m_pc))) & 0xffffff;
 }
 
-// the branch conditions, over either the 16-bit or the 24-bit flags
-bool mn10200_device::condition(int code, int zbit, int nbit, int cbit, int vbit) const
+// a branch condition over one nibble of flags, the 16-bit or the 24-bit ones
+inline bool mn10200_device::condition(int code, int flags) const
 {
-	const bool z = m_psw & zbit, n = m_psw & nbit, c = m_psw & cbit, v = m_psw & vbit;
-	switch (code)
-	{
-	case 0x0: return n != v;
-	case 0x1: return !z && n == v;
-	case 0x2: return n == v;
-	case 0x3: return z || n != v;
-	case 0x4: return c;
-	case 0x5: return !c && !z;
-	case 0x6: return !c;
-	case 0x7: return c || z;
-	case 0x8: return z;
-	case 0x9: return !z;
-	case 0xc: return !v;
-	case 0xd: return v;
-	case 0xe: return !n;
-	case 0xf: return n;
-	default: return true;
-	}
+	return (s_conditions[code] >> flags) & 1;
 }
 
 void mn10200_device::illegal(u8 prefix, u8 op)
@@ -462,7 +475,7 @@ void mn10200_device::execute_run()
 			break;
 		case 0xe0: case 0xe1: case 0xe2: case 0xe3: case 0xe4: case 0xe5: case 0xe6: case 0xe7:
 		case 0xe8: case 0xe9: case 0xea:
-			do_branch(condition(op & 0xf, FLAG_Z, FLAG_N, FLAG_C, FLAG_V));
+			do_branch(condition(op & 0xf, m_psw & 0xf));
 			m_pc++;
 			break;
 		case 0xeb:
@@ -902,10 +915,10 @@ void mn10200_device::execute_f5(u8 op)
 		break;
 	case 0xe0: case 0xe1: case 0xe2: case 0xe3: case 0xe4: case 0xe5: case 0xe6: case 0xe7:
 	case 0xe8: case 0xe9: case 0xec: case 0xed: case 0xee: case 0xef:
-		do_branch(condition(op & 0xf, FLAG_ZX, FLAG_NX, FLAG_CX, FLAG_VX));
+		do_branch(condition(op & 0xf, (m_psw >> 4) & 0xf));
 		break;
 	case 0xfc: case 0xfd: case 0xfe: case 0xff:
-		do_branch(condition(op & 0xf, FLAG_Z, FLAG_N, FLAG_C, FLAG_V));
+		do_branch(condition(op & 0xf, m_psw & 0xf));
 		break;
 	default:
 		illegal(0xf5, op);

@@ -52,15 +52,17 @@ protected:
 
 	void mn1020012a_internal_map(address_map &map);
 
-	// memory, all through the space's own accessors
-	u8 read_arg8(u32 address) { return m_program->read_byte(address); }
-	u16 read_arg16(u32 address) { return u16(m_program->read_byte(address) | (m_program->read_byte(address + 1) << 8)); }
-	u32 read_arg24(u32 address) { return read_arg16(address) | (u32(m_program->read_byte(address + 2)) << 16); }
-	u8 read_mem8(u32 address) { return m_program->read_byte(address); }
-	u16 read_mem16(u32 address) { return m_program->read_word(address & ~1); }
+	// Memory through the space's access caches, one for instruction bytes
+	// and one for data, so that code and data in different ranges do not
+	// evict each other; they cache handlers, not data, so memory stays current.
+	u8 read_arg8(u32 address) { return m_fetch_cache->read_byte(address); }
+	u16 read_arg16(u32 address) { return u16(read_arg8(address) | (read_arg8(address + 1) << 8)); }
+	u32 read_arg24(u32 address) { return read_arg16(address) | (u32(read_arg8(address + 2)) << 16); }
+	u8 read_mem8(u32 address) { return m_data_cache->read_byte(address); }
+	u16 read_mem16(u32 address) { return m_data_cache->read_word(address & ~1); }
 	u32 read_mem24(u32 address);
-	void write_mem8(u32 address, u8 data) { m_program->write_byte(address, data); }
-	void write_mem16(u32 address, u16 data) { m_program->write_word(address & ~1, data); }
+	void write_mem8(u32 address, u8 data) { m_data_cache->write_byte(address, data); }
+	void write_mem16(u32 address, u16 data) { m_data_cache->write_word(address & ~1, data); }
 	void write_mem24(u32 address, u32 data);
 
 	u32 do_add(u32 a, u32 b, u32 c = 0);
@@ -69,7 +71,7 @@ protected:
 	void do_jsr(u32 to, u32 ret);
 	void do_branch(bool state = true);
 	void illegal(u8 prefix, u8 op);
-	bool condition(int code, int zbit, int nbit, int cbit, int vbit) const;
+	bool condition(int code, int flags) const;
 
 	void execute_f0(u8 op);
 	void execute_f1(u8 op);
@@ -95,8 +97,12 @@ protected:
 
 	void debugger_instruction_hook();
 
+	using cache_type = memory_access_cache<1, 0, ENDIANNESS_LITTLE>;
+
 	address_space_config m_program_config;
 	address_space *m_program;
+	std::unique_ptr<cache_type> m_fetch_cache;
+	std::unique_ptr<cache_type> m_data_cache;
 
 	devcb_read8 m_port_read_cb[5];
 	devcb_write8 m_port_write_cb[5];
