@@ -1,13 +1,18 @@
-// The ADSP-21xx disassembler: its edge rows, and every word of every group
-// yielding text with the step flags of the call and return forms only.
+// The ADSP-21xx disassembler: its edge rows, every word of every group
+// yielding text with the step flags of the call and return forms only, and
+// sampled words of every group re-encoded from their text by adsp_encode.py.
 #include "cpu/adsp2100/adsp2100dasm.h"
 
 #include "strformat.h"
+#include "test_command.h"
+#include "test_source.h"
+#include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,5 +126,57 @@ TEST_P(Adsp2100DasmGroup, EveryWordHasTextAndTheRightFlags)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllGroups, Adsp2100DasmGroup, testing::Range(0u, 256u));
+
+// A few hundred words per group, spread over the low 16 bits: each text but
+// "???" encodes to a word (maybe another) that disassembles to the same text.
+TEST(Adsp2100Dasm, SampledTextsReencodeToTheSameText)
+{
+	adsp21xx_disassembler dasm;
+	std::vector<std::string> texts;
+	std::string input;
+	for (u32 group = 0; group < 256; ++group)
+	{
+		for (u32 k = 0; k < 300; ++k)
+		{
+			u32 const low = k < 2 ? (k ? 0xffff : 0) : (k * 0x9e37 + group * 0x0101) & 0xffff;
+			std::string const text = disassemble(dasm, (group << 16) | low).text;
+			if (text.starts_with("???"))
+				continue;
+			texts.push_back(text);
+			input += text + '\n';
+		}
+	}
+	vexo_test::temp_dir dir;
+	std::string const path = dir.write("texts.txt", input);
+	vexo_test::command_result const encoder = vexo_test::run("python3 "
+			+ vexo_test::quote(vexo_test::source_file("adsp_encode.py")) + " words < " + vexo_test::quote(path));
+	ASSERT_TRUE(encoder.ok());
+	std::istringstream lines(encoder.output);
+	std::string line;
+	size_t checked = 0;
+	int failures = 0;
+	for (std::string const &text : texts)
+	{
+		ASSERT_TRUE(std::getline(lines, line)) << "no answer for " << text;
+		++checked;
+		if (line.starts_with("error"))
+		{
+			ADD_FAILURE() << '"' << text << "\": " << line;
+			if (++failures == 20)
+				break;
+			continue;
+		}
+		u32 const word = u32(std::stoul(line, nullptr, 16));
+		std::string const again = disassemble(dasm, word).text;
+		if (again != text)
+		{
+			ADD_FAILURE() << '"' << text << "\" encodes to " << line << ", \"" << again << '"';
+			if (++failures == 20)
+				break;
+		}
+	}
+	EXPECT_EQ(failures, 0);
+	EXPECT_GT(checked, 256u * 100) << "most groups have texts";
+}
 
 } // anonymous namespace

@@ -1,12 +1,21 @@
 #!/usr/bin/env python3
 """Expected ALU and MAC results of the ADSP-21xx, from Python's integers.
 
-Prints one case per line:
+With no argument, prints one case per line:
   alu CODE X Y ASTAT_IN RESULT ASTAT_OUT
   mac CODE INTEGER TARGET X Y MR_IN RESULT MV
 with TARGET 0 for MR (RESULT the 64-bit MR, MV the flag) or 1 for MF
 (RESULT the 16-bit MF, MV unused). Numbers are decimal.
+
+"fir" prints the 16-tap FIR of programs/fir.dsp: "dm ADDRESS VALUE" and
+"pm ADDRESS VALUE" for its buffers, then "sum MR MV" for the exact sum and
+"mr MR" for MR after IF MV SAT MR.
+
+"divide" prints, per case of programs/divide.dsp, "divide HIGH LOW DIVISOR
+AY0 AF": one DIVS and fifteen DIVQ steps with X the divisor.
 """
+
+import sys
 
 AZ, AN, AV, AC, AS = 0x01, 0x02, 0x04, 0x08, 0x10
 M64 = (1 << 64) - 1
@@ -125,7 +134,68 @@ def mac(code, integer, target, x, y, mr):
     return (r >> 16) & 0xffff, 0
 
 
+def sat_mr(mr, mv):
+    """IF MV SAT MR on the 64-bit MR field: only bits 0-47 change."""
+    if not mv:
+        return mr
+    top = mr & ~((1 << 48) - 1) & M64
+    if mr & (1 << 39):
+        return top | 0xffff80000000
+    return top | 0x00007fffffff
+
+
+def fir():
+    # the first eight products near 2 ** 31 each, so the sum needs MR2 and sets MV
+    x = [(0x8000 + n) if n < 8 else (n * 0x1234 + 0x0777) & 0xffff for n in range(16)]
+    c = [(0x8000 + 2 * n) if n < 8 else (n * 0x2345 + 0x0101) & 0xffff for n in range(16)]
+    start = 5
+    for n in range(16):
+        print("dm", 0x200 + n, x[n])
+        print("pm", 0x100 + n, c[n] << 8)
+    mr, mv = 0, 0
+    for k in range(16):
+        n = (start + k) % 16
+        mr, mv = mac(8, 0, 0, x[n], c[n], mr)
+    print("sum", mr, mv)
+    print("mr", sat_mr(mr, mv))
+
+
+def divide_steps(high, low, divisor):
+    """AY0 and AF after DIVS AF,AX0 and fifteen DIVQ AX0, AF = high, AY0 = low."""
+    af, ay0 = high, low
+    aq = bit(divisor ^ af, 15)
+    af = ((af << 1) | bit(ay0, 15)) & 0xffff
+    ay0 = ((ay0 << 1) | aq) & 0xffff
+    for _ in range(15):
+        r = af + divisor if aq else af - divisor
+        aq = bit(divisor ^ r, 15)
+        old = ay0
+        ay0 = ((ay0 << 1) | (1 - aq)) & 0xffff
+        af = ((r << 1) | bit(old, 15)) & 0xffff
+    return ay0, af
+
+
+DIVIDE_CASES = [(0x0000, 0x0064, 0x0007), (0x0000, 0x7fff, 0x0001), (0x0001, 0x2345, 0x1234),
+                (0x0012, 0x3456, 0x7fff), (0x0000, 0x0000, 0x0005), (0xffff, 0xff9c, 0x0007),
+                (0x0000, 0x0064, 0xfff9), (0x0040, 0x0000, 0x0080)]
+
+
+def divide():
+    for high, low, divisor in DIVIDE_CASES:
+        ay0, af = divide_steps(high, low, divisor)
+        dividend = ((high << 16) | low) - ((high & 0x8000) << 17)
+        if dividend >= 0 and divisor < 0x8000 and dividend // (2 * divisor) < 0x8000:
+            # the steps divide the dividend shifted right one bit (the signed
+            # format's sign bit): a check on the model itself
+            assert ay0 == dividend // (2 * divisor), (high, low, divisor, ay0)
+        print("divide", high, low, divisor, ay0, af)
+
+
 def main():
+    if sys.argv[1:] == ["fir"]:
+        return fir()
+    if sys.argv[1:] == ["divide"]:
+        return divide()
     for code in range(16):
         for x in GRID:
             for y in GRID:
