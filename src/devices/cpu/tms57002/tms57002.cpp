@@ -54,6 +54,9 @@ void tms57002_device::build_op_table()
 	install_ops_a(s_ops);
 	install_ops_b(s_ops);
 	install_ops_c(s_ops);
+	install_ops_d(s_ops);
+	install_ops_e(s_ops);
+	install_ops_f(s_ops);
 }
 
 void tms57002_device::device_resolve_objects()

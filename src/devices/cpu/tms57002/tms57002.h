@@ -149,6 +149,8 @@ public:
 	int m_icount;
 
 	template <u16 N> void ex(const icd *i);
+	template <u8 Code> void run_mode();
+	template <u8 Code> void run_control(u8 param);
 	void ex_nop(const icd *) { }
 
 protected:
@@ -174,6 +176,9 @@ private:
 	static void install_ops_a(handler *table);
 	static void install_ops_b(handler *table);
 	static void install_ops_c(handler *table);
+	static void install_ops_d(handler *table);
+	static void install_ops_e(handler *table);
+	static void install_ops_f(handler *table);
 	static handler s_ops[OP_COUNT];
 
 	void decode_one(u32 opcode, cstate *cs, void (tms57002_device::*dec)(u32, u16 *, cstate *));
@@ -186,12 +191,10 @@ private:
 	s16 get_hashnode(u8 adr, u32 st1v, s16 pnode);
 	void xm_step();
 
-	// ALU operand fetch and result write
-	template <bool Dbp> s32 dread(u8 x) const
-	{
-		const u32 w = Dbp ? dmem1[u8(ba1 + x) & 31] : dmem0[u8(ba0 + x)];
-		return s32(w << 8);
-	}
+	// the data word at an address of the page, and its ALU alignment
+	template <bool Dbp> u32 &dword(u8 x) { return Dbp ? dmem1[u8(ba1 + x) & 31] : dmem0[u8(ba0 + x)]; }
+	template <bool Dbp> u32 dword(u8 x) const { return Dbp ? dmem1[u8(ba1 + x) & 31] : dmem0[u8(ba0 + x)]; }
+	template <bool Dbp> s32 dread(u8 x) const { return s32(dword<Dbp>(x) << 8); }
 	template <bool Sfao> s32 aread() const { return Sfao ? s32(u32(aacc) << 7) : aacc; }
 	void store_aacc(s64 r)
 	{

@@ -5,8 +5,8 @@ with exact integers.
   blocks            prints "category code first last" for every form
   alu               reads "N aacc aom dword cword macc_read" lines (hex),
                     prints "aacc aov mov" (hex) for each
-  words             reads "word st1" lines (hex), prints the entries the
-                    word decodes to, "number,number,...;inc"
+  ops               reads lines of FIELDS (hex) for numbers 738-1655, runs
+                    the number once and prints the OUT fields (hex)
 """
 import sys
 
@@ -163,6 +163,234 @@ def alu(number, aacc, aom, dword, cword, macc):
     return r & 0xFFFFFFFF, 1, mov
 
 
+M64 = 2 ** 64 - 1
+M32 = 0xFFFFFFFF
+
+# category 1 names beyond the ALU forms above, category 2 names by code
+PRE_NAMES = {0x01: 'sacc', 0x02: 'sacd', 0x03: 'smhd', 0x05: 'smhc', 0x06: 'slmh', 0x07: 'slml',
+             0x08: 'lcaa', 0x09: 'lira', 0x0E: 'ref', 0x0F: 'srbd', 0x10: 'dis', 0x11: 'dis',
+             0x12: 'dis', 0x13: 'dis', 0x20: 'domh', 0x21: 'domh', 0x22: 'domh', 0x23: 'domh',
+             0x31: 'lpc'}
+
+# the st1 fields by name: (shift, width)
+ST1 = {'aov': (0, 1), 'sfai': (1, 1), 'sfao': (2, 1), 'aom': (3, 1), 'mom': (5, 1), 'mov': (6, 1),
+       'sfma': (7, 2), 'sfmo': (11, 2), 'rnd': (15, 3), 'crm': (18, 2), 'dbp': (20, 1)}
+STI = {'idle': 0x20, 'xm_read': 0x40, 'xm_write': 0x80, 'branch': 0x100, 'host_out': 0x200}
+
+# the mode words: code -> (field, value)
+MODES = {0x3A: ('mov', 0), 0x3C: ('aom', 0), 0x3D: ('aom', 1), 0x40: ('mom', 0), 0x41: ('mom', 1),
+         0x44: ('dbp', 0), 0x45: ('dbp', 1), 0x50: ('sfao', 0), 0x51: ('sfao', 1),
+         0x54: ('sfai', 0), 0x55: ('sfai', 1)}
+for k in range(4):
+    MODES[0x48 + k] = ('crm', k)
+    MODES[0x58 + k] = ('sfma', k)
+    MODES[0x60 + k] = ('sfmo', k)
+for k in range(8):
+    MODES[0x68 + k] = ('rnd', k)
+
+FIELDS = ['n', 'param', 'aacc', 'st1', 'sti', 'dword', 'cword', 'macc', 'macc_write', 'macc_read',
+          'ca', 'id', 'pc', 'xrd', 'si']
+OUT = ['aacc', 'st1', 'sti', 'macc', 'macc_write', 'creg', 'dword', 'cword', 'ca', 'id', 'pc',
+       'rptc_next', 'so0', 'so1', 'so2', 'so3', 'xwr', 'xoa', 'xm_adr', 'host', 'hidx',
+       'page', 'dadr', 'cadr']
+
+
+def get(st1, name):
+    shift, width = ST1[name]
+    return (st1 >> shift) & ((1 << width) - 1)
+
+
+def put(st1, name, value):
+    shift, width = ST1[name]
+    return st1 & ~(((1 << width) - 1) << shift) | (value << shift)
+
+
+def guarded(macc, sfmo, mom):
+    """the guarded MACC value, as a 64-bit pattern, and the overflow"""
+    m = macc & M64
+    lo = {0: 47, 1: 45, 2: 43}.get(sfmo)
+    if lo is None or agree(m, lo):
+        return m, False
+    if mom:
+        return (0xFFFF800000000000 if (m >> 51) & 1 else 0x7FFFFFFFFFFF), True
+    return m, True
+
+
+def sext52(v):
+    return s(v, 52) & M64
+
+
+def run(f):
+    """one micro-operation on a state of the FIELDS, giving the OUT fields"""
+    name, d = digits_of(f['n'])
+    cat = next(r[0] for r in ROWS if r[4] <= f['n'] < r[4] + size(r[3]))
+    code = next(r[1] for r in ROWS if r[4] <= f['n'] < r[4] + size(r[3]))
+    if cat == 'pre':
+        name = PRE_NAMES[code]
+    o = {k: 0 for k in OUT}
+    o.update(aacc=f['aacc'], st1=f['st1'], sti=f['sti'], macc=f['macc'], macc_write=f['macc_write'],
+             dword=f['dword'], cword=f['cword'], ca=f['ca'], id=f['id'], pc=f['pc'], hidx=2)
+    st1 = f['st1']
+    param = f['param']
+    cadr = f['ca'] if d['coef'] else param
+    # the entries the test reads back: bases are 0, page 1 has 32 words
+    o['page'] = d['dbp']
+    o['dadr'] = (f['id'] if d['data'] else param) & (31 if d['dbp'] else 255)
+    o['cadr'] = cadr
+    aacc = s(f['aacc'], 32)
+    a = s(aacc << 7, 32) if d['sfao'] else aacc
+    word = f['dword']
+    dv = s(word << 8, 32)
+    if d['sfai']:
+        dv >>= 1
+    signed = s(word | 0xFF000000 if word & 0x800000 else word, 32)
+    unsigned = word
+
+    def cmem():
+        c = f['cword']
+        mode = get(st1, 'crm')
+        if mode == 1:
+            c &= 0xFFFF0000
+        elif mode == 2:
+            c = (c << 16) & M32
+        return c
+
+    cv = s(cmem(), 32)
+    macc = s(f['macc'], 64)
+    old = {0: macc, 1: macc * 4, 2: macc * 16, 3: macc >> 16}[d['sfma']]
+
+    def store(r):
+        nonlocal st1
+        if -2 ** 31 <= r < 2 ** 31:
+            o['aacc'] = r & M32
+            return
+        st1 |= 1
+        if get(st1, 'aom'):
+            o['aacc'] = 0x7FFFFFFF if r > 0 else 0x80000000
+        else:
+            o['aacc'] = r & M32
+
+    def output():
+        nonlocal st1
+        r, over = mult_out(f['macc_read'], d['sfmo'], d['rnd'], d['mom'])
+        if over:
+            st1 |= 0x40
+        return r
+
+    if cat == 'cat1':
+        if name == 'sub_dm':
+            store(dv - (s(output(), 64) >> 16))
+        elif name == 'sub_cm':
+            store(cv - (s(output(), 64) >> 16))
+        elif name == 'sub_dc':
+            store(s(word << 8, 32) - cv)
+        elif name == 'lacd':
+            o['aacc'] = dv & M32
+        elif name == 'lacc':
+            o['aacc'] = cv & M32
+        elif name in ('and_da', 'or_da', 'and_ca', 'or_ca', 'and_dc', 'or_dc'):
+            x = {'da': aacc, 'ca': aacc, 'dc': dv}[name[-2:]]
+            y = cv if name[-2:] != 'da' else dv
+            o['aacc'] = (x & y if name.startswith('and') else x | y) & M32
+        elif name in ('mpy_dc', 'mac_dc', 'macu_dc', 'mpyu_dc'):
+            o['creg'] = cv & M32
+            p = ((unsigned if 'u' in name else signed) * cv) >> 7
+            o['macc'] = (p if name.startswith('mpy') else old + p) & M64
+        elif name in ('mpy_ca', 'mac_ca', 'macs_ca'):
+            o['creg'] = cv & M32
+            p = (a * cv) >> (14 if name == 'macs_ca' else 15)
+            o['macc'] = (p if name == 'mpy_ca' else old + p) & M64
+        elif name in ('mac_ad', 'macu_ad'):
+            o['creg'] = a & M32
+            o['macc'] = (old + ((a * (unsigned if name == 'macu_ad' else signed)) >> 7)) & M64
+        elif name in ('lmhd', 'lmld', 'lmhc'):
+            if name == 'lmhd':
+                v = s(word << 8, 32) * 65536
+            elif name == 'lmld':
+                v = (macc & ~0xFFFFFF) | word
+            else:
+                v = cv * 65536
+            o['macc'] = o['macc_write'] = v & M64
+        elif name == 'sfml':
+            m = macc & M64
+            o['macc'] = sext52(((m << 1) & 0x7FFFFFFFFFFFF) | (m & 0x8000000000000))
+        elif name == 'sfmr':
+            m = macc & M64
+            o['macc'] = sext52((m >> 1) & 0x7FFFFFFFFFFFF | (m & 0x8000000000000))
+        elif name in ('wre', 'rde'):
+            if not f['sti'] & (STI['xm_read'] | STI['xm_write']):
+                if name == 'wre':
+                    o['xwr'] = word
+                o['xoa'] = cmem()
+                o['xm_adr'] = (o['xoa'] * 4) & 0xFFFF
+                o['sti'] |= STI['xm_write' if name == 'wre' else 'xm_read']
+        else:
+            raise ValueError(name)
+    elif cat == 'pre':
+        if name == 'sacc':
+            o['cword'] = a & M32
+        elif name == 'sacd':
+            o['dword'] = (a & M32) >> 8
+        elif name in ('smhd', 'domh'):
+            v = (s(output(), 64) >> 24) & 0xFFFFFF
+            if name == 'smhd':
+                o['dword'] = v
+            else:
+                o['so%d' % (code & 3)] = v
+        elif name == 'smhc':
+            o['cword'] = (s(output(), 64) >> 16) & M32
+        elif name in ('slmh', 'slml'):
+            g, over = guarded(f['macc_read'], d['sfmo'], d['mom'])
+            if over:
+                st1 |= 0x40
+            o['dword'] = (s(g, 64) >> 24) & 0xFFFF00 if name == 'slmh' else (g & M32) >> 8
+        elif name == 'lcaa':
+            o['ca'] = (a & M32) >> 24
+        elif name == 'lira':
+            o['id'] = (a & M32) >> 24
+        elif name == 'srbd':
+            o['dword'] = f['xrd']
+        elif name == 'dis':
+            o['dword'] = f['si']
+        elif name == 'lpc':
+            if not f['sti'] & STI['host_out']:
+                o['host'] = cmem()
+                o['hidx'] = 0
+                o['sti'] |= STI['host_out']
+    elif cat == 'post':
+        field, value = MODES[code]
+        st1 = put(st1, field, value)
+    else:
+        branch = False
+        if code == 0x08:
+            o['sti'] |= STI['idle']
+        elif code == 0x10:
+            o['rptc_next'] = param
+        elif code == 0x18:
+            o['ca'] = param
+        elif code == 0x20:
+            o['id'] = param
+        elif code == 0x40:
+            if aacc >= 0:
+                o['ca'] = param
+        elif code == 0x48:
+            branch = True
+        elif code == 0x50:
+            branch = aacc > 0
+        elif code == 0x58:
+            branch = aacc < 0
+        elif code == 0x60:
+            branch = aacc != 0
+        elif code == 0x78:
+            branch = bool(st1 & 1)
+            st1 &= ~1
+        if branch:
+            o['pc'] = param
+            o['sti'] |= STI['branch']
+    o['st1'] = st1
+    return o
+
+
 def main():
     mode = sys.argv[1]
     if mode == 'blocks':
@@ -173,6 +401,11 @@ def main():
             f = [int(x, 16) for x in line.split()]
             r, aov, mov = alu(*f)
             print('%x %d %d' % (r, aov, mov))
+    elif mode == 'ops':
+        for line in sys.stdin:
+            f = dict(zip(FIELDS, [int(x, 16) for x in line.split()]))
+            o = run(f)
+            print(' '.join('%x' % o[k] for k in OUT))
 
 
 if __name__ == '__main__':

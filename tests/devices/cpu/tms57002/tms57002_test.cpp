@@ -203,6 +203,26 @@ std::vector<int> decode(dsp_t &dsp, u32 word, u32 st1, int *branch = nullptr, u3
 	return result;
 }
 
+// operands around +-2^31 or at random, as the arithmetic meets them
+u32 random_operand32(std::mt19937_64 &rng)
+{
+	switch (rng() % 4)
+	{
+	case 0: return u32(0x7FFFFF00 + rng() % 0x200);
+	case 1: return u32(0x80000000U - 0x100 + rng() % 0x200);
+	case 2: return u32(rng() % 0x200) - 0x100;
+	default: return u32(rng());
+	}
+}
+
+// multiplier values just inside or past bits 43-52, either sign
+u64 random_macc(std::mt19937_64 &rng)
+{
+	const int bit = 43 + int(rng() % 10);
+	const u64 base = (u64(1) << bit) - (rng() % 0x40000);
+	return (rng() & 1) ? base : u64(0) - base;
+}
+
 } // anonymous namespace
 
 
@@ -1186,22 +1206,8 @@ TEST(Tms57002Alu, EveryNumberAgainstTheModel)
 	std::mt19937_64 rng(57002);
 	struct sample { u16 n; u32 aacc; bool aom; u32 dword, cword; u64 macc; };
 	std::vector<sample> cases;
-	auto operand32 = [&rng] () -> u32
-	{
-		switch (rng() % 4)
-		{
-		case 0: return u32(0x7FFFFF00 + rng() % 0x200);
-		case 1: return u32(0x80000000U - 0x100 + rng() % 0x200);
-		case 2: return u32(rng() % 0x200) - 0x100;
-		default: return u32(rng());
-		}
-	};
-	auto macc = [&rng] () -> u64
-	{
-		const int bit = 43 + int(rng() % 10);
-		const u64 base = (u64(1) << bit) - (rng() % 0x40000);
-		return (rng() & 1) ? base : u64(0) - base;
-	};
+	auto operand32 = [&rng] () { return random_operand32(rng); };
+	auto macc = [&rng] () { return random_macc(rng); };
 	for (u16 n = 4; n < 760; ++n)
 	{
 		if (tms57k::forms[tms57k::form_of(n)].kind == tms57k::K_NONE)
@@ -1239,4 +1245,106 @@ TEST(Tms57002Alu, EveryNumberAgainstTheModel)
 		++covered;
 	}
 	EXPECT_GT(covered, 0);
+}
+
+TEST(Tms57002Ops, EveryNumberFrom738AgainstTheModel)
+{
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	std::mt19937_64 rng(57082);
+	auto operand32 = [&rng] () { return random_operand32(rng); };
+	auto macc = [&rng] () { return random_macc(rng); };
+	// the fields tms57002_model.py reads, and those it prints
+	struct sample { u32 n, param, aacc, st1, sti, dword, cword; u64 macc, macc_write, macc_read; u32 ca, id, pc, xrd, si; };
+	std::vector<sample> cases;
+	for (u32 n = 738; n < dsp_t::OP_COUNT; ++n)
+		for (int k = 0; k < 8; ++k)
+		{
+			const u32 st1 = ((k & 1) ? dsp_t::ST1_AOM : 0) | (u32(rng() % 4) << dsp_t::ST1_CRM_SHIFT)
+					| ((k & 2) ? dsp_t::ST1_AOV : 0) | u32(rng() & 0x1F99A6);
+			const u32 sti = (k == 6) ? dsp_t::STI_XM_READ : (k == 7) ? dsp_t::STI_HOST_OUT : 0;
+			const u32 word = (k & 4) ? operand32() : (u32(rng()) & 0xFFFFFF);
+			cases.push_back({ n, u32(rng() & 0xFF), operand32(), st1, sti, word, operand32(), macc(), macc(), macc(),
+					u32(rng() & 0xFF), u32(rng() & 0xFF), u32(rng() & 0xFF), u32(rng()), u32(rng()) });
+		}
+	std::ostringstream in;
+	in << std::hex;
+	for (const sample &c : cases)
+		in << c.n << ' ' << c.param << ' ' << c.aacc << ' ' << c.st1 << ' ' << c.sti << ' ' << c.dword << ' ' << c.cword << ' '
+				<< c.macc << ' ' << c.macc_write << ' ' << c.macc_read << ' ' << c.ca << ' ' << c.id << ' ' << c.pc << ' '
+				<< c.xrd << ' ' << c.si << '\n';
+	vexo_test::temp_dir dir;
+	const std::string path = dir.path() + "/ops.txt";
+	std::ofstream(path) << in.str();
+	const vexo_test::command_result model = vexo_test::run("python3 "
+			+ vexo_test::quote(vexo_test::source_file("tms57002_model.py")) + " ops < " + vexo_test::quote(path));
+	ASSERT_TRUE(model.ok()) << model.output;
+	std::istringstream out(model.output);
+	out >> std::hex;
+	for (const sample &c : cases)
+	{
+		u32 aacc, st1, sti, creg, dword, cword, ca, id, pc, rptc_next, so[4], xwr, xoa, xm_adr, host, hidx, page, dadr, cadr;
+		u64 macc, macc_write;
+		ASSERT_TRUE(out >> aacc >> st1 >> sti >> macc >> macc_write >> creg >> dword >> cword >> ca >> id >> pc >> rptc_next
+				>> so[0] >> so[1] >> so[2] >> so[3] >> xwr >> xoa >> xm_adr >> host >> hidx >> page >> dadr >> cadr) << c.n;
+
+		std::fill(std::begin(d.dmem0), std::end(d.dmem0), c.dword);
+		std::fill(std::begin(d.dmem1), std::end(d.dmem1), c.dword);
+		std::fill(std::begin(d.cmem), std::end(d.cmem), c.cword);
+		std::fill(std::begin(d.si), std::end(d.si), c.si);
+		std::fill(std::begin(d.so), std::end(d.so), 0U);
+		std::fill(std::begin(d.host), std::end(d.host), u8(0));
+		d.ba0 = d.ba1 = 0;
+		d.st0 = 0;
+		d.xba = d.xwr = d.xoa = d.xm_adr = 0;
+		d.update_counter_head = d.update_counter_tail = 0;
+		d.aacc = s32(c.aacc);
+		d.st1 = c.st1;
+		d.sti = c.sti;
+		d.macc = s64(c.macc);
+		d.macc_write = s64(c.macc_write);
+		d.macc_read = s64(c.macc_read);
+		d.creg = 0;
+		d.ca = u8(c.ca);
+		d.id = u8(c.id);
+		d.pc = u8(c.pc);
+		d.rptc_next = 0;
+		d.xrd = c.xrd;
+		d.hidx = 2;
+		const dsp_t::icd e{ u16(c.n), -1, u8(c.param) };
+		d.run_op(e);
+
+		const u32 host_word = (u32(d.host[0]) << 24) | (u32(d.host[1]) << 16) | (u32(d.host[2]) << 8) | d.host[3];
+		const u32 *const data = page ? d.dmem1 : d.dmem0;
+		const int data_size = page ? 32 : 256;
+		std::ostringstream what;
+		what << "number " << c.n << std::hex << " aacc " << c.aacc << " st1 " << c.st1 << " d " << c.dword << " c " << c.cword
+				<< " macc " << c.macc << " macc_read " << c.macc_read;
+		ASSERT_EQ(aacc, u32(d.aacc)) << what.str();
+		ASSERT_EQ(st1, d.st1) << what.str();
+		ASSERT_EQ(sti, d.sti) << what.str();
+		ASSERT_EQ(macc, u64(d.macc)) << what.str();
+		ASSERT_EQ(macc_write, u64(d.macc_write)) << what.str();
+		ASSERT_EQ(creg, d.creg) << what.str();
+		ASSERT_EQ(dword, data[dadr]) << what.str();
+		ASSERT_EQ(cword, d.cmem[cadr]) << what.str();
+		// nothing written anywhere else
+		for (int a = 0; a < data_size; ++a)
+			ASSERT_TRUE(a == int(dadr) || data[a] == c.dword) << what.str() << " data " << a;
+		for (const u32 *other = page ? d.dmem0 : d.dmem1, *end = other + (page ? 256 : 32); other != end; ++other)
+			ASSERT_EQ(c.dword, *other) << what.str();
+		for (int a = 0; a < 256; ++a)
+			ASSERT_TRUE(a == int(cadr) || d.cmem[a] == c.cword) << what.str() << " cmem " << a;
+		ASSERT_EQ(ca, d.ca) << what.str();
+		ASSERT_EQ(id, d.id) << what.str();
+		ASSERT_EQ(pc, d.pc) << what.str();
+		ASSERT_EQ(rptc_next, d.rptc_next) << what.str();
+		for (int k = 0; k < 4; ++k)
+			ASSERT_EQ(so[k], d.so[k]) << what.str() << " so" << k;
+		ASSERT_EQ(xwr, d.xwr) << what.str();
+		ASSERT_EQ(xoa, d.xoa) << what.str();
+		ASSERT_EQ(xm_adr, d.xm_adr) << what.str();
+		ASSERT_EQ(host, host_word) << what.str();
+		ASSERT_EQ(hidx, d.hidx) << what.str();
+	}
 }
