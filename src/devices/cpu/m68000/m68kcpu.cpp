@@ -4,6 +4,7 @@
 // m68kmmu.cpp, the handlers in m68kops.cpp.
 #include "cpu/m68000/m68kcpu.h"
 #include "cpu/m68000/m68kdasm.h"
+#include "cpu/m68000/m68kops.h"
 
 #include "debug/debugcpu.h"
 #include "machine.h"
@@ -41,6 +42,7 @@ constexpr u32 EXCEPTION_BUS_ERROR = 2;
 constexpr u32 EXCEPTION_ADDRESS_ERROR = 3;
 constexpr u32 EXCEPTION_ILLEGAL_INSTRUCTION = 4;
 constexpr u32 EXCEPTION_PRIVILEGE_VIOLATION = 8;
+constexpr u32 EXCEPTION_1111 = 11;
 constexpr u32 EXCEPTION_TRACE = 9;
 constexpr u32 EXCEPTION_UNINITIALIZED_INTERRUPT = 15;
 
@@ -543,11 +545,7 @@ void m68000_base_device::m68ki_set_sr_noint(u32 value)
 	m_flag_t1 = value & 0x8000;
 	m_flag_t0 = value & 0x4000;
 	m_int_mask = value & 0x700;
-	m_flag_x = (value << 4) & 0x100;
-	m_flag_n = (value << 4) & 0x80;
-	m_flag_notz = (value & 4) ? 0 : 1;
-	m_flag_v = (value << 6) & 0x80;
-	m_flag_c = (value << 8) & 0x100;
+	m68ki_set_ccr(value);
 	m68ki_set_sm_flag((value >> 11) & 6);
 }
 
@@ -577,116 +575,48 @@ void m68000_base_device::m68ki_check_interrupts()
 
 void m68000_base_device::m68ki_check_address_error(u32 address, u32 write_mode, u32 fc)
 {
-	if ((m_cpu_type & CPU_GROUP_ADDRESS_ERROR) && (address & 1))
-	{
-		m_aerr_address = address;
-		m_aerr_write_mode = write_mode;
-		m_aerr_fc = fc;
-		throw ADDRESS_ERROR_ABORT;
-	}
+	m_aerr_address = address;
+	m_aerr_write_mode = write_mode;
+	m_aerr_fc = fc;
+	throw ADDRESS_ERROR_ABORT;
 }
 
-// the fetch records its access first and checks its alignment on every model
-void m68000_base_device::m68ki_fetch_begin(u8 size)
+// the index extension word, brief or full; the full one may read memory
+u32 m68000_base_device::m68ki_get_ea_ix(u32 base)
 {
-	m68ki_set_bus(m_flag_s | 2, 1, size);
-	if (m_pc & 1)
-	{
-		m_aerr_address = m_pc;
-		m_aerr_write_mode = 0x10;
-		m_aerr_fc = m_flag_s | 2;
-		throw ADDRESS_ERROR_ABORT;
-	}
-}
+	u32 const extension = m68ki_read_imm_16();
+	u32 index = m_da_regs[extension >> 12];
+	if (!(extension & 0x800))
+		index = u32(s16(index));
+	u32 const scale = (extension >> 9) & 3;
 
-u32 m68000_base_device::m68ki_read_imm_16()
-{
-	m68ki_fetch_begin(2);
-	if (m_pc != m_pref_addr)
-	{
-		m_pref_data = m68ki_ic_readimm16(m_pc);
-		m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
-	}
-	u32 const result = m_pref_data & 0xffff;
-	m_pc += 2;
-	if (!m_buserr_occurred)
-	{
-		m_pref_data = m68ki_ic_readimm16(m_pc);
-		m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
-		m_buserr_occurred = 0;
-	}
-	return result;
-}
+	// the oldest models know only the brief word, and no scale
+	if (m68ki_checks_data_alignment())
+		return base + s8(extension) + index;
+	if (!(extension & 0x100))
+		return base + s8(extension) + (index << scale);
 
-u32 m68000_base_device::m68ki_read_imm_32()
-{
-	m68ki_fetch_begin(0);
-	if (m_pc != m_pref_addr)
-	{
-		m_pref_addr = m_pc;
-		m_pref_data = m68ki_ic_readimm16(m_pc);
-	}
-	u32 const high = m_pref_data & 0xffff;
-	m_pc += 2;
-	m_pref_addr = m_pc;
-	m_pref_data = m68ki_ic_readimm16(m_pc);
-	u32 const low = m_pref_data & 0xffff;
-	m_pc += 2;
-	m_pref_data = m68ki_ic_readimm16(m_pc);
-	m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
-	return (high << 16) | low;
-}
+	m_icount -= m68ki_ea_idx_cycle_table[extension & 0x3f];
+	if (extension & 0x80)
+		base = 0;
+	index = (extension & 0x40) ? 0 : (index << scale);
+	u32 base_displacement = 0;
+	if ((extension & 0x30) == 0x20)
+		base_displacement = u32(s16(m68ki_read_imm_16()));
+	else if ((extension & 0x30) == 0x30)
+		base_displacement = m68ki_read_imm_32();
+	if (!(extension & 7))
+		return base + base_displacement + index;
 
-u32 m68000_base_device::m68ki_read_8_fc(u32 address, u32 fc)
-{
-	m68ki_set_bus(fc, 1, 1);
-	return (this->*m_read8)(address);
-}
-
-u32 m68000_base_device::m68ki_read_16_fc(u32 address, u32 fc)
-{
-	m68ki_check_address_error(address, 0x10, fc);
-	m68ki_set_bus(fc, 1, 2);
-	return (this->*m_read16)(address);
-}
-
-u32 m68000_base_device::m68ki_read_32_fc(u32 address, u32 fc)
-{
-	m68ki_check_address_error(address, 0x10, fc);
-	m68ki_set_bus(fc, 1, 0);
-	return (this->*m_read32)(address);
-}
-
-void m68000_base_device::m68ki_write_8_fc(u32 address, u32 fc, u32 value)
-{
-	m68ki_set_bus(fc, 0, 1);
-	(this->*m_write8)(address, u8(value));
-}
-
-void m68000_base_device::m68ki_write_16_fc(u32 address, u32 fc, u32 value)
-{
-	m68ki_check_address_error(address, 0, fc);
-	m68ki_set_bus(fc, 0, 2);
-	(this->*m_write16)(address, u16(value));
-}
-
-void m68000_base_device::m68ki_write_32_fc(u32 address, u32 fc, u32 value)
-{
-	m68ki_check_address_error(address, 0, fc);
-	m68ki_set_bus(fc, 0, 0);
-	(this->*m_write32)(address, value);
-}
-
-void m68000_base_device::m68ki_push_16(u32 value)
-{
-	m_da_regs[15] -= 2;
-	m68ki_write_16_fc(m_da_regs[15], m_flag_s | 1, value);
-}
-
-void m68000_base_device::m68ki_push_32(u32 value)
-{
-	m_da_regs[15] -= 4;
-	m68ki_write_32_fc(m_da_regs[15], m_flag_s | 1, value);
+	u32 outer_displacement = 0;
+	if ((extension & 3) == 2)
+		outer_displacement = u32(s16(m68ki_read_imm_16()));
+	else if ((extension & 3) == 3)
+		outer_displacement = m68ki_read_imm_32();
+	// post-indexed adds the index after the indirection, pre-indexed before it
+	if (extension & 4)
+		return m68ki_read_32_fc(base + base_displacement, m_flag_s | 1) + index + outer_displacement;
+	return m68ki_read_32_fc(base + base_displacement + index, m_flag_s | 1) + outer_displacement;
 }
 
 u16 m68000_base_device::m68ki_ic_readimm16(u32 address)
@@ -1088,8 +1018,14 @@ void m68000_base_device::m68ki_stack_frame_3word(u32 pc, u32 sr)
 	m68ki_push_16(sr);
 }
 
+// the short frame on the 68000 and 68008, format 0 on the others
 void m68000_base_device::m68ki_stack_frame_0000(u32 pc, u32 sr, u32 vector)
 {
+	if (m_cpu_type & (CPU_TYPE_000 | CPU_TYPE_008))
+	{
+		m68ki_stack_frame_3word(pc, sr);
+		return;
+	}
 	m68ki_push_16(vector << 2);
 	m68ki_push_32(pc);
 	m68ki_push_16(sr);
@@ -1220,9 +1156,11 @@ u32 m68000_base_device::m68ki_init_exception()
 	return sr;
 }
 
+// the PC holds the vector's address while the vector is read
 void m68000_base_device::m68ki_jump_vector(u32 vector)
 {
-	m_pc = m68ki_read_32_fc(m_vbr + (vector << 2), m_flag_s | 1);
+	m_pc = m_vbr + (vector << 2);
+	m_pc = m68ki_read_32_fc(m_pc, m_flag_s | 1);
 }
 
 void m68000_base_device::execute_set_input(int line, int state)
@@ -1399,32 +1337,44 @@ void m68000_base_device::m68ki_exception_trace()
 	m_icount -= m_cyc_exception[EXCEPTION_TRACE];
 }
 
-// illegal instruction and privilege violation: the instruction's own
-// address is stacked and the whole instruction costs the exception count
-void m68000_base_device::m68ki_exception_unimplemented(u32 vector)
+// illegal instruction, privilege violation and line 1111: the instruction's
+// own address is stacked and the whole instruction costs the exception count
+void m68000_base_device::m68ki_exception_unimplemented(u32 vector, bool marks_exception)
 {
 	u32 const sr = m68ki_init_exception();
-	if (m_cpu_type & (CPU_TYPE_000 | CPU_TYPE_008))
-	{
+	if (marks_exception && (m_cpu_type & (CPU_TYPE_000 | CPU_TYPE_008)))
 		m_instr_mode = 8;
-		m68ki_stack_frame_3word(m_ppc, sr);
-	}
-	else
-	{
-		m68ki_stack_frame_0000(m_ppc, sr, vector);
-	}
+	m68ki_stack_frame_0000(m_ppc, sr, vector);
 	m68ki_jump_vector(vector);
-	m_icount -= m_cyc_exception[vector] - m_cyc_instruction[m_ir];
+	m_icount -= int(m_cyc_exception[vector]) - int(m_cyc_instruction[m_ir]);
 }
 
 void m68000_base_device::m68ki_exception_illegal()
 {
-	m68ki_exception_unimplemented(EXCEPTION_ILLEGAL_INSTRUCTION);
+	m68ki_exception_unimplemented(EXCEPTION_ILLEGAL_INSTRUCTION, true);
 }
 
 void m68000_base_device::m68ki_exception_privilege_violation()
 {
-	m68ki_exception_unimplemented(EXCEPTION_PRIVILEGE_VIOLATION);
+	m68ki_exception_unimplemented(EXCEPTION_PRIVILEGE_VIOLATION, true);
+}
+
+void m68000_base_device::m68ki_exception_1111()
+{
+	m68ki_exception_unimplemented(EXCEPTION_1111, false);
+}
+
+// a trap stacks the next instruction's address; from the 68EC020 on the
+// format 2 frame adds the trapping instruction's own; the row's cost stays
+void m68000_base_device::m68ki_exception_trap(u32 vector)
+{
+	u32 const sr = m68ki_init_exception();
+	if (m_cpu_type & CPU_GROUP_ADDRESS_ERROR)
+		m68ki_stack_frame_0000(m_pc, sr, vector);
+	else
+		m68ki_stack_frame_0010(sr, vector);
+	m68ki_jump_vector(vector);
+	m_icount -= m_cyc_exception[vector];
 }
 
 

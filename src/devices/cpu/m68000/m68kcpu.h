@@ -202,27 +202,63 @@ protected:
 	void write32_lanes(offs_t address, u32 data, offs_t second);
 	void write16_lanes(offs_t address, u16 data, offs_t second);
 
-	// fetches and tagged accesses
+	// fetches and tagged accesses, inline in m68kops.h
 	u16 m68ki_ic_readimm16(u32 address);
 	// the function code, direction (1 read) and size (0 long, 1 byte, 2 word) of the access
 	void m68ki_set_bus(u32 fc, u16 rw, u8 size) { m_bus_fc = u16(fc); m_bus_rw = rw; m_bus_size = size; }
-	void m68ki_fetch_begin(u8 size);
 	u32 m68ki_read_imm_16();
 	u32 m68ki_read_imm_32();
-	void m68ki_check_address_error(u32 address, u32 write_mode, u32 fc);
+	// records the address error and abandons the instruction; callers test the alignment
+	[[noreturn]] void m68ki_check_address_error(u32 address, u32 write_mode, u32 fc);
+	bool m68ki_checks_data_alignment() const { return m_cpu_type & CPU_GROUP_ADDRESS_ERROR; }
 	u32 m68ki_read_8_fc(u32 address, u32 fc);
 	u32 m68ki_read_16_fc(u32 address, u32 fc);
 	u32 m68ki_read_32_fc(u32 address, u32 fc);
 	void m68ki_write_8_fc(u32 address, u32 fc, u32 value);
 	void m68ki_write_16_fc(u32 address, u32 fc, u32 value);
 	void m68ki_write_32_fc(u32 address, u32 fc, u32 value);
+	u32 m68k_read_pcrelative_8(u32 address);
+	u32 m68k_read_pcrelative_16(u32 address);
+	u32 m68k_read_pcrelative_32(u32 address);
 	void m68ki_push_16(u32 value);
 	void m68ki_push_32(u32 value);
 	void m68ki_fake_push_16() { m_da_regs[15] -= 2; }
 	void m68ki_fake_push_32() { m_da_regs[15] -= 4; }
 
+	// effective addresses and operands, by size in bytes and mode (m68kops.h)
+	enum ea_mode { EA_D, EA_A, EA_AI, EA_PI, EA_PD, EA_PI7, EA_PD7, EA_DI, EA_IX, EA_AW, EA_AL, EA_PCDI, EA_PCIX, EA_I };
+	// the mode of an opcode's mode and register fields; a byte through a
+	// register fixed at A7 steps by 2
+	static constexpr int m68ki_ea_mode(u32 mode, u32 reg, bool reg_fixed, int size)
+	{
+		bool const byte_a7 = reg_fixed && (reg == 7) && (size == 1);
+		switch (mode)
+		{
+		case 0: return EA_D;
+		case 1: return EA_A;
+		case 2: return EA_AI;
+		case 3: return byte_a7 ? EA_PI7 : EA_PI;
+		case 4: return byte_a7 ? EA_PD7 : EA_PD;
+		case 5: return EA_DI;
+		case 6: return EA_IX;
+		default: return (reg == 0) ? EA_AW : (reg == 1) ? EA_AL : (reg == 2) ? EA_PCDI : (reg == 3) ? EA_PCIX : EA_I;
+		}
+	}
+	// the extra cycles of a full-format index word, by its low six bits
+	static constexpr u8 m68ki_ea_idx_cycle_table[64] = {
+		0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+		0, 5, 7, 7, 0, 5, 7, 7, 0, 5, 7, 7, 0, 5, 7, 7,
+		2, 7, 9, 9, 0, 7, 9, 9, 0, 7, 9, 9, 0, 7, 9, 9,
+		6, 11, 13, 13, 0, 11, 13, 13, 0, 11, 13, 13, 0, 11, 13, 13
+	};
+	u32 m68ki_get_ea_ix(u32 base);
+	template <int Size, int Mode> u32 m68ki_ea_address(u32 reg);
+	template <int Size, int Mode> u32 m68ki_read_ea(u32 reg);
+	template <int Size, int Mode> void m68ki_write_ea(u32 reg, u32 value);
+
 	// status register
 	u32 m68ki_get_sr() const;
+	void m68ki_set_ccr(u32 value);
 	void m68ki_set_sr_noint(u32 value);
 	void m68ki_set_sr(u32 value);
 	void m68ki_set_s_flag(u32 value);
@@ -255,7 +291,9 @@ protected:
 	void m68ki_run_instructions();
 	void m68ki_exception_illegal();
 	void m68ki_exception_privilege_violation();
-	void m68ki_exception_unimplemented(u32 vector);
+	void m68ki_exception_1111();
+	void m68ki_exception_trap(u32 vector);
+	void m68ki_exception_unimplemented(u32 vector, bool marks_exception);
 
 	// paged MMU
 	template <bool Ptest, bool Pload> u32 pmmu_translate_addr_with_fc(u32 addr_in, u8 fc, bool rw, int limit = 7);
@@ -268,10 +306,11 @@ protected:
 	void pmmu_update_descriptor(u32 tptr, int type, u32 entry, bool rw);
 	u32 m68k_translate_fault_state_page(u32 address);
 
-	// the handlers this core holds itself
-	void x4afc_illegal_071234fc();
-	void x4e71_nop_071234fc();
-	void x4e72_stop_071234fc();
+	// one handler per row of m68k_opcode_rows.txt, declared by the build
+#include "m68k_handler_decls.ipp"
+
+	// the handler families' operations, by opcode row (m68kops_*.cpp)
+	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_move();
 
 	address_space_config m_program_config, m_opcodes_config, m_cpu_space_config;
 

@@ -1,21 +1,9 @@
-// The rows of the handler description with their handlers, in the order the
-// build applies them: fewest mask bits first, so a more specific row wins.
+// The dispatch description written from m68k_opcode_rows.txt, and the
+// handlers the core holds itself until their families take them over.
 #include "cpu/m68000/m68kcpu.h"
+#include "cpu/m68000/m68kops.h"
 
-const m68000_base_device::opcode_handler_struct m68000_base_device::m68k_opcode_table[] = {
-	{ 0x4afc, 0xffff, {  4,  4,  4,  4,  4,  4,  4,  4 } },
-	{ 0x4e71, 0xffff, {  4,  7,  4,  2,  2,  2,  2,  2 } },
-	{ 0x4e72, 0xffff, {  4, 13,  4,  8,  8,  8,  8,  8 } },
-	{ 0, 0, { 0, 0, 0, 0, 0, 0, 0, 0 } }
-};
-
-const m68000_base_device::opcode_handler m68000_base_device::m68k_handler_table[] = {
-	&m68000_base_device::x4afc_illegal_071234fc,
-	&m68000_base_device::x4e71_nop_071234fc,
-	&m68000_base_device::x4e72_stop_071234fc
-};
-
-const u16 m68000_base_device::m68k_state_illegal = 0;
+#include "m68k_tables.ipp"
 
 void m68000_base_device::x4afc_illegal_071234fc()
 {

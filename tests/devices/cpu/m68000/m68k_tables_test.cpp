@@ -104,10 +104,19 @@ TEST_F(M68kTables, TheCoresOwnRows)
 {
 	// the first start in the process builds them
 	m68k_machine m;
+	// a row's index, found by its match alone among the rows of mask 0xffff
+	auto const state_of = [] (u16 match) {
+		u16 state = 0;
+		while ((core::rows()[state].mask != 0) && ((core::rows()[state].mask != 0xffff) || (core::rows()[state].match != match)))
+			state++;
+		return state;
+	};
+	u16 const nop = state_of(0x4e71);
+	u16 const stop = state_of(0x4e72);
 	struct cell { u16 opcode; int column; u16 state; u8 cycles; };
 	const cell cells[] = {
-		{ 0x4e71, 0, 1, 4 }, { 0x4e71, 1, 1, 7 }, { 0x4e71, 2, 1, 4 }, { 0x4e71, 3, 1, 2 },
-		{ 0x4e72, 1, 2, 13 }, { 0x4e72, 5, 2, 8 },
+		{ 0x4e71, 0, nop, 4 }, { 0x4e71, 1, nop, 7 }, { 0x4e71, 2, nop, 4 }, { 0x4e71, 3, nop, 2 },
+		{ 0x4e72, 1, stop, 13 }, { 0x4e72, 5, stop, 8 },
 		{ 0x4afc, 0, core::illegal_state(), 4 }, { 0x4afc, 7, core::illegal_state(), 4 },
 		// no row: the ILLEGAL handler at no base cost
 		{ 0x4afa, 0, core::illegal_state(), 0 }, { 0xa123, 4, core::illegal_state(), 0 },

@@ -5,6 +5,7 @@
 #define VEXO_TESTS_DEVICES_CPU_M68000_M68K_TEST_SUPPORT_H
 
 #include "cpu/m68000/m68kcpu.h"
+#include "cpu/m68000/m68kops.h"
 
 #include "emu_test_support.h"
 
@@ -91,6 +92,7 @@ struct core : m68000_base_device
 		return text;
 	}
 	static const opcode_handler_struct *rows() { return m68k_opcode_table; }
+	static const opcode_handler *handlers() { return m68k_handler_table; }
 	static u16 illegal_state() { return m68k_state_illegal; }
 
 	// runs the loop with the counter at cycles and returns the counter after
@@ -169,6 +171,8 @@ extern const char *const program_directory;
 extern const char *const assembler_program;
 extern const char *const objdump_program;
 extern const char *const python_program;
+// the core's one file of opcode rows
+extern const char *const opcode_rows_file;
 // loads a program's bytes at 0
 void load_program(m68k_machine &m, const std::string &name);
 std::vector<u8> program_bytes(const std::string &name);

@@ -1,0 +1,278 @@
+// What every 680x0 handler stands on, inline: the prefetching instruction
+// fetch, the data accesses tagged with a function code, the PC-relative
+// reads, the addressing modes and their operand reads and writes, and the
+// condition codes' held form. Included by the core and the handler files.
+#ifndef VEXO_DEVICES_CPU_M68000_M68KOPS_H
+#define VEXO_DEVICES_CPU_M68000_M68KOPS_H
+
+#include "cpu/m68000/m68kcpu.h"
+
+//**************************************************************************
+//  instruction fetch
+//**************************************************************************
+
+inline u32 m68000_base_device::m68ki_read_imm_16()
+{
+	m68ki_set_bus(m_flag_s | 2, 1, 2);
+	if (m_pc & 1)
+		m68ki_check_address_error(m_pc, 0x10, m_flag_s | 2);
+	if (m_pc != m_pref_addr)
+	{
+		m_pref_data = m68ki_ic_readimm16(m_pc);
+		m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
+	}
+	u32 const result = m_pref_data & 0xffff;
+	m_pc += 2;
+	// a failed prefetch only leaves the prefetch invalid; a failed fetch stays flagged
+	if (!m_buserr_occurred)
+	{
+		m_pref_data = m68ki_ic_readimm16(m_pc);
+		m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
+		m_buserr_occurred = 0;
+	}
+	return result;
+}
+
+inline u32 m68000_base_device::m68ki_read_imm_32()
+{
+	m68ki_set_bus(m_flag_s | 2, 1, 0);
+	if (m_pc & 1)
+		m68ki_check_address_error(m_pc, 0x10, m_flag_s | 2);
+	if (m_pc != m_pref_addr)
+	{
+		m_pref_addr = m_pc;
+		m_pref_data = m68ki_ic_readimm16(m_pc);
+	}
+	u32 const high = m_pref_data & 0xffff;
+	m_pc += 2;
+	m_pref_addr = m_pc;
+	m_pref_data = m68ki_ic_readimm16(m_pc);
+	u32 const low = m_pref_data & 0xffff;
+	m_pc += 2;
+	m_pref_data = m68ki_ic_readimm16(m_pc);
+	m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
+	return (high << 16) | low;
+}
+
+
+//**************************************************************************
+//  data accesses; word and long ones check alignment on the 0x407 models only
+//**************************************************************************
+
+inline u32 m68000_base_device::m68ki_read_8_fc(u32 address, u32 fc)
+{
+	m68ki_set_bus(fc, 1, 1);
+	return (this->*m_read8)(address);
+}
+
+inline u32 m68000_base_device::m68ki_read_16_fc(u32 address, u32 fc)
+{
+	if ((address & 1) && m68ki_checks_data_alignment())
+		m68ki_check_address_error(address, 0x10, fc);
+	m68ki_set_bus(fc, 1, 2);
+	return (this->*m_read16)(address);
+}
+
+inline u32 m68000_base_device::m68ki_read_32_fc(u32 address, u32 fc)
+{
+	if ((address & 1) && m68ki_checks_data_alignment())
+		m68ki_check_address_error(address, 0x10, fc);
+	m68ki_set_bus(fc, 1, 0);
+	return (this->*m_read32)(address);
+}
+
+inline void m68000_base_device::m68ki_write_8_fc(u32 address, u32 fc, u32 value)
+{
+	m68ki_set_bus(fc, 0, 1);
+	(this->*m_write8)(address, u8(value));
+}
+
+inline void m68000_base_device::m68ki_write_16_fc(u32 address, u32 fc, u32 value)
+{
+	if ((address & 1) && m68ki_checks_data_alignment())
+		m68ki_check_address_error(address, 0, fc);
+	m68ki_set_bus(fc, 0, 2);
+	(this->*m_write16)(address, u16(value));
+}
+
+inline void m68000_base_device::m68ki_write_32_fc(u32 address, u32 fc, u32 value)
+{
+	if ((address & 1) && m68ki_checks_data_alignment())
+		m68ki_check_address_error(address, 0, fc);
+	m68ki_set_bus(fc, 0, 0);
+	(this->*m_write32)(address, value);
+}
+
+inline void m68000_base_device::m68ki_push_16(u32 value)
+{
+	m_da_regs[15] -= 2;
+	m68ki_write_16_fc(m_da_regs[15], m_flag_s | 1, value);
+}
+
+inline void m68000_base_device::m68ki_push_32(u32 value)
+{
+	m_da_regs[15] -= 4;
+	m68ki_write_32_fc(m_da_regs[15], m_flag_s | 1, value);
+}
+
+// PC-relative operands come through the opcode reads: no function code, no
+// record and no alignment check; an odd address gives the big-endian value
+inline u32 m68000_base_device::m68k_read_pcrelative_8(u32 address)
+{
+	u32 const word = (this->*m_readimm16)(address & ~1U);
+	return (address & 1) ? (word & 0xff) : (word >> 8);
+}
+
+inline u32 m68000_base_device::m68k_read_pcrelative_16(u32 address)
+{
+	if (!(address & 1))
+		return (this->*m_readimm16)(address);
+	u32 const high = (this->*m_readimm16)(address - 1) & 0xff;
+	return (high << 8) | ((this->*m_readimm16)(address + 1) >> 8);
+}
+
+inline u32 m68000_base_device::m68k_read_pcrelative_32(u32 address)
+{
+	if (!(address & 1))
+	{
+		u32 const high = (this->*m_readimm16)(address);
+		return (high << 16) | (this->*m_readimm16)(address + 2);
+	}
+	u32 const top = (this->*m_readimm16)(address - 1) & 0xff;
+	u32 const middle = (this->*m_readimm16)(address + 1);
+	return (top << 24) | (middle << 8) | ((this->*m_readimm16)(address + 3) >> 8);
+}
+
+
+//**************************************************************************
+//  addressing modes
+//**************************************************************************
+
+template <int Size, int Mode>
+inline u32 m68000_base_device::m68ki_ea_address(u32 reg)
+{
+	u32 *const a = m_da_regs + 8;
+	if constexpr (Mode == EA_AI)
+		return a[reg];
+	else if constexpr (Mode == EA_PI)
+	{
+		u32 const address = a[reg];
+		a[reg] += Size;
+		return address;
+	}
+	else if constexpr (Mode == EA_PD)
+		return a[reg] -= Size;
+	else if constexpr (Mode == EA_PI7)
+	{
+		u32 const address = a[7];
+		a[7] += 2;
+		return address;
+	}
+	else if constexpr (Mode == EA_PD7)
+		return a[7] -= 2;
+	else if constexpr (Mode == EA_DI)
+		return a[reg] + s16(m68ki_read_imm_16());
+	else if constexpr (Mode == EA_IX)
+		return m68ki_get_ea_ix(a[reg]);
+	else if constexpr (Mode == EA_AW)
+		return s16(m68ki_read_imm_16());
+	else if constexpr (Mode == EA_AL)
+		return m68ki_read_imm_32();
+	else if constexpr (Mode == EA_PCDI)
+	{
+		u32 const base = m_pc;
+		return base + s16(m68ki_read_imm_16());
+	}
+	else if constexpr (Mode == EA_PCIX)
+		return m68ki_get_ea_ix(m_pc);
+	else
+		static_assert(Mode == EA_AI, "no address for this mode");
+}
+
+template <int Size, int Mode>
+inline u32 m68000_base_device::m68ki_read_ea(u32 reg)
+{
+	constexpr u32 size_mask = (Size == 1) ? 0xff : (Size == 2) ? 0xffff : 0xffffffff;
+	if constexpr (Mode == EA_D)
+		return m_da_regs[reg] & size_mask;
+	else if constexpr (Mode == EA_A)
+		return m_da_regs[8 + reg] & size_mask;
+	else if constexpr (Mode == EA_I)
+	{
+		if constexpr (Size == 4)
+			return m68ki_read_imm_32();
+		else
+			return m68ki_read_imm_16() & size_mask;
+	}
+	else if constexpr ((Mode == EA_PCDI) || (Mode == EA_PCIX))
+	{
+		u32 const address = m68ki_ea_address<Size, Mode>(reg);
+		if constexpr (Size == 1)
+			return m68k_read_pcrelative_8(address);
+		else if constexpr (Size == 2)
+			return m68k_read_pcrelative_16(address);
+		else
+			return m68k_read_pcrelative_32(address);
+	}
+	else
+	{
+		u32 const address = m68ki_ea_address<Size, Mode>(reg);
+		if constexpr (Size == 1)
+			return m68ki_read_8_fc(address, m_flag_s | 1);
+		else if constexpr (Size == 2)
+			return m68ki_read_16_fc(address, m_flag_s | 1);
+		else
+			return m68ki_read_32_fc(address, m_flag_s | 1);
+	}
+}
+
+// a data register takes only the operand's width; an address register is
+// written whole by the caller
+template <int Size, int Mode>
+inline void m68000_base_device::m68ki_write_ea(u32 reg, u32 value)
+{
+	if constexpr (Mode == EA_D)
+	{
+		if constexpr (Size == 1)
+			m_da_regs[reg] = (m_da_regs[reg] & 0xffffff00) | (value & 0xff);
+		else if constexpr (Size == 2)
+			m_da_regs[reg] = (m_da_regs[reg] & 0xffff0000) | (value & 0xffff);
+		else
+			m_da_regs[reg] = value;
+	}
+	else
+	{
+		static_assert((Mode != EA_A) && (Mode != EA_I) && (Mode != EA_PCDI) && (Mode != EA_PCIX), "not a data-alterable mode");
+		u32 const address = m68ki_ea_address<Size, Mode>(reg);
+		if constexpr (Size == 1)
+			m68ki_write_8_fc(address, m_flag_s | 1, value);
+		else if constexpr (Size == 2)
+			m68ki_write_16_fc(address, m_flag_s | 1, value);
+		else
+			m68ki_write_32_fc(address, m_flag_s | 1, value);
+	}
+}
+
+
+//**************************************************************************
+//  condition codes
+//**************************************************************************
+
+// X N Z V C from bits 4-0 into their held form
+inline void m68000_base_device::m68ki_set_ccr(u32 value)
+{
+	m_flag_x = (value << 4) & 0x100;
+	m_flag_n = (value << 4) & 0x80;
+	m_flag_notz = (value & 4) ? 0 : 1;
+	m_flag_v = (value << 6) & 0x80;
+	m_flag_c = (value << 8) & 0x100;
+}
+
+namespace m68k_flags {
+
+// N's significant bit of a result of Size bytes lands at bit 7
+template <int Size> constexpr u32 n_of(u32 result) { return result >> (8 * (Size - 1)); }
+
+} // namespace m68k_flags
+
+#endif // VEXO_DEVICES_CPU_M68000_M68KOPS_H

@@ -1,0 +1,83 @@
+// The opcode row file as the tests read it, apart from the build's own
+// reader: a name, a match, a mask and eight cycle values a line.
+#ifndef VEXO_TESTS_DEVICES_CPU_M68000_M68K_ROWS_H
+#define VEXO_TESTS_DEVICES_CPU_M68000_M68K_ROWS_H
+
+#include "m68k_test_support.h"
+
+#include <algorithm>
+#include <bit>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace m68k_test {
+
+struct opcode_row
+{
+	std::string name;
+	u32 match = 0;
+	u32 mask = 0;
+	u8 cycles[8] = { };
+
+	bool has_column(int k) const { return cycles[k] != 0xff; }
+	int first_column() const { int k = 0; while ((k < 8) && !has_column(k)) k++; return k; }
+	// the column digits a name ends in
+	std::string column_digits() const
+	{
+		std::string digits;
+		for (int k = 0; k < 8; k++)
+			if (has_column(k))
+				digits += "071234fc"[k];
+		return digits;
+	}
+};
+
+inline std::vector<opcode_row> read_opcode_rows()
+{
+	std::ifstream file(opcode_rows_file);
+	if (!file)
+		throw std::runtime_error(std::string("cannot read ") + opcode_rows_file);
+	std::vector<opcode_row> rows;
+	std::string line;
+	int number = 0;
+	while (std::getline(file, line))
+	{
+		number++;
+		line = line.substr(0, line.find('#'));
+		std::istringstream fields(line);
+		opcode_row r;
+		std::string match, mask;
+		if (!(fields >> r.name))
+			continue;
+		if (!(fields >> match >> mask))
+			throw std::runtime_error("row file line " + std::to_string(number) + ": no match and mask");
+		r.match = u32(std::stoul(match, nullptr, 16));
+		r.mask = u32(std::stoul(mask, nullptr, 16));
+		for (u8 &c : r.cycles)
+		{
+			std::string value;
+			if (!(fields >> value))
+				throw std::runtime_error("row file line " + std::to_string(number) + ": fewer than 8 cycle values");
+			c = (value == "-") ? 0xff : u8(std::stoul(value));
+		}
+		rows.push_back(r);
+	}
+	return rows;
+}
+
+// mask bits, mask, match, first column present
+inline void sort_dispatch_order(std::vector<opcode_row> &rows)
+{
+	std::stable_sort(rows.begin(), rows.end(), [] (const opcode_row &a, const opcode_row &b) {
+		return std::make_tuple(std::popcount(a.mask), a.mask, a.match, a.first_column())
+				< std::make_tuple(std::popcount(b.mask), b.mask, b.match, b.first_column());
+	});
+}
+
+} // namespace m68k_test
+
+#endif // VEXO_TESTS_DEVICES_CPU_M68000_M68K_ROWS_H
