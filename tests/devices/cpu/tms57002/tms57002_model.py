@@ -7,6 +7,13 @@ with exact integers.
                     prints "aacc aov mov" (hex) for each
   ops               reads lines of FIELDS (hex) for numbers 738-1655, runs
                     the number once and prints the OUT fields (hex)
+  families          prints "category code axis..." for the families that
+                    reach 738-1655
+  numbers           reads "category code word st1 number" lines (hex but
+                    the number) and prints every line whose number is not
+                    the family's base + strides, then the numbers 738-1655
+                    never met that are not listed as never decoded, then
+                    "done"
 """
 import sys
 
@@ -391,6 +398,94 @@ def run(f):
     return o
 
 
+# the families of 738-1655 as tabled: category, code, base, axes with strides, never decoded
+FAMILIES = [
+    ('cat1', 0x0B, 440, 'D1 I2 P4 M8 R32 S160', []),
+    ('cat1', 0x0C, 760, 'C1 M2 R8 S40', []),
+    ('cat1', 0x0D, 840, 'C1 D2 P4', [840, 844]),
+    ('cat1', 0x11, 848, 'D1 I2 P4', []),
+    ('cat1', 0x12, 856, 'C1', []),
+    ('cat1', 0x14, 858, 'D1 I2 P4', []),
+    ('cat1', 0x15, 866, 'C1', []),
+    ('cat1', 0x16, 868, 'C1 D2 I4 P8', [868, 872, 876, 880]),
+    ('cat1', 0x17, 884, 'D1 I2 P4', []),
+    ('cat1', 0x18, 892, 'C1', []),
+    ('cat1', 0x19, 894, 'C1 D2 I4 P8', [894, 898, 902, 906]),
+    ('cat1', 0x21, 910, 'C1 D2 P4', [910, 914]),
+    ('cat1', 0x22, 918, 'C1 O2', []),
+    ('cat1', 0x24, 922, 'C1 D2 P4 A8', list(range(922, 951, 4))),
+    ('cat1', 0x25, 954, 'D1 P2 O4 A8', []),
+    ('cat1', 0x26, 986, 'C1 O2 A4', []),
+    ('cat1', 0x28, 1002, 'C1 D2 P4', [1002, 1006]),
+    ('cat1', 0x29, 1010, 'C1 D2 P4 A8', list(range(1010, 1039, 4))),
+    ('cat1', 0x2A, 1042, 'D1 P2 O4 A8', []),
+    ('cat1', 0x2E, 1074, 'C1 O2 A4', []),
+    ('cat1', 0x31, 1090, 'D1 P2', []),
+    ('cat1', 0x32, 1094, 'D1 P2', []),
+    ('cat1', 0x33, 1098, 'C1', []),
+    ('cat1', 0x34, 1100, '', []),
+    ('cat1', 0x35, 1101, '', []),
+    ('cat1', 0x38, 1102, 'C1 D2 P4', [1102, 1106]),
+    ('cat1', 0x39, 1110, 'C1', []),
+    ('cat2', 0x01, 1112, 'C1 O2', []),
+    ('cat2', 0x02, 1116, 'D1 P2 O4', []),
+    ('cat2', 0x03, 1124, 'D1 P2 M4 R16 S80', []),
+    ('cat2', 0x05, 1284, 'C1 M2 R8 S40', []),
+    ('cat2', 0x06, 1364, 'D1 P2 M4 S16', []),
+    ('cat2', 0x07, 1396, 'D1 P2 M4 S16', []),
+    ('cat2', 0x08, 1428, 'O1', []),
+    ('cat2', 0x09, 1430, 'O1', []),
+    ('cat2', 0x0E, 1432, '', []),
+    ('cat2', 0x0F, 1433, 'D1 P2', []),
+    ('cat2', 0x10, 1437, 'D1 P2', []),
+    ('cat2', 0x11, 1441, 'D1 P2', []),
+    ('cat2', 0x12, 1445, 'D1 P2', []),
+    ('cat2', 0x13, 1449, 'D1 P2', []),
+    ('cat2', 0x20, 1453, 'M1 R4 S20', []),
+    ('cat2', 0x21, 1493, 'M1 R4 S20', []),
+    ('cat2', 0x22, 1533, 'M1 R4 S20', []),
+    ('cat2', 0x23, 1573, 'M1 R4 S20', []),
+    ('cat2', 0x31, 1613, 'C1', []),
+] + [('cat2', code, number, '', []) for number, code in enumerate(
+    [0x3A, 0x3C, 0x3D, 0x40, 0x41, 0x44, 0x45, 0x48, 0x49, 0x4A, 0x4B, 0x50, 0x51, 0x54, 0x55,
+     0x58, 0x59, 0x5A, 0x5B, 0x60, 0x61, 0x62, 0x63] + list(range(0x68, 0x70)), 1615)] + [
+    ('cat3', code, number, '', []) for number, code in enumerate(
+        [0x08, 0x10, 0x18, 0x20, 0x40, 0x48, 0x50, 0x58, 0x60, 0x78], 1646)]
+
+
+def axis_value(axis, word, st1):
+    coef_owns, direct = word & 0x400, word & 0x100
+    if axis == 'C':
+        return 0 if coef_owns and direct else 1
+    if axis == 'D':
+        return 0 if not coef_owns and direct else 1
+    if axis == 'R':
+        r = get(st1, 'rnd')
+        return 0 if r > 4 else r
+    return get(st1, {'P': 'dbp', 'I': 'sfai', 'O': 'sfao', 'A': 'sfma', 'M': 'sfmo', 'S': 'mom'}[axis])
+
+
+def check_numbers(lines):
+    family = {(cat, code): (base, axes.split()) for cat, code, base, axes, never in FAMILIES}
+    never = set(n for f in FAMILIES for n in f[4])
+    met = set()
+    for line in lines:
+        cat, code, word, st1, number = line.split()
+        code, word, st1, number = int(code, 16), int(word, 16), int(st1, 16), int(number)
+        base, axes = family[(cat, code)]
+        want = base + sum(int(a[1:]) * axis_value(a[0], word, st1) for a in axes)
+        if number != want:
+            print('%s %02x %06x %06x: %d, not %d' % (cat, code, word, st1, number, want))
+        met.add(number)
+    for n in range(738, 1656):
+        if (n in met) == (n in never):
+            print('number %d %s' % (n, 'met though never decoded' if n in met else 'never met'))
+    for n in met:
+        if n > 1655:
+            print('number %d past 1655' % n)
+    print('done')
+
+
 def main():
     mode = sys.argv[1]
     if mode == 'blocks':
@@ -401,6 +496,11 @@ def main():
             f = [int(x, 16) for x in line.split()]
             r, aov, mov = alu(*f)
             print('%x %d %d' % (r, aov, mov))
+    elif mode == 'families':
+        for cat, code, base, axes, never in FAMILIES:
+            print(cat, '%02x' % code, ' '.join(a[0] for a in axes.split()))
+    elif mode == 'numbers':
+        check_numbers(sys.stdin)
     elif mode == 'ops':
         for line in sys.stdin:
             f = dict(zip(FIELDS, [int(x, 16) for x in line.split()]))

@@ -1348,3 +1348,122 @@ TEST(Tms57002Ops, EveryNumberFrom738AgainstTheModel)
 		ASSERT_EQ(hidx, d.hidx) << what.str();
 	}
 }
+
+TEST(Tms57002Ops, EveryCodeModeAndAddressingGivesTheTabledNumber)
+{
+	const vexo_test::command_result families = vexo_test::run("python3 "
+			+ vexo_test::quote(vexo_test::source_file("tms57002_model.py")) + " families");
+	ASSERT_TRUE(families.ok()) << families.output;
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	std::ostringstream lines;
+	std::istringstream rows(families.output);
+	std::string row;
+	while (std::getline(rows, row))
+	{
+		std::istringstream fields(row);
+		std::string cat, code_text, axis;
+		fields >> cat >> code_text;
+		const u32 code = u32(std::stoul(code_text, nullptr, 16));
+		// the st1 fields this family's axes read, with every value each takes
+		struct field { u32 shift, values; };
+		std::vector<field> used;
+		while (fields >> axis)
+		{
+			switch (axis[0])
+			{
+			case 'P': used.push_back({ 20, 2 }); break;
+			case 'I': used.push_back({ 1, 2 }); break;
+			case 'O': used.push_back({ 2, 2 }); break;
+			case 'A': used.push_back({ 7, 4 }); break;
+			case 'M': used.push_back({ 11, 4 }); break;
+			case 'R': used.push_back({ 15, 8 }); break;
+			case 'S': used.push_back({ 5, 2 }); break;
+			default: break;
+			}
+		}
+		u32 combinations = 1;
+		for (const field &f : used)
+			combinations *= f.values;
+		for (u32 bits = 0; bits < 16; ++bits)
+			for (u32 k = 0; k < combinations; ++k)
+			{
+				u32 st1 = 0;
+				for (u32 rest = k; const field &f : used)
+				{
+					st1 |= (rest % f.values) << f.shift;
+					rest /= f.values;
+				}
+				const u32 word = cat == "cat1" ? (code << 18) | (bits << 7) | 0x5A
+						: cat == "cat2" ? (code << 11) | (bits << 7) | 0x5A
+						: 0xFC0000 | (code << 11) | (bits << 7) | 0x5A;
+				if (d.entries_used() > dsp_t::CACHE_ENTRIES - 8)
+					d.cache_flush();
+				dsp_t::cstate cs{ 0, 0, -1, -1, st1 };
+				const int first = d.entries_used();
+				d.decode_word(word, &cs);
+				ASSERT_EQ(first + 2, d.entries_used()) << std::hex << word;
+				lines << cat << ' ' << code_text << ' ' << std::hex << word << ' ' << st1 << ' ' << std::dec << d.entry(first).op << '\n';
+			}
+	}
+	vexo_test::temp_dir dir;
+	const std::string path = dir.path() + "/numbers.txt";
+	std::ofstream(path) << lines.str();
+	const vexo_test::command_result model = vexo_test::run("python3 "
+			+ vexo_test::quote(vexo_test::source_file("tms57002_model.py")) + " numbers < " + vexo_test::quote(path));
+	ASSERT_TRUE(model.ok()) << model.output;
+	EXPECT_EQ("done\n", model.output);
+
+	// the worked readings
+	const u32 s1 = dsp_t::ST1_MOM, r4 = 4 << dsp_t::ST1_RND_SHIFT, i1 = dsp_t::ST1_SFAI, p1 = dsp_t::ST1_DBP;
+	EXPECT_EQ(std::vector<int>({ 738, 0 }), decode(d, word1(0x0B, 0, DIRECT), s1 | r4 | (1 << dsp_t::ST1_SFMO_SHIFT) | i1));
+	EXPECT_EQ(std::vector<int>({ 739, 2 }), decode(d, word1(0x0B, 0, INC), s1 | r4 | (1 << dsp_t::ST1_SFMO_SHIFT) | i1));
+	EXPECT_EQ(std::vector<int>({ 759, 0 }), decode(d, word1(0x0B, 0, 0), s1 | r4 | (3 << dsp_t::ST1_SFMO_SHIFT) | i1 | p1));
+	EXPECT_EQ(std::vector<int>({ 974, 0 }), decode(d, word1(0x25, 0, DIRECT), (2 << dsp_t::ST1_SFMA_SHIFT) | dsp_t::ST1_SFAO));
+	EXPECT_EQ(std::vector<int>({ 1213, 0 }), decode(d, word1(0, 0x03, 0), s1 | (2 << dsp_t::ST1_SFMO_SHIFT)));
+
+	auto run = [&d] (u16 n, u8 param) { const dsp_t::icd e{ n, -1, param }; d.run_op(e); };
+	// 738: page-0 word at param, halved, less the x4 output rounded at bit 31, saturated
+	d.st1 = 0;
+	d.ba0 = 0;
+	d.id = 9;
+	d.dmem0[0x20] = 0x000400;
+	d.dmem0[9] = 0x000800;
+	d.macc_read = s64(0x180000000LL);
+	d.aacc = 0;
+	run(738, 0x20);
+	EXPECT_EQ(0x20000 - 0x60000, d.aacc);
+	// 739: the same through id
+	run(739, 0x20);
+	EXPECT_EQ(0x40000 - 0x60000, d.aacc);
+	// 759: page 1 through id, the output shifted right by 8 and rounded at bit 31
+	d.ba1 = 0;
+	d.dmem1[9] = 0x000800;
+	d.macc_read = s64(0x18000000000LL);
+	run(759, 0);
+	EXPECT_EQ(0x40000 - 0x20000, d.aacc);
+	// 974: creg = aacc << 7, macc = 16 x macc + (creg x data) >> 7
+	d.aacc = 0x00000100;
+	d.macc = 1;
+	d.dmem0[0x10] = 0xFFFFFE;
+	run(974, 0x10);
+	EXPECT_EQ(0x8000U, d.creg);
+	EXPECT_EQ(16 + ((0x8000LL * -2) >> 7), d.macc);
+	// 1213: bits 24-47 of the x16 output, saturating, to page 0 at id
+	d.st1 = 0;
+	d.macc_read = s64(0x12345678900LL);
+	run(1213, 0);
+	EXPECT_EQ(0x123456U, d.dmem0[9]);
+	d.macc_read = s64(1) << 44;
+	run(1213, 0);
+	EXPECT_EQ(0x7FFFFFU, d.dmem0[9]);
+	EXPECT_TRUE(d.st1 & dsp_t::ST1_MOV);
+	// 840, never decoded: both operands at param
+	d.st1 = 0;
+	d.dmem0[0x33] = 0x000100;
+	d.cmem[0x33] = 0x4000;
+	d.ca = 0x44;
+	d.id = 0x55;
+	run(840, 0x33);
+	EXPECT_EQ(0x10000 - 0x4000, d.aacc);
+}
