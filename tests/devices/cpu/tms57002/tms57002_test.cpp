@@ -1467,3 +1467,172 @@ TEST(Tms57002Ops, EveryCodeModeAndAddressingGivesTheTabledNumber)
 	run(840, 0x33);
 	EXPECT_EQ(0x10000 - 0x4000, d.aacc);
 }
+
+namespace {
+
+// one micro-operation from a prepared state, and the value it leaves
+struct op_case
+{
+	const char *what;
+	u16 n;
+	u8 param;
+	void (*setup)(dsp_t &);
+	u64 (*result)(dsp_t &);
+	u64 want;
+};
+
+void run_op_cases(const op_case *rows, std::size_t count)
+{
+	for (std::size_t k = 0; k < count; ++k)
+	{
+		const op_case &w = rows[k];
+		dsp_rig r;
+		dsp_t &d = r.dsp();
+		d.st1 = 0;
+		d.ba0 = d.ba1 = 0;
+		d.ca = d.id = 0;
+		w.setup(d);
+		const dsp_t::icd e{ w.n, -1, w.param };
+		d.run_op(e);
+		EXPECT_EQ(w.want, w.result(d)) << w.what << " (number " << w.n << ")";
+	}
+}
+
+u64 aacc_of(dsp_t &d) { return u32(d.aacc); }
+u64 aacc_aov(dsp_t &d) { return (u64(u32(d.aacc)) << 1) | (d.st1 & dsp_t::ST1_AOV); }
+u64 macc_of(dsp_t &d) { return u64(d.macc); }
+u64 dmem0_0(dsp_t &d) { return d.dmem0[0]; }
+u64 cmem_0(dsp_t &d) { return d.cmem[0]; }
+
+} // anonymous namespace
+
+TEST(Tms57002Ops, AccumulatorEdgeCases)
+{
+	const op_case rows[] = {
+		// sub d,c (841: data at param, coefficient at ca)
+		{ "-2^31 stored without AOV", 841, 0, [] (dsp_t &d) { d.dmem0[0] = 0x800000; d.cmem[0] = 0; }, aacc_aov, u64(0x80000000) << 1 },
+		{ "2^31 saturated with AOM", 841, 0, [] (dsp_t &d) { d.dmem0[0] = 0; d.cmem[0] = 0x80000000; d.st1 = dsp_t::ST1_AOM; }, aacc_aov, (u64(0x7FFFFFFF) << 1) | 1 },
+		{ "2^31 wrapped without AOM", 841, 0, [] (dsp_t &d) { d.dmem0[0] = 0; d.cmem[0] = 0x80000000; }, aacc_aov, (u64(0x80000000) << 1) | 1 },
+		{ "AOV stays set", 841, 0, [] (dsp_t &d) { d.dmem0[0] = 2; d.cmem[0] = 1; d.st1 = dsp_t::ST1_AOV; }, aacc_aov, (u64(0x1FF) << 1) | 1 },
+		// lacd at param: 848 page 0, 852 page 1, 850 with the input shift
+		{ "ba1 0x1f + 1 is dmem1 entry 0", 852, 1, [] (dsp_t &d) { d.ba1 = 0x1F; d.dmem1[0] = 0x123; }, aacc_of, 0x12300 },
+		{ "ba0 0xff + 2 is dmem0 entry 1", 848, 2, [] (dsp_t &d) { d.ba0 = 0xFF; d.dmem0[1] = 0x456; }, aacc_of, 0x45600 },
+		{ "input shift of 0x800000", 850, 0, [] (dsp_t &d) { d.dmem0[0] = 0x800000; }, aacc_of, 0xC0000000 },
+		{ "input shift of 0x7fffff", 850, 0, [] (dsp_t &d) { d.dmem0[0] = 0x7FFFFF; }, aacc_of, 0x3FFFFF80 },
+		{ "bits 24-31 ignored", 848, 0, [] (dsp_t &d) { d.dmem0[0] = 0xA57FFFFF; }, aacc_of, 0x7FFFFF00 },
+		// lacc at param
+		{ "lacc under scrm 16h", 856, 0, [] (dsp_t &d) { d.cmem[0] = 0x12345678; d.st1 = 1 << dsp_t::ST1_CRM_SHIFT; }, aacc_of, 0x12340000 },
+		{ "lacc under scrm 16l", 856, 0, [] (dsp_t &d) { d.cmem[0] = 0x12345678; d.st1 = 2 << dsp_t::ST1_CRM_SHIFT; }, aacc_of, 0x56780000 },
+		{ "lacc under scrm <3>", 856, 0, [] (dsp_t &d) { d.cmem[0] = 0x12345678; d.st1 = 3 << dsp_t::ST1_CRM_SHIFT; }, aacc_of, 0x12345678 },
+		// sub c,m under rnd 20 (784): 0x30000 + 0x20000 with bits 0-17 cleared is 4 << 16
+		{ "rnd 20 adds 0x20000", 784, 0, [] (dsp_t &d) { d.cmem[0] = 0; d.macc_read = 0x30000; }, aacc_of, u32(-4) },
+		{ "rnd 20 clears bits 0-17", 784, 0, [] (dsp_t &d) { d.cmem[0] = 0; d.macc_read = 0x1FFFF; }, aacc_of, 0 },
+	};
+	run_op_cases(rows, std::size(rows));
+}
+
+TEST(Tms57002Ops, MultiplierEdgeCases)
+{
+	const op_case rows[] = {
+		// mpy d,c (911: data at param, coefficient at ca)
+		{ "mpy of 0x800000 by 0x7fffffff", 911, 0, [] (dsp_t &d) { d.dmem0[0] = 0x800000; d.cmem[0] = 0x7FFFFFFF; }, macc_of, u64((-8388608LL * 2147483647LL) >> 7) },
+		{ "mpy of 0x7fffff is positive", 911, 0, [] (dsp_t &d) { d.dmem0[0] = 0x7FFFFF; d.cmem[0] = 0x100; }, macc_of, u64((0x7FFFFFLL * 0x100) >> 7) },
+		// mpyu d,c (1003)
+		{ "mpyu of 0x800000 as 8388608", 1003, 0, [] (dsp_t &d) { d.dmem0[0] = 0x800000; d.cmem[0] = 0x7FFFFFFF; }, macc_of, u64((8388608LL * 2147483647LL) >> 7) },
+		// mac a,d with the output shift (958), and under sfma -16 (978)
+		{ "mac a,d: 0x01000000 << 7 in creg", 958, 0, [] (dsp_t &d) { d.aacc = 0x01000000; d.dmem0[0] = 1; d.macc = 0; }, [] (dsp_t &d) { return u64(d.creg); }, 0x80000000 },
+		{ "mac a,d: 0x01000000 << 7 is negative", 958, 0, [] (dsp_t &d) { d.aacc = 0x01000000; d.dmem0[0] = 1; d.macc = 0; }, macc_of, u64(-(1LL << 31) >> 7) },
+		{ "sfma -16 keeps -1", 978, 0, [] (dsp_t &d) { d.aacc = 0; d.macc = -1; }, macc_of, u64(-1) },
+		{ "sfma 4 by 16", 970, 0, [] (dsp_t &d) { d.aacc = 0; d.macc = -3; }, macc_of, u64(-48) },
+		// loads into macc and macc_write
+		{ "lmhd of 0xffffff", 1090, 0, [] (dsp_t &d) { d.dmem0[0] = 0xFFFFFF; }, [] (dsp_t &d) { return d.macc_write == d.macc ? u64(d.macc) : 0; }, u64(-65536LL * 256) },
+		{ "lmld keeps bits 24-63", 1094, 0, [] (dsp_t &d) { d.macc = s64(0xFFFFF12345ABCDEFULL); d.dmem0[0] = 0x654321; }, macc_of, 0xFFFFF12345654321ULL },
+		{ "lmhc of a negative coefficient", 1098, 0, [] (dsp_t &d) { d.cmem[0] = 0xFFFFFFFE; }, macc_of, u64(-2LL * 65536) },
+		// the shifts stay inside 52 bits and keep the sign
+		{ "sfmr of -2", 1101, 0, [] (dsp_t &d) { d.macc = -2; }, macc_of, u64(-1) },
+		{ "sfml of -1", 1100, 0, [] (dsp_t &d) { d.macc = -1; }, macc_of, u64(-2) },
+		{ "sfml keeps bit 51", 1100, 0, [] (dsp_t &d) { d.macc = s64(0x4000000000000LL); }, macc_of, 0 },
+		{ "sfmr of 2^51 - 2", 1101, 0, [] (dsp_t &d) { d.macc = s64(0x7FFFFFFFFFFFELL); }, macc_of, 0x3FFFFFFFFFFFFULL },
+	};
+	run_op_cases(rows, std::size(rows));
+
+	// wre during a read: neither register moves and the queued coefficient stays queued
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	d.sti |= dsp_t::STI_XM_READ;
+	d.xwr = 0x111;
+	d.xoa = 0x222;
+	d.sa = 0;
+	d.ca = 0;
+	d.update[0] = 0xCAFE;
+	d.update_counter_head = 1;
+	d.update_counter_tail = 0;
+	const dsp_t::icd wre{ 1103, -1, 0 };
+	d.run_op(wre);
+	EXPECT_EQ(0x111U, d.xwr);
+	EXPECT_EQ(0x222U, d.xoa);
+	EXPECT_EQ(0, d.update_counter_tail);
+	EXPECT_EQ(dsp_t::STI_XM_READ, d.sti & (dsp_t::STI_XM_READ | dsp_t::STI_XM_WRITE));
+}
+
+TEST(Tms57002Ops, StoreEdgeCases)
+{
+	const s64 out = 0x123456789ABCLL;
+	const op_case rows[] = {
+		{ "sacd of 0x80000000", 1116, 0, [] (dsp_t &d) { d.aacc = s32(0x80000000); }, dmem0_0, 0x800000 },
+		{ "sacd of 0x80000000 under sfao 7", 1120, 0, [] (dsp_t &d) { d.aacc = s32(0x80000000); }, dmem0_0, 0 },
+		{ "sacc of a negative aacc", 1112, 0, [] (dsp_t &d) { d.aacc = -2; }, cmem_0, 0xFFFFFFFE },
+		{ "smhd of 0x00007fffffffffff", 1124, 0, [] (dsp_t &d) { d.macc_read = 0x7FFFFFFFFFFFLL; }, dmem0_0, 0x7FFFFF },
+		{ "smhd of 0xffff800000000000", 1124, 0, [] (dsp_t &d) { d.macc_read = s64(0xFFFF800000000000ULL); }, dmem0_0, 0x800000 },
+		{ "smhd of a fixed value", 1124, 0, [] (dsp_t &d) { d.macc_read = 0x123456789ABCLL; }, dmem0_0, 0x123456 },
+		{ "smhc: smhd << 8 with bits 16-23", 1284, 0, [] (dsp_t &d) { d.macc_read = 0x123456789ABCLL; }, cmem_0, (0x123456U << 8) | ((out >> 16) & 0xFF) },
+		{ "slmh of -1 clears bits 0-7 and 24-31", 1364, 0, [] (dsp_t &d) { d.macc_read = -1; d.dmem0[0] = 0xFFFFFFFF; }, dmem0_0, 0xFFFF00 },
+		{ "slml of -1 clears bits 24-31", 1396, 0, [] (dsp_t &d) { d.macc_read = -1; d.dmem0[0] = 0xFFFFFFFF; }, dmem0_0, 0xFFFFFF },
+		{ "lcaa of 0x12345678", 1428, 0, [] (dsp_t &d) { d.aacc = 0x12345678; }, [] (dsp_t &d) { return u64(d.ca); }, 0x12 },
+		{ "lcaa under sfao 7", 1429, 0, [] (dsp_t &d) { d.aacc = 0x12345678; }, [] (dsp_t &d) { return u64(d.ca); }, 0x1A },
+		{ "lira under sfao 7", 1431, 0, [] (dsp_t &d) { d.aacc = 0x12345678; }, [] (dsp_t &d) { return u64(d.id); }, 0x1A },
+		{ "srbd stores xrd whole", 1433, 0, [] (dsp_t &d) { d.xrd = 0xAB123456; }, dmem0_0, 0xAB123456 },
+		{ "dis si1_l", 1445, 0, [] (dsp_t &d) { d.si[2] = 0x654321; }, dmem0_0, 0x654321 },
+		{ "domh so1_r equals smhd", 1573, 0, [] (dsp_t &d) { d.macc_read = 0x123456789ABCLL; }, [] (dsp_t &d) { return u64(d.so[3]); }, 0x123456 },
+		{ "lpc under scrm 32", 1613, 0, [] (dsp_t &d) { d.cmem[0] = 0xA1B2C3D4; d.hidx = 3; },
+				[] (dsp_t &d) { return (u64(d.host[0]) << 24) | (u64(d.host[1]) << 16) | (u64(d.host[2]) << 8) | d.host[3] | (u64(d.hidx) << 32); }, 0xA1B2C3D4 },
+		{ "lpc under scrm 16h", 1613, 0, [] (dsp_t &d) { d.cmem[0] = 0xA1B2C3D4; d.st1 = 1 << dsp_t::ST1_CRM_SHIFT; },
+				[] (dsp_t &d) { return (u64(d.host[0]) << 24) | (u64(d.host[1]) << 16) | (u64(d.host[2]) << 8) | d.host[3]; }, 0xA1B20000 },
+		{ "lpc while a word waits", 1613, 0, [] (dsp_t &d) { d.cmem[0] = 0xA1B2C3D4; d.sti |= dsp_t::STI_HOST_OUT; d.host[0] = 9; },
+				[] (dsp_t &d) { return u64(d.host[0]); }, 9 },
+	};
+	run_op_cases(rows, std::size(rows));
+
+	// lpc drives DREADY low
+	dsp_rig r;
+	r.sink().dready_states.clear();
+	const dsp_t::icd lpc{ 1613, -1, 0 };
+	r.dsp().run_op(lpc);
+	EXPECT_EQ(std::vector<int>({ 0 }), r.sink().dready_states);
+	EXPECT_EQ(0, r.dsp().dready_r());
+}
+
+TEST(Tms57002Ops, ModeAndControlEdgeCases)
+{
+	auto pc_sti = [] (dsp_t &d) { return (u64(d.pc) << 32) | (d.sti & dsp_t::STI_BRANCH) | (d.st1 & dsp_t::ST1_AOV); };
+	const op_case rows[] = {
+		{ "bv with AOV clear", 1655, 0x40, [] (dsp_t &d) { d.pc = 5; }, +pc_sti, u64(5) << 32 },
+		{ "bv with AOV set clears it", 1655, 0x06, [] (dsp_t &d) { d.pc = 5; d.st1 = dsp_t::ST1_AOV; }, +pc_sti, (u64(6) << 32) | dsp_t::STI_BRANCH },
+		{ "bgz at 0", 1652, 0x40, [] (dsp_t &d) { d.pc = 5; d.aacc = 0; }, +pc_sti, u64(5) << 32 },
+		{ "bgz at 1", 1652, 0x40, [] (dsp_t &d) { d.pc = 5; d.aacc = 1; }, +pc_sti, (u64(0x40) << 32) | dsp_t::STI_BRANCH },
+		{ "blz at -1", 1653, 0x40, [] (dsp_t &d) { d.pc = 5; d.aacc = -1; }, +pc_sti, (u64(0x40) << 32) | dsp_t::STI_BRANCH },
+		{ "bnz at 0", 1654, 0x40, [] (dsp_t &d) { d.pc = 5; d.aacc = 0; }, +pc_sti, u64(5) << 32 },
+		{ "lcac at 0 loads", 1650, 0x33, [] (dsp_t &d) { d.aacc = 0; }, [] (dsp_t &d) { return u64(d.ca); }, 0x33 },
+		{ "lcac below 0 does not", 1650, 0x33, [] (dsp_t &d) { d.aacc = -1; }, [] (dsp_t &d) { return u64(d.ca); }, 0 },
+		{ "rnd <6> stores 6", 1644, 0, [] (dsp_t &) { }, [] (dsp_t &d) { return u64(d.st1); }, 6 << dsp_t::ST1_RND_SHIFT },
+		{ "scrm <3> stores 3", 1625, 0, [] (dsp_t &) { }, [] (dsp_t &d) { return u64(d.st1); }, 3 << dsp_t::ST1_CRM_SHIFT },
+		{ "rmov clears MOV only", 1615, 0, [] (dsp_t &d) { d.st1 = dsp_t::ST1_MOV | dsp_t::ST1_AOV; }, [] (dsp_t &d) { return u64(d.st1); }, dsp_t::ST1_AOV },
+		{ "sfma -16", 1633, 0, [] (dsp_t &) { }, [] (dsp_t &d) { return u64(d.st1); }, 3 << dsp_t::ST1_SFMA_SHIFT },
+		{ "rptk 3", 1647, 3, [] (dsp_t &) { }, [] (dsp_t &d) { return u64(d.rptc_next); }, 3 },
+	};
+	run_op_cases(rows, std::size(rows));
+
+	// rnd <6> is decoded as rnd 48
+	dsp_rig r;
+	EXPECT_EQ(decode(r.dsp(), word1(0x0C, 0, COEF | DIRECT), 0), decode(r.dsp(), word1(0x0C, 0, COEF | DIRECT), 6 << dsp_t::ST1_RND_SHIFT));
+}
