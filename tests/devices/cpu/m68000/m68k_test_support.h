@@ -58,6 +58,22 @@ struct core : m68000_base_device
 	static void address_error(m68000_base_device &d) { (d.*(&core::m68ki_exception_address_error))(); }
 	static void mmu_bus_error(m68000_base_device &d) { (d.*(&core::m68ki_exception_mmu_bus_error))(); }
 	static u32 read_imm_16(m68000_base_device &d) { return (d.*(&core::m68ki_read_imm_16))(); }
+	static u32 read_imm_32(m68000_base_device &d) { return (d.*(&core::m68ki_read_imm_32))(); }
+	static u32 read_pcrelative_32(m68000_base_device &d, u32 a) { return (d.*(&core::m68k_read_pcrelative_32))(a); }
+	static u32 read_pcrelative_16(m68000_base_device &d, u32 a) { return (d.*(&core::m68k_read_pcrelative_16))(a); }
+	static u32 get_ea_ix(m68000_base_device &d, u32 base) { return (d.*(&core::m68ki_get_ea_ix))(base); }
+	// an operand read of Size bytes in a mode, as the handlers make it
+	static constexpr int ea_pcdi = EA_PCDI, ea_aw = EA_AW, ea_i = EA_I;
+	template <int Size, int Mode> static u32 read_ea(m68000_base_device &d, u32 reg)
+	{
+		u32 (m68000_base_device::*const read)(u32) = &core::m68ki_read_ea<Size, Mode>;
+		return (d.*read)(reg);
+	}
+	static void exception_trap(m68000_base_device &d, u32 vector) { (d.*(&core::m68ki_exception_trap))(vector); }
+	static void exception_1111(m68000_base_device &d) { (d.*(&core::m68ki_exception_1111))(); }
+	static void exception_illegal(m68000_base_device &d) { (d.*(&core::m68ki_exception_illegal))(); }
+	static void exception_privilege(m68000_base_device &d) { (d.*(&core::m68ki_exception_privilege_violation))(); }
+	static void check_interrupts(m68000_base_device &d) { (d.*(&core::m68ki_check_interrupts))(); }
 	static u16 ic_read(m68000_base_device &d, u32 a) { return (d.*(&core::m68ki_ic_readimm16))(a); }
 	static u8 read8(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_read8)))(a); }
 	static u16 read16(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_read16)))(a); }

@@ -1,0 +1,140 @@
+// The recording rig of the handler tests: a 680x0 of any variant on 16 MiB
+// of flat RAM whose bus logs every access with its size, direction and
+// function code (and the status register at each write), running one
+// instruction at a time through the real loop; on a 68030 it can fail the
+// translation of one page.
+#ifndef VEXO_TESTS_DEVICES_CPU_M68000_M68K_RIG_H
+#define VEXO_TESTS_DEVICES_CPU_M68000_M68K_RIG_H
+
+#include "m68k_test_support.h"
+
+#include <bit>
+#include <ostream>
+#include <vector>
+
+namespace m68k_test {
+
+// one bus access: the byte address of its first byte and its size in bytes
+struct logged_access
+{
+	char dir;
+	offs_t address;
+	int size;
+	u16 fc;
+	u32 value;
+	u32 sr = 0;     // at writes only
+	bool operator==(const logged_access &) const = default;
+};
+
+inline void PrintTo(const logged_access &a, std::ostream *os)
+{
+	*os << a.dir << ' ' << std::hex << a.address << '/' << a.size << " fc " << a.fc << " = " << a.value;
+	if (a.dir == 'w')
+		*os << " sr " << a.sr;
+}
+
+class m68k_rig
+{
+public:
+	static constexpr offs_t RAM_BYTES = 16 << 20;
+	static constexpr offs_t CODE = 0x1000;
+	static constexpr u32 SSP = 0x8000;
+
+	explicit m68k_rig(device_type type = M68000) : m_machine(of(type))
+	{
+		m68000_base_device &c = cpu();
+		m_ram.assign(RAM_BYTES, 0);
+		address_space &space = m_machine.program();
+		m_swizzle = (space.data_width() / 8) - 1;
+		space.install_ram_generic(0, RAM_BYTES - 1, 0, read_or_write::READWRITE, m_ram.data());
+		switch (space.data_width())
+		{
+		case 8: tap<u8>(space); break;
+		case 16: tap<u16>(space); break;
+		default: tap<u32>(space); break;
+		}
+		core::reset_cycles(c) = 0;
+		core::pref_addr(c) = 0xffffffff;
+		core::set_sr_noint(c, 0x2700);
+		core::da_regs(c)[15] = SSP;
+		// a vector table pointing into a sled of NOPs
+		for (u32 v = 0; v < 256; v++)
+			poke32(4 * v, 0x400000 + 0x100 * v);
+		for (u32 a = 0x400000; a < 0x410000; a += 2)
+			poke16(a, 0x4e71);
+	}
+
+	m68000_base_device &cpu() { return m_machine.cpu(); }
+	m68k_machine &machine() { return m_machine; }
+
+	// the RAM holds the bus's words in host order
+	void poke8(offs_t a, u8 v) { m_ram[(a % RAM_BYTES) ^ m_swizzle] = v; }
+	void poke16(offs_t a, u16 v) { poke8(a, u8(v >> 8)); poke8(a + 1, u8(v)); }
+	void poke32(offs_t a, u32 v) { poke16(a, u16(v >> 16)); poke16(a + 2, u16(v)); }
+	u8 peek8(offs_t a) const { return m_ram[(a % RAM_BYTES) ^ m_swizzle]; }
+	u16 peek16(offs_t a) const { return u16((peek8(a) << 8) | peek8(a + 1)); }
+	u32 peek32(offs_t a) const { return (u32(peek16(a)) << 16) | peek16(a + 2); }
+	void load(offs_t a, const std::vector<u16> &words) { for (u16 w : words) { poke16(a, w); a += 2; } }
+
+	// places the words at CODE and runs the first instruction there (with
+	// any address error it raises); returns the cycles it took
+	int exec(const std::vector<u16> &words, offs_t at = CODE)
+	{
+		load(at, words);
+		m68000_base_device &c = cpu();
+		core::pc(c) = at;
+		core::pref_addr(c) = 0xffffffff;
+		log.clear();
+		return 1 - core::run(c, 1);
+	}
+
+	// the 256-byte pages of the low 64 KiB mapped onto themselves but one
+	void fail_page(u32 page)
+	{
+		m68000_base_device &c = cpu();
+		core::mmu_tc(c) = 0x80888800;
+		core::mmu_crp_limit(c) = 2;
+		core::mmu_crp_aptr(c) = 0x800000;
+		poke32(0x800000, 0x800400 | 2);
+		for (u32 p = 0; p < 256; p++)
+			poke32(0x800400 + 4 * p, (p == page) ? 0 : ((p << 8) | 1));
+		core::pmmu_enabled(c) = 1;
+	}
+
+	std::vector<logged_access> log;
+	bool logging = true;
+
+private:
+	template <typename T>
+	void tap(address_space &space)
+	{
+		constexpr int width = sizeof(T);
+		space.install_read_tap(0, RAM_BYTES - 1, 0, "rig reads", [this] (offs_t offset, T &data, T mask) { record('r', offset, data, mask); });
+		space.install_write_tap(0, RAM_BYTES - 1, 0, "rig writes", [this] (offs_t offset, T &data, T mask) { record('w', offset, data, mask); });
+		static_assert(width <= 4);
+	}
+
+	template <typename T>
+	void record(char dir, offs_t offset, T data, T mask)
+	{
+		if (!logging || !mask)
+			return;
+		int const low_zero = std::countr_zero(u32(mask));
+		int const bytes = std::popcount(u32(mask)) / 8;
+		// the lanes are big-endian: the lowest set lane is the last byte
+		offs_t const lanes = sizeof(T);
+		offs_t const base = offset & ~(lanes - 1);
+		offs_t const first = base + lanes - (low_zero / 8) - bytes;
+		u32 const value = u32(data & mask) >> low_zero;
+		m68000_base_device &c = cpu();
+		log.push_back({ dir, first, bytes, core::bus_fc(c), value, (dir == 'w') ? core::get_sr(c) : 0 });
+	}
+
+	m68k_machine m_machine;
+	std::vector<u8> m_ram;
+	offs_t m_swizzle = 0;
+};
+
+} // namespace m68k_test
+
+#endif // VEXO_TESTS_DEVICES_CPU_M68000_M68K_RIG_H
