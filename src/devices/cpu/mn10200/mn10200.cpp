@@ -102,6 +102,12 @@ mn10200_device::mn10200_device(const machine_config &mconfig, device_type type, 
 {
 }
 
+mn10200_device::~mn10200_device()
+{
+	if (m_program && (m_map_notifier >= 0))
+		m_program->remove_change_notifier(m_map_notifier);
+}
+
 mn1020012a_device::mn1020012a_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
 	: mn10200_device(mconfig, MN1020012A, tag, owner, clock,
 			address_map_constructor(&mn1020012a_device::mn1020012a_internal_map, "mn1020012a_device::mn1020012a_internal_map", this))
@@ -133,6 +139,11 @@ void mn10200_device::device_start()
 	m_program = &space(AS_PROGRAM);
 	m_fetch_cache.reset(m_program->cache<1, 0, ENDIANNESS_LITTLE>());
 	m_data_cache.reset(m_program->cache<1, 0, ENDIANNESS_LITTLE>());
+	m_map_notifier = m_program->add_change_notifier([this] (read_or_write)
+	{
+		m_fetch = fetch_window();
+		m_fetch_windows_stale = true;
+	});
 	m_debug_flags = &machine().debug_flags;
 
 	for (auto &cb : m_port_read_cb)
@@ -282,6 +293,43 @@ void mn10200_device::debugger_instruction_hook()
 //**************************************************************************
 //  MEMORY AND FLAGS
 //**************************************************************************
+
+// Every plain-memory leaf of the program space, whole words only; taps,
+// banks and devices stay with the access cache.
+void mn10200_device::rebuild_fetch_windows()
+{
+	using read_leaf = handler_entry_read<1, 0, ENDIANNESS_LITTLE>;
+
+	std::vector<memory_entry> read_map, write_map;
+	m_program->dump_maps(read_map, write_map);
+	m_fetch_windows.clear();
+	for (const memory_entry &entry : read_map)
+	{
+		if ((entry.end < entry.start) || (entry.start & 1) || !(entry.end & 1))
+			continue;
+		const u16 *const words = emu::detail::memory_window_words(static_cast<const read_leaf *>(entry.entry), entry.start, entry.end);
+		if (words)
+			m_fetch_windows.push_back(fetch_window{ entry.start, entry.end - entry.start + 1, words });
+	}
+	m_fetch_windows_stale = false;
+}
+
+// Code leaving its window: the window holding the byte, or the access cache
+// for a byte outside plain memory.
+u8 mn10200_device::fetch_miss(u32 address)
+{
+	if (m_fetch_windows_stale)
+		rebuild_fetch_windows();
+	for (const fetch_window &window : m_fetch_windows)
+	{
+		if (window.holds(address))
+		{
+			m_fetch = window;
+			return m_fetch.byte(address);
+		}
+	}
+	return m_fetch_cache->read_byte(address);
+}
 
 inline u32 mn10200_device::read_mem24(u32 address)
 {

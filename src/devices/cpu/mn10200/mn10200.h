@@ -9,8 +9,10 @@
 #include "devcpu.h"
 #include "emumem.h"
 
+#include <bit>
 #include <memory>
 #include <string>
+#include <vector>
 
 enum
 {
@@ -26,6 +28,8 @@ class mn10200_device : public cpu_device
 public:
 	template <unsigned Port> auto read_port() { return m_port_read_cb[Port].bind(); }
 	template <unsigned Port> auto write_port() { return m_port_write_cb[Port].bind(); }
+
+	~mn10200_device() override;
 
 	u8 io_control_r(offs_t offset);
 	void io_control_w(offs_t offset, u8 data);
@@ -52,10 +56,31 @@ protected:
 
 	void mn1020012a_internal_map(address_map &map);
 
-	// Memory through the space's access caches, one for instruction bytes
-	// and one for data, so that code and data in different ranges do not
-	// evict each other; they cache handlers, not data, so memory stays current.
-	u8 read_arg8(u32 address) { return m_fetch_cache->read_byte(address); }
+	// A plain-memory range of the program space, read in place: its words are
+	// the memory itself, so what is written there is seen at once.
+	struct fetch_window
+	{
+		u32 start = 1;
+		u32 bytes = 0;
+		const u16 *words = nullptr;
+
+		bool holds(u32 address) const { return (address - start) < bytes; }
+		u8 byte(u32 address) const
+		{
+			const u32 offset = address - start;
+			if constexpr (std::endian::native == std::endian::little)
+				return reinterpret_cast<const u8 *>(words)[offset];
+			else
+				return u8(words[offset >> 1] >> ((offset & 1) << 3));
+		}
+	};
+
+	// Instruction bytes from the plain-memory window holding them, and
+	// everything else through the space's access caches, one for instruction
+	// bytes and one for data, so that code and data in different ranges do
+	// not evict each other; they cache handlers, not data, so memory stays
+	// current.
+	u8 read_arg8(u32 address) { return m_fetch.holds(address) ? m_fetch.byte(address) : fetch_miss(address); }
 	u16 read_arg16(u32 address) { return u16(read_arg8(address) | (read_arg8(address + 1) << 8)); }
 	u32 read_arg24(u32 address) { return read_arg16(address) | (u32(read_arg8(address + 2)) << 16); }
 	u8 read_mem8(u32 address) { return m_data_cache->read_byte(address); }
@@ -97,12 +122,19 @@ protected:
 
 	void debugger_instruction_hook();
 
+	u8 fetch_miss(u32 address);
+	void rebuild_fetch_windows();
+
 	using cache_type = memory_access_cache<1, 0, ENDIANNESS_LITTLE>;
 
 	address_space_config m_program_config;
 	address_space *m_program;
 	std::unique_ptr<cache_type> m_fetch_cache;
 	std::unique_ptr<cache_type> m_data_cache;
+	int m_map_notifier = -1;
+	bool m_fetch_windows_stale = true;
+	fetch_window m_fetch;
+	std::vector<fetch_window> m_fetch_windows;
 
 	devcb_read8 m_port_read_cb[5];
 	devcb_write8 m_port_write_cb[5];

@@ -289,6 +289,48 @@ TEST(mn10200_state_test, runs_with_the_instruction_hook_called)
 	EXPECT_EQ(m.cpu().m_pc, base + 2);
 }
 
+// Instruction bytes come from memory as it stands: a store into the next
+// instruction, a range mapped anew and a tap on the code are all seen.
+TEST(mn10200_fetch_test, a_store_into_the_next_instruction_is_executed)
+{
+	mn10200_machine m;
+	// mov $080009, a0; mov 0x42, d0; movb d0, (a0); mov 0, d1 (its 0 at 0x080009)
+	m.load(base, { 0xf4, 0x74, 0x09, 0x00, 0x08, 0x80, 0x42, 0x10, 0x85, 0x00 });
+	EXPECT_EQ(6 - m.cpu().run(6), 6);
+	EXPECT_EQ(m.byte(base + 9), 0x42);
+	EXPECT_EQ(m.cpu().m_d[1], 0x42u);
+	EXPECT_EQ(m.cpu().m_pc, base + 10);
+}
+
+TEST(mn10200_fetch_test, code_mapped_anew_is_executed)
+{
+	std::vector<u8> other(0x10000, 0);
+	other[0] = 0x80;   // mov 0x22, d0
+	other[1] = 0x22;
+	mn10200_machine m;
+	m.load(base, { 0x80, 0x11 });
+	m.cpu().run(1);
+	EXPECT_EQ(m.cpu().m_d[0], 0x11u);
+
+	m.program().install_ram_generic(base, base + 0xffff, 0, read_or_write::READWRITE, other.data());
+	m.cpu().m_pc = base;
+	m.cpu().run(1);
+	EXPECT_EQ(m.cpu().m_d[0], 0x22u);
+	EXPECT_EQ(m.cpu().m_pc, base + 2);
+}
+
+TEST(mn10200_fetch_test, a_tap_on_the_code_sees_each_byte)
+{
+	mn10200_machine m;
+	m.load(base, { 0xf8, 0x34, 0x92 });   // mov 0x9234, d0
+	std::vector<std::pair<offs_t, u16>> reads;
+	m.program().install_read_tap(base, base + 0xf, 0, "code", [&reads] (offs_t offset, u16 &, u16 mask) { reads.push_back({ offset, mask }); });
+	m.cpu().run(1);
+	EXPECT_EQ(m.cpu().m_d[0], 0xffff9234u);
+	const std::vector<std::pair<offs_t, u16>> expected = { { base, 0x00ff }, { base, 0xff00 }, { base + 2, 0x00ff } };
+	EXPECT_EQ(reads, expected);
+}
+
 TEST(mn10200_state_test, clock_sets_the_tick_period)
 {
 	struct { u32 clock; attotime period; } const cases[] = {
