@@ -1,5 +1,6 @@
 #include "atadev.h"
 
+#include "atapicdr.h"
 #include "idehd.h"
 
 device_ata_interface::device_ata_interface(const machine_config &mconfig, device_t &device)
@@ -33,4 +34,5 @@ void ata_slot_device::device_start()
 void ata_devices(device_slot_interface &slot)
 {
 	slot.option_add("hdd", IDE_HARDDISK);
+	slot.option_add("cdrom", ATAPI_CDROM);
 }

@@ -1,11 +1,14 @@
 // Cards and drives for the ATA bus tests: a fake card that records what the
-// bus calls, a device without the card interface, and a small drive on the
-// drive base that serves a patterned block per sector.
+// bus calls, a device without the card interface, the host's ends of the
+// bus's lines, and a small drive on the drive base that serves a patterned
+// block per sector.
 #ifndef VEXO_TESTS_DEVICES_BUS_ATA_ATA_TEST_DEVICES_H
 #define VEXO_TESTS_DEVICES_BUS_ATA_ATA_TEST_DEVICES_H
 
 #include "bus/ata/atadev.h"
 #include "bus/ata/atahle.h"
+
+#include "machine.h"
 
 #include <string>
 #include <utility>
@@ -16,6 +19,7 @@ namespace ata_test {
 extern emu::detail::device_type_impl_base FAKE_ATA_CARD_record;
 extern emu::detail::device_type_impl_base NOT_ATA_CARD_record;
 extern emu::detail::device_type_impl_base TEST_ATA_DRIVE_record;
+extern emu::detail::device_type_impl_base HOST_LINES_record;
 
 class fake_ata_card_device : public device_t, public device_ata_interface
 {
@@ -57,6 +61,31 @@ public:
 		: device_t(mconfig, NOT_ATA_CARD_record, tag, owner, clock)
 	{
 	}
+
+protected:
+	void device_start() override { }
+};
+
+// The host's ends of the bus's interrupt and DMA-request lines: each change,
+// and the time of each rising interrupt.
+class host_lines_device : public device_t
+{
+public:
+	host_lines_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, HOST_LINES_record, tag, owner, clock)
+	{
+	}
+
+	void irq_w(int state)
+	{
+		events.push_back(state ? "irq" : "irq off");
+		if (state)
+			irq_raised.push_back(machine().time());
+	}
+	void dmarq_w(int state) { events.push_back(state ? "dmarq" : "dmarq off"); }
+
+	std::vector<std::string> events;
+	std::vector<attotime> irq_raised;
 
 protected:
 	void device_start() override { }
@@ -196,6 +225,8 @@ inline constinit emu::detail::device_type_impl_base NOT_ATA_CARD_record{
 		emu::detail::device_tag_struct<not_ata_card_device>{}, "not_ata_card", "Not An ATA Card", __FILE__ };
 inline constinit emu::detail::device_type_impl_base TEST_ATA_DRIVE_record{
 		emu::detail::device_tag_struct<test_ata_drive_device>{}, "test_ata_drive", "Test ATA Drive", __FILE__ };
+inline constinit emu::detail::device_type_impl_base HOST_LINES_record{
+		emu::detail::device_tag_struct<host_lines_device>{}, "host_lines", "ATA Host Lines", __FILE__ };
 
 } // namespace ata_test
 

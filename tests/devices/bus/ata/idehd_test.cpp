@@ -5,6 +5,8 @@
 #include "bus/ata/ataintf.h"
 #include "bus/ata/idehd.h"
 
+#include "ata_test_devices.h"
+
 #include "emu_test_support.h"
 #include "test_tempdir.h"
 
@@ -22,27 +24,8 @@ using emu_test::mini_machine;
 
 namespace {
 
-extern emu::detail::device_type_impl_base HDD_LINES_record;
-
-class hdd_lines_device : public device_t
-{
-public:
-	hdd_lines_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
-		: device_t(mconfig, HDD_LINES_record, tag, owner, clock)
-	{
-	}
-
-	void irq_w(int state) { events.push_back(state ? "irq" : "irq off"); }
-	void dmarq_w(int state) { events.push_back(state ? "dmarq" : "dmarq off"); }
-
-	std::vector<std::string> events;
-
-protected:
-	void device_start() override { }
-};
-
-constinit emu::detail::device_type_impl_base HDD_LINES_record{
-		emu::detail::device_tag_struct<hdd_lines_device>{}, "hdd_lines", "HDD host lines", __FILE__ };
+using ata_test::host_lines_device;
+using ata_test::HOST_LINES_record;
 
 std::string run(const std::string &command)
 {
@@ -77,10 +60,10 @@ class hdd_rig
 public:
 	hdd_rig()
 		: m([] (machine_config &config, device_t &) {
-			auto &lines = config.device_add<hdd_lines_device>("lines", HDD_LINES_record, 0);
+			auto &lines = config.device_add<host_lines_device>("lines", HOST_LINES_record, 0);
 			auto &bus = config.device_add<ata_interface_device>("ata", ATA_INTERFACE, 0);
-			bus.irq_out.bind().set(lines, FUNC(hdd_lines_device::irq_w));
-			bus.dmarq_out.bind().set(lines, FUNC(hdd_lines_device::dmarq_w));
+			bus.irq_out.bind().set(lines, FUNC(host_lines_device::irq_w));
+			bus.dmarq_out.bind().set(lines, FUNC(host_lines_device::dmarq_w));
 			for (int i = 0; i < 2; i++)
 			{
 				bus.slot(i).option_reset();
@@ -97,7 +80,7 @@ public:
 
 	harddisk_image_device &image() { return m.device<harddisk_image_device>("ata:0:hdd:image"); }
 	ata_interface_device &bus() { return m.device<ata_interface_device>("ata"); }
-	std::vector<std::string> &events() { return m.device<hdd_lines_device>("lines").events; }
+	std::vector<std::string> &events() { return m.device<host_lines_device>("lines").events; }
 
 	void power_on()
 	{
@@ -513,4 +496,99 @@ TEST(IdeHdd, WriteDmaRequestsEverySectorAndInterruptsAtTheEnd)
 	EXPECT_EQ(0, rig.cs0_r(7) & (DRQ | ERR));
 	std::vector<u8> const disk = file_bytes(dir / "d.img");
 	EXPECT_EQ(pattern, std::vector<u8>(disk.begin() + 400 * 512, disk.begin() + 402 * 512));
+}
+
+namespace {
+
+enum class write_form { SECTORS, MULTIPLE, DMA };
+
+// waits in emulated time for the drive to offer its buffer or to finish; the status then
+u8 wait_while_busy(hdd_rig &rig, u8 until)
+{
+	u8 status = u8(rig.cs0_r(7));
+	for (int waited = 0; (status & 0x80) && !(status & until) && waited < 100'000; waited++)
+	{
+		rig.advance_us(1);
+		status = u8(rig.cs0_r(7));
+	}
+	return status;
+}
+
+} // anonymous namespace
+
+// mcopy changes a copy of a fresh FAT image; writing the sectors where the two
+// differ to the original, in runs taken in turn by WRITE SECTORS, WRITE
+// MULTIPLE (blocks of 4) and WRITE DMA, makes the files the same.
+TEST(IdeHdd, WritingTheDifferingSectorsTurnsOneImageIntoTheOther)
+{
+	vexo_test::temp_dir dir("idehdcopy");
+	std::string const original = make_fat_image(dir, "a.img");
+	std::string const changed = dir / "b.img";
+	std::string const big = dir / "big.txt";
+	run("seq 1 9000 > " + big + " && echo hello > " + (dir / "hello.txt") + " && cp " + original + " " + changed
+			+ " && mmd -i " + changed + " ::/dir && mcopy -i " + changed + " " + big + " ::/dir/ && mcopy -i " + changed + " " + (dir / "hello.txt") + " ::/");
+	std::vector<u8> const before = file_bytes(original);
+	std::vector<u8> const after = file_bytes(changed);
+	ASSERT_EQ(8u * 1024 * 1024, before.size());
+	ASSERT_EQ(before.size(), after.size());
+
+	// runs of differing sectors, at most 8 long so that a multiple write spans blocks
+	struct run_of_sectors
+	{
+		u32 first;
+		u32 count;
+		write_form form;
+	};
+	std::vector<run_of_sectors> runs;
+	for (u32 lba = 0; lba < 16384; lba++)
+	{
+		if (!std::memcmp(&before[lba * 512], &after[lba * 512], 512))
+			continue;
+		if (!runs.empty() && runs.back().first + runs.back().count == lba && runs.back().count < 8)
+			runs.back().count++;
+		else
+			runs.push_back({ lba, 1, write_form(runs.size() % 3) });
+	}
+	ASSERT_GE(runs.size(), 6u) << "mcopy changed too little to use each form on more than one run";
+	bool multi_sector[3] = {};
+	for (const run_of_sectors &r : runs)
+		multi_sector[int(r.form)] |= r.count > 4;
+
+	hdd_rig rig;
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(original));
+	rig.power_on();
+	rig.cs0_w(2, 4);
+	rig.cs0_w(7, 0xc6);
+	rig.advance_us(20);
+	static constexpr u8 commands[] = { 0x30, 0xc5, 0xca };
+	for (const run_of_sectors &r : runs)
+	{
+		SCOPED_TRACE(util::string_format("%u sectors from %u, form %d", r.count, r.first, int(r.form)));
+		rig.lba(r.first, u16(r.count));
+		rig.cs0_w(7, commands[int(r.form)]);
+		for (u32 s = 0; s < r.count; s++)
+		{
+			ASSERT_EQ(DRQ, wait_while_busy(rig, DRQ) & (DRQ | ERR | 0x80)) << s;
+			const u8 *const data = &after[(r.first + s) * 512];
+			if (r.form != write_form::DMA)
+			{
+				rig.write_block(data);
+				continue;
+			}
+			rig.bus().write_dmack(1);
+			for (int i = 0; i < 256; i++)
+				rig.bus().write_dma(u16(data[i * 2] | (data[i * 2 + 1] << 8)));
+			rig.bus().write_dmack(0);
+		}
+		rig.advance_us(1);
+		EXPECT_EQ(0x50, wait_while_busy(rig, 0) & 0xd9);
+	}
+	EXPECT_TRUE(multi_sector[0] && multi_sector[1] && multi_sector[2]) << "each form wrote a run of more than one block";
+	rig.image().unload();
+
+	EXPECT_EQ("same\n", run("cmp " + original + " " + changed + " && echo same"));
+	EXPECT_EQ("", run("fsck.fat -n " + original + " >/dev/null 2>&1 || echo dirty"));
+	EXPECT_EQ(run("cat " + big), run("mtype -i " + original + " ::/dir/big.txt"));
+	EXPECT_EQ("hello\n", run("mtype -i " + original + " ::/hello.txt"));
+	EXPECT_TRUE(rig.m.log().empty());
 }

@@ -1,0 +1,338 @@
+// The ATAPI CD-ROM drives in slot 0 of the plain bus, driven through the
+// task-file registers: the no-disc and changed-disc conditions across resets,
+// mounts and unmounts, the identify words as hdparm reads them, and audio
+// stopped before a disc it plays from goes away.
+#include "bus/ata/ataintf.h"
+#include "bus/ata/atapicdr.h"
+
+#include "emu_test_support.h"
+#include "test_command.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+using emu_test::mini_machine;
+
+namespace {
+
+constexpr u8 ERR = 0x01;
+
+// two small ISOs and an all-audio disc of one sox track, made once
+class drive_discs
+{
+public:
+	drive_discs()
+	{
+		usable = vexo_test::have_command("genisoimage") && vexo_test::have_command("sox");
+		if (!usable)
+			return;
+		for (const char *name : { "a", "b" })
+		{
+			std::string const root = m_dir / name;
+			vexo_test::run("mkdir -p " + vexo_test::quote(root) + " && echo " + name + " > " + vexo_test::quote(root + "/file.txt"));
+			vexo_test::run("genisoimage -quiet -o " + vexo_test::quote(m_dir / (std::string(name) + ".iso")) + " " + vexo_test::quote(root));
+		}
+		iso_a = m_dir / "a.iso";
+		iso_b = m_dir / "b.iso";
+		vexo_test::run("sox -n -r 44100 -c 2 -b 16 -e signed -L -t raw " + vexo_test::quote(m_dir / "tone.bin") + " synth 2 sine 440");
+		audio = m_dir.write("audio.cue", "FILE \"tone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+	}
+
+	bool usable = false;
+	std::string iso_a, iso_b, audio;
+
+private:
+	vexo_test::temp_dir m_dir{ "atapicdr" };
+};
+
+const drive_discs &discs()
+{
+	static const drive_discs made;
+	return made;
+}
+
+class cdrom_rig
+{
+public:
+	explicit cdrom_rig(const char *option)
+		: m([option] (machine_config &config, device_t &) {
+			auto &bus = config.device_add<ata_interface_device>("ata", ATA_INTERFACE, 0);
+			ata_devices(bus.slot(0));
+			bus.slot(0).option_add("cdrom_fixed", ATAPI_FIXED_CDROM);
+			bus.slot(0).set_default_option(option);
+			bus.slot(1).set_default_option(nullptr);
+		})
+		, m_option(option)
+	{
+		m.start();
+		// mounts load at once, as in a running machine
+		emu_test::machine_access::set_phase(m.machine(), machine_phase::RUNNING);
+	}
+
+	atapi_cdrom_device &drive() { return m.device<atapi_cdrom_device>(("ata:0:" + m_option).c_str()); }
+	ata_interface_device &bus() { return m.device<ata_interface_device>("ata"); }
+
+	void power_on()
+	{
+		m.reset();
+		m.advance(attotime::from_msec(10));
+	}
+	void mount(const std::string &path) { ASSERT_EQ(image_init_result::PASS, drive().image().load(path)) << path; }
+	void unmount() { drive().image().unload(); }
+
+	u16 cs0_r(offs_t offset) { return bus().cs0_r(m.machine().dummy_space(), offset, 0xffff); }
+	void cs0_w(offs_t offset, u16 data) { bus().cs0_w(m.machine().dummy_space(), offset, data, 0xffff); }
+
+	// one packet with a 2048-byte limit, its data read to the status phase
+	struct outcome
+	{
+		bool err;
+		std::vector<u8> data;
+	};
+	outcome command(std::vector<u8> block)
+	{
+		block.resize(12, 0);
+		cs0_w(4, 0x00);
+		cs0_w(5, 0x08);
+		cs0_w(7, 0xa0);
+		for (size_t i = 0; i < block.size(); i += 2)
+			cs0_w(0, u16(block[i] | (block[i + 1] << 8)));
+		outcome result{ false, {} };
+		// interrupt reason 2: a data-in chunk of the byte count
+		for (int chunks = 0; u8(cs0_r(2)) == 2 && chunks < 64; chunks++)
+		{
+			int const bytes = cs0_r(4) | (cs0_r(5) << 8);
+			for (int i = 0; i < bytes; i += 2)
+			{
+				u16 const w = cs0_r(0);
+				result.data.push_back(u8(w));
+				result.data.push_back(u8(w >> 8));
+			}
+		}
+		result.err = cs0_r(7) & ERR;
+		return result;
+	}
+
+	mini_machine m;
+
+private:
+	std::string m_option;
+};
+
+// a command and the sense it leaves: key, ASC, ASCQ; 0/0/0 for none
+struct sense_row
+{
+	const char *what;
+	u8 key, asc, ascq;
+};
+
+enum step_kind { STEP_COMMAND, STEP_MOUNT_A, STEP_MOUNT_B, STEP_UNMOUNT };
+
+struct step
+{
+	step_kind kind;
+	sense_row expect;
+};
+
+const std::vector<u8> &command_block(const char *what)
+{
+	static const std::vector<std::pair<std::string, std::vector<u8>>> blocks = {
+		{ "TEST UNIT READY", { 0x00 } },
+		{ "REQUEST SENSE", { 0x03, 0, 0, 0, 18 } },
+		{ "INQUIRY", { 0x12, 0, 0, 0, 36 } },
+		{ "READ(10)", { 0x28, 0, 0, 0, 0, 16, 0, 0, 1 } },
+		{ "READ CAPACITY", { 0x25 } },
+		{ "MODE SENSE(10)", { 0x5a, 0, 0x2a, 0, 0, 0, 0, 0, 22 } },
+		{ "PLAY AUDIO MSF", { 0x47, 0, 0, 0, 2, 0, 0, 4, 0 } },
+		{ "PLAY AUDIO(10)", { 0x45, 0, 0, 0, 0, 10, 0, 0, 75 } },
+	};
+	for (const auto &b : blocks)
+		if (b.first == what)
+			return b.second;
+	throw std::logic_error(std::string("no command ") + what);
+}
+
+} // anonymous namespace
+
+TEST(AtapiCdrom, NotReadyAndUnitAttentionSequences)
+{
+	if (!discs().usable)
+		GTEST_SKIP() << "needs genisoimage and sox";
+
+	struct sequence
+	{
+		const char *name;
+		const char *option;
+		bool disc_at_power_on;
+		std::vector<step> steps;
+	};
+	constexpr u8 UA = 0x06, NR = 0x02, IR = 0x05;
+	const sequence sequences[] = {
+		{ "removable: a reset is a change until REQUEST SENSE reports it", "cdrom", true, {
+			{ STEP_COMMAND, { "INQUIRY", 0, 0, 0 } },
+			{ STEP_COMMAND, { "TEST UNIT READY", UA, 0x28, 0x00 } },
+			{ STEP_COMMAND, { "READ(10)", UA, 0x28, 0x00 } },
+			{ STEP_COMMAND, { "REQUEST SENSE", 0, 0, 0 } },
+			{ STEP_COMMAND, { "TEST UNIT READY", 0, 0, 0 } },
+			{ STEP_COMMAND, { "READ(10)", 0, 0, 0 } } } },
+		{ "removable: REQUEST SENSE first clears the change unseen", "cdrom", true, {
+			{ STEP_COMMAND, { "REQUEST SENSE", 0, 0, 0 } },
+			{ STEP_COMMAND, { "TEST UNIT READY", 0, 0, 0 } } } },
+		{ "fixed: settled from reset", "cdrom_fixed", true, {
+			{ STEP_COMMAND, { "TEST UNIT READY", 0, 0, 0 } },
+			{ STEP_COMMAND, { "READ CAPACITY", 0, 0, 0 } } } },
+		{ "removable without a disc: NOT READY before UNIT ATTENTION", "cdrom", false, {
+			{ STEP_COMMAND, { "READ(10)", NR, 0x3a, 0x00 } },
+			{ STEP_COMMAND, { "READ CAPACITY", NR, 0x3a, 0x00 } },
+			{ STEP_COMMAND, { "TEST UNIT READY", UA, 0x28, 0x00 } },
+			{ STEP_COMMAND, { "REQUEST SENSE", 0, 0, 0 } },
+			{ STEP_COMMAND, { "TEST UNIT READY", 0, 0, 0 } },
+			{ STEP_COMMAND, { "MODE SENSE(10)", 0, 0, 0 } },
+			{ STEP_COMMAND, { "READ(10)", NR, 0x3a, 0x00 } },
+			// not gated on the disc, and still no audio track to play
+			{ STEP_COMMAND, { "PLAY AUDIO MSF", IR, 0x64, 0x00 } } } },
+		{ "removable: unmount and mount between commands", "cdrom", true, {
+			{ STEP_COMMAND, { "REQUEST SENSE", 0, 0, 0 } },
+			{ STEP_UNMOUNT, {} },
+			{ STEP_COMMAND, { "READ(10)", NR, 0x3a, 0x00 } },
+			{ STEP_COMMAND, { "TEST UNIT READY", UA, 0x28, 0x00 } },
+			{ STEP_COMMAND, { "REQUEST SENSE", 0, 0, 0 } },
+			{ STEP_COMMAND, { "TEST UNIT READY", 0, 0, 0 } },
+			{ STEP_MOUNT_B, {} },
+			{ STEP_COMMAND, { "READ(10)", UA, 0x28, 0x00 } },
+			{ STEP_COMMAND, { "INQUIRY", 0, 0, 0 } },
+			{ STEP_COMMAND, { "READ(10)", UA, 0x28, 0x00 } },
+			{ STEP_COMMAND, { "REQUEST SENSE", 0, 0, 0 } },
+			{ STEP_COMMAND, { "READ(10)", 0, 0, 0 } },
+			// a load over a disc is a change too
+			{ STEP_MOUNT_A, {} },
+			{ STEP_COMMAND, { "TEST UNIT READY", UA, 0x28, 0x00 } } } },
+		{ "fixed: a disc taken away is still noticed", "cdrom_fixed", true, {
+			{ STEP_UNMOUNT, {} },
+			{ STEP_COMMAND, { "READ(10)", NR, 0x3a, 0x00 } },
+			{ STEP_COMMAND, { "TEST UNIT READY", UA, 0x28, 0x00 } } } },
+	};
+
+	for (const sequence &seq : sequences)
+	{
+		SCOPED_TRACE(seq.name);
+		cdrom_rig rig(seq.option);
+		if (seq.disc_at_power_on)
+			rig.mount(discs().iso_a);
+		rig.power_on();
+		sense_row last{ "", 0, 0, 0 };
+		for (const step &s : seq.steps)
+		{
+			switch (s.kind)
+			{
+			case STEP_MOUNT_A: rig.mount(discs().iso_a); continue;
+			case STEP_MOUNT_B: rig.mount(discs().iso_b); continue;
+			case STEP_UNMOUNT: rig.unmount(); continue;
+			case STEP_COMMAND: break;
+			}
+			SCOPED_TRACE(s.expect.what);
+			bool const request_sense = std::string(s.expect.what) == "REQUEST SENSE";
+			auto const result = rig.command(command_block(s.expect.what));
+			if (request_sense)
+			{
+				// the sense the command before left, reported once
+				ASSERT_EQ(18u, result.data.size());
+				EXPECT_EQ(last.key, result.data[2] & 0x0f);
+				EXPECT_EQ(last.asc, result.data[12]);
+				EXPECT_EQ(last.ascq, result.data[13]);
+				EXPECT_FALSE(result.err);
+				last = { "", 0, 0, 0 };
+				continue;
+			}
+			bool const fails = s.expect.key != 0;
+			EXPECT_EQ(fails, result.err);
+			if (!fails)
+				continue;
+			// a passing command leaves the pending sense as it was
+			EXPECT_EQ(s.expect.key, rig.drive().sense_key());
+			EXPECT_EQ(s.expect.asc, rig.drive().sense_asc());
+			EXPECT_EQ(s.expect.ascq, rig.drive().sense_ascq());
+			EXPECT_EQ(0u, rig.drive().sense_information());
+			EXPECT_TRUE(result.data.empty());
+			last = s.expect;
+		}
+	}
+}
+
+TEST(AtapiCdrom, IdentifyPacketDeviceReadsAsHdparmExpects)
+{
+	cdrom_rig rig("cdrom");
+	rig.power_on();
+	rig.cs0_w(7, 0xa1);
+	ASSERT_EQ(0x0200, rig.cs0_r(4) | (rig.cs0_r(5) << 8));
+	std::vector<u16> words;
+	for (int i = 0; i < 256; i++)
+		words.push_back(rig.cs0_r(0));
+	EXPECT_EQ(0x8500, words[0]);
+	EXPECT_EQ(0x0600, words[49]);
+	// the ATA string order: the first of each pair in the high byte
+	EXPECT_EQ(u16('V' << 8 | 'E'), words[27]);
+	EXPECT_EQ(u16(' ' << 8 | ' '), words[46]);
+	for (int w : { 1, 10, 22, 47, 53, 62, 63, 88, 255 })
+		EXPECT_EQ(0, words[size_t(w)]) << "word " << w;
+	// IDENTIFY PACKET DEVICE ends with the status phase's reason
+	EXPECT_EQ(3, rig.cs0_r(2));
+
+	if (!vexo_test::have_command("hdparm"))
+		GTEST_SKIP() << "needs hdparm";
+	std::ostringstream text;
+	for (int i = 0; i < 256; i++)
+		text << util::string_format("%04x", words[size_t(i)]) << ((i % 8) == 7 ? "\n" : " ");
+	vexo_test::temp_dir dir("atapicdr_identify");
+	std::string const path = dir.write("identify.txt", text.str());
+	std::string const report = vexo_test::run_command("hdparm --Istdin < " + vexo_test::quote(path) + " 2>&1");
+	EXPECT_NE(std::string::npos, report.find("ATAPI CD-ROM")) << report;
+	EXPECT_NE(std::string::npos, report.find("Model Number:       VEXO    Virtual CDROM")) << report;
+	EXPECT_NE(std::string::npos, report.find("Firmware Revision:  1.0")) << report;
+	EXPECT_NE(std::string::npos, report.find("LBA")) << report;
+	EXPECT_NE(std::string::npos, report.find("IORDY")) << report;
+}
+
+TEST(AtapiCdrom, DiagnosticPassesAndTheSignatureIsATAPI)
+{
+	cdrom_rig rig("cdrom");
+	rig.power_on();
+	rig.cs0_w(7, 0x90);
+	rig.m.advance(attotime::from_msec(10));
+	EXPECT_EQ(0x01, rig.cs0_r(1));
+	EXPECT_EQ(0x14, rig.cs0_r(4));
+	EXPECT_EQ(0xeb, rig.cs0_r(5));
+}
+
+TEST(AtapiCdrom, ClosingTheDiscStopsItsAudioFirst)
+{
+	if (!discs().usable)
+		GTEST_SKIP() << "needs genisoimage and sox";
+	for (bool replace : { false, true })
+	{
+		SCOPED_TRACE(replace ? "replaced by a load" : "unloaded");
+		cdrom_rig rig("cdrom");
+		rig.mount(discs().audio);
+		rig.power_on();
+		rig.command(command_block("REQUEST SENSE"));
+		ASSERT_FALSE(rig.command(command_block("PLAY AUDIO(10)")).err);
+		ASSERT_TRUE(rig.drive().cdda().audio_active());
+		if (replace)
+			rig.mount(discs().iso_a);
+		else
+			rig.unmount();
+		EXPECT_FALSE(rig.drive().cdda().audio_active());
+		EXPECT_TRUE(rig.drive().media_change());
+		// the player no longer holds the closed disc: it plays silence
+		stream_sample_t left[64], right[64];
+		rig.drive().cdda().get_audio_data(left, right, 64);
+		for (int i = 0; i < 64; i++)
+			ASSERT_EQ(0, left[i] | right[i]) << i;
+		EXPECT_TRUE(rig.command(command_block("TEST UNIT READY")).err);
+		EXPECT_EQ(0x06, rig.drive().sense_key());
+	}
+}
