@@ -87,7 +87,8 @@ void ata_mass_storage_device::ide_build_identify_device()
 	u16 const sectors = chs_fits ? u16(m_num_sectors) : u16(CHS_MAX_SECTORS);
 	u32 const chs_total = chs_fits ? u32(total) : u32(CHS_MAX_TOTAL);
 	u32 const lba28_total = u32(std::min<u64>(total, 0x0fffffff));
-	u32 const lba48_total = u32(std::min<u64>(total, 0xffffffff));
+	// words 100-103 hold a 48-bit count: a disk past 2^32 sectors keeps its size
+	u64 const lba48_total = std::min<u64>(total, 0xffffffffffffULL);
 
 	m_identify_buffer[0] = 0x045a;
 	m_identify_buffer[1] = cylinders;
@@ -118,6 +119,7 @@ void ata_mass_storage_device::ide_build_identify_device()
 	m_identify_buffer[68] = 0x0078;
 	m_identify_buffer[100] = u16(lba48_total);
 	m_identify_buffer[101] = u16(lba48_total >> 16);
+	m_identify_buffer[102] = u16(lba48_total >> 32);
 }
 
 void ata_mass_storage_device::soft_reset()
