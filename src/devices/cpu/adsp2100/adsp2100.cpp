@@ -26,6 +26,12 @@ constexpr u16 constants[32] =
 	0x1000, 0xefff, 0x2000, 0xdfff, 0x4000, 0xbfff, 0x8000, 0x7fff
 };
 
+// the MAC operands' signedness by function code: RND forms are SS, the others
+// name X then Y; a square takes X's from its code
+constexpr bool mac_x_signed(u32 code) { return code < 4 || (code & 3) < 2; }
+constexpr bool mac_y_signed(u32 code) { return code < 4 || !(code & 1); }
+constexpr bool mac_square_signed(u32 code) { return code < 6 || code == 8 || code == 9 || code == 12 || code == 13; }
+
 constexpr s32 sign_extend(u32 value, int bits)
 {
 	return s32(value << (32 - bits)) >> (32 - bits);
@@ -693,6 +699,7 @@ void adsp21xx_device::execute_run()
 template <bool Debugging>
 void adsp21xx_device::run_loop()
 {
+	auto *const program = m_program_cache.get();
 	do
 	{
 		m_ppc = m_pc;
@@ -702,7 +709,7 @@ void adsp21xx_device::run_loop()
 				debugger->instruction_hook(m_pc);
 		}
 
-		u32 const op = m_program_cache->read_dword(m_pc & 0x3fff) & 0xffffff;
+		u32 const op = program->read_dword(m_pc & 0x3fff) & 0xffffff;
 
 		if (m_pc != m_loop)
 			++m_pc;
@@ -715,7 +722,11 @@ void adsp21xx_device::run_loop()
 			++m_pc;
 		}
 
-		execute_op(op);
+		// the dual-read group first: a FIR's inner loop is made of it
+		if (op >= 0xc00000)
+			dual_read(op);
+		else
+			execute_op(op);
 		--m_icount;
 	} while (m_icount > 0);
 }
@@ -734,29 +745,6 @@ bool adsp21xx_device::condition(u32 code)
 	if (code == 14)
 		return slow_condition();
 	return m_cond_table[(code << 8) | (m_astat & 0xff)];
-}
-
-void adsp21xx_device::modify_address(int ireg, int mreg)
-{
-	u32 i = (m_i[ireg] + u32(m_m[mreg])) & 0x3fff;
-	u32 const base = m_base[ireg];
-	u32 const length = m_l[ireg];
-	if (i < base)
-		i += length;
-	else if (i >= base + length)
-		i -= length;
-	m_i[ireg] = i;
-}
-
-u16 adsp21xx_device::data_read_dag1(u32 op)
-{
-	int const ireg = (op >> 2) & 3;
-	u32 address = m_i[ireg];
-	if (m_mstat & MSTAT_REVERSE)
-		address = m_bit_reverse_table[address & 0x3fff];
-	u16 const value = m_data_cache->read_word(address);
-	modify_address(ireg, op & 3);
-	return value;
 }
 
 u16 adsp21xx_device::data_read_dag2(u32 op)
@@ -784,14 +772,6 @@ void adsp21xx_device::data_write_dag2(u32 op, u16 value)
 	modify_address(ireg, 4 + (op & 3));
 }
 
-u16 adsp21xx_device::pgm_read(int ireg, int mreg)
-{
-	u32 const word = m_program_cache->read_dword(m_i[ireg]);
-	modify_address(ireg, mreg);
-	m_px = u8(word);
-	return u16(word >> 8);
-}
-
 void adsp21xx_device::pgm_write(int ireg, int mreg, u16 value)
 {
 	m_program_cache->write_dword(m_i[ireg], ((u32(value) << 8) & 0xffffff) | m_px);
@@ -808,6 +788,20 @@ void adsp21xx_device::operation(u32 op)
 	case 2: mac_op_mf(op); break;
 	case 3: alu_op_af(op); break;
 	}
+}
+
+// MAC or ALU, then x = DM(I0-3, M0-3), y = PM(I4-7, M4-7): the destinations
+// are plain data registers, written in place
+inline void adsp21xx_device::dual_read(u32 op)
+{
+	static constexpr reg16 bank::*dual_x[4] = { &bank::ax0, &bank::ax1, &bank::mx0, &bank::mx1 };
+	static constexpr reg16 bank::*dual_y[4] = { &bank::ay0, &bank::ay1, &bank::my0, &bank::my1 };
+	if (op & 0x20000)
+		alu_op_ar(op);
+	else
+		mac_op_mr_code<false>(op);
+	(m_core.*dual_x[(op >> 18) & 3]).u = data_read_dag1(op);
+	(m_core.*dual_y[(op >> 20) & 3]).u = pgm_read(4 + ((op >> 6) & 3), 4 + ((op >> 4) & 3));
 }
 
 void adsp21xx_device::mode_control(u32 op)
@@ -1102,14 +1096,7 @@ void adsp21xx_device::execute_op(u32 op)
 		else if (op < 0xc00000)
 			data_write_dag2(op, u16(op >> 4));
 		else
-		{
-			if (op & 0x20000)
-				alu_op_ar(op);
-			else
-				mac_op_mr(op);
-			write_reg0((op >> 18) & 3, data_read_dag1(op));
-			write_reg0(4 + ((op >> 20) & 3), pgm_read(4 + ((op >> 6) & 3), 4 + ((op >> 4) & 3)));
-		}
+			dual_read(op);
 		break;
 	}
 }
@@ -1259,38 +1246,59 @@ s64 adsp21xx_device::mac_op_product(u32 op, bool square) const
 	u32 const code = (op >> 13) & 15;
 	u32 const x = *m_mac_xop[(op >> 8) & 7];
 	if (square)
-	{
-		bool const xsigned = code < 6 || code == 8 || code == 9 || code == 12 || code == 13;
-		return mac_product(x, x, xsigned, xsigned);
-	}
-	u32 const y = *m_mac_yop[(op >> 11) & 3];
-	if (code < 4)
-		return mac_product(x, y, true, true);
-	u32 const kind = code & 3;
-	return mac_product(x, y, kind < 2, !(kind & 1));
+		return mac_product(x, x, mac_square_signed(code), mac_square_signed(code));
+	return mac_product(x, *m_mac_yop[(op >> 11) & 3], mac_x_signed(code), mac_y_signed(code));
 }
 
-void adsp21xx_device::mac_to_mr(u32 code, s64 product)
+template <u32 Code, bool Square>
+inline void adsp21xx_device::mac_to_mr(u32 x, u32 y)
 {
+	constexpr bool xsigned = Square ? mac_square_signed(Code) : mac_x_signed(Code);
+	constexpr bool ysigned = Square ? xsigned : mac_y_signed(Code);
+	s64 const product = mac_product(x, Square ? x : y, xsigned, ysigned);
 	u64 r;
-	if (code == 1 || (code >= 4 && code <= 7))
+	if constexpr (Code == 1 || (Code >= 4 && Code <= 7))
 		r = u64(product);
-	else if (code == 2 || (code >= 8 && code <= 11))
+	else if constexpr (Code == 2 || (Code >= 8 && Code <= 11))
 		r = m_core.mr.mr + u64(product);
 	else
 		r = m_core.mr.mr - u64(product);
-	if (code <= 3)
+	if constexpr (Code <= 3)
 	{
 		r += 0x8000;
 		if ((u64(product) & 0xffff) == 0x8000)
 			r &= ~u64(0x10000);
 	}
 	m_core.mr.mr = r;
+	// MV unless bits 31-39 are all one sign
 	u32 const guard = u32(r >> 31) & 0x1ff;
-	if (guard == 0 || guard == 0x1ff)
-		m_astat &= ~MVFLAG;
-	else
-		m_astat |= MVFLAG;
+	m_astat = (m_astat & ~MVFLAG) | (((guard + 1) & 0x1ff) > 1 ? MVFLAG : 0);
+}
+
+template <bool Square>
+inline void adsp21xx_device::mac_op_mr_code(u32 op)
+{
+	u32 const x = *m_mac_xop[(op >> 8) & 7];
+	u32 const y = Square ? x : *m_mac_yop[(op >> 11) & 3];
+	switch ((op >> 13) & 15)
+	{
+	case 0: break;
+	case 1: mac_to_mr<1, Square>(x, y); break;
+	case 2: mac_to_mr<2, Square>(x, y); break;
+	case 3: mac_to_mr<3, Square>(x, y); break;
+	case 4: mac_to_mr<4, Square>(x, y); break;
+	case 5: mac_to_mr<5, Square>(x, y); break;
+	case 6: mac_to_mr<6, Square>(x, y); break;
+	case 7: mac_to_mr<7, Square>(x, y); break;
+	case 8: mac_to_mr<8, Square>(x, y); break;
+	case 9: mac_to_mr<9, Square>(x, y); break;
+	case 10: mac_to_mr<10, Square>(x, y); break;
+	case 11: mac_to_mr<11, Square>(x, y); break;
+	case 12: mac_to_mr<12, Square>(x, y); break;
+	case 13: mac_to_mr<13, Square>(x, y); break;
+	case 14: mac_to_mr<14, Square>(x, y); break;
+	case 15: mac_to_mr<15, Square>(x, y); break;
+	}
 }
 
 void adsp21xx_device::mac_to_mf(u32 code, s64 product)
@@ -1314,9 +1322,7 @@ void adsp21xx_device::mac_to_mf(u32 code, s64 product)
 
 void adsp21xx_device::mac_op_mr(u32 op)
 {
-	u32 const code = (op >> 13) & 15;
-	if (code)
-		mac_to_mr(code, mac_op_product(op, false));
+	mac_op_mr_code<false>(op);
 }
 
 void adsp21xx_device::mac_op_mf(u32 op)
@@ -1328,9 +1334,7 @@ void adsp21xx_device::mac_op_mf(u32 op)
 
 void adsp21xx_device::mac_op_mr_xop(u32 op)
 {
-	u32 const code = (op >> 13) & 15;
-	if (code)
-		mac_to_mr(code, mac_op_product(op, true));
+	mac_op_mr_code<true>(op);
 }
 
 void adsp21xx_device::mac_op_mf_xop(u32 op)

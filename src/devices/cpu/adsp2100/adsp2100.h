@@ -138,16 +138,42 @@ protected:
 	void execute_op(u32 op);
 	bool condition(u32 code);
 	bool slow_condition();
-	void modify_address(int ireg, int mreg);
-	u16 data_read_dag1(u32 op);
+	void modify_address(int ireg, int mreg)
+	{
+		// at most one of the two wraps applies; chosen without a branch, since
+		// a circular buffer wraps once a pass
+		u32 const i = (m_i[ireg] + u32(m_m[mreg])) & 0x3fff;
+		u32 const base = m_base[ireg];
+		u32 const length = m_l[ireg];
+		u32 const up = (i < base) ? length : 0;
+		u32 const down = (i >= base + length) ? length : 0;
+		m_i[ireg] = i + up - down;
+	}
+	u16 data_read_dag1(u32 op)
+	{
+		int const ireg = (op >> 2) & 3;
+		u32 address = m_i[ireg];
+		if (m_mstat & MSTAT_REVERSE)
+			address = m_bit_reverse_table[address & 0x3fff];
+		u16 const value = m_data_cache->read_word(address);
+		modify_address(ireg, op & 3);
+		return value;
+	}
 	u16 data_read_dag2(u32 op);
 	void data_write_dag1(u32 op, u16 value);
 	void data_write_dag2(u32 op, u16 value);
-	u16 pgm_read(int ireg, int mreg);
+	u16 pgm_read(int ireg, int mreg)
+	{
+		u32 const word = m_program_cache->read_dword(m_i[ireg]);
+		modify_address(ireg, mreg);
+		m_px = u8(word);
+		return u16(word >> 8);
+	}
 	void pgm_write(int ireg, int mreg, u16 value);
 	u16 pgm_read_dag2(u32 op) { return pgm_read(4 + ((op >> 2) & 3), 4 + (op & 3)); }
 	void pgm_write_dag2(u32 op, u16 value) { pgm_write(4 + ((op >> 2) & 3), 4 + (op & 3), value); }
 	void operation(u32 op);
+	[[gnu::always_inline]] inline void dual_read(u32 op);
 	void mode_control(u32 op);
 
 	// computation units
@@ -159,7 +185,9 @@ protected:
 	void alu_op_af_const(u32 op);
 	void set_ar(u32 result);
 	s64 mac_product(u32 x, u32 y, bool xsigned, bool ysigned) const;
-	void mac_to_mr(u32 code, s64 product);
+	// one MAC function to MR, its code fixed so that no choice is left to run time
+	template <u32 Code, bool Square> [[gnu::always_inline]] inline void mac_to_mr(u32 x, u32 y);
+	template <bool Square> [[gnu::always_inline]] inline void mac_op_mr_code(u32 op);
 	void mac_to_mf(u32 code, s64 product);
 	void mac_op_mr(u32 op);
 	void mac_op_mf(u32 op);
