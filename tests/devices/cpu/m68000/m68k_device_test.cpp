@@ -23,21 +23,6 @@ public:
 	cpu32_on_16bit_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
 };
 
-// a chip on the SCC68070 base, which has no type of its own
-class scc68070_test_device : public scc68070_base_device
-{
-public:
-	scc68070_test_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
-};
-
-DECLARE_DEVICE_TYPE(SCC68070_TEST, scc68070_test_device)
-DEFINE_DEVICE_TYPE(SCC68070_TEST, scc68070_test_device, "scc68070_test", "SCC68070 base under test")
-
-scc68070_test_device::scc68070_test_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
-	: scc68070_base_device(mconfig, tag, owner, clock, SCC68070_TEST, address_map_constructor())
-{
-}
-
 DECLARE_DEVICE_TYPE(M68000_ON_8BIT, m68000_on_8bit_device)
 DECLARE_DEVICE_TYPE(CPU32_ON_16BIT, cpu32_on_16bit_device)
 DEFINE_DEVICE_TYPE(M68000_ON_8BIT, m68000_on_8bit_device, "m68000_on_8bit", "68000 on an 8-bit bus")

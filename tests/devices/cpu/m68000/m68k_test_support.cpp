@@ -8,6 +8,13 @@
 #include <iterator>
 #include <ostream>
 
+DEFINE_DEVICE_TYPE(SCC68070_TEST, scc68070_test_device, "scc68070_test", "SCC68070 base under test")
+
+scc68070_test_device::scc68070_test_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+	: scc68070_base_device(mconfig, tag, owner, clock, SCC68070_TEST, address_map_constructor())
+{
+}
+
 namespace m68k_test {
 
 void PrintTo(const bus_access &a, std::ostream *os)

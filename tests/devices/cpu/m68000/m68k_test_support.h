@@ -14,6 +14,15 @@
 #include <string>
 #include <vector>
 
+// a chip on the SCC68070 base, which has no type of its own
+class scc68070_test_device : public scc68070_base_device
+{
+public:
+	scc68070_test_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+};
+
+DECLARE_DEVICE_TYPE(SCC68070_TEST, scc68070_test_device)
+
 namespace m68k_test {
 
 // The core's protected members and operations, reached on any variant.
