@@ -7,6 +7,8 @@
 #include "cpu/tms57002/tms57002.h"
 #include "cpu/tms57002/tms57kdec.h"
 
+#include "tms57002_listing.h"
+
 #include "sound_test_reader.h"
 #include "test_command.h"
 #include "test_source.h"
@@ -115,7 +117,7 @@ namespace {
 // a machine with the DSP, its lines bound to a sink, and 256 KiB of data RAM
 struct dsp_rig
 {
-	explicit dsp_rig(bool with_source = false)
+	explicit dsp_rig(bool with_source = false, bool debugger = false)
 		: m([with_source] (machine_config &config, device_t &)
 		{
 			config.device_add("sink", TMS_LINE_SINK, 0);
@@ -131,6 +133,8 @@ struct dsp_rig
 			}
 		})
 	{
+		if (debugger)
+			m.machine().debug_flags = DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK;
 		m.start();
 		dsp().space(AS_DATA).install_ram_generic(0x00000, 0x3ffff, 0, read_or_write::READWRITE, ram.data());
 		m.reset();
@@ -1635,4 +1639,263 @@ TEST(Tms57002Ops, ModeAndControlEdgeCases)
 	// rnd <6> is decoded as rnd 48
 	dsp_rig r;
 	EXPECT_EQ(decode(r.dsp(), word1(0x0C, 0, COEF | DIRECT), 0), decode(r.dsp(), word1(0x0C, 0, COEF | DIRECT), 6 << dsp_t::ST1_RND_SHIFT));
+}
+
+
+// programs in the listing's syntax, encoded by tms_encode.py
+
+namespace {
+
+// the words of a listing, each checked to list back as its line
+std::vector<u32> assemble(const std::vector<std::string> &lines)
+{
+	const std::vector<std::string> words = tms_listing::encode_lines(lines);
+	EXPECT_EQ(lines.size(), words.size());
+	std::vector<u32> result;
+	for (std::size_t k = 0; k < words.size() && k < lines.size(); ++k)
+	{
+		EXPECT_EQ(std::string::npos, words[k].find("error")) << lines[k] << ": " << words[k];
+		const u32 w = u32(std::stoul(words[k].find("error") == std::string::npos ? words[k] : "0", nullptr, 16));
+		EXPECT_EQ(lines[k], tms_listing::listing(w)) << words[k];
+		result.push_back(w);
+	}
+	return result;
+}
+
+// a program through PLOAD with coefficients from 0 through PLOAD and CLOAD,
+// st0 bit 0 holding the data bases still, then one sample sync
+void load(dsp_rig &r, const std::vector<std::string> &lines, const std::vector<u32> &coefficients = {}, u32 st0 = 1, u32 st1 = 0)
+{
+	dsp_t &d = r.dsp();
+	d.pload_w(0);
+	auto word = [&r] (u32 w) { r.bytes({ u8(w >> 16), u8(w >> 8), u8(w) }); };
+	word(st0);
+	word(st1);
+	for (u32 w : assemble(lines))
+		word(w);
+	d.cload_w(0);
+	for (u32 c : coefficients)
+		r.bytes({ u8(c >> 24), u8(c >> 16), u8(c >> 8), u8(c) });
+	d.cload_w(1);
+	d.pload_w(1);
+	d.sync_w(1);
+}
+
+} // anonymous namespace
+
+TEST(Tms57002Programs, MaccLoadSeenByTheNextWordAndProductTwoWordsLater)
+{
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	load(r, { "lmhd d(00)", "add d(01),m", "mpy d(02),c*", "add d(01),m", "add d(01),m", "idle" }, { 0x40000000 });
+	d.dmem0[0] = 1;
+	d.dmem0[1] = 0;
+	d.dmem0[2] = 4;
+	const s32 want[] = { 0, 0x100, 0x100, 0x100, 0x200 };
+	for (int k = 0; k < 5; ++k)
+	{
+		r.run(1);
+		EXPECT_EQ(want[k], d.aacc) << "after word " << k;
+	}
+	EXPECT_EQ(0x40000000U, d.creg);
+	EXPECT_EQ(s64(1) << 25, d.macc);
+}
+
+TEST(Tms57002Programs, RepeatRunsTheNextWordOnceMore)
+{
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	load(r, { "rptk 03", "add d*+,a", "rptk 00", "add d*+,a", "idle" });
+	std::fill(std::begin(d.dmem0), std::end(d.dmem0), 1U);
+	d.aacc = 0;
+	r.run(100);
+	EXPECT_EQ(5 * 0x100, d.aacc);
+	EXPECT_EQ(5, d.id);
+	EXPECT_EQ(5, d.pc);
+	EXPECT_TRUE(d.sti & dsp_t::STI_IDLE);
+}
+
+TEST(Tms57002Programs, BranchesAndIdleUntilTheSampleSync)
+{
+	const std::vector<std::string> program = {
+		"lacd d(00)", "bgz 05", "lcak 11", "b 03", "nop", "lcak 22", "idle", "lcak 33" };
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	load(r, program);
+	// not taken: the loop on "b 03" holds until the sync
+	d.dmem0[0] = 0;
+	EXPECT_EQ(0, r.run(200));
+	EXPECT_EQ(0x11, d.ca);
+	EXPECT_EQ(3, d.pc);
+	EXPECT_FALSE(d.sti & dsp_t::STI_IDLE);
+	// taken: idle spends the rest of the budget
+	d.dmem0[0] = 1;
+	d.sync_w(1);
+	EXPECT_EQ(0, r.run(200));
+	EXPECT_EQ(0x22, d.ca);
+	EXPECT_TRUE(d.sti & dsp_t::STI_IDLE);
+	const u8 stopped = d.pc;
+	r.run(50);
+	EXPECT_EQ(stopped, d.pc);
+	// the sync restarts at 0
+	d.dmem0[0] = 0x800000;
+	d.sync_w(1);
+	EXPECT_EQ(0, d.pc);
+	r.run(20);
+	EXPECT_EQ(0x11, d.ca);
+	EXPECT_EQ(3, d.pc);
+
+	// bv, blz and bnz take the flags and signs the words before them left
+	dsp_rig f;
+	dsp_t &e = f.dsp();
+	load(f, { "lacd d(00)", "add d(00),a", "bv 04", "lcak 11", "blz 08", "bnz 08", "lcak 33", "idle", "lcak 44", "idle" });
+	e.dmem0[0] = 0x800000;
+	f.run(100);
+	// -2^31 doubled wraps to 0: bv clears the flag and jumps; neither blz nor bnz branches on 0
+	EXPECT_EQ(0x33, e.ca);
+	EXPECT_FALSE(e.st1 & dsp_t::ST1_AOV);
+}
+
+TEST(Tms57002Programs, CoefficientOfferedToTheHost)
+{
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	load(r, { "lpc c(05)", "lpc c(04)", "idle" }, { 0, 0, 0, 0, 0x11223344, 0xA1B2C3D4 });
+	r.sink().dready_states.clear();
+	EXPECT_EQ(1, d.dready_r());
+	r.run(10);
+	EXPECT_EQ(0, d.dready_r());
+	EXPECT_EQ(std::vector<int>({ 0 }), r.sink().dready_states);
+	// the second lpc found a word waiting and was dropped
+	for (u8 b : { 0xA1, 0xB2, 0xC3, 0xD4 })
+		EXPECT_EQ(b, d.data_r());
+	EXPECT_EQ(1, d.dready_r());
+	EXPECT_EQ(std::vector<int>({ 0, 1 }), r.sink().dready_states);
+	EXPECT_EQ(0xFF, d.data_r());
+}
+
+TEST(Tms57002Programs, WordWrittenToTheDataSpaceAndReadBack)
+{
+	// 24-bit words in 8-bit units: three steps a transfer
+	const u32 st0 = 1 | (1 << 14) | (1 << 15);
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	load(r, { "wre d(00),c*", "nop", "nop", "nop", "rde c*", "nop", "nop", "nop", "srbd d(01)", "idle" }, { 0x10 }, st0);
+	d.dmem0[0] = 0xABCDEF;
+	const u32 xba = d.xba;
+	r.run(100);
+	const u32 address = ((xba + 0x10) * 4) & 0xFFFF;
+	EXPECT_EQ(0xAB, r.ram[address]);
+	EXPECT_EQ(0xCD, r.ram[address + 1]);
+	EXPECT_EQ(0xEF, r.ram[address + 2]);
+	EXPECT_EQ(0xABCDEFU, d.xrd);
+	EXPECT_EQ(0xABCDEFU, d.dmem0[1]);
+	EXPECT_FALSE(d.sti & (dsp_t::STI_XM_READ | dsp_t::STI_XM_WRITE));
+}
+
+TEST(Tms57002Programs, SerialInputThroughMaccToSerialOutput)
+{
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	load(r, { "lmhd d(00) ; dis si0_l,d(00)", "domh so0_l", "idle" });
+	d.si[0] = 0x923456;
+	r.run(10);
+	EXPECT_EQ(0x923456U, d.dmem0[0]);
+	EXPECT_EQ(0x923456U, d.so[0]);
+}
+
+TEST(Tms57002Programs, ModeWordTakesEffectFromTheNextWord)
+{
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	load(r, { "lacd d(00) ; sfai -1", "lacd d(00)", "idle" });
+	d.dmem0[0] = 0x800000;
+	r.run(1);
+	EXPECT_EQ(s32(0x80000000), d.aacc);
+	r.run(1);
+	EXPECT_EQ(s32(0xC0000000), d.aacc);
+}
+
+TEST(Tms57002Programs, HalfGainOnASine)
+{
+	if (!vexo_test::have_command("sox"))
+		GTEST_SKIP() << "needs sox";
+	vexo_test::temp_dir dir;
+	const std::string in = dir.path() + "/in.wav";
+	ASSERT_TRUE(vexo_test::run("sox -n -r 44100 -c 1 -b 16 " + vexo_test::quote(in) + " synth 0.25 sine 997 vol 0.8 2>&1").ok());
+	std::ifstream file(in, std::ios::binary);
+	std::vector<char> raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	ASSERT_GT(raw.size(), 44U);
+	const int frames = int((raw.size() - 44) / 2);
+
+	dsp_rig r(true);
+	tms_source &src = r.m.device<tms_source>("src");
+	for (int f = 0; f < frames; ++f)
+		src.samples[0].push_back(s16(u16(u8(raw[44 + 2 * f]) | (u8(raw[45 + 2 * f]) << 8))));
+	dsp_t &d = r.dsp();
+	// samples enter shifted up by 8; x 0.5, then bits 24-47 of the product out
+	load(r, { "dis si0_l,d(00)", "mpy d(00),c*", "nop", "domh so0_l", "idle" }, { 0x40000000 }, 8);
+	int n;
+	sound_stream *const stream = d.output_to_stream_output(0, n);
+	ASSERT_NE(nullptr, stream);
+	auto cap = sound_test::capture(d, *stream);
+	r.m.advance(attotime::from_hz(44100) * frames);
+
+	const auto &got = cap->read();
+	ASSERT_GE(got[0].size(), std::size_t(frames - 2));
+	const std::string out = dir.path() + "/out.wav";
+	wav_file *const wav = wav_open(out.c_str(), stream->sample_rate(), 1);
+	ASSERT_NE(nullptr, wav);
+	std::vector<s16> samples;
+	for (std::size_t i = 0; i < got[0].size(); ++i)
+		samples.push_back(s16(got[0][i]));
+	wav_add_data_16(wav, samples.data(), int(samples.size()));
+	ASSERT_TRUE(wav_close(wav));
+
+	auto rms_db = [] (const std::string &path)
+	{
+		const std::string stats = vexo_test::run_command("sox " + vexo_test::quote(path) + " -n stats 2>&1");
+		const std::size_t at = stats.find("RMS lev dB");
+		return at == std::string::npos ? 0.0 : std::stod(stats.substr(at + 10));
+	};
+	const double in_db = rms_db(in), out_db = rms_db(out);
+	EXPECT_LT(in_db, -1.0);
+	EXPECT_NEAR(6.02, in_db - out_db, 0.05) << in_db << " " << out_db;
+}
+
+TEST(Tms57002Programs, NumberPastTheTableStopsEmulation)
+{
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	load(r, { "abs", "idle" });
+	const int first = d.decode_get_pc();
+	// a corrupt entry linked after the first word's operation
+	dsp_t::cstate cs{ 0, 0, -1, s16(first), 0 };
+	d.add_one(&cs, dsp_t::OP_COUNT, 0);
+	try
+	{
+		r.run(10);
+		ADD_FAILURE() << "no error";
+	}
+	catch (const emu_fatalerror &e)
+	{
+		EXPECT_STREQ("Unhandled opcode in tms57002_execute\n", e.what());
+	}
+}
+
+TEST(Tms57002Programs, DebuggerHookSeesEachWordOnlyWhileAsked)
+{
+	dsp_rig r(false, true);
+	dsp_t &d = r.dsp();
+	ASSERT_NE(nullptr, d.debug());
+	load(r, { "rptk 01", "abs", "b 04", "nop", "idle" });
+	const u64 before = d.debug()->instruction_hooks();
+	r.run(20);
+	// rptk, abs twice, b, idle: once a word run
+	EXPECT_EQ(before + 5, d.debug()->instruction_hooks());
+	EXPECT_EQ(4U, d.debug()->last_hook_pc());
+	r.m.machine().debug_flags = DEBUG_FLAG_ENABLED;
+	d.sync_w(1);
+	r.run(20);
+	EXPECT_EQ(before + 5, d.debug()->instruction_hooks());
 }

@@ -2,67 +2,15 @@
 // and 2 code pair under every addressing and of every category 3 code, and
 // the encoder checked against it: every known text encodes back to a word
 // that prints the same text.
-#include "cpu/tms57002/tms57002dasm.h"
-
-#include "test_command.h"
-#include "test_source.h"
-#include "test_tempdir.h"
+#include "tms57002_listing.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
-
-// one word at every address
-class word_buffer : public util::disasm_interface::data_buffer
-{
-public:
-	explicit word_buffer(u32 word) : m_word(word) { }
-	u8 r8(offs_t) const override { return u8(m_word); }
-	u16 r16(offs_t) const override { return u16(m_word); }
-	u32 r32(offs_t) const override { return m_word; }
-	u64 r64(offs_t) const override { return m_word; }
-
-private:
-	u32 m_word;
-};
-
-std::string listing(u32 word, u32 *result = nullptr)
-{
-	tms57002_disassembler dasm;
-	const word_buffer buffer(word);
-	std::ostringstream text;
-	const u32 r = dasm.disassemble(text, 0x12, buffer, buffer);
-	if (result)
-		*result = r;
-	return text.str();
-}
-
-std::vector<std::string> encode(const std::vector<std::string> &texts)
-{
-	vexo_test::temp_dir dir;
-	const std::string path = dir.path() + "/texts.txt";
-	{
-		std::ofstream out(path);
-		for (const std::string &t : texts)
-			out << t << '\n';
-	}
-	const vexo_test::command_result words = vexo_test::run("python3 "
-			+ vexo_test::quote(vexo_test::source_file("tms_encode.py")) + " texts < " + vexo_test::quote(path));
-	EXPECT_TRUE(words.ok()) << words.output;
-	std::vector<std::string> lines;
-	std::istringstream in(words.output);
-	for (std::string line; std::getline(in, line);)
-		lines.push_back(line);
-	return lines;
-}
-
-} // anonymous namespace
+using tms_listing::listing;
 
 TEST(Tms57002Dasm, EdgeTexts)
 {
@@ -129,7 +77,7 @@ TEST(Tms57002Dasm, EveryCodePairListsAndEncodesBack)
 		}
 
 	const std::vector<std::string> texts(known.begin(), known.end());
-	const std::vector<std::string> words = encode(texts);
+	const std::vector<std::string> words = tms_listing::encode_lines(texts);
 	ASSERT_EQ(texts.size(), words.size());
 	for (std::size_t k = 0; k < texts.size(); ++k)
 	{
