@@ -490,9 +490,20 @@ void ata_hle_device::write_dma(u16 data)
 
 u16 ata_hle_device::read_cs0(offs_t offset, u16 mem_mask)
 {
-	if (!is_selected() && !m_single_device)
-		return 0xffff;
+	// the data port of an open transfer and the drive not selected are nearly
+	// every read; the rest, with its logging, stays out of this path
+	if (!is_selected())
+	{
+		if (!m_single_device)
+			return 0xffff;
+	}
+	else if (offset == 0 && !m_dmack && (m_status & (IDE_STATUS_BSY | IDE_STATUS_DRQ)) == IDE_STATUS_DRQ)
+		return read_data();
+	return read_cs0_register(offset, mem_mask);
+}
 
+u16 ata_hle_device::read_cs0_register(offs_t offset, u16 mem_mask)
+{
 	if (m_dmack)
 	{
 		logerror("%s: %s dev %d read_cs0 %04x %04x ignored (DMACK)\n", machine().describe_context(), tag(), dev_bit(), offset, mem_mask);

@@ -68,6 +68,7 @@ protected:
 
 	int dev_bit() const { return (m_device_head >> 4) & 1; }
 	bool is_selected() const { return dev_bit() == m_csel; }
+	[[gnu::noinline]] u16 read_cs0_register(offs_t offset, u16 mem_mask);
 
 	enum
 	{
