@@ -1,12 +1,13 @@
 // The support devices against their plain counterparts in the same run: a
 // latch round trip between two processors against the same trip through a
 // bare zero-delay timer, FIFO pairs against a plain ring, and the bank window
-// against its own space.
+// against its own space, and flash array reads against a plain byte array.
 #include "bench_allocations.h"
 
 #include "machine/7200fifo.h"
 #include "machine/bankdev.h"
 #include "machine/gen_latch.h"
+#include "machine/intelfsh.h"
 
 #include "addrmap.h"
 #include "diexec.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,7 @@ protected:
 		config.device_add("reader", LATCH_BENCH_CPU, 8'000'000);
 		config.device_add("latch", GENERIC_LATCH_8, 0);
 		config.device_add("fifo", IDT7202, 0);
+		config.device_add("flash", AMD_29F040, 0);
 		config.device_add("host", BANK_HOST_record, 0);
 		config.device_add<address_map_bank_device>("bank", ADDRESS_MAP_BANK, 0)
 				.set_map(address_map_constructor([] (address_map &map) { bank_contents(map); }, "bank_contents"))
@@ -286,5 +289,36 @@ void BM_BankBaselineDeviceSpace(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BankBaselineDeviceSpace);
+
+// array-mode reads across the 512K chip: a mode switch and an index
+void BM_FlashReadFull(benchmark::State &state)
+{
+	support_system system;
+	intelfsh_device &flash = system.device<intelfsh_device>("flash");
+	u32 offset = 0;
+	u64 const before = vexo_bench::allocations();
+	for (auto _ : state)
+	{
+		benchmark::DoNotOptimize(flash.read_full(offset));
+		offset = (offset + 0x101) & 0x7ffff;
+	}
+	check_no_allocations(state, before);
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FlashReadFull);
+
+// the same offsets read from a plain byte array of the chip's size
+void BM_FlashBaselineByteArray(benchmark::State &state)
+{
+	std::vector<u8> array(0x80000, 0xff);
+	u32 offset = 0;
+	for (auto _ : state)
+	{
+		benchmark::DoNotOptimize(array[offset]);
+		offset = (offset + 0x101) & 0x7ffff;
+	}
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FlashBaselineByteArray);
 
 } // anonymous namespace

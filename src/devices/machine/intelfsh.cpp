@@ -216,19 +216,9 @@ void intelfsh_device::nvram_write(emu_file &file)
 	(void)file.write(m_data.get(), u32(m_size));
 }
 
-u32 intelfsh_device::read_array(u32 off) const
+// the modes whose reads are not plain array reads, or array reads outside FM_READARRAY
+u32 intelfsh_device::read_other(u32 off)
 {
-	u32 const b = byte_index(off);
-	if (m_bits == 8)
-		return m_data[b];
-	if (m_bits == 16)
-		return (u32(m_data[b]) << 8) | m_data[b + 1];
-	return 0;
-}
-
-u32 intelfsh_device::read_full(u32 offset)
-{
-	u32 const off = offset + u32(m_bank) * 0x10000;
 	switch (m_flash_mode)
 	{
 	case FM_READID:

@@ -56,8 +56,15 @@ public:
 		FLASH_ATMEL_49F4096 = 0x100A,
 	};
 
-	// offsets in access units: bytes on 8-bit chips, words on 16-bit chips
-	u32 read_full(u32 offset);
+	// offsets in access units: bytes on 8-bit chips, words on 16-bit chips;
+	// array reads, the common case on a CPU's memory path, stay inline
+	u32 read_full(u32 offset)
+	{
+		u32 const off = offset + (u32(m_bank) << 16);
+		if (m_flash_mode == FM_READARRAY)
+			return read_array(off);
+		return read_other(off);
+	}
 	void write_full(u32 offset, u32 data);
 
 protected:
@@ -93,7 +100,14 @@ private:
 
 	// every size is a power of two, so an offset past the end wraps
 	u32 byte_index(u32 off) const { return ((m_bits == 16) ? (off << 1) : off) & u32(m_size - 1); }
-	u32 read_array(u32 off) const;
+	u32 read_array(u32 off) const
+	{
+		u32 const b = byte_index(off);
+		if (m_bits == 8)
+			return m_data[b];
+		return (u32(m_data[b]) << 8) | m_data[b + 1];
+	}
+	u32 read_other(u32 off);
 	void store(u32 off, u32 data);
 	void erase(u32 start, u32 length);
 	void command(u32 off, u8 c);
