@@ -1,7 +1,9 @@
-// The TMS57002: a 256-word program of ALU and multiplier-output forms run
-// once per sample through the execution loop, beside a plain loop calling
-// the same handlers on the same decoded entries from a flat array. Reports
-// instructions per host second, decodes per warm sample and flushes.
+// The TMS57002: two 256-word programs run once per sample through the
+// execution loop, one of ALU and multiplier-output forms, one of multiply
+// and store forms ("mac" chains, "domh", "rptk" blocks), each beside a
+// plain loop calling the same handlers on the same decoded entries from a
+// flat array. Reports instructions and handler calls per host second,
+// decodes per warm sample and flushes.
 #include "cpu/tms57002/tms57002.h"
 #include "driver.h"
 #include "emuopts.h"
@@ -56,6 +58,7 @@ constexpr int PROGRAM_WORDS = 256;
 constexpr int INSTRUCTIONS = PROGRAM_WORDS - 1;
 
 constexpr u32 word(u8 cat1, u32 bits) { return (u32(cat1) << 18) | bits; }
+constexpr u32 IDLE = 0xFC0000 | (0x08 << 11);
 
 // ALU forms and multiplier-output forms, direct and indirect, ending in idle
 std::vector<u32> bench_program()
@@ -68,7 +71,28 @@ std::vector<u32> bench_program()
 	std::vector<u32> program;
 	for (int i = 0; i < INSTRUCTIONS; ++i)
 		program.push_back(forms[i % std::size(forms)]);
-	program.push_back(0xFC0000 | (0x08 << 11));
+	program.push_back(IDLE);
+	return program;
+}
+
+constexpr u32 cat2(u8 code) { return u32(code) << 11; }
+constexpr u32 rptk(u8 count) { return 0xFC0000 | (0x10 << 11) | count; }
+
+// multiply and store: a repeated mac, mac chains through id and ca, the
+// products out through domh and smhd, ending in idle
+std::vector<u32> mac_program()
+{
+	const u32 mac = word(0x24, 0x280), mpy = word(0x21, 0x280), mac_a = word(0x25, 0x80);
+	std::vector<u32> pattern = { rptk(7) };
+	pattern.insert(pattern.end(), 12, mac);
+	pattern.push_back(mac | cat2(0x20));
+	pattern.push_back(mpy | cat2(0x03));
+	pattern.push_back(mac_a | cat2(0x22));
+	std::vector<u32> program;
+	while (program.size() < PROGRAM_WORDS)
+		program.insert(program.end(), pattern.begin(), pattern.end());
+	program.resize(PROGRAM_WORDS - 1);
+	program.push_back(IDLE);
 	return program;
 }
 
@@ -82,7 +106,7 @@ struct tms_system
 	running_machine machine{ config, manager };
 	bench_tms57002_device &dsp;
 
-	tms_system()
+	explicit tms_system(const std::vector<u32> &program)
 		: dsp(dynamic_cast<bench_tms57002_device &>(*config.root_device().subdevice("dsp")))
 	{
 		emu_test::machine_access::start(machine);
@@ -91,7 +115,7 @@ struct tms_system
 		auto bytes = [this] (u32 w) { dsp.data_w(u8(w >> 16)); dsp.data_w(u8(w >> 8)); dsp.data_w(u8(w)); };
 		bytes(0);
 		bytes(0);
-		for (u32 w : bench_program())
+		for (u32 w : program)
 			bytes(w);
 		dsp.pload_w(1);
 		for (int i = 0; i < 256; ++i)
@@ -107,13 +131,17 @@ struct tms_system
 	void sample()
 	{
 		dsp.sync_w(1);
-		dsp.run(PROGRAM_WORDS + 16);
+		dsp.run(2 * PROGRAM_WORDS);
 	}
 };
 
-void BM_Tms57002Loop(benchmark::State &state)
+std::vector<tms57002_device::icd> flat_entries(tms_system &system, u64 *words, u64 *calls);
+
+void run_loop(benchmark::State &state, const std::vector<u32> &program)
 {
-	tms_system system;
+	tms_system system(program);
+	u64 words_per_sample, calls_per_sample;
+	flat_entries(system, &words_per_sample, &calls_per_sample);
 	system.sample();
 	system.sample();
 	const u32 decodes = system.dsp.decode_count();
@@ -125,36 +153,58 @@ void BM_Tms57002Loop(benchmark::State &state)
 		++samples;
 	}
 	benchmark::DoNotOptimize(system.dsp.aacc);
-	state.SetItemsProcessed(s64(samples * INSTRUCTIONS));
-	state.counters["MIPS"] = benchmark::Counter(double(samples * INSTRUCTIONS) / 1e6, benchmark::Counter::kIsRate);
+	benchmark::DoNotOptimize(system.dsp.macc);
+	state.SetItemsProcessed(s64(samples * words_per_sample));
+	state.counters["MIPS"] = benchmark::Counter(double(samples * words_per_sample) / 1e6, benchmark::Counter::kIsRate);
+	state.counters["handler_calls_per_s"] = benchmark::Counter(double(samples * calls_per_sample), benchmark::Counter::kIsRate);
+	state.counters["words_per_sample"] = double(words_per_sample);
 	state.counters["decodes_per_sample"] = double(system.dsp.decode_count() - decodes) / double(samples ? samples : 1);
 	state.counters["flushes"] = double(system.dsp.flush_count() - flushes);
 }
-BENCHMARK(BM_Tms57002Loop);
 
-// the same entries in a flat array, the same handlers through the same table
-void BM_Tms57002FlatHandlers(benchmark::State &state)
+// the entries the loop runs in one sample, in order, repeats written out
+std::vector<tms57002_device::icd> flat_entries(tms_system &system, u64 *words, u64 *calls)
 {
-	tms_system system;
-	system.sample();
+	constexpr u16 RPTK_OP = 1647;
 	std::vector<tms57002_device::icd> flat;
+	system.sample();
 	system.dsp.pc = 0;
 	int index = system.dsp.decode_get_pc();
-	for (int i = 0; i < INSTRUCTIONS; ++i)
+	int repeat = 0;
+	*words = *calls = 0;
+	for (int i = 0; i < PROGRAM_WORDS; ++i)
 	{
+		std::vector<tms57002_device::icd> one;
 		for (;;)
 		{
 			const tms57002_device::icd &e = system.dsp.entry(index);
-			flat.push_back(e);
+			one.push_back(e);
 			index = e.next;
 			if (e.op < 4)
 				break;
 		}
+		for (int k = 0; k <= repeat; ++k)
+		{
+			flat.insert(flat.end(), one.begin(), one.end());
+			*words += 1;
+			*calls += one.size() - 1;
+		}
+		repeat = one.front().op == RPTK_OP ? one.front().param : 0;
 	}
+	return flat;
+}
+
+void run_flat(benchmark::State &state, const std::vector<u32> &program)
+{
+	tms_system system(program);
+	u64 words_per_sample, calls_per_sample;
+	const std::vector<tms57002_device::icd> flat = flat_entries(system, &words_per_sample, &calls_per_sample);
 	u64 samples = 0;
 	for (auto _ : state)
 	{
 		tms57002_device &d = system.dsp;
+		d.macc_read = d.macc_write;
+		d.macc_write = d.macc;
 		for (const tms57002_device::icd &e : flat)
 		{
 			if (e.op >= 4)
@@ -169,12 +219,28 @@ void BM_Tms57002FlatHandlers(benchmark::State &state)
 			d.macc_read = d.macc_write;
 			d.macc_write = d.macc;
 		}
+		d.sti &= ~tms57002_device::STI_IDLE;
+		d.rptc_next = 0;
 		++samples;
 	}
 	benchmark::DoNotOptimize(system.dsp.aacc);
-	state.SetItemsProcessed(s64(samples * INSTRUCTIONS));
-	state.counters["MIPS"] = benchmark::Counter(double(samples * INSTRUCTIONS) / 1e6, benchmark::Counter::kIsRate);
+	benchmark::DoNotOptimize(system.dsp.macc);
+	state.SetItemsProcessed(s64(samples * words_per_sample));
+	state.counters["MIPS"] = benchmark::Counter(double(samples * words_per_sample) / 1e6, benchmark::Counter::kIsRate);
+	state.counters["handler_calls_per_s"] = benchmark::Counter(double(samples * calls_per_sample), benchmark::Counter::kIsRate);
+	state.counters["words_per_sample"] = double(words_per_sample);
 }
+
+void BM_Tms57002Loop(benchmark::State &state) { run_loop(state, bench_program()); }
+BENCHMARK(BM_Tms57002Loop);
+
+void BM_Tms57002FlatHandlers(benchmark::State &state) { run_flat(state, bench_program()); }
 BENCHMARK(BM_Tms57002FlatHandlers);
+
+void BM_Tms57002MacLoop(benchmark::State &state) { run_loop(state, mac_program()); }
+BENCHMARK(BM_Tms57002MacLoop);
+
+void BM_Tms57002MacFlatHandlers(benchmark::State &state) { run_flat(state, mac_program()); }
+BENCHMARK(BM_Tms57002MacFlatHandlers);
 
 } // anonymous namespace
