@@ -1816,6 +1816,32 @@ TEST(Tms57002Programs, ModeWordTakesEffectFromTheNextWord)
 	EXPECT_EQ(s32(0xC0000000), d.aacc);
 }
 
+TEST(Tms57002Programs, ModesRunWhenTheirWordRuns)
+{
+	// a saom after an overflowing sub: the first pass wraps, the next saturates
+	dsp_rig r;
+	dsp_t &d = r.dsp();
+	load(r, { "lacd d(00)", "sub d(01),a", "saom", "idle" });
+	d.dmem0[0] = 0x800000;
+	d.dmem0[1] = 0x000001;
+	r.run(10);
+	EXPECT_EQ(s32(0x80000100), d.aacc);
+	d.sync_w(1);
+	r.run(10);
+	EXPECT_EQ(0x7FFFFFFF, d.aacc);
+
+	// a coefficient stored whole reads back as its low half under scrm 16l
+	dsp_rig c;
+	dsp_t &e = c.dsp();
+	load(c, { "sacc c(03)", "scrm 16l", "lacc c(03)", "scrm 32", "lacc c(03)", "idle" });
+	e.aacc = -2;
+	c.run(3);
+	EXPECT_EQ(0xFFFFFFFEU, e.cmem[3]);
+	EXPECT_EQ(s32(0xFFFE0000), e.aacc);
+	c.run(2);
+	EXPECT_EQ(-2, e.aacc);
+}
+
 TEST(Tms57002Programs, HalfGainOnASine)
 {
 	if (!vexo_test::have_command("sox"))
