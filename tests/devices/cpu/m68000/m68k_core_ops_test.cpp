@@ -3,16 +3,14 @@
 // brief and full index words (against objdump's lengths), the status
 // register with its stack banks, and the exceptions' frames and costs.
 #include "m68k_rig.h"
+#include "m68k_rows.h"
 
 #include "strformat.h"
-#include "test_command.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
-#include <sstream>
 
 namespace {
 
@@ -227,37 +225,11 @@ TEST(M68kAddressing, BriefIndexWordByModel)
 	EXPECT_EQ(0x10030U, core::get_ea_ix(cpu, 0x10000));
 }
 
-// the instruction lengths objdump gives a binary, by offset
-std::map<u32, u32> objdump_lengths(const std::string &bin, const char *machine)
-{
-	vexo_test::command_result const r = vexo_test::run(std::string(m68k_test::objdump_program) + " -D -b binary -m " + machine
-			+ " --insn-width=32 " + vexo_test::quote(bin));
-	std::map<u32, u32> lengths;
-	std::istringstream lines(r.output);
-	std::string line;
-	while (std::getline(lines, line))
-	{
-		std::size_t const colon = line.find(":\t");
-		if (colon == std::string::npos)
-			continue;
-		u32 offset;
-		if (std::sscanf(line.c_str(), " %x:", &offset) != 1)
-			continue;
-		std::istringstream words(line.substr(colon + 2, line.find('\t', colon + 2) - colon - 2));
-		std::string word;
-		u32 bytes = 0;
-		while (words >> word)
-			bytes += u32(word.size() / 2);
-		lengths[offset] = bytes;
-	}
-	return lengths;
-}
-
 TEST(M68kAddressing, FullFormatWordsAgainstObjdump)
 {
 	std::vector<u8> const program = m68k_test::program_bytes("ea_full_020");
 	ASSERT_FALSE(program.empty());
-	std::map<u32, u32> const lengths = objdump_lengths(std::string(m68k_test::program_directory) + "/ea_full_020.bin", "m68k:68020");
+	std::map<u32, m68k_test::objdump_line> const lines = m68k_test::objdump_lines(std::string(m68k_test::program_directory) + "/ea_full_020.bin", "m68k:68020");
 	// the program's lines in order, with A0 = 0x10000 and D1 = 0x20, and
 	// the pointers the memory-indirect forms read
 	struct form { u32 address; int cycles; };
@@ -289,14 +261,15 @@ TEST(M68kAddressing, FullFormatWordsAgainstObjdump)
 	for (const form &f : forms)
 	{
 		SCOPED_TRACE(util::string_format("at %x", offset));
-		ASSERT_EQ(1U, lengths.count(offset));
+		ASSERT_EQ(1U, lines.count(offset));
+		u32 const length = lines.at(offset).length;
 		core::pc(cpu) = 0x1000 + offset + 2;
 		core::icount(cpu) = 100;
 		rig.log.clear();
 		EXPECT_EQ(f.address, core::get_ea_ix(cpu, 0x10000));
-		EXPECT_EQ(0x1000 + offset + lengths.at(offset), core::pc(cpu));
+		EXPECT_EQ(0x1000 + offset + length, core::pc(cpu));
 		EXPECT_EQ(100 - f.cycles, core::icount(cpu));
-		offset += lengths.at(offset);
+		offset += length;
 	}
 	EXPECT_EQ(program.size(), offset);
 }

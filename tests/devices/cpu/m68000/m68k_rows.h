@@ -5,8 +5,12 @@
 
 #include "m68k_test_support.h"
 
+#include "test_command.h"
+
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -76,6 +80,42 @@ inline void sort_dispatch_order(std::vector<opcode_row> &rows)
 		return std::make_tuple(std::popcount(a.mask), a.mask, a.match, a.first_column())
 				< std::make_tuple(std::popcount(b.mask), b.mask, b.match, b.first_column());
 	});
+}
+
+// one instruction of objdump's listing of a binary
+struct objdump_line
+{
+	u32 length = 0;
+	std::string mnemonic;
+};
+
+// by offset; --insn-width=32 keeps every instruction on one line
+inline std::map<u32, objdump_line> objdump_lines(const std::string &bin, const char *machine)
+{
+	vexo_test::command_result const r = vexo_test::run(std::string(objdump_program) + " -D -b binary -m " + machine
+			+ " --insn-width=32 " + vexo_test::quote(bin));
+	if (!r.ok())
+		throw std::runtime_error("objdump failed on " + bin + ": " + r.output);
+	std::map<u32, objdump_line> lines;
+	std::istringstream text(r.output);
+	std::string line;
+	while (std::getline(text, line))
+	{
+		std::size_t const colon = line.find(":\t");
+		u32 offset;
+		if ((colon == std::string::npos) || (std::sscanf(line.c_str(), " %x:", &offset) != 1))
+			continue;
+		std::size_t const tab = line.find('\t', colon + 2);
+		std::istringstream words(line.substr(colon + 2, tab - colon - 2));
+		std::string word;
+		objdump_line entry;
+		while (words >> word)
+			entry.length += u32(word.size() / 2);
+		if (tab != std::string::npos)
+			std::istringstream(line.substr(tab + 1)) >> entry.mnemonic;
+		lines[offset] = entry;
+	}
+	return lines;
 }
 
 } // namespace m68k_test

@@ -2,17 +2,22 @@
 // match and the columns it serves, each match lies inside its mask, no name
 // repeats, and the built table holds the rows in the dispatch order with one
 // distinct handler each.
+#include "m68k_rig.h"
 #include "m68k_rows.h"
 #include "m68k_test_support.h"
+
+#include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <fstream>
 
 namespace {
 
 using m68k_test::core;
+using m68k_test::m68k_rig;
 using m68k_test::opcode_row;
 
 TEST(M68kRows, EachNameCarriesItsMatchAndColumns)
@@ -69,6 +74,79 @@ TEST(M68kRows, TableHoldsTheRowsInDispatchOrder)
 	for (std::size_t i = 0; i < count; i++)
 		for (std::size_t j = i + 1; j < count; j++)
 			EXPECT_NE(core::handlers()[i], core::handlers()[j]) << rows[i].name << " and " << rows[j].name;
+}
+
+// every row's word, its free fields filled and four extension words after
+// it, through objdump for the machine of its first column and through the
+// core on every column it has: the word runs the row's own handler and moves
+// the PC by objdump's length, or takes the trap its family names
+TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
+{
+	std::vector<opcode_row> rows = m68k_test::read_opcode_rows();
+	m68k_test::sort_dispatch_order(rows);
+	const char *const machines[8] = { "m68k:68000", "m68k:68010", "m68k:68010", "m68k:68020", "m68k:68030", "m68k:68040", "m68k:cpu32", "m68k:5206e" };
+	const std::remove_reference_t<device_type> *const types[8] = { &M68000, &SCC68070_TEST, &M68010, &M68020, &M68030, &M68040, &FSCPU32, &MCF5206E };
+	// the register fields D1/A1 as destination, D3/A3 as source
+	u16 const fields = 0x0203;
+	const std::vector<u16> extension = { 0x0000, 0x0010, 0x0000, 0x0020 };
+	constexpr u32 SLOT = 16;
+	auto const word_of = [fields] (const opcode_row &r) { return u16(r.match | (fields & ~r.mask)); };
+
+	// one binary per machine, a row to a slot, the slot's tail NOPs
+	vexo_test::temp_dir dir("m68k_rows");
+	std::map<u32, m68k_test::objdump_line> lines[8];
+	for (int k = 0; k < 8; k++)
+	{
+		std::string const path = dir.path() + "/column" + std::to_string(k) + ".bin";
+		std::ofstream bin(path, std::ios::binary);
+		for (const opcode_row &r : rows)
+		{
+			std::vector<u16> slot = { word_of(r) };
+			slot.insert(slot.end(), extension.begin(), extension.end());
+			slot.resize(SLOT / 2, 0x4e71);
+			for (u16 const w : slot)
+				bin.put(char(w >> 8)).put(char(w));
+		}
+		bin.close();
+		lines[k] = m68k_test::objdump_lines(path, machines[k]);
+	}
+
+	std::unique_ptr<m68k_rig> rigs[8];
+	for (int k = 0; k < 8; k++)
+		rigs[k] = std::make_unique<m68k_rig>(*types[k]);
+	for (std::size_t i = 0; i < rows.size(); i++)
+	{
+		const opcode_row &r = rows[i];
+		SCOPED_TRACE(r.name);
+		u32 const offset = u32(i) * SLOT;
+		const m68k_test::objdump_line &line = lines[r.first_column()][offset];
+		std::string const mnemonic = r.name.substr(6, r.name.find('_', 6) - 6);
+		EXPECT_TRUE(line.mnemonic.starts_with(mnemonic)) << "objdump: " << line.mnemonic;
+		ASSERT_GE(line.length, 2U);
+		for (int k = 0; k < 8; k++)
+		{
+			if (!r.has_column(k))
+				continue;
+			m68k_rig &rig = *rigs[k];
+			m68000_base_device &cpu = rig.cpu();
+			SCOPED_TRACE(cpu.shortname());
+			u16 const word = word_of(r);
+			EXPECT_EQ(i, core::state_table(cpu)[word]);
+			core::set_sr_noint(cpu, 0x2700);
+			core::da_regs(cpu)[15] = m68k_rig::SSP;
+			for (int reg = 0; reg < 15; reg++)
+				core::da_regs(cpu)[reg] = (reg < 8) ? 0 : 0x3000;
+			std::vector<u16> words = { word };
+			words.insert(words.end(), extension.begin(), extension.end());
+			// earlier rows may have written over the ILLEGAL vector
+			rig.poke32(4 * 4, 0x400400);
+			rig.exec(words);
+			// ILLEGAL traps to its vector
+			u32 const expected = (r.name == "x4afc_illegal_071234fc") ? 0x400400U : m68k_rig::CODE + line.length;
+			EXPECT_EQ(expected, core::pc(cpu));
+			core::stop_state(cpu) = 0;
+		}
+	}
 }
 
 } // anonymous namespace
