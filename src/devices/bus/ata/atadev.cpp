@@ -2,6 +2,7 @@
 
 #include "atapicdr.h"
 #include "idehd.h"
+#include "px320a.h"
 
 device_ata_interface::device_ata_interface(const machine_config &mconfig, device_t &device)
 	: device_interface(device, "ata")
@@ -35,4 +36,5 @@ void ata_devices(device_slot_interface &slot)
 {
 	slot.option_add("hdd", IDE_HARDDISK);
 	slot.option_add("cdrom", ATAPI_CDROM);
+	slot.option_add("px320a", PX320A);
 }
