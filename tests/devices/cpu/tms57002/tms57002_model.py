@@ -14,6 +14,7 @@ with exact integers.
                     the family's base + strides, then the numbers 738-1655
                     never met that are not listed as never decoded, then
                     "done"
+  never             prints the never-decoded numbers of those families
 """
 import sys
 
@@ -501,6 +502,8 @@ def main():
             print(cat, '%02x' % code, ' '.join(a[0] for a in axes.split()))
     elif mode == 'numbers':
         check_numbers(sys.stdin)
+    elif mode == 'never':
+        print(' '.join(str(n) for f in FAMILIES for n in f[4]))
     elif mode == 'ops':
         for line in sys.stdin:
             f = dict(zip(FIELDS, [int(x, 16) for x in line.split()]))

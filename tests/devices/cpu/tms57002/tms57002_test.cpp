@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1417,6 +1418,36 @@ TEST(Tms57002Ops, EveryCodeModeAndAddressingGivesTheTabledNumber)
 			+ vexo_test::quote(vexo_test::source_file("tms57002_model.py")) + " numbers < " + vexo_test::quote(path));
 	ASSERT_TRUE(model.ok()) << model.output;
 	EXPECT_EQ("done\n", model.output);
+
+	// the table's never-decoded numbers are the tabled ones
+	const vexo_test::command_result never = vexo_test::run("python3 "
+			+ vexo_test::quote(vexo_test::source_file("tms57002_model.py")) + " never");
+	ASSERT_TRUE(never.ok()) << never.output;
+	std::set<int> never_tabled;
+	std::istringstream never_list(never.output);
+	for (int n; never_list >> n;)
+		never_tabled.insert(n);
+	for (int n = 738; n < dsp_t::OP_COUNT; ++n)
+		EXPECT_EQ(never_tabled.count(n) == 1, tms57k::never_decoded(n)) << n;
+
+	// each row's text is the listing's for its code
+	for (int f = 0; f < tms57k::FORM_COUNT; ++f)
+	{
+		const tms57k::form &row = tms57k::forms[f];
+		const std::string text = row.text;
+		if (row.category == tms57k::CAT3)
+		{
+			const std::string listed = tms_listing::listing(0xFC0000 | (u32(row.code) << 11) | 0x3C);
+			EXPECT_EQ(text == "idle" ? text : text.substr(0, text.find(' ')) + " 3c", listed);
+			continue;
+		}
+		const u32 word = row.category == tms57k::CAT1 ? u32(row.code) << 18 : u32(row.code) << 11;
+		const std::string listed = tms_listing::listing(word);
+		if (text.find('%') == std::string::npos)
+			EXPECT_EQ(text, listed);
+		else
+			EXPECT_EQ(text.substr(0, text.find(' ')), listed.substr(0, listed.find(' '))) << text;
+	}
 
 	// the worked readings
 	const u32 s1 = dsp_t::ST1_MOM, r4 = 4 << dsp_t::ST1_RND_SHIFT, i1 = dsp_t::ST1_SFAI, p1 = dsp_t::ST1_DBP;
