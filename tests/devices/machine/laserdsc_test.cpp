@@ -1,0 +1,455 @@
+// The laserdisc base under a test player whose field_update returns what
+// generic_update gives: the disc checks at start, the defaults without a
+// disc, the screens, the head and its slider, and the generic player states.
+#include "machine/laserdsc.h"
+
+#include "emu_test_support.h"
+
+#include "../../lib/util/chd/memory_source.h"
+
+#include "test_tempdir.h"
+
+#include "avhuff.h"
+#include "render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using emu_test::mini_machine;
+
+namespace {
+
+DECLARE_DEVICE_TYPE(TEST_LASERDISC, test_laserdisc_device)
+
+class test_laserdisc_device : public laserdisc_device
+{
+public:
+	test_laserdisc_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: laserdisc_device(mconfig, TEST_LASERDISC, tag, owner, clock)
+	{
+	}
+
+	player_state_info &player_state() { return m_player_state; }
+	player_state_info &saved_state() { return m_saved_state; }
+	void set_track(s32 track) { advance_slider(track - current_track()); }
+	// a new state replaces the current one; otherwise the substate changed in place stays
+	void apply(const player_state_info &next)
+	{
+		if (next.m_state != m_player_state.m_state)
+			m_player_state = next;
+	}
+	void squelch(u8 audio, u8 video) { m_audiosquelch = audio; m_videosquelch = video; }
+	bool lift_squelch_on_reset = true;
+	int overlay_calls = 0;
+
+protected:
+	void device_reset() override
+	{
+		laserdisc_device::device_reset();
+		if (lift_squelch_on_reset)
+			squelch(0, 0);
+	}
+	void field_vsync(const vbi_metadata &, int, const attotime &) override { }
+	s32 field_update(const vbi_metadata &vbi, int fieldnum, const attotime &curtime) override
+	{
+		player_state_info next;
+		s32 const tracks = generic_update(vbi, fieldnum, curtime, next);
+		apply(next);
+		return tracks;
+	}
+	void field_overlay(bitmap_yuy16 &) override { ++overlay_calls; }
+};
+
+DEFINE_DEVICE_TYPE(TEST_LASERDISC, test_laserdisc_device, "test_laserdisc", "Test Laserdisc Player")
+
+// one field of a disc: its packed VBI entry and, for small discs, a flat picture
+struct field_spec
+{
+	u8 white_flag = 0;
+	u32 line16 = 0, line17 = 0, line18 = 0, line1718 = 0;
+};
+
+void put24(u8 *dest, u32 value)
+{
+	dest[0] = u8(value >> 16);
+	dest[1] = u8(value >> 8);
+	dest[2] = u8(value);
+}
+
+std::vector<u8> pack_vbi(const std::vector<field_spec> &fields)
+{
+	std::vector<u8> packed(fields.size() * 16, 0);
+	for (std::size_t i = 0; i < fields.size(); ++i)
+	{
+		u8 *const entry = &packed[i * 16];
+		entry[3] = fields[i].white_flag;
+		put24(entry + 4, fields[i].line16);
+		put24(entry + 7, fields[i].line17);
+		put24(entry + 10, fields[i].line18);
+		put24(entry + 13, fields[i].line1718);
+	}
+	return packed;
+}
+
+// the frame number code of a frame: F and five BCD digits
+u32 frame_code(u32 frame)
+{
+	u32 code = 0xf00000;
+	for (int digit = 0, shift = 0; digit < 5; ++digit, shift += 4, frame /= 10)
+		code |= (frame % 10) << shift;
+	return code | 0x080000;
+}
+
+// A disc of small fields: width x lines, a few samples each, with the
+// metadata as given (nullptr leaves an item out).
+struct disc_options
+{
+	u32 width = 16;
+	u32 lines = 8;
+	u32 samples = 4;
+	std::string avav = "FPS:59.940000 WIDTH:16 HEIGHT:8 INTERLACED:1 CHANNELS:2 SAMPLERATE:48000";
+	bool with_avav = true;
+	bool with_avld = true;
+	int avld_extra = 0;
+	chd_codec_type codec = CHD_CODEC_AVHUFF;
+};
+
+// The compressor checks the A/V text against the hunk size, so the disc is
+// made with a good one and the text under test replaces it afterwards.
+std::unique_ptr<chd_file> make_disc(const std::string &path, const std::vector<field_spec> &fields, const disc_options &options = {})
+{
+	std::string const good = "FPS:59.940000 WIDTH:" + std::to_string(options.width) + " HEIGHT:" + std::to_string(options.lines)
+			+ " INTERLACED:1 CHANNELS:2 SAMPLERATE:48000";
+	// a raw field of 801 samples a channel fits every hunk
+	u32 hunkbytes = 12 + 2 * 801 * 2 + options.width * options.lines * 2;
+	std::vector<std::vector<u8>> hunks;
+	for (std::size_t f = 0; f < fields.size(); ++f)
+	{
+		bitmap_yuy16 bitmap{ s32(options.width), s32(options.lines) };
+		bitmap.fill(u16(0x1080 + f), bitmap.cliprect());
+		std::vector<s16> left(options.samples, s16(f)), right(options.samples, s16(-s16(f)));
+		const s16 *channels[2] = { left.data(), right.data() };
+		std::vector<u8> frame;
+		EXPECT_EQ(AVHUFF_OK, avhuff_encoder::assemble_data(frame, bitmap, 2, options.samples, channels));
+		hunkbytes = std::max(hunkbytes, u32(frame.size()));
+		hunks.push_back(std::move(frame));
+	}
+	std::vector<u8> bytes;
+	for (std::vector<u8> &hunk : hunks)
+	{
+		hunk.resize(hunkbytes, 0);
+		bytes.insert(bytes.end(), hunk.begin(), hunk.end());
+	}
+	auto disc = std::make_unique<vexo_chd_test::memory_source>(bytes);
+	EXPECT_EQ(CHDERR_NONE, disc->create(path.c_str(), bytes.size(), hunkbytes, hunkbytes, { options.codec, CHD_CODEC_NONE, CHD_CODEC_NONE, CHD_CODEC_NONE }));
+	EXPECT_EQ(CHDERR_NONE, disc->write_metadata(0x41564156, 0, good));
+	if (options.with_avld)
+	{
+		std::vector<u8> vbi = pack_vbi(fields);
+		vbi.resize(vbi.size() + std::size_t(options.avld_extra), 0);
+		EXPECT_EQ(CHDERR_NONE, disc->write_metadata(0x41564c44, 0, vbi.data(), u32(vbi.size())));
+	}
+	EXPECT_EQ(CHDERR_NONE, disc->compress_all());
+	if (!options.with_avav)
+	{
+		EXPECT_EQ(CHDERR_NONE, disc->delete_metadata(0x41564156, 0));
+	}
+	else if (options.avav != good)
+	{
+		EXPECT_EQ(CHDERR_NONE, disc->write_metadata(0x41564156, 0, options.avav));
+	}
+	return disc;
+}
+
+// fields numbered as frames first..first+count-1, two fields a frame
+std::vector<field_spec> numbered_fields(u32 first, u32 frames)
+{
+	std::vector<field_spec> fields;
+	for (u32 i = 0; i < frames; ++i)
+	{
+		field_spec f;
+		f.line1718 = frame_code(first + i);
+		f.white_flag = 1;
+		fields.push_back(f);
+		fields.push_back(field_spec{});
+	}
+	return fields;
+}
+
+class player_machine
+{
+public:
+	explicit player_machine(chd_file *disc, bool pal = false)
+		: m_machine([disc, pal] (machine_config &config, device_t &) {
+			auto &ld = config.device_add<test_laserdisc_device>("ld", TEST_LASERDISC, 0);
+			if (pal)
+				ld.add_pal_screen(config, "screen");
+			else
+				ld.add_ntsc_screen(config, "screen");
+			ld.set_get_disc([disc] () { return disc; }, "disc");
+		})
+	{
+	}
+
+	void start()
+	{
+		m_machine.start();
+		m_machine.reset();
+	}
+
+	test_laserdisc_device &ld() { return m_machine.device<test_laserdisc_device>("ld"); }
+	screen_device &screen() { return m_machine.device<screen_device>("screen"); }
+	mini_machine &machine() { return m_machine; }
+
+private:
+	mini_machine m_machine;
+};
+
+std::string start_error(chd_file *disc)
+{
+	player_machine m(disc);
+	try
+	{
+		m.start();
+	}
+	catch (const emu_fatalerror &error)
+	{
+		return error.what();
+	}
+	return "";
+}
+
+} // anonymous namespace
+
+TEST(Laserdisc, DiscChecksAtStart)
+{
+	vexo_test::temp_dir dir;
+	struct check_case
+	{
+		const char *what;
+		disc_options options;
+		int fields;
+		const char *error;
+	};
+	auto with_avav = [] (const char *text) { disc_options o; o.avav = text; return o; };
+	disc_options no_avav; no_avav.with_avav = false;
+	disc_options no_avld; no_avld.with_avld = false;
+	disc_options long_avld; long_avld.avld_extra = 16;
+	disc_options zlib; zlib.codec = CHD_CODEC_ZLIB;
+	const check_case cases[] = {
+		{ "a good disc", {}, 4, "" },
+		{ "another codec", zlib, 4, "Laserdisc video must be compressed with the A/V codec!" },
+		{ "no AVAV", no_avav, 4, "Non-A/V CHD file specified" },
+		{ "six values", with_avav("FPS:59.940000 WIDTH:16 HEIGHT:8 INTERLACED:1 CHANNELS:2"), 4, "Invalid metadata in CHD file" },
+		{ "field rate 0", with_avav("FPS:0.000000 WIDTH:16 HEIGHT:8 INTERLACED:1 CHANNELS:2 SAMPLERATE:48000"), 4, "Invalid metadata in CHD file" },
+		{ "negative field rate", with_avav("FPS:-60.000000 WIDTH:16 HEIGHT:8 INTERLACED:1 CHANNELS:2 SAMPLERATE:48000"), 4, "Invalid metadata in CHD file" },
+		{ "width 0", with_avav("FPS:59.940000 WIDTH:0 HEIGHT:8 INTERLACED:1 CHANNELS:2 SAMPLERATE:48000"), 4, "Invalid metadata in CHD file" },
+		{ "width 4097", with_avav("FPS:59.940000 WIDTH:4097 HEIGHT:8 INTERLACED:1 CHANNELS:2 SAMPLERATE:48000"), 4, "Invalid metadata in CHD file" },
+		{ "height -8", with_avav("FPS:59.940000 WIDTH:16 HEIGHT:-8 INTERLACED:1 CHANNELS:2 SAMPLERATE:48000"), 4, "Invalid metadata in CHD file" },
+		{ "height 4097", with_avav("FPS:59.940000 WIDTH:16 HEIGHT:4097 INTERLACED:1 CHANNELS:2 SAMPLERATE:48000"), 4, "Invalid metadata in CHD file" },
+		{ "rate 0", with_avav("FPS:59.940000 WIDTH:16 HEIGHT:8 INTERLACED:1 CHANNELS:2 SAMPLERATE:0"), 4, "Invalid metadata in CHD file" },
+		{ "rate 192001", with_avav("FPS:59.940000 WIDTH:16 HEIGHT:8 INTERLACED:1 CHANNELS:2 SAMPLERATE:192001"), 4, "Invalid metadata in CHD file" },
+		{ "the limits themselves", with_avav("FPS:1.000000 WIDTH:4096 HEIGHT:1 INTERLACED:1 CHANNELS:2 SAMPLERATE:192000"), 4, "" },
+		{ "a field rate so low a field outlasts a second of sound", with_avav("FPS:0.000001 WIDTH:16 HEIGHT:8 INTERLACED:1 CHANNELS:2 SAMPLERATE:48000"), 4, "Invalid metadata in CHD file" },
+		{ "progressive", with_avav("FPS:59.940000 WIDTH:16 HEIGHT:8 INTERLACED:0 CHANNELS:2 SAMPLERATE:48000"), 4, "Laserdisc video must be interlaced!" },
+		{ "no AVLD", no_avld, 4, "Precomputed VBI metadata missing or incorrect size" },
+		{ "AVLD one entry long", long_avld, 4, "Precomputed VBI metadata missing or incorrect size" },
+		{ "one hunk, no whole track", {}, 1, "Invalid metadata in CHD file" },
+	};
+	int index = 0;
+	for (const check_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::vector<field_spec> fields = numbered_fields(1, 2);
+		fields.resize(std::size_t(c.fields));
+		std::unique_ptr<chd_file> disc = make_disc(dir / ("disc" + std::to_string(index++) + ".chd"), fields, c.options);
+		EXPECT_EQ(std::string(c.error), start_error(disc.get()));
+	}
+}
+
+TEST(Laserdisc, NoDiscGivesTheEmptyFrameSilenceAndTheDefaults)
+{
+	player_machine m(nullptr);
+	m.start();
+	EXPECT_EQ(801u, m.ld().max_samples_per_field());
+	EXPECT_EQ(3204u, m.ld().audio_buffer_size());
+	EXPECT_EQ(0u, m.ld().disc_tracks());
+	EXPECT_EQ(56100, m.ld().max_track());
+	const bitmap_yuy16 &empty = m.ld().empty_frame();
+	EXPECT_EQ(720, empty.width());
+	EXPECT_EQ(480, empty.height());
+	EXPECT_EQ(0x0080, empty.pix(0, 0));
+	EXPECT_EQ(0x0080, empty.pix(479, 719));
+	m.machine().advance(attotime::from_msec(200));
+	EXPECT_EQ(1, m.ld().current_track() >= 1);
+	EXPECT_EQ(0, m.ld().overlay_calls);
+}
+
+TEST(Laserdisc, NtscAndPalScreens)
+{
+	struct screen_case { bool pal; u32 clock; int htotal, vtotal, max_x, min_y, max_y; };
+	const screen_case cases[] = {
+		{ false, 28'636'362, 910, 525, 703, 44, 523 },
+		{ true, 35'468'940, 1135, 625, 767, 48, 623 },
+	};
+	for (const screen_case &c : cases)
+	{
+		SCOPED_TRACE(c.pal ? "PAL" : "NTSC");
+		player_machine m(nullptr, c.pal);
+		m.start();
+		screen_device &s = m.screen();
+		EXPECT_EQ(c.htotal, s.width());
+		EXPECT_EQ(c.vtotal, s.height());
+		EXPECT_EQ(0, s.visible_area().min_x);
+		EXPECT_EQ(c.max_x, s.visible_area().max_x);
+		EXPECT_EQ(c.min_y, s.visible_area().min_y);
+		EXPECT_EQ(c.max_y, s.visible_area().max_y);
+		EXPECT_EQ(attotime::from_hz(c.clock).as_attoseconds() * c.htotal * c.vtotal, s.frame_period().as_attoseconds());
+	}
+}
+
+TEST(Laserdisc, SliderPositionsAndHeadLimits)
+{
+	vexo_test::temp_dir dir;
+	std::unique_ptr<chd_file> disc = make_disc(dir / "disc.chd", numbered_fields(1, 1000));
+	player_machine m(disc.get());
+	m.start();
+	m.ld().lift_squelch_on_reset = false;
+	EXPECT_EQ(1000u, m.ld().disc_tracks());
+	EXPECT_EQ(56100, m.ld().max_track());
+	struct position { s32 track; int slider; };
+	const position positions[] = {
+		{ 1, 0 }, { 899, 1 }, { 900, 2 }, { 1899, 2 }, { 1900, 3 }, { 54899, 3 }, { 54900, 4 }, { 56099, 5 },
+	};
+	for (const position &p : positions)
+	{
+		SCOPED_TRACE(p.track);
+		m.ld().set_track(p.track);
+		EXPECT_EQ(p.track, m.ld().current_track());
+		EXPECT_EQ(p.slider, int(m.ld().get_slider_position()));
+	}
+	m.ld().set_track(1);
+	m.ld().advance_slider(-5000);
+	EXPECT_EQ(1, m.ld().current_track());
+	m.ld().set_track(56099);
+	m.ld().advance_slider(5);
+	EXPECT_EQ(56099, m.ld().current_track());
+}
+
+TEST(Laserdisc, SliderSpeedMovesOneTrackPerHalfFrame)
+{
+	player_machine m(nullptr);
+	m.start();
+	test_laserdisc_device &ld = m.ld();
+	attotime const half = m.screen().frame_period() / 2;
+	ld.set_track(1000);
+	ld.set_slider_speed(2);
+	m.machine().advance(half * 10);
+	ld.get_slider_position();
+	EXPECT_EQ(1010, ld.current_track());
+	ld.set_slider_speed(0);
+	m.machine().advance(half * 10);
+	ld.get_slider_position();
+	EXPECT_EQ(1010, ld.current_track());
+	ld.set_slider_speed(-2);
+	m.machine().advance(half * 4);
+	ld.get_slider_position();
+	EXPECT_EQ(1006, ld.current_track());
+}
+
+TEST(Laserdisc, GenericUpdate)
+{
+	player_machine m(nullptr);
+	m.start();
+	test_laserdisc_device &ld = m.ld();
+	using info = laserdisc_device::player_state_info;
+	auto const frame_field = [] (u32 frame) { vbi_metadata v{}; v.line17_18_code = frame_code(frame); return v; };
+	vbi_metadata const plain{};
+	vbi_metadata leadout{};
+	leadout.line17_18_code = 0x80eeee;
+	attotime const now = m.machine().machine().time();
+	struct call { vbi_metadata vbi; int field; s32 tracks; u32 state; s32 substate; s32 param; };
+	struct update_case
+	{
+		const char *what;
+		info start;
+		std::vector<call> calls;
+	};
+	const update_case cases[] = {
+		{ "seeking 50 to 100", { laserdisc_device::LDSTATE_SEEKING, 0, 100, attotime::zero },
+			{ { frame_field(50), 1, 48, laserdisc_device::LDSTATE_SEEKING, 0, 100 },
+			  { frame_field(97), 1, 0, laserdisc_device::LDSTATE_SEEKING, 1, 100 },
+			  { plain, 1, 1, laserdisc_device::LDSTATE_SEEKING, 1, 100 },
+			  { frame_field(99), 0, 0, laserdisc_device::LDSTATE_SEEKING, 1, 100 },
+			  { frame_field(100), 0, 0, laserdisc_device::LDSTATE_PAUSED, 1, 0 } } },
+		{ "seeking from the lead-out", { laserdisc_device::LDSTATE_SEEKING, 0, 100, attotime::zero },
+			{ { leadout, 1, -5000, laserdisc_device::LDSTATE_SEEKING, 0, 100 } } },
+		{ "seeking backwards", { laserdisc_device::LDSTATE_SEEKING, 0, 100, attotime::zero },
+			{ { frame_field(200), 0, -103, laserdisc_device::LDSTATE_SEEKING, 0, 100 } } },
+		{ "slow forward, parameter 2", { laserdisc_device::LDSTATE_PLAYING_SLOW_FORWARD, 0, 2, attotime::zero },
+			{ { plain, 1, 0, laserdisc_device::LDSTATE_PLAYING_SLOW_FORWARD, 1, 2 }, { plain, 0, 0, laserdisc_device::LDSTATE_PLAYING_SLOW_FORWARD, 1, 2 },
+			  { plain, 1, 0, laserdisc_device::LDSTATE_PLAYING_SLOW_FORWARD, 2, 2 }, { plain, 1, 1, laserdisc_device::LDSTATE_PLAYING_SLOW_FORWARD, 0, 2 },
+			  { plain, 1, 0, laserdisc_device::LDSTATE_PLAYING_SLOW_FORWARD, 1, 2 } } },
+		{ "slow reverse", { laserdisc_device::LDSTATE_PLAYING_SLOW_REVERSE, 0, 0, attotime::zero },
+			{ { plain, 1, -1, laserdisc_device::LDSTATE_PLAYING_SLOW_REVERSE, 0, 0 } } },
+		{ "paused on field 1", { laserdisc_device::LDSTATE_PAUSED, 0, 1, attotime::zero },
+			{ { plain, 1, 1, laserdisc_device::LDSTATE_PAUSED, 0, 1 }, { plain, 0, -1, laserdisc_device::LDSTATE_PAUSED, 0, 1 } } },
+		{ "paused on field 0", { laserdisc_device::LDSTATE_PAUSED, 0, 0, attotime::zero },
+			{ { plain, 1, 0, laserdisc_device::LDSTATE_PAUSED, 0, 0 }, { plain, 0, 0, laserdisc_device::LDSTATE_PAUSED, 0, 0 } } },
+		{ "playing to frame 7", { laserdisc_device::LDSTATE_PLAYING, 0, 7, attotime::zero },
+			{ { plain, 0, 0, laserdisc_device::LDSTATE_PLAYING, 0, 7 }, { plain, 1, 1, laserdisc_device::LDSTATE_PLAYING, 0, 7 },
+			  { frame_field(6), 1, 1, laserdisc_device::LDSTATE_PLAYING, 0, 7 }, { frame_field(7), 1, 0, laserdisc_device::LDSTATE_PAUSED, 0, 1 } } },
+		{ "fast forward by 3", { laserdisc_device::LDSTATE_PLAYING_FAST_FORWARD, 0, 3, attotime::zero },
+			{ { plain, 0, 0, laserdisc_device::LDSTATE_PLAYING_FAST_FORWARD, 0, 3 }, { plain, 1, 3, laserdisc_device::LDSTATE_PLAYING_FAST_FORWARD, 0, 3 } } },
+		{ "fast reverse by 3", { laserdisc_device::LDSTATE_PLAYING_FAST_REVERSE, 0, 3, attotime::zero },
+			{ { plain, 1, -3, laserdisc_device::LDSTATE_PLAYING_FAST_REVERSE, 0, 3 } } },
+		{ "stepping reverse", { laserdisc_device::LDSTATE_STEPPING_REVERSE, 0, 0, attotime::zero },
+			{ { plain, 1, 0, laserdisc_device::LDSTATE_STEPPING_REVERSE, 0, 0 }, { frame_field(5), 0, -2, laserdisc_device::LDSTATE_PAUSING, 0, 0 } } },
+		{ "stepping forward", { laserdisc_device::LDSTATE_STEPPING_FORWARD, 0, 0, attotime::zero },
+			{ { frame_field(5), 1, 0, laserdisc_device::LDSTATE_PAUSING, 0, 0 } } },
+		{ "pausing", { laserdisc_device::LDSTATE_PAUSING, 0, 0, attotime::zero },
+			{ { plain, 1, 1, laserdisc_device::LDSTATE_PAUSING, 0, 0 }, { frame_field(5), 0, 0, laserdisc_device::LDSTATE_PAUSED, 0, 0 } } },
+		{ "loading, not yet", { laserdisc_device::LDSTATE_LOADING, 0, 0, attotime::never },
+			{ { plain, 1, -5000, laserdisc_device::LDSTATE_LOADING, 0, 0 } } },
+		{ "spinning up, done", { laserdisc_device::LDSTATE_SPINUP, 0, 0, attotime::zero },
+			{ { plain, 1, -5000, laserdisc_device::LDSTATE_PLAYING, 0, 0 } } },
+		{ "ejecting", { laserdisc_device::LDSTATE_EJECTING, 0, 0, attotime::zero },
+			{ { plain, 1, 0, laserdisc_device::LDSTATE_EJECTED, 0, 0 } } },
+		{ "an unknown state", { 17, 3, 4, attotime::zero },
+			{ { plain, 1, 0, 17, 3, 4 } } },
+	};
+	for (const update_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		ld.player_state() = c.start;
+		for (const call &k : c.calls)
+		{
+			info next;
+			s32 const tracks = ld.generic_update(k.vbi, k.field, now, next);
+			ld.apply(next);
+			EXPECT_EQ(k.tracks, tracks);
+			EXPECT_EQ(k.state, ld.player_state().m_state);
+			EXPECT_EQ(k.substate, ld.player_state().m_substate);
+			EXPECT_EQ(k.param, ld.player_state().m_param);
+		}
+	}
+
+	// scanning: speed in the upper bits, a field count in the low 8, then back to the saved state
+	ld.saved_state() = { laserdisc_device::LDSTATE_PLAYING, 0, 0, attotime::zero };
+	ld.player_state() = { laserdisc_device::LDSTATE_SCANNING, 0, (-4 * 256) | 3, attotime::zero };
+	std::vector<s32> moved;
+	std::vector<u32> states;
+	for (int field : { 1, 0, 1 })
+	{
+		info next;
+		moved.push_back(ld.generic_update(plain, field, now, next));
+		states.push_back(next.m_state);
+		ld.apply(next);
+	}
+	EXPECT_EQ((std::vector<s32>{ -4, 0, -4 }), moved);
+	EXPECT_EQ((std::vector<u32>{ laserdisc_device::LDSTATE_SCANNING, laserdisc_device::LDSTATE_SCANNING, laserdisc_device::LDSTATE_PLAYING }), states);
+}
