@@ -8,6 +8,9 @@
 #include "ata_test_devices.h"
 
 #include "emu_test_support.h"
+
+#include "opresolv.h"
+#include "osd_output_capture.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +318,7 @@ TEST(HarddiskImage, RawHeadersTable)
 		std::string header;
 		u32 expected_skip;  // where sector 0 starts
 		bool loads;
+		const char *verbose;    // what the header printed on the verbose channel
 	};
 	auto le32 = [] (u32 value) { return std::string{ char(value), char(value >> 8), char(value >> 16), char(value >> 24) }; };
 	u32 const data_bytes = 64 * 512;
@@ -322,15 +326,17 @@ TEST(HarddiskImage, RawHeadersTable)
 	std::string const hdi_ok = std::string(8, '\0') + le32(0x200) + le32(data_bytes) + std::string(0x200 - 16, '\0');
 	std::string const hdi_bad = std::string(8, '\0') + le32(0x200) + le32(data_bytes + 1) + std::string(0x200 - 16, '\0');
 	std::string const twomg_past_end = "2IMG" + std::string("TEST") + std::string(16, '\0') + le32(0x7fffffff) + std::string(36, '\0');
+	const char *const twomg_text = "harddriv: detected 2MG, creator is TEST, data at 00000040\n";
+	const char *const hdi_text = "harddriv: detected Anex86 HDI, data at 00000200\n";
 	const header_case cases[] = {
-		{ "a.2mg", twomg, 0x40, true },
-		{ "a.hd", twomg, 0x40, true },
-		{ "a.hdi", hdi_ok, 0x200, true },
-		{ "a.HDI", hdi_ok, 0x200, true },
-		{ "b.hdi", hdi_bad, 0, true },
-		{ "c.hd", hdi_ok, 0, true },
-		{ "d.hdi", twomg, 0x40, true },
-		{ "e.2mg", twomg_past_end, 0, false },
+		{ "a.2mg", twomg, 0x40, true, twomg_text },
+		{ "a.hd", twomg, 0x40, true, twomg_text },
+		{ "a.hdi", hdi_ok, 0x200, true, hdi_text },
+		{ "a.HDI", hdi_ok, 0x200, true, hdi_text },
+		{ "b.hdi", hdi_bad, 0, true, "" },
+		{ "c.hd", hdi_ok, 0, true, "" },
+		{ "d.hdi", twomg, 0x40, true, twomg_text },
+		{ "e.2mg", twomg_past_end, 0, false, "harddriv: detected 2MG, creator is TEST, data at 7fffffff\n" },
 	};
 	for (const header_case &c : cases)
 	{
@@ -341,7 +347,14 @@ TEST(HarddiskImage, RawHeadersTable)
 			contents.push_back(char(i / 512 + 1));
 		std::string const path = dir.write(c.name, contents);
 		hdd_rig rig;
-		ASSERT_EQ(c.loads ? image_init_result::PASS : image_init_result::FAIL, rig.image().load(path));
+		{
+			osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
+			ASSERT_EQ(c.loads ? image_init_result::PASS : image_init_result::FAIL, rig.image().load(path));
+			// the disk's own geometry guess follows on the same channel
+			std::string const text = capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
+			std::string const first_line = text.substr(0, text.find('\n') + 1);
+			EXPECT_EQ(c.verbose, first_line.rfind("harddriv:", 0) == 0 ? first_line : std::string()) << text;
+		}
 		if (!c.loads)
 			continue;
 		u8 sector[512];
@@ -358,6 +371,45 @@ TEST(HarddiskImage, SignatureWithoutAContainerFails)
 	hdd_rig rig;
 	EXPECT_EQ(image_init_result::FAIL, rig.image().load(path));
 	EXPECT_EQ(nullptr, rig.image().get_hard_disk_file());
+}
+
+// Created with the format's defaults: 512 cylinders, 4 heads, 16 sectors of
+// 512 bytes in 4096-byte hunks, the geometry item with the checksum flag,
+// mounted at once and named by the drive's IDENTIFY. The device is not
+// creatable through the image interface, so the creation runs over a mounted
+// file as an owner would drive it.
+TEST(HarddiskImage, DefaultCreationMakesTheDefaultGeometry)
+{
+	vexo_test::temp_dir dir("hdimg");
+	std::string const path = dir.write("new.hd", std::string(512, '\0'));
+	hdd_rig rig;
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(path));
+	ASSERT_EQ(1u, rig.image().formats().size());
+	util::option_resolution defaults(rig.image().create_option_guide());
+	defaults.set_specification(rig.image().formats().front()->optspec());
+	ASSERT_EQ(image_init_result::PASS, rig.image().call_create(0, &defaults)) << rig.image().error();
+	chd_file *const chd = rig.image().get_chd_file();
+	ASSERT_NE(nullptr, chd);
+	EXPECT_EQ(512U * 4 * 16 * 512, chd->logical_size());
+	EXPECT_EQ(4096U, chd->hunk_size());
+	EXPECT_EQ(512U, chd->unit_size());
+	std::vector<u8> item;
+	u32 tag = 0;
+	u8 flags = 0;
+	ASSERT_EQ(CHDERR_NONE, chd->read_metadata(HARD_DISK_METADATA_TAG, 0, item, tag, flags));
+	EXPECT_EQ(std::string("CYLS:512,HEADS:4,SECS:16,BPS:512", 33), std::string(item.begin(), item.end())) << "with its terminating zero";
+	EXPECT_EQ(HARD_DISK_METADATA_TAG, tag);
+	EXPECT_EQ(CHD_MDFLAGS_CHECKSUM, flags);
+
+	rig.power_on();
+	rig.cs0_w(7, 0xec);
+	rig.advance_us(20);
+	std::vector<u8> const block = rig.read_block();
+	EXPECT_EQ(512, block[1 * 2] | (block[1 * 2 + 1] << 8));
+	EXPECT_EQ(4, block[3 * 2] | (block[3 * 2 + 1] << 8));
+	EXPECT_EQ(16, block[6 * 2] | (block[6 * 2 + 1] << 8));
+	rig.image().unload();
+	EXPECT_EQ("VComprHD", run("head -c 8 " + path));
 }
 
 // INITIALIZE DEVICE PARAMETERS sets the CHS translation the host will use,
