@@ -644,3 +644,34 @@ TEST(IdeHdd, WritingTheDifferingSectorsTurnsOneImageIntoTheOther)
 	EXPECT_EQ("hello\n", run("mtype -i " + original + " ::/hello.txt"));
 	EXPECT_TRUE(rig.m.log().empty());
 }
+
+// Sectors through READ SECTORS, addressed by LBA and by CHS (32/16/32), are
+// what dd cuts from the image file at the same place.
+TEST(IdeHdd, SectorsReadAsDdCutsThem)
+{
+	vexo_test::temp_dir dir("idehd");
+	std::string const path = make_fat_image(dir, "d.img");
+	run("mmd -i " + path + " ::/dir && seq 1 3000 > " + (dir / "n.txt") + " && mcopy -i " + path + " " + (dir / "n.txt") + " ::/dir/");
+	hdd_rig rig;
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(path));
+	rig.power_on();
+	for (u32 lba : { 0U, 1U, 31U, 32U, 511U, 512U, 600U, 16383U })
+	{
+		SCOPED_TRACE(lba);
+		std::string const cut = run(util::string_format("dd if=%s bs=512 skip=%u count=1 2>/dev/null", path, lba));
+		ASSERT_EQ(512u, cut.size());
+		std::vector<u8> const expected(cut.begin(), cut.end());
+		for (bool chs : { false, true })
+		{
+			if (chs)
+				rig.chs(u16(lba / (16 * 32)), u8((lba / 32) % 16), u8(lba % 32 + 1), 1);
+			else
+				rig.lba(lba, 1);
+			rig.cs0_w(7, 0x20);
+			rig.advance_us(20'000);
+			ASSERT_EQ(DRQ, rig.cs0_r(7) & (DRQ | ERR)) << (chs ? "CHS" : "LBA");
+			EXPECT_EQ(expected, rig.read_block()) << (chs ? "CHS" : "LBA");
+		}
+	}
+	EXPECT_TRUE(rig.m.log().empty());
+}
