@@ -204,6 +204,7 @@ protected:
 
 	// fetches and tagged accesses, inline in m68kops.h
 	u16 m68ki_ic_readimm16(u32 address);
+	u16 m68ki_ic_readimm16_cached(u32 address);
 	// the function code, direction (1 read) and size (0 long, 1 byte, 2 word) of the access
 	void m68ki_set_bus(u32 fc, u16 rw, u8 size) { m_bus_fc = u16(fc); m_bus_rw = rw; m_bus_size = size; }
 	u32 m68ki_read_imm_16();
@@ -311,6 +312,7 @@ protected:
 
 	// the handler families' operations, by opcode row (m68kops_*.cpp)
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_move();
+	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_arith();
 
 	address_space_config m_program_config, m_opcodes_config, m_cpu_space_config;
 

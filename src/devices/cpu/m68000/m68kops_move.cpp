@@ -33,7 +33,15 @@ void m68000_base_device::m68k_op_move()
 		}
 		else
 		{
-			m68ki_write_ea<size, dst>(dst_reg, value);
+			if constexpr ((dst == EA_PD) && (size == 4))
+			{
+				// two word writes, the low word first, each checked for alignment
+				u32 const address = m_da_regs[8 + dst_reg] -= 4;
+				m68ki_write_16_fc(address + 2, m_flag_s | 1, value & 0xffff);
+				m68ki_write_16_fc(address, m_flag_s | 1, value >> 16);
+			}
+			else
+				m68ki_write_ea<size, dst>(dst_reg, value);
 			m_flag_n = m68k_flags::n_of<size>(value);
 			m_flag_notz = value;
 			m_flag_v = 0;

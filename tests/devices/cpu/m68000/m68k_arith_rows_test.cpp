@@ -1,0 +1,298 @@
+// The rows of the displaced, indexed, absolute and PC-relative MOVE forms and
+// of the memory ADD, SUB, CMP and NEG families: each family's members with
+// their match and mask, and every row's eight costs recomputed from the
+// families' cost rules (base by column plus the addressing form's time).
+#include "m68k_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using m68k_test::opcode_row;
+using cycles8 = std::array<int, 8>;
+constexpr int ABSENT = 255;
+
+// the EA field of an addressing form's suffix ("D" and "A" for the registers)
+u32 ea_field(const std::string &form)
+{
+	static const std::map<std::string, u32> fields = {
+		{ "D", 0x00 }, { "A", 0x08 }, { "ai", 0x10 }, { "pi", 0x18 }, { "pi7", 0x1f }, { "pd", 0x20 }, { "pd7", 0x27 },
+		{ "di", 0x28 }, { "ix", 0x30 }, { "aw", 0x38 }, { "al", 0x39 }, { "pcdi", 0x3a }, { "pcix", 0x3b }, { "i", 0x3c } };
+	return fields.at(form);
+}
+
+bool register_free(const std::string &form)
+{
+	return (form == "D") || (form == "A") || (form == "ai") || (form == "pi") || (form == "pd") || (form == "di") || (form == "ix");
+}
+
+std::vector<std::string> words(const char *text)
+{
+	std::istringstream in(text);
+	std::vector<std::string> out;
+	for (std::string w; in >> w; )
+		out.push_back(w);
+	return out;
+}
+
+int size_bytes(char size) { return (size == 'b') ? 1 : (size == 'w') ? 2 : 4; }
+
+struct expected_row
+{
+	std::string name;
+	u32 match, mask;
+	cycles8 cycles;
+};
+
+//**************************************************************************
+//  MOVE and MOVEA
+//**************************************************************************
+
+// time of a form as a source: 68000 group byte/word, long; 68020 group byte/word, long
+cycles8 move_source(const std::string &f)
+{
+	static const std::map<std::string, cycles8> t = {
+		{ "D", { 0, 0, 0, 0 } }, { "A", { 0, 0, 0, 0 } }, { "ai", { 4, 8, 4, 4 } }, { "pi", { 4, 8, 4, 4 } },
+		{ "pi7", { 4, 8, 4, 4 } }, { "pd", { 6, 10, 5, 5 } }, { "pd7", { 6, 10, 5, 5 } }, { "di", { 8, 12, 5, 5 } },
+		{ "ix", { 10, 14, 7, 7 } }, { "aw", { 8, 12, 4, 4 } }, { "al", { 12, 16, 4, 4 } }, { "pcdi", { 8, 12, 5, 5 } },
+		{ "pcix", { 10, 14, 7, 7 } }, { "i", { 4, 8, 2, 4 } } };
+	return t.at(f);
+}
+
+// time of a form as a destination: 68000 and 68010 byte/word, 68000 long,
+// 68010 long, SCC68070 byte/word, SCC68070 long, 68020 group, ColdFire total
+cycles8 move_destination(const std::string &f)
+{
+	static const std::map<std::string, cycles8> t = {
+		{ "D", { 0, 0, 0, 0, 0, 0, 2 } }, { "A", { 0, 0, 0, 0, 0, 0, 2 } }, { "ai", { 4, 8, 8, 4, 8, 2, 4 } },
+		{ "pi", { 4, 8, 8, 4, 8, 2, 4 } }, { "pd", { 4, 8, 10, 7, 11, 3, 5 } }, { "di", { 8, 12, 12, 11, 15, 3, 5 } },
+		{ "ix", { 10, 14, 14, 14, 18, 5, 7 } }, { "aw", { 8, 12, 12, 8, 12, 2, 4 } }, { "al", { 12, 16, 16, 12, 16, 4, 6 } } };
+	return t.at(f);
+}
+
+std::vector<expected_row> move_members()
+{
+	struct group { char size; const char *dest; u32 dest_field; const char *sources; };
+	// the destination field as bits 11-6 (register then mode)
+	static const group groups[] = {
+		{ 'b', "D", 0x00, "di ix al pcdi pcix" }, { 'b', "ai", 0x02, "di ix al pcdi pcix" },
+		{ 'b', "pi", 0x03, "di ix al pcdi pcix" }, { 'b', "pi", 0x3b, "di ix al pcdi pcix" },
+		{ 'b', "pd", 0x04, "di ix al pcdi pcix" }, { 'b', "pd", 0x3c, "di ix al pcdi pcix" },
+		{ 'b', "di", 0x05, "ix al pcix" }, { 'b', "ix", 0x06, "D ai pi pi7 pd pd7 di ix aw al pcdi pcix i" },
+		{ 'b', "aw", 0x07, "di ix al pcdi pcix" }, { 'b', "al", 0x0f, "D ai pi pi7 pd pd7 di ix aw al pcdi pcix i" },
+		{ 'w', "D", 0x00, "di ix al pcdi pcix" }, { 'w', "A", 0x01, "di ix al pcix" },
+		{ 'w', "ai", 0x02, "di ix aw al pcdi pcix" }, { 'w', "pi", 0x03, "di ix aw al pcdi pcix" },
+		{ 'w', "pd", 0x04, "di ix aw al pcdi pcix" }, { 'w', "di", 0x05, "A di ix aw al pcdi pcix" },
+		{ 'w', "ix", 0x06, "D A ai pi pd di ix aw al pcdi pcix i" }, { 'w', "aw", 0x07, "di ix al pcdi pcix" },
+		{ 'w', "al", 0x0f, "D A ai pi pd di ix aw al pcdi pcix i" },
+		{ 'l', "D", 0x00, "di ix al pcix i" }, { 'l', "A", 0x01, "di ix al pcix i" }, { 'l', "ai", 0x02, "di ix al pcix i" },
+		{ 'l', "pi", 0x03, "di ix al pcix i" }, { 'l', "pd", 0x04, "D A ai pi pd di ix aw al pcdi pcix i" },
+		{ 'l', "di", 0x05, "di ix al pcix i" }, { 'l', "ix", 0x06, "D A ai pi pd di ix aw al pcdi pcix i" },
+		{ 'l', "aw", 0x07, "di ix al pcix i" }, { 'l', "al", 0x0f, "D A ai pi pd di ix aw al pcdi pcix i" },
+	};
+	std::vector<expected_row> rows;
+	for (const group &g : groups)
+		for (const std::string &src : words(g.sources))
+		{
+			u32 const size_field = (g.size == 'b') ? 1 : (g.size == 'w') ? 3 : 2;
+			u32 const dest = ((g.dest_field & 7) << 6) | ((g.dest_field >> 3) << 9);
+			u32 const match = (size_field << 12) | dest | ea_field(src);
+			bool const dest_fixed = ((g.dest_field & 7) == 7) || (g.dest_field == 0x3b) || (g.dest_field == 0x3c);
+			u32 const mask = 0xf000 | 0x01c0 | 0x0038 | (dest_fixed ? 0x0e00 : 0) | (register_free(src) && (src != "pi7") && (src != "pd7") ? 0 : 7);
+			std::string const suffix = ((src == "D") || (src == "A")) ? "" : "_" + src;
+			char name[64];
+			std::snprintf(name, sizeof(name), "x%04x_%s_%c%s_071234fc", match, std::string(g.dest) == "A" ? "movea" : "move", g.size, suffix.c_str());
+			bool const lg = g.size == 'l';
+			cycles8 const s = move_source(src), d = move_destination(g.dest);
+			int const s68 = s[lg ? 1 : 0], s20 = s[lg ? 3 : 2];
+			int const c0 = 4 + s68 + d[lg ? 1 : 0];
+			int const c1 = 7 + s68 + d[lg ? 4 : 3];
+			int const c2 = 4 + s68 + d[lg ? 2 : 0];
+			int const c3 = 2 + s20 + d[5];
+			rows.push_back({ name, match, mask, { c0, c1, c2, c3, c3, c3, c3, d[6] } });
+		}
+	return rows;
+}
+
+//**************************************************************************
+//  ADD, SUB, CMP, NEG
+//**************************************************************************
+
+// time of an operand form: 68000 group byte/word, long; 68020 group byte/word, long
+cycles8 ea_time(const std::string &f)
+{
+	static const std::map<std::string, cycles8> t = {
+		{ "ai", { 4, 8, 4, 4 } }, { "pi", { 4, 8, 4, 4 } }, { "pd", { 6, 10, 5, 5 } }, { "di", { 8, 12, 5, 5 } },
+		{ "ix", { 10, 14, 7, 7 } }, { "aw", { 8, 12, 4, 4 } }, { "al", { 12, 16, 4, 4 } }, { "pcdi", { 8, 12, 5, 5 } },
+		{ "pcix", { 10, 14, 7, 7 } }, { "i", { 4, 8, 2, 4 } } };
+	return t.at(f);
+}
+
+struct family
+{
+	const char *mnemonic;
+	u32 opcode;            // with the size field at 0
+	bool size_field;       // bits 7-6 give the size (else bit 8: ADDA, SUBA, CMPA)
+	bool register_field;   // bits 11-9 are a register or quick value left open
+	const char *forms[3];  // byte, word, long members
+	// bases 68000, SCC68070, 68010, 68020 group, ColdFire flat: byte, word, long
+	cycles8 base[3];
+};
+
+const family families[] = {
+	{ "add", 0xd000, true, true, { "di ix al pcdi pcix", "di ix aw al pcdi pcix", "di ix al pcix i" },
+		{ { 4, 7, 4, 2, 2 }, { 4, 7, 4, 2, 2 }, { 6, 7, 6, 2, 2 } } },
+	{ "add", 0xd100, true, true, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
+		{ { 8, 11, 8, 4, 4 }, { 8, 11, 8, 4, 4 }, { 12, 15, 12, 4, 4 } } },
+	{ "adda", 0xd0c0, false, true, { "", "di ix al pcix", "di ix al pcix i" }, { { }, { 8, 7, 8, 2, 2 }, { 6, 7, 6, 2, 2 } } },
+	{ "addi", 0x0600, true, false, { "ix al", "ai pi pd di ix aw al", "D ai pi pd di ix aw al" },
+		{ { 12, 18, 12, 4, 4 }, { 12, 18, 12, 4, 4 }, { 20, 26, 20, 4, 4 } } },
+	{ "addq", 0x5000, true, true, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
+		{ { 8, 11, 8, 4, 4 }, { 8, 11, 8, 4, 4 }, { 12, 15, 12, 4, 4 } } },
+	{ "sub", 0x9000, true, true, { "di ix al pcdi pcix", "di ix aw al pcdi pcix", "di ix al pcix i" },
+		{ { 4, 7, 4, 2, 2 }, { 4, 7, 4, 2, 2 }, { 6, 7, 6, 2, 2 } } },
+	// SUB.W Dn,ea costs 4 more than SUBQ.W on the SCC68070
+	{ "sub", 0x9100, true, true, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
+		{ { 8, 11, 8, 4, 4 }, { 8, 15, 8, 4, 4 }, { 12, 15, 12, 4, 4 } } },
+	{ "suba", 0x90c0, false, true, { "", "di ix al pcix", "di ix al pcix i" }, { { }, { 8, 7, 8, 2, 2 }, { 6, 7, 6, 2, 2 } } },
+	{ "subi", 0x0400, true, false, { "ix al", "ai pi pd di ix aw al", "D ai pi pd di ix aw al" },
+		{ { 12, 18, 12, 4, 4 }, { 12, 18, 12, 4, 4 }, { 20, 26, 20, 4, 4 } } },
+	{ "subq", 0x5100, true, true, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
+		{ { 8, 11, 8, 4, 4 }, { 8, 11, 8, 4, 4 }, { 12, 15, 12, 4, 4 } } },
+	{ "cmp", 0xb000, true, true, { "di ix al pcdi pcix", "di ix aw al pcdi pcix", "di ix al pcix i" },
+		{ { 4, 7, 4, 2, 2 }, { 4, 7, 4, 2, 2 }, { 6, 7, 6, 2, 2 } } },
+	{ "cmpa", 0xb0c0, false, true, { "", "di ix aw al pcdi pcix", "di ix al pcix i" }, { { }, { 6, 7, 6, 4, 4 }, { 6, 7, 6, 4, 4 } } },
+	{ "cmpi", 0x0c00, true, false, { "di ix al", "di ix al", "D ai pi pd di ix aw al" },
+		{ { 8, 14, 8, 2, 2 }, { 8, 14, 8, 2, 2 }, { 12, 18, 12, 2, 2 } } },
+	{ "neg", 0x4400, true, false, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
+		{ { 8, 11, 8, 4, 4 }, { 8, 11, 8, 4, 4 }, { 12, 15, 12, 4, 4 } } },
+	{ "negx", 0x4000, true, false, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
+		{ { 8, 11, 8, 4, 4 }, { 8, 11, 8, 4, 4 }, { 12, 15, 12, 4, 4 } } },
+};
+
+// the rows whose costs are given whole rather than by the rule
+const std::map<std::string, cycles8> &whole_rows()
+{
+	static const std::map<std::string, cycles8> rows = {
+		{ "xd0bc_add_l_i_071234fc", { 16, 15, 14, 6, 6, 6, 6, 2 } }, { "x90bc_sub_l_i_071234fc", { 16, 15, 14, 6, 6, 6, 6, 2 } },
+		{ "xd1fc_adda_l_i_071234fc", { 16, 17, 14, 6, 6, 6, 6, 2 } }, { "x91fc_suba_l_i_071234fc", { 16, 17, 14, 6, 6, 6, 6, 2 } },
+		{ "x0680_addi_l_071234fc", { 16, 18, 14, 2, 2, 2, 2, 2 } }, { "x0480_subi_l_071234fc", { 16, 18, 14, 2, 2, 2, 2, 2 } },
+		{ "x0c80_cmpi_l_071234fc", { 14, 18, 12, 2, 2, 2, 2, 2 } },
+	};
+	return rows;
+}
+
+std::vector<expected_row> arith_members()
+{
+	std::vector<expected_row> rows;
+	for (const family &fam : families)
+		for (int k = 0; k < 3; k++)
+			for (const std::string &f : words(fam.forms[k]))
+			{
+				char const size = "bwl"[k];
+				int const bytes = size_bytes(size);
+				u32 const size_bits = fam.size_field ? (u32(k) << 6) : ((k == 2) ? 0x100 : 0);
+				u32 const match = fam.opcode | size_bits | ea_field(f);
+				u32 const mask = (fam.register_field ? 0xf1c0 : 0xffc0) | 0x38 | (register_free(f) ? 0 : 7);
+				std::string const suffix = (f == "D") ? "" : "_" + f;
+				char name[64];
+				std::snprintf(name, sizeof(name), "x%04x_%s_%c%s_071234fc", match, fam.mnemonic, size, suffix.c_str());
+				auto const whole = whole_rows().find(name);
+				if (whole != whole_rows().end())
+				{
+					rows.push_back({ name, match, mask, whole->second });
+					continue;
+				}
+				cycles8 const t = ea_time(f);
+				int const t68 = t[(bytes == 4) ? 1 : 0], t20 = t[(bytes == 4) ? 3 : 2];
+				cycles8 const &b = fam.base[k];
+				int const c3 = b[3] + t20;
+				rows.push_back({ name, match, mask, { b[0] + t68, b[1] + t68, b[2] + t68, c3, c3, c3, c3, b[4] } });
+			}
+	// ADDX and SUBX -(Ay),-(Ax), the byte rows with Ax = A7 apart
+	for (const char *op : { "addx", "subx" })
+	{
+		u32 const line = (op[0] == 'a') ? 0xd000 : 0x9000;
+		cycles8 const short_op = { 18, 28, 18, 12, 12, 12, 12, 12 };
+		cycles8 const long_op = { 30, 40, 30, 12, 12, 12, 12, 12 };
+		struct { u32 low; u32 mask; char size; } const forms[] = {
+			{ 0x108, 0xf1f8, 'b' }, { 0x148, 0xf1f8, 'w' }, { 0x188, 0xf1f8, 'l' }, { 0xf08, 0xfff8, 'b' } };
+		for (const auto &f : forms)
+		{
+			char name[64];
+			std::snprintf(name, sizeof(name), "x%04x_%s_%c_071234fc", line | f.low, op, f.size);
+			rows.push_back({ name, line | f.low, f.mask, (f.size == 'l') ? long_op : short_op });
+		}
+	}
+	// CMPI on PC-relative operands from the 68020 on
+	for (u32 size = 0; size < 3; size++)
+		for (u32 form = 0x3a; form <= 0x3b; form++)
+		{
+			char name[64];
+			std::snprintf(name, sizeof(name), "x%04x_cmpi_%c_234fc", 0x0c00 | (size << 6) | form, "bwl"[size]);
+			int const c = (form == 0x3a) ? 7 : 9;
+			rows.push_back({ name, 0x0c00 | (size << 6) | form, 0xffff, { ABSENT, ABSENT, ABSENT, c, c, c, c, c } });
+		}
+	return rows;
+}
+
+void expect_rows(const std::vector<expected_row> &expected, std::size_t count)
+{
+	std::map<std::string, opcode_row> rows;
+	for (const opcode_row &r : m68k_test::read_opcode_rows())
+		rows[r.name] = r;
+	EXPECT_EQ(count, expected.size());
+	for (const expected_row &e : expected)
+	{
+		SCOPED_TRACE(e.name);
+		auto const r = rows.find(e.name);
+		ASSERT_NE(rows.end(), r) << "no such row";
+		EXPECT_EQ(e.match, r->second.match);
+		EXPECT_EQ(e.mask, r->second.mask);
+		for (int k = 0; k < 8; k++)
+			EXPECT_EQ(e.cycles[k], r->second.cycles[k]) << "column " << k;
+	}
+}
+
+TEST(M68kArithRows, MoveMembersAndCosts)
+{
+	expect_rows(move_members(), 193);
+}
+
+TEST(M68kArithRows, ArithmeticMembersAndCosts)
+{
+	// 78 ADD, 78 SUB, 47 CMP and 32 NEG rows
+	expect_rows(arith_members(), 235);
+}
+
+TEST(M68kArithRows, TellingRows)
+{
+	// rows whose costs the cost rules' quirks decide, spelt out
+	struct telling { const char *name; cycles8 cycles; };
+	const telling rows[] = {
+		{ "x9150_sub_w_ai_071234fc", { 12, 19, 12, 8, 8, 8, 8, 4 } },
+		{ "x5150_subq_w_ai_071234fc", { 12, 15, 12, 8, 8, 8, 8, 4 } },
+		{ "x2100_move_l_071234fc", { 12, 18, 14, 5, 5, 5, 5, 5 } },
+		{ "x213c_move_l_i_071234fc", { 20, 26, 22, 9, 9, 9, 9, 5 } },
+		{ "xd188_addx_l_071234fc", { 30, 40, 30, 12, 12, 12, 12, 12 } },
+		{ "x0cba_cmpi_l_234fc", { ABSENT, ABSENT, ABSENT, 7, 7, 7, 7, 7 } },
+		{ "xb0bc_cmp_l_i_071234fc", { 14, 15, 14, 6, 6, 6, 6, 2 } },
+		{ "xb1fc_cmpa_l_i_071234fc", { 14, 15, 14, 8, 8, 8, 8, 4 } },
+	};
+	std::map<std::string, opcode_row> byname;
+	for (const opcode_row &r : m68k_test::read_opcode_rows())
+		byname[r.name] = r;
+	for (const telling &t : rows)
+	{
+		SCOPED_TRACE(t.name);
+		ASSERT_EQ(1U, byname.count(t.name));
+		for (int k = 0; k < 8; k++)
+			EXPECT_EQ(t.cycles[k], byname[t.name].cycles[k]) << "column " << k;
+	}
+}
+
+} // anonymous namespace

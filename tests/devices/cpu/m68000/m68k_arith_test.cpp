@@ -1,0 +1,342 @@
+// ADD, SUB, CMP and NEG with their address, immediate, quick and extended
+// forms on the recording rig: results and flags against the independent
+// model m68k_alu_reference.py, one instruction a case, then the forms'
+// operand order, register steps, address errors and the CMPI.L hook.
+#include "m68k_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using m68k_test::core;
+using m68k_test::logged_access;
+using m68k_test::m68k_rig;
+
+u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+
+u32 size_field(int size) { return (size == 1) ? 0 : (size == 2) ? 1 : 2; }
+
+u32 peek(m68k_rig &rig, offs_t a, int size)
+{
+	return (size == 1) ? rig.peek8(a) : (size == 2) ? rig.peek16(a) : rig.peek32(a);
+}
+
+void poke(m68k_rig &rig, offs_t a, int size, u32 v)
+{
+	if (size == 1)
+		rig.poke8(a, u8(v));
+	else if (size == 2)
+		rig.poke16(a, u16(v));
+	else
+		rig.poke32(a, v);
+}
+
+struct alu_case
+{
+	std::string op;
+	int size;
+	u32 s, d, ccr_in, result, ccr_out;
+};
+
+std::vector<alu_case> read_alu_cases()
+{
+	std::string const path = std::string(m68k_test::program_directory) + "/m68k_alu_cases.txt";
+	std::ifstream file(path);
+	if (!file)
+		throw std::runtime_error("cannot read " + path);
+	std::vector<alu_case> cases;
+	alu_case c;
+	while (file >> c.op >> c.size >> std::hex >> c.s >> c.d >> c.ccr_in >> c.result >> c.ccr_out >> std::dec)
+		cases.push_back(c);
+	return cases;
+}
+
+// Runs one case as one instruction, the operands where its form takes them:
+// ea,Dn forms read (2,A0) into D0; Dn,ea forms and NEG change (2,A0,D7.W),
+// ADDX and SUBX -(A1),-(A0). Returns the result.
+u32 run_case(m68k_rig &rig, const alu_case &c, bool memory_destination)
+{
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	constexpr offs_t DATA = 0x3000;
+	u32 const sz = size_field(c.size);
+	r[7] = 0;
+	r[8] = DATA;
+	core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+	bool const extend = (c.op == "addx") || (c.op == "subx");
+	u32 const line = (c.op[0] == 'a') ? 0xd000 : (c.op[0] == 's') ? 0x9000 : 0xb000;
+	if (extend)
+	{
+		r[8] = DATA + c.size;
+		r[9] = DATA + 0x40 + c.size;
+		poke(rig, DATA, c.size, c.d);
+		poke(rig, DATA + 0x40, c.size, c.s);
+		rig.exec({ u16(line | 0x108 | (sz << 6) | 1) });
+		return peek(rig, DATA, c.size);
+	}
+	if ((c.op == "neg") || (c.op == "negx"))
+	{
+		poke(rig, DATA + 2, c.size, c.d);
+		rig.exec({ u16(((c.op == "neg") ? 0x4430 : 0x4030) | (sz << 6)), 0x7002 });
+		return peek(rig, DATA + 2, c.size);
+	}
+	if (memory_destination && (c.op != "cmp"))
+	{
+		// OP.s D1,(2,A0,D7.W)
+		r[1] = 0xa5a5a5a5;
+		poke(rig, DATA + 2, c.size, c.d);
+		r[1] = (c.size == 4) ? c.s : ((r[1] & ~((1U << (8 * c.size)) - 1)) | c.s);
+		rig.exec({ u16(line | (1 << 9) | 0x130 | (sz << 6)), 0x7002 });
+		return peek(rig, DATA + 2, c.size);
+	}
+	// OP.s (2,A0),D0: the bits above the size kept
+	u32 const keep = (c.size == 4) ? 0 : (0x5a5a5a5a & ~((1U << (8 * c.size)) - 1));
+	r[0] = keep | c.d;
+	poke(rig, DATA + 2, c.size, c.s);
+	rig.exec({ u16(line | 0x28 | (sz << 6)), 0x0002 });
+	EXPECT_EQ(keep, r[0] & ~((c.size == 4) ? 0xffffffffU : ((1U << (8 * c.size)) - 1))) << c.op << " kept bits";
+	if (c.op == "cmp")
+	{
+		EXPECT_EQ(keep | c.d, r[0]) << "compare wrote its register";
+		return c.result;
+	}
+	return r[0] & ((c.size == 4) ? 0xffffffffU : ((1U << (8 * c.size)) - 1));
+}
+
+TEST(M68kArith, AgainstTheModel)
+{
+	std::vector<alu_case> const cases = read_alu_cases();
+	ASSERT_GT(cases.size(), 600000U);
+	for (device_type type : { std::cref(M68000), std::cref(M68020) })
+	{
+		m68k_rig rig(type);
+		rig.logging = false;
+		m68000_base_device &cpu = rig.cpu();
+		int failures = 0;
+		for (std::size_t k = 0; k < cases.size(); k++)
+		{
+			// the 68020 takes a sample of every eighth case
+			if ((type == M68020) && (k % 8))
+				continue;
+			const alu_case &c = cases[k];
+			bool const memory = ((k >> 1) & 1) != 0;
+			u32 const result = run_case(rig, c, memory);
+			if ((result != c.result) || (ccr(cpu) != c.ccr_out))
+			{
+				ADD_FAILURE() << cpu.shortname() << " " << c.op << "." << c.size << std::hex << " s " << c.s << " d " << c.d
+						<< " ccr " << c.ccr_in << (memory ? " to memory" : "") << ": got " << result << " ccr " << ccr(cpu)
+						<< ", model " << c.result << " ccr " << c.ccr_out;
+				if (++failures > 20)
+					return;
+			}
+		}
+	}
+}
+
+//**************************************************************************
+//  operand order, register steps and address errors
+//**************************************************************************
+
+TEST(M68kArith, ExtendedMemoryFormsStepBothRegisters)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	// ADDX.W -(A1),-(A1): the two adjacent words below A1, the sum at a - 4
+	r[9] = 0x3004;
+	rig.poke16(0x3000, 0x1000);
+	rig.poke16(0x3002, 0x0234);
+	core::set_sr_noint(cpu, 0x2714);
+	rig.exec({ 0xd349 });
+	EXPECT_EQ(0x3000U, r[9]);
+	EXPECT_EQ(0x1235, rig.peek16(0x3000));
+	EXPECT_EQ(0x0234, rig.peek16(0x3002));
+	// SUBX.L -(A2),-(A2): the long at a - 4 and X from the long at a - 8
+	r[10] = 0x3108;
+	rig.poke32(0x3100, 0x00000010);
+	rig.poke32(0x3104, 0x00000003);
+	core::set_sr_noint(cpu, 0x2710);
+	rig.exec({ 0x958a });
+	EXPECT_EQ(0x3100U, r[10]);
+	EXPECT_EQ(0x0000000cU, rig.peek32(0x3100));
+	// ADDX.B -(A0),-(A7) and SUBX.B -(A0),-(A7): A0 by 1, A7 by 2
+	for (u16 opcode : { u16(0xdf08), u16(0x9f08) })
+	{
+		r[8] = 0x3201;
+		r[15] = 0x3302;
+		rig.poke8(0x3200, 0x01);
+		rig.poke8(0x3300, 0x05);
+		core::set_sr_noint(cpu, 0x2700);
+		rig.exec({ opcode });
+		EXPECT_EQ(0x3200U, r[8]);
+		EXPECT_EQ(0x3300U, r[15]);
+		EXPECT_EQ((opcode == 0xdf08) ? 0x06 : 0x04, rig.peek8(0x3300));
+	}
+}
+
+TEST(M68kArith, ImmediateBeforeDisplacement)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	r[8] = 0x3000;
+	r[7] = 0;
+	struct imm_case { const char *what; std::vector<u16> words; offs_t at; u16 before, after; };
+	const imm_case cases[] = {
+		{ "ADDI.W #$0102,($10,A0)", { 0x0668, 0x0102, 0x0010 }, 0x3010, 0x1000, 0x1102 },
+		{ "SUBI.W #$0102,($10,A0)", { 0x0468, 0x0102, 0x0010 }, 0x3010, 0x1000, 0x0efe },
+		{ "ADDI.B #$ff01 keeps the low byte", { 0x0630, 0xff01, 0x7010 }, 0x3010, 0x7f00, 0x8000 },
+		{ "ADDQ.W #8 (field 0),($10,A0)", { 0x5068, 0x0010 }, 0x3010, 0x0001, 0x0009 },
+		{ "SUBQ.W #8 (field 0),($10,A0)", { 0x5168, 0x0010 }, 0x3010, 0x0001, 0xfff9 },
+	};
+	for (const imm_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		rig.poke16(c.at, c.before);
+		rig.exec(c.words);
+		EXPECT_EQ(c.after, rig.peek16(c.at));
+		EXPECT_EQ(m68k_rig::CODE + 2 * c.words.size(), core::pc(cpu));
+	}
+	// CMPI.W #imm,(d16,PC) on a 68020: the base is the displacement's own word
+	m68k_rig rig20(M68020);
+	rig20.poke16(m68k_rig::CODE + 4 + 0x10, 0x1234);
+	rig20.exec({ 0x0c7a, 0x1234, 0x0010 });
+	EXPECT_EQ(0x04U, ccr(rig20.cpu()));
+}
+
+TEST(M68kArith, AddressAndCompareForms)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	r[8] = 0x3000;
+	struct a_case { const char *what; std::vector<u16> words; u16 word; u32 an, an_after, ccr_in, ccr_after; };
+	const a_case cases[] = {
+		// word sources sign-extended over all of An, no flag touched
+		{ "ADDA.W ($10,A0),A1", { 0xd2e8, 0x0010 }, 0x8000, 0x00010000, 0x00008000, 0x1f, 0x1f },
+		{ "SUBA.W ($10,A0),A1", { 0x92e8, 0x0010 }, 0xffff, 0x00010000, 0x00010001, 0x00, 0x00 },
+		// the compare is 32 bits wide at both sizes, X untouched
+		{ "CMPA.W ($10,A0),A1 all ones", { 0xb2e8, 0x0010 }, 0xffff, 0xffffffff, 0xffffffff, 0x10, 0x14 },
+		{ "CMPA.W ($10,A0),A1 $8000", { 0xb2e8, 0x0010 }, 0x8000, 0x00008000, 0x00008000, 0x00, 0x01 },
+	};
+	for (const a_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		rig.poke16(0x3010, c.word);
+		r[9] = c.an;
+		core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+		rig.exec(c.words);
+		EXPECT_EQ(c.an_after, r[9]);
+		EXPECT_EQ(c.ccr_after, ccr(cpu));
+	}
+	// SUB Dn,ea: the memory operand minus the register
+	rig.poke16(0x3010, 5);
+	r[1] = 3;
+	rig.exec({ 0x9368, 0x0010 });
+	EXPECT_EQ(2, rig.peek16(0x3010));
+	// no compare changes X, whichever way it borrows
+	for (u32 x : { 0x00U, 0x10U })
+	{
+		r[0] = 1;
+		rig.poke8(0x3010, 2);
+		core::set_sr_noint(cpu, 0x2700 | x);
+		rig.exec({ 0xb028, 0x0010 });
+		EXPECT_EQ(x | 0x09, ccr(cpu));
+		rig.exec({ 0x0c28, 0x0001, 0x0010 });
+		EXPECT_EQ(x | 0x00, ccr(cpu) & 0x15);
+	}
+}
+
+TEST(M68kArith, OddOperandsByModel)
+{
+	for (device_type type : { std::cref(M68000), std::cref(SCC68070_TEST), std::cref(M68010), std::cref(M68020) })
+	{
+		m68k_rig rig(type);
+		m68000_base_device &cpu = rig.cpu();
+		SCOPED_TRACE(cpu.shortname());
+		bool const checks = (type != M68020);
+		u32 *const r = core::da_regs(cpu);
+		// SUB.W D1,($11,A0) at an odd address: read refused, nothing written
+		r[8] = 0x3000;
+		r[1] = 1;
+		rig.poke16(0x3011, 0x0005);
+		core::set_sr_noint(cpu, 0x2704);
+		rig.exec({ 0x9368, 0x0011 });
+		if (checks)
+		{
+			EXPECT_EQ(0x3011U, core::aerr_address(cpu));
+			EXPECT_EQ(0x10U, core::aerr_write_mode(cpu));
+			EXPECT_EQ(0x0005, rig.peek16(0x3011));
+			EXPECT_EQ(0x04U, ccr(cpu));
+		}
+		else
+		{
+			EXPECT_EQ(0x0004, rig.peek16(0x3011));
+			EXPECT_EQ(0x00U, ccr(cpu));
+		}
+		// NEG.W (A3)+ with A3 odd: A3 keeps its step
+		r[11] = 0x3101;
+		rig.exec({ 0x445b });
+		EXPECT_EQ(0x3103U, r[11]);
+		// ADDX.W -(A1),-(A2): a refused source leaves A2 as it was
+		r[9] = 0x3203;
+		r[10] = 0x3302;
+		rig.exec({ 0xd549 });
+		EXPECT_EQ(0x3201U, r[9]);
+		EXPECT_EQ(checks ? 0x3302U : 0x3300U, r[10]);
+		// ADD.W (d16,PC),D0 at an odd address is never refused
+		rig.poke16(m68k_rig::CODE + 2 + 0x10, 0x1234);
+		rig.poke16(m68k_rig::CODE + 2 + 0x12, 0x5678);
+		r[0] = 0;
+		rig.exec({ 0xd07a, 0x0011 });
+		EXPECT_EQ(0x3456U, r[0]);
+	}
+}
+
+TEST(M68kArith, CmpiLongHook)
+{
+	// bound: once per execution, with the register's number, not its value
+	struct call { address_space *space; offs_t offset; u32 data, mask; };
+	std::vector<call> calls;
+	m68k_test::m68k_machine machine(m68k_test::of(M68000, [&calls] (m68000_base_device &cpu) {
+		cpu.set_cmpi_l_instr_callback([&calls] (address_space &space, offs_t offset, u32 data, u32 mask) {
+			calls.push_back({ &space, offset, data, mask });
+		}, "cmpi hook");
+	}));
+	m68000_base_device &cpu = machine.cpu();
+	machine.load(0x1000, { 0x0c83, 0x1234, 0x5678, 0x0c83, 0x1234, 0x5678 });
+	core::da_regs(cpu)[3] = 0x12345678;
+	core::reset_cycles(cpu) = 0;
+	core::pc(cpu) = 0x1000;
+	core::pref_addr(cpu) = 0xffffffff;
+	core::set_sr_noint(cpu, 0x2700);
+	core::run(cpu, 1);
+	EXPECT_EQ(0x1006U, core::pc(cpu));
+	EXPECT_EQ(0x0c83U, core::ir(cpu));
+	ASSERT_EQ(1U, calls.size());
+	EXPECT_EQ(&machine.program(), calls[0].space);
+	EXPECT_EQ(3U, calls[0].offset);
+	EXPECT_EQ(0x12345678U, calls[0].data);
+	EXPECT_EQ(0xffffffffU, calls[0].mask);
+	EXPECT_EQ(0x04U, ccr(cpu));
+	EXPECT_EQ(0x1006U, core::pc(cpu));
+	core::run(cpu, 1);
+	EXPECT_EQ(2U, calls.size());
+
+	// unbound: the flags alone change
+	m68k_rig rig;
+	m68000_base_device &plain = rig.cpu();
+	core::da_regs(plain)[3] = 1;
+	core::set_sr_noint(plain, 0x2700);
+	std::vector<u32> const before(core::da_regs(plain), core::da_regs(plain) + 16);
+	rig.exec({ 0x0c83, 0x0000, 0x0002 });
+	EXPECT_EQ(before, std::vector<u32>(core::da_regs(plain), core::da_regs(plain) + 16));
+	EXPECT_EQ(0x09U, ccr(plain));
+	for (const logged_access &a : rig.log)
+		EXPECT_EQ('r', a.dir);
+}
+
+} // anonymous namespace
