@@ -1,7 +1,8 @@
 // The 680x0 core: a NOP sled ending in ILLEGAL, whose vector leads back, on
 // a 68000 over a 16-bit map (debugger off), beside a bare loop in the same
 // run that takes the same words from a host array through the same tables
-// and handlers; long reads through the paged MMU with a hot translation
+// and handlers; straight-line blocks of register and memory MOVE forms
+// beside a plain switch over the same words; long reads through the paged MMU with a hot translation
 // cache beside the plain 32-bit shape; table walks per second; and the
 // subset walk building the dispatch tables from rows of the real shape.
 #include "cpu/m68000/m68kcpu.h"
@@ -30,6 +31,8 @@ struct core : m68000_base_device
 {
 	static int &icount(m68000_base_device &d) { return d.*(&core::m_icount); }
 	static u32 &pc(m68000_base_device &d) { return d.*(&core::m_pc); }
+	static u32 *regs(m68000_base_device &d) { return d.*(&core::m_da_regs); }
+	static u32 &pref_addr(m68000_base_device &d) { return d.*(&core::m_pref_addr); }
 	static u32 &ir(m68000_base_device &d) { return d.*(&core::m_ir); }
 	static int &pmmu_enabled(m68000_base_device &d) { return d.*(&core::m_pmmu_enabled); }
 	static u32 &mmu_tc(m68000_base_device &d) { return d.*(&core::m_mmu_tc); }
@@ -157,6 +160,145 @@ void BM_M68kNopSledBare(benchmark::State &state)
 	state.counters["MIPS"] = benchmark::Counter(double(cycles) * SLED_INSTRUCTIONS_PER_CYCLE / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_M68kNopSledBare);
+
+// straight-line blocks of MOVE forms at 0x1000 on a 68000, the PC set back
+// each pass: register forms, and memory forms through (An), (An)+ and -(An)
+constexpr int BLOCK = 256;
+constexpr offs_t BLOCK_AT = 0x1000;
+// MOVE.L D1,D0; MOVE.W D2,D3; MOVE.B D4,D5; MOVEQ #5,D6; MOVEA.L D0,A1; MOVEA.W D3,A2; MOVE.L A1,D7; MOVE.W D7,D1
+constexpr u16 REGISTER_FORMS[] = { 0x2001, 0x3602, 0x1a04, 0x7c05, 0x2240, 0x3443, 0x2e09, 0x3207 };
+// MOVE.L (A0)+,(A1)+; MOVE.W (A0),D0; MOVE.L D0,(A1); MOVE.W -(A2),D1; MOVE.B (A3),D2; MOVE.W D1,-(A4); MOVE.L (A3)+,D3; MOVE.B D2,(A4)
+constexpr u16 MEMORY_FORMS[] = { 0x22d8, 0x3010, 0x2280, 0x3222, 0x1413, 0x3901, 0x261b, 0x1882 };
+constexpr u32 MEMORY_A[5] = { 0x2000, 0x4000, 0x6000, 0x8000, 0xa000 };
+
+std::array<u16, BLOCK> block_of(const u16 *forms, std::size_t count)
+{
+	std::array<u16, BLOCK> words;
+	for (int i = 0; i < BLOCK; i++)
+		words[i] = forms[i % count];
+	return words;
+}
+
+void set_registers(u32 *regs)
+{
+	for (int r = 0; r < 8; r++)
+		regs[r] = 0x11111111U * u32(r + 1);
+	for (int r = 0; r < 5; r++)
+		regs[8 + r] = MEMORY_A[r];
+}
+
+// the bare reference: a plain switch over the same words, registers in a
+// local array, memory a host array; no prefetch, function codes, alignment
+// checks or cycles
+struct bare_mover
+{
+	u32 d[16];
+	std::vector<u8> &ram;
+
+	u32 rd(u32 a, int size) const
+	{
+		a &= 0xffff;
+		return (size == 1) ? ram[a] : (size == 2) ? u32((ram[a] << 8) | ram[a + 1]) : u32((ram[a] << 24) | (ram[a + 1] << 16) | (ram[a + 2] << 8) | ram[a + 3]);
+	}
+	void wr(u32 a, int size, u32 v)
+	{
+		a &= 0xffff;
+		for (int i = size - 1; i >= 0; i--, v >>= 8)
+			ram[a + i] = u8(v);
+	}
+	void low(int r, int size, u32 v)
+	{
+		u32 const mask = (size == 1) ? 0xff : (size == 2) ? 0xffff : 0xffffffff;
+		d[r] = (d[r] & ~mask) | (v & mask);
+	}
+	void run(const std::array<u16, BLOCK> &words)
+	{
+		for (u16 const w : words)
+		{
+			switch (w)
+			{
+			case 0x2001: d[0] = d[1]; break;
+			case 0x3602: low(3, 2, d[2]); break;
+			case 0x1a04: low(5, 1, d[4]); break;
+			case 0x7c05: d[6] = 5; break;
+			case 0x2240: d[9] = d[0]; break;
+			case 0x3443: d[10] = u32(s16(d[3])); break;
+			case 0x2e09: d[7] = d[9]; break;
+			case 0x3207: low(1, 2, d[7]); break;
+			case 0x22d8: wr(d[9], 4, rd(d[8], 4)); d[8] += 4; d[9] += 4; break;
+			case 0x3010: low(0, 2, rd(d[8], 2)); break;
+			case 0x2280: wr(d[9], 4, d[0]); break;
+			case 0x3222: d[10] -= 2; low(1, 2, rd(d[10], 2)); break;
+			case 0x1413: low(2, 1, rd(d[11], 1)); break;
+			case 0x3901: d[12] -= 2; wr(d[12], 2, d[1]); break;
+			case 0x261b: d[3] = rd(d[11], 4); d[11] += 4; break;
+			case 0x1882: wr(d[12], 1, d[2]); break;
+			}
+		}
+	}
+};
+
+void block_pass_core(m68k_system &s, int block_cycles, bool memory)
+{
+	if (memory)
+		set_registers(core::regs(*s.cpu));
+	core::pc(*s.cpu) = BLOCK_AT;
+	core::run(*s.cpu, block_cycles);
+}
+
+void bench_block(benchmark::State &state, const u16 *forms, std::size_t count, bool memory, bool bare)
+{
+	m68k_system s(M68000);
+	std::array<u16, BLOCK> const words = block_of(forms, count);
+	for (int i = 0; i < BLOCK; i++)
+		s.poke16(BLOCK_AT + 2 * i, words[i]);
+	s.poke32(0, 0x00008000);
+	s.poke32(4, BLOCK_AT);
+	core::run(*s.cpu, 40);
+	int block_cycles = 0;
+	for (u16 const w : words)
+		block_cycles += core::cycles(*s.cpu)[w];
+
+	// both reach the same registers from the same start
+	std::vector<u8> ram(0x10000);
+	bare_mover mover{ { }, ram };
+	set_registers(core::regs(*s.cpu));
+	set_registers(mover.d);
+	block_pass_core(s, block_cycles, false);
+	mover.run(words);
+	for (int r = 0; r < 15; r++)
+		if (mover.d[r] != core::regs(*s.cpu)[r])
+			state.SkipWithError("the bare interpreter reached other registers");
+	if (core::pc(*s.cpu) != BLOCK_AT + 2 * BLOCK)
+		state.SkipWithError("the block did not run to its end");
+
+	for (auto _ : state)
+	{
+		if (bare)
+		{
+			if (memory)
+				set_registers(mover.d);
+			mover.run(words);
+			benchmark::DoNotOptimize(mover.d);
+		}
+		else
+		{
+			block_pass_core(s, block_cycles, memory);
+		}
+	}
+	state.counters["MIPS"] = benchmark::Counter(double(state.iterations()) * BLOCK / 1e6, benchmark::Counter::kIsRate);
+	if (!bare)
+		state.counters["Mcycles"] = benchmark::Counter(double(state.iterations()) * block_cycles / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_M68kMoveRegisters(benchmark::State &state) { bench_block(state, REGISTER_FORMS, std::size(REGISTER_FORMS), false, false); }
+void BM_M68kMoveRegistersBare(benchmark::State &state) { bench_block(state, REGISTER_FORMS, std::size(REGISTER_FORMS), false, true); }
+void BM_M68kMoveMemory(benchmark::State &state) { bench_block(state, MEMORY_FORMS, std::size(MEMORY_FORMS), true, false); }
+void BM_M68kMoveMemoryBare(benchmark::State &state) { bench_block(state, MEMORY_FORMS, std::size(MEMORY_FORMS), true, true); }
+BENCHMARK(BM_M68kMoveRegisters);
+BENCHMARK(BM_M68kMoveRegistersBare);
+BENCHMARK(BM_M68kMoveMemory);
+BENCHMARK(BM_M68kMoveMemoryBare);
 
 constexpr int READS = 4096;
 

@@ -619,11 +619,9 @@ u32 m68000_base_device::m68ki_get_ea_ix(u32 base)
 	return m68ki_read_32_fc(base + base_displacement + index, m_flag_s | 1) + outer_displacement;
 }
 
-u16 m68000_base_device::m68ki_ic_readimm16(u32 address)
+// the 68EC020 and 68020 instruction cache, when it is on
+u16 m68000_base_device::m68ki_ic_readimm16_cached(u32 address)
 {
-	if (!(m_cacr & 1) || !(m_cpu_type & CPU_GROUP_020_CACHE))
-		return (this->*m_readimm16)(address);
-
 	u32 const tag = (address >> 8) | (m_flag_s ? 0x01000000 : 0);
 	int const line = (address >> 2) & 0x3f;
 	if (!m_ic_valid[line] || (m_ic_address[line] != tag))

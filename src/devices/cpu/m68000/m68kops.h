@@ -11,6 +11,13 @@
 //  instruction fetch
 //**************************************************************************
 
+inline u16 m68000_base_device::m68ki_ic_readimm16(u32 address)
+{
+	if (!(m_cacr & 1) || !(m_cpu_type & CPU_GROUP_020_CACHE))
+		return (this->*m_readimm16)(address);
+	return m68ki_ic_readimm16_cached(address);
+}
+
 inline u32 m68000_base_device::m68ki_read_imm_16()
 {
 	m68ki_set_bus(m_flag_s | 2, 1, 2);
