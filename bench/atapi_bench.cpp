@@ -1,0 +1,268 @@
+// The ATAPI CD-ROM drive's data path against the disc it reads, in the same
+// run: READ(10) of 32 blocks a packet through the packet layer (the host's
+// limit of 0 gives chunks of F800h bytes, so 30 blocks and then 2), every
+// data word through the bus's cs0_r, from a plain ISO and from the same
+// sectors as an uncompressed compressed-hunk image, against cdrom_read_data
+// of the same sectors into a buffer.
+//
+// Closing note, measured on this code (Release, three repetitions, a shared
+// host at a load average of about 16 on 15 cores), 32 blocks (64 KiB) a pass:
+//   ISO  298.5 MiB/s through cs0_r (209.3 us of CPU a pass) against
+//        1.633 GiB/s by cdrom_read_data (37.4 us): 5.6x
+//   CHD  311.3 MiB/s through cs0_r (200.8 us) against 2.81 GiB/s (21.7 us): 9.2x
+// Neither meets 4x. No allocation in any measured loop. Nearly all of the
+// packet path is the word port: about 6 ns a word through the bus's cs0_r,
+// the drive's virtual read_cs0 and its data register (perf: read_cs0 51 %,
+// cs0_r 21 %), against a baseline bound by copying whole sectors.
+#include "bench_allocations.h"
+
+#include "bus/ata/ataintf.h"
+#include "bus/ata/atapicdr.h"
+
+#include "cdrom.h"
+#include "chd.h"
+#include "driver.h"
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "machine.h"
+#include "main.h"
+#include "mconfig.h"
+#include "schedule.h"
+
+#include "../tests/emu/machine_access.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr u32 DISC_BLOCKS = 4096;
+constexpr u32 BLOCKS_PER_PACKET = 32;
+constexpr u32 BLOCK_BYTES = 2048;
+
+std::string scratch(const char *name)
+{
+	return std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/" + name;
+}
+
+// 8 MiB of patterned 2048-byte sectors: the ISO, a plain image by its extension
+const std::vector<u8> &disc_bytes()
+{
+	static const std::vector<u8> bytes = [] {
+		std::vector<u8> data(size_t(DISC_BLOCKS) * BLOCK_BYTES);
+		for (size_t i = 0; i < data.size(); i++)
+			data[i] = u8((i / BLOCK_BYTES) * 31 + i);
+		return data;
+	}();
+	return bytes;
+}
+
+const std::string &iso_path()
+{
+	static const std::string path = [] {
+		std::string const name = scratch("vexo_atapi_bench.iso");
+		std::ofstream(name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char *>(disc_bytes().data()), std::streamsize(disc_bytes().size()));
+		return name;
+	}();
+	return path;
+}
+
+// the same sectors as one mode-1 track of whole frames, no compression
+const std::string &chd_path()
+{
+	static const std::string path = [] {
+		std::string const name = scratch("vexo_atapi_bench.chd");
+		cdrom_toc toc{};
+		cdrom_track_info &track = toc.tracks[toc.numtrks++];
+		track.trktype = CD_TRACK_MODE1;
+		cdrom_convert_type_string_to_track_info(cdrom_get_type_string(CD_TRACK_MODE1), &track);
+		track.subtype = CD_SUB_NONE;
+		track.pgsub = CD_SUB_NONE;
+		track.frames = DISC_BLOCKS;
+		track.extraframes = (DISC_BLOCKS + 3) / 4 * 4 - DISC_BLOCKS;
+		std::vector<u8> image(size_t(DISC_BLOCKS + track.extraframes) * CD_FRAME_SIZE, 0);
+		for (u32 f = 0; f < DISC_BLOCKS; f++)
+			std::copy_n(&disc_bytes()[size_t(f) * BLOCK_BYTES], BLOCK_BYTES, &image[size_t(f) * CD_FRAME_SIZE]);
+		chd_file chd;
+		if ((chd.create(name.c_str(), image.size(), 4 * CD_FRAME_SIZE, CD_FRAME_SIZE, {}) != CHDERR_NONE)
+				|| (cdrom_write_metadata(&chd, &toc) != CHDERR_NONE)
+				|| (chd.write_bytes(0, image.data(), u32(image.size())) != CHDERR_NONE))
+			return std::string();
+		return name;
+	}();
+	return path;
+}
+
+class atapi_bench_driver : public driver_device
+{
+public:
+	using driver_device::driver_device;
+
+protected:
+	void device_add_mconfig(machine_config &config) override
+	{
+		auto &ata = config.device_add<ata_interface_device>("ata", ATA_INTERFACE, 0);
+		for (int i = 0; i < 2; i++)
+		{
+			ata.slot(i).option_reset();
+			ata_devices(ata.slot(i));
+		}
+		ata.slot(0).set_default_option("cdrom");
+		ata.slot(1).set_default_option(nullptr);
+	}
+};
+
+DEFINE_DRIVER_TYPE(ATAPI_BENCH_DRIVER, atapi_bench_driver, "benchatapi", "Benchmark ATAPI")
+
+struct atapi_system
+{
+	explicit atapi_system(const std::string &disc)
+	{
+		emu_test::machine_access::start(machine);
+		emu_test::machine_access::set_phase(machine, machine_phase::RUNNING);
+		drive = config.root_device().subdevice<atapi_cdrom_device>("ata:0:cdrom");
+		ata = config.root_device().subdevice<ata_interface_device>("ata");
+		space = &machine.dummy_space();
+		loaded = !disc.empty() && drive->image().load(disc) == image_init_result::PASS;
+		emu_test::machine_access::reset(machine);
+		while (machine.time() < attotime::from_msec(10))
+			machine.scheduler().timeslice();
+		// the reset reported as a disc change, taken once
+		u8 sense[18];
+		loaded = loaded && packet({ 0x03, 0, 0, 0, 18 }, sense, sizeof(sense)) == sizeof(sense);
+	}
+	~atapi_system() { emu_test::machine_access::stop(machine); }
+
+	static emu_options &unthrottled(emu_options &options)
+	{
+		options.set_value(OPTION_THROTTLE, "0", 150);
+		return options;
+	}
+
+	// one packet with no byte-count limit; its data-in words land in `out`,
+	// and the count of bytes moved comes back (-1 when the command failed)
+	int packet(std::initializer_list<u8> block, u8 *out, size_t capacity)
+	{
+		u8 cdb[12]{};
+		std::copy(block.begin(), block.end(), cdb);
+		ata->cs0_w(*space, 4, 0);
+		ata->cs0_w(*space, 5, 0);
+		ata->cs0_w(*space, 7, 0xa0);
+		for (int i = 0; i < 12; i += 2)
+			ata->cs0_w(*space, 0, u16(cdb[i] | (cdb[i + 1] << 8)), 0xffff);
+		size_t moved = 0;
+		while ((ata->cs0_r(*space, 2) & 3) == 2)
+		{
+			u32 const bytes = ata->cs0_r(*space, 4) | (ata->cs0_r(*space, 5) << 8);
+			for (u32 i = 0; i < bytes; i += 2)
+			{
+				u16 const word = ata->cs0_r(*space, 0, 0xffff);
+				if (moved + 1 < capacity)
+				{
+					out[moved] = u8(word);
+					out[moved + 1] = u8(word >> 8);
+				}
+				moved += 2;
+			}
+		}
+		return (ata->cs0_r(*space, 7) & 0x01) ? -1 : int(moved);
+	}
+
+	game_driver driver{ ATAPI_BENCH_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "benchatapi" };
+	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
+	machine_config config{ driver, unthrottled(options) };
+	running_machine machine{ config, manager };
+	atapi_cdrom_device *drive = nullptr;
+	ata_interface_device *ata = nullptr;
+	address_space *space = nullptr;
+	bool loaded = false;
+};
+
+using vexo_bench::check_no_allocations;
+
+u32 sum_words(const std::vector<u8> &buffer)
+{
+	u32 sum = 0;
+	for (size_t i = 0; i < buffer.size(); i += 2)
+		sum += buffer[i] | (buffer[i + 1] << 8);
+	return sum;
+}
+
+// `pass` fills the buffer with the 32 blocks at an address, false on failure;
+// the passes walk the disc, and the last one is checked against it
+template <typename Pass>
+void measure_passes(benchmark::State &state, std::vector<u8> &buffer, Pass pass, const char *failure)
+{
+	u32 lba = 0;
+	u32 sum = 0;
+	bool failed = false;
+	u64 const before = vexo_bench::allocations();
+	for (auto _ : state)
+	{
+		failed |= !pass(lba);
+		sum += sum_words(buffer);
+		lba = (lba + BLOCKS_PER_PACKET) % DISC_BLOCKS;
+	}
+	check_no_allocations(state, before);
+	benchmark::DoNotOptimize(sum);
+	u32 const last = (lba + DISC_BLOCKS - BLOCKS_PER_PACKET) % DISC_BLOCKS;
+	if (failed || !std::equal(buffer.begin(), buffer.end(), disc_bytes().begin() + size_t(last) * BLOCK_BYTES))
+		state.SkipWithError(failure);
+	state.SetItemsProcessed(state.iterations() * BLOCKS_PER_PACKET);
+	state.SetBytesProcessed(state.iterations() * BLOCKS_PER_PACKET * BLOCK_BYTES);
+}
+
+void read10_through_cs0(benchmark::State &state, const std::string &disc)
+{
+	atapi_system system(disc);
+	if (!system.loaded)
+	{
+		state.SkipWithError("the disc did not load");
+		return;
+	}
+	std::vector<u8> buffer(BLOCKS_PER_PACKET * BLOCK_BYTES);
+	measure_passes(state, buffer, [&] (u32 lba) {
+		int const moved = system.packet({ 0x28, 0, u8(lba >> 24), u8(lba >> 16), u8(lba >> 8), u8(lba), 0, 0, u8(BLOCKS_PER_PACKET) }, buffer.data(), buffer.size());
+		return moved == int(buffer.size());
+	}, "READ(10) did not deliver the disc's sectors");
+}
+
+void BM_AtapiRead10FromIsoThroughCs0(benchmark::State &state) { read10_through_cs0(state, iso_path()); }
+BENCHMARK(BM_AtapiRead10FromIsoThroughCs0);
+
+void BM_AtapiRead10FromChdThroughCs0(benchmark::State &state) { read10_through_cs0(state, chd_path()); }
+BENCHMARK(BM_AtapiRead10FromChdThroughCs0);
+
+// the same sectors straight from the drive's view into a buffer
+void baseline_read_data(benchmark::State &state, const std::string &disc)
+{
+	atapi_system system(disc);
+	cdrom_file *const file = system.loaded ? system.drive->image().current_cdrom() : nullptr;
+	if (!file)
+	{
+		state.SkipWithError("the disc did not load");
+		return;
+	}
+	std::vector<u8> buffer(BLOCKS_PER_PACKET * BLOCK_BYTES);
+	measure_passes(state, buffer, [&] (u32 lba) {
+		bool read = true;
+		for (u32 b = 0; b < BLOCKS_PER_PACKET; b++)
+			read &= cdrom_read_data(file, lba + b, &buffer[b * BLOCK_BYTES], CD_TRACK_MODE1) != 0;
+		return read;
+	}, "cdrom_read_data did not deliver the disc's sectors");
+}
+
+void BM_AtapiBaselineReadDataFromIso(benchmark::State &state) { baseline_read_data(state, iso_path()); }
+BENCHMARK(BM_AtapiBaselineReadDataFromIso);
+
+void BM_AtapiBaselineReadDataFromChd(benchmark::State &state) { baseline_read_data(state, chd_path()); }
+BENCHMARK(BM_AtapiBaselineReadDataFromChd);
+
+} // anonymous namespace
