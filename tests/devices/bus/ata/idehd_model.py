@@ -11,6 +11,10 @@ sector addressing and its seek times, for the C++ drive to be checked against.
                      lba N / idnf           each sector read, or the refusal
                                             that ends the command
                      regs SN CL CH DH       the task file after the command
+  events CMD COUNT BLOCK
+                   the host-visible events of one sector command (hex code)
+                   of COUNT sectors with READ/WRITE MULTIPLE blocks of BLOCK,
+                   under the host of Transfer below
 """
 
 import sys
@@ -159,6 +163,123 @@ def walk(cylinders, heads, sectors, lines):
     return out
 
 
+class Transfer:
+    """The disk command set's interrupt, DRQ and DMA-request handling for one
+    command, under a host that, until the drive is done, waits out each busy
+    period, reads the status once (which drops a pending interrupt), and
+    moves one sector whenever DRQ is set: 256 data-port words, or DMA words
+    while DMACK is held. Events: irq, irq off, dmarq, dmarq off, and sector
+    once the host has moved one; err when the status shows ERR."""
+
+    def __init__(self, command, count, block):
+        self.command, self.count, self.block = command, count, block
+        self.events = []
+        self.irq = self.dmarq = self.drq = False
+        self.busy_end = None
+        self.sectors_until_int = 0
+
+    def set_irq(self):
+        if not self.irq:
+            self.irq = True
+            self.events.append("irq")
+
+    def set_dmarq(self, state):
+        if self.dmarq != state:
+            self.dmarq = state
+            self.events.append("dmarq" if state else "dmarq off")
+
+    def start(self):
+        c = self.command
+        if c in (0x20, 0xC4):
+            self.sectors_until_int = 1
+            self.busy_end = self.finished_read
+        elif c in (0x40, 0xC8):
+            self.sectors_until_int = self.count
+            self.busy_end = self.finished_read
+        elif c == 0x30:
+            self.drq = True
+            self.sectors_until_int = 1
+        elif c == 0xC5:
+            self.drq = True
+            self.sectors_until_int = self.block
+        elif c == 0xCA:
+            self.sectors_until_int = self.count
+            self.drq = True
+            self.set_dmarq(True)
+
+    def finished_read(self):
+        self.sectors_until_int -= 1
+        if self.sectors_until_int == 0:
+            self.sectors_until_int = self.block if self.command == 0xC4 else 1
+            self.set_irq()
+        elif self.count == 1:
+            if self.command == 0xC4:
+                self.drq = True
+                return
+            self.sectors_until_int = 1
+            self.set_irq()
+        if self.command == 0x40:
+            self.read_buffer_empty()
+            return
+        self.drq = True
+        if self.command == 0xC8:
+            self.set_dmarq(True)
+
+    def read_buffer_empty(self):
+        self.drq = False
+        self.set_dmarq(False)
+        if self.command == 0xC4:
+            if self.count != 0:
+                self.count -= 1
+                if self.count != 0:
+                    self.finished_read()
+            return
+        if self.count == 0:
+            return
+        self.count -= 1
+        if self.count != 0:
+            self.busy_end = self.finished_read
+
+    def write_buffer_full(self):
+        self.drq = False
+        self.set_dmarq(False)
+        if self.command == 0xC5 and self.sectors_until_int != 1:
+            self.finished_write()
+        else:
+            self.busy_end = self.finished_write
+
+    def finished_write(self):
+        self.sectors_until_int -= 1
+        if self.sectors_until_int == 0 or self.count == 1:
+            self.sectors_until_int = self.block if self.command == 0xC5 else 1
+            self.set_irq()
+        if self.count == 0:
+            return
+        self.count -= 1
+        if self.count == 0:
+            return
+        self.drq = True
+        if self.command == 0xCA:
+            self.set_dmarq(True)
+
+    def run(self):
+        self.start()
+        while True:
+            while self.busy_end:
+                end, self.busy_end = self.busy_end, None
+                end()
+            if self.irq:
+                self.irq = False
+                self.events.append("irq off")
+            if not self.drq:
+                return self.events
+            if self.command in (0x30, 0xC5, 0xCA):
+                self.write_buffer_full()
+            else:
+                self.read_buffer_empty()
+            self.events.append("sector")
+
+
 def main(argv):
     if len(argv) == 5 and argv[1] == "identify":
         words = identify(*map(int, argv[2:5]))
@@ -167,6 +288,10 @@ def main(argv):
         return 0
     if len(argv) == 5 and argv[1] == "walk":
         print("\n".join(walk(*map(int, argv[2:5]), sys.stdin.read().splitlines())))
+        return 0
+    if len(argv) == 5 and argv[1] == "events":
+        command, count, block = int(argv[2], 16), int(argv[3]), int(argv[4])
+        print(" ".join(Transfer(command, count, block).run()))
         return 0
     sys.stderr.write(__doc__)
     return 2

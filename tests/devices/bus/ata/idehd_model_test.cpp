@@ -1,7 +1,8 @@
 // The IDE hard disk against idehd_model.py: the IDENTIFY block word for word
-// over a table of geometries, and READ SECTORS in CHS and LBA form, with the
+// over a table of geometries; READ SECTORS in CHS and LBA form, with the
 // sectors read, the refusals, the task file after each command and the seek
-// time to the first sector's interrupt, to the attosecond.
+// time to the first sector's interrupt, to the attosecond; and the
+// interrupt, DRQ and DMA-request sequences of the sector commands.
 #include "bus/ata/ataintf.h"
 #include "bus/ata/idehd.h"
 
@@ -37,6 +38,7 @@ public:
 			auto &lines = config.device_add<host_lines_device>("lines", HOST_LINES_record, 0);
 			auto &bus = config.device_add<ata_interface_device>("ata", ATA_INTERFACE, 0);
 			bus.irq_out.bind().set(lines, FUNC(host_lines_device::irq_w));
+			bus.dmarq_out.bind().set(lines, FUNC(host_lines_device::dmarq_w));
 			bus.slot(0).option_reset();
 			ata_devices(bus.slot(0));
 			bus.slot(0).set_default_option("hdd");
@@ -49,6 +51,7 @@ public:
 
 	harddisk_image_device &image() { return m.device<harddisk_image_device>("ata:0:hdd:image"); }
 	std::vector<attotime> &raised() { return m.device<host_lines_device>("lines").irq_raised; }
+	std::vector<std::string> &events() { return m.device<host_lines_device>("lines").events; }
 	ata_interface_device &bus() { return m.device<ata_interface_device>("ata"); }
 	u16 cs0_r(offs_t offset) { return bus().cs0_r(m.machine().dummy_space(), offset, 0xffff); }
 	void cs0_w(offs_t offset, u16 data) { bus().cs0_w(m.machine().dummy_space(), offset, data, 0xffff); }
@@ -257,4 +260,84 @@ TEST(IdeHddModel, SectorAddressingAndSeeksMatchTheModel)
 	std::string rest;
 	EXPECT_FALSE(expected >> rest) << "the model has more: " << rest;
 	EXPECT_TRUE(rig.m.log().empty());
+}
+
+// Each sector command, PIO and DMA, read and write, under the model's host:
+// wait out the busy period on the alternate status, read the status once,
+// move a sector while DRQ is up. The line changes and the sectors moved come
+// in the model's order.
+TEST(IdeHddModel, SectorCommandSequencesMatchTheModel)
+{
+	struct sequence_case
+	{
+		u8 command;
+		u32 count;
+		u32 block;
+	};
+	const sequence_case cases[] = {
+		{ 0x20, 1, 1 }, { 0x20, 3, 1 },
+		{ 0xc4, 2, 4 }, { 0xc4, 6, 4 }, { 0xc4, 5, 2 }, { 0xc4, 4, 4 },
+		{ 0x40, 3, 1 }, { 0x40, 1, 1 },
+		{ 0xc8, 1, 1 }, { 0xc8, 3, 1 },
+		{ 0x30, 1, 1 }, { 0x30, 3, 1 },
+		{ 0xc5, 6, 4 }, { 0xc5, 3, 4 }, { 0xc5, 4, 2 },
+		{ 0xca, 1, 1 }, { 0xca, 3, 1 },
+	};
+	vexo_test::temp_dir dir("idehdmodel");
+	std::string const path = make_chd(dir, 40, 3, 5, 600);
+	ASSERT_FALSE(path.empty());
+	model_rig rig;
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(path));
+	rig.power_on();
+	address_space &space = rig.m.machine().dummy_space();
+	for (const sequence_case &c : cases)
+	{
+		SCOPED_TRACE(util::string_format("command %02x, %u sectors, blocks of %u", c.command, c.count, c.block));
+		std::string const expected = model(util::string_format("events %02x %u %u", c.command, c.count, c.block));
+
+		rig.cs0_w(2, c.block);
+		rig.cs0_w(7, 0xc6);
+		ASSERT_TRUE(rig.wait_for_irq());
+		rig.cs0_r(7);
+		rig.cs0_w(2, c.count);
+		rig.cs0_w(3, 100);
+		rig.cs0_w(4, 0);
+		rig.cs0_w(5, 0);
+		rig.cs0_w(6, 0xe0);
+		rig.events().clear();
+		rig.cs0_w(7, c.command);
+		bool const write = c.command == 0x30 || c.command == 0xc5 || c.command == 0xca;
+		bool const dma = c.command == 0xc8 || c.command == 0xca;
+		for (u32 moved = 0; moved <= c.count; moved++)
+		{
+			for (int waited = 0; (rig.bus().cs1_r(space, 6, 0xffff) & 0x80) && waited < 100'000; waited++)
+				rig.m.advance(attotime::from_usec(1));
+			u8 const status = u8(rig.cs0_r(7));
+			if (status & 0x01)
+				rig.events().push_back("err");
+			if ((status & 0x01) || !(status & 0x08))
+				break;
+			if (dma)
+				rig.bus().write_dmack(1);
+			for (int i = 0; i < 256; i++)
+			{
+				if (write && dma)
+					rig.bus().write_dma(u16(i * 3));
+				else if (write)
+					rig.cs0_w(0, u16(i * 3));
+				else if (dma)
+					rig.bus().read_dma();
+				else
+					rig.cs0_r(0);
+			}
+			if (dma)
+				rig.bus().write_dmack(0);
+			rig.events().push_back("sector");
+		}
+		std::string got;
+		for (const std::string &event : rig.events())
+			got += (got.empty() ? "" : " ") + event;
+		EXPECT_EQ(expected, got + "\n");
+	}
+	EXPECT_TRUE(rig.m.log().empty()) << rig.m.log().front();
 }
