@@ -131,7 +131,7 @@ public:
 	void update_pc0();
 	void update_empty();
 
-	// the micro-operation of a number; nop for those not carried out here
+	// the micro-operation of a number; nop for the end entries 0-3
 	static handler op_handler(u16 number) { return s_ops[number]; }
 	void run_op(const icd &i) { (this->*s_ops[i.op])(&i); }
 

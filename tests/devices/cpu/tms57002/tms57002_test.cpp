@@ -1,6 +1,7 @@
 // The TMS57002: host pins, sample exchange, synchronisation, reset and save
 // states, the form numbering, the decoder, the decoded-instruction cache,
-// the execution loop and the ALU micro-operations against a Python model.
+// the execution loop, every micro-operation against a Python model, and
+// programs in the listing's syntax run through the loop.
 #include "emu_test_support.h"
 #include "state_buffer.h"
 
