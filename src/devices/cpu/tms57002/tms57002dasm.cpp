@@ -5,6 +5,7 @@
 
 #include "strformat.h"
 
+#include <iterator>
 #include <ostream>
 
 namespace {
