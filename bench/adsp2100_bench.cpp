@@ -157,6 +157,8 @@ struct bare_fir
 void BM_Adsp2100Fir(benchmark::State &state)
 {
 	adsp_system system(fir_program);
+	// the first slice finds the memory windows of the maps just installed
+	system.cpu.run(SLICE);
 	u64 instructions = 0;
 	u64 const before = vexo_bench::allocations();
 	for (auto _ : state)
@@ -214,6 +216,7 @@ BENCHMARK(BM_Adsp2100FirSameMr)->Iterations(1);
 void BM_Adsp2100JumpToSelf(benchmark::State &state)
 {
 	adsp_system system({ 0x18000f });
+	system.cpu.run(SLICE);
 	u64 slices = 0;
 	u64 const before = vexo_bench::allocations();
 	for (auto _ : state)

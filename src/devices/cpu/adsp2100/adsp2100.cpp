@@ -110,6 +110,14 @@ adsp21xx_device::adsp21xx_device(const machine_config &mconfig, device_type type
 	m_mac_yop[3] = &m_core.zero.u;
 }
 
+adsp21xx_device::~adsp21xx_device()
+{
+	if (m_program && (m_program_notifier >= 0))
+		m_program->remove_change_notifier(m_program_notifier);
+	if (m_data && (m_data_notifier >= 0))
+		m_data->remove_change_notifier(m_data_notifier);
+}
+
 adsp2100_device::adsp2100_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
 	: adsp21xx_device(mconfig, ADSP2100, tag, owner, clock, 0)
 {
@@ -217,6 +225,15 @@ void adsp21xx_device::device_start()
 	m_data = &space(AS_DATA);
 	// data accesses by the DAGs take the cached path, as the fetches do
 	m_data_cache.reset(m_data->cache<1, -1, ENDIANNESS_LITTLE>());
+	// the windows are found again on the next access outside the current ones
+	auto const drop_windows = [this] (read_or_write)
+	{
+		m_program_window = memory_window<u32>();
+		m_data_window = memory_window<u16>();
+		m_windows_stale = true;
+	};
+	m_program_notifier = m_program->add_change_notifier(drop_windows);
+	m_data_notifier = m_data->add_change_notifier(drop_windows);
 	m_io = has_space(AS_IO) ? &space(AS_IO) : nullptr;
 	m_debug_flags = &machine().debug_flags;
 
@@ -699,7 +716,6 @@ void adsp21xx_device::execute_run()
 template <bool Debugging>
 void adsp21xx_device::run_loop()
 {
-	auto *const program = m_program_cache.get();
 	do
 	{
 		m_ppc = m_pc;
@@ -709,7 +725,7 @@ void adsp21xx_device::run_loop()
 				debugger->instruction_hook(m_pc);
 		}
 
-		u32 const op = program->read_dword(m_pc & 0x3fff) & 0xffffff;
+		u32 const op = program_read(m_pc & 0x3fff) & 0xffffff;
 
 		if (m_pc != m_loop)
 			++m_pc;
@@ -750,7 +766,7 @@ bool adsp21xx_device::condition(u32 code)
 u16 adsp21xx_device::data_read_dag2(u32 op)
 {
 	int const ireg = 4 + ((op >> 2) & 3);
-	u16 const value = m_data_cache->read_word(m_i[ireg]);
+	u16 const value = data_read(m_i[ireg]);
 	modify_address(ireg, 4 + (op & 3));
 	return value;
 }
@@ -776,6 +792,65 @@ void adsp21xx_device::pgm_write(int ireg, int mreg, u16 value)
 {
 	m_program_cache->write_dword(m_i[ireg], ((u32(value) << 8) & 0xffffff) | m_px);
 	modify_address(ireg, mreg);
+}
+
+namespace {
+
+// Every plain-memory leaf of a space's read map, whole words only; taps,
+// banks and devices stay with the access cache.
+template <int Width, int AddrShift, typename Window>
+void collect_windows(const address_space &space, std::vector<Window> &windows)
+{
+	using read_leaf = handler_entry_read<Width, AddrShift, ENDIANNESS_LITTLE>;
+
+	std::vector<memory_entry> read_map, write_map;
+	space.dump_maps(read_map, write_map);
+	windows.clear();
+	for (const memory_entry &entry : read_map)
+	{
+		if (entry.end < entry.start)
+			continue;
+		auto *const words = emu::detail::memory_window_words(static_cast<const read_leaf *>(entry.entry), entry.start, entry.end);
+		if (words)
+			windows.push_back(Window{ entry.start, entry.end - entry.start + 1, words });
+	}
+}
+
+} // anonymous namespace
+
+void adsp21xx_device::rebuild_windows()
+{
+	collect_windows<2, -2>(*m_program, m_program_windows);
+	collect_windows<1, -1>(*m_data, m_data_windows);
+	m_windows_stale = false;
+}
+
+// a read leaving its window: the window holding the address, or the space's
+// cache for an address outside plain memory
+template <typename Word, typename Read>
+Word adsp21xx_device::window_miss(const std::vector<memory_window<Word> > &windows, memory_window<Word> &window, u32 address, Read &&read)
+{
+	if (m_windows_stale)
+		rebuild_windows();
+	for (const memory_window<Word> &candidate : windows)
+	{
+		if (candidate.holds(address))
+		{
+			window = candidate;
+			return window.word(address);
+		}
+	}
+	return read(address);
+}
+
+u32 adsp21xx_device::program_miss(u32 address)
+{
+	return window_miss(m_program_windows, m_program_window, address, [this] (u32 a) { return m_program_cache->read_dword(a); });
+}
+
+u16 adsp21xx_device::data_miss(u32 address)
+{
+	return window_miss(m_data_windows, m_data_window, address, [this] (u32 a) { return m_data_cache->read_word(a); });
 }
 
 // the operation of the combined groups: bit 17 the unit, bit 18 the result
@@ -1088,7 +1163,7 @@ void adsp21xx_device::execute_op(u32 op)
 		break;
 	default:
 		if (op < 0x900000)
-			write_reg((op >> 18) & 3, op & 15, m_data_cache->read_word((op >> 4) & 0x3fff));
+			write_reg((op >> 18) & 3, op & 15, data_read((op >> 4) & 0x3fff));
 		else if (op < 0xa00000)
 			m_data_cache->write_word((op >> 4) & 0x3fff, u16(read_reg((op >> 18) & 3, op & 15)));
 		else if (op < 0xb00000)

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 enum
 {
@@ -44,8 +45,23 @@ public:
 	// either buffer.
 	std::size_t load_boot_data(std::span<const u8> src, std::span<u32> dst) const;
 
+	~adsp21xx_device() override;
+
 protected:
 	static_assert(std::endian::native == std::endian::little, "the register halves overlay their wide registers");
+
+	// A plain-memory range of a space, read in place: its words are the
+	// memory itself, so what is written there is seen at once.
+	template <typename Word>
+	struct memory_window
+	{
+		u32 start = 1;
+		u32 count = 0;
+		const Word *words = nullptr;
+
+		bool holds(u32 address) const { return (address - start) < count; }
+		Word word(u32 address) const { return words[address - start]; }
+	};
 
 	union reg16
 	{
@@ -155,7 +171,7 @@ protected:
 		u32 address = m_i[ireg];
 		if (m_mstat & MSTAT_REVERSE)
 			address = m_bit_reverse_table[address & 0x3fff];
-		u16 const value = m_data_cache->read_word(address);
+		u16 const value = data_read(address);
 		modify_address(ireg, op & 3);
 		return value;
 	}
@@ -164,7 +180,7 @@ protected:
 	void data_write_dag2(u32 op, u16 value);
 	u16 pgm_read(int ireg, int mreg)
 	{
-		u32 const word = m_program_cache->read_dword(m_i[ireg]);
+		u32 const word = program_read(m_i[ireg]);
 		modify_address(ireg, mreg);
 		m_px = u8(word);
 		return u16(word >> 8);
@@ -202,6 +218,16 @@ protected:
 	void divq(u32 op);
 
 	void create_tables();
+
+	// Reads from the plain-memory window holding the address, and everything
+	// else through the space's access cache; writes all take the cache, which
+	// writes the same memory the windows read.
+	u32 program_read(u32 address) { return m_program_window.holds(address) ? m_program_window.word(address) : program_miss(address); }
+	u16 data_read(u32 address) { return m_data_window.holds(address) ? m_data_window.word(address) : data_miss(address); }
+	u32 program_miss(u32 address);
+	u16 data_miss(u32 address);
+	template <typename Word, typename Read> Word window_miss(const std::vector<memory_window<Word> > &windows, memory_window<Word> &window, u32 address, Read &&read);
+	void rebuild_windows();
 
 	address_space_config m_program_config;
 	address_space_config m_data_config;
@@ -264,6 +290,13 @@ protected:
 	address_space *m_io;
 	std::unique_ptr<memory_access_cache<2, -2, ENDIANNESS_LITTLE> > m_program_cache;
 	std::unique_ptr<memory_access_cache<1, -1, ENDIANNESS_LITTLE> > m_data_cache;
+	int m_program_notifier = -1;
+	int m_data_notifier = -1;
+	bool m_windows_stale = true;
+	memory_window<u32> m_program_window;
+	memory_window<u16> m_data_window;
+	std::vector<memory_window<u32> > m_program_windows;
+	std::vector<memory_window<u16> > m_data_windows;
 
 	devcb_read32 m_serial_rx_cb;
 	devcb_write32 m_serial_tx_cb;
