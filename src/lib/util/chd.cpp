@@ -613,6 +613,9 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 			throw CHDERR_UNKNOWN_COMPRESSION;
 		file_read(blockoffs, m_compressed.data(), blocklen);
 		decompressor->decompress(m_compressed.data(), blocklen, dest, m_hunkbytes);
+		// without a destination the codec decoded into its configured targets: no hunk to check
+		if (!dest && !decompressor->lossy())
+			return;
 		util::crc16_t const crc = decompressor->lossy() ? crc16_of(m_compressed.data(), blocklen) : crc16_of(dest, m_hunkbytes);
 		if (crc != blockcrc)
 			throw CHDERR_DECOMPRESSION_ERROR;
@@ -620,6 +623,9 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 	}
 
 	case COMPRESSION_NONE:
+		// only a codec can decode into configured targets
+		if (!dest)
+			throw CHDERR_INVALID_PARAMETER;
 		file_read(blockoffs, dest, m_hunkbytes);
 		if (crc16_of(dest, m_hunkbytes) != blockcrc)
 			throw CHDERR_DECOMPRESSION_ERROR;
