@@ -12,7 +12,7 @@ namespace {
 using at89c4051 = mcs51_machine<at89c4051_device>;
 using cpu4051 = at89c4051::cpu_type;
 
-constexpr size_t ACC = 0xe0, PSW = 0xd0, B = 0xf0, SP = 0x81, DPL = 0x82, DPH = 0x83, P1 = 0x90, P2 = 0xa0, P3 = 0xb0;
+constexpr size_t ACC = 0xe0, PSW = 0xd0, B = 0xf0, SP = 0x81, DPL = 0x82, DPH = 0x83, P1 = 0x90, P2 = 0xa0;
 constexpr u8 CY = 0x80, AC = 0x40, OV = 0x04, P = 0x01;
 
 struct step_case
