@@ -250,8 +250,10 @@ void laserdisc_device::init_video()
 		frame.m_bitmap.allocate(s32(m_width), s32(m_height) * 2);
 		frame.m_bitmap.set_palette(m_videopalette);
 		fillbitmap_yuy16(frame.m_bitmap, 40, 109, 240);
+		// a disc of fewer than 23 lines a field still gets its last line
 		s32 const left = s32(m_width * 8 / 720);
-		rectangle const visible(left, left + s32(m_width - m_width * 16 / 720) - 1, 44, s32(m_height) * 2 - 1);
+		s32 const bottom = s32(m_height) * 2 - 1;
+		rectangle const visible(left, left + s32(m_width - m_width * 16 / 720) - 1, std::min(44, bottom), bottom);
 		frame.m_visbitmap.wrap(frame.m_bitmap, visible);
 		frame.m_visbitmap.set_palette(m_videopalette);
 		frame.m_numfields = 0;

@@ -7,6 +7,7 @@
 
 #include "../../lib/util/chd/memory_source.h"
 
+#include "test_command.h"
 #include "test_tempdir.h"
 
 #include "avhuff.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +47,16 @@ public:
 			m_player_state = next;
 	}
 	void squelch(u8 audio, u8 video) { m_audiosquelch = audio; m_videosquelch = video; }
+	const bitmap_yuy16 &shown() const { return current_frame(); }
+	// what the sound system would take: samples of both outputs
+	std::pair<std::vector<stream_sample_t>, std::vector<stream_sample_t>> pull(int samples)
+	{
+		std::vector<stream_sample_t> left(std::size_t(samples), 7), right(std::size_t(samples), 7);
+		stream_sample_t *outputs[2] = { left.data(), right.data() };
+		int index;
+		sound_stream_update(*output_to_stream_output(0, index), nullptr, outputs, samples);
+		return { left, right };
+	}
 	bool lift_squelch_on_reset = true;
 	int overlay_calls = 0;
 
@@ -71,6 +85,9 @@ struct field_spec
 {
 	u8 white_flag = 0;
 	u32 line16 = 0, line17 = 0, line18 = 0, line1718 = 0;
+	// the field's Y/chroma words and sound; empty for a flat test field
+	std::vector<u16> pixels;
+	std::vector<s16> left, right;
 };
 
 void put24(u8 *dest, u32 value)
@@ -131,10 +148,20 @@ std::unique_ptr<chd_file> make_disc(const std::string &path, const std::vector<f
 	{
 		bitmap_yuy16 bitmap{ s32(options.width), s32(options.lines) };
 		bitmap.fill(u16(0x1080 + f), bitmap.cliprect());
+		if (!fields[f].pixels.empty())
+		{
+			for (u32 y = 0; y < options.lines; ++y)
+				std::memcpy(&bitmap.pix(s32(y)), &fields[f].pixels[y * options.width], options.width * 2);
+		}
 		std::vector<s16> left(options.samples, s16(f)), right(options.samples, s16(-s16(f)));
+		if (!fields[f].left.empty())
+		{
+			left = fields[f].left;
+			right = fields[f].right;
+		}
 		const s16 *channels[2] = { left.data(), right.data() };
 		std::vector<u8> frame;
-		EXPECT_EQ(AVHUFF_OK, avhuff_encoder::assemble_data(frame, bitmap, 2, options.samples, channels));
+		EXPECT_EQ(AVHUFF_OK, avhuff_encoder::assemble_data(frame, bitmap, 2, u32(left.size()), channels));
 		hunkbytes = std::max(hunkbytes, u32(frame.size()));
 		hunks.push_back(std::move(frame));
 	}
@@ -180,17 +207,30 @@ std::vector<field_spec> numbered_fields(u32 first, u32 frames)
 	return fields;
 }
 
+// what the audio callback was given for one field
+struct heard_field
+{
+	int rate;
+	std::vector<s16> left, right;
+};
+
 class player_machine
 {
 public:
-	explicit player_machine(chd_file *disc, bool pal = false)
-		: m_machine([disc, pal] (machine_config &config, device_t &) {
+	explicit player_machine(chd_file *disc, bool pal = false, std::vector<heard_field> *heard = nullptr)
+		: m_machine([disc, pal, heard] (machine_config &config, device_t &) {
 			auto &ld = config.device_add<test_laserdisc_device>("ld", TEST_LASERDISC, 0);
 			if (pal)
 				ld.add_pal_screen(config, "screen");
 			else
 				ld.add_ntsc_screen(config, "screen");
 			ld.set_get_disc([disc] () { return disc; }, "disc");
+			if (heard)
+			{
+				ld.set_audio([heard] (int rate, int samples, const s16 *left, const s16 *right) {
+					heard->push_back(heard_field{ rate, std::vector<s16>(left, left + samples), std::vector<s16>(right, right + samples) });
+				}, "audio");
+			}
 		})
 	{
 	}
@@ -452,4 +492,220 @@ TEST(Laserdisc, GenericUpdate)
 	}
 	EXPECT_EQ((std::vector<s32>{ -4, 0, -4 }), moved);
 	EXPECT_EQ((std::vector<u32>{ laserdisc_device::LDSTATE_SCANNING, laserdisc_device::LDSTATE_SCANNING, laserdisc_device::LDSTATE_PLAYING }), states);
+}
+
+namespace {
+
+// Three frames of ffmpeg's test pattern split into their six fields, with
+// sox's 48 kHz stereo sound, 800 samples a field. Frame k's first field
+// carries the white flag and frame number k + 1; the last field carries a
+// frame number too, so the head at the last track meets one on every field.
+class av_disc
+{
+public:
+	static constexpr int FRAMES = 3;
+	static constexpr int SAMPLES = 800;
+
+	av_disc()
+	{
+		std::string const video = m_dir / "frames.yuv";
+		std::string const audio = m_dir / "sound.raw";
+		EXPECT_TRUE(vexo_test::run("ffmpeg -v error -f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v " + std::to_string(FRAMES)
+				+ " -pix_fmt yuyv422 -f rawvideo -y " + vexo_test::quote(video)).ok());
+		EXPECT_TRUE(vexo_test::run("sox -n -r 48000 -c 2 -b 16 -e signed-integer -L " + vexo_test::quote(audio)
+				+ " synth " + std::to_string(FRAMES * 2 * SAMPLES) + "s sine 441 sine 1003").ok());
+		std::string const pixels = contents(video);
+		std::string const sound = contents(audio);
+		EXPECT_EQ(std::size_t(720 * 480 * 2 * FRAMES), pixels.size());
+		EXPECT_EQ(std::size_t(FRAMES * 2 * SAMPLES * 4), sound.size());
+		for (int frame = 0; frame < FRAMES; ++frame)
+		{
+			std::vector<u16> words(720 * 480);
+			for (int i = 0; i < 720 * 480; ++i)
+			{
+				// Y0 U Y1 V: luma high, Cb on the even pixel and Cr on the odd one
+				u8 const *const pair = reinterpret_cast<const u8 *>(&pixels[std::size_t(frame) * 720 * 480 * 2 + std::size_t(i & ~1) * 2]);
+				words[std::size_t(i)] = u16((pair[(i & 1) * 2] << 8) | pair[1 + (i & 1) * 2]);
+			}
+			m_frames.push_back(words);
+		}
+		for (int f = 0; f < FRAMES * 2; ++f)
+		{
+			field_spec field;
+			for (int y = f & 1; y < 480; y += 2)
+				field.pixels.insert(field.pixels.end(), m_frames[f / 2].begin() + y * 720, m_frames[f / 2].begin() + (y + 1) * 720);
+			for (int s = 0; s < SAMPLES; ++s)
+			{
+				std::size_t const at = (std::size_t(f) * SAMPLES + std::size_t(s)) * 4;
+				field.left.push_back(s16(u8(sound[at]) | (u8(sound[at + 1]) << 8)));
+				field.right.push_back(s16(u8(sound[at + 2]) | (u8(sound[at + 3]) << 8)));
+			}
+			if (!(f & 1))
+			{
+				field.white_flag = 1;
+				field.line1718 = frame_code(u32(f / 2 + 1));
+			}
+			m_fields.push_back(field);
+		}
+		m_fields.back().line1718 = frame_code(99);
+		disc_options options;
+		options.width = 720;
+		options.lines = 240;
+		options.avav = "FPS:59.940000 WIDTH:720 HEIGHT:240 INTERLACED:1 CHANNELS:2 SAMPLERATE:48000";
+		m_disc = make_disc(m_dir / "disc.chd", m_fields, options);
+	}
+
+	chd_file *disc() { return m_disc.get(); }
+	const field_spec &field(int hunk) const { return m_fields[std::size_t(hunk)]; }
+	const std::vector<u16> &frame(int index) const { return m_frames[std::size_t(index)]; }
+
+	// the hunk whose sound this is, or -1
+	int hunk_of(const heard_field &heard) const
+	{
+		for (std::size_t h = 0; h < m_fields.size(); ++h)
+		{
+			if ((heard.left == m_fields[h].left) && (heard.right == m_fields[h].right))
+				return int(h);
+		}
+		return -1;
+	}
+
+	// whether the view shows frame k in its rows 44-479, columns 8-711
+	bool shows(const bitmap_yuy16 &view, int k) const
+	{
+		rectangle const &clip = view.cliprect();
+		if ((clip.width() != 704) || (clip.height() != 436))
+			return false;
+		for (int y = 0; y < 436; ++y)
+		{
+			for (int x = 0; x < 704; ++x)
+			{
+				if (view.pix(clip.min_y + y, clip.min_x + x) != m_frames[std::size_t(k)][std::size_t(y + 44) * 720 + std::size_t(x + 8)])
+					return false;
+			}
+		}
+		return true;
+	}
+
+private:
+	static std::string contents(const std::string &path)
+	{
+		std::ifstream in(path, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+
+	vexo_test::temp_dir m_dir;
+	std::vector<std::vector<u16>> m_frames;
+	std::vector<field_spec> m_fields;
+	std::unique_ptr<chd_file> m_disc;
+};
+
+void run_fields(player_machine &m, int fields)
+{
+	m.machine().advance(m.screen().frame_period() * u32(fields));
+}
+
+std::vector<int> hunks_heard(const av_disc &disc, const std::vector<heard_field> &heard, std::size_t from)
+{
+	std::vector<int> result;
+	for (std::size_t i = from; i < heard.size(); ++i)
+		result.push_back(disc.hunk_of(heard[i]));
+	return result;
+}
+
+} // anonymous namespace
+
+TEST(Laserdisc, FieldPipelineOverAnFfmpegDisc)
+{
+	av_disc disc;
+	std::vector<heard_field> heard;
+	player_machine m(disc.disc(), false, &heard);
+	m.start();
+	test_laserdisc_device &ld = m.ld();
+
+	// before any field the frames hold the blank colour
+	const bitmap_yuy16 &blank = ld.shown();
+	EXPECT_EQ(0x28f0, blank.pix(blank.cliprect().min_y, blank.cliprect().min_x));
+	EXPECT_EQ(0x286d, blank.pix(blank.cliprect().min_y, blank.cliprect().min_x + 1));
+
+	// the lead-in: CHD track 0 with the lead-in codes, the fields read from field 1 on
+	run_fields(m, 5);
+	EXPECT_EQ(0u, ld.get_field_code(LASERDISC_CODE_LINE16, false));
+	EXPECT_EQ(0x88ffffu, ld.get_field_code(LASERDISC_CODE_LINE17, false));
+	EXPECT_EQ(0x88ffffu, ld.get_field_code(LASERDISC_CODE_LINE18, false));
+	EXPECT_EQ(0x88ffffu, ld.get_field_code(LASERDISC_CODE_LINE1718, true));
+	ASSERT_GE(heard.size(), 4u);
+	std::vector<int> first = hunks_heard(disc, heard, 1);
+	first.resize(3);
+	EXPECT_EQ((std::vector<int>{ 1, 0, 1 }), first);
+	EXPECT_EQ(48000, heard.back().rate);
+	EXPECT_TRUE(disc.shows(ld.shown(), 0));
+
+	// track 901 is disc track 0, 902 disc track 1
+	ld.set_track(901);
+	std::size_t mark = heard.size();
+	run_fields(m, 3);
+	for (int hunk : hunks_heard(disc, heard, mark + 1))
+		EXPECT_TRUE(hunk == 0 || hunk == 1) << hunk;
+	ld.set_track(902);
+	mark = heard.size();
+	run_fields(m, 4);
+	for (int hunk : hunks_heard(disc, heard, mark + 1))
+		EXPECT_TRUE(hunk == 2 || hunk == 3) << hunk;
+	EXPECT_TRUE(disc.shows(ld.shown(), 1));
+
+	// past the data the last track is read; its two frame numbers in a row
+	// keep refilling one buffer, so the last complete frame stays on screen
+	ld.set_track(5000);
+	mark = heard.size();
+	run_fields(m, 5);
+	for (int hunk : hunks_heard(disc, heard, mark + 1))
+		EXPECT_TRUE(hunk == 4 || hunk == 5) << hunk;
+	EXPECT_TRUE(disc.shows(ld.shown(), 1));
+
+	// with video squelched nothing is read, and the empty frame shows
+	ld.squelch(0, 1);
+	mark = heard.size();
+	run_fields(m, 3);
+	for (std::size_t i = mark + 1; i < heard.size(); ++i)
+		EXPECT_TRUE(heard[i].left.empty());
+	bitmap_rgb32 bitmap(910, 525);
+	ld.screen_update(m.screen(), bitmap, m.screen().visible_area());
+	EXPECT_EQ(&ld.empty_frame(), static_cast<const bitmap_t *>(ld.video_texture()->bitmap()));
+	EXPECT_EQ(TEXFORMAT_YUY16, ld.video_texture()->format());
+}
+
+TEST(Laserdisc, SoundRingSilenceAndSquelch)
+{
+	av_disc disc;
+	player_machine m(disc.disc());
+	m.start();
+	test_laserdisc_device &ld = m.ld();
+	ld.set_track(901);
+	run_fields(m, 6);
+	// more than the ring holds: silence, and the samples stay for the next pull
+	auto const silent = ld.pull(4000);
+	EXPECT_EQ(std::vector<stream_sample_t>(4000, 0), silent.first);
+	EXPECT_EQ(std::vector<stream_sample_t>(4000, 0), silent.second);
+	auto const some = ld.pull(16);
+	// the pulled samples are a run of one field's sound, as sox wrote it
+	bool found = false;
+	for (int h = 0; (h < 2) && !found; ++h)
+	{
+		const field_spec &f = disc.field(h);
+		for (std::size_t at = 0; (at + 16 <= f.left.size()) && !found; ++at)
+		{
+			found = std::equal(some.first.begin(), some.first.end(), f.left.begin() + std::ptrdiff_t(at))
+					&& std::equal(some.second.begin(), some.second.end(), f.right.begin() + std::ptrdiff_t(at));
+		}
+	}
+	EXPECT_TRUE(found);
+	ld.squelch(1, 0);
+	auto const left_muted = ld.pull(16);
+	EXPECT_EQ(std::vector<stream_sample_t>(16, 0), left_muted.first);
+	EXPECT_NE(std::vector<stream_sample_t>(16, 0), left_muted.second);
+	ld.squelch(2, 0);
+	auto const right_muted = ld.pull(16);
+	EXPECT_NE(std::vector<stream_sample_t>(16, 0), right_muted.first);
+	EXPECT_EQ(std::vector<stream_sample_t>(16, 0), right_muted.second);
 }
