@@ -373,6 +373,39 @@ TEST(HarddiskImage, SignatureWithoutAContainerFails)
 	EXPECT_EQ(nullptr, rig.image().get_hard_disk_file());
 }
 
+// A container that does not open, and one without a geometry item, fail with
+// the unspecified image error and the container's own text, never as raw disks.
+TEST(HarddiskImage, ContainerFailuresCarryTheContainersText)
+{
+	vexo_test::temp_dir dir("hdimg");
+	std::string const garbage = dir.write("bad.chd", std::string("VComprHD") + std::string(1024, '\x5a'));
+	chd_error const garbage_error = chd_file().open(garbage.c_str());
+	ASSERT_NE(CHDERR_NONE, garbage_error);
+	std::string const bare = dir / "bare.chd";
+	{
+		chd_file chd;
+		chd_file::codec_list const none{};
+		ASSERT_EQ(CHDERR_NONE, chd.create(bare.c_str(), 64 * 512, 4096, 512, none));
+	}
+	ASSERT_EQ(21, int(CHDERR_METADATA_NOT_FOUND));
+
+	struct failure
+	{
+		std::string path;
+		chd_error error;
+	};
+	const failure cases[] = { { garbage, garbage_error }, { bare, CHDERR_METADATA_NOT_FOUND } };
+	for (const failure &c : cases)
+	{
+		SCOPED_TRACE(c.path);
+		hdd_rig rig;
+		EXPECT_EQ(image_init_result::FAIL, rig.image().load(c.path));
+		EXPECT_STREQ(chd_file::error_string(c.error), rig.image().error());
+		EXPECT_EQ(nullptr, rig.image().get_hard_disk_file());
+		EXPECT_EQ(nullptr, rig.image().get_chd_file());
+	}
+}
+
 // Created with the format's defaults: 512 cylinders, 4 heads, 16 sectors of
 // 512 bytes in 4096-byte hunks, the geometry item with the checksum flag,
 // mounted at once and named by the drive's IDENTIFY. The device is not
