@@ -25,6 +25,10 @@ static void run(void);
 #ifdef __SDCC
 void main(void)
 {
+	uint8_t i;
+	/* a simulator's external RAM starts with noise */
+	for (i = 0; i < RESULT_BYTES; i++)
+		results[i] = 0;
 	run();
 	marker = 0xa5;
 	for (;;)
