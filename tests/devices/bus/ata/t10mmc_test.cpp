@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -336,6 +338,64 @@ TEST_F(t10mmc_test, ReadTocOfTheThreeTrackDisc)
 		std::vector<u8> const d = target().read(12);
 		EXPECT_EQ(std::vector<u8>(d.begin(), d.begin() + 8), (std::vector<u8>{ 0, 0x0a, 1, 1, 0, 0x14, 1, 0 }));
 		EXPECT_EQ(be32(d, 8), (block[1] & 0x02) ? msf(0) : 0u);
+	}
+}
+
+// The three tracks in one BIN file (the ISO as raw mode-1 frames), a sheet
+// cd-info reads too: the starts it prints are the table's, LBA and MSF.
+TEST_F(t10mmc_test, ReadTocStartsAreTheOnesCdInfoPrints)
+{
+	if (!vexo_test::have_command("cd-info"))
+		GTEST_SKIP() << "needs cd-info";
+	vexo_test::temp_dir dir("t10mmc_cdinfo");
+	std::vector<u8> const iso = file_bytes(fixture().iso);
+	std::vector<u8> bin;
+	for (size_t f = 0; f < iso.size() / 2048; f++)
+	{
+		u8 frame[2352]{};
+		std::fill(frame + 1, frame + 11, u8(0xff));
+		frame[15] = 1;
+		std::copy_n(&iso[f * 2048], 2048, frame + 16);
+		bin.insert(bin.end(), frame, frame + sizeof(frame));
+	}
+	for (const char *track : { "a0.bin", "a1.bin" })
+	{
+		std::vector<u8> const audio = file_bytes(fixture().path(track));
+		bin.insert(bin.end(), audio.begin(), audio.end());
+	}
+	std::ofstream(dir / "single.bin", std::ios::binary).write(reinterpret_cast<const char *>(bin.data()), std::streamsize(bin.size()));
+	auto msf_text = [] (u32 f) { return util::string_format("%02d:%02d:%02d", f / 4500, (f / 75) % 60, f % 75); };
+	u32 const t2 = fixture().iso_frames;
+	u32 const t3 = t2 + fixture().audio_frames[0];
+	std::string const cue = dir.write("single.cue",
+			"FILE \"single.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+			"  TRACK 02 AUDIO\n    INDEX 01 " + msf_text(t2) + "\n  TRACK 03 AUDIO\n    INDEX 01 " + msf_text(t3) + "\n");
+
+	// "  2: 00:04:73  000223 audio ...": track (170 the lead-out), MSF, LSN
+	std::istringstream report(vexo_test::run_command("cd-info --no-cddb --cue-file " + vexo_test::quote(cue) + " 2>/dev/null"));
+	struct start { u32 track; u32 msf; u32 lsn; };
+	std::vector<start> printed;
+	for (std::string line; std::getline(report, line); )
+	{
+		unsigned track, m, sec, f, lsn;
+		char type[16];
+		if (std::sscanf(line.c_str(), " %u: %u:%u:%u %u %15s", &track, &m, &sec, &f, &lsn, type) == 6)
+			printed.push_back({ track == 170 ? 0xaa : track, m << 16 | sec << 8 | f, lsn });
+	}
+	ASSERT_EQ(4u, printed.size()) << "cd-info printed no track list";
+
+	mount(dir / "single.cue");
+	for (bool msf : { false, true })
+	{
+		SCOPED_TRACE(msf ? "MSF" : "LBA");
+		target().command({ 0x43, u8(msf ? 0x02 : 0), 0, 0, 0, 0, 0, 0x03, 0x24 });
+		ASSERT_EQ(target().transfer_length(), 36);
+		std::vector<u8> const d = target().read(36);
+		for (size_t i = 0; i < printed.size(); i++)
+		{
+			EXPECT_EQ(d[4 + 8 * i + 2], printed[i].track) << i;
+			EXPECT_EQ(be32(d, 4 + 8 * i + 4), msf ? printed[i].msf : printed[i].lsn) << i;
+		}
 	}
 }
 
