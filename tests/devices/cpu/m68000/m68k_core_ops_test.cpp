@@ -132,6 +132,23 @@ TEST(M68kFetch, OddDataChecksOnlyOnTheOldestModels)
 	}
 }
 
+TEST(M68kFetch, OddDataRecordsNothingBeforeTheError)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	core::bus_fc(cpu) = 7;
+	core::bus_rw(cpu) = 0;
+	core::bus_size(cpu) = 1;
+	rig.log.clear();
+	EXPECT_THROW(core::read_32_fc(cpu, 0x3001, 5), int);
+	EXPECT_EQ(7, core::bus_fc(cpu));
+	EXPECT_EQ(0, core::bus_rw(cpu));
+	EXPECT_EQ(1, core::bus_size(cpu));
+	EXPECT_TRUE(rig.log.empty());
+	EXPECT_EQ(0x3001U, core::aerr_address(cpu));
+	EXPECT_EQ(5U, core::aerr_fc(cpu));
+}
+
 TEST(M68kFetch, OddPcRelativeLongIsThreeWordReads)
 {
 	m68k_rig rig;

@@ -76,6 +76,14 @@ TEST(M68kMove, SourceCompleteBeforeTheDestination)
 	EXPECT_EQ('w', data[1].dir);
 	EXPECT_EQ(0x2ffeU, data[1].address);
 
+	// MOVE.L -(A0),-(A0): read at A0-4, write at A0-8
+	core::da_regs(cpu)[8] = 0x3000;
+	rig.poke32(0x2ffc, 0xcafef00d);
+	rig.exec({ 0x2120 });
+	EXPECT_EQ(0x2ff8U, core::da_regs(cpu)[8]);
+	EXPECT_EQ(0xcafef00dU, rig.peek32(0x2ff8));
+	EXPECT_EQ(0xcafef00dU, rig.peek32(0x2ffc));
+
 	// MOVE.B (A7)+,-(A7): the same byte, A7 where it was
 	core::da_regs(cpu)[15] = 0x4000;
 	rig.poke8(0x4000, 0x77);

@@ -8,6 +8,7 @@
 
 #include "m68k_test_support.h"
 
+#include <algorithm>
 #include <bit>
 #include <ostream>
 #include <vector>
@@ -39,14 +40,19 @@ public:
 	static constexpr offs_t RAM_BYTES = 16 << 20;
 	static constexpr offs_t CODE = 0x1000;
 	static constexpr u32 SSP = 0x8000;
+	// where the vectors lead: vector v to SLED + 0x100 * v, NOPs throughout
+	// (on a smaller space, sled() in its upper half)
+	static constexpr u32 SLED = 0x400000;
 
 	explicit m68k_rig(device_type type = M68000) : m_machine(of(type))
 	{
 		m68000_base_device &c = cpu();
-		m_ram.assign(RAM_BYTES, 0);
 		address_space &space = m_machine.program();
+		// the whole space where it is smaller (the 68008's 1 MiB)
+		m_bytes = offs_t(std::min<u64>(RAM_BYTES, u64(space.addrmask()) + 1));
+		m_ram.assign(m_bytes, 0);
 		m_swizzle = (space.data_width() / 8) - 1;
-		space.install_ram_generic(0, RAM_BYTES - 1, 0, read_or_write::READWRITE, m_ram.data());
+		space.install_ram_generic(0, m_bytes - 1, 0, read_or_write::READWRITE, m_ram.data());
 		switch (space.data_width())
 		{
 		case 8: tap<u8>(space); break;
@@ -58,20 +64,22 @@ public:
 		core::set_sr_noint(c, 0x2700);
 		core::da_regs(c)[15] = SSP;
 		// a vector table pointing into a sled of NOPs
+		m_sled = (m_bytes < RAM_BYTES) ? (m_bytes / 2) : SLED;
 		for (u32 v = 0; v < 256; v++)
-			poke32(4 * v, 0x400000 + 0x100 * v);
-		for (u32 a = 0x400000; a < 0x410000; a += 2)
+			poke32(4 * v, m_sled + 0x100 * v);
+		for (u32 a = m_sled; a < m_sled + 0x10000; a += 2)
 			poke16(a, 0x4e71);
 	}
 
 	m68000_base_device &cpu() { return m_machine.cpu(); }
+	u32 sled() const { return m_sled; }
 	m68k_machine &machine() { return m_machine; }
 
 	// the RAM holds the bus's words in host order
-	void poke8(offs_t a, u8 v) { m_ram[(a % RAM_BYTES) ^ m_swizzle] = v; }
+	void poke8(offs_t a, u8 v) { m_ram[(a % m_bytes) ^ m_swizzle] = v; }
 	void poke16(offs_t a, u16 v) { poke8(a, u8(v >> 8)); poke8(a + 1, u8(v)); }
 	void poke32(offs_t a, u32 v) { poke16(a, u16(v >> 16)); poke16(a + 2, u16(v)); }
-	u8 peek8(offs_t a) const { return m_ram[(a % RAM_BYTES) ^ m_swizzle]; }
+	u8 peek8(offs_t a) const { return m_ram[(a % m_bytes) ^ m_swizzle]; }
 	u16 peek16(offs_t a) const { return u16((peek8(a) << 8) | peek8(a + 1)); }
 	u32 peek32(offs_t a) const { return (u32(peek16(a)) << 16) | peek16(a + 2); }
 	void load(offs_t a, const std::vector<u16> &words) { for (u16 w : words) { poke16(a, w); a += 2; } }
@@ -109,8 +117,8 @@ private:
 	void tap(address_space &space)
 	{
 		constexpr int width = sizeof(T);
-		space.install_read_tap(0, RAM_BYTES - 1, 0, "rig reads", [this] (offs_t offset, T &data, T mask) { record('r', offset, data, mask); });
-		space.install_write_tap(0, RAM_BYTES - 1, 0, "rig writes", [this] (offs_t offset, T &data, T mask) { record('w', offset, data, mask); });
+		space.install_read_tap(0, m_bytes - 1, 0, "rig reads", [this] (offs_t offset, T &data, T mask) { record('r', offset, data, mask); });
+		space.install_write_tap(0, m_bytes - 1, 0, "rig writes", [this] (offs_t offset, T &data, T mask) { record('w', offset, data, mask); });
 		static_assert(width <= 4);
 	}
 
@@ -132,6 +140,8 @@ private:
 
 	m68k_machine m_machine;
 	std::vector<u8> m_ram;
+	offs_t m_bytes = RAM_BYTES;
+	u32 m_sled = SLED;
 	offs_t m_swizzle = 0;
 };
 

@@ -87,10 +87,10 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 	const char *const machines[8] = { "m68k:68000", "m68k:68010", "m68k:68010", "m68k:68020", "m68k:68030", "m68k:68040", "m68k:cpu32", "m68k:5206e" };
 	const std::remove_reference_t<device_type> *const types[8] = { &M68000, &SCC68070_TEST, &M68010, &M68020, &M68030, &M68040, &FSCPU32, &MCF5206E };
 	// the register fields D1/A1 as destination, D3/A3 as source
-	u16 const fields = 0x0203;
+	constexpr u16 fields = 0x0203;
 	const std::vector<u16> extension = { 0x0000, 0x0010, 0x0000, 0x0020 };
 	constexpr u32 SLOT = 16;
-	auto const word_of = [fields] (const opcode_row &r) { return u16(r.match | (fields & ~r.mask)); };
+	auto const word_of = [] (const opcode_row &r) { return u16(r.match | (fields & ~r.mask)); };
 
 	// one binary per machine, a row to a slot, the slot's tail NOPs
 	vexo_test::temp_dir dir("m68k_rows");

@@ -68,6 +68,7 @@ struct core : m68000_base_device
 	static void mmu_bus_error(m68000_base_device &d) { (d.*(&core::m68ki_exception_mmu_bus_error))(); }
 	static u32 read_imm_16(m68000_base_device &d) { return (d.*(&core::m68ki_read_imm_16))(); }
 	static u32 read_imm_32(m68000_base_device &d) { return (d.*(&core::m68ki_read_imm_32))(); }
+	static u32 read_32_fc(m68000_base_device &d, u32 a, u32 fc) { return (d.*(&core::m68ki_read_32_fc))(a, fc); }
 	static u32 read_pcrelative_32(m68000_base_device &d, u32 a) { return (d.*(&core::m68k_read_pcrelative_32))(a); }
 	static u32 read_pcrelative_16(m68000_base_device &d, u32 a) { return (d.*(&core::m68k_read_pcrelative_16))(a); }
 	static u32 get_ea_ix(m68000_base_device &d, u32 base) { return (d.*(&core::m68ki_get_ea_ix))(base); }
