@@ -11,12 +11,15 @@
 #include "test_tempdir.h"
 
 #include "avhuff.h"
+#include "config.h"
 #include "render.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -217,8 +220,10 @@ struct heard_field
 class player_machine
 {
 public:
-	explicit player_machine(chd_file *disc, bool pal = false, std::vector<heard_field> *heard = nullptr)
-		: m_machine([disc, pal, heard] (machine_config &config, device_t &) {
+	using extra_config = std::function<void (test_laserdisc_device &)>;
+
+	explicit player_machine(chd_file *disc, bool pal = false, std::vector<heard_field> *heard = nullptr, extra_config extra = nullptr)
+		: m_machine([disc, pal, heard, extra] (machine_config &config, device_t &) {
 			auto &ld = config.device_add<test_laserdisc_device>("ld", TEST_LASERDISC, 0);
 			if (pal)
 				ld.add_pal_screen(config, "screen");
@@ -231,6 +236,8 @@ public:
 					heard->push_back(heard_field{ rate, std::vector<s16>(left, left + samples), std::vector<s16>(right, right + samples) });
 				}, "audio");
 			}
+			if (extra)
+				extra(ld);
 		})
 	{
 	}
@@ -708,4 +715,109 @@ TEST(Laserdisc, SoundRingSilenceAndSquelch)
 	auto const right_muted = ld.pull(16);
 	EXPECT_NE(std::vector<stream_sample_t>(16, 0), right_muted.first);
 	EXPECT_EQ(std::vector<stream_sample_t>(16, 0), right_muted.second);
+}
+
+TEST(Laserdisc, PartialUpdatesDrawTheOverlayPerSliceAndTheQuadsOnce)
+{
+	std::vector<rectangle> clips;
+	player_machine m(nullptr, false, nullptr, [&clips] (test_laserdisc_device &ld) {
+		ld.set_overlay(256, 256, [&clips] (screen_device &, bitmap_rgb32 &, const rectangle &clip) { clips.push_back(clip); return u32(0); }, "overlay");
+		ld.set_overlay_clip(0, 255, 16, 239);
+	});
+	m.start();
+	test_laserdisc_device &ld = m.ld();
+	ASSERT_TRUE(ld.overlay_enabled());
+	screen_device &screen = m.screen();
+	render_container &container = *screen.container();
+	container.empty();
+	bitmap_rgb32 bitmap(910, 525);
+	struct slice { int min_y, max_y; };
+	const slice slices[] = { { 44, 199 }, { 200, 399 }, { 400, 523 } };
+	for (const slice &sl : slices)
+	{
+		SCOPED_TRACE(sl.min_y);
+		bool const last = (sl.max_y == 523);
+		EXPECT_EQ(0u, ld.screen_update(screen, bitmap, rectangle(0, 703, sl.min_y, sl.max_y)));
+		ASSERT_FALSE(clips.empty());
+		rectangle const &clip = clips.back();
+		// the slice's share of the overlay's rows; the first slice starts no lower than the overlay clip
+		int const min_y = sl.min_y * 256 / 525;
+		EXPECT_EQ((sl.min_y == 44) ? std::min(min_y, 16) : min_y, clip.min_y);
+		EXPECT_EQ((sl.max_y + 1) * 256 / 525 - 1, clip.max_y);
+		EXPECT_EQ(0, clip.min_x);
+		EXPECT_EQ(255, clip.max_x);
+		EXPECT_EQ(last ? 2 : 0, int(container.items().size()));
+		EXPECT_EQ(last, ld.video_texture()->bitmap() != nullptr);
+	}
+	EXPECT_EQ(3u, clips.size());
+	EXPECT_EQ(&ld.empty_frame(), static_cast<const bitmap_t *>(ld.video_texture()->bitmap()));
+	EXPECT_EQ(TEXFORMAT_ARGB32, ld.overlay_texture()->format());
+	EXPECT_EQ(16, ld.overlay_texture()->sbounds().min_y);
+	EXPECT_EQ(239, ld.overlay_texture()->sbounds().max_y);
+}
+
+TEST(Laserdisc, OverlayPlaceInTheConfigurationXml)
+{
+	if (!vexo_test::have_command("xmllint"))
+		GTEST_SKIP() << "xmllint is missing";
+	vexo_test::temp_dir dir;
+	auto const configured = [] (test_laserdisc_device &ld) {
+		ld.set_overlay(64, 64, [] (screen_device &, bitmap_rgb32 &, const rectangle &) { return u32(0); }, "overlay");
+		ld.set_overlay_position(0.1f, 0.2f);
+		ld.set_overlay_scale(0.5f, 0.75f);
+	};
+	std::string const file = dir / "testsys.cfg";
+	auto const xpath = [&file] (const std::string &path) {
+		std::string result = vexo_test::run_command("xmllint --xpath " + vexo_test::quote(path) + " " + vexo_test::quote(file) + " 2>&1");
+		if (!result.empty() && (result.back() == '\n'))
+			result.pop_back();
+		return result;
+	};
+
+	// "hoffset" alone moves x and keeps the rest
+	dir.write("testsys.cfg", "<?xml version=\"1.0\"?>\n<vexoconfig version=\"10\"><system name=\"testsys\"><laserdisc>"
+			"<device tag=\":other\"><overlay vstretch=\"9\"/></device><device tag=\":ld\"><overlay hoffset=\"0.375\"/></device>"
+			"</laserdisc></system></vexoconfig>\n");
+	{
+		player_machine m(nullptr, false, nullptr, configured);
+		m.machine().options().set_value(OPTION_CFG_DIRECTORY, dir.path(), 151);
+		m.start();
+		m.machine().machine().configuration().load_settings();
+		test_laserdisc_device &ld = m.ld();
+		EXPECT_FLOAT_EQ(0.375f, ld.m_overposx);
+		EXPECT_FLOAT_EQ(0.2f, ld.m_overposy);
+		EXPECT_FLOAT_EQ(0.5f, ld.m_overscalex);
+		EXPECT_FLOAT_EQ(0.75f, ld.m_overscaley);
+		m.machine().machine().configuration().save_settings();
+	}
+	EXPECT_EQ("0.375", xpath("number(//laserdisc/device[@tag=':ld']/overlay/@hoffset)"));
+	EXPECT_EQ("1", xpath("count(//laserdisc/device/overlay/@*)"));
+
+	// nothing changed: no device node
+	std::filesystem::remove(file);
+	{
+		player_machine m(nullptr, false, nullptr, configured);
+		m.machine().options().set_value(OPTION_CFG_DIRECTORY, dir.path(), 151);
+		m.start();
+		m.machine().machine().configuration().save_settings();
+	}
+	EXPECT_EQ("0", xpath("count(//laserdisc/device)"));
+
+	// all four changed: in the order hoffset, hstretch, voffset, vstretch
+	{
+		player_machine m(nullptr, false, nullptr, configured);
+		m.machine().options().set_value(OPTION_CFG_DIRECTORY, dir.path(), 151);
+		m.start();
+		test_laserdisc_device &ld = m.ld();
+		ld.m_overposx = 0.25f;
+		ld.m_overposy = -0.5f;
+		ld.m_overscalex = 2.0f;
+		ld.m_overscaley = 1.5f;
+		m.machine().machine().configuration().save_settings();
+	}
+	std::string const attributes = xpath("//laserdisc/device[@tag=':ld']/overlay/@*");
+	std::size_t const h = attributes.find("hoffset"), hs = attributes.find("hstretch"), v = attributes.find("voffset"), vs = attributes.find("vstretch");
+	EXPECT_TRUE((h != std::string::npos) && (h < hs) && (hs < v) && (v < vs) && (vs != std::string::npos)) << attributes;
+	EXPECT_EQ("-0.5", xpath("number(//laserdisc/device[@tag=':ld']/overlay/@voffset)"));
+	EXPECT_EQ("2", xpath("number(//laserdisc/device[@tag=':ld']/overlay/@hstretch)"));
 }
