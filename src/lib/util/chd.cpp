@@ -802,6 +802,9 @@ chd_error chd_file::write_bytes(u64 offset, const void *buffer, u32 bytes)
 				err = status_of([&] () -> chd_error { file_write(u64(block) * m_hunkbytes + startoffs, source, length); return CHDERR_NONE; });
 			else
 				err = write_hunk(hunknum, m_cache.data());
+			// a refused write must not show through the cache when the bytes are read back
+			if (err != CHDERR_NONE)
+				m_cachehunk = ~u32(0);
 		}
 		if (err != CHDERR_NONE)
 			return err;

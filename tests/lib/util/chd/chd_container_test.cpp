@@ -208,6 +208,12 @@ TEST_F(chd_container_test, CreatedImagesTakeWritesThroughTheCache)
 	ASSERT_EQ(CHDERR_NONE, chd.open(path("new.chd").c_str()));
 	ASSERT_EQ(CHDERR_NONE, chd.read_bytes(8190, units.data(), sizeof(text)));
 	EXPECT_EQ(0, std::memcmp(units.data(), text, sizeof(text)));
+
+	// opened read-only, a write into the cached hunk fails and leaves the bytes as they were
+	u8 const other[] = "overwritten";
+	EXPECT_NE(CHDERR_NONE, chd.write_bytes(8190, other, sizeof(other)));
+	ASSERT_EQ(CHDERR_NONE, chd.read_bytes(8190, units.data(), sizeof(text)));
+	EXPECT_EQ(0, std::memcmp(units.data(), text, sizeof(text)));
 }
 
 TEST_F(chd_container_test, CreationRefusesBeforeTouchingTheFile)
