@@ -224,8 +224,9 @@ protected:
 	// writes the same memory the windows read.
 	u32 program_read(u32 address) { return m_program_window.holds(address) ? m_program_window.word(address) : program_miss(address); }
 	u16 data_read(u32 address) { return m_data_window.holds(address) ? m_data_window.word(address) : data_miss(address); }
-	u32 program_miss(u32 address);
-	u16 data_miss(u32 address);
+	// out of line: inlined, the miss path's frame is paid on every slice
+	[[gnu::noinline]] u32 program_miss(u32 address);
+	[[gnu::noinline]] u16 data_miss(u32 address);
 	template <typename Word, typename Read> Word window_miss(const std::vector<memory_window<Word> > &windows, memory_window<Word> &window, u32 address, Read &&read);
 	void rebuild_windows();
 
