@@ -6,11 +6,17 @@
 #include "m68k_rows.h"
 
 #include "strformat.h"
+#include "test_command.h"
+#include "test_source.h"
+#include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -289,6 +295,84 @@ TEST(M68kAddressing, FullFormatWordsAgainstObjdump)
 		offset += length;
 	}
 	EXPECT_EQ(program.size(), offset);
+}
+
+// random index words, brief and full, against m68k_ea_model.py: the
+// address, the words taken and the full format's cycles
+TEST(M68kAddressing, IndexWordsEqualTheModel)
+{
+	auto const pattern = [] (u32 a) { return u8(a * 7 + (a >> 8)); };
+	std::mt19937 random(72);
+	constexpr offs_t AT = 0x1000;
+	for (device_type type : { std::cref(M68000), std::cref(M68020), std::cref(M68LC040) })
+	{
+		m68k_rig rig(type);
+		m68000_base_device &cpu = rig.cpu();
+		SCOPED_TRACE(cpu.shortname());
+		bool const oldest = (type == M68000);
+		if (!oldest)
+		{
+			// the pattern everywhere, above the RAM through a handler
+			for (offs_t a = 0; a < m68k_rig::RAM_BYTES; a++)
+				rig.poke8(a, pattern(a));
+			read32_space_offset_mask_delegate reader(cpu);
+			reader.set([pattern] (address_space &, offs_t offset, u32) -> u32 {
+				u32 const a = offset * 4;
+				return (u32(pattern(a)) << 24) | (u32(pattern(a + 1)) << 16) | (u32(pattern(a + 2)) << 8) | pattern(a + 3);
+			}, "pattern");
+			rig.machine().program().install_read_handler(m68k_rig::RAM_BYTES, 0xffffffff, 0, 0, 0, reader);
+		}
+		rig.logging = false;
+
+		vexo_test::temp_dir dir("m68k_ea_model");
+		std::string const input = dir.path() + "/cases.txt";
+		struct result { u32 address; int words; int cycles; };
+		std::vector<result> results;
+		{
+			std::ofstream file(input);
+			for (int i = 0; i < 600; i++)
+			{
+				u32 const base = random();
+				std::vector<u16> words(5);
+				for (u16 &w : words)
+					w = u16(random());
+				for (int r = 0; r < 16; r++)
+					core::da_regs(cpu)[r] = random();
+				file << std::hex << (oldest ? 1 : 0) << ' ' << base;
+				for (int r = 0; r < 16; r++)
+					file << ' ' << core::da_regs(cpu)[r];
+				file << ' ' << AT;
+				for (u16 const w : words)
+					file << ' ' << w;
+				file << '\n';
+				rig.load(AT, words);
+				core::pc(cpu) = AT;
+				core::pref_addr(cpu) = 0xffffffff;
+				core::icount(cpu) = 1000;
+				u32 const address = core::get_ea_ix(cpu, base);
+				results.push_back({ address, int(core::pc(cpu) - AT) / 2, 1000 - core::icount(cpu) });
+			}
+		}
+		vexo_test::command_result const model = vexo_test::run(std::string(m68k_test::python_program) + " "
+				+ vexo_test::quote(vexo_test::source_file("m68k_ea_model.py")) + " " + vexo_test::quote(input));
+		ASSERT_TRUE(model.ok()) << model.output;
+		std::istringstream lines(model.output);
+		int differences = 0;
+		for (std::size_t i = 0; i < results.size(); i++)
+		{
+			std::string address;
+			int words = 0, cycles = 0;
+			lines >> address >> words >> cycles;
+			u32 const expected = u32(std::stoul(address, nullptr, 16));
+			if ((expected != results[i].address) || (words != results[i].words) || (cycles != results[i].cycles))
+			{
+				if (++differences <= 5)
+					ADD_FAILURE() << "case " << i << ": model " << address << " " << words << " " << cycles << ", core "
+							<< std::hex << results[i].address << std::dec << " " << results[i].words << " " << results[i].cycles;
+			}
+		}
+		EXPECT_EQ(0, differences);
+	}
 }
 
 TEST(M68kStatus, ImplementedBitsByModel)
