@@ -5,12 +5,18 @@ Python integers (the carry and the overflow as the unbounded sum or
 difference leaving the operand's range).
 
 usage: m68k_alu_reference.py OUT
+       m68k_alu_reference.py --program INC EXPECTED
 
 Writes one case a line: "op size s d ccr_in result ccr_out", hexadecimal,
 the condition codes as X N Z V C in bits 4-0. Every byte pair under both
 values of X (and of Z, which the extended forms only clear) for ADD, ADDX,
 SUB, SUBX, CMP, NEG and NEGX; words and longs over edge values and a fixed
 random sample.
+
+With --program, writes the data of programs_arith/arith_chains.s (its
+operands, their places and the immediates it moves) as assembler source, and
+what memory and the condition codes hold once it stops: "mem ADDRESS SIZE
+VALUE" and "ccr ADDRESS VALUE" lines.
 """
 import os
 import random
@@ -56,7 +62,91 @@ def ccr_in(index, x):
     return (x << 4) | ((index & 1) << 2) | (((index >> 1) & 1) << 3) | (((index >> 2) & 1) << 1) | ((index >> 3) & 1)
 
 
+def chain(op, size, count, a, b, rng):
+    """the whole of an ADDX, SUBX or NEGX chain as one number of count parts,
+    most significant first, after MOVE #4,CCR (X clear, Z set); a is the
+    source, b the destination (NEGX: b alone)"""
+    n = 8 * size * count
+    top = 1 << n
+    join = lambda parts: sum(v << (8 * size * (count - 1 - k)) for k, v in enumerate(parts))
+    A, B = join(a), join(b)
+    if op == 'add':
+        wide, swide = B + A, signed(B, n) + signed(A, n)
+    elif op == 'sub':
+        wide, swide = B - A, signed(B, n) - signed(A, n)
+    else:
+        wide, swide = -B, -signed(B, n)
+    r = wide % top
+    carry = wide >= top or wide < 0
+    overflow = not (-(top >> 1) <= swide < (top >> 1))
+    ccr = (carry << 4) | (bool(r & (top >> 1)) << 3) | ((r == 0) << 2) | (overflow << 1) | int(carry)
+    parts = [(r >> (8 * size * (count - 1 - k))) & ((1 << (8 * size)) - 1) for k in range(count)]
+    return parts, ccr
+
+
+def program(inc_path, expected_path):
+    rng = random.Random(68000)
+    directive = {1: '.byte', 2: '.word', 4: '.long'}
+    inc = ['| written by m68k_alu_reference.py; linked at 0x2000', '\t.data']
+    expected = []
+    address = 0x2000
+
+    def place(label, size, values):
+        nonlocal address
+        inc.append('%s:\t%s\t%s' % (label, directive[size], ', '.join('0x%x' % v for v in values)))
+        at = address
+        address += size * len(values)
+        return at
+
+    def rand(size, count):
+        return [rng.getrandbits(8 * size) for _ in range(count)]
+
+    sr = {}
+    for label in ('sr_add_l', 'sr_sub_l', 'sr_neg_l', 'sr_add_w', 'sr_sub_b', 'sr_neg_w', 'sr_copy'):
+        sr[label] = place(label, 2, [0])
+    # the chains, with a carry that ripples through every part in the long add
+    chains = [('add', 4, 4, 'mp_add_a', 'mp_add_b', 'sr_add_l', [0, 0, 0, 1], [0x7fffffff, 0xffffffff, 0xffffffff, 0xffffffff]),
+              ('sub', 4, 4, 'mp_sub_a', 'mp_sub_b', 'sr_sub_l', rand(4, 4), rand(4, 4)),
+              ('neg', 4, 4, None, 'mp_neg', 'sr_neg_l', None, [0, 0, 0x80000000, 0]),
+              ('add', 2, 6, 'mp_addw_a', 'mp_addw_b', 'sr_add_w', rand(2, 6), rand(2, 6)),
+              ('sub', 1, 8, 'mp_subb_a', 'mp_subb_b', 'sr_sub_b', rand(1, 8), rand(1, 8)),
+              ('neg', 2, 3, None, 'mp_negw', 'sr_neg_w', None, rand(2, 3))]
+    for op, size, count, a_label, b_label, sr_label, a, b in chains:
+        if a_label:
+            place(a_label, size, a)
+        at = place(b_label, size, b)
+        parts, ccr = chain(op, size, count, a or [0] * count, b, rng)
+        for k, v in enumerate(parts):
+            expected.append('mem %x %d %x' % (at + size * k, size, v))
+        expected.append('ccr %x %x' % (sr[sr_label], ccr))
+    # the copies: every word, long and byte arrives; the last byte sets N and
+    # Z, V and C clear, X as MOVE #$10,CCR left it
+    copies = [('w', 2, 14), ('l', 4, 8), ('b', 1, 8)]
+    last = None
+    for name, size, count in copies:
+        values = rand(size, count)
+        if name == 'b':
+            values[-1] = 0x80
+        place('copy_' + name, size, values)
+        at = place('out_' + name, size, [0] * count)
+        for k, v in enumerate(values):
+            expected.append('mem %x %d %x' % (at + size * k, size, v))
+        inc.append('\t.equ\tCOPY_%s%d, 0x%x' % (name.upper(), {'w': 8, 'l': 3, 'b': 6}[name], values[{'w': 8, 'l': 3, 'b': 6}[name]]))
+        last = values[-1]
+        if size == 1:
+            inc.append('\t.even')
+            address += address & 1
+    expected.append('ccr %x %x' % (sr['sr_copy'], 0x10 | (bool(last & 0x80) << 3) | ((last == 0) << 2)))
+    with open(inc_path, 'w') as f:
+        f.write('\n'.join(inc) + '\n')
+    with open(expected_path, 'w') as f:
+        f.write('\n'.join(expected) + '\n')
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == '--program':
+        program(sys.argv[2], sys.argv[3])
+        return
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     lines = []

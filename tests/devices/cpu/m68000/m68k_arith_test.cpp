@@ -296,6 +296,35 @@ TEST(M68kArith, OddOperandsByModel)
 	}
 }
 
+TEST(M68kArith, ChainsAndCopiesEndAsTheModelSays)
+{
+	// multi-precision ADDX, SUBX and NEGX chains, then copies through every
+	// MOVE form, run to their STOP
+	m68k_test::m68k_machine machine;
+	m68k_test::load_program(machine, "arith_chains");
+	m68000_base_device &cpu = machine.cpu();
+	core::run(cpu, 100000);
+	ASSERT_EQ(1U, core::stop_state(cpu));
+	std::string const path = std::string(m68k_test::program_directory) + "/arith_chains_expected.txt";
+	std::ifstream file(path);
+	ASSERT_TRUE(file) << path;
+	std::string kind;
+	int checked = 0;
+	while (file >> kind)
+	{
+		u32 address, size = 2, value;
+		if (kind == "mem")
+			file >> std::hex >> address >> size >> value >> std::dec;
+		else
+			file >> std::hex >> address >> value >> std::dec;
+		u32 const got = (kind == "ccr") ? (machine.peek16(address) & 0x1f)
+				: (size == 1) ? machine.peek8(address) : (size == 2) ? machine.peek16(address) : machine.peek32(address);
+		EXPECT_EQ(value, got) << kind << " at " << std::hex << address;
+		checked++;
+	}
+	EXPECT_GT(checked, 60);
+}
+
 TEST(M68kArith, CmpiLongHook)
 {
 	// bound: once per execution, with the register's number, not its value
