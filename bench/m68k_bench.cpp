@@ -300,6 +300,128 @@ BENCHMARK(BM_M68kMoveRegistersBare);
 BENCHMARK(BM_M68kMoveMemory);
 BENCHMARK(BM_M68kMoveMemoryBare);
 
+// a memory-heavy block of the displaced, absolute and pre-decrement forms of
+// MOVE, ADD, SUB, ADDI, CMPI, NEG and ADDX, repeated; A0-A4 as above, D1 read
+// from memory. The bare reference takes the same words, extension words
+// included, through a switch; results and X, no other flags
+constexpr u16 ARITH_FORMS[] = {
+	0x3368, 0x0010, 0x0020,     // MOVE.W ($10,A0),($20,A1)
+	0x2239, 0x0000, 0x2100,     // MOVE.L ($2100).L,D1
+	0xd36a, 0x0030,             // ADD.W D1,($30,A2)
+	0x9393,                     // SUB.L D1,(A3)
+	0x0668, 0x0005, 0x0040,     // ADDI.W #5,($40,A0)
+	0x0c81, 0x0000, 0x1234,     // CMPI.L #$1234,D1
+	0x4469, 0x0050,             // NEG.W ($50,A1)
+	0xd74c,                     // ADDX.W -(A4),-(A3)
+	0x33c1, 0x0000, 0x2200,     // MOVE.W D1,($2200).L
+	0xd78c,                     // ADDX.L -(A4),-(A3)
+};
+// the words of each instruction above
+constexpr int ARITH_LENGTHS[] = { 3, 3, 2, 1, 3, 3, 2, 1, 3, 1 };
+constexpr int ARITH_REPEATS = 24;
+constexpr int ARITH_INSTRUCTIONS = 10 * ARITH_REPEATS;
+
+void bare_arith(bare_mover &m, u32 &x, const std::vector<u16> &words)
+{
+	auto addx = [&] (int size) {
+		u32 const mask = (size == 2) ? 0xffff : 0xffffffff;
+		m.d[12] -= size;
+		u32 const s = m.rd(m.d[12], size);
+		m.d[11] -= size;
+		u32 const d = m.rd(m.d[11], size);
+		u64 const sum = u64(d) + s + x;
+		x = u32(sum >> (8 * size)) & 1;
+		m.wr(m.d[11], size, u32(sum) & mask);
+	};
+	for (std::size_t i = 0; i < words.size(); )
+	{
+		switch (words[i++])
+		{
+		case 0x3368: m.wr(m.d[9] + s16(words[i + 1]), 2, m.rd(m.d[8] + s16(words[i]), 2)); i += 2; break;
+		case 0x2239: m.d[1] = m.rd((u32(words[i]) << 16) | words[i + 1], 4); i += 2; break;
+		case 0xd36a: { u32 const a = m.d[10] + s16(words[i++]); u32 const r = m.rd(a, 2) + (m.d[1] & 0xffff); x = (r >> 16) & 1; m.wr(a, 2, r); break; }
+		case 0x9393: { u32 const d = m.rd(m.d[11], 4); x = d < m.d[1]; m.wr(m.d[11], 4, d - m.d[1]); break; }
+		case 0x0668: { u32 const a = m.d[8] + s16(words[i + 1]); u32 const r = m.rd(a, 2) + words[i]; x = (r >> 16) & 1; m.wr(a, 2, r); i += 2; break; }
+		case 0x0c81: i += 2; break;
+		case 0x4469: { u32 const a = m.d[9] + s16(words[i++]); u32 const d = m.rd(a, 2); x = d != 0; m.wr(a, 2, 0 - d); break; }
+		case 0xd74c: addx(2); break;
+		case 0x33c1: m.wr((u32(words[i]) << 16) | words[i + 1], 2, m.d[1]); i += 2; break;
+		case 0xd78c: addx(4); break;
+		}
+	}
+}
+
+constexpr u16 arith_memory_word(u32 a) { return u16(a * 7 + (a >> 5)); }
+
+void bench_arith(benchmark::State &state, bool bare)
+{
+	m68k_system s(M68000);
+	std::vector<u16> words;
+	for (int k = 0; k < ARITH_REPEATS; k++)
+		words.insert(words.end(), std::begin(ARITH_FORMS), std::end(ARITH_FORMS));
+	offs_t const end = BLOCK_AT + 2 * offs_t(words.size());
+	for (std::size_t i = 0; i < words.size(); i++)
+		s.poke16(BLOCK_AT + 2 * offs_t(i), words[i]);
+	s.poke32(0, 0x00008000);
+	s.poke32(4, BLOCK_AT);
+	core::run(*s.cpu, 40);
+	// each instruction's row charge, which the core's run spends exactly
+	int block_cycles = 0;
+	for (std::size_t i = 0, n = 0; n < std::size(ARITH_LENGTHS); i += ARITH_LENGTHS[n++])
+		block_cycles += core::cycles(*s.cpu)[ARITH_FORMS[i]];
+	block_cycles *= ARITH_REPEATS;
+
+	// both reach the same memory and registers from the same start
+	std::vector<u8> ram(0x10000);
+	bare_mover mover{ { }, ram };
+	u32 x = 0;
+	for (u32 a = 0x2000; a < 0xc000; a += 2)
+	{
+		s.poke16(a, arith_memory_word(a));
+		mover.wr(a, 2, arith_memory_word(a));
+	}
+	set_registers(core::regs(*s.cpu));
+	set_registers(mover.d);
+	core::pc(*s.cpu) = BLOCK_AT;
+	core::run(*s.cpu, block_cycles);
+	bare_arith(mover, x, words);
+	if (core::pc(*s.cpu) != end)
+		state.SkipWithError("the block did not run to its end");
+	for (int r = 0; r < 15; r++)
+		if (mover.d[r] != core::regs(*s.cpu)[r])
+			state.SkipWithError("the bare interpreter reached other registers");
+	for (u32 a = 0x2000; a < 0xc000; a += 2)
+		if (s.cpu->space(AS_PROGRAM).read_word(a) != mover.rd(a, 2))
+		{
+			state.SkipWithError("the bare interpreter reached other memory");
+			break;
+		}
+
+	for (auto _ : state)
+	{
+		if (bare)
+		{
+			set_registers(mover.d);
+			bare_arith(mover, x, words);
+			benchmark::DoNotOptimize(mover.d);
+		}
+		else
+		{
+			set_registers(core::regs(*s.cpu));
+			core::pc(*s.cpu) = BLOCK_AT;
+			core::run(*s.cpu, block_cycles);
+		}
+	}
+	state.counters["MIPS"] = benchmark::Counter(double(state.iterations()) * ARITH_INSTRUCTIONS / 1e6, benchmark::Counter::kIsRate);
+	if (!bare)
+		state.counters["Mcycles"] = benchmark::Counter(double(state.iterations()) * block_cycles / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_M68kArithMemory(benchmark::State &state) { bench_arith(state, false); }
+void BM_M68kArithMemoryBare(benchmark::State &state) { bench_arith(state, true); }
+BENCHMARK(BM_M68kArithMemory);
+BENCHMARK(BM_M68kArithMemoryBare);
+
 constexpr int READS = 4096;
 
 // a 68030 whose 4 KB pages map onto themselves through one table
