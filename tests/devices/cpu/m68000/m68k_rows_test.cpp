@@ -6,6 +6,7 @@
 #include "m68k_rows.h"
 #include "m68k_test_support.h"
 
+#include "test_command.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,34 @@ TEST(M68kRows, TableHoldsTheRowsInDispatchOrder)
 	for (std::size_t i = 0; i < count; i++)
 		for (std::size_t j = i + 1; j < count; j++)
 			EXPECT_NE(core::handlers()[i], core::handlers()[j]) << rows[i].name << " and " << rows[j].name;
+}
+
+// the build refuses a bad row with its line named, and writes nothing
+TEST(M68kRows, GeneratorRefusesBadRows)
+{
+	std::string const illegal = "x4afc_illegal_071234fc 0x4afc 0xffff 4 4 4 4 4 4 4 4\n";
+	struct bad { const char *what; std::string rows; const char *message; };
+	const bad cases[] = {
+		{ "name without its match", illegal + "x1234_move_b_071234fc 0x1000 0xf1f8 4 7 4 2 2 2 2 2\n", ":3: x1234_move_b_071234fc does not name its match" },
+		{ "columns not named", illegal + "x1000_move_b_0 0x1000 0xf1f8 4 7 4 2 2 2 2 2\n", ":3: x1000_move_b_0 names columns 0 but has 071234fc" },
+		{ "match outside mask", illegal + "x1001_move_b_071234fc 0x1001 0xf1f8 4 7 4 2 2 2 2 2\n", ":3: match 0x1001 has bits outside mask 0xf1f8" },
+		{ "named twice", illegal + illegal, ":3: handler x4afc_illegal_071234fc named twice" },
+		{ "too few values", illegal + "x1000_move_b_071234fc 0x1000 0xf1f8 4 7 4\n", ":3: expected a name, match, mask and 8 cycle values" },
+		{ "value out of range", illegal + "x1000_move_b_071234fc 0x1000 0xf1f8 4 7 4 2 2 2 2 255\n", ":3: cycle value \"255\"" },
+		{ "no ILLEGAL row", "x1000_move_b_071234fc 0x1000 0xf1f8 4 7 4 2 2 2 2 2\n", "no x4afc_illegal_071234fc row" },
+	};
+	vexo_test::temp_dir dir("m68k_bad_rows");
+	for (const bad &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		std::string const rows = dir.write("rows.txt", "# a comment\n" + c.rows);
+		std::string const out = dir.path() + "/out";
+		vexo_test::command_result const r = vexo_test::run(std::string(m68k_test::python_program) + " " + vexo_test::quote(m68k_test::table_generator)
+				+ " " + vexo_test::quote(rows) + " " + vexo_test::quote(out) + " 2>&1");
+		EXPECT_FALSE(r.ok());
+		EXPECT_NE(std::string::npos, r.output.find(c.message)) << r.output;
+		EXPECT_FALSE(std::ifstream(out + "/m68k_tables.ipp").good());
+	}
 }
 
 // every row's word, its free fields filled and four extension words after

@@ -199,6 +199,8 @@ extern const char *const objdump_program;
 extern const char *const python_program;
 // the core's one file of opcode rows
 extern const char *const opcode_rows_file;
+// the build step that sorts them into the tables
+extern const char *const table_generator;
 // loads a program's bytes at 0
 void load_program(m68k_machine &m, const std::string &name);
 std::vector<u8> program_bytes(const std::string &name);
