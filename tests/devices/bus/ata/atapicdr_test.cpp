@@ -5,12 +5,17 @@
 #include "bus/ata/ataintf.h"
 #include "bus/ata/atapicdr.h"
 
+#include "cd_test_images.h"
 #include "emu_test_support.h"
+#include "machine_access.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -335,4 +340,68 @@ TEST(AtapiCdrom, ClosingTheDiscStopsItsAudioFirst)
 		EXPECT_TRUE(rig.command(command_block("TEST UNIT READY")).err);
 		EXPECT_EQ(0x06, rig.drive().sense_key());
 	}
+}
+
+namespace {
+
+// A system whose ROM definition has a disc for its drive, "ata:0:cdrom".
+class rom_disc_driver : public driver_device
+{
+public:
+	using driver_device::driver_device;
+
+protected:
+	void device_add_mconfig(machine_config &config) override
+	{
+		auto &bus = config.device_add<ata_interface_device>("ata", ATA_INTERFACE, 0);
+		ata_devices(bus.slot(0));
+		bus.slot(0).set_default_option("cdrom");
+		bus.slot(1).set_default_option(nullptr);
+	}
+};
+
+DEFINE_DRIVER_TYPE(ROM_DISC_DRIVER, rom_disc_driver, "cdromdisc", "CD-ROM drive with a ROM disc")
+
+} // anonymous namespace
+
+TEST(AtapiCdrom, TheRomDiscNamedAfterTheDriveIsThereUntilAMountReplacesIt)
+{
+	if (!discs().usable)
+		GTEST_SKIP() << "needs genisoimage and sox";
+	vexo_test::temp_dir dir("atapicdr_romdisc");
+	vexo_test::run("mkdir -p " + vexo_test::quote(dir / "cdromdisc"));
+	std::ifstream in(discs().iso_a, std::ios::binary);
+	std::vector<u8> const sectors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	std::string const sha1 = vexo_test::write_mode1_chd(sectors, dir / "cdromdisc/disc.chd");
+	ASSERT_FALSE(sha1.empty());
+	std::string const hash = "S" + sha1;
+	const tiny_rom_entry rom[] = {
+		{ "ata:0:cdrom", nullptr, 0, 0, ROMENTRYTYPE_REGION | REGION_DISK_DATA },
+		{ "disc", hash.c_str(), 0, 0, ROMENTRYTYPE_LOAD | DISK_READONLY },
+		{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END },
+	};
+	game_driver const driver{ ROM_DISC_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, rom, nullptr, nullptr, machine_flags::NONE, "cdromdisc" };
+	emu_options options;
+	options.set_value(OPTION_MEDIAPATH, dir.path().c_str(), 100);
+	options.set_value(OPTION_THROTTLE, "0", 100);
+	emu_test::null_osd osd;
+	machine_manager manager(options, osd);
+	machine_config config(driver, options);
+	running_machine machine(config, manager);
+	emu_test::machine_access::start(machine);
+	emu_test::machine_access::set_phase(machine, machine_phase::RUNNING);
+
+	auto &drive = *config.root_device().subdevice<atapi_cdrom_device>("ata:0:cdrom");
+	cdrom_file *const rom_disc = drive.image().current_cdrom();
+	ASSERT_NE(nullptr, rom_disc) << "no disc from the ROM definition";
+	EXPECT_FALSE(drive.image().exists()) << "nothing is mounted";
+	EXPECT_EQ(u32(sectors.size() / 2048), cdrom_get_track_start(rom_disc, CDROM_LEADOUT_TRACK));
+
+	ASSERT_EQ(image_init_result::PASS, drive.image().load(discs().iso_b));
+	EXPECT_NE(nullptr, drive.image().current_cdrom());
+	EXPECT_TRUE(drive.image().exists());
+	drive.image().unload();
+	// the ROM disc does not come back
+	EXPECT_EQ(nullptr, drive.image().current_cdrom());
+	emu_test::machine_access::stop(machine);
 }

@@ -45,6 +45,9 @@ std::vector<u8> synthetic_firmware(size_t index)
 	std::vector<u8> bytes(FIRMWARE_BYTES);
 	for (u32 i = 0; i < FIRMWARE_BYTES; i++)
 		bytes[i] = u8((i * 7) ^ (i >> 8) ^ (0x40 + index * 0x11));
+	// the reset vector, the table's last word, points at the firmware's start
+	const u8 reset_vector[4] = { 0x00, 0x08, 0x00, 0x00 };
+	std::copy_n(reset_vector, 4, &bytes[FIRMWARE_BYTES - 4]);
 	return bytes;
 }
 
@@ -155,7 +158,7 @@ TEST(Px320a, AFirmwareChoiceLoadsItsOneFileWhereTheCpuSeesIt)
 	// table's last word
 	m.reset();
 	m.advance(attotime::from_usec(10));
-	EXPECT_EQ(be32(want, 0x7fffc), u32(cpu.state_int(STATE_GENERIC_PC)));
+	EXPECT_EQ(0x080000u, u32(cpu.state_int(STATE_GENERIC_PC)));
 }
 
 TEST(Px320a, TheTypeRecordMarksTheDiskUnemulated)

@@ -4,6 +4,7 @@
 // two sox tracks, and an all-audio five-track sheet for the play commands.
 #include "machine/t10mmc.h"
 
+#include "cd_test_images.h"
 #include "emu_test_support.h"
 #include "sound_test_reader.h"
 #include "test_command.h"
@@ -528,34 +529,6 @@ TEST_F(t10mmc_test, ImageLoadsAndFailures)
 
 namespace {
 
-cdrom_track_info data_track(u32 frames)
-{
-	cdrom_track_info track{};
-	track.trktype = CD_TRACK_MODE1;
-	cdrom_convert_type_string_to_track_info(cdrom_get_type_string(CD_TRACK_MODE1), &track);
-	track.subtype = CD_SUB_NONE;
-	track.frames = frames;
-	track.extraframes = (frames + 3) / 4 * 4 - frames;
-	track.pgsub = CD_SUB_NONE;
-	return track;
-}
-
-// the ISO as a one-track compressed hunk image of whole CD frames
-void write_iso_chd(const std::string &iso, const std::string &out)
-{
-	std::vector<u8> const data = file_bytes(iso);
-	u32 const frames = u32(data.size() / 2048);
-	cdrom_toc toc{};
-	toc.tracks[toc.numtrks++] = data_track(frames);
-	std::vector<u8> image(size_t(frames + toc.tracks[0].extraframes) * CD_FRAME_SIZE, 0);
-	for (u32 f = 0; f < frames; f++)
-		std::copy_n(&data[size_t(f) * 2048], 2048, &image[size_t(f) * CD_FRAME_SIZE]);
-	chd_file chd;
-	ASSERT_EQ(CHDERR_NONE, chd.create(out.c_str(), image.size(), 4 * CD_FRAME_SIZE, CD_FRAME_SIZE, {}));
-	ASSERT_EQ(CHDERR_NONE, cdrom_write_metadata(&chd, &toc));
-	ASSERT_EQ(CHDERR_NONE, chd.write_bytes(0, image.data(), u32(image.size())));
-}
-
 TEST_F(t10mmc_test, TheIsoAsACompressedHunkImageInEitherCase)
 {
 	vexo_test::temp_dir dir("isochd");
@@ -563,7 +536,7 @@ TEST_F(t10mmc_test, TheIsoAsACompressedHunkImageInEitherCase)
 	for (const char *name : { "disc.chd", "DISC.CHD" })
 	{
 		SCOPED_TRACE(name);
-		write_iso_chd(fixture().iso, dir / name);
+		ASSERT_FALSE(vexo_test::write_mode1_chd(want, dir / name).empty());
 		mount(dir / name);
 		target().command({ 0x25 });
 		std::vector<u8> const cap = target().read(8);
