@@ -83,6 +83,18 @@ constexpr u16 ds5002fp_ranges[4] = { 0x1fff, 0x3fff, 0x7fff, 0xffff };
 
 constexpr int NVRAM_SIZE = 256;
 
+// even parity of each byte value, the PSW.P of an accumulator
+struct parity_table
+{
+	u8 bits[256];
+	constexpr parity_table() : bits()
+	{
+		for (int v = 0; v < 256; v++)
+			bits[v] = u8(std::popcount(unsigned(v)) & 1);
+	}
+};
+constexpr parity_table s_parity;
+
 } // anonymous namespace
 
 const u8 mcs51_cpu_device::mcs51_cycles[256] = {
@@ -165,6 +177,9 @@ void mcs51_cpu_device::device_start()
 	m_data = &space(AS_DATA);
 	m_io = &space(AS_IO);
 	m_debug_flags = &machine().debug_flags;
+	// the internal ROM is read in place: the map gives it nothing but the region
+	if (memory_region *const rom = memregion(DEVICE_SELF); rom && m_rom_size > 0 && rom->bytes() >= u32(m_rom_size))
+		m_rom = rom->base();
 
 	for (auto &cb : m_port_read_cb)
 		cb.resolve_safe(0xff);
@@ -464,35 +479,60 @@ void mcs51_cpu_device::execute_run()
 	}
 }
 
-void mcs51_cpu_device::burn_cycles(int cycles)
+inline void mcs51_cpu_device::burn_cycles(int cycles)
 {
-	// what runs is decided once: overflows change flags, never run bits or modes
-	const u8 tmod_value = tmod();
-	const u8 tcon_value = tcon();
-	const bool t0_runs = (tcon_value & TCON_TR0) || ((tmod_value & 3) == 3);
-	const bool t1_runs = (tcon_value & TCON_TR1) || ((tmod_value & 3) == 3);
-	const bool t2_runs = (m_features & FEATURE_I8052) && (t2con() & T2CON_TR2);
-	for (int i = 0; i < cycles; i++)
+	// What runs is decided once: overflows change flags, never run bits or
+	// modes. A timer in mode 0, 1 or 3 overflows at most once in an
+	// instruction, so it counts the instruction's cycles at once; one that
+	// reloads itself may overflow every cycle, so it steps.
+	u8 *const sfr = &m_sfr_ram[0];
+	const u8 tmod_value = sfr[0x89];
+	const u8 tcon_value = sfr[0x88];
+	const bool t0_split = (tmod_value & 3) == 3;
+	if ((tcon_value & TCON_TR0) || t0_split)
 	{
-		if (t0_runs)
-			update_timer_t0(1);
-		if (t1_runs)
-			update_timer_t1(1);
-		if (t2_runs)
+		if ((tmod_value & 3) == 2)
+			for (int i = 0; i < cycles; i++)
+				update_timer_t0(1);
+		else
+			update_timer_t0(cycles);
+	}
+	if ((tcon_value & TCON_TR1) || t0_split)
+	{
+		if ((tmod_value & 0x30) == 0x20)
+			for (int i = 0; i < cycles; i++)
+				update_timer_t1(1);
+		else
+			update_timer_t1(cycles);
+	}
+	if ((m_features & FEATURE_I8052) && (sfr[0xc8] & T2CON_TR2))
+		for (int i = 0; i < cycles; i++)
 			update_timer_t2(1);
+
+	// modes 1 and 3 take no ticks from the CPU clock; an idle port in modes
+	// 0 and 2 only moves the phase of its bit clocks
+	const u8 scon_value = sfr[0x98];
+	if (!(scon_value & 0x40))
+	{
+		if (m_uart.bits_to_send || m_uart.delay_cycles)
+			for (int i = 0; i < cycles; i++)
+				transmit_receive(0);
+		else
+		{
+			const int ticks = (scon_value & 0x80) ? (((sfr[0x87] & PCON_SMOD) ? 6 : 3) * cycles) : 0;
+			m_uart.tx_clk = (m_uart.tx_clk + ticks) & 15;
+			m_uart.rx_clk = (m_uart.rx_clk + ticks) & 15;
+		}
 	}
 
-	// modes 1 and 3 take no ticks from the CPU clock
-	if (!(scon() & 0x40))
-		for (int i = 0; i < cycles; i++)
-			transmit_receive(0);
-
-	check_irqs();
+	// nothing is entered while EA is clear, except the DS5002FP's power fail
+	if ((sfr[SFR_IE] & 0x80) || (m_features & FEATURE_DS5002FP))
+		check_irqs();
 }
 
 inline void mcs51_cpu_device::set_parity()
 {
-	psw() = u8((psw() & 0xfe) | (std::popcount(acc()) & 1));
+	psw() = u8((psw() & 0xfe) | s_parity.bits[acc()]);
 	m_recalc_parity = 1;
 }
 
@@ -551,16 +591,21 @@ inline void mcs51_cpu_device::rel_jump(bool taken)
 		m_pc = u16(m_pc + rel);
 }
 
-void mcs51_cpu_device::execute_op(u8 op)
+inline void mcs51_cpu_device::execute_op(u8 op)
 {
+	// the shares in locals: no byte store can move them, so they stay in registers
+	u8 *const sfr = &m_sfr_ram[0];
+	u8 *const ram = &m_scratchpad[0];
+	const auto regs = [sfr, ram] (int n) -> u8 & { return ram[(sfr[0xd0] & 0x18) | n]; };
+	const auto set_carry = [sfr] (int bit) { sfr[0xd0] = u8((sfr[0xd0] & 0x7f) | (bit << 7)); };
 	if (m_recalc_parity)
 	{
-		psw() = u8((psw() & 0xfe) | (std::popcount(acc()) & 1));
+		sfr[0xd0] = u8((sfr[0xd0] & 0xfe) | s_parity.bits[sfr[0xe0]]);
 		m_recalc_parity = 0;
 	}
 	m_last_op = op;
 
-	u8 &a = acc();
+	u8 &a = sfr[0xe0];
 	switch (op)
 	{
 	case 0x00: case 0xa5: // nop, undefined
@@ -599,18 +644,18 @@ void mcs51_cpu_device::execute_op(u8 op)
 	case 0x32: pop_pc(); clear_current_irq(); break;
 
 	case 0x03: a = u8((a >> 1) | (a << 7)); m_recalc_parity = 1; break;
-	case 0x13: { const int c = cy(); set_cy(a & 1); a = u8((a >> 1) | (c << 7)); m_recalc_parity = 1; break; }
+	case 0x13: { const int c = (sfr[0xd0] >> 7); set_carry(a & 1); a = u8((a >> 1) | (c << 7)); m_recalc_parity = 1; break; }
 	case 0x23: a = u8((a << 1) | (a >> 7)); m_recalc_parity = 1; break;
-	case 0x33: { const int c = cy(); set_cy(a >> 7); a = u8((a << 1) | c); m_recalc_parity = 1; break; }
+	case 0x33: { const int c = (sfr[0xd0] >> 7); set_carry(a >> 7); a = u8((a << 1) | c); m_recalc_parity = 1; break; }
 
 	case 0x04: a++; m_recalc_parity = 1; break;
 	case 0x14: a--; m_recalc_parity = 1; break;
 	case 0x05: { m_rwm = 1; const u8 d = fetch(); iram_write(d, u8(iram_read(d) + 1)); m_rwm = 0; break; }
 	case 0x15: { m_rwm = 1; const u8 d = fetch(); iram_write(d, u8(iram_read(d) - 1)); m_rwm = 0; break; }
-	case 0x06: case 0x07: { const u8 r = reg(op & 1); iram_iwrite(r, u8(iram_iread(r) + 1)); break; }
-	case 0x16: case 0x17: { const u8 r = reg(op & 1); iram_iwrite(r, u8(iram_iread(r) - 1)); break; }
-	case 0x08: case 0x09: case 0x0a: case 0x0b: case 0x0c: case 0x0d: case 0x0e: case 0x0f: reg(op & 7)++; break;
-	case 0x18: case 0x19: case 0x1a: case 0x1b: case 0x1c: case 0x1d: case 0x1e: case 0x1f: reg(op & 7)--; break;
+	case 0x06: case 0x07: { const u8 r = regs(op & 1); iram_iwrite(r, u8(iram_iread(r) + 1)); break; }
+	case 0x16: case 0x17: { const u8 r = regs(op & 1); iram_iwrite(r, u8(iram_iread(r) - 1)); break; }
+	case 0x08: case 0x09: case 0x0a: case 0x0b: case 0x0c: case 0x0d: case 0x0e: case 0x0f: regs(op & 7)++; break;
+	case 0x18: case 0x19: case 0x1a: case 0x1b: case 0x1c: case 0x1d: case 0x1e: case 0x1f: regs(op & 7)--; break;
 
 	case 0x10: // jbc
 	{
@@ -627,8 +672,8 @@ void mcs51_cpu_device::execute_op(u8 op)
 	}
 	case 0x20: { const u8 bit = fetch(); rel_jump(bit_address_r(bit)); break; }
 	case 0x30: { const u8 bit = fetch(); rel_jump(!bit_address_r(bit)); break; }
-	case 0x40: rel_jump(cy()); break;
-	case 0x50: rel_jump(!cy()); break;
+	case 0x40: rel_jump((sfr[0xd0] >> 7)); break;
+	case 0x50: rel_jump(!(sfr[0xd0] >> 7)); break;
 	case 0x60: rel_jump(a == 0); break;
 	case 0x70: rel_jump(a != 0); break;
 	case 0x80: rel_jump(true); break;
@@ -636,121 +681,121 @@ void mcs51_cpu_device::execute_op(u8 op)
 	// add, addc, subb
 	case 0x24: { const u8 s = fetch(); do_add_flags(a, s, 0); a = u8(a + s); break; }
 	case 0x25: { const u8 s = iram_read(fetch()); do_add_flags(a, s, 0); a = u8(a + s); break; }
-	case 0x26: case 0x27: { const u8 s = iram_iread(reg(op & 1)); do_add_flags(a, s, 0); a = u8(a + s); break; }
+	case 0x26: case 0x27: { const u8 s = iram_iread(regs(op & 1)); do_add_flags(a, s, 0); a = u8(a + s); break; }
 	case 0x28: case 0x29: case 0x2a: case 0x2b: case 0x2c: case 0x2d: case 0x2e: case 0x2f:
-		{ const u8 s = reg(op & 7); do_add_flags(a, s, 0); a = u8(a + s); break; }
-	case 0x34: { const u8 s = fetch(); const u8 c = u8(cy()); do_add_flags(a, s, c); a = u8(a + s + c); break; }
-	case 0x35: { const u8 s = iram_read(fetch()); const u8 c = u8(cy()); do_add_flags(a, s, c); a = u8(a + s + c); break; }
-	case 0x36: case 0x37: { const u8 s = iram_iread(reg(op & 1)); const u8 c = u8(cy()); do_add_flags(a, s, c); a = u8(a + s + c); break; }
+		{ const u8 s = regs(op & 7); do_add_flags(a, s, 0); a = u8(a + s); break; }
+	case 0x34: { const u8 s = fetch(); const u8 c = u8((sfr[0xd0] >> 7)); do_add_flags(a, s, c); a = u8(a + s + c); break; }
+	case 0x35: { const u8 s = iram_read(fetch()); const u8 c = u8((sfr[0xd0] >> 7)); do_add_flags(a, s, c); a = u8(a + s + c); break; }
+	case 0x36: case 0x37: { const u8 s = iram_iread(regs(op & 1)); const u8 c = u8((sfr[0xd0] >> 7)); do_add_flags(a, s, c); a = u8(a + s + c); break; }
 	case 0x38: case 0x39: case 0x3a: case 0x3b: case 0x3c: case 0x3d: case 0x3e: case 0x3f:
-		{ const u8 s = reg(op & 7); const u8 c = u8(cy()); do_add_flags(a, s, c); a = u8(a + s + c); break; }
-	case 0x94: { const u8 s = fetch(); const u8 c = u8(cy()); do_sub_flags(a, s, c); a = u8(a - s - c); break; }
-	case 0x95: { const u8 s = iram_read(fetch()); const u8 c = u8(cy()); do_sub_flags(a, s, c); a = u8(a - s - c); break; }
-	case 0x96: case 0x97: { const u8 s = iram_iread(reg(op & 1)); const u8 c = u8(cy()); do_sub_flags(a, s, c); a = u8(a - s - c); break; }
+		{ const u8 s = regs(op & 7); const u8 c = u8((sfr[0xd0] >> 7)); do_add_flags(a, s, c); a = u8(a + s + c); break; }
+	case 0x94: { const u8 s = fetch(); const u8 c = u8((sfr[0xd0] >> 7)); do_sub_flags(a, s, c); a = u8(a - s - c); break; }
+	case 0x95: { const u8 s = iram_read(fetch()); const u8 c = u8((sfr[0xd0] >> 7)); do_sub_flags(a, s, c); a = u8(a - s - c); break; }
+	case 0x96: case 0x97: { const u8 s = iram_iread(regs(op & 1)); const u8 c = u8((sfr[0xd0] >> 7)); do_sub_flags(a, s, c); a = u8(a - s - c); break; }
 	case 0x98: case 0x99: case 0x9a: case 0x9b: case 0x9c: case 0x9d: case 0x9e: case 0x9f:
-		{ const u8 s = reg(op & 7); const u8 c = u8(cy()); do_sub_flags(a, s, c); a = u8(a - s - c); break; }
+		{ const u8 s = regs(op & 7); const u8 c = u8((sfr[0xd0] >> 7)); do_sub_flags(a, s, c); a = u8(a - s - c); break; }
 
 	// orl, anl, xrl
 	case 0x42: { m_rwm = 1; const u8 d = fetch(); iram_write(d, iram_read(d) | a); m_rwm = 0; break; }
 	case 0x43: { m_rwm = 1; const u8 d = fetch(); const u8 s = fetch(); iram_write(d, iram_read(d) | s); m_rwm = 0; break; }
 	case 0x44: a |= fetch(); m_recalc_parity = 1; break;
 	case 0x45: a |= iram_read(fetch()); m_recalc_parity = 1; break;
-	case 0x46: case 0x47: a |= iram_iread(reg(op & 1)); m_recalc_parity = 1; break;
-	case 0x48: case 0x49: case 0x4a: case 0x4b: case 0x4c: case 0x4d: case 0x4e: case 0x4f: a |= reg(op & 7); m_recalc_parity = 1; break;
+	case 0x46: case 0x47: a |= iram_iread(regs(op & 1)); m_recalc_parity = 1; break;
+	case 0x48: case 0x49: case 0x4a: case 0x4b: case 0x4c: case 0x4d: case 0x4e: case 0x4f: a |= regs(op & 7); m_recalc_parity = 1; break;
 	case 0x52: { m_rwm = 1; const u8 d = fetch(); iram_write(d, iram_read(d) & a); m_rwm = 0; break; }
 	case 0x53: { m_rwm = 1; const u8 d = fetch(); const u8 s = fetch(); iram_write(d, iram_read(d) & s); m_rwm = 0; break; }
 	case 0x54: a &= fetch(); m_recalc_parity = 1; break;
 	case 0x55: a &= iram_read(fetch()); m_recalc_parity = 1; break;
-	case 0x56: case 0x57: a &= iram_iread(reg(op & 1)); m_recalc_parity = 1; break;
-	case 0x58: case 0x59: case 0x5a: case 0x5b: case 0x5c: case 0x5d: case 0x5e: case 0x5f: a &= reg(op & 7); m_recalc_parity = 1; break;
+	case 0x56: case 0x57: a &= iram_iread(regs(op & 1)); m_recalc_parity = 1; break;
+	case 0x58: case 0x59: case 0x5a: case 0x5b: case 0x5c: case 0x5d: case 0x5e: case 0x5f: a &= regs(op & 7); m_recalc_parity = 1; break;
 	case 0x62: { m_rwm = 1; const u8 d = fetch(); iram_write(d, iram_read(d) ^ a); m_rwm = 0; break; }
 	case 0x63: { m_rwm = 1; const u8 d = fetch(); const u8 s = fetch(); iram_write(d, iram_read(d) ^ s); m_rwm = 0; break; }
 	case 0x64: a ^= fetch(); m_recalc_parity = 1; break;
 	case 0x65: a ^= iram_read(fetch()); m_recalc_parity = 1; break;
-	case 0x66: case 0x67: a ^= iram_iread(reg(op & 1)); m_recalc_parity = 1; break;
-	case 0x68: case 0x69: case 0x6a: case 0x6b: case 0x6c: case 0x6d: case 0x6e: case 0x6f: a ^= reg(op & 7); m_recalc_parity = 1; break;
+	case 0x66: case 0x67: a ^= iram_iread(regs(op & 1)); m_recalc_parity = 1; break;
+	case 0x68: case 0x69: case 0x6a: case 0x6b: case 0x6c: case 0x6d: case 0x6e: case 0x6f: a ^= regs(op & 7); m_recalc_parity = 1; break;
 
 	// boolean
-	case 0x72: { const int bit = bit_address_r(fetch()); set_cy(cy() | bit); m_recalc_parity = 1; break; }
-	case 0xa0: { const int bit = bit_address_r(fetch()); set_cy(cy() | !bit); m_recalc_parity = 1; break; }
-	case 0x82: { const int bit = bit_address_r(fetch()); set_cy(cy() & bit); m_recalc_parity = 1; break; }
-	case 0xb0: { const int bit = bit_address_r(fetch()); set_cy(cy() & !bit); m_recalc_parity = 1; break; }
-	case 0xa2: { const int bit = bit_address_r(fetch()); set_cy(bit); m_recalc_parity = 1; break; }
-	case 0x92: { m_rwm = 1; bit_address_w(fetch(), cy()); m_rwm = 0; break; }
+	case 0x72: { const int bit = bit_address_r(fetch()); set_carry((sfr[0xd0] >> 7) | bit); m_recalc_parity = 1; break; }
+	case 0xa0: { const int bit = bit_address_r(fetch()); set_carry((sfr[0xd0] >> 7) | !bit); m_recalc_parity = 1; break; }
+	case 0x82: { const int bit = bit_address_r(fetch()); set_carry((sfr[0xd0] >> 7) & bit); m_recalc_parity = 1; break; }
+	case 0xb0: { const int bit = bit_address_r(fetch()); set_carry((sfr[0xd0] >> 7) & !bit); m_recalc_parity = 1; break; }
+	case 0xa2: { const int bit = bit_address_r(fetch()); set_carry(bit); m_recalc_parity = 1; break; }
+	case 0x92: { m_rwm = 1; bit_address_w(fetch(), (sfr[0xd0] >> 7)); m_rwm = 0; break; }
 	case 0xb2: { m_rwm = 1; const u8 bit = fetch(); bit_address_w(bit, !bit_address_r(bit)); m_rwm = 0; break; }
 	case 0xc2: { m_rwm = 1; bit_address_w(fetch(), 0); m_rwm = 0; break; }
 	case 0xd2: { m_rwm = 1; bit_address_w(fetch(), 1); m_rwm = 0; break; }
-	case 0xb3: psw() ^= PSW_CY; m_recalc_parity = 1; break;
-	case 0xc3: psw() &= u8(~PSW_CY); m_recalc_parity = 1; break;
-	case 0xd3: psw() |= PSW_CY; m_recalc_parity = 1; break;
+	case 0xb3: sfr[0xd0] ^= PSW_CY; m_recalc_parity = 1; break;
+	case 0xc3: sfr[0xd0] &= u8(~PSW_CY); m_recalc_parity = 1; break;
+	case 0xd3: sfr[0xd0] |= PSW_CY; m_recalc_parity = 1; break;
 
 	// moves
-	case 0x73: m_pc = u16(dptr() + a); break;
+	case 0x73: m_pc = u16(u16((sfr[0x83] << 8) | sfr[0x82]) + a); break;
 	case 0x74: a = fetch(); m_recalc_parity = 1; break;
 	case 0x75: { const u8 d = fetch(); const u8 s = fetch(); iram_write(d, s); break; }
-	case 0x76: case 0x77: iram_iwrite(reg(op & 1), fetch()); break;
-	case 0x78: case 0x79: case 0x7a: case 0x7b: case 0x7c: case 0x7d: case 0x7e: case 0x7f: reg(op & 7) = fetch(); break;
+	case 0x76: case 0x77: iram_iwrite(regs(op & 1), fetch()); break;
+	case 0x78: case 0x79: case 0x7a: case 0x7b: case 0x7c: case 0x7d: case 0x7e: case 0x7f: regs(op & 7) = fetch(); break;
 	case 0x83: a = m_program->read_byte(u16(m_pc + a)); m_recalc_parity = 1; break;
-	case 0x93: a = m_program->read_byte(u16(dptr() + a)); m_recalc_parity = 1; break;
+	case 0x93: a = m_program->read_byte(u16(u16((sfr[0x83] << 8) | sfr[0x82]) + a)); m_recalc_parity = 1; break;
 	case 0x85: { const u8 src = fetch(); const u8 dst = fetch(); iram_write(dst, iram_read(src)); break; }
-	case 0x86: case 0x87: { const u8 d = fetch(); iram_write(d, iram_iread(reg(op & 1))); break; }
+	case 0x86: case 0x87: { const u8 d = fetch(); iram_write(d, iram_iread(regs(op & 1))); break; }
 	case 0x88: case 0x89: case 0x8a: case 0x8b: case 0x8c: case 0x8d: case 0x8e: case 0x8f:
-		{ const u8 d = fetch(); iram_write(d, reg(op & 7)); break; }
-	case 0x90: { const u8 high = fetch(); const u8 low = fetch(); dph() = high; dpl() = low; break; }
-	case 0xa3: set_dptr(u16(dptr() + 1)); break;
-	case 0xa6: case 0xa7: iram_iwrite(reg(op & 1), iram_read(fetch())); break;
-	case 0xa8: case 0xa9: case 0xaa: case 0xab: case 0xac: case 0xad: case 0xae: case 0xaf: reg(op & 7) = iram_read(fetch()); break;
+		{ const u8 d = fetch(); iram_write(d, regs(op & 7)); break; }
+	case 0x90: { const u8 high = fetch(); const u8 low = fetch(); sfr[0x83] = high; sfr[0x82] = low; break; }
+	case 0xa3: { const u16 next = u16(((sfr[0x83] << 8) | sfr[0x82]) + 1); sfr[0x83] = u8(next >> 8); sfr[0x82] = u8(next); }; break;
+	case 0xa6: case 0xa7: iram_iwrite(regs(op & 1), iram_read(fetch())); break;
+	case 0xa8: case 0xa9: case 0xaa: case 0xab: case 0xac: case 0xad: case 0xae: case 0xaf: regs(op & 7) = iram_read(fetch()); break;
 	case 0xe5: a = iram_read(fetch()); m_recalc_parity = 1; break;
-	case 0xe6: case 0xe7: a = iram_iread(reg(op & 1)); m_recalc_parity = 1; break;
-	case 0xe8: case 0xe9: case 0xea: case 0xeb: case 0xec: case 0xed: case 0xee: case 0xef: a = reg(op & 7); m_recalc_parity = 1; break;
+	case 0xe6: case 0xe7: a = iram_iread(regs(op & 1)); m_recalc_parity = 1; break;
+	case 0xe8: case 0xe9: case 0xea: case 0xeb: case 0xec: case 0xed: case 0xee: case 0xef: a = regs(op & 7); m_recalc_parity = 1; break;
 	case 0xf5: iram_write(fetch(), a); break;
-	case 0xf6: case 0xf7: iram_iwrite(reg(op & 1), a); break;
-	case 0xf8: case 0xf9: case 0xfa: case 0xfb: case 0xfc: case 0xfd: case 0xfe: case 0xff: reg(op & 7) = a; break;
+	case 0xf6: case 0xf7: iram_iwrite(regs(op & 1), a); break;
+	case 0xf8: case 0xf9: case 0xfa: case 0xfb: case 0xfc: case 0xfd: case 0xfe: case 0xff: regs(op & 7) = a; break;
 
-	case 0xe0: a = m_io->read_byte(external_ram_iaddr(dptr(), 0xffff)); m_recalc_parity = 1; break;
-	case 0xe2: case 0xe3: a = m_io->read_byte(external_ram_iaddr(reg(op & 1), 0xff)); m_recalc_parity = 1; break;
-	case 0xf0: m_io->write_byte(external_ram_iaddr(dptr(), 0xffff), a); break;
-	case 0xf2: case 0xf3: m_io->write_byte(external_ram_iaddr(reg(op & 1), 0xff), a); break;
+	case 0xe0: a = m_io->read_byte(external_ram_iaddr(u16((sfr[0x83] << 8) | sfr[0x82]), 0xffff)); m_recalc_parity = 1; break;
+	case 0xe2: case 0xe3: a = m_io->read_byte(external_ram_iaddr(regs(op & 1), 0xff)); m_recalc_parity = 1; break;
+	case 0xf0: m_io->write_byte(external_ram_iaddr(u16((sfr[0x83] << 8) | sfr[0x82]), 0xffff), a); break;
+	case 0xf2: case 0xf3: m_io->write_byte(external_ram_iaddr(regs(op & 1), 0xff), a); break;
 
 	// multiply, divide, decimal adjust
 	case 0x84:
 	{
-		u8 p = u8(psw() & ~(PSW_CY | PSW_OV));
-		if (b_reg() == 0)
+		u8 p = u8(sfr[0xd0] & ~(PSW_CY | PSW_OV));
+		if (sfr[0xf0] == 0)
 			p |= PSW_OV;
 		else
 		{
-			const u8 q = u8(a / b_reg());
-			const u8 r = u8(a % b_reg());
+			const u8 q = u8(a / sfr[0xf0]);
+			const u8 r = u8(a % sfr[0xf0]);
 			a = q;
-			b_reg() = r;
+			sfr[0xf0] = r;
 		}
-		psw() = p;
+		sfr[0xd0] = p;
 		m_recalc_parity = 1;
 		break;
 	}
 	case 0xa4:
 	{
-		const u16 product = u16(a * b_reg());
+		const u16 product = u16(a * sfr[0xf0]);
 		a = u8(product);
-		b_reg() = u8(product >> 8);
-		u8 p = u8(psw() & ~(PSW_CY | PSW_OV));
+		sfr[0xf0] = u8(product >> 8);
+		u8 p = u8(sfr[0xd0] & ~(PSW_CY | PSW_OV));
 		if (product > 0xff)
 			p |= PSW_OV;
-		psw() = p;
+		sfr[0xd0] = p;
 		m_recalc_parity = 1;
 		break;
 	}
 	case 0xd4:
 	{
 		int t = a;
-		if ((psw() & PSW_AC) || (t & 0x0f) > 9)
+		if ((sfr[0xd0] & PSW_AC) || (t & 0x0f) > 9)
 			t += 6;
-		if ((psw() & PSW_CY) || (t & 0xf0) > 0x90 || t > 0xff)
+		if ((sfr[0xd0] & PSW_CY) || (t & 0xf0) > 0x90 || t > 0xff)
 		{
 			t += 0x60;
 			if (t > 0xff)
-				psw() |= PSW_CY;
+				sfr[0xd0] |= PSW_CY;
 		}
 		a = u8(t);
 		m_recalc_parity = 1;
@@ -758,22 +803,22 @@ void mcs51_cpu_device::execute_op(u8 op)
 	}
 
 	// compare and jump
-	case 0xb4: { const u8 s = fetch(); set_cy(a < s); m_recalc_parity = 1; rel_jump(a != s); break; }
-	case 0xb5: { const u8 s = iram_read(fetch()); set_cy(a < s); m_recalc_parity = 1; rel_jump(a != s); break; }
+	case 0xb4: { const u8 s = fetch(); set_carry(a < s); m_recalc_parity = 1; rel_jump(a != s); break; }
+	case 0xb5: { const u8 s = iram_read(fetch()); set_carry(a < s); m_recalc_parity = 1; rel_jump(a != s); break; }
 	case 0xb6: case 0xb7:
 	{
-		const u8 v = iram_iread(reg(op & 1));
+		const u8 v = iram_iread(regs(op & 1));
 		const u8 s = fetch();
-		set_cy(v < s);
+		set_carry(v < s);
 		m_recalc_parity = 1;
 		rel_jump(v != s);
 		break;
 	}
 	case 0xb8: case 0xb9: case 0xba: case 0xbb: case 0xbc: case 0xbd: case 0xbe: case 0xbf:
 	{
-		const u8 v = reg(op & 7);
+		const u8 v = regs(op & 7);
 		const u8 s = fetch();
-		set_cy(v < s);
+		set_carry(v < s);
 		m_recalc_parity = 1;
 		rel_jump(v != s);
 		break;
@@ -788,20 +833,20 @@ void mcs51_cpu_device::execute_op(u8 op)
 		break;
 	}
 	case 0xd8: case 0xd9: case 0xda: case 0xdb: case 0xdc: case 0xdd: case 0xde: case 0xdf:
-		rel_jump(--reg(op & 7) != 0);
+		rel_jump(--regs(op & 7) != 0);
 		break;
 
 	// stack and exchanges
-	case 0xc0: { const u8 d = fetch(); sp()++; iram_iwrite(sp(), iram_read(d)); break; }
-	case 0xd0: { const u8 d = fetch(); iram_write(d, iram_iread(sp())); sp()--; break; }
+	case 0xc0: { const u8 d = fetch(); sfr[0x81]++; iram_iwrite(sfr[0x81], iram_read(d)); break; }
+	case 0xd0: { const u8 d = fetch(); iram_write(d, iram_iread(sfr[0x81])); sfr[0x81]--; break; }
 	case 0xc4: a = u8((a << 4) | (a >> 4)); m_recalc_parity = 1; break;
 	case 0xc5: { const u8 d = fetch(); const u8 t = iram_read(d); iram_write(d, a); a = t; m_recalc_parity = 1; break; }
-	case 0xc6: case 0xc7: { const u8 r = reg(op & 1); const u8 t = iram_iread(r); iram_iwrite(r, a); a = t; m_recalc_parity = 1; break; }
+	case 0xc6: case 0xc7: { const u8 r = regs(op & 1); const u8 t = iram_iread(r); iram_iwrite(r, a); a = t; m_recalc_parity = 1; break; }
 	case 0xc8: case 0xc9: case 0xca: case 0xcb: case 0xcc: case 0xcd: case 0xce: case 0xcf:
-		{ u8 &r = reg(op & 7); const u8 t = r; r = a; a = t; m_recalc_parity = 1; break; }
+		{ u8 &r = regs(op & 7); const u8 t = r; r = a; a = t; m_recalc_parity = 1; break; }
 	case 0xd6: case 0xd7:
 	{
-		const u8 r = reg(op & 1);
+		const u8 r = regs(op & 1);
 		const u8 t = iram_iread(r);
 		iram_iwrite(r, u8((t & 0xf0) | (a & 0x0f)));
 		a = u8((a & 0xf0) | (t & 0x0f));
@@ -818,16 +863,16 @@ void mcs51_cpu_device::execute_op(u8 op)
 //  TIMERS AND SERIAL PORT
 //**************************************************************************
 
-void mcs51_cpu_device::update_timer_t0(int cycles)
+inline void mcs51_cpu_device::update_timer_t0(int cycles)
 {
 	u8 *const sfr = &m_sfr_ram[0];
-	const u8 mode = tmod() & 3;
-	if (tcon() & TCON_TR0)
+	const u8 mode = sfr[0x89] & 3;
+	if (sfr[0x88] & TCON_TR0)
 	{
-		int delta = (tmod() & 0x04) ? m_t0_cnt : cycles;
+		int delta = (sfr[0x89] & 0x04) ? m_t0_cnt : cycles;
 		m_t0_cnt = 0;
 		// a gated timer counts while its INT pin is high, that is the line released
-		if ((tmod() & 0x08) && (m_last_line_state & 1))
+		if ((sfr[0x89] & 0x08) && (m_last_line_state & 1))
 			delta = 0;
 		switch (mode)
 		{
@@ -835,7 +880,7 @@ void mcs51_cpu_device::update_timer_t0(int cycles)
 		{
 			const u32 count = ((sfr[SFR_TH0] << 5) | (sfr[SFR_TL0] & 0x1f)) + delta;
 			if (count > 0x1fff)
-				tcon() |= TCON_TF0;
+				sfr[0x88] |= TCON_TF0;
 			sfr[SFR_TH0] = u8(count >> 5);
 			sfr[SFR_TL0] = u8(count & 0x1f);
 			break;
@@ -844,7 +889,7 @@ void mcs51_cpu_device::update_timer_t0(int cycles)
 		{
 			const u32 count = ((sfr[SFR_TH0] << 8) | sfr[SFR_TL0]) + delta;
 			if (count > 0xffff)
-				tcon() |= TCON_TF0;
+				sfr[0x88] |= TCON_TF0;
 			sfr[SFR_TH0] = u8(count >> 8);
 			sfr[SFR_TL0] = u8(count);
 			break;
@@ -854,7 +899,7 @@ void mcs51_cpu_device::update_timer_t0(int cycles)
 			u32 count = sfr[SFR_TL0] + delta;
 			if (count > 0xff)
 			{
-				tcon() |= TCON_TF0;
+				sfr[0x88] |= TCON_TF0;
 				count += sfr[SFR_TH0];
 			}
 			sfr[SFR_TL0] = u8(count);
@@ -864,17 +909,17 @@ void mcs51_cpu_device::update_timer_t0(int cycles)
 		{
 			const u32 count = sfr[SFR_TL0] + delta;
 			if (count > 0xff)
-				tcon() |= TCON_TF0;
+				sfr[0x88] |= TCON_TF0;
 			sfr[SFR_TL0] = u8(count);
 			break;
 		}
 		}
 	}
-	if (mode == 3 && (tcon() & TCON_TR1))
+	if (mode == 3 && (sfr[0x88] & TCON_TR1))
 	{
 		const u32 count = sfr[SFR_TH0] + cycles;
 		if (count > 0xff)
-			tcon() |= TCON_TF1;
+			sfr[0x88] |= TCON_TF1;
 		sfr[SFR_TH0] = u8(count);
 	}
 }

@@ -120,9 +120,14 @@ protected:
 	void update_irq_prio(u8 ipl, u8 iph);
 
 	// execution
-	u8 fetch() { return m_program_cache->read_byte(m_pc++); }
-	void execute_op(u8 op);
-	void burn_cycles(int cycles);
+	[[gnu::always_inline]] u8 fetch()
+	{
+		const u16 address = m_pc++;
+		return (m_rom && address < m_rom_size) ? m_rom[address] : m_program_cache->read_byte(address);
+	}
+	// one instruction and its peripheral time: inlined into the loop
+	[[gnu::always_inline]] inline void execute_op(u8 op);
+	[[gnu::always_inline]] inline void burn_cycles(int cycles);
 	void set_parity();
 	void do_add_flags(u8 a, u8 data, u8 c);
 	void do_sub_flags(u8 a, u8 data, u8 c);
@@ -132,7 +137,7 @@ protected:
 	void debugger_instruction_hook();
 
 	// peripherals
-	void update_timer_t0(int cycles);
+	[[gnu::always_inline]] inline void update_timer_t0(int cycles);
 	void update_timer_t1(int cycles);
 	void update_timer_t2(int cycles);
 	void update_timers(int cycles);
@@ -151,6 +156,7 @@ protected:
 	address_space *m_data = nullptr;
 	address_space *m_io = nullptr;
 	std::unique_ptr<memory_access_cache<0, 0, ENDIANNESS_LITTLE>> m_program_cache;
+	const u8 *m_rom = nullptr;
 
 	int m_rom_size;
 	int m_ram_mask;
