@@ -634,6 +634,10 @@ TEST(Laserdisc, FieldPipelineOverAnFfmpegDisc)
 	const bitmap_yuy16 &blank = ld.shown();
 	EXPECT_EQ(0x28f0, blank.pix(blank.cliprect().min_y, blank.cliprect().min_x));
 	EXPECT_EQ(0x286d, blank.pix(blank.cliprect().min_y, blank.cliprect().min_x + 1));
+	// and until a frame has two fields the screen shows the empty frame
+	bitmap_rgb32 bitmap(910, 525);
+	ld.screen_update(m.screen(), bitmap, m.screen().visible_area());
+	EXPECT_EQ(&ld.empty_frame(), static_cast<const bitmap_t *>(ld.video_texture()->bitmap()));
 
 	// the lead-in: CHD track 0 with the lead-in codes, the fields read from field 1 on
 	run_fields(m, 5);
@@ -677,10 +681,15 @@ TEST(Laserdisc, FieldPipelineOverAnFfmpegDisc)
 	run_fields(m, 3);
 	for (std::size_t i = mark + 1; i < heard.size(); ++i)
 		EXPECT_TRUE(heard[i].left.empty());
-	bitmap_rgb32 bitmap(910, 525);
 	ld.screen_update(m.screen(), bitmap, m.screen().visible_area());
 	EXPECT_EQ(&ld.empty_frame(), static_cast<const bitmap_t *>(ld.video_texture()->bitmap()));
 	EXPECT_EQ(TEXFORMAT_YUY16, ld.video_texture()->format());
+	// the field codes read 0 when asked to follow the squelch, the codes otherwise
+	EXPECT_EQ(0u, ld.get_field_code(LASERDISC_CODE_LINE1718, true));
+	EXPECT_EQ(0u, ld.get_field_code(LASERDISC_CODE_WHITE_FLAG, true));
+	u32 const code = ld.get_field_code(LASERDISC_CODE_LINE1718, false);
+	EXPECT_TRUE((code == frame_code(3)) || (code == frame_code(99))) << std::hex << code;
+	EXPECT_EQ(0u, ld.get_field_code(laserdisc_field_code(12), false));
 }
 
 TEST(Laserdisc, SoundRingSilenceAndSquelch)
