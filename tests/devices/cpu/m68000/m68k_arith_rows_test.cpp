@@ -1,10 +1,17 @@
 // The rows of the displaced, indexed, absolute and PC-relative MOVE forms and
 // of the memory ADD, SUB, CMP and NEG families: each family's members with
 // their match and mask, and every row's eight costs recomputed from the
-// families' cost rules (base by column plus the addressing form's time).
+// families' cost rules (base by column plus the addressing form's time);
+// then every form assembled by gas runs its row's handler on every column
+// and moves the PC by the length objdump lists.
+#include "m68k_rig.h"
 #include "m68k_rows.h"
 
+#include "test_source.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <array>
 #include <map>
@@ -12,6 +19,8 @@
 
 namespace {
 
+using m68k_test::core;
+using m68k_test::m68k_rig;
 using m68k_test::opcode_row;
 using cycles8 = std::array<int, 8>;
 constexpr int ABSENT = 255;
@@ -292,6 +301,58 @@ TEST(M68kArithRows, TellingRows)
 		ASSERT_EQ(1U, byname.count(t.name));
 		for (int k = 0; k < 8; k++)
 			EXPECT_EQ(t.cycles[k], byname[t.name].cycles[k]) << "column " << k;
+	}
+}
+
+// programs/arith_forms.s and arith_forms_020.s hold one instruction a row,
+// each under a comment naming its handler
+TEST(M68kArithRows, GasFormsRunTheirHandlers)
+{
+	std::vector<opcode_row> rows = m68k_test::read_opcode_rows();
+	m68k_test::sort_dispatch_order(rows);
+	std::map<std::string, u16> index;
+	for (std::size_t i = 0; i < rows.size(); i++)
+		index[rows[i].name] = u16(i);
+	const std::remove_reference_t<device_type> *const every[] = { &M68000, &SCC68070_TEST, &M68010, &M68020, &M68030, &M68040, &FSCPU32, &MCF5206E };
+	struct program { const char *name; const char *machine; std::size_t first_type; std::size_t count; };
+	const program programs[] = { { "arith_forms", "m68k:68000", 0, 422 }, { "arith_forms_020", "m68k:68020", 3, 6 } };
+	for (const program &p : programs)
+	{
+		SCOPED_TRACE(p.name);
+		std::ifstream source(vexo_test::source_file(std::string("programs/") + p.name + ".s"));
+		ASSERT_TRUE(source);
+		std::vector<std::string> names;
+		for (std::string line; std::getline(source, line); )
+			if (line.starts_with("| x"))
+				names.push_back(line.substr(2));
+		ASSERT_EQ(p.count, names.size());
+		std::vector<u8> const bytes = m68k_test::program_bytes(p.name);
+		std::map<u32, m68k_test::objdump_line> const lines = m68k_test::objdump_lines(std::string(m68k_test::program_directory) + "/" + p.name + ".bin", p.machine);
+		ASSERT_EQ(names.size(), lines.size());
+		for (std::size_t t = p.first_type; t < std::size(every); t++)
+		{
+			m68k_rig rig(*every[t]);
+			m68000_base_device &cpu = rig.cpu();
+			SCOPED_TRACE(cpu.shortname());
+			std::size_t k = 0;
+			for (const auto &[offset, line] : lines)
+			{
+				const std::string &name = names[k++];
+				SCOPED_TRACE(name);
+				ASSERT_EQ(1U, index.count(name));
+				std::vector<u16> words;
+				for (u32 i = 0; i < line.length; i += 2)
+					words.push_back(u16((bytes[offset + i] << 8) | bytes[offset + i + 1]));
+				EXPECT_EQ(index[name], core::state_table(cpu)[words[0]]);
+				u32 *const r = core::da_regs(cpu);
+				for (int reg = 0; reg < 15; reg++)
+					r[reg] = (reg < 8) ? 0 : 0x3000;
+				r[15] = m68k_rig::SSP;
+				core::set_sr_noint(cpu, 0x2700);
+				rig.exec(words);
+				EXPECT_EQ(m68k_rig::CODE + line.length, core::pc(cpu));
+			}
+		}
 	}
 }
 

@@ -237,6 +237,8 @@ TEST(M68kMoveForms, WordsWithoutARowRunIllegal)
 {
 	const std::pair<device_type, int> models[] = {
 		{ M68000, 0 }, { M68008, 0 }, { SCC68070_TEST, 1 }, { M68010, 2 }, { M68020, 3 }, { M68030, 4 }, { M68040, 5 }, { FSCPU32, 6 }, { MCF5206E, 7 } };
+	// the dispatch tables are built by the first start in the process
+	m68k_rig const started;
 	for (const auto &[type, column] : models)
 	{
 		SCOPED_TRACE(type.shortname());

@@ -1,0 +1,847 @@
+| One instruction of every MOVE, MOVEA, ADD, SUB, CMP and NEG form of the
+| second half of the opcode rows, each under the name of the handler that
+| must run it; the test pairs them with objdump's listing of the binary.
+| x1028_move_b_di_071234fc
+	move.b	(16,%a3),%d1
+| x1030_move_b_ix_071234fc
+	move.b	(8,%a3,%d2.w),%d1
+| x1039_move_b_al_071234fc
+	move.b	(0x12345678).l,%d1
+| x103a_move_b_pcdi_071234fc
+	move.b	(16,%pc),%d1
+| x103b_move_b_pcix_071234fc
+	move.b	(8,%pc,%d2.w),%d1
+| x10a8_move_b_di_071234fc
+	move.b	(16,%a3),(%a1)
+| x10b0_move_b_ix_071234fc
+	move.b	(8,%a3,%d2.w),(%a1)
+| x10b9_move_b_al_071234fc
+	move.b	(0x12345678).l,(%a1)
+| x10ba_move_b_pcdi_071234fc
+	move.b	(16,%pc),(%a1)
+| x10bb_move_b_pcix_071234fc
+	move.b	(8,%pc,%d2.w),(%a1)
+| x10e8_move_b_di_071234fc
+	move.b	(16,%a3),(%a1)+
+| x10f0_move_b_ix_071234fc
+	move.b	(8,%a3,%d2.w),(%a1)+
+| x10f9_move_b_al_071234fc
+	move.b	(0x12345678).l,(%a1)+
+| x10fa_move_b_pcdi_071234fc
+	move.b	(16,%pc),(%a1)+
+| x10fb_move_b_pcix_071234fc
+	move.b	(8,%pc,%d2.w),(%a1)+
+| x1ee8_move_b_di_071234fc
+	move.b	(16,%a3),(%a7)+
+| x1ef0_move_b_ix_071234fc
+	move.b	(8,%a3,%d2.w),(%a7)+
+| x1ef9_move_b_al_071234fc
+	move.b	(0x12345678).l,(%a7)+
+| x1efa_move_b_pcdi_071234fc
+	move.b	(16,%pc),(%a7)+
+| x1efb_move_b_pcix_071234fc
+	move.b	(8,%pc,%d2.w),(%a7)+
+| x1128_move_b_di_071234fc
+	move.b	(16,%a3),-(%a1)
+| x1130_move_b_ix_071234fc
+	move.b	(8,%a3,%d2.w),-(%a1)
+| x1139_move_b_al_071234fc
+	move.b	(0x12345678).l,-(%a1)
+| x113a_move_b_pcdi_071234fc
+	move.b	(16,%pc),-(%a1)
+| x113b_move_b_pcix_071234fc
+	move.b	(8,%pc,%d2.w),-(%a1)
+| x1f28_move_b_di_071234fc
+	move.b	(16,%a3),-(%a7)
+| x1f30_move_b_ix_071234fc
+	move.b	(8,%a3,%d2.w),-(%a7)
+| x1f39_move_b_al_071234fc
+	move.b	(0x12345678).l,-(%a7)
+| x1f3a_move_b_pcdi_071234fc
+	move.b	(16,%pc),-(%a7)
+| x1f3b_move_b_pcix_071234fc
+	move.b	(8,%pc,%d2.w),-(%a7)
+| x1170_move_b_ix_071234fc
+	move.b	(8,%a3,%d2.w),(32,%a1)
+| x1179_move_b_al_071234fc
+	move.b	(0x12345678).l,(32,%a1)
+| x117b_move_b_pcix_071234fc
+	move.b	(8,%pc,%d2.w),(32,%a1)
+| x1180_move_b_071234fc
+	move.b	%d3,(4,%a1,%d4.l)
+| x1190_move_b_ai_071234fc
+	move.b	(%a3),(4,%a1,%d4.l)
+| x1198_move_b_pi_071234fc
+	move.b	(%a3)+,(4,%a1,%d4.l)
+| x119f_move_b_pi7_071234fc
+	move.b	(%a7)+,(4,%a1,%d4.l)
+| x11a0_move_b_pd_071234fc
+	move.b	-(%a3),(4,%a1,%d4.l)
+| x11a7_move_b_pd7_071234fc
+	move.b	-(%a7),(4,%a1,%d4.l)
+| x11a8_move_b_di_071234fc
+	move.b	(16,%a3),(4,%a1,%d4.l)
+| x11b0_move_b_ix_071234fc
+	move.b	(8,%a3,%d2.w),(4,%a1,%d4.l)
+| x11b8_move_b_aw_071234fc
+	move.b	(0x1234).w,(4,%a1,%d4.l)
+| x11b9_move_b_al_071234fc
+	move.b	(0x12345678).l,(4,%a1,%d4.l)
+| x11ba_move_b_pcdi_071234fc
+	move.b	(16,%pc),(4,%a1,%d4.l)
+| x11bb_move_b_pcix_071234fc
+	move.b	(8,%pc,%d2.w),(4,%a1,%d4.l)
+| x11bc_move_b_i_071234fc
+	move.b	#0x12,(4,%a1,%d4.l)
+| x11e8_move_b_di_071234fc
+	move.b	(16,%a3),(0x2000).w
+| x11f0_move_b_ix_071234fc
+	move.b	(8,%a3,%d2.w),(0x2000).w
+| x11f9_move_b_al_071234fc
+	move.b	(0x12345678).l,(0x2000).w
+| x11fa_move_b_pcdi_071234fc
+	move.b	(16,%pc),(0x2000).w
+| x11fb_move_b_pcix_071234fc
+	move.b	(8,%pc,%d2.w),(0x2000).w
+| x13c0_move_b_071234fc
+	move.b	%d3,(0x00012340).l
+| x13d0_move_b_ai_071234fc
+	move.b	(%a3),(0x00012340).l
+| x13d8_move_b_pi_071234fc
+	move.b	(%a3)+,(0x00012340).l
+| x13df_move_b_pi7_071234fc
+	move.b	(%a7)+,(0x00012340).l
+| x13e0_move_b_pd_071234fc
+	move.b	-(%a3),(0x00012340).l
+| x13e7_move_b_pd7_071234fc
+	move.b	-(%a7),(0x00012340).l
+| x13e8_move_b_di_071234fc
+	move.b	(16,%a3),(0x00012340).l
+| x13f0_move_b_ix_071234fc
+	move.b	(8,%a3,%d2.w),(0x00012340).l
+| x13f8_move_b_aw_071234fc
+	move.b	(0x1234).w,(0x00012340).l
+| x13f9_move_b_al_071234fc
+	move.b	(0x12345678).l,(0x00012340).l
+| x13fa_move_b_pcdi_071234fc
+	move.b	(16,%pc),(0x00012340).l
+| x13fb_move_b_pcix_071234fc
+	move.b	(8,%pc,%d2.w),(0x00012340).l
+| x13fc_move_b_i_071234fc
+	move.b	#0x12,(0x00012340).l
+| x3028_move_w_di_071234fc
+	move.w	(16,%a3),%d1
+| x3030_move_w_ix_071234fc
+	move.w	(8,%a3,%d2.w),%d1
+| x3039_move_w_al_071234fc
+	move.w	(0x12345678).l,%d1
+| x303a_move_w_pcdi_071234fc
+	move.w	(16,%pc),%d1
+| x303b_move_w_pcix_071234fc
+	move.w	(8,%pc,%d2.w),%d1
+| x3068_movea_w_di_071234fc
+	movea.w	(16,%a3),%a1
+| x3070_movea_w_ix_071234fc
+	movea.w	(8,%a3,%d2.w),%a1
+| x3079_movea_w_al_071234fc
+	movea.w	(0x12345678).l,%a1
+| x307b_movea_w_pcix_071234fc
+	movea.w	(8,%pc,%d2.w),%a1
+| x30a8_move_w_di_071234fc
+	move.w	(16,%a3),(%a1)
+| x30b0_move_w_ix_071234fc
+	move.w	(8,%a3,%d2.w),(%a1)
+| x30b8_move_w_aw_071234fc
+	move.w	(0x1234).w,(%a1)
+| x30b9_move_w_al_071234fc
+	move.w	(0x12345678).l,(%a1)
+| x30ba_move_w_pcdi_071234fc
+	move.w	(16,%pc),(%a1)
+| x30bb_move_w_pcix_071234fc
+	move.w	(8,%pc,%d2.w),(%a1)
+| x30e8_move_w_di_071234fc
+	move.w	(16,%a3),(%a1)+
+| x30f0_move_w_ix_071234fc
+	move.w	(8,%a3,%d2.w),(%a1)+
+| x30f8_move_w_aw_071234fc
+	move.w	(0x1234).w,(%a1)+
+| x30f9_move_w_al_071234fc
+	move.w	(0x12345678).l,(%a1)+
+| x30fa_move_w_pcdi_071234fc
+	move.w	(16,%pc),(%a1)+
+| x30fb_move_w_pcix_071234fc
+	move.w	(8,%pc,%d2.w),(%a1)+
+| x3128_move_w_di_071234fc
+	move.w	(16,%a3),-(%a1)
+| x3130_move_w_ix_071234fc
+	move.w	(8,%a3,%d2.w),-(%a1)
+| x3138_move_w_aw_071234fc
+	move.w	(0x1234).w,-(%a1)
+| x3139_move_w_al_071234fc
+	move.w	(0x12345678).l,-(%a1)
+| x313a_move_w_pcdi_071234fc
+	move.w	(16,%pc),-(%a1)
+| x313b_move_w_pcix_071234fc
+	move.w	(8,%pc,%d2.w),-(%a1)
+| x3148_move_w_071234fc
+	move.w	%a3,(32,%a1)
+| x3168_move_w_di_071234fc
+	move.w	(16,%a3),(32,%a1)
+| x3170_move_w_ix_071234fc
+	move.w	(8,%a3,%d2.w),(32,%a1)
+| x3178_move_w_aw_071234fc
+	move.w	(0x1234).w,(32,%a1)
+| x3179_move_w_al_071234fc
+	move.w	(0x12345678).l,(32,%a1)
+| x317a_move_w_pcdi_071234fc
+	move.w	(16,%pc),(32,%a1)
+| x317b_move_w_pcix_071234fc
+	move.w	(8,%pc,%d2.w),(32,%a1)
+| x3180_move_w_071234fc
+	move.w	%d3,(4,%a1,%d4.l)
+| x3188_move_w_071234fc
+	move.w	%a3,(4,%a1,%d4.l)
+| x3190_move_w_ai_071234fc
+	move.w	(%a3),(4,%a1,%d4.l)
+| x3198_move_w_pi_071234fc
+	move.w	(%a3)+,(4,%a1,%d4.l)
+| x31a0_move_w_pd_071234fc
+	move.w	-(%a3),(4,%a1,%d4.l)
+| x31a8_move_w_di_071234fc
+	move.w	(16,%a3),(4,%a1,%d4.l)
+| x31b0_move_w_ix_071234fc
+	move.w	(8,%a3,%d2.w),(4,%a1,%d4.l)
+| x31b8_move_w_aw_071234fc
+	move.w	(0x1234).w,(4,%a1,%d4.l)
+| x31b9_move_w_al_071234fc
+	move.w	(0x12345678).l,(4,%a1,%d4.l)
+| x31ba_move_w_pcdi_071234fc
+	move.w	(16,%pc),(4,%a1,%d4.l)
+| x31bb_move_w_pcix_071234fc
+	move.w	(8,%pc,%d2.w),(4,%a1,%d4.l)
+| x31bc_move_w_i_071234fc
+	move.w	#0x1234,(4,%a1,%d4.l)
+| x31e8_move_w_di_071234fc
+	move.w	(16,%a3),(0x2000).w
+| x31f0_move_w_ix_071234fc
+	move.w	(8,%a3,%d2.w),(0x2000).w
+| x31f9_move_w_al_071234fc
+	move.w	(0x12345678).l,(0x2000).w
+| x31fa_move_w_pcdi_071234fc
+	move.w	(16,%pc),(0x2000).w
+| x31fb_move_w_pcix_071234fc
+	move.w	(8,%pc,%d2.w),(0x2000).w
+| x33c0_move_w_071234fc
+	move.w	%d3,(0x00012340).l
+| x33c8_move_w_071234fc
+	move.w	%a3,(0x00012340).l
+| x33d0_move_w_ai_071234fc
+	move.w	(%a3),(0x00012340).l
+| x33d8_move_w_pi_071234fc
+	move.w	(%a3)+,(0x00012340).l
+| x33e0_move_w_pd_071234fc
+	move.w	-(%a3),(0x00012340).l
+| x33e8_move_w_di_071234fc
+	move.w	(16,%a3),(0x00012340).l
+| x33f0_move_w_ix_071234fc
+	move.w	(8,%a3,%d2.w),(0x00012340).l
+| x33f8_move_w_aw_071234fc
+	move.w	(0x1234).w,(0x00012340).l
+| x33f9_move_w_al_071234fc
+	move.w	(0x12345678).l,(0x00012340).l
+| x33fa_move_w_pcdi_071234fc
+	move.w	(16,%pc),(0x00012340).l
+| x33fb_move_w_pcix_071234fc
+	move.w	(8,%pc,%d2.w),(0x00012340).l
+| x33fc_move_w_i_071234fc
+	move.w	#0x1234,(0x00012340).l
+| x2028_move_l_di_071234fc
+	move.l	(16,%a3),%d1
+| x2030_move_l_ix_071234fc
+	move.l	(8,%a3,%d2.w),%d1
+| x2039_move_l_al_071234fc
+	move.l	(0x12345678).l,%d1
+| x203b_move_l_pcix_071234fc
+	move.l	(8,%pc,%d2.w),%d1
+| x203c_move_l_i_071234fc
+	move.l	#0x12345678,%d1
+| x2068_movea_l_di_071234fc
+	movea.l	(16,%a3),%a1
+| x2070_movea_l_ix_071234fc
+	movea.l	(8,%a3,%d2.w),%a1
+| x2079_movea_l_al_071234fc
+	movea.l	(0x12345678).l,%a1
+| x207b_movea_l_pcix_071234fc
+	movea.l	(8,%pc,%d2.w),%a1
+| x207c_movea_l_i_071234fc
+	movea.l	#0x12345678,%a1
+| x20a8_move_l_di_071234fc
+	move.l	(16,%a3),(%a1)
+| x20b0_move_l_ix_071234fc
+	move.l	(8,%a3,%d2.w),(%a1)
+| x20b9_move_l_al_071234fc
+	move.l	(0x12345678).l,(%a1)
+| x20bb_move_l_pcix_071234fc
+	move.l	(8,%pc,%d2.w),(%a1)
+| x20bc_move_l_i_071234fc
+	move.l	#0x12345678,(%a1)
+| x20e8_move_l_di_071234fc
+	move.l	(16,%a3),(%a1)+
+| x20f0_move_l_ix_071234fc
+	move.l	(8,%a3,%d2.w),(%a1)+
+| x20f9_move_l_al_071234fc
+	move.l	(0x12345678).l,(%a1)+
+| x20fb_move_l_pcix_071234fc
+	move.l	(8,%pc,%d2.w),(%a1)+
+| x20fc_move_l_i_071234fc
+	move.l	#0x12345678,(%a1)+
+| x2100_move_l_071234fc
+	move.l	%d3,-(%a1)
+| x2108_move_l_071234fc
+	move.l	%a3,-(%a1)
+| x2110_move_l_ai_071234fc
+	move.l	(%a3),-(%a1)
+| x2118_move_l_pi_071234fc
+	move.l	(%a3)+,-(%a1)
+| x2120_move_l_pd_071234fc
+	move.l	-(%a3),-(%a1)
+| x2128_move_l_di_071234fc
+	move.l	(16,%a3),-(%a1)
+| x2130_move_l_ix_071234fc
+	move.l	(8,%a3,%d2.w),-(%a1)
+| x2138_move_l_aw_071234fc
+	move.l	(0x1234).w,-(%a1)
+| x2139_move_l_al_071234fc
+	move.l	(0x12345678).l,-(%a1)
+| x213a_move_l_pcdi_071234fc
+	move.l	(16,%pc),-(%a1)
+| x213b_move_l_pcix_071234fc
+	move.l	(8,%pc,%d2.w),-(%a1)
+| x213c_move_l_i_071234fc
+	move.l	#0x12345678,-(%a1)
+| x2168_move_l_di_071234fc
+	move.l	(16,%a3),(32,%a1)
+| x2170_move_l_ix_071234fc
+	move.l	(8,%a3,%d2.w),(32,%a1)
+| x2179_move_l_al_071234fc
+	move.l	(0x12345678).l,(32,%a1)
+| x217b_move_l_pcix_071234fc
+	move.l	(8,%pc,%d2.w),(32,%a1)
+| x217c_move_l_i_071234fc
+	move.l	#0x12345678,(32,%a1)
+| x2180_move_l_071234fc
+	move.l	%d3,(4,%a1,%d4.l)
+| x2188_move_l_071234fc
+	move.l	%a3,(4,%a1,%d4.l)
+| x2190_move_l_ai_071234fc
+	move.l	(%a3),(4,%a1,%d4.l)
+| x2198_move_l_pi_071234fc
+	move.l	(%a3)+,(4,%a1,%d4.l)
+| x21a0_move_l_pd_071234fc
+	move.l	-(%a3),(4,%a1,%d4.l)
+| x21a8_move_l_di_071234fc
+	move.l	(16,%a3),(4,%a1,%d4.l)
+| x21b0_move_l_ix_071234fc
+	move.l	(8,%a3,%d2.w),(4,%a1,%d4.l)
+| x21b8_move_l_aw_071234fc
+	move.l	(0x1234).w,(4,%a1,%d4.l)
+| x21b9_move_l_al_071234fc
+	move.l	(0x12345678).l,(4,%a1,%d4.l)
+| x21ba_move_l_pcdi_071234fc
+	move.l	(16,%pc),(4,%a1,%d4.l)
+| x21bb_move_l_pcix_071234fc
+	move.l	(8,%pc,%d2.w),(4,%a1,%d4.l)
+| x21bc_move_l_i_071234fc
+	move.l	#0x12345678,(4,%a1,%d4.l)
+| x21e8_move_l_di_071234fc
+	move.l	(16,%a3),(0x2000).w
+| x21f0_move_l_ix_071234fc
+	move.l	(8,%a3,%d2.w),(0x2000).w
+| x21f9_move_l_al_071234fc
+	move.l	(0x12345678).l,(0x2000).w
+| x21fb_move_l_pcix_071234fc
+	move.l	(8,%pc,%d2.w),(0x2000).w
+| x21fc_move_l_i_071234fc
+	move.l	#0x12345678,(0x2000).w
+| x23c0_move_l_071234fc
+	move.l	%d3,(0x00012340).l
+| x23c8_move_l_071234fc
+	move.l	%a3,(0x00012340).l
+| x23d0_move_l_ai_071234fc
+	move.l	(%a3),(0x00012340).l
+| x23d8_move_l_pi_071234fc
+	move.l	(%a3)+,(0x00012340).l
+| x23e0_move_l_pd_071234fc
+	move.l	-(%a3),(0x00012340).l
+| x23e8_move_l_di_071234fc
+	move.l	(16,%a3),(0x00012340).l
+| x23f0_move_l_ix_071234fc
+	move.l	(8,%a3,%d2.w),(0x00012340).l
+| x23f8_move_l_aw_071234fc
+	move.l	(0x1234).w,(0x00012340).l
+| x23f9_move_l_al_071234fc
+	move.l	(0x12345678).l,(0x00012340).l
+| x23fa_move_l_pcdi_071234fc
+	move.l	(16,%pc),(0x00012340).l
+| x23fb_move_l_pcix_071234fc
+	move.l	(8,%pc,%d2.w),(0x00012340).l
+| x23fc_move_l_i_071234fc
+	move.l	#0x12345678,(0x00012340).l
+| xd028_add_b_di_071234fc
+	add.b	(16,%a3),%d1
+| xd030_add_b_ix_071234fc
+	add.b	(8,%a3,%d2.w),%d1
+| xd039_add_b_al_071234fc
+	add.b	(0x12345678).l,%d1
+| xd03a_add_b_pcdi_071234fc
+	add.b	(16,%pc),%d1
+| xd03b_add_b_pcix_071234fc
+	add.b	(8,%pc,%d2.w),%d1
+| xd068_add_w_di_071234fc
+	add.w	(16,%a3),%d1
+| xd070_add_w_ix_071234fc
+	add.w	(8,%a3,%d2.w),%d1
+| xd078_add_w_aw_071234fc
+	add.w	(0x1234).w,%d1
+| xd079_add_w_al_071234fc
+	add.w	(0x12345678).l,%d1
+| xd07a_add_w_pcdi_071234fc
+	add.w	(16,%pc),%d1
+| xd07b_add_w_pcix_071234fc
+	add.w	(8,%pc,%d2.w),%d1
+| xd0a8_add_l_di_071234fc
+	add.l	(16,%a3),%d1
+| xd0b0_add_l_ix_071234fc
+	add.l	(8,%a3,%d2.w),%d1
+| xd0b9_add_l_al_071234fc
+	add.l	(0x12345678).l,%d1
+| xd0bb_add_l_pcix_071234fc
+	add.l	(8,%pc,%d2.w),%d1
+| xd0bc_add_l_i_071234fc
+	.short	0xd2bc, 0x1234, 0x5678	| add.l #0x12345678,%d1, which gas makes addi
+| xd130_add_b_ix_071234fc
+	add.b	%d1,(8,%a3,%d2.w)
+| xd139_add_b_al_071234fc
+	add.b	%d1,(0x12345678).l
+| xd150_add_w_ai_071234fc
+	add.w	%d1,(%a3)
+| xd158_add_w_pi_071234fc
+	add.w	%d1,(%a3)+
+| xd160_add_w_pd_071234fc
+	add.w	%d1,-(%a3)
+| xd168_add_w_di_071234fc
+	add.w	%d1,(16,%a3)
+| xd170_add_w_ix_071234fc
+	add.w	%d1,(8,%a3,%d2.w)
+| xd178_add_w_aw_071234fc
+	add.w	%d1,(0x1234).w
+| xd179_add_w_al_071234fc
+	add.w	%d1,(0x12345678).l
+| xd190_add_l_ai_071234fc
+	add.l	%d1,(%a3)
+| xd198_add_l_pi_071234fc
+	add.l	%d1,(%a3)+
+| xd1a0_add_l_pd_071234fc
+	add.l	%d1,-(%a3)
+| xd1a8_add_l_di_071234fc
+	add.l	%d1,(16,%a3)
+| xd1b0_add_l_ix_071234fc
+	add.l	%d1,(8,%a3,%d2.w)
+| xd1b8_add_l_aw_071234fc
+	add.l	%d1,(0x1234).w
+| xd1b9_add_l_al_071234fc
+	add.l	%d1,(0x12345678).l
+| xd0e8_adda_w_di_071234fc
+	adda.w	(16,%a3),%a1
+| xd0f0_adda_w_ix_071234fc
+	adda.w	(8,%a3,%d2.w),%a1
+| xd0f9_adda_w_al_071234fc
+	adda.w	(0x12345678).l,%a1
+| xd0fb_adda_w_pcix_071234fc
+	adda.w	(8,%pc,%d2.w),%a1
+| xd1e8_adda_l_di_071234fc
+	adda.l	(16,%a3),%a1
+| xd1f0_adda_l_ix_071234fc
+	adda.l	(8,%a3,%d2.w),%a1
+| xd1f9_adda_l_al_071234fc
+	adda.l	(0x12345678).l,%a1
+| xd1fb_adda_l_pcix_071234fc
+	adda.l	(8,%pc,%d2.w),%a1
+| xd1fc_adda_l_i_071234fc
+	adda.l	#0x12345678,%a1
+| x0630_addi_b_ix_071234fc
+	addi.b	#0x12,(8,%a3,%d2.w)
+| x0639_addi_b_al_071234fc
+	addi.b	#0x12,(0x12345678).l
+| x0650_addi_w_ai_071234fc
+	addi.w	#0x1234,(%a3)
+| x0658_addi_w_pi_071234fc
+	addi.w	#0x1234,(%a3)+
+| x0660_addi_w_pd_071234fc
+	addi.w	#0x1234,-(%a3)
+| x0668_addi_w_di_071234fc
+	addi.w	#0x1234,(16,%a3)
+| x0670_addi_w_ix_071234fc
+	addi.w	#0x1234,(8,%a3,%d2.w)
+| x0678_addi_w_aw_071234fc
+	addi.w	#0x1234,(0x1234).w
+| x0679_addi_w_al_071234fc
+	addi.w	#0x1234,(0x12345678).l
+| x0680_addi_l_071234fc
+	addi.l	#0x12345678,%d3
+| x0690_addi_l_ai_071234fc
+	addi.l	#0x12345678,(%a3)
+| x0698_addi_l_pi_071234fc
+	addi.l	#0x12345678,(%a3)+
+| x06a0_addi_l_pd_071234fc
+	addi.l	#0x12345678,-(%a3)
+| x06a8_addi_l_di_071234fc
+	addi.l	#0x12345678,(16,%a3)
+| x06b0_addi_l_ix_071234fc
+	addi.l	#0x12345678,(8,%a3,%d2.w)
+| x06b8_addi_l_aw_071234fc
+	addi.l	#0x12345678,(0x1234).w
+| x06b9_addi_l_al_071234fc
+	addi.l	#0x12345678,(0x12345678).l
+| x5030_addq_b_ix_071234fc
+	addq.b	#3,(8,%a3,%d2.w)
+| x5039_addq_b_al_071234fc
+	addq.b	#3,(0x12345678).l
+| x5050_addq_w_ai_071234fc
+	addq.w	#3,(%a3)
+| x5058_addq_w_pi_071234fc
+	addq.w	#3,(%a3)+
+| x5060_addq_w_pd_071234fc
+	addq.w	#3,-(%a3)
+| x5068_addq_w_di_071234fc
+	addq.w	#3,(16,%a3)
+| x5070_addq_w_ix_071234fc
+	addq.w	#3,(8,%a3,%d2.w)
+| x5078_addq_w_aw_071234fc
+	addq.w	#3,(0x1234).w
+| x5079_addq_w_al_071234fc
+	addq.w	#3,(0x12345678).l
+| x5090_addq_l_ai_071234fc
+	addq.l	#3,(%a3)
+| x5098_addq_l_pi_071234fc
+	addq.l	#3,(%a3)+
+| x50a0_addq_l_pd_071234fc
+	addq.l	#3,-(%a3)
+| x50a8_addq_l_di_071234fc
+	addq.l	#3,(16,%a3)
+| x50b0_addq_l_ix_071234fc
+	addq.l	#3,(8,%a3,%d2.w)
+| x50b8_addq_l_aw_071234fc
+	addq.l	#3,(0x1234).w
+| x50b9_addq_l_al_071234fc
+	addq.l	#3,(0x12345678).l
+| xd108_addx_b_071234fc
+	addx.b	-(%a3),-(%a1)
+| xd148_addx_w_071234fc
+	addx.w	-(%a3),-(%a1)
+| xd188_addx_l_071234fc
+	addx.l	-(%a3),-(%a1)
+| xdf08_addx_b_071234fc
+	addx.b	-(%a3),-(%a7)
+| x9028_sub_b_di_071234fc
+	sub.b	(16,%a3),%d1
+| x9030_sub_b_ix_071234fc
+	sub.b	(8,%a3,%d2.w),%d1
+| x9039_sub_b_al_071234fc
+	sub.b	(0x12345678).l,%d1
+| x903a_sub_b_pcdi_071234fc
+	sub.b	(16,%pc),%d1
+| x903b_sub_b_pcix_071234fc
+	sub.b	(8,%pc,%d2.w),%d1
+| x9068_sub_w_di_071234fc
+	sub.w	(16,%a3),%d1
+| x9070_sub_w_ix_071234fc
+	sub.w	(8,%a3,%d2.w),%d1
+| x9078_sub_w_aw_071234fc
+	sub.w	(0x1234).w,%d1
+| x9079_sub_w_al_071234fc
+	sub.w	(0x12345678).l,%d1
+| x907a_sub_w_pcdi_071234fc
+	sub.w	(16,%pc),%d1
+| x907b_sub_w_pcix_071234fc
+	sub.w	(8,%pc,%d2.w),%d1
+| x90a8_sub_l_di_071234fc
+	sub.l	(16,%a3),%d1
+| x90b0_sub_l_ix_071234fc
+	sub.l	(8,%a3,%d2.w),%d1
+| x90b9_sub_l_al_071234fc
+	sub.l	(0x12345678).l,%d1
+| x90bb_sub_l_pcix_071234fc
+	sub.l	(8,%pc,%d2.w),%d1
+| x90bc_sub_l_i_071234fc
+	.short	0x92bc, 0x1234, 0x5678	| sub.l #0x12345678,%d1, which gas makes subi
+| x9130_sub_b_ix_071234fc
+	sub.b	%d1,(8,%a3,%d2.w)
+| x9139_sub_b_al_071234fc
+	sub.b	%d1,(0x12345678).l
+| x9150_sub_w_ai_071234fc
+	sub.w	%d1,(%a3)
+| x9158_sub_w_pi_071234fc
+	sub.w	%d1,(%a3)+
+| x9160_sub_w_pd_071234fc
+	sub.w	%d1,-(%a3)
+| x9168_sub_w_di_071234fc
+	sub.w	%d1,(16,%a3)
+| x9170_sub_w_ix_071234fc
+	sub.w	%d1,(8,%a3,%d2.w)
+| x9178_sub_w_aw_071234fc
+	sub.w	%d1,(0x1234).w
+| x9179_sub_w_al_071234fc
+	sub.w	%d1,(0x12345678).l
+| x9190_sub_l_ai_071234fc
+	sub.l	%d1,(%a3)
+| x9198_sub_l_pi_071234fc
+	sub.l	%d1,(%a3)+
+| x91a0_sub_l_pd_071234fc
+	sub.l	%d1,-(%a3)
+| x91a8_sub_l_di_071234fc
+	sub.l	%d1,(16,%a3)
+| x91b0_sub_l_ix_071234fc
+	sub.l	%d1,(8,%a3,%d2.w)
+| x91b8_sub_l_aw_071234fc
+	sub.l	%d1,(0x1234).w
+| x91b9_sub_l_al_071234fc
+	sub.l	%d1,(0x12345678).l
+| x90e8_suba_w_di_071234fc
+	suba.w	(16,%a3),%a1
+| x90f0_suba_w_ix_071234fc
+	suba.w	(8,%a3,%d2.w),%a1
+| x90f9_suba_w_al_071234fc
+	suba.w	(0x12345678).l,%a1
+| x90fb_suba_w_pcix_071234fc
+	suba.w	(8,%pc,%d2.w),%a1
+| x91e8_suba_l_di_071234fc
+	suba.l	(16,%a3),%a1
+| x91f0_suba_l_ix_071234fc
+	suba.l	(8,%a3,%d2.w),%a1
+| x91f9_suba_l_al_071234fc
+	suba.l	(0x12345678).l,%a1
+| x91fb_suba_l_pcix_071234fc
+	suba.l	(8,%pc,%d2.w),%a1
+| x91fc_suba_l_i_071234fc
+	suba.l	#0x12345678,%a1
+| x0430_subi_b_ix_071234fc
+	subi.b	#0x12,(8,%a3,%d2.w)
+| x0439_subi_b_al_071234fc
+	subi.b	#0x12,(0x12345678).l
+| x0450_subi_w_ai_071234fc
+	subi.w	#0x1234,(%a3)
+| x0458_subi_w_pi_071234fc
+	subi.w	#0x1234,(%a3)+
+| x0460_subi_w_pd_071234fc
+	subi.w	#0x1234,-(%a3)
+| x0468_subi_w_di_071234fc
+	subi.w	#0x1234,(16,%a3)
+| x0470_subi_w_ix_071234fc
+	subi.w	#0x1234,(8,%a3,%d2.w)
+| x0478_subi_w_aw_071234fc
+	subi.w	#0x1234,(0x1234).w
+| x0479_subi_w_al_071234fc
+	subi.w	#0x1234,(0x12345678).l
+| x0480_subi_l_071234fc
+	subi.l	#0x12345678,%d3
+| x0490_subi_l_ai_071234fc
+	subi.l	#0x12345678,(%a3)
+| x0498_subi_l_pi_071234fc
+	subi.l	#0x12345678,(%a3)+
+| x04a0_subi_l_pd_071234fc
+	subi.l	#0x12345678,-(%a3)
+| x04a8_subi_l_di_071234fc
+	subi.l	#0x12345678,(16,%a3)
+| x04b0_subi_l_ix_071234fc
+	subi.l	#0x12345678,(8,%a3,%d2.w)
+| x04b8_subi_l_aw_071234fc
+	subi.l	#0x12345678,(0x1234).w
+| x04b9_subi_l_al_071234fc
+	subi.l	#0x12345678,(0x12345678).l
+| x5130_subq_b_ix_071234fc
+	subq.b	#3,(8,%a3,%d2.w)
+| x5139_subq_b_al_071234fc
+	subq.b	#3,(0x12345678).l
+| x5150_subq_w_ai_071234fc
+	subq.w	#3,(%a3)
+| x5158_subq_w_pi_071234fc
+	subq.w	#3,(%a3)+
+| x5160_subq_w_pd_071234fc
+	subq.w	#3,-(%a3)
+| x5168_subq_w_di_071234fc
+	subq.w	#3,(16,%a3)
+| x5170_subq_w_ix_071234fc
+	subq.w	#3,(8,%a3,%d2.w)
+| x5178_subq_w_aw_071234fc
+	subq.w	#3,(0x1234).w
+| x5179_subq_w_al_071234fc
+	subq.w	#3,(0x12345678).l
+| x5190_subq_l_ai_071234fc
+	subq.l	#3,(%a3)
+| x5198_subq_l_pi_071234fc
+	subq.l	#3,(%a3)+
+| x51a0_subq_l_pd_071234fc
+	subq.l	#3,-(%a3)
+| x51a8_subq_l_di_071234fc
+	subq.l	#3,(16,%a3)
+| x51b0_subq_l_ix_071234fc
+	subq.l	#3,(8,%a3,%d2.w)
+| x51b8_subq_l_aw_071234fc
+	subq.l	#3,(0x1234).w
+| x51b9_subq_l_al_071234fc
+	subq.l	#3,(0x12345678).l
+| x9108_subx_b_071234fc
+	subx.b	-(%a3),-(%a1)
+| x9148_subx_w_071234fc
+	subx.w	-(%a3),-(%a1)
+| x9188_subx_l_071234fc
+	subx.l	-(%a3),-(%a1)
+| x9f08_subx_b_071234fc
+	subx.b	-(%a3),-(%a7)
+| xb028_cmp_b_di_071234fc
+	cmp.b	(16,%a3),%d1
+| xb030_cmp_b_ix_071234fc
+	cmp.b	(8,%a3,%d2.w),%d1
+| xb039_cmp_b_al_071234fc
+	cmp.b	(0x12345678).l,%d1
+| xb03a_cmp_b_pcdi_071234fc
+	cmp.b	(16,%pc),%d1
+| xb03b_cmp_b_pcix_071234fc
+	cmp.b	(8,%pc,%d2.w),%d1
+| xb068_cmp_w_di_071234fc
+	cmp.w	(16,%a3),%d1
+| xb070_cmp_w_ix_071234fc
+	cmp.w	(8,%a3,%d2.w),%d1
+| xb078_cmp_w_aw_071234fc
+	cmp.w	(0x1234).w,%d1
+| xb079_cmp_w_al_071234fc
+	cmp.w	(0x12345678).l,%d1
+| xb07a_cmp_w_pcdi_071234fc
+	cmp.w	(16,%pc),%d1
+| xb07b_cmp_w_pcix_071234fc
+	cmp.w	(8,%pc,%d2.w),%d1
+| xb0a8_cmp_l_di_071234fc
+	cmp.l	(16,%a3),%d1
+| xb0b0_cmp_l_ix_071234fc
+	cmp.l	(8,%a3,%d2.w),%d1
+| xb0b9_cmp_l_al_071234fc
+	cmp.l	(0x12345678).l,%d1
+| xb0bb_cmp_l_pcix_071234fc
+	cmp.l	(8,%pc,%d2.w),%d1
+| xb0bc_cmp_l_i_071234fc
+	.short	0xb2bc, 0x1234, 0x5678	| cmp.l #0x12345678,%d1, which gas makes cmpi
+| xb0e8_cmpa_w_di_071234fc
+	cmpa.w	(16,%a3),%a1
+| xb0f0_cmpa_w_ix_071234fc
+	cmpa.w	(8,%a3,%d2.w),%a1
+| xb0f8_cmpa_w_aw_071234fc
+	cmpa.w	(0x1234).w,%a1
+| xb0f9_cmpa_w_al_071234fc
+	cmpa.w	(0x12345678).l,%a1
+| xb0fa_cmpa_w_pcdi_071234fc
+	cmpa.w	(16,%pc),%a1
+| xb0fb_cmpa_w_pcix_071234fc
+	cmpa.w	(8,%pc,%d2.w),%a1
+| xb1e8_cmpa_l_di_071234fc
+	cmpa.l	(16,%a3),%a1
+| xb1f0_cmpa_l_ix_071234fc
+	cmpa.l	(8,%a3,%d2.w),%a1
+| xb1f9_cmpa_l_al_071234fc
+	cmpa.l	(0x12345678).l,%a1
+| xb1fb_cmpa_l_pcix_071234fc
+	cmpa.l	(8,%pc,%d2.w),%a1
+| xb1fc_cmpa_l_i_071234fc
+	cmpa.l	#0x12345678,%a1
+| x0c28_cmpi_b_di_071234fc
+	cmpi.b	#0x12,(16,%a3)
+| x0c30_cmpi_b_ix_071234fc
+	cmpi.b	#0x12,(8,%a3,%d2.w)
+| x0c39_cmpi_b_al_071234fc
+	cmpi.b	#0x12,(0x12345678).l
+| x0c68_cmpi_w_di_071234fc
+	cmpi.w	#0x1234,(16,%a3)
+| x0c70_cmpi_w_ix_071234fc
+	cmpi.w	#0x1234,(8,%a3,%d2.w)
+| x0c79_cmpi_w_al_071234fc
+	cmpi.w	#0x1234,(0x12345678).l
+| x0c80_cmpi_l_071234fc
+	cmpi.l	#0x12345678,%d3
+| x0c90_cmpi_l_ai_071234fc
+	cmpi.l	#0x12345678,(%a3)
+| x0c98_cmpi_l_pi_071234fc
+	cmpi.l	#0x12345678,(%a3)+
+| x0ca0_cmpi_l_pd_071234fc
+	cmpi.l	#0x12345678,-(%a3)
+| x0ca8_cmpi_l_di_071234fc
+	cmpi.l	#0x12345678,(16,%a3)
+| x0cb0_cmpi_l_ix_071234fc
+	cmpi.l	#0x12345678,(8,%a3,%d2.w)
+| x0cb8_cmpi_l_aw_071234fc
+	cmpi.l	#0x12345678,(0x1234).w
+| x0cb9_cmpi_l_al_071234fc
+	cmpi.l	#0x12345678,(0x12345678).l
+| x4430_neg_b_ix_071234fc
+	neg.b	(8,%a3,%d2.w)
+| x4439_neg_b_al_071234fc
+	neg.b	(0x12345678).l
+| x4450_neg_w_ai_071234fc
+	neg.w	(%a3)
+| x4458_neg_w_pi_071234fc
+	neg.w	(%a3)+
+| x4460_neg_w_pd_071234fc
+	neg.w	-(%a3)
+| x4468_neg_w_di_071234fc
+	neg.w	(16,%a3)
+| x4470_neg_w_ix_071234fc
+	neg.w	(8,%a3,%d2.w)
+| x4478_neg_w_aw_071234fc
+	neg.w	(0x1234).w
+| x4479_neg_w_al_071234fc
+	neg.w	(0x12345678).l
+| x4490_neg_l_ai_071234fc
+	neg.l	(%a3)
+| x4498_neg_l_pi_071234fc
+	neg.l	(%a3)+
+| x44a0_neg_l_pd_071234fc
+	neg.l	-(%a3)
+| x44a8_neg_l_di_071234fc
+	neg.l	(16,%a3)
+| x44b0_neg_l_ix_071234fc
+	neg.l	(8,%a3,%d2.w)
+| x44b8_neg_l_aw_071234fc
+	neg.l	(0x1234).w
+| x44b9_neg_l_al_071234fc
+	neg.l	(0x12345678).l
+| x4030_negx_b_ix_071234fc
+	negx.b	(8,%a3,%d2.w)
+| x4039_negx_b_al_071234fc
+	negx.b	(0x12345678).l
+| x4050_negx_w_ai_071234fc
+	negx.w	(%a3)
+| x4058_negx_w_pi_071234fc
+	negx.w	(%a3)+
+| x4060_negx_w_pd_071234fc
+	negx.w	-(%a3)
+| x4068_negx_w_di_071234fc
+	negx.w	(16,%a3)
+| x4070_negx_w_ix_071234fc
+	negx.w	(8,%a3,%d2.w)
+| x4078_negx_w_aw_071234fc
+	negx.w	(0x1234).w
+| x4079_negx_w_al_071234fc
+	negx.w	(0x12345678).l
+| x4090_negx_l_ai_071234fc
+	negx.l	(%a3)
+| x4098_negx_l_pi_071234fc
+	negx.l	(%a3)+
+| x40a0_negx_l_pd_071234fc
+	negx.l	-(%a3)
+| x40a8_negx_l_di_071234fc
+	negx.l	(16,%a3)
+| x40b0_negx_l_ix_071234fc
+	negx.l	(8,%a3,%d2.w)
+| x40b8_negx_l_aw_071234fc
+	negx.l	(0x1234).w
+| x40b9_negx_l_al_071234fc
+	negx.l	(0x12345678).l
