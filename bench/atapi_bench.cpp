@@ -6,10 +6,10 @@
 // of the same sectors into a buffer.
 //
 // Closing note, measured on this code (Release, three repetitions, a shared
-// host at a load average of about 16 on 15 cores), 32 blocks (64 KiB) a pass:
-//   ISO  298.5 MiB/s through cs0_r (209.3 us of CPU a pass) against
-//        1.633 GiB/s by cdrom_read_data (37.4 us): 5.6x
-//   CHD  311.3 MiB/s through cs0_r (200.8 us) against 2.81 GiB/s (21.7 us): 9.2x
+// host at a load average of about 3 on 15 cores), 32 blocks (64 KiB) a pass:
+//   ISO  279.0 MiB/s through cs0_r (224.1 us of CPU a pass) against
+//        1.656 GiB/s by cdrom_read_data (36.9 us): 6.1x
+//   CHD  297.0 MiB/s through cs0_r (210.4 us) against 2.71 GiB/s (22.5 us): 9.4x
 // Neither meets 4x. No allocation in any measured loop. Nearly all of the
 // packet path is the word port: about 6 ns a word through the bus's cs0_r,
 // the drive's virtual read_cs0 and its data register (perf: read_cs0 51 %,
@@ -29,6 +29,7 @@
 #include "mconfig.h"
 #include "schedule.h"
 
+#include "../tests/devices/bus/ata/cd_test_images.h"
 #include "../tests/emu/machine_access.h"
 
 #include <benchmark/benchmark.h>
@@ -77,21 +78,7 @@ const std::string &chd_path()
 {
 	static const std::string path = [] {
 		std::string const name = scratch("vexo_atapi_bench.chd");
-		cdrom_toc toc{};
-		cdrom_track_info &track = toc.tracks[toc.numtrks++];
-		track.trktype = CD_TRACK_MODE1;
-		cdrom_convert_type_string_to_track_info(cdrom_get_type_string(CD_TRACK_MODE1), &track);
-		track.subtype = CD_SUB_NONE;
-		track.pgsub = CD_SUB_NONE;
-		track.frames = DISC_BLOCKS;
-		track.extraframes = (DISC_BLOCKS + 3) / 4 * 4 - DISC_BLOCKS;
-		std::vector<u8> image(size_t(DISC_BLOCKS + track.extraframes) * CD_FRAME_SIZE, 0);
-		for (u32 f = 0; f < DISC_BLOCKS; f++)
-			std::copy_n(&disc_bytes()[size_t(f) * BLOCK_BYTES], BLOCK_BYTES, &image[size_t(f) * CD_FRAME_SIZE]);
-		chd_file chd;
-		if ((chd.create(name.c_str(), image.size(), 4 * CD_FRAME_SIZE, CD_FRAME_SIZE, {}) != CHDERR_NONE)
-				|| (cdrom_write_metadata(&chd, &toc) != CHDERR_NONE)
-				|| (chd.write_bytes(0, image.data(), u32(image.size())) != CHDERR_NONE))
+		if (vexo_test::write_mode1_chd(disc_bytes(), name).empty())
 			return std::string();
 		return name;
 	}();
