@@ -248,6 +248,10 @@ TEST(M68kArith, AddressAndCompareForms)
 		rig.exec({ 0x0c28, 0x0001, 0x0010 });
 		EXPECT_EQ(x | 0x00, ccr(cpu) & 0x15);
 	}
+	// CMPI.B takes the immediate word's low byte alone
+	rig.poke8(0x3010, 0x34);
+	rig.exec({ 0x0c28, 0x1234, 0x0010 });
+	EXPECT_EQ(0x04U, ccr(cpu) & 0x04);
 }
 
 TEST(M68kArith, OddOperandsByModel)

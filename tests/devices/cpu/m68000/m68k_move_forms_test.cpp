@@ -184,6 +184,8 @@ TEST(M68kMoveForms, LongPredecrementWritesTheLowWordFirst)
 			EXPECT_EQ(0U, core::aerr_write_mode(cpu));
 			EXPECT_TRUE(data_accesses(rig).empty() || (data_accesses(rig)[0].address >= 0x7000));
 			EXPECT_EQ(0xaaaaaaaaU, rig.peek32(0x0ffc));
+			// the frame's SR: the flags from before the MOVE
+			EXPECT_EQ(0x08U, rig.peek16(core::da_regs(cpu)[15] + 8) & 0x1f);
 		}
 		else
 		{
