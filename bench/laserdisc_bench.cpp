@@ -96,8 +96,9 @@ class bench_disc
 public:
 	bench_disc()
 	{
-		char name[] = "/tmp/vexo_ld_benchXXXXXX";
-		int const fd = mkstemp(name);
+		// in the run's scratch folder when it names one
+		std::string name = (std::filesystem::temp_directory_path() / "vexo_ld_benchXXXXXX").string();
+		int const fd = mkstemp(name.data());
 		if (fd >= 0)
 			close(fd);
 		m_path = name;
