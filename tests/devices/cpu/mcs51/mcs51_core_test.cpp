@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace mcs51_test {
@@ -253,6 +254,44 @@ TEST(Mcs51Core, DebuggerHookSeesEveryInstruction)
 	EXPECT_EQ(m.cpu().debug()->instruction_hooks(), 3U);
 	EXPECT_EQ(m.cpu().debug()->last_hook_pc(), 2U);
 	EXPECT_EQ(m.cpu().m_pc, 0);
+}
+
+} // anonymous namespace
+} // namespace mcs51_test
+
+namespace mcs51_test {
+namespace {
+
+TEST(Mcs51Core, SaveItemsInOrder)
+{
+	mcs51_machine<at89c4051_device> m;
+	save_manager &save = m.mini().machine().save();
+	std::vector<std::string> names;
+	for (int n = 0; n < save.registration_count(); ++n)
+	{
+		void *base;
+		u32 valsize, valcount, blockcount, stride;
+		names.emplace_back(save.indexed_item(n, base, valsize, valcount, blockcount, stride));
+	}
+	const auto find = [&names] (const std::string &tail)
+	{
+		return std::find_if(names.begin(), names.end(), [&tail] (const std::string &name) { return name.ends_with("/" + tail); }) - names.begin();
+	};
+	const std::vector<std::string> order = {
+		"m_ppc", "m_pc", "m_last_op", "m_last_bit", "m_rwm", "m_cur_irq_prio", "m_last_line_state", "m_t0_cnt", "m_t1_cnt",
+		"m_t2_cnt", "m_t2ex_cnt", "m_recalc_parity", "m_irq_prio", "m_irq_active", "m_ds5002fp.previous_ta",
+		"m_ds5002fp.ta_window", "m_ds5002fp.range", "m_uart.data_out", "m_uart.bits_to_send", "m_uart.smod_div",
+		"m_uart.rx_clk", "m_uart.tx_clk", "m_uart.delay_cycles" };
+	long previous = -1;
+	for (const auto &name : order)
+	{
+		const long at = long(find(name));
+		ASSERT_LT(at, long(names.size())) << name;
+		EXPECT_GT(at, previous) << name;
+		previous = at;
+	}
+	// the RAM and SFR shares go with the data space's memory
+	EXPECT_NE(std::find_if(names.begin(), names.end(), [] (const std::string &name) { return name.starts_with("memory/:maincpu/1/"); }), names.end());
 }
 
 } // anonymous namespace
