@@ -529,21 +529,33 @@ TEST_F(t10mmc_test, ImageLoadsAndFailures)
 
 namespace {
 
-TEST_F(t10mmc_test, TheIsoAsACompressedHunkImageInEitherCase)
+// Stored as it is (under either case of the extension) and through each CD
+// codec, the image reads back every sector of the ISO.
+TEST_F(t10mmc_test, TheIsoAsACompressedHunkImageInEitherCaseAndEachCodec)
 {
 	vexo_test::temp_dir dir("isochd");
 	std::vector<u8> const want = file_bytes(fixture().iso);
-	for (const char *name : { "disc.chd", "DISC.CHD" })
+	u32 const blocks = u32(want.size() / 2048);
+	struct image_case { const char *name; chd_codec_type codec; };
+	const image_case cases[] = {
+		{ "disc.chd", CHD_CODEC_NONE },
+		{ "DISC.CHD", CHD_CODEC_NONE },
+		{ "cdlz.chd", CHD_CODEC_CD_LZMA },
+		{ "cdzl.chd", CHD_CODEC_CD_ZLIB },
+		{ "cdfl.chd", CHD_CODEC_CD_FLAC },
+	};
+	for (const image_case &c : cases)
 	{
-		SCOPED_TRACE(name);
-		ASSERT_FALSE(vexo_test::write_mode1_chd(want, dir / name).empty());
-		mount(dir / name);
+		SCOPED_TRACE(c.name);
+		ASSERT_FALSE(vexo_test::write_mode1_chd(want, dir / c.name, c.codec).empty());
+		mount(dir / c.name);
 		target().command({ 0x25 });
 		std::vector<u8> const cap = target().read(8);
-		EXPECT_EQ(be32(cap, 0), u32(want.size() / 2048) - 1);
-		target().command({ 0x28, 0, 0, 0, 0, 16, 0, 0, 2 });
-		std::vector<u8> const d = target().read(4096);
-		EXPECT_TRUE(std::equal(d.begin(), d.begin() + 4096, want.begin() + 16 * 2048));
+		EXPECT_EQ(be32(cap, 0), blocks - 1);
+		target().command({ 0x28, 0, 0, 0, 0, 0, 0, u8(blocks >> 8), u8(blocks) });
+		ASSERT_EQ(target().transfer_length(), int(want.size()));
+		std::vector<u8> const d = target().read(int(want.size()));
+		EXPECT_TRUE(std::equal(want.begin(), want.end(), d.begin()));
 		EXPECT_EQ(target().status_code(), t10spc::T10_STATUS_GOOD);
 	}
 }
