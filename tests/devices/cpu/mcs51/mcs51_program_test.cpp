@@ -70,10 +70,13 @@ namespace mcs51_test {
 namespace {
 
 // What this core and the s51 simulator are expected to disagree on; the
-// programs compared below stay clear of all three.
+// programs compared below stay clear of all four.
 //   an interrupt entered after an instruction inside a slice charges no cycles (s51 charges 2)
 //   TB8 is never sent and SM2 has no effect, so RB8 is set by every reception
 //   an idle wake enters the handler at once but runs it from the next slice
+//   timers and the serial port advance after the instruction that spent the
+//   cycles, so a JNB TF0 or JNB TI sees a flag its own cycles raised one
+//   instruction later than under s51 (a loop polling TF0 ends one pass later)
 
 struct simulator_run
 {
