@@ -18,6 +18,52 @@ const char *const s_delayed_branch_names[16] = {
 	"BRA:D", "BNO:D", "BEQ:D", "BNE:D", "BC:D", "BNC:D", "BN:D", "BP:D",
 	"BV:D", "BNV:D", "BLT:D", "BGE:D", "BLE:D", "BGT:D", "BLS:D", "BHI:D" };
 
+// The rows of upper bytes 0x80-0xBF that one group writer lists with a
+// mnemonic of their own; the others are written out in the dispatch.
+enum group_kind { OTHER, BOP, RROP, RIND, I4OP, SHIFT, LDSTM };
+
+struct group_form
+{
+	group_kind kind;
+	const char *mnemonic;
+};
+
+const group_form s_group_forms[0x40] = {
+	{ BOP, "BANDL" }, { BOP, "BANDH" }, { RROP, "AND" }, { OTHER, nullptr },  // 0x80
+	{ RIND, "AND" }, { RIND, "ANDH" }, { RIND, "ANDB" }, { OTHER, nullptr },  // 0x84
+	{ BOP, "BTSTL" }, { BOP, "BTSTH" }, { OTHER, nullptr }, { RROP, "MOV" },  // 0x88
+	{ LDSTM, "LDM0" }, { LDSTM, "LDM1" }, { LDSTM, "STM0" }, { LDSTM, "STM1" },  // 0x8C
+	{ BOP, "BORL" }, { BOP, "BORH" }, { RROP, "OR" }, { OTHER, nullptr },  // 0x90
+	{ RIND, "OR" }, { RIND, "ORH" }, { RIND, "ORB" }, { OTHER, nullptr },  // 0x94
+	{ BOP, "BEORL" }, { BOP, "BEORH" }, { RROP, "EOR" }, { OTHER, nullptr },  // 0x98
+	{ RIND, "EOR" }, { RIND, "EORH" }, { RIND, "EORB" }, { OTHER, nullptr },  // 0x9C
+	{ I4OP, "ADDN" }, { I4OP, "ADDN" }, { RROP, "ADDN" }, { OTHER, nullptr },  // 0xA0
+	{ I4OP, "ADD" }, { I4OP, "ADD" }, { RROP, "ADD" }, { RROP, "ADDC" },  // 0xA4
+	{ I4OP, "CMP" }, { I4OP, "CMP" }, { RROP, "CMP" }, { RROP, "MULH" },  // 0xA8
+	{ RROP, "SUB" }, { RROP, "SUBC" }, { RROP, "SUBN" }, { RROP, "MUL" },  // 0xAC
+	{ SHIFT, "LSR" }, { SHIFT, "LSR" }, { RROP, "LSR" }, { OTHER, nullptr },  // 0xB0
+	{ SHIFT, "LSL" }, { SHIFT, "LSL" }, { RROP, "LSL" }, { OTHER, nullptr },  // 0xB4
+	{ SHIFT, "ASR" }, { SHIFT, "ASR" }, { RROP, "ASR" }, { RROP, "MULUH" },  // 0xB8
+	{ OTHER, nullptr }, { OTHER, nullptr }, { OTHER, nullptr }, { RROP, "MULU" },  // 0xBC
+};
+
+// The direct-address moves of upper bytes 0x08-0x0E (from the address) and
+// 0x18-0x1E (to it), by the upper byte's low three bits: the mnemonic, the
+// address's scale and the other operand.
+struct direct_form
+{
+	const char *mnemonic;
+	u16 scale;
+	const char *other;
+};
+
+const direct_form s_direct_forms[2][7] = {
+	{ { "DMOV", 4, "R13" }, { "DMOVH", 2, "R13" }, { "DMOVB", 1, "R13" }, { "DMOV", 4, "@-R15" },
+		{ "DMOV", 4, "@R13+" }, { "DMOVH", 2, "@R13+" }, { "DMOVB", 1, "@R13+" } },
+	{ { "DMOV", 4, "R13" }, { "DMOVH", 2, "R13" }, { "DMOVB", 1, "R13" }, { "DMOV", 4, "@R15+" },
+		{ "DMOV", 4, "@R13+" }, { "DMOVH", 2, "@R13+" }, { "DMOVB", 1, "@R13+" } },
+};
+
 int field_i(u16 opcode) { return opcode & 0x0f; }
 int field_j(u16 opcode) { return (opcode >> 4) & 0x0f; }
 u8 field_u8(u16 opcode) { return u8(opcode); }
@@ -361,6 +407,36 @@ offs_t fr_disassembler::disassemble(std::ostream &stream, offs_t pc, const data_
 		return dasm_ld_fp_disp(stream, opcode, s_fp_names[row], shift);
 	}
 
+	if ((upper & 0xe8) == 0x08 && (upper & 0x07) != 0x07)
+	{
+		const bool to_address = upper & 0x10;
+		const direct_form &form = s_direct_forms[to_address ? 1 : 0][upper & 0x07];
+		util::stream_format(stream, "%-8s", form.mnemonic);
+		if (to_address)
+			stream << form.other << ", ";
+		format_dir(stream, u16(u8op * form.scale));
+		if (!to_address)
+			stream << ", " << form.other;
+		return ONE_WORD;
+	}
+	if (upper >= 0x80 && upper < 0xc0)
+	{
+		const group_form &form = s_group_forms[upper - 0x80];
+		switch (form.kind)
+		{
+		case BOP: return dasm_bop(stream, opcode, form.mnemonic);
+		case RROP: return dasm_rrop(stream, opcode, form.mnemonic);
+		case I4OP: return dasm_i4op(stream, opcode, form.mnemonic);
+		case SHIFT: return dasm_shift(stream, opcode, form.mnemonic);
+		case LDSTM: return dasm_ldstm(stream, opcode, form.mnemonic);
+		case RIND:
+			util::stream_format(stream, "%-8sR%d, @R%d", form.mnemonic, j, i);
+			return ONE_WORD;
+		case OTHER:
+			break;
+		}
+	}
+
 	static const char *const s_load_names[3] = { "LD", "LDUH", "LDUB" };
 	static const char *const s_store_names[3] = { "ST", "STH", "STB" };
 	switch (upper)
@@ -380,37 +456,6 @@ offs_t fr_disassembler::disassemble(std::ostream &stream, offs_t pc, const data_
 		return ONE_WORD;
 	case 0x07:
 		return dasm_07(stream, opcode);
-	case 0x08:
-		util::stream_format(stream, "%-8s", "DMOV");
-		format_dir(stream, u8op * 4);
-		stream << ", R13";
-		return ONE_WORD;
-	case 0x09:
-		util::stream_format(stream, "%-8s", "DMOVH");
-		format_dir(stream, u8op * 2);
-		stream << ", R13";
-		return ONE_WORD;
-	case 0x0a:
-		util::stream_format(stream, "%-8s@0x%02X, R13", "DMOVB", u8op);
-		return ONE_WORD;
-	case 0x0b:
-		util::stream_format(stream, "%-8s", "DMOV");
-		format_dir(stream, u8op * 4);
-		stream << ", @-R15";
-		return ONE_WORD;
-	case 0x0c:
-		util::stream_format(stream, "%-8s", "DMOV");
-		format_dir(stream, u8op * 4);
-		stream << ", @R13+";
-		return ONE_WORD;
-	case 0x0d:
-		util::stream_format(stream, "%-8s", "DMOVH");
-		format_dir(stream, u8op * 2);
-		stream << ", @R13+";
-		return ONE_WORD;
-	case 0x0e:
-		util::stream_format(stream, "%-8s@0x%02X, @R13+", "DMOVB", u8op);
-		return ONE_WORD;
 	case 0x0f:
 		util::stream_format(stream, "%-8s", "ENTER");
 		format_u10(stream, u8op * 4);
@@ -428,133 +473,53 @@ offs_t fr_disassembler::disassemble(std::ostream &stream, offs_t pc, const data_
 		return ONE_WORD;
 	case 0x17:
 		return dasm_17(stream, opcode);
-	case 0x18:
-		util::stream_format(stream, "%-8sR13, ", "DMOV");
-		format_dir(stream, u8op * 4);
-		return ONE_WORD;
-	case 0x19:
-		util::stream_format(stream, "%-8sR13, ", "DMOVH");
-		format_dir(stream, u8op * 2);
-		return ONE_WORD;
-	case 0x1a:
-		util::stream_format(stream, "%-8sR13, @0x%02X", "DMOVB", u8op);
-		return ONE_WORD;
-	case 0x1b:
-		util::stream_format(stream, "%-8s@R15+, ", "DMOV");
-		format_dir(stream, u8op * 4);
-		return ONE_WORD;
-	case 0x1c:
-		util::stream_format(stream, "%-8s@R13+, ", "DMOV");
-		format_dir(stream, u8op * 4);
-		return ONE_WORD;
-	case 0x1d:
-		util::stream_format(stream, "%-8s@R13+, ", "DMOVH");
-		format_dir(stream, u8op * 2);
-		return ONE_WORD;
-	case 0x1e:
-		util::stream_format(stream, "%-8s@R13+, @0x%02X", "DMOVB", u8op);
-		return ONE_WORD;
 	case 0x1f:
 		util::stream_format(stream, "%-8s", "INT");
 		format_u8(stream, u8op);
 		return ONE_WORD | STEP_OVER;
-	case 0x80: return dasm_bop(stream, opcode, "BANDL");
-	case 0x81: return dasm_bop(stream, opcode, "BANDH");
-	case 0x82: return dasm_rrop(stream, opcode, "AND");
 	case 0x83:
 		util::stream_format(stream, "%-8s", "ANDCCR");
 		format_u8(stream, u8op);
 		return ONE_WORD;
-	case 0x84: case 0x85: case 0x86:
-	{
-		static const char *const s_names[3] = { "AND", "ANDH", "ANDB" };
-		util::stream_format(stream, "%-8sR%d, @R%d", s_names[upper - 0x84], j, i);
-		return ONE_WORD;
-	}
 	case 0x87:
 		util::stream_format(stream, "%-8s", "STILM");
 		format_u8(stream, u8op);
 		return ONE_WORD;
-	case 0x88: return dasm_bop(stream, opcode, "BTSTL");
-	case 0x89: return dasm_bop(stream, opcode, "BTSTH");
 	case 0x8a:
 		util::stream_format(stream, "%-8s@R%d, R%d", "XCHB", j, i);
 		return ONE_WORD;
-	case 0x8b: return dasm_rrop(stream, opcode, "MOV");
-	case 0x8c: return dasm_ldstm(stream, opcode, "LDM0");
-	case 0x8d: return dasm_ldstm(stream, opcode, "LDM1");
-	case 0x8e: return dasm_ldstm(stream, opcode, "STM0");
-	case 0x8f: return dasm_ldstm(stream, opcode, "STM1");
-	case 0x90: return dasm_bop(stream, opcode, "BORL");
-	case 0x91: return dasm_bop(stream, opcode, "BORH");
-	case 0x92: return dasm_rrop(stream, opcode, "OR");
 	case 0x93:
 		util::stream_format(stream, "%-8s", "ORCCR");
 		format_u8(stream, u8op);
 		return ONE_WORD;
-	case 0x94: case 0x95: case 0x96:
-	{
-		static const char *const s_names[3] = { "OR", "ORH", "ORB" };
-		util::stream_format(stream, "%-8sR%d, @R%d", s_names[upper - 0x94], j, i);
-		return ONE_WORD;
-	}
 	case 0x97:
 		return dasm_97(stream, opcode);
-	case 0x98: return dasm_bop(stream, opcode, "BEORL");
-	case 0x99: return dasm_bop(stream, opcode, "BEORH");
-	case 0x9a: return dasm_rrop(stream, opcode, "EOR");
 	case 0x9b:
 		util::stream_format(stream, "%-8s", "LDI");
 		format_i20(stream, (u32(j) << 16) | opcodes.r16(pc + 2));
 		util::stream_format(stream, ", R%d", i);
 		return TWO_WORDS;
-	case 0x9c: case 0x9d: case 0x9e:
-	{
-		static const char *const s_names[3] = { "EOR", "EORH", "EORB" };
-		util::stream_format(stream, "%-8sR%d, @R%d", s_names[upper - 0x9c], j, i);
-		return ONE_WORD;
-	}
 	case 0x9f:
 		return dasm_9f(stream, pc, opcode, opcodes);
-	case 0xa0: case 0xa1: return dasm_i4op(stream, opcode, "ADDN");
-	case 0xa2: return dasm_rrop(stream, opcode, "ADDN");
 	case 0xa3:
 		util::stream_format(stream, "%-8s#", "ADDSP");
 		format_disp(stream, u8op, 2);
 		return ONE_WORD;
-	case 0xa4: case 0xa5: return dasm_i4op(stream, opcode, "ADD");
-	case 0xa6: return dasm_rrop(stream, opcode, "ADD");
-	case 0xa7: return dasm_rrop(stream, opcode, "ADDC");
-	case 0xa8: case 0xa9: return dasm_i4op(stream, opcode, "CMP");
-	case 0xaa: return dasm_rrop(stream, opcode, "CMP");
-	case 0xab: return dasm_rrop(stream, opcode, "MULH");
-	case 0xac: return dasm_rrop(stream, opcode, "SUB");
-	case 0xad: return dasm_rrop(stream, opcode, "SUBC");
-	case 0xae: return dasm_rrop(stream, opcode, "SUBN");
-	case 0xaf: return dasm_rrop(stream, opcode, "MUL");
-	case 0xb0: case 0xb1: return dasm_shift(stream, opcode, "LSR");
-	case 0xb2: return dasm_rrop(stream, opcode, "LSR");
 	case 0xb3:
 		util::stream_format(stream, "%-8sR%d, ", "MOV", i);
 		format_rs(stream, j);
 		return ONE_WORD;
-	case 0xb4: case 0xb5: return dasm_shift(stream, opcode, "LSL");
-	case 0xb6: return dasm_rrop(stream, opcode, "LSL");
 	case 0xb7:
 		util::stream_format(stream, "%-8s", "MOV");
 		format_rs(stream, j);
 		util::stream_format(stream, ", R%d", i);
 		return ONE_WORD;
-	case 0xb8: case 0xb9: return dasm_shift(stream, opcode, "ASR");
-	case 0xba: return dasm_rrop(stream, opcode, "ASR");
-	case 0xbb: return dasm_rrop(stream, opcode, "MULUH");
 	case 0xbc:
 		util::stream_format(stream, "%-8s@R%d+, #%d", "LDRES", i, j);
 		return ONE_WORD;
 	case 0xbd:
 		util::stream_format(stream, "%-8s#%d, @R%d+", "STRES", j, i);
 		return ONE_WORD;
-	case 0xbf: return dasm_rrop(stream, opcode, "MULU");
 	default:
 		return dasm_invalid(stream, opcode);
 	}
