@@ -195,6 +195,8 @@ void m68000_base_device::clear_all()
 
 	m_program = m_opcodes_space = m_cpu_space = nullptr;
 	m_readimm16 = &m68000_base_device::unbound_read16;
+	m_fetch16 = nullptr;
+	m_fetch16_mask = 0;
 	m_read8 = &m68000_base_device::unbound_read8;
 	m_read16 = &m68000_base_device::unbound_read16;
 	m_read32 = &m68000_base_device::unbound_read32;
@@ -771,6 +773,8 @@ void m68000_base_device::bind_plain(address_space &space, address_space &ospace)
 	else
 		m_ocache32.reset(ospace.cache<2, 0, ENDIANNESS_BIG>());
 	m_readimm16 = &m68000_base_device::readimm16_cache<Width>;
+	m_fetch16 = (Width == 1) ? m_ocache16.get() : nullptr;
+	m_fetch16_mask = ospace.addrmask() & ~1U;
 	m_read8 = &m68000_base_device::read8_plain<Width>;
 	m_read16 = &m68000_base_device::read16_plain<Width>;
 	m_read32 = &m68000_base_device::read32_plain<Width>;

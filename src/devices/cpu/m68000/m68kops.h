@@ -14,7 +14,12 @@
 inline u16 m68000_base_device::m68ki_ic_readimm16(u32 address)
 {
 	if (!(m_cacr & 1) || !(m_cpu_type & CPU_GROUP_020_CACHE))
+	{
+		// the 16-bit plain fetch reads its window here, with no call
+		if (m_fetch16)
+			return m_fetch16->read_native(address & m_fetch16_mask, 0xffff);
 		return (this->*m_readimm16)(address);
+	}
 	return m68ki_ic_readimm16_cached(address);
 }
 
