@@ -451,32 +451,37 @@ void mcs51_cpu_device::execute_run()
 		return;
 	}
 
-	while (m_icount > 0)
+	// the budget and the feature set in locals, out of reach of the byte stores
+	const u16 features = m_features;
+	int icount = m_icount;
+	while (icount > 0)
 	{
 		m_ppc = m_pc;
 		if (*m_debug_flags & DEBUG_FLAG_CALL_HOOK)
 			debugger_instruction_hook();
 
 		const u8 op = fetch();
-		m_op_cycles = mcs51_cycles[op];
+		const int cycles = mcs51_cycles[op];
+		m_op_cycles = cycles;
 		execute_op(op);
-		m_icount -= m_op_cycles;
+		icount -= cycles;
 
-		if (m_features & (FEATURE_CMOS | FEATURE_DS5002FP))
+		if (features & (FEATURE_CMOS | FEATURE_DS5002FP))
 		{
-			if ((m_features & FEATURE_CMOS) && (pcon() & PCON_PD))
-				return;
-			burn_cycles(m_op_cycles);
-			if ((m_features & FEATURE_DS5002FP) && m_ds5002fp.ta_window)
+			if ((features & FEATURE_CMOS) && (pcon() & PCON_PD))
+				break;
+			burn_cycles(cycles);
+			if ((features & FEATURE_DS5002FP) && m_ds5002fp.ta_window)
 				m_ds5002fp.ta_window--;
-			if ((m_features & FEATURE_CMOS) && (pcon() & PCON_IDL))
-				return;
+			if ((features & FEATURE_CMOS) && (pcon() & PCON_IDL))
+				break;
 		}
 		else
 		{
-			burn_cycles(m_op_cycles);
+			burn_cycles(cycles);
 		}
 	}
+	m_icount = icount;
 }
 
 inline void mcs51_cpu_device::burn_cycles(int cycles)
