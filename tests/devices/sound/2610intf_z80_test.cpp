@@ -8,8 +8,7 @@
 #include "sound_test_reader.h"
 #include "sox_pitch.h"
 #include "test_command.h"
-#include "test_source.h"
-#include "test_tempdir.h"
+#include "test_z80asm.h"
 
 #include "cpu/z80/z80.h"
 
@@ -17,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -31,22 +29,6 @@ constexpr int FM_RATE = int(YM_CLOCK / 72);
 // what the driver programs
 constexpr int TIMER_A = 0x300;
 constexpr int KEY_OFF_TICKS = 32;
-
-std::vector<u8> assemble_driver(std::string &error)
-{
-	vexo_test::temp_dir dir("fx1adriver");
-	std::string const bin = dir / "driver.bin";
-	std::string const command = "z80asm -o " + vexo_test::quote(bin) + " "
-			+ vexo_test::quote(vexo_test::source_file("fx1a_sound_driver.asm")) + " 2>&1";
-	vexo_test::command_result const r = vexo_test::run(command);
-	if (!r.ok())
-	{
-		error = command + ": " + r.output;
-		return { };
-	}
-	std::ifstream file(bin, std::ios::binary);
-	return std::vector<u8>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 struct fx1a_sound_machine
 {
@@ -103,7 +85,7 @@ TEST(Ym2610Z80Driver, TimerInterruptsPaceTheNoteTheDriverPlays)
 	if (!vexo_test::have_command("z80asm") || !vexo_test::have_command("sox"))
 		GTEST_SKIP() << "needs z80asm and sox";
 	std::string error;
-	std::vector<u8> const program = assemble_driver(error);
+	std::vector<u8> const program = vexo_test::assemble_z80("fx1a_sound_driver.asm", error);
 	ASSERT_FALSE(program.empty()) << error;
 
 	fx1a_sound_machine m(program);
