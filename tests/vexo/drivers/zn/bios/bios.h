@@ -98,6 +98,9 @@ u8 dma_ended(u32 chcr); /* 1 once the channel's transfer ended */
 
 /* the board module: checks its board's own hardware */
 void board_test(void);
+/* called by the core each time the vertical-blank count changes, for the
+   board's periodic duties (a watchdog's edges) */
+void board_vblank(void);
 
 /* the root counters, and the DMA and serial interrupts */
 void timers_test(void);

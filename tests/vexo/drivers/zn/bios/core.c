@@ -244,5 +244,6 @@ void bios_main(void)
 			continue;
 		ee_write_word(EE_VBLANKS, count);
 		shown = count;
+		board_vblank();
 	}
 }

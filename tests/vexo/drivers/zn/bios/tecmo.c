@@ -20,3 +20,8 @@ void board_test(void)
 	ee_write_word(EE_BOARD + 0x40, IO(WINDOW));
 	IO(BANK_SELECT_WORD) = 0;
 }
+
+/* the board has nothing to keep alive */
+void board_vblank(void)
+{
+}

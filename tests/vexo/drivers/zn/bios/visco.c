@@ -21,3 +21,8 @@ void board_test(void)
 	ee_write_word(EE_BOARD + 8 * 24 + 4, IO(FIXED_LAST));
 	IO8(WINDOW) = 0;
 }
+
+/* the board has nothing to keep alive */
+void board_vblank(void)
+{
+}
