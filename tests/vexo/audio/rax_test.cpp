@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ using emu_test::mini_machine;
 namespace enc = adsp_encode;
 
 constexpr u32 SCRATCH = 0x2000;
+constexpr const char *RAX_SAVE_MODULE = "rax_audio";
 
 // 0: AX0 = 7, DM(SCRATCH) = AX0, then spin; the BDMA vector marks SCRATCH + 1
 std::vector<u32> boot_program()
@@ -68,6 +70,40 @@ public:
 	void advance(const attotime &delta) { m_machine.advance(delta); }
 	void dsp_periods(u32 count) { advance(attotime(0, count * (ATTOSECONDS_PER_SECOND / acclaim_rax_device::DSP_CLOCK))); }
 	u8 rom(u32 offset) const { return m_rom[offset]; }
+
+	std::vector<u8> take_state()
+	{
+		save_manager &save = m_machine.machine().save();
+		if (save.registration_allowed())
+			save.allow_registration(false);
+		std::vector<u8> state(save.state_size());
+		EXPECT_EQ(save.write_buffer(state.data(), state.size()), STATERR_NONE);
+		return state;
+	}
+	// sets the first value of the board's entry named item
+	void poke(std::vector<u8> &state, const std::string &item, s64 value)
+	{
+		std::size_t offset = save_manager::HEADER_SIZE;
+		for (const emu_test::saved_item &entry : emu_test::saved_items(m_machine.machine().save()))
+		{
+			if (entry.name.starts_with(std::string(RAX_SAVE_MODULE) + "/:rax/") && entry.name.ends_with("/" + item))
+			{
+				ASSERT_LE(offset + entry.size, state.size());
+				const u64 bits = u64(value);
+				std::memcpy(state.data() + offset, &bits, entry.size);
+				return;
+			}
+			offset += std::size_t(entry.size) * entry.count * entry.blockcount;
+		}
+		FAIL() << "no entry " << item;
+	}
+	save_error give_state(const std::vector<u8> &state)
+	{
+		save_manager &save = m_machine.machine().save();
+		if (save.registration_allowed())
+			save.allow_registration(false);
+		return save.read_buffer(state.data(), state.size());
+	}
 
 	// SPORT0 enabled and autobuffered through I0/M0/L0, then a transmit
 	void start_play(u16 divider, u16 base, u16 step, u16 length)
@@ -322,6 +358,52 @@ TEST(AcclaimRax, StepZeroAndEmptyBufferLeaveTheRefillAlone)
 		EXPECT_TRUE(board.dac("dacl").enabled());
 		EXPECT_FALSE(board.refilling());
 		board.advance(attotime::from_msec(1));
+	}
+}
+
+TEST(AcclaimRax, StateSavedMidPlayResumesTheSameSamples)
+{
+	const attotime tick(0, 1'965'686'862'610'432LL);
+	rax_board unbroken;
+	for (u32 i = 0; i < 0x200; i++)
+		unbroken.dm_w(0x1fff + i, u16(0x8000 + 37 * i));
+	unbroken.io().write_word(0, 2);
+	unbroken.rax().dmovlay_callback(1);
+	unbroken.dm_w(0x0000, 0x5a5a);
+	unbroken.start_play(31, 0x2000, 1, 0x200);
+	unbroken.advance(tick + tick / 2);
+	const std::vector<u8> state = unbroken.take_state();
+
+	rax_board resumed;
+	ASSERT_EQ(resumed.give_state(state), STATERR_NONE);
+	EXPECT_EQ(resumed.dm(0x0000), 0x5a5a) << "overlay page 2 shown again";
+	EXPECT_EQ(resumed.dm(0x3fe5), 1);
+	for (int i = 0; i < 5; i++)
+	{
+		unbroken.advance(tick);
+		resumed.advance(tick);
+		EXPECT_EQ(resumed.adsp().state_int(ADSP2100_I0), unbroken.adsp().state_int(ADSP2100_I0)) << i;
+		EXPECT_EQ(resumed.dac("dacl").queued(), unbroken.dac("dacl").queued()) << i;
+	}
+	EXPECT_TRUE(resumed.take_state() == unbroken.take_state()) << "the DACs hold the same samples";
+}
+
+TEST(AcclaimRax, StatesWithValuesOutOfRangeAreRefused)
+{
+	struct { const char *item; s64 refused, loaded; } const cases[] = {
+		{ "m_ram_bank", 4, 3 },
+		{ "m_dmovlay", 2, 1 },
+		{ "m_autobuf_ireg", 8, 7 },
+		{ "m_host_flag", 2, 0 },
+	};
+	for (const auto &c : cases)
+	{
+		rax_board board;
+		std::vector<u8> state = board.take_state();
+		board.poke(state, c.item, c.refused);
+		EXPECT_NE(board.give_state(state), STATERR_NONE) << c.item;
+		board.poke(state, c.item, c.loaded);
+		EXPECT_EQ(board.give_state(state), STATERR_NONE) << c.item;
 	}
 }
 
