@@ -390,17 +390,6 @@ void ata_hle_device::write_buffer_full()
 	process_buffer();
 }
 
-u16 ata_hle_device::read_data()
-{
-	u16 result = m_buffer[m_buffer_offset++];
-	if (!m_8bit_mode)
-		result |= u16(m_buffer[m_buffer_offset++]) << 8;
-
-	if (m_buffer_offset >= m_buffer_size)
-		read_buffer_empty();
-	return result;
-}
-
 void ata_hle_device::write_data(u16 data)
 {
 	m_buffer[m_buffer_offset++] = u8(data);
@@ -486,20 +475,6 @@ void ata_hle_device::write_dma(u16 data)
 	write_data(data);
 	if ((m_status & IDE_STATUS_DRQ) && single_word_dma_mode() >= 0)
 		set_dmarq(1);
-}
-
-u16 ata_hle_device::read_cs0(offs_t offset, u16 mem_mask)
-{
-	// the data port of an open transfer and the drive not selected are nearly
-	// every read; the rest, with its logging, stays out of this path
-	if (!is_selected())
-	{
-		if (!m_single_device)
-			return 0xffff;
-	}
-	else if (offset == 0 && !m_dmack && (m_status & (IDE_STATUS_BSY | IDE_STATUS_DRQ)) == IDE_STATUS_DRQ)
-		return read_data();
-	return read_cs0_register(offset, mem_mask);
 }
 
 u16 ata_hle_device::read_cs0_register(offs_t offset, u16 mem_mask)

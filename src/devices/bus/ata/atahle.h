@@ -15,7 +15,7 @@ class ata_hle_device : public device_t, public device_ata_interface
 {
 public:
 	u16 read_dma() override;
-	u16 read_cs0(offs_t offset, u16 mem_mask = 0xffff) override;
+	u16 read_cs0(offs_t offset, u16 mem_mask = 0xffff) final { return read_cs0_direct(offset, mem_mask); }
 	u16 read_cs1(offs_t offset, u16 mem_mask = 0xffff) override;
 	void write_dma(u16 data) override;
 	void write_cs0(offs_t offset, u16 data, u16 mem_mask = 0xffff) override;
@@ -24,6 +24,21 @@ public:
 	void write_csel(int state) override;
 	void write_dasp(int state) override;
 	void write_pdiag(int state) override;
+
+	// the bus calls this without the virtual hop: the data port of an open
+	// transfer and the drive not selected are nearly every read, and the rest,
+	// with its logging, stays out of line
+	u16 read_cs0_direct(offs_t offset, u16 mem_mask)
+	{
+		if (!is_selected())
+		{
+			if (!m_single_device)
+				return 0xffff;
+		}
+		else if (offset == 0 && !m_dmack && (m_status & (IDE_STATUS_BSY | IDE_STATUS_DRQ)) == IDE_STATUS_DRQ)
+			return read_data();
+		return read_cs0_register(offset, mem_mask);
+	}
 
 protected:
 	ata_hle_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock);
@@ -43,8 +58,23 @@ protected:
 	virtual bool is_ready() = 0;
 	virtual void perform_diagnostic() = 0;
 	virtual void signature() = 0;
-	virtual u16 read_data();
-	virtual void write_data(u16 data);
+	u16 read_data()
+	{
+		// the offset is stored once, so that a word costs one trip through memory
+		u8 const *const data = &m_buffer[m_buffer_offset];
+		u16 result = data[0];
+		u16 offset = u16(m_buffer_offset + 1);
+		if (!m_8bit_mode)
+		{
+			result |= u16(data[1]) << 8;
+			offset++;
+		}
+		m_buffer_offset = offset;
+		if (offset >= m_buffer_size)
+			read_buffer_empty();
+		return result;
+	}
+	void write_data(u16 data);
 
 	void set_irq(int state);
 	void update_irq();

@@ -7,6 +7,7 @@ abstract_ata_interface_device::abstract_ata_interface_device(const machine_confi
 	, m_slot_tags{ std::to_string(0u), std::to_string(1u) }
 	, m_slots{ required_device<ata_slot_device>(*this, m_slot_tags[0].c_str()), required_device<ata_slot_device>(*this, m_slot_tags[1].c_str()) }
 	, m_cards{ nullptr, nullptr }
+	, m_hle_cards{ nullptr, nullptr }
 	, m_irq_in{ 0, 0 }
 	, m_dmarq_in{ 0, 0 }
 	, m_dasp_in{ 0, 0 }
@@ -42,6 +43,7 @@ void abstract_ata_interface_device::device_start()
 		m_pdiag_in[i] = 0;
 		device_ata_interface *const card = m_slots[i]->ata_card();
 		m_cards[i] = card;
+		m_hle_cards[i] = dynamic_cast<ata_hle_device *>(card);
 		if (!card)
 			continue;
 		// the cards start after the bus, so they resolve what is bound here
@@ -143,15 +145,6 @@ void abstract_ata_interface_device::pdiag1_write_line(int state)
 		m_cards[0]->write_pdiag(state);
 }
 
-u16 abstract_ata_interface_device::internal_read_cs0(offs_t offset, u16 mem_mask)
-{
-	u16 result = mem_mask;
-	for (device_ata_interface *const card : m_cards)
-		if (card)
-			result &= card->read_cs0(offset, mem_mask);
-	return result;
-}
-
 u16 abstract_ata_interface_device::internal_read_cs1(offs_t offset, u16 mem_mask)
 {
 	u16 result = mem_mask;
@@ -204,12 +197,6 @@ DEFINE_DEVICE_TYPE(ATA_INTERFACE, ata_interface_device, "ata_interface", "ATA In
 ata_interface_device::ata_interface_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
 	: abstract_ata_interface_device(mconfig, ATA_INTERFACE, tag, owner, clock)
 {
-}
-
-u16 ata_interface_device::cs0_r(address_space &space, offs_t offset, u16 mem_mask)
-{
-	(void)space;
-	return internal_read_cs0(offset, mem_mask);
 }
 
 u16 ata_interface_device::cs1_r(address_space &space, offs_t offset, u16 mem_mask)

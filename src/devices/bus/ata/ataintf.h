@@ -4,6 +4,7 @@
 #define VEXO_DEVICES_BUS_ATA_ATAINTF_H
 
 #include "atadev.h"
+#include "atahle.h"
 
 #include "devfind.h"
 
@@ -30,7 +31,18 @@ public:
 protected:
 	abstract_ata_interface_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock);
 
-	u16 internal_read_cs0(offs_t offset, u16 mem_mask = 0xffff);
+	u16 internal_read_cs0(offs_t offset, u16 mem_mask = 0xffff)
+	{
+		u16 result = mem_mask;
+		for (int i = 0; i < SLOT_COUNT; i++)
+		{
+			if (m_hle_cards[i])
+				result &= m_hle_cards[i]->read_cs0_direct(offset, mem_mask);
+			else if (m_cards[i])
+				result &= m_cards[i]->read_cs0(offset, mem_mask);
+		}
+		return result;
+	}
 	u16 internal_read_cs1(offs_t offset, u16 mem_mask = 0xffff);
 	void internal_write_cs0(offs_t offset, u16 data, u16 mem_mask = 0xffff);
 	void internal_write_cs1(offs_t offset, u16 data, u16 mem_mask = 0xffff);
@@ -50,6 +62,8 @@ private:
 	required_device<ata_slot_device> m_slots[SLOT_COUNT];
 	// the slots' cards, taken at start so that an access is two direct calls
 	device_ata_interface *m_cards[SLOT_COUNT];
+	// the same cards where they are drive bases, whose CS0 reads inline here
+	ata_hle_device *m_hle_cards[SLOT_COUNT];
 
 	int m_irq_in[SLOT_COUNT];
 	int m_dmarq_in[SLOT_COUNT];
@@ -70,7 +84,7 @@ class ata_interface_device : public abstract_ata_interface_device
 public:
 	ata_interface_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock = 0);
 
-	u16 cs0_r(address_space &space, offs_t offset, u16 mem_mask = 0xffff);
+	u16 cs0_r(address_space &, offs_t offset, u16 mem_mask = 0xffff) { return internal_read_cs0(offset, mem_mask); }
 	u16 cs1_r(address_space &space, offs_t offset, u16 mem_mask = 0xffff);
 	void cs0_w(address_space &space, offs_t offset, u16 data, u16 mem_mask = 0xffff);
 	void cs1_w(address_space &space, offs_t offset, u16 data, u16 mem_mask = 0xffff);
