@@ -1413,36 +1413,42 @@ bool m68000_base_device::m68ki_stopped()
 
 void m68000_base_device::m68ki_run_instructions()
 {
+	// fixed from the start on; held here so no handler's call makes them reload
+	const u32 *const debug_flags = m_debug_flags;
+	const u16 *const state_table = m_state_table;
+	const u8 *const cycles = m_cyc_instruction;
 	while (m_icount > 0)
 	{
 		m_ppc = m_pc;
 		m_tracing = m_flag_t1;
-		if (*m_debug_flags & DEBUG_FLAG_CALL_HOOK)
+		if (*debug_flags & DEBUG_FLAG_CALL_HOOK) [[unlikely]]
 		{
 			if (device_debug *const debugger = debug())
 				debugger->instruction_hook(m_pc);
 		}
 		m_run_mode = 0;
-		if (!m_pmmu_enabled)
+		if (!m_pmmu_enabled) [[likely]]
 		{
-			m_ir = m68ki_read_imm_16();
-			(this->*m68k_handler_table[m_state_table[m_ir]])();
-			m_icount -= m_cyc_instruction[m_ir];
+			u32 const ir = m68ki_read_imm_16();
+			m_ir = ir;
+			(this->*m68k_handler_table[state_table[ir]])();
+			m_icount -= cycles[ir];
 		}
 		else
 		{
 			u32 saved[16];
 			std::memcpy(saved, m_da_regs, sizeof(saved));
 			m_buserr_occurred = 0;
-			m_ir = m68ki_read_imm_16();
+			u32 const ir = m68ki_read_imm_16();
+			m_ir = ir;
 			if (m_buserr_occurred)
 			{
 				m_pref_addr = 0xffffffff;
 			}
 			else
 			{
-				(this->*m68k_handler_table[m_state_table[m_ir]])();
-				m_icount -= m_cyc_instruction[m_ir];
+				(this->*m68k_handler_table[state_table[ir]])();
+				m_icount -= cycles[ir];
 			}
 			if (m_buserr_occurred)
 			{
@@ -1451,7 +1457,7 @@ void m68000_base_device::m68ki_run_instructions()
 				m68ki_exception_mmu_bus_error();
 			}
 		}
-		if (m_tracing)
+		if (m_tracing) [[unlikely]]
 			m68ki_exception_trace();
 	}
 }
