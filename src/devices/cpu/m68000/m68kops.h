@@ -16,7 +16,7 @@ inline u16 m68000_base_device::m68ki_ic_readimm16(u32 address)
 	if (!(m_cacr & 1) || !(m_cpu_type & CPU_GROUP_020_CACHE))
 	{
 		// the 16-bit plain fetch reads its window here, with no call
-		if (m_fetch16)
+		if (m_fetch16) [[likely]]
 			return m_fetch16->read_native(address & m_fetch16_mask, 0xffff);
 		return (this->*m_readimm16)(address);
 	}
@@ -26,9 +26,9 @@ inline u16 m68000_base_device::m68ki_ic_readimm16(u32 address)
 inline u32 m68000_base_device::m68ki_read_imm_16()
 {
 	m68ki_set_bus(m_flag_s | 2, 1, 2);
-	if (m_pc & 1)
+	if (m_pc & 1) [[unlikely]]
 		m68ki_check_address_error(m_pc, 0x10, m_flag_s | 2);
-	if (m_pc != m_pref_addr)
+	if (m_pc != m_pref_addr) [[unlikely]]
 	{
 		m_pref_data = m68ki_ic_readimm16(m_pc);
 		m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
@@ -36,7 +36,7 @@ inline u32 m68000_base_device::m68ki_read_imm_16()
 	u32 const result = m_pref_data & 0xffff;
 	m_pc += 2;
 	// a failed prefetch only leaves the prefetch invalid; a failed fetch stays flagged
-	if (!m_buserr_occurred)
+	if (!m_buserr_occurred) [[likely]]
 	{
 		m_pref_data = m68ki_ic_readimm16(m_pc);
 		m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
