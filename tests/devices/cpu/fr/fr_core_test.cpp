@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,25 @@ TEST(fr_device_test, the_type_record_names_the_chip_and_its_source)
 	EXPECT_NE(std::string::npos, std::string(MB91F155A.source()).find("src/devices/cpu/fr/fr.cpp"));
 	EXPECT_EQ(device_t::feature_type(0), MB91F155A.unemulated_features());
 	EXPECT_EQ(device_t::feature_type(0), MB91F155A.imperfect_features());
+}
+
+// what the debugger gets from the device is the FR disassembler
+TEST(fr_device_test, the_device_hands_out_the_fr_disassembler)
+{
+	fr_rig rig;
+	util::disasm_interface &dasm = rig.cpu().get_disassembler();
+	EXPECT_EQ(2u, dasm.opcode_alignment());
+	class one_word : public util::disasm_interface::data_buffer
+	{
+	public:
+		u8 r8(offs_t) const override { return 0; }
+		u16 r16(offs_t) const override { return 0x9720; }
+		u32 r32(offs_t) const override { return 0; }
+		u64 r64(offs_t) const override { return 0; }
+	} ret;
+	std::ostringstream text;
+	EXPECT_EQ(0xc0000002u, dasm.disassemble(text, 0x80000, ret, ret));
+	EXPECT_EQ("RET", text.str());
 }
 
 TEST(fr_device_test, the_internal_ram_reads_back_and_ends_where_it_should)
