@@ -151,6 +151,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, Tc0140sytTest, ::testing::ValuesIn(s_cases),
 		return name;
 	});
 
+TEST_F(Tc0140sytTest, StateKeepsBothModesTheStatusAndTheNibbles)
+{
+	// mid-transfer each way: master pointer at 3, slave pointer at 2, NMIs on
+	syt().master_port_w(0);
+	syt().master_comm_w(0x9);
+	syt().master_comm_w(0x6);
+	syt().master_comm_w(0x3);
+	syt().slave_port_w(0);
+	syt().slave_comm_w(0xb);
+	syt().slave_comm_w(0xd);
+	syt().slave_port_w(6);
+	syt().slave_comm_w(0);
+	syt().slave_port_w(0);
+	syt().slave_comm_r();
+	save_manager &save = m->machine().save();
+	save.allow_registration(false);
+	std::vector<u8> state(save.state_size());
+	ASSERT_EQ(STATERR_NONE, save.write_buffer(state.data(), state.size()));
+
+	m->reset();
+	ASSERT_EQ(STATERR_NONE, save.read_buffer(state.data(), state.size()));
+	syt().master_comm_w(0xe);   // master register 3: the second half, and the NMI
+	sync();
+	EXPECT_EQ(LINE_ASSERT, slave().line_state(LINE_NMI));
+	EXPECT_EQ(0x6, syt().slave_comm_r());
+	EXPECT_EQ(0x3, syt().slave_comm_r());
+	EXPECT_EQ(0xe, syt().slave_comm_r());
+	EXPECT_EQ(0x04, syt().slave_comm_r()) << "the status: both halves taken, the answer's first half waiting";
+	syt().master_port_w(0);
+	EXPECT_EQ(0xb, syt().master_comm_r());
+	EXPECT_EQ(0xd, syt().master_comm_r());
+}
+
 TEST(Tc0140syt, Pc060haIsTheSameChip)
 {
 	mini_machine m([] (machine_config &config, device_t &)
