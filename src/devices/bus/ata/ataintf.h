@@ -31,18 +31,8 @@ public:
 protected:
 	abstract_ata_interface_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock);
 
-	u16 internal_read_cs0(offs_t offset, u16 mem_mask = 0xffff)
-	{
-		u16 result = mem_mask;
-		for (int i = 0; i < SLOT_COUNT; i++)
-		{
-			if (m_hle_cards[i])
-				result &= m_hle_cards[i]->read_cs0_direct(offset, mem_mask);
-			else if (m_cards[i])
-				result &= m_cards[i]->read_cs0(offset, mem_mask);
-		}
-		return result;
-	}
+	// the two slots written out, not looped, for the data port's sake
+	u16 internal_read_cs0(offs_t offset, u16 mem_mask = 0xffff) { return mem_mask & card_read_cs0(0, offset, mem_mask) & card_read_cs0(1, offset, mem_mask); }
 	u16 internal_read_cs1(offs_t offset, u16 mem_mask = 0xffff);
 	void internal_write_cs0(offs_t offset, u16 data, u16 mem_mask = 0xffff);
 	void internal_write_cs1(offs_t offset, u16 data, u16 mem_mask = 0xffff);
@@ -64,6 +54,14 @@ private:
 	device_ata_interface *m_cards[SLOT_COUNT];
 	// the same cards where they are drive bases, whose CS0 reads inline here
 	ata_hle_device *m_hle_cards[SLOT_COUNT];
+
+	// an empty slot answers all ones
+	u16 card_read_cs0(int slot, offs_t offset, u16 mem_mask)
+	{
+		if (m_hle_cards[slot])
+			return m_hle_cards[slot]->read_cs0_direct(offset, mem_mask);
+		return m_cards[slot] ? m_cards[slot]->read_cs0(offset, mem_mask) : 0xffff;
+	}
 
 	int m_irq_in[SLOT_COUNT];
 	int m_dmarq_in[SLOT_COUNT];
