@@ -474,14 +474,15 @@ TEST(M68kExceptions, IllegalAndLine1111Costs)
 	EXPECT_EQ(8U, core::instr_mode(cpu));
 	// a word no row serves costs the same
 	EXPECT_EQ(34, rig.exec({ 0x4afa }));
-	// line 1111 from a word of no base cost: 4, and the mark stays clear
+	// line 1111 under its row of 4: the service charges the rest of the count
+	// (none on this model), and the mark stays clear
 	core::instr_mode(cpu) = 0;
 	core::da_regs(cpu)[15] = 0x1000;
 	core::ir(cpu) = 0xf000;
 	core::ppc(cpu) = 0x2000;
 	core::icount(cpu) = 100;
 	core::exception_1111(cpu);
-	EXPECT_EQ(96, core::icount(cpu));
+	EXPECT_EQ(100, core::icount(cpu));
 	EXPECT_EQ(0x2000U, rig.peek32(0x1000 - 4));
 	EXPECT_EQ(0x400b00U, core::pc(cpu));
 	EXPECT_EQ(0U, core::instr_mode(cpu));

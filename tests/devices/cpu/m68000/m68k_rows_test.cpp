@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -105,6 +106,27 @@ TEST(M68kRows, GeneratorRefusesBadRows)
 	}
 }
 
+// the vector a row's word takes with SR 0x2700 (every flag clear), or -1
+// for the rows that run on: ILLEGAL and BKPT 4, TRAP #n 32 + n, line A 10,
+// line F 11, and the TRAPcc whose condition holds on clear flags 7 (TRAPV
+// does not trap with V clear)
+int trap_vector(const std::string &name, u16 word)
+{
+	std::string const mnemonic = name.substr(6, name.find('_', 6) - 6);
+	if ((mnemonic == "illegal") || (mnemonic == "bkpt"))
+		return 4;
+	if (mnemonic == "trap")
+		return 32 + (word & 15);
+	if (mnemonic == "1010")
+		return 10;
+	if (mnemonic == "1111")
+		return 11;
+	static const std::set<std::string> holding = { "trapt", "traphi", "trapcc", "trapne", "trapvc", "trappl", "trapge", "trapgt" };
+	if (holding.count(mnemonic))
+		return 7;
+	return -1;
+}
+
 // every row's word, its free fields filled and four extension words after
 // it, through objdump for the machine of its first column and through the
 // core on every column it has: the word runs the row's own handler and moves
@@ -149,7 +171,10 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 		SCOPED_TRACE(r.name);
 		u32 const offset = u32(i) * SLOT;
 		const m68k_test::objdump_line &line = lines[r.first_column()][offset];
-		std::string const mnemonic = r.name.substr(6, r.name.find('_', 6) - 6);
+		std::string mnemonic = r.name.substr(6, r.name.find('_', 6) - 6);
+		// objdump lists the emulator lines as data words
+		if ((mnemonic == "1010") || (mnemonic == "1111"))
+			mnemonic = ".short";
 		EXPECT_TRUE(line.mnemonic.starts_with(mnemonic)) << "objdump: " << line.mnemonic;
 		ASSERT_GE(line.length, 2U);
 		for (int k = 0; k < 8; k++)
@@ -167,11 +192,12 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 				core::da_regs(cpu)[reg] = (reg < 8) ? 0 : 0x3000;
 			std::vector<u16> words = { word };
 			words.insert(words.end(), extension.begin(), extension.end());
-			// earlier rows may have written over the ILLEGAL vector
-			rig.poke32(4 * 4, 0x400400);
+			// earlier rows may have written over the vectors
+			int const vector = trap_vector(r.name, word);
+			if (vector >= 0)
+				rig.poke32(4 * vector, rig.sled() + 0x100 * vector);
 			rig.exec(words);
-			// ILLEGAL traps to its vector
-			u32 const expected = (r.name == "x4afc_illegal_071234fc") ? 0x400400U : m68k_rig::CODE + line.length;
+			u32 const expected = (vector >= 0) ? rig.sled() + 0x100 * vector : m68k_rig::CODE + line.length;
 			EXPECT_EQ(expected, core::pc(cpu));
 			core::stop_state(cpu) = 0;
 		}

@@ -119,7 +119,7 @@ TEST_F(M68kTables, TheCoresOwnRows)
 		{ 0x4e72, 1, stop, 13 }, { 0x4e72, 5, stop, 8 },
 		{ 0x4afc, 0, core::illegal_state(), 4 }, { 0x4afc, 7, core::illegal_state(), 4 },
 		// no row: the ILLEGAL handler at no base cost
-		{ 0x4afa, 0, core::illegal_state(), 0 }, { 0xa123, 4, core::illegal_state(), 0 },
+		{ 0x4afa, 0, core::illegal_state(), 0 }, { 0x4afa, 4, core::illegal_state(), 0 },
 	};
 	for (const cell &c : cells)
 	{
