@@ -8,6 +8,7 @@ abstract_ata_interface_device::abstract_ata_interface_device(const machine_confi
 	, m_slots{ required_device<ata_slot_device>(*this, m_slot_tags[0].c_str()), required_device<ata_slot_device>(*this, m_slot_tags[1].c_str()) }
 	, m_cards{ nullptr, nullptr }
 	, m_hle_cards{ nullptr, nullptr }
+	, m_sole_hle_card(nullptr)
 	, m_irq_in{ 0, 0 }
 	, m_dmarq_in{ 0, 0 }
 	, m_dasp_in{ 0, 0 }
@@ -63,6 +64,10 @@ void abstract_ata_interface_device::device_start()
 		}
 		card->write_csel(i);
 	}
+	if (!m_cards[0] != !m_cards[1])
+		m_sole_hle_card = m_hle_cards[0] ? m_hle_cards[0] : m_hle_cards[1];
+	else
+		m_sole_hle_card = nullptr;
 }
 
 void abstract_ata_interface_device::set_irq(int state)

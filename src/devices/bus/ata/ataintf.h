@@ -32,7 +32,12 @@ protected:
 	abstract_ata_interface_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock);
 
 	// the two slots written out, not looped, for the data port's sake
-	u16 internal_read_cs0(offs_t offset, u16 mem_mask = 0xffff) { return mem_mask & card_read_cs0(0, offset, mem_mask) & card_read_cs0(1, offset, mem_mask); }
+	u16 internal_read_cs0(offs_t offset, u16 mem_mask = 0xffff)
+	{
+		if (m_sole_hle_card)
+			return mem_mask & m_sole_hle_card->read_cs0_direct(offset, mem_mask);
+		return mem_mask & card_read_cs0(0, offset, mem_mask) & card_read_cs0(1, offset, mem_mask);
+	}
 	u16 internal_read_cs1(offs_t offset, u16 mem_mask = 0xffff);
 	void internal_write_cs0(offs_t offset, u16 data, u16 mem_mask = 0xffff);
 	void internal_write_cs1(offs_t offset, u16 data, u16 mem_mask = 0xffff);
@@ -54,6 +59,8 @@ private:
 	device_ata_interface *m_cards[SLOT_COUNT];
 	// the same cards where they are drive bases, whose CS0 reads inline here
 	ata_hle_device *m_hle_cards[SLOT_COUNT];
+	// the one card on the bus when it is a drive base and the other slot is empty
+	ata_hle_device *m_sole_hle_card;
 
 	// an empty slot answers all ones
 	u16 card_read_cs0(int slot, offs_t offset, u16 mem_mask)

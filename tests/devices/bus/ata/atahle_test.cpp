@@ -40,7 +40,8 @@ protected:
 constinit emu::detail::device_type_impl_base ATA_LINES_record{
 		emu::detail::device_tag_struct<ata_lines_device>{}, "ata_lines", "ATA host lines", __FILE__ };
 
-enum class second_drive { none, passing, failing };
+// `alone`: device 1 with slot 0 empty
+enum class second_drive { none, passing, failing, alone };
 
 class drive_rig
 {
@@ -54,7 +55,8 @@ public:
 			for (int i = 0; i < 2; i++)
 			{
 				bus.slot(i).option_add("drive", ata_test::TEST_ATA_DRIVE_record);
-				bus.slot(i).set_default_option((i == 0 || second != second_drive::none) ? "drive" : nullptr);
+				bool const present = i == 0 ? second != second_drive::alone : second != second_drive::none;
+				bus.slot(i).set_default_option(present ? "drive" : nullptr);
 			}
 		})
 	{
@@ -231,6 +233,26 @@ TEST(AtaHle, LoneDeviceZeroAnswersForTheAbsentDeviceOne)
 	EXPECT_EQ(1, pair.cs1_r(7));
 	pair.cs0_w(0, 0x1234);
 	EXPECT_EQ(std::vector<std::string>{ pair.context(1) + ": :ata:1:drive dev 1 write_cs0 0000 1234 ffff ignored (!DRQ)\n" }, pair.m.log());
+}
+
+TEST(AtaHle, LoneDeviceOneMovesItsDataAndLeavesDeviceZeroFloating)
+{
+	drive_rig rig(second_drive::alone);
+	rig.cs0_w(6, 0x10);
+	EXPECT_EQ(DRDY, rig.cs0_r(7));
+	rig.cs0_w(2, 2);
+	rig.command(0x20);
+	for (int block = 0; block < 2; block++)
+	{
+		for (int i = 0; i < 512; i += 2)
+			ASSERT_EQ(u16(u8(i + block) | (u8(i + 1 + block) << 8)), rig.cs0_r(0)) << "block " << block << " byte " << i;
+		EXPECT_EQ(block == 0 ? DRDY | DRQ : DRDY, rig.cs0_r(7));
+	}
+	// nobody answers for device 0, whose registers float high
+	rig.cs0_w(6, 0x00);
+	for (offs_t const offset : { 0u, 4u, 7u })
+		EXPECT_EQ(0xffff, rig.cs0_r(offset)) << "offset " << offset;
+	EXPECT_TRUE(rig.m.log().empty());
 }
 
 TEST(AtaHle, OtherDevicesCommandsAreIgnoredButBothRunTheDiagnostic)
