@@ -6,14 +6,19 @@
 // of the same sectors into a buffer.
 //
 // Closing note, measured on this code (Release, three repetitions, a shared
-// host at a load average of about 3 on 15 cores), 32 blocks (64 KiB) a pass:
-//   ISO  279.0 MiB/s through cs0_r (224.1 us of CPU a pass) against
-//        1.656 GiB/s by cdrom_read_data (36.9 us): 6.1x
-//   CHD  297.0 MiB/s through cs0_r (210.4 us) against 2.71 GiB/s (22.5 us): 9.4x
-// Neither meets 4x. No allocation in any measured loop. Nearly all of the
-// packet path is the word port: about 6 ns a word through the bus's cs0_r,
-// the drive's virtual read_cs0 and its data register (perf: read_cs0 51 %,
-// cs0_r 21 %), against a baseline bound by copying whole sectors.
+// host of 15 cores), 32 blocks (64 KiB) a pass:
+//   at a load average of about 4:
+//   ISO  137-140 us a pass through cs0_r against 36-37 us by cdrom_read_data: 3.8x
+//   CHD  122-124 us against 19 us: 6.4x
+//   at a load average of about 9:
+//   ISO  140-147 us against 40-42 us: 3.5x
+//   CHD  127-128 us against 22 us: 5.8x
+// ISO meets 4x; CHD does not. No allocation in any measured loop. The word
+// port is now inline from the bus's cs0_r to the drive's buffer, no virtual
+// call; what is left, about 3 ns a word, is the protocol's checks (selected
+// drive, DMACK, BSY/DRQ, data width, end of chunk) with every field reloaded
+// after this loop's byte stores, against a baseline bound by copying whole
+// sectors. Before the inline path: ISO 211 us (6.0x), CHD 200 us (10.6x).
 #include "bench_allocations.h"
 
 #include "bus/ata/ataintf.h"
