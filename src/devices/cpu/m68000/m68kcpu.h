@@ -313,6 +313,7 @@ protected:
 	// the handler families' operations, by opcode row (m68kops_*.cpp)
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_move();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_arith();
+	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_logic();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_trap();
 
 	address_space_config m_program_config, m_opcodes_config, m_cpu_space_config;

@@ -6,6 +6,7 @@ difference leaving the operand's range).
 
 usage: m68k_alu_reference.py OUT
        m68k_alu_reference.py --program INC EXPECTED
+       m68k_alu_reference.py --logic OUT
 
 Writes one case a line: "op size s d ccr_in result ccr_out", hexadecimal,
 the condition codes as X N Z V C in bits 4-0. Every byte pair under both
@@ -17,6 +18,9 @@ With --program, writes the data of programs_arith/arith_chains.s (its
 operands, their places and the immediates it moves) as assembler source, and
 what memory and the condition codes hold once it stops: "mem ADDRESS SIZE
 VALUE" and "ccr ADDRESS VALUE" lines.
+
+With --logic, the same lines for AND, OR and EOR: every byte pair, words
+and longs over the edge values and a fixed random sample.
 """
 import os
 import random
@@ -24,6 +28,8 @@ import sys
 
 OPS = ('add', 'addx', 'sub', 'subx', 'cmp', 'neg', 'negx')
 BITS = {1: 8, 2: 16, 4: 32}
+EDGES = [0, 1, 2, 0x7f, 0x80, 0xff, 0x100, 0x7fff, 0x8000, 0x8001, 0xffff, 0x10000,
+         0x7fffffff, 0x80000000, 0x80000001, 0xfffffffe, 0xffffffff, 0x12345678]
 
 
 def signed(v, n):
@@ -55,6 +61,37 @@ def compute(op, size, s, d, ccr):
     out_x = carry if op != 'cmp' else bool(ccr & 0x10)
     out = (out_x << 4) | (negative << 3) | (zero << 2) | (overflow << 1) | int(carry)
     return r, out
+
+
+def logic(op, size, s, d, ccr):
+    """result and ccr_out of AND, OR or EOR: X kept, V and C cleared"""
+    n = BITS[size]
+    if op == 'and':
+        r = s & d
+    elif op == 'or':
+        r = s | d
+    else:
+        r = s ^ d
+    r %= 1 << n
+    return r, (ccr & 0x10) | ((r >> (n - 1)) << 3) | ((r == 0) << 2)
+
+
+def logic_cases(path):
+    rng = random.Random(0x4c4f)
+    lines = []
+    for op in ('and', 'or', 'eor'):
+        pairs = [(1, s, d) for s in range(256) for d in range(256)]
+        for size in (2, 4):
+            values = sorted(set(v % (1 << BITS[size]) for v in EDGES))
+            pairs += [(size, s, d) for s in values for d in values]
+            pairs += [(size, rng.getrandbits(BITS[size]), rng.getrandbits(BITS[size])) for _ in range(300)]
+        for size, s, d in pairs:
+            ccr = rng.getrandbits(5)
+            r, out = logic(op, size, s, d, ccr)
+            lines.append('%s %d %x %x %x %x %x' % (op, size, s, d, ccr, r, out))
+    with open(path + '.tmp', 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+    os.replace(path + '.tmp', path)
 
 
 def ccr_in(index, x):
@@ -147,6 +184,9 @@ def main():
     if len(sys.argv) == 4 and sys.argv[1] == '--program':
         program(sys.argv[2], sys.argv[3])
         return
+    if len(sys.argv) == 3 and sys.argv[1] == '--logic':
+        logic_cases(sys.argv[2])
+        return
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     lines = []
@@ -164,12 +204,10 @@ def main():
                     # both values of Z under each X for the extended forms
                     case(op, 1, s, d, ccr_in(k, x) | (4 if (op.endswith('x') and (s ^ d) & 1) else 0))
                     k += 1
-    edges = [0, 1, 2, 0x7f, 0x80, 0xff, 0x100, 0x7fff, 0x8000, 0x8001, 0xffff, 0x10000,
-             0x7fffffff, 0x80000000, 0x80000001, 0xfffffffe, 0xffffffff, 0x12345678]
     rng = random.Random(680)
     for size in (2, 4):
         mask = (1 << BITS[size]) - 1
-        values = sorted(set(v & mask for v in edges))
+        values = sorted(set(v & mask for v in EDGES))
         for op in OPS:
             sources = [0] if op in ('neg', 'negx') else values
             for s in sources:

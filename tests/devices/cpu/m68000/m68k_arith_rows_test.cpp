@@ -1,7 +1,7 @@
 // The rows of the displaced, indexed, absolute and PC-relative MOVE forms and
-// of the memory ADD, SUB, CMP and NEG families: each family's members with
-// their match and mask, and every row's eight costs recomputed from the
-// families' cost rules (base by column plus the addressing form's time);
+// of the memory ADD, SUB, CMP, NEG, AND, OR and EOR families: each family's
+// members with their match and mask, and every row's eight costs recomputed
+// from the families' cost rules (base by column plus the addressing form's time);
 // then every form assembled by gas runs its row's handler on every column
 // and moves the PC by the length objdump lists.
 #include "m68k_rig.h"
@@ -249,6 +249,63 @@ std::vector<expected_row> arith_members()
 	return rows;
 }
 
+//**************************************************************************
+//  AND, OR, EOR
+//**************************************************************************
+
+struct logic_form { int time; int time_020_to_dn; int time_020_to_ea; };
+
+// the 68000 group's operand time at byte and word size (4 more at
+// long), and the 68020 group's cost as a source and as a destination
+const std::map<std::string, logic_form> &logic_forms()
+{
+	static const std::map<std::string, logic_form> forms = {
+		{ "ai", { 4, 0, 8 } }, { "pi", { 4, 0, 8 } }, { "pd", { 6, 0, 9 } }, { "di", { 8, 7, 9 } },
+		{ "ix", { 10, 9, 11 } }, { "aw", { 8, 0, 8 } }, { "al", { 12, 6, 8 } },
+		{ "pcdi", { 8, 7, 0 } }, { "pcix", { 10, 9, 0 } }, { "i", { 4, 6, 0 } } };
+	return forms;
+}
+
+std::vector<expected_row> logic_members()
+{
+	struct family { const char *mnemonic; u32 opcode; const char *forms[3]; };
+	const family families[] = {
+		{ "and", 0xc000, { "di ix al pcdi pcix", "di ix al pcdi pcix", "di ix al pcix i" } },
+		{ "or", 0x8000, { "di ix al pcdi pcix", "di ix al pcdi pcix", "di ix al pcix i" } },
+		{ "and", 0xc100, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" } },
+		{ "or", 0x8100, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" } },
+		{ "eor", 0xb100, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" } },
+	};
+	std::vector<expected_row> rows;
+	for (const family &fam : families)
+		for (int k = 0; k < 3; k++)
+			for (const std::string &f : words(fam.forms[k]))
+			{
+				const logic_form &form = logic_forms().at(f);
+				bool const to_memory = fam.opcode & 0x100;
+				bool const lg = k == 2;
+				u32 const match = fam.opcode | (u32(k) << 6) | ea_field(f);
+				char name[64];
+				std::snprintf(name, sizeof(name), "x%04x_%s_%c_%s_071234fc", match, fam.mnemonic, "bwl"[k], f.c_str());
+				int const t = form.time + (lg ? 4 : 0);
+				cycles8 c;
+				if (to_memory)
+				{
+					int const c20 = form.time_020_to_ea;
+					c = { (lg ? 12 : 8) + t, (lg ? 15 : 11) + t, (lg ? 12 : 8) + t, c20, c20, c20, c20, 4 };
+				}
+				else
+				{
+					bool const imm = f == "i";
+					int const c0 = (lg ? 6 : 4) + t + (imm ? 2 : 0);
+					int const c20 = form.time_020_to_dn;
+					c = { c0, 7 + t, imm ? 14 : c0, c20, c20, c20, c20, 2 };
+				}
+				rows.push_back({ name, match, register_free(f) ? 0xf1f8U : 0xf1ffU, c });
+			}
+	return rows;
+}
+
 void expect_rows(const std::vector<expected_row> &expected, std::size_t count)
 {
 	std::map<std::string, opcode_row> rows;
@@ -278,6 +335,12 @@ TEST(M68kArithRows, ArithmeticMembersAndCosts)
 	expect_rows(arith_members(), 235);
 }
 
+TEST(M68kArithRows, LogicMembersAndCosts)
+{
+	// 30 <ea>,Dn and 48 Dn,<ea> rows
+	expect_rows(logic_members(), 78);
+}
+
 TEST(M68kArithRows, TellingRows)
 {
 	// rows whose costs the cost rules' quirks decide, spelt out
@@ -304,8 +367,8 @@ TEST(M68kArithRows, TellingRows)
 	}
 }
 
-// programs/arith_forms.s and arith_forms_020.s hold one instruction a row,
-// each under a comment naming its handler
+// programs/arith_forms.s, arith_forms_020.s and logic_forms.s hold one
+// instruction a row, each under a comment naming its handler
 TEST(M68kArithRows, GasFormsRunTheirHandlers)
 {
 	std::vector<opcode_row> rows = m68k_test::read_opcode_rows();
@@ -315,7 +378,8 @@ TEST(M68kArithRows, GasFormsRunTheirHandlers)
 		index[rows[i].name] = u16(i);
 	const std::remove_reference_t<device_type> *const every[] = { &M68000, &SCC68070_TEST, &M68010, &M68020, &M68030, &M68040, &FSCPU32, &MCF5206E };
 	struct program { const char *name; const char *machine; std::size_t first_type; std::size_t count; };
-	const program programs[] = { { "arith_forms", "m68k:68000", 0, 422 }, { "arith_forms_020", "m68k:68020", 3, 6 } };
+	const program programs[] = { { "arith_forms", "m68k:68000", 0, 422 }, { "arith_forms_020", "m68k:68020", 3, 6 },
+		{ "logic_forms", "m68k:68000", 0, 78 } };
 	for (const program &p : programs)
 	{
 		SCOPED_TRACE(p.name);

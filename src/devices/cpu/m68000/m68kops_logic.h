@@ -1,0 +1,86 @@
+// AND, OR and EOR between a data register and an operand: one template over
+// the opcode row, everything but the register fields fixed by the row's
+// match. Included by m68kops_logic.cpp, which instantiates it.
+#ifndef VEXO_DEVICES_CPU_M68000_M68KOPS_LOGIC_H
+#define VEXO_DEVICES_CPU_M68000_M68KOPS_LOGIC_H
+
+#include "cpu/m68000/m68kcpu.h"
+#include "cpu/m68000/m68kops.h"
+
+namespace m68k_logic {
+
+enum class op { AND, OR, EOR };
+
+constexpr op operation_of(u32 match)
+{
+	u32 const line = match >> 12;
+	return (line == 0xc) ? op::AND : (line == 0x8) ? op::OR : op::EOR;
+}
+
+template <op Operation> constexpr u32 combine(u32 a, u32 b)
+{
+	if constexpr (Operation == op::AND)
+		return a & b;
+	else if constexpr (Operation == op::OR)
+		return a | b;
+	else
+		return a ^ b;
+}
+
+} // namespace m68k_logic
+
+template <u32 Match, u32 Mask, u32 Columns>
+void m68000_base_device::m68k_op_logic()
+{
+	using namespace m68k_logic;
+	constexpr op operation = operation_of(Match);
+	constexpr int size = 1 << ((Match >> 6) & 3);
+	constexpr u32 mask = u32(~0ULL >> (64 - 8 * size));
+	constexpr bool ea_reg_fixed = (Mask & 7) == 7;
+	constexpr int ea = m68ki_ea_mode((Match >> 3) & 7, Match & 7, ea_reg_fixed, size);
+	u32 const ea_reg = ea_reg_fixed ? (Match & 7) : (m_ir & 7);
+	u32 const reg = (m_ir >> 9) & 7;
+
+	auto const set_flags = [this] (u32 r) {
+		m_flag_n = m68k_flags::n_of<size>(r);
+		m_flag_notz = r;
+		m_flag_v = 0;
+		m_flag_c = 0;
+	};
+
+	if constexpr (!(Match & 0x100))
+	{
+		u32 const r = combine<operation>(m68ki_read_ea<size, ea>(ea_reg), m_da_regs[reg] & mask);
+		m68ki_write_ea<size, EA_D>(reg, r);
+		set_flags(r);
+	}
+	else
+	{
+		u32 const address = m68ki_ea_address<size, ea>(ea_reg);
+		u32 d;
+		if constexpr (size == 1)
+			d = m68ki_read_8_fc(address, m_flag_s | 1);
+		else if constexpr (size == 2)
+			d = m68ki_read_16_fc(address, m_flag_s | 1);
+		else
+			d = m68ki_read_32_fc(address, m_flag_s | 1);
+		u32 const r = combine<operation>(d, m_da_regs[reg] & mask);
+		// AND shows its flags at the write, OR and EOR only after it
+		if constexpr (operation == op::AND)
+			set_flags(r);
+		// the read accepted the address, so the write cannot be refused
+		if constexpr (size == 1)
+			m68ki_write_8_fc(address, m_flag_s | 1, r);
+		else if constexpr (size == 2)
+			m68ki_write_16_fc(address, m_flag_s | 1, r);
+		else
+			m68ki_write_32_fc(address, m_flag_s | 1, r);
+		if constexpr (operation != op::AND)
+			set_flags(r);
+	}
+}
+
+#define M68K_ROW(name, match, mask, columns) \
+	void m68000_base_device::name() { m68k_op_logic<match, mask, columns>(); }
+
+#endif // VEXO_DEVICES_CPU_M68000_M68KOPS_LOGIC_H

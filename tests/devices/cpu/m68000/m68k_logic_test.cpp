@@ -1,0 +1,222 @@
+// AND, OR and EOR between a data register and memory on the recording rig:
+// results and flags against m68k_alu_reference.py, then the order of flags
+// and write, address errors and PC-relative operands.
+#include "m68k_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using m68k_test::core;
+using m68k_test::logged_access;
+using m68k_test::m68k_rig;
+
+u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+
+u32 size_mask(int size) { return (size == 4) ? 0xffffffffU : ((1U << (8 * size)) - 1); }
+
+//**************************************************************************
+//  against the model
+//**************************************************************************
+
+struct logic_case
+{
+	std::string op;
+	int size;
+	u32 s, d, ccr_in, result, ccr_out;
+};
+
+std::vector<logic_case> read_logic_cases()
+{
+	std::string const path = std::string(m68k_test::program_directory) + "/m68k_logic_cases.txt";
+	std::ifstream file(path);
+	if (!file)
+		throw std::runtime_error("cannot read " + path);
+	std::vector<logic_case> cases;
+	logic_case c;
+	while (file >> c.op >> c.size >> std::hex >> c.s >> c.d >> c.ccr_in >> c.result >> c.ccr_out >> std::dec)
+		cases.push_back(c);
+	return cases;
+}
+
+void poke(m68k_rig &rig, offs_t a, int size, u32 v)
+{
+	if (size == 1)
+		rig.poke8(a, u8(v));
+	else if (size == 2)
+		rig.poke16(a, u16(v));
+	else
+		rig.poke32(a, v);
+}
+
+u32 line_of(const std::string &op) { return (op == "and") ? 0xc000 : (op == "or") ? 0x8000 : 0xb000; }
+
+// OP.s (2,A0),D0 with the bits of D0 above the size kept, or OP.s
+// D1,(2,A0,D7.W) on memory (EOR always); returns the result
+u32 run_case(m68k_rig &rig, const logic_case &c, bool memory_destination)
+{
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	constexpr offs_t DATA = 0x3000;
+	u32 const sz = (c.size == 1) ? 0 : (c.size == 2) ? 1 : 2;
+	u32 const mask = size_mask(c.size);
+	r[7] = 0;
+	r[8] = DATA;
+	core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+	if (memory_destination || (c.op == "eor"))
+	{
+		r[1] = (0xa5a5a5a5 & ~mask) | c.s;
+		poke(rig, DATA + 2, c.size, c.d);
+		rig.exec({ u16(line_of(c.op) | (1 << 9) | 0x130 | (sz << 6)), 0x7002 });
+		return (c.size == 1) ? rig.peek8(DATA + 2) : (c.size == 2) ? rig.peek16(DATA + 2) : rig.peek32(DATA + 2);
+	}
+	u32 const keep = 0x5a5a5a5a & ~mask;
+	r[0] = keep | c.d;
+	poke(rig, DATA + 2, c.size, c.s);
+	rig.exec({ u16(line_of(c.op) | 0x28 | (sz << 6)), 0x0002 });
+	EXPECT_EQ(keep, r[0] & ~mask) << c.op << " kept bits";
+	return r[0] & mask;
+}
+
+TEST(M68kLogic, AgainstTheModel)
+{
+	std::vector<logic_case> const cases = read_logic_cases();
+	ASSERT_GT(cases.size(), 190000U);
+	for (device_type type : { std::cref(M68000), std::cref(M68020) })
+	{
+		m68k_rig rig(type);
+		rig.logging = false;
+		m68000_base_device &cpu = rig.cpu();
+		int failures = 0;
+		for (std::size_t k = 0; k < cases.size(); k++)
+		{
+			// the 68020 takes a sample of every eighth case
+			if ((type == M68020) && (k % 8))
+				continue;
+			const logic_case &c = cases[k];
+			bool const memory = (k & 1) != 0;
+			u32 const result = run_case(rig, c, memory);
+			if ((result != c.result) || (ccr(cpu) != c.ccr_out))
+			{
+				ADD_FAILURE() << cpu.shortname() << " " << c.op << "." << c.size << std::hex << " s " << c.s << " d " << c.d
+						<< " ccr " << c.ccr_in << (memory ? " to memory" : "") << ": got " << result << " ccr " << ccr(cpu)
+						<< ", model " << c.result << " ccr " << c.ccr_out;
+				if (++failures > 20)
+					return;
+			}
+		}
+	}
+}
+
+//**************************************************************************
+//  flags at the write, costs, address errors, PC-relative operands
+//**************************************************************************
+
+TEST(M68kLogic, AndShowsItsFlagsAtTheWriteOrAndEorAfter)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	struct order_case { const char *what; u16 opcode; u16 after; u32 ccr_at_write, ccr_after; };
+	// D2 = $ffff against the word $ffff at (A1), all flags set before
+	const order_case cases[] = {
+		{ "AND.W D2,(A1)", 0xc551, 0xffff, 0x18, 0x18 },
+		{ "OR.W D2,(A1)", 0x8551, 0xffff, 0x1f, 0x18 },
+		{ "EOR.W D2,(A1)", 0xb551, 0x0000, 0x1f, 0x14 },
+	};
+	for (const order_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		r[2] = 0xffff;
+		r[9] = 0x3000;
+		rig.poke16(0x3000, 0xffff);
+		core::set_sr_noint(cpu, 0x271f);
+		rig.exec({ c.opcode });
+		EXPECT_EQ(c.after, rig.peek16(0x3000));
+		EXPECT_EQ(c.ccr_after, ccr(cpu));
+		auto const write = std::find_if(rig.log.begin(), rig.log.end(), [] (const logged_access &a) { return a.dir == 'w'; });
+		ASSERT_NE(rig.log.end(), write);
+		EXPECT_EQ((logged_access { 'w', 0x3000, 2, 5, c.after, 0x2700 | c.ccr_at_write }), *write);
+	}
+}
+
+TEST(M68kLogic, ByteRegisterAndLongImmediate)
+{
+	// AND.B ($10,A0),D1: $0f & $78 in the low byte, the rest of D1 and X kept
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	r[8] = 0x3000;
+	r[1] = 0x12345678;
+	rig.poke8(0x3010, 0x0f);
+	core::set_sr_noint(cpu, 0x271f);
+	rig.exec({ 0xc228, 0x0010 });
+	EXPECT_EQ(0x12345608U, r[1]);
+	EXPECT_EQ(0x10U, ccr(cpu));
+	// OR.L #$80000000,D3 and its cost by column
+	struct cost { device_type type; int cycles; };
+	const cost costs[] = { { M68000, 16 }, { SCC68070_TEST, 15 }, { M68010, 14 }, { M68020, 6 }, { MCF5206E, 2 } };
+	for (const cost &c : costs)
+	{
+		m68k_rig rig2(c.type);
+		m68000_base_device &cpu2 = rig2.cpu();
+		SCOPED_TRACE(cpu2.shortname());
+		core::da_regs(cpu2)[3] = 0;
+		core::set_sr_noint(cpu2, 0x2700);
+		EXPECT_EQ(c.cycles, rig2.exec({ 0x86bc, 0x8000, 0x0000 }));
+		EXPECT_EQ(0x80000000U, core::da_regs(cpu2)[3]);
+		EXPECT_EQ(0x08U, ccr(cpu2));
+	}
+}
+
+TEST(M68kLogic, OddWordOperands)
+{
+	for (device_type type : { std::cref(M68000), std::cref(SCC68070_TEST), std::cref(M68010), std::cref(M68020) })
+	{
+		m68k_rig rig(type);
+		m68000_base_device &cpu = rig.cpu();
+		SCOPED_TRACE(cpu.shortname());
+		bool const checks = (type != M68020);
+		u32 *const r = core::da_regs(cpu);
+		// AND.W D0,(A0)+ with A0 = $2001: refused on the read, A0 stepped
+		r[8] = 0x2001;
+		r[0] = 0x0ff0;
+		rig.poke16(0x2001, 0x1234);
+		core::set_sr_noint(cpu, 0x2704);
+		rig.exec({ 0xc158 });
+		EXPECT_EQ(0x2003U, r[8]);
+		if (checks)
+		{
+			EXPECT_EQ(0x2001U, core::aerr_address(cpu));
+			EXPECT_EQ(0x10U, core::aerr_write_mode(cpu));
+			EXPECT_EQ(0x1234, rig.peek16(0x2001));
+			EXPECT_EQ(0x04U, ccr(cpu));
+		}
+		else
+		{
+			EXPECT_EQ(0x0230, rig.peek16(0x2001));
+			EXPECT_EQ(0x00U, ccr(cpu));
+		}
+		// OR.W ($11,PC),D0: the bytes at the odd address and after, never refused
+		rig.poke16(m68k_rig::CODE + 2 + 0x10, 0x1234);
+		rig.poke16(m68k_rig::CODE + 2 + 0x12, 0x5678);
+		r[0] = 0xabcd0001;
+		rig.exec({ 0x807a, 0x0011 });
+		EXPECT_EQ(0xabcd3457U, r[0]);
+		EXPECT_EQ(m68k_rig::CODE + 4, core::pc(cpu));
+		// AND.B (d8,PC,D1.W),D2: the byte at the address, odd or even
+		for (u32 index : { 0U, 1U })
+		{
+			SCOPED_TRACE(index);
+			r[1] = index;
+			r[2] = 0xffffffff;
+			rig.poke16(m68k_rig::CODE + 2 + 0x20, 0x9a5c);
+			rig.exec({ 0xc43b, 0x1020 });
+			EXPECT_EQ(index ? 0xffffff5cU : 0xffffff9aU, r[2]);
+		}
+	}
+}
+
+} // anonymous namespace

@@ -1,0 +1,159 @@
+| One instruction of every AND, OR and EOR form between a data register and
+| memory in the second half of the opcode rows, each under the name of the
+| handler that must run it; the test pairs them with objdump's listing.
+| xc028_and_b_di_071234fc
+	and.b	(16,%a3),%d1
+| xc030_and_b_ix_071234fc
+	and.b	(8,%a3,%d2.w),%d1
+| xc039_and_b_al_071234fc
+	and.b	(0x12345678).l,%d1
+| xc03a_and_b_pcdi_071234fc
+	and.b	(16,%pc),%d1
+| xc03b_and_b_pcix_071234fc
+	and.b	(8,%pc,%d2.w),%d1
+| xc068_and_w_di_071234fc
+	and.w	(16,%a3),%d1
+| xc070_and_w_ix_071234fc
+	and.w	(8,%a3,%d2.w),%d1
+| xc079_and_w_al_071234fc
+	and.w	(0x12345678).l,%d1
+| xc07a_and_w_pcdi_071234fc
+	and.w	(16,%pc),%d1
+| xc07b_and_w_pcix_071234fc
+	and.w	(8,%pc,%d2.w),%d1
+| xc0a8_and_l_di_071234fc
+	and.l	(16,%a3),%d1
+| xc0b0_and_l_ix_071234fc
+	and.l	(8,%a3,%d2.w),%d1
+| xc0b9_and_l_al_071234fc
+	and.l	(0x12345678).l,%d1
+| xc0bb_and_l_pcix_071234fc
+	and.l	(8,%pc,%d2.w),%d1
+| xc0bc_and_l_i_071234fc
+	.short	0xc2bc, 0x1234, 0x5678	| and.l #0x12345678,%d1, which gas makes andi
+| x8028_or_b_di_071234fc
+	or.b	(16,%a3),%d1
+| x8030_or_b_ix_071234fc
+	or.b	(8,%a3,%d2.w),%d1
+| x8039_or_b_al_071234fc
+	or.b	(0x12345678).l,%d1
+| x803a_or_b_pcdi_071234fc
+	or.b	(16,%pc),%d1
+| x803b_or_b_pcix_071234fc
+	or.b	(8,%pc,%d2.w),%d1
+| x8068_or_w_di_071234fc
+	or.w	(16,%a3),%d1
+| x8070_or_w_ix_071234fc
+	or.w	(8,%a3,%d2.w),%d1
+| x8079_or_w_al_071234fc
+	or.w	(0x12345678).l,%d1
+| x807a_or_w_pcdi_071234fc
+	or.w	(16,%pc),%d1
+| x807b_or_w_pcix_071234fc
+	or.w	(8,%pc,%d2.w),%d1
+| x80a8_or_l_di_071234fc
+	or.l	(16,%a3),%d1
+| x80b0_or_l_ix_071234fc
+	or.l	(8,%a3,%d2.w),%d1
+| x80b9_or_l_al_071234fc
+	or.l	(0x12345678).l,%d1
+| x80bb_or_l_pcix_071234fc
+	or.l	(8,%pc,%d2.w),%d1
+| x80bc_or_l_i_071234fc
+	.short	0x82bc, 0x1234, 0x5678	| or.l #0x12345678,%d1, which gas makes ori
+| xc130_and_b_ix_071234fc
+	and.b	%d1,(8,%a3,%d2.w)
+| xc139_and_b_al_071234fc
+	and.b	%d1,(0x12345678).l
+| xc150_and_w_ai_071234fc
+	and.w	%d1,(%a3)
+| xc158_and_w_pi_071234fc
+	and.w	%d1,(%a3)+
+| xc160_and_w_pd_071234fc
+	and.w	%d1,-(%a3)
+| xc168_and_w_di_071234fc
+	and.w	%d1,(16,%a3)
+| xc170_and_w_ix_071234fc
+	and.w	%d1,(8,%a3,%d2.w)
+| xc178_and_w_aw_071234fc
+	and.w	%d1,(0x1234).w
+| xc179_and_w_al_071234fc
+	and.w	%d1,(0x12345678).l
+| xc190_and_l_ai_071234fc
+	and.l	%d1,(%a3)
+| xc198_and_l_pi_071234fc
+	and.l	%d1,(%a3)+
+| xc1a0_and_l_pd_071234fc
+	and.l	%d1,-(%a3)
+| xc1a8_and_l_di_071234fc
+	and.l	%d1,(16,%a3)
+| xc1b0_and_l_ix_071234fc
+	and.l	%d1,(8,%a3,%d2.w)
+| xc1b8_and_l_aw_071234fc
+	and.l	%d1,(0x1234).w
+| xc1b9_and_l_al_071234fc
+	and.l	%d1,(0x12345678).l
+| x8130_or_b_ix_071234fc
+	or.b	%d1,(8,%a3,%d2.w)
+| x8139_or_b_al_071234fc
+	or.b	%d1,(0x12345678).l
+| x8150_or_w_ai_071234fc
+	or.w	%d1,(%a3)
+| x8158_or_w_pi_071234fc
+	or.w	%d1,(%a3)+
+| x8160_or_w_pd_071234fc
+	or.w	%d1,-(%a3)
+| x8168_or_w_di_071234fc
+	or.w	%d1,(16,%a3)
+| x8170_or_w_ix_071234fc
+	or.w	%d1,(8,%a3,%d2.w)
+| x8178_or_w_aw_071234fc
+	or.w	%d1,(0x1234).w
+| x8179_or_w_al_071234fc
+	or.w	%d1,(0x12345678).l
+| x8190_or_l_ai_071234fc
+	or.l	%d1,(%a3)
+| x8198_or_l_pi_071234fc
+	or.l	%d1,(%a3)+
+| x81a0_or_l_pd_071234fc
+	or.l	%d1,-(%a3)
+| x81a8_or_l_di_071234fc
+	or.l	%d1,(16,%a3)
+| x81b0_or_l_ix_071234fc
+	or.l	%d1,(8,%a3,%d2.w)
+| x81b8_or_l_aw_071234fc
+	or.l	%d1,(0x1234).w
+| x81b9_or_l_al_071234fc
+	or.l	%d1,(0x12345678).l
+| xb130_eor_b_ix_071234fc
+	eor.b	%d1,(8,%a3,%d2.w)
+| xb139_eor_b_al_071234fc
+	eor.b	%d1,(0x12345678).l
+| xb150_eor_w_ai_071234fc
+	eor.w	%d1,(%a3)
+| xb158_eor_w_pi_071234fc
+	eor.w	%d1,(%a3)+
+| xb160_eor_w_pd_071234fc
+	eor.w	%d1,-(%a3)
+| xb168_eor_w_di_071234fc
+	eor.w	%d1,(16,%a3)
+| xb170_eor_w_ix_071234fc
+	eor.w	%d1,(8,%a3,%d2.w)
+| xb178_eor_w_aw_071234fc
+	eor.w	%d1,(0x1234).w
+| xb179_eor_w_al_071234fc
+	eor.w	%d1,(0x12345678).l
+| xb190_eor_l_ai_071234fc
+	eor.l	%d1,(%a3)
+| xb198_eor_l_pi_071234fc
+	eor.l	%d1,(%a3)+
+| xb1a0_eor_l_pd_071234fc
+	eor.l	%d1,-(%a3)
+| xb1a8_eor_l_di_071234fc
+	eor.l	%d1,(16,%a3)
+| xb1b0_eor_l_ix_071234fc
+	eor.l	%d1,(8,%a3,%d2.w)
+| xb1b8_eor_l_aw_071234fc
+	eor.l	%d1,(0x1234).w
+| xb1b9_eor_l_al_071234fc
+	eor.l	%d1,(0x12345678).l
