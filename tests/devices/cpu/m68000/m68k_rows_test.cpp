@@ -127,6 +127,18 @@ int trap_vector(const std::string &name, u16 word)
 	return -1;
 }
 
+// where a row's word continues with every flag clear and the test's
+// extension words (displacements 0 and 0x00000010): the branches taken there
+// go to their displacement, the rest run on past their words
+u32 branch_target(const std::string &name, u32 length)
+{
+	std::string const mnemonic = name.substr(6, name.find('_', 6) - 6);
+	static const std::set<std::string> taken = { "bra", "bsr", "bhi", "bcc", "bne", "bvc", "bpl", "bge", "bgt" };
+	if ((name[1] == '6') && taken.count(mnemonic))
+		return m68k_rig::CODE + 2 + (name.substr(3, 2) == "ff" ? 0x10 : 0);
+	return m68k_rig::CODE + length;
+}
+
 // every row's word, its free fields filled and four extension words after
 // it, through objdump for the machine of its first column and through the
 // core on every column it has: the word runs the row's own handler and moves
@@ -197,7 +209,7 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 			if (vector >= 0)
 				rig.poke32(4 * vector, rig.sled() + 0x100 * vector);
 			rig.exec(words);
-			u32 const expected = (vector >= 0) ? rig.sled() + 0x100 * vector : m68k_rig::CODE + line.length;
+			u32 const expected = (vector >= 0) ? rig.sled() + 0x100 * vector : branch_target(r.name, line.length);
 			EXPECT_EQ(expected, core::pc(cpu));
 			core::stop_state(cpu) = 0;
 		}

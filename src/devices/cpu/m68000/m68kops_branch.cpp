@@ -1,0 +1,110 @@
+// Bcc.W, BRA.L, BSR.L and Bcc.L, DBF, and Scc to an absolute long or indexed
+// byte: the conditional changes of flow and the set-on-condition stores.
+#include "cpu/m68000/m68kcpu.h"
+#include "cpu/m68000/m68kops.h"
+#include "cpu/m68000/m68kops_cond.h"
+
+template <u32 Match, u32 Mask, u32 Columns>
+void m68000_base_device::m68k_op_branch()
+{
+	constexpr u32 cond = (Match >> 8) & 15;
+	if constexpr ((Match & 0xf0ff) == 0x6000)
+	{
+		if (m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+		{
+			u32 const base = m_pc;
+			u32 const offset = m68ki_read_imm_16();
+			m_tracing |= m_flag_t0;
+			m_pc = base + u32(s16(offset));
+		}
+		else
+		{
+			m_pc += 2;
+			m_icount -= m_cyc_bcc_w_not_taken;
+		}
+	}
+	else if constexpr ((Match & 0xf0ff) == 0x60ff)
+	{
+		// codes 0 and 1 are BRA and BSR here, both unconditional
+		if ((cond < 2) || m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+		{
+			u32 const base = m_pc;
+			u32 const offset = m68ki_read_imm_32();
+			m_tracing |= m_flag_t0;
+			if constexpr (cond == 1)
+				m68ki_push_32(m_pc);
+			m_pc = base + offset;
+		}
+		else
+		{
+			m_pc += 4;
+		}
+	}
+	else if constexpr (Match == 0x51c8)
+	{
+		u32 &dn = m_da_regs[m_ir & 7];
+		u32 const count = (dn - 1) & 0xffff;
+		dn = (dn & 0xffff0000) | count;
+		if (count != 0xffff)
+		{
+			u32 const base = m_pc;
+			u32 const offset = m68ki_read_imm_16();
+			m_tracing |= m_flag_t0;
+			m_pc = base + u32(s16(offset));
+			m_icount -= m_cyc_dbcc_false_not_expired;
+		}
+		else
+		{
+			m_pc += 2;
+			m_icount -= m_cyc_dbcc_false_expired;
+		}
+	}
+	else if constexpr ((Match & 0xf0ff) == 0x50f9 || (Match & 0xf0f8) == 0x50f0)
+	{
+		// the byte is written whatever the condition, and never read first
+		u32 const address = ((Match & 0xff) == 0xf9) ? m68ki_read_imm_32() : m68ki_get_ea_ix(m_da_regs[8 + (m_ir & 7)]);
+		bool const holds = m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c);
+		m68ki_write_8_fc(address, m_flag_s | 1, holds ? 0xff : 0x00);
+	}
+	else
+	{
+		static_assert((Match & 0) != 0, "no branch or Scc form for this row");
+	}
+}
+
+#define M68K_ROW(name, match, mask, columns) \
+	void m68000_base_device::name() { m68k_op_branch<match, mask, columns>(); }
+#define M68K_FAMILY_bhi
+#define M68K_FAMILY_bls
+#define M68K_FAMILY_bcc
+#define M68K_FAMILY_bcs
+#define M68K_FAMILY_bne
+#define M68K_FAMILY_beq
+#define M68K_FAMILY_bvc
+#define M68K_FAMILY_bvs
+#define M68K_FAMILY_bpl
+#define M68K_FAMILY_bmi
+#define M68K_FAMILY_bge
+#define M68K_FAMILY_blt
+#define M68K_FAMILY_bgt
+#define M68K_FAMILY_ble
+#define M68K_FAMILY_bra
+#define M68K_FAMILY_bsr
+#define M68K_FAMILY_dbf
+#define M68K_FAMILY_st
+#define M68K_FAMILY_sf
+#define M68K_FAMILY_shi
+#define M68K_FAMILY_sls
+#define M68K_FAMILY_scc
+#define M68K_FAMILY_scs
+#define M68K_FAMILY_sne
+#define M68K_FAMILY_seq
+#define M68K_FAMILY_svc
+#define M68K_FAMILY_svs
+#define M68K_FAMILY_spl
+#define M68K_FAMILY_smi
+#define M68K_FAMILY_sge
+#define M68K_FAMILY_slt
+#define M68K_FAMILY_sgt
+#define M68K_FAMILY_sle
+#include "m68k_handler_rows.ipp"
