@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,7 +42,7 @@ std::vector<u32> boot_program()
 class rax_board
 {
 public:
-	rax_board()
+	explicit rax_board(const std::function<void (u8 *)> &fill = nullptr)
 		: m_machine([] (machine_config &config, device_t &) { config.device_add("rax", ACCLAIM_RAX, 0); })
 	{
 		m_rom = m_machine.machine().memory().region_alloc(":rax", acclaim_rax_device::ROM_BYTES, 1, ENDIANNESS_LITTLE)->base();
@@ -51,6 +55,8 @@ public:
 			m_rom[3 * i + 1] = u8(words[i] >> 8);
 			m_rom[3 * i + 2] = u8(words[i]);
 		}
+		if (fill)
+			fill(m_rom);
 		m_machine.enable_logging();
 		m_machine.start();
 		m_machine.reset();
@@ -405,6 +411,54 @@ TEST(AcclaimRax, StatesWithValuesOutOfRangeAreRefused)
 		board.poke(state, c.item, c.loaded);
 		EXPECT_EQ(board.give_state(state), STATERR_NONE) << c.item;
 	}
+}
+
+std::vector<u8> encoded_words(const char *name)
+{
+	const std::string path = std::string(RAX_PROGRAM_DIR) + "/" + name;
+	std::FILE *const file = std::fopen(path.c_str(), "rb");
+	if (!file)
+		throw std::runtime_error("cannot open " + path);
+	std::vector<u8> bytes;
+	for (int c; (c = std::fgetc(file)) != EOF; )
+		bytes.push_back(u8(c));
+	std::fclose(file);
+	// four little-endian bytes a word in, three big-endian bytes a word out
+	std::vector<u8> result;
+	for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
+	{
+		result.push_back(bytes[i + 2]);
+		result.push_back(bytes[i + 1]);
+		result.push_back(bytes[i]);
+	}
+	return result;
+}
+
+TEST(AcclaimRax, BootsByByteDmaAndPlaysACommandedSquareWave)
+{
+	const std::vector<u8> boot = encoded_words("rax_boot.bin");
+	const std::vector<u8> play = encoded_words("rax_play.bin");
+	ASSERT_LE(boot.size(), 0x60u);
+	rax_board board([&boot, &play] (u8 *rom) {
+		std::fill(rom, rom + acclaim_rax_device::ROM_BYTES, 0);
+		std::copy(boot.begin(), boot.end(), rom);
+		std::copy(play.begin(), play.end(), rom + 0x60);
+	});
+	board.advance(attotime::from_msec(1));
+	for (u32 i = 0; i < 0x200; i++)
+		ASSERT_EQ(board.dm(0x2000 + i), ((i / 16) & 1) ? 0xc000 : 0x4000) << std::hex << i;
+	EXPECT_FALSE(board.refilling()) << "silent until a command";
+	EXPECT_FALSE(board.dac("dacl").enabled());
+
+	board.rax().data_w(0x0001);
+	board.advance(attotime::from_msec(1));
+	EXPECT_EQ(board.adsp().line_state(acclaim_rax_device::IRQL0_LINE), LINE_CLEAR) << "the command was read";
+	EXPECT_TRUE(board.refilling());
+	EXPECT_TRUE(board.dac("dacl").enabled());
+	EXPECT_TRUE(board.dac("dacr").enabled());
+	EXPECT_EQ(board.refill().remaining() <= attotime(0, 1'965'686'862'610'432LL), true);
+	board.advance(attotime::from_msec(30));
+	EXPECT_EQ(board.dac("dacl").stream()->sample_rate(), 32558);
 }
 
 } // anonymous namespace
