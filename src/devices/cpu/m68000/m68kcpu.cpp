@@ -675,13 +675,22 @@ u16 m68000_base_device::readimm16_cache(offs_t address)
 	}
 }
 
-template <int Width> u8 m68000_base_device::read8_plain(offs_t address) { return m_bus_program->read_byte(address); }
+template <int Width>
+u8 m68000_base_device::read8_plain(offs_t address)
+{
+	if constexpr (Width == 1)
+		return m_pcache16->read_byte(address);
+	else
+		return m_bus_program->read_byte(address);
+}
 
 template <int Width>
 u16 m68000_base_device::read16_plain(offs_t address)
 {
 	if constexpr (Width == 2)
 		return m_bus_program->read_word_unaligned(address);
+	else if constexpr (Width == 1)
+		return m_pcache16->read_word(address);
 	else
 		return m_bus_program->read_word(address);
 }
@@ -701,7 +710,7 @@ void m68000_base_device::write8_plain(offs_t address, u8 data)
 	if constexpr (Width == 0)
 		m_bus_program->write_byte(address, data);
 	else if constexpr (Width == 1)
-		m_bus_program->write_word(address & ~1U, u16(data * 0x0101), (address & 1) ? 0x00ff : 0xff00);
+		m_pcache16->write_word(address & ~1U, u16(data * 0x0101), (address & 1) ? 0x00ff : 0xff00);
 	else
 		m_bus_program->write_dword(address & ~3U, data * 0x01010101U, 0xff000000U >> (8 * (address & 3)));
 }
@@ -747,6 +756,8 @@ void m68000_base_device::write16_plain(offs_t address, u16 data)
 {
 	if constexpr (Width == 2)
 		write16_lanes(address, data, address + 1);
+	else if constexpr (Width == 1)
+		m_pcache16->write_word(address, data);
 	else
 		m_bus_program->write_word(address, data);
 }
@@ -769,7 +780,10 @@ void m68000_base_device::bind_plain(address_space &space, address_space &ospace)
 	if constexpr (Width == 0)
 		m_ocache8.reset(ospace.cache<0, 0, ENDIANNESS_BIG>());
 	else if constexpr (Width == 1)
+	{
 		m_ocache16.reset(ospace.cache<1, 0, ENDIANNESS_BIG>());
+		m_pcache16.reset(space.cache<1, 0, ENDIANNESS_BIG>());
+	}
 	else
 		m_ocache32.reset(ospace.cache<2, 0, ENDIANNESS_BIG>());
 	m_readimm16 = &m68000_base_device::readimm16_cache<Width>;

@@ -387,6 +387,9 @@ protected:
 	std::unique_ptr<memory_access_cache<0, 0, ENDIANNESS_BIG> > m_ocache8;
 	std::unique_ptr<memory_access_cache<1, 0, ENDIANNESS_BIG> > m_ocache16;
 	std::unique_ptr<memory_access_cache<2, 0, ENDIANNESS_BIG> > m_ocache32;
+	// the 16-bit bus's byte and word data accesses, without the space's virtual calls;
+	// long words stay with the space, which wraps a long's second word at the top of the space
+	std::unique_ptr<memory_access_cache<1, 0, ENDIANNESS_BIG> > m_pcache16;
 	// the 16-bit bus's opcode cache while m_readimm16 reads it plainly, else null
 	memory_access_cache<1, 0, ENDIANNESS_BIG> *m_fetch16;
 	u32 m_fetch16_mask;

@@ -1,7 +1,10 @@
-// The AND, OR and EOR handlers: instances of the logic template.
+// The AND, OR, EOR, ANDI, ORI and EORI handlers: instances of the logic template.
 #include "cpu/m68000/m68kops_logic.h"
 
 #define M68K_FAMILY_and
 #define M68K_FAMILY_or
 #define M68K_FAMILY_eor
+#define M68K_FAMILY_andi
+#define M68K_FAMILY_ori
+#define M68K_FAMILY_eori
 #include "m68k_handler_rows.ipp"

@@ -1,6 +1,7 @@
-// AND, OR and EOR between a data register and an operand: one template over
-// the opcode row, everything but the register fields fixed by the row's
-// match. Included by m68kops_logic.cpp, which instantiates it.
+// AND, OR and EOR between a data register and an operand, and ANDI, ORI and
+// EORI: one template over the opcode row, everything but the register fields
+// fixed by the row's match. Included by m68kops_logic.cpp, which
+// instantiates it.
 #ifndef VEXO_DEVICES_CPU_M68000_M68KOPS_LOGIC_H
 #define VEXO_DEVICES_CPU_M68000_M68KOPS_LOGIC_H
 
@@ -14,6 +15,11 @@ enum class op { AND, OR, EOR };
 constexpr op operation_of(u32 match)
 {
 	u32 const line = match >> 12;
+	if (line == 0)
+	{
+		u32 const kind = (match >> 9) & 7;
+		return (kind == 1) ? op::AND : (kind == 0) ? op::OR : op::EOR;
+	}
 	return (line == 0xc) ? op::AND : (line == 0x8) ? op::OR : op::EOR;
 }
 
@@ -48,14 +54,23 @@ void m68000_base_device::m68k_op_logic()
 		m_flag_c = 0;
 	};
 
-	if constexpr (!(Match & 0x100))
+	constexpr bool immediate = (Match >> 12) == 0;
+	if constexpr (!immediate && !(Match & 0x100))
 	{
 		u32 const r = combine<operation>(m68ki_read_ea<size, ea>(ea_reg), m_da_regs[reg] & mask);
 		m68ki_write_ea<size, EA_D>(reg, r);
 		set_flags(r);
 	}
+	else if constexpr (ea == EA_D)
+	{
+		u32 const r = combine<operation>(m68ki_read_ea<size, EA_I>(0), m_da_regs[ea_reg] & mask);
+		m68ki_write_ea<size, EA_D>(ea_reg, r);
+		set_flags(r);
+	}
 	else
 	{
+		// the immediate comes before the destination's extension words
+		u32 const s = immediate ? m68ki_read_ea<size, EA_I>(0) : (m_da_regs[reg] & mask);
 		u32 const address = m68ki_ea_address<size, ea>(ea_reg);
 		u32 d;
 		if constexpr (size == 1)
@@ -64,7 +79,7 @@ void m68000_base_device::m68k_op_logic()
 			d = m68ki_read_16_fc(address, m_flag_s | 1);
 		else
 			d = m68ki_read_32_fc(address, m_flag_s | 1);
-		u32 const r = combine<operation>(d, m_da_regs[reg] & mask);
+		u32 const r = combine<operation>(d, s);
 		// AND shows its flags at the write, OR and EOR only after it
 		if constexpr (operation == op::AND)
 			set_flags(r);

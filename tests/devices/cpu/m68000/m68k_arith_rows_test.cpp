@@ -303,6 +303,33 @@ std::vector<expected_row> logic_members()
 				}
 				rows.push_back({ name, match, register_free(f) ? 0xf1f8U : 0xf1ffU, c });
 			}
+	// the immediates, whose register forms are long alone
+	for (const char *mnemonic : { "ori", "andi", "eori" })
+	{
+		u32 const opcode = (mnemonic[0] == 'o') ? 0x0000 : (mnemonic[0] == 'a') ? 0x0200 : 0x0a00;
+		const char *const forms[3] = { "ix al", "ai pi pd di ix aw al", "D ai pi pd di ix aw al" };
+		for (int k = 0; k < 3; k++)
+			for (const std::string &f : words(forms[k]))
+			{
+				bool const lg = k == 2;
+				u32 const match = opcode | (u32(k) << 6) | ea_field(f);
+				char name[64];
+				std::string const suffix = (f == "D") ? "" : "_" + f;
+				std::snprintf(name, sizeof(name), "x%04x_%s_%c%s_071234fc", match, mnemonic, "bwl"[k], suffix.c_str());
+				u32 const mask = register_free(f) ? 0xfff8U : 0xffffU;
+				if (f == "D")
+				{
+					// ANDI.L is the 68000's one cheaper register form
+					int const c0 = (mnemonic[0] == 'a') ? 14 : 16;
+					rows.push_back({ name, match, mask, { c0, 18, 14, 2, 2, 2, 2, 2 } });
+					continue;
+				}
+				const logic_form &form = logic_forms().at(f);
+				int const t = form.time + (lg ? 4 : 0);
+				int const c20 = form.time_020_to_ea;
+				rows.push_back({ name, match, mask, { (lg ? 20 : 12) + t, (lg ? 26 : 18) + t, (lg ? 20 : 12) + t, c20, c20, c20, c20, 4 } });
+			}
+	}
 	return rows;
 }
 
@@ -337,8 +364,8 @@ TEST(M68kArithRows, ArithmeticMembersAndCosts)
 
 TEST(M68kArithRows, LogicMembersAndCosts)
 {
-	// 30 <ea>,Dn and 48 Dn,<ea> rows
-	expect_rows(logic_members(), 78);
+	// 30 <ea>,Dn and 48 Dn,<ea> rows, 51 immediate ones
+	expect_rows(logic_members(), 129);
 }
 
 TEST(M68kArithRows, TellingRows)
@@ -379,7 +406,7 @@ TEST(M68kArithRows, GasFormsRunTheirHandlers)
 	const std::remove_reference_t<device_type> *const every[] = { &M68000, &SCC68070_TEST, &M68010, &M68020, &M68030, &M68040, &FSCPU32, &MCF5206E };
 	struct program { const char *name; const char *machine; std::size_t first_type; std::size_t count; };
 	const program programs[] = { { "arith_forms", "m68k:68000", 0, 422 }, { "arith_forms_020", "m68k:68020", 3, 6 },
-		{ "logic_forms", "m68k:68000", 0, 78 } };
+		{ "logic_forms", "m68k:68000", 0, 129 } };
 	for (const program &p : programs)
 	{
 		SCOPED_TRACE(p.name);

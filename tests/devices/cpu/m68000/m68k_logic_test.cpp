@@ -114,17 +114,20 @@ TEST(M68kLogic, AgainstTheModel)
 //  flags at the write, costs, address errors, PC-relative operands
 //**************************************************************************
 
-TEST(M68kLogic, AndShowsItsFlagsAtTheWriteOrAndEorAfter)
+TEST(M68kLogic, AndsShowTheirFlagsAtTheWriteOthersAfter)
 {
 	m68k_rig rig;
 	m68000_base_device &cpu = rig.cpu();
 	u32 *const r = core::da_regs(cpu);
 	struct order_case { const char *what; u16 opcode; u16 after; u32 ccr_at_write, ccr_after; };
-	// D2 = $ffff against the word $ffff at (A1), all flags set before
+	// D2 or the immediate $ffff against the word $ffff at (A1), all flags set before
 	const order_case cases[] = {
 		{ "AND.W D2,(A1)", 0xc551, 0xffff, 0x18, 0x18 },
 		{ "OR.W D2,(A1)", 0x8551, 0xffff, 0x1f, 0x18 },
 		{ "EOR.W D2,(A1)", 0xb551, 0x0000, 0x1f, 0x14 },
+		{ "ANDI.W #$ffff,(A1)", 0x0251, 0xffff, 0x18, 0x18 },
+		{ "ORI.W #$ffff,(A1)", 0x0051, 0xffff, 0x1f, 0x18 },
+		{ "EORI.W #$ffff,(A1)", 0x0a51, 0x0000, 0x1f, 0x14 },
 	};
 	for (const order_case &c : cases)
 	{
@@ -133,7 +136,10 @@ TEST(M68kLogic, AndShowsItsFlagsAtTheWriteOrAndEorAfter)
 		r[9] = 0x3000;
 		rig.poke16(0x3000, 0xffff);
 		core::set_sr_noint(cpu, 0x271f);
-		rig.exec({ c.opcode });
+		if (c.opcode >> 12)
+			rig.exec({ c.opcode });
+		else
+			rig.exec({ c.opcode, 0xffff });
 		EXPECT_EQ(c.after, rig.peek16(0x3000));
 		EXPECT_EQ(c.ccr_after, ccr(cpu));
 		auto const write = std::find_if(rig.log.begin(), rig.log.end(), [] (const logged_access &a) { return a.dir == 'w'; });
@@ -217,6 +223,72 @@ TEST(M68kLogic, OddWordOperands)
 			EXPECT_EQ(index ? 0xffffff5cU : 0xffffff9aU, r[2]);
 		}
 	}
+}
+
+TEST(M68kLogic, Immediates)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	r[8] = 0x3000;
+	r[7] = 0;
+	struct imm_case { const char *what; std::vector<u16> words; int size; offs_t at; u32 before, after, ccr_after; };
+	const imm_case cases[] = {
+		// a byte immediate is its word's low byte alone
+		{ "ANDI.B #$ff0f,($10,A0,D7.W)", { 0x0230, 0xff0f, 0x7010 }, 1, 0x3010, 0xf0, 0x00, 0x14 },
+		{ "ORI.B #$1280,($10,A0,D7.W)", { 0x0030, 0x1280, 0x7010 }, 1, 0x3010, 0x01, 0x81, 0x18 },
+		// the two immediate words come first, the displacement third
+		{ "EORI.L #$00100020,($40,A0)", { 0x0aa8, 0x0010, 0x0020, 0x0040 }, 4, 0x3040, 0x11111111, 0x11011131, 0x10 },
+		{ "EORI.W #$ffff,($10,A0)", { 0x0a68, 0xffff, 0x0010 }, 2, 0x3010, 0x0f0f, 0xf0f0, 0x18 },
+		{ "EORI.W #0,($10,A0)", { 0x0a68, 0x0000, 0x0010 }, 2, 0x3010, 0x8000, 0x8000, 0x18 },
+		{ "EORI.W #0,($10,A0) of zero", { 0x0a68, 0x0000, 0x0010 }, 2, 0x3010, 0x0000, 0x0000, 0x14 },
+	};
+	for (const imm_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		poke(rig, c.at, c.size, c.before);
+		core::set_sr_noint(cpu, 0x2713);
+		rig.exec(c.words);
+		EXPECT_EQ(c.after, (c.size == 1) ? rig.peek8(c.at) : (c.size == 2) ? rig.peek16(c.at) : rig.peek32(c.at));
+		EXPECT_EQ(c.ccr_after, ccr(cpu));
+		EXPECT_EQ(m68k_rig::CODE + 2 * c.words.size(), core::pc(cpu));
+	}
+	// the long register forms and their costs: ANDI.L the cheaper on the 68000
+	struct cost { device_type type; u16 opcode; int cycles; };
+	const cost costs[] = {
+		{ M68000, 0x0285, 14 }, { M68000, 0x0085, 16 }, { M68000, 0x0a85, 16 },
+		{ M68010, 0x0085, 14 }, { M68010, 0x0a85, 14 }, { SCC68070_TEST, 0x0085, 18 }, { SCC68070_TEST, 0x0a85, 18 },
+		{ M68020, 0x0285, 2 }, { MCF5206E, 0x0a85, 2 },
+	};
+	for (const cost &c : costs)
+	{
+		m68k_rig rig2(c.type);
+		m68000_base_device &cpu2 = rig2.cpu();
+		SCOPED_TRACE(cpu2.shortname());
+		SCOPED_TRACE(c.opcode);
+		core::da_regs(cpu2)[5] = 0xf0f0f0f0;
+		EXPECT_EQ(c.cycles, rig2.exec({ c.opcode, 0xff00, 0x00ff }));
+		u32 const expected = (c.opcode == 0x0285) ? 0xf00000f0 : (c.opcode == 0x0085) ? 0xfff0f0ff : 0x0ff0f00f;
+		EXPECT_EQ(expected, core::da_regs(cpu2)[5]);
+	}
+}
+
+TEST(M68kLogic, OddImmediateDestinationRefused)
+{
+	// ORI.W #$0101,-(A3) with A3 = $3001 on the 68000: refused on the read at
+	// $2fff with A3 lowered, nothing written, the flags kept
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	r[11] = 0x3001;
+	rig.poke16(0x2fff, 0x1234);
+	core::set_sr_noint(cpu, 0x2704);
+	rig.exec({ 0x0063, 0x0101 });
+	EXPECT_EQ(0x2fffU, r[11]);
+	EXPECT_EQ(0x2fffU, core::aerr_address(cpu));
+	EXPECT_EQ(0x10U, core::aerr_write_mode(cpu));
+	EXPECT_EQ(0x1234, rig.peek16(0x2fff));
+	EXPECT_EQ(0x04U, ccr(cpu));
 }
 
 } // anonymous namespace

@@ -1,6 +1,7 @@
 | One instruction of every AND, OR and EOR form between a data register and
-| memory in the second half of the opcode rows, each under the name of the
-| handler that must run it; the test pairs them with objdump's listing.
+| memory and of every ANDI, ORI and EORI form in the second half of the
+| opcode rows, each under the name of the handler that must run it; the test
+| pairs them with objdump's listing.
 | xc028_and_b_di_071234fc
 	and.b	(16,%a3),%d1
 | xc030_and_b_ix_071234fc
@@ -157,3 +158,105 @@
 	eor.l	%d1,(0x1234).w
 | xb1b9_eor_l_al_071234fc
 	eor.l	%d1,(0x12345678).l
+| x0080_ori_l_071234fc
+	ori.l	#0x12345678,%d1
+| x0280_andi_l_071234fc
+	andi.l	#0x12345678,%d1
+| x0a80_eori_l_071234fc
+	eori.l	#0x12345678,%d1
+| x0030_ori_b_ix_071234fc
+	ori.b	#0x12,(8,%a3,%d2.w)
+| x0039_ori_b_al_071234fc
+	ori.b	#0x12,(0x12345678).l
+| x0050_ori_w_ai_071234fc
+	ori.w	#0x1234,(%a3)
+| x0058_ori_w_pi_071234fc
+	ori.w	#0x1234,(%a3)+
+| x0060_ori_w_pd_071234fc
+	ori.w	#0x1234,-(%a3)
+| x0068_ori_w_di_071234fc
+	ori.w	#0x1234,(16,%a3)
+| x0070_ori_w_ix_071234fc
+	ori.w	#0x1234,(8,%a3,%d2.w)
+| x0078_ori_w_aw_071234fc
+	ori.w	#0x1234,(0x1234).w
+| x0079_ori_w_al_071234fc
+	ori.w	#0x1234,(0x12345678).l
+| x0090_ori_l_ai_071234fc
+	ori.l	#0x12345678,(%a3)
+| x0098_ori_l_pi_071234fc
+	ori.l	#0x12345678,(%a3)+
+| x00a0_ori_l_pd_071234fc
+	ori.l	#0x12345678,-(%a3)
+| x00a8_ori_l_di_071234fc
+	ori.l	#0x12345678,(16,%a3)
+| x00b0_ori_l_ix_071234fc
+	ori.l	#0x12345678,(8,%a3,%d2.w)
+| x00b8_ori_l_aw_071234fc
+	ori.l	#0x12345678,(0x1234).w
+| x00b9_ori_l_al_071234fc
+	ori.l	#0x12345678,(0x12345678).l
+| x0230_andi_b_ix_071234fc
+	andi.b	#0x12,(8,%a3,%d2.w)
+| x0239_andi_b_al_071234fc
+	andi.b	#0x12,(0x12345678).l
+| x0250_andi_w_ai_071234fc
+	andi.w	#0x1234,(%a3)
+| x0258_andi_w_pi_071234fc
+	andi.w	#0x1234,(%a3)+
+| x0260_andi_w_pd_071234fc
+	andi.w	#0x1234,-(%a3)
+| x0268_andi_w_di_071234fc
+	andi.w	#0x1234,(16,%a3)
+| x0270_andi_w_ix_071234fc
+	andi.w	#0x1234,(8,%a3,%d2.w)
+| x0278_andi_w_aw_071234fc
+	andi.w	#0x1234,(0x1234).w
+| x0279_andi_w_al_071234fc
+	andi.w	#0x1234,(0x12345678).l
+| x0290_andi_l_ai_071234fc
+	andi.l	#0x12345678,(%a3)
+| x0298_andi_l_pi_071234fc
+	andi.l	#0x12345678,(%a3)+
+| x02a0_andi_l_pd_071234fc
+	andi.l	#0x12345678,-(%a3)
+| x02a8_andi_l_di_071234fc
+	andi.l	#0x12345678,(16,%a3)
+| x02b0_andi_l_ix_071234fc
+	andi.l	#0x12345678,(8,%a3,%d2.w)
+| x02b8_andi_l_aw_071234fc
+	andi.l	#0x12345678,(0x1234).w
+| x02b9_andi_l_al_071234fc
+	andi.l	#0x12345678,(0x12345678).l
+| x0a30_eori_b_ix_071234fc
+	eori.b	#0x12,(8,%a3,%d2.w)
+| x0a39_eori_b_al_071234fc
+	eori.b	#0x12,(0x12345678).l
+| x0a50_eori_w_ai_071234fc
+	eori.w	#0x1234,(%a3)
+| x0a58_eori_w_pi_071234fc
+	eori.w	#0x1234,(%a3)+
+| x0a60_eori_w_pd_071234fc
+	eori.w	#0x1234,-(%a3)
+| x0a68_eori_w_di_071234fc
+	eori.w	#0x1234,(16,%a3)
+| x0a70_eori_w_ix_071234fc
+	eori.w	#0x1234,(8,%a3,%d2.w)
+| x0a78_eori_w_aw_071234fc
+	eori.w	#0x1234,(0x1234).w
+| x0a79_eori_w_al_071234fc
+	eori.w	#0x1234,(0x12345678).l
+| x0a90_eori_l_ai_071234fc
+	eori.l	#0x12345678,(%a3)
+| x0a98_eori_l_pi_071234fc
+	eori.l	#0x12345678,(%a3)+
+| x0aa0_eori_l_pd_071234fc
+	eori.l	#0x12345678,-(%a3)
+| x0aa8_eori_l_di_071234fc
+	eori.l	#0x12345678,(16,%a3)
+| x0ab0_eori_l_ix_071234fc
+	eori.l	#0x12345678,(8,%a3,%d2.w)
+| x0ab8_eori_l_aw_071234fc
+	eori.l	#0x12345678,(0x1234).w
+| x0ab9_eori_l_al_071234fc
+	eori.l	#0x12345678,(0x12345678).l
