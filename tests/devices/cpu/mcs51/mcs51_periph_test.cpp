@@ -150,6 +150,29 @@ int cycles_to_ti(at89c4051 &m)
 	return cycles;
 }
 
+// a write of A to SBUF at `at`, then sjmp $
+std::vector<u8> send_then_spin(size_t at)
+{
+	std::vector<u8> program = nops();
+	program[at] = 0xf5;   // mov sbuf,a
+	program[at + 1] = 0x99;
+	program[at + 2] = 0x80;   // sjmp $
+	program[at + 3] = 0xfe;
+	return program;
+}
+
+// the serial mode and SMOD, and timer 1 running from 0xff in the given mode
+void start_serial(at89c4051 &m, u8 scon, u8 pcon, u8 tmod)
+{
+	auto &cpu = m.cpu();
+	cpu.sfr(SCON) = scon;
+	cpu.sfr(PCON) = pcon;
+	cpu.sfr(TMOD) = tmod;
+	cpu.sfr(TH1) = 0xff;
+	cpu.sfr(TL1) = 0xff;
+	cpu.sfr(TCON) = TR1;
+}
+
 TEST(Mcs51Serial, TransmitTimesByMode)
 {
 	struct serial_case
@@ -168,20 +191,10 @@ TEST(Mcs51Serial, TransmitTimesByMode)
 	for (const serial_case &c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		std::vector<u8> program = nops();
-		program[0] = 0xf5;   // mov sbuf,a
-		program[1] = 0x99;
-		program[2] = 0x80;   // sjmp $
-		program[3] = 0xfe;
-		at89c4051 m(program_setup(program));
+		at89c4051 m(program_setup(send_then_spin(0)));
 		auto &cpu = m.cpu();
 		cpu.sfr(0xe0) = 0xa7;
-		cpu.sfr(SCON) = c.scon;
-		cpu.sfr(PCON) = c.pcon;
-		cpu.sfr(TMOD) = c.tmod;
-		cpu.sfr(TH1) = 0xff;
-		cpu.sfr(TL1) = 0xff;
-		cpu.sfr(TCON) = TR1;
+		start_serial(m, c.scon, c.pcon, c.tmod);
 		// the machine cycles can only land where instructions end
 		const int cycles = cycles_to_ti(m);
 		EXPECT_LE(cycles - c.cycles, 1);
@@ -189,6 +202,24 @@ TEST(Mcs51Serial, TransmitTimesByMode)
 		ASSERT_EQ(m.probe().sent.size(), 1U);
 		EXPECT_EQ(m.probe().sent[0], 0xa7);
 		EXPECT_EQ(cpu.sfr(SBUF), 0xa7);
+	}
+}
+
+TEST(Mcs51Serial, Mode1BitClockRunsOnThroughTheWrite)
+{
+	// timer 1 overflows every machine cycle and SMOD makes 16 of them a bit,
+	// so the clock's phase at the write shortens the first bit
+	for (const int idle : { 0, 5, 15, 16, 21 })
+	{
+		SCOPED_TRACE(idle);
+		at89c4051 m(program_setup(send_then_spin(size_t(idle))));
+		start_serial(m, 0x40, 0x80, 0x20);
+		for (int i = 0; i < idle; i++)
+			m.step();
+		const int expected = 160 - (idle & 15);
+		const int cycles = cycles_to_ti(m);
+		EXPECT_LE(cycles - expected, 1);
+		EXPECT_GE(cycles, expected);
 	}
 }
 

@@ -70,13 +70,20 @@ namespace mcs51_test {
 namespace {
 
 // What this core and the s51 simulator are expected to disagree on; the
-// programs compared below stay clear of all four.
+// programs compared below stay clear of all of them.
 //   an interrupt entered after an instruction inside a slice charges no cycles (s51 charges 2)
 //   TB8 is never sent and SM2 has no effect, so RB8 is set by every reception
 //   an idle wake enters the handler at once but runs it from the next slice
 //   timers and the serial port advance after the instruction that spent the
 //   cycles, so a JNB TF0 or JNB TI sees a flag its own cycles raised one
 //   instruction later than under s51 (a loop polling TF0 ends one pass later)
+//   a mode 2 byte raises TI 59 machine cycles after the SBUF write, 30 with
+//   SMOD (eleven bits of 64 or 32 oscillator periods); s51 takes 32-33 and 16-19
+//   mode 1 and 3 bit clocks run on through an SBUF write, so a byte's first bit
+//   can be short; s51 restarts them at the write, its count until TI the same
+//   whatever ran before
+//   a mode 0 byte always takes 10 machine cycles; s51 takes 10-12 in a bare
+//   program but 13-15 after sdcc's startup, the same loop ending a pass later
 
 struct simulator_run
 {
