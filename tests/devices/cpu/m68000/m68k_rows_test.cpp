@@ -136,6 +136,12 @@ u32 branch_target(const std::string &name, u32 length)
 	static const std::set<std::string> taken = { "bra", "bsr", "bhi", "bcc", "bne", "bvc", "bpl", "bge", "bgt" };
 	if ((name[1] == '6') && taken.count(mnemonic))
 		return m68k_rig::CODE + 2 + (name.substr(3, 2) == "ff" ? 0x10 : 0);
+	// JMP and JSR to 0x00000010, to (0,A3,D0.w) with A3 0x3000 and D0 0, and to
+	// their extension word; RTR to the PC placed on the stack
+	if ((mnemonic == "jmp") || (mnemonic == "jsr"))
+		return name.ends_with("_al_071234fc") ? 0x10 : name.ends_with("_ix_071234fc") ? 0x3000 : m68k_rig::CODE + 2;
+	if (mnemonic == "rtr")
+		return 0x2000;
 	return m68k_rig::CODE + length;
 }
 
@@ -208,6 +214,8 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 			int const vector = trap_vector(r.name, word);
 			if (vector >= 0)
 				rig.poke32(4 * vector, rig.sled() + 0x100 * vector);
+			rig.poke16(m68k_rig::SSP, 0);
+			rig.poke32(m68k_rig::SSP + 2, 0x2000);
 			rig.exec(words);
 			u32 const expected = (vector >= 0) ? rig.sled() + 0x100 * vector : branch_target(r.name, line.length);
 			EXPECT_EQ(expected, core::pc(cpu));

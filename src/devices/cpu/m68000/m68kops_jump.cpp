@@ -1,0 +1,80 @@
+// JMP, JSR, LEA and PEA to an absolute long, indexed or PC-indexed address,
+// LINK.L and RTR.
+#include "cpu/m68000/m68kcpu.h"
+#include "cpu/m68000/m68kops.h"
+
+template <u32 Match, u32 Mask, u32 Columns>
+void m68000_base_device::m68k_op_jump()
+{
+	u32 &a7 = m_da_regs[15];
+	if constexpr (Match == 0x4e77)
+	{
+		// each pull steps A7 before its read; only the CCR comes back
+		m_tracing |= m_flag_t0;
+		u32 const ccr_at = a7;
+		a7 += 2;
+		u32 const ccr = m68ki_read_16_fc(ccr_at, m_flag_s | 1);
+		m68ki_set_ccr(ccr);
+		u32 const pc_at = a7;
+		a7 += 4;
+		m_pc = m68ki_read_32_fc(pc_at, m_flag_s | 1);
+	}
+	else if constexpr ((Match & 0xfff0) == 0x4800)
+	{
+		// the displacement is fetched after the push
+		u32 const reg = m_ir & 7;
+		if constexpr (Match == 0x480f)
+		{
+			a7 -= 4;
+			m68ki_write_32_fc(a7, m_flag_s | 1, a7);
+		}
+		else
+		{
+			u32 const old = m_da_regs[8 + reg];
+			a7 -= 4;
+			m68ki_write_32_fc(a7, m_flag_s | 1, old);
+			m_da_regs[8 + reg] = a7;
+		}
+		a7 += m68ki_read_imm_32();
+	}
+	else
+	{
+		constexpr u32 mode = (Match & 0x3f) == 0x39 ? EA_AL : (Match & 0x3f) == 0x3b ? EA_PCIX : EA_IX;
+		u32 const address = m68ki_ea_address<4, mode>(m_ir & 7);
+		if constexpr ((Match & 0xffc0) == 0x4ec0)
+		{
+			m_tracing |= m_flag_t0;
+			m_pc = address;
+		}
+		else if constexpr ((Match & 0xffc0) == 0x4e80)
+		{
+			m_tracing |= m_flag_t0;
+			a7 -= 4;
+			m68ki_write_32_fc(a7, m_flag_s | 1, m_pc);
+			m_pc = address;
+		}
+		else if constexpr ((Match & 0xf1c0) == 0x41c0)
+		{
+			m_da_regs[8 + ((m_ir >> 9) & 7)] = address;
+		}
+		else if constexpr ((Match & 0xffc0) == 0x4840)
+		{
+			a7 -= 4;
+			m68ki_write_32_fc(a7, m_flag_s | 1, address);
+		}
+		else
+		{
+			static_assert((Match & 0) != 0, "no jump or address form for this row");
+		}
+	}
+}
+
+#define M68K_ROW(name, match, mask, columns) \
+	void m68000_base_device::name() { m68k_op_jump<match, mask, columns>(); }
+#define M68K_FAMILY_jmp
+#define M68K_FAMILY_jsr
+#define M68K_FAMILY_lea
+#define M68K_FAMILY_pea
+#define M68K_FAMILY_link
+#define M68K_FAMILY_rtr
+#include "m68k_handler_rows.ipp"
