@@ -768,18 +768,21 @@ private:
 		++m_write_lookups;
 	}
 
+	// a value split over units wraps at the top of the space, as the space's
+	// own accesses do: the window lookup would find the unit at the bottom and
+	// index its words from the wrong end
 	template <int TargetWidth, bool Aligned>
 	emu::detail::handler_entry_size_t<TargetWidth> read(offs_t address, emu::detail::handler_entry_size_t<TargetWidth> mask)
 	{
 		return memory_read_generic<Width, AddrShift, Endian, TargetWidth, Aligned>(
-				[this] (offs_t offset, uX m) -> uX { return read_native(offset, m); }, address & m_global_mask, mask);
+				[this] (offs_t offset, uX m) -> uX { return read_native(offset & m_global_mask, m); }, address & m_global_mask, mask);
 	}
 
 	template <int TargetWidth, bool Aligned>
 	void write(offs_t address, emu::detail::handler_entry_size_t<TargetWidth> data, emu::detail::handler_entry_size_t<TargetWidth> mask)
 	{
 		memory_write_generic<Width, AddrShift, Endian, TargetWidth, Aligned>(
-				[this] (offs_t offset, uX d, uX m) { write_native(offset, d, m); }, address & m_global_mask, data, mask);
+				[this] (offs_t offset, uX d, uX m) { write_native(offset & m_global_mask, d, m); }, address & m_global_mask, data, mask);
 	}
 
 	void invalidate_read()

@@ -162,3 +162,28 @@ TEST(MemoryCacheWindows, ACacheGoneLeavesNoNotifierBehind)
 	EXPECT_EQ(0U, again->read_dword(0));
 	EXPECT_EQ(1U, again->read_lookups());
 }
+
+// A long on a 16-bit bus at the last word of the space goes on at address 0,
+// as the space's own accesses do, also when the two halves lie in different
+// windows.
+TEST(MemoryCacheWindows, ValuesSplitAtTheTopOfTheSpaceWrapToTheBottom)
+{
+	cache_fixture f(16, 0, ENDIANNESS_BIG);
+	address_space &space = f.space();
+	std::vector<u16> low(0x80, 0), high(0x80, 0);
+	space.install_ram_generic(0x0000, 0x00ff, 0, read_or_write::READWRITE, low.data());
+	space.install_ram_generic(0xff00, 0xffff, 0, read_or_write::READWRITE, high.data());
+	cache_ptr<1, 0, ENDIANNESS_BIG> const cache(space.cache<1, 0, ENDIANNESS_BIG>());
+
+	cache->write_dword(0xfffe, 0x11223344);
+	EXPECT_EQ(0x1122U, high[0x7f]);
+	EXPECT_EQ(0x3344U, low[0]);
+	EXPECT_EQ(0x11223344U, cache->read_dword(0xfffe));
+	EXPECT_EQ(0x11223344U, space.read_dword(0xfffe));
+	cache->write_dword_unaligned(0xffff, 0xaabbccdd);
+	EXPECT_EQ(0x11aaU, high[0x7f]);
+	EXPECT_EQ(0xbbccU, low[0]);
+	EXPECT_EQ(0xaabbccdd, cache->read_dword_unaligned(0xffff));
+	EXPECT_EQ(space.read_dword_unaligned(0xffff), cache->read_dword_unaligned(0xffff));
+}
+
