@@ -1,4 +1,5 @@
-// The AND, OR, EOR, ANDI, ORI and EORI handlers: instances of the logic template.
+// The AND, OR, EOR, ANDI, ORI, EORI, NOT, CLR and TST handlers: instances of
+// the logic template.
 #include "cpu/m68000/m68kops_logic.h"
 
 #define M68K_FAMILY_and
@@ -7,4 +8,7 @@
 #define M68K_FAMILY_andi
 #define M68K_FAMILY_ori
 #define M68K_FAMILY_eori
+#define M68K_FAMILY_not
+#define M68K_FAMILY_clr
+#define M68K_FAMILY_tst
 #include "m68k_handler_rows.ipp"

@@ -1,7 +1,7 @@
-// AND, OR and EOR between a data register and an operand, and ANDI, ORI and
-// EORI: one template over the opcode row, everything but the register fields
-// fixed by the row's match. Included by m68kops_logic.cpp, which
-// instantiates it.
+// AND, OR and EOR between a data register and an operand, ANDI, ORI and
+// EORI, and NOT, CLR and TST: one template over the opcode row, everything
+// but the register fields fixed by the row's match. Included by
+// m68kops_logic.cpp, which instantiates it.
 #ifndef VEXO_DEVICES_CPU_M68000_M68KOPS_LOGIC_H
 #define VEXO_DEVICES_CPU_M68000_M68KOPS_LOGIC_H
 
@@ -10,11 +10,16 @@
 
 namespace m68k_logic {
 
-enum class op { AND, OR, EOR };
+enum class op { AND, OR, EOR, NOT, CLR, TST };
 
 constexpr op operation_of(u32 match)
 {
 	u32 const line = match >> 12;
+	if (line == 4)
+	{
+		u32 const kind = (match >> 8) & 0xf;
+		return (kind == 6) ? op::NOT : (kind == 2) ? op::CLR : op::TST;
+	}
 	if (line == 0)
 	{
 		u32 const kind = (match >> 9) & 7;
@@ -23,6 +28,7 @@ constexpr op operation_of(u32 match)
 	return (line == 0xc) ? op::AND : (line == 0x8) ? op::OR : op::EOR;
 }
 
+// NOT is the exclusive OR with all ones
 template <op Operation> constexpr u32 combine(u32 a, u32 b)
 {
 	if constexpr (Operation == op::AND)
@@ -55,7 +61,30 @@ void m68000_base_device::m68k_op_logic()
 	};
 
 	constexpr bool immediate = (Match >> 12) == 0;
-	if constexpr (!immediate && !(Match & 0x100))
+	if constexpr (operation == op::TST)
+		set_flags(m68ki_read_ea<size, ea>(ea_reg));
+	else if constexpr (operation == op::CLR)
+	{
+		u32 const address = m68ki_ea_address<size, ea>(ea_reg);
+		// the 68000 reads the operand first (and is refused on that read)
+		if constexpr (Columns == 0x01)
+		{
+			if constexpr (size == 1)
+				m68ki_read_8_fc(address, m_flag_s | 1);
+			else if constexpr (size == 2)
+				m68ki_read_16_fc(address, m_flag_s | 1);
+			else
+				m68ki_read_32_fc(address, m_flag_s | 1);
+		}
+		if constexpr (size == 1)
+			m68ki_write_8_fc(address, m_flag_s | 1, 0);
+		else if constexpr (size == 2)
+			m68ki_write_16_fc(address, m_flag_s | 1, 0);
+		else
+			m68ki_write_32_fc(address, m_flag_s | 1, 0);
+		set_flags(0);
+	}
+	else if constexpr (!immediate && (operation != op::NOT) && !(Match & 0x100))
 	{
 		u32 const r = combine<operation>(m68ki_read_ea<size, ea>(ea_reg), m_da_regs[reg] & mask);
 		m68ki_write_ea<size, EA_D>(reg, r);
@@ -70,7 +99,7 @@ void m68000_base_device::m68k_op_logic()
 	else
 	{
 		// the immediate comes before the destination's extension words
-		u32 const s = immediate ? m68ki_read_ea<size, EA_I>(0) : (m_da_regs[reg] & mask);
+		u32 const s = immediate ? m68ki_read_ea<size, EA_I>(0) : (operation == op::NOT) ? mask : (m_da_regs[reg] & mask);
 		u32 const address = m68ki_ea_address<size, ea>(ea_reg);
 		u32 d;
 		if constexpr (size == 1)

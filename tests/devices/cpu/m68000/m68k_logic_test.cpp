@@ -1,6 +1,7 @@
-// AND, OR and EOR between a data register and memory on the recording rig:
-// results and flags against m68k_alu_reference.py, then the order of flags
-// and write, address errors and PC-relative operands.
+// AND, OR and EOR between a data register and memory, their immediates, and
+// NOT, CLR and TST on the recording rig: results and flags against
+// m68k_alu_reference.py, then the order of flags and write, the bus accesses
+// each form makes, address errors and PC-relative operands.
 #include "m68k_rig.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +290,117 @@ TEST(M68kLogic, OddImmediateDestinationRefused)
 	EXPECT_EQ(0x10U, core::aerr_write_mode(cpu));
 	EXPECT_EQ(0x1234, rig.peek16(0x2fff));
 	EXPECT_EQ(0x04U, ccr(cpu));
+}
+
+// the data accesses of the last instruction, the fetches left out
+std::vector<logged_access> data_accesses(const m68k_rig &rig)
+{
+	std::vector<logged_access> out;
+	for (const logged_access &a : rig.log)
+		if ((a.fc & 3) == 1)
+			out.push_back(a);
+	return out;
+}
+
+TEST(M68kLogic, ClearReadsFirstOnThe68000Only)
+{
+	for (device_type type : { std::cref(M68000), std::cref(SCC68070_TEST), std::cref(M68010), std::cref(M68020) })
+	{
+		m68k_rig rig(type);
+		m68000_base_device &cpu = rig.cpu();
+		SCOPED_TRACE(cpu.shortname());
+		bool const reads = type == M68000;
+		// CLR.W ($3010).L
+		rig.poke16(0x3010, 0x1234);
+		core::set_sr_noint(cpu, 0x271b);
+		rig.exec({ 0x4279, 0x0000, 0x3010 });
+		EXPECT_EQ(0, rig.peek16(0x3010));
+		EXPECT_EQ(0x14U, ccr(cpu));
+		std::vector<logged_access> expected;
+		if (reads)
+			expected.push_back({ 'r', 0x3010, 2, 5, 0x1234 });
+		expected.push_back({ 'w', 0x3010, 2, 5, 0, 0x271b });
+		EXPECT_EQ(expected, data_accesses(rig));
+		// CLR.L ($3011).L: refused on the read on the 68000, on the write on
+		// the SCC68070 and the 68010, made on the 68020
+		rig.poke32(0x3011, 0x12345678);
+		core::set_sr_noint(cpu, 0x2700);
+		rig.exec({ 0x42b9, 0x0000, 0x3011 });
+		if (type == M68020)
+			EXPECT_EQ(0U, rig.peek32(0x3011));
+		else
+		{
+			EXPECT_EQ(0x12345678U, rig.peek32(0x3011));
+			EXPECT_EQ(0x3011U, core::aerr_address(cpu));
+			EXPECT_EQ(reads ? 0x10U : 0x00U, core::aerr_write_mode(cpu));
+			EXPECT_EQ(0x00U, ccr(cpu));
+		}
+	}
+	// CLR.L (A0)+ on the 68000: the long read, then 0 written, A0 stepped, X kept
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	core::da_regs(cpu)[8] = 0x3000;
+	rig.poke32(0x3000, 0x80000001);
+	core::set_sr_noint(cpu, 0x271b);
+	rig.exec({ 0x4298 });
+	EXPECT_EQ(0x3004U, core::da_regs(cpu)[8]);
+	EXPECT_EQ(0U, rig.peek32(0x3000));
+	EXPECT_EQ(0x14U, ccr(cpu));
+	std::vector<logged_access> const accesses = data_accesses(rig);
+	// the 68000's 16-bit bus moves a long as two words
+	ASSERT_EQ(4U, accesses.size());
+	std::string const dirs = { accesses[0].dir, accesses[1].dir, accesses[2].dir, accesses[3].dir };
+	EXPECT_EQ("rrww", dirs);
+}
+
+TEST(M68kLogic, NotAndTest)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	r[8] = 0x3000;
+	// NOT.B ($3010).L both ways, X kept
+	for (u8 before : { u8(0xff), u8(0x00) })
+	{
+		rig.poke8(0x3010, before);
+		core::set_sr_noint(cpu, 0x2713);
+		rig.exec({ 0x4639, 0x0000, 0x3010 });
+		EXPECT_EQ(u8(~before), rig.peek8(0x3010));
+		EXPECT_EQ(before ? 0x14U : 0x18U, ccr(cpu));
+	}
+	// TST.B ($10,A0) of $80 writes nothing
+	rig.poke8(0x3010, 0x80);
+	core::set_sr_noint(cpu, 0x2717);
+	rig.exec({ 0x4a28, 0x0010 });
+	EXPECT_EQ(0x18U, ccr(cpu));
+	for (const logged_access &a : data_accesses(rig))
+		EXPECT_EQ('r', a.dir);
+	// TST.L #imm: illegal before the 68020, 6 cycles from it on and on ColdFire
+	for (device_type type : { std::cref(M68000), std::cref(SCC68070_TEST), std::cref(M68010), std::cref(M68020), std::cref(MCF5206E) })
+	{
+		m68k_rig rig2(type);
+		m68000_base_device &cpu2 = rig2.cpu();
+		SCOPED_TRACE(cpu2.shortname());
+		core::set_sr_noint(cpu2, 0x2700);
+		int const cycles = rig2.exec({ 0x4abc, 0x8000, 0x0000 });
+		if ((type == M68020) || (type == MCF5206E))
+		{
+			EXPECT_EQ(6, cycles);
+			EXPECT_EQ(0x08U, ccr(cpu2));
+			EXPECT_EQ(m68k_rig::CODE + 6, core::pc(cpu2));
+		}
+		else
+			EXPECT_EQ(rig2.sled() + 0x100 * 4, core::pc(cpu2));
+	}
+	// TST.W (d8,PC,D1.W) on the 68020 at an odd address: the two bytes there alone
+	m68k_rig rig20(M68020);
+	m68000_base_device &cpu20 = rig20.cpu();
+	core::da_regs(cpu20)[1] = 1;
+	rig20.poke16(m68k_rig::CODE + 2 + 0x20, 0xff00);
+	rig20.poke16(m68k_rig::CODE + 2 + 0x22, 0x00ff);
+	core::set_sr_noint(cpu20, 0x2700);
+	rig20.exec({ 0x4a7b, 0x1020 });
+	EXPECT_EQ(0x04U, ccr(cpu20));
 }
 
 } // anonymous namespace
