@@ -119,12 +119,10 @@ void read_dump_line(const std::string &line, std::vector<int> &into, u32 base)
 
 simulator_run run_simulator(const std::string &type, const std::string &image)
 {
-	const std::string commands = std::string(MCS51_PROGRAM_DIR) + "/s51_commands.txt";
-	{
-		std::ofstream out(commands);
-		out << "break xram w 0x40ff\nrun\ndump iram 0 0x7f\ndump sfr 0x80 0xff\ndump xram 0x4000 0x403f\nquit\n";
-	}
-	const std::string command = std::string(MCS51_S51) + " -t " + type + " " + image + " < " + commands + " 2>&1";
+	// the commands go down a pipe: the cases run in parallel, and a shared
+	// command file could be rewritten under a simulator reading it
+	const std::string command = std::string("printf 'break xram w 0x40ff\\nrun\\ndump iram 0 0x7f\\ndump sfr 0x80 0xff\\ndump xram 0x4000 0x403f\\nquit\\n' | ")
+			+ MCS51_S51 + " -t " + type + " " + image + " 2>&1";
 	FILE *const pipe = popen(command.c_str(), "r");
 	simulator_run result;
 	if (!pipe)
