@@ -1,5 +1,5 @@
 // The rows of the displaced, indexed, absolute and PC-relative MOVE forms and
-// of the memory ADD, SUB, CMP, NEG, AND, OR and EOR families: each family's
+// of the memory ADD, SUB, CMP, NEG, AND, OR, EOR, NOT, CLR and TST families: each family's
 // members with their match and mask, and every row's eight costs recomputed
 // from the families' cost rules (base by column plus the addressing form's time);
 // then every form assembled by gas runs its row's handler on every column
@@ -333,6 +333,50 @@ std::vector<expected_row> logic_members()
 	return rows;
 }
 
+// NOT, CLR and TST on memory: NOT and the 68000's CLR cost the memory
+// destination's base, the other columns' CLR 14 or 20 on the 68010, and TST
+// the source's; the 68020-only TST rows cost the 68020's value on ColdFire too
+std::vector<expected_row> single_operand_members()
+{
+	std::vector<expected_row> rows;
+	auto const add = [&rows] (u32 opcode, const char *mnemonic, int k, const std::string &f, const char *set, cycles8 c) {
+		u32 const match = opcode | (u32(k) << 6) | ea_field(f);
+		char name[64];
+		if (std::string(set) == "234fc")
+			std::snprintf(name, sizeof(name), "x%04x_%s_%c_%s", match, mnemonic, "bwl"[k], set);
+		else
+			std::snprintf(name, sizeof(name), "x%04x_%s_%c_%s_%s", match, mnemonic, "bwl"[k], f.c_str(), set);
+		rows.push_back({ name, match, register_free(f) ? 0xfff8U : 0xffffU, c });
+	};
+	const char *const not_forms[3] = { "ix al", "ai pi pd di ix al", "pi pd di ix al" };
+	const char *const clr_forms[3] = { "ix al", "pi pd di ix al", "pi pd di ix al" };
+	for (int k = 0; k < 3; k++)
+	{
+		bool const lg = k == 2;
+		auto const t = [lg] (const std::string &f) { return logic_forms().at(f).time + (lg ? 4 : 0); };
+		for (const std::string &f : words(not_forms[k]))
+		{
+			int const c20 = logic_forms().at(f).time_020_to_ea;
+			add(0x4600, "not", k, f, "071234fc", { (lg ? 12 : 8) + t(f), (lg ? 15 : 11) + t(f), (lg ? 12 : 8) + t(f), c20, c20, c20, c20, 4 });
+		}
+		for (const std::string &f : words(clr_forms[k]))
+			add(0x4200, "clr", k, f, "0", { (lg ? 12 : 8) + t(f), ABSENT, ABSENT, ABSENT, ABSENT, ABSENT, ABSENT, ABSENT });
+		for (const std::string &f : words("ix al"))
+		{
+			int const c20 = logic_forms().at(f).time_020_to_ea;
+			add(0x4200, "clr", k, f, "71234fc", { ABSENT, (lg ? 15 : 11) + t(f), lg ? 20 : 14, c20, c20, c20, c20, 4 });
+		}
+		for (const std::string &f : words("di ix al"))
+		{
+			int const c20 = logic_forms().at(f).time_020_to_dn;
+			add(0x4a00, "tst", k, f, "071234fc", { 4 + t(f), 7 + t(f), 4 + t(f), c20, c20, c20, c20, 2 });
+		}
+		add(0x4a00, "tst", k, "pcix", "234fc", { ABSENT, ABSENT, ABSENT, 9, 9, 9, 9, 9 });
+	}
+	add(0x4a00, "tst", 2, "i", "234fc", { ABSENT, ABSENT, ABSENT, 6, 6, 6, 6, 6 });
+	return rows;
+}
+
 void expect_rows(const std::vector<expected_row> &expected, std::size_t count)
 {
 	std::map<std::string, opcode_row> rows;
@@ -368,6 +412,12 @@ TEST(M68kArithRows, LogicMembersAndCosts)
 	expect_rows(logic_members(), 129);
 }
 
+TEST(M68kArithRows, SingleOperandMembersAndCosts)
+{
+	// 13 NOT, 12 + 6 CLR and 13 TST rows
+	expect_rows(single_operand_members(), 44);
+}
+
 TEST(M68kArithRows, TellingRows)
 {
 	// rows whose costs the cost rules' quirks decide, spelt out
@@ -381,6 +431,10 @@ TEST(M68kArithRows, TellingRows)
 		{ "x0cba_cmpi_l_234fc", { ABSENT, ABSENT, ABSENT, 7, 7, 7, 7, 7 } },
 		{ "xb0bc_cmp_l_i_071234fc", { 14, 15, 14, 6, 6, 6, 6, 2 } },
 		{ "xb1fc_cmpa_l_i_071234fc", { 14, 15, 14, 8, 8, 8, 8, 4 } },
+		{ "x4239_clr_b_al_71234fc", { ABSENT, 23, 14, 8, 8, 8, 8, 4 } },
+		{ "x42b0_clr_l_ix_71234fc", { ABSENT, 29, 20, 11, 11, 11, 11, 4 } },
+		{ "x4abb_tst_l_234fc", { ABSENT, ABSENT, ABSENT, 9, 9, 9, 9, 9 } },
+		{ "x4abc_tst_l_234fc", { ABSENT, ABSENT, ABSENT, 6, 6, 6, 6, 6 } },
 	};
 	std::map<std::string, opcode_row> byname;
 	for (const opcode_row &r : m68k_test::read_opcode_rows())
