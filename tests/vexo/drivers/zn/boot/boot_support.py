@@ -1,6 +1,8 @@
 """What the ZN boot checks share: ROM sets zipped with zip, the EEPROM's
-NVRAM file seeded and read back, and runs of the boot program."""
+NVRAM file seeded and read back, runs of the boot program and whether the
+sound they recorded is heard."""
 import os
+import re
 import subprocess
 
 EEPROM_BYTES = 2080
@@ -9,6 +11,12 @@ KEY = bytes((0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93))
 
 # where the test BIOS leaves its results in the EEPROM
 EE_BOARD = 0x300
+
+# Past a run's first second, where the core's tone has been muted by a board
+# module that plays its sound board: a sound board playing peaks above HEARD,
+# one whose program only spins stays within SILENT of zero.
+HEARD = 0.01
+SILENT = 0.001
 
 
 def run(cmd, **kwargs):
@@ -60,9 +68,36 @@ def read_nvram(path):
         return f.read()
 
 
-def boot(program, work, system, seconds, wav='run.wav', flags=()):
+def boot(program, work, system, seconds, wav='run.wav', flags=(), bios=None):
+    """a run of `system`; `bios` names the root's BIOS choice ("e", "1"), the default one without"""
     return run([program] + list(flags) + [system, str(seconds), os.path.join(work, 'roms'), os.path.join(work, 'nvram'),
-                os.path.join(work, 'cfg'), os.path.join(work, 'snap'), os.path.join(work, wav)])
+                os.path.join(work, 'cfg'), os.path.join(work, 'snap'), os.path.join(work, wav)] +
+               ([bios] if bios is not None else []))
+
+
+def amplitudes(path):
+    """the WAV's maximum and minimum sample past its first second, from -1 to 1, as sox's stat reads them"""
+    result = run(['sox', path, '-n', 'trim', '1', 'stat'])
+    if result.returncode != 0:
+        raise RuntimeError('sox: ' + result.stderr)
+    found = {}
+    for name in ('Maximum', 'Minimum'):
+        match = re.search(r'^%s amplitude:\s+(\S+)$' % name, result.stderr, re.MULTILINE)
+        if not match:
+            raise RuntimeError('sox gave no %s amplitude: %s' % (name.lower(), result.stderr))
+        found[name] = float(match.group(1))
+    return found['Maximum'], found['Minimum']
+
+
+def heard(path):
+    """the sound past the WAV's first second peaks above HEARD"""
+    return amplitudes(path)[0] > HEARD
+
+
+def silent(path):
+    """the sound past the WAV's first second stays within SILENT of zero"""
+    highest, lowest = amplitudes(path)
+    return highest < SILENT and lowest > -SILENT
 
 
 class Checks:

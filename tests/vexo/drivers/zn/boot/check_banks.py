@@ -3,7 +3,8 @@
 modules on synthetic game sets made here and zipped with zip, each holding
 only the game's own files beside its root's set: every entry shows its own
 first and last words, entries past the set's region read 0xff, the Tecmo
-select takes lane 2 alone and the Video System's fixed window stays.
+select takes lane 2 alone and the Video System's fixed window stays. These
+boards have no sound board: the core's held tone is what is heard.
 
 Usage: check_banks.py BOOT_PROGRAM TECMO_BIOS VISCO_BIOS"""
 import os
@@ -12,7 +13,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from boot_support import EE_BOARD, KEY, Checks, boot, interleaved_halves, make_set, read_nvram, seed_nvram  # noqa: E402
+from boot_support import EE_BOARD, KEY, Checks, boot, heard, interleaved_halves, make_set, read_nvram, seed_nvram  # noqa: E402
 
 check = Checks('ZN bank cases')
 
@@ -68,6 +69,7 @@ def run_game(program, work, game, seed=True):
     check(not missing, '%s: files not found: %s' % (game, missing))
     data = read_nvram(nvram)
     check(data[0x103] == 0x5a, '%s: the BIOS did not finish' % game)
+    check(heard(os.path.join(work, 'run.wav')), '%s: the tone is not heard' % game)
     return data
 
 
