@@ -218,6 +218,9 @@ protected:
 	void m68ki_write_8_fc(u32 address, u32 fc, u32 value);
 	void m68ki_write_16_fc(u32 address, u32 fc, u32 value);
 	void m68ki_write_32_fc(u32 address, u32 fc, u32 value);
+	// a data-space operand of Size bytes at an address already formed
+	template <int Size> u32 m68ki_read_data(u32 address);
+	template <int Size> void m68ki_write_data(u32 address, u32 value);
 	u32 m68k_read_pcrelative_8(u32 address);
 	u32 m68k_read_pcrelative_16(u32 address);
 	u32 m68k_read_pcrelative_32(u32 address);

@@ -115,6 +115,28 @@ inline void m68000_base_device::m68ki_write_32_fc(u32 address, u32 fc, u32 value
 	(this->*m_write32)(address, value);
 }
 
+template <int Size>
+inline u32 m68000_base_device::m68ki_read_data(u32 address)
+{
+	if constexpr (Size == 1)
+		return m68ki_read_8_fc(address, m_flag_s | 1);
+	else if constexpr (Size == 2)
+		return m68ki_read_16_fc(address, m_flag_s | 1);
+	else
+		return m68ki_read_32_fc(address, m_flag_s | 1);
+}
+
+template <int Size>
+inline void m68000_base_device::m68ki_write_data(u32 address, u32 value)
+{
+	if constexpr (Size == 1)
+		m68ki_write_8_fc(address, m_flag_s | 1, value);
+	else if constexpr (Size == 2)
+		m68ki_write_16_fc(address, m_flag_s | 1, value);
+	else
+		m68ki_write_32_fc(address, m_flag_s | 1, value);
+}
+
 inline void m68000_base_device::m68ki_push_16(u32 value)
 {
 	m_da_regs[15] -= 2;
@@ -228,13 +250,7 @@ inline u32 m68000_base_device::m68ki_read_ea(u32 reg)
 	}
 	else
 	{
-		u32 const address = m68ki_ea_address<Size, Mode>(reg);
-		if constexpr (Size == 1)
-			return m68ki_read_8_fc(address, m_flag_s | 1);
-		else if constexpr (Size == 2)
-			return m68ki_read_16_fc(address, m_flag_s | 1);
-		else
-			return m68ki_read_32_fc(address, m_flag_s | 1);
+		return m68ki_read_data<Size>(m68ki_ea_address<Size, Mode>(reg));
 	}
 }
 
@@ -255,13 +271,7 @@ inline void m68000_base_device::m68ki_write_ea(u32 reg, u32 value)
 	else
 	{
 		static_assert((Mode != EA_A) && (Mode != EA_I) && (Mode != EA_PCDI) && (Mode != EA_PCIX), "not a data-alterable mode");
-		u32 const address = m68ki_ea_address<Size, Mode>(reg);
-		if constexpr (Size == 1)
-			m68ki_write_8_fc(address, m_flag_s | 1, value);
-		else if constexpr (Size == 2)
-			m68ki_write_16_fc(address, m_flag_s | 1, value);
-		else
-			m68ki_write_32_fc(address, m_flag_s | 1, value);
+		m68ki_write_data<Size>(m68ki_ea_address<Size, Mode>(reg), value);
 	}
 }
 

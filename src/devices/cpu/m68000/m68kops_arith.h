@@ -146,14 +146,7 @@ void m68000_base_device::m68k_op_arith()
 
 	constexpr bool rmw = (f.to_memory && (ea != EA_D)) || f.extend;
 	if constexpr (rmw)
-	{
-		if constexpr (size == 1)
-			d = m68ki_read_8_fc(address, m_flag_s | 1);
-		else if constexpr (size == 2)
-			d = m68ki_read_16_fc(address, m_flag_s | 1);
-		else
-			d = m68ki_read_32_fc(address, m_flag_s | 1);
-	}
+		d = m68ki_read_data<size>(address);
 
 	if constexpr ((Match == 0x0c80) && (f.operation == op::CMP))
 	{
@@ -197,16 +190,9 @@ void m68000_base_device::m68k_op_arith()
 	else
 		m_flag_notz = r;
 
+	// the read accepted the address, so the write cannot be refused
 	if constexpr (rmw)
-	{
-		// the read accepted the address, so the write cannot be refused
-		if constexpr (size == 1)
-			m68ki_write_8_fc(address, m_flag_s | 1, r);
-		else if constexpr (size == 2)
-			m68ki_write_16_fc(address, m_flag_s | 1, r);
-		else
-			m68ki_write_32_fc(address, m_flag_s | 1, r);
-	}
+		m68ki_write_data<size>(address, r);
 	else if constexpr (f.to_register)
 		m68ki_write_ea<size, EA_D>(reg, r);
 	else

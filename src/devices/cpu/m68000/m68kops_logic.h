@@ -68,20 +68,8 @@ void m68000_base_device::m68k_op_logic()
 		u32 const address = m68ki_ea_address<size, ea>(ea_reg);
 		// the 68000 reads the operand first (and is refused on that read)
 		if constexpr (Columns == 0x01)
-		{
-			if constexpr (size == 1)
-				m68ki_read_8_fc(address, m_flag_s | 1);
-			else if constexpr (size == 2)
-				m68ki_read_16_fc(address, m_flag_s | 1);
-			else
-				m68ki_read_32_fc(address, m_flag_s | 1);
-		}
-		if constexpr (size == 1)
-			m68ki_write_8_fc(address, m_flag_s | 1, 0);
-		else if constexpr (size == 2)
-			m68ki_write_16_fc(address, m_flag_s | 1, 0);
-		else
-			m68ki_write_32_fc(address, m_flag_s | 1, 0);
+			m68ki_read_data<size>(address);
+		m68ki_write_data<size>(address, 0);
 		set_flags(0);
 	}
 	else if constexpr (!immediate && (operation != op::NOT) && !(Match & 0x100))
@@ -101,24 +89,12 @@ void m68000_base_device::m68k_op_logic()
 		// the immediate comes before the destination's extension words
 		u32 const s = immediate ? m68ki_read_ea<size, EA_I>(0) : (operation == op::NOT) ? mask : (m_da_regs[reg] & mask);
 		u32 const address = m68ki_ea_address<size, ea>(ea_reg);
-		u32 d;
-		if constexpr (size == 1)
-			d = m68ki_read_8_fc(address, m_flag_s | 1);
-		else if constexpr (size == 2)
-			d = m68ki_read_16_fc(address, m_flag_s | 1);
-		else
-			d = m68ki_read_32_fc(address, m_flag_s | 1);
-		u32 const r = combine<operation>(d, s);
+		u32 const r = combine<operation>(m68ki_read_data<size>(address), s);
 		// AND shows its flags at the write, OR and EOR only after it
 		if constexpr (operation == op::AND)
 			set_flags(r);
 		// the read accepted the address, so the write cannot be refused
-		if constexpr (size == 1)
-			m68ki_write_8_fc(address, m_flag_s | 1, r);
-		else if constexpr (size == 2)
-			m68ki_write_16_fc(address, m_flag_s | 1, r);
-		else
-			m68ki_write_32_fc(address, m_flag_s | 1, r);
+		m68ki_write_data<size>(address, r);
 		if constexpr (operation != op::AND)
 			set_flags(r);
 	}
