@@ -7,6 +7,7 @@ difference leaving the operand's range).
 usage: m68k_alu_reference.py OUT
        m68k_alu_reference.py --program INC EXPECTED
        m68k_alu_reference.py --logic OUT
+       m68k_alu_reference.py --shift OUT
 
 Writes one case a line: "op size s d ccr_in result ccr_out", hexadecimal,
 the condition codes as X N Z V C in bits 4-0. Every byte pair under both
@@ -21,6 +22,10 @@ VALUE" and "ccr ADDRESS VALUE" lines.
 
 With --logic, the same lines for AND, OR and EOR: every byte pair, words
 and longs over the edge values and a fixed random sample.
+
+With --shift, "op s ccr_in result ccr_out" for the one-bit shifts and
+rotates of a memory word, from a 17-bit register shifted a bit at a time:
+edge words and a random sample, each under both values of X.
 """
 import os
 import random
@@ -89,6 +94,49 @@ def logic_cases(path):
             ccr = rng.getrandbits(5)
             r, out = logic(op, size, s, d, ccr)
             lines.append('%s %d %x %x %x %x %x' % (op, size, s, d, ccr, r, out))
+    with open(path + '.tmp', 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+    os.replace(path + '.tmp', path)
+
+
+SHIFTS = ('asr', 'asl', 'lsr', 'lsl', 'roxr', 'roxl', 'ror', 'rol')
+
+
+def shift(op, s, ccr):
+    """one-bit shift or rotate of the word s: result and ccr_out
+
+    The word's bits stand in a list with a 17th place beside them: the bit
+    that leaves the word goes there and becomes C (and X where the operation
+    writes X); what enters at the other end is 0, the sign (ASR), the old X
+    (ROXL, ROXR) or the leaving bit itself (ROL, ROR)."""
+    x = (ccr >> 4) & 1
+    bits = [(s >> k) & 1 for k in range(16)]  # bits[0] the least significant
+    if op.endswith('l'):
+        out = bits[15]
+        enter = {'asl': 0, 'lsl': 0, 'roxl': x, 'rol': out}[op]
+        bits = [enter] + bits[:15]
+    else:
+        out = bits[0]
+        enter = {'asr': bits[15], 'lsr': 0, 'roxr': x, 'ror': out}[op]
+        bits = bits[1:] + [enter]
+    r = sum(b << k for k, b in enumerate(bits))
+    c = out
+    new_x = x if op in ('rol', 'ror') else out
+    v = 1 if (op == 'asl' and ((s >> 15) & 1) != ((s >> 14) & 1)) else 0
+    return r, (new_x << 4) | (bits[15] << 3) | ((r == 0) << 2) | (v << 1) | c
+
+
+def shift_cases(path):
+    rng = random.Random(0x5348)
+    words = sorted(set(v & 0xffff for v in EDGES) | {0x4000, 0xc000, 0x8001, 0x3fff, 0xaaaa, 0x5555})
+    words += [rng.getrandbits(16) for _ in range(300)]
+    lines = []
+    for op in SHIFTS:
+        for s in words:
+            for x in (0, 1):
+                ccr = (x << 4) | rng.getrandbits(4)
+                r, out = shift(op, s, ccr)
+                lines.append('%s %x %x %x %x' % (op, s, ccr, r, out))
     with open(path + '.tmp', 'w') as f:
         f.write('\n'.join(lines) + '\n')
     os.replace(path + '.tmp', path)
@@ -186,6 +234,9 @@ def main():
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--logic':
         logic_cases(sys.argv[2])
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == '--shift':
+        shift_cases(sys.argv[2])
         return
     if len(sys.argv) != 2:
         sys.exit(__doc__)

@@ -1,5 +1,6 @@
 // The rows of the displaced, indexed, absolute and PC-relative MOVE forms and
-// of the memory ADD, SUB, CMP, NEG, AND, OR, EOR, NOT, CLR and TST families: each family's
+// of the memory ADD, SUB, CMP, NEG, AND, OR, EOR, NOT, CLR, TST and shift
+// families: each family's
 // members with their match and mask, and every row's eight costs recomputed
 // from the families' cost rules (base by column plus the addressing form's time);
 // then every form assembled by gas runs its row's handler on every column
@@ -377,6 +378,38 @@ std::vector<expected_row> single_operand_members()
 	return rows;
 }
 
+//**************************************************************************
+//  memory shifts and rotates
+//**************************************************************************
+
+// one rule a column: 8 plus the word's addressing time on the 68000 and the
+// 68010, 6 more on the SCC68070, a base by operation plus an increment by form
+// on the 68020 group, the base less 4 on ColdFire whatever the form
+std::vector<expected_row> shift_members()
+{
+	struct form { const char *name; int time; int increment_020; };
+	const form forms[] = { { "ai", 4, 0 }, { "pi", 4, 0 }, { "pd", 6, 1 }, { "di", 8, 1 }, { "ix", 10, 3 }, { "aw", 8, 0 }, { "al", 12, 0 } };
+	struct operation { const char *mnemonic; u32 opcode; int base_020; };
+	const operation operations[] = { { "asr", 0xe0d0, 9 }, { "asl", 0xe1d0, 10 }, { "lsr", 0xe2d0, 9 }, { "lsl", 0xe3d0, 9 },
+		{ "roxr", 0xe4d0, 9 }, { "roxl", 0xe5d0, 9 }, { "ror", 0xe6d0, 11 }, { "rol", 0xe7d0, 11 } };
+	std::vector<expected_row> rows;
+	for (const operation &op : operations)
+		for (const form &f : forms)
+		{
+			std::string const name = f.name;
+			// LSR.W (xxx).W is a first-half row
+			if ((std::string(op.mnemonic) == "lsr") && (name == "aw"))
+				continue;
+			u32 const match = op.opcode + ea_field(name) - 0x10;
+			char text[64];
+			std::snprintf(text, sizeof(text), "x%04x_%s_w_%s_071234fc", match, op.mnemonic, f.name);
+			int const c0 = 8 + f.time;
+			int const c20 = op.base_020 + f.increment_020;
+			rows.push_back({ text, match, register_free(name) ? 0xfff8U : 0xffffU, { c0, c0 + 6, c0, c20, c20, c20, c20, op.base_020 - 4 } });
+		}
+	return rows;
+}
+
 void expect_rows(const std::vector<expected_row> &expected, std::size_t count)
 {
 	std::map<std::string, opcode_row> rows;
@@ -418,6 +451,12 @@ TEST(M68kArithRows, SingleOperandMembersAndCosts)
 	expect_rows(single_operand_members(), 44);
 }
 
+TEST(M68kArithRows, ShiftMembersAndCosts)
+{
+	// eight operations by seven forms, less LSR (xxx).W
+	expect_rows(shift_members(), 55);
+}
+
 TEST(M68kArithRows, TellingRows)
 {
 	// rows whose costs the cost rules' quirks decide, spelt out
@@ -448,7 +487,7 @@ TEST(M68kArithRows, TellingRows)
 	}
 }
 
-// programs/arith_forms.s, arith_forms_020.s and logic_forms.s hold one
+// programs/arith_forms.s, arith_forms_020.s, logic_forms.s and shift_forms.s hold one
 // instruction a row, each under a comment naming its handler
 TEST(M68kArithRows, GasFormsRunTheirHandlers)
 {
@@ -460,7 +499,7 @@ TEST(M68kArithRows, GasFormsRunTheirHandlers)
 	const std::remove_reference_t<device_type> *const every[] = { &M68000, &SCC68070_TEST, &M68010, &M68020, &M68030, &M68040, &FSCPU32, &MCF5206E };
 	struct program { const char *name; const char *machine; std::size_t first_type; std::size_t count; };
 	const program programs[] = { { "arith_forms", "m68k:68000", 0, 422 }, { "arith_forms_020", "m68k:68020", 3, 6 },
-		{ "logic_forms", "m68k:68000", 0, 129 } };
+		{ "logic_forms", "m68k:68000", 0, 129 }, { "shift_forms", "m68k:68000", 0, 55 } };
 	for (const program &p : programs)
 	{
 		SCOPED_TRACE(p.name);

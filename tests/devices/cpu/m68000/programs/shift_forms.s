@@ -1,0 +1,113 @@
+| One instruction of every one-bit shift and rotate of a memory word, each
+| under the name of the handler that must run it; the test pairs them with
+| objdump's listing.
+| xe0d0_asr_w_ai_071234fc
+	asr.w	(%a3)
+| xe0d8_asr_w_pi_071234fc
+	asr.w	(%a3)+
+| xe0e0_asr_w_pd_071234fc
+	asr.w	-(%a3)
+| xe0e8_asr_w_di_071234fc
+	asr.w	(16,%a3)
+| xe0f0_asr_w_ix_071234fc
+	asr.w	(8,%a3,%d2.w)
+| xe0f8_asr_w_aw_071234fc
+	asr.w	(0x1234).w
+| xe0f9_asr_w_al_071234fc
+	asr.w	(0x12345678).l
+| xe1d0_asl_w_ai_071234fc
+	asl.w	(%a3)
+| xe1d8_asl_w_pi_071234fc
+	asl.w	(%a3)+
+| xe1e0_asl_w_pd_071234fc
+	asl.w	-(%a3)
+| xe1e8_asl_w_di_071234fc
+	asl.w	(16,%a3)
+| xe1f0_asl_w_ix_071234fc
+	asl.w	(8,%a3,%d2.w)
+| xe1f8_asl_w_aw_071234fc
+	asl.w	(0x1234).w
+| xe1f9_asl_w_al_071234fc
+	asl.w	(0x12345678).l
+| xe2d0_lsr_w_ai_071234fc
+	lsr.w	(%a3)
+| xe2d8_lsr_w_pi_071234fc
+	lsr.w	(%a3)+
+| xe2e0_lsr_w_pd_071234fc
+	lsr.w	-(%a3)
+| xe2e8_lsr_w_di_071234fc
+	lsr.w	(16,%a3)
+| xe2f0_lsr_w_ix_071234fc
+	lsr.w	(8,%a3,%d2.w)
+| xe2f9_lsr_w_al_071234fc
+	lsr.w	(0x12345678).l
+| xe3d0_lsl_w_ai_071234fc
+	lsl.w	(%a3)
+| xe3d8_lsl_w_pi_071234fc
+	lsl.w	(%a3)+
+| xe3e0_lsl_w_pd_071234fc
+	lsl.w	-(%a3)
+| xe3e8_lsl_w_di_071234fc
+	lsl.w	(16,%a3)
+| xe3f0_lsl_w_ix_071234fc
+	lsl.w	(8,%a3,%d2.w)
+| xe3f8_lsl_w_aw_071234fc
+	lsl.w	(0x1234).w
+| xe3f9_lsl_w_al_071234fc
+	lsl.w	(0x12345678).l
+| xe4d0_roxr_w_ai_071234fc
+	roxr.w	(%a3)
+| xe4d8_roxr_w_pi_071234fc
+	roxr.w	(%a3)+
+| xe4e0_roxr_w_pd_071234fc
+	roxr.w	-(%a3)
+| xe4e8_roxr_w_di_071234fc
+	roxr.w	(16,%a3)
+| xe4f0_roxr_w_ix_071234fc
+	roxr.w	(8,%a3,%d2.w)
+| xe4f8_roxr_w_aw_071234fc
+	roxr.w	(0x1234).w
+| xe4f9_roxr_w_al_071234fc
+	roxr.w	(0x12345678).l
+| xe5d0_roxl_w_ai_071234fc
+	roxl.w	(%a3)
+| xe5d8_roxl_w_pi_071234fc
+	roxl.w	(%a3)+
+| xe5e0_roxl_w_pd_071234fc
+	roxl.w	-(%a3)
+| xe5e8_roxl_w_di_071234fc
+	roxl.w	(16,%a3)
+| xe5f0_roxl_w_ix_071234fc
+	roxl.w	(8,%a3,%d2.w)
+| xe5f8_roxl_w_aw_071234fc
+	roxl.w	(0x1234).w
+| xe5f9_roxl_w_al_071234fc
+	roxl.w	(0x12345678).l
+| xe6d0_ror_w_ai_071234fc
+	ror.w	(%a3)
+| xe6d8_ror_w_pi_071234fc
+	ror.w	(%a3)+
+| xe6e0_ror_w_pd_071234fc
+	ror.w	-(%a3)
+| xe6e8_ror_w_di_071234fc
+	ror.w	(16,%a3)
+| xe6f0_ror_w_ix_071234fc
+	ror.w	(8,%a3,%d2.w)
+| xe6f8_ror_w_aw_071234fc
+	ror.w	(0x1234).w
+| xe6f9_ror_w_al_071234fc
+	ror.w	(0x12345678).l
+| xe7d0_rol_w_ai_071234fc
+	rol.w	(%a3)
+| xe7d8_rol_w_pi_071234fc
+	rol.w	(%a3)+
+| xe7e0_rol_w_pd_071234fc
+	rol.w	-(%a3)
+| xe7e8_rol_w_di_071234fc
+	rol.w	(16,%a3)
+| xe7f0_rol_w_ix_071234fc
+	rol.w	(8,%a3,%d2.w)
+| xe7f8_rol_w_aw_071234fc
+	rol.w	(0x1234).w
+| xe7f9_rol_w_al_071234fc
+	rol.w	(0x12345678).l
