@@ -1,8 +1,8 @@
 // The rows of the displaced, indexed, absolute and PC-relative MOVE forms and
-// of the memory ADD, SUB, CMP, NEG, AND, OR, EOR, NOT, CLR, TST and shift
-// families: each family's
-// members with their match and mask, and every row's eight costs recomputed
-// from the families' cost rules (base by column plus the addressing form's time);
+// of the memory ADD, SUB, CMP, NEG, AND, OR, EOR, NOT, CLR, TST, shift and
+// single-bit families: each family's members with their match and mask, and
+// every row's eight costs recomputed from the families' cost rules (base by
+// column plus the addressing form's time);
 // then every form assembled by gas runs its row's handler on every column
 // and moves the PC by the length objdump lists.
 #include "m68k_rig.h"
@@ -410,6 +410,38 @@ std::vector<expected_row> shift_members()
 	return rows;
 }
 
+//**************************************************************************
+//  single-bit operations on memory
+//**************************************************************************
+
+// a base by operation and form plus the byte's addressing time on the 68000,
+// 3, 6 or 9 more on the SCC68070, the 68000's on the 68010 but 2 more for the
+// dynamic BCLR, the form's time on the 68020 group, 4 on ColdFire
+std::vector<expected_row> bit_members()
+{
+	struct form { const char *name; int time; int time_020; };
+	const std::map<std::string, form> forms = { { "di", { "di", 8, 9 } }, { "ix", { "ix", 10, 11 } }, { "al", { "al", 12, 8 } },
+		{ "pcdi", { "pcdi", 8, 9 } }, { "pcix", { "pcix", 10, 11 } } };
+	const char *const mnemonics[4] = { "btst", "bchg", "bclr", "bset" };
+	std::vector<expected_row> rows;
+	for (bool const dynamic : { true, false })
+		for (int op = 0; op < 4; op++)
+			for (const std::string &f : words((op == 0) ? "di ix al pcdi pcix" : "ix al"))
+			{
+				const form &fm = forms.at(f);
+				u32 const match = (dynamic ? 0x0100U : 0x0800U) | (u32(op) << 6) | ea_field(f);
+				char name[64];
+				std::snprintf(name, sizeof(name), "x%04x_%s_b_%s_071234fc", match, mnemonics[op], f.c_str());
+				int const base = (op == 0) ? (dynamic ? 4 : 8) : (dynamic ? 8 : 12);
+				int const c0 = base + fm.time;
+				int const extra_070 = (op == 0) ? (dynamic ? 3 : 6) : (dynamic ? 6 : 9);
+				int const c2 = c0 + ((dynamic && (op == 2)) ? 2 : 0);
+				u32 const mask = dynamic ? (register_free(f) ? 0xf1f8U : 0xf1ffU) : (register_free(f) ? 0xfff8U : 0xffffU);
+				rows.push_back({ name, match, mask, { c0, c0 + extra_070, c2, fm.time_020, fm.time_020, fm.time_020, fm.time_020, 4 } });
+			}
+	return rows;
+}
+
 void expect_rows(const std::vector<expected_row> &expected, std::size_t count)
 {
 	std::map<std::string, opcode_row> rows;
@@ -457,6 +489,12 @@ TEST(M68kArithRows, ShiftMembersAndCosts)
 	expect_rows(shift_members(), 55);
 }
 
+TEST(M68kArithRows, BitMembersAndCosts)
+{
+	// 11 dynamic and 11 static rows
+	expect_rows(bit_members(), 22);
+}
+
 TEST(M68kArithRows, TellingRows)
 {
 	// rows whose costs the cost rules' quirks decide, spelt out
@@ -487,7 +525,7 @@ TEST(M68kArithRows, TellingRows)
 	}
 }
 
-// programs/arith_forms.s, arith_forms_020.s, logic_forms.s and shift_forms.s hold one
+// programs/arith_forms.s, arith_forms_020.s, logic_forms.s, shift_forms.s and bit_forms.s hold one
 // instruction a row, each under a comment naming its handler
 TEST(M68kArithRows, GasFormsRunTheirHandlers)
 {
@@ -499,7 +537,8 @@ TEST(M68kArithRows, GasFormsRunTheirHandlers)
 	const std::remove_reference_t<device_type> *const every[] = { &M68000, &SCC68070_TEST, &M68010, &M68020, &M68030, &M68040, &FSCPU32, &MCF5206E };
 	struct program { const char *name; const char *machine; std::size_t first_type; std::size_t count; };
 	const program programs[] = { { "arith_forms", "m68k:68000", 0, 422 }, { "arith_forms_020", "m68k:68020", 3, 6 },
-		{ "logic_forms", "m68k:68000", 0, 129 }, { "shift_forms", "m68k:68000", 0, 55 } };
+		{ "logic_forms", "m68k:68000", 0, 129 }, { "shift_forms", "m68k:68000", 0, 55 },
+		{ "bit_forms", "m68k:68000", 0, 22 } };
 	for (const program &p : programs)
 	{
 		SCOPED_TRACE(p.name);

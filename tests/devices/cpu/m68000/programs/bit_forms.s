@@ -1,0 +1,47 @@
+| One instruction of every BTST, BCHG, BCLR and BSET form on a memory byte,
+| each under the name of the handler that must run it; the test pairs them
+| with objdump's listing.
+| x0128_btst_b_di_071234fc
+	btst	%d1,(16,%a3)
+| x0130_btst_b_ix_071234fc
+	btst	%d1,(8,%a3,%d2.w)
+| x0139_btst_b_al_071234fc
+	btst	%d1,(0x12345678).l
+| x013a_btst_b_pcdi_071234fc
+	btst	%d1,(16,%pc)
+| x013b_btst_b_pcix_071234fc
+	btst	%d1,(8,%pc,%d2.w)
+| x0170_bchg_b_ix_071234fc
+	bchg	%d1,(8,%a3,%d2.w)
+| x0179_bchg_b_al_071234fc
+	bchg	%d1,(0x12345678).l
+| x01b0_bclr_b_ix_071234fc
+	bclr	%d1,(8,%a3,%d2.w)
+| x01b9_bclr_b_al_071234fc
+	bclr	%d1,(0x12345678).l
+| x01f0_bset_b_ix_071234fc
+	bset	%d1,(8,%a3,%d2.w)
+| x01f9_bset_b_al_071234fc
+	bset	%d1,(0x12345678).l
+| x0828_btst_b_di_071234fc
+	btst	#9,(16,%a3)
+| x0830_btst_b_ix_071234fc
+	btst	#9,(8,%a3,%d2.w)
+| x0839_btst_b_al_071234fc
+	btst	#9,(0x12345678).l
+| x083a_btst_b_pcdi_071234fc
+	btst	#9,(16,%pc)
+| x083b_btst_b_pcix_071234fc
+	btst	#9,(8,%pc,%d2.w)
+| x0870_bchg_b_ix_071234fc
+	bchg	#9,(8,%a3,%d2.w)
+| x0879_bchg_b_al_071234fc
+	bchg	#9,(0x12345678).l
+| x08b0_bclr_b_ix_071234fc
+	bclr	#9,(8,%a3,%d2.w)
+| x08b9_bclr_b_al_071234fc
+	bclr	#9,(0x12345678).l
+| x08f0_bset_b_ix_071234fc
+	bset	#9,(8,%a3,%d2.w)
+| x08f9_bset_b_al_071234fc
+	bset	#9,(0x12345678).l
