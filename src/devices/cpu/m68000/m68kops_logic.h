@@ -1,6 +1,6 @@
 // AND, OR and EOR between a data register and an operand, ANDI, ORI and
-// EORI, and NOT, CLR and TST: one template over the opcode row, everything
-// but the register fields fixed by the row's match. Included by
+// EORI (to SR too), and NOT, CLR and TST: one template over the opcode row,
+// everything but the register fields fixed by the row's match. Included by
 // m68kops_logic.cpp, which instantiates it.
 #ifndef VEXO_DEVICES_CPU_M68000_M68KOPS_LOGIC_H
 #define VEXO_DEVICES_CPU_M68000_M68KOPS_LOGIC_H
@@ -61,7 +61,19 @@ void m68000_base_device::m68k_op_logic()
 	};
 
 	constexpr bool immediate = (Match >> 12) == 0;
-	if constexpr (operation == op::TST)
+	if constexpr ((Match & 0xf1ff) == 0x007c)
+	{
+		// to SR: privileged, nothing fetched in user mode; the interrupt check follows
+		if (!m_flag_s)
+		{
+			m68ki_exception_privilege_violation();
+			return;
+		}
+		u32 const value = combine<operation>(m68ki_read_imm_16(), m68ki_get_sr());
+		m_tracing |= m_flag_t0;
+		m68ki_set_sr(value);
+	}
+	else if constexpr (operation == op::TST)
 		set_flags(m68ki_read_ea<size, ea>(ea_reg));
 	else if constexpr (operation == op::CLR)
 	{

@@ -1,4 +1,4 @@
-// MOVE, MOVEA and MOVEQ, and the moves to and from CCR and from SR: one
+// MOVE, MOVEA and MOVEQ, the moves to and from CCR and SR, and MOVE USP: one
 // template over the opcode row, each row's handler an instance of it.
 #include "cpu/m68000/m68kcpu.h"
 #include "cpu/m68000/m68kops.h"
@@ -65,13 +65,46 @@ void m68000_base_device::m68k_op_move()
 	}
 	else if constexpr ((Match & 0xffc0) == 0x42c0)
 	{
-		m68ki_write_ea<2, EA_D>(src_reg, m68ki_get_sr() & 0x1f);
+		constexpr int dst = m68ki_ea_mode((Match >> 3) & 7, Match & 7, (Mask & 7) == 7, 2);
+		m68ki_write_ea<2, dst>(src_reg, m68ki_get_sr() & 0x1f);
 	}
 	else if constexpr (((Match & 0xffc0) == 0x40c0) && (Columns == COLUMNS_68000_SCC68070))
 	{
 		// from SR, unprivileged on these models; the destination is not read
 		constexpr int dst = m68ki_ea_mode((Match >> 3) & 7, Match & 7, (Mask & 7) == 7, 2);
 		m68ki_write_ea<2, dst>(src_reg, m68ki_get_sr());
+	}
+	else if constexpr (((Match & 0xffc0) == 0x40c0) || ((Match & 0xffc0) == 0x46c0) || ((Match & 0xfff0) == 0x4e60))
+	{
+		// the privileged moves: nothing is fetched in user mode
+		if (!m_flag_s)
+		{
+			m68ki_exception_privilege_violation();
+			return;
+		}
+		constexpr int ea = m68ki_ea_mode((Match >> 3) & 7, Match & 7, (Mask & 7) == 7, 2);
+		if constexpr ((Match & 0xffc0) == 0x40c0)
+		{
+			m68ki_write_ea<2, ea>(src_reg, m68ki_get_sr());
+		}
+		else if constexpr ((Match & 0xffc0) == 0x46c0)
+		{
+			// to SR: T0 marks every source but a data register
+			u32 const value = m68ki_read_ea<2, ea>(src_reg);
+			if constexpr (ea != EA_D)
+				m_tracing |= m_flag_t0;
+			m68ki_set_sr(value);
+		}
+		else if constexpr (Match == 0x4e60)
+		{
+			// A7 is the supervisor's here, so only the USP slot changes
+			m_tracing |= m_flag_t0;
+			m_sp_bank[0] = m_da_regs[8 + src_reg];
+		}
+		else
+		{
+			m_da_regs[8 + src_reg] = m_sp_bank[0];
+		}
 	}
 	else
 	{

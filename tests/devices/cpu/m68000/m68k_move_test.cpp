@@ -169,8 +169,8 @@ TEST(M68kMove, MoveFromSrUnprivilegedOnTheOldModels)
 TEST(M68kMove, RowsAModelLacksRunAsIllegal)
 {
 	struct absent { device_type type; u16 opcode; int cycles; };
-	// MOVE from CCR before the 68010; MOVE from SR's unprivileged rows after it
-	const absent cases[] = { { M68000, 0x42c0, 34 }, { M68010, 0x40c0, 38 }, { M68020, 0x40d0, 20 } };
+	// MOVE from CCR before the 68010 (from the 68010 on MOVE from SR is privileged instead)
+	const absent cases[] = { { M68000, 0x42c0, 34 }, { M68000, 0x42d0, 34 }, { M68000, 0x42f9, 34 } };
 	for (const absent &c : cases)
 	{
 		m68k_rig rig(c.type);

@@ -216,6 +216,9 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 				rig.poke32(4 * vector, rig.sled() + 0x100 * vector);
 			rig.poke16(m68k_rig::SSP, 0);
 			rig.poke32(m68k_rig::SSP + 2, 0x2000);
+			// the moves to SR read (A3), -(A3) and (0,A3): an SR without trace
+			rig.poke16(0x2ffe, 0x2700);
+			rig.poke16(0x3000, 0x2700);
 			rig.exec(words);
 			u32 const expected = (vector >= 0) ? rig.sled() + 0x100 * vector : branch_target(r.name, line.length);
 			EXPECT_EQ(expected, core::pc(cpu));
