@@ -197,6 +197,7 @@ void m68000_base_device::clear_all()
 	m_readimm16 = &m68000_base_device::unbound_read16;
 	m_fetch16 = nullptr;
 	m_fetch16_mask = 0;
+	m_data16 = nullptr;
 	m_read8 = &m68000_base_device::unbound_read8;
 	m_read16 = &m68000_base_device::unbound_read16;
 	m_read32 = &m68000_base_device::unbound_read32;
@@ -700,6 +701,8 @@ u32 m68000_base_device::read32_plain(offs_t address)
 {
 	if constexpr (Width == 2)
 		return m_bus_program->read_dword_unaligned(address);
+	else if constexpr (Width == 1)
+		return m_pcache16->read_dword(address);
 	else
 		return m_bus_program->read_dword(address);
 }
@@ -767,6 +770,8 @@ void m68000_base_device::write32_plain(offs_t address, u32 data)
 {
 	if constexpr (Width == 2)
 		write32_lanes(address, data, address + 4 - (address & 3));
+	else if constexpr (Width == 1)
+		m_pcache16->write_dword(address, data);
 	else
 		m_bus_program->write_dword(address, data);
 }
@@ -789,6 +794,7 @@ void m68000_base_device::bind_plain(address_space &space, address_space &ospace)
 	m_readimm16 = &m68000_base_device::readimm16_cache<Width>;
 	m_fetch16 = (Width == 1) ? m_ocache16.get() : nullptr;
 	m_fetch16_mask = ospace.addrmask() & ~1U;
+	m_data16 = (Width == 1) ? m_pcache16.get() : nullptr;
 	m_read8 = &m68000_base_device::read8_plain<Width>;
 	m_read16 = &m68000_base_device::read16_plain<Width>;
 	m_read32 = &m68000_base_device::read32_plain<Width>;

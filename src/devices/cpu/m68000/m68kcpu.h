@@ -393,12 +393,13 @@ protected:
 	std::unique_ptr<memory_access_cache<0, 0, ENDIANNESS_BIG> > m_ocache8;
 	std::unique_ptr<memory_access_cache<1, 0, ENDIANNESS_BIG> > m_ocache16;
 	std::unique_ptr<memory_access_cache<2, 0, ENDIANNESS_BIG> > m_ocache32;
-	// the 16-bit bus's byte and word data accesses, without the space's virtual calls;
-	// long words stay with the space, which wraps a long's second word at the top of the space
+	// the 16-bit bus's data accesses, without the space's virtual calls
 	std::unique_ptr<memory_access_cache<1, 0, ENDIANNESS_BIG> > m_pcache16;
-	// the 16-bit bus's opcode cache while m_readimm16 reads it plainly, else null
+	// the 16-bit bus's opcode and data caches while the plain shape reads
+	// them, reached inline from the fetch and the tagged accesses; else null
 	memory_access_cache<1, 0, ENDIANNESS_BIG> *m_fetch16;
 	u32 m_fetch16_mask;
+	memory_access_cache<1, 0, ENDIANNESS_BIG> *m_data16;
 
 	u16 m_save_sr;
 	u8 m_save_stopped;

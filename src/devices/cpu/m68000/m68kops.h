@@ -71,9 +71,14 @@ inline u32 m68000_base_device::m68ki_read_imm_32()
 //  data accesses; word and long ones check alignment on the 0x407 models only
 //**************************************************************************
 
+// on the plain 16-bit bus the data cache is read and written here, as
+// read8_plain<1> ... write32_plain<1> would, with no call
+
 inline u32 m68000_base_device::m68ki_read_8_fc(u32 address, u32 fc)
 {
 	m68ki_set_bus(fc, 1, 1);
+	if (m_data16) [[likely]]
+		return m_data16->read_byte(address);
 	return (this->*m_read8)(address);
 }
 
@@ -82,6 +87,8 @@ inline u32 m68000_base_device::m68ki_read_16_fc(u32 address, u32 fc)
 	if ((address & 1) && m68ki_checks_data_alignment())
 		m68ki_check_address_error(address, 0x10, fc);
 	m68ki_set_bus(fc, 1, 2);
+	if (m_data16) [[likely]]
+		return m_data16->read_word(address);
 	return (this->*m_read16)(address);
 }
 
@@ -90,12 +97,16 @@ inline u32 m68000_base_device::m68ki_read_32_fc(u32 address, u32 fc)
 	if ((address & 1) && m68ki_checks_data_alignment())
 		m68ki_check_address_error(address, 0x10, fc);
 	m68ki_set_bus(fc, 1, 0);
+	if (m_data16) [[likely]]
+		return m_data16->read_dword(address);
 	return (this->*m_read32)(address);
 }
 
 inline void m68000_base_device::m68ki_write_8_fc(u32 address, u32 fc, u32 value)
 {
 	m68ki_set_bus(fc, 0, 1);
+	if (m_data16) [[likely]]
+		return m_data16->write_word(address & ~1U, u16(u8(value) * 0x0101), (address & 1) ? 0x00ff : 0xff00);
 	(this->*m_write8)(address, u8(value));
 }
 
@@ -104,6 +115,8 @@ inline void m68000_base_device::m68ki_write_16_fc(u32 address, u32 fc, u32 value
 	if ((address & 1) && m68ki_checks_data_alignment())
 		m68ki_check_address_error(address, 0, fc);
 	m68ki_set_bus(fc, 0, 2);
+	if (m_data16) [[likely]]
+		return m_data16->write_word(address, u16(value));
 	(this->*m_write16)(address, u16(value));
 }
 
@@ -112,6 +125,8 @@ inline void m68000_base_device::m68ki_write_32_fc(u32 address, u32 fc, u32 value
 	if ((address & 1) && m68ki_checks_data_alignment())
 		m68ki_check_address_error(address, 0, fc);
 	m68ki_set_bus(fc, 0, 0);
+	if (m_data16) [[likely]]
+		return m_data16->write_dword(address, value);
 	(this->*m_write32)(address, value);
 }
 

@@ -1,6 +1,7 @@
 // The bus shapes on a recording space: the 32-bit lanes, the 16-bit and
 // 8-bit shapes, the instruction fetch, the 68020 instruction cache, the HMMU
 // mappings and the paged MMU's split and abandoned accesses.
+#include "m68k_rig.h"
 #include "m68k_test_support.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,35 @@ TEST(M68kBus, Shapes16And8)
 	const std::vector<bus_access> expected8 = {
 		{ 'r', 0x2000, 0, 0xff }, { 'r', 0x2001, 0, 0xff }, { 'w', 0x2000, 0xab, 0xff }, { 'w', 0x2001, 0xcd, 0xff } };
 	EXPECT_EQ(expected8, m8.accesses);
+}
+
+// a handler's long access on the 16-bit bus goes through the data cache in
+// line: at the last word its second half wraps to 0, as the space's would,
+// and each half passes the rig's taps
+TEST(M68kBus, LongAtTheTopOfThe16BitSpaceWraps)
+{
+	using m68k_test::logged_access;
+	m68k_test::m68k_rig rig(M68000);
+	m68000_base_device &cpu = rig.cpu();
+	core::da_regs(cpu)[0] = 0x11223344;
+	core::da_regs(cpu)[8] = 0xfffffe;
+	rig.exec({ 0x2080 });     // MOVE.L D0,(A0)
+	std::vector<logged_access> writes;
+	for (const logged_access &a : rig.log)
+		if (a.dir == 'w')
+			writes.push_back({ a.dir, a.address, a.size, a.fc, a.value });
+	const std::vector<logged_access> expected = { { 'w', 0xfffffe, 2, 5, 0x1122 }, { 'w', 0x000000, 2, 5, 0x3344 } };
+	EXPECT_EQ(expected, writes);
+	EXPECT_EQ(0x1122, rig.peek16(0xfffffe));
+	EXPECT_EQ(0x3344, rig.peek16(0));
+
+	rig.exec({ 0x2210 });     // MOVE.L (A0),D1
+	EXPECT_EQ(0x11223344U, core::da_regs(cpu)[1]);
+	std::vector<offs_t> reads;
+	for (const logged_access &a : rig.log)
+		if ((a.dir == 'r') && (a.fc == 5))
+			reads.push_back(a.address);
+	EXPECT_EQ((std::vector<offs_t>{ 0xfffffe, 0x000000 }), reads);
 }
 
 TEST(M68kBus, InstructionCache020)
