@@ -8,6 +8,7 @@ usage: m68k_alu_reference.py OUT
        m68k_alu_reference.py --program INC EXPECTED
        m68k_alu_reference.py --logic OUT
        m68k_alu_reference.py --shift OUT
+       m68k_alu_reference.py --bcd OUT
 
 Writes one case a line: "op size s d ccr_in result ccr_out", hexadecimal,
 the condition codes as X N Z V C in bits 4-0. Every byte pair under both
@@ -26,6 +27,10 @@ and longs over the edge values and a fixed random sample.
 With --shift, "op s ccr_in result ccr_out" for the one-bit shifts and
 rotates of a memory word, from a 17-bit register shifted a bit at a time:
 edge words and a random sample, each under both values of X.
+
+With --bcd, "op s d ccr_in result ccr_out written" for ABCD and SBCD over
+every byte pair and NBCD (d 0) over every byte, each under both values of X
+and of Z; written is 0 where the instruction writes nothing.
 """
 import os
 import random
@@ -142,6 +147,64 @@ def shift_cases(path):
     os.replace(path + '.tmp', path)
 
 
+def bit7(v):
+    # bit 7 of the two's complement, also of a negative value
+    return (v % 256) >> 7
+
+
+def bcd(op, s, d, ccr):
+    """ABCD (D + S + X), SBCD (D - S - X) or NBCD (0 - S - X): result byte,
+    ccr_out and whether the byte is written; Z only ever cleared"""
+    x, z = (ccr >> 4) & 1, (ccr >> 2) & 1
+    if op == 'abcd':
+        low = (s & 0x0f) + (d & 0x0f) + x
+        uncorrected = (s & 0xf0) + (d & 0xf0) + low
+        r = uncorrected + (6 if low > 9 else 0)
+        c = 1 if r > 0x9f else 0
+        if c:
+            r -= 0xa0
+        v = 1 if bit7(uncorrected) == 0 and bit7(r) == 1 else 0
+        r %= 256
+        written = True
+    elif op == 'sbcd':
+        low = (d & 0x0f) - (s & 0x0f) - x
+        uncorrected = (d & 0xf0) - (s & 0xf0) + low
+        r1 = uncorrected - (6 if low < 0 else 0)
+        c = 1 if r1 < 0 else 0
+        r = (r1 % 256 + (0xa0 if uncorrected < 0 else 0)) % 256
+        v = 1 if bit7(uncorrected) == 1 and bit7(r) == 0 else 0
+        written = True
+    else:
+        if s + x == 0:
+            return 0, z << 2, False
+        if x == 0 and s & 0x0f == 0:
+            r = (0xa0 - s) % 256
+        else:
+            r = (0x9a - s - x) % 256
+        v = 1 if bit7(0 - s - x) == 1 and bit7(r) == 0 else 0
+        c = 1
+        written = True
+    if r != 0:
+        z = 0
+    return r, (c << 4) | (bit7(r) << 3) | (z << 2) | (v << 1) | c, written
+
+
+def bcd_cases(path):
+    rng = random.Random(0xbcd)
+    lines = []
+    for op in ('abcd', 'sbcd', 'nbcd'):
+        for s in range(256):
+            for d in (range(256) if op != 'nbcd' else (0,)):
+                for x in (0, 1):
+                    for z in (0, 1):
+                        ccr = (x << 4) | (z << 2) | (rng.getrandbits(2) << 0) | (rng.getrandbits(1) << 3)
+                        r, out, written = bcd(op, s, d, ccr)
+                        lines.append('%s %x %x %x %x %x %d' % (op, s, d, ccr, r, out, written))
+    with open(path + '.tmp', 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+    os.replace(path + '.tmp', path)
+
+
 def ccr_in(index, x):
     # X as given; Z, N, V, C varied so that each is seen set and clear
     return (x << 4) | ((index & 1) << 2) | (((index >> 1) & 1) << 3) | (((index >> 2) & 1) << 1) | ((index >> 3) & 1)
@@ -234,6 +297,9 @@ def main():
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--logic':
         logic_cases(sys.argv[2])
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == '--bcd':
+        bcd_cases(sys.argv[2])
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--shift':
         shift_cases(sys.argv[2])

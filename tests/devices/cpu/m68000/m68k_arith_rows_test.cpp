@@ -1,9 +1,8 @@
 // The rows of the displaced, indexed, absolute and PC-relative MOVE forms and
-// of the memory ADD, SUB, CMP, NEG, AND, OR, EOR, NOT, CLR, TST, shift and
-// single-bit families: each family's members with their match and mask, and
-// every row's eight costs recomputed from the families' cost rules (base by
-// column plus the addressing form's time);
-// then every form assembled by gas runs its row's handler on every column
+// of the memory ADD, SUB, CMP, NEG, AND, OR, EOR, NOT, CLR, TST, shift,
+// single-bit and packed-decimal families: each family's members with their
+// match and mask, and every row's eight costs recomputed from the families'
+// cost rules (base by column plus the addressing form's time); then every form assembled by gas runs its row's handler on every column
 // and moves the PC by the length objdump lists.
 #include "m68k_rig.h"
 #include "m68k_rows.h"
@@ -442,6 +441,41 @@ std::vector<expected_row> bit_members()
 	return rows;
 }
 
+//**************************************************************************
+//  packed decimal
+//**************************************************************************
+
+// ABCD and SBCD at fixed costs, UNPK from the 68020 on, NBCD 8 plus the
+// byte's time on the 68000 and the 68010 (6 more on the SCC68070) and 10 plus
+// the form's increment on the 68020 group
+std::vector<expected_row> bcd_members()
+{
+	std::vector<expected_row> rows;
+	for (const char *mnemonic : { "abcd", "sbcd" })
+	{
+		u32 const opcode = (mnemonic[0] == 'a') ? 0xc108 : 0x8108;
+		char name[64];
+		std::snprintf(name, sizeof(name), "x%04x_%s_b_071234fc", opcode, mnemonic);
+		rows.push_back({ name, opcode, 0xf1f8, { 18, 31, 18, 16, 16, 16, 16, 16 } });
+		std::snprintf(name, sizeof(name), "x%04x_%s_b_071234fc", opcode | 0x0e00, mnemonic);
+		rows.push_back({ name, opcode | 0x0e00, 0xfff8, { 18, 31, 18, 16, 16, 16, 16, 16 } });
+	}
+	rows.push_back({ "x8188_unpk_w_234fc", 0x8188, 0xf1f8, { ABSENT, ABSENT, ABSENT, 13, 13, 13, 13, 13 } });
+	rows.push_back({ "x8f88_unpk_w_234fc", 0x8f88, 0xfff8, { ABSENT, ABSENT, ABSENT, 13, 13, 13, 13, 13 } });
+	struct form { const char *name; int time; int increment_020; };
+	const form forms[] = { { "ai", 4, 0 }, { "pi", 4, 0 }, { "pi7", 4, 0 }, { "pd", 6, 1 }, { "pd7", 6, 1 }, { "di", 8, 1 }, { "ix", 10, 3 }, { "al", 12, 0 } };
+	for (const form &f : forms)
+	{
+		u32 const match = 0x4800 | ea_field(f.name);
+		char name[64];
+		std::snprintf(name, sizeof(name), "x%04x_nbcd_b_%s_071234fc", match, f.name);
+		int const c0 = 8 + f.time;
+		int const c20 = 10 + f.increment_020;
+		rows.push_back({ name, match, register_free(f.name) ? 0xfff8U : 0xffffU, { c0, c0 + 6, c0, c20, c20, c20, c20, 6 } });
+	}
+	return rows;
+}
+
 void expect_rows(const std::vector<expected_row> &expected, std::size_t count)
 {
 	std::map<std::string, opcode_row> rows;
@@ -495,6 +529,12 @@ TEST(M68kArithRows, BitMembersAndCosts)
 	expect_rows(bit_members(), 22);
 }
 
+TEST(M68kArithRows, BcdMembersAndCosts)
+{
+	// 4 ABCD and SBCD, 2 UNPK and 8 NBCD rows
+	expect_rows(bcd_members(), 14);
+}
+
 TEST(M68kArithRows, TellingRows)
 {
 	// rows whose costs the cost rules' quirks decide, spelt out
@@ -525,8 +565,9 @@ TEST(M68kArithRows, TellingRows)
 	}
 }
 
-// programs/arith_forms.s, arith_forms_020.s, logic_forms.s, shift_forms.s and bit_forms.s hold one
-// instruction a row, each under a comment naming its handler
+// programs/arith_forms.s, arith_forms_020.s, logic_forms.s and the other
+// *_forms*.s hold one instruction a row, each under a comment naming its
+// handler
 TEST(M68kArithRows, GasFormsRunTheirHandlers)
 {
 	std::vector<opcode_row> rows = m68k_test::read_opcode_rows();
@@ -538,7 +579,7 @@ TEST(M68kArithRows, GasFormsRunTheirHandlers)
 	struct program { const char *name; const char *machine; std::size_t first_type; std::size_t count; };
 	const program programs[] = { { "arith_forms", "m68k:68000", 0, 422 }, { "arith_forms_020", "m68k:68020", 3, 6 },
 		{ "logic_forms", "m68k:68000", 0, 129 }, { "shift_forms", "m68k:68000", 0, 55 },
-		{ "bit_forms", "m68k:68000", 0, 22 } };
+		{ "bit_forms", "m68k:68000", 0, 22 }, { "bcd_forms", "m68k:68000", 0, 12 }, { "bcd_forms_020", "m68k:68020", 3, 2 } };
 	for (const program &p : programs)
 	{
 		SCOPED_TRACE(p.name);

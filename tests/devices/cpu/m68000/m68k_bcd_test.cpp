@@ -1,0 +1,221 @@
+// ABCD, SBCD and NBCD on memory bytes and UNPK on the recording rig: every
+// byte pair against m68k_alu_reference.py and the valid ones against plain
+// decimal arithmetic, then the Part's rows for invalid digits, the flags at
+// the write, the address steps and UNPK's two bytes.
+#include "m68k_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using m68k_test::core;
+using m68k_test::logged_access;
+using m68k_test::m68k_rig;
+
+u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+
+struct bcd_case { std::string op; u32 s, d, ccr_in, result, ccr_out; int written; };
+
+std::vector<bcd_case> read_bcd_cases()
+{
+	std::string const path = std::string(m68k_test::program_directory) + "/m68k_bcd_cases.txt";
+	std::ifstream file(path);
+	if (!file)
+		throw std::runtime_error("cannot read " + path);
+	std::vector<bcd_case> cases;
+	bcd_case c;
+	while (file >> c.op >> std::hex >> c.s >> c.d >> c.ccr_in >> c.result >> c.ccr_out >> std::dec >> c.written)
+		cases.push_back(c);
+	return cases;
+}
+
+// ABCD or SBCD -(A1),-(A0) with S at $3001 and D at $3101, or NBCD (A0) of S
+// at $3101; returns the byte at $3101
+u32 run_case(m68k_rig &rig, const bcd_case &c)
+{
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	r[8] = (c.op == "nbcd") ? 0x3101 : 0x3102;
+	r[9] = 0x3002;
+	rig.poke8(0x3001, u8(c.s));
+	rig.poke8(0x3101, u8((c.op == "nbcd") ? c.s : c.d));
+	core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+	rig.exec({ u16((c.op == "abcd") ? 0xc109 : (c.op == "sbcd") ? 0x8109 : 0x4810) });
+	EXPECT_EQ(0x3101U, r[8]);
+	return rig.peek8(0x3101);
+}
+
+u32 decimal(u32 b) { return 10 * (b >> 4) + (b & 15); }
+bool valid(u32 b) { return ((b >> 4) < 10) && ((b & 15) < 10); }
+
+TEST(M68kBcd, AgainstTheModelAndDecimalArithmetic)
+{
+	std::vector<bcd_case> const cases = read_bcd_cases();
+	ASSERT_EQ(2U * 65536 * 4 + 256 * 4, cases.size());
+	int failures = 0;
+	for (const bcd_case &c : cases)
+	{
+		if (c.op == "nbcd")
+			continue;
+		// valid digits: the decimal sum or difference modulo 100, X = C its
+		// carry or borrow, Z only ever cleared
+		if (!valid(c.s) || !valid(c.d))
+			continue;
+		u32 const x = (c.ccr_in >> 4) & 1;
+		int const sum = (c.op == "abcd") ? int(decimal(c.d) + decimal(c.s) + x) : int(decimal(c.d)) - int(decimal(c.s)) - int(x);
+		int const wrapped = (sum + 100) % 100;
+		u32 const expected = u32(((wrapped / 10) << 4) | (wrapped % 10));
+		bool const carry = (sum > 99) || (sum < 0);
+		bool const z = (c.ccr_in & 4) && (expected == 0);
+		if ((c.result != expected) || (((c.ccr_out >> 4) & 1) != carry) || ((c.ccr_out & 1) != carry) || (((c.ccr_out >> 2) & 1) != z))
+		{
+			ADD_FAILURE() << "model against decimal: " << c.op << std::hex << " s " << c.s << " d " << c.d << " ccr " << c.ccr_in;
+			if (++failures > 10)
+				return;
+		}
+	}
+	for (device_type type : { std::cref(M68000), std::cref(M68020) })
+	{
+		m68k_rig rig(type);
+		rig.logging = false;
+		m68000_base_device &cpu = rig.cpu();
+		for (std::size_t k = 0; k < cases.size(); k++)
+		{
+			// the 68020 takes a sample of every eighth case
+			if ((type == M68020) && (k % 8))
+				continue;
+			const bcd_case &c = cases[k];
+			u32 const result = run_case(rig, c);
+			if ((result != c.result) || (ccr(cpu) != c.ccr_out))
+			{
+				ADD_FAILURE() << cpu.shortname() << " " << c.op << std::hex << " s " << c.s << " d " << c.d << " ccr " << c.ccr_in
+						<< ": got " << result << " ccr " << ccr(cpu) << ", model " << c.result << " ccr " << c.ccr_out;
+				if (++failures > 20)
+					return;
+			}
+		}
+	}
+}
+
+// the data accesses of the last instruction, the fetches left out
+std::vector<logged_access> data_accesses(const m68k_rig &rig)
+{
+	std::vector<logged_access> out;
+	for (const logged_access &a : rig.log)
+		if ((a.fc & 3) == 1)
+			out.push_back(a);
+	return out;
+}
+
+TEST(M68kBcd, TheEdgeRowsAndTheFlagsAtTheWrite)
+{
+	struct edge { const char *op; u8 s, d; u32 ccr_in; u8 result; u32 ccr_out; u32 ccr_at_write; };
+	// ccr_at_write 0xff: nothing written
+	const edge edges[] = {
+		{ "abcd", 0x41, 0x39, 0x04, 0x80, 0x0a, 0x0a },
+		{ "abcd", 0x01, 0x99, 0x04, 0x00, 0x15, 0x15 },
+		{ "abcd", 0x01, 0x99, 0x00, 0x00, 0x11, 0x11 },
+		{ "abcd", 0x99, 0x99, 0x10, 0x99, 0x1b, 0x1b },
+		{ "sbcd", 0x15, 0x42, 0x04, 0x27, 0x00, 0x00 },
+		{ "sbcd", 0x01, 0x00, 0x04, 0x99, 0x19, 0x19 },
+		{ "sbcd", 0x70, 0x10, 0x04, 0x40, 0x13, 0x13 },
+		{ "sbcd", 0x0b, 0x10, 0x00, 0xff, 0x19, 0x19 },
+		// NBCD: V alone set before its write, the rest after it
+		{ "nbcd", 0x00, 0, 0x0f, 0x00, 0x04, 0xff },
+		{ "nbcd", 0x00, 0, 0x10, 0x99, 0x19, 0x10 },
+		{ "nbcd", 0x70, 0, 0x04, 0x30, 0x13, 0x06 },
+		{ "nbcd", 0x01, 0, 0x04, 0x99, 0x19, 0x04 },
+		{ "nbcd", 0x9a, 0, 0x04, 0x00, 0x15, 0x04 },
+	};
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	for (const edge &e : edges)
+	{
+		SCOPED_TRACE(std::string(e.op) + " " + std::to_string(e.s) + " " + std::to_string(e.d));
+		bcd_case const c = { e.op, e.s, e.d, e.ccr_in, 0, 0, 0 };
+		EXPECT_EQ(e.result, run_case(rig, c));
+		EXPECT_EQ(e.ccr_out, ccr(cpu));
+		std::vector<logged_access> const accesses = data_accesses(rig);
+		ASSERT_FALSE(accesses.empty());
+		if (e.ccr_at_write == 0xff)
+			EXPECT_EQ(1U, accesses.size());
+		else
+		{
+			ASSERT_EQ('w', accesses.back().dir);
+			EXPECT_EQ(0x2700 | e.ccr_at_write, accesses.back().sr);
+		}
+	}
+}
+
+TEST(M68kBcd, AddressSteps)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	// ABCD -(A0),-(A0) with A0 = $1002: S at $1001, D at $1000, written at $1000
+	r[8] = 0x1002;
+	rig.poke8(0x1001, 0x12);
+	rig.poke8(0x1000, 0x34);
+	core::set_sr_noint(cpu, 0x2700);
+	EXPECT_EQ(18, rig.exec({ 0xc108 }, 0x2000));
+	EXPECT_EQ(0x1000U, r[8]);
+	EXPECT_EQ(0x46, rig.peek8(0x1000));
+	std::vector<logged_access> const expected = { { 'r', 0x1001, 1, 5, 0x12 }, { 'r', 0x1000, 1, 5, 0x34 }, { 'w', 0x1000, 1, 5, 0x46, 0x2700 } };
+	EXPECT_EQ(expected, data_accesses(rig));
+	// ABCD -(A1),-(A7) with A7 = $2000: D read and written at $1ffe
+	r[9] = 0x3001;
+	r[15] = 0x2000;
+	rig.poke8(0x3000, 0x05);
+	rig.poke8(0x1ffe, 0x05);
+	rig.exec({ 0xcf09 }, 0x4000);
+	EXPECT_EQ(0x1ffeU, r[15]);
+	EXPECT_EQ(0x10, rig.peek8(0x1ffe));
+	// SBCD -(A1),-(A7) likewise
+	r[9] = 0x3001;
+	rig.exec({ 0x8f09 }, 0x4000);
+	EXPECT_EQ(0x1ffcU, r[15]);
+	// NBCD -(A7) and (A7)+ step A7 by 2
+	r[15] = 0x2000;
+	rig.exec({ 0x4827 }, 0x4000);
+	EXPECT_EQ(0x1ffeU, r[15]);
+	rig.exec({ 0x481f }, 0x4000);
+	EXPECT_EQ(0x2000U, r[15]);
+}
+
+TEST(M68kBcd, Unpack)
+{
+	for (device_type type : { std::cref(M68020), std::cref(MCF5206E) })
+	{
+		m68k_rig rig(type);
+		m68000_base_device &cpu = rig.cpu();
+		SCOPED_TRACE(cpu.shortname());
+		u32 *const r = core::da_regs(cpu);
+		// UNPK -(A0),-(A1),#$3030 of $47: $37 at $1fff, then $34 at $1ffe
+		r[8] = 0x3001;
+		r[9] = 0x2000;
+		rig.poke8(0x3000, 0x47);
+		core::set_sr_noint(cpu, 0x271f);
+		EXPECT_EQ(13, rig.exec({ 0x8388, 0x3030 }, 0x4000));
+		EXPECT_EQ(0x1ffeU, r[9]);
+		EXPECT_EQ(0x3000U, r[8]);
+		EXPECT_EQ(0x1fU, ccr(cpu));
+		EXPECT_EQ(0x4004U, core::pc(cpu));
+		std::vector<logged_access> const expected = { { 'r', 0x3000, 1, 5, 0x47 }, { 'w', 0x1fff, 1, 5, 0x37, 0x271f }, { 'w', 0x1ffe, 1, 5, 0x34, 0x271f } };
+		EXPECT_EQ(expected, data_accesses(rig));
+		// UNPK -(A0),-(A7),#0: the low byte at $1ffe, the high one at $1ffc
+		r[8] = 0x3001;
+		r[15] = 0x2000;
+		rig.exec({ 0x8f88, 0x0000 }, 0x4000);
+		EXPECT_EQ(0x1ffcU, r[15]);
+		EXPECT_EQ(0x07, rig.peek8(0x1ffe));
+		EXPECT_EQ(0x04, rig.peek8(0x1ffc));
+	}
+	// absent before the 68020: the illegal instruction
+	m68k_rig rig;
+	rig.exec({ 0x8388, 0x3030 });
+	EXPECT_EQ(rig.sled() + 0x100 * 4, core::pc(rig.cpu()));
+}
+
+} // anonymous namespace
