@@ -63,24 +63,32 @@ void zn_state::machine_start()
 	save_item(m_znmcu_dataout, "m_znmcu_dataout");
 }
 
-void zn_state::configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride)
+void zn_state::configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride, offs_t window)
 {
+	if (!window)
+		window = stride;
 	u8 *const base = region.base();
-	u32 const size = base ? region.bytes() : 0;
-	u32 const backed = std::min<u32>(size / stride, u32(count));
+	u64 const size = base ? region.bytes() : 0;
+	u64 const whole = (size >= window) ? (size - window) / stride + 1 : 0;
+	u32 const backed = u32(std::min<u64>(whole, u64(count)));
 	limit_saved_entry(bank, count);
 	for (u32 entry = 0; entry < backed; ++entry)
 		bank.configure_entry(int(entry), base + u64(entry) * stride);
 	if (backed == u32(count))
 		return;
 
-	// the block: the bytes of the entry the end cuts through, then one
-	// entry's worth of 0xff that the cut entry runs into and the rest share
-	u32 const cut = size - backed * stride;
-	m_unbacked_rom.assign(cut + stride, 0xff);
-	std::copy(base + size - cut, base + size, m_unbacked_rom.begin());
+	// the block: the region's bytes from the first entry the end cuts
+	// through, then one window's worth of 0xff that the cut entries run
+	// into and the entries past the end share
+	u64 const first_cut = u64(backed) * stride;
+	u64 const cut = (size > first_cut) ? size - first_cut : 0;
+	std::vector<u8> &block = m_unbacked_roms.emplace_back(std::size_t(cut + window), 0xff);
+	std::copy(base + first_cut, base + first_cut + cut, block.begin());
 	for (u32 entry = backed; entry < u32(count); ++entry)
-		bank.configure_entry(int(entry), m_unbacked_rom.data() + ((cut && entry == backed) ? 0 : cut));
+	{
+		u64 const start = u64(entry) * stride;
+		bank.configure_entry(int(entry), block.data() + ((start < size) ? start - first_cut : cut));
+	}
 }
 
 // The memory system saves which entry a bank selects; a state may select

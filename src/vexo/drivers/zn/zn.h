@@ -49,10 +49,11 @@ protected:
 	void machine_start() override;
 
 	// Configures count entries of bank, stride bytes apart from the base of
-	// region. No entry points past the region: entries beyond its end, all
-	// of them when the region is empty, and the part of an entry past the
-	// end read 0xff from one shared block.
-	void configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride);
+	// region, each seen through a window of that many bytes (stride when 0).
+	// No entry points past the region: entries beyond its end, all of them
+	// when the region is empty, and the part of a window past the end read
+	// 0xff from one block per bank.
+	void configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride, offs_t window = 0);
 
 	u8 m_n_znsecsel;
 	required_device<psxgpu_device> m_gpu;
@@ -69,7 +70,7 @@ private:
 	void base_board(machine_config &config, psxcpu_device &cpu);
 	void limit_saved_entry(memory_bank &bank, int count);
 
-	std::vector<u8> m_unbacked_rom;
+	std::vector<std::vector<u8>> m_unbacked_roms;
 	void update_rxd();
 };
 

@@ -42,6 +42,17 @@ constexpr tiny_rom_entry copy_from(const char *source, u32 offset, u32 length)
 	return { source, nullptr, offset, length, ROMENTRYTYPE_COPY };
 }
 
+// the disk region of a hard disk's image device, and its one compressed hunk image
+constexpr tiny_rom_entry disk_region(const char *tag)
+{
+	return { tag, nullptr, 0, 1, ROMENTRYTYPE_REGION | REGION_DISK_DATA };
+}
+
+constexpr tiny_rom_entry undumped_disk(const char *name)
+{
+	return { name, NO_GOOD_DUMP, 0, 0, ROMENTRYTYPE_LOAD };
+}
+
 constexpr tiny_rom_entry end()
 {
 	return { nullptr, nullptr, 0, 0, ROMENTRYTYPE_END };

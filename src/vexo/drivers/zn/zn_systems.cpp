@@ -3,6 +3,7 @@
 //
 // Titles not known from the boards' own data are built from it: the short
 // name with the maker and the year, "doapp (Tecmo 1998)".
+#include "drivers/zn/acclaim.h"
 #include "drivers/zn/tecmo.h"
 #include "drivers/zn/visco.h"
 #include "drivers/zn/zn_ports.h"
@@ -15,7 +16,8 @@
 
 // One system: its driver type record system_type_<Name>, whose imperfect
 // features are the system's own rather than its class's, and its record
-// driver_<Name>. Every driver init is the empty one.
+// driver_<Name>. Every driver init is the empty one, which runs the class's
+// own driver_init where it has one.
 #define ZN_SYSTEM_DRIVER(Name, Parent, Year, Maker, Class, Config, Ipt, Flags, Imperfect, FullName) \
 		constinit emu::detail::device_type_impl_base system_type_##Name{ \
 				&emu::detail::create_driver<Class>, typeid(Class), #Name, FullName, "src/vexo/drivers/zn", \
@@ -161,6 +163,84 @@ constexpr tiny_rom_entry rom_1on1gov[] = {
 	zn_rom::end()
 };
 
+
+
+//**************************************************************************
+//  ACCLAIM
+//**************************************************************************
+
+#define ACCLAIM_BOARD_REGIONS ZN_BOARD_REGIONS(zn_rom::BIOS_COH1000A, zn_rom::KEY_COH1000A)
+
+constexpr tiny_rom_entry rom_coh1000a[] = {
+	ACCLAIM_BOARD_REGIONS,
+	zn_rom::erased_region("bankedroms", 0x2000000, REGION_32BIT, 0x00),
+	zn_rom::erased_region("rax", 0x800000, REGION_16BIT, 0x00),
+	zn_rom::erased_region("roms", 0x2000000, REGION_32BIT, 0x00),
+	ZN_ROOT_SECOND_KEY,
+	zn_rom::end()
+};
+
+// a byte-interleaved pair of 1 MB files, then seven pairs of 2 MB files
+#define NBAJAMEX_BANKED(set) \
+		zn_rom::region("bankedroms", 0x2000000, REGION_32BIT), \
+		ZN_GAME_FILE(set, "bankedroms", 0, 0x0000000, 0x100000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 1, 0x0000001, 0x100000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 2, 0x0200000, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 3, 0x0200001, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 4, 0x0600000, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 5, 0x0600001, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 6, 0x0a00000, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 7, 0x0a00001, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 8, 0x0e00000, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 9, 0x0e00001, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 10, 0x1200000, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 11, 0x1200001, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 12, 0x1600000, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 13, 0x1600001, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 14, 0x1a00000, 0x200000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 15, 0x1a00001, 0x200000, zn_rom::BYTE_INTERLEAVED)
+
+// the DSP's program ROM, then two sample ROMs in its second 4 MB page
+#define NBAJAMEX_RAX(set) \
+		zn_rom::region("rax", 0x800000, REGION_16BIT), \
+		ZN_GAME_FILE(set, "rax", 0, 0x000000, 0x080000), \
+		ZN_GAME_FILE(set, "rax", 1, 0x400000, 0x200000), \
+		ZN_GAME_FILE(set, "rax", 2, 0x600000, 0x200000)
+
+constexpr tiny_rom_entry rom_nbajamex[] = {
+	ACCLAIM_BOARD_REGIONS,
+	NBAJAMEX_BANKED(nbajamex),
+	NBAJAMEX_RAX(nbajamex),
+	ZN_GAME_SECOND_KEY(nbajamex),
+	zn_rom::end()
+};
+
+// the sample ROMs again in a region of their own; "rax" comes after the key
+constexpr tiny_rom_entry rom_nbajamexa[] = {
+	ACCLAIM_BOARD_REGIONS,
+	NBAJAMEX_BANKED(nbajamexa),
+	zn_rom::region("unknown", 0x400000, REGION_8BIT),
+	ZN_GAME_FILE(nbajamexa, "rax", 1, 0x000000, 0x200000),
+	ZN_GAME_FILE(nbajamexa, "rax", 2, 0x200000, 0x200000),
+	ZN_GAME_SECOND_KEY(nbajamexa),
+	NBAJAMEX_RAX(nbajamexa),
+	zn_rom::end()
+};
+
+// No image's SHA-1 is known here: without the disk the set still loads.
+#define JDREDD_GAME(set, disk) \
+		ACCLAIM_BOARD_REGIONS, \
+		zn_rom::region("roms", 0x200000, REGION_32BIT), \
+		ZN_GAME_FILE(set, "roms", 0, 0, 0x20000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "roms", 1, 1, 0x20000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_SECOND_KEY(set), \
+		zn_rom::disk_region("ata:0:hdd:image"), \
+		zn_rom::undumped_disk(disk), \
+		zn_rom::end()
+
+constexpr tiny_rom_entry rom_jdredd[] = { JDREDD_GAME(jdredd, "jdreddc") };
+constexpr tiny_rom_entry rom_jdreddb[] = { JDREDD_GAME(jdreddb, "jdreddb") };
+
 } // anonymous namespace
 
 
@@ -187,3 +267,10 @@ ZN_SYSTEM_DRIVER(tblkkuzu, coh1002m, "2000", "Tamsoft / D3 Publisher", tecmo_zn_
 ZN_SYSTEM_DRIVER(1on1gov, coh1002m, "2000", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "1on1gov (Tecmo 2000)")
 ZN_SYSTEM_DRIVER(twcupmil, coh1002m, "2000", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "twcupmil (Tecmo 2000)")
 ZN_SYSTEM_DRIVER(mfjump, coh1002m, "2001", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "mfjump (Tecmo 2001)")
+
+// the two NBA Jam Extreme sets are the only games whose sound is not marked imperfect
+ZN_SYSTEM_DRIVER(coh1000a, 0, "1995", "Acclaim", acclaim_zn_state, coh1000a, construct_ioport_zn, ROOT, ROOT_FEATURES, "Acclaim PSX")
+ZN_SYSTEM_DRIVER(nbajamex, coh1000a, "1996", "Acclaim", nbajamex_state, nbajamex, construct_ioport_nbajamex, GAME, device_feature::NONE, "NBA Jam Extreme (ver. 1.10I)")
+ZN_SYSTEM_DRIVER(nbajamexa, nbajamex, "1996", "Acclaim", nbajamex_state, nbajamex, construct_ioport_nbajamex, GAME, device_feature::NONE, "NBA Jam Extreme (ver. 1.04)")
+ZN_SYSTEM_DRIVER(jdredd, coh1000a, "1996", "Acclaim", jdredd_state, jdredd, construct_ioport_jdredd, GAME, GAME_FEATURES, "Judge Dredd (Rev C Dec. 17 1997)")
+ZN_SYSTEM_DRIVER(jdreddb, jdredd, "1996", "Acclaim", jdredd_state, jdredd, construct_ioport_jdredd, GAME, GAME_FEATURES, "Judge Dredd (Rev B Nov. 26 1997)")
