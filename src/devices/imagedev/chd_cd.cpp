@@ -1,5 +1,7 @@
 #include "chd_cd.h"
 
+#include "diskarea.h"
+
 #include "machine.h"
 #include "romload.h"
 #include "softlist_dev.h"
@@ -73,7 +75,7 @@ image_init_result cdrom_image_device::open_view()
 {
 	if (loaded_through_softlist())
 	{
-		chd_file *const disk = machine().rom_load().get_disk_handle(subtag("cdrom").c_str());
+		chd_file *const disk = software_part_has_disk_area(*software_part_ptr(), "cdrom") ? machine().rom_load().get_disk_handle(subtag("cdrom").c_str()) : nullptr;
 		if (disk)
 		{
 			m_cdrom_file = cdrom_open(disk);

@@ -1,5 +1,7 @@
 #include "harddriv.h"
 
+#include "diskarea.h"
+
 #include "emuopts.h"
 #include "fileio.h"
 #include "machine.h"
@@ -32,16 +34,6 @@ const char s_hd_option_spec[] = "C1-[512]-1024;H1/2/[4]/8;S1-[16]-64;L128/256/[5
 u32 le32(const u8 *bytes)
 {
 	return bytes[0] | (u32(bytes[1]) << 8) | (u32(bytes[2]) << 16) | (u32(bytes[3]) << 24);
-}
-
-bool part_has_disk(const software_part &part)
-{
-	for (const rom_entry *region = part.rom_entries().empty() ? nullptr : &part.rom_entries().front(); region; region = rom_next_region(region))
-	{
-		if ((region->flags() & REGION_DISK_DATA) && (region->name() == "harddriv"))
-			return true;
-	}
-	return false;
 }
 
 } // anonymous namespace
@@ -190,8 +182,7 @@ image_init_result harddisk_image_device::internal_load_hd()
 	chd_error err = CHDERR_NONE;
 	if (loaded_through_softlist())
 	{
-		// the loader keeps an earlier item's disk under the same tag: only an item with a disk area may take it
-		if (!part_has_disk(*software_part_ptr()))
+		if (!software_part_has_disk_area(*software_part_ptr(), "harddriv"))
 			return image_init_result::FAIL;
 		m_current_chd = machine().rom_load().get_disk_handle(subtag("harddriv").c_str());
 		if (!m_current_chd)

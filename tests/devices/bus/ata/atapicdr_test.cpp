@@ -11,8 +11,12 @@
 #include "test_command.h"
 #include "test_tempdir.h"
 
+#include "softlist_dev.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -344,7 +348,8 @@ TEST(AtapiCdrom, ClosingTheDiscStopsItsAudioFirst)
 
 namespace {
 
-// A system whose ROM definition has a disc for its drive, "ata:0:cdrom".
+// A system with a CD-ROM drive, "ata:0:cdrom", and a software list of discs,
+// "cdlist"; a ROM definition may give the drive a disc.
 class rom_disc_driver : public driver_device
 {
 public:
@@ -357,10 +362,47 @@ protected:
 		ata_devices(bus.slot(0));
 		bus.slot(0).set_default_option("cdrom");
 		bus.slot(1).set_default_option(nullptr);
+		config.device_add<software_list_device>("softlist", SOFTWARE_LIST, 0).set_list_name("cdlist");
 	}
 };
 
 DEFINE_DRIVER_TYPE(ROM_DISC_DRIVER, rom_disc_driver, "cdromdisc", "CD-ROM drive with a ROM disc")
+
+// the system running over a folder of media and lists
+struct disc_system
+{
+	disc_system(const tiny_rom_entry *rom, const vexo_test::temp_dir &dir)
+		: folder(dir)
+		, driver{ ROM_DISC_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, rom, nullptr, nullptr, machine_flags::NONE, "cdromdisc" }
+	{
+		emu_test::machine_access::start(machine);
+		emu_test::machine_access::set_phase(machine, machine_phase::RUNNING);
+	}
+	~disc_system() { emu_test::machine_access::stop(machine); }
+
+	static emu_options &over(emu_options &options, const vexo_test::temp_dir &dir)
+	{
+		options.set_value(OPTION_MEDIAPATH, dir.path().c_str(), 100);
+		options.set_value(OPTION_HASHPATH, (dir / "hash").c_str(), 100);
+		options.set_value(OPTION_THROTTLE, "0", 100);
+		return options;
+	}
+	atapi_cdrom_device &drive() { return *config.root_device().subdevice<atapi_cdrom_device>("ata:0:cdrom"); }
+
+	const vexo_test::temp_dir &folder;
+	game_driver driver;
+	emu_options options;
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
+	machine_config config{ driver, over(options, folder) };
+	running_machine machine{ config, manager };
+};
+
+std::vector<u8> file_sectors(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 } // anonymous namespace
 
@@ -370,8 +412,7 @@ TEST(AtapiCdrom, TheRomDiscNamedAfterTheDriveIsThereUntilAMountReplacesIt)
 		GTEST_SKIP() << "needs genisoimage and sox";
 	vexo_test::temp_dir dir("atapicdr_romdisc");
 	vexo_test::run("mkdir -p " + vexo_test::quote(dir / "cdromdisc"));
-	std::ifstream in(discs().iso_a, std::ios::binary);
-	std::vector<u8> const sectors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	std::vector<u8> const sectors = file_sectors(discs().iso_a);
 	std::string const sha1 = vexo_test::write_mode1_chd(sectors, dir / "cdromdisc/disc.chd");
 	ASSERT_FALSE(sha1.empty());
 	std::string const hash = "S" + sha1;
@@ -380,18 +421,8 @@ TEST(AtapiCdrom, TheRomDiscNamedAfterTheDriveIsThereUntilAMountReplacesIt)
 		{ "disc", hash.c_str(), 0, 0, ROMENTRYTYPE_LOAD | DISK_READONLY },
 		{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END },
 	};
-	game_driver const driver{ ROM_DISC_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, rom, nullptr, nullptr, machine_flags::NONE, "cdromdisc" };
-	emu_options options;
-	options.set_value(OPTION_MEDIAPATH, dir.path().c_str(), 100);
-	options.set_value(OPTION_THROTTLE, "0", 100);
-	emu_test::null_osd osd;
-	machine_manager manager(options, osd);
-	machine_config config(driver, options);
-	running_machine machine(config, manager);
-	emu_test::machine_access::start(machine);
-	emu_test::machine_access::set_phase(machine, machine_phase::RUNNING);
-
-	auto &drive = *config.root_device().subdevice<atapi_cdrom_device>("ata:0:cdrom");
+	disc_system system(rom, dir);
+	atapi_cdrom_device &drive = system.drive();
 	cdrom_file *const rom_disc = drive.image().current_cdrom();
 	ASSERT_NE(nullptr, rom_disc) << "no disc from the ROM definition";
 	EXPECT_FALSE(drive.image().exists()) << "nothing is mounted";
@@ -403,5 +434,79 @@ TEST(AtapiCdrom, TheRomDiscNamedAfterTheDriveIsThereUntilAMountReplacesIt)
 	drive.image().unload();
 	// the ROM disc does not come back
 	EXPECT_EQ(nullptr, drive.image().current_cdrom());
-	emu_test::machine_access::stop(machine);
+}
+
+namespace {
+
+// every data sector of the view's disc, empty without one
+std::vector<u8> disc_sectors(cdrom_file *file)
+{
+	if (!file)
+		return {};
+	u32 const blocks = cdrom_get_track_start(file, CDROM_LEADOUT_TRACK);
+	std::vector<u8> data(size_t(blocks) * 2048);
+	for (u32 b = 0; b < blocks; b++)
+		if (!cdrom_read_data(file, b, &data[size_t(b) * 2048], CD_TRACK_MODE1))
+			return {};
+	return data;
+}
+
+} // anonymous namespace
+
+// An item's disk area "cdrom" gives its disc; an item without a disk area
+// opens the file named after the item instead (here a cdrdao description in
+// the working folder), never the disc of the item mounted before it; with no
+// such file the load fails and leaves no disc.
+TEST(AtapiCdrom, ASoftwareItemWithoutItsDiskOpensTheFileOfItsName)
+{
+	if (!discs().usable)
+		GTEST_SKIP() << "needs genisoimage and sox";
+	vexo_test::temp_dir dir("atapicdr_softlist");
+	vexo_test::run("mkdir -p " + vexo_test::quote(dir / "cdlist/withdisc") + " " + vexo_test::quote(dir / "hash"));
+	std::vector<u8> const disc_a = file_sectors(discs().iso_a);
+	std::vector<u8> const disc_b = file_sectors(discs().iso_b);
+	ASSERT_NE(disc_a, disc_b);
+	std::string const sha1 = vexo_test::write_mode1_chd(disc_a, dir / "cdlist/withdisc/disc.chd");
+	ASSERT_FALSE(sha1.empty());
+	u32 const frames_b = u32(disc_b.size() / 2048);
+	char length[16];
+	std::snprintf(length, sizeof(length), "%02u:%02u:%02u", frames_b / (60 * 75), frames_b / 75 % 60, frames_b % 75);
+	std::string const toc = "CD_ROM\nTRACK MODE1\nDATAFILE \"" + discs().iso_b + "\" 00:00:00 " + length + "\n";
+	dir.write("nodisc", toc);
+	std::string const texts = "<description>D</description><year>2026</year><publisher>Vexo</publisher>";
+	dir.write("hash/cdlist.xml", "<softwarelist name=\"cdlist\" description=\"Discs\">\n"
+			"<software name=\"withdisc\">" + texts + "<part name=\"cdrom\" interface=\"cdrom\"><diskarea name=\"cdrom\"><disk name=\"disc\" sha1=\"" + sha1 + "\"/></diskarea></part></software>\n"
+			"<software name=\"nodisc\">" + texts + "<part name=\"cdrom\" interface=\"cdrom\"></part></software>\n"
+			"<software name=\"nofile\">" + texts + "<part name=\"cdrom\" interface=\"cdrom\"></part></software>\n"
+			"</softwarelist>\n");
+
+	disc_system system(nullptr, dir);
+	cdrom_image_device &image = system.drive().image();
+
+	// the item's name is looked up as a path from the working folder
+	std::filesystem::path const previous = std::filesystem::current_path();
+	std::filesystem::current_path(dir.path());
+	struct load_case
+	{
+		const char *item;
+		image_init_result result;
+		const std::vector<u8> *disc;
+	};
+	const load_case cases[] = {
+		{ "cdlist:withdisc", image_init_result::PASS, &disc_a },
+		{ "cdlist:nodisc", image_init_result::PASS, &disc_b },
+		{ "cdlist:withdisc", image_init_result::PASS, &disc_a },
+		{ "cdlist:nofile", image_init_result::FAIL, nullptr },
+		{ "cdlist:nodisc", image_init_result::PASS, &disc_b },
+	};
+	for (const load_case &c : cases)
+	{
+		SCOPED_TRACE(c.item);
+		EXPECT_EQ(c.result, image.load_software(c.item)) << image.error();
+		if (c.disc)
+			EXPECT_TRUE(disc_sectors(image.current_cdrom()) == *c.disc);
+		else
+			EXPECT_EQ(nullptr, image.current_cdrom());
+	}
+	std::filesystem::current_path(previous);
 }
