@@ -9,6 +9,7 @@ usage: m68k_alu_reference.py OUT
        m68k_alu_reference.py --logic OUT
        m68k_alu_reference.py --shift OUT
        m68k_alu_reference.py --bcd OUT
+       m68k_alu_reference.py --mul OUT
 
 Writes one case a line: "op size s d ccr_in result ccr_out", hexadecimal,
 the condition codes as X N Z V C in bits 4-0. Every byte pair under both
@@ -31,6 +32,11 @@ edge words and a random sample, each under both values of X.
 With --bcd, "op s d ccr_in result ccr_out written" for ABCD and SBCD over
 every byte pair and NBCD (d 0) over every byte, each under both values of X
 and of Z; written is 0 where the instruction writes nothing.
+
+With --mul, "op s d ccr_in low high ccr_out" for MULU.W and MULS.W (d the
+whole of Dn, low its new value) and for MULU.L and MULS.L with a 32-bit
+(low into Dl) and a 64-bit product (high into Dh), over edge values and a
+random sample.
 """
 import os
 import random
@@ -205,6 +211,54 @@ def bcd_cases(path):
     os.replace(path + '.tmp', path)
 
 
+MULS = ('mulu_w', 'muls_w', 'mulu_l32', 'muls_l32', 'mulu_l64', 'muls_l64')
+
+
+def mul(op, s, d, ccr):
+    """the product of the source and Dn (its low word for .W): low and high
+    32 bits and ccr_out; X kept, C cleared"""
+    signed = op.startswith('muls')
+    if op.endswith('_w'):
+        a, b = s & 0xffff, d & 0xffff
+        if signed:
+            a, b = signed_of(a, 16), signed_of(b, 16)
+        p = a * b
+        low = p % (1 << 32)
+        return low, 0, (ccr & 0x10) | ((low >> 31) << 3) | ((low == 0) << 2)
+    a, b = (signed_of(s, 32), signed_of(d, 32)) if signed else (s, d)
+    p = a * b
+    low, high = p % (1 << 32), (p >> 32) % (1 << 32)
+    if op.endswith('64'):
+        n, z, v = (p % (1 << 64)) >> 63, p == 0, 0
+    else:
+        n, z = low >> 31, low == 0
+        v = int(p != (signed_of(low, 32) if signed else low))
+        high = 0
+    return low, high, (ccr & 0x10) | (n << 3) | (z << 2) | (v << 1)
+
+
+def signed_of(v, n):
+    return v - (1 << n) if v >> (n - 1) else v
+
+
+def mul_cases(path):
+    rng = random.Random(0x4d55)
+    lines = []
+    for op in MULS:
+        values = sorted(set(v % (1 << 32) for v in EDGES) | {0xffff7fff, 0x00018000, 0xfffffffd, 0x00010000})
+        pairs = [(s, d) for s in values for d in values]
+        pairs += [(rng.getrandbits(32), rng.getrandbits(32)) for _ in range(400)]
+        for s, d in pairs:
+            if op.endswith('_w'):
+                s &= 0xffff
+            ccr = rng.getrandbits(5)
+            low, high, out = mul(op, s, d, ccr)
+            lines.append('%s %x %x %x %x %x %x' % (op, s, d, ccr, low, high, out))
+    with open(path + '.tmp', 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+    os.replace(path + '.tmp', path)
+
+
 def ccr_in(index, x):
     # X as given; Z, N, V, C varied so that each is seen set and clear
     return (x << 4) | ((index & 1) << 2) | (((index >> 1) & 1) << 3) | (((index >> 2) & 1) << 1) | ((index >> 3) & 1)
@@ -297,6 +351,9 @@ def main():
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--logic':
         logic_cases(sys.argv[2])
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == '--mul':
+        mul_cases(sys.argv[2])
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--bcd':
         bcd_cases(sys.argv[2])

@@ -1,9 +1,10 @@
 // The rows of the displaced, indexed, absolute and PC-relative MOVE forms and
 // of the memory ADD, SUB, CMP, NEG, AND, OR, EOR, NOT, CLR, TST, shift,
-// single-bit and packed-decimal families: each family's members with their
-// match and mask, and every row's eight costs recomputed from the families'
-// cost rules (base by column plus the addressing form's time); then every form assembled by gas runs its row's handler on every column
-// and moves the PC by the length objdump lists.
+// single-bit, packed-decimal and multiplication families: each family's
+// members with their match and mask, and every row's eight costs recomputed
+// from the families' cost rules (base by column plus the addressing form's
+// time); then every form assembled by gas runs its row's handler on every
+// column and moves the PC by the length objdump lists.
 #include "m68k_rig.h"
 #include "m68k_rows.h"
 
@@ -476,6 +477,42 @@ std::vector<expected_row> bcd_members()
 	return rows;
 }
 
+//**************************************************************************
+//  multiplication
+//**************************************************************************
+
+// fixed costs: 54 (68000), 76 (SCC68070) and 30 or 32 (68010) plus the
+// word's time, 31 plus the form's increment on the 68020 group and 27 on
+// ColdFire; MULL 47 plus the increment and 43
+std::vector<expected_row> mul_members()
+{
+	struct form { const char *name; int time; int increment_020; };
+	const std::map<std::string, form> forms = { { "ai", { "ai", 0, 0 } }, { "pi", { "pi", 0, 0 } }, { "pd", { "pd", 0, 1 } },
+		{ "di", { "di", 8, 1 } }, { "ix", { "ix", 10, 3 } }, { "aw", { "aw", 0, 0 } }, { "al", { "al", 12, 0 } },
+		{ "pcdi", { "pcdi", 8, 1 } }, { "pcix", { "pcix", 10, 3 } }, { "i", { "i", 0, 0 } } };
+	std::vector<expected_row> rows;
+	for (bool const is_signed : { false, true })
+		for (const std::string &f : words(is_signed ? "di ix al pcix" : "di ix al pcdi pcix"))
+		{
+			const form &fm = forms.at(f);
+			u32 const match = (is_signed ? 0xc1c0U : 0xc0c0U) | ea_field(f);
+			char name[64];
+			std::snprintf(name, sizeof(name), "x%04x_%s_w_%s_071234fc", match, is_signed ? "muls" : "mulu", f.c_str());
+			int const c20 = 31 + fm.increment_020;
+			rows.push_back({ name, match, register_free(f) ? 0xf1f8U : 0xf1ffU,
+				{ 54 + fm.time, 76 + fm.time, (is_signed ? 32 : 30) + fm.time, c20, c20, c20, c20, 27 } });
+		}
+	for (const std::string &f : words("ai pi pd di ix aw al pcix i"))
+	{
+		u32 const match = 0x4c00 | ea_field(f);
+		char name[64];
+		std::snprintf(name, sizeof(name), "x%04x_mull_l_%s_234fc", match, f.c_str());
+		int const c20 = 47 + forms.at(f).increment_020;
+		rows.push_back({ name, match, register_free(f) ? 0xfff8U : 0xffffU, { ABSENT, ABSENT, ABSENT, c20, c20, c20, c20, 43 } });
+	}
+	return rows;
+}
+
 void expect_rows(const std::vector<expected_row> &expected, std::size_t count)
 {
 	std::map<std::string, opcode_row> rows;
@@ -535,6 +572,12 @@ TEST(M68kArithRows, BcdMembersAndCosts)
 	expect_rows(bcd_members(), 14);
 }
 
+TEST(M68kArithRows, MulMembersAndCosts)
+{
+	// 9 word and 9 long rows
+	expect_rows(mul_members(), 18);
+}
+
 TEST(M68kArithRows, TellingRows)
 {
 	// rows whose costs the cost rules' quirks decide, spelt out
@@ -579,7 +622,8 @@ TEST(M68kArithRows, GasFormsRunTheirHandlers)
 	struct program { const char *name; const char *machine; std::size_t first_type; std::size_t count; };
 	const program programs[] = { { "arith_forms", "m68k:68000", 0, 422 }, { "arith_forms_020", "m68k:68020", 3, 6 },
 		{ "logic_forms", "m68k:68000", 0, 129 }, { "shift_forms", "m68k:68000", 0, 55 },
-		{ "bit_forms", "m68k:68000", 0, 22 }, { "bcd_forms", "m68k:68000", 0, 12 }, { "bcd_forms_020", "m68k:68020", 3, 2 } };
+		{ "bit_forms", "m68k:68000", 0, 22 }, { "bcd_forms", "m68k:68000", 0, 12 }, { "bcd_forms_020", "m68k:68020", 3, 2 },
+		{ "mul_forms", "m68k:68000", 0, 9 }, { "mul_forms_020", "m68k:68020", 3, 9 } };
 	for (const program &p : programs)
 	{
 		SCOPED_TRACE(p.name);

@@ -193,6 +193,9 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 		// objdump lists the emulator lines as data words
 		if ((mnemonic == "1010") || (mnemonic == "1111"))
 			mnemonic = ".short";
+		// objdump names MULL by its sign (extension word 0: MULU.L)
+		if (mnemonic == "mull")
+			mnemonic = "mulul";
 		EXPECT_TRUE(line.mnemonic.starts_with(mnemonic)) << "objdump: " << line.mnemonic;
 		ASSERT_GE(line.length, 2U);
 		for (int k = 0; k < 8; k++)
