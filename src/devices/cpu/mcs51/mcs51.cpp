@@ -179,7 +179,10 @@ void mcs51_cpu_device::device_start()
 	m_debug_flags = &machine().debug_flags;
 	// the internal ROM is read in place: the map gives it nothing but the region
 	if (memory_region *const rom = memregion(DEVICE_SELF); rom && m_rom_size > 0 && rom->bytes() >= u32(m_rom_size))
+	{
 		m_rom = rom->base();
+		m_rom_limit = u32(m_rom_size);
+	}
 
 	for (auto &cb : m_port_read_cb)
 		cb.resolve_safe(0xff);
@@ -367,10 +370,25 @@ u8 mcs51_cpu_device::sfr_read(size_t offset)
 	}
 }
 
+u8 mcs51_cpu_device::sfr_read_synced(size_t offset)
+{
+	flush_burn();
+	const u8 value = sfr_read(offset);
+	update_burn_batch();
+	return value;
+}
+
+void mcs51_cpu_device::sfr_write_synced(size_t offset, u8 data)
+{
+	flush_burn();
+	sfr_write(offset, data);
+	update_burn_batch();
+}
+
 int mcs51_cpu_device::bit_address_r(u8 bit)
 {
 	m_last_bit = bit;
-	const u8 byte = (bit < 0x80) ? m_scratchpad[0x20 + (bit >> 3)] : sfr_read(bit & 0xf8);
+	const u8 byte = (bit < 0x80) ? m_scratchpad[0x20 + (bit >> 3)] : sfr_read_synced(bit & 0xf8);
 	return (byte >> (bit & 7)) & 1;
 }
 
@@ -384,7 +402,7 @@ void mcs51_cpu_device::bit_address_w(u8 bit, int value)
 		return;
 	}
 	const size_t address = bit & 0xf8;
-	sfr_write(address, u8((sfr_read(address) & ~mask) | (value ? mask : 0)));
+	sfr_write_synced(address, u8((sfr_read_synced(address) & ~mask) | (value ? mask : 0)));
 }
 
 offs_t mcs51_cpu_device::external_ram_iaddr(offs_t offset, offs_t mask)
@@ -439,51 +457,100 @@ void mcs51_cpu_device::execute_run()
 	}
 
 	m_icount -= m_op_cycles;
-	burn_cycles(m_op_cycles);
+	burn_cycles<LOOP_GENERIC>(m_op_cycles);
 
 	if ((m_features & FEATURE_CMOS) && (pcon() & PCON_IDL))
 	{
 		do
 		{
 			m_icount--;
-			burn_cycles(1);
+			burn_cycles<LOOP_GENERIC>(1);
 		} while (m_icount > 0);
 		return;
 	}
 
-	// the budget and the feature set in locals, out of reach of the byte stores
-	const u16 features = m_features;
+	// one loop for each member group, its feature tests folded away
+	switch (m_features & LOOP_FEATURES)
+	{
+	case 0: run_loop<0>(); break;
+	case FEATURE_I8052: run_loop<FEATURE_I8052>(); break;
+	case FEATURE_CMOS: run_loop<FEATURE_CMOS>(); break;
+	case FEATURE_I8052 | FEATURE_CMOS: run_loop<FEATURE_I8052 | FEATURE_CMOS>(); break;
+	case FEATURE_DS5002FP | FEATURE_CMOS: run_loop<FEATURE_DS5002FP | FEATURE_CMOS>(); break;
+	default: run_loop<LOOP_GENERIC>(); break;
+	}
+}
+
+template <u16 Features>
+void mcs51_cpu_device::run_loop()
+{
+	// the budget in a local, out of reach of the byte stores
 	int icount = m_icount;
+	update_burn_batch();
 	while (icount > 0)
 	{
 		m_ppc = m_pc;
 		if (*m_debug_flags & DEBUG_FLAG_CALL_HOOK)
+		{
+			flush_burn();
 			debugger_instruction_hook();
+			update_burn_batch();
+		}
 
 		const u8 op = fetch();
 		const int cycles = mcs51_cycles[op];
-		m_op_cycles = cycles;
 		execute_op(op);
 		icount -= cycles;
 
-		if (features & (FEATURE_CMOS | FEATURE_DS5002FP))
+		// idle and power down are entered by a PCON write: one test of both
+		if (has_feature<Features>(FEATURE_CMOS) && (pcon() & (PCON_PD | PCON_IDL)))
 		{
-			if ((features & FEATURE_CMOS) && (pcon() & PCON_PD))
+			if (pcon() & PCON_PD)
 				break;
-			burn_cycles(cycles);
-			if ((features & FEATURE_DS5002FP) && m_ds5002fp.ta_window)
+			burn_cycles<Features>(cycles);
+			if (has_feature<Features>(FEATURE_DS5002FP) && m_ds5002fp.ta_window)
 				m_ds5002fp.ta_window--;
-			if ((features & FEATURE_CMOS) && (pcon() & PCON_IDL))
+			if (pcon() & PCON_IDL)
 				break;
+			continue;
 		}
+		if (m_burn_batch)
+			m_burn_pending += cycles;
 		else
-		{
-			burn_cycles(cycles);
-		}
+			burn_cycles<Features>(cycles);
+		if (has_feature<Features>(FEATURE_DS5002FP) && m_ds5002fp.ta_window)
+			m_ds5002fp.ta_window--;
 	}
+	flush_burn();
 	m_icount = icount;
 }
 
+void mcs51_cpu_device::flush_burn()
+{
+	if (!m_burn_pending)
+		return;
+	const int cycles = m_burn_pending;
+	m_burn_pending = 0;
+	burn_cycles<LOOP_GENERIC>(cycles);
+}
+
+// The cycles of a run of instructions go to the peripherals at once where
+// that ends as one instruction at a time does: no interrupt can be taken (EA
+// clear), no timer reloads itself, timer 1 clocks no serial port and the port
+// is idle; a count in mode 0, 1 or 3 wraps alike either way.
+void mcs51_cpu_device::update_burn_batch()
+{
+	const u8 tmod_value = tmod();
+	const u8 tcon_value = tcon();
+	const bool t0_split = (tmod_value & 3) == 3;
+	m_burn_batch = !(m_sfr_ram[SFR_IE] & 0x80) && !(m_features & FEATURE_DS5002FP)
+			&& !((tcon_value & TCON_TR0) && (tmod_value & 3) == 2)
+			&& !(tcon_value & TCON_TR1) && !t0_split
+			&& !((m_features & FEATURE_I8052) && (t2con() & T2CON_TR2))
+			&& ((scon() & 0x40) || !(m_uart.bits_to_send || m_uart.delay_cycles));
+}
+
+template <u16 Features>
 inline void mcs51_cpu_device::burn_cycles(int cycles)
 {
 	// What runs is decided once: overflows change flags, never run bits or
@@ -510,28 +577,28 @@ inline void mcs51_cpu_device::burn_cycles(int cycles)
 		else
 			update_timer_t1(cycles);
 	}
-	if ((m_features & FEATURE_I8052) && (sfr[0xc8] & T2CON_TR2))
+	if (has_feature<Features>(FEATURE_I8052) && (sfr[0xc8] & T2CON_TR2))
 		for (int i = 0; i < cycles; i++)
 			update_timer_t2(1);
 
-	// modes 1 and 3 take no ticks from the CPU clock; an idle port in modes
-	// 0 and 2 only moves the phase of its bit clocks
+	// modes 1 and 3 take no ticks from the CPU clock; an idle port in mode 2
+	// only moves the phase of its bit clocks, in mode 0 not even that
 	const u8 scon_value = sfr[0x98];
 	if (!(scon_value & 0x40))
 	{
 		if (m_uart.bits_to_send || m_uart.delay_cycles)
 			for (int i = 0; i < cycles; i++)
 				transmit_receive(0);
-		else
+		else if (scon_value & 0x80)
 		{
-			const int ticks = (scon_value & 0x80) ? (((sfr[0x87] & PCON_SMOD) ? 6 : 3) * cycles) : 0;
+			const int ticks = ((sfr[0x87] & PCON_SMOD) ? 6 : 3) * cycles;
 			m_uart.tx_clk = (m_uart.tx_clk + ticks) & 15;
 			m_uart.rx_clk = (m_uart.rx_clk + ticks) & 15;
 		}
 	}
 
 	// nothing is entered while EA is clear, except the DS5002FP's power fail
-	if ((sfr[SFR_IE] & 0x80) || (m_features & FEATURE_DS5002FP))
+	if ((sfr[SFR_IE] & 0x80) || has_feature<Features>(FEATURE_DS5002FP))
 		check_irqs();
 }
 

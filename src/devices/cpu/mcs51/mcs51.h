@@ -98,14 +98,16 @@ protected:
 	int cy() { return psw() >> 7; }
 
 	// memory model
-	u8 iram_read(size_t offset) { return (offset < 0x80) ? m_scratchpad[offset] : sfr_read(offset); }
+	u8 iram_read(size_t offset) { return (offset < 0x80) ? m_scratchpad[offset] : sfr_read_synced(offset); }
 	void iram_write(size_t offset, u8 data)
 	{
 		if (offset < 0x80)
 			m_scratchpad[offset] = data;
 		else
-			sfr_write(offset, data);
+			sfr_write_synced(offset, data);
 	}
+	u8 sfr_read_synced(size_t offset);
+	void sfr_write_synced(size_t offset, u8 data);
 	u8 iram_iread(size_t offset) { return (offset <= size_t(m_ram_mask)) ? m_scratchpad[offset] : 0xff; }
 	void iram_iwrite(size_t offset, u8 data)
 	{
@@ -123,11 +125,21 @@ protected:
 	[[gnu::always_inline]] u8 fetch()
 	{
 		const u16 address = m_pc++;
-		return (m_rom && address < m_rom_size) ? m_rom[address] : m_program_cache->read_byte(address);
+		return (address < m_rom_limit) ? m_rom[address] : m_program_cache->read_byte(address);
 	}
+	// the features the loop tests, and a loop that tests them at run time
+	static constexpr u16 LOOP_FEATURES = FEATURE_I8052 | FEATURE_CMOS | FEATURE_DS5002FP;
+	static constexpr u16 LOOP_GENERIC = 0x8000;
+	template <u16 Features> bool has_feature(u16 feature) const
+	{
+		return (Features & LOOP_GENERIC) ? (m_features & feature) != 0 : (Features & feature) != 0;
+	}
+	template <u16 Features> void run_loop();
 	// one instruction and its peripheral time: inlined into the loop
 	[[gnu::always_inline]] inline void execute_op(u8 op);
-	[[gnu::always_inline]] inline void burn_cycles(int cycles);
+	template <u16 Features> [[gnu::always_inline]] inline void burn_cycles(int cycles);
+	void flush_burn();
+	void update_burn_batch();
 	void set_parity();
 	void do_add_flags(u8 a, u8 data, u8 c);
 	void do_sub_flags(u8 a, u8 data, u8 c);
@@ -157,6 +169,7 @@ protected:
 	address_space *m_io = nullptr;
 	std::unique_ptr<memory_access_cache<0, 0, ENDIANNESS_LITTLE>> m_program_cache;
 	const u8 *m_rom = nullptr;
+	u32 m_rom_limit = 0; // the internal ROM's size once read in place, else 0
 
 	int m_rom_size;
 	int m_ram_mask;
@@ -166,6 +179,10 @@ protected:
 	u16 m_pc = 0;
 	u16 m_ppc = 0;
 	int m_op_cycles = 0;
+	// cycles the timers and the serial port have not been given yet: while
+	// nothing but an SFR access can see them, they are given at the next one
+	int m_burn_pending = 0;
+	bool m_burn_batch = false;
 	int m_icount = 0;
 	u8 m_rwm = 0;
 	int m_recalc_parity = 0;

@@ -140,6 +140,83 @@ TEST(Mcs51Timers, Timer2ReloadsFromT2exUnlessItOverflowed)
 	EXPECT_EQ(cpu.sfr(TL2), 0x35);
 }
 
+// Timer 0 read back by a program between runs of instructions that touch no
+// SFR, with EA clear, with EA set and nothing enabled, and under the debugger
+// hook: the three must see the same counts, flags and serial clock phase.
+TEST(Mcs51Timers, CountsAgreeWhateverRunsBetweenSfrAccesses)
+{
+	const std::vector<u8> program = {
+		0x78, 0x30,         // mov r0,#0x30
+		0xa3, 0xa4, 0x00,   // loop: inc dptr; mul ab; nop
+		0xe5, 0x8a, 0xf6, 0x08,   // mov a,tl0; mov @r0,a; inc r0
+		0xe5, 0x8c, 0xf6, 0x08,   // mov a,th0; mov @r0,a; inc r0
+		0xe5, 0x88, 0xf6, 0x08,   // mov a,tcon; mov @r0,a; inc r0
+		0x7a, 0x50, 0xda, 0xfe,   // mov r2,#0x50; djnz r2,$
+		0xb8, 0x7e, 0xea,   // cjne r0,#0x7e,loop
+		0x80, 0xfe };       // sjmp $
+	struct timer_case
+	{
+		const char *name;
+		u8 tmod, th0, tl0, scon;
+		int line;   // pulsed or toggled between slices, -1 for none
+	};
+	const timer_case cases[] = {
+		{ "mode 1 over an overflow", 0x01, 0xf0, 0x00, 0x00, -1 },
+		{ "mode 0 over an overflow", 0x00, 0xf0, 0x00, 0x00, -1 },
+		{ "mode 1 with the serial port idle in mode 2", 0x01, 0x00, 0x10, 0x80, -1 },
+		{ "counter mode 1 on T0 edges", 0x05, 0xff, 0xf0, 0x00, MCS51_T0_LINE },
+		{ "gated mode 1 with INT0 toggled", 0x09, 0xf8, 0x00, 0x00, MCS51_INT0_LINE },
+	};
+	struct outcome
+	{
+		std::vector<u8> ram, left;
+		u8 tl0, th0, tcon, tx_clk, rx_clk;
+		bool operator==(const outcome &) const = default;
+	};
+	for (const timer_case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		const auto run = [&c, &program] (bool ea, bool debugger)
+		{
+			at89c4051 m(program_setup(program, debugger));
+			auto &cpu = m.cpu();
+			cpu.sfr(TMOD) = c.tmod;
+			cpu.sfr(TH0) = c.th0;
+			cpu.sfr(TL0) = c.tl0;
+			cpu.sfr(SCON) = c.scon;
+			cpu.sfr(IE) = ea ? 0x80 : 0x00;
+			cpu.sfr(TCON) = TR0;
+			outcome o;
+			for (int slice = 0; slice < 170; slice++)
+			{
+				o.left.push_back(u8(cpu.run(37)));
+				if (c.line == MCS51_T0_LINE)
+				{
+					cpu.set_input(c.line, 1);
+					cpu.set_input(c.line, 0);
+				}
+				else if (c.line >= 0)
+					cpu.set_input(c.line, slice & 1);
+			}
+			for (size_t a = 0x30; a < 0x7e; a++)
+				o.ram.push_back(cpu.ram(a));
+			o.tl0 = cpu.sfr(TL0);
+			o.th0 = cpu.sfr(TH0);
+			o.tcon = cpu.sfr(TCON);
+			o.tx_clk = u8(cpu.m_uart.tx_clk);
+			o.rx_clk = u8(cpu.m_uart.rx_clk);
+			EXPECT_EQ(cpu.ram(0x7d), o.ram.back());
+			EXPECT_EQ(cpu.r(0), 0x7e);
+			return o;
+		};
+		const outcome batched = run(false, false);
+		EXPECT_TRUE(batched == run(true, false));
+		EXPECT_TRUE(batched == run(false, true));
+		// the snapshots moved: the timer ran
+		EXPECT_NE(batched.ram[0], batched.ram[batched.ram.size() - 3]);
+	}
+}
+
 // machine cycles from a write of SBUF to TI, the writing instruction included
 int cycles_to_ti(at89c4051 &m)
 {
