@@ -158,6 +158,11 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 	// the register fields D1/A1 as destination, D3/A3 as source
 	constexpr u16 fields = 0x0203;
 	const std::vector<u16> extension = { 0x0000, 0x0010, 0x0000, 0x0020 };
+	// MOVE16's extension word has bit 15 set, Ay in bits 14-12
+	const std::vector<u16> move16_extension = { 0x8000, 0x0010, 0x0000, 0x0020 };
+	auto const extension_of = [&] (const opcode_row &r) -> const std::vector<u16> & {
+		return r.name.starts_with("xf620_move16") ? move16_extension : extension;
+	};
 	constexpr u32 SLOT = 16;
 	auto const word_of = [] (const opcode_row &r) { return u16(r.match | (fields & ~r.mask)); };
 
@@ -171,7 +176,7 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 		for (const opcode_row &r : rows)
 		{
 			std::vector<u16> slot = { word_of(r) };
-			slot.insert(slot.end(), extension.begin(), extension.end());
+			slot.insert(slot.end(), extension_of(r).begin(), extension_of(r).end());
 			slot.resize(SLOT / 2, 0x4e71);
 			for (u16 const w : slot)
 				bin.put(char(w >> 8)).put(char(w));
@@ -212,7 +217,7 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 			for (int reg = 0; reg < 15; reg++)
 				core::da_regs(cpu)[reg] = (reg < 8) ? 0 : 0x3000;
 			std::vector<u16> words = { word };
-			words.insert(words.end(), extension.begin(), extension.end());
+			words.insert(words.end(), extension_of(r).begin(), extension_of(r).end());
 			// earlier rows may have written over the vectors
 			int const vector = trap_vector(r.name, word);
 			if (vector >= 0)
