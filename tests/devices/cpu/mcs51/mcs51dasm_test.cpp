@@ -1,12 +1,14 @@
 // The MCS-51 disassembler: rows of bytes and the text they print, the name
 // tables and which table wins at a shared key, and every opcode against the
-// listing sdas8051 makes of a source holding each one.
+// listing sdas8051 makes of a source holding each one and against the s51
+// simulator's disassembly of the same image.
 #include "cpu/mcs51/mcs51.h"
 #include "cpu/mcs51/mcs51dasm.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -284,6 +286,118 @@ TEST(Mcs51Dasm, EveryOpcodeAgainstTheAssemblersListing)
 		lines++;
 	}
 	EXPECT_EQ(lines, 256);
+}
+
+// s51's "dc" operands with their numbers made plain: "C,0xd50xd0 <PSW>.5"
+// (a bit, then the SFR holding it) reads "c,0xd5", "0x05 <R5>" reads "0x5".
+std::string plain_simulator(const std::string &mnemonic, const std::string &operands)
+{
+	std::string result;
+	for (const char c : mnemonic)
+		result += char(std::tolower(u8(c)));
+	if (operands.empty())
+		return result;
+	result += " ";
+	std::stringstream parts(operands);
+	std::string operand;
+	bool first = true;
+	while (std::getline(parts, operand, ','))
+	{
+		operand = operand.substr(0, operand.find(' '));
+		std::string prefix;
+		while (!operand.empty() && (operand[0] == '#' || operand[0] == '/' || operand[0] == '@'))
+		{
+			prefix += operand[0];
+			operand.erase(0, 1);
+		}
+		std::string value;
+		if (operand.rfind("0x", 0) == 0)
+			value = util::string_format("0x%x", std::stoul(operand.substr(0, operand.find("0x", 2)), nullptr, 16));
+		else
+			for (const char c : operand)
+				value += char(std::tolower(u8(c)));
+		result += (first ? "" : ",") + prefix + value;
+		first = false;
+	}
+	return result;
+}
+
+// Where our text and s51's are meant to differ once both are made plain:
+//   0xA5   ours "ill/rsv", the name the opcode tables give the reserved code;
+//          s51 prints "-"
+// Spelling differences the comparison makes plain rather than lists: s51
+// writes upper case, names an SFR or register address after it in angle
+// brackets ("0x90 <P1>"), and writes an SFR bit as its bit address run into
+// its byte and bit ("0xd50xd0 <PSW>.5"); we write "$90" or "p1" and "psw.5".
+TEST(Mcs51Dasm, EveryOpcodeAgainstTheSimulatorsDisassembly)
+{
+	std::ifstream image(MCS51_ALLOPS_IMAGE, std::ios::binary);
+	ASSERT_TRUE(image) << MCS51_ALLOPS_IMAGE;
+	const std::vector<u8> bytes((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
+
+	i8051_disassembler d;
+	// the image is padded: its 256 instructions end where ours say they do,
+	// which s51's own addresses then check
+	u32 end = 0;
+	for (int op = 0; op < 256 && end + 3 <= bytes.size(); op++)
+		end += disassemble(d, end, std::vector<u8>(bytes.begin() + end, bytes.begin() + end + 3)).word & util::disasm_interface::RESULT_LENGTH_MASK;
+
+	// the command goes down a pipe, as the other simulator runs do
+	const std::string command = util::string_format("printf 'dc 0 0x%x\\nquit\\n' | %s -t 8051 %s 2>&1",
+			end - 1, MCS51_S51, MCS51_ALLOPS_HEX);
+	FILE *const pipe = popen(command.c_str(), "r");
+	ASSERT_NE(pipe, nullptr);
+	std::string output;
+	char buffer[4096];
+	while (const size_t got = fread(buffer, 1, sizeof(buffer), pipe))
+		output.append(buffer, got);
+	pclose(pipe);
+
+	std::map<std::string, u32> data, bits;
+	for (const mcs51_disassembler::mem_info *info = mcs51_disassembler::default_names; info->addr >= 0; info++)
+		(info->addr >= 0x100 ? bits[info->name] = u32(info->addr - 0x100) : data[info->name] = u32(info->addr));
+
+	std::istringstream lines(output);
+	std::string line;
+	int rows = 0;
+	u32 expected_address = 0;
+	while (std::getline(lines, line))
+	{
+		// "0x0003  ? 02 01 06 LJMP   0x0106", each line ending in an erase to
+		// the end of the line
+		if (const size_t escape = line.find('\x1b'); escape != std::string::npos)
+			line.erase(escape);
+		if (line.size() < 20 || line.compare(0, 2, "0x") != 0 || !std::isxdigit(u8(line[10])))
+			continue;
+		SCOPED_TRACE(line);
+		const u32 address = u32(std::stoul(line.substr(2, 4), nullptr, 16));
+		EXPECT_EQ(address, expected_address);
+		int count = 0;
+		size_t pos = 10;
+		while (count < 3 && pos + 2 < line.size() && std::isxdigit(u8(line[pos])) && std::isxdigit(u8(line[pos + 1])) && line[pos + 2] == ' ')
+		{
+			count++;
+			pos += 3;
+		}
+		std::istringstream rest(line.substr(pos));
+		std::string mnemonic, operands;
+		rest >> mnemonic;
+		std::getline(rest >> std::ws, operands);
+		ASSERT_LT(address + 3, bytes.size());
+		const result got = disassemble(d, address, std::vector<u8>(bytes.begin() + address, bytes.begin() + address + 3));
+		EXPECT_EQ(int(got.word & util::disasm_interface::RESULT_LENGTH_MASK), count);
+		if (bytes[address] == 0xa5)
+		{
+			EXPECT_EQ(mnemonic, "-");
+			EXPECT_EQ(got.text, "ill/rsv");
+		}
+		else
+			EXPECT_EQ(plain_ours(got.text, data, bits), plain_simulator(mnemonic, operands));
+		expected_address = address + u32(count);
+		rows++;
+	}
+	EXPECT_EQ(rows, 256);
+	EXPECT_EQ(expected_address, end);
 }
 
 } // anonymous namespace
