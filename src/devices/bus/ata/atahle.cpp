@@ -20,8 +20,8 @@ ata_hle_device::ata_hle_device(const machine_config &mconfig, device_type type, 
 	, m_sector_number(0)
 	, m_cylinder_low(0)
 	, m_cylinder_high(0)
-	, m_device_head(0)
-	, m_status(0)
+	, m_device_head(*this, 0)
+	, m_status(*this, 0)
 	, m_command(0)
 	, m_device_control(0)
 	, m_revert_to_defaults(true)
@@ -39,6 +39,7 @@ ata_hle_device::ata_hle_device(const machine_config &mconfig, device_type type, 
 	, m_8bit_mode(false)
 	, m_busy_end_timer(nullptr)
 	, m_refill_timer(nullptr)
+	, m_data_port(DATA_PORT_CLOSED)
 {
 }
 
@@ -61,8 +62,8 @@ void ata_hle_device::device_start()
 	save_item(m_sector_number, "m_sector_number");
 	save_item(m_cylinder_low, "m_cylinder_low");
 	save_item(m_cylinder_high, "m_cylinder_high");
-	save_item(m_device_head, "m_device_head");
-	save_item(m_status, "m_status");
+	save_item(m_device_head.value(), "m_device_head");
+	save_item(m_status.value(), "m_status");
 	save_item(m_command, "m_command");
 	save_item(m_device_control, "m_device_control");
 	save_item(m_revert_to_defaults, "m_revert_to_defaults");
@@ -106,6 +107,11 @@ void ata_hle_device::device_reset()
 		set_dasp(1);
 		soft_reset();
 	}
+}
+
+void ata_hle_device::device_post_load()
+{
+	update_data_port();
 }
 
 void ata_hle_device::soft_reset()
@@ -238,6 +244,7 @@ bool ata_hle_device::set_features()
 	{
 	case 0x01:
 		m_8bit_mode = true;
+		update_data_port();
 		return true;
 
 	case 0x03:
@@ -266,6 +273,7 @@ bool ata_hle_device::set_features()
 
 	case 0x81:
 		m_8bit_mode = false;
+		update_data_port();
 		return true;
 
 	case 0xcc:
@@ -403,6 +411,7 @@ void ata_hle_device::write_data(u16 data)
 void ata_hle_device::write_csel(int state)
 {
 	m_csel = state;
+	update_data_port();
 }
 
 void ata_hle_device::write_dasp(int state)
@@ -425,6 +434,7 @@ void ata_hle_device::write_dmack(int state)
 	if (state && !m_dmack && single_word_dma_mode() >= 0)
 		set_dmarq(0);
 	m_dmack = state;
+	update_data_port();
 }
 
 char const *ata_hle_device::dma_refusal() const

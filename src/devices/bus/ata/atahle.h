@@ -30,13 +30,12 @@ public:
 	// with its logging, stays out of line
 	u16 read_cs0_direct(offs_t offset, u16 mem_mask)
 	{
-		if (!is_selected())
-		{
-			if (!m_single_device)
-				return 0xffff;
-		}
-		else if (offset == 0 && !m_dmack && (m_status & (IDE_STATUS_BSY | IDE_STATUS_DRQ)) == IDE_STATUS_DRQ)
-			return read_data();
+		if (offset == 0 && m_data_port == DATA_PORT_WORDS)
+			return read_data_width<2>();
+		if (offset == 0 && m_data_port == DATA_PORT_BYTES)
+			return read_data_width<1>();
+		if (!is_selected() && !m_single_device)
+			return 0xffff;
 		return read_cs0_register(offset, mem_mask);
 	}
 
@@ -46,6 +45,7 @@ protected:
 	void device_start() override;
 	void device_reset() override;
 	void device_timer(emu_timer &timer, u32 id, int param, void *ptr) override;
+	void device_post_load() override;
 
 	virtual u8 calculate_status() { return m_status; }
 	virtual void soft_reset();
@@ -58,17 +58,16 @@ protected:
 	virtual bool is_ready() = 0;
 	virtual void perform_diagnostic() = 0;
 	virtual void signature() = 0;
-	u16 read_data()
+	u16 read_data() { return m_8bit_mode ? read_data_width<1>() : read_data_width<2>(); }
+	template <int Width>
+	u16 read_data_width()
 	{
 		// the offset is stored once, so that a word costs one trip through memory
 		u8 const *const data = &m_buffer[m_buffer_offset];
 		u16 result = data[0];
-		u16 offset = u16(m_buffer_offset + 1);
-		if (!m_8bit_mode)
-		{
+		if constexpr (Width == 2)
 			result |= u16(data[1]) << 8;
-			offset++;
-		}
+		u16 const offset = u16(m_buffer_offset + Width);
 		m_buffer_offset = offset;
 		if (offset >= m_buffer_size)
 			read_buffer_empty();
@@ -153,6 +152,28 @@ protected:
 		BUSY_COMMAND = 4
 	};
 
+	// A register the data port's state follows: every write brings it up to
+	// date, so that the subclasses' and tests' plain assignments keep it right.
+	template <typename T>
+	class port_register
+	{
+	public:
+		port_register(ata_hle_device &owner, T value) : m_owner(owner), m_value(value) { }
+		port_register(const port_register &) = delete;
+
+		operator T() const { return m_value; }
+		port_register &operator=(T value) { m_value = value; m_owner.update_data_port(); return *this; }
+		port_register &operator=(const port_register &other) { return *this = T(other); }
+		port_register &operator|=(int bits) { return *this = T(m_value | bits); }
+		port_register &operator&=(int bits) { return *this = T(m_value & bits); }
+		// the value itself, for the state's entry; a load recomputes the port after
+		T &value() { return m_value; }
+
+	private:
+		ata_hle_device &m_owner;
+		T m_value;
+	};
+
 	std::vector<u8> m_buffer;
 	u16 m_buffer_offset;
 	u16 m_buffer_size;
@@ -162,8 +183,8 @@ protected:
 	u8 m_sector_number;
 	u8 m_cylinder_low;
 	u8 m_cylinder_high;
-	u8 m_device_head;
-	u8 m_status;
+	port_register<u8> m_device_head;
+	port_register<u8> m_status;
 	u8 m_command;
 	u8 m_device_control;
 	bool m_revert_to_defaults;
@@ -182,12 +203,28 @@ protected:
 	attotime m_min_command_time;
 
 private:
+	// what a CS0 read of the data port does now, kept by every write to what
+	// decides it (selection, DMACK, BSY and DRQ, the port's width) and by a
+	// load; m_csel, m_dmack and m_8bit_mode change only in their own setters
+	enum
+	{
+		DATA_PORT_CLOSED = 0,
+		DATA_PORT_BYTES = 1,
+		DATA_PORT_WORDS = 2
+	};
+	void update_data_port()
+	{
+		bool const open = is_selected() && !m_dmack && (m_status & (IDE_STATUS_BSY | IDE_STATUS_DRQ)) == IDE_STATUS_DRQ;
+		m_data_port = !open ? DATA_PORT_CLOSED : m_8bit_mode ? DATA_PORT_BYTES : DATA_PORT_WORDS;
+	}
+
 	void clear_irq();
 	// why the DMA port refuses an access now, or null
 	char const *dma_refusal() const;
 
 	emu_timer *m_busy_end_timer;
 	emu_timer *m_refill_timer;
+	u8 m_data_port;
 };
 
 #endif // VEXO_DEVICES_BUS_ATA_ATAHLE_H

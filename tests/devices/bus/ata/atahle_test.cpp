@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -537,4 +539,46 @@ TEST(AtaHle, SavedStateNamesTheDataWidth)
 			*static_cast<bool *>(item.data) = true;
 	rig.m.postload();
 	EXPECT_TRUE(rig.drive(0).eight_bit());
+}
+
+// The data port of an open transfer answers only while nothing refuses it:
+// DMACK closes it until released, and a loaded state's status and width
+// decide it over what the drive had before the load.
+TEST(AtaHle, TheDataPortFollowsDmackAndALoadedState)
+{
+	drive_rig rig;
+	rig.cs0_w(2, 1);
+	rig.command(0x20);
+	auto const set_saved = [&rig] (const char *name, auto value) {
+		for (const emu_test::saved_item &item : emu_test::saved_items(rig.drive(0)))
+			if (item.item == name)
+				*static_cast<decltype(value) *>(item.data) = value;
+		rig.m.postload();
+	};
+	struct port_step
+	{
+		const char *what;
+		std::function<void ()> change;
+		u16 word;
+		u16 offset_after;
+	};
+	const port_step steps[] = {
+		{ "open", [] { }, 0x0100, 2 },
+		{ "DMACK", [&rig] { rig.bus().write_dmack(1); }, 0xffff, 2 },
+		{ "DMACK released", [&rig] { rig.bus().write_dmack(0); }, 0x0302, 4 },
+		{ "loaded in 8-bit mode", [&] { set_saved("m_8bit_mode", true); }, 0x0004, 5 },
+		{ "loaded in 16-bit mode", [&] { set_saved("m_8bit_mode", false); }, 0x0605, 7 },
+		{ "loaded without DRQ", [&] { set_saved("m_status", u8(DRDY)); }, 0xffff, 7 },
+		{ "loaded with DRQ", [&] { set_saved("m_status", u8(DRDY | DRQ)); }, 0x0807, 9 },
+	};
+	for (const port_step &step : steps)
+	{
+		SCOPED_TRACE(step.what);
+		step.change();
+		EXPECT_EQ(step.word, rig.cs0_r(0));
+		EXPECT_EQ(step.offset_after, rig.drive(0).buffer_offset());
+	}
+	std::vector<std::string> const &log = rig.m.log();
+	EXPECT_EQ(1, std::count(log.begin(), log.end(), rig.context() + ": :ata:0:drive dev 0 read_cs0 0000 ffff ignored (DMACK)\n"));
+	EXPECT_EQ(1, std::count(log.begin(), log.end(), rig.context() + ": :ata:0:drive dev 0 read_cs0 ignored (!DRQ)\n"));
 }
