@@ -447,6 +447,7 @@ void sound_stream::recompute_sample_rate_data()
 		}
 	}
 
+	bool const had_rate = m_attoseconds_per_sample != 0;
 	if (m_sample_rate)
 	{
 		m_attoseconds_per_sample = ATTOSECONDS_PER_SECOND / m_sample_rate;
@@ -461,6 +462,11 @@ void sound_stream::recompute_sample_rate_data()
 
 	allocate_resample_buffers();
 	allocate_output_buffers();
+	// a synchronous stream that has just found its rate keeps an update of
+	// silent history below its index, as a stream born with a rate does, for
+	// readers whose latency reaches back past its first sample
+	if (m_synchronous && !had_rate && m_attoseconds_per_sample)
+		m_output_base_sampindex = m_output_sampindex - m_max_samples_per_update;
 
 	// how far behind this stream's time each input reads its source
 	for (stream_input &input : m_input)

@@ -386,6 +386,47 @@ TEST(SoundStream, SynchronousStreamKeepsUpSampleBySample)
 	EXPECT_EQ(10, sync.output_sampindex());
 }
 
+TEST(SoundStream, SynchronousStreamReadByAFasterStreamFromTheStart)
+{
+	// the reader's latency reaches back before the synchronous stream's first
+	// sample, into the history it keeps below it
+	mini_machine m([] (machine_config &config, device_t &)
+	{
+		add_source(config, "src", 1000, [] (int, u64 n) { return stream_sample_t(100 * (n + 1)); });
+	});
+	m.start();
+	graph_source_device &src = m.device<graph_source_device>("src");
+	sound_stream &sync = *m.machine().sound().stream_alloc(src, 1, 1, -1,
+			stream_update_delegate([] (sound_stream &, stream_sample_t **in, stream_sample_t **out, int samples)
+			{
+				std::copy_n(in[0], samples, out[0]);
+			}));
+	sync.set_input(0, src.stream);
+	std::vector<stream_sample_t> got;
+	sound_stream &reader = *m.machine().sound().stream_alloc(src, 1, 0, 48000,
+			stream_update_delegate([&got] (sound_stream &, stream_sample_t **in, stream_sample_t **, int samples)
+			{
+				got.insert(got.end(), in[0], in[0] + samples);
+			}));
+	reader.set_input(0, &sync);
+	EXPECT_EQ(sync.output_sampindex() - sync.output_base_sampindex(), 20);
+	for (int ms = 0; ms < 10; ++ms)
+	{
+		m.advance(attotime::from_msec(1));
+		reader.update();
+	}
+	ASSERT_EQ(480U, got.size());
+	// silence first, then the source's steps of 100 in order
+	EXPECT_EQ(0, got.front());
+	stream_sample_t last = 0;
+	for (stream_sample_t v : got)
+	{
+		ASSERT_GE(v, last);
+		last = v;
+	}
+	EXPECT_GE(last, 800);
+}
+
 TEST(SoundStream, InputNameNamesTheFeedingChannel)
 {
 	mini_machine m([] (machine_config &config, device_t &)
