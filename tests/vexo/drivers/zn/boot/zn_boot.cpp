@@ -16,6 +16,9 @@
 //   --press PORT MASK        every field of input port PORT (":P1") under MASK
 // or reads a PNG file through the project's reader into a binary PPM file:
 //   vexo_zn_boot --png-to-ppm FILE.png OUTPUT.ppm
+// or compresses a raw hard-disk image, a whole number of 4 KB cylinders of
+// one head and eight 512-byte sectors, into a hunk image with zlib:
+//   vexo_zn_boot --make-hd-chd RAW OUTPUT.chd
 #include "machine/ram.h"
 
 #include "drivenum.h"
@@ -35,6 +38,7 @@
 #include "osdcore.h"
 #include "osdepend.h"
 
+#include "chd.h"
 #include "corefile.h"
 #include "png.h"
 #include "strformat.h"
@@ -164,6 +168,65 @@ int png_to_ppm(const char *png, const char *ppm)
 			std::fwrite(rgb, 1, 3, out);
 		}
 	return (std::fclose(out) == 0) ? 0 : 1;
+}
+
+// The raw image's bytes as the compressor asks for them.
+class raw_disk_source : public chd_file_compressor
+{
+public:
+	explicit raw_disk_source(std::FILE *raw) : m_raw(raw) { }
+
+protected:
+	u32 read_source_data(void *dest, u64 offset, u32 length) override
+	{
+		if (std::fseek(m_raw, long(offset), SEEK_SET) != 0)
+			return 0;
+		return u32(std::fread(dest, 1, length, m_raw));
+	}
+
+private:
+	std::FILE *m_raw;
+};
+
+int make_hd_chd(const char *raw, const char *out)
+{
+	constexpr u32 SECTOR_BYTES = 512, SECTORS = 8, HEADS = 1, HUNK_BYTES = 4096;
+	std::FILE *const file = std::fopen(raw, "rb");
+	if (!file)
+	{
+		std::fprintf(stderr, "vexo_zn_boot: cannot open %s\n", raw);
+		return 1;
+	}
+	std::fseek(file, 0, SEEK_END);
+	long const bytes = std::ftell(file);
+	u32 const cylinder_bytes = SECTOR_BYTES * SECTORS * HEADS;
+	if ((bytes <= 0) || (bytes % cylinder_bytes))
+	{
+		std::fprintf(stderr, "vexo_zn_boot: %s is not a whole number of %u-byte cylinders\n", raw, cylinder_bytes);
+		std::fclose(file);
+		return 1;
+	}
+	raw_disk_source chd(file);
+	chd_file::codec_list const codecs{ CHD_CODEC_ZLIB };
+	std::string const geometry = util::string_format(HARD_DISK_METADATA_FORMAT, int(bytes / cylinder_bytes), int(HEADS), int(SECTORS), int(SECTOR_BYTES));
+	chd_error err = chd.create(out, u64(bytes), HUNK_BYTES, SECTOR_BYTES, codecs);
+	if (err == CHDERR_NONE)
+		err = chd.write_metadata(HARD_DISK_METADATA_TAG, 0, geometry, CHD_MDFLAGS_CHECKSUM);
+	if (err == CHDERR_NONE)
+	{
+		chd.compress_begin();
+		double progress, ratio;
+		do
+			err = chd.compress_continue(progress, ratio);
+		while ((err == CHDERR_WALKING_PARENT) || (err == CHDERR_COMPRESSING));
+	}
+	std::fclose(file);
+	if (err != CHDERR_NONE)
+	{
+		std::fprintf(stderr, "vexo_zn_boot: %s: %s\n", out, chd_file::error_string(err));
+		return 1;
+	}
+	return 0;
 }
 
 // a control held for the whole run: the fields of a port under a mask
@@ -310,6 +373,8 @@ int main(int argc, char **argv)
 {
 	if ((argc == 4) && !std::strcmp(argv[1], "--png-to-ppm"))
 		return png_to_ppm(argv[2], argv[3]);
+	if ((argc == 4) && !std::strcmp(argv[1], "--make-hd-chd"))
+		return make_hd_chd(argv[2], argv[3]);
 
 	save_trigger trigger;
 	std::string load;
