@@ -198,6 +198,7 @@ void m68000_base_device::clear_all()
 	m_fetch16 = nullptr;
 	m_fetch16_mask = 0;
 	m_data16 = nullptr;
+	m_data16_mask = 0;
 	m_read8 = &m68000_base_device::unbound_read8;
 	m_read16 = &m68000_base_device::unbound_read16;
 	m_read32 = &m68000_base_device::unbound_read32;
@@ -284,6 +285,14 @@ void m68000_base_device::autovectors_map(address_map &map)
 //**************************************************************************
 //  start, reset, save states
 //**************************************************************************
+
+m68000_base_device::~m68000_base_device()
+{
+	if (m_bus_program && (m_program_notifier >= 0))
+		m_bus_program->remove_change_notifier(m_program_notifier);
+	if (m_bus_opcodes && (m_opcodes_notifier >= 0))
+		m_bus_opcodes->remove_change_notifier(m_opcodes_notifier);
+}
 
 void m68000_base_device::device_start()
 {
@@ -795,6 +804,18 @@ void m68000_base_device::bind_plain(address_space &space, address_space &ospace)
 	m_fetch16 = (Width == 1) ? m_ocache16.get() : nullptr;
 	m_fetch16_mask = ospace.addrmask() & ~1U;
 	m_data16 = (Width == 1) ? m_pcache16.get() : nullptr;
+	m_data16_mask = space.addrmask();
+	if constexpr (Width == 1)
+	{
+		auto const drop = [this] (read_or_write)
+		{
+			m_fetch_window = m_read_window = m_write_window = word_window();
+			m_windows_stale = true;
+		};
+		m_program_notifier = space.add_change_notifier(drop);
+		if (&ospace != &space)
+			m_opcodes_notifier = ospace.add_change_notifier(drop);
+	}
 	m_read8 = &m68000_base_device::read8_plain<Width>;
 	m_read16 = &m68000_base_device::read16_plain<Width>;
 	m_read32 = &m68000_base_device::read32_plain<Width>;
@@ -802,6 +823,107 @@ void m68000_base_device::bind_plain(address_space &space, address_space &ospace)
 	m_write16 = &m68000_base_device::write16_plain<Width>;
 	m_write32 = &m68000_base_device::write32_plain<Width>;
 }
+
+namespace {
+
+// every plain-memory leaf of a map, whole words only
+template <typename Leaf, typename Window>
+void collect_windows(const std::vector<memory_entry> &map, std::vector<Window> &windows)
+{
+	windows.clear();
+	for (const memory_entry &entry : map)
+	{
+		if ((entry.end < entry.start) || (entry.start & 1) || !(entry.end & 1))
+			continue;
+		u16 *const words = emu::detail::memory_window_words(static_cast<const Leaf *>(entry.entry), entry.start, entry.end);
+		if (!words)
+			continue;
+		u32 const bytes = entry.end - entry.start + 1;
+		if (bytes)
+			windows.push_back(Window{ entry.start, bytes, bytes - 2, words });
+	}
+}
+
+template <typename Window>
+const Window *window_holding(const std::vector<Window> &windows, u32 address, u32 span)
+{
+	for (const Window &window : windows)
+		if ((address - window.start) < window.bytes && (address - window.start) + span <= window.bytes)
+			return &window;
+	return nullptr;
+}
+
+} // anonymous namespace
+
+void m68000_base_device::m68ki_rebuild_windows()
+{
+	std::vector<memory_entry> read_map, write_map;
+	m_bus_opcodes->dump_maps(read_map, write_map);
+	collect_windows<handler_entry_read<1, 0, ENDIANNESS_BIG> >(read_map, m_fetch_windows);
+	read_map.clear();
+	write_map.clear();
+	m_bus_program->dump_maps(read_map, write_map);
+	collect_windows<handler_entry_read<1, 0, ENDIANNESS_BIG> >(read_map, m_read_windows);
+	collect_windows<handler_entry_write<1, 0, ENDIANNESS_BIG> >(write_map, m_write_windows);
+	m_windows_stale = false;
+}
+
+u16 m68000_base_device::m68ki_fetch16_miss(u32 address)
+{
+	if (m_windows_stale)
+		m68ki_rebuild_windows();
+	if (const word_window *const window = window_holding(m_fetch_windows, address, 2))
+	{
+		m_fetch_window = *window;
+		return window->words[(address - window->start) >> 1];
+	}
+	return m_fetch16->read_native(address, 0xffff);
+}
+
+template <int Size>
+u32 m68000_base_device::m68ki_read16_miss(u32 address)
+{
+	if (m_windows_stale)
+		m68ki_rebuild_windows();
+	u32 const a = address & m_data16_mask;
+	if (const word_window *const window = window_holding(m_read_windows, a & ~1U, (Size == 4) ? 4 : 2))
+	{
+		m_read_window = *window;
+		return m68ki_read_window<Size>(*window, a - window->start);
+	}
+	if constexpr (Size == 1)
+		return m_data16->read_byte(address);
+	else if constexpr (Size == 2)
+		return m_data16->read_word(address);
+	else
+		return m_data16->read_dword(address);
+}
+
+template <int Size>
+void m68000_base_device::m68ki_write16_miss(u32 address, u32 value)
+{
+	if (m_windows_stale)
+		m68ki_rebuild_windows();
+	u32 const a = address & m_data16_mask;
+	if (const word_window *const window = window_holding(m_write_windows, a & ~1U, (Size == 4) ? 4 : 2))
+	{
+		m_write_window = *window;
+		return m68ki_write_window<Size>(*window, a - window->start, value);
+	}
+	if constexpr (Size == 1)
+		m_data16->write_word(address & ~1U, u16(u8(value) * 0x0101), (address & 1) ? 0x00ff : 0xff00);
+	else if constexpr (Size == 2)
+		m_data16->write_word(address, u16(value));
+	else
+		m_data16->write_dword(address, value);
+}
+
+template u32 m68000_base_device::m68ki_read16_miss<1>(u32);
+template u32 m68000_base_device::m68ki_read16_miss<2>(u32);
+template u32 m68000_base_device::m68ki_read16_miss<4>(u32);
+template void m68000_base_device::m68ki_write16_miss<1>(u32, u32);
+template void m68000_base_device::m68ki_write16_miss<2>(u32, u32);
+template void m68000_base_device::m68ki_write16_miss<4>(u32, u32);
 
 void m68000_base_device::init8(address_space &space, address_space &ospace) { bind_plain<0>(space, ospace); }
 void m68000_base_device::init16(address_space &space, address_space &ospace) { bind_plain<1>(space, ospace); }

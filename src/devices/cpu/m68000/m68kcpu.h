@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 // the 80-bit register format of the FPU: sign and biased exponent, then the
 // mantissa with its explicit integer bit
@@ -120,6 +121,8 @@ protected:
 	m68000_base_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock,
 			device_type type, u32 prg_data_width, u32 prg_address_bits, address_map_constructor internal_map);
 
+	~m68000_base_device() override;
+
 	void device_start() override;
 	void device_stop() override { }
 	void device_reset() override;
@@ -205,6 +208,14 @@ protected:
 	// fetches and tagged accesses, inline in m68kops.h
 	u16 m68ki_ic_readimm16(u32 address);
 	u16 m68ki_ic_readimm16_cached(u32 address);
+	// the 16-bit bus's accesses outside the current windows (m68kcpu.cpp)
+	void m68ki_rebuild_windows();
+	u16 m68ki_fetch16_miss(u32 address);
+	template <int Size> u32 m68ki_read16_miss(u32 address);
+	template <int Size> void m68ki_write16_miss(u32 address, u32 value);
+	struct word_window;
+	template <int Size> static u32 m68ki_read_window(const word_window &window, u32 offset);
+	template <int Size> static void m68ki_write_window(const word_window &window, u32 offset, u32 value);
 	// the function code, direction (1 read) and size (0 long, 1 byte, 2 word) of the access
 	void m68ki_set_bus(u32 fc, u16 rw, u8 size) { m_bus_fc = u16(fc); m_bus_rw = rw; m_bus_size = size; }
 	u32 m68ki_read_imm_16();
@@ -404,6 +415,24 @@ protected:
 	memory_access_cache<1, 0, ENDIANNESS_BIG> *m_fetch16;
 	u32 m_fetch16_mask;
 	memory_access_cache<1, 0, ENDIANNESS_BIG> *m_data16;
+	u32 m_data16_mask;
+	// a plain-memory range of the 16-bit bus, read or written in place: its
+	// words are the memory itself. Taps, banks and devices have none and
+	// stay with the caches; an empty window holds nothing
+	struct word_window
+	{
+		u32 start = 0;
+		u32 bytes = 0;
+		u32 long_bytes = 0;    // the offsets below it hold a whole long
+		u16 *words = nullptr;
+	};
+	// the windows of the last fetch, read and write, and all of the spaces'
+	// plain memory, found again after any change of their handlers
+	word_window m_fetch_window, m_read_window, m_write_window;
+	std::vector<word_window> m_fetch_windows, m_read_windows, m_write_windows;
+	bool m_windows_stale = true;
+	int m_program_notifier = -1;
+	int m_opcodes_notifier = -1;
 
 	u16 m_save_sr;
 	u8 m_save_stopped;

@@ -13,13 +13,18 @@
 
 inline u16 m68000_base_device::m68ki_ic_readimm16(u32 address)
 {
-	if (!(m_cacr & 1) || !(m_cpu_type & CPU_GROUP_020_CACHE))
+	// the 16-bit plain fetch (no model with the instruction cache has that
+	// bus) reads its plain memory in place, with no call
+	if (m_fetch16) [[likely]]
 	{
-		// the 16-bit plain fetch reads its window here, with no call
-		if (m_fetch16) [[likely]]
-			return m_fetch16->read_native(address & m_fetch16_mask, 0xffff);
-		return (this->*m_readimm16)(address);
+		u32 const a = address & m_fetch16_mask;
+		u32 const offset = a - m_fetch_window.start;
+		if (offset < m_fetch_window.bytes) [[likely]]
+			return m_fetch_window.words[offset >> 1];
+		return m68ki_fetch16_miss(a);
 	}
+	if (!(m_cacr & 1) || !(m_cpu_type & CPU_GROUP_020_CACHE))
+		return (this->*m_readimm16)(address);
 	return m68ki_ic_readimm16_cached(address);
 }
 
@@ -71,14 +76,46 @@ inline u32 m68000_base_device::m68ki_read_imm_32()
 //  data accesses; word and long ones check alignment on the 0x407 models only
 //**************************************************************************
 
-// on the plain 16-bit bus the data cache is read and written here, as
-// read8_plain<1> ... write32_plain<1> would, with no call
+// on the plain 16-bit bus plain memory is read and written here in place,
+// and everything else through the data cache as read8_plain<1> ...
+// write32_plain<1> would
+template <int Size>
+inline u32 m68000_base_device::m68ki_read_window(const word_window &window, u32 offset)
+{
+	const u16 *const word = window.words + (offset >> 1);
+	if constexpr (Size == 1)
+		return (offset & 1) ? (word[0] & 0xff) : (word[0] >> 8);
+	else if constexpr (Size == 2)
+		return word[0];
+	else
+		return (u32(word[0]) << 16) | word[1];
+}
+
+template <int Size>
+inline void m68000_base_device::m68ki_write_window(const word_window &window, u32 offset, u32 value)
+{
+	u16 *const word = window.words + (offset >> 1);
+	if constexpr (Size == 1)
+		word[0] = (offset & 1) ? u16((word[0] & 0xff00) | (value & 0xff)) : u16((word[0] & 0x00ff) | ((value & 0xff) << 8));
+	else if constexpr (Size == 2)
+		word[0] = u16(value);
+	else
+	{
+		word[0] = u16(value >> 16);
+		word[1] = u16(value);
+	}
+}
 
 inline u32 m68000_base_device::m68ki_read_8_fc(u32 address, u32 fc)
 {
 	m68ki_set_bus(fc, 1, 1);
 	if (m_data16) [[likely]]
-		return m_data16->read_byte(address);
+	{
+		u32 const offset = (address & m_data16_mask) - m_read_window.start;
+		if (offset < m_read_window.bytes) [[likely]]
+			return m68ki_read_window<1>(m_read_window, offset);
+		return m68ki_read16_miss<1>(address);
+	}
 	return (this->*m_read8)(address);
 }
 
@@ -88,7 +125,12 @@ inline u32 m68000_base_device::m68ki_read_16_fc(u32 address, u32 fc)
 		m68ki_check_address_error(address, 0x10, fc);
 	m68ki_set_bus(fc, 1, 2);
 	if (m_data16) [[likely]]
-		return m_data16->read_word(address);
+	{
+		u32 const offset = (address & m_data16_mask) - m_read_window.start;
+		if (offset < m_read_window.bytes) [[likely]]
+			return m68ki_read_window<2>(m_read_window, offset);
+		return m68ki_read16_miss<2>(address);
+	}
 	return (this->*m_read16)(address);
 }
 
@@ -98,7 +140,12 @@ inline u32 m68000_base_device::m68ki_read_32_fc(u32 address, u32 fc)
 		m68ki_check_address_error(address, 0x10, fc);
 	m68ki_set_bus(fc, 1, 0);
 	if (m_data16) [[likely]]
-		return m_data16->read_dword(address);
+	{
+		u32 const offset = (address & m_data16_mask) - m_read_window.start;
+		if (offset < m_read_window.long_bytes) [[likely]]
+			return m68ki_read_window<4>(m_read_window, offset);
+		return m68ki_read16_miss<4>(address);
+	}
 	return (this->*m_read32)(address);
 }
 
@@ -106,7 +153,12 @@ inline void m68000_base_device::m68ki_write_8_fc(u32 address, u32 fc, u32 value)
 {
 	m68ki_set_bus(fc, 0, 1);
 	if (m_data16) [[likely]]
-		return m_data16->write_word(address & ~1U, u16(u8(value) * 0x0101), (address & 1) ? 0x00ff : 0xff00);
+	{
+		u32 const offset = (address & m_data16_mask) - m_write_window.start;
+		if (offset < m_write_window.bytes) [[likely]]
+			return m68ki_write_window<1>(m_write_window, offset, value);
+		return m68ki_write16_miss<1>(address, value);
+	}
 	(this->*m_write8)(address, u8(value));
 }
 
@@ -116,7 +168,12 @@ inline void m68000_base_device::m68ki_write_16_fc(u32 address, u32 fc, u32 value
 		m68ki_check_address_error(address, 0, fc);
 	m68ki_set_bus(fc, 0, 2);
 	if (m_data16) [[likely]]
-		return m_data16->write_word(address, u16(value));
+	{
+		u32 const offset = (address & m_data16_mask) - m_write_window.start;
+		if (offset < m_write_window.bytes) [[likely]]
+			return m68ki_write_window<2>(m_write_window, offset, value);
+		return m68ki_write16_miss<2>(address, value);
+	}
 	(this->*m_write16)(address, u16(value));
 }
 
@@ -126,7 +183,12 @@ inline void m68000_base_device::m68ki_write_32_fc(u32 address, u32 fc, u32 value
 		m68ki_check_address_error(address, 0, fc);
 	m68ki_set_bus(fc, 0, 0);
 	if (m_data16) [[likely]]
-		return m_data16->write_dword(address, value);
+	{
+		u32 const offset = (address & m_data16_mask) - m_write_window.start;
+		if (offset < m_write_window.long_bytes) [[likely]]
+			return m68ki_write_window<4>(m_write_window, offset, value);
+		return m68ki_write16_miss<4>(address, value);
+	}
 	(this->*m_write32)(address, value);
 }
 

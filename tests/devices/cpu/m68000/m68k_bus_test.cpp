@@ -104,6 +104,85 @@ TEST(M68kBus, LongAtTheTopOfThe16BitSpaceWraps)
 	EXPECT_EQ((std::vector<offs_t>{ 0xfffffe, 0x000000 }), reads);
 }
 
+// plain RAM is fetched, read and written in place on the 16-bit bus: a
+// store into code ahead of the prefetch runs, bytes and longs land in their
+// lanes, memory mapped anew and taps installed later are seen at once
+struct M68kPlainWindows : ::testing::Test
+{
+	M68kPlainWindows()
+	{
+		core::reset_cycles(m.cpu()) = 0;
+		core::set_sr_noint(m.cpu(), 0x2700);
+		core::da_regs(m.cpu())[15] = 0x8000;
+		core::pc(m.cpu()) = 0x1000;
+		core::pref_addr(m.cpu()) = 0xffffffff;
+	}
+	// the next instruction, from wherever the last one left PC
+	void step() { core::run(m.cpu(), 1); }
+	u32 *regs() { return core::da_regs(m.cpu()); }
+
+	m68k_machine m;
+};
+
+TEST_F(M68kPlainWindows, StoresIntoCodeAndLanes)
+{
+	m.load(0x1000, {
+			0x31c0, 0x1006,     // MOVE.W D0,($1006).W: over the NOP after next
+			0x4e71, 0x4e71,     // NOP, NOP (becomes MOVEQ #5,D1)
+			0x11c4, 0x2001,     // MOVE.B D4,($2001).W
+			0x21c5, 0x2004,     // MOVE.L D5,($2004).W
+			0x2c38, 0x2000,     // MOVE.L ($2000).W,D6
+			0x1e38, 0x2007,     // MOVE.B ($2007).W,D7
+	});
+	m.poke16(0x2000, 0xaaaa);
+	regs()[0] = 0x7205;
+	regs()[4] = 0x55;
+	regs()[5] = 0x11223344;
+	for (int i = 0; i < 7; i++)
+		step();
+	EXPECT_EQ(5U, regs()[1]);
+	EXPECT_EQ(0x1018U, core::pc(m.cpu()));
+	EXPECT_EQ(0xaa55, m.peek16(0x2000));
+	EXPECT_EQ(0x11223344U, m.peek32(0x2004));
+	EXPECT_EQ(0xaa550000U, regs()[6]);
+	EXPECT_EQ(0x44U, regs()[7] & 0xff);
+}
+
+TEST_F(M68kPlainWindows, MemoryMappedAnewIsSeen)
+{
+	m.load(0x1000, { 0x3438, 0x2000, 0x31c3, 0x2002, 0x3438, 0x2000, 0x31c3, 0x2002 });
+	m.poke16(0x2000, 0x1111);
+	regs()[3] = 0x3333;
+	step();
+	step();
+	EXPECT_EQ(0x1111U, regs()[2] & 0xffff);
+
+	std::vector<u16> other(0x800, 0x2222);
+	m.program().install_ram_generic(0x2000, 0x2fff, 0, read_or_write::READWRITE, other.data());
+	regs()[3] = 0x4444;
+	step();
+	step();
+	EXPECT_EQ(0x2222U, regs()[2] & 0xffff);
+	EXPECT_EQ(0x4444, other[1]);
+}
+
+TEST_F(M68kPlainWindows, TapsInstalledLaterSeeEveryAccess)
+{
+	m.load(0x1000, { 0x3438, 0x2000, 0x31c2, 0x2002, 0x3438, 0x2000, 0x31c2, 0x2002 });
+	step();
+	step();
+	std::vector<std::pair<char, offs_t> > seen;
+	address_space &space = m.program();
+	space.install_read_tap(0x1000, 0x2fff, 0, "reads", [&seen] (offs_t offset, u16 &, u16) { seen.push_back({ 'r', offset }); });
+	space.install_write_tap(0x2000, 0x2fff, 0, "writes", [&seen] (offs_t offset, u16 &, u16) { seen.push_back({ 'w', offset }); });
+	step();
+	step();
+	// each extension word and its prefetch come before the operand
+	const std::vector<std::pair<char, offs_t> > expected = {
+		{ 'r', 0x100a }, { 'r', 0x100c }, { 'r', 0x2000 }, { 'r', 0x100e }, { 'r', 0x1010 }, { 'w', 0x2002 } };
+	EXPECT_EQ(expected, seen);
+}
+
 TEST(M68kBus, InstructionCache020)
 {
 	m68k_machine m(recorded(M68020));
