@@ -5,20 +5,22 @@
 // sectors as an uncompressed compressed-hunk image, against cdrom_read_data
 // of the same sectors into a buffer.
 //
-// Closing note, measured on this code (Release, three repetitions, a shared
-// host of 15 cores), 32 blocks (64 KiB) a pass:
-//   at a load average of about 4:
-//   ISO  137-140 us a pass through cs0_r against 36-37 us by cdrom_read_data: 3.8x
-//   CHD  122-124 us against 19 us: 6.4x
-//   at a load average of about 9:
-//   ISO  140-147 us against 40-42 us: 3.5x
-//   CHD  127-128 us against 22 us: 5.8x
-// ISO meets 4x; CHD does not. No allocation in any measured loop. The word
-// port is now inline from the bus's cs0_r to the drive's buffer, no virtual
-// call; what is left, about 3 ns a word, is the protocol's checks (selected
-// drive, DMACK, BSY/DRQ, data width, end of chunk) with every field reloaded
-// after this loop's byte stores, against a baseline bound by copying whole
-// sectors. Before the inline path: ISO 211 us (6.0x), CHD 200 us (10.6x).
+// Closing note, measured on this code (Release, two runs of five repetitions,
+// a shared host of 15 cores at a load average of about 7), 32 blocks (64 KiB)
+// a pass:
+//   ISO  122 us a pass through cs0_r (537 MB/s) against 38-39 us by
+//        cdrom_read_data (1.7 GB/s): 3.1x
+//   CHD  110-113 us (580-595 MB/s) against 22-25 us (2.8 GB/s): 4.8x
+// ISO meets 4x; CHD does not. No allocation in any measured loop. The drive
+// keeps its data port's state (closed, bytes or words) as one value, so a
+// word tests that and the chunk's bound; the word path is then about 2.5 ns,
+// the same for both discs: the packet path's cost above its baseline is 83
+// us (ISO) and 88 us (CHD). CHD's ratio is the larger because its baseline
+// is half the ISO's (a read of four frames a hunk against one a sector), not
+// because its words cost more. What is left is the buffer offset's trip
+// through memory on every word, which this loop's byte stores make the
+// compiler reload. Before the cached port state: ISO 137-139 us (3.6x), CHD
+// 123-135 us (5.7-6.1x); before the inline path: ISO 211 us, CHD 200 us.
 #include "bench_allocations.h"
 
 #include "bus/ata/ataintf.h"
