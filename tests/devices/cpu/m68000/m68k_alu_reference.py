@@ -10,6 +10,7 @@ usage: m68k_alu_reference.py OUT
        m68k_alu_reference.py --shift OUT
        m68k_alu_reference.py --bcd OUT
        m68k_alu_reference.py --mul OUT
+       m68k_alu_reference.py --bounds OUT
 
 Writes one case a line: "op size s d ccr_in result ccr_out", hexadecimal,
 the condition codes as X N Z V C in bits 4-0. Every byte pair under both
@@ -37,6 +38,10 @@ With --mul, "op s d ccr_in low high ccr_out" for MULU.W and MULS.W (d the
 whole of Dn, low its new value) and for MULU.L and MULS.L with a 32-bit
 (low into Dl) and a 64-bit product (high into Dh), over edge values and a
 random sample.
+
+With --bounds, "op reg lower upper ccr_in ccr_out trap" for CHK.W and CHK.L
+(reg Dn, upper the bound) and CHK2 and CMP2 at each size against a data or
+an address register (op cmp2_SIZE_d or _a, chk2_...), over edge values.
 """
 import os
 import random
@@ -259,6 +264,72 @@ def mul_cases(path):
     os.replace(path + '.tmp', path)
 
 
+def chk(size, reg, bound, ccr):
+    """CHK: ccr_out and whether it traps; X and (in bounds) N kept"""
+    n = 8 * size
+    value, limit = signed_of(reg % (1 << n), n), signed_of(bound % (1 << n), n)
+    out = ccr & 0x18
+    if value == 0:
+        out |= 4
+    if value < 0:
+        return out | 8, True
+    if value > limit:
+        return out & ~8, True
+    return out, False
+
+
+def cmp2(size, address_register, reg, lower, upper, ccr):
+    """CHK2 and CMP2: ccr_out and whether the value is out of bounds"""
+    n = 8 * size
+    signed = (lower >> (n - 1)) & 1
+    lo = signed_of(lower, n) if signed else lower
+    hi = signed_of(upper, n) if signed else upper
+    if size == 4 or address_register:
+        value = reg
+        if size == 4 and signed:
+            value = signed_of(reg, 32)
+        elif size != 4:
+            # all of An, against bounds as 32-bit values: compared signed
+            value = signed_of(reg, 32)
+            lo, hi = signed_of(lo % (1 << 32), 32), signed_of(hi % (1 << 32), 32)
+    else:
+        low = reg % (1 << n)
+        value = signed_of(low, n) if signed else low
+    out_of_bounds = value < lo or value > hi
+    z = value == lo or value == hi
+    return (ccr & 0x1a) | (z << 2) | int(out_of_bounds), out_of_bounds
+
+
+def bound_cases(path):
+    rng = random.Random(0xb0d)
+    lines = []
+    for size in (2, 4):
+        values = sorted(set(v % (1 << (8 * size)) for v in EDGES) | {3, 5, (1 << (8 * size)) - 5})
+        for reg in values:
+            for bound in values:
+                ccr = rng.getrandbits(5)
+                hi_bits = rng.getrandbits(16) << 16 if size == 2 else 0
+                out, trap = chk(size, reg | hi_bits, bound, ccr)
+                lines.append('chk_%s %x 0 %x %x %x %d' % ('wl'[size // 4], reg | hi_bits, bound, ccr, out, trap))
+    for size in (1, 2, 4):
+        n = 8 * size
+        bounds = sorted(set(v % (1 << n) for v in EDGES) | {0x10, 0x20, (1 << n) - 0x10, (1 << n) - 0x20})
+        regs = sorted(set(v % (1 << 32) for v in EDGES) | {0x15, 0x115, 0xff15, 0xfff8, 0xfffffff8})
+        for kind in ('d', 'a'):
+            if size == 4 and kind == 'a':
+                continue
+            for lower in bounds:
+                for upper in bounds[::3]:
+                    for reg in regs[::2]:
+                        ccr = rng.getrandbits(5)
+                        out, trap = cmp2(size, kind == 'a', reg, lower, upper, ccr)
+                        op = rng.choice(('cmp2', 'chk2'))
+                        lines.append('%s_%s_%s %x %x %x %x %x %d' % (op, 'bwl'[size // 2], kind, reg, lower, upper, ccr, out, trap and op == 'chk2'))
+    with open(path + '.tmp', 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+    os.replace(path + '.tmp', path)
+
+
 def ccr_in(index, x):
     # X as given; Z, N, V, C varied so that each is seen set and clear
     return (x << 4) | ((index & 1) << 2) | (((index >> 1) & 1) << 3) | (((index >> 2) & 1) << 1) | ((index >> 3) & 1)
@@ -351,6 +422,9 @@ def main():
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--logic':
         logic_cases(sys.argv[2])
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == '--bounds':
+        bound_cases(sys.argv[2])
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--mul':
         mul_cases(sys.argv[2])

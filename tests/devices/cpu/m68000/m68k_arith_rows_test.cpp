@@ -1,10 +1,10 @@
 // The rows of the displaced, indexed, absolute and PC-relative MOVE forms and
 // of the memory ADD, SUB, CMP, NEG, AND, OR, EOR, NOT, CLR, TST, shift,
-// single-bit, packed-decimal and multiplication families: each family's
-// members with their match and mask, and every row's eight costs recomputed
-// from the families' cost rules (base by column plus the addressing form's
-// time); then every form assembled by gas runs its row's handler on every
-// column and moves the PC by the length objdump lists.
+// single-bit, packed-decimal, multiplication and bound-check families: each
+// family's members with their match and mask, and every row's eight costs
+// recomputed from the families' cost rules (base by column plus the
+// addressing form's time); then every form assembled by gas runs its row's
+// handler on every column and moves the PC by the length objdump lists.
 #include "m68k_rig.h"
 #include "m68k_rows.h"
 
@@ -513,6 +513,51 @@ std::vector<expected_row> mul_members()
 	return rows;
 }
 
+//**************************************************************************
+//  bound checks
+//**************************************************************************
+
+// CHK.W 10 (68000), 19 (SCC68070) and 8 (68010) plus the word's time, 8 plus
+// the form's increment on the 68020 group (2 for #imm) and 8 on ColdFire;
+// CHK.L from the 68020 on at the same 68020 costs (4 for #imm); CHK2 and
+// CMP2 by form, 18 on ColdFire but the PC-relative 23
+std::vector<expected_row> bound_members()
+{
+	struct form { int time; int increment_020; };
+	const std::map<std::string, form> forms = { { "D", { 0, 0 } }, { "ai", { 4, 4 } }, { "pi", { 4, 4 } }, { "pd", { 6, 5 } },
+		{ "di", { 8, 5 } }, { "ix", { 10, 7 } }, { "aw", { 8, 4 } }, { "al", { 12, 4 } }, { "pcdi", { 8, 5 } }, { "pcix", { 10, 7 } },
+		{ "i", { 4, 2 } } };
+	std::vector<expected_row> rows;
+	for (bool const lg : { false, true })
+		for (const std::string &f : words("D ai pi pd di ix aw al pcdi pcix i"))
+		{
+			const form &fm = forms.at(f);
+			u32 const match = (lg ? 0x4100U : 0x4180U) | ea_field(f);
+			char name[64];
+			std::string const suffix = (f == "D") ? "" : "_" + f;
+			std::snprintf(name, sizeof(name), "x%04x_chk_%c%s_%s", match, lg ? 'l' : 'w', suffix.c_str(), lg ? "234fc" : "071234fc");
+			u32 const mask = (register_free(f) && (f != "A")) ? 0xf1f8U : 0xf1ffU;
+			int const c20 = 8 + ((lg && (f == "i")) ? 4 : fm.increment_020);
+			if (lg)
+				rows.push_back({ name, match, mask, { ABSENT, ABSENT, ABSENT, c20, c20, c20, c20, 8 } });
+			else
+				rows.push_back({ name, match, mask, { 10 + fm.time, 19 + fm.time, 8 + fm.time, c20, c20, c20, c20, 8 } });
+		}
+	const std::map<std::string, int> pair_costs = { { "ai", 22 }, { "di", 23 }, { "ix", 25 }, { "aw", 22 }, { "al", 22 }, { "pcdi", 23 }, { "pcix", 23 } };
+	for (int k = 0; k < 3; k++)
+		for (const std::string &f : words("ai di ix aw al pcdi pcix"))
+		{
+			u32 const match = (u32(k) << 9) | 0xc0 | ea_field(f);
+			bool const pc = f.starts_with("pc");
+			char name[64];
+			std::string const suffix = pc ? "" : "_" + f;
+			std::snprintf(name, sizeof(name), "x%04x_chk2cmp2_%c%s_234fc", match, "bwl"[k], suffix.c_str());
+			int const c = pair_costs.at(f);
+			rows.push_back({ name, match, register_free(f) ? 0xfff8U : 0xffffU, { ABSENT, ABSENT, ABSENT, c, c, c, c, pc ? 23 : 18 } });
+		}
+	return rows;
+}
+
 void expect_rows(const std::vector<expected_row> &expected, std::size_t count)
 {
 	std::map<std::string, opcode_row> rows;
@@ -578,6 +623,12 @@ TEST(M68kArithRows, MulMembersAndCosts)
 	expect_rows(mul_members(), 18);
 }
 
+TEST(M68kArithRows, BoundMembersAndCosts)
+{
+	// 11 CHK.W, 11 CHK.L and 21 CHK2 and CMP2 rows
+	expect_rows(bound_members(), 43);
+}
+
 TEST(M68kArithRows, TellingRows)
 {
 	// rows whose costs the cost rules' quirks decide, spelt out
@@ -623,7 +674,8 @@ TEST(M68kArithRows, GasFormsRunTheirHandlers)
 	const program programs[] = { { "arith_forms", "m68k:68000", 0, 422 }, { "arith_forms_020", "m68k:68020", 3, 6 },
 		{ "logic_forms", "m68k:68000", 0, 129 }, { "shift_forms", "m68k:68000", 0, 55 },
 		{ "bit_forms", "m68k:68000", 0, 22 }, { "bcd_forms", "m68k:68000", 0, 12 }, { "bcd_forms_020", "m68k:68020", 3, 2 },
-		{ "mul_forms", "m68k:68000", 0, 9 }, { "mul_forms_020", "m68k:68020", 3, 9 } };
+		{ "mul_forms", "m68k:68000", 0, 9 }, { "mul_forms_020", "m68k:68020", 3, 9 },
+		{ "bound_forms", "m68k:68000", 0, 11 }, { "bound_forms_020", "m68k:68020", 3, 32 } };
 	for (const program &p : programs)
 	{
 		SCOPED_TRACE(p.name);

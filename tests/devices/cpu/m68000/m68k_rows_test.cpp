@@ -201,6 +201,9 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 		// objdump names MULL by its sign (extension word 0: MULU.L)
 		if (mnemonic == "mull")
 			mnemonic = "mulul";
+		// and CHK2 and CMP2 by bit 11 (0: CMP2)
+		if (mnemonic == "chk2cmp2")
+			mnemonic = "cmp2";
 		EXPECT_TRUE(line.mnemonic.starts_with(mnemonic)) << "objdump: " << line.mnemonic;
 		ASSERT_GE(line.length, 2U);
 		for (int k = 0; k < 8; k++)

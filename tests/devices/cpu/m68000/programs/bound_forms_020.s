@@ -1,0 +1,67 @@
+| One instruction of every CHK.L and CHK2/CMP2 form in the second half of the
+| opcode rows (as CMP2, which never traps), each under the name of the handler
+| that must run it; the test pairs them with objdump's listing.
+| x4100_chk_l_234fc
+	chk.l	%d3,%d1
+| x4110_chk_l_ai_234fc
+	chk.l	(%a3),%d1
+| x4118_chk_l_pi_234fc
+	chk.l	(%a3)+,%d1
+| x4120_chk_l_pd_234fc
+	chk.l	-(%a3),%d1
+| x4128_chk_l_di_234fc
+	chk.l	(16,%a3),%d1
+| x4130_chk_l_ix_234fc
+	chk.l	(8,%a3,%d2.w),%d1
+| x4138_chk_l_aw_234fc
+	chk.l	(0x1234).w,%d1
+| x4139_chk_l_al_234fc
+	chk.l	(0x12345678).l,%d1
+| x413a_chk_l_pcdi_234fc
+	chk.l	(16,%pc),%d1
+| x413b_chk_l_pcix_234fc
+	chk.l	(8,%pc,%d2.w),%d1
+| x413c_chk_l_i_234fc
+	chk.l	#0x12345678,%d1
+| x00d0_chk2cmp2_b_ai_234fc
+	cmp2.b	(%a3),%d1
+| x00e8_chk2cmp2_b_di_234fc
+	cmp2.b	(16,%a3),%d1
+| x00f0_chk2cmp2_b_ix_234fc
+	cmp2.b	(8,%a3,%d2.w),%a1
+| x00f8_chk2cmp2_b_aw_234fc
+	cmp2.b	(0x1234).w,%d1
+| x00f9_chk2cmp2_b_al_234fc
+	cmp2.b	(0x12345678).l,%d1
+| x00fa_chk2cmp2_b_234fc
+	cmp2.b	(16,%pc),%a1
+| x00fb_chk2cmp2_b_234fc
+	cmp2.b	(8,%pc,%d2.w),%d1
+| x02d0_chk2cmp2_w_ai_234fc
+	cmp2.w	(%a3),%d1
+| x02e8_chk2cmp2_w_di_234fc
+	cmp2.w	(16,%a3),%a1
+| x02f0_chk2cmp2_w_ix_234fc
+	cmp2.w	(8,%a3,%d2.w),%d1
+| x02f8_chk2cmp2_w_aw_234fc
+	cmp2.w	(0x1234).w,%d1
+| x02f9_chk2cmp2_w_al_234fc
+	cmp2.w	(0x12345678).l,%a1
+| x02fa_chk2cmp2_w_234fc
+	cmp2.w	(16,%pc),%d1
+| x02fb_chk2cmp2_w_234fc
+	cmp2.w	(8,%pc,%d2.w),%d1
+| x04d0_chk2cmp2_l_ai_234fc
+	cmp2.l	(%a3),%a1
+| x04e8_chk2cmp2_l_di_234fc
+	cmp2.l	(16,%a3),%d1
+| x04f0_chk2cmp2_l_ix_234fc
+	cmp2.l	(8,%a3,%d2.w),%d1
+| x04f8_chk2cmp2_l_aw_234fc
+	cmp2.l	(0x1234).w,%a1
+| x04f9_chk2cmp2_l_al_234fc
+	cmp2.l	(0x12345678).l,%d1
+| x04fa_chk2cmp2_l_234fc
+	cmp2.l	(16,%pc),%d1
+| x04fb_chk2cmp2_l_234fc
+	cmp2.l	(8,%pc,%d2.w),%a1
