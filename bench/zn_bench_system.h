@@ -1,7 +1,7 @@
-// The Tecmo ZN board ("coh1002m") running a BIOS image headless and
-// unthrottled with no display, for the benchmarks that measure the whole
-// board: the test BIOS's idle loop, or the game's frame image. Defined in
-// zn_boot_bench.cpp.
+// The Tecmo ZN board ("coh1002m"), or another ZN board's system, running a
+// BIOS image headless and unthrottled with no display, for the benchmarks
+// that measure the whole board: the test BIOS's idle loop, or the game's
+// frame image. Defined in zn_boot_bench.cpp.
 #ifndef VEXO_BENCH_ZN_BENCH_SYSTEM_H
 #define VEXO_BENCH_ZN_BENCH_SYSTEM_H
 
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 extern const game_driver driver_znbootbench;
@@ -41,12 +42,16 @@ struct zn_system
 	emu_options options;
 	listening_osd osd;
 	machine_manager manager{ options, osd };
-	machine_config config{ driver_znbootbench, options };
+	machine_config config;
 	running_machine machine{ config, manager };
 	screen_device &screen;
 
-	// bios: the 512 KB image, started and reset in the running phase
-	explicit zn_system(const std::vector<u8> &bios);
+	// fills a board's game regions before the start
+	using region_filler = std::function<void (memory_manager &)>;
+
+	// bios: the 512 KB image, started and reset in the running phase; the
+	// Tecmo board's banked ROM zero-filled unless game_regions says otherwise
+	explicit zn_system(const std::vector<u8> &bios, const game_driver &driver = driver_znbootbench, const region_filler &game_regions = region_filler());
 	zn_system(const zn_system &) = delete;
 	zn_system &operator=(const zn_system &) = delete;
 	~zn_system();

@@ -82,15 +82,23 @@ u32 frame_result(const vexo_bench::zn_system &system, frame_word which)
 
 namespace vexo_bench {
 
-zn_system::zn_system(const std::vector<u8> &bios)
-	: screen(*config.root_device().subdevice<screen_device>("screen"))
+zn_system::zn_system(const std::vector<u8> &bios, const game_driver &driver, const region_filler &game_regions)
+	: config(driver, options)
+	, screen(*config.root_device().subdevice<screen_device>("screen"))
 {
 	memory_manager &memory = machine.memory();
 	std::memcpy(memory.region_alloc(":maincpu:rom", 0x80000, 4, ENDIANNESS_LITTLE)->base(), bios.data(), 0x80000);
 	std::memcpy(memory.region_alloc(":cat702_1", 8, 1, ENDIANNESS_LITTLE)->base(), s_key, 8);
 	std::memcpy(memory.region_alloc(":cat702_2", 8, 1, ENDIANNESS_LITTLE)->base(), s_key, 8);
-	memory_region &banked = *memory.region_alloc(":bankedroms", 0x2800000, 4, ENDIANNESS_LITTLE);
-	std::memset(banked.base(), 0, banked.bytes());
+	if (game_regions)
+	{
+		game_regions(memory);
+	}
+	else
+	{
+		memory_region &banked = *memory.region_alloc(":bankedroms", 0x2800000, 4, ENDIANNESS_LITTLE);
+		std::memset(banked.base(), 0, banked.bytes());
+	}
 	emu_test::machine_access::start(machine);
 	emu_test::machine_access::reset(machine);
 	machine.ioport().load_config(config_type::FINAL, nullptr);  // ports may be read from here on

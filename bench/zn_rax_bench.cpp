@@ -1,16 +1,43 @@
 // The RAX board's refill: ticks of 0x200 words at step 1 (128 words, 64
 // stereo frames a tick) through the data space into the two DACs, beside a
 // plain loop reading the same words through the data space into two arrays.
+// Then the NBA Jam Extreme board running the test BIOS's frame loop with the
+// RAX program playing, headless and unthrottled as the Tecmo board's frame
+// loop runs, and the same board with the sound board's DSP held, whose
+// difference is the DSP's host time.
 #include "audio/rax.h"
+#include "drivers/zn/acclaim.h"
+#include "drivers/zn/zn_ports.h"
+
+#include "bench_allocations.h"
+#include "zn_bench_system.h"
 
 #include "emu_test_support.h"
 #include "machine.h"
 
-#include "bench_allocations.h"
-
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class nbajamex_bench_state : public nbajamex_state
+{
+public:
+	using nbajamex_state::nbajamex_state;
+
+	void configure(machine_config &config) { nbajamex(config); }
+};
+
+} // anonymous namespace
+
+// the regions come from the benchmark, not from a ROM set
+SYSTEM_DRIVER_RECORD(znraxbench, 0, "2026", "Vexo", nbajamex_bench_state, configure, construct_ioport_nbajamex, empty_init, nullptr, 0, "NBA Jam Extreme board benchmark", __FILE__)
 
 namespace {
 
@@ -86,5 +113,99 @@ void BM_RaxPlainWordReads(benchmark::State &state)
 	state.counters["ticks/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RaxPlainWordReads);
+
+
+std::vector<u8> read_file(const std::string &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	return std::vector<u8>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// four little-endian bytes a word in, three big-endian bytes a word out
+std::vector<u8> program_words(const char *name)
+{
+#ifdef RAX_PROGRAM_DIR
+	std::vector<u8> const bytes = read_file(std::string(RAX_PROGRAM_DIR) + "/" + name);
+#else
+	std::vector<u8> const bytes;
+	(void)name;
+#endif
+	std::vector<u8> words;
+	for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
+		words.insert(words.end(), { bytes[i + 2], bytes[i + 1], bytes[i] });
+	return words;
+}
+
+// the banked ROM's word 4 that has the BIOS module send the RAX board its command
+constexpr u32 PLAY_MAGIC = 0x21584152;
+constexpr u32 PLAY_PROGRAM_BYTE = 0x60;
+constexpr int AUDIBLE_PEAK = 1000;
+
+// the banked ROM asking for the command, and the RAX programs in "rax"
+vexo_bench::zn_system::region_filler nbajamex_regions(const std::vector<u8> &boot, const std::vector<u8> &play)
+{
+	return [&boot, &play] (memory_manager &memory)
+	{
+		memory_region &banked = *memory.region_alloc(":bankedroms", 0x2000000, 4, ENDIANNESS_LITTLE);
+		std::memset(banked.base(), 0, banked.bytes());
+		std::memcpy(banked.base() + 0x10, &PLAY_MAGIC, 4);
+		u8 *const rax = memory.region_alloc(":rax", acclaim_rax_device::ROM_BYTES, 2, ENDIANNESS_LITTLE)->base();
+		std::memset(rax, 0, acclaim_rax_device::ROM_BYTES);
+		std::memcpy(rax, boot.data(), boot.size());
+		std::memcpy(rax + PLAY_PROGRAM_BYTE, play.data(), play.size());
+	};
+}
+
+// dsp_held: the sound board's DSP suspended once it plays, its refill and DACs running on
+void nbajamex_frame_loop(benchmark::State &state, bool dsp_held)
+{
+#ifdef VEXO_ZN_BIOS_DIR
+	std::vector<u8> const bios = read_file(std::string(VEXO_ZN_BIOS_DIR) + "/nbajamex.bin");
+#else
+	std::vector<u8> const bios;
+#endif
+	std::vector<u8> const boot = program_words("rax_boot.bin");
+	std::vector<u8> const play = program_words("rax_play.bin");
+	if ((bios.size() != 0x80000) || boot.empty() || (boot.size() > PLAY_PROGRAM_BYTE) || play.empty())
+	{
+		state.SkipWithError("the NBA Jam Extreme BIOS module or the RAX programs were not built");
+		return;
+	}
+	vexo_bench::zn_system system(bios, driver_znraxbench, nbajamex_regions(boot, play));
+	system.run_frames(180);  // past the BIOS's one pass and its command
+	system.osd.peak = 0;
+	system.run_frames(30);
+	if (system.osd.peak < AUDIBLE_PEAK)
+	{
+		state.SkipWithError("the RAX board is not playing");
+		return;
+	}
+	if (dsp_held)
+		system.machine.root_device().subdevice<cpu_device>("rax:adsp")->suspend(SUSPEND_REASON_DISABLE, true);
+	u64 frames = 0;
+	u64 const before = vexo_bench::allocations();
+	attotime const start = system.machine.time();
+	for (auto _ : state)
+	{
+		system.run_frames(60);
+		frames += 60;
+	}
+	vexo_bench::check_no_allocations(state, before);
+	attotime const emulated = system.machine.time() - start;
+	state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+	state.counters["x_realtime"] = benchmark::Counter(emulated.as_double(), benchmark::Counter::kIsRate);
+}
+
+void BM_ZnNbajamexFrameLoop(benchmark::State &state)
+{
+	nbajamex_frame_loop(state, false);
+}
+BENCHMARK(BM_ZnNbajamexFrameLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_ZnNbajamexFrameLoopDspHeld(benchmark::State &state)
+{
+	nbajamex_frame_loop(state, true);
+}
+BENCHMARK(BM_ZnNbajamexFrameLoopDspHeld)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // anonymous namespace
