@@ -334,6 +334,7 @@ protected:
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_mul();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_bound();
 	template <int Size, int Mode> void m68k_bound_pair(u32 ea_reg);
+	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_div();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_trap();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_branch();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_jump();

@@ -11,6 +11,7 @@ usage: m68k_alu_reference.py OUT
        m68k_alu_reference.py --bcd OUT
        m68k_alu_reference.py --mul OUT
        m68k_alu_reference.py --bounds OUT
+       m68k_alu_reference.py --div OUT
 
 Writes one case a line: "op size s d ccr_in result ccr_out", hexadecimal,
 the condition codes as X N Z V C in bits 4-0. Every byte pair under both
@@ -42,6 +43,13 @@ random sample.
 With --bounds, "op reg lower upper ccr_in ccr_out trap" for CHK.W and CHK.L
 (reg Dn, upper the bound) and CHK2 and CMP2 at each size against a data or
 an address register (op cmp2_SIZE_d or _a, chk2_...), over edge values.
+
+With --div, "op divisor high low ccr_in quotient_reg remainder_reg ccr_out
+trap" for DIVU.W and DIVS.W (low the whole of Dn, quotient_reg its new
+value) and DIVU.L and DIVS.L with a 32-bit dividend (low) or a 64-bit one
+(high:low) into Dq and Dr, over edge values and a random sample. The word
+forms' overflow keeps Dn, N and Z and clears C; DIVL's keeps C too. DIVS.W's
+0x80000000 by -1 overflows like every quotient beyond 16 bits.
 """
 import os
 import random
@@ -330,6 +338,75 @@ def bound_cases(path):
     os.replace(path + '.tmp', path)
 
 
+def truncated(a, b):
+    """quotient toward zero and the remainder with the dividend's sign"""
+    q = abs(a) // abs(b)
+    if (a < 0) != (b < 0):
+        q = -q
+    return q, a - q * b
+
+
+def div(op, divisor, high, low, ccr):
+    """quotient register, remainder register, ccr_out, trap"""
+    if divisor == 0:
+        return low, high, ccr, True
+    signed = op.startswith('divs')
+    if op.endswith('_w'):
+        d = signed_of(divisor & 0xffff, 16) if signed else divisor & 0xffff
+        n = signed_of(low, 32) if signed else low
+        q, r = truncated(n, d)
+        fits = -0x8000 <= q <= 0x7fff if signed else q <= 0xffff
+        if not fits:
+            return low, high, (ccr & 0x1c) | 2, False
+        reg = ((r % 0x10000) << 16) | (q % 0x10000)
+        return reg, high, (ccr & 0x10) | (((q >> 15) & 1) << 3) | ((q % 0x10000 == 0) << 2), False
+    wide = op.endswith('64')
+    n = (high << 32) | low if wide else low
+    if signed:
+        n = signed_of(n, 64 if wide else 32)
+        d = signed_of(divisor, 32)
+    else:
+        d = divisor
+    q, r = truncated(n, d)
+    fits = -(1 << 31) <= q < (1 << 31) if signed else q < (1 << 32)
+    if not fits:
+        return low, high, (ccr & 0x1d) | 2, False
+    q32 = q % (1 << 32)
+    return q32, r % (1 << 32), (ccr & 0x10) | ((q32 >> 31) << 3) | ((q32 == 0) << 2), False
+
+
+def div_cases(path):
+    rng = random.Random(0xd17)
+    lines = []
+    edges = sorted(set(v % (1 << 32) for v in EDGES) | {3, 7, 0xfffffff9, 0xfffffffd, 0x10000, 0x8000, 0xffff8000})
+    for op in ('divu_w', 'divs_w', 'divu_l32', 'divs_l32', 'divu_l64', 'divs_l64'):
+        cases = []
+        for divisor in edges:
+            for low in edges:
+                high = 0
+                if op.endswith('64'):
+                    high = rng.choice((0, 1, 0x7fffffff, 0x80000000, 0xffffffff, rng.getrandbits(32)))
+                cases.append((divisor, high, low))
+        for _ in range(400):
+            divisor = rng.getrandbits(rng.choice((4, 16, 32)))
+            high = rng.getrandbits(rng.choice((1, 8, 32))) if op.endswith('64') else 0
+            cases.append((divisor, high, rng.getrandbits(32)))
+        # the most negative dividends by -1
+        cases.append((0xffffffff, 0, 0x80000000))
+        cases.append((0xffffffff, 0x80000000, 0))
+        for divisor, high, low in cases:
+            if op.endswith('_w'):
+                divisor &= 0xffff
+            if op.endswith('_w') or op.endswith('32'):
+                high = rng.getrandbits(32)
+            ccr = rng.getrandbits(5)
+            q, r, out, trap = div(op, divisor, high, low, ccr)
+            lines.append('%s %x %x %x %x %x %x %x %d' % (op, divisor, high, low, ccr, q, r, out, trap))
+    with open(path + '.tmp', 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+    os.replace(path + '.tmp', path)
+
+
 def ccr_in(index, x):
     # X as given; Z, N, V, C varied so that each is seen set and clear
     return (x << 4) | ((index & 1) << 2) | (((index >> 1) & 1) << 3) | (((index >> 2) & 1) << 1) | ((index >> 3) & 1)
@@ -422,6 +499,9 @@ def main():
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--logic':
         logic_cases(sys.argv[2])
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == '--div':
+        div_cases(sys.argv[2])
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--bounds':
         bound_cases(sys.argv[2])

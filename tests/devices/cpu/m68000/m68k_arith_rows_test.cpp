@@ -1,10 +1,11 @@
 // The rows of the displaced, indexed, absolute and PC-relative MOVE forms and
 // of the memory ADD, SUB, CMP, NEG, AND, OR, EOR, NOT, CLR, TST, shift,
-// single-bit, packed-decimal, multiplication and bound-check families: each
-// family's members with their match and mask, and every row's eight costs
-// recomputed from the families' cost rules (base by column plus the
-// addressing form's time); then every form assembled by gas runs its row's
-// handler on every column and moves the PC by the length objdump lists.
+// single-bit, packed-decimal, multiplication, bound-check and division
+// families: each family's members with their match and mask, and every row's
+// eight costs recomputed from the families' cost rules (base by column plus
+// the addressing form's time); then every form assembled by gas runs its
+// row's handler on every column and moves the PC by the length objdump lists
+// (the divisions, which trap on the zero registers there, in the row check).
 #include "m68k_rig.h"
 #include "m68k_rows.h"
 
@@ -558,6 +559,45 @@ std::vector<expected_row> bound_members()
 	return rows;
 }
 
+//**************************************************************************
+//  division
+//**************************************************************************
+
+// fixed costs: the register form's plus the word's time on the 68000 group,
+// plus the form's increment on the 68020 group (DIVL's #imm 4 where the word
+// forms' is 2), the register form's on ColdFire
+std::vector<expected_row> div_members()
+{
+	struct form { int time; int increment_020; };
+	const std::map<std::string, form> forms = { { "D", { 0, 0 } }, { "ai", { 4, 4 } }, { "pi", { 4, 4 } }, { "pd", { 6, 5 } },
+		{ "di", { 8, 5 } }, { "ix", { 10, 7 } }, { "aw", { 8, 4 } }, { "al", { 12, 4 } }, { "pcdi", { 8, 5 } }, { "pcix", { 10, 7 } },
+		{ "i", { 4, 2 } } };
+	struct family { const char *mnemonic; u32 opcode; cycles8 base; };
+	const family families[] = { { "divu", 0x80c0, { 140, 130, 108, 44, 44, 44, 44, 44 } }, { "divs", 0x81c0, { 158, 169, 122, 56, 56, 56, 56, 56 } },
+		{ "divl", 0x4c40, { ABSENT, ABSENT, ABSENT, 84, 84, 84, 84, 84 } } };
+	std::vector<expected_row> rows;
+	for (const family &fam : families)
+		for (const std::string &f : words("D ai pi pd di ix aw al pcdi pcix i"))
+		{
+			const form &fm = forms.at(f);
+			bool const lg = fam.opcode == 0x4c40;
+			u32 const match = fam.opcode | ea_field(f);
+			char name[64];
+			std::string const suffix = (f == "D") ? "" : "_" + f;
+			std::snprintf(name, sizeof(name), "x%04x_%s_%c%s_%s", match, fam.mnemonic, lg ? 'l' : 'w', suffix.c_str(), lg ? "234fc" : "071234fc");
+			u32 const mask = register_free(f) ? (lg ? 0xfff8U : 0xf1f8U) : (lg ? 0xffffU : 0xf1ffU);
+			int const inc = (lg && (f == "i")) ? 4 : fm.increment_020;
+			cycles8 c = fam.base;
+			for (int k = 0; k < 3; k++)
+				if (c[k] != ABSENT)
+					c[k] += fm.time;
+			for (int k = 3; k < 7; k++)
+				c[k] += inc;
+			rows.push_back({ name, match, mask, c });
+		}
+	return rows;
+}
+
 void expect_rows(const std::vector<expected_row> &expected, std::size_t count)
 {
 	std::map<std::string, opcode_row> rows;
@@ -627,6 +667,12 @@ TEST(M68kArithRows, BoundMembersAndCosts)
 {
 	// 11 CHK.W, 11 CHK.L and 21 CHK2 and CMP2 rows
 	expect_rows(bound_members(), 43);
+}
+
+TEST(M68kArithRows, DivMembersAndCosts)
+{
+	// 11 DIVU.W, 11 DIVS.W and 11 DIVL rows
+	expect_rows(div_members(), 33);
 }
 
 TEST(M68kArithRows, TellingRows)

@@ -124,6 +124,13 @@ int trap_vector(const std::string &name, u16 word)
 	static const std::set<std::string> holding = { "trapt", "traphi", "trapcc", "trapne", "trapvc", "trappl", "trapge", "trapgt" };
 	if (holding.count(mnemonic))
 		return 7;
+	// the word divisions by D3 = 0 and by the test's zero words (the
+	// immediate, and the PC-relative words at and past the opcode); DIVL by D3
+	std::string const form = name.substr(name.find('_', 6) + 3);
+	if (((mnemonic == "divu") || (mnemonic == "divs")) && (form.starts_with("071") || form.starts_with("pc") || form.starts_with("i_")))
+		return 5;
+	if ((mnemonic == "divl") && form.starts_with("234"))
+		return 5;
 	return -1;
 }
 
@@ -204,6 +211,9 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 		// and CHK2 and CMP2 by bit 11 (0: CMP2)
 		if (mnemonic == "chk2cmp2")
 			mnemonic = "cmp2";
+		// and DIVL by its sign (extension word 0: DIVUL.L)
+		if (mnemonic == "divl")
+			mnemonic = "divul";
 		EXPECT_TRUE(line.mnemonic.starts_with(mnemonic)) << "objdump: " << line.mnemonic;
 		ASSERT_GE(line.length, 2U);
 		for (int k = 0; k < 8; k++)
@@ -230,6 +240,10 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 			// the moves to SR read (A3), -(A3) and (0,A3): an SR without trace
 			rig.poke16(0x2ffe, 0x2700);
 			rig.poke16(0x3000, 0x2700);
+			// DIVL's long divisors at (16,A3), (0x100000).l and 16 past its
+			// extension word: not zero
+			for (offs_t const at : { offs_t(0x3010), offs_t(0x100000), offs_t(m68k_rig::CODE + 0x14) })
+				rig.poke32(at, 0x00010000);
 			rig.exec(words);
 			u32 const expected = (vector >= 0) ? rig.sled() + 0x100 * vector : branch_target(r.name, line.length);
 			EXPECT_EQ(expected, core::pc(cpu));
