@@ -1,6 +1,9 @@
 #include "atahle.h"
 
 #include "machine.h"
+#include "save.h"
+
+#include "strformat.h"
 
 namespace {
 
@@ -54,8 +57,9 @@ void ata_hle_device::device_start()
 
 	m_buffer.resize(sector_length());
 	save_item(m_buffer, "m_buffer");
-	save_item(m_buffer_offset, "m_buffer_offset");
-	save_item(m_buffer_size, "m_buffer_size");
+	// the data port indexes the buffer by these, so a load keeps them inside it
+	save_item(m_buffer_offset, "m_buffer_offset").index(m_buffer.size());
+	save_item(m_buffer_size, "m_buffer_size").range(0, s64(m_buffer.size()));
 	save_item(m_error, "m_error");
 	save_item(m_feature, "m_feature");
 	save_item(m_sector_count, "m_sector_count");
@@ -80,6 +84,16 @@ void ata_hle_device::device_start()
 	save_item(m_identify_buffer, "m_identify_buffer");
 	// the data port's width: a state loaded without it moves words as bytes
 	save_item(m_8bit_mode, "m_8bit_mode");
+
+	// a word at the buffer's last byte would reach one past it
+	machine().save().register_check([offset = util::string_format("%s/%s/0/m_buffer_offset", shortname(), tag()),
+			width = util::string_format("%s/%s/0/m_8bit_mode", shortname(), tag()), last = s64(m_buffer.size()) - 1] (const save_state_view &state) -> std::string
+	{
+		s64 at, bytes;
+		if (state.value(offset, at) && state.value(width, bytes) && !bytes && at == last)
+			return util::string_format("Save state entry %s holds the buffer's last byte for a 16-bit data port", offset);
+		return std::string();
+	});
 
 	m_busy_end_timer = timer_alloc(TIMER_BUSY_END);
 	m_refill_timer = timer_alloc(TIMER_REFILL);

@@ -5,6 +5,7 @@
 
 #include "ata_test_devices.h"
 #include "emu_test_support.h"
+#include "state_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -581,4 +582,31 @@ TEST(AtaHle, TheDataPortFollowsDmackAndALoadedState)
 	std::vector<std::string> const &log = rig.m.log();
 	EXPECT_EQ(1, std::count(log.begin(), log.end(), rig.context() + ": :ata:0:drive dev 0 read_cs0 0000 ffff ignored (DMACK)\n"));
 	EXPECT_EQ(1, std::count(log.begin(), log.end(), rig.context() + ": :ata:0:drive dev 0 read_cs0 ignored (!DRQ)\n"));
+}
+
+// A loaded state cannot aim the data port outside the buffer: the offset and
+// the chunk's size are refused past it, and so is a 16-bit port at its last
+// byte, which an 8-bit port may read.
+TEST(AtaHle, ALoadedStateKeepsTheDataPortInsideTheBuffer)
+{
+	drive_rig rig;
+	rig.cs0_w(2, 1);
+	rig.command(0x20);
+	running_machine &machine = rig.m.machine();
+	// closed as a run closes it, which puts the ranges and checks in force
+	machine.save().allow_registration(false);
+	std::vector<u8> const state = emu_test::take_state(machine);
+	std::string const offset = emu_test::entry_name(rig.drive(0), "m_buffer_offset");
+	std::string const size = emu_test::entry_name(rig.drive(0), "m_buffer_size");
+	EXPECT_EQ("", emu_test::refusal_fault(machine, state, offset, 2, 512, 0, 511));
+	EXPECT_EQ("", emu_test::refusal_fault(machine, state, size, 2, 513, 0, 512));
+
+	std::vector<u8> last_byte = state;
+	emu_test::poke_state(last_byte, machine.save(), offset, 2, 511);
+	EXPECT_EQ(STATERR_READ_ERROR, emu_test::give_state(machine, last_byte));
+	EXPECT_EQ("Save state entry " + offset + " holds the buffer's last byte for a 16-bit data port", machine.save().last_error());
+	emu_test::poke_state(last_byte, machine.save(), emu_test::entry_name(rig.drive(0), "m_8bit_mode"), 1, 1);
+	ASSERT_EQ(STATERR_NONE, emu_test::give_state(machine, last_byte));
+	EXPECT_EQ(0xff, rig.cs0_r(0));
+	EXPECT_FALSE(rig.drive(0).status() & DRQ);
 }
