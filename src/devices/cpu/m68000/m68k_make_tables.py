@@ -5,7 +5,9 @@ usage: m68k_make_tables.py ROWS OUTDIR
 
 Writes into OUTDIR:
   m68k_tables.ipp        m68k_opcode_table (ending in a row of mask 0),
-                         m68k_handler_table and m68k_state_illegal
+                         m68k_handler_table, m68k_threaded_table (each
+                         handler's step, m68ki_threaded) and
+                         m68k_state_illegal
   m68k_handler_decls.ipp the handlers' declarations, for the class body
   m68k_handler_rows.ipp  M68K_ROW(name, match, mask, columns) per row, one
                          block per mnemonic under #ifdef M68K_FAMILY_<mnemonic>,
@@ -101,6 +103,9 @@ def main():
     tables.append('\t{ 0, 0, { 0, 0, 0, 0, 0, 0, 0, 0 } }\n};\n\n')
     tables.append('const m68000_base_device::opcode_handler m68000_base_device::m68k_handler_table[] = {\n')
     tables += ['\t&m68000_base_device::%s,\n' % row[0] for row in rows]
+    tables.append('};\n\n')
+    tables.append('const m68000_base_device::threaded_step m68000_base_device::m68k_threaded_table[] = {\n')
+    tables += ['\t&m68000_base_device::m68ki_threaded<&m68000_base_device::%s>,\n' % row[0] for row in rows]
     tables.append('};\n\n')
     illegal = next(i for i, row in enumerate(rows) if row[0] == ILLEGAL)
     tables.append('const u16 m68000_base_device::m68k_state_illegal = 0x%04x;\n' % illegal)

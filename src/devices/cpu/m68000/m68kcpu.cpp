@@ -1553,6 +1553,43 @@ bool m68000_base_device::m68ki_stopped()
 	return true;
 }
 
+namespace {
+
+// how many instructions one dispatch from the loop runs at the most, each
+// step calling the next: the stack stays short where that is no tail call
+constexpr int THREADED_DEPTH = 16;
+
+} // anonymous namespace
+
+// an instruction fetched by the plain loop or the step before: the loop's
+// body for it, and the next one while nothing asks for the loop (the
+// debugger's hook, the paged MMU, the budget spent)
+#if defined(__GNUC__) && !defined(__clang__)
+// the steps differ only in their handler: merged, they would share one call site
+#define M68K_OWN_CALL_SITE [[gnu::no_icf]]
+#else
+#define M68K_OWN_CALL_SITE
+#endif
+
+template <m68000_base_device::opcode_handler Handler>
+M68K_OWN_CALL_SITE void m68000_base_device::m68ki_threaded(m68000_base_device &cpu, u32 ir, int depth)
+{
+	(cpu.*Handler)();
+	cpu.m_icount -= cpu.m_cyc_instruction[ir];
+	if (cpu.m_tracing) [[unlikely]]
+		cpu.m68ki_exception_trace();
+	if (!depth || (cpu.m_icount <= 0) || cpu.m_pmmu_enabled || (*cpu.m_debug_flags & DEBUG_FLAG_CALL_HOOK))
+		return;
+	cpu.m_ppc = cpu.m_pc;
+	cpu.m_tracing = cpu.m_flag_t1;
+	cpu.m_run_mode = 0;
+	u32 const next = cpu.m68ki_read_imm_16();
+	cpu.m_ir = next;
+	m68k_threaded_table[cpu.m_state_table[next]](cpu, next, depth - 1);
+}
+
+#include "m68k_tables.ipp"
+
 void m68000_base_device::m68ki_run_instructions()
 {
 	// fixed from the start on; held here so no handler's call makes them reload
@@ -1573,31 +1610,29 @@ void m68000_base_device::m68ki_run_instructions()
 		{
 			u32 const ir = m68ki_read_imm_16();
 			m_ir = ir;
-			(this->*m68k_handler_table[state_table[ir]])();
-			m_icount -= cycles[ir];
+			// the step charges the instruction and takes its trace
+			m68k_threaded_table[state_table[ir]](*this, ir, THREADED_DEPTH);
+			continue;
+		}
+		u32 saved[16];
+		std::memcpy(saved, m_da_regs, sizeof(saved));
+		m_buserr_occurred = 0;
+		u32 const ir = m68ki_read_imm_16();
+		m_ir = ir;
+		if (m_buserr_occurred)
+		{
+			m_pref_addr = 0xffffffff;
 		}
 		else
 		{
-			u32 saved[16];
-			std::memcpy(saved, m_da_regs, sizeof(saved));
+			(this->*m68k_handler_table[state_table[ir]])();
+			m_icount -= cycles[ir];
+		}
+		if (m_buserr_occurred)
+		{
 			m_buserr_occurred = 0;
-			u32 const ir = m68ki_read_imm_16();
-			m_ir = ir;
-			if (m_buserr_occurred)
-			{
-				m_pref_addr = 0xffffffff;
-			}
-			else
-			{
-				(this->*m68k_handler_table[state_table[ir]])();
-				m_icount -= cycles[ir];
-			}
-			if (m_buserr_occurred)
-			{
-				m_buserr_occurred = 0;
-				std::memcpy(m_da_regs, saved, sizeof(saved));
-				m68ki_exception_mmu_bus_error();
-			}
+			std::memcpy(m_da_regs, saved, sizeof(saved));
+			m68ki_exception_mmu_bus_error();
 		}
 		if (m_tracing) [[unlikely]]
 			m68ki_exception_trace();

@@ -92,6 +92,12 @@ public:
 	static const opcode_handler_struct m68k_opcode_table[];
 	static const opcode_handler m68k_handler_table[];
 	static const u16 m68k_state_illegal;
+	// per handler, its step of the plain run: the handler, its charge and
+	// the next instruction's dispatch from this step's own call site, so the
+	// branch predictor learns which handler follows which
+	using threaded_step = void (*)(m68000_base_device &cpu, u32 ir, int depth);
+	static const threaded_step m68k_threaded_table[];
+	template <opcode_handler Handler> static void m68ki_threaded(m68000_base_device &cpu, u32 ir, int depth);
 
 	static void m68ki_set_one(u16 opcode, u16 state, const opcode_handler_struct &row);
 	// fills both run-time tables from rows ending in a row of mask 0

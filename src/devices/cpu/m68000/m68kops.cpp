@@ -1,9 +1,8 @@
-// The dispatch description written from m68k_opcode_rows.txt, and the
-// handlers the core holds itself until their families take them over.
+// The handlers the core holds itself until their families take them over
+// (the dispatch description written from m68k_opcode_rows.txt is in
+// m68kcpu.cpp, beside the run loop whose steps it lists).
 #include "cpu/m68000/m68kcpu.h"
 #include "cpu/m68000/m68kops.h"
-
-#include "m68k_tables.ipp"
 
 void m68000_base_device::x4afc_illegal_071234fc()
 {

@@ -11,7 +11,7 @@
 //  instruction fetch
 //**************************************************************************
 
-inline u16 m68000_base_device::m68ki_ic_readimm16(u32 address)
+[[gnu::always_inline]] inline u16 m68000_base_device::m68ki_ic_readimm16(u32 address)
 {
 	// the 16-bit plain fetch (no model with the instruction cache has that
 	// bus) reads its plain memory in place, with no call
@@ -28,7 +28,8 @@ inline u16 m68000_base_device::m68ki_ic_readimm16(u32 address)
 	return m68ki_ic_readimm16_cached(address);
 }
 
-inline u32 m68000_base_device::m68ki_read_imm_16()
+// in line everywhere, the run's steps included: every instruction takes it
+[[gnu::always_inline]] inline u32 m68000_base_device::m68ki_read_imm_16()
 {
 	m68ki_set_bus(m_flag_s | 2, 1, 2);
 	if (m_pc & 1) [[unlikely]]

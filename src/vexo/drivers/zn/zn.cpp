@@ -63,12 +63,12 @@ void zn_state::machine_start()
 	save_item(m_znmcu_dataout, "m_znmcu_dataout");
 }
 
-void zn_state::configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride, offs_t window)
+void zn_state::configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride, offs_t window, offs_t start)
 {
 	if (!window)
 		window = stride;
-	u8 *const base = region.base();
-	u64 const size = base ? region.bytes() : 0;
+	u64 const size = (region.base() && (region.bytes() > start)) ? region.bytes() - start : 0;
+	u8 *const base = size ? region.base() + start : nullptr;
 	u64 const whole = (size >= window) ? (size - window) / stride + 1 : 0;
 	u32 const backed = u32(std::min<u64>(whole, u64(count)));
 	limit_saved_entry(bank, count);

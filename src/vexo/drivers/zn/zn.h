@@ -48,12 +48,12 @@ public:
 protected:
 	void machine_start() override;
 
-	// Configures count entries of bank, stride bytes apart from the base of
-	// region, each seen through a window of that many bytes (stride when 0).
-	// No entry points past the region: entries beyond its end, all of them
-	// when the region is empty, and the part of a window past the end read
-	// 0xff from one block per bank.
-	void configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride, offs_t window = 0);
+	// Configures count entries of bank, stride bytes apart from offset start
+	// of region, each seen through a window of that many bytes (stride when
+	// 0). No entry points past the region: entries beyond its end, all of
+	// them when the region is empty, and the part of a window past the end
+	// read 0xff from one block per bank.
+	void configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride, offs_t window = 0, offs_t start = 0);
 
 	u8 m_n_znsecsel;
 	required_device<psxgpu_device> m_gpu;

@@ -15,6 +15,9 @@ constexpr const char *NO_GOOD_DUMP = "!";
 // each file byte to every second region byte: pairs at n and n + 1 make 16-bit words
 constexpr u32 BYTE_INTERLEAVED = rom_group_flags(1) | rom_skip_flags(1);
 
+// the file's two bytes of each word stored the other way round
+constexpr u32 WORD_SWAPPED = rom_group_flags(2) | FILE_REVERSE;
+
 constexpr tiny_rom_entry region(const char *tag, u32 length, u32 width)
 {
 	return { tag, nullptr, 0, length, ROMENTRYTYPE_REGION | width };
@@ -34,6 +37,18 @@ constexpr tiny_rom_entry file(const char *name, u32 offset, u32 length, u32 mode
 constexpr tiny_rom_entry undumped_file(const char *name, u32 offset, u32 length)
 {
 	return { name, NO_GOOD_DUMP, offset, length, ROMENTRYTYPE_LOAD };
+}
+
+// the file before read again to offset, in its load mode
+constexpr tiny_rom_entry reload(u32 offset, u32 length)
+{
+	return { nullptr, nullptr, offset, length, ROMENTRYTYPE_RELOAD | FILE_INHERIT };
+}
+
+// a BIOS choice, by its name and number (from 1); files with rom_bios_flags(number) load only under it
+constexpr tiny_rom_entry system_bios(const char *name, const char *description, u8 number)
+{
+	return { name, description, 0, 0, ROMENTRYTYPE_SYSTEM_BIOS | rom_bios_flags(number) };
 }
 
 // length bytes from the start of region source to offset of the current region
@@ -88,6 +103,10 @@ constexpr const char *KEY_COH1001L = "at01.ic652";
 #define ZN_BOARD_REGIONS(bios, key) \
 		zn_rom::region("maincpu:rom", 0x80000, REGION_32BIT), \
 		zn_rom::file(bios, 0, 0x80000), \
+		ZN_BOARD_KEY_REGIONS(key)
+
+// the first key and the MCU's program, after the BIOS region
+#define ZN_BOARD_KEY_REGIONS(key) \
 		zn_rom::region("cat702_1", 8, REGION_8BIT), \
 		zn_rom::file(key, 0, 8), \
 		zn_rom::region("upd78081", 0x2000, REGION_8BIT), \

@@ -4,6 +4,7 @@
 // Titles not known from the boards' own data are built from it: the short
 // name with the maker and the year, "doapp (Tecmo 1998)".
 #include "drivers/zn/acclaim.h"
+#include "drivers/zn/capcom.h"
 #include "drivers/zn/tecmo.h"
 #include "drivers/zn/visco.h"
 #include "drivers/zn/zn_ports.h"
@@ -34,10 +35,204 @@ namespace {
 
 constexpr u32 ROOT = machine_flags::TYPE_ARCADE | machine_flags::ROT0 | machine_flags::IS_BIOS_ROOT;
 constexpr u32 GAME = machine_flags::TYPE_ARCADE | machine_flags::ROT0;
+constexpr u32 GAME_NOT_WORKING = machine_flags::TYPE_ARCADE | machine_flags::ROT0 | machine_flags::NOT_WORKING;
 constexpr u32 GAME_ROT270 = machine_flags::TYPE_ARCADE | machine_flags::ROT270;
 
 constexpr device_feature::type ROOT_FEATURES = device_feature::NONE;
 constexpr device_feature::type GAME_FEATURES = device_feature::SOUND;
+
+
+//**************************************************************************
+//  CAPCOM
+//**************************************************************************
+
+// The ZN-1 root's two BIOS choices, "j" the default, and the board's key and MCU.
+#define CAPCOM_ZN1_BOARD_REGIONS \
+		zn_rom::region("maincpu:rom", 0x80000, REGION_32BIT), \
+		zn_rom::system_bios("j", "japan", 1), \
+		zn_rom::file(zn_rom::BIOS_COH1000C_J, 0, 0x80000, rom_bios_flags(1)), \
+		zn_rom::system_bios("e", "english (debug)", 2), \
+		zn_rom::file(zn_rom::BIOS_COH1000C_E, 0, 0x80000, rom_bios_flags(2)), \
+		ZN_BOARD_KEY_REGIONS(zn_rom::KEY_COH1000C)
+
+#define CAPCOM_ZN2_BOARD_REGIONS ZN_BOARD_REGIONS(zn_rom::BIOS_COH3002C, zn_rom::KEY_COH3002C)
+
+#define CAPCOM_ROOT_REGIONS(banked) \
+		zn_rom::erased_region("countryrom", 0x80000, REGION_32BIT, 0x00), \
+		zn_rom::erased_region("bankedroms", banked, REGION_32BIT, 0x00), \
+		zn_rom::erased_region("audiocpu", 0x40000, REGION_8BIT, 0x00), \
+		zn_rom::erased_region("qsound", 0x400000, REGION_8BIT, 0x00), \
+		ZN_ROOT_SECOND_KEY, \
+		zn_rom::end()
+
+constexpr u32 CAPCOM_ZN1_BANKED = 0x2400000;
+constexpr u32 CAPCOM_ZN2_BANKED = 0x3000000;
+
+constexpr tiny_rom_entry rom_coh1000c[] = { CAPCOM_ZN1_BOARD_REGIONS, CAPCOM_ROOT_REGIONS(CAPCOM_ZN1_BANKED) };
+constexpr tiny_rom_entry rom_coh3002c[] = { CAPCOM_ZN2_BOARD_REGIONS, CAPCOM_ROOT_REGIONS(CAPCOM_ZN2_BANKED) };
+
+#define CAPCOM_COUNTRY(set) \
+		zn_rom::region("countryrom", 0x80000, REGION_32BIT), \
+		ZN_GAME_FILE(set, "countryrom", 0, 0, 0x80000)
+
+#define CAPCOM_FILE(set, n, offset, length) ZN_GAME_FILE(set, "bankedroms", n, offset, length)
+
+// the ROM boards, by their files from offset 0
+#define CAPCOM_BANKED_TS2(set) \
+		zn_rom::region("bankedroms", CAPCOM_ZN1_BANKED, REGION_32BIT), \
+		CAPCOM_FILE(set, 0, 0x000000, 0x400000), \
+		CAPCOM_FILE(set, 1, 0x400000, 0x400000), \
+		CAPCOM_FILE(set, 2, 0x800000, 0x400000), \
+		CAPCOM_FILE(set, 3, 0xc00000, 0x200000)
+
+#define CAPCOM_BANKED_STARGLAD(set) \
+		zn_rom::region("bankedroms", CAPCOM_ZN1_BANKED, REGION_32BIT), \
+		CAPCOM_FILE(set, 0, 0x000000, 0x400000), \
+		CAPCOM_FILE(set, 1, 0x400000, 0x400000), \
+		CAPCOM_FILE(set, 2, 0x800000, 0x400000), \
+		CAPCOM_FILE(set, 3, 0xc00000, 0x400000), \
+		CAPCOM_FILE(set, 4, 0x1000000, 0x200000)
+
+#define CAPCOM_BANKED_GLPRACR(set) \
+		zn_rom::region("bankedroms", CAPCOM_ZN1_BANKED, REGION_32BIT), \
+		CAPCOM_FILE(set, 0, 0x000000, 0x400000), \
+		CAPCOM_FILE(set, 1, 0x400000, 0x400000), \
+		CAPCOM_FILE(set, 2, 0x800000, 0x200000)
+
+#define CAPCOM_BANKED_SFEX(set) \
+		zn_rom::region("bankedroms", CAPCOM_ZN1_BANKED, REGION_32BIT), \
+		CAPCOM_FILE(set, 0, 0x0000000, 0x400000), \
+		CAPCOM_FILE(set, 1, 0x0400000, 0x400000), \
+		CAPCOM_FILE(set, 2, 0x0800000, 0x400000), \
+		CAPCOM_FILE(set, 3, 0x0c00000, 0x400000), \
+		CAPCOM_FILE(set, 4, 0x1000000, 0x400000), \
+		CAPCOM_FILE(set, 5, 0x1400000, 0x400000)
+
+#define CAPCOM_BANKED_8MB_2(set) \
+		CAPCOM_FILE(set, 0, 0x0000000, 0x800000), \
+		CAPCOM_FILE(set, 1, 0x0800000, 0x800000)
+#define CAPCOM_BANKED_8MB_3(set) \
+		CAPCOM_BANKED_8MB_2(set), \
+		CAPCOM_FILE(set, 2, 0x1000000, 0x800000)
+#define CAPCOM_BANKED_8MB_4(set) \
+		CAPCOM_BANKED_8MB_3(set), \
+		CAPCOM_FILE(set, 3, 0x1800000, 0x800000)
+#define CAPCOM_BANKED_8MB_6(set) \
+		CAPCOM_BANKED_8MB_4(set), \
+		CAPCOM_FILE(set, 4, 0x2000000, 0x800000), \
+		CAPCOM_FILE(set, 5, 0x2800000, 0x800000)
+
+#define CAPCOM_BANKED_ZN2(set, count) \
+		zn_rom::region("bankedroms", CAPCOM_ZN2_BANKED, REGION_32BIT), \
+		CAPCOM_BANKED_8MB_##count(set)
+
+#define CAPCOM_BANKED_TGMJ(set) \
+		zn_rom::region("bankedroms", CAPCOM_ZN2_BANKED, REGION_32BIT), \
+		CAPCOM_FILE(set, 0, 0x000000, 0x400000), \
+		CAPCOM_FILE(set, 1, 0x400000, 0x400000)
+
+// three 8 MB files, then six of 4 MB
+#define CAPCOM_BANKED_STRIDER2(set) \
+		zn_rom::region("bankedroms", CAPCOM_ZN2_BANKED, REGION_32BIT), \
+		CAPCOM_BANKED_8MB_3(set), \
+		CAPCOM_FILE(set, 3, 0x1800000, 0x400000), \
+		CAPCOM_FILE(set, 4, 0x1c00000, 0x400000), \
+		CAPCOM_FILE(set, 5, 0x2000000, 0x400000), \
+		CAPCOM_FILE(set, 6, 0x2400000, 0x400000), \
+		CAPCOM_FILE(set, 7, 0x2800000, 0x400000), \
+		CAPCOM_FILE(set, 8, 0x2c00000, 0x400000)
+
+// the Z80's program in one or two files
+#define CAPCOM_AUDIO_1(set) \
+		zn_rom::region("audiocpu", 0x40000, REGION_8BIT), \
+		ZN_GAME_FILE(set, "audiocpu", 0, 0x00000, 0x20000)
+#define CAPCOM_AUDIO_2(set) \
+		CAPCOM_AUDIO_1(set), \
+		ZN_GAME_FILE(set, "audiocpu", 1, 0x20000, 0x20000)
+
+#define CAPCOM_QSOUND(set) \
+		zn_rom::region("qsound", 0x400000, REGION_8BIT), \
+		ZN_GAME_FILE(set, "qsound", 0, 0, 0x400000, zn_rom::WORD_SWAPPED)
+
+// half the samples, there twice
+#define CAPCOM_QSOUND_HALF(set) \
+		zn_rom::region("qsound", 0x400000, REGION_8BIT), \
+		ZN_GAME_FILE(set, "qsound", 0, 0, 0x200000, zn_rom::WORD_SWAPPED), \
+		zn_rom::reload(0x200000, 0x200000)
+
+#define CAPCOM_GAME(board, set, banked, audio, qsound) \
+		board, \
+		CAPCOM_COUNTRY(set), \
+		banked(set), \
+		audio(set), \
+		qsound(set), \
+		ZN_GAME_SECOND_KEY(set), \
+		zn_rom::end()
+
+#define CAPCOM_ZN1_GAME(set, banked, audio) CAPCOM_GAME(CAPCOM_ZN1_BOARD_REGIONS, set, banked, audio, CAPCOM_QSOUND)
+#define CAPCOM_ZN2_GAME(set, count, audio) CAPCOM_GAME(CAPCOM_ZN2_BOARD_REGIONS, set, CAPCOM_BANKED_ZN2_##count, audio, CAPCOM_QSOUND)
+#define CAPCOM_BANKED_ZN2_2(set) CAPCOM_BANKED_ZN2(set, 2)
+#define CAPCOM_BANKED_ZN2_3(set) CAPCOM_BANKED_ZN2(set, 3)
+#define CAPCOM_BANKED_ZN2_4(set) CAPCOM_BANKED_ZN2(set, 4)
+#define CAPCOM_BANKED_ZN2_6(set) CAPCOM_BANKED_ZN2(set, 6)
+
+constexpr tiny_rom_entry rom_ts2[] = { CAPCOM_ZN1_GAME(ts2, CAPCOM_BANKED_TS2, CAPCOM_AUDIO_1) };
+constexpr tiny_rom_entry rom_ts2a[] = { CAPCOM_ZN1_GAME(ts2a, CAPCOM_BANKED_TS2, CAPCOM_AUDIO_1) };
+constexpr tiny_rom_entry rom_ts2j[] = { CAPCOM_ZN1_GAME(ts2j, CAPCOM_BANKED_TS2, CAPCOM_AUDIO_1) };
+constexpr tiny_rom_entry rom_starglad[] = { CAPCOM_ZN1_GAME(starglad, CAPCOM_BANKED_STARGLAD, CAPCOM_AUDIO_1) };
+constexpr tiny_rom_entry rom_stargladj[] = { CAPCOM_ZN1_GAME(stargladj, CAPCOM_BANKED_STARGLAD, CAPCOM_AUDIO_1) };
+constexpr tiny_rom_entry rom_sfex[] = { CAPCOM_ZN1_GAME(sfex, CAPCOM_BANKED_SFEX, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfexu[] = { CAPCOM_ZN1_GAME(sfexu, CAPCOM_BANKED_SFEX, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfexa[] = { CAPCOM_ZN1_GAME(sfexa, CAPCOM_BANKED_SFEX, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfexj[] = { CAPCOM_ZN1_GAME(sfexj, CAPCOM_BANKED_SFEX, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfexp[] = { CAPCOM_ZN1_GAME(sfexp, CAPCOM_BANKED_SFEX, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfexpu1[] = { CAPCOM_ZN1_GAME(sfexpu1, CAPCOM_BANKED_SFEX, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfexpj[] = { CAPCOM_ZN1_GAME(sfexpj, CAPCOM_BANKED_SFEX, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfexpj1[] = { CAPCOM_ZN1_GAME(sfexpj1, CAPCOM_BANKED_SFEX, CAPCOM_AUDIO_2) };
+
+// no sound board files: the Z80 is kept in reset
+#define GLPRACR_GAME(set) \
+		CAPCOM_ZN1_BOARD_REGIONS, \
+		CAPCOM_COUNTRY(set), \
+		CAPCOM_BANKED_GLPRACR(set), \
+		zn_rom::erased_region("audiocpu", 0x40000, REGION_8BIT, 0x00), \
+		zn_rom::erased_region("qsound", 0x400000, REGION_8BIT, 0x00), \
+		ZN_GAME_SECOND_KEY(set), \
+		zn_rom::end()
+
+constexpr tiny_rom_entry rom_glpracr[] = { GLPRACR_GAME(glpracr) };
+constexpr tiny_rom_entry rom_glpracrj[] = { GLPRACR_GAME(glpracrj) };
+
+constexpr tiny_rom_entry rom_rvschool[] = { CAPCOM_ZN2_GAME(rvschool, 3, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_rvschoolu[] = { CAPCOM_ZN2_GAME(rvschoolu, 3, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_rvschoola[] = { CAPCOM_ZN2_GAME(rvschoola, 3, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_jgakuen[] = { CAPCOM_ZN2_GAME(jgakuen, 3, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_jgakuen1[] = { CAPCOM_ZN2_GAME(jgakuen1, 3, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfex2[] = { CAPCOM_ZN2_GAME(sfex2, 4, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfex2u[] = { CAPCOM_ZN2_GAME(sfex2u, 4, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfex2u1[] = { CAPCOM_ZN2_GAME(sfex2u1, 4, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfex2a[] = { CAPCOM_ZN2_GAME(sfex2a, 4, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfex2h[] = { CAPCOM_ZN2_GAME(sfex2h, 4, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfex2j[] = { CAPCOM_ZN2_GAME(sfex2j, 4, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_plsmaswd[] = { CAPCOM_ZN2_GAME(plsmaswd, 2, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_plsmaswda[] = { CAPCOM_ZN2_GAME(plsmaswda, 2, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_stargld2[] = { CAPCOM_ZN2_GAME(stargld2, 2, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_techromn[] = { CAPCOM_ZN2_GAME(techromn, 6, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_techromnu[] = { CAPCOM_ZN2_GAME(techromnu, 6, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_kikaioh[] = { CAPCOM_ZN2_GAME(kikaioh, 6, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_tgmj[] = { CAPCOM_GAME(CAPCOM_ZN2_BOARD_REGIONS, tgmj, CAPCOM_BANKED_TGMJ, CAPCOM_AUDIO_1, CAPCOM_QSOUND) };
+constexpr tiny_rom_entry rom_sfex2p[] = { CAPCOM_ZN2_GAME(sfex2p, 6, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfex2pu[] = { CAPCOM_ZN2_GAME(sfex2pu, 6, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfex2pa[] = { CAPCOM_ZN2_GAME(sfex2pa, 6, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfex2ph[] = { CAPCOM_ZN2_GAME(sfex2ph, 6, CAPCOM_AUDIO_2) };
+constexpr tiny_rom_entry rom_sfex2pj[] = { CAPCOM_ZN2_GAME(sfex2pj, 6, CAPCOM_AUDIO_2) };
+
+#define STRIDER2_GAME(set) CAPCOM_GAME(CAPCOM_ZN2_BOARD_REGIONS, set, CAPCOM_BANKED_STRIDER2, CAPCOM_AUDIO_2, CAPCOM_QSOUND_HALF)
+
+constexpr tiny_rom_entry rom_strider2[] = { STRIDER2_GAME(strider2) };
+constexpr tiny_rom_entry rom_strider2u[] = { STRIDER2_GAME(strider2u) };
+constexpr tiny_rom_entry rom_strider2a[] = { STRIDER2_GAME(strider2a) };
+constexpr tiny_rom_entry rom_shiryu2[] = { STRIDER2_GAME(shiryu2) };
 
 
 //**************************************************************************
@@ -247,6 +442,52 @@ constexpr tiny_rom_entry rom_jdreddb[] = { JDREDD_GAME(jdreddb, "jdreddb") };
 //**************************************************************************
 //  SYSTEMS
 //**************************************************************************
+
+ZN_SYSTEM_DRIVER(coh1000c, 0, "1995", "Capcom", zn1_state, coh1000c, construct_ioport_zn, ROOT, ROOT_FEATURES, "ZN1")
+ZN_SYSTEM_DRIVER(ts2, coh1000c, "1995", "Capcom / Takara", zn1_state, coh1000c, construct_ioport_zn6b, GAME, GAME_FEATURES, "ts2 (Capcom / Takara 1995)")
+ZN_SYSTEM_DRIVER(ts2a, ts2, "1995", "Capcom / Takara", zn1_state, coh1000c, construct_ioport_zn6b, GAME, GAME_FEATURES, "ts2a (Capcom / Takara 1995)")
+ZN_SYSTEM_DRIVER(ts2j, ts2, "1995", "Capcom / Takara", zn1_state, coh1000c, construct_ioport_zn6b, GAME, GAME_FEATURES, "ts2j (Capcom / Takara 1995)")
+ZN_SYSTEM_DRIVER(starglad, coh1000c, "1996", "Capcom", zn1_state, coh1000c, construct_ioport_zn6b, GAME, GAME_FEATURES, "starglad (Capcom 1996)")
+ZN_SYSTEM_DRIVER(stargladj, starglad, "1996", "Capcom", zn1_state, coh1000c, construct_ioport_zn6b, GAME, GAME_FEATURES, "stargladj (Capcom 1996)")
+ZN_SYSTEM_DRIVER(glpracr, coh1000c, "1996", "Tecmo", glpracr_state, coh1000c, construct_ioport_zn, GAME, GAME_FEATURES, "Gallop Racer (English Ver 10.17.K)")
+ZN_SYSTEM_DRIVER(glpracrj, glpracr, "1996", "Tecmo", glpracr_state, coh1000c, construct_ioport_zn, GAME, GAME_FEATURES, "Gallop Racer (Japanese Ver 9.01.12)")
+ZN_SYSTEM_DRIVER(sfex, coh1000c, "1996", "Capcom / Arika", zn1_state, coh1002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex (Capcom / Arika 1996)")
+ZN_SYSTEM_DRIVER(sfexu, sfex, "1996", "Capcom / Arika", zn1_state, coh1002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfexu (Capcom / Arika 1996)")
+ZN_SYSTEM_DRIVER(sfexa, sfex, "1996", "Capcom / Arika", zn1_state, coh1002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfexa (Capcom / Arika 1996)")
+ZN_SYSTEM_DRIVER(sfexj, sfex, "1996", "Capcom / Arika", zn1_state, coh1002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfexj (Capcom / Arika 1996)")
+ZN_SYSTEM_DRIVER(sfexp, coh1000c, "1997", "Capcom / Arika", zn1_state, coh1002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfexp (Capcom / Arika 1997)")
+ZN_SYSTEM_DRIVER(sfexpu1, sfexp, "1997", "Capcom / Arika", zn1_state, coh1002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfexpu1 (Capcom / Arika 1997)")
+ZN_SYSTEM_DRIVER(sfexpj, sfexp, "1997", "Capcom / Arika", zn1_state, coh1002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfexpj (Capcom / Arika 1997)")
+ZN_SYSTEM_DRIVER(sfexpj1, sfexp, "1997", "Capcom / Arika", zn1_state, coh1002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfexpj1 (Capcom / Arika 1997)")
+
+ZN_SYSTEM_DRIVER(coh3002c, 0, "1997", "Capcom", zn2_state, coh3002c, construct_ioport_zn, ROOT, ROOT_FEATURES, "ZN2")
+ZN_SYSTEM_DRIVER(rvschool, coh3002c, "1997", "Capcom", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "rvschool (Capcom 1997)")
+ZN_SYSTEM_DRIVER(rvschoolu, rvschool, "1997", "Capcom", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "rvschoolu (Capcom 1997)")
+ZN_SYSTEM_DRIVER(rvschoola, rvschool, "1997", "Capcom", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "rvschoola (Capcom 1997)")
+ZN_SYSTEM_DRIVER(jgakuen, rvschool, "1997", "Capcom", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "jgakuen (Capcom 1997)")
+ZN_SYSTEM_DRIVER(jgakuen1, rvschool, "1997", "Capcom", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "jgakuen1 (Capcom 1997)")
+ZN_SYSTEM_DRIVER(sfex2, coh3002c, "1998", "Capcom / Arika", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex2 (Capcom / Arika 1998)")
+ZN_SYSTEM_DRIVER(sfex2u, sfex2, "1998", "Capcom / Arika", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex2u (Capcom / Arika 1998)")
+ZN_SYSTEM_DRIVER(sfex2u1, sfex2, "1998", "Capcom / Arika", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex2u1 (Capcom / Arika 1998)")
+ZN_SYSTEM_DRIVER(sfex2a, sfex2, "1998", "Capcom / Arika", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex2a (Capcom / Arika 1998)")
+ZN_SYSTEM_DRIVER(sfex2h, sfex2, "1998", "Capcom / Arika", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex2h (Capcom / Arika 1998)")
+ZN_SYSTEM_DRIVER(sfex2j, sfex2, "1998", "Capcom / Arika", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex2j (Capcom / Arika 1998)")
+ZN_SYSTEM_DRIVER(plsmaswd, coh3002c, "1998", "Capcom", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "plsmaswd (Capcom 1998)")
+ZN_SYSTEM_DRIVER(plsmaswda, plsmaswd, "1998", "Capcom", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "plsmaswda (Capcom 1998)")
+ZN_SYSTEM_DRIVER(stargld2, plsmaswd, "1998", "Capcom", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "stargld2 (Capcom 1998)")
+ZN_SYSTEM_DRIVER(techromn, coh3002c, "1998", "Capcom", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "techromn (Capcom 1998)")
+ZN_SYSTEM_DRIVER(techromnu, techromn, "1998", "Capcom", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "techromnu (Capcom 1998)")
+ZN_SYSTEM_DRIVER(kikaioh, techromn, "1998", "Capcom", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "kikaioh (Capcom 1998)")
+ZN_SYSTEM_DRIVER(tgmj, coh3002c, "1998", "Arika / Capcom", zn2_state, coh3002c, construct_ioport_zn4w, GAME, GAME_FEATURES, "Tetris: The Grand Master (Japan 980710)")
+ZN_SYSTEM_DRIVER(sfex2p, coh3002c, "1999", "Capcom / Arika", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex2p (Capcom / Arika 1999)")
+ZN_SYSTEM_DRIVER(sfex2pu, sfex2p, "1999", "Capcom / Arika", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex2pu (Capcom / Arika 1999)")
+ZN_SYSTEM_DRIVER(sfex2pa, sfex2p, "1999", "Capcom / Arika", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex2pa (Capcom / Arika 1999)")
+ZN_SYSTEM_DRIVER(sfex2ph, sfex2p, "1999", "Capcom / Arika", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex2ph (Capcom / Arika 1999)")
+ZN_SYSTEM_DRIVER(sfex2pj, sfex2p, "1999", "Capcom / Arika", zn2_state, coh3002c, construct_ioport_zn6b, GAME, GAME_FEATURES, "sfex2pj (Capcom / Arika 1999)")
+ZN_SYSTEM_DRIVER(strider2, coh3002c, "1999", "Capcom", zn2_state, coh3002c, construct_ioport_zn, GAME_NOT_WORKING, GAME_FEATURES, "Strider 2 (Euro 991213)")
+ZN_SYSTEM_DRIVER(strider2u, strider2, "1999", "Capcom", zn2_state, coh3002c, construct_ioport_zn, GAME_NOT_WORKING, GAME_FEATURES, "Strider 2 (USA 991213)")
+ZN_SYSTEM_DRIVER(strider2a, strider2, "1999", "Capcom", zn2_state, coh3002c, construct_ioport_zn, GAME_NOT_WORKING, GAME_FEATURES, "Strider 2 (Asia 991213)")
+ZN_SYSTEM_DRIVER(shiryu2, strider2, "1999", "Capcom", zn2_state, coh3002c, construct_ioport_zn, GAME_NOT_WORKING, GAME_FEATURES, "Strider Hiryu 2 (Japan 991213)")
 
 ZN_SYSTEM_DRIVER(coh1002v, 0, "1996", "Video System Co.", visco_zn_state, coh1002v, construct_ioport_zn, ROOT, ROOT_FEATURES, "Video System PSX")
 ZN_SYSTEM_DRIVER(aerofgts, coh1002v, "1996", "Video System Co.", visco_zn_state, coh1002v, construct_ioport_aerofgts, GAME_ROT270, GAME_FEATURES, "Aero Fighters Special (Taiwan)")

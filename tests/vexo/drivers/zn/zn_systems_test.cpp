@@ -5,6 +5,7 @@
 #include "drivers/zn/zn_ports.h"
 
 #include "emu_test_support.h"
+#include "zn_system_view.h"
 
 #include "drivenum.h"
 #include "romentry.h"
@@ -54,34 +55,9 @@ const system_case s_systems[] = {
 	{ "twcupmil", "coh1002m", "2000", "Tecmo", GAME, true, false, construct_ioport_zn, "twcupmil (Tecmo 2000)", 0x2800000 },
 	{ "mfjump", "coh1002m", "2001", "Tecmo", GAME, true, false, construct_ioport_zn, "mfjump (Tecmo 2001)", 0x2800000 } };
 
-const game_driver &system(const char *name)
-{
-	int const index = driver_list::find(name);
-	if (index < 0)
-		throw std::logic_error(std::string("no system ") + name);
-	return driver_list::driver(std::size_t(index));
-}
-
-struct region_view
-{
-	std::string tag;
-	u32 length;
-	u32 flags;
-	std::vector<const tiny_rom_entry *> entries;
-};
-
-std::vector<region_view> regions_of(const tiny_rom_entry *rom)
-{
-	std::vector<region_view> result;
-	for (; rom->type() != ROMENTRYTYPE_END; ++rom)
-	{
-		if (rom->type() == ROMENTRYTYPE_REGION)
-			result.push_back({ rom->name, rom->length, rom->flags, { } });
-		else
-			result.back().entries.push_back(rom);
-	}
-	return result;
-}
+using zn_test::region_view;
+using zn_test::regions_of;
+using zn_test::system;
 
 TEST(ZnSystems, RecordsOfTheVideoSystemAndTecmoGroups)
 {

@@ -14,6 +14,8 @@
 //                            offset, size and name of each)
 // and holds controls down from the first frame on, as the UI presses them:
 //   --press PORT MASK        every field of input port PORT (":P1") under MASK
+// or writes a memory region's bytes at the last frame:
+//   --region TAG FILE        the region TAG (":qsound")
 // or reads a PNG file through the project's reader into a binary PPM file:
 //   vexo_zn_boot --png-to-ppm FILE.png OUTPUT.ppm
 // or compresses a raw hard-disk image, a whole number of 4 KB cylinders of
@@ -236,6 +238,33 @@ struct press
 	ioport_value mask;
 };
 
+// a region to write out after the run
+struct region_dump
+{
+	std::string tag;
+	std::string file;
+};
+
+// the regions' bytes, or an error naming the first that is missing or unwritten
+int dump_regions(running_machine &machine, const std::vector<region_dump> &regions)
+{
+	for (const region_dump &region : regions)
+	{
+		memory_region *const found = machine.root_device().memregion(region.tag);
+		if (!found)
+		{
+			std::fprintf(stderr, "vexo_zn_boot: no region %s\n", region.tag.c_str());
+			return 1;
+		}
+		if (!write_bytes(region.file, found->base(), found->bytes()))
+		{
+			std::fprintf(stderr, "vexo_zn_boot: cannot write %s\n", region.file.c_str());
+			return 1;
+		}
+	}
+	return 0;
+}
+
 // When to take the run's save state: at the end of a frame, or from a frame
 // on at the first moment a DMA channel is running.
 struct save_trigger
@@ -249,15 +278,16 @@ struct save_trigger
 class headless_osd : public osd_interface
 {
 public:
-	headless_osd(const save_trigger &trigger, std::string &&dump_folder, u32 seconds, std::vector<press> &&presses)
+	headless_osd(const save_trigger &trigger, std::string &&dump_folder, std::vector<region_dump> &&regions, u32 seconds, std::vector<press> &&presses)
 		: m_trigger(trigger)
 		, m_dump_folder(std::move(dump_folder))
+		, m_regions(std::move(regions))
 		, m_seconds(seconds)
 		, m_presses(std::move(presses))
 	{
 	}
 
-	// set when the final dump was asked for and failed
+	// set when the final dump or a region's was asked for and failed
 	bool dump_failed() const { return m_dump_failed; }
 	// set when a control to hold named no field
 	bool press_failed() const { return m_press_failed; }
@@ -287,6 +317,11 @@ private:
 		{
 			m_dump_failed = dump(*m_machine, m_dump_folder) != 0;
 			m_dump_folder.clear();
+		}
+		if (!m_regions.empty() && (u64(m_machine->time().seconds()) >= m_seconds))
+		{
+			m_dump_failed = (dump_regions(*m_machine, m_regions) != 0) || m_dump_failed;
+			m_regions.clear();
 		}
 		if ((m_trigger.when == save_trigger::kind::NONE) || (++m_frames != m_trigger.frame))
 			return;
@@ -358,6 +393,7 @@ private:
 
 	save_trigger m_trigger;
 	std::string m_dump_folder;
+	std::vector<region_dump> m_regions;
 	u64 m_seconds;
 	std::vector<press> m_presses;
 	bool m_dump_failed = false;
@@ -380,6 +416,7 @@ int main(int argc, char **argv)
 	std::string load;
 	std::string dump_folder;
 	std::vector<press> presses;
+	std::vector<region_dump> regions;
 	while ((argc > 2) && !std::strncmp(argv[1], "--", 2))
 	{
 		std::string const flag = argv[1];
@@ -418,6 +455,12 @@ int main(int argc, char **argv)
 			argc -= 3;
 			argv += 3;
 		}
+		else if ((flag == "--region") && (argc > 3))
+		{
+			regions.push_back(region_dump{ argv[2], argv[3] });
+			argc -= 3;
+			argv += 3;
+		}
 		else if (flag == "--dump")
 		{
 			dump_folder = argv[2];
@@ -431,7 +474,7 @@ int main(int argc, char **argv)
 	}
 	if (argc < 8)
 	{
-		std::fputs("usage: vexo_zn_boot [--save-at frame:N|dma:N FILE] [--load FILE] [--dump DIR] [--press PORT MASK]... SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
+		std::fputs("usage: vexo_zn_boot [--save-at frame:N|dma:N FILE] [--load FILE] [--dump DIR] [--press PORT MASK]... [--region TAG FILE]... SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
 		return 2;
 	}
 	int const index = driver_list::find(argv[1]);
@@ -456,7 +499,7 @@ int main(int argc, char **argv)
 		options.set_value(OPTION_STATE, load.c_str(), 151);
 
 	printing_output output;
-	headless_osd osd(trigger, std::move(dump_folder), u32(std::strtoul(argv[2], nullptr, 10)), std::move(presses));
+	headless_osd osd(trigger, std::move(dump_folder), std::move(regions), u32(std::strtoul(argv[2], nullptr, 10)), std::move(presses));
 	printing_manager manager(options, osd);
 	machine_config config(driver_list::driver(std::size_t(index)), options);
 	running_machine machine(config, manager);

@@ -1,0 +1,60 @@
+/* The Capcom boards' module: the fixed window and the bank over the ROM
+   board after reset and after selecting entries 3 and 8, the kick harness
+   ports, the country ROM's first and last words and the BIOS ROM's last
+   word, which tells the BIOS files apart. Then the SPU falls silent and one
+   command goes to the Q-Sound board, whose program starts its voice on it. */
+#include "bios.h"
+
+#define FIXED_WINDOW 0x1f000000
+#define BANK_WINDOW 0x1f400000
+#define BANK_WINDOW_LAST 0x1f7ffffc
+#define BANK_SELECT 0x1fb00000
+#define KICK_HARNESS_1 0x1fb40010
+#define KICK_HARNESS_2 0x1fb40020
+#define SOUND_LATCH 0x1fb60000
+#define COUNTRY_ROM 0x1fb80000
+#define COUNTRY_ROM_LAST 0x1fbffffc
+#define BIOS_ROM_LAST 0xbfc7fffc
+#define SPU_MAIN_VOLUME_LEFT 0x1f801d80
+#define SPU_MAIN_VOLUME_RIGHT 0x1f801d82
+#define SPU_REVERB_VOLUME_LEFT 0x1f801d84
+#define SPU_REVERB_VOLUME_RIGHT 0x1f801d86
+#define SPU_VOICES 24
+#define SPU_VOICE_VOLUME_LEFT(v) (SPU_VOICE0 + 0x10 * (v) + 0x0)
+#define SPU_VOICE_VOLUME_RIGHT(v) (SPU_VOICE0 + 0x10 * (v) + 0x2)
+
+#define SOUND_COMMAND 0x01
+
+void board_test(void)
+{
+	ee_write_word(EE_BOARD + 0x00, IO(FIXED_WINDOW));
+	ee_write_word(EE_BOARD + 0x04, IO(BANK_WINDOW));
+	IO8(BANK_SELECT) = 0x13; /* the low four bits select */
+	ee_write_word(EE_BOARD + 0x08, IO(BANK_WINDOW));
+	ee_write_word(EE_BOARD + 0x0c, IO(BANK_WINDOW_LAST));
+	IO8(BANK_SELECT) = 0x08;
+	ee_write_word(EE_BOARD + 0x10, IO(BANK_WINDOW));
+	IO8(BANK_SELECT) = 0x00;
+	ee_write_word(EE_BOARD + 0x14, IO16(KICK_HARNESS_1) | ((u32)IO16(KICK_HARNESS_2) << 16));
+	ee_write_word(EE_BOARD + 0x18, IO(COUNTRY_ROM));
+	ee_write_word(EE_BOARD + 0x1c, IO(COUNTRY_ROM_LAST));
+	ee_write_word(EE_BOARD + 0x20, IO(BIOS_ROM_LAST));
+
+	/* the SPU only stores its main volume, so the core's sound is silenced
+	   at every voice and at the reverb's output too */
+	IO16(SPU_MAIN_VOLUME_LEFT) = 0;
+	IO16(SPU_MAIN_VOLUME_RIGHT) = 0;
+	IO16(SPU_REVERB_VOLUME_LEFT) = 0;
+	IO16(SPU_REVERB_VOLUME_RIGHT) = 0;
+	for (u32 v = 0; v < SPU_VOICES; ++v)
+	{
+		IO16(SPU_VOICE_VOLUME_LEFT(v)) = 0;
+		IO16(SPU_VOICE_VOLUME_RIGHT(v)) = 0;
+	}
+	IO8(SOUND_LATCH) = SOUND_COMMAND;
+}
+
+/* the board has nothing to keep alive */
+void board_vblank(void)
+{
+}
