@@ -344,6 +344,7 @@ protected:
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_trap();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_branch();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_jump();
+	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_rte();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_rmw();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_movem();
 

@@ -144,10 +144,10 @@ u32 branch_target(const std::string &name, u32 length)
 	if ((name[1] == '6') && taken.count(mnemonic))
 		return m68k_rig::CODE + 2 + (name.substr(3, 2) == "ff" ? 0x10 : 0);
 	// JMP and JSR to 0x00000010, to (0,A3,D0.w) with A3 0x3000 and D0 0, and to
-	// their extension word; RTR to the PC placed on the stack
+	// their extension word; RTR and RTE to the PC placed on the stack
 	if ((mnemonic == "jmp") || (mnemonic == "jsr"))
 		return name.ends_with("_al_071234fc") ? 0x10 : name.ends_with("_ix_071234fc") ? 0x3000 : m68k_rig::CODE + 2;
-	if (mnemonic == "rtr")
+	if ((mnemonic == "rtr") || (mnemonic == "rte"))
 		return 0x2000;
 	return m68k_rig::CODE + length;
 }
@@ -237,6 +237,7 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 				rig.poke32(4 * vector, rig.sled() + 0x100 * vector);
 			rig.poke16(m68k_rig::SSP, 0);
 			rig.poke32(m68k_rig::SSP + 2, 0x2000);
+			rig.poke16(m68k_rig::SSP + 6, 0);
 			// the moves to SR read (A3), -(A3) and (0,A3): an SR without trace
 			rig.poke16(0x2ffe, 0x2700);
 			rig.poke16(0x3000, 0x2700);
