@@ -12,6 +12,8 @@ usage: m68k_alu_reference.py OUT
        m68k_alu_reference.py --mul OUT
        m68k_alu_reference.py --bounds OUT
        m68k_alu_reference.py --div OUT
+       m68k_alu_reference.py --program-bcd INC EXPECTED
+       m68k_alu_reference.py --program-long INC EXPECTED
 
 Writes one case a line: "op size s d ccr_in result ccr_out", hexadecimal,
 the condition codes as X N Z V C in bits 4-0. Every byte pair under both
@@ -50,6 +52,11 @@ value) and DIVU.L and DIVS.L with a 32-bit dividend (low) or a 64-bit one
 (high:low) into Dq and Dr, over edge values and a random sample. The word
 forms' overflow keeps Dn, N and Z and clears C; DIVL's keeps C too. DIVS.W's
 0x80000000 by -1 overflows like every quotient beyond 16 bits.
+
+With --program-bcd and --program-long, the data and expected memory of
+programs_arith/bcd_divide.s (packed-decimal strings, the division table and
+its divisions by zero) and long_ops_020.s (MULL and DIVL in both widths, and
+CHK2.W with its traps), as --program writes them.
 """
 import os
 import random
@@ -493,7 +500,151 @@ def program(inc_path, expected_path):
         f.write('\n'.join(expected) + '\n')
 
 
+class data_block:
+    """assembler data from 0x2000 on, and the lines the test checks"""
+
+    def __init__(self):
+        self.inc = ['| written by m68k_alu_reference.py; linked at 0x2000', '\t.data']
+        self.expected = []
+        self.address = 0x2000
+
+    def place(self, label, size, values):
+        directive = {1: '.byte', 2: '.word', 4: '.long'}[size]
+        self.inc.append('%s:\t%s\t%s' % (label, directive, ', '.join('0x%x' % v for v in values)))
+        at = self.address
+        self.address += size * len(values)
+        if self.address & 1:
+            self.inc.append('\t.even')
+            self.address += 1
+        return at
+
+    def expect(self, at, size, values):
+        for k, v in enumerate(values):
+            self.expected.append('mem %x %d %x' % (at + size * k, size, v))
+
+    def write(self, inc_path, expected_path):
+        with open(inc_path, 'w') as f:
+            f.write('\n'.join(self.inc) + '\n')
+        with open(expected_path, 'w') as f:
+            f.write('\n'.join(self.expected) + '\n')
+
+
+def bcd_string(rng, count):
+    return [rng.randrange(10) << 4 | rng.randrange(10) for _ in range(count)]
+
+
+def bcd_chain(op, a, b):
+    """b OP a over the strings, last byte first, X clear and Z set before"""
+    ccr = 0x04
+    out = list(b)
+    for k in reversed(range(len(b))):
+        out[k], ccr, _ = bcd(op, a[k], b[k], ccr)
+    return out, ccr
+
+
+def program_bcd(inc_path, expected_path):
+    rng = random.Random(0xbcdd)
+    block = data_block()
+    count = 8
+    block.inc.append('\t.equ\tBCD_BYTES, %d' % count)
+    sr_add = block.place('sr_bcd_add', 2, [0])
+    sr_sub = block.place('sr_bcd_sub', 2, [0])
+    zero = block.place('zero_count', 2, [0])
+    # the sum carries out of the top byte; the difference borrows through it
+    a, b = bcd_string(rng, count), bcd_string(rng, count)
+    a[0], b[0] = 0x63, 0x58
+    c, d = bcd_string(rng, count), bcd_string(rng, count)
+    c[0], d[0] = 0x71, 0x20
+    block.place('bcd_a', 1, a)
+    at = block.place('bcd_sum', 1, b)
+    out, ccr = bcd_chain('abcd', a, b)
+    block.expect(at, 1, out)
+    block.expected.append('ccr %x %x' % (sr_add, ccr))
+    block.place('bcd_c', 1, c)
+    at = block.place('bcd_diff', 1, d)
+    out, ccr = bcd_chain('sbcd', c, d)
+    block.expect(at, 1, out)
+    block.expected.append('ccr %x %x' % (sr_sub, ccr))
+    # divisions: ordinary, by zero twice, overflowing, signed edges
+    pairs = [(100000, 7), (0x12345678, 0), (7, 2), (0xfffffff9, 2), (0x10000, 1), (0x80000000, 0xffff),
+             (0x8000, 1), (0xffff8000, 0xffff), (0, 0), (0x7fffffff, 0x7fff)]
+    pairs += [(rng.getrandbits(32), rng.getrandbits(16)) for _ in range(6)]
+    block.inc.append('\t.equ\tDIVISIONS, %d' % len(pairs))
+    block.place('dividends', 4, [p[0] for p in pairs])
+    block.place('divisors', 2, [p[1] for p in pairs])
+    zeros = 0
+    for op in ('divu_w', 'divs_w'):
+        quotients, srs = [], []
+        for dividend, divisor in pairs:
+            q, _, out, trap = div(op, divisor, 0, dividend, 0x1f)
+            zeros += trap
+            quotients.append(q)
+            srs.append(out)
+        at = block.place('quotients_' + op[3], 4, [0] * len(pairs))
+        block.expect(at, 4, quotients)
+        at = block.place('srs_' + op[3], 2, [0] * len(pairs))
+        block.expected += ['ccr %x %x' % (at + 2 * k, v) for k, v in enumerate(srs)]
+    block.expect(zero, 2, [zeros])
+    block.write(inc_path, expected_path)
+
+
+def program_long(inc_path, expected_path):
+    rng = random.Random(0x1020)
+    block = data_block()
+    # (high, low, source) for MULU.L 32-bit, MULS.L 64-bit, DIVUL.L and DIVS.L 64-bit
+    rounds = [
+        [(0xa5a5a5a5, 0x00010000, 0x00010000), (0, 0xffffffff, 2), (0x1234, 100, 7), (0x80000000, 0, 0xffffffff)],
+        [(0, 0xffffffff, 0xffffffff), (0, 0x80000000, 0x80000000), (0, 0xfffffff9, 2), (0xffffffff, 0xfffffff8, 4)],
+        [(0, 7, 0), (0, 0x7fffffff, 0x7fffffff), (0, 0xffffffff, 0x10), (1, 0, 1)],
+    ]
+    rounds += [[(rng.getrandbits(32), rng.getrandbits(32), rng.getrandbits(32)),
+                (rng.getrandbits(32), rng.getrandbits(32), rng.getrandbits(32)),
+                (rng.getrandbits(32), rng.getrandbits(32), rng.getrandbits(20) + 1),
+                (rng.getrandbits(4), rng.getrandbits(32), rng.getrandbits(32))] for _ in range(3)]
+    block.inc.append('\t.equ\tOPS_EACH, %d' % len(rounds))
+    block.place('ops_in', 4, [v for r in rounds for t in r for v in t])
+    outs, srs = [], []
+    for r in rounds:
+        for (high, low, source), op in zip(r, ('mulu_l32', 'muls_l64', 'divu_l32', 'divs_l64')):
+            if op.startswith('mul'):
+                lo, hi, ccr = mul(op, source, low, 0x10)
+                dh = hi if op.endswith('64') else high
+                outs += [lo, dh]
+            else:
+                # DIVUL.L: a 32-bit dividend, the remainder into D2
+                q, rem, ccr, trap = div(op, source, high, low, 0x11)
+                assert not trap
+                outs += [q, rem]
+            srs.append(ccr)
+    at = block.place('ops_out', 4, [0] * len(outs))
+    block.expect(at, 4, outs)
+    at = block.place('ops_sr', 2, [0] * len(srs))
+    block.expected += ['ccr %x %x' % (at + 2 * k, v) for k, v in enumerate(srs)]
+    # CHK2.W: in, at either bound, below, above, signed, reversed
+    checks = [(0x10, 0x20, 0x15), (0x10, 0x20, 0x10), (0x10, 0x20, 0x20), (0x10, 0x20, 0x0f), (0x10, 0x20, 0x21),
+              (0xfff0, 0x0010, 0xfff8), (0x0010, 0xfff0, 0xfff8), (0x0020, 0x0010, 0x0015), (0x8000, 0x7fff, 0x1234)]
+    block.inc.append('\t.equ\tCHECKS, %d' % len(checks))
+    block.place('bounds', 2, [v for lo, hi, _ in checks for v in (lo, hi)])
+    block.place('values', 2, [v for _, _, v in checks])
+    traps, ccrs = 0, []
+    for lo, hi, v in checks:
+        ccr, out = cmp2(2, False, v, lo, hi, 0)
+        traps += out
+        ccrs.append(ccr)
+    at = block.place('chk_sr', 2, [0] * len(checks))
+    block.expected += ['ccr %x %x' % (at + 2 * k, v) for k, v in enumerate(ccrs)]
+    at = block.place('trap_count', 2, [0])
+    block.expect(at, 2, [traps])
+    block.write(inc_path, expected_path)
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == '--program-bcd':
+        program_bcd(sys.argv[2], sys.argv[3])
+        return
+    if len(sys.argv) == 4 and sys.argv[1] == '--program-long':
+        program_long(sys.argv[2], sys.argv[3])
+        return
     if len(sys.argv) == 4 and sys.argv[1] == '--program':
         program(sys.argv[2], sys.argv[3])
         return
