@@ -1,9 +1,8 @@
 | Packed-decimal strings added and subtracted with ABCD and SBCD -(An)
 | chains in DBF loops, then a table divided through DIVU.W and DIVS.W (An)+,
 | each quotient and SR stored; the vector-5 handler counts the divisions by
-| zero and returns past them (D7 stays 0 for its jump). The operands come
-| from bcd_divide_data.inc, which m68k_alu_reference.py writes with the
-| results.
+| zero and returns past them. The operands come from bcd_divide_data.inc,
+| which m68k_alu_reference.py writes with the results.
 	.org	0
 	.long	0x00008000
 	.long	start
@@ -11,7 +10,6 @@
 	.long	zero_divide
 	.org	0x400
 start:
-	moveq	#0,%d7
 	| bcd_sum += bcd_a, BCD_BYTES bytes, X and Z as MOVE #4,CCR leaves them
 	movea.l	#bcd_a+BCD_BYTES,%a0
 	movea.l	#bcd_sum+BCD_BYTES,%a1
@@ -58,13 +56,10 @@ divs_loop:
 	dbf	%d0,divs_loop
 	stop	#0x2700
 
-| a division by zero: counted, its frame dropped and its condition codes
-| restored, on past the DIVU or DIVS
+| a division by zero: counted, then on past the DIVU or DIVS with its
+| condition codes
 zero_divide:
 	addq.w	#1,(zero_count).l
-	move.w	(%a7)+,%d5
-	movea.l	(%a7)+,%a6
-	move.w	%d5,%ccr
-	jmp	(0,%a6,%d7.w)
+	rte
 
 	.include "bcd_divide_data.inc"

@@ -1,8 +1,8 @@
 | MULU.L and MULS.L, DIVU.L and DIVS.L in their 32- and 64-bit forms over
 | (An)+ sources, each result pair and SR stored, then CHK2.W against bound
 | pairs with a vector-6 handler that counts the values out of bounds and
-| returns past them (D7 stays 0 for its jump). The operands come from
-| long_ops_020_data.inc, which m68k_alu_reference.py writes with the results.
+| returns past them. The operands come from long_ops_020_data.inc, which
+| m68k_alu_reference.py writes with the results.
 	.org	0
 	.long	0x00008000
 	.long	start
@@ -61,15 +61,10 @@ chk_loop:
 	dbf	%d0,chk_loop
 	stop	#0x2700
 
-| a value out of bounds: counted, its format 2 frame dropped and CHK2's
-| condition codes restored, on past the CHK2
+| a value out of bounds: counted, then on past the CHK2 with its condition
+| codes
 out_of_bounds:
 	addq.w	#1,(trap_count).l
-	move.w	(%a7)+,%d5
-	movea.l	(%a7)+,%a6
-	move.w	(%a7)+,%d4
-	move.l	(%a7)+,%d4
-	move.w	%d5,%ccr
-	jmp	(0,%a6,%d7.w)
+	rte
 
 	.include "long_ops_020_data.inc"
