@@ -4,9 +4,8 @@
 #include "drivers/zn/acclaim.h"
 #include "drivers/zn/zn_ports.h"
 
-#include "emu_test_support.h"
+#include "zn_system_view.h"
 
-#include "drivenum.h"
 #include "romentry.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +18,7 @@
 
 namespace {
 
-const game_driver &system(const char *name)
-{
-	int const index = driver_list::find(name);
-	if (index < 0)
-		throw std::logic_error(std::string("no system ") + name);
-	return driver_list::driver(std::size_t(index));
-}
+using zn_test::system;
 
 TEST(AcclaimSystems, Records)
 {

@@ -4,8 +4,10 @@ made here and zipped with zip: the root running past its logging registers;
 the NBA Jam Extreme bank cases, backup RAM written in both banks and kept
 through the "71256" file across a restart, and the sound registers; its RAX
 board booting from "rax" and playing its square wave on a command, heard at
-32558 / 16 Hz by sox's rough frequency, and silent with no command; a set
-without its "rax" files refused; the Judge Dredd drive's IDENTIFY, the CRC-32
+32558 / 16 Hz by sox's rough frequency, and silent with no command; the
+clone's regions as the loader left them, its sample ROMs in "rax" and again
+in "unknown", its banked ROM the image the pairs were split from by objcopy;
+a set without its "rax" files refused; the Judge Dredd drive's IDENTIFY, the CRC-32
 of the sectors READ SECTORS brings from a dd image made into a hunk image by
 the boot program, I_STAT bit 10 staying set, SERVICE's multiplexer bit, and
 the set without its disk only warned about.
@@ -80,20 +82,24 @@ def rax_files(game, programs):
     image = bytearray(0x80000)
     image[:len(boot)] = boot
     image[0x60:0x60 + len(play)] = play
-    return {game + '_rax_0.bin': bytes(image), game + '_rax_1.bin': bytes(0x200000),
-            game + '_rax_2.bin': bytes(0x200000)}
+    return {game + '_rax_0.bin': bytes(image), game + '_rax_1.bin': sample_rom(1), game + '_rax_2.bin': sample_rom(2)}
 
 
-def boot(program, work, system, seconds, wav='run.wav'):
+def sample_rom(n):
+    """a 2 MB sample ROM whose every word names it and its place"""
+    return b''.join(struct.pack('<I', (n << 24) | i) for i in range(0x200000 // 4))
+
+
+def boot(program, work, system, seconds, wav='run.wav', flags=()):
     """a run from the work folder, where a writable disk keeps its differences"""
-    return run([program, system, str(seconds), os.path.join(work, 'roms'), os.path.join(work, 'nvram'),
+    return run([program] + list(flags) + [system, str(seconds), os.path.join(work, 'roms'), os.path.join(work, 'nvram'),
                 os.path.join(work, 'cfg'), os.path.join(work, 'snap'), os.path.join(work, wav)], cwd=work)
 
 
-def run_game(program, work, game, seconds=2, wav='run.wav'):
+def run_game(program, work, game, seconds=2, wav='run.wav', flags=()):
     if not os.path.exists(os.path.join(work, 'nvram', game, 'at28c16')):
         seed_nvram(work, game)
-    result = boot(program, work, game, seconds, wav)
+    result = boot(program, work, game, seconds, wav, flags)
     text = result.stdout + result.stderr
     if not check(result.returncode == 0, '%s: exit code %d: %s' % (game, result.returncode, text[-1500:])):
         return None, text
@@ -189,9 +195,24 @@ def check_nbajamex(program, work, programs, bios):
     files['nbajamexa_cat702_2_0.bin'] = KEY
     files[BIOS_FILE] = bios['nbajamex']
     make_set(work, 'nbajamexa', files)
-    data, text = run_game(program, work, 'nbajamexa', 4, 'quiet.wav')
+    dumps = {tag: os.path.join(work, 'nbajamexa_%s.bin' % tag) for tag in ('bankedroms', 'rax', 'unknown')}
+    flags = [arg for tag, path in dumps.items() for arg in ('--region', ':' + tag, path)]
+    data, text = run_game(program, work, 'nbajamexa', 4, 'quiet.wav', flags)
     if data is not None:
         check_banks('nbajamexa', data, 0xffffffff)
+        regions = {}
+        for tag, path in dumps.items():
+            with open(path, 'rb') as f:
+                regions[tag] = f.read()
+        # the pairs fill 30 MB of the 32
+        check(regions['bankedroms'][:0x1e00000] == banked_image(False)[:0x1e00000],
+              'nbajamexa: "bankedroms" is not the image its pairs were split from')
+        rax = rax_files('nbajamexa', programs)
+        check(regions['rax'][:0x80000] == rax['nbajamexa_rax_0.bin'], 'nbajamexa: "rax" does not begin with the program ROM')
+        for n, base in ((1, 0x400000), (2, 0x600000)):
+            check(regions['rax'][base:base + 0x200000] == sample_rom(n), 'nbajamexa: sample ROM %d not at 0x%x of "rax"' % (n, base))
+            check(regions['unknown'][(n - 1) * 0x200000:n * 0x200000] == sample_rom(n),
+                  'nbajamexa: sample ROM %d not at 0x%x of "unknown"' % (n, (n - 1) * 0x200000))
         check(silent(later_part(work, os.path.join(work, 'quiet.wav'))), 'nbajamexa: not silent with no command')
 
     # the sound board's ROM missing: the loader refuses the set
