@@ -54,6 +54,8 @@ public:
 	device_sound_interface &add_route(u32 output, device_t &base, const char *target, double gain, u32 input = AUTO_ALLOC_INPUT, u32 mixoutput = 0);
 	device_sound_interface &add_route(u32 output, device_sound_interface &target, double gain, u32 input = AUTO_ALLOC_INPUT, u32 mixoutput = 0);
 	device_sound_interface &add_route(u32 output, speaker_device &target, double gain, u32 input = AUTO_ALLOC_INPUT, u32 mixoutput = 0);
+	// drops every route so far, for a configuration that reroutes a device it inherited
+	device_sound_interface &reset_routes() { m_route_list.clear(); return *this; }
 
 	// a stream whose updates call sound_stream_update
 	sound_stream *stream_alloc(int inputs, int outputs, int sample_rate);

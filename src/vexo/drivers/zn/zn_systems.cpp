@@ -5,6 +5,7 @@
 // name with the maker and the year, "doapp (Tecmo 1998)".
 #include "drivers/zn/acclaim.h"
 #include "drivers/zn/capcom.h"
+#include "drivers/zn/taito.h"
 #include "drivers/zn/tecmo.h"
 #include "drivers/zn/visco.h"
 #include "drivers/zn/zn_ports.h"
@@ -361,6 +362,80 @@ constexpr tiny_rom_entry rom_1on1gov[] = {
 
 
 //**************************************************************************
+//  TAITO
+//**************************************************************************
+
+#define TAITO_BOARD_REGIONS ZN_BOARD_REGIONS(zn_rom::BIOS_COH1000T, zn_rom::KEY_COH1000T)
+
+// the FX-1A board's regions: the root runs with all of them zero-filled
+constexpr tiny_rom_entry rom_coh1000t[] = {
+	TAITO_BOARD_REGIONS,
+	zn_rom::erased_region("bankedroms", 0x1000000, REGION_32BIT, 0x00),
+	zn_rom::erased_region("audiocpu", 0x80000, REGION_8BIT, 0x00),
+	zn_rom::erased_region("ymsnd", 0x200000, REGION_8BIT, 0x00),
+	ZN_ROOT_SECOND_KEY,
+	zn_rom::end()
+};
+
+// The ROM board's 16 MB are laid out as the Tecmo board's smallest.
+#define TAITO_FX1A_GAME(set, ymsnd_bytes) \
+		TAITO_BOARD_REGIONS, \
+		TECMO_BANKED_16MB(set), \
+		zn_rom::erased_region("audiocpu", 0x24000, REGION_8BIT, 0x00), \
+		ZN_GAME_FILE(set, "audiocpu", 0, 0, 0x20000), \
+		zn_rom::region("ymsnd", ymsnd_bytes, REGION_8BIT), \
+		ZN_GAME_FILE(set, "ymsnd", 0, 0, ymsnd_bytes), \
+		ZN_GAME_SECOND_KEY(set), \
+		zn_rom::end()
+
+// the Zoom board's program, then its samples: 4 MB, or 4 MB and 2 MB
+#define TAITO_ZOOM_PROGRAM(set, width) \
+		zn_rom::region(":taito_zoom:mn10200", 0x80000, width), \
+		ZN_GAME_FILE(set, "mn10200", 0, 0, 0x80000)
+
+#define TAITO_FX1B_GAME(set, width) \
+		TAITO_BOARD_REGIONS, \
+		TECMO_BANKED_16MB(set), \
+		TAITO_ZOOM_PROGRAM(set, width), \
+		zn_rom::region(":taito_zoom:zsg2", 0x400000, REGION_32BIT), \
+		ZN_GAME_FILE(set, "zsg2", 0, 0, 0x400000), \
+		ZN_GAME_SECOND_KEY(set), \
+		zn_rom::end()
+
+#define TAITO_FX1B_GAME_6MB_SAMPLES(set) \
+		TAITO_BOARD_REGIONS, \
+		TECMO_BANKED_16MB(set), \
+		TAITO_ZOOM_PROGRAM(set, REGION_8BIT), \
+		zn_rom::region(":taito_zoom:zsg2", 0x600000, REGION_32BIT), \
+		ZN_GAME_FILE(set, "zsg2", 0, 0, 0x400000), \
+		ZN_GAME_FILE(set, "zsg2", 1, 0x400000, 0x200000), \
+		ZN_GAME_SECOND_KEY(set), \
+		zn_rom::end()
+
+constexpr tiny_rom_entry rom_sfchamp[] = { TAITO_FX1A_GAME(sfchamp, 0x200000) };
+constexpr tiny_rom_entry rom_sfchampo[] = { TAITO_FX1A_GAME(sfchampo, 0x200000) };
+constexpr tiny_rom_entry rom_sfchampu[] = { TAITO_FX1A_GAME(sfchampu, 0x200000) };
+constexpr tiny_rom_entry rom_sfchampj[] = { TAITO_FX1A_GAME(sfchampj, 0x200000) };
+constexpr tiny_rom_entry rom_psyforce[] = { TAITO_FX1A_GAME(psyforce, 0x200000) };
+constexpr tiny_rom_entry rom_psyforcej[] = { TAITO_FX1A_GAME(psyforcej, 0x200000) };
+constexpr tiny_rom_entry rom_psyforcex[] = { TAITO_FX1A_GAME(psyforcex, 0x200000) };
+constexpr tiny_rom_entry rom_mgcldtex[] = { TAITO_FX1A_GAME(mgcldtex, 0x400000) };
+constexpr tiny_rom_entry rom_mgcldate[] = { TAITO_FX1A_GAME(mgcldate, 0x400000) };
+// "raystorm" holds its program 16 bits wide, its clones 8: the same bytes
+constexpr tiny_rom_entry rom_raystorm[] = { TAITO_FX1B_GAME(raystorm, REGION_16BIT) };
+constexpr tiny_rom_entry rom_raystormo[] = { TAITO_FX1B_GAME(raystormo, REGION_8BIT) };
+constexpr tiny_rom_entry rom_raystormu[] = { TAITO_FX1B_GAME(raystormu, REGION_8BIT) };
+constexpr tiny_rom_entry rom_raystormj[] = { TAITO_FX1B_GAME(raystormj, REGION_8BIT) };
+constexpr tiny_rom_entry rom_ftimpcta[] = { TAITO_FX1B_GAME_6MB_SAMPLES(ftimpcta) };
+constexpr tiny_rom_entry rom_ftimpact[] = { TAITO_FX1B_GAME_6MB_SAMPLES(ftimpact) };
+constexpr tiny_rom_entry rom_ftimpactu[] = { TAITO_FX1B_GAME_6MB_SAMPLES(ftimpactu) };
+constexpr tiny_rom_entry rom_ftimpactj[] = { TAITO_FX1B_GAME_6MB_SAMPLES(ftimpactj) };
+constexpr tiny_rom_entry rom_gdarius2[] = { TAITO_FX1B_GAME(gdarius2, REGION_8BIT) };
+constexpr tiny_rom_entry rom_gdariusb[] = { TAITO_FX1B_GAME(gdariusb, REGION_8BIT) };
+constexpr tiny_rom_entry rom_gdarius[] = { TAITO_FX1B_GAME(gdarius, REGION_8BIT) };
+
+
+//**************************************************************************
 //  ACCLAIM
 //**************************************************************************
 
@@ -492,6 +567,28 @@ ZN_SYSTEM_DRIVER(shiryu2, strider2, "1999", "Capcom", zn2_state, coh3002c, const
 ZN_SYSTEM_DRIVER(coh1002v, 0, "1996", "Video System Co.", visco_zn_state, coh1002v, construct_ioport_zn, ROOT, ROOT_FEATURES, "Video System PSX")
 ZN_SYSTEM_DRIVER(aerofgts, coh1002v, "1996", "Video System Co.", visco_zn_state, coh1002v, construct_ioport_aerofgts, GAME_ROT270, GAME_FEATURES, "Aero Fighters Special (Taiwan)")
 ZN_SYSTEM_DRIVER(sncwgltd, aerofgts, "1996", "Video System Co.", visco_zn_state, coh1002v, construct_ioport_aerofgts, GAME_ROT270, GAME_FEATURES, "Sonic Wings Limited (Japan)")
+
+ZN_SYSTEM_DRIVER(coh1000t, 0, "1995", "Taito", taito_fx1a_state, coh1000ta, construct_ioport_znt, ROOT, ROOT_FEATURES, "Taito FX1")
+ZN_SYSTEM_DRIVER(sfchamp, coh1000t, "1995", "Taito", taito_fx1a_state, coh1000ta, construct_ioport_znt, GAME, GAME_FEATURES, "sfchamp (Taito 1995)")
+ZN_SYSTEM_DRIVER(sfchampo, sfchamp, "1995", "Taito", taito_fx1a_state, coh1000ta, construct_ioport_znt, GAME, GAME_FEATURES, "sfchampo (Taito 1995)")
+ZN_SYSTEM_DRIVER(sfchampu, sfchamp, "1995", "Taito", taito_fx1a_state, coh1000ta, construct_ioport_znt, GAME, GAME_FEATURES, "sfchampu (Taito 1995)")
+ZN_SYSTEM_DRIVER(sfchampj, sfchamp, "1995", "Taito", taito_fx1a_state, coh1000ta, construct_ioport_znt, GAME, GAME_FEATURES, "sfchampj (Taito 1995)")
+ZN_SYSTEM_DRIVER(psyforce, coh1000t, "1995", "Taito", taito_fx1a_state, coh1000ta, construct_ioport_znt, GAME, GAME_FEATURES, "psyforce (Taito 1995)")
+ZN_SYSTEM_DRIVER(psyforcej, psyforce, "1995", "Taito", taito_fx1a_state, coh1000ta, construct_ioport_znt, GAME, GAME_FEATURES, "psyforcej (Taito 1995)")
+ZN_SYSTEM_DRIVER(psyforcex, psyforce, "1995", "Taito", taito_fx1a_state, coh1000ta, construct_ioport_znt, GAME, GAME_FEATURES, "psyforcex (Taito 1995)")
+ZN_SYSTEM_DRIVER(mgcldtex, coh1000t, "1997", "Taito", taito_fx1a_state, coh1000ta, construct_ioport_znt, GAME, GAME_FEATURES, "mgcldtex (Taito 1997)")
+ZN_SYSTEM_DRIVER(mgcldate, mgcldtex, "1996", "Taito", taito_fx1a_state, coh1000ta, construct_ioport_znt, GAME, GAME_FEATURES, "mgcldate (Taito 1996)")
+ZN_SYSTEM_DRIVER(raystorm, coh1000t, "1996", "Taito", taito_fx1b_state, coh1000tb, construct_ioport_znt, GAME, GAME_FEATURES, "raystorm (Taito 1996)")
+ZN_SYSTEM_DRIVER(raystormo, raystorm, "1996", "Taito", taito_fx1b_state, coh1000tb, construct_ioport_znt, GAME, GAME_FEATURES, "raystormo (Taito 1996)")
+ZN_SYSTEM_DRIVER(raystormu, raystorm, "1996", "Taito", taito_fx1b_state, coh1000tb, construct_ioport_znt, GAME, GAME_FEATURES, "raystormu (Taito 1996)")
+ZN_SYSTEM_DRIVER(raystormj, raystorm, "1996", "Taito", taito_fx1b_state, coh1000tb, construct_ioport_znt, GAME, GAME_FEATURES, "raystormj (Taito 1996)")
+ZN_SYSTEM_DRIVER(ftimpcta, coh1000t, "1997", "Taito", taito_fx1b_state, coh1000tb, construct_ioport_znt, GAME, GAME_FEATURES, "ftimpcta (Taito 1997)")
+ZN_SYSTEM_DRIVER(ftimpact, ftimpcta, "1996", "Taito", taito_fx1b_state, coh1000tb, construct_ioport_znt, GAME, GAME_FEATURES, "ftimpact (Taito 1996)")
+ZN_SYSTEM_DRIVER(ftimpactu, ftimpcta, "1996", "Taito", taito_fx1b_state, coh1000tb, construct_ioport_znt, GAME, GAME_FEATURES, "ftimpactu (Taito 1996)")
+ZN_SYSTEM_DRIVER(ftimpactj, ftimpcta, "1996", "Taito", taito_fx1b_state, coh1000tb, construct_ioport_znt, GAME, GAME_FEATURES, "ftimpactj (Taito 1996)")
+ZN_SYSTEM_DRIVER(gdarius2, coh1000t, "1997", "Taito", gdarius_state, coh1002tb, construct_ioport_znt, GAME, GAME_FEATURES, "gdarius2 (Taito 1997)")
+ZN_SYSTEM_DRIVER(gdariusb, gdarius2, "1997", "Taito", gdarius_state, coh1002tb, construct_ioport_znt, GAME, GAME_FEATURES, "gdariusb (Taito 1997)")
+ZN_SYSTEM_DRIVER(gdarius, gdarius2, "1997", "Taito", gdarius_state, coh1002tb, construct_ioport_znt, GAME, GAME_FEATURES, "gdarius (Taito 1997)")
 
 ZN_SYSTEM_DRIVER(coh1002m, 0, "1997", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, ROOT, ROOT_FEATURES, "TPS")
 ZN_SYSTEM_DRIVER(glpracr2, coh1002m, "1997", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "glpracr2 (Tecmo 1997)")
