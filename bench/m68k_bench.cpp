@@ -2,7 +2,9 @@
 // a 68000 over a 16-bit map (debugger off), beside a bare loop in the same
 // run that takes the same words from a host array through the same tables
 // and handlers; straight-line blocks of register and memory MOVE forms
-// beside a plain switch over the same words; long reads through the paged MMU with a hot translation
+// beside a plain switch over the same words, and blocks of the memory
+// arithmetic and of the logical, shift, bit, decimal, multiply and divide
+// forms beside it too; long reads through the paged MMU with a hot translation
 // cache beside the plain 32-bit shape; table walks per second; and the
 // subset walk building the dispatch tables from rows of the real shape.
 #include "cpu/m68000/m68kcpu.h"
@@ -319,7 +321,25 @@ constexpr u16 ARITH_FORMS[] = {
 // the words of each instruction above
 constexpr int ARITH_LENGTHS[] = { 3, 3, 2, 1, 3, 3, 2, 1, 3, 1 };
 constexpr int ARITH_REPEATS = 24;
-constexpr int ARITH_INSTRUCTIONS = 10 * ARITH_REPEATS;
+
+// a block of the logical, shift, bit, decimal, multiply and divide forms on
+// memory, repeated: AND, OR and EOR Dn,<ea>, ANDI, NOT, a memory shift,
+// BSET and BCLR, ABCD -(An), MULU.W and DIVU.W; the divisor's word is one
+// no form writes
+constexpr u16 LOGIC_FORMS[] = {
+	0xc368, 0x0060,             // AND.W D1,($60,A0)
+	0x8399,                     // OR.L D1,(A1)+
+	0xb56a, 0x0070,             // EOR.W D2,($70,A2)
+	0x0268, 0x0ff0, 0x0080,     // ANDI.W #$0ff0,($80,A0)
+	0x4669, 0x0090,             // NOT.W ($90,A1)
+	0xe1ea, 0x00a0,             // ASL.W ($a0,A2)
+	0x07f9, 0x0000, 0x2300,     // BSET D3,($2300).L
+	0x08b9, 0x0005, 0x0000, 0x2301, // BCLR #5,($2301).L
+	0xc70c,                     // ABCD -(A4),-(A3)
+	0xc8e9, 0x00c0,             // MULU.W ($c0,A1),D4
+	0x8aea, 0x00d0,             // DIVU.W ($d0,A2),D5
+};
+constexpr int LOGIC_LENGTHS[] = { 2, 1, 2, 3, 2, 2, 3, 4, 1, 2, 2 };
 
 void bare_arith(bare_mover &m, u32 &x, const std::vector<u16> &words)
 {
@@ -347,18 +367,59 @@ void bare_arith(bare_mover &m, u32 &x, const std::vector<u16> &words)
 		case 0xd74c: addx(2); break;
 		case 0x33c1: m.wr((u32(words[i]) << 16) | words[i + 1], 2, m.d[1]); i += 2; break;
 		case 0xd78c: addx(4); break;
+		case 0xc368: { u32 const a = m.d[8] + s16(words[i++]); m.wr(a, 2, m.rd(a, 2) & m.d[1]); break; }
+		case 0x8399: m.wr(m.d[9], 4, m.rd(m.d[9], 4) | m.d[1]); m.d[9] += 4; break;
+		case 0xb56a: { u32 const a = m.d[10] + s16(words[i++]); m.wr(a, 2, m.rd(a, 2) ^ m.d[2]); break; }
+		case 0x0268: { u32 const a = m.d[8] + s16(words[i + 1]); m.wr(a, 2, m.rd(a, 2) & words[i]); i += 2; break; }
+		case 0x4669: { u32 const a = m.d[9] + s16(words[i++]); m.wr(a, 2, ~m.rd(a, 2)); break; }
+		case 0xe1ea: { u32 const a = m.d[10] + s16(words[i++]); u32 const d = m.rd(a, 2); x = d >> 15; m.wr(a, 2, d << 1); break; }
+		case 0x07f9: { u32 const a = (u32(words[i]) << 16) | words[i + 1]; m.wr(a, 1, m.rd(a, 1) | (1U << (m.d[3] & 7))); i += 2; break; }
+		case 0x08b9: { u32 const a = (u32(words[i + 1]) << 16) | words[i + 2]; m.wr(a, 1, m.rd(a, 1) & ~(1U << (words[i] & 7))); i += 3; break; }
+		case 0xc70c:
+		{
+			m.d[12] -= 1;
+			u32 const s = m.rd(m.d[12], 1);
+			m.d[11] -= 1;
+			u32 const d = m.rd(m.d[11], 1);
+			u32 const low = (s & 15) + (d & 15) + x;
+			u32 r = (s & 0xf0) + (d & 0xf0) + low + ((low > 9) ? 6 : 0);
+			x = r > 0x9f;
+			m.wr(m.d[11], 1, x ? r - 0xa0 : r);
+			break;
+		}
+		case 0xc8e9: m.d[4] = (m.d[4] & 0xffff) * m.rd(m.d[9] + s16(words[i++]), 2); break;
+		case 0x8aea:
+		{
+			u32 const divisor = m.rd(m.d[10] + s16(words[i++]), 2);
+			u32 const q = m.d[5] / divisor;
+			if (q <= 0xffff)
+				m.d[5] = ((m.d[5] % divisor) << 16) | q;
+			break;
+		}
 		}
 	}
 }
 
 constexpr u16 arith_memory_word(u32 a) { return u16(a * 7 + (a >> 5)); }
 
-void bench_arith(benchmark::State &state, bool bare)
+// a block of forms with each instruction's length in words
+struct memory_block
+{
+	const u16 *forms;
+	std::size_t words;
+	const int *lengths;
+	std::size_t instructions;
+};
+
+constexpr memory_block ARITH_BLOCK = { ARITH_FORMS, std::size(ARITH_FORMS), ARITH_LENGTHS, std::size(ARITH_LENGTHS) };
+constexpr memory_block LOGIC_BLOCK = { LOGIC_FORMS, std::size(LOGIC_FORMS), LOGIC_LENGTHS, std::size(LOGIC_LENGTHS) };
+
+void bench_arith(benchmark::State &state, const memory_block &block, bool bare)
 {
 	m68k_system s(M68000);
 	std::vector<u16> words;
 	for (int k = 0; k < ARITH_REPEATS; k++)
-		words.insert(words.end(), std::begin(ARITH_FORMS), std::end(ARITH_FORMS));
+		words.insert(words.end(), block.forms, block.forms + block.words);
 	offs_t const end = BLOCK_AT + 2 * offs_t(words.size());
 	for (std::size_t i = 0; i < words.size(); i++)
 		s.poke16(BLOCK_AT + 2 * offs_t(i), words[i]);
@@ -367,8 +428,8 @@ void bench_arith(benchmark::State &state, bool bare)
 	core::run(*s.cpu, 40);
 	// each instruction's row charge, which the core's run spends exactly
 	int block_cycles = 0;
-	for (std::size_t i = 0, n = 0; n < std::size(ARITH_LENGTHS); i += ARITH_LENGTHS[n++])
-		block_cycles += core::cycles(*s.cpu)[ARITH_FORMS[i]];
+	for (std::size_t i = 0, n = 0; n < block.instructions; i += block.lengths[n++])
+		block_cycles += core::cycles(*s.cpu)[block.forms[i]];
 	block_cycles *= ARITH_REPEATS;
 
 	// both reach the same memory and registers from the same start
@@ -412,15 +473,19 @@ void bench_arith(benchmark::State &state, bool bare)
 			core::run(*s.cpu, block_cycles);
 		}
 	}
-	state.counters["MIPS"] = benchmark::Counter(double(state.iterations()) * ARITH_INSTRUCTIONS / 1e6, benchmark::Counter::kIsRate);
+	state.counters["MIPS"] = benchmark::Counter(double(state.iterations()) * double(block.instructions * ARITH_REPEATS) / 1e6, benchmark::Counter::kIsRate);
 	if (!bare)
 		state.counters["Mcycles"] = benchmark::Counter(double(state.iterations()) * block_cycles / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_M68kArithMemory(benchmark::State &state) { bench_arith(state, false); }
-void BM_M68kArithMemoryBare(benchmark::State &state) { bench_arith(state, true); }
+void BM_M68kArithMemory(benchmark::State &state) { bench_arith(state, ARITH_BLOCK, false); }
+void BM_M68kArithMemoryBare(benchmark::State &state) { bench_arith(state, ARITH_BLOCK, true); }
+void BM_M68kLogicMemory(benchmark::State &state) { bench_arith(state, LOGIC_BLOCK, false); }
+void BM_M68kLogicMemoryBare(benchmark::State &state) { bench_arith(state, LOGIC_BLOCK, true); }
 BENCHMARK(BM_M68kArithMemory);
 BENCHMARK(BM_M68kArithMemoryBare);
+BENCHMARK(BM_M68kLogicMemory);
+BENCHMARK(BM_M68kLogicMemoryBare);
 
 constexpr int READS = 4096;
 
