@@ -56,7 +56,7 @@ constexpr u32 SOUND_ENTRY = 0x4000;
 // the program's results in the Z80's RAM
 constexpr offs_t NMIS = 0xf000, IRQS = 0xf001, IRQS_DI = 0xf002, IRQS_EI = 0xf003;
 constexpr offs_t BANK0 = 0xf004, BANK1 = 0xf005, READY = 0xf006, SOUNDING = 0xf007;
-constexpr offs_t COMMANDS = 0xf010, TURNS = 0xf020;
+constexpr offs_t COMMANDS = 0xf010;
 
 // each ROM bank entry's first word, each sound bank entry's first byte names it
 u32 rom_mark(u32 offset) { return 0xb0b00000 | (offset >> 22); }
