@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""The Taito FX-1B board on synthetic "raystorm" sets, run by the test BIOS's
+taito_fx1b module: the banked window after reset and after 0x25 and 0x03
+(entry 3 past the 16 MB region reads 0xff), FRAM byte 1 written at
+0x1fb00002 with byte 0 still 0xff from the NVRAM device's fill, the Zoom
+read-back at 0x1fbc0000, the run surviving its watchdog through the module's
+vertical-blank edges, the FRAM file of 512 bytes after the run, and the Zoom
+program's voice heard once the SPU is muted; with a program that only spins
+the run is silent.
+
+Usage: check_taito.py BOOT_PROGRAM FX1B_BIOS PROGRAM_DIR"""
+import os
+import struct
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from boot_support import EE_BOARD, KEY, Checks, boot, heard, interleaved_halves, make_set, read_nvram, seed_nvram, silent  # noqa: E402
+
+check = Checks('Taito FX-1B board')
+
+ENTRY = 0x800000
+BANKED = 0x1000000
+DSP_IMAGE_OFFSET = 0x10000
+WAVE_BLOCK = 0x100
+MCU_FILE = '78081g503.ic655'
+
+
+def flat_block(s):
+    """four samples of one value at shift 0, packed as the ZSG-2 reads a block"""
+    v = s & 0x7f
+    return (v & 0x0f) | (v << 8) | ((v & 0x40) << 9) | (v << 16) | ((v & 0x20) << 18) | (v << 24) | ((v & 0x10) << 27)
+
+
+def game_files(work, game, program, dsp):
+    image = bytearray(BANKED)
+    for entry in range(BANKED // ENTRY):
+        struct.pack_into('<I', image, entry * ENTRY, 0xe0e00000 | entry)
+        struct.pack_into('<I', image, entry * ENTRY + ENTRY - 4, 0x1a570000 | entry)
+    even, odd = interleaved_halves(work, bytes(image[:0x200000]))
+    files = {game + '_bankedroms_0.bin': even, game + '_bankedroms_1.bin': odd,
+             game + '_bankedroms_2.bin': bytes(image[0x200000:0x400000])}
+    for n, offset in enumerate(range(0x400000, BANKED, 0x400000), start=3):
+        files['%s_bankedroms_%d.bin' % (game, n)] = bytes(image[offset:offset + 0x400000])
+    code = bytearray(0x80000)
+    code[:len(program)] = program
+    code[DSP_IMAGE_OFFSET:DSP_IMAGE_OFFSET + len(dsp)] = dsp
+    files[game + '_mn10200_0.bin'] = bytes(code)
+    samples = bytearray(0x400000)
+    for b in range(16):
+        struct.pack_into('<I', samples, 4 * (WAVE_BLOCK + b), flat_block(0x3f if b < 8 else 0x40))
+    files[game + '_zsg2_0.bin'] = bytes(samples)
+    files[game + '_cat702_2_0.bin'] = KEY
+    return files
+
+
+def run_game(program, work, game):
+    nvram = seed_nvram(work, game)
+    fram = os.path.join(os.path.dirname(nvram), 'fm1208s')
+    if os.path.exists(fram):
+        os.remove(fram)
+    # past the watchdog's 5 s: only its edges keep the run from resetting
+    result = boot(program, work, game, 7)
+    text = result.stdout + result.stderr
+    if not check(result.returncode == 0, '%s: exit code %d: %s' % (game, result.returncode, text[-1500:])):
+        return None
+    missing = [line for line in text.splitlines() if 'NOT FOUND' in line and MCU_FILE not in line]
+    check(not missing, '%s: files not found: %s' % (game, missing))
+    check('Reset caused by watchdog' not in text, '%s: the watchdog reset the machine' % game)
+    data = read_nvram(nvram)
+    check(data[0x103] == 0x5a, '%s: the BIOS did not finish' % game)
+    check(os.path.exists(fram) and os.stat(fram).st_size == 512, '%s: the FRAM file is not 512 bytes' % game)
+    return data
+
+
+def main(argv):
+    program, bios, programs = argv[1:4]
+    with open(os.path.join(programs, 'zoom.bin'), 'rb') as f:
+        zoom = f.read()
+    with open(os.path.join(programs, 'zoom_spin.bin'), 'rb') as f:
+        spin = f.read()
+    with open(os.path.join(programs, 'zoom_dsp.bin'), 'rb') as f:
+        dsp = f.read()
+    with tempfile.TemporaryDirectory(prefix='zn_taito') as work:
+        with open(bios, 'rb') as f:
+            make_set(work, 'coh1000t', {'m534002c-14.ic353': f.read(), 'tt01.ic652': KEY})
+
+        make_set(work, 'raystorm', game_files(work, 'raystorm', zoom, dsp))
+        data = run_game(program, work, 'raystorm')
+        if data is not None:
+            words = struct.unpack_from('<6I', data, EE_BOARD)
+            want = (0xe0e00000, 0xe0e00001, 0x1a570001, 0xffffffff)
+            check(words[:4] == want, 'raystorm banks read %s, not %s' % (
+                ' '.join('%08x' % w for w in words[:4]), ' '.join('%08x' % w for w in want)))
+            check(words[4] & 0x00ff00ff == 0x005a00ff, 'raystorm FRAM bytes 0 and 1 read %08x' % words[4])
+            check(words[5] == 0, 'raystorm Zoom read-back %08x' % words[5])
+            check(heard(os.path.join(work, 'run.wav')), 'raystorm: the Zoom voice is not heard')
+
+        make_set(work, 'raystormj', game_files(work, 'raystormj', spin, dsp))
+        if run_game(program, work, 'raystormj') is not None:
+            check(silent(os.path.join(work, 'run.wav')), 'raystormj: a spinning Zoom program is heard')
+
+    return check.report()
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
