@@ -1,0 +1,40 @@
+// The constant kernel objects, built during static initialisation.
+#include "blit13.h"
+
+const blit_texpass<std::uint32_t, std::uint32_t> texcopy_argb32_argb32;
+const blit_texpass<std::uint32_t, std::uint32_t> texcopy_rgb32_rgb32;
+const blit_texpass<std::uint16_t, std::uint16_t> texcopy_yuv16_uyvy;
+const blit_texpass<std::uint16_t, std::uint16_t> texcopy_rgb15_rgb555;
+const blit_texcopy<std::uint32_t, std::uint32_t, op_rgb32_argb32, 1> texcopy_rgb32_argb32;
+const blit_texcopy<std::uint32_t, std::uint32_t, op_rgb32pal_argb32, 1> texcopy_rgb32pal_argb32;
+const blit_texcopy<std::uint16_t, std::uint32_t, op_pal16_argb32, 1> texcopy_pal16_argb32;
+const blit_texcopy<std::uint16_t, std::uint32_t, op_pal16a_argb32, 1> texcopy_pal16a_argb32;
+const blit_texcopy<std::uint16_t, std::uint32_t, op_rgb15_argb32, 1> texcopy_rgb15_argb32;
+const blit_texcopy<std::uint16_t, std::uint32_t, op_rgb15pal_argb32, 1> texcopy_rgb15pal_argb32;
+const blit_texcopy<std::uint16_t, std::uint16_t, op_pal16_argb1555, 1> texcopy_pal16_argb1555;
+const blit_texcopy<std::uint16_t, std::uint16_t, op_rgb15_argb1555, 1> texcopy_rgb15_argb1555;
+const blit_texcopy<std::uint16_t, std::uint16_t, op_rgb15pal_argb1555, 1> texcopy_rgb15pal_argb1555;
+const blit_texcopy<std::uint32_t, std::uint32_t, op_argb32_rgb32, 1> texcopy_argb32_rgb32;
+const blit_texcopy<std::uint16_t, std::uint32_t, op_pal16a_rgb32, 1> texcopy_pal16a_rgb32;
+const blit_texcopy<std::uint32_t, std::uint64_t, op_yuv16_argb32, 2> texcopy_yuv16_argb32;
+const blit_texcopy<std::uint32_t, std::uint64_t, op_yuv16pal_argb32, 2> texcopy_yuv16pal_argb32;
+const blit_texcopy<std::uint16_t, std::uint16_t, op_yuv16pal_uyvy, 1> texcopy_yuv16pal_uyvy;
+const blit_texcopy<std::uint32_t, std::uint32_t, op_yuv16_yuy2, 2> texcopy_yuv16_yuy2;
+const blit_texcopy<std::uint32_t, std::uint32_t, op_yuv16pal_yuy2, 2> texcopy_yuv16pal_yuy2;
+const blit_texcopy<std::uint32_t, std::uint32_t, op_yuv16_yvyu, 2> texcopy_yuv16_yvyu;
+const blit_texcopy<std::uint32_t, std::uint32_t, op_yuv16pal_yvyu, 2> texcopy_yuv16pal_yvyu;
+const blit_texrot<std::uint32_t, std::uint32_t, op_argb32_argb32> texcopy_rot_argb32_argb32;
+const blit_texrot<std::uint32_t, std::uint32_t, op_rgb32_argb32> texcopy_rot_rgb32_argb32;
+const blit_texrot<std::uint32_t, std::uint32_t, op_rgb32pal_argb32> texcopy_rot_rgb32pal_argb32;
+const blit_texrot<std::uint16_t, std::uint32_t, op_pal16_argb32> texcopy_rot_pal16_argb32;
+const blit_texrot<std::uint16_t, std::uint32_t, op_pal16_rgb32> texcopy_rot_pal16_rgb32;
+const blit_texrot<std::uint16_t, std::uint32_t, op_pal16a_argb32> texcopy_rot_pal16a_argb32;
+const blit_texrot<std::uint16_t, std::uint32_t, op_rgb15_argb32> texcopy_rot_rgb15_argb32;
+const blit_texrot<std::uint16_t, std::uint32_t, op_rgb15pal_argb32> texcopy_rot_rgb15pal_argb32;
+const blit_texrot<std::uint16_t, std::uint16_t, op_pal16_argb1555> texcopy_rot_pal16_argb1555;
+const blit_texrot<std::uint16_t, std::uint16_t, op_rgb15_argb1555> texcopy_rot_rgb15_argb1555;
+const blit_texrot<std::uint16_t, std::uint16_t, op_rgb15pal_argb1555> texcopy_rot_rgb15pal_argb1555;
+const blit_texrot<std::uint32_t, std::uint32_t, op_argb32_rgb32> texcopy_rot_argb32_rgb32;
+const blit_texrot<std::uint16_t, std::uint32_t, op_pal16a_rgb32> texcopy_rot_pal16a_rgb32;
+const blit_texrot<std::uint16_t, std::uint32_t, op_yuv16_argb32rot> texcopy_rot_yuv16_argb32rot;
+const blit_texrot<std::uint16_t, std::uint32_t, op_yuv16pal_argb32rot> texcopy_rot_yuv16pal_argb32rot;
