@@ -347,6 +347,7 @@ protected:
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_rte();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_rmw();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_movem();
+	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_regmove();
 
 	address_space_config m_program_config, m_opcodes_config, m_cpu_space_config;
 

@@ -1,5 +1,5 @@
-// JMP, JSR, LEA and PEA to an absolute long, indexed or PC-indexed address,
-// LINK.L and RTR.
+// JMP and JSR to an absolute long, indexed or PC-indexed address, LEA and
+// PEA, LINK and RTR.
 #include "cpu/m68000/m68kcpu.h"
 #include "cpu/m68000/m68kops.h"
 
@@ -19,11 +19,11 @@ void m68000_base_device::m68k_op_jump()
 		a7 += 4;
 		m_pc = m68ki_read_32_fc(pc_at, m_flag_s | 1);
 	}
-	else if constexpr ((Match & 0xfff0) == 0x4800)
+	else if constexpr (((Match & 0xfff0) == 0x4800) || ((Match & 0xfff8) == 0x4e50))
 	{
 		// the displacement is fetched after the push
 		u32 const reg = m_ir & 7;
-		if constexpr (Match == 0x480f)
+		if constexpr ((Match == 0x480f) || (Match == 0x4e57))
 		{
 			a7 -= 4;
 			m68ki_write_32_fc(a7, m_flag_s | 1, a7);
@@ -35,11 +35,11 @@ void m68000_base_device::m68k_op_jump()
 			m68ki_write_32_fc(a7, m_flag_s | 1, old);
 			m_da_regs[8 + reg] = a7;
 		}
-		a7 += m68ki_read_imm_32();
+		a7 += ((Match & 0xfff0) == 0x4800) ? m68ki_read_imm_32() : u32(s16(m68ki_read_imm_16()));
 	}
 	else
 	{
-		constexpr u32 mode = (Match & 0x3f) == 0x39 ? EA_AL : (Match & 0x3f) == 0x3b ? EA_PCIX : EA_IX;
+		constexpr u32 mode = m68ki_ea_mode((Match >> 3) & 7, Match & 7, (Mask & 7) == 7, 4);
 		u32 const address = m68ki_ea_address<4, mode>(m_ir & 7);
 		if constexpr ((Match & 0xffc0) == 0x4ec0)
 		{

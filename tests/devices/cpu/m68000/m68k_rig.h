@@ -110,6 +110,15 @@ public:
 	}
 
 	std::vector<logged_access> log;
+	// the data accesses of the log (function codes 1 and 5), the fetches left out
+	std::vector<logged_access> data_log() const
+	{
+		std::vector<logged_access> data;
+		for (const logged_access &a : log)
+			if ((a.fc & 3) == 1)
+				data.push_back(a);
+		return data;
+	}
 	bool logging = true;
 
 private:
