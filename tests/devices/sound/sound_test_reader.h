@@ -7,6 +7,7 @@
 #include "machine.h"
 #include "sound.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,16 @@ struct captured
 	{
 		stream->update();
 		return channels;
+	}
+
+	// the largest magnitude on any channel from sample `from` on, up to now
+	stream_sample_t peak(std::size_t from)
+	{
+		stream_sample_t result = 0;
+		for (const auto &channel : read())
+			for (std::size_t i = from; i < channel.size(); i++)
+				result = std::max(result, channel[i] < 0 ? -channel[i] : channel[i]);
+		return result;
 	}
 };
 

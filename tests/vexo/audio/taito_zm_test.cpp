@@ -109,14 +109,7 @@ public:
 	float gain_r() { return dsp().output_gain(3); }
 
 	// the largest magnitude on either output from sample `from` on
-	stream_sample_t peak(std::size_t from)
-	{
-		stream_sample_t result = 0;
-		for (const auto &channel : m_out->read())
-			for (std::size_t i = from; i < channel.size(); i++)
-				result = std::max(result, std::abs(channel[i]));
-		return result;
-	}
+	stream_sample_t peak(std::size_t from) { return m_out->peak(from); }
 	std::size_t samples() { return m_out->read()[0].size(); }
 
 private:

@@ -90,14 +90,7 @@ public:
 			program.write_byte(MASTER_COMM, n);
 	}
 
-	stream_sample_t peak(std::size_t from)
-	{
-		stream_sample_t result = 0;
-		for (const auto &channel : m_out->read())
-			for (std::size_t i = from; i < channel.size(); i++)
-				result = std::max(result, std::abs(channel[i]));
-		return result;
-	}
+	stream_sample_t peak(std::size_t from) { return m_out->peak(from); }
 	std::size_t samples() { return m_out->read()[0].size(); }
 
 private:
