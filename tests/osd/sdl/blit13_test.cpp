@@ -307,6 +307,19 @@ TEST(Blit13Kernels, StraightCopyHonoursRowPixelsAndPitch)
 	EXPECT_EQ(dst.pixels[3], destination<uint32_t>::marker);  // past the row, inside the pitch
 }
 
+TEST(Blit13Kernels, PassThroughCopiesRowsAsTheyAre)
+{
+	source<uint16_t> src(3, 2, 4, { 0x1111, 0x2222, 0x3333, 0xdead, 0x4444, 0x5555, 0x6666 });
+	destination<uint16_t> dst(3, 2);
+	texcopy_yuv16_uyvy.texop(&dst.texture, &src.info);
+	EXPECT_EQ(dst.at(0, 0), destination<uint16_t>::marker);  // the kernel itself does nothing
+	blit_passthrough_rows(&dst.texture, &src.info, texcopy_yuv16_uyvy.bytes_per_pixel);
+	EXPECT_EQ(dst.at(2, 0), 0x3333);
+	EXPECT_EQ(dst.at(0, 1), 0x4444);
+	EXPECT_EQ(dst.at(2, 1), 0x6666);
+	EXPECT_EQ(dst.pixels[3], destination<uint16_t>::marker);
+}
+
 TEST(Blit13Kernels, SteppingMirrorsAndRepeats)
 {
 	const int width = 4, height = 3;

@@ -7,6 +7,7 @@
 #include "render.h"
 
 #include <cstdint>
+#include <cstring>
 
 // how one quad maps its texture; steps and positions in 16.16 texels
 struct quad_setup_data
@@ -274,6 +275,17 @@ public:
 
 	void texop(const texture_info *, const render_texinfo *) const override { }
 };
+
+// what the renderer does for a pass-through kernel: the rows as they are
+inline void blit_passthrough_rows(const texture_info *texture, const render_texinfo *texsource, int bytes_per_pixel)
+{
+	const auto *src = static_cast<const std::uint8_t *>(texsource->base);
+	auto *dst = static_cast<std::uint8_t *>(texture->pixels);
+	const std::size_t row_bytes = std::size_t(bytes_per_pixel) * texsource->width;
+	const std::size_t src_step = std::size_t(bytes_per_pixel) * texsource->rowpixels;
+	for (std::uint32_t y = 0; y < texsource->height; y++, src += src_step, dst += texture->pitch)
+		std::memcpy(dst, src, row_bytes);
+}
 
 extern const blit_texpass<std::uint32_t, std::uint32_t> texcopy_argb32_argb32;
 extern const blit_texpass<std::uint32_t, std::uint32_t> texcopy_rgb32_rgb32;
