@@ -335,6 +335,7 @@ protected:
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_arith();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_logic();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_shift();
+	template <u32 Match> void m68k_op_shift_register();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_bit();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_bcd();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_mul();

@@ -8,6 +8,7 @@ usage: m68k_alu_reference.py OUT
        m68k_alu_reference.py --program INC EXPECTED
        m68k_alu_reference.py --logic OUT
        m68k_alu_reference.py --shift OUT
+       m68k_alu_reference.py --shift-reg OUT
        m68k_alu_reference.py --bcd OUT
        m68k_alu_reference.py --mul OUT
        m68k_alu_reference.py --bounds OUT
@@ -32,6 +33,12 @@ and longs over the edge values and a fixed random sample.
 With --shift, "op s ccr_in result ccr_out" for the one-bit shifts and
 rotates of a memory word, from a 17-bit register shifted a bit at a time:
 edge words and a random sample, each under both values of X.
+
+With --shift-reg, "op size s count ccr_in result ccr_out" for the shifts
+and rotates of a data register by a count register (count its whole value,
+of which the instruction takes bits 0-5): the same one-place steps at each
+size, as many as the count; every byte and edge words and longs, with counts
+0 to 64 and 0x41, under both values of X.
 
 With --bcd, "op s d ccr_in result ccr_out written" for ABCD and SBCD over
 every byte pair and NBCD (d 0) over every byte, each under both values of X
@@ -155,6 +162,60 @@ def shift(op, s, ccr):
     new_x = x if op in ('rol', 'ror') else out
     v = 1 if (op == 'asl' and ((s >> 15) & 1) != ((s >> 14) & 1)) else 0
     return r, (new_x << 4) | (bits[15] << 3) | ((r == 0) << 2) | (v << 1) | c
+
+
+def shift_by(op, size, s, count, ccr):
+    """op.size Dx,Dy: result and ccr_out, one place at a time
+
+    Each step moves the bits of an n-bit register by one place, the leaving
+    bit becoming C (and X, but for ROL and ROR); V is set once the top bit
+    has changed at any step of ASL. A count of 0 moves nothing, clears C
+    (ROXL and ROXR copy X into it) and V, and keeps X."""
+    n = 8 * size
+    top = 1 << (n - 1)
+    x = (ccr >> 4) & 1
+    c = x if op in ('roxl', 'roxr') else 0
+    v = 0
+    r = s
+    for _ in range(count & 63):
+        if op.endswith('l'):
+            out = 1 if r & top else 0
+            enter = {'asl': 0, 'lsl': 0, 'roxl': x, 'rol': out}[op]
+            new = ((r << 1) & ((1 << n) - 1)) | enter
+            if op == 'asl' and (new & top) != (r & top):
+                v = 1
+        else:
+            out = r & 1
+            enter = {'asr': 1 if r & top else 0, 'lsr': 0, 'roxr': x, 'ror': out}[op]
+            new = (r >> 1) | (top if enter else 0)
+        r = new
+        c = out
+        if op not in ('rol', 'ror'):
+            x = out
+    n_flag = 1 if r & top else 0
+    return r, (x << 4) | (n_flag << 3) | ((r == 0) << 2) | (v << 1) | c
+
+
+def shift_reg_cases(path):
+    rng = random.Random(0x5352)
+    counts = list(range(65)) + [0x41]
+    lines = []
+    for size in (1, 2, 4):
+        mask = (1 << (8 * size)) - 1
+        if size == 1:
+            values = list(range(256))
+        else:
+            values = sorted(set(v & mask for v in EDGES) | {1 << (8 * size - 2), 3 << (8 * size - 2)})
+        for op in SHIFTS:
+            for s in values:
+                for count in counts:
+                    for x in (0, 1):
+                        ccr = (x << 4) | rng.getrandbits(4)
+                        r, out = shift_by(op, size, s, count, ccr)
+                        lines.append('%s %d %x %x %x %x %x' % (op, size, s, count, ccr, r, out))
+    with open(path + '.tmp', 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+    os.replace(path + '.tmp', path)
 
 
 def shift_cases(path):
@@ -662,6 +723,9 @@ def main():
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--bcd':
         bcd_cases(sys.argv[2])
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == '--shift-reg':
+        shift_reg_cases(sys.argv[2])
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--shift':
         shift_cases(sys.argv[2])
