@@ -20,6 +20,11 @@ struct quad_setup_data
 	std::int32_t startv = 0;
 	std::int32_t width = 0;   // of the SDL texture, after rotation and enlargement
 	std::int32_t height = 0;
+
+	// Whole-texel steps (divided by the prescale on screen textures) in the
+	// directions of the texture coordinates; width and height bounded so that
+	// every sample stays inside the texture, since the kernels do not clip.
+	void compute(const render_primitive &prim, int prescale);
 };
 
 // what a kernel writes into: the SDL texture memory while it is locked
