@@ -29,6 +29,11 @@ typedef unsigned int u32;
 #define GP0 0x1f801810
 #define GP1 0x1f801814
 #define SPU_VOICE0 0x1f801c00
+#define SPU_VOICES 24
+#define SPU_MAIN_VOLUME_LEFT 0x1f801d80
+#define SPU_MAIN_VOLUME_RIGHT 0x1f801d82
+#define SPU_REVERB_VOLUME_LEFT 0x1f801d84
+#define SPU_REVERB_VOLUME_RIGHT 0x1f801d86
 #define SPU_KEY_ON 0x1f801d88
 #define SPU_TRANSFER_ADDRESS 0x1f801da6
 
@@ -95,6 +100,9 @@ void ee_write(u32 offset, u8 value);
 void ee_write_word(u32 offset, u32 value);
 u8 ee_read(u32 offset);
 u8 dma_ended(u32 chcr); /* 1 once the channel's transfer ended */
+/* every voice, the main volume and the reverb's output at 0: the SPU only
+   stores its main volume, so the voices must fall silent themselves */
+void spu_silence(void);
 
 /* the board module: checks its board's own hardware */
 void board_test(void);

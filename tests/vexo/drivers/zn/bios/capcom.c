@@ -15,13 +15,6 @@
 #define COUNTRY_ROM 0x1fb80000
 #define COUNTRY_ROM_LAST 0x1fbffffc
 #define BIOS_ROM_LAST 0xbfc7fffc
-#define SPU_MAIN_VOLUME_LEFT 0x1f801d80
-#define SPU_MAIN_VOLUME_RIGHT 0x1f801d82
-#define SPU_REVERB_VOLUME_LEFT 0x1f801d84
-#define SPU_REVERB_VOLUME_RIGHT 0x1f801d86
-#define SPU_VOICES 24
-#define SPU_VOICE_VOLUME_LEFT(v) (SPU_VOICE0 + 0x10 * (v) + 0x0)
-#define SPU_VOICE_VOLUME_RIGHT(v) (SPU_VOICE0 + 0x10 * (v) + 0x2)
 
 #define SOUND_COMMAND 0x01
 
@@ -40,17 +33,7 @@ void board_test(void)
 	ee_write_word(EE_BOARD + 0x1c, IO(COUNTRY_ROM_LAST));
 	ee_write_word(EE_BOARD + 0x20, IO(BIOS_ROM_LAST));
 
-	/* the SPU only stores its main volume, so the core's sound is silenced
-	   at every voice and at the reverb's output too */
-	IO16(SPU_MAIN_VOLUME_LEFT) = 0;
-	IO16(SPU_MAIN_VOLUME_RIGHT) = 0;
-	IO16(SPU_REVERB_VOLUME_LEFT) = 0;
-	IO16(SPU_REVERB_VOLUME_RIGHT) = 0;
-	for (u32 v = 0; v < SPU_VOICES; ++v)
-	{
-		IO16(SPU_VOICE_VOLUME_LEFT(v)) = 0;
-		IO16(SPU_VOICE_VOLUME_RIGHT(v)) = 0;
-	}
+	spu_silence();
 	IO8(SOUND_LATCH) = SOUND_COMMAND;
 }
 

@@ -43,6 +43,19 @@ void ee_write_word(u32 offset, u32 value)
 		ee_write(offset + i, (u8)(value >> (8 * i)));
 }
 
+void spu_silence(void)
+{
+	IO16(SPU_MAIN_VOLUME_LEFT) = 0;
+	IO16(SPU_MAIN_VOLUME_RIGHT) = 0;
+	IO16(SPU_REVERB_VOLUME_LEFT) = 0;
+	IO16(SPU_REVERB_VOLUME_RIGHT) = 0;
+	for (u32 v = 0; v < SPU_VOICES; ++v)
+	{
+		IO16(SPU_VOICE0 + 0x10 * v + 0x0) = 0;
+		IO16(SPU_VOICE0 + 0x10 * v + 0x2) = 0;
+	}
+}
+
 /* Walking ones through one word, then every word holding its own address. */
 static u8 ram_test(void)
 {

@@ -18,7 +18,6 @@
 #define SOUND_80 0x1fbfff80
 #define PLAY_FLAG 0x1f000010
 #define PLAY_MAGIC 0x21584152 /* "RAX!" */
-#define SPU_VOICES 24
 
 #define SOUND_COMMAND 0x0001
 
@@ -74,11 +73,7 @@ void board_test(void)
 	}
 
 	/* the SPU's voices silent: what is heard from now on is the RAX board's */
-	for (u32 voice = 0; voice < SPU_VOICES; ++voice)
-	{
-		IO16(SPU_VOICE0 + 16 * voice) = 0;
-		IO16(SPU_VOICE0 + 16 * voice + 2) = 0;
-	}
+	spu_silence();
 	if (IO(PLAY_FLAG) == PLAY_MAGIC)
 		IO16(SOUND_80) = SOUND_COMMAND;
 }

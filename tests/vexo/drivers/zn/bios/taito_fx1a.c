@@ -10,13 +10,6 @@
 #define BANK_SELECT 0x1fb40000
 #define SYT_PORT 0x1fb80000
 #define SYT_COMM 0x1fb80002
-#define SPU_MAIN_VOLUME_LEFT 0x1f801d80
-#define SPU_MAIN_VOLUME_RIGHT 0x1f801d82
-#define SPU_REVERB_VOLUME_LEFT 0x1f801d84
-#define SPU_REVERB_VOLUME_RIGHT 0x1f801d86
-#define SPU_VOICES 24
-#define SPU_VOICE_VOLUME_LEFT(v) (SPU_VOICE0 + 0x10 * (v) + 0x0)
-#define SPU_VOICE_VOLUME_RIGHT(v) (SPU_VOICE0 + 0x10 * (v) + 0x2)
 
 #define WATCHDOG_CLOCK 0x20
 
@@ -30,16 +23,7 @@ void board_test(void)
 	ee_write_word(EE_BOARD + 0x0c, IO(WINDOW));
 	IO8(BANK_SELECT) = 0x00;
 
-	/* the core's tone is silenced at every voice and at the reverb's output */
-	IO16(SPU_MAIN_VOLUME_LEFT) = 0;
-	IO16(SPU_MAIN_VOLUME_RIGHT) = 0;
-	IO16(SPU_REVERB_VOLUME_LEFT) = 0;
-	IO16(SPU_REVERB_VOLUME_RIGHT) = 0;
-	for (u32 v = 0; v < SPU_VOICES; ++v)
-	{
-		IO16(SPU_VOICE_VOLUME_LEFT(v)) = 0;
-		IO16(SPU_VOICE_VOLUME_RIGHT(v)) = 0;
-	}
+	spu_silence();
 	/* registers 0-3 from register 0: the fourth nibble raises the NMI */
 	IO8(SYT_PORT) = 0;
 	for (u32 n = 1; n <= 4; ++n)

@@ -16,13 +16,6 @@
 #define ZOOM_IRQ 0x1fba0000
 #define ZOOM_IRQ_READ 0x1fbc0000
 #define ZOOM_RAM 0x1fbe0000
-#define SPU_MAIN_VOLUME_LEFT 0x1f801d80
-#define SPU_MAIN_VOLUME_RIGHT 0x1f801d82
-#define SPU_REVERB_VOLUME_LEFT 0x1f801d84
-#define SPU_REVERB_VOLUME_RIGHT 0x1f801d86
-#define SPU_VOICES 24
-#define SPU_VOICE_VOLUME_LEFT(v) (SPU_VOICE0 + 0x10 * (v) + 0x0)
-#define SPU_VOICE_VOLUME_RIGHT(v) (SPU_VOICE0 + 0x10 * (v) + 0x2)
 
 #define WATCHDOG_CLOCK 0x20
 #define ZOOM_GAIN_L 4
@@ -47,16 +40,7 @@ void board_test(void)
 	ee_write_word(EE_BOARD + 0x10, IO(FRAM));
 	ee_write_word(EE_BOARD + 0x14, IO16(ZOOM_IRQ_READ));
 
-	/* the core's tone is silenced at every voice and at the reverb's output */
-	IO16(SPU_MAIN_VOLUME_LEFT) = 0;
-	IO16(SPU_MAIN_VOLUME_RIGHT) = 0;
-	IO16(SPU_REVERB_VOLUME_LEFT) = 0;
-	IO16(SPU_REVERB_VOLUME_RIGHT) = 0;
-	for (u32 v = 0; v < SPU_VOICES; ++v)
-	{
-		IO16(SPU_VOICE_VOLUME_LEFT(v)) = 0;
-		IO16(SPU_VOICE_VOLUME_RIGHT(v)) = 0;
-	}
+	spu_silence();
 	IO16(ZOOM_ADDRESS) = ZOOM_GAIN_L;
 	IO16(ZOOM_DATA) = ZOOM_FULL_GAIN;
 	IO16(ZOOM_ADDRESS) = ZOOM_GAIN_R;
