@@ -1,5 +1,6 @@
-// BTST, BCHG, BCLR and BSET on a memory byte, the bit number in a data
-// register or in an extension word: one template over the opcode row.
+// BTST, BCHG, BCLR and BSET on a data register or a memory byte, the bit
+// number in a data register or in an extension word: one template over the
+// opcode row.
 // Included by m68kops_bit.cpp, which instantiates it.
 #ifndef VEXO_DEVICES_CPU_M68000_M68KOPS_BIT_H
 #define VEXO_DEVICES_CPU_M68000_M68KOPS_BIT_H
@@ -15,23 +16,43 @@ void m68000_base_device::m68k_op_bit()
 	constexpr bool is_static = !(Match & 0x100);
 	constexpr bool ea_reg_fixed = (Mask & 7) == 7;
 	constexpr int ea = m68ki_ea_mode((Match >> 3) & 7, Match & 7, ea_reg_fixed, 1);
+	// a register's bit number is taken modulo 32, a byte's modulo 8
+	constexpr u32 modulo = (ea == EA_D) ? 31 : 7;
 	// the static bit number comes before the address's extension words
-	u32 const bit = 1U << ((is_static ? m68ki_read_imm_16() : m_da_regs[(m_ir >> 9) & 7]) & 7);
-	if constexpr ((ea == EA_PCDI) || (ea == EA_PCIX))
+	u32 const bit = 1U << ((is_static ? m68ki_read_imm_16() : m_da_regs[(m_ir >> 9) & 7]) & modulo);
+	if constexpr (ea == EA_D)
+	{
+		u32 &dy = m_da_regs[m_ir & 7];
+		m_flag_notz = dy & bit;
+		if constexpr (operation == 1)
+			dy ^= bit;
+		else if constexpr (operation == 2)
+			dy &= ~bit;
+		else if constexpr (operation == 3)
+			dy |= bit;
+	}
+	else if constexpr (ea == EA_I)
+	{
+		// BTST Dn,#imm: only the immediate word's low byte has bits 0-7
+		m_flag_notz = m68ki_read_imm_16() & bit;
+	}
+	else if constexpr ((ea == EA_PCDI) || (ea == EA_PCIX))
 	{
 		m_flag_notz = m68ki_read_ea<1, ea>(0) & bit;
-		return;
 	}
-	u32 const address = m68ki_ea_address<1, ea>(ea_reg_fixed ? (Match & 7) : (m_ir & 7));
-	u32 const byte = m68ki_read_8_fc(address, m_flag_s | 1);
-	m_flag_notz = byte & bit;
-	// the byte goes back also when the bit already had its value
-	if constexpr (operation == 1)
-		m68ki_write_8_fc(address, m_flag_s | 1, byte ^ bit);
-	else if constexpr (operation == 2)
-		m68ki_write_8_fc(address, m_flag_s | 1, byte & ~bit);
-	else if constexpr (operation == 3)
-		m68ki_write_8_fc(address, m_flag_s | 1, byte | bit);
+	else
+	{
+		u32 const address = m68ki_ea_address<1, ea>(ea_reg_fixed ? (Match & 7) : (m_ir & 7));
+		u32 const byte = m68ki_read_8_fc(address, m_flag_s | 1);
+		m_flag_notz = byte & bit;
+		// the byte goes back also when the bit already had its value
+		if constexpr (operation == 1)
+			m68ki_write_8_fc(address, m_flag_s | 1, byte ^ bit);
+		else if constexpr (operation == 2)
+			m68ki_write_8_fc(address, m_flag_s | 1, byte & ~bit);
+		else if constexpr (operation == 3)
+			m68ki_write_8_fc(address, m_flag_s | 1, byte | bit);
+	}
 }
 
 #define M68K_ROW(name, match, mask, columns) \

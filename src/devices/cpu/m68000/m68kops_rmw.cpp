@@ -1,5 +1,5 @@
-// TAS on memory, CAS and CAS2: plain data reads and, where they write,
-// plain data writes; no indivisible bus cycle is marked.
+// TAS, CAS and CAS2: plain data reads and, where they write, plain data
+// writes; no indivisible bus cycle is marked.
 #include "cpu/m68000/m68kcpu.h"
 #include "cpu/m68000/m68kops.h"
 
@@ -30,7 +30,17 @@ template <u32 Match, u32 Mask, u32 Columns>
 void m68000_base_device::m68k_op_rmw()
 {
 	constexpr bool reg_fixed = (Mask & 7) == 7;
-	if constexpr ((Match & 0xffc0) == 0x4ac0)
+	if constexpr (Match == 0x4ac0)
+	{
+		// the whole register's old value holds N in bit 7
+		u32 &dy = m_da_regs[m_ir & 7];
+		m_flag_n = dy;
+		m_flag_notz = dy & 0xff;
+		m_flag_v = 0;
+		m_flag_c = 0;
+		dy |= 0x80;
+	}
+	else if constexpr ((Match & 0xffc0) == 0x4ac0)
 	{
 		constexpr int ea = m68ki_ea_mode((Match >> 3) & 7, Match & 7, reg_fixed, 1);
 		u32 const address = m68ki_ea_address<1, ea>(m_ir & 7);
