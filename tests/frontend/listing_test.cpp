@@ -193,7 +193,7 @@ TEST(list_verbs, source_clones_and_brothers)
 		{ "-listsource doapp", 0, "doapp            zn\n", "" },
 		{ "-listsource nosuch", 5, "", "No matching systems found for 'nosuch'\n" },
 		// clones of a system that is not a BIOS root; a BIOS root's games are none
-		{ "-listclones glpracr2", 0, "Name:            Clone of:\nglpracr2j        glpracr2\n", "" },
+		{ "-listclones glpracr2", 0, "Name:            Clone of:\nglpracr2j        glpracr2\nglpracr2l        glpracr2\n", "" },
 		{ "-listclones 'glpracr3*'", 0, "Name:            Clone of:\nglpracr3j        glpracr3\n", "" },
 		{ "-listclones coh1002m", 0, "Found 1 match(es) for 'coh1002m' but none were clones\n", "" },
 		{ "-listclones nosuch", 5, "", "No matching systems found for 'nosuch'\n" },

@@ -1,5 +1,5 @@
 // Tecmo's ZN-1 board: one 8 MB window banked over its ROM board; no sound
-// board of its own.
+// board of its own. The link variant adds a Z80 that runs alone.
 #ifndef VEXO_VEXO_DRIVERS_ZN_TECMO_H
 #define VEXO_VEXO_DRIVERS_ZN_TECMO_H
 
@@ -11,7 +11,10 @@ public:
 	tecmo_zn_state(const machine_config &mconfig, device_type type, const char *tag);
 
 	void coh1002m(machine_config &config);
+	void coh1002ml(machine_config &config);
 	void base_map(address_map &map);
+	void link_map(address_map &map);
+	void link_port_map(address_map &map);
 
 	void bank_w(address_space &space, offs_t offset, u8 data, u8 mem_mask);
 

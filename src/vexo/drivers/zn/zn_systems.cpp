@@ -340,6 +340,16 @@ constexpr tiny_rom_entry rom_tblkkuzu[] = { TECMO_GAME(tblkkuzu, TECMO_BANKED_40
 constexpr tiny_rom_entry rom_twcupmil[] = { TECMO_GAME(twcupmil, TECMO_BANKED_40MB) };
 constexpr tiny_rom_entry rom_mfjump[] = { TECMO_GAME(mfjump, TECMO_BANKED_40MB) };
 
+// the link board's Z80 program
+constexpr tiny_rom_entry rom_glpracr2l[] = {
+	TECMO_BOARD_REGIONS,
+	TECMO_BANKED_40MB(glpracr2l),
+	zn_rom::region("link", 0x40000, REGION_8BIT),
+	ZN_GAME_FILE(glpracr2l, "link", 0, 0, 0x40000),
+	ZN_GAME_SECOND_KEY(glpracr2l),
+	zn_rom::end()
+};
+
 constexpr tiny_rom_entry rom_glpracr3[] = {
 	TECMO_BOARD_REGIONS,
 	TECMO_BANKED_40MB(glpracr3),
@@ -593,6 +603,7 @@ ZN_SYSTEM_DRIVER(gdarius, gdarius2, "1997", "Taito", gdarius_state, coh1002tb, c
 ZN_SYSTEM_DRIVER(coh1002m, 0, "1997", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, ROOT, ROOT_FEATURES, "TPS")
 ZN_SYSTEM_DRIVER(glpracr2, coh1002m, "1997", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "glpracr2 (Tecmo 1997)")
 ZN_SYSTEM_DRIVER(glpracr2j, glpracr2, "1997", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "glpracr2j (Tecmo 1997)")
+ZN_SYSTEM_DRIVER(glpracr2l, glpracr2, "1997", "Tecmo", tecmo_zn_state, coh1002ml, construct_ioport_zn, GAME, GAME_FEATURES, "Gallop Racer 2 Link HW (Japan)")
 ZN_SYSTEM_DRIVER(doapp, coh1002m, "1998", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "doapp (Tecmo 1998)")
 ZN_SYSTEM_DRIVER(shngmtkb, coh1002m, "1998", "Sunsoft / Activision", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "shngmtkb (Sunsoft / Activision 1998)")
 ZN_SYSTEM_DRIVER(tondemo, coh1002m, "1999", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "tondemo (Tecmo 1999)")

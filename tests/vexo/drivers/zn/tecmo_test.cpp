@@ -1,12 +1,19 @@
 // The Tecmo board's banked window over ROM regions the tests fill: entries
-// past the region read 0xff, the select takes lane 2 and the whole byte.
+// past the region read 0xff, the select takes lane 2 and the whole byte. The
+// link variant's Z80 runs tecmo_link.asm (assembled by z80asm when the test
+// runs) with the main CPU still.
 #include "zn_rig.h"
 
 #include "drivers/zn/tecmo.h"
 
+#include "test_command.h"
+#include "test_z80asm.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,11 +28,18 @@ public:
 		coh1002m(config);
 		config.device<cpu_device>("maincpu")->set_disabled();
 	}
+
+	void configure_link(machine_config &config)
+	{
+		coh1002ml(config);
+		config.device<cpu_device>("maincpu")->set_disabled();
+	}
 };
 
 } // anonymous namespace
 
 SYSTEM_DRIVER_RECORD(zntecmo, 0, "2026", "Vexo", tecmo_test_state, configure, construct_ioport_zn, empty_init, nullptr, 0, "Tecmo test board", __FILE__)
+SYSTEM_DRIVER_RECORD(zntecmol, 0, "2026", "Vexo", tecmo_test_state, configure_link, construct_ioport_zn, empty_init, nullptr, 0, "Tecmo link test board", __FILE__)
 
 namespace {
 
@@ -38,9 +52,16 @@ u32 last_word(int entry) { return 0x1a570000 | u32(entry); }
 class tecmo_board
 {
 public:
-	explicit tecmo_board(u32 region_bytes)
-		: m_rig(setup())
+	explicit tecmo_board(u32 region_bytes, const std::vector<u8> *link = nullptr)
+		: m_rig(setup(link ? driver_zntecmol : driver_zntecmo))
 	{
+		if (link)
+		{
+			// past the mapped 32 KB the region holds a mark no read may see
+			u8 *const program = m_rig.machine().memory().region_alloc(":link", LINK_BYTES, 1, ENDIANNESS_LITTLE)->base();
+			std::fill(program, program + LINK_BYTES, 0xee);
+			std::copy(link->begin(), link->end(), program);
+		}
 		memory_region &region = *m_rig.machine().memory().region_alloc(":bankedroms", region_bytes, 4, ENDIANNESS_LITTLE);
 		if (region_bytes)
 			std::memset(region.base(), 0, region_bytes);
@@ -59,10 +80,12 @@ public:
 	void put(memory_region &region, u32 offset, u32 word) { std::memcpy(region.base() + offset, &word, 4); }
 
 private:
-	static zn_test::rig_setup setup()
+	static constexpr u32 LINK_BYTES = 0x40000;
+
+	static zn_test::rig_setup setup(const game_driver &driver)
 	{
 		zn_test::rig_setup result;
-		result.driver = &driver_zntecmo;
+		result.driver = &driver;
 		return result;
 	}
 
@@ -134,6 +157,33 @@ TEST(TecmoBoard, StateSelectsOnlyConfiguredEntries)
 	board.rig().poke_state(state, "memory/:rombank/0/m_curentry", 7);
 	ASSERT_EQ(STATERR_NONE, board.rig().give_state(state));
 	EXPECT_EQ(0xffffffffU, board.program().read_dword(0x1f000000));
+}
+
+// Each link program's RAM byte after 10 ms: the count loop takes 50 cycles.
+TEST(TecmoLink, RunsItsProgramAgainstItsOwnRam)
+{
+	if (!vexo_test::have_command("z80asm"))
+		GTEST_SKIP() << "needs z80asm";
+	std::string error;
+	std::vector<u8> const program = vexo_test::assemble_z80("drivers/zn/sound/tecmo_link.asm", error);
+	ASSERT_FALSE(program.empty()) << error;
+	tecmo_board board(0x2800000, &program);
+	cpu_device &link = board.rig().device<cpu_device>("link");
+	EXPECT_EQ(4'000'000U, link.clock());
+	address_space &space = link.space(AS_PROGRAM);
+	EXPECT_EQ(0x31, space.read_byte(0x0000)) << "the region's first byte at 0";
+	EXPECT_EQ(0xee, space.read_byte(0x7fff)) << "the ROM's last mapped byte";
+
+	link.space(AS_IO).set_log_unmap(true); // the rig runs without the log option
+	board.rig().advance(attotime::from_msec(10));
+	EXPECT_EQ(0x5a, space.read_byte(0x8000)) << "started at 0, writing RAM where the region holds 0xee";
+	EXPECT_EQ(0xa5, space.read_byte(0xffff));
+	EXPECT_EQ(0x00, space.read_byte(0x8001)) << "an unmapped port reads 0";
+	int const count = space.read_byte(0x8002) | space.read_byte(0x8003) << 8;
+	EXPECT_NEAR(800, count, 2) << "4 MHz";
+	EXPECT_EQ(1, board.rig().logged("unmapped io memory read from 0012")) << "port 0x12 read";
+	EXPECT_EQ(1, board.rig().logged("unmapped io memory write to 0034 = 77")) << "port 0x34 written";
+	EXPECT_EQ(first_word(0), board.program().read_dword(0x1f000000)) << "the main CPU's window is the base board's";
 }
 
 } // anonymous namespace

@@ -42,6 +42,7 @@ const system_case s_systems[] = {
 	{ "coh1002m", "0", "1997", "Tecmo", ROOT, false, false, construct_ioport_zn, "TPS", 0x2800000 },
 	{ "glpracr2", "coh1002m", "1997", "Tecmo", GAME, true, false, construct_ioport_zn, "glpracr2 (Tecmo 1997)", 0x2800000 },
 	{ "glpracr2j", "glpracr2", "1997", "Tecmo", GAME, true, false, construct_ioport_zn, "glpracr2j (Tecmo 1997)", 0x2800000 },
+	{ "glpracr2l", "glpracr2", "1997", "Tecmo", GAME, true, false, construct_ioport_zn, "Gallop Racer 2 Link HW (Japan)", 0x2800000 },
 	{ "doapp", "coh1002m", "1998", "Tecmo", GAME, true, false, construct_ioport_zn, "doapp (Tecmo 1998)", 0x2800000 },
 	{ "shngmtkb", "coh1002m", "1998", "Sunsoft / Activision", GAME, true, false, construct_ioport_zn, "shngmtkb (Sunsoft / Activision 1998)", 0x2800000 },
 	{ "tondemo", "coh1002m", "1999", "Tecmo", GAME, true, false, construct_ioport_zn, "tondemo (Tecmo 1999)", 0x2800000 },
@@ -150,6 +151,13 @@ TEST(ZnSystems, RomDefinitionsShareTheBoardLayout)
 	std::vector<region_view> const eeprom_set = regions_of(system("1on1gov").rom);
 	EXPECT_EQ("at28c16", eeprom_set[eeprom_set.size() - 2].tag);
 	EXPECT_EQ(0x800U, eeprom_set[eeprom_set.size() - 2].length);
+	std::vector<region_view> const link_set = regions_of(system("glpracr2l").rom);
+	const region_view &link = link_set[link_set.size() - 2];
+	EXPECT_EQ("link", link.tag);
+	EXPECT_EQ(0x40000U, link.length);
+	EXPECT_EQ(8, rom_region_width(link.flags));
+	ASSERT_EQ(1U, link.entries.size());
+	EXPECT_STREQ("glpracr2l_link_0.bin", link.entries[0]->name);
 }
 
 TEST(ZnSystems, EverySystemBuildsAndValidates)
@@ -161,6 +169,12 @@ TEST(ZnSystems, EverySystemBuildsAndValidates)
 		const emu_test::validation_result result = emu_test::validate(config);
 		EXPECT_EQ(0, result.errors) << c.name << "\n" << result.report;
 		EXPECT_NE(nullptr, config.root_device().subdevice("cat702_2")) << c.name;
+		device_t *const link = config.root_device().subdevice("link");
+		EXPECT_EQ(std::string(c.name) == "glpracr2l", link != nullptr) << c.name << ": only the link variant has the link CPU";
+		if (link)
+		{
+			EXPECT_EQ(4'000'000U, link->clock());
+		}
 	}
 }
 

@@ -3,7 +3,8 @@
 modules on synthetic game sets made here and zipped with zip, each holding
 only the game's own files beside its root's set: every entry shows its own
 first and last words, entries past the set's region read 0xff, the Tecmo
-select takes lane 2 alone and the Video System's fixed window stays. These
+select takes lane 2 alone and the Video System's fixed window stays; the
+Tecmo link variant boots the same module with its Z80 spinning. These
 boards have no sound board: the core's held tone is what is heard.
 
 Usage: check_banks.py BOOT_PROGRAM TECMO_BIOS VISCO_BIOS"""
@@ -84,10 +85,12 @@ def main(argv):
         # "1on1gov" starts with no NVRAM file: its "at28c16" region fills the EEPROM's data area
         eeprom = bytes((i * 7 + 3) & 0xff for i in range(0x800))
         for game, size, backed in (('lpadv', 0x1000000, 2), ('doapp', 0x2800000, 5), ('flamegun', 0x3800000, 7),
-                                   ('1on1gov', 0x2800000, 5)):
+                                   ('1on1gov', 0x2800000, 5), ('glpracr2l', 0x2800000, 5)):
             files = tecmo_files(work, game, size)
             if game == '1on1gov':
                 files['at28c16'] = eeprom
+            if game == 'glpracr2l':
+                files['glpracr2l_link_0.bin'] = b'\x18\xfe' + bytes(0x40000 - 2)  # jr $
             make_set(work, game, files)
             data = run_game(program, work, game, seed=(game != '1on1gov'))
             if data is None:
