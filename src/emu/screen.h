@@ -122,6 +122,8 @@ public:
 	const rectangle &visible_area() const { return m_visarea; }
 	const rectangle &cliprect() const { return m_bitmap[0].cliprect(); }
 	attoseconds_t refresh_attoseconds() const { return m_refresh; }
+	// configured with a VBLANK time rather than raw raster parameters
+	bool oldstyle_vblank_supplied() const { return m_oldstyle_vblank_supplied; }
 	attoseconds_t frame_period_attoseconds() const { return m_frame_period; }
 	attotime frame_period() const { return attotime(0, m_frame_period); }
 	attoseconds_t scan_period() const { return m_scantime; }

@@ -5,6 +5,7 @@
 #include "device.h"
 #include "disound.h"
 #include "drivenum.h"
+#include "driver.h"
 #include "emucore.h"
 #include "emuinfo.h"
 #include "gamedrv.h"
@@ -14,7 +15,19 @@
 #include "ioport_field.h"
 #include "mconfig.h"
 
+#include "diexec.h"
+#include "diimage.h"
+#include "dislot.h"
+#include "screen.h"
+#include "softlist_dev.h"
+#include "speaker.h"
+#include "romentry.h"
+
+#include "machine/ram.h"
 #include "sound/samples.h"
+
+#include "hash.h"
+#include "strformat.h"
 
 #include "corestr.h"
 
@@ -282,29 +295,463 @@ const game_driver &empty_system()
 //  ELEMENT WRITERS
 //**************************************************************************
 
-// The writers of the media, device, status, input and switch elements. An
-// entry holds its name, source, lineage and description until they are
-// filled in; every one of them is optional in the document type.
 
-void output_sampleof(std::ostream &, device_t &) { }
-void output_bios(std::ostream &, const device_t &) { }
-void output_rom(std::ostream &, driver_enumerator *, const game_driver *, device_t &) { }
-void output_device_refs(std::ostream &, device_t &) { }
-void output_sample(std::ostream &, device_t &) { }
-void output_chips(std::ostream &, device_t &, const char *) { }
-void output_display(std::ostream &, device_t &, const char *) { }
-void output_sound(std::ostream &, device_t &) { }
+// The tag of a component as the entry names it: past the first ":" + root
+// tag, or, where that is not found (a device type's ":_tmp"), past the
+// root tag's own length, so that the leading ':' of the rest stays.
+std::string relative_tag(const char *fulltag, const char *root_tag)
+{
+	const std::string_view tag(fulltag);
+	const std::string pattern = std::string(":") + root_tag;
+	const std::size_t found = tag.find(pattern);
+	const std::size_t start = (found != std::string_view::npos) ? (found + pattern.size()) : (pattern.size() - 1);
+	return std::string(tag.substr(std::min(start, tag.size())));
+}
+
+bool is_root(const device_t &device, const device_t &root)
+{
+	return std::strcmp(device.tag(), root.tag()) == 0;
+}
+
+void output_sampleof(std::ostream &out, device_t &device)
+{
+	for (samples_device &samples : device_type_iterator<samples_device>(device))
+	{
+		const char *const *const names = samples.sample_names();
+		if (names && names[0] && (names[0][0] == '*'))
+		{
+			out << " sampleof=\"" << escaped{ names[0] + 1 } << '"';
+			return;
+		}
+	}
+}
+
+void output_bios(std::ostream &out, const device_t &device)
+{
+	const tiny_rom_entry *const entries = device.rom_region();
+	if (!entries)
+		return;
+	const char *default_name = nullptr;
+	for (const tiny_rom_entry *entry = entries; entry->type() != ROMENTRYTYPE_END; ++entry)
+	{
+		if (entry->type() == ROMENTRYTYPE_DEFAULT_BIOS)
+			default_name = entry->name;
+	}
+	for (const tiny_rom_entry *entry = entries; entry->type() != ROMENTRYTYPE_END; ++entry)
+	{
+		if (entry->type() != ROMENTRYTYPE_SYSTEM_BIOS)
+			continue;
+		out << "\t\t<biosset name=\"" << escaped{ entry->name } << "\" description=\"" << escaped{ entry->hashdata } << '"';
+		if (default_name && !std::strcmp(default_name, entry->name))
+			out << " default=\"yes\"";
+		out << "/>\n";
+	}
+}
+
+// the longest load of the file, each load with its continue and ignore pieces
+u32 static_file_size(const tiny_rom_entry *file)
+{
+	u32 largest = 0;
+	for (const tiny_rom_entry *load = file; ; )
+	{
+		u32 total = load->length;
+		const tiny_rom_entry *piece = load + 1;
+		for (; (piece->type() == ROMENTRYTYPE_CONTINUE) || (piece->type() == ROMENTRYTYPE_IGNORE); ++piece)
+			total += piece->length;
+		largest = std::max(largest, total);
+		if (piece->type() != ROMENTRYTYPE_RELOAD)
+			return largest;
+		load = piece;
+	}
+}
+
+// The hashes of every file of a system's ancestors, parsed once for the
+// system, so that each file's merge search compares collections only.
+class merge_candidates
+{
+public:
+	explicit merge_candidates(const game_driver &driver)
+	{
+		for (int index = driver_list::find(driver.parent); index >= 0; )
+		{
+			const game_driver &ancestor = driver_list::driver(std::size_t(index));
+			if (const tiny_rom_entry *entries = ancestor.rom)
+			{
+				for (const tiny_rom_entry *entry = entries; entry->type() != ROMENTRYTYPE_END; ++entry)
+				{
+					if ((entry->type() == ROMENTRYTYPE_LOAD) && !util::hash_collection(entry->hashdata).flag(util::hash_collection::FLAG_NO_DUMP))
+						m_files.emplace_back(entry->name, util::hash_collection(entry->hashdata));
+				}
+			}
+			index = driver_list::find(ancestor.parent);
+			// a loop of parents ends at the list's size
+			if (++m_steps > driver_list::total())
+				break;
+		}
+	}
+
+	const char *find(const util::hash_collection &hashes) const
+	{
+		for (const auto &file : m_files)
+		{
+			if (file.second == hashes)
+				return file.first;
+		}
+		return nullptr;
+	}
+
+private:
+	std::vector<std::pair<const char *, util::hash_collection> > m_files;
+	std::size_t m_steps = 0;
+};
+
+void output_rom(std::ostream &out, driver_enumerator *drivlist, const game_driver *driver, device_t &device)
+{
+	const tiny_rom_entry *const entries = device.rom_region();
+	if (!entries)
+		return;
+	std::optional<merge_candidates> merges;
+	if (drivlist && driver && dynamic_cast<driver_device *>(&device))
+		merges.emplace(*driver);
+
+	enum class pass { bios, plain, disk };
+	for (const pass current : { pass::bios, pass::plain, pass::disk })
+	{
+		std::vector<std::pair<u8, const char *> > bioses;
+		bool scanned_ahead = false;
+		const tiny_rom_entry *region = nullptr;
+		for (const tiny_rom_entry *entry = entries; entry->type() != ROMENTRYTYPE_END; ++entry)
+		{
+			if (entry->type() == ROMENTRYTYPE_REGION)
+				region = entry;
+			if (entry->type() == ROMENTRYTYPE_SYSTEM_BIOS)
+				bioses.emplace_back(rom_entry_bios(entry->flags), entry->name);
+			if (entry->type() != ROMENTRYTYPE_LOAD)
+				continue;
+			const bool is_disk = region && (region->flags & REGION_DISK_DATA);
+			const u8 bios = rom_file_bios(entry->flags);
+			if ((current == pass::disk) != is_disk || (current == pass::bios) != (bios != 0))
+				continue;
+
+			const char *bios_name = nullptr;
+			if (current == pass::bios)
+			{
+				const auto named = [&bioses, bios] () -> const char *
+				{
+					for (const auto &each : bioses)
+					{
+						if (each.first == bios)
+							return each.second;
+					}
+					return nullptr;
+				};
+				bios_name = named();
+				if (!bios_name && !scanned_ahead)
+				{
+					scanned_ahead = true;
+					for (const tiny_rom_entry *ahead = entry + 1; ahead->type() != ROMENTRYTYPE_END; ++ahead)
+					{
+						if (ahead->type() == ROMENTRYTYPE_SYSTEM_BIOS)
+							bioses.emplace_back(rom_entry_bios(ahead->flags), ahead->name);
+					}
+					bios_name = named();
+				}
+			}
+
+			const util::hash_collection hashes(entry->hashdata);
+			const bool nodump = hashes.flag(util::hash_collection::FLAG_NO_DUMP);
+			const char *const merge = (merges && !nodump) ? merges->find(hashes) : nullptr;
+
+			out << (is_disk ? "\t\t<disk" : "\t\t<rom");
+			if (entry->name && *entry->name)
+				out << " name=\"" << escaped{ entry->name } << '"';
+			if (merge)
+				out << " merge=\"" << escaped{ merge } << '"';
+			if (bios_name && !is_disk)
+				out << " bios=\"" << escaped{ bios_name } << '"';
+			if (!is_disk)
+				out << " size=\"" << static_file_size(entry) << '"';
+			if (nodump)
+				out << " status=\"nodump\"";
+			else
+				out << ' ' << hashes.attribute_string();
+			out << " region=\"" << (region ? region->name : "") << '"';
+			if (is_disk)
+				out << " index=\"" << std::hex << entry->offset << std::dec << "\" writable=\"" << ((entry->flags & DISK_READONLY) ? "no" : "yes") << '"';
+			else
+				out << " offset=\"" << std::hex << entry->offset << std::dec << '"';
+			if (entry->flags & FILE_OPTIONAL)
+				out << " optional=\"yes\"";
+			out << "/>\n";
+		}
+	}
+}
+
+void output_device_refs(std::ostream &out, device_t &root)
+{
+	for (device_t &device : device_iterator(root))
+	{
+		if (&device != &root)
+			out << "\t\t<device_ref name=\"" << escaped{ device.shortname() } << "\"/>\n";
+	}
+}
+
+void output_sample(std::ostream &out, device_t &device)
+{
+	for (samples_device &samples : device_type_iterator<samples_device>(device))
+	{
+		const char *const *names = samples.sample_names();
+		if (!names)
+			continue;
+		if (names[0] && (names[0][0] == '*'))
+			++names;
+		std::set<std::string_view> written;
+		for (; *names; ++names)
+		{
+			if (written.insert(*names).second)
+				out << "\t\t<sample name=\"" << escaped{ *names } << "\"/>\n";
+		}
+	}
+}
+
+void output_chips(std::ostream &out, device_t &device, const char *root_tag)
+{
+	for (device_execute_interface &exec : device_interface_iterator<device_execute_interface>(device))
+	{
+		if (is_root(exec.device(), device))
+			continue;
+		out << "\t\t<chip type=\"cpu\" tag=\"" << escaped{ relative_tag(exec.device().tag(), root_tag).c_str() } << "\" name=\""
+				<< escaped{ exec.device().name() } << "\" clock=\"" << int(exec.device().clock()) << "\"/>\n";
+	}
+	for (device_sound_interface &sound : device_interface_iterator<device_sound_interface>(device))
+	{
+		if (is_root(sound.device(), device) || !sound.issound())
+			continue;
+		out << "\t\t<chip type=\"audio\" tag=\"" << escaped{ relative_tag(sound.device().tag(), root_tag).c_str() } << "\" name=\""
+				<< escaped{ sound.device().name() } << '"';
+		if (sound.device().clock())
+			out << " clock=\"" << int(sound.device().clock()) << '"';
+		out << "/>\n";
+	}
+}
+
+void output_display(std::ostream &out, device_t &device, const char *root_tag)
+{
+	static const char *const s_orientations[8] =
+	{
+		" rotate=\"0\"", " rotate=\"0\" flipx=\"yes\"", " rotate=\"180\" flipx=\"yes\"", " rotate=\"180\"",
+		" rotate=\"90\" flipx=\"yes\"", " rotate=\"90\"", " rotate=\"270\"", " rotate=\"270\" flipx=\"yes\""
+	};
+	for (screen_device &screen : device_type_iterator<screen_device>(device))
+	{
+		if (is_root(screen, device))
+			continue;
+		out << "\t\t<display tag=\"" << escaped{ relative_tag(screen.tag(), root_tag).c_str() } << '"';
+		switch (screen.screen_type())
+		{
+		case SCREEN_TYPE_RASTER: out << " type=\"raster\""; break;
+		case SCREEN_TYPE_VECTOR: out << " type=\"vector\""; break;
+		case SCREEN_TYPE_LCD: out << " type=\"lcd\""; break;
+		case SCREEN_TYPE_SVG: out << " type=\"svg\""; break;
+		default: out << " type=\"unknown\""; break;
+		}
+		out << s_orientations[screen.orientation() & 7];
+		const bool vector = screen.screen_type() == SCREEN_TYPE_VECTOR;
+		const rectangle &visarea = screen.visible_area();
+		if (!vector)
+			out << " width=\"" << visarea.width() << "\" height=\"" << visarea.height() << '"';
+		const attoseconds_t period = screen.refresh_attoseconds();
+		const double refresh = period ? (double(ATTOSECONDS_PER_SECOND) / double(period)) : 0.0;
+		out << util::string_format(" refresh=\"%f\"", refresh);
+		if (!vector && !screen.oldstyle_vblank_supplied())
+		{
+			const long long pixels = (long long)screen.width() * screen.height();
+			out << " pixclock=\"" << int(double(pixels) * refresh) << '"'
+					<< " htotal=\"" << screen.width() << "\" hbend=\"" << visarea.min_x << "\" hbstart=\"" << (visarea.max_x + 1) << '"'
+					<< " vtotal=\"" << screen.height() << "\" vbend=\"" << visarea.min_y << "\" vbstart=\"" << (visarea.max_y + 1) << '"';
+		}
+		out << " />\n";
+	}
+}
+
+void output_sound(std::ostream &out, device_t &device)
+{
+	const bool has_sound = device_interface_iterator<device_sound_interface>(device).first() != nullptr;
+	const int speakers = has_sound ? device_type_iterator<speaker_device>(device).count() : 0;
+	out << "\t\t<sound channels=\"" << speakers << "\"/>\n";
+}
+
+void output_driver(std::ostream &out, const game_driver &driver, device_feature::type unemulated, device_feature::type imperfect)
+{
+	const u32 flags = u32(driver.flags);
+	const u32 unemulated_bits = u32(unemulated);
+	const u32 imperfect_bits = u32(imperfect);
+	constexpr u32 CRITICAL_FEATURES = device_feature::GRAPHICS | device_feature::PALETTE | device_feature::SOUND | device_feature::KEYBOARD;
+	out << "\t\t<driver";
+	if ((unemulated_bits & CRITICAL_FEATURES) || (flags & (machine_flags::NOT_WORKING | machine_flags::MECHANICAL))
+			|| ((unemulated_bits | imperfect_bits) & device_feature::PROTECTION))
+		out << " status=\"preliminary\"";
+	else if (imperfect_bits)
+		out << " status=\"imperfect\"";
+	else
+		out << " status=\"good\"";
+	out << ((flags & machine_flags::NOT_WORKING) ? " emulation=\"preliminary\"" : " emulation=\"good\"");
+	if (flags & machine_flags::NO_COCKTAIL)
+		out << " cocktail=\"preliminary\"";
+	out << ((flags & machine_flags::SUPPORTS_SAVE) ? " savestate=\"supported\"" : " savestate=\"unsupported\"");
+	out << "/>\n";
+}
+
+void output_features(std::ostream &out, device_type type, device_feature::type overall_unemulated, device_feature::type overall_imperfect)
+{
+	static const char *const s_feature_words[21] =
+	{
+		"protection", "timing", "graphics", "palette", "sound", "capture", "camera", "microphone", "controls", "keyboard", "mouse",
+		"media", "disk", "printer", "tape", "punch", "drum", "rom", "comms", "lan", "wan"
+	};
+	const u32 own_unemulated = u32(type.unemulated_features());
+	const u32 own_imperfect = u32(type.imperfect_features());
+	const u32 all_unemulated = u32(overall_unemulated);
+	const u32 all_imperfect = u32(overall_imperfect);
+	for (unsigned bit = 0; bit < std::size(s_feature_words); ++bit)
+	{
+		const u32 flag = 1U << bit;
+		if (!(flag & (own_unemulated | own_imperfect | all_unemulated | all_imperfect)))
+			continue;
+		out << "\t\t<feature type=\"" << s_feature_words[bit] << '"';
+		if (flag & own_unemulated)
+		{
+			out << " status=\"unemulated\"";
+		}
+		else
+		{
+			if (flag & own_imperfect)
+				out << " status=\"imperfect\"";
+			if (flag & all_unemulated)
+				out << " overall=\"unemulated\"";
+			else if ((flag & all_imperfect) && !(flag & own_imperfect))
+				out << " overall=\"imperfect\"";
+		}
+		out << "/>\n";
+	}
+}
+
+void output_images(std::ostream &out, device_t &device, const char *root_tag)
+{
+	for (device_image_interface &image : device_interface_iterator<device_image_interface>(device))
+	{
+		if (is_root(image.device(), device))
+			continue;
+		out << "\t\t<device type=\"" << escaped{ image.image_type_name() } << "\" tag=\""
+				<< escaped{ relative_tag(image.device().tag(), root_tag).c_str() } << '"';
+		if (!image.user_loadable())
+			out << " fixed_image=\"1\"";
+		if (image.must_be_loaded())
+			out << " mandatory=\"1\"";
+		if (image.image_interface() && *image.image_interface())
+			out << " interface=\"" << escaped{ image.image_interface() } << '"';
+		out << ">\n";
+		if (image.user_loadable())
+		{
+			out << "\t\t\t<instance name=\"" << escaped{ image.instance_name().c_str() } << "\" briefname=\""
+					<< escaped{ image.brief_instance_name().c_str() } << "\"/>\n";
+			if (const char *const extensions = image.file_extensions())
+			{
+				// every piece between commas counts, an empty one too
+				std::string_view rest(extensions);
+				for (;;)
+				{
+					const std::size_t comma = rest.find(',');
+					const std::string piece(rest.substr(0, comma));
+					out << "\t\t\t<extension name=\"" << escaped{ piece.c_str() } << "\"/>\n";
+					if (comma == std::string_view::npos)
+						break;
+					rest.remove_prefix(comma + 1);
+				}
+			}
+		}
+		out << "\t\t</device>\n";
+	}
+}
+
+void output_slots(std::ostream &out, machine_config &config, device_t &device, const char *root_tag, device_type_set *devtypes)
+{
+	for (device_slot_interface &slot : device_interface_iterator<device_slot_interface>(device))
+	{
+		const bool listed = !slot.fixed() && !is_root(slot.device(), device);
+		if (!listed && !devtypes)
+			continue;
+		const machine_config::token tok(config.begin_configuration(slot.device()));
+		const std::string tag = relative_tag(slot.device().tag(), root_tag);
+		if (listed)
+			out << "\t\t<slot name=\"" << escaped{ tag.c_str() } << "\">\n";
+		for (const auto &entry : slot.option_list())
+		{
+			const device_slot_interface::slot_option &option = *entry.second;
+			const bool written = listed && option.selectable();
+			if (!devtypes && !written)
+				continue;
+			device_t &dummy = config.device_add("_dummy", option.devtype(), option.clock());
+			info_xml_creator::complete_configuration(dummy);
+			if (devtypes)
+			{
+				for (device_t &each : device_iterator(dummy))
+					devtypes->insert(&each.type());
+			}
+			if (written)
+			{
+				out << "\t\t\t<slotoption name=\"" << escaped{ option.name() } << "\" devname=\"" << escaped{ dummy.shortname() } << '"';
+				if (slot.default_option() && !std::strcmp(slot.default_option(), option.name()))
+					out << " default=\"yes\"";
+				out << "/>\n";
+			}
+			config.device_remove("_dummy");
+		}
+		if (listed)
+			out << "\t\t</slot>\n";
+	}
+}
+
+void output_software_lists(std::ostream &out, device_t &device, const char *root_tag)
+{
+	for (software_list_device &list : device_type_iterator<software_list_device>(device))
+	{
+		if (&list == &device)
+			continue;
+		out << "\t\t<softwarelist tag=\"" << escaped{ relative_tag(list.tag(), root_tag).c_str() } << "\" name=\""
+				<< escaped{ list.list_name().c_str() } << "\" status=\"" << ((list.list_type() == LIST_COMPATIBLE) ? "compatible" : "original") << '"';
+		if (list.filter())
+			out << " filter=\"" << escaped{ list.filter() } << '"';
+		out << "/>\n";
+	}
+}
+
+void output_ramoptions(std::ostream &out, device_t &root)
+{
+	for (ram_device &ram : device_type_iterator<ram_device>(root, 1))
+	{
+		if (std::strcmp(ram.tag(), ":ram"))
+			continue;
+		const u32 default_size = ram.default_size();
+		bool default_written = false;
+		for (const ram_device::extra_option &option : ram.extra_options())
+		{
+			const bool is_default = option.second == default_size;
+			default_written = default_written || is_default;
+			out << "\t\t<ramoption name=\"" << escaped{ option.first.c_str() } << '"' << (is_default ? " default=\"yes\"" : "") << '>'
+					<< option.second << "</ramoption>\n";
+		}
+		if (!default_written)
+			out << "\t\t<ramoption name=\"" << ram.default_size_text() << "\" default=\"yes\">" << default_size << "</ramoption>\n";
+		return;
+	}
+}
+
 void output_input(std::ostream &, const ioport_list &) { }
 void output_switches(std::ostream &, const ioport_list &, const char *, int, const char *, const char *, const char *) { }
 void output_ports(std::ostream &, const ioport_list &) { }
 void output_adjusters(std::ostream &, const ioport_list &) { }
-void output_driver(std::ostream &, const game_driver &, const ioport_list &) { }
-void output_features(std::ostream &, device_type, device_feature::type, device_feature::type) { }
-void output_images(std::ostream &, device_t &, const char *) { }
-void output_slots(std::ostream &, machine_config &, device_t &, const char *, device_type_set *) { }
-void output_software_lists(std::ostream &, device_t &, const char *) { }
-void output_ramoptions(std::ostream &, device_t &) { }
-void renumber_players(ioport_list &) { }
+void renumber_players(device_t &, ioport_list &) { }
 
 void output_switch_groups(std::ostream &out, const ioport_list &portlist, const char *root_tag)
 {
@@ -357,7 +804,7 @@ prepared_info prepare_system(const game_driver &driver, emu_options &options, bo
 		if (collect_types && device.owner())
 			result.types.insert(&device.type());
 	});
-	renumber_players(inputs.ports);
+	renumber_players(root, inputs.ports);
 
 	std::ostringstream out;
 	out << '\t' << '<' << XML_TOP << " name=\"" << escaped{ driver.name } << '"';
@@ -397,7 +844,7 @@ prepared_info prepare_system(const game_driver &driver, emu_options &options, bo
 	output_switch_groups(out, inputs.ports, "");
 	output_ports(out, inputs.ports);
 	output_adjusters(out, inputs.ports);
-	output_driver(out, driver, inputs.ports);
+	output_driver(out, driver, inputs.unemulated, inputs.imperfect);
 	output_features(out, driver.type, inputs.unemulated, inputs.imperfect);
 	output_images(out, root, "");
 	output_slots(out, config, root, "", collect_types ? &result.types : nullptr);
@@ -724,6 +1171,12 @@ void info_xml_creator::output(std::ostream &out, const driver_filter &filter, bo
 		out << "</" << XML_ROOT << ">\n";
 }
 
+void info_xml_creator::complete_configuration(device_t &device)
+{
+	if (!device.configured())
+		device.config_complete();
+}
+
 // One configuration of the empty system serves every type in turn.
 void info_xml_creator::output_device_types(std::ostream &out, const std::vector<const device_type_record *> &types)
 {
@@ -736,10 +1189,7 @@ void info_xml_creator::output_device_types(std::ostream &out, const std::vector<
 			device = &config.device_add("_tmp", *type, 0);
 		}
 		for (device_t &each : device_iterator(*device))
-		{
-			if (!each.configured())
-				each.config_complete();
-		}
+			complete_configuration(each);
 		output_one_device(out, config, *device, device->tag());
 		const machine_config::token tok(config.begin_configuration(config.root_device()));
 		config.device_remove("_tmp");

@@ -57,6 +57,9 @@ public:
 	// pending at once, 1 to MAX_PENDING. The document does not depend on it.
 	void set_max_pending(std::size_t count);
 
+	// the element writers complete the configurations of the devices they add
+	static void complete_configuration(device_t &device);
+
 private:
 	class preparation_pool;
 

@@ -33,6 +33,7 @@ public:
 	// "*dir" names a folder searched after the system's own, and no sample.
 	void set_channel_count(u8 channels) { m_channels = channels; }
 	void set_sample_names(const char *const *names) { m_names = names; }
+	const char *const *sample_names() const { return m_names; }
 	template <typename... T>
 	void set_start_callback(T &&... args) { m_samples_start_cb.set(std::forward<T>(args)...); }
 

@@ -21,18 +21,7 @@ extern emu::detail::device_type_impl_base XMLZTHROWDEV_device_type_record;
 
 namespace {
 
-template <emu::detail::device_type_impl_base &Record>
-class fixture_device : public device_t
-{
-public:
-	fixture_device(const machine_config &config, const char *tag, device_t *owner, u32 clock)
-		: device_t(config, Record, tag, owner, clock)
-	{
-	}
-
-protected:
-	void device_start() override { }
-};
+using infoxml_test::fixture_device;
 
 using path_device = fixture_device<XMLPATHDEV_device_type_record>;
 using long_named_device = fixture_device<XMLLONGNAMEDDEVICE_device_type_record>;

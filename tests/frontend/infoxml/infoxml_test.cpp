@@ -132,6 +132,8 @@ TEST(info_xml_entries, carry_source_lineage_year_and_escaped_texts)
 			"\t\t<description>Fixture BIOS</description>\n"
 			"\t\t<year>1995</year>\n"
 			"\t\t<manufacturer>Fixture</manufacturer>\n"
+			"\t\t<sound channels=\"0\"/>\n"
+			"\t\t<driver status=\"good\" emulation=\"good\" savestate=\"unsupported\"/>\n"
 			"\t</machine>\n", entry_of(xml, "xmlbios"));
 	// a BIOS root parent gives romof alone; the year may hold '?' and '+'
 	EXPECT_EQ(
@@ -139,12 +141,17 @@ TEST(info_xml_entries, carry_source_lineage_year_and_escaped_texts)
 			"\t\t<description>Game &amp; &lt;Co&gt; &quot;One&quot; 'x'</description>\n"
 			"\t\t<year>199?</year>\n"
 			"\t\t<manufacturer>Fixture &amp; Sons &lt;&quot;Quoted&quot;&gt; 'Apostrophe'</manufacturer>\n"
+			"\t\t<device_ref name=\"xmlpathdev\"/>\n"
+			"\t\t<sound channels=\"0\"/>\n"
+			"\t\t<driver status=\"preliminary\" emulation=\"good\" savestate=\"unsupported\"/>\n"
 			"\t</machine>\n", entry_of(xml, "xmlgame"));
 	// a year with a letter is left out; a path of backslashes gives its last piece
 	EXPECT_EQ(
 			"\t<machine name=\"xmlclone\" sourcefile=\"xmlclone.cpp\" cloneof=\"xmlgame\" romof=\"xmlgame\">\n"
 			"\t\t<description>Fixture Clone</description>\n"
 			"\t\t<manufacturer>Fixture</manufacturer>\n"
+			"\t\t<sound channels=\"0\"/>\n"
+			"\t\t<driver status=\"good\" emulation=\"good\" savestate=\"unsupported\"/>\n"
 			"\t</machine>\n", entry_of(xml, "xmlclone"));
 	// every "../" goes from a device's source path
 	EXPECT_EQ(
@@ -225,7 +232,8 @@ TEST(info_xml_failure, a_configuration_that_throws_ends_the_listing)
 	EXPECT_EQ(3, status);
 	const std::string xml = captured.str();
 	EXPECT_EQ(0U, xml.find("<vexo build="));
-	EXPECT_EQ((std::vector<std::string>{ "xmlbios", "xmlclone", "xmlgame" }), entry_names(xml));
+	EXPECT_EQ((std::vector<std::string>{ "xmlav", "xmlbios", "xmlclone", "xmldevs", "xmlfeat", "xmlgame", "xmlimperf", "xmlrambelow",
+			"xmlramlisted", "xmlromgp", "xmlrompar", "xmlroms" }), entry_names(xml));
 	EXPECT_EQ("\t</machine>\n", xml.substr(xml.size() - 12));
 	EXPECT_EQ(std::string::npos, xml.find("</vexo>"));
 }
