@@ -5,8 +5,10 @@
 // beside a plain switch over the same words, and blocks of the memory
 // arithmetic and of the logical, shift, bit, decimal, multiply and divide
 // forms beside it too; long reads through the paged MMU with a hot translation
-// cache beside the plain 32-bit shape; table walks per second; and the
-// subset walk building the dispatch tables from rows of the real shape.
+// cache beside the plain 32-bit shape; table walks per second; the subset
+// walk building the dispatch tables from rows of the real shape; TRAP #0 and
+// RTE round trips beside a MOVE loop over the same frame bytes; and an
+// interrupt-driven STOP idle beside the same program spinning in BNE.W.
 #include "cpu/m68000/m68kcpu.h"
 #include "driver.h"
 #include "emuopts.h"
@@ -52,6 +54,7 @@ struct core : m68000_base_device
 		u32 (m68000_base_device::*const walk)(u32, u8, bool, int) = &core::pmmu_translate_addr_with_fc<false, false>;
 		return (d.*walk)(a, 5, true, 7);
 	}
+	static void set_input(m68000_base_device &d, int line, int state) { (d.*(&core::execute_set_input))(line, state); }
 	static void run(m68000_base_device &d, int cycles)
 	{
 		icount(d) = cycles;
@@ -566,5 +569,147 @@ void BM_M68kBuildTables(benchmark::State &state)
 	m68000_base_device::m68ki_build_opcode_table(m68000_base_device::m68k_opcode_table, m68000_base_device::m68k_state_illegal);
 }
 BENCHMARK(BM_M68kBuildTables)->Unit(benchmark::kMillisecond);
+
+// TRAP #0 and the handler's RTE, then JMP back, against a loop pushing and
+// popping the same frame bytes with MOVE (6 on the 68000, 8 from the 68010
+// on) through A6
+constexpr offs_t FLOW_LOOP = 0x400;
+constexpr offs_t FLOW_HANDLER = 0x600;
+
+void load_jmp_back(m68k_system &s, offs_t at)
+{
+	s.poke16(at, 0x4ef9);
+	s.poke32(at + 2, FLOW_LOOP);
+}
+
+// the cycles of one pass from FLOW_LOOP round to it, one instruction a
+// call; 0 when it does not come round within a few instructions
+int cycles_per_pass(m68k_system &s)
+{
+	core::pc(*s.cpu) = FLOW_LOOP;
+	core::pref_addr(*s.cpu) = 0xffffffff;
+	int cycles = 0;
+	for (int i = 0; i < 16; i++)
+	{
+		core::run(*s.cpu, 1);
+		cycles += 1 - core::icount(*s.cpu);
+		if (core::pc(*s.cpu) == FLOW_LOOP)
+			return cycles;
+	}
+	return 0;
+}
+
+void bench_flow_loop(benchmark::State &state, device_type type, bool trap)
+{
+	m68k_system s(type);
+	s.poke32(0, 0x00008000);
+	s.poke32(4, FLOW_LOOP);
+	bool const format_word = &type != &M68000;
+	if (trap)
+	{
+		s.poke32(32 * 4, FLOW_HANDLER);
+		s.poke16(FLOW_LOOP, 0x4e40);
+		load_jmp_back(s, FLOW_LOOP + 2);
+		s.poke16(FLOW_HANDLER, 0x4e73);
+	}
+	else
+	{
+		// MOVE.L D0,-(A6); MOVE.W or .L D1,-(A6); and back off in reverse
+		const u16 words[] = { 0x2d00, u16(format_word ? 0x2d01 : 0x3d01), u16(format_word ? 0x221e : 0x321e), 0x201e };
+		for (int i = 0; i < 4; i++)
+			s.poke16(FLOW_LOOP + 2 * i, words[i]);
+		load_jmp_back(s, FLOW_LOOP + 8);
+	}
+	// the reset's vector fetch, then a pass from the loop's start
+	core::run(*s.cpu, 100);
+	core::regs(*s.cpu)[14] = 0x7000;
+	int const per_pass = cycles_per_pass(s);
+	if (!per_pass)
+	{
+		state.SkipWithError("the loop does not come round");
+		return;
+	}
+	u32 const sp = core::regs(*s.cpu)[trap ? 15 : 14];
+	u64 cycles = 0;
+	for (auto _ : state)
+	{
+		core::run(*s.cpu, SLICE);
+		cycles += SLICE - core::icount(*s.cpu);
+	}
+	// back at the loop's start the stack is where it was
+	for (int i = 0; (i < 16) && (core::pc(*s.cpu) != FLOW_LOOP); i++)
+		core::run(*s.cpu, 1);
+	if (core::regs(*s.cpu)[trap ? 15 : 14] != sp)
+		state.SkipWithError("the loop did not keep its stack");
+	double const passes = double(cycles) / per_pass;
+	state.counters["passes/s"] = benchmark::Counter(passes, benchmark::Counter::kIsRate);
+	state.counters["ns/pass"] = benchmark::Counter(passes * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_M68kTrapRte68000(benchmark::State &state) { bench_flow_loop(state, M68000, true); }
+void BM_M68kTrapRteMoves68000(benchmark::State &state) { bench_flow_loop(state, M68000, false); }
+void BM_M68kTrapRte68020(benchmark::State &state) { bench_flow_loop(state, M68020, true); }
+void BM_M68kTrapRteMoves68020(benchmark::State &state) { bench_flow_loop(state, M68020, false); }
+BENCHMARK(BM_M68kTrapRte68000);
+BENCHMARK(BM_M68kTrapRteMoves68000);
+BENCHMARK(BM_M68kTrapRte68020);
+BENCHMARK(BM_M68kTrapRteMoves68020);
+
+// one emulated second of an 8 MHz 68000 taking level 2 1,000 times, idling
+// in STOP #0x2000 between, against the same program spinning in BNE.W; the
+// line is let go once taken, as an acknowledging device would
+constexpr int TICKS_PER_SECOND = 1000;
+constexpr int CYCLES_PER_TICK = 8'000'000 / TICKS_PER_SECOND;
+constexpr offs_t IDLE_COUNTER = 0x8000;
+
+void bench_idle(benchmark::State &state, bool stop)
+{
+	m68k_system s(M68000);
+	s.poke32(0, 0x00007000);
+	s.poke32(4, FLOW_LOOP);
+	s.poke32(26 * 4, FLOW_HANDLER);
+	// MOVE #0x2000,SR, then STOP #0x2000 and JMP back to it, or BNE.W to itself
+	s.poke16(FLOW_LOOP, 0x46fc);
+	s.poke16(FLOW_LOOP + 2, 0x2000);
+	if (stop)
+	{
+		s.poke16(FLOW_LOOP + 4, 0x4e72);
+		s.poke16(FLOW_LOOP + 6, 0x2000);
+		s.poke16(FLOW_LOOP + 8, 0x4ef9);
+		s.poke32(FLOW_LOOP + 10, FLOW_LOOP + 4);
+	}
+	else
+	{
+		s.poke16(FLOW_LOOP + 4, 0x6600);
+		s.poke16(FLOW_LOOP + 6, 0xfffe);
+	}
+	// ADDQ.L #1,(IDLE_COUNTER).L; RTE
+	s.poke16(FLOW_HANDLER, 0x52b9);
+	s.poke32(FLOW_HANDLER + 2, IDLE_COUNTER);
+	s.poke16(FLOW_HANDLER + 6, 0x4e73);
+	s.poke32(IDLE_COUNTER, 0);
+	core::run(*s.cpu, 100);
+	u64 seconds = 0;
+	for (auto _ : state)
+	{
+		for (int t = 0; t < TICKS_PER_SECOND; t++)
+		{
+			core::set_input(*s.cpu, 2, LINE_ASSERT);
+			core::run(*s.cpu, 1);
+			int const used = 1 - core::icount(*s.cpu);
+			core::set_input(*s.cpu, 2, LINE_CLEAR);
+			core::run(*s.cpu, CYCLES_PER_TICK - used);
+		}
+		seconds++;
+	}
+	if (s.cpu->space(AS_PROGRAM).read_dword(IDLE_COUNTER) != seconds * TICKS_PER_SECOND)
+		state.SkipWithError("not every tick was taken once");
+	state.counters["us/emulated s"] = benchmark::Counter(double(seconds) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_M68kStopIdle(benchmark::State &state) { bench_idle(state, true); }
+void BM_M68kSpinIdle(benchmark::State &state) { bench_idle(state, false); }
+BENCHMARK(BM_M68kStopIdle);
+BENCHMARK(BM_M68kSpinIdle);
 
 } // anonymous namespace
