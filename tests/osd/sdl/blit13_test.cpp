@@ -2,6 +2,7 @@
 #include "blit13.h"
 
 #include "test_command.h"
+#include "test_source.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -393,6 +394,40 @@ TEST(Blit13Kernels, YuvToArgbAgreesWithFfmpeg)
 				worst = std::max(worst, std::abs(int((ours >> (8 * c)) & 0xff) - int(uint8_t(theirs[c]))));
 		}
 	EXPECT_LE(worst, 1);
+}
+
+TEST(Blit13Kernels, StraightKernelsAgreeWithTheModel)
+{
+	// random words and a random palette through every converting kernel; blit13_model.py recomputes each pixel
+	const int width = 256, height = 2;
+	std::mt19937 random(13);
+	std::vector<uint32_t> words(std::size_t(width) * height), palette(0x10000);
+	for (uint32_t &word : words)
+		word = random();
+	for (uint32_t &entry : palette)
+		entry = random();
+	vexo_test::temp_dir dir("blit13model");
+	dir.write("source.bin", std::string(reinterpret_cast<const char *>(words.data()), words.size() * 4));
+	dir.write("palette.bin", std::string(reinterpret_cast<const char *>(palette.data()), palette.size() * 4));
+	render_texinfo info;
+	info.base = words.data();
+	info.width = width;
+	info.height = height;
+	info.rowpixels = width;
+	info.palette = reinterpret_cast<const rgb_t *>(palette.data());
+	for (const kernel_row &row : s_kernel_rows)
+	{
+		if (row.rotating || row.passthrough)
+			continue;
+		std::vector<uint8_t> out(std::size_t(width) * height * row.bytes_per_pixel);
+		texture_info texture;
+		texture.pixels = out.data();
+		texture.pitch = width * row.bytes_per_pixel;
+		row.kernel.texop(&texture, &info);
+		dir.write(std::string(row.name) + ".out", std::string(reinterpret_cast<const char *>(out.data()), out.size()));
+	}
+	const vexo_test::command_result ran = vexo_test::run("python3 " + vexo_test::quote(vexo_test::source_file("blit13_model.py")) + " " + vexo_test::quote(dir.path()));
+	EXPECT_TRUE(ran.ok()) << ran.output;
 }
 
 } // namespace
