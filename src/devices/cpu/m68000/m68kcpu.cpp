@@ -1574,8 +1574,11 @@ constexpr int THREADED_DEPTH = 16;
 template <m68000_base_device::opcode_handler Handler>
 M68K_OWN_CALL_SITE void m68000_base_device::m68ki_threaded(m68000_base_device &cpu, u32 ir, int depth)
 {
+	// fixed once the model is set: read before the call, so none reloads after it
+	u32 const cycles = cpu.m_cyc_instruction[ir];
+	const u16 *const state_table = cpu.m_state_table;
 	(cpu.*Handler)();
-	cpu.m_icount -= cpu.m_cyc_instruction[ir];
+	cpu.m_icount -= cycles;
 	if (cpu.m_tracing) [[unlikely]]
 		cpu.m68ki_exception_trace();
 	if (!depth || (cpu.m_icount <= 0) || cpu.m_pmmu_enabled || (*cpu.m_debug_flags & DEBUG_FLAG_CALL_HOOK))
@@ -1585,7 +1588,7 @@ M68K_OWN_CALL_SITE void m68000_base_device::m68ki_threaded(m68000_base_device &c
 	cpu.m_run_mode = 0;
 	u32 const next = cpu.m68ki_read_imm_16();
 	cpu.m_ir = next;
-	m68k_threaded_table[cpu.m_state_table[next]](cpu, next, depth - 1);
+	m68k_threaded_table[state_table[next]](cpu, next, depth - 1);
 }
 
 #include "m68k_tables.ipp"
