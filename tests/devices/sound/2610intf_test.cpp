@@ -97,6 +97,24 @@ TEST(Ym2610Device, StreamsPitchAndMirroredOffsets)
 	EXPECT_EQ(m.chip().CH[4].algorithm, 5);
 }
 
+// A reset chip is not at 0: the SSG's three channels at level 0 still load
+// the shared output network, so output 0 holds that combination's level
+// (215 of 98301, 0.0016 at the board's gain of 0.25) while FM and ADPCM are 0.
+TEST(Ym2610Device, ResetChipRestsAtTheSsgLevelZero)
+{
+	opnb_machine m(YM2610B, true);
+	auto const ssg = sound_test::capture(m.dev(), *m.dev().ssg_stream());
+	std::vector<stream_sample_t> const fm = m.run(20000);
+	std::vector<stream_sample_t> const &left = m.fm->read()[0], &right = m.fm->read()[1];
+	std::vector<stream_sample_t> const &rest = ssg->read()[0];
+	ASSERT_EQ(fm.size(), 20000u);
+	ASSERT_GT(rest.size(), 40000u);
+	EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](stream_sample_t v) { return v == 0; }));
+	EXPECT_TRUE(std::all_of(right.begin(), right.end(), [](stream_sample_t v) { return v == 0; }));
+	EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](stream_sample_t v) { return v == 215; }));
+	EXPECT_EQ(m.dev().mix3_table(0), 215);
+}
+
 TEST(Ym2610Device, TimerARaisesItsFlagAtTheComputedTime)
 {
 	opnb_machine m(YM2610B, true);

@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from boot_support import EE_BOARD, KEY, SILENT, Checks, amplitudes, boot, heard, interleaved_halves, make_set, read_nvram, \
+from boot_support import EE_BOARD, KEY, Checks, amplitudes, boot, heard, interleaved_halves, make_set, read_nvram, \
     run, seed_nvram, silent  # noqa: E402
 
 check = Checks('Taito FX-1 boards')
@@ -127,10 +127,12 @@ def main(argv):
         # di; jr $
         make_set(work, 'sfchampj', fx1a_files(work, 'sfchampj', bytes((0xf3, 0x18, 0xfe))))
         if run_game(program, work, 'sfchampj', fram=False) is not None:
-            # the YM2610B at rest holds a level of 0.0016 (its SSG's), above
-            # SILENT: what is checked is that nothing moves it
+            # not silent(): a reset SSG's three channels at level 0 still drive its
+            # output network, 215 of the mixer's 98301 (0.0016 at gain 0.25), so
+            # the output holds that level and nothing may move it
             highest, lowest = amplitudes(os.path.join(work, 'run.wav'))
-            check(highest == lowest and abs(highest) < 2 * SILENT, 'sfchampj: a spinning Z80 is heard (%f to %f)' % (lowest, highest))
+            check(highest == lowest and abs(highest - 215 / 32768 * 0.25) < 2 / 32768,
+                  'sfchampj: a spinning Z80 is heard (%f to %f)' % (lowest, highest))
 
         # the FX-1B games share the root with the FX-1A module in its BIOS file
         with open(bios, 'rb') as f:
