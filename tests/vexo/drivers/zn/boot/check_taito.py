@@ -76,13 +76,13 @@ def game_files(work, game, program, dsp):
     return files
 
 
-def run_game(program, work, game, fram=True):
+def run_game(program, work, game, fram=True, flags=()):
     nvram = seed_nvram(work, game)
     fram_file = os.path.join(os.path.dirname(nvram), 'fm1208s')
     if os.path.exists(fram_file):
         os.remove(fram_file)
     # past the watchdog's 5 s: only its edges keep the run from resetting
-    result = boot(program, work, game, 7)
+    result = boot(program, work, game, 7, flags=flags)
     text = result.stdout + result.stderr
     if not check(result.returncode == 0, '%s: exit code %d: %s' % (game, result.returncode, text[-1500:])):
         return None
@@ -138,8 +138,14 @@ def main(argv):
         with open(bios, 'rb') as f:
             make_set(work, 'coh1000t', {'m534002c-14.ic353': f.read(), 'tt01.ic652': KEY})
 
-        make_set(work, 'raystorm', game_files(work, 'raystorm', zoom, dsp))
-        data = run_game(program, work, 'raystorm')
+        # "raystorm" loads its program 16 bits wide, its clones 8 bits: either
+        # way the region holds the file's bytes as they stand
+        programs_loaded = {}
+        for game in ('raystorm', 'raystormj'):
+            files = game_files(work, game, zoom if game == 'raystorm' else spin, dsp)
+            programs_loaded[game] = (files[game + '_mn10200_0.bin'], os.path.join(work, game + '_mn10200.dump'))
+            make_set(work, game, files)
+        data = run_game(program, work, 'raystorm', flags=['--region', ':taito_zoom:mn10200', programs_loaded['raystorm'][1]])
         if data is not None:
             words = struct.unpack_from('<6I', data, EE_BOARD)
             want = (0xe0e00000, 0xe0e00001, 0x1a570001, 0xffffffff)
@@ -149,9 +155,11 @@ def main(argv):
             check(words[5] == 0, 'raystorm Zoom read-back %08x' % words[5])
             check(heard(os.path.join(work, 'run.wav')), 'raystorm: the Zoom voice is not heard')
 
-        make_set(work, 'raystormj', game_files(work, 'raystormj', spin, dsp))
-        if run_game(program, work, 'raystormj') is not None:
+        if run_game(program, work, 'raystormj', flags=['--region', ':taito_zoom:mn10200', programs_loaded['raystormj'][1]]) is not None:
             check(silent(os.path.join(work, 'run.wav')), 'raystormj: a spinning Zoom program is heard')
+        for game, (expected, dump) in programs_loaded.items():
+            loaded = open(dump, 'rb').read() if os.path.exists(dump) else b''
+            check(loaded == expected, '%s: its "mn10200" region does not hold its file (%d bytes)' % (game, len(loaded)))
 
     return check.report()
 
