@@ -576,10 +576,12 @@ BENCHMARK(BM_M68kBuildTables)->Unit(benchmark::kMillisecond);
 constexpr offs_t FLOW_LOOP = 0x400;
 constexpr offs_t FLOW_HANDLER = 0x600;
 
+// JMP (FLOW_LOOP).L; its address in two words, at any alignment on any bus
 void load_jmp_back(m68k_system &s, offs_t at)
 {
 	s.poke16(at, 0x4ef9);
-	s.poke32(at + 2, FLOW_LOOP);
+	s.poke16(at + 2, u16(FLOW_LOOP >> 16));
+	s.poke16(at + 4, u16(FLOW_LOOP));
 }
 
 // the cycles of one pass from FLOW_LOOP round to it, one instruction a
@@ -676,7 +678,8 @@ void bench_idle(benchmark::State &state, bool stop)
 		s.poke16(FLOW_LOOP + 4, 0x4e72);
 		s.poke16(FLOW_LOOP + 6, 0x2000);
 		s.poke16(FLOW_LOOP + 8, 0x4ef9);
-		s.poke32(FLOW_LOOP + 10, FLOW_LOOP + 4);
+		s.poke16(FLOW_LOOP + 10, 0);
+		s.poke16(FLOW_LOOP + 12, FLOW_LOOP + 4);
 	}
 	else
 	{
@@ -685,7 +688,8 @@ void bench_idle(benchmark::State &state, bool stop)
 	}
 	// ADDQ.L #1,(IDLE_COUNTER).L; RTE
 	s.poke16(FLOW_HANDLER, 0x52b9);
-	s.poke32(FLOW_HANDLER + 2, IDLE_COUNTER);
+	s.poke16(FLOW_HANDLER + 2, 0);
+	s.poke16(FLOW_HANDLER + 4, IDLE_COUNTER);
 	s.poke16(FLOW_HANDLER + 6, 0x4e73);
 	s.poke32(IDLE_COUNTER, 0);
 	core::run(*s.cpu, 100);
