@@ -66,7 +66,7 @@ constexpr form decode(u32 match)
 		f.operation = (match & 0x100) ? op::SUB : op::ADD;
 		f.size = field_size((match >> 6) & 3);
 		f.quick = true;
-		f.to_memory = true;
+		f.to_memory = ((match >> 3) & 7) != 1;
 		break;
 	default:
 		f.operation = op::NEG;
@@ -110,6 +110,17 @@ void m68000_base_device::m68k_op_arith()
 			m_flag_v = m68k_flags::n_of<4>((s ^ a) & (r ^ a));
 			m_flag_c = carry_of<4>((s & r) | (~a & (s | r)));
 		}
+		return;
+	}
+
+	// ADDQ and SUBQ to An act on the whole register and leave the flags
+	if constexpr (f.quick && (ea == EA_A))
+	{
+		u32 const q = (((m_ir >> 9) - 1) & 7) + 1;
+		if constexpr (f.operation == op::ADD)
+			m_da_regs[8 + ea_reg] += q;
+		else
+			m_da_regs[8 + ea_reg] -= q;
 		return;
 	}
 

@@ -137,7 +137,8 @@ std::vector<expected_row> move_members()
 cycles8 ea_time(const std::string &f)
 {
 	static const std::map<std::string, cycles8> t = {
-		{ "ai", { 4, 8, 4, 4 } }, { "pi", { 4, 8, 4, 4 } }, { "pd", { 6, 10, 5, 5 } }, { "di", { 8, 12, 5, 5 } },
+		{ "D", { 0, 0, 0, 0 } }, { "A", { 0, 0, 0, 0 } }, { "ai", { 4, 8, 4, 4 } }, { "pi", { 4, 8, 4, 4 } },
+		{ "pi7", { 4, 8, 4, 4 } }, { "pd", { 6, 10, 5, 5 } }, { "pd7", { 6, 10, 5, 5 } }, { "di", { 8, 12, 5, 5 } },
 		{ "ix", { 10, 14, 7, 7 } }, { "aw", { 8, 12, 4, 4 } }, { "al", { 12, 16, 4, 4 } }, { "pcdi", { 8, 12, 5, 5 } },
 		{ "pcix", { 10, 14, 7, 7 } }, { "i", { 4, 8, 2, 4 } } };
 	return t.at(f);
@@ -155,24 +156,26 @@ struct family
 };
 
 const family families[] = {
-	{ "add", 0xd000, true, true, { "di ix al pcdi pcix", "di ix aw al pcdi pcix", "di ix al pcix i" },
+	{ "add", 0xd000, true, true, { "D ai pi pi7 pd pd7 aw i di ix al pcdi pcix", "D A ai pi pd i di ix aw al pcdi pcix",
+		"D A ai pi pd aw pcdi di ix al pcix i" },
 		{ { 4, 7, 4, 2, 2 }, { 4, 7, 4, 2, 2 }, { 6, 7, 6, 2, 2 } } },
-	{ "add", 0xd100, true, true, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
+	{ "add", 0xd100, true, true, { "ai pi pi7 pd pd7 di aw ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
 		{ { 8, 11, 8, 4, 4 }, { 8, 11, 8, 4, 4 }, { 12, 15, 12, 4, 4 } } },
-	{ "adda", 0xd0c0, false, true, { "", "di ix al pcix", "di ix al pcix i" }, { { }, { 8, 7, 8, 2, 2 }, { 6, 7, 6, 2, 2 } } },
-	{ "addi", 0x0600, true, false, { "ix al", "ai pi pd di ix aw al", "D ai pi pd di ix aw al" },
+	{ "adda", 0xd0c0, false, true, { "", "D A ai pi pd aw pcdi i di ix al pcix", "D A ai pi pd aw pcdi di ix al pcix i" }, { { }, { 8, 7, 8, 2, 2 }, { 6, 7, 6, 2, 2 } } },
+	{ "addi", 0x0600, true, false, { "D ai pi pi7 pd pd7 di aw ix al", "D ai pi pd di ix aw al", "D ai pi pd di ix aw al" },
 		{ { 12, 18, 12, 4, 4 }, { 12, 18, 12, 4, 4 }, { 20, 26, 20, 4, 4 } } },
-	{ "addq", 0x5000, true, true, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
+	{ "addq", 0x5000, true, true, { "D ai pi pi7 pd pd7 di aw ix al", "D A ai pi pd di ix aw al", "D A ai pi pd di ix aw al" },
 		{ { 8, 11, 8, 4, 4 }, { 8, 11, 8, 4, 4 }, { 12, 15, 12, 4, 4 } } },
-	{ "sub", 0x9000, true, true, { "di ix al pcdi pcix", "di ix aw al pcdi pcix", "di ix al pcix i" },
+	{ "sub", 0x9000, true, true, { "D ai pi pi7 pd pd7 aw i di ix al pcdi pcix", "D A ai pi pd i di ix aw al pcdi pcix",
+		"D A ai pi pd aw pcdi di ix al pcix i" },
 		{ { 4, 7, 4, 2, 2 }, { 4, 7, 4, 2, 2 }, { 6, 7, 6, 2, 2 } } },
 	// SUB.W Dn,ea costs 4 more than SUBQ.W on the SCC68070
-	{ "sub", 0x9100, true, true, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
+	{ "sub", 0x9100, true, true, { "ai pi pi7 pd pd7 di aw ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
 		{ { 8, 11, 8, 4, 4 }, { 8, 15, 8, 4, 4 }, { 12, 15, 12, 4, 4 } } },
-	{ "suba", 0x90c0, false, true, { "", "di ix al pcix", "di ix al pcix i" }, { { }, { 8, 7, 8, 2, 2 }, { 6, 7, 6, 2, 2 } } },
-	{ "subi", 0x0400, true, false, { "ix al", "ai pi pd di ix aw al", "D ai pi pd di ix aw al" },
+	{ "suba", 0x90c0, false, true, { "", "D A ai pi pd aw pcdi i di ix al pcix", "D A ai pi pd aw pcdi di ix al pcix i" }, { { }, { 8, 7, 8, 2, 2 }, { 6, 7, 6, 2, 2 } } },
+	{ "subi", 0x0400, true, false, { "D ai pi pi7 pd pd7 di aw ix al", "D ai pi pd di ix aw al", "D ai pi pd di ix aw al" },
 		{ { 12, 18, 12, 4, 4 }, { 12, 18, 12, 4, 4 }, { 20, 26, 20, 4, 4 } } },
-	{ "subq", 0x5100, true, true, { "ix al", "ai pi pd di ix aw al", "ai pi pd di ix aw al" },
+	{ "subq", 0x5100, true, true, { "D ai pi pi7 pd pd7 di aw ix al", "D A ai pi pd di ix aw al", "D A ai pi pd di ix aw al" },
 		{ { 8, 11, 8, 4, 4 }, { 8, 11, 8, 4, 4 }, { 12, 15, 12, 4, 4 } } },
 	{ "cmp", 0xb000, true, true, { "di ix al pcdi pcix", "di ix aw al pcdi pcix", "di ix al pcix i" },
 		{ { 4, 7, 4, 2, 2 }, { 4, 7, 4, 2, 2 }, { 6, 7, 6, 2, 2 } } },
@@ -193,6 +196,20 @@ const std::map<std::string, cycles8> &whole_rows()
 		{ "xd1fc_adda_l_i_071234fc", { 16, 17, 14, 6, 6, 6, 6, 2 } }, { "x91fc_suba_l_i_071234fc", { 16, 17, 14, 6, 6, 6, 6, 2 } },
 		{ "x0680_addi_l_071234fc", { 16, 18, 14, 2, 2, 2, 2, 2 } }, { "x0480_subi_l_071234fc", { 16, 18, 14, 2, 2, 2, 2, 2 } },
 		{ "x0c80_cmpi_l_071234fc", { 14, 18, 12, 2, 2, 2, 2, 2 } },
+		// a register destination: the long forms' 68000 and SCC68070 time, the
+		// quick and immediate ones' own bases, SUBQ.W to An as ADDQ.L
+		{ "xd080_add_l_071234fc", { 8, 7, 6, 2, 2, 2, 2, 2 } }, { "xd088_add_l_071234fc", { 8, 7, 6, 2, 2, 2, 2, 2 } },
+		{ "x9080_sub_l_071234fc", { 8, 7, 6, 2, 2, 2, 2, 2 } }, { "x9088_sub_l_071234fc", { 8, 7, 6, 2, 2, 2, 2, 2 } },
+		{ "xd1c0_adda_l_071234fc", { 8, 9, 6, 2, 2, 2, 2, 2 } }, { "xd1c8_adda_l_071234fc", { 8, 9, 6, 2, 2, 2, 2, 2 } },
+		{ "x91c0_suba_l_071234fc", { 8, 9, 6, 2, 2, 2, 2, 2 } }, { "x91c8_suba_l_071234fc", { 8, 9, 6, 2, 2, 2, 2, 2 } },
+		{ "x5000_addq_b_071234fc", { 4, 7, 4, 2, 2, 2, 2, 2 } }, { "x5040_addq_w_071234fc", { 4, 7, 4, 2, 2, 2, 2, 2 } },
+		{ "x5048_addq_w_071234fc", { 4, 7, 4, 2, 2, 2, 2, 2 } }, { "x5080_addq_l_071234fc", { 8, 7, 8, 2, 2, 2, 2, 2 } },
+		{ "x5088_addq_l_071234fc", { 8, 7, 8, 2, 2, 2, 2, 2 } },
+		{ "x5100_subq_b_071234fc", { 4, 7, 4, 2, 2, 2, 2, 2 } }, { "x5140_subq_w_071234fc", { 4, 7, 4, 2, 2, 2, 2, 2 } },
+		{ "x5148_subq_w_071234fc", { 8, 7, 4, 2, 2, 2, 2, 2 } }, { "x5180_subq_l_071234fc", { 8, 7, 8, 2, 2, 2, 2, 2 } },
+		{ "x5188_subq_l_071234fc", { 8, 7, 8, 2, 2, 2, 2, 2 } },
+		{ "x0600_addi_b_071234fc", { 8, 14, 8, 2, 2, 2, 2, 2 } }, { "x0640_addi_w_071234fc", { 8, 14, 8, 2, 2, 2, 2, 2 } },
+		{ "x0400_subi_b_071234fc", { 8, 14, 8, 2, 2, 2, 2, 2 } }, { "x0440_subi_w_071234fc", { 8, 14, 8, 2, 2, 2, 2, 2 } },
 	};
 	return rows;
 }
@@ -209,7 +226,7 @@ std::vector<expected_row> arith_members()
 				u32 const size_bits = fam.size_field ? (u32(k) << 6) : ((k == 2) ? 0x100 : 0);
 				u32 const match = fam.opcode | size_bits | ea_field(f);
 				u32 const mask = (fam.register_field ? 0xf1c0 : 0xffc0) | 0x38 | (register_free(f) ? 0 : 7);
-				std::string const suffix = (f == "D") ? "" : "_" + f;
+				std::string const suffix = ((f == "D") || (f == "A")) ? "" : "_" + f;
 				char name[64];
 				std::snprintf(name, sizeof(name), "x%04x_%s_%c%s_071234fc", match, fam.mnemonic, size, suffix.c_str());
 				auto const whole = whole_rows().find(name);
@@ -623,8 +640,8 @@ TEST(M68kArithRows, MoveMembersAndCosts)
 
 TEST(M68kArithRows, ArithmeticMembersAndCosts)
 {
-	// 78 ADD, 78 SUB, 47 CMP and 32 NEG rows
-	expect_rows(arith_members(), 235);
+	// 78 + 64 ADD, 78 + 64 SUB, 47 CMP and 32 NEG rows
+	expect_rows(arith_members(), 363);
 }
 
 TEST(M68kArithRows, LogicMembersAndCosts)

@@ -372,4 +372,140 @@ TEST(M68kArith, CmpiLongHook)
 		EXPECT_EQ('r', a.dir);
 }
 
+//**************************************************************************
+//  register destinations and the first memory forms
+//**************************************************************************
+
+TEST(M68kArith, RegisterFormsAgainstTheModel)
+{
+	// ADD.s D1,D0 and SUB.s D1,D0, the bits above the size kept
+	std::vector<alu_case> const cases = read_alu_cases();
+	for (device_type type : { std::cref(M68000), std::cref(M68020) })
+	{
+		m68k_rig rig(type);
+		rig.logging = false;
+		m68000_base_device &cpu = rig.cpu();
+		u32 *const r = core::da_regs(cpu);
+		int failures = 0;
+		for (const alu_case &c : cases)
+		{
+			if ((c.op != "add") && (c.op != "sub"))
+				continue;
+			u32 const low = (c.size == 4) ? 0xffffffffU : ((1U << (8 * c.size)) - 1);
+			u32 const keep = 0x5a5a5a5a & ~low;
+			r[0] = keep | c.d;
+			r[1] = (0xa5a5a5a5 & ~low) | c.s;
+			core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+			rig.exec({ u16(((c.op == "add") ? 0xd001 : 0x9001) | (size_field(c.size) << 6)) });
+			if ((r[0] != (keep | c.result)) || (ccr(cpu) != c.ccr_out))
+			{
+				ADD_FAILURE() << cpu.shortname() << " " << c.op << "." << c.size << std::hex << " s " << c.s << " d " << c.d
+						<< " ccr " << c.ccr_in << ": got " << r[0] << " ccr " << ccr(cpu) << ", model " << c.result << " ccr " << c.ccr_out;
+				if (++failures > 20)
+					return;
+			}
+		}
+	}
+}
+
+TEST(M68kArith, RegisterDestinations)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	struct reg_case { const char *what; std::vector<u16> words; int reg; u32 before, source, after, ccr_in, ccr_out; int cycles; };
+	const reg_case cases[] = {
+		{ "ADD.B D1,D0 $ff + 1", { 0xd001 }, 0, 0x123456ff, 0x01, 0x12345600, 0x00, 0x15, 4 },
+		{ "ADD.L D1,D0 $7fffffff + 1", { 0xd081 }, 0, 0x7fffffff, 0x01, 0x80000000, 0x00, 0x0a, 8 },
+		{ "SUB.B D1,D0 $80 - 1", { 0x9001 }, 0, 0xabcdef80, 0x01, 0xabcdef7f, 0x00, 0x02, 4 },
+		{ "SUB.B D1,D0 0 - 1", { 0x9001 }, 0, 0xabcdef00, 0x01, 0xabcdefff, 0x00, 0x19, 4 },
+		{ "ADD.W D1,D0 keeps the high word", { 0xd041 }, 0, 0xabcdffff, 0x0002, 0xabcd0001, 0x00, 0x11, 4 },
+		{ "SUB.W D1,D0 keeps the high word", { 0x9041 }, 0, 0xabcd0000, 0x0001, 0xabcdffff, 0x00, 0x19, 4 },
+		{ "ADD.W A1,D0", { 0xd049 }, 0, 0x00000001, 0x00000001, 0x00000002, 0x1f, 0x00, 4 },
+		{ "ADDA.W D1,A0 $8000", { 0xd0c1 }, 8, 0x00010000, 0x8000, 0x00008000, 0x1f, 0x1f, 8 },
+		{ "SUBA.W D1,A0 $ffff", { 0x90c1 }, 8, 0x00010000, 0xffff, 0x00010001, 0x00, 0x00, 8 },
+		{ "ADDA.L D1,A0", { 0xd1c1 }, 8, 0x00010000, 0xffffffff, 0x0000ffff, 0x00, 0x00, 8 },
+		{ "ADDQ.L #8 (field 0),D0", { 0x5080 }, 0, 0xfffffff8, 0, 0x00000000, 0x00, 0x15, 8 },
+		{ "ADDQ.B #8,D0 keeps the upper bits", { 0x5000 }, 0, 0x123456fc, 0, 0x12345604, 0x00, 0x11, 4 },
+		{ "SUBQ.W #1,A0 on $10000", { 0x5348 }, 8, 0x00010000, 0, 0x0000ffff, 0x1f, 0x1f, 8 },
+		{ "ADDQ.W #1,A0 on $ffff", { 0x5248 }, 8, 0x0000ffff, 0, 0x00010000, 0x00, 0x00, 4 },
+		{ "SUBQ.L #8,A0", { 0x5188 }, 8, 0x00000004, 0, 0xfffffffc, 0x04, 0x04, 8 },
+		{ "ADDI.B #$ff01,D0", { 0x0600, 0xff01 }, 0, 0x1234567f, 0, 0x12345680, 0x00, 0x0a, 8 },
+		{ "SUBI.W #1,D0", { 0x0440, 0x0001 }, 0, 0x12340000, 0, 0x1234ffff, 0x00, 0x19, 8 },
+		{ "ADD.B #$ff01,D0", { 0xd03c, 0xff01 }, 0, 0x00000001, 0, 0x00000002, 0x00, 0x00, 8 },
+	};
+	for (const reg_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		r[c.reg] = c.before;
+		r[1] = c.source;
+		r[9] = c.source;
+		core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+		int const cycles = rig.exec(c.words);
+		EXPECT_EQ(c.after, r[c.reg]);
+		EXPECT_EQ(c.ccr_out, ccr(cpu));
+		EXPECT_EQ(c.cycles, cycles);
+		EXPECT_EQ(m68k_rig::CODE + 2 * c.words.size(), core::pc(cpu));
+	}
+}
+
+TEST(M68kArith, FirstMemoryForms)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	// ADDA.L (A0)+,A0: the long at the old A0 added to the stepped A0
+	r[8] = 0x3000;
+	rig.poke32(0x3000, 0x00000100);
+	rig.exec({ 0xd1d8 });
+	EXPECT_EQ(0x3104U, r[8]);
+	// ADD.B D0,(A7)+ and ADDI.B #n,-(A7) move A7 by 2
+	r[15] = 0x3100;
+	r[0] = 0x01;
+	rig.poke8(0x3100, 0x41);
+	rig.exec({ 0xd11f });
+	EXPECT_EQ(0x3102U, r[15]);
+	EXPECT_EQ(0x42, rig.peek8(0x3100));
+	rig.exec({ 0x0627, 0x0010 });
+	EXPECT_EQ(0x3100U, r[15]);
+	EXPECT_EQ(0x52, rig.peek8(0x3100));
+	// ADDI.B #n,(d16,A0): the immediate word comes before the displacement
+	r[8] = 0x3000;
+	rig.poke8(0x3010, 0x7f);
+	rig.exec({ 0x0628, 0x0001, 0x0010 });
+	EXPECT_EQ(0x80, rig.peek8(0x3010));
+	EXPECT_EQ(0x0aU, ccr(cpu));
+	// one read and one write at the same address, the flags set before the write
+	rig.log.clear();
+	core::set_sr_noint(cpu, 0x2700);
+	rig.poke16(0x3010, 0xffff);
+	r[8] = 0x3010;
+	rig.exec({ 0x5250 });
+	std::vector<logged_access> data;
+	for (const logged_access &a : rig.log)
+		if (a.address == 0x3010)
+			data.push_back(a);
+	ASSERT_EQ(2U, data.size());
+	EXPECT_EQ('r', data[0].dir);
+	EXPECT_EQ('w', data[1].dir);
+	EXPECT_EQ(0x2715U, data[1].sr);
+	EXPECT_EQ(0U, rig.peek16(0x3010));
+	// SUB.L (d16,PC),D0 reads through the program path
+	r[0] = 10;
+	rig.poke32(m68k_rig::CODE + 2 + 0x10, 3);
+	rig.exec({ 0x90ba, 0x0010 });
+	EXPECT_EQ(7U, r[0]);
+	// an odd word at (A1)+ fails at the read, A1 stepped, memory and flags kept
+	m68k_rig odd;
+	u32 *const o = core::da_regs(odd.cpu());
+	o[9] = 0x3001;
+	odd.poke16(0x3000, 0x1234);
+	core::set_sr_noint(odd.cpu(), 0x2700 | 0x04);
+	odd.exec({ 0xd359 });
+	EXPECT_EQ(0x3003U, o[9]);
+	EXPECT_EQ(0x1234, odd.peek16(0x3000));
+	for (const logged_access &a : odd.log)
+		EXPECT_FALSE((a.address >= 0x3000) && (a.address < 0x3004)) << a.dir << " at " << std::hex << a.address;
+}
+
 } // anonymous namespace
