@@ -1,5 +1,5 @@
-// Bcc.W, BRA.L, BSR.L and Bcc.L, DBF, and Scc to an absolute long or indexed
-// byte: the conditional changes of flow and the set-on-condition stores.
+// Bcc.W, BRA.L, BSR.L and Bcc.L, DBF, and Scc: the conditional changes of
+// flow and the set-on-condition stores.
 #include "cpu/m68000/m68kcpu.h"
 #include "cpu/m68000/m68kops.h"
 #include "cpu/m68000/m68kops_cond.h"
@@ -59,12 +59,25 @@ void m68000_base_device::m68k_op_branch()
 			m_icount -= m_cyc_dbcc_false_expired;
 		}
 	}
-	else if constexpr ((Match & 0xf0ff) == 0x50f9 || (Match & 0xf0f8) == 0x50f0)
+	else if constexpr ((Match & 0xf0c0) == 0x50c0)
 	{
-		// the byte is written whatever the condition, and never read first
-		u32 const address = ((Match & 0xff) == 0xf9) ? m68ki_read_imm_32() : m68ki_get_ea_ix(m_da_regs[8 + (m_ir & 7)]);
+		constexpr int mode = m68ki_ea_mode((Match >> 3) & 7, Match & 7, (Mask & 7) == 7, 1);
 		bool const holds = m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c);
-		m68ki_write_8_fc(address, m_flag_s | 1, holds ? 0xff : 0x00);
+		if constexpr (mode == EA_D)
+		{
+			u32 &dn = m_da_regs[m_ir & 7];
+			dn = (dn & 0xffffff00) | (holds ? 0xff : 0x00);
+			// ST's row already holds the true case's cost
+			if constexpr (cond != 0)
+				if (holds)
+					m_icount -= m_cyc_scc_reg_true;
+		}
+		else
+		{
+			// the byte is written whatever the condition, and never read first
+			u32 const address = m68ki_ea_address<1, mode>(m_ir & 7);
+			m68ki_write_8_fc(address, m_flag_s | 1, holds ? 0xff : 0x00);
+		}
 	}
 	else
 	{
