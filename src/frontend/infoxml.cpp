@@ -747,11 +747,400 @@ void output_ramoptions(std::ostream &out, device_t &root)
 	}
 }
 
-void output_input(std::ostream &, const ioport_list &) { }
-void output_switches(std::ostream &, const ioport_list &, const char *, int, const char *, const char *, const char *) { }
-void output_ports(std::ostream &, const ioport_list &) { }
-void output_adjusters(std::ostream &, const ioport_list &) { }
-void renumber_players(device_t &, ioport_list &) { }
+// Players 1 to 10: a field numbered past them counts in the players
+// attribute and has no control element.
+constexpr int CONTROL_PLAYERS = 10;
+constexpr int CONTROL_KINDS = 15;
+
+enum control_kind
+{
+	CTRL_DIGITAL_BUTTONS = 0, CTRL_DIGITAL_JOYSTICK, CTRL_ANALOG_JOYSTICK, CTRL_ANALOG_LIGHTGUN, CTRL_ANALOG_DIAL,
+	CTRL_ANALOG_POSITIONAL, CTRL_ANALOG_TRACKBALL, CTRL_ANALOG_MOUSE, CTRL_ANALOG_PADDLE, CTRL_ANALOG_PEDAL,
+	CTRL_DIGITAL_KEYPAD, CTRL_DIGITAL_KEYBOARD, CTRL_DIGITAL_MAHJONG, CTRL_DIGITAL_HANAFUDA, CTRL_DIGITAL_GAMBLING
+};
+
+const char *const s_control_words[CONTROL_KINDS] =
+{
+	"only_buttons", "joy", "stick", "lightgun", "dial", "positional", "trackball", "mouse", "paddle", "pedal",
+	"keypad", "keyboard", "mahjong", "hanafuda", "gambling"
+};
+
+struct control_info
+{
+	const char *type = nullptr;
+	int player = 0;
+	int nbuttons = 0;
+	int reqbuttons = 0;
+	int maxbuttons = 0;
+	int ways = 0;
+	bool analog = false;
+	u8 helper[3] = { 0, 0, 0 };
+	int min = 0;
+	int max = 0;
+	int sensitivity = 0;
+	int keydelta = 0;
+	bool reverse = false;
+};
+
+// the kind an analog type selects, or -1 for none
+int analog_kind(ioport_type type)
+{
+	switch (type)
+	{
+	case IPT_AD_STICK_X: case IPT_AD_STICK_Y: case IPT_AD_STICK_Z: return CTRL_ANALOG_JOYSTICK;
+	case IPT_LIGHTGUN_X: case IPT_LIGHTGUN_Y: return CTRL_ANALOG_LIGHTGUN;
+	case IPT_DIAL: case IPT_DIAL_V: return CTRL_ANALOG_DIAL;
+	case IPT_POSITIONAL: case IPT_POSITIONAL_V: return CTRL_ANALOG_POSITIONAL;
+	case IPT_TRACKBALL_X: case IPT_TRACKBALL_Y: return CTRL_ANALOG_TRACKBALL;
+	case IPT_MOUSE_X: case IPT_MOUSE_Y: return CTRL_ANALOG_MOUSE;
+	case IPT_PADDLE: case IPT_PADDLE_V: return CTRL_ANALOG_PADDLE;
+	case IPT_PEDAL: case IPT_PEDAL2: case IPT_PEDAL3: return CTRL_ANALOG_PEDAL;
+	default: return -1;
+	}
+}
+
+// the kind of a key of a digital panel, or -1 for none
+int panel_kind(ioport_type type)
+{
+	if (type == IPT_KEYPAD)
+		return CTRL_DIGITAL_KEYPAD;
+	if (type == IPT_KEYBOARD)
+		return CTRL_DIGITAL_KEYBOARD;
+	if ((type >= IPT_MAHJONG_A) && (type <= IPT_MAHJONG_SMALL))
+		return CTRL_DIGITAL_MAHJONG;
+	if ((type >= IPT_HANAFUDA_A) && (type <= IPT_HANAFUDA_NO))
+		return CTRL_DIGITAL_HANAFUDA;
+	if ((type >= IPT_GAMBLE_KEYIN) && (type <= IPT_SLOT_STOP_ALL))
+		return CTRL_DIGITAL_GAMBLING;
+	return -1;
+}
+
+const char *way_word(u8 mask, int ways)
+{
+	static const char *const s_digits[] = { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9" };
+	switch (mask)
+	{
+	case 0x1: case 0x2: case 0x4: case 0x8: return "1";
+	case 0x3: return "vertical2";
+	case 0xc: return "2";
+	case 0xf: return ways ? ((ways < 10) ? s_digits[ways] : nullptr) : "8";
+	case 0x7: case 0xb: case 0xd: case 0xe: return (ways == 4) ? "3 (half4)" : "5 (half8)";
+	default: return "strange2";
+	}
+}
+
+void output_input(std::ostream &out, const ioport_list &portlist)
+{
+	control_info controls[CONTROL_PLAYERS * CONTROL_KINDS];
+	int nplayer = 0;
+	int ncoin = 0;
+	bool service = false;
+	bool tilt = false;
+
+	for (const auto &port : portlist)
+	{
+		int kind = CTRL_DIGITAL_BUTTONS;
+		bool analog = false;
+		for (const ioport_field &field : port.second->fields())
+		{
+			const int player = field.player();
+			nplayer = std::max(nplayer, player + 1);
+			const ioport_type type = field.type();
+			control_info *const record_base = (player < CONTROL_PLAYERS) ? &controls[player * CONTROL_KINDS] : nullptr;
+			const auto record = [record_base] (int which) { return record_base ? &record_base[which] : nullptr; };
+
+			if ((type >= IPT_COIN1) && (type <= IPT_COIN12))
+			{
+				ncoin = std::max(ncoin, int(type) - int(IPT_COIN1) + 1);
+			}
+			else if (type == IPT_SERVICE)
+			{
+				service = true;
+			}
+			else if (type == IPT_TILT)
+			{
+				tilt = true;
+			}
+			else if (panel_kind(type) >= 0)
+			{
+				kind = panel_kind(type);
+				if (control_info *const info = record(kind))
+				{
+					info->type = s_control_words[kind];
+					info->player = player + 1;
+					++info->nbuttons;
+					if (!field.optional())
+						++info->reqbuttons;
+				}
+			}
+			else if ((type >= IPT_JOYSTICK_UP) && (type <= IPT_JOYSTICKLEFT_RIGHT))
+			{
+				kind = CTRL_DIGITAL_JOYSTICK;
+				if (control_info *const info = record(kind))
+				{
+					info->type = s_control_words[kind];
+					info->player = player + 1;
+					info->ways = field.way();
+					const int offset = int(type) - int(IPT_JOYSTICK_UP);
+					// main stick, then the right stick (third mask), then the left (second)
+					const int stick = (offset < 4) ? 0 : (offset < 8) ? 2 : 1;
+					info->helper[stick] |= u8(1U << (offset & 3));
+				}
+			}
+			else if ((type >= IPT_BUTTON1) && (type <= IPT_BUTTON16))
+			{
+				analog = false;
+				if (control_info *const info = record(kind))
+				{
+					if (!info->type)
+					{
+						info->type = s_control_words[CTRL_DIGITAL_BUTTONS];
+						info->player = player + 1;
+						info->analog = false;
+					}
+					info->maxbuttons = std::max(info->maxbuttons, int(type) - int(IPT_BUTTON1) + 1);
+					++info->nbuttons;
+					if (!field.optional())
+						++info->reqbuttons;
+				}
+				continue;
+			}
+			else if (analog_kind(type) >= 0)
+			{
+				kind = analog_kind(type);
+				if (control_info *const info = record(kind))
+				{
+					info->type = s_control_words[kind];
+					info->player = player + 1;
+					info->analog = true;
+				}
+				analog = true;
+			}
+
+			if (analog)
+			{
+				if (control_info *const info = record(kind))
+				{
+					if (field.minval())
+						info->min = int(field.minval());
+					if (field.maxval())
+						info->max = int(field.maxval());
+					if (field.sensitivity())
+						info->sensitivity = field.sensitivity();
+					if (field.delta())
+						info->keydelta = field.delta();
+					if (field.analog_reverse())
+						info->reverse = true;
+				}
+			}
+		}
+	}
+
+	// buttons in a port of their own join the player's first control
+	for (int player = 0; player < CONTROL_PLAYERS; ++player)
+	{
+		control_info *const base = &controls[player * CONTROL_KINDS];
+		if (!base[CTRL_DIGITAL_BUTTONS].type)
+			continue;
+		for (int kind = CTRL_DIGITAL_BUTTONS + 1; kind < CONTROL_KINDS; ++kind)
+		{
+			if (!base[kind].type)
+				continue;
+			base[kind].nbuttons += base[CTRL_DIGITAL_BUTTONS].nbuttons;
+			base[kind].reqbuttons += base[CTRL_DIGITAL_BUTTONS].reqbuttons;
+			base[kind].maxbuttons = std::max(base[kind].maxbuttons, base[CTRL_DIGITAL_BUTTONS].maxbuttons);
+			base[CTRL_DIGITAL_BUTTONS] = control_info();
+			break;
+		}
+	}
+
+	out << "\t\t<input players=\"" << nplayer << '"';
+	if (ncoin)
+		out << " coins=\"" << ncoin << '"';
+	if (service)
+		out << " service=\"yes\"";
+	if (tilt)
+		out << " tilt=\"yes\"";
+	out << ">\n";
+
+	for (const control_info &info : controls)
+	{
+		if (!info.type)
+			continue;
+		const bool joystick = !info.analog && !std::strcmp(info.type, "joy");
+		const bool stick = info.analog && !std::strcmp(info.type, "stick");
+		u8 packed[3];
+		int sticks = 0;
+		if (!info.analog)
+		{
+			for (const u8 helper : info.helper)
+			{
+				if (helper)
+					packed[sticks++] = helper;
+			}
+		}
+		out << "\t\t\t<control type=\"" << ((sticks == 2) ? "double" : (sticks == 3) ? "triple" : "") << escaped{ info.type } << '"';
+		if (nplayer > 1)
+			out << " player=\"" << info.player << '"';
+		if (info.nbuttons > 0)
+		{
+			out << " buttons=\"" << ((stick || joystick) ? info.maxbuttons : info.nbuttons) << '"';
+			if (info.reqbuttons < info.nbuttons)
+				out << " reqbuttons=\"" << info.reqbuttons << '"';
+		}
+		if (info.analog)
+		{
+			if (info.min || info.max)
+				out << " minimum=\"" << info.min << "\" maximum=\"" << info.max << '"';
+			if (info.sensitivity)
+				out << " sensitivity=\"" << info.sensitivity << '"';
+			if (info.keydelta)
+				out << " keydelta=\"" << info.keydelta << '"';
+			if (info.reverse)
+				out << " reverse=\"yes\"";
+		}
+		else
+		{
+			static const char *const s_suffixes[3] = { "", "2", "3" };
+			for (int index = 0; index < sticks; ++index)
+			{
+				out << " ways" << s_suffixes[index] << "=\"";
+				if (const char *const word = way_word(packed[index], info.ways))
+					out << word;
+				else
+					out << info.ways;
+				out << '"';
+			}
+		}
+		out << "/>\n";
+	}
+	out << "\t\t</input>\n";
+}
+
+const char *relation_word(ioport_condition::condition_t condition)
+{
+	switch (condition)
+	{
+	case ioport_condition::EQUALS: return "eq";
+	case ioport_condition::NOTEQUALS: return "ne";
+	case ioport_condition::GREATERTHAN: return "gt";
+	case ioport_condition::NOTGREATERTHAN: return "le";
+	case ioport_condition::LESSTHAN: return "lt";
+	case ioport_condition::NOTLESSTHAN: return "ge";
+	default: return "";
+	}
+}
+
+void output_condition(std::ostream &out, const ioport_condition &condition)
+{
+	out << "<condition tag=\"" << escaped{ condition.tag() } << "\" mask=\"" << condition.mask() << "\" relation=\""
+			<< relation_word(condition.condition()) << "\" value=\"" << condition.value() << "\"/>\n";
+}
+
+void output_switches(std::ostream &out, const ioport_list &portlist, const char *root_tag, int type, const char *outertag, const char *loctag, const char *innertag)
+{
+	for (const auto &port : portlist)
+	{
+		for (const ioport_field &field : port.second->fields())
+		{
+			if (int(field.type()) != type)
+				continue;
+			out << "\t\t<" << outertag << " name=\"" << escaped{ field.name() } << "\" tag=\""
+					<< escaped{ relative_tag(port.second->tag(), root_tag).c_str() } << "\" mask=\"" << field.mask() << "\">\n";
+			if (!field.condition().none())
+			{
+				out << "\t\t\t";
+				output_condition(out, field.condition());
+			}
+			for (const ioport_diplocation &location : field.diplocations())
+			{
+				out << "\t\t\t<" << loctag << " name=\"" << escaped{ location.name() } << "\" number=\"" << unsigned(location.number()) << '"';
+				if (location.inverted())
+					out << " inverted=\"yes\"";
+				out << "/>\n";
+			}
+			for (const ioport_setting &setting : field.settings())
+			{
+				out << "\t\t\t<" << innertag << " name=\"" << escaped{ setting.name() } << "\" value=\"" << setting.value() << '"';
+				if (setting.value() == field.defvalue())
+					out << " default=\"yes\"";
+				if (setting.condition().none())
+				{
+					out << "/>\n";
+				}
+				else
+				{
+					out << ">\n\t\t\t\t";
+					output_condition(out, setting.condition());
+					out << "\t\t\t</" << innertag << ">\n";
+				}
+			}
+			out << "\t\t</" << outertag << ">\n";
+		}
+	}
+}
+
+void output_ports(std::ostream &out, const ioport_list &portlist)
+{
+	for (const auto &port : portlist)
+	{
+		out << "\t\t<port tag=\"" << escaped{ port.second->tag() } << "\">\n";
+		for (const ioport_field &field : port.second->fields())
+		{
+			if ((field.type() >= IPT_ANALOG_ABSOLUTE_FIRST) && (field.type() <= IPT_MOUSE_Y))
+				out << "\t\t\t<analog mask=\"" << field.mask() << "\"/>\n";
+		}
+		out << "\t\t</port>\n";
+	}
+}
+
+void output_adjusters(std::ostream &out, const ioport_list &portlist)
+{
+	for (const auto &port : portlist)
+	{
+		for (const ioport_field &field : port.second->fields())
+		{
+			if (field.type() == IPT_ADJUSTER)
+				out << "\t\t<adjuster name=\"" << escaped{ field.name() } << "\" default=\"" << int(field.defvalue()) << "\"/>\n";
+		}
+	}
+}
+
+// Each device's players follow the players of the devices before it; each
+// device with a keyboard takes the next keyboard number.
+void renumber_players(device_t &root, ioport_list &portlist)
+{
+	u8 player_offset = 0;
+	u8 keyboard_offset = 0;
+	for (device_t &device : device_iterator(root))
+	{
+		int players = 0;
+		bool keyboard = false;
+		for (auto &port : portlist)
+		{
+			if (&port.second->device() != &device)
+				continue;
+			for (ioport_field &field : port.second->fields())
+			{
+				if ((field.type() < IPT_START) || (field.type() > IPT_MOUSE_Y))
+					continue;
+				if (field.type() == IPT_KEYBOARD)
+				{
+					keyboard = true;
+					field.set_player(u8(field.player() + keyboard_offset));
+				}
+				else
+				{
+					players = std::max(players, field.player() + 1);
+					field.set_player(u8(field.player() + player_offset));
+				}
+			}
+		}
+		player_offset = u8(player_offset + players);
+		if (keyboard)
+			++keyboard_offset;
+	}
+}
 
 void output_switch_groups(std::ostream &out, const ioport_list &portlist, const char *root_tag)
 {

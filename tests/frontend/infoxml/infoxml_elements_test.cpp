@@ -80,6 +80,8 @@ TEST(info_xml_media, bios_rom_and_disk_elements_of_a_system)
 			"\t\t<disk name=\"spare\" status=\"nodump\" region=\"disks\" index=\"2\" writable=\"yes\"/>\n"
 			"\t\t<device_ref name=\"xmlromdev\"/>\n"
 			"\t\t<sound channels=\"0\"/>\n"
+			"\t\t<input players=\"0\">\n"
+			"\t\t</input>\n"
 			"\t\t<driver status=\"good\" emulation=\"good\" savestate=\"supported\"/>\n", body_of("xmlroms"));
 }
 
@@ -250,8 +252,6 @@ TEST(info_xml_document, spot_checks_over_every_entry)
 	EXPECT_NE("0\n", systems);
 	for (const char *element : { "driver", "sound", "input" })
 	{
-		if (std::string(element) == "input")
-			continue; // written with the input elements
 		EXPECT_EQ(systems, count(std::string("/vexo/machine[not(@isdevice)][count(") + element + ")=1]")) << element;
 	}
 	const std::string zn_roms = "/vexo/machine[not(@isdevice)][starts-with(@sourcefile, \"zn\") or @sourcefile=\"capcom.cpp\" or @sourcefile=\"acclaim.cpp\" or @sourcefile=\"taito.cpp\"]/rom";

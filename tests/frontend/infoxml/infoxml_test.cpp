@@ -133,6 +133,8 @@ TEST(info_xml_entries, carry_source_lineage_year_and_escaped_texts)
 			"\t\t<year>1995</year>\n"
 			"\t\t<manufacturer>Fixture</manufacturer>\n"
 			"\t\t<sound channels=\"0\"/>\n"
+			"\t\t<input players=\"0\">\n"
+			"\t\t</input>\n"
 			"\t\t<driver status=\"good\" emulation=\"good\" savestate=\"unsupported\"/>\n"
 			"\t</machine>\n", entry_of(xml, "xmlbios"));
 	// a BIOS root parent gives romof alone; the year may hold '?' and '+'
@@ -143,6 +145,8 @@ TEST(info_xml_entries, carry_source_lineage_year_and_escaped_texts)
 			"\t\t<manufacturer>Fixture &amp; Sons &lt;&quot;Quoted&quot;&gt; 'Apostrophe'</manufacturer>\n"
 			"\t\t<device_ref name=\"xmlpathdev\"/>\n"
 			"\t\t<sound channels=\"0\"/>\n"
+			"\t\t<input players=\"0\">\n"
+			"\t\t</input>\n"
 			"\t\t<driver status=\"preliminary\" emulation=\"good\" savestate=\"unsupported\"/>\n"
 			"\t</machine>\n", entry_of(xml, "xmlgame"));
 	// a year with a letter is left out; a path of backslashes gives its last piece
@@ -151,6 +155,8 @@ TEST(info_xml_entries, carry_source_lineage_year_and_escaped_texts)
 			"\t\t<description>Fixture Clone</description>\n"
 			"\t\t<manufacturer>Fixture</manufacturer>\n"
 			"\t\t<sound channels=\"0\"/>\n"
+			"\t\t<input players=\"0\">\n"
+			"\t\t</input>\n"
 			"\t\t<driver status=\"good\" emulation=\"good\" savestate=\"unsupported\"/>\n"
 			"\t</machine>\n", entry_of(xml, "xmlclone"));
 	// every "../" goes from a device's source path
@@ -232,8 +238,8 @@ TEST(info_xml_failure, a_configuration_that_throws_ends_the_listing)
 	EXPECT_EQ(3, status);
 	const std::string xml = captured.str();
 	EXPECT_EQ(0U, xml.find("<vexo build="));
-	EXPECT_EQ((std::vector<std::string>{ "xmlav", "xmlbios", "xmlclone", "xmldevs", "xmlfeat", "xmlgame", "xmlimperf", "xmlrambelow",
-			"xmlramlisted", "xmlromgp", "xmlrompar", "xmlroms" }), entry_names(xml));
+	EXPECT_EQ((std::vector<std::string>{ "xmlav", "xmlbios", "xmlclone", "xmldevs", "xmlfeat", "xmlgame", "xmlimperf", "xmlindip",
+			"xmlinjoy", "xmlinmixed", "xmlinpads", "xmlrambelow", "xmlramlisted", "xmlromgp", "xmlrompar", "xmlroms" }), entry_names(xml));
 	EXPECT_EQ("\t</machine>\n", xml.substr(xml.size() - 12));
 	EXPECT_EQ(std::string::npos, xml.find("</vexo>"));
 }
