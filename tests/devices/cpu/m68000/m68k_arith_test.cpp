@@ -15,7 +15,7 @@ using m68k_test::core;
 using m68k_test::logged_access;
 using m68k_test::m68k_rig;
 
-u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+using m68k_test::ccr;
 
 u32 size_field(int size) { return (size == 1) ? 0 : (size == 2) ? 1 : 2; }
 
@@ -43,15 +43,9 @@ struct alu_case
 
 std::vector<alu_case> read_alu_cases()
 {
-	std::string const path = std::string(m68k_test::program_directory) + "/m68k_alu_cases.txt";
-	std::ifstream file(path);
-	if (!file)
-		throw std::runtime_error("cannot read " + path);
-	std::vector<alu_case> cases;
-	alu_case c;
-	while (file >> c.op >> c.size >> std::hex >> c.s >> c.d >> c.ccr_in >> c.result >> c.ccr_out >> std::dec)
-		cases.push_back(c);
-	return cases;
+	return m68k_test::read_model_cases<alu_case>("m68k_alu_cases.txt", [] (std::istream &file, alu_case &c) {
+		return bool(file >> c.op >> c.size >> std::hex >> c.s >> c.d >> c.ccr_in >> c.result >> c.ccr_out >> std::dec);
+	});
 }
 
 // Runs one case as one instruction, the operands where its form takes them:

@@ -14,21 +14,15 @@ using m68k_test::core;
 using m68k_test::logged_access;
 using m68k_test::m68k_rig;
 
-u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+using m68k_test::ccr;
 
 struct bcd_case { std::string op; u32 s, d, ccr_in, result, ccr_out; int written; };
 
 std::vector<bcd_case> read_bcd_cases()
 {
-	std::string const path = std::string(m68k_test::program_directory) + "/m68k_bcd_cases.txt";
-	std::ifstream file(path);
-	if (!file)
-		throw std::runtime_error("cannot read " + path);
-	std::vector<bcd_case> cases;
-	bcd_case c;
-	while (file >> c.op >> std::hex >> c.s >> c.d >> c.ccr_in >> c.result >> c.ccr_out >> std::dec >> c.written)
-		cases.push_back(c);
-	return cases;
+	return m68k_test::read_model_cases<bcd_case>("m68k_bcd_cases.txt", [] (std::istream &file, bcd_case &c) {
+		return bool(file >> c.op >> std::hex >> c.s >> c.d >> c.ccr_in >> c.result >> c.ccr_out >> std::dec >> c.written);
+	});
 }
 
 // ABCD or SBCD -(A1),-(A0) with S at $3001 and D at $3101, or NBCD (A0) of S

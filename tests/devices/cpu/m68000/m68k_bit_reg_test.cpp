@@ -12,7 +12,7 @@ using m68k_test::core;
 using m68k_test::logged_access;
 using m68k_test::m68k_rig;
 
-u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+using m68k_test::ccr;
 
 const std::remove_reference_t<device_type> *const types[] = { &M68000, &SCC68070_TEST, &M68010, &M68020 };
 

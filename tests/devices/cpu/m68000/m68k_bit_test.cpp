@@ -11,7 +11,7 @@ using m68k_test::core;
 using m68k_test::logged_access;
 using m68k_test::m68k_rig;
 
-u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+using m68k_test::ccr;
 
 // the data accesses of the last instruction, the fetches left out
 std::vector<logged_access> data_accesses(const m68k_rig &rig)

@@ -12,21 +12,15 @@ namespace {
 using m68k_test::core;
 using m68k_test::m68k_rig;
 
-u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+using m68k_test::ccr;
 
 struct bound_case { std::string op; u32 reg, lower, upper, ccr_in, ccr_out; int trap; };
 
 std::vector<bound_case> read_bound_cases()
 {
-	std::string const path = std::string(m68k_test::program_directory) + "/m68k_bound_cases.txt";
-	std::ifstream file(path);
-	if (!file)
-		throw std::runtime_error("cannot read " + path);
-	std::vector<bound_case> cases;
-	bound_case c;
-	while (file >> c.op >> std::hex >> c.reg >> c.lower >> c.upper >> c.ccr_in >> c.ccr_out >> std::dec >> c.trap)
-		cases.push_back(c);
-	return cases;
+	return m68k_test::read_model_cases<bound_case>("m68k_bound_cases.txt", [] (std::istream &file, bound_case &c) {
+		return bool(file >> c.op >> std::hex >> c.reg >> c.lower >> c.upper >> c.ccr_in >> c.ccr_out >> std::dec >> c.trap);
+	});
 }
 
 void poke(m68k_rig &rig, offs_t a, int size, u32 v)

@@ -13,21 +13,15 @@ namespace {
 using m68k_test::core;
 using m68k_test::m68k_rig;
 
-u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+using m68k_test::ccr;
 
 struct div_case { std::string op; u32 divisor, high, low, ccr_in, quotient, remainder, ccr_out; int trap; };
 
 std::vector<div_case> read_div_cases()
 {
-	std::string const path = std::string(m68k_test::program_directory) + "/m68k_div_cases.txt";
-	std::ifstream file(path);
-	if (!file)
-		throw std::runtime_error("cannot read " + path);
-	std::vector<div_case> cases;
-	div_case c;
-	while (file >> c.op >> std::hex >> c.divisor >> c.high >> c.low >> c.ccr_in >> c.quotient >> c.remainder >> c.ccr_out >> std::dec >> c.trap)
-		cases.push_back(c);
-	return cases;
+	return m68k_test::read_model_cases<div_case>("m68k_div_cases.txt", [] (std::istream &file, div_case &c) {
+		return bool(file >> c.op >> std::hex >> c.divisor >> c.high >> c.low >> c.ccr_in >> c.quotient >> c.remainder >> c.ccr_out >> std::dec >> c.trap);
+	});
 }
 
 // DIVx.W (4,A0),D1 or DIVx.L (A0),D2:D1 (D1 the dividend and quotient, D2

@@ -14,7 +14,7 @@ using m68k_test::core;
 using m68k_test::logged_access;
 using m68k_test::m68k_rig;
 
-u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+using m68k_test::ccr;
 
 u32 size_mask(int size) { return (size == 4) ? 0xffffffffU : ((1U << (8 * size)) - 1); }
 
@@ -31,15 +31,9 @@ struct logic_case
 
 std::vector<logic_case> read_logic_cases()
 {
-	std::string const path = std::string(m68k_test::program_directory) + "/m68k_logic_cases.txt";
-	std::ifstream file(path);
-	if (!file)
-		throw std::runtime_error("cannot read " + path);
-	std::vector<logic_case> cases;
-	logic_case c;
-	while (file >> c.op >> c.size >> std::hex >> c.s >> c.d >> c.ccr_in >> c.result >> c.ccr_out >> std::dec)
-		cases.push_back(c);
-	return cases;
+	return m68k_test::read_model_cases<logic_case>("m68k_logic_cases.txt", [] (std::istream &file, logic_case &c) {
+		return bool(file >> c.op >> c.size >> std::hex >> c.s >> c.d >> c.ccr_in >> c.result >> c.ccr_out >> std::dec);
+	});
 }
 
 void poke(m68k_rig &rig, offs_t a, int size, u32 v)

@@ -13,21 +13,15 @@ namespace {
 using m68k_test::core;
 using m68k_test::m68k_rig;
 
-u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+using m68k_test::ccr;
 
 struct mul_case { std::string op; u32 s, d, ccr_in, low, high, ccr_out; };
 
 std::vector<mul_case> read_mul_cases()
 {
-	std::string const path = std::string(m68k_test::program_directory) + "/m68k_mul_cases.txt";
-	std::ifstream file(path);
-	if (!file)
-		throw std::runtime_error("cannot read " + path);
-	std::vector<mul_case> cases;
-	mul_case c;
-	while (file >> c.op >> std::hex >> c.s >> c.d >> c.ccr_in >> c.low >> c.high >> c.ccr_out >> std::dec)
-		cases.push_back(c);
-	return cases;
+	return m68k_test::read_model_cases<mul_case>("m68k_mul_cases.txt", [] (std::istream &file, mul_case &c) {
+		return bool(file >> c.op >> std::hex >> c.s >> c.d >> c.ccr_in >> c.low >> c.high >> c.ccr_out >> std::dec);
+	});
 }
 
 // MULx.W (4,A0),D1 or MULx.L (A0),D1 or (A0),D2:D1 with the source at $3004

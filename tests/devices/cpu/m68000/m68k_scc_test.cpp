@@ -16,7 +16,7 @@ using m68k_test::core;
 using m68k_test::logged_access;
 using m68k_test::m68k_rig;
 
-u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+using m68k_test::ccr;
 
 TEST(M68kScc, ConditionsOnADataRegisterEqualTheModel)
 {

@@ -15,7 +15,7 @@ using m68k_test::core;
 using m68k_test::m68k_rig;
 using m68k_test::opcode_row;
 
-u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+using m68k_test::ccr;
 
 const std::remove_reference_t<device_type> *const column_types[8] = {
 	&M68000, &SCC68070_TEST, &M68010, &M68020, &M68030, &M68040, &FSCPU32, &MCF5206E };

@@ -13,7 +13,7 @@ using m68k_test::core;
 using m68k_test::logged_access;
 using m68k_test::m68k_rig;
 
-u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+using m68k_test::ccr;
 
 // the (An) opcode of each operation
 u16 opcode_of(const std::string &op)
@@ -29,15 +29,9 @@ struct shift_case { std::string op; u32 s, ccr_in, result, ccr_out; };
 
 std::vector<shift_case> read_shift_cases()
 {
-	std::string const path = std::string(m68k_test::program_directory) + "/m68k_shift_cases.txt";
-	std::ifstream file(path);
-	if (!file)
-		throw std::runtime_error("cannot read " + path);
-	std::vector<shift_case> cases;
-	shift_case c;
-	while (file >> c.op >> std::hex >> c.s >> c.ccr_in >> c.result >> c.ccr_out >> std::dec)
-		cases.push_back(c);
-	return cases;
+	return m68k_test::read_model_cases<shift_case>("m68k_shift_cases.txt", [] (std::istream &file, shift_case &c) {
+		return bool(file >> c.op >> std::hex >> c.s >> c.ccr_in >> c.result >> c.ccr_out >> std::dec);
+	});
 }
 
 TEST(M68kShift, AgainstTheModel)

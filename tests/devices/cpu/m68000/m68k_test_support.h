@@ -9,8 +9,10 @@
 
 #include "emu_test_support.h"
 
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,9 @@ struct core : m68000_base_device
 	}
 };
 
+// the condition codes alone
+inline u32 ccr(m68000_base_device &cpu) { return core::get_sr(cpu) & 0x1f; }
+
 // one access of the recording bus, the address in bytes
 struct bus_access
 {
@@ -204,6 +209,22 @@ extern const char *const table_generator;
 // loads a program's bytes at 0
 void load_program(m68k_machine &m, const std::string &name);
 std::vector<u8> program_bytes(const std::string &name);
+
+// the cases a model wrote at build time into the program directory, each
+// one taken from the file by read(stream, case) until it fails
+template <class Case, class Read>
+std::vector<Case> read_model_cases(const std::string &name, Read read)
+{
+	std::string const path = std::string(program_directory) + "/" + name;
+	std::ifstream file(path);
+	if (!file)
+		throw std::runtime_error("cannot read " + path);
+	std::vector<Case> cases;
+	Case c;
+	while (read(file, c))
+		cases.push_back(c);
+	return cases;
+}
 
 } // namespace m68k_test
 
