@@ -17,12 +17,22 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 extern const game_driver driver_znbootbench;
 
 namespace vexo_bench {
+
+// a built program or BIOS image, empty when the build did not make it
+inline std::vector<u8> read_file(const std::string &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	return std::vector<u8>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
 
 // the loudest sample the sound manager has handed over
 class listening_osd : public emu_test::null_osd

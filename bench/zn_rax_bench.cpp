@@ -115,17 +115,11 @@ void BM_RaxPlainWordReads(benchmark::State &state)
 BENCHMARK(BM_RaxPlainWordReads);
 
 
-std::vector<u8> read_file(const std::string &path)
-{
-	std::ifstream file(path, std::ios::binary);
-	return std::vector<u8>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 // four little-endian bytes a word in, three big-endian bytes a word out
 std::vector<u8> program_words(const char *name)
 {
 #ifdef RAX_PROGRAM_DIR
-	std::vector<u8> const bytes = read_file(std::string(RAX_PROGRAM_DIR) + "/" + name);
+	std::vector<u8> const bytes = vexo_bench::read_file(std::string(RAX_PROGRAM_DIR) + "/" + name);
 #else
 	std::vector<u8> const bytes;
 	(void)name;
@@ -160,7 +154,7 @@ vexo_bench::zn_system::region_filler nbajamex_regions(const std::vector<u8> &boo
 void nbajamex_frame_loop(benchmark::State &state, bool dsp_held)
 {
 #ifdef VEXO_ZN_BIOS_DIR
-	std::vector<u8> const bios = read_file(std::string(VEXO_ZN_BIOS_DIR) + "/nbajamex.bin");
+	std::vector<u8> const bios = vexo_bench::read_file(std::string(VEXO_ZN_BIOS_DIR) + "/nbajamex.bin");
 #else
 	std::vector<u8> const bios;
 #endif

@@ -44,15 +44,9 @@ constexpr u32 WAVE_BLOCK = 0x100;
 constexpr u32 SAMPLE_BYTES = 0x400000;
 constexpr int AUDIBLE_PEAK = 1000;
 
-std::vector<u8> read_file(const std::string &path)
-{
-	std::ifstream file(path, std::ios::binary);
-	return std::vector<u8>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 std::vector<u8> bench_file(const char *dir, const char *name)
 {
-	return dir ? read_file(std::string(dir) + "/" + name) : std::vector<u8>();
+	return dir ? vexo_bench::read_file(std::string(dir) + "/" + name) : std::vector<u8>();
 }
 
 #ifdef VEXO_ZN_BIOS_DIR
