@@ -1,4 +1,4 @@
-// MULU.W and MULS.W from memory and MULL: one template over the opcode row.
+// MULU.W, MULS.W and MULL: one template over the opcode row.
 // The cost is the row's alone, so the host multiplies. Included by
 // m68kops_mul.cpp, which instantiates it.
 #ifndef VEXO_DEVICES_CPU_M68000_M68KOPS_MUL_H
@@ -14,7 +14,6 @@ void m68000_base_device::m68k_op_mul()
 	constexpr bool ea_reg_fixed = (Mask & 7) == 7;
 	constexpr int ea = m68ki_ea_mode((Match >> 3) & 7, Match & 7, ea_reg_fixed, long_form ? 4 : 2);
 	u32 const ea_reg = ea_reg_fixed ? (Match & 7) : (m_ir & 7);
-	m_flag_c = 0;
 	if constexpr (!long_form)
 	{
 		// bit 8: signed
@@ -25,13 +24,15 @@ void m68000_base_device::m68k_op_mul()
 		dn = r;
 		m_flag_n = m68k_flags::n_of<4>(r);
 		m_flag_notz = r;
-		m_flag_v = 0;
+		m_flag_v = m_flag_c = 0;
 		return;
 	}
 
 	// Dl in bits 14-12, signed in 11, the 64-bit product in 10, Dh in 2-0
 	u32 const extension = m68ki_read_imm_16();
 	u32 const s = m68ki_read_ea<4, ea>(ea_reg);
+	// C only once the source is read: an address error leaves the flags
+	m_flag_c = 0;
 	u32 &dl = m_da_regs[(extension >> 12) & 7];
 	bool const is_signed = extension & 0x800;
 	u64 const product = is_signed ? u64(s64(s32(s)) * s64(s32(dl))) : u64(s) * dl;

@@ -25,44 +25,51 @@ std::vector<mul_case> read_mul_cases()
 }
 
 // MULx.W (4,A0),D1 or MULx.L (A0),D1 or (A0),D2:D1 with the source at $3004
-// or $3000; D2 starts as $a5a5a5a5
-void run_case(m68k_rig &rig, const mul_case &c)
+// or $3000, or with register the same from D3 (its upper word not the
+// source's); D2 starts as $a5a5a5a5
+void run_case(m68k_rig &rig, const mul_case &c, bool register_source)
 {
 	m68000_base_device &cpu = rig.cpu();
 	u32 *const r = core::da_regs(cpu);
 	bool const is_signed = c.op.starts_with("muls");
+	bool const word = c.op.ends_with("_w");
 	r[1] = c.d;
 	r[2] = 0xa5a5a5a5;
+	r[3] = word ? (c.s | (~c.d << 16)) : c.s;
 	r[8] = 0x3000;
 	core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
-	if (c.op.ends_with("_w"))
+	if (word)
 	{
 		rig.poke16(0x3004, u16(c.s));
-		rig.exec({ u16(is_signed ? 0xc3e8 : 0xc2e8), 0x0004 });
+		if (register_source)
+			rig.exec({ u16(is_signed ? 0xc3c3 : 0xc2c3) });
+		else
+			rig.exec({ u16(is_signed ? 0xc3e8 : 0xc2e8), 0x0004 });
 		return;
 	}
 	rig.poke32(0x3000, c.s);
 	u16 const extension = u16(0x1000 | (is_signed ? 0x800 : 0) | (c.op.ends_with("64") ? 0x400 : 0) | 2);
-	rig.exec({ 0x4c10, extension });
+	rig.exec({ u16(register_source ? 0x4c03 : 0x4c10), extension });
 }
 
 TEST(M68kMul, AgainstTheModelAndTheHost)
 {
 	std::vector<mul_case> const cases = read_mul_cases();
 	ASSERT_GT(cases.size(), 5000U);
-	for (device_type type : { std::cref(M68000), std::cref(M68020), std::cref(MCF5206E) })
+	int failures = 0;
+	for (device_type type : { std::cref(M68000), std::cref(SCC68070_TEST), std::cref(M68010), std::cref(M68020), std::cref(MCF5206E) })
+	for (bool const register_source : { false, true })
 	{
 		m68k_rig rig(type);
 		rig.logging = false;
 		m68000_base_device &cpu = rig.cpu();
 		u32 *const r = core::da_regs(cpu);
-		int failures = 0;
 		for (const mul_case &c : cases)
 		{
 			bool const word = c.op.ends_with("_w");
-			if (!word && (type == M68000))
+			if (!word && !(type == M68020) && !(type == MCF5206E))
 				continue;
-			run_case(rig, c);
+			run_case(rig, c, register_source);
 			bool const wide = c.op.ends_with("64");
 			u32 const high = wide ? r[2] : 0;
 			bool fault = (r[1] != c.low) || (high != c.high) || (ccr(cpu) != c.ccr_out) || (!wide && (r[2] != 0xa5a5a5a5));
@@ -78,7 +85,7 @@ TEST(M68kMul, AgainstTheModelAndTheHost)
 			}
 			if (fault)
 			{
-				ADD_FAILURE() << cpu.shortname() << " " << c.op << std::hex << " s " << c.s << " d " << c.d << ": got " << r[2]
+				ADD_FAILURE() << cpu.shortname() << (register_source ? " register " : " ") << c.op << std::hex << " s " << c.s << " d " << c.d << ": got " << r[2]
 						<< ":" << r[1] << " ccr " << ccr(cpu) << ", model " << c.high << ":" << c.low << " ccr " << c.ccr_out;
 				if (++failures > 20)
 					return;
@@ -109,14 +116,18 @@ TEST(M68kMul, WordEdgeCases)
 		EXPECT_EQ(e.result, r[1]);
 		EXPECT_EQ(e.ccr_out, ccr(cpu));
 	}
-	// an odd word source: refused on the 68000 group with D1 and the flags kept
-	r[1] = 3;
-	rig.poke16(0x3005, 0x0101);
-	core::set_sr_noint(cpu, 0x2700);
-	rig.exec({ 0xc2e8, 0x0005 });
-	EXPECT_EQ(3U, r[1]);
-	EXPECT_EQ(0x3005U, core::aerr_address(cpu));
-	EXPECT_EQ(0U, ccr(cpu));
+	// an odd word source: refused on the 68000 group with D1 and the flags
+	// kept, C among them
+	for (u32 const ccr_in : { 0x00U, 0x03U, 0x1fU })
+	{
+		r[1] = 3;
+		rig.poke16(0x3005, 0x0101);
+		core::set_sr_noint(cpu, 0x2700 | ccr_in);
+		rig.exec({ 0xc2e8, 0x0005 });
+		EXPECT_EQ(3U, r[1]);
+		EXPECT_EQ(0x3005U, core::aerr_address(cpu));
+		EXPECT_EQ(ccr_in, ccr(cpu));
+	}
 	// MULU.W (d16,PC),D0 at an odd address: the two bytes there on every type
 	for (device_type type : { std::cref(M68000), std::cref(SCC68070_TEST), std::cref(M68010), std::cref(M68020), std::cref(MCF5206E) })
 	{
@@ -135,10 +146,12 @@ TEST(M68kMul, WordEdgeCases)
 
 TEST(M68kMul, ChargeIndependentOfTheOperands)
 {
-	// MULU.W ($3010).L,D0 and MULS.L ($3010).L,D1 over operands of every weight
-	struct cost { device_type type; int mulu_w, mull; };
-	const cost costs[] = { { M68000, 66, 0 }, { SCC68070_TEST, 88, 0 }, { M68010, 42, 0 }, { M68020, 31, 47 },
-		{ M68030, 31, 47 }, { M68040, 31, 47 }, { FSCPU32, 31, 47 }, { MCF5206E, 27, 43 } };
+	// MULU.W ($3010).L,D0, MULS.W D1,D0, MULS.L ($3010).L,D1 and MULU.L
+	// D0,D2:D1 over operands of every weight
+	struct cost { device_type type; int mulu_w, muls_w_reg, mull, mull_reg; };
+	const cost costs[] = { { M68000, 66, 54, 0, 0 }, { SCC68070_TEST, 88, 76, 0, 0 }, { M68010, 42, 32, 0, 0 },
+		{ M68020, 31, 27, 47, 43 }, { M68030, 31, 27, 47, 43 }, { M68040, 31, 27, 47, 43 }, { FSCPU32, 31, 27, 47, 43 },
+		{ MCF5206E, 27, 27, 43, 43 } };
 	for (const cost &c : costs)
 	{
 		m68k_rig rig(c.type);
@@ -151,9 +164,14 @@ TEST(M68kMul, ChargeIndependentOfTheOperands)
 			rig.poke32(0x3010, v * 3);
 			core::set_sr_noint(cpu, 0x2700);
 			EXPECT_EQ(c.mulu_w, rig.exec({ 0xc0f9, 0x0000, 0x3010 }));
+			core::da_regs(cpu)[0] = v;
+			core::da_regs(cpu)[1] = ~v;
+			EXPECT_EQ(c.muls_w_reg, rig.exec({ 0xc1c1 }));
 			if (c.mull)
 			{
 				EXPECT_EQ(c.mull, rig.exec({ 0x4c39, 0x1c01, 0x0000, 0x3010 }));
+				core::da_regs(cpu)[0] = v;
+				EXPECT_EQ(c.mull_reg, rig.exec({ 0x4c00, 0x1402 }));
 			}
 		}
 	}
@@ -193,13 +211,33 @@ TEST(M68kMul, LongForms)
 	rig.exec({ 0x4c18, 0x3403 });
 	EXPECT_EQ(0x00060000U, r[3]);
 	EXPECT_EQ(0x3004U, r[8]);
-	// MULL has no row before the 68020
-	for (device_type type : { std::cref(M68000), std::cref(M68010) })
+	// MULL has no row before the 68020, in its memory, immediate and
+	// register forms
+	for (device_type type : { std::cref(M68000), std::cref(SCC68070_TEST), std::cref(M68010) })
 	{
 		m68k_rig rig2(type);
 		rig2.exec({ 0x4c3c, 0x0000, 0x0000, 0x0001 });
 		EXPECT_EQ(rig2.sled() + 0x100 * 4, core::pc(rig2.cpu()));
+		for (u16 const word : { u16(0x4c00), u16(0x4c07), u16(0x4c3a) })
+		{
+			core::set_sr_noint(rig2.cpu(), 0x2700);
+			rig2.exec({ word, 0x1000, 0x0000 });
+			EXPECT_EQ(rig2.sled() + 0x100 * 4, core::pc(rig2.cpu())) << std::hex << word;
+		}
 	}
+	// MULS.L D3,D0:D0 from the register form: D0 keeps the low half
+	r[0] = 0x00010003;
+	r[3] = 0xfffe0000;
+	core::set_sr_noint(cpu, 0x2700);
+	EXPECT_EQ(43, rig.exec({ 0x4c03, 0x0c00 }));
+	EXPECT_EQ(0xfffa0000U, r[0]);
+	EXPECT_EQ(0x08U, ccr(cpu));
+	// MULS.L (d16,PC),D1: the long 16 past the displacement word
+	r[1] = 3;
+	rig.poke32(m68k_rig::CODE + 0x14, 0xfffffffe);
+	EXPECT_EQ(48, rig.exec({ 0x4c3a, 0x1801, 0x0010 }));
+	EXPECT_EQ(0xfffffffaU, r[1]);
+	EXPECT_EQ(m68k_rig::CODE + 6, core::pc(cpu));
 }
 
 } // anonymous namespace
