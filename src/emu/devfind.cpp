@@ -7,6 +7,7 @@
 #include "romentry.h"
 
 #include "osdcore.h"
+#include "strformat.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -215,4 +216,9 @@ address_space *finder_base::find_addrspace(int spacenum, u8 width, bool required
 		return nullptr;
 	}
 	return &space;
+}
+
+std::string finder_array_tag(const char *format, unsigned index)
+{
+	return util::string_format(format, index);
 }

@@ -8,6 +8,7 @@
 
 #include "coretypes.h"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -302,5 +303,56 @@ private:
 
 template <typename PointerType> using optional_shared_ptr = shared_ptr_finder<PointerType, false>;
 template <typename PointerType> using required_shared_ptr = shared_ptr_finder<PointerType, true>;
+
+
+// the tag of an array finder's element: format given index, printf-style ("rombank%u")
+std::string finder_array_tag(const char *format, unsigned index);
+
+// Count finders of one kind whose tags are made from one format: element i
+// takes index i + 1 ("cat702_%u" names "cat702_1" and "cat702_2"). The array
+// owns the formatted texts; arguments after the format go to every element.
+template <class FinderClass, unsigned Count>
+class object_array_finder
+{
+public:
+	template <typename... Params>
+	object_array_finder(device_t &base, const char *format, const Params &...args)
+		: object_array_finder(std::make_integer_sequence<unsigned, Count>(), base, format, args...)
+	{
+	}
+
+	static constexpr unsigned size() noexcept { return Count; }
+	FinderClass &operator[](unsigned index) noexcept { return m_array[index]; }
+	const FinderClass &operator[](unsigned index) const noexcept { return m_array[index]; }
+	auto begin() noexcept { return m_array.begin(); }
+	auto end() noexcept { return m_array.end(); }
+	auto begin() const noexcept { return m_array.begin(); }
+	auto end() const noexcept { return m_array.end(); }
+	const char *tag(unsigned index) const noexcept { return m_tag[index].c_str(); }
+
+private:
+	template <unsigned... Index, typename... Params>
+	object_array_finder(std::integer_sequence<unsigned, Index...>, device_t &base, const char *format, const Params &...args)
+		: m_tag{ { finder_array_tag(format, Index + 1)... } }
+		, m_array{ { FinderClass(base, m_tag[Index].c_str(), args...)... } }
+	{
+	}
+
+	const std::array<std::string, Count> m_tag;
+	std::array<FinderClass, Count> m_array;
+};
+
+template <class DeviceClass, unsigned Count> using optional_device_array = object_array_finder<optional_device<DeviceClass>, Count>;
+template <class DeviceClass, unsigned Count> using required_device_array = object_array_finder<required_device<DeviceClass>, Count>;
+template <unsigned Count> using optional_memory_region_array = object_array_finder<optional_memory_region, Count>;
+template <unsigned Count> using required_memory_region_array = object_array_finder<required_memory_region, Count>;
+template <unsigned Count> using optional_memory_bank_array = object_array_finder<optional_memory_bank, Count>;
+template <unsigned Count> using required_memory_bank_array = object_array_finder<required_memory_bank, Count>;
+template <unsigned Count> using optional_ioport_array = object_array_finder<optional_ioport, Count>;
+template <unsigned Count> using required_ioport_array = object_array_finder<required_ioport, Count>;
+template <typename PointerType, unsigned Count> using optional_region_ptr_array = object_array_finder<optional_region_ptr<PointerType>, Count>;
+template <typename PointerType, unsigned Count> using required_region_ptr_array = object_array_finder<required_region_ptr<PointerType>, Count>;
+template <typename PointerType, unsigned Count> using optional_shared_ptr_array = object_array_finder<optional_shared_ptr<PointerType>, Count>;
+template <typename PointerType, unsigned Count> using required_shared_ptr_array = object_array_finder<required_shared_ptr<PointerType>, Count>;
 
 #endif // VEXO_EMU_DEVFIND_H

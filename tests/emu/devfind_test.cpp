@@ -72,6 +72,25 @@ private:
 
 DEFINE_DEVICE_TYPE(TEST_MEMORY, memory_device, "test_memory", "Test Memory Device")
 
+DECLARE_DEVICE_TYPE(TEST_FINDER_ARRAY, array_device)
+
+// Two required devices beside it, named from one format.
+class array_device : public device_t
+{
+public:
+	array_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, TEST_FINDER_ARRAY, tag, owner, clock)
+	{
+	}
+
+	required_device_array<memory_device, 2> units{ *this, "^unit%u" };
+
+protected:
+	void device_start() override { }
+};
+
+DEFINE_DEVICE_TYPE(TEST_FINDER_ARRAY, array_device, "test_finder_array", "Test Finder Array Device")
+
 // Runs one finder the way validation or resolution does, with the output captured.
 struct run
 {
@@ -97,6 +116,18 @@ mini_machine finder_machine(std::function<void (finder_device &)> aim = nullptr)
 		config.device_add("mem", TEST_MEMORY, 0);
 		if (aim)
 			aim(device);
+	});
+}
+
+// the array device beside "unit1" and, when second, "unit2"
+mini_machine array_machine(bool second)
+{
+	return mini_machine([second] (machine_config &config, device_t &)
+	{
+		config.device_add("dev", TEST_FINDER_ARRAY, 0);
+		config.device_add("unit1", TEST_MEMORY, 0);
+		if (second)
+			config.device_add("unit2", TEST_MEMORY, 0);
 	});
 }
 
@@ -378,4 +409,65 @@ TEST(DeviceFinders, MissingRequiredObjectStopsTheStart)
 	}
 	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("Required device ':nothere' not found\n"));
 	EXPECT_FALSE(device.started());
+}
+
+TEST(DeviceFinders, ArraysNameTheirElementsFromOne)
+{
+	mini_machine m = finder_machine();
+	auto &device = m.device<finder_device>("dev");
+	m.machine().memory().region_alloc(":dev:rgn1", 0x100, 2, ENDIANNESS_LITTLE);
+	m.machine().memory().region_alloc(":dev:rgn2", 0x200, 2, ENDIANNESS_LITTLE);
+
+	// the format may go before the array does; every element gets the length
+	std::string format("rgn%u");
+	optional_region_ptr_array<u16, 3> regions(device, format.c_str(), std::size_t(0x80));
+	format.assign(40, 'x');
+	EXPECT_EQ(3U, regions.size());
+	EXPECT_STREQ("rgn1", regions.tag(0));
+	EXPECT_STREQ("rgn2", regions[1].finder_tag());
+	EXPECT_STREQ("rgn3", regions[2].finder_tag());
+
+	run const first = find(regions[0], false);
+	EXPECT_TRUE(first.result);
+	EXPECT_EQ(0x80U, regions[0].length());
+	run const wrong_size = find(regions[1], false);
+	EXPECT_TRUE(wrong_size.result);
+	EXPECT_EQ(nullptr, regions[1].target());
+	EXPECT_EQ("", wrong_size.warnings);
+	run const missing = find(regions[2], false);
+	EXPECT_EQ("Optional memory region ':dev:rgn3' not found\n", missing.verbose);
+
+	unsigned found = 0;
+	for (auto const &region : regions)
+		found += region.found() ? 1 : 0;
+	EXPECT_EQ(1U, found);
+}
+
+TEST(DeviceFinders, RequiredArrayResolvesEachElementAtStart)
+{
+	struct scenario { bool second; const char *error; };
+	for (scenario const &c : { scenario{ true, "" }, scenario{ false, "Required device ':unit2' not found\n" } })
+	{
+		SCOPED_TRACE(c.second);
+		vexo_test::expected_fatal_errors quiet;
+		mini_machine m = array_machine(c.second);
+		auto &device = m.device<array_device>("dev");
+		osd_output_capture capture;
+		bool started = true;
+		try
+		{
+			m.start();
+		}
+		catch (const emu_fatalerror &)
+		{
+			started = false;
+		}
+		EXPECT_EQ(c.second, started);
+		EXPECT_EQ(c.error, capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_EQ(&m.device("unit1"), device.units[0].target());
+		if (c.second)
+		{
+			EXPECT_EQ(&m.device("unit2"), device.units[1].target());
+		}
+	}
 }
