@@ -9,10 +9,6 @@ void m68000_base_device::x4afc_illegal_071234fc()
 	m68ki_exception_illegal();
 }
 
-void m68000_base_device::x4e71_nop_071234fc()
-{
-}
-
 void m68000_base_device::x4e72_stop_071234fc()
 {
 	if (!m_flag_s)

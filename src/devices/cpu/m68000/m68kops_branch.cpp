@@ -1,5 +1,5 @@
-// Bcc.W, BRA.L, BSR.L and Bcc.L, DBF, and Scc: the conditional changes of
-// flow and the set-on-condition stores.
+// Bcc, BRA and BSR at every displacement size, DBcc, TRAPF and Scc: the
+// conditional changes of flow and the set-on-condition stores.
 #include "cpu/m68000/m68kcpu.h"
 #include "cpu/m68000/m68kops.h"
 #include "cpu/m68000/m68kops_cond.h"
@@ -8,17 +8,39 @@ template <u32 Match, u32 Mask, u32 Columns>
 void m68000_base_device::m68k_op_branch()
 {
 	constexpr u32 cond = (Match >> 8) & 15;
-	if constexpr ((Match & 0xf0ff) == 0x6000)
+	// the displacement in the opcode's low byte; before the 68020 a byte of
+	// 0xff is one too (-1, to an odd address), served by rows of their own
+	constexpr bool byte_form = ((Match & 0xf000) == 0x6000)
+			&& ((Mask == 0xff00) || (((Match & 0xff) == 0xff) && !(Columns & ~0x07U)));
+	if constexpr (byte_form)
 	{
-		if (m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+		// codes 0 and 1 are BRA and BSR here, both unconditional
+		if ((cond < 2) || m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+		{
+			m_tracing |= m_flag_t0;
+			if constexpr (cond == 1)
+				m68ki_push_32(m_pc);
+			m_pc += u32(s8(m_ir));
+		}
+		else
+		{
+			m_icount -= m_cyc_bcc_b_not_taken;
+		}
+	}
+	else if constexpr ((Match & 0xf0ff) == 0x6000)
+	{
+		if ((cond < 2) || m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
 		{
 			u32 const base = m_pc;
 			u32 const offset = m68ki_read_imm_16();
 			m_tracing |= m_flag_t0;
+			if constexpr (cond == 1)
+				m68ki_push_32(m_pc);
 			m_pc = base + u32(s16(offset));
 		}
 		else
 		{
+			// stepped over unread
 			m_pc += 2;
 			m_icount -= m_cyc_bcc_w_not_taken;
 		}
@@ -40,8 +62,17 @@ void m68000_base_device::m68k_op_branch()
 			m_pc += 4;
 		}
 	}
-	else if constexpr (Match == 0x51c8)
+	else if constexpr ((Match & 0xf0f8) == 0x50c8)
 	{
+		// a true condition steps over the displacement unread; DBT always does
+		if constexpr (cond != 1)
+		{
+			if (m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+			{
+				m_pc += 2;
+				return;
+			}
+		}
 		u32 &dn = m_da_regs[m_ir & 7];
 		u32 const count = (dn - 1) & 0xffff;
 		dn = (dn & 0xffff0000) | count;
@@ -58,6 +89,11 @@ void m68000_base_device::m68k_op_branch()
 			m_pc += 2;
 			m_icount -= m_cyc_dbcc_false_expired;
 		}
+	}
+	else if constexpr ((Match == 0x51fa) || (Match == 0x51fb) || (Match == 0x51fc))
+	{
+		// TRAPF never traps: its operand word or long is stepped over unread
+		m_pc += ((Match & 7) == 2) ? 2 : ((Match & 7) == 3) ? 4 : 0;
 	}
 	else if constexpr ((Match & 0xf0c0) == 0x50c0)
 	{
@@ -103,7 +139,23 @@ void m68000_base_device::m68k_op_branch()
 #define M68K_FAMILY_ble
 #define M68K_FAMILY_bra
 #define M68K_FAMILY_bsr
+#define M68K_FAMILY_dbt
 #define M68K_FAMILY_dbf
+#define M68K_FAMILY_dbhi
+#define M68K_FAMILY_dbls
+#define M68K_FAMILY_dbcc
+#define M68K_FAMILY_dbcs
+#define M68K_FAMILY_dbne
+#define M68K_FAMILY_dbeq
+#define M68K_FAMILY_dbvc
+#define M68K_FAMILY_dbvs
+#define M68K_FAMILY_dbpl
+#define M68K_FAMILY_dbmi
+#define M68K_FAMILY_dbge
+#define M68K_FAMILY_dblt
+#define M68K_FAMILY_dbgt
+#define M68K_FAMILY_dble
+#define M68K_FAMILY_trapf
 #define M68K_FAMILY_st
 #define M68K_FAMILY_sf
 #define M68K_FAMILY_shi

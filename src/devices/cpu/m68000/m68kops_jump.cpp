@@ -1,5 +1,4 @@
-// JMP and JSR to an absolute long, indexed or PC-indexed address, LEA and
-// PEA, LINK and RTR.
+// JMP and JSR, RTS, RTD, RTR and NOP, LEA and PEA, and LINK.
 #include "cpu/m68000/m68kcpu.h"
 #include "cpu/m68000/m68kops.h"
 
@@ -7,7 +6,28 @@ template <u32 Match, u32 Mask, u32 Columns>
 void m68000_base_device::m68k_op_jump()
 {
 	u32 &a7 = m_da_regs[15];
-	if constexpr (Match == 0x4e77)
+	if constexpr (Match == 0x4e71)
+	{
+		// NOP: a change of flow as far as the trace is concerned
+		m_tracing |= m_flag_t0;
+	}
+	else if constexpr ((Match == 0x4e75) || (Match == 0x4e74))
+	{
+		// the pull steps A7 before its read; RTD's displacement follows the
+		// opcode and is added to the stepped A7 once the address is in
+		if constexpr (Match == 0x4e75)
+			m_tracing |= m_flag_t0;
+		u32 const pc_at = a7;
+		a7 += 4;
+		u32 const target = m68ki_read_32_fc(pc_at, m_flag_s | 1);
+		if constexpr (Match == 0x4e74)
+		{
+			m_tracing |= m_flag_t0;
+			a7 += u32(s16(m68ki_read_imm_16()));
+		}
+		m_pc = target;
+	}
+	else if constexpr (Match == 0x4e77)
 	{
 		// each pull steps A7 before its read; only the CCR comes back
 		m_tracing |= m_flag_t0;
@@ -77,4 +97,7 @@ void m68000_base_device::m68k_op_jump()
 #define M68K_FAMILY_pea
 #define M68K_FAMILY_link
 #define M68K_FAMILY_rtr
+#define M68K_FAMILY_rts
+#define M68K_FAMILY_rtd
+#define M68K_FAMILY_nop
 #include "m68k_handler_rows.ipp"

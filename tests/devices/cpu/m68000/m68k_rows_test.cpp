@@ -135,20 +135,39 @@ int trap_vector(const std::string &name, u16 word)
 }
 
 // where a row's word continues with every flag clear and the test's
-// extension words (displacements 0 and 0x00000010): the branches taken there
-// go to their displacement, the rest run on past their words
+// extension words (displacements 0 and 0x00000010, a displacement byte of 3):
+// the branches taken there go to their displacement, the rest run on past
+// the words their path consumes
 u32 branch_target(const std::string &name, u32 length)
 {
 	std::string const mnemonic = name.substr(6, name.find('_', 6) - 6);
 	static const std::set<std::string> taken = { "bra", "bsr", "bhi", "bcc", "bne", "bvc", "bpl", "bge", "bgt" };
-	if ((name[1] == '6') && taken.count(mnemonic))
-		return m68k_rig::CODE + 2 + (name.substr(3, 2) == "ff" ? 0x10 : 0);
-	// JMP and JSR to 0x00000010, to (0,A3,D0.w) with A3 0x3000 and D0 0, and to
-	// their extension word; RTR and RTE to the PC placed on the stack
+	if ((name[1] == '6') && (mnemonic[0] == 'b'))
+	{
+		// a byte displacement: the row's free low byte 3, or 0xff (-1) before the 68020
+		bool const byte = name.ends_with("_b_071234fc") || name.ends_with("_l_071");
+		u32 const displacement = !byte ? (name.substr(3, 2) == "ff" ? 0x10 : 0) : name.ends_with("_l_071") ? u32(-1) : 3;
+		if (taken.count(mnemonic))
+			return m68k_rig::CODE + 2 + displacement;
+		return m68k_rig::CODE + (byte ? 2 : length);
+	}
+	// JMP and JSR to 0x00000010, to (A3) and (0,A3) and (0,A3,D0.w) with A3
+	// 0x3000 and D0 0, to (0).W and to their extension word
 	if ((mnemonic == "jmp") || (mnemonic == "jsr"))
-		return name.ends_with("_al_071234fc") ? 0x10 : name.ends_with("_ix_071234fc") ? 0x3000 : m68k_rig::CODE + 2;
+	{
+		if (name.ends_with("_al_071234fc"))
+			return 0x10;
+		if (name.ends_with("_aw_071234fc"))
+			return 0;
+		if (name.ends_with("_pcdi_071234fc") || name.ends_with("_pcix_071234fc"))
+			return m68k_rig::CODE + 2;
+		return 0x3000;
+	}
+	// RTR and RTE to the PC placed on the stack, RTS and RTD to the long at A7
 	if ((mnemonic == "rtr") || (mnemonic == "rte"))
 		return 0x2000;
+	if ((mnemonic == "rts") || (mnemonic == "rtd"))
+		return 0;
 	return m68k_rig::CODE + length;
 }
 
