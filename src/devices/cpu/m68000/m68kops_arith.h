@@ -27,6 +27,7 @@ struct form
 	op operation;
 	int size;
 	bool extend;       // ADDX, SUBX, NEGX: X joins in and Z only clears
+	bool extend_memory; // ADDX and SUBX -(Ay),-(Ax)
 	bool to_address;   // ADDA, SUBA, CMPA
 	bool immediate;    // ADDI, SUBI, CMPI
 	bool quick;        // ADDQ, SUBQ
@@ -51,9 +52,11 @@ constexpr form decode(u32 match)
 		else
 		{
 			f.size = field_size(opmode & 3);
-			f.extend = (opmode & 4) && (((match >> 3) & 7) == 1);
+			// bits 5-3 of 0 or 1 make ADDX and SUBX Dy,Dx or -(Ay),-(Ax)
+			f.extend = (opmode & 4) && (((match >> 3) & 7) <= 1) && (line != 0xb);
+			f.extend_memory = f.extend && (((match >> 3) & 7) == 1);
 			f.to_memory = (opmode & 4) && !f.extend;
-			f.to_register = !(opmode & 4) && (line != 0xb);
+			f.to_register = (!(opmode & 4) && (line != 0xb)) || (f.extend && !f.extend_memory);
 		}
 		break;
 	case 0x0:
@@ -128,11 +131,18 @@ void m68000_base_device::m68k_op_arith()
 	// the instruction stream's order: immediate first, then the EA's words
 	u32 s = 0, d = 0;
 	[[maybe_unused]] u32 address = 0;
-	if constexpr (f.extend && (f.operation != op::NEG))
+	if constexpr (f.extend_memory)
 	{
-		s = m68ki_read_ea<size, EA_PD>(ea_reg);
+		// a byte step of A7 is 2, for either operand
+		constexpr int src = ((size == 1) && ea_reg_fixed && ((Match & 7) == 7)) ? EA_PD7 : EA_PD;
 		constexpr int dst = ((size == 1) && (((Mask >> 9) & 7) == 7) && (((Match >> 9) & 7) == 7)) ? EA_PD7 : EA_PD;
+		s = m68ki_read_ea<size, src>(ea_reg);
 		address = m68ki_ea_address<size, dst>(reg);
+	}
+	else if constexpr (f.extend && (f.operation != op::NEG))
+	{
+		s = m_da_regs[ea_reg] & mask;
+		d = m_da_regs[reg] & mask;
 	}
 	else if constexpr (f.to_memory || f.immediate)
 	{
@@ -155,7 +165,7 @@ void m68000_base_device::m68k_op_arith()
 		d = m_da_regs[reg] & mask;
 	}
 
-	constexpr bool rmw = (f.to_memory && (ea != EA_D)) || f.extend;
+	constexpr bool rmw = (f.to_memory && (ea != EA_D)) || f.extend_memory;
 	if constexpr (rmw)
 		d = m68ki_read_data<size>(address);
 

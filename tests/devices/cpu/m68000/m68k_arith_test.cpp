@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -168,6 +169,116 @@ TEST(M68kArith, ExtendedMemoryFormsStepBothRegisters)
 		EXPECT_EQ(0x3200U, r[8]);
 		EXPECT_EQ(0x3300U, r[15]);
 		EXPECT_EQ((opcode == 0xdf08) ? 0x06 : 0x04, rig.peek8(0x3300));
+	}
+	// -(A7),-(A0): A7 by 2 and A0 by 1; -(A7),-(A7): the byte at A7 - 2 into
+	// the one at A7 - 4, A7 by 4 in all
+	struct a7_case { u16 opcode; u32 a0_after, a7_after; offs_t at; u8 result; };
+	const a7_case a7_cases[] = {
+		{ 0xd10f, 0x31ff, 0x32fe, 0x31ff, 0x0b }, { 0x910f, 0x31ff, 0x32fe, 0x31ff, 0x07 },
+		{ 0xdf0f, 0x3200, 0x32fc, 0x32fc, 0x09 }, { 0x9f0f, 0x3200, 0x32fc, 0x32fc, 0x05 },
+	};
+	for (const a7_case &c : a7_cases)
+	{
+		SCOPED_TRACE(testing::Message() << std::hex << c.opcode);
+		r[8] = 0x3200;
+		r[15] = 0x3300;
+		rig.poke8(0x31ff, 0x09);
+		rig.poke8(0x32fe, 0x01);
+		rig.poke8(0x32fc, 0x07);
+		core::set_sr_noint(cpu, 0x2710);
+		rig.exec({ c.opcode });
+		EXPECT_EQ(c.a0_after, r[8]);
+		EXPECT_EQ(c.a7_after, r[15]);
+		EXPECT_EQ(c.result, rig.peek8(c.at));
+	}
+}
+
+// the read-modify-write forms of this family show their flags at the write
+TEST(M68kArith, FlagsBeforeTheWrite)
+{
+	struct rmw { const char *what; std::vector<u16> words; u8 before, after; u32 sr_at_write; };
+	const rmw cases[] = {
+		{ "NEG.B (A0)", { 0x4410 }, 0x01, 0xff, 0x2719 },
+		{ "NEGX.B (2,A0)", { 0x4028, 0x0002 }, 0x00, 0x00, 0x2704 },
+		{ "NEG.B (0x3000).W", { 0x4438, 0x3000 }, 0x80, 0x80, 0x271b },
+		{ "ADDX.B -(A1),-(A0)", { 0xd109 }, 0xff, 0x00, 0x2715 },
+		{ "SUBX.B -(A1),-(A0)", { 0x9109 }, 0x00, 0xff, 0x2719 },
+	};
+	for (const rmw &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		m68k_rig rig;
+		m68000_base_device &cpu = rig.cpu();
+		u32 *const r = core::da_regs(cpu);
+		// the destination byte at 0x3000 (0x3002 for the displaced form), the source 1 below 0x3101
+		bool const displaced = c.words[0] == 0x4028;
+		bool const pair = (c.words[0] & 0xf000) != 0x4000;
+		r[8] = pair ? 0x3001 : 0x3000;
+		r[9] = 0x3101;
+		rig.poke8(0x3100, 0x01);
+		rig.poke8(displaced ? 0x3002 : 0x3000, c.before);
+		core::set_sr_noint(cpu, 0x2704);
+		rig.exec(c.words);
+		std::vector<logged_access> const data = rig.data_log();
+		ASSERT_FALSE(data.empty());
+		const logged_access &write = data.back();
+		EXPECT_EQ('w', write.dir);
+		EXPECT_EQ(displaced ? 0x3002U : 0x3000U, write.address);
+		EXPECT_EQ(c.after, write.value);
+		EXPECT_EQ(c.sr_at_write, write.sr);
+		// one read of the destination and one write back to it
+		EXPECT_EQ(pair ? 3U : 2U, data.size());
+	}
+}
+
+// 96-bit sums and differences through ADD.L, ADDX.L, ADDX.L and SUB.L,
+// SUBX.L, SUBX.L on D2:D1:D0 and D5:D4:D3, against host 128-bit arithmetic:
+// the result, X and C from the carry out of bit 95, N from bit 95, V from
+// the signed 96-bit overflow, and Z only when all 96 bits are zero
+TEST(M68kArith, ChainsOf96BitsAgainstTheHost)
+{
+	using u128 = unsigned __int128;
+	constexpr u128 top = u128(1) << 96;
+	auto const signed96 = [] (u128 v) { return (v & (u128(1) << 95)) ? __int128(v) - __int128(u128(1) << 96) : __int128(v); };
+	m68k_rig rig;
+	rig.logging = false;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	std::vector<u128> values = { 0, 1, top - 1, top >> 1, (top >> 1) - 1, u128(0xffffffff), u128(1) << 32, u128(1) << 64, (u128(1) << 64) - 1 };
+	u64 seed = 0x76767676;
+	auto const next = [&seed] { seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; return u32(seed >> 32); };
+	for (int k = 0; k < 200; k++)
+		values.push_back((u128(next()) << 64) | (u128(next()) << 32) | next());
+	auto const load = [] (u32 *regs, u128 v) { regs[0] = u32(v); regs[1] = u32(v >> 32); regs[2] = u32(v >> 64); };
+	for (u128 const a : values)
+	{
+		for (u128 const b : values)
+		{
+			for (bool const subtract : { false, true })
+			{
+				load(r, a);
+				load(r + 3, b);
+				// X and Z both set before, so a stale X would show and Z is the chain's
+				core::set_sr_noint(cpu, 0x2714);
+				static constexpr u16 add_chain[] = { 0xd083, 0xd384, 0xd585 };
+				static constexpr u16 sub_chain[] = { 0x9083, 0x9384, 0x9585 };
+				for (u16 const w : subtract ? sub_chain : add_chain)
+					rig.exec({ w });
+				u128 const wide = subtract ? (a - b) : (a + b);
+				u128 const expected = wide & (top - 1);
+				bool const carry = subtract ? (a < b) : (wide >= top);
+				__int128 const signed_wide = subtract ? (signed96(a) - signed96(b)) : (signed96(a) + signed96(b));
+				bool const overflow = (signed_wide < -__int128(top >> 1)) || (signed_wide >= __int128(top >> 1));
+				u32 const expected_ccr = (carry ? 0x11 : 0) | ((expected >> 95) ? 0x08 : 0) | ((expected == 0) ? 0x04 : 0) | (overflow ? 0x02 : 0);
+				u128 const got = (u128(r[2]) << 64) | (u128(r[1]) << 32) | r[0];
+				if ((got != expected) || (ccr(cpu) != expected_ccr))
+				{
+					ADD_FAILURE() << (subtract ? "SUB" : "ADD") << std::hex << " a " << u64(a >> 64) << ':' << u64(a) << " b " << u64(b >> 64) << ':' << u64(b)
+							<< ": ccr " << ccr(cpu) << " against " << expected_ccr;
+					return;
+				}
+			}
+		}
 	}
 }
 
@@ -372,8 +483,12 @@ TEST(M68kArith, CmpiLongHook)
 
 TEST(M68kArith, RegisterFormsAgainstTheModel)
 {
-	// ADD.s D1,D0 and SUB.s D1,D0, the bits above the size kept
+	// ADD.s, SUB.s, ADDX.s and SUBX.s D1,D0, NEG.s and NEGX.s D0, the bits
+	// above the size kept
 	std::vector<alu_case> const cases = read_alu_cases();
+	const std::map<std::string, u16> opcodes = {
+		{ "add", 0xd001 }, { "sub", 0x9001 }, { "addx", 0xd101 }, { "subx", 0x9101 }, { "neg", 0x4400 }, { "negx", 0x4000 },
+	};
 	for (device_type type : { std::cref(M68000), std::cref(M68020) })
 	{
 		m68k_rig rig(type);
@@ -383,14 +498,15 @@ TEST(M68kArith, RegisterFormsAgainstTheModel)
 		int failures = 0;
 		for (const alu_case &c : cases)
 		{
-			if ((c.op != "add") && (c.op != "sub"))
+			auto const opcode = opcodes.find(c.op);
+			if (opcode == opcodes.end())
 				continue;
 			u32 const low = (c.size == 4) ? 0xffffffffU : ((1U << (8 * c.size)) - 1);
 			u32 const keep = 0x5a5a5a5a & ~low;
 			r[0] = keep | c.d;
 			r[1] = (0xa5a5a5a5 & ~low) | c.s;
 			core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
-			rig.exec({ u16(((c.op == "add") ? 0xd001 : 0x9001) | (size_field(c.size) << 6)) });
+			rig.exec({ u16(opcode->second | (size_field(c.size) << 6)) });
 			if ((r[0] != (keep | c.result)) || (ccr(cpu) != c.ccr_out))
 			{
 				ADD_FAILURE() << cpu.shortname() << " " << c.op << "." << c.size << std::hex << " s " << c.s << " d " << c.d
@@ -427,6 +543,14 @@ TEST(M68kArith, RegisterDestinations)
 		{ "ADDI.B #$ff01,D0", { 0x0600, 0xff01 }, 0, 0x1234567f, 0, 0x12345680, 0x00, 0x0a, 8 },
 		{ "SUBI.W #1,D0", { 0x0440, 0x0001 }, 0, 0x12340000, 0, 0x1234ffff, 0x00, 0x19, 8 },
 		{ "ADD.B #$ff01,D0", { 0xd03c, 0xff01 }, 0, 0x00000001, 0, 0x00000002, 0x00, 0x00, 8 },
+		{ "NEG.B D0 of $80", { 0x4400 }, 0, 0x12345680, 0, 0x12345680, 0x00, 0x1b, 4 },
+		{ "NEG.B D0 of 0", { 0x4400 }, 0, 0x12345600, 0, 0x12345600, 0x1b, 0x04, 4 },
+		{ "NEGX.B D0 of 0 with X set", { 0x4000 }, 0, 0x12345600, 0, 0x123456ff, 0x14, 0x19, 4 },
+		{ "NEGX.B D0 of 0 with X clear", { 0x4000 }, 0, 0x12345600, 0, 0x12345600, 0x04, 0x04, 4 },
+		{ "NEG.L D0", { 0x4480 }, 0, 0x00000001, 0, 0xffffffff, 0x00, 0x19, 6 },
+		{ "ADDX.W D1,D0 keeps the high word", { 0xd141 }, 0, 0xabcdfffe, 0x0001, 0xabcd0000, 0x14, 0x15, 4 },
+		{ "SUBX.W D1,D0 keeps the high word", { 0x9141 }, 0, 0xabcd0001, 0x0000, 0xabcd0000, 0x10, 0x00, 4 },
+		{ "ADDX.L D1,D0", { 0xd181 }, 0, 0x7fffffff, 0x00000000, 0x80000000, 0x10, 0x0a, 8 },
 	};
 	for (const reg_case &c : cases)
 	{
