@@ -5,4 +5,5 @@
 #define M68K_FAMILY_sbcd
 #define M68K_FAMILY_nbcd
 #define M68K_FAMILY_unpk
+#define M68K_FAMILY_pack
 #include "m68k_handler_rows.ipp"

@@ -723,8 +723,9 @@ TEST(M68kArithRows, TellingRows)
 }
 
 // programs/arith_forms.s, arith_forms_020.s, logic_forms.s and the other
-// *_forms*.s hold one instruction a row, each under a comment naming its
-// handler
+// *_forms*.s hold one instruction a row (the first-half rows of the
+// multiplication and decimal families in the *_first_forms*.s), each under a
+// comment naming its handler
 TEST(M68kArithRows, GasFormsRunTheirHandlers)
 {
 	std::vector<opcode_row> rows = m68k_test::read_opcode_rows();
@@ -738,7 +739,9 @@ TEST(M68kArithRows, GasFormsRunTheirHandlers)
 		{ "logic_forms", "m68k:68000", 0, 129 }, { "shift_forms", "m68k:68000", 0, 55 },
 		{ "bit_forms", "m68k:68000", 0, 22 }, { "bcd_forms", "m68k:68000", 0, 12 }, { "bcd_forms_020", "m68k:68020", 3, 2 },
 		{ "mul_forms", "m68k:68000", 0, 9 }, { "mul_forms_020", "m68k:68020", 3, 9 },
-		{ "bound_forms", "m68k:68000", 0, 11 }, { "bound_forms_020", "m68k:68020", 3, 32 } };
+		{ "bound_forms", "m68k:68000", 0, 11 }, { "bound_forms_020", "m68k:68020", 3, 32 },
+		{ "mul_first_forms", "m68k:68000", 0, 13 }, { "mul_first_forms_020", "m68k:68020", 3, 3 },
+		{ "bcd_first_forms", "m68k:68000", 0, 8 }, { "bcd_first_forms_020", "m68k:68020", 3, 8 } };
 	for (const program &p : programs)
 	{
 		SCOPED_TRACE(p.name);
