@@ -324,6 +324,68 @@ TEST(M68kRegmove, AddressesAndStackFrames)
 
 }
 
+// PEA, LINK and UNLK on an odd stack in user mode: the 68000 group faults at
+// the push or the read with A7 already moved as far as the instruction had
+// gone; the 68020 has no alignment check
+TEST(M68kRegmove, StackFramesOnAnOddA7)
+{
+	for (device_type type : { std::cref(M68000), std::cref(SCC68070_TEST), std::cref(M68010), std::cref(M68020) })
+	{
+		m68k_rig rig(type);
+		m68000_base_device &cpu = rig.cpu();
+		SCOPED_TRACE(cpu.shortname());
+		bool const faults = type != M68020;
+		u32 *const r = core::da_regs(cpu);
+		struct odd_case { const char *what; std::vector<u16> words; u32 a6, a7; u32 fault_at; bool write; u32 a6_after, a7_after; };
+		const odd_case cases[] = {
+			{ "PEA (A0)", { 0x4850 }, 0x12345678, 0x2001, 0x1ffd, true, 0x12345678, 0x1ffd },
+			{ "PEA (A7)", { 0x4857 }, 0x12345678, 0x2001, 0x1ffd, true, 0x12345678, 0x1ffd },
+			{ "LINK A6,#-8", { 0x4e56, 0xfff8 }, 0x12345678, 0x2001, 0x1ffd, true, faults ? 0x12345678U : 0x1ffdU, faults ? 0x1ffdU : 0x1ff5U },
+			{ "LINK A7,#0", { 0x4e57, 0x0000 }, 0x12345678, 0x2001, 0x1ffd, true, 0x12345678, 0x1ffd },
+			{ "UNLK A6 with A6 odd", { 0x4e5e }, 0x3001, 0x2000, 0x3001, false, faults ? 0x3001U : 0x11223344U, 0x3005 },
+			{ "UNLK A7", { 0x4e5f }, 0x12345678, 0x2001, 0x2001, false, 0x12345678, faults ? 0x2001U : 0x55667788U },
+		};
+		for (const odd_case &c : cases)
+		{
+			SCOPED_TRACE(c.what);
+			r[15] = m68k_rig::SSP;
+			core::set_sr_noint(cpu, 0x2700);
+			core::set_sr_noint(cpu, 0x0715);
+			r[8] = 0x00abcdef;
+			r[14] = c.a6;
+			r[15] = c.a7;
+			rig.poke32(0x1ff4, 0);
+			rig.poke32(0x1ff8, 0);
+			rig.poke32(0x1ffc, 0);
+			rig.poke32(0x2000, 0);
+			rig.poke32(0x3000, 0);
+			rig.poke32(0x3001, 0x11223344);
+			rig.poke32(0x2001, 0x55667788);
+			rig.exec(c.words);
+			if (faults)
+			{
+				EXPECT_EQ(rig.sled() + 0x300, core::pc(cpu));
+				EXPECT_EQ(c.fault_at, core::aerr_address(cpu));
+				EXPECT_EQ(c.write ? 0U : 0x10U, core::aerr_write_mode(cpu));
+				EXPECT_EQ(c.a7_after, core::sp_bank(cpu)[0]);
+				// nothing was written
+				if (c.write)
+				{
+					EXPECT_EQ(0U, rig.peek32(0x1ffc) | rig.peek32(0x1ff8));
+				}
+			}
+			else
+			{
+				EXPECT_EQ(m68k_rig::CODE + 2 * c.words.size(), core::pc(cpu));
+				EXPECT_EQ(c.a7_after, r[15]);
+			}
+			EXPECT_EQ(c.a6_after, r[14]);
+			// no flag changed
+			EXPECT_EQ(0x15U, ccr(cpu));
+		}
+	}
+}
+
 TEST(M68kRegmove, RegisterMovesAndTheirFlags)
 {
 	// X, N, V and C set and Z clear before each: X stays, N and Z show the result

@@ -1,6 +1,7 @@
 // The shifts and rotates of a data register on the recording rig: every kind
 // and size by count registers of 0 to 64 and 0x41 against
-// m68k_alu_reference.py's one-place-at-a-time shifter, the charge of every
+// m68k_alu_reference.py's one-place-at-a-time shifter on the 68000,
+// SCC68070, 68010, 68020 and ColdFire columns, the charge of every
 // row on every column, the opcode's counts and LSR.W (xxx).W.
 #include "m68k_rig.h"
 #include "m68k_rows.h"
@@ -58,7 +59,7 @@ TEST(M68kShiftRegister, AgainstTheModel)
 	ASSERT_GT(cases.size(), 300000U);
 	std::vector<opcode_row> rows = m68k_test::read_opcode_rows();
 	m68k_test::sort_dispatch_order(rows);
-	for (int k : { 0, 3, 7 })
+	for (int k : { 0, 1, 2, 3, 7 })
 	{
 		m68k_rig rig(*column_types[k]);
 		rig.logging = false;
