@@ -4,7 +4,9 @@
 // and handlers; straight-line blocks of register and memory MOVE forms
 // beside a plain switch over the same words, and blocks of the memory
 // arithmetic and of the logical, shift, bit, decimal, multiply and divide
-// forms beside it too; long reads through the paged MMU with a hot translation
+// forms beside it too, and of register shifts by register counts, word
+// multiplications, a packed-decimal add chain and MOVEM saves and restores
+// of 8 and 16 registers; long reads through the paged MMU with a hot translation
 // cache beside the plain 32-bit shape; table walks per second; the subset
 // walk building the dispatch tables from rows of the real shape; TRAP #0 and
 // RTE round trips beside a MOVE loop over the same frame bytes; and an
@@ -21,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -344,6 +347,47 @@ constexpr u16 LOGIC_FORMS[] = {
 };
 constexpr int LOGIC_LENGTHS[] = { 2, 1, 2, 3, 2, 2, 3, 4, 1, 2, 2 };
 
+// shifts and rotates of data registers by the counts in D3 (4) and D4 (21)
+// and in the opcode; on the 68000 each position costs 2 beyond the row
+constexpr u16 SHIFT_FORMS[] = {
+	0xe7a8,                     // LSL.L D3,D0
+	0xe861,                     // ASR.W D4,D1
+	0xe7ba,                     // ROL.L D3,D2
+	0xea5d,                     // ROR.W #5,D5
+	0xe08e,                     // LSR.L #8,D6
+	0xe727,                     // ASL.B D3,D7
+	0xe9b0,                     // ROXL.L D4,D0
+	0xe669,                     // LSR.W D3,D1
+};
+constexpr int SHIFT_LENGTHS[] = { 1, 1, 1, 1, 1, 1, 1, 1 };
+constexpr int SHIFT_POSITIONS = 4 + 21 + 4 + 5 + 8 + 4 + 21 + 4;
+
+// word multiplications of registers and an immediate, at their fixed cost
+constexpr u16 MUL_FORMS[] = {
+	0xc0c1,                     // MULU.W D1,D0
+	0xc4c3,                     // MULU.W D3,D2
+	0xc9c5,                     // MULS.W D5,D4
+	0xccfc, 0x1234,             // MULU.W #$1234,D6
+	0xcfc0,                     // MULS.W D0,D7
+};
+constexpr int MUL_LENGTHS[] = { 1, 1, 1, 2, 1 };
+
+// a packed-decimal add chain from X clear: eight bytes through ABCD
+// -(A4),-(A3), X carried from each to the next, and one ABCD D1,D0
+constexpr u16 BCD_FORMS[] = { 0x44fc, 0x0000, 0xc70c, 0xc70c, 0xc70c, 0xc70c, 0xc70c, 0xc70c, 0xc70c, 0xc70c, 0xc101 };
+constexpr int BCD_LENGTHS[] = { 2, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
+
+// MOVEM.L saves and restores of 8 and of 16 registers through A7; on the
+// 68000 each register moved costs 8 beyond the row
+constexpr u16 MOVEM_FORMS[] = {
+	0x48e7, 0xff00,             // MOVEM.L D0-D7,-(A7)
+	0x4cdf, 0x00ff,             // MOVEM.L (A7)+,D0-D7
+	0x48e7, 0xffff,             // MOVEM.L D0-D7/A0-A7,-(A7)
+	0x4cdf, 0xffff,             // MOVEM.L (A7)+,D0-D7/A0-A7
+};
+constexpr int MOVEM_LENGTHS[] = { 2, 2, 2, 2 };
+constexpr int MOVEM_REGISTERS = 8 + 8 + 16 + 16;
+
 void bare_arith(bare_mover &m, u32 &x, const std::vector<u16> &words)
 {
 	auto addx = [&] (int size) {
@@ -356,10 +400,87 @@ void bare_arith(bare_mover &m, u32 &x, const std::vector<u16> &words)
 		x = u32(sum >> (8 * size)) & 1;
 		m.wr(m.d[11], size, u32(sum) & mask);
 	};
+	// a shift or rotate of the low bits bits of d[r] by n places (kind 0 LSL,
+	// 1 LSR, 2 ASR, 3 ROL, 4 ROR, 5 ROXL), with X where the kind moves it
+	auto shift = [&] (int kind, int r, int bits, u32 n) {
+		u64 const mask = (u64(1) << bits) - 1;
+		u64 const v = m.d[r] & mask;
+		u64 out = v;
+		if (n == 0)
+			return;
+		switch (kind)
+		{
+		case 0: out = (n < 64) ? (v << n) & mask : 0; x = (n <= u32(bits)) ? u32(v >> (bits - n)) & 1 : 0; break;
+		case 1: out = (n < 64) ? v >> n : 0; x = (n <= u32(bits)) ? u32(v >> (n - 1)) & 1 : 0; break;
+		case 2:
+		{
+			s64 const sv = s64(v << (64 - bits)) >> (64 - bits);
+			out = u64(sv >> std::min<u32>(n, 63)) & mask;
+			x = u32(sv >> std::min<u32>(n - 1, 63)) & 1;
+			break;
+		}
+		case 3: n %= bits; out = ((v << n) | (v >> (bits - n))) & mask; break;
+		case 4: n %= bits; out = ((v >> n) | (v << (bits - n))) & mask; break;
+		case 5:
+		{
+			n %= bits + 1;
+			u64 const wide = (u64(x) << bits) | v;
+			u64 const all = (u64(1) << (bits + 1)) - 1;
+			u64 const turned = n ? (((wide << n) | (wide >> (bits + 1 - n))) & all) : wide;
+			out = turned & mask;
+			x = u32(turned >> bits) & 1;
+			break;
+		}
+		}
+		m.low(r, bits / 8, u32(out));
+	};
+	auto abcd = [&] (u32 s, u32 d) {
+		u32 const low = (s & 15) + (d & 15) + x;
+		u32 const r = (s & 0xf0) + (d & 0xf0) + low + ((low > 9) ? 6 : 0);
+		x = r > 0x9f;
+		return x ? r - 0xa0 : r;
+	};
+	// MOVEM.L to -(A7) stores A7's value from before the instruction
+	auto movem_save = [&] (u32 mask) {
+		u32 const start = m.d[15];
+		for (int k = 0; k < 16; k++)
+			if (mask & (1U << k))
+			{
+				m.d[15] -= 4;
+				m.wr(m.d[15], 4, (k == 0) ? start : m.d[15 - k]);
+			}
+	};
+	auto movem_restore = [&] (u32 mask) {
+		u32 a = m.d[15];
+		for (int k = 0; k < 16; k++)
+			if (mask & (1U << k))
+			{
+				m.d[k] = m.rd(a, 4);
+				a += 4;
+			}
+		m.d[15] = a;
+	};
 	for (std::size_t i = 0; i < words.size(); )
 	{
 		switch (words[i++])
 		{
+		case 0xe7a8: shift(0, 0, 32, m.d[3] & 63); break;
+		case 0xe861: shift(2, 1, 16, m.d[4] & 63); break;
+		case 0xe7ba: shift(3, 2, 32, m.d[3] & 63); break;
+		case 0xea5d: shift(4, 5, 16, 5); break;
+		case 0xe08e: shift(1, 6, 32, 8); break;
+		case 0xe727: shift(0, 7, 8, m.d[3] & 63); break;
+		case 0xe9b0: shift(5, 0, 32, m.d[4] & 63); break;
+		case 0xe669: shift(1, 1, 16, m.d[3] & 63); break;
+		case 0xc0c1: m.d[0] = (m.d[0] & 0xffff) * (m.d[1] & 0xffff); break;
+		case 0xc4c3: m.d[2] = (m.d[2] & 0xffff) * (m.d[3] & 0xffff); break;
+		case 0xc9c5: m.d[4] = u32(s32(s16(m.d[4])) * s32(s16(m.d[5]))); break;
+		case 0xccfc: m.d[6] = (m.d[6] & 0xffff) * words[i++]; break;
+		case 0xcfc0: m.d[7] = u32(s32(s16(m.d[7])) * s32(s16(m.d[0]))); break;
+		case 0xc101: m.low(0, 1, abcd(m.d[1] & 0xff, m.d[0] & 0xff)); break;
+		case 0x44fc: x = (words[i++] >> 4) & 1; break;
+		case 0x48e7: movem_save(words[i++]); break;
+		case 0x4cdf: movem_restore(words[i++]); break;
 		case 0x3368: m.wr(m.d[9] + s16(words[i + 1]), 2, m.rd(m.d[8] + s16(words[i]), 2)); i += 2; break;
 		case 0x2239: m.d[1] = m.rd((u32(words[i]) << 16) | words[i + 1], 4); i += 2; break;
 		case 0xd36a: { u32 const a = m.d[10] + s16(words[i++]); u32 const r = m.rd(a, 2) + (m.d[1] & 0xffff); x = (r >> 16) & 1; m.wr(a, 2, r); break; }
@@ -383,11 +504,7 @@ void bare_arith(bare_mover &m, u32 &x, const std::vector<u16> &words)
 			m.d[12] -= 1;
 			u32 const s = m.rd(m.d[12], 1);
 			m.d[11] -= 1;
-			u32 const d = m.rd(m.d[11], 1);
-			u32 const low = (s & 15) + (d & 15) + x;
-			u32 r = (s & 0xf0) + (d & 0xf0) + low + ((low > 9) ? 6 : 0);
-			x = r > 0x9f;
-			m.wr(m.d[11], 1, x ? r - 0xa0 : r);
+			m.wr(m.d[11], 1, abcd(s, m.rd(m.d[11], 1)));
 			break;
 		}
 		case 0xc8e9: m.d[4] = (m.d[4] & 0xffff) * m.rd(m.d[9] + s16(words[i++]), 2); break;
@@ -412,10 +529,17 @@ struct memory_block
 	std::size_t words;
 	const int *lengths;
 	std::size_t instructions;
+	// the cycles each pass charges beyond its rows (per shift position, per
+	// MOVEM register) on the 68000
+	int extra_cycles = 0;
 };
 
 constexpr memory_block ARITH_BLOCK = { ARITH_FORMS, std::size(ARITH_FORMS), ARITH_LENGTHS, std::size(ARITH_LENGTHS) };
 constexpr memory_block LOGIC_BLOCK = { LOGIC_FORMS, std::size(LOGIC_FORMS), LOGIC_LENGTHS, std::size(LOGIC_LENGTHS) };
+constexpr memory_block SHIFT_BLOCK = { SHIFT_FORMS, std::size(SHIFT_FORMS), SHIFT_LENGTHS, std::size(SHIFT_LENGTHS), 2 * SHIFT_POSITIONS };
+constexpr memory_block MUL_BLOCK = { MUL_FORMS, std::size(MUL_FORMS), MUL_LENGTHS, std::size(MUL_LENGTHS) };
+constexpr memory_block BCD_BLOCK = { BCD_FORMS, std::size(BCD_FORMS), BCD_LENGTHS, std::size(BCD_LENGTHS) };
+constexpr memory_block MOVEM_BLOCK = { MOVEM_FORMS, std::size(MOVEM_FORMS), MOVEM_LENGTHS, std::size(MOVEM_LENGTHS), 8 * MOVEM_REGISTERS };
 
 void bench_arith(benchmark::State &state, const memory_block &block, bool bare)
 {
@@ -433,7 +557,7 @@ void bench_arith(benchmark::State &state, const memory_block &block, bool bare)
 	int block_cycles = 0;
 	for (std::size_t i = 0, n = 0; n < block.instructions; i += block.lengths[n++])
 		block_cycles += core::cycles(*s.cpu)[block.forms[i]];
-	block_cycles *= ARITH_REPEATS;
+	block_cycles = (block_cycles + block.extra_cycles) * ARITH_REPEATS;
 
 	// both reach the same memory and registers from the same start
 	std::vector<u8> ram(0x10000);
@@ -446,6 +570,7 @@ void bench_arith(benchmark::State &state, const memory_block &block, bool bare)
 	}
 	set_registers(core::regs(*s.cpu));
 	set_registers(mover.d);
+	mover.d[15] = core::regs(*s.cpu)[15];
 	core::pc(*s.cpu) = BLOCK_AT;
 	core::run(*s.cpu, block_cycles);
 	bare_arith(mover, x, words);
@@ -489,6 +614,22 @@ BENCHMARK(BM_M68kArithMemory);
 BENCHMARK(BM_M68kArithMemoryBare);
 BENCHMARK(BM_M68kLogicMemory);
 BENCHMARK(BM_M68kLogicMemoryBare);
+void BM_M68kShiftRegisters(benchmark::State &state) { bench_arith(state, SHIFT_BLOCK, false); }
+void BM_M68kShiftRegistersBare(benchmark::State &state) { bench_arith(state, SHIFT_BLOCK, true); }
+void BM_M68kMulu(benchmark::State &state) { bench_arith(state, MUL_BLOCK, false); }
+void BM_M68kMuluBare(benchmark::State &state) { bench_arith(state, MUL_BLOCK, true); }
+void BM_M68kBcdChain(benchmark::State &state) { bench_arith(state, BCD_BLOCK, false); }
+void BM_M68kBcdChainBare(benchmark::State &state) { bench_arith(state, BCD_BLOCK, true); }
+void BM_M68kMovemSaveRestore(benchmark::State &state) { bench_arith(state, MOVEM_BLOCK, false); }
+void BM_M68kMovemSaveRestoreBare(benchmark::State &state) { bench_arith(state, MOVEM_BLOCK, true); }
+BENCHMARK(BM_M68kShiftRegisters);
+BENCHMARK(BM_M68kShiftRegistersBare);
+BENCHMARK(BM_M68kMulu);
+BENCHMARK(BM_M68kMuluBare);
+BENCHMARK(BM_M68kBcdChain);
+BENCHMARK(BM_M68kBcdChainBare);
+BENCHMARK(BM_M68kMovemSaveRestore);
+BENCHMARK(BM_M68kMovemSaveRestoreBare);
 
 constexpr int READS = 4096;
 
