@@ -4,7 +4,10 @@
 // Titles not known from the boards' own data are built from it: the short
 // name with the maker and the year, "doapp (Tecmo 1998)".
 #include "drivers/zn/acclaim.h"
+#include "drivers/zn/atlus.h"
 #include "drivers/zn/capcom.h"
+#include "drivers/zn/cbaj.h"
+#include "drivers/zn/raizing.h"
 #include "drivers/zn/taito.h"
 #include "drivers/zn/tecmo.h"
 #include "drivers/zn/visco.h"
@@ -340,6 +343,26 @@ constexpr tiny_rom_entry rom_tblkkuzu[] = { TECMO_GAME(tblkkuzu, TECMO_BANKED_40
 constexpr tiny_rom_entry rom_twcupmil[] = { TECMO_GAME(twcupmil, TECMO_BANKED_40MB) };
 constexpr tiny_rom_entry rom_mfjump[] = { TECMO_GAME(mfjump, TECMO_BANKED_40MB) };
 
+// the UEP sound board's Z80 program and samples; six PLD files after the key
+constexpr tiny_rom_entry rom_cbaj[] = {
+	TECMO_BOARD_REGIONS,
+	TECMO_BANKED_40MB(cbaj),
+	zn_rom::region("audiocpu", 0x40000, REGION_8BIT),
+	ZN_GAME_FILE(cbaj, "audiocpu", 0, 0, 0x40000),
+	zn_rom::region("ymz", 0x800000, REGION_8BIT),
+	ZN_GAME_FILE(cbaj, "ymz", 0, 0x000000, 0x400000),
+	ZN_GAME_FILE(cbaj, "ymz", 1, 0x400000, 0x400000),
+	ZN_GAME_SECOND_KEY(cbaj),
+	zn_rom::region("misc", 0xc00, REGION_8BIT),
+	ZN_GAME_FILE(cbaj, "misc", 0, 0x000, 0x117),
+	ZN_GAME_FILE(cbaj, "misc", 1, 0x200, 0x117),
+	ZN_GAME_FILE(cbaj, "misc", 2, 0x400, 0x117),
+	ZN_GAME_FILE(cbaj, "misc", 3, 0x600, 0x117),
+	ZN_GAME_FILE(cbaj, "misc", 4, 0x800, 0x117),
+	ZN_GAME_FILE(cbaj, "misc", 5, 0xa00, 0x117),
+	zn_rom::end()
+};
+
 // the link board's Z80 program
 constexpr tiny_rom_entry rom_glpracr2l[] = {
 	TECMO_BOARD_REGIONS,
@@ -446,6 +469,135 @@ constexpr tiny_rom_entry rom_gdarius[] = { TAITO_FX1B_GAME(gdarius, REGION_8BIT)
 
 
 //**************************************************************************
+//  RAIZING
+//**************************************************************************
+
+#define RAIZING_BOARD_REGIONS ZN_BOARD_REGIONS(zn_rom::BIOS_COH1002E, zn_rom::KEY_COH1002E)
+
+constexpr tiny_rom_entry rom_coh1002e[] = {
+	RAIZING_BOARD_REGIONS,
+	zn_rom::erased_region("bankedroms", 0x1800000, REGION_32BIT, 0x00),
+	zn_rom::erased_region("audiocpu", 0x80000, REGION_8BIT, 0x00),
+	zn_rom::erased_region("ymf", 0x400000, REGION_8BIT, 0x00),
+	ZN_ROOT_SECOND_KEY,
+	zn_rom::end()
+};
+
+// two byte-interleaved pairs, then two 4 MB files
+#define RAIZING_BANKED_PAIRS(set) \
+		zn_rom::region("bankedroms", 0x1800000, REGION_32BIT), \
+		ZN_GAME_FILE(set, "bankedroms", 0, 0x000000, 0x80000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 1, 0x000001, 0x80000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 2, 0x100000, 0x80000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 3, 0x100001, 0x80000, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "bankedroms", 4, 0x400000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 5, 0x800000, 0x400000)
+
+#define RAIZING_BANKED_PLAIN(set) \
+		zn_rom::region("bankedroms", 0x1800000, REGION_32BIT), \
+		ZN_GAME_FILE(set, "bankedroms", 0, 0x0000000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 1, 0x0400000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 2, 0x0800000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 3, 0x0c00000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 4, 0x1000000, 0x400000), \
+		ZN_GAME_FILE(set, "bankedroms", 5, 0x1400000, 0x400000)
+
+// the 68000's program as a byte-interleaved pair, then the YMF271's samples
+#define RAIZING_SOUND(set, size) \
+		zn_rom::region("audiocpu", size, REGION_8BIT), \
+		ZN_GAME_FILE(set, "audiocpu", 0, 0, size / 2, zn_rom::BYTE_INTERLEAVED), \
+		ZN_GAME_FILE(set, "audiocpu", 1, 1, size / 2, zn_rom::BYTE_INTERLEAVED), \
+		zn_rom::region("ymf", 0x400000, REGION_8BIT), \
+		ZN_GAME_FILE(set, "ymf", 0, 0, 0x400000)
+
+#define BEASTRZR_GAME(set) \
+		RAIZING_BOARD_REGIONS, \
+		RAIZING_BANKED_PAIRS(set), \
+		RAIZING_SOUND(set, 0x80000), \
+		ZN_GAME_SECOND_KEY(set)
+
+// the EEPROM's first contents are named after the market
+#define BLDYROR2_GAME(board, set, market) \
+		board, \
+		RAIZING_BANKED_PLAIN(set), \
+		RAIZING_SOUND(set, 0x100000), \
+		zn_rom::region("at28c16", 0x800, REGION_8BIT), \
+		zn_rom::file("at28c16_" market, 0, 0x800), \
+		ZN_GAME_SECOND_KEY(set), \
+		zn_rom::end()
+
+constexpr tiny_rom_entry rom_beastrzr[] = { BEASTRZR_GAME(beastrzr), zn_rom::end() };
+constexpr tiny_rom_entry rom_beastrzra[] = {
+	BEASTRZR_GAME(beastrzra),
+	zn_rom::region("plds", 0x114, REGION_8BIT),
+	zn_rom::undumped_file("gal16v8b.u0219", 0, 0x114),
+	zn_rom::end()
+};
+constexpr tiny_rom_entry rom_bldyroar[] = { BEASTRZR_GAME(bldyroar), zn_rom::end() };
+
+// the microcontroller's program is not dumped; "blprot" is read by nothing
+constexpr tiny_rom_entry rom_beastrzrb[] = {
+	RAIZING_BOARD_REGIONS,
+	RAIZING_BANKED_PLAIN(beastrzrb),
+	zn_rom::region("audiocpu", 0x80000, REGION_8BIT),
+	zn_rom::undumped_file("at89c4051", 0, 0x1000),
+	zn_rom::region("oki", 0x100000, REGION_8BIT),
+	ZN_GAME_FILE(beastrzrb, "oki", 0, 0x00000, 0x80000),
+	ZN_GAME_FILE(beastrzrb, "oki", 1, 0x80000, 0x80000),
+	zn_rom::region("blprot", 0x80000, REGION_16BIT),
+	ZN_GAME_FILE(beastrzrb, "blprot", 0, 0, 0x80000),
+	ZN_GAME_SECOND_KEY(beastrzrb),
+	zn_rom::end()
+};
+
+constexpr tiny_rom_entry rom_bldyror2[] = { BLDYROR2_GAME(RAIZING_BOARD_REGIONS, bldyror2, "world") };
+constexpr tiny_rom_entry rom_bldyror2u[] = { BLDYROR2_GAME(RAIZING_BOARD_REGIONS, bldyror2u, "usa") };
+constexpr tiny_rom_entry rom_bldyror2a[] = { BLDYROR2_GAME(RAIZING_BOARD_REGIONS, bldyror2a, "asia") };
+constexpr tiny_rom_entry rom_bldyror2j[] = { BLDYROR2_GAME(RAIZING_BOARD_REGIONS, bldyror2j, "japan") };
+// on the Tecmo board's BIOS and first key
+constexpr tiny_rom_entry rom_brvblade[] = { BLDYROR2_GAME(TECMO_BOARD_REGIONS, brvblade, "world") };
+constexpr tiny_rom_entry rom_brvbladeu[] = { BLDYROR2_GAME(TECMO_BOARD_REGIONS, brvbladeu, "usa") };
+constexpr tiny_rom_entry rom_brvbladea[] = { BLDYROR2_GAME(TECMO_BOARD_REGIONS, brvbladea, "asia") };
+constexpr tiny_rom_entry rom_brvbladej[] = { BLDYROR2_GAME(TECMO_BOARD_REGIONS, brvbladej, "japan") };
+
+
+//**************************************************************************
+//  ATLUS
+//**************************************************************************
+
+#define ATLUS_BOARD_REGIONS ZN_BOARD_REGIONS(zn_rom::BIOS_COH1001L, zn_rom::KEY_COH1001L)
+
+constexpr tiny_rom_entry rom_coh1001l[] = {
+	ATLUS_BOARD_REGIONS,
+	zn_rom::erased_region("bankedroms", 0x2000000, REGION_32BIT, 0x00),
+	zn_rom::erased_region("audiocpu", 0x40000, REGION_8BIT, 0x00),
+	ZN_ROOT_SECOND_KEY,
+	zn_rom::end()
+};
+
+// the samples sit in the upper half of "ymz"
+constexpr tiny_rom_entry rom_hvnsgate[] = {
+	ATLUS_BOARD_REGIONS,
+	zn_rom::region("bankedroms", 0x2000000, REGION_32BIT),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 0, 0x0000000, 0x80000, zn_rom::BYTE_INTERLEAVED),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 1, 0x0000001, 0x80000, zn_rom::BYTE_INTERLEAVED),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 2, 0x0400000, 0x400000),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 3, 0x0800000, 0x400000),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 4, 0x0c00000, 0x400000),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 5, 0x1000000, 0x400000),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 6, 0x1400000, 0x400000),
+	zn_rom::region("audiocpu", 0x40000, REGION_8BIT),
+	ZN_GAME_FILE(hvnsgate, "audiocpu", 0, 0, 0x20000, zn_rom::BYTE_INTERLEAVED),
+	ZN_GAME_FILE(hvnsgate, "audiocpu", 1, 1, 0x20000, zn_rom::BYTE_INTERLEAVED),
+	zn_rom::erased_region("ymz", 0x800000, REGION_8BIT, 0x00),
+	ZN_GAME_FILE(hvnsgate, "ymz", 0, 0x400000, 0x200000),
+	ZN_GAME_FILE(hvnsgate, "ymz", 1, 0x600000, 0x200000),
+	ZN_GAME_SECOND_KEY(hvnsgate),
+	zn_rom::end()
+};
+
+
+//**************************************************************************
 //  ACCLAIM
 //**************************************************************************
 
@@ -521,6 +673,7 @@ constexpr tiny_rom_entry rom_nbajamexa[] = {
 constexpr tiny_rom_entry rom_jdredd[] = { JDREDD_GAME(jdredd, "jdreddc") };
 constexpr tiny_rom_entry rom_jdreddb[] = { JDREDD_GAME(jdreddb, "jdreddb") };
 
+
 } // anonymous namespace
 
 
@@ -574,6 +727,16 @@ ZN_SYSTEM_DRIVER(strider2u, strider2, "1999", "Capcom", zn2_state, coh3002c, con
 ZN_SYSTEM_DRIVER(strider2a, strider2, "1999", "Capcom", zn2_state, coh3002c, construct_ioport_zn, GAME_NOT_WORKING, GAME_FEATURES, "Strider 2 (Asia 991213)")
 ZN_SYSTEM_DRIVER(shiryu2, strider2, "1999", "Capcom", zn2_state, coh3002c, construct_ioport_zn, GAME_NOT_WORKING, GAME_FEATURES, "Strider Hiryu 2 (Japan 991213)")
 
+ZN_SYSTEM_DRIVER(coh1002e, 0, "1997", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_znt, ROOT, ROOT_FEATURES, "PS Arcade 95")
+ZN_SYSTEM_DRIVER(beastrzr, coh1002e, "1997", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_znt, GAME, GAME_FEATURES, "beastrzr (Eighting / Raizing 1997)")
+ZN_SYSTEM_DRIVER(beastrzra, beastrzr, "1997", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_znt, GAME, GAME_FEATURES, "beastrzra (Eighting / Raizing 1997)")
+ZN_SYSTEM_DRIVER(bldyroar, beastrzr, "1997", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_znt, GAME, GAME_FEATURES, "bldyroar (Eighting / Raizing 1997)")
+ZN_SYSTEM_DRIVER(beastrzrb, beastrzr, "1997", "bootleg", beastrzrb_state, beastrzrb, construct_ioport_znt, GAME_NOT_WORKING, GAME_FEATURES, "Beastorizer (USA bootleg)")
+ZN_SYSTEM_DRIVER(bldyror2, coh1002e, "1998", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_bldyror2, GAME, GAME_FEATURES, "bldyror2 (Eighting / Raizing 1998)")
+ZN_SYSTEM_DRIVER(bldyror2u, bldyror2, "1998", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_bldyror2, GAME, GAME_FEATURES, "bldyror2u (Eighting / Raizing 1998)")
+ZN_SYSTEM_DRIVER(bldyror2a, bldyror2, "1998", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_bldyror2, GAME, GAME_FEATURES, "bldyror2a (Eighting / Raizing 1998)")
+ZN_SYSTEM_DRIVER(bldyror2j, bldyror2, "1998", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_bldyror2, GAME, GAME_FEATURES, "bldyror2j (Eighting / Raizing 1998)")
+
 ZN_SYSTEM_DRIVER(coh1002v, 0, "1996", "Video System Co.", visco_zn_state, coh1002v, construct_ioport_zn, ROOT, ROOT_FEATURES, "Video System PSX")
 ZN_SYSTEM_DRIVER(aerofgts, coh1002v, "1996", "Video System Co.", visco_zn_state, coh1002v, construct_ioport_aerofgts, GAME_ROT270, GAME_FEATURES, "Aero Fighters Special (Taiwan)")
 ZN_SYSTEM_DRIVER(sncwgltd, aerofgts, "1996", "Video System Co.", visco_zn_state, coh1002v, construct_ioport_aerofgts, GAME_ROT270, GAME_FEATURES, "Sonic Wings Limited (Japan)")
@@ -605,6 +768,7 @@ ZN_SYSTEM_DRIVER(glpracr2, coh1002m, "1997", "Tecmo", tecmo_zn_state, coh1002m, 
 ZN_SYSTEM_DRIVER(glpracr2j, glpracr2, "1997", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "glpracr2j (Tecmo 1997)")
 ZN_SYSTEM_DRIVER(glpracr2l, glpracr2, "1997", "Tecmo", tecmo_zn_state, coh1002ml, construct_ioport_zn, GAME, GAME_FEATURES, "Gallop Racer 2 Link HW (Japan)")
 ZN_SYSTEM_DRIVER(doapp, coh1002m, "1998", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "doapp (Tecmo 1998)")
+ZN_SYSTEM_DRIVER(cbaj, coh1002m, "1998", "UEP Systems", cbaj_state, cbaj, construct_ioport_zn, GAME, GAME_FEATURES, "Cool Boarders Arcade Jam")
 ZN_SYSTEM_DRIVER(shngmtkb, coh1002m, "1998", "Sunsoft / Activision", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "shngmtkb (Sunsoft / Activision 1998)")
 ZN_SYSTEM_DRIVER(tondemo, coh1002m, "1999", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "tondemo (Tecmo 1999)")
 ZN_SYSTEM_DRIVER(glpracr3, coh1002m, "1999", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "glpracr3 (Tecmo 1999)")
@@ -616,6 +780,10 @@ ZN_SYSTEM_DRIVER(tblkkuzu, coh1002m, "2000", "Tamsoft / D3 Publisher", tecmo_zn_
 ZN_SYSTEM_DRIVER(1on1gov, coh1002m, "2000", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "1on1gov (Tecmo 2000)")
 ZN_SYSTEM_DRIVER(twcupmil, coh1002m, "2000", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "twcupmil (Tecmo 2000)")
 ZN_SYSTEM_DRIVER(mfjump, coh1002m, "2001", "Tecmo", tecmo_zn_state, coh1002m, construct_ioport_zn, GAME, GAME_FEATURES, "mfjump (Tecmo 2001)")
+ZN_SYSTEM_DRIVER(brvblade, coh1002m, "2000", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_znt, GAME_ROT270, GAME_FEATURES, "Brave Blade (World)")
+ZN_SYSTEM_DRIVER(brvbladeu, brvblade, "2000", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_znt, GAME_ROT270, GAME_FEATURES, "Brave Blade (USA)")
+ZN_SYSTEM_DRIVER(brvbladea, brvblade, "2000", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_znt, GAME_ROT270, GAME_FEATURES, "Brave Blade (Asia)")
+ZN_SYSTEM_DRIVER(brvbladej, brvblade, "2000", "Eighting / Raizing", raizing_zn_state, coh1002e, construct_ioport_znt, GAME_ROT270, GAME_FEATURES, "Brave Blade (Japan)")
 
 // the two NBA Jam Extreme sets are the only games whose sound is not marked imperfect
 ZN_SYSTEM_DRIVER(coh1000a, 0, "1995", "Acclaim", acclaim_zn_state, coh1000a, construct_ioport_zn, ROOT, ROOT_FEATURES, "Acclaim PSX")
@@ -623,3 +791,6 @@ ZN_SYSTEM_DRIVER(nbajamex, coh1000a, "1996", "Acclaim", nbajamex_state, nbajamex
 ZN_SYSTEM_DRIVER(nbajamexa, nbajamex, "1996", "Acclaim", nbajamex_state, nbajamex, construct_ioport_nbajamex, GAME, device_feature::NONE, "NBA Jam Extreme (ver. 1.04)")
 ZN_SYSTEM_DRIVER(jdredd, coh1000a, "1996", "Acclaim", jdredd_state, jdredd, construct_ioport_jdredd, GAME, GAME_FEATURES, "Judge Dredd (Rev C Dec. 17 1997)")
 ZN_SYSTEM_DRIVER(jdreddb, jdredd, "1996", "Acclaim", jdredd_state, jdredd, construct_ioport_jdredd, GAME, GAME_FEATURES, "Judge Dredd (Rev B Nov. 26 1997)")
+
+ZN_SYSTEM_DRIVER(coh1001l, 0, "1996", "Atlus", atlus_zn_state, coh1001l, construct_ioport_zn, ROOT, ROOT_FEATURES, "Atlus PSX")
+ZN_SYSTEM_DRIVER(hvnsgate, coh1001l, "1996", "Racdym / Atlus", atlus_zn_state, coh1001l, construct_ioport_zn, GAME, GAME_FEATURES, "Heaven's Gate")
