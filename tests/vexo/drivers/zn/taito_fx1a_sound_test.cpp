@@ -1,7 +1,8 @@
 // The FX-1A board's sound side with the main CPU still and the Z80 running
 // fx1a_sound.asm (assembled by z80asm) from its region: the TC0140SYT's NMI
-// taken once per master command, the YM2610B's timer A interrupt at its rate,
-// and the FM note and the ADPCM-A channel it starts heard.
+// taken once per master command, its four nibbles answered back to the
+// master, the YM2610B's timer A interrupt at its rate, and the FM note and the
+// ADPCM-A channel it starts heard.
 #include "zn_rig.h"
 
 #include "drivers/zn/taito.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -90,6 +92,23 @@ public:
 			program.write_byte(MASTER_COMM, n);
 	}
 
+	// the master's register 4, then its four nibbles from the slave
+	u8 status()
+	{
+		m_rig.program().write_byte(MASTER_PORT, 4);
+		return m_rig.program().read_byte(MASTER_COMM);
+	}
+
+	std::array<u8, 4> answer()
+	{
+		address_space &program = m_rig.program();
+		program.write_byte(MASTER_PORT, 0);
+		std::array<u8, 4> result;
+		for (u8 &n : result)
+			n = program.read_byte(MASTER_COMM);
+		return result;
+	}
+
 	stream_sample_t peak(std::size_t from) { return m_out->peak(from); }
 	std::size_t samples() { return m_out->read()[0].size(); }
 
@@ -137,6 +156,10 @@ TEST(TaitoFx1aSound, CommandsNmiTimerAAndTheSound)
 	for (int n = 0; n < 4; n++)
 		EXPECT_EQ(first[n], board.z80().read_byte(0xc001 + n)) << n;
 	EXPECT_EQ(1, board.chip().adpcm[0].flag) << "ADPCM-A channel 1 playing";
+	// the slave's answer: both halves full, the complements, then nothing full
+	EXPECT_EQ(0x0c, board.status());
+	EXPECT_EQ((std::array<u8, 4>{ 0xe, 0xd, 0xc, 0xb }), board.answer());
+	EXPECT_EQ(0x00, board.status());
 
 	// the FM note keyed off: the ADPCM-A channel alone is heard
 	board.z80().write_byte(0xe000, 0x28);
@@ -151,6 +174,7 @@ TEST(TaitoFx1aSound, CommandsNmiTimerAAndTheSound)
 	board.advance(attotime::from_msec(5));
 	EXPECT_EQ(2, board.nmis());
 	EXPECT_EQ(0xc, board.z80().read_byte(0xc004));
+	EXPECT_EQ((std::array<u8, 4>{ 0x0, 0x1, 0x2, 0x3 }), board.answer());
 }
 
 } // anonymous namespace

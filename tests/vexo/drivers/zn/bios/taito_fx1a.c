@@ -2,7 +2,9 @@
    after reset and after selecting entries 1 and 3 (0x25 also raising the
    watchdog clock). Then the SPU falls silent and one command of four
    nibbles goes through the TC0140SYT to the sound Z80, whose program plays
-   on it. Every vertical blank gives the watchdog its falling edge. */
+   on it and answers four nibbles: the master waits for both halves in the
+   status byte, reads them back, then the status again. Every vertical
+   blank gives the watchdog its falling edge. */
 #include "bios.h"
 
 #define WINDOW 0x1f000000
@@ -12,6 +14,12 @@
 #define SYT_COMM 0x1fb80002
 
 #define WATCHDOG_CLOCK 0x20
+
+/* the status byte's two halves from the slave */
+#define SYT_MASTER_FULL 0x0c
+#define SYT_STATUS 4
+/* status polls before giving up on the answer */
+#define SYT_POLLS 200000
 
 void board_test(void)
 {
@@ -28,6 +36,19 @@ void board_test(void)
 	IO8(SYT_PORT) = 0;
 	for (u32 n = 1; n <= 4; ++n)
 		IO8(SYT_COMM) = (u8)n;
+
+	/* register 4 reads the status and stays there */
+	IO8(SYT_PORT) = SYT_STATUS;
+	u32 polls = 0;
+	u8 status = 0;
+	while (polls < SYT_POLLS && ((status = IO8(SYT_COMM)) & SYT_MASTER_FULL) != SYT_MASTER_FULL)
+		++polls;
+	ee_write(EE_BOARD + 0x10, status);
+	IO8(SYT_PORT) = 0;
+	for (u32 n = 0; n < 4; ++n)
+		ee_write(EE_BOARD + 0x11 + n, IO8(SYT_COMM) & 0x0f);
+	IO8(SYT_PORT) = SYT_STATUS;
+	ee_write(EE_BOARD + 0x15, IO8(SYT_COMM));
 }
 
 /* the MB3773 resets the machine unless its clock falls every 5 s */

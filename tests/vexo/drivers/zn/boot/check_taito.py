@@ -3,7 +3,9 @@
 modules. FX-1A ("sfchamp"): the banked window after reset and after 0x25
 and 0x03, 7 s without a watchdog reset, and the sound Z80's program
 (fx1a_sound.asm, assembled here by z80asm) heard on its FM note and the
-ADPCM-A channel the module's TC0140SYT command starts; with a Z80 that only
+ADPCM-A channel the module's TC0140SYT command starts, and the Z80's four
+nibbles back (the complements of 1-4) read by the module once the status
+byte shows both halves, which their reading clears; with a Z80 that only
 spins the output stays at the YM2610B's resting level. FX-1B ("raystorm"), by the taito_fx1b module: the banked window after reset and after 0x25 and 0x03
 (entry 3 past the 16 MB region reads 0xff), FRAM byte 1 written at
 0x1fb00002 with byte 0 still 0xff from the NVRAM device's fill, the Zoom
@@ -123,6 +125,9 @@ def main(argv):
             words = struct.unpack_from('<4I', data, EE_BOARD)
             want = (0xe0e00000, 0xe0e00001, 0x1a570001, 0xffffffff)
             check(words == want, 'sfchamp banks read %s' % ' '.join('%08x' % w for w in words))
+            answer = tuple(data[EE_BOARD + 0x10:EE_BOARD + 0x16])
+            check(answer == (0x0c, 0xe, 0xd, 0xc, 0xb, 0x00),
+                  'sfchamp: status, the Z80\'s four nibbles and status after them read %s' % ' '.join('%02x' % b for b in answer))
             check(heard(os.path.join(work, 'run.wav')), 'sfchamp: the sound Z80 is not heard')
         # di; jr $
         make_set(work, 'sfchampj', fx1a_files(work, 'sfchampj', bytes((0xf3, 0x18, 0xfe))))

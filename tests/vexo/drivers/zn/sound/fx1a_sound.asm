@@ -1,8 +1,9 @@
 ; The FX-1A board's test sound program. The YM2610B's timer A interrupt
 ; (mode 1) counts at 0xc020 and is acknowledged; an FM note on channel 1
 ; starts at once. Each TC0140SYT NMI counts at 0xc000, takes the master's
-; four nibbles into 0xc001-0xc004 and keys ADPCM-A channel 1 on over the
-; first 64 KB of "ymsnd". 0xc010 counts turns of the idle loop.
+; four nibbles into 0xc001-0xc004, answers each one's complement through
+; the master's four registers and keys ADPCM-A channel 1 on over the first
+; 64 KB of "ymsnd". 0xc010 counts turns of the idle loop.
 port:		equ 0xe200
 comm:		equ 0xe201
 ym_address0:	equ 0xe000
@@ -49,6 +50,15 @@ take:	ld a, (comm)
 	ld (hl), a
 	inc hl
 	djnz take
+	xor a
+	ld (port), a
+	ld hl, nmis + 1
+	ld b, 4
+answer:	ld a, (hl)
+	cpl
+	ld (comm), a		; only the low nibble is stored
+	inc hl
+	djnz answer
 	ld hl, adpcm
 	call write_pairs1
 	pop hl
