@@ -1,5 +1,5 @@
 // ADD, SUB, CMP and NEG with their address, immediate, quick and extended
-// forms: one template over the opcode row, everything but the register
+// forms, and CMPM: one template over the opcode row, everything but the register
 // fields fixed by the row's match. Included by the files that instantiate it
 // (m68kops_add.cpp, m68kops_sub.cpp, m68kops_cmp.cpp, m68kops_neg.cpp), each
 // for its own families so that no one file grows too large to build.
@@ -28,6 +28,7 @@ struct form
 	int size;
 	bool extend;       // ADDX, SUBX, NEGX: X joins in and Z only clears
 	bool extend_memory; // ADDX and SUBX -(Ay),-(Ax)
+	bool postincrement_pair; // CMPM (Ay)+,(Ax)+
 	bool to_address;   // ADDA, SUBA, CMPA
 	bool immediate;    // ADDI, SUBI, CMPI
 	bool quick;        // ADDQ, SUBQ
@@ -55,7 +56,8 @@ constexpr form decode(u32 match)
 			// bits 5-3 of 0 or 1 make ADDX and SUBX Dy,Dx or -(Ay),-(Ax)
 			f.extend = (opmode & 4) && (((match >> 3) & 7) <= 1) && (line != 0xb);
 			f.extend_memory = f.extend && (((match >> 3) & 7) == 1);
-			f.to_memory = (opmode & 4) && !f.extend;
+			f.postincrement_pair = (opmode & 4) && (((match >> 3) & 7) == 1) && (line == 0xb);
+			f.to_memory = (opmode & 4) && !f.extend && !f.postincrement_pair;
 			f.to_register = (!(opmode & 4) && (line != 0xb)) || (f.extend && !f.extend_memory);
 		}
 		break;
@@ -143,6 +145,14 @@ void m68000_base_device::m68k_op_arith()
 	{
 		s = m_da_regs[ea_reg] & mask;
 		d = m_da_regs[reg] & mask;
+	}
+	else if constexpr (f.postincrement_pair)
+	{
+		// Ay's step and read come before Ax's; a byte step of A7 is 2
+		constexpr int src = ((size == 1) && ea_reg_fixed && ((Match & 7) == 7)) ? EA_PI7 : EA_PI;
+		constexpr int dst = ((size == 1) && (((Mask >> 9) & 7) == 7) && (((Match >> 9) & 7) == 7)) ? EA_PI7 : EA_PI;
+		s = m68ki_read_ea<size, src>(ea_reg);
+		d = m68ki_read_ea<size, dst>(reg);
 	}
 	else if constexpr (f.to_memory || f.immediate)
 	{

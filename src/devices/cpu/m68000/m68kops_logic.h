@@ -75,6 +75,11 @@ void m68000_base_device::m68k_op_logic()
 	}
 	else if constexpr (operation == op::TST)
 		set_flags(m68ki_read_ea<size, ea>(ea_reg));
+	else if constexpr ((operation == op::CLR) && (ea == EA_D))
+	{
+		m68ki_write_ea<size, EA_D>(ea_reg, 0);
+		set_flags(0);
+	}
 	else if constexpr (operation == op::CLR)
 	{
 		u32 const address = m68ki_ea_address<size, ea>(ea_reg);

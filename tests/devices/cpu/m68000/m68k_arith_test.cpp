@@ -518,6 +518,52 @@ TEST(M68kArith, RegisterFormsAgainstTheModel)
 	}
 }
 
+// CMP.s D1,D0, CMPI.s #s,D0 and CMPM.s (A1)+,(A0)+ over the model's compare
+// cases: the flags (X kept), no register or memory written
+TEST(M68kArith, CompareFormsAgainstTheModel)
+{
+	std::vector<alu_case> const cases = read_alu_cases();
+	for (device_type type : { std::cref(M68000), std::cref(M68020) })
+	{
+		m68k_rig rig(type);
+		rig.logging = false;
+		m68000_base_device &cpu = rig.cpu();
+		u32 *const r = core::da_regs(cpu);
+		int failures = 0;
+		int form = 0;
+		for (const alu_case &c : cases)
+		{
+			if (c.op != "cmp")
+				continue;
+			u32 const sz = size_field(c.size);
+			u32 const low = (c.size == 4) ? 0xffffffffU : ((1U << (8 * c.size)) - 1);
+			u32 const d0 = (0x5a5a5a5a & ~low) | c.d;
+			r[0] = d0;
+			r[1] = (0xa5a5a5a5 & ~low) | c.s;
+			r[8] = 0x3000;
+			r[9] = 0x3100;
+			poke(rig, 0x3000, c.size, c.d);
+			poke(rig, 0x3100, c.size, c.s);
+			core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+			form = (form + 1) % 3;
+			if (form == 0)
+				rig.exec({ u16(0xb001 | (sz << 6)) });
+			else if (form == 1)
+				rig.exec((c.size == 4) ? std::vector<u16> { u16(0x0c80), u16(c.s >> 16), u16(c.s) } : std::vector<u16> { u16(0x0c00 | (sz << 6)), u16(((c.size == 1) ? 0xa500U : 0U) | c.s) });
+			else
+				rig.exec({ u16(0xb109 | (sz << 6)) });
+			bool const kept = (r[0] == d0) && (peek(rig, 0x3000, c.size) == c.d) && ((form != 2) || ((r[8] == 0x3000 + u32(c.size)) && (r[9] == 0x3100 + u32(c.size))));
+			if ((ccr(cpu) != c.ccr_out) || !kept)
+			{
+				ADD_FAILURE() << cpu.shortname() << " form " << form << " cmp." << c.size << std::hex << " s " << c.s << " d " << c.d
+						<< " ccr " << c.ccr_in << ": got ccr " << ccr(cpu) << ", model " << c.ccr_out << (kept ? "" : ", operand changed");
+				if (++failures > 20)
+					return;
+			}
+		}
+	}
+}
+
 TEST(M68kArith, RegisterDestinations)
 {
 	m68k_rig rig;
@@ -551,6 +597,13 @@ TEST(M68kArith, RegisterDestinations)
 		{ "ADDX.W D1,D0 keeps the high word", { 0xd141 }, 0, 0xabcdfffe, 0x0001, 0xabcd0000, 0x14, 0x15, 4 },
 		{ "SUBX.W D1,D0 keeps the high word", { 0x9141 }, 0, 0xabcd0001, 0x0000, 0xabcd0000, 0x10, 0x00, 4 },
 		{ "ADDX.L D1,D0", { 0xd181 }, 0, 0x7fffffff, 0x00000000, 0x80000000, 0x10, 0x0a, 8 },
+		{ "CMP.B D1,D0 0 against 1", { 0xb001 }, 0, 0x12345600, 0x01, 0x12345600, 0x10, 0x19, 4 },
+		{ "CMP.W D1,D0 $8000 against 1", { 0xb041 }, 0, 0x00008000, 0x0001, 0x00008000, 0x00, 0x02, 4 },
+		{ "CMP.L D1,D0 equal", { 0xb081 }, 0, 0x87654321, 0x87654321, 0x87654321, 0x0b, 0x04, 6 },
+		{ "CMPA.W D1,A0 $8000 against $8000", { 0xb0c1 }, 8, 0x00008000, 0x8000, 0x00008000, 0x04, 0x01, 6 },
+		{ "CMPA.W D1,A0 $ffff against all ones", { 0xb0c1 }, 8, 0xffffffff, 0xffff, 0xffffffff, 0x00, 0x04, 6 },
+		{ "CMPA.L A1,A0", { 0xb1c9 }, 8, 0x00000001, 0x00000002, 0x00000001, 0x00, 0x09, 6 },
+		{ "CMPI.B #$ff01,D0", { 0x0c00, 0xff01 }, 0, 0xffffff01, 0, 0xffffff01, 0x00, 0x04, 8 },
 	};
 	for (const reg_case &c : cases)
 	{
