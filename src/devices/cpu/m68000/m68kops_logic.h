@@ -1,7 +1,7 @@
 // AND, OR and EOR between a data register and an operand, ANDI, ORI and
-// EORI (to SR too), and NOT, CLR and TST: one template over the opcode row,
-// everything but the register fields fixed by the row's match. Included by
-// m68kops_logic.cpp, which instantiates it.
+// EORI (to CCR and SR too), and NOT, CLR and TST: one template over the
+// opcode row, everything but the register fields fixed by the row's match.
+// Included by m68kops_logic.cpp, which instantiates it.
 #ifndef VEXO_DEVICES_CPU_M68000_M68KOPS_LOGIC_H
 #define VEXO_DEVICES_CPU_M68000_M68KOPS_LOGIC_H
 
@@ -61,7 +61,14 @@ void m68000_base_device::m68k_op_logic()
 	};
 
 	constexpr bool immediate = (Match >> 12) == 0;
-	if constexpr ((Match & 0xf1ff) == 0x007c)
+	if constexpr ((Match == 0x003c) || (Match == 0x023c) || (Match == 0x0a3c))
+	{
+		// to CCR: unprivileged; the flags come back normalised, the system byte untouched
+		u32 const flags = m68ki_get_sr() & 0x1f;
+		u32 const value = m68ki_read_imm_16();
+		m68ki_set_ccr(combine<operation>(flags, (operation == op::AND) ? value : (value & 0xff)));
+	}
+	else if constexpr ((Match & 0xf1ff) == 0x007c)
 	{
 		// to SR: privileged, nothing fetched in user mode; the interrupt check follows
 		if (!m_flag_s)
@@ -97,7 +104,9 @@ void m68000_base_device::m68k_op_logic()
 	}
 	else if constexpr (ea == EA_D)
 	{
-		u32 const r = combine<operation>(m68ki_read_ea<size, EA_I>(0), m_da_regs[ea_reg] & mask);
+		// Dy with the immediate, with Dx (EOR), or with all ones (NOT)
+		u32 const s = immediate ? m68ki_read_ea<size, EA_I>(0) : (operation == op::NOT) ? mask : (m_da_regs[reg] & mask);
+		u32 const r = combine<operation>(s, m_da_regs[ea_reg] & mask);
 		m68ki_write_ea<size, EA_D>(ea_reg, r);
 		set_flags(r);
 	}

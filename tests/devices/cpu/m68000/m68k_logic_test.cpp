@@ -397,4 +397,237 @@ TEST(M68kLogic, NotAndTest)
 	EXPECT_EQ(0x04U, ccr(cpu20));
 }
 
+//**************************************************************************
+//  registers, the byte memory forms and the to-CCR forms
+//**************************************************************************
+
+// AND.s and OR.s D1,D0, EOR.s D1,D0, ANDI.s, ORI.s and EORI.s #s,D0 over the
+// model's cases, and NOT.s D0 of each destination, the bits of D0 above the
+// size kept
+TEST(M68kLogic, RegisterFormsAgainstTheModel)
+{
+	std::vector<logic_case> const cases = read_logic_cases();
+	for (device_type type : { std::cref(M68000), std::cref(M68020) })
+	{
+		m68k_rig rig(type);
+		rig.logging = false;
+		m68000_base_device &cpu = rig.cpu();
+		u32 *const r = core::da_regs(cpu);
+		int failures = 0;
+		for (const logic_case &c : cases)
+		{
+			u32 const sz = (c.size == 1) ? 0 : (c.size == 2) ? 1 : 2;
+			u32 const mask = size_mask(c.size);
+			u32 const keep = 0x5a5a5a5a & ~mask;
+			u16 const reg_opcode = (c.op == "and") ? 0xc001 : (c.op == "or") ? 0x8001 : 0xb300;
+			u16 const imm_opcode = (c.op == "and") ? 0x0200 : (c.op == "or") ? 0x0000 : 0x0a00;
+			// the byte immediate's high byte is not part of it
+			std::vector<u16> const imm = (c.size == 4) ? std::vector<u16> { u16(c.s >> 16), u16(c.s) } : std::vector<u16> { u16(c.s | ((c.size == 1) ? 0x5a00 : 0)) };
+			for (int form = 0; form < 3; form++)
+			{
+				r[0] = keep | c.d;
+				r[1] = (0xa5a5a5a5 & ~mask) | c.s;
+				core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+				u32 expected = c.result, expected_ccr = c.ccr_out;
+				if (form == 0)
+					rig.exec({ u16(reg_opcode | (sz << 6)) });
+				else if (form == 1)
+				{
+					std::vector<u16> words = { u16(imm_opcode | (sz << 6)) };
+					words.insert(words.end(), imm.begin(), imm.end());
+					rig.exec(words);
+				}
+				else
+				{
+					// NOT.s D0
+					expected = ~c.d & mask;
+					expected_ccr = (c.ccr_in & 0x10) | (((expected >> (8 * c.size - 1)) & 1) << 3) | ((expected == 0) << 2);
+					rig.exec({ u16(0x4600 | (sz << 6)) });
+				}
+				if ((r[0] != (keep | expected)) || (ccr(cpu) != expected_ccr))
+				{
+					ADD_FAILURE() << cpu.shortname() << " form " << form << ' ' << c.op << "." << c.size << std::hex << " s " << c.s << " d " << c.d
+							<< " ccr " << c.ccr_in << ": got " << r[0] << " ccr " << ccr(cpu) << ", expected " << (keep | expected) << " ccr " << expected_ccr;
+					if (++failures > 20)
+						return;
+				}
+			}
+		}
+	}
+}
+
+TEST(M68kLogic, RegisterEdges)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	struct reg_case { const char *what; std::vector<u16> words; u32 d0, d1, d0_after; u32 ccr_in, ccr_out; int cycles; };
+	const reg_case cases[] = {
+		{ "AND.B D1,D0", { 0xc001 }, 0xffffffff, 0x80, 0xffffff80, 0x10, 0x18, 4 },
+		{ "AND.W D1,D0", { 0xc041 }, 0x123400ff, 0xff00, 0x12340000, 0x0b, 0x04, 4 },
+		{ "OR.B #$1280,D0", { 0x803c, 0x1280 }, 0x00000001, 0, 0x00000081, 0x00, 0x08, 8 },
+		{ "EOR.L D0,D0", { 0xb180 }, 0x12345678, 0, 0x00000000, 0x1b, 0x14, 8 },
+		{ "NOT.B D0", { 0x4600 }, 0x123456ff, 0, 0x12345600, 0x0b, 0x04, 4 },
+		{ "NOT.L D0", { 0x4680 }, 0x80000000, 0, 0x7fffffff, 0x08, 0x00, 6 },
+		{ "ANDI.B #$ff0f,D0", { 0x0200, 0xff0f }, 0x123456f0, 0, 0x12345600, 0x00, 0x04, 8 },
+		{ "EORI.W #$ffff,D0", { 0x0a40, 0xffff }, 0x12340f0f, 0, 0x1234f0f0, 0x00, 0x08, 8 },
+	};
+	for (const reg_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		r[0] = c.d0;
+		r[1] = c.d1;
+		core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+		EXPECT_EQ(c.cycles, rig.exec(c.words));
+		EXPECT_EQ(c.d0_after, r[0]);
+		EXPECT_EQ(c.ccr_out, ccr(cpu));
+	}
+	// between data registers OR.B costs 4 on the SCC68070, AND.B and EOR.B 7
+	m68k_rig scc(SCC68070_TEST);
+	EXPECT_EQ(4, scc.exec({ 0x8001 }));
+	EXPECT_EQ(7, scc.exec({ 0xc001 }));
+	EXPECT_EQ(7, scc.exec({ 0xb300 }));
+}
+
+// the byte forms on memory: one read and one write at the stepped address,
+// AND and ANDI with their flags at the write, OR, EOR, ORI, EORI and NOT
+// only after it; A7 steps by 2
+TEST(M68kLogic, ByteMemoryForms)
+{
+	struct mem_case { const char *what; std::vector<u16> words; u32 a0_after, a7_after; offs_t at; u8 after; bool flags_first; };
+	const mem_case cases[] = {
+		{ "AND.B D1,(A0)", { 0xc310 }, 0x3001, 0x3100, 0x3001, 0x00, true },
+		{ "AND.B D1,(A0)+", { 0xc318 }, 0x3002, 0x3100, 0x3001, 0x00, true },
+		{ "AND.B D1,-(A7)", { 0xc327 }, 0x3001, 0x30fe, 0x30fe, 0x00, true },
+		{ "OR.B D1,(A7)+", { 0x831f }, 0x3001, 0x3102, 0x3100, 0xff, false },
+		{ "OR.B D1,(3,A0)", { 0x8328, 0x0003 }, 0x3001, 0x3100, 0x3004, 0xff, false },
+		{ "EOR.B D1,(0x3003).W", { 0xb338, 0x3003 }, 0x3001, 0x3100, 0x3003, 0xff, false },
+		{ "EOR.B D1,-(A0)", { 0xb320 }, 0x3000, 0x3100, 0x3000, 0xff, false },
+		{ "NOT.B (A0)", { 0x4610 }, 0x3001, 0x3100, 0x3001, 0x7e, false },
+		{ "NOT.B -(A7)", { 0x4627 }, 0x3001, 0x30fe, 0x30fe, 0x7e, false },
+		{ "ANDI.B #$ff81,(A0)", { 0x0210, 0xff81 }, 0x3001, 0x3100, 0x3001, 0x81, true },
+		{ "ANDI.B #$01,(2,A0)", { 0x0228, 0x0001, 0x0002 }, 0x3001, 0x3100, 0x3003, 0x01, true },
+		{ "ORI.B #$7e,-(A7)", { 0x0027, 0x007e }, 0x3001, 0x30fe, 0x30fe, 0xff, false },
+		{ "ORI.B #$7e,(0x3002).W", { 0x0038, 0x007e, 0x3002 }, 0x3001, 0x3100, 0x3002, 0xff, false },
+		{ "EORI.B #$81,(A0)+", { 0x0a18, 0x0081 }, 0x3002, 0x3100, 0x3001, 0x00, false },
+		{ "EORI.B #$ff,(A7)+", { 0x0a1f, 0x00ff }, 0x3001, 0x3102, 0x3100, 0x7e, false },
+	};
+	for (const mem_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		m68k_rig rig;
+		m68000_base_device &cpu = rig.cpu();
+		u32 *const r = core::da_regs(cpu);
+		r[1] = 0xffffff7e;
+		r[8] = 0x3001;
+		r[15] = 0x3100;
+		for (offs_t a = 0x3000; a < 0x3008; a++)
+			rig.poke8(a, 0x81);
+		rig.poke8(0x30fe, 0x81);
+		rig.poke8(0x3100, 0x81);
+		core::set_sr_noint(cpu, 0x2707);
+		rig.exec(c.words);
+		EXPECT_EQ(c.a0_after, r[8]);
+		EXPECT_EQ(c.a7_after, r[15]);
+		EXPECT_EQ(c.after, rig.peek8(c.at));
+		u32 const flags = ((c.after & 0x80) ? 0x08 : 0) | ((c.after == 0) ? 0x04 : 0);
+		EXPECT_EQ(flags, ccr(cpu));
+		std::vector<logged_access> const data = data_accesses(rig);
+		ASSERT_EQ(2U, data.size());
+		EXPECT_EQ((logged_access { 'r', c.at, 1, 5, 0x81 }), data[0]);
+		EXPECT_EQ((logged_access { 'w', c.at, 1, 5, c.after, 0x2700 | (c.flags_first ? flags : 0x07) }), data[1]);
+	}
+}
+
+// NOT.W (0xfffe).W at the sign-extended address; AND.L (A0)+,D1 at an odd A0
+// refused on the 68000 with A0 stepped, read on the 68020; AND.L (d16,PC)
+TEST(M68kLogic, LongAndAbsoluteOperands)
+{
+	m68k_rig rig;
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	rig.poke16(0xfffffe, 0x00ff);
+	rig.exec({ 0x4678, 0xfffe });
+	EXPECT_EQ(0xff00, rig.peek16(0xfffffe));
+	std::vector<logged_access> const data = data_accesses(rig);
+	ASSERT_EQ(2U, data.size());
+	EXPECT_EQ(0xfffffeU, data[0].address);
+	EXPECT_EQ(0xfffffeU, data[1].address);
+
+	for (device_type type : { std::cref(M68000), std::cref(M68020) })
+	{
+		m68k_rig odd(type);
+		m68000_base_device &c = odd.cpu();
+		SCOPED_TRACE(c.shortname());
+		u32 *const o = core::da_regs(c);
+		o[8] = 0x3001;
+		o[1] = 0xffffffff;
+		odd.poke32(0x3001, 0x12345678);
+		core::set_sr_noint(c, 0x2704);
+		odd.exec({ 0xc298 });
+		EXPECT_EQ(0x3005U, o[8]);
+		if (type == M68000)
+		{
+			EXPECT_EQ(odd.sled() + 0x300, core::pc(c));
+			EXPECT_EQ(0x3001U, core::aerr_address(c));
+			EXPECT_EQ(0x10U, core::aerr_write_mode(c));
+			EXPECT_EQ(0xffffffffU, o[1]);
+			EXPECT_EQ(0x04U, ccr(c));
+		}
+		else
+		{
+			EXPECT_EQ(0x12345678U, o[1]);
+			EXPECT_EQ(0x00U, ccr(c));
+		}
+	}
+
+	// AND.L (0x10,PC),D0: the long at the displacement word's address + 0x10
+	r[0] = 0xffff0000;
+	rig.poke32(m68k_rig::CODE + 2 + 0x10, 0x12345678);
+	rig.exec({ 0xc0ba, 0x0010 });
+	EXPECT_EQ(0x12340000U, r[0]);
+}
+
+// ANDI, ORI and EORI to CCR in user mode, over held flags left unnormalised
+// on purpose: the five flags come back in their plain form, the system byte
+// is kept, and there is no privilege violation
+TEST(M68kLogic, ImmediateToCcr)
+{
+	struct ccr_case { const char *what; u16 opcode, immediate; u32 ccr_in, ccr_out; };
+	const ccr_case cases[] = {
+		{ "ANDI #$00,CCR", 0x023c, 0x0000, 0x1f, 0x00 },
+		{ "ANDI #$ff1b,CCR", 0x023c, 0xff1b, 0x1f, 0x1b },
+		{ "ORI #$04,CCR", 0x003c, 0x0004, 0x0b, 0x0f },
+		{ "ORI #$e0,CCR", 0x003c, 0x00e0, 0x0a, 0x0a },
+		{ "ORI #$ff00,CCR", 0x003c, 0xff00, 0x01, 0x01 },
+		{ "EORI #$1f,CCR", 0x0a3c, 0x001f, 0x15, 0x0a },
+		{ "EORI #$ff00,CCR", 0x0a3c, 0xff00, 0x15, 0x15 },
+	};
+	for (device_type type : { std::cref(M68000), std::cref(M68020) })
+	{
+		m68k_rig rig(type);
+		m68000_base_device &cpu = rig.cpu();
+		for (const ccr_case &c : cases)
+		{
+			SCOPED_TRACE(testing::Message() << cpu.shortname() << ' ' << c.what);
+			core::set_sr_noint(cpu, 0x0000);
+			// the same flags as ccr_in in their widest held values
+			core::flag_x(cpu) = (c.ccr_in & 0x10) ? 0xffffffff : 0xfffffeff;
+			core::flag_n(cpu) = (c.ccr_in & 0x08) ? 0xffffffff : 0xffffff7f;
+			core::flag_notz(cpu) = (c.ccr_in & 0x04) ? 0 : 0x12345678;
+			core::flag_v(cpu) = (c.ccr_in & 0x02) ? 0xffffffff : 0xffffff7f;
+			core::flag_c(cpu) = (c.ccr_in & 0x01) ? 0xffffffff : 0xfffffeff;
+			ASSERT_EQ(c.ccr_in, ccr(cpu));
+			EXPECT_EQ((type == M68000) ? 20 : 12, rig.exec({ c.opcode, c.immediate }));
+			EXPECT_EQ(m68k_rig::CODE + 4, core::pc(cpu));
+			EXPECT_EQ(c.ccr_out, core::get_sr(cpu));
+			EXPECT_EQ((c.ccr_out & 0x10) ? 0x100U : 0U, core::flag_x(cpu));
+			EXPECT_EQ((c.ccr_out & 0x08) ? 0x80U : 0U, core::flag_n(cpu));
+			EXPECT_EQ((c.ccr_out & 0x04) ? 0U : 1U, core::flag_notz(cpu));
+			EXPECT_EQ((c.ccr_out & 0x02) ? 0x80U : 0U, core::flag_v(cpu));
+			EXPECT_EQ((c.ccr_out & 0x01) ? 0x100U : 0U, core::flag_c(cpu));
+		}
+	}
+}
+
 } // anonymous namespace
