@@ -6,7 +6,8 @@
 // arithmetic and of the logical, shift, bit, decimal, multiply and divide
 // forms beside it too, and of register shifts by register counts, word
 // multiplications, a packed-decimal add chain and MOVEM saves and restores
-// of 8 and 16 registers; long reads through the paged MMU with a hot translation
+// of 8 and 16 registers, an ALU mix of ADD, SUB, CMP, AND and EOR, and a
+// loop of branches, DBRA and BSR/RTS; long reads through the paged MMU with a hot translation
 // cache beside the plain 32-bit shape; table walks per second; the subset
 // walk building the dispatch tables from rows of the real shape; TRAP #0 and
 // RTE round trips beside a MOVE loop over the same frame bytes; and an
@@ -388,6 +389,46 @@ constexpr u16 MOVEM_FORMS[] = {
 constexpr int MOVEM_LENGTHS[] = { 2, 2, 2, 2 };
 constexpr int MOVEM_REGISTERS = 8 + 8 + 16 + 16;
 
+// an ALU mix of ADD, SUB, CMP, AND and EOR between registers and with memory
+constexpr u16 ALU_FORMS[] = {
+	0xd081,                     // ADD.L D1,D0
+	0x9483,                     // SUB.L D3,D2
+	0xb885,                     // CMP.L D5,D4
+	0xcc47,                     // AND.W D7,D6
+	0xb340,                     // EOR.W D1,D0
+	0xd250,                     // ADD.W (A0),D1
+	0x9669, 0x0010,             // SUB.W ($10,A1),D3
+	0xb86a, 0x0020,             // CMP.W ($20,A2),D4
+	0xcc93,                     // AND.L (A3),D6
+	0xb16c, 0x0030,             // EOR.W D0,($30,A4)
+	0xd368, 0x0040,             // ADD.W D1,($40,A0)
+};
+constexpr int ALU_LENGTHS[] = { 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2 };
+
+// a loop of four passes: BEQ.S not taken, BNE.S taken over an ADDQ, BSR.S
+// to a subroutine of ADDQ and RTS, BRA.S over it and DBRA back; position
+// independent, so the block repeats
+constexpr u16 BRANCH_FORMS[] = {
+	0x7e03,                     // MOVEQ #3,D7
+	0x5240,                     // 1: ADDQ.W #1,D0
+	0xb041,                     // CMP.W D1,D0
+	0x6704,                     // BEQ.S 2f
+	0x6602,                     // BNE.S 2f
+	0x5442,                     // ADDQ.W #2,D2
+	0x6102,                     // 2: BSR.S 3f
+	0x6004,                     // BRA.S 4f
+	0x5283,                     // 3: ADDQ.L #1,D3
+	0x4e75,                     // RTS
+	0x51cf, 0xffec,             // 4: DBRA D7,1b
+};
+constexpr int BRANCH_LENGTHS[] = { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2 };
+// on the 68000 the rows charge 100 once each; the path runs MOVEQ once and
+// four passes of ADDQ, CMP, BEQ not taken (8), BNE taken (10), BSR (18),
+// ADDQ.L (8), RTS (16) and BRA (10), with DBRA looping three times (10) and
+// expiring once (14), and skips the ADDQ.W #2: 4 + 4 x 78 + 3 x 10 + 14 = 360
+constexpr int BRANCH_EXTRA_CYCLES = 360 - 100;
+constexpr int BRANCH_EXECUTED = 1 + 4 * 9;
+
 void bare_arith(bare_mover &m, u32 &x, const std::vector<u16> &words)
 {
 	auto addx = [&] (int size) {
@@ -460,10 +501,41 @@ void bare_arith(bare_mover &m, u32 &x, const std::vector<u16> &words)
 			}
 		m.d[15] = a;
 	};
+	// the Z of the last compare, for the branches; a return address in
+	// memory is the core's, the block's address plus twice the index
+	bool zero = false;
 	for (std::size_t i = 0; i < words.size(); )
 	{
 		switch (words[i++])
 		{
+		case 0xd081: { u64 const r = u64(m.d[0]) + m.d[1]; x = u32(r >> 32); m.d[0] = u32(r); break; }
+		case 0x9483: x = m.d[2] < m.d[3]; m.d[2] -= m.d[3]; break;
+		case 0xb885: break;
+		case 0xcc47: m.low(6, 2, m.d[6] & m.d[7]); break;
+		case 0xb340: m.low(0, 2, m.d[0] ^ m.d[1]); break;
+		case 0xd250: { u32 const r = (m.d[1] & 0xffff) + m.rd(m.d[8], 2); x = (r >> 16) & 1; m.low(1, 2, r); break; }
+		case 0x9669: { u32 const s = m.rd(m.d[9] + s16(words[i++]), 2); x = (m.d[3] & 0xffff) < s; m.low(3, 2, m.d[3] - s); break; }
+		case 0xb86a: i++; break;
+		case 0xcc93: m.d[6] &= m.rd(m.d[11], 4); break;
+		case 0xb16c: { u32 const a = m.d[12] + s16(words[i++]); m.wr(a, 2, m.rd(a, 2) ^ m.d[0]); break; }
+		case 0xd368: { u32 const a = m.d[8] + s16(words[i++]); u32 const r = m.rd(a, 2) + (m.d[1] & 0xffff); x = (r >> 16) & 1; m.wr(a, 2, r); break; }
+		case 0x7e03: m.d[7] = 3; break;
+		case 0x5240: x = (m.d[0] & 0xffff) == 0xffff; m.low(0, 2, m.d[0] + 1); break;
+		case 0xb041: zero = ((m.d[0] ^ m.d[1]) & 0xffff) == 0; break;
+		case 0x6704: if (zero) i += 2; break;
+		case 0x6602: if (!zero) i += 1; break;
+		case 0x5442: x = (m.d[2] & 0xffff) >= 0xfffe; m.low(2, 2, m.d[2] + 2); break;
+		case 0x6102: m.d[15] -= 4; m.wr(m.d[15], 4, BLOCK_AT + 2 * u32(i)); i += 1; break;
+		case 0x6004: i += 2; break;
+		case 0x5283: x = m.d[3] == 0xffffffff; m.d[3] += 1; break;
+		case 0x4e75: i = (m.rd(m.d[15], 4) - BLOCK_AT) / 2; m.d[15] += 4; break;
+		case 0x51cf:
+		{
+			u32 const count = (m.d[7] - 1) & 0xffff;
+			m.d[7] = (m.d[7] & 0xffff0000) | count;
+			i = (count != 0xffff) ? std::size_t(std::ptrdiff_t(i) + s16(words[i]) / 2) : i + 1;
+			break;
+		}
 		case 0xe7a8: shift(0, 0, 32, m.d[3] & 63); break;
 		case 0xe861: shift(2, 1, 16, m.d[4] & 63); break;
 		case 0xe7ba: shift(3, 2, 32, m.d[3] & 63); break;
@@ -530,8 +602,10 @@ struct memory_block
 	const int *lengths;
 	std::size_t instructions;
 	// the cycles each pass charges beyond its rows (per shift position, per
-	// MOVEM register) on the 68000
+	// MOVEM register, the branches' paths) on the 68000
 	int extra_cycles = 0;
+	// the instructions a pass runs, where branches make it other than instructions
+	std::size_t executed = 0;
 };
 
 constexpr memory_block ARITH_BLOCK = { ARITH_FORMS, std::size(ARITH_FORMS), ARITH_LENGTHS, std::size(ARITH_LENGTHS) };
@@ -540,6 +614,8 @@ constexpr memory_block SHIFT_BLOCK = { SHIFT_FORMS, std::size(SHIFT_FORMS), SHIF
 constexpr memory_block MUL_BLOCK = { MUL_FORMS, std::size(MUL_FORMS), MUL_LENGTHS, std::size(MUL_LENGTHS) };
 constexpr memory_block BCD_BLOCK = { BCD_FORMS, std::size(BCD_FORMS), BCD_LENGTHS, std::size(BCD_LENGTHS) };
 constexpr memory_block MOVEM_BLOCK = { MOVEM_FORMS, std::size(MOVEM_FORMS), MOVEM_LENGTHS, std::size(MOVEM_LENGTHS), 8 * MOVEM_REGISTERS };
+constexpr memory_block ALU_BLOCK = { ALU_FORMS, std::size(ALU_FORMS), ALU_LENGTHS, std::size(ALU_LENGTHS) };
+constexpr memory_block BRANCH_BLOCK = { BRANCH_FORMS, std::size(BRANCH_FORMS), BRANCH_LENGTHS, std::size(BRANCH_LENGTHS), BRANCH_EXTRA_CYCLES, BRANCH_EXECUTED };
 
 void bench_arith(benchmark::State &state, const memory_block &block, bool bare)
 {
@@ -601,7 +677,8 @@ void bench_arith(benchmark::State &state, const memory_block &block, bool bare)
 			core::run(*s.cpu, block_cycles);
 		}
 	}
-	state.counters["MIPS"] = benchmark::Counter(double(state.iterations()) * double(block.instructions * ARITH_REPEATS) / 1e6, benchmark::Counter::kIsRate);
+	std::size_t const executed = block.executed ? block.executed : block.instructions;
+	state.counters["MIPS"] = benchmark::Counter(double(state.iterations()) * double(executed * ARITH_REPEATS) / 1e6, benchmark::Counter::kIsRate);
 	if (!bare)
 		state.counters["Mcycles"] = benchmark::Counter(double(state.iterations()) * block_cycles / 1e6, benchmark::Counter::kIsRate);
 }
@@ -630,6 +707,14 @@ BENCHMARK(BM_M68kBcdChain);
 BENCHMARK(BM_M68kBcdChainBare);
 BENCHMARK(BM_M68kMovemSaveRestore);
 BENCHMARK(BM_M68kMovemSaveRestoreBare);
+void BM_M68kAluMix(benchmark::State &state) { bench_arith(state, ALU_BLOCK, false); }
+void BM_M68kAluMixBare(benchmark::State &state) { bench_arith(state, ALU_BLOCK, true); }
+void BM_M68kBranchLoop(benchmark::State &state) { bench_arith(state, BRANCH_BLOCK, false); }
+void BM_M68kBranchLoopBare(benchmark::State &state) { bench_arith(state, BRANCH_BLOCK, true); }
+BENCHMARK(BM_M68kAluMix);
+BENCHMARK(BM_M68kAluMixBare);
+BENCHMARK(BM_M68kBranchLoop);
+BENCHMARK(BM_M68kBranchLoopBare);
 
 constexpr int READS = 4096;
 

@@ -316,4 +316,38 @@ TEST(M68kFlow, TraceOnChangeOfFlow)
 	}
 }
 
+// the assembled loop, call and ladder programs on the 68000, one instruction
+// at a time up to their STOP: the registers and the cycles of a table
+TEST(M68kFlow, ProgramsEndWithTheirRegistersAndCycles)
+{
+	struct program { const char *name; u32 stop_at; int cycles; std::vector<std::pair<int, u32>> registers; };
+	const program programs[] = {
+		// 8 + 10 x 8 + 9 x 10 + 14, then 8 + 3 x (4 + 8) + 2 x 10 + 12
+		{ "flow_dbra", 0x418, 268, { { 0, 30 }, { 1, 0x0000ffff }, { 4, 3 }, { 5, 3 } } },
+		// 4 + 3 x (18 + 8 + 16)
+		{ "flow_bsr", 0x40c, 130, { { 0, 3 }, { 15, 0x8000 } } },
+		// 8 + (8 + 8 + 4) + (8 + 10) + (8 + 8 + 4) + (8 + 8 + 4) + 4 + 8 + 10
+		{ "flow_ladder", 0x430, 108, { { 0, 7 }, { 1, 13 } } },
+	};
+	for (const program &p : programs)
+	{
+		SCOPED_TRACE(p.name);
+		m68k_test::m68k_machine machine;
+		m68k_test::load_program(machine, p.name);
+		m68000_base_device &cpu = machine.cpu();
+		core::reset_cycles(cpu) = 0;
+		core::set_sr_noint(cpu, 0x2700);
+		core::da_regs(cpu)[15] = 0x8000;
+		core::pc(cpu) = 0x400;
+		core::pref_addr(cpu) = 0xffffffff;
+		int cycles = 0;
+		for (int steps = 0; (core::pc(cpu) != p.stop_at) && (steps < 1000); steps++)
+			cycles += 1 - core::run(cpu, 1);
+		EXPECT_EQ(p.stop_at, core::pc(cpu));
+		EXPECT_EQ(p.cycles, cycles);
+		for (const auto &[reg, value] : p.registers)
+			EXPECT_EQ(value, core::da_regs(cpu)[reg]) << "register " << reg;
+	}
+}
+
 } // anonymous namespace
