@@ -288,19 +288,7 @@ void renderer_sdl1::setup_texture(const osd_dim &size)
 render_primitive_list *renderer_sdl1::get_primitives()
 {
 	auto const window = try_getwindow();
-	if (!window)
-		return nullptr;
-	const osd_dim size = window->get_size();
-	if (!(size == m_blit_dim))
-	{
-		set_flags(FLAG_CHANGED);
-		m_blit_dim = size;
-	}
-	render_target *const target = window->target();
-	if (!target)
-		return nullptr;
-	target->set_bounds(m_blit_dim.width, m_blit_dim.height, window->pixel_aspect());
-	return &target->get_primitives();
+	return window ? target_primitives(*window, m_blit_dim) : nullptr;
 }
 
 int renderer_sdl1::draw(int update)

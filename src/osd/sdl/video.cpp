@@ -53,7 +53,11 @@ void sdl_osd_interface::extract_video_config()
 		if (!emulator_info::standalone() && (opts.int_value("seconds_to_run") == 0))
 			osd_printf_warning("Warning: -video none doesn't make much sense without -seconds_to_run\n");
 	}
-	else if ((mode == "accel") || (mode == "opengl") || (mode == "bgfx"))
+	else if (mode == "accel")
+	{
+		video_config.video_mode = VIDEO_MODE_SDL2ACCEL;
+	}
+	else if ((mode == "opengl") || (mode == "bgfx"))
 	{
 		// known modes whose renderers this build does not have
 		osd_printf_warning("Video mode %s is not available in this build; using soft\n", mode);

@@ -3,6 +3,7 @@
 #include "window.h"
 
 #include "drawsdl.h"
+#include "drawsdl2.h"
 #include "osdsdl.h"
 #include "sdlevents.h"
 
@@ -694,6 +695,8 @@ bool sdl_window_info::xy_to_render_target(int x, int y, int *xt, int *yt)
 bool sdl_osd_interface::window_init()
 {
 	osd_printf_verbose("Enter sdlwindow_init\n");
+	if (video_config.video_mode == VIDEO_MODE_SDL2ACCEL)
+		renderer_sdl2::init(machine());
 	if (video_config.video_mode == VIDEO_MODE_SOFT)
 		renderer_sdl1::init(machine());
 
@@ -723,6 +726,8 @@ void sdl_osd_interface::window_exit()
 		std::shared_ptr<osd_window> const window = s_window_list.front();
 		window->destroy();
 	}
+	if (video_config.video_mode == VIDEO_MODE_SDL2ACCEL)
+		renderer_sdl2::exit();
 	osd_printf_verbose("Leave sdlwindow_exit\n");
 }
 

@@ -4,6 +4,7 @@
 // the YUV texture sizes and a YUV mode the SDL renderer lacks. Skipped without
 // an X display.
 #include "drawsdl.h"
+#include "renderer_test_suite.h"
 #include "rendersw.h"
 
 #include "emu_test_support.h"
@@ -24,90 +25,16 @@
 
 namespace {
 
-// a window of the test's own, over a test machine, with the list it is given
-class fake_window : public osd_window_t<SDL_Window *>
-{
-public:
-	fake_window(running_machine &machine, int width, int height)
-		: osd_window_t<SDL_Window *>(machine, 0, nullptr, osd_window_config())
-	{
-		m_platform_window = SDL_CreateWindow("soft renderer test", 0, 0, width, height, SDL_WINDOW_OPENGL);
-	}
-	~fake_window() override
-	{
-		if (m_platform_window)
-			SDL_DestroyWindow(m_platform_window);
-	}
-
-	render_target *target() const override { return nullptr; }
-	bool fullscreen() const override { return false; }
-	osd_dim get_size() override
-	{
-		int width = 0, height = 0;
-		SDL_GetWindowSize(m_platform_window, &width, &height);
-		return { width, height };
-	}
-	void capture_pointer() override { }
-	void release_pointer() override { }
-	void show_pointer() override { }
-	void hide_pointer() override { }
-	void update() override { }
-	void destroy() override { }
-	osd_dim target_minimum_size() const override { return { 320, 240 }; }
-
-	void set_primitives(render_primitive_list *list) { m_primitives = list; }
-};
-
-class SoftRendererOnX : public testing::Test
+class SoftRendererOnX : public renderer_test::x_window_test
 {
 protected:
-	// SDL's video starts once for the suite: the X connection is not
-	// reopened between tests
-	static void SetUpTestSuite()
-	{
-		const char *const display = std::getenv("DISPLAY");
-		if (!display || !*display)
-		{
-			s_skip_reason = "no X display";
-			return;
-		}
-		if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-		{
-			s_skip_reason = std::string("SDL video: ") + SDL_GetError();
-			return;
-		}
-		const char *const driver = SDL_GetCurrentVideoDriver();
-		if (!driver || std::strcmp(driver, "x11"))
-		{
-			SDL_QuitSubSystem(SDL_INIT_VIDEO);
-			s_skip_reason = "not SDL's x11 driver";
-			return;
-		}
-		s_video_started = true;
-	}
-
-	static void TearDownTestSuite()
-	{
-		if (s_video_started)
-			SDL_QuitSubSystem(SDL_INIT_VIDEO);
-		s_video_started = false;
-	}
-
-	void SetUp() override
-	{
-		if (!s_video_started)
-			GTEST_SKIP() << s_skip_reason;
-		video_config = osd_video_config{};
-		video_config.prescale = 1;
-		m_window = std::make_shared<fake_window>(m_machine.machine(), 320, 240);
-		ASSERT_TRUE(m_window->platform_window()) << SDL_GetError();
-	}
-
 	void TearDown() override
 	{
+		// the test's list has gone
+		if (m_window)
+			m_window->set_primitives(nullptr);
 		m_renderer.reset();
-		m_window.reset();
-		video_config = osd_video_config{};
+		x_window_test::TearDown();
 	}
 
 	renderer_sdl1 &make_renderer()
@@ -125,12 +52,7 @@ protected:
 		m_renderer->draw(1);
 	}
 
-	emu_test::mini_machine m_machine{ [] (machine_config &, device_t &) { } };
-	std::shared_ptr<fake_window> m_window;
 	std::unique_ptr<renderer_sdl1> m_renderer;
-
-	static inline bool s_video_started = false;
-	static inline std::string s_skip_reason;
 };
 
 TEST_F(SoftRendererOnX, ScreenEqualsTheRasterisersDrawing)
@@ -138,35 +60,8 @@ TEST_F(SoftRendererOnX, ScreenEqualsTheRasterisersDrawing)
 	if (!vexo_test::have_command("ffmpeg"))
 		GTEST_SKIP() << "ffmpeg is not installed";
 
-	// over a background, as a target's list starts: a gradient texture, a
-	// blended rectangle over it, an antialiased line (which adds to what is there)
-	std::vector<u32> gradient(64 * 48);
-	for (int y = 0; y < 48; ++y)
-		for (int x = 0; x < 64; ++x)
-			gradient[y * 64 + x] = u32((x * 4) << 16 | (y * 5) << 8 | ((x + y) * 2));
-	render_primitive_list list;
-	render_primitive &background = *list.alloc(render_primitive::QUAD);
-	background.bounds = { 0, 0, 320, 240 };
-	background.color = { 1.0f, 0.1f, 0.1f, 0.2f };
-	list.append(background);
-	render_primitive &quad = *list.alloc(render_primitive::QUAD);
-	quad.bounds = { 10.3f, 12.6f, 170.2f, 131.4f };
-	quad.color = { 1.0f, 1.0f, 1.0f, 1.0f };
-	quad.flags = PRIMFLAG_TEXFORMAT(TEXFORMAT_RGB32);
-	quad.texture = render_texinfo{ .base = gradient.data(), .rowpixels = 64, .width = 64, .height = 48, .palette = nullptr };
-	quad.texcoords = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
-	list.append(quad);
-	render_primitive &rect = *list.alloc(render_primitive::QUAD);
-	rect.bounds = { 100, 60, 300, 200 };
-	rect.color = { 0.5f, 1.0f, 0.25f, 0.5f };
-	rect.flags = PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA);
-	list.append(rect);
-	render_primitive &line = *list.alloc(render_primitive::LINE);
-	line.bounds = { 20, 220, 300, 20 };
-	line.color = { 1.0f, 1.0f, 1.0f, 1.0f };
-	line.width = 2.0f;
-	line.flags = PRIMFLAG_ANTIALIAS(1);
-	list.append(line);
+	renderer_test::fixture_list fixture;
+	render_primitive_list &list = fixture.list;
 	m_window->set_primitives(&list);
 
 	renderer_sdl1 &renderer = make_renderer();

@@ -3,6 +3,7 @@
 // the renderer factory, the scale modes and YUV conversion, the hint report
 // and the default keys.
 #include "drawsdl.h"
+#include "drawsdl2.h"
 #include "osdsdl.h"
 #include "sdlopts.h"
 #include "window.h"
@@ -56,7 +57,8 @@ TEST_F(VideoConfigTest, ModesAndWarnings)
 		{ { { "video", "none" }, { "seconds_to_run", "5" } }, 6, 1, "" },
 		{ { { "video", "OpenGL" } }, 6, 0, "Invalid video value OpenGL; reverting to software\n" },
 		{ { { "video", "opengl" } }, 6, 0, "Video mode opengl is not available in this build; using soft\n" },
-		{ { { "video", "accel" } }, 6, 0, "Video mode accel is not available in this build; using soft\n" },
+		{ { { "video", "accel" } }, 4, 0, "" },
+		{ { { "video", "accel" }, { "scalemode", "yv12" } }, 4, 0, "scalemode is only for -video soft, overriding\n" },
 		{ { { "video", "bgfx" } }, 6, 0, "Video mode bgfx is not available in this build; using soft\n" },
 	};
 	for (const row &r : rows)
@@ -239,6 +241,9 @@ TEST(VideoRendererTest, FactoryAndLostWindow)
 	ASSERT_TRUE(soft);
 	EXPECT_EQ(osd_renderer::FLAG_OPENGL_WINDOW, soft->flags());
 	EXPECT_EQ(osd_renderer::FLAG_OPENGL_WINDOW | osd_renderer::FLAG_CHANGED, osd_renderer::make_for_type(VIDEO_MODE_SOFT, nullptr, 0x10000)->flags());
+	const std::unique_ptr<osd_renderer> accel = osd_renderer::make_for_type(VIDEO_MODE_SDL2ACCEL, nullptr, 0x10000);
+	ASSERT_TRUE(dynamic_cast<renderer_sdl2 *>(accel.get()));
+	EXPECT_EQ(osd_renderer::FLAG_OPENGL_WINDOW | osd_renderer::FLAG_CHANGED, accel->flags());
 	EXPECT_FALSE(osd_renderer::make_for_type(5, nullptr, 0));
 	EXPECT_FALSE(osd_renderer::make_for_type(VIDEO_MODE_OPENGL, nullptr, 0));
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Windows on an X server of their own (Xvfb, Mesa's software GL): the monitor
 # the server reports, a window's title and client size, the second screen's
-# title, a close request from the window manager's side, the soft renderer's
-# drawing rate; and the renderer's and the input modules' tests that need a
-# server (the test program, the second argument).
+# title, a close request from the window manager's side, the soft and SDL2
+# renderers' drawing rates, the ZN test BIOS's scene through both renderers;
+# and the renderers' and the input modules' tests that need a server (the
+# test program, the second argument).
 set -u
 vexo="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -38,14 +39,15 @@ grep -qF "Adding monitor screen0 (1024 x 768)" out.txt || fail "monitor line: $(
 
 # Waits for a window of that name, its id on standard output. Every wait
 # here has a deadline that only a fault reaches, even on a busy machine.
-window_named() {
+window_matching() {  # a window whose quoted name holds the text
   for _ in $(seq 600); do
-    id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | awk '{print $1}' | head -n1)
+    id=$(xwininfo -root -tree 2>/dev/null | grep -F -- "$1" | awk '{print $1}' | head -n1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
   return 1
 }
+window_named() { window_matching "\"$1\""; }
 
 title="VEXO: No Driver Loaded [___empty]"
 "$vexo" ___empty -window -resolution0 640x480 -seconds_to_run 60 >run.txt 2>&1 &
@@ -137,6 +139,55 @@ kill -INT $run 2>/dev/null; wait $run 2>/dev/null
 grep -q "avrg video:" fps.txt || fail "no drawing rate printed: $(tail -n3 fps.txt)"
 grep "avrg video:" fps.txt | tail -n1
 
+# the same through the SDL2 renderer
+"$vexo" ___empty -window -resolution0 640x480 -video accel -sdlvideofps -seconds_to_run 4 -nothrottle >accel_fps.txt 2>&1 || fail "accel fps run: $(tail -n3 accel_fps.txt)"
+grep -q "avrg video:" accel_fps.txt || fail "no accel drawing rate printed: $(tail -n3 accel_fps.txt)"
+grep "avrg video:" accel_fps.txt | tail -n1 | sed 's/^/accel: /'
+
+# The ZN test BIOS's scene through the SDL2 renderer and through the soft
+# one, each captured from the root window once two captures a second apart
+# agree, cropped to the window: they differ past 2% in under 0.5% of the
+# 640 x 480 pixels.
+capture_settled() {  # OUT
+  local w geometry last=none
+  for _ in $(seq 120); do
+    w=$(window_matching '[coh1002m]"') || return 1
+    geometry=$(xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
+    case "$geometry" in 640x480+*) ;; *) sleep 0.5; continue ;; esac
+    import -window root -crop "$geometry" +repage "$1.new.png" 2>/dev/null || { sleep 0.5; continue; }
+    if [ "$last" != none ] && [ "$(compare -metric AE "$1.new.png" "$last" null: 2>&1)" = "0" ] && \
+       [ "$(identify -format '%[fx:maxima]' "$1.new.png" 2>/dev/null)" != "0" ]; then
+      mv "$1.new.png" "$1"; return 0
+    fi
+    mv "$1.new.png" "$1.last.png"; last="$1.last.png"
+    sleep 1
+  done
+  return 1
+}
+if [ -n "${VEXO_ZN_TECMO_BIOS:-}" ] && [ -f "$VEXO_ZN_TECMO_BIOS" ]; then
+  mkdir -p set
+  "$python" "$here/../../vexo/drivers/zn/bios/mkset.py" "$VEXO_ZN_TECMO_BIOS" set/coh1002m.zip || fail "could not make the coh1002m set"
+  for video in accel soft; do
+    "$vexo" coh1002m -rompath set -window -resolution0 640x480 -nofilter -video "$video" -verbose -seconds_to_run 120 >"zn_$video.txt" 2>&1 &
+    run=$!
+    if window_matching '[coh1002m]"' >/dev/null; then
+      capture_settled "zn_$video.png" || fail "the $video run's scene never stood still: $(tail -n3 "zn_$video.txt")"
+    else
+      fail "no window for the $video run: $(tail -n5 "zn_$video.txt")"
+    fi
+    kill $run 2>/dev/null; wait $run 2>/dev/null
+  done
+  grep -qF "window: using renderer opengl" zn_accel.txt || fail "the accel run did not use SDL's opengl renderer: $(grep -F 'using renderer' zn_accel.txt)"
+  grep -qF "Invalid video value" zn_accel.txt && fail "the accel run took the fallback"
+  if [ -f zn_accel.png ] && [ -f zn_soft.png ]; then
+    differ=$(compare -metric AE -fuzz 2% zn_accel.png zn_soft.png null: 2>&1 | cut -d' ' -f1)
+    echo "coh1002m accel against soft: $differ of 307200 pixels differ past 2%"
+    awk -v d="$differ" 'BEGIN { exit !(d + 0 < 0.005 * 640 * 480) }' || fail "accel and soft captures differ in $differ pixels"
+  fi
+else
+  fail "the ZN test BIOS is not there (VEXO_ZN_TECMO_BIOS='${VEXO_ZN_TECMO_BIOS:-}')"
+fi
+
 # the X11 light guns: offered with a server, and the server's own test
 # pointer, named by its X device id, registered with its events
 "$vexo" -showusage >usage.txt 2>&1
@@ -149,7 +200,7 @@ grep -qE "^Device $xtest: Registered [1-9][0-9]* events\.$" gun.txt || fail "the
 
 # the renderer's and the light guns' own tests that need the server
 if [ -n "${2:-}" ]; then
-  "$2" --gtest_filter='SoftRendererOnX.*:X11LightgunOnX.*' >gtest.txt 2>&1 || fail "tests on X: $(grep -E 'FAILED|Failure' -A3 gtest.txt | head -n 20)"
+  "$2" --gtest_filter='SoftRendererOnX.*:Sdl2RendererOnX.*:X11LightgunOnX.*' >gtest.txt 2>&1 || fail "tests on X: $(grep -E 'FAILED|Failure' -A3 gtest.txt | head -n 20)"
   grep -q "SKIPPED" gtest.txt && fail "tests skipped on X: $(grep -A2 SKIPPED gtest.txt | head -n 5)"
 fi
 

@@ -40,3 +40,18 @@ std::shared_ptr<osd_window> osd_renderer::assert_window() const
 		throw emu_fatalerror("osd_renderer::assert_window: Window weak_ptr is not available!");
 	return window;
 }
+
+render_primitive_list *osd_renderer::target_primitives(osd_window &window, osd_dim &blit_dim)
+{
+	const osd_dim size = window.get_size();
+	if (!(size == blit_dim))
+	{
+		set_flags(FLAG_CHANGED);
+		blit_dim = size;
+	}
+	render_target *const target = window.target();
+	if (!target)
+		return nullptr;
+	target->set_bounds(blit_dim.width, blit_dim.height, window.pixel_aspect());
+	return &target->get_primitives();
+}

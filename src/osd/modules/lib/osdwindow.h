@@ -173,6 +173,11 @@ public:
 	std::shared_ptr<osd_window> try_getwindow() const { return m_window.lock(); }
 
 protected:
+	// Lays the window's target out at the window's current size, which is
+	// kept in blit_dim (FLAG_CHANGED set when it moved), and gives its list;
+	// null for a window without a target.
+	render_primitive_list *target_primitives(osd_window &window, osd_dim &blit_dim);
+
 	bool m_sliders_dirty = false;
 	std::vector<ui::menu_item> m_sliders;
 

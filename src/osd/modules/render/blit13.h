@@ -27,12 +27,47 @@ struct quad_setup_data
 	void compute(const render_primitive &prim, int prescale);
 };
 
-// what a kernel writes into: the SDL texture memory while it is locked
-struct texture_info
+struct SDL_Texture;
+struct copy_info_t;
+class renderer_sdl2;
+
+// One cached SDL texture of the SDL2 renderer. The kernels write through
+// pixels and pitch, SDL's memory while the texture is locked; a record owns
+// no pixel memory. Default-constructed it is a bare target for the kernels.
+class texture_info
 {
+public:
+	texture_info() = default;
+	texture_info(renderer_sdl2 *renderer, const render_texinfo &texsource, const quad_setup_data &setup, std::uint32_t flags);
+	~texture_info();
+	texture_info(const texture_info &) = delete;
+	texture_info &operator=(const texture_info &) = delete;
+
+	// the best candidate node for the record, or null
+	copy_info_t *compute_size_type();
+	bool matches(const render_primitive &prim, const quad_setup_data &setup) const;
+	void set_data(const render_texinfo &texsource, std::uint32_t flags);
+	void render_quad(const render_primitive &prim, int x, int y);
+	static void set_coloralphamode(SDL_Texture *texture, const render_color &color);
+	static constexpr bool is_pixels_owned() { return false; }
+	// a record with a candidate and an SDL texture; any other is never uploaded into or drawn from
+	bool usable() const { return copy_info && sdl_texture; }
+
 	void *pixels = nullptr;
 	std::int32_t pitch = 0;
+	copy_info_t *copy_info = nullptr;
 	quad_setup_data setup;
+	std::int64_t last_access = 0;
+	std::int32_t access = 1;  // streaming
+	renderer_sdl2 *renderer = nullptr;
+	render_texinfo texinfo;
+	std::uint64_t hash = 0;
+	std::uint32_t flags = 0;
+	SDL_Texture *sdl_texture = nullptr;
+	bool is_rotated = false;
+	int format = -1;          // a texture_source_format, -1 for an unknown render format
+	std::int32_t sdl_blend_mode = 0;
+	texture_info *next = nullptr;
 };
 
 class blit_base
