@@ -22,8 +22,12 @@ struct floatx80
 	u64 low;
 };
 
-// rounded to nearest even, as the register views show it
+// the conversions round by the host's current mode: to nearest, unless an
+// FPU instruction set FPCR's mode around itself (m68kfpu.cpp)
 double floatx80_to_float64(floatx80 value);
+float floatx80_to_float32(floatx80 value);
+// NaN and positive overflow give 0x7fffffff, negative overflow 0x80000000
+s32 floatx80_to_int32(floatx80 value);
 
 enum
 {
@@ -349,6 +353,34 @@ protected:
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_rmw();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_movem();
 	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_regmove();
+	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_movec();
+	template <u32 Columns, bool ToControl> void m68ki_movec(u32 word);
+	template <u32 Match, u32 Mask, u32 Columns> void m68ki_moves(u32 word);
+	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_bitfield();
+	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_fpu();
+	template <u32 Match, u32 Mask, u32 Columns> void m68k_op_coprocessor();
+	// empties every instruction-cache entry
+	void m68ki_ic_clear() { for (bool &valid : m_ic_valid) valid = false; }
+
+	// the FPU and PMMU routines the F-line handlers enter (m68kfpu.cpp)
+	bool TEST_CONDITION(int condition);
+	void WRITE_EA_8(int ea, u8 data);
+	void WRITE_EA_16(int ea, u16 data);
+	void WRITE_EA_32(int ea, u32 data);
+	void WRITE_EA_64(int ea, u64 data);
+	void WRITE_EA_FPE(int ea, floatx80 fpr);
+	void WRITE_EA_PACK(int ea, int k, floatx80 fpr);
+	void fpgen_rm_reg(u16 w2);
+	void fmove_fpcr(u16 w2);
+	void fmovem(u16 w2);
+	void m68040_fpu_op1();
+	void m68851_mmu_ops();
+	template <int Bytes> u32 m68ki_fpu_store_address(int ea);
+	template <int Bytes> void m68ki_fpu_store_integer(int ea, u32 data);
+	void m68ki_fmove_out(u16 w2);
+	// the end of a run on an FPU form this core does not carry out; the one
+	// place such guest-reachable stops pass through
+	template <typename... Params> [[noreturn]] void m68ki_fpu_unhandled(const char *format, Params... args) { fatalerror(format, args...); }
 
 	address_space_config m_program_config, m_opcodes_config, m_cpu_space_config;
 
