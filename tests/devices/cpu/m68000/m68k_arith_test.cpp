@@ -2,6 +2,7 @@
 // forms on the recording rig: results and flags against the independent
 // model m68k_alu_reference.py, one instruction a case, then the forms'
 // operand order, register steps, address errors and the CMPI.L hook.
+#include "m68k_model_runs.h"
 #include "m68k_rig.h"
 
 #include <gtest/gtest.h>
@@ -489,33 +490,24 @@ TEST(M68kArith, RegisterFormsAgainstTheModel)
 	const std::map<std::string, u16> opcodes = {
 		{ "add", 0xd001 }, { "sub", 0x9001 }, { "addx", 0xd101 }, { "subx", 0x9101 }, { "neg", 0x4400 }, { "negx", 0x4000 },
 	};
-	for (device_type type : { std::cref(M68000), std::cref(M68020) })
-	{
-		m68k_rig rig(type);
-		rig.logging = false;
+	m68k_test::run_model_cases({ &M68000, &M68020 }, cases, [&opcodes] (m68k_rig &rig, const alu_case &c, std::ostream &failure) {
+		auto const opcode = opcodes.find(c.op);
+		if (opcode == opcodes.end())
+			return true;
 		m68000_base_device &cpu = rig.cpu();
 		u32 *const r = core::da_regs(cpu);
-		int failures = 0;
-		for (const alu_case &c : cases)
-		{
-			auto const opcode = opcodes.find(c.op);
-			if (opcode == opcodes.end())
-				continue;
-			u32 const low = (c.size == 4) ? 0xffffffffU : ((1U << (8 * c.size)) - 1);
-			u32 const keep = 0x5a5a5a5a & ~low;
-			r[0] = keep | c.d;
-			r[1] = (0xa5a5a5a5 & ~low) | c.s;
-			core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
-			rig.exec({ u16(opcode->second | (size_field(c.size) << 6)) });
-			if ((r[0] != (keep | c.result)) || (ccr(cpu) != c.ccr_out))
-			{
-				ADD_FAILURE() << cpu.shortname() << " " << c.op << "." << c.size << std::hex << " s " << c.s << " d " << c.d
-						<< " ccr " << c.ccr_in << ": got " << r[0] << " ccr " << ccr(cpu) << ", model " << c.result << " ccr " << c.ccr_out;
-				if (++failures > 20)
-					return;
-			}
-		}
-	}
+		u32 const low = (c.size == 4) ? 0xffffffffU : ((1U << (8 * c.size)) - 1);
+		u32 const keep = 0x5a5a5a5a & ~low;
+		r[0] = keep | c.d;
+		r[1] = (0xa5a5a5a5 & ~low) | c.s;
+		core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+		rig.exec({ u16(opcode->second | (size_field(c.size) << 6)) });
+		if ((r[0] == (keep | c.result)) && (ccr(cpu) == c.ccr_out))
+			return true;
+		failure << c.op << "." << c.size << std::hex << " s " << c.s << " d " << c.d
+				<< " ccr " << c.ccr_in << ": got " << r[0] << " ccr " << ccr(cpu) << ", model " << c.result << " ccr " << c.ccr_out;
+		return false;
+	});
 }
 
 // CMP.s D1,D0, CMPI.s #s,D0 and CMPM.s (A1)+,(A0)+ over the model's compare
@@ -523,45 +515,36 @@ TEST(M68kArith, RegisterFormsAgainstTheModel)
 TEST(M68kArith, CompareFormsAgainstTheModel)
 {
 	std::vector<alu_case> const cases = read_alu_cases();
-	for (device_type type : { std::cref(M68000), std::cref(M68020) })
-	{
-		m68k_rig rig(type);
-		rig.logging = false;
+	int form = 0;
+	m68k_test::run_model_cases({ &M68000, &M68020 }, cases, [&form] (m68k_rig &rig, const alu_case &c, std::ostream &failure) {
+		if (c.op != "cmp")
+			return true;
 		m68000_base_device &cpu = rig.cpu();
 		u32 *const r = core::da_regs(cpu);
-		int failures = 0;
-		int form = 0;
-		for (const alu_case &c : cases)
-		{
-			if (c.op != "cmp")
-				continue;
-			u32 const sz = size_field(c.size);
-			u32 const low = (c.size == 4) ? 0xffffffffU : ((1U << (8 * c.size)) - 1);
-			u32 const d0 = (0x5a5a5a5a & ~low) | c.d;
-			r[0] = d0;
-			r[1] = (0xa5a5a5a5 & ~low) | c.s;
-			r[8] = 0x3000;
-			r[9] = 0x3100;
-			poke(rig, 0x3000, c.size, c.d);
-			poke(rig, 0x3100, c.size, c.s);
-			core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
-			form = (form + 1) % 3;
-			if (form == 0)
-				rig.exec({ u16(0xb001 | (sz << 6)) });
-			else if (form == 1)
-				rig.exec((c.size == 4) ? std::vector<u16> { u16(0x0c80), u16(c.s >> 16), u16(c.s) } : std::vector<u16> { u16(0x0c00 | (sz << 6)), u16(((c.size == 1) ? 0xa500U : 0U) | c.s) });
-			else
-				rig.exec({ u16(0xb109 | (sz << 6)) });
-			bool const kept = (r[0] == d0) && (peek(rig, 0x3000, c.size) == c.d) && ((form != 2) || ((r[8] == 0x3000 + u32(c.size)) && (r[9] == 0x3100 + u32(c.size))));
-			if ((ccr(cpu) != c.ccr_out) || !kept)
-			{
-				ADD_FAILURE() << cpu.shortname() << " form " << form << " cmp." << c.size << std::hex << " s " << c.s << " d " << c.d
-						<< " ccr " << c.ccr_in << ": got ccr " << ccr(cpu) << ", model " << c.ccr_out << (kept ? "" : ", operand changed");
-				if (++failures > 20)
-					return;
-			}
-		}
-	}
+		u32 const sz = size_field(c.size);
+		u32 const low = (c.size == 4) ? 0xffffffffU : ((1U << (8 * c.size)) - 1);
+		u32 const d0 = (0x5a5a5a5a & ~low) | c.d;
+		r[0] = d0;
+		r[1] = (0xa5a5a5a5 & ~low) | c.s;
+		r[8] = 0x3000;
+		r[9] = 0x3100;
+		poke(rig, 0x3000, c.size, c.d);
+		poke(rig, 0x3100, c.size, c.s);
+		core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+		form = (form + 1) % 3;
+		if (form == 0)
+			rig.exec({ u16(0xb001 | (sz << 6)) });
+		else if (form == 1)
+			rig.exec((c.size == 4) ? std::vector<u16> { u16(0x0c80), u16(c.s >> 16), u16(c.s) } : std::vector<u16> { u16(0x0c00 | (sz << 6)), u16(((c.size == 1) ? 0xa500U : 0U) | c.s) });
+		else
+			rig.exec({ u16(0xb109 | (sz << 6)) });
+		bool const kept = (r[0] == d0) && (peek(rig, 0x3000, c.size) == c.d) && ((form != 2) || ((r[8] == 0x3000 + u32(c.size)) && (r[9] == 0x3100 + u32(c.size))));
+		if ((ccr(cpu) == c.ccr_out) && kept)
+			return true;
+		failure << "form " << form << " cmp." << c.size << std::hex << " s " << c.s << " d " << c.d
+				<< " ccr " << c.ccr_in << ": got ccr " << ccr(cpu) << ", model " << c.ccr_out << (kept ? "" : ", operand changed");
+		return false;
+	});
 }
 
 TEST(M68kArith, RegisterDestinations)

@@ -2,6 +2,7 @@
 // NOT, CLR and TST on the recording rig: results and flags against
 // m68k_alu_reference.py, then the order of flags and write, the bus accesses
 // each form makes, address errors and PC-relative operands.
+#include "m68k_model_runs.h"
 #include "m68k_rig.h"
 
 #include <gtest/gtest.h>
@@ -407,53 +408,47 @@ TEST(M68kLogic, NotAndTest)
 TEST(M68kLogic, RegisterFormsAgainstTheModel)
 {
 	std::vector<logic_case> const cases = read_logic_cases();
-	for (device_type type : { std::cref(M68000), std::cref(M68020) })
-	{
-		m68k_rig rig(type);
-		rig.logging = false;
+	m68k_test::run_model_cases({ &M68000, &M68020 }, cases, [] (m68k_rig &rig, const logic_case &c, std::ostream &failure) {
 		m68000_base_device &cpu = rig.cpu();
 		u32 *const r = core::da_regs(cpu);
-		int failures = 0;
-		for (const logic_case &c : cases)
+		bool passed = true;
+		u32 const sz = (c.size == 1) ? 0 : (c.size == 2) ? 1 : 2;
+		u32 const mask = size_mask(c.size);
+		u32 const keep = 0x5a5a5a5a & ~mask;
+		u16 const reg_opcode = (c.op == "and") ? 0xc001 : (c.op == "or") ? 0x8001 : 0xb300;
+		u16 const imm_opcode = (c.op == "and") ? 0x0200 : (c.op == "or") ? 0x0000 : 0x0a00;
+		// the byte immediate's high byte is not part of it
+		std::vector<u16> const imm = (c.size == 4) ? std::vector<u16> { u16(c.s >> 16), u16(c.s) } : std::vector<u16> { u16(c.s | ((c.size == 1) ? 0x5a00 : 0)) };
+		for (int form = 0; form < 3; form++)
 		{
-			u32 const sz = (c.size == 1) ? 0 : (c.size == 2) ? 1 : 2;
-			u32 const mask = size_mask(c.size);
-			u32 const keep = 0x5a5a5a5a & ~mask;
-			u16 const reg_opcode = (c.op == "and") ? 0xc001 : (c.op == "or") ? 0x8001 : 0xb300;
-			u16 const imm_opcode = (c.op == "and") ? 0x0200 : (c.op == "or") ? 0x0000 : 0x0a00;
-			// the byte immediate's high byte is not part of it
-			std::vector<u16> const imm = (c.size == 4) ? std::vector<u16> { u16(c.s >> 16), u16(c.s) } : std::vector<u16> { u16(c.s | ((c.size == 1) ? 0x5a00 : 0)) };
-			for (int form = 0; form < 3; form++)
+			r[0] = keep | c.d;
+			r[1] = (0xa5a5a5a5 & ~mask) | c.s;
+			core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
+			u32 expected = c.result, expected_ccr = c.ccr_out;
+			if (form == 0)
+				rig.exec({ u16(reg_opcode | (sz << 6)) });
+			else if (form == 1)
 			{
-				r[0] = keep | c.d;
-				r[1] = (0xa5a5a5a5 & ~mask) | c.s;
-				core::set_sr_noint(cpu, 0x2700 | c.ccr_in);
-				u32 expected = c.result, expected_ccr = c.ccr_out;
-				if (form == 0)
-					rig.exec({ u16(reg_opcode | (sz << 6)) });
-				else if (form == 1)
-				{
-					std::vector<u16> words = { u16(imm_opcode | (sz << 6)) };
-					words.insert(words.end(), imm.begin(), imm.end());
-					rig.exec(words);
-				}
-				else
-				{
-					// NOT.s D0
-					expected = ~c.d & mask;
-					expected_ccr = (c.ccr_in & 0x10) | (((expected >> (8 * c.size - 1)) & 1) << 3) | ((expected == 0) << 2);
-					rig.exec({ u16(0x4600 | (sz << 6)) });
-				}
-				if ((r[0] != (keep | expected)) || (ccr(cpu) != expected_ccr))
-				{
-					ADD_FAILURE() << cpu.shortname() << " form " << form << ' ' << c.op << "." << c.size << std::hex << " s " << c.s << " d " << c.d
-							<< " ccr " << c.ccr_in << ": got " << r[0] << " ccr " << ccr(cpu) << ", expected " << (keep | expected) << " ccr " << expected_ccr;
-					if (++failures > 20)
-						return;
-				}
+				std::vector<u16> words = { u16(imm_opcode | (sz << 6)) };
+				words.insert(words.end(), imm.begin(), imm.end());
+				rig.exec(words);
+			}
+			else
+			{
+				// NOT.s D0
+				expected = ~c.d & mask;
+				expected_ccr = (c.ccr_in & 0x10) | (((expected >> (8 * c.size - 1)) & 1) << 3) | ((expected == 0) << 2);
+				rig.exec({ u16(0x4600 | (sz << 6)) });
+			}
+			if ((r[0] != (keep | expected)) || (ccr(cpu) != expected_ccr))
+			{
+				failure << "form " << form << ' ' << c.op << "." << c.size << std::hex << " s " << c.s << " d " << c.d
+						<< " ccr " << c.ccr_in << ": got " << r[0] << " ccr " << ccr(cpu) << ", expected " << (keep | expected) << " ccr " << expected_ccr << std::dec << "; ";
+				passed = false;
 			}
 		}
-	}
+		return passed;
+	});
 }
 
 TEST(M68kLogic, RegisterEdges)
