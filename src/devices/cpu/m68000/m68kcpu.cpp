@@ -72,49 +72,6 @@ u8 m68000_base_device::m68ki_cycles[COLUMNS][0x10000];
 const std::array<std::array<u8, 256>, 8> m68000_base_device::m68ki_exception_cycle_table = build_exception_cycles();
 
 
-double floatx80_to_float64(floatx80 value)
-{
-	bool const negative = value.high & 0x8000;
-	int const exponent = value.high & 0x7fff;
-	u64 const mantissa = value.low;
-	double const sign = negative ? -1.0 : 1.0;
-	if (exponent == 0x7fff)
-	{
-		// an infinity has no fraction bits; anything else there is a NaN
-		if ((mantissa << 1) == 0)
-			return sign * HUGE_VAL;
-		return std::copysign(std::nan(""), sign);
-	}
-	if (mantissa == 0)
-		return sign * 0.0;
-	// value = mantissa * 2^(exponent - 16383 - 63); unnormals and denormals
-	// simply have leading zero bits, and ldexp rounds once to nearest even
-	// only when the result is normal, so round by hand to 53 or fewer bits
-	int const lead = std::countl_zero(mantissa);
-	int const top = exponent - 16383 - lead;           // exponent of the leading bit
-	int keep = 53;
-	if (top < -1022)
-		keep = 53 - (-1022 - top);
-	if (keep <= 0)
-	{
-		// below half the smallest denormal, or exactly rounding to it
-		if (keep < 0)
-			return sign * 0.0;
-		// keep == 0: the value lies in [2^-1075, 2^-1074): round up unless exactly half
-		u64 const norm = mantissa << lead;
-		return sign * ((norm == (u64(1) << 63)) ? 0.0 : std::ldexp(1.0, -1074));
-	}
-	u64 const norm = mantissa << lead;                 // leading bit at 63
-	int const drop = 64 - keep;
-	u64 kept = norm >> drop;
-	u64 const rest = norm & ((u64(1) << drop) - 1);
-	u64 const half = u64(1) << (drop - 1);
-	if ((rest > half) || ((rest == half) && (kept & 1)))
-		kept++;
-	return sign * std::ldexp(double(kept), top - (keep - 1));
-}
-
-
 //**************************************************************************
 //  construction and configuration
 //**************************************************************************
