@@ -311,6 +311,7 @@ class device_t : public delegate_late_bind
 	friend class info_xml_creator;
 	friend class machine_config;
 	friend class running_machine;
+	friend class validity_checker;
 
 	// Owned subdevices in the order they were added, linked through m_next.
 	class subdevice_list

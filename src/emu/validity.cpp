@@ -5,6 +5,9 @@
 #include "device.h"
 #include "emucore.h"
 #include "gamedrv.h"
+#include "dislot.h"
+#include "disound.h"
+#include "ioport.h"
 #include "ioport_field.h"
 #include "mconfig.h"
 
@@ -12,14 +15,24 @@
 #include "corestr.h"
 #include "strformat.h"
 
+#include "hash.h"
 #include "intmath.h"
+#include "unicode.h"
+
+#include <algorithm>
+#include <bit>
 
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,9 +40,42 @@ constexpr int DEFAULT_STRING_TOKEN_END = 120;
 // the frontend's exit code for a pattern that names no system
 constexpr int NO_SUCH_SYSTEM_EXIT_CODE = 5;
 
+using device_type_record = emu::detail::device_type_impl_base;
+
 std::string source_file_name(const game_driver &driver)
 {
 	return core_filename_extract_base(driver.type.source());
+}
+
+// true when every character of the text is one of the allowed ones
+bool only_characters_of(const char *text, const char *allowed)
+{
+	return std::strspn(text, allowed) == std::strlen(text);
+}
+
+// a class's name as the type information gives it, a leading '*' dropped
+std::string class_name(const std::type_info &type)
+{
+	const char *const name = type.name();
+	return (*name == '*') ? name + 1 : name;
+}
+
+// a card in the slot's device, as the option configures it
+device_t &plug_card(machine_config &config, device_t &slotdev, const device_slot_interface::slot_option &option)
+{
+	device_t *card;
+	{
+		const machine_config::token tok(config.begin_configuration(slotdev));
+		card = &config.device_add(option.name(), option.devtype(), option.clock());
+	}
+	if (option.default_bios())
+		card->set_default_bios_tag(option.default_bios());
+	if (option.machine_config())
+	{
+		const machine_config::token tok(config.begin_configuration(*card));
+		option.machine_config()(card);
+	}
+	return *card;
 }
 
 } // anonymous namespace
@@ -220,28 +266,551 @@ void validity_checker::validate_devices(device_t &root)
 	} const reset{ m_current_device, m_thrown_device };
 
 	m_share_map.clear();
+	std::unordered_set<std::string> device_tags;
 	for (device_t &device : device_iterator(root))
 	{
 		m_current_device = &device;
 		device.findit(true);
+		validate_tag(device.basetag());
+		bool const duplicate = !device_tags.emplace(device.tag()).second;
+		if (duplicate)
+			osd_printf_error("Multiple devices with the same tag defined\n");
 		device.validity_check(*this);
+		m_current_device = nullptr;
+
+		// cards are tried in the configuration of a system being checked
+		device_slot_interface *slot;
+		if (m_current_config && !duplicate && device.interface(slot) && !slot->fixed())
+			validate_slot_cards(*slot);
+	}
+}
+
+// Every card the slot offers besides its default, plugged in alone with the
+// cards its own fixed slots take by default, then taken out again.
+void validity_checker::validate_slot_cards(device_slot_interface &slot)
+{
+	machine_config &config = *m_current_config;
+	const char *const default_option = slot.default_option();
+
+	// the table is unordered: its options are tried in name order
+	std::vector<const device_slot_interface::slot_option *> options;
+	for (const auto &entry : slot.option_list())
+	{
+		if (!default_option || std::strcmp(entry.second->name(), default_option))
+			options.push_back(entry.second.get());
+	}
+	std::sort(options.begin(), options.end(), [] (const auto *a, const auto *b) { return std::strcmp(a->name(), b->name()) < 0; });
+
+	for (const device_slot_interface::slot_option *const option : options)
+	{
+		device_t &card = plug_card(config, slot.device(), *option);
+		for (device_t &each : device_iterator(card))
+		{
+			device_slot_interface *inner;
+			if (each.interface(inner) && inner->fixed() && inner->default_option())
+			{
+				if (const device_slot_interface::slot_option *const fixed = inner->option(inner->default_option()))
+					plug_card(config, each, *fixed);
+			}
+		}
+		for (device_t &each : device_iterator(card))
+		{
+			if (!each.configured())
+				each.config_complete();
+		}
+
+		validate_roms(card);
+		for (device_t &each : device_iterator(card))
+		{
+			m_current_device = &each;
+			each.findit(true);
+			each.validity_check(*this);
+			m_current_device = nullptr;
+		}
+
+		const machine_config::token tok(config.begin_configuration(slot.device()));
+		config.device_remove(option->name());
 	}
 }
 
 void validity_checker::validate_driver()
 {
+	const game_driver &driver = *m_current_driver;
+	const std::string source = source_file_name(driver);
+
+	// the first system of a name or description stays recorded
+	auto const named = m_names_map.try_emplace(driver.name, &driver);
+	if (!named.second)
+		osd_printf_error("Driver name is a duplicate of %s(%s)\n", source_file_name(*named.first->second), named.first->second->name);
+	auto const described = m_descriptions_map.try_emplace(driver.type.fullname(), &driver);
+	if (!described.second)
+		osd_printf_error("Driver description is a duplicate of %s(%s)\n", source_file_name(*described.first->second), described.first->second->name);
+
+	bool is_clone = std::strcmp(driver.parent, "0") != 0;
+	int const parent_index = driver_list::find(driver.parent);
+	if (parent_index < 0)
+	{
+		if ((driver_list::total() > 100) && is_clone)
+			osd_printf_error("Driver is a clone of nonexistent driver %s\n", driver.parent);
+	}
+	else
+	{
+		const game_driver &parent = driver_list::driver(std::size_t(parent_index));
+		if (parent.flags & machine_flags::IS_BIOS_ROOT)
+			is_clone = false;
+		if (&parent == &driver)
+			osd_printf_error("Driver is a clone of itself\n");
+		int const grandparent = driver_list::find(parent.parent);
+		if ((grandparent >= 0) && !(driver_list::driver(std::size_t(grandparent)).flags & machine_flags::IS_BIOS_ROOT))
+			osd_printf_error("Driver is a clone of a clone\n");
+	}
+
+	if (std::strlen(driver.name) > 16)
+		osd_printf_error(is_clone ? "Clone driver name must be 16 characters or less\n" : "Parent driver name must be 16 characters or less\n");
+	if (!only_characters_of(driver.name, "abcdefghijklmnopqrstuvwxyz0123456789_"))
+		osd_printf_error("Driver name contains invalid characters\n");
+	if (!only_characters_of(driver.year, "0123456789?+"))
+		osd_printf_error("Driver has an invalid year '%s'\n", driver.year);
+
+	const auto names_system = [] (const char *name) { return name && std::strcmp(name, "0") && (driver_list::find(name) >= 0); };
+	if (driver.compatible_with && std::strcmp(driver.compatible_with, "0"))
+	{
+		if (!names_system(driver.compatible_with))
+			osd_printf_error("Driver is listed as compatible with nonexistent driver %s\n", driver.compatible_with);
+		if (parent_index >= 0)
+			osd_printf_error("Driver cannot be both a clone and listed as compatible with another system\n");
+	}
+
+	// a loop that does not come back here ends after as many steps as there are systems
+	const game_driver *link = &driver;
+	for (std::size_t steps = 0; (steps < driver_list::total()) && names_system(link->compatible_with); ++steps)
+	{
+		link = &driver_list::driver(std::size_t(driver_list::find(link->compatible_with)));
+		if (link == &driver)
+		{
+			osd_printf_error("Driver is recursively compatible with itself\n");
+			break;
+		}
+	}
+
+	using feature = emu::detail::device_feature;
+	u32 const unemulated = driver.type.unemulated_features();
+	u32 const imperfect = driver.type.imperfect_features();
+	if (!(driver.flags & (machine_flags::NO_SOUND_HW | machine_flags::IS_BIOS_ROOT)) && !(unemulated & feature::SOUND))
+	{
+		device_sound_interface *sound;
+		bool has_sound = false;
+		for (device_t &device : device_iterator(m_current_config->root_device()))
+		{
+			if (device.interface(sound))
+			{
+				has_sound = true;
+				break;
+			}
+		}
+		if (!has_sound)
+			osd_printf_error("Driver is missing MACHINE_NO_SOUND or MACHINE_NO_SOUND_HW flag\n");
+	}
+	check_feature_sets("Driver", unemulated, imperfect);
+	if ((driver.flags & machine_flags::NO_SOUND_HW) && ((unemulated | imperfect) & feature::SOUND))
+		osd_printf_error("Machine without sound hardware cannot have unemulated/imperfect sound\n");
 }
 
-void validity_checker::validate_roms(device_t &)
+// the texts name the checked thing: "Driver" or "Device"
+void validity_checker::check_feature_sets(const char *what, u32 unemulated, u32 imperfect)
 {
+	constexpr u32 INVALID_FEATURES = ~u32(emu::detail::device_feature::ALL);
+	if (unemulated & INVALID_FEATURES)
+		osd_printf_error("%s has invalid unemulated feature flags (0x%08lX)\n", what, static_cast<unsigned long>(unemulated & INVALID_FEATURES));
+	if (imperfect & INVALID_FEATURES)
+		osd_printf_error("%s has invalid imperfect feature flags (0x%08lX)\n", what, static_cast<unsigned long>(imperfect & INVALID_FEATURES));
+	if (unemulated & imperfect)
+		osd_printf_error("%s cannot have features that are both unemulated and imperfect (0x%08lX)\n", what, static_cast<unsigned long>(unemulated & imperfect));
+}
+
+void validity_checker::validate_roms(device_t &root)
+{
+	for (device_t &device : device_iterator(root))
+	{
+		m_current_device = &device;
+		validate_device_roms(device);
+		m_current_device = nullptr;
+	}
+}
+
+void validity_checker::validate_device_roms(device_t &device)
+{
+	std::string last_region_name = "???";
+	std::string last_name = "???";
+	u32 region_length = 0;
+	int items_since_region = 1;
+	int last_bios = 0;
+	int max_file_bios = 0;
+	std::string default_bios;
+	std::unordered_map<std::string, int> bios_names;
+	std::unordered_map<std::string, std::string> bios_descriptions;
+
+	const auto empty_region_warning = [&items_since_region, &last_region_name] ()
+	{
+		if (items_since_region == 0)
+			osd_printf_warning("Empty ROM region '%s' (warning)\n", last_region_name);
+	};
+
+	for (const tiny_rom_entry *entry = device.rom_region(); entry && (entry->type() != ROMENTRYTYPE_END); ++entry)
+	{
+		u32 const type = entry->type();
+		if (type == ROMENTRYTYPE_REGION)
+		{
+			empty_region_warning();
+			items_since_region = (entry->flags & (REGION_ERASE | REGION_DISK_DATA)) ? 1 : 0;
+			last_region_name = entry->name ? entry->name : "";
+			if (!entry->name)
+			{
+				osd_printf_error("ROM_REGION tag with nullptr name\n");
+				continue;
+			}
+			validate_tag(entry->name);
+			std::string fulltag = device.subtag(entry->name);
+			region_length = entry->length;
+			auto const added = m_region_map.try_emplace(fulltag, entry->length);
+			if (!added.second)
+				osd_printf_error("Multiple ROM_REGIONs with the same tag '%s' defined\n", fulltag);
+			continue;
+		}
+
+		if (type == ROMENTRYTYPE_SYSTEM_BIOS)
+		{
+			const char *const name = entry->name ? entry->name : "";
+			int const number = rom_entry_bios(entry->flags);
+			if (number != last_bios + 1)
+				osd_printf_error("Non-sequential BIOS %s (specified as %d, expected to be %d)\n", name, number - 1, last_bios);
+			last_bios = number;
+			if (std::strlen(name) > 16)
+				osd_printf_error("BIOS name %s exceeds maximum 16 characters\n", name);
+			if (!only_characters_of(name, "abcdefghijklmnopqrstuvwxyz0123456789._-"))
+				osd_printf_error("BIOS name %s contains invalid characters\n", name);
+			auto const added = bios_names.try_emplace(name, number);
+			if (!added.second)
+				osd_printf_error("Duplicate BIOS name %s specified (%d and %d)\n", name, added.first->second - 1, number - 1);
+			const char *const description = entry->hashdata ? entry->hashdata : "";
+			auto const described = bios_descriptions.try_emplace(description, name);
+			if (!described.second)
+				osd_printf_error("BIOS %s has duplicate description '%s' (was %s)\n", name, description, described.first->second);
+		}
+		else if (type == ROMENTRYTYPE_DEFAULT_BIOS)
+		{
+			default_bios = entry->name ? entry->name : "";
+		}
+		else if (type == ROMENTRYTYPE_LOAD)
+		{
+			last_name = entry->name ? entry->name : "";
+			max_file_bios = std::max<int>(max_file_bios, rom_file_bios(entry->flags));
+			if (last_name.size() > 127)
+				osd_printf_error("ROM label %s exceeds maximum 127 characters\n", last_name);
+			if (!only_characters_of(last_name.c_str(), "abcdefghijklmnopqrstuvwxyz0123456789 @.,_-+="))
+				osd_printf_error("ROM label %s contains invalid characters\n", last_name);
+			util::hash_collection hashes;
+			if (!hashes.from_internal_string(entry->hashdata))
+				osd_printf_error("ROM '%s' has an invalid hash string '%s'\n", last_name, entry->hashdata ? entry->hashdata : "");
+		}
+
+		if ((type != ROMENTRYTYPE_PARAMETER) && (region_length != 0))
+		{
+			++items_since_region;
+			// summed in 64 bits, so that a piece wrapping past 4 GB is still caught
+			if ((type != ROMENTRYTYPE_IGNORE) && ((u64(entry->offset) + entry->length) > region_length))
+				osd_printf_error("ROM '%s' extends past the defined memory region\n", last_name);
+		}
+	}
+
+	empty_region_warning();
+	if (!default_bios.empty() && !bios_names.count(default_bios))
+		osd_printf_error("Default BIOS '%s' not found\n", default_bios);
+	if (!device.default_bios_tag().empty() && !bios_names.count(device.default_bios_tag()))
+		osd_printf_error("Configured BIOS '%s' not found\n", device.default_bios_tag());
+	if (max_file_bios > last_bios)
+		osd_printf_error("BIOS %d set on file is higher than maximum system BIOS number %d\n", max_file_bios - 1, last_bios - 1);
 }
 
 void validity_checker::validate_inputs()
 {
+	std::unordered_set<std::string> port_tags;
+	for (device_t &device : device_iterator(m_current_config->root_device()))
+	{
+		if (!device.input_ports())
+			continue;
+		m_current_device = &device;
+
+		ioport_list portlist;
+		std::string errorbuf;
+		portlist.append(device, errorbuf);
+		if (!errorbuf.empty())
+			osd_printf_error("I/O port error during construction:\n%s\n", errorbuf);
+
+		for (const auto &port : portlist)
+		{
+			if (!port_tags.insert(port.first).second)
+				osd_printf_error("Multiple I/O ports with the same tag '%s' defined\n", port.first);
+		}
+
+		for (const auto &port : portlist)
+		{
+			m_current_ioport = port.second->tag();
+			for (const ioport_field &field : port.second->fields())
+				validate_input_field(device, field, port_tags);
+			m_current_ioport = nullptr;
+		}
+		m_current_device = nullptr;
+	}
+}
+
+void validity_checker::validate_input_field(device_t &device, const ioport_field &field, const std::unordered_set<std::string> &port_tags)
+{
+	if (field.is_analog())
+		validate_analog_input_field(field);
+	if (field.type() == IPT_INVALID)
+		osd_printf_error("Field has an invalid type (0); use IPT_OTHER instead\n");
+	if (field.type() == IPT_SPECIAL)
+		osd_printf_error("Field has an invalid type IPT_SPECIAL\n");
+	if (field.type() == IPT_DIPSWITCH)
+	{
+		if (!field.specific_name())
+			osd_printf_error("DIP switch has no specific name\n");
+		validate_dip_settings(field);
+	}
+	if ((field.type() == IPT_CONFIG) && !field.specific_name())
+		osd_printf_error("Config switch has no specific name\n");
+
+	if (const char *const name = field.specific_name())
+	{
+		std::size_t const length = std::strlen(name);
+		if (length == 0)
+			osd_printf_error("Field name is an empty string\n");
+		else if (name[length - 1] == ' ')
+			osd_printf_error("Field '%s' has trailing spaces\n", name);
+		if ((length != 0) && !utf8_is_valid_string(name))
+			osd_printf_error("Field '%s' has invalid characters\n", name);
+	}
+
+	if (!field.condition().none())
+		validate_condition(field.condition(), device, port_tags);
+	for (const ioport_setting &setting : field.settings())
+	{
+		if (!setting.condition().none())
+			validate_condition(setting.condition(), device, port_tags);
+	}
+
+	for (int which = 0; which < 4; ++which)
+	{
+		for (char32_t const code : field.keyboard_codes(which))
+		{
+			if (!uchar_isvalid(code))
+			{
+				// a field without a name of its own shows its type's
+				osd_printf_error("Field '%s' has non-character U+%04X in PORT_CHAR(%d)\n", field.specific_name() ? field.specific_name() : field.name(),
+						static_cast<unsigned>(code), static_cast<int>(code));
+			}
+		}
+	}
+}
+
+void validity_checker::validate_condition(const ioport_condition &condition, device_t &device, const std::unordered_set<std::string> &port_tags)
+{
+	const char *const tag = condition.tag() ? condition.tag() : "";
+	if (!port_tags.count(device.subtag(tag)))
+		osd_printf_error("Condition referencing non-existent ioport tag '%s'\n", tag);
+}
+
+void validity_checker::validate_analog_input_field(const ioport_field &field)
+{
+	if (field.sensitivity() == 0)
+		osd_printf_error("Analog port with zero sensitivity\n");
+	if (field.defvalue() & ~field.mask())
+		osd_printf_error("Analog port with a default value (%X) out of the bitmask range (%X)\n", field.defvalue(), field.mask());
+
+	ioport_type const type = field.type();
+	if ((type == IPT_POSITIONAL) || (type == IPT_POSITIONAL_V))
+	{
+		ioport_value const mask = field.mask();
+		int const shift = mask ? std::countr_zero(mask) : 0;
+		if (((mask >> shift) + 1) < field.maxval())
+			osd_printf_error("Analog port with a positional port size bigger then the mask size\n");
+		return;
+	}
+
+	if ((type >= IPT_AD_STICK_X) && (type <= IPT_LIGHTGUN_Y))
+	{
+		s32 const minimum = s32(field.minval());
+		s32 const maximum = s32(field.maxval());
+		s32 const value = s32(field.defvalue());
+		bool in_range;
+		if (minimum <= maximum)
+		{
+			in_range = (value >= minimum) && (value <= maximum);
+		}
+		else
+		{
+			// a range running through the sign change
+			s64 const folded = (value <= maximum) ? s64(value) : -s64(value);
+			in_range = (folded >= -s64(minimum)) && (folded <= maximum);
+		}
+		if (!in_range)
+			osd_printf_error("Analog port with a default value (%X) out of PORT_MINMAX range (%X-%X)\n", field.defvalue(), field.minval(), field.maxval());
+		if ((field.minval() | field.maxval()) & ~field.mask())
+			osd_printf_error("Analog port with a PORT_MINMAX (%X-%X) value out of the bitmask range (%X)\n", field.minval(), field.maxval(), field.mask());
+		if (field.analog_reset())
+			osd_printf_error("Absolute analog port using PORT_RESET\n");
+		if (field.analog_wraps())
+			osd_printf_error("Absolute analog port using PORT_WRAPS\n");
+		return;
+	}
+
+	if ((field.minval() != 0) || (field.maxval() != field.mask()))
+		osd_printf_error("Relative port using PORT_MINMAX\n");
+	if (field.defvalue() != 0)
+		osd_printf_error("Relative port using non-0 default value\n");
+	if (field.analog_wraps())
+		osd_printf_error("Absolute analog port using PORT_WRAPS\n");
+}
+
+// the index of a default string's text, 0 for other texts
+int validity_checker::default_string_index(const char *text) const
+{
+	if (!text)
+		return 0;
+	auto const found = m_defstr_map.find(text);
+	return (found != m_defstr_map.end()) ? found->second : 0;
+}
+
+void validity_checker::validate_dip_settings(const ioport_field &field)
+{
+	constexpr int OFF = 1, ON = 2, NO = 3, YES = 4, DEMO_SOUNDS = 8, COINAGE_FIRST = 12, COINAGE_LAST = 45, UPRIGHT = 48, COCKTAIL = 49, FLIP_SCREEN = 50;
+	const auto default_string = [] (int index) { return ioport_configurer::string_from_token(reinterpret_cast<const char *>(std::uintptr_t(index))); };
+	const auto is_coinage = [] (int index) { return (index >= COINAGE_FIRST) && (index <= COINAGE_LAST); };
+	const char *const field_name = field.name();
+	bool const demo_sounds = field_name == default_string(DEMO_SOUNDS);
+	bool const flip_screen = field_name == default_string(FLIP_SCREEN);
+
+	std::set<int> coinages;
+	bool coin_error = false;
+	for (const ioport_setting &setting : field.settings())
+	{
+		const char *const name = setting.name() ? setting.name() : "";
+		int const index = default_string_index(setting.name());
+		if (index && (setting.name() != default_string(index)))
+			osd_printf_error("Must use DEF_STR( %s )\n", name);
+		if (is_coinage(index))
+			coinages.insert(index);
+		if (demo_sounds && (index == ON) && (field.defvalue() != setting.value()))
+			osd_printf_error("Demo Sounds must default to On\n");
+		if ((index == NO) || (index == YES))
+		{
+			if (demo_sounds)
+				osd_printf_error("Demo Sounds option must be Off/On, not %s\n", name);
+			if (flip_screen)
+				osd_printf_error("Flip Screen option must be Off/On, not %s\n", name);
+		}
+
+		const ioport_setting *const next = setting.next();
+		if (!next)
+			continue;
+		int const next_index = default_string_index(next->name());
+		if ((index == ON) && (next_index == OFF))
+			osd_printf_error("%s option must have Off/On options in the order: Off, On\n", field_name);
+		else if ((index == YES) && (next_index == NO))
+			osd_printf_error("%s option must have Yes/No options in the order: No, Yes\n", field_name);
+		else if ((index == COCKTAIL) && (next_index == UPRIGHT))
+			osd_printf_error("%s option must have Upright/Cocktail options in the order: Upright, Cocktail\n", field_name);
+		else if (is_coinage(index) && is_coinage(next_index) && (next_index <= index) && (setting.condition() == next->condition()))
+		{
+			osd_printf_error("%s option has unsorted coinage %s > %s\n", field_name, name, next->name());
+			coin_error = true;
+		}
+	}
+
+	if (coin_error)
+	{
+		output_below("   Note proper coin sort order should be:\n");
+		for (int const index : coinages)
+			output_below(util::string_format("      %s\n", default_string(index)));
+	}
 }
 
 void validity_checker::validate_device_types()
 {
+	int const errors = m_errors;
+	int const warnings = m_warnings;
+	m_error_text.clear();
+	m_warning_text.clear();
+	m_verbose_text.clear();
+
+	int const empty_index = driver_list::find("___empty");
+	if (empty_index < 0)
+		throw emu_fatalerror("The empty system is not in this build\n");
+	machine_config config(driver_list::driver(std::size_t(empty_index)), m_blank_options);
+	const machine_config::token tok(config.begin_configuration(config.root_device()));
+
+	std::unordered_map<std::string, const device_type_record *> shortnames;
+	std::unordered_map<std::string, const device_type_record *> fullnames;
+	for (const device_type_record &registered : registered_device_types)
+	{
+		device_t &device = config.device_add("_tmp", registered, 0);
+		const device_type_record &type = device.type();
+
+		std::string name = (type.shortname() && *type.shortname()) ? type.shortname() : class_name(registered.type());
+		std::string const description = (type.source() && *type.source())
+				? util::string_format("%s(%s)", core_filename_extract_base(type.source()), name)
+				: name;
+		if (m_print_verbose)
+			output_below(util::string_format("Validating device %s...\n", description));
+
+		// the source file and name of a system or an earlier type that already has the name, or nothing
+		const auto holder = [&config] (const std::string &name_text, const std::unordered_map<std::string, const game_driver *> &systems,
+				std::unordered_map<std::string, const device_type_record *> &types, const device_type_record &type) -> std::optional<std::pair<std::string, std::string> >
+		{
+			auto const system = systems.find(name_text);
+			if (system != systems.end())
+				return std::make_pair(source_file_name(*system->second), std::string(system->second->name));
+			auto const earlier = types.try_emplace(name_text, &type);
+			if (earlier.second)
+				return std::nullopt;
+			device_t &dup = config.device_add("_dup", *earlier.first->second, 0);
+			auto result = std::make_pair(core_filename_extract_base(dup.type().source()), std::string(dup.type().shortname()));
+			config.device_remove("_dup");
+			return result;
+		};
+
+		if (!type.shortname() || !*type.shortname())
+		{
+			osd_printf_error("Device %s does not have short name defined\n", description);
+		}
+		else
+		{
+			std::size_t const length = std::strlen(type.shortname());
+			if (length > 32)
+				osd_printf_error("Device short name must be 32 characters or less\n");
+			else if (!only_characters_of(type.shortname(), "abcdefghijklmnopqrstuvwxyz0123456789_"))
+				osd_printf_error("Device %s short name contains invalid characters\n", description);
+			if (auto const found = holder(type.shortname(), m_names_map, shortnames, type))
+				osd_printf_error("Device %s short name is a duplicate of %s(%s)\n", description, found->first, found->second);
+		}
+
+		if (!type.fullname() || !*type.fullname())
+			osd_printf_error("Device %s does not have name defined\n", description);
+		else if (auto const found = holder(type.fullname(), m_descriptions_map, fullnames, type))
+			osd_printf_error("Device %s name '%s' is a duplicate of %s(%s)\n", description, type.fullname(), found->first, found->second);
+
+		if (!type.source() || !*type.source())
+			osd_printf_error("Device %s does not have source defined\n", description);
+		if (type.type() != registered.type())
+			osd_printf_error("Device %s reports type '%s' (created with '%s')\n", description, class_name(type.type()), class_name(registered.type()));
+		check_feature_sets("Device", type.unemulated_features(), type.imperfect_features());
+
+		config.device_remove("_tmp");
+	}
+
+	if ((m_errors > errors) || (m_warnings > warnings) || !m_verbose_text.empty())
+		output_block(std::string(), m_errors - errors, m_warnings - warnings);
 }
 
 void validity_checker::validate_tag(const char *tag)

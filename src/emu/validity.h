@@ -17,7 +17,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+class device_slot_interface;
 class device_t;
+class ioport_condition;
+class ioport_field;
 class machine_config;
 struct game_driver;
 
@@ -90,8 +93,16 @@ private:
 
 	// the checks filled in by the driver, ROM, input and device-type passes
 	void validate_driver();
+	void check_feature_sets(const char *what, u32 unemulated, u32 imperfect);
 	void validate_roms(device_t &root);
+	void validate_device_roms(device_t &device);
 	void validate_inputs();
+	void validate_input_field(device_t &device, const ioport_field &field, const std::unordered_set<std::string> &port_tags);
+	void validate_condition(const ioport_condition &condition, device_t &device, const std::unordered_set<std::string> &port_tags);
+	void validate_analog_input_field(const ioport_field &field);
+	void validate_dip_settings(const ioport_field &field);
+	int default_string_index(const char *text) const;
+	void validate_slot_cards(device_slot_interface &slot);
 	void validate_device_types();
 
 	driver_enumerator m_drivlist;

@@ -67,6 +67,12 @@ private:
 	void listsource(const std::vector<std::string> &args);
 	void listclones(const std::vector<std::string> &args);
 	void listbrothers(const std::vector<std::string> &args);
+	void listcrc(const std::vector<std::string> &args);
+	void listroms(const std::vector<std::string> &args);
+	void listsamples(const std::vector<std::string> &args);
+	void listdevices(const std::vector<std::string> &args);
+	void listslots(const std::vector<std::string> &args);
+	void listmedia(const std::vector<std::string> &args);
 	void listsoftware(const std::vector<std::string> &args);
 	void getsoftlist(const std::vector<std::string> &args);
 

@@ -5,6 +5,8 @@
 #include "infoxml.h"
 
 #include "device.h"
+#include "diimage.h"
+#include "dislot.h"
 #include "drivenum.h"
 #include "emucore.h"
 #include "emuopts.h"
@@ -12,6 +14,7 @@
 #include "mconfig.h"
 #include "romentry.h"
 #include "softlist_dev.h"
+#include "sound/samples.h"
 
 #include "osdcore.h"
 
@@ -20,11 +23,15 @@
 #include "hash.h"
 #include "xmlfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -274,6 +281,245 @@ void cli_frontend::listbrothers(const std::vector<std::string> &args)
 	}
 }
 
+
+void cli_frontend::listcrc(const std::vector<std::string> &args)
+{
+	for_each_match_root(m_options, args, [] (device_t &root, const char *, bool)
+	{
+		for (device_t &device : device_iterator(root))
+		{
+			for (const tiny_rom_entry *entry = device.rom_region(); entry && (entry->type() != ROMENTRYTYPE_END); ++entry)
+			{
+				if (entry->type() != ROMENTRYTYPE_LOAD)
+					continue;
+				u32 crc;
+				if (util::hash_collection(entry->hashdata).crc(crc))
+					osd_printf_info("%08x %-32s\t%-16s\t%s\n", crc, entry->name, device.shortname(), device.name());
+			}
+		}
+	});
+}
+
+void cli_frontend::listroms(const std::vector<std::string> &args)
+{
+	for_each_match_root(m_options, args, [] (device_t &root, const char *kind, bool first)
+	{
+		if (!first)
+			osd_printf_info("\n");
+		bool any_file = false;
+		for (device_t &device : device_iterator(root))
+		{
+			for (const rom_entry *region = rom_first_region(device); region; region = rom_next_region(region))
+			{
+				for (const rom_entry *file = rom_first_file(region); file; file = rom_next_file(file))
+				{
+					if (!any_file)
+						osd_printf_info("ROMs required for %s \"%s\".\n%-32s %10s %s\n", kind, root.shortname(), "Name", "Size", "Checksum");
+					any_file = true;
+					osd_printf_info("%-32s ", file->name());
+					if (region->flags() & REGION_DISK_DATA)
+						osd_printf_info("%10s", "");
+					else
+						osd_printf_info("%10u", rom_file_size(file));
+					const util::hash_collection hashes(file->hashdata().c_str());
+					if (hashes.flag(util::hash_collection::FLAG_NO_DUMP))
+					{
+						osd_printf_info(" NO GOOD DUMP KNOWN");
+					}
+					else
+					{
+						if (hashes.flag(util::hash_collection::FLAG_BAD_DUMP))
+							osd_printf_info(" BAD");
+						osd_printf_info(" %s", hashes.macro_string());
+					}
+					osd_printf_info("\n");
+				}
+			}
+		}
+		if (!any_file)
+			osd_printf_info("No ROMs required for %s \"%s\".\n", kind, root.shortname());
+	});
+}
+
+namespace {
+
+// the systems a pattern (the first argument, or none) matches; none is a failure
+std::unique_ptr<driver_enumerator> matching_systems(emu_options &options, const std::vector<std::string> &args)
+{
+	const char *const pattern = pattern_of(args);
+	auto drivlist = std::make_unique<driver_enumerator>(options, pattern);
+	if (drivlist->count() == 0)
+		throw emu_fatalerror(EMU_ERR_NO_SUCH_SYSTEM, util::make_format_argument_pack("No matching systems found for '%s'", pattern_text(pattern)));
+	return drivlist;
+}
+
+// Tags compare byte by byte with ':' taken as a blank, so that a tag's end
+// sorts before its children and ':' before the printable characters.
+bool tag_sorts_before(const char *a, const char *b)
+{
+	for (; *a && (*a == *b); ++a, ++b) { }
+	const auto key = [] (char c) { return static_cast<signed char>((c == ':') ? ' ' : c); };
+	return key(*a) < key(*b);
+}
+
+// The header, then each matching system's lines; a system without any gets "(none)".
+void list_each_system(emu_options &options, const std::vector<std::string> &args, const std::string &header,
+		const std::function<bool (const driver_enumerator &drivlist)> &print_lines)
+{
+	std::unique_ptr<driver_enumerator> drivlist = matching_systems(options, args);
+	std::printf("%s", header.c_str());
+	while (drivlist->next())
+	{
+		if (!print_lines(*drivlist))
+			std::printf("%-16s (none)\n", drivlist->driver().name);
+	}
+}
+
+void print_clock(u32 clock)
+{
+	if (clock >= 1000000000)
+		std::printf(" @ %d.%02d GHz\n", int(clock / 1000000000), int((clock / 10000000) % 100));
+	else if (clock >= 1000000)
+		std::printf(" @ %d.%02d MHz\n", int(clock / 1000000), int((clock / 10000) % 100));
+	else if (clock >= 1000)
+		std::printf(" @ %d.%02d kHz\n", int(clock / 1000), int((clock / 10) % 100));
+	else if (clock > 0)
+		std::printf(" @ %d Hz\n", int(clock));
+	else
+		std::printf("\n");
+}
+
+} // anonymous namespace
+
+void cli_frontend::listsamples(const std::vector<std::string> &args)
+{
+	std::unique_ptr<driver_enumerator> drivlist = matching_systems(m_options, args);
+	bool first = true;
+	while (drivlist->next())
+	{
+		device_t &root = drivlist->config()->root_device();
+		device_type_iterator<samples_device> samples(root);
+		if (samples.begin() == samples.end())
+			continue;
+		if (!first)
+			osd_printf_info("\n");
+		first = false;
+		osd_printf_info("Samples required for driver \"%s\".\n", drivlist->driver().name);
+		for (samples_device &device : samples)
+		{
+			const char *const *const names = device.sample_names();
+			// a first name beginning with '*' names the shared set, not a sample
+			for (const char *const *name = names; name && *name; ++name)
+			{
+				if ((name != names) || (**name != '*'))
+					osd_printf_info("%s\n", *name);
+			}
+		}
+	}
+}
+
+void cli_frontend::listdevices(const std::vector<std::string> &args)
+{
+	std::unique_ptr<driver_enumerator> drivlist = matching_systems(m_options, args);
+	bool first = true;
+	while (drivlist->next())
+	{
+		if (!first)
+			std::printf("\n");
+		first = false;
+		std::printf("Driver %s (%s):\n", drivlist->driver().name, drivlist->driver().type.fullname());
+
+		std::vector<device_t *> devices;
+		for (device_t &device : device_iterator(drivlist->config()->root_device()))
+			devices.push_back(&device);
+		std::stable_sort(devices.begin(), devices.end(), [] (const device_t *a, const device_t *b) { return tag_sorts_before(a->tag(), b->tag()); });
+
+		for (const device_t *const device : devices)
+		{
+			const char *tag = device->tag();
+			if (*tag == ':')
+				++tag;
+			int depth = 0;
+			const char *name = "<root>";
+			if (*tag)
+			{
+				depth = 1 + int(std::count(tag, tag + std::strlen(tag), ':'));
+				const char *const colon = std::strrchr(tag, ':');
+				name = colon ? colon + 1 : tag;
+			}
+			std::printf("   %*s%-*s %s", 2 * depth, "", 30 - 2 * depth, name, device->name());
+			print_clock(device->clock());
+		}
+	}
+}
+
+void cli_frontend::listslots(const std::vector<std::string> &args)
+{
+	const std::string header = util::string_format("%-16s %-16s %-16s %s\n", "SYSTEM", "SLOT NAME", "SLOT OPTIONS", "SLOT DEVICE NAME")
+			+ util::string_format("%s %s %s %s\n", std::string(16, '-'), std::string(16, '-'), std::string(16, '-'), std::string(28, '-'));
+	list_each_system(m_options, args, header, [] (const driver_enumerator &drivlist)
+	{
+		bool first = true;
+		for (device_slot_interface &slot : device_interface_iterator<device_slot_interface>(drivlist.config()->root_device()))
+		{
+			if (slot.fixed())
+				continue;
+			std::vector<const device_slot_interface::slot_option *> options;
+			for (const auto &entry : slot.option_list())
+			{
+				if (entry.second->selectable())
+					options.push_back(entry.second.get());
+			}
+			std::sort(options.begin(), options.end(), [] (const auto *a, const auto *b) { return std::strcmp(a->name(), b->name()) < 0; });
+
+			std::printf("%-16s %-16s ", first ? drivlist.driver().name : "", slot.device().tag() + 1);
+			first = false;
+			if (options.empty())
+				std::printf("%-16s %s\n", "[none]", "No options available");
+			for (std::size_t index = 0; index < options.size(); ++index)
+			{
+				if (index == 0)
+					std::printf("%-16s %s\n", options[index]->name(), options[index]->devtype().fullname());
+				else
+					std::printf("%-34s%-16s %s\n", "", options[index]->name(), options[index]->devtype().fullname());
+			}
+			std::printf("\n");
+		}
+		return !first;
+	});
+}
+
+void cli_frontend::listmedia(const std::vector<std::string> &args)
+{
+	const std::string header = util::string_format("%-16s %-16s %-10s %s\n", "SYSTEM", "MEDIA NAME", "(brief)", "IMAGE FILE EXTENSIONS SUPPORTED")
+			+ util::string_format("%s %s-%s %s\n", std::string(16, '-'), std::string(16, '-'), std::string(10, '-'), std::string(31, '-'));
+	list_each_system(m_options, args, header, [] (const driver_enumerator &drivlist)
+	{
+		bool first = true;
+		for (device_image_interface &image : device_interface_iterator<device_image_interface>(drivlist.config()->root_device()))
+		{
+			if (!image.user_loadable())
+				continue;
+			const std::string brief = util::string_format("(%s)", image.brief_instance_name());
+			std::printf("%-16s %-16s %-10s ", first ? drivlist.driver().name : "", image.instance_name().c_str(), brief.c_str());
+			first = false;
+
+			// every piece between commas, an empty one too
+			std::string_view rest(image.file_extensions() ? image.file_extensions() : "");
+			for (;;)
+			{
+				const std::size_t comma = rest.find(',');
+				const std::string piece(rest.substr(0, comma));
+				std::printf(".%-5s", piece.c_str());
+				if (comma == std::string_view::npos)
+					break;
+				rest.remove_prefix(comma + 1);
+			}
+			std::printf("\n");
+		}
+		return !first;
+	});
+}
 
 // Written before the software lists when "dtd" is on.
 const char cli_frontend::s_softlist_xml_dtd[] =

@@ -232,8 +232,8 @@ TEST(DeviceVideoInterface, TwoScreensUnconfigured)
 	vexo_test::expected_fatal_errors quiet;
 	mini_machine m([] (machine_config &config, device_t &)
 	{
-		add_valid_screen(config, "left");
-		add_valid_screen(config, "right");
+		add_valid_screen(config, "lscreen");
+		add_valid_screen(config, "rscreen");
 		config.device_add("vdev", TEST_VIDEO, 0);
 	});
 
@@ -250,13 +250,13 @@ TEST(DeviceVideoInterface, ExplicitTagBindsAtConfigurationAndStart)
 {
 	mini_machine m([] (machine_config &config, device_t &)
 	{
-		add_valid_screen(config, "left");
-		add_valid_screen(config, "right");
+		add_valid_screen(config, "lscreen");
+		add_valid_screen(config, "rscreen");
 		config.device_add("vdev", TEST_VIDEO, 0);
 		config.device_add("own", TEST_VIDEO_OWN_SCREEN, 0);
-		static_cast<video_test_device &>(*config.root_device().subdevice("vdev")).set_screen("right");
+		static_cast<video_test_device &>(*config.root_device().subdevice("vdev")).set_screen("rscreen");
 	});
-	auto &right = m.device<screen_device>("right");
+	auto &right = m.device<screen_device>("rscreen");
 	auto &lcd = m.device<screen_device>("own:lcd");
 	EXPECT_EQ(&right, video(m, "vdev").screen());
 	EXPECT_EQ(&lcd, video(m, "own").screen());

@@ -300,15 +300,15 @@ u8 wrong_for_zero(u32 value)
 
 // two sources of fixture systems, sorted apart from each other's names
 SYSTEM_DRIVER(vfxone, 0, "2024", "Vexo", vfx_state, configure, nullptr, empty_init, nullptr,
-		machine_flags::NONE, "Validity Fixture One", "src/vexo/drivers/vfxone")
+		machine_flags::NO_SOUND_HW, "Validity Fixture One", "src/vexo/drivers/vfxone")
 SYSTEM_DRIVER(vfxnoisy, 0, "2024", "Vexo", vfx_state, configure, nullptr, empty_init, nullptr,
-		machine_flags::NONE, "Validity Fixture Noisy", "src/vexo/drivers/vfxone")
+		machine_flags::NO_SOUND_HW, "Validity Fixture Noisy", "src/vexo/drivers/vfxone")
 SYSTEM_DRIVER(vfxfatal, 0, "2024", "Vexo", vfx_state, configure, nullptr, empty_init, nullptr,
-		machine_flags::NONE, "Validity Fixture Fatal", "src/vexo/drivers/vfxtwo")
+		machine_flags::NO_SOUND_HW, "Validity Fixture Fatal", "src/vexo/drivers/vfxtwo")
 SYSTEM_DRIVER(vfxfollow, 0, "2024", "Vexo", vfx_state, configure, nullptr, empty_init, nullptr,
-		machine_flags::NONE, "Validity Fixture Follower", "src/vexo/drivers/vfxtwo")
+		machine_flags::NO_SOUND_HW, "Validity Fixture Follower", "src/vexo/drivers/vfxtwo")
 SYSTEM_DRIVER(vfxlast, 0, "2024", "Vexo", vfx_state, configure, nullptr, empty_init, nullptr,
-		machine_flags::NONE, "Validity Fixture Last", "src/vexo/drivers/vfxone")
+		machine_flags::NO_SOUND_HW, "Validity Fixture Last", "src/vexo/drivers/vfxone")
 
 
 TEST(ValidityCheckerRun, BlockOfASystemWithFindingsOnEveryChannel)

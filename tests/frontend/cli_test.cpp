@@ -42,7 +42,7 @@ TEST(cli_verbs, answer_with_their_texts_and_exit_codes)
 		{ "-help", 0, "VEXO v0.221 (vexo0221-dirty)\n", true, "" },
 		{ "-showusage", 0, "Usage:  vexo [machine] [media] [software] [options]\n\nOptions:\n", true, "" },
 		{ "-nosuchoption", 6, "", false, "" },
-		{ "-listcrc", 6, "", false, "Unknown command 'listcrc' specified\n" },
+		{ "-verifyroms", 6, "", false, "Unknown command 'verifyroms' specified\n" },
 		{ "nos\\*", 5, "", false, "Unknown system 'nos*'\n" },
 	};
 	vexo_test::temp_dir folder("cliverb");

@@ -37,4 +37,4 @@ const tiny_rom_entry rom_none[] = {
 } // anonymous namespace
 
 SYSTEM_DRIVER(fxfatal, 0, "1996", "Fixture", fatal_state, fatal, nullptr, empty_init, rom_none,
-		machine_flags::TYPE_ARCADE, "Fixture Failure", __FILE__)
+		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Failure", __FILE__)

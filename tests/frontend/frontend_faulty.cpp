@@ -33,4 +33,4 @@ const tiny_rom_entry rom_none[] = {
 } // anonymous namespace
 
 SYSTEM_DRIVER(fxwarn, 0, "1997", "Fixture", faulty_state, configure, nullptr, empty_init, rom_none,
-		machine_flags::TYPE_ARCADE, "Fixture Fault", __FILE__)
+		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Fault", __FILE__)

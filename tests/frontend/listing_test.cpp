@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -235,4 +236,60 @@ TEST(list_verbs, source_clones_and_brothers)
 	std::vector<std::string> systems = program_systems(folder);
 	systems.erase(std::remove_if(systems.begin(), systems.end(), [] (const std::string &name) { return name[0] == '_'; }), systems.end());
 	EXPECT_EQ(systems, names);
+}
+
+TEST(list_verbs, roms_crcs_devices_slots_media_and_samples_of_the_build)
+{
+	vexo_test::temp_dir folder("listroms");
+	struct verb_case { const char *words; int status; const char *out; };
+	static const verb_case s_cases[] =
+	{
+		// the build's one hashed file, on its device type
+		{ "-listcrc qsound_hle", 0, "d6cf5ef5 dl-1425.bin                     \tqsound_hle      \tQSound (HLE)\n" },
+		{ "-listslots doapp", 0, "SYSTEM           SLOT NAME        SLOT OPTIONS     SLOT DEVICE NAME\n"
+				"---------------- ---------------- ---------------- ----------------------------\n"
+				"doapp            (none)\n" },
+		{ "-listmedia 'jdredd*'", 0, "SYSTEM           MEDIA NAME       (brief)    IMAGE FILE EXTENSIONS SUPPORTED\n"
+				"---------------- --------------------------- -------------------------------\n"
+				"jdredd           harddisk         (hard)     .chd  .hd   .hdv  .2mg  .hdi  \n"
+				"jdreddb          harddisk         (hard)     .chd  .hd   .hdv  .2mg  .hdi  \n" },
+		{ "-listsamples doapp", 0, "" },
+	};
+	for (const verb_case &c : s_cases)
+	{
+		SCOPED_TRACE(c.words);
+		const auto result = run_program(folder.path(), c.words);
+		EXPECT_EQ(c.status, result.status);
+		EXPECT_EQ(c.out, result.out);
+	}
+	// a plain name picks the system of the slot and image options of these three first
+	for (const char *words : { "listcrc nosuch", "listroms nosuch", "listsamples nosuch", "listdevices nos*", "listslots nos*", "listmedia nos*" })
+	{
+		const auto result = run_program(folder.path(), std::string("-") + words);
+		EXPECT_EQ(5, result.status) << words;
+		EXPECT_EQ(std::string("No matching systems found for '") + (std::strchr(words, ' ') + 1) + "'\n", result.err) << words;
+	}
+	const auto unknown = run_program(folder.path(), "-listdevices nosuch");
+	EXPECT_EQ(6, unknown.status);
+	EXPECT_EQ("Unknown system 'nosuch'\n", unknown.err);
+
+	// two blocks with a blank line between; a disk without a size or a known dump
+	const std::vector<std::string> roms = lines_of(run_program(folder.path(), "-listroms doapp jdredd").out);
+	ASSERT_GE(roms.size(), 8U);
+	EXPECT_EQ("ROMs required for driver \"doapp\".", roms[0]);
+	EXPECT_EQ("Name                                   Size Checksum", roms[1]);
+	EXPECT_EQ("78081g503.ic655                        8192 NO GOOD DUMP KNOWN", roms[4]);
+	const auto blank = std::find(roms.begin(), roms.end(), "");
+	ASSERT_NE(roms.end(), blank);
+	EXPECT_EQ(1, std::count(roms.begin(), roms.end(), ""));
+	EXPECT_EQ("ROMs required for driver \"jdredd\".", *(blank + 1));
+	EXPECT_EQ("jdreddc                                     NO GOOD DUMP KNOWN", roms.back());
+
+	// the root, a first-level device padded to 28 after its indent, a clock of 33868800 Hz
+	const std::vector<std::string> devices = lines_of(run_program(folder.path(), "-listdevices doapp").out);
+	ASSERT_GE(devices.size(), 3U);
+	EXPECT_EQ("Driver doapp (doapp (Tecmo 1998)):", devices[0]);
+	EXPECT_EQ("   <root>                         doapp (Tecmo 1998)", devices[1]);
+	EXPECT_NE(devices.end(), std::find(devices.begin(), devices.end(), "     spu                          PlayStation SPU @ 33.86 MHz"));
+	EXPECT_NE(devices.end(), std::find(devices.begin(), devices.end(), "       dma                        Sony PSX DMA"));
 }

@@ -93,7 +93,7 @@ public:
 } // anonymous namespace
 
 SYSTEM_DRIVER(fxmand, 0, "1996", "Fixture", mandatory_state, configure, nullptr, empty_init, nullptr,
-		machine_flags::TYPE_ARCADE, "Fixture Media", __FILE__)
+		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Media", __FILE__)
 
 namespace {
 

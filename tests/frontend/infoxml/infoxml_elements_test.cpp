@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -258,4 +259,19 @@ TEST(info_xml_document, spot_checks_over_every_entry)
 	EXPECT_NE("0\n", count(zn_roms));
 	EXPECT_EQ("0\n", count(zn_roms + "[@merge or @crc or @sha1]"));
 	EXPECT_EQ("1\n", count("/vexo/machine[@name=\"qsound_hle\"]/rom[@name=\"dl-1425.bin\"][@crc=\"d6cf5ef5\"][@sha1=\"555f50fe5cdf127619da7d854c03f4a244a0c501\"]"));
+
+	// the fixtures and the build together write every element the document type declares
+	const std::string_view dtd = info_xml_creator::dtd_text();
+	int declared = 0;
+	for (std::size_t at = dtd.find("<!ELEMENT "); at != std::string_view::npos; at = dtd.find("<!ELEMENT ", at + 1))
+	{
+		std::string name(dtd.substr(at + 10, dtd.find(' ', at + 10) - at - 10));
+		if (name == "__XML_ROOT__")
+			name = "vexo";
+		else if (name == "__XML_TOP__")
+			name = "machine";
+		++declared;
+		EXPECT_NE("0\n", count("//" + name)) << name;
+	}
+	EXPECT_EQ(34, declared);
 }

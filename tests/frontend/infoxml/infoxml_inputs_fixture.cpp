@@ -69,7 +69,8 @@ void joy_ports(device_t &owner, ioport_list &portlist, std::string &errors)
 			.field_alloc(IPT_BUTTON1, 0, 0x100).field_set_player(10);
 }
 
-// twin sticks; a stick with up and down only; a light gun with two buttons
+// twin sticks; a stick with up and down only; a light gun with two buttons;
+// a configuration switch beside the adjuster
 void mixed_ports(device_t &owner, ioport_list &portlist, std::string &errors)
 {
 	ioport_configurer ports(owner, portlist, errors);
@@ -83,7 +84,9 @@ void mixed_ports(device_t &owner, ioport_list &portlist, std::string &errors)
 	joystick(ports, IPT_JOYSTICKRIGHT_UP, 0, 8, 4, 4);
 	ports.port_alloc("VERT");
 	joystick(ports, IPT_JOYSTICK_UP, 1, 0, 2);
-	ports.port_alloc("KNOB").field_alloc(IPT_ADJUSTER, 0x40, 0xff, "Volume <L>");
+	ports.port_alloc("KNOB").field_alloc(IPT_ADJUSTER, 0x40, 0xff, "Volume <L>")
+			.field_alloc(IPT_CONFIG, 0x100, 0x100, "Screen").field_set_diplocation("CF:1")
+			.setting_alloc(0x000, "Single").setting_alloc(0x100, "Twin");
 }
 
 class inputs_state : public driver_device

@@ -131,7 +131,10 @@ void construct_ioport_aerofgts(device_t &owner, ioport_list &portlist, std::stri
 	ioport_configurer ports(owner, portlist, errorbuf);
 	ports.port_modify("DSW");
 	dsw_switch(ports, 0x04, "Test Mode", "S551:3", STR_OFF, STR_ON);
-	dsw_switch(ports, 0x08, "Save", "S551:4", STR_YES, STR_NO);
+	// No before Yes, as every Yes/No switch lists them
+	ports.field_alloc(IPT_DIPSWITCH, 0x08, 0x08, "Save").field_set_diplocation("S551:4");
+	ports.setting_alloc(0x00, STR_NO);
+	ports.setting_alloc(0x08, STR_YES);
 }
 
 void construct_ioport_nbajamex(device_t &owner, ioport_list &portlist, std::string &errorbuf)
