@@ -459,3 +459,10 @@ bool m68000_base_device::memory_translate(int spacenum, int intention, offs_t &a
 	m_mmu_status = saved_status;
 	return valid;
 }
+
+// PMOVE, PFLUSH, PTEST, PVALID and the other PMMU words are not carried out
+// yet: the line-F exception, as a CPU without the unit takes
+void m68000_base_device::m68851_mmu_ops()
+{
+	m68ki_exception_1111();
+}

@@ -134,6 +134,26 @@ int trap_vector(const std::string &name, u16 word)
 	return -1;
 }
 
+// The F-line rows and CALLM/RTM with what they do here on clear flags and
+// zero extension words: line F without the unit, and also with it for the
+// FPU's and PMMU's routines not carried out yet, for the coprocessor
+// interface (after its line) and for CINV's cache field 0; FTRAPcc with an
+// FPU runs on past its operand (its condition F fails); CPUSH, PFLUSHA,
+// PFLUSHAN and PTEST with a PMMU only log. Returns -2 for the other rows.
+int fline_vector(const std::string &mnemonic, bool fpu, bool pmmu)
+{
+	static const std::set<std::string> line_f = { "040fpu0", "040fpu1", "cpgen", "cpbcc", "cpscc", "cpdbcc", "cptrapcc", "pmmu", "cinv" };
+	if (line_f.count(mnemonic))
+		return 11;
+	if (mnemonic == "ftrapcc")
+		return fpu ? -1 : 11;
+	if ((mnemonic == "pflusha") || (mnemonic == "pflushan"))
+		return pmmu ? -1 : 11;
+	if ((mnemonic == "cpush") || (mnemonic == "ptest") || (mnemonic == "callm") || (mnemonic == "rtm"))
+		return -1;
+	return -2;
+}
+
 // where a row's word continues with every flag clear and the test's
 // extension words (displacements 0 and 0x00000010, a displacement byte of 3):
 // the branches taken there go to their displacement, the rest run on past
@@ -190,7 +210,13 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 		return r.name.starts_with("xf620_move16") ? move16_extension : extension;
 	};
 	constexpr u32 SLOT = 16;
-	auto const word_of = [] (const opcode_row &r) { return u16(r.match | (fields & ~r.mask)); };
+	// the coprocessor-interface rows on coprocessor 2, so the word is not the
+	// FPU's, and line F on a word no other row takes on any column
+	auto const word_of = [] (const opcode_row &r) {
+		bool const interface = r.name.substr(6, 2) == "cp" && r.name.substr(6, 5) != "cpush";
+		u16 const free = (r.name == "xf000_1111_071234fc") ? 0x0f83 : interface ? 0x0403 : fields;
+		return u16(r.match | (free & ~r.mask));
+	};
 
 	// one binary per machine, a row to a slot, the slot's tail NOPs
 	vexo_test::temp_dir dir("m68k_rows");
@@ -233,6 +259,18 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 		// and DIVL by its sign (extension word 0: DIVUL.L)
 		if (mnemonic == "divl")
 			mnemonic = "divul";
+		// it decodes no FPU, PMMU or coprocessor word for these machines but
+		// FTRAPcc (FTRAPF here), whose operand it leaves out of the length
+		bool const fline = fline_vector(mnemonic, false, false) != -2;
+		if (fline && (mnemonic != "callm") && (mnemonic != "rtm") && (mnemonic != "pflusha") && (mnemonic != "pflushan") && (mnemonic != "ptest"))
+			mnemonic = (mnemonic == "ftrapcc") ? "ftrapf" : ".short";
+		u32 length = (mnemonic != "ftrapf") ? line.length : ((word_of(r) & 7) == 2) ? 6 : ((word_of(r) & 7) == 3) ? 8 : 4;
+		// nor ColdFire's MOVEC to a general register
+		if (r.name == "x4e7a_movec_l_c")
+		{
+			mnemonic = ".short";
+			length = 4;
+		}
 		EXPECT_TRUE(line.mnemonic.starts_with(mnemonic)) << "objdump: " << line.mnemonic;
 		ASSERT_GE(line.length, 2U);
 		for (int k = 0; k < 8; k++)
@@ -251,7 +289,8 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 			std::vector<u16> words = { word };
 			words.insert(words.end(), extension_of(r).begin(), extension_of(r).end());
 			// earlier rows may have written over the vectors
-			int const vector = trap_vector(r.name, word);
+			int const fline = fline_vector(r.name.substr(6, r.name.find('_', 6) - 6), core::has_fpu(cpu), core::has_pmmu(cpu));
+			int const vector = (fline != -2) ? fline : trap_vector(r.name, word);
 			if (vector >= 0)
 				rig.poke32(4 * vector, rig.sled() + 0x100 * vector);
 			rig.poke16(m68k_rig::SSP, 0);
@@ -265,7 +304,7 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 			for (offs_t const at : { offs_t(0x3010), offs_t(0x100000), offs_t(m68k_rig::CODE + 0x14) })
 				rig.poke32(at, 0x00010000);
 			rig.exec(words);
-			u32 const expected = (vector >= 0) ? rig.sled() + 0x100 * vector : branch_target(r.name, line.length);
+			u32 const expected = (vector >= 0) ? rig.sled() + 0x100 * vector : branch_target(r.name, length);
 			EXPECT_EQ(expected, core::pc(cpu));
 			core::stop_state(cpu) = 0;
 		}
