@@ -112,10 +112,14 @@ struct m68k_system
 	void poke32(offs_t a, u32 v) { cpu->space(AS_PROGRAM).write_dword(a, v); }
 };
 
-// the sled: vectors, NOPs from 0x400, ILLEGAL, whose vector is 0x400 again
+// the sled: vectors, NOPs from 0x400, ILLEGAL, whose vector is 0x400 again.
+// No frame is ever taken back, so each pass starts from the same A7: a slice
+// stacks under 100 of them, where many passes would stack over the sled
+constexpr u32 SLED_STACK = 0x8000;
+
 void load_sled(m68k_system &s)
 {
-	s.poke32(0, 0x00008000);
+	s.poke32(0, SLED_STACK);
 	s.poke32(4, 0x00000400);
 	s.poke32(4 * 4, 0x00000400);
 	for (int i = 0; i < SLED_WORDS; i++)
@@ -134,6 +138,7 @@ void BM_M68kNopSled(benchmark::State &state)
 	u64 cycles = 0;
 	for (auto _ : state)
 	{
+		core::regs(*s.cpu)[15] = SLED_STACK;
 		core::run(*s.cpu, SLICE);
 		cycles += SLICE - core::icount(*s.cpu);
 	}
@@ -154,6 +159,7 @@ void BM_M68kNopSledBare(benchmark::State &state)
 	u64 cycles = 0;
 	for (auto _ : state)
 	{
+		core::regs(*s.cpu)[15] = SLED_STACK;
 		core::icount(*s.cpu) = SLICE;
 		std::size_t i = (core::pc(*s.cpu) - 0x400) / 2;
 		while (core::icount(*s.cpu) > 0)

@@ -9,9 +9,11 @@ Writes into OUTDIR:
                          handler's step, m68ki_threaded) and
                          m68k_state_illegal
   m68k_handler_decls.ipp the handlers' declarations, for the class body
-  m68k_handler_rows.ipp  M68K_ROW(name, match, mask, columns) per row, one
-                         block per mnemonic under #ifdef M68K_FAMILY_<mnemonic>,
-                         so that each handler file defines its own families
+  m68k_handler_rows.ipp  M68K_ROW(name, match, mask, columns) per row, then
+                         M68K_STEP(name), its threaded step; one block per
+                         mnemonic under #ifdef M68K_FAMILY_<mnemonic>, so
+                         that each handler file defines its own families and
+                         their steps
 
 Rows are sorted by the number of mask bits, then the mask, the match and the
 first column present: a later, more specific row wins where two cover a word.
@@ -104,6 +106,9 @@ def main():
     tables.append('const m68000_base_device::opcode_handler m68000_base_device::m68k_handler_table[] = {\n')
     tables += ['\t&m68000_base_device::%s,\n' % row[0] for row in rows]
     tables.append('};\n\n')
+    # each step is instantiated in its handler's file (M68K_STEP), never here
+    tables += ['extern template void m68000_base_device::m68ki_threaded<&m68000_base_device::%s>(m68000_base_device &, u32, int);\n' % row[0] for row in rows]
+    tables.append('\n')
     tables.append('const m68000_base_device::threaded_step m68000_base_device::m68k_threaded_table[] = {\n')
     tables += ['\t&m68000_base_device::m68ki_threaded<&m68000_base_device::%s>,\n' % row[0] for row in rows]
     tables.append('};\n\n')
@@ -117,7 +122,7 @@ def main():
     families = {}
     for name, mnemonic, match, mask, cycles in rows:
         columns = sum(1 << k for k, c in enumerate(cycles) if c != 255)
-        families.setdefault(mnemonic, []).append('M68K_ROW(%s, 0x%04x, 0x%04x, 0x%02x)\n' % (name, match, mask, columns))
+        families.setdefault(mnemonic, []).append('M68K_ROW(%s, 0x%04x, 0x%04x, 0x%02x)\nM68K_STEP(%s)\n' % (name, match, mask, columns, name))
     defs = [head]
     for mnemonic in sorted(families):
         defs.append('#ifdef M68K_FAMILY_%s\n' % mnemonic)

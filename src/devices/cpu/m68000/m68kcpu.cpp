@@ -588,6 +588,51 @@ u32 m68000_base_device::m68ki_get_ea_ix(u32 base)
 	return m68ki_read_32_fc(base + base_displacement + index, m_flag_s | 1) + outer_displacement;
 }
 
+// the fetches whole, for what their inline forms leave: a jump's first word,
+// the edge of a window, any other bus shape and a failed translation
+u32 m68000_base_device::m68ki_read_imm_16_whole()
+{
+	m68ki_set_bus(m_flag_s | 2, 1, 2);
+	if (m_pc & 1)
+		m68ki_check_address_error(m_pc, 0x10, m_flag_s | 2);
+	if (m_pc != m_pref_addr)
+	{
+		m_pref_data = m68ki_ic_readimm16(m_pc);
+		m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
+	}
+	u32 const result = m_pref_data & 0xffff;
+	m_pc += 2;
+	// a failed prefetch only leaves the prefetch invalid; a failed fetch stays flagged
+	if (!m_buserr_occurred)
+	{
+		m_pref_data = m68ki_ic_readimm16(m_pc);
+		m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
+		m_buserr_occurred = 0;
+	}
+	return result;
+}
+
+u32 m68000_base_device::m68ki_read_imm_32_whole()
+{
+	m68ki_set_bus(m_flag_s | 2, 1, 0);
+	if (m_pc & 1)
+		m68ki_check_address_error(m_pc, 0x10, m_flag_s | 2);
+	if (m_pc != m_pref_addr)
+	{
+		m_pref_addr = m_pc;
+		m_pref_data = m68ki_ic_readimm16(m_pc);
+	}
+	u32 const high = m_pref_data & 0xffff;
+	m_pc += 2;
+	m_pref_addr = m_pc;
+	m_pref_data = m68ki_ic_readimm16(m_pc);
+	u32 const low = m_pref_data & 0xffff;
+	m_pc += 2;
+	m_pref_data = m68ki_ic_readimm16(m_pc);
+	m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
+	return (high << 16) | low;
+}
+
 // the 68EC020 and 68020 instruction cache, when it is on
 u16 m68000_base_device::m68ki_ic_readimm16_cached(u32 address)
 {
@@ -875,6 +920,38 @@ void m68000_base_device::m68ki_write16_miss(u32 address, u32 value)
 		m_data16->write_dword(address, value);
 }
 
+template <int Size>
+u32 m68000_base_device::m68ki_read_outside(u32 address)
+{
+	if (m_data16)
+		return m68ki_read16_miss<Size>(address);
+	if constexpr (Size == 1)
+		return (this->*m_read8)(address);
+	else if constexpr (Size == 2)
+		return (this->*m_read16)(address);
+	else
+		return (this->*m_read32)(address);
+}
+
+template <int Size>
+void m68000_base_device::m68ki_write_outside(u32 address, u32 value)
+{
+	if (m_data16)
+		return m68ki_write16_miss<Size>(address, value);
+	if constexpr (Size == 1)
+		(this->*m_write8)(address, u8(value));
+	else if constexpr (Size == 2)
+		(this->*m_write16)(address, u16(value));
+	else
+		(this->*m_write32)(address, value);
+}
+
+template u32 m68000_base_device::m68ki_read_outside<1>(u32);
+template u32 m68000_base_device::m68ki_read_outside<2>(u32);
+template u32 m68000_base_device::m68ki_read_outside<4>(u32);
+template void m68000_base_device::m68ki_write_outside<1>(u32, u32);
+template void m68000_base_device::m68ki_write_outside<2>(u32, u32);
+template void m68000_base_device::m68ki_write_outside<4>(u32, u32);
 template u32 m68000_base_device::m68ki_read16_miss<1>(u32);
 template u32 m68000_base_device::m68ki_read16_miss<2>(u32);
 template u32 m68000_base_device::m68ki_read16_miss<4>(u32);
@@ -1518,34 +1595,15 @@ constexpr int THREADED_DEPTH = 16;
 
 } // anonymous namespace
 
-// an instruction fetched by the plain loop or the step before: the loop's
-// body for it, and the next one while nothing asks for the loop (the
-// debugger's hook, the paged MMU, the budget spent)
-#if defined(__GNUC__) && !defined(__clang__)
-// the steps differ only in their handler: merged, they would share one call site
-#define M68K_OWN_CALL_SITE [[gnu::no_icf]]
-#else
-#define M68K_OWN_CALL_SITE
-#endif
-
-template <m68000_base_device::opcode_handler Handler>
-M68K_OWN_CALL_SITE void m68000_base_device::m68ki_threaded(m68000_base_device &cpu, u32 ir, int depth)
+// each handler's step is instantiated in the handler's own file (M68K_STEP,
+// m68kops.h); this is their way on past the fetch window
+void m68000_base_device::m68ki_step_fetching(m68000_base_device &cpu, int depth)
 {
-	// fixed once the model is set: read before the call, so none reloads after it
-	u32 const cycles = cpu.m_cyc_instruction[ir];
-	const u16 *const state_table = cpu.m_state_table;
-	(cpu.*Handler)();
-	cpu.m_icount -= cycles;
-	if (cpu.m_tracing) [[unlikely]]
-		cpu.m68ki_exception_trace();
-	if (!depth || (cpu.m_icount <= 0) || cpu.m_pmmu_enabled || (*cpu.m_debug_flags & DEBUG_FLAG_CALL_HOOK))
+	// the paged MMU's fetches and instructions are the loop's
+	if (cpu.m_pmmu_enabled)
 		return;
-	cpu.m_ppc = cpu.m_pc;
-	cpu.m_tracing = cpu.m_flag_t1;
-	cpu.m_run_mode = 0;
-	u32 const next = cpu.m68ki_read_imm_16();
-	cpu.m_ir = next;
-	m68k_threaded_table[state_table[next]](cpu, next, depth - 1);
+	u32 const next = cpu.m68ki_read_imm_16_whole();
+	m68k_threaded_table[cpu.m_state_table[next]](cpu, next, depth - 1);
 }
 
 #include "m68k_tables.ipp"
@@ -1556,6 +1614,9 @@ void m68000_base_device::m68ki_run_instructions()
 	const u32 *const debug_flags = m_debug_flags;
 	const u16 *const state_table = m_state_table;
 	const u8 *const cycles = m_cyc_instruction;
+	// a debugger may ask for its hook before any instruction, so with one
+	// each step comes back here; without one the flags stay as they are
+	int const depth = (*debug_flags & (DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK)) ? 0 : THREADED_DEPTH;
 	while (m_icount > 0)
 	{
 		m_ppc = m_pc;
@@ -1571,7 +1632,7 @@ void m68000_base_device::m68ki_run_instructions()
 			u32 const ir = m68ki_read_imm_16();
 			m_ir = ir;
 			// the step charges the instruction and takes its trace
-			m68k_threaded_table[state_table[ir]](*this, ir, THREADED_DEPTH);
+			m68k_threaded_table[state_table[ir]](*this, ir, depth);
 			continue;
 		}
 		u32 saved[16];

@@ -102,6 +102,8 @@ public:
 	using threaded_step = void (*)(m68000_base_device &cpu, u32 ir, int depth);
 	static const threaded_step m68k_threaded_table[];
 	template <opcode_handler Handler> static void m68ki_threaded(m68000_base_device &cpu, u32 ir, int depth);
+	// a step's way on when the next word is not in the fetch window
+	static void m68ki_step_fetching(m68000_base_device &cpu, int depth);
 
 	static void m68ki_set_one(u16 opcode, u16 state, const opcode_handler_struct &row);
 	// fills both run-time tables from rows ending in a row of mask 0
@@ -223,6 +225,9 @@ protected:
 	u16 m68ki_fetch16_miss(u32 address);
 	template <int Size> u32 m68ki_read16_miss(u32 address);
 	template <int Size> void m68ki_write16_miss(u32 address, u32 value);
+	// a data access outside the current window, on any bus shape
+	template <int Size> u32 m68ki_read_outside(u32 address);
+	template <int Size> void m68ki_write_outside(u32 address, u32 value);
 	struct word_window;
 	template <int Size> static u32 m68ki_read_window(const word_window &window, u32 offset);
 	template <int Size> static void m68ki_write_window(const word_window &window, u32 offset, u32 value);
@@ -230,6 +235,9 @@ protected:
 	void m68ki_set_bus(u32 fc, u16 rw, u8 size) { m_bus_fc = u16(fc); m_bus_rw = rw; m_bus_size = size; }
 	u32 m68ki_read_imm_16();
 	u32 m68ki_read_imm_32();
+	bool m68ki_fetch_in_window(u32 &word);
+	u32 m68ki_read_imm_16_whole();
+	u32 m68ki_read_imm_32_whole();
 	// records the address error and abandons the instruction; callers test the alignment
 	[[noreturn]] void m68ki_check_address_error(u32 address, u32 write_mode, u32 fc);
 	bool m68ki_checks_data_alignment() const { return m_cpu_type & CPU_GROUP_ADDRESS_ERROR; }
@@ -403,6 +411,10 @@ protected:
 	u32 m_int_level;
 	u32 m_stop_state;
 	u32 m_pref_addr, m_pref_data;
+	// the access record, beside the other fields every fetch writes
+	u16 m_bus_fc;
+	u16 m_bus_rw;
+	u8 m_bus_size;
 	u32 m_sr_mask;
 	u32 m_instr_mode;
 	u32 m_run_mode;
@@ -496,9 +508,6 @@ protected:
 	u32 m_mmu_last_page_entry, m_mmu_last_page_entry_addr;
 	u16 m_mmu_status;
 
-	u16 m_bus_fc;
-	u16 m_bus_rw;
-	u8 m_bus_size;
 	u32 m_buserr_address;
 	u16 m_buserr_occurred;
 	u16 m_buserr_fc, m_buserr_rw, m_buserr_size;

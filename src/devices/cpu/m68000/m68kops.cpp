@@ -22,3 +22,6 @@ void m68000_base_device::x4e72_stop_071234fc()
 	m68ki_set_sr(value);
 	m_icount = 0;
 }
+
+M68K_STEP(x4afc_illegal_071234fc)
+M68K_STEP(x4e72_stop_071234fc)

@@ -28,48 +28,49 @@
 	return m68ki_ic_readimm16_cached(address);
 }
 
-// in line everywhere, the run's steps included: every instruction takes it
-[[gnu::always_inline]] inline u32 m68000_base_device::m68ki_read_imm_16()
+// the usual fetch in line, the run's steps included: an even PC whose word
+// is prefetched and the word after it in the fetch window; false, with
+// nothing changed, for anything else, which the whole fetch (m68kcpu.cpp)
+// takes. It leaves what the whole fetch would. Windows exist on the 16-bit
+// bus alone, and a failed translation needs the paged MMU, whose models have
+// the 32-bit bus: inside a window none is pending
+[[gnu::always_inline]] inline bool m68000_base_device::m68ki_fetch_in_window(u32 &word)
 {
+	u32 const pc = m_pc;
+	u32 const offset = ((pc + 2) & m_fetch16_mask) - m_fetch_window.start;
+	if ((((pc ^ m_pref_addr) | (pc & 1)) != 0) || (offset >= m_fetch_window.bytes)) [[unlikely]]
+		return false;
 	m68ki_set_bus(m_flag_s | 2, 1, 2);
-	if (m_pc & 1) [[unlikely]]
-		m68ki_check_address_error(m_pc, 0x10, m_flag_s | 2);
-	if (m_pc != m_pref_addr) [[unlikely]]
-	{
-		m_pref_data = m68ki_ic_readimm16(m_pc);
-		m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
-	}
-	u32 const result = m_pref_data & 0xffff;
-	m_pc += 2;
-	// a failed prefetch only leaves the prefetch invalid; a failed fetch stays flagged
-	if (!m_buserr_occurred) [[likely]]
-	{
-		m_pref_data = m68ki_ic_readimm16(m_pc);
-		m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
-		m_buserr_occurred = 0;
-	}
-	return result;
+	word = m_pref_data & 0xffff;
+	m_pc = pc + 2;
+	m_pref_addr = pc + 2;
+	m_pref_data = m_fetch_window.words[offset >> 1];
+	return true;
 }
 
-inline u32 m68000_base_device::m68ki_read_imm_32()
+[[gnu::always_inline]] inline u32 m68000_base_device::m68ki_read_imm_16()
+{
+	u32 word;
+	if (m68ki_fetch_in_window(word)) [[likely]]
+		return word;
+	return m68ki_read_imm_16_whole();
+}
+
+[[gnu::always_inline]] inline u32 m68000_base_device::m68ki_read_imm_32()
 {
 	m68ki_set_bus(m_flag_s | 2, 1, 0);
-	if (m_pc & 1)
-		m68ki_check_address_error(m_pc, 0x10, m_flag_s | 2);
-	if (m_pc != m_pref_addr)
+	u32 const pc = m_pc;
+	u32 const offset = ((pc + 2) & m_fetch16_mask) - m_fetch_window.start;
+	if ((((pc ^ m_pref_addr) | (pc & 1)) == 0) && (offset < m_fetch_window.long_bytes)) [[likely]]
 	{
-		m_pref_addr = m_pc;
-		m_pref_data = m68ki_ic_readimm16(m_pc);
+		u32 const high = m_pref_data & 0xffff;
+		u32 const low = m_fetch_window.words[offset >> 1];
+		m_pc = pc + 4;
+		m_pref_addr = pc + 4;
+		m_pref_data = m_fetch_window.words[(offset >> 1) + 1];
+		return (high << 16) | low;
 	}
-	u32 const high = m_pref_data & 0xffff;
-	m_pc += 2;
-	m_pref_addr = m_pc;
-	m_pref_data = m68ki_ic_readimm16(m_pc);
-	u32 const low = m_pref_data & 0xffff;
-	m_pc += 2;
-	m_pref_data = m68ki_ic_readimm16(m_pc);
-	m_pref_addr = m_buserr_occurred ? 0xffffffff : m_pc;
-	return (high << 16) | low;
+	return m68ki_read_imm_32_whole();
 }
 
 
@@ -107,94 +108,73 @@ inline void m68000_base_device::m68ki_write_window(const word_window &window, u3
 	}
 }
 
-inline u32 m68000_base_device::m68ki_read_8_fc(u32 address, u32 fc)
+// windows are only ever set on the 16-bit bus, so an empty one stands for
+// every other shape, whose accesses go with the rest outside the window to
+// the cache or the shape's operation (m68kcpu.cpp)
+[[gnu::always_inline]] inline u32 m68000_base_device::m68ki_read_8_fc(u32 address, u32 fc)
 {
 	m68ki_set_bus(fc, 1, 1);
-	if (m_data16) [[likely]]
-	{
-		u32 const offset = (address & m_data16_mask) - m_read_window.start;
-		if (offset < m_read_window.bytes) [[likely]]
-			return m68ki_read_window<1>(m_read_window, offset);
-		return m68ki_read16_miss<1>(address);
-	}
-	return (this->*m_read8)(address);
+	u32 const offset = (address & m_data16_mask) - m_read_window.start;
+	if (offset < m_read_window.bytes) [[likely]]
+		return m68ki_read_window<1>(m_read_window, offset);
+	return m68ki_read_outside<1>(address);
 }
 
-inline u32 m68000_base_device::m68ki_read_16_fc(u32 address, u32 fc)
+[[gnu::always_inline]] inline u32 m68000_base_device::m68ki_read_16_fc(u32 address, u32 fc)
 {
 	if ((address & 1) && m68ki_checks_data_alignment())
 		m68ki_check_address_error(address, 0x10, fc);
 	m68ki_set_bus(fc, 1, 2);
-	if (m_data16) [[likely]]
-	{
-		u32 const offset = (address & m_data16_mask) - m_read_window.start;
-		if (offset < m_read_window.bytes) [[likely]]
-			return m68ki_read_window<2>(m_read_window, offset);
-		return m68ki_read16_miss<2>(address);
-	}
-	return (this->*m_read16)(address);
+	u32 const offset = (address & m_data16_mask) - m_read_window.start;
+	if (offset < m_read_window.bytes) [[likely]]
+		return m68ki_read_window<2>(m_read_window, offset);
+	return m68ki_read_outside<2>(address);
 }
 
-inline u32 m68000_base_device::m68ki_read_32_fc(u32 address, u32 fc)
+[[gnu::always_inline]] inline u32 m68000_base_device::m68ki_read_32_fc(u32 address, u32 fc)
 {
 	if ((address & 1) && m68ki_checks_data_alignment())
 		m68ki_check_address_error(address, 0x10, fc);
 	m68ki_set_bus(fc, 1, 0);
-	if (m_data16) [[likely]]
-	{
-		u32 const offset = (address & m_data16_mask) - m_read_window.start;
-		if (offset < m_read_window.long_bytes) [[likely]]
-			return m68ki_read_window<4>(m_read_window, offset);
-		return m68ki_read16_miss<4>(address);
-	}
-	return (this->*m_read32)(address);
+	u32 const offset = (address & m_data16_mask) - m_read_window.start;
+	if (offset < m_read_window.long_bytes) [[likely]]
+		return m68ki_read_window<4>(m_read_window, offset);
+	return m68ki_read_outside<4>(address);
 }
 
-inline void m68000_base_device::m68ki_write_8_fc(u32 address, u32 fc, u32 value)
+[[gnu::always_inline]] inline void m68000_base_device::m68ki_write_8_fc(u32 address, u32 fc, u32 value)
 {
 	m68ki_set_bus(fc, 0, 1);
-	if (m_data16) [[likely]]
-	{
-		u32 const offset = (address & m_data16_mask) - m_write_window.start;
-		if (offset < m_write_window.bytes) [[likely]]
-			return m68ki_write_window<1>(m_write_window, offset, value);
-		return m68ki_write16_miss<1>(address, value);
-	}
-	(this->*m_write8)(address, u8(value));
+	u32 const offset = (address & m_data16_mask) - m_write_window.start;
+	if (offset < m_write_window.bytes) [[likely]]
+		return m68ki_write_window<1>(m_write_window, offset, value);
+	m68ki_write_outside<1>(address, value);
 }
 
-inline void m68000_base_device::m68ki_write_16_fc(u32 address, u32 fc, u32 value)
+[[gnu::always_inline]] inline void m68000_base_device::m68ki_write_16_fc(u32 address, u32 fc, u32 value)
 {
 	if ((address & 1) && m68ki_checks_data_alignment())
 		m68ki_check_address_error(address, 0, fc);
 	m68ki_set_bus(fc, 0, 2);
-	if (m_data16) [[likely]]
-	{
-		u32 const offset = (address & m_data16_mask) - m_write_window.start;
-		if (offset < m_write_window.bytes) [[likely]]
-			return m68ki_write_window<2>(m_write_window, offset, value);
-		return m68ki_write16_miss<2>(address, value);
-	}
-	(this->*m_write16)(address, u16(value));
+	u32 const offset = (address & m_data16_mask) - m_write_window.start;
+	if (offset < m_write_window.bytes) [[likely]]
+		return m68ki_write_window<2>(m_write_window, offset, value);
+	m68ki_write_outside<2>(address, value);
 }
 
-inline void m68000_base_device::m68ki_write_32_fc(u32 address, u32 fc, u32 value)
+[[gnu::always_inline]] inline void m68000_base_device::m68ki_write_32_fc(u32 address, u32 fc, u32 value)
 {
 	if ((address & 1) && m68ki_checks_data_alignment())
 		m68ki_check_address_error(address, 0, fc);
 	m68ki_set_bus(fc, 0, 0);
-	if (m_data16) [[likely]]
-	{
-		u32 const offset = (address & m_data16_mask) - m_write_window.start;
-		if (offset < m_write_window.long_bytes) [[likely]]
-			return m68ki_write_window<4>(m_write_window, offset, value);
-		return m68ki_write16_miss<4>(address, value);
-	}
-	(this->*m_write32)(address, value);
+	u32 const offset = (address & m_data16_mask) - m_write_window.start;
+	if (offset < m_write_window.long_bytes) [[likely]]
+		return m68ki_write_window<4>(m_write_window, offset, value);
+	m68ki_write_outside<4>(address, value);
 }
 
 template <int Size>
-inline u32 m68000_base_device::m68ki_read_data(u32 address)
+[[gnu::always_inline]] inline u32 m68000_base_device::m68ki_read_data(u32 address)
 {
 	if constexpr (Size == 1)
 		return m68ki_read_8_fc(address, m_flag_s | 1);
@@ -205,7 +185,7 @@ inline u32 m68000_base_device::m68ki_read_data(u32 address)
 }
 
 template <int Size>
-inline void m68000_base_device::m68ki_write_data(u32 address, u32 value)
+[[gnu::always_inline]] inline void m68000_base_device::m68ki_write_data(u32 address, u32 value)
 {
 	if constexpr (Size == 1)
 		m68ki_write_8_fc(address, m_flag_s | 1, value);
@@ -261,7 +241,7 @@ inline u32 m68000_base_device::m68k_read_pcrelative_32(u32 address)
 //**************************************************************************
 
 template <int Size, int Mode>
-inline u32 m68000_base_device::m68ki_ea_address(u32 reg)
+[[gnu::always_inline]] inline u32 m68000_base_device::m68ki_ea_address(u32 reg)
 {
 	u32 *const a = m_da_regs + 8;
 	if constexpr (Mode == EA_AI)
@@ -302,7 +282,7 @@ inline u32 m68000_base_device::m68ki_ea_address(u32 reg)
 }
 
 template <int Size, int Mode>
-inline u32 m68000_base_device::m68ki_read_ea(u32 reg)
+[[gnu::always_inline]] inline u32 m68000_base_device::m68ki_read_ea(u32 reg)
 {
 	constexpr u32 size_mask = (Size == 1) ? 0xff : (Size == 2) ? 0xffff : 0xffffffff;
 	if constexpr (Mode == EA_D)
@@ -335,7 +315,7 @@ inline u32 m68000_base_device::m68ki_read_ea(u32 reg)
 // a data register takes only the operand's width; an address register is
 // written whole by the caller
 template <int Size, int Mode>
-inline void m68000_base_device::m68ki_write_ea(u32 reg, u32 value)
+[[gnu::always_inline]] inline void m68000_base_device::m68ki_write_ea(u32 reg, u32 value)
 {
 	if constexpr (Mode == EA_D)
 	{
@@ -374,5 +354,53 @@ namespace m68k_flags {
 template <int Size> constexpr u32 n_of(u32 result) { return result >> (8 * (Size - 1)); }
 
 } // namespace m68k_flags
+
+//**************************************************************************
+//  threaded steps
+//**************************************************************************
+
+// an instruction fetched by the plain loop or the step before: the loop's
+// body for it, and the next one while nothing asks for the loop (the depth
+// spent, which it is from the start when a debugger may ask for its hook;
+// the paged MMU; the budget spent). Each handler's step is
+// instantiated beside the handler (M68K_STEP, after each M68K_ROW of the
+// generated rows), so that a small handler runs in line in its step
+#if defined(__GNUC__) && !defined(__clang__)
+// the steps differ only in their handler: merged, they would share one call site
+#define M68K_OWN_CALL_SITE [[gnu::no_icf]]
+#else
+#define M68K_OWN_CALL_SITE
+#endif
+
+template <m68000_base_device::opcode_handler Handler>
+M68K_OWN_CALL_SITE void m68000_base_device::m68ki_threaded(m68000_base_device &cpu, u32 ir, int depth)
+{
+	// fixed once the model is set: read before the call, so none reloads after it
+	// the word stored here, so that the handler in line decodes it from a register
+	cpu.m_ir = ir;
+	u32 const cycles = cpu.m_cyc_instruction[ir];
+	const u16 *const state_table = cpu.m_state_table;
+	(cpu.*Handler)();
+	cpu.m_icount -= cycles;
+	// the unusual ways on are calls in tail position, so that a handler
+	// without calls of its own leaves a step that saves no registers: the
+	// trace goes back to the loop after its exception, and a fetch outside
+	// the window goes on through the whole fetch unless the paged MMU is on
+	// (its models have no window)
+	if (cpu.m_tracing) [[unlikely]]
+		return cpu.m68ki_exception_trace();
+	if (!depth || (cpu.m_icount <= 0))
+		return;
+	cpu.m_ppc = cpu.m_pc;
+	cpu.m_tracing = cpu.m_flag_t1;
+	cpu.m_run_mode = 0;
+	u32 next;
+	if (!cpu.m68ki_fetch_in_window(next)) [[unlikely]]
+		return m68ki_step_fetching(cpu, depth);
+	m68k_threaded_table[state_table[next]](cpu, next, depth - 1);
+}
+
+#define M68K_STEP(name) \
+	template void m68000_base_device::m68ki_threaded<&m68000_base_device::name>(m68000_base_device &, u32, int);
 
 #endif // VEXO_DEVICES_CPU_M68000_M68KOPS_H
