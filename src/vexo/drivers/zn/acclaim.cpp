@@ -3,8 +3,6 @@
 
 #include "drivers/zn/zn_ports.h"
 
-#include "bus/ata/atadev.h"
-#include "cpu/psx/irq.h"
 #include "machine/nvram.h"
 
 #include "ioport_field.h"
@@ -215,14 +213,7 @@ void jdredd_state::jdredd(machine_config &config)
 	config.device<screen_device>("screen")->vblank_line().set(*this, FUNC(jdredd_state::vblank));
 
 	auto &ata = config.device_add<ata_interface_device>("ata", ATA_INTERFACE, 0);
-	for (int slot = 0; slot < 2; ++slot)
-	{
-		ata.slot(slot).option_reset();
-		ata_devices(ata.slot(slot));
-		ata.slot(slot).set_default_option(slot ? nullptr : "hdd");
-		ata.slot(slot).set_fixed(true);
-	}
-	ata.irq_out.bind().set(*config.device<psxirq_device>("maincpu:irq"), FUNC(psxirq_device::intin10));
+	fixed_disk_slots(config, ata);
 }
 
 void jdredd_state::main_map(address_map &map)

@@ -1,6 +1,8 @@
 // The ZN main board: its configurations, register block and serial wiring.
 #include "drivers/zn/zn.h"
 
+#include "bus/ata/atadev.h"
+#include "cpu/psx/irq.h"
 #include "machine/at28c16.h"
 #include "sound/spu.h"
 
@@ -89,6 +91,18 @@ void zn_state::configure_banked_roms(memory_bank &bank, memory_region &region, i
 		u64 const start = u64(entry) * stride;
 		bank.configure_entry(int(entry), block.data() + ((start < size) ? start - first_cut : cut));
 	}
+}
+
+void zn_state::fixed_disk_slots(machine_config &config, abstract_ata_interface_device &ata)
+{
+	for (int slot = 0; slot < 2; ++slot)
+	{
+		ata.slot(slot).option_reset();
+		ata_devices(ata.slot(slot));
+		ata.slot(slot).set_default_option(slot ? nullptr : "hdd");
+		ata.slot(slot).set_fixed(true);
+	}
+	ata.irq_out.bind().set(*config.device<psxirq_device>("maincpu:irq"), FUNC(psxirq_device::intin10));
 }
 
 // The memory system saves which entry a bank selects; a state may select

@@ -8,6 +8,7 @@
 #include "machine/cat702.h"
 #include "machine/znmcu.h"
 
+#include "bus/ata/ataintf.h"
 #include "cpu/psx/psx.h"
 #include "machine/ram.h"
 #include "video/psx/psxgpu.h"
@@ -54,6 +55,10 @@ protected:
 	// them when the region is empty, and the part of a window past the end
 	// read 0xff from one block per bank.
 	void configure_banked_roms(memory_bank &bank, memory_region &region, int count, offs_t stride, offs_t window = 0, offs_t start = 0);
+
+	// A hard-disk board's two drive slots, fixed: the ATA devices with the
+	// hard disk in slot 0, slot 1 empty; the interrupt to the CPU's input 10.
+	void fixed_disk_slots(machine_config &config, abstract_ata_interface_device &ata);
 
 	u8 m_n_znsecsel;
 	required_device<psxgpu_device> m_gpu;

@@ -68,6 +68,12 @@ constexpr tiny_rom_entry undumped_disk(const char *name)
 	return { name, NO_GOOD_DUMP, 0, 0, ROMENTRYTYPE_LOAD };
 }
 
+// a compressed hunk image that must be there
+constexpr tiny_rom_entry disk(const char *name)
+{
+	return { name, NO_HASH, 0, 0, ROMENTRYTYPE_LOAD };
+}
+
 constexpr tiny_rom_entry end()
 {
 	return { nullptr, nullptr, 0, 0, ROMENTRYTYPE_END };

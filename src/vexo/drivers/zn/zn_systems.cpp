@@ -5,8 +5,10 @@
 // name with the maker and the year, "doapp (Tecmo 1998)".
 #include "drivers/zn/acclaim.h"
 #include "drivers/zn/atlus.h"
+#include "drivers/zn/bam2.h"
 #include "drivers/zn/capcom.h"
 #include "drivers/zn/cbaj.h"
+#include "drivers/zn/primrag2.h"
 #include "drivers/zn/raizing.h"
 #include "drivers/zn/taito.h"
 #include "drivers/zn/tecmo.h"
@@ -674,6 +676,63 @@ constexpr tiny_rom_entry rom_jdredd[] = { JDREDD_GAME(jdredd, "jdreddc") };
 constexpr tiny_rom_entry rom_jdreddb[] = { JDREDD_GAME(jdreddb, "jdreddb") };
 
 
+//**************************************************************************
+//  METRO
+//**************************************************************************
+
+// On the Raizing root's BIOS: eleven 4 MB files, the microcontroller's
+// program, of which no dump is known, and a disk that no device of the
+// board reads.
+constexpr tiny_rom_entry rom_bam2[] = {
+	RAIZING_BOARD_REGIONS,
+	zn_rom::region("bankedroms", 0x2c00000, REGION_32BIT),
+	ZN_GAME_FILE(bam2, "bankedroms", 0, 0x0000000, 0x400000),
+	ZN_GAME_FILE(bam2, "bankedroms", 1, 0x0400000, 0x400000),
+	ZN_GAME_FILE(bam2, "bankedroms", 2, 0x0800000, 0x400000),
+	ZN_GAME_FILE(bam2, "bankedroms", 3, 0x0c00000, 0x400000),
+	ZN_GAME_FILE(bam2, "bankedroms", 4, 0x1000000, 0x400000),
+	ZN_GAME_FILE(bam2, "bankedroms", 5, 0x1400000, 0x400000),
+	ZN_GAME_FILE(bam2, "bankedroms", 6, 0x1800000, 0x400000),
+	ZN_GAME_FILE(bam2, "bankedroms", 7, 0x1c00000, 0x400000),
+	ZN_GAME_FILE(bam2, "bankedroms", 8, 0x2000000, 0x400000),
+	ZN_GAME_FILE(bam2, "bankedroms", 9, 0x2400000, 0x400000),
+	ZN_GAME_FILE(bam2, "bankedroms", 10, 0x2800000, 0x400000),
+	zn_rom::region("h83644", 0x8000, REGION_8BIT),
+	zn_rom::undumped_file("hd64f3644.u2", 0, 0x8000),
+	zn_rom::disk_region("ata:0:hdd:image"),
+	zn_rom::disk("bam2"),
+	ZN_GAME_SECOND_KEY(bam2),
+	zn_rom::end()
+};
+
+
+//**************************************************************************
+//  ATARI
+//**************************************************************************
+
+#define ATARI_BOARD_REGIONS ZN_BOARD_REGIONS(zn_rom::BIOS_COH1000W, zn_rom::KEY_COH1000W)
+
+constexpr tiny_rom_entry rom_coh1000w[] = {
+	ATARI_BOARD_REGIONS,
+	zn_rom::erased_region("roms", 0x200000, REGION_32BIT, 0x00),
+	ZN_ROOT_SECOND_KEY,
+	zn_rom::end()
+};
+
+// two byte-interleaved pairs of program files, and the IDE disk
+constexpr tiny_rom_entry rom_primrag2[] = {
+	ATARI_BOARD_REGIONS,
+	zn_rom::region("roms", 0x200000, REGION_32BIT),
+	ZN_GAME_FILE(primrag2, "roms", 0, 0x000000, 0x80000, zn_rom::BYTE_INTERLEAVED),
+	ZN_GAME_FILE(primrag2, "roms", 1, 0x000001, 0x80000, zn_rom::BYTE_INTERLEAVED),
+	ZN_GAME_FILE(primrag2, "roms", 2, 0x100000, 0x80000, zn_rom::BYTE_INTERLEAVED),
+	ZN_GAME_FILE(primrag2, "roms", 3, 0x100001, 0x80000, zn_rom::BYTE_INTERLEAVED),
+	ZN_GAME_SECOND_KEY(primrag2),
+	zn_rom::disk_region("ide:0:hdd:image"),
+	zn_rom::disk("primrag2"),
+	zn_rom::end()
+};
+
 } // anonymous namespace
 
 
@@ -791,6 +850,11 @@ ZN_SYSTEM_DRIVER(nbajamex, coh1000a, "1996", "Acclaim", nbajamex_state, nbajamex
 ZN_SYSTEM_DRIVER(nbajamexa, nbajamex, "1996", "Acclaim", nbajamex_state, nbajamex, construct_ioport_nbajamex, GAME, device_feature::NONE, "NBA Jam Extreme (ver. 1.04)")
 ZN_SYSTEM_DRIVER(jdredd, coh1000a, "1996", "Acclaim", jdredd_state, jdredd, construct_ioport_jdredd, GAME, GAME_FEATURES, "Judge Dredd (Rev C Dec. 17 1997)")
 ZN_SYSTEM_DRIVER(jdreddb, jdredd, "1996", "Acclaim", jdredd_state, jdredd, construct_ioport_jdredd, GAME, GAME_FEATURES, "Judge Dredd (Rev B Nov. 26 1997)")
+
+ZN_SYSTEM_DRIVER(bam2, coh1002e, "1999", "Metro / Enix / Namco", bam2_state, bam2, construct_ioport_zn, GAME_NOT_WORKING, GAME_FEATURES, "Bust a Move 2 - Dance Tengoku Mix (Japanese ROM ver. 1999/07/17 10:00:00)")
+
+ZN_SYSTEM_DRIVER(coh1000w, 0, "1996", "Atari", primrag2_state, coh1000w, construct_ioport_zn, ROOT, ROOT_FEATURES, "Atari PSX")
+ZN_SYSTEM_DRIVER(primrag2, coh1000w, "1996", "Atari", primrag2_state, coh1000w, construct_ioport_primrag2, GAME_NOT_WORKING, GAME_FEATURES, "Primal Rage 2 (Ver 0.36a)")
 
 ZN_SYSTEM_DRIVER(coh1001l, 0, "1996", "Atlus", atlus_zn_state, coh1001l, construct_ioport_zn, ROOT, ROOT_FEATURES, "Atlus PSX")
 ZN_SYSTEM_DRIVER(hvnsgate, coh1001l, "1996", "Racdym / Atlus", atlus_zn_state, coh1001l, construct_ioport_zn, GAME, GAME_FEATURES, "Heaven's Gate")

@@ -18,6 +18,7 @@
 
 namespace {
 
+using zn_test::layout;
 using zn_test::system;
 
 TEST(AcclaimSystems, Records)
@@ -48,35 +49,6 @@ TEST(AcclaimSystems, Records)
 		EXPECT_EQ(c.type, driver.type.type()) << c.name;
 		EXPECT_EQ(c.ports, driver.ipt) << c.name;
 	}
-}
-
-// A region as "tag size width [erase]" and then its files as
-// "offset+length" with "i" for byte-interleaved, one text per system.
-std::string layout(const tiny_rom_entry *rom)
-{
-	std::string text;
-	char line[96];
-	for (; rom->type() != ROMENTRYTYPE_END; ++rom)
-	{
-		if (rom->type() == ROMENTRYTYPE_REGION)
-		{
-			if (rom->flags & REGION_DISK_DATA)
-				std::snprintf(line, sizeof(line), "\n%s disk", rom->name);
-			else
-				std::snprintf(line, sizeof(line), "\n%s %x %d%s", rom->name, rom->length, 8 << ((rom->flags & REGION_WIDTH_MASK) >> REGION_WIDTH_SHIFT),
-						(rom->flags & REGION_ERASE) ? " erased" : "");
-		}
-		else if (rom->type() == ROMENTRYTYPE_COPY)
-		{
-			std::snprintf(line, sizeof(line), " copy:%s", rom->name);
-		}
-		else
-		{
-			std::snprintf(line, sizeof(line), " %s@%x+%x%s", rom->name, rom->offset, rom->length, rom_file_skip(rom->flags) ? "i" : "");
-		}
-		text += line;
-	}
-	return text;
 }
 
 constexpr const char *BOARD =

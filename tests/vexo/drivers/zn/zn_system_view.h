@@ -7,6 +7,7 @@
 #include "gamedrv.h"
 #include "romentry.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,6 +42,35 @@ inline std::vector<region_view> regions_of(const tiny_rom_entry *rom)
 			result.back().entries.push_back(rom);
 	}
 	return result;
+}
+
+// A region as "tag size width [erase]" and then its files as
+// "offset+length" with "i" for byte-interleaved, one text per system.
+inline std::string layout(const tiny_rom_entry *rom)
+{
+	std::string text;
+	char line[96];
+	for (; rom->type() != ROMENTRYTYPE_END; ++rom)
+	{
+		if (rom->type() == ROMENTRYTYPE_REGION)
+		{
+			if (rom->flags & REGION_DISK_DATA)
+				std::snprintf(line, sizeof(line), "\n%s disk", rom->name);
+			else
+				std::snprintf(line, sizeof(line), "\n%s %x %d%s", rom->name, rom->length, 8 << ((rom->flags & REGION_WIDTH_MASK) >> REGION_WIDTH_SHIFT),
+						(rom->flags & REGION_ERASE) ? " erased" : "");
+		}
+		else if (rom->type() == ROMENTRYTYPE_COPY)
+		{
+			std::snprintf(line, sizeof(line), " copy:%s", rom->name);
+		}
+		else
+		{
+			std::snprintf(line, sizeof(line), " %s@%x+%x%s", rom->name, rom->offset, rom->length, rom_file_skip(rom->flags) ? "i" : "");
+		}
+		text += line;
+	}
+	return text;
 }
 
 } // namespace zn_test

@@ -46,6 +46,10 @@ typedef unsigned int u32;
 #define VBLANK_COUNT 0x1f8003fc
 /* and the other sources' requests, a word per I_STAT bit (bit 0's unused) */
 #define IRQ_COUNTS 0x1f800200
+/* where bit 0's word is: an address the exception handler writes a
+   halfword 0 to at every vertical blank, from the start of the core's
+   tests on (a watchdog's kick); 0 for none */
+#define VBLANK_WRITE IRQ_COUNTS
 #define IRQ_COUNT(bit) IO(IRQ_COUNTS + 4 * (bit))
 
 /* The results, by EEPROM address. The test seeds SEED_SIZE bytes at SEED
@@ -100,12 +104,25 @@ void ee_write(u32 offset, u8 value);
 void ee_write_word(u32 offset, u32 value);
 u8 ee_read(u32 offset);
 u8 dma_ended(u32 chcr); /* 1 once the channel's transfer ended */
+/* CRC-32 as zlib's crc32 computes it: start from 0xffffffff, add bytes (a
+   halfword's low byte first) and invert the result */
+u32 crc32_byte(u32 crc, u8 byte);
+u32 crc32_half(u32 crc, u16 half);
+/* An ATA drive through a board's own register accesses: 1 once the status
+   shows DRQ with BSY clear, 0 on ERR or when the drive never comes; and,
+   after IDENTIFY DEVICE, its data read whole with words 1, 3 and 6
+   (cylinders, heads, sectors) left as three EEPROM words from offset, 0s
+   when no data came. */
+u8 ata_wait_drq(u8 (*alt_status)(void));
+void ata_identify_geometry(u8 (*alt_status)(void), u16 (*data)(void), u32 offset);
 /* every voice, the main volume and the reverb's output at 0: the SPU only
    stores its main volume, so the voices must fall silent themselves */
 void spu_silence(void);
 
 /* the board module: checks its board's own hardware */
 void board_test(void);
+/* called first, before the core's tests; a module need not have it */
+void board_start(void);
 /* called by the core each time the vertical-blank count changes, for the
    board's periodic duties (a watchdog's edges) */
 void board_vblank(void);

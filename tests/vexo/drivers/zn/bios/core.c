@@ -43,6 +43,56 @@ void ee_write_word(u32 offset, u32 value)
 		ee_write(offset + i, (u8)(value >> (8 * i)));
 }
 
+u32 crc32_byte(u32 crc, u8 byte)
+{
+	crc ^= byte;
+	for (u32 k = 0; k < 8; ++k)
+		crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+	return crc;
+}
+
+u32 crc32_half(u32 crc, u16 half)
+{
+	return crc32_byte(crc32_byte(crc, (u8)half), (u8)(half >> 8));
+}
+
+/* polls of the alternate status, enough for the drive's slowest step */
+#define ATA_WAIT_POLLS 2000000
+#define ATA_STATUS_BSY 0x80
+#define ATA_STATUS_DRQ 0x08
+#define ATA_STATUS_ERR 0x01
+
+u8 ata_wait_drq(u8 (*alt_status)(void))
+{
+	for (u32 i = 0; i < ATA_WAIT_POLLS; ++i)
+	{
+		u8 const status = alt_status();
+		if (!(status & ATA_STATUS_BSY) && (status & (ATA_STATUS_DRQ | ATA_STATUS_ERR)))
+			return (status & ATA_STATUS_DRQ) ? 1 : 0;
+	}
+	return 0;
+}
+
+void ata_identify_geometry(u8 (*alt_status)(void), u16 (*data)(void), u32 offset)
+{
+	u32 geometry[3] = { 0, 0, 0 };
+	if (ata_wait_drq(alt_status))
+	{
+		for (u32 i = 0; i < 256; ++i)
+		{
+			u16 const word = data();
+			if (i == 1)
+				geometry[0] = word;
+			else if (i == 3)
+				geometry[1] = word;
+			else if (i == 6)
+				geometry[2] = word;
+		}
+	}
+	for (u32 i = 0; i < 3; ++i)
+		ee_write_word(offset + 4 * i, geometry[i]);
+}
+
 void spu_silence(void)
 {
 	IO16(SPU_MAIN_VOLUME_LEFT) = 0;
@@ -220,8 +270,13 @@ static void gpu_test(u8 depth24)
 	IO(GP1) = 0x08000013;
 }
 
+__attribute__((weak)) void board_start(void)
+{
+}
+
 void bios_main(void)
 {
+	board_start();
 	IO(RAM_SIZE) = 0x00000c00; /* a 4 MB window over the board's RAM */
 	IO(I_MASK) = 0x0001; /* vertical blank only */
 	__asm__ volatile ("mtc0 %0, $12" : : "r"(0x00400401u)); /* BEV, IM2, IEc */

@@ -19,37 +19,19 @@
 #define SERVICE_PORT 0x1fa00200
 #define BLANKS_SEEN 0x1f8003f8
 
-#define STATUS_BSY 0x80
-#define STATUS_DRQ 0x08
-#define STATUS_ERR 0x01
 #define IRQ_ATA 0x400
 
 #define READ_LBA 3
 #define READ_SECTORS 16
 
-/* polls of the alternate status, enough for the drive's slowest step */
-#define WAIT_POLLS 2000000
-
-static u8 wait_drq(void)
+static u8 alt_status(void)
 {
-	for (u32 i = 0; i < WAIT_POLLS; ++i)
-	{
-		u8 const status = IO16(ATA_ALT_STATUS) & 0xff;
-		if (!(status & STATUS_BSY) && (status & (STATUS_DRQ | STATUS_ERR)))
-			return (status & STATUS_DRQ) ? 1 : 0;
-	}
-	return 0;
+	return IO16(ATA_ALT_STATUS) & 0xff;
 }
 
-static u32 crc32_word(u32 crc, u16 word)
+static u16 data(void)
 {
-	for (u32 b = 0; b < 2; ++b)
-	{
-		crc ^= (word >> (8 * b)) & 0xff;
-		for (u32 k = 0; k < 8; ++k)
-			crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
-	}
-	return crc;
+	return IO16(ATA_DATA);
 }
 
 void board_test(void)
@@ -57,23 +39,7 @@ void board_test(void)
 	IO(I_STAT) = ~IRQ_ATA;
 	IO16(ATA_DEVICE) = 0xe0;
 	IO16(ATA_STATUS) = 0xec;
-	u32 geometry[3] = { 0, 0, 0 };
-	if (wait_drq())
-	{
-		for (u32 i = 0; i < 256; ++i)
-		{
-			u16 const word = IO16(ATA_DATA);
-			if (i == 1)
-				geometry[0] = word;
-			else if (i == 3)
-				geometry[1] = word;
-			else if (i == 6)
-				geometry[2] = word;
-		}
-	}
-	ee_write_word(EE_BOARD + 0x00, geometry[0]);
-	ee_write_word(EE_BOARD + 0x04, geometry[1]);
-	ee_write_word(EE_BOARD + 0x08, geometry[2]);
+	ata_identify_geometry(alt_status, data, EE_BOARD);
 	ee_write_word(EE_BOARD + 0x0c, IO(I_STAT) & IRQ_ATA);
 	(void)IO16(ATA_STATUS); /* drops the drive's request */
 	ee_write_word(EE_BOARD + 0x10, IO(I_STAT) & IRQ_ATA);
@@ -86,10 +52,10 @@ void board_test(void)
 	IO16(ATA_STATUS) = 0x20;
 	u32 crc = 0xffffffff;
 	u32 sectors = 0;
-	while ((sectors < READ_SECTORS) && wait_drq())
+	while ((sectors < READ_SECTORS) && ata_wait_drq(alt_status))
 	{
 		for (u32 i = 0; i < 256; ++i)
-			crc = crc32_word(crc, IO16(ATA_DATA));
+			crc = crc32_half(crc, data());
 		++sectors;
 	}
 	ee_write_word(EE_BOARD + 0x14, ~crc);

@@ -10,6 +10,7 @@
 	.equ	I_MASK, 0x1074
 	.equ	IRQ_COUNTS, 0x200	# a word per status bit; bit 0's stays unused
 	.equ	SAVED_AT, 0x2c		# the handler's one spare register, IRQ_COUNTS' word 11
+	.equ	VBLANK_WRITE, 0x200	# IRQ_COUNTS' unused word 0: a halfword to clear at each vertical blank
 	.equ	VBLANK_COUNT, 0x3fc	# the scratchpad's last word
 
 	.globl	_start
@@ -44,6 +45,11 @@ _start:
 	nop
 	addiu	$1, $1, 1
 	sw	$1, VBLANK_COUNT($26)
+	lw	$1, VBLANK_WRITE($26)
+	nop
+	beqz	$1, 1f
+	nop
+	sh	$0, 0($1)
 1:	srl	$27, $27, 1
 	beqz	$27, 3f
 	ori	$26, $26, IRQ_COUNTS

@@ -3,6 +3,7 @@ NVRAM file seeded and read back, runs of the boot program and whether the
 sound they recorded is heard."""
 import os
 import re
+import struct
 import subprocess
 
 EEPROM_BYTES = 2080
@@ -73,6 +74,45 @@ def boot(program, work, system, seconds, wav='run.wav', flags=(), bios=None):
     return run([program] + list(flags) + [system, str(seconds), os.path.join(work, 'roms'), os.path.join(work, 'nvram'),
                 os.path.join(work, 'cfg'), os.path.join(work, 'snap'), os.path.join(work, wav)] +
                ([bios] if bios is not None else []))
+
+
+def named_entries(size, entry, first, last):
+    """`size` bytes whose `entry`-sized pieces begin with the word first(n)
+    and end with last(n)"""
+    image = bytearray(size)
+    for n in range(size // entry):
+        struct.pack_into('<I', image, n * entry, first(n))
+        struct.pack_into('<I', image, n * entry + entry - 4, last(n))
+    return bytes(image)
+
+
+# the drive geometry the boot program gives a raw disk: 8 sectors, 1 head
+CYLINDER_BYTES = 8 * 512
+
+
+def make_disk(program, work, path, cylinders):
+    """a dd image of random cylinders made into the hunk image `path` by the
+    boot program: the raw bytes, or the program's complaint as an exception"""
+    raw = os.path.join(work, 'disk.raw')
+    subprocess.run(['dd', 'if=/dev/urandom', 'of=' + raw, 'bs=%d' % CYLINDER_BYTES, 'count=%d' % cylinders, 'status=none'],
+                   check=True)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    made = run([program, '--make-hd-chd', raw, path])
+    if made.returncode != 0:
+        raise RuntimeError('--make-hd-chd: ' + made.stderr)
+    with open(raw, 'rb') as f:
+        return f.read()
+
+
+def refused_without(check, program, work, system, path):
+    """`system` run with the file at `path` removed: the loader stops it,
+    naming the file"""
+    os.remove(path)
+    result = boot(program, work, system, 1)
+    text = result.stdout + result.stderr
+    name = os.path.basename(path)
+    check(result.returncode != 0, '%s without %s: ran' % (system, name))
+    check(name + ' NOT FOUND' in text, '%s without %s: not reported: %s' % (system, name, text[-800:]))
 
 
 def amplitudes(path):
