@@ -5,6 +5,9 @@
 #ifndef VEXO_BENCH_ZN_BENCH_SYSTEM_H
 #define VEXO_BENCH_ZN_BENCH_SYSTEM_H
 
+#include "bench_allocations.h"
+
+#include "devcpu.h"
 #include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
@@ -13,6 +16,8 @@
 #include "screen.h"
 
 #include "../tests/emu/machine_access.h"
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,6 +37,12 @@ inline std::vector<u8> read_file(const std::string &path)
 {
 	std::ifstream file(path, std::ios::binary);
 	return std::vector<u8>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// a file of a folder the build names, empty when it named none (null)
+inline std::vector<u8> read_file(const char *dir, const char *name)
+{
+	return dir ? read_file(std::string(dir) + "/" + name) : std::vector<u8>();
 }
 
 // the loudest sample the sound manager has handed over
@@ -68,6 +79,27 @@ struct zn_system
 
 	void run_frames(u64 frames);
 };
+
+// Suspends the CPUs the null-ended list names, then runs the system 60
+// frames an iteration: frames and emulated seconds per host second, and a
+// failed run when the loop allocates.
+inline void timed_frame_loop(benchmark::State &state, zn_system &system, const char *const held[] = nullptr)
+{
+	for (const char *const *tag = held; tag && *tag; ++tag)
+		system.machine.root_device().subdevice<cpu_device>(*tag)->suspend(SUSPEND_REASON_DISABLE, true);
+	u64 frames = 0;
+	u64 const before = allocations();
+	attotime const start = system.machine.time();
+	for (auto _ : state)
+	{
+		system.run_frames(60);
+		frames += 60;
+	}
+	check_no_allocations(state, before);
+	attotime const emulated = system.machine.time() - start;
+	state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+	state.counters["x_realtime"] = benchmark::Counter(emulated.as_double(), benchmark::Counter::kIsRate);
+}
 
 // frames the game's frame image takes to set up its textures, voices and list
 constexpr u64 ZN_FRAME_SETUP_FRAMES = 10;

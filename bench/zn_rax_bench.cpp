@@ -174,20 +174,8 @@ void nbajamex_frame_loop(benchmark::State &state, bool dsp_held)
 		state.SkipWithError("the RAX board is not playing");
 		return;
 	}
-	if (dsp_held)
-		system.machine.root_device().subdevice<cpu_device>("rax:adsp")->suspend(SUSPEND_REASON_DISABLE, true);
-	u64 frames = 0;
-	u64 const before = vexo_bench::allocations();
-	attotime const start = system.machine.time();
-	for (auto _ : state)
-	{
-		system.run_frames(60);
-		frames += 60;
-	}
-	vexo_bench::check_no_allocations(state, before);
-	attotime const emulated = system.machine.time() - start;
-	state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-	state.counters["x_realtime"] = benchmark::Counter(emulated.as_double(), benchmark::Counter::kIsRate);
+	const char *dsp[] = { "rax:adsp", nullptr };
+	vexo_bench::timed_frame_loop(state, system, dsp_held ? dsp : nullptr);
 }
 
 void BM_ZnNbajamexFrameLoop(benchmark::State &state)

@@ -9,7 +9,6 @@
 #include "drivers/zn/taito.h"
 #include "drivers/zn/zn_ports.h"
 
-#include "bench_allocations.h"
 #include "zn_bench_system.h"
 
 #include "machine.h"
@@ -43,11 +42,6 @@ constexpr u32 DSP_IMAGE_OFFSET = 0x10000;
 constexpr u32 WAVE_BLOCK = 0x100;
 constexpr u32 SAMPLE_BYTES = 0x400000;
 constexpr int AUDIBLE_PEAK = 1000;
-
-std::vector<u8> bench_file(const char *dir, const char *name)
-{
-	return dir ? vexo_bench::read_file(std::string(dir) + "/" + name) : std::vector<u8>();
-}
 
 #ifdef VEXO_ZN_BIOS_DIR
 constexpr const char *s_bios_dir = VEXO_ZN_BIOS_DIR;
@@ -89,29 +83,11 @@ vexo_bench::zn_system::region_filler fx1b_regions(const std::vector<u8> &program
 
 enum class held { none, sound_cpu, sound_cpu_and_dsp };
 
-void frame_loop(benchmark::State &state, vexo_bench::zn_system &system, const char *suspended[])
-{
-	for (const char **tag = suspended; *tag; ++tag)
-		system.machine.root_device().subdevice<cpu_device>(*tag)->suspend(SUSPEND_REASON_DISABLE, true);
-	u64 frames = 0;
-	u64 const before = vexo_bench::allocations();
-	attotime const start = system.machine.time();
-	for (auto _ : state)
-	{
-		system.run_frames(60);
-		frames += 60;
-	}
-	vexo_bench::check_no_allocations(state, before);
-	attotime const emulated = system.machine.time() - start;
-	state.counters["frames_per_second"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-	state.counters["x_realtime"] = benchmark::Counter(emulated.as_double(), benchmark::Counter::kIsRate);
-}
-
 void zoom_frame_loop(benchmark::State &state, held which)
 {
-	std::vector<u8> const bios = bench_file(s_bios_dir, "taito_fx1b.bin");
-	std::vector<u8> const program = bench_file(s_program_dir, "zoom.bin");
-	std::vector<u8> const dsp = bench_file(s_program_dir, "zoom_dsp.bin");
+	std::vector<u8> const bios = vexo_bench::read_file(s_bios_dir, "taito_fx1b.bin");
+	std::vector<u8> const program = vexo_bench::read_file(s_program_dir, "zoom.bin");
+	std::vector<u8> const dsp = vexo_bench::read_file(s_program_dir, "zoom_dsp.bin");
 	if ((bios.size() != 0x80000) || program.empty() || dsp.empty())
 	{
 		state.SkipWithError("the FX-1B BIOS module or the Zoom programs were not built");
@@ -129,7 +105,7 @@ void zoom_frame_loop(benchmark::State &state, held which)
 	const char *none[] = { nullptr };
 	const char *cpu[] = { "taito_zoom:mn10200", nullptr };
 	const char *cpu_and_dsp[] = { "taito_zoom:mn10200", "taito_zoom:tms57002", nullptr };
-	frame_loop(state, system, which == held::none ? none : which == held::sound_cpu ? cpu : cpu_and_dsp);
+	vexo_bench::timed_frame_loop(state, system, which == held::none ? none : which == held::sound_cpu ? cpu : cpu_and_dsp);
 }
 
 void BM_ZnZoomFrameLoop(benchmark::State &state)
@@ -153,7 +129,7 @@ BENCHMARK(BM_ZnZoomFrameLoopSoundCpuAndDspHeld)->Unit(benchmark::kMillisecond)->
 // the Tecmo base board on the FX-1B module: its writes to the FX-1B registers go unmapped
 void BM_ZnTecmoFrameLoopOnTheFx1bBios(benchmark::State &state)
 {
-	std::vector<u8> const bios = bench_file(s_bios_dir, "taito_fx1b.bin");
+	std::vector<u8> const bios = vexo_bench::read_file(s_bios_dir, "taito_fx1b.bin");
 	if (bios.size() != 0x80000)
 	{
 		state.SkipWithError("the FX-1B BIOS module was not built");
@@ -161,8 +137,7 @@ void BM_ZnTecmoFrameLoopOnTheFx1bBios(benchmark::State &state)
 	}
 	vexo_bench::zn_system system(bios);
 	system.run_frames(180);
-	const char *none[] = { nullptr };
-	frame_loop(state, system, none);
+	vexo_bench::timed_frame_loop(state, system);
 }
 BENCHMARK(BM_ZnTecmoFrameLoopOnTheFx1bBios)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
