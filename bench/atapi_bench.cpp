@@ -5,22 +5,28 @@
 // sectors as an uncompressed compressed-hunk image, against cdrom_read_data
 // of the same sectors into a buffer.
 //
-// Closing note, measured on this code (Release, two runs of five repetitions,
-// a shared host of 15 cores at a load average of about 7), 32 blocks (64 KiB)
+// Closing note, measured on this code (Release, five repetitions, a shared
+// host of 15 cores at a load average of about 10 to 13), 32 blocks (64 KiB)
 // a pass:
-//   ISO  122 us a pass through cs0_r (537 MB/s) against 38-39 us by
-//        cdrom_read_data (1.7 GB/s): 3.1x
-//   CHD  110-113 us (580-595 MB/s) against 22-25 us (2.8 GB/s): 4.8x
-// ISO meets 4x; CHD does not. No allocation in any measured loop. The drive
-// keeps its data port's state (closed, bytes or words) as one value, so a
-// word tests that and the chunk's bound; the word path is then about 2.5 ns,
-// the same for both discs: the packet path's cost above its baseline is 83
-// us (ISO) and 88 us (CHD). CHD's ratio is the larger because its baseline
-// is half the ISO's (a read of four frames a hunk against one a sector), not
-// because its words cost more. What is left is the buffer offset's trip
-// through memory on every word, which this loop's byte stores make the
-// compiler reload. Before the cached port state: ISO 137-139 us (3.6x), CHD
-// 123-135 us (5.7-6.1x); before the inline path: ISO 211 us, CHD 200 us.
+//   ISO  94-96 us a pass through cs0_r (about 670 MB/s) against 36-38 us by
+//        cdrom_read_data (1.7 GB/s): 2.5-2.7x
+//   CHD  77-86 us (about 790 MB/s) against 19-25 us (3.2 GB/s): 3.4-4.4x
+//        over three runs, each run's range within 3.4-4.4x
+// ISO meets 4x; CHD is at it, not reliably under. No allocation in any
+// measured loop. The drive keeps its data port's state (closed, bytes or
+// words) as one value, so a word tests that and the chunk's bound, and its
+// buffer offset is 32 bits wide, which the host forwards from one word's
+// store to the next word's load faster than a 16-bit one; whole sectors are
+// read straight into the transfer buffer. A word now costs about 1.9 ns, the
+// same for both discs; what is left is that store and reload of the offset,
+// one word after another, which this loop's byte stores also make the
+// compiler reload its pointers around. CHD's ratio is the larger because its
+// baseline is half the ISO's (a read of four frames a hunk against one a
+// sector), not because its words cost more. Before the 32-bit offset and the
+// direct sector reads: ISO 123-154 us against 38-41 us, CHD 107-108 us
+// against 21-22 us (4.8-5.1x); before the cached port state: ISO 137-139 us
+// (3.6x), CHD 123-135 us (5.7-6.1x); before the inline path: ISO 211 us, CHD
+// 200 us.
 #include "bench_allocations.h"
 
 #include "bus/ata/ataintf.h"

@@ -345,16 +345,20 @@ void t10mmc::read_blocks(u8 *data, int length)
 	u32 const block = CD_SECTOR_BYTES / m_num_subblocks;
 	while (length > 0)
 	{
-		if (!cdrom_read_data(m_cdrom, m_lba, m_sector, CD_TRACK_MODE1))
+		u32 const bytes = std::min(block, u32(length));
+		// a whole sector goes straight into the host's buffer, a part of one
+		// through the drive's own
+		u8 *const into = (bytes == CD_SECTOR_BYTES) ? data : m_sector;
+		if (!cdrom_read_data(m_cdrom, m_lba, into, CD_TRACK_MODE1))
 		{
 			t10_log("T10MMC: CD read error!\n");
 			// the host gets zeros, never an earlier sector, and the command fails
-			std::memset(m_sector, 0, sizeof(m_sector));
+			std::memset(into, 0, CD_SECTOR_BYTES);
 			set_sense(SCSI_SENSE_KEY_MEDIUM_ERROR, SCSI_SENSE_ASC_ASCQ_UNRECOVERED_READ_ERROR);
 			m_status_code = T10_STATUS_CHECK_CONDITION;
 		}
-		u32 const bytes = std::min(block, u32(length));
-		std::memcpy(data, m_sector + block * m_cur_subblock, bytes);
+		if (into != data)
+			std::memcpy(data, m_sector + block * m_cur_subblock, bytes);
 		if (++m_cur_subblock >= m_num_subblocks)
 		{
 			m_cur_subblock = 0;

@@ -16,6 +16,7 @@ ata_hle_device::ata_hle_device(const machine_config &mconfig, device_type type, 
 	: device_t(mconfig, type, tag, owner, clock)
 	, device_ata_interface(mconfig, *this)
 	, m_buffer_offset(0)
+	, m_saved_buffer_offset(0)
 	, m_buffer_size(0)
 	, m_error(0)
 	, m_feature(0)
@@ -58,7 +59,7 @@ void ata_hle_device::device_start()
 	m_buffer.resize(sector_length());
 	save_item(m_buffer, "m_buffer");
 	// the data port indexes the buffer by these, so a load keeps them inside it
-	save_item(m_buffer_offset, "m_buffer_offset").index(m_buffer.size());
+	save_item(m_saved_buffer_offset, "m_buffer_offset").index(m_buffer.size());
 	save_item(m_buffer_size, "m_buffer_size").range(0, s64(m_buffer.size()));
 	save_item(m_error, "m_error");
 	save_item(m_feature, "m_feature");
@@ -123,8 +124,14 @@ void ata_hle_device::device_reset()
 	}
 }
 
+void ata_hle_device::device_pre_save()
+{
+	m_saved_buffer_offset = u16(m_buffer_offset);
+}
+
 void ata_hle_device::device_post_load()
 {
+	m_buffer_offset = m_saved_buffer_offset;
 	update_data_port();
 }
 

@@ -45,6 +45,7 @@ protected:
 	void device_start() override;
 	void device_reset() override;
 	void device_timer(emu_timer &timer, u32 id, int param, void *ptr) override;
+	void device_pre_save() override;
 	void device_post_load() override;
 
 	virtual u8 calculate_status() { return m_status; }
@@ -67,7 +68,7 @@ protected:
 		u16 result = data[0];
 		if constexpr (Width == 2)
 			result |= u16(data[1]) << 8;
-		u16 const offset = u16(m_buffer_offset + Width);
+		u32 const offset = m_buffer_offset + Width;
 		m_buffer_offset = offset;
 		if (offset >= m_buffer_size)
 			read_buffer_empty();
@@ -175,7 +176,10 @@ protected:
 	};
 
 	std::vector<u8> m_buffer;
-	u16 m_buffer_offset;
+	// 32 bits wide, which lets the host hand the value stored by one word's
+	// read straight to the next; a state holds it as the 16 bits below
+	u32 m_buffer_offset;
+	u16 m_saved_buffer_offset;
 	u16 m_buffer_size;
 	u8 m_error;
 	u8 m_feature;

@@ -550,7 +550,9 @@ TEST(AtaHle, TheDataPortFollowsDmackAndALoadedState)
 	drive_rig rig;
 	rig.cs0_w(2, 1);
 	rig.command(0x20);
+	// the entries as a save leaves them, one of them changed, then loaded
 	auto const set_saved = [&rig] (const char *name, auto value) {
+		rig.m.presave();
 		for (const emu_test::saved_item &item : emu_test::saved_items(rig.drive(0)))
 			if (item.item == name)
 				*static_cast<decltype(value) *>(item.data) = value;
