@@ -1,8 +1,9 @@
 // ADD, SUB, CMP and NEG with their address, immediate, quick and extended
-// forms, and CMPM: one template over the opcode row, everything but the register
-// fields fixed by the row's match. Included by the files that instantiate it
-// (m68kops_add.cpp, m68kops_sub.cpp, m68kops_cmp.cpp, m68kops_neg.cpp), each
-// for its own families so that no one file grows too large to build.
+// forms, and CMPM: one template over the opcode row, everything but the
+// register fields fixed by the row's match. Included by the files that
+// instantiate it (m68kops_add.cpp, m68kops_sub.cpp, m68kops_cmp.cpp,
+// m68kops_neg.cpp), each for its own families so that no one file grows too
+// large to build.
 #ifndef VEXO_DEVICES_CPU_M68000_M68KOPS_ARITH_H
 #define VEXO_DEVICES_CPU_M68000_M68KOPS_ARITH_H
 
@@ -133,13 +134,13 @@ void m68000_base_device::m68k_op_arith()
 	// the instruction stream's order: immediate first, then the EA's words
 	u32 s = 0, d = 0;
 	[[maybe_unused]] u32 address = 0;
+	// the pairs of ADDX, SUBX and CMPM: a byte step of A7 is 2, for either operand
+	constexpr bool byte_a7_source = (size == 1) && ea_reg_fixed && ((Match & 7) == 7);
+	constexpr bool byte_a7_destination = (size == 1) && (((Mask >> 9) & 7) == 7) && (((Match >> 9) & 7) == 7);
 	if constexpr (f.extend_memory)
 	{
-		// a byte step of A7 is 2, for either operand
-		constexpr int src = ((size == 1) && ea_reg_fixed && ((Match & 7) == 7)) ? EA_PD7 : EA_PD;
-		constexpr int dst = ((size == 1) && (((Mask >> 9) & 7) == 7) && (((Match >> 9) & 7) == 7)) ? EA_PD7 : EA_PD;
-		s = m68ki_read_ea<size, src>(ea_reg);
-		address = m68ki_ea_address<size, dst>(reg);
+		s = m68ki_read_ea<size, byte_a7_source ? EA_PD7 : EA_PD>(ea_reg);
+		address = m68ki_ea_address<size, byte_a7_destination ? EA_PD7 : EA_PD>(reg);
 	}
 	else if constexpr (f.extend && (f.operation != op::NEG))
 	{
@@ -148,11 +149,9 @@ void m68000_base_device::m68k_op_arith()
 	}
 	else if constexpr (f.postincrement_pair)
 	{
-		// Ay's step and read come before Ax's; a byte step of A7 is 2
-		constexpr int src = ((size == 1) && ea_reg_fixed && ((Match & 7) == 7)) ? EA_PI7 : EA_PI;
-		constexpr int dst = ((size == 1) && (((Mask >> 9) & 7) == 7) && (((Match >> 9) & 7) == 7)) ? EA_PI7 : EA_PI;
-		s = m68ki_read_ea<size, src>(ea_reg);
-		d = m68ki_read_ea<size, dst>(reg);
+		// Ay's step and read come before Ax's
+		s = m68ki_read_ea<size, byte_a7_source ? EA_PI7 : EA_PI>(ea_reg);
+		d = m68ki_read_ea<size, byte_a7_destination ? EA_PI7 : EA_PI>(reg);
 	}
 	else if constexpr (f.to_memory || f.immediate)
 	{
