@@ -13,6 +13,7 @@ usage: m68k_alu_reference.py OUT
        m68k_alu_reference.py --mul OUT
        m68k_alu_reference.py --bounds OUT
        m68k_alu_reference.py --div OUT
+       m68k_alu_reference.py --bitfield OUT
        m68k_alu_reference.py --program-bcd INC EXPECTED
        m68k_alu_reference.py --program-long INC EXPECTED
 
@@ -59,6 +60,13 @@ value) and DIVU.L and DIVS.L with a 32-bit dividend (low) or a 64-bit one
 (high:low) into Dq and Dr, over edge values and a random sample. The word
 forms' overflow keeps Dn, N and Z and clears C; DIVL's keeps C too. DIVS.W's
 0x80000000 by -1 overflows like every quotient beyond 16 bits.
+
+With --bitfield, "op dy dn offset width ccr_in dy_out dn_out ccr_out" for
+the eight bit-field instructions on a data register Dy (dn the other
+register: the source of BFINS, the destination of the extracts and BFFFO;
+offset and width whole register values): the field taken one bit at a time
+from bit 31 - offset down, wrapping past bit 0 to bit 31, over edge values,
+every offset 0-31 and larger ones, and widths 0 to 33 and larger ones.
 
 With --program-bcd and --program-long, the data and expected memory of
 programs_arith/bcd_divide.s (packed-decimal strings, the division table and
@@ -699,6 +707,57 @@ def program_long(inc_path, expected_path):
     block.write(inc_path, expected_path)
 
 
+BITFIELD_OPS = ('bftst', 'bfextu', 'bfchg', 'bfexts', 'bfclr', 'bfffo', 'bfset', 'bfins')
+
+
+def bitfield(op, dy, dn, offset, width, ccr):
+    """the field {offset:width} of dy, one bit at a time from its most
+    significant bit: dy_out, dn_out and ccr_out; X kept, V and C cleared"""
+    at = offset % 32
+    w = (width - 1) % 32 + 1
+    places = [31 - (at + i) % 32 for i in range(w)]
+    field = [(dy >> p) & 1 for p in places]
+    value = 0
+    for b in field:
+        value = value * 2 + b
+    n, z = field[0], value == 0
+    dy_out, dn_out = dy, dn
+    if op == 'bfextu':
+        dn_out = value
+    elif op == 'bfexts':
+        dn_out = (value - (1 << w) if n else value) % (1 << 32)
+    elif op == 'bfffo':
+        count = field.index(1) if 1 in field else w
+        dn_out = at + count
+    elif op in ('bfchg', 'bfclr', 'bfset', 'bfins'):
+        inserted = [(dn >> (w - 1 - i)) & 1 for i in range(w)]
+        for i, p in enumerate(places):
+            bit = {'bfchg': field[i] ^ 1, 'bfclr': 0, 'bfset': 1, 'bfins': inserted[i]}[op]
+            dy_out = (dy_out & ~(1 << p)) | (bit << p)
+        if op == 'bfins':
+            n, z = inserted[0], 1 not in inserted
+    return dy_out, dn_out, (ccr & 0x10) | (n << 3) | (int(z) << 2)
+
+
+def bitfield_cases(path):
+    rng = random.Random(0xbf)
+    lines = []
+    values = [0, 0xffffffff, 0x80000001, 0x00100000, 0x00000080, 0x12345678]
+    offsets = list(range(32)) + [35, 0x80000003, 0xffffffff]
+    widths = list(range(34)) + [0x40, 0xffffffff]
+    for op in BITFIELD_OPS:
+        for dy in values + [rng.getrandbits(32) for _ in range(2)]:
+            for offset in offsets:
+                for width in widths:
+                    dn = rng.choice((0, 0xffffffff, rng.getrandbits(32)))
+                    ccr = rng.getrandbits(5)
+                    dy_out, dn_out, out = bitfield(op, dy, dn, offset, width, ccr)
+                    lines.append('%s %x %x %x %x %x %x %x %x' % (op, dy, dn, offset, width, ccr, dy_out, dn_out, out))
+    with open(path + '.tmp', 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+    os.replace(path + '.tmp', path)
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == '--program-bcd':
         program_bcd(sys.argv[2], sys.argv[3])
@@ -711,6 +770,9 @@ def main():
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--logic':
         logic_cases(sys.argv[2])
+        return
+    if len(sys.argv) == 3 and sys.argv[1] == '--bitfield':
+        bitfield_cases(sys.argv[2])
         return
     if len(sys.argv) == 3 and sys.argv[1] == '--div':
         div_cases(sys.argv[2])

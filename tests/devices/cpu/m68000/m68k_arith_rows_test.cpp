@@ -741,7 +741,8 @@ TEST(M68kArithRows, GasFormsRunTheirHandlers)
 		{ "mul_forms", "m68k:68000", 0, 9 }, { "mul_forms_020", "m68k:68020", 3, 9 },
 		{ "bound_forms", "m68k:68000", 0, 11 }, { "bound_forms_020", "m68k:68020", 3, 32 },
 		{ "mul_first_forms", "m68k:68000", 0, 13 }, { "mul_first_forms_020", "m68k:68020", 3, 3 },
-		{ "bcd_first_forms", "m68k:68000", 0, 8 }, { "bcd_first_forms_020", "m68k:68020", 3, 8 } };
+		{ "bcd_first_forms", "m68k:68000", 0, 8 }, { "bcd_first_forms_020", "m68k:68020", 3, 8 },
+		{ "bitfield_reg_forms_020", "m68k:68020", 3, 8 } };
 	for (const program &p : programs)
 	{
 		SCOPED_TRACE(p.name);

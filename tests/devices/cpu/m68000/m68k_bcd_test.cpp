@@ -365,6 +365,33 @@ TEST(M68kBcd, PackAndUnpack)
 		EXPECT_EQ(0x1ffcU, r[15]);
 		EXPECT_EQ(0x07, rig.peek8(0x1ffe));
 		EXPECT_EQ(0x04, rig.peek8(0x1ffc));
+		// UNPK D0,D1,#$3030 of $34: $3334 in D1's low word
+		r[0] = 0xffffff34;
+		r[1] = 0x12345678;
+		core::set_sr_noint(cpu, 0x2700);
+		EXPECT_EQ(8, rig.exec({ 0x8380, 0x3030 }));
+		EXPECT_EQ(0x12343334U, r[1]);
+		EXPECT_EQ(0U, ccr(cpu));
+		// the adjustment wraps at 16 bits
+		r[0] = 0x99;
+		rig.exec({ 0x8380, 0xf6f7 });
+		EXPECT_EQ(0x12340000U, r[1]);
+		// UNPK -(A7),-(A1),#$3030 of the byte at $ffe: $37 at $1fff, $34 at $1ffe
+		r[15] = 0x1000;
+		r[9] = 0x2000;
+		rig.poke8(0x0ffe, 0x47);
+		EXPECT_EQ(13, rig.exec({ 0x838f, 0x3030 }, 0x4000));
+		EXPECT_EQ(0x0ffeU, r[15]);
+		EXPECT_EQ(0x1ffeU, r[9]);
+		EXPECT_EQ(0x34, rig.peek8(0x1ffe));
+		EXPECT_EQ(0x37, rig.peek8(0x1fff));
+		// UNPK -(A7),-(A7),#$3030 from $1000: reads $ffe, writes $ffc then $ffa
+		r[15] = 0x1000;
+		rig.poke8(0x0ffe, 0x34);
+		EXPECT_EQ(13, rig.exec({ 0x8f8f, 0x3030 }, 0x4000));
+		EXPECT_EQ(0x0ffaU, r[15]);
+		std::vector<logged_access> const stacked = { { 'r', 0x0ffe, 1, 5, 0x34 }, { 'w', 0x0ffc, 1, 5, 0x34, 0x2700 }, { 'w', 0x0ffa, 1, 5, 0x33, 0x2700 } };
+		EXPECT_EQ(stacked, data_accesses(rig));
 	}
 	// absent before the 68020: the illegal instruction, for PACK and UNPK in
 	// every form
@@ -380,40 +407,6 @@ TEST(M68kBcd, PackAndUnpack)
 			EXPECT_EQ(rig.sled() + 0x100 * 4, core::pc(rig.cpu())) << std::hex << opcode;
 		}
 	}
-}
-
-TEST(M68kBcd, UnpackRegisterAndA7Forms)
-{
-	m68k_rig rig(M68020);
-	m68000_base_device &cpu = rig.cpu();
-	u32 *const r = core::da_regs(cpu);
-	// UNPK D0,D1,#$3030 of $34: $3334 in D1's low word
-	r[0] = 0xffffff34;
-	r[1] = 0x12345678;
-	core::set_sr_noint(cpu, 0x2700);
-	EXPECT_EQ(8, rig.exec({ 0x8380, 0x3030 }));
-	EXPECT_EQ(0x12343334U, r[1]);
-	EXPECT_EQ(0U, ccr(cpu));
-	// the adjustment wraps at 16 bits
-	r[0] = 0x99;
-	rig.exec({ 0x8380, 0xf6f7 });
-	EXPECT_EQ(0x12340000U, r[1]);
-	// UNPK -(A7),-(A1),#$3030 of the byte at $ffe: $37 at $1fff, $34 at $1ffe
-	r[15] = 0x1000;
-	r[9] = 0x2000;
-	rig.poke8(0x0ffe, 0x47);
-	EXPECT_EQ(13, rig.exec({ 0x838f, 0x3030 }, 0x4000));
-	EXPECT_EQ(0x0ffeU, r[15]);
-	EXPECT_EQ(0x1ffeU, r[9]);
-	EXPECT_EQ(0x34, rig.peek8(0x1ffe));
-	EXPECT_EQ(0x37, rig.peek8(0x1fff));
-	// UNPK -(A7),-(A7),#$3030 from $1000: reads $ffe, writes $ffc then $ffa
-	r[15] = 0x1000;
-	rig.poke8(0x0ffe, 0x34);
-	EXPECT_EQ(13, rig.exec({ 0x8f8f, 0x3030 }, 0x4000));
-	EXPECT_EQ(0x0ffaU, r[15]);
-	std::vector<logged_access> const expected = { { 'r', 0x0ffe, 1, 5, 0x34 }, { 'w', 0x0ffc, 1, 5, 0x34, 0x2700 }, { 'w', 0x0ffa, 1, 5, 0x33, 0x2700 } };
-	EXPECT_EQ(expected, data_accesses(rig));
 }
 
 } // anonymous namespace
