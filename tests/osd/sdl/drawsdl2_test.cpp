@@ -11,6 +11,7 @@
 #include "renderer_test_suite.h"
 
 #include "emu_test_support.h"
+#include "fatal_error_capture.h"
 #include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_tempdir.h"
@@ -398,6 +399,42 @@ TEST_F(Sdl2RendererOnX, StatisticsAtExit)
 	EXPECT_EQ(0U, said.find("RGB32 -> RGB888 norot blendmode 0x00, 3 samples: ")) << said;
 	EXPECT_EQ(said.size() - 12, said.find(" KPixel/sec\n")) << said;
 	EXPECT_EQ(1, capture.count(OSD_OUTPUT_CHANNEL_VERBOSE));
+}
+
+TEST_F(Sdl2RendererOnX, QuadsThatCannotBeDrawnAreSkipped)
+{
+	std::vector<u32> texels(16 * 16, 0xffffffff);
+	struct row { u32 flags; render_quad_texuv texcoords; const char *warning, *error; };
+	const row rows[] = {
+		{ PRIMFLAG_TEXFORMAT(7), { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } }, "", "Unknown textureformat 7\n" },
+		{ PRIMFLAG_TEXFORMAT(TEXFORMAT_RGB32), { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } }, "Trying to create texture with zero dim\n",
+				"Error creating texture: 0 x 0, pixelformat RGB888 error: " },
+	};
+	for (const row &r : rows)
+	{
+		render_primitive_list list;
+		add_quad(list, texels.data(), 16, 16, r.flags, r.texcoords);
+		m_window->set_primitives(&list);
+		make_renderer();
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		frame();
+		frame();
+		EXPECT_EQ(r.warning, capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+		EXPECT_EQ(0U, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find(r.error)) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+		EXPECT_EQ(1, capture.count(OSD_OUTPUT_CHANNEL_ERROR));
+		ASSERT_EQ(1, m_renderer->texture_count());
+		EXPECT_FALSE(m_renderer->textures()->usable());
+		EXPECT_EQ(0, m_renderer->last_blit_pixels());
+		m_window->set_primitives(nullptr);
+		m_renderer.reset();
+	}
+
+	// a primitive of no known type ends the frame
+	render_primitive_list list;
+	list.append(*list.alloc(render_primitive::INVALID));
+	m_window->set_primitives(&list);
+	make_renderer();
+	EXPECT_EQ("Unexpected render_primitive type\n", vexo_test::fatal_text([this] { frame(); }));
 }
 
 // What the server shows of the 320 x 240 window at 0,0, as 8-bit RGB, once
