@@ -437,6 +437,32 @@ TEST_F(Sdl2RendererOnX, QuadsThatCannotBeDrawnAreSkipped)
 	EXPECT_EQ("Unexpected render_primitive type\n", vexo_test::fatal_text([this] { frame(); }));
 }
 
+TEST_F(Sdl2RendererOnX, EveryHundredAndTwentyEighthQuadReranks)
+{
+	std::vector<u32> texels(40 * 30, 0xff204060);
+	render_primitive_list list;
+	add_quad(list, texels.data(), 40, 30, PRIMFLAG_TEXFORMAT(TEXFORMAT_RGB32));
+	m_window->set_primitives(&list);
+	SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+	make_renderer();
+	for (int i = 0; i < 127; ++i)
+		frame();
+	ASSERT_EQ(1, m_renderer->texture_count());
+	const copy_info_t *const first = m_renderer->textures()->copy_info;
+	EXPECT_EQ(&texcopy_rgb32_rgb32, first->kernel);
+	EXPECT_EQ(127, first->samples);
+
+	// the other candidate is still unmeasured, so it is preferred now: a new record at the head
+	frame();
+	ASSERT_EQ(2, m_renderer->texture_count());
+	EXPECT_EQ(&texcopy_rgb32_argb32, m_renderer->textures()->copy_info->kernel);
+	EXPECT_EQ(1, m_renderer->textures()->copy_info->samples);
+	EXPECT_EQ(127, first->samples);
+	frame();
+	EXPECT_EQ(2, m_renderer->texture_count());
+	EXPECT_EQ(2, m_renderer->textures()->copy_info->samples);
+}
+
 // What the server shows of the 320 x 240 window at 0,0, as 8-bit RGB, once
 // two captures in a row agree; empty when it never settles.
 std::string settled_capture(const std::function<void ()> &frame, const std::string &path)
