@@ -73,7 +73,14 @@ TEST(M68kMul, AgainstTheModelAndTheHost)
 			bool const wide = c.op.ends_with("64");
 			u32 const high = wide ? r[2] : 0;
 			bool fault = (r[1] != c.low) || (high != c.high) || (ccr(cpu) != c.ccr_out) || (!wide && (r[2] != 0xa5a5a5a5));
-			if (!word)
+			if (word)
+			{
+				// the host's 32-bit product of the two words
+				bool const is_signed = c.op.starts_with("muls");
+				u32 const host = is_signed ? u32(s32(s16(c.s)) * s32(s16(c.d))) : (c.s & 0xffff) * (c.d & 0xffff);
+				fault |= (r[1] != host) || ((ccr(cpu) & 0x0f) != (((host >> 28) & 8) | ((host == 0) ? 4 : 0)));
+			}
+			else
 			{
 				// the host's product, and what a 32-bit register keeps of it
 				bool const is_signed = c.op.starts_with("muls");
