@@ -577,17 +577,18 @@ constexpr tiny_rom_entry rom_coh1001l[] = {
 	zn_rom::end()
 };
 
-// the samples sit in the upper half of "ymz"
+// the pair, then 4 MB files from the second entry on; the samples sit in
+// the upper half of "ymz"
 constexpr tiny_rom_entry rom_hvnsgate[] = {
 	ATLUS_BOARD_REGIONS,
 	zn_rom::region("bankedroms", 0x2000000, REGION_32BIT),
 	ZN_GAME_FILE(hvnsgate, "bankedroms", 0, 0x0000000, 0x80000, zn_rom::BYTE_INTERLEAVED),
 	ZN_GAME_FILE(hvnsgate, "bankedroms", 1, 0x0000001, 0x80000, zn_rom::BYTE_INTERLEAVED),
-	ZN_GAME_FILE(hvnsgate, "bankedroms", 2, 0x0400000, 0x400000),
-	ZN_GAME_FILE(hvnsgate, "bankedroms", 3, 0x0800000, 0x400000),
-	ZN_GAME_FILE(hvnsgate, "bankedroms", 4, 0x0c00000, 0x400000),
-	ZN_GAME_FILE(hvnsgate, "bankedroms", 5, 0x1000000, 0x400000),
-	ZN_GAME_FILE(hvnsgate, "bankedroms", 6, 0x1400000, 0x400000),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 2, 0x0800000, 0x400000),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 3, 0x0c00000, 0x400000),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 4, 0x1000000, 0x400000),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 5, 0x1400000, 0x400000),
+	ZN_GAME_FILE(hvnsgate, "bankedroms", 6, 0x1800000, 0x400000),
 	zn_rom::region("audiocpu", 0x40000, REGION_8BIT),
 	ZN_GAME_FILE(hvnsgate, "audiocpu", 0, 0, 0x20000, zn_rom::BYTE_INTERLEAVED),
 	ZN_GAME_FILE(hvnsgate, "audiocpu", 1, 1, 0x20000, zn_rom::BYTE_INTERLEAVED),

@@ -47,7 +47,7 @@ set(zn_bios_flags -march=r3000 -mfp32 -msoft-float -EL -mno-abicalls -fno-pic -G
   -ffreestanding -fno-builtin -nostdlib -static -Wall -Wextra -Werror -I${bios_out} -I${bios_src}
   -T ${bios_src}/bios.ld -Wl,--build-id=none)
 set(zn_bios_images)
-foreach(board tecmo visco acclaim nbajamex jdredd capcom taito_fx1a taito_fx1b bam2 atari cbaj)
+foreach(board tecmo visco acclaim nbajamex jdredd capcom taito_fx1a taito_fx1b bam2 atari cbaj raizing atlus)
   add_custom_command(OUTPUT ${bios_out}/${board}.bin
     COMMAND ${ZN_CROSS_GCC} ${zn_bios_flags} -o ${bios_out}/${board}.elf ${bios_core} ${bios_src}/${board}.c
     COMMAND ${ZN_CROSS_OBJCOPY} -O binary ${bios_out}/${board}.elf ${bios_out}/${board}.bin
