@@ -1,7 +1,8 @@
-// The Raizing board running the test BIOS's frame loop headless and
-// unthrottled, as the Tecmo board's frame loop runs (BM_ZnBootFrameLoop in
-// the same run), with the 68000 running raizing_sound.m68k and the YMF271
-// playing the FM group it keyed on the one command sent.
+// The Raizing board running the test BIOS's frame loop over its raizing
+// module headless and unthrottled, as the Tecmo board's frame loop runs
+// (BM_ZnBootFrameLoop in the same run): the SPU silent, the 68000 running
+// raizing_sound.m68k and the YMF271 playing the FM group it keys anew on the
+// module's command every quarter second.
 #include "drivers/zn/raizing.h"
 #include "drivers/zn/zn_ports.h"
 
@@ -53,21 +54,18 @@ vexo_bench::zn_system::region_filler raizing_regions(const std::vector<u8> &prog
 void BM_ZnRaizingFrameLoop(benchmark::State &state)
 {
 #if defined(VEXO_ZN_BIOS_DIR) && defined(ZN_BOARD_PROGRAM_DIR)
-	std::vector<u8> const bios = vexo_bench::read_file(std::string(VEXO_ZN_BIOS_DIR) + "/tecmo.bin");
+	std::vector<u8> const bios = vexo_bench::read_file(std::string(VEXO_ZN_BIOS_DIR) + "/raizing.bin");
 	std::vector<u8> const program = vexo_bench::read_file(std::string(ZN_BOARD_PROGRAM_DIR) + "/raizing_sound.bin");
 #else
 	std::vector<u8> const bios, program;
 #endif
 	if ((bios.size() != 0x80000) || program.empty())
 	{
-		state.SkipWithError("the test BIOS or the 68000 program was not built");
+		state.SkipWithError("the raizing BIOS module or the 68000 program was not built");
 		return;
 	}
 	vexo_bench::zn_system system(bios, driver_znraizingbench, raizing_regions(program));
 	system.run_frames(120);  // past the BIOS's one pass over the board
-	address_space &main = system.machine.root_device().subdevice<cpu_device>("maincpu")->space(AS_PROGRAM);
-	main.write_byte(0x1fb00000, 0x01);
-	main.write_byte(0x1fb00004, 0x00);
 	system.osd.peak = 0;
 	system.run_frames(30);
 	if (system.osd.peak < AUDIBLE_PEAK)
