@@ -75,8 +75,19 @@ struct uep_parts
 	}
 };
 
-void count_bytes(benchmark::State &state, u64 before)
+// byte round trips through both FIFOs, trip(parts, byte) making one and
+// returning the byte that came back
+template <typename Trip>
+void fifo_round_trips(benchmark::State &state, Trip &&trip)
 {
+	vexo_bench::zn_system system(std::vector<u8>(0x80000), driver_znuepbench, cbaj_regions({ }));
+	uep_parts parts(system);
+	u32 sum = 0;
+	u64 const before = vexo_bench::allocations();
+	for (auto _ : state)
+		for (int i = 0; i < BYTES_PER_ITERATION; ++i)
+			sum += trip(parts, u8(i));
+	benchmark::DoNotOptimize(sum);
 	vexo_bench::check_no_allocations(state, before);
 	// each round trip moves a byte through each FIFO
 	state.counters["fifo_bytes_per_second"] = benchmark::Counter(double(state.iterations()) * 2 * BYTES_PER_ITERATION, benchmark::Counter::kIsRate);
@@ -84,43 +95,23 @@ void count_bytes(benchmark::State &state, u64 before)
 
 void BM_UepFifoThroughTheMaps(benchmark::State &state)
 {
-	vexo_bench::zn_system system(std::vector<u8>(0x80000), driver_znuepbench, cbaj_regions({ }));
-	uep_parts parts(system);
-	u32 sum = 0;
-	u64 const before = vexo_bench::allocations();
-	for (auto _ : state)
+	fifo_round_trips(state, [] (uep_parts &parts, u8 byte)
 	{
-		for (int i = 0; i < BYTES_PER_ITERATION; ++i)
-		{
-			parts.main.write_byte(MAIN_FIFO, u8(i));
-			u8 const byte = parts.io.read_byte(Z80_FIFO);
-			parts.io.write_byte(Z80_FIFO, u8(byte + 1));
-			sum += parts.main.read_byte(MAIN_FIFO);
-		}
-	}
-	benchmark::DoNotOptimize(sum);
-	count_bytes(state, before);
+		parts.main.write_byte(MAIN_FIFO, byte);
+		parts.io.write_byte(Z80_FIFO, u8(parts.io.read_byte(Z80_FIFO) + 1));
+		return parts.main.read_byte(MAIN_FIFO);
+	});
 }
 BENCHMARK(BM_UepFifoThroughTheMaps);
 
 void BM_UepFifoDirect(benchmark::State &state)
 {
-	vexo_bench::zn_system system(std::vector<u8>(0x80000), driver_znuepbench, cbaj_regions({ }));
-	uep_parts parts(system);
-	u32 sum = 0;
-	u64 const before = vexo_bench::allocations();
-	for (auto _ : state)
+	fifo_round_trips(state, [] (uep_parts &parts, u8 byte)
 	{
-		for (int i = 0; i < BYTES_PER_ITERATION; ++i)
-		{
-			parts.to_z80.data_byte_w(parts.main, 0, u8(i), 0xff);
-			u8 const byte = parts.to_z80.data_byte_r(parts.io, 0, 0xff);
-			parts.to_main.data_byte_w(parts.io, 0, u8(byte + 1), 0xff);
-			sum += parts.to_main.data_byte_r(parts.main, 0, 0xff);
-		}
-	}
-	benchmark::DoNotOptimize(sum);
-	count_bytes(state, before);
+		parts.to_z80.data_byte_w(parts.main, 0, byte, 0xff);
+		parts.to_main.data_byte_w(parts.io, 0, u8(parts.to_z80.data_byte_r(parts.io, 0, 0xff) + 1), 0xff);
+		return parts.to_main.data_byte_r(parts.main, 0, 0xff);
+	});
 }
 BENCHMARK(BM_UepFifoDirect);
 
