@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -947,5 +949,76 @@ void BM_M68kStopIdle(benchmark::State &state) { bench_idle(state, true); }
 void BM_M68kSpinIdle(benchmark::State &state) { bench_idle(state, false); }
 BENCHMARK(BM_M68kStopIdle);
 BENCHMARK(BM_M68kSpinIdle);
+
+// programs/compiled.c of the core's tests (CRC-32, struct copies and a sort,
+// 64-bit arithmetic, multiplication and division, bit-field packing, four
+// level-2 ticks) built for the 68000 and the 68020, run from reset to their
+// last STOP: emulated cycles and instructions per host second, and the
+// cycles against the real chips' clocks (a 12 MHz 68000, a 16 MHz 68020)
+struct stop_view : m68000_base_device
+{
+	static u32 &stop_state(m68000_base_device &d) { return d.*(&stop_view::m_stop_state); }
+	static u32 sr(m68000_base_device &d) { return (d.*(&stop_view::m68ki_get_sr))(); }
+};
+
+// one run of the program from reset: its cycles, or 0 if it did not end as it should;
+// a budget of 1 runs one instruction, so counting counts them
+u64 run_compiled(m68k_system &s, const std::vector<u8> &program, u64 *instructions)
+{
+	for (std::size_t i = 0; i < program.size(); i++)
+		s.cpu->space(AS_PROGRAM).write_byte(offs_t(i), program[i]);
+	emu_test::machine_access::reset(*s.machine);
+	u64 cycles = 0;
+	int const budget = instructions ? 1 : SLICE;
+	for (int ticks = 0; ticks <= 4;)
+	{
+		core::run(*s.cpu, budget);
+		cycles += u64(budget - core::icount(*s.cpu));
+		if (instructions)
+			(*instructions)++;
+		if (!stop_view::stop_state(*s.cpu))
+			continue;
+		if (stop_view::sr(*s.cpu) != 0x2000)
+			return (ticks == 4) ? cycles : 0;
+		core::set_input(*s.cpu, 2, LINE_ASSERT);
+		core::run(*s.cpu, 1);
+		cycles += u64(1 - core::icount(*s.cpu));
+		core::set_input(*s.cpu, 2, LINE_CLEAR);
+		ticks++;
+	}
+	return 0;
+}
+
+void bench_compiled(benchmark::State &state, device_type type, const char *path, double clock)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::vector<u8> const program((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	m68k_system s(type);
+	u64 instructions = 0;
+	if (program.empty() || !run_compiled(s, program, &instructions))
+	{
+		state.SkipWithError("the compiled program did not run to its end");
+		return;
+	}
+	u64 cycles = 0;
+	for (auto _ : state)
+	{
+		u64 const run = run_compiled(s, program, nullptr);
+		if (!run)
+		{
+			state.SkipWithError("the compiled program did not run to its end");
+			return;
+		}
+		cycles += run;
+	}
+	state.SetItemsProcessed(int64_t(instructions * state.iterations()));
+	state.counters["cycles/s"] = benchmark::Counter(double(cycles), benchmark::Counter::kIsRate);
+	state.counters["x real chip"] = benchmark::Counter(double(cycles) / clock, benchmark::Counter::kIsRate);
+}
+
+void BM_M68kCompiled68000(benchmark::State &state) { bench_compiled(state, M68000, M68K_BENCH_COMPILED_000, 12e6); }
+void BM_M68kCompiled68020(benchmark::State &state) { bench_compiled(state, M68020, M68K_BENCH_COMPILED_020, 16e6); }
+BENCHMARK(BM_M68kCompiled68000);
+BENCHMARK(BM_M68kCompiled68020);
 
 } // anonymous namespace
