@@ -57,7 +57,11 @@ void sdl_osd_interface::extract_video_config()
 	{
 		video_config.video_mode = VIDEO_MODE_SDL2ACCEL;
 	}
-	else if ((mode == "opengl") || (mode == "bgfx"))
+	else if (mode == "opengl")
+	{
+		video_config.video_mode = VIDEO_MODE_OPENGL;
+	}
+	else if (mode == "bgfx")
 	{
 		// known modes whose renderers this build does not have
 		osd_printf_warning("Video mode %s is not available in this build; using soft\n", mode);

@@ -2,6 +2,7 @@
 // per core frame; the sizing rules; the OS interface's window layer.
 #include "window.h"
 
+#include "drawogl.h"
 #include "drawsdl.h"
 #include "drawsdl2.h"
 #include "osdsdl.h"
@@ -695,6 +696,8 @@ bool sdl_window_info::xy_to_render_target(int x, int y, int *xt, int *yt)
 bool sdl_osd_interface::window_init()
 {
 	osd_printf_verbose("Enter sdlwindow_init\n");
+	if (video_config.video_mode == VIDEO_MODE_OPENGL)
+		renderer_ogl::init(machine());
 	if (video_config.video_mode == VIDEO_MODE_SDL2ACCEL)
 		renderer_sdl2::init(machine());
 	if (video_config.video_mode == VIDEO_MODE_SOFT)
@@ -726,6 +729,8 @@ void sdl_osd_interface::window_exit()
 		std::shared_ptr<osd_window> const window = s_window_list.front();
 		window->destroy();
 	}
+	if (video_config.video_mode == VIDEO_MODE_OPENGL)
+		renderer_ogl::exit();
 	if (video_config.video_mode == VIDEO_MODE_SDL2ACCEL)
 		renderer_sdl2::exit();
 	osd_printf_verbose("Leave sdlwindow_exit\n");

@@ -56,7 +56,8 @@ TEST_F(VideoConfigTest, ModesAndWarnings)
 		{ { { "video", "none" } }, 6, 1, "Warning: -video none doesn't make much sense without -seconds_to_run\n" },
 		{ { { "video", "none" }, { "seconds_to_run", "5" } }, 6, 1, "" },
 		{ { { "video", "OpenGL" } }, 6, 0, "Invalid video value OpenGL; reverting to software\n" },
-		{ { { "video", "opengl" } }, 6, 0, "Video mode opengl is not available in this build; using soft\n" },
+		{ { { "video", "opengl" } }, 3, 0, "" },
+		{ { { "video", "opengl" }, { "scalemode", "yv12" } }, 3, 0, "scalemode is only for -video soft, overriding\n" },
 		{ { { "video", "accel" } }, 4, 0, "" },
 		{ { { "video", "accel" }, { "scalemode", "yv12" } }, 4, 0, "scalemode is only for -video soft, overriding\n" },
 		{ { { "video", "bgfx" } }, 6, 0, "Video mode bgfx is not available in this build; using soft\n" },
@@ -87,8 +88,8 @@ TEST_F(VideoConfigTest, RangesAndScaleModes)
 	EXPECT_EQ("", extract({ { "syncrefresh", "1" }, { "waitvsync", "1" } }));
 	EXPECT_EQ(1, video_config.syncrefresh);
 
-	EXPECT_EQ("Video mode opengl is not available in this build; using soft\n", extract({ { "video", "opengl" }, { "scalemode", "yv12" } }));
-	EXPECT_EQ(3, video_config.scalemode);  // every mode is soft until the other renderers land
+	EXPECT_EQ("Video mode bgfx is not available in this build; using soft\n", extract({ { "video", "bgfx" }, { "scalemode", "yv12" } }));
+	EXPECT_EQ(3, video_config.scalemode);  // bgfx is soft until its renderer lands
 	EXPECT_EQ("Invalid yuvmode value YV12; reverting to none\n", extract({ { "video", "soft" }, { "scalemode", "YV12" } }));
 	EXPECT_EQ(0, video_config.scalemode);
 

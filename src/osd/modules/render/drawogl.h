@@ -1,0 +1,90 @@
+// The renderer of video "opengl": primitive lists drawn with fixed-function
+// OpenGL into the window's GL context, lines and points in batches, quads
+// with their blend modes.
+#ifndef VEXO_OSD_MODULES_RENDER_DRAWOGL_H
+#define VEXO_OSD_MODULES_RENDER_DRAWOGL_H
+
+#include "osdwindow.h"
+
+#include <memory>
+
+class osd_gl_context;
+class running_machine;
+struct ogl_texture_info;
+struct glsl_shader_info;
+struct render_primitive;
+
+class renderer_ogl : public osd_renderer
+{
+public:
+	static constexpr int HASH_SIZE = 1025;
+	static constexpr int OVERFLOW_SIZE = 1024;
+	static constexpr int MAX_PASSES = 20;
+
+	renderer_ogl(std::shared_ptr<osd_window> window, int extra_flags = 0);
+	~renderer_ogl() override;
+
+	static bool init(running_machine &machine);
+	static void load_gl_lib(running_machine &machine);
+	static void exit();
+	// forgets what has been reported, as a fresh process would
+	static void reset_process_state() noexcept;
+
+	int create() override;
+	render_primitive_list *get_primitives() override;
+	int draw(int update) override;
+	bool xy_to_render_target(int x, int y, int *xt, int *yt) override;
+
+	void destroy_all_textures();
+
+	int max_texture_width() const noexcept { return m_max_texture_width; }
+	int max_texture_height() const noexcept { return m_max_texture_height; }
+	bool pow2_textures() const noexcept { return m_pow2_textures != 0; }
+	bool use_rect_textures() const noexcept { return m_use_rect_textures != 0; }
+	bool use_vbo() const noexcept { return m_use_vbo != 0; }
+	bool use_pbo() const noexcept { return m_use_pbo != 0; }
+	bool use_fbo() const noexcept { return m_use_fbo != 0; }
+	bool use_glsl() const noexcept { return m_use_glsl != 0; }
+	bool gl_ready() const noexcept { return m_gl_ready != 0; }
+	int clear_frames() const noexcept { return m_clear_frames; }
+	int current_blend() const noexcept { return m_current_blend; }
+
+private:
+	void initialize_gl();
+	int loadGLExtensions();
+	void set_blendmode(int blendmode);
+	ogl_texture_info *texture_update(const render_primitive &prim, int shader_idx);
+
+	int m_clear_frames = 0;
+	int m_view_width = 0;
+	int m_view_height = 0;
+	osd_dim m_blit_dim{ 0, 0 };
+	std::unique_ptr<osd_gl_context> m_context;
+	int m_gl_ready = 0;
+	ogl_texture_info *m_textures[HASH_SIZE + OVERFLOW_SIZE] = {};
+	int m_current_blend = 0;
+	int m_max_texture_width = 0;
+	int m_max_texture_height = 0;
+	int m_pow2_textures = 0;
+	int m_use_vbo = 0;
+	int m_use_pbo = 0;
+	int m_use_fbo = 0;
+	int m_use_glsl = 0;
+	glsl_shader_info *m_shader_info = nullptr;
+	unsigned m_programs[MAX_PASSES] = {};
+	int m_program_count = 0;
+	int m_screen_pass = 0;
+	int m_use_rect_textures = 0;
+	int m_reset_state = 0;
+	float m_offset_x = 0;
+	float m_offset_y = 0;
+	int m_state_width = 0;
+	int m_state_height = 0;
+	float m_quad_vertices[8] = {};
+
+	static bool s_dll_loaded;
+	static bool s_shown_video_info;
+	static bool s_extensions_once;
+};
+
+#endif // VEXO_OSD_MODULES_RENDER_DRAWOGL_H
