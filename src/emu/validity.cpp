@@ -20,6 +20,7 @@
 #include "unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include <cctype>
@@ -266,7 +267,8 @@ void validity_checker::validate_devices(device_t &root)
 	} const reset{ m_current_device, m_thrown_device };
 
 	m_share_map.clear();
-	std::unordered_set<std::string> device_tags;
+	// the tags stay with their devices for the whole pass
+	std::unordered_set<std::string_view> device_tags;
 	for (device_t &device : device_iterator(root))
 	{
 		m_current_device = &device;
@@ -472,9 +474,10 @@ void validity_checker::validate_device_roms(device_t &device)
 			validate_tag(entry->name);
 			std::string fulltag = device.subtag(entry->name);
 			region_length = entry->length;
-			auto const added = m_region_map.try_emplace(fulltag, entry->length);
+			// a key already there is left as it is, and so is the text
+			auto const added = m_region_map.try_emplace(std::move(fulltag), entry->length);
 			if (!added.second)
-				osd_printf_error("Multiple ROM_REGIONs with the same tag '%s' defined\n", fulltag);
+				osd_printf_error("Multiple ROM_REGIONs with the same tag '%s' defined\n", added.first->first);
 			continue;
 		}
 
@@ -825,24 +828,26 @@ void validity_checker::validate_tag(const char *tag)
 			osd_printf_error("Invalid generic tag '%s' used\n", tag);
 	}
 
+	// every system start checks every tag: valid bytes are looked up in a table
+	static const auto s_valid = [] ()
+	{
+		std::array<bool, 256> valid{};
+		for (const char *ch = s_valid_chars; *ch; ++ch)
+			valid[static_cast<unsigned char>(*ch)] = true;
+		return valid;
+	}();
 	for (char const ch : text)
 	{
 		unsigned char const byte = static_cast<unsigned char>(ch);
+		if (s_valid[byte])
+			continue;
 		if (std::tolower(byte) != byte)
-		{
 			osd_printf_error("Tag '%s' contains upper-case characters\n", tag);
-			break;
-		}
-		if (ch == ' ')
-		{
+		else if (ch == ' ')
 			osd_printf_error("Tag '%s' contains spaces\n", tag);
-			break;
-		}
-		if (!std::strchr(s_valid_chars, ch))
-		{
+		else
 			osd_printf_error("Tag '%s' contains invalid character '%c'\n", tag, ch);
-			break;
-		}
+		break;
 	}
 
 	std::string_view::size_type const colon = text.rfind(':');

@@ -11,17 +11,21 @@
 #include "mconfig.h"
 #include "romentry.h"
 
+#include "fatal_error_capture.h"
 #include "osd_output_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 namespace {
 
 DECLARE_DEVICE_TYPE(VCK_SLOT, vck_slot_device)
 DECLARE_DEVICE_TYPE(VCK_CARD, vck_card_device)
+DECLARE_DEVICE_TYPE(VCKT_LIAR, vckt_liar_device)
+DECLARE_DEVICE_TYPE(VCKT_FEATURE, vckt_feature_device)
 
 class vck_slot_device : public device_t, public device_slot_interface
 {
@@ -52,6 +56,49 @@ protected:
 
 DEFINE_DEVICE_TYPE(VCK_SLOT, vck_slot_device, "vck_slot", "Validity Check Slot")
 DEFINE_DEVICE_TYPE(VCK_CARD, vck_card_device, "vck_card", "Validity Check Card")
+
+// A type whose device names its own record; the device-type pass meets
+// these only once a test registers them.
+template <emu::detail::device_type_impl_base &Record>
+class vckt_device : public device_t
+{
+public:
+	vckt_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, Record, tag, owner, clock)
+	{
+	}
+
+protected:
+	void device_start() override { }
+};
+
+// a card by another name: the device it makes reports the card's record
+class vckt_liar_device : public vck_card_device
+{
+public:
+	using vck_card_device::vck_card_device;
+};
+
+// unemulated sound and a bit past the valid ones, imperfect sound
+class vckt_feature_device : public device_t
+{
+public:
+	vckt_feature_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+
+	static constexpr feature_type unemulated_features() { return feature::SOUND | feature_type(1U << 22); }
+	static constexpr feature_type imperfect_features() { return feature::SOUND; }
+
+protected:
+	void device_start() override { }
+};
+
+DEFINE_DEVICE_TYPE(VCKT_LIAR, vckt_liar_device, "vckt_liar", "Validity Type Liar")
+DEFINE_DEVICE_TYPE(VCKT_FEATURE, vckt_feature_device, "vckt_feature", "Validity Type Features")
+
+vckt_feature_device::vckt_feature_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+	: device_t(mconfig, VCKT_FEATURE, tag, owner, clock)
+{
+}
 
 const char *def_str(int index)
 {
@@ -203,6 +250,18 @@ void analog_ports(device_t &owner, ioport_list &portlist, std::string &errors)
 
 } // anonymous namespace
 
+extern emu::detail::device_type_impl_base VCKT_LONG_device_type_record;
+extern emu::detail::device_type_impl_base VCKT_FIRST32_device_type_record;
+extern emu::detail::device_type_impl_base VCKT_SYSNAME_device_type_record;
+extern emu::detail::device_type_impl_base VCKT_TWINA_device_type_record;
+extern emu::detail::device_type_impl_base VCKT_TWINB_device_type_record;
+extern emu::detail::device_type_impl_base VCKT_NONAME_device_type_record;
+DEFINE_DEVICE_TYPE(VCKT_LONG, vckt_device<VCKT_LONG_device_type_record>, "vckt_abcdefghijklmnopqrstuvWxyz12", "Validity Type Long")
+DEFINE_DEVICE_TYPE(VCKT_FIRST32, vckt_device<VCKT_FIRST32_device_type_record>, "vckt_abcdefghijklmnopqrstuvWxyz1", "Validity Type First 32")
+DEFINE_DEVICE_TYPE(VCKT_SYSNAME, vckt_device<VCKT_SYSNAME_device_type_record>, "vckpar", "Validity Type System Name")
+DEFINE_DEVICE_TYPE(VCKT_TWINA, vckt_device<VCKT_TWINA_device_type_record>, "vckt_twina", "Validity Type Twin")
+DEFINE_DEVICE_TYPE(VCKT_TWINB, vckt_device<VCKT_TWINB_device_type_record>, "vckt_twinb", "Validity Type Twin")
+DEFINE_DEVICE_TYPE(VCKT_NONAME, vckt_device<VCKT_NONAME_device_type_record>, "", "Validity Type Nameless")
 #define VCK_SOURCE "src/vexo/drivers/vcheck"
 // on one line, which the driver list's generator passes over
 #define VCKPLAIN_SYSTEM_DRIVER(Name, Parent, Year, Flags, FullName) SYSTEM_DRIVER(Name, Parent, Year, "Vexo", vck_state, plain, nullptr, empty_init, nullptr, Flags, FullName, VCK_SOURCE)
@@ -406,4 +465,46 @@ TEST(ValidityChecks, SlotCardsAreTriedOneAtATime)
 				"   Validity Check Card device 'fixed:b': card checked\n\n" },
 	};
 	expect_blocks(std::begin(s_cases), std::end(s_cases));
+}
+
+// The device-type pass closes a whole run; the fixture types join the
+// registered ones for this test only (each test runs in a process of its own).
+TEST(ValidityChecks, DeviceTypes)
+{
+	for (emu::detail::device_type_impl_base *type : { &VCKT_LONG_device_type_record, &VCKT_FIRST32_device_type_record, &VCKT_SYSNAME_device_type_record,
+			&VCKT_TWINA_device_type_record, &VCKT_TWINB_device_type_record, &VCKT_NONAME_device_type_record, &VCKT_LIAR_device_type_record,
+			&VCKT_FEATURE_device_type_record })
+		emu::detail::device_registrar::register_device(*type);
+
+	vexo_test::expected_fatal_errors quiet;
+	emu_options options;
+	osd_output_capture capture;
+	{
+		validity_checker checker(options);
+		checker.check_all_matching(nullptr);
+	}
+	const std::string text = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	const std::string file = "validity_checks_test.cpp";
+	const auto class_name = [] (const std::type_info &type) { return std::string(type.name()); };
+	const std::string expected[] = {
+		"   Device short name must be 32 characters or less\n",
+		"   Device " + file + "(vckt_abcdefghijklmnopqrstuvWxyz1) short name contains invalid characters\n",
+		"   Device " + file + "(vckpar) short name is a duplicate of vcheck(vckpar)\n",
+		"   Device " + file + "(vckt_twinb) name 'Validity Type Twin' is a duplicate of " + file + "(vckt_twina)\n",
+		"   Device " + file + "(" + class_name(typeid(vckt_device<VCKT_NONAME_device_type_record>)) + ") does not have short name defined\n",
+		"   Device " + file + "(vck_card) reports type '" + class_name(typeid(vck_card_device)) + "' (created with '" + class_name(typeid(vckt_liar_device)) + "')\n",
+		"   Device has invalid unemulated feature flags (0x00400000)\n",
+		"   Device cannot have features that are both unemulated and imperfect (0x00000010)\n",
+	};
+	// after the last system's block, one block that names no system
+	const std::size_t last = text.rfind("Driver ");
+	ASSERT_NE(std::string::npos, last);
+	const std::size_t block = text.find("\n\n", last) + 2;
+	const std::string types = text.substr(block);
+	// the program's own listed types add findings of their own (one class serves three records)
+	EXPECT_EQ(types.find_first_not_of("0123456789"), types.find(" errors, 0 warnings\nErrors:\n")) << types;
+	for (const std::string &line : expected)
+		EXPECT_NE(std::string::npos, types.find(line)) << line << types;
+	// the long name's characters are not looked at
+	EXPECT_EQ(std::string::npos, types.find("(vckt_abcdefghijklmnopqrstuvWxyz12) short name contains"));
 }
