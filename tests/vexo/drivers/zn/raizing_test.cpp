@@ -133,6 +133,7 @@ TEST(RaizingBoard, SoundCpuMap)
 {
 	raizing_board board(false);
 	address_space &sound = board.sound();
+	sound.set_log_unmap(true); // the rig runs without the log option
 	board.rig().log().clear();
 	// writes into the ROM and past the YMF271 fall away
 	u8 const *const rom = board.rig().machine().root_device().memregion("audiocpu")->base();
@@ -143,6 +144,10 @@ TEST(RaizingBoard, SoundCpuMap)
 	EXPECT_EQ(0, rom[0x100] | rom[0x101] | rom[0x7fffe] | rom[0x7ffff]);
 	EXPECT_EQ(0x0000, sound.read_word(0x000100));
 	EXPECT_TRUE(board.rig().log().empty()) << board.rig().log().front();
+	sound.write_word(0x0ffff0 + 0x100000, 0x1111);
+	EXPECT_EQ(0, board.rig().logged("unmapped")) << "past the chip every write is ignored";
+	sound.read_word(0x200000);
+	EXPECT_EQ(1, board.rig().logged("unmapped program memory read from 200000")) << "reads there stay unmapped";
 
 	sound.write_word(0x080000, 0xbeef);
 	sound.write_word(0x0ffffe, 0xcafe);
