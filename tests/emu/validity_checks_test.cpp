@@ -11,6 +11,8 @@
 #include "mconfig.h"
 #include "romentry.h"
 
+#include "invariant.h"
+
 #include "fatal_error_capture.h"
 #include "osd_output_capture.h"
 
@@ -24,7 +26,6 @@ namespace {
 
 DECLARE_DEVICE_TYPE(VCK_SLOT, vck_slot_device)
 DECLARE_DEVICE_TYPE(VCK_CARD, vck_card_device)
-DECLARE_DEVICE_TYPE(VCKT_LIAR, vckt_liar_device)
 DECLARE_DEVICE_TYPE(VCKT_FEATURE, vckt_feature_device)
 
 class vck_slot_device : public device_t, public device_slot_interface
