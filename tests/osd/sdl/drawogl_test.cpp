@@ -1,8 +1,9 @@
-// The OpenGL renderer in a real GL window on an X server (the window runs
+// The OpenGL renderer. Without GL: the upload conversions. In a real GL window on an X server (the window runs
 // start one on Mesa, else skipped): the creation report against glxinfo's
 // view of the same display, the capability switches the options and the
 // environment steer, the line and point batches by pixels, the centring
-// offsets and the pointer mapping, the clears after a resize.
+// offsets and the pointer mapping, the clears after a resize, the texture
+// cache (uploads, creation decisions and report, room made by old textures).
 #include "drawogl.h"
 #include "osd_opengl.h"
 #include "renderer_test_suite.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -268,6 +271,204 @@ TEST_F(OglRendererOnX, UnknownPrimitiveEndsTheFrame)
 	m_window->set_primitives(&list);
 	make_renderer();
 	EXPECT_EQ("Unexpected render_primitive type", vexo_test::fatal_text([this] { frame(); }));
+	m_window->set_primitives(nullptr);
+}
+
+} // anonymous namespace
+
+namespace {
+
+// the uploads' conversions, without GL
+TEST(OglTextureConversion, FormatsByTexel)
+{
+	std::vector<rgb_t> channels(768);
+	for (int i = 0; i < 256; ++i)
+	{
+		channels[i] = rgb_t(u32(255 - i));              // blue
+		channels[256 + i] = rgb_t(u32(i ^ 0x0f) << 8);  // green
+		channels[512 + i] = rgb_t(u32((i + 1) & 0xff) << 16);
+	}
+	const u32 argb[2] = { 0x80102030, 0x00fffe01 };
+	const u16 yuy[4] = { 0x1080, 0x1080, 0xeb80, 0xeb80 };  // black then white
+	const u16 indices[2] = { 1, 767 };
+	struct row
+	{
+		const char *name;
+		u32 format;
+		const void *base;
+		u32 width;
+		const rgb_t *palette;
+		std::vector<u32> texels;
+	};
+	const row rows[] = {
+		{ "argb32", TEXFORMAT_ARGB32, argb, 2, nullptr, { 0x80102030, 0x00fffe01 } },
+		// alpha kept, each colour channel through its table
+		{ "argb32 with a palette", TEXFORMAT_ARGB32, argb, 2, channels.data(), { 0x80112fcf, 0x0000f1fe } },
+		{ "rgb32", TEXFORMAT_RGB32, argb, 2, nullptr, { 0xff102030, 0xfffffe01 } },
+		{ "rgb32 with a palette", TEXFORMAT_RGB32, argb, 2, channels.data(), { 0xff112fcf, 0xff00f1fe } },
+		{ "palette16", TEXFORMAT_PALETTE16, indices, 2, channels.data(), { 0xff0000fe, 0xff000000 } },
+		{ "yuy16 black and white", TEXFORMAT_YUY16, yuy, 4, nullptr, { 0xff000000, 0xff000000, 0xffffffff, 0xffffffff } },
+		// the unpaired last pixel: its own Cb, a neutral Cr
+		{ "yuy16 odd width", TEXFORMAT_YUY16, yuy, 3, nullptr, { 0xff000000, 0xff000000, 0xffffffff } },
+	};
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(r.name);
+		render_texinfo source{ .base = const_cast<void *>(r.base), .rowpixels = r.width, .width = r.width, .height = 1, .palette = r.palette };
+		std::vector<u32> texels(r.width + 1, 0xdeadbeef);
+		ASSERT_TRUE(ogl_convert_texture(source, r.format, 1, 1, int(r.width), texels.data()));
+		EXPECT_EQ(r.texels, std::vector<u32>(texels.begin(), texels.begin() + r.width));
+		EXPECT_EQ(0xdeadbeefu, texels[r.width]);
+	}
+	render_texinfo source{ .base = const_cast<u32 *>(argb), .rowpixels = 2, .width = 2, .height = 1 };
+	u32 untouched = 7;
+	EXPECT_FALSE(ogl_convert_texture(source, TEXFORMAT_UNDEFINED, 1, 1, 2, &untouched));
+	EXPECT_EQ(7u, untouched);
+}
+
+TEST(OglTextureConversion, PrescaleRepeatsTexelsAndRows)
+{
+	const u16 indices[6] = { 0, 1, 2, 3, 4, 5 };  // 2 x 2 in rows of 3
+	const rgb_t palette[6] = { rgb_t(0x10), rgb_t(0x11), rgb_t(0x12), rgb_t(0x13), rgb_t(0x14), rgb_t(0x15) };
+	render_texinfo source{ .base = const_cast<u16 *>(indices), .rowpixels = 3, .width = 2, .height = 2, .palette = palette };
+	std::vector<u32> texels(6 * 6);
+	ASSERT_TRUE(ogl_convert_texture(source, TEXFORMAT_PALETTE16, 3, 3, 6, texels.data()));
+	for (int y = 0; y < 6; ++y)
+		for (int x = 0; x < 6; ++x)
+			EXPECT_EQ(0xff000000u | (0x10 + (y / 3) * 3 + x / 3), texels[y * 6 + x]) << x << "," << y;
+}
+
+TEST_F(OglRendererOnX, TexturedQuadsFromTheCache)
+{
+	renderer_test::fixture_list fixture;
+	fixture.textured_quad().texture.seqid = 1;
+	m_window->set_primitives(&fixture.list);
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
+	renderer_ogl &renderer = make_renderer();
+	frame();
+	// a direct RGB32 texture still reports its creation
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find(
+			"GL texture: copy 0, shader 0, dynamic 0, 64x48 64x48 [RGB32, Equal: 1, Palette: 0,\n            scale 1x1, border 0, pitch 64,64/16384], bytes/pix 4\n"))
+			<< capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
+	EXPECT_EQ(1, renderer.texture_count());
+	EXPECT_EQ(1, renderer.upload_count());
+	// the gradient's texel (x 4, y 5) scaled from 64 x 48 onto 160 x 119
+	const u32 inside = pixel(10 + 160 * 9 / 64, 13 + 119 * 11 / 48);
+	EXPECT_NEAR(int(inside >> 16), 9 * 4, 8) << std::hex << inside;
+	EXPECT_NEAR(int((inside >> 8) & 0xff), 11 * 5, 8) << std::hex << inside;
+
+	// an unchanged sequence id binds, a new one uploads
+	frame();
+	EXPECT_EQ(1, renderer.upload_count());
+	fixture.textured_quad().texture.seqid = 2;
+	frame();
+	EXPECT_EQ(2, renderer.upload_count());
+
+	// the same bitmap with another blend mode is another texture
+	render_primitive &again = *fixture.list.alloc(render_primitive::QUAD);
+	again = fixture.textured_quad();
+	again.flags |= PRIMFLAG_BLENDMODE(BLENDMODE_ADD);
+	fixture.list.append(again);
+	frame();
+	EXPECT_EQ(2, renderer.texture_count());
+}
+
+TEST_F(OglRendererOnX, CreationDecisionsAndReport)
+{
+	std::vector<u32> bitmap(1024 * 256);
+	std::vector<rgb_t> palette(768);
+	struct row
+	{
+		const char *name;
+		int prescale;
+		u32 width, height, flags;
+		bool with_palette;
+		int content_w, content_h, alloc_w, alloc_h, direct;
+		const char *warning;
+	};
+	const u32 screen = PRIMFLAG_SCREENTEX(1);
+	const row rows[] = {
+		{ "palette16 at prescale 2", 2, 320, 200, screen | PRIMFLAG_TEXFORMAT(TEXFORMAT_PALETTE16), true, 640, 400, 1024, 512, 0, "" },
+		{ "prescale 3 on a 512-wide base", 3, 512, 256, screen | PRIMFLAG_TEXFORMAT(TEXFORMAT_PALETTE16), true, 1024, 768, 1024, 768, 0, "SDL: adjusting prescale from 3x3 to 2x3\n" },
+		{ "argb32 with a palette", 1, 64, 64, PRIMFLAG_TEXFORMAT(TEXFORMAT_ARGB32), true, 64, 64, 64, 64, 0, "" },
+		{ "argb32", 1, 64, 64, PRIMFLAG_TEXFORMAT(TEXFORMAT_ARGB32), false, 64, 64, 64, 64, 1, "" },
+	};
+	video_config.gl_forcepow2texture = 1;
+	video_config.gl_texturerect = 0;
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(r.name);
+		m_renderer.reset();
+		make_window(r.prescale);
+		render_primitive_list list;
+		render_primitive &quad = add_prim(list, render_primitive::QUAD, { 0, 0, 320, 240 }, { 1, 1, 1, 1 }, BLENDMODE_NONE);
+		quad.flags |= r.flags;
+		quad.texture = render_texinfo{ .base = bitmap.data(), .rowpixels = r.width, .width = r.width, .height = r.height, .seqid = 1,
+				.palette = r.with_palette ? palette.data() : nullptr };
+		m_window->set_primitives(&list);
+		renderer_ogl &renderer = make_renderer();
+		renderer.limit_texture_size(1024, 1024);
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
+		frame();
+		const ogl_texture_info *const texture = renderer.texture_find(quad);
+		ASSERT_TRUE(texture);
+		EXPECT_EQ(r.content_w, texture->content_width);
+		EXPECT_EQ(r.content_h, texture->content_height);
+		EXPECT_EQ(r.alloc_w, texture->alloc_width);
+		EXPECT_EQ(r.alloc_h, texture->alloc_height);
+		EXPECT_EQ(r.direct, texture->direct);
+		EXPECT_EQ(r.warning, capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+		// only direct ARGB32 textures are created silently
+		EXPECT_EQ(!r.direct, capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("GL texture: copy 1") != std::string::npos);
+		if (r.direct)
+		{
+			EXPECT_EQ(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("GL texture:"));
+		}
+		m_window->set_primitives(nullptr);
+	}
+}
+
+std::uint64_t s_fake_ticks = 0;
+
+TEST_F(OglRendererOnX, TexturesUnusedForASecondMakeRoom)
+{
+	renderer_ogl::set_tick_source([] { return s_fake_ticks; });
+	// 5,000 distinct textures, ten new ones a frame at 60 frames a second
+	std::vector<u32> texels(5000 * 4, 0xff808080);
+	render_primitive_list list;
+	std::vector<render_primitive *> quads;
+	for (int i = 0; i < 10; ++i)
+	{
+		quads.push_back(&add_prim(list, render_primitive::QUAD, { float(i), 0, float(i + 1), 1 }, { 1, 1, 1, 1 }, BLENDMODE_NONE));
+		quads.back()->flags |= PRIMFLAG_TEXFORMAT(TEXFORMAT_ARGB32);
+	}
+	m_window->set_primitives(&list);
+	renderer_ogl &renderer = make_renderer();
+	int most = 0;
+	for (int frame_number = 0; frame_number < 500; ++frame_number)
+	{
+		s_fake_ticks = std::uint64_t(frame_number) * osd_ticks_per_second() / 60;
+		for (int i = 0; i < 10; ++i)
+			quads[i]->texture = render_texinfo{ .base = &texels[(frame_number * 10 + i) * 4], .rowpixels = 2, .width = 2, .height = 2, .seqid = 1 };
+		ASSERT_EQ("", vexo_test::fatal_text([this] { frame(); })) << "frame " << frame_number;
+		most = std::max(most, renderer.texture_count());
+	}
+	EXPECT_LE(most, renderer_ogl::HASH_SIZE + renderer_ogl::OVERFLOW_SIZE);
+	EXPECT_GT(most, 600);  // kept for a second and more before going
+
+	// a table full of textures all drawn within the second still ends the run
+	renderer.destroy_all_textures();
+	std::vector<u32> many(2100 * 4);
+	render_primitive_list full;
+	for (int i = 0; i < 2100; ++i)
+	{
+		render_primitive &quad = add_prim(full, render_primitive::QUAD, { 0, 0, 1, 1 }, { 1, 1, 1, 1 }, BLENDMODE_NONE);
+		quad.flags |= PRIMFLAG_TEXFORMAT(TEXFORMAT_ARGB32);
+		quad.texture = render_texinfo{ .base = &many[i * 4], .rowpixels = 2, .width = 2, .height = 2, .seqid = 1 };
+	}
+	m_window->set_primitives(&full);
+	EXPECT_EQ("renderer_ogl::texture_create: texture hash exhausted ...", vexo_test::fatal_text([this] { frame(); }));
+	renderer_ogl::set_tick_source(nullptr);
 	m_window->set_primitives(nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include "drawogl.h"
 
 #include "osd_opengl.h"
+#include "gl_shader_tool.h"
 #include "sdl_gl_context.h"
 
 #include "emucore.h"
@@ -12,6 +13,15 @@
 #include "osdfile.h"
 
 #include <cstring>
+
+namespace {
+
+std::uint64_t host_ticks()
+{
+	return osd_ticks();
+}
+
+} // anonymous namespace
 
 PFNGLGENBUFFERSPROC pfn_glGenBuffers = nullptr;
 PFNGLDELETEBUFFERSPROC pfn_glDeleteBuffers = nullptr;
@@ -31,6 +41,8 @@ PFNGLACTIVETEXTUREARBPROC pfn_glActiveTexture = nullptr;
 bool renderer_ogl::s_dll_loaded = false;
 bool renderer_ogl::s_shown_video_info = false;
 bool renderer_ogl::s_extensions_once = true;
+bool renderer_ogl::s_shown_too_big = false;
+std::uint64_t (*renderer_ogl::s_ticks)() = host_ticks;
 
 namespace {
 
@@ -61,6 +73,14 @@ renderer_ogl::renderer_ogl(std::shared_ptr<osd_window> window, int extra_flags)
 renderer_ogl::~renderer_ogl()
 {
 	destroy_all_textures();
+	// with the window gone first the GL objects go with the context; the records are ours
+	for (ogl_texture_info *&texture : m_textures)
+	{
+		if (texture && texture->pixels_owned)
+			delete[] texture->pixels;
+		delete texture;
+		texture = nullptr;
+	}
 }
 
 bool renderer_ogl::init(running_machine &machine)
@@ -90,6 +110,12 @@ void renderer_ogl::reset_process_state() noexcept
 {
 	s_shown_video_info = false;
 	s_extensions_once = true;
+	s_shown_too_big = false;
+}
+
+void renderer_ogl::set_tick_source(std::uint64_t (*ticks)()) noexcept
+{
+	s_ticks = ticks ? ticks : host_ticks;
 }
 
 int renderer_ogl::create()
@@ -342,19 +368,396 @@ int renderer_ogl::loadGLExtensions()
 
 void renderer_ogl::destroy_all_textures()
 {
+	if (!m_gl_ready)
+		return;
+	auto const window = try_getwindow();
+	if (!window)
+		return;
+	m_context->MakeCurrent();
+	render_primitive_list *const list = window->primitives();
+	if (list)
+		list->acquire_lock();
+	glFinish();
+	texture_all_disable();
+	glFinish();
+	glDisableClientState(GL_VERTEX_ARRAY);
+	for (int slot = 0; slot < HASH_SIZE + OVERFLOW_SIZE; ++slot)
+		texture_free(slot);
+	m_texture_map.clear();
 	m_shader_info = nullptr;
 	m_program_count = 0;
 	m_screen_pass = 0;
 	m_gl_ready = 0;
+	if (list)
+		list->release_lock();
+}
+
+void renderer_ogl::texture_free(int slot)
+{
+	ogl_texture_info *const texture = m_textures[slot];
+	if (!texture)
+		return;
+	m_textures[slot] = nullptr;
+	if (m_use_vbo && texture->tex_coord_vbo)
+	{
+		pfn_glDeleteBuffers(1, &texture->tex_coord_vbo);
+		texture->tex_coord_vbo = 0;
+	}
+	if (m_use_pbo && texture->pbo_name)
+	{
+		pfn_glDeleteBuffers(1, &texture->pbo_name);
+		texture->pbo_name = 0;
+	}
+	glDeleteTextures(1, &texture->gl_name);
+	if (texture->pixels_owned)
+		delete[] texture->pixels;
+	delete texture;
+}
+
+std::uint64_t renderer_ogl::texture_compute_hash(const render_texinfo &texture, u32 flags) noexcept
+{
+	return ((std::uint64_t(reinterpret_cast<std::uintptr_t>(texture.base)) ^ (flags & 0xff0)) >> 8) % HASH_SIZE;
+}
+
+const ogl_texture_info *renderer_ogl::texture_find(const render_primitive &prim) const
+{
+	const auto found = m_texture_map.find(ogl_texture_key::of(prim.texture, prim.flags));
+	return (found != m_texture_map.end()) ? m_textures[found->second] : nullptr;
+}
+
+void renderer_ogl::texture_compute_type_subroutine(const render_texinfo &texsource, ogl_texture_info &texture, u32 flags)
+{
+	texture.kind = TEXTURE_TYPE_NONE;
+	texture.direct = 0;
+	const ogl_texture_format &format = ogl_texture_formats[texture.format];
+	if (format.equal && !format.palette && (texture.scale_x == 1) && (texture.scale_y == 1) && !texsource.palette
+			&& (int(texsource.rowpixels) <= m_max_texture_width))
+		texture.direct = 1;
+
+	const auto plain_target = [this, &texture] ()
+	{
+		texture.gl_target = m_use_rect_textures ? GL_TEXTURE_RECTANGLE_ARB : GL_TEXTURE_2D;
+		texture.pow2 = m_use_rect_textures ? 0 : m_pow2_textures;
+	};
+	if (!PRIMFLAG_GET_SCREENTEX(flags))
+	{
+		texture.kind = TEXTURE_TYPE_PLAIN;
+		plain_target();
+	}
+	else if (m_use_glsl && (texture.scale_x == 1) && (texture.scale_y == 1) && (int(texsource.rowpixels) <= m_max_texture_width))
+	{
+		texture.kind = TEXTURE_TYPE_SHADER;
+		texture.gl_target = GL_TEXTURE_2D;
+		texture.pow2 = m_pow2_textures;
+	}
+	else
+	{
+		texture.kind = (m_use_pbo && !texture.direct) ? TEXTURE_TYPE_DYNAMIC : TEXTURE_TYPE_SURFACE;
+		plain_target();
+	}
+}
+
+void renderer_ogl::texture_compute_size_subroutine(ogl_texture_info &texture, u32 flags, u32 width, u32 height, int &content_width, int &content_height, int &alloc_width, int &alloc_height)
+{
+	int base_width = int(width), base_height = int(height);
+	if (texture.pow2)
+	{
+		base_width = gl_round_to_pow2(base_width);
+		base_height = gl_round_to_pow2(base_height);
+	}
+	else if (texture.kind == TEXTURE_TYPE_SHADER)
+	{
+		base_width = (base_width + 7) & ~7;
+		base_height = (base_height + 7) & ~7;
+	}
+
+	while ((texture.scale_x > 1) && (texture.scale_x * base_width > m_max_texture_width))
+		--texture.scale_x;
+	while ((texture.scale_y > 1) && (texture.scale_y * base_height > m_max_texture_height))
+		--texture.scale_y;
+
+	if (PRIMFLAG_GET_SCREENTEX(flags))
+	{
+		const int prescale = assert_window()->prescale();
+		if ((texture.scale_x != prescale) || (texture.scale_y != prescale))
+			osd_printf_warning("SDL: adjusting prescale from %dx%d to %dx%d\n", prescale, prescale, texture.scale_x, texture.scale_y);
+	}
+
+	content_width = int(width) * texture.scale_x;
+	content_height = int(height) * texture.scale_y;
+	alloc_width = base_width * texture.scale_x;
+	alloc_height = base_height * texture.scale_y;
+}
+
+void renderer_ogl::texture_compute_size_type(const render_texinfo &texsource, ogl_texture_info &texture, u32 flags)
+{
+	texture.border = 0;
+	texture_compute_type_subroutine(texsource, texture, flags);
+	int content_width = 0, content_height = 0, alloc_width = 0, alloc_height = 0;
+	texture_compute_size_subroutine(texture, flags, texsource.width, texsource.height, content_width, content_height, alloc_width, alloc_height);
+	texture.content_width = content_width;
+	texture.content_height = content_height;
+	texture.alloc_width = alloc_width;
+	texture.alloc_height = alloc_height;
+
+	if (((alloc_width > m_max_texture_width) || (alloc_height > m_max_texture_height)) && !s_shown_too_big)
+	{
+		s_shown_too_big = true;
+		osd_printf_warning("Texture too big! (wanted: %dx%d, max is %dx%d)\n", alloc_width, alloc_height, m_max_texture_width, m_max_texture_height);
+	}
+
+	const int f = texture.format;
+	if (!texture.direct || (texture.kind == TEXTURE_TYPE_DYNAMIC) || (texture.kind == TEXTURE_TYPE_SHADER)
+			|| (f == 1) || (f == 2) || (f == 5) || (f == 6) || (f == 7) || (f == 8))
+	{
+		const ogl_texture_format &format = ogl_texture_formats[f];
+		osd_printf_verbose("GL texture: copy %d, shader %d, dynamic %d, %dx%d %dx%d [%s, Equal: %d, Palette: %d,\n            scale %dx%d, border %d, pitch %d,%d/%d], bytes/pix %d\n",
+				!texture.direct, texture.kind == TEXTURE_TYPE_SHADER, texture.kind == TEXTURE_TYPE_DYNAMIC,
+				texture.content_width, texture.content_height, texture.alloc_width, texture.alloc_height,
+				format.name, format.equal, format.palette, texture.scale_x, texture.scale_y, texture.border,
+				int(texsource.rowpixels), texture.content_width, m_max_texture_width, 4);
+	}
+}
+
+int renderer_ogl::texture_free_slot(std::uint64_t bucket)
+{
+	if (!m_textures[bucket])
+		return int(bucket);
+	for (int slot = HASH_SIZE; slot < HASH_SIZE + OVERFLOW_SIZE; ++slot)
+		if (!m_textures[slot])
+			return slot;
+	return -1;
+}
+
+ogl_texture_info *renderer_ogl::texture_create(const render_texinfo &texsource, u32 flags)
+{
+	auto texture = std::make_unique<ogl_texture_info>();
+	texture->prim_flags = flags;
+	texture->source = texsource;
+	texture->source.seqid = u32(-1);
+	texture->hash_index = texture_compute_hash(texsource, flags);
+
+	if (PRIMFLAG_GET_SCREENTEX(flags))
+	{
+		const int prescale = assert_window()->prescale();
+		texture->scale_x = prescale;
+		texture->scale_y = prescale;
+	}
+	else
+	{
+		texture->scale_x = 1;
+		texture->scale_y = 1;
+	}
+
+	const u32 core_format = PRIMFLAG_GET_TEXFORMAT(flags);
+	switch (core_format)
+	{
+	case TEXFORMAT_ARGB32: texture->format = SDL_TEXFORMAT_ARGB32; break;
+	case TEXFORMAT_RGB32: texture->format = texsource.palette ? SDL_TEXFORMAT_RGB32_PALETTED : SDL_TEXFORMAT_RGB32; break;
+	case TEXFORMAT_YUY16: texture->format = texsource.palette ? SDL_TEXFORMAT_YUY16_PALETTED : SDL_TEXFORMAT_YUY16; break;
+	case TEXFORMAT_PALETTE16: texture->format = SDL_TEXFORMAT_PALETTE16; break;
+	default:
+		osd_printf_error("Unknown textureformat %d\n", int(core_format));
+		break;
+	}
+
+	texture_compute_size_type(texsource, *texture, flags);
+
+	// a slot first: a table full of textures in use ends the run before any GL object is made
+	int slot = texture_free_slot(texture->hash_index);
+	if (slot < 0)
+	{
+		// textures no frame has drawn for a second make room
+		const std::uint64_t second = osd_ticks_per_second();
+		for (int i = 0; i < HASH_SIZE + OVERFLOW_SIZE; ++i)
+		{
+			ogl_texture_info *const old = m_textures[i];
+			if (old && ((m_frame_ticks - old->last_used) > second))
+			{
+				m_texture_map.erase(ogl_texture_key::of(old->source, old->prim_flags));
+				texture_free(i);
+			}
+		}
+		slot = texture_free_slot(texture->hash_index);
+		if (slot < 0)
+			throw emu_fatalerror("renderer_ogl::texture_create: texture hash exhausted ...");
+	}
+
+	texture->pbo_name = 0;
+	glGenTextures(1, &texture->gl_name);
+	glEnable(texture->gl_target);
+	glBindTexture(texture->gl_target, texture->gl_name);
+	glTexImage2D(texture->gl_target, 0, GL_RGBA8, texture->alloc_width, texture->alloc_height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+	const GLint filter = (PRIMFLAG_GET_SCREENTEX(flags) && video_config.filter) ? GL_LINEAR : GL_NEAREST;
+	glTexParameteri(texture->gl_target, GL_TEXTURE_MIN_FILTER, filter);
+	glTexParameteri(texture->gl_target, GL_TEXTURE_MAG_FILTER, filter);
+	const GLint wrap = ((texture->gl_target == GL_TEXTURE_2D) && PRIMFLAG_GET_TEXWRAP(flags)) ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+	glTexParameteri(texture->gl_target, GL_TEXTURE_WRAP_S, wrap);
+	glTexParameteri(texture->gl_target, GL_TEXTURE_WRAP_T, wrap);
+
+	const std::size_t bytes = std::size_t(texture->content_width) * texture->content_height * 4;
+	if (texture->kind == TEXTURE_TYPE_DYNAMIC)
+	{
+		pfn_glGenBuffers(1, &texture->pbo_name);
+		pfn_glBindBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, texture->pbo_name);
+		pfn_glBufferData(GL_PIXEL_UNPACK_BUFFER_ARB, GLsizeiptr(bytes), nullptr, GL_STREAM_DRAW);
+	}
+	if (!texture->direct && (texture->kind != TEXTURE_TYPE_DYNAMIC))
+	{
+		texture->pixels = new u32[bytes / 4]();
+		texture->pixels_owned = 1;
+	}
+
+	m_textures[slot] = texture.get();
+	m_texture_map.emplace(ogl_texture_key::of(texsource, flags), slot);
+
+	if (m_use_vbo)
+	{
+		pfn_glGenBuffers(1, &texture->tex_coord_vbo);
+		pfn_glBindBuffer(GL_ARRAY_BUFFER_ARB, texture->tex_coord_vbo);
+		pfn_glBufferData(GL_ARRAY_BUFFER_ARB, sizeof(texture->tex_coords), texture->tex_coords, GL_STREAM_DRAW);
+		glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+	}
+	else
+	{
+		glTexCoordPointer(2, GL_FLOAT, 0, texture->tex_coords);
+	}
+	return texture.release();
+}
+
+void renderer_ogl::texture_coord_update(ogl_texture_info &texture, const render_primitive &prim, int shader_idx)
+{
+	float du, dv;
+	if ((texture.kind == TEXTURE_TYPE_SHADER) && (shader_idx > m_screen_pass))
+	{
+		du = float(m_view_width) / float(texture.pow2 ? gl_round_to_pow2(m_view_width) : m_view_width);
+		dv = float(m_view_height) / float(texture.pow2 ? gl_round_to_pow2(m_view_height) : m_view_height);
+	}
+	else
+	{
+		du = float(prim.texture.width * u32(texture.scale_x)) / float(texture.alloc_width);
+		dv = float(prim.texture.height * u32(texture.scale_y)) / float(texture.alloc_height);
+	}
+	if (texture.gl_target == GL_TEXTURE_RECTANGLE_ARB)
+	{
+		du *= float(texture.content_width);
+		dv *= float(texture.content_height);
+	}
+
+	if ((texture.kind == TEXTURE_TYPE_SHADER) && (shader_idx != m_screen_pass))
+	{
+		const float coords[8] = { 0, dv, du, dv, du, 0, 0, 0 };
+		std::memcpy(texture.tex_coords, coords, sizeof(coords));
+	}
+	else
+	{
+		const render_quad_texuv &t = prim.texcoords;
+		const float coords[8] = { t.tl.u * du, t.tl.v * dv, t.tr.u * du, t.tr.v * dv, t.br.u * du, t.br.v * dv, t.bl.u * du, t.bl.v * dv };
+		std::memcpy(texture.tex_coords, coords, sizeof(coords));
+	}
 }
 
 ogl_texture_info *renderer_ogl::texture_update(const render_primitive &prim, int shader_idx)
 {
-	// textured quads come with the texture cache; until then a quad draws in
-	// its colour alone
-	(void)prim;
-	(void)shader_idx;
-	return nullptr;
+	ogl_texture_info *texture = nullptr;
+	const auto found = m_texture_map.find(ogl_texture_key::of(prim.texture, prim.flags));
+	if (found != m_texture_map.end())
+	{
+		texture = m_textures[found->second];
+		if (texture->kind == TEXTURE_TYPE_DYNAMIC)
+			pfn_glBindBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, texture->pbo_name);
+		glEnable(texture->gl_target);
+	}
+	else
+	{
+		if (!prim.texture.base)
+			return nullptr;
+		texture = texture_create(prim.texture, prim.flags);
+		if (!texture)
+			return nullptr;
+	}
+	texture->last_used = m_frame_ticks;
+
+	if ((shader_idx == 0) && prim.texture.base && (texture->source.seqid != prim.texture.seqid))
+	{
+		texture->source.seqid = prim.texture.seqid;
+		++m_upload_count;
+		if (texture->kind == TEXTURE_TYPE_DYNAMIC)
+			texture->pixels = static_cast<u32 *>(pfn_glMapBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, GL_WRITE_ONLY));
+		if (texture->direct)
+		{
+			texture->pixels = static_cast<u32 *>(prim.texture.base);
+		}
+		else if (texture->pixels)
+		{
+			const u32 core_format = PRIMFLAG_GET_TEXFORMAT(prim.flags);
+			if (!ogl_convert_texture(prim.texture, core_format, texture->scale_x, texture->scale_y, texture->content_width, texture->pixels))
+				for (int row = 0; row < texture->content_height; ++row)
+					osd_printf_error("Unknown texture blendmode=%d format=%d\n", int(PRIMFLAG_GET_BLENDMODE(prim.flags)), int(core_format));
+		}
+
+		glBindTexture(texture->gl_target, texture->gl_name);
+		const void *data = texture->pixels;
+		if (texture->kind == TEXTURE_TYPE_DYNAMIC)
+		{
+			glPixelStorei(GL_UNPACK_ROW_LENGTH, texture->content_width);
+			pfn_glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER_ARB);
+			data = nullptr;
+		}
+		else
+		{
+			glPixelStorei(GL_UNPACK_ROW_LENGTH, texture->direct ? GLint(texture->source.rowpixels) : texture->content_width);
+		}
+		glTexSubImage2D(texture->gl_target, 0, 0, 0, texture->content_width, texture->content_height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, data);
+	}
+	else
+	{
+		glBindTexture(texture->gl_target, texture->gl_name);
+	}
+
+	texture_coord_update(*texture, prim, shader_idx);
+	glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+	if (m_use_vbo)
+	{
+		pfn_glBindBuffer(GL_ARRAY_BUFFER_ARB, texture->tex_coord_vbo);
+		pfn_glBufferSubData(GL_ARRAY_BUFFER_ARB, 0, sizeof(texture->tex_coords), texture->tex_coords);
+		glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+	}
+	else
+	{
+		glTexCoordPointer(2, GL_FLOAT, 0, texture->tex_coords);
+	}
+	return texture;
+}
+
+void renderer_ogl::texture_disable(ogl_texture_info &texture)
+{
+	if (texture.kind == TEXTURE_TYPE_DYNAMIC)
+		pfn_glBindBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
+	glDisable(texture.gl_target);
+}
+
+void renderer_ogl::texture_all_disable()
+{
+	if (m_use_glsl && pfn_glActiveTexture)
+	{
+		for (GLenum unit : { GL_TEXTURE3, GL_TEXTURE2, GL_TEXTURE1, GL_TEXTURE0 })
+		{
+			pfn_glActiveTexture(unit);
+			glBindTexture(GL_TEXTURE_2D, 0);
+			if (m_use_fbo)
+				pfn_glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+		}
+	}
+	glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+	if (m_use_rect_textures)
+		glDisable(GL_TEXTURE_RECTANGLE_ARB);
+	glDisable(GL_TEXTURE_2D);
+	glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+	if (m_use_vbo)
+		pfn_glBindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+	if (m_use_pbo)
+		pfn_glBindBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
 }
 
 render_primitive_list *renderer_ogl::get_primitives()
@@ -420,6 +823,7 @@ int renderer_ogl::draw(int update)
 	}
 
 	m_context->MakeCurrent();
+	m_frame_ticks = s_ticks();
 
 	if (m_reset_state)
 	{
@@ -518,12 +922,14 @@ int renderer_ogl::draw(int update)
 					}
 					glColor4f(prim->color.r, prim->color.g, prim->color.b, prim->color.a);
 					set_blendmode(int(PRIMFLAG_GET_BLENDMODE(prim->flags)));
-					texture_update(*prim, 0);
+					ogl_texture_info *const texture = texture_update(*prim, 0);
 					const float x0 = prim->bounds.x0 + hofs, y0 = prim->bounds.y0 + vofs;
 					const float x1 = prim->bounds.x1 + hofs, y1 = prim->bounds.y1 + vofs;
 					const float vertices[8] = { x0, y0, x1, y0, x1, y1, x0, y1 };
 					std::memcpy(m_quad_vertices, vertices, sizeof(vertices));
 					glDrawArrays(GL_QUADS, 0, 4);
+					if (texture)
+						texture_disable(*texture);
 					break;
 				}
 

@@ -6,7 +6,11 @@
 
 #include "osdwindow.h"
 
+#include "ogl_texture.h"
+
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class osd_gl_context;
 class running_machine;
@@ -29,6 +33,8 @@ public:
 	static void exit();
 	// forgets what has been reported, as a fresh process would
 	static void reset_process_state() noexcept;
+	// the clock that dates each frame's use of a texture (the host's by default)
+	static void set_tick_source(std::uint64_t (*ticks)()) noexcept;
 
 	int create() override;
 	render_primitive_list *get_primitives() override;
@@ -47,6 +53,12 @@ public:
 	bool use_glsl() const noexcept { return m_use_glsl != 0; }
 	bool gl_ready() const noexcept { return m_gl_ready != 0; }
 	int clear_frames() const noexcept { return m_clear_frames; }
+	int texture_count() const noexcept { return int(m_texture_map.size()); }
+	const ogl_texture_info *texture_slot(int slot) const noexcept { return m_textures[slot]; }
+	const ogl_texture_info *texture_find(const render_primitive &prim) const;
+	int upload_count() const noexcept { return m_upload_count; }
+	// a smaller limit than the driver's, as a lesser GL would have
+	void limit_texture_size(int width, int height) noexcept { m_max_texture_width = width; m_max_texture_height = height; }
 	int current_blend() const noexcept { return m_current_blend; }
 
 private:
@@ -54,6 +66,16 @@ private:
 	int loadGLExtensions();
 	void set_blendmode(int blendmode);
 	ogl_texture_info *texture_update(const render_primitive &prim, int shader_idx);
+	ogl_texture_info *texture_create(const render_texinfo &texsource, u32 flags);
+	void texture_compute_type_subroutine(const render_texinfo &texsource, ogl_texture_info &texture, u32 flags);
+	void texture_compute_size_subroutine(ogl_texture_info &texture, u32 flags, u32 width, u32 height, int &content_width, int &content_height, int &alloc_width, int &alloc_height);
+	void texture_compute_size_type(const render_texinfo &texsource, ogl_texture_info &texture, u32 flags);
+	void texture_coord_update(ogl_texture_info &texture, const render_primitive &prim, int shader_idx);
+	void texture_disable(ogl_texture_info &texture);
+	void texture_all_disable();
+	void texture_free(int slot);
+	int texture_free_slot(std::uint64_t bucket);
+	static std::uint64_t texture_compute_hash(const render_texinfo &texture, u32 flags) noexcept;
 
 	int m_clear_frames = 0;
 	int m_view_width = 0;
@@ -82,9 +104,16 @@ private:
 	int m_state_height = 0;
 	float m_quad_vertices[8] = {};
 
+	// the slot of every cached texture by its key
+	std::unordered_map<ogl_texture_key, int, ogl_texture_key_hash> m_texture_map;
+	std::uint64_t m_frame_ticks = 0;
+	int m_upload_count = 0;
+
 	static bool s_dll_loaded;
 	static bool s_shown_video_info;
 	static bool s_extensions_once;
+	static bool s_shown_too_big;
+	static std::uint64_t (*s_ticks)();
 };
 
 #endif // VEXO_OSD_MODULES_RENDER_DRAWOGL_H
