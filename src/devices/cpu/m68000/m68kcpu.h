@@ -9,25 +9,12 @@
 #include "devdelegate.h"
 #include "emumem.h"
 
+#include "cpu/m68000/m68kfloat.h"
+
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
-
-// the 80-bit register format of the FPU: sign and biased exponent, then the
-// mantissa with its explicit integer bit
-struct floatx80
-{
-	u16 high;
-	u64 low;
-};
-
-// the conversions round by the host's current mode: to nearest, unless an
-// FPU instruction set FPCR's mode around itself (m68kfpu.cpp)
-double floatx80_to_float64(floatx80 value);
-float floatx80_to_float32(floatx80 value);
-// NaN and positive overflow give 0x7fffffff, negative overflow 0x80000000
-s32 floatx80_to_int32(floatx80 value);
 
 enum
 {
@@ -383,7 +370,20 @@ protected:
 	void fmovem(u16 w2);
 	void m68040_fpu_op1();
 	void m68851_mmu_ops();
+	u32 READ_EA_8(int ea);
+	u32 READ_EA_16(int ea);
+	u32 READ_EA_32(int ea);
+	u64 READ_EA_64(int ea);
+	floatx80 READ_EA_FPE(int ea);
+	u32 DECODE_EA_32(int ea);
+	floatx80 load_extended_float80(u32 address);
+	void store_extended_float80(u32 address, floatx80 value);
+	floatx80 load_pack_float80(u32 address);
+	void store_pack_float80(u32 address, int k, floatx80 value);
+	void SET_CONDITION_CODES(floatx80 value);
+	floatx80 m68ki_fpu_source(u16 w2);
 	template <int Bytes> u32 m68ki_fpu_store_address(int ea);
+	template <int Bytes> u32 m68ki_fpu_read_integer(int ea);
 	template <int Bytes> void m68ki_fpu_store_integer(int ea, u32 data);
 	void m68ki_fmove_out(u16 w2);
 	// the end of a run on an FPU form this core does not carry out; the one

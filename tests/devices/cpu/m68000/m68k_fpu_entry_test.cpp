@@ -268,10 +268,9 @@ TEST(M68kFpuEntry, FatalTextsOfTheFormsNotCarriedOut)
 
 TEST(M68kFpuEntry, FormsOfTheFpuRoutinesTakeLineF)
 {
-	// the general operations, control-register moves, FMOVEM, FSAVE and
-	// FRESTORE and the extended and packed stores, until they are carried out
+	// the control-register moves, FMOVEM, FSAVE and FRESTORE, until they are carried out
 	const std::vector<u16> forms[] = {
-		{ 0xf200, 0x0022 }, { 0xf200, 0x8800 }, { 0xf210, 0xe0ff }, { 0xf310 }, { 0xf350 }, { 0xf210, 0x6800 }, { 0xf210, 0x6c7d }, { 0xf210, 0x7c00 },
+		{ 0xf200, 0x8800 }, { 0xf210, 0xe0ff }, { 0xf310 }, { 0xf350 },
 	};
 	m68k_rig rig(M68040);
 	m68000_base_device &cpu = rig.cpu();

@@ -142,9 +142,12 @@ int trap_vector(const std::string &name, u16 word)
 // PFLUSHAN and PTEST with a PMMU only log. Returns -2 for the other rows.
 int fline_vector(const std::string &mnemonic, bool fpu, bool pmmu)
 {
-	static const std::set<std::string> line_f = { "040fpu0", "040fpu1", "cpgen", "cpbcc", "cpscc", "cpdbcc", "cptrapcc", "pmmu", "cinv" };
+	static const std::set<std::string> line_f = { "040fpu1", "cpgen", "cpbcc", "cpscc", "cpdbcc", "cptrapcc", "pmmu", "cinv" };
 	if (line_f.count(mnemonic))
 		return 11;
+	// with the unit, the general word's command 0 (FMOVE FP0,FP0) runs past its command word
+	if (mnemonic == "040fpu0")
+		return fpu ? -3 : 11;
 	if (mnemonic == "ftrapcc")
 		return fpu ? -1 : 11;
 	if ((mnemonic == "pflusha") || (mnemonic == "pflushan"))
@@ -304,7 +307,7 @@ TEST(M68kRows, EveryRowAgainstObjdumpAndTheCore)
 			for (offs_t const at : { offs_t(0x3010), offs_t(0x100000), offs_t(m68k_rig::CODE + 0x14) })
 				rig.poke32(at, 0x00010000);
 			rig.exec(words);
-			u32 const expected = (vector >= 0) ? rig.sled() + 0x100 * vector : branch_target(r.name, length);
+			u32 const expected = (vector >= 0) ? rig.sled() + 0x100 * vector : (fline == -3) ? m68k_rig::CODE + 4 : branch_target(r.name, length);
 			EXPECT_EQ(expected, core::pc(cpu));
 			core::stop_state(cpu) = 0;
 		}
