@@ -63,11 +63,6 @@ constexpr tiny_rom_entry disk_region(const char *tag)
 	return { tag, nullptr, 0, 1, ROMENTRYTYPE_REGION | REGION_DISK_DATA };
 }
 
-constexpr tiny_rom_entry undumped_disk(const char *name)
-{
-	return { name, NO_GOOD_DUMP, 0, 0, ROMENTRYTYPE_LOAD };
-}
-
 // a compressed hunk image that must be there
 constexpr tiny_rom_entry disk(const char *name)
 {

@@ -662,15 +662,16 @@ constexpr tiny_rom_entry rom_nbajamexa[] = {
 	zn_rom::end()
 };
 
-// No image's SHA-1 is known here: without the disk the set still loads.
-#define JDREDD_GAME(set, disk) \
+// No image's SHA-1 is known here, so any image is taken; without one the
+// set does not load.
+#define JDREDD_GAME(set, image) \
 		ACCLAIM_BOARD_REGIONS, \
 		zn_rom::region("roms", 0x200000, REGION_32BIT), \
 		ZN_GAME_FILE(set, "roms", 0, 0, 0x20000, zn_rom::BYTE_INTERLEAVED), \
 		ZN_GAME_FILE(set, "roms", 1, 1, 0x20000, zn_rom::BYTE_INTERLEAVED), \
-		ZN_GAME_SECOND_KEY(set), \
 		zn_rom::disk_region("ata:0:hdd:image"), \
-		zn_rom::undumped_disk(disk), \
+		zn_rom::disk(image), \
+		ZN_GAME_SECOND_KEY(set), \
 		zn_rom::end()
 
 constexpr tiny_rom_entry rom_jdredd[] = { JDREDD_GAME(jdredd, "jdreddc") };
@@ -728,9 +729,9 @@ constexpr tiny_rom_entry rom_primrag2[] = {
 	ZN_GAME_FILE(primrag2, "roms", 1, 0x000001, 0x80000, zn_rom::BYTE_INTERLEAVED),
 	ZN_GAME_FILE(primrag2, "roms", 2, 0x100000, 0x80000, zn_rom::BYTE_INTERLEAVED),
 	ZN_GAME_FILE(primrag2, "roms", 3, 0x100001, 0x80000, zn_rom::BYTE_INTERLEAVED),
-	ZN_GAME_SECOND_KEY(primrag2),
 	zn_rom::disk_region("ide:0:hdd:image"),
 	zn_rom::disk("primrag2"),
+	ZN_GAME_SECOND_KEY(primrag2),
 	zn_rom::end()
 };
 

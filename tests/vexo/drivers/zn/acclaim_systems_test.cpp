@@ -80,17 +80,18 @@ TEST(AcclaimSystems, RomDefinitions)
 		{ "nbajamexa", BOARD + banked("nbajamexa") + "\nunknown 400000 8 nbajamexa_rax_1.bin@0+200000 nbajamexa_rax_2.bin@200000+200000"
 				"\ncat702_2 8 8 nbajamexa_cat702_2_0.bin@0+8" + nbajamexa_rax },
 		{ "jdredd", std::string(BOARD) + "\nroms 200000 32 jdredd_roms_0.bin@0+20000i jdredd_roms_1.bin@1+20000i"
-				"\ncat702_2 8 8 jdredd_cat702_2_0.bin@0+8\nata:0:hdd:image disk jdreddc@0+0" },
+				"\nata:0:hdd:image disk jdreddc@0+0\ncat702_2 8 8 jdredd_cat702_2_0.bin@0+8" },
 		{ "jdreddb", std::string(BOARD) + "\nroms 200000 32 jdreddb_roms_0.bin@0+20000i jdreddb_roms_1.bin@1+20000i"
-				"\ncat702_2 8 8 jdreddb_cat702_2_0.bin@0+8\nata:0:hdd:image disk jdreddb@0+0" } };
+				"\nata:0:hdd:image disk jdreddb@0+0\ncat702_2 8 8 jdreddb_cat702_2_0.bin@0+8" } };
 	for (const layout_case &c : s_cases)
 		EXPECT_EQ(c.regions, layout(system(c.name).rom)) << c.name;
-	// only the disk is known to have no good dump beside the MCU's program
+	// only the MCU's program is known to have no good dump; the disk's
+	// checksums are not known, so it carries none
 	for (const tiny_rom_entry *rom = system("jdredd").rom; rom->type() != ROMENTRYTYPE_END; ++rom)
 	{
 		if (rom->type() != ROMENTRYTYPE_LOAD)
 			continue;
-		bool const undumped = !std::strcmp(rom->name, "jdreddc") || !std::strcmp(rom->name, "78081g503.ic655");
+		bool const undumped = !std::strcmp(rom->name, "78081g503.ic655");
 		EXPECT_STREQ(undumped ? "!" : "", rom->hashdata) << rom->name;
 	}
 }

@@ -85,20 +85,8 @@ TEST(CapcomSystems, RecordsOfBothGroups)
 {
 	for (const system_case &c : s_systems)
 	{
-		const game_driver &driver = system(c.name);
-		EXPECT_STREQ(c.name, driver.type.shortname());
-		EXPECT_STREQ(c.parent, driver.parent) << c.name;
-		EXPECT_STREQ(c.year, driver.year) << c.name;
-		EXPECT_STREQ(c.maker, driver.manufacturer) << c.name;
-		EXPECT_STREQ(c.title, driver.type.fullname()) << c.name;
-		EXPECT_STREQ("src/vexo/drivers/zn", driver.type.source()) << c.name;
-		EXPECT_EQ(c.flags, u32(driver.flags)) << c.name;
-		EXPECT_EQ(c.flags == ROOT ? 0U : u32(device_feature::SOUND), u32(driver.type.imperfect_features())) << c.name;
-		EXPECT_EQ(0U, u32(driver.type.unemulated_features())) << c.name;
 		const std::type_info &type = (c.kind == board::GLPRACR) ? typeid(glpracr_state) : (c.kind == board::ZN1) ? typeid(zn1_state) : typeid(zn2_state);
-		EXPECT_EQ(type, driver.type.type()) << c.name;
-		EXPECT_EQ(c.ports, driver.ipt) << c.name;
-		EXPECT_EQ(nullptr, driver.type.next()) << c.name;
+		zn_test::expect_record(system(c.name), c.name, { c.parent, c.year, c.maker, c.title, c.flags, c.flags != ROOT, type, c.ports });
 	}
 }
 

@@ -297,7 +297,7 @@ TEST(AtariSystems, RecordsAndRomLayout)
 		{ "primrag2", "coh1000w", "Primal Rage 2 (Ver 0.36a)", 0x048, true, construct_ioport_primrag2,
 				"\nroms 200000 32 primrag2_roms_0.bin@0+80000i primrag2_roms_1.bin@1+80000i"
 				" primrag2_roms_2.bin@100000+80000i primrag2_roms_3.bin@100001+80000i"
-				"\ncat702_2 8 8 primrag2_cat702_2_0.bin@0+8\nide:0:hdd:image disk primrag2@0+0" } };
+				"\nide:0:hdd:image disk primrag2@0+0\ncat702_2 8 8 primrag2_cat702_2_0.bin@0+8" } };
 	for (const record_case &c : s_cases)
 	{
 		const game_driver &driver = zn_test::system(c.name);

@@ -7,9 +7,12 @@
 #include "gamedrv.h"
 #include "romentry.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace zn_test {
@@ -20,6 +23,38 @@ inline const game_driver &system(const char *name)
 	if (index < 0)
 		throw std::logic_error(std::string("no system ") + name);
 	return driver_list::driver(std::size_t(index));
+}
+
+// the record fields every ZN system fills the same way, and those of its own
+struct record_fields
+{
+	const char *parent;
+	const char *year;
+	const char *maker;
+	const char *title;
+	u32 flags;
+	bool imperfect_sound;
+	const std::type_info &state;
+	ioport_constructor ports;
+};
+
+inline void expect_record(const game_driver &driver, const char *name, const record_fields &want)
+{
+	EXPECT_STREQ(name, driver.name);
+	EXPECT_STREQ(name, driver.type.shortname());
+	EXPECT_STREQ(want.parent, driver.parent) << name;
+	EXPECT_STREQ(want.year, driver.year) << name;
+	EXPECT_STREQ(want.maker, driver.manufacturer) << name;
+	EXPECT_STREQ(want.title, driver.type.fullname()) << name;
+	EXPECT_STREQ("src/vexo/drivers/zn", driver.type.source()) << name;
+	EXPECT_EQ(want.flags, u32(driver.flags)) << name;
+	EXPECT_EQ(want.imperfect_sound ? u32(device_feature::SOUND) : 0U, u32(driver.type.imperfect_features())) << name;
+	EXPECT_EQ(0U, u32(driver.type.unemulated_features())) << name;
+	EXPECT_EQ(want.state, driver.type.type()) << name;
+	EXPECT_EQ(want.ports, driver.ipt) << name;
+	EXPECT_EQ(nullptr, driver.compatible_with) << name;
+	EXPECT_EQ(nullptr, driver.default_layout) << name;
+	EXPECT_EQ(nullptr, driver.type.next()) << name;
 }
 
 // one region of a definition with the entries that follow it

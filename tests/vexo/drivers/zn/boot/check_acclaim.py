@@ -9,8 +9,8 @@ clone's regions as the loader left them, its sample ROMs in "rax" and again
 in "unknown", its banked ROM the image the pairs were split from by objcopy;
 a set without its "rax" files refused; the Judge Dredd drive's IDENTIFY, the CRC-32
 of the sectors READ SECTORS brings from a dd image made into a hunk image by
-the boot program, I_STAT bit 10 staying set, SERVICE's multiplexer bit, and
-the set without its disk only warned about.
+the boot program, I_STAT bit 10 staying set, SERVICE's multiplexer bit; the
+clone on its own image, and refused without it.
 
 Usage: check_acclaim.py BOOT_PROGRAM BIOS_DIR RAX_PROGRAM_DIR"""
 import os
@@ -238,6 +238,7 @@ def check_jdredd(program, work, bios):
         return
     with open(raw, 'rb') as f:
         disk = f.read()
+    want = zlib.crc32(disk[READ_LBA * 512:(READ_LBA + READ_SECTORS) * 512])
 
     even, odd = interleaved_halves(work, bytes(0x40000))
     for game in ('jdredd', 'jdreddb'):
@@ -252,17 +253,27 @@ def check_jdredd(program, work, bios):
         check(irq == (0x400, 0x400), 'jdredd: I_STAT bit 10 after the interrupt and the status read: %x %x' % irq)
         crc, sectors = struct.unpack_from('<2I', data, EE_BOARD + 0x14)
         check(sectors == READ_SECTORS, 'jdredd: %d sectors read' % sectors)
-        want = zlib.crc32(disk[READ_LBA * 512:(READ_LBA + READ_SECTORS) * 512])
         check(crc == want, 'jdredd: CRC-32 %08x of the sectors read, not %08x' % (crc, want))
         service = data[EE_BOARD + 0x20:EE_BOARD + 0x28]
         check(all(b in (0xcf, 0xc7) for b in service) and all(a != b for a, b in zip(service, service[1:])),
               'jdredd: SERVICE at the vertical blanks %s' % service.hex())
 
-    data, text = run_game(program, work, 'jdreddb')
-    if data is not None:
-        check('jdreddb.chd' in text and 'NO GOOD DUMP KNOWN' in text, 'jdreddb: the missing disk not warned about: %s' % text[-800:])
-        sectors = struct.unpack_from('<I', data, EE_BOARD + 0x18)[0]
-        check(sectors == 0, 'jdreddb: %d sectors read with no disk' % sectors)
+    # the disk carries no checksums, so any image is taken and none is refused
+    os.makedirs(os.path.join(work, 'roms', 'jdreddb'), exist_ok=True)
+    image = os.path.join(work, 'roms', 'jdreddb', 'jdreddb.chd')
+    made = run([program, '--make-hd-chd', raw, image])
+    if check(made.returncode == 0, '--make-hd-chd: %s' % made.stderr):
+        data, text = run_game(program, work, 'jdreddb')
+        if data is not None:
+            crc, sectors = struct.unpack_from('<2I', data, EE_BOARD + 0x14)
+            check(sectors == READ_SECTORS, 'jdreddb: %d sectors read' % sectors)
+            check(crc == want, 'jdreddb: CRC-32 %08x of the sectors read, not %08x' % (crc, want))
+        os.remove(image)
+        result = boot(program, work, 'jdreddb', 1)
+        text = result.stdout + result.stderr
+        check(result.returncode == 2, 'jdreddb without its disk: exit code %d' % result.returncode)
+        check(re.search(r'^jdreddb\.chd NOT FOUND$', text, re.M) is not None,
+              'jdreddb: the missing disk not reported as required: %s' % [line for line in text.splitlines() if 'chd' in line or 'NOT FOUND' in line])
 
 
 def main(argv):
