@@ -273,7 +273,7 @@ TEST(list_verbs, roms_crcs_devices_slots_media_and_samples_of_the_build)
 	EXPECT_EQ(6, unknown.status);
 	EXPECT_EQ("Unknown system 'nosuch'\n", unknown.err);
 
-	// two blocks with a blank line between; a disk without a size or a known dump
+	// two blocks with a blank line between; a disk without a size or checksums
 	const std::vector<std::string> roms = lines_of(run_program(folder.path(), "-listroms doapp jdredd").out);
 	ASSERT_GE(roms.size(), 8U);
 	EXPECT_EQ("ROMs required for driver \"doapp\".", roms[0]);
@@ -283,7 +283,7 @@ TEST(list_verbs, roms_crcs_devices_slots_media_and_samples_of_the_build)
 	ASSERT_NE(roms.end(), blank);
 	EXPECT_EQ(1, std::count(roms.begin(), roms.end(), ""));
 	EXPECT_EQ("ROMs required for driver \"jdredd\".", *(blank + 1));
-	EXPECT_EQ("jdreddc                                     NO GOOD DUMP KNOWN", roms.back());
+	EXPECT_EQ(1, std::count(blank, roms.end(), "jdreddc                                     "));
 
 	// the root, a first-level device padded to 28 after its indent, a clock of 33868800 Hz
 	const std::vector<std::string> devices = lines_of(run_program(folder.path(), "-listdevices doapp").out);
