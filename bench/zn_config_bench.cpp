@@ -1,0 +1,86 @@
+// Building the machine configurations of all the ZN systems, as the list,
+// audit and description verbs do: through a driver enumerator walked twice in
+// list order (its cache holds fewer configurations than there are systems, so
+// the second walk builds every one again), beside constructing the same
+// configurations directly.
+#include "drivenum.h"
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "mconfig.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool is_zn(const game_driver &driver)
+{
+	return !std::strcmp(driver.type.source(), "src/vexo/drivers/zn");
+}
+
+std::vector<const game_driver *> zn_systems()
+{
+	std::vector<const game_driver *> result;
+	for (std::size_t index = 0; index < driver_list::total(); ++index)
+	{
+		if (is_zn(driver_list::driver(index)))
+			result.push_back(&driver_list::driver(index));
+	}
+	return result;
+}
+
+void BM_ZnConfigsThroughEnumerator(benchmark::State &state)
+{
+	emu_options options;
+	std::size_t built = 0;
+	for (auto _ : state)
+	{
+		driver_enumerator drivlist(options);
+		drivlist.exclude_all();
+		for (std::size_t index = 0; index < driver_list::total(); ++index)
+		{
+			if (is_zn(driver_list::driver(index)))
+				drivlist.include(int(index));
+		}
+		for (int pass = 0; pass < 2; ++pass)
+		{
+			drivlist.reset();
+			while (drivlist.next())
+			{
+				benchmark::DoNotOptimize(drivlist.config().get());
+				++built;
+			}
+		}
+	}
+	state.counters["configs"] = benchmark::Counter(double(built), benchmark::Counter::kIsRate);
+	state.counters["per_walk"] = double(built) / double(state.iterations());
+}
+
+void BM_ZnConfigsDirect(benchmark::State &state)
+{
+	emu_options options;
+	std::vector<const game_driver *> const systems = zn_systems();
+	std::size_t built = 0;
+	for (auto _ : state)
+	{
+		for (int pass = 0; pass < 2; ++pass)
+		{
+			for (const game_driver *driver : systems)
+			{
+				auto config = std::make_unique<machine_config>(*driver, options);
+				benchmark::DoNotOptimize(config.get());
+				++built;
+			}
+		}
+	}
+	state.counters["configs"] = benchmark::Counter(double(built), benchmark::Counter::kIsRate);
+	state.counters["per_walk"] = double(built) / double(state.iterations());
+}
+
+} // anonymous namespace
+
+BENCHMARK(BM_ZnConfigsThroughEnumerator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZnConfigsDirect)->Unit(benchmark::kMillisecond);
