@@ -5,6 +5,7 @@
 // offsets and the pointer mapping, the clears after a resize, the texture
 // cache (uploads, creation decisions and report, room made by old textures).
 #include "drawogl.h"
+#include "gl_shader_tool.h"
 #include "osd_opengl.h"
 #include "renderer_test_suite.h"
 
@@ -12,12 +13,14 @@
 #include "fatal_error_capture.h"
 #include "osd_output_capture.h"
 #include "test_command.h"
+#include "test_stderr.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -470,6 +473,73 @@ TEST_F(OglRendererOnX, TexturesUnusedForASecondMakeRoom)
 	EXPECT_EQ("renderer_ogl::texture_create: texture hash exhausted ...", vexo_test::fatal_text([this] { frame(); }));
 	renderer_ogl::set_tick_source(nullptr);
 	m_window->set_primitives(nullptr);
+}
+
+} // anonymous namespace
+
+namespace {
+
+TEST(GlShaderTool, RoundToPowerOfTwo)
+{
+	const int cases[][2] = { { 0, 0 }, { 1, 1 }, { 3, 4 }, { 640, 1024 }, { 1024, 1024 }, { 1025, 2048 }, { 65537, 131072 } };
+	for (const auto &c : cases)
+		EXPECT_EQ(c[1], gl_round_to_pow2(c[0])) << c[0];
+}
+
+TEST_F(OglRendererOnX, TextureSizeProbeHalvesToTheLimit)
+{
+	make_renderer();
+	GLint limit = 0;
+	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+	GLint width = -1, height = -1;
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	vexo_test::stderr_capture err;
+	EXPECT_EQ(0, gl_texture_check_size(GL_TEXTURE_2D, 0, GL_RGBA8, limit * 2, 256, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &width, &height, 1));
+	EXPECT_EQ("gl_texture_size_check: trying [256x" + std::to_string(limit) + "] !\n", err.finish());
+	EXPECT_EQ(limit, width);
+	EXPECT_EQ(256, height);
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_WARNING).find("returned size does not match: 0x0\n")) << capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+
+	// bad arguments and empty sizes
+	EXPECT_EQ(-1, gl_texture_check_size(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr, &height, 0));
+	EXPECT_EQ(1, gl_texture_check_size(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 16, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &width, &height, 0));
+	EXPECT_EQ(0, width);
+}
+
+TEST_F(OglRendererOnX, ShaderFilesCompileOrReportTheirFailure)
+{
+	make_renderer();
+	ASSERT_EQ(0, gl_shader_loadExtention(m_renderer->context()));
+	const std::string good = testing::TempDir() + "ogl_good.fsh";
+	const std::string bad = testing::TempDir() + "ogl_bad.fsh";
+	const std::string bad_source = "void main()\n{\n   gl_FragColor = undeclared;\n}\n";
+	std::ofstream(good) << "void main()\n{\n   gl_FragColor = vec4(1.0);\n}\n";
+	std::ofstream(bad) << bad_source;
+
+	GLhandleARB shader = 0;
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_EQ(0, gl_compile_shader_file(&shader, GL_FRAGMENT_SHADER_ARB, good.c_str(), 0));
+	EXPECT_NE(0u, shader);
+	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_EQ(0, gl_delete_shader(nullptr, &shader, nullptr));
+	EXPECT_EQ(0u, shader);
+
+	EXPECT_EQ(-1, gl_compile_shader_file(&shader, GL_FRAGMENT_SHADER_ARB, bad.c_str(), 0));
+	EXPECT_EQ(0u, shader);
+	const std::string text = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	const std::size_t failed = text.find("compilation failed\n");
+	const std::size_t log = text.find(" glInfoLog: ");
+	const std::size_t source = text.find("failed to process shader: <" + bad_source + ">\n");
+	const std::size_t file = text.find("failed to process shader_file: " + bad + "\n");
+	EXPECT_NE(std::string::npos, failed) << text;
+	EXPECT_LT(failed, log);
+	EXPECT_LT(log, source);
+	EXPECT_LT(source, file);
+	EXPECT_NE(std::string::npos, file) << text;
+
+	const std::string missing = testing::TempDir() + "ogl_missing.fsh";
+	EXPECT_EQ(-1, gl_compile_shader_file(&shader, GL_FRAGMENT_SHADER_ARB, missing.c_str(), 0));
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_WARNING).find("cannot open shader_file: " + missing + "\n"));
 }
 
 } // anonymous namespace

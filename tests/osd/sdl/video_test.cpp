@@ -3,6 +3,7 @@
 // the renderer factory, the scale modes and YUV conversion, the hint report
 // and the default keys.
 #include "drawsdl.h"
+#include "drawogl.h"
 #include "drawsdl2.h"
 #include "osdsdl.h"
 #include "sdlopts.h"
@@ -246,7 +247,9 @@ TEST(VideoRendererTest, FactoryAndLostWindow)
 	ASSERT_TRUE(dynamic_cast<renderer_sdl2 *>(accel.get()));
 	EXPECT_EQ(osd_renderer::FLAG_OPENGL_WINDOW | osd_renderer::FLAG_CHANGED, accel->flags());
 	EXPECT_FALSE(osd_renderer::make_for_type(5, nullptr, 0));
-	EXPECT_FALSE(osd_renderer::make_for_type(VIDEO_MODE_OPENGL, nullptr, 0));
+	const std::unique_ptr<osd_renderer> opengl = osd_renderer::make_for_type(VIDEO_MODE_OPENGL, nullptr, 0x10000);
+	ASSERT_TRUE(dynamic_cast<renderer_ogl *>(opengl.get()));
+	EXPECT_EQ(osd_renderer::FLAG_OPENGL_WINDOW, opengl->flags());
 
 	// the base's defaults, and the fatal error once the window has gone
 	EXPECT_TRUE(soft->get_slider_list().empty());

@@ -65,9 +65,11 @@ const char *gl_string(GLenum name)
 
 } // anonymous namespace
 
+// the window's extra flags are not taken: this renderer's are exactly its own
 renderer_ogl::renderer_ogl(std::shared_ptr<osd_window> window, int extra_flags)
-	: osd_renderer(std::move(window), FLAG_OPENGL_WINDOW | extra_flags)
+	: osd_renderer(std::move(window), FLAG_OPENGL_WINDOW)
 {
+	(void)extra_flags;
 }
 
 renderer_ogl::~renderer_ogl()

@@ -53,6 +53,7 @@ public:
 	bool use_glsl() const noexcept { return m_use_glsl != 0; }
 	bool gl_ready() const noexcept { return m_gl_ready != 0; }
 	int clear_frames() const noexcept { return m_clear_frames; }
+	osd_gl_context *context() const noexcept { return m_context.get(); }
 	int texture_count() const noexcept { return int(m_texture_map.size()); }
 	const ogl_texture_info *texture_slot(int slot) const noexcept { return m_textures[slot]; }
 	const ogl_texture_info *texture_find(const render_primitive &prim) const;

@@ -58,27 +58,25 @@ struct ogl_texture_info
 struct ogl_texture_key
 {
 	const void *base;
-	u32 width, height, rowpixels;
 	const rgb_t *palette;
+	u32 width, height, rowpixels;
 	u32 flags;   // the format and blend mode bits alone
 
 	static constexpr u32 FLAG_BITS = 0xff0;
 	static ogl_texture_key of(const render_texinfo &texture, u32 flags) noexcept
 	{
-		return { texture.base, texture.width, texture.height, texture.rowpixels, texture.palette, flags & FLAG_BITS };
+		return { texture.base, texture.palette, texture.width, texture.height, texture.rowpixels, flags & FLAG_BITS };
 	}
 	bool operator==(const ogl_texture_key &) const = default;
 };
 
 struct ogl_texture_key_hash
 {
+	// the bitmap's address tells textures apart; the rest only separates
+	// the few drawn from one bitmap several ways
 	std::size_t operator()(const ogl_texture_key &key) const noexcept
 	{
-		std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(key.base)) ^ (std::uint64_t(key.flags) << 52);
-		h ^= (std::uint64_t(key.width) << 32 | key.height) * 0x9e3779b97f4a7c15ull;
-		h ^= (std::uint64_t(key.rowpixels) << 20) ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(key.palette));
-		h ^= h >> 29;
-		return std::size_t(h * 0xbf58476d1ce4e5b9ull);
+		return std::size_t(reinterpret_cast<std::uintptr_t>(key.base) ^ (std::uintptr_t(key.flags) << 36) ^ (std::uintptr_t(key.width) << 48));
 	}
 };
 
