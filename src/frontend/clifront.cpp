@@ -275,7 +275,7 @@ void cli_frontend::execute_commands(const char *exename)
 			osd_printf_info("Usage:  %s -%s %s\n", exename, verb->verb, verb->usage);
 			return;
 		}
-		// a verb whose handler this build lacks yet is answered as unknown
+		// a row without a handler is answered as unknown
 		if (verb->handler)
 		{
 			(this->*verb->handler)(arguments);
@@ -345,7 +345,6 @@ void cli_frontend::version(const std::vector<std::string> &)
 	osd_printf_info("%s", emulator_info::get_build_version());
 }
 
-// Rows without a handler belong to verbs this build does not carry yet.
 const cli_frontend::verb_entry *cli_frontend::find_command(const std::string &s)
 {
 	static const verb_entry s_info_commands[] =
@@ -360,14 +359,14 @@ const cli_frontend::verb_entry *cli_frontend::find_command(const std::string &s)
 		{ "listslots",      0,  1, &cli_frontend::listslots, "[system name]" },
 		{ "listroms",       0, -1, &cli_frontend::listroms, "[pattern] ..." },
 		{ "listsamples",    0,  1, &cli_frontend::listsamples, "[system name]" },
-		{ "verifyroms",     0, -1, nullptr, "[pattern] ..." },
-		{ "verifysamples",  0,  1, nullptr, "[system name|*]" },
+		{ "verifyroms",     0, -1, &cli_frontend::verifyroms, "[pattern] ..." },
+		{ "verifysamples",  0,  1, &cli_frontend::verifysamples, "[system name|*]" },
 		{ "listmedia",      0,  1, &cli_frontend::listmedia, "[system name]" },
 		{ "listsoftware",   0,  1, &cli_frontend::listsoftware, "[system name]" },
-		{ "verifysoftware", 0,  1, nullptr, "[system name|*]" },
-		{ "romident",       1,  1, nullptr, "(file or directory path)" },
+		{ "verifysoftware", 0,  1, &cli_frontend::verifysoftware, "[system name|*]" },
+		{ "romident",       1,  1, &cli_frontend::romident, "(file or directory path)" },
 		{ "getsoftlist",    0,  1, &cli_frontend::getsoftlist, "[system name|*]" },
-		{ "verifysoftlist", 0,  1, nullptr, "[system name|*]" },
+		{ "verifysoftlist", 0,  1, &cli_frontend::verifysoftlist, "[system name|*]" },
 		{ "version",        0,  0, &cli_frontend::version, "" }
 	};
 

@@ -75,6 +75,11 @@ private:
 	void listmedia(const std::vector<std::string> &args);
 	void listsoftware(const std::vector<std::string> &args);
 	void getsoftlist(const std::vector<std::string> &args);
+	void verifyroms(const std::vector<std::string> &args);
+	void verifysamples(const std::vector<std::string> &args);
+	void verifysoftware(const std::vector<std::string> &args);
+	void verifysoftlist(const std::vector<std::string> &args);
+	void romident(const std::vector<std::string> &args);
 
 	static const char s_softlist_xml_dtd[];
 

@@ -2,6 +2,13 @@
 // exit codes, the configuration files and unknown systems.
 #include "program_run.h"
 
+#include "frontend_fixture.h"
+
+#include "emuinfo.h"
+#include "emuopts.h"
+
+#include "osd_output_capture.h"
+
 #include "test_command.h"
 #include "test_source.h"
 #include "test_tempdir.h"
@@ -42,7 +49,7 @@ TEST(cli_verbs, answer_with_their_texts_and_exit_codes)
 		{ "-help", 0, "VEXO v0.221 (vexo0221-dirty)\n", true, "" },
 		{ "-showusage", 0, "Usage:  vexo [machine] [media] [software] [options]\n\nOptions:\n", true, "" },
 		{ "-nosuchoption", 6, "", false, "" },
-		{ "-verifyroms", 6, "", false, "Unknown command 'verifyroms' specified\n" },
+		{ "-verifyroms nosuch", 5, "", false, "No matching systems found for 'nosuch'\n" },
 		{ "nos\\*", 5, "", false, "Unknown system 'nos*'\n" },
 	};
 	vexo_test::temp_dir folder("cliverb");
@@ -59,6 +66,25 @@ TEST(cli_verbs, answer_with_their_texts_and_exit_codes)
 	}
 	// a wildcard names no system to match against
 	EXPECT_EQ(std::string::npos, run_program(folder.path(), "nos\\*").err.find("approximately"));
+}
+
+// Every verb of the table has its handler: a command option the table does
+// not hold, added here, is what the frontend answers as unknown.
+TEST(cli_verbs, a_command_outside_the_verb_table_is_unknown)
+{
+	vexo_test::temp_dir folder("clicommand");
+	emu_options options;
+	frontend_test::point_options_at(options, folder.path());
+	static const options_entry s_extra[] = {
+		{ "frobnicate", "0", core_options::option_type::COMMAND, "a command no verb serves" },
+		{ nullptr, nullptr, core_options::option_type::INVALID, nullptr }
+	};
+	options.add_entries(s_extra);
+	frontend_test::scripted_osd osd;
+	std::vector<std::string> args{ "vexo", "-frobnicate" };
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ(6, emulator_info::start_frontend(options, osd, args));
+	EXPECT_EQ("Unknown command 'frobnicate' specified\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
 TEST(cli_verbs, unknown_system_lists_at_most_sixteen_near_names)

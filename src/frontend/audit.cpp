@@ -1,0 +1,458 @@
+// The media auditor.
+#include "audit.h"
+
+#include "device.h"
+#include "drivenum.h"
+#include "emuopts.h"
+#include "fileio.h"
+#include "gamedrv.h"
+#include "mconfig.h"
+#include "romentry.h"
+#include "romload.h"
+#include "softlist.h"
+#include "softlist_dev.h"
+#include "sound/samples.h"
+
+#include "chd.h"
+#include "openflags.h"
+#include "strformat.h"
+
+#include <algorithm>
+
+namespace {
+
+// the deepest level the device walks descend to
+constexpr int MAX_DEVICE_DEPTH = 255;
+
+bool is_disk_region(const rom_entry *region)
+{
+	return (region->flags() & REGION_DISK_DATA) != 0;
+}
+
+bool is_optional(const rom_entry *rom)
+{
+	return (rom->flags() & FILE_OPTIONAL) != 0;
+}
+
+bool knows_a_hash(const util::hash_collection &hashes)
+{
+	u32 crc;
+	util::sha1_t sha1;
+	return hashes.crc(crc) || hashes.sha1(sha1);
+}
+
+} // anonymous namespace
+
+
+media_auditor::audit_record::audit_record(const rom_entry &entry, media_type type)
+	: m_type(type)
+	, m_name(entry.name())
+	, m_expected_length(rom_file_size(&entry))
+	, m_expected_hashes(entry.hashdata().c_str())
+{
+}
+
+media_auditor::audit_record::audit_record(std::string name, media_type type)
+	: m_type(type)
+	, m_name(std::move(name))
+{
+}
+
+
+media_auditor::media_auditor(const driver_enumerator &enumerator)
+	: m_enumerator(enumerator)
+	, m_validation(util::hash_collection::HASH_TYPES_CRC_SHA1)
+{
+}
+
+namespace {
+
+// Every file entry from the region on, the search path taken when the first
+// one is met.
+template <typename Path, typename Visit>
+void walk_files(const rom_entry *region, Path &&path, std::vector<std::string> &searchpath, Visit &&visit)
+{
+	bool have_path = false;
+	for ( ; region; region = rom_next_region(region))
+	{
+		for (const rom_entry *rom = rom_first_file(region); rom; rom = rom_next_file(rom))
+		{
+			if (!have_path)
+			{
+				searchpath = path();
+				have_path = true;
+			}
+			visit(region, rom);
+		}
+	}
+}
+
+// an entry with a good dump that is not optional
+bool is_required(const rom_entry *rom, const util::hash_collection &hashes)
+{
+	return !hashes.flag(util::hash_collection::FLAG_NO_DUMP) && !is_optional(rom);
+}
+
+} // anonymous namespace
+
+media_auditor::summary media_auditor::audit_media(const char *validation)
+{
+	m_records.clear();
+	m_validation = validation;
+	std::size_t found = 0, found_shared = 0, required = 0, required_shared = 0;
+
+	device_t &root = m_enumerator.config()->root_device();
+	for (device_t &device : device_iterator(root, MAX_DEVICE_DEPTH))
+	{
+		std::vector<std::string> searchpath;
+		walk_files(rom_first_region(device), [&device] { return device.searchpath(); }, searchpath, [&] (const rom_entry *region, const rom_entry *rom)
+		{
+			const util::hash_collection hashes(rom->hashdata().c_str());
+			device_t *const shared = find_shared_device(device, rom->name(), hashes, rom->length());
+			if (is_required(rom, hashes))
+			{
+				++required;
+				if (shared)
+					++required_shared;
+			}
+
+			audit_record &record = is_disk_region(region) ? audit_one_disk(rom, device) : audit_one_rom(searchpath, rom);
+
+			// a wrong file that is another set's ROM does not count as found
+			if ((record.status() == record_status::STATUS_GOOD) ||
+					((record.status() == record_status::STATUS_FOUND_INCORRECT) &&
+					!find_shared_device(device, rom->name(), record.actual_hashes(), record.actual_length())))
+			{
+				++found;
+				if (shared)
+					++found_shared;
+			}
+			record.set_shared_device(shared);
+		});
+	}
+
+	// only what is shared with other sets was found
+	if ((found == found_shared) && required && ((required != required_shared) || !found_shared))
+	{
+		m_records.clear();
+		return SUMMARY_NOT_FOUND;
+	}
+	return summarize();
+}
+
+template <typename Path, typename Disk>
+void media_auditor::audit_entries(const rom_entry *region, Path &&path, Disk &&disk, std::size_t &found, std::size_t &required)
+{
+	std::vector<std::string> searchpath;
+	walk_files(region, std::forward<Path>(path), searchpath, [&] (const rom_entry *region, const rom_entry *rom)
+	{
+		if (is_required(rom, util::hash_collection(rom->hashdata().c_str())))
+			++required;
+		const audit_record &record = is_disk_region(region) ? disk(rom) : audit_one_rom(searchpath, rom);
+		if ((record.status() == record_status::STATUS_GOOD) || (record.status() == record_status::STATUS_FOUND_INCORRECT))
+			++found;
+	});
+}
+
+media_auditor::summary media_auditor::finish(std::size_t found, std::size_t required)
+{
+	if (!found && required)
+	{
+		m_records.clear();
+		return SUMMARY_NOT_FOUND;
+	}
+	return summarize();
+}
+
+media_auditor::summary media_auditor::audit_device(device_t &device, const char *validation)
+{
+	m_records.clear();
+	m_validation = validation;
+	std::size_t found = 0, required = 0;
+	audit_entries(rom_first_region(device), [&device] { return device.searchpath(); },
+			[this, &device] (const rom_entry *rom) -> audit_record & { return audit_one_disk(rom, device); }, found, required);
+	return finish(found, required);
+}
+
+media_auditor::summary media_auditor::audit_software(software_list_device &swlist, const software_info &swinfo, const char *validation)
+{
+	m_records.clear();
+	m_validation = validation;
+	std::size_t found = 0, required = 0;
+
+	// the item's search path, made once for all its parts
+	std::vector<std::string> searchpath;
+	bool have_path = false;
+	const auto path = [&] ()
+	{
+		if (!have_path)
+		{
+			searchpath = rom_load_manager::get_software_searchpath(swlist, swinfo);
+			have_path = true;
+		}
+		return searchpath;
+	};
+	for (const software_part &part : swinfo.parts())
+	{
+		const std::vector<rom_entry> &entries = part.rom_entries();
+		if (!entries.empty())
+		{
+			audit_entries(&entries.front(), path,
+					[this, &swlist, &swinfo] (const rom_entry *rom) -> audit_record & { return audit_one_disk(rom, swlist, swinfo); }, found, required);
+		}
+	}
+	return finish(found, required);
+}
+
+media_auditor::summary media_auditor::audit_samples()
+{
+	m_records.clear();
+	std::size_t found = 0, required = 0;
+
+	device_t &root = m_enumerator.config()->root_device();
+	for (samples_device &device : device_type_iterator<samples_device>(root))
+	{
+		const char *const *names = device.sample_names();
+		if (!names || !*names)
+			continue;
+
+		// a leading '*' names the base set, looked in after the system's own
+		std::string searchstr = m_enumerator.driver().name;
+		if (**names == '*')
+		{
+			searchstr.append(";").append(*names + 1);
+			++names;
+		}
+
+		for ( ; *names; ++names)
+		{
+			audit_record &record = m_records.emplace_back(*names, MEDIA_SAMPLE);
+			++required;
+
+			// the first element holding the sample decides
+			emu_file file(m_enumerator.options().value(OPTION_SAMPLEPATH), OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD);
+			path_iterator path(searchstr);
+			std::string curpath;
+			bool present = false;
+			while (!present && path.next(curpath, *names))
+			{
+				present = (file.open(curpath + ".flac") == osd_file::error::NONE) || (file.open(curpath + ".wav") == osd_file::error::NONE);
+				file.close();
+			}
+			if (present)
+			{
+				record.set_status(record_status::STATUS_GOOD, record_detail::DETAIL_GOOD);
+				++found;
+			}
+			else
+			{
+				record.set_status(record_status::STATUS_NOT_FOUND, record_detail::DETAIL_NOT_FOUND);
+			}
+		}
+	}
+
+	return finish(found, required);
+}
+
+media_auditor::summary media_auditor::summarize(const char *name, std::ostream *output) const
+{
+	if (m_records.empty())
+		return SUMMARY_NONE_NEEDED;
+
+	summary overall = SUMMARY_GOOD;
+	for (const audit_record &record : m_records)
+	{
+		if (record.detail() == record_detail::DETAIL_GOOD)
+			continue;
+
+		if (output)
+		{
+			if (name)
+				util::stream_format(*output, "%-12s: %s", name, record.name());
+			else
+				util::stream_format(*output, "%s", record.name());
+			if (record.expected_length())
+				util::stream_format(*output, " (%d bytes)", record.expected_length());
+			*output << " - ";
+		}
+
+		summary best = SUMMARY_BAD;
+		const auto say = [output] (const char *text) { if (output) *output << text; };
+		switch (record.detail())
+		{
+		case record_detail::DETAIL_NEEDS_REDUMP:
+			say("NEEDS REDUMP\n");
+			best = SUMMARY_BEST_AVAILABLE;
+			break;
+
+		case record_detail::DETAIL_NO_GOOD_DUMP:
+			say("NO GOOD DUMP KNOWN\n");
+			best = SUMMARY_BEST_AVAILABLE;
+			break;
+
+		case record_detail::DETAIL_INCORRECT_CHECKSUM:
+			if (output)
+			{
+				util::stream_format(*output, "INCORRECT CHECKSUM:\n");
+				util::stream_format(*output, "EXPECTED: %s\n", record.expected_hashes().macro_string());
+				util::stream_format(*output, "   FOUND: %s\n", record.actual_hashes().macro_string());
+			}
+			break;
+
+		case record_detail::DETAIL_INCORRECT_LENGTH:
+			if (output)
+				util::stream_format(*output, "INCORRECT LENGTH: %d bytes\n", record.actual_length());
+			break;
+
+		case record_detail::DETAIL_NOT_FOUND:
+			if (output)
+			{
+				if (record.shared_device())
+					util::stream_format(*output, "NOT FOUND (%s)\n", record.shared_device()->shortname());
+				else
+					util::stream_format(*output, "NOT FOUND\n");
+			}
+			break;
+
+		case record_detail::DETAIL_NOT_FOUND_NO_GOOD_DUMP:
+			say("NOT FOUND - NO GOOD DUMP KNOWN\n");
+			best = SUMMARY_BEST_AVAILABLE;
+			break;
+
+		case record_detail::DETAIL_NOT_FOUND_OPTIONAL:
+			say("NOT FOUND BUT OPTIONAL\n");
+			best = SUMMARY_BEST_AVAILABLE;
+			break;
+
+		default:
+			break;
+		}
+		overall = std::max(overall, best);
+	}
+	return overall;
+}
+
+media_auditor::audit_record &media_auditor::audit_one_rom(const std::vector<std::string> &searchpath, const rom_entry *rom)
+{
+	audit_record &record = m_records.emplace_back(*rom, MEDIA_ROM);
+
+	// the set names under every media directory, archives only below them
+	emu_file file(m_enumerator.options().media_path(), searchpath, OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD);
+	file.set_restrict_to_mediapath(1);
+
+	u32 crc = 0;
+	const bool has_crc = record.expected_hashes().crc(crc);
+	const osd_file::error error = has_crc ? file.open(rom->name(), crc) : file.open(rom->name());
+	if (error == osd_file::error::NONE)
+		record.set_actual(file.hashes(m_validation), file.size());
+
+	compute_status(record, rom, record.actual_length() != 0);
+	return record;
+}
+
+namespace {
+
+// the recorded SHA-1 of an opened image, none when it records zeros
+util::hash_collection disk_hashes(chd_file &image)
+{
+	util::hash_collection hashes;
+	const util::sha1_t sha1 = image.sha1();
+	if (sha1 != util::sha1_t::null)
+		hashes.add_sha1(sha1);
+	return hashes;
+}
+
+} // anonymous namespace
+
+media_auditor::audit_record &media_auditor::audit_one_disk(const rom_entry *rom, const device_t &device)
+{
+	audit_record &record = m_records.emplace_back(*rom, MEDIA_DISK);
+	chd_file image;
+	const chd_error error = rom_load_manager::open_disk_image(m_enumerator.options(), device, rom, image);
+	if (error == CHDERR_NONE)
+		record.set_actual(disk_hashes(image));
+	compute_status(record, rom, error == CHDERR_NONE);
+	return record;
+}
+
+media_auditor::audit_record &media_auditor::audit_one_disk(const rom_entry *rom, software_list_device &swlist, const software_info &swinfo)
+{
+	audit_record &record = m_records.emplace_back(*rom, MEDIA_DISK);
+	chd_file image;
+	const chd_error error = rom_load_manager::open_disk_image(m_enumerator.options(), swlist, swinfo, rom, image);
+	if (error == CHDERR_NONE)
+		record.set_actual(disk_hashes(image));
+	compute_status(record, rom, error == CHDERR_NONE);
+	return record;
+}
+
+// A definition without any hash knows no checksum: a file of the right
+// length is all that can be checked.
+void media_auditor::compute_status(audit_record &record, const rom_entry *rom, bool found)
+{
+	const util::hash_collection &expected = record.expected_hashes();
+	if (!found)
+	{
+		if (expected.flag(util::hash_collection::FLAG_NO_DUMP))
+			record.set_status(record_status::STATUS_NOT_FOUND, record_detail::DETAIL_NOT_FOUND_NO_GOOD_DUMP);
+		else if (is_optional(rom))
+			record.set_status(record_status::STATUS_NOT_FOUND, record_detail::DETAIL_NOT_FOUND_OPTIONAL);
+		else
+			record.set_status(record_status::STATUS_NOT_FOUND, record_detail::DETAIL_NOT_FOUND);
+	}
+	else if (record.expected_length() != record.actual_length())
+		record.set_status(record_status::STATUS_FOUND_INCORRECT, record_detail::DETAIL_INCORRECT_LENGTH);
+	else if (expected.flag(util::hash_collection::FLAG_NO_DUMP))
+		record.set_status(record_status::STATUS_GOOD, record_detail::DETAIL_NO_GOOD_DUMP);
+	else if (knows_a_hash(expected) && (expected != record.actual_hashes()))
+		record.set_status(record_status::STATUS_FOUND_INCORRECT, record_detail::DETAIL_INCORRECT_CHECKSUM);
+	else if (expected.flag(util::hash_collection::FLAG_BAD_DUMP))
+		record.set_status(record_status::STATUS_GOOD, record_detail::DETAIL_NEEDS_REDUMP);
+	else
+		record.set_status(record_status::STATUS_GOOD, record_detail::DETAIL_GOOD);
+}
+
+device_t *media_auditor::find_shared_device(device_t &device, const std::string &name, const util::hash_collection &romhashes, u64 romlength)
+{
+	const bool dumped = !romhashes.flag(util::hash_collection::FLAG_NO_DUMP);
+	const auto passes = [&name, &romhashes, romlength, dumped] (const rom_entry *rom)
+	{
+		if (rom->length() != romlength)
+			return false;
+		if (dumped)
+			return util::hash_collection(rom->hashdata().c_str()) == romhashes;
+		return &rom->name() == &name;
+	};
+	const auto defines = [&passes] (const device_t &candidate)
+	{
+		bool result = false;
+		for (const rom_entry *region = rom_first_region(candidate); region; region = rom_next_region(region))
+		{
+			for (const rom_entry *rom = rom_first_file(region); rom; rom = rom_next_file(rom))
+				result = result || passes(rom);
+		}
+		return result;
+	};
+
+	// a device's ROM belongs to the device's own type
+	if (device.owner())
+		return defines(device) ? &device : nullptr;
+
+	device_t *result = nullptr;
+	for (int parent = driver_list::find(m_enumerator.driver().parent); parent >= 0; parent = driver_list::find(driver_list::driver(std::size_t(parent)).parent))
+	{
+		const std::shared_ptr<machine_config> &config = m_enumerator.config(parent, m_enumerator.options());
+		for (device_t &scan : device_iterator(config->root_device(), MAX_DEVICE_DEPTH))
+		{
+			for (const rom_entry *region = rom_first_region(scan); region; region = rom_next_region(region))
+			{
+				for (const rom_entry *rom = rom_first_file(region); rom; rom = rom_next_file(rom))
+				{
+					if (passes(rom))
+						result = &scan;
+				}
+			}
+		}
+	}
+	return result;
+}

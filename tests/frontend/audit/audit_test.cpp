@@ -1,0 +1,227 @@
+// The media auditor over the fixture systems: summaries, records and report
+// lines of ROM, disk and sample sets in folders and archives.
+#include "audit_support.h"
+
+#include "audit.h"
+
+#include "device.h"
+#include "drivenum.h"
+#include "emuopts.h"
+#include "mconfig.h"
+
+#include "test_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+using audit_test::point_options_at;
+using audit_test::write_files;
+
+namespace {
+
+enum class store { FOLDER, ZIP, SEVENZIP };
+
+struct rom_case
+{
+	const char *what;
+	const char *system;
+	// set name: files, for each set of the case
+	std::vector<std::pair<std::string, std::vector<std::string> > > sets;
+	store how;
+	media_auditor::summary summary;
+	std::size_t records;
+	const char *report;
+};
+
+void make_set(const vexo_test::temp_dir &folder, const std::string &set, const std::vector<std::string> &files, store how)
+{
+	const std::string roms = folder / "roms";
+	if (how == store::FOLDER)
+	{
+		write_files(roms + "/" + set, files);
+		return;
+	}
+	const std::string staging = folder / ("staging_" + set);
+	write_files(staging, files);
+	const std::string archive = roms + "/" + set + ((how == store::ZIP) ? ".zip" : ".7z");
+	const std::string command = (how == store::ZIP)
+			? "cd " + vexo_test::quote(staging) + " && zip -q -r " + vexo_test::quote(archive) + " ."
+			: "cd " + vexo_test::quote(staging) + " && 7zz a -bso0 -bsp0 " + vexo_test::quote(archive) + " .";
+	std::filesystem::create_directories(roms);
+	ASSERT_EQ(0, vexo_test::run(command).status) << command;
+}
+
+} // anonymous namespace
+
+
+TEST(media_auditor, rom_sets_give_their_summaries_and_reports)
+{
+	if (!vexo_test::have_command("zip") || !vexo_test::have_command("7zz"))
+		GTEST_SKIP() << "zip or 7zz is missing";
+	using S = media_auditor::summary;
+	static const rom_case s_cases[] = {
+		{ "no ROMs", "aunone", { }, store::FOLDER, S::SUMMARY_NONE_NEEDED, 0, "" },
+		{ "good in a zip", "agood", { { "agood", { "a1.bin", "a2.bin" } } }, store::ZIP, S::SUMMARY_GOOD, 2, "" },
+		{ "good in a 7z", "agood", { { "agood", { "a1.bin", "a2.bin" } } }, store::SEVENZIP, S::SUMMARY_GOOD, 2, "" },
+		{ "another CRC", "agood", { { "agood", { "a1.bin", "a2.bin=99:0x1000" } } }, store::FOLDER, S::SUMMARY_BAD, 2,
+			"agood       : a2.bin (4096 bytes) - INCORRECT CHECKSUM:\n"
+			"EXPECTED: CRC(ab8057df) SHA1(224cca6d756c45f3151ad7a8cb1d27b75381ee75)\n"
+			"   FOUND: CRC(4692e89e)\n" },
+		{ "another length", "agood", { { "agood", { "a1.bin", "a2.bin=2:0x800" } } }, store::ZIP, S::SUMMARY_BAD, 2,
+			"agood       : a2.bin (4096 bytes) - INCORRECT LENGTH: 2048 bytes\n" },
+		{ "an empty file", "agood", { { "agood", { "a1.bin", "a2.bin=" } } }, store::FOLDER, S::SUMMARY_BAD, 2,
+			"agood       : a2.bin (4096 bytes) - NOT FOUND\n" },
+		{ "nothing required, all missing", "aoptnd", { }, store::FOLDER, S::SUMMARY_BEST_AVAILABLE, 2,
+			"aoptnd      : opt.bin (2048 bytes) - NOT FOUND BUT OPTIONAL\n"
+			"aoptnd      : nd.bin (2048 bytes) - NOT FOUND - NO GOOD DUMP KNOWN\n" },
+		{ "an undumped ROM present", "aoptnd", { { "aoptnd", { "opt.bin", "nd.bin" } } }, store::FOLDER, S::SUMMARY_BEST_AVAILABLE, 2,
+			"aoptnd      : nd.bin (2048 bytes) - NO GOOD DUMP KNOWN\n" },
+		{ "an undumped ROM of another size", "aoptnd", { { "aoptnd", { "nd.bin=0:0x400" } } }, store::ZIP, S::SUMMARY_BAD, 2,
+			"aoptnd      : opt.bin (2048 bytes) - NOT FOUND BUT OPTIONAL\n"
+			"aoptnd      : nd.bin (2048 bytes) - INCORRECT LENGTH: 1024 bytes\n" },
+		{ "a bad dump", "abaddump", { { "abaddump", { "bd.bin" } } }, store::FOLDER, S::SUMMARY_BEST_AVAILABLE, 1,
+			"abaddump    : bd.bin (2048 bytes) - NEEDS REDUMP\n" },
+		{ "a clone with only its shared ROM", "aclone", { { "aclone", { "a1.bin" } } }, store::FOLDER, S::SUMMARY_NOT_FOUND, 0, "" },
+		{ "a clone over its parent's set", "aclone", { { "agood", { "a1.bin", "a2.bin" } }, { "aclone", { "c1.bin" } } }, store::ZIP, S::SUMMARY_GOOD, 2, "" },
+		{ "a clone missing its shared ROM", "aclone", { { "aclone", { "c1.bin" } } }, store::FOLDER, S::SUMMARY_BAD, 2,
+			"aclone      : a1.bin (4096 bytes) - NOT FOUND (agood)\n" },
+		{ "a subdevice's ROM missing", "adevsys", { { "adevsys", { "s1.bin", "d2.bin" } } }, store::FOLDER, S::SUMMARY_BAD, 3,
+			"adevsys     : d1.bin (2048 bytes) - NOT FOUND (auditromdev)\n" },
+		{ "a subdevice's ROM under its type's name", "adevsys", { { "adevsys", { "s1.bin" } }, { "auditromdev", { "d1.bin", "d2.bin" } } }, store::ZIP, S::SUMMARY_GOOD, 3, "" },
+		{ "a wrong file", "agood", { { "agood", { "a1.bin", "a2.bin=3:0x1000" } } }, store::FOLDER, S::SUMMARY_BAD, 2,
+			"agood       : a2.bin (4096 bytes) - INCORRECT CHECKSUM:\n"
+			"EXPECTED: CRC(ab8057df) SHA1(224cca6d756c45f3151ad7a8cb1d27b75381ee75)\n"
+			"   FOUND: CRC(33fe8165)\n" },
+		{ "a clone's only file being its parent's ROM", "aclone", { { "aclone", { "c1.bin=1:0x1000" } } }, store::FOLDER, S::SUMMARY_NOT_FOUND, 0, "" },
+	};
+	for (const rom_case &c : s_cases)
+	{
+		SCOPED_TRACE(c.what);
+		vexo_test::temp_dir folder("audit");
+		for (const auto &[set, files] : c.sets)
+			make_set(folder, set, files, c.how);
+		emu_options options;
+		point_options_at(options, folder);
+		driver_enumerator drivlist(options, c.system);
+		ASSERT_TRUE(drivlist.next());
+		media_auditor auditor(drivlist);
+		EXPECT_EQ(c.summary, auditor.audit_media(util::hash_collection::HASH_TYPES_CRC));
+		EXPECT_EQ(c.records, auditor.records().size());
+		std::ostringstream report;
+		EXPECT_EQ(c.summary == S::SUMMARY_NOT_FOUND ? S::SUMMARY_NONE_NEEDED : c.summary, auditor.summarize(c.system, &report));
+		EXPECT_EQ(c.report, report.str());
+	}
+}
+
+// without a set name the report starts at the record; a device audit names
+// no sharing device
+TEST(media_auditor, device_audits_and_plain_heads)
+{
+	vexo_test::temp_dir folder("auditdev");
+	write_files(folder / "roms/auditromdev", { "d2.bin" });
+	emu_options options;
+	point_options_at(options, folder);
+	driver_enumerator drivlist(options, "adevsys");
+	ASSERT_TRUE(drivlist.next());
+	media_auditor auditor(drivlist);
+	device_t *const device = drivlist.config()->root_device().subdevice("sub");
+	ASSERT_NE(nullptr, device);
+	EXPECT_EQ(media_auditor::SUMMARY_BAD, auditor.audit_device(*device, util::hash_collection::HASH_TYPES_CRC));
+	std::ostringstream report;
+	auditor.summarize(nullptr, &report);
+	EXPECT_EQ("d1.bin (2048 bytes) - NOT FOUND\n", report.str());
+}
+
+// the CRC read from the archive directory is the one unzip lists
+TEST(media_auditor, the_crc_of_a_zip_member_is_unzips)
+{
+	if (!vexo_test::have_command("zip") || !vexo_test::have_command("unzip"))
+		GTEST_SKIP() << "zip or unzip is missing";
+	vexo_test::temp_dir folder("auditcrc");
+	make_set(folder, "agood", { "a1.bin", "a2.bin=7:0x1000" }, store::ZIP);
+	const std::string listing = vexo_test::run_command("unzip -lv " + vexo_test::quote(folder / "roms/agood.zip"));
+	emu_options options;
+	point_options_at(options, folder);
+	driver_enumerator drivlist(options, "agood");
+	ASSERT_TRUE(drivlist.next());
+	media_auditor auditor(drivlist);
+	auditor.audit_media(util::hash_collection::HASH_TYPES_CRC);
+	ASSERT_EQ(2U, auditor.records().size());
+	for (const media_auditor::audit_record &record : auditor.records())
+	{
+		u32 crc = 0;
+		ASSERT_TRUE(record.actual_hashes().crc(crc));
+		util::sha1_t sha1;
+		EXPECT_FALSE(record.actual_hashes().sha1(sha1)) << "only the CRC is asked for";
+		const std::string line = util::string_format("%08x  %s", crc, record.name());
+		EXPECT_NE(std::string::npos, listing.find(line)) << line << "\n" << listing;
+	}
+}
+
+TEST(media_auditor, disks_through_compressed_images)
+{
+	struct disk_case { const char *what; int seed; media_auditor::summary summary; const char *report; };
+	static const disk_case s_cases[] = {
+		{ "the image", 10, media_auditor::SUMMARY_GOOD, "" },
+		{ "another image", 11, media_auditor::SUMMARY_BAD, nullptr },
+		{ "no image", -1, media_auditor::SUMMARY_BAD, "adisk       : adisk - NOT FOUND\n" },
+	};
+	for (const disk_case &c : s_cases)
+	{
+		SCOPED_TRACE(c.what);
+		vexo_test::temp_dir folder("auditdisk");
+		write_files(folder / "roms/adisk", { "k1.bin" });
+		if (c.seed >= 0)
+			audit_test::write_chd(folder / "roms/adisk/adisk.chd", c.seed, 0x4000);
+		emu_options options;
+		point_options_at(options, folder);
+		driver_enumerator drivlist(options, "adisk");
+		ASSERT_TRUE(drivlist.next());
+		media_auditor auditor(drivlist);
+		EXPECT_EQ(c.summary, auditor.audit_media(util::hash_collection::HASH_TYPES_CRC));
+		std::ostringstream report;
+		auditor.summarize("adisk", &report);
+		if (c.report)
+		{
+			EXPECT_EQ(c.report, report.str());
+			continue;
+		}
+		const std::string found = audit_test::sets_script("chdsha1 11 0x4000");
+		EXPECT_EQ("adisk       : adisk - INCORRECT CHECKSUM:\n"
+				"EXPECTED: SHA1(ef23e543b632a2a5db6755e44f00af5b48d6246b)\n"
+				"   FOUND: SHA1(" + found.substr(0, 40) + ")\n", report.str());
+	}
+}
+
+// A sample is looked for under the system's name, then the base set's; the
+// first place holding it decides, and it counts once.
+TEST(media_auditor, samples_under_the_system_or_the_base_set)
+{
+	struct sample_case { const char *what; const char *system; std::vector<std::string> files; media_auditor::summary summary; const char *report; };
+	static const sample_case s_cases[] = {
+		{ "both in the base set", "asamp", { "abase/boom.wav", "abase/zap.flac" }, media_auditor::SUMMARY_GOOD, "" },
+		{ "one under the system's name only", "asamp", { "asamp/boom.wav" }, media_auditor::SUMMARY_BAD, "asamp       : zap - NOT FOUND\n" },
+		{ "none", "asamp", { }, media_auditor::SUMMARY_NOT_FOUND, "" },
+		{ "a derived samples type", "asampder", { "asampder/boom.wav" }, media_auditor::SUMMARY_NONE_NEEDED, "" },
+	};
+	for (const sample_case &c : s_cases)
+	{
+		SCOPED_TRACE(c.what);
+		vexo_test::temp_dir folder("auditsamp");
+		for (const std::string &file : c.files)
+		{
+			audit_test::write_text(folder, "samples/" + file, "RIFF");
+		}
+		emu_options options;
+		point_options_at(options, folder);
+		driver_enumerator drivlist(options, c.system);
+		ASSERT_TRUE(drivlist.next());
+		media_auditor auditor(drivlist);
+		EXPECT_EQ(c.summary, auditor.audit_samples());
+		std::ostringstream report;
+		auditor.summarize(c.system, &report);
+		EXPECT_EQ(c.report, report.str());
+	}
+}
