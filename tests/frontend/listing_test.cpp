@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +159,47 @@ TEST(listfull_verb, lists_the_systems_then_the_device_types)
 		EXPECT_EQ(xml.find('\n', entry), xml.find(description, entry)) << line;
 	}
 	EXPECT_EQ(0U, lines[1].find("1on1gov           \"1on1gov (Tecmo 2000)\""));
+}
+
+// The whole list: the 108 ZN systems on lines 2-109 in byte order, then the
+// device types; the clones are the 60 systems whose parent is a game, each
+// agreeing with the description's cloneof.
+TEST(listfull_verb, lists_every_zn_system_in_byte_order_and_their_clones)
+{
+	vexo_test::temp_dir folder("listwhole");
+	const std::vector<std::string> systems = program_systems(folder);
+	ASSERT_EQ(108U, systems.size());
+	const auto full = run_program(folder.path(), "-listfull");
+	ASSERT_EQ(0, full.status) << full.err;
+	const std::vector<std::string> lines = lines_of(full.out);
+	ASSERT_LT(systems.size() + 1, lines.size());
+	std::string names;
+	for (std::size_t index = 0; index < systems.size(); ++index)
+	{
+		EXPECT_EQ(systems[index], lines[index + 1].substr(0, lines[index + 1].find(' '))) << "line " << index + 2;
+		names += lines[index + 1] + "\n";
+	}
+	EXPECT_EQ(0U, lines[1].find("1on1gov "));
+	EXPECT_EQ(0U, lines[2].find("aerofgts "));
+	const std::string listed = folder / "listfull.txt";
+	std::ofstream(listed, std::ios::binary) << names;
+	EXPECT_EQ(0, vexo_test::run("LC_ALL=C sort -c " + vexo_test::quote(listed)).status) << "lines 2-109 out of byte order";
+
+	const auto clones = run_program(folder.path(), "-listclones");
+	ASSERT_EQ(0, clones.status) << clones.err;
+	const std::vector<std::string> clone_lines = lines_of(clones.out);
+	ASSERT_FALSE(clone_lines.empty());
+	EXPECT_EQ("Name:            Clone of:", clone_lines[0]);
+	EXPECT_EQ(61U, clone_lines.size());
+	const std::string xml = run_program(folder.path(), "-listxml -nodtd").out;
+	for (std::size_t index = 1; index < clone_lines.size(); ++index)
+	{
+		std::istringstream fields(clone_lines[index]);
+		std::string clone, parent;
+		fields >> clone >> parent;
+		EXPECT_NE(std::string::npos, xml.find("\t<machine name=\"" + clone + "\" sourcefile=\"zn\" cloneof=\"" + parent + "\"")) << clone_lines[index];
+		EXPECT_NE(std::string::npos, xml.find("\t<machine name=\"" + parent + "\" sourcefile=\"zn\" romof=")) << parent << " is not a game";
+	}
 }
 
 TEST(listfull_verb, patterns_pick_systems_and_device_types)
