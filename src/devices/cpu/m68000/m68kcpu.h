@@ -369,6 +369,8 @@ protected:
 	void fmove_fpcr(u16 w2);
 	void fmovem(u16 w2);
 	void m68040_fpu_op1();
+	void m68040_do_fsave(u32 address, int reg, bool ascending);
+	void m68040_do_frestore(u32 address, int reg);
 	void m68851_mmu_ops();
 	u32 READ_EA_8(int ea);
 	u32 READ_EA_16(int ea);

@@ -1,9 +1,9 @@
 // The FPU unit's routines that the F-line handlers enter: the condition
 // predicates, the operand accessors of every effective address, the
-// extended and packed decimal memory formats, and the general arithmetic.
+// extended and packed decimal memory formats, the general arithmetic,
+// the control-register moves, FMOVEM, and FSAVE/FRESTORE with their frames.
 // Each instruction runs under its own CPU's FPCR rounding (floatx80_rounding);
-// nothing of it outlives the instruction. The control-register moves, FMOVEM
-// and FSAVE/FRESTORE are not carried out yet: they take the line-F exception.
+// nothing of it outlives the instruction.
 #include "cpu/m68000/m68kcpu.h"
 #include "cpu/m68000/m68kops.h"
 
@@ -547,20 +547,235 @@ void m68000_base_device::fpgen_rm_reg(u16 w2)
 	m_icount -= cycles;
 }
 
-// not carried out yet: the line-F exception, as a CPU without the unit takes
+// FMOVE and FMOVEM of FPCR, FPSR and FPIAR: always in that order, one long
+// word each, FPCR at the lowest address whatever the mode. The rounding a
+// new FPCR selects takes effect from the next instruction on, which sets
+// it from FPCR itself.
 void m68000_base_device::fmove_fpcr(u16 w2)
 {
-	(void)w2;
-	m68ki_exception_1111();
+	int const ea = int(m_ir & 0x3f);
+	int const mode = fpu_ea_mode(ea), reg = fpu_ea_reg(ea);
+	bool const store = w2 & 0x2000;
+	u32 *const registers[3] = { &m_fpcr, &m_fpsr, &m_fpiar };
+	bool const selected[3] = { bool(w2 & 0x1000), bool(w2 & 0x0800), bool(w2 & 0x0400) };
+	int const count = int(selected[0]) + int(selected[1]) + int(selected[2]);
+	u32 const column = store_column(ea);
+	if (column <= 1)
+	{
+		// one data register for each, or a store to An in turn
+		if ((column == 1) && !store)
+			m68ki_fpu_unhandled("M68kFPU: READ_EA_32: unhandled mode %d, reg %d at %08X\n", mode, reg, m_pc);
+		u32 &rn = m_da_regs[8 * column + reg];
+		for (int i = 0; i < 3; i++)
+			if (selected[i])
+			{
+				if (store)
+					rn = *registers[i];
+				else
+					*registers[i] = rn;
+			}
+	}
+	else if (int(column) == COLUMN_IMMEDIATE)
+	{
+		if (store)
+			m68ki_fpu_unhandled("M68kFPU: WRITE_EA_32: unhandled mode %d, reg %d at %08X\n", mode, reg, m_pc);
+		for (int i = 0; i < 3; i++)
+			if (selected[i])
+				*registers[i] = m68ki_read_imm_32();
+	}
+	else
+	{
+		if (!(READ_MEMORY & (1U << column)) || (store && (column == 10)))
+		{
+			if (store)
+				m68ki_fpu_unhandled("M68kFPU: WRITE_EA_32: unhandled mode %d, reg %d at %08X\n", mode, reg, m_pc);
+			m68ki_fpu_unhandled("M68kFPU: READ_EA_32: unhandled mode %d, reg %d at %08X\n", mode, reg, m_pc);
+		}
+		u32 address;
+		u32 &an = m_da_regs[8 + reg];
+		if (column == 3)
+		{
+			address = an;
+			an += 4 * count;
+		}
+		else if (column == 4)
+			address = an -= 4 * count;
+		else
+			address = m68ki_fpu_store_address<4>(ea);
+		for (int i = 0; i < 3; i++)
+			if (selected[i])
+			{
+				if (store)
+					m68ki_write_32_fc(address, m_flag_s | 1, *registers[i]);
+				else
+					*registers[i] = m68ki_read_32_fc(address, m_flag_s | 1);
+				address += 4;
+			}
+	}
+	m_icount -= 10;
 }
 
+// FMOVEM of data registers: 12-byte extended slots in processing order,
+// through the extended accessors under (An)+ and -(An)
 void m68000_base_device::fmovem(u16 w2)
 {
-	(void)w2;
-	m68ki_exception_1111();
+	int const ea = int(m_ir & 0x3f);
+	int const mode = fpu_ea_mode(ea), reg = fpu_ea_reg(ea);
+	bool const store = w2 & 0x2000;
+	int const list_mode = (w2 >> 11) & 3;
+	u32 const column = store_column(ea);
+	u32 address = 0;
+	// a displacement or index word is read before the list is looked at
+	if ((column == 5) || (column == 6))
+		address = m68ki_fpu_store_address<12>(ea);
+	u32 list;
+	bool reversed;
+	if (store ? (list_mode == 3) : (list_mode < 2))
+		m68ki_fpu_unhandled("M680x0: FMOVEM: mode %d unimplemented at %08X\n", list_mode, m_pc - 4);
+	if (list_mode & 1)
+		list = m_da_regs[(w2 >> 4) & 7] & 0xff;
+	else
+		list = w2 & 0xff;
+	reversed = store ? (list_mode == 2) : true;
+	if (!list)
+		return;
+	constexpr u32 once_store = STORE_AI;
+	constexpr u32 once_load = STORE_AI | STORE_AL | STORE_PCDI | STORE_PCIX;
+	bool const stepped = (column == 3) || (column == 4);
+	if ((column != 5) && (column != 6) && !stepped)
+	{
+		if (!((store ? once_store : once_load) & (1U << column)))
+		{
+			if (store)
+				m68ki_fpu_unhandled("M68kFPU: WRITE_EA_FPE: unhandled mode %d, reg %d, at %08X\n", mode, reg, m_pc);
+			m68ki_fpu_unhandled("M68kFPU: READ_EA_FPE: unhandled mode %d, reg %d, at %08X\n", mode, reg, m_pc);
+		}
+		address = m68ki_fpu_store_address<12>(ea);
+	}
+	for (int i = 0; i < 8; i++)
+	{
+		if (!(list & (1 << i)))
+			continue;
+		floatx80 &fp = m_fpr[reversed ? 7 - i : i];
+		if (stepped)
+		{
+			if (store)
+				WRITE_EA_FPE(ea, fp);
+			else
+				fp = READ_EA_FPE(ea);
+		}
+		else
+		{
+			if (store)
+				store_extended_float80(address, fp);
+			else
+				fp = load_extended_float80(address);
+			address += 12;
+		}
+		m_icount -= 2;
+	}
 }
 
+// FSAVE and FRESTORE
 void m68000_base_device::m68040_fpu_op1()
 {
-	m68ki_exception_1111();
+	int const ea = int(m_ir & 0x3f);
+	int const mode = fpu_ea_mode(ea), reg = fpu_ea_reg(ea);
+	int const op = (m_ir >> 6) & 3;
+	u32 &an = m_da_regs[8 + reg];
+	if (op > 1)
+		m68ki_fpu_unhandled("m68040_fpu_op1: unimplemented op %d at %08X\n", op, m_pc - 2);
+	bool const save = op == 0;
+	switch (store_column(ea))
+	{
+	case 2:
+		save ? m68040_do_fsave(an, -1, true) : m68040_do_frestore(an, -1);
+		break;
+	case 3:
+	{
+		u32 const address = an;
+		an += 4;
+		save ? m68040_do_fsave(address, reg, true) : m68040_do_frestore(address, reg);
+		break;
+	}
+	case 4:
+		if (!save)
+			m68ki_fpu_unhandled("M68kFPU: FRESTORE unhandled mode %d reg %d at %x\n", mode, reg, m_pc);
+		an -= 4;
+		m68040_do_fsave(an, reg, false);
+		break;
+	case 5:
+	case 8:
+	case 9:
+	{
+		u32 const address = m68ki_fpu_store_address<4>(ea);
+		save ? m68040_do_fsave(address, -1, true) : m68040_do_frestore(address, -1);
+		break;
+	}
+	default:
+		if (save)
+			m68ki_fpu_unhandled("M68kFPU: FSAVE unhandled mode %d reg %d at %x\n", mode, reg, m_pc);
+		m68ki_fpu_unhandled("M68kFPU: FRESTORE unhandled mode %d reg %d at %x\n", mode, reg, m_pc);
+	}
+}
+
+// a null frame after a null FRESTORE, else the idle frame of the 68040 or
+// of the coprocessor; descending, the frame ends 4 bytes below the address
+// given (the bytes between are not written)
+void m68000_base_device::m68040_do_fsave(u32 address, int reg, bool ascending)
+{
+	u32 const fc = m_flag_s | 1;
+	if (m_fpu_just_reset)
+	{
+		m68ki_write_32_fc(address, fc, 0);
+		return;
+	}
+	bool const mc68040 = m_cpu_type == CPU_TYPE_040;
+	u32 const size = mc68040 ? 4 : 28;
+	u32 const start = ascending ? address : address - size;
+	if (mc68040)
+		m68ki_write_32_fc(start, fc, 0x41000000);
+	else
+	{
+		m68ki_write_32_fc(start, fc, 0x1f180000);
+		for (u32 offset = 4; offset < 24; offset += 4)
+			m68ki_write_32_fc(start + offset, fc, 0);
+		m68ki_write_32_fc(start + 24, fc, 0x70000000);
+	}
+	if (reg >= 0)
+	{
+		u32 &an = m_da_regs[8 + reg];
+		an = ascending ? an + size : an - size;
+	}
+}
+
+void m68000_base_device::m68040_do_frestore(u32 address, int reg)
+{
+	u32 const format = m68ki_read_32_fc(address, m_flag_s | 1);
+	if (!(format >> 24))
+	{
+		for (floatx80 &fp : m_fpr)
+			fp = floatx80{ 0x7fff, 0xffffffffffffffffULL };
+		m_fpcr = m_fpsr = m_fpiar = 0;
+		m_fpu_just_reset = 1;
+		return;
+	}
+	m_fpu_just_reset = 0;
+	if (reg < 0)
+		return;
+	bool const mc68040 = m_cpu_type == CPU_TYPE_040;
+	u32 adjustment = 0;
+	if (mc68040 && ((format >> 16) == 0x4100))
+		adjustment = 4;
+	else
+	{
+		switch ((format >> 16) & 0xff)
+		{
+		case 0x18: adjustment = mc68040 ? 0 : 28; break;
+		case 0x38: adjustment = 56; break;
+		case 0xb4: adjustment = 180; break;
+		default: break;
+		}
+	}
+	m_da_regs[8 + reg] += adjustment;
 }

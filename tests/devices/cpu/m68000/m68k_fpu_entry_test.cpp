@@ -266,22 +266,4 @@ TEST(M68kFpuEntry, FatalTextsOfTheFormsNotCarriedOut)
 	}
 }
 
-TEST(M68kFpuEntry, FormsOfTheFpuRoutinesTakeLineF)
-{
-	// the control-register moves, FMOVEM, FSAVE and FRESTORE, until they are carried out
-	const std::vector<u16> forms[] = {
-		{ 0xf200, 0x8800 }, { 0xf210, 0xe0ff }, { 0xf310 }, { 0xf350 },
-	};
-	m68k_rig rig(M68040);
-	m68000_base_device &cpu = rig.cpu();
-	core::da_regs(cpu)[8] = 0x3000;
-	for (const std::vector<u16> &words : forms)
-	{
-		core::da_regs(cpu)[15] = m68k_rig::SSP;
-		rig.exec(words);
-		EXPECT_EQ(rig.sled() + 0xb00, core::pc(cpu)) << std::hex << words[0] << ' ' << words.back();
-		EXPECT_EQ(m68k_rig::CODE, rig.peek32(m68k_rig::SSP - 6));
-	}
-}
-
 } // anonymous namespace

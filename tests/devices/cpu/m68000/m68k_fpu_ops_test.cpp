@@ -2,7 +2,8 @@
 // 68030 with its coprocessor: the register steps of the byte forms on A7,
 // the extended format's pad word, the packed decimal cases (rounding with
 // carry, infinities and NaNs), FMOVECR's constants, the opmodes with their
-// cycles and condition codes, and two CPUs with different FPCR interleaved.
+// cycles and condition codes, two CPUs with different FPCR interleaved, the
+// control-register moves, FMOVEM's list modes and FSAVE/FRESTORE frames.
 #include "m68k_rig.h"
 
 #include "fatal_error_capture.h"
@@ -263,6 +264,137 @@ TEST(M68kFpuOps, TwoCpusWithTheirOwnRounding)
 	EXPECT_EQ((long double)std::nextafter(1.0 / 3.0, 1.0), host(core::fpr(up.cpu())[0]));
 	// the host's own rounding is back to nearest
 	EXPECT_EQ(FE_TONEAREST, std::fegetround());
+}
+
+TEST(M68kFpuOps, ControlRegisterMoves)
+{
+	m68k_rig rig(M68030);
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	// FMOVEM.L FPCR/FPSR/FPIAR,-(A7) then (A7)+: FPCR lowest, A7 back where it was
+	r[15] = 0x3100;
+	core::fpcr(cpu) = 0x70;
+	core::fpsr(cpu) = 0x08000000;
+	core::fpiar(cpu) = 0x12345678;
+	EXPECT_EQ(10, rig.exec({ 0xf227, 0xbc00 }));
+	EXPECT_EQ(0x30f4U, r[15]);
+	EXPECT_EQ(0x70U, rig.peek32(0x30f4));
+	EXPECT_EQ(0x08000000U, rig.peek32(0x30f8));
+	EXPECT_EQ(0x12345678U, rig.peek32(0x30fc));
+	core::fpcr(cpu) = core::fpsr(cpu) = core::fpiar(cpu) = 0;
+	rig.exec({ 0xf21f, 0x9c00 });
+	EXPECT_EQ(0x3100U, r[15]);
+	EXPECT_EQ(0x70U, core::fpcr(cpu));
+	EXPECT_EQ(0x08000000U, core::fpsr(cpu));
+	EXPECT_EQ(0x12345678U, core::fpiar(cpu));
+	// FMOVEM.L #imm,FPCR/FPSR takes two longs; nothing selected still costs 10
+	EXPECT_EQ(10, rig.exec({ 0xf23c, 0x9800, 0x0000, 0x00b0, 0x0400, 0x0000 }));
+	EXPECT_EQ(0xb0U, core::fpcr(cpu));
+	EXPECT_EQ(0x04000000U, core::fpsr(cpu));
+	EXPECT_EQ(m68k_rig::CODE + 12, core::pc(cpu));
+	EXPECT_EQ(10, rig.exec({ 0xf200, 0xa000 }));
+	// FMOVE.L FPSR,D0 and FPIAR to A1
+	rig.exec({ 0xf200, 0xa800 });
+	EXPECT_EQ(0x04000000U, r[0]);
+	rig.exec({ 0xf209, 0xa400 });
+	EXPECT_EQ(0x12345678U, r[9]);
+	EXPECT_EQ("M68kFPU: READ_EA_32: unhandled mode 1, reg 1 at 00001004\n", vexo_test::fatal_text([&] () { rig.exec({ 0xf209, 0x8400 }); }));
+	EXPECT_EQ("M68kFPU: WRITE_EA_32: unhandled mode 7, reg 4 at 00001004\n", vexo_test::fatal_text([&] () { rig.exec({ 0xf23c, 0xa400 }); }));
+	// FPCR 0x70, 0xb0 and 0xc0: single rounding up, double rounding up, extended to nearest
+	// (-1/3 to nearest in single precision would round away from zero)
+	struct fpcr_case { u32 fpcr; long double fpn, want; };
+	const fpcr_case fpcrs[] = { { 0x70, -1.0L, -(long double)std::bit_cast<float>(0x3eaaaaaaU) },
+			{ 0xb0, 1.0L, (long double)std::nextafter(1.0 / 3.0, 1.0) }, { 0xc0, 1.0L, 1.0L / 3.0L } };
+	for (fpcr_case const &c : fpcrs)
+	{
+		rig.exec({ 0xf23c, 0x9000, u16(c.fpcr >> 16), u16(c.fpcr) });
+		core::fpr(cpu)[0] = x80(c.fpn);
+		core::fpr(cpu)[1] = x80(3.0L);
+		rig.exec({ 0xf200, fp_reg(1, 0, 0x20) });
+		EXPECT_EQ(c.want, host(core::fpr(cpu)[0])) << std::hex << c.fpcr;
+	}
+}
+
+TEST(M68kFpuOps, DataRegisterListsAndImages)
+{
+	m68k_rig rig(M68030);
+	m68000_base_device &cpu = rig.cpu();
+	u32 *const r = core::da_regs(cpu);
+	for (int i = 0; i < 8; i++)
+		core::fpr(cpu)[i] = int32_to_floatx80(i + 1);
+	// mode 2 static, FP0/FP1 (bits 7 and 6) at (A0): FP1 at the lower address
+	r[8] = 0x3000;
+	EXPECT_EQ(4, rig.exec({ 0xf210, 0xf0c0 }));
+	EXPECT_TRUE(same(int32_to_floatx80(2), floatx80{ rig.peek16(0x3000), (u64(rig.peek32(0x3004)) << 32) | rig.peek32(0x3008) }));
+	EXPECT_TRUE(same(int32_to_floatx80(1), floatx80{ rig.peek16(0x300c), (u64(rig.peek32(0x3010)) << 32) | rig.peek32(0x3014) }));
+	// mode 0 under -(A0) with FP0/FP1 (bits 0 and 1): FP0 at the higher address
+	r[8] = 0x3100;
+	rig.exec({ 0xf220, 0xe003 });
+	EXPECT_EQ(0x30e8U, r[8]);
+	EXPECT_EQ(int32_to_floatx80(2).high, rig.peek16(0x30e8));
+	EXPECT_EQ(int32_to_floatx80(1).low >> 32, rig.peek32(0x30f8));
+	// then the load of mode 2 under (A0)+ with bits 7 and 6 puts both back
+	core::fpr(cpu)[0] = core::fpr(cpu)[1] = int32_to_floatx80(0);
+	rig.exec({ 0xf218, 0xd0c0 });
+	EXPECT_EQ(0x3100U, r[8]);
+	EXPECT_TRUE(same(int32_to_floatx80(1), core::fpr(cpu)[0]));
+	EXPECT_TRUE(same(int32_to_floatx80(2), core::fpr(cpu)[1]));
+	// a dynamic list from D2 (store mode 1): bit i selects FPi
+	r[2] = 0x04;
+	r[8] = 0x3200;
+	EXPECT_EQ(2, rig.exec({ 0xf210, 0xe820 }));
+	EXPECT_EQ(int32_to_floatx80(3).low >> 32, rig.peek32(0x3204));
+	// an empty list moves nothing, (d16,A0) still takes its word
+	int const nop = rig.exec({ 0x4e71 });
+	EXPECT_EQ(nop, rig.exec({ 0xf228, 0xf000, 0x0010, 0x4e71 }));
+	EXPECT_EQ(m68k_rig::CODE + 8, core::pc(cpu));
+	EXPECT_EQ("M680x0: FMOVEM: mode 3 unimplemented at 00001000\n", vexo_test::fatal_text([&] () { rig.exec({ 0xf210, 0xf8ff }); }));
+	EXPECT_EQ("M680x0: FMOVEM: mode 0 unimplemented at 00001000\n", vexo_test::fatal_text([&] () { rig.exec({ 0xf210, 0xc0ff }); }));
+	EXPECT_EQ("M68kFPU: WRITE_EA_FPE: unhandled mode 7, reg 1, at 00001004\n", vexo_test::fatal_text([&] () { rig.exec({ 0xf239, 0xf001 }); }));
+}
+
+TEST(M68kFpuOps, StateFrames)
+{
+	struct frame_case { device_type type; u32 format; u32 drop; };
+	const frame_case frames[] = { { M68030, 0x1f180000, 32 }, { M68040, 0x41000000, 8 } };
+	for (frame_case const &f : frames)
+	{
+		m68k_rig rig(f.type);
+		m68000_base_device &cpu = rig.cpu();
+		u32 *const r = core::da_regs(cpu);
+		SCOPED_TRACE(cpu.shortname());
+		// FSAVE -(A7): the frame at the new A7, 4 bytes left unwritten above it
+		r[15] = 0x3100;
+		rig.poke32(0x30fc, 0xdeadbeef);
+		EXPECT_EQ(0, rig.exec({ 0xf327, 0x4e71 }) - rig.exec({ 0x4e71 }));
+		r[15] = 0x3100;
+		rig.exec({ 0xf327 });
+		EXPECT_EQ(0x3100 - f.drop, r[15]);
+		EXPECT_EQ(f.format, rig.peek32(r[15]));
+		EXPECT_EQ(0xdeadbeefU, rig.peek32(0x30fc));
+		// FRESTORE (A7)+ undoes it
+		rig.exec({ 0xf35f });
+		EXPECT_EQ(0x3100U, r[15]);
+		// a null frame: the reset state, and FSAVE then writes one zero long
+		core::fpcr(cpu) = 0x30;
+		rig.poke32(0x3000, 0);
+		r[8] = 0x3000;
+		rig.exec({ 0xf350 });
+		EXPECT_EQ(0U, core::fpcr(cpu));
+		EXPECT_TRUE(same(floatx80{ 0x7fff, 0xffffffffffffffffULL }, core::fpr(cpu)[5]));
+		r[15] = 0x3100;
+		rig.poke32(0x30fc, 0xffffffff);
+		rig.exec({ 0xf327 });
+		EXPECT_EQ(0x30fcU, r[15]);
+		EXPECT_EQ(0U, rig.peek32(0x30fc));
+		// after a general instruction the idle frame again
+		rig.exec({ 0xf200, 0x0000 });
+		r[8] = 0x3000;
+		rig.exec({ 0xf310 });
+		EXPECT_EQ(f.format, rig.peek32(0x3000));
+		EXPECT_EQ("M68kFPU: FSAVE unhandled mode 0 reg 0 at 1002\n", vexo_test::fatal_text([&] () { rig.exec({ 0xf300 }); }));
+		EXPECT_EQ("M68kFPU: FRESTORE unhandled mode 4 reg 7 at 1002\n", vexo_test::fatal_text([&] () { rig.exec({ 0xf367 }); }));
+	}
 }
 
 } // anonymous namespace

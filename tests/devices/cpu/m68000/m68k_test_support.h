@@ -56,7 +56,7 @@ struct core : m68000_base_device
 	VEXO_M68K_FIELD(ic_address) VEXO_M68K_FIELD(ic_valid) VEXO_M68K_FIELD(fpr) VEXO_M68K_FIELD(fpsr)
 	VEXO_M68K_FIELD(save_sr) VEXO_M68K_FIELD(interrupt_mixer)
 	VEXO_M68K_FIELD(sfc) VEXO_M68K_FIELD(dfc) VEXO_M68K_FIELD(caar) VEXO_M68K_FIELD(mmu_sr_040)
-	VEXO_M68K_FIELD(mmu_acr0) VEXO_M68K_FIELD(mmu_acr3) VEXO_M68K_FIELD(fpcr) VEXO_M68K_FIELD(fpu_just_reset)
+	VEXO_M68K_FIELD(mmu_acr0) VEXO_M68K_FIELD(mmu_acr3) VEXO_M68K_FIELD(fpcr) VEXO_M68K_FIELD(fpiar) VEXO_M68K_FIELD(fpu_just_reset)
 #undef VEXO_M68K_FIELD
 
 	static u32 get_sr(m68000_base_device &d) { return (d.*(&core::m68ki_get_sr))(); }
