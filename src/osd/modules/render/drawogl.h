@@ -16,7 +16,7 @@ class osd_gl_context;
 class running_machine;
 struct ogl_texture_info;
 struct glsl_shader_info;
-struct render_primitive;
+class render_primitive;
 
 class renderer_ogl : public osd_renderer
 {
