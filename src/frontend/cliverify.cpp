@@ -29,9 +29,6 @@
 
 namespace {
 
-// the deepest level the device walks descend to
-constexpr int MAX_DEVICE_DEPTH = 255;
-
 struct set_counts
 {
 	unsigned good = 0;

@@ -23,9 +23,6 @@
 
 namespace {
 
-// the deepest level the device walks descend to
-constexpr int MAX_DEVICE_DEPTH = 255;
-
 // the bytes of one read of a plain file
 constexpr u32 READ_PIECE = 1024;
 
