@@ -44,6 +44,25 @@ TEST(validate_verb, the_build_is_sound_and_patterns_must_match)
 	}
 }
 
+// each ZN system on its own: -listfull's lines 2-109 name them
+TEST(validate_verb, every_zn_system_alone)
+{
+	vexo_test::temp_dir folder("validateeach");
+	const auto full = frontend_test::run_program(folder.path(), "-listfull");
+	ASSERT_EQ(0, full.status) << full.err;
+	std::vector<std::string> names;
+	for (std::size_t start = full.out.find('\n') + 1; (start < full.out.size()) && (names.size() < 108); start = full.out.find('\n', start) + 1)
+		names.push_back(full.out.substr(start, full.out.find(' ', start) - start));
+	ASSERT_EQ(108U, names.size());
+	for (const std::string &name : names)
+	{
+		const auto result = frontend_test::run_program(folder.path(), "-validate " + name);
+		EXPECT_EQ(0, result.status) << name;
+		EXPECT_EQ("", result.out) << name;
+		EXPECT_EQ("", result.err) << name;
+	}
+}
+
 TEST(validate_verb, warnings_alone_fail_with_the_totals)
 {
 	vexo_test::temp_dir folder("validwarn");
