@@ -433,7 +433,8 @@ TEST(ZnSystemList, EveryConfigurationValidates)
 		machine_config config(system(c.name), options);
 		const emu_test::validation_result result = emu_test::validate(config);
 		EXPECT_EQ(0, result.errors) << c.name << "\n" << result.report;
-		EXPECT_EQ(c.record.state, typeid(config.root_device())) << c.name;
+		const device_t &root = config.root_device();
+		EXPECT_EQ(c.record.state, typeid(root)) << c.name;
 	}
 }
 
