@@ -75,8 +75,6 @@ adsp21xx_device::adsp21xx_device(const machine_config &mconfig, device_type type
 	, m_program(nullptr), m_data(nullptr), m_io(nullptr)
 	, m_serial_rx_cb(*this), m_serial_tx_cb(*this), m_timer_enable_cb(*this), m_dmovlay_cb(*this)
 {
-	create_tables();
-
 	const s16 *const group0[16] = {
 		&m_core.ax0.s, &m_core.ax1.s, &m_core.mx0.s, &m_core.mx1.s, &m_core.ay0.s, &m_core.ay1.s, &m_core.my0.s, &m_core.my1.s,
 		&m_core.si.s, &m_core.se.s, &m_core.ar.s, reinterpret_cast<const s16 *>(&m_core.mr.w.mr0), reinterpret_cast<const s16 *>(&m_core.mr.w.mr1),
@@ -215,6 +213,9 @@ std::unique_ptr<util::disasm_interface> adsp21xx_device::create_disassembler()
 
 void adsp21xx_device::device_start()
 {
+	// the tables belong to start, not to the configuration: lists and audits
+	// build every system's configuration and never start it
+	create_tables();
 	m_serial_rx_cb.resolve();
 	m_serial_tx_cb.resolve();
 	m_timer_enable_cb.resolve();
