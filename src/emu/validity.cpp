@@ -537,14 +537,16 @@ void validity_checker::validate_device_roms(device_t &device)
 
 void validity_checker::validate_inputs()
 {
-	std::unordered_set<std::string> port_tags;
+	// every device's ports live to the end, so that the set can hold their tags as they stand
+	std::vector<ioport_list> portlists;
+	std::unordered_set<std::string_view> port_tags;
 	for (device_t &device : device_iterator(m_current_config->root_device()))
 	{
 		if (!device.input_ports())
 			continue;
 		m_current_device = &device;
 
-		ioport_list portlist;
+		ioport_list &portlist = portlists.emplace_back();
 		std::string errorbuf;
 		portlist.append(device, errorbuf);
 		if (!errorbuf.empty())
@@ -567,7 +569,7 @@ void validity_checker::validate_inputs()
 	}
 }
 
-void validity_checker::validate_input_field(device_t &device, const ioport_field &field, const std::unordered_set<std::string> &port_tags)
+void validity_checker::validate_input_field(device_t &device, const ioport_field &field, const std::unordered_set<std::string_view> &port_tags)
 {
 	if (field.is_analog())
 		validate_analog_input_field(field);
@@ -617,10 +619,10 @@ void validity_checker::validate_input_field(device_t &device, const ioport_field
 	}
 }
 
-void validity_checker::validate_condition(const ioport_condition &condition, device_t &device, const std::unordered_set<std::string> &port_tags)
+void validity_checker::validate_condition(const ioport_condition &condition, device_t &device, const std::unordered_set<std::string_view> &port_tags)
 {
 	const char *const tag = condition.tag() ? condition.tag() : "";
-	if (!port_tags.count(device.subtag(tag)))
+	if (!port_tags.count(std::string_view(device.subtag(tag))))
 		osd_printf_error("Condition referencing non-existent ioport tag '%s'\n", tag);
 }
 
@@ -768,7 +770,7 @@ void validity_checker::validate_device_types()
 			output_below(util::string_format("Validating device %s...\n", description));
 
 		// the source file and name of a system or an earlier type that already has the name, or nothing
-		const auto holder = [&config] (const std::string &name_text, const std::unordered_map<std::string, const game_driver *> &systems,
+		const auto holder = [&config] (const std::string &name_text, const std::unordered_map<std::string_view, const game_driver *> &systems,
 				std::unordered_map<std::string, const device_type_record *> &types, const device_type_record &type) -> std::optional<std::pair<std::string, std::string> >
 		{
 			auto const system = systems.find(name_text);

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -97,8 +98,8 @@ private:
 	void validate_roms(device_t &root);
 	void validate_device_roms(device_t &device);
 	void validate_inputs();
-	void validate_input_field(device_t &device, const ioport_field &field, const std::unordered_set<std::string> &port_tags);
-	void validate_condition(const ioport_condition &condition, device_t &device, const std::unordered_set<std::string> &port_tags);
+	void validate_input_field(device_t &device, const ioport_field &field, const std::unordered_set<std::string_view> &port_tags);
+	void validate_condition(const ioport_condition &condition, device_t &device, const std::unordered_set<std::string_view> &port_tags);
 	void validate_analog_input_field(const ioport_field &field);
 	void validate_dip_settings(const ioport_field &field);
 	int default_string_index(const char *text) const;
@@ -113,8 +114,9 @@ private:
 	std::string m_error_text;
 	std::string m_warning_text;
 	std::string m_verbose_text;
-	std::unordered_map<std::string, const game_driver *> m_names_map;
-	std::unordered_map<std::string, const game_driver *> m_descriptions_map;
+	// the texts are the systems' own static ones
+	std::unordered_map<std::string_view, const game_driver *> m_names_map;
+	std::unordered_map<std::string_view, const game_driver *> m_descriptions_map;
 	std::unordered_map<std::string, int> m_defstr_map;
 	const game_driver *m_current_driver = nullptr;
 	machine_config *m_current_config = nullptr;
