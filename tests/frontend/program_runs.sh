@@ -151,9 +151,9 @@ if [ "$mode" = x11 ]; then
 fi
 
 # the video modes whose renderers this build lacks fall back to soft
-name=video_opengl
-run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video opengl -window -seconds_to_run 1 -nothrottle
-expect "$name" 0 "Video mode opengl is not available in this build; using soft"
+name=video_bgfx
+run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video bgfx -window -seconds_to_run 1 -nothrottle
+expect "$name" 0 "Video mode bgfx is not available in this build; using soft"
 absent "$name" "Invalid"
 
 # make run's headless command line, pasted into a shell as it was printed
