@@ -209,9 +209,13 @@ void switch_ports(device_t &owner, ioport_list &portlist, std::string &errors)
 			.setting_alloc(0x00, def_str(STR_NO)).setting_alloc(0x02, def_str(STR_YES));
 	ports.field_alloc(IPT_DIPSWITCH, 0x00, 0x04, def_str(STR_CABINET))
 			.setting_alloc(0x00, def_str(STR_COCKTAIL)).setting_alloc(0x04, def_str(STR_UPRIGHT));
-	// "Off" spelt out, and a Demo Sounds name of its own, which no rule binds
-	ports.field_alloc(IPT_DIPSWITCH, 0x00, 0x08, "Demo Sounds")
-			.setting_alloc(0x00, "Off").setting_alloc(0x08, def_str(STR_ON));
+	// "Off" spelt out, and a Demo Sounds name of its own, which no rule binds;
+	// arrays, since the linker may merge equal string literals with the
+	// default texts themselves
+	static const char spelt_off[] = "Off";
+	static const char own_demo_sounds[] = "Demo Sounds";
+	ports.field_alloc(IPT_DIPSWITCH, 0x00, 0x08, own_demo_sounds)
+			.setting_alloc(0x00, spelt_off).setting_alloc(0x08, def_str(STR_ON));
 	ports.field_alloc(IPT_DIPSWITCH, 0x00, 0x10).setting_alloc(0x00, def_str(STR_OFF)).setting_alloc(0x10, def_str(STR_ON));
 	ports.port_alloc("IN0");
 	ports.field_alloc(IPT_CONFIG, 0x00, 0x01).setting_alloc(0x00, def_str(STR_OFF));
