@@ -1,0 +1,93 @@
+// The UI tests' own systems, "uitest" (one 320 x 240 screen at 60 Hz, a
+// joystick) and "uitestkb" (keyboard fields), and a run of one system under
+// the frontend's UI: a host with one window, a full keyboard and a joystick
+// that hands each frame to the test's script after the UI has drawn it, on a
+// clock that moves only when asked.
+#ifndef VEXO_TESTS_FRONTEND_UI_UI_FIXTURE_H
+#define VEXO_TESTS_FRONTEND_UI_UI_FIXTURE_H
+
+#include "input_test_support.h"
+#include "video_rig.h"
+
+#include "emuopts.h"
+#include "osdepend.h"
+#include "render.h"
+
+#include "test_tempdir.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class render_font;
+class running_machine;
+class vexo_machine_manager;
+class vexo_ui_manager;
+
+namespace ui_test {
+
+class ui_host : public osd_interface
+{
+public:
+	using step = std::function<void (running_machine &machine, int frame)>;
+
+	void init(running_machine &machine) override;
+	void update(bool skip_redraw) override;
+	void input_update() override { }
+
+	emu_test::fake_item &item(input_code code) { return m_items[code.raw()]; }
+	void set(input_item_id key, bool down) { item(emu_test::key_code(key)).value = down ? 1 : 0; }
+
+	void set_script(step s) { m_script = std::move(s); }
+	// frames drawn before the machine runs (the start-up texts and screens)
+	// go to the script too; by default frame 0 is the first running one
+	void set_startup_frames(bool with) { m_startup_frames = with; }
+	int frames() const { return m_frame; }
+	render_target *window() const { return m_window; }
+
+private:
+	step m_script;
+	int m_frame = 0;
+	bool m_startup_frames = false;
+	render_target *m_window = nullptr;
+	std::map<u32, emu_test::fake_item> m_items;
+};
+
+// One system run under the UI, in a folder of its own, with options the test
+// may change before run(). Without a script the first frame ends the run.
+class ui_run
+{
+public:
+	explicit ui_run(const char *system);
+	~ui_run();
+	ui_run(const ui_run &) = delete;
+	ui_run &operator=(const ui_run &) = delete;
+
+	emu_options &options() { return m_options; }
+	ui_host &host() { return m_host; }
+	emu_test::fake_clock &clock() { return m_clock; }
+	vexo_test::temp_dir &folder() { return m_folder; }
+	// the machine manager's exit code
+	int run(ui_host::step script = nullptr);
+	vexo_ui_manager &ui();
+	// moves the host clock on
+	void advance_seconds(double seconds);
+
+private:
+	vexo_test::temp_dir m_folder;
+	emu_test::fake_clock m_clock;
+	emu_options m_options;
+	ui_host m_host;
+	vexo_machine_manager *m_manager = nullptr;
+};
+
+// the container's items of one kind that are not glyphs, in drawing order
+std::vector<const render_container::item *> items_of(const render_container &container, u8 type);
+// the characters drawn, one string per row of glyphs with the same top edge,
+// top to bottom; glyphs are told apart by their textures in the font
+std::vector<std::string> text_rows(const render_container &container, render_font &font);
+
+} // namespace ui_test
+
+#endif // VEXO_TESTS_FRONTEND_UI_UI_FIXTURE_H
