@@ -1,0 +1,497 @@
+// The category INI index and the favourites file.
+#include "ui/inifile.h"
+
+#include "ui/moptions.h"
+
+#include "diimage.h"
+#include "drivenum.h"
+#include "fileio.h"
+#include "machine.h"
+#include "replacefile.h"
+#include "softlist.h"
+#include "softlist_dev.h"
+
+#include "corefile.h"
+#include "corestr.h"
+#include "osdcore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char *ui_path(const ui_options &options)
+{
+	return strensure(options.value("ui_path"));
+}
+
+const char *category_path(const ui_options &options)
+{
+	return strensure(options.value("categorypath"));
+}
+
+int compare_system_names(const game_driver &lhs, const game_driver &rhs)
+{
+	return std::strncmp(lhs.name, rhs.name, sizeof(lhs.name));
+}
+
+} // anonymous namespace
+
+
+//-------------------------------------------------
+//  category INI index
+//-------------------------------------------------
+
+inifile_manager::inifile_manager(ui_options &options)
+	: m_ui_options(options)
+{
+	file_enumerator path(path_iterator(category_path(options)));
+	for (const osd::directory::entry *dir = path.next(); dir; dir = path.next())
+	{
+		std::string name(dir->name);
+		if (!core_filename_ends_with(name, ".ini"))
+			continue;
+		emu_file file(category_path(options), OPEN_FLAG_READ);
+		if (file.open(name) == osd_file::error::NONE)
+		{
+			init_category(std::move(name), file);
+			file.close();
+		}
+	}
+	std::stable_sort(
+			m_file_index.begin(),
+			m_file_index.end(),
+			[] (const auto &lhs, const auto &rhs) { return core_stricmp(lhs.first.c_str(), rhs.first.c_str()) < 0; });
+}
+
+void inifile_manager::init_category(std::string &&filename, emu_file &file)
+{
+	categories index;
+	std::string line;
+	while (ui::read_text_line(file, line))
+	{
+		if (line.empty() || (line.front() != '['))
+			continue;
+		std::string::size_type const close = line.find(']', 1);
+		std::string name(line, 1, (close == std::string::npos) ? std::string::npos : (close - 1));
+		if (name != SETTINGS_SECTION)
+			index.emplace_back(std::move(name), s64(file.tell()));
+	}
+	std::stable_sort(
+			index.begin(),
+			index.end(),
+			[] (const category &lhs, const category &rhs) { return core_stricmp(lhs.first.c_str(), rhs.first.c_str()) < 0; });
+	if (!index.empty())
+		m_file_index.emplace_back(std::move(filename), std::move(index));
+}
+
+void inifile_manager::load_ini_category(std::size_t file, std::size_t category, std::unordered_set<const game_driver *> &result) const
+{
+	std::string const &filename = m_file_index[file].first;
+	emu_file fp(category_path(m_ui_options), OPEN_FLAG_READ);
+	if (fp.open(filename) != osd_file::error::NONE)
+	{
+		osd_printf_error("Failed to open category file %s for reading\n", filename);
+		return;
+	}
+
+	s64 const offset = m_file_index[file].second[category].second;
+	if (fp.seek(offset, SEEK_SET) || (fp.tell() != u64(offset)))
+	{
+		fp.close();
+		osd_printf_error("Failed to seek to category offset in file %s\n", filename);
+		return;
+	}
+
+	std::string line;
+	while (ui::read_text_line(fp, line))
+	{
+		if (!line.empty() && ((line.front() == '[') || (line.front() == '\0')))
+			break;
+		int const found = driver_list::find(line.c_str());
+		if (found >= 0)
+			result.emplace(&driver_list::driver(found));
+	}
+	fp.close();
+}
+
+
+//-------------------------------------------------
+//  favourites: order of the set
+//-------------------------------------------------
+
+bool favorite_manager::favorite_compare::operator()(const ui_software_info &lhs, const ui_software_info &rhs) const
+{
+	if (lhs.start_empty)
+		return !rhs.start_empty || (compare_system_names(*lhs.driver, *rhs.driver) < 0);
+	if (rhs.start_empty)
+		return false;
+	return (*this)(lhs, software_key{ *rhs.driver, rhs.list_name, rhs.short_name });
+}
+
+bool favorite_manager::favorite_compare::operator()(const ui_software_info &lhs, const game_driver &rhs) const
+{
+	return lhs.start_empty && (compare_system_names(*lhs.driver, rhs) < 0);
+}
+
+bool favorite_manager::favorite_compare::operator()(const game_driver &lhs, const ui_software_info &rhs) const
+{
+	return !rhs.start_empty || (compare_system_names(lhs, *rhs.driver) < 0);
+}
+
+bool favorite_manager::favorite_compare::operator()(const ui_software_info &lhs, const software_key &rhs) const
+{
+	if (lhs.start_empty)
+		return true;
+	if (int const list = std::string_view(lhs.list_name).compare(rhs.list))
+		return list < 0;
+	if (int const item = std::string_view(lhs.short_name).compare(rhs.short_name))
+		return item < 0;
+	return compare_system_names(*lhs.driver, rhs.driver) < 0;
+}
+
+bool favorite_manager::favorite_compare::operator()(const software_key &lhs, const ui_software_info &rhs) const
+{
+	if (rhs.start_empty)
+		return false;
+	if (int const list = lhs.list.compare(rhs.list_name))
+		return list < 0;
+	if (int const item = lhs.short_name.compare(rhs.short_name))
+		return item < 0;
+	return compare_system_names(lhs.driver, *rhs.driver) < 0;
+}
+
+bool favorite_manager::favorite_compare::operator()(const ui_software_info &lhs, const any_system_key &rhs) const
+{
+	if (lhs.start_empty)
+		return true;
+	if (int const list = std::string_view(lhs.list_name).compare(rhs.list))
+		return list < 0;
+	return std::string_view(lhs.short_name) < rhs.short_name;
+}
+
+bool favorite_manager::favorite_compare::operator()(const any_system_key &lhs, const ui_software_info &rhs) const
+{
+	if (rhs.start_empty)
+		return false;
+	if (int const list = lhs.list.compare(rhs.list_name))
+		return list < 0;
+	return lhs.short_name < std::string_view(rhs.short_name);
+}
+
+
+//-------------------------------------------------
+//  favourites: the file
+//-------------------------------------------------
+
+favorite_manager::favorite_manager(ui_options &options)
+	: m_ui_options(options)
+{
+	load_favorites();
+}
+
+void favorite_manager::load_favorites()
+{
+	emu_file file(ui_path(m_ui_options), OPEN_FLAG_READ);
+	if (file.open(FAVORITE_FILENAME) != osd_file::error::NONE)
+		return;
+
+	// the header lines begin with "[", the blank line after them is dropped
+	std::string line;
+	unsigned line_number = 0;
+	auto const next_line =
+			[&file, &line, &line_number] ()
+			{
+				if (!ui::read_text_line(file, line))
+					return false;
+				++line_number;
+				return true;
+			};
+	do
+	{
+		if (!next_line())
+			return;
+	}
+	while (line.starts_with('['));
+
+	auto const number = [&line] () { return std::strtol(line.c_str(), nullptr, 10); };
+	while (next_line())
+	{
+		unsigned const first_line = line_number;
+		ui_software_info info;
+		std::string system_name;
+		bool complete = true;
+		for (int field = 1; complete && (field <= 16); ++field)
+		{
+			if ((field > 1) && !next_line())
+			{
+				complete = false;
+				break;
+			}
+			switch (field)
+			{
+			case 1: info.short_name = line; break;
+			case 2: info.long_name = line; break;
+			case 3: info.parent_name = line; break;
+			case 4: info.year = line; break;
+			case 5: info.publisher = line; break;
+			case 6: info.support = u8(number()); break;
+			case 7: info.part_name = line; break;
+			case 8: system_name = line; break;
+			case 9: info.list_name = line; break;
+			case 10: info.interface_name = line; break;
+			case 11: info.instance_name = line; break;
+			case 12: info.start_empty = u8(number()); break;
+			case 13: info.parent_long_name = line; break;
+			case 14: info.usage = line; break;
+			case 15: info.device_type_name = line; break;
+			case 16: info.available = number() != 0; break;
+			}
+		}
+		if (!complete)
+		{
+			osd_printf_warning("%s: line %u: the file ends inside a favourite, which is dropped\n", file.fullpath(), first_line);
+			return;
+		}
+
+		int const found = driver_list::find(system_name.c_str());
+		if (found < 0)
+			continue;
+		// these names become artwork paths, folders and image option values
+		bool const plain = is_plain_path_name(info.short_name)
+				&& (info.start_empty || (is_plain_path_name(info.list_name) && is_plain_path_name(info.part_name)));
+		if (!plain)
+		{
+			osd_printf_warning("%s: line %u: a favourite whose list, item or part is not a plain name is skipped\n", file.fullpath(), first_line);
+			continue;
+		}
+		info.driver = &driver_list::driver(found);
+		m_entries.emplace(std::move(info));
+	}
+}
+
+void favorite_manager::save_favorites()
+{
+	if (m_entries.empty())
+	{
+		// no favourites, no file
+		emu_file file(ui_path(m_ui_options), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+		if (file.open(FAVORITE_FILENAME) == osd_file::error::NONE)
+		{
+			file.remove_on_close();
+			file.close();
+		}
+		return;
+	}
+
+	// a line break inside a field would shift every later record
+	std::string &buffer = m_save_buffer;
+	buffer.assign("[ROOT_FOLDER]\n[Favorite]\n\n");
+	auto const text =
+			[&buffer] (std::string_view field)
+			{
+				std::string::size_type const start = buffer.size();
+				buffer.append(field);
+				std::replace_if(buffer.begin() + start, buffer.end(), [] (char c) { return (c == '\r') || (c == '\n'); }, ' ');
+				buffer.push_back('\n');
+			};
+	auto const number =
+			[&buffer] (int value)
+			{
+				char digits[16];
+				int const length = std::snprintf(digits, sizeof(digits), "%d\n", value);
+				buffer.append(digits, length);
+			};
+	for (const ui_software_info &info : m_entries)
+	{
+		text(info.short_name);
+		text(info.long_name);
+		text(info.parent_name);
+		text(info.year);
+		text(info.publisher);
+		number(info.support);
+		text(info.part_name);
+		text(info.driver->name);
+		text(info.list_name);
+		text(info.interface_name);
+		text(info.instance_name);
+		number(info.start_empty);
+		text(info.parent_long_name);
+		text(info.usage);
+		text(info.device_type_name);
+		number(info.available ? 1 : 0);
+	}
+
+	// the old file stays whole until the new one is stored
+	replacing_file out(ui_path(m_ui_options));
+	out.file().set_openflags(out.file().openflags() | OPEN_FLAG_NO_BOM);
+	if (out.open(FAVORITE_FILENAME) != osd_file::error::NONE)
+		return;
+	out.file().write(buffer.data(), u32(buffer.size()));
+	if (!out.commit())
+		osd_printf_verbose("%s\n", out.error());
+}
+
+
+//-------------------------------------------------
+//  favourites: changes and questions
+//-------------------------------------------------
+
+void favorite_manager::add_impl(ui_software_info &&info)
+{
+	auto const [it, inserted] = m_entries.emplace(std::move(info));
+	if (!inserted)
+		return;
+	if (!m_sorted_view.empty())
+		m_sorted_view.emplace_back(std::cref(*it));
+	m_sort_pending = true;
+	save_favorites();
+}
+
+template <typename Key>
+bool favorite_manager::remove_impl(const Key &key)
+{
+	auto const found = m_entries.find(key);
+	if (found == m_entries.end())
+		return false;
+	m_entries.erase(found);
+	m_sorted_view.clear();
+	m_sort_pending = true;
+	save_favorites();
+	return true;
+}
+
+void favorite_manager::add_favorite_system(const game_driver &driver)
+{
+	add_impl(ui_software_info(driver));
+}
+
+void favorite_manager::add_favorite_software(const ui_software_info &swinfo)
+{
+	add_impl(ui_software_info(swinfo));
+}
+
+bool favorite_manager::remove_favorite_system(const game_driver &driver)
+{
+	return remove_impl(driver);
+}
+
+void favorite_manager::remove_favorite_software(const ui_software_info &swinfo)
+{
+	remove_impl(swinfo);
+}
+
+bool favorite_manager::is_favorite_system(const game_driver &driver) const
+{
+	return m_entries.find(driver) != m_entries.end();
+}
+
+bool favorite_manager::is_favorite_software(const ui_software_info &swinfo) const
+{
+	return m_entries.find(any_system_key{ swinfo.list_name, swinfo.short_name }) != m_entries.end();
+}
+
+bool favorite_manager::is_favorite_system_software(const ui_software_info &swinfo) const
+{
+	return m_entries.find(swinfo) != m_entries.end();
+}
+
+template <typename OnImage, typename OnSystem>
+void favorite_manager::apply_running_machine(running_machine &machine, OnImage &&on_image, OnSystem &&on_system) const
+{
+	game_driver const &system = machine.system();
+	if ((system.flags & machine_flags::MASK_TYPE) != machine_flags::TYPE_ARCADE)
+	{
+		bool counted = false;
+		for (device_image_interface &image : device_interface_iterator<device_image_interface>(machine.root_device()))
+		{
+			software_part const *const part = image.software_part_ptr();
+			if (!image.filename() || !part)
+				continue;
+			counted = true;
+			if (on_image(image, *part))
+				return;
+		}
+		if (counted)
+			return;
+	}
+	on_system(system);
+}
+
+void favorite_manager::add_favorite(running_machine &machine)
+{
+	apply_running_machine(
+			machine,
+			[this, &machine] (device_image_interface &image, const software_part &part)
+			{
+				// the item's own texts as the image loaded them
+				ui_software_info info(part.item(), part, machine.system(), image.software_list_name(), image.instance_name(), strensure(image.image_type_name()));
+				info.long_name = image.longname();
+				info.year = image.year();
+				info.publisher = image.manufacturer();
+				info.support = u8(image.supported());
+				if (!info.parent_name.empty())
+				{
+					software_list_device *const list = software_list_device::find_by_name(machine.config(), info.list_name);
+					if (list)
+					{
+						if (!list->parsed())
+							list->parse();
+						software_info const *const parent = list->find(info.parent_name);
+						if (parent)
+							info.parent_long_name = parent->long_name();
+					}
+				}
+				info.available = true;
+				add_impl(std::move(info));
+				return false;
+			},
+			[this] (const game_driver &system) { add_favorite_system(system); });
+}
+
+void favorite_manager::remove_favorite(running_machine &machine)
+{
+	apply_running_machine(
+			machine,
+			[this, &machine] (device_image_interface &image, const software_part &part)
+			{
+				return remove_impl(software_key{ machine.system(), image.software_list_name(), part.item().short_name() });
+			},
+			[this] (const game_driver &system) { remove_favorite_system(system); });
+}
+
+bool favorite_manager::is_favorite(running_machine &machine) const
+{
+	bool result = false;
+	apply_running_machine(
+			machine,
+			[this, &machine, &result] (device_image_interface &image, const software_part &part)
+			{
+				result = m_entries.find(software_key{ machine.system(), image.software_list_name(), part.item().short_name() }) != m_entries.end();
+				return result;
+			},
+			[this, &result] (const game_driver &system) { result = is_favorite_system(system); });
+	return result;
+}
+
+void favorite_manager::update_sorted()
+{
+	if (!m_sort_pending)
+		return;
+	if (m_sorted_view.empty())
+		m_sorted_view.assign(m_entries.begin(), m_entries.end());
+	std::stable_sort(
+			m_sorted_view.begin(),
+			m_sorted_view.end(),
+			[] (const ui_software_info &lhs, const ui_software_info &rhs)
+			{
+				if (int const title = core_stricmp(lhs.long_name.c_str(), rhs.long_name.c_str()))
+					return title < 0;
+				if (int const system = core_stricmp(lhs.driver->type.fullname(), rhs.driver->type.fullname()))
+					return system < 0;
+				return lhs.list_name < rhs.list_name;
+			});
+	m_sort_pending = false;
+}

@@ -1,0 +1,120 @@
+#include "ui/utils.h"
+
+#include "fileio.h"
+#include "gamedrv.h"
+#include "softlist.h"
+
+#include <cstring>
+
+ui_software_info::ui_software_info(
+		const software_info &info,
+		const software_part &p,
+		const game_driver &d,
+		const std::string &li,
+		const std::string &is,
+		const std::string &de)
+	: short_name(info.short_name())
+	, long_name(info.long_name())
+	, parent_name(info.parent())
+	, year(info.year())
+	, publisher(info.publisher())
+	, support(u8(info.supported()))
+	, part_name(p.name())
+	, driver(&d)
+	, list_name(li)
+	, interface_name(p.interface())
+	, instance_name(is)
+	, device_type_name(de)
+{
+	for (const feature_list_item &feature : info.info())
+	{
+		if (feature.name() == "usage")
+		{
+			usage = feature.value();
+			break;
+		}
+	}
+}
+
+ui_software_info::ui_software_info(const game_driver &d)
+	: short_name(d.name)
+	, long_name(d.type.fullname())
+	, driver(&d)
+	, start_empty(1)
+	, available(true)
+{
+}
+
+
+char *chartrimcarriage(char str[])
+{
+	if (char *const newline = std::strrchr(str, '\n'))
+		*newline = '\0';
+	if (char *const carriage = std::strrchr(str, '\r'))
+		*carriage = '\0';
+	return str;
+}
+
+const char *strensure(const char *s)
+{
+	return s ? s : "";
+}
+
+int getprecisionchr(const char *s)
+{
+	const char *const point = std::strchr(s, '.');
+	return point ? int(std::strlen(point + 1)) : 1;
+}
+
+std::vector<std::string> tokenize(const std::string &text, char sep)
+{
+	std::vector<std::string> tokens;
+	tokens.reserve(64);
+	std::string::size_type start = 0;
+	while (start < text.size())
+	{
+		std::string::size_type end = text.find(sep, start);
+		if (end == std::string::npos)
+			end = text.size();
+		if (end > start)
+			tokens.emplace_back(text, start, end - start);
+		start = end + 1;
+	}
+	return tokens;
+}
+
+
+namespace ui {
+
+bool read_text_line(emu_file &file, std::string &line)
+{
+	// The file layer ends every whole line with a single carriage return and
+	// hands a longer line over in pieces. A line may hold zero bytes, so the
+	// piece ends at the last zero of a buffer filled with non-zero bytes.
+	char buffer[256];
+	line.clear();
+	bool any = false;
+	for (;;)
+	{
+		std::memset(buffer, 0xff, sizeof(buffer));
+		if (!file.gets(buffer, sizeof(buffer)))
+			return any;
+		any = true;
+		std::size_t length = std::strlen(buffer);
+		if ((length < sizeof(buffer) - 1) && (!length || (buffer[length - 1] != '\r')))
+		{
+			// a zero inside the line, or the end of the file
+			length = sizeof(buffer) - 1;
+			while (buffer[length])
+				--length;
+		}
+		bool const ended = length && (buffer[length - 1] == '\r');
+		if (ended)
+			--length;
+		line.append(buffer, length);
+		if (ended)
+			return true;
+	}
+}
+
+} // namespace ui
