@@ -6,6 +6,7 @@
 // cache (uploads, creation decisions and report, room made by old textures).
 #include "drawogl.h"
 #include "gl_shader_tool.h"
+#include "glsl_shader_sets.h"
 #include "osd_opengl.h"
 #include "renderer_test_suite.h"
 
@@ -14,6 +15,7 @@
 #include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_stderr.h"
+#include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -540,6 +542,280 @@ TEST_F(OglRendererOnX, ShaderFilesCompileOrReportTheirFailure)
 	const std::string missing = testing::TempDir() + "ogl_missing.fsh";
 	EXPECT_EQ(-1, gl_compile_shader_file(&shader, GL_FRAGMENT_SHADER_ARB, missing.c_str(), 0));
 	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_WARNING).find("cannot open shader_file: " + missing + "\n"));
+}
+
+} // anonymous namespace
+
+namespace {
+
+// the built-in programs' sources, checked by a compiler nobody here wrote
+TEST(GlslShaderSets, BuiltInSourcesPassTheReferenceCompiler)
+{
+	if (!vexo_test::have_command("glslangValidator"))
+		GTEST_SKIP() << "glslangValidator is not installed (glslang-tools)";
+	vexo_test::temp_dir dir("glsl_sources");
+	struct source { const char *file; const char *text; };
+	const source sources[] = {
+		{ "general.vert", glsl_vexobm_vsh_source },
+		{ "plain.frag", glsl_vexobm_fsh_sources[0] },
+		{ "bilinear.frag", glsl_vexobm_fsh_sources[1] },
+		{ "bicubic.frag", glsl_vexobm_fsh_sources[2] },
+	};
+	for (const source &s : sources)
+	{
+		SCOPED_TRACE(s.file);
+		const std::string path = dir / s.file;
+		std::ofstream(path) << s.text;
+		const vexo_test::command_result result = vexo_test::run("glslangValidator -d " + vexo_test::quote(path) + " 2>&1");
+		EXPECT_TRUE(result.ok()) << result.output;
+	}
+	const char *const names[] = { "plain", "bilinear", "bicubic", "custom", "illegal shader feature", "illegal shader feature" };
+	for (int feature = 0; feature < 6; ++feature)
+		EXPECT_STREQ(names[feature], glsl_shader_get_filter_name_vexobm((feature == 5) ? -1 : (feature == 4) ? 7 : feature));
+}
+
+// An identity set reading the bitmap, a copy set reading the previous pass
+// (its sampler defaults to unit 0, the bitmap, on the first pass), a screen
+// set reading the previous pass, and a set whose fragment shader fails.
+class OglGlslOnX : public OglRendererOnX
+{
+protected:
+	void SetUp() override
+	{
+		OglRendererOnX::SetUp();
+		if (IsSkipped())
+			return;
+		m_machine.start();   // for the render manager's containers
+		m_dir = std::make_unique<vexo_test::temp_dir>("glsl_sets");
+		const char *const vertex = "void main()\n{\n   gl_TexCoord[0] = gl_TextureMatrix[0] * gl_MultiTexCoord0;\n   gl_Position = ftransform();\n}\n";
+		const auto fragment = [] (const char *sampler) {
+			return std::string("uniform sampler2D ") + sampler + ";\nvoid main()\n{\n   gl_FragColor = texture2D(" + sampler + ", gl_TexCoord[0].st);\n}\n";
+		};
+		for (const char *name : { "identity", "copy", "screen", "broken" })
+			std::ofstream(set(name) + ".vsh") << vertex;
+		std::ofstream(set("identity") + "_rgb32_dir.fsh") << fragment("color_texture");
+		std::ofstream(set("copy") + "_rgb32_dir.fsh") << fragment("mpass_texture");
+		std::ofstream(set("screen") + ".fsh") << fragment("mpass_texture");
+		std::ofstream(set("broken") + "_rgb32_dir.fsh") << "void main()\n{\n   gl_FragColor = nothing;\n}\n";
+		video_config.gl_glsl = 1;
+	}
+
+	std::string set(const char *name) const { return *m_dir / name; }
+
+	// the sets by slot, an empty name for "none", as the options give them
+	static void use_sets(const std::vector<std::string> &bitmap_sets, const std::vector<std::string> &screen_sets = {})
+	{
+		video_config.glsl_shader_vexo_count = video_config.glsl_shader_screen_count = 0;
+		for (std::size_t i = 0; i < 10; ++i)
+		{
+			video_config.glsl_shader_vexo[i] = (i < bitmap_sets.size()) ? bitmap_sets[i] : std::string();
+			video_config.glsl_shader_screen[i] = (i < screen_sets.size()) ? screen_sets[i] : std::string();
+			video_config.glsl_shader_vexo_count += !video_config.glsl_shader_vexo[i].empty();
+			video_config.glsl_shader_screen_count += !video_config.glsl_shader_screen[i].empty();
+		}
+	}
+
+	// the window shows a 64 x 48 screen texture drawn four times its size, with its container's settings
+	void show_screen_quad()
+	{
+		render_primitive_list &list = m_list;
+		std::vector<u32> &bitmap = m_bitmap;
+		bitmap.resize(64 * 48);
+		for (int y = 0; y < 48; ++y)
+			for (int x = 0; x < 64; ++x)
+				bitmap[y * 64 + x] = u32((x * 4) << 16 | (y * 5) << 8 | ((x + y) * 2));
+		render_primitive &quad = add_prim(list, render_primitive::QUAD, { 20, 30, 276, 222 }, { 1, 1, 1, 1 }, BLENDMODE_NONE);
+		quad.flags |= PRIMFLAG_SCREENTEX(1) | PRIMFLAG_TEXFORMAT(TEXFORMAT_RGB32);
+		quad.texture = render_texinfo{ .base = bitmap.data(), .rowpixels = 64, .width = 64, .height = 48, .seqid = 1 };
+		quad.texcoords = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+		quad.container = &m_machine.machine().render().ui_container();
+		m_window->set_primitives(&list);
+	}
+
+	// the window's pixels after two frames (the second binds without an upload)
+	std::vector<u32> drawn()
+	{
+		frame();
+		frame();
+		std::vector<u32> pixels;
+		for (int y = 0; y < 240; ++y)
+			for (int x = 0; x < 320; ++x)
+				pixels.push_back(pixel(x, y));
+		return pixels;
+	}
+
+	std::unique_ptr<vexo_test::temp_dir> m_dir;
+	render_primitive_list m_list;
+	std::vector<u32> m_bitmap;
+};
+
+// over the window, or with inset set only inside the quad that far from its edges
+int largest_difference(const std::vector<u32> &a, const std::vector<u32> &b, int inset = -1)
+{
+	int most = 0;
+	for (std::size_t i = 0; i < a.size(); ++i)
+	{
+		const int x = int(i % 320), y = int(i / 320);
+		if ((inset >= 0) && ((x < 20 + inset) || (x >= 276 - inset) || (y < 30 + inset) || (y >= 222 - inset)))
+			continue;
+		for (int shift : { 0, 8, 16 })
+			most = std::max(most, std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)));
+	}
+	return most;
+}
+
+TEST_F(OglGlslOnX, PassChains)
+{
+	show_screen_quad();
+	const std::vector<u32> &bitmap = m_bitmap;
+
+	// the fixed-function drawing of the same quad, the reference
+	video_config.gl_glsl = 0;
+	make_renderer();
+	const std::vector<u32> reference = drawn();
+	ASSERT_EQ(0xffffffu & bitmap[5 * 64 + 4], reference[(30 + 5 * 4 + 1) * 320 + 20 + 4 * 4 + 1]);
+
+	struct row
+	{
+		const char *name;
+		int filter;
+		std::vector<std::string> bitmap_sets, screen_sets;   // by slot, empty for "none"
+		int programs, screen_pass, feature;
+		int tolerance;   // against the reference
+		std::vector<std::string> lines;   // verbose, in order
+	};
+	const std::string identity = set("identity"), copy = set("copy"), screen = set("screen");
+	const row rows[] = {
+		{ "the built-in plain program", 0, {}, {}, 1, 0, 0, 1,
+				{ "OpenGL: GLSL using shader filter 'plain', idx: 0, num 1 (vid filter: 0)\n" } },
+		{ "the built-in bicubic program alone", 2, {}, {}, 1, 0, 2, 16,
+				{ "OpenGL: GLSL using shader filter 'bicubic', idx: 2, num 1 (vid filter: 0)\n" } },
+		{ "an identity set", 1, { identity }, {}, 1, 0, 3, 1,
+				{ "OpenGL: GLSL using vexo bitmap shader filter 0: '" + identity + "'\n" } },
+		{ "the second slot after a none", 1, { "", identity }, {}, 1, 0, 3, 1,
+				{ "OpenGL: GLSL using vexo bitmap shader filter 0: '" + identity + "'\n" } },
+		{ "two bitmap sets", 1, { copy, copy }, {}, 2, 1, 3, 1,
+				{ "OpenGL: GLSL using vexo bitmap shader filter 1: '" + copy + "'\n", "GL texture: mpass vexo-bmp   2x 64x48 (pow2 64x48)\n" } },
+		{ "a bitmap set and a screen set", 1, { identity }, { screen }, 2, 0, 3, 1,
+				{ "OpenGL: GLSL using screen bitmap shader filter 1: '" + screen + "'\n", "GL texture: mpass vexo-bmp   2x 64x48 (pow2 64x48)\n",
+				  "GL texture: mpass screen-bmp 2x 320x240 (pow2 320x240)\n" } },
+		{ "screen sets without a bitmap set", 0, {}, { screen }, 1, 0, 0, 1,
+				{ "OpenGL: GLSL cannot use screen bitmap shader without bitmap shader\n", "OpenGL: GLSL using shader filter 'plain', idx: 0, num 1" } },
+	};
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(r.name);
+		renderer_ogl::reset_process_state();
+		video_config = osd_video_config{};
+		video_config.gl_vbo = video_config.gl_pbo = video_config.gl_texturerect = 1;
+		video_config.beam_width = 1.0f;
+		video_config.gl_glsl = 1;
+		video_config.gl_glsl_filter = r.filter;
+		use_sets(r.bitmap_sets, r.screen_sets);
+
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		renderer_ogl &renderer = make_renderer();
+		const std::vector<u32> pixels = drawn();
+		const std::string text = capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
+		EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_TRUE(renderer.use_glsl());
+		EXPECT_EQ(r.programs, renderer.program_count());
+		EXPECT_EQ(r.screen_pass, renderer.screen_pass());
+		EXPECT_EQ(r.feature, glsl_shader_feature);
+		std::size_t at = 0;
+		for (const std::string &line : r.lines)
+		{
+			at = text.find(line, at);
+			EXPECT_NE(std::string::npos, at) << line << " in\n" << text;
+		}
+		EXPECT_EQ(r.programs > 1, text.find("GL texture: mpass") != std::string::npos);
+		ASSERT_EQ(reference.size(), pixels.size());
+		// a smoothing filter blurs the quad's edges: compared two texels inside them
+		EXPECT_LE(largest_difference(reference, pixels, (r.filter == 2) && (r.programs == 1) && r.bitmap_sets.empty() ? 8 : -1), r.tolerance);
+
+		// a texture reset rebuilds the chain silently
+		osd_output_capture again(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+		renderer.destroy_all_textures();
+		frame();
+		EXPECT_EQ(r.programs, renderer.program_count());
+		EXPECT_EQ(std::string::npos, again.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("OpenGL: GLSL using"));
+		EXPECT_EQ("", again.text(OSD_OUTPUT_CHANNEL_WARNING));
+		m_renderer.reset();
+	}
+	m_window->set_primitives(nullptr);
+}
+
+TEST_F(OglGlslOnX, SetsThatCannotLoadAndPrescale)
+{
+	// a set whose fragment shader fails is skipped with its error; the next one loads
+	use_sets({ set("broken"), set("identity"), set("missing") });
+	show_screen_quad();
+	{
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+		renderer_ogl &renderer = make_renderer();
+		frame();
+		EXPECT_EQ("OpenGL: GLSL loading vexo bitmap shader 0 failed (" + set("broken") + ")\n"
+				"OpenGL: GLSL loading vexo bitmap shader 2 failed (" + set("missing") + ")\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		const std::string warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+		EXPECT_NE(std::string::npos, warnings.find("failed to process shader_file: " + set("broken") + "_rgb32_dir.fsh\n")) << warnings;
+		EXPECT_NE(std::string::npos, warnings.find("cannot open shader_file: " + set("missing") + ".vsh\n")) << warnings;
+		EXPECT_EQ(1, renderer.program_count());
+		EXPECT_EQ(3, glsl_shader_feature);
+	}
+
+	// prescale 2 turns GLSL off
+	m_renderer.reset();
+	m_window->set_primitives(nullptr);
+	make_window(2);
+	m_window->set_primitives(&m_list);
+	renderer_ogl::reset_process_state();
+	video_config.filter = 1;
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
+	renderer_ogl &renderer = make_renderer();
+	frame();
+	EXPECT_FALSE(renderer.use_glsl());
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_WARNING).find("OpenGL: GLSL supported, but disabled due to: prescale !=1 \n"));
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("OpenGL: using vid filter: 1\n"));
+	EXPECT_NE(TEXTURE_TYPE_SHADER, renderer.texture_find(*m_list.first())->kind);
+	m_window->set_primitives(nullptr);
+}
+
+TEST_F(OglGlslOnX, TwoWindowsAndASecondRun)
+{
+	use_sets({ set("copy"), set("copy") });
+	show_screen_quad();
+	const std::vector<u32> &bitmap = m_bitmap;
+	make_renderer();
+	const std::vector<u32> first = drawn();
+	EXPECT_EQ(0xffffffu & bitmap[5 * 64 + 4], first[(30 + 5 * 4 + 1) * 320 + 20 + 4 * 4 + 1]);
+
+	// a second window of the process loads the sets again, silently, and both draw
+	auto second_window = std::make_shared<renderer_test::fake_window>(m_machine.machine(), 320, 240, 1);
+	second_window->set_primitives(&m_list);
+	auto second = std::make_unique<renderer_ogl>(second_window);
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	ASSERT_EQ(0, second->create());
+	SDL_PumpEvents();
+	second->get_primitives();
+	second->draw(0);
+	EXPECT_EQ(2, second->program_count());
+	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_VERBOSE).find("OpenGL: GLSL using"));
+	glReadBuffer(GL_BACK);
+	unsigned char rgba[4] = {};
+	glReadPixels(20 + 4 * 4 + 1, 240 - 1 - (30 + 5 * 4 + 1), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+	EXPECT_EQ(0xffffffu & bitmap[5 * 64 + 4], u32(rgba[0]) << 16 | u32(rgba[1]) << 8 | rgba[2]);
+	second.reset();
+	second_window->set_primitives(nullptr);
+
+	// the first window keeps drawing; a second run of the renderer does as the first
+	m_renderer->get_primitives();
+	EXPECT_EQ(first, drawn());
+	m_renderer.reset();
+	renderer_ogl::reset_process_state();
+	make_renderer();
+	EXPECT_EQ(first, drawn());
+	m_window->set_primitives(nullptr);
 }
 
 } // anonymous namespace

@@ -4,6 +4,7 @@
 
 #include "osd_opengl.h"
 #include "gl_shader_tool.h"
+#include "glsl_shader_sets.h"
 #include "sdl_gl_context.h"
 
 #include "emucore.h"
@@ -113,6 +114,7 @@ void renderer_ogl::reset_process_state() noexcept
 	s_shown_video_info = false;
 	s_extensions_once = true;
 	s_shown_too_big = false;
+	glsl_shader_feature = GLSL_SHADER_FEAT_PLAIN;
 }
 
 void renderer_ogl::set_tick_source(std::uint64_t (*ticks)()) noexcept
@@ -359,12 +361,87 @@ int renderer_ogl::loadGLExtensions()
 		return 0;
 	}
 
-	// the GLSL shader sets are not part of this build yet: GLSL stays off as
-	// it does when the built-in programs cannot be instantiated
-	m_shader_info = nullptr;
-	m_use_glsl = 0;
-	warn("OpenGL: GLSL supported, but shader instantiation failed - disabled\n");
-	say_filter();
+	m_shader_info = glsl_shader_init(m_context.get());
+	if (!m_shader_info)
+	{
+		m_use_glsl = 0;
+		warn("OpenGL: GLSL supported, but shader instantiation failed - disabled\n");
+		say_filter();
+		return 0;
+	}
+
+	if (assert_window()->prescale() != 1)
+	{
+		m_use_glsl = 0;
+		warn("OpenGL: GLSL supported, but disabled due to: prescale !=1 \n");
+		say_filter();
+		return 0;
+	}
+
+	video_config.filter = 0;
+	glsl_shader_feature = GLSL_SHADER_FEAT_PLAIN;
+	m_program_count = 0;
+	m_screen_pass = 0;
+
+	// the numbered options fill their own slots: an unset one leaves a gap
+	for (int i = 0; i < 10; ++i)
+	{
+		const std::string &name = video_config.glsl_shader_vexo[i];
+		if (name.empty())
+			continue;
+		if (!m_use_fbo && (m_program_count == 1))
+		{
+			if (once)
+				osd_printf_verbose("OpenGL: GLSL multipass not supported, due to unsupported FBO. Skipping followup shader\n");
+			break;
+		}
+		if (glsl_shader_add_vexobm(m_shader_info, name.c_str(), m_program_count))
+		{
+			osd_printf_error("OpenGL: GLSL loading vexo bitmap shader %d failed (%s)\n", i, name.c_str());
+		}
+		else
+		{
+			glsl_shader_feature = GLSL_SHADER_FEAT_CUSTOM;
+			if (once)
+				osd_printf_verbose("OpenGL: GLSL using vexo bitmap shader filter %d: '%s'\n", m_program_count, name.c_str());
+			m_screen_pass = m_program_count;
+			++m_program_count;
+		}
+	}
+
+	if ((video_config.glsl_shader_screen_count > 0) && (m_program_count == 0))
+	{
+		osd_printf_verbose("OpenGL: GLSL cannot use screen bitmap shader without bitmap shader\n");
+	}
+	else
+	{
+		for (int i = 0; m_use_fbo && (i < 10); ++i)
+		{
+			const std::string &name = video_config.glsl_shader_screen[i];
+			if (name.empty())
+				continue;
+			if (glsl_shader_add_scrn(m_shader_info, name.c_str(), m_program_count - 1 - m_screen_pass))
+			{
+				osd_printf_error("OpenGL: GLSL loading screen bitmap shader %d failed (%s)\n", i, name.c_str());
+			}
+			else
+			{
+				if (once)
+					osd_printf_verbose("OpenGL: GLSL using screen bitmap shader filter %d: '%s'\n", m_program_count, name.c_str());
+				++m_program_count;
+			}
+		}
+	}
+
+	if ((m_program_count == 0) && (video_config.gl_glsl_filter >= 0) && (video_config.gl_glsl_filter <= 2))
+	{
+		glsl_shader_feature = video_config.gl_glsl_filter;
+		m_program_count = 1;
+		m_screen_pass = 0;
+		if (once)
+			osd_printf_verbose("OpenGL: GLSL using shader filter '%s', idx: %d, num %d (vid filter: %d)\n",
+					glsl_shader_get_filter_name_vexobm(glsl_shader_feature), glsl_shader_feature, m_program_count, video_config.filter);
+	}
 	return 0;
 }
 
@@ -386,6 +463,9 @@ void renderer_ogl::destroy_all_textures()
 	for (int slot = 0; slot < HASH_SIZE + OVERFLOW_SIZE; ++slot)
 		texture_free(slot);
 	m_texture_map.clear();
+	// also after GLSL was turned off once the built-in programs were made
+	if (m_shader_info)
+		glsl_shader_free(m_shader_info);
 	m_shader_info = nullptr;
 	m_program_count = 0;
 	m_screen_pass = 0;
@@ -410,6 +490,7 @@ void renderer_ogl::texture_free(int slot)
 		pfn_glDeleteBuffers(1, &texture->pbo_name);
 		texture->pbo_name = 0;
 	}
+	texture_pass_objects_free(*texture);
 	glDeleteTextures(1, &texture->gl_name);
 	if (texture->pixels_owned)
 		delete[] texture->pixels;
@@ -586,16 +667,32 @@ ogl_texture_info *renderer_ogl::texture_create(const render_texinfo &texsource, 
 	}
 
 	texture->pbo_name = 0;
-	glGenTextures(1, &texture->gl_name);
-	glEnable(texture->gl_target);
-	glBindTexture(texture->gl_target, texture->gl_name);
-	glTexImage2D(texture->gl_target, 0, GL_RGBA8, texture->alloc_width, texture->alloc_height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-	const GLint filter = (PRIMFLAG_GET_SCREENTEX(flags) && video_config.filter) ? GL_LINEAR : GL_NEAREST;
-	glTexParameteri(texture->gl_target, GL_TEXTURE_MIN_FILTER, filter);
-	glTexParameteri(texture->gl_target, GL_TEXTURE_MAG_FILTER, filter);
-	const GLint wrap = ((texture->gl_target == GL_TEXTURE_2D) && PRIMFLAG_GET_TEXWRAP(flags)) ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-	glTexParameteri(texture->gl_target, GL_TEXTURE_WRAP_S, wrap);
-	glTexParameteri(texture->gl_target, GL_TEXTURE_WRAP_T, wrap);
+	if ((texture->kind != TEXTURE_TYPE_SHADER) && m_use_glsl)
+		pfn_glUseProgramObjectARB(0);
+	if (texture->kind == TEXTURE_TYPE_SHADER)
+	{
+		if (texture_shader_create(texsource, *texture, flags))
+		{
+			// nothing of it is kept: the next frame tries again
+			texture_pass_objects_free(*texture);
+			if (texture->gl_name)
+				glDeleteTextures(1, &texture->gl_name);
+			return nullptr;
+		}
+	}
+	else
+	{
+		glGenTextures(1, &texture->gl_name);
+		glEnable(texture->gl_target);
+		glBindTexture(texture->gl_target, texture->gl_name);
+		glTexImage2D(texture->gl_target, 0, GL_RGBA8, texture->alloc_width, texture->alloc_height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+		const GLint filter = (PRIMFLAG_GET_SCREENTEX(flags) && video_config.filter) ? GL_LINEAR : GL_NEAREST;
+		glTexParameteri(texture->gl_target, GL_TEXTURE_MIN_FILTER, filter);
+		glTexParameteri(texture->gl_target, GL_TEXTURE_MAG_FILTER, filter);
+		const GLint wrap = ((texture->gl_target == GL_TEXTURE_2D) && PRIMFLAG_GET_TEXWRAP(flags)) ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+		glTexParameteri(texture->gl_target, GL_TEXTURE_WRAP_S, wrap);
+		glTexParameteri(texture->gl_target, GL_TEXTURE_WRAP_T, wrap);
+	}
 
 	const std::size_t bytes = std::size_t(texture->content_width) * texture->content_height * 4;
 	if (texture->kind == TEXTURE_TYPE_DYNAMIC)
@@ -666,9 +763,16 @@ ogl_texture_info *renderer_ogl::texture_update(const render_primitive &prim, int
 	if (found != m_texture_map.end())
 	{
 		texture = m_textures[found->second];
-		if (texture->kind == TEXTURE_TYPE_DYNAMIC)
-			pfn_glBindBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, texture->pbo_name);
-		glEnable(texture->gl_target);
+		if (texture->kind == TEXTURE_TYPE_SHADER)
+		{
+			pfn_glUseProgramObjectARB(m_programs[shader_idx]);
+		}
+		else
+		{
+			if (texture->kind == TEXTURE_TYPE_DYNAMIC)
+				pfn_glBindBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, texture->pbo_name);
+			glEnable(texture->gl_target);
+		}
 	}
 	else
 	{
@@ -679,6 +783,13 @@ ogl_texture_info *renderer_ogl::texture_update(const render_primitive &prim, int
 			return nullptr;
 	}
 	texture->last_used = m_frame_ticks;
+
+	if (texture->kind == TEXTURE_TYPE_SHADER)
+	{
+		texture_shader_update(*texture, prim.container, shader_idx);
+		if (m_program_count > 1)
+			texture_mpass_flip(*texture, shader_idx);
+	}
 
 	if ((shader_idx == 0) && prim.texture.base && (texture->source.seqid != prim.texture.seqid))
 	{
@@ -698,6 +809,8 @@ ogl_texture_info *renderer_ogl::texture_update(const render_primitive &prim, int
 					osd_printf_error("Unknown texture blendmode=%d format=%d\n", int(PRIMFLAG_GET_BLENDMODE(prim.flags)), int(core_format));
 		}
 
+		if (texture->kind == TEXTURE_TYPE_SHADER)
+			pfn_glActiveTexture(GL_TEXTURE0);
 		glBindTexture(texture->gl_target, texture->gl_name);
 		const void *data = texture->pixels;
 		if (texture->kind == TEXTURE_TYPE_DYNAMIC)
@@ -714,6 +827,9 @@ ogl_texture_info *renderer_ogl::texture_update(const render_primitive &prim, int
 	}
 	else
 	{
+		// a pass flip leaves another unit active; the bitmap is read from unit 0
+		if (texture->kind == TEXTURE_TYPE_SHADER)
+			pfn_glActiveTexture(GL_TEXTURE0);
 		glBindTexture(texture->gl_target, texture->gl_name);
 	}
 
@@ -734,6 +850,11 @@ ogl_texture_info *renderer_ogl::texture_update(const render_primitive &prim, int
 
 void renderer_ogl::texture_disable(ogl_texture_info &texture)
 {
+	if (texture.kind == TEXTURE_TYPE_SHADER)
+	{
+		pfn_glUseProgramObjectARB(0);
+		return;
+	}
 	if (texture.kind == TEXTURE_TYPE_DYNAMIC)
 		pfn_glBindBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
 	glDisable(texture.gl_target);
@@ -927,11 +1048,33 @@ int renderer_ogl::draw(int update)
 					ogl_texture_info *const texture = texture_update(*prim, 0);
 					const float x0 = prim->bounds.x0 + hofs, y0 = prim->bounds.y0 + vofs;
 					const float x1 = prim->bounds.x1 + hofs, y1 = prim->bounds.y1 + vofs;
-					const float vertices[8] = { x0, y0, x1, y0, x1, y1, x0, y1 };
-					std::memcpy(m_quad_vertices, vertices, sizeof(vertices));
-					glDrawArrays(GL_QUADS, 0, 4);
-					if (texture)
-						texture_disable(*texture);
+					const auto set_quad = [this] (float left, float top, float right, float bottom)
+					{
+						const float vertices[8] = { left, top, right, top, right, bottom, left, bottom };
+						std::memcpy(m_quad_vertices, vertices, sizeof(vertices));
+					};
+					if (texture && (texture->kind == TEXTURE_TYPE_SHADER))
+					{
+						// the bitmap pass at the quad's place, the others over the whole view
+						for (int pass = 0; pass < m_program_count; ++pass)
+						{
+							if (pass == m_screen_pass)
+								set_quad(x0, y0, x1, y1);
+							else
+								set_quad(0, 0, float(m_view_width), float(m_view_height));
+							if (pass > 0)
+								texture_update(*prim, pass);
+							glDrawArrays(GL_QUADS, 0, 4);
+						}
+						pfn_glUseProgramObjectARB(0);
+					}
+					else
+					{
+						set_quad(x0, y0, x1, y1);
+						glDrawArrays(GL_QUADS, 0, 4);
+						if (texture)
+							texture_disable(*texture);
+					}
 					break;
 				}
 

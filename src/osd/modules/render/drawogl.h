@@ -17,6 +17,7 @@ class running_machine;
 struct ogl_texture_info;
 struct glsl_shader_info;
 class render_primitive;
+class render_container;
 
 class renderer_ogl : public osd_renderer
 {
@@ -61,6 +62,9 @@ public:
 	// a smaller limit than the driver's, as a lesser GL would have
 	void limit_texture_size(int width, int height) noexcept { m_max_texture_width = width; m_max_texture_height = height; }
 	int current_blend() const noexcept { return m_current_blend; }
+	int program_count() const noexcept { return m_program_count; }
+	int screen_pass() const noexcept { return m_screen_pass; }
+	unsigned program(int pass) const noexcept { return m_programs[pass]; }
 
 private:
 	void initialize_gl();
@@ -73,6 +77,10 @@ private:
 	void texture_compute_size_type(const render_texinfo &texsource, ogl_texture_info &texture, u32 flags);
 	void texture_coord_update(ogl_texture_info &texture, const render_primitive &prim, int shader_idx);
 	void texture_disable(ogl_texture_info &texture);
+	int texture_shader_create(const render_texinfo &texsource, ogl_texture_info &texture, u32 flags);
+	void texture_shader_update(ogl_texture_info &texture, render_container *container, int shader_idx);
+	void texture_mpass_flip(ogl_texture_info &texture, int shader_idx);
+	void texture_pass_objects_free(ogl_texture_info &texture);
 	void texture_all_disable();
 	void texture_free(int slot);
 	int texture_free_slot(std::uint64_t bucket);
@@ -116,5 +124,9 @@ private:
 	static bool s_shown_too_big;
 	static std::uint64_t (*s_ticks)();
 };
+
+// gives a GLSL pass framebuffer its texture of that size on that unit; 0, or -1
+// with the reason printed
+int texture_fbo_create(unsigned unit, unsigned texture, unsigned fbo, int width, int height);
 
 #endif // VEXO_OSD_MODULES_RENDER_DRAWOGL_H
