@@ -324,6 +324,15 @@ protected:
 	void pmmu_atc_flush();
 	bool pmmu_match_tt(u32 addr_in, int fc, u32 tt, bool rw) const;
 	void pmmu_update_descriptor(u32 tptr, int type, u32 entry, bool rw);
+	void pmmu_root(int fc, int &type, u32 &table) const;
+	u32 pmmu_atc_page(u32 logical) const;
+	// the MMU instructions m68851_mmu_ops carries out
+	int fc_from_modes(u16 modes);
+	void m68851_pmove_put(int ea, u16 modes);
+	void m68851_pmove_get(int ea, u16 modes);
+	void pmmu_atc_flush_fc_ea(u16 modes);
+	void m68851_pload(u16 modes);
+	void m68851_ptest(u16 modes);
 	u32 m68k_translate_fault_state_page(u32 address);
 
 	// one handler per row of m68k_opcode_rows.txt, declared by the build

@@ -130,8 +130,7 @@ TEST(M68kCoprocessor, LinesAndExceptions)
 		{ "68020 cpGEN without FPU or PMMU", M68020, { 0xfe00, 0x0000 }, true, 0, "", 20 },
 		{ "68020 cpBcc without FPU or PMMU", M68020, { 0xfe80, 0x0000 }, true, 0, "cpbcc", 20 },
 		{ "68020 with FPU cpGEN", M68020FPU, { 0xfe3f, 0x0000 }, true, 0, "cpgen", 20 },
-		// the PMMU words: none carried out yet
-		{ "68030 PMOVE", M68030, { 0xf010, 0x4000 }, true, 0, "", 20 },
+		// the PMMU words without a PMMU (with one: m68k_pmmu_ops_test.cpp)
 		{ "68020 PMMU word without PMMU", M68020, { 0xf000, 0x0000 }, true, 0, "", 20 },
 		// the 68040's caches
 		{ "68040 CINVA DC", M68040, { 0xf458 }, false, m68k_rig::CODE + 2, "", 16 },

@@ -136,18 +136,21 @@ int trap_vector(const std::string &name, u16 word)
 
 // The F-line rows and CALLM/RTM with what they do here on clear flags and
 // zero extension words: line F without the unit, and also with it for the
-// FPU's and PMMU's routines not carried out yet, for the coprocessor
-// interface (after its line) and for CINV's cache field 0; FTRAPcc with an
-// FPU runs on past its operand (its condition F fails); CPUSH, PFLUSHA,
+// FPU's routines not carried out yet, for the coprocessor interface (after
+// its line) and for CINV's cache field 0; FTRAPcc with an FPU runs on past
+// its operand (its condition F fails); the PMMU word with command 0 (PMOVE
+// D0 to register 0, dropped) runs past its command word; CPUSH, PFLUSHA,
 // PFLUSHAN and PTEST with a PMMU only log. Returns -2 for the other rows.
 int fline_vector(const std::string &mnemonic, bool fpu, bool pmmu)
 {
-	static const std::set<std::string> line_f = { "040fpu1", "cpgen", "cpbcc", "cpscc", "cpdbcc", "cptrapcc", "pmmu", "cinv" };
+	static const std::set<std::string> line_f = { "040fpu1", "cpgen", "cpbcc", "cpscc", "cpdbcc", "cptrapcc", "cinv" };
 	if (line_f.count(mnemonic))
 		return 11;
 	// with the unit, the general word's command 0 (FMOVE FP0,FP0) runs past its command word
 	if (mnemonic == "040fpu0")
 		return fpu ? -3 : 11;
+	if (mnemonic == "pmmu")
+		return pmmu ? -3 : 11;
 	if (mnemonic == "ftrapcc")
 		return fpu ? -1 : 11;
 	if ((mnemonic == "pflusha") || (mnemonic == "pflushan"))

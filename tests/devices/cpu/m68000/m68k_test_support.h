@@ -52,7 +52,7 @@ struct core : m68000_base_device
 	VEXO_M68K_FIELD(mmu_srp_limit) VEXO_M68K_FIELD(mmu_urp_aptr) VEXO_M68K_FIELD(mmu_tt0) VEXO_M68K_FIELD(mmu_tt1)
 	VEXO_M68K_FIELD(mmu_itt0) VEXO_M68K_FIELD(mmu_itt1) VEXO_M68K_FIELD(mmu_dtt0) VEXO_M68K_FIELD(mmu_dtt1)
 	VEXO_M68K_FIELD(mmu_atc_tag) VEXO_M68K_FIELD(mmu_atc_data) VEXO_M68K_FIELD(mmu_atc_rr) VEXO_M68K_FIELD(mmu_status)
-	VEXO_M68K_FIELD(mmu_last_page_entry) VEXO_M68K_FIELD(mmu_last_page_entry_addr)
+	VEXO_M68K_FIELD(mmu_last_page_entry) VEXO_M68K_FIELD(mmu_last_page_entry_addr) VEXO_M68K_FIELD(mmu_sr)
 	VEXO_M68K_FIELD(ic_address) VEXO_M68K_FIELD(ic_valid) VEXO_M68K_FIELD(fpr) VEXO_M68K_FIELD(fpsr)
 	VEXO_M68K_FIELD(save_sr) VEXO_M68K_FIELD(interrupt_mixer)
 	VEXO_M68K_FIELD(sfc) VEXO_M68K_FIELD(dfc) VEXO_M68K_FIELD(caar) VEXO_M68K_FIELD(mmu_sr_040)
