@@ -13,6 +13,20 @@ KEY = bytes((0x31, 0x41, 0x59, 0x26, 0x53, 0x58, 0x97, 0x93))
 # where the test BIOS leaves its results in the EEPROM
 EE_BOARD = 0x300
 
+# The nine BIOS roots: the test BIOS module each boots with, and the board
+# byte its BIOS reads (0x62 only on the Atari board).
+ROOTS = (
+    ('coh1000c', 'capcom', 0x61),
+    ('coh3002c', 'capcom', 0x61),
+    ('coh1000t', 'taito_fx1a', 0x61),
+    ('coh1002e', 'raizing', 0x61),
+    ('coh1002v', 'visco', 0x61),
+    ('coh1002m', 'tecmo', 0x61),
+    ('coh1000a', 'acclaim', 0x61),
+    ('coh1000w', 'atari', 0x62),
+    ('coh1001l', 'atlus', 0x61),
+)
+
 # Past a run's first second, where the core's tone has been muted by a board
 # module that plays its sound board: a sound board playing peaks above HEARD,
 # one whose program only spins stays within SILENT of zero.
@@ -105,13 +119,13 @@ def make_disk(program, work, path, cylinders):
 
 
 def refused_without(check, program, work, system, path):
-    """`system` run with the file at `path` removed: the loader stops it,
-    naming the file"""
+    """`system` run with the file at `path` removed: the loader stops it with
+    exit code 2, naming the file"""
     os.remove(path)
     result = boot(program, work, system, 1)
     text = result.stdout + result.stderr
     name = os.path.basename(path)
-    check(result.returncode != 0, '%s without %s: ran' % (system, name))
+    check(result.returncode == 2, '%s without %s: exit code %d' % (system, name, result.returncode))
     check(name + ' NOT FOUND' in text, '%s without %s: not reported: %s' % (system, name, text[-800:]))
 
 

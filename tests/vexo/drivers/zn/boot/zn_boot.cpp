@@ -16,6 +16,20 @@
 //   --press PORT MASK        every field of input port PORT (":P1") under MASK
 // or writes a memory region's bytes at the last frame:
 //   --region TAG FILE        the region TAG (":qsound")
+// or writes every region the system's ROM definitions declare at the end of
+// the first frame, then ends the run:
+//   --regions DIR            DIR/regions.txt, one line a region (tag, bytes,
+//                            bytes a unit, "little" or "big", file name), and
+//                            the files
+// or prints the ZN systems, one a line with its parent ("0" for none):
+//   vexo_zn_boot --systems
+// or prints systems' ROM definitions, each system's own and then its
+// devices' (their regions by absolute tags), one entry a line:
+//   vexo_zn_boot --definition SYSTEM...
+//     system NAME, then its entries: region TAG LENGTH WIDTH ERASE ("-" for none), disk-region TAG,
+//     file NAME OFFSET LENGTH GROUP SKIP REVERSE BIOS HASH ("-" for none),
+//     reload OFFSET LENGTH, copy SOURCE SOURCE_OFFSET OFFSET LENGTH,
+//     bios NAME NUMBER, disk NAME
 // or reads a PNG file through the project's reader into a binary PPM file:
 //   vexo_zn_boot --png-to-ppm FILE.png OUTPUT.ppm
 // or compresses a raw hard-disk image, a whole number of 4 KB cylinders of
@@ -45,6 +59,7 @@
 #include "png.h"
 #include "strformat.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -265,6 +280,96 @@ int dump_regions(running_machine &machine, const std::vector<region_dump> &regio
 	return 0;
 }
 
+// Every ROM definition of the machine, the system's and its devices': each
+// entry with the tag its region has from the root device (a device's regions
+// by their absolute tags).
+template <typename Visit>
+bool walk_definitions(device_t &root, Visit &&visit)
+{
+	for (device_t &device : device_iterator(root))
+	{
+		std::string tag;
+		for (const tiny_rom_entry *entry = device.rom_region(); entry && (entry->type() != ROMENTRYTYPE_END); ++entry)
+		{
+			if (entry->type() == ROMENTRYTYPE_REGION)
+				tag = (&device == &root) ? std::string(entry->name) : device.subtag(entry->name);
+			if (!visit(tag, *entry))
+				return false;
+		}
+	}
+	return true;
+}
+
+// the definitions' entries as the header says
+int print_definition(const game_driver &driver)
+{
+	emu_options options;
+	machine_config const config(driver, options);
+	bool disk = false;
+	bool const known = walk_definitions(config.root_device(), [&disk, &driver] (const std::string &tag, const tiny_rom_entry &entry) {
+		u32 const flags = entry.flags;
+		switch (entry.type())
+		{
+		case ROMENTRYTYPE_REGION:
+			disk = (flags & REGION_DISK_DATA) != 0;
+			if (disk)
+				std::printf("disk-region %s\n", tag.c_str());
+			else if (flags & REGION_ERASE)
+				std::printf("region %s %u %d %u\n", tag.c_str(), entry.length, rom_region_width(flags), unsigned(rom_region_erase_value(flags)));
+			else
+				std::printf("region %s %u %d -\n", tag.c_str(), entry.length, rom_region_width(flags));
+			return true;
+		case ROMENTRYTYPE_LOAD:
+			if (disk)
+				std::printf("disk %s\n", entry.name);
+			else
+				std::printf("file %s %u %u %u %u %d %u %s\n", entry.name, entry.offset, entry.length, rom_file_group(flags), rom_file_skip(flags),
+						(flags & FILE_REVERSE) ? 1 : 0, unsigned(rom_file_bios(flags)), (entry.hashdata && *entry.hashdata) ? entry.hashdata : "-");
+			return true;
+		case ROMENTRYTYPE_RELOAD:
+			std::printf("reload %u %u\n", entry.offset, entry.length);
+			return true;
+		case ROMENTRYTYPE_COPY:
+			std::printf("copy %s %u %u %u\n", entry.name, unsigned(std::uintptr_t(entry.hashdata)), entry.offset, entry.length);
+			return true;
+		case ROMENTRYTYPE_SYSTEM_BIOS:
+			std::printf("bios %s %u\n", entry.name, unsigned(rom_entry_bios(flags)));
+			return true;
+		default:
+			std::fprintf(stderr, "vexo_zn_boot: %s: an entry of type %u the listing does not know\n", driver.name, entry.type());
+			return false;
+		}
+	});
+	return known ? 0 : 1;
+}
+
+// the regions of the machine's definitions, each in its own file, and their list
+int dump_definition_regions(running_machine &machine, const std::string &folder)
+{
+	std::string list;
+	int count = 0;
+	bool const written = walk_definitions(machine.root_device(), [&] (const std::string &tag, const tiny_rom_entry &entry) {
+		if ((entry.type() != ROMENTRYTYPE_REGION) || (entry.flags & REGION_DISK_DATA))
+			return true;
+		memory_region *const found = machine.root_device().memregion(tag);
+		if (!found)
+		{
+			std::fprintf(stderr, "vexo_zn_boot: no region %s\n", tag.c_str());
+			return false;
+		}
+		std::string const name = util::string_format("region%d.bin", count++);
+		if (!write_bytes(folder + "/" + name, found->base(), found->bytes()))
+		{
+			std::fprintf(stderr, "vexo_zn_boot: cannot write %s/%s\n", folder.c_str(), name.c_str());
+			return false;
+		}
+		list += util::string_format("%s %u %u %s %s\n", tag.c_str(), found->bytes(), unsigned(found->bytewidth()),
+				(found->endianness() == ENDIANNESS_BIG) ? "big" : "little", name);
+		return true;
+	});
+	return (written && write_bytes(folder + "/regions.txt", list.data(), list.size())) ? 0 : 1;
+}
+
 // When to take the run's save state: at the end of a frame, or from a frame
 // on at the first moment a DMA channel is running.
 struct save_trigger
@@ -278,10 +383,11 @@ struct save_trigger
 class headless_osd : public osd_interface
 {
 public:
-	headless_osd(const save_trigger &trigger, std::string &&dump_folder, std::vector<region_dump> &&regions, u32 seconds, std::vector<press> &&presses)
+	headless_osd(const save_trigger &trigger, std::string &&dump_folder, std::vector<region_dump> &&regions, std::string &&regions_folder, u32 seconds, std::vector<press> &&presses)
 		: m_trigger(trigger)
 		, m_dump_folder(std::move(dump_folder))
 		, m_regions(std::move(regions))
+		, m_regions_folder(std::move(regions_folder))
 		, m_seconds(seconds)
 		, m_presses(std::move(presses))
 	{
@@ -313,6 +419,13 @@ private:
 	{
 		if (!m_presses.empty())
 			hold_presses();
+		if (!m_regions_folder.empty())
+		{
+			m_dump_failed = dump_definition_regions(*m_machine, m_regions_folder) != 0;
+			m_regions_folder.clear();
+			m_machine->schedule_exit();
+			return;
+		}
 		if (!m_dump_folder.empty() && (u64(m_machine->time().seconds()) >= m_seconds))
 		{
 			m_dump_failed = dump(*m_machine, m_dump_folder) != 0;
@@ -394,6 +507,7 @@ private:
 	save_trigger m_trigger;
 	std::string m_dump_folder;
 	std::vector<region_dump> m_regions;
+	std::string m_regions_folder;
 	u64 m_seconds;
 	std::vector<press> m_presses;
 	bool m_dump_failed = false;
@@ -412,8 +526,36 @@ int main(int argc, char **argv)
 	if ((argc == 4) && !std::strcmp(argv[1], "--make-hd-chd"))
 		return make_hd_chd(argv[2], argv[3]);
 
+	if ((argc == 2) && !std::strcmp(argv[1], "--systems"))
+	{
+		for (std::size_t i = 0; i < driver_list::total(); ++i)
+		{
+			const game_driver &driver = driver_list::driver(i);
+			if (!std::strcmp(driver.type.source(), "src/vexo/drivers/zn"))
+				std::printf("%s %s\n", driver.name, driver.parent);
+		}
+		return 0;
+	}
+	if ((argc >= 3) && !std::strcmp(argv[1], "--definition"))
+	{
+		for (int i = 2; i < argc; ++i)
+		{
+			int const found = driver_list::find(argv[i]);
+			if (found < 0)
+			{
+				std::fprintf(stderr, "vexo_zn_boot: no system \"%s\"\n", argv[i]);
+				return 2;
+			}
+			std::printf("system %s\n", argv[i]);
+			if (print_definition(driver_list::driver(std::size_t(found))))
+				return 1;
+		}
+		return 0;
+	}
+
 	save_trigger trigger;
 	std::string load;
+	std::string regions_folder;
 	std::string dump_folder;
 	std::vector<press> presses;
 	std::vector<region_dump> regions;
@@ -461,6 +603,12 @@ int main(int argc, char **argv)
 			argc -= 3;
 			argv += 3;
 		}
+		else if (flag == "--regions")
+		{
+			regions_folder = argv[2];
+			argc -= 2;
+			argv += 2;
+		}
 		else if (flag == "--dump")
 		{
 			dump_folder = argv[2];
@@ -474,7 +622,7 @@ int main(int argc, char **argv)
 	}
 	if (argc < 8)
 	{
-		std::fputs("usage: vexo_zn_boot [--save-at frame:N|dma:N FILE] [--load FILE] [--dump DIR] [--press PORT MASK]... [--region TAG FILE]... SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
+		std::fputs("usage: vexo_zn_boot [--save-at frame:N|dma:N FILE] [--load FILE] [--dump DIR] [--press PORT MASK]... [--region TAG FILE]... [--regions DIR] SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
 		return 2;
 	}
 	int const index = driver_list::find(argv[1]);
@@ -499,7 +647,7 @@ int main(int argc, char **argv)
 		options.set_value(OPTION_STATE, load.c_str(), 151);
 
 	printing_output output;
-	headless_osd osd(trigger, std::move(dump_folder), std::move(regions), u32(std::strtoul(argv[2], nullptr, 10)), std::move(presses));
+	headless_osd osd(trigger, std::move(dump_folder), std::move(regions), std::move(regions_folder), u32(std::strtoul(argv[2], nullptr, 10)), std::move(presses));
 	printing_manager manager(options, osd);
 	machine_config config(driver_list::driver(std::size_t(index)), options);
 	running_machine machine(config, manager);
