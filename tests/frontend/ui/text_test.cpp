@@ -4,13 +4,8 @@
 #include "ui/text.h"
 
 #include "emucore.h"
-#include "emuopts.h"
-#include "main.h"
-#include "render.h"
-#include "rendfont.h"
 
-#include "machine_access.h"
-#include "video_rig.h"
+#include "font_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +15,15 @@
 namespace {
 
 using ui::text_layout;
-using emu_test::machine_access;
 using justify = text_layout::text_justify;
 using wrapping = text_layout::word_wrapping;
 
-class TextLayout : public ::testing::Test
+class TextLayout : public ::testing::Test, protected ui_test::font_rig
 {
 protected:
-	TextLayout()
-	{
-		m_osd.with_window = false;
-		machine_access::start(m_machine);
-		m_font = m_machine.render().font_alloc();
-	}
-	~TextLayout() override
-	{
-		m_machine.render().font_free(m_font);
-		machine_access::stop(m_machine);
-	}
-
 	text_layout layout(float width, justify j = justify::LEFT, wrapping w = wrapping::WORD)
 	{
-		return text_layout(*m_font, XSCALE, YSCALE, width, j, w);
+		return text_layout(font(), XSCALE, YSCALE, width, j, w);
 	}
 	float width_of(const char *text)
 	{
@@ -59,24 +41,7 @@ protected:
 			result.push_back(text.substr(starts[i], ends[i] - starts[i]));
 		return result;
 	}
-	render_container &container() { return m_machine.render().ui_container(); }
-	std::vector<const render_container::item *> chars()
-	{
-		std::vector<const render_container::item *> result;
-		for (const render_container::item &i : container().items())
-			if (i.is_char())
-				result.push_back(&i);
-		return result;
-	}
-
 	static constexpr float XSCALE = 0.04f, YSCALE = 0.05f;
-
-	emu_options m_options;
-	emu_test::window_osd m_osd;
-	machine_manager m_manager{ m_options, m_osd };
-	machine_config m_config{ driver____empty, m_options };
-	running_machine m_machine{ m_config, m_manager };
-	render_font *m_font = nullptr;
 };
 
 TEST_F(TextLayout, NewlinesAndTabsStartLines)
@@ -247,7 +212,7 @@ TEST_F(TextLayout, WrapInfoWidthCacheAndBadInput)
 	EXPECT_EQ(1u, bad.lines());
 
 	// a wrapping value out of range is caught when a line first overflows
-	text_layout odd(*m_font, XSCALE, YSCALE, 0.1f, justify::LEFT, wrapping(7));
+	text_layout odd(font(), XSCALE, YSCALE, 0.1f, justify::LEFT, wrapping(7));
 	EXPECT_NO_THROW(odd.add_text("a"));
 	EXPECT_THROW(odd.add_text("bcdefghijk"), emu_fatalerror);
 
