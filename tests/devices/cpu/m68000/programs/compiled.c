@@ -4,42 +4,23 @@
    multiplication and division, divisions by zero counted by a vector-5
    handler, packed bit-field structs, and four level-2 interrupts taken while
    idling in STOP #0x2000. Everything it prints goes out through TRAP #0 on
-   the 680x0 and to standard output on the host; the test compares the two. */
-#ifdef __mc68000__
-typedef unsigned int u32;
-typedef int s32;
-typedef unsigned long long u64;
-typedef long long s64;
+   the 680x0 and to standard output on the host (console.h); the test
+   compares the two. */
+#include "console.h"
 
-/* what TRAP #0 prints, at the start of RAM */
-struct console
-{
-	volatile unsigned int magic;
-	volatile unsigned int length;
-	volatile char text[3000];
-};
-volatile struct console console __attribute__((section(".mailbox")));
+#ifdef __mc68000__
 volatile unsigned int zero_divides;
 volatile unsigned int ticks;
 
-/* TRAP #0 appends D0's low byte; vector 5 counts; level 2 counts its ticks */
+/* vector 5 counts; level 2 counts its ticks */
 __asm__(
 	"	.text\n"
-	"putc_trap:\n"
-	"	move.l	%a0, -(%sp)\n"
-	"	lea	console + 8, %a0\n"
-	"	adda.l	console + 4, %a0\n"
-	"	move.b	%d0, (%a0)\n"
-	"	addq.l	#1, console + 4\n"
-	"	movea.l	(%sp)+, %a0\n"
-	"	rte\n"
 	"zero_divide:\n"
 	"	addq.l	#1, zero_divides\n"
 	"	rte\n"
 	"level2:\n"
 	"	addq.l	#1, ticks\n"
 	"	rte\n");
-void putc_trap(void);
 void zero_divide(void);
 void level2(void);
 
@@ -52,12 +33,6 @@ void *memcpy(void *to, const void *from, unsigned long length)
 	while (length--)
 		*d++ = *s++;
 	return to;
-}
-
-static void put(char c)
-{
-	register int d0 __asm__("d0") = c;
-	__asm__ volatile("trap #0" : : "d"(d0) : "memory");
 }
 
 /* DIVU.W by a register holding 0: the exception, and the handler's RTE goes on past it */
@@ -74,9 +49,7 @@ static void idle_for_tick(void)
 
 static void set_vectors(void)
 {
-	/* the table at 0 (VBR), its address hidden so no null-pointer rule applies */
-	void (*volatile *vectors)(void);
-	__asm__("suba.l %0, %0" : "=a"(vectors));
+	void (*volatile *vectors)(void) = vector_table();
 	vectors[5] = zero_divide;
 	vectors[26] = level2;
 	vectors[32] = putc_trap;
@@ -84,48 +57,21 @@ static void set_vectors(void)
 
 static void finish(void)
 {
-	console.magic = 0x600dc0deU;
-	__asm__ volatile("move.w #0x2700, %%sr" : : : "memory");
+	console_finish();
 }
 #else
-#include <stdio.h>
-#include <stdint.h>
-typedef uint32_t u32;
-typedef int32_t s32;
-typedef uint64_t u64;
-typedef int64_t s64;
 static unsigned int zero_divides;
 static unsigned int ticks;
-static void put(char c) { putchar(c); }
 static void divide_by(u32 divisor) { if (divisor == 0) zero_divides++; }
 static void idle_for_tick(void) { ticks++; }
 static void set_vectors(void) { }
 static void finish(void) { }
 #endif
 
-static void print(const char *s)
-{
-	while (*s)
-		put(*s++);
-}
-
 /* the texts and tables live in .data, so the 68000 build's code section
    holds nothing but instructions for its listing check */
-static char hex_digits[] = "0123456789abcdef";
 static char text_crc[] = "crc", text_wide[] = "wide ", text_narrow[] = "narrow ", text_zero[] = "zero divides";
 static char text_fields[] = "fields", text_tick[] = "tick";
-
-static void print_hex(u32 value)
-{
-	for (int shift = 28; shift >= 0; shift -= 4)
-		put(hex_digits[(value >> shift) & 15]);
-}
-
-static void print_hex64(u64 value)
-{
-	print_hex((u32)(value >> 32));
-	print_hex((u32)value);
-}
 
 static void line(const char *label, u32 value)
 {
