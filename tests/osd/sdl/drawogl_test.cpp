@@ -5,9 +5,11 @@
 // offsets and the pointer mapping, the clears after a resize, the texture
 // cache (uploads, creation decisions and report, room made by old textures).
 #include "drawogl.h"
+#include "drawsdl.h"
 #include "gl_shader_tool.h"
 #include "glsl_shader_sets.h"
 #include "osd_opengl.h"
+#include "renderer_test_capture.h"
 #include "renderer_test_suite.h"
 
 #include "emu_test_support.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -431,6 +434,33 @@ TEST_F(OglRendererOnX, CreationDecisionsAndReport)
 		}
 		m_window->set_primitives(nullptr);
 	}
+}
+
+TEST_F(OglRendererOnX, ScreenAgainstTheSoftRenderer)
+{
+	if (!vexo_test::have_command("import") || !vexo_test::have_command("compare"))
+		GTEST_SKIP() << "ImageMagick is not installed";
+	vexo_test::temp_dir dir("ogl_renderer");
+	video_config.filter = 0;
+	renderer_test::fixture_list fixture;
+	m_window->set_primitives(&fixture.list);
+
+	// the soft renderer's drawing in the same window, the reference
+	std::string soft;
+	{
+		renderer_sdl1 renderer(m_window, 0);
+		ASSERT_EQ(0, renderer.create());
+		soft = renderer_test::settled_capture([&renderer] { SDL_PumpEvents(); renderer.get_primitives(); renderer.draw(1); }, dir / "soft.rgb");
+	}
+	ASSERT_FALSE(soft.empty()) << "the soft renderer's window never settled";
+
+	make_renderer();
+	const std::string path = dir / "opengl.rgb";
+	const std::string drawn = renderer_test::settled_capture([this] { frame(); }, path);
+	ASSERT_FALSE(drawn.empty()) << "the window never settled";
+	const double pixels = renderer_test::expect_close_to_soft("opengl", drawn, path, soft, dir / "soft.rgb");
+	std::printf("opengl against soft: %.0f pixels differ past 2%%\n", pixels);
+	m_window->set_primitives(nullptr);
 }
 
 std::uint64_t s_fake_ticks = 0;

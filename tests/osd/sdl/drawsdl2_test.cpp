@@ -8,6 +8,7 @@
 // at exit, and the screen against the soft renderer's.
 #include "drawsdl.h"
 #include "drawsdl2.h"
+#include "renderer_test_capture.h"
 #include "renderer_test_suite.h"
 
 #include "emu_test_support.h"
@@ -463,52 +464,6 @@ TEST_F(Sdl2RendererOnX, EveryHundredAndTwentyEighthQuadReranks)
 	EXPECT_EQ(2, m_renderer->textures()->copy_info->samples);
 }
 
-// What the server shows of the 320 x 240 window at 0,0, as 8-bit RGB, once
-// two captures in a row agree; empty when it never settles.
-std::string settled_capture(const std::function<void ()> &frame, const std::string &path)
-{
-	std::string last;
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	while (std::chrono::steady_clock::now() < deadline)
-	{
-		frame();
-		const vexo_test::command_result result = vexo_test::run("import -window root -crop 320x240+0+0 +repage -depth 8 " + vexo_test::quote("rgb:" + path) + " 2>&1");
-		if (!result.ok())
-			return std::string();
-		std::ifstream file(path, std::ios::binary);
-		std::string screen((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-		if ((screen.size() == 320U * 240U * 3U) && (screen == last))
-			return screen;
-		last = screen;
-	}
-	return std::string();
-}
-
-double distance_to_segment(double px, double py, double x0, double y0, double x1, double y1)
-{
-	const double dx = x1 - x0, dy = y1 - y0;
-	const double length2 = dx * dx + dy * dy;
-	const double t = length2 ? std::clamp(((px - x0) * dx + (py - y0) * dy) / length2, 0.0, 1.0) : 0.0;
-	return std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
-}
-
-// within 2 pixels of the fixture's line or of its quads' edges, where one
-// renderer's sampling and line drawing may differ from the other's
-bool near_an_edge(int x, int y)
-{
-	const double px = x + 0.5, py = y + 0.5;
-	if (distance_to_segment(px, py, 20, 220, 300, 20) <= 3.0)  // 2 past the line's half width
-		return true;
-	const double rects[][4] = { { 10, 13, 170, 131 }, { 100, 60, 300, 200 } };
-	for (const auto &r : rects)
-	{
-		if ((distance_to_segment(px, py, r[0], r[1], r[2], r[1]) <= 2.0) || (distance_to_segment(px, py, r[0], r[3], r[2], r[3]) <= 2.0)
-				|| (distance_to_segment(px, py, r[0], r[1], r[0], r[3]) <= 2.0) || (distance_to_segment(px, py, r[2], r[1], r[2], r[3]) <= 2.0))
-			return true;
-	}
-	return false;
-}
-
 TEST_F(Sdl2RendererOnX, ScreenAgainstTheSoftRenderer)
 {
 	if (!vexo_test::have_command("import") || !vexo_test::have_command("compare"))
@@ -524,7 +479,7 @@ TEST_F(Sdl2RendererOnX, ScreenAgainstTheSoftRenderer)
 		auto renderer = std::make_unique<renderer_sdl1>(m_window, 0);
 		ASSERT_EQ(0, renderer->create());
 		m_renderer_base = renderer.get();
-		soft = settled_capture(draw_once, dir / "soft.rgb");
+		soft = renderer_test::settled_capture(draw_once, dir / "soft.rgb");
 		m_renderer_base = nullptr;
 		m_window->set_primitives(nullptr);
 	}
@@ -541,33 +496,11 @@ TEST_F(Sdl2RendererOnX, ScreenAgainstTheSoftRenderer)
 		ASSERT_STREQ(driver, info.name);
 		m_renderer_base = &renderer;
 		const std::string path = dir / (std::string(driver) + ".rgb");
-		const std::string accel = settled_capture(draw_once, path);
+		const std::string accel = renderer_test::settled_capture(draw_once, path);
 		m_renderer_base = nullptr;
 		ASSERT_FALSE(accel.empty()) << driver << ": the window never settled";
 
-		int off = 0;
-		for (int y = 0; y < 240; ++y)
-		{
-			for (int x = 0; x < 320; ++x)
-			{
-				if (near_an_edge(x, y))
-					continue;
-				const std::size_t i = 3 * (std::size_t(y) * 320 + x);
-				for (int c = 0; c < 3; ++c)
-				{
-					const int difference = std::abs(int(u8(accel[i + c])) - int(u8(soft[i + c])));
-					if ((difference > 8) && (off++ < 5))
-						ADD_FAILURE() << driver << ": pixel " << x << "," << y << " channel " << c << ": " << int(u8(accel[i + c])) << " against " << int(u8(soft[i + c]));
-				}
-			}
-		}
-		EXPECT_EQ(0, off) << driver;
-
-		const vexo_test::command_result counted = vexo_test::run("compare -metric AE -fuzz 2% -size 320x240 -depth 8 " + vexo_test::quote("rgb:" + path) + " "
-				+ vexo_test::quote("rgb:" + (dir / "soft.rgb")) + " null: 2>&1");
-		ASSERT_TRUE((counted.status == 0) || (counted.status == 1)) << counted.output;
-		const double pixels = std::stod(counted.output);
-		EXPECT_LT(pixels, 0.01 * 320 * 240) << driver;
+		const double pixels = renderer_test::expect_close_to_soft(driver, accel, path, soft, dir / "soft.rgb");
 		std::printf("%s against soft: %.0f pixels differ past 2%%\n", driver, pixels);
 		m_renderer.reset();
 		m_window->set_primitives(nullptr);

@@ -144,6 +144,24 @@ grep "avrg video:" fps.txt | tail -n1
 grep -q "avrg video:" accel_fps.txt || fail "no accel drawing rate printed: $(tail -n3 accel_fps.txt)"
 grep "avrg video:" accel_fps.txt | tail -n1 | sed 's/^/accel: /'
 
+# the same through the OpenGL renderer, fixed-function and with the plain
+# program; its report names the driver as glxinfo does on this display
+for video in opengl glsl; do
+  case $video in
+    glsl) args="-video opengl -gl_glsl -gl_glsl_filter 0" ;;
+    *) args="-video opengl" ;;
+  esac
+  # shellcheck disable=SC2086
+  "$vexo" ___empty -window -resolution0 640x480 $args -verbose -sdlvideofps -seconds_to_run 4 -nothrottle >"${video}_fps.txt" 2>&1 || fail "$video fps run: $(tail -n3 "${video}_fps.txt")"
+  grep -q "avrg video:" "${video}_fps.txt" || fail "no $video drawing rate printed: $(tail -n3 "${video}_fps.txt")"
+  grep "avrg video:" "${video}_fps.txt" | tail -n1 | sed "s/^/$video: /"
+done
+glxinfo -B | sed -n 's/^OpenGL \(vendor\|renderer\|version\) string: /OpenGL: /p' >glx_lines.txt
+grep -F -A2 "OpenGL: $(sed -n 1s/^OpenGL:\ //p glx_lines.txt)" opengl_fps.txt | head -n3 | cmp -s - glx_lines.txt || \
+  fail "the OpenGL report differs from glxinfo's: $(grep -F 'OpenGL: ' opengl_fps.txt | head -n 3)"
+grep -qF "OpenGL: max texture size $(glxinfo -l | sed -n 's/^ *GL_MAX_TEXTURE_SIZE = //p' | head -n1) x " opengl_fps.txt || \
+  fail "the OpenGL maximum texture size differs from glxinfo's: $(grep -F 'max texture size' opengl_fps.txt)"
+
 # The ZN test BIOS's scene through the SDL2 renderer and through the soft
 # one, each captured from the root window once two captures a second apart
 # agree, cropped to the window: they differ past 2% in under 0.5% of the
@@ -167,8 +185,13 @@ capture_settled() {  # OUT
 if [ -n "${VEXO_ZN_TECMO_BIOS:-}" ] && [ -f "$VEXO_ZN_TECMO_BIOS" ]; then
   mkdir -p set
   "$python" "$here/../../vexo/drivers/zn/bios/mkset.py" "$VEXO_ZN_TECMO_BIOS" set/coh1002m.zip || fail "could not make the coh1002m set"
-  for video in accel soft; do
-    "$vexo" coh1002m -rompath set -window -resolution0 640x480 -nofilter -video "$video" -verbose -seconds_to_run 120 >"zn_$video.txt" 2>&1 &
+  for video in accel soft opengl glsl; do
+    case $video in
+      glsl) args="-video opengl -gl_glsl -gl_glsl_filter 0" ;;
+      *) args="-video $video" ;;
+    esac
+    # shellcheck disable=SC2086
+    "$vexo" coh1002m -rompath set -window -resolution0 640x480 -nofilter $args -verbose -seconds_to_run 120 >"zn_$video.txt" 2>&1 &
     run=$!
     if window_matching '[coh1002m]"' >/dev/null; then
       capture_settled "zn_$video.png" || fail "the $video run's scene never stood still: $(tail -n3 "zn_$video.txt")"
@@ -184,6 +207,18 @@ if [ -n "${VEXO_ZN_TECMO_BIOS:-}" ] && [ -f "$VEXO_ZN_TECMO_BIOS" ]; then
     echo "coh1002m accel against soft: $differ of 307200 pixels differ past 2%"
     awk -v d="$differ" 'BEGIN { exit !(d + 0 < 0.005 * 640 * 480) }' || fail "accel and soft captures differ in $differ pixels"
   fi
+  # the OpenGL renderer, fixed-function and through the built-in plain program
+  for video in opengl glsl; do
+    grep -qF "OpenGL: max texture size" "zn_$video.txt" || fail "the $video run printed no OpenGL report: $(grep -F 'OpenGL' "zn_$video.txt" | head -n 3)"
+    grep -qF "Invalid video value" "zn_$video.txt" && fail "the $video run took the fallback"
+    if [ -f "zn_$video.png" ] && [ -f zn_soft.png ]; then
+      differ=$(compare -metric AE -fuzz 2% "zn_$video.png" zn_soft.png null: 2>&1 | cut -d' ' -f1)
+      echo "coh1002m $video against soft: $differ of 307200 pixels differ past 2%"
+      awk -v d="$differ" 'BEGIN { exit !(d + 0 < 0.005 * 640 * 480) }' || fail "$video and soft captures differ in $differ pixels"
+    fi
+  done
+  grep -qF "OpenGL: GLSL using shader filter 'plain', idx: 0, num 1 (vid filter: 0)" zn_glsl.txt || \
+    fail "the glsl run did not use the plain program: $(grep -F 'GLSL' zn_glsl.txt | head -n 3)"
 else
   fail "the ZN test BIOS is not there (VEXO_ZN_TECMO_BIOS='${VEXO_ZN_TECMO_BIOS:-}')"
 fi
