@@ -16,6 +16,7 @@
 #include "osdcore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -294,15 +295,20 @@ void favorite_manager::save_favorites()
 			{
 				std::string::size_type const start = buffer.size();
 				buffer.append(field);
-				std::replace_if(buffer.begin() + start, buffer.end(), [] (char c) { return (c == '\r') || (c == '\n'); }, ' ');
+				for (auto c = buffer.begin() + start; c != buffer.end(); ++c)
+				{
+					if ((*c == '\r') || (*c == '\n'))
+						*c = ' ';
+				}
 				buffer.push_back('\n');
 			};
 	auto const number =
 			[&buffer] (int value)
 			{
 				char digits[16];
-				int const length = std::snprintf(digits, sizeof(digits), "%d\n", value);
-				buffer.append(digits, length);
+				char *const end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+				*end = '\n';
+				buffer.append(digits, end + 1);
 			};
 	for (const ui_software_info &info : m_entries)
 	{

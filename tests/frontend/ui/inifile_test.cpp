@@ -54,8 +54,6 @@ struct folder_options : ui_options
 {
 	explicit folder_options(const std::string &folder)
 	{
-		if (!value("ui_path"))
-			add_entry({ "ui_path" }, "path to the UI's own files", option_type::STRING);
 		set_value("ui_path", folder, 151);
 		set_value("categorypath", folder, 151);
 	}
