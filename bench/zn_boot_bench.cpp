@@ -5,7 +5,8 @@
 // the CPU polling the scratchpad and the EEPROM, the GPU's frames, the SPU
 // playing its tone and the scheduler between them. Beside it, the same
 // board's in-memory save states against memcpy of as many bytes, and a
-// game's frame on the same board from a BIOS image of its own.
+// game's frame on the same board from a BIOS image of its own, and each of
+// the nine BIOS roots' systems running the test BIOS with its board's module.
 #include "bench_allocations.h"
 #include "zn_bench_system.h"
 
@@ -14,17 +15,21 @@
 #include "machine/ram.h"
 
 #include "config.h"
+#include "drivenum.h"
 #include "ioport.h"
 #include "rewind.h"
+#include "romentry.h"
 #include "save.h"
 #include "video.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -261,5 +266,100 @@ void BM_ZnStateMemcpyReference(benchmark::State &state)
 	});
 }
 BENCHMARK(BM_ZnStateMemcpyReference)->Unit(benchmark::kMillisecond);
+
+} // anonymous namespace
+
+namespace {
+
+// a region of a root's definition, by its tag from the root
+struct root_region
+{
+	std::string tag;
+	u32 length;
+	u8 width;
+};
+
+// The game regions a root's definition declares, which the benchmark
+// allocates zero-filled as a root's erased regions are.
+std::vector<root_region> root_regions(const game_driver &driver)
+{
+	std::vector<root_region> result;
+	for (const tiny_rom_entry *entry = driver.rom; entry && (entry->type() != ROMENTRYTYPE_END); ++entry)
+	{
+		if ((entry->type() != ROMENTRYTYPE_REGION) || (entry->flags & REGION_DISK_DATA))
+			continue;
+		std::string const tag = std::string(":") + entry->name;
+		if ((tag != ":maincpu:rom") && (tag != ":cat702_1") && (tag != ":cat702_2"))
+			result.push_back({ tag, entry->length, u8(rom_region_width(entry->flags) / 8) });
+	}
+	return result;
+}
+
+// The devices' own files (the Q-Sound DSP's program), zeros in a folder of
+// each device's short name under folder, where the loader finds them.
+void write_device_files(const game_driver &driver, const std::filesystem::path &folder)
+{
+	emu_options options;
+	machine_config const config(driver, options);
+	for (device_t &device : device_iterator(config.root_device()))
+	{
+		if (&device == &config.root_device())
+			continue;
+		for (const tiny_rom_entry *entry = device.rom_region(); entry && (entry->type() != ROMENTRYTYPE_END); ++entry)
+		{
+			if (entry->type() != ROMENTRYTYPE_LOAD)
+				continue;
+			std::filesystem::create_directories(folder / device.shortname());
+			std::vector<char> const zeros(entry->length);
+			std::ofstream(folder / device.shortname() / entry->name, std::ios::binary).write(zeros.data(), std::streamsize(zeros.size()));
+		}
+	}
+}
+
+// The root's system running the test BIOS's frame loop with its board's
+// module, past the BIOS's one pass over the board: frames per host second
+// and emulated seconds per host second. Its record is the root's with no
+// definition of its own, its regions coming from the benchmark.
+void BM_ZnRootFrameLoop(benchmark::State &state, const char *root, const char *module)
+{
+#ifdef VEXO_ZN_TEST_BIOS
+	std::string const folder = std::string(VEXO_ZN_TEST_BIOS).substr(0, std::string(VEXO_ZN_TEST_BIOS).rfind('/') + 1);
+	std::vector<u8> const bios = read_image((folder + module + ".bin").c_str());
+#else
+	std::vector<u8> const bios;
+	(void)module;
+#endif
+	int const index = driver_list::find(root);
+	if ((bios.size() != 0x80000) || (index < 0))
+	{
+		state.SkipWithError("the test BIOS or the root's system was not built");
+		return;
+	}
+	game_driver driver = driver_list::driver(std::size_t(index));
+	std::vector<root_region> const regions = root_regions(driver);
+	driver.rom = nullptr;
+	std::filesystem::path const roms = std::filesystem::temp_directory_path() / "vexo_bench_roots";
+	write_device_files(driver, roms);
+	zn_system system(bios, driver, [&regions, &roms] (memory_manager &memory)
+	{
+		for (const root_region &region : regions)
+		{
+			memory_region &allocated = *memory.region_alloc(region.tag.c_str(), region.length, region.width, ENDIANNESS_LITTLE);
+			std::memset(allocated.base(), 0, allocated.bytes());
+		}
+		memory.machine().options().set_value(OPTION_MEDIAPATH, roms.string().c_str(), 100);
+	});
+	system.run_frames(120);
+	vexo_bench::timed_frame_loop(state, system);
+}
+BENCHMARK_CAPTURE(BM_ZnRootFrameLoop, coh1000c, "coh1000c", "capcom")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ZnRootFrameLoop, coh3002c, "coh3002c", "capcom")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ZnRootFrameLoop, coh1000t, "coh1000t", "taito_fx1a")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ZnRootFrameLoop, coh1002e, "coh1002e", "raizing")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ZnRootFrameLoop, coh1002v, "coh1002v", "visco")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ZnRootFrameLoop, coh1002m, "coh1002m", "tecmo")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ZnRootFrameLoop, coh1000a, "coh1000a", "acclaim")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ZnRootFrameLoop, coh1000w, "coh1000w", "atari")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_ZnRootFrameLoop, coh1001l, "coh1001l", "atlus")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // anonymous namespace
