@@ -2,7 +2,8 @@
 // buffer: each conversion at prescale 1 beside a plain loop doing the same
 // per-pixel operation over the same rows (memcpy of the rows for the direct
 // formats), prescales 2 and 3; and the cache's lookup with 1,000 textures,
-// hit and miss, beside std::unordered_map::find on the same keys. Rates in
+// hit and miss (the renderer's own index), beside std::unordered_map::find
+// keyed by the same bitmaps' addresses alone. Rates in
 // pixels/s or lookups/s.
 #include "ogl_texture.h"
 
@@ -146,7 +147,7 @@ BENCHMARK(BM_OglPlainYuy16);
 struct lookup_fixture
 {
 	std::vector<std::uint32_t> bitmaps = std::vector<std::uint32_t>(2000 * 64);
-	std::unordered_map<ogl_texture_key, int, ogl_texture_key_hash> cache;
+	ogl_texture_index cache;
 	std::unordered_map<const void *, int> plain;
 	std::vector<ogl_texture_key> hits, misses;
 
@@ -162,7 +163,7 @@ struct lookup_fixture
 			const ogl_texture_key key = ogl_texture_key::of(info, PRIMFLAG_TEXFORMAT(TEXFORMAT_ARGB32) | PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA));
 			if (i < 1000)
 			{
-				cache.emplace(key, i);
+				cache.insert(key, i);
 				plain.emplace(key.base, i);
 				hits.push_back(key);
 			}

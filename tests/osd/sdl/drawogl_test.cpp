@@ -26,7 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -332,6 +334,47 @@ TEST(OglTextureConversion, FormatsByTexel)
 	u32 untouched = 7;
 	EXPECT_FALSE(ogl_convert_texture(source, TEXFORMAT_UNDEFINED, 1, 1, 2, &untouched));
 	EXPECT_EQ(7u, untouched);
+}
+
+// the cache's index against a plain map, over random insertions and
+// removals of keys that share bitmaps (so their runs collide and wrap)
+TEST(OglTextureIndex, AgreesWithAMapOverRandomChanges)
+{
+	std::vector<u32> bitmaps(300);
+	const auto key_of = [&bitmaps] (unsigned n) {
+		render_texinfo info{ .base = &bitmaps[n % 300], .rowpixels = 16, .width = 8 + n / 300 % 3, .height = 8 };
+		return ogl_texture_key::of(info, PRIMFLAG_BLENDMODE(n / 900 % 2));
+	};
+	ogl_texture_index index;
+	std::map<unsigned, int> model;
+	std::mt19937 random(92);
+	for (int step = 0; step < 200000; ++step)
+	{
+		const unsigned n = random() % 1800;
+		const auto found = model.find(n);
+		if ((found == model.end()) && (model.size() < 2049))
+		{
+			index.insert(key_of(n), step);
+			model.emplace(n, step);
+		}
+		else if (found != model.end())
+		{
+			index.erase(key_of(n));
+			model.erase(found);
+		}
+		if (step % 1000 == 0)
+		{
+			ASSERT_EQ(model.size(), index.size());
+			for (unsigned k = 0; k < 1800; ++k)
+			{
+				const auto in_model = model.find(k);
+				ASSERT_EQ((in_model == model.end()) ? -1 : in_model->second, index.find(key_of(k))) << "key " << k << " at step " << step;
+			}
+		}
+	}
+	index.clear();
+	EXPECT_EQ(0u, index.size());
+	EXPECT_EQ(-1, index.find(key_of(0)));
 }
 
 TEST(OglTextureConversion, PrescaleRepeatsTexelsAndRows)

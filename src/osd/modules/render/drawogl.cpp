@@ -39,6 +39,8 @@ PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC pfn_glCheckFramebufferStatus = nullptr;
 PFNGLFRAMEBUFFERTEXTURE2DEXTPROC pfn_glFramebufferTexture2D = nullptr;
 PFNGLACTIVETEXTUREARBPROC pfn_glActiveTexture = nullptr;
 
+static_assert(ogl_texture_index::CAPACITY / 2 + 1 >= renderer_ogl::HASH_SIZE + renderer_ogl::OVERFLOW_SIZE, "the index must keep every slot with room to spare");
+
 bool renderer_ogl::s_dll_loaded = false;
 bool renderer_ogl::s_shown_video_info = false;
 bool renderer_ogl::s_extensions_once = true;
@@ -462,7 +464,7 @@ void renderer_ogl::destroy_all_textures()
 	glDisableClientState(GL_VERTEX_ARRAY);
 	for (int slot = 0; slot < HASH_SIZE + OVERFLOW_SIZE; ++slot)
 		texture_free(slot);
-	m_texture_map.clear();
+	m_texture_index.clear();
 	// also after GLSL was turned off once the built-in programs were made
 	if (m_shader_info)
 		glsl_shader_free(m_shader_info);
@@ -504,8 +506,8 @@ std::uint64_t renderer_ogl::texture_compute_hash(const render_texinfo &texture, 
 
 const ogl_texture_info *renderer_ogl::texture_find(const render_primitive &prim) const
 {
-	const auto found = m_texture_map.find(ogl_texture_key::of(prim.texture, prim.flags));
-	return (found != m_texture_map.end()) ? m_textures[found->second] : nullptr;
+	const int slot = m_texture_index.find(ogl_texture_key::of(prim.texture, prim.flags));
+	return (slot >= 0) ? m_textures[slot] : nullptr;
 }
 
 void renderer_ogl::texture_compute_type_subroutine(const render_texinfo &texsource, ogl_texture_info &texture, u32 flags)
@@ -657,7 +659,7 @@ ogl_texture_info *renderer_ogl::texture_create(const render_texinfo &texsource, 
 			ogl_texture_info *const old = m_textures[i];
 			if (old && ((m_frame_ticks - old->last_used) > second))
 			{
-				m_texture_map.erase(ogl_texture_key::of(old->source, old->prim_flags));
+				m_texture_index.erase(ogl_texture_key::of(old->source, old->prim_flags));
 				texture_free(i);
 			}
 		}
@@ -708,7 +710,7 @@ ogl_texture_info *renderer_ogl::texture_create(const render_texinfo &texsource, 
 	}
 
 	m_textures[slot] = texture.get();
-	m_texture_map.emplace(ogl_texture_key::of(texsource, flags), slot);
+	m_texture_index.insert(ogl_texture_key::of(texsource, flags), slot);
 
 	if (m_use_vbo)
 	{
@@ -759,10 +761,10 @@ void renderer_ogl::texture_coord_update(ogl_texture_info &texture, const render_
 ogl_texture_info *renderer_ogl::texture_update(const render_primitive &prim, int shader_idx)
 {
 	ogl_texture_info *texture = nullptr;
-	const auto found = m_texture_map.find(ogl_texture_key::of(prim.texture, prim.flags));
-	if (found != m_texture_map.end())
+	const int found = m_texture_index.find(ogl_texture_key::of(prim.texture, prim.flags));
+	if (found >= 0)
 	{
-		texture = m_textures[found->second];
+		texture = m_textures[found];
 		if (texture->kind == TEXTURE_TYPE_SHADER)
 		{
 			pfn_glUseProgramObjectARB(m_programs[shader_idx]);

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 class osd_gl_context;
 class running_machine;
@@ -55,7 +54,7 @@ public:
 	bool gl_ready() const noexcept { return m_gl_ready != 0; }
 	int clear_frames() const noexcept { return m_clear_frames; }
 	osd_gl_context *context() const noexcept { return m_context.get(); }
-	int texture_count() const noexcept { return int(m_texture_map.size()); }
+	int texture_count() const noexcept { return int(m_texture_index.size()); }
 	const ogl_texture_info *texture_slot(int slot) const noexcept { return m_textures[slot]; }
 	const ogl_texture_info *texture_find(const render_primitive &prim) const;
 	int upload_count() const noexcept { return m_upload_count; }
@@ -114,7 +113,7 @@ private:
 	float m_quad_vertices[8] = {};
 
 	// the slot of every cached texture by its key
-	std::unordered_map<ogl_texture_key, int, ogl_texture_key_hash> m_texture_map;
+	ogl_texture_index m_texture_index;
 	std::uint64_t m_frame_ticks = 0;
 	int m_upload_count = 0;
 

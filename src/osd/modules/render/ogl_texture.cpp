@@ -113,3 +113,47 @@ bool ogl_convert_texture(const render_texinfo &source, u32 core_format, int scal
 		return false;
 	}
 }
+
+void ogl_texture_index::insert(const ogl_texture_key &key, int slot) noexcept
+{
+	std::size_t i = home(key);
+	while (m_entries[i].slot >= 0)
+		i = (i + 1) & (CAPACITY - 1);
+	m_entries[i].key = key;
+	m_entries[i].slot = slot;
+	++m_size;
+}
+
+void ogl_texture_index::erase(const ogl_texture_key &key) noexcept
+{
+	std::size_t hole = home(key);
+	for ( ; ; hole = (hole + 1) & (CAPACITY - 1))
+	{
+		if (m_entries[hole].slot < 0)
+			return;
+		if (m_entries[hole].key == key)
+			break;
+	}
+	--m_size;
+	// move back every later entry of the run that the hole would hide from its home
+	for (std::size_t next = (hole + 1) & (CAPACITY - 1); m_entries[next].slot >= 0; next = (next + 1) & (CAPACITY - 1))
+	{
+		const std::size_t wanted = home(m_entries[next].key);
+		// the entry stays when its home lies after the hole, up to itself
+		const bool stays = (hole <= next) ? ((hole < wanted) && (wanted <= next)) : ((hole < wanted) || (wanted <= next));
+		if (!stays)
+		{
+			m_entries[hole] = m_entries[next];
+			hole = next;
+		}
+	}
+	m_entries[hole].slot = -1;
+}
+
+void ogl_texture_index::clear() noexcept
+{
+	if (m_size)
+		for (entry &e : m_entries)
+			e.slot = -1;
+	m_size = 0;
+}

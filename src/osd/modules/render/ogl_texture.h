@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum
 {
@@ -70,14 +71,53 @@ struct ogl_texture_key
 	bool operator==(const ogl_texture_key &) const = default;
 };
 
-struct ogl_texture_key_hash
+// The slot of every cached texture by its key: open addressing with linear
+// probing in a table about half full at most, entries moved back on removal so a
+// miss stops at the first empty entry. A lookup costs one hash and, mostly,
+// one key comparison.
+class ogl_texture_index
 {
+public:
+	// room for every slot of the renderer's table
+	static constexpr std::size_t CAPACITY = 4096;
+
+	ogl_texture_index() : m_entries(CAPACITY) { }
+
+	// the slot of the key, or -1
+	int find(const ogl_texture_key &key) const noexcept
+	{
+		for (std::size_t i = home(key); ; i = (i + 1) & (CAPACITY - 1))
+		{
+			const entry &e = m_entries[i];
+			if (e.slot < 0)
+				return -1;
+			if (e.key == key)
+				return e.slot;
+		}
+	}
+	// the key must not be there yet, and fewer than CAPACITY keys are
+	void insert(const ogl_texture_key &key, int slot) noexcept;
+	void erase(const ogl_texture_key &key) noexcept;
+	void clear() noexcept;
+	std::size_t size() const noexcept { return m_size; }
+
+private:
+	struct entry
+	{
+		ogl_texture_key key{};
+		int slot = -1;   // -1 for an empty entry
+	};
+
 	// the bitmap's address tells textures apart; the rest only separates
 	// the few drawn from one bitmap several ways
-	std::size_t operator()(const ogl_texture_key &key) const noexcept
+	static std::size_t home(const ogl_texture_key &key) noexcept
 	{
-		return std::size_t(reinterpret_cast<std::uintptr_t>(key.base) ^ (std::uintptr_t(key.flags) << 36) ^ (std::uintptr_t(key.width) << 48));
+		const std::uint64_t mixed = std::uint64_t(reinterpret_cast<std::uintptr_t>(key.base)) ^ (std::uint64_t(key.flags) << 36) ^ (std::uint64_t(key.width) << 48);
+		return std::size_t((mixed * 0x9e3779b97f4a7c15ULL) >> 52);   // 12 bits: CAPACITY
 	}
+
+	std::vector<entry> m_entries;
+	std::size_t m_size = 0;
 };
 
 // The 32-bit texels of one upload: every source row written scale_y times,
