@@ -1,8 +1,9 @@
 // The ROM audit of every system in the list over synthetic zipped sets (one
 // member a file, one byte long, so every file is found with the wrong
 // length), beside the same member look-ups made directly on the cached
-// archives. The enumerator keeps its configurations across passes, as one
-// verifyroms run does.
+// archives. The enumerator's cache holds fewer configurations than the list
+// has systems, so every pass builds each configuration again, as one
+// verifyroms run builds each once.
 #include "audit.h"
 
 #include "device.h"

@@ -196,11 +196,18 @@ osd_file::error emu_file::open_next()
 		m_fullpath.reserve(length);
 		for (const auto &[iterator, element] : m_iterator)
 			append_element(m_fullpath, element);
+		std::size_t const directory_length = m_fullpath.size();
 		m_fullpath.append(m_filename);
 
-		result = util::core_file::open(m_fullpath, m_openflags, m_file);
-		if (result == osd_file::error::NONE)
-			return result;
+		// nothing opens as a plain file below a directory that is not there
+		bool const skip_plain = read_only && m_remember_missing && directory_length &&
+				directory_missing(std::string_view(m_fullpath).substr(0, directory_length));
+		if (!skip_plain)
+		{
+			result = util::core_file::open(m_fullpath, m_openflags, m_file);
+			if (result == osd_file::error::NONE)
+				return result;
+		}
 
 		if (read_only)
 		{
@@ -309,6 +316,28 @@ void emu_file::build_mediapath_prefixes()
 		});
 		m_mediapath_prefixes.swap(grown);
 	}
+}
+
+bool emu_file::directory_missing(std::string_view directory)
+{
+	for (const auto &[name, exists] : m_directories)
+	{
+		if (name == directory)
+			return !exists;
+	}
+
+	// Names the host layer rewrites or treats as devices are always probed:
+	// a look at the text as it stands would not tell what an open reaches.
+	bool const special = (directory.front() == '~') || (directory.find('$') != std::string_view::npos) ||
+			directory.starts_with("socket.") || directory.starts_with("domain.") || directory.starts_with("/dev/pts");
+	bool exists = true;
+	if (!special)
+	{
+		std::unique_ptr<osd::directory::entry> const entry = osd_stat(std::string(directory));
+		exists = entry && (entry->type == osd::directory::entry::entry_type::DIR);
+	}
+	m_directories.emplace_back(directory, exists);
+	return !exists;
 }
 
 bool emu_file::part_of_mediapath(std::string_view path)

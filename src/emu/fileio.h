@@ -127,6 +127,11 @@ public:
 	bool part_of_mediapath(std::string_view path);
 	// the next close deletes the file from disk
 	void remove_on_close() { m_remove_on_close = true; }
+	// For callers that open many names along the same paths in a short span
+	// (the media auditor): read-only opens remember, until this is called
+	// again, which candidate directories do not exist and skip the plain-file
+	// probe inside them; archives standing in for them are still searched.
+	void remember_missing_directories(bool remember) { m_remember_missing = remember; m_directories.clear(); }
 
 	// Each returns the result of the last candidate tried; NOT_FOUND when
 	// none was left to try.
@@ -191,6 +196,7 @@ private:
 	osd_file::error load_zipped_file();
 	util::core_file *ready_file();
 	void build_mediapath_prefixes();
+	bool directory_missing(std::string_view directory);
 	// whether pred holds for one of the media path prefixes, tried in turn
 	template <typename F>
 	bool any_prefix(F &&pred) const
@@ -225,6 +231,9 @@ private:
 	// candidate: the prefixes, each ended by a zero byte.
 	std::string m_mediapath_prefixes;
 	bool m_mediapath_prefixes_built;
+	// candidate directories looked at, with whether each exists
+	std::vector<std::pair<std::string, bool> > m_directories;
+	bool m_remember_missing = false;
 };
 
 // Right after a failed open: the last path tried and the host's reason for

@@ -65,6 +65,21 @@ media_auditor::media_auditor(const driver_enumerator &enumerator)
 {
 }
 
+media_auditor::~media_auditor() = default;
+
+// What one audit learnt about the paths and the ancestors is not carried
+// into the next, which may come after the files or the options changed.
+void media_auditor::start_audit(const char *validation)
+{
+	m_records.clear();
+	m_validation = validation;
+	m_ancestor_roms.clear();
+	m_ancestor_configs.clear();
+	m_ancestors_gathered = false;
+	m_romfile.reset();
+	m_romfile_path.clear();
+}
+
 namespace {
 
 // Every file entry from the region on, the search path taken when the first
@@ -97,8 +112,7 @@ bool is_required(const rom_entry *rom, const util::hash_collection &hashes)
 
 media_auditor::summary media_auditor::audit_media(const char *validation)
 {
-	m_records.clear();
-	m_validation = validation;
+	start_audit(validation);
 	std::size_t found = 0, found_shared = 0, required = 0, required_shared = 0;
 
 	device_t &root = m_enumerator.config()->root_device();
@@ -166,8 +180,7 @@ media_auditor::summary media_auditor::finish(std::size_t found, std::size_t requ
 
 media_auditor::summary media_auditor::audit_device(device_t &device, const char *validation)
 {
-	m_records.clear();
-	m_validation = validation;
+	start_audit(validation);
 	std::size_t found = 0, required = 0;
 	audit_entries(rom_first_region(device), [&device] { return device.searchpath(); },
 			[this, &device] (const rom_entry *rom) -> audit_record & { return audit_one_disk(rom, device); }, found, required);
@@ -176,8 +189,7 @@ media_auditor::summary media_auditor::audit_device(device_t &device, const char 
 
 media_auditor::summary media_auditor::audit_software(software_list_device &swlist, const software_info &swinfo, const char *validation)
 {
-	m_records.clear();
-	m_validation = validation;
+	start_audit(validation);
 	std::size_t found = 0, required = 0;
 
 	// the item's search path, made once for all its parts
@@ -336,15 +348,23 @@ media_auditor::audit_record &media_auditor::audit_one_rom(const std::vector<std:
 {
 	audit_record &record = m_records.emplace_back(*rom, MEDIA_ROM);
 
-	// the set names under every media directory, archives only below them
-	emu_file file(m_enumerator.options().media_path(), searchpath, OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD);
-	file.set_restrict_to_mediapath(1);
+	// The set names under every media directory, archives only below them;
+	// the file serves every ROM of the same search path in this audit.
+	if (!m_romfile || (m_romfile_path != searchpath))
+	{
+		m_romfile = std::make_unique<emu_file>(m_enumerator.options().media_path(), searchpath, OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD);
+		m_romfile->set_restrict_to_mediapath(1);
+		m_romfile->remember_missing_directories(true);
+		m_romfile_path = searchpath;
+	}
+	emu_file &file = *m_romfile;
 
 	u32 crc = 0;
 	const bool has_crc = record.expected_hashes().crc(crc);
 	const osd_file::error error = has_crc ? file.open(rom->name(), crc) : file.open(rom->name());
 	if (error == osd_file::error::NONE)
 		record.set_actual(file.hashes(m_validation), file.size());
+	file.close();
 
 	compute_status(record, rom, record.actual_length() != 0);
 	return record;
@@ -438,21 +458,35 @@ device_t *media_auditor::find_shared_device(device_t &device, const std::string 
 	if (device.owner())
 		return defines(device) ? &device : nullptr;
 
+	// the last passing entry of the farthest ancestor
+	if (!m_ancestors_gathered)
+		gather_ancestor_roms();
 	device_t *result = nullptr;
+	for (const ancestor_rom &candidate : m_ancestor_roms)
+	{
+		if (candidate.length != romlength)
+			continue;
+		if (dumped ? (candidate.hashes == romhashes) : (&candidate.rom->name() == &name))
+			result = candidate.device;
+	}
+	return result;
+}
+
+// Every file entry of the current system's parent chain, nearest ancestor
+// first, each device in tree order; taken once per system audit.
+void media_auditor::gather_ancestor_roms()
+{
+	m_ancestors_gathered = true;
 	for (int parent = driver_list::find(m_enumerator.driver().parent); parent >= 0; parent = driver_list::find(driver_list::driver(std::size_t(parent)).parent))
 	{
-		const std::shared_ptr<machine_config> &config = m_enumerator.config(parent, m_enumerator.options());
+		const std::shared_ptr<machine_config> &config = m_ancestor_configs.emplace_back(m_enumerator.config(parent, m_enumerator.options()));
 		for (device_t &scan : device_iterator(config->root_device(), MAX_DEVICE_DEPTH))
 		{
 			for (const rom_entry *region = rom_first_region(scan); region; region = rom_next_region(region))
 			{
 				for (const rom_entry *rom = rom_first_file(region); rom; rom = rom_next_file(rom))
-				{
-					if (passes(rom))
-						result = &scan;
-				}
+					m_ancestor_roms.push_back(ancestor_rom{ &scan, rom, rom->length(), util::hash_collection(rom->hashdata().c_str()) });
 			}
 		}
 	}
-	return result;
 }

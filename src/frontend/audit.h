@@ -7,12 +7,15 @@
 #include "hash.h"
 
 #include <list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 class device_t;
 class driver_enumerator;
+class emu_file;
+class machine_config;
 class rom_entry;
 class software_info;
 class software_list_device;
@@ -93,6 +96,7 @@ public:
 	};
 
 	explicit media_auditor(const driver_enumerator &enumerator);
+	~media_auditor();
 
 	summary audit_media(const char *validation = util::hash_collection::HASH_TYPES_CRC_SHA1);
 	summary audit_device(device_t &device, const char *validation = util::hash_collection::HASH_TYPES_CRC_SHA1);
@@ -111,10 +115,30 @@ private:
 	summary finish(std::size_t found, std::size_t required);
 	static void compute_status(audit_record &record, const rom_entry *rom, bool found);
 	device_t *find_shared_device(device_t &device, const std::string &name, const util::hash_collection &romhashes, u64 romlength);
+	void gather_ancestor_roms();
+	void start_audit(const char *validation);
+
+	// a file entry of one of the current system's ancestors, hashes parsed
+	struct ancestor_rom
+	{
+		device_t *device;
+		const rom_entry *rom;
+		u32 length;
+		util::hash_collection hashes;
+	};
 
 	std::list<audit_record> m_records;
 	const driver_enumerator &m_enumerator;
 	const char *m_validation;
+
+	// Kept for one audit: the ancestors' file entries in walk order (their
+	// configurations held with them), and the file of the last search path
+	// with what it learnt about missing directories.
+	std::vector<std::shared_ptr<machine_config> > m_ancestor_configs;
+	std::vector<ancestor_rom> m_ancestor_roms;
+	bool m_ancestors_gathered = false;
+	std::unique_ptr<emu_file> m_romfile;
+	std::vector<std::string> m_romfile_path;
 };
 
 #endif // VEXO_FRONTEND_AUDIT_H

@@ -291,6 +291,42 @@ TEST_F(EmuFileTest, RestrictionKeepsArchivesBelowTheMediaPath)
 	EXPECT_FALSE(loader.part_of_mediapath(path("other") + "/sub/parent"));
 }
 
+TEST_F(EmuFileTest, RememberedMissingDirectoriesSkipOnlyThePlainProbe)
+{
+	archive("roms/set.zip", { { "f.bin", "zipped f" } });
+	put("roms/parent/g.bin", "plain g");
+	emu_file file(path("roms"), std::string("set;parent"), OPEN_FLAG_READ);
+	file.set_restrict_to_mediapath(1);
+	file.remember_missing_directories(true);
+
+	// roms/set is not there, yet its archive still answers
+	ASSERT_EQ(error::NONE, file.open("f.bin"));
+	EXPECT_EQ(path("roms/set.zip"), file.fullpath());
+	ASSERT_EQ(error::NONE, file.open("g.bin"));
+	EXPECT_EQ(path("roms/parent/g.bin"), file.fullpath());
+	EXPECT_EQ("plain g", contents(file));
+	EXPECT_EQ(error::NOT_FOUND, file.open("h.bin"));
+
+	// a folder made since is seen once the file is told to look again
+	put("roms/set/f.bin", "plain f");
+	put("roms/set/h.bin", "plain h");
+	EXPECT_EQ(error::NONE, file.open("f.bin"));
+	EXPECT_EQ(path("roms/set.zip"), file.fullpath());
+	EXPECT_EQ(error::NOT_FOUND, file.open("h.bin"));
+	file.remember_missing_directories(true);
+	ASSERT_EQ(error::NONE, file.open("f.bin"));
+	EXPECT_EQ("plain f", contents(file));
+	ASSERT_EQ(error::NONE, file.open("h.bin"));
+	EXPECT_EQ(path("roms/set/h.bin"), file.fullpath());
+
+	// without it every candidate is probed, as always
+	fs::remove_all(path("roms/set"));
+	file.remember_missing_directories(false);
+	EXPECT_EQ(error::NOT_FOUND, file.open("h.bin"));
+	put("roms/set/h.bin", "plain h");
+	EXPECT_EQ(error::NONE, file.open("h.bin"));
+}
+
 TEST_F(EmuFileTest, CrcFindsRenamedEntriesAndANameMatchKeepsItsOwnCrc)
 {
 	std::string const wanted = "the wanted bytes";
