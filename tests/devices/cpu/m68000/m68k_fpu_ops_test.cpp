@@ -26,25 +26,8 @@ constexpr u32 FPSR_Z = 0x04000000;
 constexpr u32 FPSR_I = 0x02000000;
 constexpr u32 FPSR_NAN = 0x01000000;
 
-floatx80 x80(long double v)
-{
-	unsigned char bytes[sizeof(long double)];
-	std::memcpy(bytes, &v, sizeof(bytes));
-	floatx80 r;
-	std::memcpy(&r.low, bytes, 8);
-	std::memcpy(&r.high, bytes + 8, 2);
-	return r;
-}
-
-long double host(floatx80 v)
-{
-	unsigned char bytes[sizeof(long double)] = { };
-	std::memcpy(bytes, &v.low, 8);
-	std::memcpy(bytes + 8, &v.high, 2);
-	long double r;
-	std::memcpy(&r, bytes, sizeof(r));
-	return r;
-}
+using m68k_test::host;
+using m68k_test::x80;
 
 bool same(floatx80 a, floatx80 b) { return (a.high == b.high) && (a.low == b.low); }
 
@@ -244,6 +227,34 @@ TEST(M68kFpuOps, OpmodesWithTheirCyclesAndCodes)
 	EXPECT_EQ(2.0L, host(core::fpr(cpu)[2]));
 	EXPECT_EQ(0x3008U, core::da_regs(cpu)[8]);
 	EXPECT_EQ("fpgen_rm_reg: unimplemented opmode 40 at 00001000\n", vexo_test::fatal_text([&] () { rig.exec({ 0xf200, fp_reg(0, 0, 0x40) }); }));
+}
+
+TEST(M68kFpuOps, TranscendentalOpmodesWithTheirCycles)
+{
+	struct transcendental_case { int opmode; long double src; long double (*host)(long double); u32 codes; int cycles; };
+	const transcendental_case cases[] = {
+		{ 0x06, 0.5L, [] (long double x) { return std::log1p(x); }, 0, 594 },
+		{ 0x0e, -0.5L, [] (long double x) { return std::sin(x); }, FPSR_N, 75 },
+		{ 0x0f, 0.5L, [] (long double x) { return std::tan(x); }, 0, 75 },
+		{ 0x14, 0.25L, [] (long double x) { return std::log(x); }, FPSR_N, 548 },
+		{ 0x15, 1000.0L, [] (long double x) { return std::log10(x); }, 0, 604 },
+		{ 0x16, 1.0L, [] (long double x) { return std::log2(x); }, FPSR_Z, 604 },
+		{ 0x1d, 0.5L, [] (long double x) { return std::cos(x); }, 0, 75 },
+	};
+	m68k_rig rig(M68030);
+	m68000_base_device &cpu = rig.cpu();
+	for (transcendental_case const &c : cases)
+	{
+		// a source register apart from FPn: the result replaces FPn
+		volatile long double const src = c.src;
+		core::fpr(cpu)[2] = x80(123.0L);
+		core::fpr(cpu)[3] = x80(src);
+		core::fpsr(cpu) = FPSR_NAN;
+		EXPECT_EQ(c.cycles, rig.exec({ 0xf200, fp_reg(3, 2, c.opmode) })) << std::hex << c.opmode;
+		EXPECT_TRUE(same(x80(c.host(src)), core::fpr(cpu)[2])) << std::hex << c.opmode << ' ' << double(host(core::fpr(cpu)[2]));
+		EXPECT_EQ(c.codes, core::fpsr(cpu)) << std::hex << c.opmode;
+		EXPECT_TRUE(same(x80(src), core::fpr(cpu)[3]));
+	}
 }
 
 TEST(M68kFpuOps, TwoCpusWithTheirOwnRounding)

@@ -10,10 +10,32 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <ostream>
 #include <vector>
 
 namespace m68k_test {
+
+// an FP register's value and the host's x87 extended value with its bits
+inline floatx80 x80(long double v)
+{
+	unsigned char bytes[sizeof(long double)];
+	std::memcpy(bytes, &v, sizeof(bytes));
+	floatx80 r;
+	std::memcpy(&r.low, bytes, 8);
+	std::memcpy(&r.high, bytes + 8, 2);
+	return r;
+}
+
+inline long double host(floatx80 v)
+{
+	unsigned char bytes[sizeof(long double)] = { };
+	std::memcpy(bytes, &v.low, 8);
+	std::memcpy(bytes + 8, &v.high, 2);
+	long double r;
+	std::memcpy(&r, bytes, sizeof(r));
+	return r;
+}
 
 // one bus access: the byte address of its first byte and its size in bytes
 struct logged_access

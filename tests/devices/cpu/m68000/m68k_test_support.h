@@ -83,6 +83,26 @@ struct core : m68000_base_device
 		u32 (m68000_base_device::*const read)(u32) = &core::m68ki_read_ea<Size, Mode>;
 		return (d.*read)(reg);
 	}
+	// the FPU's operand accessors of an effective-address field
+	static u32 fpu_read(m68000_base_device &d, int bytes, int ea)
+	{
+		return (bytes == 1) ? (d.*(&core::READ_EA_8))(ea) : (bytes == 2) ? (d.*(&core::READ_EA_16))(ea) : (d.*(&core::READ_EA_32))(ea);
+	}
+	static u64 fpu_read_64(m68000_base_device &d, int ea) { return (d.*(&core::READ_EA_64))(ea); }
+	static floatx80 fpu_read_fpe(m68000_base_device &d, int ea) { return (d.*(&core::READ_EA_FPE))(ea); }
+	static u32 fpu_decode(m68000_base_device &d, int ea) { return (d.*(&core::DECODE_EA_32))(ea); }
+	static void fpu_write(m68000_base_device &d, int bytes, int ea, u32 v)
+	{
+		if (bytes == 1)
+			(d.*(&core::WRITE_EA_8))(ea, u8(v));
+		else if (bytes == 2)
+			(d.*(&core::WRITE_EA_16))(ea, u16(v));
+		else
+			(d.*(&core::WRITE_EA_32))(ea, v);
+	}
+	static void fpu_write_64(m68000_base_device &d, int ea, u64 v) { (d.*(&core::WRITE_EA_64))(ea, v); }
+	static void fpu_write_fpe(m68000_base_device &d, int ea, floatx80 v) { (d.*(&core::WRITE_EA_FPE))(ea, v); }
+	static void fpu_write_pack(m68000_base_device &d, int ea, int k, floatx80 v) { (d.*(&core::WRITE_EA_PACK))(ea, k, v); }
 	static void exception_trap(m68000_base_device &d, u32 vector) { (d.*(&core::m68ki_exception_trap))(vector); }
 	static void exception_1111(m68000_base_device &d) { (d.*(&core::m68ki_exception_1111))(); }
 	static void exception_illegal(m68000_base_device &d) { (d.*(&core::m68ki_exception_illegal))(); }
