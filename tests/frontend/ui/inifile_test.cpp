@@ -2,11 +2,15 @@
 // UI tests' driver list, in folders of the tests' own: files compared byte
 // for byte with cmp, copies made with sed, damaged files, a write refused by
 // the file size limit, and the category sections loaded back.
+#include "ui_fixture.h"
+
 #include "ui/inifile.h"
 #include "ui/moptions.h"
+#include "vexomain.h"
 
 #include "drivenum.h"
 #include "gamedrv.h"
+#include "machine.h"
 
 #include "file_size_limit.h"
 #include "osd_output_capture.h"
@@ -348,6 +352,48 @@ TEST_F(CategoryIndex, FileDeletedAfterTheScan)
 	index.load_ini_category(0, 0, systems);
 	EXPECT_EQ(1U, systems.size());
 	EXPECT_EQ("Failed to open category file gone.ini for reading\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+}
+
+// Running machines: each start makes a new favourites list from the file of
+// the UI options' folder, which ui.ini in the run's own folder names.
+TEST(RunningFavorites, ArcadeSystemRecordAndTheNextMachineSeesTheFile)
+{
+	vexo_test::temp_dir files("uifavrun");
+	auto const run_with = [&files] (const ui_test::ui_host::step &script)
+	{
+		ui_test::ui_run run("coh1002m");
+		run.folder().write("ui.ini", "ui_path " + files.path() + "\ncategorypath " + files.path() + "\n");
+		EXPECT_EQ(0, run.run(script));
+	};
+	run_with(
+			[] (running_machine &machine, int)
+			{
+				favorite_manager &favorites = *vexo_machine_manager::instance()->favorite();
+				EXPECT_FALSE(favorites.is_favorite(machine));
+				favorites.add_favorite(machine);
+				EXPECT_TRUE(favorites.is_favorite(machine));
+				EXPECT_TRUE(favorites.is_favorite_system(machine.system()));
+				machine.schedule_exit();
+			});
+	std::string const path = files / favorite_manager::FAVORITE_FILENAME;
+	std::string text = read_file(path);
+	ASSERT_EQ("[ROOT_FOLDER]\n[Favorite]\n\n" + record_lines(ui_software_info(system_named("coh1002m"))), text);
+
+	// the file edited between the two machines
+	text.replace(text.find("coh1002m\n"), 9, "doapp\n");
+	text.replace(text.find("\ncoh1002m\n"), 10, "\ndoapp\n");
+	files.write(favorite_manager::FAVORITE_FILENAME, text);
+	run_with(
+			[] (running_machine &machine, int)
+			{
+				favorite_manager &favorites = *vexo_machine_manager::instance()->favorite();
+				EXPECT_FALSE(favorites.is_favorite(machine));
+				EXPECT_TRUE(favorites.is_favorite_system(system_named("doapp")));
+				favorites.add_favorite(machine);
+				favorites.remove_favorite(machine);
+				EXPECT_FALSE(favorites.is_favorite(machine));
+				machine.schedule_exit();
+			});
 }
 
 } // anonymous namespace
