@@ -784,6 +784,57 @@ void BM_M68kTableWalk(benchmark::State &state)
 }
 BENCHMARK(BM_M68kTableWalk);
 
+// one MMU or FPU instruction at 0x400 after another, dispatched as the loop
+// would, its extension words fetched from RAM; items are instructions
+void dispatch_instructions(benchmark::State &state, m68k_system &s, const std::vector<u16> &words, int per_pass)
+{
+	for (std::size_t i = 0; i < words.size(); i++)
+		s.poke16(offs_t(0x400 + 2 * i), words[i]);
+	core::regs(*s.cpu)[8] = 0x3000;
+	for (auto _ : state)
+	{
+		for (std::size_t at = 0; at < words.size(); at += 2)
+		{
+			core::pc(*s.cpu) = u32(0x402 + 2 * at);
+			core::pref_addr(*s.cpu) = 0xffffffff;
+			core::dispatch(*s.cpu, words[at]);
+		}
+	}
+	state.SetItemsProcessed(s64(state.iterations()) * per_pass);
+}
+
+// PLOADR #5,(A0) and PTESTR #5,(A0),#7,A1 of a page through those tables:
+// each walks them
+void BM_M68kPload(benchmark::State &state)
+{
+	m68k_system s(M68030);
+	map_identity(s);
+	dispatch_instructions(state, s, { 0xf010, 0x2215 }, 1);
+	if (core::buserr_occurred(*s.cpu))
+		state.SkipWithError("a translation faulted");
+}
+BENCHMARK(BM_M68kPload);
+
+void BM_M68kPtest(benchmark::State &state)
+{
+	m68k_system s(M68030);
+	map_identity(s);
+	dispatch_instructions(state, s, { 0xf010, 0x9f35 }, 1);
+	if (core::buserr_occurred(*s.cpu))
+		state.SkipWithError("a translation faulted");
+}
+BENCHMARK(BM_M68kPtest);
+
+// FMOVEM.X FP0-FP7,-(A0) and FMOVEM.X (A0)+,FP0-FP7 on the 68020 with FPU
+void BM_M68kFmovem8(benchmark::State &state)
+{
+	m68k_system s(M68020FPU);
+	dispatch_instructions(state, s, { 0xf220, 0xe0ff, 0xf218, 0xd0ff }, 2);
+	if (core::regs(*s.cpu)[8] != 0x3000)
+		state.SkipWithError("A0 moved");
+}
+BENCHMARK(BM_M68kFmovem8);
+
 // 2050 rows in the real table's mask groups, with matches inside their masks
 void BM_M68kBuildTables(benchmark::State &state)
 {
