@@ -1,7 +1,8 @@
 // The paged MMU of the 680x0: the 68851/68030 walk through function-code
 // tagged tables with its 22-entry translation cache, the 68040's fixed
-// three-level tables, and the debugger's translation. Guest tables that do
-// not resolve fault like an invalid page instead of stopping the host.
+// three-level tables, the debugger's translation, and the 68851/68030
+// instructions (PMOVE, PLOAD, PTEST with its own walk, PFLUSH). Guest tables
+// that do not resolve fault like an invalid page instead of stopping the host.
 #include "cpu/m68000/m68kcpu.h"
 #include "cpu/m68000/m68kops.h"
 
