@@ -111,12 +111,13 @@ TEST(M68kPmmuOps, PtestWalksHandBuiltTables)
 	};
 	for (auto *const type : { &M68030, &M68020PMMU })
 	{
+		// the trees lie apart, and PTEST writes neither them nor the cache
+		m68k_rig rig(*type);
+		m68000_base_device &cpu = rig.cpu();
+		SCOPED_TRACE(cpu.shortname());
 		for (const ptest_case &c : cases)
 		{
 			SCOPED_TRACE(c.what);
-			m68k_rig rig(*type);
-			m68000_base_device &cpu = rig.cpu();
-			SCOPED_TRACE(cpu.shortname());
 			load(rig, *c.tree);
 			core::mmu_tt0(cpu) = c.tt0;
 			core::da_regs(cpu)[8] = c.address;
