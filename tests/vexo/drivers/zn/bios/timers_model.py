@@ -16,8 +16,10 @@ import re
 import sys
 from fractions import Fraction
 
-CPU_CYCLES_PER_SECOND = 118540808 // 4
-TIME_BASE_PER_SECOND = 2 * CPU_CYCLES_PER_SECOND
+# the CPU's cycles a second: its clock over 4, the ZN-1's 118,540,808 Hz by
+# default, the ZN-2's 100 MHz where a caller gives it
+ZN1_CPU_CLOCK = 118540808
+CPU_CYCLES_PER_SECOND = ZN1_CPU_CLOCK // 4
 TICK_ATTOSECONDS = 29525699168
 FRAME_ATTOSECONDS = 16715113233669674
 ATTOSECONDS = 10 ** 18
@@ -46,7 +48,7 @@ def counter_cases(timers_c):
     return cases
 
 
-def run_counter(counter, mode, target, count, length):
+def run_counter(counter, mode, target, count, length, cycles_per_second=CPU_CYCLES_PER_SECOND):
     """(interrupts, the count read) after `length` seconds from the mode write
     to a stopped counter, the count written just before it"""
     if mode & MODE_RESET:
@@ -69,16 +71,18 @@ def run_counter(counter, mode, target, count, length):
         if not mode & MODE_REPEAT:
             break
         expiry = start + Fraction(ticks_to(0) * TICK_ATTOSECONDS, ATTOSECONDS)
-    elapsed = int((length - start) * TIME_BASE_PER_SECOND)
+    elapsed = int((length - start) * 2 * cycles_per_second)
     return irqs, (elapsed // div + base) & 0xffff
 
 
-def counter_expectation(case):
+def counter_expectation(case, cpu_clock=ZN1_CPU_CLOCK):
     """(interrupts, lowest count, highest count) or None where the slack makes it inexact"""
     counter, mode, target, count = case
+    cycles_per_second = cpu_clock // 4
     whole = Fraction(FRAME_ATTOSECONDS, ATTOSECONDS)
-    slack = Fraction(SLACK_CYCLES, CPU_CYCLES_PER_SECOND)
-    (irqs_lo, count_lo), (irqs_hi, count_hi) = (run_counter(counter, mode, target, count, whole + s) for s in (-slack, slack))
+    slack = Fraction(SLACK_CYCLES, cycles_per_second)
+    (irqs_lo, count_lo), (irqs_hi, count_hi) = (run_counter(counter, mode, target, count, whole + s, cycles_per_second)
+                                                for s in (-slack, slack))
     if irqs_lo != irqs_hi or count_hi < count_lo:
         return None
     return irqs_lo, count_lo, count_hi

@@ -129,9 +129,9 @@ def refused_without(check, program, work, system, path):
     check(name + ' NOT FOUND' in text, '%s without %s: not reported: %s' % (system, name, text[-800:]))
 
 
-def amplitudes(path):
-    """the WAV's maximum and minimum sample past its first second, from -1 to 1, as sox's stat reads them"""
-    result = run(['sox', path, '-n', 'trim', '1', 'stat'])
+def amplitudes(path, start=1):
+    """the WAV's maximum and minimum sample past its first `start` seconds, from -1 to 1, as sox's stat reads them"""
+    result = run(['sox', path, '-n'] + (['trim', str(start)] if start else []) + ['stat'])
     if result.returncode != 0:
         raise RuntimeError('sox: ' + result.stderr)
     found = {}
@@ -143,9 +143,9 @@ def amplitudes(path):
     return found['Maximum'], found['Minimum']
 
 
-def heard(path):
-    """the sound past the WAV's first second peaks above HEARD"""
-    return amplitudes(path)[0] > HEARD
+def heard(path, start=1):
+    """the sound past the WAV's first `start` seconds peaks above HEARD"""
+    return amplitudes(path, start)[0] > HEARD
 
 
 def silent(path):

@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""The first boot of "coh1002m" over the test BIOS.
+"""The first boot of one of the nine BIOS roots over the test BIOS with its
+board's module (boot_support.ROOTS).
 
-Usage: check_boot.py BOOT_PROGRAM BIOS_IMAGE BIOS_SOURCE_DIR SECONDS
+Usage: check_boot.py BOOT_PROGRAM BIOS_DIR BIOS_SOURCE_DIR SECONDS ROOT
 
-Makes coh1002m.zip with the BIOS and a key, seeds the EEPROM's NVRAM file,
-runs the system headless and checks what the loader printed, the final
-snapshot against the Python GPU model, the saved NVRAM against the BIOS's
+Makes the root's set with the module's BIOS image as its default BIOS file,
+a key and zeros for its devices' files, seeds the EEPROM's NVRAM file, runs
+the system headless and checks what the loader printed, that no watchdog
+reset the machine and that the WAV is not silent, the final snapshot
+against the Python GPU model, and the saved NVRAM against the BIOS's
 results (with controls of each player held through the input ports, shown
-by the BIOS's panel) and a second run with "Service Mode" set through the
+by the BIOS's panel): RAM, board byte, ports, EEPROM, MCU bytes, the CAT702
+answers of cat702_model.py, the DMA, timer, GTE and MDEC steps, 59.826 Hz
+vertical blanks and the end of its steps. On "coh1002m" also its erased
+bank entries, a second run with "Service Mode" set through the
 configuration file, whose final snapshot is the 24-bit frame the BIOS then
 shows, and the WAV file while the BIOS plays the SPU render test's script
 against the SPU model's frames of it put through the sound system's gain,
-resampling and mix (sound_path.py), sample for sample.
+resampling and mix (sound_path.py), sample for sample (the other modules
+play or silence their boards' sound).
 
 Where the chip's behaviour is unknown, the model and the GPU follow one
 rule: a texture read past row 1023 or past a line's last column takes the
@@ -28,14 +35,17 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cat702_model  # noqa: E402
-from boot_support import EE_BOARD, EEPROM_BYTES, KEY, SEED, Checks, boot, make_set, read_nvram, run, seed_nvram  # noqa: E402
+from boot_support import EE_BOARD, EEPROM_BYTES, KEY, ROOTS, SEED, Checks, boot, heard, make_set, read_nvram, run, seed_nvram  # noqa: E402
 
 CAT702_SEQUENCE = (0x00, 0xff, 0x5a, 0xa5, 0x12, 0x34, 0x80, 0x01)
 FRAME_HZ = 59.826
+# the CPU clocks of the ZN-1 and the ZN-2 (the ZN-2 root among the nine)
+ZN1_CPU_CLOCK, ZN2_CPU_CLOCK = 118540808, 100000000
+ZN2_ROOTS = ('coh3002c',)
 # held from the first frame on: each player's port and the mask of its controls
 PRESSES = ((':P1', 0x11), (':P2', 0x48), (':P3', 0x26), (':P4', 0x03))
 
-check = Checks('coh1002m first boot')
+check = Checks('first boot')
 
 
 def check_mesh(data, source):
@@ -93,9 +103,9 @@ def compare(shown, model, reading):
         reading, len(diff), diff and (diff[0] % model[0], diff[0] // model[0])))
 
 
-def compare_final(program, work, model_ppm, frame):
+def compare_final(program, work, system, model_ppm, frame):
     """the run's final.png through both PNG readers against the model's frame"""
-    final = os.path.join(work, 'snap', 'coh1002m', 'final.png')
+    final = os.path.join(work, 'snap', system, 'final.png')
     if not check(os.path.exists(final), 'no final.png of the %s frame' % frame):
         return
     fix = run(['pngfix', final])
@@ -111,13 +121,13 @@ def compare_final(program, work, model_ppm, frame):
     os.remove(final)
 
 
-def check_timers(data, source):
+def check_timers(data, source, cpu_clock):
     """the timers module's results against the model of the chips' timing"""
     sys.path.insert(0, source)
     import timers_model
     cases = timers_model.counter_cases(os.path.join(source, 'timers.c'))
     for i, case in enumerate(cases):
-        expected = timers_model.counter_expectation(case)
+        expected = timers_model.counter_expectation(case, cpu_clock)
         if not check(expected, 'counter case %d %r is not exact within the slack' % (i, case)):
             continue
         irqs, count = struct.unpack('<2H', data[0x140 + 4 * i:0x144 + 4 * i])
@@ -211,35 +221,59 @@ def results(path):
     return data
 
 
+def root_files(program, root, bios):
+    """the root's set: its default BIOS file the test BIOS, its first key,
+    and zeros for the files of its devices (the Q-Sound DSP's program, which
+    the board modules leave silent); the files with no good dump left out"""
+    listing = run([program, '--definition', root]).stdout.split('\n')
+    files, region, selected = {}, None, None
+    for fields in (line.split() for line in listing if line.strip()):
+        if fields[0] == 'region':
+            region = fields[1]
+        elif fields[0] == 'bios' and selected is None:
+            selected = int(fields[2])
+        elif fields[0] == 'file' and fields[8] != '!' and int(fields[7]) in (0, selected):
+            length = int(fields[3])
+            files[fields[1]] = bios if region == 'maincpu:rom' else KEY if region == 'cat702_1' else bytes(length)
+    return files
+
+
 def main(argv):
-    program, bios, source, seconds = argv[1], argv[2], argv[3], int(argv[4])
+    program, bios_dir, source, seconds, root = argv[1], argv[2], argv[3], int(argv[4]), argv[5]
+    module, board_byte = next((m, b) for r, m, b in ROOTS if r == root)
+    bios_path = os.path.join(bios_dir, module + '.bin')
+    check.name = '%s first boot on the %s module' % (root, module)
     with tempfile.TemporaryDirectory(prefix='zn_boot') as work:
-        with open(bios, 'rb') as f:
-            make_set(work, 'coh1002m', {'m534002c-61.ic353': f.read(), 'mg01.ic652': KEY})
-        nvram = seed_nvram(work, 'coh1002m')
+        with open(bios_path, 'rb') as f:
+            files = root_files(program, root, f.read())
+        make_set(work, root, files)
+        nvram = seed_nvram(work, root)
 
         sys.path.insert(0, source)
         import pressed
         held = pressed.port_values(PRESSES)
         flags = [flag for tag, mask in PRESSES for flag in ('--press', tag, '0x%02x' % mask)]
-        first = boot(program, work, 'coh1002m', seconds, 'first.wav', flags)
+        first = boot(program, work, root, seconds, 'first.wav', flags)
         text = first.stdout + first.stderr
         check(first.returncode == 0, 'exit code %d: %s' % (first.returncode, text[-2000:]))
-        for line in ('m534002c-61.ic353 WRONG CHECKSUMS:\n', 'mg01.ic652 WRONG CHECKSUMS:\n',
-                     '78081g503.ic655 NOT FOUND (NO GOOD DUMP KNOWN)',
-                     'WARNING: the machine might not run correctly.'):
+        for name in files:
+            check(name + ' WRONG CHECKSUMS:\n' in text or name not in text, 'the loader printed no checksums of %s' % name)
+        for line in ['%s WRONG CHECKSUMS:\n' % name for name in list(files)[:2]] + [
+                '78081g503.ic655 NOT FOUND (NO GOOD DUMP KNOWN)', 'WARNING: the machine might not run correctly.']:
             check(line in text, 'the loader printed no %r in %r' % (line, text[-2000:]))
+        check('Reset caused by watchdog' not in text, 'the watchdog reset the machine')
+        check(heard(os.path.join(work, 'first.wav'), 0), 'the WAV is silent')
 
         # the screen against the model of the same scene
         model15, model24 = os.path.join(work, 'model15.ppm'), os.path.join(work, 'model24.ppm')
         subprocess.run([sys.executable, os.path.join(source, 'gpu_model.py'), os.path.join(source, 'scene.txt'),
-                        model15, model24, os.path.dirname(os.path.abspath(bios)), ','.join('%x' % v for v in held)],
+                        model15, model24, bios_dir, ','.join('%x' % v for v in held)],
                        check=True)
-        compare_final(program, work, model15, '15-bit')
+        compare_final(program, work, root, model15, '15-bit')
 
         data = results(nvram)
         check(data[0x100] == 1, 'the RAM test did not pass: %d' % data[0x100])
-        check(data[0x101] == 0x61, 'board byte %02x' % data[0x101])
+        check(data[0x101] == board_byte, 'board byte %02x, not %02x' % (data[0x101], board_byte))
         ports = struct.unpack('<6I', data[0x104:0x11c])
         check(ports == (held[0], held[1], 0xff, 0xff, held[2], held[3]), 'ports %s' % ['%08x' % p for p in ports])
         check(list(data[0x17c:0x180]) == held, 'the panel shows ports %s, held %s' % (data[0x17c:0x180].hex(), bytes(held).hex()))
@@ -251,31 +285,33 @@ def main(argv):
         check(list(data[0x128:0x130]) == expected, 'cat702_2 answers %s, the model %s' % (data[0x128:0x130].hex(), bytes(expected).hex()))
         check(data[0x130] == 1 and data[0x131] == 1, 'DMA transfers: SPU %d, GPU %d' % (data[0x130], data[0x131]))
         check(data[0x103] == 0x5a, 'the BIOS did not finish its steps')
-        check_timers(data, source)
+        check_timers(data, source, ZN2_CPU_CLOCK if root in ZN2_ROOTS else ZN1_CPU_CLOCK)
         vblanks = struct.unpack('<I', data[0x134:0x138])[0]
         frames = seconds * FRAME_HZ
         check(abs(vblanks - frames) <= 1.5, '%d vertical blanks in %d s; %.1f at %.3f Hz' % (vblanks, seconds, frames, FRAME_HZ))
-        # the bank entries of the root's erased region, then past it
+        check_mesh(data, source)
+        check_mdec(data, source, bios_dir)
+        if root != 'coh1002m':
+            return check.report()
+
+        # the Tecmo root's bank entries of its erased region, then past it
         for entry in range(8):
             words = struct.unpack('<2I', data[EE_BOARD + 8 * entry:EE_BOARD + 8 + 8 * entry])
             want = (0, 0) if entry < 5 else (0xffffffff, 0xffffffff)
             check(words == want, 'bank entry %d reads %08x %08x' % ((entry,) + words))
-        check_mesh(data, source)
-        check_mdec(data, source, os.path.dirname(os.path.abspath(bios)))
-
         check_spu(data, source, work, os.path.join(work, 'first.wav'))
 
         # "Service Mode" of DSW on through the configuration file
-        with open(os.path.join(work, 'cfg', 'coh1002m.cfg'), 'w', encoding='utf-8') as f:
-            f.write('<?xml version="1.0"?>\n<vexoconfig version="10">\n<system name="coh1002m">\n<input>\n'
+        with open(os.path.join(work, 'cfg', root + '.cfg'), 'w', encoding='utf-8') as f:
+            f.write('<?xml version="1.0"?>\n<vexoconfig version="10">\n<system name="%s">\n<input>\n'
                     '<port tag=":DSW" type="DIPSWITCH" mask="2" defvalue="2" value="0" />\n'
-                    '</input>\n</system>\n</vexoconfig>\n')
-        seed_nvram(work, 'coh1002m')
-        second = boot(program, work, 'coh1002m', 1, 'second.wav')
+                    '</input>\n</system>\n</vexoconfig>\n' % root)
+        seed_nvram(work, root)
+        second = boot(program, work, root, 1, 'second.wav')
         check(second.returncode == 0, 'second run: exit code %d' % second.returncode)
         data = results(nvram)
         check(list(data[0x11c:0x11f]) == [0x2d, 0xff, 0xff], 'MCU bytes with Service Mode on %s' % data[0x11c:0x11f].hex())
-        compare_final(program, work, model24, '24-bit')
+        compare_final(program, work, root, model24, '24-bit')
 
     return check.report()
 
