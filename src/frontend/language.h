@@ -15,6 +15,10 @@ void load_translation(emu_options &options);
 // the translation of text, or text itself
 const char *lang_translate(const char *text);
 
+// Every literal the UI shows goes through this one macro, so that the
+// catalogue's extractor finds them all (xgettext --keyword=TR).
+#define TR(text) lang_translate(text)
+
 namespace lang_detail {
 
 // Reads a catalogue held in memory as the loader reads its file; name is

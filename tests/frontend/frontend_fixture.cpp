@@ -16,6 +16,11 @@ namespace frontend_test {
 void scripted_osd::update(bool)
 {
 	running_machine *const machine = vexo_machine_manager::instance()->machine();
+	// The UI draws the start-up texts and screens before the machine runs;
+	// an exit or reset asked for then may be dropped, so scripts see only
+	// the frames of a running machine.
+	if (machine->phase() != machine_phase::RUNNING)
+		return;
 	if (machine != m_current)
 	{
 		m_current = machine;
@@ -37,6 +42,8 @@ void point_options_at(emu_options &options, const std::string &folder)
 			OPTION_PLUGINSPATH, OPTION_LANGUAGEPATH, OPTION_HOMEPATH })
 		options.set_default_value(name, folder.c_str());
 	options.set_default_value(OPTION_THROTTLE, "0");
+	// the system-information box would wait for a key the scripts never press
+	options.set_default_value(OPTION_SKIP_GAMEINFO, "1");
 }
 
 } // namespace frontend_test

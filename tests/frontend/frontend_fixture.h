@@ -22,7 +22,7 @@ extern int fatal_code;
 class scripted_osd : public osd_interface
 {
 public:
-	// called on a machine's frames with the frame number, 0 first
+	// called on a running machine's frames with the frame number, 0 first
 	using step = std::function<void (running_machine &machine, int frame)>;
 
 	// a machine built after a hard reset may reuse its predecessor's address

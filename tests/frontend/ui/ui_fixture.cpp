@@ -30,7 +30,12 @@ void ui_host::init(running_machine &machine)
 	input_manager &input = machine.input();
 	input_device &keyboard = *input.device_class(DEVICE_CLASS_KEYBOARD).add_device("keyboard", "kbd", nullptr);
 	for (int key = ITEM_ID_A; key <= ITEM_ID_CANCEL; ++key)
-		keyboard.add_item("key", input_item_id(key), &emu_test::fake_getstate, &item(emu_test::key_code(input_item_id(key))));
+	{
+		// letters and digits by themselves, as a host names them; the rest by number
+		const std::string name = (key <= ITEM_ID_Z) ? std::string(1, char('A' + (key - ITEM_ID_A)))
+				: (key <= ITEM_ID_9) ? std::string(1, char('0' + (key - ITEM_ID_0))) : ("Key " + std::to_string(key));
+		keyboard.add_item(name, input_item_id(key), &emu_test::fake_getstate, &item(emu_test::key_code(input_item_id(key))));
+	}
 	input_device &joystick = *input.device_class(DEVICE_CLASS_JOYSTICK).add_device("joystick", "joy", nullptr);
 	for (input_item_id axis : { ITEM_ID_XAXIS, ITEM_ID_YAXIS })
 		joystick.add_item("axis", axis, &emu_test::fake_getstate, &item(emu_test::axis_code(DEVICE_CLASS_JOYSTICK, 0, axis)));
@@ -43,6 +48,9 @@ void ui_host::update(bool)
 	running_machine *const machine = vexo_machine_manager::instance()->machine();
 	if (!m_startup_frames && (machine->phase() != machine_phase::RUNNING))
 		return;
+	for (input_item_id key : m_taps)
+		set(key, false);
+	m_taps.clear();
 	if (m_script)
 		m_script(*machine, m_frame);
 	else
@@ -64,12 +72,14 @@ ui_run::ui_run(const char *system)
 	// no system-information box unless a test asks for one
 	m_options.set_default_value(OPTION_SKIP_GAMEINFO, "1");
 	m_options.set_system_name(std::string(system));
+	vexo_ui_manager::reset_shared_state();
 	m_manager = vexo_machine_manager::instance(m_options, m_host);
 }
 
 ui_run::~ui_run()
 {
 	delete m_manager;
+	vexo_ui_manager::reset_shared_state();
 }
 
 int ui_run::run(ui_host::step script)
@@ -86,6 +96,28 @@ vexo_ui_manager &ui_run::ui()
 void ui_run::advance_seconds(double seconds)
 {
 	m_clock.sleep(osd_ticks_t(std::llround(seconds * double(osd_ticks_per_second()))));
+}
+
+input_item_id ui_run::key_of(ioport_type type)
+{
+	const auto found = m_keys.find(type);
+	if (found != m_keys.end())
+		return found->second;
+	const input_item_id key = input_item_id(ITEM_ID_A + int(m_keys.size()));
+	m_keys.emplace(type, key);
+	running_machine &machine = *m_manager->machine();
+	machine.ioport().set_type_seq(type, 0, SEQ_TYPE_STANDARD, input_seq(emu_test::key_code(key)));
+	return key;
+}
+
+void ui_run::tap(ioport_type type)
+{
+	m_host.tap(key_of(type));
+}
+
+void ui_run::hold(ioport_type type, bool down)
+{
+	m_host.set(key_of(type), down);
 }
 
 std::vector<const render_container::item *> items_of(const render_container &container, u8 type)
@@ -112,7 +144,8 @@ std::vector<std::string> text_rows(const render_container &container, render_fon
 		if (item.is_char())
 		{
 			const auto found = chars.find(item.texture);
-			rows[item.bounds.y0] += (found != chars.end()) ? found->second : '?';
+			// a glyph without a bitmap is a space
+			rows[item.bounds.y0] += !item.texture ? ' ' : (found != chars.end()) ? found->second : '?';
 		}
 	std::vector<std::string> result;
 	for (auto &[top, row] : rows)
@@ -165,8 +198,9 @@ void construct_ioport_uitestkb(device_t &owner, ioport_list &portlist, std::stri
 {
 	ioport_configurer ports(owner, portlist, errorbuf);
 	ports.port_alloc("KEYS");
+	// the keys of "a" to "h", which the natural keyboard types into
 	for (int bit = 0; bit < 8; ++bit)
-		ports.field_alloc(IPT_KEYBOARD, 0, 1 << bit);
+		ports.field_alloc(IPT_KEYBOARD, 0, 1 << bit).field_add_char({ char32_t('a' + bit) });
 }
 
 const tiny_rom_entry rom_none[] = {

@@ -10,6 +10,7 @@
 #include "video_rig.h"
 
 #include "emuopts.h"
+#include "inputtype.h"
 #include "osdepend.h"
 #include "render.h"
 
@@ -39,6 +40,9 @@ public:
 	emu_test::fake_item &item(input_code code) { return m_items[code.raw()]; }
 	void set(input_item_id key, bool down) { item(emu_test::key_code(key)).value = down ? 1 : 0; }
 
+	// a key down for one frame: released before the next frame's script
+	void tap(input_item_id key) { set(key, true); m_taps.push_back(key); }
+
 	void set_script(step s) { m_script = std::move(s); }
 	// frames drawn before the machine runs (the start-up texts and screens)
 	// go to the script too; by default frame 0 is the first running one
@@ -52,6 +56,7 @@ private:
 	bool m_startup_frames = false;
 	render_target *m_window = nullptr;
 	std::map<u32, emu_test::fake_item> m_items;
+	std::vector<input_item_id> m_taps;
 };
 
 // One system run under the UI, in a folder of its own, with options the test
@@ -73,6 +78,11 @@ public:
 	vexo_ui_manager &ui();
 	// moves the host clock on
 	void advance_seconds(double seconds);
+	// a UI input type on a letter key of its own, pressed for one frame
+	// (seen by the next frame's handler) or held
+	void tap(ioport_type type);
+	void hold(ioport_type type, bool down);
+	input_item_id key_of(ioport_type type);
 
 private:
 	vexo_test::temp_dir m_folder;
@@ -80,6 +90,7 @@ private:
 	emu_options m_options;
 	ui_host m_host;
 	vexo_machine_manager *m_manager = nullptr;
+	std::map<ioport_type, input_item_id> m_keys;
 };
 
 // the container's items of one kind that are not glyphs, in drawing order
