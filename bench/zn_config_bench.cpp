@@ -2,7 +2,9 @@
 // audit and description verbs do: through a driver enumerator walked twice in
 // list order (its cache holds fewer configurations than there are systems, so
 // the second walk builds every one again), beside constructing the same
-// configurations directly.
+// configurations directly, and beside that direct loop keeping its last 100
+// configurations alive as the enumerator's cache does (the cache's working
+// set without the enumerator).
 #include "drivenum.h"
 #include "emuopts.h"
 #include "gamedrv.h"
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -80,7 +83,32 @@ void BM_ZnConfigsDirect(benchmark::State &state)
 	state.counters["per_walk"] = double(built) / double(state.iterations());
 }
 
+void BM_ZnConfigsDirectKeepingTheCachesCount(benchmark::State &state)
+{
+	emu_options options;
+	std::vector<const game_driver *> const systems = zn_systems();
+	std::deque<std::shared_ptr<machine_config> > live;
+	std::size_t built = 0;
+	for (auto _ : state)
+	{
+		for (int pass = 0; pass < 2; ++pass)
+		{
+			for (const game_driver *driver : systems)
+			{
+				if (live.size() >= driver_enumerator::CONFIG_CACHE_COUNT)
+					live.pop_front();
+				live.push_back(std::make_shared<machine_config>(*driver, options));
+				benchmark::DoNotOptimize(live.back().get());
+				++built;
+			}
+		}
+	}
+	state.counters["configs"] = benchmark::Counter(double(built), benchmark::Counter::kIsRate);
+	state.counters["per_walk"] = double(built) / double(state.iterations());
+}
+
 } // anonymous namespace
 
 BENCHMARK(BM_ZnConfigsThroughEnumerator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZnConfigsDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZnConfigsDirectKeepingTheCachesCount)->Unit(benchmark::kMillisecond);
