@@ -333,7 +333,9 @@ def main(argv):
                 if sets[k]:
                     archive(work, split, n, sets[k], '7zz')
             place_disks(work, split, system, d.disks)
-            check(len(names) == 1 or sets[0], '%s: a set of its own holding nothing' % system)
+            if not check(sets[0] or d.disks, '%s: a set of its own holding nothing' % system):
+                shutil.rmtree(split)
+                continue
             code, text, found = regions_run(program, work, split, system, 'split')
             if check_started(system, 'own set beside %s' % ' and '.join(names[1:]) if len(names) > 1 else 'own set in 7z', code, text, d):
                 check_regions(system, 'split sets', d, found, work)
