@@ -4,7 +4,8 @@
 // translation cache with its round-robin replacement, PMOVE with its flush
 // rules and configuration errors, PFLUSH's modes, the function-code field,
 // the words that only log or take line F, and PLOAD and PTEST with the
-// machine's side effects disabled.
+// machine's side effects disabled; and the same words assembled by binutils
+// in a program run through translation.
 #include "m68k_rig.h"
 
 #include "fatal_error_capture.h"
@@ -567,6 +568,41 @@ TEST(M68kPmmuOps, SideEffectsDisabled)
 	EXPECT_EQ(VALID | (1U << 24) | 0x1230, core::mmu_atc_tag(cpu)[0]);
 	rig.exec({ PMMU_A0, ptest(7, true, 1) });
 	EXPECT_EQ(0x2a05U, core::mmu_sr(cpu));
+}
+
+// programs/pmmu_030.s, assembled for the 68030: its PMOVE turns translation
+// on, and its PTEST, PLOAD and PFLUSH words, as the assembler writes them,
+// leave what the hand-built cases above lead one to expect
+TEST(M68kPmmuOps, AssembledProgram)
+{
+	m68k_test::m68k_machine m(m68k_test::of(M68030));
+	m68k_test::load_program(m, "pmmu_030");
+	m68000_base_device &cpu = m.cpu();
+	core::run(cpu, 2000);
+	EXPECT_EQ(1U, core::stop_state(cpu)) << std::hex << "at " << core::pc(cpu);
+	EXPECT_EQ(1, core::pmmu_enabled(cpu));
+	struct record { u16 mmusr; u32 a1; };
+	const record want[] = {
+		{ 0x0001, 0x0c0c },     // a page, one level down
+		{ 0x0401, 0x0c38 },     // the invalid page
+		{ 0x0801, 0x0c34 },     // the write-protected page
+		{ 0x0000, 0x5678 },     // PLOADed, found in the cache
+		{ 0x0400, 0 },          // flushed by an address inside the page
+		{ 0x0200, 0x3010 },     // the results page, modified through the cache
+		{ 0x0400, 0 },          // after PFLUSHA
+	};
+	for (u32 i = 0; i < std::size(want); i++)
+	{
+		EXPECT_EQ(want[i].mmusr, m.peek16(0x3000 + 6 * i)) << i;
+		EXPECT_EQ(want[i].a1, m.peek32(0x3002 + 6 * i)) << i;
+	}
+	EXPECT_EQ(0x80cf5000U, m.peek32(0x3000 + 6 * std::size(want)));
+	// used: the code page (read), the stack and results pages (written), the PLOADed page
+	EXPECT_EQ(0x00000009U, m.peek32(0x0c00));
+	EXPECT_EQ(0x00001019U, m.peek32(0x0c04));
+	EXPECT_EQ(0x00003019U, m.peek32(0x0c0c));
+	EXPECT_EQ(0x00005009U, m.peek32(0x0c14));
+	EXPECT_EQ(0x0000d005U, m.peek32(0x0c34));
 }
 
 } // anonymous namespace
