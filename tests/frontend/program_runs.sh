@@ -150,11 +150,10 @@ if [ "$mode" = x11 ]; then
   exit 0
 fi
 
-# the video modes whose renderers this build lacks fall back to soft
-name=video_bgfx
-run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video bgfx -window -seconds_to_run 1 -nothrottle
-expect "$name" 0 "Video mode bgfx is not available in this build; using soft"
-absent "$name" "Invalid"
+# a video value no renderer answers to falls back to soft
+name=video_unknown
+run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video vulkan -window -seconds_to_run 1 -nothrottle
+expect "$name" 0 "Invalid video value vulkan; reverting to software"
 
 # make run's headless command line, pasted into a shell as it was printed
 mkdir pasted

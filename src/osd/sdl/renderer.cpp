@@ -1,4 +1,5 @@
 // The renderer of each video mode; a renderer joins here when its class lands.
+#include "drawbgfx.h"
 #include "drawsdl.h"
 #include "drawogl.h"
 #include "drawsdl2.h"
@@ -7,6 +8,8 @@ std::unique_ptr<osd_renderer> osd_renderer::make_for_type(int mode, std::shared_
 {
 	switch (mode)
 	{
+	case VIDEO_MODE_BGFX:
+		return std::make_unique<renderer_bgfx>(std::move(window));
 	case VIDEO_MODE_OPENGL:
 		return std::make_unique<renderer_ogl>(std::move(window), extra_flags);
 	case VIDEO_MODE_SDL2ACCEL:

@@ -63,9 +63,7 @@ void sdl_osd_interface::extract_video_config()
 	}
 	else if (mode == "bgfx")
 	{
-		// known modes whose renderers this build does not have
-		osd_printf_warning("Video mode %s is not available in this build; using soft\n", mode);
-		video_config.video_mode = VIDEO_MODE_SOFT;
+		video_config.video_mode = VIDEO_MODE_BGFX;
 	}
 	else
 	{

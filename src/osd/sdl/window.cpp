@@ -2,6 +2,7 @@
 // per core frame; the sizing rules; the OS interface's window layer.
 #include "window.h"
 
+#include "drawbgfx.h"
 #include "drawogl.h"
 #include "drawsdl.h"
 #include "drawsdl2.h"
@@ -702,6 +703,8 @@ bool sdl_osd_interface::window_init()
 		renderer_sdl2::init(machine());
 	if (video_config.video_mode == VIDEO_MODE_SOFT)
 		renderer_sdl1::init(machine());
+	if (video_config.video_mode == VIDEO_MODE_BGFX)
+		renderer_bgfx::init(machine());
 
 	osd_printf_verbose("\nHints:\n");
 	if (verbose())
@@ -733,6 +736,8 @@ void sdl_osd_interface::window_exit()
 		renderer_ogl::exit();
 	if (video_config.video_mode == VIDEO_MODE_SDL2ACCEL)
 		renderer_sdl2::exit();
+	if (video_config.video_mode == VIDEO_MODE_BGFX)
+		renderer_bgfx::exit();
 	osd_printf_verbose("Leave sdlwindow_exit\n");
 }
 

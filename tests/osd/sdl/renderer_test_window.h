@@ -66,6 +66,7 @@ public:
 	osd_dim target_minimum_size() const override { return { 320, 240 }; }
 
 	void set_primitives(render_primitive_list *list) { m_primitives = list; }
+	void set_index(int index) { m_index = index; }
 };
 
 // Over a background, as a target's list starts: a gradient RGB32 texture, a

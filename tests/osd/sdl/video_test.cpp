@@ -61,7 +61,8 @@ TEST_F(VideoConfigTest, ModesAndWarnings)
 		{ { { "video", "opengl" }, { "scalemode", "yv12" } }, 3, 0, "scalemode is only for -video soft, overriding\n" },
 		{ { { "video", "accel" } }, 4, 0, "" },
 		{ { { "video", "accel" }, { "scalemode", "yv12" } }, 4, 0, "scalemode is only for -video soft, overriding\n" },
-		{ { { "video", "bgfx" } }, 6, 0, "Video mode bgfx is not available in this build; using soft\n" },
+		{ { { "video", "bgfx" } }, 2, 0, "" },
+		{ { { "video", "bgfx" }, { "scalemode", "yv12" } }, 2, 0, "scalemode is only for -video soft, overriding\n" },
 	};
 	for (const row &r : rows)
 	{
@@ -89,8 +90,8 @@ TEST_F(VideoConfigTest, RangesAndScaleModes)
 	EXPECT_EQ("", extract({ { "syncrefresh", "1" }, { "waitvsync", "1" } }));
 	EXPECT_EQ(1, video_config.syncrefresh);
 
-	EXPECT_EQ("Video mode bgfx is not available in this build; using soft\n", extract({ { "video", "bgfx" }, { "scalemode", "yv12" } }));
-	EXPECT_EQ(3, video_config.scalemode);  // bgfx is soft until its renderer lands
+	EXPECT_EQ("", extract({ { "video", "soft" }, { "scalemode", "yv12" } }));
+	EXPECT_EQ(3, video_config.scalemode);
 	EXPECT_EQ("Invalid yuvmode value YV12; reverting to none\n", extract({ { "video", "soft" }, { "scalemode", "YV12" } }));
 	EXPECT_EQ(0, video_config.scalemode);
 

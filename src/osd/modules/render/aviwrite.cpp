@@ -1,0 +1,123 @@
+#include "aviwrite.h"
+
+#include "fileio.h"
+#include "emuopts.h"
+#include "machine.h"
+#include "screen.h"
+#include "video.h"
+
+#include "osdcore.h"
+
+avi_write::avi_write(running_machine &machine, std::uint32_t width, std::uint32_t height)
+	: m_machine(machine), m_recording(false), m_width(width), m_height(height), m_frame(0)
+	, m_frame_period(attotime::zero), m_next_frame_time(attotime::zero), m_info()
+	, m_time([&machine] () { return machine.time(); })
+{
+}
+
+avi_write::~avi_write()
+{
+	if (m_recording)
+		stop();
+	m_output_file.reset();
+}
+
+void avi_write::record(const char *name)
+{
+	end_avi_recording();
+	begin_avi_recording(name);
+}
+
+void avi_write::begin_avi_recording(const char *name)
+{
+	end_avi_recording();
+	m_frame = 0;
+	m_next_frame_time = m_time();
+
+	screen_device *const screen = device_type_iterator<screen_device>(m_machine.root_device()).first();
+	std::uint32_t timescale = 60000;
+	if (screen && screen->frame_period_attoseconds() > 0)
+		timescale = std::uint32_t(int(1.0e18 / double(screen->frame_period_attoseconds()) * 1000.0));
+	m_frame_period = attotime::from_seconds(1000) / timescale;
+
+	m_info.video_fourcc = 0;
+	m_info.video_rate = timescale;
+	m_info.video_scale = 1000;
+	m_info.video_frames = 0;
+	m_info.video_width = m_width;
+	m_info.video_height = m_height;
+	m_info.video_depth = 24;
+	m_info.audio_fourcc = 0;
+	m_info.audio_rate = std::uint32_t(m_machine.sample_rate());
+	m_info.audio_scale = 1;
+	m_info.audio_samples = 0;
+	m_info.audio_channels = 2;
+	m_info.audio_bits = 16;
+	m_info.audio_sample_rate = std::uint32_t(m_machine.sample_rate());
+
+	emu_file file(m_machine.options().value("snapshot_directory"), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+	osd_file::error error;
+	if (name && *name && std::string(name) != "auto")
+		error = file.open(name);
+	else
+		error = m_machine.video().open_next(file, "avi", 0);
+	if (error != osd_file::error::NONE)
+		return;
+	const std::string path = file.fullpath();
+	file.close();
+	const avi_file::error avierr = avi_file::create(path, m_info, m_output_file);
+	if (avierr != avi_file::error::NONE)
+	{
+		osd_printf_error("Error creating AVI: %s\n", avi_file::error_string(avierr));
+		return;
+	}
+	m_recording = true;
+}
+
+void avi_write::video_frame(bitmap_rgb32 &snap)
+{
+	if (!m_output_file)
+		return;
+	const attotime now = m_time();
+	while (m_next_frame_time <= now)
+	{
+		const avi_file::error avierr = m_output_file->append_video_frame(snap);
+		if (avierr != avi_file::error::NONE)
+		{
+			osd_printf_error("Error while logging AVI video frame: %s\n", avi_file::error_string(avierr));
+			osd_printf_error("Stopping AVI recording.\n");
+			end_avi_recording();
+			return;
+		}
+		m_next_frame_time += m_frame_period;
+		++m_frame;
+	}
+}
+
+void avi_write::audio_frame(const std::int16_t *buffer, int samples_this_frame)
+{
+	if (!m_output_file)
+		return;
+	avi_file::error avierr = m_output_file->append_sound_samples(0, buffer + 0, std::uint32_t(samples_this_frame), 1);
+	if (avierr == avi_file::error::NONE)
+		avierr = m_output_file->append_sound_samples(1, buffer + 1, std::uint32_t(samples_this_frame), 1);
+	if (avierr != avi_file::error::NONE)
+	{
+		osd_printf_error("Error while logging AVI audio frame: %s\n", avi_file::error_string(avierr));
+		osd_printf_error("Stopping AVI recording.\n");
+		end_avi_recording();
+	}
+}
+
+void avi_write::stop()
+{
+	osd_printf_info("Stopping AVI recording after %d frames.\n", m_frame);
+	end_avi_recording();
+}
+
+void avi_write::end_avi_recording()
+{
+	m_recording = false;
+	m_output_file.reset();
+	m_frame = 0;
+}

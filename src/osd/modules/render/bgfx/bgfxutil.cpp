@@ -1,0 +1,133 @@
+#include "bgfxutil.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t FORMAT_PALETTE16 = 0x10;
+constexpr std::uint32_t FORMAT_RGB32 = 0x20;
+constexpr std::uint32_t FORMAT_ARGB32 = 0x30;
+constexpr std::uint32_t FORMAT_YUY16 = 0x40;
+
+inline std::uint32_t swap_red_blue(std::uint32_t pixel)
+{
+	return (pixel & 0xff00ff00) | ((pixel >> 16) & 0xff) | ((pixel & 0xff) << 16);
+}
+
+inline std::uint32_t yuv_to_rgba(int y, int cb, int cr)
+{
+	const int c = y - 16, d = cb - 128, e = cr - 128;
+	const int r = std::clamp((298 * c + 409 * e + 128) >> 8, 0, 255);
+	const int g = std::clamp((298 * c - 100 * d - 208 * e + 128) >> 8, 0, 255);
+	const int b = std::clamp((298 * c + 516 * d + 128) >> 8, 0, 255);
+	return 0xff000000 | std::uint32_t(b) << 16 | std::uint32_t(g) << 8 | std::uint32_t(r);
+}
+
+void convert_palette16(std::uint32_t *dst, const std::uint16_t *src, int width, const rgb_t *palette)
+{
+	for (int x = 0; x < width; ++x)
+		dst[x] = 0xff000000 | swap_red_blue(std::uint32_t(palette[src[x]]));
+}
+
+void convert_rgb32(std::uint32_t *dst, const std::uint32_t *src, int width, const rgb_t *table)
+{
+	if (!table)
+	{
+		for (int x = 0; x < width; ++x)
+			dst[x] = 0xff000000 | swap_red_blue(src[x]);
+		return;
+	}
+	for (int x = 0; x < width; ++x)
+	{
+		const std::uint32_t pixel = src[x];
+		dst[x] = std::uint32_t(table[(pixel >> 16) & 0xff]) | std::uint32_t(table[256 + ((pixel >> 8) & 0xff)]) | std::uint32_t(table[512 + (pixel & 0xff)]) | 0xff000000;
+	}
+}
+
+void convert_argb32(std::uint32_t *dst, const std::uint32_t *src, int width, const rgb_t *table)
+{
+	if (!table)
+	{
+		for (int x = 0; x < width; ++x)
+			dst[x] = swap_red_blue(src[x]);
+		return;
+	}
+	for (int x = 0; x < width; ++x)
+	{
+		const std::uint32_t pixel = src[x];
+		dst[x] = (pixel & 0xff000000) | std::uint32_t(table[(pixel >> 16) & 0xff]) | std::uint32_t(table[512 + (pixel & 0xff)]) | std::uint32_t(table[256 + ((pixel >> 8) & 0xff)]);
+	}
+}
+
+void convert_yuy16(std::uint32_t *dst, const std::uint16_t *src, int width, const rgb_t *table)
+{
+	const auto luma = [table] (std::uint16_t pixel) { const int y = pixel >> 8; return table ? int(std::uint32_t(table[y]) & 0xff) : y; };
+	int x = 0;
+	for ( ; x + 1 < width; x += 2)
+	{
+		const int cb = src[x] & 0xff, cr = src[x + 1] & 0xff;
+		dst[x] = yuv_to_rgba(luma(src[x]), cb, cr);
+		dst[x + 1] = yuv_to_rgba(luma(src[x + 1]), cb, cr);
+	}
+	// an odd last pixel has no partner in the row: neutral chroma
+	if (x < width)
+		dst[x] = yuv_to_rgba(luma(src[x]), src[x] & 0xff, 128);
+}
+
+} // anonymous namespace
+
+const bgfx::Memory *bgfx_util::vexo_texture_data_to_bgfx_texture_data(bgfx::TextureFormat::Enum &dst_format, std::uint32_t src_format,
+		int width, int height, int rowpixels, const rgb_t *palette, void *base, std::uint16_t *out_pitch)
+{
+	(void)width;
+	(void)palette;
+	switch (src_format)
+	{
+	case FORMAT_PALETTE16:
+	case FORMAT_YUY16:
+		dst_format = bgfx::TextureFormat::RG8;
+		if (out_pitch)
+			*out_pitch = std::uint16_t(rowpixels * 2);
+		break;
+	case FORMAT_RGB32:
+	case FORMAT_ARGB32:
+		dst_format = bgfx::TextureFormat::BGRA8;
+		if (out_pitch)
+			*out_pitch = std::uint16_t(rowpixels * 4);
+		break;
+	default:
+		break;
+	}
+	bgfx::TextureInfo info;
+	bgfx::calcTextureSize(info, std::uint16_t(rowpixels), std::uint16_t(height), 1, false, false, 1, dst_format);
+	return bgfx::copy(base, info.storageSize);
+}
+
+const bgfx::Memory *bgfx_util::vexo_texture_data_to_argb32(std::uint32_t src_format, int width, int height, int rowpixels, const rgb_t *palette, void *base)
+{
+	const bgfx::Memory *const mem = bgfx::alloc(std::uint32_t(std::max(width, 0)) * std::uint32_t(std::max(height, 0)) * 4);
+	std::uint32_t *dst = reinterpret_cast<std::uint32_t *>(mem->data);
+	for (int y = 0; y < height; ++y, dst += width)
+	{
+		switch (src_format)
+		{
+		case FORMAT_PALETTE16: convert_palette16(dst, static_cast<const std::uint16_t *>(base) + std::size_t(y) * rowpixels, width, palette); break;
+		case FORMAT_RGB32: convert_rgb32(dst, static_cast<const std::uint32_t *>(base) + std::size_t(y) * rowpixels, width, palette); break;
+		case FORMAT_ARGB32: convert_argb32(dst, static_cast<const std::uint32_t *>(base) + std::size_t(y) * rowpixels, width, palette); break;
+		case FORMAT_YUY16: convert_yuy16(dst, static_cast<const std::uint16_t *>(base) + std::size_t(y) * rowpixels, width, palette); break;
+		default: break;
+		}
+	}
+	return mem;
+}
+
+std::uint64_t bgfx_util::get_blend_state(std::uint32_t blend)
+{
+	switch (blend)
+	{
+	case 1: return BGFX_STATE_BLEND_FUNC(BGFX_STATE_BLEND_SRC_ALPHA, BGFX_STATE_BLEND_INV_SRC_ALPHA);
+	case 2: return BGFX_STATE_BLEND_FUNC_SEPARATE(BGFX_STATE_BLEND_DST_COLOR, BGFX_STATE_BLEND_ZERO, BGFX_STATE_BLEND_DST_ALPHA, BGFX_STATE_BLEND_ZERO);
+	case 3: return BGFX_STATE_BLEND_FUNC(BGFX_STATE_BLEND_SRC_ALPHA, BGFX_STATE_BLEND_ONE);
+	default: return 0;
+	}
+}

@@ -1,0 +1,20 @@
+// Render-core pixels as layer texture data, and blend modes as state bits.
+#ifndef VEXO_OSD_MODULES_RENDER_BGFX_BGFXUTIL_H
+#define VEXO_OSD_MODULES_RENDER_BGFX_BGFXUTIL_H
+
+#include "bitmap.h"
+
+#include <bgfx/bgfx.h>
+
+#include <cstdint>
+
+class bgfx_util
+{
+public:
+	static const bgfx::Memory *vexo_texture_data_to_bgfx_texture_data(bgfx::TextureFormat::Enum &dst_format, std::uint32_t src_format,
+			int width, int height, int rowpixels, const rgb_t *palette, void *base, std::uint16_t *out_pitch = nullptr);
+	static const bgfx::Memory *vexo_texture_data_to_argb32(std::uint32_t src_format, int width, int height, int rowpixels, const rgb_t *palette, void *base);
+	static std::uint64_t get_blend_state(std::uint32_t blend);
+};
+
+#endif // VEXO_OSD_MODULES_RENDER_BGFX_BGFXUTIL_H
