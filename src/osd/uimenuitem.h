@@ -9,9 +9,9 @@ namespace ui {
 
 enum class menu_item_type
 {
-	UNKNOWN,
-	SLIDER,
-	SEPARATOR
+	PLAIN = 0,
+	SLIDER = 1,
+	SEPARATOR = 2
 };
 
 struct menu_item
@@ -20,7 +20,7 @@ struct menu_item
 	std::string subtext;
 	std::uint32_t flags = 0;
 	void *ref = nullptr;
-	menu_item_type type = menu_item_type::UNKNOWN;
+	menu_item_type type = menu_item_type::PLAIN;
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/ui.h"
 
 #include "cheat.h"
+#include "ui/menu.h"
 #include "ui/viewgfx.h"
 #include "vexomain.h"
 
@@ -102,6 +103,7 @@ void vexo_ui_manager::reset_shared_state()
 void vexo_ui_manager::init()
 {
 	load_ui_options();
+	ui::menu::init(machine(), m_ui_options);
 	ui_gfx_init(machine());
 	m_colors.refresh(m_ui_options);
 	update_target_font_height();
@@ -179,6 +181,8 @@ void vexo_ui_manager::popup_time_string(int seconds, std::string message)
 
 void vexo_ui_manager::menu_reset()
 {
+	if (const std::shared_ptr<ui::menu::global_state> state = ui::menu::get_global_state(machine()))
+		state->stack_reset();
 }
 
 void vexo_ui_manager::set_handler(ui_callback_type kind, handler_callback callback)
@@ -196,7 +200,7 @@ vexo_ui_manager::handler_callback vexo_ui_manager::ingame_callback()
 
 void vexo_ui_manager::show_menu()
 {
-	// the menus come with the menu stack; until then the in-game handler stays
+	set_handler(ui_callback_type::MENU, [this] (render_container &container) { return ui::menu::ui_handler(container, *this); });
 }
 
 void vexo_ui_manager::load_ui_options()
