@@ -1,0 +1,182 @@
+// The UI core's costs, each beside its own baseline in the same run: text
+// laid out and emitted against summing the font's widths and adding the
+// characters directly; a word longer than the width at two lengths; one
+// frame of a 5,000-row menu against a 50-row one.
+#include "ui_fixture.h"
+
+#include "ui/menu.h"
+#include "ui/text.h"
+#include "ui/ui.h"
+
+#include "machine.h"
+#include "render.h"
+#include "rendersw.h"
+#include "rendfont.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// runs body once the fixture system "uitest" is running under the UI
+void with_running_ui(const std::function<void (ui_test::ui_run &, running_machine &)> &body)
+{
+	ui_test::ui_run run("uitest");
+	run.run([&] (running_machine &machine, int frame) {
+		if (frame == 1)
+		{
+			body(run, machine);
+			machine.schedule_exit();
+		}
+	});
+}
+
+const std::string &sentence()
+{
+	static const std::string text =
+			"The quick brown fox jumps over the lazy dog while the menu lays out its rows, "
+			"each row a few words long, measured once and drawn in the font of the UI at its line height.";
+	return text;
+}
+
+void BM_TextLayoutAddEmit(benchmark::State &state)
+{
+	with_running_ui([&] (ui_test::ui_run &run, running_machine &machine) {
+		vexo_ui_manager &mui = run.ui();
+		render_container &container = machine.render().ui_container();
+		for (auto _ : state)
+		{
+			ui::text_layout layout = mui.create_layout(container, 1.0f, ui::text_layout::text_justify::LEFT, ui::text_layout::word_wrapping::WORD);
+			layout.add_text(sentence().c_str());
+			layout.emit(container, 0.0f, 0.0f);
+			container.empty();
+		}
+		state.SetItemsProcessed(state.iterations() * int64_t(sentence().size()));
+	});
+}
+BENCHMARK(BM_TextLayoutAddEmit);
+
+// the same characters: their widths summed and each added where it goes
+void BM_TextPlainLoop(benchmark::State &state)
+{
+	with_running_ui([&] (ui_test::ui_run &run, running_machine &machine) {
+		vexo_ui_manager &mui = run.ui();
+		render_container &container = machine.render().ui_container();
+		render_font &font = *mui.get_font();
+		const float height = mui.get_line_height();
+		const float aspect = machine.render().ui_aspect(&container);
+		for (auto _ : state)
+		{
+			float x = 0.0f;
+			for (const char c : sentence())
+			{
+				container.add_char(x, 0.0f, height, aspect, rgb_t(0xffffffff), font, u16(u8(c)));
+				x += font.char_width(height, aspect, char32_t(u8(c)));
+			}
+			benchmark::DoNotOptimize(x);
+			container.empty();
+		}
+		state.SetItemsProcessed(state.iterations() * int64_t(sentence().size()));
+	});
+}
+BENCHMARK(BM_TextPlainLoop);
+
+// one word of n characters wrapped in a width of 20: linear in n
+void BM_TextLongWord(benchmark::State &state)
+{
+	const std::string word(std::size_t(state.range(0)), 'x');
+	with_running_ui([&] (ui_test::ui_run &run, running_machine &machine) {
+		vexo_ui_manager &mui = run.ui();
+		render_container &container = machine.render().ui_container();
+		const float width = 20.5f * mui.get_char_width(U'x');
+		for (auto _ : state)
+		{
+			ui::text_layout layout = mui.create_layout(container, width, ui::text_layout::text_justify::LEFT, ui::text_layout::word_wrapping::WORD);
+			layout.add_text(word.c_str());
+			benchmark::DoNotOptimize(layout.lines());
+		}
+		state.SetItemsProcessed(state.iterations() * state.range(0));
+	});
+}
+BENCHMARK(BM_TextLongWord)->Arg(200)->Arg(2000);
+
+class bench_menu : public ui::menu
+{
+public:
+	bench_menu(vexo_ui_manager &mui, render_container &container, int rows) : menu(mui, container), m_rows(rows) { }
+
+protected:
+	void populate(float &, float &) override
+	{
+		for (int i = 0; i < m_rows; ++i)
+			item_append("Row number " + std::to_string(i), (i % 3) ? std::string() : std::string("On"), 0, reinterpret_cast<void *>(std::uintptr_t(i + 1)));
+	}
+	void handle() override { process(0); }
+
+private:
+	int m_rows;
+};
+
+// draw and process of the top menu, the frame's menu work
+void BM_MenuFrame(benchmark::State &state)
+{
+	const int rows = int(state.range(0));
+	with_running_ui([&] (ui_test::ui_run &run, running_machine &machine) {
+		render_container &container = machine.render().ui_container();
+		run.ui().show_menu();
+		ui::menu::stack_push<bench_menu>(run.ui(), container, rows);
+		ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
+		top->do_handle();
+		container.empty();
+		for (auto _ : state)
+		{
+			top->do_handle();
+			container.empty();
+		}
+	});
+}
+BENCHMARK(BM_MenuFrame)->Arg(50)->Arg(5000);
+
+#ifdef VEXO_UI_ZN_ROMS
+// coh1002m on the test BIOS, the window drawn each frame into 640 x 480 by
+// the software renderer; frames are timed after a warm-up, with the in-game
+// handler (0) or the main menu open (1)
+void BM_Coh1002mFrames(benchmark::State &state)
+{
+	constexpr int WARM_UP = 30, FRAMES = 240;
+	const bool with_menu = state.range(0) != 0;
+	for (auto _ : state)
+	{
+		ui_test::ui_run run("coh1002m");
+		bitmap_rgb32 bitmap(640, 480);
+		std::chrono::steady_clock::time_point start;
+		double seconds = 0.0;
+		run.run([&] (running_machine &machine, int frame) {
+			render_target &target = *run.host().window();
+			target.set_bounds(640, 480, 0.0f);
+			render_primitive_list &primitives = target.get_primitives();
+			primitives.acquire_lock();
+			software_renderer<u32, 0, 0, 0, 16, 8, 0, false, false>::draw_primitive_list(primitives, &bitmap.pix(0), 640, 480, u32(bitmap.rowpixels()));
+			primitives.release_lock();
+			if (frame == WARM_UP - 10 && with_menu)
+				run.ui().show_menu();
+			if (frame == WARM_UP)
+				start = std::chrono::steady_clock::now();
+			if (frame == WARM_UP + FRAMES)
+			{
+				seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+				machine.schedule_exit();
+			}
+		});
+		state.SetIterationTime(seconds);
+		state.counters["frames_per_second"] = (seconds > 0.0) ? double(FRAMES) / seconds : 0.0;
+	}
+}
+BENCHMARK(BM_Coh1002mFrames)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+
+} // anonymous namespace
