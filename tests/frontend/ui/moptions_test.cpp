@@ -2,9 +2,13 @@
 // font density's range, and reading and writing ui.ini and the main INI
 // along "inipath", with failed writes keeping the old files.
 #include "ui/moptions.h"
+#include "ui/ui.h"
+
+#include "ui_fixture.h"
 
 #include "emuinfo.h"
 #include "emuopts.h"
+#include "machine.h"
 #include "osdoptions.h"
 
 #include "file_size_limit.h"
@@ -185,6 +189,28 @@ TEST_F(MainIni, AFailedWriteIsReportedAndKeepsTheOldFile)
 		EXPECT_EQ(ui_ini::main_result::NOT_WRITTEN, ui_ini::save_main(m_running));
 	}
 	EXPECT_TRUE(vexo_test::run("cmp " + vexo_test::quote(old_file) + " " + vexo_test::quote(copy)).ok());
+}
+
+// the running UI's entry points report through its pop-up
+TEST(UiOptionsSaving, TheManagerPopsUpEachResult)
+{
+	ui_test::ui_run run("uitest");
+	std::vector<std::string> popups;
+	const std::string main_name = std::string(emulator_info::get_configname()) + ".ini";
+	run.run([&] (running_machine &machine, int) {
+		vexo_ui_manager &ui = run.ui();
+		std::filesystem::create_directory(run.folder() / "ui.ini");
+		ui.save_ui_options();
+		popups.push_back(vexo_ui_manager::messagebox_poptext);
+		ui.save_main_option();
+		popups.push_back(vexo_ui_manager::messagebox_poptext);
+		std::filesystem::remove(run.folder() / main_name);
+		std::filesystem::create_directory(run.folder() / main_name);
+		ui.save_main_option();
+		popups.push_back(vexo_ui_manager::messagebox_poptext);
+		machine.schedule_exit();
+	});
+	EXPECT_EQ((std::vector<std::string>{ "**Error saving ui.ini**", "\n    Configuration saved    \n\n", "**Error saving " + main_name + "**" }), popups);
 }
 
 } // anonymous namespace
