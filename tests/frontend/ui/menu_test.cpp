@@ -585,6 +585,46 @@ TEST(menu_drawing, custom_only_draws_no_rows_and_still_renders)
 	EXPECT_EQ(count + 1, hover);
 }
 
+TEST(menu_drawing, a_multi_line_first_row_makes_a_text_box_whose_button_takes_clicks)
+{
+	ui_run run("uitest");
+	menu_log log;
+	std::vector<std::string> shown;
+	bool red_box = false;
+	int hover = 0, destroyed_after_click = -1;
+	run.run([&] (running_machine &machine, int frame) {
+		render_container &container = ui_container(machine);
+		if (frame == 0)
+		{
+			start_menus(run, machine);
+			push(run, machine, log, [] (test_menu &m, float &, float &) {
+				m.item_append("First line\nSecond line", std::string(), menu::FLAG_MULTILINE | menu::FLAG_RED_BOX, nullptr);
+			});
+		}
+		if (frame == 2)
+		{
+			shown = text_rows(container, *run.ui().get_font());
+			for (const render_container::item *q : items_of(container, CONTAINER_ITEM_QUAD))
+				if (std::fabs(q->color.a - 0xf0 / 255.0f) < 0.002f && std::fabs(q->color.r - 0x60 / 255.0f) < 0.002f && !q->texture)
+					red_box = true;
+			hover = menu::get_global_state(machine)->stack_top()->hover();
+			// anywhere: the click lands on the button, the trailing row
+			machine.ui_input().push_mouse_double_click_event(run.host().window(), 1, 1);
+		}
+		if (frame == 4)
+		{
+			destroyed_after_click = log.destroyed;
+			machine.schedule_exit();
+		}
+	});
+	EXPECT_EQ((std::vector<std::string>{ "First line", "Second line", "Return to Machine" }), shown);
+	EXPECT_TRUE(red_box);
+	EXPECT_EQ(1, hover);
+	EXPECT_EQ(1, destroyed_after_click);
+	ASSERT_EQ(1u, log.events.size());
+	EXPECT_EQ(IPT_UI_CANCEL, log.events[0].iptkey);
+}
+
 // background.jpg, else background.png, from the working folder, for the empty system only
 TEST(menu_drawing, the_background_picture_falls_back_to_png)
 {
