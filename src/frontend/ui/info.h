@@ -1,48 +1,88 @@
-// What the UI tells the user about the running system: the facts the menus
-// ask about, the warnings and the system information of the start-up
-// screens, and the name of a screen.
+// What the UI tells the user about a system: the few facts of its
+// configuration that the menus and start-up screens ask about, its status
+// colours, and for the running machine the warnings, the system information
+// text and the name of a screen.
 #ifndef VEXO_FRONTEND_UI_INFO_H
 #define VEXO_FRONTEND_UI_INFO_H
+
+#include "device.h"
+#include "gamedrv.h"
 
 #include "bitmap.h"
 
 #include <string>
 
+class ioport_list;
+class machine_config;
 class running_machine;
 class screen_device;
+class ui_options;
 
 namespace ui {
 
-class machine_info
+class machine_static_info
 {
 public:
-	// the facts of the machine's inputs and ROMs; background is the warning
-	// box's colour
-	machine_info(running_machine &machine, rgb_t background);
+	// builds a port list of its own
+	machine_static_info(const ui_options &options, const machine_config &config);
+	// reads the inputs from the caller's ports
+	machine_static_info(const ui_options &options, const machine_config &config, const ioport_list &ports);
 
-	bool has_analog() const { return m_has_analog; }
+	const ui_options &options() const { return m_options; }
+	// the system's flags, without "no sound hardware" when a device has sound
+	machine_flags::type flags() const { return m_flags; }
+	device_feature::type unemulated_features() const { return m_unemulated_features; }
+	// never a feature that is also unemulated
+	device_feature::type imperfect_features() const { return m_imperfect_features; }
+
+	bool has_bioses() const { return m_has_bioses; }
 	bool has_dips() const { return m_has_dips; }
 	bool has_configs() const { return m_has_configs; }
 	bool has_keyboard() const { return m_has_keyboard; }
-	bool has_bioses() const { return m_has_bioses; }
 	bool has_test_switch() const { return m_has_test_switch; }
+	bool has_analog() const { return m_has_analog; }
 
-	// nothing is gathered to warn about yet: the text stays empty
+	rgb_t status_color() const;
+	// the status colour, the UI's background for a system that works
+	rgb_t warnings_color() const;
+
+	static constexpr rgb_t RED_COLOR{ 0xf0601010U };
+	static constexpr rgb_t YELLOW_COLOR{ 0xef606010U };
+	static constexpr rgb_t GREEN_COLOR{ 0xef106010U };
+
+protected:
+	machine_static_info(const ui_options &options, const machine_config &config, const ioport_list *ports);
+
+private:
+	// red, yellow, or null for a system with nothing to report
+	const rgb_t *problem_color() const;
+
+	const ui_options &m_options;
+	machine_flags::type m_flags;
+	device_feature::type m_unemulated_features;
+	device_feature::type m_imperfect_features;
+	bool m_has_bioses = false;
+	bool m_has_dips = false;
+	bool m_has_configs = false;
+	bool m_has_keyboard = false;
+	bool m_has_test_switch = false;
+	bool m_has_analog = false;
+};
+
+
+class machine_info : public machine_static_info
+{
+public:
+	// the options of the machine's UI and its own ports
+	explicit machine_info(running_machine &machine);
+
+	// the warnings the start-up screens would wait on: none gathered yet
 	std::string warnings_string() const { return std::string(); }
-	rgb_t warnings_color() const { return m_warnings_color; }
-	// the system's description
 	std::string game_info_string() const;
 	std::string get_screen_desc(screen_device &screen) const;
 
 private:
 	running_machine &m_machine;
-	rgb_t m_warnings_color;
-	bool m_has_analog = false;
-	bool m_has_dips = false;
-	bool m_has_configs = false;
-	bool m_has_keyboard = false;
-	bool m_has_bioses = false;
-	bool m_has_test_switch = false;
 };
 
 } // namespace ui

@@ -136,7 +136,7 @@ void vexo_ui_manager::exit()
 
 void vexo_ui_manager::initialize(running_machine &machine)
 {
-	m_machine_info = std::make_unique<ui::machine_info>(machine, m_colors.background_color());
+	m_machine_info = std::make_unique<ui::machine_info>(machine);
 	slider_list.clear();
 
 	// a DIP switch named "Service Mode" stands in for a missing service input

@@ -193,7 +193,9 @@ TEST_P(startup_screens, follow_seconds_to_run_and_video)
 	EXPECT_EQ(c.shown, modal);
 	if (c.shown)
 	{
-		EXPECT_EQ((std::vector<std::string>{ "UI Test" }), rows);
+		// the system information text begins with the system's name
+		ASSERT_FALSE(rows.empty());
+		EXPECT_EQ("UI Test", rows.front());
 	}
 }
 

@@ -1,0 +1,144 @@
+// The machine information texts: the facts and colours of fixture and ZN
+// configurations, and the system information text of running fixtures with
+// its clock and refresh texts checked against Python.
+#include "ui_fixture.h"
+
+#include "ui/info.h"
+#include "ui/moptions.h"
+#include "ui/ui.h"
+
+#include "drivenum.h"
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "ioport.h"
+#include "machine.h"
+#include "mconfig.h"
+#include "screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ui::machine_static_info;
+
+const game_driver &system_named(const char *name)
+{
+	int const index = driver_list::find(name);
+	if (index < 0)
+		throw std::runtime_error(std::string("no system ") + name);
+	return driver_list::driver(index);
+}
+
+std::string python(const std::string &program)
+{
+	std::string const command = "python3 -c '" + program + "'";
+	std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
+	std::string result;
+	char buffer[256];
+	while (pipe && std::fgets(buffer, sizeof(buffer), pipe.get()))
+		result += buffer;
+	return result;
+}
+
+TEST(MachineStaticInfo, FactsAndColoursOverFixturesAndZnSystems)
+{
+	constexpr u32 RED = 0xf0601010, YELLOW = 0xef606010, GREEN = 0xef106010;
+	// the ZN boards' devices emulate sound and graphics imperfectly
+	constexpr u32 ZN_IMPERFECT = device_feature::SOUND | device_feature::GRAPHICS;
+	ui_options ui;
+	u32 const background = ui.rgb_value("ui_bg_color");
+	struct row { const char *system; u32 status; u32 warnings; u32 unemulated; u32 imperfect; bool bios; bool analog; bool no_sound; };
+	for (row const &r : std::vector<row>{
+			{ "uiinfoart", YELLOW, YELLOW, 0, 0, false, false, false },
+			{ "uiinfofeat", YELLOW, YELLOW, device_feature::GRAPHICS | device_feature::WAN, device_feature::TIMING | device_feature::MEDIA, false, false, false },
+			{ "uiinfosnd", GREEN, background, 0, 0, false, false, false },
+			{ "uitest", GREEN, background, 0, 0, false, false, true },
+			{ "beastrzrb", RED, RED, 0, ZN_IMPERFECT, false, false, false },
+			{ "bam2", RED, RED, 0, ZN_IMPERFECT, false, false, false },
+			{ "doapp", YELLOW, YELLOW, 0, ZN_IMPERFECT, false, false, false },
+			{ "jdredd", YELLOW, YELLOW, 0, ZN_IMPERFECT, false, true, false },
+			{ "ts2", YELLOW, YELLOW, 0, ZN_IMPERFECT, true, false, false },
+			{ "coh1002e", YELLOW, YELLOW, 0, ZN_IMPERFECT, false, false, false } })
+	{
+		SCOPED_TRACE(r.system);
+		emu_options options;
+		machine_config const config(system_named(r.system), options);
+		machine_static_info const info(ui, config);
+		EXPECT_EQ(r.status, u32(info.status_color()));
+		EXPECT_EQ(r.warnings, u32(info.warnings_color()));
+		EXPECT_EQ(r.unemulated, u32(info.unemulated_features()));
+		EXPECT_EQ(r.imperfect, u32(info.imperfect_features()));
+		EXPECT_EQ(r.bios, info.has_bioses());
+		EXPECT_EQ(r.analog, info.has_analog());
+		EXPECT_EQ(r.no_sound, bool(info.flags() & machine_flags::NO_SOUND_HW));
+
+		// the caller's ports give the same facts
+		ioport_list ports;
+		std::string errors;
+		for (device_t &device : device_iterator(config.root_device()))
+			ports.append(device, errors);
+		machine_static_info const with_ports(ui, config, ports);
+		EXPECT_EQ(info.has_analog(), with_ports.has_analog());
+		EXPECT_EQ(info.has_dips(), with_ports.has_dips());
+		EXPECT_EQ(info.has_test_switch(), with_ports.has_test_switch());
+		EXPECT_EQ(info.has_keyboard(), with_ports.has_keyboard());
+	}
+}
+
+// the texts of a running fixture, from its first frame
+struct running_texts
+{
+	std::string info;
+	std::vector<std::string> screens;
+};
+
+running_texts texts_of(const char *system)
+{
+	running_texts result;
+	ui_test::ui_run run(system);
+	EXPECT_EQ(0, run.run(
+			[&result] (running_machine &machine, int)
+			{
+				ui::machine_info const info(machine);
+				result.info = info.game_info_string();
+				for (screen_device &screen : device_type_iterator<screen_device>(machine.root_device()))
+					result.screens.push_back(info.get_screen_desc(screen));
+				machine.schedule_exit();
+			}));
+	return result;
+}
+
+TEST(MachineInfo, SystemInformationText)
+{
+	running_texts const one = texts_of("uiinfoart");
+	EXPECT_EQ("UI Info Artwork\n2026 Fixture\nDriver: info_fixture.cpp\n\nCPU:\n\nVideo:\n288 \u00d7 224 (H) 60\u00a0Hz\n", one.info);
+	EXPECT_EQ((std::vector<std::string>{ "Screen" }), one.screens);
+
+	// Python's clock and refresh texts for the fixture's values
+	std::string const refresh = python(
+			"import struct\n"
+			"for p in (10**18 // 60, int(10**18 / 57.5), int(10**18 / 59.94)):\n"
+			"    t = \"%f\" % struct.unpack(\"f\", struct.pack(\"f\", 1e18 / p))[0]\n"
+			"    print(t.rstrip(\"0\").rstrip(\".\"))\n");
+	ASSERT_EQ("60\n57.5\n59.939999\n", refresh);
+
+	running_texts const chips = texts_of("uiinfochips");
+	std::string const expected =
+			"UI Info Chips\n2026 Fixture\nDriver: info_fixture.cpp\n\nCPU:\n"
+			"2\u00d7Toy CPU 8\u00a0MHz\nToy CPU 44.1\u00a0kHz\nToy CPU 33.8688\u00a0MHz\nToy CPU 999\u00a0Hz\nToy CPU 1\u00a0kHz\n"
+			"\nVideo:\n"
+			"Screen ':left': 288 \u00d7 224 (H) 60\u00a0Hz\n"
+			"Screen ':right': 288 \u00d7 224 (V) 57.5\u00a0Hz\n"
+			"Screen ':aux': 288 \u00d7 224 (H) 59.939999\u00a0Hz\n";
+	EXPECT_EQ(expected, chips.info);
+	EXPECT_EQ((std::vector<std::string>{ "Screen ':left'", "Screen ':right'", "Screen ':aux'" }), chips.screens);
+	// the bytes of the multiplication sign and the no-break space
+	EXPECT_NE(std::string::npos, chips.info.find("2\xc3\x97Toy CPU 8\xc2\xa0MHz\n"));
+}
+
+} // anonymous namespace
