@@ -153,6 +153,10 @@ adsp2181_device::adsp2181_device(const machine_config &mconfig, const char *tag,
 
 void adsp21xx_device::create_tables()
 {
+	// zeroed: the condition table's row 14 is never written
+	m_bit_reverse_table = std::make_unique<u16[]>(0x4000);
+	m_length_mask_table = std::make_unique<u16[]>(0x4000);
+	m_cond_table = std::make_unique<u8[]>(0x1000);
 	for (u32 n = 0; n < 0x4000; ++n)
 	{
 		u32 reversed = 0;

@@ -315,9 +315,10 @@ protected:
 	const u16 *m_mac_yop[4];
 	const u16 *m_shift_xop[8];
 
-	u16 m_bit_reverse_table[0x4000];
-	u16 m_length_mask_table[0x4000];
-	u8 m_cond_table[0x1000];
+	// built at start: a configuration never runs, so it carries no tables
+	std::unique_ptr<u16[]> m_bit_reverse_table;
+	std::unique_ptr<u16[]> m_length_mask_table;
+	std::unique_ptr<u8[]> m_cond_table;
 };
 
 class adsp2100_device : public adsp21xx_device

@@ -77,6 +77,12 @@ psxmdec_device::psxmdec_device(const machine_config &mconfig, const char *tag, d
 
 void psxmdec_device::device_start()
 {
+	// the products stay zero until a table load, as in a fresh device
+	p_n_cos_precalc = std::make_unique<int[]>(64 * 64);
+	p_n_clamp8 = std::make_unique<u16[]>(CLAMP_SIZE);
+	p_n_r5 = std::make_unique<u16[]>(CLAMP_SIZE);
+	p_n_g5 = std::make_unique<u16[]>(CLAMP_SIZE);
+	p_n_b5 = std::make_unique<u16[]>(CLAMP_SIZE);
 	for (int k = 0; k < CLAMP_SIZE; k++)
 	{
 		const int level = k < 256 ? 0 : k < 512 ? k - 256 : 255;
@@ -165,7 +171,7 @@ void psxmdec_product_columns(const int *p_n_cos, int *p_n_columns)
 
 void psxmdec_device::mdec_cos_precalc()
 {
-	psxmdec_product_columns(p_n_cos, p_n_cos_precalc);
+	psxmdec_product_columns(p_n_cos, p_n_cos_precalc.get());
 }
 
 // The full 64x64 product wraps at 32 bits, so the columns of the non-zero
@@ -210,7 +216,7 @@ void psxmdec_idct_columns(const int *p_n_columns, const psxmdec_coefficient *p_n
 
 inline void psxmdec_device::mdec_idct(const psxmdec_coefficient *p_n_coefficients, int n_count, int *p_n_output_block)
 {
-	idct_columns(p_n_cos_precalc, p_n_coefficients, n_count, p_n_output_block);
+	idct_columns(p_n_cos_precalc.get(), p_n_coefficients, n_count, p_n_output_block);
 }
 
 // Six blocks, Cr, Cb and Y1-Y4, from the halfwords at n_address; returns

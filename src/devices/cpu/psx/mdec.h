@@ -8,6 +8,8 @@
 #include "device.h"
 #include "emumem.h"
 
+#include <memory>
+
 DECLARE_DEVICE_TYPE(PSX_MDEC, psxmdec_device)
 
 // one coefficient of a block that is not zero: natural position and value
@@ -72,18 +74,19 @@ private:
 	int p_n_cos[64];
 
 	// the product table, column by column: the 64 outputs one coefficient
-	// adds to lie next to each other
-	int p_n_cos_precalc[64 * 64];
+	// adds to lie next to each other; allocated at start, as are the clamp
+	// tables, since a configuration never decodes
+	std::unique_ptr<int[]> p_n_cos_precalc;
 
 	int p_n_unpacked[6][64];
 	u8 p_n_output[768];
 	u32 n_decoded;
 	u32 n_offset;
 
-	u16 p_n_clamp8[768];
-	u16 p_n_r5[768];
-	u16 p_n_g5[768];
-	u16 p_n_b5[768];
+	std::unique_ptr<u16[]> p_n_clamp8;
+	std::unique_ptr<u16[]> p_n_r5;
+	std::unique_ptr<u16[]> p_n_g5;
+	std::unique_ptr<u16[]> p_n_b5;
 };
 
 #endif // VEXO_DEVICES_CPU_PSX_MDEC_H

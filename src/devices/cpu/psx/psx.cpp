@@ -235,7 +235,7 @@ psxcpu_device::psxcpu_device(const machine_config &mconfig, device_type type, co
 	, m_multiplier_operation(0), m_multiplier_operand1(0), m_multiplier_operand2(0)
 	, m_byte_fault_mask(KERNEL_BYTE_FAULT_MASK), m_half_fault_mask(KERNEL_HALF_FAULT_MASK), m_word_fault_mask(KERNEL_WORD_FAULT_MASK)
 	, m_bus_connected(1), m_berr(0)
-	, m_biu(0), m_icacheTag{}, m_icache{}, m_dcache{}
+	, m_biu(0)
 	, m_ram_config(0), m_rom_config(0), m_exp_base(0), m_exp_config(0), m_com_delay(0), m_ram_bytes(0)
 	, m_disable_rom_berr(false), m_rom_missing_logged(false), m_bios_logging(false)
 	, m_program_config("program", ENDIANNESS_LITTLE, 32, 32, 0, address_map_constructor(&psxcpu_device::psxcpu_internal_map, "psxcpu_device::psxcpu_internal_map", this))
@@ -350,6 +350,9 @@ void psxcpu_device::device_start()
 	m_fetch_cache.reset(m_program->cache<2, 0, ENDIANNESS_LITTLE>());
 	m_data_cache.reset(m_program->cache<2, 0, ENDIANNESS_LITTLE>());
 	m_debug_flags = &machine().debug_flags;
+	m_icacheTag = std::make_unique<u32[]>(ICACHE_LINES);
+	m_icache = std::make_unique<u32[]>(ICACHE_WORDS);
+	m_dcache = std::make_unique<u32[]>(DCACHE_WORDS);
 	m_map_notifier = m_program->add_change_notifier([this] (read_or_write)
 	{
 		m_host_windows_stale = true;
@@ -368,9 +371,9 @@ void psxcpu_device::device_start()
 	save_item(m_cp0r, "m_cp0r");
 	save_item(m_gte.m_cp2cr, "m_gte.m_cp2cr");
 	save_item(m_gte.m_cp2dr, "m_gte.m_cp2dr");
-	save_item(m_icacheTag, "m_icacheTag");
-	save_item(m_icache, "m_icache");
-	save_item(m_dcache, "m_dcache");
+	save_pointer(m_icacheTag, "m_icacheTag", ICACHE_LINES);
+	save_pointer(m_icache, "m_icache", ICACHE_WORDS);
+	save_pointer(m_dcache, "m_dcache", DCACHE_WORDS);
 	save_item(m_multiplier_operation, "m_multiplier_operation");
 	save_item(m_multiplier_operand1, "m_multiplier_operand1");
 	save_item(m_multiplier_operand2, "m_multiplier_operand2");
@@ -1192,7 +1195,7 @@ void psxcpu_device::update_scratchpad()
 	}
 	else if (m_biu & BIU_DCACHE_ENABLE)
 	{
-		m_program->install_ram_generic(SCRATCHPAD_START, SCRATCHPAD_END, 0, read_or_write::READWRITE, m_dcache);
+		m_program->install_ram_generic(SCRATCHPAD_START, SCRATCHPAD_END, 0, read_or_write::READWRITE, m_dcache.get());
 	}
 	else
 	{

@@ -260,9 +260,11 @@ private:
 
 	// the bus interface unit and memory control
 	u32 m_biu;
-	u32 m_icacheTag[256];
-	u32 m_icache[1024];
-	u32 m_dcache[256];
+	// the caches and scratchpad are allocated at start: a configuration never runs
+	static constexpr u32 ICACHE_LINES = 256, ICACHE_WORDS = 1024, DCACHE_WORDS = 256;
+	std::unique_ptr<u32[]> m_icacheTag;
+	std::unique_ptr<u32[]> m_icache;
+	std::unique_ptr<u32[]> m_dcache;
 	u32 m_ram_config;
 	u32 m_rom_config;
 	u32 m_exp_base;

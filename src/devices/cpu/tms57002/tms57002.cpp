@@ -137,6 +137,8 @@ void tms57002_device::device_start()
 	save_item(update_counter_tail, "update_counter_tail");
 	save_item(allow_update, "allow_update");
 
+	m_hashnode = std::make_unique<hash_node[]>(HASH_NODES);
+	m_inst = std::make_unique<icd[]>(CACHE_ENTRIES);
 	cache_flush();
 }
 
@@ -341,8 +343,8 @@ void tms57002_device::cache_flush()
 	m_hused = 0;
 	m_iused = 0;
 	std::fill(std::begin(m_hashbase), std::end(m_hashbase), s16(-1));
-	std::fill(std::begin(m_hashnode), std::end(m_hashnode), hash_node{ 0, -1, -1 });
-	std::fill(std::begin(m_inst), std::end(m_inst), icd{ 0, -1, 0 });
+	std::fill_n(m_hashnode.get(), HASH_NODES, hash_node{ 0, -1, -1 });
+	std::fill_n(m_inst.get(), CACHE_ENTRIES, icd{ 0, -1, 0 });
 	m_flushes++;
 }
 
@@ -492,6 +494,8 @@ void tms57002_device::execute_run()
 {
 	if (m_icount <= 0)
 		return;
+	// the cache's storage stays where start put it
+	const icd *const inst = m_inst.get();
 	int ipc = -1;
 	for (;;)
 	{
@@ -516,7 +520,7 @@ void tms57002_device::execute_run()
 		s16 end_link;
 		for (;;)
 		{
-			const icd &i = m_inst[index];
+			const icd &i = inst[index];
 			if (i.op >= OP_COUNT) [[unlikely]]
 				throw emu_fatalerror("Unhandled opcode in tms57002_execute\n");
 			if (i.op >= 4)

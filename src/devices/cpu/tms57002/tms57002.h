@@ -216,9 +216,10 @@ private:
 	u32 *m_debug_flags;
 	bool m_pc0_bound;
 
+	// the cache's storage is allocated at start: a configuration never runs
 	s16 m_hashbase[256];
-	hash_node m_hashnode[HASH_NODES];
-	icd m_inst[CACHE_ENTRIES];
+	std::unique_ptr<hash_node[]> m_hashnode;
+	std::unique_ptr<icd[]> m_inst;
 	int m_hused, m_iused;
 	u32 m_decodes, m_flushes;
 	u32 m_decode_error_reported;
