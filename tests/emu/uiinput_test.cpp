@@ -2,10 +2,11 @@
 // host clock the test moves, and the mouse pressing clickable items.
 #include "ioport_test_support.h"
 
-#include "osdclock.h"
 #include "render.h"
 #include "uiinput.h"
 #include "xmlfile.h"
+
+#include "test_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,7 @@ namespace {
 using emu_test::key_code;
 using emu_test::port_rig;
 
-class tick_clock : public osd_clock_override
-{
-public:
-	tick_clock() { osd_set_clock_override(this); }
-	~tick_clock() override { osd_set_clock_override(nullptr); }
-	tick_clock(const tick_clock &) = delete;
-	tick_clock &operator=(const tick_clock &) = delete;
-
-	osd_ticks_t ticks() override { return now; }
-	void sleep(osd_ticks_t duration) override { now += duration; }
-
-	osd_ticks_t now = 5'000'000'000;
-};
+using tick_clock = vexo_test::manual_clock;
 
 void two_buttons(ioport_configurer &ports)
 {
