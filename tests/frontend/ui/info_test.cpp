@@ -15,6 +15,8 @@
 #include "mconfig.h"
 #include "screen.h"
 
+#include "test_systems.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,13 +28,7 @@ namespace {
 
 using ui::machine_static_info;
 
-const game_driver &system_named(const char *name)
-{
-	int const index = driver_list::find(name);
-	if (index < 0)
-		throw std::runtime_error(std::string("no system ") + name);
-	return driver_list::driver(index);
-}
+using ui_test::system_named;
 
 std::string python(const std::string &program)
 {

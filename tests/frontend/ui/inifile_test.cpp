@@ -16,6 +16,8 @@
 #include "osd_output_capture.h"
 #include "test_tempdir.h"
 
+#include "test_systems.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,13 +29,7 @@
 
 namespace {
 
-const game_driver &system_named(const char *name)
-{
-	int const index = driver_list::find(name);
-	if (index < 0)
-		throw std::runtime_error(std::string("no system ") + name);
-	return driver_list::driver(index);
-}
+using ui_test::system_named;
 
 std::string read_file(const std::string &path)
 {

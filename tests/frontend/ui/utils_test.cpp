@@ -10,6 +10,8 @@
 #include "softlist/softlist_test_support.h"
 #include "test_tempdir.h"
 
+#include "test_systems.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,12 +20,7 @@
 
 namespace {
 
-const game_driver &system_named(const char *name)
-{
-	int const index = driver_list::find(name);
-	EXPECT_GE(index, 0) << name;
-	return driver_list::driver(index);
-}
+using ui_test::system_named;
 
 TEST(SelectionRecords, SoftwareRecordTakesTheItemPartAndFirstUsage)
 {
