@@ -1,14 +1,20 @@
-// The UI's selection files: a favourites file of 1,000 records loaded, and
+// The facts of every ZN system's configuration beside building that
+// configuration and its port list alone. The UI's selection files: a favourites file of 1,000 records loaded, and
 // one favourite added and removed (each a save through replacing_file),
 // beside reading the same lines with emu_file::gets and writing the same
 // bytes through replacing_file; a 2 MB folder of category INI files indexed,
 // beside reading its lines.
+#include "ui/info.h"
 #include "ui/inifile.h"
 #include "ui/moptions.h"
 
+#include "device.h"
 #include "drivenum.h"
+#include "emuopts.h"
 #include "fileio.h"
 #include "gamedrv.h"
+#include "ioport.h"
+#include "mconfig.h"
 #include "replacefile.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -224,5 +231,50 @@ void BM_CategoryReadLinesAlone(benchmark::State &state)
 	}
 }
 BENCHMARK(BM_CategoryReadLinesAlone)->Unit(benchmark::kMicrosecond);
+
+// The facts of every ZN system from its configuration and the port list the
+// caller holds, beside building that configuration and port list alone.
+std::vector<const game_driver *> zn_systems()
+{
+	std::vector<const game_driver *> result;
+	for (const game_driver *system : systems())
+	{
+		if (std::string_view(system->type.source()).find("drivers/zn") != std::string_view::npos)
+			result.push_back(system);
+	}
+	return result;
+}
+
+template <bool WithInfo>
+void static_info_pass(benchmark::State &state)
+{
+	std::vector<const game_driver *> const list = zn_systems();
+	emu_options options;
+	ui_options ui;
+	for (auto _ : state)
+	{
+		for (const game_driver *system : list)
+		{
+			machine_config const config(*system, options);
+			ioport_list ports;
+			std::string errors;
+			for (device_t &device : device_iterator(config.root_device()))
+				ports.append(device, errors);
+			if constexpr (WithInfo)
+			{
+				ui::machine_static_info const info(ui, config, ports);
+				benchmark::DoNotOptimize(info.status_color());
+			}
+			benchmark::DoNotOptimize(ports.size());
+		}
+	}
+	state.counters["systems"] = double(list.size());
+}
+
+void BM_MachineStaticInfoZn(benchmark::State &state) { static_info_pass<true>(state); }
+BENCHMARK(BM_MachineStaticInfoZn)->Unit(benchmark::kMillisecond);
+
+void BM_MachineConfigAndPortsAloneZn(benchmark::State &state) { static_info_pass<false>(state); }
+BENCHMARK(BM_MachineConfigAndPortsAloneZn)->Unit(benchmark::kMillisecond);
 
 } // anonymous namespace
