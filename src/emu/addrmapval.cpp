@@ -7,6 +7,7 @@
 #include "emumem.h"
 #include "mconfig.h"
 #include "romentry.h"
+#include "subtagmatch.h"
 #include "validity.h"
 
 #include "osdcore.h"
@@ -201,7 +202,7 @@ bool check_region(const space_shape &shape, const device_t &mapdevice, const add
 		const tiny_rom_entry *rom = device.rom_region();
 		for ( ; rom && (rom->type() != ROMENTRYTYPE_END); ++rom)
 		{
-			if ((rom->type() != ROMENTRYTYPE_REGION) || (device.subtag(rom->name) != fulltag))
+			if ((rom->type() != ROMENTRYTYPE_REGION) || !subtag_is(device, rom->name, fulltag))
 				continue;
 			found = true;
 

@@ -5,6 +5,7 @@
 #include "emumem.h"
 #include "mconfig.h"
 #include "romentry.h"
+#include "subtagmatch.h"
 
 #include "osdcore.h"
 #include "strformat.h"
@@ -60,12 +61,15 @@ void finder_base::printf_warning(const char *format, ...) const
 
 bool finder_base::report_missing(bool found, const char *objname, bool required) const
 {
-	if (required && has_dummy_tag())
+	bool const dummy = has_dummy_tag();
+	if (required && dummy)
 	{
 		osd_printf_error("Tag not defined for required %s\n", objname);
 		return false;
 	}
-	if (found)
+	// an optional object left untagged has nothing to report (every
+	// callback carries such a finder)
+	if (found || (!required && dummy))
 		return true;
 
 	std::string const fulltag = m_base.get().subtag(m_tag);
@@ -74,8 +78,7 @@ bool finder_base::report_missing(bool found, const char *objname, bool required)
 		osd_printf_error("Required %s '%s' not found\n", objname, fulltag);
 		return false;
 	}
-	if (!has_dummy_tag())
-		osd_printf_verbose("Optional %s '%s' not found\n", objname, fulltag);
+	osd_printf_verbose("Optional %s '%s' not found\n", objname, fulltag);
 	return true;
 }
 
@@ -121,7 +124,7 @@ bool finder_base::validate_memregion(std::size_t bytes, bool required) const
 			continue;
 		for (const tiny_rom_entry *entry = entries; entry->type() != ROMENTRYTYPE_END; ++entry)
 		{
-			if ((entry->type() != ROMENTRYTYPE_REGION) || !entry->name || (device.subtag(entry->name) != fulltag))
+			if ((entry->type() != ROMENTRYTYPE_REGION) || !entry->name || !subtag_is(device, entry->name, fulltag))
 				continue;
 			found_length = entry->length;
 			break;

@@ -282,16 +282,35 @@ device_t *device_t::subdevice(const char *tag) const
 
 device_t *device_t::subdevice_slow(const char *tag) const
 {
-	std::string const full = subtag(tag ? tag : "");
 	device_t *current = &m_config.root_device();
-	std::string::size_type start = 1;
-	while (current && (start < full.size()))
+	// down one component at a time from the root, as the full tag names them
+	auto const walk = [&current] (std::string_view path)
 	{
-		std::string::size_type end = full.find(':', start);
-		if (end == std::string::npos)
-			end = full.size();
-		current = current->m_subdevices.find(std::string_view(full).substr(start, end - start));
-		start = end + 1;
+		std::string_view::size_type start = 0;
+		while (current && (start < path.size()))
+		{
+			std::string_view::size_type end = path.find(':', start);
+			if (end == std::string_view::npos)
+				end = path.size();
+			current = current->m_subdevices.find(path.substr(start, end - start));
+			start = end + 1;
+		}
+	};
+
+	// a plain relative tag is this device's own tag and the tag itself
+	std::string_view relative(tag ? tag : "");
+	if (!relative.empty() && (relative.front() != ':') && (relative.find('^') == std::string_view::npos) &&
+			((m_tag.size() == 1) || (m_tag.back() != ':')))
+	{
+		while (relative.back() == ':')
+			relative.remove_suffix(1);
+		walk(std::string_view(m_tag).substr(1));
+		walk(relative);
+	}
+	else
+	{
+		std::string const full = subtag(tag ? tag : "");
+		walk(std::string_view(full).substr(1));
 	}
 	if (current && tag && (m_tag_cache.find(std::string_view(tag)) == m_tag_cache.end()))
 		m_tag_cache.emplace(tag, current);

@@ -4,6 +4,7 @@
 #include "ioport_test_support.h"
 
 #include "devcb.h"
+#include "subtagmatch.h"
 
 #include "fatal_error_capture.h"
 
@@ -267,11 +268,24 @@ TEST(DeviceTree, SubtagTable)
 		{ ":", ":" },
 		{ "^^^", ":" },
 		{ "^^^x", ":x" },
+		{ "c::", ":a:b:c" },
+		{ "c:d", ":a:b:c:d" },
+		{ "c::d", ":a:b:c::d" },
 	};
 	for (auto const &c : cases)
+	{
 		EXPECT_EQ(c.full, b.subtag(c.given)) << "tag '" << c.given << "'";
+		// the comparison that builds no text agrees, near misses included
+		EXPECT_TRUE(subtag_is(b, c.given, c.full)) << "tag '" << c.given << "'";
+		for (std::string const &other : { std::string(c.full) + "x", std::string(c.full) + ":x", std::string(c.full).substr(1), std::string(":a:bc") })
+			EXPECT_EQ(b.subtag(c.given) == other, subtag_is(b, c.given, other)) << "tag '" << c.given << "' against '" << other << "'";
+	}
 	EXPECT_EQ(":c", m.root().subtag("c"));
 	EXPECT_EQ(":c", m.root().subtag("^c"));
+	EXPECT_TRUE(subtag_is(m.root(), "c", ":c"));
+	EXPECT_TRUE(subtag_is(m.root(), "c:", ":c"));
+	EXPECT_FALSE(subtag_is(m.root(), "c", "::c"));
+	EXPECT_FALSE(subtag_is(m.root(), "c", "c"));
 	EXPECT_EQ(":a:x", b.siblingtag("x"));
 	EXPECT_EQ("x", m.root().siblingtag("x"));
 }
@@ -298,6 +312,11 @@ TEST(DeviceTree, SubdeviceLookups)
 	EXPECT_EQ(nullptr, m.root().subdevice("cpu"));
 	EXPECT_EQ(nullptr, m.root().subdevice("cpu2:x"));
 	EXPECT_EQ(nullptr, m.root().subdevice("a:b:c"));
+	// plain relative tags with colons inside and after
+	EXPECT_EQ(&b, m.root().subdevice("a:b"));
+	EXPECT_EQ(&b, m.root().subdevice("a:b::"));
+	EXPECT_EQ(&b, a.subdevice("b:"));
+	EXPECT_EQ(nullptr, m.root().subdevice("a::b"));
 }
 
 TEST(DeviceTree, MissesAreNotCachedAndRemovalClearsCaches)
