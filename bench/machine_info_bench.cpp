@@ -1,9 +1,9 @@
-// The facts of every ZN system's configuration beside building that
-// configuration and its port list alone. The UI's selection files: a favourites file of 1,000 records loaded, and
-// one favourite added and removed (each a save through replacing_file),
-// beside reading the same lines with emu_file::gets and writing the same
-// bytes through replacing_file; a 2 MB folder of category INI files indexed,
-// beside reading its lines.
+// The facts of every ZN system's configuration, beside building that
+// configuration and its port list alone; the UI's selection files: a
+// favourites file of 1,000 records loaded, and one favourite added and
+// removed (each a save through replacing_file), beside reading the same lines
+// with emu_file::gets and writing the same bytes through replacing_file; a
+// 2 MB folder of category INI files indexed, beside reading its lines.
 #include "ui/info.h"
 #include "ui/inifile.h"
 #include "ui/moptions.h"
