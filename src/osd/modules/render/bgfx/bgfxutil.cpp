@@ -23,13 +23,15 @@ inline std::uint32_t yuv_to_rgba(int y, int cb, int cr)
 	return 0xff000000 | std::uint32_t(b) << 16 | std::uint32_t(g) << 8 | std::uint32_t(r);
 }
 
-void convert_palette16(std::uint32_t *dst, const std::uint16_t *src, int width, const rgb_t *palette)
+// the rows never overlap the source or the palette: restrict lets the loops run unhindered
+void convert_palette16(std::uint32_t *__restrict dst, const std::uint16_t *__restrict src, int width, const rgb_t *__restrict palette)
 {
+	const std::uint32_t *__restrict const colours = reinterpret_cast<const std::uint32_t *>(palette);
 	for (int x = 0; x < width; ++x)
-		dst[x] = 0xff000000 | swap_red_blue(std::uint32_t(palette[src[x]]));
+		dst[x] = 0xff000000 | swap_red_blue(colours[src[x]]);
 }
 
-void convert_rgb32(std::uint32_t *dst, const std::uint32_t *src, int width, const rgb_t *table)
+void convert_rgb32(std::uint32_t *__restrict dst, const std::uint32_t *__restrict src, int width, const rgb_t *__restrict table)
 {
 	if (!table)
 	{
@@ -44,7 +46,7 @@ void convert_rgb32(std::uint32_t *dst, const std::uint32_t *src, int width, cons
 	}
 }
 
-void convert_argb32(std::uint32_t *dst, const std::uint32_t *src, int width, const rgb_t *table)
+void convert_argb32(std::uint32_t *__restrict dst, const std::uint32_t *__restrict src, int width, const rgb_t *__restrict table)
 {
 	if (!table)
 	{
