@@ -191,6 +191,17 @@ TEST_F(MainIni, AFailedWriteIsReportedAndKeepsTheOldFile)
 	EXPECT_TRUE(vexo_test::run("cmp " + vexo_test::quote(old_file) + " " + vexo_test::quote(copy)).ok());
 }
 
+// a value the reader refuses stops the save: the broken file is not replaced
+TEST_F(MainIni, AFileTheReaderRefusesIsLeftAlone)
+{
+	const std::string text = "frameskip lots\nthrottle 0\n";
+	const std::string file = m_first.write(main_name(), text);
+	m_running.set_value("throttle", "1", 151);
+	EXPECT_EQ(ui_ini::main_result::NOT_PARSED, ui_ini::save_main(m_running));
+	EXPECT_EQ("**Error loading " + main_name() + "**\n", m_capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ(text, read_file(file));
+}
+
 // the running UI's entry points report through its pop-up
 TEST(UiOptionsSaving, TheManagerPopsUpEachResult)
 {
