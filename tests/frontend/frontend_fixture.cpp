@@ -1,10 +1,13 @@
 #include "frontend_fixture.h"
 
+#include "ui/ui.h"
 #include "vexomain.h"
 
 #include "driver.h"
 #include "emucore.h"
 #include "gamedrv.h"
+#include "input.h"
+#include "inputdev.h"
 #include "machine.h"
 #include "mconfig.h"
 #include "romentry.h"
@@ -13,14 +16,37 @@
 namespace frontend_test {
 
 
+namespace {
+
+s32 answer_state(void *, void *item)
+{
+	return *static_cast<const s32 *>(item);
+}
+
+} // anonymous namespace
+
+void scripted_osd::init(running_machine &machine)
+{
+	m_current = nullptr;
+	m_answer_key = 0;
+	input_device &keyboard = *machine.input().device_class(DEVICE_CLASS_KEYBOARD).add_device("answer", "answer", nullptr);
+	keyboard.add_item("Space", ITEM_ID_SPACE, &answer_state, &m_answer_key);
+}
+
 void scripted_osd::update(bool)
 {
-	running_machine *const machine = vexo_machine_manager::instance()->machine();
+	vexo_machine_manager &manager = *vexo_machine_manager::instance();
+	running_machine *const machine = manager.machine();
 	// The UI draws the start-up texts and screens before the machine runs;
 	// an exit or reset asked for then may be dropped, so scripts see only
-	// the frames of a running machine.
+	// the frames of a running machine. A box waiting for a key gets one.
 	if (machine->phase() != machine_phase::RUNNING)
+	{
+		const bool waiting = manager.ui().handler_kind() == ui_callback_type::MODAL;
+		m_answer_key = (waiting && !m_answer_key) ? 1 : 0;
 		return;
+	}
+	m_answer_key = 0;
 	if (machine != m_current)
 	{
 		m_current = machine;
@@ -42,8 +68,6 @@ void point_options_at(emu_options &options, const std::string &folder)
 			OPTION_PLUGINSPATH, OPTION_LANGUAGEPATH, OPTION_HOMEPATH })
 		options.set_default_value(name, folder.c_str());
 	options.set_default_value(OPTION_THROTTLE, "0");
-	// the system-information box would wait for a key the scripts never press
-	options.set_default_value(OPTION_SKIP_GAMEINFO, "1");
 }
 
 } // namespace frontend_test

@@ -25,8 +25,9 @@ public:
 	// called on a running machine's frames with the frame number, 0 first
 	using step = std::function<void (running_machine &machine, int frame)>;
 
-	// a machine built after a hard reset may reuse its predecessor's address
-	void init(running_machine &) override { m_current = nullptr; }
+	// a machine built after a hard reset may reuse its predecessor's address;
+	// a keyboard with one key answers the start-up boxes
+	void init(running_machine &machine) override;
 	void update(bool skip_redraw) override;
 	void input_update() override { }
 
@@ -39,6 +40,7 @@ private:
 	std::vector<std::string> m_machines;
 	running_machine *m_current = nullptr;
 	int m_frame = 0;
+	s32 m_answer_key = 0;
 };
 
 // Options for runs in a folder of the test's own: every file goes there,

@@ -36,6 +36,9 @@ void ui_host::init(running_machine &machine)
 				: (key <= ITEM_ID_9) ? std::string(1, char('0' + (key - ITEM_ID_0))) : ("Key " + std::to_string(key));
 		keyboard.add_item(name, input_item_id(key), &emu_test::fake_getstate, &item(emu_test::key_code(input_item_id(key))));
 	}
+	m_answer.value = 0;
+	input_device &answer = *input.device_class(DEVICE_CLASS_KEYBOARD).add_device("answer", "answer", nullptr);
+	answer.add_item("Answer", ITEM_ID_SPACE, &emu_test::fake_getstate, &m_answer);
 	input_device &joystick = *input.device_class(DEVICE_CLASS_JOYSTICK).add_device("joystick", "joy", nullptr);
 	for (input_item_id axis : { ITEM_ID_XAXIS, ITEM_ID_YAXIS })
 		joystick.add_item("axis", axis, &emu_test::fake_getstate, &item(emu_test::axis_code(DEVICE_CLASS_JOYSTICK, 0, axis)));
@@ -47,7 +50,13 @@ void ui_host::update(bool)
 {
 	running_machine *const machine = vexo_machine_manager::instance()->machine();
 	if (!m_startup_frames && (machine->phase() != machine_phase::RUNNING))
+	{
+		// a start-up box waiting for a key gets one, pressed every other frame
+		const bool waiting = vexo_machine_manager::instance()->ui().handler_kind() == ui_callback_type::MODAL;
+		m_answer.value = (waiting && !m_answer.value) ? 1 : 0;
 		return;
+	}
+	m_answer.value = 0;
 	for (input_item_id key : m_taps)
 		set(key, false);
 	m_taps.clear();

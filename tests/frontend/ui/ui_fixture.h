@@ -45,7 +45,8 @@ public:
 
 	void set_script(step s) { m_script = std::move(s); }
 	// frames drawn before the machine runs (the start-up texts and screens)
-	// go to the script too; by default frame 0 is the first running one
+	// go to the script too; by default frame 0 is the first running one and
+	// the host answers the start-up boxes itself
 	void set_startup_frames(bool with) { m_startup_frames = with; }
 	int frames() const { return m_frame; }
 	render_target *window() const { return m_window; }
@@ -57,6 +58,7 @@ private:
 	render_target *m_window = nullptr;
 	std::map<u32, emu_test::fake_item> m_items;
 	std::vector<input_item_id> m_taps;
+	emu_test::fake_item m_answer;   // the key of a second keyboard that answers start-up boxes
 };
 
 // One system run under the UI, in a folder of its own, with options the test

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -179,24 +180,24 @@ TEST_P(startup_screens, follow_seconds_to_run_and_video)
 	run.options().set_value("video", c.video, 151);
 	run.options().set_value(OPTION_SKIP_GAMEINFO, "0", 151);
 	run.options().set_value(OPTION_SECONDS_TO_RUN, c.seconds_to_run, 151);
+	// a box of warnings before it gets a key, every other frame
 	bool modal = false;
-	std::vector<std::string> rows;
+	bool game_info = false;
 	run.run([&] (running_machine &machine, int frame) {
-		if (!modal && (run.ui().handler_kind() == ui_callback_type::MODAL))
+		if (run.ui().handler_kind() == ui_callback_type::MODAL)
 		{
 			modal = true;
-			rows = rows_of(run, machine);
+			// the system information text begins with the system's name
+			const std::vector<std::string> rows = rows_of(run, machine);
+			game_info = !rows.empty() && (rows.front() == "UI Test");
+			if (!game_info && (frame % 2))
+				run.host().tap(ITEM_ID_Z);
 		}
-		if (modal || (frame > 10))
+		if (game_info || (frame > 30))
 			machine.schedule_exit();
 	});
 	EXPECT_EQ(c.shown, modal);
-	if (c.shown)
-	{
-		// the system information text begins with the system's name
-		ASSERT_FALSE(rows.empty());
-		EXPECT_EQ("UI Test", rows.front());
-	}
+	EXPECT_EQ(c.shown, game_info);
 }
 
 INSTANTIATE_TEST_SUITE_P(ui_manager, startup_screens, testing::Values(
@@ -230,9 +231,12 @@ TEST(ui_manager, an_unforced_startup_text_within_a_quarter_second_only_changes_t
 	ui_run run("uitest");
 	run.host().set_startup_frames(true);
 	std::vector<int> frames;
-	run.run([&] (running_machine &machine, int frame) {
-		if (frame != 0)
+	bool done = false;
+	run.run([&] (running_machine &machine, int) {
+		// the frames drawn from in here come back to this script
+		if (done)
 			return;
+		done = true;
 		vexo_ui_manager &ui = run.ui();
 		const int before = run.host().frames();
 		ui.set_startup_text("Forced", true);
@@ -253,6 +257,7 @@ TEST(ui_manager, an_unforced_startup_text_within_a_quarter_second_only_changes_t
 TEST(ui_manager, the_quit_confirmation_is_translated)
 {
 	ui_run run("uitest");
+	std::filesystem::create_directories(run.folder().file("Test"));
 	run.folder().write("Test/strings.po",
 			"msgid \"\"\n"
 			"msgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
@@ -288,7 +293,8 @@ TEST(ui_manager, the_quit_confirmation_is_translated)
 	});
 	run.options().set_value(OPTION_LANGUAGE, "", 151);
 	load_translation(run.options());
-	EXPECT_EQ((std::vector<std::string>{ "Really quit?", "''Y'' quits, ''N'' goes back." }), rows);
+	// two keyboards: the key names carry the device's
+	EXPECT_EQ((std::vector<std::string>{ "Really quit?", "''Kbd Y'' quits, ''Kbd N'' goes back." }), rows);
 	EXPECT_TRUE(paused);
 	// UI_SELECT ended the run
 	EXPECT_LT(run.host().frames(), 6);

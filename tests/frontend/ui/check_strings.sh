@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The UI's translatable texts: xgettext, told that TR is the translation
+# macro, finds them in the frontend's sources; the catalogue it writes,
+# filled in with the texts themselves by msgen, passes msgfmt's format
+# checks, and holds the texts the UI shows at start-up and for its hot keys.
+#   check_strings.sh FRONTEND_SOURCE_DIR
+set -eu
+src="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+find "$src" \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort > files.txt
+xgettext --keyword=TR --from-code=UTF-8 --language=C++ --files-from=files.txt -o ui.pot
+sed -i 's/charset=CHARSET/charset=UTF-8/' ui.pot
+msgfmt --check-format -o /dev/null ui.pot
+msgen ui.pot -o filled.po
+msgfmt --check-format --statistics -o filled.mo filled.po
+failures=0
+for text in 'Are you sure you want to quit?\n' "Press ''%2\$s'' to return to emulation." 'Keyboard Emulation Status' \
+    '**Use ScrLock to toggle**' 'Cheats Disabled' 'Cheats Enabled' "Screen '%1\$s'"; do
+  grep -qF -- "$text" ui.pot || { echo "FAIL: not in the catalogue: $text"; failures=$((failures + 1)); }
+done
+# the quit text's placeholders are checked as C formats
+grep -B3 -F '"Are you sure you want to quit?' ui.pot | grep -q 'c-format' || { echo "FAIL: the quit text is not a C format"; failures=$((failures + 1)); }
+[ "$failures" -eq 0 ]
