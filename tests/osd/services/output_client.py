@@ -59,9 +59,24 @@ def main():
         if start != b"vexo_start = ___empty\r":
             fail("start line %r" % start)
 
-    first.sendall(b"vexo_message = 0,1\r\n")
+    # a pause asked for while the machine is still starting is ignored (the
+    # server pauses only a running machine, and the start-up screens already
+    # run frames), so the first client asks again until the line comes
+    deadline = time.time() + 60
+    while True:
+        first.sendall(b"vexo_message = 0,1\r\n")
+        first.settimeout(0.5)
+        try:
+            head = first.recv(1)
+            break
+        except socket.timeout:
+            if time.time() > deadline:
+                head = b""
+                break
+    lines = {first: head + read_exactly(first, 10 - len(head)) if head else b"",
+             second: read_exactly(second, 10)}
     for client in (first, second):
-        line = read_exactly(client, 10)
+        line = lines[client]
         if line != b"pause = 1\r":
             fail("pause brought %r" % line)
     first.sendall(b"vexo_message = 0,0\r\n")
