@@ -178,15 +178,6 @@ void menu::exit(running_machine &machine)
 	s_global_states.erase(&machine);
 }
 
-void menu::reset_global_states()
-{
-	std::map<running_machine *, std::shared_ptr<global_state> > old;
-	{
-		std::lock_guard<std::mutex> guard(s_global_state_guard);
-		old.swap(s_global_states);
-	}
-}
-
 std::shared_ptr<menu::global_state> menu::get_global_state(running_machine &machine)
 {
 	std::lock_guard<std::mutex> guard(s_global_state_guard);

@@ -156,9 +156,6 @@ public:
 	// one frame: draw, then at most one input reported for the selected row
 	const event *process(u32 flags, float x0 = 0.0f, float y0 = 0.0f);
 
-	// for the tests: the classes' shared map back to its state at start
-	static void reset_global_states();
-
 protected:
 	virtual void draw(u32 flags);
 	virtual void custom_render(void *selectedref, float top, float bottom, float x1, float y1, float x2, float y2);
