@@ -162,6 +162,42 @@ grep -F -A2 "OpenGL: $(sed -n 1s/^OpenGL:\ //p glx_lines.txt)" opengl_fps.txt | 
 grep -qF "OpenGL: max texture size $(glxinfo -l | sed -n 's/^ *GL_MAX_TEXTURE_SIZE = //p' | head -n1) x " opengl_fps.txt || \
   fail "the OpenGL maximum texture size differs from glxinfo's: $(grep -F 'max texture size' opengl_fps.txt)"
 
+# The bgfx renderer: without its folder the verbose note and the fatal
+# error; with it the drawing rate, and Shift+Alt+F12 twice records a movie
+# of the window that ffprobe reads at the window's size
+bgfx_folder="$here/../../../bgfx"
+"$vexo" ___empty -window -video bgfx -verbose -seconds_to_run 2 >bgfx_none.txt 2>&1
+grep -qF "Unable to find the bgfx folder. Please reinstall it to use the BGFX renderer" bgfx_none.txt || fail "no missing-folder note: $(tail -n3 bgfx_none.txt)"
+grep -qF "BGFX: Unable to load required shaders. Please check and reinstall the bgfx folder" bgfx_none.txt || fail "no missing-shaders error: $(tail -n3 bgfx_none.txt)"
+"$vexo" ___empty -window -resolution0 640x480 -video bgfx -bgfx_path "$bgfx_folder" -sdlvideofps -seconds_to_run 4 -nothrottle >bgfx_fps.txt 2>&1 || fail "bgfx fps run: $(tail -n3 bgfx_fps.txt)"
+grep "avrg video:" bgfx_fps.txt | tail -n1 | sed 's/^/bgfx: /'
+grep -q "avrg video:" bgfx_fps.txt || fail "no bgfx drawing rate printed: $(tail -n3 bgfx_fps.txt)"
+mkdir -p avi && (cd avi && exec "$vexo" ___empty -window -resolution0 640x480 -video bgfx -bgfx_path "$bgfx_folder" -seconds_to_run 60 >../avi.txt 2>&1) &
+run=$!
+if id=$(window_named "$title"); then
+  timeout 10 xdotool windowfocus --sync "$id" >/dev/null 2>&1
+  # held until the UI has sampled it, as the Alt+Enter presses are
+  record_toggle() {
+    local want=$1
+    for _ in $(seq 10); do
+      xdotool keydown shift+alt+F12; sleep 0.3; xdotool keyup shift+alt+F12
+      for _ in $(seq 20); do [ "$(want_state)" = "$want" ] && return 0; sleep 0.1; done
+    done
+    return 1
+  }
+  want_state() { if grep -qF "Stopping AVI recording after" avi.txt; then echo stopped; elif [ -s avi/snap/___empty/0000.avi ]; then echo recording; else echo none; fi; }
+  record_toggle recording || fail "Shift+Alt+F12 started no recording: $(tail -n3 avi.txt)"
+  sleep 1
+  record_toggle stopped || fail "a second Shift+Alt+F12 did not stop the recording: $(tail -n3 avi.txt)"
+  frames=$(sed -n 's/^Stopping AVI recording after \([0-9]*\) frames\.$/\1/p' avi.txt | head -n1)
+  probe=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=width,height,r_frame_rate,nb_read_frames -of csv=p=0 avi/snap/___empty/0000.avi 2>&1)
+  echo "bgfx movie: $probe ($frames frames reported)"
+  case "$probe" in "640,480,"*",$frames") ;; *) fail "the movie reads as '$probe', $frames frames reported" ;; esac
+else
+  fail "no window for the bgfx recording: $(tail -n5 avi.txt)"
+fi
+kill $run 2>/dev/null; wait $run 2>/dev/null
+
 # The ZN test BIOS's scene through the SDL2 renderer and through the soft
 # one, each captured from the root window once two captures a second apart
 # agree, cropped to the window: they differ past 2% in under 0.5% of the
@@ -185,9 +221,10 @@ capture_settled() {  # OUT
 if [ -n "${VEXO_ZN_TECMO_BIOS:-}" ] && [ -f "$VEXO_ZN_TECMO_BIOS" ]; then
   mkdir -p set
   "$python" "$here/../../vexo/drivers/zn/bios/mkset.py" "$VEXO_ZN_TECMO_BIOS" set/coh1002m.zip || fail "could not make the coh1002m set"
-  for video in accel soft opengl glsl; do
+  for video in accel soft opengl glsl bgfx; do
     case $video in
       glsl) args="-video opengl -gl_glsl -gl_glsl_filter 0" ;;
+      bgfx) args="-video bgfx -bgfx_path $bgfx_folder" ;;
       *) args="-video $video" ;;
     esac
     # shellcheck disable=SC2086
@@ -217,6 +254,13 @@ if [ -n "${VEXO_ZN_TECMO_BIOS:-}" ] && [ -f "$VEXO_ZN_TECMO_BIOS" ]; then
       awk -v d="$differ" 'BEGIN { exit !(d + 0 < 0.005 * 640 * 480) }' || fail "$video and soft captures differ in $differ pixels"
     fi
   done
+  # the bgfx renderer over its rendering layer
+  grep -qF "Invalid video value" zn_bgfx.txt && fail "the bgfx run took the fallback"
+  if [ -f zn_bgfx.png ] && [ -f zn_soft.png ]; then
+    differ=$(compare -metric AE -fuzz 2% zn_bgfx.png zn_soft.png null: 2>&1 | cut -d' ' -f1)
+    echo "coh1002m bgfx against soft: $differ of 307200 pixels differ past 2%"
+    awk -v d="$differ" 'BEGIN { exit !(d + 0 < 0.005 * 640 * 480) }' || fail "bgfx and soft captures differ in $differ pixels"
+  fi
   grep -qF "OpenGL: GLSL using shader filter 'plain', idx: 0, num 1 (vid filter: 0)" zn_glsl.txt || \
     fail "the glsl run did not use the plain program: $(grep -F 'GLSL' zn_glsl.txt | head -n 3)"
 else
@@ -235,7 +279,7 @@ grep -qE "^Device $xtest: Registered [1-9][0-9]* events\.$" gun.txt || fail "the
 
 # the renderer's and the light guns' own tests that need the server
 if [ -n "${2:-}" ]; then
-  "$2" --gtest_filter='SoftRendererOnX.*:Sdl2RendererOnX.*:OglRendererOnX.*:OglGlslOnX.*:X11LightgunOnX.*' >gtest.txt 2>&1 || fail "tests on X: $(grep -E 'FAILED|Failure' -A3 gtest.txt | head -n 20)"
+  VEXO_TEST_SOURCE_DIR="$here" "$2" --gtest_filter='SoftRendererOnX.*:Sdl2RendererOnX.*:OglRendererOnX.*:OglGlslOnX.*:X11LightgunOnX.*:BgfxLayerOnX.*:BgfxRendererOnX.*:BgfxManagersOnX.*' >gtest.txt 2>&1 || fail "tests on X: $(grep -E 'FAILED|Failure' -A3 gtest.txt | head -n 20)"
   grep -q "SKIPPED" gtest.txt && fail "tests skipped on X: $(grep -A2 SKIPPED gtest.txt | head -n 5)"
 fi
 
