@@ -302,6 +302,29 @@ protected:
 		return m_choices[m_selection] == text;
 	}
 
+	// the choice rule for a text cut at its first parenthesis, without
+	// measuring the text: only a text starting with the choice is cut
+	bool matches_cut(const char *text, bool whole_when_first) const
+	{
+		if (m_choices.empty())
+			return true;
+		if (m_selection >= m_choices.size())
+			return false;
+		const std::string &choice = m_choices[m_selection];
+		if (choice.empty())
+			return false;
+		char const *c = choice.c_str();
+		char const *t = text;
+		while (*c && (*c == *t))
+		{
+			++c;
+			++t;
+		}
+		if (*c)
+			return false;
+		return cut_at_parenthesis(text, whole_when_first) == choice;
+	}
+
 	bool selection_valid() const { return m_selection < m_choices.size(); }
 	unsigned selection() const { return m_selection; }
 
@@ -393,7 +416,7 @@ public:
 
 	bool apply(const ui_system_info &system) const override
 	{
-		return matches(machine_filter_data::extract_manufacturer(system.driver->manufacturer), true);
+		return matches_cut(system.driver->manufacturer, true);
 	}
 };
 
@@ -452,14 +475,19 @@ public:
 	bool apply(const ui_system_info &system) const override
 	{
 		inifile_manager const *const index = category_index();
-		if (!category_file_count(index))
-			return true;
-		if (!valid(index))
-			return false;
-		if (!m_cache_valid)
+		// an index does not change once made: the checks passed for it stand
+		if (!m_cache_valid || (index != m_checked_index))
 		{
-			index->load_ini_category(m_ini, m_group, m_cache);
-			m_cache_valid = true;
+			if (!category_file_count(index))
+				return true;
+			if (!valid(index))
+				return false;
+			if (!m_cache_valid)
+			{
+				index->load_ini_category(m_ini, m_group, m_cache);
+				m_cache_valid = true;
+			}
+			m_checked_index = index;
 		}
 		if (m_cache.find(system.driver) != m_cache.end())
 			return true;
@@ -517,6 +545,7 @@ private:
 	std::string m_label;
 	mutable std::unordered_set<const game_driver *> m_cache;
 	mutable bool m_cache_valid = false;
+	mutable const inifile_manager *m_checked_index = nullptr;
 };
 
 
@@ -693,10 +722,9 @@ public:
 		u32 satisfied = 0;
 		for (unsigned i = 0; (i < MAX_CUSTOM_FILTERS) && m_filters[i]; ++i)
 		{
-			type const t = m_filters[i]->get_type();
-			if (rules::inclusion(t))
+			if (m_inclusion & (u32(1) << i))
 			{
-				u32 const bit = u32(1) << t;
+				u32 const bit = u32(1) << m_types[i];
 				present |= bit;
 				if (!(satisfied & bit) && m_filters[i]->apply(info))
 					satisfied |= bit;
@@ -805,10 +833,25 @@ protected:
 				}
 			}
 		}
+		refresh_types();
+	}
+
+	// the slots' types for apply, after any change to the slots
+	void refresh_types()
+	{
+		m_inclusion = 0;
+		for (unsigned i = 0; (i < MAX_CUSTOM_FILTERS) && m_filters[i]; ++i)
+		{
+			m_types[i] = m_filters[i]->get_type();
+			if (rules::inclusion(m_types[i]))
+				m_inclusion |= u32(1) << i;
+		}
 	}
 
 	typename Base::ptr m_filters[MAX_CUSTOM_FILTERS];
 	const data_type &m_data;
+	type m_types[MAX_CUSTOM_FILTERS] = { };
+	u32 m_inclusion = 0;
 };
 
 class custom_machine_filter : public composite_filter_impl_base<custom_machine_filter, machine_filter, machine_filter::CUSTOM_FILTER>

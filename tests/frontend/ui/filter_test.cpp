@@ -354,6 +354,23 @@ TEST(SystemFilters, ManufacturerCutAndData)
 	EXPECT_EQ((std::vector<std::string>{ "Acclaim", "Capcom", "Taito" }), data.manufacturers());
 	EXPECT_EQ((std::vector<std::string>{ "1996", "1997" }), data.years());
 
+	// the filter cuts each maker in place as the list did
+	ui::machine_filter_data against;
+	against.add_manufacturer("Abc(x)");
+	against.add_manufacturer("Capcom / Arika");
+	against.add_manufacturer("Capcom (licensed)");
+	machine_filter::ptr const ab = machine_filter::create(machine_filter::MANUFACTURER, against, "Ab", nullptr, 0);
+	machine_filter::ptr const capcom = machine_filter::create(machine_filter::MANUFACTURER, against, "Capcom", nullptr, 0);
+	struct maker_row { const char *maker; bool ab; bool capcom; };
+	for (const maker_row &r : std::vector<maker_row>{ { "Abc(x)", true, false }, { "Ab", true, false }, { "Abc", false, false },
+			{ "Capcom / Arika", false, false }, { "Capcom (Arika)", false, true }, { "Capcom", false, true }, { "Capcom(x)", false, false } })
+	{
+		fixture_driver system(0);
+		system.driver.manufacturer = r.maker;
+		EXPECT_EQ(r.ab, ab->apply(system.info)) << r.maker;
+		EXPECT_EQ(r.capcom, capcom->apply(system.info)) << r.maker;
+	}
+
 	// with nothing collected every system passes; past the end of the list none
 	ui::machine_filter_data empty;
 	EXPECT_EQ(driver_list::total(), passing(*empty.get_filter(machine_filter::MANUFACTURER)).size());
