@@ -151,30 +151,35 @@ adsp2181_device::adsp2181_device(const machine_config &mconfig, const char *tag,
 {
 }
 
-void adsp21xx_device::create_tables()
+// bits 0-13 in reverse order, each entry from the one for its upper bits
+constinit const std::array<u16, 0x4000> adsp21xx_device::s_bit_reverse_table = []
 {
-	// zeroed: the condition table's row 14 is never written
-	m_bit_reverse_table = std::make_unique<u16[]>(0x4000);
-	m_length_mask_table = std::make_unique<u16[]>(0x4000);
-	m_cond_table = std::make_unique<u8[]>(0x1000);
-	for (u32 n = 0; n < 0x4000; ++n)
-	{
-		u32 reversed = 0;
-		for (int bit = 0; bit < 14; ++bit)
-			if (n & (1U << bit))
-				reversed |= 1U << (13 - bit);
-		m_bit_reverse_table[n] = u16(reversed);
-	}
+	std::array<u16, 0x4000> table{};
+	for (u32 n = 1; n < 0x4000; ++n)
+		table[n] = u16((table[n >> 1] >> 1) | ((n & 1) << 13));
+	return table;
+}();
 
-	m_length_mask_table[0] = m_length_mask_table[1] = 0x3fff;
+// the address bits a circular buffer of each length keeps fixed: those above
+// the smallest power of two holding it
+constinit const std::array<u16, 0x4000> adsp21xx_device::s_length_mask_table = []
+{
+	std::array<u16, 0x4000> table{};
+	table[0] = table[1] = 0x3fff;
+	u32 block = 1;
 	for (u32 length = 2; length < 0x4000; ++length)
 	{
-		u32 block = 1;
-		while (block < length)
+		if (block < length)
 			block <<= 1;
-		m_length_mask_table[length] = u16(~(block - 1) & 0x3fff);
+		table[length] = u16(~(block - 1) & 0x3fff);
 	}
+	return table;
+}();
 
+// whether each condition code holds under each ASTAT; code 14 stays 0
+constinit const std::array<u8, 0x1000> adsp21xx_device::s_cond_table = []
+{
+	std::array<u8, 0x1000> table{};
 	for (u32 astat = 0; astat < 0x100; ++astat)
 	{
 		bool const z = astat & ZFLAG, n = astat & NFLAG, v = astat & VFLAG, c = astat & CFLAG;
@@ -182,9 +187,10 @@ void adsp21xx_device::create_tables()
 		bool const rows[16] = { z, !z, !(z || (n != v)), z || (n != v), n != v, n == v, v, !v, c, !c, s, !s, mv, !mv, false, true };
 		for (u32 code = 0; code < 16; ++code)
 			if (code != 14)
-				m_cond_table[(code << 8) | astat] = rows[code] ? 1 : 0;
+				table[(code << 8) | astat] = rows[code] ? 1 : 0;
 	}
-}
+	return table;
+}();
 
 device_memory_interface::space_config_vector adsp21xx_device::memory_space_config() const
 {
@@ -217,9 +223,6 @@ std::unique_ptr<util::disasm_interface> adsp21xx_device::create_disassembler()
 
 void adsp21xx_device::device_start()
 {
-	// the tables belong to start, not to the configuration: lists and audits
-	// build every system's configuration and never start it
-	create_tables();
 	m_serial_rx_cb.resolve();
 	m_serial_tx_cb.resolve();
 	m_timer_enable_cb.resolve();
@@ -400,7 +403,7 @@ void adsp21xx_device::set_ireg(int n, u32 value)
 void adsp21xx_device::set_lreg(int n, u32 value)
 {
 	m_l[n] = value & 0x3fff;
-	m_lmask[n] = m_length_mask_table[m_l[n]];
+	m_lmask[n] = s_length_mask_table[m_l[n]];
 	m_base[n] = m_i[n] & m_lmask[n];
 }
 
@@ -765,7 +768,7 @@ bool adsp21xx_device::condition(u32 code)
 {
 	if (code == 14)
 		return slow_condition();
-	return m_cond_table[(code << 8) | (m_astat & 0xff)];
+	return s_cond_table[(code << 8) | (m_astat & 0xff)];
 }
 
 u16 adsp21xx_device::data_read_dag2(u32 op)
@@ -781,7 +784,7 @@ void adsp21xx_device::data_write_dag1(u32 op, u16 value)
 	int const ireg = (op >> 2) & 3;
 	u32 address = m_i[ireg];
 	if (m_mstat & MSTAT_REVERSE)
-		address = m_bit_reverse_table[address & 0x3fff];
+		address = s_bit_reverse_table[address & 0x3fff];
 	m_data_cache->write_word(address, value);
 	modify_address(ireg, op & 3);
 }

@@ -9,6 +9,7 @@
 #include "devcpu.h"
 #include "emumem.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <memory>
@@ -170,7 +171,7 @@ protected:
 		int const ireg = (op >> 2) & 3;
 		u32 address = m_i[ireg];
 		if (m_mstat & MSTAT_REVERSE)
-			address = m_bit_reverse_table[address & 0x3fff];
+			address = s_bit_reverse_table[address & 0x3fff];
 		u16 const value = data_read(address);
 		modify_address(ireg, op & 3);
 		return value;
@@ -217,7 +218,6 @@ protected:
 	void divs(u32 op);
 	void divq(u32 op);
 
-	void create_tables();
 
 	// Reads from the plain-memory window holding the address, and everything
 	// else through the space's access cache; writes all take the cache, which
@@ -315,10 +315,12 @@ protected:
 	const u16 *m_mac_yop[4];
 	const u16 *m_shift_xop[8];
 
-	// built at start: a configuration never runs, so it carries no tables
-	std::unique_ptr<u16[]> m_bit_reverse_table;
-	std::unique_ptr<u16[]> m_length_mask_table;
-	std::unique_ptr<u8[]> m_cond_table;
+	// fixed tables, the same for every device, made by the compiler: a
+	// configuration (the list, audit and XML verbs build every system's)
+	// neither holds nor builds them
+	static const std::array<u16, 0x4000> s_bit_reverse_table;
+	static const std::array<u16, 0x4000> s_length_mask_table;
+	static const std::array<u8, 0x1000> s_cond_table;
 };
 
 class adsp2100_device : public adsp21xx_device
