@@ -1,6 +1,59 @@
 #include "ui/mainmenu.h"
 
+#include "ui/info.h"
+#include "ui/inifile.h"
+#include "ui/ui.h"
+
+#include "language.h"
+#include "vexomain.h"
+
+#include "crsshair.h"
+#include "diimage.h"
+#include "dinetwork.h"
+#include "dipty.h"
+#include "dislot.h"
+#include "emucore.h"
+#include "emuinfo.h"
+#include "emuopts.h"
+#include "machine.h"
+
+#include "machine/bcreader.h"
+
+#include "strformat.h"
+
+#include <cstdint>
+
 namespace ui {
+
+namespace {
+
+// the rows' references, in table order
+enum : std::uintptr_t
+{
+	INPUT_GROUPS = 1, INPUT_SPECIFIC, ANALOG, SETTINGS_DIP_SWITCHES, SETTINGS_DRIVER_CONFIG, BOOKKEEPING, GAME_INFO,
+	IMAGE_MENU_IMAGE_INFO, IMAGE_MENU_FILE_MANAGER, TAPE_CONTROL, PTY_INFO, BIOS_SELECTION, SLOT_DEVICES,
+	BARCODE_READ, NETWORK_DEVICES, KEYBOARD_MODE, SLIDERS, VIDEO_TARGETS, CROSSHAIR, CHEAT, PLUGINS, EXTERNAL_DATS,
+	ADD_FAVORITE, ABOUT, SELECT_GAME,
+	LAST_REF = SELECT_GAME
+};
+
+void *ref_of(std::uintptr_t ref) { return reinterpret_cast<void *>(ref); }
+
+template <class Interface>
+bool has_interface(device_t &root)
+{
+	return device_interface_iterator<Interface>(root).first() != nullptr;
+}
+
+bool has_user_loadable_image(device_t &root)
+{
+	for (device_image_interface &image : device_interface_iterator<device_image_interface>(root))
+		if (image.user_loadable())
+			return true;
+	return false;
+}
+
+} // anonymous namespace
 
 menu_main::menu_main(vexo_ui_manager &mui, render_container &container)
 	: menu(mui, container)
@@ -9,11 +62,75 @@ menu_main::menu_main(vexo_ui_manager &mui, render_container &container)
 
 void menu_main::populate(float &, float &)
 {
+	running_machine &m = machine();
+	device_t &root = m.root_device();
+	const machine_info &info = ui().machine_info();
+
+	item_append(TR("Input (general)"), std::string(), 0, ref_of(INPUT_GROUPS));
+	item_append(TR("Input (this Machine)"), std::string(), 0, ref_of(INPUT_SPECIFIC));
+	if (info.has_analog())
+		item_append(TR("Analog Controls"), std::string(), 0, ref_of(ANALOG));
+	if (info.has_dips())
+		item_append(TR("DIP Switches"), std::string(), 0, ref_of(SETTINGS_DIP_SWITCHES));
+	if (info.has_configs())
+		item_append(TR("Machine Configuration"), std::string(), 0, ref_of(SETTINGS_DRIVER_CONFIG));
+	item_append(TR("Bookkeeping Info"), std::string(), 0, ref_of(BOOKKEEPING));
+	item_append(TR("Machine Information"), std::string(), 0, ref_of(GAME_INFO));
+	if (has_user_loadable_image(root))
+	{
+		item_append(TR("Image Information"), std::string(), 0, ref_of(IMAGE_MENU_IMAGE_INFO));
+		item_append(TR("File Manager"), std::string(), 0, ref_of(IMAGE_MENU_FILE_MANAGER));
+	}
+	if (has_interface<device_pty_interface>(root))
+		item_append(TR("Pseudo terminals"), std::string(), 0, ref_of(PTY_INFO));
+	if (info.has_bioses())
+		item_append(TR("BIOS Selection"), std::string(), 0, ref_of(BIOS_SELECTION));
+	if (has_interface<device_slot_interface>(root))
+		item_append(TR("Slot Devices"), std::string(), 0, ref_of(SLOT_DEVICES));
+	if (device_type_iterator<barcode_reader_device>(root).first())
+		item_append(TR("Barcode Reader"), std::string(), 0, ref_of(BARCODE_READ));
+	if (has_interface<device_network_interface>(root))
+		item_append(TR("Network Devices"), std::string(), 0, ref_of(NETWORK_DEVICES));
+	item_append(TR("Slider Controls"), std::string(), 0, ref_of(SLIDERS));
+	item_append(TR("Video Options"), std::string(), 0, ref_of(VIDEO_TARGETS));
+	if (m.crosshair().usage())
+		item_append(TR("Crosshair Options"), std::string(), 0, ref_of(CROSSHAIR));
+	if (m.options().int_value(OPTION_CHEAT))
+		item_append(TR("Cheat"), std::string(), 0, ref_of(CHEAT));
+	if (m.options().int_value(OPTION_PLUGINS))
+		item_append(TR("Plugin Options"), std::string(), 0, ref_of(PLUGINS));
+
+	item_append(menu_item_type::SEPARATOR);
+	const favorite_manager *const favorites = vexo_machine_manager::instance()->favorite();
+	const bool favorite = favorites && favorites->is_favorite(m);
+	item_append(favorite ? TR("Remove From Favorites") : TR("Add To Favorites"), std::string(), 0, ref_of(ADD_FAVORITE));
+	item_append(menu_item_type::SEPARATOR);
+	item_append(util::string_format(TR("About %s"), emulator_info::get_appname()), std::string(), 0, ref_of(ABOUT));
+	item_append(menu_item_type::SEPARATOR);
+	item_append(TR("Select New Machine"), std::string(), 0, ref_of(SELECT_GAME));
 }
 
 void menu_main::handle()
 {
-	process(0);
+	const event *const ev = process(0);
+	if (!ev || (ev->iptkey != IPT_UI_SELECT))
+		return;
+	const std::uintptr_t ref = reinterpret_cast<std::uintptr_t>(ev->itemref);
+	if (ref > LAST_REF)
+		throw emu_fatalerror("ui::menu_main::handle - unknown reference\n");
+
+	// the other rows open menus that come with their own work
+	if (ref == ADD_FAVORITE)
+	{
+		if (favorite_manager *const favorites = vexo_machine_manager::instance()->favorite())
+		{
+			if (favorites->is_favorite(machine()))
+				favorites->remove_favorite(machine());
+			else
+				favorites->add_favorite(machine());
+		}
+		reset(reset_options::REMEMBER_POSITION);
+	}
 }
 
 } // namespace ui

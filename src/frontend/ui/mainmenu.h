@@ -1,5 +1,6 @@
-// The main menu of a running system. It holds only its trailing row so far;
-// the machine menus come with their own issue.
+// The main menu of a running system: one row for each facility the system
+// has, the favourites toggle, the about box and the way back to system
+// selection. Rows whose menus are not built yet are listed but do nothing.
 #ifndef VEXO_FRONTEND_UI_MAINMENU_H
 #define VEXO_FRONTEND_UI_MAINMENU_H
 
