@@ -10,9 +10,13 @@
 #include "emuopts.h"
 #include "inputtype.h"
 #include "machine.h"
+#include "render.h"
+
+#include "osd_output_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -125,6 +129,48 @@ TEST(main_menu, the_favourites_row_turns_over_in_place)
 	const std::vector<std::string> expected = { "Remove From Favorites", "Add To Favorites" };
 	EXPECT_EQ(expected, texts);
 	EXPECT_EQ(row, selected_after);
+}
+
+// the main menu with one row more, whose reference the menu does not know
+class stray_main_menu : public ui::menu_main
+{
+public:
+	using ui::menu_main::menu_main;
+
+protected:
+	void populate(float &customtop, float &custombottom) override
+	{
+		ui::menu_main::populate(customtop, custombottom);
+		item_append("Stray", std::string(), 0, reinterpret_cast<void *>(std::uintptr_t(999)));
+	}
+};
+
+TEST(main_menu, a_stray_reference_is_a_fatal_error)
+{
+	ui_run run("uitest");
+	osd_output_capture capture;
+	int found_frame = -1;
+	const int code = run.run([&] (running_machine &machine, int frame) {
+		ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
+		if (frame == 0)
+		{
+			run.key_of(IPT_UI_SELECT);
+			run.ui().show_menu();
+			ui::menu::stack_push<stray_main_menu>(run.ui(), machine.render().ui_container());
+		}
+		else if (top && (found_frame < 0) && (top->items().size() > 1))
+		{
+			top->set_selected_index(int(top->items().size()) - 2);
+			found_frame = frame;
+		}
+		else if ((found_frame >= 0) && (frame == found_frame + 2))
+			run.tap(IPT_UI_SELECT);
+		if (frame > 30)
+			machine.schedule_exit();
+	});
+	EXPECT_NE(0, code);
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("ui::menu_main::handle - unknown reference\n"))
+			<< capture.text(OSD_OUTPUT_CHANNEL_ERROR);
 }
 
 } // anonymous namespace
