@@ -140,17 +140,19 @@ void lua_engine::load_string(const char *chunk)
 		(void)run_loaded(luaL_loadbufferx(m_lua, chunk, std::strlen(chunk), "=string", "t"));
 }
 
-bool lua_engine::call_plugin(const std::string &name, const char *value)
+// Pushes the first answer of the callback registered under name, nil when
+// the call fails; returns the number of values pushed, 0 without a callback.
+int lua_engine::push_plugin_answer(const std::string &name, const char *value)
 {
 	if (!m_lua)
-		return false;
+		return 0;
 	lua_getfield(m_lua, LUA_REGISTRYINDEX, CALLBACKS_KEY);
 	lua_getfield(m_lua, -1, name.c_str());
 	lua_remove(m_lua, -2);
 	if (!lua_isfunction(m_lua, -1))
 	{
 		lua_pop(m_lua, 1);
-		return false;
+		return 0;
 	}
 	if (value)
 		lua_pushstring(m_lua, value);
@@ -160,9 +162,38 @@ bool lua_engine::call_plugin(const std::string &name, const char *value)
 	{
 		const char *const message = lua_tostring(m_lua, -1);
 		osd_printf_error("[LUA ERROR] in call_plugin: %s\n", message ? message : "(error object is not a string)");
+		lua_pop(m_lua, 1);
+		lua_pushnil(m_lua);
 	}
+	return 1;
+}
+
+bool lua_engine::call_plugin(const std::string &name, const char *value)
+{
+	if (!push_plugin_answer(name, value))
+		return false;
 	lua_pop(m_lua, 1);
 	return true;
+}
+
+bool lua_engine::call_plugin_check(const std::string &name, const char *value, bool table)
+{
+	if (!push_plugin_answer(name, value))
+		return false;
+	bool result = false;
+	if (!table)
+		result = lua_type(m_lua, -1) == LUA_TSTRING;
+	else if (lua_istable(m_lua, -1))
+	{
+		lua_pushnil(m_lua);
+		if (lua_next(m_lua, -2))
+		{
+			result = lua_type(m_lua, -1) == LUA_TSTRING;
+			lua_pop(m_lua, 2);
+		}
+	}
+	lua_pop(m_lua, 1);
+	return result;
 }
 
 void lua_engine::call_keypost(std::string_view text)

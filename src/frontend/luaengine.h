@@ -28,6 +28,9 @@ public:
 	// Calls what a plugin registered under name with the text, nil for null;
 	// false when nothing is registered.
 	bool call_plugin(const std::string &name, const char *value);
+	// Whether what a plugin registered under name answers the text with a
+	// string, or with a table whose first entry is a string.
+	bool call_plugin_check(const std::string &name, const char *value, bool table);
 	// calls "emu.keypost" with the bytes as one string
 	void call_keypost(std::string_view text);
 
@@ -49,6 +52,7 @@ private:
 	static int l_keypost(lua_State *L);
 	static int l_register_callback(lua_State *L);
 	void push_plugin_list();
+	int push_plugin_answer(const std::string &name, const char *value);
 	bool run_loaded(int load_status);
 
 	lua_State *m_lua = nullptr;

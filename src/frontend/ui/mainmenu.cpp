@@ -5,6 +5,7 @@
 #include "ui/ui.h"
 
 #include "language.h"
+#include "luaengine.h"
 #include "vexomain.h"
 
 #include "crsshair.h"
@@ -99,6 +100,9 @@ void menu_main::populate(float &, float &)
 		item_append(TR("Cheat"), std::string(), 0, ref_of(CHEAT));
 	if (m.options().int_value(OPTION_PLUGINS))
 		item_append(TR("Plugin Options"), std::string(), 0, ref_of(PLUGINS));
+	lua_engine *const lua = vexo_machine_manager::instance()->lua();
+	if (lua && lua->call_plugin_check("data_list", "", true))
+		item_append(TR("External DAT View"), std::string(), 0, ref_of(EXTERNAL_DATS));
 
 	item_append(menu_item_type::SEPARATOR);
 	const favorite_manager *const favorites = vexo_machine_manager::instance()->favorite();

@@ -7,6 +7,9 @@
 #include "ui/menu.h"
 #include "ui/ui.h"
 
+#include "luaengine.h"
+#include "vexomain.h"
+
 #include "emuopts.h"
 #include "inputtype.h"
 #include "machine.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,13 +36,17 @@ std::vector<std::string> row_texts(const ui::menu &m)
 	return texts;
 }
 
-// the main menu's rows a frame after the configure key opened it
-std::vector<std::string> main_menu_rows(ui_run &run)
+// the main menu's rows as the configure key opened it, after a first step
+std::vector<std::string> main_menu_rows(ui_run &run, const std::function<void ()> &first = nullptr)
 {
 	std::vector<std::string> rows;
 	run.run([&] (running_machine &machine, int frame) {
 		if (frame == 0)
+		{
+			if (first)
+				first();
 			run.tap(IPT_UI_CONFIGURE);
+		}
 		const ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
 		if (top && !top->items().empty())
 			rows = row_texts(*top);
@@ -71,6 +79,21 @@ TEST(main_menu, rows_follow_the_options)
 		expected.insert(expected.end(), after.begin(), after.end());
 		EXPECT_EQ(expected, main_menu_rows(run));
 	}
+}
+
+TEST(main_menu, a_data_plugin_adds_the_external_dat_view)
+{
+	ui_run run("uitest");
+	const std::vector<std::string> rows = main_menu_rows(run, [] {
+		// the command line would have started the engine
+		lua_engine &lua = *vexo_machine_manager::instance()->lua();
+		lua.initialize();
+		lua.load_string("emu.register_callback(function (name) return { 'x' } end, 'data_list')");
+	});
+	ASSERT_GE(rows.size(), 8U);
+	EXPECT_EQ("Video Options", rows[5]);
+	EXPECT_EQ("Plugin Options", rows[6]);
+	EXPECT_EQ("External DAT View", rows[7]);
 }
 
 TEST(main_menu, the_favourites_row_turns_over_in_place)
