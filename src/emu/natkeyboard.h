@@ -56,6 +56,8 @@ public:
 	// on, the keyboard fields answer only to what is typed here
 	void set_in_use(bool usage);
 	bool empty() const { return m_queue_head == m_queue_tail; }
+	// a character queue to hand text to, or keyboard fields to type it into
+	bool can_post() const { return !m_queue_chars_cb.isnull() || !m_keycode_map.empty(); }
 
 	// A length of 0 means up to the terminator; a zero rate types at the
 	// per-character defaults. The rate stays for every later character.

@@ -16,7 +16,9 @@
 #include "emucore.h"
 #include "emuinfo.h"
 #include "emuopts.h"
+#include "ioport.h"
 #include "machine.h"
+#include "natkeyboard.h"
 
 #include "machine/bcreader.h"
 
@@ -92,6 +94,8 @@ void menu_main::populate(float &, float &)
 		item_append(TR("Barcode Reader"), std::string(), 0, ref_of(BARCODE_READ));
 	if (has_interface<device_network_interface>(root))
 		item_append(TR("Network Devices"), std::string(), 0, ref_of(NETWORK_DEVICES));
+	if (info.has_keyboard() && m.ioport().natkeyboard().can_post())
+		item_append(TR("Keyboard Mode"), std::string(), 0, ref_of(KEYBOARD_MODE));
 	item_append(TR("Slider Controls"), std::string(), 0, ref_of(SLIDERS));
 	item_append(TR("Video Options"), std::string(), 0, ref_of(VIDEO_TARGETS));
 	if (m.crosshair().usage())

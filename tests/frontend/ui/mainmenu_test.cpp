@@ -1,6 +1,6 @@
-// The main menu over uitest, opened as the configure key opens it: its rows
-// under the options that add some, and the favourites row turning over in
-// place.
+// The main menu over the fixture systems: its rows under the options, the
+// keyboard and the data plugin that add some, the favourites row turning
+// over in place, and a stray reference.
 #include "ui_fixture.h"
 
 #include "ui/mainmenu.h"
@@ -36,7 +36,8 @@ std::vector<std::string> row_texts(const ui::menu &m)
 	return texts;
 }
 
-// the main menu's rows as the configure key opened it, after a first step
+// the main menu's rows as the menu handler opens it on an empty stack (what
+// the configure key does), after a first step
 std::vector<std::string> main_menu_rows(ui_run &run, const std::function<void ()> &first = nullptr)
 {
 	std::vector<std::string> rows;
@@ -45,7 +46,7 @@ std::vector<std::string> main_menu_rows(ui_run &run, const std::function<void ()
 		{
 			if (first)
 				first();
-			run.tap(IPT_UI_CONFIGURE);
+			run.ui().show_menu();
 		}
 		const ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
 		if (top && !top->items().empty())
@@ -79,6 +80,17 @@ TEST(main_menu, rows_follow_the_options)
 		expected.insert(expected.end(), after.begin(), after.end());
 		EXPECT_EQ(expected, main_menu_rows(run));
 	}
+}
+
+TEST(main_menu, a_keyboard_the_natural_keyboard_types_into_adds_keyboard_mode)
+{
+	ui_run run("uitestkb");
+	run.options().set_default_value(OPTION_PLUGINS, "0");
+	const std::vector<std::string> rows = main_menu_rows(run);
+	ASSERT_GE(rows.size(), 5U);
+	EXPECT_EQ("Machine Information", rows[3]);
+	EXPECT_EQ("Keyboard Mode", rows[4]);
+	EXPECT_EQ("Slider Controls", rows[5]);
 }
 
 TEST(main_menu, a_data_plugin_adds_the_external_dat_view)
