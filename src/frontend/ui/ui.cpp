@@ -2,6 +2,7 @@
 
 #include "cheat.h"
 #include "ui/menu.h"
+#include "ui/state.h"
 #include "ui/viewgfx.h"
 #include "vexomain.h"
 
@@ -623,13 +624,16 @@ void vexo_ui_manager::decrease_frameskip()
 
 void vexo_ui_manager::start_save_state()
 {
-	// the state slot menus come with the menu stack
+	menu_reset();
 	show_menu();
+	ui::menu::stack_push<ui::menu_save_state>(*this, machine().render().ui_container());
 }
 
 void vexo_ui_manager::start_load_state()
 {
+	menu_reset();
 	show_menu();
+	ui::menu::stack_push<ui::menu_load_state>(*this, machine().render().ui_container());
 }
 
 bool vexo_ui_manager::can_paste()

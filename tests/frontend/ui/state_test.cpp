@@ -206,4 +206,42 @@ TEST_F(slot_menus, the_load_menu_ignores_a_slot_without_a_file_and_leaves_a_paus
 	EXPECT_TRUE(closed_by_m);
 }
 
+
+TEST_F(slot_menus, the_save_and_load_hot_keys_open_their_slot_menus)
+{
+	ui_run run("uitest");
+	const std::filesystem::path folder = std::filesystem::path(run.folder().path()) / "uitest";
+	bool save_menu = false;
+	bool load_menu = false;
+	int load_frame = -1;
+	run.run([&] (running_machine &machine, int frame) {
+		const auto top = [&machine] { return ui::menu::get_global_state(machine)->stack_top(); };
+		if (frame == 0)
+		{
+			run.key_of(IPT_UI_LOAD_STATE);
+			run.tap(IPT_UI_SAVE_STATE);
+		}
+		else if (frame == 3)
+		{
+			save_menu = dynamic_cast<ui::menu_save_state *>(top()) != nullptr;
+			run.host().tap(ITEM_ID_K);
+		}
+		else if ((frame > 3) && (load_frame < 0) && std::filesystem::exists(folder / "k.sta"))
+		{
+			load_frame = frame;
+			run.tap(IPT_UI_LOAD_STATE);
+		}
+		else if ((load_frame >= 0) && (frame == load_frame + 3))
+		{
+			load_menu = dynamic_cast<ui::menu_load_state *>(top()) != nullptr;
+			machine.schedule_exit();
+		}
+		if (frame > 120)
+			machine.schedule_exit();
+	});
+	EXPECT_TRUE(save_menu);
+	ASSERT_GE(load_frame, 0) << "no k.sta in " << folder;
+	EXPECT_TRUE(load_menu);
+}
+
 } // anonymous namespace
