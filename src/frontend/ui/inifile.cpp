@@ -308,7 +308,7 @@ void favorite_manager::save_favorites()
 				char digits[16];
 				char *const end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
 				*end = '\n';
-				buffer.append(digits, end + 1);
+				buffer.append(digits, std::size_t(end + 1 - digits));
 			};
 	for (const ui_software_info &info : m_entries)
 	{
