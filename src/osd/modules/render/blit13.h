@@ -264,9 +264,16 @@ public:
 		for (std::uint32_t y = 0; y < texsource->height; y++)
 		{
 			const Src *const src = src_base + (std::size_t(y) * texsource->rowpixels) / N;
-			Dst *const dst = reinterpret_cast<Dst *>(dst_base + std::ptrdiff_t(y) * texture->pitch);
+			std::uint8_t *const dst = dst_base + std::ptrdiff_t(y) * texture->pitch;
+			// a group of N pixels is read and written as one wider word; through
+			// memcpy, since the buffers hold the narrower pixel type
 			for (std::size_t x = 0; x < count; x++)
-				dst[x] = Dst(op(src[x], pal));
+			{
+				Src in;
+				std::memcpy(&in, src + x, sizeof(in));
+				const Dst out = Dst(op(in, pal));
+				std::memcpy(dst + x * sizeof(Dst), &out, sizeof(out));
+			}
 		}
 	}
 };
