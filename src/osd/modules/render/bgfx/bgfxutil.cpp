@@ -31,14 +31,26 @@ void convert_palette16(std::uint32_t *__restrict dst, const std::uint16_t *__res
 		dst[x] = 0xff000000 | swap_red_blue(colours[src[x]]);
 }
 
+// The plain 32-bit rows are a byte swap per texel, bound by how many texels a
+// vector holds: built twice, for hosts with and without 256-bit vectors.
+[[gnu::target_clones("avx2", "default")]]
+void swap_rgb32(std::uint32_t *__restrict dst, const std::uint32_t *__restrict src, int width)
+{
+	for (int x = 0; x < width; ++x)
+		dst[x] = 0xff000000 | swap_red_blue(src[x]);
+}
+
+[[gnu::target_clones("avx2", "default")]]
+void swap_argb32(std::uint32_t *__restrict dst, const std::uint32_t *__restrict src, int width)
+{
+	for (int x = 0; x < width; ++x)
+		dst[x] = swap_red_blue(src[x]);
+}
+
 void convert_rgb32(std::uint32_t *__restrict dst, const std::uint32_t *__restrict src, int width, const rgb_t *__restrict table)
 {
 	if (!table)
-	{
-		for (int x = 0; x < width; ++x)
-			dst[x] = 0xff000000 | swap_red_blue(src[x]);
-		return;
-	}
+		return swap_rgb32(dst, src, width);
 	for (int x = 0; x < width; ++x)
 	{
 		const std::uint32_t pixel = src[x];
@@ -49,11 +61,7 @@ void convert_rgb32(std::uint32_t *__restrict dst, const std::uint32_t *__restric
 void convert_argb32(std::uint32_t *__restrict dst, const std::uint32_t *__restrict src, int width, const rgb_t *__restrict table)
 {
 	if (!table)
-	{
-		for (int x = 0; x < width; ++x)
-			dst[x] = swap_red_blue(src[x]);
-		return;
-	}
+		return swap_argb32(dst, src, width);
 	for (int x = 0; x < width; ++x)
 	{
 		const std::uint32_t pixel = src[x];

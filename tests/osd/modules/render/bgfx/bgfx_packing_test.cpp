@@ -120,6 +120,28 @@ TEST(BgfxTextureConversion, ToRgba8)
 	std::uint32_t adjusted = 0x00104080;
 	EXPECT_EQ((std::vector<std::uint8_t>{ 0x80 / 4, 0x40 / 2, 255 - 0x10, 0xff }), bytes_of(bgfx_util::vexo_texture_data_to_argb32(0x20, 1, 1, 1, table.data(), &adjusted)));
 
+	// rows of 37 texels in rows of 40: the vector loops' tails, and nothing of the row's padding
+	{
+		std::mt19937 random(37);
+		std::vector<std::uint32_t> texels(40 * 3);
+		for (std::uint32_t &texel : texels)
+			texel = random();
+		for (const std::uint32_t format : { 0x20U, 0x30U })
+		{
+			const std::vector<std::uint8_t> rows = bytes_of(bgfx_util::vexo_texture_data_to_argb32(format, 37, 3, 40, nullptr, texels.data()));
+			ASSERT_EQ(37U * 3 * 4, rows.size());
+			for (int y = 0; y < 3; ++y)
+				for (int x = 0; x < 37; ++x)
+				{
+					const std::uint32_t texel = texels[y * 40 + x];
+					const std::uint8_t *const got = &rows[(y * 37 + x) * 4];
+					const std::uint8_t alpha = format == 0x30 ? std::uint8_t(texel >> 24) : 0xff;
+					ASSERT_EQ((std::vector<std::uint8_t>{ std::uint8_t(texel >> 16), std::uint8_t(texel >> 8), std::uint8_t(texel), alpha }),
+							std::vector<std::uint8_t>(got, got + 4)) << "format " << format << " at " << x << ", " << y;
+				}
+		}
+	}
+
 	// an odd row: the last pixel is converted alone, nothing past the row is read
 	std::vector<std::uint16_t> odd(3, std::uint16_t(235 << 8 | 128));
 	EXPECT_EQ(12U, bytes_of(bgfx_util::vexo_texture_data_to_argb32(0x40, 3, 1, 3, nullptr, odd.data())).size());
