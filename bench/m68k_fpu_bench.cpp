@@ -1,6 +1,6 @@
 // The FPU's 80-bit layer: add, mul, div and sqrt over the same arrays
 // through the layer (each under a rounding object, as one FPU instruction
-// runs) and as plain host long double operations in a loop, in the same run;
+// runs, into a result in memory, as the instruction writes its register) and as plain host long double operations in a loop, in the same run;
 // and the layer's add with the precision alternating between single and
 // double from one operation to the next, as two CPUs with different FPCR
 // would run.
@@ -45,7 +45,7 @@ struct fpu_bench_arrays
 	}
 };
 
-template <floatx80 (*Operation)(floatx80, floatx80)>
+template <void (*Operation)(floatx80 &, const floatx80 &, const floatx80 &)>
 void BM_M68kFpuLayer(benchmark::State &state)
 {
 	fpu_bench_arrays arrays;
@@ -55,7 +55,7 @@ void BM_M68kFpuLayer(benchmark::State &state)
 		for (size_t i = 0; i < FPU_BENCH_COUNT; i++)
 		{
 			floatx80_rounding const rounding(fpcr);
-			arrays.out[i] = Operation(arrays.a[i], arrays.b[i]);
+			Operation(arrays.out[i], arrays.a[i], arrays.b[i]);
 		}
 		benchmark::DoNotOptimize(arrays.out.data());
 		benchmark::ClobberMemory();
@@ -63,9 +63,9 @@ void BM_M68kFpuLayer(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations() * FPU_BENCH_COUNT);
 }
 
-floatx80 fpu_bench_sqrt(floatx80 a, floatx80)
+void fpu_bench_sqrt(floatx80 &result, const floatx80 &a, const floatx80 &)
 {
-	return floatx80_sqrt(a);
+	floatx80_sqrt(result, a);
 }
 
 BENCHMARK_TEMPLATE(BM_M68kFpuLayer, floatx80_add)->Arg(0)->Arg(0x40);
@@ -104,7 +104,7 @@ void BM_M68kFpuAlternatingPrecision(benchmark::State &state)
 		for (size_t i = 0; i < FPU_BENCH_COUNT; i++)
 		{
 			floatx80_rounding const rounding((i & 1) ? 0x40 : 0x80);
-			arrays.out[i] = floatx80_add(arrays.a[i], arrays.b[i]);
+			floatx80_add(arrays.out[i], arrays.a[i], arrays.b[i]);
 		}
 		benchmark::DoNotOptimize(arrays.out.data());
 		benchmark::ClobberMemory();

@@ -91,10 +91,56 @@ floatx80 from_host(long double value)
 	return result;
 }
 
+// a register read by the host unit straight from its place, when the host
+// takes it as it stands (the integer bit set, or a zero exponent); the
+// operand is the ten bytes the register format shares with the host type
+long double load_host(const floatx80 &value)
+{
+	if (!(value.low >> 63) && (value.high & 0x7fff))
+		return to_host(value);
+	long double result;
+	asm("fldt %1" : "=t"(result) : "m"(*reinterpret_cast<const unsigned char (*)[10]>(&value)));
+	return result;
+}
+
+void store_host(floatx80 &place, long double value)
+{
+	asm("fstpt %0" : "=m"(*reinterpret_cast<unsigned char (*)[10]>(&place)) : "t"(value) : "st");
+}
+
 template <typename Operation>
 floatx80 binary(floatx80 a, floatx80 b, Operation operation)
 {
 	return from_host(operation(to_host(a), to_host(b)));
+}
+
+// the operands are both read before the result is written, so it may be one of them
+template <typename Operation>
+void binary_in_place(floatx80 &result, const floatx80 &a, const floatx80 &b, Operation operation)
+{
+	long double const x = load_host(a);
+	long double const y = load_host(b);
+	store_host(result, operation(x, y));
+}
+
+template <typename Operation>
+floatx80 binary_by_value(floatx80 a, floatx80 b, Operation operation)
+{
+	floatx80 result;
+	binary_in_place(result, a, b, operation);
+	return result;
+}
+
+constexpr auto host_add = [] (long double x, long double y) { return x + y; };
+constexpr auto host_sub = [] (long double x, long double y) { return x - y; };
+constexpr auto host_mul = [] (long double x, long double y) { return x * y; };
+constexpr auto host_div = [] (long double x, long double y) { return x / y; };
+
+long double host_sqrt(long double x)
+{
+	long double r;
+	asm("fsqrt" : "=t"(r) : "0"(x));
+	return r;
 }
 
 s32 saturate(long double rounded)
@@ -144,29 +190,6 @@ float single(float a, float b, Operation operation)
 
 } // anonymous namespace
 
-u16 floatx80_rounding::control_word(u16 host, u32 fpcr)
-{
-	// FPCR: nearest, to zero, down, up; x87: nearest, down, up, to zero
-	static constexpr u16 rounding[4] = { 0, 3, 1, 2 };
-	// FPCR: extended, single, double, extended; x87: 24 bits 0, 53 bits 2, 64 bits 3
-	static constexpr u16 precision[4] = { 3, 0, 2, 3 };
-	return u16((host & ~X87_PRECISION_ROUNDING) | (rounding[(fpcr >> 4) & 3] << 10) | (precision[(fpcr >> 6) & 3] << 8));
-}
-
-floatx80_rounding::floatx80_rounding(u32 fpcr) : m_saved(x87_control())
-{
-	u16 const wanted = control_word(m_saved, fpcr);
-	m_changed = wanted != m_saved;
-	if (m_changed)
-		set_x87_control(wanted);
-}
-
-floatx80_rounding::~floatx80_rounding()
-{
-	if (m_changed)
-		set_x87_control(m_saved);
-}
-
 floatx80 int32_to_floatx80(s32 value)
 {
 	if (value == 0)
@@ -206,25 +229,15 @@ double floatx80_to_float64(floatx80 value)
 	return double(to_host(value));
 }
 
-floatx80 floatx80_add(floatx80 a, floatx80 b)
-{
-	return binary(a, b, [] (long double x, long double y) { return x + y; });
-}
+floatx80 floatx80_add(floatx80 a, floatx80 b) { return binary_by_value(a, b, host_add); }
+floatx80 floatx80_sub(floatx80 a, floatx80 b) { return binary_by_value(a, b, host_sub); }
+floatx80 floatx80_mul(floatx80 a, floatx80 b) { return binary_by_value(a, b, host_mul); }
+floatx80 floatx80_div(floatx80 a, floatx80 b) { return binary_by_value(a, b, host_div); }
 
-floatx80 floatx80_sub(floatx80 a, floatx80 b)
-{
-	return binary(a, b, [] (long double x, long double y) { return x - y; });
-}
-
-floatx80 floatx80_mul(floatx80 a, floatx80 b)
-{
-	return binary(a, b, [] (long double x, long double y) { return x * y; });
-}
-
-floatx80 floatx80_div(floatx80 a, floatx80 b)
-{
-	return binary(a, b, [] (long double x, long double y) { return x / y; });
-}
+void floatx80_add(floatx80 &result, const floatx80 &a, const floatx80 &b) { binary_in_place(result, a, b, host_add); }
+void floatx80_sub(floatx80 &result, const floatx80 &a, const floatx80 &b) { binary_in_place(result, a, b, host_sub); }
+void floatx80_mul(floatx80 &result, const floatx80 &a, const floatx80 &b) { binary_in_place(result, a, b, host_mul); }
+void floatx80_div(floatx80 &result, const floatx80 &a, const floatx80 &b) { binary_in_place(result, a, b, host_div); }
 
 floatx80 floatx80_rem(floatx80 a, floatx80 b)
 {
@@ -238,9 +251,14 @@ floatx80 floatx80_rem(floatx80 a, floatx80 b)
 
 floatx80 floatx80_sqrt(floatx80 a)
 {
-	long double r;
-	asm("fsqrt" : "=t"(r) : "0"(to_host(a)));
-	return from_host(r);
+	floatx80 result;
+	floatx80_sqrt(result, a);
+	return result;
+}
+
+void floatx80_sqrt(floatx80 &result, const floatx80 &a)
+{
+	store_host(result, host_sqrt(load_host(a)));
 }
 
 floatx80 floatx80_scale(floatx80 a, floatx80 b)

@@ -496,7 +496,7 @@ void m68000_base_device::fpgen_rm_reg(u16 w2)
 	case 0x00: result = source; cycles = 4; break;
 	case 0x01: result = floatx80_round_to_int(source); cycles = 0; break;
 	case 0x03: result = floatx80_round_to_int_round_to_zero(source); cycles = 0; break;
-	case 0x04: result = floatx80_sqrt(source); cycles = 109; break;
+	case 0x04: floatx80_sqrt(result, source); cycles = 109; break;
 	case 0x06: result = floatx80_flognp1(source); cycles = 594; break;
 	case 0x0e: result = floatx80_fsin(source); cycles = 75; break;
 	case 0x0f: result = floatx80_ftan(source); cycles = 75; break;
@@ -519,14 +519,14 @@ void m68000_base_device::fpgen_rm_reg(u16 w2)
 		cycles = 6;
 		break;
 	}
-	case 0x20: result = floatx80_div(fpn, source); cycles = 43; break;
-	case 0x22: result = floatx80_add(fpn, source); cycles = 9; break;
-	case 0x23: result = floatx80_mul(fpn, source); cycles = 11; break;
+	case 0x20: floatx80_div(result, fpn, source); cycles = 43; break;
+	case 0x22: floatx80_add(result, fpn, source); cycles = 9; break;
+	case 0x23: floatx80_mul(result, fpn, source); cycles = 11; break;
 	case 0x24: result = float32_to_floatx80(float32_div(floatx80_to_float32(fpn), floatx80_to_float32(source))); cycles = 43; break;
 	case 0x25: result = floatx80_rem(fpn, source); cycles = 43; break;
 	case 0x26: result = floatx80_scale(fpn, source); cycles = 46; break;
 	case 0x27: result = float32_to_floatx80(float32_mul(floatx80_to_float32(fpn), floatx80_to_float32(source))); cycles = 11; break;
-	case 0x28: result = floatx80_sub(fpn, source); cycles = 9; break;
+	case 0x28: floatx80_sub(result, fpn, source); cycles = 9; break;
 	case 0x38:
 	{
 		// a compare: equal, less or unordered, FPn unchanged

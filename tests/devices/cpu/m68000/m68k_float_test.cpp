@@ -200,6 +200,42 @@ TEST(M68kFloat, ArithmeticEqualsMpfrAtEveryPrecisionAndMode)
 		}
 }
 
+// the forms writing into memory give the value forms' bits, also when the
+// result is one of the operands (which is read before the result is written)
+TEST(M68kFloat, InPlaceFormsEqualTheValueForms)
+{
+	using in_place = void (*)(floatx80 &, const floatx80 &, const floatx80 &);
+	using by_value = floatx80 (*)(floatx80, floatx80);
+	struct form { const char *name; in_place into; by_value value; };
+	form const forms[] = {
+		{ "add", floatx80_add, floatx80_add }, { "sub", floatx80_sub, floatx80_sub },
+		{ "mul", floatx80_mul, floatx80_mul }, { "div", floatx80_div, floatx80_div } };
+	auto const same_bits = [] (floatx80 x, floatx80 y) { return (x.high == y.high) && (x.low == y.low); };
+	std::vector<floatx80> const table = operand_table();
+	for (int mode = 0; mode < 4; mode++)
+	{
+		floatx80_rounding const rounding(fpcr_for(53, mode));
+		for (form const &f : forms)
+			for (floatx80 a : table)
+				for (floatx80 b : table)
+				{
+					floatx80 const want = f.value(a, b);
+					floatx80 fresh(0x1234, 5), first = a, second = b;
+					f.into(fresh, a, b);
+					f.into(first, first, b);
+					f.into(second, a, second);
+					ASSERT_TRUE(same_bits(fresh, want) && same_bits(first, want) && same_bits(second, want))
+							<< f.name << " " << text(a) << ", " << text(b) << " mode " << mode << ": " << text(fresh) << ", " << text(first) << ", " << text(second) << " against " << text(want);
+				}
+		for (floatx80 a : table)
+		{
+			floatx80 in_place_root = a;
+			floatx80_sqrt(in_place_root, in_place_root);
+			ASSERT_TRUE(same_bits(in_place_root, floatx80_sqrt(a))) << "sqrt " << text(a) << " mode " << mode;
+		}
+	}
+}
+
 TEST(M68kFloat, ScaleEqualsMpfrAtEveryPrecisionAndMode)
 {
 	std::vector<floatx80> const table = operand_table();
