@@ -4,6 +4,7 @@
 // frame of a 5,000-row menu against a 50-row one.
 #include "ui_fixture.h"
 
+#include "ui/inputmap.h"
 #include "ui/menu.h"
 #include "ui/text.h"
 #include "ui/ui.h"
@@ -22,10 +23,10 @@
 
 namespace {
 
-// runs body once the fixture system "uitest" is running under the UI
-void with_running_ui(const std::function<void (ui_test::ui_run &, running_machine &)> &body)
+// runs body once a fixture system is running under the UI
+void with_running_ui(const std::function<void (ui_test::ui_run &, running_machine &)> &body, const char *system = "uitest")
 {
-	ui_test::ui_run run("uitest");
+	ui_test::ui_run run(system);
 	run.run([&] (running_machine &machine, int frame) {
 		if (frame == 1)
 		{
@@ -140,6 +141,36 @@ void BM_MenuFrame(benchmark::State &state)
 	});
 }
 BENCHMARK(BM_MenuFrame)->Arg(50)->Arg(5000);
+
+// the running system's input menu over 200 fields: the first populate
+// collects and sorts the records, a later one only refreshes their sequences
+class bench_input_menu : public ui::menu_input_specific
+{
+public:
+	using ui::menu_input_specific::menu_input_specific;
+
+	void populate_afresh(bool first)
+	{
+		if (first)
+			data.clear();
+		reset(reset_options::REMEMBER_POSITION);
+		float top = 0.0f, bottom = 0.0f;
+		populate(top, bottom);
+	}
+};
+
+void BM_InputMenuPopulate(benchmark::State &state)
+{
+	const bool first = state.range(0) != 0;
+	with_running_ui([&] (ui_test::ui_run &run, running_machine &machine) {
+		bench_input_menu menu(run.ui(), machine.render().ui_container());
+		menu.populate_afresh(true);
+		for (auto _ : state)
+			menu.populate_afresh(first);
+		state.counters["rows"] = double(menu.items().size());
+	}, "uiinput200");
+}
+BENCHMARK(BM_InputMenuPopulate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 #ifdef VEXO_UI_ZN_ROMS
 // coh1002m on the test BIOS, the window drawn each frame into 640 x 480 by

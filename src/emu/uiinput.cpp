@@ -25,6 +25,9 @@ void ui_input_manager::frame_update()
 		bool const pressed = m_machine.ioport().type_pressed(ioport_type(type), 0);
 		if (!pressed || (m_press_state[type] != HELD_SINCE_RESET))
 			m_press_state[type] = pressed ? PRESSED : RELEASED;
+		// a release nobody asked about still ends the repeat, so the next press counts
+		if (!pressed)
+			m_next_repeat[type] = 0;
 	}
 
 	ioport_field *const mouse_field = (m_mouse_down && m_mouse_target) ? find_mouse_field() : nullptr;

@@ -1,7 +1,10 @@
 #include "ui/mainmenu.h"
 
+#include "ui/analogipt.h"
+#include "ui/confswitch.h"
 #include "ui/info.h"
 #include "ui/inifile.h"
+#include "ui/inputmap.h"
 #include "ui/ui.h"
 
 #include "language.h"
@@ -128,6 +131,26 @@ void menu_main::handle()
 		throw emu_fatalerror("ui::menu_main::handle - unknown reference\n");
 
 	// the other rows open menus that come with their own work
+	switch (ref)
+	{
+	case INPUT_GROUPS:
+		stack_push<menu_input_groups>(ui(), container());
+		return;
+	case INPUT_SPECIFIC:
+		stack_push<menu_input_specific>(ui(), container());
+		return;
+	case ANALOG:
+		stack_push<menu_analog>(ui(), container());
+		return;
+	case SETTINGS_DIP_SWITCHES:
+		stack_push<menu_settings_dip_switches>(ui(), container());
+		return;
+	case SETTINGS_DRIVER_CONFIG:
+		stack_push<menu_settings_machine_config>(ui(), container());
+		return;
+	default:
+		break;
+	}
 	if (ref == ADD_FAVORITE)
 	{
 		if (favorite_manager *const favorites = vexo_machine_manager::instance()->favorite())
