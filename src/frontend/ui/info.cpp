@@ -5,6 +5,7 @@
 #include "ui/ui.h"
 
 #include "diexec.h"
+#include "drivenum.h"
 #include "disound.h"
 #include "ioport.h"
 #include "ioport_field.h"
@@ -12,6 +13,7 @@
 #include "mconfig.h"
 #include "render.h"
 #include "romentry.h"
+#include "romload.h"
 #include "screen.h"
 
 #include "corefile.h"
@@ -22,6 +24,31 @@
 namespace ui {
 
 namespace {
+
+struct feature_name { device_feature::type feature; const char *text; };
+
+const feature_name FEATURE_NAMES[] = {
+	{ device_feature::PROTECTION, "protection" },
+	{ device_feature::TIMING, "timing" },
+	{ device_feature::GRAPHICS, "graphics" },
+	{ device_feature::PALETTE, "color palette" },
+	{ device_feature::SOUND, "sound" },
+	{ device_feature::CAPTURE, "capture hardware" },
+	{ device_feature::CAMERA, "camera" },
+	{ device_feature::MICROPHONE, "microphone" },
+	{ device_feature::CONTROLS, "controls" },
+	{ device_feature::KEYBOARD, "keyboard" },
+	{ device_feature::MOUSE, "mouse" },
+	{ device_feature::MEDIA, "media" },
+	{ device_feature::DISK, "disk" },
+	{ device_feature::PRINTER, "printer" },
+	{ device_feature::TAPE, "magnetic tape" },
+	{ device_feature::PUNCH, "punch tape" },
+	{ device_feature::DRUM, "magnetic drum" },
+	{ device_feature::ROM, "solid state storage" },
+	{ device_feature::COMMS, "communications" },
+	{ device_feature::LAN, "LAN" },
+	{ device_feature::WAN, "WAN" } };
 
 bool has_system_bios(const tiny_rom_entry *entry)
 {
@@ -82,6 +109,31 @@ void append_chips(std::string &buffer, device_t &root, const char *heading, Pred
 		else
 			buffer += clock ? util::string_format("%2$s %3$s\u00a0%4$s\n", count, name, text, unit) : util::string_format("%2$s\n", count, name);
 	}
+}
+
+void append_features(std::string &buffer, const char *heading, u32 features)
+{
+	if (!features)
+		return;
+	buffer += TR(heading);
+	bool first = true;
+	for (feature_name const &row : FEATURE_NAMES)
+	{
+		if (features & row.feature)
+		{
+			buffer += util::string_format(first ? TR("%s") : TR(", %s"), TR(row.text));
+			first = false;
+		}
+	}
+	buffer += '\n';
+}
+
+// what leads the search for working clones: a system that does not work,
+// or whose own device type leaves protection unemulated or imperfect
+bool troubled(const game_driver &system)
+{
+	u32 const features = system.type.unemulated_features() | system.type.imperfect_features();
+	return (system.flags & (machine_flags::NOT_WORKING | machine_flags::MECHANICAL)) || (features & device_feature::PROTECTION);
 }
 
 std::string refresh_text(attoseconds_t period)
@@ -175,6 +227,72 @@ machine_info::machine_info(running_machine &machine)
 	: machine_static_info(static_cast<vexo_ui_manager &>(*machine.ui()).options(), machine.config(), machine.ioport().ports())
 	, m_machine(machine)
 {
+}
+
+std::string machine_info::warnings_string() const
+{
+	constexpr u32 WARNING_FLAGS = machine_flags::NOT_WORKING | machine_flags::NO_COCKTAIL | machine_flags::REQUIRES_ARTWORK
+			| machine_flags::NO_SOUND_HW | machine_flags::MECHANICAL | machine_flags::IS_INCOMPLETE;
+	rom_load_manager const &roms = m_machine.rom_load();
+	machine_flags::type const flags = this->flags();
+	std::string buffer;
+
+	if (roms.warning_count() > 0)
+		buffer += TR("One or more ROMs/CHDs for this machine are incorrect. The machine may not run correctly.\n");
+	buffer += roms.software_warning_text();
+
+	if ((roms.known_bad_count() > 0) || (flags & WARNING_FLAGS) || unemulated_features() || imperfect_features())
+	{
+		if (!buffer.empty())
+			buffer += '\n';
+		buffer += TR("There are known problems with this machine\n\n");
+		if (roms.known_bad_count() > 0)
+			buffer += TR("One or more ROMs/CHDs for this machine have not been correctly dumped.\n");
+	}
+	append_features(buffer, "Completely unemulated features: ", unemulated_features());
+	append_features(buffer, "Imperfectly emulated features: ", imperfect_features());
+
+	if (flags & machine_flags::NO_COCKTAIL)
+		buffer += TR("Screen flipping in cocktail mode is not supported.\n");
+	if (flags & machine_flags::REQUIRES_ARTWORK)
+		buffer += TR("This machine requires external artwork files.\n");
+	if (flags & machine_flags::IS_INCOMPLETE)
+		buffer += TR("This machine was never completed. It may exhibit strange behavior or missing elements that are not bugs in the emulation.\n");
+	if (flags & machine_flags::NO_SOUND_HW)
+		buffer += TR("This machine has no sound hardware, VEXO will produce no sounds, this is expected behaviour.\n");
+	if (flags & machine_flags::NOT_WORKING)
+		buffer += TR("\nTHIS MACHINE DOESN'T WORK. The emulation for this machine is not yet complete. There is nothing you can do to fix this problem except wait for the developers to improve the emulation.\n");
+	if (flags & machine_flags::MECHANICAL)
+		buffer += TR("\nElements of this machine cannot be emulated as they require physical interaction or consist of mechanical devices. It is not possible to fully experience this machine.\n");
+
+	game_driver const &system = m_machine.system();
+	if ((flags & (machine_flags::NOT_WORKING | machine_flags::MECHANICAL)) || troubled(system))
+	{
+		// a clone searches among its parent's clones, unless the parent is a BIOS root
+		int main_index = driver_list::find(system.name);
+		int const parent = driver_list::find(system.parent);
+		if ((parent >= 0) && !(driver_list::driver(parent).flags & machine_flags::IS_BIOS_ROOT))
+			main_index = parent;
+
+		bool found = false;
+		driver_enumerator drivers(m_machine.options());
+		while (drivers.next())
+		{
+			game_driver const &candidate = drivers.driver();
+			if ((main_index < 0) || ((drivers.current() != main_index) && (driver_list::find(candidate.parent) != main_index)))
+				continue;
+			if (troubled(candidate))
+				continue;
+			buffer += util::string_format(found ? TR(", %s") : TR("\n\nThere are working clones of this machine: %s"), candidate.name);
+			found = true;
+		}
+		if (found)
+			buffer += '\n';
+	}
+
+	if (!buffer.empty())
+		buffer += TR("\n\nPress any key to continue");
+	return buffer;
 }
 
 std::string machine_info::game_info_string() const

@@ -76,8 +76,8 @@ public:
 	// the options of the machine's UI and its own ports
 	explicit machine_info(running_machine &machine);
 
-	// the warnings the start-up screens would wait on: none gathered yet
-	std::string warnings_string() const { return std::string(); }
+	// empty when there is nothing to warn about
+	std::string warnings_string() const;
 	std::string game_info_string() const;
 	std::string get_screen_desc(screen_device &screen) const;
 

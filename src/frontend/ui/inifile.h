@@ -31,6 +31,8 @@ public:
 	const std::string &file_name(std::size_t file) const { return m_file_index[file].first; }
 	std::size_t category_count(std::size_t file) const { return m_file_index[file].second.size(); }
 	const std::string &category_name(std::size_t file, std::size_t category) const { return m_file_index[file].second[category].first; }
+	// where the category's body starts: the byte after its header line
+	s64 category_offset(std::size_t file, std::size_t category) const { return m_file_index[file].second[category].second; }
 
 	// adds the systems named in that section; the indices must be valid
 	void load_ini_category(std::size_t file, std::size_t category, std::unordered_set<const game_driver *> &result) const;

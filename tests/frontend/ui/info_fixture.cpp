@@ -1,7 +1,9 @@
 // Systems for the machine information texts that the ZN systems do not give:
 // one whose only problem is its artwork, one whose devices lack a feature
 // another emulates imperfectly, one that names no sound hardware but holds a
-// sound chip, and one with like and unlike processors and two screens.
+// sound chip, and one with like and unlike processors and two screens. And
+// a system that is not an arcade system for the favourites of a running
+// machine: two cartridge slots taking the items of the list "uicarts".
 #include "driver.h"
 #include "emucore.h"
 #include "gamedrv.h"
@@ -9,9 +11,11 @@
 #include "mconfig.h"
 #include "romentry.h"
 #include "screen.h"
+#include "softlist_dev.h"
 
 #include "sound/okim6295.h"
 
+#include "image_test_devices.h"
 #include "toy_cpu.h"
 
 DECLARE_DEVICE_TYPE(UIINFO_LACKING, uiinfo_lacking_device)
@@ -89,6 +93,14 @@ public:
 		add_screen(config, "aux", attoseconds_t(1e18 / 59.94));
 	}
 
+	void two_carts(machine_config &config)
+	{
+		one_screen(config);
+		config.device_add("cart1", TEST_CART, 0);
+		config.device_add("cart2", TEST_CART, 0);
+		dynamic_cast<software_list_device &>(config.device_add("carts", SOFTWARE_LIST, 0)).set_list_name("uicarts");
+	}
+
 	std::vector<std::string> searchpath() const override { return { }; }
 
 private:
@@ -128,3 +140,5 @@ SYSTEM_DRIVER(uiinfosnd, 0, "2026", "Fixture", uiinfo_state, sound, construct_io
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "UI Info Sound", __FILE__)
 SYSTEM_DRIVER(uiinfochips, 0, "2026", "Fixture", uiinfo_state, chips, construct_ioport_none, empty_init, rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "UI Info Chips", __FILE__)
+SYSTEM_DRIVER(uifavcart, 0, "2026", "Fixture", uiinfo_state, two_carts, construct_ioport_none, empty_init, rom_none,
+		machine_flags::TYPE_CONSOLE, "UI Favourites Cartridges", __FILE__)

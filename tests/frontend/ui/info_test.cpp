@@ -13,13 +13,21 @@
 #include "ioport.h"
 #include "machine.h"
 #include "mconfig.h"
+#include "romentry.h"
+#include "romload.h"
 #include "screen.h"
 
+#include "chd.h"
+#include "hash.h"
+
+#include "test_command.h"
 #include "test_systems.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,13 +40,7 @@ using ui_test::system_named;
 
 std::string python(const std::string &program)
 {
-	std::string const command = "python3 -c '" + program + "'";
-	std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
-	std::string result;
-	char buffer[256];
-	while (pipe && std::fgets(buffer, sizeof(buffer), pipe.get()))
-		result += buffer;
-	return result;
+	return vexo_test::run_command("python3 -c " + vexo_test::quote(program));
 }
 
 TEST(MachineStaticInfo, FactsAndColoursOverFixturesAndZnSystems)
@@ -86,21 +88,69 @@ TEST(MachineStaticInfo, FactsAndColoursOverFixturesAndZnSystems)
 	}
 }
 
-// the texts of a running fixture, from its first frame
+// A set for a system in folder, file by file in the folders its devices
+// search: every file of the definitions that names a good dump, zero-filled
+// at its length (the ZN files carry no checksum), and each disk as an empty
+// hard disk image. The files of which no good dump is known stay missing.
+void write_synthetic_set(const std::filesystem::path &folder, const char *system)
+{
+	emu_options options;
+	machine_config const config(system_named(system), options);
+	for (device_t &device : device_iterator(config.root_device()))
+	{
+		std::filesystem::path const place = folder / device.searchpath().front();
+		for (const rom_entry *region = rom_first_region(device); region; region = rom_next_region(region))
+		{
+			for (const rom_entry *file = rom_first_file(region); file; file = rom_next_file(file))
+			{
+				if (util::hash_collection(file->hashdata().c_str()).flag(util::hash_collection::FLAG_NO_DUMP))
+					continue;
+				std::filesystem::create_directories(place);
+				if (region->flags() & REGION_DISK_DATA)
+				{
+					constexpr u32 CYLINDERS = 8, HEADS = 1, SECTORS = 8, SECTOR_BYTES = 512;
+					chd_file chd;
+					chd_file::codec_list const none{ CHD_CODEC_NONE };
+					std::string const path = (place / (file->name() + ".chd")).string();
+					ASSERT_EQ(CHDERR_NONE, chd.create(path.c_str(), u64(CYLINDERS) * HEADS * SECTORS * SECTOR_BYTES, 4096, SECTOR_BYTES, none));
+					ASSERT_EQ(CHDERR_NONE, chd.write_metadata(HARD_DISK_METADATA_TAG, 0,
+							util::string_format(HARD_DISK_METADATA_FORMAT, int(CYLINDERS), int(HEADS), int(SECTORS), int(SECTOR_BYTES))));
+				}
+				else
+				{
+					std::ofstream out(place / file->name(), std::ios::binary);
+					std::string const zeros(rom_file_size(file), '\0');
+					out.write(zeros.data(), std::streamsize(zeros.size()));
+					ASSERT_TRUE(out.good()) << file->name();
+				}
+			}
+		}
+	}
+}
+
+// the texts of a running system, from its first frame
 struct running_texts
 {
+	std::string warnings;
 	std::string info;
 	std::vector<std::string> screens;
 };
 
-running_texts texts_of(const char *system)
+running_texts texts_of(const char *system, bool synthetic_set = false)
 {
 	running_texts result;
 	ui_test::ui_run run(system);
+	if (synthetic_set)
+	{
+		std::filesystem::path const roms = std::filesystem::path(run.folder().path()) / "roms";
+		write_synthetic_set(roms, system);
+		run.options().set_value(OPTION_MEDIAPATH, roms.string(), 151);
+	}
 	EXPECT_EQ(0, run.run(
 			[&result] (running_machine &machine, int)
 			{
 				ui::machine_info const info(machine);
+				result.warnings = info.warnings_string();
 				result.info = info.game_info_string();
 				for (screen_device &screen : device_type_iterator<screen_device>(machine.root_device()))
 					result.screens.push_back(info.get_screen_desc(screen));
@@ -135,6 +185,38 @@ TEST(MachineInfo, SystemInformationText)
 	EXPECT_EQ((std::vector<std::string>{ "Screen ':left'", "Screen ':right'", "Screen ':aux'" }), chips.screens);
 	// the bytes of the multiplication sign and the no-break space
 	EXPECT_NE(std::string::npos, chips.info.find("2\xc3\x97Toy CPU 8\xc2\xa0MHz\n"));
+}
+
+TEST(MachineInfo, WarningsText)
+{
+	std::string const press = "\n\nPress any key to continue";
+	std::string const problems = "There are known problems with this machine\n\n";
+	std::string const no_sound = "This machine has no sound hardware, VEXO will produce no sounds, this is expected behaviour.\n";
+	std::string const undumped = "One or more ROMs/CHDs for this machine have not been correctly dumped.\n";
+	std::string const zn_features = "Imperfectly emulated features: graphics, sound\n";
+	// the ZN files carry no checksum, which the loader reports of every file it finds
+	std::string const unchecked = "One or more ROMs/CHDs for this machine are incorrect. The machine may not run correctly.\n\n";
+	std::string const not_working = "\nTHIS MACHINE DOESN'T WORK. The emulation for this machine is not yet complete. "
+			"There is nothing you can do to fix this problem except wait for the developers to improve the emulation.\n";
+	struct row { const char *system; bool zn; std::string warnings; };
+	for (row const &r : std::vector<row>{
+			{ "uiinfoart", false, "There are known problems with this machine\n\nThis machine requires external artwork files.\n\n\nPress any key to continue" },
+			// the imperfect device comes first, the list keeps table order;
+			// graphics, lacking in one device and imperfect in the other, is only unemulated
+			{ "uiinfofeat", false, problems + "Completely unemulated features: graphics, WAN\nImperfectly emulated features: timing, media\n" + press },
+			// the sound chip clears the driver's "no sound hardware"
+			{ "uiinfosnd", false, "" },
+			{ "uitest", false, problems + no_sound + press },
+			// a not-working clone of a working parent; the board's MCU program has no good dump
+			{ "beastrzrb", true, unchecked + problems + undumped + zn_features + not_working
+					+ "\n\nThere are working clones of this machine: beastrzr, beastrzra, bldyroar\n" + press },
+			// its parent is a BIOS root: only its own clones, and it has none
+			{ "bam2", true, unchecked + problems + undumped + zn_features + not_working + press },
+			{ "doapp", true, unchecked + problems + undumped + zn_features + press } })
+	{
+		SCOPED_TRACE(r.system);
+		EXPECT_EQ(r.warnings, texts_of(r.system, r.zn).warnings);
+	}
 }
 
 } // anonymous namespace

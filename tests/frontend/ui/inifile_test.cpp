@@ -9,11 +9,13 @@
 #include "vexomain.h"
 
 #include "drivenum.h"
+#include "emuopts.h"
 #include "gamedrv.h"
 #include "machine.h"
 
 #include "file_size_limit.h"
 #include "osd_output_capture.h"
+#include "test_command.h"
 #include "test_tempdir.h"
 
 #include "test_systems.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -335,6 +338,33 @@ TEST_F(CategoryIndex, FilesSectionsAndBodies)
 	EXPECT_EQ((std::vector<std::string>{ }), loaded(index, 2, 2));
 
 	EXPECT_EQ("folder_settings", index.category_name(3, 0));
+
+	// the offsets against Python's: the byte after each header line, in the
+	// index's order (names compared ignoring ASCII case, stable)
+	std::string expected;
+	for (std::size_t i = 0; i < index.file_count(); ++i)
+	{
+		expected += index.file_name(i) + ":";
+		for (std::size_t j = 0; j < index.category_count(i); ++j)
+			expected += " " + std::to_string(index.category_offset(i, j));
+		expected += "\n";
+	}
+	std::string program =
+			"import sys\n"
+			"for name in sys.argv[1:]:\n"
+			"    data = open(name, \"rb\").read()\n"
+			"    found, at = [], 0\n"
+			"    for line in data.splitlines(True):\n"
+			"        at += len(line)\n"
+			"        text = line.rstrip(b\"\\r\\n\")\n"
+			"        if text.startswith(b\"[\") and text[1:].split(b\"]\")[0] != b\"FOLDER_SETTINGS\":\n"
+			"            found.append((text[1:].split(b\"]\")[0].lower(), at))\n"
+			"    found.sort(key=lambda f: f[0])\n"
+			"    print(name + \":\" + \"\".join(\" %d\" % f[1] for f in found))\n";
+	std::string command = "cd " + vexo_test::quote(folder.path()) + " && python3 -c " + vexo_test::quote(program);
+	for (std::size_t i = 0; i < index.file_count(); ++i)
+		command += " " + index.file_name(i);
+	EXPECT_EQ(expected, vexo_test::run_command(command));
 }
 
 TEST_F(CategoryIndex, FileDeletedAfterTheScan)
@@ -390,6 +420,63 @@ TEST(RunningFavorites, ArcadeSystemRecordAndTheNextMachineSeesTheFile)
 				EXPECT_FALSE(favorites.is_favorite(machine));
 				machine.schedule_exit();
 			});
+}
+
+// A system that is not an arcade system keeps its mounted list items: both
+// are added, and a removal takes only the first that is a favourite.
+TEST(RunningFavorites, NonArcadeSystemKeepsItsMountedItems)
+{
+	vexo_test::temp_dir files("uifavcart");
+	ui_test::ui_run run("uifavcart");
+	run.folder().write("ui.ini", "ui_path " + files.path() + "\ncategorypath " + files.path() + "\n");
+	std::string list = "<softwarelist name=\"uicarts\">\n";
+	std::filesystem::create_directories(files / "hash");
+	for (std::string const name : { "alpha", "beta" })
+	{
+		std::filesystem::create_directories(files / ("roms/uicarts/" + name));
+		std::string const rom = files.write("roms/uicarts/" + name + "/" + name + ".bin", "0123456789abcde" + name.substr(0, 1));
+		std::string const hashes = vexo_test::run_command("python3 -c " + vexo_test::quote(
+				"import sys, zlib, hashlib; d = open(sys.argv[1], \"rb\").read(); print(\"crc=\\\"%08x\\\" sha1=\\\"%s\\\"\" % (zlib.crc32(d), hashlib.sha1(d).hexdigest()), end=\"\")")
+				+ " " + vexo_test::quote(rom));
+		list += "<software name=\"" + name + "\"><description>Item " + name + "</description><year>1990</year><publisher>P</publisher>"
+				"<part name=\"cart\" interface=\"testcart\"><dataarea name=\"rom\" size=\"16\"><rom name=\"" + name + ".bin\" size=\"16\" "
+				+ hashes + "/></dataarea></part></software>\n";
+	}
+	files.write("hash/uicarts.xml", list + "</softwarelist>\n");
+	run.options().set_value(OPTION_HASHPATH, files / "hash", 151);
+	run.options().set_value(OPTION_MEDIAPATH, files / "roms", 151);
+	run.options().set_value("cart1", "alpha", 151);
+	run.options().set_value("cart2", "beta", 151);
+
+	auto const item = [] (running_machine &machine, const char *name)
+	{
+		ui_software_info info;
+		info.driver = &machine.system();
+		info.list_name = "uicarts";
+		info.short_name = name;
+		return info;
+	};
+	EXPECT_EQ(0, run.run(
+			[&item] (running_machine &machine, int)
+			{
+				favorite_manager &favorites = *vexo_machine_manager::instance()->favorite();
+				EXPECT_FALSE(favorites.is_favorite(machine));
+				favorites.add_favorite(machine);
+				EXPECT_TRUE(favorites.is_favorite(machine));
+				EXPECT_TRUE(favorites.is_favorite_system_software(item(machine, "alpha")));
+				EXPECT_TRUE(favorites.is_favorite_system_software(item(machine, "beta")));
+				EXPECT_FALSE(favorites.is_favorite_system(machine.system()));
+
+				favorites.remove_favorite(machine);
+				EXPECT_FALSE(favorites.is_favorite_system_software(item(machine, "alpha")));
+				EXPECT_TRUE(favorites.is_favorite_system_software(item(machine, "beta")));
+				EXPECT_TRUE(favorites.is_favorite(machine));
+				machine.schedule_exit();
+			}));
+	std::string const text = read_file(files / favorite_manager::FAVORITE_FILENAME);
+	EXPECT_EQ(std::string::npos, text.find("\nalpha\n")) << text;
+	EXPECT_NE(std::string::npos, text.find("\nbeta\n")) << text;
+	EXPECT_NE(std::string::npos, text.find("\nItem beta\n")) << text;
 }
 
 } // anonymous namespace
