@@ -6,6 +6,7 @@
 #include "ui/inifile.h"
 #include "ui/inputmap.h"
 #include "ui/ui.h"
+#include "ui/videoopt.h"
 
 #include "language.h"
 #include "luaengine.h"
@@ -22,6 +23,7 @@
 #include "ioport.h"
 #include "machine.h"
 #include "natkeyboard.h"
+#include "render.h"
 
 #include "machine/bcreader.h"
 
@@ -150,6 +152,16 @@ void menu_main::handle()
 		return;
 	default:
 		break;
+	}
+	if (ref == VIDEO_TARGETS)
+	{
+		// the list of targets only when there is a choice
+		render_manager &render = machine().render();
+		if (render.target_by_index(1))
+			stack_push<menu_video_targets>(ui(), container());
+		else if (render_target *const target = render.target_by_index(0))
+			stack_push<menu_video_options>(ui(), container(), target);
+		return;
 	}
 	if (ref == ADD_FAVORITE)
 	{
