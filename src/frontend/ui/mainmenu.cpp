@@ -5,6 +5,9 @@
 #include "ui/info.h"
 #include "ui/inifile.h"
 #include "ui/inputmap.h"
+#include "ui/machinfo.h"
+#include "ui/ptyinfo.h"
+#include "ui/slotopt.h"
 #include "ui/ui.h"
 #include "ui/videoopt.h"
 
@@ -149,6 +152,24 @@ void menu_main::handle()
 		return;
 	case SETTINGS_DRIVER_CONFIG:
 		stack_push<menu_settings_machine_config>(ui(), container());
+		return;
+	case BOOKKEEPING:
+		stack_push<menu_bookkeeping>(ui(), container());
+		return;
+	case PTY_INFO:
+		stack_push<menu_pty_info>(ui(), container());
+		return;
+	case BIOS_SELECTION:
+		stack_push<menu_bios_selection>(ui(), container());
+		return;
+	case SLOT_DEVICES:
+		stack_push<menu_slot_devices>(ui(), container());
+		return;
+	case NETWORK_DEVICES:
+		stack_push<menu_network_devices>(ui(), container());
+		return;
+	case KEYBOARD_MODE:
+		stack_push<menu_keyboard_mode>(ui(), container());
 		return;
 	default:
 		break;
