@@ -1,10 +1,14 @@
 // The main menu over the fixture systems: its rows under the options, the
 // keyboard and the data plugin that add some, the favourites row turning
 // over in place, and a stray reference.
+#include "menu_driver.h"
 #include "ui_fixture.h"
 
+#include "ui/machinfo.h"
 #include "ui/mainmenu.h"
 #include "ui/menu.h"
+#include "ui/ptyinfo.h"
+#include "ui/slotopt.h"
 #include "ui/ui.h"
 
 #include "luaengine.h"
@@ -206,6 +210,58 @@ TEST(main_menu, a_stray_reference_is_a_fatal_error)
 	EXPECT_NE(0, code);
 	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("ui::menu_main::handle - unknown reference\n"))
 			<< capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+}
+
+TEST(main_menu, a_system_with_every_facility_lists_each_row_once)
+{
+	ui_run run("uitestdev");
+	run.options().set_default_value(OPTION_PLUGINS, "0");
+	// two media devices give the image rows once
+	const std::vector<std::string> expected = { "Input (general)", "Input (this Machine)", "Analog Controls", "DIP Switches",
+		"Machine Configuration", "Bookkeeping Info", "Machine Information", "Image Information", "File Manager", "Pseudo terminals",
+		"BIOS Selection", "Slot Devices", "Barcode Reader", "Network Devices", "Slider Controls", "Video Options", "Crosshair Options",
+		"---", "Add To Favorites", "---", "About VEXO", "---", "Select New Machine", "Return to Machine" };
+	EXPECT_EQ(expected, main_menu_rows(run));
+}
+
+// selects each row in turn and sees what opens, then cancels back
+void expect_rows_open(const char *system, const std::vector<std::pair<std::string, std::function<bool (ui::menu &)> > > &rows)
+{
+	ui_run run(system);
+	std::vector<menu_driver::menu_step> steps;
+	std::vector<std::string> opened;
+	for (const auto &[text, is_menu] : rows)
+	{
+		steps.push_back([&run, text = text] (ui::menu &top) {
+			top.set_selected_index(menu_driver::row_index(top, text));
+			run.tap(IPT_UI_SELECT);
+		});
+		steps.push_back([&run, &opened, text = text, is_menu = is_menu] (ui::menu &top) {
+			if (is_menu(top))
+				opened.push_back(text);
+			run.tap(IPT_UI_CANCEL);
+		});
+	}
+	EXPECT_TRUE(menu_driver::run_menu_steps<ui::menu_main>(run, steps));
+	std::vector<std::string> all;
+	for (const auto &row : rows)
+		all.push_back(row.first);
+	EXPECT_EQ(all, opened);
+}
+
+template <class Menu>
+bool is(ui::menu &m) { return dynamic_cast<Menu *>(&m) != nullptr; }
+
+TEST(main_menu, the_machine_rows_open_their_menus)
+{
+	expect_rows_open("uitestdev", {
+		{ "Bookkeeping Info", is<ui::menu_bookkeeping> },
+		{ "Pseudo terminals", is<ui::menu_pty_info> },
+		{ "BIOS Selection", is<ui::menu_bios_selection> },
+		{ "Slot Devices", is<ui::menu_slot_devices> },
+		{ "Network Devices", is<ui::menu_network_devices> },
+	});
+	expect_rows_open("uitestkb", { { "Keyboard Mode", is<ui::menu_keyboard_mode> } });
 }
 
 } // anonymous namespace

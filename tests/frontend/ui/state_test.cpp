@@ -206,6 +206,26 @@ TEST_F(slot_menus, the_load_menu_ignores_a_slot_without_a_file_and_leaves_a_paus
 	EXPECT_TRUE(closed_by_m);
 }
 
+TEST_F(slot_menus, button_3_of_the_second_joystick_saves_slot_joy1_3)
+{
+	ui_run run("uitest");
+	const std::filesystem::path file = std::filesystem::path(run.folder().path()) / "uitest" / "joy1-3.sta";
+	emu_test::fake_item &button = run.host().item(emu_test::switch_code(DEVICE_CLASS_JOYSTICK, 1, ITEM_ID_BUTTON3));
+	int saved_frame = -1;
+	run.run([&] (running_machine &machine, int frame) {
+		if (frame == 0)
+			push_slot_menu<ui::menu_save_state>(run, machine);
+		button.value = (frame == 2) ? 1 : 0;
+		if ((frame > 2) && (saved_frame < 0) && std::filesystem::exists(file))
+		{
+			saved_frame = frame;
+			machine.schedule_exit();
+		}
+		if (frame > 60)
+			machine.schedule_exit();
+	});
+	EXPECT_GE(saved_frame, 0) << "no " << file;
+}
 
 TEST_F(slot_menus, the_save_and_load_hot_keys_open_their_slot_menus)
 {

@@ -44,6 +44,11 @@ void ui_host::init(running_machine &machine)
 		joystick.add_item("axis", axis, &emu_test::fake_getstate, &item(emu_test::axis_code(DEVICE_CLASS_JOYSTICK, 0, axis)));
 	joystick.add_item("button", ITEM_ID_BUTTON1, &emu_test::fake_getstate,
 			&item(emu_test::switch_code(DEVICE_CLASS_JOYSTICK, 0, ITEM_ID_BUTTON1)));
+	// a second joystick with three buttons, for the slots named by buttons
+	input_device &second = *input.device_class(DEVICE_CLASS_JOYSTICK).add_device("joystick 2", "joy2", nullptr);
+	for (int button = ITEM_ID_BUTTON1; button <= ITEM_ID_BUTTON3; ++button)
+		second.add_item("button", input_item_id(button), &emu_test::fake_getstate,
+				&item(emu_test::switch_code(DEVICE_CLASS_JOYSTICK, 1, input_item_id(button))));
 }
 
 void ui_host::update(bool)

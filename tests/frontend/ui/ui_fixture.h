@@ -1,8 +1,9 @@
 // The UI tests' own systems, "uitest" (one 320 x 240 screen at 60 Hz, a
 // joystick) and "uitestkb" (keyboard fields), and a run of one system under
-// the frontend's UI: a host with one window, a full keyboard and a joystick
-// that hands each frame to the test's script after the UI has drawn it, on a
-// clock that moves only when asked.
+// the frontend's UI: a host with one window, a full keyboard and two
+// joysticks (the second with three buttons) that hands each frame to the
+// test's script after the UI has drawn it, on a clock that moves only when
+// asked.
 #ifndef VEXO_TESTS_FRONTEND_UI_UI_FIXTURE_H
 #define VEXO_TESTS_FRONTEND_UI_UI_FIXTURE_H
 
