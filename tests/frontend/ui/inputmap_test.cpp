@@ -12,6 +12,7 @@
 #include "input.h"
 #include "inputtype.h"
 #include "ioport.h"
+#include "ioport_field.h"
 #include "machine.h"
 #include "render.h"
 #include "rendfont.h"
@@ -137,6 +138,45 @@ TEST(input_menus, the_machine_inputs_sorted_with_headings)
 	// every input starts at its default
 	for (u32 f : flags)
 		EXPECT_EQ(0U, f);
+}
+
+// the specific menu with its records in view
+class specific_probe : public ui::menu_input_specific
+{
+public:
+	using ui::menu_input_specific::menu_input_specific;
+
+	// the first keyboard code of each keyboard field's record, in menu order
+	std::vector<char32_t> keyboard_codes() const
+	{
+		std::vector<char32_t> codes;
+		for (const input_item_data &item : data)
+		{
+			const ioport_field &field = *static_cast<const ioport_field *>(item.ref);
+			if (field.type() == IPT_KEYBOARD)
+				codes.push_back(field.keyboard_codes(0).at(0));
+		}
+		return codes;
+	}
+};
+
+TEST(input_menus, keys_of_one_type_are_sorted_by_their_first_code)
+{
+	ui_run run("uiinput200");
+	std::vector<char32_t> codes;
+	std::size_t rows = 0;
+	ASSERT_TRUE(ui_test::run_menu_steps<specific_probe>(run, {
+		[&] (ui::menu &top) {
+			codes = static_cast<specific_probe &>(top).keyboard_codes();
+			rows = top.items().size();
+		},
+	}));
+	// 200 fields under one heading
+	EXPECT_EQ(202U, rows);
+	// the fixture declares them from z down, twice over
+	ASSERT_EQ(40U, codes.size());
+	EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+	EXPECT_EQ(char32_t('a'), codes.front());
 }
 
 TEST(input_menus, cancel_before_any_input_toggles_between_empty_and_the_default)
