@@ -7,6 +7,7 @@
 #include "ui/inputmap.h"
 #include "ui/machinfo.h"
 #include "ui/ptyinfo.h"
+#include "ui/sliders.h"
 #include "ui/slotopt.h"
 #include "ui/ui.h"
 #include "ui/videoopt.h"
@@ -194,6 +195,10 @@ void menu_main::handle()
 				favorites->add_favorite(machine());
 		}
 		reset(reset_options::REMEMBER_POSITION);
+	}
+	else if (ref == SLIDERS)
+	{
+		stack_push<menu_sliders>(ui(), container(), false);
 	}
 }
 

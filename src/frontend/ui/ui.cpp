@@ -2,6 +2,7 @@
 
 #include "cheat.h"
 #include "ui/menu.h"
+#include "ui/sliders.h"
 #include "ui/state.h"
 #include "ui/viewgfx.h"
 #include "vexomain.h"
@@ -75,7 +76,7 @@ vexo_machine_manager *manager()
 std::string vexo_ui_manager::messagebox_text;
 std::string vexo_ui_manager::messagebox_poptext;
 rgb_t vexo_ui_manager::messagebox_backcolor = rgb_t(0);
-std::vector<slider_state *> vexo_ui_manager::slider_list;
+std::vector<ui::menu_item> vexo_ui_manager::slider_list;
 
 namespace {
 
@@ -138,7 +139,7 @@ void vexo_ui_manager::exit()
 void vexo_ui_manager::initialize(running_machine &machine)
 {
 	m_machine_info = std::make_unique<ui::machine_info>(machine);
-	slider_list.clear();
+	slider_list = slider_init(machine);
 
 	// a DIP switch named "Service Mode" stands in for a missing service input
 	if (m_machine_info->has_dips() && !m_machine_info->has_test_switch())
@@ -149,11 +150,6 @@ void vexo_ui_manager::initialize(running_machine &machine)
 				if ((field.type() == IPT_DIPSWITCH) && field.name() && (std::strcmp(field.name(), "Service Mode") == 0))
 					field.set_defseq(SEQ_TYPE_STANDARD, service);
 	}
-}
-
-int vexo_ui_manager::slider_changed(running_machine &, void *, int, std::string *, int)
-{
-	return 0;
 }
 
 void vexo_ui_manager::set_startup_text(const char *text, bool force)
@@ -488,7 +484,7 @@ u32 vexo_ui_manager::handler_ingame(render_container &container)
 	}
 	if (((m.debug_flags & DEBUG_FLAG_ENABLED) == 0) && ui_input.pressed(IPT_UI_ON_SCREEN_DISPLAY))
 	{
-		// the slider display comes with the slider menu; until then nothing opens
+		set_handler(ui_callback_type::MENU, [this] (render_container &c) { return ui::menu_sliders::ui_handler(c, *this); });
 		return 0;
 	}
 	if (ui_input.pressed(IPT_UI_RESET_MACHINE))

@@ -9,8 +9,11 @@
 #include "language.h"
 #include "ui/info.h"
 #include "ui/moptions.h"
+#include "ui/slider.h"
+#include "ui/sliderchangednotifier.h"
 #include "ui/text.h"
 #include "ui/uimain.h"
+#include "uimenuitem.h"
 
 #include "bitmap.h"
 #include "osdcore.h"
@@ -23,7 +26,6 @@
 class render_container;
 class render_font;
 class render_texture;
-struct slider_state;
 
 // what kind of handler is in charge
 enum class ui_callback_type : int
@@ -36,14 +38,6 @@ enum class ui_callback_type : int
 
 // the result by which a handler says it has finished
 constexpr u32 HANDLER_CANCEL = 0xffffffffU;
-
-// what the sliders call back through when one changes
-class slider_changed_notifier
-{
-public:
-	virtual ~slider_changed_notifier() = default;
-	virtual int slider_changed(running_machine &machine, void *arg, int id, std::string *str, int newval) = 0;
-};
 
 class vexo_ui_manager : public ui_manager, public slider_changed_notifier
 {
@@ -74,6 +68,31 @@ public:
 	void initialize(running_machine &machine);
 	void display_startup_screens(bool first_time);
 	void update_and_render(render_container &container);
+
+	// the sliders of the running machine, built once by initialize
+	std::unique_ptr<slider_state> slider_alloc(int id, const char *title, int min, int def, int max, int step, void *arg);
+	std::vector<ui::menu_item> slider_init(running_machine &machine);
+	static std::vector<ui::menu_item> &get_slider_list() { return slider_list; }
+	static s32 slider_volume(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_mixervol(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_adjuster(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_overclock(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_refresh(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_brightness(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_contrast(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_gamma(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_xscale(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_yscale(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_xoffset(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_yoffset(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_overxscale(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_overyscale(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_overxoffset(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_overyoffset(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_flicker(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_beam_width_min(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_beam_width_max(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
+	static s32 slider_beam_intensity_weight(running_machine &machine, void *arg, int id, std::string *str, s32 newval);
 
 	// ui.ini and the main INI along "inipath"; a failed write pops up its error
 	void load_ui_options();
@@ -154,7 +173,7 @@ public:
 	static std::string messagebox_text;
 	static std::string messagebox_poptext;
 	static rgb_t messagebox_backcolor;
-	static std::vector<slider_state *> slider_list;
+	static std::vector<ui::menu_item> slider_list;
 	// back to the state of program start, for tests
 	static void reset_shared_state();
 
@@ -180,6 +199,7 @@ private:
 	ui_colors m_colors;
 	float m_target_font_height = 0.0f;
 	std::unique_ptr<ui::machine_info> m_machine_info;
+	std::vector<std::unique_ptr<slider_state> > m_sliders;
 };
 
 #endif // VEXO_FRONTEND_UI_UI_H

@@ -37,6 +37,12 @@ public:
 	void init(running_machine &machine) override;
 	void update(bool skip_redraw) override;
 	void input_update() override { }
+	// the volume the sound manager last asked for, in decibels
+	void set_mastervolume(int attenuation) override { m_attenuation = attenuation; }
+	int attenuation() const { return m_attenuation; }
+	// the host's own sliders, as its renderers would offer them
+	std::vector<ui::menu_item> get_slider_list() override { return os_sliders; }
+	std::vector<ui::menu_item> os_sliders;
 
 	emu_test::fake_item &item(input_code code) { return m_items[code.raw()]; }
 	void set(input_item_id key, bool down) { item(emu_test::key_code(key)).value = down ? 1 : 0; }
@@ -60,6 +66,7 @@ private:
 	std::map<u32, emu_test::fake_item> m_items;
 	std::vector<input_item_id> m_taps;
 	emu_test::fake_item m_answer;   // the key of a second keyboard that answers start-up boxes
+	int m_attenuation = 0;
 };
 
 // One system run under the UI, in a folder of its own, with options the test
