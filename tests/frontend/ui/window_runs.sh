@@ -2,8 +2,12 @@
 # The UI in an X window of its own (Xvfb): the configure key held over the
 # empty system until a frame has sampled it opens the main menu, whose box
 # has a white border and, inside, the UI background ef101030 over the black
-# screen, (15, 15, 45) within 2. The screenshots stay in the test's folder.
-#   window_runs.sh PROGRAM OUTPUT_DIR
+# screen, (15, 15, 45) within 2. beastrzrb, not working, on a set of zeros
+# made from its -listxml in a folder of its own, starts with the warnings box
+# in red f0601010 over black, (5a, 0f, 0f) within 2; a key held until the
+# box goes brings the system information box in the UI background. The
+# screenshots stay in the test's folder.
+#   window_runs.sh PROGRAM OUTPUT_DIR [ZN_SET_DIR]
 set -u
 vexo="$1"
 out="$2"
@@ -26,15 +30,17 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 
-# the box over black: the colour inside and a white border around it
+# the box over black: the colour inside (by default the UI background) and
+# a white border around it
 cat > check.py <<'PY'
 import sys
 from PIL import Image
 img = Image.open(sys.argv[1]).convert('RGB')
+fill = tuple(int(sys.argv[2][i:i + 2], 16) for i in (0, 2, 4)) if len(sys.argv) > 2 else (15, 15, 45)
 w, h = img.size
 px = img.load()
 inside = [(x, y) for y in range(h) for x in range(w)
-          if all(abs(a - b) <= 2 for a, b in zip(px[x, y], (15, 15, 45)))]
+          if all(abs(a - b) <= 2 for a, b in zip(px[x, y], fill))]
 if len(inside) < 200:
     print('inside pixels: %d' % len(inside)); sys.exit(1)
 x0 = min(x for x, _ in inside); x1 = max(x for x, _ in inside)
@@ -73,5 +79,119 @@ else
   done
   xdotool keyup Tab 2>/dev/null
   [ "$shown" = yes ] || fail "no menu box after Tab: $(cat check.txt)"
+fi
+kill $run 2>/dev/null; wait $run 2>/dev/null
+
+# beastrzrb's set: every file its listing gives, zero-filled at its size,
+# but those of which no good dump is known
+mkdir -p roms/beastrzrb
+"$vexo" -listxml beastrzrb >beastrzrb.xml 2>/dev/null
+"$python" - beastrzrb.xml roms/beastrzrb <<'PY' || fail "no set made from the listing"
+import os, sys
+import xml.etree.ElementTree as tree
+machine = tree.parse(sys.argv[1]).getroot().find("machine[@name='beastrzrb']")
+files = [rom for rom in machine.findall('rom') if rom.get('status') != 'nodump']
+for rom in files:
+    with open(os.path.join(sys.argv[2], rom.get('name')), 'wb') as f:
+        f.truncate(int(rom.get('size')))
+sys.exit(0 if files else 1)
+PY
+title="VEXO: Beastorizer (USA bootleg) [beastrzrb]"
+# no -seconds_to_run: a timed run skips the warnings
+"$vexo" beastrzrb -rompath "$work/roms" -window -resolution0 640x480 >beastrzrb.txt 2>&1 &
+run=$!
+id=
+for _ in $(seq 600); do
+  id=$(xwininfo -root -tree 2>/dev/null | grep -F -- "\"$title\"" | awk '{print $1}' | head -n1)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+if [ -z "$id" ]; then
+  fail "no beastrzrb window: $(tail -n3 beastrzrb.txt)"
+else
+  shown=no
+  for _ in $(seq 300); do
+    import -window root "$out/warnings.png"
+    if "$python" check.py "$out/warnings.png" 5a0f0f >check.txt; then shown=yes; break; fi
+    sleep 0.2
+  done
+  [ "$shown" = yes ] || fail "no red warnings box: $(cat check.txt)"
+  # any key held until a frame has taken it: the system information follows
+  shown=no
+  for _ in $(seq 300); do
+    xdotool windowfocus --sync "$id" keydown space 2>/dev/null
+    import -window root "$out/information.png"
+    if "$python" check.py "$out/information.png" >check.txt; then shown=yes; break; fi
+  done
+  xdotool keyup space 2>/dev/null
+  [ "$shown" = yes ] || fail "no system information box after a key: $(cat check.txt)"
+fi
+# coh1002m on the test set (the third argument, the folder holding it): Tab
+# opens the main menu, whose box is as many line heights tall (within 2
+# pixels) as the 15 rows the headless test lists, with a quarter of the line
+# height above and below; the line height is the selected row's band. Then
+# Shift+F7 and K save sta/coh1002m/k.sta, F7 shows the load menu and K loads
+# it without an error line.
+roms="${3:-}"
+if [ -n "$roms" ] && [ -f "$roms/coh1002m.zip" ]; then
+  kill $run 2>/dev/null; wait $run 2>/dev/null
+  cat > rows.py <<'PY'
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert('RGB')
+rows = int(sys.argv[2])
+w, h = img.size
+px = img.load()
+def near(c, ref):
+    return all(abs(a - b) <= 2 for a, b in zip(c, ref))
+inside = [y for y in range(h) for x in range(0, w, 2) if near(px[x, y], (15, 15, 45))]
+# the selected row: the highlight over the background, yellow without blue
+band = sorted({y for y in range(h) for x in range(0, w, 2) if px[x, y][0] > 90 and px[x, y][1] > 90 and px[x, y][2] < 40})
+if not inside or not band:
+    print('no box or no selected row'); sys.exit(1)
+height = max(inside) - min(inside) + 1
+line = band[-1] - band[0] + 1
+want = rows * line + 2 * (line / 4.0)
+print('box %d pixels, line %d pixels, %d rows want %.1f' % (height, line, rows, want))
+sys.exit(0 if abs(height - want) <= 2 else 1)
+PY
+  "$vexo" coh1002m -rompath "$roms" -skip_gameinfo -window -resolution0 640x480 -seconds_to_run 300 >coh1002m.txt 2>&1 &
+  run=$!
+  id=
+  for _ in $(seq 600); do
+    id=$(xwininfo -root -tree 2>/dev/null | grep -F -- "[coh1002m]\"" | awk '{print $1}' | head -n1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  # a key held until the screen shows what it should, then let go
+  hold_until() {
+    local keys="$1" shot="$2"; shift 2
+    local i
+    for i in $(seq 300); do
+      xdotool windowfocus --sync "$id" keydown $keys 2>/dev/null
+      import -window root "$out/$shot"
+      if "$@" >check.txt 2>&1; then xdotool keyup $keys 2>/dev/null; return 0; fi
+    done
+    xdotool keyup $keys 2>/dev/null
+    return 1
+  }
+  no_box() { ! "$python" check.py "$1"; }
+  if [ -z "$id" ]; then
+    fail "no coh1002m window: $(tail -n3 coh1002m.txt)"
+  elif ! hold_until Tab coh1002m_menu.png "$python" check.py "$out/coh1002m_menu.png"; then
+    fail "no coh1002m menu box after Tab: $(cat check.txt)"
+  else
+    "$python" rows.py "$out/coh1002m_menu.png" 15 >rows.txt || fail "menu box height: $(cat rows.txt)"
+    hold_until Tab coh1002m_game.png no_box "$out/coh1002m_game.png" || fail "the menu stayed after Tab"
+    hold_until shift+F7 coh1002m_save.png "$python" check.py "$out/coh1002m_save.png" || fail "no save menu after Shift+F7"
+    hold_until k coh1002m_saved.png test -s sta/coh1002m/k.sta || fail "K wrote no sta/coh1002m/k.sta"
+    # the save's pop-up gone, F7 and then K for a moment
+    sleep 4
+    errors=$(grep -c -i -E "error|could not" coh1002m.txt)
+    hold_until F7 coh1002m_load.png "$python" check.py "$out/coh1002m_load.png" || fail "no load menu after F7"
+    xdotool windowfocus --sync "$id" keydown k 2>/dev/null; sleep 0.5; xdotool keyup k 2>/dev/null
+    sleep 2
+    [ "$(grep -c -i -E "error|could not" coh1002m.txt)" = "$errors" ] || fail "an error line after loading: $(tail -n3 coh1002m.txt)"
+  fi
 fi
 [ "$failures" -eq 0 ]
