@@ -2,6 +2,7 @@
 
 #include "ui/analogipt.h"
 #include "ui/confswitch.h"
+#include "ui/cshair.h"
 #include "ui/info.h"
 #include "ui/inifile.h"
 #include "ui/inputmap.h"
@@ -199,6 +200,10 @@ void menu_main::handle()
 	else if (ref == SLIDERS)
 	{
 		stack_push<menu_sliders>(ui(), container(), false);
+	}
+	else if (ref == CROSSHAIR)
+	{
+		stack_push<menu_crosshair>(ui(), container());
 	}
 }
 
