@@ -46,14 +46,23 @@ const ui::menu_item &row_named(const ui::menu &m, const std::string &text)
 	return m.items().at(std::size_t(row_index(m, text)));
 }
 
-TEST(analog_menu, no_fields_gives_no_rows)
+TEST(analog_menu, no_fields_gives_no_rows_and_an_empty_box)
 {
 	ui_run run("uitest");
 	std::size_t rows = 0;
+	int empty_boxes = 0;
 	ASSERT_TRUE(ui_test::run_menu_steps<ui::menu_analog>(run, {
-		[&] (ui::menu &top) { rows = top.items().size(); },
+		[&] (ui::menu &top) {
+			rows = top.items().size();
+			// the display's box is two borders high, around no lines
+			const float tb = run.ui().box_tb_border();
+			for (const render_container::item *quad : ui_test::items_of(top.machine().render().ui_container(), CONTAINER_ITEM_QUAD))
+				if (!quad->texture && (std::fabs((quad->bounds.y1 - quad->bounds.y0) - (2.0f * tb)) < 1e-4f))
+					++empty_boxes;
+		},
 	}));
 	EXPECT_EQ(1U, rows);
+	EXPECT_EQ(1, empty_boxes);
 }
 
 TEST(analog_menu, rows_by_kind_of_field)
