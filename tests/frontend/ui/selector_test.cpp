@@ -59,6 +59,18 @@ std::string json_string(const std::string &text)
 	return out + "\"";
 }
 
+std::string json_list(const std::vector<std::string> &texts)
+{
+	std::string out = "[";
+	for (const std::string &text : texts)
+	{
+		if (out.size() > 1)
+			out += ',';
+		out += json_string(text);
+	}
+	return out + "]";
+}
+
 // the model's output for a JSON document, one vector of numbers per line
 std::vector<std::vector<long> > model(const std::string &json, const char *mode = "")
 {
@@ -197,18 +209,17 @@ TEST(selector_ranking, matches_equal_the_model)
 	std::string json = "[";
 	for (const ranking_case &c : cases)
 	{
-		json += std::string((json.size() > 1) ? "," : "") + "{\"key\":" + json_string(c.key) + ",\"entries\":[";
-		for (std::size_t i = 0; i < c.entries.size(); ++i)
-			json += (i ? "," : "") + json_string(c.entries[i]);
-		json += "]}";
+		if (json.size() > 1)
+			json += ',';
+		json += "{\"key\":";
+		json += json_string(c.key);
+		json += ",\"entries\":";
+		json += json_list(c.entries);
+		json += '}';
 	}
 	const std::vector<std::vector<long> > expected = model(json + "]");
 	ASSERT_EQ(cases.size(), expected.size());
-
-	std::string forms_json = "[";
-	for (std::size_t i = 0; i < cases[1].entries.size(); ++i)
-		forms_json += (i ? "," : "") + json_string(cases[1].entries[i]);
-	const std::vector<std::vector<long> > forms = model(forms_json + "]", "forms");
+	const std::vector<std::vector<long> > forms = model(json_list(cases[1].entries), "forms");
 
 	std::vector<std::vector<long> > listed;
 	std::vector<std::vector<long> > made_forms;
