@@ -1,6 +1,9 @@
 #include "ui/filter.h"
 
 #include "ui/inifile.h"
+#include "ui/menu.h"
+#include "ui/selector.h"
+#include "ui/ui.h"
 #include "ui/utils.h"
 #include "language.h"
 #include "vexomain.h"
@@ -8,13 +11,17 @@
 #include "drivenum.h"
 #include "fileio.h"
 #include "gamedrv.h"
+#include "inputtype.h"
 #include "rendfont.h"
 #include "romentry.h"
 
 #include "corestr.h"
 #include "osdcore.h"
+#include "strformat.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -184,6 +191,65 @@ bool include_clones_default(const std::string &name)
 }
 
 
+// command items carry small numbers as their references
+void *item_ref(std::uintptr_t n) { return reinterpret_cast<void *>(n); }
+std::uintptr_t ref_number(const void *ref) { return reinterpret_cast<std::uintptr_t>(ref); }
+
+// the arrows of a row stepping through count entries at index
+u32 step_arrows(std::size_t index, std::size_t count)
+{
+	return ((index > 0) ? menu::FLAG_LEFT_ARROW : 0) | (((index + 1) < count) ? menu::FLAG_RIGHT_ARROW : 0);
+}
+
+// The configuration menus' common part: a header line in a box over the
+// menu, at least as wide as the menu, and what closing the menu calls.
+class configure_menu : public menu
+{
+protected:
+	configure_menu(vexo_ui_manager &mui, render_container &container, const char *header, std::function<void()> &&on_close)
+		: menu(mui, container)
+		, m_header(header)
+		, m_on_close(std::move(on_close))
+	{
+	}
+
+	// the filter's handler with the filter; a missing handler is a programming error
+	template <class Filter>
+	static std::function<void()> handler_call(Filter &filter, std::function<void(Filter &)> &&handler)
+	{
+		assert(handler);
+		return [&filter, handler = std::move(handler)] () { if (handler) handler(filter); };
+	}
+
+	void close() { m_on_close(); }
+
+	// ends the rows, leaving the header's space above them
+	void end_items(float &customtop)
+	{
+		item_append(menu_item_type::SEPARATOR);
+		customtop = ui().get_line_height() + (3.0f * ui().box_tb_border());
+	}
+
+	// this frame's event, when it is one on a row with a reference
+	const event *command_event()
+	{
+		event const *const ev = process(PROCESS_LR_REPEAT);
+		return (ev && ev->itemref) ? ev : nullptr;
+	}
+
+	void custom_render(void *, float top, float, float x1, float y1, float x2, float) override
+	{
+		float const tb = ui().box_tb_border();
+		draw_title_box(ui(), container(), ui().colors(), lang_translate(m_header), text_layout::word_wrapping::NEVER, x1, x2,
+				y1 - top, y1 - tb, y1 - top + tb, rgb_t(0xef106010));
+	}
+
+private:
+	const char *const m_header;
+	std::function<void()> m_on_close;
+};
+
+
 //-------------------------------------------------
 //  simple and choice filters
 //-------------------------------------------------
@@ -235,13 +301,25 @@ public:
 	const char *filter_text() const override { return (m_selection < m_choices.size()) ? m_choices[m_selection].c_str() : nullptr; }
 	const char *adjust_text() const override { return filter_text(); }
 
-	void show_ui(vexo_ui_manager &, render_container &, std::function<void(Base &)> &&handler) override
+	void show_ui(vexo_ui_manager &mui, render_container &container, std::function<void(Base &)> &&handler) override
 	{
-		// Picking among the choices needs the selector menu, which this
-		// build does not have yet: with choices, nothing opens and the
-		// handler is not called (the adjuster still steps).
 		if (m_choices.empty())
+		{
 			handler(*this);
+			return;
+		}
+		menu::stack_push<menu_selector>(
+				mui,
+				container,
+				std::vector<std::string>(m_choices),
+				int(m_selection),
+				[this, handler = std::move(handler)] (int selection)
+				{
+					if (selection < 0)
+						return;
+					m_selection = unsigned(selection);
+					handler(*this);
+				});
 	}
 
 	bool wants_adjuster() const override { return !m_choices.empty(); }
@@ -499,10 +577,9 @@ public:
 		return false;
 	}
 
-	void show_ui(vexo_ui_manager &, render_container &, std::function<void(machine_filter &)> &&) override
+	void show_ui(vexo_ui_manager &mui, render_container &container, std::function<void(machine_filter &)> &&handler) override
 	{
-		// the configuration menu needs the menu framework, which this build
-		// does not have yet: nothing opens
+		menu::stack_push<menu_configure>(mui, container, *this, std::move(handler));
 	}
 
 	bool wants_adjuster() const override { return category_file_count(category_index()) > 0; }
@@ -515,6 +592,155 @@ public:
 	}
 
 private:
+	class menu_configure : public configure_menu
+	{
+	public:
+		menu_configure(vexo_ui_manager &mui, render_container &container, category_machine_filter &parent, std::function<void(machine_filter &)> &&handler)
+			: configure_menu(mui, container, "Select category:", handler_call<machine_filter>(parent, std::move(handler)))
+			, m_parent(parent)
+			, m_ini(parent.m_ini)
+		{
+			inifile_manager const *const index = category_index();
+			std::size_t const files = category_file_count(index);
+			m_state.reserve(files);
+			for (std::size_t i = 0; i < files; ++i)
+			{
+				if (i == m_ini)
+					m_state.emplace_back(m_parent.m_group, m_parent.m_include_clones);
+				else
+					m_state.emplace_back(0U, include_clones_default(index->file_name(i)));
+			}
+		}
+
+		~menu_configure() override
+		{
+			inifile_manager const *const index = category_index();
+			bool const valid_file = m_ini < std::min(m_state.size(), category_file_count(index));
+			u32 const group = valid_file ? m_state[m_ini].first : 0U;
+			if ((m_ini != m_parent.m_ini) || (group != m_parent.m_group))
+			{
+				m_parent.m_cache.clear();
+				m_parent.m_cache_valid = false;
+			}
+			m_parent.m_ini = m_ini;
+			m_parent.m_group = group;
+			m_parent.m_include_clones = valid_file && m_state[m_ini].second;
+			m_parent.set_label(index);
+			close();
+		}
+
+	private:
+		enum : std::uintptr_t { REF_FILE = 1, REF_GROUP, REF_CLONES };
+
+		void populate(float &customtop, float &) override
+		{
+			inifile_manager const *const index = category_index();
+			std::size_t const files = std::min(m_state.size(), category_file_count(index));
+			if (files)
+			{
+				m_ini = std::min<u32>(m_ini, u32(files - 1));
+				item_append(lang_translate("File"), index->file_name(m_ini), step_arrows(m_ini, files), item_ref(REF_FILE));
+				std::size_t const groups = index->category_count(m_ini);
+				if (groups)
+				{
+					auto &[group, clones] = m_state[m_ini];
+					group = std::min<u32>(group, u32(groups - 1));
+					item_append(lang_translate("Group"), index->category_name(m_ini, group), step_arrows(group, groups), item_ref(REF_GROUP));
+					item_append(lang_translate("Include clones"), lang_translate(clones ? "Yes" : "No"), clones ? FLAG_LEFT_ARROW : FLAG_RIGHT_ARROW, item_ref(REF_CLONES));
+				}
+				else
+				{
+					item_append(lang_translate("No groups found in category file"), std::string(), FLAG_DISABLED, nullptr);
+				}
+			}
+			else
+			{
+				item_append(lang_translate("No category INI files found"), std::string(), FLAG_DISABLED, nullptr);
+			}
+			end_items(customtop);
+		}
+
+		void handle() override
+		{
+			event const *const ev = command_event();
+			if (!ev)
+				return;
+			inifile_manager const *const index = category_index();
+			std::size_t const files = std::min(m_state.size(), category_file_count(index));
+			if (m_ini >= files)
+				return;
+			auto &[group, clones] = m_state[m_ini];
+			std::size_t const groups = index->category_count(m_ini);
+			bool changed = false;
+			switch (ev->iptkey)
+			{
+			case IPT_UI_LEFT:
+				switch (ref_number(ev->itemref))
+				{
+				case REF_FILE: changed = m_ini > 0; m_ini -= changed ? 1 : 0; break;
+				case REF_GROUP: changed = group > 0; group -= changed ? 1 : 0; break;
+				case REF_CLONES: changed = clones; clones = false; break;
+				}
+				break;
+			case IPT_UI_RIGHT:
+				switch (ref_number(ev->itemref))
+				{
+				case REF_FILE: changed = (m_ini + 1) < files; m_ini += changed ? 1 : 0; break;
+				case REF_GROUP: changed = (group + 1) < groups; group += changed ? 1 : 0; break;
+				case REF_CLONES: changed = !clones; clones = true; break;
+				}
+				break;
+			case IPT_UI_SELECT:
+				switch (ref_number(ev->itemref))
+				{
+				case REF_FILE:
+					{
+						std::vector<std::string> names;
+						for (std::size_t i = 0; i < files; ++i)
+							names.push_back(index->file_name(i));
+						menu::stack_push<menu_selector>(ui(), container(), std::move(names), int(m_ini),
+								[this] (int selection)
+								{
+									if ((selection >= 0) && (u32(selection) != m_ini))
+									{
+										m_ini = u32(selection);
+										reset(reset_options::REMEMBER_REF);
+									}
+								});
+					}
+					break;
+				case REF_GROUP:
+					{
+						std::vector<std::string> names;
+						for (std::size_t i = 0; i < groups; ++i)
+							names.push_back(index->category_name(m_ini, i));
+						menu::stack_push<menu_selector>(ui(), container(), std::move(names), int(group),
+								[this, ini = m_ini] (int selection)
+								{
+									if ((selection >= 0) && (u32(selection) != m_state[ini].first))
+									{
+										m_state[ini].first = u32(selection);
+										reset(reset_options::REMEMBER_REF);
+									}
+								});
+					}
+					break;
+				case REF_CLONES:
+					clones = !clones;
+					changed = true;
+					break;
+				}
+				break;
+			}
+			if (changed)
+				reset(reset_options::REMEMBER_REF);
+		}
+
+		category_machine_filter &m_parent;
+		std::vector<std::pair<u32, bool> > m_state;
+		u32 m_ini;
+	};
+
 	bool valid(const inifile_manager *index) const
 	{
 		return (m_ini < category_file_count(index)) && (m_group < index->category_count(m_ini));
@@ -740,10 +966,9 @@ public:
 	bool wants_adjuster() const override { return true; }
 	const char *adjust_text() const override { return lang_translate("<set up filters>"); }
 
-	void show_ui(vexo_ui_manager &, render_container &, std::function<void(Base &)> &&) override
+	void show_ui(vexo_ui_manager &mui, render_container &container, std::function<void(Base &)> &&handler) override
 	{
-		// the configuration menu needs the menu framework, which this build
-		// does not have yet: nothing opens
+		menu::stack_push<menu_configure>(mui, container, *this, std::move(handler));
 	}
 
 	void save_ini(emu_file &file, unsigned indent) const override
@@ -803,6 +1028,168 @@ public:
 	const Base *sub_filter(unsigned index) const { return (index < MAX_CUSTOM_FILTERS) ? m_filters[index].get() : nullptr; }
 
 protected:
+	class menu_configure : public configure_menu
+	{
+	public:
+		menu_configure(vexo_ui_manager &mui, render_container &container, composite_filter_impl_base &parent, std::function<void(Base &)> &&handler)
+			: configure_menu(mui, container, "Select custom filters:", handler_call<Base>(parent, std::move(handler)))
+			, m_parent(parent)
+		{
+		}
+
+		// the sub-filters set aside go with the menu
+		~menu_configure() override { close(); }
+
+	private:
+		enum : std::uintptr_t { REF_REMOVE = 2 * MAX_CUSTOM_FILTERS + 1, REF_ADD };
+
+		// the nearest type below (step -1) or above (step 1) that the slot may take
+		bool find_type(unsigned slot, int step, type &result) const
+		{
+			for (int t = int(m_parent.m_filters[slot]->get_type()) + step; (t >= 0) && (t < int(Base::COUNT)); t += step)
+			{
+				if (m_parent.check_type(slot, type(t)))
+				{
+					result = type(t);
+					return true;
+				}
+			}
+			return false;
+		}
+
+		// a sub-filter with settings is set aside, to come back with them
+		void set_aside(unsigned slot)
+		{
+			typename Base::ptr &current = m_parent.m_filters[slot];
+			if (current && current->wants_adjuster())
+				m_saved[slot][current->get_type()] = std::move(current);
+			current.reset();
+		}
+
+		void set_type(unsigned slot, type t)
+		{
+			set_aside(slot);
+			typename Base::ptr &current = m_parent.m_filters[slot];
+			auto const found = m_saved[slot].find(t);
+			if (found != m_saved[slot].end())
+			{
+				current = std::move(found->second);
+				m_saved[slot].erase(found);
+			}
+			else
+			{
+				current = Base::create(t, m_parent.m_data, nullptr, nullptr, 0);
+			}
+			m_parent.refresh_types();
+		}
+
+		void populate(float &customtop, float &) override
+		{
+			unsigned const count = m_parent.used();
+			for (unsigned slot = 0; slot < count; ++slot)
+			{
+				Base &filter = *m_parent.m_filters[slot];
+				type found;
+				u32 const flags = (find_type(slot, -1, found) ? FLAG_LEFT_ARROW : 0) | (find_type(slot, 1, found) ? FLAG_RIGHT_ARROW : 0);
+				item_append(util::string_format(lang_translate("Filter %1$u"), slot + 1), filter.display_name(), flags, item_ref(slot + 1));
+				if (m_added)
+					set_selection(item_ref(slot + 1));
+				if (filter.wants_adjuster())
+				{
+					std::string glyph("^!");
+					convert_command_glyph(glyph);
+					char const *const text = filter.adjust_text();
+					item_append(std::move(glyph), text ? text : "", filter.arrow_flags(), item_ref(slot + 1 + MAX_CUSTOM_FILTERS));
+				}
+				item_append(menu_item_type::SEPARATOR);
+			}
+			m_added = false;
+			if (count > 1)
+				item_append(lang_translate("Remove last filter"), std::string(), 0, item_ref(REF_REMOVE));
+			if (count < MAX_CUSTOM_FILTERS)
+				item_append(lang_translate("Add filter"), std::string(), 0, item_ref(REF_ADD));
+			end_items(customtop);
+		}
+
+		void handle() override
+		{
+			event const *const ev = command_event();
+			if (!ev)
+				return;
+			m_added = false;
+			std::uintptr_t const ref = ref_number(ev->itemref);
+			unsigned const count = m_parent.used();
+			if ((ref >= 1) && (ref <= count))
+			{
+				unsigned const slot = unsigned(ref - 1);
+				if ((ev->iptkey == IPT_UI_LEFT) || (ev->iptkey == IPT_UI_RIGHT))
+				{
+					type t;
+					if (find_type(slot, (ev->iptkey == IPT_UI_LEFT) ? -1 : 1, t))
+					{
+						set_type(slot, t);
+						reset(reset_options::REMEMBER_REF);
+					}
+				}
+				else if (ev->iptkey == IPT_UI_SELECT)
+				{
+					std::vector<std::string> names;
+					std::vector<type> types;
+					int current = -1;
+					for (unsigned t = 0; t < Base::COUNT; ++t)
+					{
+						if (!m_parent.check_type(slot, type(t)))
+							continue;
+						if (type(t) == m_parent.m_filters[slot]->get_type())
+							current = int(types.size());
+						names.emplace_back(Base::display_name(type(t)));
+						types.push_back(type(t));
+					}
+					menu::stack_push<menu_selector>(ui(), container(), std::move(names), current,
+							[this, slot, types = std::move(types)] (int selection)
+							{
+								if ((selection >= 0) && (unsigned(selection) < types.size()))
+								{
+									set_type(slot, types[selection]);
+									reset(reset_options::REMEMBER_REF);
+								}
+							});
+				}
+			}
+			else if ((ref > MAX_CUSTOM_FILTERS) && (ref <= (MAX_CUSTOM_FILTERS + count)))
+			{
+				Base &filter = *m_parent.m_filters[ref - 1 - MAX_CUSTOM_FILTERS];
+				if (((ev->iptkey == IPT_UI_LEFT) && filter.adjust_left()) || ((ev->iptkey == IPT_UI_RIGHT) && filter.adjust_right()))
+					reset(reset_options::REMEMBER_REF);
+				else if (ev->iptkey == IPT_UI_SELECT)
+					filter.show_ui(ui(), container(), [this] (Base &) { reset(reset_options::REMEMBER_REF); });
+			}
+			else if ((ref == REF_REMOVE) && (ev->iptkey == IPT_UI_SELECT) && (count > 1))
+			{
+				set_aside(count - 1);
+				m_parent.refresh_types();
+				reset(reset_options::REMEMBER_REF);
+			}
+			else if ((ref == REF_ADD) && (ev->iptkey == IPT_UI_SELECT) && (count < MAX_CUSTOM_FILTERS))
+			{
+				for (unsigned t = 0; t < Base::COUNT; ++t)
+				{
+					if (m_parent.check_type(count, type(t)))
+					{
+						set_type(count, type(t));
+						m_added = true;
+						reset(reset_options::SELECT_FIRST);
+						break;
+					}
+				}
+			}
+		}
+
+		composite_filter_impl_base &m_parent;
+		std::map<type, typename Base::ptr> m_saved[MAX_CUSTOM_FILTERS];
+		bool m_added = false;
+	};
+
 	composite_filter_impl_base(const data_type &data, const char *value, emu_file *file, unsigned indent) : m_data(data)
 	{
 		if (value && file)

@@ -4,8 +4,13 @@
 // by sed), the category filter over a folder of the tests' own, and the
 // custom filters' rules seen through the file reader.
 
+#include "ui_fixture.h"
+
 #include "ui/filter.h"
 #include "ui/inifile.h"
+#include "ui/menu.h"
+#include "ui/selector.h"
+#include "ui/ui.h"
 #include "ui/moptions.h"
 #include "ui/utils.h"
 #include "language.h"
@@ -13,6 +18,9 @@
 #include "drivenum.h"
 #include "fileio.h"
 #include "gamedrv.h"
+#include "inputtype.h"
+#include "machine.h"
+#include "render.h"
 #include "rendfont.h"
 #include "romentry.h"
 
@@ -25,7 +33,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -780,6 +790,227 @@ TEST(CustomFilters, ExclusionTables)
 	software_filter::ptr const third = read_text<software_filter>("Custom Filter = 4\n  Available = 1\n  Parents = 1\n  Year = \n  Year = \n", swdata);
 	EXPECT_EQ(glyph("@custom3 ") + "Year", third->adorned_display_name(software_filter::YEAR));
 	EXPECT_EQ(glyph("@custom2 ") + "Parents", third->adorned_display_name(software_filter::PARENTS));
+}
+
+
+// ---------------------------------------------------------------- configuration menus
+
+// A row of a menu as the tests compare it: text, sub-text, flags and the
+// command reference (0 for none).
+struct menu_row
+{
+	std::string text;
+	std::string subtext;
+	u32 flags;
+	std::uintptr_t ref;
+	bool operator==(const menu_row &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const menu_row &row)
+{
+	return out << '{' << row.text << " | " << row.subtext << " | " << row.flags << " | " << row.ref << '}';
+}
+
+// the rows that are not separators, without the framework's closing row
+std::vector<menu_row> rows_of(const ui::menu &m)
+{
+	std::vector<menu_row> rows;
+	for (const ui::menu_item &item : m.items())
+	{
+		if ((item.type != ui::menu_item_type::SEPARATOR) && (&item != &m.items().back()))
+			rows.push_back({ item.text, item.subtext, item.flags, reinterpret_cast<std::uintptr_t>(item.ref) });
+	}
+	return rows;
+}
+
+void select_ref(ui::menu &m, std::uintptr_t ref) { m.set_selection(reinterpret_cast<void *>(ref)); }
+
+using menu_step = std::function<void (ui::menu &top, ui_test::ui_run &run)>;
+
+// Opens a filter's configuration over uitest on the first frame, then runs
+// one step every other frame with the menu on top (a key tapped in one step
+// has been handled when the next runs), and ends once the last step closed
+// the menus; the handler counts its calls. False when the steps did not all
+// run or the menus stayed open.
+template <class Filter>
+bool run_configure_steps(Filter &filter, int &handled, const std::vector<menu_step> &steps)
+{
+	ui_test::ui_run run("uitest");
+	std::size_t next = 0;
+	bool closed = false;
+	run.run([&] (running_machine &machine, int frame) {
+		if (frame == 0)
+		{
+			for (ioport_type type : { IPT_UI_SELECT, IPT_UI_CANCEL, IPT_UI_LEFT, IPT_UI_RIGHT })
+				run.key_of(type);
+			run.ui().show_menu();
+			filter.show_ui(run.ui(), machine.render().ui_container(), [&handled] (auto &) { ++handled; });
+			return;
+		}
+		ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
+		if (((frame % 2) == 0) && top && (next < steps.size()))
+		{
+			// past the auto-repeat delay, so that a key tapped again fires anew
+			run.advance_seconds(1.0);
+			steps[next++](*top, run);
+		}
+		else if ((next == steps.size()) && !top)
+			closed = true;
+		if (closed || (frame > 200))
+			machine.schedule_exit();
+	});
+	return closed;
+}
+
+TEST(CustomFilterMenu, AddingRetypingAndClosing)
+{
+	ui::machine_filter_data data;
+	data.add_manufacturer("Acclaim");
+	data.add_manufacturer("Namco");
+	data.add_year("1996");
+	data.finalise();
+	std::string const bang = glyph("^!");
+	struct row { const char *file; std::vector<menu_step> steps; };
+
+	// "Add filter" after "Available" adds "Available", selected
+	machine_filter::ptr available = machine_filter::create(machine_filter::CUSTOM_FILTER, data, nullptr, nullptr, 0);
+	int handled = 0;
+	std::vector<menu_row> before, after;
+	int selected = -1;
+	EXPECT_TRUE(run_configure_steps(*available, handled, {
+			[&] (ui::menu &top, ui_test::ui_run &run) { before = rows_of(top); select_ref(top, 18); run.tap(IPT_UI_SELECT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { after = rows_of(top); selected = top.selected_index(); run.tap(IPT_UI_LEFT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { EXPECT_EQ(after, rows_of(top)); run.tap(IPT_UI_CANCEL); } }));
+	// one sub-filter: no "Remove last filter"; "Available" has no type below it
+	EXPECT_EQ((std::vector<menu_row>{ { "Filter 1", "Available", 2, 1 }, { "Add filter", "", 0, 18 } }), before);
+	EXPECT_EQ((std::vector<menu_row>{ { "Filter 1", "Available", 2, 1 }, { "Filter 2", "Available", 2, 2 },
+			{ "Remove last filter", "", 0, 17 }, { "Add filter", "", 0, 18 } }), after);
+	EXPECT_EQ(2, selected);
+	EXPECT_EQ(1, handled);
+
+	// after "Unavailable" the new one is "Unavailable" too
+	machine_filter::ptr unavailable = read_text<machine_filter>("Custom Filter = 1\n  Unavailable = 1\n", data);
+	handled = 0;
+	EXPECT_TRUE(run_configure_steps(*unavailable, handled, {
+			[&] (ui::menu &top, ui_test::ui_run &run) { select_ref(top, 18); run.tap(IPT_UI_SELECT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { after = rows_of(top); run.tap(IPT_UI_CANCEL); } }));
+	ASSERT_LE(2U, after.size());
+	EXPECT_EQ((menu_row{ "Filter 2", "Unavailable", 2, 2 }), after[1]);
+	EXPECT_EQ(1, handled);
+
+	// UI_RIGHT from "Not Working" skips "Mechanical", which slot 2 excludes
+	machine_filter::ptr working = read_text<machine_filter>("Custom Filter = 2\n  Not Working = 1\n  Not Mechanical = 1\n", data);
+	handled = 0;
+	EXPECT_TRUE(run_configure_steps(*working, handled, {
+			[&] (ui::menu &top, ui_test::ui_run &run) { select_ref(top, 1); run.tap(IPT_UI_RIGHT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { after = rows_of(top); run.tap(IPT_UI_CANCEL); } }));
+	ASSERT_LE(1U, after.size());
+	EXPECT_EQ((menu_row{ "Filter 1", "Not Mechanical", 3, 1 }), after[0]);
+
+	// a maker switched to "Year" and back has its maker again
+	machine_filter::ptr maker = read_text<machine_filter>("Custom Filter = 1\n  Manufacturer = Namco\n", data);
+	std::vector<menu_row> as_year;
+	EXPECT_TRUE(run_configure_steps(*maker, handled, {
+			[&] (ui::menu &top, ui_test::ui_run &run) { before = rows_of(top); select_ref(top, 1); run.tap(IPT_UI_RIGHT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { as_year = rows_of(top); run.tap(IPT_UI_LEFT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { after = rows_of(top); run.tap(IPT_UI_CANCEL); } }));
+	EXPECT_EQ((std::vector<menu_row>{ { "Filter 1", "Manufacturer", 3, 1 }, { bang, "Namco", 1, 9 }, { "Add filter", "", 0, 18 } }), before);
+	EXPECT_EQ((std::vector<menu_row>{ { "Filter 1", "Year", 3, 1 }, { bang, "1996", 0, 9 }, { "Add filter", "", 0, 18 } }), as_year);
+	EXPECT_EQ(before, after);
+
+	// eight sub-filters: no "Add filter"
+	std::string eight = "Custom Filter = 8\n";
+	for (int i = 0; i < 8; ++i)
+		eight += "  Available = 1\n";
+	machine_filter::ptr full = read_text<machine_filter>(eight, data);
+	EXPECT_TRUE(run_configure_steps(*full, handled, {
+			[&] (ui::menu &top, ui_test::ui_run &run) { after = rows_of(top); run.tap(IPT_UI_CANCEL); } }));
+	ASSERT_EQ(9U, after.size());
+	EXPECT_EQ((menu_row{ "Remove last filter", "", 0, 17 }), after.back());
+}
+
+TEST(CustomFilterMenu, TypeSelectorListsTheAllowedTypes)
+{
+	ui::machine_filter_data data;
+	machine_filter::ptr custom = read_text<machine_filter>("Custom Filter = 2\n  Working = 1\n  Parents = 1\n", data);
+	int handled = 0;
+	std::vector<std::string> offered;
+	std::vector<menu_row> after;
+	EXPECT_TRUE(run_configure_steps(*custom, handled, {
+			[&] (ui::menu &top, ui_test::ui_run &run) { select_ref(top, 1); run.tap(IPT_UI_SELECT); },
+			[&] (ui::menu &top, ui_test::ui_run &run)
+			{
+				auto *const selector = dynamic_cast<ui::menu_selector *>(&top);
+				ASSERT_NE(nullptr, selector);
+				offered = selector->entries();
+				EXPECT_EQ("Working", top.items()[top.selected_index()].text);
+				for (const ui::menu_item &item : top.items())
+				{
+					if (item.text == "Year")
+						top.set_selection(item.ref);
+				}
+				run.tap(IPT_UI_SELECT);
+			},
+			[&] (ui::menu &top, ui_test::ui_run &run) { after = rows_of(top); run.tap(IPT_UI_CANCEL); } }));
+	// every type but Unfiltered, Favorites, Clones (slot 2 holds Parents) and Custom Filter
+	std::vector<std::string> expected;
+	for (unsigned t = 1; t < 21; ++t)
+	{
+		if ((t != machine_filter::FAVORITES) && (t != machine_filter::CLONES))
+			expected.push_back(machine_filter::display_name(machine_filter::type(t)));
+	}
+	EXPECT_EQ(expected, offered);
+	ASSERT_LE(1U, after.size());
+	EXPECT_EQ("Year", after[0].subtext);
+	EXPECT_EQ(1, handled);
+}
+
+TEST(CategoryFilterMenu, FilesGroupsAndTheCache)
+{
+	category_folder cats;
+	cats.folder().write("a.ini", "[Acclaim]\njdredd\n[Namco]\nbam2\n");
+	cats.folder().write("c.ini", "[Only]\nts2\n");
+	cats.index();
+	ui::machine_filter_data data;
+	machine_filter::ptr filter = machine_filter::create(machine_filter::CATEGORY, data, "a.ini/Acclaim", nullptr, 0);
+	// the group is loaded, then its file goes: closing unchanged keeps what was loaded
+	EXPECT_EQ((std::set<std::string>{ "jdredd" }), passing(*filter));
+	ASSERT_EQ(0, std::rename((cats.folder() / "a.ini").c_str(), (cats.folder() / "a.bak").c_str()));
+	int handled = 0;
+	std::vector<menu_row> first, stepped;
+	EXPECT_TRUE(run_configure_steps(*filter, handled, {
+			[&] (ui::menu &top, ui_test::ui_run &run) { first = rows_of(top); run.tap(IPT_UI_CANCEL); } }));
+	EXPECT_EQ((std::vector<menu_row>{ { "File", "a.ini", 2, 1 }, { "Group", "Acclaim", 2, 2 }, { "Include clones", "No", 2, 3 } }), first);
+	EXPECT_EQ(1, handled);
+	EXPECT_EQ((std::set<std::string>{ "jdredd" }), passing(*filter));
+	ASSERT_EQ(0, std::rename((cats.folder() / "a.bak").c_str(), (cats.folder() / "a.ini").c_str()));
+
+	// the group and include clones stepped, then the file
+	EXPECT_TRUE(run_configure_steps(*filter, handled, {
+			[&] (ui::menu &top, ui_test::ui_run &run) { select_ref(top, 2); run.tap(IPT_UI_RIGHT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { select_ref(top, 3); run.tap(IPT_UI_RIGHT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { stepped = rows_of(top); select_ref(top, 1); run.tap(IPT_UI_RIGHT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { first = rows_of(top); run.tap(IPT_UI_LEFT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { EXPECT_EQ(stepped, rows_of(top)); run.tap(IPT_UI_CANCEL); } }));
+	EXPECT_EQ((std::vector<menu_row>{ { "File", "a.ini", 2, 1 }, { "Group", "Namco", 1, 2 }, { "Include clones", "Yes", 1, 3 } }), stepped);
+	EXPECT_EQ((std::vector<menu_row>{ { "File", "c.ini", 1, 1 }, { "Group", "Only", 0, 2 }, { "Include clones", "No", 2, 3 } }), first);
+	EXPECT_EQ(2, handled);
+	EXPECT_STREQ("a.ini/Namco", filter->filter_text());
+	EXPECT_EQ((std::set<std::string>{ "bam2" }), passing(*filter));
+}
+
+TEST(CategoryFilterMenu, WithoutIniFiles)
+{
+	category_folder cats;
+	cats.index();
+	ui::machine_filter_data data;
+	machine_filter::ptr filter = machine_filter::create(machine_filter::CATEGORY, data, nullptr, nullptr, 0);
+	int handled = 0;
+	std::vector<menu_row> rows;
+	EXPECT_TRUE(run_configure_steps(*filter, handled, {
+			[&] (ui::menu &top, ui_test::ui_run &run) { rows = rows_of(top); run.tap(IPT_UI_CANCEL); } }));
+	EXPECT_EQ((std::vector<menu_row>{ { "No category INI files found", "", 32, 0 } }), rows);
+	EXPECT_EQ(1, handled);
 }
 
 } // anonymous namespace
