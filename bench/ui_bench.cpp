@@ -4,11 +4,13 @@
 // frame of a 5,000-row menu against a 50-row one.
 #include "ui_fixture.h"
 
+#include "ui/filter.h"
 #include "ui/inputmap.h"
 #include "ui/menu.h"
 #include "ui/text.h"
 #include "ui/ui.h"
 
+#include "fileio.h"
 #include "machine.h"
 #include "render.h"
 #include "rendersw.h"
@@ -173,15 +175,32 @@ void BM_InputMenuPopulate(benchmark::State &state)
 BENCHMARK(BM_InputMenuPopulate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 #ifdef VEXO_UI_ZN_ROMS
+// a custom system filter of eight sub-filters, three with adjusters
+ui::machine_filter::ptr eight_slot_filter(const ui::machine_filter_data &data)
+{
+	static const std::string text = "Custom Filter = 8\n  Available = 1\n  Working = 1\n  Not Mechanical = 1\n  Not BIOS = 1\n"
+			"  Parents = 1\n  Manufacturer = Tecmo\n  Year = 1997\n  Save Supported = 1\n";
+	emu_file file(OPEN_FLAG_READ);
+	if (file.open_ram(text.data(), u32(text.size())) != osd_file::error::NONE)
+		return nullptr;
+	return ui::machine_filter::create(file, data, 0);
+}
+
 // coh1002m on the test BIOS, the window drawn each frame into 640 x 480 by
 // the software renderer; frames are timed after a warm-up, with the in-game
-// handler (0) or the main menu open (1)
+// handler (0), the main menu open (1) or the configuration menu of a custom
+// filter with eight sub-filters (2)
 void BM_Coh1002mFrames(benchmark::State &state)
 {
 	constexpr int WARM_UP = 30, FRAMES = 240;
-	const bool with_menu = state.range(0) != 0;
+	const int with_menu = int(state.range(0));
+	ui::machine_filter_data data;
+	data.add_manufacturer("Tecmo");
+	data.add_year("1997");
+	data.finalise();
 	for (auto _ : state)
 	{
+		ui::machine_filter::ptr const custom = eight_slot_filter(data);
 		ui_test::ui_run run("coh1002m");
 		bitmap_rgb32 bitmap(640, 480);
 		std::chrono::steady_clock::time_point start;
@@ -195,6 +214,8 @@ void BM_Coh1002mFrames(benchmark::State &state)
 			primitives.release_lock();
 			if (frame == WARM_UP - 10 && with_menu)
 				run.ui().show_menu();
+			if ((frame == WARM_UP - 10) && (with_menu == 2) && custom)
+				custom->show_ui(run.ui(), machine.render().ui_container(), [] (ui::machine_filter &) { });
 			if (frame == WARM_UP)
 				start = std::chrono::steady_clock::now();
 			if (frame == WARM_UP + FRAMES)
@@ -207,7 +228,7 @@ void BM_Coh1002mFrames(benchmark::State &state)
 		state.counters["frames_per_second"] = (seconds > 0.0) ? double(FRAMES) / seconds : 0.0;
 	}
 }
-BENCHMARK(BM_Coh1002mFrames)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Coh1002mFrames)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 } // anonymous namespace
