@@ -1,8 +1,10 @@
 #include "ui/mainmenu.h"
 
 #include "ui/analogipt.h"
+#include "ui/barcode.h"
 #include "ui/confswitch.h"
 #include "ui/cshair.h"
+#include "ui/filemngr.h"
 #include "ui/info.h"
 #include "ui/inifile.h"
 #include "ui/inputmap.h"
@@ -136,6 +138,16 @@ void menu_main::handle()
 	const std::uintptr_t ref = reinterpret_cast<std::uintptr_t>(ev->itemref);
 	if (ref > LAST_REF)
 		throw emu_fatalerror("ui::menu_main::handle - unknown reference\n");
+	if (ref == IMAGE_MENU_FILE_MANAGER)
+	{
+		stack_push<menu_file_manager>(ui(), container(), nullptr);
+		return;
+	}
+	if (ref == BARCODE_READ)
+	{
+		stack_push<menu_barcode_reader>(ui(), container(), nullptr);
+		return;
+	}
 
 	// the other rows open menus that come with their own work
 	switch (ref)

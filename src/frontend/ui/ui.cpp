@@ -1,6 +1,7 @@
 #include "ui/ui.h"
 
 #include "cheat.h"
+#include "ui/filemngr.h"
 #include "ui/menu.h"
 #include "ui/sliders.h"
 #include "ui/state.h"
@@ -357,10 +358,11 @@ void vexo_ui_manager::display_startup_screens(bool first_time)
 			show_gameinfo = (skip_gameinfo == 0);
 	}
 
+	const auto special_menu = [this] () { return ui::menu::get_global_state(machine())->stack_has_special_main_menu(); };
 	set_handler(ui_callback_type::GENERAL, ingame_callback());
 	for (int state = 0; state < 3; ++state)
 	{
-		if (machine().scheduled_event_pending())
+		if (machine().scheduled_event_pending() || special_menu())
 			break;
 		messagebox_backcolor = m_colors.background_color();
 		messagebox_text.clear();
@@ -383,10 +385,15 @@ void vexo_ui_manager::display_startup_screens(bool first_time)
 		}
 		else if (show_warnings && manager())
 		{
-			// the file manager that takes the missing media comes with the
-			// media menus; until then the warning line stays
-			for (const std::string &name : manager()->missing_mandatory_images())
-				osd_printf_warning("Media required in %s is missing\n", name);
+			// the file manager, over the quit menu, takes the missing media
+			const auto missing = manager()->missing_mandatory_images();
+			if (!missing.empty())
+			{
+				std::string warning = TR("This driver requires images to be loaded in the following device(s): ");
+				for (std::size_t i = 0; i < missing.size(); ++i)
+					warning.append((i > 0) ? ",\"" : "\"").append(missing[i].get()).append("\"");
+				ui::menu_file_manager::force_file_manager(*this, machine().render().ui_container(), warning.c_str());
+			}
 		}
 
 		machine().input().reset_polling();
@@ -394,7 +401,7 @@ void vexo_ui_manager::display_startup_screens(bool first_time)
 
 		while (m_handler_kind == ui_callback_type::MODAL)
 		{
-			if (machine().scheduled_event_pending())
+			if (machine().scheduled_event_pending() || special_menu())
 				break;
 			machine().video().frame_update(false);
 		}
@@ -402,6 +409,9 @@ void vexo_ui_manager::display_startup_screens(bool first_time)
 		set_handler(ui_callback_type::GENERAL, ingame_callback());
 		machine().video().frame_update(false);
 	}
+	// the forced file manager stays in charge
+	if (special_menu())
+		show_menu();
 }
 
 //-------------------------------------------------

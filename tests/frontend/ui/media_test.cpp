@@ -1,0 +1,685 @@
+// The media menus over the "uimedia" and "uimedreq" fixtures: the file
+// selector's listing and search over folders the test makes (and archives
+// made by zip), the image controller's steps through the file selector, the
+// new-image menus and the software lists, and the file manager's rows,
+// opened from the main menu or forced at start-up.
+#include "ui_fixture.h"
+
+#include "ui/barcode.h"
+#include "ui/filecreate.h"
+#include "ui/filemngr.h"
+#include "ui/filesel.h"
+#include "ui/imgcntrl.h"
+#include "ui/menu.h"
+#include "ui/swlist.h"
+#include "ui/ui.h"
+
+#include "diimage.h"
+#include "emuopts.h"
+#include "machine.h"
+#include "render.h"
+#include "softlist_dev.h"
+#include "uiinput.h"
+
+#include "test_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ui_test::ui_run;
+using step = std::function<void (running_machine &)>;
+
+// a step a frame apart from the next would miss typed text: the menus take
+// one character a frame
+constexpr int SPACING = 32;
+
+ui::menu *top_menu(running_machine &machine)
+{
+	return ui::menu::get_global_state(machine)->stack_top();
+}
+
+std::vector<std::string> row_texts(const ui::menu &m)
+{
+	std::vector<std::string> texts;
+	for (const ui::menu_item &item : m.items())
+		texts.push_back(item.text);
+	return texts;
+}
+
+std::vector<std::string> row_subtexts(const ui::menu &m)
+{
+	std::vector<std::string> texts;
+	for (const ui::menu_item &item : m.items())
+		texts.push_back(item.subtext);
+	return texts;
+}
+
+std::string selected_text(const ui::menu &m)
+{
+	const int index = m.selected_index();
+	return ((index >= 0) && (index < int(m.items().size()))) ? m.items()[index].text : std::string("(none)");
+}
+
+void touch(const fs::path &path, const std::string &bytes = "x")
+{
+	std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// a run of a media fixture, with the fixture lists along "hashpath" and one
+// step of the test every few frames; the run ends after the last step
+class media_run
+{
+public:
+	explicit media_run(const char *system = "uimedia")
+		: m_run(system)
+	{
+		m_run.options().set_default_value(OPTION_HASHPATH, VEXO_UI_TEST_DIR "/media");
+		m_run.options().set_default_value(OPTION_MEDIAPATH, VEXO_UI_TEST_DIR "/media/roms");
+		m_files = fs::path(m_run.folder().path()) / "files";
+		fs::create_directories(m_files);
+	}
+
+	ui_run &run() { return m_run; }
+	const fs::path &files() const { return m_files; }
+
+	int play(std::vector<step> steps)
+	{
+		return m_run.run([this, steps = std::move(steps)] (running_machine &machine, int frame) {
+			if ((frame % SPACING) == 0)
+			{
+				const std::size_t index = std::size_t(frame / SPACING);
+				if (index < steps.size())
+					steps[index](machine);
+				else
+					machine.schedule_exit();
+			}
+		});
+	}
+
+	// the row with this text selected and chosen
+	void choose(running_machine &machine, const std::string &text)
+	{
+		if (!top_menu(machine))
+		{
+			ADD_FAILURE() << "no menu to choose " << text << " in";
+			return;
+		}
+		ui::menu &m = *top_menu(machine);
+		const std::vector<std::string> texts = row_texts(m);
+		for (std::size_t i = 0; i < texts.size(); ++i)
+			if (texts[i] == text)
+			{
+				m.set_selected_index(int(i));
+				m_run.tap(IPT_UI_SELECT);
+				return;
+			}
+		std::string all;
+		for (const std::string &t : texts)
+			all += "|" + t;
+		ADD_FAILURE() << "no row " << text << " in " << all;
+	}
+
+	void type(running_machine &machine, const std::string &text)
+	{
+		for (char ch : text)
+			machine.ui_input().push_char_event(m_run.host().window(), char32_t(u8(ch)));
+	}
+	// the new-image name menu starts from the name typed last
+	void retype(running_machine &machine, const std::string &text)
+	{
+		for (int i = 0; i < 10; ++i)
+			type(machine, char32_t(8));
+		type(machine, text);
+	}
+	void type(running_machine &machine, char32_t ch) { machine.ui_input().push_char_event(m_run.host().window(), ch); }
+
+	template <class Menu, typename... Params>
+	Menu &push(running_machine &machine, Params &&... args)
+	{
+		m_run.ui().show_menu();
+		auto made = std::make_unique<Menu>(m_run.ui(), machine.render().ui_container(), std::forward<Params>(args)...);
+		Menu &result = *made;
+		ui::menu::stack_push(std::move(made));
+		return result;
+	}
+
+	device_image_interface &image(running_machine &machine, const char *tag)
+	{
+		device_t *const device = machine.root_device().subdevice(tag);
+		return dynamic_cast<device_image_interface &>(*device);
+	}
+
+	// the file manager opened over an empty stack, its device row chosen
+	void control(running_machine &machine, const char *tag)
+	{
+		device_image_interface &img = image(machine, tag);
+		img.set_working_directory(m_files.string());
+		push<ui::menu_control_device_image>(machine, img);
+	}
+
+private:
+	ui_run m_run;
+	fs::path m_files;
+};
+
+std::string poptext() { return vexo_ui_manager::messagebox_poptext; }
+
+//-------------------------------------------------
+//  the file selector
+//-------------------------------------------------
+
+struct selector_answer
+{
+	std::string directory;
+	std::string file;
+	ui::menu_file_selector::result result = ui::menu_file_selector::result::NO_CHOICE;
+};
+
+TEST(media_file_selector, lists_specials_volumes_then_dotdot_and_the_names_in_byte_order)
+{
+	media_run media;
+	for (const char *name : { "b", "A", "c", "B" })
+		touch(media.files() / name);
+	fs::create_directory(media.files() / "sub");
+	const std::string sorted = vexo_test::run_command("printf '%s\\n' b A c B sub | LC_ALL=C sort");
+
+	selector_answer answer;
+	answer.directory = media.files().string();
+	std::vector<std::string> rows, subtexts, unlistable;
+	std::string preselected;
+	media.play({
+		[&] (running_machine &machine) {
+			media.push<ui::menu_file_selector>(machine, nullptr, answer.directory, answer.file, true, true, true, answer.result);
+		},
+		[&] (running_machine &machine) {
+			rows = row_texts(*top_menu(machine));
+			subtexts = row_subtexts(*top_menu(machine));
+			preselected = selected_text(*top_menu(machine));
+			top_menu(machine)->stack_pop();
+			answer.directory = (media.files() / "missing").string();
+			media.push<ui::menu_file_selector>(machine, nullptr, answer.directory, answer.file, true, true, true, answer.result);
+		},
+		[&] (running_machine &machine) { unlistable = row_texts(*top_menu(machine)); },
+	});
+
+	std::vector<std::string> expected = { "[empty slot]", "[create]", "[software list]", "/", ".." };
+	std::string name;
+	for (char ch : sorted)
+	{
+		if (ch != '\n')
+			name.push_back(ch);
+		else
+			expected.push_back(std::move(name)), name.clear();
+	}
+	expected.push_back("Return to Machine");
+	EXPECT_EQ(expected, rows);
+	EXPECT_EQ((std::vector<std::string>{ "", "", "", "[DRIVE]", "[DIR]", "[FILE]", "[FILE]", "[FILE]", "[FILE]", "[DIR]", "" }), subtexts);
+	EXPECT_EQ("[software list]", preselected);
+	// without a listing there is no telling whether it lies in an archive
+	EXPECT_EQ((std::vector<std::string>{ "[empty slot]", "[software list]", "/", "Return to Machine" }), unlistable);
+}
+
+TEST(media_file_selector, the_root_is_sorted_whole_and_an_archive_folder_lists_its_level_without_create)
+{
+	if (!vexo_test::have_command("zip") || !vexo_test::have_command("unzip"))
+		GTEST_SKIP() << "zip and unzip are needed";
+	media_run media;
+	const fs::path tree = media.files() / "tree";
+	fs::create_directories(tree / "inner" / "deep");
+	touch(tree / "inner" / "zeta.bin");
+	touch(tree / "inner" / "Alpha.bin");
+	touch(tree / "inner" / "deep" / "x.bin");
+	touch(tree / "top.bin");
+	ASSERT_TRUE(vexo_test::run("cd " + vexo_test::quote(tree.string()) + " && zip -qr ../pack.zip inner top.bin").ok());
+	// the archive's names one level down, as unzip lists them
+	const std::string listed = vexo_test::run_command("unzip -Z1 " + vexo_test::quote((media.files() / "pack.zip").string())
+			+ " | sed -n 's|^inner/\\([^/]*\\)/\\{0,1\\}$|\\1|p' | LC_ALL=C sort -u");
+
+	selector_answer answer;
+	answer.directory = (media.files() / "pack.zip" / "inner").string();
+	std::vector<std::string> rows, root_rows;
+	media.play({
+		[&] (running_machine &machine) {
+			media.push<ui::menu_file_selector>(machine, nullptr, answer.directory, answer.file, true, false, true, answer.result);
+		},
+		[&] (running_machine &machine) {
+			rows = row_texts(*top_menu(machine));
+			top_menu(machine)->stack_pop();
+			answer.directory = "/";
+			media.push<ui::menu_file_selector>(machine, nullptr, answer.directory, answer.file, false, false, false, answer.result);
+		},
+		[&] (running_machine &machine) { root_rows = row_texts(*top_menu(machine)); },
+	});
+
+	std::vector<std::string> expected = { "[empty slot]", "/", ".." };
+	std::string name;
+	for (char ch : listed)
+	{
+		if (ch != '\n')
+			name.push_back(ch);
+		else if (!name.empty())
+			expected.push_back(std::move(name)), name.clear();
+	}
+	expected.push_back("Return to Machine");
+	EXPECT_EQ(expected, rows);
+
+	// the root has no "..": everything after the volume is in order
+	ASSERT_GE(root_rows.size(), 3U);
+	EXPECT_EQ("/", root_rows[0]);
+	const std::vector<std::string> names(root_rows.begin() + 1, root_rows.end() - 1);
+	EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << "root not sorted";
+	EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), ".."));
+}
+
+TEST(media_file_selector, search_moves_to_the_longest_match_and_keeps_a_matching_selection)
+{
+	media_run media;
+	for (const char *name : { "apple", "banana", "Berry" })
+		touch(media.files() / name);
+	fs::create_directory(media.files() / "bin");
+	selector_answer answer;
+	answer.directory = media.files().string();
+	std::vector<std::string> selected;
+	std::string search_after_enter, dir_after_enter, first_after_enter, gone_popup;
+	media.play({
+		[&] (running_machine &machine) {
+			media.push<ui::menu_file_selector>(machine, nullptr, answer.directory, answer.file, true, false, false, answer.result);
+		},
+		[&] (running_machine &machine) { media.type(machine, "b"); },
+		[&] (running_machine &machine) { selected.push_back(selected_text(*top_menu(machine))); media.type(machine, "e"); },
+		[&] (running_machine &machine) { selected.push_back(selected_text(*top_menu(machine))); media.type(machine, char32_t(8)); },
+		[&] (running_machine &machine) { selected.push_back(selected_text(*top_menu(machine))); media.type(machine, "i"); },
+		[&] (running_machine &machine) {
+			// "bi" reaches the folder; a control character does nothing
+			selected.push_back(selected_text(*top_menu(machine)));
+			media.type(machine, char32_t(3));
+		},
+		[&] (running_machine &machine) {
+			selected.push_back(selected_text(*top_menu(machine)));
+			media.run().tap(IPT_UI_SELECT);
+		},
+		[&] (running_machine &machine) {
+			auto &sel = dynamic_cast<ui::menu_file_selector &>(*top_menu(machine));
+			search_after_enter = sel.search_text();
+			dir_after_enter = answer.directory;
+			first_after_enter = selected_text(sel);
+			// a folder removed after its listing cannot be entered
+			fs::create_directory(media.files() / "bin" / "gone");
+			sel.reset(ui::menu::reset_options::SELECT_FIRST);
+		},
+		[&] (running_machine &machine) {
+			fs::remove(media.files() / "bin" / "gone");
+			media.choose(machine, "gone");
+		},
+		[&] (running_machine &) { gone_popup = poptext(); },
+	});
+	EXPECT_EQ((std::vector<std::string>{ "Berry", "Berry", "Berry", "bin", "bin" }), selected);
+	EXPECT_EQ("", search_after_enter);
+	EXPECT_EQ((media.files() / "bin").string(), dir_after_enter);
+	EXPECT_EQ("[empty slot]", first_after_enter);
+	EXPECT_EQ("Error accessing " + (media.files() / "bin" / "gone").string(), gone_popup);
+}
+
+//-------------------------------------------------
+//  creating an image
+//-------------------------------------------------
+
+TEST(media_file_create, a_name_needs_a_dot_that_is_not_its_last_character)
+{
+	struct { const char *name; bool taken; } const cases[] = {
+		{ "disk.img", true }, { ".img", true }, { "a.b.", true }, { "disk", false }, { "disk.", false }, { "", false },
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(c.taken, ui::menu_file_create::has_extension(c.name)) << c.name;
+}
+
+TEST(media_image_control, create_refuses_a_name_without_extension_drops_separators_and_asks_before_overwriting)
+{
+	media_run media;
+	fs::create_directory(media.files() / "adir.img");
+	ASSERT_EQ(0, ::mkfifo((media.files() / "pipe.img").c_str(), 0600));
+	touch(media.files() / "old.img", "OLD");
+	std::string refused, name_row, dir_popup, fifo_popup;
+	std::vector<std::string> question;
+	bool selector_after_no = false;
+	bool created = false;
+	std::string loaded;
+	const auto name_menu = [] (running_machine &machine) { return dynamic_cast<ui::menu_file_create *>(top_menu(machine)); };
+	media.play({
+		[&] (running_machine &machine) { media.control(machine, "printer"); },
+		[&] (running_machine &machine) { media.choose(machine, "[create]"); },
+		[&] (running_machine &machine) { media.type(machine, "di/s:k"); },
+		[&] (running_machine &machine) {
+			name_row = name_menu(machine) ? name_menu(machine)->new_name() : "(no name menu)";
+			media.choose(machine, "Create");
+		},
+		[&] (running_machine &machine) {
+			refused = poptext();
+			// typing goes to the name row only
+			if (top_menu(machine))
+				top_menu(machine)->set_selected_index(0);
+			for (int i = 0; i < 4; ++i)
+				media.type(machine, char32_t(8));
+		},
+		[&] (running_machine &machine) { media.type(machine, "adir.img"); },
+		[&] (running_machine &machine) { media.choose(machine, "Create"); },
+		[&] (running_machine &machine) {
+			dir_popup = poptext();
+			media.choose(machine, "[create]");
+		},
+		[&] (running_machine &machine) { media.retype(machine, "pipe.img"); },
+		[&] (running_machine &machine) { media.choose(machine, "Create"); },
+		[&] (running_machine &machine) {
+			fifo_popup = poptext();
+			media.choose(machine, "[create]");
+		},
+		[&] (running_machine &machine) { media.retype(machine, "old.img"); },
+		[&] (running_machine &machine) { media.choose(machine, "Create"); },
+		[&] (running_machine &machine) {
+			if (top_menu(machine))
+				question = row_texts(*top_menu(machine));
+			media.choose(machine, "No");
+		},
+		[&] (running_machine &machine) {
+			selector_after_no = dynamic_cast<ui::menu_file_selector *>(top_menu(machine)) != nullptr;
+			media.choose(machine, "[create]");
+		},
+		[&] (running_machine &machine) { media.retype(machine, "new.img"); },
+		[&] (running_machine &machine) { media.choose(machine, "Create"); },
+		[&] (running_machine &machine) {
+			created = fs::exists(media.files() / "new.img");
+			const char *const name = media.image(machine, "printer").filename();
+			loaded = name ? name : "";
+		},
+	});
+	EXPECT_EQ("disk", name_row);
+	EXPECT_EQ("Please enter a file extension too", refused);
+	EXPECT_EQ("Cannot save over directory", dir_popup);
+	EXPECT_EQ("Cannot save over special file", fifo_popup);
+	EXPECT_EQ((std::vector<std::string>{ "File Already Exists - Override?", "---", "No", "Yes", "Return to Previous Menu" }), question);
+	EXPECT_TRUE(selector_after_no);
+	EXPECT_TRUE(created);
+	EXPECT_EQ((media.files() / "new.img").string(), loaded);
+}
+
+TEST(media_image_control, a_chosen_file_mounts_and_the_empty_slot_unloads)
+{
+	media_run media;
+	touch(media.files() / "game.bin", "GAME");
+	std::string mounted;
+	bool closed = false;
+	bool unloaded = false;
+	media.play({
+		[&] (running_machine &machine) { media.control(machine, "cart"); },
+		[&] (running_machine &machine) { media.choose(machine, "game.bin"); },
+		[&] (running_machine &machine) {
+			const char *const name = media.image(machine, "cart").filename();
+			mounted = name ? name : "";
+			closed = top_menu(machine) == nullptr;
+			media.control(machine, "cart");
+		},
+		[&] (running_machine &machine) { media.choose(machine, "[empty slot]"); },
+		[&] (running_machine &machine) { unloaded = !media.image(machine, "cart").exists() && !top_menu(machine); },
+	});
+	EXPECT_EQ((media.files() / "game.bin").string(), mounted);
+	EXPECT_TRUE(closed);
+	EXPECT_TRUE(unloaded);
+}
+
+//-------------------------------------------------
+//  software lists
+//-------------------------------------------------
+
+TEST(media_software, lists_the_original_then_the_compatible_ones_and_walks_to_a_mount)
+{
+	media_run media;
+	std::vector<std::string> lists, items, parts, other_parts;
+	int state_after_leaving_parts = -1;
+	std::string missing_popup, mounted, after_unknown;
+	bool closed_after_leaving_choice = false;
+	bool selector_from_parts = false;
+	media.play({
+		[&] (running_machine &machine) { media.control(machine, "cart"); },
+		[&] (running_machine &machine) { media.choose(machine, "[software list]"); },
+		[&] (running_machine &machine) {
+			lists = row_texts(*top_menu(machine));
+			media.choose(machine, "Original Carts");
+		},
+		[&] (running_machine &machine) {
+			items = row_texts(*top_menu(machine));
+			media.choose(machine, "twodisk");
+		},
+		[&] (running_machine &machine) {
+			parts = row_subtexts(*top_menu(machine));
+			media.run().tap(IPT_UI_CANCEL);
+		},
+		[&] (running_machine &machine) {
+			// the part choice left: the list again
+			state_after_leaving_parts = dynamic_cast<ui::menu_software_list *>(top_menu(machine)) ? 1 : 0;
+			media.choose(machine, "lost");
+		},
+		[&] (running_machine &) {
+			missing_popup = poptext();
+			media.run().tap(IPT_UI_CANCEL);
+		},
+		[&] (running_machine &machine) {
+			// an empty name: the list choice once more
+			after_unknown = dynamic_cast<ui::menu_software *>(top_menu(machine)) ? "lists" : "other";
+			media.choose(machine, "Original Carts");
+		},
+		[&] (running_machine &machine) { media.choose(machine, "twodisk"); },
+		[&] (running_machine &machine) { media.choose(machine, "twodisk"); },
+		[&] (running_machine &machine) {
+			mounted = media.image(machine, "cart").full_software_name();
+			media.control(machine, "cart");
+		},
+		[&] (running_machine &machine) {
+			other_parts = row_texts(*top_menu(machine));
+			media.choose(machine, "[file manager]");
+		},
+		[&] (running_machine &machine) {
+			selector_from_parts = dynamic_cast<ui::menu_file_selector *>(top_menu(machine)) != nullptr;
+			media.choose(machine, "[software list]");
+		},
+		[&] (running_machine &) { media.run().tap(IPT_UI_CANCEL); },
+		[&] (running_machine &machine) { closed_after_leaving_choice = top_menu(machine) == nullptr; },
+	});
+	EXPECT_EQ((std::vector<std::string>{ "Original Carts", "[compatible lists]", "Compatible Carts", "Return to Previous Menu" }), lists);
+	EXPECT_EQ((std::vector<std::string>{ "Switch Item Ordering", "lost", "mario", "marvel", "twodisk", "zork", "Return to Previous Menu" }), items);
+	EXPECT_EQ((std::vector<std::string>{ "side1 (Side A)", "side2", "" }), parts);
+	EXPECT_EQ(1, state_after_leaving_parts);
+	EXPECT_EQ("The software selected is missing one or more required ROM or CHD images. Please select a different one.", missing_popup);
+	EXPECT_EQ("lists", after_unknown);
+	EXPECT_EQ("twodisk", mounted);
+	EXPECT_EQ((std::vector<std::string>{ "[empty slot]", "[file manager]", "[software list]", "twodisk", "twodisk", "Return to Previous Menu" }), other_parts);
+	EXPECT_TRUE(selector_from_parts);
+	EXPECT_TRUE(closed_after_leaving_choice);
+}
+
+TEST(media_software, the_list_search_skips_the_selection_and_the_order_toggle_clears_it)
+{
+	media_run media;
+	software_list_device *list = nullptr;
+	std::string name;
+	std::vector<std::string> selected, by_description, back;
+	std::string search_after_toggle;
+	media.play({
+		[&] (running_machine &machine) {
+			list = software_list_device::find_by_name(machine.config(), "uimedia_orig");
+			media.push<ui::menu_software_list>(machine, list, "testcart", name);
+		},
+		[&] (running_machine &machine) {
+			media.choose(machine, "mario");
+			media.run().key_of(IPT_UI_SELECT);
+		},
+		[&] (running_machine &) { },
+		[&] (running_machine &machine) {
+			// the select above chose mario: push a fresh list with mario selected
+			media.push<ui::menu_software_list>(machine, list, "testcart", name);
+		},
+		[&] (running_machine &machine) {
+			ui::menu &m = *top_menu(machine);
+			const std::vector<std::string> texts = row_texts(m);
+			m.set_selected_index(int(std::find(texts.begin(), texts.end(), "mario") - texts.begin()));
+			media.type(machine, "m");
+		},
+		[&] (running_machine &machine) { selected.push_back(selected_text(*top_menu(machine))); media.type(machine, "a"); },
+		[&] (running_machine &machine) { selected.push_back(selected_text(*top_menu(machine))); media.type(machine, "r"); },
+		[&] (running_machine &machine) {
+			selected.push_back(selected_text(*top_menu(machine)));
+			// an accented letter is not taken
+			media.type(machine, char32_t(0xe9));
+		},
+		[&] (running_machine &machine) {
+			selected.push_back(dynamic_cast<ui::menu_software_list &>(*top_menu(machine)).search_text());
+			media.choose(machine, "Switch Item Ordering");
+		},
+		[&] (running_machine &machine) {
+			by_description = row_texts(*top_menu(machine));
+			search_after_toggle = dynamic_cast<ui::menu_software_list &>(*top_menu(machine)).search_text();
+			media.choose(machine, "Switch Item Ordering");
+		},
+		[&] (running_machine &machine) { back = row_texts(*top_menu(machine)); },
+	});
+	EXPECT_EQ("mario", name);
+	EXPECT_EQ((std::vector<std::string>{ "marvel", "mario", "marvel", "mar" }), selected);
+	EXPECT_EQ((std::vector<std::string>{ "Switch Item Ordering", "zork", "lost", "mario", "marvel", "twodisk", "Return to Machine" }), by_description);
+	EXPECT_EQ("", search_after_toggle);
+	EXPECT_EQ((std::vector<std::string>{ "Switch Item Ordering", "lost", "mario", "marvel", "twodisk", "zork", "Return to Machine" }), back);
+}
+
+TEST(media_software, compare_entries_ignores_case_first_then_compares_bytes)
+{
+	using entry = ui::menu_software_list::entry_info;
+	const entry a{ "abc", "Zed" }, b{ "ABC", "yak" }, c{ "abd", "Yak" };
+	EXPECT_GT(ui::menu_software_list::compare_entries(a, b, true), 0);
+	EXPECT_LT(ui::menu_software_list::compare_entries(b, a, true), 0);
+	EXPECT_LT(ui::menu_software_list::compare_entries(a, c, true), 0);
+	EXPECT_GT(ui::menu_software_list::compare_entries(a, c, false), 0);
+	EXPECT_GT(ui::menu_software_list::compare_entries(b, c, false), 0);
+	EXPECT_TRUE(ui::is_valid_softlist_part_char(U'z'));
+	EXPECT_FALSE(ui::is_valid_softlist_part_char(U'-'));
+	EXPECT_FALSE(ui::is_valid_softlist_part_char(U'\u00e9'));
+}
+
+//-------------------------------------------------
+//  the file manager
+//-------------------------------------------------
+
+TEST(media_file_manager, lists_each_loadable_device_under_its_owner_with_its_medium)
+{
+	media_run media;
+	touch(media.files() / "game.bin", "GAME");
+	std::vector<std::string> rows, subtexts;
+	media.play({
+		[&] (running_machine &machine) {
+			media.image(machine, "cart").load((media.files() / "game.bin").string());
+			media.image(machine, "dock:cart").load_software("uimedia_orig:twodisk:side1");
+			media.push<ui::menu_file_manager>(machine, nullptr);
+		},
+		[&] (running_machine &machine) {
+			rows = row_texts(*top_menu(machine));
+			subtexts = row_subtexts(*top_menu(machine));
+		},
+	});
+	EXPECT_EQ((std::vector<std::string>{ "[root:]", "cartridge1 (cart1)", "printout (prin)", "---", "[root:dock]", "cartridge2 (cart2)",
+			"harddisk2 (hard2)", "---", "Reset", "Return to Machine" }), rows);
+	ASSERT_EQ(rows.size(), subtexts.size());
+	EXPECT_EQ("game.bin", subtexts[1]);
+	EXPECT_EQ("---", subtexts[2]);
+	EXPECT_EQ("twodisk (side1: Side A)", subtexts[5]);
+	EXPECT_EQ("---", subtexts[6]);
+}
+
+TEST(media_file_manager, forced_at_start_it_warns_offers_reset_only_after_a_choice_and_leaving_ends_the_run)
+{
+	media_run media("uimedreq");
+	std::vector<std::string> first, after_choice;
+	bool paused = false;
+	const int code = media.play({
+		[&] (running_machine &machine) {
+			first = row_texts(*top_menu(machine));
+			paused = machine.paused();
+			media.choose(machine, first.size() > 3 ? first[3] : std::string("?"));
+		},
+		[&] (running_machine &) { media.run().tap(IPT_UI_CANCEL); },
+		[&] (running_machine &machine) {
+			after_choice = row_texts(*top_menu(machine));
+			media.run().tap(IPT_UI_CANCEL);
+		},
+		[&] (running_machine &) { },
+		[&] (running_machine &) { },
+	});
+	(void)code;
+	ASSERT_GE(first.size(), 2U);
+	EXPECT_EQ("This driver requires images to be loaded in the following device(s): \"cartridge\"", first[0]);
+	EXPECT_EQ("", first[1]);
+	EXPECT_EQ(first.end(), std::find(first.begin(), first.end(), "Reset"));
+	EXPECT_TRUE(paused);
+	EXPECT_NE(after_choice.end(), std::find(after_choice.begin(), after_choice.end(), "Reset"));
+}
+
+//-------------------------------------------------
+//  the barcode reader
+//-------------------------------------------------
+
+TEST(media_barcode, only_eight_twelve_or_thirteen_digits_typed_on_the_code_row_are_sent)
+{
+	media_run media;
+	ui::menu_barcode_reader *menu = nullptr;
+	std::vector<std::string> rows;
+	std::string after_letters, after_other_row, after_seven, popup, after_eight, after_thirteen;
+	const auto on_code_row = [&] () { menu->set_selected_index(1); };
+	media.play({
+		[&] (running_machine &machine) { menu = &media.push<ui::menu_barcode_reader>(machine, nullptr); },
+		[&] (running_machine &machine) {
+			rows = row_texts(*menu);
+			on_code_row();
+			media.type(machine, "ab-");
+		},
+		[&] (running_machine &machine) {
+			after_letters = menu->barcode_buffer();
+			menu->set_selected_index(3);
+			media.type(machine, "99");
+		},
+		[&] (running_machine &machine) {
+			after_other_row = menu->barcode_buffer();
+			on_code_row();
+			media.type(machine, "1234567");
+		},
+		[&] (running_machine &machine) { media.choose(machine, "Enter Code"); },
+		[&] (running_machine &machine) {
+			after_seven = menu->barcode_buffer();
+			popup = poptext();
+			on_code_row();
+			media.type(machine, "0");
+		},
+		[&] (running_machine &machine) { media.choose(machine, "Enter Code"); },
+		[&] (running_machine &machine) {
+			after_eight = menu->barcode_buffer();
+			on_code_row();
+			media.type(machine, "4006381333931");
+		},
+		[&] (running_machine &machine) { media.choose(machine, "Enter Code"); },
+		[&] (running_machine &) { after_thirteen = menu->barcode_buffer(); },
+	});
+	EXPECT_EQ((std::vector<std::string>{ "Barcode Reader", "New Barcode:", "---", "Enter Code", "Return to Machine" }), rows);
+	EXPECT_EQ("", after_letters);
+	EXPECT_EQ("", after_other_row);
+	EXPECT_EQ("1234567", after_seven);
+	EXPECT_EQ("Barcode length invalid!", popup);
+	EXPECT_EQ("", after_eight);
+	EXPECT_EQ("", after_thirteen);
+}
+
+} // anonymous namespace
