@@ -503,6 +503,7 @@ TEST_F(BgfxRendererOnX, SecondWindowFirstFrameOnlyMakesItsBackBuffer)
 	auto second = std::make_shared<renderer_test::fake_window>(m_machine.machine(), 200, 100);
 	ASSERT_TRUE(second->platform_window());
 	second->set_index(1);
+	SDL_SetWindowPosition(second->platform_window(), 400, 300);
 	osd_common_t::s_window_list = { m_window, second };
 	auto other = std::make_unique<renderer_bgfx>(second);
 	ASSERT_EQ(0, other->create());
@@ -524,6 +525,11 @@ TEST_F(BgfxRendererOnX, SecondWindowFirstFrameOnlyMakesItsBackBuffer)
 	bgfx::resetLayerCounters();
 	frame(*m_renderer);
 	EXPECT_EQ(2U, bgfx::getLayerCounters().swaps);
+	// both windows show the quad on black
+	EXPECT_EQ(0xffffffU, window_pixel(*m_window, 10, 10));
+	EXPECT_EQ(0U, window_pixel(*m_window, 100, 80));
+	EXPECT_EQ(0xffffffU, window_pixel(*second, 10, 10));
+	EXPECT_EQ(0U, window_pixel(*second, 100, 80));
 	second->set_primitives(nullptr);
 	other.reset();
 	second.reset();

@@ -276,6 +276,19 @@ format_info gl_format(TextureFormat::Enum format)
 
 // 0 is the default back buffer: the platform window, or without one the
 // context's own 1 x 1 buffer; false when there is neither
+// A window drawn in this frame is swapped before the context leaves it:
+// Mesa's software drivers keep no back buffer for a drawable the context is
+// no longer current on, so what was drawn there would be lost
+void present_current()
+{
+	const auto drawn = std::find(s_layer.swapped.begin(), s_layer.swapped.end(), ::Window(s_layer.current));
+	if (!s_layer.current || drawn == s_layer.swapped.end())
+		return;
+	glXSwapBuffers(s_layer.display, s_layer.current);
+	++s_counters.swaps;
+	s_layer.swapped.erase(drawn);
+}
+
 bool make_current(GLXDrawable drawable)
 {
 	if (!drawable)
@@ -284,6 +297,7 @@ bool make_current(GLXDrawable drawable)
 		return false;
 	if (drawable == s_layer.current)
 		return true;
+	present_current();
 	glXMakeContextCurrent(s_layer.display, drawable, drawable, s_layer.context);
 	s_layer.current = drawable;
 	return true;
@@ -862,11 +876,10 @@ std::uint32_t frame(bool capture)
 			glGetTexImage(GL_TEXTURE_2D, read.mip, info.format, info.type, read.data);
 		}
 	// a window is swapped with the context current on it, as GLX asks
-	for (::Window window : s_layer.swapped)
+	while (!s_layer.swapped.empty())
 	{
-		make_current(window);
-		glXSwapBuffers(s_layer.display, window);
-		++s_counters.swaps;
+		make_current(s_layer.swapped.front());
+		present_current();
 	}
 	make_current(0);
 	destroy_dead();
