@@ -124,12 +124,13 @@ TEST(switch_menus, rows_banks_and_the_drawn_switches)
 	EXPECT_EQ(0x81U, banks[0].state);
 	EXPECT_EQ("S551", banks[1].name);
 	EXPECT_EQ(":board", banks[1].owner);
-	EXPECT_EQ(0x01U, banks[1].mask);
+	// the board's jumper, without settings, still takes its switch
+	EXPECT_EQ(0x03U, banks[1].mask);
 	EXPECT_EQ(0x01U, banks[1].state);
 
 	// switches 3 to 7 are bars from the upper to the lower position
 	ASSERT_EQ(5U, bars.size());
-	ASSERT_EQ(4U, knobs.size());
+	ASSERT_EQ(5U, knobs.size());
 	// the first bank's knobs, left to right: switch 1 low, 2 high, 8 low;
 	// the bars span both positions
 	const float high = bars[0].y0, low = bars[0].y1;

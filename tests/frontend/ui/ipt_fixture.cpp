@@ -27,8 +27,10 @@ namespace {
 void board_ports(device_t &owner, ioport_list &portlist, std::string &errorbuf)
 {
 	ioport_configurer ports(owner, portlist, errorbuf);
+	// a jumper on switch 2 has no settings: it is drawn but gets no row
 	ports.port_alloc("DSW").field_alloc(IPT_DIPSWITCH, 0x01, 0x01, "Board Mode").field_set_diplocation("S551:1")
-			.setting_alloc(0x00, "Test").setting_alloc(0x01, "Play");
+			.setting_alloc(0x00, "Test").setting_alloc(0x01, "Play")
+			.field_alloc(IPT_DIPSWITCH, 0x00, 0x02, "Board Jumper").field_set_diplocation("S551:2");
 	ports.port_alloc("IN").field_alloc(IPT_BUTTON3, 0, 0x01);
 }
 
