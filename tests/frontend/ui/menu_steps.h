@@ -1,5 +1,5 @@
-// Drives one menu over a running fixture system: the menu is pushed on the
-// empty stack in the first frame, and once it has its rows the test's steps
+// Drives one menu over a running fixture system: the menu is pushed over the
+// main menu in the first frame, and once it has its rows the test's steps
 // run one every other frame, each seeing the menu then on top (a key tapped
 // in one step has been handled when the next one runs). A step that resets
 // the machine goes on over the new one, with the menu pushed again.
@@ -8,6 +8,7 @@
 
 #include "ui_fixture.h"
 
+#include "ui/mainmenu.h"
 #include "ui/menu.h"
 #include "ui/ui.h"
 
@@ -43,6 +44,8 @@ bool run_menu_steps(ui_run &run, const std::vector<menu_step> &steps, int max_fr
 		{
 			assign_menu_keys(run);
 			run.ui().show_menu();
+			// over the main menu, as its rows open them
+			ui::menu::stack_push<ui::menu_main>(run.ui(), machine.render().ui_container());
 			ui::menu::stack_push<Menu>(run.ui(), machine.render().ui_container());
 			return;
 		}
