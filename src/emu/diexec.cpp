@@ -216,23 +216,32 @@ void device_execute_interface::interface_post_start()
 	owner.save_item(m_trigger, "m_trigger");
 	owner.save_item(m_totalcycles, "m_totalcycles");
 	owner.save_item(m_localtime, "m_localtime");
-	owner.save_item(m_input, &device_input::m_stored_vector, "m_input.m_stored_vector");
-	owner.save_item(m_input, &device_input::m_curvector, "m_input.m_curvector");
-	owner.save_item(m_input, &device_input::m_curstate, "m_input.m_curstate");
+	if (!m_inputs)
+		make_inputs();
+	device_input (&lines)[INPUT_LINE_COUNT] = m_inputs->m_line;
+	owner.save_item(lines, &device_input::m_stored_vector, "m_input.m_stored_vector");
+	owner.save_item(lines, &device_input::m_curvector, "m_input.m_curvector");
+	owner.save_item(lines, &device_input::m_curstate, "m_input.m_curstate");
 	// the changes still waiting for their synchronisation point
-	owner.save_item(m_input, &device_input::m_event_count, "m_input.m_event_count").range(0, EVENT_QUEUE_SIZE);
-	owner.save_item(m_input, &device_input::m_events, "m_input.m_events");
+	owner.save_item(lines, &device_input::m_event_count, "m_input.m_event_count").range(0, EVENT_QUEUE_SIZE);
+	owner.save_item(lines, &device_input::m_events, "m_input.m_events");
 
 	for (int line = 0; line < INPUT_LINE_COUNT; ++line)
-		m_input[line].start(*this, line);
+		lines[line].start(*this, line);
+}
+
+// Every line starts clear with no vector and nothing queued.
+void device_execute_interface::make_inputs()
+{
+	m_inputs = std::make_unique<input_lines>();
 }
 
 // A load drops the scheduler's pending one-shot timers, and with them the
 // flush of any queue the state holds: each such line gets its flush again.
 void device_execute_interface::interface_post_load()
 {
-	for (device_input &input : m_input)
-		input.reschedule_flush();
+	for (device_input &line : m_inputs->m_line)
+		line.reschedule_flush();
 }
 
 void device_execute_interface::interface_pre_reset()
@@ -246,8 +255,8 @@ void device_execute_interface::interface_pre_reset()
 
 void device_execute_interface::interface_post_reset()
 {
-	for (device_input &input : m_input)
-		input.reset();
+	for (device_input &line : m_inputs->m_line)
+		line.reset();
 
 	// the screen ignores a callback it already holds, so resets add no copies
 	if (m_vblank_screen_tag)
@@ -268,7 +277,7 @@ void device_execute_interface::interface_post_reset()
 
 int device_execute_interface::standard_irq_callback(int line)
 {
-	int vector = m_input[line].default_irq_callback();
+	int vector = input(line).default_irq_callback();
 	if (!m_irq_acknowledge.isnull())
 		vector = m_irq_acknowledge(device(), line);
 	if ((device().machine().debug_flags & DEBUG_FLAG_ENABLED) && device().debug())

@@ -13,6 +13,7 @@
 
 #include "coretypes.h"
 
+#include <memory>
 #include <utility>
 
 class screen_device;
@@ -169,10 +170,10 @@ public:
 	u8 cycle_shift() const { return m_cycle_shift; }
 
 	// input lines 0..66, applied at the next synchronisation point
-	void set_line_state(int line, int state) { m_input[line].set_state_synced(state, VECTOR_STORED); }
-	void set_line_state_and_vector(int line, int state, u32 vector) { m_input[line].set_state_synced(state, vector); }
-	void set_line_vector(int line, int vector) { m_input[line].m_stored_vector = vector; }
-	int line_state(int line) const { return m_input[line].m_curstate; }
+	void set_line_state(int line, int state) { input(line).set_state_synced(state, VECTOR_STORED); }
+	void set_line_state_and_vector(int line, int state, u32 vector) { input(line).set_state_synced(state, vector); }
+	void set_line_vector(int line, int vector) { input(line).m_stored_vector = vector; }
+	int line_state(int line) const { return m_inputs ? m_inputs->m_line[line].m_curstate : LINE_CLEAR; }
 	void pulse_input_line(int line, const attotime &duration);
 
 	// suspension and triggers
@@ -216,6 +217,22 @@ protected:
 	void interface_clock_changed() override;
 
 private:
+	// The input lines live outside the device, made on first use (at the
+	// latest when the device starts), so that building a configuration
+	// neither clears nor holds them.
+	struct input_lines
+	{
+		device_input m_line[INPUT_LINE_COUNT];
+	};
+
+	device_input &input(int line)
+	{
+		if (!m_inputs) [[unlikely]]
+			make_inputs();
+		return m_inputs->m_line[line];
+	}
+	void make_inputs();
+
 	void suspend_resume_changed();
 	u32 cycle_rate_of(u32 clock) const;
 	int device_index() const;
@@ -232,7 +249,7 @@ private:
 	attotime m_periodic_interval;
 	device_execute_interface *m_exec_next;
 	irq_acknowledge_delegate m_irq_acknowledge;
-	device_input m_input[INPUT_LINE_COUNT];
+	std::unique_ptr<input_lines> m_inputs;
 	emu_timer *m_periodic_timer;
 	profile_type m_profiler_slot;
 	int *m_icountptr;

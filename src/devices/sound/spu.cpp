@@ -507,7 +507,6 @@ spu_device::spu_device(const machine_config &mconfig, const char *tag, device_t 
 	, m_cdda_playing(false)
 	, m_xa_history{ 0, 0, 0, 0 }
 	, m_xa_volume{ 0x8000, 0x8000 }
-	, m_saved_cache_starts{}
 	, m_reverb_reach(0)
 	, m_saved_reverb_history{ 0, 0, 0, 0 }
 	, m_saved_reverb_pos(0)
@@ -629,19 +628,20 @@ void spu_device::register_state()
 	save_item(m_voice, &voiceinfo::force_loop, "voice->force_loop");
 
 	u32 const samples = SAMPLES_PER_BLOCK * BLOCK_COUNT;
-	save_item(m_saved_voice, &voice_position::has_play, "voice->has_play");
-	save_item(m_saved_voice, &voice_position::play_start, "voice->play_start").index(SPU_RAM_SIZE);
-	save_item(m_saved_voice, &voice_position::play_index, "voice->play_index").index(samples);
-	save_item(m_saved_voice, &voice_position::has_loop, "voice->has_loop");
-	save_item(m_saved_voice, &voice_position::loop_start, "voice->loop_start").index(SPU_RAM_SIZE);
-	save_item(m_saved_voice, &voice_position::loop_index, "voice->loop_index").index(samples);
-	save_item(m_saved_voice, &voice_position::has_loop_cache, "voice->has_loop_cache");
-	save_item(m_saved_voice, &voice_position::loop_cache_end, "voice->loop_cache_end").range(0, SPU_RAM_SIZE);
-	save_item(m_saved_voice, &voice_position::loop_cache_start, "voice->loop_cache_start").index(SPU_RAM_SIZE);
-	save_item(m_saved_voice, &voice_position::loop_cache_length, "voice->loop_cache_length").range(0, sample_loop_cache::MAX_SAMPLES);
-	save_item(m_saved_voice, &voice_position::loop_cache_pos, "voice->loop_cache_pos").index(sample_loop_cache::MAX_SAMPLES);
-	save_item(m_saved_voice, &voice_position::loop_cache_data, "voice->loop_cache_data");
-	save_item(m_saved_cache_starts, "cache_starts");
+	m_saved = std::make_unique<saved_positions>();
+	save_item(m_saved->voice, &voice_position::has_play, "voice->has_play");
+	save_item(m_saved->voice, &voice_position::play_start, "voice->play_start").index(SPU_RAM_SIZE);
+	save_item(m_saved->voice, &voice_position::play_index, "voice->play_index").index(samples);
+	save_item(m_saved->voice, &voice_position::has_loop, "voice->has_loop");
+	save_item(m_saved->voice, &voice_position::loop_start, "voice->loop_start").index(SPU_RAM_SIZE);
+	save_item(m_saved->voice, &voice_position::loop_index, "voice->loop_index").index(samples);
+	save_item(m_saved->voice, &voice_position::has_loop_cache, "voice->has_loop_cache");
+	save_item(m_saved->voice, &voice_position::loop_cache_end, "voice->loop_cache_end").range(0, SPU_RAM_SIZE);
+	save_item(m_saved->voice, &voice_position::loop_cache_start, "voice->loop_cache_start").index(SPU_RAM_SIZE);
+	save_item(m_saved->voice, &voice_position::loop_cache_length, "voice->loop_cache_length").range(0, sample_loop_cache::MAX_SAMPLES);
+	save_item(m_saved->voice, &voice_position::loop_cache_pos, "voice->loop_cache_pos").index(sample_loop_cache::MAX_SAMPLES);
+	save_item(m_saved->voice, &voice_position::loop_cache_data, "voice->loop_cache_data");
+	save_item(m_saved->cache_starts, "cache_starts");
 
 	m_reverb_reach = reverb::reach(OUTPUT_RATE);
 	m_saved_reverb = std::make_unique<s16[]>(std::size_t(reverb::BUFFERS) * std::size_t(m_reverb_reach));
@@ -683,12 +683,12 @@ void spu_device::device_reset()
 
 void spu_device::device_pre_save()
 {
-	std::fill(std::begin(m_saved_cache_starts), std::end(m_saved_cache_starts), 0U);
+	std::fill(std::begin(m_saved->cache_starts), std::end(m_saved->cache_starts), 0U);
 	for (u32 b = 0; b < BLOCKS; b++)
 		if (const sample_cache *const cache = m_cache[b]; cache && (cache->start == 16 * b))
-			m_saved_cache_starts[b / 32] |= 1U << (b % 32);
+			m_saved->cache_starts[b / 32] |= 1U << (b % 32);
 	for (int v = 0; v < 24; v++)
-		save_voice_position(m_voice[v], m_saved_voice[v]);
+		save_voice_position(m_voice[v], m_saved->voice[v]);
 
 	if (m_reverb)
 		m_reverb->save_recent(m_saved_reverb.get(), m_reverb_reach, m_saved_reverb_history, m_saved_reverb_pos);
@@ -720,7 +720,7 @@ void spu_device::device_post_load()
 	flush_all_caches();
 	restore_cache_map();
 	for (int v = 0; v < 24; v++)
-		load_voice_position(m_voice[v], m_saved_voice[v]);
+		load_voice_position(m_voice[v], m_saved->voice[v]);
 
 	// the rings are emptied by every output request; only their places count
 	u32 const head = m_output_head & ~3U, tail = m_output_tail & ~3U, size = m_output_size & ~3U;
@@ -820,7 +820,7 @@ bool spu_device::restore_pointer(u32 start, u32 index, cache_pointer *cp)
 void spu_device::restore_cache_map()
 {
 	for (u32 b = 0; b < BLOCKS; b++)
-		if (((m_saved_cache_starts[b / 32] >> (b % 32)) & 1) && !m_cache[b])
+		if (((m_saved->cache_starts[b / 32] >> (b % 32)) & 1) && !m_cache[b])
 			get_sample_cache(16 * b);
 }
 

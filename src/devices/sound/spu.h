@@ -385,10 +385,15 @@ private:
 	s32 m_xa_volume[2];
 
 	// what a state holds in place of pointers: one bit per block that starts
-	// a mapped cache, each voice's position, the reverb's recent past and
-	// the presets in force by their numbers (-1: none matched)
-	u32 m_saved_cache_starts[BLOCK_COUNT / 32];
-	voice_position m_saved_voice[24];
+	// a mapped cache, each voice's position (both made at start, so that a
+	// configuration does not carry them), the reverb's recent past and the
+	// presets in force by their numbers (-1: none matched)
+	struct saved_positions
+	{
+		u32 cache_starts[BLOCK_COUNT / 32] = {};
+		voice_position voice[24];
+	};
+	std::unique_ptr<saved_positions> m_saved;
 	std::unique_ptr<s16[]> m_saved_reverb;
 	int m_reverb_reach;
 	s16 m_saved_reverb_history[4];

@@ -155,6 +155,7 @@ void psxgpu_device::psx_gpu_init(int type)
 	m_vram_lines = u32(lines);
 	m_vram_words = m_vram_lines * 1024;
 	p_vram = std::make_unique<u16[]>(m_vram_words);
+	m_vram_rows = std::make_unique<u16 *[]>(1024);
 	for (u32 row = 0; row < 1024; ++row)
 		m_vram_rows[row] = &p_vram[(row % m_vram_lines) * 1024];
 
@@ -770,7 +771,7 @@ const u16 *display_words(u16 *const *rows, const u16 *base, u32 words, u32 row, 
 void psxgpu_device::draw_15bit(bitmap_rgb32 &bitmap, int dest_y, int dest_x, int columns, u32 row, int column)
 {
 	u16 scratch[1024];
-	const u16 *const src = display_words(m_vram_rows, p_vram.get(), m_vram_words, row, column, u32(columns), scratch);
+	const u16 *const src = display_words(m_vram_rows.get(), p_vram.get(), m_vram_words, row, column, u32(columns), scratch);
 	draw_scanline16(bitmap, dest_x, dest_y, columns, src, pens());
 }
 
@@ -778,7 +779,7 @@ void psxgpu_device::draw_24bit(bitmap_rgb32 &bitmap, int dest_y, int dest_x, int
 {
 	u16 scratch[1024 * 3 / 2 + 2];
 	u32 const words = (u32(columns) * 3 + 1) / 2;
-	const u16 *src = display_words(m_vram_rows, p_vram.get(), m_vram_words, row, column, words, scratch);
+	const u16 *src = display_words(m_vram_rows.get(), p_vram.get(), m_vram_words, row, column, words, scratch);
 	psxgpu_tables const &t = *m_tables;
 	u32 *dest = &bitmap.pix(dest_y, dest_x);
 	int n = columns;

@@ -191,7 +191,8 @@ private:
 	{
 		u32 n_entry[16];
 	} m_packet;
-	u16 *m_vram_rows[1024];
+	// each of the 1024 row addresses a VRAM line (fewer lines repeat), made at start
+	std::unique_ptr<u16 *[]> m_vram_rows;
 	u32 m_vram_words;
 	u32 m_vram_lines;
 	std::unique_ptr<psxgpu_tables> m_tables;

@@ -159,7 +159,7 @@ void psxgpu_device::set_raster_env(raster_env &env, bool blend) const
 {
 	psxgpu_tables const &t = *m_tables;
 	env.t = &t;
-	env.rows = m_vram_rows;
+	env.rows = m_vram_rows.get();
 	env.x1 = s32(n_drawarea_x1);
 	env.y1 = s32(n_drawarea_y1);
 	env.x2 = s32(n_drawarea_x2);
@@ -694,7 +694,7 @@ void psxgpu_device::textured_polygon(int n_points, u32 tpage_word)
 	u32 const colour = raw ? 0x808080 : packet[0];
 	u32 const fr = colour & 0xff, fgr = (colour >> 8) & 0xff, fb = (colour >> 16) & 0xff;
 
-	with_texture(setup, m_vram_rows, p_vram.get(), m_vram_words, [&] (auto fetch)
+	with_texture(setup, m_vram_rows.get(), p_vram.get(), m_vram_words, [&] (auto fetch)
 	{
 		with_bool(blend, [&] (auto b)
 		{
@@ -956,7 +956,7 @@ void psxgpu_device::textured_rectangle(s32 width, u32 height)
 
 	u32 const colour = raw ? 0x808080 : packet[0];
 	u32 const fr = colour & 0xff, fgr = (colour >> 8) & 0xff, fb = (colour >> 16) & 0xff;
-	with_texture(setup, m_vram_rows, p_vram.get(), m_vram_words, [&] (auto fetch)
+	with_texture(setup, m_vram_rows.get(), p_vram.get(), m_vram_words, [&] (auto fetch)
 	{
 		with_bool(blend, [&] (auto b)
 		{
@@ -1061,10 +1061,11 @@ void psxgpu_device::MoveImage()
 	u16 const check = m_check_stp ? 0x8000 : 0;
 	bool const straight = ((sx & 0x3ff) + width <= 1024) && ((dx & 0x3ff) + width <= 1024);
 
+	u16 *const *const rows = m_vram_rows.get();
 	for (u32 k = 0; k < height; ++k)
 	{
-		u16 *const src = m_vram_rows[(sy + k) & 0x3ff];
-		u16 *const dst = m_vram_rows[(dy + k) & 0x3ff];
+		u16 *const src = rows[(sy + k) & 0x3ff];
+		u16 *const dst = rows[(dy + k) & 0x3ff];
 		if (straight)
 		{
 			// the same order as below: a pixel written may be read again
