@@ -31,13 +31,15 @@ void finder_base::set_tag(const char *tag)
 	assign_tag(tag);
 }
 
-// a tag built at run time may go before the finder does
+// A tag built at run time may go before the finder does, so it is copied;
+// the placeholder every callback's space finder starts with is constant and
+// too long to copy without allocating.
 void finder_base::assign_tag(const char *tag)
 {
-	if (!tag)
+	if (!tag || !std::strcmp(tag, DUMMY_TAG))
 	{
 		m_tag_text.clear();
-		m_tag = nullptr;
+		m_tag = tag ? DUMMY_TAG : nullptr;
 		return;
 	}
 	m_tag_text.assign(tag);

@@ -61,7 +61,7 @@ protected:
 
 	finder_base *const m_next;
 	std::reference_wrapper<device_t> m_base;
-	const char *m_tag = nullptr;  // into m_tag_text, or null
+	const char *m_tag = nullptr;  // into m_tag_text, DUMMY_TAG or null
 	bool m_resolved = false;
 
 private:

@@ -188,7 +188,6 @@ device_t::device_t(const machine_config &config, device_type type, const char *t
 	, m_clock(clock)
 	, m_clock_period(clock ? (ATTOSECONDS_PER_SECOND / clock) : 0)
 	, m_config(config)
-	, m_log_buffer(std::make_unique<util::ovectorstream>())
 {
 	if (!tag)
 		throw std::logic_error("device_t: a device needs a tag");
@@ -548,10 +547,19 @@ bool device_t::logging_allowed() const noexcept
 	return m_machine && m_machine->allow_logging();
 }
 
+// A stream costs a locale set-up: it is made when logging first needs it,
+// never for a device that is only configured.
+util::ovectorstream &device_t::log_buffer() const
+{
+	if (!m_log_buffer)
+		m_log_buffer = std::make_unique<util::ovectorstream>();
+	return *m_log_buffer;
+}
+
 void device_t::reserve_log_buffer() const
 {
 	if (logging_allowed())
-		m_log_buffer->reserve(1024);
+		log_buffer().reserve(1024);
 }
 
 void device_t::resolve_pre_map()
@@ -586,10 +594,11 @@ void device_t::start()
 		{
 			if (logging_allowed())
 			{
-				m_log_buffer->seekp(0);
-				util::stream_format(*m_log_buffer, "[%s] Device did not register any state to save!\n", tag());
-				m_log_buffer->put('\0');
-				m_machine->strlog(m_log_buffer->vec().data());
+				util::ovectorstream &buffer = log_buffer();
+				buffer.seekp(0);
+				util::stream_format(buffer, "[%s] Device did not register any state to save!\n", tag());
+				buffer.put('\0');
+				m_machine->strlog(buffer.vec().data());
 			}
 			if (m_machine && (m_machine->system().flags & machine_flags::SUPPORTS_SAVE))
 				throw emu_fatalerror("Device '%s' did not register any state to save!\n", tag());
@@ -668,12 +677,13 @@ void device_t::notify_clock_changed()
 
 void device_t::vlogerror(const util::detail::format_argument_pack<std::ostream> &args) const
 {
-	m_log_buffer->clear();
-	m_log_buffer->seekp(0);
-	util::stream_format(*m_log_buffer, "[%s] ", tag());
-	util::detail::stream_format<std::ostream>(*m_log_buffer, args);
-	m_log_buffer->put('\0');
-	m_machine->strlog(m_log_buffer->vec().data());
+	util::ovectorstream &buffer = log_buffer();
+	buffer.clear();
+	buffer.seekp(0);
+	util::stream_format(buffer, "[%s] ", tag());
+	util::detail::stream_format<std::ostream>(buffer, args);
+	buffer.put('\0');
+	m_machine->strlog(buffer.vec().data());
 }
 
 

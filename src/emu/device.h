@@ -629,6 +629,7 @@ private:
 	bool logging_allowed() const noexcept;
 	void vlogerror(const util::detail::format_argument_pack<std::ostream> &args) const;
 	void reserve_log_buffer() const;
+	util::basic_ovectorstream<char, std::char_traits<char>, std::allocator<char> > &log_buffer() const;
 	save_entry_ref save_block(const char *valname, int index, void *base, u32 size, u32 count, u32 blockcount, u32 stride, save_kind kind);
 	void save_attotime(attotime *values, u32 count, const char *valname, int index);
 	u32 derived_clock(u32 code, u32 owner_clock) const;
@@ -661,7 +662,8 @@ private:
 	finder_base *m_finders = nullptr;
 	mutable std::vector<rom_entry> m_rom_list;
 	std::vector<devcb_base *> m_callbacks;
-	// where log lines are formed; held by pointer to keep the stream header out of here
+	// where log lines are formed, made on first use; held by pointer to keep
+	// the stream header out of here
 	mutable std::unique_ptr<util::basic_ovectorstream<char, std::char_traits<char>, std::allocator<char> > > m_log_buffer;
 };
 
