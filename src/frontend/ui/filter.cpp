@@ -1,9 +1,13 @@
 #include "ui/filter.h"
 
 #include "ui/inifile.h"
+// The benchmark and fuzz programs build the filters without the menus:
+// their filters then call the handler at once.
+#ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
 #include "ui/menu.h"
 #include "ui/selector.h"
 #include "ui/ui.h"
+#endif
 #include "ui/utils.h"
 #include "language.h"
 #include "vexomain.h"
@@ -191,6 +195,7 @@ bool include_clones_default(const std::string &name)
 }
 
 
+#ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
 // command items carry small numbers as their references
 void *item_ref(std::uintptr_t n) { return reinterpret_cast<void *>(n); }
 std::uintptr_t ref_number(const void *ref) { return reinterpret_cast<std::uintptr_t>(ref); }
@@ -248,6 +253,7 @@ private:
 	const char *const m_header;
 	std::function<void()> m_on_close;
 };
+#endif
 
 
 //-------------------------------------------------
@@ -308,6 +314,7 @@ public:
 			handler(*this);
 			return;
 		}
+#ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
 		menu::stack_push<menu_selector>(
 				mui,
 				container,
@@ -320,6 +327,11 @@ public:
 					m_selection = unsigned(selection);
 					handler(*this);
 				});
+#else
+		(void)mui;
+		(void)container;
+		handler(*this);
+#endif
 	}
 
 	bool wants_adjuster() const override { return !m_choices.empty(); }
@@ -400,6 +412,11 @@ protected:
 		}
 		if (*c)
 			return false;
+		// A choice without "(" is the cut text only when the text ends here,
+		// or its first "(" follows the one character after the choice; no
+		// need to measure the rest of the text.
+		if (!std::memchr(choice.data(), '(', choice.size()))
+			return !*t || ((*t != '(') && (t[1] == '('));
 		return cut_at_parenthesis(text, whole_when_first) == choice;
 	}
 
@@ -579,7 +596,13 @@ public:
 
 	void show_ui(vexo_ui_manager &mui, render_container &container, std::function<void(machine_filter &)> &&handler) override
 	{
+#ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
 		menu::stack_push<menu_configure>(mui, container, *this, std::move(handler));
+#else
+		(void)mui;
+		(void)container;
+		handler(*this);
+#endif
 	}
 
 	bool wants_adjuster() const override { return category_file_count(category_index()) > 0; }
@@ -592,6 +615,7 @@ public:
 	}
 
 private:
+#ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
 	class menu_configure : public configure_menu
 	{
 	public:
@@ -740,6 +764,7 @@ private:
 		std::vector<std::pair<u32, bool> > m_state;
 		u32 m_ini;
 	};
+#endif
 
 	bool valid(const inifile_manager *index) const
 	{
@@ -968,7 +993,13 @@ public:
 
 	void show_ui(vexo_ui_manager &mui, render_container &container, std::function<void(Base &)> &&handler) override
 	{
+#ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
 		menu::stack_push<menu_configure>(mui, container, *this, std::move(handler));
+#else
+		(void)mui;
+		(void)container;
+		handler(*this);
+#endif
 	}
 
 	void save_ini(emu_file &file, unsigned indent) const override
@@ -1028,6 +1059,7 @@ public:
 	const Base *sub_filter(unsigned index) const { return (index < MAX_CUSTOM_FILTERS) ? m_filters[index].get() : nullptr; }
 
 protected:
+#ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
 	class menu_configure : public configure_menu
 	{
 	public:
@@ -1189,6 +1221,7 @@ protected:
 		std::map<type, typename Base::ptr> m_saved[MAX_CUSTOM_FILTERS];
 		bool m_added = false;
 	};
+#endif
 
 	composite_filter_impl_base(const data_type &data, const char *value, emu_file *file, unsigned indent) : m_data(data)
 	{
