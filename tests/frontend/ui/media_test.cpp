@@ -4,7 +4,9 @@
 // new-image menus and the software lists, and the file manager's rows,
 // opened from the main menu or forced at start-up.
 #include "ui_fixture.h"
+#include "image_test_devices.h"
 
+#include "clifront.h"
 #include "ui/barcode.h"
 #include "ui/filecreate.h"
 #include "ui/filemngr.h"
@@ -18,6 +20,7 @@
 #include "emuopts.h"
 #include "machine.h"
 #include "render.h"
+#include "rendfont.h"
 #include "softlist_dev.h"
 #include "uiinput.h"
 
@@ -436,6 +439,39 @@ TEST(media_image_control, a_chosen_file_mounts_and_the_empty_slot_unloads)
 	EXPECT_TRUE(unloaded);
 }
 
+TEST(media_image_control, an_item_with_one_fitting_part_mounts_at_once_and_a_failed_create_pops_up_the_error)
+{
+	media_run media;
+	std::string mounted, error_popup;
+	bool closed_after_mount = false;
+	bool closed_after_failure = false;
+	media.play({
+		[&] (running_machine &machine) { media.control(machine, "cart"); },
+		[&] (running_machine &machine) { media.choose(machine, "[software list]"); },
+		[&] (running_machine &machine) { media.choose(machine, "Original Carts"); },
+		[&] (running_machine &machine) { media.choose(machine, "zork"); },
+		[&] (running_machine &machine) {
+			mounted = media.image(machine, "cart").full_software_name();
+			closed_after_mount = top_menu(machine) == nullptr;
+			auto &printer = dynamic_cast<test_image_device &>(media.image(machine, "printer"));
+			printer.result = image_init_result::FAIL;
+			printer.fail_message = "No paper";
+			media.control(machine, "printer");
+		},
+		[&] (running_machine &machine) { media.choose(machine, "[create]"); },
+		[&] (running_machine &machine) { media.retype(machine, "out.prn"); },
+		[&] (running_machine &machine) { media.choose(machine, "Create"); },
+		[&] (running_machine &machine) {
+			error_popup = poptext();
+			closed_after_failure = top_menu(machine) == nullptr;
+		},
+	});
+	EXPECT_EQ("zork", mounted);
+	EXPECT_TRUE(closed_after_mount);
+	EXPECT_EQ("Error: No paper", error_popup);
+	EXPECT_TRUE(closed_after_failure);
+}
+
 //-------------------------------------------------
 //  software lists
 //-------------------------------------------------
@@ -558,6 +594,26 @@ TEST(media_software, the_list_search_skips_the_selection_and_the_order_toggle_cl
 	EXPECT_EQ((std::vector<std::string>{ "Switch Item Ordering", "lost", "mario", "marvel", "twodisk", "zork", "Return to Machine" }), back);
 }
 
+TEST(media_software, the_fixture_lists_are_valid_against_the_software_list_dtd)
+{
+	if (!vexo_test::have_command("xmllint"))
+		GTEST_SKIP() << "xmllint is needed";
+	// the declarations of the frontend's own DTD, as an external subset
+	const std::string full = cli_frontend::softlist_xml_dtd();
+	const std::size_t open = full.find('[');
+	const std::size_t close = full.rfind("]>");
+	ASSERT_TRUE((open != std::string::npos) && (close != std::string::npos) && (open < close));
+	vexo_test::temp_dir folder("mediadtd");
+	const std::string dtd = folder.path() + "/softlist.dtd";
+	std::ofstream(dtd) << full.substr(open + 1, close - open - 1);
+	for (const char *name : { "uimedia_orig", "uimedia_compat", "uimedia_other" })
+	{
+		const std::string command = "xmllint --noout --dtdvalid " + vexo_test::quote(dtd) + " " + vexo_test::quote(std::string(VEXO_UI_TEST_DIR "/media/") + name + ".xml") + " 2>&1";
+		const vexo_test::command_result result = vexo_test::run(command);
+		EXPECT_TRUE(result.ok()) << command << "\n" << result.output;
+	}
+}
+
 TEST(media_software, compare_entries_ignores_case_first_then_compares_bytes)
 {
 	using entry = ui::menu_software_list::entry_info;
@@ -627,6 +683,31 @@ TEST(media_file_manager, forced_at_start_it_warns_offers_reset_only_after_a_choi
 	EXPECT_EQ(first.end(), std::find(first.begin(), first.end(), "Reset"));
 	EXPECT_TRUE(paused);
 	EXPECT_NE(after_choice.end(), std::find(after_choice.begin(), after_choice.end(), "Reset"));
+}
+
+TEST(media_file_manager, the_footer_names_the_medium_of_the_device_chosen_last)
+{
+	media_run media;
+	touch(media.files() / "game.bin", "GAME");
+	std::vector<std::string> before, after;
+	media.play({
+		[&] (running_machine &machine) {
+			media.image(machine, "cart").set_working_directory(media.files().string());
+			media.push<ui::menu_file_manager>(machine, nullptr);
+		},
+		[&] (running_machine &machine) {
+			before = ui_test::text_rows(machine.render().ui_container(), *media.run().ui().get_font());
+			media.choose(machine, "cartridge1 (cart1)");
+		},
+		[&] (running_machine &machine) { media.choose(machine, "game.bin"); },
+		[&] (running_machine &machine) {
+			after = ui_test::text_rows(machine.render().ui_container(), *media.run().ui().get_font());
+		},
+	});
+	const std::string path = (media.files() / "game.bin").string();
+	EXPECT_EQ(before.end(), std::find(before.begin(), before.end(), path));
+	ASSERT_FALSE(after.empty());
+	EXPECT_EQ(path, after.back());
 }
 
 //-------------------------------------------------
