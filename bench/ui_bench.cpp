@@ -5,6 +5,7 @@
 #include "ui_fixture.h"
 
 #include "ui/filter.h"
+#include "ui/info.h"
 #include "ui/inputmap.h"
 #include "ui/menu.h"
 #include "ui/text.h"
@@ -175,6 +176,17 @@ void BM_InputMenuPopulate(benchmark::State &state)
 BENCHMARK(BM_InputMenuPopulate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 #ifdef VEXO_UI_ZN_ROMS
+// the system information text of coh1002m running on the test BIOS
+void BM_GameInfoString(benchmark::State &state)
+{
+	with_running_ui([&] (ui_test::ui_run &, running_machine &machine) {
+		ui::machine_info const info(machine);
+		for (auto _ : state)
+			benchmark::DoNotOptimize(info.game_info_string());
+	}, "coh1002m");
+}
+BENCHMARK(BM_GameInfoString)->Unit(benchmark::kMicrosecond);
+
 // a custom system filter of eight sub-filters, three with adjusters
 ui::machine_filter::ptr eight_slot_filter(const ui::machine_filter_data &data)
 {
