@@ -965,6 +965,58 @@ TEST(CustomFilterMenu, TypeSelectorListsTheAllowedTypes)
 	EXPECT_EQ(1, handled);
 }
 
+// the adjuster row opens the sub-filter's own selector over its choices;
+// the pick comes back on the row, and the file selector of a category
+// sub-filter picks a file the same way
+TEST(CustomFilterMenu, AdjusterRowsOpenTheSubFiltersSelectors)
+{
+	category_folder cats;
+	cats.folder().write("a.ini", "[Acclaim]\njdredd\n");
+	cats.folder().write("b.ini", "[Namco]\nbam2\n");
+	cats.index();
+	ui::machine_filter_data data;
+	data.add_manufacturer("Acclaim");
+	data.add_manufacturer("Namco");
+	data.finalise();
+	machine_filter::ptr custom = read_text<machine_filter>("Custom Filter = 2\n  Manufacturer = Acclaim\n  Category = a.ini/Acclaim\n", data);
+	int handled = 0;
+	std::vector<std::string> offered;
+	std::string initial;
+	std::vector<menu_row> after_maker, in_category, after_file;
+	auto const pick = [] (ui::menu &top, const char *text)
+	{
+		for (const ui::menu_item &item : top.items())
+		{
+			if (item.text == text)
+				top.set_selection(item.ref);
+		}
+	};
+	EXPECT_TRUE(run_configure_steps(*custom, handled, {
+			[&] (ui::menu &top, ui_test::ui_run &run) { select_ref(top, 9); run.tap(IPT_UI_SELECT); },
+			[&] (ui::menu &top, ui_test::ui_run &run)
+			{
+				auto *const selector = dynamic_cast<ui::menu_selector *>(&top);
+				ASSERT_NE(nullptr, selector);
+				offered = selector->entries();
+				initial = top.items()[top.selected_index()].text;
+				pick(top, "Namco");
+				run.tap(IPT_UI_SELECT);
+			},
+			[&] (ui::menu &top, ui_test::ui_run &run) { after_maker = rows_of(top); select_ref(top, 10); run.tap(IPT_UI_SELECT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { in_category = rows_of(top); select_ref(top, 1); run.tap(IPT_UI_SELECT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { pick(top, "b.ini"); run.tap(IPT_UI_SELECT); },
+			[&] (ui::menu &top, ui_test::ui_run &run) { run.tap(IPT_UI_CANCEL); (void)top; },
+			[&] (ui::menu &top, ui_test::ui_run &run) { after_file = rows_of(top); run.tap(IPT_UI_CANCEL); } }));
+	EXPECT_EQ((std::vector<std::string>{ "Acclaim", "Namco" }), offered);
+	EXPECT_EQ("Acclaim", initial);
+	ASSERT_LE(2U, after_maker.size());
+	EXPECT_EQ((menu_row{ glyph("^!"), "Namco", 1, 9 }), after_maker[1]);
+	EXPECT_EQ((std::vector<menu_row>{ { "File", "a.ini", 2, 1 }, { "Group", "Acclaim", 0, 2 }, { "Include clones", "No", 2, 3 } }), in_category);
+	ASSERT_LE(4U, after_file.size());
+	EXPECT_EQ((menu_row{ glyph("^!"), "b.ini/Namco", 0, 10 }), after_file[3]);
+	EXPECT_EQ(1, handled);
+}
+
 TEST(CategoryFilterMenu, FilesGroupsAndTheCache)
 {
 	category_folder cats;
