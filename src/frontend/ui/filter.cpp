@@ -570,8 +570,9 @@ public:
 	bool apply(const ui_system_info &system) const override
 	{
 		inifile_manager const *const index = category_index();
-		// an index does not change once made: the checks passed for it stand
-		if (!m_cache_valid || (index != m_checked_index))
+		// An index does not change once made: the checks passed for it
+		// stand, and a checked index means a loaded cache.
+		if ((index != m_checked_index) || !index)
 		{
 			if (!category_file_count(index))
 				return true;
@@ -645,6 +646,7 @@ private:
 			{
 				m_parent.m_cache.clear();
 				m_parent.m_cache_valid = false;
+				m_parent.m_checked_index = nullptr;
 			}
 			m_parent.m_ini = m_ini;
 			m_parent.m_group = group;
