@@ -19,10 +19,14 @@
 #include "diimage.h"
 #include "emuopts.h"
 #include "machine.h"
+#include "png.h"
 #include "render.h"
+#include "rendersw.h"
 #include "rendfont.h"
 #include "softlist_dev.h"
 #include "uiinput.h"
+
+#include "strformat.h"
 
 #include "test_command.h"
 
@@ -708,6 +712,58 @@ TEST(media_file_manager, the_footer_names_the_medium_of_the_device_chosen_last)
 	EXPECT_EQ(before.end(), std::find(before.begin(), before.end(), path));
 	ASSERT_FALSE(after.empty());
 	EXPECT_EQ(path, after.back());
+}
+
+// The forced file manager drawn by the software renderer into a kept PNG,
+// read back by PIL: the menu box colour lies beside the warning row's text
+TEST(media_file_manager, the_forced_menu_draws_the_warning_row_in_the_menu_box)
+{
+	// Debian's interpreter, which python3-pil serves
+	const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+	if (!vexo_test::run(python + " -c 'import PIL' 2>/dev/null").ok())
+		GTEST_SKIP() << "python3-pil is needed";
+	using xrgb = software_renderer<u32, 0, 0, 0, 16, 8, 0, false, false>;
+	media_run media("uimedreq");
+	const std::string png = (fs::current_path() / "media_forced_file_manager.png").string();
+	float probe_x = -1.0f, probe_y = -1.0f;
+	u32 expected = 0;
+	media.play({
+		[&] (running_machine &) { },
+		[&] (running_machine &machine) {
+			// the first glyph of the warning row, the topmost row of text
+			float top = 2.0f;
+			for (const render_container::item &item : machine.render().ui_container().items())
+				if (item.is_char() && item.texture && (item.bounds.y0 < top))
+				{
+					top = item.bounds.y0;
+					probe_x = item.bounds.x0 - 0.25f * (item.bounds.x1 - item.bounds.x0);
+					probe_y = 0.5f * (item.bounds.y0 + item.bounds.y1);
+				}
+			const rgb_t back = media.run().ui().colors().background_color();
+			const auto over_black = [&back] (u8 c) { return u32((unsigned(c) * back.a() + 127) / 255); };
+			expected = (over_black(back.r()) << 16) | (over_black(back.g()) << 8) | over_black(back.b());
+
+			render_target &target = *media.run().host().window();
+			bitmap_rgb32 frame(640, 480);
+			frame.fill(0xff000000, frame.cliprect());
+			render_primitive_list &list = target.get_primitives();
+			list.acquire_lock();
+			xrgb::draw_primitive_list(list, &frame.pix(0), u32(frame.width()), u32(frame.height()), u32(frame.rowpixels()));
+			list.release_lock();
+			util::core_file::ptr file;
+			ASSERT_EQ(osd_file::error::NONE, util::core_file::open(png, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, file));
+			ASSERT_EQ(png_error::NONE, png_write_bitmap(*file, nullptr, frame, 0, nullptr));
+		},
+	});
+	ASSERT_GE(probe_x, 0.0f) << "no text drawn";
+	const int x = int(probe_x * 640.0f);
+	const int y = int(probe_y * 480.0f);
+	const std::string script = util::string_format(
+			"from PIL import Image; im = Image.open('%s').convert('RGB'); p = im.getpixel((%d, %d)); e = (%d, %d, %d); "
+			"print(im.size, p); assert im.size == (640, 480) and all(abs(a - b) <= 2 for a, b in zip(p, e))",
+			png, x, y, int((expected >> 16) & 0xff), int((expected >> 8) & 0xff), int(expected & 0xff));
+	const vexo_test::command_result result = vexo_test::run(python + " -c " + vexo_test::quote(script) + " 2>&1");
+	EXPECT_TRUE(result.ok()) << result.output;
 }
 
 //-------------------------------------------------
