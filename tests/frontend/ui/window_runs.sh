@@ -127,14 +127,43 @@ else
   [ "$shown" = yes ] || fail "no system information box after a key: $(cat check.txt)"
 fi
 # coh1002m on the test set (the third argument, the folder holding it): Tab
-# opens the main menu, whose box is as many line heights tall (within 2
-# pixels) as the 15 rows the headless test lists, with a quarter of the line
-# height above and below; the line height is the selected row's band. Then
+# opens the main menu, whose box (from its white top edge to its bottom
+# edge) is as many line heights tall (within 2 pixels) as the 15 rows the
+# headless test lists, with a quarter of the line height above and below;
+# the line height is the selected first row's band. The test set's warnings
+# box is answered first. Then
 # Shift+F7 and K save sta/coh1002m/k.sta, F7 shows the load menu and K loads
 # it without an error line.
 roms="${3:-}"
 if [ -n "$roms" ] && [ -f "$roms/coh1002m.zip" ]; then
-  kill $run 2>/dev/null; wait $run 2>/dev/null
+  [ -n "$run" ] && { kill $run 2>/dev/null; wait $run 2>/dev/null; }
+  # a menu box over the game: its white top and bottom edges over the same columns
+  cat > box.py <<'PY'
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert('RGB')
+w, h = img.size
+px = img.load()
+# the longest run of white pixels in each row, as (length, first, last)
+def run(y):
+    best, start = (0, 0, 0), None
+    for x in range(w + 1):
+        if x < w and min(px[x, y]) >= 200:
+            start = x if start is None else start
+        elif start is not None:
+            if x - start > best[0]:
+                best = (x - start, start, x - 1)
+            start = None
+    return best
+edges = [(y, run(y)) for y in range(h)]
+edges = [(y, r) for y, r in edges if r[0] >= 100]
+# a menu box: a top and a bottom edge over the same columns, 30 rows apart at least
+boxes = [(a, b) for a in edges for b in edges if b[0] - a[0] >= 30 and abs(a[1][1] - b[1][1]) <= 1 and abs(a[1][2] - b[1][2]) <= 1]
+if not boxes:
+    print('no box'); sys.exit(1)
+top, bottom = boxes[0][0], max(boxes, key=lambda p: p[1][0])[1]
+print('box %d-%d, %d-%d' % (top[1][1], top[0], top[1][2], bottom[0]))
+PY
   cat > rows.py <<'PY'
 import sys
 from PIL import Image
@@ -142,18 +171,41 @@ img = Image.open(sys.argv[1]).convert('RGB')
 rows = int(sys.argv[2])
 w, h = img.size
 px = img.load()
-def near(c, ref):
-    return all(abs(a - b) <= 2 for a, b in zip(c, ref))
-inside = [y for y in range(h) for x in range(0, w, 2) if near(px[x, y], (15, 15, 45))]
-# the selected row: the highlight over the background, yellow without blue
-band = sorted({y for y in range(h) for x in range(0, w, 2) if px[x, y][0] > 90 and px[x, y][1] > 90 and px[x, y][2] < 40})
-if not inside or not band:
-    print('no box or no selected row'); sys.exit(1)
-height = max(inside) - min(inside) + 1
-line = band[-1] - band[0] + 1
+def white(x, y):
+    return min(px[x, y]) >= 200
+# the box's top and bottom edges: the first and last rows with a long white run
+def runs(y):
+    best, start = (0, 0, 0), None
+    for x in range(w + 1):
+        if x < w and white(x, y):
+            start = x if start is None else start
+        elif start is not None:
+            if x - start > best[0]:
+                best = (x - start, start, x - 1)
+            start = None
+    return best
+edges = [(y, runs(y)) for y in range(h)]
+edges = [(y, r) for y, r in edges if r[0] >= 100]
+if not edges:
+    print('no box edges'); sys.exit(1)
+top, (length, x0, x1) = edges[0]
+bottom = edges[-1][0]
+# the selected first row: the highlight band just under the top edge
+xm = [x for x in range(x0 + 4, x1 - 4, 3)]
+def yellow(y):
+    hits = sum(1 for x in xm if px[x, y][0] > 90 and px[x, y][1] > 90 and px[x, y][2] < 60)
+    return hits * 2 > len(xm)
+y = top + 1
+while y < bottom and not yellow(y):
+    y += 1
+start = y
+while y < bottom and yellow(y):
+    y += 1
+line = y - start
+height = bottom - top + 1
 want = rows * line + 2 * (line / 4.0)
-print('box %d pixels, line %d pixels, %d rows want %.1f' % (height, line, rows, want))
-sys.exit(0 if abs(height - want) <= 2 else 1)
+print('box %d pixels (%d-%d), line %d pixels, %d rows want %.1f' % (height, top, bottom, line, rows, want))
+sys.exit(0 if line > 0 and abs(height - want) <= 2 else 1)
 PY
   "$vexo" coh1002m -rompath "$roms" -skip_gameinfo -window -resolution0 640x480 -seconds_to_run 300 >coh1002m.txt 2>&1 &
   run=$!
@@ -175,20 +227,32 @@ PY
     xdotool keyup $keys 2>/dev/null
     return 1
   }
-  no_box() { ! "$python" check.py "$1"; }
+  box() { "$python" box.py "$1"; }
+  no_box() { ! "$python" box.py "$1"; }
+  # the test set's warnings box (90, 90, 15), when it comes, waits for a key
+  warned=no
+  for _ in $(seq 100); do
+    [ -n "$id" ] || break
+    import -window root "$out/coh1002m_warnings.png"
+    if "$python" check.py "$out/coh1002m_warnings.png" 5a5a0f >/dev/null; then warned=yes; break; fi
+    sleep 0.1
+  done
+  warnings_gone() { ! "$python" check.py "$out/coh1002m_warnings.png" 5a5a0f; }
   if [ -z "$id" ]; then
     fail "no coh1002m window: $(tail -n3 coh1002m.txt)"
-  elif ! hold_until Tab coh1002m_menu.png "$python" check.py "$out/coh1002m_menu.png"; then
+  elif [ "$warned" = yes ] && ! hold_until space coh1002m_warnings.png warnings_gone; then
+    fail "the warnings box stayed after a key"
+  elif ! hold_until Tab coh1002m_menu.png box "$out/coh1002m_menu.png"; then
     fail "no coh1002m menu box after Tab: $(cat check.txt)"
   else
     "$python" rows.py "$out/coh1002m_menu.png" 15 >rows.txt || fail "menu box height: $(cat rows.txt)"
     hold_until Tab coh1002m_game.png no_box "$out/coh1002m_game.png" || fail "the menu stayed after Tab"
-    hold_until shift+F7 coh1002m_save.png "$python" check.py "$out/coh1002m_save.png" || fail "no save menu after Shift+F7"
+    hold_until shift+F7 coh1002m_save.png box "$out/coh1002m_save.png" || fail "no save menu after Shift+F7"
     hold_until k coh1002m_saved.png test -s sta/coh1002m/k.sta || fail "K wrote no sta/coh1002m/k.sta"
     # the save's pop-up gone, F7 and then K for a moment
     sleep 4
     errors=$(grep -c -i -E "error|could not" coh1002m.txt)
-    hold_until F7 coh1002m_load.png "$python" check.py "$out/coh1002m_load.png" || fail "no load menu after F7"
+    hold_until F7 coh1002m_load.png box "$out/coh1002m_load.png" || fail "no load menu after F7"
     xdotool windowfocus --sync "$id" keydown k 2>/dev/null; sleep 0.5; xdotool keyup k 2>/dev/null
     sleep 2
     [ "$(grep -c -i -E "error|could not" coh1002m.txt)" = "$errors" ] || fail "an error line after loading: $(tail -n3 coh1002m.txt)"
