@@ -224,6 +224,21 @@ TEST(main_menu, a_system_with_every_facility_lists_each_row_once)
 	EXPECT_EQ(expected, main_menu_rows(run));
 }
 
+// the rows the window test on the program counts in the menu box it draws
+// for coh1002m (window_runs.sh)
+TEST(main_menu, coh1002m_on_the_test_bios_lists_its_rows)
+{
+#ifndef VEXO_UI_ZN_ROMS
+	GTEST_SKIP() << "no ZN test BIOS";
+#else
+	ui_run run("coh1002m");
+	const std::vector<std::string> expected = { "Input (general)", "Input (this Machine)", "DIP Switches", "Bookkeeping Info",
+		"Machine Information", "Slider Controls", "Video Options", "Plugin Options", "---", "Add To Favorites", "---", "About VEXO", "---",
+		"Select New Machine", "Return to Machine" };
+	EXPECT_EQ(expected, main_menu_rows(run));
+#endif
+}
+
 // selects each row in turn and sees what opens, then cancels back
 void expect_rows_open(const char *system, const std::vector<std::pair<std::string, std::function<bool (ui::menu &)> > > &rows)
 {
