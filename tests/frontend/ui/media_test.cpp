@@ -101,7 +101,7 @@ public:
 
 	int play(std::vector<step> steps)
 	{
-		return m_run.run([this, steps = std::move(steps)] (running_machine &machine, int frame) {
+		return m_run.run([steps = std::move(steps)] (running_machine &machine, int frame) {
 			if ((frame % SPACING) == 0)
 			{
 				const std::size_t index = std::size_t(frame / SPACING);
