@@ -174,21 +174,23 @@ grep "avrg video:" bgfx_fps.txt | tail -n1 | sed 's/^/bgfx: /'
 grep -q "avrg video:" bgfx_fps.txt || fail "no bgfx drawing rate printed: $(tail -n3 bgfx_fps.txt)"
 mkdir -p avi && (cd avi && exec "$vexo" ___empty -window -resolution0 640x480 -video bgfx -bgfx_path "$bgfx_folder" -seconds_to_run 60 >../avi.txt 2>&1) &
 run=$!
+# Shift+Alt+F12, held until the UI has sampled it as the Alt+Enter presses
+# are, until the run's log and movie show the wanted state
+movie_state() {  # LOG MOVIE
+  if grep -qF "Stopping AVI recording after" "$1"; then echo stopped; elif [ -s "$2" ]; then echo recording; else echo none; fi
+}
+record_toggle() {  # WANT LOG MOVIE
+  for _ in $(seq 10); do
+    xdotool keydown shift+alt+F12; sleep 0.3; xdotool keyup shift+alt+F12
+    for _ in $(seq 20); do [ "$(movie_state "$2" "$3")" = "$1" ] && return 0; sleep 0.1; done
+  done
+  return 1
+}
 if id=$(window_named "$title"); then
   timeout 10 xdotool windowfocus --sync "$id" >/dev/null 2>&1
-  # held until the UI has sampled it, as the Alt+Enter presses are
-  record_toggle() {
-    local want=$1
-    for _ in $(seq 10); do
-      xdotool keydown shift+alt+F12; sleep 0.3; xdotool keyup shift+alt+F12
-      for _ in $(seq 20); do [ "$(want_state)" = "$want" ] && return 0; sleep 0.1; done
-    done
-    return 1
-  }
-  want_state() { if grep -qF "Stopping AVI recording after" avi.txt; then echo stopped; elif [ -s avi/snap/___empty/0000.avi ]; then echo recording; else echo none; fi; }
-  record_toggle recording || fail "Shift+Alt+F12 started no recording: $(tail -n3 avi.txt)"
+  record_toggle recording avi.txt avi/snap/___empty/0000.avi || fail "Shift+Alt+F12 started no recording: $(tail -n3 avi.txt)"
   sleep 1
-  record_toggle stopped || fail "a second Shift+Alt+F12 did not stop the recording: $(tail -n3 avi.txt)"
+  record_toggle stopped avi.txt avi/snap/___empty/0000.avi || fail "a second Shift+Alt+F12 did not stop the recording: $(tail -n3 avi.txt)"
   frames=$(sed -n 's/^Stopping AVI recording after \([0-9]*\) frames\.$/\1/p' avi.txt | head -n1)
   probe=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=width,height,r_frame_rate,nb_read_frames -of csv=p=0 avi/snap/___empty/0000.avi 2>&1)
   echo "bgfx movie: $probe ($frames frames reported)"
@@ -202,12 +204,12 @@ kill $run 2>/dev/null; wait $run 2>/dev/null
 # one, each captured from the root window once two captures a second apart
 # agree, cropped to the window: they differ past 2% in under 0.5% of the
 # 640 x 480 pixels.
-capture_settled() {  # OUT
+capture_settled() {  # OUT [WINDOW-TEXT [SIZE]]
   local w geometry last=none
   for _ in $(seq 120); do
-    w=$(window_matching '[coh1002m]"') || return 1
+    w=$(window_matching "${2:-[coh1002m]\"}") || return 1
     geometry=$(xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
-    case "$geometry" in 640x480+*) ;; *) sleep 0.5; continue ;; esac
+    case "$geometry" in "${3:-640x480}"+*) ;; *) sleep 0.5; continue ;; esac
     import -window root -crop "$geometry" +repage "$1.new.png" 2>/dev/null || { sleep 0.5; continue; }
     if [ "$last" != none ] && [ "$(compare -metric AE "$1.new.png" "$last" null: 2>&1)" = "0" ] && \
        [ "$(identify -format '%[fx:maxima]' "$1.new.png" 2>/dev/null)" != "0" ]; then
@@ -261,6 +263,66 @@ if [ -n "${VEXO_ZN_TECMO_BIOS:-}" ] && [ -f "$VEXO_ZN_TECMO_BIOS" ]; then
     echo "coh1002m bgfx against soft: $differ of 307200 pixels differ past 2%"
     awk -v d="$differ" 'BEGIN { exit !(d + 0 < 0.005 * 640 * 480) }' || fail "bgfx and soft captures differ in $differ pixels"
   fi
+  # bgfx again: a movie of the settled scene, one of whose decoded frames is
+  # the window's capture, once the core's own message about its recording
+  # has left the window; Alt+Enter twice (bgfx shut down and started again
+  # for the new first window), after which the window shows the same scene
+  mkdir -p zn_avi && (cd zn_avi && exec "$vexo" coh1002m -rompath ../set -window -resolution0 640x480 -nofilter -video bgfx -bgfx_path "$bgfx_folder" -seconds_to_run 150 >../zn_avi.txt 2>&1) &
+  run=$!
+  movie=zn_avi/snap/coh1002m/0000.avi
+  if capture_settled zn_avi_before.png; then
+    title=$(xwininfo -root -tree | grep -o '"VEXO: [^"]*\[coh1002m\]"' | head -n1 | tr -d '"')
+    timeout 10 xdotool windowfocus --sync "$(window_named "$title")" >/dev/null 2>&1
+    record_toggle recording zn_avi.txt "$movie" || fail "Shift+Alt+F12 started no recording of coh1002m: $(tail -n3 zn_avi.txt)"
+    geometry=$(xwininfo -id "$(window_named "$title")" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print "640x480+" x "+" y}')
+    for _ in $(seq 60); do
+      import -window root -crop "$geometry" +repage zn_avi_during.png 2>/dev/null && \
+        [ "$(compare -metric AE zn_avi_during.png zn_avi_before.png null: 2>&1)" = "0" ] && break
+      sleep 0.5
+    done
+    sleep 1
+    record_toggle stopped zn_avi.txt "$movie" || fail "a second Shift+Alt+F12 did not stop the coh1002m recording: $(tail -n3 zn_avi.txt)"
+    mkdir -p zn_frames && ffmpeg -v error -i "$movie" zn_frames/%04d.png || fail "ffmpeg decoded no frame of $movie"
+    equal=0
+    for frame in zn_frames/*.png; do
+      [ "$(compare -metric AE "$frame" zn_avi_during.png null: 2>&1)" = "0" ] && equal=$((equal + 1))
+    done
+    echo "coh1002m movie: $equal of $(ls zn_frames | wc -l) decoded frames equal the window's capture"
+    [ "$equal" -gt 0 ] || fail "no decoded frame of the coh1002m movie equals the window's capture"
+    alt_enter 1024x768 || fail "Alt+Enter did not take the bgfx window to full screen: $(client_size)"
+    alt_enter 640x480 || fail "a second Alt+Enter did not bring the bgfx window back: $(client_size)"
+    if capture_settled zn_avi_after.png; then
+      differ=$(compare -metric AE -fuzz 2% zn_avi_after.png zn_avi_before.png null: 2>&1 | cut -d' ' -f1)
+      echo "coh1002m bgfx after two Alt+Enter: $differ of 307200 pixels differ past 2%"
+      awk -v d="$differ" 'BEGIN { exit !(d + 0 < 0.005 * 640 * 480) }' || fail "after full screen and back the bgfx window differs in $differ pixels"
+    else
+      fail "the bgfx scene never stood still after full screen and back: $(tail -n3 zn_avi.txt)"
+    fi
+    title="VEXO: No Driver Loaded [___empty]"
+  else
+    fail "the bgfx run for the movie never stood still: $(tail -n3 zn_avi.txt)"
+  fi
+  kill $run 2>/dev/null; wait $run 2>/dev/null
+
+  # bgfx with two windows side by side: the first shows the one-window
+  # scene, the second a picture of its own size
+  "$vexo" coh1002m -rompath set -window -numscreens 2 -resolution0 640x480 -resolution1 320x240 -nofilter -video bgfx -bgfx_path "$bgfx_folder" -seconds_to_run 150 >zn_two.txt 2>&1 &
+  run=$!
+  if second=$(window_matching '[coh1002m] - Screen 1"') && first=$(window_matching '[coh1002m] - Screen 0"'); then
+    xdotool windowmove "$first" 0 0
+    xdotool windowmove "$second" 660 0
+    capture_settled zn_two_0.png '[coh1002m] - Screen 0"' || fail "the first of two bgfx windows never stood still: $(tail -n3 zn_two.txt)"
+    capture_settled zn_two_1.png '[coh1002m] - Screen 1"' 320x240 || fail "the second bgfx window never stood still: $(tail -n3 zn_two.txt)"
+    if [ -f zn_two_0.png ] && [ -f zn_bgfx.png ]; then
+      differ=$(compare -metric AE -fuzz 2% zn_two_0.png zn_bgfx.png null: 2>&1 | cut -d' ' -f1)
+      echo "coh1002m first of two bgfx windows against one: $differ of 307200 pixels differ past 2%"
+      awk -v d="$differ" 'BEGIN { exit !(d + 0 < 0.005 * 640 * 480) }' || fail "the first of two bgfx windows differs in $differ pixels"
+    fi
+  else
+    fail "no second bgfx window: $(tail -n5 zn_two.txt)"
+  fi
+  kill $run 2>/dev/null; wait $run 2>/dev/null
+
   grep -qF "OpenGL: GLSL using shader filter 'plain', idx: 0, num 1 (vid filter: 0)" zn_glsl.txt || \
     fail "the glsl run did not use the plain program: $(grep -F 'GLSL' zn_glsl.txt | head -n 3)"
 else
