@@ -1,11 +1,14 @@
 #include "luaengine.h"
 
 #include "pluginopts.h"
+#include "ui/pluginopt.h"
+#include "ui/ui.h"
 #include "vexomain.h"
 
 #include "ioport.h"
 #include "machine.h"
 #include "natkeyboard.h"
+#include "render.h"
 
 #include "osdcore.h"
 
@@ -17,6 +20,10 @@ namespace {
 
 // the registry table of the plugins' callbacks, by name
 constexpr const char *CALLBACKS_KEY = "vexo.callbacks";
+
+// the registry keys of a plugin menu's two functions
+constexpr const char *MENU_CALLBACK_PREFIX = "menu_cb_";
+constexpr const char *MENU_POPULATE_PREFIX = "menu_pop_";
 
 lua_engine &engine_of(lua_State *L)
 {
@@ -56,10 +63,108 @@ int lua_engine::l_register_callback(lua_State *L)
 	return 0;
 }
 
+// emu.register_menu(event function, populate function, name)
+int lua_engine::l_register_menu(lua_State *L)
+{
+	luaL_checktype(L, 1, LUA_TFUNCTION);
+	luaL_checktype(L, 2, LUA_TFUNCTION);
+	std::size_t length = 0;
+	const char *const name = luaL_checklstring(L, 3, &length);
+	const std::string menu(name, length);
+	lua_pushvalue(L, 1);
+	lua_setfield(L, LUA_REGISTRYINDEX, (MENU_CALLBACK_PREFIX + menu).c_str());
+	lua_pushvalue(L, 2);
+	lua_setfield(L, LUA_REGISTRYINDEX, (MENU_POPULATE_PREFIX + menu).c_str());
+	engine_of(L).m_menu_list.push_back(menu);
+	return 0;
+}
+
+// emu.show_menu(name): the plugin's menu alone on the stack, the machine paused
+int lua_engine::l_show_menu(lua_State *L)
+{
+	luaL_checkstring(L, 1);
+	lua_engine &engine = engine_of(L);
+	vexo_machine_manager *const manager = vexo_machine_manager::instance();
+	if (!engine.m_machine || !manager)
+		return luaL_error(L, "no machine is running");
+	std::string menu = lua_tostring(L, 1);
+	ui::menu_plugin::show_menu(manager->ui(), engine.m_machine->render().ui_container(), menu.data());
+	return 0;
+}
+
+bool lua_engine::push_registered(const std::string &key)
+{
+	if (!m_lua)
+		return false;
+	lua_getfield(m_lua, LUA_REGISTRYINDEX, key.c_str());
+	if (lua_isfunction(m_lua, -1))
+		return true;
+	lua_pop(m_lua, 1);
+	return false;
+}
+
+void lua_engine::report_error(const char *where)
+{
+	const char *const message = lua_tostring(m_lua, -1);
+	osd_printf_error("[LUA ERROR] in %s: %s\n", where, message ? message : "(error object is not a string)");
+	lua_pop(m_lua, 1);
+}
+
+void lua_engine::menu_populate(const std::string &menu, std::vector<std::tuple<std::string, std::string, std::string> > &items)
+{
+	if (!push_registered(MENU_POPULATE_PREFIX + menu))
+		return;
+	if (lua_pcall(m_lua, 0, 1, 0) != LUA_OK)
+	{
+		report_error("menu_populate");
+		return;
+	}
+	if (lua_istable(m_lua, -1))
+	{
+		const auto text_at = [this] (int index) {
+			lua_geti(m_lua, -1, index);
+			std::size_t length = 0;
+			const char *const text = lua_isnil(m_lua, -1) ? nullptr : lua_tolstring(m_lua, -1, &length);
+			std::string result = text ? std::string(text, length) : std::string();
+			lua_pop(m_lua, 1);
+			return result;
+		};
+		// as ipairs walks it: up to the first missing element
+		for (lua_Integer i = 1; lua_geti(m_lua, -1, i) != LUA_TNIL; ++i)
+		{
+			if (lua_istable(m_lua, -1))
+			{
+				std::string text = text_at(1), subtext = text_at(2), flags = text_at(3);
+				items.emplace_back(std::move(text), std::move(subtext), std::move(flags));
+			}
+			lua_pop(m_lua, 1);
+		}
+		lua_pop(m_lua, 1);
+	}
+	lua_pop(m_lua, 1);
+}
+
+bool lua_engine::menu_callback(const std::string &menu, int index, const std::string &event)
+{
+	if (!push_registered(MENU_CALLBACK_PREFIX + menu))
+		return false;
+	lua_pushinteger(m_lua, index);
+	lua_pushlstring(m_lua, event.data(), event.size());
+	if (lua_pcall(m_lua, 2, 1, 0) != LUA_OK)
+	{
+		report_error("menu_callback");
+		return false;
+	}
+	const bool result = lua_toboolean(m_lua, -1);
+	lua_pop(m_lua, 1);
+	return result;
+}
+
 void lua_engine::initialize()
 {
 	if (m_lua)
 		lua_close(m_lua);
+	m_menu_list.clear();
 	m_lua = luaL_newstate();
 	if (!m_lua)
 	{
@@ -77,6 +182,12 @@ void lua_engine::initialize()
 	lua_setfield(m_lua, -2, "keypost");
 	lua_pushcfunction(m_lua, &lua_engine::l_register_callback);
 	lua_setfield(m_lua, -2, "register_callback");
+	lua_pushlightuserdata(m_lua, this);
+	lua_pushcclosure(m_lua, &lua_engine::l_register_menu, 1);
+	lua_setfield(m_lua, -2, "register_menu");
+	lua_pushlightuserdata(m_lua, this);
+	lua_pushcclosure(m_lua, &lua_engine::l_show_menu, 1);
+	lua_setfield(m_lua, -2, "show_menu");
 	lua_setglobal(m_lua, "emu");
 
 	lua_newtable(m_lua);

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 struct lua_State;
@@ -42,6 +43,16 @@ public:
 	void set_machine(running_machine *machine) { m_machine = machine; }
 	void attach_notifiers() { }
 
+	// The names of the menus the plugins registered, in the order they came;
+	// a name registered twice is listed twice.
+	std::vector<std::string> &menu_list() { return m_menu_list; }
+	// Appends (text, subtext, flag word) for each table the menu's populate
+	// function returns, in order; elements that are not tables are skipped.
+	void menu_populate(const std::string &menu, std::vector<std::tuple<std::string, std::string, std::string> > &items);
+	// Calls the menu's event function with the 1-based row and the event word;
+	// whether it wants the menu rebuilt, false when it fails or is missing.
+	bool menu_callback(const std::string &menu, int index, const std::string &event);
+
 	// what "emu.keypost" was given, oldest first; the running machine's
 	// natural keyboard types each
 	const std::vector<std::string> &posted_keys() const { return m_posted_keys; }
@@ -51,6 +62,10 @@ public:
 private:
 	static int l_keypost(lua_State *L);
 	static int l_register_callback(lua_State *L);
+	static int l_register_menu(lua_State *L);
+	static int l_show_menu(lua_State *L);
+	bool push_registered(const std::string &key);
+	void report_error(const char *where);
 	void push_plugin_list();
 	int push_plugin_answer(const std::string &name, const char *value);
 	bool run_loaded(int load_status);
@@ -58,6 +73,7 @@ private:
 	lua_State *m_lua = nullptr;
 	running_machine *m_machine = nullptr;
 	std::vector<std::string> m_posted_keys;
+	std::vector<std::string> m_menu_list;
 };
 
 #endif // VEXO_FRONTEND_LUAENGINE_H

@@ -9,6 +9,7 @@
 #include "ui/inifile.h"
 #include "ui/inputmap.h"
 #include "ui/machinfo.h"
+#include "ui/pluginopt.h"
 #include "ui/ptyinfo.h"
 #include "ui/sliders.h"
 #include "ui/slotopt.h"
@@ -216,6 +217,10 @@ void menu_main::handle()
 	else if (ref == CROSSHAIR)
 	{
 		stack_push<menu_crosshair>(ui(), container());
+	}
+	else if (ref == PLUGINS)
+	{
+		stack_push<menu_plugin>(ui(), container());
 	}
 }
 

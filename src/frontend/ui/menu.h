@@ -146,6 +146,8 @@ public:
 	}
 	void stack_pop();
 	static std::shared_ptr<global_state> get_global_state(running_machine &machine);
+	// the menu beneath this one on the stack, null at the bottom
+	menu *parent() const { return m_parent.get(); }
 
 	// machine life and the UI handler of the menus
 	static void init(running_machine &machine, ui_options &options);
