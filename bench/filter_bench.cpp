@@ -155,6 +155,21 @@ void BM_ManufacturerPrecut(benchmark::State &state)
 }
 BENCHMARK(BM_ManufacturerPrecut);
 
+// where the filter's time goes: the same compare of the pre-cut texts, but
+// reaching each record's maker through its driver as the filter must
+void BM_ManufacturerPrecutThroughDrivers(benchmark::State &state)
+{
+	const std::vector<std::string_view> &cut = fixture().cut;
+	std::string_view const chosen = "Maker 3";
+	run_over_records(state,
+			[&cut, chosen, first = fixture().records.data()] (const ui_system_info &record)
+			{
+				std::string_view const text = cut[std::size_t(&record - first)];
+				return (text.size() == chosen.size()) && (*record.driver->manufacturer == chosen.front()) && (text == chosen);
+			});
+}
+BENCHMARK(BM_ManufacturerPrecutThroughDrivers);
+
 // eight sub-filters, mostly passing so that the walk goes on
 constexpr char const EIGHT_SLOTS[] =
 		"Custom Filter = 8\n"

@@ -422,6 +422,8 @@ protected:
 
 	bool selection_valid() const { return m_selection < m_choices.size(); }
 	unsigned selection() const { return m_selection; }
+	// the chosen entry; the selection must be valid
+	const std::string &chosen() const { return m_choices[m_selection]; }
 
 private:
 	const std::vector<std::string> &m_choices;
@@ -511,8 +513,23 @@ public:
 
 	bool apply(const ui_system_info &system) const override
 	{
-		return matches_cut(system.driver->manufacturer, true);
+		// Systems share their makers' texts, which live as long as the
+		// program, so the answer for a text is kept, by the text's address,
+		// until the choice changes.
+		char const *const maker = system.driver->manufacturer;
+		if (!selection_valid())
+			return matches_cut(maker, true);
+		answer &kept = m_answers[(std::uintptr_t(maker) * 0x9e3779b97f4a7c15ULL) >> (64 - ANSWER_BITS)];
+		const std::string *const choice = &chosen();
+		if ((kept.text != maker) || (kept.choice != choice))
+			kept = answer{ maker, choice, matches_cut(maker, true) };
+		return kept.passes;
 	}
+
+private:
+	static constexpr unsigned ANSWER_BITS = 8;
+	struct answer { const char *text = nullptr; const std::string *choice = nullptr; bool passes = false; };
+	mutable answer m_answers[1U << ANSWER_BITS];
 };
 
 class year_machine_filter : public choice_filter_impl_base<machine_filter, machine_filter::YEAR>

@@ -388,6 +388,11 @@ TEST(SystemFilters, ManufacturerCutAndData)
 	std::set<std::string> const by_acclaim = passing(*acclaim);
 	EXPECT_TRUE(by_acclaim.count("jdredd"));
 	EXPECT_FALSE(by_acclaim.count("bam2"));
+	// a new choice gives new answers for the same systems
+	ASSERT_TRUE(acclaim->adjust_right());
+	std::set<std::string> const by_capcom = passing(*acclaim);
+	EXPECT_FALSE(by_capcom.count("jdredd"));
+	EXPECT_TRUE(by_capcom.count("strider2"));
 }
 
 TEST(SystemFilters, ZnListsEqualThoseOfTheListing)
