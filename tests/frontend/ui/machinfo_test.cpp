@@ -2,7 +2,7 @@
 // uitestdev's one-second frames, the network devices over no and two fake
 // host adapters, the BIOS selection stepping and where it stores a choice,
 // the keyboard mode on uitestkb, and the quit menu ending the run.
-#include "menu_driver.h"
+#include "menu_steps.h"
 
 #include "ui/machinfo.h"
 #include "ui/ptyinfo.h"
@@ -26,10 +26,10 @@
 
 namespace {
 
-using menu_driver::menu_step;
-using menu_driver::row_index;
-using menu_driver::row_texts;
-using menu_driver::run_menu_steps;
+using ui_test::menu_step;
+using ui_test::row_index;
+using ui_test::row_texts;
+using ui_test::run_menu_steps;
 using ui_test::ui_run;
 
 // the subtexts of the rows, in row order
@@ -216,7 +216,7 @@ TEST(bios_selection_menu, arrows_step_and_wrap_and_the_choices_take_effect_at_th
 			fw_bios = root.subdevice("fw")->system_bios();
 		},
 	}, 800));
-	const std::vector<std::string> rows = { "driver", "slot:a", "fw", "blank", "---", "Reset", "Return to Machine" };
+	const std::vector<std::string> rows = { "driver", "slot:a", "fw", "blank", "---", "Reset", "Return to Previous Menu" };
 	EXPECT_EQ(rows, first_rows);
 	const std::vector<std::string> initial = { "First set", "Card firmware 1", "Firmware 1", "default", "", "", "" };
 	EXPECT_EQ(initial, first_values);

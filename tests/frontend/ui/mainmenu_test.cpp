@@ -1,7 +1,7 @@
 // The main menu over the fixture systems: its rows under the options, the
 // keyboard and the data plugin that add some, the favourites row turning
 // over in place, and a stray reference.
-#include "menu_driver.h"
+#include "menu_steps.h"
 #include "ui_fixture.h"
 
 #include "ui/machinfo.h"
@@ -243,12 +243,12 @@ TEST(main_menu, coh1002m_on_the_test_bios_lists_its_rows)
 void expect_rows_open(const char *system, const std::vector<std::pair<std::string, std::function<bool (ui::menu &)> > > &rows)
 {
 	ui_run run(system);
-	std::vector<menu_driver::menu_step> steps;
+	std::vector<ui_test::menu_step> steps;
 	std::vector<std::string> opened;
 	for (const auto &[text, is_menu] : rows)
 	{
 		steps.push_back([&run, text = text] (ui::menu &top) {
-			top.set_selected_index(menu_driver::row_index(top, text));
+			top.set_selected_index(ui_test::row_index(top, text));
 			run.tap(IPT_UI_SELECT);
 		});
 		steps.push_back([&run, &opened, text = text, is_menu = is_menu] (ui::menu &top) {
@@ -257,7 +257,7 @@ void expect_rows_open(const char *system, const std::vector<std::pair<std::strin
 			run.tap(IPT_UI_CANCEL);
 		});
 	}
-	EXPECT_TRUE(menu_driver::run_menu_steps<ui::menu_main>(run, steps));
+	EXPECT_TRUE(ui_test::run_menu_steps<ui::menu_main>(run, steps));
 	std::vector<std::string> all;
 	for (const auto &row : rows)
 		all.push_back(row.first);

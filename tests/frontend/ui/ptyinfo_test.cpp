@@ -1,7 +1,7 @@
 // The pseudo-terminal menu: uitestdev's opened terminal with a path the
 // shell takes for a character device and its closed one as "[failed]", and
 // a system without terminals.
-#include "menu_driver.h"
+#include "menu_steps.h"
 
 #include "ui/ptyinfo.h"
 
@@ -14,8 +14,8 @@
 
 namespace {
 
-using menu_driver::row_texts;
-using menu_driver::run_menu_steps;
+using ui_test::row_texts;
+using ui_test::run_menu_steps;
 using ui_test::ui_run;
 
 TEST(pty_info_menu, each_terminal_gives_its_port_and_path_and_a_blank_line)
@@ -30,7 +30,7 @@ TEST(pty_info_menu, each_terminal_gives_its_port_and_path_and_a_blank_line)
 			character_device = vexo_test::run("test -c " + vexo_test::quote(rows[2].subtext)).ok();
 	} }));
 	ASSERT_EQ(7U, rows.size());
-	const std::vector<std::string> texts = { "Pseudo terminals", "", "rs232a", "", "rs232b", "", "Return to Machine" };
+	const std::vector<std::string> texts = { "Pseudo terminals", "", "rs232a", "", "rs232b", "", "Return to Previous Menu" };
 	for (std::size_t i = 0; i < texts.size(); ++i)
 		EXPECT_EQ(texts[i], rows[i].text) << i;
 	EXPECT_EQ(0U, rows[2].subtext.rfind("/dev/", 0)) << rows[2].subtext;
@@ -52,7 +52,7 @@ TEST(pty_info_menu, without_terminals_only_the_heading_and_a_blank_line)
 	ui_run run("uitest");
 	std::vector<std::string> rows;
 	EXPECT_TRUE(run_menu_steps<ui::menu_pty_info>(run, { [&] (ui::menu &top) { rows = row_texts(top); } }));
-	EXPECT_EQ((std::vector<std::string>{ "Pseudo terminals", "", "Return to Machine" }), rows);
+	EXPECT_EQ((std::vector<std::string>{ "Pseudo terminals", "", "Return to Previous Menu" }), rows);
 }
 
 } // anonymous namespace

@@ -2,7 +2,7 @@
 // internal slots, the card cycle of a slot taking "b" and "a", a nested slot
 // coming with its card, a nested choice coming back with its card, the card
 // name below the menu, and "Reset" starting the machine with the new card.
-#include "menu_driver.h"
+#include "menu_steps.h"
 
 #include "ui/slotopt.h"
 
@@ -19,9 +19,9 @@
 
 namespace {
 
-using menu_driver::menu_step;
-using menu_driver::row_index;
-using menu_driver::run_menu_steps;
+using ui_test::menu_step;
+using ui_test::row_index;
+using ui_test::run_menu_steps;
 using ui_test::ui_run;
 
 // each row as "text=subtext", and "!" before a disabled one
@@ -85,7 +85,7 @@ TEST_F(slot_devices_menu, cards_b_and_a_cycle_through_the_empty_slot_with_the_ne
 			m_seen.push_back({ top.machine().root_device().subdevice("slot:a") ? "a plugged" : "a gone" });
 		},
 	}));
-	const std::vector<std::string> fixed = { "!fixed=b [internal]", "!bare=------", "!internal=b [internal]", "---", "Reset=", "Return to Machine=" };
+	const std::vector<std::string> fixed = { "!fixed=b [internal]", "!bare=------", "!internal=b [internal]", "---", "Reset=", "Return to Previous Menu=" };
 	auto with = [&] (std::vector<std::string> slots) {
 		slots.insert(slots.end(), fixed.begin(), fixed.end());
 		return slots;
