@@ -8,6 +8,7 @@
 #include "inputtype.h"
 #include "ioport_field.h"
 #include "machine.h"
+#include "uiinput.h"
 #include "osdepend.h"
 #include "render.h"
 
@@ -94,6 +95,13 @@ void menu_sliders::handle()
 	if (!ev)
 		return;
 
+	// The on-screen-display key usually types a character too, which the
+	// framework reports instead of scanning the keys in that frame: the key
+	// is looked at here, or it could never close the display again.
+	int iptkey = ev->iptkey;
+	if ((iptkey == IPT_SPECIAL) && machine().ui_input().pressed(IPT_UI_ON_SCREEN_DISPLAY))
+		iptkey = IPT_UI_ON_SCREEN_DISPLAY;
+
 	if (ev->itemref && (ev->type == menu_item_type::SLIDER))
 	{
 		slider_state &slider = *static_cast<slider_state *>(ev->itemref);
@@ -106,7 +114,7 @@ void menu_sliders::handle()
 		const s32 step = shift ? fine : ctrl ? (slider.step * 10) : slider.step;
 
 		s32 increment = 0;
-		switch (ev->iptkey)
+		switch (iptkey)
 		{
 		case IPT_UI_ON_SCREEN_DISPLAY:
 			if (m_menuless_mode)

@@ -18,6 +18,7 @@
 #include "machine.h"
 #include "render.h"
 #include "rendfont.h"
+#include "uiinput.h"
 
 #include <gtest/gtest.h>
 
@@ -326,9 +327,10 @@ TEST(slider_menu, the_bar_fills_to_the_value_and_marks_the_default)
 
 TEST(slider_menu, the_osd_key_shows_the_bar_alone_and_closes_it)
 {
-	for (const ioport_type closer : { IPT_UI_ON_SCREEN_DISPLAY, IPT_UI_CANCEL })
+	// the display key as a host with a keyboard gives it: with the character it types
+	for (const int closer : { int(IPT_UI_ON_SCREEN_DISPLAY), int(IPT_UI_CANCEL), -1 })
 	{
-		SCOPED_TRACE(closer == IPT_UI_CANCEL ? "cancel" : "osd key");
+		SCOPED_TRACE((closer == IPT_UI_CANCEL) ? "cancel" : (closer < 0) ? "osd key typing a character" : "osd key");
 		ui_run run("uitest");
 		std::vector<std::string> rows;
 		int closed_at = -1;
@@ -343,7 +345,9 @@ TEST(slider_menu, the_osd_key_shows_the_bar_alone_and_closes_it)
 			[&] (running_machine &machine) {
 				EXPECT_EQ(ui_callback_type::MENU, run.ui().handler_kind());
 				rows = ui_test::text_rows(machine.render().ui_container(), *run.ui().get_font());
-				run.tap(closer);
+				run.tap((closer < 0) ? IPT_UI_ON_SCREEN_DISPLAY : ioport_type(closer));
+				if (closer < 0)
+					machine.ui_input().push_char_event(run.host().window(), U'`');
 				pressed_at = run.host().frames();
 				return true;
 			},

@@ -257,5 +257,39 @@ PY
     sleep 2
     [ "$(grep -c -i -E "error|could not" coh1002m.txt)" = "$errors" ] || fail "an error line after loading: $(tail -n3 coh1002m.txt)"
   fi
+  # The on-screen-display key (grave) shows the slider bar's box alone at the
+  # bottom of the window, and takes it away again; Tab, five rows down to
+  # "Slider Controls" and Enter show the slider list above the bar's box.
+  if [ -n "$id" ]; then
+    cat > sliders.py <<'PY'
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert('RGB')
+w, h = img.size
+px = img.load()
+ys = [y for y in range(h) for x in range(0, w, 2) if all(abs(a - b) <= 2 for a, b in zip(px[x, y], (15, 15, 45)))]
+bottom = bool(ys) and max(ys) >= h - 20
+above = [y for y in ys if y < h - 80]
+print('background rows %d-%d, %d pixels above the bar' % (min(ys, default=-1), max(ys, default=-1), len(above)))
+want = sys.argv[2]
+if want == 'none':
+    ok = not ys
+elif want == 'alone':
+    ok = bottom and not above
+else:
+    ok = bottom and bool(above)
+sys.exit(0 if ok else 1)
+PY
+    shot() { import -window "$id" "$out/$1"; "$python" sliders.py "$out/$1" "$2"; }
+    tap_key() { xdotool windowfocus --sync "$id" keydown "$1" 2>/dev/null; sleep 0.05; xdotool keyup "$1" 2>/dev/null; sleep 0.1; }
+    hold_until grave coh1002m_osd.png shot coh1002m_osd.png alone || fail "no slider bar alone after the grave key: $(cat check.txt)"
+    hold_until grave coh1002m_osd_off.png shot coh1002m_osd_off.png none || fail "the slider bar stayed after a second grave key: $(cat check.txt)"
+    if hold_until Tab coh1002m_menu2.png box "$out/coh1002m_menu2.png"; then
+      for _ in 1 2 3 4 5; do tap_key Down; done
+      hold_until Return coh1002m_sliders.png shot coh1002m_sliders.png list || fail "no slider list over the bar after Slider Controls: $(cat check.txt)"
+    else
+      fail "no menu box for the slider controls: $(cat check.txt)"
+    fi
+  fi
 fi
 [ "$failures" -eq 0 ]
