@@ -55,15 +55,21 @@ if not all(edges):
     print('border (left, right, top, bottom): %s around %d,%d-%d,%d' % (edges, x0, y0, x1, y1)); sys.exit(1)
 PY
 
+# the id of the window of that title, once it shows (empty after a minute)
+window_titled() {
+  local found=
+  for _ in $(seq 600); do
+    found=$(xwininfo -root -tree 2>/dev/null | grep -F -- "\"$1\"" | awk '{print $1}' | head -n1)
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
+
 title="VEXO: No Driver Loaded [___empty]"
 "$vexo" ___empty -window -resolution0 640x480 -seconds_to_run 60 >run.txt 2>&1 &
 run=$!
-id=
-for _ in $(seq 600); do
-  id=$(xwininfo -root -tree 2>/dev/null | grep -F -- "\"$title\"" | awk '{print $1}' | head -n1)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
+id=$(window_titled "$title")
 if [ -z "$id" ]; then
   fail "no window: $(tail -n3 run.txt)"
 else
@@ -100,12 +106,7 @@ title="VEXO: Beastorizer (USA bootleg) [beastrzrb]"
 # no -seconds_to_run: a timed run skips the warnings
 "$vexo" beastrzrb -rompath "$work/roms" -window -resolution0 640x480 >beastrzrb.txt 2>&1 &
 run=$!
-id=
-for _ in $(seq 600); do
-  id=$(xwininfo -root -tree 2>/dev/null | grep -F -- "\"$title\"" | awk '{print $1}' | head -n1)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
+id=$(window_titled "$title")
 if [ -z "$id" ]; then
   fail "no beastrzrb window: $(tail -n3 beastrzrb.txt)"
 else
