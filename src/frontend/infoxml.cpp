@@ -33,18 +33,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <concepts>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <future>
+#include <ios>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <streambuf>
 #include <sstream>
 #include <system_error>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -267,6 +273,74 @@ std::ostream &operator<<(std::ostream &out, escaped value)
 	return out;
 }
 
+// An entry's text, formatted straight into one string: numbers through
+// std::to_chars, decimal unless std::hex is streamed in, as a stream would
+// write them. Only the types written here are accepted, each exactly, so
+// that nothing converts on its way in.
+class entry_text
+{
+public:
+	entry_text() { m_text.reserve(16 * 1024); }
+
+	template <typename T> requires std::same_as<T, char> || std::same_as<T, signed char> || std::same_as<T, unsigned char>
+	entry_text &operator<<(T value) { m_text.push_back(char(value)); return *this; }
+	entry_text &operator<<(const char *text) { m_text.append(text); return *this; }
+	entry_text &operator<<(const std::string &text) { m_text.append(text); return *this; }
+	entry_text &operator<<(std::string_view text) { m_text.append(text); return *this; }
+	entry_text &operator<<(escaped value)
+	{
+		escape_pieces(value.text, [this] (const char *data, std::size_t length) { m_text.append(data, length); });
+		return *this;
+	}
+	template <typename T> requires std::integral<T> && (!std::same_as<T, bool>) && (sizeof(T) > 1)
+	entry_text &operator<<(T value)
+	{
+		char digits[24];
+		const auto [end, error] = std::to_chars(digits, digits + sizeof(digits), value, m_hex ? 16 : 10);
+		m_text.append(digits, std::size_t(end - digits));
+		return *this;
+	}
+	entry_text &operator<<(std::ios_base &(*manipulator)(std::ios_base &))
+	{
+		if (manipulator == static_cast<std::ios_base &(*)(std::ios_base &)>(std::hex))
+			m_hex = true;
+		else if (manipulator == static_cast<std::ios_base &(*)(std::ios_base &)>(std::dec))
+			m_hex = false;
+		return *this;
+	}
+
+	std::string take() && { return std::move(m_text); }
+	const std::string &text() const { return m_text; }
+
+private:
+	std::string m_text;
+	bool m_hex = false;
+};
+
+// The whole document gathers in one string that keeps its capacity from one
+// listing to the next, and goes to the caller's stream in one write.
+class document_buffer : public std::streambuf
+{
+public:
+	explicit document_buffer(std::string &text) : m_text(text) { m_text.clear(); }
+
+protected:
+	std::streamsize xsputn(const char *data, std::streamsize count) override
+	{
+		m_text.append(data, std::size_t(count));
+		return count;
+	}
+	int_type overflow(int_type c) override
+	{
+		if (!traits_type::eq_int_type(c, traits_type::eof()))
+			m_text.push_back(traits_type::to_char_type(c));
+		return traits_type::not_eof(c);
+	}
+
+private:
+	std::string &m_text;
+};
+
 // the file name of a source path, for either kind of separator
 const char *source_file_name(const char *path)
 {
@@ -313,7 +387,7 @@ bool is_root(const device_t &device, const device_t &root)
 	return std::strcmp(device.tag(), root.tag()) == 0;
 }
 
-void output_sampleof(std::ostream &out, device_t &device)
+void output_sampleof(entry_text &out, device_t &device)
 {
 	for (samples_device &samples : device_type_iterator<samples_device>(device))
 	{
@@ -326,7 +400,7 @@ void output_sampleof(std::ostream &out, device_t &device)
 	}
 }
 
-void output_bios(std::ostream &out, const device_t &device)
+void output_bios(entry_text &out, const device_t &device)
 {
 	const tiny_rom_entry *const entries = device.rom_region();
 	if (!entries)
@@ -405,7 +479,7 @@ private:
 	std::size_t m_steps = 0;
 };
 
-void output_rom(std::ostream &out, driver_enumerator *drivlist, const game_driver *driver, device_t &device)
+void output_rom(entry_text &out, driver_enumerator *drivlist, const game_driver *driver, device_t &device)
 {
 	const tiny_rom_entry *const entries = device.rom_region();
 	if (!entries)
@@ -487,7 +561,7 @@ void output_rom(std::ostream &out, driver_enumerator *drivlist, const game_drive
 	}
 }
 
-void output_device_refs(std::ostream &out, device_t &root)
+void output_device_refs(entry_text &out, device_t &root)
 {
 	for (device_t &device : device_iterator(root))
 	{
@@ -496,7 +570,7 @@ void output_device_refs(std::ostream &out, device_t &root)
 	}
 }
 
-void output_sample(std::ostream &out, device_t &device)
+void output_sample(entry_text &out, device_t &device)
 {
 	for (samples_device &samples : device_type_iterator<samples_device>(device))
 	{
@@ -514,7 +588,7 @@ void output_sample(std::ostream &out, device_t &device)
 	}
 }
 
-void output_chips(std::ostream &out, device_t &device, const char *root_tag)
+void output_chips(entry_text &out, device_t &device, const char *root_tag)
 {
 	for (device_execute_interface &exec : device_interface_iterator<device_execute_interface>(device))
 	{
@@ -535,7 +609,7 @@ void output_chips(std::ostream &out, device_t &device, const char *root_tag)
 	}
 }
 
-void output_display(std::ostream &out, device_t &device, const char *root_tag)
+void output_display(entry_text &out, device_t &device, const char *root_tag)
 {
 	static const char *const s_orientations[8] =
 	{
@@ -574,14 +648,14 @@ void output_display(std::ostream &out, device_t &device, const char *root_tag)
 	}
 }
 
-void output_sound(std::ostream &out, device_t &device)
+void output_sound(entry_text &out, device_t &device)
 {
 	const bool has_sound = device_interface_iterator<device_sound_interface>(device).first() != nullptr;
 	const int speakers = has_sound ? device_type_iterator<speaker_device>(device).count() : 0;
 	out << "\t\t<sound channels=\"" << speakers << "\"/>\n";
 }
 
-void output_driver(std::ostream &out, const game_driver &driver, device_feature::type unemulated, device_feature::type imperfect)
+void output_driver(entry_text &out, const game_driver &driver, device_feature::type unemulated, device_feature::type imperfect)
 {
 	const u32 flags = u32(driver.flags);
 	const u32 unemulated_bits = u32(unemulated);
@@ -602,7 +676,7 @@ void output_driver(std::ostream &out, const game_driver &driver, device_feature:
 	out << "/>\n";
 }
 
-void output_features(std::ostream &out, device_type type, device_feature::type overall_unemulated, device_feature::type overall_imperfect)
+void output_features(entry_text &out, device_type type, device_feature::type overall_unemulated, device_feature::type overall_imperfect)
 {
 	static const char *const s_feature_words[21] =
 	{
@@ -636,7 +710,7 @@ void output_features(std::ostream &out, device_type type, device_feature::type o
 	}
 }
 
-void output_images(std::ostream &out, device_t &device, const char *root_tag)
+void output_images(entry_text &out, device_t &device, const char *root_tag)
 {
 	for (device_image_interface &image : device_interface_iterator<device_image_interface>(device))
 	{
@@ -674,7 +748,7 @@ void output_images(std::ostream &out, device_t &device, const char *root_tag)
 	}
 }
 
-void output_slots(std::ostream &out, machine_config &config, device_t &device, const char *root_tag, device_type_set *devtypes)
+void output_slots(entry_text &out, machine_config &config, device_t &device, const char *root_tag, device_type_set *devtypes)
 {
 	for (device_slot_interface &slot : device_interface_iterator<device_slot_interface>(device))
 	{
@@ -712,7 +786,7 @@ void output_slots(std::ostream &out, machine_config &config, device_t &device, c
 	}
 }
 
-void output_software_lists(std::ostream &out, device_t &device, const char *root_tag)
+void output_software_lists(entry_text &out, device_t &device, const char *root_tag)
 {
 	for (software_list_device &list : device_type_iterator<software_list_device>(device))
 	{
@@ -726,7 +800,7 @@ void output_software_lists(std::ostream &out, device_t &device, const char *root
 	}
 }
 
-void output_ramoptions(std::ostream &out, device_t &root)
+void output_ramoptions(entry_text &out, device_t &root)
 {
 	for (ram_device &ram : device_type_iterator<ram_device>(root, 1))
 	{
@@ -829,7 +903,7 @@ const char *way_word(u8 mask, int ways)
 	}
 }
 
-void output_input(std::ostream &out, const ioport_list &portlist)
+void output_input(entry_text &out, const ioport_list &portlist)
 {
 	control_info controls[CONTROL_PLAYERS * CONTROL_KINDS];
 	int nplayer = 0;
@@ -1031,13 +1105,13 @@ const char *relation_word(ioport_condition::condition_t condition)
 	}
 }
 
-void output_condition(std::ostream &out, const ioport_condition &condition)
+void output_condition(entry_text &out, const ioport_condition &condition)
 {
 	out << "<condition tag=\"" << escaped{ condition.tag() } << "\" mask=\"" << condition.mask() << "\" relation=\""
 			<< relation_word(condition.condition()) << "\" value=\"" << condition.value() << "\"/>\n";
 }
 
-void output_switches(std::ostream &out, const ioport_list &portlist, const char *root_tag, int type, const char *outertag, const char *loctag, const char *innertag)
+void output_switches(entry_text &out, const ioport_list &portlist, const char *root_tag, int type, const char *outertag, const char *loctag, const char *innertag)
 {
 	for (const auto &port : portlist)
 	{
@@ -1080,7 +1154,7 @@ void output_switches(std::ostream &out, const ioport_list &portlist, const char 
 	}
 }
 
-void output_ports(std::ostream &out, const ioport_list &portlist)
+void output_ports(entry_text &out, const ioport_list &portlist)
 {
 	for (const auto &port : portlist)
 	{
@@ -1094,7 +1168,7 @@ void output_ports(std::ostream &out, const ioport_list &portlist)
 	}
 }
 
-void output_adjusters(std::ostream &out, const ioport_list &portlist)
+void output_adjusters(entry_text &out, const ioport_list &portlist)
 {
 	for (const auto &port : portlist)
 	{
@@ -1142,7 +1216,7 @@ void renumber_players(device_t &root, ioport_list &portlist)
 	}
 }
 
-void output_switch_groups(std::ostream &out, const ioport_list &portlist, const char *root_tag)
+void output_switch_groups(entry_text &out, const ioport_list &portlist, const char *root_tag)
 {
 	output_switches(out, portlist, root_tag, IPT_DIPSWITCH, "dipswitch", "diplocation", "dipvalue");
 	output_switches(out, portlist, root_tag, IPT_CONFIG, "configuration", "conflocation", "confsetting");
@@ -1195,7 +1269,7 @@ prepared_info prepare_system(const game_driver &driver, emu_options &options, bo
 	});
 	renumber_players(root, inputs.ports);
 
-	std::ostringstream out;
+	entry_text out;
 	out << '\t' << '<' << XML_TOP << " name=\"" << escaped{ driver.name } << '"';
 	out << " sourcefile=\"" << escaped{ source_file_name(driver.type.source()) } << '"';
 	if (driver.flags & machine_flags::IS_BIOS_ROOT)
@@ -1241,7 +1315,7 @@ prepared_info prepare_system(const game_driver &driver, emu_options &options, bo
 	output_ramoptions(out, root);
 	out << "\t</" << XML_TOP << ">\n";
 
-	result.xml = std::move(out).str();
+	result.xml = std::move(out).take();
 	return result;
 }
 
@@ -1463,7 +1537,28 @@ void info_xml_creator::output(std::ostream &out, const std::vector<std::string> 
 	}
 }
 
-void info_xml_creator::output(std::ostream &out, const driver_filter &filter, bool include_devices)
+void info_xml_creator::output(std::ostream &stream, const driver_filter &filter, bool include_devices)
+{
+	document_buffer buffer(m_document);
+	std::ostream out(&buffer);
+	const auto deliver = [this, &stream] ()
+	{
+		stream.write(m_document.data(), std::streamsize(m_document.size()));
+		m_document.clear();
+	};
+	try
+	{
+		output_document(out, filter, include_devices);
+	}
+	catch (...)
+	{
+		deliver();
+		throw;
+	}
+	deliver();
+}
+
+void info_xml_creator::output_document(std::ostream &out, const driver_filter &filter, bool include_devices)
 {
 	driver_enumerator drivlist(m_lookup_options);
 	std::optional<device_type_set> collected;
@@ -1585,7 +1680,7 @@ void info_xml_creator::output_device_types(std::ostream &out, const std::vector<
 	}
 }
 
-void info_xml_creator::output_one_device(std::ostream &out, machine_config &config, device_t &device, const char *devtag)
+void info_xml_creator::output_one_device(std::ostream &stream, machine_config &config, device_t &device, const char *devtag)
 {
 	bool has_sound = false;
 	entry_inputs inputs = gather_inputs(device, [&has_sound] (device_t &each)
@@ -1601,6 +1696,7 @@ void info_xml_creator::output_one_device(std::ostream &out, machine_config &conf
 			has_input = has_input || ((field.type() >= IPT_START1) && (field.type() <= IPT_ADJUSTER));
 	}
 
+	entry_text out;
 	std::string source(device.type().source());
 	strreplace(source, "../", "");
 	out << '\t' << '<' << XML_TOP << " name=\"" << escaped{ device.shortname() } << '"';
@@ -1626,4 +1722,5 @@ void info_xml_creator::output_one_device(std::ostream &out, machine_config &conf
 	output_slots(out, config, device, devtag, nullptr);
 	output_software_lists(out, device, devtag);
 	out << "\t</" << XML_TOP << ">\n";
+	stream.write(out.text().data(), std::streamsize(out.text().size()));
 }

@@ -63,6 +63,7 @@ public:
 private:
 	class preparation_pool;
 
+	void output_document(std::ostream &out, const driver_filter &filter, bool include_devices);
 	void output_device_types(std::ostream &out, const std::vector<const emu::detail::device_type_impl_base *> &types);
 
 	emu_options m_lookup_options;
@@ -70,6 +71,8 @@ private:
 	std::size_t m_max_pending = MAX_PENDING;
 	// kept from one listing to the next
 	std::unique_ptr<preparation_pool> m_pool;
+	// the document being written, its capacity kept for the next listing
+	std::string m_document;
 };
 
 #endif // VEXO_FRONTEND_INFOXML_H
