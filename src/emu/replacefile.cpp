@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
-replacing_file::replacing_file(const char *searchpath)
-	: m_file(searchpath ? searchpath : "", OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS)
+replacing_file::replacing_file(const char *searchpath, u32 openflags)
+	: m_file(searchpath ? searchpath : "", openflags)
 {
 }
 

@@ -11,8 +11,9 @@
 class replacing_file
 {
 public:
-	// the first element of the search path that takes the file is used
-	explicit replacing_file(const char *searchpath);
+	// The first element of the search path that takes the file is used; the
+	// flags are those the temporary file is opened with.
+	explicit replacing_file(const char *searchpath, u32 openflags = OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	replacing_file(const replacing_file &) = delete;
 	replacing_file &operator=(const replacing_file &) = delete;
 	// a file neither committed nor discarded is discarded

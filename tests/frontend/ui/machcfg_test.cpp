@@ -1,0 +1,241 @@
+// The machine configuration menu over uitest (no BIOS) and uitestdev (three
+// BIOS sets), run from the test folder where the INI chain is read: the
+// rows, where the BIOS choice starts and what a step stores, a default BIOS
+// marked, the favourite switched back and forth, the saved INI against the
+// option set's own text by cmp, a save with no folder to write into, and a
+// menu left without saving.
+#include "step_run.h"
+#include "ui_fixture.h"
+
+#include "ui/inifile.h"
+#include "ui/machcfg.h"
+#include "ui/menu.h"
+#include "ui/submenu.h"
+#include "ui/ui.h"
+
+#include "vexomain.h"
+
+#include "drivenum.h"
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "inputtype.h"
+#include "machine.h"
+#include "osdoptions.h"
+#include "render.h"
+#include "romentry.h"
+
+#include "test_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ui_test::row_texts;
+using ui_test::run_step;
+using ui_test::run_steps;
+using ui_test::select_row;
+using ui_test::stack_top;
+using ui_test::ui_run;
+using vexo_test::quote;
+
+constexpr u32 L = ui::menu::FLAG_LEFT_ARROW, R = ui::menu::FLAG_RIGHT_ARROW;
+
+// the selection menu the configuration menu lies over
+class plain_menu : public ui::menu
+{
+public:
+	using ui::menu::menu;
+
+protected:
+	void populate(float &, float &) override { item_append(std::string("Parent row"), std::string(), 0, nullptr); }
+	void handle() override { process(0); }
+};
+
+// the INI chain is searched from the working folder, as the program runs
+class in_folder
+{
+public:
+	explicit in_folder(const std::string &path) : m_old(std::filesystem::current_path()) { std::filesystem::current_path(path); }
+	~in_folder() { std::filesystem::current_path(m_old); }
+
+private:
+	std::filesystem::path m_old;
+};
+
+void write_file(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+
+struct menu_run
+{
+	std::optional<std::pair<bool, bool> > handled;
+	std::vector<std::string> rows;
+	u32 driver_flags = 0;
+};
+
+using cfg_step = std::function<void (ui_run &, ui::menu_machine_configure &)>;
+
+// the menu over a plain one for the system, then the steps, then closing it
+menu_run run_menu(ui_run &run, const game_driver *system, const std::vector<cfg_step> &middle)
+{
+	menu_run result;
+	std::vector<run_step> steps = {
+		[&] (running_machine &machine) {
+			run.ui().show_menu();
+			ui::menu::stack_push<plain_menu>(run.ui(), machine.render().ui_container());
+			ui::menu::stack_push<ui::menu_machine_configure>(run.ui(), machine.render().ui_container(),
+					system ? *system : machine.system(),
+					[&result] (bool favourite, bool changed) { result.handled = std::make_pair(favourite, changed); });
+		},
+		[&] (running_machine &machine) {
+			result.rows = row_texts(*stack_top(machine), true);
+			for (const ui::menu_item &item : stack_top(machine)->items())
+				if (item.text == "Driver")
+					result.driver_flags = item.flags;
+		},
+	};
+	for (const cfg_step &step : middle)
+		steps.push_back([&run, step] (running_machine &machine) {
+			auto *const menu = dynamic_cast<ui::menu_machine_configure *>(stack_top(machine));
+			ASSERT_NE(nullptr, menu);
+			step(run, *menu);
+		});
+	steps.push_back([&] (running_machine &) { run.tap(IPT_UI_CANCEL); });
+	steps.push_back([&] (running_machine &machine) { EXPECT_NE(nullptr, dynamic_cast<plain_menu *>(stack_top(machine))); });
+	run_steps(run, steps);
+	return result;
+}
+
+cfg_step press(const char *row, ioport_type key)
+{
+	return [row, key] (ui_run &run, ui::menu_machine_configure &menu) {
+		ASSERT_TRUE(select_row(menu, row)) << row;
+		run.tap(key);
+	};
+}
+
+std::vector<std::string> rows_with(const std::string &bios_row, const char *favourite = "Add To Favorites")
+{
+	return { "BIOS=", bios_row, "Advanced Options=", "Video Options=", "Device Mapping=", std::string(favourite) + "=",
+		"Save machine configuration=", "Return to Previous Menu=" };
+}
+
+TEST(machine_configure, a_system_without_bios_and_the_favourite_switched_back)
+{
+	ui_run run("uitest");
+	in_folder here(run.folder().path());
+	std::vector<std::vector<std::string> > seen;
+	const auto note = [&] (ui_run &, ui::menu_machine_configure &m) { seen.push_back(row_texts(m, true)); };
+	const menu_run r = run_menu(run, nullptr, {
+		press("Add To Favorites", IPT_UI_SELECT), note,
+		press("Remove From Favorites", IPT_UI_SELECT), note,
+	});
+	EXPECT_EQ(rows_with("This machine has no BIOS.="), r.rows);
+	EXPECT_EQ(0U, r.driver_flags);
+	ASSERT_EQ(2U, seen.size());
+	EXPECT_EQ(rows_with("This machine has no BIOS.=", "Remove From Favorites"), seen[0]);
+	EXPECT_EQ(rows_with("This machine has no BIOS.="), seen[1]);
+	ASSERT_TRUE(r.handled);
+	EXPECT_EQ(std::make_pair(false, false), *r.handled);
+	EXPECT_FALSE(vexo_machine_manager::instance()->favorite()->is_favorite_system(driver_list::driver(std::size_t(driver_list::find("uitest")))));
+}
+
+TEST(machine_configure, the_bios_starts_where_the_ini_says_and_a_step_stores_its_number)
+{
+	ui_run run("uitestdev");
+	in_folder here(run.folder().path());
+	write_file(run.folder().file("uitestdev.ini"), "bios two\n");
+	std::vector<std::string> bios_values;
+	std::string expected_ini, popup;
+	const menu_run r = run_menu(run, nullptr, {
+		press("Driver", IPT_UI_RIGHT),
+		[&] (ui_run &, ui::menu_machine_configure &m) {
+			bios_values.push_back(m.system_options().value(OPTION_BIOS));
+			vexo_ui_manager::messagebox_poptext.clear();
+		},
+		press("Save machine configuration", IPT_UI_SELECT),
+		[&] (ui_run &, ui::menu_machine_configure &m) {
+			expected_ini = m.system_options().output_ini();
+			popup = vexo_ui_manager::messagebox_poptext;
+			// the running machine keeps its own options
+			bios_values.push_back(m.machine().options().value(OPTION_BIOS));
+		},
+	});
+	EXPECT_EQ(rows_with("Driver=Second set"), r.rows);
+	EXPECT_EQ(L | R, r.driver_flags);
+	EXPECT_EQ((std::vector<std::string>{ "2", "two" }), bios_values);
+	EXPECT_EQ("\n    Configuration saved    \n\n", popup);
+	const std::string expected = run.folder().file("expected.ini");
+	write_file(expected, expected_ini);
+	EXPECT_EQ(0, vexo_test::run("cmp " + quote(expected) + " " + quote(run.folder().file("uitestdev.ini"))).status);
+	EXPECT_NE(std::string::npos, expected_ini.find("bios                      2\n")) << expected_ini;
+}
+
+TEST(machine_configure, a_default_bios_is_marked_and_chosen_by_default)
+{
+	static const tiny_rom_entry roms[] = {
+		{ "one", "First set", 0, 0, ROMENTRYTYPE_SYSTEM_BIOS | rom_bios_flags(1) },
+		{ "two", "Second set", 0, 0, ROMENTRYTYPE_SYSTEM_BIOS | rom_bios_flags(2) },
+		{ "three", "Third set", 0, 0, ROMENTRYTYPE_SYSTEM_BIOS | rom_bios_flags(3) },
+		{ "two", nullptr, 0, 0, ROMENTRYTYPE_DEFAULT_BIOS },
+		{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END } };
+	struct bios_case { const char *ini; const char *row; u32 flags; };
+	const bios_case cases[] = {
+		{ nullptr, "Driver=First set", R },
+		{ "bios default\n", "Driver=Second set (default)", L | R },
+		{ "bios 2\n", "Driver=Third set", L },
+		{ "bios three\n", "Driver=Third set", L },
+		{ "bios nine\n", "Driver=First set", R },
+	};
+	for (const bios_case &c : cases)
+	{
+		SCOPED_TRACE(c.ini ? c.ini : "(no INI)");
+		ui_run run("uitest");
+		in_folder here(run.folder().path());
+		game_driver system = driver_list::driver(std::size_t(driver_list::find("uitestdev")));
+		system.rom = roms;
+		if (c.ini)
+			write_file(run.folder().file(std::string(system.name) + ".ini"), c.ini);
+		std::vector<std::string> texts;
+		const menu_run r = run_menu(run, &system, {
+			[&] (ui_run &, ui::menu_machine_configure &m) { for (const auto &b : m.bios()) texts.push_back(b.first); },
+		});
+		EXPECT_EQ(rows_with(c.row), r.rows);
+		EXPECT_EQ(c.flags, r.driver_flags);
+		EXPECT_EQ((std::vector<std::string>{ "First set", "Second set (default)", "Third set" }), texts);
+	}
+}
+
+TEST(machine_configure, nothing_is_saved_without_a_folder_or_without_the_save_row)
+{
+	{
+		// no existing folder along "inipath": nothing written, nothing shown
+		ui_run run("uitestdev");
+		in_folder here(run.folder().path());
+		const std::string missing = run.folder().file("no/such/folder");
+		run.options().set_value(OPTION_INIPATH, missing, OPTION_PRIORITY_CMDLINE);
+		std::string popup = "unset";
+		run_menu(run, nullptr, {
+			[&] (ui_run &, ui::menu_machine_configure &) { vexo_ui_manager::messagebox_poptext.clear(); },
+			press("Save machine configuration", IPT_UI_SELECT),
+			[&] (ui_run &, ui::menu_machine_configure &) { popup = vexo_ui_manager::messagebox_poptext; },
+		});
+		EXPECT_EQ("", popup);
+		EXPECT_FALSE(std::filesystem::exists(run.folder().file("no")));
+	}
+	{
+		// a BIOS step, then leaving: the INI stays as it was
+		ui_run run("uitestdev");
+		in_folder here(run.folder().path());
+		write_file(run.folder().file("uitestdev.ini"), "bios two\n");
+		run_menu(run, nullptr, { press("Driver", IPT_UI_RIGHT) });
+		std::ifstream in(run.folder().file("uitestdev.ini"));
+		EXPECT_EQ("bios two\n", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+	}
+}
+
+} // namespace
