@@ -6,6 +6,7 @@
 #include "clifront.h"
 #include "luaengine.h"
 #include "ui/selgame.h"
+#include "ui/simplesel.h"
 #include "ui/ui.h"
 #include "vexomain.h"
 

@@ -11,6 +11,7 @@
 #include "ui/machinfo.h"
 #include "ui/pluginopt.h"
 #include "ui/ptyinfo.h"
+#include "ui/simplesel.h"
 #include "ui/sliders.h"
 #include "ui/slotopt.h"
 #include "ui/ui.h"
@@ -185,6 +186,11 @@ void menu_main::handle()
 		return;
 	case KEYBOARD_MODE:
 		stack_push<menu_keyboard_mode>(ui(), container());
+		return;
+	case SELECT_GAME:
+		// the full chooser comes with its own menu later
+		if (machine().options().ui() == emu_options::UI_SIMPLE)
+			stack_push<simple_menu_select_game>(ui(), container(), nullptr);
 		return;
 	default:
 		break;
