@@ -136,15 +136,8 @@ void menu_confswitch::populate(float &, float &)
 void menu_confswitch::handle()
 {
 	const event *const ev = process(0);
-	if (!ev || !ev->itemref)
+	if (!ev || !ev->itemref || handle_reset_row(machine(), *ev))
 		return;
-
-	if (ev->itemref == RESET_ROW_REF)
-	{
-		if (ev->iptkey == IPT_UI_SELECT)
-			machine().schedule_hard_reset();
-		return;
-	}
 
 	ioport_field &field = *static_cast<ioport_field *>(ev->itemref);
 	switch (ev->iptkey)

@@ -1,6 +1,6 @@
 #include "ui/machinfo.h"
 
-#include "ui/resetrow.h"
+#include "ui/menurows.h"
 #include "ui/ui.h"
 
 #include "language.h"

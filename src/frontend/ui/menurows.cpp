@@ -2,6 +2,9 @@
 
 #include "language.h"
 
+#include "inputtype.h"
+#include "machine.h"
+
 #include "strformat.h"
 
 #include <string>
@@ -20,6 +23,15 @@ void append_reset_row(menu &m)
 {
 	m.item_append(menu_item_type::SEPARATOR);
 	m.item_append(TR("Reset"), std::string(), 0, RESET_ROW_REF);
+}
+
+bool handle_reset_row(running_machine &machine, const menu::event &ev)
+{
+	if (ev.itemref != RESET_ROW_REF)
+		return false;
+	if (ev.iptkey == IPT_UI_SELECT)
+		machine.schedule_hard_reset();
+	return true;
 }
 
 } // namespace ui

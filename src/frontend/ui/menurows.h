@@ -20,6 +20,9 @@ void append_device_heading(menu &m, const char *tag, bool &first_heading);
 // a separator and "Reset", which schedules a hard reset when selected
 void append_reset_row(menu &m);
 
+// true when the event is on the "Reset" row, which then needs nothing more
+bool handle_reset_row(running_machine &machine, const menu::event &ev);
+
 } // namespace ui
 
 #endif // VEXO_FRONTEND_UI_MENUROWS_H

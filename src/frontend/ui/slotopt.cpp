@@ -1,6 +1,6 @@
 #include "ui/slotopt.h"
 
-#include "ui/resetrow.h"
+#include "ui/menurows.h"
 #include "ui/ui.h"
 
 #include "language.h"
@@ -89,7 +89,7 @@ void menu_slot_devices::handle()
 
 void menu_slot_devices::custom_render(void *selectedref, float, float bottom, float x1, float, float x2, float y2)
 {
-	if (!selectedref || (selectedref == reset_row_ref()))
+	if (!selectedref || (selectedref == RESET_ROW_REF))
 		return;
 	device_slot_interface &slot = *static_cast<device_slot_interface *>(selectedref);
 	const device_slot_interface::slot_option *const option = get_current_option(slot);
