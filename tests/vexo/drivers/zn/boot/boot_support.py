@@ -34,8 +34,27 @@ HEARD = 0.01
 SILENT = 0.001
 
 
+# A sanitizer's report in a run's output. A report ends the run with exit
+# code 1, which a case expecting a refusal, or reading only the output,
+# could take for the program's own answer.
+SANITIZER_REPORT = re.compile(r'runtime error: |==[0-9]+==ERROR: [A-Za-z]+Sanitizer')
+
+
+class SanitizerReport(Exception):
+    """a run whose output carries a sanitizer's report"""
+
+
 def run(cmd, **kwargs):
-    return subprocess.run(cmd, capture_output=True, text=True, timeout=900, **kwargs)
+    """a run of `cmd` with its output captured; a sanitizer's report in that
+    output ends the whole check"""
+    result = subprocess.run(cmd, capture_output=True, text=True, timeout=900, **kwargs)
+    for text in (result.stdout, result.stderr):
+        found = SANITIZER_REPORT.search(text or '')
+        if found:
+            start = text.rfind('\n', 0, found.start()) + 1
+            raise SanitizerReport('%s: exit code %d, a sanitizer reported: %s' %
+                                  (' '.join(map(str, cmd)), result.returncode, text[start:start + 2000]))
+    return result
 
 
 def make_set(work, name, files):

@@ -224,7 +224,7 @@ def check_nbajamex(program, work, programs, bios):
     make_set(work, 'nbajamex', files)
     result = boot(program, work, 'nbajamex', 1)
     text = result.stdout + result.stderr
-    check(result.returncode != 0, 'nbajamex without "rax": ran')
+    check(result.returncode == 2, 'nbajamex without "rax": exit code %d' % result.returncode)
     check('nbajamex_rax_0.bin' in text, 'nbajamex without "rax": not reported: %s' % text[-800:])
 
 
