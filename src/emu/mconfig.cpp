@@ -191,6 +191,15 @@ device_t &machine_config::device_replace(const char *tag, device_type type, cons
 	return device_replace(tag, type, checked_clock(tag, clock));
 }
 
+void machine_config::complete_subtree(device_t &device)
+{
+	for (device_t &each : device_iterator(device))
+	{
+		if (!each.configured())
+			each.config_complete();
+	}
+}
+
 bool machine_config::device_remove(const char *tag)
 {
 	device_t &base = m_current_device ? *m_current_device : *m_root_device;

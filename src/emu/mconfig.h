@@ -150,6 +150,10 @@ public:
 	// no such device. The root and a device being configured cannot go.
 	bool device_remove(const char *tag);
 
+	// Completes the configuration of a device added after construction and
+	// of every device below it that is not configured yet.
+	void complete_subtree(device_t &device);
+
 private:
 	template <class DeviceClass>
 	static DeviceClass &typed(device_t &device)

@@ -1,10 +1,12 @@
 #include "ui/mainmenu.h"
 
+#include "ui/about.h"
 #include "ui/analogipt.h"
 #include "ui/barcode.h"
 #include "ui/confswitch.h"
 #include "ui/cshair.h"
 #include "ui/filemngr.h"
+#include "ui/gameinfo.h"
 #include "ui/info.h"
 #include "ui/inifile.h"
 #include "ui/inputmap.h"
@@ -171,6 +173,15 @@ void menu_main::handle()
 		return;
 	case BOOKKEEPING:
 		stack_push<menu_bookkeeping>(ui(), container());
+		return;
+	case GAME_INFO:
+		stack_push<menu_game_info>(ui(), container());
+		return;
+	case IMAGE_MENU_IMAGE_INFO:
+		stack_push<menu_image_info>(ui(), container());
+		return;
+	case ABOUT:
+		stack_push<menu_about>(ui(), container());
 		return;
 	case PTY_INFO:
 		stack_push<menu_pty_info>(ui(), container());

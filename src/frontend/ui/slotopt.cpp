@@ -1,5 +1,6 @@
 #include "ui/slotopt.h"
 
+#include "ui/devopt.h"
 #include "ui/menurows.h"
 #include "ui/ui.h"
 
@@ -83,8 +84,12 @@ void menu_slot_devices::handle()
 		rotate_slot_device(slot, step_t::PREVIOUS);
 	else if (ev->iptkey == IPT_UI_RIGHT)
 		rotate_slot_device(slot, step_t::NEXT);
-	// UI_SELECT on a slot with a card opens the card's device information,
-	// which comes with the information menus
+	else if (ev->iptkey == IPT_UI_SELECT)
+	{
+		// what the current card brings
+		if (const device_slot_interface::slot_option *const option = get_current_option(slot))
+			stack_push<menu_device_config>(ui(), container(), &slot, option);
+	}
 }
 
 void menu_slot_devices::custom_render(void *selectedref, float, float bottom, float x1, float, float x2, float y2)

@@ -4,6 +4,7 @@
 // name below the menu, and "Reset" starting the machine with the new card.
 #include "menu_steps.h"
 
+#include "ui/devopt.h"
 #include "ui/slotopt.h"
 
 #include "emuopts.h"
@@ -122,9 +123,16 @@ TEST_F(slot_devices_menu, reset_starts_the_machine_with_the_chosen_card_and_sele
 {
 	std::vector<std::string> after;
 	bool reset_pending = true;
+	std::string card_view;
 	EXPECT_TRUE(run_menu_steps<ui::menu_slot_devices>(m_run, {
 		press("slot", IPT_UI_RIGHT),
 		press("slot", IPT_UI_SELECT),
+		// select opens what the chosen card brings, not yet in the running system
+		[&] (ui::menu &top) {
+			if (dynamic_cast<ui::menu_device_config *>(&top) && !top.items().empty())
+				card_view = top.items()[0].text;
+			m_run.tap(IPT_UI_CANCEL);
+		},
 		[&] (ui::menu &top) {
 			reset_pending = top.machine().hard_reset_pending();
 			m_seen.push_back(described_rows(top));
@@ -139,6 +147,7 @@ TEST_F(slot_devices_menu, reset_starts_the_machine_with_the_chosen_card_and_sele
 	EXPECT_FALSE(reset_pending);
 	ASSERT_EQ(1U, m_seen.size());
 	EXPECT_EQ("slot=b", m_seen[0][0]);
+	EXPECT_EQ(0U, card_view.rfind("[This option is NOT currently mounted in the running system]\n\nOption: b\n", 0)) << card_view;
 	EXPECT_EQ((std::vector<std::string>{ "b plugged", "a gone" }), after);
 }
 

@@ -1,0 +1,45 @@
+#include "ui/about.h"
+
+#include "ui/ui.h"
+
+#include "inputtype.h"
+
+#include <string>
+
+namespace ui {
+
+namespace {
+
+// shown as they stand, never translated; the null pointer ends the list
+const char *const copying_text[] = {
+	"Vexo",
+	"Copyright the Vexo developers",
+	"",
+	"Vexo is free software. The names of the emulated systems and of their",
+	"makers are the trademarks of their owners; please respect the rights",
+	"of the owners of the emulated systems' software.",
+	nullptr
+};
+
+} // anonymous namespace
+
+menu_about::menu_about(vexo_ui_manager &mui, render_container &container)
+	: menu(mui, container)
+{
+}
+
+void menu_about::populate(float &, float &)
+{
+	for (const char *const *line = copying_text; *line; ++line)
+		item_append(*line, std::string(), 0, nullptr);
+	item_append(menu_item_type::SEPARATOR);
+}
+
+void menu_about::handle()
+{
+	const event *const ev = process(0);
+	if (ev && (ev->iptkey == IPT_UI_SELECT))
+		stack_pop();
+}
+
+} // namespace ui
