@@ -195,6 +195,19 @@ bool include_clones_default(const std::string &name)
 }
 
 
+// Opens a filter's configuration menu; without menus the handler runs at once.
+template <class Menu, class Filter, class Family>
+void show_configure(vexo_ui_manager &mui, render_container &container, Filter &filter, std::function<void(Family &)> &&handler)
+{
+#ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
+	menu::stack_push<Menu>(mui, container, filter, std::move(handler));
+#else
+	(void)mui;
+	(void)container;
+	handler(filter);
+#endif
+}
+
 #ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
 // command items carry small numbers as their references
 void *item_ref(std::uintptr_t n) { return reinterpret_cast<void *>(n); }
@@ -614,13 +627,7 @@ public:
 
 	void show_ui(vexo_ui_manager &mui, render_container &container, std::function<void(machine_filter &)> &&handler) override
 	{
-#ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
-		menu::stack_push<menu_configure>(mui, container, *this, std::move(handler));
-#else
-		(void)mui;
-		(void)container;
-		handler(*this);
-#endif
+		show_configure<menu_configure>(mui, container, *this, std::move(handler));
 	}
 
 	bool wants_adjuster() const override { return category_file_count(category_index()) > 0; }
@@ -633,6 +640,7 @@ public:
 	}
 
 private:
+	class menu_configure;
 #ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
 	class menu_configure : public configure_menu
 	{
@@ -1012,13 +1020,7 @@ public:
 
 	void show_ui(vexo_ui_manager &mui, render_container &container, std::function<void(Base &)> &&handler) override
 	{
-#ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
-		menu::stack_push<menu_configure>(mui, container, *this, std::move(handler));
-#else
-		(void)mui;
-		(void)container;
-		handler(*this);
-#endif
+		show_configure<menu_configure>(mui, container, *this, std::move(handler));
 	}
 
 	void save_ini(emu_file &file, unsigned indent) const override
@@ -1078,6 +1080,7 @@ public:
 	const Base *sub_filter(unsigned index) const { return (index < MAX_CUSTOM_FILTERS) ? m_filters[index].get() : nullptr; }
 
 protected:
+	class menu_configure;
 #ifndef VEXO_UI_FILTERS_WITHOUT_MENUS
 	class menu_configure : public configure_menu
 	{
