@@ -4,6 +4,7 @@
 #include "frontend_fixture.h"
 
 #include "iptseqpoll.h"
+#include "ui/ui.h"
 #include "vexomain.h"
 
 #include "emuopts.h"
@@ -45,7 +46,7 @@ s32 read_state(void *, void *item_internal)
 	return *static_cast<s32 *>(item_internal);
 }
 
-// A host with keys A-C, a joystick's X and Y axes and a mouse's X axis,
+// A host with keys A-C and the space bar, a joystick's X and Y axes and a mouse's X axis,
 // which runs the test's scenario in the machine's first running frame.
 class poller_osd : public osd_interface
 {
@@ -63,12 +64,23 @@ public:
 		joystick.add_item("Y", ITEM_ID_YAXIS, &read_state, &state(JOY_Y));
 		input_device &mouse = *input.device_class(DEVICE_CLASS_MOUSE).add_device("mouse", "mouse", nullptr);
 		mouse.add_item("X", ITEM_ID_XAXIS, &read_state, &state(MOUSE_X));
+		// the keyboard's space bar answers the start-up boxes
+		m_answer_key = 0;
+		keyboard.add_item("Space", ITEM_ID_SPACE, &read_state, &m_answer_key);
 	}
 
 	void update(bool) override
 	{
-		running_machine &machine = *vexo_machine_manager::instance()->machine();
-		if ((machine.phase() != machine_phase::RUNNING) || m_ran)
+		vexo_machine_manager &manager = *vexo_machine_manager::instance();
+		running_machine &machine = *manager.machine();
+		if (machine.phase() != machine_phase::RUNNING)
+		{
+			const bool waiting = manager.ui().handler_kind() == ui_callback_type::MODAL;
+			m_answer_key = (waiting && !m_answer_key) ? 1 : 0;
+			return;
+		}
+		m_answer_key = 0;
+		if (m_ran)
 			return;
 		m_ran = true;
 		if (m_scenario)
@@ -86,6 +98,7 @@ private:
 	scenario m_scenario;
 	bool m_ran = false;
 	std::map<u32, s32> m_states;
+	s32 m_answer_key = 0;
 };
 
 class poller_fixture : public ::testing::Test
