@@ -33,10 +33,12 @@ build: deps
 run: build
 	cd build/release && bash ../../scripts/run.sh vexo roms $(ARGS)
 
+# A test that sets no time limit of its own fails after 15 minutes, so that
+# a hung test ends the run instead of stalling it.
 test: deps
 	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON $(COMPILERS) $(WERROR_FLAG)
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure --timeout 900 -j$(JOBS)
 
 # The second test pass: Clang at -O2 with the assertions live as in the test
 # build, no sanitizers; the benchmarks are built in the same tree.
@@ -46,7 +48,7 @@ release-build: deps
 	$(CMAKE) --build $(RELEASE_TEST_DIR) -j $(JOBS)
 
 test-release: release-build
-	cd $(RELEASE_TEST_DIR) && ctest --output-on-failure -j$(JOBS)
+	cd $(RELEASE_TEST_DIR) && ctest --output-on-failure --timeout 900 -j$(JOBS)
 
 # Every benchmark of that tree once, as briefly as it allows: none may crash
 # or report an error. No figure is judged.
