@@ -66,6 +66,20 @@ window_titled() {
   echo "$found"
 }
 
+# KEY held on window $id until the screenshot SHOT shows the box (check.py's
+# further arguments after SHOT)
+held_until_box() {
+  local key=$1 shot=$2 shown=1
+  shift 2
+  for _ in $(seq 300); do
+    xdotool windowfocus --sync "$id" keydown "$key" 2>/dev/null
+    import -window root "$shot"
+    if "$python" check.py "$shot" "$@" >check.txt; then shown=0; break; fi
+  done
+  xdotool keyup "$key" 2>/dev/null
+  return $shown
+}
+
 title="VEXO: No Driver Loaded [___empty]"
 "$vexo" ___empty -window -resolution0 640x480 -seconds_to_run 60 >run.txt 2>&1 &
 run=$!
@@ -77,14 +91,7 @@ else
   import -window root "$out/before.png"
   "$python" check.py "$out/before.png" >/dev/null && fail "a box before the key"
   # Tab held until a frame has taken it and the menu shows
-  shown=no
-  for _ in $(seq 300); do
-    xdotool windowfocus --sync "$id" keydown Tab 2>/dev/null
-    import -window root "$out/menu.png"
-    if "$python" check.py "$out/menu.png" >check.txt; then shown=yes; break; fi
-  done
-  xdotool keyup Tab 2>/dev/null
-  [ "$shown" = yes ] || fail "no menu box after Tab: $(cat check.txt)"
+  held_until_box Tab "$out/menu.png" || fail "no menu box after Tab: $(cat check.txt)"
 fi
 kill $run 2>/dev/null; wait $run 2>/dev/null
 
@@ -118,14 +125,7 @@ else
   done
   [ "$shown" = yes ] || fail "no red warnings box: $(cat check.txt)"
   # any key held until a frame has taken it: the system information follows
-  shown=no
-  for _ in $(seq 300); do
-    xdotool windowfocus --sync "$id" keydown space 2>/dev/null
-    import -window root "$out/information.png"
-    if "$python" check.py "$out/information.png" >check.txt; then shown=yes; break; fi
-  done
-  xdotool keyup space 2>/dev/null
-  [ "$shown" = yes ] || fail "no system information box after a key: $(cat check.txt)"
+  held_until_box space "$out/information.png" || fail "no system information box after a key: $(cat check.txt)"
 fi
 # coh1002m on the test set (the third argument, the folder holding it): Tab
 # opens the main menu, whose box (from its white top edge to its bottom
