@@ -137,6 +137,8 @@ public:
 	float box_lr_border(render_container &container) const;
 
 	const ui_colors &colors() const { return m_colors; }
+	// after the colour options changed
+	void refresh_colors() { m_colors.refresh(m_ui_options); }
 
 	// the font and its metrics
 	render_font *get_font();

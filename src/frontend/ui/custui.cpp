@@ -1,0 +1,405 @@
+#include "ui/custui.h"
+
+#include "ui/selector.h"
+#include "ui/ui.h"
+
+#include "language.h"
+
+#include "input.h"
+#include "inputtype.h"
+#include "ioport.h"
+#include "machine.h"
+#include "osdoptions.h"
+#include "render.h"
+
+#include "strformat.h"
+#include "unicode.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+
+namespace ui {
+
+namespace {
+
+// the editor's rows
+enum : u32 { RGB_ALPHA = 1, RGB_RED, RGB_GREEN, RGB_BLUE, PALETTE_CHOOSE };
+
+constexpr rgb_t TITLE_FILL(0xef106010);
+constexpr rgb_t HINT_FILL(0xf0601010);
+
+void *ref_of(u32 ref) { return reinterpret_cast<void *>(std::uintptr_t(ref)); }
+u32 ref_value(const void *ref) { return u32(reinterpret_cast<std::uintptr_t>(ref)); }
+
+// the lowest bit of a component's byte in the ARGB word
+unsigned component_shift(u32 ref) { return (RGB_BLUE - ref) * 8; }
+
+u8 component(rgb_t color, u32 ref) { return u8(u32(color) >> component_shift(ref)); }
+
+void set_component(rgb_t &color, u32 ref, u8 value)
+{
+	const unsigned shift = component_shift(ref);
+	color = rgb_t((u32(color) & ~(0xffU << shift)) | (u32(value) << shift));
+}
+
+} // anonymous namespace
+
+
+//**************************************************************************
+//  COLOUR VALUE EDITOR
+//**************************************************************************
+
+menu_rgb_ui::menu_rgb_ui(vexo_ui_manager &mui, render_container &container, rgb_t *color, std::string title)
+	: menu(mui, container)
+	, m_color(color)
+	, m_title(std::move(title))
+{
+}
+
+menu_rgb_ui::~menu_rgb_ui() = default;
+
+void menu_rgb_ui::populate(float &customtop, float &custombottom)
+{
+	item_append(TR("ARGB Settings"), std::string(), FLAG_HEADING | FLAG_DISABLED, nullptr);
+
+	static const char *const names[] = { "Alpha", "Red", "Green", "Blue" };
+	for (u32 ref = RGB_ALPHA; ref <= RGB_BLUE; ++ref)
+	{
+		if (m_key_active && (m_lock_ref == ref))
+		{
+			item_append(TR(names[ref - 1]), m_search + "_", 0, ref_of(ref));
+		}
+		else
+		{
+			const u8 value = component(*m_color, ref);
+			const u32 arrows = ((value != 0) ? FLAG_LEFT_ARROW : 0) | ((value != 255) ? FLAG_RIGHT_ARROW : 0);
+			item_append(TR(names[ref - 1]), util::string_format("%3u", unsigned(value)), arrows, ref_of(ref));
+		}
+	}
+
+	item_append(menu_item_type::SEPARATOR);
+	item_append(TR("Choose from palette"), std::string(), 0, ref_of(PALETTE_CHOOSE));
+	item_append(menu_item_type::SEPARATOR);
+
+	customtop = custombottom = ui().get_line_height() + (3.0f * ui().box_tb_border());
+}
+
+void menu_rgb_ui::handle()
+{
+	const event *const ev = process(m_key_active ? PROCESS_ONLYCHAR : PROCESS_LR_REPEAT);
+	if (!ev || !ev->itemref)
+		return;
+
+	const u32 ref = ref_value(ev->itemref);
+	if ((ref >= RGB_ALPHA) && (ref <= RGB_BLUE))
+	{
+		const u8 value = component(*m_color, ref);
+		if (ev->iptkey == IPT_UI_LEFT)
+		{
+			if (value > 0)
+			{
+				set_component(*m_color, ref, value - 1);
+				reset(reset_options::REMEMBER_REF);
+			}
+		}
+		else if (ev->iptkey == IPT_UI_RIGHT)
+		{
+			if (value < 255)
+			{
+				set_component(*m_color, ref, value + 1);
+				reset(reset_options::REMEMBER_REF);
+			}
+		}
+		else if ((ev->iptkey == IPT_UI_SELECT) || (ev->iptkey == IPT_SPECIAL))
+		{
+			inkey_special(ev);
+			reset(reset_options::REMEMBER_REF);
+		}
+	}
+	else if ((ref == PALETTE_CHOOSE) && (ev->iptkey == IPT_UI_SELECT))
+	{
+		stack_push<menu_palette_sel>(ui(), container(), *m_color);
+	}
+}
+
+void menu_rgb_ui::inkey_special(const event *menu_event)
+{
+	if (menu_event->iptkey == IPT_UI_SELECT)
+	{
+		const bool ending = m_key_active;
+		m_key_active = !m_key_active;
+		m_lock_ref = ref_value(menu_event->itemref);
+		if (!ending)
+			return;
+
+		const long typed = std::strtol(m_search.c_str(), nullptr, 10);
+		if ((m_lock_ref >= RGB_ALPHA) && (m_lock_ref <= RGB_BLUE))
+			set_component(*m_color, m_lock_ref, u8(std::clamp(typed, 0L, 255L)));
+		m_search.clear();
+		m_lock_ref = 0;
+		return;
+	}
+
+	if (!m_key_active)
+	{
+		m_search.clear();
+		return;
+	}
+
+	if (menu_event->iptkey != IPT_SPECIAL)
+		return;
+	const char32_t ch = menu_event->unichar;
+	if ((ch == 8) || (ch == 127))
+	{
+		if (!m_search.empty())
+			m_search.erase(utf8_previous_char(m_search.c_str() + m_search.size()) - m_search.c_str());
+	}
+	else if ((ch > 31) && (ch >= U'0') && (ch <= U'9') && (m_search.size() < 3))
+	{
+		m_search += char(ch);
+	}
+}
+
+void menu_rgb_ui::custom_render(void *, float top, float bottom, float x1, float y1, float x2, float y2)
+{
+	using draw_mode = vexo_ui_manager::draw_mode;
+	const float tb = ui().box_tb_border();
+	const float lr = ui().box_lr_border(container());
+
+	draw_title_box(ui(), container(), colors(), m_title.c_str(), text_layout::word_wrapping::NEVER, x1, x2,
+			y1 - top, y1 - tb, y1 - top + tb, TITLE_FILL);
+
+	// the label's box, then the swatch in the rest of the row
+	const char *const label = TR("Color preview =");
+	float width = 0.0f;
+	ui().draw_text_full(container(), label, 0.0f, 0.0f, 1.0f, text_layout::text_justify::CENTER, text_layout::word_wrapping::NEVER,
+			draw_mode::NONE, colors().text_color(), colors().text_bg_color(), &width, nullptr);
+	const float label_width = width + (2.0f * lr);
+	const float row_width = std::max(label_width, x2 - x1);
+	const float left = 0.5f - (row_width * 0.5f);
+	const float box_top = y2 + tb;
+	const float box_bottom = y2 + bottom;
+
+	ui().draw_outlined_box(container(), left, box_top, left + label_width, box_bottom, HINT_FILL);
+	ui().draw_text_full(container(), label, left + lr, box_top + tb, label_width - (2.0f * lr), text_layout::text_justify::CENTER,
+			text_layout::word_wrapping::NEVER, draw_mode::NORMAL, rgb_t(0xffffffff), rgb_t(0xff000000), nullptr, nullptr);
+	ui().draw_outlined_box(container(), left + label_width + (2.0f * lr), box_top, left + row_width, box_bottom, *m_color);
+}
+
+
+//**************************************************************************
+//  NAMED PALETTE
+//**************************************************************************
+
+const std::array<std::pair<const char *, const char *>, 10> menu_palette_sel::s_palette = { {
+	{ "White", "FFFFFFFF" },
+	{ "Silver", "FFC0C0C0" },
+	{ "Gray", "FF808080" },
+	{ "Black", "FF000000" },
+	{ "Red", "FFFF0000" },
+	{ "Orange", "FFFFA500" },
+	{ "Yellow", "FFFFFF00" },
+	{ "Green", "FF00FF00" },
+	{ "Blue", "FF0000FF" },
+	{ "Violet", "FF8F00FF" } } };
+
+menu_palette_sel::menu_palette_sel(vexo_ui_manager &mui, render_container &container, rgb_t &color)
+	: menu(mui, container)
+	, m_original(color)
+{
+}
+
+menu_palette_sel::~menu_palette_sel() = default;
+
+void menu_palette_sel::populate(float &, float &)
+{
+	for (std::size_t i = 0; i < s_palette.size(); ++i)
+		item_append(TR(s_palette[i].first), s_palette[i].second, FLAG_COLOR_BOX, ref_of(u32(i + 1)));
+	item_append(menu_item_type::SEPARATOR);
+}
+
+void menu_palette_sel::handle()
+{
+	const event *const ev = process(0);
+	if (!ev || !ev->itemref || (ev->iptkey != IPT_UI_SELECT))
+		return;
+
+	m_original = rgb_t(u32(std::strtoul(m_items[m_selected].subtext.c_str(), nullptr, 16)));
+	if (menu *const editor = parent())
+		editor->reset(reset_options::SELECT_FIRST);
+	stack_pop();
+}
+
+
+//**************************************************************************
+//  UI COLOUR SETTINGS
+//**************************************************************************
+
+namespace {
+
+struct color_row
+{
+	u32 index;
+	const char *option;
+	const char *text;
+};
+
+// by table index
+constexpr color_row s_color_rows[] = {
+	{ menu_colors_ui::MUI_BACKGROUND_COLOR, "ui_bg_color", "Background" },
+	{ menu_colors_ui::MUI_BORDER_COLOR, "ui_border_color", "Border" },
+	{ menu_colors_ui::MUI_CLONE_COLOR, "ui_clone_color", "Clone" },
+	{ menu_colors_ui::MUI_DIPSW_COLOR, "ui_dipsw_color", "Dipswitch" },
+	{ menu_colors_ui::MUI_GFXVIEWER_BG_COLOR, "ui_gfxviewer_color", "Gfx viewer background" },
+	{ menu_colors_ui::MUI_MOUSEDOWN_BG_COLOR, "ui_mousedown_bg_color", "Mouse down background color" },
+	{ menu_colors_ui::MUI_MOUSEDOWN_COLOR, "ui_mousedown_color", "Mouse down color" },
+	{ menu_colors_ui::MUI_MOUSEOVER_BG_COLOR, "ui_mouseover_bg_color", "Mouse over background color" },
+	{ menu_colors_ui::MUI_MOUSEOVER_COLOR, "ui_mouseover_color", "Mouse over color" },
+	{ menu_colors_ui::MUI_SELECTED_BG_COLOR, "ui_selected_bg_color", "Selected background color" },
+	{ menu_colors_ui::MUI_SELECTED_COLOR, "ui_selected_color", "Selected color" },
+	{ menu_colors_ui::MUI_SLIDER_COLOR, "ui_slider_color", "Slider color" },
+	{ menu_colors_ui::MUI_SUBITEM_COLOR, "ui_subitem_color", "Subitem color" },
+	{ menu_colors_ui::MUI_TEXT_BG_COLOR, "ui_text_bg_color", "Normal text background" },
+	{ menu_colors_ui::MUI_TEXT_COLOR, "ui_text_color", "Normal text" },
+	{ menu_colors_ui::MUI_UNAVAILABLE_COLOR, "ui_unavail_color", "Unavailable color" } };
+
+// the order the menu lists them in
+constexpr u32 s_menu_order[] = {
+	menu_colors_ui::MUI_TEXT_COLOR, menu_colors_ui::MUI_SELECTED_COLOR, menu_colors_ui::MUI_TEXT_BG_COLOR,
+	menu_colors_ui::MUI_SELECTED_BG_COLOR, menu_colors_ui::MUI_SUBITEM_COLOR, menu_colors_ui::MUI_CLONE_COLOR,
+	menu_colors_ui::MUI_BORDER_COLOR, menu_colors_ui::MUI_BACKGROUND_COLOR, menu_colors_ui::MUI_DIPSW_COLOR,
+	menu_colors_ui::MUI_UNAVAILABLE_COLOR, menu_colors_ui::MUI_SLIDER_COLOR, menu_colors_ui::MUI_GFXVIEWER_BG_COLOR,
+	menu_colors_ui::MUI_MOUSEOVER_COLOR, menu_colors_ui::MUI_MOUSEOVER_BG_COLOR, menu_colors_ui::MUI_MOUSEDOWN_COLOR,
+	menu_colors_ui::MUI_MOUSEDOWN_BG_COLOR };
+
+// the preview's labels, the first its header
+const char *const s_preview_labels[] = { "Menu Preview", "Normal", "Subitem", "Selected", "Mouse Over", "Clone" };
+
+} // anonymous namespace
+
+menu_colors_ui::menu_colors_ui(vexo_ui_manager &mui, render_container &container)
+	: menu(mui, container)
+{
+	m_color_table[0] = { rgb_t(0), nullptr };
+	for (const color_row &row : s_color_rows)
+		m_color_table[row.index] = { mui.options().rgb_value(row.option), row.option };
+}
+
+menu_colors_ui::~menu_colors_ui()
+{
+	try
+	{
+		for (u32 index = MUI_BACKGROUND_COLOR; index < MUI_RESTORE; ++index)
+			ui().options().set_value(m_color_table[index].option, util::string_format("%08x", u32(m_color_table[index].color)),
+					OPTION_PRIORITY_CMDLINE);
+		ui().refresh_colors();
+		state()->refresh_colors(ui().options());
+	}
+	catch (const std::exception &)
+	{
+		// an option set that refuses a colour keeps its old text
+	}
+}
+
+void menu_colors_ui::restore_colors()
+{
+	const ui_options defaults;
+	for (u32 index = MUI_BACKGROUND_COLOR; index < MUI_RESTORE; ++index)
+		m_color_table[index].color = rgb_t(u32(std::strtoul(defaults.value(m_color_table[index].option), nullptr, 16)));
+}
+
+void menu_colors_ui::populate(float &customtop, float &custombottom)
+{
+	for (const u32 index : s_menu_order)
+		item_append(TR(s_color_rows[index - 1].text), std::string(), 0, ref_of(index));
+	item_append(menu_item_type::SEPARATOR);
+	item_append(TR("Restore originals colors"), std::string(), 0, ref_of(MUI_RESTORE));
+
+	customtop = custombottom = ui().get_line_height() + (3.0f * ui().box_tb_border());
+}
+
+void menu_colors_ui::handle()
+{
+	const event *const ev = process(0);
+	if (!ev || !ev->itemref || (ev->iptkey != IPT_UI_SELECT))
+		return;
+
+	const u32 ref = ref_value(ev->itemref);
+	if (ref == MUI_RESTORE)
+	{
+		restore_colors();
+		reset(reset_options::REMEMBER_REF);
+	}
+	else if ((ref >= MUI_BACKGROUND_COLOR) && (ref < MUI_RESTORE))
+	{
+		stack_push<menu_rgb_ui>(ui(), container(), &m_color_table[ref].color, m_items[m_selected].text);
+	}
+}
+
+void menu_colors_ui::custom_render(void *, float top, float bottom, float x1, float y1, float x2, float y2)
+{
+	using draw_mode = vexo_ui_manager::draw_mode;
+	using text_justify = text_layout::text_justify;
+	using word_wrapping = text_layout::word_wrapping;
+	const float tb = ui().box_tb_border();
+	const float lr = ui().box_lr_border(container());
+	const float line_height = ui().get_line_height();
+
+	draw_title_box(ui(), container(), colors(), TR("UI Colors Settings"), word_wrapping::TRUNCATE, x1, x2,
+			y1 - top, y1 - tb, y1 - top + tb, TITLE_FILL);
+
+	const input_seq &select = machine().ioport().type_seq(IPT_UI_SELECT, 0, SEQ_TYPE_STANDARD);
+	const std::string hint = util::string_format(TR("Double click or press %1$s to change the color value"),
+			machine().input().seq_name(select));
+	draw_title_box(ui(), container(), colors(), hint.c_str(), word_wrapping::TRUNCATE, x1, x2,
+			y2 + tb, y2 + bottom, y2 + (2.0f * tb), HINT_FILL);
+
+	// the labels are measured again only when the text metrics change
+	if ((m_preview_line_height != line_height) || (m_preview_lr != lr))
+	{
+		m_preview_width = 0.0f;
+		for (const char *label : s_preview_labels)
+		{
+			float width = 0.0f;
+			ui().draw_text_full(container(), TR(label), 0.0f, 0.0f, 1.0f, text_justify::CENTER, word_wrapping::NEVER,
+					draw_mode::NONE, colors().text_color(), colors().text_bg_color(), &width, nullptr);
+			m_preview_width = std::max(m_preview_width, width + (2.0f * lr));
+		}
+		m_preview_line_height = line_height;
+		m_preview_lr = lr;
+	}
+
+	const float left = x2 + (2.0f * lr);
+	const float right = left + m_preview_width;
+	const float inner = m_preview_width - (2.0f * lr);
+
+	const float header_bottom = y1 + bottom - tb;
+	ui().draw_outlined_box(container(), left, y1, right, header_bottom, TITLE_FILL);
+	ui().draw_text_full(container(), TR(s_preview_labels[0]), left + lr, y1 + tb, inner, text_justify::CENTER,
+			word_wrapping::NEVER, draw_mode::NORMAL, colors().text_color(), colors().text_bg_color(), nullptr, nullptr);
+
+	const float body_top = header_bottom + tb;
+	ui().draw_outlined_box(container(), left, body_top, right, body_top + (5.0f * line_height) + (2.0f * tb),
+			m_color_table[MUI_BACKGROUND_COLOR].color);
+
+	struct preview_line { u32 fg, bg; bool bar; };
+	static constexpr preview_line lines[] = {
+		{ MUI_TEXT_COLOR, MUI_TEXT_BG_COLOR, false },
+		{ MUI_SUBITEM_COLOR, MUI_TEXT_BG_COLOR, false },
+		{ MUI_SELECTED_COLOR, MUI_SELECTED_BG_COLOR, true },
+		{ MUI_MOUSEOVER_COLOR, MUI_MOUSEOVER_BG_COLOR, true },
+		{ MUI_CLONE_COLOR, MUI_TEXT_BG_COLOR, false } };
+	float y = body_top + tb;
+	for (std::size_t i = 0; i < std::size(lines); ++i, y += line_height)
+	{
+		const rgb_t bg = m_color_table[lines[i].bg].color;
+		if (lines[i].bar)
+			highlight(left + lr, y, right - lr, y + line_height, bg);
+		ui().draw_text_full(container(), TR(s_preview_labels[i + 1]), left + lr, y, inner, text_justify::CENTER,
+				word_wrapping::NEVER, draw_mode::NORMAL, m_color_table[lines[i].fg].color, bg, nullptr, nullptr);
+	}
+}
+
+} // namespace ui
