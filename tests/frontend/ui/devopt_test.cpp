@@ -1,6 +1,8 @@
-// The card information view over uitestdev's slot "slot": the mounted card
-// "a" with its BIOS sets and nested slot, the card "b" it does not hold
-// with nothing to list, and the running configuration left as it was.
+// The card information view over the slot "slot" of uitestdev (the mounted
+// card "a" with its BIOS sets and nested slot, the card "b" it does not hold
+// with nothing to list) and of uitestcards (a card with processors, screens,
+// sound, a switch, inputs and a slot), the running configuration left as it
+// was.
 #include "menu_steps.h"
 
 #include "ui/devopt.h"
@@ -32,9 +34,9 @@ std::vector<std::string> config_tags(running_machine &machine)
 }
 
 // the view of one option of ":slot", pushed over the main menu
-card_view view_card(const char *option)
+card_view view_card(const char *system, const char *option)
 {
-	ui_run run("uitestdev");
+	ui_run run(system);
 	card_view view;
 	int due = -1;
 	run.run([&] (running_machine &machine, int frame) {
@@ -66,21 +68,31 @@ card_view view_card(const char *option)
 
 TEST(device_config_menu, cards_show_their_header_and_what_they_bring)
 {
-	struct card_case { const char *option; std::string text; };
+	struct card_case { const char *system; const char *option; std::string text; };
 	const card_case cases[] = {
-		{ "a",
+		{ "uitestdev", "a",
 			"[This option is currently mounted in the running system]\n\nOption: a\nDevice: UI Test Card A\n\n"
 			"The selected option enables the following items:\n"
 			"* BIOS settings:\n  2 options    [default: ]\n"
 			"* Slot Options:\n  :a:sub    [default: y]\n" },
-		{ "b",
+		{ "uitestdev", "b",
 			"[This option is NOT currently mounted in the running system]\n\nOption: b\nDevice: UI Test Card B\n\n"
 			"If you select this option, the following items will be enabled:\n"
 			"[None]\n" },
+		// U+00D7 between count and name, U+00A0 before each unit
+		{ "uitestcards", "full",
+			"[This option is NOT currently mounted in the running system]\n\nOption: full\nDevice: UI Full Card\n\n"
+			"If you select this option, the following items will be enabled:\n"
+			"* CPU:\n  2\u00d7Toy CPU 8\u00a0MHz\n  Toy CPU 33.8688\u00a0MHz\n"
+			"* Video:\n  Screen ':full:lcd': 320 \u00d7 240 (H) 60\u00a0Hz\n  Screen ':full:side': 320 \u00d7 240 (V) 60\u00a0Hz\n"
+			"* Sound:\n  OKI MSM6295 ADPCM 32.768\u00a0kHz\n"
+			"* DIP switch settings:\n  Odd\n"
+			"* Input device(s):\n  User inputs    [2 inputs]\n"
+			"* Slot Options:\n  :full:sub    [default: ----]\n" },
 	};
 	for (const card_case &c : cases)
 	{
-		const card_view view = view_card(c.option);
+		const card_view view = view_card(c.system, c.option);
 		ASSERT_EQ(2U, view.rows.size()) << c.option;
 		EXPECT_EQ(c.text, view.rows[0].text) << c.option;
 		EXPECT_EQ(ui::menu::FLAG_MULTILINE, view.rows[0].flags) << c.option;
