@@ -5,7 +5,10 @@
 
 #include "ui/custui.h"
 
+#include "input.h"
+#include "ioport.h"
 #include "osdoptions.h"
+#include "rendfont.h"
 #include "uiinput.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +263,40 @@ TEST(colour_menu, restore_changes_the_table_and_only_closing_stores_it)
 	EXPECT_STREQ("ffffffff", run.ui().options().value("ui_text_color"));
 	EXPECT_EQ(0xffffffffU, u32(run.ui().colors().text_color()));
 	EXPECT_EQ(0xffffffffU, u32(menu_text_after));
+}
+
+// every drawn row holding this text
+bool drawn(const std::vector<std::string> &rows, const std::string &text)
+{
+	for (const std::string &row : rows)
+		if (row.find(text) != std::string::npos)
+			return true;
+	return false;
+}
+
+TEST(colour_menu, titles_hint_and_preview_labels_are_drawn)
+{
+	ui_run run("uitest");
+	rgb_t color(0xff123456);
+	std::vector<std::string> menu_rows, editor_rows;
+	std::string select_name;
+	ASSERT_TRUE(run_menu_steps<host_menu>(run, {
+		[&] (ui::menu &top) { ui::menu::stack_push<ui::menu_colors_ui>(run.ui(), top.container()); },
+		[&] (ui::menu &top) {
+			menu_rows = ui_test::text_rows(top.machine().render().ui_container(), *run.ui().get_font());
+			select_name = top.machine().input().seq_name(top.machine().ioport().type_seq(IPT_UI_SELECT, 0, SEQ_TYPE_STANDARD));
+			ui::menu::stack_push<ui::menu_rgb_ui>(run.ui(), top.container(), &color, std::string("Border"));
+		},
+		[&] (ui::menu &top) { editor_rows = ui_test::text_rows(top.machine().render().ui_container(), *run.ui().get_font()); },
+	}));
+	ASSERT_FALSE(select_name.empty());
+	for (const std::string &text : { std::string("UI Colors Settings"),
+			"Double click or press " + select_name + " to change the color value",
+			std::string("Menu Preview"), std::string("Subitem"), std::string("Mouse Over") })
+		EXPECT_TRUE(drawn(menu_rows, text)) << text;
+	EXPECT_TRUE(drawn(editor_rows, "Border"));
+	EXPECT_TRUE(drawn(editor_rows, "Color preview ="));
+	EXPECT_FALSE(drawn(editor_rows, "UI Colors Settings"));
 }
 
 } // anonymous namespace
