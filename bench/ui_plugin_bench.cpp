@@ -1,0 +1,105 @@
+// The plugin menus' costs: coh1002m's frames with a 200-row plugin menu open
+// beside the same run without a menu, and one rebuild of that menu (the Lua
+// populate function and the rows) on its own.
+#include "ui_fixture.h"
+
+#include "ui/menu.h"
+#include "ui/pluginopt.h"
+#include "ui/ui.h"
+
+#include "luaengine.h"
+#include "vexomain.h"
+
+#include "emuopts.h"
+#include "machine.h"
+#include "render.h"
+#include "rendersw.h"
+
+#include "osdoptions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// a boot.lua in "pluginspath" registering "bench", a menu of 200 rows
+void start_bench_plugin(ui_test::ui_run &run)
+{
+	run.options().set_value(OPTION_PLUGINS, "1", OPTION_PRIORITY_CMDLINE);
+	std::ofstream(run.folder().file("boot.lua")) <<
+			"local rows = {}\n"
+			"for i = 1, 200 do rows[i] = { 'Row ' .. i, tostring(i * 3), (i % 2 == 0) and 'lr' or 'r' } end\n"
+			"emu.register_menu(function(index, event) return false end, function() return rows end, 'bench')\n";
+	vexo_machine_manager::instance()->start_luaengine();
+}
+
+void push_bench_menu(ui_test::ui_run &run, running_machine &machine)
+{
+	std::string name("bench");
+	run.ui().show_menu();
+	ui::menu::stack_push<ui::menu_plugin_opt>(run.ui(), machine.render().ui_container(), name.data());
+}
+
+#ifdef VEXO_UI_ZN_ROMS
+// coh1002m on the test BIOS drawn by the software renderer each frame, timed
+// after a warm-up, without a menu (0) or with the plugin menu open (1)
+void BM_PluginMenuFrames(benchmark::State &state)
+{
+	constexpr int WARM_UP = 30, FRAMES = 240;
+	const bool with_menu = state.range(0) != 0;
+	for (auto _ : state)
+	{
+		ui_test::ui_run run("coh1002m");
+		start_bench_plugin(run);
+		bitmap_rgb32 bitmap(640, 480);
+		std::chrono::steady_clock::time_point start;
+		double seconds = 0.0;
+		run.run([&] (running_machine &machine, int frame) {
+			render_target &target = *run.host().window();
+			target.set_bounds(640, 480, 0.0f);
+			render_primitive_list &primitives = target.get_primitives();
+			primitives.acquire_lock();
+			software_renderer<u32, 0, 0, 0, 16, 8, 0, false, false>::draw_primitive_list(primitives, &bitmap.pix(0), 640, 480, u32(bitmap.rowpixels()));
+			primitives.release_lock();
+			if ((frame == WARM_UP - 10) && with_menu)
+				push_bench_menu(run, machine);
+			if (frame == WARM_UP)
+				start = std::chrono::steady_clock::now();
+			if (frame == WARM_UP + FRAMES)
+			{
+				seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+				machine.schedule_exit();
+			}
+		});
+		state.SetIterationTime(seconds);
+		state.counters["frames_per_second"] = (seconds > 0.0) ? double(FRAMES) / seconds : 0.0;
+	}
+}
+BENCHMARK(BM_PluginMenuFrames)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+
+// one rebuild of the 200-row menu: the populate function run and the rows made
+void BM_PluginMenuRebuild(benchmark::State &state)
+{
+	ui_test::ui_run run("uitest");
+	start_bench_plugin(run);
+	run.run([&] (running_machine &machine, int frame) {
+		if (frame == 1)
+		{
+			push_bench_menu(run, machine);
+			ui::menu &menu = *ui::menu::get_global_state(machine)->stack_top();
+			for (auto _ : state)
+			{
+				menu.repopulate(ui::menu::reset_options::REMEMBER_REF);
+				benchmark::DoNotOptimize(menu.items().size());
+			}
+			machine.schedule_exit();
+		}
+	});
+}
+BENCHMARK(BM_PluginMenuRebuild)->Unit(benchmark::kMicrosecond);
+
+} // anonymous namespace
