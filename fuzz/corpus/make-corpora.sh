@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Makes the seed corpora in OUT/<target>/: archives by zip and 7zz, images by
-# pnmtopng, movies by ffmpeg, everything else by make_seeds.py, plus the
+# pnmtopng, icons by icotool, movies by ffmpeg, everything else by make_seeds.py, plus the
 # hand-written seeds kept in ../seeds.
 #   usage: make-corpora.sh OUT
 set -euo pipefail
 
 out=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in zip 7zz pnmtopng ffmpeg python3 jq msgfmt; do
+for tool in zip 7zz pnmtopng ffmpeg python3 jq msgfmt icotool; do
   command -v "$tool" >/dev/null || { echo "make-corpora: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -80,6 +80,23 @@ mkdir -p "$g"
   pnmtopng -gamma=0.45 -text=text.txt -size="1 1 1" rgb8.ppm > "$g/chunks.png"
   pnmtopng -compression=0 grey8.pgm > "$g/stored.png"
 ) 2>/dev/null
+
+# ICO and CUR: icotool's DIBs of each depth, a PNG entry, several sizes in
+# one file and a cursor, from the PNGs above
+i=$out/fuzz_ico
+mkdir -p "$i"
+icotool -c -b 1 -o "$i/mono1.ico" "$g/mono.png"
+icotool -c -b 4 -o "$i/palette4.ico" "$g/palette.png"
+icotool -c -b 8 -o "$i/palette8.ico" "$g/palette-trns.png"
+icotool -c -b 24 -o "$i/rgb24.ico" "$g/rgb8.png"
+icotool -c -b 32 -o "$i/rgba32.ico" "$g/rgba.png"
+icotool -c -r "$g/rgba.png" -o "$i/png.ico"
+icotool -c -o "$i/sizes.ico" -b 8 "$g/palette.png" -b 32 "$g/rgba.png" -r "$g/rgb8.png"
+icotool -c --cursor -X 2 -Y 3 -b 32 -o "$i/cursor.cur" "$g/rgba.png"
+# and the loader tests' hand-built corner cases (bit fields, core headers)
+mkdir -p "$work/ico"
+python3 "$here/../../tests/frontend/ui/ico_cases.py" "$work/ico"
+cp "$work/ico"/*.ico "$i/"
 
 # AVI: each frame format the reader knows, with 8- and 16-bit sound
 a=$out/fuzz_avi
