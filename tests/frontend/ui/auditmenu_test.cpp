@@ -1,0 +1,221 @@
+// The audit menu over uitest with the driver list as the chooser's list:
+// the prompt, FAST auditing only the unavailable systems, ALL writing the
+// available-systems file in list order, the progress text's numbers, and
+// the menu going mid-audit.
+#include "ui_fixture.h"
+
+#include "ui/auditmenu.h"
+#include "ui/menu.h"
+#include "ui/ui.h"
+#include "ui/utils.h"
+
+#include "audit.h"
+#include "drivenum.h"
+#include "emuopts.h"
+#include "machine.h"
+#include "osdoptions.h"
+#include "render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ui::menu_audit;
+using ui_test::ui_run;
+
+// every system but the empty one, last driver first, so that the list's
+// order is not the driver list's
+std::vector<ui_system_info> system_list()
+{
+	std::vector<ui_system_info> list;
+	for (std::size_t i = driver_list::total(); i-- > 0; )
+		if (std::strcmp(driver_list::driver(i).name, "___empty"))
+			list.emplace_back(driver_list::driver(i), int(i), true);
+	return list;
+}
+
+// an empty folder as the only "rompath" folder
+void empty_rompath(ui_run &run)
+{
+	std::filesystem::create_directories(run.folder() / "roms");
+	run.options().set_value(OPTION_MEDIAPATH, run.folder() / "roms", OPTION_PRIORITY_CMDLINE);
+}
+
+std::string read_file(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+bool audits_good(emu_options &options, const game_driver &driver)
+{
+	driver_enumerator enumerator(options, driver);
+	enumerator.next();
+	media_auditor auditor(enumerator);
+	const media_auditor::summary summary = auditor.audit_media("R");
+	return summary <= media_auditor::SUMMARY_BEST_AVAILABLE;
+}
+
+struct audit_result
+{
+	std::vector<std::string> prompt;     // rows drawn before the start
+	std::vector<std::string> progress;   // progress rows seen while auditing
+	bool finished = false;               // the menu popped itself
+};
+
+// Pushes the menu over the quit menu, starts the audit on frame 4 and waits
+// for the menu to go. With cancel_at, the stack is emptied that many frames
+// after the start instead.
+audit_result run_audit(ui_run &run, const std::string &uifolder, std::vector<ui_system_info> &list, menu_audit::mode kind, int cancel_at = -1)
+{
+	audit_result result;
+	int started = -1;
+	run.run([&] (running_machine &machine, int frame) {
+		render_container &container = machine.render().ui_container();
+		ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
+		if (frame == 0)
+		{
+			run.key_of(IPT_UI_SELECT);
+			run.ui().options().set_value("ui_path", uifolder, OPTION_PRIORITY_CMDLINE);
+			run.ui().show_menu();
+			ui::menu::stack_push<menu_audit>(run.ui(), container, list, kind);
+			return;
+		}
+		if (frame == 3)
+			result.prompt = ui_test::text_rows(container, *run.ui().get_font());
+		if (frame == 4)
+		{
+			run.tap(IPT_UI_SELECT);
+			started = frame;
+			return;
+		}
+		if (started < 0)
+			return;
+		for (const std::string &row : ui_test::text_rows(container, *run.ui().get_font()))
+			if (row.rfind("Auditing ROMs for machine ", 0) == 0)
+				result.progress.push_back(row);
+		if ((cancel_at >= 0) && (frame == started + cancel_at))
+		{
+			ui::menu::get_global_state(machine)->stack_reset();
+			machine.schedule_exit();
+		}
+		else if (!dynamic_cast<menu_audit *>(top) || (frame > 2000000))
+		{
+			result.finished = !dynamic_cast<menu_audit *>(top);
+			machine.schedule_exit();
+		}
+	});
+	return result;
+}
+
+// the running number and the total of a progress row
+void check_progress(const std::vector<std::string> &rows, std::size_t total)
+{
+	for (const std::string &row : rows)
+	{
+		unsigned running = 0, all = 0;
+		ASSERT_EQ(2, std::sscanf(row.c_str(), "Auditing ROMs for machine %u of %u...", &running, &all)) << row;
+		EXPECT_EQ(total, all);
+		EXPECT_GE(running, 1U);
+		EXPECT_LE(running, all);
+	}
+}
+
+std::string expected_file(const std::vector<ui_system_info> &list)
+{
+	std::string text = "#\n# UI INFO 0.221\n#\n\n";
+	for (const ui_system_info &info : list)
+		if (info.available)
+			text += std::string(info.driver->name) + "\n";
+	return text;
+}
+
+TEST(AuditMenu, FastAuditsOnlyTheUnavailable)
+{
+	ui_run run("uitest");
+	empty_rompath(run);
+	std::vector<ui_system_info> list = system_list();
+	ASSERT_GE(list.size(), 4U);
+
+	// a system needing no ROMs, a ZN set and one more marked unavailable;
+	// every other stays available though no set of it exists
+	const auto find = [&list] (const char *name) {
+		return std::find_if(list.begin(), list.end(), [name] (const ui_system_info &info) { return !std::strcmp(info.driver->name, name); });
+	};
+	std::vector<ui_system_info>::iterator romless = find("uitest"), zn = find("doapp"), other = find("ts2");
+	ASSERT_NE(list.end(), romless);
+	ASSERT_NE(list.end(), zn);
+	ASSERT_NE(list.end(), other);
+	romless->available = zn->available = other->available = false;
+
+	const std::string uifolder = run.folder() / "ui";
+	const audit_result result = run_audit(run, uifolder, list, menu_audit::mode::FAST);
+
+	EXPECT_NE(result.prompt.end(), std::find(result.prompt.begin(), result.prompt.end(), "Audit ROMs for 3 machines marked unavailable?"));
+	EXPECT_NE(result.prompt.end(), std::find(result.prompt.begin(), result.prompt.end(), "(results will be saved to vexo_avail.ini)"));
+	EXPECT_NE(result.prompt.end(), std::find(result.prompt.begin(), result.prompt.end(), "Start Audit"));
+	ASSERT_TRUE(result.finished);
+	ASSERT_FALSE(result.progress.empty());
+	check_progress(result.progress, 3);
+
+	for (auto audited : { romless, zn, other })
+		EXPECT_EQ(audits_good(run.options(), *audited->driver), audited->available) << audited->driver->name;
+	EXPECT_TRUE(romless->available);
+	EXPECT_FALSE(zn->available);
+	EXPECT_EQ(list.size() - 2, std::size_t(std::count_if(list.begin(), list.end(), [] (const ui_system_info &info) { return info.available; })));
+	EXPECT_EQ(expected_file(list), read_file(uifolder + "/vexo_avail.ini"));
+}
+
+TEST(AuditMenu, AllWritesThePassingSystemsInListOrder)
+{
+	ui_run run("uitest");
+	empty_rompath(run);
+	std::vector<ui_system_info> list = system_list();
+	list[0].available = false;
+
+	const std::string uifolder = run.folder() / "ui";
+	const audit_result result = run_audit(run, uifolder, list, menu_audit::mode::ALL);
+	EXPECT_NE(result.prompt.end(), std::find(result.prompt.begin(), result.prompt.end(),
+			"Audit ROMs for all " + std::to_string(list.size()) + " machines?"));
+	ASSERT_TRUE(result.finished);
+	ASSERT_FALSE(result.progress.empty());
+	check_progress(result.progress, list.size());
+
+	// each flag as the auditor gives it alone; with no sets, the ZN systems fail
+	std::size_t good = 0;
+	for (const ui_system_info &info : list)
+	{
+		SCOPED_TRACE(info.driver->name);
+		EXPECT_EQ(audits_good(run.options(), *info.driver), info.available);
+		good += info.available ? 1 : 0;
+	}
+	EXPECT_GT(good, 0U);
+	EXPECT_LT(good, list.size());
+	EXPECT_EQ(expected_file(list), read_file(uifolder + "/vexo_avail.ini"));
+}
+
+TEST(AuditMenu, MenuGoingMidAuditWritesNoFile)
+{
+	ui_run run("uitest");
+	empty_rompath(run);
+	std::vector<ui_system_info> list = system_list();
+	const std::string uifolder = run.folder() / "ui";
+	const audit_result result = run_audit(run, uifolder, list, menu_audit::mode::ALL, 3);
+	ASSERT_FALSE(result.progress.empty());
+	EXPECT_FALSE(result.finished);
+	EXPECT_FALSE(std::filesystem::exists(uifolder + "/vexo_avail.ini"));
+}
+
+} // anonymous namespace
