@@ -37,6 +37,7 @@
 namespace {
 
 using ui_test::row_texts;
+using ui_test::parent_menu;
 using ui_test::run_step;
 using ui_test::run_steps;
 using ui_test::select_row;
@@ -45,17 +46,6 @@ using ui_test::ui_run;
 using vexo_test::quote;
 
 constexpr u32 L = ui::menu::FLAG_LEFT_ARROW, R = ui::menu::FLAG_RIGHT_ARROW;
-
-// the selection menu the configuration menu lies over
-class plain_menu : public ui::menu
-{
-public:
-	using ui::menu::menu;
-
-protected:
-	void populate(float &, float &) override { item_append(std::string("Parent row"), std::string(), 0, nullptr); }
-	void handle() override { process(0); }
-};
 
 // the INI chain is searched from the working folder, as the program runs
 class in_folder
@@ -86,7 +76,7 @@ menu_run run_menu(ui_run &run, const game_driver *system, const std::vector<cfg_
 	std::vector<run_step> steps = {
 		[&] (running_machine &machine) {
 			run.ui().show_menu();
-			ui::menu::stack_push<plain_menu>(run.ui(), machine.render().ui_container());
+			ui::menu::stack_push<parent_menu>(run.ui(), machine.render().ui_container());
 			ui::menu::stack_push<ui::menu_machine_configure>(run.ui(), machine.render().ui_container(),
 					system ? *system : machine.system(),
 					[&result] (bool favourite, bool changed) { result.handled = std::make_pair(favourite, changed); });
@@ -105,7 +95,7 @@ menu_run run_menu(ui_run &run, const game_driver *system, const std::vector<cfg_
 			step(run, *menu);
 		});
 	steps.push_back([&] (running_machine &) { run.tap(IPT_UI_CANCEL); });
-	steps.push_back([&] (running_machine &machine) { EXPECT_NE(nullptr, dynamic_cast<plain_menu *>(stack_top(machine))); });
+	steps.push_back([&] (running_machine &machine) { EXPECT_NE(nullptr, dynamic_cast<parent_menu *>(stack_top(machine))); });
 	run_steps(run, steps);
 	return result;
 }

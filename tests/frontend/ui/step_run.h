@@ -29,6 +29,17 @@ inline void run_steps(ui_run &run, const std::vector<run_step> &steps)
 	});
 }
 
+// a one-row menu standing for the menu another one is opened over
+class parent_menu : public ui::menu
+{
+public:
+	using ui::menu::menu;
+
+protected:
+	void populate(float &, float &) override { item_append(std::string("Parent row"), std::string(), 0, nullptr); }
+	void handle() override { process(0); }
+};
+
 inline ui::menu *stack_top(running_machine &machine) { return ui::menu::get_global_state(machine)->stack_top(); }
 
 // the rows' texts and subtexts, separators left out

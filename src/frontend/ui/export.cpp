@@ -1,0 +1,165 @@
+#include "ui/export.h"
+
+#include "ui/moptions.h"
+#include "ui/ui.h"
+
+#include "infoxml.h"
+#include "language.h"
+
+#include "drivenum.h"
+#include "emuopts.h"
+#include "fileio.h"
+#include "gamedrv.h"
+#include "inputtype.h"
+#include "machine.h"
+
+#include "strformat.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+
+namespace ui {
+
+namespace {
+
+void *ref_of(std::uintptr_t ref) { return reinterpret_cast<void *>(ref); }
+
+// a file that could not be written whole is not left behind
+void remove_partial(const std::string &path)
+{
+	std::error_code ec;
+	std::filesystem::remove(path, ec);
+}
+
+} // anonymous namespace
+
+menu_export::menu_export(vexo_ui_manager &mui, render_container &container, std::vector<const game_driver *> &&list)
+	: menu(mui, container)
+	, m_list(std::move(list))
+{
+}
+
+menu_export::~menu_export() = default;
+
+void menu_export::populate(float &, float &)
+{
+	item_append(TR("Export list in XML format (like -listxml)"), std::string(), 0, ref_of(XML_WITH_DEVICES));
+	item_append(TR("Export list in XML format (like -listxml, but exclude devices)"), std::string(), 0, ref_of(XML_WITHOUT_DEVICES));
+	item_append(TR("Export list in TXT format (like -listfull)"), std::string(), 0, ref_of(TEXT));
+	item_append(menu_item_type::SEPARATOR);
+}
+
+void menu_export::handle()
+{
+	if (menu *const below = parent())
+		below->process(PROCESS_NOINPUT);
+	const event *const ev = process(PROCESS_NOIMAGE);
+	if (!ev || (ev->iptkey != IPT_UI_SELECT))
+		return;
+	switch (reinterpret_cast<std::uintptr_t>(ev->itemref))
+	{
+	case XML_WITH_DEVICES:
+		export_xml(true);
+		break;
+	case XML_WITHOUT_DEVICES:
+		export_xml(false);
+		break;
+	case TEXT:
+		export_text();
+		break;
+	default:
+		break;
+	}
+}
+
+std::string menu_export::free_name(const char *searchpath, const char *extension)
+{
+	std::string base = "exported";
+	emu_file infile(searchpath, OPEN_FLAG_READ);
+	if (infile.open(base + extension) == osd_file::error::NONE)
+	{
+		infile.close();
+		for (int seq = 0; ; ++seq)
+		{
+			const std::string seqtext = util::string_format("%s_%04d", "exported", seq);
+			if (infile.open(seqtext + extension) != osd_file::error::NONE)
+			{
+				base = seqtext;
+				break;
+			}
+			infile.close();
+		}
+	}
+	return base;
+}
+
+void menu_export::export_text()
+{
+	const char *const searchpath = ui().options().ui_path();
+	const std::string base = free_name(searchpath, ".txt");
+	emu_file file(searchpath, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+	if (file.open(base + ".txt") != osd_file::error::NONE)
+		return;
+
+	std::string buffer = TR("Name:             Description:\n");
+	driver_enumerator drvlist(machine().options());
+	drvlist.exclude_all();
+	for (const game_driver *driver : m_list)
+	{
+		const int index = driver_list::find(*driver);
+		if (index >= 0)
+			drvlist.include(index);
+	}
+	while (drvlist.next())
+	{
+		const game_driver &driver = drvlist.driver();
+		buffer += util::string_format("%-18s\"%s\"\n", driver.name, driver.type.fullname());
+	}
+
+	// a text file starts with a byte order mark, which puts counts
+	const std::size_t expected = buffer.size() + ((file.tell() == 0) ? 3 : 0);
+	const std::string path = file.fullpath();
+	const bool written = std::size_t(file.puts(buffer.c_str())) == expected;
+	file.close();
+	if (!written)
+	{
+		remove_partial(path);
+		return;
+	}
+	machine().popmessage(TR("%s.txt saved under ui folder."), base);
+}
+
+void menu_export::export_xml(bool include_devices)
+{
+	const char *const searchpath = ui().options().ui_path();
+	const std::string base = free_name(searchpath, ".xml");
+	emu_file file(searchpath, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+	if (file.open(base + ".xml") != osd_file::error::NONE)
+		return;
+	const std::string path = file.fullpath();
+	file.close();
+
+	std::ofstream out(path, std::ios::out | std::ios::trunc);
+	if (!out)
+	{
+		remove_partial(path);
+		return;
+	}
+	std::unordered_set<std::string_view> names;
+	for (const game_driver *driver : m_list)
+		names.emplace(driver->name);
+	info_xml_creator creator(machine().options(), true);
+	creator.output(out, [&names] (const char *shortname, bool &) { return names.count(shortname) != 0; }, include_devices);
+	out.close();
+	if (out.fail())
+	{
+		remove_partial(path);
+		return;
+	}
+	machine().popmessage(TR("%s.xml saved under ui folder."), base);
+}
+
+} // namespace ui
