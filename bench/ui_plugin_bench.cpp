@@ -3,14 +3,18 @@
 // populate function and the rows) on its own.
 #include "ui_fixture.h"
 
+#include "ui/export.h"
 #include "ui/menu.h"
 #include "ui/pluginopt.h"
 #include "ui/ui.h"
 
+#include "infoxml.h"
 #include "luaengine.h"
 #include "vexomain.h"
 
+#include "drivenum.h"
 #include "emuopts.h"
+#include "inputtype.h"
 #include "machine.h"
 #include "render.h"
 #include "rendersw.h"
@@ -20,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -101,5 +106,64 @@ void BM_PluginMenuRebuild(benchmark::State &state)
 	});
 }
 BENCHMARK(BM_PluginMenuRebuild)->Unit(benchmark::kMicrosecond);
+
+// The XML export of every system with devices: through the export menu (1),
+// timed from its select key to the frame that shows its saved message, which
+// includes a frame or two of uitest, against the description writer with a
+// filter taking every system writing the same file (0).
+void BM_ExportEverySystem(benchmark::State &state)
+{
+	const bool through_menu = state.range(0) != 0;
+	ui_test::ui_run run("uitest");
+	const std::string folder = run.folder().file("ui");
+	std::filesystem::create_directories(folder);
+	std::chrono::steady_clock::time_point start;
+	bool timing = false;
+	run.run([&] (running_machine &machine, int frame) {
+		if (frame == 1)
+		{
+			run.ui().options().set_value("ui_path", folder, OPTION_PRIORITY_CMDLINE);
+			if (!through_menu)
+			{
+				for (auto _ : state)
+				{
+					const auto begin = std::chrono::steady_clock::now();
+					std::ofstream out(folder + "/exported.xml", std::ios::out | std::ios::trunc);
+					info_xml_creator(machine.options(), true).output(out, [] (const char *, bool &) { return true; }, true);
+					out.close();
+					state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+				}
+				machine.schedule_exit();
+				return;
+			}
+			std::vector<const game_driver *> every;
+			for (std::size_t i = 0; i < driver_list::total(); ++i)
+				every.push_back(&driver_list::driver(i));
+			run.ui().show_menu();
+			ui::menu::stack_push<ui::menu_export>(run.ui(), machine.render().ui_container(), std::move(every));
+		}
+		if ((frame < 2) || !through_menu || ((frame % 2) != 0))
+			return;
+		if (timing && vexo_ui_manager::messagebox_poptext.empty())
+			return;
+		if (timing)
+		{
+			state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+			std::filesystem::remove(folder + "/exported.xml");
+			timing = false;
+		}
+		if (!state.KeepRunning())
+		{
+			machine.schedule_exit();
+			return;
+		}
+		ui::menu::get_global_state(machine)->stack_top()->set_selected_index(0);
+		vexo_ui_manager::messagebox_poptext.clear();
+		run.tap(IPT_UI_SELECT);
+		timing = true;
+		start = std::chrono::steady_clock::now();
+	});
+}
+BENCHMARK(BM_ExportEverySystem)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // anonymous namespace
