@@ -711,7 +711,11 @@ TEST(media_file_manager, the_footer_names_the_medium_of_the_device_chosen_last)
 	const std::string path = (media.files() / "game.bin").string();
 	EXPECT_EQ(before.end(), std::find(before.begin(), before.end(), path));
 	ASSERT_FALSE(after.empty());
-	EXPECT_EQ(path, after.back());
+	// a long path wraps over the footer's last rows
+	std::string footer;
+	for (auto row = after.rbegin(); (row != after.rend()) && (footer.size() < path.size()); ++row)
+		footer = *row + footer;
+	EXPECT_EQ(path, footer);
 }
 
 // The forced file manager drawn by the software renderer into a kept PNG,
