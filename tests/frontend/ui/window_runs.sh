@@ -216,14 +216,16 @@ PY
     [ -n "$id" ] && break
     sleep 0.1
   done
-  # a key held until the screen shows what it should, then let go
+  # a key held until the screen shows what it should, then let go; the pause
+  # after letting go lets a frame see the release, or the same key pressed
+  # next would be taken as still held
   hold_until() {
     local keys="$1" shot="$2"; shift 2
     local i
     for i in $(seq 300); do
       xdotool windowfocus --sync "$id" keydown $keys 2>/dev/null
       import -window root "$out/$shot"
-      if "$@" >check.txt 2>&1; then xdotool keyup $keys 2>/dev/null; return 0; fi
+      if "$@" >check.txt 2>&1; then xdotool keyup $keys 2>/dev/null; sleep 0.4; return 0; fi
     done
     xdotool keyup $keys 2>/dev/null
     return 1
@@ -282,7 +284,9 @@ else:
 sys.exit(0 if ok else 1)
 PY
     shot() { import -window "$id" "$out/$1"; "$python" sliders.py "$out/$1" "$2"; }
-    tap_key() { xdotool windowfocus --sync "$id" keydown "$1" 2>/dev/null; sleep 0.05; xdotool keyup "$1" 2>/dev/null; sleep 0.1; }
+    # held long enough for a frame to see it on a loaded host, released
+    # before the menu's first repeat (0.3 s)
+    tap_key() { xdotool windowfocus --sync "$id" keydown "$1" 2>/dev/null; sleep 0.15; xdotool keyup "$1" 2>/dev/null; sleep 0.25; }
     hold_until grave coh1002m_osd.png shot coh1002m_osd.png alone || fail "no slider bar alone after the grave key: $(cat check.txt)"
     hold_until grave coh1002m_osd_off.png shot coh1002m_osd_off.png none || fail "the slider bar stayed after a second grave key: $(cat check.txt)"
     if hold_until Tab coh1002m_menu2.png box "$out/coh1002m_menu2.png"; then
