@@ -1,0 +1,189 @@
+#include "imageutl.h"
+
+#include "corefile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+util::core_file &corefile_of(void *file) { return *static_cast<util::core_file *>(file); }
+
+void corefile_closeproc(void *file)
+{
+	delete static_cast<util::core_file *>(file);
+}
+
+int corefile_seekproc(void *file, s64 offset, int whence)
+{
+	return corefile_of(file).seek(offset, whence);
+}
+
+std::size_t corefile_readproc(void *file, void *buffer, std::size_t length)
+{
+	return corefile_of(file).read(buffer, u32(length));
+}
+
+std::size_t corefile_writeproc(void *file, const void *buffer, std::size_t length)
+{
+	return corefile_of(file).write(buffer, u32(length));
+}
+
+// the position is left where it was
+u64 corefile_filesizeproc(void *file)
+{
+	util::core_file &f = corefile_of(file);
+	const u64 position = f.tell();
+	if (f.seek(0, SEEK_END) != 0)
+		return ~u64(0);
+	const u64 size = f.tell();
+	if (f.seek(s64(position), SEEK_SET) != 0)
+		return ~u64(0);
+	return size;
+}
+
+// entries are the runs between commas; a leading comma gives one empty entry
+template <typename Visit>
+bool any_entry(const char *extensions, Visit &&visit)
+{
+	const char *p = extensions;
+	bool first = true;
+	while (first || *p)
+	{
+		const char *const end = std::strchr(p, ',') ? std::strchr(p, ',') : p + std::strlen(p);
+		if ((end != p) || first)
+			if (visit(p, std::size_t(end - p)))
+				return true;
+		first = false;
+		p = end;
+		while (*p == ',')
+			++p;
+	}
+	return false;
+}
+
+bool same_ignoring_case(const char *a, const char *b, std::size_t length)
+{
+	for (std::size_t i = 0; i < length; ++i)
+		if (std::tolower(u8(a[i])) != std::tolower(u8(b[i])))
+			return false;
+	return true;
+}
+
+bool list_holds(const char *extensions, const char *ext, std::size_t length)
+{
+	return any_entry(extensions, [ext, length] (const char *entry, std::size_t entry_length) {
+		return (entry_length == length) && same_ignoring_case(entry, ext, length);
+	});
+}
+
+} // anonymous namespace
+
+const io_procs corefile_ioprocs = {
+	&corefile_closeproc,
+	&corefile_seekproc,
+	&corefile_readproc,
+	&corefile_writeproc,
+	&corefile_filesizeproc
+};
+
+const io_procs corefile_ioprocs_noclose = {
+	nullptr,
+	&corefile_seekproc,
+	&corefile_readproc,
+	&corefile_writeproc,
+	&corefile_filesizeproc
+};
+
+void io_generic_close(io_generic *generic)
+{
+	if (generic->procs->closeproc)
+		generic->procs->closeproc(generic->file);
+}
+
+void io_generic_read(io_generic *generic, void *buffer, u64 offset, std::size_t length)
+{
+	u8 *out = static_cast<u8 *>(buffer);
+	const u64 size = io_generic_size(generic);
+	if (offset < size)
+	{
+		generic->procs->seekproc(generic->file, s64(offset), SEEK_SET);
+		const std::size_t got = std::min(generic->procs->readproc(generic->file, out, length), length);
+		out += got;
+		length -= got;
+	}
+	std::memset(out, generic->filler, length);
+}
+
+void io_generic_write(io_generic *generic, const void *buffer, u64 offset, std::size_t length)
+{
+	const u64 size = io_generic_size(generic);
+	if (offset > size)
+	{
+		generic->procs->seekproc(generic->file, s64(size), SEEK_SET);
+		u8 block[1024];
+		std::memset(block, generic->filler, sizeof(block));
+		for (u64 gap = offset - size; gap; )
+		{
+			const std::size_t piece = std::size_t(std::min<u64>(gap, sizeof(block)));
+			generic->procs->writeproc(generic->file, block, piece);
+			gap -= piece;
+		}
+	}
+	else
+	{
+		generic->procs->seekproc(generic->file, s64(offset), SEEK_SET);
+	}
+	if (length)
+		generic->procs->writeproc(generic->file, buffer, length);
+}
+
+void io_generic_write_filler(io_generic *generic, u8 fill, u64 offset, std::size_t length)
+{
+	u8 block[512];
+	std::memset(block, fill, sizeof(block));
+	while (length)
+	{
+		const std::size_t piece = std::min(length, sizeof(block));
+		io_generic_write(generic, block, offset, piece);
+		offset += piece;
+		length -= piece;
+	}
+}
+
+u64 io_generic_size(io_generic *generic)
+{
+	return generic->procs->filesizeproc(generic->file);
+}
+
+bool image_find_extension(const char *extensions, const char *ext)
+{
+	if (std::strchr(ext, ','))
+		return false;
+	if (*ext == '.')
+		++ext;
+	return list_holds(extensions, ext, std::strlen(ext));
+}
+
+void image_specify_extension(char *buffer, std::size_t size, const char *extensions)
+{
+	if (!extensions || !*extensions || !size)
+		return;
+	std::size_t used = std::strlen(buffer);
+	any_entry(extensions, [buffer, size, &used] (const char *entry, std::size_t length) {
+		if (!length || list_holds(buffer, entry, length))
+			return false;
+		const auto put = [buffer, size, &used] (char ch) {
+			if (used + 1 < size)
+				buffer[used++] = ch;
+		};
+		if (used)
+			put(',');
+		for (std::size_t i = 0; i < length; ++i)
+			put(entry[i]);
+		buffer[used] = '\0';
+		return false;
+	});
+}
