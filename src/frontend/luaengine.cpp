@@ -15,6 +15,7 @@
 #include <lua.hpp>
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -251,61 +252,201 @@ void lua_engine::load_string(const char *chunk)
 		(void)run_loaded(luaL_loadbufferx(m_lua, chunk, std::strlen(chunk), "=string", "t"));
 }
 
-// Pushes the first answer of the callback registered under name, nil when
-// the call fails; returns the number of values pushed, 0 without a callback.
-int lua_engine::push_plugin_answer(const std::string &name, const char *value)
+lua_engine::plugin_result::plugin_result(plugin_result &&that) noexcept
+	: m_lua(that.m_lua)
+	, m_ref(that.m_ref)
+{
+	that.m_lua = nullptr;
+	that.m_ref = -2;
+}
+
+lua_engine::plugin_result::~plugin_result()
+{
+	if (m_lua && m_ref >= 0)
+		luaL_unref(m_lua, LUA_REGISTRYINDEX, m_ref);
+}
+
+void lua_engine::plugin_result::push() const
+{
+	if (m_ref >= 0)
+		lua_rawgeti(m_lua, LUA_REGISTRYINDEX, m_ref);
+	else
+		lua_pushnil(m_lua);
+}
+
+// Pushes the callback registered under name; false, with nothing pushed,
+// when there is none or it cannot be called.
+bool lua_engine::push_plugin_callback(const std::string &name)
 {
 	if (!m_lua)
-		return 0;
+		return false;
 	lua_getfield(m_lua, LUA_REGISTRYINDEX, CALLBACKS_KEY);
 	lua_getfield(m_lua, -1, name.c_str());
 	lua_remove(m_lua, -2);
-	if (!lua_isfunction(m_lua, -1))
+	if (lua_isfunction(m_lua, -1) || luaL_getmetafield(m_lua, -1, "__call") != LUA_TNIL)
 	{
-		lua_pop(m_lua, 1);
-		return 0;
+		// the metafield, when it was looked up, is not needed
+		if (!lua_isfunction(m_lua, -1))
+			lua_pop(m_lua, 1);
+		return true;
 	}
-	if (value)
-		lua_pushstring(m_lua, value);
-	else
-		lua_pushnil(m_lua);
+	lua_pop(m_lua, 1);
+	return false;
+}
+
+// Runs the callback and its one argument pushed before; the first result
+// goes into the registry.
+lua_engine::plugin_result lua_engine::finish_plugin_call()
+{
+	plugin_result result;
+	result.m_lua = m_lua;
 	if (lua_pcall(m_lua, 1, 1, 0) != LUA_OK)
 	{
 		const char *const message = lua_tostring(m_lua, -1);
 		osd_printf_error("[LUA ERROR] in call_plugin: %s\n", message ? message : "(error object is not a string)");
 		lua_pop(m_lua, 1);
-		lua_pushnil(m_lua);
+		return result;
 	}
-	return 1;
+	// a nil answer takes no reference
+	result.m_ref = luaL_ref(m_lua, LUA_REGISTRYINDEX);
+	return result;
 }
 
-bool lua_engine::call_plugin(const std::string &name, const char *value)
+namespace {
+
+void push_plugin_value(lua_State *L, const char *value)
 {
-	if (!push_plugin_answer(name, value))
+	if (value)
+		lua_pushstring(L, value);
+	else
+		lua_pushnil(L);
+}
+
+void push_plugin_value(lua_State *L, int value)
+{
+	lua_pushinteger(L, value);
+}
+
+// Calls fn with the stack index of each value of the table-like value on top
+// of the stack (a table in traversal order, or a value whose __pairs
+// metamethod iterates it), until fn returns false; leaves the stack as it was.
+template <typename F> void for_each_value(lua_State *L, F &&fn)
+{
+	const int object = lua_gettop(L);
+	if (lua_istable(L, object) && luaL_getmetafield(L, object, "__pairs") == LUA_TNIL)
+	{
+		lua_pushnil(L);
+		while (lua_next(L, object))
+		{
+			const bool more = fn(lua_gettop(L));
+			lua_pop(L, 1);
+			if (!more)
+			{
+				lua_pop(L, 1);
+				break;
+			}
+		}
+		return;
+	}
+	if (!lua_istable(L, object) && (!lua_isuserdata(L, object) || luaL_getmetafield(L, object, "__pairs") == LUA_TNIL))
+		return;
+	// __pairs (pushed by the look-up above) gives the iterator, its state and
+	// the first key
+	lua_pushvalue(L, object);
+	if (lua_pcall(L, 1, 3, 0) != LUA_OK)
+	{
+		const char *const message = lua_tostring(L, -1);
+		osd_printf_error("[LUA ERROR] in call_plugin: %s\n", message ? message : "(error object is not a string)");
+		lua_settop(L, object);
+		return;
+	}
+	for (;;)
+	{
+		lua_pushvalue(L, object + 1);
+		lua_pushvalue(L, object + 2);
+		lua_pushvalue(L, object + 3);
+		if (lua_pcall(L, 2, 2, 0) != LUA_OK)
+		{
+			const char *const message = lua_tostring(L, -1);
+			osd_printf_error("[LUA ERROR] in call_plugin: %s\n", message ? message : "(error object is not a string)");
+			break;
+		}
+		if (lua_isnil(L, -2) || !fn(lua_gettop(L)))
+			break;
+		// the key goes on as the iterator's control value
+		lua_pop(L, 1);
+		lua_replace(L, object + 3);
+	}
+	lua_settop(L, object);
+}
+
+} // anonymous namespace
+
+template <typename T>
+lua_engine::plugin_result lua_engine::call_plugin(const std::string &name, T value)
+{
+	if (!push_plugin_callback(name))
+		return plugin_result();
+	push_plugin_value(m_lua, value);
+	return finish_plugin_call();
+}
+
+template <typename T, typename U>
+bool lua_engine::call_plugin(const std::string &name, T value, U &result)
+{
+	const plugin_result answer = call_plugin(name, value);
+	if (answer.is_nil())
 		return false;
+	answer.push();
+	bool found = false;
+	if constexpr (std::is_same_v<U, std::string>)
+	{
+		if (lua_type(m_lua, -1) == LUA_TSTRING)
+		{
+			std::size_t length = 0;
+			const char *const text = lua_tolstring(m_lua, -1, &length);
+			result.assign(text, length);
+			found = true;
+		}
+	}
+	else
+	{
+		for_each_value(m_lua, [this, &result, &found] (int index) {
+			if (lua_type(m_lua, index) == LUA_TSTRING)
+			{
+				std::size_t length = 0;
+				const char *const text = lua_tolstring(m_lua, index, &length);
+				result.emplace_back(text, length);
+				found = true;
+			}
+			return true;
+		});
+	}
 	lua_pop(m_lua, 1);
-	return true;
+	return found;
 }
 
-bool lua_engine::call_plugin_check(const std::string &name, const char *value, bool table)
+template <typename T, typename U>
+bool lua_engine::call_plugin_check(const std::string &name, T value, bool table)
 {
-	if (!push_plugin_answer(name, value))
+	const plugin_result answer = call_plugin(name, value);
+	if (answer.is_nil())
 		return false;
+	answer.push();
 	bool result = false;
 	if (!table)
 		result = lua_type(m_lua, -1) == LUA_TSTRING;
-	else if (lua_istable(m_lua, -1))
-	{
-		lua_pushnil(m_lua);
-		if (lua_next(m_lua, -2))
-		{
-			result = lua_type(m_lua, -1) == LUA_TSTRING;
-			lua_pop(m_lua, 2);
-		}
-	}
+	else
+		for_each_value(m_lua, [this, &result] (int index) { result = lua_type(m_lua, index) == LUA_TSTRING; return false; });
 	lua_pop(m_lua, 1);
 	return result;
 }
+
+template lua_engine::plugin_result lua_engine::call_plugin<const char *>(const std::string &, const char *);
+template lua_engine::plugin_result lua_engine::call_plugin<int>(const std::string &, int);
+template bool lua_engine::call_plugin<int, std::string>(const std::string &, int, std::string &);
+template bool lua_engine::call_plugin<const char *, std::vector<std::string> >(const std::string &, const char *, std::vector<std::string> &);
+template bool lua_engine::call_plugin_check<const char *, std::string>(const std::string &, const char *, bool);
 
 void lua_engine::call_keypost(std::string_view text)
 {

@@ -26,12 +26,35 @@ public:
 	void load_script(const char *filename);
 	void load_string(const char *chunk);
 
-	// Calls what a plugin registered under name with the text, nil for null;
-	// false when nothing is registered.
-	bool call_plugin(const std::string &name, const char *value);
-	// Whether what a plugin registered under name answers the text with a
-	// string, or with a table whose first entry is a string.
-	bool call_plugin_check(const std::string &name, const char *value, bool table);
+	// The first result of a plugin callback, held in the Lua registry until
+	// it goes; nil when nothing was registered or the call raised an error.
+	class plugin_result
+	{
+	public:
+		plugin_result() = default;
+		plugin_result(plugin_result &&that) noexcept;
+		plugin_result &operator=(plugin_result &&that) = delete;
+		~plugin_result();
+		bool is_nil() const { return m_ref < 0; }
+		// pushes the value onto the state's stack (nil pushed when there is none)
+		void push() const;
+
+	private:
+		friend class lua_engine;
+		lua_State *m_lua = nullptr;
+		int m_ref = -2;
+	};
+
+	// Calls what a plugin registered under name with one value (a text, nil
+	// for a null one, or an integer) and returns its first result.
+	template <typename T> plugin_result call_plugin(const std::string &name, T value);
+	// The answer as text (true, moved into result) or, for a list result,
+	// every text value of the answer's table appended in traversal order
+	// (true when one was); result is left alone otherwise.
+	template <typename T, typename U> bool call_plugin(const std::string &name, T value, U &result);
+	// Whether the answer is text or, with table, a table whose first entry
+	// is text.
+	template <typename T, typename U = std::string> bool call_plugin_check(const std::string &name, T value, bool table = false);
 	// calls "emu.keypost" with the bytes as one string
 	void call_keypost(std::string_view text);
 
@@ -67,7 +90,8 @@ private:
 	bool push_registered(const std::string &key);
 	void report_error(const char *where);
 	void push_plugin_list();
-	int push_plugin_answer(const std::string &name, const char *value);
+	bool push_plugin_callback(const std::string &name);
+	plugin_result finish_plugin_call();
 	bool run_loaded(int load_status);
 
 	lua_State *m_lua = nullptr;
