@@ -1,6 +1,7 @@
-// The UI's colour settings: the menu of the sixteen UI colours with a preview
-// drawn in the edited ones, the editor of one colour's components and the
-// named palette it offers.
+// The UI's customisation menus: the settings menu that opens the others and
+// picks the language and the choosers' side panels, the font menu, the menu
+// of the sixteen UI colours with a preview drawn in the edited ones, the
+// editor of one colour's components and the named palette it offers.
 #ifndef VEXO_FRONTEND_UI_CUSTUI_H
 #define VEXO_FRONTEND_UI_CUSTUI_H
 
@@ -9,10 +10,69 @@
 #include "bitmap.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ui {
+
+// "Custom UI Settings": opens the font and colour menus, picks the language
+// among the folders along "languagepath" and which side panels the choosers
+// show. The choices are stored when the menu goes, then the handler runs.
+class menu_custom_ui : public menu
+{
+public:
+	menu_custom_ui(vexo_ui_manager &mui, render_container &container, std::function<void ()> &&handler);
+	~menu_custom_ui() override;
+
+	// the side-panel states' texts, by ui_globals::panels_status
+	static const char *const HIDE_STATUS[4];
+
+	// the languages in display form, sorted without case
+	const std::vector<std::string> &languages() const { return m_lang; }
+
+protected:
+	void custom_render(void *selectedref, float top, float bottom, float x1, float y1, float x2, float y2) override;
+	void populate(float &customtop, float &custombottom) override;
+	void handle() override;
+
+private:
+	std::function<void ()> m_handler;
+	std::vector<std::string> m_lang;
+	std::uint16_t m_currlang = 0;
+	// "language" named a folder, or the user chose one: only then is it stored
+	bool m_lang_chosen = false;
+};
+
+// "UI Fonts Settings": the UI font among the host's families, the lines per
+// screen and the information panel's text size, stored when the menu goes
+// if any changed. The handler learns whether anything did.
+class menu_font_ui : public menu
+{
+public:
+	menu_font_ui(vexo_ui_manager &mui, render_container &container, std::function<void (bool)> &&handler);
+	~menu_font_ui() override;
+
+	// (name as stored in "uifont", display name), "default" first
+	const std::vector<std::pair<std::string, std::string> > &fonts() const { return m_fonts; }
+
+protected:
+	void custom_render(void *selectedref, float top, float bottom, float x1, float y1, float x2, float y2) override;
+	void populate(float &customtop, float &custombottom) override;
+	void handle() override;
+
+private:
+	void list();
+
+	std::function<void (bool)> m_handler;
+	std::vector<std::pair<std::string, std::string> > m_fonts;
+	int m_font_min, m_font_max, m_font_size;
+	float m_info_min, m_info_max, m_info_size;
+	bool m_changed = false;
+	std::uint16_t m_actual = 0;
+};
 
 // Edits the alpha, red, green and blue of the caller's colour in place, by
 // steps or by a typed decimal value, or from the palette.
