@@ -6,6 +6,7 @@
 #include "language.h"
 
 #include "diimage.h"
+#include "flopimg.h"
 #include "inputtype.h"
 
 #include "corestr.h"
@@ -146,6 +147,45 @@ void menu_file_create::handle()
 	{
 		m_name_selected = name_selected;
 		reset(reset_options::REMEMBER_POSITION);
+	}
+}
+
+//-------------------------------------------------
+//  the format of a new floppy image
+//-------------------------------------------------
+
+menu_select_format::menu_select_format(vexo_ui_manager &mui, render_container &container, floppy_image_format_t **formats,
+		int matching_count, int total_count, int *result)
+	: menu(mui, container)
+	, m_formats(formats)
+	, m_matching_count(matching_count)
+	, m_total_count(total_count)
+	, m_result(result)
+{
+}
+
+menu_select_format::~menu_select_format() = default;
+
+void menu_select_format::populate(float &, float &)
+{
+	item_append(TR("Select image format"), std::string(), FLAG_DISABLED, nullptr);
+	for (int i = 0; i < m_total_count; ++i)
+	{
+		if ((i == m_matching_count) && (m_matching_count > 0))
+			item_append(menu_item_type::SEPARATOR);
+		const floppy_image_format_t &format = *m_formats[i];
+		// the first format's reference is the null value 0
+		item_append(format.description(), format.name(), 0, ref_of(std::uintptr_t(i)));
+	}
+}
+
+void menu_select_format::handle()
+{
+	const event *const ev = process(0);
+	if (ev && (ev->iptkey == IPT_UI_SELECT))
+	{
+		*m_result = int(reinterpret_cast<std::uintptr_t>(ev->itemref));
+		stack_pop();
 	}
 }
 

@@ -1,6 +1,6 @@
 // The menus that serve the creation of a new image: the new file's name,
-// which must carry an extension, and the question whether an existing file
-// may be overwritten.
+// which must carry an extension, the question whether an existing file may
+// be overwritten, and the format a new or copied floppy image is written in.
 #ifndef VEXO_FRONTEND_UI_FILECREATE_H
 #define VEXO_FRONTEND_UI_FILECREATE_H
 
@@ -9,6 +9,7 @@
 #include <string>
 
 class device_image_interface;
+class floppy_image_format_t;
 
 namespace ui {
 
@@ -50,6 +51,26 @@ private:
 	std::string &m_current_file;
 	std::string m_filename;
 	bool m_name_selected = true;   // the name row shows the typing marker
+};
+
+// answers the index of the chosen format; the first matching_count formats
+// match the new name's extension and come before a separator
+class menu_select_format : public menu
+{
+public:
+	menu_select_format(vexo_ui_manager &mui, render_container &container, floppy_image_format_t **formats,
+			int matching_count, int total_count, int *result);
+	~menu_select_format() override;
+
+protected:
+	void populate(float &customtop, float &custombottom) override;
+	void handle() override;
+
+private:
+	floppy_image_format_t **const m_formats;
+	const int m_matching_count;
+	const int m_total_count;
+	int *const m_result;
 };
 
 } // namespace ui

@@ -1,10 +1,13 @@
 #include "ui/filemngr.h"
 
+#include "ui/floppycntrl.h"
 #include "ui/imgcntrl.h"
 #include "ui/machinfo.h"
 #include "ui/ui.h"
 
 #include "language.h"
+
+#include "imagedev/floppy.h"
 
 #include "diimage.h"
 #include "emucore.h"
@@ -124,7 +127,10 @@ void menu_file_manager::handle()
 	device_image_interface *const image = static_cast<device_image_interface *>(ev->itemref);
 	m_selected_device = image;
 	m_image_chosen = true;
-	stack_push<menu_control_device_image>(ui(), container(), *image);
+	if (dynamic_cast<floppy_image_device *>(&image->device()))
+		stack_push<menu_control_floppy_image>(ui(), container(), *image);
+	else
+		stack_push<menu_control_device_image>(ui(), container(), *image);
 	reset(reset_options::REMEMBER_POSITION);
 }
 

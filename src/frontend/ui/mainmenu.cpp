@@ -5,6 +5,7 @@
 #include "ui/barcode.h"
 #include "ui/confswitch.h"
 #include "ui/cshair.h"
+#include "ui/datmenu.h"
 #include "ui/filemngr.h"
 #include "ui/gameinfo.h"
 #include "ui/info.h"
@@ -185,6 +186,9 @@ void menu_main::handle()
 		return;
 	case PTY_INFO:
 		stack_push<menu_pty_info>(ui(), container());
+		return;
+	case EXTERNAL_DATS:
+		stack_push<menu_dats_view>(ui(), container(), static_cast<const game_driver *>(nullptr));
 		return;
 	case BIOS_SELECTION:
 		stack_push<menu_bios_selection>(ui(), container());

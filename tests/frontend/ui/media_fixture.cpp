@@ -2,7 +2,9 @@
 // (a cartridge and a printer on the root, a cartridge and a hard disk in a
 // dock, and an internal drive the user cannot load), an original and two
 // compatible software lists along the fixture hash folder, and a barcode
-// reader; "uimedreq" cannot start without its cartridge.
+// reader; "uimedreq" cannot start without its cartridge; "uifloppy" has two
+// floppy drives over the fixture formats, "flop" with all three and
+// "flopro" with only the one that cannot save.
 #include "driver.h"
 #include "emucore.h"
 #include "gamedrv.h"
@@ -15,6 +17,7 @@
 
 #include "machine/bcreader.h"
 
+#include "floppy_fixture.h"
 #include "image_test_devices.h"
 
 DECLARE_DEVICE_TYPE(UIMEDIA_DOCK, uimedia_dock_device)
@@ -77,9 +80,21 @@ public:
 		config.device_add("mcart", TEST_MANDATORY_CART, 0);
 	}
 
+	void floppies(machine_config &config)
+	{
+		one_screen(config);
+		floppy_drive(config, "flop", floppy_fixture::all_formats);
+		floppy_drive(config, "flopro", floppy_fixture::readonly_formats);
+	}
+
 	std::vector<std::string> searchpath() const override { return { }; }
 
 private:
+	static void floppy_drive(machine_config &config, const char *tag, const floppy_format_type *formats)
+	{
+		dynamic_cast<floppy_image_device &>(config.device_add(tag, FIXTURE_FLOPPY, 0)).set_formats(formats);
+	}
+
 	static void add_list(machine_config &config, const char *tag, const char *name, softlist_type type)
 	{
 		dynamic_cast<software_list_device &>(config.device_add(tag, SOFTWARE_LIST, 0)).set_list_name(name).set_list_type(type);
@@ -109,3 +124,5 @@ SYSTEM_DRIVER(uimedia, 0, "2026", "Fixture", uimedia_state, media, construct_iop
 		machine_flags::TYPE_COMPUTER | machine_flags::NO_SOUND_HW, "UI Media Test", __FILE__)
 SYSTEM_DRIVER(uimedreq, 0, "2026", "Fixture", uimedia_state, required, construct_ioport_uimedia, empty_init, rom_none,
 		machine_flags::TYPE_CONSOLE | machine_flags::NO_SOUND_HW, "UI Media Required", __FILE__)
+SYSTEM_DRIVER(uifloppy, 0, "2026", "Fixture", uimedia_state, floppies, construct_ioport_uimedia, empty_init, rom_none,
+		machine_flags::TYPE_COMPUTER | machine_flags::NO_SOUND_HW, "UI Floppy Test", __FILE__)

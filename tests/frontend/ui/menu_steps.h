@@ -33,9 +33,11 @@ inline void assign_menu_keys(ui_run &run)
 		run.key_of(type);
 }
 
+// the menu put on the stack in the first frame
+using menu_pusher = std::function<void (vexo_ui_manager &mui, render_container &container)>;
+
 // false when the steps did not all run before the frame limit
-template <class Menu>
-bool run_menu_steps(ui_run &run, const std::vector<menu_step> &steps, int max_frames = 400)
+inline bool run_menu_steps_over(ui_run &run, const menu_pusher &push, const std::vector<menu_step> &steps, int max_frames = 400)
 {
 	std::size_t next = 0;
 	int due = -1;
@@ -46,7 +48,7 @@ bool run_menu_steps(ui_run &run, const std::vector<menu_step> &steps, int max_fr
 			run.ui().show_menu();
 			// over the main menu, as its rows open them
 			ui::menu::stack_push<ui::menu_main>(run.ui(), machine.render().ui_container());
-			ui::menu::stack_push<Menu>(run.ui(), machine.render().ui_container());
+			push(run.ui(), machine.render().ui_container());
 			return;
 		}
 		ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
@@ -61,6 +63,14 @@ bool run_menu_steps(ui_run &run, const std::vector<menu_step> &steps, int max_fr
 			machine.schedule_exit();
 	});
 	return next == steps.size();
+}
+
+template <class Menu>
+bool run_menu_steps(ui_run &run, const std::vector<menu_step> &steps, int max_frames = 400)
+{
+	return run_menu_steps_over(run, [] (vexo_ui_manager &mui, render_container &container) {
+		ui::menu::stack_push<Menu>(mui, container);
+	}, steps, max_frames);
 }
 
 // the rows' texts, separators as "---"
