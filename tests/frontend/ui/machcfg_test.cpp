@@ -4,6 +4,7 @@
 // marked, the favourite switched back and forth, the saved INI against the
 // option set's own text by cmp, a save with no folder to write into, and a
 // menu left without saving.
+#include "in_folder.h"
 #include "step_run.h"
 #include "ui_fixture.h"
 
@@ -42,21 +43,11 @@ using ui_test::run_step;
 using ui_test::run_steps;
 using ui_test::select_row;
 using ui_test::stack_top;
+using ui_test::in_folder;
 using ui_test::ui_run;
 using vexo_test::quote;
 
 constexpr u32 L = ui::menu::FLAG_LEFT_ARROW, R = ui::menu::FLAG_RIGHT_ARROW;
-
-// the INI chain is searched from the working folder, as the program runs
-class in_folder
-{
-public:
-	explicit in_folder(const std::string &path) : m_old(std::filesystem::current_path()) { std::filesystem::current_path(path); }
-	~in_folder() { std::filesystem::current_path(m_old); }
-
-private:
-	std::filesystem::path m_old;
-};
 
 void write_file(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 
