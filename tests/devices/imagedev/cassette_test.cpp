@@ -1,0 +1,227 @@
+// The cassette deck as an image device over tapes made by sox: the length
+// soxi prints and the samples sox decodes, the position in emulated time
+// with its seeks and clamps, the motor, speed and direction, the status
+// text, empty and new tapes, and files it refuses.
+#include "imagedev/cassette.h"
+
+#include "emu_test_support.h"
+#include "named_machine.h"
+
+#include "test_command.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using emu_test::mini_machine;
+using vexo_test::quote;
+
+namespace {
+
+class cassette_test : public ::testing::Test
+{
+protected:
+	cassette_test()
+		: m_mini([] (machine_config &config, device_t &) { config.device_add("cass", CASSETTE, 0); })
+		, m_manager(m_mini.options(), m_osd)
+	{
+		// started, then running: mounts finish at once
+		m_mini.machine(m_manager);
+		m_mini.start();
+		emu_test::machine_access::set_phase(m_mini.machine(m_manager), machine_phase::RUNNING);
+	}
+
+	cassette_image_device &deck() { return m_mini.device<cassette_image_device>("cass"); }
+	void advance(double seconds) { m_mini.advance(attotime::from_double(seconds)); }
+
+	// a mono sine tape of the rate, width and duration; the extension picks the container
+	std::string sox_tape(const std::string &name, int rate, int bits, double seconds, int channels = 1)
+	{
+		const std::string path = m_dir / name;
+		const std::string command = "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b " + std::to_string(bits)
+				+ " " + quote(path) + " synth " + std::to_string(seconds) + " sine 440";
+		EXPECT_TRUE(vexo_test::run(command).ok()) << command;
+		return path;
+	}
+
+	void load_ok(const std::string &path)
+	{
+		ASSERT_EQ(image_init_result::PASS, deck().load(path)) << deck().error();
+	}
+
+	vexo_test::temp_dir m_dir{ "vexo_cassette" };
+	mini_machine m_mini;
+	emu_test::null_osd m_osd;
+	emu_test::popup_manager m_manager;
+};
+
+TEST_F(cassette_test, DeviceType)
+{
+	EXPECT_STREQ("cassette_image", deck().shortname());
+	EXPECT_STREQ("Cassette", deck().name());
+	EXPECT_EQ(IO_CASSETTE, deck().image_type());
+	EXPECT_EQ(5, int(deck().image_type()));
+	EXPECT_STREQ("wav", deck().file_extensions());
+	EXPECT_TRUE(deck().is_creatable());
+	EXPECT_FALSE(deck().must_be_loaded());
+	// nothing mounted: stopped at the default play mode's start, no length
+	EXPECT_EQ(CASSETTE_PLAY, deck().get_state());
+	EXPECT_EQ(0.0, deck().get_length());
+	EXPECT_EQ("", deck().call_display());
+}
+
+// the length is what soxi -D prints, the values what sox decodes to 16 bits
+TEST_F(cassette_test, LengthAndSamplesAgainstSox)
+{
+	struct tape_case { int rate; int bits; double seconds; };
+	const tape_case cases[] = { { 22050, 16, 95.7 }, { 8000, 8, 3.25 }, { 44100, 16, 0.5 }, { 11025, 16, 0.01 } };
+	for (const tape_case &c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.bits) + " bits, " + std::to_string(c.seconds) + " s");
+		const std::string path = sox_tape("t.wav", c.rate, c.bits, c.seconds);
+		load_ok(path);
+		const double expected = std::strtod(vexo_test::run_command("soxi -D " + quote(path)).c_str(), nullptr);
+		EXPECT_NEAR(expected, deck().get_length(), 1e-6);
+
+		const std::string raw = vexo_test::run_command("sox " + quote(path) + " -t raw -e signed -b 16 -L -");
+		const cassette_image *const tape = deck().get_image();
+		ASSERT_NE(nullptr, tape);
+		ASSERT_EQ(raw.size() / 2, tape->sample_count);
+		EXPECT_EQ(u32(c.rate), tape->sample_frequency);
+		std::size_t mismatches = 0;
+		for (std::size_t i = 0; i < tape->sample_count; ++i)
+		{
+			const s16 value = s16(u16(u8(raw[2 * i])) | (u16(u8(raw[(2 * i) + 1])) << 8));
+			if (cassette_sample_at(tape, 0, i) != s32(u32(u16(value)) << 16))
+				++mismatches;
+		}
+		EXPECT_EQ(0U, mismatches);
+		deck().unload();
+		EXPECT_EQ(CASSETTE_STOPPED, deck().get_state() & CASSETTE_MASK_UISTATE);
+	}
+}
+
+TEST_F(cassette_test, PositionFollowsEmulatedTimeAndSeeksClamp)
+{
+	load_ok(sox_tape("ten.wav", 8000, 16, 10.0));
+	EXPECT_EQ(CASSETTE_PLAY, deck().get_state());
+	EXPECT_DOUBLE_EQ(0.0, deck().get_position());
+	advance(2.5);
+	EXPECT_NEAR(2.5, deck().get_position(), 1e-9);
+	deck().seek(-1.0, 1);
+	EXPECT_NEAR(1.5, deck().get_position(), 1e-9);
+	deck().seek(5.0, 2);
+	EXPECT_NEAR(10.0, deck().get_position(), 1e-9);
+	deck().seek(-3.0, 0);
+	EXPECT_DOUBLE_EQ(0.0, deck().get_position());
+	deck().seek(-30.0, 1);
+	EXPECT_DOUBLE_EQ(0.0, deck().get_position());
+	deck().seek(30.0, 1);
+	EXPECT_NEAR(10.0, deck().get_position(), 1e-9);
+	// seeking leaves the mode alone
+	EXPECT_EQ(CASSETTE_PLAY, deck().get_state());
+}
+
+TEST_F(cassette_test, PlayingPastTheEndStops)
+{
+	load_ok(sox_tape("ten.wav", 8000, 16, 10.0));
+	advance(10.2);
+	// not clamped until the deck is acted on
+	EXPECT_NEAR(10.2, deck().get_position(), 1e-9);
+	deck().seek(0.0, 1);
+	EXPECT_EQ(CASSETTE_STOPPED, deck().get_state() & CASSETTE_MASK_UISTATE);
+	EXPECT_NEAR(10.0, deck().get_position(), 1e-9);
+	advance(1.0);
+	EXPECT_NEAR(10.0, deck().get_position(), 1e-9);
+}
+
+TEST_F(cassette_test, MotorSpeedAndDirection)
+{
+	load_ok(sox_tape("ten.wav", 8000, 16, 10.0));
+	advance(2.0);
+	// already playing: no change
+	deck().change_state(CASSETTE_PLAY, CASSETTE_MASK_UISTATE);
+	EXPECT_NEAR(2.0, deck().get_position(), 1e-9);
+	deck().change_state(CASSETTE_MOTOR_DISABLED, CASSETTE_MASK_MOTOR);
+	EXPECT_FALSE(deck().is_motor_on());
+	EXPECT_EQ(CASSETTE_PLAY | CASSETTE_MOTOR_DISABLED, deck().get_state());
+	advance(3.0);
+	EXPECT_NEAR(2.0, deck().get_position(), 1e-9);
+	EXPECT_EQ("", deck().call_display());
+
+	deck().seek(5.0, 0);
+	deck().change_state(CASSETTE_MOTOR_ENABLED, CASSETTE_MASK_MOTOR);
+	deck().set_speed(2.0);
+	deck().go_reverse();
+	advance(1.0);
+	EXPECT_NEAR(3.0, deck().get_position(), 1e-9);
+	// running back past the start stops at 0
+	advance(2.0);
+	deck().change_state(CASSETTE_SPEAKER_MUTED, CASSETTE_MASK_SPEAKER);
+	EXPECT_DOUBLE_EQ(0.0, deck().get_position());
+	EXPECT_EQ(CASSETTE_PLAY | CASSETTE_SPEAKER_MUTED, deck().get_state());
+}
+
+TEST_F(cassette_test, StatusText)
+{
+	load_ok(sox_tape("long.wav", 1000, 8, 200.0));
+	deck().seek(75.3, 0);
+	EXPECT_EQ("\u2571 \u25ba 01:15 (0075) [03:20 (0200)]", deck().call_display());
+	deck().seek(74.0, 0);
+	EXPECT_EQ("\u2502 \u25ba 01:14 (0074) [03:20 (0200)]", deck().call_display());
+	deck().change_state(CASSETTE_RECORD, CASSETTE_MASK_UISTATE);
+	EXPECT_EQ("\u2502 \u25cf 01:14 (0074) [03:20 (0200)]", deck().call_display());
+	deck().change_state(CASSETTE_STOPPED, CASSETTE_MASK_UISTATE);
+	EXPECT_EQ("", deck().call_display());
+
+	// past the end the text stops the play mode without an update
+	deck().seek(199.5, 0);
+	deck().change_state(CASSETTE_PLAY, CASSETTE_MASK_UISTATE);
+	advance(1.0);
+	EXPECT_EQ("\u2500 \u25ba 03:20 (0200) [03:20 (0200)]", deck().call_display());
+	EXPECT_EQ(CASSETTE_STOPPED, deck().get_state() & CASSETTE_MASK_UISTATE);
+}
+
+TEST_F(cassette_test, EmptyAndNewTapes)
+{
+	const std::string empty = m_dir.write("empty.wav", "");
+	load_ok(empty);
+	ASSERT_NE(nullptr, deck().get_image());
+	EXPECT_EQ(0.0, deck().get_length());
+	advance(1.0);
+	deck().seek(5.0, 1);
+	EXPECT_EQ(0.0, deck().get_position());
+	deck().unload();
+
+	const std::string made = m_dir / "new.wav";
+	ASSERT_EQ(image_init_result::PASS, deck().create(made)) << deck().error();
+	EXPECT_EQ(0.0, deck().get_length());
+	EXPECT_EQ(44100U, deck().get_image()->sample_frequency);
+	deck().unload();
+	// nothing recorded, nothing written
+	EXPECT_EQ(0U, std::filesystem::file_size(made));
+	load_ok(made);
+}
+
+TEST_F(cassette_test, RefusedFiles)
+{
+	const std::string stereo = sox_tape("stereo.wav", 8000, 16, 0.5, 2);
+	const std::string flac_named_other = sox_tape("tape.flac", 8000, 16, 0.5);
+	const std::string wav_named_other = m_dir / "tape.snd";
+	std::filesystem::copy_file(sox_tape("tape.wav", 8000, 16, 0.5), wav_named_other);
+	const std::string text = m_dir.write("text.wav", "not a tape at all");
+	const std::string truncated = m_dir.write("short.wav", "RIFF\x24\x00\x00\x00WAVEfmt ");
+	for (const std::string &path : { stereo, flac_named_other, wav_named_other, text, truncated })
+	{
+		SCOPED_TRACE(path);
+		EXPECT_EQ(image_init_result::FAIL, deck().load(path));
+		EXPECT_FALSE(deck().exists());
+		EXPECT_EQ(nullptr, deck().get_image());
+	}
+}
+
+} // anonymous namespace
