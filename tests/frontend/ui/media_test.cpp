@@ -34,9 +34,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -200,6 +203,130 @@ TEST(media_file_selector, search_moves_to_the_longest_match_and_keeps_a_matching
 	EXPECT_EQ("Error accessing " + (media.files() / "bin" / "gone").string(), gone_popup);
 }
 
+// the glyphs drawn, in drawing order, with the character each one shows
+struct glyph
+{
+	char ch;
+	render_bounds bounds;
+	render_color color;
+};
+
+std::vector<glyph> glyphs_of(running_machine &machine, render_font &font)
+{
+	std::map<const render_texture *, char> chars;
+	for (char ch = ' '; ch <= '~'; ++ch)
+	{
+		render_bounds bounds = { 0, 0, 0, 0 };
+		if (render_texture *const texture = font.get_char_texture_and_bounds(0.05f, 1.0f, char32_t(ch), bounds))
+			chars.emplace(texture, ch);
+	}
+	std::vector<glyph> result;
+	for (const render_container::item &item : machine.render().ui_container().items())
+		if (item.is_char())
+		{
+			const auto found = chars.find(item.texture);
+			result.push_back({ !item.texture ? ' ' : (found != chars.end()) ? found->second : '?', item.bounds, item.color });
+		}
+	return result;
+}
+
+// the glyphs of a text drawn in one piece, empty when it is not drawn
+std::vector<glyph> glyphs_of_text(running_machine &machine, render_font &font, const std::string &text)
+{
+	const std::vector<glyph> all = glyphs_of(machine, font);
+	std::string shown;
+	for (const glyph &g : all)
+		shown.push_back(g.ch);
+	const std::size_t at = shown.find(text);
+	if (at == std::string::npos)
+		return { };
+	return std::vector<glyph>(all.begin() + at, all.begin() + at + text.size());
+}
+
+bool in_colour(const glyph &g, rgb_t colour)
+{
+	const auto near = [] (float value, u8 expected) { return std::abs(int(value * 255.0f + 0.5f) - int(expected)) <= 1; };
+	return near(g.color.r, colour.r()) && near(g.color.g, colour.g()) && near(g.color.b, colour.b());
+}
+
+// moves the host's mouse to the middle of a glyph, or clicks there
+void point_at(media_run &media, running_machine &machine, const glyph &g, bool click)
+{
+	render_target *const target = media.run().host().window();
+	const s32 x = s32(0.5f * (g.bounds.x0 + g.bounds.x1) * float(target->width()));
+	const s32 y = s32(0.5f * (g.bounds.y0 + g.bounds.y1) * float(target->height()));
+	machine.ui_input().push_mouse_move_event(target, x, y);
+	if (click)
+	{
+		machine.ui_input().push_mouse_down_event(target, x, y);
+		machine.ui_input().push_mouse_up_event(target, x, y);
+	}
+}
+
+TEST(media_file_selector, a_click_on_a_path_component_lists_it_and_on_the_last_does_nothing)
+{
+	media_run media;
+	const fs::path deeper = media.files() / "sub" / "deeper";
+	fs::create_directories(deeper);
+	touch(media.files() / "sub" / "in_sub.bin");
+	touch(deeper / "in_deeper.bin");
+	selector_answer answer;
+	answer.directory = deeper.string();
+	const std::string path = answer.directory;
+	const std::size_t sub_at = path.rfind("/sub/") + 1;
+	const std::size_t deeper_at = path.rfind('/') + 1;
+	std::vector<glyph> header;
+	std::string hover_last, dir_after_last, hover_middle;
+	bool last_lit = false, middle_lit = false, others_plain = true;
+	std::vector<std::string> rows_after_last, rows_after_middle;
+	const auto font = [&media] () -> render_font & { return *media.run().ui().get_font(); };
+	media.play({
+		[&] (running_machine &machine) {
+			media.push<ui::menu_file_selector>(machine, nullptr, answer.directory, answer.file, false, false, false, answer.result);
+		},
+		[&] (running_machine &machine) {
+			header = glyphs_of_text(machine, font(), path);
+			ASSERT_EQ(path.size(), header.size()) << "no path header";
+			point_at(media, machine, header[deeper_at + 1], false);
+		},
+		[&] (running_machine &machine) {
+			const rgb_t lit = media.run().ui().colors().mouseover_color();
+			hover_last = dynamic_cast<ui::menu_file_selector &>(*top_menu(machine)).hover_directory();
+			const std::vector<glyph> now = glyphs_of_text(machine, font(), path);
+			ASSERT_EQ(path.size(), now.size());
+			last_lit = std::all_of(now.begin() + deeper_at, now.end(), [&lit] (const glyph &g) { return in_colour(g, lit); });
+			for (std::size_t i = 0; i < deeper_at; ++i)
+				others_plain = others_plain && !in_colour(now[i], lit);
+			point_at(media, machine, now[deeper_at + 1], true);
+		},
+		[&] (running_machine &machine) {
+			dir_after_last = answer.directory;
+			rows_after_last = row_texts(*top_menu(machine));
+			point_at(media, machine, header[sub_at + 1], false);
+		},
+		[&] (running_machine &machine) {
+			const rgb_t lit = media.run().ui().colors().mouseover_color();
+			hover_middle = dynamic_cast<ui::menu_file_selector &>(*top_menu(machine)).hover_directory();
+			const std::vector<glyph> now = glyphs_of_text(machine, font(), path);
+			ASSERT_EQ(path.size(), now.size());
+			middle_lit = in_colour(now[sub_at], lit) && in_colour(now[sub_at + 2], lit) && !in_colour(now[sub_at + 3], lit)
+					&& !in_colour(now[deeper_at], lit);
+			point_at(media, machine, now[sub_at + 1], true);
+		},
+		[&] (running_machine &machine) { rows_after_middle = row_texts(*top_menu(machine)); },
+	});
+	const std::string sub = (media.files() / "sub").string() + "/";
+	EXPECT_EQ("", hover_last);
+	EXPECT_TRUE(last_lit);
+	EXPECT_TRUE(others_plain);
+	EXPECT_EQ(path, dir_after_last);
+	EXPECT_EQ((std::vector<std::string>{ "/", "..", "in_deeper.bin", "Return to Machine" }), rows_after_last);
+	EXPECT_EQ(sub, hover_middle);
+	EXPECT_TRUE(middle_lit);
+	EXPECT_EQ(sub, answer.directory);
+	EXPECT_EQ((std::vector<std::string>{ "/", "..", "deeper", "in_sub.bin", "Return to Machine" }), rows_after_middle);
+}
+
 //-------------------------------------------------
 //  creating an image
 //-------------------------------------------------
@@ -213,6 +340,29 @@ TEST(media_file_create, a_name_needs_a_dot_that_is_not_its_last_character)
 		EXPECT_EQ(c.taken, ui::menu_file_create::has_extension(c.name)) << c.name;
 }
 
+TEST(media_file_create, the_overwrite_question_is_answered_only_by_yes)
+{
+	struct { const char *how; bool answer; } const cases[] = { { "Yes", true }, { "No", false }, { "", false } };
+	for (const auto &c : cases)
+	{
+		media_run media;
+		bool answer = !c.answer;
+		bool closed = false;
+		media.play({
+			[&] (running_machine &machine) { media.push<ui::menu_confirm_save_as>(machine, &answer); },
+			[&] (running_machine &machine) {
+				if (*c.how)
+					media.choose(machine, c.how);
+				else
+					media.run().tap(IPT_UI_CANCEL);
+			},
+			[&] (running_machine &machine) { closed = !top_menu(machine); },
+		});
+		EXPECT_EQ(c.answer, answer) << (*c.how ? c.how : "cancel");
+		EXPECT_TRUE(closed) << (*c.how ? c.how : "cancel");
+	}
+}
+
 TEST(media_image_control, create_refuses_a_name_without_extension_drops_separators_and_asks_before_overwriting)
 {
 	media_run media;
@@ -221,13 +371,19 @@ TEST(media_image_control, create_refuses_a_name_without_extension_drops_separato
 	touch(media.files() / "old.img", "OLD");
 	std::string refused, name_row, dir_popup, fifo_popup;
 	std::vector<std::string> question;
-	bool selector_after_no = false;
+	bool selector_after_leaving = false, selector_after_no = false;
 	bool created = false;
 	std::string loaded;
 	const auto name_menu = [] (running_machine &machine) { return dynamic_cast<ui::menu_file_create *>(top_menu(machine)); };
 	media.play({
 		[&] (running_machine &machine) { media.control(machine, "printer"); },
 		[&] (running_machine &machine) { media.choose(machine, "[create]"); },
+		[&] (running_machine &) { media.run().tap(IPT_UI_CANCEL); },
+		[&] (running_machine &machine) {
+			// leaving the name menu goes back to the file selector
+			selector_after_leaving = dynamic_cast<ui::menu_file_selector *>(top_menu(machine)) != nullptr;
+			media.choose(machine, "[create]");
+		},
 		[&] (running_machine &machine) { media.type(machine, "di/s:k"); },
 		[&] (running_machine &machine) {
 			name_row = name_menu(machine) ? name_menu(machine)->new_name() : "(no name menu)";
@@ -277,6 +433,7 @@ TEST(media_image_control, create_refuses_a_name_without_extension_drops_separato
 	EXPECT_EQ("Cannot save over directory", dir_popup);
 	EXPECT_EQ("Cannot save over special file", fifo_popup);
 	EXPECT_EQ((std::vector<std::string>{ "File Already Exists - Override?", "---", "No", "Yes", "Return to Previous Menu" }), question);
+	EXPECT_TRUE(selector_after_leaving);
 	EXPECT_TRUE(selector_after_no);
 	EXPECT_TRUE(created);
 	EXPECT_EQ((media.files() / "new.img").string(), loaded);
@@ -524,6 +681,17 @@ TEST(media_file_manager, lists_each_loadable_device_under_its_owner_with_its_med
 	EXPECT_EQ("---", subtexts[6]);
 }
 
+TEST(media_file_manager, a_system_without_loadable_devices_lists_a_separator_and_reset)
+{
+	media_run media("uitest");
+	std::vector<std::string> rows;
+	media.play({
+		[&] (running_machine &machine) { media.push<ui::menu_file_manager>(machine, nullptr); },
+		[&] (running_machine &machine) { rows = row_texts(*top_menu(machine)); },
+	});
+	EXPECT_EQ((std::vector<std::string>{ "---", "Reset", "Return to Machine" }), rows);
+}
+
 TEST(media_file_manager, forced_at_start_it_warns_offers_reset_only_after_a_choice_and_leaving_ends_the_run)
 {
 	media_run media("uimedreq");
@@ -642,7 +810,7 @@ TEST(media_barcode, only_eight_twelve_or_thirteen_digits_typed_on_the_code_row_a
 	media_run media;
 	ui::menu_barcode_reader *menu = nullptr;
 	std::vector<std::string> rows;
-	std::string after_letters, after_other_row, after_seven, popup, after_eight, after_thirteen;
+	std::string after_letters, after_other_row, after_seven, popup, after_eight, after_thirteen, after_twelve;
 	const auto on_code_row = [&] () { menu->set_selected_index(1); };
 	media.play({
 		[&] (running_machine &machine) { menu = &media.push<ui::menu_barcode_reader>(machine, nullptr); },
@@ -675,7 +843,13 @@ TEST(media_barcode, only_eight_twelve_or_thirteen_digits_typed_on_the_code_row_a
 			media.type(machine, "4006381333931");
 		},
 		[&] (running_machine &machine) { media.choose(machine, "Enter Code"); },
-		[&] (running_machine &) { after_thirteen = menu->barcode_buffer(); },
+		[&] (running_machine &machine) {
+			after_thirteen = menu->barcode_buffer();
+			on_code_row();
+			media.type(machine, "036000291452");
+		},
+		[&] (running_machine &machine) { media.choose(machine, "Enter Code"); },
+		[&] (running_machine &) { after_twelve = menu->barcode_buffer(); },
 	});
 	EXPECT_EQ((std::vector<std::string>{ "Barcode Reader", "New Barcode:", "---", "Enter Code", "Return to Machine" }), rows);
 	EXPECT_EQ("", after_letters);
@@ -684,6 +858,7 @@ TEST(media_barcode, only_eight_twelve_or_thirteen_digits_typed_on_the_code_row_a
 	EXPECT_EQ("Barcode length invalid!", popup);
 	EXPECT_EQ("", after_eight);
 	EXPECT_EQ("", after_thirteen);
+	EXPECT_EQ("", after_twelve);
 }
 
 } // anonymous namespace
