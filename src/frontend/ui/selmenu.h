@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+class render_manager;
 class render_texture;
 class software_info;
 
@@ -282,12 +283,49 @@ protected:
 	float draw_right_box_title(float x1, float y1, float x2, float y2);
 	void draw_common_arrow(float x1, float y1, float x2, float y2, int current, int dmin, int dmax, float title);
 	void draw_info_arrow(int ub, float origx1, float origx2, float oy1, float line_height, float text_size, float ud_arrow_width);
+	// a panel strip's arrow, in hover_color and setting hover while the mouse is over the strip
+	void draw_strip_arrow(float sx1, float y1, float sx2, float y2, u32 orientation, int hover, rgb_t hover_color);
 
 	// artwork and icons
 	void next_image_view();
 	void previous_image_view();
 	void arts_render(float x1, float y1, float x2, float y2);
+	std::string arts_render_common(float x1, float y1, float x2, float y2);
+	void get_title_search(std::string &title, std::string &search);
+	void arts_render_images(bitmap_argb32 &&tmp, float x1, float y1, float x2, float y2);
+	void draw_snapx(float x1, float y1, float x2, float y2);
 	void draw_icon(int linenum, void *selectedref, float x1, float y1);
+
+	// a list icon's bitmap and the texture that shows it, freed with it
+	class texture_and_bitmap
+	{
+	public:
+		explicit texture_and_bitmap(render_manager &render);
+		texture_and_bitmap(texture_and_bitmap &&that) noexcept;
+		texture_and_bitmap(const texture_and_bitmap &) = delete;
+		texture_and_bitmap &operator=(texture_and_bitmap &&that) noexcept;
+		texture_and_bitmap &operator=(const texture_and_bitmap &) = delete;
+		~texture_and_bitmap();
+
+		render_texture *texture() const { return m_texture; }
+		bitmap_argb32 &bitmap() { return m_bitmap; }
+
+	private:
+		render_manager *m_render;
+		render_texture *m_texture;
+		bitmap_argb32 m_bitmap;
+	};
+
+	// sets m_icons_found once a folder of "icons_directory" (below the list's
+	// folder when a list name is given) holds an icon file or collection
+	void check_for_icons(const char *listname);
+	// every icon folder and its "icons" collection, ';' between them
+	std::string make_icon_paths(const char *listname) const;
+	// fits the icon into a list line's icon cell, false for an empty one
+	bool scale_icon(bitmap_argb32 &&src, texture_and_bitmap &dst) const;
+	// loads name.ico along the icon path into dst; a name that is not a plain
+	// file name is not looked up
+	bool load_icon(const std::string &searchpath, const std::string &name, texture_and_bitmap &dst) const;
 
 	// the information panel and the DAT view
 	void infos_render(float x1, float y1, float x2, float y2);
@@ -330,6 +368,22 @@ private:
 	bool m_arrow_held = false;
 	u64 m_repeat_at = 0;
 	util::lru_cache_map<const game_driver *, system_flags> m_flags_cache;
+
+	// what the panels measured or wrapped, kept until its inputs change
+	struct panel_measures
+	{
+		float size = -1.0f, aspect = -1.0f;
+		float marker_width = 0.0f, names_width = 0.0f;
+	};
+	panel_measures m_filter_measures;
+	panel_measures m_art_title_measures;
+	panel_measures m_info_title_measures;
+	std::size_t m_info_title_pages = 0;
+	bool m_info_wrapped = false;
+	float m_info_wrap_width = 0.0f, m_info_wrap_size = 0.0f, m_info_wrap_aspect = 0.0f;
+	std::vector<int> m_info_xstart, m_info_xend;
+	int m_art_search_view = -1;
+	std::string m_art_search_value, m_art_search;
 
 	static std::map<running_machine *, std::shared_ptr<cache> > s_caches;
 	static std::mutex s_cache_guard;
