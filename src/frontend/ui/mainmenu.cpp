@@ -17,6 +17,7 @@
 #include "ui/simplesel.h"
 #include "ui/sliders.h"
 #include "ui/slotopt.h"
+#include "ui/tapectrl.h"
 #include "ui/ui.h"
 #include "ui/videoopt.h"
 
@@ -101,6 +102,8 @@ void menu_main::populate(float &, float &)
 		item_append(TR("Image Information"), std::string(), 0, ref_of(IMAGE_MENU_IMAGE_INFO));
 		item_append(TR("File Manager"), std::string(), 0, ref_of(IMAGE_MENU_FILE_MANAGER));
 	}
+	if (device_type_iterator<cassette_image_device>(root).first())
+		item_append(TR("Tape Control"), std::string(), 0, ref_of(TAPE_CONTROL));
 	if (has_interface<device_pty_interface>(root))
 		item_append(TR("Pseudo terminals"), std::string(), 0, ref_of(PTY_INFO));
 	if (info.has_bioses())
@@ -151,6 +154,11 @@ void menu_main::handle()
 	if (ref == BARCODE_READ)
 	{
 		stack_push<menu_barcode_reader>(ui(), container(), nullptr);
+		return;
+	}
+	if (ref == TAPE_CONTROL)
+	{
+		stack_push<menu_tape_control>(ui(), container(), nullptr);
 		return;
 	}
 

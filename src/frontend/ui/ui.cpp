@@ -26,6 +26,8 @@
 #include "uiinput.h"
 #include "video.h"
 
+#include "imagedev/cassette.h"
+
 #include "osdfile.h"
 #include "strformat.h"
 
@@ -508,7 +510,24 @@ u32 vexo_ui_manager::handler_ingame(render_container &container)
 		set_handler(ui_callback_type::VIEWER, [this, is_paused] (render_container &c) { return ui_gfx_ui_handler(c, *this, is_paused); });
 		return is_paused ? 1 : 0;
 	}
-	// no cassette device exists, so the tape keys fall through
+	// the tape keys drive the first cassette deck; without one they fall
+	// through (the deck is looked for only on a press)
+	if (ui_input.pressed(IPT_UI_TAPE_START))
+	{
+		if (cassette_image_device *const cassette = device_type_iterator<cassette_image_device>(m.root_device()).first())
+		{
+			cassette->change_state(CASSETTE_PLAY, CASSETTE_MASK_UISTATE);
+			return 0;
+		}
+	}
+	if (ui_input.pressed(IPT_UI_TAPE_STOP))
+	{
+		if (cassette_image_device *const cassette = device_type_iterator<cassette_image_device>(m.root_device()).first())
+		{
+			cassette->change_state(CASSETTE_STOPPED, CASSETTE_MASK_UISTATE);
+			return 0;
+		}
+	}
 	if (ui_input.pressed(IPT_UI_SAVE_STATE))
 	{
 		start_save_state();

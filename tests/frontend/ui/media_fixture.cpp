@@ -4,7 +4,8 @@
 // compatible software lists along the fixture hash folder, and a barcode
 // reader; "uimedreq" cannot start without its cartridge; "uifloppy" has two
 // floppy drives over the fixture formats, "flop" with all three and
-// "flopro" with only the one that cannot save.
+// "flopro" with only the one that cannot save. "uitape" runs the toy
+// processor beside three cassette decks; "uitape1" has one deck.
 #include "driver.h"
 #include "emucore.h"
 #include "gamedrv.h"
@@ -15,10 +16,12 @@
 #include "screen.h"
 #include "softlist_dev.h"
 
+#include "imagedev/cassette.h"
 #include "machine/bcreader.h"
 
 #include "floppy_fixture.h"
 #include "image_test_devices.h"
+#include "toy_cpu.h"
 
 DECLARE_DEVICE_TYPE(UIMEDIA_DOCK, uimedia_dock_device)
 
@@ -87,6 +90,20 @@ public:
 		floppy_drive(config, "flopro", floppy_fixture::readonly_formats);
 	}
 
+	void tapes(machine_config &config)
+	{
+		one_screen(config);
+		config.device_add("maincpu", emu_test::TOY_CPU, 1'000'000);
+		for (const char *tag : { "cass1", "cass2", "cass3" })
+			config.device_add(tag, CASSETTE, 0);
+	}
+
+	void one_tape(machine_config &config)
+	{
+		one_screen(config);
+		config.device_add("cassette", CASSETTE, 0);
+	}
+
 	std::vector<std::string> searchpath() const override { return { }; }
 
 private:
@@ -126,3 +143,7 @@ SYSTEM_DRIVER(uimedreq, 0, "2026", "Fixture", uimedia_state, required, construct
 		machine_flags::TYPE_CONSOLE | machine_flags::NO_SOUND_HW, "UI Media Required", __FILE__)
 SYSTEM_DRIVER(uifloppy, 0, "2026", "Fixture", uimedia_state, floppies, construct_ioport_uimedia, empty_init, rom_none,
 		machine_flags::TYPE_COMPUTER | machine_flags::NO_SOUND_HW, "UI Floppy Test", __FILE__)
+SYSTEM_DRIVER(uitape, 0, "2026", "Fixture", uimedia_state, tapes, construct_ioport_uimedia, empty_init, rom_none,
+		machine_flags::TYPE_COMPUTER | machine_flags::NO_SOUND_HW, "UI Tape Test", __FILE__)
+SYSTEM_DRIVER(uitape1, 0, "2026", "Fixture", uimedia_state, one_tape, construct_ioport_uimedia, empty_init, rom_none,
+		machine_flags::TYPE_COMPUTER | machine_flags::NO_SOUND_HW, "UI Tape Single", __FILE__)
