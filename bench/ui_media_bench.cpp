@@ -2,13 +2,17 @@
 // same run: the software list menu over a parsed 5,000-item list against a
 // stable sort of its entries by the menu's own comparison, and the file
 // selector over a 5,000-file folder against listing the folder and sorting
-// the names.
+// the names. Then the tape menu, rebuilt every frame, over "uitape" (the toy
+// processor and three playing decks) against the same frames without it.
 #include "ui_fixture.h"
 
 #include "ui/filesel.h"
 #include "ui/menu.h"
 #include "ui/swlist.h"
+#include "ui/tapectrl.h"
 #include "ui/ui.h"
+
+#include "imagedev/cassette.h"
 
 #include "emuopts.h"
 #include "machine.h"
@@ -24,7 +28,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -160,5 +166,64 @@ void BM_FileSelectorListSortReference(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations() * COUNT);
 }
 BENCHMARK(BM_FileSelectorListSortReference)->Unit(benchmark::kMicrosecond);
+
+// a 95.7-second tape made by sox, shared by the decks
+const std::string &bench_tape()
+{
+	static const vexo_test::temp_dir folder("tapebench");
+	static const std::string path = [] {
+		const std::string tape = folder.file("t.wav");
+		// the scratch folder's name holds no quote
+		const std::string command = "sox -n -r 22050 -c 1 -b 16 '" + tape + "' synth 95.7 sine 440";
+		if (std::system(command.c_str()) != 0)
+			std::fprintf(stderr, "sox failed: %s\n", command.c_str());
+		return tape;
+	}();
+	return path;
+}
+
+// uitape's frames after a warm-up, its three decks playing, without a menu
+// (0; the in-game handler shows the decks' status lines) or with the tape
+// menu open on the second deck (1). The frames stay inside the tape, so the
+// decks play to the last one.
+void BM_TapeMenuFrames(benchmark::State &state)
+{
+	constexpr int WARM_UP = 30, FRAMES = 5000;
+	const bool with_menu = state.range(0) != 0;
+	const std::string &tape = bench_tape();
+	for (auto _ : state)
+	{
+		ui_test::ui_run run("uitape");
+		std::chrono::steady_clock::time_point start;
+		double seconds = 0.0;
+		run.run([&] (running_machine &machine, int frame) {
+			if (frame == 1)
+			{
+				for (const char *tag : { "cass1", "cass2", "cass3" })
+					if (dynamic_cast<cassette_image_device &>(*machine.root_device().subdevice(tag)).load(tape) != image_init_result::PASS)
+						state.SkipWithError("the bench tape did not load");
+				if (with_menu)
+				{
+					auto *const second = dynamic_cast<cassette_image_device *>(machine.root_device().subdevice("cass2"));
+					run.ui().show_menu();
+					ui::menu::stack_push<ui::menu_tape_control>(run.ui(), machine.render().ui_container(), second);
+				}
+			}
+			if (frame == WARM_UP)
+				start = std::chrono::steady_clock::now();
+			if (frame == WARM_UP + FRAMES)
+			{
+				seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+				ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
+				if (with_menu != (dynamic_cast<ui::menu_tape_control *>(top) != nullptr))
+					state.SkipWithError("the tape menu is not where the run put it");
+				machine.schedule_exit();
+			}
+		});
+		state.SetIterationTime(seconds);
+		state.counters["frames_per_second"] = (seconds > 0.0) ? double(FRAMES) / seconds : 0.0;
+	}
+}
+BENCHMARK(BM_TapeMenuFrames)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 } // anonymous namespace
