@@ -28,8 +28,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -107,6 +109,61 @@ constexpr unsigned MAX_CUSTOM_FILTERS = 8;
 
 inifile_manager *s_index_override = nullptr;
 favorite_manager *s_favorites_override = nullptr;
+
+// The drivers of one category group, as an open-addressed table of their
+// addresses: a look-up is a multiply, a shift and, mostly, one slot read.
+class driver_set
+{
+public:
+	driver_set() { clear(); }
+
+	void clear()
+	{
+		m_slots.assign(1, nullptr);
+		m_shift = 63;
+		m_mask = 0;
+	}
+
+	void assign(const std::unordered_set<const game_driver *> &drivers)
+	{
+		// at most half full, so that probes stay short
+		unsigned bits = 1;
+		while ((std::size_t(1) << bits) < (drivers.size() * 2))
+			++bits;
+		m_slots.assign(std::size_t(1) << bits, nullptr);
+		m_shift = 64 - bits;
+		m_mask = (std::size_t(1) << bits) - 1;
+		for (const game_driver *const driver : drivers)
+		{
+			std::size_t slot = home(driver);
+			while (m_slots[slot])
+				slot = (slot + 1) & m_mask;
+			m_slots[slot] = driver;
+		}
+	}
+
+	bool contains(const game_driver *driver) const
+	{
+		for (std::size_t slot = home(driver); ; slot = (slot + 1) & m_mask)
+		{
+			const game_driver *const held = m_slots[slot];
+			if (held == driver)
+				return true;
+			if (!held)
+				return false;
+		}
+	}
+
+private:
+	std::size_t home(const game_driver *driver) const
+	{
+		return std::size_t((u64(std::uintptr_t(driver)) * 0x9e3779b97f4a7c15ULL) >> m_shift) & m_mask;
+	}
+
+	std::vector<const game_driver *> m_slots;
+	unsigned m_shift = 63;
+	std::size_t m_mask = 0;
+};
 
 inifile_manager *category_index()
 {
@@ -338,6 +395,7 @@ public:
 					if (selection < 0)
 						return;
 					m_selection = unsigned(selection);
+					++m_generation;
 					handler(*this);
 				});
 #else
@@ -366,6 +424,7 @@ public:
 		if (m_choices.empty() || !m_selection)
 			return false;
 		m_selection = std::min<std::size_t>(m_selection - 1, m_choices.size() - 1);
+		++m_generation;
 		return true;
 	}
 
@@ -374,6 +433,7 @@ public:
 		if ((m_selection + 1) >= m_choices.size())
 			return false;
 		++m_selection;
+		++m_generation;
 		return true;
 	}
 
@@ -434,6 +494,9 @@ protected:
 	}
 
 	bool selection_valid() const { return m_selection < m_choices.size(); }
+	// counts the changes of the selection, so that answers kept for one
+	// selection can tell they are stale
+	unsigned generation() const { return m_generation; }
 	unsigned selection() const { return m_selection; }
 	// the chosen entry; the selection must be valid
 	const std::string &chosen() const { return m_choices[m_selection]; }
@@ -441,6 +504,7 @@ protected:
 private:
 	const std::vector<std::string> &m_choices;
 	unsigned m_selection = 0;
+	unsigned m_generation = 0;
 };
 
 
@@ -528,21 +592,40 @@ public:
 	{
 		// Systems share their makers' texts, which live as long as the
 		// program, so the answer for a text is kept, by the text's address,
-		// until the choice changes.
+		// for as long as the selection stays the same. The kept answer is
+		// the short path; everything else is out of line.
 		char const *const maker = system.driver->manufacturer;
-		if (!selection_valid())
-			return matches_cut(maker, true);
-		answer &kept = m_answers[(std::uintptr_t(maker) * 0x9e3779b97f4a7c15ULL) >> (64 - ANSWER_BITS)];
-		const std::string *const choice = &chosen();
-		if ((kept.text != maker) || (kept.choice != choice))
-			kept = answer{ maker, choice, matches_cut(maker, true) };
-		return kept.passes;
+		answer const &kept = m_answers[slot_of(maker)];
+		if ((kept.text == maker) && (m_answered_generation == generation())) [[likely]]
+			return kept.passes;
+		return answer_text(maker);
 	}
 
 private:
-	static constexpr unsigned ANSWER_BITS = 8;
-	struct answer { const char *text = nullptr; const std::string *choice = nullptr; bool passes = false; };
+	static constexpr unsigned ANSWER_BITS = 10;
+	struct answer { const char *text = nullptr; bool passes = false; };
+
+	static std::size_t slot_of(const char *text)
+	{
+		return std::size_t((u64(std::uintptr_t(text)) * 0x9e3779b97f4a7c15ULL) >> (64 - ANSWER_BITS));
+	}
+
+	// a changed selection empties the kept answers; an invalid one keeps none
+	[[gnu::noinline]] bool answer_text(const char *maker) const
+	{
+		if (m_answered_generation != generation())
+		{
+			std::fill(std::begin(m_answers), std::end(m_answers), answer());
+			m_answered_generation = generation();
+		}
+		bool const passes = matches_cut(maker, true);
+		if (selection_valid())
+			m_answers[slot_of(maker)] = answer{ maker, passes };
+		return passes;
+	}
+
 	mutable answer m_answers[1U << ANSWER_BITS];
+	mutable unsigned m_answered_generation = 0;
 };
 
 class year_machine_filter : public choice_filter_impl_base<machine_filter, machine_filter::YEAR>
@@ -599,30 +682,14 @@ public:
 
 	bool apply(const ui_system_info &system) const override
 	{
-		inifile_manager const *const index = category_index();
 		// An index does not change once made: the checks passed for it
 		// stand, and a checked index means a loaded cache.
-		if ((index != m_checked_index) || !index)
-		{
-			if (!category_file_count(index))
-				return true;
-			if (!valid(index))
-				return false;
-			if (!m_cache_valid)
-			{
-				index->load_ini_category(m_ini, m_group, m_cache);
-				m_cache_valid = true;
-			}
-			m_checked_index = index;
-		}
-		if (m_cache.find(system.driver) != m_cache.end())
+		inifile_manager const *const index = category_index();
+		if ((index != m_checked_index) || !index) [[unlikely]]
+			return apply_unchecked(index, system);
+		if (m_cache.contains(system.driver))
 			return true;
-		if (m_include_clones && std::strcmp(system.driver->parent, "0"))
-		{
-			int const found = driver_list::find(system.driver->parent);
-			return (found >= 0) && (m_cache.find(&driver_list::driver(found)) != m_cache.end());
-		}
-		return false;
+		return m_include_clones && parent_passes(*system.driver);
 	}
 
 	void show_ui(vexo_ui_manager &mui, render_container &container, std::function<void(machine_filter &)> &&handler) override
@@ -798,6 +865,34 @@ private:
 		return (m_ini < category_file_count(index)) && (m_group < index->category_count(m_ini));
 	}
 
+	[[gnu::noinline]] bool apply_unchecked(const inifile_manager *index, const ui_system_info &system) const
+	{
+		if (!category_file_count(index))
+			return true;
+		if (!valid(index))
+			return false;
+		if (!m_cache_valid)
+		{
+			std::unordered_set<const game_driver *> drivers;
+			index->load_ini_category(m_ini, m_group, drivers);
+			m_cache.assign(drivers);
+			m_cache_valid = true;
+		}
+		m_checked_index = index;
+		if (m_cache.contains(system.driver))
+			return true;
+		return m_include_clones && parent_passes(*system.driver);
+	}
+
+	// a clone passes through its parent
+	[[gnu::noinline]] bool parent_passes(const game_driver &driver) const
+	{
+		if (!std::strcmp(driver.parent, "0"))
+			return false;
+		int const found = driver_list::find(driver.parent);
+		return (found >= 0) && m_cache.contains(&driver_list::driver(found));
+	}
+
 	void set_label(const inifile_manager *index)
 	{
 		std::size_t const files = category_file_count(index);
@@ -821,7 +916,7 @@ private:
 	u32 m_group = 0;
 	bool m_include_clones = false;
 	std::string m_label;
-	mutable std::unordered_set<const game_driver *> m_cache;
+	mutable driver_set m_cache;
 	mutable bool m_cache_valid = false;
 	mutable const inifile_manager *m_checked_index = nullptr;
 };
