@@ -8,21 +8,6 @@
 
 namespace ui {
 
-namespace {
-
-// shown as they stand, never translated; the null pointer ends the list
-const char *const copying_text[] = {
-	"Vexo",
-	"Copyright the Vexo developers",
-	"",
-	"Vexo is free software. The names of the emulated systems and of their",
-	"makers are the trademarks of their owners; please respect the rights",
-	"of the owners of the emulated systems' software.",
-	nullptr
-};
-
-} // anonymous namespace
-
 menu_about::menu_about(vexo_ui_manager &mui, render_container &container)
 	: menu(mui, container)
 {

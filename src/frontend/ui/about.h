@@ -7,6 +7,11 @@
 
 namespace ui {
 
+// The notice lines, shown as they stand and never translated, then a null
+// pointer: the product's notice, then the copyright text of each package that
+// holds a library the program links, written at build time.
+extern const char *const copying_text[];
+
 class menu_about : public menu
 {
 public:
