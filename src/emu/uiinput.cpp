@@ -139,6 +139,17 @@ bool ui_input_manager::pop_event(ui_event *event)
 	return true;
 }
 
+bool ui_input_manager::peek_event(ui_event *event) const
+{
+	if (m_event_head == m_event_tail)
+	{
+		*event = ui_event();
+		return false;
+	}
+	*event = m_events[m_event_head];
+	return true;
+}
+
 namespace {
 
 ui_event pointer_event(ui_event_kind kind, render_target *target, s32 x, s32 y)

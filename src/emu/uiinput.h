@@ -70,6 +70,8 @@ public:
 	bool push_event(ui_event event);
 	// an empty queue gives false and a zeroed event
 	bool pop_event(ui_event *event);
+	// the event pop_event would give next, left in the queue
+	bool peek_event(ui_event *event) const;
 
 	void push_mouse_move_event(render_target *target, s32 x, s32 y);
 	void push_mouse_leave_event(render_target *target);

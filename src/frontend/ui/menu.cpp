@@ -132,12 +132,18 @@ void menu::global_state::stack_reset()
 
 void menu::global_state::clear_free_list()
 {
-	// unlinked one at a time so that no destructor walks the chain
+	// unlinked first so that no destructor walks the chain, then destroyed in
+	// the order they were popped: an emptied stack goes from the top, and a
+	// menu's destructor that tells its opener finds the opener still there
+	std::vector<std::unique_ptr<menu> > popped;
 	while (m_free_list)
 	{
 		std::unique_ptr<menu> next = std::move(m_free_list->m_parent);
+		popped.push_back(std::move(m_free_list));
 		m_free_list = std::move(next);
 	}
+	while (!popped.empty())
+		popped.pop_back();
 }
 
 bool menu::global_state::stack_has_special_main_menu() const
