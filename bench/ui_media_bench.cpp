@@ -28,13 +28,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -182,48 +183,83 @@ const std::string &bench_tape()
 	return path;
 }
 
-// uitape's frames after a warm-up, its three decks playing, without a menu
-// (0; the in-game handler shows the decks' status lines) or with the tape
-// menu open on the second deck (1). The frames stay inside the tape, so the
-// decks play to the last one.
-void BM_TapeMenuFrames(benchmark::State &state)
+// seconds of the calling thread's processor time; the emulation and the UI
+// both run on it, so other work on the machine does not count
+double thread_seconds()
+{
+	timespec now{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+	return double(now.tv_sec) + (double(now.tv_nsec) * 1e-9);
+}
+
+// uitape's frames per second after a warm-up, its three decks playing,
+// without a menu (the in-game handler shows the decks' status lines) or with
+// the tape menu open on the second deck; 0 when the run went wrong. The
+// frames stay inside the tape, so the decks play to the last one.
+double tape_frames_per_second(bool with_menu)
 {
 	constexpr int WARM_UP = 30, FRAMES = 5000;
-	const bool with_menu = state.range(0) != 0;
 	const std::string &tape = bench_tape();
+	ui_test::ui_run run("uitape");
+	bool ok = true;
+	double start = 0.0, seconds = 0.0;
+	run.run([&] (running_machine &machine, int frame) {
+		if (frame == 1)
+		{
+			for (const char *tag : { "cass1", "cass2", "cass3" })
+				ok = ok && (dynamic_cast<cassette_image_device &>(*machine.root_device().subdevice(tag)).load(tape) == image_init_result::PASS);
+			if (with_menu)
+			{
+				auto *const second = dynamic_cast<cassette_image_device *>(machine.root_device().subdevice("cass2"));
+				run.ui().show_menu();
+				ui::menu::stack_push<ui::menu_tape_control>(run.ui(), machine.render().ui_container(), second);
+			}
+		}
+		if (frame == WARM_UP)
+			start = thread_seconds();
+		if (frame == WARM_UP + FRAMES)
+		{
+			seconds = thread_seconds() - start;
+			ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
+			ok = ok && (with_menu == (dynamic_cast<ui::menu_tape_control *>(top) != nullptr));
+			machine.schedule_exit();
+		}
+	});
+	return (ok && (seconds > 0.0)) ? double(FRAMES) / seconds : 0.0;
+}
+
+// the two runs in turns, so that both see the same machine. The counters:
+// the best frame rate of each (the run least disturbed by other work), the
+// menu's cost in per cent of the best rate without it, and the median of
+// each pair's cost
+void BM_TapeMenuFrames(benchmark::State &state)
+{
+	constexpr int PAIRS = 15;
+	std::vector<double> without, with, cost;
 	for (auto _ : state)
 	{
-		ui_test::ui_run run("uitape");
-		std::chrono::steady_clock::time_point start;
-		double seconds = 0.0;
-		run.run([&] (running_machine &machine, int frame) {
-			if (frame == 1)
+		for (int i = 0; i < PAIRS; ++i)
+		{
+			without.push_back(tape_frames_per_second(false));
+			with.push_back(tape_frames_per_second(true));
+			if ((without.back() == 0.0) || (with.back() == 0.0))
 			{
-				for (const char *tag : { "cass1", "cass2", "cass3" })
-					if (dynamic_cast<cassette_image_device &>(*machine.root_device().subdevice(tag)).load(tape) != image_init_result::PASS)
-						state.SkipWithError("the bench tape did not load");
-				if (with_menu)
-				{
-					auto *const second = dynamic_cast<cassette_image_device *>(machine.root_device().subdevice("cass2"));
-					run.ui().show_menu();
-					ui::menu::stack_push<ui::menu_tape_control>(run.ui(), machine.render().ui_container(), second);
-				}
+				state.SkipWithError("a tape run went wrong (the tape, its loading or the menu)");
+				return;
 			}
-			if (frame == WARM_UP)
-				start = std::chrono::steady_clock::now();
-			if (frame == WARM_UP + FRAMES)
-			{
-				seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-				ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
-				if (with_menu != (dynamic_cast<ui::menu_tape_control *>(top) != nullptr))
-					state.SkipWithError("the tape menu is not where the run put it");
-				machine.schedule_exit();
-			}
-		});
-		state.SetIterationTime(seconds);
-		state.counters["frames_per_second"] = (seconds > 0.0) ? double(FRAMES) / seconds : 0.0;
+			cost.push_back(100.0 * (1.0 - (with.back() / without.back())));
+		}
 	}
+	if (cost.empty())
+		return;
+	const double best_without = *std::max_element(without.begin(), without.end());
+	const double best_with = *std::max_element(with.begin(), with.end());
+	std::sort(cost.begin(), cost.end());
+	state.counters["frames_per_second_without"] = best_without;
+	state.counters["frames_per_second_with_menu"] = best_with;
+	state.counters["menu_cost_percent"] = 100.0 * (1.0 - (best_with / best_without));
+	state.counters["menu_cost_percent_median"] = cost[cost.size() / 2];
 }
-BENCHMARK(BM_TapeMenuFrames)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapeMenuFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // anonymous namespace
