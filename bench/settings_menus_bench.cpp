@@ -1,19 +1,24 @@
 // The card information view's text against what it cannot avoid: adding the
 // card's device subtree to the running configuration and removing it again.
 // The card "full" of uitestcards brings processors, screens, a sound chip,
-// inputs and a slot.
+// inputs and a slot. Then the Tecmo board running the test BIOS with the
+// system information or the about menu open, against no menu in the same run.
 #include "ui_fixture.h"
 
+#include "ui/about.h"
 #include "ui/devopt.h"
+#include "ui/gameinfo.h"
 #include "ui/ui.h"
 
 #include "dislot.h"
 #include "machine.h"
 #include "mconfig.h"
 #include "render.h"
+#include "screen.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -77,5 +82,67 @@ void BM_DeviceConfigAddRemoveOnly(benchmark::State &state)
 	});
 }
 BENCHMARK(BM_DeviceConfigAddRemoveOnly)->Unit(benchmark::kMicrosecond);
+
+#ifdef VEXO_UI_ZN_ROMS
+// coh1002m's emulated frames (its screen's frame count) per host second,
+// running headless as the board benchmark does, the window's primitive list
+// built each frame as the OS layer asks for it (the pixels are the
+// renderer's, not the menus'); timed after a warm-up: 0 no menu, 1 the system
+// information, 2 the about menu
+double coh1002m_frames_per_second(int with_menu)
+{
+	constexpr int WARM_UP = 30, FRAMES = 300;
+	ui_test::ui_run run("coh1002m");
+	std::chrono::steady_clock::time_point start;
+	double seconds = 0.0;
+	u64 first_frame = 0, emulated = 0;
+	run.run([&] (running_machine &machine, int frame) {
+		screen_device *const screen = device_type_iterator<screen_device>(machine.root_device()).first();
+		render_target &target = *run.host().window();
+		target.set_bounds(640, 480, 0.0f);
+		benchmark::DoNotOptimize(&target.get_primitives());
+		if ((frame == WARM_UP - 10) && with_menu)
+		{
+			run.ui().show_menu();
+			if (with_menu == 1)
+				ui::menu::stack_push<ui::menu_game_info>(run.ui(), machine.render().ui_container());
+			else
+				ui::menu::stack_push<ui::menu_about>(run.ui(), machine.render().ui_container());
+		}
+		if (frame == WARM_UP)
+		{
+			start = std::chrono::steady_clock::now();
+			first_frame = screen ? screen->frame_number() : 0;
+		}
+		if (frame == WARM_UP + FRAMES)
+		{
+			seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+			emulated = screen ? (screen->frame_number() - first_frame) : 0;
+			machine.schedule_exit();
+		}
+	});
+	return (seconds > 0.0) ? double(emulated) / seconds : 0.0;
+}
+
+// the three runs side by side in each iteration, their rates summed over the
+// iterations; each ratio is against the runs without a menu
+void BM_Coh1002mInformationMenus(benchmark::State &state)
+{
+	double plain = 0.0, info = 0.0, about = 0.0;
+	for (auto _ : state)
+	{
+		plain += coh1002m_frames_per_second(0);
+		info += coh1002m_frames_per_second(1);
+		about += coh1002m_frames_per_second(2);
+	}
+	const double runs = double(state.iterations());
+	state.counters["fps_no_menu"] = plain / runs;
+	state.counters["fps_machine_information"] = info / runs;
+	state.counters["fps_about"] = about / runs;
+	state.counters["machine_information_ratio"] = (plain > 0.0) ? info / plain : 0.0;
+	state.counters["about_ratio"] = (plain > 0.0) ? about / plain : 0.0;
+}
+BENCHMARK(BM_Coh1002mInformationMenus)->Iterations(5)->Unit(benchmark::kMillisecond);
+#endif
 
 } // anonymous namespace

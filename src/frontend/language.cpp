@@ -239,6 +239,9 @@ void load_translation(emu_options &options)
 
 const char *lang_translate(const char *text)
 {
+	// with no catalogue loaded (English) there is nothing to hash the text for
+	if (f_translation_map.empty())
+		return text;
 	const auto found = f_translation_map.find(hashed_text{ text, lang_detail::cstr_hash(text) });
 	return (found != f_translation_map.end()) ? found->second : text;
 }

@@ -16,71 +16,150 @@
 #include "romentry.h"
 #include "screen.h"
 
-#include "strformat.h"
-
+#include <charconv>
 #include <cstring>
-#include <set>
+#include <cstddef>
+#include <initializer_list>
+#include <memory_resource>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
 namespace {
 
+// A number as text without allocating, to hand to append_format.
+class number_text
+{
+public:
+	explicit number_text(long long value) noexcept : m_length(std::to_chars(m_text, m_text + sizeof(m_text), value).ptr - m_text) { }
+	operator std::string_view() const noexcept { return std::string_view(m_text, m_length); }
+
+private:
+	char m_text[24];
+	std::size_t m_length;
+};
+
+// Appends a translated format with its arguments, given as text: "%1$s" and
+// "%1$d" take the numbered one, a plain "%s" or "%d" the next, "%%" is one
+// '%'; anything else is copied as it stands. The text is built for every
+// populate, so this stays clear of streams and locales.
+void append_format(std::string &text, const char *format, std::initializer_list<std::string_view> args)
+{
+	const std::string_view *const arg = args.begin();
+	std::size_t next = 0;
+	for (const char *p = format; *p; )
+	{
+		const char *const percent = std::strchr(p, '%');
+		if (!percent)
+		{
+			text.append(p);
+			break;
+		}
+		text.append(p, percent - p);
+		const char *q = percent + 1;
+		if (*q == '%')
+		{
+			text.push_back('%');
+			p = q + 1;
+			continue;
+		}
+		std::size_t index = next;
+		if ((*q >= '1') && (*q <= '9'))
+		{
+			std::size_t number = 0;
+			const char *r = q;
+			while ((*r >= '0') && (*r <= '9'))
+				number = number * 10 + std::size_t(*r++ - '0');
+			if (*r == '$')
+			{
+				index = number - 1;
+				q = r + 1;
+			}
+		}
+		if (((*q == 's') || (*q == 'd')) && (index < args.size()))
+		{
+			text.append(arg[index]);
+			next = index + 1;
+			p = q + 1;
+		}
+		else
+		{
+			text.push_back('%');
+			p = percent + 1;
+		}
+	}
+}
+
 // the clock in Hz with the largest unit that keeps it at least 1, trailing
 // zeros of the fraction dropped
-std::pair<std::string, const char *> format_clock(u32 clock)
+void append_clock(std::string &text, u32 clock)
 {
-	std::string text = std::to_string(clock);
-	unsigned digits = 0;
+	char digits[16];
+	std::size_t length = std::to_chars(digits, digits + 10, clock).ptr - digits;
+	unsigned places = 0;
 	const char *unit = "Hz";
 	if (clock >= 1'000'000'000)
 	{
-		digits = 9;
+		places = 9;
 		unit = "GHz";
 	}
 	else if (clock >= 1'000'000)
 	{
-		digits = 6;
+		places = 6;
 		unit = "MHz";
 	}
 	else if (clock >= 1000)
 	{
-		digits = 3;
+		places = 3;
 		unit = "kHz";
 	}
-	if (digits)
+	if (places)
 	{
-		text.insert(text.length() - digits, 1, '.');
-		text.erase(text.find_last_not_of('0') + 1);
-		if (text.back() == '.')
-			text.pop_back();
+		std::memmove(digits + length - places + 1, digits + length - places, places);
+		digits[length - places] = '.';
+		++length;
+		while (digits[length - 1] == '0')
+			--length;
+		if (digits[length - 1] == '.')
+			--length;
 	}
-	return { std::move(text), lang_translate(unit) };
+	text.append(digits, length);
+	// a no-break space keeps the unit with its number
+	text.append("\u00a0");
+	text.append(lang_translate(unit));
 }
 
 // one line for a group of like processors or sound chips
 void append_group(std::string &text, unsigned count, const device_t &device)
 {
-	if (!device.clock())
-	{
-		text += (count > 1) ? util::string_format("  %1$d\u00d7%2$s\n", count, device.name()) : util::string_format("  %1$s\n", device.name());
-		return;
-	}
-	const auto [clock, unit] = format_clock(device.clock());
+	text.append("  ");
 	if (count > 1)
-		text += util::string_format("  %1$d\u00d7%2$s %3$s\u00a0%4$s\n", count, device.name(), clock, unit);
-	else
-		text += util::string_format("  %1$s %2$s\u00a0%3$s\n", device.name(), clock, unit);
+	{
+		text.append(number_text(count));
+		text.append("\u00d7");
+	}
+	text.append(device.name());
+	if (device.clock())
+	{
+		text.push_back(' ');
+		append_clock(text, device.clock());
+	}
+	text.push_back('\n');
 }
 
 // 60.000000 becomes 60 and 57.500000 becomes 57.5
-std::string refresh_text(attoseconds_t period)
+std::string_view refresh_text(char (&buffer)[64], attoseconds_t period)
 {
-	std::string text = util::string_format("%f", float(ATTOSECONDS_PER_SECOND) / float(period));
-	text.erase(text.find_last_not_of('0') + 1);
+	const float rate = float(ATTOSECONDS_PER_SECOND) / float(period);
+	const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof(buffer), double(rate), std::chars_format::fixed, 6);
+	std::string_view text(buffer, (written.ec == std::errc()) ? std::size_t(written.ptr - buffer) : 0);
+	text = text.substr(0, text.find_last_not_of('0') + 1);
 	if (!text.empty() && (text.back() == '.'))
-		text.pop_back();
+		text.remove_suffix(1);
 	return text;
 }
 
@@ -91,11 +170,11 @@ void append_setting_line(std::string &text, const ioport_field &field)
 	{
 		if (setting.value() == field.defvalue())
 		{
-			text += util::string_format(TR("  %1$s    [default: %2$s]\n"), field.name(), setting.name());
+			append_format(text, TR("  %1$s    [default: %2$s]\n"), { field.name(), setting.name() });
 			return;
 		}
 	}
-	text += util::string_format(TR("  %1$s\n"), field.name());
+	append_format(text, TR("  %1$s\n"), { field.name() });
 }
 
 // removes the added card on every way out of building the text
@@ -135,66 +214,105 @@ void menu_device_config::populate(float &, float &)
 	const added_device_guard guard(config, m_option->name());
 	config.complete_subtree(dev);
 
-	std::string text = util::string_format(
+	std::string text;
+	text.reserve(1024);
+	append_format(text,
 			m_mounted
 				? TR("[This option is currently mounted in the running system]\n\nOption: %1$s\nDevice: %2$s\n\nThe selected option enables the following items:\n")
 				: TR("[This option is NOT currently mounted in the running system]\n\nOption: %1$s\nDevice: %2$s\n\nIf you select this option, the following items will be enabled:\n"),
-			m_option->name(), dev.name());
+			{ m_option->name(), dev.name() });
 
-	// processors: one line per type, name and clock
-	unsigned cpus = 0;
-	std::set<std::string> reported;
-	for (device_execute_interface &exec : device_interface_iterator<device_execute_interface>(dev))
+	// one walk gathers the mix-ins every section below lists, in walk order,
+	// into lists kept on the stack while a card's subtree is of common size
+	std::byte scratch[4096];
+	std::pmr::monotonic_buffer_resource arena(scratch, sizeof(scratch));
+	std::pmr::vector<device_execute_interface *> execs(&arena);
+	std::pmr::vector<screen_device *> screen_list(&arena);
+	std::pmr::vector<device_sound_interface *> sound_list(&arena);
+	std::pmr::vector<device_image_interface *> image_list(&arena);
+	std::pmr::vector<device_slot_interface *> slot_list(&arena);
+	std::pmr::vector<device_t *> subtree(&arena);
+	for (device_t &each : device_iterator(dev))
 	{
-		if (!cpus++)
-			text += TR("* CPU:\n");
-		if (!reported.insert(exec.device().tag()).second)
-			continue;
-		unsigned count = 1;
-		for (device_execute_interface &other : device_interface_iterator<device_execute_interface>(dev))
+		subtree.push_back(&each);
+		if (each.type().type() == typeid(screen_device))
+			screen_list.push_back(static_cast<screen_device *>(&each));
+		if (device_execute_interface *const exec = each.interfaces().execute())
+			execs.push_back(exec);
+		for (device_interface *intf = each.interfaces().first(); intf; intf = intf->interface_next())
 		{
-			const device_t &od = other.device();
-			if ((od.type() == exec.device().type()) && !std::strcmp(od.name(), exec.device().name()) && (od.clock() == exec.device().clock())
-					&& reported.insert(od.tag()).second)
-				++count;
+			const char *const kind = intf->interface_type();
+			if ((kind[0] == 's') && !std::strcmp(kind, "sound"))
+				sound_list.push_back(static_cast<device_sound_interface *>(intf));
+			else if ((kind[0] == 's') && !std::strcmp(kind, "slot"))
+				slot_list.push_back(static_cast<device_slot_interface *>(intf));
+			else if ((kind[0] == 'i') && !std::strcmp(kind, "image"))
+				image_list.push_back(static_cast<device_image_interface *>(intf));
 		}
-		append_group(text, count, exec.device());
+	}
+
+	// processors: one line per type, name and clock; a device matching an
+	// earlier one was reported with it
+	std::pmr::vector<bool> reported(execs.size(), false, &arena);
+	if (!execs.empty())
+		text += TR("* CPU:\n");
+	for (std::size_t i = 0; i < execs.size(); ++i)
+	{
+		if (reported[i])
+			continue;
+		const device_t &first = execs[i]->device();
+		unsigned count = 1;
+		for (std::size_t j = i + 1; j < execs.size(); ++j)
+		{
+			const device_t &other = execs[j]->device();
+			if (!reported[j] && (other.type() == first.type()) && (other.clock() == first.clock()) && !std::strcmp(other.name(), first.name()))
+			{
+				reported[j] = true;
+				++count;
+			}
+		}
+		append_group(text, count, first);
 	}
 
 	// screens
-	unsigned screens = 0;
-	for (screen_device &screen : device_type_iterator<screen_device>(dev))
+	if (!screen_list.empty())
+		text += TR("* Video:\n");
+	for (screen_device *screen : screen_list)
 	{
-		if (!screens++)
-			text += TR("* Video:\n");
-		if (screen.screen_type() == SCREEN_TYPE_VECTOR)
+		if (screen->screen_type() == SCREEN_TYPE_VECTOR)
 		{
-			text += util::string_format(TR("  Screen '%1$s': Vector\n"), screen.tag());
+			append_format(text, TR("  Screen '%1$s': Vector\n"), { screen->tag() });
 			continue;
 		}
-		const rectangle &visarea = screen.visible_area();
-		text += util::string_format(
-				(screen.orientation() & ORIENTATION_SWAP_XY) ? TR("  Screen '%1$s': %2$d \u00d7 %3$d (V) %4$s\u00a0Hz\n") : TR("  Screen '%1$s': %2$d \u00d7 %3$d (H) %4$s\u00a0Hz\n"),
-				screen.tag(), visarea.max_x - visarea.min_x + 1, visarea.max_y - visarea.min_y + 1, refresh_text(screen.frame_period_attoseconds()));
+		const rectangle &visarea = screen->visible_area();
+		char rate[64];
+		append_format(text,
+				(screen->orientation() & ORIENTATION_SWAP_XY) ? TR("  Screen '%1$s': %2$d \u00d7 %3$d (V) %4$s\u00a0Hz\n") : TR("  Screen '%1$s': %2$d \u00d7 %3$d (H) %4$s\u00a0Hz\n"),
+				{ screen->tag(), number_text(visarea.max_x - visarea.min_x + 1), number_text(visarea.max_y - visarea.min_y + 1), refresh_text(rate, screen->frame_period_attoseconds()) });
 	}
 
-	// sound chips: by type and clock, whatever their names
-	unsigned sounds = 0;
-	reported.clear();
-	for (device_sound_interface &sound : device_interface_iterator<device_sound_interface>(dev))
+	// sound chips: by type and clock, whatever their names; the ones that
+	// make no sound are not listed, yet still gather with the ones that do
+	reported.assign(sound_list.size(), false);
+	if (!sound_list.empty())
+		text += TR("* Sound:\n");
+	for (std::size_t i = 0; i < sound_list.size(); ++i)
 	{
-		if (!sounds++)
-			text += TR("* Sound:\n");
-		if (!sound.issound() || !reported.insert(sound.device().tag()).second)
+		if (reported[i] || !sound_list[i]->issound())
 			continue;
+		reported[i] = true;
+		const device_t &first = sound_list[i]->device();
 		unsigned count = 1;
-		for (device_sound_interface &other : device_interface_iterator<device_sound_interface>(dev))
+		for (std::size_t j = 0; j < sound_list.size(); ++j)
 		{
-			const device_t &od = other.device();
-			if ((od.type() == sound.device().type()) && (od.clock() == sound.device().clock()) && reported.insert(od.tag()).second)
+			const device_t &other = sound_list[j]->device();
+			if (!reported[j] && (other.type() == first.type()) && (other.clock() == first.clock()))
+			{
+				reported[j] = true;
 				++count;
+			}
 		}
-		append_group(text, count, sound.device());
+		append_group(text, count, first);
 	}
 
 	// system BIOS choices of the card itself
@@ -223,7 +341,7 @@ void menu_device_config::populate(float &, float &)
 					}
 				}
 			}
-			text += util::string_format(TR("* BIOS settings:\n  %1$d options    [default: %2$s]\n"), bioses, shown);
+			append_format(text, TR("* BIOS settings:\n  %1$d options    [default: %2$s]\n"), { number_text(bioses), shown });
 		}
 	}
 
@@ -231,11 +349,10 @@ void menu_device_config::populate(float &, float &)
 	enum { USER, MAHJONG, HANAFUDA, GAMBLING, ANALOG, ADJUSTER, KEYPAD, KEYBOARD, KINDS };
 	unsigned inputs[KINDS] = { };
 	unsigned dips = 0, confs = 0;
-	std::string diptext, conftext;
 	ioport_list ports;
 	std::string errors;
-	for (device_t &each : device_iterator(dev))
-		ports.append(each, errors);
+	for (device_t *each : subtree)
+		ports.append(*each, errors);
 	for (const auto &port : ports)
 	{
 		for (const ioport_field &field : port.second->fields())
@@ -259,20 +376,25 @@ void menu_device_config::populate(float &, float &)
 				++inputs[USER];
 			else if (type == IPT_DIPSWITCH)
 			{
-				++dips;
-				append_setting_line(diptext, field);
+				if (!dips++)
+					text.append(TR("* DIP switch settings:\n"));
+				append_setting_line(text, field);
 			}
 			else if (type == IPT_CONFIG)
 			{
 				++confs;
-				append_setting_line(conftext, field);
 			}
 		}
 	}
-	if (dips)
-		text += TR("* DIP switch settings:\n") + diptext;
+	// the configuration settings after all the switches
 	if (confs)
-		text += TR("* Configuration settings:\n") + conftext;
+	{
+		text.append(TR("* Configuration settings:\n"));
+		for (const auto &port : ports)
+			for (const ioport_field &field : port.second->fields())
+				if (field.type() == IPT_CONFIG)
+					append_setting_line(text, field);
+	}
 	static const char *const input_lines[KINDS] = {
 		"  User inputs    [%1$d inputs]\n", "  Mahjong inputs    [%1$d inputs]\n", "  Hanafuda inputs    [%1$d inputs]\n",
 		"  Gambling inputs    [%1$d inputs]\n", "  Analog inputs    [%1$d inputs]\n", "  Adjuster inputs    [%1$d inputs]\n",
@@ -285,26 +407,20 @@ void menu_device_config::populate(float &, float &)
 		if (!any_input)
 			text += TR("* Input device(s):\n");
 		any_input = true;
-		text += util::string_format(lang_translate(input_lines[kind]), inputs[kind]);
+		append_format(text, lang_translate(input_lines[kind]), { number_text(inputs[kind]) });
 	}
 
 	// media and slots
-	unsigned images = 0;
-	for (device_image_interface &image : device_interface_iterator<device_image_interface>(dev))
-	{
-		if (!images++)
-			text += TR("* Media Options:\n");
-		text += util::string_format(TR("  %1$s    [tag: %2$s]\n"), device_image_interface::device_typename(image.image_type()), image.device().tag());
-	}
-	unsigned slots = 0;
-	for (device_slot_interface &slot : device_interface_iterator<device_slot_interface>(dev))
-	{
-		if (!slots++)
-			text += TR("* Slot Options:\n");
-		text += util::string_format(TR("  %1$s    [default: %2$s]\n"), slot.device().tag(), slot.default_option() ? slot.default_option() : "----");
-	}
+	if (!image_list.empty())
+		text += TR("* Media Options:\n");
+	for (device_image_interface *image : image_list)
+		append_format(text, TR("  %1$s    [tag: %2$s]\n"), { device_image_interface::device_typename(image->image_type()), image->device().tag() });
+	if (!slot_list.empty())
+		text += TR("* Slot Options:\n");
+	for (device_slot_interface *slot : slot_list)
+		append_format(text, TR("  %1$s    [default: %2$s]\n"), { slot->device().tag(), slot->default_option() ? slot->default_option() : "----" });
 
-	if (!cpus && !screens && !sounds && !images && !slots && !bioses && !dips && !confs && !any_input)
+	if (execs.empty() && screen_list.empty() && sound_list.empty() && image_list.empty() && slot_list.empty() && !bioses && !dips && !confs && !any_input)
 		text += TR("[None]\n");
 
 	item_append(std::move(text), std::string(), FLAG_MULTILINE, nullptr);
