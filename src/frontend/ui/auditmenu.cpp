@@ -1,5 +1,6 @@
 #include "ui/auditmenu.h"
 
+#include "ui/syslist.h"
 #include "ui/ui.h"
 
 #include "audit.h"
@@ -39,7 +40,7 @@ bool usable(media_auditor::summary summary)
 
 std::string menu_audit::available_file_name()
 {
-	return std::string(emulator_info::get_configname()) + "_avail.ini";
+	return ui::available_file_name();
 }
 
 menu_audit::menu_audit(vexo_ui_manager &mui, render_container &container, std::vector<ui_system_info> &availablesorted, mode audit_mode)
@@ -147,7 +148,7 @@ void menu_audit::save_available_machines()
 	out.file().set_openflags(out.file().openflags() | OPEN_FLAG_NO_BOM);
 	if (out.open(available_file_name()) != osd_file::error::NONE)
 		return;
-	std::string text = util::string_format("#\n%s%s\n#\n\n", "# UI INFO ", emulator_info::get_bare_build_version());
+	std::string text = "#\n" + available_file_version_line() + "\n#\n\n";
 	for (const ui_system_info &info : m_systems)
 	{
 		if (info.available)

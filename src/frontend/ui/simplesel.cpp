@@ -3,6 +3,7 @@
 #include "ui/info.h"
 #include "ui/machinfo.h"
 #include "ui/simpleopt.h"
+#include "ui/syslist.h"
 #include "ui/utf8edit.h"
 #include "ui/ui.h"
 
@@ -35,9 +36,6 @@ namespace {
 
 // the reference of "Configure Options"
 void *const CONFIGURE_REF = reinterpret_cast<void *>(std::uintptr_t(1));
-
-// the longest short name a "rompath" entry is looked up by
-constexpr std::size_t MAX_ENTRY_NAME = 49;
 
 } // anonymous namespace
 
@@ -73,19 +71,11 @@ void simple_menu_select_game::build_driver_list()
 	m_drivlist = std::make_unique<driver_enumerator>(machine().options());
 	m_drivlist->exclude_all();
 
-	// archives and folders alike name their set up to the first '.'
-	file_enumerator path(machine().options().media_path());
-	std::string name;
-	for (const osd::directory::entry *dir = path.next(); dir; dir = path.next())
-	{
-		const std::string_view entry(dir->name);
-		name.assign(entry.substr(0, std::min({ entry.find('.'), entry.size(), MAX_ENTRY_NAME })));
-		for (char &c : name)
-			c = char(std::tolower(static_cast<unsigned char>(c)));
-		const int index = driver_list::find(name.c_str());
-		if (index >= 0)
-			m_drivlist->include(index);
-	}
+	std::vector<bool> included(driver_list::total(), false);
+	mark_rompath_systems(machine().options().media_path(), included);
+	for (std::size_t i = 0; i < included.size(); ++i)
+		if (included[i])
+			m_drivlist->include(int(i));
 
 	m_driverlist.clear();
 	m_driverlist.reserve(driver_list::total() + 1);
@@ -282,7 +272,9 @@ void simple_menu_select_game::custom_render(void *selectedref, float top, float 
 		}
 	}
 
-	// one scale for every line, so that the box is never wider than the menu
+	// one scale for every line, so that the box is never wider than the menu;
+	// the widest line then fills the space inside the borders, which a scale
+	// taken over the borders too would leave a little short, cutting it
 	float widest = x2 - x1;
 	for (const std::string &line : lines)
 	{
@@ -290,7 +282,7 @@ void simple_menu_select_game::custom_render(void *selectedref, float top, float 
 				text_layout::word_wrapping::TRUNCATE, draw_mode::NONE, text_fg, text_bg, &width, nullptr);
 		widest = std::max(widest, width + (2.0f * lr));
 	}
-	const float scale = (widest > (x2 - x1)) ? ((x2 - x1) / widest) : 1.0f;
+	const float scale = (widest > (x2 - x1)) ? ((x2 - x1 - (2.0f * lr)) / (widest - (2.0f * lr))) : 1.0f;
 
 	ui().draw_outlined_box(container(), x1, y2 + tb, x2, y2 + bottom, colors().border_color(), color);
 	float y = y2 + (2.0f * tb);

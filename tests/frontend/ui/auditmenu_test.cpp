@@ -6,6 +6,8 @@
 
 #include "ui/auditmenu.h"
 #include "ui/menu.h"
+#include "ui/moptions.h"
+#include "ui/syslist.h"
 #include "ui/ui.h"
 #include "ui/utils.h"
 
@@ -16,6 +18,8 @@
 #include "osdoptions.h"
 #include "render.h"
 
+#include "test_command.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,6 +221,60 @@ TEST(AuditMenu, MenuGoingMidAuditWritesNoFile)
 	ASSERT_FALSE(result.progress.empty());
 	EXPECT_FALSE(result.finished);
 	EXPECT_FALSE(std::filesystem::exists(uifolder + "/vexo_avail.ini"));
+}
+
+// The systems the program lists, audited in the system list cache's order
+// over the test sets: the file is the one a script makes from the program's
+// listing and -verifyroms, and the cache's next reading of it gives back
+// the flags the audit set.
+TEST(AuditMenu, AllAgreesWithVerifyromsAndIsReadBack)
+{
+	ui_run run("uitest");
+#ifndef VEXO_UI_ZN_ROMS
+	empty_rompath(run);
+#endif
+	const std::string rompath = run.options().media_path();
+	const std::string xml = run.folder() / "list.xml";
+	const std::string verified = run.folder() / "verified.txt";
+	ASSERT_EQ(0, std::system((std::string(VEXO_PROGRAM) + " -listxml > " + xml).c_str()));
+	// it fails when any set is bad
+	(void)std::system(("cd " + run.folder().path() + " && " VEXO_PROGRAM " -verifyroms -rompath '" + rompath + "' > " + verified + " 2>&1").c_str());
+	std::istringstream order(vexo_test::run_command("python3 " VEXO_UI_TEST_DIR "/system_order.py " + xml));
+	std::set<std::string> listed;
+	for (std::string word; order >> word; )
+		listed.insert(word);
+
+	// the records are copied whole, search keys and all, once the keys are done
+	ui::menu_select_game::persistent_data &data = ui::menu_select_game::persistent_data::instance();
+	data.wait_available(ui::menu_select_game::persistent_data::ALL_STAGES);
+	std::vector<ui_system_info> &cached = data.systems();
+	std::vector<ui_system_info> list;
+	for (const ui_system_info &info : cached)
+		if (listed.count(info.driver->name))
+			list.push_back(info);
+	ASSERT_EQ(108U, list.size());
+
+	const std::string uifolder = run.folder() / "ui";
+	const audit_result result = run_audit(run, uifolder, list, menu_audit::mode::ALL);
+	ASSERT_TRUE(result.finished);
+	const std::string expected = run.folder() / "expected.ini";
+	ASSERT_EQ(0, std::system(("python3 " VEXO_UI_TEST_DIR "/system_order.py " + xml + " " + verified + " > " + expected).c_str()));
+	EXPECT_EQ(0, std::system(("cmp " + expected + " " + uifolder + "/vexo_avail.ini").c_str())) << read_file(verified);
+#ifdef VEXO_UI_ZN_ROMS
+	EXPECT_NE(std::string::npos, read_file(expected).find("\ncoh1002m\n"));
+#endif
+
+	std::set<std::string> available;
+	for (const ui_system_info &info : list)
+		if (info.available)
+			available.insert(info.driver->name);
+	for (ui_system_info &info : cached)
+		info.available = true;
+	ui_options options;
+	options.set_value("ui_path", uifolder, OPTION_PRIORITY_CMDLINE);
+	ASSERT_TRUE(ui::menu_select_game::load_available_machines(options));
+	for (const ui_system_info &info : cached)
+		EXPECT_EQ(available.count(info.driver->name) != 0, info.available) << info.driver->name;
 }
 
 } // anonymous namespace

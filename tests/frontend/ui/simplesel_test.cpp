@@ -19,12 +19,16 @@
 #include "render.h"
 #include "uiinput.h"
 
+#include "test_command.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -302,10 +306,13 @@ TEST(SimpleChooser, RandomPickRedrawnOnlyWhenTheTextEmpties)
 	EXPECT_NE(after_backspace, after_cancel) << "cancel clearing the text picks again";
 	EXPECT_TRUE(has_row(drawn_cancel, "Type name or select: (random)"));
 
-	EXPECT_TRUE(has_row(drawn_none, "VEXO 0.221 (vexo0221-dirty)"));
+	std::string none_rows;
+	for (const std::string &row : drawn_none)
+		none_rows += row + '\n';
+	EXPECT_TRUE(has_row(drawn_none, "VEXO 0.221 (vexo0221-dirty)")) << none_rows;
 	EXPECT_TRUE(has_row(drawn_none, "Copyright the Vexo developers"));
 	EXPECT_TRUE(has_row(drawn_none, "Vexo is free software"));
-	EXPECT_TRUE(has_row(drawn_none, "Please respect the rights of the owners of the emulated systems' software"));
+	EXPECT_TRUE(has_row(drawn_none, "Please respect the rights of the owners of the emulated systems' software")) << none_rows;
 
 	EXPECT_TRUE(has_row(drawn_doapp, "Driver: zn"));
 	EXPECT_TRUE(has_row_containing(drawn_doapp, "Overall: "));
@@ -313,34 +320,77 @@ TEST(SimpleChooser, RandomPickRedrawnOnlyWhenTheTextEmpties)
 	EXPECT_LT(run.host().frames(), 100) << "and the quit menu ends the run";
 }
 
+// A system's files at the sizes the program lists, as sparse files of
+// zeros in a folder of the set's name, all but the one named
+void write_set_without(ui_run &run, const std::string &system, const std::string &left_out)
+{
+	std::istringstream listing(vexo_test::run_command("cd " + vexo_test::quote(run.folder().path()) + " && " VEXO_PROGRAM " -listroms " + system));
+	const std::filesystem::path folder = run.folder() / ("sets/" + system);
+	std::filesystem::create_directories(folder);
+	std::string line;
+	std::getline(listing, line);
+	ASSERT_EQ("ROMs required for driver \"" + system + "\".", line);
+	std::getline(listing, line);
+	std::size_t written = 0;
+	for (std::string name, size; std::getline(listing, line); )
+	{
+		std::istringstream fields(line);
+		if (!(fields >> name >> size) || (name == left_out))
+			continue;
+		std::filesystem::path file = folder / name;
+		std::ofstream(file).close();
+		std::filesystem::resize_file(file, std::stoull(size));
+		++written;
+	}
+	ASSERT_GT(written, 0U);
+}
+
 TEST(SimpleChooser, FailedAuditShowsTheErrorUntilAnyInput)
 {
-	ui_run run("uitest");
-	run.options().set_value(OPTION_MEDIAPATH, make_rompath(run, { { "ts2a", "uitest" } }), OPTION_PRIORITY_CMDLINE);
-	std::vector<std::string> with_error, after_input;
-	std::string selected_with_error;
-	bool still_open = false;
-	ui_test::run_steps(run, joined({ {
-		[&] (running_machine &machine) { push_chooser(run, machine); },
-		[&] (running_machine &machine) { type(run, machine, "ts2a"); } }, typed_wait("ts2a"), {
-		[&] (running_machine &) { run.tap(IPT_UI_SELECT); },
-		[&] (running_machine &) { },
-		[&] (running_machine &machine) {
-			with_error = drawn(run, machine);
-			selected_with_error = ui_test::selected_text(*stack_top(machine));
-			run.tap(IPT_UI_DOWN);
-		},
-		[&] (running_machine &) { },
-		[&] (running_machine &machine) {
-			after_input = drawn(run, machine);
-			still_open = dynamic_cast<simple_menu_select_game *>(stack_top(machine)) != nullptr;
-		},
-	} }));
-	EXPECT_TRUE(has_row_containing(with_error, "Press any key to continue."));
-	EXPECT_TRUE(has_row_containing(with_error, "The selected game is missing one or more required ROM or CHD images."));
-	EXPECT_EQ("ts2a", selected_with_error);
-	EXPECT_FALSE(has_row_containing(after_input, "Press any key to continue."));
-	EXPECT_TRUE(still_open);
+	// an empty folder, and a set lacking the sound program alone
+	const struct { const char *system; const char *left_out; } cases[] = { { "ts2a", nullptr }, { "ts2", "dl-1425.bin" } };
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.system);
+		ui_run run("uitest");
+		if (c.left_out)
+		{
+			write_set_without(run, c.system, c.left_out);
+			run.options().set_value(OPTION_MEDIAPATH, run.folder() / "sets", OPTION_PRIORITY_CMDLINE);
+		}
+		else
+			run.options().set_value(OPTION_MEDIAPATH, make_rompath(run, { { c.system, "uitest" } }), OPTION_PRIORITY_CMDLINE);
+		std::vector<std::string> with_error, still_shown, after_input;
+		std::string selected_with_error;
+		bool still_open = false;
+		ui_test::run_steps(run, joined({ {
+			[&] (running_machine &machine) { push_chooser(run, machine); },
+			[&] (running_machine &machine) { type(run, machine, c.system); } }, typed_wait(c.system), {
+			[&] (running_machine &) { run.tap(IPT_UI_SELECT); },
+			[&] (running_machine &) { },
+			[&] (running_machine &machine) {
+				with_error = drawn(run, machine);
+				selected_with_error = ui_test::selected_text(*stack_top(machine));
+			},
+			[&] (running_machine &machine) {
+				still_shown = drawn(run, machine);
+				run.tap(IPT_UI_DOWN);
+			},
+			[&] (running_machine &) { },
+			[&] (running_machine &machine) {
+				after_input = drawn(run, machine);
+				still_open = dynamic_cast<simple_menu_select_game *>(stack_top(machine)) != nullptr;
+			},
+		} }));
+		for (const std::vector<std::string> *rows : { &with_error, &still_shown })
+		{
+			EXPECT_TRUE(has_row_containing(*rows, "Press any key to continue."));
+			EXPECT_TRUE(has_row_containing(*rows, "The selected game is missing one or more required ROM or CHD images."));
+		}
+		EXPECT_EQ(c.system, selected_with_error);
+		EXPECT_FALSE(has_row_containing(after_input, "Press any key to continue."));
+		EXPECT_TRUE(still_open);
+	}
 }
 
 TEST(SimpleChooser, OverTheEmptySystemLaunchesAndQuits)

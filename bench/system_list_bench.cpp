@@ -1,0 +1,281 @@
+// The system list cache and availability: the caching thread from its start
+// to the last stage beside the same steps run inline; the ROM-folder scan
+// over 5,000 entries beside a plain walk of them; and the audit menu's ALL
+// over zipped sets of the ZN systems beside the same audit_media calls made
+// directly (systems per second); and coh1002m's frames per second under the
+// simple chooser beside the same run without a menu.
+#include "ui_fixture.h"
+
+#include "ui/auditmenu.h"
+#include "ui/menu.h"
+#include "ui/moptions.h"
+#include "ui/simplesel.h"
+#include "ui/syslist.h"
+#include "ui/ui.h"
+
+#include "audit.h"
+#include "drivenum.h"
+#include "emuopts.h"
+#include "fileio.h"
+#include "gamedrv.h"
+#include "inputtype.h"
+#include "machine.h"
+#include "render.h"
+#include "rendersw.h"
+
+#include "osdoptions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using cache = ui::menu_select_game::persistent_data;
+
+struct persistent_data_bench
+{
+	static std::unique_ptr<cache> make() { return std::unique_ptr<cache>(new cache()); }
+	static void build_inline(cache &data) { data.do_cache_data(); }
+};
+
+namespace {
+
+// from the start of the work to the last stage seen, the instance made
+// before and destroyed after the clock
+void BM_SystemListCacheThread(benchmark::State &state)
+{
+	for (auto _ : state)
+	{
+		std::unique_ptr<cache> data = persistent_data_bench::make();
+		const auto start = std::chrono::steady_clock::now();
+		data->start_caching();
+		data->wait_available(cache::ALL_STAGES);
+		state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+		benchmark::DoNotOptimize(data->systems().data());
+	}
+}
+BENCHMARK(BM_SystemListCacheThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SystemListCacheInline(benchmark::State &state)
+{
+	for (auto _ : state)
+	{
+		std::unique_ptr<cache> data = persistent_data_bench::make();
+		const auto start = std::chrono::steady_clock::now();
+		persistent_data_bench::build_inline(*data);
+		state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+		benchmark::DoNotOptimize(data->systems().data());
+	}
+}
+BENCHMARK(BM_SystemListCacheInline)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+
+// a folder of 5,000 entries, the ZN systems' sets among them
+struct rom_folder
+{
+	static constexpr int ENTRIES = 5000;
+	std::string path;
+
+	rom_folder()
+	{
+		path = (std::filesystem::temp_directory_path() / ("vexo_syslist_bench_" + std::to_string(::getpid()))).string();
+		std::filesystem::create_directories(path);
+		int made = 0;
+		for (std::size_t i = 0; (i < driver_list::total()) && (made < ENTRIES / 2); ++i, ++made)
+			std::ofstream(path + "/" + driver_list::driver(i).name + ".zip");
+		for (; made < ENTRIES; ++made)
+			std::ofstream(path + "/other" + std::to_string(made) + ".zip");
+	}
+	~rom_folder() { std::filesystem::remove_all(path); }
+};
+
+void BM_BuildAvailableList(benchmark::State &state)
+{
+	static rom_folder folder;
+	emu_options options;
+	options.set_value(OPTION_MEDIAPATH, folder.path, OPTION_PRIORITY_CMDLINE);
+	ui_options uioptions;
+	cache::instance().wait_available(cache::SORTED_LIST_READY);
+	for (auto _ : state)
+		ui::menu_select_game::build_available_list(options, uioptions);
+	state.counters["entries"] = rom_folder::ENTRIES;
+}
+BENCHMARK(BM_BuildAvailableList)->Unit(benchmark::kMicrosecond);
+
+void BM_WalkRomFolder(benchmark::State &state)
+{
+	static rom_folder folder;
+	std::size_t entries = 0;
+	for (auto _ : state)
+	{
+		file_enumerator path(folder.path.c_str());
+		for (const osd::directory::entry *dir = path.next(); dir; dir = path.next())
+			entries += dir->name[0] ? 1 : 0;
+	}
+	benchmark::DoNotOptimize(entries);
+}
+BENCHMARK(BM_WalkRomFolder)->Unit(benchmark::kMicrosecond);
+
+
+// a zip of one byte-long member per ZN system, so that every set is found
+// and every file in it looked for
+struct zipped_sets
+{
+	std::string path;
+	std::vector<std::string> names;
+
+	zipped_sets()
+	{
+		path = (std::filesystem::temp_directory_path() / ("vexo_syslist_sets_" + std::to_string(::getpid()))).string();
+		std::filesystem::create_directories(path + "/staging");
+		std::ofstream(path + "/staging/x.bin") << 'x';
+		for (std::size_t i = 0; i < driver_list::total(); ++i)
+		{
+			const game_driver &driver = driver_list::driver(i);
+			if (!std::strstr(driver.type.source(), "drivers/zn"))
+				continue;
+			names.push_back(driver.name);
+			const std::string command = "cd '" + path + "/staging' && zip -q '" + path + "/" + driver.name + ".zip' x.bin";
+			if (std::system(command.c_str()) != 0)
+				names.clear();
+		}
+		std::filesystem::remove_all(path + "/staging");
+	}
+	~zipped_sets() { std::filesystem::remove_all(path); }
+
+	static zipped_sets &instance() { static zipped_sets sets; return sets; }
+};
+
+void BM_AuditMenuAll(benchmark::State &state)
+{
+	zipped_sets &sets = zipped_sets::instance();
+	if (sets.names.empty())
+	{
+		state.SkipWithError("no sets (zip missing?)");
+		return;
+	}
+	// copied whole, search keys and all, once the keys are done
+	cache::instance().wait_available(cache::ALL_STAGES);
+	std::vector<ui_system_info> list = cache::instance().systems();
+	double seconds = 0.0;
+	for (auto _ : state)
+	{
+		ui_test::ui_run run("uitest");
+		run.options().set_value(OPTION_MEDIAPATH, sets.path, OPTION_PRIORITY_CMDLINE);
+		const std::string uifolder = run.folder() / "ui";
+		std::chrono::steady_clock::time_point start;
+		run.run([&] (running_machine &machine, int frame) {
+			ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
+			if (frame == 0)
+			{
+				run.key_of(IPT_UI_SELECT);
+				run.ui().options().set_value("ui_path", uifolder, OPTION_PRIORITY_CMDLINE);
+				run.ui().show_menu();
+				ui::menu::stack_push<ui::menu_audit>(run.ui(), machine.render().ui_container(), list, ui::menu_audit::mode::ALL);
+			}
+			else if (frame == 4)
+			{
+				run.tap(IPT_UI_SELECT);
+				start = std::chrono::steady_clock::now();
+			}
+			else if ((frame > 4) && !dynamic_cast<ui::menu_audit *>(top))
+			{
+				seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+				machine.schedule_exit();
+			}
+		});
+		util::archive_file::cache_clear();
+	}
+	state.counters["systems/s"] = benchmark::Counter(double(list.size()) * double(state.iterations()) / seconds);
+	state.counters["audit_s"] = seconds / double(state.iterations());
+}
+BENCHMARK(BM_AuditMenuAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AuditMediaDirect(benchmark::State &state)
+{
+	zipped_sets &sets = zipped_sets::instance();
+	if (sets.names.empty())
+	{
+		state.SkipWithError("no sets (zip missing?)");
+		return;
+	}
+	emu_options options;
+	options.set_value(OPTION_MEDIAPATH, sets.path, OPTION_PRIORITY_CMDLINE);
+	std::size_t audited = 0;
+	const auto start = std::chrono::steady_clock::now();
+	for (auto _ : state)
+	{
+		driver_enumerator enumerator(options);
+		media_auditor auditor(enumerator);
+		while (enumerator.next())
+		{
+			benchmark::DoNotOptimize(auditor.audit_media(util::hash_collection::HASH_TYPES_CRC));
+			++audited;
+		}
+		util::archive_file::cache_clear();
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	state.counters["systems/s"] = benchmark::Counter(double(audited) / seconds);
+	state.counters["audit_s"] = seconds / double(state.iterations());
+}
+BENCHMARK(BM_AuditMediaDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+#ifdef VEXO_UI_ZN_ROMS
+// coh1002m on the test BIOS with the window drawn into 640 x 480 by the
+// software renderer, timed after a warm-up, without a menu or under the
+// simple chooser over the test set's folder
+double coh1002m_frames_per_second(bool chooser)
+{
+	constexpr int WARM_UP = 30, FRAMES = 300;
+	ui_test::ui_run run("coh1002m");
+	bitmap_rgb32 bitmap(640, 480);
+	std::chrono::steady_clock::time_point start;
+	double seconds = 0.0;
+	run.run([&] (running_machine &machine, int frame) {
+		render_target &target = *run.host().window();
+		target.set_bounds(640, 480, 0.0f);
+		render_primitive_list &primitives = target.get_primitives();
+		primitives.acquire_lock();
+		software_renderer<u32, 0, 0, 0, 16, 8, 0, false, false>::draw_primitive_list(primitives, &bitmap.pix(0), 640, 480, u32(bitmap.rowpixels()));
+		primitives.release_lock();
+		if ((frame == WARM_UP - 10) && chooser)
+		{
+			run.ui().show_menu();
+			ui::menu::stack_push<ui::simple_menu_select_game>(run.ui(), machine.render().ui_container(), nullptr);
+		}
+		if (frame == WARM_UP)
+			start = std::chrono::steady_clock::now();
+		if (frame == WARM_UP + FRAMES)
+		{
+			seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+			machine.schedule_exit();
+		}
+	});
+	return (seconds > 0.0) ? double(FRAMES) / seconds : 0.0;
+}
+
+void BM_SimpleChooserOverCoh1002m(benchmark::State &state)
+{
+	double plain = 0.0, chooser = 0.0;
+	for (auto _ : state)
+	{
+		plain = coh1002m_frames_per_second(false);
+		chooser = coh1002m_frames_per_second(true);
+	}
+	state.counters["fps_no_menu"] = plain;
+	state.counters["fps_simple_chooser"] = chooser;
+	state.counters["chooser_ratio"] = (plain > 0.0) ? chooser / plain : 0.0;
+}
+BENCHMARK(BM_SimpleChooserOverCoh1002m)->Iterations(3)->Unit(benchmark::kMillisecond);
+#endif
+
+} // anonymous namespace
