@@ -1,10 +1,13 @@
 #include "ui/custui.h"
 
 #include "ui/selector.h"
+#include "ui/selmenu.h"
 #include "ui/ui.h"
 
 #include "language.h"
 
+#include "emuopts.h"
+#include "fileio.h"
 #include "input.h"
 #include "inputtype.h"
 #include "ioport.h"
@@ -12,12 +15,15 @@
 #include "osdoptions.h"
 #include "render.h"
 
+#include "corestr.h"
+#include "osdepend.h"
 #include "strformat.h"
 #include "unicode.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 namespace ui {
@@ -45,6 +51,351 @@ void set_component(rgb_t &color, u32 ref, u8 value)
 }
 
 } // anonymous namespace
+
+
+//**************************************************************************
+//  CUSTOM UI SETTINGS
+//**************************************************************************
+
+namespace {
+
+enum : u32 { LANGUAGE_MENU = 1, FONT_MENU, COLORS_MENU, HIDE_MENU };
+
+// the arrows of a choice at index among count entries
+u32 choice_arrows(unsigned index, std::size_t count)
+{
+	return ((index > 0) ? menu::FLAG_LEFT_ARROW : 0) | ((std::size_t(index) + 1 < count) ? menu::FLAG_RIGHT_ARROW : 0);
+}
+
+bool less_without_case(const std::string &a, const std::string &b) { return core_stricmp(a.c_str(), b.c_str()) < 0; }
+
+} // anonymous namespace
+
+const char *const menu_custom_ui::HIDE_STATUS[4] = {
+	"Show All",
+	"Hide Filters",
+	"Hide Info/Image",
+	"Hide Both" };
+
+menu_custom_ui::menu_custom_ui(vexo_ui_manager &mui, render_container &container, std::function<void ()> &&handler)
+	: menu(mui, container)
+	, m_handler(std::move(handler))
+{
+	// the language folders, named as the user sees them: pt_BR is "pt (BR)"
+	file_enumerator path(machine().options().value(OPTION_LANGUAGEPATH));
+	for (const osd::directory::entry *dirent = path.next(); dirent; dirent = path.next())
+	{
+		if ((dirent->type != osd::directory::entry::entry_type::DIR) || !std::strcmp(dirent->name, ".") ||
+				!std::strcmp(dirent->name, ".."))
+			continue;
+		std::string name(dirent->name);
+		if (strreplace(name, "_", " (") > 0)
+			name.append(")");
+		m_lang.push_back(std::move(name));
+	}
+	std::stable_sort(m_lang.begin(), m_lang.end(), less_without_case);
+
+	const std::string language(machine().options().value(OPTION_LANGUAGE));
+	const auto found = std::lower_bound(m_lang.begin(), m_lang.end(), language, less_without_case);
+	if ((found != m_lang.end()) && !core_stricmp(found->c_str(), language.c_str()))
+	{
+		m_currlang = std::uint16_t(found - m_lang.begin());
+		m_lang_chosen = true;
+	}
+}
+
+menu_custom_ui::~menu_custom_ui()
+{
+	try
+	{
+		ui().options().set_value("hide_main_panel", int(ui_globals::panels_status), OPTION_PRIORITY_CMDLINE);
+		// a "language" that names no folder stays as it is unless the user
+		// picked one here: the first folder listed is no choice of theirs
+		if (!m_lang.empty() && m_lang_chosen)
+		{
+			machine().options().set_value(OPTION_LANGUAGE, m_lang[m_currlang], OPTION_PRIORITY_CMDLINE);
+			load_translation(machine().options());
+		}
+	}
+	catch (const std::exception &)
+	{
+		// an option set that refuses the value keeps its old one
+	}
+	ui_globals::reset = true;
+	if (m_handler)
+	{
+		try
+		{
+			m_handler();
+		}
+		catch (const std::exception &)
+		{
+		}
+	}
+}
+
+void menu_custom_ui::populate(float &customtop, float &)
+{
+	item_append(TR("Fonts"), std::string(), 0, ref_of(FONT_MENU));
+	item_append(TR("Colors"), std::string(), 0, ref_of(COLORS_MENU));
+	if (!m_lang.empty())
+		item_append(TR("Language"), m_lang[m_currlang], choice_arrows(m_currlang, m_lang.size()), ref_of(LANGUAGE_MENU));
+
+	const unsigned panels = std::min<unsigned>(ui_globals::panels_status, std::size(HIDE_STATUS) - 1);
+	item_append(TR("Show side panels"), TR(HIDE_STATUS[panels]), choice_arrows(panels, std::size(HIDE_STATUS)), ref_of(HIDE_MENU));
+	item_append(menu_item_type::SEPARATOR);
+
+	customtop = ui().get_line_height() + (3.0f * ui().box_tb_border());
+}
+
+void menu_custom_ui::handle()
+{
+	const event *const ev = process(0);
+	if (!ev || !ev->itemref)
+		return;
+
+	const bool left = ev->iptkey == IPT_UI_LEFT;
+	const bool step = left || (ev->iptkey == IPT_UI_RIGHT);
+	const bool select = ev->iptkey == IPT_UI_SELECT;
+	switch (ref_value(ev->itemref))
+	{
+	case LANGUAGE_MENU:
+		if (step)
+		{
+			m_currlang = std::uint16_t(left ? (m_currlang - 1) : (m_currlang + 1));
+			m_lang_chosen = true;
+			reset(reset_options::REMEMBER_REF);
+		}
+		else if (select)
+		{
+			std::vector<std::string> choices(m_lang);
+			menu::stack_push<menu_selector>(ui(), container(), std::move(choices), int(m_currlang),
+					[this] (int selection) {
+						m_currlang = std::uint16_t(selection);
+						m_lang_chosen = true;
+						reset(reset_options::REMEMBER_REF);
+					});
+		}
+		break;
+
+	case FONT_MENU:
+		if (select)
+		{
+			menu::stack_push<menu_font_ui>(ui(), container(),
+					[this] (bool changed) {
+						if (changed)
+							reset(reset_options::REMEMBER_REF);
+					});
+		}
+		break;
+
+	case COLORS_MENU:
+		if (select)
+			menu::stack_push<menu_colors_ui>(ui(), container());
+		break;
+
+	case HIDE_MENU:
+		if (step)
+		{
+			ui_globals::panels_status = std::uint8_t(left ? (ui_globals::panels_status - 1) : (ui_globals::panels_status + 1));
+			reset(reset_options::REMEMBER_REF);
+		}
+		else if (select)
+		{
+			std::vector<std::string> choices;
+			for (const char *text : HIDE_STATUS)
+				choices.emplace_back(TR(text));
+			menu::stack_push<menu_selector>(ui(), container(), std::move(choices), int(ui_globals::panels_status),
+					[this] (int selection) {
+						ui_globals::panels_status = std::uint8_t(selection);
+						reset(reset_options::REMEMBER_REF);
+					});
+		}
+		break;
+	}
+}
+
+void menu_custom_ui::custom_render(void *, float top, float, float x1, float y1, float x2, float)
+{
+	const float tb = ui().box_tb_border();
+	draw_title_box(ui(), container(), colors(), TR("Custom UI Settings"), text_layout::word_wrapping::TRUNCATE, x1, x2,
+			y1 - top, y1 - tb, y1 - top + tb, TITLE_FILL);
+}
+
+
+//**************************************************************************
+//  UI FONTS SETTINGS
+//**************************************************************************
+
+namespace {
+
+enum : u32 { INFOS_SIZE = 1, FONT_SIZE, MUI_FNT };
+
+constexpr float INFOS_STEP = 0.05f;
+
+} // anonymous namespace
+
+menu_font_ui::menu_font_ui(vexo_ui_manager &mui, render_container &container, std::function<void (bool)> &&handler)
+	: menu(mui, container)
+	, m_handler(std::move(handler))
+{
+	ui_options &options = mui.options();
+	const auto rows = std::as_const(options).get_entry("font_rows");
+	m_font_min = int(std::strtod(rows->minimum(), nullptr));
+	m_font_max = int(std::strtod(rows->maximum(), nullptr));
+	m_font_size = options.int_value("font_rows");
+
+	const auto infos = std::as_const(options).get_entry("infos_text_size");
+	m_info_min = float(std::strtod(infos->minimum(), nullptr));
+	m_info_max = float(std::strtod(infos->maximum(), nullptr));
+	m_info_size = options.float_value("infos_text_size");
+
+	list();
+}
+
+menu_font_ui::~menu_font_ui()
+{
+	try
+	{
+		if (m_changed)
+		{
+			machine().options().set_value(OPTION_UI_FONT, m_fonts[m_actual].first, OPTION_PRIORITY_CMDLINE);
+			ui().options().set_value("infos_text_size", m_info_size, OPTION_PRIORITY_CMDLINE);
+			ui().options().set_value("font_rows", m_font_size, OPTION_PRIORITY_CMDLINE);
+			ui().update_target_font_height();
+		}
+	}
+	catch (const std::exception &)
+	{
+		// an option set that refuses the value keeps its old one
+	}
+	if (m_handler)
+	{
+		try
+		{
+			m_handler(m_changed);
+		}
+		catch (const std::exception &)
+		{
+		}
+	}
+}
+
+void menu_font_ui::list()
+{
+	machine().osd().get_font_families(machine().options().value(OPTION_FONTPATH), m_fonts);
+	m_fonts.emplace(m_fonts.begin(), "default", TR("default"));
+
+	const char *const current = machine().options().value(OPTION_UI_FONT);
+	for (std::size_t index = 0; current && (index < m_fonts.size()); ++index)
+	{
+		if (m_fonts[index].first == current)
+		{
+			m_actual = std::uint16_t(index);
+			break;
+		}
+	}
+}
+
+void menu_font_ui::populate(float &customtop, float &custombottom)
+{
+	item_append(TR("UI Font"), m_fonts[m_actual].second, choice_arrows(m_actual, m_fonts.size()), ref_of(MUI_FNT));
+
+	u32 arrows = ((m_font_size > m_font_min) ? FLAG_LEFT_ARROW : 0) | ((m_font_size < m_font_max) ? FLAG_RIGHT_ARROW : 0);
+	item_append(TR("Lines"), util::string_format("%2d", m_font_size), arrows, ref_of(FONT_SIZE));
+	item_append(menu_item_type::SEPARATOR);
+
+	arrows = ((m_info_size > m_info_min) ? FLAG_LEFT_ARROW : 0) | ((m_info_size < m_info_max) ? FLAG_RIGHT_ARROW : 0);
+	item_append(TR("Infos text size"), util::string_format("%3.2f", m_info_size), arrows, ref_of(INFOS_SIZE));
+	item_append(menu_item_type::SEPARATOR);
+
+	customtop = custombottom = ui().get_line_height() + (3.0f * ui().box_tb_border());
+}
+
+void menu_font_ui::handle()
+{
+	const event *const ev = process(PROCESS_LR_REPEAT);
+	if (!ev || !ev->itemref)
+		return;
+
+	const bool left = ev->iptkey == IPT_UI_LEFT;
+	const bool step = left || (ev->iptkey == IPT_UI_RIGHT);
+	switch (ref_value(ev->itemref))
+	{
+	case INFOS_SIZE:
+		if (step)
+			m_info_size = left ? (m_info_size - INFOS_STEP) : (m_info_size + INFOS_STEP);
+		break;
+
+	case FONT_SIZE:
+		if (step)
+			m_font_size = left ? (m_font_size - 1) : (m_font_size + 1);
+		break;
+
+	case MUI_FNT:
+		if (step)
+		{
+			m_actual = std::uint16_t(left ? (m_actual - 1) : (m_actual + 1));
+		}
+		else if (ev->iptkey == IPT_UI_SELECT)
+		{
+			std::vector<std::string> display_names;
+			display_names.reserve(m_fonts.size());
+			for (const auto &font : m_fonts)
+				display_names.emplace_back(font.second);
+			menu::stack_push<menu_selector>(ui(), container(), std::move(display_names), int(m_actual),
+					[this] (int selection) {
+						m_changed = true;
+						m_actual = std::uint16_t(selection);
+						reset(reset_options::REMEMBER_REF);
+					});
+		}
+		break;
+
+	default:
+		return;
+	}
+
+	if (step)
+	{
+		m_changed = true;
+		reset(reset_options::REMEMBER_REF);
+	}
+}
+
+void menu_font_ui::custom_render(void *selectedref, float top, float bottom, float x1, float y1, float x2, float y2)
+{
+	using draw_mode = vexo_ui_manager::draw_mode;
+	using text_justify = text_layout::text_justify;
+	using word_wrapping = text_layout::word_wrapping;
+	const float tb = ui().box_tb_border();
+	const float lr = ui().box_lr_border(container());
+
+	draw_title_box(ui(), container(), colors(), TR("UI Fonts Settings"), word_wrapping::TRUNCATE, x1, x2,
+			y1 - top, y1 - tb, y1 - top + tb, TITLE_FILL);
+
+	if (ref_value(selectedref) != INFOS_SIZE)
+		return;
+
+	// the sample is measured again only when its size or the metrics change
+	const char *const sample = TR("Sample text - Lorem ipsum dolor sit amet, consectetur adipiscing elit.");
+	const float line_height = ui().get_line_height();
+	if ((m_sample_size != m_info_size) || (m_sample_line_height != line_height) || (m_sample_text != sample))
+	{
+		ui().draw_text_full(container(), sample, 0.0f, 0.0f, 1.0f, text_justify::LEFT, word_wrapping::NEVER, draw_mode::NONE,
+				colors().text_color(), colors().text_bg_color(), &m_sample_width, nullptr, m_info_size);
+		m_sample_size = m_info_size;
+		m_sample_line_height = line_height;
+		m_sample_text = sample;
+	}
+
+	const float width = std::max(m_sample_width + (2.0f * lr), x2 - x1);
+	const float left = (1.0f - width) * 0.5f;
+	ui().draw_outlined_box(container(), left, y2 + tb, left + width, y2 + bottom, TITLE_FILL);
+	ui().draw_text_full(container(), sample, left + lr, y2 + (2.0f * tb), width - (2.0f * lr), text_justify::LEFT,
+			word_wrapping::NEVER, draw_mode::NORMAL, colors().text_color(), colors().text_bg_color(), nullptr, nullptr,
+			m_info_size);
+}
 
 
 //**************************************************************************

@@ -72,6 +72,11 @@ private:
 	float m_info_min, m_info_max, m_info_size;
 	bool m_changed = false;
 	std::uint16_t m_actual = 0;
+	// the sample's width and the size, metrics and text it was measured with
+	float m_sample_width = 0.0f;
+	float m_sample_size = -1.0f;
+	float m_sample_line_height = -1.0f;
+	const char *m_sample_text = nullptr;
 };
 
 // Edits the alpha, red, green and blue of the caller's colour in place, by

@@ -1,21 +1,37 @@
-// The colour settings: the editor of one colour (steps, typed values, the
-// palette) on a colour of the test's own, and the menu of the sixteen UI
-// colours, its preview, its restore row and what it stores when it goes.
+// The customisation menus: the settings menu (languages along a folder tree
+// made here, catalogues made by msgfmt, the side panels), the font menu over
+// a font list the test host offers and over the SDL and "none" font modules,
+// the editor of one colour (steps, typed values, the palette) on a colour of
+// the test's own, and the menu of the sixteen UI colours, its preview, its
+// restore row and what it stores when it goes.
 #include "menu_steps.h"
 
 #include "ui/custui.h"
+#include "ui/selmenu.h"
 
+#include "language.h"
+
+#include "emuopts.h"
 #include "input.h"
 #include "ioport.h"
 #include "osdoptions.h"
 #include "rendfont.h"
 #include "uiinput.h"
 
+#include "osdplaceholders.h"
+#ifdef VEXO_UI_SDL_FONTS
+#include "font_sdl.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +60,8 @@ void select_row(ui::menu &top, const std::string &text)
 	ASSERT_GE(index, 0) << text;
 	top.set_selected_index(index);
 }
+
+void run_cancel(ui_run &run) { run.tap(IPT_UI_CANCEL); }
 
 void type(ui::menu &top, ui_run &run, char32_t ch) { top.machine().ui_input().push_char_event(run.host().window(), ch); }
 
@@ -297,6 +315,492 @@ TEST(colour_menu, titles_hint_and_preview_labels_are_drawn)
 	EXPECT_TRUE(drawn(editor_rows, "Border"));
 	EXPECT_TRUE(drawn(editor_rows, "Color preview ="));
 	EXPECT_FALSE(drawn(editor_rows, "UI Colors Settings"));
+}
+
+//**************************************************************************
+//  FONT MENU
+//**************************************************************************
+
+using font_list = std::vector<std::pair<std::string, std::string> >;
+
+const font_list host_fonts = {
+	{ "DejaVu Sans|Bold", "DejaVu Sans Bold" },
+	{ "DejaVu Sans Mono", "DejaVu Sans Mono" },
+	{ "Liberation Serif|Italic", "Liberation Serif Italic" } };
+
+// the font menu pushed over the host menu, with a handler that records its calls
+struct font_menu_run
+{
+	explicit font_menu_run(const font_list &fonts) : run("uitest") { run.host().font_families = fonts; }
+
+	ui_test::menu_step push()
+	{
+		return [this] (ui::menu &top) {
+			ui::menu::stack_push<ui::menu_font_ui>(run.ui(), top.container(), [this] (bool changed) { calls.push_back(changed); });
+		};
+	}
+
+	ui_run run;
+	std::vector<bool> calls;
+};
+
+TEST(font_menu, lists_default_then_the_hosts_fonts_and_keeps_an_unknown_font)
+{
+	font_menu_run f(host_fonts);
+	f.run.options().set_value(OPTION_UI_FONT, "Nowhere Sans", OPTION_PRIORITY_CMDLINE);
+	std::vector<std::string> rows;
+	font_list fonts;
+	std::string font_text, lines_text, size_text;
+	u32 font_flags = 0, lines_flags = 0, size_flags = 0;
+	ASSERT_TRUE(run_menu_steps<host_menu>(f.run, {
+		f.push(),
+		[&] (ui::menu &top) {
+			rows = row_texts(top);
+			fonts = static_cast<ui::menu_font_ui &>(top).fonts();
+			font_text = subtext_of(top, "UI Font");
+			font_flags = flags_of(top, "UI Font");
+			lines_text = subtext_of(top, "Lines");
+			lines_flags = flags_of(top, "Lines");
+			size_text = subtext_of(top, "Infos text size");
+			size_flags = flags_of(top, "Infos text size");
+			run_cancel(f.run);
+		},
+		[&] (ui::menu &) { },
+	}));
+	EXPECT_EQ((std::vector<std::string>{ "UI Font", "Lines", "---", "Infos text size", "---", "Return to Previous Menu" }), rows);
+	font_list expected = host_fonts;
+	expected.insert(expected.begin(), { "default", "default" });
+	EXPECT_EQ(expected, fonts);
+	EXPECT_EQ("default", font_text);
+	EXPECT_EQ(RIGHT, font_flags);
+	EXPECT_EQ("30", lines_text);
+	EXPECT_EQ(LEFT | RIGHT, lines_flags);
+	EXPECT_EQ("0.75", size_text);
+	EXPECT_EQ(LEFT | RIGHT, size_flags);
+	// closed unchanged: nothing stored, the opener told so
+	EXPECT_STREQ("Nowhere Sans", f.run.options().value(OPTION_UI_FONT));
+	EXPECT_EQ(std::vector<bool>{ false }, f.calls);
+}
+
+TEST(font_menu, arrows_follow_the_bounds_and_the_host_list)
+{
+	const struct { const char *rows; font_list fonts; const char *uifont; const char *shown; u32 lines_flags; u32 font_flags; } cases[] = {
+		{ "40", host_fonts, "DejaVu Sans Mono", "DejaVu Sans Mono", LEFT, LEFT | RIGHT },
+		{ "25", host_fonts, "Liberation Serif|Italic", "Liberation Serif Italic", RIGHT, LEFT },
+		// names match exactly
+		{ "30", host_fonts, "dejavu sans mono", "default", LEFT | RIGHT, RIGHT },
+		// a host without fonts (the "none" module) leaves "default" alone
+		{ "30", font_list(), "default", "default", LEFT | RIGHT, 0 },
+	};
+	for (const auto &c : cases)
+	{
+		font_menu_run f(c.fonts);
+		f.run.options().set_value(OPTION_UI_FONT, c.uifont, OPTION_PRIORITY_CMDLINE);
+		std::string lines, font;
+		u32 lines_flags = ~0U, font_flags = ~0U;
+		ASSERT_TRUE(run_menu_steps<host_menu>(f.run, {
+			[&] (ui::menu &top) {
+				f.run.ui().options().set_value("font_rows", c.rows, OPTION_PRIORITY_CMDLINE);
+				f.push()(top);
+			},
+			[&] (ui::menu &top) {
+				lines = subtext_of(top, "Lines");
+				lines_flags = flags_of(top, "Lines");
+				font = subtext_of(top, "UI Font");
+				font_flags = flags_of(top, "UI Font");
+			},
+		}));
+		EXPECT_EQ(c.rows, lines) << c.uifont;
+		EXPECT_EQ(c.lines_flags, lines_flags) << c.uifont;
+		EXPECT_EQ(c.shown, font) << c.uifont;
+		EXPECT_EQ(c.font_flags, font_flags) << c.uifont;
+	}
+}
+
+TEST(font_menu, steps_are_stored_together_on_closing)
+{
+	font_menu_run f(host_fonts);
+	std::vector<std::string> sizes;
+	std::string lines_after;
+	std::string font_after;
+	ASSERT_TRUE(run_menu_steps<host_menu>(f.run, {
+		f.push(),
+		[&] (ui::menu &top) { select_row(top, "Infos text size"); f.run.tap(IPT_UI_RIGHT); },
+		[&] (ui::menu &top) { sizes.push_back(subtext_of(top, "Infos text size")); f.run.tap(IPT_UI_LEFT); },
+		[&] (ui::menu &top) { sizes.push_back(subtext_of(top, "Infos text size")); f.run.tap(IPT_UI_LEFT); },
+		[&] (ui::menu &top) {
+			sizes.push_back(subtext_of(top, "Infos text size"));
+			// nothing is stored while the menu is open
+			sizes.push_back(f.run.ui().options().value("infos_text_size"));
+			select_row(top, "Lines");
+			f.run.tap(IPT_UI_LEFT);
+		},
+		[&] (ui::menu &top) { lines_after = subtext_of(top, "Lines"); select_row(top, "UI Font"); f.run.tap(IPT_UI_RIGHT); },
+		[&] (ui::menu &top) { font_after = subtext_of(top, "UI Font"); run_cancel(f.run); },
+		[&] (ui::menu &) { },
+	}));
+	EXPECT_EQ((std::vector<std::string>{ "0.80", "0.75", "0.70", "0.75" }), sizes);
+	EXPECT_EQ("29", lines_after);
+	EXPECT_EQ("DejaVu Sans Bold", font_after);
+	EXPECT_STREQ("DejaVu Sans|Bold", f.run.options().value(OPTION_UI_FONT));
+	EXPECT_NEAR(0.70, f.run.ui().options().float_value("infos_text_size"), 1e-6);
+	EXPECT_EQ(29, f.run.ui().options().int_value("font_rows"));
+	EXPECT_FLOAT_EQ(1.0f / 29.0f, f.run.ui().target_font_height());
+	EXPECT_EQ(std::vector<bool>{ true }, f.calls);
+}
+
+TEST(font_menu, choosing_the_current_font_is_a_change)
+{
+	font_menu_run f(host_fonts);
+	f.run.options().set_value(OPTION_UI_FONT, "Nowhere Sans", OPTION_PRIORITY_CMDLINE);
+	std::vector<std::string> choices;
+	int chosen_row = -1;
+	ASSERT_TRUE(run_menu_steps<host_menu>(f.run, {
+		f.push(),
+		[&] (ui::menu &top) { select_row(top, "UI Font"); f.run.tap(IPT_UI_SELECT); },
+		[&] (ui::menu &top) {
+			choices = row_texts(top);
+			chosen_row = top.selected_index();
+			f.run.tap(IPT_UI_SELECT);
+		},
+		[&] (ui::menu &) { run_cancel(f.run); },
+		[&] (ui::menu &) { },
+	}));
+	ASSERT_GE(choices.size(), 4U);
+	EXPECT_EQ((std::vector<std::string>{ "default", "DejaVu Sans Bold", "DejaVu Sans Mono", "Liberation Serif Italic" }),
+			std::vector<std::string>(choices.begin(), choices.begin() + 4));
+	EXPECT_EQ(0, chosen_row);
+	// "default" chosen again still counts: all three are written
+	EXPECT_STREQ("default", f.run.options().value(OPTION_UI_FONT));
+	EXPECT_EQ(OPTION_PRIORITY_CMDLINE, f.run.ui().options().get_entry("font_rows")->priority());
+	EXPECT_EQ(OPTION_PRIORITY_CMDLINE, f.run.ui().options().get_entry("infos_text_size")->priority());
+	EXPECT_EQ(std::vector<bool>{ true }, f.calls);
+}
+
+TEST(font_menu, the_sample_box_shows_only_on_the_text_size)
+{
+	font_menu_run f(host_fonts);
+	std::vector<std::string> on_font, on_size;
+	ASSERT_TRUE(run_menu_steps<host_menu>(f.run, {
+		f.push(),
+		[&] (ui::menu &top) {
+			on_font = ui_test::text_rows(top.machine().render().ui_container(), *f.run.ui().get_font());
+			select_row(top, "Infos text size");
+		},
+		[&] (ui::menu &top) { on_size = ui_test::text_rows(top.machine().render().ui_container(), *f.run.ui().get_font()); },
+	}));
+	const std::string sample = "Sample text - Lorem ipsum";
+	EXPECT_TRUE(drawn(on_font, "UI Fonts Settings"));
+	EXPECT_FALSE(drawn(on_font, sample));
+	EXPECT_TRUE(drawn(on_size, sample));
+	EXPECT_TRUE(drawn(on_size, "UI Fonts Settings"));
+}
+
+// the font menu over a real font module of the host
+struct module_font_menu_run : font_menu_run
+{
+	explicit module_font_menu_run(osd_module_creator creator) : font_menu_run(font_list()), module(creator())
+	{
+		EXPECT_EQ(0, module->init(module_options));
+		run.host().font_source = [this] (const std::string &path, font_list &result) {
+			return dynamic_cast<font_module &>(*module).get_font_families(path, result);
+		};
+	}
+	~module_font_menu_run() { module->exit(); }
+
+	osd_options module_options;
+	std::unique_ptr<osd_module> module;
+};
+
+#ifdef VEXO_UI_SDL_FONTS
+} // anonymous namespace
+
+// fontconfig keeps its first configuration for the whole process
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXO_CUSTUI_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VEXO_CUSTUI_ASAN)
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
+{
+	return "leak:libfontconfig\n";
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_options()
+{
+	return "print_suppressions=0";
+}
+#endif
+
+namespace {
+
+TEST(font_menu, lists_the_fonts_fc_list_lists_after_default)
+{
+	if (!vexo_test::have_command("fc-list"))
+		GTEST_SKIP() << "fc-list is not installed";
+	const std::string expected = "default\tdefault\n" + vexo_test::run_command(
+			"fc-list ':fontformat=TrueType' family style | python3 " VEXO_UI_TEST_DIR "/font_families.py");
+	module_font_menu_run f(FONT_SDL);
+	f.run.options().set_value(OPTION_FONTPATH, "fontsdir", OPTION_PRIORITY_CMDLINE);
+	std::string listed;
+	ASSERT_TRUE(run_menu_steps<host_menu>(f.run, {
+		f.push(),
+		[&] (ui::menu &top) {
+			for (const auto &[name, shown] : static_cast<ui::menu_font_ui &>(top).fonts())
+				listed += name + "\t" + shown + "\n";
+		},
+	}));
+	EXPECT_EQ(expected, listed);
+	EXPECT_NE(std::string::npos, listed.find("\nDejaVu Sans|Bold\tDejaVu Sans Bold\n"));
+	EXPECT_EQ("fontsdir", f.run.host().asked_font_path);
+}
+#endif
+
+TEST(font_menu, the_none_module_leaves_default_alone)
+{
+	module_font_menu_run f(FONT_NONE);
+	font_list fonts;
+	u32 flags = ~0U;
+	ASSERT_TRUE(run_menu_steps<host_menu>(f.run, {
+		f.push(),
+		[&] (ui::menu &top) { fonts = static_cast<ui::menu_font_ui &>(top).fonts(); flags = flags_of(top, "UI Font"); },
+	}));
+	EXPECT_EQ((font_list{ { "default", "default" } }), fonts);
+	EXPECT_EQ(0U, flags);
+}
+
+
+//**************************************************************************
+//  CUSTOMISATION MENU
+//**************************************************************************
+
+// a catalogue made by msgfmt in folder/name translating each pair
+void write_catalogue(ui_run &run, const std::string &folder, const std::vector<std::pair<std::string, std::string> > &texts)
+{
+	std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+	for (const auto &[from, to] : texts)
+		po += "\nmsgid \"" + from + "\"\nmsgstr \"" + to + "\"\n";
+	std::filesystem::create_directories(run.folder().file(folder));
+	run.folder().write(folder + "/strings.po", po);
+	const std::string command = "msgfmt -o '" + run.folder().file(folder + "/strings.mo") + "' '" + run.folder().file(folder + "/strings.po") + "'";
+	ASSERT_EQ(0, std::system(command.c_str()));
+}
+
+// the customisation menu pushed over the host menu; the side panels start
+// shown and the UI untranslated, and are left so
+struct custom_menu_run
+{
+	custom_menu_run() : run("uitest")
+	{
+		ui_globals::panels_status = 0;
+		ui_globals::reset = false;
+		run.options().set_value(OPTION_LANGUAGEPATH, run.folder().file("lang"), OPTION_PRIORITY_CMDLINE);
+	}
+	~custom_menu_run()
+	{
+		ui_globals::panels_status = 0;
+		ui_globals::reset = false;
+		run.options().set_value(OPTION_LANGUAGE, "", OPTION_PRIORITY_CMDLINE);
+		load_translation(run.options());
+	}
+
+	void folders(const std::vector<std::string> &names)
+	{
+		for (const std::string &name : names)
+			std::filesystem::create_directories(run.folder().file(name));
+	}
+
+	ui_test::menu_step push()
+	{
+		return [this] (ui::menu &top) {
+			ui::menu::stack_push<ui::menu_custom_ui>(run.ui(), top.container(), [this] () { ++calls; });
+		};
+	}
+
+	ui_run run;
+	int calls = 0;
+};
+
+TEST(custom_menu, languages_are_the_folders_sorted_without_case)
+{
+	custom_menu_run c;
+	c.folders({ "lang/pt_BR", "lang/de", "lang/English", "more/de" });
+	// a plain file is no language
+	c.run.folder().write("lang/README", "not a language\n");
+	c.run.options().set_value(OPTION_LANGUAGEPATH, c.run.folder().file("lang") + ";" + c.run.folder().file("more"), OPTION_PRIORITY_CMDLINE);
+	c.run.options().set_value(OPTION_LANGUAGE, "english", OPTION_PRIORITY_CMDLINE);
+	std::vector<std::string> rows, languages;
+	std::string language, header;
+	u32 language_flags = 0;
+	std::vector<std::string> drawn_rows;
+	ASSERT_TRUE(run_menu_steps<host_menu>(c.run, {
+		c.push(),
+		[&] (ui::menu &top) {
+			rows = row_texts(top);
+			languages = static_cast<ui::menu_custom_ui &>(top).languages();
+			language = subtext_of(top, "Language");
+			language_flags = flags_of(top, "Language");
+			drawn_rows = ui_test::text_rows(top.machine().render().ui_container(), *c.run.ui().get_font());
+			run_cancel(c.run);
+		},
+		[&] (ui::menu &) { },
+	}));
+	EXPECT_EQ((std::vector<std::string>{ "Fonts", "Colors", "Language", "Show side panels", "---", "Return to Previous Menu" }), rows);
+	// a name found in two folders is listed twice
+	EXPECT_EQ((std::vector<std::string>{ "de", "de", "English", "pt (BR)" }), languages);
+	EXPECT_EQ("English", language);
+	EXPECT_EQ(LEFT | RIGHT, language_flags);
+	EXPECT_TRUE(drawn(drawn_rows, "Custom UI Settings"));
+	// closing stores the entry found, in its own spelling
+	EXPECT_STREQ("English", c.run.options().value(OPTION_LANGUAGE));
+	EXPECT_TRUE(ui_globals::reset);
+	EXPECT_EQ(1, c.calls);
+}
+
+TEST(custom_menu, a_chosen_language_is_stored_and_loaded)
+{
+	custom_menu_run c;
+	c.folders({ "lang/de", "lang/English" });
+	ASSERT_NO_FATAL_FAILURE(write_catalogue(c.run, "lang/pt_BR", { { "Show side panels", "Mostrar painéis laterais" } }));
+	c.run.options().set_value(OPTION_LANGUAGE, "English", OPTION_PRIORITY_CMDLINE);
+	std::vector<std::string> choices;
+	std::string shown_after_choice;
+	std::string translated_while_open;
+	ASSERT_TRUE(run_menu_steps<host_menu>(c.run, {
+		c.push(),
+		[&] (ui::menu &top) { select_row(top, "Language"); c.run.tap(IPT_UI_SELECT); },
+		[&] (ui::menu &top) {
+			choices = row_texts(top);
+			select_row(top, "pt (BR)");
+			c.run.tap(IPT_UI_SELECT);
+		},
+		[&] (ui::menu &top) {
+			shown_after_choice = subtext_of(top, "Language");
+			translated_while_open = TR("Show side panels");
+			run_cancel(c.run);
+		},
+		[&] (ui::menu &) { },
+	}));
+	ASSERT_GE(choices.size(), 3U);
+	EXPECT_EQ((std::vector<std::string>{ "de", "English", "pt (BR)" }), std::vector<std::string>(choices.begin(), choices.begin() + 3));
+	EXPECT_EQ("pt (BR)", shown_after_choice);
+	EXPECT_EQ("Show side panels", translated_while_open);
+	EXPECT_STREQ("pt (BR)", c.run.options().value(OPTION_LANGUAGE));
+	EXPECT_STREQ("Mostrar painéis laterais", TR("Show side panels"));
+}
+
+TEST(custom_menu, a_language_naming_no_folder_is_kept_unless_the_user_moves)
+{
+	// English is the default, and only other catalogues are installed
+	for (const bool move : { false, true })
+	{
+		custom_menu_run c;
+		c.folders({ "lang/de" });
+		ASSERT_NO_FATAL_FAILURE(write_catalogue(c.run, "lang/pt_BR", { { "Fonts", "Fontes" } }));
+		std::string shown;
+		ASSERT_TRUE(run_menu_steps<host_menu>(c.run, {
+			c.push(),
+			[&] (ui::menu &top) {
+				shown = subtext_of(top, "Language");
+				if (move)
+				{
+					select_row(top, "Language");
+					c.run.tap(IPT_UI_RIGHT);
+				}
+			},
+			[&] (ui::menu &) { run_cancel(c.run); },
+			[&] (ui::menu &) { },
+		}));
+		EXPECT_EQ("de", shown) << move;
+		EXPECT_STREQ(move ? "pt (BR)" : "English", c.run.options().value(OPTION_LANGUAGE)) << move;
+		EXPECT_STREQ(move ? "Fontes" : "Fonts", TR("Fonts")) << move;
+		EXPECT_TRUE(ui_globals::reset) << move;
+	}
+}
+
+TEST(custom_menu, one_language_has_no_arrows_and_none_leaves_the_option_alone)
+{
+	for (const bool one : { true, false })
+	{
+		custom_menu_run c;
+		if (one)
+			c.folders({ "lang/de" });
+		c.run.options().set_value(OPTION_LANGUAGE, "Klingon", OPTION_PRIORITY_CMDLINE);
+		std::vector<std::string> rows;
+		u32 flags = ~0U;
+		ASSERT_TRUE(run_menu_steps<host_menu>(c.run, {
+			c.push(),
+			[&] (ui::menu &top) { rows = row_texts(top); flags = flags_of(top, "Language"); run_cancel(c.run); },
+			[&] (ui::menu &) { },
+		}));
+		if (one)
+		{
+			EXPECT_EQ(0U, flags);
+		}
+		else
+		{
+			EXPECT_EQ((std::vector<std::string>{ "Fonts", "Colors", "Show side panels", "---", "Return to Previous Menu" }), rows);
+		}
+		EXPECT_STREQ("Klingon", c.run.options().value(OPTION_LANGUAGE)) << one;
+		EXPECT_EQ(1, c.calls);
+	}
+}
+
+TEST(custom_menu, side_panel_states_and_when_they_are_stored)
+{
+	custom_menu_run c;
+	std::vector<std::pair<std::string, u32> > states;
+	const auto note = [&] (ui::menu &top) { states.emplace_back(subtext_of(top, "Show side panels"), flags_of(top, "Show side panels")); };
+	int status_after_choice = -1, option_while_open = -1;
+	ASSERT_TRUE(run_menu_steps<host_menu>(c.run, {
+		c.push(),
+		[&] (ui::menu &top) { note(top); select_row(top, "Show side panels"); c.run.tap(IPT_UI_RIGHT); },
+		[&] (ui::menu &top) { note(top); c.run.tap(IPT_UI_RIGHT); },
+		[&] (ui::menu &top) { note(top); c.run.tap(IPT_UI_RIGHT); },
+		[&] (ui::menu &top) { note(top); c.run.tap(IPT_UI_SELECT); },
+		[&] (ui::menu &top) { select_row(top, "Hide Info/Image"); c.run.tap(IPT_UI_SELECT); },
+		[&] (ui::menu &top) {
+			note(top);
+			status_after_choice = ui_globals::panels_status;
+			option_while_open = c.run.ui().options().hide_main_panel();
+			run_cancel(c.run);
+		},
+		[&] (ui::menu &) { },
+	}));
+	EXPECT_EQ((std::vector<std::pair<std::string, u32> >{ { "Show All", RIGHT }, { "Hide Filters", LEFT | RIGHT },
+			{ "Hide Info/Image", LEFT | RIGHT }, { "Hide Both", LEFT }, { "Hide Info/Image", LEFT | RIGHT } }), states);
+	EXPECT_EQ(2, status_after_choice);
+	EXPECT_EQ(0, option_while_open);
+	EXPECT_EQ(2, c.run.ui().options().hide_main_panel());
+	EXPECT_TRUE(ui_globals::reset);
+	EXPECT_EQ(1, c.calls);
+}
+
+TEST(custom_menu, opens_the_font_and_colour_menus)
+{
+	custom_menu_run c;
+	c.run.host().font_families = host_fonts;
+	bool colours = false, fonts = false, back = false;
+	ASSERT_TRUE(run_menu_steps<host_menu>(c.run, {
+		c.push(),
+		[&] (ui::menu &top) { select_row(top, "Colors"); c.run.tap(IPT_UI_SELECT); },
+		[&] (ui::menu &top) { colours = dynamic_cast<ui::menu_colors_ui *>(&top) != nullptr; run_cancel(c.run); },
+		[&] (ui::menu &top) { back = dynamic_cast<ui::menu_custom_ui *>(&top) != nullptr; select_row(top, "Fonts"); c.run.tap(IPT_UI_SELECT); },
+		[&] (ui::menu &top) {
+			fonts = dynamic_cast<ui::menu_font_ui *>(&top) != nullptr;
+			select_row(top, "Lines");
+			c.run.tap(IPT_UI_RIGHT);
+		},
+		// the run ends with both menus open and the font menu changed: the
+		// stack is emptied from the top, so the font menu's handler still
+		// finds the menu beneath it
+		[&] (ui::menu &) { },
+	}));
+	EXPECT_TRUE(colours);
+	EXPECT_TRUE(back);
+	EXPECT_TRUE(fonts);
+	EXPECT_EQ(31, c.run.ui().options().int_value("font_rows"));
 }
 
 } // anonymous namespace

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class render_font;
@@ -43,6 +44,20 @@ public:
 	// the host's own sliders, as its renderers would offer them
 	std::vector<ui::menu_item> get_slider_list() override { return os_sliders; }
 	std::vector<ui::menu_item> os_sliders;
+	// the host's font families: those of the font source when one is set (a
+	// font module), else the fixed list; none by default
+	using font_list = std::vector<std::pair<std::string, std::string> >;
+	bool get_font_families(const std::string &font_path, font_list &result) override
+	{
+		asked_font_path = font_path;
+		if (font_source)
+			return font_source(font_path, result);
+		result = font_families;
+		return !font_families.empty();
+	}
+	font_list font_families;
+	std::function<bool (const std::string &, font_list &)> font_source;
+	std::string asked_font_path;
 
 	emu_test::fake_item &item(input_code code) { return m_items[code.raw()]; }
 	void set(input_item_id key, bool down) { item(emu_test::key_code(key)).value = down ? 1 : 0; }
