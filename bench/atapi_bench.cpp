@@ -12,10 +12,13 @@
 //        cdrom_read_data (1.7 GB/s): 2.5-2.7x
 //   CHD  77-86 us (about 790 MB/s) against 19-25 us (3.2 GB/s): 3.4-4.4x
 //        over three runs, each run's range within 3.4-4.4x
-// ISO meets 4x; CHD is at it, not reliably under. No allocation in any
-// measured loop. The drive keeps its data port's state (closed, bytes or
-// words) as one value, so a word tests that and the chunk's bound, and its
-// buffer offset is 32 bits wide, which the host forwards from one word's
+// ISO meets 4x; CHD is at it, not reliably under. Measured again on this
+// code in three runs of five repetitions, at a load average of 6 to 16:
+// ISO 102-140 us against 39-59 us (2.4-2.6x), CHD 90-124 us against 26-40 us
+// (3.1-3.5x), under 4x in each. No allocation in any measured loop.
+// The drive keeps its data port's state (closed, bytes or words) as one
+// value, so a word tests that and the chunk's bound, and its buffer offset
+// is 32 bits wide, which the host forwards from one word's
 // store to the next word's load faster than a 16-bit one; whole sectors are
 // read straight into the transfer buffer. A word now costs about 1.9 ns, the
 // same for both discs; what is left is that store and reload of the offset,
