@@ -5,8 +5,9 @@
 # screen, (15, 15, 45) within 2. beastrzrb, not working, on a set of zeros
 # made from its -listxml in a folder of its own, starts with the warnings box
 # in red f0601010 over black, (5a, 0f, 0f) within 2; a key held until the
-# box goes brings the system information box in the UI background. The
-# screenshots stay in the test's folder.
+# box goes brings the system information box in the UI background. Last,
+# the simple chooser launches doapp and Escape at its empty text ends the
+# program. The screenshots stay in the test's folder.
 #   window_runs.sh PROGRAM OUTPUT_DIR [ZN_SET_DIR]
 set -u
 vexo="$1"
@@ -297,4 +298,112 @@ PY
     fi
   fi
 fi
+# The simple chooser over the empty system, on a folder holding doapp's set
+# (zero-filled files at the listed sizes): doapp typed and Return held until
+# doapp's window shows; after its two seconds the chooser comes back, where
+# Escape ends the program with 0; and Escape held at the empty text of a
+# fresh start ends it with 0. The chooser's screenshot stays.
+[ -n "$run" ] && { kill $run 2>/dev/null; wait $run 2>/dev/null; }
+run=
+mkdir -p simple/doapp
+"$vexo" -listxml doapp >doapp.xml 2>/dev/null
+"$python" - doapp.xml simple/doapp <<'PY' || fail "no doapp set made from the listing"
+import os, sys
+import xml.etree.ElementTree as tree
+machine = tree.parse(sys.argv[1]).getroot().find("machine[@name='doapp']")
+files = [rom for rom in machine.findall('rom') if rom.get('status') != 'nodump'] if machine is not None else []
+for rom in files:
+    with open(os.path.join(sys.argv[2], rom.get('name')), 'wb') as f:
+        f.truncate(int(rom.get('size')))
+sys.exit(0 if files else 1)
+PY
+# the window whose title ends in [NAME] (empty after a minute)
+window_of() {
+  local found=
+  for _ in $(seq 600); do
+    found=$(xwininfo -root -tree 2>/dev/null | grep -F -- "[$1]\"" | grep -F '"VEXO: ' | awk '{print $1}' | head -n1)
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
+# whether the program $run has ended, waiting up to a minute; its status in $status
+ended_with() {
+  for _ in $(seq 600); do
+    if ! kill -0 $run 2>/dev/null; then wait $run; status=$?; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# the chooser's box in the screenshot $1, within a minute
+chooser_shown() {
+  for _ in $(seq 300); do
+    import -window root "$1"
+    "$python" check.py "$1" >check.txt && return 0
+    sleep 0.2
+  done
+  return 1
+}
+status=
+"$vexo" -ui simple -rompath "$work/simple" -window -resolution0 640x480 -seconds_to_run 2 >simple.txt 2>&1 &
+run=$!
+id=$(window_of ___empty)
+if [ -z "$id" ]; then
+  fail "no window for the simple chooser: $(tail -n3 simple.txt)"
+else
+  chooser_shown "$out/simple_chooser_open.png" || fail "no chooser box: $(cat check.txt)"
+  xdotool windowfocus --sync "$id" type --delay 150 doapp 2>/dev/null
+  sleep 1
+  import -window root "$out/simple_chooser.png"
+  "$python" check.py "$out/simple_chooser.png" >check.txt || fail "no chooser box after typing: $(cat check.txt)"
+  game=
+  for _ in $(seq 300); do
+    xdotool windowfocus --sync "$id" keydown Return 2>/dev/null
+    game=$(xwininfo -root -tree 2>/dev/null | grep -F -- "[doapp]\"" | grep -F '"VEXO: ' | awk '{print $1}' | head -n1)
+    [ -n "$game" ] && break
+    sleep 0.1
+  done
+  xdotool keyup Return 2>/dev/null
+  [ -n "$game" ] || fail "no doapp window after Return: $(tail -n3 simple.txt)"
+  # its two seconds over, the chooser comes back over the empty system
+  id=
+  [ -n "$game" ] && id=$(window_of ___empty)
+  if [ -z "$id" ] || ! chooser_shown "$out/simple_chooser_again.png"; then
+    fail "no chooser after doapp's run: $(tail -n3 simple.txt)"
+  else
+    for _ in $(seq 300); do
+      kill -0 $run 2>/dev/null || break
+      xdotool windowfocus --sync "$id" keydown Escape 2>/dev/null
+      sleep 0.1
+    done
+    xdotool keyup Escape 2>/dev/null
+    if ended_with; then
+      [ "$status" = 0 ] || fail "the chooser after doapp ended with $status: $(tail -n3 simple.txt)"
+    else
+      fail "Escape at the chooser after doapp left the program running"
+    fi
+  fi
+fi
+kill $run 2>/dev/null; wait $run 2>/dev/null
+"$vexo" -ui simple -rompath "$work/simple" -window -resolution0 640x480 -seconds_to_run 2 >simple_cancel.txt 2>&1 &
+run=$!
+id=$(window_of ___empty)
+if [ -z "$id" ]; then
+  fail "no window for the simple chooser: $(tail -n3 simple_cancel.txt)"
+else
+  chooser_shown "$out/simple_cancel.png" || fail "no chooser box: $(cat check.txt)"
+  for _ in $(seq 300); do
+    kill -0 $run 2>/dev/null || break
+    xdotool windowfocus --sync "$id" keydown Escape 2>/dev/null
+    sleep 0.1
+  done
+  xdotool keyup Escape 2>/dev/null
+  if ended_with; then
+    [ "$status" = 0 ] || fail "Escape at the empty text ended with $status: $(tail -n3 simple_cancel.txt)"
+  else
+    fail "Escape at the empty text left the program running"
+  fi
+fi
+kill $run 2>/dev/null; wait $run 2>/dev/null
+
 [ "$failures" -eq 0 ]
