@@ -6,9 +6,11 @@
 #include "ui/about.h"
 
 #include "test_command.h"
+#include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -130,6 +132,44 @@ TEST(about_menu, product_notice_then_each_linked_package_copyright)
 		++compared;
 	}
 	EXPECT_GE(compared, 1);
+}
+
+// The generator over a stand-in ldd that reports a library no package holds
+// beside the C library, then over one that fails: the unknown library and
+// the failed tool are left out with a note, and the build goes on.
+TEST(about_notices, generator_leaves_out_what_it_cannot_find)
+{
+	if (!vexo_test::have_command("dpkg") || !vexo_test::have_command("python3"))
+		GTEST_SKIP() << "needs dpkg and python3";
+	vexo_test::temp_dir dir("about");
+	const std::vector<std::string> libc = lines_of(vexo_test::run_command(
+			"ldd " + vexo_test::quote(VEXO_PROGRAM) + " | sed -n 's/.*libc\\.so\\.6 => \\(\\/[^ ]*\\) .*/\\1/p'"));
+	ASSERT_FALSE(libc.empty());
+	dir.write("libnowhere.so.1", "");
+	const std::string notice = dir.write("notice.txt", "Product\nline two\n");
+	const std::string script = std::string(VEXO_UI_TEST_DIR) + "/../../../scripts/mkcopying.py";
+
+	struct gen_case { std::string ldd; bool has_libc; const char *note; };
+	const gen_case cases[] = {
+		{ "echo '\tlibnowhere.so.1 => " + dir.path() + "/libnowhere.so.1 (0x1)'\necho '\tlibc.so.6 => " + libc[0] + " (0x2)'\n", true, "no package holds" },
+		{ "echo 'not a dynamic executable' >&2\nexit 1\n", false, "ldd failed" },
+	};
+	for (const gen_case &c : cases)
+	{
+		const std::string fake = dir.write("ldd", "#!/bin/sh\n" + c.ldd);
+		ASSERT_TRUE(vexo_test::run("chmod +x " + vexo_test::quote(fake)).ok());
+		const std::string out = dir.file("copying.cpp");
+		std::remove(out.c_str());
+		const vexo_test::command_result result = vexo_test::run("PATH=" + vexo_test::quote(dir.path()) + ":\"$PATH\" python3 "
+				+ vexo_test::quote(script) + " " + vexo_test::quote(out) + " " + vexo_test::quote(notice) + " /bin/true 2>&1");
+		EXPECT_TRUE(result.ok()) << result.output;
+		std::string text;
+		ASSERT_TRUE(read_file(out, text)) << result.output;
+		EXPECT_NE(std::string::npos, text.find("\t\"Product\",\n\t\"line two\",\n")) << text.substr(0, 400);
+		EXPECT_EQ(std::string::npos, text.find("libnowhere"));
+		EXPECT_EQ(c.has_libc, text.find("\t\"libc6\",\n") != std::string::npos) << c.note;
+		EXPECT_NE(std::string::npos, result.output.find(c.note)) << result.output;
+	}
 }
 
 } // anonymous namespace
