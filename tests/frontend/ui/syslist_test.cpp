@@ -162,7 +162,8 @@ TEST(SystemListCache, OrderAndBiosCountOfZnAsTheListingGives)
 	};
 	EXPECT_EQ(at("uisyspar") + 1, at("uisysclo"));
 	EXPECT_EQ(at("uisyspar") + 2, at("uisysbad"));
-	// the keys are case-folded
+	// the keys are case-folded, once they are all built
+	data.wait_available(cache::ALL_STAGES);
 	EXPECT_EQ(U"ui scan parent", systems[at("uisyspar")].search_description);
 	EXPECT_EQ(U"fixture ui scan parent", systems[at("uisyspar")].search_manufacturer_description);
 }
