@@ -599,8 +599,10 @@ TEST(SelectKeys, FocusRotatesByThePanelsShown)
 
 TEST(SelectKeys, ListKeysStopAtTheEndsAndCancelClearsTheSearchFirst)
 {
-	const u8 saved = ui_globals::panels_status;
+	// the images tab, so that no information text clamps the view's line
+	const u8 saved = ui_globals::panels_status, saved_tab = ui_globals::rpanel;
 	ui_globals::panels_status = 0;
+	ui_globals::rpanel = 0;
 	ui_run run("uitest");
 	int after_down_at_end = -1, after_up_at_bottom = -1, after_up = -1, after_tab = -1, selection_in_view = -1;
 	int info_top_in_view = 0, info_top_collapsed = 0, selection_collapsed = -1;
@@ -640,6 +642,7 @@ TEST(SelectKeys, ListKeysStopAtTheEndsAndCancelClearsTheSearchFirst)
 		},
 	});
 	ui_globals::panels_status = saved;
+	ui_globals::rpanel = saved_tab;
 	EXPECT_EQ(4, after_down_at_end);
 	EXPECT_EQ(6, after_up_at_bottom);
 	EXPECT_EQ(2, after_up);
