@@ -155,6 +155,9 @@ void append_group(std::string &text, unsigned count, const device_t &device)
 std::string_view refresh_text(char (&buffer)[64], attoseconds_t period)
 {
 	const float rate = float(ATTOSECONDS_PER_SECOND) / float(period);
+	// a whole rate, the common case, has no fraction to write
+	if ((rate >= 0.0f) && (rate < 16'777'216.0f) && (rate == float(u32(rate))))
+		return std::string_view(buffer, std::size_t(std::to_chars(buffer, buffer + sizeof(buffer), u32(rate)).ptr - buffer));
 	const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof(buffer), double(rate), std::chars_format::fixed, 6);
 	std::string_view text(buffer, (written.ec == std::errc()) ? std::size_t(written.ptr - buffer) : 0);
 	text = text.substr(0, text.find_last_not_of('0') + 1);
