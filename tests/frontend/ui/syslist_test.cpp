@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -41,12 +42,14 @@ constexpr unsigned STAGE_ORDER[] = {
 	cache::BIOS_COUNT_READY, cache::SORTED_LIST_READY, cache::FILTER_DATA_READY,
 	cache::SHORT_NAMES_READY, cache::DESCRIPTIONS_READY, cache::MANUFACTURER_DESCRIPTIONS_READY };
 
+// Latest stage first: one that completes between two of the readings is
+// then seen with every stage before it, never without them.
 unsigned ready_now(const cache &data)
 {
 	unsigned result = 0;
-	for (unsigned stage : STAGE_ORDER)
-		if (data.stages_ready(stage))
-			result |= stage;
+	for (auto stage = std::rbegin(STAGE_ORDER); stage != std::rend(STAGE_ORDER); ++stage)
+		if (data.stages_ready(*stage))
+			result |= *stage;
 	return result;
 }
 
