@@ -528,6 +528,9 @@ finder_base *device_t::register_auto_finder(finder_base &finder) noexcept
 
 void device_t::register_callback(devcb_base &callback)
 {
+	// one allocation for the few callbacks a device has, not one per doubling
+	if (m_callbacks.empty())
+		m_callbacks.reserve(8);
 	m_callbacks.push_back(&callback);
 }
 

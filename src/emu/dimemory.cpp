@@ -53,13 +53,17 @@ bool device_memory_interface::memory_translate(int spacenum, int intention, offs
 
 void device_memory_interface::interface_config_complete()
 {
-	for (auto const &[spacenum, config] : memory_space_config())
+	space_config_vector const spaces = memory_space_config();
+	// sized once for the highest space
+	int highest = -1;
+	for (auto const &entry : spaces)
+		highest = std::max(highest, entry.first);
+	if (highest >= int(m_address_config.size()))
+		m_address_config.resize(std::size_t(highest) + 1, nullptr);
+	for (auto const &[spacenum, config] : spaces)
 	{
-		if (spacenum < 0)
-			continue;
-		if (spacenum >= int(m_address_config.size()))
-			m_address_config.resize(spacenum + 1, nullptr);
-		m_address_config[spacenum] = config;
+		if (spacenum >= 0)
+			m_address_config[spacenum] = config;
 	}
 }
 

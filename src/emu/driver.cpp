@@ -10,8 +10,6 @@
 #include "mconfig.h"
 #include "tilemap.h"
 
-#include <set>
-
 driver_device::driver_device(const machine_config &mconfig, device_type type, const char *tag)
 	: device_t(mconfig, type, tag, nullptr, 0)
 	, m_system(mconfig.gamedrv())
@@ -19,13 +17,15 @@ driver_device::driver_device(const machine_config &mconfig, device_type type, co
 	, m_flip_screen_y(0)
 {
 	// the ancestors come from the driver list, so a record the list does not
-	// hold searches under its own name alone
+	// hold searches under its own name alone; a chain of more steps than the
+	// list holds systems has come round again
+	m_searchpath.reserve(4);
 	m_searchpath.emplace_back(m_system.name);
-	std::set<const game_driver *> seen;
+	std::size_t steps = 0;
 	for (int index = driver_list::find(m_system.name); index >= 0; )
 	{
 		const game_driver &ancestor = driver_list::driver(std::size_t(index));
-		if (!seen.insert(&ancestor).second)
+		if (++steps > driver_list::total())
 			throw emu_fatalerror("driver_device(%s): parent/clone relationships form a loop", m_system.name);
 		index = driver_list::find(ancestor.parent);
 		if (index >= 0)

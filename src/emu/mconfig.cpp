@@ -163,7 +163,9 @@ device_execute_interface *machine_config::perfect_quantum_device() const
 
 u32 machine_config::checked_clock(const char *tag, const XTAL &clock)
 {
-	clock.validate(std::string("Instantiating device ") + (tag ? tag : ""));
+	// the message's text is made only for a crystal that fails
+	if (!XTAL::validate(clock.base()))
+		XTAL::fail(clock.base(), std::string("Instantiating device ") + (tag ? tag : ""));
 	return clock.value();
 }
 

@@ -32,22 +32,14 @@ qsound_hle_device::qsound_hle_device(const machine_config &mconfig, const char *
 	, m_stream(nullptr)
 	, m_data_latch(0)
 	, m_out{ 0, 0 }
-	, m_voice{}
-	, m_adpcm{}
-	, m_voice_pan{}
-	, m_voice_output{}
-	, m_echo{}
-	, m_filter{}
-	, m_alt_filter{}
-	, m_wet{}
-	, m_dry{}
 	, m_state(0)
 	, m_next_state(0)
 	, m_delay_update(0)
 	, m_state_counter(0)
 	, m_ready_flag(0)
-	, m_register_map{}
 {
+	// the voices, filters, delay lines and register map (about 6 KB) are
+	// cleared at start: a configuration that never runs leaves them alone
 }
 
 const tiny_rom_entry *qsound_hle_device::device_rom_region() const
@@ -57,6 +49,16 @@ const tiny_rom_entry *qsound_hle_device::device_rom_region() const
 
 void qsound_hle_device::device_start()
 {
+	std::fill(std::begin(m_voice), std::end(m_voice), qsound_voice{});
+	std::fill(std::begin(m_adpcm), std::end(m_adpcm), qsound_adpcm{});
+	std::fill(std::begin(m_voice_pan), std::end(m_voice_pan), u16(0));
+	std::fill(std::begin(m_voice_output), std::end(m_voice_output), s16(0));
+	m_echo = qsound_echo{};
+	std::fill(std::begin(m_filter), std::end(m_filter), qsound_fir{});
+	std::fill(std::begin(m_alt_filter), std::end(m_alt_filter), qsound_fir{});
+	std::fill(std::begin(m_wet), std::end(m_wet), qsound_delay{});
+	std::fill(std::begin(m_dry), std::end(m_dry), qsound_delay{});
+
 	m_stream = stream_alloc(0, 2, int(clock() / CLOCK_DIVIDER));
 	build_register_map();
 

@@ -30,7 +30,9 @@ constexpr double SPU_GAIN = 0.35;
 // the clock a crystal gives once the crystal is known to exist
 u32 checked_clock(const XTAL &xtal, const char *context, const char *tag)
 {
-	xtal.validate(std::string(context) + tag);
+	// the message's text is made only for a crystal that fails
+	if (!XTAL::validate(xtal.base()))
+		XTAL::fail(xtal.base(), std::string(context) + tag);
 	return xtal.value();
 }
 
