@@ -166,6 +166,7 @@ void BM_AuditMenuAll(benchmark::State &state)
 	cache::instance().wait_available(cache::ALL_STAGES);
 	std::vector<ui_system_info> list = cache::instance().systems();
 	double seconds = 0.0;
+	int frames = 0;
 	for (auto _ : state)
 	{
 		ui_test::ui_run run("uitest");
@@ -189,6 +190,7 @@ void BM_AuditMenuAll(benchmark::State &state)
 			else if ((frame > 4) && !dynamic_cast<ui::menu_audit *>(top))
 			{
 				seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+				frames += frame - 4;
 				machine.schedule_exit();
 			}
 		});
@@ -196,6 +198,8 @@ void BM_AuditMenuAll(benchmark::State &state)
 	}
 	state.counters["systems/s"] = benchmark::Counter(double(list.size()) * double(state.iterations()) / seconds);
 	state.counters["audit_s"] = seconds / double(state.iterations());
+	// the audit's time is counted in whole frames of the UI loop
+	state.counters["frames"] = double(frames) / double(state.iterations());
 }
 BENCHMARK(BM_AuditMenuAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
