@@ -235,6 +235,12 @@ void menu_device_config::populate(float &, float &)
 	std::pmr::vector<device_image_interface *> image_list(&arena);
 	std::pmr::vector<device_slot_interface *> slot_list(&arena);
 	std::pmr::vector<device_t *> subtree(&arena);
+	// room for a common card from the start, so that the lists do not grow
+	subtree.reserve(32);
+	execs.reserve(8);
+	screen_list.reserve(4);
+	sound_list.reserve(8);
+	slot_list.reserve(4);
 	for (device_t &each : device_iterator(dev))
 	{
 		subtree.push_back(&each);
