@@ -120,6 +120,28 @@ public:
 		u32 const sg = u32(std::clamp(to_int(prim.color.g * 256.0f * prim.color.a), 0, 255)) >> SrcShiftG;
 		u32 const sb = u32(std::clamp(to_int(prim.color.b * 256.0f * prim.color.a), 0, 255)) >> SrcShiftB;
 		u32 const inverse = fac(1.0f - prim.color.a);
+		if constexpr (BYTE_CHANNELS && !NoDestRead)
+		{
+			// two channels per multiply; exact while no channel's sum can pass 255
+			u32 const most = (0xff * inverse) >> 8;
+			if (std::max({ sr, sg, sb }) + most <= 0xff)
+			{
+				u32 const add = dest_assemble(sr, sg, sb);
+				u32 const keep = dest_assemble(0xff, 0xff, 0xff);
+				for (s32 y = starty; y < endy; ++y)
+				{
+					PixelType *const dest = dstdata + std::ptrdiff_t(y) * pitch + startx;
+					for (std::size_t x = 0; x < count; ++x)
+					{
+						u32 const pix = dest[x];
+						u32 const even = (((pix & 0x00ff00ff) * inverse) >> 8) & 0x00ff00ff;
+						u32 const odd = (((pix >> 8) & 0x00ff00ff) * inverse) & 0xff00ff00;
+						dest[x] = ((even | odd) & keep) + add;
+					}
+				}
+				return;
+			}
+		}
 		for (s32 y = starty; y < endy; ++y)
 		{
 			PixelType *dest = dstdata + std::ptrdiff_t(y) * pitch + startx;
@@ -225,20 +247,17 @@ public:
 		{
 			if (draw_palette16_rows(prim, dstdata, pitch, setup))
 				return;
-			const rgb_t *const palette = prim.texture.palette;
-			if (draw_nearest_rows<u16>(prim, dstdata, pitch, setup, [palette] (u16 index) { return source_as_dest(palette[index]); }))
-				return;
-			quad_loop(prim, dstdata, pitch, setup, get_texel_palette16, [] (PixelType &dest, u32 texel) { dest = source_as_dest(texel); });
+			quad_loop<texels::PALETTE16>(prim, dstdata, pitch, setup, [] (PixelType &dest, u32 texel) { dest = source_as_dest(texel); });
 			return;
 		}
-		draw_tinted(prim, dstdata, pitch, setup, get_texel_palette16, [] (u32 texel) { return texel; });
+		draw_tinted<texels::PALETTE16>(prim, dstdata, pitch, setup, [] (u32 texel) { return texel; });
 	}
 
 	static void draw_quad_palette16_add(const render_primitive &prim, PixelType *dstdata, u32 pitch, const quad_setup_data &setup)
 	{
 		if (is_plain(prim.color))
 		{
-			quad_loop(prim, dstdata, pitch, setup, get_texel_palette16, [] (PixelType &dest, u32 texel)
+			quad_loop<texels::PALETTE16>(prim, dstdata, pitch, setup, [] (PixelType &dest, u32 texel)
 			{
 				if ((texel & 0xffffff) == 0)
 					return;
@@ -250,7 +269,7 @@ public:
 		u32 const sr = fac(prim.color.r * 256.0f * prim.color.a, true);
 		u32 const sg = fac(prim.color.g * 256.0f * prim.color.a, true);
 		u32 const sb = fac(prim.color.b * 256.0f * prim.color.a, true);
-		quad_loop(prim, dstdata, pitch, setup, get_texel_palette16, [sr, sg, sb] (PixelType &dest, u32 texel)
+		quad_loop<texels::PALETTE16>(prim, dstdata, pitch, setup, [sr, sg, sb] (PixelType &dest, u32 texel)
 		{
 			if ((texel & 0xffffff) == 0)
 				return;
@@ -263,17 +282,17 @@ public:
 	{
 		if (is_plain(prim.color))
 		{
-			quad_loop(prim, dstdata, pitch, setup, get_texel_yuy16, [] (PixelType &dest, u32 texel) { dest = source_as_dest(ycc_to_rgb(texel)); });
+			quad_loop<texels::YUY16>(prim, dstdata, pitch, setup, [] (PixelType &dest, u32 texel) { dest = source_as_dest(ycc_to_rgb(texel)); });
 			return;
 		}
-		draw_tinted(prim, dstdata, pitch, setup, get_texel_yuy16, [] (u32 texel) { return ycc_to_rgb(texel); });
+		draw_tinted<texels::YUY16>(prim, dstdata, pitch, setup, [] (u32 texel) { return ycc_to_rgb(texel); });
 	}
 
 	static void draw_quad_yuy16_add(const render_primitive &prim, PixelType *dstdata, u32 pitch, const quad_setup_data &setup)
 	{
 		if (is_plain(prim.color))
 		{
-			quad_loop(prim, dstdata, pitch, setup, get_texel_yuy16, [] (PixelType &dest, u32 texel)
+			quad_loop<texels::YUY16>(prim, dstdata, pitch, setup, [] (PixelType &dest, u32 texel)
 			{
 				u32 const rgb = ycc_to_rgb(texel);
 				u32 const pix = read_dest(dest);
@@ -285,7 +304,7 @@ public:
 		u32 const sr = fac(prim.color.r) * a;
 		u32 const sg = fac(prim.color.g) * a;
 		u32 const sb = fac(prim.color.b) * a;
-		quad_loop(prim, dstdata, pitch, setup, get_texel_yuy16, [sr, sg, sb] (PixelType &dest, u32 texel)
+		quad_loop<texels::YUY16>(prim, dstdata, pitch, setup, [sr, sg, sb] (PixelType &dest, u32 texel)
 		{
 			u32 const rgb = ycc_to_rgb(texel);
 			u32 const pix = read_dest(dest);
@@ -302,20 +321,18 @@ public:
 			{
 				if (draw_rgb32_rows(prim, dstdata, pitch, setup))
 					return;
-				if (draw_nearest_rows<u32>(prim, dstdata, pitch, setup, [] (u32 texel) { return source_as_dest(texel); }))
-					return;
-				quad_loop(prim, dstdata, pitch, setup, get_texel_rgb32, [] (PixelType &dest, u32 texel) { dest = source_as_dest(texel); });
+				quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [] (PixelType &dest, u32 texel) { dest = source_as_dest(texel); });
 			}
 			else
 			{
-				quad_loop(prim, dstdata, pitch, setup, get_texel_rgb32, [table] (PixelType &dest, u32 texel) { dest = source_as_dest(apply_table(texel, table) & 0xffffff); });
+				quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table] (PixelType &dest, u32 texel) { dest = source_as_dest(apply_table(texel, table) & 0xffffff); });
 			}
 			return;
 		}
 		if (!table)
-			draw_tinted(prim, dstdata, pitch, setup, get_texel_rgb32, [] (u32 texel) { return texel; });
+			draw_tinted<texels::RGB32>(prim, dstdata, pitch, setup, [] (u32 texel) { return texel; });
 		else
-			draw_tinted(prim, dstdata, pitch, setup, get_texel_rgb32, [table] (u32 texel) { return apply_table(texel, table); });
+			draw_tinted<texels::RGB32>(prim, dstdata, pitch, setup, [table] (u32 texel) { return apply_table(texel, table); });
 	}
 
 	static void draw_quad_rgb32_multiply(const render_primitive &prim, PixelType *dstdata, u32 pitch, const quad_setup_data &setup)
@@ -323,7 +340,7 @@ public:
 		const rgb_t *const table = prim.texture.palette;
 		if (is_plain(prim.color))
 		{
-			quad_loop(prim, dstdata, pitch, setup, get_texel_rgb32, [table] (PixelType &dest, u32 texel)
+			quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table] (PixelType &dest, u32 texel)
 			{
 				u32 const t = apply_table(texel, table);
 				u32 const pix = read_dest(dest);
@@ -337,7 +354,7 @@ public:
 		u32 const sr = fac(prim.color.r * 256.0f * prim.color.a, true);
 		u32 const sg = fac(prim.color.g * 256.0f * prim.color.a, true);
 		u32 const sb = fac(prim.color.b * 256.0f * prim.color.a, true);
-		quad_loop(prim, dstdata, pitch, setup, get_texel_rgb32, [table, sr, sg, sb] (PixelType &dest, u32 texel)
+		quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table, sr, sg, sb] (PixelType &dest, u32 texel)
 		{
 			u32 const t = apply_table(texel, table);
 			u32 const pix = read_dest(dest);
@@ -353,7 +370,7 @@ public:
 		const rgb_t *const table = prim.texture.palette;
 		if (is_plain(prim.color))
 		{
-			quad_loop(prim, dstdata, pitch, setup, get_texel_rgb32, [table] (PixelType &dest, u32 texel)
+			quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table] (PixelType &dest, u32 texel)
 			{
 				u32 const t = apply_table(texel, table);
 				u32 const pix = read_dest(dest);
@@ -365,7 +382,7 @@ public:
 		u32 const sr = fac(prim.color.r) * a;
 		u32 const sg = fac(prim.color.g) * a;
 		u32 const sb = fac(prim.color.b) * a;
-		quad_loop(prim, dstdata, pitch, setup, get_texel_rgb32, [table, sr, sg, sb] (PixelType &dest, u32 texel)
+		quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table, sr, sg, sb] (PixelType &dest, u32 texel)
 		{
 			u32 const t = apply_table(texel, table);
 			u32 const pix = read_dest(dest);
@@ -378,7 +395,22 @@ public:
 		const rgb_t *const table = prim.texture.palette;
 		if (is_plain(prim.color))
 		{
-			quad_loop(prim, dstdata, pitch, setup, get_texel_argb32, [table] (PixelType &dest, u32 texel)
+			if constexpr (IDENTITY_LAYOUT && !NoDestRead)
+			{
+				// red and blue in one multiply, green in another; a clear texel keeps the pixel whole
+				quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table] (PixelType &dest, u32 texel)
+				{
+					u32 const ta = texel >> 24;
+					u32 const t = apply_table(texel, table);
+					u32 const pix = dest;
+					u32 const inverse = 256 - ta;
+					u32 const rb = (((t & 0x00ff00ff) * ta + (pix & 0x00ff00ff) * inverse) >> 8) & 0x00ff00ff;
+					u32 const g = (((t & 0x0000ff00) * ta + (pix & 0x0000ff00) * inverse) >> 8) & 0x0000ff00;
+					dest = (ta == 0) ? pix : (rb | g);
+				});
+				return;
+			}
+			quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table] (PixelType &dest, u32 texel)
 			{
 				u32 const ta = texel >> 24;
 				if (ta == 0)
@@ -397,7 +429,9 @@ public:
 		u32 const sg = fac(prim.color.g);
 		u32 const sb = fac(prim.color.b);
 		u32 const sa = fac(prim.color.a);
-		quad_loop(prim, dstdata, pitch, setup, get_texel_argb32, [table, sr, sg, sb, sa] (PixelType &dest, u32 texel)
+		if (sa == 0)
+			return;  // every texel's weight is zero
+		quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table, sr, sg, sb, sa] (PixelType &dest, u32 texel)
 		{
 			u64 const k = u64(texel >> 24) * sa;
 			if (k == 0)
@@ -417,7 +451,7 @@ public:
 		const rgb_t *const table = prim.texture.palette;
 		if (is_plain(prim.color))
 		{
-			quad_loop(prim, dstdata, pitch, setup, get_texel_argb32, [table] (PixelType &dest, u32 texel)
+			quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table] (PixelType &dest, u32 texel)
 			{
 				u32 const ta = texel >> 24;
 				if (ta == 0)
@@ -432,7 +466,9 @@ public:
 		u32 const sg = fac(prim.color.g);
 		u32 const sb = fac(prim.color.b);
 		u32 const sa = fac(prim.color.a);
-		quad_loop(prim, dstdata, pitch, setup, get_texel_argb32, [table, sr, sg, sb, sa] (PixelType &dest, u32 texel)
+		if (sa == 0)
+			return;  // every texel's weight is zero
+		quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table, sr, sg, sb, sa] (PixelType &dest, u32 texel)
 		{
 			u64 const k = u64(texel >> 24) * sa;
 			if (k == 0)
@@ -544,8 +580,16 @@ private:
 	static constexpr bool IDENTITY_LAYOUT = (sizeof(PixelType) == 4) && (SrcShiftR == 0) && (SrcShiftG == 0) && (SrcShiftB == 0)
 			&& (DstShiftR == 16) && (DstShiftG == 8) && (DstShiftB == 0);
 
+	// 32-bit pixels of three 8-bit channels at byte positions: blends can
+	// work on two channels in one word
+	static constexpr bool BYTE_CHANNELS = (sizeof(PixelType) == 4) && (SrcShiftR == 0) && (SrcShiftG == 0) && (SrcShiftB == 0)
+			&& (DstShiftR % 8 == 0) && (DstShiftG % 8 == 0) && (DstShiftB % 8 == 0);
+
 	// a line's beam is at most this wide, so that it fits 32 bits in 12.20
 	static constexpr float MAX_LINE_WIDTH = 2047.0f;
+
+	// how a quad's texels are fetched (argb32 words are fetched as rgb32 ones)
+	enum class texels { PALETTE16, RGB32, YUY16 };
 
 	struct filter_taps
 	{
@@ -732,10 +776,32 @@ private:
 		return result;
 	}
 
-	template <typename Fetch, typename Combine>
-	static void quad_loop(const render_primitive &prim, PixelType *dstdata, u32 pitch, const quad_setup_data &setup, Fetch &&fetch, Combine &&combine)
+	// Walks the covered pixels, stepping the texel position, and hands each
+	// destination pixel and its texel to combine. Nearest texels of a
+	// 32-bit or palette texture along rows that stay on one texel row are
+	// found row by row: the row once per destination row, only the column
+	// per pixel.
+	template <texels Kind, typename Combine>
+	static void quad_loop(const render_primitive &prim, PixelType *dstdata, u32 pitch, const quad_setup_data &setup, Combine &&combine)
 	{
 		const render_texinfo &texture = prim.texture;
+		if constexpr (!BilinearFilter && (Kind == texels::RGB32))
+		{
+			if (setup.dvdx == 0)
+			{
+				nearest_rows<u32>(texture, dstdata, pitch, setup, [] (u32 texel) { return texel; }, combine);
+				return;
+			}
+		}
+		else if constexpr (!BilinearFilter && (Kind == texels::PALETTE16))
+		{
+			if (setup.dvdx == 0)
+			{
+				const rgb_t *const palette = texture.palette;
+				nearest_rows<u16>(texture, dstdata, pitch, setup, [palette] (u16 index) { return u32(palette[index]); }, combine);
+				return;
+			}
+		}
 		u32 const dudx = u32(setup.dudx);
 		u32 const dvdx = u32(setup.dvdx);
 		for (s32 y = setup.starty; y < setup.endy; ++y)
@@ -746,7 +812,12 @@ private:
 			u32 curv = u32(setup.startv) + u32(y - setup.starty) * u32(setup.dvdy);
 			for (s32 x = setup.startx; x < setup.endx; ++x, ++dest)
 			{
-				combine(*dest, fetch(texture, s32(curu), s32(curv)));
+				if constexpr (Kind == texels::PALETTE16)
+					combine(*dest, get_texel_palette16(texture, s32(curu), s32(curv)));
+				else if constexpr (Kind == texels::RGB32)
+					combine(*dest, get_texel_rgb32(texture, s32(curu), s32(curv)));
+				else
+					combine(*dest, get_texel_yuy16(texture, s32(curu), s32(curv)));
 				curu += dudx;
 				curv += dvdx;
 			}
@@ -754,15 +825,15 @@ private:
 	}
 
 	// formulas 2 to 4 of a tinted quad, on texels already in 0xxxRRGGBB form
-	template <typename Fetch, typename Convert>
-	static void draw_tinted(const render_primitive &prim, PixelType *dstdata, u32 pitch, const quad_setup_data &setup, Fetch &&fetch, Convert &&convert)
+	template <texels Kind, typename Convert>
+	static void draw_tinted(const render_primitive &prim, PixelType *dstdata, u32 pitch, const quad_setup_data &setup, Convert &&convert)
 	{
 		if (is_opaque(prim.color.a))
 		{
 			u32 const sr = fac(prim.color.r);
 			u32 const sg = fac(prim.color.g);
 			u32 const sb = fac(prim.color.b);
-			quad_loop(prim, dstdata, pitch, setup, fetch, [&convert, sr, sg, sb] (PixelType &dest, u32 texel)
+			quad_loop<Kind>(prim, dstdata, pitch, setup, [&convert, sr, sg, sb] (PixelType &dest, u32 texel)
 			{
 				u32 const t = convert(texel);
 				dest = dest_assemble((source8_r(t) * sr) >> 8, (source8_g(t) * sg) >> 8, (source8_b(t) * sb) >> 8);
@@ -775,7 +846,7 @@ private:
 		u32 const sg = fac(prim.color.g * 256.0f * prim.color.a, true);
 		u32 const sb = fac(prim.color.b * 256.0f * prim.color.a, true);
 		u32 const inverse = fac(1.0f - prim.color.a);
-		quad_loop(prim, dstdata, pitch, setup, fetch, [&convert, sr, sg, sb, inverse] (PixelType &dest, u32 texel)
+		quad_loop<Kind>(prim, dstdata, pitch, setup, [&convert, sr, sg, sb, inverse] (PixelType &dest, u32 texel)
 		{
 			u32 const t = convert(texel);
 			u32 const pix = read_dest(dest);
@@ -799,14 +870,12 @@ private:
 		return (first >= 0) && (u32(first) + u32(setup.endx - setup.startx) <= texture.width);
 	}
 
-	// Nearest texels along rows that stay on one texel row each: the row is
-	// found once per destination row, only the column per pixel.
-	template <typename Texel, typename Convert>
-	static bool draw_nearest_rows(const render_primitive &prim, PixelType *dstdata, u32 pitch, const quad_setup_data &setup, Convert &&convert)
+	// Nearest texels along rows that stay on one texel row each (no step of
+	// v along a row), read as Texel words and turned into 32-bit texels by
+	// lookup; the columns are held to the texture like nearest_offset holds them.
+	template <typename Texel, typename Lookup, typename Combine>
+	static void nearest_rows(const render_texinfo &texture, PixelType *dstdata, u32 pitch, const quad_setup_data &setup, Lookup &&lookup, Combine &&combine)
 	{
-		if (BilinearFilter || (setup.dvdx != 0))
-			return false;
-		const render_texinfo &texture = prim.texture;
 		const Texel *const base = static_cast<const Texel *>(texture.base);
 		u32 const last = texture.width - 1;
 		for (s32 y = setup.starty; y < setup.endy; ++y)
@@ -820,10 +889,9 @@ private:
 				u32 column = u32(s32(curu) >> 16);
 				if (column > last)
 					column = (s32(curu) < 0) ? 0 : last;
-				*dest = convert(src[column]);
+				combine(*dest, lookup(src[column]));
 			}
 		}
-		return true;
 	}
 
 	static bool draw_rgb32_rows(const render_primitive &prim, PixelType *dstdata, u32 pitch, const quad_setup_data &setup)

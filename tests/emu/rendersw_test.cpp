@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -235,6 +236,55 @@ TEST(SoftwareRenderer, FlatQuads)
 	EXPECT_EQ(u16((31 << 11) | (32 << 5) | 8), narrow[0]);
 }
 
+
+// Translucent rectangles and alpha texels against the formulas written out
+// channel by channel, over pixels whose unused byte is set: colours above 1,
+// every texel alpha, and a layout with the channels in other bytes.
+TEST(SoftwareRenderer, TranslucentBlendsMatchTheChannelFormulas)
+{
+	using rgbx = software_renderer<u32, 0, 0, 0, 24, 16, 8, false, false>;
+	auto const channel = [] (u32 pix, int shift) { return (pix >> shift) & 0xff; };
+	u32 const dests[] = { 0xff405060, 0x12ffffff, 0x00000000, 0x80ff00ff };
+	float const alphas[] = { 0.0001f, 0.01f, 0.25f, 0.5f, 0.749f, 0.999f };
+	render_color const colours[] = { { 0, 1.0f, 1.0f, 1.0f }, { 0, 0.3f, 0.6f, 0.9f }, { 0, 1.5f, 0.2f, 3.0f }, { 0, -0.5f, 1.0f, 0.0f } };
+	for (u32 const d : dests)
+		for (float const a : alphas)
+			for (render_color colour : colours)
+			{
+				colour.a = a;
+				SCOPED_TRACE(testing::Message() << std::hex << d << " alpha " << a << " colour " << colour.r << ',' << colour.g << ',' << colour.b);
+				u32 const ia = u32(std::clamp(int((1.0f - a) * 256.0f), 0, 256));
+				auto const blended = [&] (float c, u32 dc) { return ((dc * ia) + (u32(std::clamp(int(c * 256.0f * a), 0, 255)) << 8)) >> 8 & 0xff; };
+				target xrgb_dest(3, 1, d);
+				draw<xrgb>(xrgb_dest, quad({ 0, 0, 3, 1 }, colour, PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA)));
+				u32 const xrgb_expected = (blended(colour.r, channel(d, 16)) << 16) | (blended(colour.g, channel(d, 8)) << 8) | blended(colour.b, channel(d, 0));
+				EXPECT_EQ(xrgb_expected, xrgb_dest.at(2, 0)) << std::hex << xrgb_dest.at(2, 0);
+				target rgbx_dest(3, 1, d);
+				draw<rgbx>(rgbx_dest, quad({ 0, 0, 3, 1 }, colour, PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA)));
+				u32 const rgbx_expected = (blended(colour.r, channel(d, 24)) << 24) | (blended(colour.g, channel(d, 16)) << 16) | (blended(colour.b, channel(d, 8)) << 8);
+				EXPECT_EQ(rgbx_expected, rgbx_dest.at(2, 0)) << std::hex << rgbx_dest.at(2, 0);
+			}
+
+	// one texel of each alpha in a row, over a pixel with its top byte set
+	std::vector<u32> texels(256);
+	for (u32 ta = 0; ta < 256; ++ta)
+		texels[ta] = (ta << 24) | ((ta * 7) & 0xff) << 16 | ((255 - ta) << 8) | ((ta * 13) & 0xff);
+	render_texinfo const texture = texinfo(texels.data(), 256, 1);
+	for (u32 const d : dests)
+	{
+		target dest(256, 1, d);
+		render_primitive prim = quad({ 0, 0, 256, 1 }, WHITE, PRIMFLAG_TEXFORMAT(TEXFORMAT_ARGB32) | PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA), &texture);
+		prim.texcoords = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+		draw<xrgb>(dest, prim);
+		for (u32 ta = 0; ta < 256; ++ta)
+		{
+			u32 const t = texels[ta];
+			auto const mix = [&] (int shift) { return (channel(t, shift) * ta + channel(d, shift) * (256 - ta)) >> 8; };
+			u32 const expected = (ta == 0) ? d : ((mix(16) << 16) | (mix(8) << 8) | mix(0));
+			EXPECT_EQ(expected, dest.at(int(ta), 0)) << std::hex << "texel " << t << " over " << d << ": " << dest.at(int(ta), 0);
+		}
+	}
+}
 
 //**************************************************************************
 //  LINES
