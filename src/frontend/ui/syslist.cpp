@@ -46,6 +46,14 @@ bool before(const char *x, const char *y)
 
 std::u32string search_key(const std::string &text)
 {
+	// plain ASCII decomposes to itself and folds by its letters alone
+	if (std::all_of(text.begin(), text.end(), [] (char c) { return !(static_cast<unsigned char>(c) & 0x80); }))
+	{
+		std::u32string key(text.size(), U'\0');
+		std::transform(text.begin(), text.end(), key.begin(),
+				[] (char c) { return char32_t(((c >= 'A') && (c <= 'Z')) ? (c - 'A' + 'a') : c); });
+		return key;
+	}
 	return ustr_from_utf8(normalize_unicode(text, unicode_normalization_form::D, true));
 }
 
@@ -95,13 +103,10 @@ std::string_view trimmed(std::string_view text)
 	return text.substr(start, text.find_last_not_of(BLANKS) - start + 1);
 }
 
-} // anonymous namespace
-
-
-bool sorted_game_list(const game_driver *x, const game_driver *y)
+// sorted_game_list with the parents that count for the order looked up
+// already
+bool sorted_with_parents(const game_driver *x, int xparent, const game_driver *y, int yparent)
 {
-	const int xparent = sorting_parent(*x);
-	const int yparent = sorting_parent(*y);
 	const char *const xname = x->type.fullname();
 	const char *const yname = y->type.fullname();
 
@@ -122,6 +127,14 @@ bool sorted_game_list(const game_driver *x, const game_driver *y)
 	if (!core_stricmp(x->parent, y->name))
 		return false;
 	return before(driver_list::driver(std::size_t(xparent)).type.fullname(), yname);
+}
+
+} // anonymous namespace
+
+
+bool sorted_game_list(const game_driver *x, const game_driver *y)
+{
+	return sorted_with_parents(x, sorting_parent(*x), y, sorting_parent(*y));
 }
 
 
@@ -157,14 +170,19 @@ void menu_select_game::persistent_data::wait_available(unsigned stages)
 		return;
 	std::unique_lock<std::mutex> guard(m_lock);
 	do_start_caching();
+	if (stages_ready(stages))
+		return;
+	m_waited_sets.push_back(stages);
 	m_stage_signal.wait(guard, [this, stages] { return stages_ready(stages); });
+	m_waited_sets.erase(std::find(m_waited_sets.begin(), m_waited_sets.end(), stages));
 }
 
 void menu_select_game::persistent_data::announce(available stage)
 {
 	std::lock_guard<std::mutex> guard(m_lock);
-	m_ready_stages.fetch_or(stage, std::memory_order_release);
-	m_stage_signal.notify_all();
+	const unsigned ready = m_ready_stages.fetch_or(stage, std::memory_order_release) | stage;
+	if (std::any_of(m_waited_sets.begin(), m_waited_sets.end(), [ready] (unsigned set) { return (ready & set) == set; }))
+		m_stage_signal.notify_all();
 }
 
 void menu_select_game::persistent_data::do_cache_data()
@@ -184,8 +202,13 @@ void menu_select_game::persistent_data::do_cache_data()
 	}
 	announce(BIOS_COUNT_READY);
 
+	// each system's parent is looked up once, not at every comparison
+	std::vector<int> parents(total, -1);
+	for (const ui_system_info &info : m_systems)
+		parents[std::size_t(info.index)] = sorting_parent(*info.driver);
 	std::stable_sort(m_systems.begin(), m_systems.end(),
-			[] (const ui_system_info &a, const ui_system_info &b) { return sorted_game_list(a.driver, b.driver); });
+			[&parents] (const ui_system_info &a, const ui_system_info &b)
+			{ return sorted_with_parents(a.driver, parents[std::size_t(a.index)], b.driver, parents[std::size_t(b.index)]); });
 	announce(SORTED_LIST_READY);
 
 	m_system_filter_data.finalise();

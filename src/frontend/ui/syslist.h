@@ -83,6 +83,9 @@ private:
 	std::unique_ptr<std::thread> m_worker;
 	std::atomic<bool> m_worker_started = false;
 	std::atomic<unsigned> m_ready_stages = AVAIL_NONE;
+	// the stages each blocked caller waits for, under the lock: a stage
+	// wakes them only when it completes a caller's set
+	std::vector<unsigned> m_waited_sets;
 	std::vector<ui_system_info> m_systems;
 	machine_filter_data m_system_filter_data;
 	int m_bios_systems = 0;

@@ -14,6 +14,7 @@
 #include "osdoptions.h"
 
 #include "osd_output_capture.h"
+#include "unicode.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
@@ -169,6 +170,15 @@ TEST(SystemListCache, OrderAndBiosCountOfZnAsTheListingGives)
 	data.wait_available(cache::ALL_STAGES);
 	EXPECT_EQ(U"ui scan parent", systems[at("uisyspar")].search_description);
 	EXPECT_EQ(U"fixture ui scan parent", systems[at("uisyspar")].search_manufacturer_description);
+	// every key, plain ASCII or not, is what the Unicode library's
+	// decomposition with case folding gives
+	const auto key = [] (const std::string &text) { return ustr_from_utf8(normalize_unicode(text, unicode_normalization_form::D, true)); };
+	for (const ui_system_info &info : systems)
+	{
+		EXPECT_EQ(key(info.driver->name), info.search_short_name) << info.driver->name;
+		EXPECT_EQ(key(info.driver->type.fullname()), info.search_description) << info.driver->name;
+		EXPECT_EQ(key(std::string(info.driver->manufacturer) + ' ' + info.driver->type.fullname()), info.search_manufacturer_description) << info.driver->name;
+	}
 }
 
 // the systems marked available, among those named
