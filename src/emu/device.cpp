@@ -311,8 +311,9 @@ device_t *device_t::subdevice_slow(const char *tag) const
 		std::string const full = subtag(tag ? tag : "");
 		walk(std::string_view(full).substr(1));
 	}
-	if (current && tag && (m_tag_cache.find(std::string_view(tag)) == m_tag_cache.end()))
-		m_tag_cache.emplace(tag, current);
+	// an entry already there is kept: one lookup, and no node unless one is added
+	if (current && tag)
+		m_tag_cache.try_emplace(std::string(tag), current);
 	return current;
 }
 

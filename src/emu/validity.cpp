@@ -48,11 +48,48 @@ std::string source_file_name(const game_driver &driver)
 	return core_filename_extract_base(driver.type.source());
 }
 
-// true when every character of the text is one of the allowed ones
-bool only_characters_of(const char *text, const char *allowed)
+// The device's slot, where one of its mix-ins names itself a slot: most
+// devices have none, and so need no cast.
+device_slot_interface *slot_of(device_t &device) noexcept
 {
-	return std::strspn(text, allowed) == std::strlen(text);
+	for (const device_interface *each = device.interfaces().first(); each; each = each->interface_next())
+	{
+		if (!std::strcmp(each->interface_type(), "slot"))
+			return dynamic_cast<device_slot_interface *>(&device);
+	}
+	return nullptr;
 }
+
+// The characters a kind of name may hold, as a table built at compile time:
+// a name is checked with one lookup per character.
+class character_set
+{
+public:
+	constexpr explicit character_set(const char *allowed) noexcept
+	{
+		for (; *allowed; ++allowed)
+			m_allowed[u8(*allowed)] = true;
+	}
+
+	// true when every character of the text is one of the allowed ones
+	bool holds_all_of(const char *text) const noexcept
+	{
+		for (; *text; ++text)
+		{
+			if (!m_allowed[u8(*text)])
+				return false;
+		}
+		return true;
+	}
+
+private:
+	std::array<bool, 256> m_allowed{};
+};
+
+constexpr character_set SHORT_NAME_CHARACTERS("abcdefghijklmnopqrstuvwxyz0123456789_");
+constexpr character_set YEAR_CHARACTERS("0123456789?+");
+constexpr character_set BIOS_NAME_CHARACTERS("abcdefghijklmnopqrstuvwxyz0123456789._-");
+constexpr character_set ROM_LABEL_CHARACTERS("abcdefghijklmnopqrstuvwxyz0123456789 @.,_-+=");
 
 // a class's name as the type information gives it, a leading '*' dropped
 std::string class_name(const std::type_info &type)
@@ -268,21 +305,26 @@ void validity_checker::validate_devices(device_t &root)
 
 	m_share_map.clear();
 	// the tags stay with their devices for the whole pass
-	std::unordered_set<std::string_view> device_tags;
+	// kept sorted: a system has tens of devices, and a node per tag costs more than the moves
+	std::vector<std::string_view> device_tags;
 	for (device_t &device : device_iterator(root))
 	{
 		m_current_device = &device;
 		device.findit(true);
 		validate_tag(device.basetag());
-		bool const duplicate = !device_tags.emplace(device.tag()).second;
+		std::string_view const tag(device.tag());
+		auto const place = std::lower_bound(device_tags.begin(), device_tags.end(), tag);
+		bool const duplicate = (place != device_tags.end()) && (*place == tag);
+		if (!duplicate)
+			device_tags.insert(place, tag);
 		if (duplicate)
 			osd_printf_error("Multiple devices with the same tag defined\n");
 		device.validity_check(*this);
 		m_current_device = nullptr;
 
 		// cards are tried in the configuration of a system being checked
-		device_slot_interface *slot;
-		if (m_current_config && !duplicate && device.interface(slot) && !slot->fixed())
+		device_slot_interface *const slot = (m_current_config && !duplicate) ? slot_of(device) : nullptr;
+		if (slot && !slot->fixed())
 			validate_slot_cards(*slot);
 	}
 }
@@ -369,9 +411,9 @@ void validity_checker::validate_driver()
 
 	if (std::strlen(driver.name) > 16)
 		osd_printf_error(is_clone ? "Clone driver name must be 16 characters or less\n" : "Parent driver name must be 16 characters or less\n");
-	if (!only_characters_of(driver.name, "abcdefghijklmnopqrstuvwxyz0123456789_"))
+	if (!SHORT_NAME_CHARACTERS.holds_all_of(driver.name))
 		osd_printf_error("Driver name contains invalid characters\n");
-	if (!only_characters_of(driver.year, "0123456789?+"))
+	if (!YEAR_CHARACTERS.holds_all_of(driver.year))
 		osd_printf_error("Driver has an invalid year '%s'\n", driver.year);
 
 	const auto names_system = [] (const char *name) { return name && std::strcmp(name, "0") && (driver_list::find(name) >= 0); };
@@ -490,7 +532,7 @@ void validity_checker::validate_device_roms(device_t &device)
 			last_bios = number;
 			if (std::strlen(name) > 16)
 				osd_printf_error("BIOS name %s exceeds maximum 16 characters\n", name);
-			if (!only_characters_of(name, "abcdefghijklmnopqrstuvwxyz0123456789._-"))
+			if (!BIOS_NAME_CHARACTERS.holds_all_of(name))
 				osd_printf_error("BIOS name %s contains invalid characters\n", name);
 			auto const added = bios_names.try_emplace(name, number);
 			if (!added.second)
@@ -510,7 +552,7 @@ void validity_checker::validate_device_roms(device_t &device)
 			max_file_bios = std::max<int>(max_file_bios, rom_file_bios(entry->flags));
 			if (last_name.size() > 127)
 				osd_printf_error("ROM label %s exceeds maximum 127 characters\n", last_name);
-			if (!only_characters_of(last_name.c_str(), "abcdefghijklmnopqrstuvwxyz0123456789 @.,_-+="))
+			if (!ROM_LABEL_CHARACTERS.holds_all_of(last_name.c_str()))
 				osd_printf_error("ROM label %s contains invalid characters\n", last_name);
 			util::hash_collection hashes;
 			if (!hashes.from_internal_string(entry->hashdata))
@@ -794,7 +836,7 @@ void validity_checker::validate_device_types()
 			std::size_t const length = std::strlen(type.shortname());
 			if (length > 32)
 				osd_printf_error("Device short name must be 32 characters or less\n");
-			else if (!only_characters_of(type.shortname(), "abcdefghijklmnopqrstuvwxyz0123456789_"))
+			else if (!SHORT_NAME_CHARACTERS.holds_all_of(type.shortname()))
 				osd_printf_error("Device %s short name contains invalid characters\n", description);
 			if (auto const found = holder(type.shortname(), m_names_map, shortnames, type))
 				osd_printf_error("Device %s short name is a duplicate of %s(%s)\n", description, found->first, found->second);
