@@ -1,10 +1,11 @@
-// The XML description of every system in the list: wall time and peak
-// resident memory with one preparation pending and with twenty, beside the
-// same configurations and port lists built alone in a loop, which dominate
-// the description's cost.
+// The XML description of every system and device type in the list: wall
+// time and peak resident memory with one preparation pending and with
+// twenty, beside the same configurations and port lists built alone in a
+// loop, which dominate the description's cost.
 #include "infoxml.h"
 
 #include "device.h"
+#include "dislot.h"
 #include "drivenum.h"
 #include "emuopts.h"
 #include "gamedrv.h"
@@ -70,27 +71,76 @@ void BM_ListXmlEverySystem(benchmark::State &state)
 }
 BENCHMARK(BM_ListXmlEverySystem)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// what each preparation starts with, and nothing of the writing
+// the ports of every device from the given one down
+std::size_t build_ports(device_t &root)
+{
+	ioport_list ports;
+	std::string errors;
+	for (device_t &device : device_iterator(root))
+		ports.append(device, errors);
+	return ports.size();
+}
+
+// What the description builds and nothing of the writing: each system's
+// configuration and ports, each selectable card of its slots plugged in
+// alone as the slot element plugs it, and then, as the device entries do,
+// every registered device type added to one configuration of the empty
+// system with its ports.
 void BM_ListXmlConfigurationsAlone(benchmark::State &state)
 {
 	emu_options options;
+	const int empty = driver_list::find("___empty");
+	if (empty < 0)
+	{
+		state.SkipWithError("this list holds no empty system");
+		return;
+	}
 	reset_peak_rss();
+	std::size_t types = 0;
 	for (auto _ : state)
 	{
+		types = 0;
 		for (std::size_t index = 0; index < driver_list::total(); ++index)
 		{
 			const game_driver &driver = driver_list::driver(index);
 			if (!std::strcmp(driver.name, "___empty"))
 				continue;
 			machine_config config(driver, options);
-			ioport_list ports;
-			std::string errors;
-			for (device_t &device : device_iterator(config.root_device()))
-				ports.append(device, errors);
-			benchmark::DoNotOptimize(ports.size());
+			benchmark::DoNotOptimize(build_ports(config.root_device()));
+			for (device_slot_interface &slot : device_interface_iterator<device_slot_interface>(config.root_device()))
+			{
+				if (slot.fixed() || (&slot.device() == &config.root_device()))
+					continue;
+				const machine_config::token tok(config.begin_configuration(slot.device()));
+				for (const auto &entry : slot.option_list())
+				{
+					if (!entry.second->selectable())
+						continue;
+					device_t &dummy = config.device_add("_dummy", entry.second->devtype(), entry.second->clock());
+					info_xml_creator::complete_configuration(dummy);
+					config.device_remove("_dummy");
+				}
+			}
+		}
+
+		machine_config config(driver_list::driver(std::size_t(empty)), options);
+		for (const emu::detail::device_type_impl_base &type : registered_device_types)
+		{
+			device_t *device;
+			{
+				const machine_config::token tok(config.begin_configuration(config.root_device()));
+				device = &config.device_add("_tmp", type, 0);
+			}
+			for (device_t &each : device_iterator(*device))
+				info_xml_creator::complete_configuration(each);
+			benchmark::DoNotOptimize(build_ports(*device));
+			const machine_config::token tok(config.begin_configuration(config.root_device()));
+			config.device_remove("_tmp");
+			++types;
 		}
 	}
 	state.counters["peak_rss_MiB"] = peak_rss_mib();
+	state.counters["device_types"] = double(types);
 }
 BENCHMARK(BM_ListXmlConfigurationsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 

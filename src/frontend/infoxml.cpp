@@ -233,6 +233,33 @@ struct device_type_compare
 
 using device_type_set = std::set<const device_type_record *, device_type_compare>;
 
+// The name each mix-in gives itself: a device whose mix-ins do not include
+// that name cannot be of the class, so most devices need no cast at all.
+template <class InterfaceClass> constexpr const char *interface_name();
+template <> constexpr const char *interface_name<device_execute_interface>() { return "execute"; }
+template <> constexpr const char *interface_name<device_sound_interface>() { return "sound"; }
+template <> constexpr const char *interface_name<device_image_interface>() { return "image"; }
+template <> constexpr const char *interface_name<device_slot_interface>() { return "slot"; }
+
+template <class InterfaceClass>
+struct named_interface_filter
+{
+	using value_type = InterfaceClass;
+	static InterfaceClass *match(device_t &device) noexcept
+	{
+		for (const device_interface *each = device.interfaces().first(); each; each = each->interface_next())
+		{
+			if (!std::strcmp(each->interface_type(), interface_name<InterfaceClass>()))
+				return dynamic_cast<InterfaceClass *>(&device);
+		}
+		return nullptr;
+	}
+};
+
+// the devices from the given one down that have the mix-in, in walk order
+template <class InterfaceClass>
+using mixin_walk = emu::detail::filtered_device_walk<named_interface_filter<InterfaceClass> >;
+
 // Calls sink(pointer, length) for the runs of plain text and for each
 // entity, so that a writer escapes without building a string of its own.
 template <typename Sink>
@@ -590,14 +617,14 @@ void output_sample(entry_text &out, device_t &device)
 
 void output_chips(entry_text &out, device_t &device, const char *root_tag)
 {
-	for (device_execute_interface &exec : device_interface_iterator<device_execute_interface>(device))
+	for (device_execute_interface &exec : mixin_walk<device_execute_interface>(device))
 	{
 		if (is_root(exec.device(), device))
 			continue;
 		out << "\t\t<chip type=\"cpu\" tag=\"" << escaped{ relative_tag(exec.device().tag(), root_tag).c_str() } << "\" name=\""
 				<< escaped{ exec.device().name() } << "\" clock=\"" << int(exec.device().clock()) << "\"/>\n";
 	}
-	for (device_sound_interface &sound : device_interface_iterator<device_sound_interface>(device))
+	for (device_sound_interface &sound : mixin_walk<device_sound_interface>(device))
 	{
 		if (is_root(sound.device(), device) || !sound.issound())
 			continue;
@@ -650,7 +677,7 @@ void output_display(entry_text &out, device_t &device, const char *root_tag)
 
 void output_sound(entry_text &out, device_t &device)
 {
-	const bool has_sound = device_interface_iterator<device_sound_interface>(device).first() != nullptr;
+	const bool has_sound = mixin_walk<device_sound_interface>(device).first() != nullptr;
 	const int speakers = has_sound ? device_type_iterator<speaker_device>(device).count() : 0;
 	out << "\t\t<sound channels=\"" << speakers << "\"/>\n";
 }
@@ -712,7 +739,7 @@ void output_features(entry_text &out, device_type type, device_feature::type ove
 
 void output_images(entry_text &out, device_t &device, const char *root_tag)
 {
-	for (device_image_interface &image : device_interface_iterator<device_image_interface>(device))
+	for (device_image_interface &image : mixin_walk<device_image_interface>(device))
 	{
 		if (is_root(image.device(), device))
 			continue;
@@ -750,7 +777,7 @@ void output_images(entry_text &out, device_t &device, const char *root_tag)
 
 void output_slots(entry_text &out, machine_config &config, device_t &device, const char *root_tag, device_type_set *devtypes)
 {
-	for (device_slot_interface &slot : device_interface_iterator<device_slot_interface>(device))
+	for (device_slot_interface &slot : mixin_walk<device_slot_interface>(device))
 	{
 		const bool listed = !slot.fixed() && !is_root(slot.device(), device);
 		if (!listed && !devtypes)
@@ -1685,8 +1712,7 @@ void info_xml_creator::output_one_device(std::ostream &stream, machine_config &c
 	bool has_sound = false;
 	entry_inputs inputs = gather_inputs(device, [&has_sound] (device_t &each)
 	{
-		device_sound_interface *sound;
-		has_sound = has_sound || each.interface(sound);
+		has_sound = has_sound || named_interface_filter<device_sound_interface>::match(each);
 	});
 
 	bool has_input = false;
