@@ -15,6 +15,7 @@
 
 #include "strformat.h"
 
+#include <cstdint>
 #include <sstream>
 
 namespace ui {
@@ -47,6 +48,57 @@ menu_select_game::menu_select_game(vexo_ui_manager &mui, render_container &conta
 bool menu_select_game::isfavorite() const
 {
 	return m_cache.system_filter_data().get_current_filter_type() == machine_filter::FAVORITES;
+}
+
+void menu_select_game::get_selection(const ui_software_info *&software, const game_driver *&driver) const
+{
+	// the command rows' references are the small numbers up to their count
+	const void *ref = m_remembered_item;
+	if ((m_selected >= 0) && (std::size_t(m_selected) < m_items.size()) && (std::uintptr_t(m_items[m_selected].ref) > std::uintptr_t(m_command_items)))
+		ref = m_items[m_selected].ref;
+	if (m_showing_favorites)
+	{
+		software = static_cast<const ui_software_info *>(ref);
+		driver = software ? software->driver : nullptr;
+	}
+	else
+	{
+		software = nullptr;
+		driver = static_cast<const game_driver *>(ref);
+	}
+}
+
+void menu_select_game::change_info_pane(int step)
+{
+	const ui_software_info *software;
+	const game_driver *driver;
+	get_selection(software, driver);
+	std::uint16_t *view;
+	std::uint16_t total;
+	if (software && (std::uintptr_t(software) > std::uintptr_t(m_command_items)))
+	{
+		view = software->start_empty ? &ui_globals::curdats_view : &ui_globals::cur_sw_dats_view;
+		total = software->start_empty ? ui_globals::curdats_total : ui_globals::cur_sw_dats_total;
+	}
+	else if (!software && driver && (std::uintptr_t(driver) > std::uintptr_t(m_command_items)))
+	{
+		view = &ui_globals::curdats_view;
+		total = ui_globals::curdats_total;
+	}
+	else
+	{
+		return;
+	}
+
+	if ((step < 0) && (-step > int(*view)))
+		step = -int(*view);
+	else if ((step > 0) && ((int(*view) + step) >= int(total)))
+		step = int(total) - int(*view) - 1;
+	if (step != 0)
+	{
+		*view = std::uint16_t(int(*view) + step);
+		m_info_top_line = 0;
+	}
 }
 
 void menu_select_game::general_info(const game_driver *driver, std::string &buffer)

@@ -1,6 +1,7 @@
 // The full system chooser. Its texts (the general information page, the top
-// box, the bottom box's descriptions and the missing-media text) are built;
-// its rows, keys and saved state are not yet, so the menu cannot be made yet:
+// box, the bottom box's descriptions and the missing-media text), its
+// selection and its information view steps are built; its rows, keys and
+// saved state are not yet, so the menu cannot be made yet:
 // putting it on screen shows nothing, and the empty system runs until it is
 // left. The simple chooser is in simplesel.h; the system list it will show
 // is cached in syslist.h.
@@ -48,6 +49,11 @@ protected:
 	bool accept_search() const override { return !isfavorite(); }
 	// whether the favourites filter is current
 	bool isfavorite() const;
+
+	// the selected system or favourite, else the one remembered
+	void get_selection(const ui_software_info *&software, const game_driver *&driver) const override;
+	// moves the information view of the selection by step, within its views
+	void change_info_pane(int step);
 
 	void general_info(const game_driver *driver, std::string &buffer) override;
 	void make_topbox_text(std::string &line0, std::string &line1, std::string &line2) const override;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -61,6 +62,16 @@ public:
 	std::string software_description(const ui_software_info &info) const { return make_software_description(info); }
 	void search(const std::string &text) { m_search_text = text; }
 	bool searches() const { return accept_search(); }
+	void move_info(int step) { change_info_pane(step); }
+	int info_top() const { return m_info_top_line; }
+	void set_info_top(int line) { m_info_top_line = line; }
+	const game_driver *selected() const
+	{
+		const ui_software_info *software;
+		const game_driver *driver;
+		get_selection(software, driver);
+		return driver;
+	}
 
 protected:
 	void populate(float &, float &) override
@@ -72,11 +83,6 @@ protected:
 	void handle() override { process(0); }
 	void inkey_export() override { }
 	float draw_left_panel(float, float y1, float, float) override { return y1; }
-	void get_selection(const ui_software_info *&software, const game_driver *&driver) const override
-	{
-		software = nullptr;
-		driver = nullptr;
-	}
 	render_texture *get_icon_texture(int, void *) override { return nullptr; }
 	void filter_selected() override { }
 
@@ -241,6 +247,43 @@ TEST(system_menu_texts, error_text_holds_the_report_only_when_asked)
 	auditor.summarize(nullptr, &report);
 	ASSERT_NE(std::string::npos, report.str().find("INCORRECT LENGTH")) << report.str();
 	EXPECT_EQ(head + report.str() + "\n" + tail, ui::menu_select_game::make_error_text(true, auditor));
+}
+
+// the information view moves within 0 and the last view, the step cut to
+// reach an end; a move puts the text back at its top, no move leaves it
+TEST(system_menu, information_view_steps_are_clamped)
+{
+	struct step_case { int from, total, step, to; bool moved; };
+	const std::vector<step_case> cases = {
+		{ 2, 5, -1, 1, true },
+		{ 2, 5, -7, 0, true },
+		{ 0, 5, -1, 0, false },
+		{ 2, 5, 1, 3, true },
+		{ 2, 5, 9, 4, true },
+		{ 4, 5, 1, 4, false },
+		{ 3, 5, 0, 3, false },
+		{ 0, 1, 1, 0, false },
+	};
+	ui_run run("uitest");
+	std::vector<std::pair<int, int> > results;
+	const game_driver *selected = nullptr;
+	ASSERT_TRUE(over_chooser(run, { "uitest" }, [&] (text_chooser &chooser) {
+		selected = chooser.selected();
+		for (const step_case &c : cases)
+		{
+			ui_globals::curdats_view = std::uint16_t(c.from);
+			ui_globals::curdats_total = std::uint16_t(c.total);
+			chooser.set_info_top(7);
+			chooser.move_info(c.step);
+			results.emplace_back(ui_globals::curdats_view, chooser.info_top());
+		}
+	}));
+	ui_globals::curdats_view = 0;
+	ui_globals::curdats_total = 1;
+	EXPECT_EQ(&system_named("uitest"), selected);
+	ASSERT_EQ(cases.size(), results.size());
+	for (std::size_t i = 0; i < cases.size(); ++i)
+		EXPECT_EQ(std::make_pair(cases[i].to, cases[i].moved ? 0 : 7), results[i]) << i;
 }
 
 // a .po of the texts with their arguments in another order: msgfmt -c
