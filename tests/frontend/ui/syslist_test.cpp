@@ -76,7 +76,7 @@ struct stage_watch
 			{ cache::DESCRIPTIONS_READY, &ui_system_info::search_description },
 			{ cache::MANUFACTURER_DESCRIPTIONS_READY, &ui_system_info::search_manufacturer_description } };
 		for (const auto &[stage, key] : keys)
-			if ((now & stage) && std::any_of(systems.begin(), systems.end(), [key] (const ui_system_info &info) { return (info.*key).empty(); }))
+			if ((now & stage) && std::any_of(systems.begin(), systems.end(), [member = key] (const ui_system_info &info) { return (info.*member).empty(); }))
 				faults.push_back("a key missing at " + std::to_string(now));
 	}
 };
