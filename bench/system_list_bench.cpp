@@ -5,6 +5,7 @@
 // directly (systems per second); and coh1002m's frames per second under the
 // simple chooser beside the same run without a menu.
 #include "ui_fixture.h"
+#include "ui_frames.h"
 
 #include "ui/auditmenu.h"
 #include "ui/menu.h"
@@ -239,30 +240,12 @@ BENCHMARK(BM_AuditMediaDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
 // simple chooser over the test set's folder
 double coh1002m_frames_per_second(bool chooser)
 {
-	constexpr int WARM_UP = 30, FRAMES = 300;
-	ui_test::ui_run run("coh1002m");
-	bitmap_rgb32 bitmap(640, 480);
-	std::chrono::steady_clock::time_point start;
-	double seconds = 0.0;
-	run.run([&] (running_machine &machine, int frame) {
-		render_target &target = *run.host().window();
-		target.set_bounds(640, 480, 0.0f);
-		render_primitive_list &primitives = target.get_primitives();
-		primitives.acquire_lock();
-		software_renderer<u32, 0, 0, 0, 16, 8, 0, false, false>::draw_primitive_list(primitives, &bitmap.pix(0), 640, 480, u32(bitmap.rowpixels()));
-		primitives.release_lock();
-		if ((frame == WARM_UP - 10) && chooser)
-		{
-			run.ui().show_menu();
-			ui::menu::stack_push<ui::simple_menu_select_game>(run.ui(), machine.render().ui_container(), nullptr);
-		}
-		if (frame == WARM_UP)
-			start = std::chrono::steady_clock::now();
-		if (frame == WARM_UP + FRAMES)
-		{
-			seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-			machine.schedule_exit();
-		}
+	constexpr int FRAMES = 300;
+	double const seconds = ui_bench::coh1002m_drawn_seconds(FRAMES, [chooser] (ui_test::ui_run &run, running_machine &machine) {
+		if (!chooser)
+			return;
+		run.ui().show_menu();
+		ui::menu::stack_push<ui::simple_menu_select_game>(run.ui(), machine.render().ui_container(), nullptr);
 	});
 	return (seconds > 0.0) ? double(FRAMES) / seconds : 0.0;
 }

@@ -3,6 +3,7 @@
 // characters directly; a word longer than the width at two lengths; one
 // frame of a 5,000-row menu against a 50-row one.
 #include "ui_fixture.h"
+#include "ui_frames.h"
 
 #include "ui/filter.h"
 #include "ui/info.h"
@@ -204,7 +205,7 @@ ui::machine_filter::ptr eight_slot_filter(const ui::machine_filter_data &data)
 // filter with eight sub-filters (2)
 void BM_Coh1002mFrames(benchmark::State &state)
 {
-	constexpr int WARM_UP = 30, FRAMES = 240;
+	constexpr int FRAMES = 240;
 	const int with_menu = int(state.range(0));
 	ui::machine_filter_data data;
 	data.add_manufacturer("Tecmo");
@@ -213,28 +214,11 @@ void BM_Coh1002mFrames(benchmark::State &state)
 	for (auto _ : state)
 	{
 		ui::machine_filter::ptr const custom = eight_slot_filter(data);
-		ui_test::ui_run run("coh1002m");
-		bitmap_rgb32 bitmap(640, 480);
-		std::chrono::steady_clock::time_point start;
-		double seconds = 0.0;
-		run.run([&] (running_machine &machine, int frame) {
-			render_target &target = *run.host().window();
-			target.set_bounds(640, 480, 0.0f);
-			render_primitive_list &primitives = target.get_primitives();
-			primitives.acquire_lock();
-			software_renderer<u32, 0, 0, 0, 16, 8, 0, false, false>::draw_primitive_list(primitives, &bitmap.pix(0), 640, 480, u32(bitmap.rowpixels()));
-			primitives.release_lock();
-			if (frame == WARM_UP - 10 && with_menu)
+		double const seconds = ui_bench::coh1002m_drawn_seconds(FRAMES, [&] (ui_test::ui_run &run, running_machine &machine) {
+			if (with_menu)
 				run.ui().show_menu();
-			if ((frame == WARM_UP - 10) && (with_menu == 2) && custom)
+			if ((with_menu == 2) && custom)
 				custom->show_ui(run.ui(), machine.render().ui_container(), [] (ui::machine_filter &) { });
-			if (frame == WARM_UP)
-				start = std::chrono::steady_clock::now();
-			if (frame == WARM_UP + FRAMES)
-			{
-				seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-				machine.schedule_exit();
-			}
 		});
 		state.SetIterationTime(seconds);
 		state.counters["frames_per_second"] = (seconds > 0.0) ? double(FRAMES) / seconds : 0.0;

@@ -2,6 +2,7 @@
 // beside the same run without a menu, and one rebuild of that menu (the Lua
 // populate function and the rows) on its own.
 #include "ui_fixture.h"
+#include "ui_frames.h"
 
 #include "ui/export.h"
 #include "ui/menu.h"
@@ -53,32 +54,16 @@ void push_bench_menu(ui_test::ui_run &run, running_machine &machine)
 // after a warm-up, without a menu (0) or with the plugin menu open (1)
 void BM_PluginMenuFrames(benchmark::State &state)
 {
-	constexpr int WARM_UP = 30, FRAMES = 240;
+	constexpr int FRAMES = 240;
 	const bool with_menu = state.range(0) != 0;
 	for (auto _ : state)
 	{
-		ui_test::ui_run run("coh1002m");
-		start_bench_plugin(run);
-		bitmap_rgb32 bitmap(640, 480);
-		std::chrono::steady_clock::time_point start;
-		double seconds = 0.0;
-		run.run([&] (running_machine &machine, int frame) {
-			render_target &target = *run.host().window();
-			target.set_bounds(640, 480, 0.0f);
-			render_primitive_list &primitives = target.get_primitives();
-			primitives.acquire_lock();
-			software_renderer<u32, 0, 0, 0, 16, 8, 0, false, false>::draw_primitive_list(primitives, &bitmap.pix(0), 640, 480, u32(bitmap.rowpixels()));
-			primitives.release_lock();
-			if ((frame == WARM_UP - 10) && with_menu)
-				push_bench_menu(run, machine);
-			if (frame == WARM_UP)
-				start = std::chrono::steady_clock::now();
-			if (frame == WARM_UP + FRAMES)
-			{
-				seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-				machine.schedule_exit();
-			}
-		});
+		double const seconds = ui_bench::coh1002m_drawn_seconds(FRAMES,
+			[with_menu] (ui_test::ui_run &run, running_machine &machine) {
+				if (with_menu)
+					push_bench_menu(run, machine);
+			},
+			[] (ui_test::ui_run &run) { start_bench_plugin(run); });
 		state.SetIterationTime(seconds);
 		state.counters["frames_per_second"] = (seconds > 0.0) ? double(FRAMES) / seconds : 0.0;
 	}
