@@ -38,8 +38,9 @@ qsound_hle_device::qsound_hle_device(const machine_config &mconfig, const char *
 	, m_state_counter(0)
 	, m_ready_flag(0)
 {
-	// the voices, filters, delay lines and register map (about 6 KB) are
-	// cleared at start: a configuration that never runs leaves them alone
+	// the voices, filters and delay lines are cleared at start, and the echo
+	// and register map made there: a configuration that never runs leaves
+	// them alone
 }
 
 const tiny_rom_entry *qsound_hle_device::device_rom_region() const
@@ -53,7 +54,7 @@ void qsound_hle_device::device_start()
 	std::fill(std::begin(m_adpcm), std::end(m_adpcm), qsound_adpcm{});
 	std::fill(std::begin(m_voice_pan), std::end(m_voice_pan), u16(0));
 	std::fill(std::begin(m_voice_output), std::end(m_voice_output), s16(0));
-	m_echo = qsound_echo{};
+	m_echo = std::make_unique<qsound_echo>();
 	std::fill(std::begin(m_filter), std::end(m_filter), qsound_fir{});
 	std::fill(std::begin(m_alt_filter), std::end(m_alt_filter), qsound_fir{});
 	std::fill(std::begin(m_wet), std::end(m_wet), qsound_delay{});
@@ -82,12 +83,12 @@ void qsound_hle_device::device_start()
 
 	save_item(m_voice_pan, "m_voice_pan");
 
-	save_item(m_echo.m_end_pos, "m_echo.m_end_pos");
-	save_item(m_echo.m_feedback, "m_echo.m_feedback");
-	save_item(m_echo.m_length, "m_echo.m_length");
-	save_item(m_echo.m_last_sample, "m_echo.m_last_sample");
-	save_item(m_echo.m_delay_line, "m_echo.m_delay_line");
-	save_item(m_echo.m_delay_pos, "m_echo.m_delay_pos");
+	save_item(m_echo->m_end_pos, "m_echo.m_end_pos");
+	save_item(m_echo->m_feedback, "m_echo.m_feedback");
+	save_item(m_echo->m_length, "m_echo.m_length");
+	save_item(m_echo->m_last_sample, "m_echo.m_last_sample");
+	save_item(m_echo->m_delay_line, "m_echo.m_delay_line");
+	save_item(m_echo->m_delay_pos, "m_echo.m_delay_pos");
 
 	save_item(m_filter, &qsound_fir::m_tap_count, "m_filter.m_tap_count");
 	save_item(m_filter, &qsound_fir::m_delay_pos, "m_filter.m_delay_pos");
@@ -135,7 +136,7 @@ void qsound_hle_device::device_reset()
 void qsound_hle_device::device_post_load()
 {
 	m_state_counter = std::clamp<s32>(m_state_counter, 0, 5);
-	m_echo.m_delay_pos = std::clamp<s16>(m_echo.m_delay_pos, 0, ECHO_LENGTH - 1);
+	m_echo->m_delay_pos = std::clamp<s16>(m_echo->m_delay_pos, 0, ECHO_LENGTH - 1);
 	for (qsound_fir *const bank : { m_filter, m_alt_filter })
 		for (int c = 0; c < 2; ++c)
 		{
@@ -159,7 +160,7 @@ void qsound_hle_device::rom_bank_updated()
 
 void qsound_hle_device::build_register_map()
 {
-	std::fill(std::begin(m_register_map), std::end(m_register_map), nullptr);
+	m_register_map = std::make_unique<u16 *[]>(256);
 	auto as_u16 = [] (s16 &field) { return reinterpret_cast<u16 *>(&field); };
 
 	for (int j = 0; j < VOICES; ++j)
@@ -187,8 +188,8 @@ void qsound_hle_device::build_register_map()
 		m_register_map[0xca + k * 4 + 3] = as_u16(adpcm.m_volume);
 		m_register_map[0xd6 + k] = &adpcm.m_flag;
 	}
-	m_register_map[0x93] = as_u16(m_echo.m_feedback);
-	m_register_map[0xd9] = &m_echo.m_end_pos;
+	m_register_map[0x93] = as_u16(m_echo->m_feedback);
+	m_register_map[0xd9] = &m_echo->m_end_pos;
 	m_register_map[0xda] = &m_filter[0].m_table_pos;
 	m_register_map[0xdb] = &m_alt_filter[0].m_table_pos;
 	m_register_map[0xdc] = &m_filter[1].m_table_pos;
@@ -304,7 +305,7 @@ void qsound_hle_device::state_init()
 	std::memset(m_alt_filter, 0, sizeof(m_alt_filter));
 	std::memset(m_wet, 0, sizeof(m_wet));
 	std::memset(m_dry, 0, sizeof(m_dry));
-	std::memset(&m_echo, 0, sizeof(m_echo));
+	std::memset(m_echo.get(), 0, sizeof(*m_echo));
 	std::memset(m_voice_output, 0, sizeof(m_voice_output));
 	for (qsound_voice &voice : m_voice)
 		voice.m_bank = 0x8000;
@@ -320,7 +321,7 @@ void qsound_hle_device::state_init()
 		m_dry[1].m_delay = 48;
 		m_filter[0].m_table_pos = 0xd53 + FIR_TABLE_STEP;
 		m_filter[1].m_table_pos = 0xd53 + 2 * FIR_TABLE_STEP;
-		m_echo.m_end_pos = ECHO_BASE_1 + 6;
+		m_echo->m_end_pos = ECHO_BASE_1 + 6;
 		m_next_state = STATE_REFRESH_FILTER_1;
 	}
 	else
@@ -331,7 +332,7 @@ void qsound_hle_device::state_init()
 		m_dry[1].m_delay = 0;
 		m_filter[0].m_table_pos = m_alt_filter[0].m_table_pos = 0xf73;
 		m_filter[1].m_table_pos = m_alt_filter[1].m_table_pos = 0xfa4;
-		m_echo.m_end_pos = ECHO_BASE_2 + 6;
+		m_echo->m_end_pos = ECHO_BASE_2 + 6;
 		m_next_state = STATE_REFRESH_FILTER_2;
 	}
 
@@ -374,8 +375,8 @@ void qsound_hle_device::state_normal_update()
 	bool const second = m_state == STATE_NORMAL_2;
 	m_ready_flag = 0x80;
 
-	s32 const length = s16(m_echo.m_end_pos - (second ? ECHO_BASE_2 : ECHO_BASE_1));
-	m_echo.m_length = s16(std::clamp<s32>(length, 0, ECHO_LENGTH));
+	s32 const length = s16(m_echo->m_end_pos - (second ? ECHO_BASE_2 : ECHO_BASE_1));
+	m_echo->m_length = s16(std::clamp<s32>(length, 0, ECHO_LENGTH));
 
 	s32 echo_input = 0;
 	for (int v = 0; v < VOICES; ++v)
@@ -385,7 +386,7 @@ void qsound_hle_device::state_normal_update()
 	int const nibble = m_state_counter / 3;
 	m_voice_output[VOICES + k] = m_adpcm[k].update(*this, m_voice_output[VOICES + k], nibble);
 
-	s32 const echo = m_echo.apply(echo_input);
+	s32 const echo = m_echo->apply(echo_input);
 
 	for (int c = 0; c < 2; ++c)
 	{

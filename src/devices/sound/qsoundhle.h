@@ -11,6 +11,8 @@
 #include "dirom.h"
 #include "disound.h"
 
+#include <memory>
+
 DECLARE_DEVICE_TYPE(QSOUND_HLE, qsound_hle_device)
 
 class qsound_hle_device : public device_t, public device_sound_interface, public device_rom_interface
@@ -153,7 +155,9 @@ private:
 	u16 m_voice_pan[CHANNELS];
 	s16 m_voice_output[CHANNELS];
 
-	qsound_echo m_echo;
+	// the echo's line and the register map (4 KB) are made at start, so that
+	// a configuration does not carry them
+	std::unique_ptr<qsound_echo> m_echo;
 	qsound_fir m_filter[2];
 	qsound_fir m_alt_filter[2];
 	qsound_delay m_wet[2];
@@ -165,7 +169,7 @@ private:
 	s32 m_state_counter;
 	s32 m_ready_flag;
 
-	u16 *m_register_map[256];
+	std::unique_ptr<u16 *[]> m_register_map;
 };
 
 #endif // VEXO_DEVICES_SOUND_QSOUNDHLE_H

@@ -78,6 +78,7 @@ psxmdec_device::psxmdec_device(const machine_config &mconfig, const char *tag, d
 void psxmdec_device::device_start()
 {
 	// the products stay zero until a table load, as in a fresh device
+	m_blocks = std::make_unique<blocks>();
 	p_n_cos_precalc = std::make_unique<int[]>(64 * 64);
 	p_n_clamp8 = std::make_unique<u16[]>(CLAMP_SIZE);
 	p_n_r5 = std::make_unique<u16[]>(CLAMP_SIZE);
@@ -98,14 +99,14 @@ void psxmdec_device::device_start()
 	save_item(n_1_command, "n_1_command");
 	save_item(n_1_status, "n_1_status");
 	// table entries as their loads store them, so that no product overflows
-	save_item(p_n_quantize_y, "p_n_quantize_y").range(0, 255);
-	save_item(p_n_quantize_uv, "p_n_quantize_uv").range(0, 255);
-	save_item(p_n_cos, "p_n_cos").range(-32768, 32767);
+	save_item(m_blocks->p_n_quantize_y, "p_n_quantize_y").range(0, 255);
+	save_item(m_blocks->p_n_quantize_uv, "p_n_quantize_uv").range(0, 255);
+	save_item(m_blocks->p_n_cos, "p_n_cos").range(-32768, 32767);
 	// the macroblock still being delivered, and the blocks a short one keeps
-	save_item(p_n_unpacked, "p_n_unpacked").range(IDCT_MIN, IDCT_MAX);
-	save_item(p_n_output, "p_n_output");
-	save_item(n_decoded, "n_decoded").range(0, s64(sizeof(p_n_output) / 4));
-	save_item(n_offset, "n_offset").range(0, s64(sizeof(p_n_output)));
+	save_item(m_blocks->p_n_unpacked, "p_n_unpacked").range(IDCT_MIN, IDCT_MAX);
+	save_item(m_blocks->p_n_output, "p_n_output");
+	save_item(n_decoded, "n_decoded").range(0, s64(sizeof(m_blocks->p_n_output) / 4));
+	save_item(n_offset, "n_offset").range(0, s64(sizeof(m_blocks->p_n_output)));
 }
 
 void psxmdec_device::device_reset()
@@ -123,7 +124,7 @@ void psxmdec_device::device_post_load()
 {
 	mdec_cos_precalc();
 	// the words still to deliver end at the end of the output
-	n_decoded = std::min<u32>(n_decoded, (sizeof(p_n_output) - n_offset) / 4);
+	n_decoded = std::min<u32>(n_decoded, (sizeof(m_blocks->p_n_output) - n_offset) / 4);
 }
 
 
@@ -171,7 +172,7 @@ void psxmdec_product_columns(const int *p_n_cos, int *p_n_columns)
 
 void psxmdec_device::mdec_cos_precalc()
 {
-	psxmdec_product_columns(p_n_cos, p_n_cos_precalc.get());
+	psxmdec_product_columns(m_blocks->p_n_cos, p_n_cos_precalc.get());
 }
 
 // The full 64x64 product wraps at 32 bits, so the columns of the non-zero
@@ -226,7 +227,7 @@ u32 psxmdec_device::mdec_unpack(const psxdma_ram &ram, u32 n_address)
 	psxmdec_coefficient p_n_coefficients[64];
 	for (int n_block = 0; n_block < 6; n_block++)
 	{
-		const int *const p_n_quantize = (n_block < 2) ? p_n_quantize_uv : p_n_quantize_y;
+		const int *const p_n_quantize = (n_block < 2) ? m_blocks->p_n_quantize_uv : m_blocks->p_n_quantize_y;
 
 		u16 n_halfword = ram.read_half(n_address);
 		n_address += 2;
@@ -253,7 +254,7 @@ u32 psxmdec_device::mdec_unpack(const psxdma_ram &ram, u32 n_address)
 			if (n_value != 0)
 				p_n_coefficients[n_count++] = psxmdec_coefficient{ m_p_n_mdec_zigzag[n_index], n_value };
 		}
-		mdec_idct(p_n_coefficients, n_count, p_n_unpacked[n_block]);
+		mdec_idct(p_n_coefficients, n_count, m_blocks->p_n_unpacked[n_block]);
 	}
 	return n_address;
 }
@@ -330,7 +331,7 @@ inline void for_each_row(const int (&p_n_unpacked)[6][64], Row &&row)
 void psxmdec_device::mdec_yuv2_to_rgb15()
 {
 	const u16 n_stp = (n_0_command & COMMAND_STP) ? 0x8000 : 0;
-	for_each_row(p_n_unpacked, [this, n_stp] (int n_y, const chroma_terms *p_terms, const int *p_n_luma)
+	for_each_row(m_blocks->p_n_unpacked, [this, n_stp] (int n_y, const chroma_terms *p_terms, const int *p_n_luma)
 	{
 		u8 p_n_row[16 * 2];
 		for (int n_x = 0; n_x < 16; n_x += 2)
@@ -338,14 +339,14 @@ void psxmdec_device::mdec_yuv2_to_rgb15()
 			const chroma_terms &terms = p_terms[n_x >> 1];
 			mdec_makergb15(&p_n_row[n_x * 2], terms.r, terms.g, terms.b, &p_n_luma[n_x], n_stp);
 		}
-		std::memcpy(&p_n_output[n_y * sizeof(p_n_row)], p_n_row, sizeof(p_n_row));
+		std::memcpy(&m_blocks->p_n_output[n_y * sizeof(p_n_row)], p_n_row, sizeof(p_n_row));
 	});
 	n_decoded = 128;
 }
 
 void psxmdec_device::mdec_yuv2_to_rgb24()
 {
-	for_each_row(p_n_unpacked, [this] (int n_y, const chroma_terms *p_terms, const int *p_n_luma)
+	for_each_row(m_blocks->p_n_unpacked, [this] (int n_y, const chroma_terms *p_terms, const int *p_n_luma)
 	{
 		u8 p_n_row[16 * 3];
 		for (int n_x = 0; n_x < 16; n_x += 2)
@@ -353,7 +354,7 @@ void psxmdec_device::mdec_yuv2_to_rgb24()
 			const chroma_terms &terms = p_terms[n_x >> 1];
 			mdec_makergb24(&p_n_row[n_x * 3], terms.r, terms.g, terms.b, &p_n_luma[n_x]);
 		}
-		std::memcpy(&p_n_output[n_y * sizeof(p_n_row)], p_n_row, sizeof(p_n_row));
+		std::memcpy(&m_blocks->p_n_output[n_y * sizeof(p_n_row)], p_n_row, sizeof(p_n_row));
 	});
 	n_decoded = 192;
 }
@@ -383,7 +384,7 @@ void psxmdec_device::dma_write(const psxdma_ram &ram, u32 n_address, u32 n_size)
 			for (int n_byte = 0; n_byte < 4; n_byte++)
 			{
 				const u32 n_entry = 4 * n_word + u32(n_byte);
-				int *const p_n_table = (n_entry < 64) ? p_n_quantize_y : p_n_quantize_uv;
+				int *const p_n_table = (n_entry < 64) ? m_blocks->p_n_quantize_y : m_blocks->p_n_quantize_uv;
 				p_n_table[n_entry & 63] = int((n_data >> (8 * n_byte)) & 0xff);
 			}
 		}
@@ -394,8 +395,8 @@ void psxmdec_device::dma_write(const psxdma_ram &ram, u32 n_address, u32 n_size)
 		for (u32 n_word = 0; n_word < std::min(n_size, TABLE_WORDS); n_word++)
 		{
 			const u32 n_data = ram.read_word(n_address + 4 * n_word);
-			p_n_cos[2 * n_word] = s16(n_data);
-			p_n_cos[2 * n_word + 1] = s16(n_data >> 16);
+			m_blocks->p_n_cos[2 * n_word] = s16(n_data);
+			m_blocks->p_n_cos[2 * n_word + 1] = s16(n_data >> 16);
 		}
 		mdec_cos_precalc();
 		break;
@@ -455,7 +456,7 @@ void psxmdec_device::dma_read(const psxdma_ram &ram, u32 n_address, u32 n_size)
 		{
 			// the output bytes are in the guest's little-endian order
 			u32 n_data;
-			std::memcpy(&n_data, &p_n_output[n_offset + 4 * n_word], sizeof(n_data));
+			std::memcpy(&n_data, &m_blocks->p_n_output[n_offset + 4 * n_word], sizeof(n_data));
 			if constexpr (std::endian::native == std::endian::big)
 				n_data = __builtin_bswap32(n_data);
 			ram.write_word(n_address + 4 * n_word, n_data);

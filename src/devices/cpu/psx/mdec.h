@@ -69,17 +69,24 @@ private:
 	u32 n_1_command;
 	u32 n_1_status;
 
-	int p_n_quantize_y[64];
-	int p_n_quantize_uv[64];
-	int p_n_cos[64];
+	// the tables a program loads and the macroblock being decoded and
+	// delivered (about 3 KB), made at start, as the product and clamp tables
+	// are, so that a configuration, which never decodes, does not carry them
+	struct blocks
+	{
+		int p_n_quantize_y[64] = {};
+		int p_n_quantize_uv[64] = {};
+		int p_n_cos[64] = {};
+		int p_n_unpacked[6][64] = {};
+		u8 p_n_output[768] = {};
+	};
+	std::unique_ptr<blocks> m_blocks;
 
 	// the product table, column by column: the 64 outputs one coefficient
 	// adds to lie next to each other; allocated at start, as are the clamp
-	// tables, since a configuration never decodes
+	// tables
 	std::unique_ptr<int[]> p_n_cos_precalc;
 
-	int p_n_unpacked[6][64];
-	u8 p_n_output[768];
 	u32 n_decoded;
 	u32 n_offset;
 
