@@ -90,13 +90,16 @@ shown() {
   return 1
 }
 
-# a key held long enough for a frame to sample it
+# a key held long enough for a frame to sample it; a menu row step holds
+# its key for less than the menu's first repeat at 0.3 s, which a fast build
+# would otherwise reach and step twice
 press() {
   xdotool windowfocus --sync "$id" keydown "$1" 2>/dev/null
-  sleep 0.3
+  sleep "${2:-0.3}"
   xdotool keyup "$1" 2>/dev/null
   sleep 0.3
 }
+step() { press "$1" 0.15; }
 
 "$vexo" coh1002m -rompath "$roms" -pluginspath "$work/plugins" -window -resolution0 1024x768 -skip_gameinfo -sound none \
   -cfg_directory "$work/cfg" -nvram_directory "$work/nvram" >run.txt 2>&1 &
@@ -114,13 +117,13 @@ else
     press Tab
     shown "$out/menu.png" 15 15 45 5000 && break
   done
-  for _ in 1 2 3 4 5 6 7 8; do press Down; done
+  for _ in 1 2 3 4 5 6 7 8; do step Down; done
   press Return
   shown "$out/datview.png" 16 96 16 500 || fail "no DAT view"
   import -window root "$out/datview.png"
   side=$("$python" tabs.py "$out/datview.png")
   [ "$side" = left ] || fail "first tab: $side"
-  press Right
+  step Right
   for _ in $(seq 50); do
     import -window root "$out/datview_right.png"
     side=$("$python" tabs.py "$out/datview_right.png")
