@@ -1,21 +1,38 @@
 #include "ui/selsoft.h"
 
+#include "ui/inifile.h"
+#include "ui/moptions.h"
+#include "ui/ui.h"
+
+#include "audit.h"
+#include "language.h"
+#include "vexomain.h"
+
 #include "diimage.h"
+#include "drivenum.h"
+#include "emuinfo.h"
 #include "emuopts.h"
 #include "fileio.h"
 #include "gamedrv.h"
+#include "inputtype.h"
+#include "machine.h"
 #include "mconfig.h"
+#include "render.h"
 #include "softlist.h"
 #include "softlist_dev.h"
+#include "uiinput.h"
 
 #include "corefile.h"
 #include "corestr.h"
 #include "osdfile.h"
+#include "strformat.h"
 #include "unicode.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <sstream>
 #include <unordered_map>
 #include <utility>
 
@@ -227,6 +244,374 @@ void menu_select_software::find_matches(std::string_view search_text, const std:
 				if (a.penalty() != b.penalty())
 					return a.penalty() < b.penalty();
 				return std::less<const ui_software_info *>()(&a.record(), &b.record());
+			});
+}
+
+bool menu_select_software::can_start_empty(const game_driver &system, emu_options &options)
+{
+	const machine_config config(system, options);
+	for (device_image_interface &image : device_interface_iterator<device_image_interface>(config.root_device()))
+	{
+		if (!image.filename() && image.must_be_loaded())
+			return false;
+	}
+	return true;
+}
+
+
+//**************************************************************************
+//  THE MENU
+//**************************************************************************
+
+menu_select_software::menu_select_software(vexo_ui_manager &mui, render_container &container, const game_driver &driver)
+	: menu_select_launch(mui, container, true)
+	, m_icon_cache(128)
+	, m_system(driver)
+{
+	reselect_last::set(false);
+
+	// whether it may start empty cannot change while the menu shows, so it
+	// is settled here rather than at every keystroke's rebuild
+	emu_options &options = machine().options();
+	build_software_list(driver, options, m_items, m_filter_values, [this] (const char *list) { check_for_icons(list); });
+	m_can_start_empty = can_start_empty(driver, options);
+	load_sw_custom_filters();
+
+	m_highlighted_filter = m_current_filter;
+	m_reload_image = true;
+	ui_globals::cur_sw_dats_view = 0;
+	ui_globals::cur_sw_dats_total = 1;
+}
+
+menu_select_software::~menu_select_software() = default;
+
+void menu_select_software::load_sw_custom_filters()
+{
+	emu_file file(strensure(ui().options().ui_path()), OPEN_FLAG_READ);
+	if (file.open(util::string_format("custom_%s_filter.ini", m_system.name)) != osd_file::error::NONE)
+		return;
+	software_filter::ptr filter = software_filter::create(file, m_filter_values, 0);
+	file.close();
+	if (filter)
+	{
+		const software_filter::type type = filter->get_type();
+		m_filter_table.emplace(type, std::move(filter));
+	}
+}
+
+void menu_select_software::populate(float &customtop, float &custombottom)
+{
+	// the icons are scaled to the line height, which may have changed
+	++m_icon_generation;
+
+	m_listed.clear();
+	const auto found = m_filter_table.find(m_current_filter);
+	const software_filter *const filter = (found != m_filter_table.end()) ? found->second.get() : nullptr;
+	const bool searching = !m_search_text.empty();
+	const std::string &remembered = reselect_last::software();
+	int target = -1;
+
+	if (searching)
+	{
+		find_matches(m_search_text, m_items, m_search_items);
+		for (const search_item &item : m_search_items)
+		{
+			if (m_listed.size() >= MAX_VISIBLE_SEARCH)
+				break;
+			if (!filter || filter->apply(item.record()))
+				m_listed.emplace_back(item.record());
+		}
+	}
+	else
+	{
+		if (m_can_start_empty)
+		{
+			item_append(TR("[Start empty]"), std::string(), FLAG_LEFT_ARROW | FLAG_RIGHT_ARROW, &m_items.front());
+			if ((remembered == "[Start empty]") && !reselect_last::driver().empty())
+				target = 0;
+		}
+		for (auto it = m_items.begin() + 1; it != m_items.end(); ++it)
+		{
+			if (!filter || filter->apply(*it))
+				m_listed.emplace_back(*it);
+		}
+	}
+
+	const int first_row = int(items().size()) - 1;
+	for (std::size_t i = 0; i < m_listed.size(); ++i)
+	{
+		const ui_software_info &info = m_listed[i];
+		const u32 flags = FLAG_LEFT_ARROW | FLAG_RIGHT_ARROW | (info.parent_name.empty() ? 0 : FLAG_INVERT);
+		item_append(info.long_name, info.device_type_name, flags, const_cast<ui_software_info *>(&info));
+		if ((target < 0) && !remembered.empty() && (info.short_name == remembered) && (info.list_name == reselect_last::swlist()))
+			target = first_row + int(i);
+	}
+	item_append(menu_item_type::SEPARATOR, FLAG_LEFT_ARROW | FLAG_RIGHT_ARROW);
+
+	const float lh = ui().get_line_height();
+	const float tb = ui().box_tb_border();
+	customtop = (4.0f * lh) + (5.0f * tb);
+	custombottom = (5.0f * lh) + (4.0f * tb);
+
+	if (target >= 0)
+	{
+		m_selected = target;
+		m_top_line = target - (ui_globals::visible_sw_lines / 2);
+	}
+	reselect_last::reset();
+}
+
+void menu_select_software::handle()
+{
+	if (!m_remembered_item && !items().empty())
+		m_remembered_item = items().front().ref;
+
+	// pause does nothing while the chooser shows
+	machine().ui_input().pressed(IPT_UI_PAUSE);
+
+	const event *const menu_event = process(PROCESS_LR_REPEAT);
+	if (menu_event && !dismiss_error())
+	{
+		const bool filters = get_focus() == focus_area::FILTERS;
+		switch (menu_event->iptkey)
+		{
+		case IPT_UI_UP:
+			if (filters)
+				m_highlighted_filter = std::max(m_highlighted_filter - 1, int(software_filter::FIRST));
+			break;
+		case IPT_UI_DOWN:
+			if (filters)
+				m_highlighted_filter = std::min(m_highlighted_filter + 1, int(software_filter::LAST));
+			break;
+		case IPT_UI_HOME:
+			if (filters)
+				m_highlighted_filter = software_filter::FIRST;
+			break;
+		case IPT_UI_END:
+			if (filters)
+				m_highlighted_filter = software_filter::LAST;
+			break;
+		case IPT_UI_LEFT:
+			if (ui_globals::rpanel == 0)
+			{
+				previous_image_view();
+			}
+			else if ((ui_globals::rpanel == 1) && (ui_globals::cur_sw_dats_view > 0))
+			{
+				m_info_top_line = 0;
+				--ui_globals::cur_sw_dats_view;
+			}
+			break;
+		case IPT_UI_RIGHT:
+			if (ui_globals::rpanel == 0)
+			{
+				next_image_view();
+			}
+			else if ((ui_globals::rpanel == 1) && ((ui_globals::cur_sw_dats_view + 1) < ui_globals::cur_sw_dats_total))
+			{
+				m_info_top_line = 0;
+				++ui_globals::cur_sw_dats_view;
+			}
+			break;
+		case IPT_UI_SELECT:
+			if ((get_focus() == focus_area::LIST) && menu_event->itemref)
+				inkey_select(menu_event);
+			break;
+		case IPT_UI_DATS:
+			inkey_dats();
+			break;
+		case IPT_UI_FAVORITES:
+			if (std::uintptr_t(menu_event->itemref) > 2)
+				toggle_favorite(*static_cast<const ui_software_info *>(menu_event->itemref));
+			break;
+		default:
+			break;
+		}
+	}
+
+	draw_error_text();
+}
+
+void menu_select_software::toggle_favorite(const ui_software_info &info)
+{
+	vexo_machine_manager *const manager = vexo_machine_manager::instance();
+	favorite_manager *const favorites = manager ? manager->favorite() : nullptr;
+	if (!favorites)
+		return;
+	// the "[Start empty]" row's record is the system's own, so it toggles the system
+	if (favorites->is_favorite_system_software(info))
+	{
+		machine().popmessage(TR("%s\n removed from favorites list."), info.long_name);
+		favorites->remove_favorite_software(info);
+	}
+	else
+	{
+		favorites->add_favorite_software(info);
+		machine().popmessage(TR("%s\n added to favorites list."), info.long_name);
+	}
+}
+
+void menu_select_software::inkey_select(const event *menu_event)
+{
+	const ui_software_info &info = *static_cast<const ui_software_info *>(menu_event->itemref);
+	if (!info.driver)
+		return;
+
+	if (info.start_empty == 1)
+	{
+		// the system alone: nothing to audit
+		if (!select_bios(*info.driver, true))
+		{
+			reselect_last::set(true);
+			launch_system(ui(), *info.driver, &info, nullptr, nullptr);
+		}
+		return;
+	}
+
+	driver_enumerator drivlist(machine().options(), *info.driver);
+	drivlist.next();
+	media_auditor auditor(drivlist);
+
+	// the item as the system's configuration lists it now: when its list or
+	// the item itself is gone there is nothing to audit or to start
+	software_list_device *const swlist = software_list_device::find_by_name(*drivlist.config(), info.list_name);
+	const software_info *const swinfo = swlist ? swlist->find(info.short_name) : nullptr;
+	if (!swinfo)
+	{
+		set_software_error(nullptr);
+		return;
+	}
+
+	const media_auditor::summary summary = auditor.audit_software(*swlist, *swinfo, "R");
+	if ((summary == media_auditor::SUMMARY_BAD) || (summary == media_auditor::SUMMARY_NOT_FOUND))
+	{
+		set_software_error((summary == media_auditor::SUMMARY_BAD) ? &auditor : nullptr);
+		return;
+	}
+
+	if (select_bios(info, false) || select_part(*swinfo, info))
+		return;
+	reselect_last::set(true);
+	if (!launch_system(ui(), drivlist.driver(), &info, nullptr, nullptr))
+	{
+		// the record names no plain item or no media device of the system
+		reselect_last::set(false);
+		set_software_error(nullptr);
+	}
+}
+
+void menu_select_software::set_software_error(const media_auditor *report)
+{
+	std::string text(TR("The selected software is missing one or more required files. Please select a different software.\n\n"));
+	if (report)
+	{
+		std::ostringstream lines;
+		report->summarize(nullptr, &lines);
+		text.append(lines.str()).append("\n");
+	}
+	text.append(TR("Press any key to continue."));
+	set_error(reset_options::REMEMBER_POSITION, std::move(text));
+}
+
+void menu_select_software::get_selection(const ui_software_info *&software, const game_driver *&driver) const
+{
+	const void *ref = m_remembered_item;
+	if ((m_selected >= 0) && (std::size_t(m_selected) < items().size())
+			&& (std::uintptr_t(items()[m_selected].ref) > std::uintptr_t(m_command_items)))
+		ref = items()[m_selected].ref;
+	software = static_cast<const ui_software_info *>(ref);
+	driver = software ? software->driver : nullptr;
+}
+
+float menu_select_software::draw_left_panel(float x1, float y1, float x2, float y2)
+{
+	return menu_select_launch::draw_left_panel<software_filter>(m_current_filter, m_filter_table, x1, y1, x2, y2);
+}
+
+render_texture *menu_select_software::get_icon_texture(int linenum, void *selectedref)
+{
+	(void)linenum;
+	const ui_software_info *const info = static_cast<const ui_software_info *>(selectedref);
+	if (!info || info->start_empty)
+		return nullptr;
+
+	icon_entry *entry = m_icon_cache.find(info);
+	if (!entry || !entry->icon || (entry->generation != m_icon_generation))
+	{
+		auto path = m_icon_path_by_list.find(info->list_name);
+		if (path == m_icon_path_by_list.end())
+			path = m_icon_path_by_list.emplace(info->list_name, make_icon_paths(info->list_name.c_str())).first;
+		if (!entry)
+			entry = &m_icon_cache[info];
+		if (!entry->icon)
+			entry->icon = std::make_unique<texture_and_bitmap>(machine().render());
+		entry->generation = m_icon_generation;
+		if (!load_icon(path->second, info->short_name, *entry->icon) && !info->parent_name.empty())
+			load_icon(path->second, info->parent_name, *entry->icon);
+	}
+	return entry->icon->bitmap().valid() ? entry->icon->texture() : nullptr;
+}
+
+void menu_select_software::make_topbox_text(std::string &line0, std::string &line1, std::string &line2) const
+{
+	// the rows before the separator and the closing row, "[Start empty]" not counted
+	int shown = int(items().size()) - 2;
+	if (m_search_text.empty() && m_can_start_empty)
+		--shown;
+	line0 = util::string_format(TR("%1$s %2$s ( %3$d / %4$d software packages )"),
+			emulator_info::get_appname(),
+			emulator_info::get_bare_build_version(),
+			std::max(shown, 0),
+			int(m_items.size()) - 1);
+	line1 = util::string_format(TR("Driver: \"%1$s\" software list "), m_system.type.fullname());
+
+	const auto found = m_filter_table.find(m_current_filter);
+	const char *const text = (found != m_filter_table.end()) ? found->second->filter_text() : nullptr;
+	if (text)
+		line2 = util::string_format(TR("%1$s: %2$s - Search: %3$s_"), found->second->display_name(), text, m_search_text);
+	else
+		line2 = util::string_format(TR("Search: %1$s_"), m_search_text);
+}
+
+std::string menu_select_software::make_driver_description(const game_driver &driver) const
+{
+	return util::string_format(TR("%1$-.100s"), driver.type.fullname());
+}
+
+std::string menu_select_software::make_software_description(const ui_software_info &software) const
+{
+	return util::string_format(TR("%1$-.100s"), software.long_name);
+}
+
+void menu_select_software::filter_selected()
+{
+	if ((m_highlighted_filter < int(software_filter::FIRST)) || (m_highlighted_filter > int(software_filter::LAST)))
+		return;
+	const auto type = software_filter::type(m_highlighted_filter);
+	software_filter::ptr &filter = m_filter_table[type];
+	if (!filter)
+		filter = software_filter::create(type, m_filter_values, nullptr, nullptr, 0);
+	if (!filter)
+	{
+		m_filter_table.erase(type);
+		return;
+	}
+	filter->show_ui(ui(), container(),
+			[this] (software_filter &configured)
+			{
+				const software_filter::type chosen = configured.get_type();
+				if (chosen == software_filter::CUSTOM)
+				{
+					// written even when nothing changed, so that the file is there
+					emu_file file(strensure(ui().options().ui_path()), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+					if (file.open(util::string_format("custom_%s_filter.ini", m_system.name)) == osd_file::error::NONE)
+					{
+						configured.save_ini(file, 0);
+						file.close();
+					}
+				}
+				m_current_filter = chosen;
+				reset(reset_options::SELECT_FIRST);
 			});
 }
 

@@ -1,10 +1,11 @@
-// The software chooser's list: every software-list item a system can run,
-// parents' titles given to their clones, the items whose media lie in the
-// list's folder of a "rompath" folder marked available, families kept
-// together by their parent's title, and the fuzzy search over the records.
-// The list and the search are reachable on their own, so that the tests and
-// the benchmarks drive them without a running machine; the menu's rows,
-// keys and launching are not built yet, so the menu cannot be made yet.
+// The software chooser: every software-list item a system can run, parents'
+// titles given to their clones, the items whose media lie in the list's
+// folder of a "rompath" folder marked available, families kept together by
+// their parent's title, and the fuzzy search over the records; then the
+// menu that lists them with "[Start empty]" first, filters and searches
+// them, keeps favourites and audits and launches the chosen item. The list
+// and the search are reachable on their own, so that the tests and the
+// benchmarks drive them without a running machine.
 #ifndef VEXO_FRONTEND_UI_SELSOFT_H
 #define VEXO_FRONTEND_UI_SELSOFT_H
 
@@ -12,12 +13,20 @@
 #include "ui/selmenu.h"
 #include "ui/utils.h"
 
+#include "lrucache.h"
+
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class emu_options;
+class media_auditor;
+class render_container;
+class render_texture;
+class vexo_ui_manager;
 struct game_driver;
 
 namespace ui {
@@ -25,6 +34,9 @@ namespace ui {
 class menu_select_software : public menu_select_launch
 {
 public:
+	menu_select_software(vexo_ui_manager &mui, render_container &container, const game_driver &driver);
+	~menu_select_software() override;
+
 	// one record with its case-folded keys and its penalty for the last search
 	class search_item
 	{
@@ -66,12 +78,56 @@ public:
 	// the search text and orders them by penalty, ties in list order. The
 	// records must be the vector the search list was made from.
 	static void find_matches(std::string_view search_text, const std::vector<ui_software_info> &items, std::vector<search_item> &search_items);
+	// whether the system starts with no software: no media device that must
+	// be loaded is left without an image by the options
+	static bool can_start_empty(const game_driver &system, emu_options &options);
+
+	// what the menu shows, for the tests
+	const std::vector<ui_software_info> &records() const { return m_items; }
+	const std::vector<std::reference_wrapper<const ui_software_info> > &listed() const { return m_listed; }
+	software_filter::type current_filter() const { return m_current_filter; }
+	bool start_empty_offered() const { return m_can_start_empty; }
+
+protected:
+	void populate(float &customtop, float &custombottom) override;
+	void handle() override;
+	void inkey_export() override { }
+	float draw_left_panel(float x1, float y1, float x2, float y2) override;
+	void general_info(const game_driver *driver, std::string &buffer) override { (void)driver; (void)buffer; }
+	void get_selection(const ui_software_info *&software, const game_driver *&driver) const override;
+	render_texture *get_icon_texture(int linenum, void *selectedref) override;
+	void make_topbox_text(std::string &line0, std::string &line1, std::string &line2) const override;
+	std::string make_driver_description(const game_driver &driver) const override;
+	std::string make_software_description(const ui_software_info &software) const override;
+	void filter_selected() override;
 
 private:
+	// a row's icon; an entry of an earlier populate is loaded again
+	struct icon_entry
+	{
+		std::unique_ptr<texture_and_bitmap> icon;
+		unsigned generation = 0;
+	};
+
+	void inkey_select(const event *menu_event);
+	void toggle_favorite(const ui_software_info &info);
+	void load_sw_custom_filters();
+	// the error box for media that are missing or wrong; the report only when given
+	void set_software_error(const media_auditor *report);
+
+	std::map<std::string, std::string> m_icon_path_by_list;
+	util::lru_cache_map<const ui_software_info *, icon_entry> m_icon_cache;
+	unsigned m_icon_generation = 0;
+	const game_driver &m_system;
+	bool m_can_start_empty = true;
+
 	// what the list and the search fill
 	software_filter_data m_filter_values;
+	std::map<software_filter::type, software_filter::ptr> m_filter_table;
+	software_filter::type m_current_filter = software_filter::UNFILTERED;
 	std::vector<ui_software_info> m_items;
 	std::vector<search_item> m_search_items;
+	std::vector<std::reference_wrapper<const ui_software_info> > m_listed;
 };
 
 } // namespace ui
