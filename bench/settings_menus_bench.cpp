@@ -4,6 +4,7 @@
 // inputs and a slot. Then the Tecmo board running the test BIOS with the
 // system information or the about menu open, against no menu in the same run.
 #include "ui_fixture.h"
+#include "ui_frames.h"
 
 #include "ui/about.h"
 #include "ui/devopt.h"
@@ -14,11 +15,9 @@
 #include "machine.h"
 #include "mconfig.h"
 #include "render.h"
-#include "screen.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <functional>
 
 namespace {
@@ -84,44 +83,19 @@ void BM_DeviceConfigAddRemoveOnly(benchmark::State &state)
 BENCHMARK(BM_DeviceConfigAddRemoveOnly)->Unit(benchmark::kMicrosecond);
 
 #ifdef VEXO_UI_ZN_ROMS
-// coh1002m's emulated frames (its screen's frame count) per host second,
-// running headless as the board benchmark does, the window's primitive list
-// built each frame as the OS layer asks for it (the pixels are the
-// renderer's, not the menus'); timed after a warm-up: 0 no menu, 1 the system
-// information, 2 the about menu
+// coh1002m headless with no menu (0), the system information (1) or the
+// about menu (2) open
 double coh1002m_frames_per_second(int with_menu)
 {
-	constexpr int WARM_UP = 30, FRAMES = 300;
-	ui_test::ui_run run("coh1002m");
-	std::chrono::steady_clock::time_point start;
-	double seconds = 0.0;
-	u64 first_frame = 0, emulated = 0;
-	run.run([&] (running_machine &machine, int frame) {
-		screen_device *const screen = device_type_iterator<screen_device>(machine.root_device()).first();
-		render_target &target = *run.host().window();
-		target.set_bounds(640, 480, 0.0f);
-		benchmark::DoNotOptimize(&target.get_primitives());
-		if ((frame == WARM_UP - 10) && with_menu)
-		{
-			run.ui().show_menu();
-			if (with_menu == 1)
-				ui::menu::stack_push<ui::menu_game_info>(run.ui(), machine.render().ui_container());
-			else
-				ui::menu::stack_push<ui::menu_about>(run.ui(), machine.render().ui_container());
-		}
-		if (frame == WARM_UP)
-		{
-			start = std::chrono::steady_clock::now();
-			first_frame = screen ? screen->frame_number() : 0;
-		}
-		if (frame == WARM_UP + FRAMES)
-		{
-			seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-			emulated = screen ? (screen->frame_number() - first_frame) : 0;
-			machine.schedule_exit();
-		}
+	return ui_bench::coh1002m_headless_frames_per_second([with_menu] (ui_test::ui_run &run, running_machine &machine) {
+		if (!with_menu)
+			return;
+		run.ui().show_menu();
+		if (with_menu == 1)
+			ui::menu::stack_push<ui::menu_game_info>(run.ui(), machine.render().ui_container());
+		else
+			ui::menu::stack_push<ui::menu_about>(run.ui(), machine.render().ui_container());
 	});
-	return (seconds > 0.0) ? double(emulated) / seconds : 0.0;
 }
 
 // the three runs side by side in each iteration, their rates summed over the

@@ -1,6 +1,7 @@
 // coh1002m running on the test BIOS with its window drawn each frame into
 // 640 x 480 by the software renderer, as the UI benchmarks time a menu
-// against the same run without it.
+// against the same run without it; or headless, as the board benchmark
+// runs it, with only the window's primitive list built each frame.
 #ifndef VEXO_BENCH_UI_FRAMES_H
 #define VEXO_BENCH_UI_FRAMES_H
 
@@ -9,6 +10,9 @@
 #include "machine.h"
 #include "render.h"
 #include "rendersw.h"
+#include "screen.h"
+
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <functional>
@@ -45,6 +49,43 @@ inline double coh1002m_drawn_seconds(int frames, const std::function<void(ui_tes
 		}
 	});
 	return seconds;
+}
+
+// coh1002m's emulated frames (its screen's frame count) per host second
+// over 300 frames after a warm-up of 30, running headless, the window's
+// primitive list built each frame as the OS layer asks for it (the pixels
+// are the renderer's, not the menus'); `open` runs ten frames before the
+// timing starts, to put a menu up or not.
+inline double coh1002m_headless_frames_per_second(const std::function<void(ui_test::ui_run &, running_machine &)> &open,
+	const std::function<void(ui_test::ui_run &)> &prepare = nullptr)
+{
+	constexpr int WARM_UP = 30, FRAMES = 300;
+	ui_test::ui_run run("coh1002m");
+	if (prepare)
+		prepare(run);
+	std::chrono::steady_clock::time_point start;
+	double seconds = 0.0;
+	u64 first_frame = 0, emulated = 0;
+	run.run([&] (running_machine &machine, int frame) {
+		screen_device *const screen = device_type_iterator<screen_device>(machine.root_device()).first();
+		render_target &target = *run.host().window();
+		target.set_bounds(640, 480, 0.0f);
+		benchmark::DoNotOptimize(&target.get_primitives());
+		if (frame == WARM_UP - 10)
+			open(run, machine);
+		if (frame == WARM_UP)
+		{
+			start = std::chrono::steady_clock::now();
+			first_frame = screen ? screen->frame_number() : 0;
+		}
+		if (frame == WARM_UP + FRAMES)
+		{
+			seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+			emulated = screen ? (screen->frame_number() - first_frame) : 0;
+			machine.schedule_exit();
+		}
+	});
+	return (seconds > 0.0) ? double(emulated) / seconds : 0.0;
 }
 
 } // namespace ui_bench

@@ -1,9 +1,11 @@
 // The plugin menus' costs: coh1002m's frames with a 200-row plugin menu open
 // beside the same run without a menu, and one rebuild of that menu (the Lua
-// populate function and the rows) on its own.
+// populate function and the rows) on its own; coh1002m's frames with the DAT
+// view open on a data plugin's 100 KB text beside the same run without it.
 #include "ui_fixture.h"
 #include "ui_frames.h"
 
+#include "ui/datmenu.h"
 #include "ui/export.h"
 #include "ui/menu.h"
 #include "ui/pluginopt.h"
@@ -31,15 +33,32 @@
 
 namespace {
 
-// a boot.lua in "pluginspath" registering "bench", a menu of 200 rows
-void start_bench_plugin(ui_test::ui_run &run)
+// the plugins on, with this boot.lua in "pluginspath"
+void start_plugin(ui_test::ui_run &run, const char *boot)
 {
 	run.options().set_value(OPTION_PLUGINS, "1", OPTION_PRIORITY_CMDLINE);
-	std::ofstream(run.folder().file("boot.lua")) <<
+	std::ofstream(run.folder().file("boot.lua")) << boot;
+	vexo_machine_manager::instance()->start_luaengine();
+}
+
+// "bench", a menu of 200 rows
+void start_bench_plugin(ui_test::ui_run &run)
+{
+	start_plugin(run,
 			"local rows = {}\n"
 			"for i = 1, 200 do rows[i] = { 'Row ' .. i, tostring(i * 3), (i % 2 == 0) and 'lr' or 'r' } end\n"
-			"emu.register_menu(function(index, event) return false end, function() return rows end, 'bench')\n";
-	vexo_machine_manager::instance()->start_luaengine();
+			"emu.register_menu(function(index, event) return false end, function() return rows end, 'bench')\n");
+}
+
+// a data plugin with two kinds for every entry, the first a text of 100 KB
+void start_data_plugin(ui_test::ui_run &run)
+{
+	start_plugin(run,
+			"local line = 'Line of information about the system, with words to wrap across the panel.\\n'\n"
+			"local text = string.rep(line, (100 * 1024 + #line - 1) // #line)\n"
+			"emu.register_callback(function(entry) return { 'History', 'Story' } end, 'data_list')\n"
+			"emu.register_callback(function(i) return 'rev ' .. i end, 'data_version')\n"
+			"emu.register_callback(function(i) return (i == 0) and text or 'story text' end, 'data')\n");
 }
 
 void push_bench_menu(ui_test::ui_run &run, running_machine &machine)
@@ -69,6 +88,48 @@ void BM_PluginMenuFrames(benchmark::State &state)
 	}
 }
 BENCHMARK(BM_PluginMenuFrames)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void push_dat_view(ui_test::ui_run &run, running_machine &machine)
+{
+	run.ui().show_menu();
+	ui::menu::stack_push<ui::menu_dats_view>(run.ui(), machine.render().ui_container(), static_cast<const game_driver *>(nullptr));
+}
+
+// coh1002m's frames per second without a menu and with the DAT view of the
+// running system open on the 100 KB text, one run of each in every
+// iteration, their rates summed over the iterations: headless as the board
+// benchmark runs it (0) or drawn by the software renderer (1)
+void BM_DatViewFrames(benchmark::State &state)
+{
+	constexpr int FRAMES = 240;
+	const bool drawn = state.range(0) != 0;
+	double plain = 0.0, dats = 0.0;
+	for (auto _ : state)
+	{
+		for (const bool with_view : { false, true })
+		{
+			const auto open = [with_view] (ui_test::ui_run &run, running_machine &machine) {
+				if (with_view)
+					push_dat_view(run, machine);
+			};
+			const auto prepare = [] (ui_test::ui_run &run) { start_data_plugin(run); };
+			double rate = 0.0;
+			if (drawn)
+			{
+				const double seconds = ui_bench::coh1002m_drawn_seconds(FRAMES, open, prepare);
+				rate = (seconds > 0.0) ? double(FRAMES) / seconds : 0.0;
+			}
+			else
+				rate = ui_bench::coh1002m_headless_frames_per_second(open, prepare);
+			(with_view ? dats : plain) += rate;
+		}
+	}
+	const double runs = double(state.iterations());
+	state.counters["fps_no_menu"] = plain / runs;
+	state.counters["fps_dat_view"] = dats / runs;
+	state.counters["dat_view_ratio"] = (plain > 0.0) ? dats / plain : 0.0;
+}
+BENCHMARK(BM_DatViewFrames)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 #endif
 
 // one rebuild of the 200-row menu: the populate function run and the rows made

@@ -295,6 +295,14 @@ void menu_dats_view::draw(u32 flags)
 	m_visible_items = visible_lines - ((m_top_line != 0) ? 1 : 0) - ((m_top_line + visible_lines != text_lines) ? 1 : 0);
 }
 
+float menu_dats_view::measure(const char *text, text_justify justify, word_wrapping wrap)
+{
+	float width = 0.0f;
+	ui().draw_text_full(container(), text, 0.0f, 0.0f, 1.0f, justify, wrap, draw_mode::NONE,
+			rgb_t(0xffffffff), rgb_t(0xff000000), &width, nullptr);
+	return width;
+}
+
 void menu_dats_view::custom_render(void *, float top, float bottom, float x1, float y1, float x2, float y2)
 {
 	const ui_colors &c = colors();
@@ -302,22 +310,33 @@ void menu_dats_view::custom_render(void *, float top, float bottom, float x1, fl
 	const float line_height = ui().get_line_height();
 	const float tb = ui().box_tb_border();
 	const float lr = tb * aspect;
-	const auto measure = [this] (const std::string &text, text_justify justify, word_wrapping wrap) {
-		float width = 0.0f;
-		ui().draw_text_full(container(), text.c_str(), 0.0f, 0.0f, 1.0f, justify, wrap, draw_mode::NONE,
-				rgb_t(0xffffffff), rgb_t(0xff000000), &width, nullptr);
-		return width;
-	};
+
+	// the texts of the boxes are set when the view is made, only the
+	// revision follows the tab
+	const char *const title = m_software_mode ? m_software->long_name.c_str() : m_system->type.fullname();
+	if ((m_measured.line_height != line_height) || (m_measured.aspect != aspect))
+	{
+		m_measured.line_height = line_height;
+		m_measured.aspect = aspect;
+		m_measured.title = measure(title, text_justify::CENTER, word_wrapping::TRUNCATE);
+		m_measured.names = 0.0f;
+		m_measured.tabs.clear();
+		for (const list_items &tab : m_tabs)
+		{
+			m_measured.names += measure(tab.tab_name.c_str(), text_justify::CENTER, word_wrapping::NEVER);
+			m_measured.tabs.push_back(measure(tab.tab_name.c_str(), text_justify::LEFT, word_wrapping::NEVER));
+		}
+		m_measured.revision_tab = -1;
+	}
 
 	// the title box
-	const std::string title = m_software_mode ? m_software->long_name : std::string(m_system->type.fullname());
-	float width = std::max(measure(title, text_justify::CENTER, word_wrapping::TRUNCATE) + 2.0f * lr, x2 - x1);
+	float width = std::max(m_measured.title + 2.0f * lr, x2 - x1);
 	const float bx1 = 0.5f - 0.5f * width;
 	const float bx2 = bx1 + width;
 	const float by1 = y1 - top;
 	const float by2 = y1 - 2.0f * tb - line_height;
 	ui().draw_outlined_box(container(), bx1, by1, bx2, by2, TITLE_BOX_COLOR);
-	ui().draw_text_full(container(), title.c_str(), bx1 + lr, by1 + tb, (bx2 - lr) - (bx1 + lr),
+	ui().draw_text_full(container(), title, bx1 + lr, by1 + tb, (bx2 - lr) - (bx1 + lr),
 			text_justify::CENTER, word_wrapping::NEVER, draw_mode::NORMAL, c.text_color(), c.text_bg_color());
 
 	// a view without tabs has nothing more to show
@@ -325,10 +344,7 @@ void menu_dats_view::custom_render(void *, float top, float bottom, float x1, fl
 		return;
 
 	// the tab bar, names spread over the container's width
-	float names_width = 0.0f;
-	for (const list_items &tab : m_tabs)
-		names_width += measure(tab.tab_name, text_justify::CENTER, word_wrapping::NEVER);
-	const float space = (1.0f - names_width) / (2.0f * float(m_tabs.size()));
+	const float space = (1.0f - m_measured.names) / (2.0f * float(m_tabs.size()));
 	ui().draw_outlined_box(container(), bx1, by2 + tb, bx2, y1, c.background_color());
 	const float ty = by2 + 2.0f * tb;
 	float x = bx1;
@@ -338,7 +354,7 @@ void menu_dats_view::custom_render(void *, float top, float bottom, float x1, fl
 		const bool current = int(i) == m_current_tab;
 		const rgb_t fgcolor = current ? TAB_COLOR : c.text_color();
 		const rgb_t bgcolor = current ? TAB_BG_COLOR : c.text_bg_color();
-		const float name_width = measure(m_tabs[i].tab_name, text_justify::LEFT, word_wrapping::NEVER);
+		const float name_width = m_measured.tabs[i];
 		if (current)
 		{
 			ui().draw_textured_box(container(), x - 0.5f * space, ty, x + name_width + 0.5f * space, y1,
@@ -350,8 +366,14 @@ void menu_dats_view::custom_render(void *, float top, float bottom, float x1, fl
 	}
 
 	// the revision box under the text
-	const std::string revision = TR("Revision: ") + m_tabs[m_current_tab].revision;
-	width = std::max(measure(revision, text_justify::CENTER, word_wrapping::TRUNCATE) + 2.0f * lr, x2 - x1);
+	if (m_measured.revision_tab != m_current_tab)
+	{
+		m_measured.revision_tab = m_current_tab;
+		m_measured.revision_text = TR("Revision: ") + m_tabs[m_current_tab].revision;
+		m_measured.revision = measure(m_measured.revision_text.c_str(), text_justify::CENTER, word_wrapping::TRUNCATE);
+	}
+	const std::string &revision = m_measured.revision_text;
+	width = std::max(m_measured.revision + 2.0f * lr, x2 - x1);
 	const float rx1 = 0.5f - 0.5f * width;
 	const float rx2 = rx1 + width;
 	const float ry1 = y2 + tb;

@@ -60,12 +60,29 @@ private:
 	void get_data();
 	void get_data_sw();
 	void add_lines(const std::string &text, float width, bool drop_directive);
+	float measure(const char *text, text_layout::text_justify justify, text_layout::word_wrapping wrap);
+
+	// the widths of the title, the tab names and the revision line,
+	// measured again only when the line height or the aspect changes (the
+	// revision line also with the tab)
+	struct measured_widths
+	{
+		float line_height = -1.0f;
+		float aspect = -1.0f;
+		float title = 0.0f;
+		float names = 0.0f;
+		std::vector<float> tabs;
+		int revision_tab = -1;
+		std::string revision_text;
+		float revision = 0.0f;
+	};
 
 	int m_current_tab = 0;
 	const game_driver *m_system = nullptr;
 	const ui_software_info *m_software = nullptr;
 	bool m_software_mode = false;
 	std::vector<list_items> m_tabs;
+	measured_widths m_measured;
 };
 
 } // namespace ui
