@@ -23,7 +23,6 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -244,18 +243,26 @@ void menu_device_config::populate(float &, float &)
 	for (device_t &each : device_iterator(dev))
 	{
 		subtree.push_back(&each);
-		if (each.type().type() == typeid(screen_device))
+		// the type record, not the class's type information, whose
+		// comparison may come down to comparing names
+		if (each.type() == SCREEN)
 			screen_list.push_back(static_cast<screen_device *>(&each));
 		if (device_execute_interface *const exec = each.interfaces().execute())
 			execs.push_back(exec);
 		for (device_interface *intf = each.interfaces().first(); intf; intf = intf->interface_next())
 		{
+			// the first two letters part the kinds listed here from the
+			// others ("state", "execute", "memory" and so on) without a
+			// comparison of the whole name
 			const char *const kind = intf->interface_type();
-			if ((kind[0] == 's') && !std::strcmp(kind, "sound"))
-				sound_list.push_back(static_cast<device_sound_interface *>(intf));
-			else if ((kind[0] == 's') && !std::strcmp(kind, "slot"))
-				slot_list.push_back(static_cast<device_slot_interface *>(intf));
-			else if ((kind[0] == 'i') && !std::strcmp(kind, "image"))
+			if (kind[0] == 's')
+			{
+				if ((kind[1] == 'o') && !std::strcmp(kind, "sound"))
+					sound_list.push_back(static_cast<device_sound_interface *>(intf));
+				else if ((kind[1] == 'l') && !std::strcmp(kind, "slot"))
+					slot_list.push_back(static_cast<device_slot_interface *>(intf));
+			}
+			else if ((kind[0] == 'i') && (kind[1] == 'm') && !std::strcmp(kind, "image"))
 				image_list.push_back(static_cast<device_image_interface *>(intf));
 		}
 	}
