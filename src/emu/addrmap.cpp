@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <new>
 #include <utility>
 
 namespace {
@@ -60,6 +62,72 @@ address_map_entry::address_map_entry(device_t &device, address_map &map, offs_t 
 }
 
 address_map_entry::~address_map_entry() = default;
+
+namespace {
+
+// The storage of freed entries of one thread, up to a bound, for the entries
+// it makes next. Once the thread's cache is gone, entries take and give back
+// storage of their own.
+class entry_storage_cache
+{
+public:
+	static constexpr std::size_t LIMIT = 4096;
+
+	~entry_storage_cache()
+	{
+		while (m_free)
+			::operator delete(std::exchange(m_free, m_free->next));
+		m_closed = true;
+	}
+
+	void *take()
+	{
+		if (!m_free)
+			return ::operator new(sizeof(address_map_entry));
+		--m_count;
+		return std::exchange(m_free, m_free->next);
+	}
+
+	void give(void *pointer) noexcept
+	{
+		if (m_closed || (m_count >= LIMIT))
+		{
+			::operator delete(pointer);
+			return;
+		}
+		++m_count;
+		m_free = new (pointer) free_block{ m_free };
+	}
+
+private:
+	struct free_block
+	{
+		free_block *next;
+	};
+	static_assert(sizeof(free_block) <= sizeof(address_map_entry));
+
+	free_block *m_free = nullptr;
+	std::size_t m_count = 0;
+	bool m_closed = false;
+};
+
+thread_local entry_storage_cache s_entry_storage;
+
+} // anonymous namespace
+
+void *address_map_entry::operator new(std::size_t size)
+{
+	// a class derived from an entry is larger, and takes storage of its own
+	return (size == sizeof(address_map_entry)) ? s_entry_storage.take() : ::operator new(size);
+}
+
+void address_map_entry::operator delete(void *pointer, std::size_t size) noexcept
+{
+	if (size == sizeof(address_map_entry))
+		s_entry_storage.give(pointer);
+	else
+		::operator delete(pointer);
+}
 
 address_map_entry &address_map_entry::mask(offs_t mask)
 {

@@ -207,6 +207,11 @@ public:
 	address_map_entry &operator=(const address_map_entry &) = delete;
 	~address_map_entry();
 
+	// Maps are built and dropped by the thousand while configurations are
+	// checked: each thread keeps the storage of entries it freed for its next.
+	static void *operator new(std::size_t size);
+	static void operator delete(void *pointer, std::size_t size) noexcept;
+
 	address_map_entry *next() const { return m_next.get(); }
 	address_map &map() const { return *m_map; }
 
@@ -438,7 +443,8 @@ public:
 	// prints one error line per fault; fills in the region of a rom entry that names none
 	void map_validity_check(validity_checker &valid, int spacenum) const;
 
-	// every check since the last clear, in the order they ran, for tests of the callers
+	// every check since the last clear, in the order they ran, for tests of
+	// the callers; nothing is recorded before the first clear
 	static const std::vector<validity_record> &validity_records();
 	static void clear_validity_records();
 

@@ -12,6 +12,7 @@
 
 #include "osdcore.h"
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <variant>
@@ -24,6 +25,11 @@ std::vector<address_map::validity_record> &validity_record_list()
 	static std::vector<address_map::validity_record> s_records;
 	return s_records;
 }
+
+// The checks are recorded only once a test has cleared the records: the
+// program itself never reads them, and would otherwise keep one for every
+// map checked at every start.
+std::atomic<bool> s_recording{ false };
 
 // the low address bits of a bus, without a shift by the full width
 constexpr offs_t address_width_mask(int bits)
@@ -266,7 +272,8 @@ void check_share_size(validity_checker &valid, const space_shape &shape, const a
 
 void address_map::map_validity_check(validity_checker &valid, int spacenum) const
 {
-	validity_record_list().push_back(validity_record{ m_device->tag(), spacenum });
+	if (s_recording.load(std::memory_order_relaxed))
+		validity_record_list().push_back(validity_record{ m_device->tag(), spacenum });
 
 	const device_memory_interface *const memory = m_device->interfaces().memory();
 	const address_space_config *found = memory ? memory->space_config(spacenum) : nullptr;
@@ -337,4 +344,5 @@ const std::vector<address_map::validity_record> &address_map::validity_records()
 void address_map::clear_validity_records()
 {
 	validity_record_list().clear();
+	s_recording.store(true, std::memory_order_relaxed);
 }

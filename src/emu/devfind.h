@@ -103,7 +103,8 @@ public:
 		if (!isvalidation)
 			this->m_resolved = true;
 		this->m_target = nullptr;
-		device_t *const device = this->m_base.get().subdevice(this->m_tag);
+		// a finder left at the placeholder (every callback's space finder) names no device
+		device_t *const device = (this->m_tag != finder_base::DUMMY_TAG) ? this->m_base.get().subdevice(this->m_tag) : nullptr;
 		if (device)
 		{
 			this->m_target = dynamic_cast<DeviceClass *>(device);

@@ -48,16 +48,22 @@ std::string source_file_name(const game_driver &driver)
 	return core_filename_extract_base(driver.type.source());
 }
 
+// whether one of the device's mix-ins gives itself this name
+bool names_mixin(const device_t &device, const char *name) noexcept
+{
+	for (const device_interface *each = device.interfaces().first(); each; each = each->interface_next())
+	{
+		if (!std::strcmp(each->interface_type(), name))
+			return true;
+	}
+	return false;
+}
+
 // The device's slot, where one of its mix-ins names itself a slot: most
 // devices have none, and so need no cast.
 device_slot_interface *slot_of(device_t &device) noexcept
 {
-	for (const device_interface *each = device.interfaces().first(); each; each = each->interface_next())
-	{
-		if (!std::strcmp(each->interface_type(), "slot"))
-			return dynamic_cast<device_slot_interface *>(&device);
-	}
-	return nullptr;
+	return names_mixin(device, "slot") ? dynamic_cast<device_slot_interface *>(&device) : nullptr;
 }
 
 // The characters a kind of name may hold, as a table built at compile time:
@@ -442,11 +448,12 @@ void validity_checker::validate_driver()
 	u32 const imperfect = driver.type.imperfect_features();
 	if (!(driver.flags & (machine_flags::NO_SOUND_HW | machine_flags::IS_BIOS_ROOT)) && !(unemulated & feature::SOUND))
 	{
+		// only a device with a mix-in that names itself "sound" is cast for
 		device_sound_interface *sound;
 		bool has_sound = false;
 		for (device_t &device : device_iterator(m_current_config->root_device()))
 		{
-			if (device.interface(sound))
+			if (names_mixin(device, "sound") && device.interface(sound))
 			{
 				has_sound = true;
 				break;
@@ -484,6 +491,11 @@ void validity_checker::validate_roms(device_t &root)
 
 void validity_checker::validate_device_roms(device_t &device)
 {
+	// most devices define no ROMs and configure no BIOS: nothing to check
+	const tiny_rom_entry *const first = device.rom_region();
+	if ((!first || (first->type() == ROMENTRYTYPE_END)) && device.default_bios_tag().empty())
+		return;
+
 	std::string last_region_name = "???";
 	std::string last_name = "???";
 	u32 region_length = 0;
@@ -500,7 +512,7 @@ void validity_checker::validate_device_roms(device_t &device)
 			osd_printf_warning("Empty ROM region '%s' (warning)\n", last_region_name);
 	};
 
-	for (const tiny_rom_entry *entry = device.rom_region(); entry && (entry->type() != ROMENTRYTYPE_END); ++entry)
+	for (const tiny_rom_entry *entry = first; entry && (entry->type() != ROMENTRYTYPE_END); ++entry)
 	{
 		u32 const type = entry->type();
 		if (type == ROMENTRYTYPE_REGION)

@@ -32,6 +32,7 @@
 #include "corestr.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -52,7 +53,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -236,7 +239,6 @@ using device_type_set = std::set<const device_type_record *, device_type_compare
 // The name each mix-in gives itself: a device whose mix-ins do not include
 // that name cannot be of the class, so most devices need no cast at all.
 template <class InterfaceClass> constexpr const char *interface_name();
-template <> constexpr const char *interface_name<device_execute_interface>() { return "execute"; }
 template <> constexpr const char *interface_name<device_sound_interface>() { return "sound"; }
 template <> constexpr const char *interface_name<device_image_interface>() { return "image"; }
 template <> constexpr const char *interface_name<device_slot_interface>() { return "slot"; }
@@ -247,18 +249,35 @@ struct named_interface_filter
 	using value_type = InterfaceClass;
 	static InterfaceClass *match(device_t &device) noexcept
 	{
-		for (const device_interface *each = device.interfaces().first(); each; each = each->interface_next())
+		// the device keeps its execution mix-in at hand
+		if constexpr (std::is_same_v<InterfaceClass, device_execute_interface>)
 		{
-			if (!std::strcmp(each->interface_type(), interface_name<InterfaceClass>()))
-				return dynamic_cast<InterfaceClass *>(&device);
+			return device.interfaces().execute();
 		}
-		return nullptr;
+		else
+		{
+			for (const device_interface *each = device.interfaces().first(); each; each = each->interface_next())
+			{
+				if (!std::strcmp(each->interface_type(), interface_name<InterfaceClass>()))
+					return dynamic_cast<InterfaceClass *>(&device);
+			}
+			return nullptr;
+		}
 	}
 };
 
 // the devices from the given one down that have the mix-in, in walk order
 template <class InterfaceClass>
 using mixin_walk = emu::detail::filtered_device_walk<named_interface_filter<InterfaceClass> >;
+
+// the characters that end a run of plain text: the four that become entities, and the end
+constexpr std::array<bool, 256> ESCAPE_STOPS = [] ()
+{
+	std::array<bool, 256> result{};
+	for (const unsigned char stop : { '\0', '"', '&', '<', '>' })
+		result[stop] = true;
+	return result;
+}();
 
 // Calls sink(pointer, length) for the runs of plain text and for each
 // entity, so that a writer escapes without building a string of its own.
@@ -267,10 +286,13 @@ void escape_pieces(const char *text, Sink &&sink)
 {
 	if (!text)
 		return;
-	const char *run = text;
-	const char *p = text;
-	for (; *p; ++p)
+	for (const char *run = text; ; )
 	{
+		const char *p = run;
+		while (!ESCAPE_STOPS[static_cast<unsigned char>(*p)])
+			++p;
+		if (p != run)
+			sink(run, std::size_t(p - run));
 		std::string_view entity;
 		switch (*p)
 		{
@@ -278,15 +300,11 @@ void escape_pieces(const char *text, Sink &&sink)
 		case '&': entity = "&amp;"; break;
 		case '<': entity = "&lt;"; break;
 		case '>': entity = "&gt;"; break;
-		default: continue;
+		default: return;
 		}
-		if (p != run)
-			sink(run, std::size_t(p - run));
 		sink(entity.data(), entity.size());
 		run = p + 1;
 	}
-	if (p != run)
-		sink(run, std::size_t(p - run));
 }
 
 struct escaped
@@ -300,6 +318,45 @@ std::ostream &operator<<(std::ostream &out, escaped value)
 	return out;
 }
 
+// The storage of entry texts already written out, for the entries prepared
+// next: a text keeps its room from one system to the next, and no system
+// pays for a large block of its own.
+class text_storage
+{
+public:
+	static std::string take()
+	{
+		{
+			std::lock_guard<std::mutex> lock(s_mutex);
+			if (!s_free.empty())
+			{
+				std::string result = std::move(s_free.back());
+				s_free.pop_back();
+				return result;
+			}
+		}
+		std::string result;
+		result.reserve(16 * 1024);
+		return result;
+	}
+
+	static void give(std::string &&text) noexcept
+	{
+		// a text already taken away leaves only the short buffer
+		if (text.capacity() < 1024)
+			return;
+		text.clear();
+		std::lock_guard<std::mutex> lock(s_mutex);
+		if (s_free.size() < s_free.capacity())
+			s_free.push_back(std::move(text));
+	}
+
+private:
+	static inline std::mutex s_mutex;
+	// room for one text per pending preparation and the writer's
+	static inline std::vector<std::string> s_free = [] () { std::vector<std::string> result; result.reserve(24); return result; }();
+};
+
 // An entry's text, formatted straight into one string: numbers through
 // std::to_chars, decimal unless std::hex is streamed in, as a stream would
 // write them. Only the types written here are accepted, each exactly, so
@@ -307,11 +364,15 @@ std::ostream &operator<<(std::ostream &out, escaped value)
 class entry_text
 {
 public:
-	entry_text() { m_text.reserve(16 * 1024); }
+	entry_text() : m_text(text_storage::take()) { }
+	entry_text(const entry_text &) = delete;
+	entry_text &operator=(const entry_text &) = delete;
+	~entry_text() { text_storage::give(std::move(m_text)); }
 
 	template <typename T> requires std::same_as<T, char> || std::same_as<T, signed char> || std::same_as<T, unsigned char>
 	entry_text &operator<<(T value) { m_text.push_back(char(value)); return *this; }
-	entry_text &operator<<(const char *text) { m_text.append(text); return *this; }
+	// the length of a literal is known where this is inlined
+	entry_text &operator<<(const char *text) { m_text.append(text, std::strlen(text)); return *this; }
 	entry_text &operator<<(const std::string &text) { m_text.append(text); return *this; }
 	entry_text &operator<<(std::string_view text) { m_text.append(text); return *this; }
 	entry_text &operator<<(escaped value)
@@ -343,6 +404,8 @@ private:
 	std::string m_text;
 	bool m_hex = false;
 };
+
+
 
 // The whole document gathers in one string that keeps its capacity from one
 // listing to the next, and goes to the caller's stream in one write.
@@ -399,14 +462,22 @@ const game_driver &empty_system()
 
 // The tag of a component as the entry names it: past the first ":" + root
 // tag, or, where that is not found (a device type's ":_tmp"), past the
-// root tag's own length, so that the leading ':' of the rest stays.
-std::string relative_tag(const char *fulltag, const char *root_tag)
+// root tag's own length, so that the leading ':' of the rest stays. The
+// result is the tail of the full tag.
+const char *relative_tag(const char *fulltag, const char *root_tag)
 {
 	const std::string_view tag(fulltag);
-	const std::string pattern = std::string(":") + root_tag;
-	const std::size_t found = tag.find(pattern);
-	const std::size_t start = (found != std::string_view::npos) ? (found + pattern.size()) : (pattern.size() - 1);
-	return std::string(tag.substr(std::min(start, tag.size())));
+	const std::string_view root(root_tag);
+	std::size_t start = root.size();
+	for (std::size_t colon = tag.find(':'); colon != std::string_view::npos; colon = tag.find(':', colon + 1))
+	{
+		if (tag.substr(colon + 1, root.size()) == root)
+		{
+			start = colon + 1 + root.size();
+			break;
+		}
+	}
+	return fulltag + std::min(start, tag.size());
 }
 
 bool is_root(const device_t &device, const device_t &root)
@@ -480,8 +551,11 @@ public:
 			{
 				for (const tiny_rom_entry *entry = entries; entry->type() != ROMENTRYTYPE_END; ++entry)
 				{
-					if ((entry->type() == ROMENTRYTYPE_LOAD) && !util::hash_collection(entry->hashdata).flag(util::hash_collection::FLAG_NO_DUMP))
-						m_files.emplace_back(entry->name, util::hash_collection(entry->hashdata));
+					if (entry->type() != ROMENTRYTYPE_LOAD)
+						continue;
+					util::hash_collection hashes(entry->hashdata);
+					if (!hashes.flag(util::hash_collection::FLAG_NO_DUMP))
+						m_files.emplace_back(entry->name, std::move(hashes));
 				}
 			}
 			index = driver_list::find(ancestor.parent);
@@ -506,13 +580,13 @@ private:
 	std::size_t m_steps = 0;
 };
 
-void output_rom(entry_text &out, driver_enumerator *drivlist, const game_driver *driver, device_t &device)
+void output_rom(entry_text &out, const game_driver *driver, device_t &device)
 {
 	const tiny_rom_entry *const entries = device.rom_region();
 	if (!entries)
 		return;
 	std::optional<merge_candidates> merges;
-	if (drivlist && driver && dynamic_cast<driver_device *>(&device))
+	if (driver && dynamic_cast<driver_device *>(&device))
 		merges.emplace(*driver);
 
 	enum class pass { bios, plain, disk };
@@ -621,14 +695,14 @@ void output_chips(entry_text &out, device_t &device, const char *root_tag)
 	{
 		if (is_root(exec.device(), device))
 			continue;
-		out << "\t\t<chip type=\"cpu\" tag=\"" << escaped{ relative_tag(exec.device().tag(), root_tag).c_str() } << "\" name=\""
+		out << "\t\t<chip type=\"cpu\" tag=\"" << escaped{ relative_tag(exec.device().tag(), root_tag) } << "\" name=\""
 				<< escaped{ exec.device().name() } << "\" clock=\"" << int(exec.device().clock()) << "\"/>\n";
 	}
 	for (device_sound_interface &sound : mixin_walk<device_sound_interface>(device))
 	{
 		if (is_root(sound.device(), device) || !sound.issound())
 			continue;
-		out << "\t\t<chip type=\"audio\" tag=\"" << escaped{ relative_tag(sound.device().tag(), root_tag).c_str() } << "\" name=\""
+		out << "\t\t<chip type=\"audio\" tag=\"" << escaped{ relative_tag(sound.device().tag(), root_tag) } << "\" name=\""
 				<< escaped{ sound.device().name() } << '"';
 		if (sound.device().clock())
 			out << " clock=\"" << int(sound.device().clock()) << '"';
@@ -647,7 +721,7 @@ void output_display(entry_text &out, device_t &device, const char *root_tag)
 	{
 		if (is_root(screen, device))
 			continue;
-		out << "\t\t<display tag=\"" << escaped{ relative_tag(screen.tag(), root_tag).c_str() } << '"';
+		out << "\t\t<display tag=\"" << escaped{ relative_tag(screen.tag(), root_tag) } << '"';
 		switch (screen.screen_type())
 		{
 		case SCREEN_TYPE_RASTER: out << " type=\"raster\""; break;
@@ -663,7 +737,9 @@ void output_display(entry_text &out, device_t &device, const char *root_tag)
 			out << " width=\"" << visarea.width() << "\" height=\"" << visarea.height() << '"';
 		const attoseconds_t period = screen.refresh_attoseconds();
 		const double refresh = period ? (double(ATTOSECONDS_PER_SECOND) / double(period)) : 0.0;
-		out << util::string_format(" refresh=\"%f\"", refresh);
+		char refresh_text[64];
+		const std::to_chars_result refresh_end = std::to_chars(refresh_text, refresh_text + sizeof(refresh_text), refresh, std::chars_format::fixed, 6);
+		out << " refresh=\"" << std::string_view(refresh_text, std::size_t(refresh_end.ptr - refresh_text)) << '"';
 		if (!vector && !screen.oldstyle_vblank_supplied())
 		{
 			const long long pixels = (long long)screen.width() * screen.height();
@@ -744,7 +820,7 @@ void output_images(entry_text &out, device_t &device, const char *root_tag)
 		if (is_root(image.device(), device))
 			continue;
 		out << "\t\t<device type=\"" << escaped{ image.image_type_name() } << "\" tag=\""
-				<< escaped{ relative_tag(image.device().tag(), root_tag).c_str() } << '"';
+				<< escaped{ relative_tag(image.device().tag(), root_tag) } << '"';
 		if (!image.user_loadable())
 			out << " fixed_image=\"1\"";
 		if (image.must_be_loaded())
@@ -819,7 +895,7 @@ void output_software_lists(entry_text &out, device_t &device, const char *root_t
 	{
 		if (&list == &device)
 			continue;
-		out << "\t\t<softwarelist tag=\"" << escaped{ relative_tag(list.tag(), root_tag).c_str() } << "\" name=\""
+		out << "\t\t<softwarelist tag=\"" << escaped{ relative_tag(list.tag(), root_tag) } << "\" name=\""
 				<< escaped{ list.list_name().c_str() } << "\" status=\"" << ((list.list_type() == LIST_COMPATIBLE) ? "compatible" : "original") << '"';
 		if (list.filter())
 			out << " filter=\"" << escaped{ list.filter() } << '"';
@@ -1147,7 +1223,7 @@ void output_switches(entry_text &out, const ioport_list &portlist, const char *r
 			if (int(field.type()) != type)
 				continue;
 			out << "\t\t<" << outertag << " name=\"" << escaped{ field.name() } << "\" tag=\""
-					<< escaped{ relative_tag(port.second->tag(), root_tag).c_str() } << "\" mask=\"" << field.mask() << "\">\n";
+					<< escaped{ relative_tag(port.second->tag(), root_tag) } << "\" mask=\"" << field.mask() << "\">\n";
 			if (!field.condition().none())
 			{
 				out << "\t\t\t";
@@ -1321,10 +1397,8 @@ prepared_info prepare_system(const game_driver &driver, emu_options &options, bo
 	if (driver.manufacturer)
 		out << "\t\t<manufacturer>" << escaped{ driver.manufacturer } << "</manufacturer>\n";
 
-	// the merge names look the parents up in the list
-	driver_enumerator drivlist(options);
 	output_bios(out, root);
-	output_rom(out, &drivlist, &driver, root);
+	output_rom(out, &driver, root);
 	output_device_refs(out, root);
 	output_sample(out, root);
 	output_chips(out, root, "");
@@ -1646,6 +1720,7 @@ void info_xml_creator::output_document(std::ostream &out, const driver_filter &f
 			prepared_info info = head->take();
 			write_header();
 			out.write(info.xml.data(), std::streamsize(info.xml.size()));
+			text_storage::give(std::move(info.xml));
 			if (collected)
 				collected->merge(info.types);
 		}
@@ -1731,7 +1806,7 @@ void info_xml_creator::output_one_device(std::ostream &stream, machine_config &c
 	out << ">\n\t\t<description>" << escaped{ device.name() } << "</description>\n";
 
 	output_bios(out, device);
-	output_rom(out, nullptr, nullptr, device);
+	output_rom(out, nullptr, device);
 	output_device_refs(out, device);
 	if (device.type() != SAMPLES)
 		output_sample(out, device);
