@@ -149,11 +149,71 @@ struct zipped_sets
 				names.clear();
 		}
 		std::filesystem::remove_all(path + "/staging");
+
+		// the first audit of a run also pays for the code and tables it
+		// touches first; no benchmark times it
+		if (!names.empty())
+			audit_directly();
 	}
 	~zipped_sets() { std::filesystem::remove_all(path); }
 
+	// every system audited along the sets' folder as the menu's ALL does,
+	// without the menu; returns the seconds taken
+	double audit_directly(std::size_t *audited = nullptr) const
+	{
+		emu_options options;
+		options.set_value(OPTION_MEDIAPATH, path, OPTION_PRIORITY_CMDLINE);
+		const auto start = std::chrono::steady_clock::now();
+		driver_enumerator enumerator(options);
+		media_auditor auditor(enumerator);
+		while (enumerator.next())
+		{
+			benchmark::DoNotOptimize(auditor.audit_media(util::hash_collection::HASH_TYPES_CRC));
+			if (audited)
+				++*audited;
+		}
+		const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		util::archive_file::cache_clear();
+		return seconds;
+	}
+
 	static zipped_sets &instance() { static zipped_sets sets; return sets; }
 };
+
+// the menu's ALL over the sets in a fresh run of the UI test machine, from
+// the confirmation to the menu gone (the available-systems file written);
+// adds the frames the UI loop ran meanwhile
+double audit_menu_seconds(const zipped_sets &sets, std::vector<ui_system_info> &list, int &frames)
+{
+	double seconds = 0.0;
+	ui_test::ui_run run("uitest");
+	run.options().set_value(OPTION_MEDIAPATH, sets.path, OPTION_PRIORITY_CMDLINE);
+	const std::string uifolder = run.folder() / "ui";
+	std::chrono::steady_clock::time_point start;
+	run.run([&] (running_machine &machine, int frame) {
+		ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
+		if (frame == 0)
+		{
+			run.key_of(IPT_UI_SELECT);
+			run.ui().options().set_value("ui_path", uifolder, OPTION_PRIORITY_CMDLINE);
+			run.ui().show_menu();
+			ui::menu::stack_push<ui::menu_audit>(run.ui(), machine.render().ui_container(), list, ui::menu_audit::mode::ALL);
+		}
+		else if (frame == 4)
+		{
+			run.tap(IPT_UI_SELECT);
+			start = std::chrono::steady_clock::now();
+		}
+		else if ((frame > 4) && !dynamic_cast<ui::menu_audit *>(top))
+		{
+			seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+			frames += frame - 4;
+			machine.schedule_exit();
+		}
+	});
+	util::archive_file::cache_clear();
+	return seconds;
+}
 
 void BM_AuditMenuAll(benchmark::State &state)
 {
@@ -166,43 +226,28 @@ void BM_AuditMenuAll(benchmark::State &state)
 	// copied whole, search keys and all, once the keys are done
 	cache::instance().wait_available(cache::ALL_STAGES);
 	std::vector<ui_system_info> list = cache::instance().systems();
-	double seconds = 0.0;
+	// the first menu run also makes the UI folder and meets the audit on a
+	// thread of its own for the first time; like the direct audits' first
+	// run, it is not timed
 	int frames = 0;
+	audit_menu_seconds(sets, list, frames);
+	frames = 0;
+	double seconds = 0.0, direct = 0.0;
 	for (auto _ : state)
 	{
-		ui_test::ui_run run("uitest");
-		run.options().set_value(OPTION_MEDIAPATH, sets.path, OPTION_PRIORITY_CMDLINE);
-		const std::string uifolder = run.folder() / "ui";
-		std::chrono::steady_clock::time_point start;
-		run.run([&] (running_machine &machine, int frame) {
-			ui::menu *const top = ui::menu::get_global_state(machine)->stack_top();
-			if (frame == 0)
-			{
-				run.key_of(IPT_UI_SELECT);
-				run.ui().options().set_value("ui_path", uifolder, OPTION_PRIORITY_CMDLINE);
-				run.ui().show_menu();
-				ui::menu::stack_push<ui::menu_audit>(run.ui(), machine.render().ui_container(), list, ui::menu_audit::mode::ALL);
-			}
-			else if (frame == 4)
-			{
-				run.tap(IPT_UI_SELECT);
-				start = std::chrono::steady_clock::now();
-			}
-			else if ((frame > 4) && !dynamic_cast<ui::menu_audit *>(top))
-			{
-				seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-				frames += frame - 4;
-				machine.schedule_exit();
-			}
-		});
-		util::archive_file::cache_clear();
+		// the same audits made directly, in the same iteration, so that
+		// the ratio sees the same state of the host
+		direct += sets.audit_directly();
+		seconds += audit_menu_seconds(sets, list, frames);
 	}
 	state.counters["systems/s"] = benchmark::Counter(double(list.size()) * double(state.iterations()) / seconds);
 	state.counters["audit_s"] = seconds / double(state.iterations());
+	state.counters["direct_s"] = direct / double(state.iterations());
+	state.counters["ratio"] = seconds / direct;
 	// the audit's time is counted in whole frames of the UI loop
 	state.counters["frames"] = double(frames) / double(state.iterations());
 }
-BENCHMARK(BM_AuditMenuAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AuditMenuAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AuditMediaDirect(benchmark::State &state)
 {
@@ -212,22 +257,10 @@ void BM_AuditMediaDirect(benchmark::State &state)
 		state.SkipWithError("no sets (zip missing?)");
 		return;
 	}
-	emu_options options;
-	options.set_value(OPTION_MEDIAPATH, sets.path, OPTION_PRIORITY_CMDLINE);
 	std::size_t audited = 0;
-	const auto start = std::chrono::steady_clock::now();
+	double seconds = 0.0;
 	for (auto _ : state)
-	{
-		driver_enumerator enumerator(options);
-		media_auditor auditor(enumerator);
-		while (enumerator.next())
-		{
-			benchmark::DoNotOptimize(auditor.audit_media(util::hash_collection::HASH_TYPES_CRC));
-			++audited;
-		}
-		util::archive_file::cache_clear();
-	}
-	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		seconds += sets.audit_directly(&audited);
 	state.counters["systems/s"] = benchmark::Counter(double(audited) / seconds);
 	state.counters["audit_s"] = seconds / double(state.iterations());
 }

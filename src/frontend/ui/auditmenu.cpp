@@ -15,6 +15,7 @@
 #include "osdoptions.h"
 #include "render.h"
 #include "replacefile.h"
+#include "screen.h"
 
 #include "strformat.h"
 
@@ -52,6 +53,7 @@ menu_audit::menu_audit(vexo_ui_manager &mui, render_container &container, std::v
 	, m_current_system(nullptr)
 	, m_stage(stage::CONFIRM)
 	, m_cancel(false)
+	, m_frame_wait(std::chrono::nanoseconds(1'000'000'000) / 60)
 {
 	if (audit_mode == mode::FAST)
 	{
@@ -91,13 +93,22 @@ void menu_audit::handle()
 			m_stage = stage::AUDITING;
 			m_options = std::make_unique<emu_options>();
 			m_options->set_value(OPTION_MEDIAPATH, machine().options().media_path(), OPTION_PRIORITY_CMDLINE);
+			if (const screen_device *const screen = device_type_iterator<screen_device>(machine().root_device()).first())
+				m_frame_wait = std::chrono::nanoseconds(std::max<attoseconds_t>(screen->frame_period_attoseconds() / ATTOSECONDS_PER_NANOSECOND, 1));
 			m_audit_thread = std::thread([this] { (m_audit_kind == mode::FAST) ? audit_fast() : audit_all(); });
 		}
 		return;
 	}
 
 	process(PROCESS_CUSTOM_ONLY | PROCESS_NOINPUT);
-	if (m_done_count >= m_to_audit)
+	std::size_t done = m_done_count;
+	if (done < m_to_audit)
+	{
+		std::unique_lock<std::mutex> guard(m_progress_lock);
+		m_progress_signal.wait_for(guard, m_frame_wait, [this, done] { return m_done_count != done; });
+		done = m_done_count;
+	}
+	if (done >= m_to_audit)
 	{
 		m_audit_thread.join();
 		save_available_machines();
@@ -120,7 +131,7 @@ void menu_audit::audit_fast()
 		enumerator.next();
 		media_auditor auditor(enumerator);
 		info.available = usable(auditor.audit_media(util::hash_collection::HASH_TYPES_CRC));
-		++m_done_count;
+		count_audited();
 	}
 }
 
@@ -135,10 +146,20 @@ void menu_audit::audit_all()
 			return;
 		m_current_system = &enumerator.driver();
 		good[std::size_t(enumerator.current())] = usable(auditor.audit_media(util::hash_collection::HASH_TYPES_CRC));
-		++m_done_count;
+		count_audited();
 	}
 	for (ui_system_info &info : m_systems)
 		info.available = good[std::size_t(info.index)];
+}
+
+void menu_audit::count_audited()
+{
+	++m_done_count;
+	// a frame waiting for the count either saw it already or is woken
+	{
+		std::lock_guard<std::mutex> guard(m_progress_lock);
+	}
+	m_progress_signal.notify_all();
 }
 
 void menu_audit::save_available_machines()

@@ -9,8 +9,11 @@
 #include "ui/utils.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +46,7 @@ private:
 	void audit_fast();
 	void audit_all();
 	void save_available_machines();
+	void count_audited();
 
 	std::thread m_audit_thread;
 	mode m_audit_kind;
@@ -58,6 +62,13 @@ private:
 	// audit cut short writes no file.
 	std::unique_ptr<emu_options> m_options;
 	std::atomic<bool> m_cancel;
+
+	// Each system audited is signalled, so that a frame during the audit
+	// waits for the progress (up to one screen frame) instead of spinning
+	// beside the worker.
+	std::mutex m_progress_lock;
+	std::condition_variable m_progress_signal;
+	std::chrono::nanoseconds m_frame_wait;
 };
 
 } // namespace ui
