@@ -1,7 +1,8 @@
 // A system for the software chooser's list: "uisoft" has a cartridge slot
 // that takes interface "testcart" and a hard disk that takes none, and two
 // lists along the hash path, "uisoft_a" of the compatibility "NTSC" and
-// "uisoft_b" without any.
+// "uisoft_b" without any; "uisoftm" is the same with a cartridge it cannot
+// start without as well.
 #include "driver.h"
 #include "emucore.h"
 #include "gamedrv.h"
@@ -32,6 +33,12 @@ public:
 				.set_list_name("uisoft_b").set_list_type(LIST_COMPATIBLE);
 	}
 
+	void uisoftm(machine_config &config)
+	{
+		uisoft(config);
+		config.device_add("mcart", TEST_MANDATORY_CART, 0);
+	}
+
 	std::vector<std::string> searchpath() const override { return { }; }
 };
 
@@ -47,3 +54,5 @@ const tiny_rom_entry rom_none[] = {
 
 SYSTEM_DRIVER(uisoft, 0, "2026", "Fixture", uisoft_state, uisoft, construct_ioport_none, empty_init, rom_none,
 		machine_flags::TYPE_CONSOLE | machine_flags::NO_SOUND_HW, "UI Software Test", __FILE__)
+SYSTEM_DRIVER(uisoftm, 0, "2026", "Fixture", uisoft_state, uisoftm, construct_ioport_none, empty_init, rom_none,
+		machine_flags::TYPE_CONSOLE | machine_flags::NO_SOUND_HW, "UI Software Test (Mandatory)", __FILE__)

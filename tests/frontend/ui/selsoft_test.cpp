@@ -1,13 +1,29 @@
 // The software chooser's list over "uisoft": which items are listed, the
 // parents' titles of clones, availability by the list's folder, family
-// order, the filters' values, and the search's penalties and order.
+// order, the filters' values, and the search's penalties and order. Then
+// the menu over a running "uisoft": its rows and header with and without
+// "[Start empty]", the search's 200 rows, choosing the system alone, a
+// usable, a wrong and a missing item, the favourites key, the custom
+// filter's file and the selection after a run.
+#include "step_run.h"
+#include "ui_fixture.h"
+
+#include "ui/inifile.h"
+#include "ui/moptions.h"
 #include "ui/selsoft.h"
+#include "ui/ui.h"
 
 #include "emuopts.h"
 #include "gamedrv.h"
+#include "inputtype.h"
+#include "machine.h"
 #include "osdoptions.h"
+#include "render.h"
+#include "uiinput.h"
+#include "vexomain.h"
 
 #include "corestr.h"
+#include "strformat.h"
 #include "unicode.h"
 
 #include "test_systems.h"
@@ -17,6 +33,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -335,6 +352,465 @@ TEST(selsoft_search, a_short_name_match_scores_zero)
 	EXPECT_EQ(0.0, item.penalty());
 	item.set_penalty(key("xyz"));
 	EXPECT_EQ(1.0, item.penalty());
+}
+
+
+//**************************************************************************
+//  THE MENU
+//**************************************************************************
+
+using ui_test::run_step;
+using ui_test::stack_top;
+using ui_test::ui_run;
+
+// "good" needs no files, "wrong" and "gone" one each; the second list has
+// 250 items, more than a search lists
+constexpr char MENU_LIST_A[] = R"(<?xml version="1.0"?>
+<softwarelist name="uisoft_a" description="Soft A">
+	<software name="good">
+		<description>Good Game</description>
+		<year>1990</year>
+		<publisher>Acme</publisher>
+		<part name="cart" interface="testcart"/>
+	</software>
+	<software name="goodj" cloneof="good">
+		<description>Good Game (Japan)</description>
+		<year>1990</year>
+		<publisher>Acme</publisher>
+		<part name="cart" interface="testcart"/>
+	</software>
+	<software name="wrong">
+		<description>Wrong Game</description>
+		<year>1991</year>
+		<publisher>Acme</publisher>
+		<part name="cart" interface="testcart">
+			<dataarea name="rom" size="4">
+				<rom name="w.bin" size="4" crc="12345678" sha1="0123456789abcdef0123456789abcdef01234567"/>
+			</dataarea>
+		</part>
+	</software>
+	<software name="gone">
+		<description>Gone Game</description>
+		<year>1992</year>
+		<publisher>Acme</publisher>
+		<part name="cart" interface="testcart">
+			<dataarea name="rom" size="4">
+				<rom name="g.bin" size="4" crc="87654321" sha1="76543210fedcba9876543210fedcba9876543210"/>
+			</dataarea>
+		</part>
+	</software>
+</softwarelist>
+)";
+
+std::string many_items()
+{
+	std::string xml = "<?xml version=\"1.0\"?>\n<softwarelist name=\"uisoft_b\" description=\"Soft B\">\n";
+	for (int i = 0; i < 250; ++i)
+		xml += util::string_format(
+				"\t<software name=\"item%03d\"><description>Title %03d</description><year>2000</year>"
+				"<publisher>Bulk</publisher><part name=\"cart\" interface=\"testcart\"/></software>\n", i, (i * 37) % 250);
+	return xml + "</softwarelist>\n";
+}
+
+// the menu with its header and filter choice reachable, telling what the
+// options say when it goes while a launch is pending
+class probe_menu : public menu_select_software
+{
+public:
+	using on_launch = std::function<void (running_machine &)>;
+
+	probe_menu(vexo_ui_manager &mui, render_container &container, const game_driver &driver, on_launch launched = nullptr)
+		: menu_select_software(mui, container, driver), m_launched(std::move(launched))
+	{
+	}
+
+	~probe_menu() override
+	{
+		if (m_launched && machine().hard_reset_pending())
+			m_launched(machine());
+	}
+
+	std::string header(int line) const
+	{
+		std::string lines[3];
+		make_topbox_text(lines[0], lines[1], lines[2]);
+		return lines[line];
+	}
+	int highlighted_filter() const { return m_highlighted_filter; }
+	void choose_filter(ui::software_filter::type type)
+	{
+		m_highlighted_filter = type;
+		filter_selected();
+	}
+
+private:
+	on_launch m_launched;
+};
+
+// the lists along the hash path, "rompath" and "ui_path" in the run's folder
+void set_up_folders(ui_run &run)
+{
+	namespace fs = std::filesystem;
+	const fs::path root(run.folder().path());
+	fs::create_directories(root / "hash");
+	fs::create_directories(root / "roms" / "uisoft_a" / "wrong");
+	std::ofstream(root / "hash" / "uisoft_a.xml") << MENU_LIST_A;
+	std::ofstream(root / "hash" / "uisoft_b.xml") << many_items();
+	std::ofstream(root / "roms" / "uisoft_a" / "wrong" / "w.bin") << "abcd";
+	for (int i = 0; i < 250; i += 25)
+		std::ofstream(root / "roms" / "uisoft_b" / util::string_format("item%03d.zip", i)) << "x";
+	run.options().set_value(OPTION_HASHPATH, (root / "hash").string(), OPTION_PRIORITY_CMDLINE);
+	run.options().set_value(OPTION_MEDIAPATH, (root / "roms").string(), OPTION_PRIORITY_CMDLINE);
+}
+
+probe_menu &push_menu(ui_run &run, running_machine &machine, const char *system, probe_menu::on_launch launched = nullptr)
+{
+	for (ioport_type type : { IPT_UI_SELECT, IPT_UI_CANCEL, IPT_UI_FAVORITES, IPT_UI_END, IPT_UI_DOWN })
+		run.key_of(type);
+	run.ui().options().set_value("ui_path", run.folder().file("ui"), OPTION_PRIORITY_CMDLINE);
+	run.ui().show_menu();
+	ui::menu::stack_push<probe_menu>(run.ui(), machine.render().ui_container(), ui_test::system_named(system), std::move(launched));
+	return *static_cast<probe_menu *>(stack_top(machine));
+}
+
+probe_menu &top_menu(running_machine &machine)
+{
+	return *static_cast<probe_menu *>(stack_top(machine));
+}
+
+// the rows before the separator that ends the list
+std::vector<const ui::menu_item *> list_rows(const ui::menu &m)
+{
+	std::vector<const ui::menu_item *> rows;
+	for (const ui::menu_item &item : m.items())
+	{
+		if (item.type == ui::menu_item_type::SEPARATOR)
+			break;
+		rows.push_back(&item);
+	}
+	return rows;
+}
+
+int header_count(const probe_menu &m)
+{
+	// "VEXO 0.221 ( n / total software packages )"
+	const std::string line = m.header(0);
+	const std::size_t open = line.find("( ");
+	return (open == std::string::npos) ? -1 : std::stoi(line.substr(open + 2));
+}
+
+void type(ui_run &run, running_machine &machine, const std::string &text)
+{
+	for (char c : text)
+		machine.ui_input().push_char_event(run.host().window(), char32_t(u8(c)));
+}
+
+// steps over one machine after the other: a launch ends one, and the one it
+// starts runs the next list of steps, one step every other frame
+void run_machines(ui_run &run, const std::vector<std::vector<run_step> > &machines)
+{
+	int current = -1;
+	run.run([&] (running_machine &machine, int frame) {
+		if (frame == 0)
+			++current;
+		const std::size_t step = std::size_t(frame / 2);
+		if ((current >= int(machines.size())) || (step >= machines[std::size_t(current)].size()))
+			machine.schedule_exit();
+		else if ((frame % 2) == 0)
+			machines[std::size_t(current)][step](machine);
+	});
+}
+
+TEST(SoftwareChooser, RowsAndHeaderWithAndWithoutStartEmpty)
+{
+	struct rows_case { const char *system; bool start_empty; };
+	for (const rows_case &c : { rows_case{ "uisoft", true }, rows_case{ "uisoftm", false } })
+	{
+		SCOPED_TRACE(c.system);
+		ui_run run("uisoft");
+		set_up_folders(run);
+		std::vector<std::string> rows;
+		int count = -1;
+		std::string lines[3];
+		std::size_t records = 0;
+		bool first_is_system = false, flags_right = true;
+		ui_test::run_steps(run, {
+			[&] (running_machine &machine) { push_menu(run, machine, c.system); },
+			[&] (running_machine &machine) {
+				probe_menu &m = top_menu(machine);
+				count = header_count(m);
+				for (int i = 0; i < 3; ++i)
+					lines[i] = m.header(i);
+				records = m.records().size();
+				const std::vector<const ui::menu_item *> items = list_rows(m);
+				ASSERT_FALSE(items.empty());
+				first_is_system = items[0]->ref == &m.records().front();
+				for (const ui::menu_item *row : items)
+				{
+					rows.push_back(row->text);
+					const auto &info = *static_cast<const ui_software_info *>(row->ref);
+					const u32 expected = (info.start_empty || info.parent_name.empty()) ? 3U : 7U;
+					if (row->flags != expected)
+						flags_right = false;
+				}
+			} });
+		ASSERT_EQ(255U, records); // the system and 4 + 250 items
+		EXPECT_EQ(c.start_empty, first_is_system);
+		EXPECT_EQ(c.start_empty, !rows.empty() && (rows[0] == "[Start empty]"));
+		EXPECT_EQ(int(records) - 1 + (c.start_empty ? 1 : 0), int(rows.size()));
+		// the count is that of the software rows
+		EXPECT_EQ(int(records) - 1, count);
+		EXPECT_EQ("VEXO 0.221 ( 254 / 254 software packages )", lines[0]);
+		EXPECT_EQ(util::string_format("Driver: \"%s\" software list ", ui_test::system_named(c.system).type.fullname()), lines[1]);
+		EXPECT_EQ("Search: _", lines[2]);
+		EXPECT_TRUE(flags_right);
+	}
+}
+
+TEST(SoftwareChooser, SearchListsTwoHundredRowsInPenaltyOrder)
+{
+	struct search_case { const char *name; ui::software_filter::type filter; };
+	const search_case cases[] = {
+		{ "unfiltered", ui::software_filter::UNFILTERED },
+		{ "unavailable ones only", ui::software_filter::UNAVAILABLE },
+	};
+	for (const search_case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		ui_run run("uisoft");
+		set_up_folders(run);
+		std::vector<std::string> shown, expected;
+		std::string header;
+		ui_test::run_steps(run, {
+			[&] (running_machine &machine) { push_menu(run, machine, "uisoft"); },
+			[&] (running_machine &machine) {
+				top_menu(machine).choose_filter(c.filter);
+				type(run, machine, "qz");
+			},
+			[] (running_machine &) { },
+			[&] (running_machine &machine) {
+				probe_menu &m = top_menu(machine);
+				for (const ui::menu_item *row : list_rows(m))
+					shown.push_back(row->text);
+				header = m.header(2);
+
+				// what the search ranks, filtered in order
+				std::vector<menu_select_software::search_item> ranked;
+				menu_select_software::find_matches("qz", m.records(), ranked);
+				for (const auto &item : ranked)
+					if ((expected.size() < 200) && ((c.filter == ui::software_filter::UNFILTERED) || !item.record().available))
+						expected.push_back(item.record().long_name);
+			} });
+		EXPECT_EQ(200U, shown.size());
+		EXPECT_EQ(expected, shown);
+		if (c.filter == ui::software_filter::UNFILTERED)
+		{
+			EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), "UI Software Test")) << "the system takes part";
+		}
+		EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), "[Start empty]"));
+		EXPECT_NE(std::string::npos, header.find("Search: qz_"));
+	}
+}
+
+// the rows drawn this frame, joined by blanks
+std::string drawn_text(ui_run &run, running_machine &machine)
+{
+	std::string text;
+	for (const std::string &row : ui_test::text_rows(machine.render().ui_container(), *run.ui().get_font()))
+		text.append(row).append(" ");
+	return text;
+}
+
+// what a launch left in the options
+struct launched
+{
+	bool launched = false;
+	std::string system, cart, software;
+	bool reselect = false;
+};
+
+TEST(SoftwareChooser, ChoosingAuditsAndLaunches)
+{
+	const std::string missing = "The selected software is missing one or more required files. Please select a different software.";
+	struct choose_case
+	{
+		const char *row;
+		bool launches;
+		const char *cart;       // the cartridge option a launch sets
+		const char *software;   // what the next chooser reselects
+		bool report;            // the auditor's lines in the error box
+	};
+	const choose_case cases[] = {
+		{ "[Start empty]", true, "", "[Start empty]", false },
+		{ "Good Game", true, "uisoft_a:good", "good", false },
+		{ "Wrong Game", false, "", "", true },    // summary 3: incorrect
+		{ "Gone Game", false, "", "", false },    // summary 4: not found
+	};
+	for (const choose_case &c : cases)
+	{
+		SCOPED_TRACE(c.row);
+		ui::menu_select_launch::reselect_last::reset();
+		ui_run run("uisoft");
+		set_up_folders(run);
+		launched seen;
+		std::string drawn;
+		bool dismissed = false;
+		run_machines(run, { {
+			[&] (running_machine &machine) {
+				push_menu(run, machine, "uisoft", [&seen] (running_machine &m) {
+					seen.launched = true;
+					seen.system = m.options().system_name();
+					const auto entry = m.options().get_entry("cartridge");
+					seen.cart = (entry && entry->value()) ? entry->value() : "";
+					seen.software = ui::menu_select_launch::reselect_last::software();
+					seen.reselect = ui::menu_select_launch::reselect_last::get();
+				});
+			},
+			[&] (running_machine &machine) {
+				ASSERT_TRUE(ui_test::select_row(top_menu(machine), c.row));
+				run.tap(IPT_UI_SELECT);
+			},
+			[&] (running_machine &machine) {
+				drawn = drawn_text(run, machine);
+				run.tap(IPT_UI_DOWN);
+			},
+			[&] (running_machine &machine) {
+				// any key takes the box away; the list stays where it was
+				const ui::menu *const m = stack_top(machine);
+				dismissed = drawn_text(run, machine).find("Press any key") == std::string::npos;
+				if (!c.launches)
+				{
+					EXPECT_EQ(c.row, m ? ui_test::selected_text(*m) : std::string());
+				}
+			} } });
+		EXPECT_EQ(c.launches, seen.launched);
+		if (c.launches)
+		{
+			EXPECT_EQ("uisoft", seen.system);
+			EXPECT_EQ(c.cart, seen.cart);
+			EXPECT_EQ(c.software, seen.software);
+			EXPECT_TRUE(seen.reselect);
+			continue;
+		}
+		EXPECT_NE(std::string::npos, drawn.find("missing one or more required files")) << drawn;
+		EXPECT_NE(std::string::npos, drawn.find("Press any key to continue.")) << drawn;
+		EXPECT_EQ(c.report, drawn.find("w.bin") != std::string::npos) << drawn;
+		EXPECT_EQ(c.report, drawn.find("INCORRECT CHECKSUM") != std::string::npos) << drawn;
+		EXPECT_EQ(std::string::npos, drawn.find("g.bin")) << drawn;
+		EXPECT_TRUE(dismissed) << "the box stays after a key";
+	}
+}
+
+TEST(SoftwareChooser, FavoritesKeyTogglesTheItemOrTheSystem)
+{
+	ui_run run("uisoft");
+	set_up_folders(run);
+	std::vector<std::string> popups;
+	std::vector<bool> system_favorite, item_favorite;
+	const auto look = [&] (running_machine &) {
+		popups.push_back(vexo_ui_manager::messagebox_poptext);
+		const favorite_manager &favorites = *vexo_machine_manager::instance()->favorite();
+		system_favorite.push_back(favorites.is_favorite_system(ui_test::system_named("uisoft")));
+		ui_software_info good;
+		good.list_name = "uisoft_a";
+		good.short_name = "good";
+		item_favorite.push_back(favorites.is_favorite_software(good));
+	};
+	ui_test::run_steps(run, {
+		[&] (running_machine &machine) { push_menu(run, machine, "uisoft"); },
+		[&] (running_machine &machine) { ASSERT_TRUE(ui_test::select_row(top_menu(machine), "[Start empty]")); run.tap(IPT_UI_FAVORITES); },
+		look,
+		[&] (running_machine &machine) { ASSERT_TRUE(ui_test::select_row(top_menu(machine), "Good Game")); run.tap(IPT_UI_FAVORITES); },
+		look,
+		[&] (running_machine &machine) { ASSERT_TRUE(ui_test::select_row(top_menu(machine), "[Start empty]")); run.tap(IPT_UI_FAVORITES); },
+		look,
+	});
+	EXPECT_EQ((std::vector<std::string>{
+			"UI Software Test\n added to favorites list.",
+			"Good Game\n added to favorites list.",
+			"UI Software Test\n removed from favorites list." }), popups);
+	EXPECT_EQ((std::vector<bool>{ true, true, false }), system_favorite);
+	EXPECT_EQ((std::vector<bool>{ false, true, true }), item_favorite);
+}
+
+TEST(SoftwareChooser, ConfirmingTheCustomFilterWritesItsFile)
+{
+	ui_run run("uisoft");
+	set_up_folders(run);
+	const std::string file = run.folder().file("ui/custom_uisoft_filter.ini");
+	int highlighted = -1;
+	bool before = true, configuring = false;
+	ui::software_filter::type current = ui::software_filter::UNFILTERED;
+	ui_test::run_steps(run, {
+		[&] (running_machine &machine) { push_menu(run, machine, "uisoft"); },
+		[&] (running_machine &machine) {
+			top_menu(machine).set_focus(ui::menu_select_launch::focus_area::FILTERS);
+			run.tap(IPT_UI_END);
+		},
+		[&] (running_machine &machine) {
+			highlighted = top_menu(machine).highlighted_filter();
+			before = std::filesystem::exists(file);
+			run.tap(IPT_UI_SELECT);
+		},
+		[&] (running_machine &machine) {
+			// the custom filter's own menu, left unchanged
+			configuring = !dynamic_cast<probe_menu *>(stack_top(machine));
+			run.tap(IPT_UI_CANCEL);
+		},
+		[&] (running_machine &machine) {
+			if (probe_menu *const m = dynamic_cast<probe_menu *>(stack_top(machine)))
+				current = m->current_filter();
+		},
+	});
+	EXPECT_EQ(int(ui::software_filter::CUSTOM), highlighted);
+	EXPECT_TRUE(configuring);
+	EXPECT_FALSE(before);
+	EXPECT_EQ(ui::software_filter::CUSTOM, current);
+	std::ifstream in(file);
+	std::string first;
+	ASSERT_TRUE(std::getline(in, first)) << file;
+	if (first.starts_with("\xef\xbb\xbf"))
+		first.erase(0, 3);
+	EXPECT_EQ(0U, first.find(std::string(ui::software_filter::config_name(ui::software_filter::CUSTOM)) + " = ")) << first;
+}
+
+TEST(SoftwareChooser, TheNextMenuSelectsWhatWasLaunched)
+{
+	struct reselect_case { const char *row; const char *selected; };
+	for (const reselect_case &c : { reselect_case{ "Good Game (Japan)", "Good Game (Japan)" }, reselect_case{ "[Start empty]", "[Start empty]" } })
+	{
+		SCOPED_TRACE(c.row);
+		ui::menu_select_launch::reselect_last::reset();
+		ui_run run("uisoft");
+		set_up_folders(run);
+		std::string selected, software_after;
+		bool flag_before = false, flag_after = true;
+		run_machines(run, {
+			{
+				[&] (running_machine &machine) { push_menu(run, machine, "uisoft"); },
+				[&] (running_machine &machine) {
+					ASSERT_TRUE(ui_test::select_row(top_menu(machine), c.row));
+					run.tap(IPT_UI_SELECT);
+				},
+				[] (running_machine &) { },
+			},
+			{
+				[&] (running_machine &machine) {
+					flag_before = ui::menu_select_launch::reselect_last::get();
+					run.ui().show_menu();
+					ui::menu::stack_push<probe_menu>(run.ui(), machine.render().ui_container(), ui_test::system_named("uisoft"));
+					flag_after = ui::menu_select_launch::reselect_last::get();
+				},
+				[&] (running_machine &machine) {
+					selected = ui_test::selected_text(top_menu(machine));
+					software_after = ui::menu_select_launch::reselect_last::software();
+				},
+			} });
+		EXPECT_TRUE(flag_before);
+		EXPECT_FALSE(flag_after) << "the menu clears the request";
+		EXPECT_EQ(c.selected, selected);
+		EXPECT_EQ("", software_after) << "populating forgets the launch";
+	}
 }
 
 } // anonymous namespace
