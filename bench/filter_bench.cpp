@@ -5,7 +5,10 @@
 // beforehand, an eight-slot custom filter against its eight sub-filters
 // applied in turn, and a category filter's applies against
 // std::unordered_set::find over the same drivers (its first apply, which
-// loads the group, reported on its own).
+// loads the group, reported on its own). The ratios the filters are held to
+// come from the interleaved runs, which time a pass of each side in turn
+// (after an untimed pass of each) so that both see the same host; run them
+// pinned to one core (taskset -c N).
 #include "ui/filter.h"
 #include "ui/inifile.h"
 #include "ui/moptions.h"
@@ -20,6 +23,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +110,68 @@ void apply_filter(benchmark::State &state, const machine_filter &filter)
 	run_over_records(state, [&filter] (const ui_system_info &record) { return filter.apply(record); });
 }
 
+template <typename Test>
+std::size_t count_passing(Test &&test)
+{
+	std::size_t passed = 0;
+	for (const ui_system_info &record : fixture().records)
+		passed += test(record) ? 1 : 0;
+	return passed;
+}
+
+double median(std::vector<double> values)
+{
+	std::sort(values.begin(), values.end());
+	std::size_t const half = values.size() / 2;
+	return (values.size() & 1) ? values[half] : ((values[half - 1] + values[half]) / 2.0);
+}
+
+// One pass of each side per iteration, in turns (the side going first
+// alternates), after an untimed pass of each. The counters are each side's
+// median pass in microseconds, the median of the iterations' ratios, which
+// host load moving between iterations leaves alone, and the ratio of the
+// two sides' fastest passes, the nearest to an idle host. Both sides must
+// pass the same records.
+template <typename Measured, typename Baseline>
+void interleaved(benchmark::State &state, Measured &&measured, Baseline &&baseline)
+{
+	using clock = std::chrono::steady_clock;
+	if (measured() != baseline())
+	{
+		state.SkipWithError("the two sides pass different records");
+		return;
+	}
+	std::vector<double> measured_us, baseline_us, ratios;
+	auto const time_pass = [] (auto &&pass)
+	{
+		clock::time_point const start = clock::now();
+		benchmark::DoNotOptimize(pass());
+		return std::chrono::duration<double, std::micro>(clock::now() - start).count();
+	};
+	for (auto _ : state)
+	{
+		double m, b;
+		if (measured_us.size() & 1)
+		{
+			b = time_pass(baseline);
+			m = time_pass(measured);
+		}
+		else
+		{
+			m = time_pass(measured);
+			b = time_pass(baseline);
+		}
+		measured_us.push_back(m);
+		baseline_us.push_back(b);
+		ratios.push_back(m / b);
+	}
+	state.counters["measured_us"] = median(measured_us);
+	state.counters["baseline_us"] = median(baseline_us);
+	state.counters["ratio"] = median(ratios);
+	state.counters["ratio_fastest"] = *std::min_element(measured_us.begin(), measured_us.end()) / *std::min_element(baseline_us.begin(), baseline_us.end());
+	state.SetItemsProcessed(state.iterations() * fixture().records.size());
+}
+
 struct flag_kind { machine_filter::type type; u32 flag; bool set; };
 constexpr flag_kind FLAG_KINDS[] = {
 	{ machine_filter::WORKING, machine_flags::NOT_WORKING, false },
@@ -140,20 +207,33 @@ void BM_Manufacturer(benchmark::State &state)
 }
 BENCHMARK(BM_Manufacturer);
 
+std::size_t precut_pass(std::string const &chosen)
+{
+	std::size_t passed = 0;
+	for (std::string_view const text : fixture().cut)
+		passed += (!text.empty() && (text == chosen)) ? 1 : 0;
+	return passed;
+}
+
 void BM_ManufacturerPrecut(benchmark::State &state)
 {
-	const std::vector<std::string_view> &cut = fixture().cut;
 	std::string const chosen = "Maker 3";
 	for (auto _ : state)
-	{
-		std::size_t passed = 0;
-		for (std::string_view const text : cut)
-			passed += (!text.empty() && (text == chosen)) ? 1 : 0;
-		benchmark::DoNotOptimize(passed);
-	}
-	state.SetItemsProcessed(state.iterations() * cut.size());
+		benchmark::DoNotOptimize(precut_pass(chosen));
+	state.SetItemsProcessed(state.iterations() * fixture().cut.size());
 }
 BENCHMARK(BM_ManufacturerPrecut);
+
+// the filter beside the compare of pre-cut texts, in turns
+void BM_ManufacturerInterleaved(benchmark::State &state)
+{
+	machine_filter::ptr const filter = machine_filter::create(machine_filter::MANUFACTURER, fixture().data, "Maker 3", nullptr, 0);
+	std::string const chosen = "Maker 3";
+	interleaved(state,
+			[&filter] () { return count_passing([&filter] (const ui_system_info &record) { return filter->apply(record); }); },
+			[&chosen] () { return precut_pass(chosen); });
+}
+BENCHMARK(BM_ManufacturerInterleaved)->Iterations(400);
 
 // where the filter's time goes: the same compare of the pre-cut texts, but
 // reaching each record's maker through its driver as the filter must
@@ -197,31 +277,57 @@ void BM_CustomEightSlots(benchmark::State &state)
 }
 BENCHMARK(BM_CustomEightSlots);
 
-// the same eight applied in turn, in slot order, combined as the custom
-// filter combines them
+// the eight sub-filters, each read from its own line
+struct eight_subs
+{
+	eight_subs()
+	{
+		std::string const text(EIGHT_SLOTS);
+		std::size_t line = text.find('\n') + 1;
+		while (line < text.size())
+		{
+			std::size_t const end = text.find('\n', line);
+			subs.push_back(read_text(text.substr(line + 2, end - line - 2) + '\n'));
+			line = end + 1;
+		}
+		if (subs.size() != std::size(raw))
+			std::abort();
+		for (std::size_t i = 0; i < subs.size(); ++i)
+			raw[i] = subs[i].get();
+	}
+
+	// applied in turn, in slot order, combined as the custom filter combines them
+	bool operator()(const ui_system_info &r) const
+	{
+		machine_filter const *const *const s = raw;
+		if (!s[0]->apply(r) || !s[1]->apply(r) || !s[2]->apply(r) || !s[3]->apply(r))
+			return false;
+		bool const maker = s[4]->apply(r) || s[5]->apply(r);
+		bool const year = s[6]->apply(r);
+		return s[7]->apply(r) && maker && year;
+	}
+
+	std::vector<machine_filter::ptr> subs;
+	machine_filter const *raw[8] = { };
+};
+
 void BM_CustomEightInTurn(benchmark::State &state)
 {
-	std::vector<machine_filter::ptr> subs;
-	std::string const text(EIGHT_SLOTS);
-	std::size_t line = text.find('\n') + 1;
-	while (line < text.size())
-	{
-		std::size_t const end = text.find('\n', line);
-		subs.push_back(read_text(text.substr(line + 2, end - line - 2) + '\n'));
-		line = end + 1;
-	}
-	machine_filter const *const s[8] = { subs[0].get(), subs[1].get(), subs[2].get(), subs[3].get(), subs[4].get(), subs[5].get(), subs[6].get(), subs[7].get() };
-	run_over_records(state,
-			[&s] (const ui_system_info &r)
-			{
-				if (!s[0]->apply(r) || !s[1]->apply(r) || !s[2]->apply(r) || !s[3]->apply(r))
-					return false;
-				bool const maker = s[4]->apply(r) || s[5]->apply(r);
-				bool const year = s[6]->apply(r);
-				return s[7]->apply(r) && maker && year;
-			});
+	eight_subs const in_turn;
+	run_over_records(state, in_turn);
 }
 BENCHMARK(BM_CustomEightInTurn);
+
+// the custom filter beside its sub-filters applied in turn, in turns
+void BM_CustomEightInterleaved(benchmark::State &state)
+{
+	machine_filter::ptr const custom = read_text(EIGHT_SLOTS);
+	eight_subs const in_turn;
+	interleaved(state,
+			[&custom] () { return count_passing([&custom] (const ui_system_info &record) { return custom->apply(record); }); },
+			[&in_turn] () { return count_passing(in_turn); });
+}
+BENCHMARK(BM_CustomEightInterleaved)->Iterations(200);
 
 struct category_fixture
 {

@@ -593,16 +593,31 @@ public:
 		// Systems share their makers' texts, which live as long as the
 		// program, so the answer for a text is kept, by the text's address,
 		// for as long as the selection stays the same. The kept answer is
-		// the short path; everything else is out of line.
-		char const *const maker = system.driver->manufacturer;
-		answer const &kept = m_answers[slot_of(maker)];
-		if ((kept.text == maker) && (m_answered_generation == generation())) [[likely]]
-			return kept.passes;
+		// the short path; everything else is out of line. The record holds
+		// its driver's text, so that a pass reads the list and not every
+		// driver as well.
+		char const *const maker = system.manufacturer ? system.manufacturer : system.driver->manufacturer;
+		if (m_answered_generation == generation()) [[likely]]
+		{
+			std::size_t slot = slot_of(maker);
+			for (unsigned probe = 0; probe < PROBES; ++probe, slot = (slot + 1) & SLOT_MASK)
+			{
+				answer const &kept = m_answers[slot];
+				if (kept.text == maker)
+					return kept.passes;
+				if (!kept.text)
+					break;
+			}
+		}
 		return answer_text(maker);
 	}
 
 private:
 	static constexpr unsigned ANSWER_BITS = 10;
+	static constexpr std::size_t SLOT_MASK = (std::size_t(1) << ANSWER_BITS) - 1;
+	// texts sharing a slot take the next ones, up to this many; past that
+	// a new text takes its own slot from the one there
+	static constexpr unsigned PROBES = 4;
 	struct answer { const char *text = nullptr; bool passes = false; };
 
 	static std::size_t slot_of(const char *text)
@@ -620,7 +635,17 @@ private:
 		}
 		bool const passes = matches_cut(maker, true);
 		if (selection_valid())
-			m_answers[slot_of(maker)] = answer{ maker, passes };
+		{
+			std::size_t const home = slot_of(maker);
+			std::size_t slot = home;
+			unsigned probe = 0;
+			while ((probe < PROBES) && m_answers[slot].text)
+			{
+				++probe;
+				slot = (slot + 1) & SLOT_MASK;
+			}
+			m_answers[(probe < PROBES) ? slot : home] = answer{ maker, passes };
+		}
 		return passes;
 	}
 
@@ -1022,12 +1047,71 @@ private:
 //  custom filters
 //-------------------------------------------------
 
+// The sub-filters of a custom filter that test one flag or small value
+// each, tested together in one go instead of one call each. A value kept
+// here is 0 when untested, or the required value plus one.
+struct folded_tests
+{
+	u32 mask = 0;        // driver flag bits tested
+	u32 want = 0;        // the values they must have
+	u8 available = 0;
+	u8 parent = 0;       // 2 for a record without parent, 1 for a clone
+	u8 support = 0;
+	bool never = false;  // two sub-filters ask for different values
+
+	void require(u8 &field, unsigned value)
+	{
+		never = never || (field && (field != (value + 1)));
+		field = u8(value + 1);
+	}
+
+	void require_available(bool set) { require(available, set ? 1 : 0); }
+
+	void require_flag(u32 bit, bool set)
+	{
+		never = never || ((mask & bit) && (((want & bit) != 0) != set));
+		mask |= bit;
+		want = set ? (want | bit) : (want & ~bit);
+	}
+
+	static bool passes(u8 field, unsigned value) { return !field || ((value + 1) == field); }
+	bool passes_available(bool value) const { return passes(available, value ? 1 : 0); }
+};
+
 template <class Base> struct custom_rules;
 
 template <>
 struct custom_rules<machine_filter>
 {
 	using type = machine_filter::type;
+
+	// the kinds that test the availability flag or one driver flag bit
+	static bool fold(type t, folded_tests &tests)
+	{
+		switch (t)
+		{
+		case machine_filter::AVAILABLE: tests.require_available(true); return true;
+		case machine_filter::UNAVAILABLE: tests.require_available(false); return true;
+		case machine_filter::WORKING: tests.require_flag(machine_flags::NOT_WORKING, false); return true;
+		case machine_filter::NOT_WORKING: tests.require_flag(machine_flags::NOT_WORKING, true); return true;
+		case machine_filter::MECHANICAL: tests.require_flag(machine_flags::MECHANICAL, true); return true;
+		case machine_filter::NOT_MECHANICAL: tests.require_flag(machine_flags::MECHANICAL, false); return true;
+		case machine_filter::BIOS: tests.require_flag(machine_flags::IS_BIOS_ROOT, true); return true;
+		case machine_filter::NOT_BIOS: tests.require_flag(machine_flags::IS_BIOS_ROOT, false); return true;
+		case machine_filter::SAVE_SUPPORTED: tests.require_flag(machine_flags::SUPPORTS_SAVE, true); return true;
+		case machine_filter::SAVE_UNSUPPORTED: tests.require_flag(machine_flags::SUPPORTS_SAVE, false); return true;
+		case machine_filter::VERTICAL_SCREEN: tests.require_flag(machine_flags::SWAP_XY, true); return true;
+		case machine_filter::HORIZONTAL_SCREEN: tests.require_flag(machine_flags::SWAP_XY, false); return true;
+		default: return false;
+		}
+	}
+
+	static bool passes(const folded_tests &tests, const ui_system_info &system)
+	{
+		if (tests.never || !tests.passes_available(system.available))
+			return false;
+		return !tests.mask || ((u32(system.driver->flags) & tests.mask) == tests.want);
+	}
 
 	static bool allowed(type t) { return (t >= machine_filter::AVAILABLE) && (t <= machine_filter::HORIZONTAL_SCREEN) && (t != machine_filter::FAVORITES); }
 
@@ -1056,6 +1140,29 @@ struct custom_rules<software_filter>
 	using type = software_filter::type;
 
 	static bool allowed(type t) { return (t >= software_filter::AVAILABLE) && (t <= software_filter::LIST); }
+
+	static bool fold(type t, folded_tests &tests)
+	{
+		switch (t)
+		{
+		case software_filter::AVAILABLE: tests.require_available(true); return true;
+		case software_filter::UNAVAILABLE: tests.require_available(false); return true;
+		case software_filter::PARENTS: tests.require(tests.parent, 1); return true;
+		case software_filter::CLONES: tests.require(tests.parent, 0); return true;
+		case software_filter::SUPPORTED: tests.require(tests.support, 0); return true;
+		case software_filter::PARTIAL_SUPPORTED: tests.require(tests.support, 1); return true;
+		case software_filter::UNSUPPORTED: tests.require(tests.support, 2); return true;
+		default: return false;
+		}
+	}
+
+	static bool passes(const folded_tests &tests, const ui_software_info &info)
+	{
+		return !tests.never
+				&& tests.passes_available(info.available)
+				&& folded_tests::passes(tests.parent, info.parent_name.empty() ? 1 : 0)
+				&& folded_tests::passes(tests.support, info.support);
+	}
 
 	static bool excludes(type a, type b)
 	{
@@ -1088,26 +1195,33 @@ public:
 	using rules = custom_rules<Base>;
 	using data_type = typename Base::data_type;
 
+	// Every sub-filter of an excluding kind must pass, and of each inclusive
+	// kind present at least one sub-filter. The plan made by refresh_types
+	// tests the flag and value kinds at once, then the inclusive kinds one
+	// group per kind (their answers are kept or quick to find), and last
+	// the other excluding kinds, which look further (a parent, the ROMs, the
+	// favourites).
 	template <typename Entry>
 	bool apply_entry(const Entry &info) const
 	{
-		u32 present = 0;
-		u32 satisfied = 0;
-		for (unsigned i = 0; (i < MAX_CUSTOM_FILTERS) && m_filters[i]; ++i)
+		if (!rules::passes(m_folded, info))
+			return false;
+		unsigned i = 0;
+		for (unsigned group = 0; group < m_group_count; ++group)
 		{
-			if (m_inclusion & (u32(1) << i))
-			{
-				u32 const bit = u32(1) << m_types[i];
-				present |= bit;
-				if (!(satisfied & bit) && m_filters[i]->apply(info))
-					satisfied |= bit;
-			}
-			else if (!m_filters[i]->apply(info))
-			{
+			unsigned const end = m_group_end[group];
+			while ((i < end) && !m_any[i]->apply(info))
+				++i;
+			if (i == end)
 				return false;
-			}
+			i = end;
 		}
-		return (present & ~satisfied) == 0;
+		for (i = 0; i < m_must_count; ++i)
+		{
+			if (!m_must[i]->apply(info))
+				return false;
+		}
+		return true;
 	}
 
 	bool wants_adjuster() const override { return true; }
@@ -1373,22 +1487,48 @@ protected:
 		refresh_types();
 	}
 
-	// the slots' types for apply, after any change to the slots
+	// the plan for apply, made again after any change to the slots
 	void refresh_types()
 	{
-		m_inclusion = 0;
-		for (unsigned i = 0; (i < MAX_CUSTOM_FILTERS) && m_filters[i]; ++i)
+		m_folded = folded_tests();
+		m_must_count = 0;
+		m_group_count = 0;
+		unsigned const count = used();
+		unsigned placed = 0;
+		u32 grouped = 0;
+		for (unsigned i = 0; i < count; ++i)
 		{
-			m_types[i] = m_filters[i]->get_type();
-			if (rules::inclusion(m_types[i]))
-				m_inclusion |= u32(1) << i;
+			type const t = m_filters[i]->get_type();
+			if (rules::inclusion(t))
+			{
+				if (grouped & (u32(1) << i))
+					continue;
+				for (unsigned j = i; j < count; ++j)
+				{
+					if (m_filters[j]->get_type() == t)
+					{
+						m_any[placed++] = m_filters[j].get();
+						grouped |= u32(1) << j;
+					}
+				}
+				m_group_end[m_group_count++] = u8(placed);
+			}
+			else if (!rules::fold(t, m_folded))
+			{
+				m_must[m_must_count++] = m_filters[i].get();
+			}
 		}
 	}
 
 	typename Base::ptr m_filters[MAX_CUSTOM_FILTERS];
 	const data_type &m_data;
-	type m_types[MAX_CUSTOM_FILTERS] = { };
-	u32 m_inclusion = 0;
+	folded_tests m_folded;
+	const Base *m_must[MAX_CUSTOM_FILTERS] = { };
+	unsigned m_must_count = 0;
+	// the inclusive kinds' sub-filters, grouped by kind, and where each group ends
+	const Base *m_any[MAX_CUSTOM_FILTERS] = { };
+	u8 m_group_end[MAX_CUSTOM_FILTERS] = { };
+	unsigned m_group_count = 0;
 };
 
 class custom_machine_filter : public composite_filter_impl_base<custom_machine_filter, machine_filter, machine_filter::CUSTOM_FILTER>

@@ -36,6 +36,14 @@ ui_software_info::ui_software_info(
 	}
 }
 
+ui_system_info::ui_system_info(const game_driver &d, int i, bool a)
+	: driver(&d)
+	, index(i)
+	, available(a)
+	, manufacturer(d.manufacturer)
+{
+}
+
 ui_software_info::ui_software_info(const game_driver &d)
 	: short_name(d.name)
 	, long_name(d.type.fullname())

@@ -17,11 +17,14 @@ class software_part;
 struct ui_system_info
 {
 	ui_system_info() = default;
-	ui_system_info(const game_driver &d, int i, bool a) : driver(&d), index(i), available(a) { }
+	ui_system_info(const game_driver &d, int i, bool a);
 
 	const game_driver *driver = nullptr;
 	int index = 0;
 	bool available = false;
+	// the driver's manufacturer text, kept with the record so that the
+	// manufacturer filter reads the list alone; set with the driver
+	const char *manufacturer = nullptr;
 
 	// normal form D, case-folded, filled by the system list cache
 	std::u32string search_short_name;

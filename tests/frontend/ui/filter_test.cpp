@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -377,8 +378,31 @@ TEST(SystemFilters, ManufacturerCutAndData)
 	{
 		fixture_driver system(0);
 		system.driver.manufacturer = r.maker;
+		// the record takes its driver's maker when made, as the list makes it
+		system.info = ui_system_info(system.driver, 0, false);
 		EXPECT_EQ(r.ab, ab->apply(system.info)) << r.maker;
 		EXPECT_EQ(r.capcom, capcom->apply(system.info)) << r.maker;
+	}
+
+	// more makers than the filter keeps answers for: the answers stay right
+	// when a new maker takes the place of one kept before
+	std::vector<std::string> many;
+	for (unsigned i = 0; i < 3000; ++i)
+		many.push_back("Maker " + std::to_string(i) + ((i & 1) ? " (licensed)" : ""));
+	ui::machine_filter_data crowded;
+	for (std::string const &maker : many)
+		crowded.add_manufacturer(maker);
+	crowded.finalise();
+	machine_filter::ptr const chosen = machine_filter::create(machine_filter::MANUFACTURER, crowded, "Maker 1234", nullptr, 0);
+	fixture_driver crowd(0);
+	for (unsigned pass = 0; pass < 2; ++pass)
+	{
+		for (unsigned i = 0; i < many.size(); ++i)
+		{
+			crowd.driver.manufacturer = many[i].c_str();
+			crowd.info = ui_system_info(crowd.driver, 0, false);
+			ASSERT_EQ(i == 1234, chosen->apply(crowd.info)) << many[i];
+		}
 	}
 
 	// with nothing collected every system passes; past the end of the list none
@@ -741,6 +765,125 @@ TEST(CustomFilters, InclusionTypesCombineByOr)
 	EXPECT_TRUE(both->apply(software("X", "Taito", "1991", "")));
 	EXPECT_FALSE(both->apply(software("X", "Sega", "1991", "")));
 	EXPECT_FALSE(both->apply(software("X", "Taito", "1990", "")));
+}
+
+bool inclusive_kind(machine_filter::type t)
+{
+	return (t == machine_filter::CATEGORY) || (t == machine_filter::MANUFACTURER) || (t == machine_filter::YEAR);
+}
+
+bool inclusive_kind(software_filter::type t)
+{
+	return (t == software_filter::YEAR) || (t == software_filter::PUBLISHERS) || (t == software_filter::REGION) || (t == software_filter::DEVICE_TYPE)
+			|| (t == software_filter::LIST);
+}
+
+// A custom filter passes what its sub-filters, each made on its own, pass
+// together: every excluding kind, and one of each inclusive kind present.
+template <class Family, class Entry>
+void expect_combined(const typename Family::data_type &data, const std::vector<std::pair<typename Family::type, const char *> > &slots,
+		const std::vector<Entry> &entries)
+{
+	std::string text = "Custom Filter = " + std::to_string(slots.size()) + "\n";
+	std::vector<typename Family::ptr> subs;
+	for (auto const &[type, value] : slots)
+	{
+		text.append("  ").append(Family::config_name(type)).append(" = ").append(value).append("\n");
+		subs.push_back(Family::create(type, data, value, nullptr, 0));
+	}
+	SCOPED_TRACE(text);
+	typename Family::ptr const custom = read_text<Family>(text, data);
+	ASSERT_TRUE(custom);
+	unsigned passed = 0;
+	for (std::size_t n = 0; n < entries.size(); ++n)
+	{
+		std::map<unsigned, bool> any;
+		bool all = true;
+		for (std::size_t i = 0; i < subs.size(); ++i)
+		{
+			bool const passes = subs[i]->apply(entries[n]);
+			unsigned const t = unsigned(slots[i].first);
+			if (inclusive_kind(slots[i].first))
+				any[t] = any[t] || passes;
+			else
+				all = all && passes;
+		}
+		for (auto const &[t, passes] : any)
+			all = all && passes;
+		EXPECT_EQ(all, custom->apply(entries[n])) << "entry " << n;
+		passed += all ? 1 : 0;
+	}
+	// the cases are made so that some entries pass and some fail
+	EXPECT_LT(0U, passed);
+	EXPECT_GT(entries.size(), passed);
+}
+
+TEST(CustomFilters, PassWhatTheirSubFiltersPassTogether)
+{
+	// systems over every mix of the tested flag bits, availability, parent and ROMs
+	static tiny_rom_entry const disk_rom[] = {
+		{ "maincpu", nullptr, 0, 0x1000, ROMENTRYTYPE_REGION },
+		{ "ide:0:hdd", nullptr, 0, 1, ROMENTRYTYPE_REGION | REGION_DISK_DATA },
+		{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END } };
+	char const *const makers[] = { "Acclaim", "Capcom (licensed)", "Taito", "Capcom" };
+	char const *const years[] = { "1996", "1997" };
+	std::vector<std::unique_ptr<fixture_driver> > drivers;
+	u32 const bits[] = { machine_flags::NOT_WORKING, machine_flags::MECHANICAL, machine_flags::IS_BIOS_ROOT, machine_flags::SUPPORTS_SAVE, machine_flags::SWAP_XY };
+	for (unsigned mix = 0; mix < 512; ++mix)
+	{
+		u32 flags = (mix & 32) ? 0x80000000U : 0;
+		for (unsigned b = 0; b < 5; ++b)
+			flags |= (mix & (1U << b)) ? bits[b] : 0;
+		auto system = std::make_unique<fixture_driver>(flags, (mix & 64) ? disk_rom : nullptr, (mix & 128) ? "jdredd" : "0");
+		system->driver.manufacturer = makers[(mix * 7) % 4];
+		system->driver.year = years[(mix >> 8) & 1];
+		system->info = ui_system_info(system->driver, 0, (flags & 0x80000000U) != 0);
+		drivers.push_back(std::move(system));
+	}
+	std::vector<ui_system_info> systems;
+	for (auto const &system : drivers)
+		systems.push_back(system->info);
+	// a record made without the constructor finds its maker through its driver
+	systems.emplace_back();
+	systems.back().driver = &system_named("jdredd");
+	systems.back().available = true;
+
+	ui::machine_filter_data data;
+	for (char const *maker : makers)
+		data.add_manufacturer(maker);
+	for (char const *year : years)
+		data.add_year(year);
+	data.finalise();
+	using m = machine_filter;
+	expect_combined<m>(data, { { m::AVAILABLE, "1" }, { m::NOT_MECHANICAL, "1" }, { m::NOT_BIOS, "1" }, { m::HORIZONTAL_SCREEN, "1" },
+			{ m::MANUFACTURER, "Capcom" }, { m::MANUFACTURER, "Taito" }, { m::YEAR, "1996" }, { m::NO_CHD_REQUIRED, "1" } }, systems);
+	expect_combined<m>(data, { { m::UNAVAILABLE, "1" }, { m::WORKING, "1" }, { m::SAVE_SUPPORTED, "1" }, { m::VERTICAL_SCREEN, "1" } }, systems);
+	expect_combined<m>(data, { { m::NOT_WORKING, "1" }, { m::MECHANICAL, "1" }, { m::BIOS, "1" }, { m::SAVE_UNSUPPORTED, "1" }, { m::PARENTS, "1" } }, systems);
+	expect_combined<m>(data, { { m::YEAR, "1997" }, { m::CLONES, "1" }, { m::CHD_REQUIRED, "1" }, { m::MANUFACTURER, "Acclaim" } }, systems);
+	expect_combined<m>(data, { { m::YEAR, "1996" }, { m::MANUFACTURER, "Taito" }, { m::WORKING, "1" }, { m::YEAR, "1997" }, { m::MANUFACTURER, "Acclaim" } }, systems);
+	expect_combined<m>(data, { { m::WORKING, "1" } }, systems);
+
+	std::vector<ui_software_info> items;
+	for (unsigned mix = 0; mix < 96; ++mix)
+	{
+		ui_software_info item = software((mix & 1) ? "X (USA)" : "X (Japan)", (mix & 2) ? "Sega" : "Taito", (mix & 4) ? "1990" : "1991", "list_a");
+		item.available = (mix & 8) != 0;
+		item.parent_name = (mix & 16) ? "parent" : "";
+		item.support = u8((mix >> 5) % 3);
+		items.push_back(item);
+	}
+	ui::software_filter_data swdata;
+	for (ui_software_info const &item : items)
+	{
+		swdata.add_region(item.long_name);
+		swdata.add_publisher(item.publisher);
+		swdata.add_year(item.year);
+	}
+	swdata.finalise();
+	using s = software_filter;
+	expect_combined<s>(swdata, { { s::AVAILABLE, "1" }, { s::PARENTS, "1" }, { s::SUPPORTED, "1" }, { s::YEAR, "1990" }, { s::PUBLISHERS, "Sega" } }, items);
+	expect_combined<s>(swdata, { { s::UNAVAILABLE, "1" }, { s::CLONES, "1" }, { s::PARTIAL_SUPPORTED, "1" }, { s::REGION, "USA" } }, items);
+	expect_combined<s>(swdata, { { s::YEAR, "1991" }, { s::UNSUPPORTED, "1" }, { s::YEAR, "1990" }, { s::PUBLISHERS, "Taito" } }, items);
 }
 
 // a second sub-filter of type b after one of type a is kept unless excluded
