@@ -366,7 +366,11 @@ device_state_entry &device_state_interface::state_add(std::unique_ptr<device_sta
 	device_state_entry &result = *entry;
 	m_state_list.push_back(std::move(entry));
 	if ((result.index() >= FAST_STATE_MIN) && (result.index() <= FAST_STATE_MAX) && !result.divider())
+	{
+		if (!m_fast_state)
+			m_fast_state = std::make_unique<device_state_entry *[]>(FAST_STATE_MAX - FAST_STATE_MIN + 1);
 		m_fast_state[result.index() - FAST_STATE_MIN] = &result;
+	}
 	return result;
 }
 

@@ -203,7 +203,7 @@ public:
 	const device_state_entry *state_find_entry(int index) const noexcept
 	{
 		if ((index >= FAST_STATE_MIN) && (index <= FAST_STATE_MAX))
-			return m_fast_state[index - FAST_STATE_MIN];
+			return m_fast_state ? m_fast_state[index - FAST_STATE_MIN] : nullptr;
 		return find_in_list(index);
 	}
 
@@ -235,7 +235,9 @@ private:
 	const device_state_entry *find_in_list(int index) const noexcept;
 
 	std::vector<std::unique_ptr<device_state_entry> > m_state_list;
-	std::array<device_state_entry *, FAST_STATE_MAX - FAST_STATE_MIN + 1> m_fast_state;
+	// made with the first entry, at start: a configuration, which registers
+	// no state, does not carry the table's 2 KB
+	std::unique_ptr<device_state_entry *[]> m_fast_state;
 };
 
 #endif // VEXO_EMU_DISTATE_H

@@ -173,8 +173,13 @@ void driver_enumerator::release_current() const
 	std::shared_ptr<machine_config> *const config = m_config.find(m_current);
 	if (!config || !*config)
 		return;
-	for (software_list_device &swlist : device_type_iterator<software_list_device>((*config)->root_device()))
+	// the type record is compared rather than the class's run-time type,
+	// whose name the library compares as text
+	for (device_t &device : device_iterator((*config)->root_device()))
 	{
+		if (device.type() != SOFTWARE_LIST)
+			continue;
+		software_list_device &swlist = static_cast<software_list_device &>(device);
 		if (swlist.parsed())
 			swlist.release();
 	}

@@ -38,7 +38,7 @@ qsound_hle_device::qsound_hle_device(const machine_config &mconfig, const char *
 	, m_state_counter(0)
 	, m_ready_flag(0)
 {
-	// the voices, filters and delay lines are cleared at start, and the echo
+	// the voices are cleared at start, and the echo, filters, delay lines
 	// and register map made there: a configuration that never runs leaves
 	// them alone
 }
@@ -55,10 +55,7 @@ void qsound_hle_device::device_start()
 	std::fill(std::begin(m_voice_pan), std::end(m_voice_pan), u16(0));
 	std::fill(std::begin(m_voice_output), std::end(m_voice_output), s16(0));
 	m_echo = std::make_unique<qsound_echo>();
-	std::fill(std::begin(m_filter), std::end(m_filter), qsound_fir{});
-	std::fill(std::begin(m_alt_filter), std::end(m_alt_filter), qsound_fir{});
-	std::fill(std::begin(m_wet), std::end(m_wet), qsound_delay{});
-	std::fill(std::begin(m_dry), std::end(m_dry), qsound_delay{});
+	m_lines = std::make_unique<filter_lines>();
 
 	m_stream = stream_alloc(0, 2, int(clock() / CLOCK_DIVIDER));
 	build_register_map();
@@ -90,29 +87,29 @@ void qsound_hle_device::device_start()
 	save_item(m_echo->m_delay_line, "m_echo.m_delay_line");
 	save_item(m_echo->m_delay_pos, "m_echo.m_delay_pos");
 
-	save_item(m_filter, &qsound_fir::m_tap_count, "m_filter.m_tap_count");
-	save_item(m_filter, &qsound_fir::m_delay_pos, "m_filter.m_delay_pos");
-	save_item(m_filter, &qsound_fir::m_table_pos, "m_filter.m_table_pos");
-	save_item(m_filter, &qsound_fir::m_taps, "m_filter.m_taps");
-	save_item(m_filter, &qsound_fir::m_delay_line, "m_filter.m_delay_line");
+	save_item(m_lines->m_filter, &qsound_fir::m_tap_count, "m_filter.m_tap_count");
+	save_item(m_lines->m_filter, &qsound_fir::m_delay_pos, "m_filter.m_delay_pos");
+	save_item(m_lines->m_filter, &qsound_fir::m_table_pos, "m_filter.m_table_pos");
+	save_item(m_lines->m_filter, &qsound_fir::m_taps, "m_filter.m_taps");
+	save_item(m_lines->m_filter, &qsound_fir::m_delay_line, "m_filter.m_delay_line");
 
-	save_item(m_alt_filter, &qsound_fir::m_tap_count, "m_alt_filter.m_tap_count");
-	save_item(m_alt_filter, &qsound_fir::m_delay_pos, "m_alt_filter.m_delay_pos");
-	save_item(m_alt_filter, &qsound_fir::m_table_pos, "m_alt_filter.m_table_pos");
-	save_item(m_alt_filter, &qsound_fir::m_taps, "m_alt_filter.m_taps");
-	save_item(m_alt_filter, &qsound_fir::m_delay_line, "m_alt_filter.m_delay_line");
+	save_item(m_lines->m_alt_filter, &qsound_fir::m_tap_count, "m_alt_filter.m_tap_count");
+	save_item(m_lines->m_alt_filter, &qsound_fir::m_delay_pos, "m_alt_filter.m_delay_pos");
+	save_item(m_lines->m_alt_filter, &qsound_fir::m_table_pos, "m_alt_filter.m_table_pos");
+	save_item(m_lines->m_alt_filter, &qsound_fir::m_taps, "m_alt_filter.m_taps");
+	save_item(m_lines->m_alt_filter, &qsound_fir::m_delay_line, "m_alt_filter.m_delay_line");
 
-	save_item(m_wet, &qsound_delay::m_delay, "m_wet.m_delay");
-	save_item(m_wet, &qsound_delay::m_volume, "m_wet.m_volume");
-	save_item(m_wet, &qsound_delay::m_write_pos, "m_wet.m_write_pos");
-	save_item(m_wet, &qsound_delay::m_read_pos, "m_wet.m_read_pos");
-	save_item(m_wet, &qsound_delay::m_delay_line, "m_wet.m_delay_line");
+	save_item(m_lines->m_wet, &qsound_delay::m_delay, "m_wet.m_delay");
+	save_item(m_lines->m_wet, &qsound_delay::m_volume, "m_wet.m_volume");
+	save_item(m_lines->m_wet, &qsound_delay::m_write_pos, "m_wet.m_write_pos");
+	save_item(m_lines->m_wet, &qsound_delay::m_read_pos, "m_wet.m_read_pos");
+	save_item(m_lines->m_wet, &qsound_delay::m_delay_line, "m_wet.m_delay_line");
 
-	save_item(m_dry, &qsound_delay::m_delay, "m_dry.m_delay");
-	save_item(m_dry, &qsound_delay::m_volume, "m_dry.m_volume");
-	save_item(m_dry, &qsound_delay::m_write_pos, "m_dry.m_write_pos");
-	save_item(m_dry, &qsound_delay::m_read_pos, "m_dry.m_read_pos");
-	save_item(m_dry, &qsound_delay::m_delay_line, "m_dry.m_delay_line");
+	save_item(m_lines->m_dry, &qsound_delay::m_delay, "m_dry.m_delay");
+	save_item(m_lines->m_dry, &qsound_delay::m_volume, "m_dry.m_volume");
+	save_item(m_lines->m_dry, &qsound_delay::m_write_pos, "m_dry.m_write_pos");
+	save_item(m_lines->m_dry, &qsound_delay::m_read_pos, "m_dry.m_read_pos");
+	save_item(m_lines->m_dry, &qsound_delay::m_delay_line, "m_dry.m_delay_line");
 
 	save_item(m_state, "m_state");
 	save_item(m_next_state, "m_next_state");
@@ -137,14 +134,14 @@ void qsound_hle_device::device_post_load()
 {
 	m_state_counter = std::clamp<s32>(m_state_counter, 0, 5);
 	m_echo->m_delay_pos = std::clamp<s16>(m_echo->m_delay_pos, 0, ECHO_LENGTH - 1);
-	for (qsound_fir *const bank : { m_filter, m_alt_filter })
+	for (qsound_fir *const bank : { m_lines->m_filter, m_lines->m_alt_filter })
 		for (int c = 0; c < 2; ++c)
 		{
 			qsound_fir &fir = bank[c];
 			fir.m_tap_count = std::clamp<s32>(fir.m_tap_count, 1, FIR_TAPS);
 			fir.m_delay_pos = std::clamp<s32>(fir.m_delay_pos, 0, std::max(fir.m_tap_count - 2, 0));
 		}
-	for (qsound_delay *const bank : { m_wet, m_dry })
+	for (qsound_delay *const bank : { m_lines->m_wet, m_lines->m_dry })
 		for (int c = 0; c < 2; ++c)
 		{
 			bank[c].m_write_pos = std::clamp<s16>(bank[c].m_write_pos, 0, DELAY_LENGTH - 1);
@@ -190,20 +187,20 @@ void qsound_hle_device::build_register_map()
 	}
 	m_register_map[0x93] = as_u16(m_echo->m_feedback);
 	m_register_map[0xd9] = &m_echo->m_end_pos;
-	m_register_map[0xda] = &m_filter[0].m_table_pos;
-	m_register_map[0xdb] = &m_alt_filter[0].m_table_pos;
-	m_register_map[0xdc] = &m_filter[1].m_table_pos;
-	m_register_map[0xdd] = &m_alt_filter[1].m_table_pos;
-	m_register_map[0xde] = as_u16(m_wet[0].m_delay);
-	m_register_map[0xdf] = as_u16(m_dry[0].m_delay);
-	m_register_map[0xe0] = as_u16(m_wet[1].m_delay);
-	m_register_map[0xe1] = as_u16(m_dry[1].m_delay);
+	m_register_map[0xda] = &m_lines->m_filter[0].m_table_pos;
+	m_register_map[0xdb] = &m_lines->m_alt_filter[0].m_table_pos;
+	m_register_map[0xdc] = &m_lines->m_filter[1].m_table_pos;
+	m_register_map[0xdd] = &m_lines->m_alt_filter[1].m_table_pos;
+	m_register_map[0xde] = as_u16(m_lines->m_wet[0].m_delay);
+	m_register_map[0xdf] = as_u16(m_lines->m_dry[0].m_delay);
+	m_register_map[0xe0] = as_u16(m_lines->m_wet[1].m_delay);
+	m_register_map[0xe1] = as_u16(m_lines->m_dry[1].m_delay);
 	m_register_map[0xe2] = &m_delay_update;
 	m_register_map[0xe3] = &m_next_state;
-	m_register_map[0xe4] = as_u16(m_wet[0].m_volume);
-	m_register_map[0xe5] = as_u16(m_dry[0].m_volume);
-	m_register_map[0xe6] = as_u16(m_wet[1].m_volume);
-	m_register_map[0xe7] = as_u16(m_dry[1].m_volume);
+	m_register_map[0xe4] = as_u16(m_lines->m_wet[0].m_volume);
+	m_register_map[0xe5] = as_u16(m_lines->m_dry[0].m_volume);
+	m_register_map[0xe6] = as_u16(m_lines->m_wet[1].m_volume);
+	m_register_map[0xe7] = as_u16(m_lines->m_dry[1].m_volume);
 }
 
 
@@ -301,10 +298,10 @@ void qsound_hle_device::state_init()
 	bool const second = m_state == STATE_INIT_2;
 	std::memset(m_voice, 0, sizeof(m_voice));
 	std::memset(m_adpcm, 0, sizeof(m_adpcm));
-	std::memset(m_filter, 0, sizeof(m_filter));
-	std::memset(m_alt_filter, 0, sizeof(m_alt_filter));
-	std::memset(m_wet, 0, sizeof(m_wet));
-	std::memset(m_dry, 0, sizeof(m_dry));
+	std::memset(m_lines->m_filter, 0, sizeof(m_lines->m_filter));
+	std::memset(m_lines->m_alt_filter, 0, sizeof(m_lines->m_alt_filter));
+	std::memset(m_lines->m_wet, 0, sizeof(m_lines->m_wet));
+	std::memset(m_lines->m_dry, 0, sizeof(m_lines->m_dry));
 	std::memset(m_echo.get(), 0, sizeof(*m_echo));
 	std::memset(m_voice_output, 0, sizeof(m_voice_output));
 	for (qsound_voice &voice : m_voice)
@@ -315,28 +312,28 @@ void qsound_hle_device::state_init()
 
 	if (!second)
 	{
-		m_wet[0].m_delay = 0;
-		m_dry[0].m_delay = 46;
-		m_wet[1].m_delay = 0;
-		m_dry[1].m_delay = 48;
-		m_filter[0].m_table_pos = 0xd53 + FIR_TABLE_STEP;
-		m_filter[1].m_table_pos = 0xd53 + 2 * FIR_TABLE_STEP;
+		m_lines->m_wet[0].m_delay = 0;
+		m_lines->m_dry[0].m_delay = 46;
+		m_lines->m_wet[1].m_delay = 0;
+		m_lines->m_dry[1].m_delay = 48;
+		m_lines->m_filter[0].m_table_pos = 0xd53 + FIR_TABLE_STEP;
+		m_lines->m_filter[1].m_table_pos = 0xd53 + 2 * FIR_TABLE_STEP;
 		m_echo->m_end_pos = ECHO_BASE_1 + 6;
 		m_next_state = STATE_REFRESH_FILTER_1;
 	}
 	else
 	{
-		m_wet[0].m_delay = 1;
-		m_dry[0].m_delay = 0;
-		m_wet[1].m_delay = 0;
-		m_dry[1].m_delay = 0;
-		m_filter[0].m_table_pos = m_alt_filter[0].m_table_pos = 0xf73;
-		m_filter[1].m_table_pos = m_alt_filter[1].m_table_pos = 0xfa4;
+		m_lines->m_wet[0].m_delay = 1;
+		m_lines->m_dry[0].m_delay = 0;
+		m_lines->m_wet[1].m_delay = 0;
+		m_lines->m_dry[1].m_delay = 0;
+		m_lines->m_filter[0].m_table_pos = m_lines->m_alt_filter[0].m_table_pos = 0xf73;
+		m_lines->m_filter[1].m_table_pos = m_lines->m_alt_filter[1].m_table_pos = 0xfa4;
 		m_echo->m_end_pos = ECHO_BASE_2 + 6;
 		m_next_state = STATE_REFRESH_FILTER_2;
 	}
 
-	m_wet[0].m_volume = m_dry[0].m_volume = m_wet[1].m_volume = m_dry[1].m_volume = 0x3fff;
+	m_lines->m_wet[0].m_volume = m_lines->m_dry[0].m_volume = m_lines->m_wet[1].m_volume = m_lines->m_dry[1].m_volume = 0x3fff;
 	m_delay_update = 1;
 	m_state_counter = 1;
 	m_ready_flag = 0;
@@ -344,7 +341,7 @@ void qsound_hle_device::state_init()
 
 void qsound_hle_device::state_refresh_filter_1()
 {
-	for (qsound_fir &fir : m_filter)
+	for (qsound_fir &fir : m_lines->m_filter)
 	{
 		fir.m_tap_count = FIR_TAPS;
 		fir.m_delay_pos = 0;
@@ -359,7 +356,7 @@ void qsound_hle_device::state_refresh_filter_2()
 	for (int c = 0; c < 2; ++c)
 	{
 		struct load { qsound_fir &fir; int taps; };
-		for (const load &l : { load{ m_filter[c], 45 }, load{ m_alt_filter[c], 44 } })
+		for (const load &l : { load{ m_lines->m_filter[c], 45 }, load{ m_lines->m_alt_filter[c], 44 } })
 		{
 			l.fir.m_tap_count = l.taps;
 			l.fir.m_delay_pos = 0;
@@ -404,17 +401,17 @@ void qsound_hle_device::state_normal_update()
 		s32 const wet32 = s32(std::clamp<s64>(wet, -0x1fffffff, 0x1fffffff)) * 4;
 		s32 dry32 = s32(std::clamp<s64>(dry, -0x1fffffff, 0x1fffffff)) * 4;
 
-		s32 const filtered = m_filter[c].apply(s16(wet32 >> 16));
+		s32 const filtered = m_lines->m_filter[c].apply(s16(wet32 >> 16));
 		if (second)
-			dry32 = m_alt_filter[c].apply(s16(dry32 >> 16));
+			dry32 = m_lines->m_alt_filter[c].apply(s16(dry32 >> 16));
 
-		s64 const output = s64(m_wet[c].apply(filtered)) + m_dry[c].apply(dry32) + 0x2000;
+		s64 const output = s64(m_lines->m_wet[c].apply(filtered)) + m_lines->m_dry[c].apply(dry32) + 0x2000;
 		m_out[c] = (output > 0x1fffffff) ? s16(0x7fff) : s16(std::max<s64>(output >> 14, -0x7fff));
 
 		if (m_delay_update)
 		{
-			m_wet[c].update();
-			m_dry[c].update();
+			m_lines->m_wet[c].update();
+			m_lines->m_dry[c].update();
 		}
 	}
 

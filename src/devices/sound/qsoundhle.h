@@ -155,13 +155,17 @@ private:
 	u16 m_voice_pan[CHANNELS];
 	s16 m_voice_output[CHANNELS];
 
-	// the echo's line and the register map (4 KB) are made at start, so that
-	// a configuration does not carry them
+	// the echo's line, the filters and delay lines and the register map
+	// (6 KB) are made at start, so that a configuration does not carry them
+	struct filter_lines
+	{
+		qsound_fir m_filter[2] = {};
+		qsound_fir m_alt_filter[2] = {};
+		qsound_delay m_wet[2] = {};
+		qsound_delay m_dry[2] = {};
+	};
 	std::unique_ptr<qsound_echo> m_echo;
-	qsound_fir m_filter[2];
-	qsound_fir m_alt_filter[2];
-	qsound_delay m_wet[2];
-	qsound_delay m_dry[2];
+	std::unique_ptr<filter_lines> m_lines;
 
 	u16 m_state;
 	u16 m_next_state;

@@ -378,7 +378,7 @@ spu_device::sample_loop_cache *spu_device::get_loop_cache(sample_cache *jumping,
 
 void spu_device::update_voice_loop(unsigned v)
 {
-	voiceinfo &vi = m_voice[v];
+	voiceinfo &vi = m_run->voice[v];
 	vi.loop.reset();
 	// the old loop's cache may go with its pointer; a loop cache in play stays
 	if (!vi.in_loop_cache)
@@ -482,7 +482,6 @@ spu_device::spu_device(const machine_config &mconfig, const char *tag, device_t 
 	, device_sound_interface(mconfig, *this)
 	, m_irq_handler(*this)
 	, m_stream(nullptr)
-	, m_reg{}
 	, m_taddr(0)
 	, m_dirty_flags(0xffffffff)
 	, m_output_head(0)
@@ -531,7 +530,9 @@ spu_device::spu_device(const machine_config &mconfig, const char *tag, device_t 
 
 spu_device::~spu_device()
 {
-	for (voiceinfo &vi : m_voice)
+	if (!m_run)
+		return;
+	for (voiceinfo &vi : m_run->voice)
 	{
 		vi.play.reset();
 		vi.loop.reset();
@@ -542,20 +543,21 @@ spu_device::~spu_device()
 void spu_device::device_start()
 {
 	m_irq_handler.resolve_safe();
+	m_run = std::make_unique<running_state>();
 	m_spu_ram = std::make_unique<u8[]>(SPU_RAM_SIZE);
 	m_cache = std::make_unique<sample_cache *[]>(BLOCKS);
 	for (auto &ring : m_output_buf)
 		ring = std::make_unique<s16[]>(OUTPUT_RING_BYTES / 2);
 	m_work = std::make_unique<s16[]>(2 * WORK_FRAMES);
-	m_xa_buffer.create(XA_SECTOR_BYTES, RING_SECTORS);
-	m_cdda_buffer.create(CDDA_SECTOR_BYTES, RING_SECTORS);
+	m_run->xa_buffer.create(XA_SECTOR_BYTES, RING_SECTORS);
+	m_run->cdda_buffer.create(CDDA_SECTOR_BYTES, RING_SECTORS);
 
 	m_stream = stream_alloc(0, 2, OUTPUT_RATE);
 	m_reverb = std::make_unique<reverb>(OUTPUT_RATE, REVERB_MAX_DELAY);
 	m_cdda_freq = 0x1000;
 
 	// the 12-bit fractions multiply sample differences in int
-	save_item(m_reg, "reg");
+	save_item(m_run->reg, "reg");
 	save_item(m_xa_cnt, "xa_cnt").index(0x1000);
 	save_item(m_cdda_cnt, "cdda_cnt").index(0x1000);
 	save_item(m_xa_freq, "xa_freq");
@@ -565,7 +567,7 @@ void spu_device::device_start()
 	save_item(m_cur_frame_sample, "cur_frame_sample");
 	save_item(m_cur_generate_sample, "cur_generate_sample");
 	save_pointer(m_spu_ram, "spu_ram", SPU_RAM_SIZE);
-	for (auto const &[ring, prefix] : { std::pair<sector_ring *, const char *>{ &m_xa_buffer, "xa_buffer->" }, { &m_cdda_buffer, "cdda_buffer->" } })
+	for (auto const &[ring, prefix] : { std::pair<sector_ring *, const char *>{ &m_run->xa_buffer, "xa_buffer->" }, { &m_run->cdda_buffer, "cdda_buffer->" } })
 	{
 		std::string const p(prefix);
 		// a sector is queued whole at the head
@@ -599,7 +601,7 @@ void spu_device::register_state()
 	save_item(m_xa_playing, "xa_playing");
 	save_item(m_cdda_playing, "cdda_playing");
 	save_item(m_xa_history, "xa_history");
-	for (auto const &[ring, prefix] : { std::pair<sector_ring *, const char *>{ &m_xa_buffer, "xa_buffer->" }, { &m_cdda_buffer, "cdda_buffer->" } })
+	for (auto const &[ring, prefix] : { std::pair<sector_ring *, const char *>{ &m_run->xa_buffer, "xa_buffer->" }, { &m_run->cdda_buffer, "cdda_buffer->" } })
 	{
 		std::string const p(prefix);
 		save_item(ring->markers, &sector_ring::marker::sector, (p + "marker_sector").c_str());
@@ -610,22 +612,22 @@ void spu_device::register_state()
 
 	// Levels stay near 0.0 to 1.0 and rates below one level a frame; volumes
 	// are 15-bit; a pitch-modulated step reaches twice the pitch.
-	save_item(m_voice, &voiceinfo::frac, "voice->frac").index(0x1000);
-	save_item(m_voice, &voiceinfo::env_phase, "voice->env_phase").range(0, 5);
-	save_item(m_voice, &voiceinfo::env_attack, "voice->env_attack").range(-1, 1);
-	save_item(m_voice, &voiceinfo::env_decay, "voice->env_decay").range(-1, 1);
-	save_item(m_voice, &voiceinfo::env_sustain, "voice->env_sustain").range(-1, 1);
-	save_item(m_voice, &voiceinfo::env_release, "voice->env_release").range(-1, 1);
-	save_item(m_voice, &voiceinfo::env_sustain_level, "voice->env_sustain_level").range(0, 1);
-	save_item(m_voice, &voiceinfo::env_level, "voice->env_level").range(-1, 2);
-	save_item(m_voice, &voiceinfo::env_step, "voice->env_step").range(-1, 1);
-	save_item(m_voice, &voiceinfo::volume, "voice->volume").range(-0x4000, 0x3fff);
-	save_item(m_voice, &voiceinfo::step, "voice->step").range(0, 0x20000);
-	save_item(m_voice, &voiceinfo::frames_to_irq, "voice->frames_to_irq");
-	save_item(m_voice, &voiceinfo::frames_to_env, "voice->frames_to_env");
-	save_item(m_voice, &voiceinfo::irq_hit, "voice->irq_hit");
-	save_item(m_voice, &voiceinfo::in_loop_cache, "voice->in_loop_cache");
-	save_item(m_voice, &voiceinfo::force_loop, "voice->force_loop");
+	save_item(m_run->voice, &voiceinfo::frac, "voice->frac").index(0x1000);
+	save_item(m_run->voice, &voiceinfo::env_phase, "voice->env_phase").range(0, 5);
+	save_item(m_run->voice, &voiceinfo::env_attack, "voice->env_attack").range(-1, 1);
+	save_item(m_run->voice, &voiceinfo::env_decay, "voice->env_decay").range(-1, 1);
+	save_item(m_run->voice, &voiceinfo::env_sustain, "voice->env_sustain").range(-1, 1);
+	save_item(m_run->voice, &voiceinfo::env_release, "voice->env_release").range(-1, 1);
+	save_item(m_run->voice, &voiceinfo::env_sustain_level, "voice->env_sustain_level").range(0, 1);
+	save_item(m_run->voice, &voiceinfo::env_level, "voice->env_level").range(-1, 2);
+	save_item(m_run->voice, &voiceinfo::env_step, "voice->env_step").range(-1, 1);
+	save_item(m_run->voice, &voiceinfo::volume, "voice->volume").range(-0x4000, 0x3fff);
+	save_item(m_run->voice, &voiceinfo::step, "voice->step").range(0, 0x20000);
+	save_item(m_run->voice, &voiceinfo::frames_to_irq, "voice->frames_to_irq");
+	save_item(m_run->voice, &voiceinfo::frames_to_env, "voice->frames_to_env");
+	save_item(m_run->voice, &voiceinfo::irq_hit, "voice->irq_hit");
+	save_item(m_run->voice, &voiceinfo::in_loop_cache, "voice->in_loop_cache");
+	save_item(m_run->voice, &voiceinfo::force_loop, "voice->force_loop");
 
 	u32 const samples = SAMPLES_PER_BLOCK * BLOCK_COUNT;
 	m_saved = std::make_unique<saved_positions>();
@@ -667,11 +669,11 @@ void spu_device::device_reset()
 	m_cur_generate_sample = m_cur_frame_sample = 0;
 	m_dirty_flags = 0xffffffff;
 
-	for (voiceinfo &vi : m_voice)
+	for (voiceinfo &vi : m_run->voice)
 		vi = voiceinfo();
 	flush_all_caches();
 	std::fill_n(m_spu_ram.get(), SPU_RAM_SIZE, u8(0));
-	std::fill(std::begin(m_reg), std::end(m_reg), u16(0));
+	std::fill(std::begin(m_run->reg), std::end(m_run->reg), u16(0));
 	m_taddr = 0;
 	reg(REG_TRANSFER_CONTROL) = 0x0480;
 	reset_rings();
@@ -688,7 +690,7 @@ void spu_device::device_pre_save()
 		if (const sample_cache *const cache = m_cache[b]; cache && (cache->start == 16 * b))
 			m_saved->cache_starts[b / 32] |= 1U << (b % 32);
 	for (int v = 0; v < 24; v++)
-		save_voice_position(m_voice[v], m_saved->voice[v]);
+		save_voice_position(m_run->voice[v], m_saved->voice[v]);
 
 	if (m_reverb)
 		m_reverb->save_recent(m_saved_reverb.get(), m_reverb_reach, m_saved_reverb_history, m_saved_reverb_pos);
@@ -706,12 +708,12 @@ void spu_device::device_pre_save()
 // that no backlog of frames is rendered.
 void spu_device::device_post_load()
 {
-	m_xa_buffer.sanitise(XA_SECTOR_BYTES, RING_SECTORS);
-	m_cdda_buffer.sanitise(CDDA_SECTOR_BYTES, RING_SECTORS);
+	m_run->xa_buffer.sanitise(XA_SECTOR_BYTES, RING_SECTORS);
+	m_run->cdda_buffer.sanitise(CDDA_SECTOR_BYTES, RING_SECTORS);
 	m_xa_channels = std::clamp<u32>(m_xa_channels, 1, 2);
 	m_cur_frame_sample = m_cur_generate_sample;
 
-	for (voiceinfo &vi : m_voice)
+	for (voiceinfo &vi : m_run->voice)
 	{
 		vi.play.reset();
 		vi.loop.reset();
@@ -720,7 +722,7 @@ void spu_device::device_post_load()
 	flush_all_caches();
 	restore_cache_map();
 	for (int v = 0; v < 24; v++)
-		load_voice_position(m_voice[v], m_saved->voice[v]);
+		load_voice_position(m_run->voice[v], m_saved->voice[v]);
 
 	// the rings are emptied by every output request; only their places count
 	u32 const head = m_output_head & ~3U, tail = m_output_tail & ~3U, size = m_output_size & ~3U;
@@ -838,7 +840,7 @@ void spu_device::restore_envelope(voiceinfo &vi)
 
 void spu_device::device_stop()
 {
-	for (voiceinfo &vi : m_voice)
+	for (voiceinfo &vi : m_run->voice)
 	{
 		vi.play.reset();
 		vi.loop.reset();
@@ -884,7 +886,7 @@ void spu_device::flush_output_buffer()
 u16 spu_device::read(address_space &, offs_t offset, u16)
 {
 	m_stream->update();
-	return m_reg[offset & 0xff];
+	return m_run->reg[offset & 0xff];
 }
 
 void spu_device::write(address_space &, offs_t offset, u16 data, u16)
@@ -918,7 +920,7 @@ void spu_device::write(address_space &, offs_t offset, u16 data, u16)
 		{
 			int const v = int(r / 16);
 			if ((r & 0xf) == VREG_REPEAT)
-				m_voice[v].force_loop = true;
+				m_run->voice[v].force_loop = true;
 			m_dirty_flags |= 1U << v;
 			update_key();
 			keys_done = true;
@@ -943,7 +945,7 @@ void spu_device::update_vol(u32 offset)
 	int v = value & 0x7fff;
 	if (v & 0x4000)
 		v -= 0x8000;
-	m_voice[(offset >> 4) & 0x1f].volume[(offset >> 1) & 1] = v;
+	m_run->voice[(offset >> 4) & 0x1f].volume[(offset >> 1) & 1] = v;
 }
 
 // The data port is not clipped by the chip: the counter wraps within RAM.
@@ -1030,7 +1032,7 @@ float spu_device::get_exp_release_rate(int i)
 
 void spu_device::key_on(int v)
 {
-	voiceinfo &vi = m_voice[v];
+	voiceinfo &vi = m_run->voice[v];
 	translate_sample_addr(u32(voice_reg(v, VREG_START)) * 8, &vi.play);
 	vi.loop.reset();
 	vi.loop_cache = nullptr;
@@ -1060,7 +1062,7 @@ void spu_device::key_on(int v)
 // The release starts at the voice's next rendering step.
 void spu_device::key_off(int v)
 {
-	voiceinfo &vi = m_voice[v];
+	voiceinfo &vi = m_run->voice[v];
 	if (vi.env_phase > 3)
 		return;
 	vi.env_phase = 3;
@@ -1069,7 +1071,7 @@ void spu_device::key_off(int v)
 
 bool spu_device::update_envelope(int v)
 {
-	voiceinfo &vi = m_voice[v];
+	voiceinfo &vi = m_run->voice[v];
 	while (vi.frames_to_env == 0)
 	{
 		switch (++vi.env_phase)
@@ -1133,7 +1135,7 @@ void spu_device::update_voice_state()
 
 void spu_device::update_voice_state(unsigned v)
 {
-	voiceinfo &vi = m_voice[v];
+	voiceinfo &vi = m_run->voice[v];
 	bool moved = false;
 	if (vi.play.cache && vi.play.update(this, &moved))
 	{
@@ -1214,7 +1216,7 @@ void spu_device::raise_irq(voiceinfo &vi)
 
 void spu_device::raise_pending_irqs()
 {
-	for (voiceinfo &vi : m_voice)
+	for (voiceinfo &vi : m_run->voice)
 		if (vi.frames_to_irq == 0)
 			raise_irq(vi);
 }
@@ -1243,7 +1245,7 @@ void spu_device::generate_noise(s16 *out, u32 frames)
 
 void spu_device::generate_voice(int v, s16 *mix, const s16 *source, s16 *modout, u32 n, bool noise)
 {
-	voiceinfo &vi = m_voice[v];
+	voiceinfo &vi = m_run->voice[v];
 	float const gl = modout ? 16383.0f : float(vi.volume[0]);
 	float const gr = modout ? 16383.0f : float(vi.volume[1]);
 	float const e = vi.env_level;
@@ -1344,7 +1346,7 @@ void spu_device::generate_voice(int v, s16 *mix, const s16 *source, s16 *modout,
 
 bool spu_device::process_voice(int v, u32 n, s16 *mix, const s16 *source, s16 *modout, u32 *remaining)
 {
-	voiceinfo &vi = m_voice[v];
+	voiceinfo &vi = m_run->voice[v];
 	if (!vi.play.cache)
 	{
 		*remaining = n;
@@ -1494,7 +1496,7 @@ void spu_device::process_until(u32 target)
 				else
 					reg(REG_ACTIVE + 2) &= ~u16(1U << (v - 16));
 				// a loop cache belongs to a run the voice no longer holds
-				voiceinfo &vi = m_voice[v];
+				voiceinfo &vi = m_run->voice[v];
 				vi.play.reset();
 				vi.loop.reset();
 				vi.loop_cache = nullptr;
@@ -1510,7 +1512,7 @@ void spu_device::update_reverb()
 {
 	if (!(m_dirty_flags & DIRTY_REVERB))
 		return;
-	m_cur_reverb_preset = reverb::find_preset(&m_reg[REG_REVERB_FIRST / 2]);
+	m_cur_reverb_preset = reverb::find_preset(&m_run->reg[REG_REVERB_FIRST / 2]);
 	if (m_cur_reverb_preset)
 		m_spu_reverb_cfg = &m_cur_reverb_preset->params;
 	m_dirty_flags &= ~DIRTY_REVERB;
@@ -1716,7 +1718,7 @@ void spu_device::decode_xa_stereo(const u8 *groups, u8 *out)
 
 bool spu_device::play_xa(u32 sector, const u8 *data)
 {
-	sector_ring &ring = m_xa_buffer;
+	sector_ring &ring = m_run->xa_buffer;
 	if (ring.buffer_size - ring.in < XA_SECTOR_BYTES)
 		return false;
 	switch (data[7] & 0x3f)
@@ -1744,12 +1746,12 @@ void spu_device::flush_xa(u32 sector)
 {
 	if (!m_xa_playing)
 		m_xa_cnt = 0;
-	m_xa_buffer.flush(sector, m_xa_playing);
+	m_run->xa_buffer.flush(sector, m_xa_playing);
 }
 
 bool spu_device::play_cdda(u32 sector, const u8 *data)
 {
-	sector_ring &ring = m_cdda_buffer;
+	sector_ring &ring = m_run->cdda_buffer;
 	if (ring.buffer_size - ring.in < CDDA_SECTOR_BYTES)
 		return false;
 	ring.add_marker(sector);
@@ -1770,12 +1772,12 @@ void spu_device::flush_cdda(u32 sector)
 {
 	if (!m_cdda_playing)
 		m_cdda_cnt = 0;
-	m_cdda_buffer.flush(sector, m_cdda_playing);
+	m_run->cdda_buffer.flush(sector, m_cdda_playing);
 }
 
 void spu_device::generate_xa(s16 *buffer, u32 bytes)
 {
-	sector_ring &ring = m_xa_buffer;
+	sector_ring &ring = m_run->xa_buffer;
 	if (ring.in)
 	{
 		if (!m_xa_playing && (ring.in < 8 * m_xa_spf))
@@ -1820,7 +1822,7 @@ void spu_device::generate_xa(s16 *buffer, u32 bytes)
 
 void spu_device::generate_cdda(s16 *buffer, u32 bytes)
 {
-	sector_ring &ring = m_cdda_buffer;
+	sector_ring &ring = m_run->cdda_buffer;
 	if (!ring.in)
 	{
 		if (!irq_enabled() || (irq_address() > 0x7ff))

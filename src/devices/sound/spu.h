@@ -244,7 +244,7 @@ public:
 	void flush_output_buffer();
 
 	// inspection
-	const voiceinfo &voice(int v) const { return m_voice[v]; }
+	const voiceinfo &voice(int v) const { return m_run->voice[v]; }
 	const sample_cache *cache_at(u32 address) const { return m_cache[(address & (SPU_RAM_SIZE - 1)) >> 4]; }
 	const u8 *spu_ram() const { return m_spu_ram.get(); }
 	const reverb_preset *current_reverb_preset() const { return m_cur_reverb_preset; }
@@ -252,8 +252,8 @@ public:
 	u32 xa_freq() const { return m_xa_freq; }
 	u32 xa_spf() const { return m_xa_spf; }
 	u32 xa_channels() const { return m_xa_channels; }
-	const sector_ring &xa_ring() const { return m_xa_buffer; }
-	const sector_ring &cdda_ring() const { return m_cdda_buffer; }
+	const sector_ring &xa_ring() const { return m_run->xa_buffer; }
+	const sector_ring &cdda_ring() const { return m_run->cdda_buffer; }
 	sound_stream *stream() const { return m_stream; }
 
 	// rate lookups, each scaled by freq_multiplier
@@ -283,8 +283,8 @@ private:
 	friend class sample_cache;
 	friend class cache_pointer;
 
-	u16 &reg(u32 byte_offset) { return m_reg[(byte_offset >> 1) & 0xff]; }
-	u16 reg(u32 byte_offset) const { return m_reg[(byte_offset >> 1) & 0xff]; }
+	u16 &reg(u32 byte_offset) { return m_run->reg[(byte_offset >> 1) & 0xff]; }
+	u16 reg(u32 byte_offset) const { return m_run->reg[(byte_offset >> 1) & 0xff]; }
 	u32 reg32(u32 byte_offset) const { return reg(byte_offset) | (u32(reg(byte_offset + 2) & 0xff) << 16); }
 	u16 voice_reg(int v, u32 r) const { return reg(u32(v) * 0x10 + r); }
 	bool irq_enabled() const { return reg(0x1aa) & 0x40; }
@@ -344,9 +344,18 @@ private:
 	devcb_write_line m_irq_handler;
 	sound_stream *m_stream;
 
-	u16 m_reg[256];
+	// the registers, the voices and the XA and CD audio rings (about 3.8 KB),
+	// made at start, as sound RAM is, so that a configuration, which never
+	// plays, does not carry them
+	struct running_state
+	{
+		u16 reg[256] = {};
+		voiceinfo voice[24];
+		sector_ring xa_buffer;
+		sector_ring cdda_buffer;
+	};
+	std::unique_ptr<running_state> m_run;
 	std::unique_ptr<u8[]> m_spu_ram;
-	voiceinfo m_voice[24];
 	std::unique_ptr<sample_cache *[]> m_cache;
 	u32 m_taddr;
 	u32 m_dirty_flags;
@@ -369,8 +378,6 @@ private:
 	const reverb_params *m_spu_reverb_cfg;
 	std::unique_ptr<s16[]> m_work;
 
-	sector_ring m_xa_buffer;
-	sector_ring m_cdda_buffer;
 	u32 m_xa_cnt;
 	u32 m_cdda_cnt;
 	u32 m_xa_freq;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 
 DEFINE_DEVICE_TYPE(YMF271, ymf271_device, "ymf271", "Yamaha YMF271 OPX")
@@ -199,7 +200,6 @@ ymf271_device::ymf271_device(const machine_config &mconfig, const char *tag, dev
 	: device_t(mconfig, YMF271, tag, owner, clock)
 	, device_sound_interface(mconfig, *this)
 	, device_rom_interface(mconfig, *this, 23)
-	, m_slots()
 	, m_groups()
 	, m_regs_main()
 	, m_timerA(0)
@@ -212,9 +212,6 @@ ymf271_device::ymf271_device(const machine_config &mconfig, const char *tag, dev
 	, m_ext_rw(0)
 	, m_ext_readlatch(0)
 	, m_master_clock(0)
-	, m_attack_time()
-	, m_decay_time()
-	, m_lfo_rate()
 	, m_timer_event_a(nullptr)
 	, m_timer_event_b(nullptr)
 	, m_stream(nullptr)
@@ -228,6 +225,10 @@ void ymf271_device::device_start()
 	m_timer_event_b = timer_alloc(1);
 	m_irq_line.resolve();
 	m_master_clock = clock();
+	m_slots = std::make_unique<YMF271Slot[]>(SLOTS);
+	m_attack_time = std::make_unique<double[]>(64);
+	m_decay_time = std::make_unique<double[]>(64);
+	m_lfo_rate = std::make_unique<double[]>(256);
 	init_tables();
 	init_state();
 	m_mix_accum.resize(clock() / 96);
@@ -236,7 +237,7 @@ void ymf271_device::device_start()
 
 void ymf271_device::device_reset()
 {
-	for (YMF271Slot &slot : m_slots)
+	for (YMF271Slot &slot : std::span(m_slots.get(), SLOTS))
 	{
 		slot.active = 0;
 		slot.volume = 0;
@@ -253,7 +254,7 @@ void ymf271_device::device_reset()
 
 void ymf271_device::device_post_load()
 {
-	for (YMF271Slot &slot : m_slots)
+	for (YMF271Slot &slot : std::span(m_slots.get(), SLOTS))
 		slot.step_valid = false;
 }
 
@@ -767,10 +768,10 @@ void ymf271_device::init_envelope(YMF271Slot &slot)
 			return 0;
 		return saturate_step((span / time[std::min(rate, 63)]) * 65536.0, ENV_STEP_MAX);
 	};
-	slot.env_attack_step = phase_step(rks + 2 * slot.ar, m_attack_time, 255.0);
-	slot.env_decay1_step = phase_step(rks + 2 * slot.decay1rate, m_decay_time, 16.0 * slot.decay1lvl);
-	slot.env_decay2_step = phase_step(rks + 2 * slot.decay2rate, m_decay_time, 255.0);
-	slot.env_release_step = phase_step(rks + 4 * slot.relrate, m_decay_time, 255.0);
+	slot.env_attack_step = phase_step(rks + 2 * slot.ar, m_attack_time.get(), 255.0);
+	slot.env_decay1_step = phase_step(rks + 2 * slot.decay1rate, m_decay_time.get(), 16.0 * slot.decay1lvl);
+	slot.env_decay2_step = phase_step(rks + 2 * slot.decay2rate, m_decay_time.get(), 255.0);
+	slot.env_release_step = phase_step(rks + 4 * slot.relrate, m_decay_time.get(), 255.0);
 
 	slot.volume = 95 << 16;
 	slot.env_state = 0;

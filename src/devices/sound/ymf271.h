@@ -156,7 +156,9 @@ private:
 	void ymf271_write_timer(u8 address, u8 data);
 	void clear_irq(u8 bit);
 
-	YMF271Slot m_slots[SLOTS];
+	// the slots and the rate tables (10 KB) are made at start, so that a
+	// configuration, which never plays, does not carry them
+	std::unique_ptr<YMF271Slot[]> m_slots;
 	YMF271Group m_groups[GROUPS];
 	u8 m_regs_main[16];
 	u32 m_timerA;
@@ -176,9 +178,9 @@ private:
 	std::unique_ptr<s32[]> m_env_volume;        // [256]
 	std::unique_ptr<s32[]> m_channel_attenuation; // [16]
 	std::unique_ptr<s32[]> m_total_level;       // [128]
-	double m_attack_time[64];
-	double m_decay_time[64];
-	double m_lfo_rate[256];
+	std::unique_ptr<double[]> m_attack_time;  // [64]
+	std::unique_ptr<double[]> m_decay_time;   // [64]
+	std::unique_ptr<double[]> m_lfo_rate;     // [256]
 
 	emu_timer *m_timer_event_a;
 	emu_timer *m_timer_event_b;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <span>
 
 DEFINE_DEVICE_TYPE(ZSG2, zsg2_device, "zsg2", "ZOOM ZSG-2")
 
@@ -23,7 +23,6 @@ zsg2_device::zsg2_device(const machine_config &mconfig, const char *tag, device_
 	, device_sound_interface(mconfig, *this)
 	, m_gain_table{}
 	, m_ctrl_reg{}
-	, m_chan{}
 	, m_sample_count(0)
 	, m_rom(*this, DEVICE_SELF)
 	, m_mem_words(0)
@@ -36,7 +35,7 @@ zsg2_device::zsg2_device(const machine_config &mconfig, const char *tag, device_
 void zsg2_device::device_start()
 {
 	m_ext_read.resolve();
-	std::memset(m_chan, 0, sizeof(m_chan));
+	m_chan = std::make_unique<zchan[]>(CHANNELS);
 	m_stream = stream_alloc(0, 4, int(clock() / 768));
 
 	m_mem_words = u32(m_rom.bytes() / 4);
@@ -82,7 +81,7 @@ void zsg2_device::device_start()
 void zsg2_device::device_reset()
 {
 	m_read_address = 0;
-	for (zchan &ch : m_chan)
+	for (zchan &ch : std::span(m_chan.get(), CHANNELS))
 		key_off(ch);
 	for (int ch = 0; ch < CHANNELS; ++ch)
 		for (int reg = 0; reg < 16; ++reg)
@@ -386,7 +385,7 @@ void zsg2_device::sound_stream_update(sound_stream &stream, stream_sample_t **in
 		int const count = std::min(samples - done, RENDER_CHUNK);
 		for (auto &out : mix)
 			std::fill_n(out, count, 0);
-		for (zchan &ch : m_chan)
+		for (zchan &ch : std::span(m_chan.get(), CHANNELS))
 			if (ch.status & STATUS_ACTIVE)
 				render_channel(ch, mix, count, m_sample_count);
 		for (int k = 0; k < 4; ++k)

@@ -81,7 +81,8 @@ private:
 
 	u16 m_gain_table[32];
 	u16 m_ctrl_reg[32];
-	zchan m_chan[CHANNELS];
+	// made at start (5 KB), so that a configuration does not carry them
+	std::unique_ptr<zchan[]> m_chan;
 	u32 m_sample_count;
 
 	required_region_ptr<u32> m_rom;
