@@ -3,8 +3,8 @@
 // order, the filters' values, and the search's penalties and order. Then
 // the menu over a running "uisoft": its rows and header with and without
 // "[Start empty]", the search's 200 rows, choosing the system alone, a
-// usable, a wrong and a missing item, the favourites key, the custom
-// filter's file and the selection after a run.
+// usable, a wrong and a missing item and one gone from its list, the
+// favourites key, the custom filter's file and the selection after a run.
 #include "step_run.h"
 #include "ui_fixture.h"
 
@@ -639,16 +639,18 @@ TEST(SoftwareChooser, ChoosingAuditsAndLaunches)
 		const char *cart;       // the cartridge option a launch sets
 		const char *software;   // what the next chooser reselects
 		bool report;            // the auditor's lines in the error box
+		bool drop_item;         // the item leaves its list once the menu shows
 	};
 	const choose_case cases[] = {
-		{ "[Start empty]", true, "", "[Start empty]", false },
-		{ "Good Game", true, "uisoft_a:good", "good", false },
-		{ "Wrong Game", false, "", "", true },    // summary 3: incorrect
-		{ "Gone Game", false, "", "", false },    // summary 4: not found
+		{ "[Start empty]", true, "", "[Start empty]", false, false },
+		{ "Good Game", true, "uisoft_a:good", "good", false, false },
+		{ "Wrong Game", false, "", "", true, false },    // summary 3: incorrect
+		{ "Gone Game", false, "", "", false, false },    // summary 4: not found
+		{ "Good Game", false, "", "", false, true },     // no longer in its list
 	};
 	for (const choose_case &c : cases)
 	{
-		SCOPED_TRACE(c.row);
+		SCOPED_TRACE(std::string(c.row) + (c.drop_item ? ", dropped from its list" : ""));
 		ui::menu_select_launch::reselect_last::reset();
 		ui_run run("uisoft");
 		set_up_folders(run);
@@ -668,6 +670,13 @@ TEST(SoftwareChooser, ChoosingAuditsAndLaunches)
 			},
 			[&] (running_machine &machine) {
 				ASSERT_TRUE(ui_test::select_row(top_menu(machine), c.row));
+				if (c.drop_item)
+				{
+					std::string list(MENU_LIST_A);
+					const std::size_t first = list.find("\t<software name=\"good\">");
+					list.erase(first, list.find("\t<software name=\"goodj\"") - first);
+					std::ofstream(std::filesystem::path(run.folder().path()) / "hash" / "uisoft_a.xml") << list;
+				}
 				run.tap(IPT_UI_SELECT);
 			},
 			[&] (running_machine &machine) {
