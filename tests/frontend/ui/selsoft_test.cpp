@@ -640,6 +640,7 @@ TEST(SoftwareChooser, ChoosingAuditsAndLaunches)
 		const char *software;   // what the next chooser reselects
 		bool report;            // the auditor's lines in the error box
 		bool drop_item;         // the item leaves its list once the menu shows
+		bool odd_item = false;  // a list item named as no file can be
 	};
 	const choose_case cases[] = {
 		{ "[Start empty]", true, "", "[Start empty]", false, false },
@@ -647,6 +648,7 @@ TEST(SoftwareChooser, ChoosingAuditsAndLaunches)
 		{ "Wrong Game", false, "", "", true, false },    // summary 3: incorrect
 		{ "Gone Game", false, "", "", false, false },    // summary 4: not found
 		{ "Good Game", false, "", "", false, true },     // no longer in its list
+		{ "Odd Game", false, "", "", false, false, true }, // the launch refuses its name
 	};
 	for (const choose_case &c : cases)
 	{
@@ -654,6 +656,13 @@ TEST(SoftwareChooser, ChoosingAuditsAndLaunches)
 		ui::menu_select_launch::reselect_last::reset();
 		ui_run run("uisoft");
 		set_up_folders(run);
+		if (c.odd_item)
+		{
+			std::string list(MENU_LIST_A);
+			list.insert(list.find("</softwarelist>"), "\t<software name=\"odd/game\">\n\t\t<description>Odd Game</description>\n"
+					"\t\t<year>1993</year>\n\t\t<publisher>Acme</publisher>\n\t\t<part name=\"cart\" interface=\"testcart\"/>\n\t</software>\n");
+			std::ofstream(std::filesystem::path(run.folder().path()) / "hash" / "uisoft_a.xml") << list;
+		}
 		launched seen;
 		std::string drawn;
 		bool dismissed = false;
