@@ -179,9 +179,15 @@ void menu_select_game::persistent_data::wait_available(unsigned stages)
 
 void menu_select_game::persistent_data::announce(available stage)
 {
-	std::lock_guard<std::mutex> guard(m_lock);
-	const unsigned ready = m_ready_stages.fetch_or(stage, std::memory_order_release) | stage;
-	if (std::any_of(m_waited_sets.begin(), m_waited_sets.end(), [ready] (unsigned set) { return (ready & set) == set; }))
+	// the waiters are woken once the lock is free, so that none wakes only
+	// to block on it again; the destructor's join keeps the signal alive
+	bool wake;
+	{
+		std::lock_guard<std::mutex> guard(m_lock);
+		const unsigned ready = m_ready_stages.fetch_or(stage, std::memory_order_release) | stage;
+		wake = std::any_of(m_waited_sets.begin(), m_waited_sets.end(), [ready] (unsigned set) { return (ready & set) == set; });
+	}
+	if (wake)
 		m_stage_signal.notify_all();
 }
 
