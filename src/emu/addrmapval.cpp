@@ -13,6 +13,7 @@
 #include "osdcore.h"
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <variant>
@@ -237,19 +238,41 @@ bool check_region(const space_shape &shape, const device_t &mapdevice, const add
 	return found;
 }
 
-void check_handler_devices(const space_shape &shape, const address_map_entry &entry)
+// The device a handler's tag names, remembered for the next handler: the
+// two sides of an entry, and entries in a row, mostly name the same one.
+class handler_device_lookup
+{
+public:
+	bool exists(device_t &base, const char *tag)
+	{
+		if ((&base != m_base) || std::strcmp(tag, m_tag))
+		{
+			m_base = &base;
+			m_tag = tag;
+			m_found = base.subdevice(tag) != nullptr;
+		}
+		return m_found;
+	}
+
+private:
+	const device_t *m_base = nullptr;
+	const char *m_tag = "";
+	bool m_found = false;
+};
+
+void check_handler_devices(const space_shape &shape, const address_map_entry &entry, handler_device_lookup &lookup)
 {
 	const char *const name = shape.name;
 	if (map_handler_is_delegate(entry.m_read.m_kind) && handler_width(entry.m_read.m_bits))
 	{
 		auto const [base, tag] = delegate_target(entry.m_read_delegate, entry.m_read.m_kind, entry.m_read.m_bits);
-		if (base && tag && *tag && !base->subdevice(tag))
+		if (base && tag && *tag && !lookup.exists(*base, tag))
 			osd_printf_error("%s space memory map entry reads from nonexistent device '%s'\n", name, base->subtag(tag));
 	}
 	if (map_handler_is_delegate(entry.m_write.m_kind) && handler_width(entry.m_write.m_bits))
 	{
 		auto const [base, tag] = delegate_target(entry.m_write_delegate, entry.m_write.m_kind, entry.m_write.m_bits);
-		if (base && tag && *tag && !base->subdevice(tag))
+		if (base && tag && *tag && !lookup.exists(*base, tag))
 			osd_printf_error("%s space memory map entry writes to nonexistent device '%s'\n", name, base->subtag(tag));
 	}
 }
@@ -300,6 +323,7 @@ void address_map::map_validity_check(validity_checker &valid, int spacenum) cons
 	if (spacenum != m_spacenum)
 		osd_printf_error("Space %d has address space %d handlers!\n", spacenum, m_spacenum);
 
+	handler_device_lookup lookup;
 	for (address_map_entry &entry : m_entries)
 	{
 		check_ranges(shape, entry);
@@ -322,7 +346,7 @@ void address_map::map_validity_check(validity_checker &valid, int spacenum) cons
 				osd_printf_error("%s space memory map entry %X-%X references nonexistent region '%s'\n", shape.name, entry.m_start, entry.m_end, entry.m_region);
 		}
 
-		check_handler_devices(shape, entry);
+		check_handler_devices(shape, entry, lookup);
 
 		if (entry.m_read.m_kind == map_handler_kind::bank)
 			valid.validate_tag(entry.m_read.m_tag ? entry.m_read.m_tag : "");

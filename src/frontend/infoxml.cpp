@@ -542,9 +542,10 @@ u32 static_file_size(const tiny_rom_entry *file)
 class merge_candidates
 {
 public:
-	explicit merge_candidates(const game_driver &driver)
+	// parent: the list index of the system's parent, or -1
+	explicit merge_candidates(int parent)
 	{
-		for (int index = driver_list::find(driver.parent); index >= 0; )
+		for (int index = parent; index >= 0; )
 		{
 			const game_driver &ancestor = driver_list::driver(std::size_t(index));
 			if (const tiny_rom_entry *entries = ancestor.rom)
@@ -580,14 +581,15 @@ private:
 	std::size_t m_steps = 0;
 };
 
-void output_rom(entry_text &out, const game_driver *driver, device_t &device)
+// parent: the list index of the system's parent, or -1; driver is null for a device entry
+void output_rom(entry_text &out, const game_driver *driver, int parent, device_t &device)
 {
 	const tiny_rom_entry *const entries = device.rom_region();
 	if (!entries)
 		return;
 	std::optional<merge_candidates> merges;
 	if (driver && dynamic_cast<driver_device *>(&device))
-		merges.emplace(*driver);
+		merges.emplace(parent);
 
 	enum class pass { bios, plain, disk };
 	for (const pass current : { pass::bios, pass::plain, pass::disk })
@@ -1006,9 +1008,37 @@ const char *way_word(u8 mask, int ways)
 	}
 }
 
+// The controls of the ten players by player and kind, each made when first
+// met: a system uses a handful of the table's places, and the table is not
+// cleared whole for each.
+class control_table
+{
+public:
+	static constexpr int SIZE = CONTROL_PLAYERS * CONTROL_KINDS;
+
+	control_table() { m_place.fill(-1); m_used.reserve(8); }
+
+	control_info *find(int index) noexcept { return (m_place[index] < 0) ? nullptr : &m_used[std::size_t(m_place[index])]; }
+
+	// the pointer holds until the next place is made
+	control_info &make(int index)
+	{
+		if (m_place[index] < 0)
+		{
+			m_place[index] = s16(m_used.size());
+			m_used.emplace_back();
+		}
+		return m_used[std::size_t(m_place[index])];
+	}
+
+private:
+	std::array<s16, SIZE> m_place;
+	std::vector<control_info> m_used;
+};
+
 void output_input(entry_text &out, const ioport_list &portlist)
 {
-	control_info controls[CONTROL_PLAYERS * CONTROL_KINDS];
+	control_table controls;
 	int nplayer = 0;
 	int ncoin = 0;
 	bool service = false;
@@ -1023,8 +1053,7 @@ void output_input(entry_text &out, const ioport_list &portlist)
 			const int player = field.player();
 			nplayer = std::max(nplayer, player + 1);
 			const ioport_type type = field.type();
-			control_info *const record_base = (player < CONTROL_PLAYERS) ? &controls[player * CONTROL_KINDS] : nullptr;
-			const auto record = [record_base] (int which) { return record_base ? &record_base[which] : nullptr; };
+			const auto record = [&controls, player] (int which) { return (player < CONTROL_PLAYERS) ? &controls.make(player * CONTROL_KINDS + which) : nullptr; };
 
 			if ((type >= IPT_COIN1) && (type <= IPT_COIN12))
 			{
@@ -1116,17 +1145,18 @@ void output_input(entry_text &out, const ioport_list &portlist)
 	// buttons in a port of their own join the player's first control
 	for (int player = 0; player < CONTROL_PLAYERS; ++player)
 	{
-		control_info *const base = &controls[player * CONTROL_KINDS];
-		if (!base[CTRL_DIGITAL_BUTTONS].type)
+		control_info *const buttons = controls.find(player * CONTROL_KINDS + CTRL_DIGITAL_BUTTONS);
+		if (!buttons || !buttons->type)
 			continue;
 		for (int kind = CTRL_DIGITAL_BUTTONS + 1; kind < CONTROL_KINDS; ++kind)
 		{
-			if (!base[kind].type)
+			control_info *const first = controls.find(player * CONTROL_KINDS + kind);
+			if (!first || !first->type)
 				continue;
-			base[kind].nbuttons += base[CTRL_DIGITAL_BUTTONS].nbuttons;
-			base[kind].reqbuttons += base[CTRL_DIGITAL_BUTTONS].reqbuttons;
-			base[kind].maxbuttons = std::max(base[kind].maxbuttons, base[CTRL_DIGITAL_BUTTONS].maxbuttons);
-			base[CTRL_DIGITAL_BUTTONS] = control_info();
+			first->nbuttons += buttons->nbuttons;
+			first->reqbuttons += buttons->reqbuttons;
+			first->maxbuttons = std::max(first->maxbuttons, buttons->maxbuttons);
+			*buttons = control_info();
 			break;
 		}
 	}
@@ -1140,10 +1170,12 @@ void output_input(entry_text &out, const ioport_list &portlist)
 		out << " tilt=\"yes\"";
 	out << ">\n";
 
-	for (const control_info &info : controls)
+	for (int index = 0; index < control_table::SIZE; ++index)
 	{
-		if (!info.type)
+		const control_info *const found = controls.find(index);
+		if (!found || !found->type)
 			continue;
+		const control_info &info = *found;
 		const bool joystick = !info.analog && !std::strcmp(info.type, "joy");
 		const bool stick = info.analog && !std::strcmp(info.type, "stick");
 		u8 packed[3];
@@ -1398,7 +1430,7 @@ prepared_info prepare_system(const game_driver &driver, emu_options &options, bo
 		out << "\t\t<manufacturer>" << escaped{ driver.manufacturer } << "</manufacturer>\n";
 
 	output_bios(out, root);
-	output_rom(out, &driver, root);
+	output_rom(out, &driver, parent, root);
 	output_device_refs(out, root);
 	output_sample(out, root);
 	output_chips(out, root, "");
@@ -1806,7 +1838,7 @@ void info_xml_creator::output_one_device(std::ostream &stream, machine_config &c
 	out << ">\n\t\t<description>" << escaped{ device.name() } << "</description>\n";
 
 	output_bios(out, device);
-	output_rom(out, nullptr, device);
+	output_rom(out, nullptr, -1, device);
 	output_device_refs(out, device);
 	if (device.type() != SAMPLES)
 		output_sample(out, device);
