@@ -82,11 +82,9 @@ public:
 	// be loaded is left without an image by the options
 	static bool can_start_empty(const game_driver &system, emu_options &options);
 
-	// what the menu shows, for the tests
+	// the records, the system's own first, and the filter kind applied
 	const std::vector<ui_software_info> &records() const { return m_items; }
-	const std::vector<std::reference_wrapper<const ui_software_info> > &listed() const { return m_listed; }
 	software_filter::type current_filter() const { return m_current_filter; }
-	bool start_empty_offered() const { return m_can_start_empty; }
 
 protected:
 	void populate(float &customtop, float &custombottom) override;
