@@ -792,6 +792,42 @@ TEST(SoftwareChooser, ConfirmingTheCustomFilterWritesItsFile)
 	EXPECT_EQ(0U, first.find(std::string(ui::software_filter::config_name(ui::software_filter::CUSTOM)) + " = ")) << first;
 }
 
+TEST(SoftwareChooser, FilterKeysStopAtTheFirstAndLastKind)
+{
+	ui_run run("uisoft");
+	set_up_folders(run);
+	struct key_case { ioport_type key; bool filters; int expected; };
+	const key_case cases[] = {
+		{ IPT_UI_END, true, ui::software_filter::LAST },
+		{ IPT_UI_DOWN, true, ui::software_filter::LAST },
+		{ IPT_UI_UP, true, ui::software_filter::LAST - 1 },
+		{ IPT_UI_HOME, true, ui::software_filter::FIRST },
+		{ IPT_UI_UP, true, ui::software_filter::FIRST },
+		{ IPT_UI_DOWN, true, ui::software_filter::FIRST + 1 },
+		{ IPT_UI_DOWN, false, ui::software_filter::FIRST + 1 },   // the list has the keys
+		{ IPT_UI_END, false, ui::software_filter::FIRST + 1 },
+	};
+	std::vector<int> seen;
+	std::vector<run_step> steps{ [&] (running_machine &machine) {
+		for (ioport_type type : { IPT_UI_UP, IPT_UI_HOME })
+			run.key_of(type);
+		push_menu(run, machine, "uisoft");
+	} };
+	for (const key_case &c : cases)
+	{
+		steps.push_back([&run, &c] (running_machine &machine) {
+			top_menu(machine).set_focus(c.filters ? ui::menu_select_launch::focus_area::FILTERS : ui::menu_select_launch::focus_area::LIST);
+			run.tap(c.key);
+		});
+		steps.push_back([&seen] (running_machine &machine) { seen.push_back(top_menu(machine).highlighted_filter()); });
+	}
+	ui_test::run_steps(run, steps);
+	std::vector<int> expected;
+	for (const key_case &c : cases)
+		expected.push_back(c.expected);
+	EXPECT_EQ(expected, seen);
+}
+
 TEST(SoftwareChooser, TheNextMenuSelectsWhatWasLaunched)
 {
 	struct reselect_case { const char *row; const char *selected; };
