@@ -10,6 +10,27 @@
 #include "mconfig.h"
 #include "tilemap.h"
 
+#include <vector>
+
+namespace {
+
+// The index of each listed system's parent (-1 for none), looked up once for
+// the program: the list is constant, and a configuration built for every
+// system would otherwise search it by name for each ancestor.
+const std::vector<int> &parent_indices()
+{
+	static const std::vector<int> parents = []
+	{
+		std::vector<int> result(driver_list::total());
+		for (std::size_t index = 0; index < result.size(); ++index)
+			result[index] = driver_list::find(driver_list::driver(index).parent);
+		return result;
+	}();
+	return parents;
+}
+
+} // anonymous namespace
+
 driver_device::driver_device(const machine_config &mconfig, device_type type, const char *tag)
 	: device_t(mconfig, type, tag, nullptr, 0)
 	, m_system(mconfig.gamedrv())
@@ -24,10 +45,9 @@ driver_device::driver_device(const machine_config &mconfig, device_type type, co
 	std::size_t steps = 0;
 	for (int index = driver_list::find(m_system.name); index >= 0; )
 	{
-		const game_driver &ancestor = driver_list::driver(std::size_t(index));
 		if (++steps > driver_list::total())
 			throw emu_fatalerror("driver_device(%s): parent/clone relationships form a loop", m_system.name);
-		index = driver_list::find(ancestor.parent);
+		index = parent_indices()[std::size_t(index)];
 		if (index >= 0)
 			m_searchpath.emplace_back(driver_list::driver(std::size_t(index)).name);
 	}
