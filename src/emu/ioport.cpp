@@ -176,11 +176,11 @@ ioport_field &ioport_configurer::current_field()
 
 ioport_configurer &ioport_configurer::port_alloc(const char *tag)
 {
-	std::string fulltag = m_owner.subtag(tag);
-	auto const inserted = m_portlist.emplace(fulltag, nullptr);
+	// the key takes the built tag, the port a copy of it
+	auto const inserted = m_portlist.try_emplace(m_owner.subtag(tag));
 	if (!inserted.second)
-		throw tag_add_exception(fulltag.c_str());
-	inserted.first->second = std::make_unique<ioport_port>(m_owner, fulltag.c_str());
+		throw tag_add_exception(inserted.first->first.c_str());
+	inserted.first->second = std::make_unique<ioport_port>(m_owner, inserted.first->first.c_str());
 	m_curport = inserted.first->second.get();
 	m_curfield = nullptr;
 	m_cursetting = nullptr;

@@ -81,6 +81,14 @@ ioport_diplocation::ioport_diplocation(const char *name, u8 swnum, bool invert)
 //  FIELDS
 //**************************************************************************
 
+namespace {
+
+// what every sequence of a new field starts as, copied in whole
+constexpr input_seq default_field_seq = [] { input_seq seq; seq.set_default(); return seq; }();
+static_assert(SEQ_TYPE_TOTAL == 3);
+
+} // anonymous namespace
+
 ioport_field::ioport_field(ioport_port &port, ioport_type type, ioport_value defvalue, ioport_value maskbits, const char *name)
 	: m_port(port)
 	, m_modcount(port.modcount())
@@ -88,14 +96,9 @@ ioport_field::ioport_field(ioport_port &port, ioport_type type, ioport_value def
 	, m_defvalue(defvalue & maskbits)
 	, m_type(type)
 	, m_name(name)
-	, m_read(port.device())
-	, m_write(port.device())
+	, m_seq{ default_field_seq, default_field_seq, default_field_seq }
 	, m_max(maskbits)
-	, m_crosshair_mapper(port.device())
 {
-	for (input_seq &seq : m_seq)
-		seq.set_default();
-
 	if ((type != IPT_DIPSWITCH) && (type != IPT_CONFIG))
 		return;
 
@@ -103,7 +106,7 @@ ioport_field::ioport_field(ioport_port &port, ioport_type type, ioport_value def
 	if (const input_device_default *def = device().input_defaults())
 	{
 		for ( ; def->tag; ++def)
-			if ((device().subtag(def->tag) == port.tag()) && (def->mask == m_mask))
+			if ((def->mask == m_mask) && (device().subtag(def->tag) == port.tag()))
 				m_defvalue = def->defvalue & m_mask;
 	}
 	m_flags |= FIELD_FLAG_TOGGLE;
@@ -115,6 +118,13 @@ ioport_field::~ioport_field()
 	m_live.reset();
 	m_diploclist.reset();
 	m_settinglist.reset();
+}
+
+ioport_field::callback_set &ioport_field::callbacks()
+{
+	if (!m_callbacks)
+		m_callbacks = std::make_unique<callback_set>(device());
+	return *m_callbacks;
 }
 
 device_t &ioport_field::device() const

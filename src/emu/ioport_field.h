@@ -213,8 +213,8 @@ public:
 	bool analog_invert() const { return m_flags & ANALOG_FLAG_INVERT; }
 	bool is_analog() const { return (m_type > IPT_ANALOG_FIRST) && (m_type < IPT_ANALOG_LAST); }
 	bool is_digital_joystick() const { return (m_type > IPT_DIGITAL_JOYSTICK_FIRST) && (m_type < IPT_DIGITAL_JOYSTICK_LAST); }
-	bool has_dynamic_read() const { return !m_read.isnull(); }
-	bool has_dynamic_write() const { return !m_write.isnull(); }
+	bool has_dynamic_read() const { return m_callbacks && !m_callbacks->read.isnull(); }
+	bool has_dynamic_write() const { return m_callbacks && !m_callbacks->write.isnull(); }
 	bool enabled() const { return m_condition.eval(); }
 
 	// the definition's attributes, for constructors
@@ -239,9 +239,9 @@ public:
 	void set_crosshair_offset(double offset) { m_crosshair_offset = offset; }
 	void set_full_turn_count(u16 count) { m_full_turn_count = count; }
 	void set_remap_table(const ioport_value *table) { m_remap_table = table; }
-	ioport_field_read_delegate &read_delegate() { return m_read; }
-	ioport_field_write_delegate &write_delegate() { return m_write; }
-	ioport_field_crossmap_delegate &crosshair_mapper() { return m_crosshair_mapper; }
+	ioport_field_read_delegate &read_delegate() { return callbacks().read; }
+	ioport_field_write_delegate &write_delegate() { return callbacks().write; }
+	ioport_field_crossmap_delegate &crosshair_mapper() { return callbacks().crossmap; }
 	void set_write_param(u32 param) { m_write_param = param; }
 
 	const char *name() const;
@@ -269,7 +269,21 @@ public:
 	void crosshair_position(float &x, float &y, bool &gotx, bool &goty);
 
 private:
-	void call_write(u32 param, ioport_value oldval, ioport_value newval) { m_write(*this, param, oldval, newval); }
+	// Most fields have no callback: the three delegates are made when a
+	// constructor first sets one, and a field without them is smaller and
+	// quicker to build and free.
+	struct callback_set
+	{
+		explicit callback_set(device_t &owner) noexcept : read(owner), write(owner), crossmap(owner) { }
+
+		ioport_field_read_delegate read;
+		ioport_field_write_delegate write;
+		ioport_field_crossmap_delegate crossmap;
+	};
+
+	callback_set &callbacks();
+	// only for a field with a write callback
+	void call_write(u32 param, ioport_value oldval, ioport_value newval) { m_callbacks->write(*this, param, oldval, newval); }
 
 	ioport_field *m_next = nullptr;
 	ioport_port &m_port;
@@ -287,8 +301,7 @@ private:
 	const char *m_name;
 	std::array<input_seq, SEQ_TYPE_TOTAL> m_seq;
 
-	ioport_field_read_delegate m_read;
-	ioport_field_write_delegate m_write;
+	std::unique_ptr<callback_set> m_callbacks;
 	u32 m_write_param = 0;
 	bool m_digital_value = false;
 
@@ -301,7 +314,6 @@ private:
 	double m_crosshair_scale = 1.0;
 	double m_crosshair_offset = 0.0;
 	double m_crosshair_altaxis = 0.0;
-	ioport_field_crossmap_delegate m_crosshair_mapper;
 	u16 m_full_turn_count = 0;
 	const ioport_value *m_remap_table = nullptr;
 	u8 m_way = 0;

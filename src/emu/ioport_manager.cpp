@@ -71,9 +71,12 @@ void ioport_port::init_live_state()
 
 void ioport_field::init_live_state(analog_field *analog)
 {
-	m_read.resolve();
-	m_write.resolve();
-	m_crosshair_mapper.resolve();
+	if (m_callbacks)
+	{
+		m_callbacks->read.resolve();
+		m_callbacks->write.resolve();
+		m_callbacks->crossmap.resolve();
+	}
 
 	m_live = std::make_unique<ioport_field_live>(*this, analog);
 
@@ -99,7 +102,7 @@ void dynamic_field::read(ioport_value &result)
 {
 	if (!m_field.enabled())
 		return;
-	ioport_value const newval = m_field.m_read();
+	ioport_value const newval = m_field.m_callbacks->read();
 	m_oldval = newval;
 	result = (result & ~m_field.mask()) | ((newval << m_shift) & m_field.mask());
 }
@@ -178,8 +181,8 @@ void ioport_field::crosshair_position(float &x, float &y, bool &gotx, bool &goty
 		value *= m_crosshair_scale;
 	value += m_crosshair_offset;
 
-	if (!m_crosshair_mapper.isnull())
-		value = m_crosshair_mapper(float(value));
+	if (m_callbacks && !m_callbacks->crossmap.isnull())
+		value = m_callbacks->crossmap(float(value));
 
 	if (m_crosshair_axis == CROSSHAIR_AXIS_X)
 	{

@@ -233,16 +233,18 @@ void menu_device_config::populate(float &, float &)
 	std::pmr::vector<device_sound_interface *> sound_list(&arena);
 	std::pmr::vector<device_image_interface *> image_list(&arena);
 	std::pmr::vector<device_slot_interface *> slot_list(&arena);
-	std::pmr::vector<device_t *> subtree(&arena);
+	// the devices with input ports of their own, the few the ports are built from
+	std::pmr::vector<device_t *> port_owners(&arena);
 	// room for a common card from the start, so that the lists do not grow
-	subtree.reserve(32);
+	port_owners.reserve(8);
 	execs.reserve(8);
 	screen_list.reserve(4);
 	sound_list.reserve(8);
 	slot_list.reserve(4);
 	for (device_t &each : device_iterator(dev))
 	{
-		subtree.push_back(&each);
+		if (each.input_ports())
+			port_owners.push_back(&each);
 		// the type record, not the class's type information, whose
 		// comparison may come down to comparing names
 		if (each.type() == SCREEN)
@@ -367,7 +369,7 @@ void menu_device_config::populate(float &, float &)
 	unsigned dips = 0, confs = 0;
 	ioport_list ports;
 	std::string errors;
-	for (device_t *each : subtree)
+	for (device_t *each : port_owners)
 		ports.append(*each, errors);
 	for (const auto &port : ports)
 	{
