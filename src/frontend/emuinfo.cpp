@@ -12,9 +12,12 @@
 
 #include "emuopts.h"
 #include "machine.h"
+#include "osdoptions.h"
 #include "render.h"
 
 #include "xmlfile.h"
+
+#include <cstring>
 
 namespace {
 
@@ -124,6 +127,11 @@ void emulator_info::display_ui_chooser(running_machine &machine)
 {
 	vexo_ui_manager *const ui = ui_of(machine);
 	if (!ui)
+		return;
+	// Without a window nobody sees a chooser or answers it: the empty system
+	// then runs on unpaused, so that a timed run ends by itself as before.
+	const char *const video = machine.options().value(OSDOPTION_VIDEO);
+	if ((video && !std::strcmp(video, "none")) || !machine.render().ui_target())
 		return;
 	render_container &container = machine.render().ui_container();
 	if (machine.options().ui() == emu_options::UI_SIMPLE)

@@ -164,6 +164,8 @@ public:
 	machine_filter *get_filter(machine_filter::type type);
 	machine_filter *get_current_filter() { return get_filter(m_current_filter); }
 	void set_filter(machine_filter::ptr &&filter);
+	// the objects made so far, by type
+	const std::map<machine_filter::type, machine_filter::ptr> &get_filters() const { return m_filters; }
 
 	// one filter line at the top level; a type already held keeps its object
 	bool load_ini(emu_file &file);

@@ -14,6 +14,7 @@
 #include "ui/machinfo.h"
 #include "ui/pluginopt.h"
 #include "ui/ptyinfo.h"
+#include "ui/selgame.h"
 #include "ui/simplesel.h"
 #include "ui/sliders.h"
 #include "ui/slotopt.h"
@@ -211,9 +212,10 @@ void menu_main::handle()
 		stack_push<menu_keyboard_mode>(ui(), container());
 		return;
 	case SELECT_GAME:
-		// the full chooser comes with its own menu later
 		if (machine().options().ui() == emu_options::UI_SIMPLE)
 			stack_push<simple_menu_select_game>(ui(), container(), nullptr);
+		else
+			stack_push<menu_select_game>(ui(), container());
 		return;
 	default:
 		break;

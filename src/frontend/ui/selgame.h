@@ -1,16 +1,23 @@
-// The full system chooser. Its texts (the general information page, the top
-// box, the bottom box's descriptions and the missing-media text), its
-// selection and its information view steps are built; its rows, keys and
-// saved state are not yet, so the menu cannot be made yet:
-// putting it on screen shows nothing, and the empty system runs until it is
-// left. The simple chooser is in simplesel.h; the system list it will show
-// is cached in syslist.h.
+// The full system chooser: every system of the driver list, or the
+// favourites, through the current filter or ranked against a typed search,
+// with the command rows below when it is the chooser over the empty system.
+// Choosing a system audits its set and opens its software chooser, its BIOS
+// choice or runs it next. The filter, the right panel, the side panels and
+// the last system are kept in "ui.ini" from one chooser to the next. The
+// simple chooser is in simplesel.h; the system list is cached in syslist.h.
 #ifndef VEXO_FRONTEND_UI_SELGAME_H
 #define VEXO_FRONTEND_UI_SELGAME_H
 
 #include "ui/selmenu.h"
 
+#include "lrucache.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class emu_options;
 class media_auditor;
@@ -18,6 +25,7 @@ class render_container;
 class ui_options;
 class vexo_ui_manager;
 struct game_driver;
+struct ui_system_info;
 
 namespace ui {
 
@@ -28,7 +36,15 @@ public:
 	// per run on a thread of its own (ui/syslist.h)
 	class persistent_data;
 
-	static void force_game_select(vexo_ui_manager &ui, render_container &container) { (void)ui; (void)container; }
+	// the references of the command rows
+	enum : std::uintptr_t { CONF_OPTS = 1, CONF_MACHINE = 2, CONF_PLUGINS = 3 };
+
+	menu_select_game(vexo_ui_manager &mui, render_container &container);
+	// keeps the filter, the panels and the last system in "ui.ini"
+	~menu_select_game() noexcept override;
+
+	// the chooser over the empty system, leaving it quits the program
+	static void force_game_select(vexo_ui_manager &mui, render_container &container);
 
 	// Sets every system's availability from the available-systems file
 	// along "ui_path"; false, changing nothing, when there is no usable file.
@@ -42,8 +58,17 @@ public:
 	// report of each file goes between its sentences when asked for
 	static std::string make_error_text(bool summary, const media_auditor &auditor);
 
+	// the systems listed, in display order
+	const std::vector<std::reference_wrapper<const ui_system_info> > &shown_systems() const { return m_shown_systems; }
+	bool showing_favorites() const { return m_showing_favorites; }
+
 protected:
-	menu_select_game(vexo_ui_manager &mui, render_container &container);
+	void populate(float &customtop, float &custombottom) override;
+	void handle() override;
+	void inkey_export() override;
+	float draw_left_panel(float x1, float y1, float x2, float y2) override;
+	render_texture *get_icon_texture(int linenum, void *selectedref) override;
+	void filter_selected() override;
 
 	// typed characters search, except over the favourites
 	bool accept_search() const override { return !isfavorite(); }
@@ -62,6 +87,37 @@ protected:
 
 	persistent_data &m_cache;
 	bool m_showing_favorites = false;
+
+private:
+	// a row's icon; an entry of an earlier populate is loaded again
+	struct icon_entry
+	{
+		std::unique_ptr<texture_and_bitmap> icon;
+		unsigned generation = 0;
+	};
+
+	void inkey_select(const event &menu_event);
+	void inkey_select_favorite(const event &menu_event);
+	void toggle_favorite(const void *ref);
+	// the machine configuration menu over the remembered favourite, whose
+	// handler resets this menu when the favourite went or came
+	void configure_favorite(float x, float y);
+	void load_custom_filters();
+	// the search ranking of every system against m_search_text
+	void rank_systems();
+	// audits the system's set; on failure sets the error and returns false
+	bool audit_system(const game_driver &driver);
+	// the software chooser when one of the system's lists has items
+	bool open_software_chooser(const game_driver &driver);
+
+	util::lru_cache_map<const game_driver *, icon_entry> m_icon_cache;
+	unsigned m_icon_generation = 0;
+	std::string m_icon_search_path;
+	std::vector<std::reference_wrapper<const ui_system_info> > m_shown_systems;
+	std::vector<std::pair<double, std::reference_wrapper<const ui_system_info> > > m_search_results;
+	// the row flags of each system of the cache's list, by its position,
+	// worked out once: finding a parent by name at every keystroke is not free
+	std::vector<u32> m_system_row_flags;
 };
 
 } // namespace ui

@@ -1,7 +1,8 @@
-// Systems for the system chooser's information page that no other system
-// gives: one whose colours are not emulated while its graphics are only
-// imperfect and whose protection is imperfect, with every yes-or-no machine
-// flag set; and one whose protection alone is not emulated.
+// Systems for the system chooser that no other system gives: one whose
+// colours are not emulated while its graphics are only imperfect and whose
+// protection is imperfect, with every yes-or-no machine flag set; one whose
+// protection alone is not emulated; one with two BIOS sets and no files of
+// its own; and a clone whose parent is not in the driver list.
 #include "driver.h"
 #include "emucore.h"
 #include "gamedrv.h"
@@ -72,6 +73,12 @@ const tiny_rom_entry rom_none[] = {
 	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
 };
 
+const tiny_rom_entry rom_two_bios[] = {
+	{ "first", "First BIOS", 0, 0, ROMENTRYTYPE_SYSTEM_BIOS | rom_bios_flags(1) },
+	{ "second", "Second BIOS", 0, 0, ROMENTRYTYPE_SYSTEM_BIOS | rom_bios_flags(2) },
+	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
+};
+
 } // anonymous namespace
 
 SYSTEM_DRIVER(uisgcolours, 0, "2026", "Fixture", uiselgame_state, colours, construct_ioport_none, empty_init, rom_none,
@@ -80,3 +87,7 @@ SYSTEM_DRIVER(uisgcolours, 0, "2026", "Fixture", uiselgame_state, colours, const
 		"UI Chooser Colours", __FILE__)
 SYSTEM_DRIVER(uisgguard, 0, "2026", "Fixture", uiselgame_state, guard, construct_ioport_none, empty_init, rom_none,
 		machine_flags::TYPE_ARCADE, "UI Chooser Guard", __FILE__)
+SYSTEM_DRIVER(uisgbios, 0, "2026", "Fixture", uiselgame_state, guard, construct_ioport_none, empty_init, rom_two_bios,
+		machine_flags::TYPE_ARCADE, "UI Chooser Two BIOS", __FILE__)
+SYSTEM_DRIVER(uisgorphan, uisgmissing, "2026", "Fixture", uiselgame_state, guard, construct_ioport_none, empty_init, rom_none,
+		machine_flags::TYPE_ARCADE, "UI Chooser Orphan", __FILE__)

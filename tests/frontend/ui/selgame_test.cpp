@@ -2,29 +2,50 @@
 // ZN systems, with and without the audit; the top box under the Year filter
 // on a choice and unfiltered; the missing-media text with and without the
 // auditor's report; and a catalogue of the texts, with its arguments moved
-// about, that msgfmt checks and the chooser then shows translated.
+// about, that msgfmt checks and the chooser then shows translated. Then the
+// chooser itself: over the empty system, its search and its launch, its
+// errors and BIOS choice, the state it keeps in "ui.ini", its rows' flags,
+// its keys, the favourites and the software chooser it opens.
 #include "menu_steps.h"
+#include "step_run.h"
 #include "test_systems.h"
 
+#include "ui/auditmenu.h"
+#include "ui/export.h"
 #include "ui/filter.h"
+#include "ui/inifile.h"
+#include "ui/machinfo.h"
 #include "ui/moptions.h"
 #include "ui/selgame.h"
+#include "ui/selsoft.h"
 #include "ui/syslist.h"
 #include "ui/ui.h"
 
 #include "audit.h"
 #include "drivenum.h"
 #include "emuopts.h"
+#include "inputtype.h"
 #include "language.h"
+#include "machine.h"
+#include "render.h"
 #include "romentry.h"
 #include "osdoptions.h"
+#include "uiinput.h"
+#include "vexomain.h"
+
+#include "corestr.h"
+#include "unicode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -345,6 +366,657 @@ TEST(system_menu_texts, a_catalogue_with_moved_arguments_translates_them)
 	EXPECT_EQ("Suche: _", top[1]);
 	EXPECT_EQ("Satz: ts2", description);
 	EXPECT_EQ("Es fehlen Dateien.\n\nWeiter mit einer Taste.", error);
+}
+
+
+//**************************************************************************
+//  THE CHOOSER
+//**************************************************************************
+
+using ui::machine_filter;
+using ui::menu_select_game;
+using ui_test::stack_top;
+
+// the chooser with its state reachable
+class probe_chooser : public menu_select_game
+{
+public:
+	probe_chooser(vexo_ui_manager &mui, render_container &container) : menu_select_game(mui, container) { ++made; }
+
+	// how many were made, so that a test sees a new machine's
+	static inline int made = 0;
+
+	int highlighted() const { return m_highlighted_filter; }
+	void set_highlighted(int type) { m_highlighted_filter = type; }
+	const std::string &search() const { return m_search_text; }
+	int command_items() const { return m_command_items; }
+	bool searches() const { return accept_search(); }
+	void export_list() { inkey_export(); }
+};
+
+// what the chooser's persistent state and the launch memory hold between
+// the tests of one program, put back to a first start
+void first_start()
+{
+	ui::menu_select_launch::reselect_last::reset();
+	ui_globals::rpanel = 0;
+	ui_globals::panels_status = 0;
+	ui_globals::reset = false;
+	menu_select_game::persistent_data &cache = menu_select_game::persistent_data::instance();
+	cache.system_filter_data().set_current_filter_type(machine_filter::UNFILTERED);
+	for (ui_system_info &info : cache.systems())
+		info.available = true;
+}
+
+// the chooser's own files (favourites, custom filter, available systems)
+// in the run's folder: "ui.ini" there names it
+void private_ui_path(ui_run &run)
+{
+	run.folder().write("ui.ini", "ui_path " + run.folder().file("ui") + "\n");
+}
+
+// the list rows: those before the separator
+std::vector<const ui::menu_item *> list_rows(const ui::menu &m)
+{
+	std::vector<const ui::menu_item *> rows;
+	for (const ui::menu_item &item : m.items())
+	{
+		if (item.type == ui::menu_item_type::SEPARATOR)
+			break;
+		rows.push_back(&item);
+	}
+	return rows;
+}
+
+int row_of(const ui::menu &m, const std::string &text)
+{
+	for (std::size_t i = 0; i < m.items().size(); ++i)
+		if (m.items()[i].text == text)
+			return int(i);
+	return -1;
+}
+
+std::vector<std::string> drawn(ui_run &run, running_machine &machine)
+{
+	return ui_test::text_rows(machine.render().ui_container(), *run.ui().get_font());
+}
+
+bool drawn_row_containing(ui_run &run, running_machine &machine, const std::string &text)
+{
+	const std::vector<std::string> rows = drawn(run, machine);
+	return std::any_of(rows.begin(), rows.end(), [&text] (const std::string &row) { return row.find(text) != std::string::npos; });
+}
+
+void type(ui_run &run, running_machine &machine, const std::string &text)
+{
+	for (char c : text)
+		machine.ui_input().push_char_event(run.host().window(), char32_t(u8(c)));
+}
+
+// the keys the steps press, each on a letter of its own
+void assign_chooser_keys(ui_run &run)
+{
+	for (ioport_type type : { IPT_UI_SELECT, IPT_UI_CANCEL, IPT_UI_UP, IPT_UI_DOWN, IPT_UI_FAVORITES, IPT_UI_AUDIT_FAST,
+			IPT_UI_LEFT, IPT_UI_RIGHT })
+		run.key_of(type);
+}
+
+using chooser_step = std::function<void (running_machine &machine)>;
+
+// Runs the steps, one every third frame once the menu on top has rows (the
+// chooser is pushed over a quit menu as the empty system's start does,
+// unless the run is of the empty system, which pushes its own); false when
+// they did not all run.
+bool run_chooser_steps(ui_run &run, const std::vector<chooser_step> &steps, bool push = true, int max_frames = 900)
+{
+	std::size_t next = 0;
+	int due = -1;
+	run.run([&] (running_machine &machine, int frame) {
+		if (frame == 0)
+		{
+			assign_chooser_keys(run);
+			if (push)
+			{
+				render_container &container = machine.render().ui_container();
+				run.ui().show_menu();
+				auto quit = std::make_unique<ui::menu_quit_game>(run.ui(), container);
+				quit->set_special_main_menu(true);
+				ui::menu::stack_push(std::move(quit));
+				ui::menu::stack_push<probe_chooser>(run.ui(), container);
+			}
+			return;
+		}
+		ui::menu *const top = stack_top(machine);
+		if ((due < 0) && top && !top->items().empty())
+			due = frame + 3;
+		if ((next < steps.size()) && (due >= 0) && (frame >= due))
+		{
+			steps[next++](machine);
+			due = frame + 3;
+		}
+		// the last step's input is taken before the end
+		if (((next == steps.size()) && (frame >= due)) || (frame > max_frames))
+			machine.schedule_exit();
+	});
+	return next == steps.size();
+}
+
+template <class Menu>
+Menu *top_as(running_machine &machine)
+{
+	return dynamic_cast<Menu *>(stack_top(machine));
+}
+
+// steps that only let frames pass, enough for the typed text to be taken
+std::vector<chooser_step> pause_steps(std::size_t count)
+{
+	return std::vector<chooser_step>(count, [] (running_machine &) { });
+}
+
+std::vector<chooser_step> joined(std::initializer_list<std::vector<chooser_step> > lists)
+{
+	std::vector<chooser_step> all;
+	for (const std::vector<chooser_step> &list : lists)
+		all.insert(all.end(), list.begin(), list.end());
+	return all;
+}
+
+// the search order a model gives: each system's best distance over its
+// three keys, sorted stably from the previous order
+std::vector<const game_driver *> ranked(const std::vector<const game_driver *> &previous, const std::string &text)
+{
+	const std::u32string key = ustr_from_utf8(normalize_unicode(text, unicode_normalization_form::D, true));
+	auto score = [&key] (const game_driver &driver) {
+		const std::string maker = std::string(driver.manufacturer) + " " + driver.type.fullname();
+		double best = util::edit_distance(key, ustr_from_utf8(normalize_unicode(driver.name, unicode_normalization_form::D, true)));
+		for (const std::string &other : { std::string(driver.type.fullname()), maker })
+			if (best != 0.0)
+				best = std::min(best, util::edit_distance(key, ustr_from_utf8(normalize_unicode(other, unicode_normalization_form::D, true))));
+		return best;
+	};
+	std::vector<std::pair<double, const game_driver *> > scored;
+	for (const game_driver *driver : previous)
+		scored.emplace_back(score(*driver), driver);
+	std::stable_sort(scored.begin(), scored.end(), [] (const auto &a, const auto &b) { return a.first < b.first; });
+	std::vector<const game_driver *> result;
+	for (const auto &entry : scored)
+		result.push_back(entry.second);
+	return result;
+}
+
+std::vector<const game_driver *> row_drivers(const ui::menu &m)
+{
+	std::vector<const game_driver *> drivers;
+	for (const ui::menu_item *row : list_rows(m))
+		drivers.push_back(static_cast<const game_driver *>(row->ref));
+	return drivers;
+}
+
+// The main road: "vexo" alone shows the chooser over the empty system, the
+// top box counts the systems, typing ranks them, and choosing one audits
+// and starts it.
+TEST(system_chooser, over_the_empty_system_searches_and_starts_a_system)
+{
+	first_start();
+	ui_run run("");
+	private_ui_path(run);
+	std::size_t systems = 0;
+	int bios = 0;
+	for (std::size_t i = 0; i < driver_list::total(); ++i)
+	{
+		if (std::strcmp(driver_list::driver(i).name, "___empty"))
+			++systems;
+		if (driver_list::driver(i).flags & machine_flags::IS_BIOS_ROOT)
+			++bios;
+	}
+	const std::string top_line = util::string_format("VEXO 0.221 ( %d / %d machines (%d BIOS) )", int(systems), int(systems), bios);
+
+	std::vector<std::string> machines;
+	bool over_quit = false, top_shown = false, starts_unfiltered = false;
+	std::vector<const game_driver *> list_order, first_search, second_search, clones_search;
+	std::vector<const game_driver *> expected_first, expected_second;
+	bool clones_only = true;
+	const std::vector<chooser_step> steps = joined({
+		{ [&] (running_machine &machine) {
+			ui::menu *const top = stack_top(machine);
+			over_quit = dynamic_cast<menu_select_game *>(top) && top->parent() && top->parent()->is_special_main_menu()
+					&& dynamic_cast<ui::menu_quit_game *>(top->parent());
+			top_shown = drawn_row_containing(run, machine, top_line);
+			starts_unfiltered = list_rows(*top).size() == systems;
+			list_order = row_drivers(*top);
+			type(run, machine, "ts2");
+		} },
+		pause_steps(2),
+		{ [&] (running_machine &machine) {
+			first_search = row_drivers(*stack_top(machine));
+			type(run, machine, "a");
+		} },
+		pause_steps(1),
+		{ [&] (running_machine &machine) {
+			second_search = row_drivers(*stack_top(machine));
+			// with a filter, the best of those it passes
+			ui::machine_filter_data &data = menu_select_game::persistent_data::instance().system_filter_data();
+			// as choosing it in the filter panel makes it
+			data.get_filter(machine_filter::CLONES);
+			data.set_current_filter_type(machine_filter::CLONES);
+			stack_top(machine)->reset(ui::menu::reset_options::SELECT_FIRST);
+		} },
+		{ [&] (running_machine &machine) {
+			clones_search = row_drivers(*stack_top(machine));
+			ui::machine_filter_data &data = menu_select_game::persistent_data::instance().system_filter_data();
+			machine_filter *const clones = data.get_filter(machine_filter::CLONES);
+			for (const game_driver *driver : clones_search)
+			{
+				const auto &all = menu_select_game::persistent_data::instance().systems();
+				const auto found = std::find_if(all.begin(), all.end(), [driver] (const ui_system_info &info) { return info.driver == driver; });
+				clones_only = clones_only && (found != all.end()) && clones->apply(*found);
+			}
+			data.set_current_filter_type(machine_filter::UNFILTERED);
+			run.tap(IPT_UI_CANCEL);
+		} },
+		{ [&] (running_machine &machine) { type(run, machine, "coh1002m"); } },
+		pause_steps(4),
+		{ [&] (running_machine &machine) {
+			machines.push_back(machine.system().name);
+			run.tap(IPT_UI_SELECT);
+		} },
+		pause_steps(4),
+	});
+	const int frames_limit = 1200;
+	std::size_t next = 0;
+	int due = -1;
+	const int result = run.run([&] (running_machine &machine, int frame) {
+		if (frame == 0)
+			assign_chooser_keys(run);
+		if (machines.size() && (machine.system().name != machines.front()))
+		{
+			machines.push_back(machine.system().name);
+			machine.schedule_exit();
+			return;
+		}
+		ui::menu *const top = stack_top(machine);
+		if ((due < 0) && dynamic_cast<menu_select_game *>(top) && !top->items().empty())
+			due = frame + 3;
+		if ((next < steps.size()) && (due >= 0) && (frame >= due))
+		{
+			steps[next++](machine);
+			due = frame + 3;
+		}
+		if (frame > frames_limit)
+			machine.schedule_exit();
+	});
+	EXPECT_EQ(0, result);
+	EXPECT_TRUE(over_quit);
+	EXPECT_TRUE(top_shown) << top_line;
+	EXPECT_TRUE(starts_unfiltered);
+
+	expected_first = ranked(list_order, "ts2");
+	expected_first.resize(std::min<std::size_t>(expected_first.size(), 200));
+	expected_second = ranked(ranked(list_order, "ts2"), "ts2a");
+	expected_second.resize(std::min<std::size_t>(expected_second.size(), 200));
+	EXPECT_EQ(expected_first, first_search);
+	EXPECT_EQ(expected_second, second_search);
+	ASSERT_FALSE(first_search.empty());
+	EXPECT_STREQ("ts2", first_search.front()->name);
+	EXPECT_FALSE(clones_search.empty());
+	EXPECT_TRUE(clones_only);
+	EXPECT_LE(clones_search.size(), 200U);
+	EXPECT_EQ((std::vector<std::string>{ "___empty", "coh1002m" }), machines);
+}
+
+// A set that is not there shows the error without a report; a system with
+// two BIOS sets offers both.
+TEST(system_chooser, missing_set_error_and_bios_choice)
+{
+	first_start();
+	ui_run run("uitest");
+	private_ui_path(run);
+	std::filesystem::create_directories(run.folder() / "roms");
+	run.options().set_value(OPTION_MEDIAPATH, run.folder() / "roms", OPTION_PRIORITY_CMDLINE);
+	bool error_shown = false, report_shown = true, still_chooser = false, dismissed = false;
+	std::vector<std::string> bios_rows;
+	const bool ran = run_chooser_steps(run, joined({
+		{ [&] (running_machine &machine) { type(run, machine, "ts2"); } },
+		pause_steps(2),
+		{ [&] (running_machine &) { run.tap(IPT_UI_SELECT); } },
+		{ [&] (running_machine &machine) {
+			error_shown = drawn_row_containing(run, machine, "The selected machine is missing");
+			report_shown = drawn_row_containing(run, machine, "NOT FOUND");
+			still_chooser = top_as<probe_chooser>(machine) != nullptr;
+			run.tap(IPT_UI_DOWN);
+		} },
+		{ [&] (running_machine &machine) {
+			dismissed = !drawn_row_containing(run, machine, "The selected machine is missing");
+			run.tap(IPT_UI_CANCEL);
+		} },
+		{ [&] (running_machine &machine) { type(run, machine, "uisgbios"); } },
+		pause_steps(3),
+		{ [&] (running_machine &) { run.tap(IPT_UI_SELECT); } },
+		{ [&] (running_machine &machine) {
+			if (auto *const menu = top_as<ui::menu_select_launch::bios_selection>(machine))
+				for (const ui::menu_item &item : menu->items())
+					if (item.type != ui::menu_item_type::SEPARATOR)
+						bios_rows.push_back(item.text);
+		} },
+	}));
+	EXPECT_TRUE(ran);
+	EXPECT_TRUE(error_shown);
+	EXPECT_FALSE(report_shown);
+	EXPECT_TRUE(still_chooser);
+	EXPECT_TRUE(dismissed);
+	ASSERT_GE(bios_rows.size(), 2U);
+	EXPECT_EQ("First BIOS", bios_rows[0]);
+	EXPECT_EQ("Second BIOS", bios_rows[1]);
+}
+
+// Leaving the chooser keeps its filter, right panel, side panels and last
+// system in "ui.ini"; the next start restores them.
+TEST(system_chooser, keeps_its_state_in_ui_ini)
+{
+	first_start();
+	const std::string clones = machine_filter::config_name(machine_filter::CLONES);
+	std::string first_folder;
+	std::string ini;
+	{
+		ui_run run("uitest");
+		private_ui_path(run);
+		first_folder = run.folder().path();
+		ASSERT_TRUE(run_chooser_steps(run, {
+			[&] (running_machine &machine) {
+				menu_select_game::persistent_data::instance().system_filter_data().set_current_filter_type(machine_filter::CLONES);
+				stack_top(machine)->reset(ui::menu::reset_options::SELECT_FIRST);
+			},
+			[&] (running_machine &machine) {
+				ui::menu &top = *stack_top(machine);
+				top.set_selected_index(row_of(top, system_named("ts2a").type.fullname()));
+				ui_globals::rpanel = 1;
+				ui_globals::panels_status = 1;
+				// leaving it uncovers the quit menu, which ends the run
+				run.tap(IPT_UI_CANCEL);
+			},
+		}));
+		std::ifstream file(run.folder().file("ui.ini"));
+		std::stringstream text;
+		text << file.rdbuf();
+		ini = text.str();
+		// the second run reads the first one's folder
+		std::filesystem::copy_file(run.folder().file("ui.ini"), std::filesystem::temp_directory_path() / "vexo_selgame_ui.ini",
+				std::filesystem::copy_options::overwrite_existing);
+	}
+	EXPECT_NE(std::string::npos, ini.find("\nlast_used_filter")) << ini;
+	auto line_of = [&ini] (const char *name) {
+		const std::size_t at = ini.find(std::string("\n") + name + " ");
+		if (at == std::string::npos)
+			return std::string();
+		std::string line = ini.substr(at + 1, ini.find('\n', at + 1) - at - 1);
+		line.erase(0, std::strlen(name));
+		line.erase(0, line.find_first_not_of(' '));
+		return line;
+	};
+	EXPECT_EQ(clones, line_of("last_used_filter"));
+	EXPECT_EQ("ts2a", line_of("last_used_machine"));
+	EXPECT_EQ("1", line_of("last_right_panel"));
+	EXPECT_EQ("1", line_of("hide_main_panel"));
+
+	first_start();
+	ui_run run("uitest");
+	private_ui_path(run);
+	std::filesystem::copy_file(std::filesystem::temp_directory_path() / "vexo_selgame_ui.ini", run.folder().file("ui.ini"),
+			std::filesystem::copy_options::overwrite_existing);
+	std::filesystem::remove(std::filesystem::temp_directory_path() / "vexo_selgame_ui.ini");
+	std::ofstream(run.folder().file("ui.ini"), std::ios::app) << "ui_path " << run.folder().file("ui") << "\n";
+	machine_filter::type restored = machine_filter::UNFILTERED;
+	std::string selected;
+	int rpanel = -1, panels = -1;
+	ASSERT_TRUE(run_chooser_steps(run, { [&] (running_machine &machine) {
+		restored = menu_select_game::persistent_data::instance().system_filter_data().get_current_filter_type();
+		selected = ui_test::selected_text(*stack_top(machine));
+		rpanel = ui_globals::rpanel;
+		panels = ui_globals::panels_status;
+	} }));
+	EXPECT_EQ(machine_filter::CLONES, restored);
+	EXPECT_EQ(system_named("ts2a").type.fullname(), selected);
+	EXPECT_EQ(1, rpanel);
+	EXPECT_EQ(1, panels);
+	first_start();
+}
+
+// A BIOS-parented system lists as a parent, a clone and a system whose
+// parent is not in the driver list as clones; the command rows follow.
+TEST(system_chooser, row_flags_and_command_rows)
+{
+	first_start();
+	ui_run run("uitest");
+	private_ui_path(run);
+	std::vector<std::pair<std::string, u32> > flags;
+	std::vector<std::string> commands;
+	int command_items = -1;
+	ASSERT_TRUE(run_chooser_steps(run, { [&] (running_machine &machine) {
+		probe_chooser &chooser = *top_as<probe_chooser>(machine);
+		for (const char *name : { "ts2", "ts2a", "uisgorphan", "coh1002m" })
+		{
+			const int row = row_of(chooser, system_named(name).type.fullname());
+			flags.emplace_back(name, (row >= 0) ? chooser.items()[row].flags : 0U);
+		}
+		const auto rows = list_rows(chooser);
+		for (std::size_t i = rows.size() + 1; i + 1 < chooser.items().size(); ++i)
+			commands.push_back(chooser.items()[i].text);
+		command_items = chooser.command_items();
+	} }));
+	const std::vector<std::pair<std::string, u32> > expected = {
+		{ "ts2", 3 }, { "ts2a", 7 }, { "uisgorphan", 7 }, { "coh1002m", 3 } };
+	EXPECT_EQ(expected, flags);
+	EXPECT_EQ((std::vector<std::string>{ "Configure Options", "Configure Machine" }), std::vector<std::string>(commands.begin(), commands.begin() + std::min<std::size_t>(2, commands.size())));
+	EXPECT_EQ(int(commands.size()), command_items);
+}
+
+// Up and down move the highlighted filter only while the filters have the
+// focus, and stop at the first and the last.
+TEST(system_chooser, filter_keys_stop_at_both_ends_only_in_the_filters)
+{
+	struct key_case { ui::menu_select_launch::focus_area focus; int from; ioport_type key; int to; bool list_moves; };
+	using focus = ui::menu_select_launch::focus_area;
+	const std::vector<key_case> cases = {
+		{ focus::FILTERS, 0, IPT_UI_UP, 0, false },
+		{ focus::FILTERS, 21, IPT_UI_DOWN, 21, false },
+		{ focus::FILTERS, 5, IPT_UI_UP, 4, false },
+		{ focus::FILTERS, 20, IPT_UI_DOWN, 21, false },
+		{ focus::LIST, 5, IPT_UI_UP, 5, true },
+		{ focus::LIST, 5, IPT_UI_DOWN, 5, true },
+	};
+	first_start();
+	ui_run run("uitest");
+	private_ui_path(run);
+	std::vector<int> after;
+	std::vector<bool> moved;
+	std::vector<chooser_step> steps;
+	for (const key_case &c : cases)
+	{
+		steps.push_back([&run, c] (running_machine &machine) {
+			probe_chooser &chooser = *top_as<probe_chooser>(machine);
+			chooser.set_focus(c.focus);
+			chooser.set_highlighted(c.from);
+			chooser.set_selected_index(3);
+			run.tap(c.key);
+		});
+		steps.push_back([&after, &moved] (running_machine &machine) {
+			probe_chooser &chooser = *top_as<probe_chooser>(machine);
+			after.push_back(chooser.highlighted());
+			moved.push_back(chooser.selected_index() != 3);
+		});
+	}
+	ASSERT_TRUE(run_chooser_steps(run, steps));
+	ASSERT_EQ(cases.size(), after.size());
+	for (std::size_t i = 0; i < cases.size(); ++i)
+	{
+		EXPECT_EQ(cases[i].to, after[i]) << i;
+		EXPECT_EQ(cases[i].list_moves, bool(moved[i])) << i;
+	}
+}
+
+// The favourites key adds and removes a system with its popups and does
+// nothing on a command row; the favourites mode lists them in the
+// favourites' order, clears and refuses a search and exports only systems.
+TEST(system_chooser, favourites)
+{
+	first_start();
+	ui_run run("uitest");
+	private_ui_path(run);
+	std::vector<std::string> popups;
+	bool after_add = false, after_remove = true, command_ignored = false;
+	std::vector<std::string> favourite_rows, expected_rows;
+	std::string search_after = "unset";
+	bool searches = true;
+	std::size_t exported = 0;
+	bool export_shown = false;
+	auto favourites = [] { return vexo_machine_manager::instance()->favorite(); };
+	ASSERT_TRUE(run_chooser_steps(run, {
+		[&] (running_machine &machine) {
+			probe_chooser &chooser = *top_as<probe_chooser>(machine);
+			chooser.set_selected_index(row_of(chooser, system_named("ts2").type.fullname()));
+			vexo_ui_manager::messagebox_poptext.clear();
+			run.tap(IPT_UI_FAVORITES);
+		},
+		[&] (running_machine &) {
+			popups.push_back(vexo_ui_manager::messagebox_poptext);
+			after_add = favourites()->is_favorite_system(system_named("ts2"));
+			run.tap(IPT_UI_FAVORITES);
+		},
+		[&] (running_machine &machine) {
+			popups.push_back(vexo_ui_manager::messagebox_poptext);
+			after_remove = favourites()->is_favorite_system(system_named("ts2"));
+			probe_chooser &chooser = *top_as<probe_chooser>(machine);
+			chooser.set_selected_index(row_of(chooser, "Configure Options"));
+			vexo_ui_manager::messagebox_poptext.clear();
+			run.tap(IPT_UI_FAVORITES);
+		},
+		[&] (running_machine &machine) {
+			command_ignored = vexo_ui_manager::messagebox_poptext.empty() && (top_as<probe_chooser>(machine) != nullptr);
+			// two systems and a software item
+			favourites()->add_favorite_system(system_named("ts2a"));
+			favourites()->add_favorite_system(system_named("coh1002m"));
+			ui_software_info item;
+			item.driver = &system_named("uisoft");
+			item.short_name = "alpha";
+			item.long_name = "Aardvark Alpha";
+			item.list_name = "uisoft_a";
+			item.start_empty = 0;
+			favourites()->add_favorite_software(item);
+			favourites()->visit_sorted([&expected_rows] (const ui_software_info &info) { expected_rows.push_back(info.long_name); });
+			type(run, machine, "ts");
+		},
+		pause_steps(1).front(),
+		[&] (running_machine &machine) {
+			menu_select_game::persistent_data::instance().system_filter_data().set_current_filter_type(machine_filter::FAVORITES);
+			stack_top(machine)->reset(ui::menu::reset_options::SELECT_FIRST);
+		},
+		[&] (running_machine &machine) {
+			probe_chooser &chooser = *top_as<probe_chooser>(machine);
+			for (const ui::menu_item *row : list_rows(chooser))
+				favourite_rows.push_back(row->text);
+			search_after = chooser.search();
+			searches = chooser.searches();
+			chooser.export_list();
+		},
+		[&] (running_machine &machine) {
+			export_shown = top_as<ui::menu_export>(machine) != nullptr;
+			exported = 0;
+			if (export_shown)
+				stack_top(machine)->stack_pop();
+			favourites()->visit_sorted([&exported] (const ui_software_info &info) { exported += info.start_empty ? 1 : 0; });
+		},
+		[&] (running_machine &machine) {
+			// the software favourite goes with its popup, the first row selected
+			probe_chooser &chooser = *top_as<probe_chooser>(machine);
+			chooser.set_selected_index(row_of(chooser, "Aardvark Alpha"));
+			vexo_ui_manager::messagebox_poptext.clear();
+			run.tap(IPT_UI_FAVORITES);
+		},
+		[&] (running_machine &machine) {
+			popups.push_back(vexo_ui_manager::messagebox_poptext);
+			probe_chooser &chooser = *top_as<probe_chooser>(machine);
+			EXPECT_EQ(-1, row_of(chooser, "Aardvark Alpha"));
+			EXPECT_EQ(0, chooser.selected_index());
+		},
+	}));
+	EXPECT_EQ((std::vector<std::string>{ "ts2 (Capcom / Takara 1995)\n added to favorites list.",
+			"ts2 (Capcom / Takara 1995)\n removed from favorites list.", "Aardvark Alpha\n removed from favorites list." }), popups);
+	EXPECT_TRUE(after_add);
+	EXPECT_FALSE(after_remove);
+	EXPECT_TRUE(command_ignored);
+	EXPECT_EQ(expected_rows, favourite_rows);
+	EXPECT_EQ("", search_after);
+	EXPECT_FALSE(searches);
+	EXPECT_TRUE(export_shown);
+	EXPECT_EQ(2U, exported);
+	first_start();
+}
+
+// The fast audit is offered only while a system is unavailable; a system
+// whose list has items opens the software chooser; the settings menus'
+// reset request restarts the machine with the menus gone.
+TEST(system_chooser, fast_audit_software_chooser_and_reset)
+{
+	first_start();
+	ui_run run("uitest");
+	private_ui_path(run);
+	namespace fs = std::filesystem;
+	const fs::path root(run.folder().path());
+	fs::create_directories(root / "hash");
+	std::ofstream(root / "hash" / "uisoft_a.xml") << "<?xml version=\"1.0\"?>\n<softwarelist name=\"uisoft_a\" description=\"Soft A\">\n"
+			"\t<software name=\"alpha\">\n\t\t<description>Aardvark Alpha</description>\n\t\t<year>1990</year>\n\t\t<publisher>Acme</publisher>\n"
+			"\t\t<sharedfeat name=\"compatibility\" value=\"NTSC\"/>\n\t\t<part name=\"cart\" interface=\"testcart\"/>\n\t</software>\n</softwarelist>\n";
+	run.options().set_value(OPTION_HASHPATH, (root / "hash").string(), OPTION_PRIORITY_CMDLINE);
+	bool audit_when_all = true, audit_when_one = false, software_opened = false, restarted = false;
+	int made_before = 0;
+	const bool ran = run_chooser_steps(run, {
+		[&] (running_machine &) {
+			for (ui_system_info &info : menu_select_game::persistent_data::instance().systems())
+				info.available = true;
+			run.tap(IPT_UI_AUDIT_FAST);
+		},
+		[&] (running_machine &machine) {
+			audit_when_all = top_as<ui::menu_audit>(machine) != nullptr;
+			menu_select_game::persistent_data::instance().systems()[3].available = false;
+			run.tap(IPT_UI_AUDIT_FAST);
+		},
+		[&] (running_machine &machine) {
+			audit_when_one = top_as<ui::menu_audit>(machine) != nullptr;
+			if (audit_when_one)
+				run.tap(IPT_UI_CANCEL);
+			menu_select_game::persistent_data::instance().systems()[3].available = true;
+		},
+		pause_steps(8).front(),
+		[&] (running_machine &machine) {
+			probe_chooser *const chooser = top_as<probe_chooser>(machine);
+			if (chooser)
+			{
+				chooser->set_selected_index(row_of(*chooser, system_named("uisoft").type.fullname()));
+				run.tap(IPT_UI_SELECT);
+			}
+		},
+		[&] (running_machine &machine) {
+			software_opened = top_as<ui::menu_select_software>(machine) != nullptr;
+			if (software_opened)
+				run.tap(IPT_UI_CANCEL);
+		},
+		[&] (running_machine &) {
+			ui_globals::reset = true;
+			made_before = probe_chooser::made;
+		},
+		[&] (running_machine &) {
+			// the runner puts a chooser up only at a machine's first frame:
+			// the machine started again without its menus
+			restarted = probe_chooser::made == made_before + 1;
+		},
+	});
+	EXPECT_TRUE(ran);
+	EXPECT_FALSE(audit_when_all);
+	EXPECT_TRUE(audit_when_one);
+	EXPECT_TRUE(software_opened);
+	EXPECT_TRUE(restarted);
+	EXPECT_FALSE(ui_globals::reset);
+	first_start();
 }
 
 } // anonymous namespace
