@@ -3,14 +3,25 @@
 // against a plain loop scoring the same case-folded keys with the edit
 // distance and stable-sorting them, and the list's building over 5,000
 // items and 5,000 media files, its availability pass against a plain pass
-// through an unordered set.
+// through an unordered set. Then the system chooser: a keystroke over the
+// program's systems (ranking them and rebuilding the rows) against a plain
+// loop scoring the same keys and stable-sorting them, and coh1002m's frames
+// under the chooser opened from the main menu against the same run without.
+#include "ui_frames.h"
+
+#include "ui/mainmenu.h"
+#include "ui/selgame.h"
 #include "ui/selmenu.h"
 #include "ui/selsoft.h"
+#include "ui/syslist.h"
+#include "ui/ui.h"
 
 #include "drivenum.h"
 #include "emuopts.h"
 #include "fileio.h"
+#include "machine.h"
 #include "osdoptions.h"
+#include "render.h"
 
 #include "corefile.h"
 #include "corestr.h"
@@ -289,5 +300,130 @@ void BM_AvailabilityRatio(benchmark::State &state)
 	state.counters["marked"] = double(marked);
 }
 BENCHMARK(BM_AvailabilityRatio)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+
+// the system chooser with a keystroke reachable: the text set and the rows
+// rebuilt, as the frame does when a character is typed
+class keyed_chooser : public ui::menu_select_game
+{
+public:
+	using menu_select_game::menu_select_game;
+
+	void keystroke(const char *text)
+	{
+		m_search_text = text;
+		repopulate(reset_options::SELECT_FIRST);
+	}
+};
+
+// the same ranking of the cache's systems by the three keys, plainly
+struct plain_system_search
+{
+	const std::vector<ui_system_info> &systems;
+	std::vector<std::pair<double, std::size_t> > scored;
+	std::vector<const ui_system_info *> shown;
+
+	explicit plain_system_search(const std::vector<ui_system_info> &s) : systems(s) { }
+
+	void keystroke(const char *text)
+	{
+		const std::u32string key = search_key(text);
+		scored.clear();
+		for (std::size_t i = 0; i < systems.size(); ++i)
+		{
+			double score = util::edit_distance(key, systems[i].search_short_name);
+			if (score != 0.0)
+				score = std::min(score, util::edit_distance(key, systems[i].search_description));
+			if (score != 0.0)
+				score = std::min(score, util::edit_distance(key, systems[i].search_manufacturer_description));
+			scored.emplace_back(score, i);
+		}
+		std::stable_sort(scored.begin(), scored.end(), [] (const auto &a, const auto &b) { return a.first < b.first; });
+		shown.clear();
+		for (std::size_t i = 0; (i < scored.size()) && (shown.size() < ui::menu_select_launch::MAX_VISIBLE_SEARCH); ++i)
+			shown.push_back(&systems[scored[i].second]);
+	}
+};
+
+const char *const SYSTEM_TYPED[] = { "t", "ts", "ts2", "c", "co", "coh", "coh1", "j", "jd", "jdr", "s", "st", "str", "sf", "sfex" };
+
+// both in alternation in one frame of a run with the chooser up, best of 20 rounds
+void BM_SystemSearchKeystrokeRatio(benchmark::State &state)
+{
+	double best_chooser = 1e9, best_plain = 1e9;
+	std::size_t systems = 0;
+	for (auto _ : state)
+	{
+		ui_test::ui_run run("uitest");
+		run.run([&] (running_machine &machine, int frame) {
+			if (frame == 0)
+			{
+				run.ui().show_menu();
+				ui::menu::stack_push<keyed_chooser>(run.ui(), machine.render().ui_container());
+				return;
+			}
+			keyed_chooser &chooser = *static_cast<keyed_chooser *>(ui::menu::get_global_state(machine)->stack_top());
+			ui::menu_select_game::persistent_data &cache = ui::menu_select_game::persistent_data::instance();
+			cache.wait_available(ui::menu_select_game::persistent_data::ALL_STAGES);
+			plain_system_search plain(cache.systems());
+			systems = cache.systems().size();
+			for (int round = 0; round < 20; ++round)
+			{
+				for (int turn = 0; turn < 2; ++turn)
+				{
+					const auto start = std::chrono::steady_clock::now();
+					for (const char *text : SYSTEM_TYPED)
+					{
+						if (turn == 0)
+							chooser.keystroke(text);
+						else
+							plain.keystroke(text);
+						benchmark::ClobberMemory();
+					}
+					const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(std::size(SYSTEM_TYPED));
+					double &best = turn ? best_plain : best_chooser;
+					best = std::min(best, seconds);
+				}
+			}
+			machine.schedule_exit();
+		});
+	}
+	state.counters["systems"] = double(systems);
+	state.counters["chooser_us"] = best_chooser * 1e6;
+	state.counters["plain_us"] = best_plain * 1e6;
+	state.counters["ratio"] = best_chooser / best_plain;
+}
+BENCHMARK(BM_SystemSearchKeystrokeRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+#ifdef VEXO_UI_ZN_ROMS
+// coh1002m's emulated frames per second on the test BIOS, run headless as
+// the board benchmark runs it, with the main menu and the chooser its
+// "Select New Machine" row opens put up before the timing, or none
+double coh1002m_frames_per_second(bool chooser)
+{
+	return ui_bench::coh1002m_headless_frames_per_second([chooser] (ui_test::ui_run &run, running_machine &machine) {
+		if (!chooser)
+			return;
+		render_container &container = machine.render().ui_container();
+		run.ui().show_menu();
+		ui::menu::stack_push<ui::menu_main>(run.ui(), container);
+		ui::menu::stack_push<ui::menu_select_game>(run.ui(), container);
+	});
+}
+
+void BM_SystemChooserOverCoh1002m(benchmark::State &state)
+{
+	double plain = 0.0, chooser = 0.0;
+	for (auto _ : state)
+	{
+		plain = coh1002m_frames_per_second(false);
+		chooser = coh1002m_frames_per_second(true);
+	}
+	state.counters["fps_no_menu"] = plain;
+	state.counters["fps_chooser"] = chooser;
+	state.counters["chooser_ratio"] = (plain > 0.0) ? chooser / plain : 0.0;
+}
+BENCHMARK(BM_SystemChooserOverCoh1002m)->Iterations(3)->Unit(benchmark::kMillisecond);
+#endif
 
 } // anonymous namespace
