@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# The UI in an X window of its own (Xvfb): the configure key held over the
-# empty system until a frame has sampled it opens the main menu, whose box
-# has a white border and, inside, the UI background ef101030 over the black
-# screen, (15, 15, 45) within 2. beastrzrb, not working, on a set of zeros
+# The UI in an X window of its own (Xvfb): the empty system shows the system
+# chooser, whose list box has a white border and, inside, the UI background
+# ef101030 over the black screen, (15, 15, 45) within 2. beastrzrb, not working, on a set of zeros
 # made from its -listxml in a folder of its own, starts with the warnings box
 # in red f0601010 over black, (5a, 0f, 0f) within 2; a key held until the
 # box goes brings the system information box in the UI background. Last,
@@ -78,11 +77,15 @@ id=$(window_titled "$title")
 if [ -z "$id" ]; then
   fail "no window: $(tail -n3 run.txt)"
 else
-  # before: the screen is black, no box
-  import -window root "$out/before.png"
-  "$python" check.py "$out/before.png" >/dev/null && fail "a box before the key"
-  # Tab held until a frame has taken it and the menu shows
-  held_until_box Tab "$out/menu.png" || fail "no menu box after Tab: $(cat check.txt)"
+  # the system chooser shows over it at once, its list box in the UI
+  # background with a white border
+  shown=no
+  for _ in $(seq 300); do
+    import -window root "$out/menu.png"
+    if "$python" check.py "$out/menu.png" >check.txt; then shown=yes; break; fi
+    sleep 0.2
+  done
+  [ "$shown" = yes ] || fail "no chooser box over the empty system: $(cat check.txt)"
 fi
 kill $run 2>/dev/null; wait $run 2>/dev/null
 
