@@ -715,12 +715,10 @@ TEST(system_chooser, keeps_its_state_in_ui_ini)
 {
 	first_start();
 	const std::string clones = machine_filter::config_name(machine_filter::CLONES);
-	std::string first_folder;
 	std::string ini;
 	{
 		ui_run run("uitest");
 		private_ui_path(run);
-		first_folder = run.folder().path();
 		ASSERT_TRUE(run_chooser_steps(run, {
 			[&] (running_machine &machine) {
 				menu_select_game::persistent_data::instance().system_filter_data().set_current_filter_type(machine_filter::CLONES);
@@ -739,9 +737,6 @@ TEST(system_chooser, keeps_its_state_in_ui_ini)
 		std::stringstream text;
 		text << file.rdbuf();
 		ini = text.str();
-		// the second run reads the first one's folder
-		std::filesystem::copy_file(run.folder().file("ui.ini"), std::filesystem::temp_directory_path() / "vexo_selgame_ui.ini",
-				std::filesystem::copy_options::overwrite_existing);
 	}
 	EXPECT_NE(std::string::npos, ini.find("\nlast_used_filter")) << ini;
 	auto line_of = [&ini] (const char *name) {
@@ -761,10 +756,8 @@ TEST(system_chooser, keeps_its_state_in_ui_ini)
 	first_start();
 	ui_run run("uitest");
 	private_ui_path(run);
-	std::filesystem::copy_file(std::filesystem::temp_directory_path() / "vexo_selgame_ui.ini", run.folder().file("ui.ini"),
-			std::filesystem::copy_options::overwrite_existing);
-	std::filesystem::remove(std::filesystem::temp_directory_path() / "vexo_selgame_ui.ini");
-	std::ofstream(run.folder().file("ui.ini"), std::ios::app) << "ui_path " << run.folder().file("ui") << "\n";
+	// the first run's file, its own folder for the chooser's files
+	run.folder().write("ui.ini", ini + "ui_path " + run.folder().file("ui") + "\n");
 	machine_filter::type restored = machine_filter::UNFILTERED;
 	std::string selected;
 	int rpanel = -1, panels = -1;
