@@ -16,6 +16,7 @@
 #include "ui/inifile.h"
 #include "ui/machinfo.h"
 #include "ui/moptions.h"
+#include "ui/optsmenu.h"
 #include "ui/selgame.h"
 #include "ui/selsoft.h"
 #include "ui/syslist.h"
@@ -775,7 +776,8 @@ TEST(system_chooser, keeps_its_state_in_ui_ini)
 }
 
 // A BIOS-parented system lists as a parent, a clone and a system whose
-// parent is not in the driver list as clones; the command rows follow.
+// parent is not in the driver list as clones; the command rows follow, the
+// first opening the options menu.
 TEST(system_chooser, row_flags_and_command_rows)
 {
 	first_start();
@@ -784,6 +786,7 @@ TEST(system_chooser, row_flags_and_command_rows)
 	std::vector<std::pair<std::string, u32> > flags;
 	std::vector<std::string> commands;
 	int command_items = -1;
+	bool options_opened = false;
 	ASSERT_TRUE(run_chooser_steps(run, { [&] (running_machine &machine) {
 		probe_chooser &chooser = *top_as<probe_chooser>(machine);
 		for (const char *name : { "ts2", "ts2a", "uisgorphan", "coh1002m" })
@@ -795,12 +798,18 @@ TEST(system_chooser, row_flags_and_command_rows)
 		for (std::size_t i = rows.size() + 1; i + 1 < chooser.items().size(); ++i)
 			commands.push_back(chooser.items()[i].text);
 		command_items = chooser.command_items();
+		chooser.set_selected_index(row_of(chooser, "Configure Options"));
+		run.tap(IPT_UI_SELECT);
+	}, [&] (running_machine &machine) {
+		options_opened = top_as<ui::menu_game_options>(machine) != nullptr;
 	} }));
 	const std::vector<std::pair<std::string, u32> > expected = {
 		{ "ts2", 3 }, { "ts2a", 7 }, { "uisgorphan", 7 }, { "coh1002m", 3 } };
 	EXPECT_EQ(expected, flags);
 	EXPECT_EQ((std::vector<std::string>{ "Configure Options", "Configure Machine" }), std::vector<std::string>(commands.begin(), commands.begin() + std::min<std::size_t>(2, commands.size())));
 	EXPECT_EQ(int(commands.size()), command_items);
+	// "Configure Options" opens the chooser's options menu
+	EXPECT_TRUE(options_opened);
 }
 
 // Up and down move the highlighted filter only while the filters have the
