@@ -376,6 +376,7 @@ TEST(system_menu_texts, a_catalogue_with_moved_arguments_translates_them)
 
 using ui::machine_filter;
 using ui::menu_select_game;
+using ui_test::list_rows;
 using ui_test::stack_top;
 
 // the chooser with its state reachable
@@ -414,19 +415,6 @@ void first_start()
 void private_ui_path(ui_run &run)
 {
 	run.folder().write("ui.ini", "ui_path " + run.folder().file("ui") + "\n");
-}
-
-// the list rows: those before the separator
-std::vector<const ui::menu_item *> list_rows(const ui::menu &m)
-{
-	std::vector<const ui::menu_item *> rows;
-	for (const ui::menu_item &item : m.items())
-	{
-		if (item.type == ui::menu_item_type::SEPARATOR)
-			break;
-		rows.push_back(&item);
-	}
-	return rows;
 }
 
 int row_of(const ui::menu &m, const std::string &text)

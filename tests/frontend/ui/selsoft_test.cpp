@@ -360,6 +360,7 @@ TEST(selsoft_search, a_short_name_match_scores_zero)
 //**************************************************************************
 
 using ui_test::run_step;
+using ui_test::list_rows;
 using ui_test::stack_top;
 using ui_test::ui_run;
 
@@ -476,19 +477,6 @@ probe_menu &push_menu(ui_run &run, running_machine &machine, const char *system,
 probe_menu &top_menu(running_machine &machine)
 {
 	return *static_cast<probe_menu *>(stack_top(machine));
-}
-
-// the rows before the separator that ends the list
-std::vector<const ui::menu_item *> list_rows(const ui::menu &m)
-{
-	std::vector<const ui::menu_item *> rows;
-	for (const ui::menu_item &item : m.items())
-	{
-		if (item.type == ui::menu_item_type::SEPARATOR)
-			break;
-		rows.push_back(&item);
-	}
-	return rows;
 }
 
 int header_count(const probe_menu &m)

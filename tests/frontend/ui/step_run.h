@@ -52,6 +52,19 @@ inline std::vector<std::string> row_texts(const ui::menu &m, bool subtexts = fal
 	return texts;
 }
 
+// the list rows: those before the first separator
+inline std::vector<const ui::menu_item *> list_rows(const ui::menu &m)
+{
+	std::vector<const ui::menu_item *> rows;
+	for (const ui::menu_item &item : m.items())
+	{
+		if (item.type == ui::menu_item_type::SEPARATOR)
+			break;
+		rows.push_back(&item);
+	}
+	return rows;
+}
+
 // the selected row's text
 inline std::string selected_text(const ui::menu &m)
 {
