@@ -398,16 +398,21 @@ public:
 			if constexpr (IDENTITY_LAYOUT && !NoDestRead)
 			{
 				// red and blue in one multiply, green in another; a clear texel keeps the pixel whole
-				quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table] (PixelType &dest, u32 texel)
+				auto const blend = [] (PixelType &dest, u32 texel, u32 t)
 				{
 					u32 const ta = texel >> 24;
-					u32 const t = apply_table(texel, table);
+					if (ta == 0)
+						return;
 					u32 const pix = dest;
 					u32 const inverse = 256 - ta;
 					u32 const rb = (((t & 0x00ff00ff) * ta + (pix & 0x00ff00ff) * inverse) >> 8) & 0x00ff00ff;
 					u32 const g = (((t & 0x0000ff00) * ta + (pix & 0x0000ff00) * inverse) >> 8) & 0x0000ff00;
-					dest = (ta == 0) ? pix : (rb | g);
-				});
+					dest = rb | g;
+				};
+				if (!table)
+					quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [&blend] (PixelType &dest, u32 texel) { blend(dest, texel, texel); });
+				else
+					quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [&blend, table] (PixelType &dest, u32 texel) { blend(dest, texel, apply_table(texel, table)); });
 				return;
 			}
 			quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table] (PixelType &dest, u32 texel)
@@ -431,6 +436,29 @@ public:
 		u32 const sa = fac(prim.color.a);
 		if (sa == 0)
 			return;  // every texel's weight is zero
+		if constexpr (IDENTITY_LAYOUT && !NoDestRead)
+		{
+			// in 32 bits: a factor is at most 256, a weight at most 255 * 256
+			// and a channel at most 255, so no sum reaches 2^32
+			auto const blend = [sr, sg, sb, sa] (PixelType &dest, u32 texel, u32 t)
+			{
+				u32 const ta = texel >> 24;
+				u32 const k = ta * sa;
+				if (k == 0)
+					return;
+				u32 const pix = dest;
+				u32 const inverse = (65536 - k) << 8;
+				u32 const r = (sr * k * ((t >> 16) & 0xff) + ((pix >> 16) & 0xff) * inverse) >> 24;
+				u32 const g = (sg * k * ((t >> 8) & 0xff) + ((pix >> 8) & 0xff) * inverse) >> 24;
+				u32 const b = (sb * k * (t & 0xff) + (pix & 0xff) * inverse) >> 24;
+				dest = (r << 16) | (g << 8) | b;
+			};
+			if (!table)
+				quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [&blend] (PixelType &dest, u32 texel) { blend(dest, texel, texel); });
+			else
+				quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [&blend, table] (PixelType &dest, u32 texel) { blend(dest, texel, apply_table(texel, table)); });
+			return;
+		}
 		quad_loop<texels::RGB32>(prim, dstdata, pitch, setup, [table, sr, sg, sb, sa] (PixelType &dest, u32 texel)
 		{
 			u64 const k = u64(texel >> 24) * sa;
@@ -876,20 +904,34 @@ private:
 	template <typename Texel, typename Lookup, typename Combine>
 	static void nearest_rows(const render_texinfo &texture, PixelType *dstdata, u32 pitch, const quad_setup_data &setup, Lookup &&lookup, Combine &&combine)
 	{
+		// the setup in locals: the pixel stores could otherwise alias it
 		const Texel *const base = static_cast<const Texel *>(texture.base);
-		u32 const last = texture.width - 1;
-		for (s32 y = setup.starty; y < setup.endy; ++y)
+		s32 const last = s32(texture.width - 1);
+		s32 const starty = setup.starty, endy = setup.endy;
+		std::size_t const count = std::size_t(setup.endx - setup.startx);
+		u32 const startu = u32(setup.startu), startv = u32(setup.startv);
+		u32 const dudx = u32(setup.dudx), dudy = u32(setup.dudy), dvdy = u32(setup.dvdy);
+		for (s32 y = starty; y < endy; ++y)
 		{
-			u32 const step = u32(y - setup.starty);
-			const Texel *const src = base + nearest_offset(texture, 0, s32(u32(setup.startv) + step * u32(setup.dvdy)));
-			PixelType *dest = dstdata + std::ptrdiff_t(y) * pitch + setup.startx;
-			u32 curu = u32(setup.startu) + step * u32(setup.dudy);
-			for (s32 x = setup.startx; x < setup.endx; ++x, ++dest, curu += u32(setup.dudx))
+			u32 const step = u32(y - starty);
+			const Texel *const src = base + nearest_offset(texture, 0, s32(startv + step * dvdy));
+			PixelType *const dest = dstdata + std::ptrdiff_t(y) * pitch + setup.startx;
+			u32 curu = startu + step * dudy;
+			// a row that starts and ends inside the texture, stepping right
+			// without wrapping, needs no column held to it
+			s64 const end = s64(s32(curu)) + s64(count - 1) * s64(s32(dudx));
+			if ((s32(curu) >= 0) && (s32(dudx) >= 0) && ((end >> 16) <= last))
+			{
+				for (std::size_t x = 0; x < count; ++x, curu += dudx)
+					combine(dest[x], lookup(src[curu >> 16]));
+				continue;
+			}
+			for (std::size_t x = 0; x < count; ++x, curu += dudx)
 			{
 				u32 column = u32(s32(curu) >> 16);
-				if (column > last)
-					column = (s32(curu) < 0) ? 0 : last;
-				combine(*dest, lookup(src[column]));
+				if (column > u32(last))
+					column = (s32(curu) < 0) ? 0 : u32(last);
+				combine(dest[x], lookup(src[column]));
 			}
 		}
 	}

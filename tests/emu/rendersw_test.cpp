@@ -265,25 +265,42 @@ TEST(SoftwareRenderer, TranslucentBlendsMatchTheChannelFormulas)
 				EXPECT_EQ(rgbx_expected, rgbx_dest.at(2, 0)) << std::hex << rgbx_dest.at(2, 0);
 			}
 
-	// one texel of each alpha in a row, over a pixel with its top byte set
+	// one texel of each alpha in a row, over a pixel with its top byte set,
+	// white and tinted, straight and through a table of channel values
 	std::vector<u32> texels(256);
 	for (u32 ta = 0; ta < 256; ++ta)
 		texels[ta] = (ta << 24) | ((ta * 7) & 0xff) << 16 | ((255 - ta) << 8) | ((ta * 13) & 0xff);
-	render_texinfo const texture = texinfo(texels.data(), 256, 1);
-	for (u32 const d : dests)
-	{
-		target dest(256, 1, d);
-		render_primitive prim = quad({ 0, 0, 256, 1 }, WHITE, PRIMFLAG_TEXFORMAT(TEXFORMAT_ARGB32) | PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA), &texture);
-		prim.texcoords = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
-		draw<xrgb>(dest, prim);
-		for (u32 ta = 0; ta < 256; ++ta)
-		{
-			u32 const t = texels[ta];
-			auto const mix = [&] (int shift) { return (channel(t, shift) * ta + channel(d, shift) * (256 - ta)) >> 8; };
-			u32 const expected = (ta == 0) ? d : ((mix(16) << 16) | (mix(8) << 8) | mix(0));
-			EXPECT_EQ(expected, dest.at(int(ta), 0)) << std::hex << "texel " << t << " over " << d << ": " << dest.at(int(ta), 0);
-		}
-	}
+	std::vector<rgb_t> table;
+	for (u32 i = 0; i < 256; ++i)
+		table.emplace_back(0xff000000 | (((i * 5) & 0xff) * 0x010101));
+	render_color const tints[] = { WHITE, { 0.6f, 0.75f, 0.5f, 1.0f }, { 0.3f, 2.0f, 1.0f, 0.0f }, { 1.0f, 1.0f, 1.0f, 0.999f } };
+	auto const fac = [] (float f) { return u32(std::clamp(int(f * 256.0f), 0, 256)); };
+	for (const rgb_t *const palette : { static_cast<const rgb_t *>(nullptr), static_cast<const rgb_t *>(table.data()) })
+		for (render_color const tint : tints)
+			for (u32 const d : dests)
+			{
+				SCOPED_TRACE(testing::Message() << "tint " << tint.a << ',' << tint.r << ',' << tint.g << ',' << tint.b << (palette ? " through the table" : ""));
+				render_texinfo const texture = texinfo(texels.data(), 256, 1, palette);
+				target dest(256, 1, d);
+				render_primitive prim = quad({ 0, 0, 256, 1 }, tint, PRIMFLAG_TEXFORMAT(TEXFORMAT_ARGB32) | PRIMFLAG_BLENDMODE(BLENDMODE_ALPHA), &texture);
+				prim.texcoords = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+				draw<xrgb>(dest, prim);
+				bool const plain = (tint.r >= 1.0f) && (tint.g >= 1.0f) && (tint.b >= 1.0f) && (tint.a >= 1.0f);
+				for (u32 ta = 0; ta < 256; ++ta)
+				{
+					u32 t = texels[ta];
+					if (palette)
+						t = (t & 0xff000000) | ((u32(palette[channel(t, 16)]) & 0xff) << 16) | ((u32(palette[channel(t, 8)]) & 0xff) << 8) | (u32(palette[channel(t, 0)]) & 0xff);
+					u64 const k = u64(ta) * fac(tint.a);
+					auto const mix = [&] (int shift, float c) {
+						if (plain)
+							return (channel(t, shift) * ta + channel(d, shift) * (256 - ta)) >> 8;
+						return u32((fac(c) * k * channel(t, shift) + u64(channel(d, shift)) * ((65536 - k) << 8)) >> 24);
+					};
+					u32 const expected = (k == 0) ? d : ((mix(16, tint.r) << 16) | (mix(8, tint.g) << 8) | mix(0, tint.b));
+					EXPECT_EQ(expected, dest.at(int(ta), 0)) << std::hex << "texel " << t << " over " << d << ": " << dest.at(int(ta), 0);
+				}
+			}
 }
 
 //**************************************************************************
