@@ -134,13 +134,42 @@ else
 fi
 kill -INT $run 2>/dev/null; wait $run 2>/dev/null
 
+# A drawing-rate run: the empty system puts its system chooser up, which
+# pauses it, so the run's emulated seconds never pass; once the rate has
+# been printed three times, the window's close request ends it, as a user
+# closing it would, with status 0.
+rate_run() {  # LOG ARGUMENTS...
+  local log=$1 lines=0 status
+  shift
+  "$vexo" "$@" >"$log" 2>&1 &
+  local pid=$!
+  for _ in $(seq 600); do
+    kill -0 $pid 2>/dev/null || break
+    lines=$(grep -c "avrg video:" "$log")
+    [ "$lines" -ge 3 ] && break
+    sleep 0.1
+  done
+  for _ in $(seq 20); do
+    kill -0 $pid 2>/dev/null || break
+    "$python" "$here/close_window.py" "$title" 2>/dev/null
+    for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  done
+  if kill -0 $pid 2>/dev/null; then
+    kill $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    return 1
+  fi
+  wait $pid; status=$?
+  return $status
+}
+
 # the drawing rate of the soft renderer; the figure goes to the log
-"$vexo" ___empty -window -resolution0 640x480 -sdlvideofps -seconds_to_run 4 -nothrottle >fps.txt 2>&1 || fail "fps run: $(tail -n3 fps.txt)"
+rate_run fps.txt ___empty -window -resolution0 640x480 -sdlvideofps -seconds_to_run 4 -nothrottle || fail "fps run: $(tail -n3 fps.txt)"
 grep -q "avrg video:" fps.txt || fail "no drawing rate printed: $(tail -n3 fps.txt)"
 grep "avrg video:" fps.txt | tail -n1
 
 # the same through the SDL2 renderer
-"$vexo" ___empty -window -resolution0 640x480 -video accel -sdlvideofps -seconds_to_run 4 -nothrottle >accel_fps.txt 2>&1 || fail "accel fps run: $(tail -n3 accel_fps.txt)"
+rate_run accel_fps.txt ___empty -window -resolution0 640x480 -video accel -sdlvideofps -seconds_to_run 4 -nothrottle || fail "accel fps run: $(tail -n3 accel_fps.txt)"
 grep -q "avrg video:" accel_fps.txt || fail "no accel drawing rate printed: $(tail -n3 accel_fps.txt)"
 grep "avrg video:" accel_fps.txt | tail -n1 | sed 's/^/accel: /'
 
@@ -152,7 +181,7 @@ for video in opengl glsl; do
     *) args="-video opengl" ;;
   esac
   # shellcheck disable=SC2086
-  "$vexo" ___empty -window -resolution0 640x480 $args -verbose -sdlvideofps -seconds_to_run 4 -nothrottle >"${video}_fps.txt" 2>&1 || fail "$video fps run: $(tail -n3 "${video}_fps.txt")"
+  rate_run "${video}_fps.txt" ___empty -window -resolution0 640x480 $args -verbose -sdlvideofps -seconds_to_run 4 -nothrottle || fail "$video fps run: $(tail -n3 "${video}_fps.txt")"
   grep -q "avrg video:" "${video}_fps.txt" || fail "no $video drawing rate printed: $(tail -n3 "${video}_fps.txt")"
   grep "avrg video:" "${video}_fps.txt" | tail -n1 | sed "s/^/$video: /"
 done
@@ -169,7 +198,7 @@ bgfx_folder="$here/../../../bgfx"
 "$vexo" ___empty -window -video bgfx -verbose -seconds_to_run 2 >bgfx_none.txt 2>&1
 grep -qF "Unable to find the bgfx folder. Please reinstall it to use the BGFX renderer" bgfx_none.txt || fail "no missing-folder note: $(tail -n3 bgfx_none.txt)"
 grep -qF "BGFX: Unable to load required shaders. Please check and reinstall the bgfx folder" bgfx_none.txt || fail "no missing-shaders error: $(tail -n3 bgfx_none.txt)"
-"$vexo" ___empty -window -resolution0 640x480 -video bgfx -bgfx_path "$bgfx_folder" -sdlvideofps -seconds_to_run 4 -nothrottle >bgfx_fps.txt 2>&1 || fail "bgfx fps run: $(tail -n3 bgfx_fps.txt)"
+rate_run bgfx_fps.txt ___empty -window -resolution0 640x480 -video bgfx -bgfx_path "$bgfx_folder" -sdlvideofps -seconds_to_run 4 -nothrottle || fail "bgfx fps run: $(tail -n3 bgfx_fps.txt)"
 grep "avrg video:" bgfx_fps.txt | tail -n1 | sed 's/^/bgfx: /'
 grep -q "avrg video:" bgfx_fps.txt || fail "no bgfx drawing rate printed: $(tail -n3 bgfx_fps.txt)"
 mkdir -p avi && (cd avi && exec "$vexo" ___empty -window -resolution0 640x480 -video bgfx -bgfx_path "$bgfx_folder" -seconds_to_run 60 >../avi.txt 2>&1) &
