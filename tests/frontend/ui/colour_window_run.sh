@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# The UI colour settings in an X window of their own (Xvfb): over the empty
+# system the chooser's "Configure Options" (Tab from the list), then
+# "Customize UI", "Colors", "Background", "Choose from palette" and "Red",
+# each key held until a frame has taken it (the window's picture changes,
+# a few milliseconds, under any key repeat). The colour editor's swatch
+# turns red; back in "UI Colors Settings" the preview's body is red, right of
+# a menu box still in the UI background (15, 15, 45), and what turned red was
+# all that left that background; once that menu is closed, the UI
+# customisation menu's box is red. The screenshots stay in the test's folder.
+#   colour_window_run.sh PROGRAM OUTPUT_DIR ROM_DIR
+set -u
+vexo=$(realpath "$1")
+mkdir -p "$2"
+out=$(realpath "$2")
+roms=$(realpath -m "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+. "$here/xvfb_session.sh"
+# a key held down is one press, however long a screenshot takes
+command -v xset >/dev/null && xset r off 2>/dev/null
+# the pointer away from the window, where hovering selects nothing
+xdotool mousemove 1020 764 2>/dev/null
+
+# the window's red and UI background pixels: their counts and the red's
+# extent, then the check the stage asks for (exit 0 when it holds)
+cat > colours.py <<'PY'
+import sys
+from PIL import Image
+x0, y0, w, h = (int(v) for v in sys.argv[2:6])
+stage = sys.argv[6]
+# the UI background counted before the colour was chosen, when given
+before = int(sys.argv[7]) if len(sys.argv) > 7 else None
+img = Image.open(sys.argv[1]).convert('RGB').crop((x0, y0, x0 + w, y0 + h))
+px = img.load()
+def near(p, c, d):
+    return all(abs(a - b) <= d for a, b in zip(p, c))
+red = [(x, y) for y in range(0, h, 2) for x in range(0, w, 2) if near(px[x, y], (255, 0, 0), 2)]
+background = [(x, y) for y in range(0, h, 2) for x in range(0, w, 2) if near(px[x, y], (15, 15, 45), 2)]
+left = min((x for x, _ in red), default=-1)
+right = max((x for x, _ in red), default=-1)
+print('red %d from x %d to %d, background %d' % (len(red), left, right, len(background)))
+if stage == 'none':
+    # the menus before the choice: nothing red
+    ok = len(red) < 20 and len(background) >= 1000
+elif stage == 'palette':
+    # the palette: its red among the ten swatches, little of it
+    ok = 20 <= len(red) < 500 and len(background) >= 1000
+elif stage in ('swatch', 'preview'):
+    if stage == 'swatch':
+        # the editor: the swatch below its menu box
+        ok = len(red) >= 100 and sum(1 for _, y in red if y > h // 2) >= len(red) * 0.9
+    else:
+        # the preview's body right of the menu box
+        ok = len(red) >= 300 and left > w // 2 and sum(1 for x, _ in background if x < left) >= 1000
+    # what turned red was drawn in the UI background before, and the rest
+    # of it, the menu box among it, is as it was
+    ok = ok and before is not None and abs(before - len(background) - len(red)) <= len(red) * 0.15
+else:
+    # the customisation menu's box across the middle, no UI background left
+    ok = len(red) >= 1000 and left < w // 2 < right and len(background) < 100
+sys.exit(0 if ok else 1)
+PY
+
+# the window whose title ends in [NAME] (empty after a minute)
+window_of() {
+  local found=
+  for _ in $(seq 600); do
+    found=$(xwininfo -root -tree 2>/dev/null | grep -F -- "[$1]\"" | grep -F '"VEXO: ' | awk '{print $1}' | head -n1)
+    [ -n "$found" ] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
+
+# the window's picture as a hash (xwd takes a few milliseconds, import a
+# few tens: both well inside a hold)
+if command -v xwd >/dev/null; then
+  picture() { xwd -id "$id" -silent 2>/dev/null | md5sum; }
+else
+  picture() { import -window "$id" rgb:- 2>/dev/null | md5sum; }
+fi
+
+# KEY held until the window's picture changes, then let go and wait
+# 0.15 s: a hold stays well under the menus' first repeat at 0.3 s
+press() {
+  # first the window at rest: two pictures 0.1 s apart alike
+  local was= now=
+  for _ in $(seq 100); do
+    now=$(picture)
+    [ "$now" = "$was" ] && break
+    was=$now
+    sleep 0.1
+  done
+  local taken=no
+  xdotool windowfocus --sync "$id" keydown "$1" 2>/dev/null
+  for _ in $(seq 200); do
+    if [ "$(picture)" != "$was" ]; then taken=yes; break; fi
+  done
+  xdotool keyup "$1" 2>/dev/null
+  sleep 0.15
+  [ "$taken" = yes ] || { import -window root "$out/not_taken.png"; fail "the window did not take $1"; }
+  [ "$taken" = yes ]
+}
+
+# KEY pressed COUNT times
+press_times() {
+  local i
+  for i in $(seq "$1"); do press "$2" || return 1; done
+}
+
+# the screenshot NAME once colours.py's STAGE holds (or after half a
+# minute); the UI background it counted is left in $background
+wait_for() {
+  local seen=no
+  for _ in $(seq 60); do
+    import -window root "$out/$1.png"
+    if "$python" colours.py "$out/$1.png" $geometry "$2" ${3:-} >check.txt; then seen=yes; break; fi
+    sleep 0.2
+  done
+  echo "$1: $(cat check.txt)"
+  background=$(sed -n 's/.*background \([0-9]*\).*/\1/p' check.txt)
+  [ "$seen" = yes ] || fail "$1: $(cat check.txt)"
+  [ "$seen" = yes ]
+}
+
+"$vexo" -rompath "$roms" -window -resolution0 640x480 >run.txt 2>&1 &
+run=$!
+id=$(window_of ___empty)
+if [ -z "$id" ]; then
+  fail "no window: $(tail -n3 run.txt)"
+else
+  info=$(xwininfo -id "$id")
+  geometry="$(echo "$info" | awk '/Absolute upper-left X/ {print $4}') $(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')"
+  geometry="$geometry $(echo "$info" | awk '/Width:/ {print $2}') $(echo "$info" | awk '/Height:/ {print $2}')"
+  # the chooser's list box in the UI background
+  wait_for chooser none &&
+  # Tab from the list selects "Configure Options", Return opens it; its
+  # "Filter" row first, then "Customize UI", whose "Colors" is the second row
+  press Tab && press Return && wait_for options none &&
+  press Down && press Return && wait_for custom none &&
+  press Down && press Return && wait_for colours none && listed=$background &&
+  # "Background" is the colour menu's eighth row
+  press_times 7 Down &&
+  press Return && wait_for editor none && edited=$background &&
+  # "Choose from palette" after the four components; "Red" the fifth colour
+  press_times 4 Down && press Return && wait_for palette palette &&
+  press_times 4 Down && press Return &&
+  wait_for swatch swatch "$edited" &&
+  press Escape && wait_for preview preview "$listed" &&
+  press Escape && wait_for customised customised
+fi
+
+[ "$failures" -eq 0 ]
