@@ -1,7 +1,8 @@
 // The software chooser's list and search over 5,000 records: a keystroke
-// (rescoring and reordering the search list and taking the rows shown)
-// against a plain loop scoring the same case-folded keys with the edit
-// distance and stable-sorting them, and the list's building over 5,000
+// (rescoring and reordering the search list and taking the rows shown, and
+// the same through the menu rebuilding its rows) against a plain loop
+// scoring the same case-folded keys with the edit distance and
+// stable-sorting them, and the list's building over 5,000
 // items and 5,000 media files, its availability pass against a plain pass
 // through an unordered set. Then the system chooser: a keystroke over the
 // program's systems (ranking them and rebuilding the rows) against a plain
@@ -234,6 +235,70 @@ void BM_SoftwareSearchRatio(benchmark::State &state)
 	state.counters["ratio"] = best_chooser / best_plain;
 }
 BENCHMARK(BM_SoftwareSearchRatio)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// the software menu itself over the same list: the text set and the rows
+// rebuilt, as the frame does when a character is typed
+class keyed_software : public menu_select_software
+{
+public:
+	using menu_select_software::menu_select_software;
+
+	void keystroke(const char *text)
+	{
+		m_search_text = text;
+		repopulate(reset_options::SELECT_FIRST);
+	}
+};
+
+// the menu's keystroke and the plain loop in alternation, in one frame of a
+// run with the menu up, best of 20 rounds
+void BM_SoftwareMenuKeystrokeRatio(benchmark::State &state)
+{
+	double best_menu = 1e9, best_plain = 1e9;
+	std::size_t records = 0;
+	for (auto _ : state)
+	{
+		ui_test::ui_run run("uitest");
+		folders().set(run.options());
+		run.run([&] (running_machine &machine, int frame) {
+			if (frame == 0)
+			{
+				run.ui().show_menu();
+				ui::menu::stack_push<keyed_software>(run.ui(), machine.render().ui_container(), uimedia());
+				return;
+			}
+			keyed_software &menu = *static_cast<keyed_software *>(ui::menu::get_global_state(machine)->stack_top());
+			const std::vector<ui_software_info> &items = built_items();
+			plain_search plain(items);
+			records = items.size();
+			rows shown;
+			for (int round = 0; round < 20; ++round)
+			{
+				for (int turn = 0; turn < 2; ++turn)
+				{
+					const auto start = std::chrono::steady_clock::now();
+					for (const char *text : TYPED)
+					{
+						if (turn == 0)
+							menu.keystroke(text);
+						else
+							plain.keystroke(items, text, shown);
+						benchmark::ClobberMemory();
+					}
+					const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(std::size(TYPED));
+					double &best = turn ? best_plain : best_menu;
+					best = std::min(best, seconds);
+				}
+			}
+			machine.schedule_exit();
+		});
+	}
+	state.counters["records"] = double(records);
+	state.counters["menu_us"] = best_menu * 1e6;
+	state.counters["plain_us"] = best_plain * 1e6;
+	state.counters["ratio"] = best_menu / best_plain;
+}
+BENCHMARK(BM_SoftwareMenuKeystrokeRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BuildSoftwareList(benchmark::State &state)
 {
