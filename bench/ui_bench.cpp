@@ -20,10 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -225,6 +227,47 @@ void BM_Coh1002mFrames(benchmark::State &state)
 	}
 }
 BENCHMARK(BM_Coh1002mFrames)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// the custom filter's configuration menu against no menu, the two runs in
+// alternation (which goes first changing each round), so that a busy host
+// weighs on both alike: the median over five rounds of the menu's share of
+// the frame rate without it
+void BM_Coh1002mCustomMenuShare(benchmark::State &state)
+{
+	constexpr int FRAMES = 240;
+	constexpr int ROUNDS = 5;
+	ui::machine_filter_data data;
+	data.add_manufacturer("Tecmo");
+	data.add_year("1997");
+	data.finalise();
+	std::vector<double> shares;
+	for (auto _ : state)
+	{
+		for (int round = 0; round < ROUNDS; ++round)
+		{
+			double seconds[2] = { 0.0, 0.0 };
+			for (int turn = 0; turn < 2; ++turn)
+			{
+				const bool with_menu = (turn ^ (round & 1)) != 0;
+				ui::machine_filter::ptr const custom = eight_slot_filter(data);
+				seconds[with_menu] = ui_bench::coh1002m_drawn_seconds(FRAMES, [&] (ui_test::ui_run &run, running_machine &machine) {
+					if (!with_menu)
+						return;
+					run.ui().show_menu();
+					if (custom)
+						custom->show_ui(run.ui(), machine.render().ui_container(), [] (ui::machine_filter &) { });
+				});
+			}
+			if (seconds[1] > 0.0)
+				shares.push_back(seconds[0] / seconds[1]);
+		}
+	}
+	std::sort(shares.begin(), shares.end());
+	state.counters["share_median"] = shares.empty() ? 0.0 : shares[shares.size() / 2];
+	state.counters["share_min"] = shares.empty() ? 0.0 : shares.front();
+	state.counters["share_max"] = shares.empty() ? 0.0 : shares.back();
+}
+BENCHMARK(BM_Coh1002mCustomMenuShare)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 } // anonymous namespace
