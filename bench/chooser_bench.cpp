@@ -236,6 +236,39 @@ void BM_SoftwareSearchRatio(benchmark::State &state)
 }
 BENCHMARK(BM_SoftwareSearchRatio)->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// the best time per keystroke of each side over `rounds` rounds, the two
+// typing the same texts in alternation
+struct best_times
+{
+	double chooser = 1e9;
+	double plain = 1e9;
+};
+
+template <std::size_t N, typename Chooser, typename Plain>
+best_times alternate_keystrokes(const char *const (&typed)[N], int rounds, Chooser &&chooser, Plain &&plain)
+{
+	best_times best;
+	for (int round = 0; round < rounds; ++round)
+	{
+		for (int turn = 0; turn < 2; ++turn)
+		{
+			const auto start = std::chrono::steady_clock::now();
+			for (const char *text : typed)
+			{
+				if (turn == 0)
+					chooser(text);
+				else
+					plain(text);
+				benchmark::ClobberMemory();
+			}
+			const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(N);
+			double &side = turn ? best.plain : best.chooser;
+			side = std::min(side, seconds);
+		}
+	}
+	return best;
+}
+
 // the software menu itself over the same list: the text set and the rows
 // rebuilt, as the frame does when a character is typed
 class keyed_software : public menu_select_software
@@ -254,7 +287,7 @@ public:
 // run with the menu up, best of 20 rounds
 void BM_SoftwareMenuKeystrokeRatio(benchmark::State &state)
 {
-	double best_menu = 1e9, best_plain = 1e9;
+	best_times best;
 	std::size_t records = 0;
 	for (auto _ : state)
 	{
@@ -272,31 +305,16 @@ void BM_SoftwareMenuKeystrokeRatio(benchmark::State &state)
 			plain_search plain(items);
 			records = items.size();
 			rows shown;
-			for (int round = 0; round < 20; ++round)
-			{
-				for (int turn = 0; turn < 2; ++turn)
-				{
-					const auto start = std::chrono::steady_clock::now();
-					for (const char *text : TYPED)
-					{
-						if (turn == 0)
-							menu.keystroke(text);
-						else
-							plain.keystroke(items, text, shown);
-						benchmark::ClobberMemory();
-					}
-					const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(std::size(TYPED));
-					double &best = turn ? best_plain : best_menu;
-					best = std::min(best, seconds);
-				}
-			}
+			best = alternate_keystrokes(TYPED, 20,
+					[&] (const char *text) { menu.keystroke(text); },
+					[&] (const char *text) { plain.keystroke(items, text, shown); });
 			machine.schedule_exit();
 		});
 	}
 	state.counters["records"] = double(records);
-	state.counters["menu_us"] = best_menu * 1e6;
-	state.counters["plain_us"] = best_plain * 1e6;
-	state.counters["ratio"] = best_menu / best_plain;
+	state.counters["menu_us"] = best.chooser * 1e6;
+	state.counters["plain_us"] = best.plain * 1e6;
+	state.counters["ratio"] = best.chooser / best.plain;
 }
 BENCHMARK(BM_SoftwareMenuKeystrokeRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -415,7 +433,7 @@ const char *const SYSTEM_TYPED[] = { "t", "ts", "ts2", "c", "co", "coh", "coh1",
 // both in alternation in one frame of a run with the chooser up, best of 20 rounds
 void BM_SystemSearchKeystrokeRatio(benchmark::State &state)
 {
-	double best_chooser = 1e9, best_plain = 1e9;
+	best_times best;
 	std::size_t systems = 0;
 	for (auto _ : state)
 	{
@@ -432,31 +450,16 @@ void BM_SystemSearchKeystrokeRatio(benchmark::State &state)
 			cache.wait_available(ui::menu_select_game::persistent_data::ALL_STAGES);
 			plain_system_search plain(cache.systems());
 			systems = cache.systems().size();
-			for (int round = 0; round < 20; ++round)
-			{
-				for (int turn = 0; turn < 2; ++turn)
-				{
-					const auto start = std::chrono::steady_clock::now();
-					for (const char *text : SYSTEM_TYPED)
-					{
-						if (turn == 0)
-							chooser.keystroke(text);
-						else
-							plain.keystroke(text);
-						benchmark::ClobberMemory();
-					}
-					const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(std::size(SYSTEM_TYPED));
-					double &best = turn ? best_plain : best_chooser;
-					best = std::min(best, seconds);
-				}
-			}
+			best = alternate_keystrokes(SYSTEM_TYPED, 20,
+					[&] (const char *text) { chooser.keystroke(text); },
+					[&] (const char *text) { plain.keystroke(text); });
 			machine.schedule_exit();
 		});
 	}
 	state.counters["systems"] = double(systems);
-	state.counters["chooser_us"] = best_chooser * 1e6;
-	state.counters["plain_us"] = best_plain * 1e6;
-	state.counters["ratio"] = best_chooser / best_plain;
+	state.counters["chooser_us"] = best.chooser * 1e6;
+	state.counters["plain_us"] = best.plain * 1e6;
+	state.counters["ratio"] = best.chooser / best.plain;
 }
 BENCHMARK(BM_SystemSearchKeystrokeRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
