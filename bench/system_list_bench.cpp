@@ -1,9 +1,10 @@
 // The system list cache and availability: the caching thread from its start
-// to the last stage beside the same steps run inline; the ROM-folder scan
-// over 5,000 entries beside a plain walk of them; and the audit menu's ALL
-// over zipped sets of the ZN systems beside the same audit_media calls made
-// directly (systems per second); and coh1002m's frames per second under the
-// simple chooser beside the same run without a menu.
+// to the last stage beside the same steps run inline, and that span split
+// into the thread's creation, its steps and the waiter's wake-up; the
+// ROM-folder scan over 5,000 entries beside a plain walk of them; the audit
+// menu's ALL over zipped sets of the ZN systems beside the same audit_media
+// calls made directly (systems per second); and coh1002m's frames per second
+// under the simple chooser beside the same run without a menu.
 #include "ui_fixture.h"
 #include "ui_frames.h"
 
@@ -30,13 +31,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using cache = ui::menu_select_game::persistent_data;
@@ -77,6 +82,51 @@ void BM_SystemListCacheInline(benchmark::State &state)
 	}
 }
 BENCHMARK(BM_SystemListCacheInline)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// where the caching thread's time goes: the same steps on a thread started
+// as the cache starts its own, timed from the start to the thread's first
+// statement (the host's thread creation), through the steps, and from the
+// last stage to the waiter running again (the wake-up); the whole span is
+// the iteration's time
+void BM_SystemListCacheThreadParts(benchmark::State &state)
+{
+	using clock = std::chrono::steady_clock;
+	double spawn = 0.0, steps = 0.0, wake = 0.0;
+	for (auto _ : state)
+	{
+		std::unique_ptr<cache> data = persistent_data_bench::make();
+		clock::time_point entered, finished;
+		std::mutex lock;
+		std::condition_variable signal;
+		bool done = false;
+		const clock::time_point start = clock::now();
+		std::thread worker([&] {
+			entered = clock::now();
+			persistent_data_bench::build_inline(*data);
+			finished = clock::now();
+			{
+				std::lock_guard<std::mutex> guard(lock);
+				done = true;
+			}
+			signal.notify_all();
+		});
+		{
+			std::unique_lock<std::mutex> guard(lock);
+			signal.wait(guard, [&done] { return done; });
+		}
+		const clock::time_point woken = clock::now();
+		worker.join();
+		spawn += std::chrono::duration<double>(entered - start).count();
+		steps += std::chrono::duration<double>(finished - entered).count();
+		wake += std::chrono::duration<double>(woken - finished).count();
+		state.SetIterationTime(std::chrono::duration<double>(woken - start).count());
+	}
+	const double iterations = double(state.iterations());
+	state.counters["spawn_us"] = spawn * 1e6 / iterations;
+	state.counters["steps_us"] = steps * 1e6 / iterations;
+	state.counters["wake_us"] = wake * 1e6 / iterations;
+}
+BENCHMARK(BM_SystemListCacheThreadParts)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 
 // a folder of 5,000 entries, the ZN systems' sets among them
@@ -158,21 +208,30 @@ struct zipped_sets
 	~zipped_sets() { std::filesystem::remove_all(path); }
 
 	// every system audited along the sets' folder as the menu's ALL does,
-	// without the menu; returns the seconds taken
-	double audit_directly(std::size_t *audited = nullptr) const
+	// without the menu; returns the seconds of the walk and its calls, and
+	// gives in *whole those with the options made and the walk's
+	// configurations freed, which the menu's audit does as well
+	double audit_directly(std::size_t *audited = nullptr, double *whole = nullptr) const
 	{
-		emu_options options;
-		options.set_value(OPTION_MEDIAPATH, path, OPTION_PRIORITY_CMDLINE);
-		const auto start = std::chrono::steady_clock::now();
-		driver_enumerator enumerator(options);
-		media_auditor auditor(enumerator);
-		while (enumerator.next())
+		using clock = std::chrono::steady_clock;
+		const clock::time_point made = clock::now();
+		double seconds = 0.0;
 		{
-			benchmark::DoNotOptimize(auditor.audit_media(util::hash_collection::HASH_TYPES_CRC));
-			if (audited)
-				++*audited;
+			emu_options options;
+			options.set_value(OPTION_MEDIAPATH, path, OPTION_PRIORITY_CMDLINE);
+			const clock::time_point start = clock::now();
+			driver_enumerator enumerator(options);
+			media_auditor auditor(enumerator);
+			while (enumerator.next())
+			{
+				benchmark::DoNotOptimize(auditor.audit_media(util::hash_collection::HASH_TYPES_CRC));
+				if (audited)
+					++*audited;
+			}
+			seconds = std::chrono::duration<double>(clock::now() - start).count();
 		}
-		const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		if (whole)
+			*whole += std::chrono::duration<double>(clock::now() - made).count();
 		util::archive_file::cache_clear();
 		return seconds;
 	}
@@ -232,22 +291,41 @@ void BM_AuditMenuAll(benchmark::State &state)
 	int frames = 0;
 	audit_menu_seconds(sets, list, frames);
 	frames = 0;
-	double seconds = 0.0, direct = 0.0;
+	double seconds = 0.0, direct = 0.0, whole = 0.0;
+	std::vector<double> ratios;
+	bool menu_first = false;
 	for (auto _ : state)
 	{
 		// the same audits made directly, in the same iteration, so that
-		// the ratio sees the same state of the host
-		direct += sets.audit_directly();
-		seconds += audit_menu_seconds(sets, list, frames);
+		// the ratio sees the same state of the host; which goes first
+		// changes each round
+		double round_direct = 0.0, round_menu = 0.0;
+		if (menu_first)
+			round_menu = audit_menu_seconds(sets, list, frames);
+		round_direct = sets.audit_directly(nullptr, &whole);
+		if (!menu_first)
+			round_menu = audit_menu_seconds(sets, list, frames);
+		menu_first = !menu_first;
+		direct += round_direct;
+		seconds += round_menu;
+		ratios.push_back(round_menu / round_direct);
 	}
+	// one round's file write or a neighbour's burst weighs on one ratio
+	std::sort(ratios.begin(), ratios.end());
+	state.counters["ratio_median"] = ratios[ratios.size() / 2];
+	state.counters["ratio_least"] = ratios.front();
+	state.counters["ratio_most"] = ratios.back();
 	state.counters["systems/s"] = benchmark::Counter(double(list.size()) * double(state.iterations()) / seconds);
 	state.counters["audit_s"] = seconds / double(state.iterations());
 	state.counters["direct_s"] = direct / double(state.iterations());
 	state.counters["ratio"] = seconds / direct;
+	// against the direct walk with its options and its freeing counted
+	state.counters["direct_whole_s"] = whole / double(state.iterations());
+	state.counters["ratio_whole"] = seconds / whole;
 	// the audit's time is counted in whole frames of the UI loop
 	state.counters["frames"] = double(frames) / double(state.iterations());
 }
-BENCHMARK(BM_AuditMenuAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AuditMenuAll)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void BM_AuditMediaDirect(benchmark::State &state)
 {
