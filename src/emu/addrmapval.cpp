@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -196,13 +197,52 @@ bool region_owner_shape(const device_t *owner, int &width, bool &big_endian)
 	return false;
 }
 
+// One ROM region of the configuration that an entry names, against the entry and the space.
+void check_region_against(const space_shape &shape, const device_t &mapdevice, const address_map_entry &entry, const std::string &fulltag, u64 needed,
+		const device_t &device, const tiny_rom_entry &rom)
+{
+	const char *const name = shape.name;
+	if (needed > rom.length)
+		osd_printf_error("%s space memory map entry %X-%X extends beyond region '%s' size (%X)\n", name, entry.m_start, entry.m_end, entry.m_region, rom.length);
+
+	const device_t *const owner = *rom.name ? device.subdevice(rom.name) : &device;
+	if (owner == &mapdevice)
+		return;
+
+	int width = 8 << ((rom.flags >> 8) & 3);
+	bool big_endian = (rom.flags & 0x400) != 0;
+	region_owner_shape(owner, width, big_endian);
+	if (width != shape.data_width)
+		osd_printf_error("%s space is %d-bit but references %d-bit region '%s'\n", name, shape.data_width, width, fulltag);
+	if (width != 8)
+	{
+		bool const space_big = shape.endian == ENDIANNESS_BIG;
+		if (big_endian && !space_big)
+			osd_printf_error("%s space is little-endian but references big-endian region '%s'\n", name, fulltag);
+		else if (!big_endian && space_big)
+			osd_printf_error("%s space is big-endian but references little-endian region '%s'\n", name, fulltag);
+	}
+}
+
 // Every ROM region of the configuration with this full tag; false when there is none.
 bool check_region(const space_shape &shape, const device_t &mapdevice, const address_map_entry &entry, u64 region_offset)
 {
-	const char *const name = shape.name;
 	std::string const fulltag = entry.m_device.subtag(entry.m_region);
 	u64 const needed = units_to_bytes(range_units(entry.m_start, entry.m_end), shape.addr_shift) + region_offset;
 	bool found = false;
+
+	// the validity checks have the configuration's regions at hand
+	if (const auto *const regions = validity_checker::checked_rom_regions(mapdevice.mconfig()))
+	{
+		for (const validity_checker::rom_region_record &region : *regions)
+		{
+			if (region.fulltag != fulltag)
+				continue;
+			found = true;
+			check_region_against(shape, mapdevice, entry, fulltag, needed, *region.device, *region.entry);
+		}
+		return found;
+	}
 
 	for (device_t &device : device_iterator(mapdevice.mconfig().root_device()))
 	{
@@ -212,30 +252,42 @@ bool check_region(const space_shape &shape, const device_t &mapdevice, const add
 			if ((rom->type() != ROMENTRYTYPE_REGION) || !subtag_is(device, rom->name, fulltag))
 				continue;
 			found = true;
-
-			if (needed > rom->length)
-				osd_printf_error("%s space memory map entry %X-%X extends beyond region '%s' size (%X)\n", name, entry.m_start, entry.m_end, entry.m_region, rom->length);
-
-			const device_t *const owner = *rom->name ? device.subdevice(rom->name) : &device;
-			if (owner == &mapdevice)
-				continue;
-
-			int width = 8 << ((rom->flags >> 8) & 3);
-			bool big_endian = (rom->flags & 0x400) != 0;
-			region_owner_shape(owner, width, big_endian);
-			if (width != shape.data_width)
-				osd_printf_error("%s space is %d-bit but references %d-bit region '%s'\n", name, shape.data_width, width, fulltag);
-			if (width != 8)
-			{
-				bool const space_big = shape.endian == ENDIANNESS_BIG;
-				if (big_endian && !space_big)
-					osd_printf_error("%s space is little-endian but references big-endian region '%s'\n", name, fulltag);
-				else if (!big_endian && space_big)
-					osd_printf_error("%s space is big-endian but references little-endian region '%s'\n", name, fulltag);
-			}
+			check_region_against(shape, mapdevice, entry, fulltag, needed, device, *rom);
 		}
 	}
 	return found;
+}
+
+// Whether a device has the tag relative to the base. A plain relative tag is
+// walked down from the root along the base's own tag and then the tag itself,
+// as a look-up does, but without adding to the base's cache of look-ups: a
+// configuration being checked is dropped soon after, and its handlers' tags
+// are mostly asked for once.
+bool names_device(device_t &base, const char *tag)
+{
+	std::string_view relative(tag);
+	std::string_view const own(base.tag());
+	if (relative.empty() || (relative.front() == ':') || (relative.find('^') != std::string_view::npos) || ((own.size() > 1) && (own.back() == ':')))
+		return base.subdevice(tag) != nullptr;
+	while (!relative.empty() && (relative.back() == ':'))
+		relative.remove_suffix(1);
+
+	const device_t *current = &base.mconfig().root_device();
+	const auto walk = [&current] (std::string_view path)
+	{
+		std::string_view::size_type start = 0;
+		while (current && (start < path.size()))
+		{
+			std::string_view::size_type end = path.find(':', start);
+			if (end == std::string_view::npos)
+				end = path.size();
+			current = current->subdevices().find(path.substr(start, end - start));
+			start = end + 1;
+		}
+	};
+	walk(own.substr(1));
+	walk(relative);
+	return current != nullptr;
 }
 
 // The device a handler's tag names, remembered for the next handler: the
@@ -245,11 +297,11 @@ class handler_device_lookup
 public:
 	bool exists(device_t &base, const char *tag)
 	{
-		if ((&base != m_base) || std::strcmp(tag, m_tag))
+		if ((&base != m_base) || ((tag != m_tag) && std::strcmp(tag, m_tag)))
 		{
 			m_base = &base;
 			m_tag = tag;
-			m_found = base.subdevice(tag) != nullptr;
+			m_found = names_device(base, tag);
 		}
 		return m_found;
 	}

@@ -6,6 +6,7 @@
 #include "mconfig.h"
 #include "romentry.h"
 #include "subtagmatch.h"
+#include "validity.h"
 
 #include "osdcore.h"
 #include "strformat.h"
@@ -46,9 +47,10 @@ void finder_base::assign_tag(const char *tag)
 	m_tag = m_tag_text.c_str();
 }
 
+// a tag with the placeholder's text is always kept as the placeholder itself
 bool finder_base::has_dummy_tag() const noexcept
 {
-	return m_tag && !std::strcmp(m_tag, DUMMY_TAG);
+	return m_tag == DUMMY_TAG;
 }
 
 void finder_base::printf_warning(const char *format, ...) const
@@ -114,12 +116,30 @@ void *finder_base::find_memregion(u8 width, std::size_t &length, bool required) 
 	return region->base();
 }
 
-bool finder_base::validate_memregion(std::size_t bytes, bool required) const
+namespace {
+
+// The length of the first region of the configuration with this full tag and
+// a length: a device's first region of the tag stands for the device, and a
+// later device's is tried when it has none. 0 when there is none.
+u32 declared_region_length(const machine_config &config, const std::string &fulltag)
 {
-	std::string const fulltag = m_base.get().subtag(m_tag);
+	// the validity checks have the configuration's regions at hand
+	if (const auto *const regions = validity_checker::checked_rom_regions(config))
+	{
+		const device_t *matched = nullptr;
+		for (const validity_checker::rom_region_record &region : *regions)
+		{
+			if ((region.device == matched) || (region.fulltag != fulltag))
+				continue;
+			if (region.entry->length)
+				return region.entry->length;
+			matched = region.device;
+		}
+		return 0;
+	}
 
 	u32 found_length = 0;
-	for (device_t &device : device_iterator(m_base.get().mconfig().root_device()))
+	for (device_t &device : device_iterator(config.root_device()))
 	{
 		const tiny_rom_entry *const entries = device.rom_region();
 		if (!entries)
@@ -134,7 +154,15 @@ bool finder_base::validate_memregion(std::size_t bytes, bool required) const
 		if (found_length)
 			break;
 	}
+	return found_length;
+}
 
+} // anonymous namespace
+
+bool finder_base::validate_memregion(std::size_t bytes, bool required) const
+{
+	std::string const fulltag = m_base.get().subtag(m_tag);
+	u32 const found_length = declared_region_length(m_base.get().mconfig(), fulltag);
 	if (found_length)
 	{
 		if (!bytes || (bytes == found_length))

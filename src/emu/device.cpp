@@ -304,6 +304,10 @@ device_t *device_t::subdevice_slow(const char *tag) const
 		while (relative.back() == ':')
 			relative.remove_suffix(1);
 		walk(std::string_view(m_tag).substr(1));
+		// the root's own children are one pass over its list away: a node in
+		// the cache costs more than that pass, and most are asked for once
+		if ((m_tag.size() == 1) && (relative.find(':') == std::string_view::npos))
+			return current ? current->m_subdevices.find(relative) : nullptr;
 		walk(relative);
 	}
 	else

@@ -29,7 +29,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <typeinfo>
 #include <utility>
@@ -53,10 +52,32 @@ bool names_mixin(const device_t &device, const char *name) noexcept
 {
 	for (const device_interface *each = device.interfaces().first(); each; each = each->interface_next())
 	{
-		if (!std::strcmp(each->interface_type(), name))
+		const char *const type = each->interface_type();
+		if ((*type == *name) && !std::strcmp(type, name))
 			return true;
 	}
 	return false;
+}
+
+// Tags kept sorted by length first, so that most comparisons read no text.
+bool tag_before(std::string_view a, std::string_view b) noexcept
+{
+	return (a.size() != b.size()) ? (a.size() < b.size()) : (a < b);
+}
+
+// false, leaving the list as it is, when the tag is already there
+bool insert_sorted_tag(std::vector<std::string_view> &tags, std::string_view tag)
+{
+	auto const place = std::lower_bound(tags.begin(), tags.end(), tag, tag_before);
+	if ((place != tags.end()) && (*place == tag))
+		return false;
+	tags.insert(place, tag);
+	return true;
+}
+
+bool holds_sorted_tag(const std::vector<std::string_view> &tags, std::string_view tag)
+{
+	return std::binary_search(tags.begin(), tags.end(), tag, tag_before);
 }
 
 // The device's slot, where one of its mix-ins names itself a slot: most
@@ -122,21 +143,66 @@ device_t &plug_card(machine_config &config, device_t &slotdev, const device_slot
 	return *card;
 }
 
+// The checker whose validate_devices pass runs on this thread, for the
+// look-ups of its configuration's ROM regions.
+thread_local validity_checker *s_devices_checker = nullptr;
+
+// The parent index of each listed system, looked up once for the program:
+// the list is constant, and every system checked asks for its parent and
+// grandparent.
+int listed_parent_index(const game_driver &driver)
+{
+	static const std::unordered_map<const game_driver *, int> parents = []
+	{
+		std::unordered_map<const game_driver *, int> result;
+		for (std::size_t index = 0; index < driver_list::total(); ++index)
+		{
+			const game_driver &listed = driver_list::driver(index);
+			result.emplace(&listed, driver_list::find(listed.parent));
+		}
+		return result;
+	}();
+	auto const found = parents.find(&driver);
+	return (found != parents.end()) ? found->second : driver_list::find(driver.parent);
+}
+
+// The index of each default string by its text, the lowest for equal texts:
+// the table is constant, and its texts are static, so it is made once for
+// the program.
+const std::unordered_map<std::string_view, int> &default_string_indices()
+{
+	static const std::unordered_map<std::string_view, int> indices = []
+	{
+		std::unordered_map<std::string_view, int> result;
+		for (int token = 1; token < DEFAULT_STRING_TOKEN_END; ++token)
+		{
+			const char *const text = ioport_configurer::string_from_token(reinterpret_cast<const char *>(std::uintptr_t(token)));
+			if (text && (reinterpret_cast<std::uintptr_t>(text) >= std::uintptr_t(DEFAULT_STRING_TOKEN_END)))
+				result.try_emplace(text, token);
+		}
+		return result;
+	}();
+	return indices;
+}
+
+// The options the systems are configured with: none at all. Building a
+// configuration only reads them, so each thread keeps one set for all its
+// checkers instead of making a new one for every check at a system start.
+emu_options &blank_options()
+{
+	thread_local emu_options options;
+	return options;
+}
+
 } // anonymous namespace
 
 
 validity_checker::validity_checker(emu_options &options)
 	: m_drivlist(options)
+	, m_blank_options(blank_options())
 	, m_print_verbose(options.int_value(OPTION_VERBOSE) != 0)
 	, m_count_leading_zeros(&count_leading_zeros)
 {
-	// for equal texts the lowest token wins
-	for (int token = 1; token < DEFAULT_STRING_TOKEN_END; ++token)
-	{
-		const char *const text = ioport_configurer::string_from_token(reinterpret_cast<const char *>(std::uintptr_t(token)));
-		if (text && (reinterpret_cast<std::uintptr_t>(text) >= std::uintptr_t(DEFAULT_STRING_TOKEN_END)))
-			m_defstr_map.try_emplace(text, token);
-	}
 }
 
 validity_checker::~validity_checker()
@@ -222,6 +288,7 @@ void validity_checker::validate_one(const game_driver &driver)
 
 	m_current_driver = &driver;
 	m_current_config = nullptr;
+	m_rom_regions_of = nullptr;
 	m_current_device = nullptr;
 	m_current_ioport = nullptr;
 	m_region_map.clear();
@@ -263,6 +330,7 @@ void validity_checker::validate_one(const game_driver &driver)
 	}
 
 	config.reset();
+	m_rom_regions_of = nullptr;
 	m_current_driver = nullptr;
 }
 
@@ -309,9 +377,29 @@ void validity_checker::validate_devices(device_t &root)
 		}
 	} const reset{ m_current_device, m_thrown_device };
 
+	// the regions are looked up in this pass's configuration until it ends, a throwing check included
+	struct region_lookup_scope
+	{
+		validity_checker &checker;
+		validity_checker *const outer = s_devices_checker;
+		const machine_config *const outer_config = checker.m_regions_config;
+		region_lookup_scope(validity_checker &owner, const machine_config &config) : checker(owner)
+		{
+			s_devices_checker = &checker;
+			checker.m_regions_config = &config;
+		}
+		~region_lookup_scope()
+		{
+			s_devices_checker = outer;
+			checker.m_regions_config = outer_config;
+			checker.m_rom_regions_of = nullptr;
+		}
+	} const regions{ *this, root.mconfig() };
+
 	m_share_map.clear();
 	// the tags stay with their devices for the whole pass
-	// kept sorted: a system has tens of devices, and a node per tag costs more than the moves
+	// kept sorted: a system has tens of devices, and a node per tag costs more
+	// than the moves; by length first, so that most comparisons read no text
 	std::vector<std::string_view> device_tags;
 	for (device_t &device : device_iterator(root))
 	{
@@ -319,20 +407,45 @@ void validity_checker::validate_devices(device_t &root)
 		device.findit(true);
 		validate_tag(device.basetag());
 		std::string_view const tag(device.tag());
-		auto const place = std::lower_bound(device_tags.begin(), device_tags.end(), tag);
-		bool const duplicate = (place != device_tags.end()) && (*place == tag);
-		if (!duplicate)
-			device_tags.insert(place, tag);
+		bool const duplicate = !insert_sorted_tag(device_tags, tag);
 		if (duplicate)
 			osd_printf_error("Multiple devices with the same tag defined\n");
 		device.validity_check(*this);
 		m_current_device = nullptr;
 
-		// cards are tried in the configuration of a system being checked
+		// cards are tried in the configuration of a system being checked; their
+		// regions come and go, so the devices' checks meanwhile walk the configuration
 		device_slot_interface *const slot = (m_current_config && !duplicate) ? slot_of(device) : nullptr;
 		if (slot && !slot->fixed())
+		{
+			m_regions_config = nullptr;
 			validate_slot_cards(*slot);
+			m_regions_config = &root.mconfig();
+			m_rom_regions_of = nullptr;
+		}
 	}
+}
+
+const std::vector<validity_checker::rom_region_record> *validity_checker::checked_rom_regions(const machine_config &config)
+{
+	validity_checker *const checker = s_devices_checker;
+	if (!checker || (checker->m_regions_config != &config))
+		return nullptr;
+	// the ROM checks of the whole configuration leave them behind
+	if (checker->m_rom_regions_of != &config)
+	{
+		checker->m_rom_regions.clear();
+		for (device_t &device : device_iterator(config.root_device()))
+		{
+			for (const tiny_rom_entry *entry = device.rom_region(); entry && (entry->type() != ROMENTRYTYPE_END); ++entry)
+			{
+				if ((entry->type() == ROMENTRYTYPE_REGION) && entry->name)
+					checker->m_rom_regions.push_back(rom_region_record{ device.subtag(entry->name), &device, entry });
+			}
+		}
+		checker->m_rom_regions_of = &config;
+	}
+	return &checker->m_rom_regions;
 }
 
 // Every card the slot offers besides its default, plugged in alone with the
@@ -386,7 +499,6 @@ void validity_checker::validate_slot_cards(device_slot_interface &slot)
 void validity_checker::validate_driver()
 {
 	const game_driver &driver = *m_current_driver;
-	const std::string source = source_file_name(driver);
 
 	// the first system of a name or description stays recorded
 	auto const named = m_names_map.try_emplace(driver.name, &driver);
@@ -397,7 +509,7 @@ void validity_checker::validate_driver()
 		osd_printf_error("Driver description is a duplicate of %s(%s)\n", source_file_name(*described.first->second), described.first->second->name);
 
 	bool is_clone = std::strcmp(driver.parent, "0") != 0;
-	int const parent_index = driver_list::find(driver.parent);
+	int const parent_index = listed_parent_index(driver);
 	if (parent_index < 0)
 	{
 		if ((driver_list::total() > 100) && is_clone)
@@ -410,7 +522,7 @@ void validity_checker::validate_driver()
 			is_clone = false;
 		if (&parent == &driver)
 			osd_printf_error("Driver is a clone of itself\n");
-		int const grandparent = driver_list::find(parent.parent);
+		int const grandparent = listed_parent_index(parent);
 		if ((grandparent >= 0) && !(driver_list::driver(std::size_t(grandparent)).flags & machine_flags::IS_BIOS_ROOT))
 			osd_printf_error("Driver is a clone of a clone\n");
 	}
@@ -481,12 +593,24 @@ void validity_checker::check_feature_sets(const char *what, u32 unemulated, u32 
 
 void validity_checker::validate_roms(device_t &root)
 {
+	// over a whole configuration, the named regions are kept for the device checks
+	const machine_config &config = root.mconfig();
+	bool const whole = &root == &config.root_device();
+	if (whole)
+	{
+		m_rom_regions.clear();
+		m_rom_regions_of = nullptr;
+	}
+	m_collect_rom_regions = whole;
 	for (device_t &device : device_iterator(root))
 	{
 		m_current_device = &device;
 		validate_device_roms(device);
 		m_current_device = nullptr;
 	}
+	m_collect_rom_regions = false;
+	if (whole)
+		m_rom_regions_of = &config;
 }
 
 void validity_checker::validate_device_roms(device_t &device)
@@ -497,7 +621,8 @@ void validity_checker::validate_device_roms(device_t &device)
 		return;
 
 	std::string last_region_name = "???";
-	std::string last_name = "???";
+	// the names are the definitions' own static texts
+	const char *last_name = "???";
 	u32 region_length = 0;
 	int items_since_region = 1;
 	int last_bios = 0;
@@ -505,6 +630,8 @@ void validity_checker::validate_device_roms(device_t &device)
 	std::string default_bios;
 	std::unordered_map<std::string, int> bios_names;
 	std::unordered_map<std::string, std::string> bios_descriptions;
+	// one for every file: parsing a hash string starts by clearing it
+	util::hash_collection hashes;
 
 	const auto empty_region_warning = [&items_since_region, &last_region_name] ()
 	{
@@ -527,6 +654,8 @@ void validity_checker::validate_device_roms(device_t &device)
 			}
 			validate_tag(entry->name);
 			std::string fulltag = device.subtag(entry->name);
+			if (m_collect_rom_regions)
+				m_rom_regions.push_back(rom_region_record{ fulltag, &device, entry });
 			region_length = entry->length;
 			// a key already there is left as it is, and so is the text
 			auto const added = m_region_map.try_emplace(std::move(fulltag), entry->length);
@@ -562,11 +691,10 @@ void validity_checker::validate_device_roms(device_t &device)
 		{
 			last_name = entry->name ? entry->name : "";
 			max_file_bios = std::max<int>(max_file_bios, rom_file_bios(entry->flags));
-			if (last_name.size() > 127)
+			if (std::strlen(last_name) > 127)
 				osd_printf_error("ROM label %s exceeds maximum 127 characters\n", last_name);
-			if (!ROM_LABEL_CHARACTERS.holds_all_of(last_name.c_str()))
+			if (!ROM_LABEL_CHARACTERS.holds_all_of(last_name))
 				osd_printf_error("ROM label %s contains invalid characters\n", last_name);
-			util::hash_collection hashes;
 			if (!hashes.from_internal_string(entry->hashdata))
 				osd_printf_error("ROM '%s' has an invalid hash string '%s'\n", last_name, entry->hashdata ? entry->hashdata : "");
 		}
@@ -593,7 +721,8 @@ void validity_checker::validate_inputs()
 {
 	// every device's ports live to the end, so that the set can hold their tags as they stand
 	std::vector<ioport_list> portlists;
-	std::unordered_set<std::string_view> port_tags;
+	// kept sorted: a system has a few tens of ports, and a node per tag costs more than the moves
+	std::vector<std::string_view> port_tags;
 	for (device_t &device : device_iterator(m_current_config->root_device()))
 	{
 		if (!device.input_ports())
@@ -608,7 +737,7 @@ void validity_checker::validate_inputs()
 
 		for (const auto &port : portlist)
 		{
-			if (!port_tags.insert(port.first).second)
+			if (!insert_sorted_tag(port_tags, port.first))
 				osd_printf_error("Multiple I/O ports with the same tag '%s' defined\n", port.first);
 		}
 
@@ -623,7 +752,7 @@ void validity_checker::validate_inputs()
 	}
 }
 
-void validity_checker::validate_input_field(device_t &device, const ioport_field &field, const std::unordered_set<std::string_view> &port_tags)
+void validity_checker::validate_input_field(device_t &device, const ioport_field &field, const std::vector<std::string_view> &port_tags)
 {
 	if (field.is_analog())
 		validate_analog_input_field(field);
@@ -659,9 +788,13 @@ void validity_checker::validate_input_field(device_t &device, const ioport_field
 			validate_condition(setting.condition(), device, port_tags);
 	}
 
+	// the codes fill the four places in order: the first empty one ends them
 	for (int which = 0; which < 4; ++which)
 	{
-		for (char32_t const code : field.keyboard_codes(which))
+		std::vector<char32_t> const codes = field.keyboard_codes(which);
+		if (codes.empty())
+			break;
+		for (char32_t const code : codes)
 		{
 			if (!uchar_isvalid(code))
 			{
@@ -673,10 +806,10 @@ void validity_checker::validate_input_field(device_t &device, const ioport_field
 	}
 }
 
-void validity_checker::validate_condition(const ioport_condition &condition, device_t &device, const std::unordered_set<std::string_view> &port_tags)
+void validity_checker::validate_condition(const ioport_condition &condition, device_t &device, const std::vector<std::string_view> &port_tags)
 {
 	const char *const tag = condition.tag() ? condition.tag() : "";
-	if (!port_tags.count(std::string_view(device.subtag(tag))))
+	if (!holds_sorted_tag(port_tags, device.subtag(tag)))
 		osd_printf_error("Condition referencing non-existent ioport tag '%s'\n", tag);
 }
 
@@ -737,8 +870,9 @@ int validity_checker::default_string_index(const char *text) const
 {
 	if (!text)
 		return 0;
-	auto const found = m_defstr_map.find(text);
-	return (found != m_defstr_map.end()) ? found->second : 0;
+	const auto &indices = default_string_indices();
+	auto const found = indices.find(std::string_view(text));
+	return (found != indices.end()) ? found->second : 0;
 }
 
 void validity_checker::validate_dip_settings(const ioport_field &field)
@@ -750,7 +884,9 @@ void validity_checker::validate_dip_settings(const ioport_field &field)
 	bool const demo_sounds = field_name == default_string(DEMO_SOUNDS);
 	bool const flip_screen = field_name == default_string(FLIP_SCREEN);
 
-	std::set<int> coinages;
+	// one bit for each coinage text met, by its index
+	u64 coinages = 0;
+	static_assert(COINAGE_LAST < 64);
 	bool coin_error = false;
 	for (const ioport_setting &setting : field.settings())
 	{
@@ -759,7 +895,7 @@ void validity_checker::validate_dip_settings(const ioport_field &field)
 		if (index && (setting.name() != default_string(index)))
 			osd_printf_error("Must use DEF_STR( %s )\n", name);
 		if (is_coinage(index))
-			coinages.insert(index);
+			coinages |= u64(1) << index;
 		if (demo_sounds && (index == ON) && (field.defvalue() != setting.value()))
 			osd_printf_error("Demo Sounds must default to On\n");
 		if ((index == NO) || (index == YES))
@@ -790,8 +926,11 @@ void validity_checker::validate_dip_settings(const ioport_field &field)
 	if (coin_error)
 	{
 		output_below("   Note proper coin sort order should be:\n");
-		for (int const index : coinages)
-			output_below(util::string_format("      %s\n", default_string(index)));
+		for (int index = COINAGE_FIRST; index <= COINAGE_LAST; ++index)
+		{
+			if ((coinages >> index) & 1)
+				output_below(util::string_format("      %s\n", default_string(index)));
+		}
 	}
 }
 
@@ -878,10 +1017,14 @@ void validity_checker::validate_tag(const char *tag)
 	static const char s_valid_chars[] = "abcdefghijklmnopqrstuvwxyz0123456789_.:^$";
 
 	std::string_view const text(tag);
-	for (const char *reserved : s_reserved)
+	// the reserved words are four and five letters long
+	if ((text.size() == 4) || (text.size() == 5))
 	{
-		if (text == reserved)
-			osd_printf_error("Invalid generic tag '%s' used\n", tag);
+		for (const char *reserved : s_reserved)
+		{
+			if (text == reserved)
+				osd_printf_error("Invalid generic tag '%s' used\n", tag);
+		}
 	}
 
 	// every system start checks every tag: valid bytes are looked up in a table

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class device_slot_interface;
 class device_t;
@@ -24,6 +25,7 @@ class ioport_condition;
 class ioport_field;
 class machine_config;
 struct game_driver;
+struct tiny_rom_entry;
 
 class validity_checker : public osd_output
 {
@@ -68,6 +70,21 @@ public:
 	void add_region_length(std::string tag, u32 length) { m_region_map[std::move(tag)] = length; }
 	u32 recorded_region_length(const char *fulltag) const;
 
+	// A named ROM region of a configuration under its full tag.
+	struct rom_region_record
+	{
+		std::string fulltag;
+		const device_t *device;
+		const tiny_rom_entry *entry;
+	};
+
+	// The named ROM regions of the configuration whose devices validate_devices
+	// is checking on this thread, in device order, so that the finders' and
+	// the address maps' checks need not walk every device's ROM definitions
+	// for each region they look up; null outside such a pass, for any other
+	// configuration, and while slot cards are plugged in.
+	static const std::vector<rom_region_record> *checked_rom_regions(const machine_config &config);
+
 	// what the current system (or the self-tests) left on each channel
 	const std::string &error_text() const { return m_error_text; }
 	const std::string &warning_text() const { return m_warning_text; }
@@ -98,8 +115,9 @@ private:
 	void validate_roms(device_t &root);
 	void validate_device_roms(device_t &device);
 	void validate_inputs();
-	void validate_input_field(device_t &device, const ioport_field &field, const std::unordered_set<std::string_view> &port_tags);
-	void validate_condition(const ioport_condition &condition, device_t &device, const std::unordered_set<std::string_view> &port_tags);
+	// the port tags are sorted by length, then text
+	void validate_input_field(device_t &device, const ioport_field &field, const std::vector<std::string_view> &port_tags);
+	void validate_condition(const ioport_condition &condition, device_t &device, const std::vector<std::string_view> &port_tags);
 	void validate_analog_input_field(const ioport_field &field);
 	void validate_dip_settings(const ioport_field &field);
 	int default_string_index(const char *text) const;
@@ -107,7 +125,7 @@ private:
 	void validate_device_types();
 
 	driver_enumerator m_drivlist;
-	emu_options m_blank_options;
+	emu_options &m_blank_options;
 	int m_errors = 0;
 	int m_warnings = 0;
 	bool m_print_verbose;
@@ -117,7 +135,6 @@ private:
 	// the texts are the systems' own static ones
 	std::unordered_map<std::string_view, const game_driver *> m_names_map;
 	std::unordered_map<std::string_view, const game_driver *> m_descriptions_map;
-	std::unordered_map<std::string, int> m_defstr_map;
 	const game_driver *m_current_driver = nullptr;
 	machine_config *m_current_config = nullptr;
 	const device_t *m_current_device = nullptr;
@@ -127,6 +144,12 @@ private:
 	std::unordered_set<std::string> m_names_seen;
 	bool m_validate_all = false;
 	std::map<std::string, u64> m_share_map;
+	// the configuration whose regions are being looked up, and the one whose
+	// regions the list holds (left by its ROM checks, else made at the first look-up)
+	const machine_config *m_regions_config = nullptr;
+	const machine_config *m_rom_regions_of = nullptr;
+	std::vector<rom_region_record> m_rom_regions;
+	bool m_collect_rom_regions = false;
 	u8 (*m_count_leading_zeros)(u32);
 };
 

@@ -279,6 +279,39 @@ TEST(DeviceFinders, RegionValidationAgainstRomDescriptions)
 	EXPECT_TRUE(find(other.req_region, true).result);
 }
 
+// Inside the validity checker's device pass the regions are looked up in its
+// list of the configuration's regions: the answers are those of the walk
+// over the devices' ROM definitions, a first region of length 0 included.
+TEST(DeviceFinders, RegionValidationInTheDevicePassMatchesTheWalk)
+{
+	mini_machine m = finder_machine([] (finder_device &device)
+	{
+		device.roms = {
+			{ "empty", nullptr, 0, 0, ROMENTRYTYPE_REGION },
+			{ "rgn", nullptr, 0, 0x20000, ROMENTRYTYPE_REGION },
+			{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END },
+		};
+	});
+	auto &other = m.device<finder_device>("other");
+	other.roms = {
+		{ "^dev:empty", nullptr, 0, 0x100, ROMENTRYTYPE_REGION },
+		{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END },
+	};
+	auto &device = m.device<finder_device>("dev");
+
+	for (const char *tag : { "empty", "rgn", "nothere", "^other:empty" })
+	{
+		SCOPED_TRACE(tag);
+		device.req_region.set_tag(device, tag);
+		run const walked = find(device.req_region, true);
+		std::string const missing = std::string("Required memory region '") + device.subtag(tag) + "' not found\n";
+		EXPECT_EQ(walked.result ? "" : missing, walked.errors);
+
+		emu_test::validation_result const pass = emu_test::validate(m.config());
+		EXPECT_EQ(!walked.result, pass.report.find(missing) != std::string::npos) << pass.report;
+	}
+}
+
 TEST(DeviceFinders, SharedPointers)
 {
 	mini_machine m = finder_machine();
