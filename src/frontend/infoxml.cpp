@@ -34,21 +34,19 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
-#include <chrono>
 #include <concepts>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <future>
+#include <exception>
 #include <ios>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
-#include <streambuf>
-#include <sstream>
 #include <system_error>
 #include <string>
 #include <string_view>
@@ -236,8 +234,9 @@ struct device_type_compare
 
 using device_type_set = std::set<const device_type_record *, device_type_compare>;
 
-// The name each mix-in gives itself: a device whose mix-ins do not include
-// that name cannot be of the class, so most devices need no cast at all.
+// The name each mix-in gives itself: only the class's own constructor gives
+// it, so the mix-in carrying the name is the class's part of the device and
+// no device needs a dynamic cast.
 template <class InterfaceClass> constexpr const char *interface_name();
 template <> constexpr const char *interface_name<device_sound_interface>() { return "sound"; }
 template <> constexpr const char *interface_name<device_image_interface>() { return "image"; }
@@ -256,19 +255,17 @@ struct named_interface_filter
 		}
 		else
 		{
-			for (const device_interface *each = device.interfaces().first(); each; each = each->interface_next())
+			constexpr const char *name = interface_name<InterfaceClass>();
+			for (device_interface *each = device.interfaces().first(); each; each = each->interface_next())
 			{
-				if (!std::strcmp(each->interface_type(), interface_name<InterfaceClass>()))
-					return dynamic_cast<InterfaceClass *>(&device);
+				const char *const type = each->interface_type();
+				if ((type[0] == name[0]) && !std::strcmp(type, name))
+					return static_cast<InterfaceClass *>(each);
 			}
 			return nullptr;
 		}
 	}
 };
-
-// the devices from the given one down that have the mix-in, in walk order
-template <class InterfaceClass>
-using mixin_walk = emu::detail::filtered_device_walk<named_interface_filter<InterfaceClass> >;
 
 // the characters that end a run of plain text: the four that become entities, and the end
 constexpr std::array<bool, 256> ESCAPE_STOPS = [] ()
@@ -279,6 +276,44 @@ constexpr std::array<bool, 256> ESCAPE_STOPS = [] ()
 	return result;
 }();
 
+// the entity of one of the four
+std::string_view entity_of(char c) noexcept
+{
+	switch (c)
+	{
+	case '"': return "&quot;";
+	case '&': return "&amp;";
+	case '<': return "&lt;";
+	default: return "&gt;";
+	}
+}
+
+// The length of the plain text the first length characters begin with.
+// Eight characters are tested at a time: a byte is '"' or '&' when with
+// bit 2 set it is 0x26, and '<' or '>' when with bit 1 set it is 0x3e.
+// The lowest byte flagged by the zero-byte test is always a true one.
+std::size_t plain_run(const char *text, std::size_t length) noexcept
+{
+	std::size_t at = 0;
+	if constexpr (std::endian::native == std::endian::little)
+	{
+		constexpr u64 ONES = 0x0101010101010101ULL;
+		constexpr u64 HIGHS = 0x8080808080808080ULL;
+		const auto zero_bytes = [] (u64 value) { return (value - ONES) & ~value & HIGHS; };
+		for (; (at + 8) <= length; at += 8)
+		{
+			u64 word;
+			std::memcpy(&word, text + at, 8);
+			const u64 found = zero_bytes((word | (ONES * 0x04)) ^ (ONES * 0x26)) | zero_bytes((word | (ONES * 0x02)) ^ (ONES * 0x3e));
+			if (found)
+				return at + std::size_t(std::countr_zero(found) >> 3);
+		}
+	}
+	while ((at < length) && !ESCAPE_STOPS[static_cast<unsigned char>(text[at])])
+		++at;
+	return at;
+}
+
 // Calls sink(pointer, length) for the runs of plain text and for each
 // entity, so that a writer escapes without building a string of its own.
 template <typename Sink>
@@ -286,24 +321,17 @@ void escape_pieces(const char *text, Sink &&sink)
 {
 	if (!text)
 		return;
-	for (const char *run = text; ; )
+	for (std::size_t length = std::strlen(text); ; )
 	{
-		const char *p = run;
-		while (!ESCAPE_STOPS[static_cast<unsigned char>(*p)])
-			++p;
-		if (p != run)
-			sink(run, std::size_t(p - run));
-		std::string_view entity;
-		switch (*p)
-		{
-		case '"': entity = "&quot;"; break;
-		case '&': entity = "&amp;"; break;
-		case '<': entity = "&lt;"; break;
-		case '>': entity = "&gt;"; break;
-		default: return;
-		}
+		const std::size_t plain = plain_run(text, length);
+		if (plain)
+			sink(text, plain);
+		if (plain == length)
+			return;
+		const std::string_view entity = entity_of(text[plain]);
 		sink(entity.data(), entity.size());
-		run = p + 1;
+		text += plain + 1;
+		length -= plain + 1;
 	}
 }
 
@@ -318,34 +346,47 @@ std::ostream &operator<<(std::ostream &out, escaped value)
 	return out;
 }
 
+// An entry's text: the bytes written and the room behind them.
+struct text_block
+{
+	std::unique_ptr<char[]> data;
+	std::size_t capacity = 0;
+	std::size_t length = 0;
+
+	std::string_view text() const noexcept { return std::string_view(data.get(), length); }
+};
+
 // The storage of entry texts already written out, for the entries prepared
 // next: a text keeps its room from one system to the next, and no system
 // pays for a large block of its own.
 class text_storage
 {
 public:
-	static std::string take()
+	static constexpr std::size_t FIRST_CAPACITY = 16 * 1024;
+
+	static text_block take()
 	{
 		{
 			std::lock_guard<std::mutex> lock(s_mutex);
 			if (!s_free.empty())
 			{
-				std::string result = std::move(s_free.back());
+				text_block result = std::move(s_free.back());
 				s_free.pop_back();
 				return result;
 			}
 		}
-		std::string result;
-		result.reserve(16 * 1024);
+		text_block result;
+		result.data = std::make_unique_for_overwrite<char[]>(FIRST_CAPACITY);
+		result.capacity = FIRST_CAPACITY;
 		return result;
 	}
 
-	static void give(std::string &&text) noexcept
+	static void give(text_block &&text) noexcept
 	{
-		// a text already taken away leaves only the short buffer
-		if (text.capacity() < 1024)
+		// a text already taken away leaves no room
+		if (!text.data)
 			return;
-		text.clear();
+		text.length = 0;
 		std::lock_guard<std::mutex> lock(s_mutex);
 		if (s_free.size() < s_free.capacity())
 			s_free.push_back(std::move(text));
@@ -354,38 +395,65 @@ public:
 private:
 	static inline std::mutex s_mutex;
 	// room for one text per pending preparation and the writer's
-	static inline std::vector<std::string> s_free = [] () { std::vector<std::string> result; result.reserve(24); return result; }();
+	static inline std::vector<text_block> s_free = [] () { std::vector<text_block> result; result.reserve(24); return result; }();
 };
 
-// An entry's text, formatted straight into one string: numbers through
+// An entry's text, formatted straight into one block: numbers through
 // std::to_chars, decimal unless std::hex is streamed in, as a stream would
-// write them. Only the types written here are accepted, each exactly, so
-// that nothing converts on its way in.
+// write them. Room is made before each piece, so that a literal's bytes
+// are copied where they are written instead of through a library call.
+// Only the types written here are accepted, each exactly, so that nothing
+// converts on its way in.
 class entry_text
 {
 public:
-	entry_text() : m_text(text_storage::take()) { }
+	entry_text() : m_block(text_storage::take()), m_pos(m_block.data.get()), m_end(m_pos + m_block.capacity) { }
 	entry_text(const entry_text &) = delete;
 	entry_text &operator=(const entry_text &) = delete;
-	~entry_text() { text_storage::give(std::move(m_text)); }
+	~entry_text() { text_storage::give(std::move(m_block)); }
 
 	template <typename T> requires std::same_as<T, char> || std::same_as<T, signed char> || std::same_as<T, unsigned char>
-	entry_text &operator<<(T value) { m_text.push_back(char(value)); return *this; }
-	// the length of a literal is known where this is inlined
-	entry_text &operator<<(const char *text) { m_text.append(text, std::strlen(text)); return *this; }
-	entry_text &operator<<(const std::string &text) { m_text.append(text); return *this; }
-	entry_text &operator<<(std::string_view text) { m_text.append(text); return *this; }
+	[[gnu::always_inline]] entry_text &operator<<(T value)
+	{
+		*room(1) = char(value);
+		++m_pos;
+		return *this;
+	}
+	// inlined, so that a literal's length is known where it is written
+	[[gnu::always_inline]] entry_text &operator<<(const char *text) { append(text, std::strlen(text)); return *this; }
+	[[gnu::always_inline]] entry_text &operator<<(const std::string &text) { append(text.data(), text.size()); return *this; }
+	[[gnu::always_inline]] entry_text &operator<<(std::string_view text) { append(text.data(), text.size()); return *this; }
+	// Most texts are short: their first characters are copied as they are
+	// scanned, with no measuring first; the rest of a long one goes by runs.
 	entry_text &operator<<(escaped value)
 	{
-		escape_pieces(value.text, [this] (const char *data, std::size_t length) { m_text.append(data, length); });
+		constexpr std::size_t SHORT_TEXT = 16;
+		for (const char *text = value.text; text; )
+		{
+			char *const target = room(SHORT_TEXT);
+			std::size_t at = 0;
+			for (; (at < SHORT_TEXT) && !ESCAPE_STOPS[static_cast<unsigned char>(text[at])]; ++at)
+				target[at] = text[at];
+			m_pos = target + at;
+			if (at == SHORT_TEXT)
+			{
+				escape_pieces(text + at, [this] (const char *data, std::size_t length) { append(data, length); });
+				break;
+			}
+			if (!text[at])
+				break;
+			*this << entity_of(text[at]);
+			text += at + 1;
+		}
 		return *this;
 	}
 	template <typename T> requires std::integral<T> && (!std::same_as<T, bool>) && (sizeof(T) > 1)
 	entry_text &operator<<(T value)
 	{
-		char digits[24];
-		const auto [end, error] = std::to_chars(digits, digits + sizeof(digits), value, m_hex ? 16 : 10);
-		m_text.append(digits, std::size_t(end - digits));
+		constexpr std::size_t MAX_DIGITS = 24;
+		char *const start = room(MAX_DIGITS);
+		// the decimal form without a base argument takes the library's quicker path
+		m_pos = (m_hex ? std::to_chars(start, start + MAX_DIGITS, value, 16) : std::to_chars(start, start + MAX_DIGITS, value)).ptr;
 		return *this;
 	}
 	entry_text &operator<<(std::ios_base &(*manipulator)(std::ios_base &))
@@ -397,39 +465,72 @@ public:
 		return *this;
 	}
 
-	std::string take() && { return std::move(m_text); }
-	const std::string &text() const { return m_text; }
+	text_block take() &&
+	{
+		m_block.length = length();
+		m_pos = m_end = nullptr;
+		return std::move(m_block);
+	}
+	std::string_view text() const noexcept { return std::string_view(m_block.data.get(), length()); }
 
 private:
-	std::string m_text;
+	std::size_t length() const noexcept { return std::size_t(m_pos - m_block.data.get()); }
+
+	[[gnu::always_inline]] char *room(std::size_t count)
+	{
+		if (std::size_t(m_end - m_pos) < count) [[unlikely]]
+			grow(count);
+		return m_pos;
+	}
+
+	// Short texts of a length known only here are copied in two overlapping
+	// pieces instead of through a library call.
+	[[gnu::always_inline]] void append(const char *data, std::size_t count)
+	{
+		char *const target = room(count);
+		if (count >= 16)
+		{
+			std::memcpy(target, data, count);
+		}
+		else if (count >= 8)
+		{
+			std::memcpy(target, data, 8);
+			std::memcpy(target + count - 8, data + count - 8, 8);
+		}
+		else if (count >= 4)
+		{
+			std::memcpy(target, data, 4);
+			std::memcpy(target + count - 4, data + count - 4, 4);
+		}
+		else if (count)
+		{
+			// one to three: the first, the middle and the last
+			target[0] = data[0];
+			target[count / 2] = data[count / 2];
+			target[count - 1] = data[count - 1];
+		}
+		m_pos += count;
+	}
+
+	[[gnu::noinline]] void grow(std::size_t count)
+	{
+		const std::size_t used = length();
+		const std::size_t capacity = std::max(m_block.capacity * 2, used + count);
+		std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
+		std::memcpy(data.get(), m_block.data.get(), used);
+		m_block.data = std::move(data);
+		m_block.capacity = capacity;
+		m_pos = m_block.data.get() + used;
+		m_end = m_block.data.get() + capacity;
+	}
+
+	text_block m_block;
+	char *m_pos;
+	char *m_end;
 	bool m_hex = false;
 };
 
 
-
-// The whole document gathers in one string that keeps its capacity from one
-// listing to the next, and goes to the caller's stream in one write.
-class document_buffer : public std::streambuf
-{
-public:
-	explicit document_buffer(std::string &text) : m_text(text) { m_text.clear(); }
-
-protected:
-	std::streamsize xsputn(const char *data, std::streamsize count) override
-	{
-		m_text.append(data, std::size_t(count));
-		return count;
-	}
-	int_type overflow(int_type c) override
-	{
-		if (!traits_type::eq_int_type(c, traits_type::eof()))
-			m_text.push_back(traits_type::to_char_type(c));
-		return traits_type::not_eof(c);
-	}
-
-private:
-	std::string &m_text;
-};
 
 // the file name of a source path, for either kind of separator
 const char *source_file_name(const char *path)
@@ -466,6 +567,12 @@ const game_driver &empty_system()
 // result is the tail of the full tag.
 const char *relative_tag(const char *fulltag, const char *root_tag)
 {
+	// a system's root: past the first ':'
+	if (!*root_tag)
+	{
+		const char *const colon = std::strchr(fulltag, ':');
+		return colon ? (colon + 1) : fulltag;
+	}
 	const std::string_view tag(fulltag);
 	const std::string_view root(root_tag);
 	std::size_t start = root.size();
@@ -480,16 +587,82 @@ const char *relative_tag(const char *fulltag, const char *root_tag)
 	return fulltag + std::min(start, tag.size());
 }
 
+// a configuration's full tags are unique, so the device itself tells
 bool is_root(const device_t &device, const device_t &root)
 {
-	return std::strcmp(device.tag(), root.tag()) == 0;
+	return &device == &root;
 }
 
-void output_sampleof(entry_text &out, device_t &device)
+// The devices of an entry its element writers look at, gathered in the one
+// walk that also builds the entry's ports, each list in walk order and the
+// root in them too. One survey per thread keeps its room from one entry to
+// the next.
+struct device_survey
 {
-	for (samples_device &samples : device_type_iterator<samples_device>(device))
+	std::vector<device_t *> all;
+	std::vector<samples_device *> samples;
+	std::vector<device_execute_interface *> processors;
+	// every device with the sound mix-in, sound chip or not
+	std::vector<device_sound_interface *> sound;
+	std::vector<screen_device *> screens;
+	std::vector<device_image_interface *> images;
+	std::vector<device_slot_interface *> slots;
+	std::vector<software_list_device *> software_lists;
+	// the root's and its own devices', not deeper
+	std::vector<ram_device *> rams;
+	int speakers = 0;
+
+	static device_survey &for_this_thread()
 	{
-		const char *const *const names = samples.sample_names();
+		thread_local device_survey s_survey;
+		s_survey.clear();
+		return s_survey;
+	}
+
+	void clear() noexcept
+	{
+		all.clear();
+		samples.clear();
+		processors.clear();
+		sound.clear();
+		screens.clear();
+		images.clear();
+		slots.clear();
+		software_lists.clear();
+		rams.clear();
+		speakers = 0;
+	}
+
+	void add(device_t &device, const device_t &root)
+	{
+		all.push_back(&device);
+		if (device_execute_interface *const exec = named_interface_filter<device_execute_interface>::match(device))
+			processors.push_back(exec);
+		if (device_sound_interface *const mixin = named_interface_filter<device_sound_interface>::match(device))
+			sound.push_back(mixin);
+		if (device_image_interface *const image = named_interface_filter<device_image_interface>::match(device))
+			images.push_back(image);
+		if (device_slot_interface *const slot = named_interface_filter<device_slot_interface>::match(device))
+			slots.push_back(slot);
+		// a device is of one class exactly, so the first match ends the tests
+		if (samples_device *const each = emu::detail::device_type_filter<samples_device>::match(device))
+			samples.push_back(each);
+		else if (screen_device *const screen = emu::detail::device_type_filter<screen_device>::match(device))
+			screens.push_back(screen);
+		else if (emu::detail::device_type_filter<speaker_device>::match(device))
+			++speakers;
+		else if (software_list_device *const list = emu::detail::device_type_filter<software_list_device>::match(device))
+			software_lists.push_back(list);
+		else if (ram_device *const ram = emu::detail::device_type_filter<ram_device>::match(device); ram && ((&device == &root) || (device.owner() == &root)))
+			rams.push_back(ram);
+	}
+};
+
+void output_sampleof(entry_text &out, const device_survey &devices)
+{
+	for (const samples_device *const samples : devices.samples)
+	{
+		const char *const *const names = samples->sample_names();
 		if (names && names[0] && (names[0][0] == '*'))
 		{
 			out << " sampleof=\"" << escaped{ names[0] + 1 } << '"';
@@ -537,8 +710,38 @@ u32 static_file_size(const tiny_rom_entry *file)
 	}
 }
 
+// The list index of each listed system's parent, or -1, looked up once for
+// the program: the list is constant, and every entry and its merge search
+// would otherwise search it by name for each ancestor.
+int parent_index(std::size_t index)
+{
+	static const std::vector<int> s_parents = []
+	{
+		std::vector<int> result(driver_list::total());
+		for (std::size_t each = 0; each < result.size(); ++each)
+			result[each] = driver_list::find(driver_list::driver(each).parent);
+		return result;
+	}();
+	return s_parents[index];
+}
+
+// whether a file's hash text holds anything, a hash or a flag
+bool has_hash_text(const tiny_rom_entry *file)
+{
+	return file->hashdata && *file->hashdata;
+}
+
+// whether the collection holds a hash another can equal
+bool has_hash(const util::hash_collection &hashes)
+{
+	u32 crc;
+	util::sha1_t sha1;
+	return hashes.crc(crc) || hashes.sha1(sha1);
+}
+
 // The hashes of every file of a system's ancestors, parsed once for the
-// system, so that each file's merge search compares collections only.
+// system, so that each file's merge search compares collections only. A
+// file without a hash equals none and is left out.
 class merge_candidates
 {
 public:
@@ -552,14 +755,14 @@ public:
 			{
 				for (const tiny_rom_entry *entry = entries; entry->type() != ROMENTRYTYPE_END; ++entry)
 				{
-					if (entry->type() != ROMENTRYTYPE_LOAD)
+					if ((entry->type() != ROMENTRYTYPE_LOAD) || !has_hash_text(entry))
 						continue;
 					util::hash_collection hashes(entry->hashdata);
-					if (!hashes.flag(util::hash_collection::FLAG_NO_DUMP))
+					if (!hashes.flag(util::hash_collection::FLAG_NO_DUMP) && has_hash(hashes))
 						m_files.emplace_back(entry->name, std::move(hashes));
 				}
 			}
-			index = driver_list::find(ancestor.parent);
+			index = parent_index(std::size_t(index));
 			// a loop of parents ends at the list's size
 			if (++m_steps > driver_list::total())
 				break;
@@ -587,14 +790,16 @@ void output_rom(entry_text &out, const game_driver *driver, int parent, device_t
 	const tiny_rom_entry *const entries = device.rom_region();
 	if (!entries)
 		return;
+	// a system entry's device is its root, a driver device
 	std::optional<merge_candidates> merges;
-	if (driver && dynamic_cast<driver_device *>(&device))
+	if (driver)
 		merges.emplace(parent);
 
 	enum class pass { bios, plain, disk };
+	std::vector<std::pair<u8, const char *> > bioses;
 	for (const pass current : { pass::bios, pass::plain, pass::disk })
 	{
-		std::vector<std::pair<u8, const char *> > bioses;
+		bioses.clear();
 		bool scanned_ahead = false;
 		const tiny_rom_entry *region = nullptr;
 		for (const tiny_rom_entry *entry = entries; entry->type() != ROMENTRYTYPE_END; ++entry)
@@ -635,11 +840,21 @@ void output_rom(entry_text &out, const game_driver *driver, int parent, device_t
 				}
 			}
 
-			const util::hash_collection hashes(entry->hashdata);
-			const bool nodump = hashes.flag(util::hash_collection::FLAG_NO_DUMP);
-			const char *const merge = (merges && !nodump) ? merges->find(hashes) : nullptr;
+			// most files carry neither hash nor flag, which needs no parsing
+			bool nodump = false;
+			const char *merge = nullptr;
+			std::string hash_attributes;
+			if (has_hash_text(entry))
+			{
+				const util::hash_collection hashes(entry->hashdata);
+				nodump = hashes.flag(util::hash_collection::FLAG_NO_DUMP);
+				if (merges && !nodump && has_hash(hashes))
+					merge = merges->find(hashes);
+				if (!nodump)
+					hash_attributes = hashes.attribute_string();
+			}
 
-			out << (is_disk ? "\t\t<disk" : "\t\t<rom");
+			out << (is_disk ? std::string_view("\t\t<disk") : std::string_view("\t\t<rom"));
 			if (entry->name && *entry->name)
 				out << " name=\"" << escaped{ entry->name } << '"';
 			if (merge)
@@ -651,10 +866,13 @@ void output_rom(entry_text &out, const game_driver *driver, int parent, device_t
 			if (nodump)
 				out << " status=\"nodump\"";
 			else
-				out << ' ' << hashes.attribute_string();
-			out << " region=\"" << (region ? region->name : "") << '"';
+				out << ' ' << hash_attributes;
+			out << " region=\"";
+			if (region)
+				out << region->name;
+			out << '"';
 			if (is_disk)
-				out << " index=\"" << std::hex << entry->offset << std::dec << "\" writable=\"" << ((entry->flags & DISK_READONLY) ? "no" : "yes") << '"';
+				out << " index=\"" << std::hex << entry->offset << std::dec << "\" writable=\"" << ((entry->flags & DISK_READONLY) ? std::string_view("no") : std::string_view("yes")) << '"';
 			else
 				out << " offset=\"" << std::hex << entry->offset << std::dec << '"';
 			if (entry->flags & FILE_OPTIONAL)
@@ -664,20 +882,20 @@ void output_rom(entry_text &out, const game_driver *driver, int parent, device_t
 	}
 }
 
-void output_device_refs(entry_text &out, device_t &root)
+void output_device_refs(entry_text &out, const device_survey &devices, const device_t &root)
 {
-	for (device_t &device : device_iterator(root))
+	for (const device_t *const device : devices.all)
 	{
-		if (&device != &root)
-			out << "\t\t<device_ref name=\"" << escaped{ device.shortname() } << "\"/>\n";
+		if (device != &root)
+			out << "\t\t<device_ref name=\"" << escaped{ device->shortname() } << "\"/>\n";
 	}
 }
 
-void output_sample(entry_text &out, device_t &device)
+void output_sample(entry_text &out, const device_survey &devices)
 {
-	for (samples_device &samples : device_type_iterator<samples_device>(device))
+	for (const samples_device *const samples : devices.samples)
 	{
-		const char *const *names = samples.sample_names();
+		const char *const *names = samples->sample_names();
 		if (!names)
 			continue;
 		if (names[0] && (names[0][0] == '*'))
@@ -691,38 +909,39 @@ void output_sample(entry_text &out, device_t &device)
 	}
 }
 
-void output_chips(entry_text &out, device_t &device, const char *root_tag)
+void output_chips(entry_text &out, const device_survey &devices, const device_t &device, const char *root_tag)
 {
-	for (device_execute_interface &exec : mixin_walk<device_execute_interface>(device))
+	for (device_execute_interface *const exec : devices.processors)
 	{
-		if (is_root(exec.device(), device))
+		if (is_root(exec->device(), device))
 			continue;
-		out << "\t\t<chip type=\"cpu\" tag=\"" << escaped{ relative_tag(exec.device().tag(), root_tag) } << "\" name=\""
-				<< escaped{ exec.device().name() } << "\" clock=\"" << int(exec.device().clock()) << "\"/>\n";
+		out << "\t\t<chip type=\"cpu\" tag=\"" << escaped{ relative_tag(exec->device().tag(), root_tag) } << "\" name=\""
+				<< escaped{ exec->device().name() } << "\" clock=\"" << int(exec->device().clock()) << "\"/>\n";
 	}
-	for (device_sound_interface &sound : mixin_walk<device_sound_interface>(device))
+	for (device_sound_interface *const sound : devices.sound)
 	{
-		if (is_root(sound.device(), device) || !sound.issound())
+		if (is_root(sound->device(), device) || !sound->issound())
 			continue;
-		out << "\t\t<chip type=\"audio\" tag=\"" << escaped{ relative_tag(sound.device().tag(), root_tag) } << "\" name=\""
-				<< escaped{ sound.device().name() } << '"';
-		if (sound.device().clock())
-			out << " clock=\"" << int(sound.device().clock()) << '"';
+		out << "\t\t<chip type=\"audio\" tag=\"" << escaped{ relative_tag(sound->device().tag(), root_tag) } << "\" name=\""
+				<< escaped{ sound->device().name() } << '"';
+		if (sound->device().clock())
+			out << " clock=\"" << int(sound->device().clock()) << '"';
 		out << "/>\n";
 	}
 }
 
-void output_display(entry_text &out, device_t &device, const char *root_tag)
+void output_display(entry_text &out, const device_survey &devices, const device_t &device, const char *root_tag)
 {
-	static const char *const s_orientations[8] =
+	static constexpr std::string_view s_orientations[8] =
 	{
 		" rotate=\"0\"", " rotate=\"0\" flipx=\"yes\"", " rotate=\"180\" flipx=\"yes\"", " rotate=\"180\"",
 		" rotate=\"90\" flipx=\"yes\"", " rotate=\"90\"", " rotate=\"270\"", " rotate=\"270\" flipx=\"yes\""
 	};
-	for (screen_device &screen : device_type_iterator<screen_device>(device))
+	for (const screen_device *const each : devices.screens)
 	{
-		if (is_root(screen, device))
+		if (is_root(*each, device))
 			continue;
+		const screen_device &screen = *each;
 		out << "\t\t<display tag=\"" << escaped{ relative_tag(screen.tag(), root_tag) } << '"';
 		switch (screen.screen_type())
 		{
@@ -753,10 +972,9 @@ void output_display(entry_text &out, device_t &device, const char *root_tag)
 	}
 }
 
-void output_sound(entry_text &out, device_t &device)
+void output_sound(entry_text &out, const device_survey &devices)
 {
-	const bool has_sound = mixin_walk<device_sound_interface>(device).first() != nullptr;
-	const int speakers = has_sound ? device_type_iterator<speaker_device>(device).count() : 0;
+	const int speakers = devices.sound.empty() ? 0 : devices.speakers;
 	out << "\t\t<sound channels=\"" << speakers << "\"/>\n";
 }
 
@@ -774,16 +992,16 @@ void output_driver(entry_text &out, const game_driver &driver, device_feature::t
 		out << " status=\"imperfect\"";
 	else
 		out << " status=\"good\"";
-	out << ((flags & machine_flags::NOT_WORKING) ? " emulation=\"preliminary\"" : " emulation=\"good\"");
+	out << ((flags & machine_flags::NOT_WORKING) ? std::string_view(" emulation=\"preliminary\"") : std::string_view(" emulation=\"good\""));
 	if (flags & machine_flags::NO_COCKTAIL)
 		out << " cocktail=\"preliminary\"";
-	out << ((flags & machine_flags::SUPPORTS_SAVE) ? " savestate=\"supported\"" : " savestate=\"unsupported\"");
+	out << ((flags & machine_flags::SUPPORTS_SAVE) ? std::string_view(" savestate=\"supported\"") : std::string_view(" savestate=\"unsupported\""));
 	out << "/>\n";
 }
 
 void output_features(entry_text &out, device_type type, device_feature::type overall_unemulated, device_feature::type overall_imperfect)
 {
-	static const char *const s_feature_words[21] =
+	static constexpr std::string_view s_feature_words[21] =
 	{
 		"protection", "timing", "graphics", "palette", "sound", "capture", "camera", "microphone", "controls", "keyboard", "mouse",
 		"media", "disk", "printer", "tape", "punch", "drum", "rom", "comms", "lan", "wan"
@@ -815,12 +1033,13 @@ void output_features(entry_text &out, device_type type, device_feature::type ove
 	}
 }
 
-void output_images(entry_text &out, device_t &device, const char *root_tag)
+void output_images(entry_text &out, const device_survey &devices, const device_t &device, const char *root_tag)
 {
-	for (device_image_interface &image : mixin_walk<device_image_interface>(device))
+	for (device_image_interface *const each : devices.images)
 	{
-		if (is_root(image.device(), device))
+		if (is_root(each->device(), device))
 			continue;
+		device_image_interface &image = *each;
 		out << "\t\t<device type=\"" << escaped{ image.image_type_name() } << "\" tag=\""
 				<< escaped{ relative_tag(image.device().tag(), root_tag) } << '"';
 		if (!image.user_loadable())
@@ -853,10 +1072,13 @@ void output_images(entry_text &out, device_t &device, const char *root_tag)
 	}
 }
 
-void output_slots(entry_text &out, machine_config &config, device_t &device, const char *root_tag, device_type_set *devtypes)
+// The cards are plugged into the entry's configuration one at a time and
+// taken out again, so the survey's lists stay those of the configuration.
+void output_slots(entry_text &out, machine_config &config, const device_survey &devices, const device_t &device, const char *root_tag, device_type_set *devtypes)
 {
-	for (device_slot_interface &slot : mixin_walk<device_slot_interface>(device))
+	for (device_slot_interface *const each : devices.slots)
 	{
+		device_slot_interface &slot = *each;
 		const bool listed = !slot.fixed() && !is_root(slot.device(), device);
 		if (!listed && !devtypes)
 			continue;
@@ -891,33 +1113,35 @@ void output_slots(entry_text &out, machine_config &config, device_t &device, con
 	}
 }
 
-void output_software_lists(entry_text &out, device_t &device, const char *root_tag)
+void output_software_lists(entry_text &out, const device_survey &devices, const device_t &device, const char *root_tag)
 {
-	for (software_list_device &list : device_type_iterator<software_list_device>(device))
+	for (const software_list_device *const each : devices.software_lists)
 	{
-		if (&list == &device)
+		if (each == &device)
 			continue;
+		const software_list_device &list = *each;
 		out << "\t\t<softwarelist tag=\"" << escaped{ relative_tag(list.tag(), root_tag) } << "\" name=\""
-				<< escaped{ list.list_name().c_str() } << "\" status=\"" << ((list.list_type() == LIST_COMPATIBLE) ? "compatible" : "original") << '"';
+				<< escaped{ list.list_name().c_str() } << "\" status=\"" << ((list.list_type() == LIST_COMPATIBLE) ? std::string_view("compatible") : std::string_view("original")) << '"';
 		if (list.filter())
 			out << " filter=\"" << escaped{ list.filter() } << '"';
 		out << "/>\n";
 	}
 }
 
-void output_ramoptions(entry_text &out, device_t &root)
+void output_ramoptions(entry_text &out, const device_survey &devices)
 {
-	for (ram_device &ram : device_type_iterator<ram_device>(root, 1))
+	for (const ram_device *const each : devices.rams)
 	{
-		if (std::strcmp(ram.tag(), ":ram"))
+		if (std::strcmp(each->tag(), ":ram"))
 			continue;
+		const ram_device &ram = *each;
 		const u32 default_size = ram.default_size();
 		bool default_written = false;
 		for (const ram_device::extra_option &option : ram.extra_options())
 		{
 			const bool is_default = option.second == default_size;
 			default_written = default_written || is_default;
-			out << "\t\t<ramoption name=\"" << escaped{ option.first.c_str() } << '"' << (is_default ? " default=\"yes\"" : "") << '>'
+			out << "\t\t<ramoption name=\"" << escaped{ option.first.c_str() } << '"' << (is_default ? std::string_view(" default=\"yes\"") : std::string_view()) << '>'
 					<< option.second << "</ramoption>\n";
 		}
 		if (!default_written)
@@ -1188,7 +1412,8 @@ void output_input(entry_text &out, const ioport_list &portlist)
 					packed[sticks++] = helper;
 			}
 		}
-		out << "\t\t\t<control type=\"" << ((sticks == 2) ? "double" : (sticks == 3) ? "triple" : "") << escaped{ info.type } << '"';
+		out << "\t\t\t<control type=\"" << ((sticks == 2) ? std::string_view("double") : (sticks == 3) ? std::string_view("triple") : std::string_view())
+				<< escaped{ info.type } << '"';
 		if (nplayer > 1)
 			out << " player=\"" << info.player << '"';
 		if (info.nbuttons > 0)
@@ -1210,7 +1435,7 @@ void output_input(entry_text &out, const ioport_list &portlist)
 		}
 		else
 		{
-			static const char *const s_suffixes[3] = { "", "2", "3" };
+			static constexpr std::string_view s_suffixes[3] = { "", "2", "3" };
 			for (int index = 0; index < sticks; ++index)
 			{
 				out << " ways" << s_suffixes[index] << "=\"";
@@ -1246,7 +1471,7 @@ void output_condition(entry_text &out, const ioport_condition &condition)
 			<< relation_word(condition.condition()) << "\" value=\"" << condition.value() << "\"/>\n";
 }
 
-void output_switches(entry_text &out, const ioport_list &portlist, const char *root_tag, int type, const char *outertag, const char *loctag, const char *innertag)
+void output_switches(entry_text &out, const ioport_list &portlist, const char *root_tag, int type, std::string_view outertag, std::string_view loctag, std::string_view innertag)
 {
 	for (const auto &port : portlist)
 	{
@@ -1316,20 +1541,36 @@ void output_adjusters(entry_text &out, const ioport_list &portlist)
 }
 
 // Each device's players follow the players of the devices before it; each
-// device with a keyboard takes the next keyboard number.
+// device with a keyboard takes the next keyboard number. Only devices with
+// ports move the numbers, so the walk ends at the last of them.
 void renumber_players(device_t &root, ioport_list &portlist)
 {
+	std::vector<ioport_port *> ports;
+	ports.reserve(portlist.size());
+	std::size_t owners = 0;
+	for (auto &port : portlist)
+	{
+		const device_t &owner = port.second->device();
+		if (std::none_of(ports.begin(), ports.end(), [&owner] (const ioport_port *each) { return &each->device() == &owner; }))
+			++owners;
+		ports.push_back(port.second.get());
+	}
+
 	u8 player_offset = 0;
 	u8 keyboard_offset = 0;
 	for (device_t &device : device_iterator(root))
 	{
+		if (!owners)
+			break;
 		int players = 0;
 		bool keyboard = false;
-		for (auto &port : portlist)
+		bool owner = false;
+		for (ioport_port *const port : ports)
 		{
-			if (&port.second->device() != &device)
+			if (&port->device() != &device)
 				continue;
-			for (ioport_field &field : port.second->fields())
+			owner = true;
+			for (ioport_field &field : port->fields())
 			{
 				if ((field.type() < IPT_START) || (field.type() > IPT_MOUSE_Y))
 					continue;
@@ -1345,6 +1586,8 @@ void renumber_players(device_t &root, ioport_list &portlist)
 				}
 			}
 		}
+		if (owner)
+			--owners;
 		player_offset = u8(player_offset + players);
 		if (keyboard)
 			++keyboard_offset;
@@ -1371,8 +1614,8 @@ struct entry_inputs
 	device_feature::type imperfect;
 };
 
-template <typename Visit>
-entry_inputs gather_inputs(device_t &root, Visit &&visit)
+// the devices go into the survey on the way
+entry_inputs gather_inputs(device_t &root, device_survey &devices)
 {
 	entry_inputs result{ ioport_list(), root.type().unemulated_features(), root.type().imperfect_features() };
 	std::string errors;
@@ -1381,27 +1624,34 @@ entry_inputs gather_inputs(device_t &root, Visit &&visit)
 		result.ports.append(device, errors);
 		result.unemulated = result.unemulated | device.type().unemulated_features();
 		result.imperfect = result.imperfect | device.type().imperfect_features();
-		visit(device);
+		devices.add(device, root);
 	}
 	return result;
 }
 
 struct prepared_info
 {
-	std::string xml;
+	text_block xml;
 	device_type_set types;
 };
 
-prepared_info prepare_system(const game_driver &driver, emu_options &options, bool collect_types)
+// index: the system's place in the driver list
+prepared_info prepare_system(std::size_t index, emu_options &options, bool collect_types)
 {
+	const game_driver &driver = driver_list::driver(index);
 	prepared_info result;
 	machine_config config(driver, options);
 	device_t &root = config.root_device();
-	entry_inputs inputs = gather_inputs(root, [&result, collect_types] (device_t &device)
+	device_survey &devices = device_survey::for_this_thread();
+	entry_inputs inputs = gather_inputs(root, devices);
+	if (collect_types)
 	{
-		if (collect_types && device.owner())
-			result.types.insert(&device.type());
-	});
+		for (const device_t *const device : devices.all)
+		{
+			if (device->owner())
+				result.types.insert(&device->type());
+		}
+	}
 	renumber_players(root, inputs.ports);
 
 	entry_text out;
@@ -1411,7 +1661,7 @@ prepared_info prepare_system(const game_driver &driver, emu_options &options, bo
 		out << " isbios=\"yes\"";
 	if (driver.flags & machine_flags::MECHANICAL)
 		out << " ismechanical=\"yes\"";
-	const int parent = driver_list::find(driver.parent);
+	const int parent = parent_index(index);
 	if (parent >= 0)
 	{
 		const game_driver &parent_driver = driver_list::driver(std::size_t(parent));
@@ -1419,7 +1669,7 @@ prepared_info prepare_system(const game_driver &driver, emu_options &options, bo
 			out << " cloneof=\"" << escaped{ parent_driver.name } << '"';
 		out << " romof=\"" << escaped{ parent_driver.name } << '"';
 	}
-	output_sampleof(out, root);
+	output_sampleof(out, devices);
 	out << ">\n";
 
 	if (driver.type.fullname())
@@ -1431,21 +1681,21 @@ prepared_info prepare_system(const game_driver &driver, emu_options &options, bo
 
 	output_bios(out, root);
 	output_rom(out, &driver, parent, root);
-	output_device_refs(out, root);
-	output_sample(out, root);
-	output_chips(out, root, "");
-	output_display(out, root, "");
-	output_sound(out, root);
+	output_device_refs(out, devices, root);
+	output_sample(out, devices);
+	output_chips(out, devices, root, "");
+	output_display(out, devices, root, "");
+	output_sound(out, devices);
 	output_input(out, inputs.ports);
 	output_switch_groups(out, inputs.ports, "");
 	output_ports(out, inputs.ports);
 	output_adjusters(out, inputs.ports);
 	output_driver(out, driver, inputs.unemulated, inputs.imperfect);
 	output_features(out, driver.type, inputs.unemulated, inputs.imperfect);
-	output_images(out, root, "");
-	output_slots(out, config, root, "", collect_types ? &result.types : nullptr);
-	output_software_lists(out, root, "");
-	output_ramoptions(out, root);
+	output_images(out, devices, root, "");
+	output_slots(out, config, devices, root, "", collect_types ? &result.types : nullptr);
+	output_software_lists(out, devices, root, "");
+	output_ramoptions(out, devices);
 	out << "\t</" << XML_TOP << ">\n";
 
 	result.xml = std::move(out).take();
@@ -1459,28 +1709,65 @@ prepared_info prepare_system(const game_driver &driver, emu_options &options, bo
 
 // One system's preparation: run by whichever of a worker and the writer
 // claims it first, so that the writer never waits on work nobody started.
+// Finishing wakes only a waiter there is, so a preparation the writer ran
+// itself costs no call into the system.
 class preparation
 {
 public:
-	explicit preparation(std::packaged_task<prepared_info ()> &&task) : m_task(std::move(task)), m_result(m_task.get_future()) { }
+	preparation(std::size_t index, emu_options &options, bool collect_types) noexcept
+		: m_index(index), m_options(options), m_collect_types(collect_types)
+	{
+	}
 
 	bool claim() noexcept { return !m_claimed.exchange(true, std::memory_order_acq_rel); }
-	void run() { m_task(); }
-	void wait() const { m_result.wait(); }
-	bool ready() const { return m_result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+
+	void run() noexcept
+	{
+		try
+		{
+			m_result = prepare_system(m_index, m_options, m_collect_types);
+		}
+		catch (...)
+		{
+			m_error = std::current_exception();
+		}
+		std::lock_guard<std::mutex> lock(m_mutex);
+		m_done.store(true, std::memory_order_release);
+		m_finished.notify_all();
+	}
+
+	void wait()
+	{
+		if (ready())
+			return;
+		std::unique_lock<std::mutex> lock(m_mutex);
+		m_finished.wait(lock, [this] { return ready(); });
+	}
+
+	bool ready() const noexcept { return m_done.load(std::memory_order_acquire); }
 
 	// the preparation's exception is raised here
 	prepared_info take()
 	{
 		if (claim())
 			run();
-		return m_result.get();
+		else
+			wait();
+		if (m_error)
+			std::rethrow_exception(m_error);
+		return std::move(m_result);
 	}
 
 private:
-	std::packaged_task<prepared_info ()> m_task;
-	std::future<prepared_info> m_result;
+	const std::size_t m_index;
+	emu_options &m_options;
+	const bool m_collect_types;
 	std::atomic<bool> m_claimed{ false };
+	std::atomic<bool> m_done{ false };
+	std::mutex m_mutex;
+	std::condition_variable m_finished;
+	prepared_info m_result;
+	std::exception_ptr m_error;
 };
 
 // The preparations of one listing: when it ends early those still queued
@@ -1539,9 +1826,9 @@ public:
 
 	std::size_t requested() const noexcept { return m_requested; }
 
-	std::shared_ptr<preparation> submit(std::packaged_task<prepared_info ()> &&task)
+	std::shared_ptr<preparation> submit(std::size_t index, emu_options &options, bool collect_types)
 	{
-		auto item = std::make_shared<preparation>(std::move(task));
+		auto item = std::make_shared<preparation>(index, options, collect_types);
 		if (!m_workers.empty())
 		{
 			{
@@ -1629,8 +1916,9 @@ void info_xml_creator::output_header(std::ostream &out, bool dtd)
 		strreplace(text, "__XML_TOP__", XML_TOP);
 		out << "<?xml version=\"1.0\"?>\n" << text << "\n\n";
 	}
+	// the version as text, whatever base the caller's stream is set to
 	out << '<' << XML_ROOT << " build=\"" << escaped{ emulator_info::get_build_version() } << "\" debug=\"no\" vexoconfig=\""
-			<< CONFIG_VERSION << "\">\n";
+			<< std::to_string(CONFIG_VERSION) << "\">\n";
 }
 
 void info_xml_creator::output(std::ostream &out, const std::vector<std::string> &patterns)
@@ -1670,25 +1958,11 @@ void info_xml_creator::output(std::ostream &out, const std::vector<std::string> 
 	}
 }
 
-void info_xml_creator::output(std::ostream &stream, const driver_filter &filter, bool include_devices)
+void info_xml_creator::output(std::ostream &out, const driver_filter &filter, bool include_devices)
 {
-	document_buffer buffer(m_document);
-	std::ostream out(&buffer);
-	const auto deliver = [this, &stream] ()
-	{
-		stream.write(m_document.data(), std::streamsize(m_document.size()));
-		m_document.clear();
-	};
-	try
-	{
-		output_document(out, filter, include_devices);
-	}
-	catch (...)
-	{
-		deliver();
-		throw;
-	}
-	deliver();
+	// each entry goes to the caller's stream once it is written, so what came
+	// before a failure stays there
+	output_document(out, filter, include_devices);
 }
 
 void info_xml_creator::output_document(std::ostream &out, const driver_filter &filter, bool include_devices)
@@ -1729,12 +2003,9 @@ void info_xml_creator::output_document(std::ostream &out, const driver_filter &f
 					finished = true;
 					break;
 				}
-				const game_driver &driver = drivlist.driver();
-				if (filter && !filter(driver.name, done))
+				if (filter && !filter(drivlist.driver().name, done))
 					continue;
-				emu_options &options = m_lookup_options;
-				pending.push_back(pool.submit(std::packaged_task<prepared_info ()>(
-						[&driver, &options, collect_types] () { return prepare_system(driver, options, collect_types); })));
+				pending.push_back(pool.submit(std::size_t(drivlist.current()), m_lookup_options, collect_types));
 			}
 			if (pending.empty())
 				continue;
@@ -1751,7 +2022,8 @@ void info_xml_creator::output_document(std::ostream &out, const driver_filter &f
 			}
 			prepared_info info = head->take();
 			write_header();
-			out.write(info.xml.data(), std::streamsize(info.xml.size()));
+			const std::string_view text = info.xml.text();
+			out.write(text.data(), std::streamsize(text.size()));
 			text_storage::give(std::move(info.xml));
 			if (collected)
 				collected->merge(info.types);
@@ -1816,11 +2088,9 @@ void info_xml_creator::output_device_types(std::ostream &out, const std::vector<
 
 void info_xml_creator::output_one_device(std::ostream &stream, machine_config &config, device_t &device, const char *devtag)
 {
-	bool has_sound = false;
-	entry_inputs inputs = gather_inputs(device, [&has_sound] (device_t &each)
-	{
-		has_sound = has_sound || named_interface_filter<device_sound_interface>::match(each);
-	});
+	device_survey &devices = device_survey::for_this_thread();
+	entry_inputs inputs = gather_inputs(device, devices);
+	const bool has_sound = !devices.sound.empty();
 
 	bool has_input = false;
 	for (const auto &port : inputs.ports)
@@ -1834,26 +2104,27 @@ void info_xml_creator::output_one_device(std::ostream &stream, machine_config &c
 	strreplace(source, "../", "");
 	out << '\t' << '<' << XML_TOP << " name=\"" << escaped{ device.shortname() } << '"';
 	out << " sourcefile=\"" << escaped{ source.c_str() } << "\" isdevice=\"yes\" runnable=\"no\"";
-	output_sampleof(out, device);
+	output_sampleof(out, devices);
 	out << ">\n\t\t<description>" << escaped{ device.name() } << "</description>\n";
 
 	output_bios(out, device);
 	output_rom(out, nullptr, -1, device);
-	output_device_refs(out, device);
+	output_device_refs(out, devices, device);
 	if (device.type() != SAMPLES)
-		output_sample(out, device);
-	output_chips(out, device, devtag);
-	output_display(out, device, devtag);
+		output_sample(out, devices);
+	output_chips(out, devices, device, devtag);
+	output_display(out, devices, device, devtag);
 	if (has_sound)
-		output_sound(out, device);
+		output_sound(out, devices);
 	if (has_input)
 		output_input(out, inputs.ports);
 	output_switch_groups(out, inputs.ports, devtag);
 	output_adjusters(out, inputs.ports);
 	output_features(out, device.type(), inputs.unemulated, inputs.imperfect);
-	output_images(out, device, devtag);
-	output_slots(out, config, device, devtag, nullptr);
-	output_software_lists(out, device, devtag);
+	output_images(out, devices, device, devtag);
+	output_slots(out, config, devices, device, devtag, nullptr);
+	output_software_lists(out, devices, device, devtag);
 	out << "\t</" << XML_TOP << ">\n";
-	stream.write(out.text().data(), std::streamsize(out.text().size()));
+	const std::string_view text = out.text();
+	stream.write(text.data(), std::streamsize(text.size()));
 }

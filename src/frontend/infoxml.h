@@ -71,8 +71,6 @@ private:
 	std::size_t m_max_pending = MAX_PENDING;
 	// kept from one listing to the next
 	std::unique_ptr<preparation_pool> m_pool;
-	// the document being written, its capacity kept for the next listing
-	std::string m_document;
 };
 
 #endif // VEXO_FRONTEND_INFOXML_H
