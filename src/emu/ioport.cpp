@@ -7,7 +7,12 @@
 
 #include "strformat.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
+#include <new>
+#include <string>
 
 namespace {
 
@@ -48,7 +53,135 @@ static_assert(std::size(input_port_default_strings) == 119);
 
 constexpr uintptr_t INPUT_STRING_COUNT = std::size(input_port_default_strings);
 
+
+// A freed block goes into the list of its size class on the thread that
+// freed it, and the next block of that class the thread asks for is taken
+// from there: a push and a pop in place of the heap's work. Each list holds
+// a bounded number, and all are handed back to the heap when the thread
+// ends (or, for the main thread, at exit), so the cache never holds more
+// than a few hundred kilobytes. Under AddressSanitizer every block goes
+// to the heap, so that a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define IOPORT_KEEP_FREED_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IOPORT_KEEP_FREED_BLOCKS 0
+#endif
+#endif
+#ifndef IOPORT_KEEP_FREED_BLOCKS
+#define IOPORT_KEEP_FREED_BLOCKS 1
+#endif
+
+constexpr std::size_t BLOCK_GRAIN = 16;
+constexpr std::size_t BLOCK_CLASSES = 48; // blocks up to 768 bytes
+constexpr unsigned BLOCKS_KEPT = 256;
+
+struct freed_block
+{
+	freed_block *next;
+};
+
+// constant-initialised and trivially destroyed, so that the hot paths reach
+// it without a thread-local guard; the drain below empties it
+struct freed_block_lists
+{
+	freed_block *head[BLOCK_CLASSES];
+	unsigned count[BLOCK_CLASSES];
+	bool closed;
+};
+
+thread_local freed_block_lists t_freed_blocks = { };
+
+// made on a thread when it first takes a block from the heap; its end
+// empties the lists, and later frees go straight to the heap
+struct freed_block_drain
+{
+	~freed_block_drain()
+	{
+		freed_block_lists &lists = t_freed_blocks;
+		lists.closed = true;
+		for (std::size_t index = 0; index < BLOCK_CLASSES; ++index)
+		{
+			while (lists.head[index])
+			{
+				freed_block *const block = lists.head[index];
+				lists.head[index] = block->next;
+				::operator delete(block);
+			}
+			lists.count[index] = 0;
+		}
+	}
+	void arm() noexcept { }
+};
+
+thread_local freed_block_drain t_freed_block_drain;
+
+// the class of a size, BLOCK_CLASSES for one too large to keep
+constexpr std::size_t block_class(std::size_t size) noexcept
+{
+	return size ? std::min((size - 1) / BLOCK_GRAIN, BLOCK_CLASSES) : 0;
+}
+
+// A port's full tag. Nearly every port is named by a plain tag below its
+// device, which needs only the device's tag and a colon before it; a tag from
+// the root, one climbing with '^' or one ending in ':' takes the general path.
+std::string port_full_tag(const device_t &owner, const char *tag)
+{
+	std::size_t length = 0;
+	while (tag[length] && (tag[length] != '^'))
+		++length;
+	if (!length || tag[length] || (tag[0] == ':') || (tag[length - 1] == ':'))
+		return owner.subtag(tag);
+
+	const char *const base = owner.tag();
+	std::size_t const baselength = std::strlen(base);
+	// the root's tag is the colon itself
+	std::size_t const prefix = ((baselength == 1) && (base[0] == ':')) ? 0 : baselength;
+	std::string result(prefix + 1 + length, ':');
+	std::memcpy(result.data(), base, prefix);
+	std::memcpy(result.data() + prefix + 1, tag, length);
+	return result;
+}
+
 } // anonymous namespace
+
+
+void *ioport_take_block(std::size_t size)
+{
+	if (!IOPORT_KEEP_FREED_BLOCKS)
+		return ::operator new(size);
+	std::size_t const index = block_class(size);
+	if (index == BLOCK_CLASSES)
+		return ::operator new(size);
+	freed_block_lists &lists = t_freed_blocks;
+	if (freed_block *const block = lists.head[index])
+	{
+		lists.head[index] = block->next;
+		--lists.count[index];
+		return block;
+	}
+	if (!lists.closed)
+		t_freed_block_drain.arm();
+	// the whole class, so that the block can serve any size of it later
+	return ::operator new((index + 1) * BLOCK_GRAIN);
+}
+
+void ioport_give_block(void *block, std::size_t size) noexcept
+{
+	if (!block)
+		return;
+	std::size_t const index = block_class(size);
+	freed_block_lists &lists = t_freed_blocks;
+	if (!IOPORT_KEEP_FREED_BLOCKS || (index == BLOCK_CLASSES) || lists.closed || (lists.count[index] >= BLOCKS_KEPT))
+	{
+		::operator delete(block);
+		return;
+	}
+	freed_block *const freed = static_cast<freed_block *>(block);
+	freed->next = lists.head[index];
+	lists.head[index] = freed;
+	++lists.count[index];
+}
 
 
 //**************************************************************************
@@ -177,7 +310,7 @@ ioport_field &ioport_configurer::current_field()
 ioport_configurer &ioport_configurer::port_alloc(const char *tag)
 {
 	// the key takes the built tag, the port a copy of it
-	auto const inserted = m_portlist.try_emplace(m_owner.subtag(tag));
+	auto const inserted = m_portlist.try_emplace(port_full_tag(m_owner, tag));
 	if (!inserted.second)
 		throw tag_add_exception(inserted.first->first.c_str());
 	inserted.first->second = std::make_unique<ioport_port>(m_owner, inserted.first->first.c_str());
@@ -189,7 +322,7 @@ ioport_configurer &ioport_configurer::port_alloc(const char *tag)
 
 ioport_configurer &ioport_configurer::port_modify(const char *tag)
 {
-	std::string const fulltag = m_owner.subtag(tag);
+	std::string const fulltag = port_full_tag(m_owner, tag);
 	auto const found = m_portlist.find(fulltag);
 	if (found == m_portlist.end())
 		throw emu_fatalerror("Requested to modify nonexistent port '%s'", fulltag);

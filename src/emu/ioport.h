@@ -10,6 +10,7 @@
 #include "inputcode.h"
 #include "inputtype.h"
 
+#include <cstddef>
 #include <ctime>
 
 #include <map>
@@ -28,6 +29,28 @@ class natural_keyboard;
 struct ioport_port_live;
 enum class config_type : int;
 namespace util::xml { class data_node; }
+
+// Memory for the ports' own objects (ports, the port list's entries, fields
+// and settings). A system's ports are built and dropped whole, and listings,
+// checks and the card view build them over and over, so a freed block is
+// kept on the thread that freed it for the next one of its size (ioport.cpp).
+void *ioport_take_block(std::size_t size);
+void ioport_give_block(void *block, std::size_t size) noexcept;
+
+template <class T>
+class ioport_block_allocator
+{
+public:
+	using value_type = T;
+
+	ioport_block_allocator() noexcept = default;
+	template <class U> ioport_block_allocator(const ioport_block_allocator<U> &) noexcept { }
+
+	T *allocate(std::size_t count) { return static_cast<T *>(ioport_take_block(count * sizeof(T))); }
+	void deallocate(T *block, std::size_t count) noexcept { ioport_give_block(block, count * sizeof(T)); }
+
+	template <class U> bool operator==(const ioport_block_allocator<U> &) const noexcept { return true; }
+};
 
 constexpr ioport_value IP_ACTIVE_HIGH = 0x00000000;
 constexpr ioport_value IP_ACTIVE_LOW = 0xffffffff;
@@ -141,6 +164,9 @@ public:
 	ioport_port &operator=(const ioport_port &) = delete;
 	~ioport_port();
 
+	static void *operator new(std::size_t size) { return ioport_take_block(size); }
+	static void operator delete(void *block, std::size_t size) noexcept { ioport_give_block(block, size); }
+
 	ioport_port *next() const { return m_next; }
 	device_t &device() const { return m_device; }
 	running_machine &machine() const;
@@ -181,7 +207,7 @@ private:
 
 
 // full tag to port, in plain string order
-class ioport_list : public std::map<std::string, std::unique_ptr<ioport_port> >
+class ioport_list : public std::map<std::string, std::unique_ptr<ioport_port>, std::less<std::string>, ioport_block_allocator<std::pair<const std::string, std::unique_ptr<ioport_port> > > >
 {
 public:
 	// runs the device's input-port constructor, then collapses every port

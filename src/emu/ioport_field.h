@@ -10,6 +10,7 @@
 #include "emucore.h"
 
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -95,6 +96,9 @@ class ioport_setting
 public:
 	ioport_setting(ioport_field &field, ioport_value value, const char *name);
 
+	static void *operator new(std::size_t size) { return ioport_take_block(size); }
+	static void operator delete(void *block, std::size_t size) noexcept { ioport_give_block(block, size); }
+
 	ioport_setting *next() const { return m_next; }
 	ioport_field &field() const { return m_field; }
 	device_t &device() const;
@@ -168,6 +172,9 @@ public:
 	ioport_field(const ioport_field &) = delete;
 	ioport_field &operator=(const ioport_field &) = delete;
 	~ioport_field();
+
+	static void *operator new(std::size_t size) { return ioport_take_block(size); }
+	static void operator delete(void *block, std::size_t size) noexcept { ioport_give_block(block, size); }
 
 	ioport_field *next() const { return m_next; }
 	ioport_port &port() const { return m_port; }
