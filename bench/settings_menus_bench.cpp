@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -48,17 +49,34 @@ void with_card_slot(const std::function<void (ui_test::ui_run &, running_machine
 	});
 }
 
+// the view's whole populate, over a fresh view so that its item list stays
+// one long
+void populate_once(ui_test::ui_run &run, running_machine &machine, device_slot_interface &slot, const device_slot_interface::slot_option *option)
+{
+	device_config_view view(run.ui(), machine.render().ui_container(), &slot, option);
+	view.build();
+	benchmark::DoNotOptimize(&view);
+}
+
+// the card's subtree added and removed alone, with the view's construction
+// too, so that only the text differs
+void add_remove_once(ui_test::ui_run &run, running_machine &machine, device_slot_interface &slot, const device_slot_interface::slot_option *option)
+{
+	machine_config &config = const_cast<machine_config &>(machine.config());
+	device_config_view view(run.ui(), machine.render().ui_container(), &slot, option);
+	const machine_config::token configuring = config.begin_configuration(config.root_device());
+	device_t &card = config.device_add(option->name(), option->devtype(), 0);
+	config.complete_subtree(card);
+	benchmark::DoNotOptimize(&card);
+	config.device_remove(option->name());
+}
+
 void BM_DeviceConfigPopulate(benchmark::State &state)
 {
 	with_card_slot([&] (ui_test::ui_run &run, running_machine &machine, device_slot_interface &slot) {
 		const device_slot_interface::slot_option *const option = slot.option("full");
 		for (auto _ : state)
-		{
-			// a fresh view each time, so that its item list stays one long
-			device_config_view view(run.ui(), machine.render().ui_container(), &slot, option);
-			view.build();
-			benchmark::DoNotOptimize(&view);
-		}
+			populate_once(run, machine, slot, option);
 	});
 }
 BENCHMARK(BM_DeviceConfigPopulate)->Unit(benchmark::kMicrosecond);
@@ -67,20 +85,48 @@ void BM_DeviceConfigAddRemoveOnly(benchmark::State &state)
 {
 	with_card_slot([&] (ui_test::ui_run &run, running_machine &machine, device_slot_interface &slot) {
 		const device_slot_interface::slot_option *const option = slot.option("full");
-		machine_config &config = const_cast<machine_config &>(machine.config());
 		for (auto _ : state)
-		{
-			// the view's construction too, so that only the text differs
-			device_config_view view(run.ui(), machine.render().ui_container(), &slot, option);
-			const machine_config::token configuring = config.begin_configuration(config.root_device());
-			device_t &card = config.device_add(option->name(), option->devtype(), 0);
-			config.complete_subtree(card);
-			benchmark::DoNotOptimize(&card);
-			config.device_remove(option->name());
-		}
+			add_remove_once(run, machine, slot, option);
 	});
 }
 BENCHMARK(BM_DeviceConfigAddRemoveOnly)->Unit(benchmark::kMicrosecond);
+
+// Both sides in every iteration, a batch of each timed on its own (which goes
+// first changing each time), so that a shared host's varying load falls on
+// both alike; the counters give each side's time for one and their ratio.
+void BM_DeviceConfigPopulateOverAddRemove(benchmark::State &state)
+{
+	constexpr int BATCH = 64;
+	with_card_slot([&] (ui_test::ui_run &run, running_machine &machine, device_slot_interface &slot) {
+		const device_slot_interface::slot_option *const option = slot.option("full");
+		std::chrono::steady_clock::duration populate{}, add_remove{};
+		bool populate_first = true;
+		const auto time_batch = [&] (bool populating) {
+			const auto start = std::chrono::steady_clock::now();
+			for (int i = 0; i < BATCH; ++i)
+			{
+				if (populating)
+					populate_once(run, machine, slot, option);
+				else
+					add_remove_once(run, machine, slot, option);
+			}
+			(populating ? populate : add_remove) += std::chrono::steady_clock::now() - start;
+		};
+		for (auto _ : state)
+		{
+			time_batch(populate_first);
+			time_batch(!populate_first);
+			populate_first = !populate_first;
+		}
+		const double runs = double(state.iterations()) * BATCH;
+		const double populate_us = std::chrono::duration<double, std::micro>(populate).count() / runs;
+		const double add_remove_us = std::chrono::duration<double, std::micro>(add_remove).count() / runs;
+		state.counters["populate_us"] = populate_us;
+		state.counters["add_remove_us"] = add_remove_us;
+		state.counters["ratio"] = (add_remove_us > 0.0) ? populate_us / add_remove_us : 0.0;
+	});
+}
+BENCHMARK(BM_DeviceConfigPopulateOverAddRemove)->Unit(benchmark::kMillisecond);
 
 #ifdef VEXO_UI_ZN_ROMS
 // coh1002m headless with no menu (0), the system information (1) or the

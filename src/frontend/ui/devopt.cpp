@@ -16,11 +16,12 @@
 #include "romentry.h"
 #include "screen.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,7 +35,17 @@ namespace {
 class number_text
 {
 public:
-	explicit number_text(long long value) noexcept : m_length(std::to_chars(m_text, m_text + sizeof(m_text), value).ptr - m_text) { }
+	explicit number_text(long long value) noexcept
+	{
+		// counts are mostly one digit
+		if ((value >= 0) && (value < 10))
+		{
+			m_text[0] = char('0' + value);
+			m_length = 1;
+		}
+		else
+			m_length = std::to_chars(m_text, m_text + sizeof(m_text), value).ptr - m_text;
+	}
 	operator std::string_view() const noexcept { return std::string_view(m_text, m_length); }
 
 private:
@@ -42,11 +53,102 @@ private:
 	std::size_t m_length;
 };
 
+// A list that keeps its first N entries in place and moves to the heap only
+// past them: a card's subtree seldom needs more.
+template <class T, std::size_t N>
+class short_list
+{
+public:
+	void push_back(T item)
+	{
+		if (m_size < N)
+		{
+			m_inline[m_size++] = item;
+			return;
+		}
+		if (m_heap.empty())
+			m_heap.assign(m_inline, m_inline + N);
+		m_heap.push_back(item);
+		++m_size;
+	}
+	T *begin() noexcept { return m_heap.empty() ? m_inline : m_heap.data(); }
+	T *end() noexcept { return begin() + m_size; }
+	std::size_t size() const noexcept { return m_size; }
+	bool empty() const noexcept { return !m_size; }
+	T &operator[](std::size_t index) noexcept { return begin()[index]; }
+
+private:
+	T m_inline[N] = { };
+	std::vector<T> m_heap;
+	std::size_t m_size = 0;
+};
+
+// which entries of a list were reported already; the bits of one word for
+// a list of common size
+class reported_set
+{
+public:
+	explicit reported_set(std::size_t size) : m_more((size > 64) ? size : 0, false) { }
+	bool test(std::size_t index) const noexcept { return m_more.empty() ? ((m_bits >> index) & 1) : m_more[index]; }
+	void set(std::size_t index) noexcept
+	{
+		if (m_more.empty())
+			m_bits |= std::uint64_t(1) << index;
+		else
+			m_more[index] = true;
+	}
+
+private:
+	std::uint64_t m_bits = 0;
+	std::vector<bool> m_more;
+};
+
+// The view's text, written into a string made long enough up front, so that
+// each piece is one copy with no test of the string's room beyond a compare;
+// the string is cut to what was written when it is taken.
+class text_writer
+{
+public:
+	explicit text_writer(std::size_t room) : m_text(room, '\0') { }
+
+	// kept in line: most pieces are a few bytes, and a call would cost more
+	// than the copy
+	[[gnu::always_inline]] void put(const char *data, std::size_t length)
+	{
+		if (length > m_text.size() - m_length)
+			return put_growing(data, length);
+		std::memcpy(m_text.data() + m_length, data, length);
+		m_length += length;
+	}
+	void put(std::string_view text) { put(text.data(), text.size()); }
+	[[gnu::always_inline]] void put(const char *text) { put(text, std::strlen(text)); }
+	void put(char ch) { put(&ch, 1); }
+	// a text fixed at compile time, copied without measuring it
+	template <std::size_t N> void put_fixed(const char (&text)[N]) { put(text, N - 1); }
+
+	std::string take()
+	{
+		m_text.resize(m_length);
+		return std::move(m_text);
+	}
+
+private:
+	void put_growing(const char *data, std::size_t length)
+	{
+		m_text.resize(std::max(m_text.size() * 2, m_length + length));
+		std::memcpy(m_text.data() + m_length, data, length);
+		m_length += length;
+	}
+
+	std::string m_text;
+	std::size_t m_length = 0;
+};
+
 // Appends a translated format with its arguments, given as text: "%1$s" and
 // "%1$d" take the numbered one, a plain "%s" or "%d" the next, "%%" is one
 // '%'; anything else is copied as it stands. The text is built for every
 // populate, so this stays clear of streams and locales.
-void append_format(std::string &text, const char *format, std::initializer_list<std::string_view> args)
+void append_format(text_writer &text, const char *format, std::initializer_list<std::string_view> args)
 {
 	const std::string_view *const arg = args.begin();
 	std::size_t next = 0;
@@ -55,14 +157,14 @@ void append_format(std::string &text, const char *format, std::initializer_list<
 		const char *const percent = std::strchr(p, '%');
 		if (!percent)
 		{
-			text.append(p);
+			text.put(p);
 			break;
 		}
-		text.append(p, percent - p);
+		text.put(p, percent - p);
 		const char *q = percent + 1;
 		if (*q == '%')
 		{
-			text.push_back('%');
+			text.put('%');
 			p = q + 1;
 			continue;
 		}
@@ -81,13 +183,13 @@ void append_format(std::string &text, const char *format, std::initializer_list<
 		}
 		if (((*q == 's') || (*q == 'd')) && (index < args.size()))
 		{
-			text.append(arg[index]);
+			text.put(arg[index]);
 			next = index + 1;
 			p = q + 1;
 		}
 		else
 		{
-			text.push_back('%');
+			text.put('%');
 			p = percent + 1;
 		}
 	}
@@ -95,59 +197,49 @@ void append_format(std::string &text, const char *format, std::initializer_list<
 
 // the clock in Hz with the largest unit that keeps it at least 1, trailing
 // zeros of the fraction dropped
-void append_clock(std::string &text, u32 clock)
+void append_clock(text_writer &text, u32 clock)
 {
-	char digits[16];
-	std::size_t length = std::to_chars(digits, digits + 10, clock).ptr - digits;
-	unsigned places = 0;
-	const char *unit = "Hz";
-	if (clock >= 1'000'000'000)
+	static constexpr u32 unit_scales[] = { 1, 1'000, 1'000'000, 1'000'000'000 };
+	static constexpr const char *unit_names[] = { "Hz", "kHz", "MHz", "GHz" };
+	const unsigned unit = (clock >= 1'000'000'000) ? 3 : (clock >= 1'000'000) ? 2 : (clock >= 1'000) ? 1 : 0;
+	char digits[24];
+	char *end = std::to_chars(digits, digits + 10, clock / unit_scales[unit]).ptr;
+	if (u32 fraction = clock % unit_scales[unit])
 	{
-		places = 9;
-		unit = "GHz";
+		unsigned places = 3 * unit;
+		while (!(fraction % 10))
+		{
+			fraction /= 10;
+			--places;
+		}
+		// the fraction's digits, its leading zeros included
+		*end++ = '.';
+		for (char *digit = end + places; digit != end; fraction /= 10)
+			*--digit = char('0' + (fraction % 10));
+		end += places;
 	}
-	else if (clock >= 1'000'000)
-	{
-		places = 6;
-		unit = "MHz";
-	}
-	else if (clock >= 1000)
-	{
-		places = 3;
-		unit = "kHz";
-	}
-	if (places)
-	{
-		std::memmove(digits + length - places + 1, digits + length - places, places);
-		digits[length - places] = '.';
-		++length;
-		while (digits[length - 1] == '0')
-			--length;
-		if (digits[length - 1] == '.')
-			--length;
-	}
-	text.append(digits, length);
+	text.put(digits, end - digits);
 	// a no-break space keeps the unit with its number
-	text.append("\u00a0");
-	text.append(lang_translate(unit));
+	text.put_fixed("\u00a0");
+	text.put(lang_translate(unit_names[unit]));
 }
 
 // one line for a group of like processors or sound chips
-void append_group(std::string &text, unsigned count, const device_t &device)
+void append_group(text_writer &text, unsigned count, const device_t &device)
 {
-	text.append("  ");
+	text.put_fixed("  ");
 	if (count > 1)
 	{
-		text.append(number_text(count));
-		text.append("\u00d7");
+		text.put(number_text(count));
+		text.put_fixed("\u00d7");
 	}
-	text.append(device.name());
+	text.put(device.name());
 	if (device.clock())
 	{
-		text.push_back(' ');
+		text.put(' ');
 		append_clock(text, device.clock());
 	}
-	text.push_back('\n');
+	text.put('\n');
 }
 
 // 60.000000 becomes 60 and 57.500000 becomes 57.5
@@ -166,7 +258,7 @@ std::string_view refresh_text(char (&buffer)[64], attoseconds_t period)
 }
 
 // the setting a switch or configuration field starts with, by name
-void append_setting_line(std::string &text, const ioport_field &field)
+void append_setting_line(text_writer &text, const ioport_field &field)
 {
 	for (const ioport_setting &setting : field.settings())
 	{
@@ -216,8 +308,8 @@ void menu_device_config::populate(float &, float &)
 	const added_device_guard guard(config, m_option->name());
 	config.complete_subtree(dev);
 
-	std::string text;
-	text.reserve(1024);
+	// room for a card of common size, so that the text seldom grows
+	text_writer text(1024);
 	append_format(text,
 			m_mounted
 				? TR("[This option is currently mounted in the running system]\n\nOption: %1$s\nDevice: %2$s\n\nThe selected option enables the following items:\n")
@@ -226,21 +318,13 @@ void menu_device_config::populate(float &, float &)
 
 	// one walk gathers the mix-ins every section below lists, in walk order,
 	// into lists kept on the stack while a card's subtree is of common size
-	std::byte scratch[4096];
-	std::pmr::monotonic_buffer_resource arena(scratch, sizeof(scratch));
-	std::pmr::vector<device_execute_interface *> execs(&arena);
-	std::pmr::vector<screen_device *> screen_list(&arena);
-	std::pmr::vector<device_sound_interface *> sound_list(&arena);
-	std::pmr::vector<device_image_interface *> image_list(&arena);
-	std::pmr::vector<device_slot_interface *> slot_list(&arena);
+	short_list<device_execute_interface *, 8> execs;
+	short_list<screen_device *, 4> screen_list;
+	short_list<device_sound_interface *, 8> sound_list;
+	short_list<device_image_interface *, 4> image_list;
+	short_list<device_slot_interface *, 4> slot_list;
 	// the devices with input ports of their own, the few the ports are built from
-	std::pmr::vector<device_t *> port_owners(&arena);
-	// room for a common card from the start, so that the lists do not grow
-	port_owners.reserve(8);
-	execs.reserve(8);
-	screen_list.reserve(4);
-	sound_list.reserve(8);
-	slot_list.reserve(4);
+	short_list<device_t *, 8> port_owners;
 	for (device_t &each : device_iterator(dev))
 	{
 		if (each.input_ports())
@@ -271,21 +355,21 @@ void menu_device_config::populate(float &, float &)
 
 	// processors: one line per type, name and clock; a device matching an
 	// earlier one was reported with it
-	std::pmr::vector<bool> reported(execs.size(), false, &arena);
+	reported_set reported(execs.size());
 	if (!execs.empty())
-		text += TR("* CPU:\n");
+		text.put(TR("* CPU:\n"));
 	for (std::size_t i = 0; i < execs.size(); ++i)
 	{
-		if (reported[i])
+		if (reported.test(i))
 			continue;
 		const device_t &first = execs[i]->device();
 		unsigned count = 1;
 		for (std::size_t j = i + 1; j < execs.size(); ++j)
 		{
 			const device_t &other = execs[j]->device();
-			if (!reported[j] && (other.type() == first.type()) && (other.clock() == first.clock()) && !std::strcmp(other.name(), first.name()))
+			if (!reported.test(j) && (other.type() == first.type()) && (other.clock() == first.clock()) && !std::strcmp(other.name(), first.name()))
 			{
-				reported[j] = true;
+				reported.set(j);
 				++count;
 			}
 		}
@@ -294,7 +378,7 @@ void menu_device_config::populate(float &, float &)
 
 	// screens
 	if (!screen_list.empty())
-		text += TR("* Video:\n");
+		text.put(TR("* Video:\n"));
 	for (screen_device *screen : screen_list)
 	{
 		if (screen->screen_type() == SCREEN_TYPE_VECTOR)
@@ -311,22 +395,22 @@ void menu_device_config::populate(float &, float &)
 
 	// sound chips: by type and clock, whatever their names; the ones that
 	// make no sound are not listed, yet still gather with the ones that do
-	reported.assign(sound_list.size(), false);
+	reported_set sound_reported(sound_list.size());
 	if (!sound_list.empty())
-		text += TR("* Sound:\n");
+		text.put(TR("* Sound:\n"));
 	for (std::size_t i = 0; i < sound_list.size(); ++i)
 	{
-		if (reported[i] || !sound_list[i]->issound())
+		if (sound_reported.test(i) || !sound_list[i]->issound())
 			continue;
-		reported[i] = true;
+		sound_reported.set(i);
 		const device_t &first = sound_list[i]->device();
 		unsigned count = 1;
 		for (std::size_t j = 0; j < sound_list.size(); ++j)
 		{
 			const device_t &other = sound_list[j]->device();
-			if (!reported[j] && (other.type() == first.type()) && (other.clock() == first.clock()))
+			if (!sound_reported.test(j) && (other.type() == first.type()) && (other.clock() == first.clock()))
 			{
-				reported[j] = true;
+				sound_reported.set(j);
 				++count;
 			}
 		}
@@ -395,7 +479,7 @@ void menu_device_config::populate(float &, float &)
 			else if (type == IPT_DIPSWITCH)
 			{
 				if (!dips++)
-					text.append(TR("* DIP switch settings:\n"));
+					text.put(TR("* DIP switch settings:\n"));
 				append_setting_line(text, field);
 			}
 			else if (type == IPT_CONFIG)
@@ -407,7 +491,7 @@ void menu_device_config::populate(float &, float &)
 	// the configuration settings after all the switches
 	if (confs)
 	{
-		text.append(TR("* Configuration settings:\n"));
+		text.put(TR("* Configuration settings:\n"));
 		for (const auto &port : ports)
 			for (const ioport_field &field : port.second->fields())
 				if (field.type() == IPT_CONFIG)
@@ -423,25 +507,25 @@ void menu_device_config::populate(float &, float &)
 		if (!inputs[kind])
 			continue;
 		if (!any_input)
-			text += TR("* Input device(s):\n");
+			text.put(TR("* Input device(s):\n"));
 		any_input = true;
 		append_format(text, lang_translate(input_lines[kind]), { number_text(inputs[kind]) });
 	}
 
 	// media and slots
 	if (!image_list.empty())
-		text += TR("* Media Options:\n");
+		text.put(TR("* Media Options:\n"));
 	for (device_image_interface *image : image_list)
 		append_format(text, TR("  %1$s    [tag: %2$s]\n"), { device_image_interface::device_typename(image->image_type()), image->device().tag() });
 	if (!slot_list.empty())
-		text += TR("* Slot Options:\n");
+		text.put(TR("* Slot Options:\n"));
 	for (device_slot_interface *slot : slot_list)
 		append_format(text, TR("  %1$s    [default: %2$s]\n"), { slot->device().tag(), slot->default_option() ? slot->default_option() : "----" });
 
 	if (execs.empty() && screen_list.empty() && sound_list.empty() && image_list.empty() && slot_list.empty() && !bioses && !dips && !confs && !any_input)
-		text += TR("[None]\n");
+		text.put(TR("[None]\n"));
 
-	item_append(std::move(text), std::string(), FLAG_MULTILINE, nullptr);
+	item_append(text.take(), std::string(), FLAG_MULTILINE, nullptr);
 }
 
 void menu_device_config::handle()
