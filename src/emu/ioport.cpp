@@ -57,10 +57,11 @@ constexpr uintptr_t INPUT_STRING_COUNT = std::size(input_port_default_strings);
 // A freed block goes into the list of its size class on the thread that
 // freed it, and the next block of that class the thread asks for is taken
 // from there: a push and a pop in place of the heap's work. Each list holds
-// a bounded number, and all are handed back to the heap when the thread
-// ends (or, for the main thread, at exit), so the cache never holds more
-// than a few hundred kilobytes. Under AddressSanitizer every block goes
-// to the heap, so that a use after free is still caught.
+// at most BLOCKS_KEPT blocks (the four or five classes the port objects
+// fall in keep some hundred kilobytes a thread), and all are handed back to
+// the heap when the thread ends (or, for the main thread, at exit). Under
+// AddressSanitizer every block goes to the heap, so that a use after free
+// is still caught.
 #if defined(__SANITIZE_ADDRESS__)
 #define IOPORT_KEEP_FREED_BLOCKS 0
 #elif defined(__has_feature)
