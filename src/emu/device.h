@@ -117,9 +117,6 @@ std::unique_ptr<device_t> create_device(const device_type_impl_base &type, const
 template <class DriverClass>
 std::unique_ptr<device_t> create_driver(const device_type_impl_base &type, const machine_config &config, const char *tag, device_t *owner, u32 clock);
 
-// Storage for a device of the configuration, which frees it with itself.
-void *device_storage(const machine_config &config, std::size_t size);
-
 template <class DeviceClass> struct device_tag_struct { };
 template <class DriverClass> struct driver_tag_struct { };
 
@@ -400,11 +397,6 @@ public:
 	device_t &operator=(const device_t &) = delete;
 	virtual ~device_t();
 
-	// A device made by its type lies in its configuration's storage, which
-	// is freed as a whole with the configuration; any other goes back to the
-	// heap.
-	static void operator delete(device_t *device, std::destroying_delete_t) noexcept;
-
 	// the names under which the device's ROM files are sought
 	virtual std::vector<std::string> searchpath() const;
 
@@ -684,10 +676,17 @@ std::unique_ptr<device_t> create_device(const device_type_impl_base &type, const
 	static_assert(std::is_base_of_v<device_t, DeviceClass>, "device classes derive from device_t");
 	static_assert(alignof(DeviceClass) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned device classes are not supported");
 	(void)type;
-	void *const storage = device_storage(config, sizeof(DeviceClass));
+	void *const storage = ::operator new(sizeof(DeviceClass));
 	std::memset(storage, 0, sizeof(DeviceClass));
-	// should the constructor throw, the storage stays with the configuration
-	return std::unique_ptr<device_t>(new (storage) DeviceClass(config, tag, owner, clock));
+	try
+	{
+		return std::unique_ptr<device_t>(new (storage) DeviceClass(config, tag, owner, clock));
+	}
+	catch (...)
+	{
+		::operator delete(storage);
+		throw;
+	}
 }
 
 template <class DriverClass>
@@ -697,10 +696,17 @@ std::unique_ptr<device_t> create_driver(const device_type_impl_base &type, const
 	static_assert(alignof(DriverClass) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned driver classes are not supported");
 	(void)owner;
 	(void)clock;
-	void *const storage = device_storage(config, sizeof(DriverClass));
+	void *const storage = ::operator new(sizeof(DriverClass));
 	std::memset(storage, 0, sizeof(DriverClass));
-	// should the constructor throw, the storage stays with the configuration
-	return std::unique_ptr<device_t>(new (storage) DriverClass(config, type, tag));
+	try
+	{
+		return std::unique_ptr<device_t>(new (storage) DriverClass(config, type, tag));
+	}
+	catch (...)
+	{
+		::operator delete(storage);
+		throw;
+	}
 }
 
 } // namespace emu::detail

@@ -10,8 +10,6 @@
 #include "osdcore.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -61,61 +59,6 @@ machine_config::machine_config(const game_driver &gamedrv, emu_options &options)
 }
 
 machine_config::~machine_config() = default;
-
-
-//**************************************************************************
-//  DEVICE STORAGE
-//**************************************************************************
-
-namespace {
-
-// most configurations fit their devices in two blocks
-constexpr std::size_t DEVICE_BLOCK_SIZE = 16 * 1024;
-constexpr std::size_t DEVICE_ALIGNMENT = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-
-} // anonymous namespace
-
-void *emu::detail::device_storage(const machine_config &config, std::size_t size)
-{
-	return config.device_storage(size);
-}
-
-void *machine_config::device_storage(std::size_t size) const
-{
-	size = (size + DEVICE_ALIGNMENT - 1) & ~(DEVICE_ALIGNMENT - 1);
-	if (m_device_blocks.empty() || ((m_device_blocks.back().size - m_device_block_used) < size))
-	{
-		std::size_t const block = std::max(size, DEVICE_BLOCK_SIZE);
-		m_device_blocks.push_back(storage_block{ std::make_unique_for_overwrite<std::byte[]>(block), block });
-		m_device_block_used = 0;
-	}
-	void *const result = m_device_blocks.back().data.get() + m_device_block_used;
-	m_device_block_used += size;
-	return result;
-}
-
-bool machine_config::holds_device_storage(const void *storage) const noexcept
-{
-	auto const address = reinterpret_cast<std::uintptr_t>(storage);
-	for (const storage_block &block : m_device_blocks)
-	{
-		auto const first = reinterpret_cast<std::uintptr_t>(block.data.get());
-		if ((address >= first) && (address < (first + block.size)))
-			return true;
-	}
-	return false;
-}
-
-// The object is still whole here: its configuration says where it lies
-// before it is destroyed.
-void device_t::operator delete(device_t *device, std::destroying_delete_t) noexcept
-{
-	void *const storage = dynamic_cast<void *>(device);
-	bool const held = device->m_config.holds_device_storage(storage);
-	device->~device_t();
-	if (!held)
-		::operator delete(storage);
-}
 
 // A card lands below its slot, so the walk goes on into the card and plugs
 // the slots the card brought with it too.

@@ -16,7 +16,6 @@
 #include <string>
 #include <tuple>
 #include <utility>
-#include <vector>
 
 struct game_driver;
 class device_execute_interface;
@@ -126,9 +125,18 @@ public:
 		auto const [basetag, owner] = resolve_owner(tag);
 		if (owner && owner->subdevices().find(basetag))
 			throw emu_fatalerror("Can't add device '%s': the tag is already in use\n", owner->subtag(basetag));
-		void *const storage = device_storage(sizeof(DeviceClass));
+		void *const storage = ::operator new(sizeof(DeviceClass));
 		std::memset(storage, 0, sizeof(DeviceClass));
-		std::unique_ptr<device_t> device(new (storage) DeviceClass(*this, basetag, owner, clock, std::forward<Arg>(arg), std::forward<Args>(args)...));
+		std::unique_ptr<device_t> device;
+		try
+		{
+			device.reset(new (storage) DeviceClass(*this, basetag, owner, clock, std::forward<Arg>(arg), std::forward<Args>(args)...));
+		}
+		catch (...)
+		{
+			::operator delete(storage);
+			throw;
+		}
 		return typed<DeviceClass>(add_device(std::move(device), owner));
 	}
 
@@ -145,12 +153,6 @@ public:
 	// Completes the configuration of a device added after construction and
 	// of every device below it that is not configured yet.
 	void complete_subtree(device_t &device);
-
-	// Storage for the devices: they lie together in a few blocks, freed when
-	// the configuration goes, instead of one heap block each. A device
-	// removed or replaced leaves its place unused until then.
-	void *device_storage(std::size_t size) const;
-	bool holds_device_storage(const void *storage) const noexcept;
 
 private:
 	template <class DeviceClass>
@@ -174,17 +176,8 @@ private:
 	void add_slot_cards();
 	void add_slot_card(device_slot_interface &slot);
 
-	// the blocks the devices lie in, freed after the devices
-	struct storage_block
-	{
-		std::unique_ptr<std::byte[]> data;
-		std::size_t size;
-	};
-
 	const game_driver &m_gamedrv;
 	emu_options &m_options;
-	mutable std::vector<storage_block> m_device_blocks;
-	mutable std::size_t m_device_block_used = 0;
 	std::unique_ptr<device_t> m_root_device;
 	layout_map m_default_layouts;
 	device_t *m_current_device = nullptr;

@@ -184,61 +184,6 @@ TEST(MachineConfig, RemovalLeavesNoCachedLookupOfTheDevice)
 	EXPECT_EQ(std::vector<std::string>({ }), children(a));
 }
 
-DECLARE_DEVICE_TYPE(MC_LARGE, mc_large_device)
-
-// a device larger than the configuration's blocks of storage
-class mc_large_device : public device_t
-{
-public:
-	mc_large_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock) : device_t(mconfig, MC_LARGE, tag, owner, clock) { }
-
-	u8 m_bulk[40 * 1024];
-
-protected:
-	void device_start() override { }
-};
-
-DEFINE_DEVICE_TYPE(MC_LARGE, mc_large_device, "mc_large", "Configuration Test Large Part")
-
-TEST(MachineConfig, DevicesLieInTheConfigurationsStorageAndLooseOnesOnTheHeap)
-{
-	mini_machine m([] (machine_config &config, device_t &)
-	{
-		for (int index = 0; index < 64; ++index)
-			add(config, ("p" + std::to_string(index)).c_str());
-		add(config, "p3:inner");
-		config.device_add("large", MC_LARGE, 0);
-	});
-	EXPECT_TRUE(m.config().holds_device_storage(&m.root()));
-	std::vector<const void *> places;
-	for (device_t &device : device_iterator(m.root()))
-	{
-		SCOPED_TRACE(device.tag());
-		EXPECT_TRUE(m.config().holds_device_storage(dynamic_cast<void *>(&device)));
-		places.push_back(&device);
-	}
-	ASSERT_EQ(67U, places.size());
-	// every device whole, none overlapping the next: the large one's far end too
-	mc_large_device &large = m.device<mc_large_device>("large");
-	std::memset(large.m_bulk, 0xa5, sizeof(large.m_bulk));
-	EXPECT_TRUE(m.config().holds_device_storage(&large.m_bulk[sizeof(large.m_bulk) - 1]));
-	EXPECT_STREQ(":p3:inner", m.device("p3:inner").tag());
-
-	// removed and replaced devices go with their subtrees; the rest stay put
-	EXPECT_TRUE(m.config().device_remove("p3"));
-	m.config().device_replace("p4", MC_PART, 0);
-	m.config().device_replace("large", MC_PART, 0);
-	EXPECT_EQ(places[1], &m.device("p0"));
-	EXPECT_STREQ(":p63", m.device("p63").tag());
-
-	// one made outside its configuration goes back to the heap
-	std::unique_ptr<device_t> loose(new mc_part_device(m.config(), "loose", &m.root(), 0));
-	EXPECT_FALSE(m.config().holds_device_storage(dynamic_cast<void *>(loose.get())));
-	int const local = 0;
-	EXPECT_FALSE(m.config().holds_device_storage(&local));
-	loose.reset();
-}
-
 TEST(MachineConfig, QuantumBoundsAndLayoutsBelongToTheDevicesThatSetThem)
 {
 	static internal_layout const layout_p{ 1, 1, internal_layout::compression::NONE, nullptr };
