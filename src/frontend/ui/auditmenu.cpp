@@ -101,11 +101,13 @@ void menu_audit::handle()
 	}
 
 	process(PROCESS_CUSTOM_ONLY | PROCESS_NOINPUT);
+	// one progress frame a screen frame: the frame ends early only when the
+	// last system is done, so drawing never competes with the audit for the CPU
 	std::size_t done = m_done_count;
 	if (done < m_to_audit)
 	{
 		std::unique_lock<std::mutex> guard(m_progress_lock);
-		m_progress_signal.wait_for(guard, m_frame_wait, [this, done] { return m_done_count != done; });
+		m_progress_signal.wait_for(guard, m_frame_wait, [this] { return m_done_count >= m_to_audit; });
 		done = m_done_count;
 	}
 	if (done >= m_to_audit)
@@ -154,8 +156,9 @@ void menu_audit::audit_all()
 
 void menu_audit::count_audited()
 {
-	++m_done_count;
-	// a frame waiting for the count either saw it already or is woken
+	// a frame waiting for the last count either saw it already or is woken
+	if (++m_done_count < m_to_audit)
+		return;
 	{
 		std::lock_guard<std::mutex> guard(m_progress_lock);
 	}

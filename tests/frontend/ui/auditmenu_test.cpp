@@ -211,13 +211,25 @@ TEST(AuditMenu, AllWritesThePassingSystemsInListOrder)
 	EXPECT_EQ(expected_file(list), read_file(uifolder + "/vexo_avail.ini"));
 }
 
+// A progress frame lasts a screen frame, so the audit must outlast three of
+// them: a quick audit of 20,000 records marked unavailable, which the menu
+// leaves long before the end
 TEST(AuditMenu, MenuGoingMidAuditWritesNoFile)
 {
 	ui_run run("uitest");
 	empty_rompath(run);
-	std::vector<ui_system_info> list = system_list();
+	const std::vector<ui_system_info> systems = system_list();
+	std::vector<ui_system_info> list;
+	while (list.size() < 20000)
+	{
+		for (ui_system_info info : systems)
+		{
+			info.available = false;
+			list.push_back(info);
+		}
+	}
 	const std::string uifolder = run.folder() / "ui";
-	const audit_result result = run_audit(run, uifolder, list, menu_audit::mode::ALL, 3);
+	const audit_result result = run_audit(run, uifolder, list, menu_audit::mode::FAST, 3);
 	ASSERT_FALSE(result.progress.empty());
 	EXPECT_FALSE(result.finished);
 	EXPECT_FALSE(std::filesystem::exists(uifolder + "/vexo_avail.ini"));
