@@ -185,6 +185,26 @@ const std::unordered_map<std::string_view, int> &default_string_indices()
 	return indices;
 }
 
+// The same indices by the texts' addresses: nearly every setting of a system
+// names its default string by the table's own pointer, which is found without
+// reading the text. Each address keeps the index its text has above.
+const std::unordered_map<const char *, int> &default_string_addresses()
+{
+	static const std::unordered_map<const char *, int> addresses = []
+	{
+		std::unordered_map<const char *, int> result;
+		const auto &indices = default_string_indices();
+		for (int token = 1; token < DEFAULT_STRING_TOKEN_END; ++token)
+		{
+			const char *const text = ioport_configurer::string_from_token(reinterpret_cast<const char *>(std::uintptr_t(token)));
+			if (text && (reinterpret_cast<std::uintptr_t>(text) >= std::uintptr_t(DEFAULT_STRING_TOKEN_END)))
+				result.try_emplace(text, indices.find(std::string_view(text))->second);
+		}
+		return result;
+	}();
+	return addresses;
+}
+
 // The options the systems are configured with: none at all. Building a
 // configuration only reads them, so each thread keeps one set for all its
 // checkers instead of making a new one for every check at a system start.
@@ -401,6 +421,7 @@ void validity_checker::validate_devices(device_t &root)
 	// kept sorted: a system has tens of devices, and a node per tag costs more
 	// than the moves; by length first, so that most comparisons read no text
 	std::vector<std::string_view> device_tags;
+	device_tags.reserve(64);
 	for (device_t &device : device_iterator(root))
 	{
 		m_current_device = &device;
@@ -723,6 +744,7 @@ void validity_checker::validate_inputs()
 	std::vector<ioport_list> portlists;
 	// kept sorted: a system has a few tens of ports, and a node per tag costs more than the moves
 	std::vector<std::string_view> port_tags;
+	port_tags.reserve(64);
 	for (device_t &device : device_iterator(m_current_config->root_device()))
 	{
 		if (!device.input_ports())
@@ -870,6 +892,9 @@ int validity_checker::default_string_index(const char *text) const
 {
 	if (!text)
 		return 0;
+	const auto &addresses = default_string_addresses();
+	if (auto const known = addresses.find(text); known != addresses.end())
+		return known->second;
 	const auto &indices = default_string_indices();
 	auto const found = indices.find(std::string_view(text));
 	return (found != indices.end()) ? found->second : 0;
