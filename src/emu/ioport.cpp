@@ -178,6 +178,8 @@ void ioport_give_block(void *block, std::size_t size) noexcept
 		::operator delete(block);
 		return;
 	}
+	// a thread may free blocks it never took: its drain must run all the same
+	t_freed_block_drain.arm();
 	freed_block *const freed = static_cast<freed_block *>(block);
 	freed->next = lists.head[index];
 	lists.head[index] = freed;
