@@ -604,7 +604,7 @@ void device_image_interface::setup_working_directory()
 	{
 		// the current folder stays relative when it cannot be made absolute
 		if (osd_get_full_path(m_working_directory, ".") != osd_file::error::NONE)
-			m_working_directory = ".";
+			m_working_directory.assign(1, '.');
 		if (!try_change_working_directory("software"))
 			return;
 	}
