@@ -28,8 +28,6 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 . "$here/xvfb_session.sh"
-# a key held down is one press, however long a screenshot takes
-command -v xset >/dev/null && xset r off 2>/dev/null
 
 # the chooser's parts: prints what it found, exits 0 when it is all there
 cat > chooser.py <<'PY'
@@ -115,8 +113,11 @@ else
     [ "$taken" = yes ] || { fail "the search line did not take $key"; break; }
   done
   import -window root "$out/typed.png"
+  # the audit and the start of coh1002m under the sanitizers on a loaded
+  # host can take tens of seconds: the wait is bounded by time, not by tries
   game=
-  for _ in $(seq 300); do
+  deadline=$((SECONDS + 180))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     xdotool windowfocus --sync "$id" keydown Return 2>/dev/null
     game=$(xwininfo -root -tree 2>/dev/null | grep -F -- "[coh1002m]\"" | grep -F '"VEXO: ' | awk '{print $1}' | head -n1)
     [ -n "$game" ] && break

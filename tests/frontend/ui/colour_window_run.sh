@@ -21,8 +21,6 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 . "$here/xvfb_session.sh"
-# a key held down is one press, however long a screenshot takes
-command -v xset >/dev/null && xset r off 2>/dev/null
 # the pointer away from the window, where hovering selects nothing
 xdotool mousemove 1020 764 2>/dev/null
 

@@ -4,7 +4,9 @@
 # stopped and $work is removed. Sets DISPLAY and python (the Debian
 # interpreter, which has python3-pil).
 exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+# no auto-repeat: a key held down is one press, however long a screenshot
+# on a loaded host takes
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -r >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill $run 2>/dev/null; wait $run 2>/dev/null; kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 run=
