@@ -166,9 +166,15 @@ bool address_map_entry::unitmask_is_appropriate(u8 width, u64 unitmask, const ch
 }
 
 
+// every entry of a map made by its constructor comes through here
 address_map_entry &address_map_entry_list::append(std::unique_ptr<address_map_entry> &&entry)
 {
-	return insert_after(m_tail, std::move(entry));
+	std::unique_ptr<address_map_entry> &link = m_tail ? m_tail->m_next : m_head;
+	entry->m_next.reset();
+	link = std::move(entry);
+	m_tail = link.get();
+	++m_count;
+	return *m_tail;
 }
 
 address_map_entry &address_map_entry_list::insert_after(address_map_entry *prev, std::unique_ptr<address_map_entry> &&entry)

@@ -273,29 +273,29 @@ public:
 	// relative to it; the shape follows from its signature.
 	template <class C, typename Ret, typename... Params>
 		requires emu::detail::map_read_signature<Ret (Params...)>
-	address_map_entry &r(Ret (C::*func)(Params...), const char *name) { return r(bound_delegate<Ret (Params...)>(nullptr, func, name)); }
+	address_map_entry &r(Ret (C::*func)(Params...), const char *name) { return bind_read<Ret (Params...)>(nullptr, func, name); }
 	template <class C, typename Ret, typename... Params>
 		requires emu::detail::map_read_signature<Ret (Params...)>
-	address_map_entry &r(Ret (C::*func)(Params...) const, const char *name) { return r(bound_delegate<Ret (Params...)>(nullptr, func, name)); }
+	address_map_entry &r(Ret (C::*func)(Params...) const, const char *name) { return bind_read<Ret (Params...)>(nullptr, func, name); }
 	template <class C, typename Ret, typename... Params>
 		requires emu::detail::map_read_signature<Ret (Params...)>
-	address_map_entry &r(const char *tag, Ret (C::*func)(Params...), const char *name) { return r(bound_delegate<Ret (Params...)>(tag, func, name)); }
+	address_map_entry &r(const char *tag, Ret (C::*func)(Params...), const char *name) { return bind_read<Ret (Params...)>(tag, func, name); }
 	template <class C, typename Ret, typename... Params>
 		requires emu::detail::map_read_signature<Ret (Params...)>
-	address_map_entry &r(const char *tag, Ret (C::*func)(Params...) const, const char *name) { return r(bound_delegate<Ret (Params...)>(tag, func, name)); }
+	address_map_entry &r(const char *tag, Ret (C::*func)(Params...) const, const char *name) { return bind_read<Ret (Params...)>(tag, func, name); }
 
 	template <class C, typename... Params>
 		requires emu::detail::map_write_signature<void (Params...)>
-	address_map_entry &w(void (C::*func)(Params...), const char *name) { return w(bound_delegate<void (Params...)>(nullptr, func, name)); }
+	address_map_entry &w(void (C::*func)(Params...), const char *name) { return bind_write<void (Params...)>(nullptr, func, name); }
 	template <class C, typename... Params>
 		requires emu::detail::map_write_signature<void (Params...)>
-	address_map_entry &w(void (C::*func)(Params...) const, const char *name) { return w(bound_delegate<void (Params...)>(nullptr, func, name)); }
+	address_map_entry &w(void (C::*func)(Params...) const, const char *name) { return bind_write<void (Params...)>(nullptr, func, name); }
 	template <class C, typename... Params>
 		requires emu::detail::map_write_signature<void (Params...)>
-	address_map_entry &w(const char *tag, void (C::*func)(Params...), const char *name) { return w(bound_delegate<void (Params...)>(tag, func, name)); }
+	address_map_entry &w(const char *tag, void (C::*func)(Params...), const char *name) { return bind_write<void (Params...)>(tag, func, name); }
 	template <class C, typename... Params>
 		requires emu::detail::map_write_signature<void (Params...)>
-	address_map_entry &w(const char *tag, void (C::*func)(Params...) const, const char *name) { return w(bound_delegate<void (Params...)>(tag, func, name)); }
+	address_map_entry &w(const char *tag, void (C::*func)(Params...) const, const char *name) { return bind_write<void (Params...)>(tag, func, name); }
 
 	// the delegate of a side when it is of this type, else null
 	template <typename Delegate> const Delegate *read_delegate() const { return std::get_if<Delegate>(&m_read_delegate); }
@@ -342,13 +342,29 @@ private:
 		m_write.m_name = name;
 	}
 
+	// the delegate made in place in its side: maps are built at every start,
+	// and a copy of each delegate would cost as much as making it
 	template <typename Signature, typename Function>
-	emu::device_delegate<Signature> bound_delegate(const char *tag, Function func, const char *name) const
+	address_map_entry &bind_read(const char *tag, Function func, const char *name)
 	{
-		emu::device_delegate<Signature> result(m_device);
+		set_read_spec<Signature>(name);
+		bind_delegate(m_read_delegate.template emplace<emu::device_delegate<Signature> >(m_device), tag, func, name);
+		return *this;
+	}
+
+	template <typename Signature, typename Function>
+	address_map_entry &bind_write(const char *tag, Function func, const char *name)
+	{
+		set_write_spec<Signature>(name);
+		bind_delegate(m_write_delegate.template emplace<emu::device_delegate<Signature> >(m_device), tag, func, name);
+		return *this;
+	}
+
+	template <typename Signature, typename Function>
+	void bind_delegate(emu::device_delegate<Signature> &result, const char *tag, Function func, const char *name) const
+	{
 		result.set_tag(m_device, tag ? tag : "");
 		result.set(func, name);
-		return result;
 	}
 
 	std::unique_ptr<address_map_entry> m_next;

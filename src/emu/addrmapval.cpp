@@ -2,6 +2,7 @@
 // global mask, regions against the ROM definitions, handler devices and tags.
 #include "addrmap.h"
 
+#include "devfind.h"
 #include "device.h"
 #include "dimemory.h"
 #include "emumem.h"
@@ -15,7 +16,6 @@
 #include <atomic>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -124,6 +124,54 @@ struct space_shape
 		return result ? result : default_unit;
 	}
 };
+
+// The alignment units of a space by handler width, worked out once a map:
+// the plain kinds (width 0) and the four delegate widths.
+struct space_units
+{
+	offs_t by_width[5];
+
+	explicit space_units(const space_shape &shape) noexcept
+	{
+		for (unsigned index = 0; index < 5; ++index)
+			by_width[index] = shape.unit(u8(index ? (4U << index) : 0U));
+	}
+
+	offs_t unit(const space_shape &shape, u8 bits) const noexcept
+	{
+		switch (bits)
+		{
+		case 0: return by_width[0];
+		case 8: return by_width[1];
+		case 16: return by_width[2];
+		case 32: return by_width[3];
+		case 64: return by_width[4];
+		default: return shape.unit(bits);
+		}
+	}
+};
+
+// Whether any of the range checks below fails for the entry; most entries
+// fail none, and then none of them has to be gone through one by one.
+bool ranges_fault(const space_shape &shape, const space_units &units, const address_map_entry &entry) noexcept
+{
+	offs_t const s = entry.m_start;
+	offs_t const e = entry.m_end;
+	offs_t const mirror = entry.m_mirror;
+	offs_t const select = entry.m_select;
+	offs_t const gm = shape.global_mask;
+	offs_t const c = changing_bits(s, e);
+
+	offs_t bad = (s | e | entry.m_addrmask | select) & ~gm;
+	bad |= entry.m_addrmask & ~c;
+	bad |= (mirror | select) & (c | s | e);
+	bad |= select & mirror;
+	if (entry.m_read.m_kind != map_handler_kind::none)
+		bad |= (s | ~e) & (units.unit(shape, entry.m_read.m_bits) - 1);
+	if (entry.m_write.m_kind != map_handler_kind::none)
+		bad |= (s | ~e) & (units.unit(shape, entry.m_write.m_bits) - 1);
+	return bad || (e < s) || ((mirror & ~gm) && ((mirror | gm) != shape.width_mask));
+}
 
 void check_ranges(const space_shape &shape, const address_map_entry &entry)
 {
@@ -258,36 +306,11 @@ bool check_region(const space_shape &shape, const device_t &mapdevice, const add
 	return found;
 }
 
-// Whether a device has the tag relative to the base. A plain relative tag is
-// walked down from the root along the base's own tag and then the tag itself,
-// as a look-up does, but without adding to the base's cache of look-ups: a
-// configuration being checked is dropped soon after, and its handlers' tags
-// are mostly asked for once.
-bool names_device(device_t &base, const char *tag)
+// Whether a device has the tag relative to the base, without adding to the
+// base's cache of look-ups: its handlers' tags are mostly asked for once.
+bool names_device(const device_t &base, const char *tag)
 {
-	std::string_view relative(tag);
-	std::string_view const own(base.tag());
-	if (relative.empty() || (relative.front() == ':') || (relative.find('^') != std::string_view::npos) || ((own.size() > 1) && (own.back() == ':')))
-		return base.subdevice(tag) != nullptr;
-	while (!relative.empty() && (relative.back() == ':'))
-		relative.remove_suffix(1);
-
-	const device_t *current = &base.mconfig().root_device();
-	const auto walk = [&current] (std::string_view path)
-	{
-		std::string_view::size_type start = 0;
-		while (current && (start < path.size()))
-		{
-			std::string_view::size_type end = path.find(':', start);
-			if (end == std::string_view::npos)
-				end = path.size();
-			current = current->subdevices().find(path.substr(start, end - start));
-			start = end + 1;
-		}
-	};
-	walk(own.substr(1));
-	walk(relative);
-	return current != nullptr;
+	return uncached_subdevice(base, tag) != nullptr;
 }
 
 // The device a handler's tag names, remembered for the next handler: the
@@ -375,10 +398,12 @@ void address_map::map_validity_check(validity_checker &valid, int spacenum) cons
 	if (spacenum != m_spacenum)
 		osd_printf_error("Space %d has address space %d handlers!\n", spacenum, m_spacenum);
 
+	space_units const units(shape);
 	handler_device_lookup lookup;
 	for (address_map_entry &entry : m_entries)
 	{
-		check_ranges(shape, entry);
+		if (ranges_fault(shape, units, entry))
+			check_ranges(shape, entry);
 
 		// a rom entry without a region reads the device's own
 		u64 region_offset = entry.m_region_offset;

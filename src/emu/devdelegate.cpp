@@ -32,7 +32,11 @@ void device_delegate_helper::set_tag(device_t &object)
 void device_delegate_helper::assign_tag(char const *tag)
 {
 	m_has_tag = tag != nullptr;
-	m_tag.assign(tag ? tag : "");
+	// most handlers of a map name their base itself, by an empty tag
+	if (!tag || !*tag)
+		m_tag.clear();
+	else
+		m_tag.assign(tag);
 }
 
 device_t &device_delegate_helper::bound_object() const

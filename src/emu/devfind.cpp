@@ -192,7 +192,7 @@ void *finder_base::find_memshare(u8 width, std::size_t &bytes, bool required) co
 bool finder_base::validate_addrspace(int spacenum, u8 width, bool required) const
 {
 	bool found = false;
-	device_t *const device = m_base.get().subdevice(m_tag);
+	device_t *const device = uncached_subdevice(m_base, m_tag);
 	device_memory_interface *const memory = device ? device->interfaces().memory() : nullptr;
 	if (device && !memory)
 	{

@@ -17,6 +17,12 @@
 
 class address_space;
 
+// The device a tag names relative to the base, as device_t::subdevice finds
+// it but without adding to the base's cache of look-ups: the validity checks
+// ask for the tags of a configuration that is dropped soon after, mostly
+// once each.
+device_t *uncached_subdevice(const device_t &base, const char *tag);
+
 class finder_base
 {
 public:
@@ -104,7 +110,9 @@ public:
 			this->m_resolved = true;
 		this->m_target = nullptr;
 		// a finder left at the placeholder (every callback's space finder) names no device
-		device_t *const device = (this->m_tag != finder_base::DUMMY_TAG) ? this->m_base.get().subdevice(this->m_tag) : nullptr;
+		device_t *device = nullptr;
+		if (this->m_tag != finder_base::DUMMY_TAG)
+			device = isvalidation ? uncached_subdevice(this->m_base, this->m_tag) : this->m_base.get().subdevice(this->m_tag);
 		if (device)
 		{
 			this->m_target = dynamic_cast<DeviceClass *>(device);

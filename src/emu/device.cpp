@@ -279,22 +279,28 @@ device_t *device_t::subdevice(const char *tag) const
 	return subdevice_slow(tag);
 }
 
+namespace {
+
+// Down one component at a time from the device, as a full tag names them.
+inline device_t *walk_down(device_t *current, std::string_view path) noexcept
+{
+	std::string_view::size_type start = 0;
+	while (current && (start < path.size()))
+	{
+		std::string_view::size_type end = path.find(':', start);
+		if (end == std::string_view::npos)
+			end = path.size();
+		current = current->subdevices().find(path.substr(start, end - start));
+		start = end + 1;
+	}
+	return current;
+}
+
+} // anonymous namespace
+
 device_t *device_t::subdevice_slow(const char *tag) const
 {
 	device_t *current = &m_config.root_device();
-	// down one component at a time from the root, as the full tag names them
-	auto const walk = [&current] (std::string_view path)
-	{
-		std::string_view::size_type start = 0;
-		while (current && (start < path.size()))
-		{
-			std::string_view::size_type end = path.find(':', start);
-			if (end == std::string_view::npos)
-				end = path.size();
-			current = current->m_subdevices.find(path.substr(start, end - start));
-			start = end + 1;
-		}
-	};
 
 	// a plain relative tag is this device's own tag and the tag itself
 	std::string_view relative(tag ? tag : "");
@@ -303,22 +309,40 @@ device_t *device_t::subdevice_slow(const char *tag) const
 	{
 		while (relative.back() == ':')
 			relative.remove_suffix(1);
-		walk(std::string_view(m_tag).substr(1));
+		current = walk_down(current, std::string_view(m_tag).substr(1));
 		// the root's own children are one pass over its list away: a node in
 		// the cache costs more than that pass, and most are asked for once
 		if ((m_tag.size() == 1) && (relative.find(':') == std::string_view::npos))
 			return current ? current->m_subdevices.find(relative) : nullptr;
-		walk(relative);
+		current = walk_down(current, relative);
 	}
 	else
 	{
 		std::string const full = subtag(tag ? tag : "");
-		walk(std::string_view(full).substr(1));
+		current = walk_down(current, std::string_view(full).substr(1));
 	}
 	// an entry already there is kept: one lookup, and no node unless one is added
 	if (current && tag)
 		m_tag_cache.try_emplace(std::string(tag), current);
 	return current;
+}
+
+device_t *uncached_subdevice(const device_t &base, const char *tag)
+{
+	if (!tag || !*tag)
+		return const_cast<device_t *>(&base);
+
+	device_t *const root = &base.mconfig().root_device();
+	std::string_view relative(tag);
+	std::string_view const own(base.tag());
+	if ((relative.front() != ':') && (relative.find('^') == std::string_view::npos) && ((own.size() == 1) || (own.back() != ':')))
+	{
+		while (relative.back() == ':')
+			relative.remove_suffix(1);
+		return walk_down(walk_down(root, own.substr(1)), relative);
+	}
+	std::string const full = base.subtag(tag);
+	return walk_down(root, std::string_view(full).substr(1));
 }
 
 device_t *device_t::siblingdevice(const char *tag) const

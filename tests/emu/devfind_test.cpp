@@ -131,6 +131,17 @@ mini_machine array_machine(bool second)
 	});
 }
 
+// a device with one of its own, beside another
+mini_machine nested_machine()
+{
+	return mini_machine([] (machine_config &config, device_t &)
+	{
+		config.device_add("dev", TEST_FINDER, 0);
+		config.device_add("dev:inner", TEST_MEMORY, 0);
+		config.device_add("other", TEST_FINDER, 0);
+	});
+}
+
 } // anonymous namespace
 
 TEST(DeviceFinders, DummyTag)
@@ -309,6 +320,25 @@ TEST(DeviceFinders, RegionValidationInTheDevicePassMatchesTheWalk)
 
 		emu_test::validation_result const pass = emu_test::validate(m.config());
 		EXPECT_EQ(!walked.result, pass.report.find(missing) != std::string::npos) << pass.report;
+	}
+}
+
+// The look-up of validation, which leaves the look-up cache alone, finds what
+// the caching one finds, whatever the base and the form of the tag.
+TEST(DeviceFinders, UncachedLookUpFindsWhatTheCachingOneFinds)
+{
+	mini_machine m = nested_machine();
+	ASSERT_NE(nullptr, m.root().subdevice("dev:inner"));
+
+	const char *const tags[] = { nullptr, "", ":", "dev", "dev:", "dev::", "inner", "dev:inner", ":dev", ":dev:inner", ":other:",
+			"^", "^other", "^^dev", "^inner", "nothere", "dev:nothere", ":nothere" };
+	for (device_t *base : { &m.root(), &m.device("dev"), &m.device("dev:inner"), &m.device("other") })
+	{
+		for (const char *tag : tags)
+		{
+			SCOPED_TRACE(std::string(base->tag()) + " / " + (tag ? tag : "(null)"));
+			EXPECT_EQ(base->subdevice(tag), uncached_subdevice(*base, tag));
+		}
 	}
 }
 
