@@ -59,6 +59,13 @@ bool names_mixin(const device_t &device, const char *name) noexcept
 	return false;
 }
 
+// Most devices define no ROMs and configure no BIOS: nothing to check.
+bool has_rom_definitions(const device_t &device)
+{
+	const tiny_rom_entry *const first = device.rom_region();
+	return (first && (first->type() != ROMENTRYTYPE_END)) || !device.default_bios_tag().empty();
+}
+
 // Tags kept sorted by length first, so that most comparisons read no text.
 bool tag_before(std::string_view a, std::string_view b) noexcept
 {
@@ -625,6 +632,9 @@ void validity_checker::validate_roms(device_t &root)
 	m_collect_rom_regions = whole;
 	for (device_t &device : device_iterator(root))
 	{
+		// most have none, and setting up the check of one costs more than this test
+		if (!has_rom_definitions(device))
+			continue;
 		m_current_device = &device;
 		validate_device_roms(device);
 		m_current_device = nullptr;
@@ -636,10 +646,9 @@ void validity_checker::validate_roms(device_t &root)
 
 void validity_checker::validate_device_roms(device_t &device)
 {
-	// most devices define no ROMs and configure no BIOS: nothing to check
-	const tiny_rom_entry *const first = device.rom_region();
-	if ((!first || (first->type() == ROMENTRYTYPE_END)) && device.default_bios_tag().empty())
+	if (!has_rom_definitions(device))
 		return;
+	const tiny_rom_entry *const first = device.rom_region();
 
 	std::string last_region_name = "???";
 	// the names are the definitions' own static texts
@@ -1038,19 +1047,7 @@ void validity_checker::validate_device_types()
 
 void validity_checker::validate_tag(const char *tag)
 {
-	static const char *const s_reserved[] = { "main", "audio", "sound", "left", "right" };
 	static const char s_valid_chars[] = "abcdefghijklmnopqrstuvwxyz0123456789_.:^$";
-
-	std::string_view const text(tag);
-	// the reserved words are four and five letters long
-	if ((text.size() == 4) || (text.size() == 5))
-	{
-		for (const char *reserved : s_reserved)
-		{
-			if (text == reserved)
-				osd_printf_error("Invalid generic tag '%s' used\n", tag);
-		}
-	}
 
 	// every system start checks every tag: valid bytes are looked up in a table
 	static const auto s_valid = [] ()
@@ -1060,23 +1057,51 @@ void validity_checker::validate_tag(const char *tag)
 			valid[static_cast<unsigned char>(*ch)] = true;
 		return valid;
 	}();
-	for (char const ch : text)
+
+	// one pass finds the first byte not allowed and where the last part starts
+	const char *invalid = nullptr;
+	const char *last = tag;
+	const char *end = tag;
+	for ( ; *end; ++end)
 	{
+		unsigned char const byte = static_cast<unsigned char>(*end);
+		if (byte == ':')
+			last = end + 1;
+		else if (!s_valid[byte] && !invalid)
+			invalid = end;
+	}
+
+	// the reserved words are four and five letters long, and differ in their first
+	std::string_view const text(tag, std::size_t(end - tag));
+	if ((text.size() == 4) || (text.size() == 5))
+	{
+		const char *reserved = nullptr;
+		switch (text.front())
+		{
+		case 'm': reserved = "main"; break;
+		case 'a': reserved = "audio"; break;
+		case 's': reserved = "sound"; break;
+		case 'l': reserved = "left"; break;
+		case 'r': reserved = "right"; break;
+		default: break;
+		}
+		if (reserved && (text == reserved))
+			osd_printf_error("Invalid generic tag '%s' used\n", tag);
+	}
+
+	if (invalid)
+	{
+		char const ch = *invalid;
 		unsigned char const byte = static_cast<unsigned char>(ch);
-		if (s_valid[byte])
-			continue;
 		if (std::tolower(byte) != byte)
 			osd_printf_error("Tag '%s' contains upper-case characters\n", tag);
 		else if (ch == ' ')
 			osd_printf_error("Tag '%s' contains spaces\n", tag);
 		else
 			osd_printf_error("Tag '%s' contains invalid character '%c'\n", tag, ch);
-		break;
 	}
 
-	std::string_view::size_type const colon = text.rfind(':');
-	std::string_view const last = (colon == std::string_view::npos) ? text : text.substr(colon + 1);
-	if (last.empty())
+	if (!*last)
 	{
 		osd_printf_error("Found 0-length tag\n");
 		osd_printf_error("Tag '%s' is too short (must be at least %d characters)\n", tag, 1);
