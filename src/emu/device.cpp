@@ -332,17 +332,17 @@ device_t *uncached_subdevice(const device_t &base, const char *tag)
 	if (!tag || !*tag)
 		return const_cast<device_t *>(&base);
 
-	device_t *const root = &base.mconfig().root_device();
+	// a plain relative tag goes down from the base, which its own tag names
 	std::string_view relative(tag);
 	std::string_view const own(base.tag());
 	if ((relative.front() != ':') && (relative.find('^') == std::string_view::npos) && ((own.size() == 1) || (own.back() != ':')))
 	{
 		while (relative.back() == ':')
 			relative.remove_suffix(1);
-		return walk_down(walk_down(root, own.substr(1)), relative);
+		return walk_down(const_cast<device_t *>(&base), relative);
 	}
 	std::string const full = base.subtag(tag);
-	return walk_down(root, std::string_view(full).substr(1));
+	return walk_down(&base.mconfig().root_device(), std::string_view(full).substr(1));
 }
 
 device_t *device_t::siblingdevice(const char *tag) const
