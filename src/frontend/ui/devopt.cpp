@@ -22,10 +22,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace ui {
 
@@ -44,11 +44,18 @@ public:
 			m_length = 1;
 		}
 		else
-			m_length = std::to_chars(m_text, m_text + sizeof(m_text), value).ptr - m_text;
+			write(value);
 	}
 	operator std::string_view() const noexcept { return std::string_view(m_text, m_length); }
 
 private:
+	// one copy of the conversion for every number written, out of the way
+	// of the one-digit path
+	[[gnu::noinline]] void write(long long value) noexcept
+	{
+		m_length = std::to_chars(m_text, m_text + sizeof(m_text), value).ptr - m_text;
+	}
+
 	char m_text[24];
 	std::size_t m_length;
 };
@@ -59,96 +66,120 @@ template <class T, std::size_t N>
 class short_list
 {
 public:
+	short_list() noexcept = default;
+	short_list(const short_list &) = delete;
+	short_list &operator=(const short_list &) = delete;
+
 	void push_back(T item)
 	{
-		if (m_size < N)
-		{
-			m_inline[m_size++] = item;
-			return;
-		}
-		if (m_heap.empty())
-			m_heap.assign(m_inline, m_inline + N);
-		m_heap.push_back(item);
-		++m_size;
+		if (m_size == m_room)
+			grow();
+		m_data[m_size++] = item;
 	}
-	T *begin() noexcept { return m_heap.empty() ? m_inline : m_heap.data(); }
-	T *end() noexcept { return begin() + m_size; }
+	T *begin() noexcept { return m_data; }
+	T *end() noexcept { return m_data + m_size; }
 	std::size_t size() const noexcept { return m_size; }
 	bool empty() const noexcept { return !m_size; }
-	T &operator[](std::size_t index) noexcept { return begin()[index]; }
+	T &operator[](std::size_t index) noexcept { return m_data[index]; }
 
 private:
-	T m_inline[N] = { };
-	std::vector<T> m_heap;
+	// out of the way of the common path
+	[[gnu::cold, gnu::noinline]] void grow()
+	{
+		std::unique_ptr<T []> grown(new T[m_room * 2]);
+		std::copy(m_data, m_data + m_size, grown.get());
+		m_heap = std::move(grown);
+		m_data = m_heap.get();
+		m_room *= 2;
+	}
+
+	// left uncleared: only the entries pushed are read
+	T m_inline[N];
+	std::unique_ptr<T []> m_heap;
+	T *m_data = m_inline;
+	std::size_t m_room = N;
 	std::size_t m_size = 0;
 };
 
-// which entries of a list were reported already; the bits of one word for
-// a list of common size
+// which entries of a list were reported already, one bit each; the bits of
+// one word in place for a list of common size
 class reported_set
 {
 public:
-	explicit reported_set(std::size_t size) : m_more((size > 64) ? size : 0, false) { }
-	bool test(std::size_t index) const noexcept { return m_more.empty() ? ((m_bits >> index) & 1) : m_more[index]; }
-	void set(std::size_t index) noexcept
+	explicit reported_set(std::size_t size)
 	{
-		if (m_more.empty())
-			m_bits |= std::uint64_t(1) << index;
-		else
-			m_more[index] = true;
+		if (size > 64)
+		{
+			m_heap.reset(new std::uint64_t[(size + 63) / 64]());
+			m_words = m_heap.get();
+		}
 	}
+	reported_set(const reported_set &) = delete;
+	reported_set &operator=(const reported_set &) = delete;
+
+	bool test(std::size_t index) const noexcept { return (m_words[index >> 6] >> (index & 63)) & 1; }
+	void set(std::size_t index) noexcept { m_words[index >> 6] |= std::uint64_t(1) << (index & 63); }
 
 private:
-	std::uint64_t m_bits = 0;
-	std::vector<bool> m_more;
+	std::uint64_t m_word = 0;
+	std::unique_ptr<std::uint64_t []> m_heap;
+	std::uint64_t *m_words = &m_word;
 };
 
-// The view's text, written into a string made long enough up front, so that
-// each piece is one copy with no test of the string's room beyond a compare;
-// the string is cut to what was written when it is taken.
+// The view's text, written into room on the stack that holds a card of
+// common size, so that each piece is one copy with no test beyond a compare
+// and the room is neither allocated nor cleared for every populate; a longer
+// text moves to the heap. The string is made once, when the text is taken.
 class text_writer
 {
 public:
-	explicit text_writer(std::size_t room) : m_text(room, '\0') { }
+	text_writer() noexcept = default;
+	text_writer(const text_writer &) = delete;
+	text_writer &operator=(const text_writer &) = delete;
 
 	// kept in line: most pieces are a few bytes, and a call would cost more
 	// than the copy
 	[[gnu::always_inline]] void put(const char *data, std::size_t length)
 	{
-		if (length > m_text.size() - m_length)
+		if (length > std::size_t(m_limit - m_end))
 			return put_growing(data, length);
-		std::memcpy(m_text.data() + m_length, data, length);
-		m_length += length;
+		std::memcpy(m_end, data, length);
+		m_end += length;
 	}
 	void put(std::string_view text) { put(text.data(), text.size()); }
 	[[gnu::always_inline]] void put(const char *text) { put(text, std::strlen(text)); }
 	void put(char ch) { put(&ch, 1); }
-	// a text fixed at compile time, copied without measuring it
-	template <std::size_t N> void put_fixed(const char (&text)[N]) { put(text, N - 1); }
 
-	std::string take()
-	{
-		m_text.resize(m_length);
-		return std::move(m_text);
-	}
+	std::string take() const { return std::string(m_begin, m_end); }
 
 private:
-	void put_growing(const char *data, std::size_t length)
+	[[gnu::cold, gnu::noinline]] void put_growing(const char *data, std::size_t length)
 	{
-		m_text.resize(std::max(m_text.size() * 2, m_length + length));
-		std::memcpy(m_text.data() + m_length, data, length);
-		m_length += length;
+		const std::size_t used = std::size_t(m_end - m_begin);
+		const std::size_t room = std::max(std::size_t(m_limit - m_begin) * 2, used + length);
+		std::unique_ptr<char []> grown(new char[room]);
+		std::memcpy(grown.get(), m_begin, used);
+		std::memcpy(grown.get() + used, data, length);
+		m_heap = std::move(grown);
+		m_begin = m_heap.get();
+		m_end = m_begin + used + length;
+		m_limit = m_begin + room;
 	}
 
-	std::string m_text;
-	std::size_t m_length = 0;
+	// left uncleared: only what was written is read
+	char m_room[1024];
+	std::unique_ptr<char []> m_heap;
+	char *m_begin = m_room;
+	char *m_end = m_room;
+	char *m_limit = m_room + sizeof(m_room);
 };
 
 // Appends a translated format with its arguments, given as text: "%1$s" and
 // "%1$d" take the numbered one, a plain "%s" or "%d" the next, "%%" is one
 // '%'; anything else is copied as it stands. The text is built for every
-// populate, so this stays clear of streams and locales.
-void append_format(text_writer &text, const char *format, std::initializer_list<std::string_view> args)
+// populate, so this stays clear of streams and locales; only a translation
+// comes here, so it is kept apart from the common path's code.
+[[gnu::cold, gnu::noinline]] void append_format(text_writer &text, const char *format, std::initializer_list<std::string_view> args)
 {
 	const std::string_view *const arg = args.begin();
 	std::size_t next = 0;
@@ -195,15 +226,90 @@ void append_format(text_writer &text, const char *format, std::initializer_list<
 	}
 }
 
-// the clock in Hz with the largest unit that keeps it at least 1, trailing
-// zeros of the fraction dropped
-void append_clock(text_writer &text, u32 clock)
+// A format fixed when the program is built, split then into its literal runs
+// and the numbered arguments after them, so that a text no translation
+// replaces is written piece by piece without parsing its format again. The
+// formats here take numbered arguments only.
+class fixed_format
+{
+public:
+	struct piece
+	{
+		std::uint16_t offset, length;
+		std::int8_t argument; // the argument after the run, or -1
+	};
+
+	template <std::size_t N>
+	consteval fixed_format(const char (&format)[N]) : m_format(format)
+	{
+		std::size_t start = 0;
+		for (std::size_t i = 0; i < N - 1; ++i)
+		{
+			if (format[i] != '%')
+				continue;
+			// a numbered argument, "%1$s" or "%1$d"; anything else does
+			// not build
+			if ((format[i + 1] < '1') || (format[i + 1] > '9') || (format[i + 2] != '$') || ((format[i + 3] != 's') && (format[i + 3] != 'd')))
+				throw "fixed_format: a numbered argument is expected after '%'";
+			add_piece(start, i - start, format[i + 1] - '1');
+			i += 3;
+			start = i + 1;
+		}
+		add_piece(start, N - 1 - start, -1);
+	}
+
+	const char *text() const noexcept { return m_format; }
+	const piece *begin() const noexcept { return m_pieces; }
+	const piece *end() const noexcept { return m_pieces + m_count; }
+	std::size_t arguments() const noexcept { return m_arguments; }
+
+private:
+	consteval void add_piece(std::size_t offset, std::size_t length, int argument)
+	{
+		if (m_count == std::size(m_pieces))
+			throw "fixed_format: too many arguments";
+		m_pieces[m_count++] = piece{ std::uint16_t(offset), std::uint16_t(length), std::int8_t(argument) };
+		m_arguments = std::max<std::size_t>(m_arguments, std::size_t(argument + 1));
+	}
+
+	const char *m_format;
+	piece m_pieces[6] = { };
+	std::size_t m_count = 0;
+	std::size_t m_arguments = 0;
+};
+
+// A fixed format written as FIXED_FORMAT(TR("...")), so that the catalogue's
+// extractor still finds the text by its TR: the pasting turns TR into the
+// name of the macro below, which gives the format to split.
+#define FIXED_FORMAT(tr_call) FIXED_FORMAT_##tr_call
+#define FIXED_FORMAT_TR(text) fixed_format(text)
+
+// A fixed format through its translation: as split when it has none,
+// else parsed as the translation has it.
+void append_format(text_writer &text, const fixed_format &format, std::initializer_list<std::string_view> args)
+{
+	const char *const translated = lang_translate(format.text());
+	if ((translated != format.text()) || (format.arguments() > args.size()))
+		return append_format(text, translated, args);
+	for (const fixed_format::piece &piece : format)
+	{
+		text.put(format.text() + piece.offset, piece.length);
+		if (piece.argument >= 0)
+			text.put(args.begin()[piece.argument]);
+	}
+}
+
+// The clock in Hz with the largest unit that keeps it at least 1, trailing
+// zeros of the fraction dropped, a no-break space and the unit after it and
+// the line's end: written into out, which has room for 32 bytes, and the
+// unit left out when a translation replaces it. Gives the end of what was
+// written and the unit's translation or nullptr.
+std::pair<char *, const char *> write_clock(char *out, u32 clock)
 {
 	static constexpr u32 unit_scales[] = { 1, 1'000, 1'000'000, 1'000'000'000 };
 	static constexpr const char *unit_names[] = { "Hz", "kHz", "MHz", "GHz" };
 	const unsigned unit = (clock >= 1'000'000'000) ? 3 : (clock >= 1'000'000) ? 2 : (clock >= 1'000) ? 1 : 0;
-	char digits[24];
-	char *end = std::to_chars(digits, digits + 10, clock / unit_scales[unit]).ptr;
+	char *end = std::to_chars(out, out + 10, clock / unit_scales[unit]).ptr;
 	if (u32 fraction = clock % unit_scales[unit])
 	{
 		unsigned places = 3 * unit;
@@ -218,28 +324,45 @@ void append_clock(text_writer &text, u32 clock)
 			*--digit = char('0' + (fraction % 10));
 		end += places;
 	}
-	text.put(digits, end - digits);
 	// a no-break space keeps the unit with its number
-	text.put_fixed("\u00a0");
-	text.put(lang_translate(unit_names[unit]));
+	*end++ = '\xc2';
+	*end++ = '\xa0';
+	const char *const translated = lang_translate(unit_names[unit]);
+	if (translated != unit_names[unit])
+		return { end, translated };
+	const std::size_t length = std::strlen(unit_names[unit]);
+	std::memcpy(end, unit_names[unit], length);
+	end[length] = '\n';
+	return { end + length + 1, nullptr };
 }
 
-// one line for a group of like processors or sound chips
+// One line for a group of like processors or sound chips: the fixed pieces
+// around the name are gathered first, so that the line is a few copies.
 void append_group(text_writer &text, unsigned count, const device_t &device)
 {
-	text.put_fixed("  ");
+	char head[16];
+	head[0] = head[1] = ' ';
+	char *end = head + 2;
 	if (count > 1)
 	{
-		text.put(number_text(count));
-		text.put_fixed("\u00d7");
+		end = std::to_chars(end, end + 10, count).ptr;
+		// the multiplication sign
+		*end++ = '\xc3';
+		*end++ = '\x97';
 	}
+	text.put(head, end - head);
 	text.put(device.name());
-	if (device.clock())
+	if (!device.clock())
+		return text.put('\n');
+	char tail[32];
+	tail[0] = ' ';
+	const auto [tail_end, translated_unit] = write_clock(tail + 1, device.clock());
+	text.put(tail, tail_end - tail);
+	if (translated_unit)
 	{
-		text.put(' ');
-		append_clock(text, device.clock());
+		text.put(translated_unit);
+		text.put('\n');
 	}
-	text.put('\n');
 }
 
 // 60.000000 becomes 60 and 57.500000 becomes 57.5
@@ -264,11 +387,13 @@ void append_setting_line(text_writer &text, const ioport_field &field)
 	{
 		if (setting.value() == field.defvalue())
 		{
-			append_format(text, TR("  %1$s    [default: %2$s]\n"), { field.name(), setting.name() });
+			static constexpr fixed_format named_default = FIXED_FORMAT(TR("  %1$s    [default: %2$s]\n"));
+			append_format(text, named_default, { field.name(), setting.name() });
 			return;
 		}
 	}
-	append_format(text, TR("  %1$s\n"), { field.name() });
+	static constexpr fixed_format name_alone = FIXED_FORMAT(TR("  %1$s\n"));
+	append_format(text, name_alone, { field.name() });
 }
 
 // removes the added card on every way out of building the text
@@ -308,13 +433,10 @@ void menu_device_config::populate(float &, float &)
 	const added_device_guard guard(config, m_option->name());
 	config.complete_subtree(dev);
 
-	// room for a card of common size, so that the text seldom grows
-	text_writer text(1024);
-	append_format(text,
-			m_mounted
-				? TR("[This option is currently mounted in the running system]\n\nOption: %1$s\nDevice: %2$s\n\nThe selected option enables the following items:\n")
-				: TR("[This option is NOT currently mounted in the running system]\n\nOption: %1$s\nDevice: %2$s\n\nIf you select this option, the following items will be enabled:\n"),
-			{ m_option->name(), dev.name() });
+	text_writer text;
+	static constexpr fixed_format mounted_header = FIXED_FORMAT(TR("[This option is currently mounted in the running system]\n\nOption: %1$s\nDevice: %2$s\n\nThe selected option enables the following items:\n"));
+	static constexpr fixed_format unmounted_header = FIXED_FORMAT(TR("[This option is NOT currently mounted in the running system]\n\nOption: %1$s\nDevice: %2$s\n\nIf you select this option, the following items will be enabled:\n"));
+	append_format(text, m_mounted ? mounted_header : unmounted_header, { m_option->name(), dev.name() });
 
 	// one walk gathers the mix-ins every section below lists, in walk order,
 	// into lists kept on the stack while a card's subtree is of common size
@@ -383,13 +505,16 @@ void menu_device_config::populate(float &, float &)
 	{
 		if (screen->screen_type() == SCREEN_TYPE_VECTOR)
 		{
-			append_format(text, TR("  Screen '%1$s': Vector\n"), { screen->tag() });
+			static constexpr fixed_format vector_screen = FIXED_FORMAT(TR("  Screen '%1$s': Vector\n"));
+			append_format(text, vector_screen, { screen->tag() });
 			continue;
 		}
 		const rectangle &visarea = screen->visible_area();
 		char rate[64];
+		static constexpr fixed_format upright_screen = FIXED_FORMAT(TR("  Screen '%1$s': %2$d \u00d7 %3$d (V) %4$s\u00a0Hz\n"));
+		static constexpr fixed_format level_screen = FIXED_FORMAT(TR("  Screen '%1$s': %2$d \u00d7 %3$d (H) %4$s\u00a0Hz\n"));
 		append_format(text,
-				(screen->orientation() & ORIENTATION_SWAP_XY) ? TR("  Screen '%1$s': %2$d \u00d7 %3$d (V) %4$s\u00a0Hz\n") : TR("  Screen '%1$s': %2$d \u00d7 %3$d (H) %4$s\u00a0Hz\n"),
+				(screen->orientation() & ORIENTATION_SWAP_XY) ? upright_screen : level_screen,
 				{ screen->tag(), number_text(visarea.max_x - visarea.min_x + 1), number_text(visarea.max_y - visarea.min_y + 1), refresh_text(rate, screen->frame_period_attoseconds()) });
 	}
 
@@ -443,7 +568,8 @@ void menu_device_config::populate(float &, float &)
 					}
 				}
 			}
-			append_format(text, TR("* BIOS settings:\n  %1$d options    [default: %2$s]\n"), { number_text(bioses), shown });
+			static constexpr fixed_format bios_line = FIXED_FORMAT(TR("* BIOS settings:\n  %1$d options    [default: %2$s]\n"));
+			append_format(text, bios_line, { number_text(bioses), shown });
 		}
 	}
 
@@ -497,10 +623,11 @@ void menu_device_config::populate(float &, float &)
 				if (field.type() == IPT_CONFIG)
 					append_setting_line(text, field);
 	}
-	static const char *const input_lines[KINDS] = {
-		"  User inputs    [%1$d inputs]\n", "  Mahjong inputs    [%1$d inputs]\n", "  Hanafuda inputs    [%1$d inputs]\n",
-		"  Gambling inputs    [%1$d inputs]\n", "  Analog inputs    [%1$d inputs]\n", "  Adjuster inputs    [%1$d inputs]\n",
-		"  Keypad inputs    [%1$d inputs]\n", "  Keyboard inputs    [%1$d inputs]\n" };
+	static constexpr fixed_format input_lines[KINDS] = {
+		FIXED_FORMAT(TR("  User inputs    [%1$d inputs]\n")), FIXED_FORMAT(TR("  Mahjong inputs    [%1$d inputs]\n")),
+		FIXED_FORMAT(TR("  Hanafuda inputs    [%1$d inputs]\n")), FIXED_FORMAT(TR("  Gambling inputs    [%1$d inputs]\n")),
+		FIXED_FORMAT(TR("  Analog inputs    [%1$d inputs]\n")), FIXED_FORMAT(TR("  Adjuster inputs    [%1$d inputs]\n")),
+		FIXED_FORMAT(TR("  Keypad inputs    [%1$d inputs]\n")), FIXED_FORMAT(TR("  Keyboard inputs    [%1$d inputs]\n")) };
 	bool any_input = false;
 	for (unsigned kind = 0; kind < KINDS; ++kind)
 	{
@@ -509,18 +636,24 @@ void menu_device_config::populate(float &, float &)
 		if (!any_input)
 			text.put(TR("* Input device(s):\n"));
 		any_input = true;
-		append_format(text, lang_translate(input_lines[kind]), { number_text(inputs[kind]) });
+		append_format(text, input_lines[kind], { number_text(inputs[kind]) });
 	}
 
 	// media and slots
 	if (!image_list.empty())
 		text.put(TR("* Media Options:\n"));
 	for (device_image_interface *image : image_list)
-		append_format(text, TR("  %1$s    [tag: %2$s]\n"), { device_image_interface::device_typename(image->image_type()), image->device().tag() });
+	{
+		static constexpr fixed_format media_line = FIXED_FORMAT(TR("  %1$s    [tag: %2$s]\n"));
+		append_format(text, media_line, { device_image_interface::device_typename(image->image_type()), image->device().tag() });
+	}
 	if (!slot_list.empty())
 		text.put(TR("* Slot Options:\n"));
 	for (device_slot_interface *slot : slot_list)
-		append_format(text, TR("  %1$s    [default: %2$s]\n"), { slot->device().tag(), slot->default_option() ? slot->default_option() : "----" });
+	{
+		static constexpr fixed_format slot_line = FIXED_FORMAT(TR("  %1$s    [default: %2$s]\n"));
+		append_format(text, slot_line, { slot->device().tag(), slot->default_option() ? slot->default_option() : "----" });
+	}
 
 	if (execs.empty() && screen_list.empty() && sound_list.empty() && image_list.empty() && slot_list.empty() && !bioses && !dips && !confs && !any_input)
 		text.put(TR("[None]\n"));

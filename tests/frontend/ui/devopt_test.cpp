@@ -6,13 +6,20 @@
 #include "menu_steps.h"
 
 #include "ui/devopt.h"
+#include "language.h"
 
 #include "dislot.h"
 #include "mconfig.h"
 
+#include "osd_output_capture.h"
+#include "test_command.h"
+#include "test_tempdir.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +39,15 @@ std::vector<std::string> config_tags(running_machine &machine)
 		tags.push_back(device.tag());
 	return tags;
 }
+
+// what the card "full" of uitestcards brings, between its header and its
+// slot: U+00D7 between count and name, U+00A0 before each unit
+const std::string full_card_items =
+	"* CPU:\n  2\u00d7Toy CPU 8\u00a0MHz\n  Toy CPU 33.8688\u00a0MHz\n"
+	"* Video:\n  Screen ':full:lcd': 320 \u00d7 240 (H) 60\u00a0Hz\n  Screen ':full:side': 320 \u00d7 240 (V) 60\u00a0Hz\n"
+	"* Sound:\n  OKI MSM6295 ADPCM 32.768\u00a0kHz\n"
+	"* DIP switch settings:\n  Odd\n"
+	"* Input device(s):\n  User inputs    [2 inputs]\n";
 
 // the view of one option of ":slot", pushed over the main menu
 card_view view_card(const char *system, const char *option)
@@ -79,15 +95,9 @@ TEST(device_config_menu, cards_show_their_header_and_what_they_bring)
 			"[This option is NOT currently mounted in the running system]\n\nOption: b\nDevice: UI Test Card B\n\n"
 			"If you select this option, the following items will be enabled:\n"
 			"[None]\n" },
-		// U+00D7 between count and name, U+00A0 before each unit
 		{ "uitestcards", "full",
 			"[This option is NOT currently mounted in the running system]\n\nOption: full\nDevice: UI Full Card\n\n"
-			"If you select this option, the following items will be enabled:\n"
-			"* CPU:\n  2\u00d7Toy CPU 8\u00a0MHz\n  Toy CPU 33.8688\u00a0MHz\n"
-			"* Video:\n  Screen ':full:lcd': 320 \u00d7 240 (H) 60\u00a0Hz\n  Screen ':full:side': 320 \u00d7 240 (V) 60\u00a0Hz\n"
-			"* Sound:\n  OKI MSM6295 ADPCM 32.768\u00a0kHz\n"
-			"* DIP switch settings:\n  Odd\n"
-			"* Input device(s):\n  User inputs    [2 inputs]\n"
+			"If you select this option, the following items will be enabled:\n" + full_card_items +
 			"* Slot Options:\n  :full:sub    [default: ----]\n" },
 	};
 	for (const card_case &c : cases)
@@ -101,6 +111,68 @@ TEST(device_config_menu, cards_show_their_header_and_what_they_bring)
 		EXPECT_FALSE(view.tags_before.empty());
 		EXPECT_EQ(view.tags_before, view.tags_after) << c.option;
 	}
+}
+
+// One msgid and msgstr pair of a .po file, newlines and quotes escaped.
+std::string po_entry(const std::string &id, const std::string &text)
+{
+	const auto quoted = [] (const std::string &raw) {
+		std::string out = "\"";
+		for (const char ch : raw)
+		{
+			if (ch == '\n')
+				out += "\\n";
+			else if (ch == '"')
+				out += "\\\"";
+			else
+				out += ch;
+		}
+		return out + "\"";
+	};
+	return "msgid " + quoted(id) + "\nmsgstr " + quoted(text) + "\n\n";
+}
+
+// With a catalogue loaded, the texts come from its formats, parsed as they
+// are: those translated to themselves give the untranslated view's text, a
+// reordered one puts its arguments where it says.
+TEST(device_config_menu, a_catalogue_gives_the_formats)
+{
+	const char *const unmounted = "[This option is NOT currently mounted in the running system]\n\nOption: %1$s\nDevice: %2$s\n\n"
+			"If you select this option, the following items will be enabled:\n";
+	const std::vector<std::pair<std::string, std::string>> catalogue_texts = {
+		{ unmounted, "[This option is NOT currently mounted in the running system]\n\nDevice: %2$s\nOption: %1$s\n\n"
+			"If you select this option, the following items will be enabled:\n" },
+		{ "  %1$s    [default: %2$s]\n", "  %1$s    [Vorgabe: %2$s]\n" },
+		{ "* CPU:\n", "* CPU:\n" }, { "* Video:\n", "* Video:\n" }, { "* Sound:\n", "* Sound:\n" },
+		{ "  Screen '%1$s': %2$d \u00d7 %3$d (H) %4$s\u00a0Hz\n", "  Screen '%1$s': %2$d \u00d7 %3$d (H) %4$s\u00a0Hz\n" },
+		{ "  Screen '%1$s': %2$d \u00d7 %3$d (V) %4$s\u00a0Hz\n", "  Screen '%1$s': %2$d \u00d7 %3$d (V) %4$s\u00a0Hz\n" },
+		{ "* DIP switch settings:\n", "* DIP switch settings:\n" }, { "  %1$s\n", "  %1$s\n" },
+		{ "* Input device(s):\n", "* Input device(s):\n" }, { "  User inputs    [%1$d inputs]\n", "  User inputs    [%1$d inputs]\n" },
+		{ "* Slot Options:\n", "* Slot Options:\n" }, { "MHz", "MHz" }, { "kHz", "kHz" } };
+	std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+	for (const auto &[id, text] : catalogue_texts)
+		po += po_entry(id, text);
+	vexo_test::temp_dir folder("uidevoptmo");
+	folder.write("de.po", po);
+	ASSERT_EQ(0, std::system(("msgfmt -o " + folder / "de.mo" + " " + folder / "de.po").c_str()));
+	const std::string catalogue = vexo_test::run_command("cat " + vexo_test::quote(folder / "de.mo"));
+	// the tests after this one see no catalogue, whatever fails here
+	struct catalogue_unloader
+	{
+		~catalogue_unloader()
+		{
+			osd_output_capture quiet;
+			lang_detail::load_catalogue(nullptr, 0, "none");
+		}
+	} unloader;
+	lang_detail::load_catalogue(catalogue.data(), catalogue.size(), "de");
+	ASSERT_STRNE(unmounted, lang_translate(unmounted));
+
+	const card_view view = view_card("uitestcards", "full");
+	ASSERT_EQ(2U, view.rows.size());
+	EXPECT_EQ("[This option is NOT currently mounted in the running system]\n\nDevice: UI Full Card\nOption: full\n\n"
+			"If you select this option, the following items will be enabled:\n" + full_card_items +
+			"* Slot Options:\n  :full:sub    [Vorgabe: ----]\n", view.rows[0].text);
 }
 
 } // anonymous namespace
