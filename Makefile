@@ -15,7 +15,7 @@ endif
 TEST_DIR := build/test$(if $(findstring clang,$(CXX)),-clang)
 WERROR_FLAG = -DVEXO_WERROR=$(if $(filter 1 ON on yes,$(WERROR)),ON,OFF)
 
-.PHONY: all run build test release-build test-release bench bench-check clang deps clean
+.PHONY: all run build test release-build test-release bench bench-check configs deps clean
 
 all: build
 
@@ -55,10 +55,11 @@ test-release: release-build
 bench-check: release-build
 	bash bench/check.sh $(RELEASE_TEST_DIR)/bench/vexo_benchmarks
 
-# the libraries and the program, without the tests, built by Clang
-clang: deps
-	$(CMAKE) -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(WERROR_FLAG)
-	$(CMAKE) --build build/clang -j $(JOBS)
+# Every configuration: GCC or Clang, Release or RelWithDebInfo, sanitizers on
+# or off, each built into build/configs and tested, with a table at the end.
+# CONFIGS names some of them (gcc-release-plain, clang-relwithdebinfo-san...).
+configs:
+	JOBS=$(JOBS) WERROR=$(if $(filter 0 OFF off no,$(WERROR)),0,1) bash scripts/check-configs.sh $(CONFIGS)
 
 bench: deps
 	$(CMAKE) -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF -DVEXO_BUILD_BENCH=ON

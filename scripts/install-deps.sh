@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential binutils cmake ninja-build pkg-config ccache make
+  build-essential binutils cmake ninja-build pkg-config make lld
   clang libclang-rt-14-dev
   python3 gettext-base gettext time pngcheck
   libgtest-dev libgmock-dev libbenchmark-dev

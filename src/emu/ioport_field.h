@@ -8,6 +8,7 @@
 
 #include "devdelegate.h"
 #include "emucore.h"
+#include "tagmap.h"
 
 #include <array>
 #include <cstddef>
@@ -488,18 +489,6 @@ struct ioport_port_live
 	ioport_value defvalue = 0;
 	ioport_value digital = 0;
 	ioport_value outputvalue = 0;
-};
-
-
-// thrown by port_alloc for a tag that is already taken
-class tag_add_exception
-{
-public:
-	explicit tag_add_exception(const char *tag) : m_tag(tag) { }
-	const char *tag() const { return m_tag.c_str(); }
-
-private:
-	std::string m_tag;
 };
 
 

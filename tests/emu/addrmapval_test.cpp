@@ -24,7 +24,7 @@ DECLARE_DEVICE_TYPE(ADDRMAPVAL_TEST_ROM, addrmapval_rom_device)
 
 using map_function = std::function<void (address_map &)>;
 
-address_map_constructor map_of(map_function func)
+address_map_constructor map_from(map_function func)
 {
 	return address_map_constructor([func = std::move(func)] (address_map &map) { func(map); }, "map");
 }
@@ -79,6 +79,7 @@ protected:
 DEFINE_DEVICE_TYPE(ADDRMAPVAL_TEST_BUS, addrmapval_bus_device, "addrmapval_test_bus", "Address Map Validity Test Bus")
 DEFINE_DEVICE_TYPE(ADDRMAPVAL_TEST_ROM, addrmapval_rom_device, "addrmapval_test_rom", "Address Map Validity Test ROM")
 
+namespace addrmapval_checks {
 // ":rom" holds "data" (0x8000 bytes, 8-bit), "word" (16-bit big-endian) and "lword" (16-bit little-endian)
 const tiny_rom_entry s_rom_regions[] = {
 	{ "data", nullptr, 0, 0x8000, region_flags(8, false) },
@@ -110,7 +111,7 @@ mini_machine bus_machine(bus_shape shape, map_function map)
 	{
 		auto &mem = static_cast<addrmapval_bus_device &>(config.device_add("mem", ADDRMAPVAL_TEST_BUS, 0));
 		mem.program = address_space_config("program", shape.endian, u8(shape.width), u8(shape.addr_width), s8(shape.shift));
-		mem.set_addrmap(AS_PROGRAM, map_of(map));
+		mem.set_addrmap(AS_PROGRAM, map_from(map));
 		static_cast<addrmapval_rom_device &>(config.device_add("rom", ADDRMAPVAL_TEST_ROM, 0)).roms = s_rom_regions;
 		auto &bus = static_cast<addrmapval_bus_device &>(config.device_add("rom:bus", ADDRMAPVAL_TEST_BUS, 0));
 		bus.program = address_space_config("program", ENDIANNESS_BIG, 32, 32, 0);
@@ -145,7 +146,6 @@ constexpr bus_shape BUS16LE = { 16, 24, 0, ENDIANNESS_LITTLE };
 constexpr bus_shape BUS16BE = { 16, 24, 0, ENDIANNESS_BIG };
 constexpr bus_shape WORD16 = { 16, 24, -1, ENDIANNESS_LITTLE };
 
-} // anonymous namespace
 
 
 TEST(AddressMapValidity, RangeMessages)
@@ -185,7 +185,7 @@ TEST(AddressMapValidity, RangeMessages)
 			"Wrong program memory read handler start = 00001002, end = 00001005 ALIGN = 4\n"
 			"Wrong program memory write handler start = 00002000, end = 00002001 ALIGN = 4\n" },
 		{ "word-addressed bus", WORD16, [] (address_map &map) { map(0x1001, 0x1001).r(FUNC(addrmapval_bus_device::read16)).ram(); }, "" },
-		{ "submaps are checked as ranges", BUS32, [] (address_map &map) { map(0x1001, 0x1002).m("nothere", map_of(nullptr)); },
+		{ "submaps are checked as ranges", BUS32, [] (address_map &map) { map(0x1001, 0x1002).m("nothere", map_from(nullptr)); },
 			"Wrong program memory read handler start = 00001001, end = 00001002 ALIGN = 4\n"
 			"Wrong program memory write handler start = 00001001, end = 00001002 ALIGN = 4\n" },
 		{ "mask on an unchanging bit", BUS32, [] (address_map &map) { map(0x1000, 0x1fff).ram().mask(0x1fff); },
@@ -273,7 +273,7 @@ TEST(AddressMapValidity, RomEntriesTakeTheirDeviceRegion)
 			static_cast<addrmapval_rom_device &>(config.device_add("board", ADDRMAPVAL_TEST_ROM, 0)).roms = s_board_regions;
 			auto &cpu = static_cast<addrmapval_bus_device &>(config.device_add("board:cpu", ADDRMAPVAL_TEST_BUS, 0));
 			cpu.program = address_space_config("program", c.shape.endian, u8(c.shape.width), u8(c.shape.addr_width), s8(c.shape.shift));
-			cpu.set_addrmap(AS_PROGRAM, map_of([&c] (address_map &map) { map(c.start, c.end).rom(); }));
+			cpu.set_addrmap(AS_PROGRAM, map_from([&c] (address_map &map) { map(c.start, c.end).rom(); }));
 		});
 		EXPECT_EQ(emu_test::prefix_lines("Address Map Validity Test Bus device 'board:cpu': ", c.report), emu_test::validate(m.config()).report);
 
@@ -375,7 +375,7 @@ TEST(AddressMapValidity, ShareAcrossTwoDevices)
 				offs_t const end = last;
 				auto &cpu = static_cast<addrmapval_bus_device &>(config.device_add(tag, ADDRMAPVAL_TEST_BUS, 0));
 				cpu.program = address_space_config("program", ENDIANNESS_LITTLE, 8, 16, 0);
-				cpu.set_addrmap(AS_PROGRAM, map_of([end] (address_map &map) { map(0x0, end).ram().share("shared"); }));
+				cpu.set_addrmap(AS_PROGRAM, map_from([end] (address_map &map) { map(0x0, end).ram().share("shared"); }));
 			}
 		});
 		EXPECT_EQ(emu_test::prefix_lines("Address Map Validity Test Bus device 'cpu2': ", c.report), emu_test::validate(m.config()).report) << std::hex << c.first_end << " " << c.second_end;
@@ -399,3 +399,6 @@ TEST(AddressMapValidity, SpaceNumberOfTheHandlers)
 		EXPECT_EQ((machine == &m) ? "Space 2 has address space 0 handlers!\n" : "", checker.report());
 	}
 }
+
+} // namespace addrmapval_checks
+} // anonymous namespace

@@ -21,6 +21,7 @@ using memory_dispatch_test::audit;
 using memory_dispatch_test::dump;
 
 namespace {
+namespace emumem_hedw_checks {
 
 constexpr endianness_t LE = ENDIANNESS_LITTLE;
 
@@ -221,4 +222,5 @@ TEST_F(MemoryDispatchWrite, PlainInstallOverATapDropsIt)
 	EXPECT_EQ(ram, lookup(0x1000));
 }
 
+} // namespace emumem_hedw_checks
 } // anonymous namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace emumem_rw_checks {
 
 template <int W, int S, endianness_t E>
 struct bus_shape
@@ -427,4 +428,5 @@ constexpr u32 compile_time_write()
 }
 static_assert(compile_time_write() == 0xef0000be);
 
-} // namespace
+} // namespace emumem_rw_checks
+} // anonymous namespace

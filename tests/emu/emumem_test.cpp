@@ -71,6 +71,7 @@ private:
 
 DEFINE_DEVICE_TYPE(TEST_EMUMEM, emumem_test_device, "test_emumem", "Test Memory Device")
 
+namespace emumem_checks {
 using setup_function = std::function<void (emumem_test_device &)>;
 
 // the devices are added in order, tagged "cpu", "cpu2", ...
@@ -153,7 +154,6 @@ address_map_entry *entry_at(address_space &space, offs_t start)
 	return nullptr;
 }
 
-} // anonymous namespace
 
 
 //**************************************************************************
@@ -454,7 +454,6 @@ TEST(MemoryBlock, SpaceNumberNamesTheSavedBlock)
 //  RANGE CHECKS
 //**************************************************************************
 
-namespace {
 
 struct check_case
 {
@@ -502,7 +501,6 @@ std::function<void (address_space &)> all(int width, offs_t start, offs_t end, o
 	};
 }
 
-} // anonymous namespace
 
 TEST(AddressSpaceChecks, CheckAddressMessages)
 {
@@ -1162,7 +1160,6 @@ TEST(AddressSpacePopulation, DelegateEntriesReachTheHandlerInstallers)
 //  BANKS
 //**************************************************************************
 
-namespace {
 
 // a machine with one initialised 8-bit space and its named bank ":cpu:bank"
 struct bank_fixture
@@ -1178,7 +1175,6 @@ struct bank_fixture
 	memory_bank *bank = nullptr;
 };
 
-} // anonymous namespace
 
 TEST(MemoryBank, ConfigureEntriesAddsOneUnconfiguredEntry)
 {
@@ -1480,3 +1476,6 @@ TEST(MachineContext, NoExecutingCpu)
 	m.machine().enable_side_effects_count();
 	EXPECT_FALSE(m.machine().side_effects_disabled());
 }
+
+} // namespace emumem_checks
+} // anonymous namespace

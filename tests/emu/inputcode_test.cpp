@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace {
+namespace inputcode_checks {
 
 constexpr input_code A(DEVICE_CLASS_KEYBOARD, 0, ITEM_CLASS_SWITCH, ITEM_MODIFIER_NONE, ITEM_ID_A);
 constexpr input_code B(DEVICE_CLASS_KEYBOARD, 0, ITEM_CLASS_SWITCH, ITEM_MODIFIER_NONE, ITEM_ID_B);
@@ -35,7 +36,6 @@ input_seq full(int count)
 	return seq;
 }
 
-} // anonymous namespace
 
 TEST(InputCode, FieldsArePlacedAndMaskedToTheirWidths)
 {
@@ -150,3 +150,6 @@ TEST(InputSeq, ValidityOfEachShape)
 	for (const shape &s : shapes)
 		EXPECT_EQ(s.valid, s.seq.is_valid()) << s.what;
 }
+
+} // namespace inputcode_checks
+} // anonymous namespace

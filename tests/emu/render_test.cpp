@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace render_checks {
 
 using emu_test::video_rig;
 
@@ -618,4 +619,5 @@ TEST_F(RenderVideoSettings, OneScreenIgnoresOthers)
 	EXPECT_EQ("", save(manager));
 }
 
+} // namespace render_checks
 } // anonymous namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace rendersw_checks {
 
 using xrgb = software_renderer<u32, 0, 0, 0, 16, 8, 0, false, false>;
 using xrgb_bilinear = software_renderer<u32, 0, 0, 0, 16, 8, 0, false, true>;
@@ -422,4 +423,5 @@ TEST(SoftwareRenderer, YcbcrBlackWhiteAndFfmpegsTable)
 	EXPECT_LE(worst, 1);
 }
 
+} // namespace rendersw_checks
 } // anonymous namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 namespace {
+namespace rendutil_checks {
 
 using vexo_test::quote;
 using vexo_test::run;
@@ -469,4 +470,5 @@ TEST_F(RenderPicture, DetectionAndNamesOutsideTheSearchPath)
 	}
 }
 
+} // namespace rendutil_checks
 } // anonymous namespace

@@ -70,6 +70,7 @@ protected:
 
 DEFINE_DEVICE_TYPE(SOUND_GRAPH_SOURCE, graph_source_device, "sound_graph_source", "Sound Graph Source")
 
+namespace sound_checks {
 graph_source_device &add_source(machine_config &config, const char *tag, int rate, std::function<stream_sample_t (int, u64)> value)
 {
 	graph_source_device &source = dynamic_cast<graph_source_device &>(config.device_add(tag, SOUND_GRAPH_SOURCE, 0));
@@ -856,4 +857,5 @@ TEST(SoundState, UpdateTimesFarFromTheMachinesAreRefused)
 
 }
 
+} // namespace sound_checks
 } // anonymous namespace

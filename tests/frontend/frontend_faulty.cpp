@@ -26,11 +26,11 @@ protected:
 	}
 };
 
-const tiny_rom_entry rom_none[] = {
+const tiny_rom_entry faulty_rom_none[] = {
 	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
 };
 
 } // anonymous namespace
 
-SYSTEM_DRIVER(fxwarn, 0, "1997", "Fixture", faulty_state, configure, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(fxwarn, 0, "1997", "Fixture", faulty_state, configure, nullptr, empty_init, faulty_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Fault", __FILE__)

@@ -111,22 +111,22 @@ private:
 	}
 };
 
-const tiny_rom_entry rom_none[] = {
+const tiny_rom_entry fixture_rom_none[] = {
 	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
 };
 
 } // anonymous namespace
 
 // a BIOS root, as a clone's parent may only be a clone of one
-SYSTEM_DRIVER(fxgrand, 0, "1990", "Fixture", fixture_state, raster, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(fxgrand, 0, "1990", "Fixture", fixture_state, raster, nullptr, empty_init, fixture_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::IS_BIOS_ROOT | machine_flags::NO_SOUND_HW, "Fixture Grandparent", __FILE__)
-SYSTEM_DRIVER(fxparent, fxgrand, "1991", "Fixture", fixture_state, raster, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(fxparent, fxgrand, "1991", "Fixture", fixture_state, raster, nullptr, empty_init, fixture_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Parent", __FILE__)
-SYSTEM_DRIVER(fxclone, fxparent, "1992", "Fixture", fixture_state, raster, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(fxclone, fxparent, "1992", "Fixture", fixture_state, raster, nullptr, empty_init, fixture_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Clone", __FILE__)
-SYSTEM_DRIVER(fxvert, 0, "1993", "Fixture", fixture_state, svg_then_vector, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(fxvert, 0, "1993", "Fixture", fixture_state, svg_then_vector, nullptr, empty_init, fixture_rom_none,
 		machine_flags::ROT90 | machine_flags::TYPE_CONSOLE | machine_flags::NO_SOUND_HW, "Fixture Vertical", __FILE__)
-SYSTEM_DRIVER(fxtype32, 0, "1994", "Fixture", fixture_state, raster, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(fxtype32, 0, "1994", "Fixture", fixture_state, raster, nullptr, empty_init, fixture_rom_none,
 		machine_flags::type(32) | machine_flags::NO_SOUND_HW, "Fixture Type 32", __FILE__)
-SYSTEM_DRIVER(fxtype40, 0, "1995", "Fixture", fixture_state, raster, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(fxtype40, 0, "1995", "Fixture", fixture_state, raster, nullptr, empty_init, fixture_rom_none,
 		machine_flags::type(40) | machine_flags::NO_SOUND_HW, "Fixture Type 40", __FILE__)

@@ -23,6 +23,8 @@ class emu_file;
 struct game_driver;
 // builds instances of its own, on the caching thread and inline, to time them
 struct persistent_data_bench;
+// builds instances of its own, so that no earlier test's cache is seen
+struct persistent_data_test;
 
 namespace ui {
 
@@ -71,6 +73,7 @@ public:
 
 private:
 	friend struct ::persistent_data_bench;
+	friend struct ::persistent_data_test;
 
 	persistent_data() = default;
 

@@ -21,6 +21,7 @@
 using emu_test::mini_machine;
 
 namespace {
+namespace intelfsh_checks {
 
 struct chip
 {
@@ -168,7 +169,6 @@ std::string file_contents(const std::string &path)
 
 bool is_16bit(const chip &c) { return c.bits == 16; }
 
-} // anonymous namespace
 
 TEST(Intelfsh, TypeRecordsNameEveryChip)
 {
@@ -779,3 +779,6 @@ TEST(Intelfsh, SixteenBitReadAccessor)
 	EXPECT_EQ(0x3333, flash16.read(2));
 	EXPECT_EQ(0x4444, flash16.read(3));
 }
+
+} // namespace intelfsh_checks
+} // anonymous namespace

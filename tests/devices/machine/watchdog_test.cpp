@@ -116,7 +116,7 @@ private:
 constinit emu::detail::device_type_impl_base ONES_SPACE_record{
 		emu::detail::device_tag_struct<ones_space_device>{}, "ones_space", "Ones space", __FILE__ };
 
-} // anonymous namespace
+namespace watchdog_checks {
 
 TEST(Mb3773, FallingClockEdgesWithinFiveSecondsKeepTheMachineRunning)
 {
@@ -150,7 +150,6 @@ TEST(Mb3773, FallingClockEdgesWithinFiveSecondsKeepTheMachineRunning)
 	}
 }
 
-namespace {
 
 screen_device &add_screen(machine_config &config)
 {
@@ -160,7 +159,6 @@ screen_device &add_screen(machine_config &config)
 	return screen;
 }
 
-} // anonymous namespace
 
 TEST(Watchdog, TimeoutsKicksAndEnable)
 {
@@ -316,3 +314,6 @@ TEST(Watchdog, ValidityChecks)
 		}
 	}
 }
+
+} // namespace watchdog_checks
+} // anonymous namespace

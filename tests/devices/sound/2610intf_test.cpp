@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace ym2610_intf_checks {
 
 using emu_test::mini_machine;
 
@@ -287,9 +288,7 @@ TEST(Ym2610Device, StateLoadedWithTheLfoOnRendersTheSame)
 			std::vector<stream_sample_t>(unbroken.begin() + 2000, unbroken.end()));
 }
 
-} // namespace
 
-namespace {
 
 // every chip-level entry carries the chip's prefix the same way, the ones
 // added for the key codes and the LFO's position included
@@ -306,4 +305,5 @@ TEST(Ym2610Device, ChipEntriesTakeTheChipsPrefix)
 		EXPECT_NE(chip_items.end(), std::find(chip_items.begin(), chip_items.end(), name)) << name;
 }
 
-} // namespace
+} // namespace ym2610_intf_checks
+} // anonymous namespace

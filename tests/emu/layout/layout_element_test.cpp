@@ -14,6 +14,7 @@
 #include <string>
 
 namespace {
+namespace layout_element_checks {
 
 using layout_test::layout_environment;
 using layout_test::layout_rig;
@@ -227,4 +228,5 @@ TEST_F(LayoutPicture, MissingPictureWarnsOnceAndShowsStripes)
 	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_WARNING).find("Unable to load component bitmap '../white.png'"));
 }
 
+} // namespace layout_element_checks
 } // anonymous namespace

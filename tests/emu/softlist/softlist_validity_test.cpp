@@ -16,6 +16,7 @@ using softlist_test::list_dir;
 using softlist_test::run_verb;
 
 namespace {
+namespace softlist_validity_checks {
 
 std::string item(const std::string &attributes, const std::string &texts, const std::string &parts)
 {
@@ -53,7 +54,6 @@ check_output check_list(const list_dir &dir)
 	return check_output{ capture.text(OSD_OUTPUT_CHANNEL_ERROR), capture.text(OSD_OUTPUT_CHANNEL_VERBOSE) };
 }
 
-} // anonymous namespace
 
 
 TEST(SoftlistValidity, EveryFindingOfAFaultyList)
@@ -150,3 +150,6 @@ TEST(SoftlistValidity, ValidateChecksASharedListOnce)
 	ASSERT_NE(std::string::npos, first) << run.err;
 	EXPECT_EQ(std::string::npos, run.err.find(finding, first + 1)) << run.err;
 }
+
+} // namespace softlist_validity_checks
+} // anonymous namespace

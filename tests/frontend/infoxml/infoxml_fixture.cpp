@@ -58,7 +58,7 @@ public:
 	}
 };
 
-const tiny_rom_entry rom_none[] = {
+const tiny_rom_entry listing_rom_none[] = {
 	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
 };
 
@@ -74,11 +74,11 @@ constinit emu::detail::device_type_impl_base XMLZTHROWDEV_device_type_record{
 		&emu::detail::create_device<throwing_device>, typeid(throwing_device), "xmlzthrowdev", "Fixture Failing Device",
 		"src/fixture/xmlzthrowdev.cpp", device_feature::NONE, device_feature::NONE };
 
-SYSTEM_DRIVER(xmlbios, 0, "1995", "Fixture", fixture_state, bare, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(xmlbios, 0, "1995", "Fixture", fixture_state, bare, nullptr, empty_init, listing_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::IS_BIOS_ROOT, "Fixture BIOS", "src/fixture/xmlbios.cpp")
-SYSTEM_DRIVER(xmlgame, xmlbios, "199?", "Fixture & Sons <\"Quoted\"> 'Apostrophe'", fixture_state, with_device, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(xmlgame, xmlbios, "199?", "Fixture & Sons <\"Quoted\"> 'Apostrophe'", fixture_state, with_device, nullptr, empty_init, listing_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::MECHANICAL, "Game & <Co> \"One\" 'x'", "src/fixture/xmlgame.cpp")
-SYSTEM_DRIVER(xmlclone, xmlgame, "1996a", "Fixture", fixture_state, bare, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(xmlclone, xmlgame, "1996a", "Fixture", fixture_state, bare, nullptr, empty_init, listing_rom_none,
 		machine_flags::TYPE_ARCADE, "Fixture Clone", "lib\\fixture\\xmlclone.cpp")
-SYSTEM_DRIVER(xmlzthrow, 0, "1997", "Fixture", fixture_state, failing, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(xmlzthrow, 0, "1997", "Fixture", fixture_state, failing, nullptr, empty_init, listing_rom_none,
 		machine_flags::TYPE_ARCADE, "Fixture Failure", "src/fixture/xmlzthrow.cpp")

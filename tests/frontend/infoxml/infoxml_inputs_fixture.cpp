@@ -106,7 +106,7 @@ public:
 	}
 };
 
-const tiny_rom_entry rom_none[] = {
+const tiny_rom_entry inputs_rom_none[] = {
 	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
 };
 
@@ -117,11 +117,11 @@ constinit emu::detail::device_type_impl_base XMLPADDEV_device_type_record{
 constinit emu::detail::device_type_impl_base XMLDIPDEV_device_type_record{
 		emu::detail::device_tag_struct<dip_device>{}, "xmldipdev", "Fixture Switches", "src/fixture/xmldip.cpp" };
 
-SYSTEM_DRIVER(xmlinjoy, 0, "1997", "Fixture", inputs_state, bare, &joy_ports, empty_init, rom_none,
+SYSTEM_DRIVER(xmlinjoy, 0, "1997", "Fixture", inputs_state, bare, &joy_ports, empty_init, inputs_rom_none,
 		machine_flags::TYPE_ARCADE, "Fixture Joysticks", "src/fixture/xmlinputs.cpp")
-SYSTEM_DRIVER(xmlinmixed, 0, "1997", "Fixture", inputs_state, bare, &mixed_ports, empty_init, rom_none,
+SYSTEM_DRIVER(xmlinmixed, 0, "1997", "Fixture", inputs_state, bare, &mixed_ports, empty_init, inputs_rom_none,
 		machine_flags::TYPE_ARCADE, "Fixture Mixed Controls", "src/fixture/xmlinputs.cpp")
-SYSTEM_DRIVER(xmlinpads, 0, "1997", "Fixture", inputs_state, two_pads, nullptr, empty_init, rom_none,
+SYSTEM_DRIVER(xmlinpads, 0, "1997", "Fixture", inputs_state, two_pads, nullptr, empty_init, inputs_rom_none,
 		machine_flags::TYPE_ARCADE, "Fixture Two Pads", "src/fixture/xmlinputs.cpp")
-SYSTEM_DRIVER(xmlindip, 0, "1997", "Fixture", inputs_state, bare, &dip_ports, empty_init, rom_none,
+SYSTEM_DRIVER(xmlindip, 0, "1997", "Fixture", inputs_state, bare, &dip_ports, empty_init, inputs_rom_none,
 		machine_flags::TYPE_ARCADE, "Fixture Switches", "src/fixture/xmlinputs.cpp")

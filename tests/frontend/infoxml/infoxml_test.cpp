@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace {
+namespace infoxml_checks {
 
 std::string describe(const std::vector<std::string> &patterns, std::size_t pending = info_xml_creator::MAX_PENDING, bool dtd = false)
 {
@@ -77,7 +78,6 @@ struct no_osd : osd_interface
 	void input_update() override { }
 };
 
-} // anonymous namespace
 
 
 TEST(info_xml_dtd, has_the_declared_size_and_shape)
@@ -307,3 +307,6 @@ TEST(info_xml_document, twenty_pending_write_what_one_writes)
 		expected.emplace_back(type.shortname());
 	EXPECT_EQ(expected, entry_names(twenty));
 }
+
+} // namespace infoxml_checks
+} // anonymous namespace

@@ -19,7 +19,7 @@
 
 namespace {
 
-using ui_test::row_texts;
+using ui_test::marked_row_texts;
 using ui_test::run_menu_steps;
 using ui_test::ui_run;
 
@@ -85,7 +85,7 @@ TEST(about_menu, product_notice_then_each_linked_package_copyright)
 
 	ui_run run("uitest");
 	std::vector<std::string> rows;
-	EXPECT_TRUE(run_menu_steps<ui::menu_about>(run, { [&] (ui::menu &top) { rows = row_texts(top); } }));
+	EXPECT_TRUE(run_menu_steps<ui::menu_about>(run, { [&] (ui::menu &top) { rows = marked_row_texts(top); } }));
 	ASSERT_GE(rows.size(), 2U);
 	EXPECT_EQ("---", rows[rows.size() - 2]);
 	rows.resize(rows.size() - 2);

@@ -28,7 +28,7 @@
 namespace {
 
 using ui_test::row_index;
-using ui_test::row_texts;
+using ui_test::marked_row_texts;
 using ui_test::ui_run;
 
 constexpr u8 QUAD = CONTAINER_ITEM_QUAD;
@@ -79,7 +79,7 @@ TEST(switch_menus, a_system_without_switches_lists_only_reset)
 	std::size_t bars = 1;
 	ASSERT_TRUE(ui_test::run_menu_steps<ui::menu_settings_dip_switches>(run, {
 		[&] (ui::menu &top) {
-			rows = row_texts(top);
+			rows = marked_row_texts(top);
 			bars = quads_of(top, run.ui().colors().unavailable_color()).size();
 		},
 	}));

@@ -31,7 +31,7 @@ namespace {
 
 using ui_test::ui_run;
 
-using ui_test::run_steps;
+using ui_test::run_step_list;
 using ui_test::settle;
 using ui_test::step;
 using ui_test::top_of;
@@ -114,7 +114,7 @@ TEST(crosshair_menu, a_system_without_crosshairs_has_only_the_trailing_row)
 {
 	ui_run run("uitest");
 	std::vector<std::string> rows;
-	run_steps(run, { open_crosshairs(run), settle(), record(rows) });
+	run_step_list(run, { open_crosshairs(run), settle(), record(rows) });
 	const std::vector<std::string> expected = { "Return to Machine=" };
 	EXPECT_EQ(expected, rows);
 }
@@ -132,7 +132,7 @@ TEST(crosshair_menu, visibility_and_delay_step_with_shift_and_select_restores)
 			return true;
 		};
 	};
-	run_steps(run, {
+	run_step_list(run, {
 		open_crosshairs(run, [] (running_machine &machine) {
 			for (int player : { 0, 2 })
 				machine.crosshair().get_crosshair(player)->set_mode(CROSSHAIR_VISIBILITY_OFF);
@@ -194,7 +194,7 @@ TEST(crosshair_menu, pictures_come_from_the_path_in_case_blind_order)
 		selector_selected = selector->items()[selector->selected_index()].text;
 		return true;
 	};
-	run_steps(run, {
+	run_step_list(run, {
 		open_crosshairs(run), settle(),
 		[&] (running_machine &machine) {
 			for (const std::string &name : dynamic_cast<ui::menu_crosshair &>(*top_of(machine)).pictures())
@@ -243,7 +243,7 @@ TEST(crosshair_menu, the_settings_come_back_at_the_next_run)
 		ui_run run("uislidergun");
 		run.options().set_default_value(OPTION_CROSSHAIRPATH, pics.path().c_str());
 		run.options().set_default_value(OPTION_CFG_DIRECTORY, cfg.path().c_str());
-		run_steps(run, {
+		run_step_list(run, {
 			open_crosshairs(run), settle(),
 			select_row("P1 Visibility"), press(run, false, IPT_UI_LEFT), shows("P1 Visibility", "On"),
 			press(run, false, IPT_UI_LEFT), shows("P1 Visibility", "Off"),
@@ -255,7 +255,7 @@ TEST(crosshair_menu, the_settings_come_back_at_the_next_run)
 	run.options().set_default_value(OPTION_CROSSHAIRPATH, pics.path().c_str());
 	run.options().set_default_value(OPTION_CFG_DIRECTORY, cfg.path().c_str());
 	std::vector<std::string> rows;
-	run_steps(run, { open_crosshairs(run), settle(), record(rows) });
+	run_step_list(run, { open_crosshairs(run), settle(), record(rows) });
 	const std::vector<std::string> expected = { "P1 Visibility=Off >", "P1 Crosshair=DEFAULT >", "P3 Visibility=Auto <", "P3 Crosshair=alpha <",
 		"Visible Delay=25 < >", "Return to Machine=" };
 	EXPECT_EQ(expected, rows);

@@ -37,7 +37,7 @@
 namespace {
 
 using ui_test::row_index;
-using ui_test::row_texts;
+using ui_test::marked_row_texts;
 using ui_test::run_menu_steps;
 using ui_test::ui_run;
 
@@ -91,8 +91,8 @@ u32 flags_of(ui::menu &top, const std::string &text)
 	return (index < 0) ? ~0U : top.items()[index].flags;
 }
 
-constexpr u32 LEFT = ui::menu::FLAG_LEFT_ARROW;
-constexpr u32 RIGHT = ui::menu::FLAG_RIGHT_ARROW;
+constexpr u32 LEFT_ARROW = ui::menu::FLAG_LEFT_ARROW;
+constexpr u32 RIGHT_ARROW = ui::menu::FLAG_RIGHT_ARROW;
 
 TEST(colour_editor, typed_values_steps_and_arrows)
 {
@@ -109,7 +109,7 @@ TEST(colour_editor, typed_values_steps_and_arrows)
 			ui::menu::stack_push<ui::menu_rgb_ui>(run.ui(), top.container(), &color, std::string("Background"));
 		},
 		[&] (ui::menu &top) {
-			rows = row_texts(top);
+			rows = marked_row_texts(top);
 			red_text = subtext_of(top, "Red");
 			blue_flags_at_max = flags_of(top, "Blue");
 			// Red from 1 steps down to 0, then no further
@@ -157,8 +157,8 @@ TEST(colour_editor, typed_values_steps_and_arrows)
 	EXPECT_EQ((std::vector<std::string>{ "ARGB Settings", "Alpha", "Red", "Green", "Blue", "---", "Choose from palette", "---",
 			"Return to Previous Menu" }), rows);
 	EXPECT_EQ("  1", red_text);
-	EXPECT_EQ(LEFT, blue_flags_at_max);
-	EXPECT_EQ(RIGHT, red_flags_at_zero);
+	EXPECT_EQ(LEFT_ARROW, blue_flags_at_max);
+	EXPECT_EQ(RIGHT_ARROW, red_flags_at_zero);
 	EXPECT_TRUE(typing);
 	EXPECT_TRUE(typing_rows_ok);
 	EXPECT_EQ("300", typed_after_extra);
@@ -187,7 +187,7 @@ TEST(colour_menu, palette_edit_shows_in_the_preview_and_is_stored_on_closing)
 			ui::menu::stack_push<ui::menu_colors_ui>(run.ui(), top.container());
 		},
 		[&] (ui::menu &top) {
-			rows = row_texts(top);
+			rows = marked_row_texts(top);
 			shown_background = static_cast<ui::menu_colors_ui &>(top).color(ui::menu_colors_ui::MUI_BACKGROUND_COLOR);
 			shown_text_bg = static_cast<ui::menu_colors_ui &>(top).color(ui::menu_colors_ui::MUI_TEXT_BG_COLOR);
 			violet_quads_before = quads_of_color(top, rgb_t(0xff8f00ff));
@@ -196,7 +196,7 @@ TEST(colour_menu, palette_edit_shows_in_the_preview_and_is_stored_on_closing)
 		},
 		[&] (ui::menu &top) { select_row(top, "Choose from palette"); run.tap(IPT_UI_SELECT); },
 		[&] (ui::menu &top) {
-			palette_rows = row_texts(top);
+			palette_rows = marked_row_texts(top);
 			palette_red = subtext_of(top, "Red");
 			palette_flags = flags_of(top, "Red");
 			select_row(top, "Violet");
@@ -355,7 +355,7 @@ TEST(font_menu, lists_default_then_the_hosts_fonts_and_keeps_an_unknown_font)
 	ASSERT_TRUE(run_menu_steps<host_menu>(f.run, {
 		f.push(),
 		[&] (ui::menu &top) {
-			rows = row_texts(top);
+			rows = marked_row_texts(top);
 			fonts = static_cast<ui::menu_font_ui &>(top).fonts();
 			font_text = subtext_of(top, "UI Font");
 			font_flags = flags_of(top, "UI Font");
@@ -372,11 +372,11 @@ TEST(font_menu, lists_default_then_the_hosts_fonts_and_keeps_an_unknown_font)
 	expected.insert(expected.begin(), { "default", "default" });
 	EXPECT_EQ(expected, fonts);
 	EXPECT_EQ("default", font_text);
-	EXPECT_EQ(RIGHT, font_flags);
+	EXPECT_EQ(RIGHT_ARROW, font_flags);
 	EXPECT_EQ("30", lines_text);
-	EXPECT_EQ(LEFT | RIGHT, lines_flags);
+	EXPECT_EQ(LEFT_ARROW | RIGHT_ARROW, lines_flags);
 	EXPECT_EQ("0.75", size_text);
-	EXPECT_EQ(LEFT | RIGHT, size_flags);
+	EXPECT_EQ(LEFT_ARROW | RIGHT_ARROW, size_flags);
 	// closed unchanged: nothing stored, the opener told so
 	EXPECT_STREQ("Nowhere Sans", f.run.options().value(OPTION_UI_FONT));
 	EXPECT_EQ(std::vector<bool>{ false }, f.calls);
@@ -385,12 +385,12 @@ TEST(font_menu, lists_default_then_the_hosts_fonts_and_keeps_an_unknown_font)
 TEST(font_menu, arrows_follow_the_bounds_and_the_host_list)
 {
 	const struct { const char *rows; font_list fonts; const char *uifont; const char *shown; u32 lines_flags; u32 font_flags; } cases[] = {
-		{ "40", host_fonts, "DejaVu Sans Mono", "DejaVu Sans Mono", LEFT, LEFT | RIGHT },
-		{ "25", host_fonts, "Liberation Serif|Italic", "Liberation Serif Italic", RIGHT, LEFT },
+		{ "40", host_fonts, "DejaVu Sans Mono", "DejaVu Sans Mono", LEFT_ARROW, LEFT_ARROW | RIGHT_ARROW },
+		{ "25", host_fonts, "Liberation Serif|Italic", "Liberation Serif Italic", RIGHT_ARROW, LEFT_ARROW },
 		// names match exactly
-		{ "30", host_fonts, "dejavu sans mono", "default", LEFT | RIGHT, RIGHT },
+		{ "30", host_fonts, "dejavu sans mono", "default", LEFT_ARROW | RIGHT_ARROW, RIGHT_ARROW },
 		// a host without fonts (the "none" module) leaves "default" alone
-		{ "30", font_list(), "default", "default", LEFT | RIGHT, 0 },
+		{ "30", font_list(), "default", "default", LEFT_ARROW | RIGHT_ARROW, 0 },
 	};
 	for (const auto &c : cases)
 	{
@@ -459,7 +459,7 @@ TEST(font_menu, choosing_the_current_font_is_a_change)
 		f.push(),
 		[&] (ui::menu &top) { select_row(top, "UI Font"); f.run.tap(IPT_UI_SELECT); },
 		[&] (ui::menu &top) {
-			choices = row_texts(top);
+			choices = marked_row_texts(top);
 			chosen_row = top.selected_index();
 			f.run.tap(IPT_UI_SELECT);
 		},
@@ -637,7 +637,7 @@ TEST(custom_menu, languages_are_the_folders_sorted_without_case)
 	ASSERT_TRUE(run_menu_steps<host_menu>(c.run, {
 		c.push(),
 		[&] (ui::menu &top) {
-			rows = row_texts(top);
+			rows = marked_row_texts(top);
 			languages = static_cast<ui::menu_custom_ui &>(top).languages();
 			language = subtext_of(top, "Language");
 			language_flags = flags_of(top, "Language");
@@ -650,7 +650,7 @@ TEST(custom_menu, languages_are_the_folders_sorted_without_case)
 	// a name found in two folders is listed twice
 	EXPECT_EQ((std::vector<std::string>{ "de", "de", "English", "pt (BR)" }), languages);
 	EXPECT_EQ("English", language);
-	EXPECT_EQ(LEFT | RIGHT, language_flags);
+	EXPECT_EQ(LEFT_ARROW | RIGHT_ARROW, language_flags);
 	EXPECT_TRUE(drawn(drawn_rows, "Custom UI Settings"));
 	// closing stores the entry found, in its own spelling
 	EXPECT_STREQ("English", c.run.options().value(OPTION_LANGUAGE));
@@ -671,7 +671,7 @@ TEST(custom_menu, a_chosen_language_is_stored_and_loaded)
 		c.push(),
 		[&] (ui::menu &top) { select_row(top, "Language"); c.run.tap(IPT_UI_SELECT); },
 		[&] (ui::menu &top) {
-			choices = row_texts(top);
+			choices = marked_row_texts(top);
 			select_row(top, "pt (BR)");
 			c.run.tap(IPT_UI_SELECT);
 		},
@@ -731,7 +731,7 @@ TEST(custom_menu, one_language_has_no_arrows_and_none_leaves_the_option_alone)
 		u32 flags = ~0U;
 		ASSERT_TRUE(run_menu_steps<host_menu>(c.run, {
 			c.push(),
-			[&] (ui::menu &top) { rows = row_texts(top); flags = flags_of(top, "Language"); run_cancel(c.run); },
+			[&] (ui::menu &top) { rows = marked_row_texts(top); flags = flags_of(top, "Language"); run_cancel(c.run); },
 			[&] (ui::menu &) { },
 		}));
 		if (one)
@@ -768,8 +768,8 @@ TEST(custom_menu, side_panel_states_and_when_they_are_stored)
 		},
 		[&] (ui::menu &) { },
 	}));
-	EXPECT_EQ((std::vector<std::pair<std::string, u32> >{ { "Show All", RIGHT }, { "Hide Filters", LEFT | RIGHT },
-			{ "Hide Info/Image", LEFT | RIGHT }, { "Hide Both", LEFT }, { "Hide Info/Image", LEFT | RIGHT } }), states);
+	EXPECT_EQ((std::vector<std::pair<std::string, u32> >{ { "Show All", RIGHT_ARROW }, { "Hide Filters", LEFT_ARROW | RIGHT_ARROW },
+			{ "Hide Info/Image", LEFT_ARROW | RIGHT_ARROW }, { "Hide Both", LEFT_ARROW }, { "Hide Info/Image", LEFT_ARROW | RIGHT_ARROW } }), states);
 	EXPECT_EQ(2, status_after_choice);
 	EXPECT_EQ(0, option_while_open);
 	EXPECT_EQ(2, c.run.ui().options().hide_main_panel());

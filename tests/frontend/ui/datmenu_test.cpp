@@ -20,7 +20,7 @@
 
 namespace {
 
-using ui_test::row_texts;
+using ui_test::marked_row_texts;
 using ui_test::run_menu_steps_over;
 using ui_test::ui_run;
 
@@ -110,7 +110,7 @@ TEST(dat_view, system_tabs_their_texts_and_no_step_past_either_end)
 	}, {
 		[&] (ui::menu &top) {
 			tabs = view_of(top).tabs();
-			first = row_texts(top);
+			first = marked_row_texts(top);
 			paused = top.machine().paused();
 			title = drawn(top, "UI Test");
 			revision = drawn(top, "Revision: rev History");
@@ -123,7 +123,7 @@ TEST(dat_view, system_tabs_their_texts_and_no_step_past_either_end)
 			run.tap(IPT_UI_RIGHT);
 		},
 		[&] (ui::menu &top) {
-			second = row_texts(top);
+			second = marked_row_texts(top);
 			calls_before_right = data_calls();
 			run.tap(IPT_UI_RIGHT);
 		},
@@ -177,7 +177,7 @@ TEST(dat_view, software_usage_comes_first_and_keeps_every_line)
 					tab_names.push_back(tab.tab_name);
 					indexes.push_back(tab.dat_index);
 				}
-				rows = row_texts(top);
+				rows = marked_row_texts(top);
 				title = drawn(top, "Zork I");
 				revision = drawn(top, c.revision);
 			},
@@ -201,7 +201,7 @@ TEST(dat_view, no_tab_shows_the_title_and_the_closing_row)
 		ui::menu::stack_push<ui::menu_dats_view>(mui, container, static_cast<const game_driver *>(nullptr));
 	}, {
 		[&] (ui::menu &top) {
-			rows = row_texts(top);
+			rows = marked_row_texts(top);
 			title = drawn(top, "UI Test");
 			run.tap(IPT_UI_RIGHT);
 		},

@@ -29,7 +29,7 @@
 namespace {
 
 using ui_test::row_index;
-using ui_test::row_texts;
+using ui_test::marked_row_texts;
 using ui_test::run_menu_steps;
 using ui_test::run_menu_steps_over;
 using ui_test::in_folder;
@@ -101,7 +101,7 @@ TEST(FolderSetup, KindsAndLeaving)
 	ui_globals::reset = false;
 	ASSERT_TRUE(run_menu_steps<ui::menu_directory>(run, {
 		[&] (ui::menu &top) {
-			rows = row_texts(top);
+			rows = marked_row_texts(top);
 			for (const ui::menu_item &item : top.items())
 				refs.push_back(reinterpret_cast<std::uintptr_t>(item.ref));
 			drawn = ui_test::text_rows(top.machine().render().ui_container(), *run.ui().get_font());
@@ -164,19 +164,19 @@ TEST(FolderSetup, CurrentFoldersAndRemoving)
 	std::string rompath_after;
 	ASSERT_TRUE(run_menu_steps_over(run, [] (vexo_ui_manager &mui, render_container &container) { push_folders_of(mui, container, ROMS); }, {
 		[&] (ui::menu &top) {
-			before = row_texts(top);
+			before = marked_row_texts(top);
 			folders_before = static_cast<ui::menu_display_actual &>(top).folders();
 			drawn = ui_test::text_rows(top.machine().render().ui_container(), *run.ui().get_font());
 			select_row(top, "Remove Folder");
 			run.tap(IPT_UI_SELECT);
 		},
 		[&] (ui::menu &top) {
-			remove_rows = row_texts(top);
+			remove_rows = marked_row_texts(top);
 			select_row(top, "roms");
 			run.tap(IPT_UI_SELECT);
 		},
 		[&] (ui::menu &top) {
-			after = row_texts(top);
+			after = marked_row_texts(top);
 			folders_after = static_cast<ui::menu_display_actual &>(top).folders();
 			rompath_after = top.machine().options().value(OPTION_MEDIAPATH);
 		},
@@ -200,7 +200,7 @@ TEST(FolderSetup, EmptyValue)
 	std::vector<std::string> empty_rows, empty_folders;
 	ASSERT_TRUE(run_menu_steps_over(run, [] (vexo_ui_manager &mui, render_container &container) { push_folders_of(mui, container, 1); }, {
 		[&] (ui::menu &top) {
-			empty_rows = row_texts(top);
+			empty_rows = marked_row_texts(top);
 			empty_folders = static_cast<ui::menu_display_actual &>(top).folders();
 		},
 	}));
@@ -343,7 +343,7 @@ TEST(FolderBrowser, AddingTwiceAndChanging)
 		press_tab,
 		[&] (ui::menu &top) {
 			rompaths.push_back(top.machine().options().value(OPTION_MEDIAPATH));
-			parent_rows = row_texts(top);
+			parent_rows = marked_row_texts(top);
 			parent_selected = top.selected_index();
 			select_row(top, "Add Folder");
 			run.tap(IPT_UI_SELECT);

@@ -43,6 +43,7 @@
 #include <vector>
 
 namespace {
+namespace filter_checks {
 
 using ui::machine_filter;
 using ui::software_filter;
@@ -1213,4 +1214,5 @@ TEST(CategoryFilterMenu, WithoutIniFiles)
 	EXPECT_EQ(1, handled);
 }
 
+} // namespace filter_checks
 } // anonymous namespace

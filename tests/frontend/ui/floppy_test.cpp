@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace floppy_checks {
 
 using namespace media_test;
 
@@ -58,7 +59,7 @@ public:
 	void rows_into(running_machine &machine, std::vector<std::string> &rows)
 	{
 		if (top_menu(machine))
-			rows = row_texts(*top_menu(machine));
+			rows = item_texts(*top_menu(machine));
 	}
 };
 
@@ -67,7 +68,6 @@ const std::vector<std::string> ALL_MODES = { "Select access mode", "Read-only", 
 const std::vector<std::string> NO_IN_PLACE = { "Select access mode", "Read-only", "Read this image, write to another image",
 		"Read this image, write to diff", "Return to Previous Menu" };
 
-} // anonymous namespace
 
 TEST(media_floppy_control, the_file_manager_opens_the_floppy_controller_for_a_floppy_drive)
 {
@@ -285,7 +285,6 @@ TEST(media_floppy_control, the_format_choice_without_a_match_or_without_saving_f
 	EXPECT_TRUE(selector_after_leaving);
 }
 
-namespace {
 
 class listed_format : public floppy_image_format_t
 {
@@ -303,7 +302,6 @@ private:
 	const char *m_description;
 };
 
-} // anonymous namespace
 
 TEST(media_select_format, two_matching_of_five_come_before_a_separator_and_the_first_answers_zero)
 {
@@ -315,7 +313,7 @@ TEST(media_select_format, two_matching_of_five_come_before_a_separator_and_the_f
 	media.play({
 		[&] (running_machine &machine) { media.push<ui::menu_select_format>(machine, formats, 2, 5, &result); },
 		[&] (running_machine &machine) {
-			rows = row_texts(*top_menu(machine));
+			rows = item_texts(*top_menu(machine));
 			subtexts = row_subtexts(*top_menu(machine));
 			media.choose(machine, "Format A");
 		},
@@ -325,3 +323,6 @@ TEST(media_select_format, two_matching_of_five_come_before_a_separator_and_the_f
 	EXPECT_EQ((std::vector<std::string>{ "", "a", "b", "", "c", "d", "e", "" }), subtexts);
 	EXPECT_EQ(0, result);
 }
+
+} // namespace floppy_checks
+} // anonymous namespace

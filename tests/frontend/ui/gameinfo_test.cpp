@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace {
+namespace gameinfo_checks {
 
-using ui_test::row_texts;
+using ui_test::marked_row_texts;
 using ui_test::run_menu_steps;
 using ui_test::ui_run;
 
@@ -77,7 +78,7 @@ TEST(about_menu, notice_lines_then_a_separator_and_any_line_closes_it)
 	bool closed = false;
 	EXPECT_TRUE(run_menu_steps<ui::menu_about>(run, {
 		[&] (ui::menu &top) {
-			rows = row_texts(top);
+			rows = marked_row_texts(top);
 			// an empty line
 			top.set_selected_index(ui_test::row_index(top, ""));
 			run.tap(IPT_UI_SELECT);
@@ -91,4 +92,5 @@ TEST(about_menu, notice_lines_then_a_separator_and_any_line_closes_it)
 	EXPECT_TRUE(closed);
 }
 
+} // namespace gameinfo_checks
 } // anonymous namespace

@@ -29,7 +29,7 @@ namespace {
 
 using ui_test::menu_step;
 using ui_test::row_index;
-using ui_test::row_texts;
+using ui_test::marked_row_texts;
 using ui_test::ui_run;
 
 constexpr u32 FLAG_ARROWS = ui::menu::FLAG_LEFT_ARROW | ui::menu::FLAG_RIGHT_ARROW;
@@ -79,13 +79,13 @@ TEST(input_menus, the_groups_and_the_general_menu_in_type_list_order)
 	std::vector<std::string> groups, general, expected;
 	const bool done = ui_test::run_menu_steps<ui::menu_input_groups>(run, {
 		[&] (ui::menu &top) {
-			groups = row_texts(top);
+			groups = marked_row_texts(top);
 			// the group of player 1
 			top.set_selected_index(1);
 			run.tap(IPT_UI_SELECT);
 		},
 		[&] (ui::menu &top) {
-			general = row_texts(top);
+			general = marked_row_texts(top);
 			for (const input_type_entry &entry : top.machine().ioport().types())
 			{
 				if ((entry.group() != IPG_PLAYER1) || !entry.name() || !*entry.name())
@@ -116,7 +116,7 @@ TEST(input_menus, the_machine_inputs_sorted_with_headings)
 	std::vector<u32> flags;
 	ASSERT_TRUE(ui_test::run_menu_steps<ui::menu_input_specific>(run, {
 		[&] (ui::menu &top) {
-			rows = row_texts(top);
+			rows = marked_row_texts(top);
 			for (const ui::menu_item &item : top.items())
 				flags.push_back(item.flags);
 		},

@@ -162,17 +162,17 @@ void construct_ioport_uianalogmany(device_t &owner, ioport_list &portlist, std::
 	}
 }
 
-const tiny_rom_entry rom_none[] = {
+const tiny_rom_entry ipt_rom_none[] = {
 	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
 };
 
 } // anonymous namespace
 
-SYSTEM_DRIVER(uiinput, 0, "2026", "Fixture", uiipt_state, with_board, construct_ioport_uiinput, empty_init, rom_none,
+SYSTEM_DRIVER(uiinput, 0, "2026", "Fixture", uiipt_state, with_board, construct_ioport_uiinput, empty_init, ipt_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "UI Input Test", __FILE__)
-SYSTEM_DRIVER(uiinput200, 0, "2026", "Fixture", uiipt_state, plain, construct_ioport_uiinput200, empty_init, rom_none,
+SYSTEM_DRIVER(uiinput200, 0, "2026", "Fixture", uiipt_state, plain, construct_ioport_uiinput200, empty_init, ipt_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "UI Input Test 200", __FILE__)
-SYSTEM_DRIVER(uidipmany, 0, "2026", "Fixture", uiipt_state, plain, construct_ioport_uidipmany, empty_init, rom_none,
+SYSTEM_DRIVER(uidipmany, 0, "2026", "Fixture", uiipt_state, plain, construct_ioport_uidipmany, empty_init, ipt_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "UI Many Switch Banks", __FILE__)
-SYSTEM_DRIVER(uianalogmany, 0, "2026", "Fixture", uiipt_state, plain, construct_ioport_uianalogmany, empty_init, rom_none,
+SYSTEM_DRIVER(uianalogmany, 0, "2026", "Fixture", uiipt_state, plain, construct_ioport_uianalogmany, empty_init, ipt_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "UI Many Analog Fields", __FILE__)

@@ -28,7 +28,7 @@ namespace {
 
 using ui_test::menu_step;
 using ui_test::row_index;
-using ui_test::row_texts;
+using ui_test::marked_row_texts;
 using ui_test::run_menu_steps;
 using ui_test::ui_run;
 
@@ -190,7 +190,7 @@ TEST(bios_selection_menu, arrows_step_and_wrap_and_the_choices_take_effect_at_th
 	};
 	EXPECT_TRUE(run_menu_steps<ui::menu_bios_selection>(run, {
 		[&] (ui::menu &top) {
-			first_rows = row_texts(top);
+			first_rows = marked_row_texts(top);
 			first_values = subtexts(top);
 			for (const ui::menu_item &item : top.items())
 				first_flags.push_back(item.flags);

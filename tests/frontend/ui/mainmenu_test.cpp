@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace {
+namespace mainmenu_checks {
 
 using ui_test::ui_run;
 
@@ -279,4 +280,5 @@ TEST(main_menu, the_machine_rows_open_their_menus)
 	expect_rows_open("uitestkb", { { "Keyboard Mode", is<ui::menu_keyboard_mode> } });
 }
 
+} // namespace mainmenu_checks
 } // anonymous namespace

@@ -40,7 +40,7 @@ inline ui::menu *top_menu(running_machine &machine)
 	return ui::menu::get_global_state(machine)->stack_top();
 }
 
-inline std::vector<std::string> row_texts(const ui::menu &m)
+inline std::vector<std::string> item_texts(const ui::menu &m)
 {
 	std::vector<std::string> texts;
 	for (const ui::menu_item &item : m.items())
@@ -107,7 +107,7 @@ public:
 			return;
 		}
 		ui::menu &m = *top_menu(machine);
-		const std::vector<std::string> texts = row_texts(m);
+		const std::vector<std::string> texts = item_texts(m);
 		for (std::size_t i = 0; i < texts.size(); ++i)
 			if (texts[i] == text)
 			{

@@ -44,6 +44,7 @@
 #include <vector>
 
 namespace {
+namespace media_checks {
 
 using namespace media_test;
 
@@ -75,14 +76,14 @@ TEST(media_file_selector, lists_specials_volumes_then_dotdot_and_the_names_in_by
 			media.push<ui::menu_file_selector>(machine, nullptr, answer.directory, answer.file, true, true, true, answer.result);
 		},
 		[&] (running_machine &machine) {
-			rows = row_texts(*top_menu(machine));
+			rows = item_texts(*top_menu(machine));
 			subtexts = row_subtexts(*top_menu(machine));
 			preselected = selected_text(*top_menu(machine));
 			top_menu(machine)->stack_pop();
 			answer.directory = (media.files() / "missing").string();
 			media.push<ui::menu_file_selector>(machine, nullptr, answer.directory, answer.file, true, true, true, answer.result);
 		},
-		[&] (running_machine &machine) { unlistable = row_texts(*top_menu(machine)); },
+		[&] (running_machine &machine) { unlistable = item_texts(*top_menu(machine)); },
 	});
 
 	std::vector<std::string> expected = { "[empty slot]", "[create]", "[software list]", "/", ".." };
@@ -126,12 +127,12 @@ TEST(media_file_selector, the_root_is_sorted_whole_and_an_archive_folder_lists_i
 			media.push<ui::menu_file_selector>(machine, nullptr, answer.directory, answer.file, true, false, true, answer.result);
 		},
 		[&] (running_machine &machine) {
-			rows = row_texts(*top_menu(machine));
+			rows = item_texts(*top_menu(machine));
 			top_menu(machine)->stack_pop();
 			answer.directory = "/";
 			media.push<ui::menu_file_selector>(machine, nullptr, answer.directory, answer.file, false, false, false, answer.result);
 		},
-		[&] (running_machine &machine) { root_rows = row_texts(*top_menu(machine)); },
+		[&] (running_machine &machine) { root_rows = item_texts(*top_menu(machine)); },
 	});
 
 	std::vector<std::string> expected = { "[empty slot]", "/", ".." };
@@ -301,7 +302,7 @@ TEST(media_file_selector, a_click_on_a_path_component_lists_it_and_on_the_last_d
 		},
 		[&] (running_machine &machine) {
 			dir_after_last = answer.directory;
-			rows_after_last = row_texts(*top_menu(machine));
+			rows_after_last = item_texts(*top_menu(machine));
 			point_at(media, machine, header[sub_at + 1], false);
 		},
 		[&] (running_machine &machine) {
@@ -313,7 +314,7 @@ TEST(media_file_selector, a_click_on_a_path_component_lists_it_and_on_the_last_d
 					&& !in_colour(now[deeper_at], lit);
 			point_at(media, machine, now[sub_at + 1], true);
 		},
-		[&] (running_machine &machine) { rows_after_middle = row_texts(*top_menu(machine)); },
+		[&] (running_machine &machine) { rows_after_middle = item_texts(*top_menu(machine)); },
 	});
 	const std::string sub = (media.files() / "sub").string() + "/";
 	EXPECT_EQ("", hover_last);
@@ -413,7 +414,7 @@ TEST(media_image_control, create_refuses_a_name_without_extension_drops_separato
 		[&] (running_machine &machine) { media.choose(machine, "Create"); },
 		[&] (running_machine &machine) {
 			if (top_menu(machine))
-				question = row_texts(*top_menu(machine));
+				question = item_texts(*top_menu(machine));
 			media.choose(machine, "No");
 		},
 		[&] (running_machine &machine) {
@@ -512,11 +513,11 @@ TEST(media_software, lists_the_original_then_the_compatible_ones_and_walks_to_a_
 		[&] (running_machine &machine) { media.control(machine, "cart"); },
 		[&] (running_machine &machine) { media.choose(machine, "[software list]"); },
 		[&] (running_machine &machine) {
-			lists = row_texts(*top_menu(machine));
+			lists = item_texts(*top_menu(machine));
 			media.choose(machine, "Original Carts");
 		},
 		[&] (running_machine &machine) {
-			items = row_texts(*top_menu(machine));
+			items = item_texts(*top_menu(machine));
 			media.choose(machine, "twodisk");
 		},
 		[&] (running_machine &machine) {
@@ -544,7 +545,7 @@ TEST(media_software, lists_the_original_then_the_compatible_ones_and_walks_to_a_
 			media.control(machine, "cart");
 		},
 		[&] (running_machine &machine) {
-			other_parts = row_texts(*top_menu(machine));
+			other_parts = item_texts(*top_menu(machine));
 			media.choose(machine, "[file manager]");
 		},
 		[&] (running_machine &machine) {
@@ -589,7 +590,7 @@ TEST(media_software, the_list_search_skips_the_selection_and_the_order_toggle_cl
 		},
 		[&] (running_machine &machine) {
 			ui::menu &m = *top_menu(machine);
-			const std::vector<std::string> texts = row_texts(m);
+			const std::vector<std::string> texts = item_texts(m);
 			m.set_selected_index(int(std::find(texts.begin(), texts.end(), "mario") - texts.begin()));
 			media.type(machine, "m");
 		},
@@ -605,11 +606,11 @@ TEST(media_software, the_list_search_skips_the_selection_and_the_order_toggle_cl
 			media.choose(machine, "Switch Item Ordering");
 		},
 		[&] (running_machine &machine) {
-			by_description = row_texts(*top_menu(machine));
+			by_description = item_texts(*top_menu(machine));
 			search_after_toggle = dynamic_cast<ui::menu_software_list &>(*top_menu(machine)).search_text();
 			media.choose(machine, "Switch Item Ordering");
 		},
-		[&] (running_machine &machine) { back = row_texts(*top_menu(machine)); },
+		[&] (running_machine &machine) { back = item_texts(*top_menu(machine)); },
 	});
 	EXPECT_EQ("mario", name);
 	EXPECT_EQ((std::vector<std::string>{ "marvel", "mario", "marvel", "mar" }), selected);
@@ -668,7 +669,7 @@ TEST(media_file_manager, lists_each_loadable_device_under_its_owner_with_its_med
 			media.push<ui::menu_file_manager>(machine, nullptr);
 		},
 		[&] (running_machine &machine) {
-			rows = row_texts(*top_menu(machine));
+			rows = item_texts(*top_menu(machine));
 			subtexts = row_subtexts(*top_menu(machine));
 		},
 	});
@@ -687,7 +688,7 @@ TEST(media_file_manager, a_system_without_loadable_devices_lists_a_separator_and
 	std::vector<std::string> rows;
 	media.play({
 		[&] (running_machine &machine) { media.push<ui::menu_file_manager>(machine, nullptr); },
-		[&] (running_machine &machine) { rows = row_texts(*top_menu(machine)); },
+		[&] (running_machine &machine) { rows = item_texts(*top_menu(machine)); },
 	});
 	EXPECT_EQ((std::vector<std::string>{ "---", "Reset", "Return to Machine" }), rows);
 }
@@ -699,13 +700,13 @@ TEST(media_file_manager, forced_at_start_it_warns_offers_reset_only_after_a_choi
 	bool paused = false;
 	const int code = media.play({
 		[&] (running_machine &machine) {
-			first = row_texts(*top_menu(machine));
+			first = item_texts(*top_menu(machine));
 			paused = machine.paused();
 			media.choose(machine, first.size() > 3 ? first[3] : std::string("?"));
 		},
 		[&] (running_machine &) { media.run().tap(IPT_UI_CANCEL); },
 		[&] (running_machine &machine) {
-			after_choice = row_texts(*top_menu(machine));
+			after_choice = item_texts(*top_menu(machine));
 			media.run().tap(IPT_UI_CANCEL);
 		},
 		[&] (running_machine &) { },
@@ -815,7 +816,7 @@ TEST(media_barcode, only_eight_twelve_or_thirteen_digits_typed_on_the_code_row_a
 	media.play({
 		[&] (running_machine &machine) { menu = &media.push<ui::menu_barcode_reader>(machine, nullptr); },
 		[&] (running_machine &machine) {
-			rows = row_texts(*menu);
+			rows = item_texts(*menu);
 			on_code_row();
 			media.type(machine, "ab-");
 		},
@@ -861,4 +862,5 @@ TEST(media_barcode, only_eight_twelve_or_thirteen_digits_typed_on_the_code_row_a
 	EXPECT_EQ("", after_twelve);
 }
 
+} // namespace media_checks
 } // anonymous namespace

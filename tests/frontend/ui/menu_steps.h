@@ -74,7 +74,7 @@ bool run_menu_steps(ui_run &run, const std::vector<menu_step> &steps, int max_fr
 }
 
 // the rows' texts, separators as "---"
-inline std::vector<std::string> row_texts(const ui::menu &m)
+inline std::vector<std::string> marked_row_texts(const ui::menu &m)
 {
 	std::vector<std::string> texts;
 	for (const ui::menu_item &item : m.items())

@@ -137,7 +137,7 @@ TEST(GameOptionsMenu, ManufacturerAdjusterAndLeaving)
 	ASSERT_TRUE(r.run({
 		[&] (ui::menu &top) { select_row(top, "Filter"); r.ui.tap(IPT_UI_SELECT); },
 		[&] (ui::menu &top) {
-			chooser = ui_test::row_texts(top);
+			chooser = ui_test::marked_row_texts(top);
 			chooser_selected = top.selected_index();
 			select_row(top, machine_filter::display_name(machine_filter::MANUFACTURER));
 			r.ui.tap(IPT_UI_SELECT);

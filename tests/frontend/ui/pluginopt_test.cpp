@@ -37,6 +37,7 @@
 #include <vector>
 
 namespace {
+namespace pluginopt_checks {
 
 using ui_test::row_texts;
 using ui_test::run_step;
@@ -483,4 +484,5 @@ TEST(plugin_menus, show_menu_from_a_script_replaces_the_stack_and_pauses)
 	EXPECT_FALSE(paused_before);
 }
 
-} // namespace
+} // namespace pluginopt_checks
+} // anonymous namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-using ui_test::row_texts;
+using ui_test::marked_row_texts;
 using ui_test::run_menu_steps;
 using ui_test::ui_run;
 
@@ -51,7 +51,7 @@ TEST(pty_info_menu, without_terminals_only_the_heading_and_a_blank_line)
 {
 	ui_run run("uitest");
 	std::vector<std::string> rows;
-	EXPECT_TRUE(run_menu_steps<ui::menu_pty_info>(run, { [&] (ui::menu &top) { rows = row_texts(top); } }));
+	EXPECT_TRUE(run_menu_steps<ui::menu_pty_info>(run, { [&] (ui::menu &top) { rows = marked_row_texts(top); } }));
 	EXPECT_EQ((std::vector<std::string>{ "Pseudo terminals", "", "Return to Previous Menu" }), rows);
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+namespace selector_checks {
 
 using ui::menu_selector;
 using ui_test::row_texts;
@@ -249,4 +250,5 @@ TEST(selector_ranking, matches_equal_the_model)
 	EXPECT_EQ((std::vector<long>{ 0, 1, 2, 4, 5 }), listed[1]);
 }
 
+} // namespace selector_checks
 } // anonymous namespace

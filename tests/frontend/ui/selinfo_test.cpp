@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace selinfo_checks {
 
 using ui_test::run_menu_steps_over;
 using ui_test::ui_run;
@@ -250,4 +251,5 @@ TEST(info_panel, the_dat_key_opens_the_view_of_the_selected_system)
 	EXPECT_EQ((std::vector<std::string>{ "History", "Mameinfo", "Wide" }), tabs);
 }
 
+} // namespace selinfo_checks
 } // anonymous namespace

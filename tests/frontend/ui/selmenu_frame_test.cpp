@@ -36,6 +36,7 @@
 #include <vector>
 
 namespace {
+namespace selmenu_frame_checks {
 
 using launch = ui::menu_select_launch;
 using ui_test::run_step;
@@ -824,4 +825,5 @@ TEST(SelectKeys, PauseTogglesOnlyWithoutTheSpecialMainMenu)
 	}
 }
 
-} // namespace
+} // namespace selmenu_frame_checks
+} // anonymous namespace

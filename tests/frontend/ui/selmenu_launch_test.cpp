@@ -30,6 +30,7 @@
 #include <vector>
 
 namespace {
+namespace selmenu_launch_checks {
 
 using launch = ui::menu_select_launch;
 using ui_test::run_step;
@@ -420,4 +421,5 @@ TEST(SelectLaunch, ASoftwareBiosWaitsForThePartAndAMissingItemLaunchesNothing)
 	}
 }
 
-} // namespace
+} // namespace selmenu_launch_checks
+} // anonymous namespace

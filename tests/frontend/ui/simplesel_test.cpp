@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace {
+namespace simplesel_checks {
 
 using ui::simple_menu_select_game;
 using ui_test::run_step;
@@ -454,4 +455,5 @@ TEST(SimpleChooser, OverTheEmptySystemLaunchesAndQuits)
 	}
 }
 
-} // namespace
+} // namespace simplesel_checks
+} // anonymous namespace

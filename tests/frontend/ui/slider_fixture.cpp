@@ -157,7 +157,7 @@ private:
 	}
 };
 
-void construct_ioport_none(device_t &, ioport_list &, std::string &)
+void construct_slider_ioport_none(device_t &, ioport_list &, std::string &)
 {
 }
 
@@ -189,23 +189,23 @@ void construct_ioport_gun(device_t &owner, ioport_list &portlist, std::string &e
 	}
 }
 
-const tiny_rom_entry rom_none[] = {
+const tiny_rom_entry slider_rom_none[] = {
 	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
 };
 
 } // anonymous namespace
 
-SYSTEM_DRIVER(uislider, 0, "2026", "Fixture", uislider_state, tone, construct_ioport_none, empty_init, rom_none,
+SYSTEM_DRIVER(uislider, 0, "2026", "Fixture", uislider_state, tone, construct_slider_ioport_none, empty_init, slider_rom_none,
 		machine_flags::TYPE_ARCADE, "UI Slider Tone", __FILE__)
-SYSTEM_DRIVER(uisliderx, 0, "2026", "Fixture", uislider_state, extras, construct_ioport_extras, empty_init, rom_none,
+SYSTEM_DRIVER(uisliderx, 0, "2026", "Fixture", uislider_state, extras, construct_ioport_extras, empty_init, slider_rom_none,
 		machine_flags::TYPE_ARCADE, "UI Slider Extras", __FILE__)
-SYSTEM_DRIVER(uislider2, 0, "2026", "Fixture", uislider_state, two_screens, construct_ioport_none, empty_init, rom_none,
+SYSTEM_DRIVER(uislider2, 0, "2026", "Fixture", uislider_state, two_screens, construct_slider_ioport_none, empty_init, slider_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "UI Slider Two Screens", __FILE__)
-SYSTEM_DRIVER(uisliderslow, 0, "2026", "Fixture", uislider_state, slow, construct_ioport_none, empty_init, rom_none,
+SYSTEM_DRIVER(uisliderslow, 0, "2026", "Fixture", uislider_state, slow, construct_slider_ioport_none, empty_init, slider_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "UI Slider Slow Screen", __FILE__)
-SYSTEM_DRIVER(uisliderld, 0, "2026", "Fixture", uislider_state, laserdisc, construct_ioport_none, empty_init, rom_none,
+SYSTEM_DRIVER(uisliderld, 0, "2026", "Fixture", uislider_state, laserdisc, construct_slider_ioport_none, empty_init, slider_rom_none,
 		machine_flags::TYPE_ARCADE, "UI Slider Laserdisc", __FILE__)
-SYSTEM_DRIVER(uislidervec, 0, "2026", "Fixture", uislider_state, vector, construct_ioport_none, empty_init, rom_none,
+SYSTEM_DRIVER(uislidervec, 0, "2026", "Fixture", uislider_state, vector, construct_slider_ioport_none, empty_init, slider_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "UI Slider Vector", __FILE__)
-SYSTEM_DRIVER(uislidergun, 0, "2026", "Fixture", uislider_state, gun, construct_ioport_gun, empty_init, rom_none,
+SYSTEM_DRIVER(uislidergun, 0, "2026", "Fixture", uislider_state, gun, construct_ioport_gun, empty_init, slider_rom_none,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "UI Slider Gun", __FILE__)

@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace {
+namespace sliders_checks {
 
 using ui_test::ui_run;
 
@@ -71,7 +72,7 @@ public:
 	int writes = 0;
 };
 
-using ui_test::run_steps;
+using ui_test::run_step_list;
 using ui_test::settle;
 using ui_test::step;
 using ui_test::top_of;
@@ -142,7 +143,7 @@ TEST(slider_menu, modifiers_choose_the_step_and_values_stay_in_range)
 		ui_run run("uitest");
 		fake_slider slider("Fake", c.min, c.def, c.max, c.step, c.start);
 		run.host().os_sliders = { slider.item() };
-		run_steps(run, { open_sliders(run), settle(), select(&slider.state), press(run, c.modifier, c.key),
+		run_step_list(run, { open_sliders(run), settle(), select(&slider.state), press(run, c.modifier, c.key),
 				until([&] { return slider.writes > 0; }) });
 		EXPECT_EQ(c.expected, slider.value);
 		EXPECT_EQ(1, slider.writes);
@@ -155,7 +156,7 @@ TEST(slider_menu, alt_at_the_minimum_and_select_at_the_default_do_nothing)
 	fake_slider low("Low", 0, 10, 20, 2, 10);
 	run.host().os_sliders = { low.item() };
 	std::vector<u32> flags;
-	run_steps(run, {
+	run_step_list(run, {
 		open_sliders(run), settle(), select(&low.state),
 		// select at the default: no write
 		press(run, ITEM_ID_INVALID, IPT_UI_SELECT),
@@ -198,7 +199,7 @@ TEST(slider_menu, rows_end_with_the_separator_then_the_host_sliders)
 			run.host().os_sliders = { host.item(), plain };
 		std::vector<std::string> rows;
 		std::vector<u32> flags;
-		run_steps(run, { open_sliders(run), settle(), [&] (running_machine &machine) {
+		run_step_list(run, { open_sliders(run), settle(), [&] (running_machine &machine) {
 			rows = row_texts(*top_of(machine));
 			for (const ui::menu_item &item : top_of(machine)->items())
 				flags.push_back(item.flags);
@@ -262,7 +263,7 @@ TEST(slider_menu, an_adjuster_is_listed_while_its_condition_holds)
 	for (step &s : nudge())
 		steps.push_back(std::move(s));
 	steps.push_back([&] (running_machine &machine) { EXPECT_TRUE(listed(machine)); return true; });
-	run_steps(run, std::move(steps));
+	run_step_list(run, std::move(steps));
 }
 
 // the quads and lines of the bar of the selected slider, checked against the
@@ -302,7 +303,7 @@ TEST(slider_menu, the_bar_fills_to_the_value_and_marks_the_default)
 	fake_slider one("One", 7, 7, 7, 1, 7);
 	run.host().os_sliders = { one.item() };
 	slider_state *brightness = nullptr;
-	run_steps(run, { open_sliders(run), settle(),
+	run_step_list(run, { open_sliders(run), settle(),
 		[&] (running_machine &machine) {
 			for (const ui::menu_item &item : vexo_ui_manager::get_slider_list())
 				if (static_cast<slider_state *>(item.ref)->id == 785)
@@ -336,7 +337,7 @@ TEST(slider_menu, the_osd_key_shows_the_bar_alone_and_closes_it)
 		int closed_at = -1;
 		int pressed_at = -1;
 		int frames = 0;
-		run_steps(run, {
+		run_step_list(run, {
 			[&] (running_machine &) { run.key_of(IPT_UI_CANCEL); run.tap(IPT_UI_ON_SCREEN_DISPLAY); return true; },
 			[&] (running_machine &machine) {
 				ui::menu_sliders *const top = sliders_of(machine);
@@ -377,7 +378,7 @@ TEST(slider_menu, hidden_navigation_skips_the_rows_without_a_bar)
 		return true;
 	};
 	auto frames = std::make_shared<int>(0);
-	run_steps(run, {
+	run_step_list(run, {
 		[&] (running_machine &) { run.key_of(IPT_UI_UP); run.key_of(IPT_UI_DOWN); run.tap(IPT_UI_ON_SCREEN_DISPLAY); return true; },
 		[frames] (running_machine &machine) { const ui::menu *t = top_of(machine); return t && (t->items().size() > 1) && (++*frames > 2); },
 		record,
@@ -403,7 +404,7 @@ TEST(slider_menu, the_osd_key_toggles_the_list_of_the_ordinary_menu)
 		row_counts.push_back(ui_test::text_rows(machine.render().ui_container(), *run.ui().get_font()).size());
 		return true;
 	};
-	run_steps(run, {
+	run_step_list(run, {
 		open_sliders(run), settle(), record,
 		press(run, ITEM_ID_INVALID, IPT_UI_ON_SCREEN_DISPLAY),
 		[&] (running_machine &machine) { return sliders_of(machine)->hidden(); }, record,
@@ -422,7 +423,7 @@ TEST(slider_menu, the_osd_key_toggles_the_list_of_the_ordinary_menu)
 TEST(slider_menu, the_osd_key_does_nothing_under_the_debugger)
 {
 	ui_run run("uitest");
-	run_steps(run, {
+	run_step_list(run, {
 		[&] (running_machine &machine) {
 			run.key_of(IPT_UI_SELECT);
 			machine.debug_flags |= DEBUG_FLAG_ENABLED;
@@ -446,7 +447,7 @@ TEST(slider_menu, the_main_menu_opens_the_ordinary_slider_menu)
 	ui_run run("uitest");
 	int row = -1;
 	auto frames = std::make_shared<int>(0);
-	run_steps(run, {
+	run_step_list(run, {
 		[&] (running_machine &) { run.key_of(IPT_UI_SELECT); run.ui().show_menu(); return true; },
 		[frames] (running_machine &machine) { const ui::menu *t = top_of(machine); return t && (t->items().size() > 1) && (++*frames > 2); },
 		[&] (running_machine &machine) {
@@ -468,4 +469,5 @@ TEST(slider_menu, the_main_menu_opens_the_ordinary_slider_menu)
 	EXPECT_GE(row, 0);
 }
 
+} // namespace sliders_checks
 } // anonymous namespace

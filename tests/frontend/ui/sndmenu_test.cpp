@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace {
+namespace sndmenu_checks {
 
 using ui_test::row_texts;
 using ui_test::run_step;
@@ -184,4 +185,5 @@ TEST(sound_options, a_rate_chosen_in_the_selector_comes_back_on_the_rate_row)
 	EXPECT_EQ("22050", r.after.samplerate);
 }
 
+} // namespace sndmenu_checks
 } // anonymous namespace

@@ -123,7 +123,9 @@ TEST(state_round_trip, coh1002m_through_the_slot_menus_in_two_processes)
 	const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
 	for (const char *part : { "save", "load" })
 	{
-		const std::string command = "VEXO_ROUND_TRIP_FOLDER=" + vexo_test::quote(folder.path()) + " VEXO_ROUND_TRIP_PART=" + part + " "
+		// the half runs alone whatever this run's sharding or filter was
+		const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE -u GTEST_FILTER -u GTEST_OUTPUT"
+				" VEXO_ROUND_TRIP_FOLDER=" + vexo_test::quote(folder.path()) + " VEXO_ROUND_TRIP_PART=" + part + " "
 				+ vexo_test::quote(self) + " --gtest_also_run_disabled_tests --gtest_filter=state_round_trip_half.DISABLED_run 2>&1";
 		const vexo_test::command_result result = vexo_test::run(command);
 		ASSERT_TRUE(result.ok()) << part << ":\n" << result.output;

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace state_checks {
 
 using ui_test::ui_run;
 
@@ -264,4 +265,5 @@ TEST_F(slot_menus, the_save_and_load_hot_keys_open_their_slot_menus)
 	EXPECT_TRUE(load_menu);
 }
 
+} // namespace state_checks
 } // anonymous namespace

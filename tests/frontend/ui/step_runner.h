@@ -21,7 +21,7 @@ using step = std::function<bool (running_machine &)>;
 
 // Runs the steps in order: a step that returns false is asked again at the
 // next frame. The run ends after the last step, or fails at the frame limit.
-inline void run_steps(ui_run &run, std::vector<step> steps, int limit = 300)
+inline void run_step_list(ui_run &run, std::vector<step> steps, int limit = 300)
 {
 	std::size_t next = 0;
 	run.run([&] (running_machine &machine, int frame) {

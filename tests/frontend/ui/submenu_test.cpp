@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+namespace submenu_checks {
 
 using kind = ui::submenu::option_type;
 using ui_test::row_texts;
@@ -372,4 +373,5 @@ TEST(option_submenus, rows_of_options_without_range_and_rows_it_cannot_edit)
 	EXPECT_EQ((std::vector<std::string>{ "0.1", "4" }), after);
 }
 
-} // namespace
+} // namespace submenu_checks
+} // anonymous namespace

@@ -28,15 +28,21 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace {
-
 using cache = ui::menu_select_game::persistent_data;
+
+struct persistent_data_test
+{
+	static std::unique_ptr<cache> make() { return std::unique_ptr<cache>(new cache()); }
+};
+
+namespace {
 
 // the stages in the order they complete
 constexpr unsigned STAGE_ORDER[] = {
@@ -83,9 +89,10 @@ struct stage_watch
 
 TEST(SystemListCache, StagesCompleteInOrderWhileTwoThreadsWait)
 {
-	cache &data = cache::instance();
-	if (ready_now(data))
-		GTEST_SKIP() << "the cache was built by an earlier test of this process";
+	// an instance of its own: the program's may have been built by an earlier test
+	const std::unique_ptr<cache> instance = persistent_data_test::make();
+	cache &data = *instance;
+	ASSERT_EQ(0U, ready_now(data));
 
 	// the two waiters start the work themselves; the watcher only looks
 	std::atomic<bool> go = false;

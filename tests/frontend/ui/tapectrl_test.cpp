@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace {
+namespace tapectrl_checks {
 
 using ui_test::run_step;
 using ui_test::run_steps;
@@ -34,7 +35,7 @@ cassette_image_device &deck(running_machine &machine, const char *tag)
 	return *dynamic_cast<cassette_image_device *>(machine.root_device().subdevice(tag));
 }
 
-// a mono sine tape of the duration, as the example makes it
+// a mono 440 Hz sine tape of the duration, made by sox as a user would make one
 std::string sox_tape(ui_run &run, const std::string &name, double seconds)
 {
 	const std::string path = run.folder() / name;
@@ -303,4 +304,5 @@ TEST(tape_keys, start_and_stop_drive_the_first_deck)
 	EXPECT_EQ((std::vector<bool>{ false, false }), paused);
 }
 
+} // namespace tapectrl_checks
 } // anonymous namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace corefile_checks {
 
 using bytes = std::vector<u8>;
 using util::core_file;
@@ -806,4 +807,5 @@ TEST(CoreFileName, EndsWith)
 	EXPECT_TRUE(core_filename_ends_with(".zip", ".zip"));
 }
 
+} // namespace corefile_checks
 } // anonymous namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace {
+namespace optparse_checks {
 
 using option_type = core_options::option_type;
 
@@ -401,4 +402,5 @@ TEST(OptionsOutput, HelpLayout)
 			"-listxml             XML output\n");
 }
 
+} // namespace optparse_checks
 } // anonymous namespace

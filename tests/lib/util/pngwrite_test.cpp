@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace pngwrite_checks {
 
 using util::core_file;
 using namespace png_test;
@@ -448,4 +449,5 @@ TEST(MngCapture, TwoFrameMovie)
 	}
 }
 
+} // namespace pngwrite_checks
 } // anonymous namespace

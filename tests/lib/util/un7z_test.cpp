@@ -30,6 +30,7 @@
 #include <vector>
 
 namespace {
+namespace un7z_checks {
 
 namespace fs = std::filesystem;
 using util::archive_file;
@@ -930,4 +931,5 @@ TEST_F(Un7zBuiltTest, HugeCountsRefused)
 	}
 }
 
+} // namespace un7z_checks
 } // anonymous namespace

@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 
 namespace {
+namespace unzip_checks {
 
 using util::archive_file;
 using error = util::archive_file::error;
@@ -1005,4 +1006,5 @@ TEST_F(UnzipEdgeCases, DamageAtEveryOffsetGivesErrorCodes)
 	archive_file::cache_clear();
 }
 
+} // namespace unzip_checks
 } // anonymous namespace

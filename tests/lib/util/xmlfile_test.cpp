@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace {
+namespace xmlfile_checks {
 
 using util::core_file;
 using vexo_test::run;
@@ -670,4 +671,5 @@ TEST(XmlFileNormalize, EscapesAndStaysInsideItsBuffer)
 	EXPECT_EQ(std::string(xml::normalize_string(euros.c_str())), std::string(1021, 'x'));
 }
 
+} // namespace xmlfile_checks
 } // anonymous namespace

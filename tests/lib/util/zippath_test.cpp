@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace zippath_checks {
 
 using util::core_file;
 using vexo_test::quote;
@@ -403,4 +404,5 @@ TEST_F(ZipPath, SevenZipArchivesWorkTheSameWay)
 	}
 }
 
+} // namespace zippath_checks
 } // anonymous namespace

@@ -45,6 +45,7 @@
 #include <vector>
 
 namespace {
+namespace drawbgfx_checks {
 
 std::string tree_bgfx_folder()
 {
@@ -563,4 +564,5 @@ TEST_F(BgfxRendererOnX, FixtureListAgainstTheSoftRenderer)
 	std::printf("bgfx against soft: %.0f pixels differ past 2%%\n", pixels);
 }
 
+} // namespace drawbgfx_checks
 } // anonymous namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+namespace input_mouse_checks {
 
 using namespace std::chrono_literals;
 
@@ -288,4 +289,5 @@ TEST_F(SdlMouseTest, SecondRunSubscribesOnce)
 	EXPECT_EQ((std::vector<ui_event_kind>{ ui_event_kind::MOUSE_MOVE, ui_event_kind::MOUSE_DOWN }), ui_kinds());
 }
 
+} // namespace input_mouse_checks
 } // anonymous namespace

@@ -6,6 +6,8 @@
 # and the renderers' and the input modules' tests that need a server (the
 # test program, the second argument).
 set -u
+# the test program runs its own filters whole, whatever sharding ran this script
+unset GTEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_SHARD_STATUS_FILE
 vexo="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)

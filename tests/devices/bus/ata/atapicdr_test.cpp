@@ -28,7 +28,7 @@ using emu_test::mini_machine;
 
 namespace {
 
-constexpr u8 ERR = 0x01;
+constexpr u8 STATUS_ERR = 0x01;
 
 // two small ISOs and an all-audio disc of one sox track, made once
 class drive_discs
@@ -122,7 +122,7 @@ public:
 				result.data.push_back(u8(w >> 8));
 			}
 		}
-		result.err = cs0_r(7) & ERR;
+		result.err = cs0_r(7) & STATUS_ERR;
 		return result;
 	}
 

@@ -25,6 +25,7 @@ using emu_test::machine_access;
 using emu_test::mini_machine;
 
 namespace {
+namespace idehd_chd_checks {
 
 // a container of a few hunks whose geometry item names any size
 std::string make_chd(const vexo_test::temp_dir &dir, const char *name, const std::string &geometry, const std::vector<u8> *ident = nullptr)
@@ -83,7 +84,6 @@ public:
 
 u32 pair(const std::vector<u16> &words, int first) { return words[first] | (u32(words[first + 1]) << 16); }
 
-} // anonymous namespace
 
 TEST(IdeHddChd, IdentifyReportsTheGeometryTheCHSWordsCanHold)
 {
@@ -219,7 +219,6 @@ TEST(HarddiskImage, CreationWithoutOptionsIsFatal)
 	}
 }
 
-namespace {
 
 std::string run(const std::string &command)
 {
@@ -235,7 +234,6 @@ std::string run(const std::string &command)
 	return output;
 }
 
-} // anonymous namespace
 
 // The FAT image as a compressed hunk image behind the VT83C461, read as the
 // ZN board reads its disk: the 32-bit task file, then CS0 offset 0 with mask
@@ -307,7 +305,6 @@ TEST(IdeHddChd, FatImageBehindTheVt83c461ReadsBackWhole)
 	EXPECT_TRUE(m.log().empty());
 }
 
-namespace {
 
 // refuses every open for writing, as a read-only file would for anyone but root
 osd_file::error read_only_opener(const std::string &path, u32 openflags, util::core_file::ptr &file, std::string &actual_path)
@@ -355,7 +352,6 @@ std::vector<u8> read_sector(chd_rig &rig, u8 lba)
 	return data;
 }
 
-} // anonymous namespace
 
 // A container the process may not write gets a difference file named after
 // it in diff_directory: writes go there, the container stays as it was, and
@@ -481,3 +477,6 @@ TEST(IdeHddChd, Lba28AddressWrapsKeepingTheDriveSelect)
 		EXPECT_TRUE(m.log().empty());
 	}
 }
+
+} // namespace idehd_chd_checks
+} // anonymous namespace

@@ -26,6 +26,7 @@ using emu_test::machine_access;
 using emu_test::mini_machine;
 
 namespace {
+namespace idehd_checks {
 
 using ata_test::host_lines_device;
 using ata_test::HOST_LINES_record;
@@ -143,7 +144,6 @@ std::vector<u8> power_on_with_fat_image(hdd_rig &rig, const vexo_test::temp_dir 
 constexpr u8 DRQ = 0x08;
 constexpr u8 ERR = 0x01;
 
-} // anonymous namespace
 
 TEST(IdeHdd, IdentifyOnARawImageReadsAsHdparmExpects)
 {
@@ -583,7 +583,6 @@ TEST(IdeHdd, WriteDmaRequestsEverySectorAndInterruptsAtTheEnd)
 	EXPECT_EQ(pattern, std::vector<u8>(disk.begin() + 400 * 512, disk.begin() + 402 * 512));
 }
 
-namespace {
 
 enum class write_form { SECTORS, MULTIPLE, DMA };
 
@@ -599,7 +598,6 @@ u8 wait_while_busy(hdd_rig &rig, u8 until)
 	return status;
 }
 
-} // anonymous namespace
 
 // mcopy changes a copy of a fresh FAT image; writing the sectors where the two
 // differ to the original, in runs taken in turn by WRITE SECTORS, WRITE
@@ -708,3 +706,6 @@ TEST(IdeHdd, SectorsReadAsDdCutsThem)
 	}
 	EXPECT_TRUE(rig.m.log().empty());
 }
+
+} // namespace idehd_checks
+} // anonymous namespace

@@ -8,6 +8,7 @@
 #include <array>
 
 namespace {
+namespace adsp2100_groups_checks {
 
 using namespace adsp_test;
 using machine2181 = adsp_machine<adsp2181_test_device>;
@@ -212,4 +213,5 @@ TEST(Adsp2100Groups, ShiftsWithATransferKeepTheirOrder)
 	EXPECT_EQ(cpu.m_i[0], 0x0201u) << "DAG1 untouched";
 }
 
+} // namespace adsp2100_groups_checks
 } // anonymous namespace

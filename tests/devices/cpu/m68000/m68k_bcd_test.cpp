@@ -1,6 +1,6 @@
 // ABCD, SBCD and NBCD on memory bytes and data registers, PACK and UNPK on
 // the recording rig: every byte pair against m68k_alu_reference.py and the
-// valid ones against plain decimal arithmetic, then the Part's rows for
+// valid ones against plain decimal arithmetic, then the rows for
 // invalid digits, the flags at the write, the address steps and the byte
 // orders of PACK and UNPK.
 #include "m68k_rig.h"
@@ -10,6 +10,7 @@
 #include <fstream>
 
 namespace {
+namespace m68k_bcd_checks {
 
 using m68k_test::core;
 using m68k_test::logged_access;
@@ -409,4 +410,5 @@ TEST(M68kBcd, PackAndUnpack)
 	}
 }
 
+} // namespace m68k_bcd_checks
 } // anonymous namespace

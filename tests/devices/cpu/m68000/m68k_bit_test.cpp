@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace m68k_bit_checks {
 
 using m68k_test::core;
 using m68k_test::logged_access;
@@ -120,4 +121,5 @@ TEST(M68kBit, CostsByColumn)
 	}
 }
 
+} // namespace m68k_bit_checks
 } // anonymous namespace

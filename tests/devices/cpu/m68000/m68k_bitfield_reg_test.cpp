@@ -1,7 +1,7 @@
 // The bit-field instructions on a data register on the recording rig: every
 // model case of m68k_alu_reference.py (offsets and widths from registers and
 // as immediates) on the 68020 group and ColdFire, registers read before any
-// is written, the Part's edge rows, the costs, and the illegal instruction
+// is written, the edge rows, the costs, and the illegal instruction
 // on the 68000, SCC68070 and 68010.
 #include "m68k_rig.h"
 

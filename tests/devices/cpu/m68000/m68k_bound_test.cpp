@@ -1,5 +1,5 @@
 // CHK, CHK2 and CMP2 on the recording rig: flags and traps against
-// m68k_alu_reference.py, then the Part's edge cases, the 68020's format 2
+// m68k_alu_reference.py, then the edge cases, the 68020's format 2
 // frame and CHK.W's odd bound.
 #include "m68k_rig.h"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A 68000 running NOP, STOP and ILLEGAL (and the words no row serves) in
-time slices, from the Parts' costs alone, for the run loop's cycle totals:
+time slices, from the instruction cost tables alone, for the run loop's cycle totals:
 the reset vectors, the interrupt taken at the start of a slice, STOP, the
 illegal-instruction exception with its row's base cost, and tracing.
 

@@ -17,6 +17,7 @@
 #include <random>
 
 namespace {
+namespace m68k_fpu_entry_checks {
 
 using m68k_test::core;
 using m68k_test::m68k_rig;
@@ -266,4 +267,5 @@ TEST(M68kFpuEntry, FatalTextsOfTheFormsNotCarriedOut)
 	}
 }
 
+} // namespace m68k_fpu_entry_checks
 } // anonymous namespace

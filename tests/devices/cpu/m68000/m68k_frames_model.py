@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The exception stack frames as byte images, laid out from the Parts'
-tables by offset (not by push order): each frame's bytes from the new A7
+"""The exception stack frames as byte images, laid out from the frame
+format tables by offset (not by push order): each frame's bytes from the new A7
 up, over memory filled with 0xee, so unwritten words keep 0xee.
 
 usage: m68k_frames_model.py KIND VALUE...   (hexadecimal)

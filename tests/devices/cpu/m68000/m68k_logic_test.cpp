@@ -10,6 +10,7 @@
 #include <fstream>
 
 namespace {
+namespace m68k_logic_checks {
 
 using m68k_test::core;
 using m68k_test::logged_access;
@@ -625,4 +626,5 @@ TEST(M68kLogic, ImmediateToCcr)
 	}
 }
 
+} // namespace m68k_logic_checks
 } // anonymous namespace

@@ -1,6 +1,6 @@
 // MULU.W and MULS.W from memory and MULL on the recording rig: results and
 // flags against m68k_alu_reference.py (MULL also against the host's 128-bit
-// product), then the Part's edge cases, the register choices of MULL and a
+// product), then the edge cases, the register choices of MULL and a
 // charge that does not depend on the operands.
 #include "m68k_rig.h"
 

@@ -17,6 +17,7 @@
 
 namespace mcs51_test {
 namespace {
+namespace mcs51_members_checks {
 
 constexpr u8 I8052F = mcs51_cpu_device::FEATURE_I8052;
 constexpr u8 CMOS = mcs51_cpu_device::FEATURE_CMOS;
@@ -380,5 +381,7 @@ TEST(Ds5002fp, NvramFileRoundTrip)
 	EXPECT_EQ(m.cpu().ram(0x7f), u8(0x7f * 3));
 }
 
-} // anonymous namespace
 } // namespace mcs51_test
+
+} // namespace mcs51_members_checks
+} // anonymous namespace

@@ -8,6 +8,7 @@
 
 namespace mcs51_test {
 namespace {
+namespace mcs51_periph_checks {
 
 using at89c4051 = mcs51_machine<at89c4051_device>;
 using i8052 = mcs51_machine<i8052_device>;
@@ -603,5 +604,7 @@ TEST(Mcs51Interrupts, LinesThePartLacksAreFatal)
 	EXPECT_EQ(with_timer2.cpu().m_last_line_state, 0x60U);
 }
 
-} // anonymous namespace
 } // namespace mcs51_test
+
+} // namespace mcs51_periph_checks
+} // anonymous namespace

@@ -8,6 +8,7 @@
 
 namespace mn10200_test {
 namespace {
+namespace mn10200_periph_checks {
 
 constexpr u32 base = mn10200_machine::rom_base;
 constexpr u8 NOP = 0xf6;
@@ -346,5 +347,7 @@ TEST_F(mn10200_window_test, ports)
 	EXPECT_EQ(space.read_byte(0xffd3), 0x00);
 }
 
-} // anonymous namespace
 } // namespace mn10200_test
+
+} // namespace mn10200_periph_checks
+} // anonymous namespace

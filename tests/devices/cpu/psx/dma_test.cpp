@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace dma_checks {
 
 using emu_test::mini_machine;
 using psx_test::PSX_LINE_PROBE;
@@ -307,4 +308,5 @@ TEST_F(dma_fixture, ResetKeepsChannelRegistersAndHandlers)
 	EXPECT_EQ(1U, transfers.size());
 }
 
+} // namespace dma_checks
 } // anonymous namespace

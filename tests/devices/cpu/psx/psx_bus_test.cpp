@@ -12,6 +12,7 @@ using psx_test::machine_setup;
 using psx_test::psx_machine;
 
 namespace {
+namespace psx_bus_checks {
 
 constexpr u32 CODE = 0x1000;
 constexpr u32 NO_EXCEPTION = ~0U;
@@ -72,7 +73,6 @@ std::vector<u8> numbered_rom(u32 bytes = 0x80000)
 	return rom;
 }
 
-} // anonymous namespace
 
 TEST(PsxBus, RamWindows)
 {
@@ -352,3 +352,6 @@ TEST(PsxBus, DebuggerStateEntries)
 		EXPECT_EQ(std::string(t.text) + "  ", cpu.state_string(psxcpu_device::PSXCPU_DELAYR));
 	}
 }
+
+} // namespace psx_bus_checks
+} // anonymous namespace

@@ -16,6 +16,7 @@ using psx_test::machine_setup;
 using psx_test::psx_machine;
 
 namespace {
+namespace psx_code_checks {
 
 constexpr u32 CODE = 0x1000;      // the program, run from 0x80001000
 constexpr u32 ROUTINE = 0x1100;   // what it calls, then changes
@@ -109,7 +110,6 @@ void install_dma_code(psx_machine &m)
 	});
 }
 
-} // anonymous namespace
 
 TEST(PsxCode, ChangedCodeRunsAsThePlainInterpreterRunsIt)
 {
@@ -237,3 +237,6 @@ TEST(PsxCode, EveryInstructionReachesTheHookWithItsPc)
 	EXPECT_EQ(before + 100, debug.instruction_hooks());
 	EXPECT_EQ(0x80000000U | (CODE + 4 * 8), debug.last_hook_pc() & ~4U) << "the spin and its slot";
 }
+
+} // namespace psx_code_checks
+} // anonymous namespace

@@ -12,6 +12,7 @@ using psx_test::machine_setup;
 using psx_test::psx_machine;
 
 namespace {
+namespace psx_exception_checks {
 
 constexpr u32 CODE = 0x1000;
 constexpr u32 SR = psxcpu_device::CP0_SR;
@@ -31,7 +32,6 @@ void place(psx_machine &m, std::initializer_list<u32> words)
 
 u32 code_of(u32 cause) { return (cause >> 2) & 0x1f; }
 
-} // anonymous namespace
 
 TEST(PsxExceptions, HandlersAtTheVectorsLogEachCase)
 {
@@ -312,3 +312,6 @@ TEST(PsxExceptions, DebuggerHooks)
 	cpu.run(1);
 	EXPECT_EQ(std::vector<int>({ 10, 0, 0, 8 }), debug.exceptions());
 }
+
+} // namespace psx_exception_checks
+} // anonymous namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+namespace psxgpu_raster_checks {
 
 using psxgpu_test::gpu_rig;
 using psxgpu_test::picture;
@@ -414,4 +415,5 @@ TEST(PsxGpuTextured, WindowsAndReadsPastTheEndOfVram)
 	EXPECT_EQ(0x0333, rig.vram(101, 100));
 }
 
+} // namespace psxgpu_raster_checks
 } // anonymous namespace

@@ -10,6 +10,7 @@
 #include <random>
 
 namespace {
+namespace chd_cd_codec_checks {
 
 using namespace vexo_chd_test;
 
@@ -360,4 +361,5 @@ TEST_F(chd_cd_codec_test, DamagedHunksAndHunkSizesAreRefused)
 	}
 }
 
+} // namespace chd_cd_codec_checks
 } // anonymous namespace

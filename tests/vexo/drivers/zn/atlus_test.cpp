@@ -34,6 +34,7 @@ public:
 SYSTEM_DRIVER_RECORD(znatlus, 0, "2026", "Vexo", atlus_test_state, configure, construct_ioport_zn, empty_init, nullptr, 0, "Atlus test board", __FILE__)
 
 namespace {
+namespace atlus_checks {
 
 constexpr u32 ENTRY = 0x800000;
 
@@ -171,4 +172,5 @@ TEST(AtlusSound, CommandStartsAVoiceWhoseEndInterrupts)
 	EXPECT_EQ(0x01, sound.read_byte(0x700002)) << "no second command";
 }
 
+} // namespace atlus_checks
 } // anonymous namespace

@@ -37,6 +37,7 @@ public:
 SYSTEM_DRIVER_RECORD(znbam2, 0, "2026", "Vexo", bam2_test_state, configure, construct_ioport_zn, empty_init, nullptr, 0, "Metro test board", __FILE__)
 
 namespace {
+namespace bam2_checks {
 
 constexpr u32 ENTRY = 0x400000;
 constexpr u32 BANKED_BYTES = 0x2c00000;
@@ -208,4 +209,5 @@ TEST(Bam2Systems, RecordAndRomLayout)
 	}
 }
 
+} // namespace bam2_checks
 } // anonymous namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace raizing_systems_checks {
 
 struct system_case
 {
@@ -166,4 +167,5 @@ TEST(ZnSystems, RaizingUepAndAtlusConfigurationsValidate)
 	}
 }
 
+} // namespace raizing_systems_checks
 } // anonymous namespace

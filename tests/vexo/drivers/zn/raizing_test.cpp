@@ -47,6 +47,7 @@ SYSTEM_DRIVER_RECORD(znraizing, 0, "2026", "Vexo", raizing_test_state, configure
 SYSTEM_DRIVER_RECORD(znbeastb, 0, "2026", "Vexo", beastrzrb_test_state, configure, construct_ioport_znt, empty_init, nullptr, 0, "Raizing bootleg test board", __FILE__)
 
 namespace {
+namespace raizing_checks {
 
 constexpr u32 ENTRY = 0x800000;
 constexpr u32 BANKED_BYTES = 0x1800000;
@@ -234,4 +235,5 @@ TEST(RaizingSound, InterruptPerCommandKeysAnFmGroup)
 	EXPECT_EQ(0, rig.logged("unmapped")) << "the program stays on the board's map";
 }
 
+} // namespace raizing_checks
 } // anonymous namespace

@@ -28,6 +28,7 @@ public:
 SYSTEM_DRIVER_RECORD(znvisco, 0, "2026", "Vexo", visco_test_state, configure, construct_ioport_zn, empty_init, nullptr, 0, "Video System test board", __FILE__)
 
 namespace {
+namespace visco_checks {
 
 constexpr u32 ENTRY = 0x100000;
 
@@ -97,4 +98,5 @@ TEST(ViscoBoard, StateSelectsOnlyConfiguredEntries)
 	EXPECT_EQ(0x17000000U, board.program().read_dword(0x1fb00000));
 }
 
+} // namespace visco_checks
 } // anonymous namespace

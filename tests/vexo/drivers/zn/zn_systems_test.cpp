@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace {
+namespace zn_systems_checks {
 
 struct system_case
 {
@@ -438,4 +439,5 @@ TEST(ZnSystemList, EveryConfigurationValidates)
 	}
 }
 
+} // namespace zn_systems_checks
 } // anonymous namespace
