@@ -44,6 +44,7 @@
 #include <unistd.h>
 
 namespace {
+namespace chooser_bench {
 
 using ui::menu_select_software;
 
@@ -494,4 +495,5 @@ void BM_SystemChooserOverCoh1002m(benchmark::State &state)
 BENCHMARK(BM_SystemChooserOverCoh1002m)->Iterations(3)->Unit(benchmark::kMillisecond);
 #endif
 
+} // namespace chooser_bench
 } // anonymous namespace

@@ -14,6 +14,7 @@
 #include <memory>
 
 namespace {
+namespace device_bench {
 
 class bench_device : public device_t
 {
@@ -103,4 +104,5 @@ void BM_LogerrorOn(benchmark::State &state)
 }
 BENCHMARK(BM_LogerrorOn);
 
+} // namespace device_bench
 } // anonymous namespace

@@ -33,6 +33,7 @@ __attribute__((noinline)) void operator delete(void *ptr) noexcept { std::free(p
 __attribute__((noinline)) void operator delete(void *ptr, std::size_t) noexcept { std::free(ptr); }
 
 namespace {
+namespace diexec_bench {
 
 class bench_disassembler : public util::disasm_interface
 {
@@ -163,4 +164,5 @@ void BM_ExecQueuedLineChange(benchmark::State &state)
 }
 BENCHMARK(BM_ExecQueuedLineChange);
 
+} // namespace diexec_bench
 } // anonymous namespace

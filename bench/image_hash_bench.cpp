@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace {
+namespace image_hash_bench {
 
 constexpr std::size_t IMAGE_BYTES = 64 << 20;
 
@@ -102,8 +103,10 @@ void bm_run_hash_over_memory(benchmark::State &state)
 	state.counters["ratio"] = double(file_time.count()) / double(memory_time.count());
 }
 
-} // anonymous namespace
 
 BENCHMARK(bm_run_hash)->Name("image_run_hash_64MiB_ram_file")->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_hash_collection)->Name("image_hash_collection_64MiB_memory")->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_run_hash_over_memory)->Name("image_run_hash_over_memory_64MiB")->Unit(benchmark::kMillisecond);
+
+} // namespace image_hash_bench
+} // anonymous namespace

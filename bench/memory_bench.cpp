@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+namespace memory_bench {
 
 constexpr offs_t RAM_BYTES = 0x400000;
 constexpr offs_t RAM_MASK = RAM_BYTES - 4;
@@ -456,4 +457,5 @@ void BM_ZnInitialize(benchmark::State &state)
 }
 BENCHMARK(BM_ZnInitialize)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+} // namespace memory_bench
 } // anonymous namespace

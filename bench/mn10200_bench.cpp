@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace {
+namespace mn10200_bench {
 
 constexpr int SLICE = 100000;
 constexpr u32 BASE = 0x080000;
@@ -181,4 +182,5 @@ void BM_MN10200LoopBare(benchmark::State &state)
 }
 BENCHMARK(BM_MN10200LoopBare);
 
+} // namespace mn10200_bench
 } // anonymous namespace

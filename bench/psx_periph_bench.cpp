@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace psx_periph_bench {
 
 constexpr u32 RAM_BYTES = 0x400000;
 constexpr u32 CPU_CLOCK = 118'540'808;
@@ -369,4 +370,5 @@ void BM_PsxFullDeviceMixedLoop(benchmark::State &state)
 }
 BENCHMARK(BM_PsxFullDeviceMixedLoop);
 
+} // namespace psx_periph_bench
 } // anonymous namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace sdl_accel_bench {
 
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
@@ -142,4 +143,5 @@ BENCHMARK_CAPTURE(accel_frame, upload, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(accel_frame, unchanged, false)->Unit(benchmark::kMillisecond);
 BENCHMARK(accel_cache)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
+} // namespace sdl_accel_bench
 } // anonymous namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace {
+namespace sdl_video_bench {
 
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
@@ -39,4 +40,5 @@ BENCHMARK_CAPTURE(convert, yv12x2, yuv_RGB_to_YV12X2, 2, 2);
 BENCHMARK_CAPTURE(convert, yuy2, yuv_RGB_to_YUY2, 1, 1);
 BENCHMARK_CAPTURE(convert, yuy2x2, yuv_RGB_to_YUY2X2, 2, 1);
 
+} // namespace sdl_video_bench
 } // anonymous namespace

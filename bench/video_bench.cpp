@@ -29,6 +29,7 @@
 extern const game_driver driver____empty;
 
 namespace {
+namespace video_bench {
 
 using xrgb = software_renderer<u32, 0, 0, 0, 16, 8, 0, false, false>;
 using xrgb_bilinear = software_renderer<u32, 0, 0, 0, 16, 8, 0, false, true>;
@@ -471,4 +472,5 @@ void register_upscale(const char *layout)
 	return true;
 }();
 
+} // namespace video_bench
 } // anonymous namespace

@@ -53,7 +53,8 @@ protected:
 
 private:
 	std::vector<option> m_options;
-	const game_driver *m_driver;
+	// the system whose options the rows show, when not the running one
+	[[maybe_unused]] const game_driver *m_driver;
 };
 
 } // namespace ui

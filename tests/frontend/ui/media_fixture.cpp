@@ -131,19 +131,19 @@ void construct_ioport_uimedia(device_t &owner, ioport_list &portlist, std::strin
 	ports.field_alloc(IPT_BUTTON1, 1, 1);
 }
 
-const tiny_rom_entry rom_none[] = {
+const tiny_rom_entry media_rom_none[] = {
 	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
 };
 
 } // anonymous namespace
 
-SYSTEM_DRIVER(uimedia, 0, "2026", "Fixture", uimedia_state, media, construct_ioport_uimedia, empty_init, rom_none,
+SYSTEM_DRIVER(uimedia, 0, "2026", "Fixture", uimedia_state, media, construct_ioport_uimedia, empty_init, media_rom_none,
 		machine_flags::TYPE_COMPUTER | machine_flags::NO_SOUND_HW, "UI Media Test", __FILE__)
-SYSTEM_DRIVER(uimedreq, 0, "2026", "Fixture", uimedia_state, required, construct_ioport_uimedia, empty_init, rom_none,
+SYSTEM_DRIVER(uimedreq, 0, "2026", "Fixture", uimedia_state, required, construct_ioport_uimedia, empty_init, media_rom_none,
 		machine_flags::TYPE_CONSOLE | machine_flags::NO_SOUND_HW, "UI Media Required", __FILE__)
-SYSTEM_DRIVER(uifloppy, 0, "2026", "Fixture", uimedia_state, floppies, construct_ioport_uimedia, empty_init, rom_none,
+SYSTEM_DRIVER(uifloppy, 0, "2026", "Fixture", uimedia_state, floppies, construct_ioport_uimedia, empty_init, media_rom_none,
 		machine_flags::TYPE_COMPUTER | machine_flags::NO_SOUND_HW, "UI Floppy Test", __FILE__)
-SYSTEM_DRIVER(uitape, 0, "2026", "Fixture", uimedia_state, tapes, construct_ioport_uimedia, empty_init, rom_none,
+SYSTEM_DRIVER(uitape, 0, "2026", "Fixture", uimedia_state, tapes, construct_ioport_uimedia, empty_init, media_rom_none,
 		machine_flags::TYPE_COMPUTER | machine_flags::NO_SOUND_HW, "UI Tape Test", __FILE__)
-SYSTEM_DRIVER(uitape1, 0, "2026", "Fixture", uimedia_state, one_tape, construct_ioport_uimedia, empty_init, rom_none,
+SYSTEM_DRIVER(uitape1, 0, "2026", "Fixture", uimedia_state, one_tape, construct_ioport_uimedia, empty_init, media_rom_none,
 		machine_flags::TYPE_COMPUTER | machine_flags::NO_SOUND_HW, "UI Tape Single", __FILE__)
