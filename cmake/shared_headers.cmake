@@ -97,10 +97,10 @@ endfunction()
 # batches when VEXO_UNITY_TESTS is on, the Nth batch holding the sources at
 # places 8N to 8N+7 of the target's list (VEXO_UNITY_BATCH sets the 8), so a
 # source taken out of the batches leaves the others where they were. Compiled
-# alone: the ALONE sources, generated ones, those with flags of their own,
-# and a source that defines a macro before its last #include, since it means
-# it for the headers it includes and an earlier source of its batch may have
-# included them already.
+# alone: the ALONE sources and those of VEXO_UNITY_ALONE, generated ones,
+# those with flags of their own, and a source that defines a macro before its
+# last #include, since it means it for the headers it includes and an earlier
+# source of its batch may have included them already.
 function(vexo_batch_sources target)
   cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
   if(NOT VEXO_UNITY_TESTS)
@@ -117,7 +117,7 @@ function(vexo_batch_sources target)
   foreach(source IN LISTS sources)
     math(EXPR batch "${place} / ${VEXO_UNITY_BATCH}")
     math(EXPR place "${place} + 1")
-    if(NOT EXISTS ${source} OR source IN_LIST ARG_ALONE)
+    if(NOT EXISTS ${source} OR source IN_LIST ARG_ALONE OR source IN_LIST VEXO_UNITY_ALONE)
       continue()
     endif()
     foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION)
