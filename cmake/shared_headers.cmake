@@ -24,13 +24,32 @@ endfunction()
 # order of their first inclusion, after the EXTRA ones. Sources that skip the
 # precompiled header, and generated sources, are not read. Every header here
 # stands alone, so a unit that sees more of them than it includes compiles as
-# it would without.
+# it would without. A target of fewer than four units (a batch of sources is
+# one) gets none: the header would cost more to make than its units save.
 function(vexo_shared_headers target)
   cmake_parse_arguments(ARG "" "MIN_SHARE" "EXTRA" ${ARGN})
   if(NOT ARG_MIN_SHARE)
     set(ARG_MIN_SHARE 3)
   endif()
   vexo_cxx_sources(${target} sources)
+  get_target_property(batched ${target} UNITY_BUILD)
+  set(units)
+  foreach(source IN LISTS sources)
+    set(group "")
+    if(batched)
+      get_source_file_property(group ${source} TARGET_DIRECTORY ${target} UNITY_GROUP)
+    endif()
+    if(group)
+      list(APPEND units "${group}")
+    else()
+      list(APPEND units "${source}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES units)
+  list(LENGTH units unit_count)
+  if(unit_count LESS 4)
+    return()
+  endif()
   set(readers 0)
   set(order)
   foreach(source IN LISTS sources)
