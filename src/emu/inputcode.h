@@ -65,7 +65,7 @@ enum input_item_modifier
 	ITEM_MODIFIER_MAXIMUM = 7
 };
 
-enum input_item_id
+enum input_item_id : int
 {
 	ITEM_ID_INVALID = 0,
 	ITEM_ID_FIRST_VALID = 1,

@@ -23,6 +23,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+// AddressSanitizer, as GCC says it and as Clang does
+#if defined(__SANITIZE_ADDRESS__)
+#define FILEIO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FILEIO_TEST_ASAN 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -444,7 +453,7 @@ TEST_F(EmuFileTest, DeclaredLengthsBeyond4GibAreRefusedBeforeAllocating)
 // The death test's child: opens the long entry and exits with the result.
 [[noreturn]] void open_long_entry_and_exit(const std::string &roms)
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(FILEIO_TEST_ASAN)
 	// a gigabyte beyond what the process already maps
 	unsigned long long pages = 0;
 	std::ifstream("/proc/self/statm") >> pages;
@@ -463,7 +472,7 @@ TEST_F(EmuFileTest, FailedAllocationIsOutOfMemory)
 	archive_claiming("roms/set.zip", 0xfffffff0ULL);
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(FILEIO_TEST_ASAN)
 	// the child starts afresh and takes its allocator settings from here
 	const char *const saved = std::getenv("ASAN_OPTIONS");
 	std::string const previous = saved ? saved : "";
@@ -474,7 +483,7 @@ TEST_F(EmuFileTest, FailedAllocationIsOutOfMemory)
 	std::string const roms = path("roms");
 	EXPECT_EXIT(open_long_entry_and_exit(roms), ::testing::ExitedWithCode(int(error::OUT_OF_MEMORY)), "");
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(FILEIO_TEST_ASAN)
 	if (saved)
 		::setenv("ASAN_OPTIONS", previous.c_str(), 1);
 	else

@@ -118,7 +118,7 @@ TEST(SoftwareRenderer, OneToOneQuadCopiesTexelsExactly)
 			for (int x = 0; x < 32; ++x)
 			{
 				bool const inside = (x >= 4) && (x < 20) && (y >= 2) && (y < 10);
-				u32 const texel = texels[std::size_t(y - 2) * 16 + (x - 4)];
+				u32 const texel = inside ? texels[std::size_t(y - 2) * 16 + (x - 4)] : 0;
 				u32 const expected = !inside ? 0x11111111 : (r.texture == &indexed) ? u32(palette[texel & 0xff]) : texel;
 				ASSERT_EQ(expected, dest.at(x, y)) << x << "," << y;
 			}

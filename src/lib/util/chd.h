@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-enum [[nodiscard]] chd_error
+enum [[nodiscard]] chd_error : int
 {
 	CHDERR_NONE = 0,
 	CHDERR_NO_INTERFACE,

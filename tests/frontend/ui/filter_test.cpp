@@ -254,7 +254,7 @@ TEST(FilterModel, ChoiceFilters)
 	int calls = 0;
 	auto const handler = [&calls] (machine_filter &) { ++calls; };
 	// neither is used by these kinds
-	alignas(std::max_align_t) static unsigned char storage[16];
+	alignas(vexo_ui_manager) alignas(render_container) static unsigned char storage[std::max(sizeof(vexo_ui_manager), sizeof(render_container))];
 	vexo_ui_manager *const no_ui = reinterpret_cast<vexo_ui_manager *>(storage);
 	render_container *const no_container = reinterpret_cast<render_container *>(storage);
 	machine_filter::create(machine_filter::YEAR, empty, nullptr, nullptr, 0)->show_ui(*no_ui, *no_container, handler);
