@@ -106,6 +106,12 @@ void spu_silence(void)
 	}
 }
 
+void spu_hand_over(u32 rom_board_first_word)
+{
+	if (rom_board_first_word != 0)
+		spu_silence();
+}
+
 /* Walking ones through one word, then every word holding its own address. */
 static u8 ram_test(void)
 {
@@ -301,6 +307,7 @@ void bios_main(void)
 	mesh_test();
 	mdec_test();
 	input_test();
+	family_draw();
 	ee_write(EE_DONE, 0x5a);
 
 	/* the count as it changes, watched in the scratchpad */
