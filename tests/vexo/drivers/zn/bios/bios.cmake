@@ -12,11 +12,11 @@ find_program(ZN_CROSS_OBJCOPY mipsel-linux-gnu-objcopy REQUIRED)
 get_property(zn_bios_python GLOBAL PROPERTY VEXO_PYTHON3)
 set(bios_src ${CMAKE_CURRENT_LIST_DIR})
 set(bios_out ${PROJECT_BINARY_DIR}/zn_bios)
-set(bios_core ${bios_src}/start.S ${bios_src}/core.c ${bios_src}/timers.c ${bios_src}/input.c ${bios_src}/mesh.c ${bios_src}/mdec.c ${bios_src}/spu.c ${bios_src}/family.c)
+set(bios_core ${bios_src}/start.S ${bios_src}/core.c ${bios_src}/timers.c ${bios_src}/input.c ${bios_src}/mesh.c ${bios_src}/mdec.c ${bios_src}/spu.c)
 add_custom_command(OUTPUT ${bios_out}/scene.h
   COMMAND ${CMAKE_COMMAND} -E make_directory ${bios_out}
   COMMAND ${zn_bios_python} ${bios_src}/mkscene.py ${bios_src}/scene.txt ${bios_out}/scene.h
-  DEPENDS ${bios_src}/mkscene.py ${bios_src}/scene.py ${bios_src}/scene.txt
+  DEPENDS ${bios_src}/mkscene.py ${bios_src}/scene.py ${bios_src}/scene.txt ${bios_src}/font.py
   COMMENT "Making the test BIOS's scene"
   VERBATIM)
 add_custom_command(OUTPUT ${bios_out}/mesh.h
@@ -24,12 +24,6 @@ add_custom_command(OUTPUT ${bios_out}/mesh.h
   COMMAND ${zn_bios_python} ${bios_src}/mesh.py ${bios_out}/mesh.h
   DEPENDS ${bios_src}/mesh.py ${PROJECT_SOURCE_DIR}/tests/devices/cpu/psx/gte_model.py
   COMMENT "Making the test BIOS's mesh"
-  VERBATIM)
-add_custom_command(OUTPUT ${bios_out}/font.h
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${bios_out}
-  COMMAND ${zn_bios_python} ${bios_src}/font.py ${bios_out}/font.h
-  DEPENDS ${bios_src}/font.py
-  COMMENT "Making the test BIOS's font"
   VERBATIM)
 add_custom_command(OUTPUT ${bios_out}/spu.h
   COMMAND ${CMAKE_COMMAND} -E make_directory ${bios_out}
@@ -57,7 +51,7 @@ foreach(board tecmo visco acclaim nbajamex jdredd capcom taito_fx1a taito_fx1b b
   add_custom_command(OUTPUT ${bios_out}/${board}.bin
     COMMAND ${ZN_CROSS_GCC} ${zn_bios_flags} -o ${bios_out}/${board}.elf ${bios_core} ${bios_src}/${board}.c
     COMMAND ${ZN_CROSS_OBJCOPY} -O binary ${bios_out}/${board}.elf ${bios_out}/${board}.bin
-    DEPENDS ${bios_core} ${bios_src}/${board}.c ${bios_src}/bios.h ${bios_src}/bios.ld ${bios_out}/scene.h ${bios_out}/mesh.h ${bios_out}/mdec.h ${bios_out}/spu.h ${bios_out}/font.h
+    DEPENDS ${bios_core} ${bios_src}/${board}.c ${bios_src}/bios.h ${bios_src}/bios.ld ${bios_out}/scene.h ${bios_out}/mesh.h ${bios_out}/mdec.h ${bios_out}/spu.h
     COMMENT "Building the ZN test BIOS for the ${board} board"
     VERBATIM)
   list(APPEND zn_bios_images ${bios_out}/${board}.bin)

@@ -138,8 +138,6 @@ const char *board_family(void);
 void timers_test(void);
 /* the players' pressed controls, drawn */
 void input_test(void);
-/* the board's family, drawn */
-void family_draw(void);
 
 /* the SPU render script played frame by frame */
 void spu_sequence_test(void);
