@@ -26,12 +26,15 @@ build: deps
 	$(CMAKE) -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF -DVEXO_BUILD_RUN_SET=ON
 	$(CMAKE) --build build/release -j $(JOBS)
 
-# One run of the ZN test set coh1002m.zip in build/release/roms (the empty
-# system when the build has no such set yet): in a window when there is a
-# display, else five headless seconds. The run's files go to build/release;
-# ARGS adds options after the defaults, so they win.
+# One run of the ZN test set $(SYSTEM).zip in build/release/roms, one of the
+# nine roots the build writes there (coh1000a coh1000c coh1000t coh1000w
+# coh1001l coh1002e coh1002m coh1002v coh3002c; the empty system when the
+# build has no such set yet): in a window when there is a display, else
+# five headless seconds. The run's files go to build/release; ARGS adds
+# options after the defaults, so they win.
+SYSTEM ?= coh1002m
 run: build
-	cd build/release && bash ../../scripts/run.sh vexo roms $(ARGS)
+	cd build/release && SYSTEM=$(SYSTEM) bash ../../scripts/run.sh vexo roms $(ARGS)
 
 # A test that sets no time limit of its own fails after 15 minutes, so that
 # a hung test ends the run instead of stalling it.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# One run of the program for `make run`: the ZN test set when the build has
-# it, in a window when there is a display, else headless for five seconds.
-#   run.sh PROGRAM ROMPATH [OPTION...]
+# One run of the program for `make run`: the ZN test set of the root SYSTEM
+# names (coh1002m when SYSTEM is unset or empty) when the build has it, in a
+# window when there is a display, else headless for five seconds.
+#   [SYSTEM=ROOT] run.sh PROGRAM ROMPATH [OPTION...]
 # Options given after ROMPATH come last, so that they win over the defaults.
 # The run's files (snapshots, configuration, NVRAM) go into the current folder.
 set -uo pipefail
@@ -10,8 +11,16 @@ program=$(realpath -m "${1:?usage: run.sh PROGRAM ROMPATH [OPTION...]}")
 rompath=$(realpath -m "${2:?usage: run.sh PROGRAM ROMPATH [OPTION...]}")
 shift 2
 
-system=coh1002m
-if [ ! -f "$rompath/$system.zip" ]; then
+system=${SYSTEM:-coh1002m}
+# the sets the build wrote, named to the user who asks for another
+sets=
+for set in "$rompath"/*.zip; do
+  [ -f "$set" ] && sets+="$(basename "$set" .zip) "
+done
+if [ ! -f "$rompath/$system.zip" ] && [ -n "${SYSTEM:-}" ] && [ -n "$sets" ]; then
+  echo "run: there is no set $system.zip in $rompath; SYSTEM names one of: ${sets% }" >&2
+  exit 2
+elif [ ! -f "$rompath/$system.zip" ]; then
   echo "run: $rompath/$system.zip is not there (the ZN test BIOS is not built yet); running the empty system ___empty"
   system=___empty
 elif ! "$program" "$system" -noreadconfig -showconfig >/dev/null 2>&1; then

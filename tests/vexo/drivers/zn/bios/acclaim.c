@@ -13,6 +13,11 @@ void board_test(void)
 	ee_write_word(EE_BOARD, 0x41434341);
 }
 
+const char *board_family(void)
+{
+	return "ACCLAIM";
+}
+
 /* the board has nothing to keep alive */
 void board_vblank(void)
 {

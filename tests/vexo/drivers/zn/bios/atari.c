@@ -142,6 +142,11 @@ void board_test(void)
 	ee_write_word(EE_BOARD + 0x28, sectors);
 }
 
+const char *board_family(void)
+{
+	return "ATARI";
+}
+
 /* the watchdog soft-resets the board unless it is written every 0.6 s */
 void board_vblank(void)
 {

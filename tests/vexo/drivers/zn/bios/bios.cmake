@@ -1,6 +1,6 @@
 # The ZN test BIOS, one image per board: its core and the board's module, C
 # and MIPS assembly built by the cross toolchain into the 512 KB BIOS ROM,
-# with its scene made into C arrays. Included by the tests and by the
+# with its scene and font made into C arrays. Included by the tests and by the
 # benchmarks, whichever comes first makes the target vexo_zn_bios; it sets
 # bios_src and bios_out, and the global property VEXO_ZN_TEST_BIOS names the
 # Tecmo board's image, VEXO_ZN_FRAME_BIOS the benchmarks' frame image.
@@ -16,7 +16,7 @@ set(bios_core ${bios_src}/start.S ${bios_src}/core.c ${bios_src}/timers.c ${bios
 add_custom_command(OUTPUT ${bios_out}/scene.h
   COMMAND ${CMAKE_COMMAND} -E make_directory ${bios_out}
   COMMAND ${zn_bios_python} ${bios_src}/mkscene.py ${bios_src}/scene.txt ${bios_out}/scene.h
-  DEPENDS ${bios_src}/mkscene.py ${bios_src}/scene.py ${bios_src}/scene.txt
+  DEPENDS ${bios_src}/mkscene.py ${bios_src}/scene.py ${bios_src}/scene.txt ${bios_src}/font.py
   COMMENT "Making the test BIOS's scene"
   VERBATIM)
 add_custom_command(OUTPUT ${bios_out}/mesh.h

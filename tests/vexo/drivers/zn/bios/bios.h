@@ -118,6 +118,10 @@ void ata_identify_geometry(u8 (*alt_status)(void), u16 (*data)(void), u32 offset
 /* every voice, the main volume and the reverb's output at 0: the SPU only
    stores its main volume, so the voices must fall silent themselves */
 void spu_silence(void);
+/* spu_silence() once the board's sound board has a program to play, which
+   only a game's ROM board brings: a root's is erased, its first word (read
+   by the module) 0, and the core's tone then plays on */
+void spu_hand_over(u32 rom_board_first_word);
 
 /* the board module: checks its board's own hardware */
 void board_test(void);
@@ -126,6 +130,9 @@ void board_start(void);
 /* called by the core each time the vertical-blank count changes, for the
    board's periodic duties (a watchdog's edges) */
 void board_vblank(void);
+/* the board's family as the box right of the mesh names it, its words a
+   line each; a module need not have it */
+const char *board_family(void);
 
 /* the root counters, and the DMA and serial interrupts */
 void timers_test(void);

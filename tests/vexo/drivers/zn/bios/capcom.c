@@ -1,8 +1,10 @@
 /* The Capcom boards' module: the fixed window and the bank over the ROM
    board after reset and after selecting entries 3 and 8, the kick harness
    ports, the country ROM's first and last words and the BIOS ROM's last
-   word, which tells the BIOS files apart. Then the SPU falls silent and one
-   command goes to the Q-Sound board, whose program starts its voice on it. */
+   word, which tells the BIOS files apart. Then, with a game's ROM board
+   fitted, the SPU falls silent, and one command goes to the Q-Sound board,
+   whose program starts its voice on it. Entry 8 lies past the ZN-1 ROM
+   board's region, inside the ZN-2's: what it shows names the family. */
 #include "bios.h"
 
 #define FIXED_WINDOW 0x1f000000
@@ -17,6 +19,8 @@
 #define BIOS_ROM_LAST 0xbfc7fffc
 
 #define SOUND_COMMAND 0x01
+/* what a window past the end of its region reads */
+#define OPEN_BUS 0xffffffffu
 
 void board_test(void)
 {
@@ -33,8 +37,17 @@ void board_test(void)
 	ee_write_word(EE_BOARD + 0x1c, IO(COUNTRY_ROM_LAST));
 	ee_write_word(EE_BOARD + 0x20, IO(BIOS_ROM_LAST));
 
-	spu_silence();
+	spu_hand_over(IO(FIXED_WINDOW));
 	IO8(SOUND_LATCH) = SOUND_COMMAND;
+}
+
+/* entry 8 as board_test left it in the EEPROM */
+const char *board_family(void)
+{
+	u32 entry8 = 0;
+	for (u32 i = 0; i < 4; ++i)
+		entry8 |= (u32)ee_read(EE_BOARD + 0x10 + i) << (8 * i);
+	return (entry8 == OPEN_BUS) ? "CAPCOM ZN-1" : "CAPCOM ZN-2";
 }
 
 /* the board has nothing to keep alive */

@@ -5,13 +5,15 @@ drawing primitive, textures of each depth through the CLUT and the window,
 the four semi-transparency modes and the mask bit, the drawing offset and
 area, the VRAM fill and copy; then the display in 15 or 24 bits.
 
-Usage: gpu_model.py SCENE.txt OUTPUT.ppm OUTPUT24.ppm BIOS_BUILD [PORTS]
+Usage: gpu_model.py SCENE.txt OUTPUT.ppm OUTPUT24.ppm BIOS_BUILD [PORTS [FAMILY]]
 writes the 640 x 240 display area as the screen shows it in 15 bits (the
 scene in its left half, the modules' drawing in its right half), and the
 24-bit frame the BIOS shows instead when its Service Mode is on. BIOS_BUILD
 is the folder of the BIOS image, where the build wrote the MDEC frame.
 PORTS, the four players' port values in hex joined by commas, light the
-panel of pressed controls (nothing pressed without it).
+panel of pressed controls (nothing pressed without it); FAMILY is the
+board family's name the module draws in the box right of the mesh (an
+empty box without it).
 
 One rule is this GPU's own choice, not the chip's: a texel or CLUT read
 past row 1023 takes the row modulo 1024, and a column past the end of its
@@ -21,6 +23,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import font  # noqa: E402
 import mdec_model  # noqa: E402
 import mesh  # noqa: E402
 import pressed  # noqa: E402
@@ -506,7 +509,7 @@ def play(parsed):
 
 
 def main(argv):
-    if len(argv) not in (5, 6):
+    if len(argv) not in (5, 6, 7):
         sys.stderr.write(__doc__ + '\n')
         return 2
     parsed = scene.parse(argv[1])
@@ -514,7 +517,8 @@ def main(argv):
     mesh.draw(gpu)
     for word in mdec_model.Frame(os.path.join(argv[4], 'mdec.h'), os.path.dirname(os.path.abspath(__file__))).image_loads():
         gpu.write(word)
-    pressed.draw(gpu, [int(v, 16) for v in argv[5].split(',')] if len(argv) == 6 else pressed.port_values(()))
+    pressed.draw(gpu, [int(v, 16) for v in argv[5].split(',')] if len(argv) >= 6 else pressed.port_values(()))
+    font.draw(gpu, argv[6] if len(argv) == 7 else '')
     write_ppm(argv[2], gpu.frame15(0, 0))
     write_ppm(argv[3], gpu.frame24(*parsed.display24))
     return 0

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the scene as the C arrays the test BIOS sends.
+"""Writes the scene as the C arrays the test BIOS sends, and the font it
+names its board's family with (font.py).
 
 Usage: mkscene.py SCENE.txt OUTPUT.h"""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import font  # noqa: E402
 import scene  # noqa: E402
 
 
@@ -33,6 +35,7 @@ def main(argv):
         lines.append('static const u32 %s[] = {' % name)
         lines += ['\t' + ', '.join('0x%08x' % w for w in words[i:i + 8]) + ',' for i in range(0, len(words), 8)]
         lines.append('};')
+    lines += ['/* the font and the box the board\'s family is named in */'] + font.header_lines()
     with open(argv[2], 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
     return 0

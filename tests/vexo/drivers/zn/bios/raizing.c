@@ -1,7 +1,8 @@
 /* The Raizing board's module: the banked window after reset, then through
    the security select 0x8e (read back) showing entry 2, 0x01 entry 1 and
    0x03 the entry past the 24 MB region; the select the core left goes back.
-   Then the SPU falls silent; every quarter second a command with its
+   Then, with a game's ROM board fitted, the SPU falls silent; every
+   quarter second a command with its
    interrupt goes to the sound board, whose program keys an FM group anew on
    each. */
 #include "bios.h"
@@ -13,7 +14,8 @@
 void board_test(void)
 {
 	u8 const before = IO8(SECURITY_SELECT);
-	ee_write_word(EE_BOARD + 0x00, IO(WINDOW));
+	u32 const reset = IO(WINDOW);
+	ee_write_word(EE_BOARD + 0x00, reset);
 	IO8(SECURITY_SELECT) = 0x8e;
 	ee_write(EE_BOARD + 0x04, IO8(SECURITY_SELECT));
 	ee_write_word(EE_BOARD + 0x08, IO(WINDOW));
@@ -23,7 +25,12 @@ void board_test(void)
 	ee_write_word(EE_BOARD + 0x10, IO(WINDOW));
 	IO8(SECURITY_SELECT) = before;
 
-	spu_silence();
+	spu_hand_over(reset);
+}
+
+const char *board_family(void)
+{
+	return "RAIZING";
 }
 
 /* called only once the tests have run */

@@ -1,6 +1,7 @@
 /* The Taito FX-1A board's module: the banked window's first and last words
    after reset and after selecting entries 1 and 3 (0x25 also raising the
-   watchdog clock). Then the SPU falls silent and one command of four
+   watchdog clock). Then, with a game's ROM board fitted, the SPU falls
+   silent; one command of four
    nibbles goes through the TC0140SYT to the sound Z80, whose program plays
    on it and answers four nibbles: the master waits for both halves in the
    status byte, reads them back, then the status again. Every vertical
@@ -31,7 +32,7 @@ void board_test(void)
 	ee_write_word(EE_BOARD + 0x0c, IO(WINDOW));
 	IO8(BANK_SELECT) = 0x00;
 
-	spu_silence();
+	spu_hand_over(IO(WINDOW));
 	/* registers 0-3 from register 0: the fourth nibble raises the NMI */
 	IO8(SYT_PORT) = 0;
 	for (u32 n = 1; n <= 4; ++n)
@@ -49,6 +50,11 @@ void board_test(void)
 		ee_write(EE_BOARD + 0x11 + n, IO8(SYT_COMM) & 0x0f);
 	IO8(SYT_PORT) = SYT_STATUS;
 	ee_write(EE_BOARD + 0x15, IO8(SYT_COMM));
+}
+
+const char *board_family(void)
+{
+	return "TAITO FX-1A";
 }
 
 /* the MB3773 resets the machine unless its clock falls every 5 s */

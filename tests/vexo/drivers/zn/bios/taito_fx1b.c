@@ -49,6 +49,11 @@ void board_test(void)
 	IO16(ZOOM_IRQ) = 0;
 }
 
+const char *board_family(void)
+{
+	return "TAITO FX-1B";
+}
+
 /* the MB3773 resets the machine unless its clock falls every 5 s */
 void board_vblank(void)
 {

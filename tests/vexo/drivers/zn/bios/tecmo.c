@@ -21,6 +21,11 @@ void board_test(void)
 	IO(BANK_SELECT_WORD) = 0;
 }
 
+const char *board_family(void)
+{
+	return "TECMO";
+}
+
 /* the board has nothing to keep alive */
 void board_vblank(void)
 {

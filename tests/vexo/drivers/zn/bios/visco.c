@@ -22,6 +22,11 @@ void board_test(void)
 	IO8(WINDOW) = 0;
 }
 
+const char *board_family(void)
+{
+	return "VIDEO SYSTEM";
+}
+
 /* the board has nothing to keep alive */
 void board_vblank(void)
 {

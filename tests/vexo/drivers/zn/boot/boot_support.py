@@ -27,11 +27,27 @@ ROOTS = (
     ('coh1001l', 'atlus', 0x61),
 )
 
+# the family each root's module names on the screen, a word a line
+FAMILIES = {
+    'coh1000c': 'CAPCOM ZN-1',
+    'coh3002c': 'CAPCOM ZN-2',
+    'coh1000t': 'TAITO FX-1A',
+    'coh1002e': 'RAIZING',
+    'coh1002v': 'VIDEO SYSTEM',
+    'coh1002m': 'TECMO',
+    'coh1000a': 'ACCLAIM',
+    'coh1000w': 'ATARI',
+    'coh1001l': 'ATLUS',
+}
+
 # Past a run's first second, where the core's tone has been muted by a board
 # module that plays its sound board: a sound board playing peaks above HEARD,
 # one whose program only spins stays within SILENT of zero.
 HEARD = 0.01
 SILENT = 0.001
+# A second that a listener hears: its RMS level from 0 to 1 at least this,
+# its samples not all one value.
+HEARD_RMS = 0.02
 
 
 # A sanitizer's report in a run's output. A report ends the run with exit
@@ -160,6 +176,31 @@ def amplitudes(path, start=1):
             raise RuntimeError('sox gave no %s amplitude: %s' % (name.lower(), result.stderr))
         found[name] = float(match.group(1))
     return found['Maximum'], found['Minimum']
+
+
+def second_levels(path, second):
+    """(RMS, maximum, minimum) of the WAV's second `second` (from 0), from 0 to 1, as sox's stat reads them"""
+    result = run(['sox', path, '-n', 'trim', str(second), '1', 'stat'])
+    if result.returncode != 0:
+        raise RuntimeError('sox: ' + result.stderr)
+    found = []
+    for name in ('RMS     amplitude', 'Maximum amplitude', 'Minimum amplitude'):
+        match = re.search(r'^%s:\s+(\S+)$' % name, result.stderr, re.MULTILINE)
+        if not match:
+            raise RuntimeError('sox gave no %s: %s' % (name.lower(), result.stderr))
+        found.append(float(match.group(1)))
+    return tuple(found)
+
+
+def quiet_seconds(path, seconds):
+    """the seconds from the second on, up to `seconds`, that a listener does
+    not hear, each as (second, RMS, maximum, minimum)"""
+    quiet = []
+    for second in range(1, seconds):
+        rms, highest, lowest = second_levels(path, second)
+        if rms < HEARD_RMS or highest == lowest:
+            quiet.append((second, rms, highest, lowest))
+    return quiet
 
 
 def heard(path, start=1):

@@ -7,10 +7,12 @@ Usage: check_boot.py BOOT_PROGRAM BIOS_DIR BIOS_SOURCE_DIR SECONDS ROOT
 Makes the root's set with the module's BIOS image as its default BIOS file,
 a key and zeros for its devices' files, seeds the EEPROM's NVRAM file, runs
 the system headless and checks what the loader printed, that no watchdog
-reset the machine and that the WAV is not silent, the final snapshot
-against the Python GPU model, and the saved NVRAM against the BIOS's
-results (with controls of each player held through the input ports, shown
-by the BIOS's panel): RAM, board byte, ports, EEPROM, MCU bytes, the CAT702
+reset the machine and that the WAV is not silent, that each second past
+the first is heard (the core's tone: a root's sound board has no program
+to play), the final snapshot against the Python GPU model, the module's
+family name (boot_support.FAMILIES) drawn, and the saved NVRAM against the
+BIOS's results (with controls of each player held through the input
+ports, shown by the BIOS's panel): RAM, board byte, ports, EEPROM, MCU bytes, the CAT702
 answers of cat702_model.py, the DMA, timer, GTE and MDEC steps, 59.826 Hz
 vertical blanks and the end of its steps. On "coh1002m" also its erased
 bank entries, a second run with "Service Mode" set through the
@@ -18,7 +20,7 @@ configuration file, whose final snapshot is the 24-bit frame the BIOS then
 shows, and the WAV file while the BIOS plays the SPU render test's script
 against the SPU model's frames of it put through the sound system's gain,
 resampling and mix (sound_path.py), sample for sample (the other modules
-play or silence their boards' sound).
+play their boards' sound, or in a root the core's tone).
 
 Where the chip's behaviour is unknown, the model and the GPU follow one
 rule: a texture read past row 1023 or past a line's last column takes the
@@ -35,7 +37,8 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cat702_model  # noqa: E402
-from boot_support import EE_BOARD, EEPROM_BYTES, KEY, ROOTS, SEED, Checks, boot, heard, make_set, read_nvram, run, seed_nvram  # noqa: E402
+from boot_support import EE_BOARD, EEPROM_BYTES, FAMILIES, KEY, ROOTS, SEED, Checks, boot, heard, make_set, quiet_seconds, read_nvram, \
+    run, seed_nvram  # noqa: E402
 
 CAT702_SEQUENCE = (0x00, 0xff, 0x5a, 0xa5, 0x12, 0x34, 0x80, 0x01)
 FRAME_HZ = 59.826
@@ -221,10 +224,11 @@ def results(path):
     return data
 
 
-def root_files(program, root, bios):
-    """the root's set: its default BIOS file the test BIOS, its first key,
-    and zeros for the files of its devices (the Q-Sound DSP's program, which
-    the board modules leave silent); the files with no good dump left out"""
+def root_files(program, root, bios, every_bios=False):
+    """the root's set: its default BIOS file (or with every_bios each BIOS
+    choice's) the test BIOS, its first key, and zeros for the files of its
+    devices (the Q-Sound DSP's program, which the board modules leave
+    silent); the files with no good dump left out"""
     listing = run([program, '--definition', root]).stdout.split('\n')
     files, region, selected = {}, None, None
     for fields in (line.split() for line in listing if line.strip()):
@@ -232,7 +236,7 @@ def root_files(program, root, bios):
             region = fields[1]
         elif fields[0] == 'bios' and selected is None:
             selected = int(fields[2])
-        elif fields[0] == 'file' and fields[8] != '!' and int(fields[7]) in (0, selected):
+        elif fields[0] == 'file' and fields[8] != '!' and (every_bios or int(fields[7]) in (0, selected)):
             length = int(fields[3])
             files[fields[1]] = bios if region == 'maincpu:rom' else KEY if region == 'cat702_1' else bytes(length)
     return files
@@ -263,11 +267,13 @@ def main(argv):
             check(line in text, 'the loader printed no %r in %r' % (line, text[-2000:]))
         check('Reset caused by watchdog' not in text, 'the watchdog reset the machine')
         check(heard(os.path.join(work, 'first.wav'), 0), 'the WAV is silent')
+        quiet = quiet_seconds(os.path.join(work, 'first.wav'), seconds)
+        check(not quiet, 'seconds not heard (second, RMS, maximum, minimum): %r' % quiet)
 
         # the screen against the model of the same scene
         model15, model24 = os.path.join(work, 'model15.ppm'), os.path.join(work, 'model24.ppm')
         subprocess.run([sys.executable, os.path.join(source, 'gpu_model.py'), os.path.join(source, 'scene.txt'),
-                        model15, model24, bios_dir, ','.join('%x' % v for v in held)],
+                        model15, model24, bios_dir, ','.join('%x' % v for v in held), FAMILIES[root]],
                        check=True)
         compare_final(program, work, root, model15, '15-bit')
 

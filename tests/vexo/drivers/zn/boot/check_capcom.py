@@ -4,7 +4,9 @@ synthetic sets made here and zipped with zip: the fixed window and the bank
 after reset and after 0x13 and 0x08, the kick harness ports and the country
 ROM as the module reads them; the Q-Sound board heard once its program has
 a command, silent with a program that only spins; the roots' game regions
-zero-filled with the second key copied from the first; the ZN-1 BIOS
+zero-filled with the second key copied from the first, and the core's tone
+heard on past the first second, as an erased ROM board brings no sound
+program; the ZN-1 BIOS
 choices; "glpracr" running with its sound regions zero-filled; and the
 strider2 "qsound" region holding its file twice, word-swapped as
 dd conv=swab swaps it.
@@ -17,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from boot_support import EE_BOARD, KEY, Checks, boot, heard, make_set, read_nvram, seed_nvram, silent  # noqa: E402
+from boot_support import EE_BOARD, KEY, Checks, boot, heard, make_set, quiet_seconds, read_nvram, seed_nvram, silent  # noqa: E402
 
 check = Checks('ZN Capcom cases')
 
@@ -148,9 +150,9 @@ def main(argv):
                     region = f.read()
                 size = {'countryrom': 0x80000, 'bankedroms': banked, 'audiocpu': 0x40000, 'qsound': 0x400000}[tag]
                 check(len(region) == size and region.count(0) == size, '%s: region %s is not %d zeros' % (root, tag, size))
-            # the slower ZN-2 CPU silences the core's tone only past the first second
-            if root == 'coh1000c':
-                check(silent(wav(work)), '%s: sound from an empty board' % root)
+            # the board has no sound program: the module leaves the core's tone on
+            quiet = quiet_seconds(wav(work), 2)
+            check(not quiet, '%s: the core\'s tone falls silent over an empty board: %r' % (root, quiet))
 
         # ZN-1 and ZN-2 games: the main side, and the sound board heard or not
         zn1_files = [ROM_ENTRY] * 6
