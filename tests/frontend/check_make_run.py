@@ -33,11 +33,15 @@ def main(argv):
         if done.returncode != 0:
             failures.append('exit code %d' % done.returncode)
         final = os.path.join(work, 'snap', 'coh1002m', 'final.png')
-        for line in ('run: coh1002m headless', 'm534002c-61.ic353 WRONG CHECKSUMS:\n', 'mg01.ic652 WRONG CHECKSUMS:\n',
+        for line in ('run: coh1002m headless',
                      '78081g503.ic655 NOT FOUND (NO GOOD DUMP KNOWN)', 'WARNING: the machine might not run correctly.',
                      'run: coh1002m ended with status 0', 'run: the last frame is in ' + os.path.realpath(final)):
             if line not in text:
                 failures.append('no %r in the output' % line)
+        # the two files have no checksum to be wrong
+        for line in ('WRONG CHECKSUMS', 'EXPECTED:'):
+            if line in text:
+                failures.append('%r in the output' % line)
         if os.path.exists(final):
             model_ppm = os.path.join(work, 'model.ppm')
             subprocess.run([sys.executable, os.path.join(bios_source, 'gpu_model.py'), os.path.join(bios_source, 'scene.txt'),
