@@ -769,7 +769,11 @@ void rom_load_manager::verify_length_and_hash(emu_file *file, const std::string 
 		return;
 	}
 
+	// a definition without a checksum has nothing to compare the file with
 	std::string const types = hashes.hash_types();
+	if (types.empty())
+		return;
+
 	util::hash_collection acthashes = file->hashes(types);
 	if (hashes != acthashes)
 	{
@@ -854,19 +858,18 @@ void rom_load_manager::process_disk_entries(rom_search_paths searchpath, const c
 		util::hash_collection acthashes;
 		acthashes.add_sha1(chd->m_origchd.sha1());
 		util::hash_collection const hashes(romp->hashdata().c_str());
-		if (hashes == acthashes)
-		{
-			if (hashes.flag(util::hash_collection::FLAG_BAD_DUMP))
-			{
-				m_error_text += util::string_format("%s CHD NEEDS REDUMP\n", filename);
-				++m_known_bad_count;
-			}
-		}
-		else
+		// a definition without a checksum takes the image as it is
+		bool const known = !hashes.hash_types().empty();
+		if (known && (hashes != acthashes))
 		{
 			m_error_text += util::string_format("%s WRONG CHECKSUMS:\n", filename);
 			dump_wrong_and_correct_checksums(hashes, acthashes);
 			++m_warning_count;
+		}
+		else if (known && hashes.flag(util::hash_collection::FLAG_BAD_DUMP))
+		{
+			m_error_text += util::string_format("%s CHD NEEDS REDUMP\n", filename);
+			++m_known_bad_count;
 		}
 
 		if (!(romp->flags() & DISK_READONLY))

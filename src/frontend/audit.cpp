@@ -18,6 +18,7 @@
 #include "strformat.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +40,28 @@ bool knows_a_hash(const util::hash_collection &hashes)
 	u32 crc;
 	util::sha1_t sha1;
 	return hashes.crc(crc) || hashes.sha1(sha1);
+}
+
+// Whether a definition entry defines the ROM sought: by its hashes; for a
+// ROM without a checksum, by its name among the entries without one; for an
+// undumped ROM, only by being that very entry.
+bool defines_rom(const rom_entry &candidate, const util::hash_collection &candidate_hashes, const std::string &name, const util::hash_collection &romhashes, u64 romlength)
+{
+	if (candidate.length() != romlength)
+		return false;
+	if (romhashes.flag(util::hash_collection::FLAG_NO_DUMP))
+		return &candidate.name() == &name;
+	if (!knows_a_hash(romhashes))
+		return !knows_a_hash(candidate_hashes) && !candidate_hashes.flag(util::hash_collection::FLAG_NO_DUMP) && (candidate.name() == name);
+	return candidate_hashes == romhashes;
+}
+
+// What was found, if anything, is all shared with the set's ancestors (or
+// its device's type) while the set needs something of its own, or nothing
+// was found at all: the set is not there.
+bool nothing_of_its_own(std::size_t found, std::size_t found_shared, std::size_t required, std::size_t required_shared)
+{
+	return (found == found_shared) && required && ((required != required_shared) || !found_shared);
 }
 
 } // anonymous namespace
@@ -145,13 +168,7 @@ media_auditor::summary media_auditor::audit_media(const char *validation)
 		});
 	}
 
-	// only what is shared with other sets was found
-	if ((found == found_shared) && required && ((required != required_shared) || !found_shared))
-	{
-		m_records.clear();
-		return SUMMARY_NOT_FOUND;
-	}
-	return summarize();
+	return finish(found, required, found_shared, required_shared);
 }
 
 template <typename Path, typename Disk>
@@ -168,9 +185,9 @@ void media_auditor::audit_entries(const rom_entry *region, Path &&path, Disk &&d
 	});
 }
 
-media_auditor::summary media_auditor::finish(std::size_t found, std::size_t required)
+media_auditor::summary media_auditor::finish(std::size_t found, std::size_t required, std::size_t found_shared, std::size_t required_shared)
 {
-	if (!found && required)
+	if (nothing_of_its_own(found, found_shared, required, required_shared))
 	{
 		m_records.clear();
 		return SUMMARY_NOT_FOUND;
@@ -218,8 +235,8 @@ media_auditor::summary media_auditor::audit_software(software_list_device &swlis
 
 media_auditor::summary media_auditor::audit_samples()
 {
-	m_records.clear();
-	std::size_t found = 0, required = 0;
+	start_audit(m_validation);
+	std::size_t found = 0, found_shared = 0, required = 0, required_shared = 0;
 
 	device_t &root = m_enumerator.config()->root_device();
 	for (samples_device &device : device_type_iterator<samples_device>(root))
@@ -239,7 +256,10 @@ media_auditor::summary media_auditor::audit_samples()
 		for ( ; *names; ++names)
 		{
 			audit_record &record = m_records.emplace_back(*names, MEDIA_SAMPLE);
+			const bool shared = ancestor_names_sample(*names);
 			++required;
+			if (shared)
+				++required_shared;
 
 			// the first element holding the sample decides
 			emu_file file(m_enumerator.options().value(OPTION_SAMPLEPATH), OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD);
@@ -255,6 +275,8 @@ media_auditor::summary media_auditor::audit_samples()
 			{
 				record.set_status(record_status::STATUS_GOOD, record_detail::DETAIL_GOOD);
 				++found;
+				if (shared)
+					++found_shared;
 			}
 			else
 			{
@@ -263,7 +285,7 @@ media_auditor::summary media_auditor::audit_samples()
 		}
 	}
 
-	return finish(found, required);
+	return finish(found, required, found_shared, required_shared);
 }
 
 media_auditor::summary media_auditor::summarize(const char *name, std::ostream *output) const
@@ -407,7 +429,8 @@ media_auditor::audit_record &media_auditor::audit_one_disk(const rom_entry *rom,
 }
 
 // A definition without any hash knows no checksum: a file of the right
-// length is all that can be checked.
+// length is taken as it is, the best that can be known of it, as of a file
+// of which no good dump is known.
 void media_auditor::compute_status(audit_record &record, const rom_entry *rom, bool found)
 {
 	const util::hash_collection &expected = record.expected_hashes();
@@ -422,9 +445,9 @@ void media_auditor::compute_status(audit_record &record, const rom_entry *rom, b
 	}
 	else if (record.expected_length() != record.actual_length())
 		record.set_status(record_status::STATUS_FOUND_INCORRECT, record_detail::DETAIL_INCORRECT_LENGTH);
-	else if (expected.flag(util::hash_collection::FLAG_NO_DUMP))
+	else if (expected.flag(util::hash_collection::FLAG_NO_DUMP) || !knows_a_hash(expected))
 		record.set_status(record_status::STATUS_GOOD, record_detail::DETAIL_NO_GOOD_DUMP);
-	else if (knows_a_hash(expected) && (expected != record.actual_hashes()))
+	else if (expected != record.actual_hashes())
 		record.set_status(record_status::STATUS_FOUND_INCORRECT, record_detail::DETAIL_INCORRECT_CHECKSUM);
 	else if (expected.flag(util::hash_collection::FLAG_BAD_DUMP))
 		record.set_status(record_status::STATUS_GOOD, record_detail::DETAIL_NEEDS_REDUMP);
@@ -434,22 +457,13 @@ void media_auditor::compute_status(audit_record &record, const rom_entry *rom, b
 
 device_t *media_auditor::find_shared_device(device_t &device, const std::string &name, const util::hash_collection &romhashes, u64 romlength)
 {
-	const bool dumped = !romhashes.flag(util::hash_collection::FLAG_NO_DUMP);
-	const auto passes = [&name, &romhashes, romlength, dumped] (const rom_entry *rom)
-	{
-		if (rom->length() != romlength)
-			return false;
-		if (dumped)
-			return util::hash_collection(rom->hashdata().c_str()) == romhashes;
-		return &rom->name() == &name;
-	};
-	const auto defines = [&passes] (const device_t &candidate)
+	const auto defines = [&name, &romhashes, romlength] (const device_t &candidate)
 	{
 		bool result = false;
 		for (const rom_entry *region = rom_first_region(candidate); region; region = rom_next_region(region))
 		{
 			for (const rom_entry *rom = rom_first_file(region); rom; rom = rom_next_file(rom))
-				result = result || passes(rom);
+				result = result || ((rom->length() == romlength) && defines_rom(*rom, util::hash_collection(rom->hashdata().c_str()), name, romhashes, romlength));
 		}
 		return result;
 	};
@@ -460,21 +474,41 @@ device_t *media_auditor::find_shared_device(device_t &device, const std::string 
 
 	// the last passing entry of the farthest ancestor
 	if (!m_ancestors_gathered)
-		gather_ancestor_roms();
+		gather_ancestors();
 	device_t *result = nullptr;
 	for (const ancestor_rom &candidate : m_ancestor_roms)
 	{
-		if (candidate.length != romlength)
-			continue;
-		if (dumped ? (candidate.hashes == romhashes) : (&candidate.rom->name() == &name))
+		if (defines_rom(*candidate.rom, candidate.hashes, name, romhashes, romlength))
 			result = candidate.device;
 	}
 	return result;
 }
 
-// Every file entry of the current system's parent chain, nearest ancestor
-// first, each device in tree order; taken once per system audit.
-void media_auditor::gather_ancestor_roms()
+// Whether a samples device of one of the current system's ancestors names
+// the sample (a base set name is no sample).
+bool media_auditor::ancestor_names_sample(const char *name)
+{
+	if (!m_ancestors_gathered)
+		gather_ancestors();
+	for (const std::shared_ptr<machine_config> &config : m_ancestor_configs)
+	{
+		for (samples_device &device : device_type_iterator<samples_device>(config->root_device()))
+		{
+			const char *const *names = device.sample_names();
+			for ( ; names && *names; ++names)
+			{
+				if ((**names != '*') && !std::strcmp(*names, name))
+					return true;
+			}
+		}
+	}
+	return false;
+}
+
+// The configurations of the current system's parent chain, nearest ancestor
+// first, and every file entry of them, each device in tree order; taken once
+// per audit.
+void media_auditor::gather_ancestors()
 {
 	m_ancestors_gathered = true;
 	for (int parent = driver_list::find(m_enumerator.driver().parent); parent >= 0; parent = driver_list::find(driver_list::driver(std::size_t(parent)).parent))
@@ -485,7 +519,7 @@ void media_auditor::gather_ancestor_roms()
 			for (const rom_entry *region = rom_first_region(scan); region; region = rom_next_region(region))
 			{
 				for (const rom_entry *rom = rom_first_file(region); rom; rom = rom_next_file(rom))
-					m_ancestor_roms.push_back(ancestor_rom{ &scan, rom, rom->length(), util::hash_collection(rom->hashdata().c_str()) });
+					m_ancestor_roms.push_back(ancestor_rom{ &scan, rom, util::hash_collection(rom->hashdata().c_str()) });
 			}
 		}
 	}

@@ -112,10 +112,11 @@ private:
 	audit_record &audit_one_disk(const rom_entry *rom, software_list_device &swlist, const software_info &swinfo);
 	template <typename Path, typename Disk>
 	void audit_entries(const rom_entry *region, Path &&path, Disk &&disk, std::size_t &found, std::size_t &required);
-	summary finish(std::size_t found, std::size_t required);
+	summary finish(std::size_t found, std::size_t required, std::size_t found_shared = 0, std::size_t required_shared = 0);
 	static void compute_status(audit_record &record, const rom_entry *rom, bool found);
 	device_t *find_shared_device(device_t &device, const std::string &name, const util::hash_collection &romhashes, u64 romlength);
-	void gather_ancestor_roms();
+	bool ancestor_names_sample(const char *name);
+	void gather_ancestors();
 	void start_audit(const char *validation);
 
 	// a file entry of one of the current system's ancestors, hashes parsed
@@ -123,7 +124,6 @@ private:
 	{
 		device_t *device;
 		const rom_entry *rom;
-		u32 length;
 		util::hash_collection hashes;
 	};
 

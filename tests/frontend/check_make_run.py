@@ -50,11 +50,16 @@ def main(argv):
             if done.returncode != 0:
                 failures.append('%s: exit code %d' % (root, done.returncode))
             final = os.path.join(work, 'snap', root, 'final.png')
-            for line in ('run: %s headless' % root, bios_file + ' WRONG CHECKSUMS:\n', key + ' WRONG CHECKSUMS:\n',
+            for line in ('run: %s headless' % root,
                          '78081g503.ic655 NOT FOUND (NO GOOD DUMP KNOWN)', 'WARNING: the machine might not run correctly.',
                          'run: %s ended with status 0' % root, 'run: the last frame is in ' + os.path.realpath(final)):
                 if line not in text:
                     failures.append('%s: no %r in the output' % (root, line))
+            # the BIOS and the key have no checksum to be wrong (the Capcom
+            # roots' QSound program, given as zeros, has one)
+            for line in (bios_file + ' WRONG CHECKSUMS', key + ' WRONG CHECKSUMS', 'EXPECTED: \n'):
+                if line in text:
+                    failures.append('%s: %r in the output' % (root, line))
             if os.path.exists(final):
                 model_ppm = os.path.join(work, 'model.ppm')
                 subprocess.run([sys.executable, os.path.join(bios_source, 'gpu_model.py'), os.path.join(bios_source, 'scene.txt'),

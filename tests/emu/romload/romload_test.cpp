@@ -426,6 +426,10 @@ TEST_F(romload_test, ReportsEachProblemOnceInOrder)
 			"", "a.bin ROM NEEDS REDUMP\n" + warning, 0 },
 		{ "file never dumped", { load("a.bin", "!", 0, 0x400) },
 			"", "a.bin NO GOOD DUMP KNOWN\n" + warning, 0 },
+		// a definition without a checksum takes the file as it is, its length still checked
+		{ "no checksum known", { load("a.bin", "", 0, 0x400) }, "", "", 0 },
+		{ "no checksum known, short file", { load("a.bin", "", 0, 0x800) },
+			"", "a.bin WRONG LENGTH (expected: 00000800 found: 00000400)\n" + warning, 0 },
 		{ "error beside warnings", { load("a.bin", "!", 0, 0x400), load("opt.bin", other.hashdata(), 0x400, 0x400, FILE_OPTIONAL), load("gone.bin", other.hashdata(), 0x800, 0x400) },
 			"a.bin NO GOOD DUMP KNOWN\nOPTIONAL opt.bin NOT FOUND" + tried + "\ngone.bin NOT FOUND" + tried + "\n", "", 2 },
 	};
@@ -439,6 +443,11 @@ TEST_F(romload_test, ReportsEachProblemOnceInOrder)
 		EXPECT_EQ(c.warnings, m_warnings);
 		EXPECT_EQ(c.exit_code ? missing : std::string(), m_fatal);
 		EXPECT_EQ(!c.exit_code, m_started);
+		// the counts the machine's warning box is made from
+		if (m_started)
+		{
+			EXPECT_EQ(c.warnings.empty(), !m_machine->rom_load().warning_count() && !m_machine->rom_load().known_bad_count());
+		}
 	}
 }
 
@@ -588,6 +597,8 @@ TEST_F(romload_test, DisksOpenAndReport)
 		{ "optional, not an image", "", load("hd", "S" + s1, 0, 0, DISK_READONLY | FILE_OPTIONAL), "", "hd.chd CHD ERROR: read error\n" + warning, 0, "" },
 		{ "missing", "", load("hd", "S" + s1, 0, 0, DISK_READONLY), "hd.chd NOT FOUND\n", "", 2, "" },
 		{ "missing, never dumped", "", load("hd", "!", 0, 0, DISK_READONLY), "", "hd.chd NOT FOUND (NO GOOD DUMP KNOWN)\n" + warning, 0, "" },
+		{ "no checksum known", "chd romtest/hd.chd 5 " + s2, load("hd", "", 0, 0, DISK_READONLY), "", "", 0, s2 },
+		{ "no checksum known, missing", "", load("hd", "", 0, 0, DISK_READONLY), "hd.chd NOT FOUND\n", "", 2, "" },
 		{ "writeable: a difference image is made", "chd romtest/hd.chd 5 " + s1, load("hd", "S" + s1, 0, 0), "", "", 0, std::string(40, '0') },
 	};
 	for (const disk_case &c : cases)

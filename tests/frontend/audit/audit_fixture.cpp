@@ -95,7 +95,25 @@ const tiny_rom_entry rom_ajedec[] = {
 	END
 };
 
+// files whose checksums are not known, and a clone sharing n1.bin by its name
+const tiny_rom_entry rom_anohash[] = {
+	{ "maincpu", nullptr, 0, 0x1000, REGION },
+	{ "n1.bin", "", 0, 0x800, LOAD },
+	{ "n2.bin", "", 0x800, 0x800, LOAD },
+	END
+};
+
+const tiny_rom_entry rom_anohashc[] = {
+	{ "maincpu", nullptr, 0, 0x1000, REGION },
+	{ "n1.bin", "", 0, 0x800, LOAD },
+	{ "nc.bin", "", 0x800, 0x800, LOAD },
+	END
+};
+
 const char *const s_sample_names[] = { "*abase", "boom", "zap", nullptr };
+
+// a clone's samples: boom as its parent's, bang its own, looked for in the parent's set too
+const char *const s_clone_sample_names[] = { "*asamp", "boom", "bang", nullptr };
 
 template <emu::detail::device_type_impl_base &Record, const tiny_rom_entry *Roms>
 class fixture_device : public device_t
@@ -139,6 +157,11 @@ public:
 	void with_samples(machine_config &config)
 	{
 		config.device_add<samples_device>("samples", SAMPLES, 0).set_sample_names(s_sample_names);
+	}
+
+	void with_clone_samples(machine_config &config)
+	{
+		config.device_add<samples_device>("samples", SAMPLES, 0).set_sample_names(s_clone_sample_names);
 	}
 
 	void with_derived_samples(machine_config &config)
@@ -192,6 +215,12 @@ SYSTEM_DRIVER(ajedec, 0, "1990", "Fixture", audit_state, bare, nullptr, empty_in
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Audit JEDEC", "src/fixture/audit.cpp")
 SYSTEM_DRIVER(asamp, 0, "1990", "Fixture", audit_state, with_samples, nullptr, empty_init, rom_none,
 		machine_flags::TYPE_ARCADE, "Audit Samples", "src/fixture/audit.cpp")
+SYSTEM_DRIVER(asampcl, asamp, "1990", "Fixture", audit_state, with_clone_samples, nullptr, empty_init, rom_none,
+		machine_flags::TYPE_ARCADE, "Audit Samples Clone", "src/fixture/audit.cpp")
+SYSTEM_DRIVER(anohash, 0, "1990", "Fixture", audit_state, bare, nullptr, empty_init, rom_anohash,
+		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Audit No Checksums", "src/fixture/audit.cpp")
+SYSTEM_DRIVER(anohashc, anohash, "1990", "Fixture", audit_state, bare, nullptr, empty_init, rom_anohashc,
+		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Audit No Checksums Clone", "src/fixture/audit.cpp")
 SYSTEM_DRIVER(asampder, 0, "1990", "Fixture", audit_state, with_derived_samples, nullptr, empty_init, rom_none,
 		machine_flags::TYPE_ARCADE, "Audit Derived Samples", "src/fixture/audit.cpp")
 SYSTEM_DRIVER(asoft, 0, "1990", "Fixture", audit_state, with_lists, nullptr, empty_init, rom_none,

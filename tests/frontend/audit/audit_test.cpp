@@ -95,6 +95,21 @@ TEST(media_auditor, rom_sets_give_their_summaries_and_reports)
 			"EXPECTED: CRC(ab8057df) SHA1(224cca6d756c45f3151ad7a8cb1d27b75381ee75)\n"
 			"   FOUND: CRC(33fe8165)\n" },
 		{ "a clone's only file being its parent's ROM", "aclone", { { "aclone", { "c1.bin=1:0x1000" } } }, store::FOLDER, S::SUMMARY_NOT_FOUND, 0, "" },
+		// without checksums the files are taken as they are, their lengths still checked
+		{ "files without checksums", "anohash", { { "anohash", { "n1.bin", "n2.bin=1:0x800" } } }, store::ZIP, S::SUMMARY_BEST_AVAILABLE, 2,
+			"anohash     : n1.bin (2048 bytes) - NO GOOD DUMP KNOWN\n"
+			"anohash     : n2.bin (2048 bytes) - NO GOOD DUMP KNOWN\n" },
+		{ "a file without a checksum of another length", "anohash", { { "anohash", { "n1.bin", "n2.bin=14:0x400" } } }, store::FOLDER, S::SUMMARY_BAD, 2,
+			"anohash     : n1.bin (2048 bytes) - NO GOOD DUMP KNOWN\n"
+			"anohash     : n2.bin (2048 bytes) - INCORRECT LENGTH: 1024 bytes\n" },
+		{ "a clone without checksums over its parent's set only", "anohashc", { { "anohash", { "n1.bin", "n2.bin" } } }, store::ZIP, S::SUMMARY_NOT_FOUND, 0, "" },
+		{ "a clone without checksums with its own file", "anohashc", { { "anohash", { "n1.bin", "n2.bin" } }, { "anohashc", { "nc.bin" } } }, store::ZIP,
+			S::SUMMARY_BEST_AVAILABLE, 2,
+			"anohashc    : n1.bin (2048 bytes) - NO GOOD DUMP KNOWN\n"
+			"anohashc    : nc.bin (2048 bytes) - NO GOOD DUMP KNOWN\n" },
+		{ "a clone without checksums missing its parent's file", "anohashc", { { "anohashc", { "nc.bin" } } }, store::FOLDER, S::SUMMARY_BAD, 2,
+			"anohashc    : n1.bin (2048 bytes) - NOT FOUND (anohash)\n"
+			"anohashc    : nc.bin (2048 bytes) - NO GOOD DUMP KNOWN\n" },
 	};
 	for (const rom_case &c : s_cases)
 	{
@@ -205,6 +220,11 @@ TEST(media_auditor, samples_under_the_system_or_the_base_set)
 		{ "one under the system's name only", "asamp", { "asamp/boom.wav" }, media_auditor::SUMMARY_BAD, "asamp       : zap - NOT FOUND\n" },
 		{ "none", "asamp", { }, media_auditor::SUMMARY_NOT_FOUND, "" },
 		{ "a derived samples type", "asampder", { "asampder/boom.wav" }, media_auditor::SUMMARY_NONE_NEEDED, "" },
+		// a clone's sample its parent names too does not make the clone found
+		{ "a clone's shared sample in its parent's set only", "asampcl", { "asamp/boom.wav", "asamp/zap.wav" }, media_auditor::SUMMARY_NOT_FOUND, "" },
+		{ "a clone's shared sample in its own set only", "asampcl", { "asampcl/boom.wav" }, media_auditor::SUMMARY_NOT_FOUND, "" },
+		{ "a clone's own sample beside its parent's", "asampcl", { "asamp/boom.wav", "asampcl/bang.flac" }, media_auditor::SUMMARY_GOOD, "" },
+		{ "a clone's own sample alone", "asampcl", { "asampcl/bang.wav" }, media_auditor::SUMMARY_BAD, "asampcl     : boom - NOT FOUND\n" },
 	};
 	for (const sample_case &c : s_cases)
 	{

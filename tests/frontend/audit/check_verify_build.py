@@ -13,9 +13,11 @@ invented: the report's only checksum lines are the QSound program's.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 
 QSOUND = 'dl-1425.bin'
 failures = []
@@ -120,6 +122,28 @@ def main(program):
         expected_total = '%d romsets found, %d were OK.\n' % (total, total - bad)
         check((result.stderr if bad else result.stdout).endswith(expected_total),
               'synthetic sets: %r against %r' % (result.stderr[-200:], expected_total))
+
+        # only the set of the parent with the most children: the children find
+        # nothing of their own, so they are in no total and each alone is not found
+        children = {}
+        for machine in ET.fromstring(run(program, folder, '-listxml').stdout):
+            if machine.get('romof') and machine.get('isdevice') != 'yes':
+                children.setdefault(machine.get('romof'), []).append(machine.get('name'))
+        if check(children, 'no system has a parent'):
+            parent = max(sorted(children), key=lambda name: len(children[name]))
+            alone = os.path.join(folder, 'alone')
+            shutil.copytree(os.path.join(roms, parent), os.path.join(alone, parent))
+            result = run(program, folder, '-rompath', alone, '-verifyroms')
+            named = [l for l in result.stdout.splitlines() if l.startswith('romset ')]
+            check(len(named) == 1 and named[0].startswith('romset %s ' % parent), 'only %s: %s' % (parent, named))
+            ok = 1 if named and not named[0].endswith(' is bad') else 0
+            total = '1 romsets found, %d were OK.\n' % ok
+            check(result.returncode == (0 if ok else 2) and (result.stdout if ok else result.stderr).endswith(total),
+                  'only %s: status %d, %r' % (parent, result.returncode, (result.stdout + result.stderr)[-200:]))
+            child = children[parent][0]
+            result = run(program, folder, '-rompath', alone, '-verifyroms', child)
+            check(result.returncode == 2 and result.stderr == 'romset "%s" not found!\n' % child and result.stdout == '',
+                  'only %s, %s: %d %r %r' % (parent, child, result.returncode, result.stdout, result.stderr))
 
         # no system of the build has samples
         result = run(program, folder, '-verifysamples')

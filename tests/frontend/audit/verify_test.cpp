@@ -44,6 +44,12 @@ TEST(verifyroms_verb, results_totals_and_codes)
 			"romset aclone2 [agood] is good\n"
 			"romset agood is good\n",
 			"4 romsets found, 3 were OK.\n" },
+		// a clone none of whose own files is there is in no total
+		{ "anohash*", 0,
+			"anohash     : n1.bin (2048 bytes) - NO GOOD DUMP KNOWN\n"
+			"anohash     : n2.bin (2048 bytes) - NO GOOD DUMP KNOWN\n"
+			"romset anohash is best available\n1 romsets found, 1 were OK.\n", "" },
+		{ "anohashc", 2, "", "romset \"anohashc\" not found!\n" },
 		{ "agood nosuch", 5, "romset agood is good\n", "No matching systems found for 'nosuch'\n" },
 		{ "nosuch", 5, "", "No matching systems found for 'nosuch'\n" },
 	};
@@ -51,6 +57,7 @@ TEST(verifyroms_verb, results_totals_and_codes)
 	write_files(folder / "roms/agood", { "a1.bin", "a2.bin" });
 	write_files(folder / "roms/aclone", { "c1.bin" });
 	write_files(folder / "roms/abaddump", { "bd.bin=2:0x800" });
+	write_files(folder / "roms/anohash", { "n1.bin", "n2.bin" });
 	for (const verb_case &c : s_cases)
 	{
 		SCOPED_TRACE(c.words);
@@ -85,6 +92,14 @@ TEST(verifysamples_verb, totals_and_codes)
 	const auto good = run_verb(folder, { "-verifysamples", "asamp" });
 	EXPECT_EQ(0, good.status);
 	EXPECT_EQ("sampleset asamp is good\n1 samplesets found, 1 were OK.\n", good.info);
+	// the clone asampcl finds its parent's sample in the parent's set, none of its own
+	audit_test::write_text(folder, "samples/asamp/boom.wav", "RIFF");
+	const auto parent_only = run_verb(folder, { "-verifysamples", "asamp*" });
+	EXPECT_EQ(0, parent_only.status);
+	EXPECT_EQ("sampleset asamp is good\n1 samplesets found, 1 were OK.\n", parent_only.info);
+	const auto clone = run_verb(folder, { "-verifysamples", "asampcl" });
+	EXPECT_EQ(2, clone.status);
+	EXPECT_EQ("sampleset \"asampcl\" not found!\n", clone.error);
 	const auto missing = run_verb(vexo_test::temp_dir("verifysamples"), { "-verifysamples", "asamp" });
 	EXPECT_EQ(2, missing.status);
 	EXPECT_EQ("sampleset \"asamp\" not found!\n", missing.error);

@@ -273,7 +273,10 @@ TEST(AuditMenu, AllAgreesWithVerifyromsAndIsReadBack)
 	ASSERT_EQ(0, std::system(("python3 " VEXO_UI_TEST_DIR "/system_order.py " + xml + " " + verified + " > " + expected).c_str()));
 	EXPECT_EQ(0, std::system(("cmp " + expected + " " + uifolder + "/vexo_avail.ini").c_str())) << read_file(verified);
 #ifdef VEXO_UI_ZN_ROMS
+	// the root's set alone: its games, none of whose own files is there, are not available
 	EXPECT_NE(std::string::npos, read_file(expected).find("\ncoh1002m\n"));
+	EXPECT_EQ(std::string::npos, read_file(expected).find("\ndoapp\n"));
+	EXPECT_EQ(std::string::npos, read_file(uifolder + "/vexo_avail.ini").find("\ndoapp\n"));
 #endif
 
 	std::set<std::string> available;

@@ -194,8 +194,6 @@ TEST(MachineInfo, WarningsText)
 	std::string const no_sound = "This machine has no sound hardware, VEXO will produce no sounds, this is expected behaviour.\n";
 	std::string const undumped = "One or more ROMs/CHDs for this machine have not been correctly dumped.\n";
 	std::string const zn_features = "Imperfectly emulated features: graphics, sound\n";
-	// the ZN files carry no checksum, which the loader reports of every file it finds
-	std::string const unchecked = "One or more ROMs/CHDs for this machine are incorrect. The machine may not run correctly.\n\n";
 	std::string const not_working = "\nTHIS MACHINE DOESN'T WORK. The emulation for this machine is not yet complete. "
 			"There is nothing you can do to fix this problem except wait for the developers to improve the emulation.\n";
 	struct row { const char *system; bool zn; std::string warnings; };
@@ -207,12 +205,13 @@ TEST(MachineInfo, WarningsText)
 			// the sound chip clears the driver's "no sound hardware"
 			{ "uiinfosnd", false, "" },
 			{ "uitest", false, problems + no_sound + press },
-			// a not-working clone of a working parent; the board's MCU program has no good dump
-			{ "beastrzrb", true, unchecked + problems + undumped + zn_features + not_working
+			// a not-working clone of a working parent; the board's MCU program has no good dump,
+			// and the ZN files, without checksums, are taken as they are: none is incorrect
+			{ "beastrzrb", true, problems + undumped + zn_features + not_working
 					+ "\n\nThere are working clones of this machine: beastrzr, beastrzra, bldyroar\n" + press },
 			// its parent is a BIOS root: only its own clones, and it has none
-			{ "bam2", true, unchecked + problems + undumped + zn_features + not_working + press },
-			{ "doapp", true, unchecked + problems + undumped + zn_features + press } })
+			{ "bam2", true, problems + undumped + zn_features + not_working + press },
+			{ "doapp", true, problems + undumped + zn_features + press } })
 	{
 		SCOPED_TRACE(r.system);
 		EXPECT_EQ(r.warnings, texts_of(r.system, r.zn).warnings);

@@ -228,9 +228,10 @@ def root_files(program, root, bios, every_bios=False):
     """the root's set: its default BIOS file (or with every_bios each BIOS
     choice's) the test BIOS, its first key, and zeros for the files of its
     devices (the Q-Sound DSP's program, which the board modules leave
-    silent); the files with no good dump left out"""
+    silent); the files with no good dump left out. Also the names of the
+    files whose definition gives a checksum."""
     listing = run([program, '--definition', root]).stdout.split('\n')
-    files, region, selected = {}, None, None
+    files, hashed, region, selected = {}, set(), None, None
     for fields in (line.split() for line in listing if line.strip()):
         if fields[0] == 'region':
             region = fields[1]
@@ -239,7 +240,9 @@ def root_files(program, root, bios, every_bios=False):
         elif fields[0] == 'file' and fields[8] != '!' and (every_bios or int(fields[7]) in (0, selected)):
             length = int(fields[3])
             files[fields[1]] = bios if region == 'maincpu:rom' else KEY if region == 'cat702_1' else bytes(length)
-    return files
+            if fields[8] != '-':
+                hashed.add(fields[1])
+    return files, hashed
 
 
 def main(argv):
@@ -249,7 +252,7 @@ def main(argv):
     check.name = '%s first boot on the %s module' % (root, module)
     with tempfile.TemporaryDirectory(prefix='zn_boot') as work:
         with open(bios_path, 'rb') as f:
-            files = root_files(program, root, f.read())
+            files, hashed = root_files(program, root, f.read())
         make_set(work, root, files)
         nvram = seed_nvram(work, root)
 
@@ -260,10 +263,14 @@ def main(argv):
         first = boot(program, work, root, seconds, 'first.wav', flags)
         text = first.stdout + first.stderr
         check(first.returncode == 0, 'exit code %d: %s' % (first.returncode, text[-2000:]))
+        # a file without a checksum is taken as it is; the zeros given for a hashed one are wrong
         for name in files:
-            check(name + ' WRONG CHECKSUMS:\n' in text or name not in text, 'the loader printed no checksums of %s' % name)
-        for line in ['%s WRONG CHECKSUMS:\n' % name for name in list(files)[:2]] + [
-                '78081g503.ic655 NOT FOUND (NO GOOD DUMP KNOWN)', 'WARNING: the machine might not run correctly.']:
+            if name in hashed:
+                check(name + ' WRONG CHECKSUMS:\n' in text, 'the loader printed no checksums of %s' % name)
+            else:
+                check(name not in text, 'the loader reported %s, which has no checksum' % name)
+        check('EXPECTED: \n' not in text, 'an empty checksum line in %r' % text[-2000:])
+        for line in ['78081g503.ic655 NOT FOUND (NO GOOD DUMP KNOWN)', 'WARNING: the machine might not run correctly.']:
             check(line in text, 'the loader printed no %r in %r' % (line, text[-2000:]))
         check('Reset caused by watchdog' not in text, 'the watchdog reset the machine')
         check(heard(os.path.join(work, 'first.wav'), 0), 'the WAV is silent')

@@ -32,7 +32,7 @@ def main(argv):
             if not check(os.path.exists(zipped), '%s.zip was not made' % root):
                 continue
             with open(os.path.join(bios_dir, module + '.bin'), 'rb') as f:
-                want = check_boot.root_files(boot_program, root, f.read(), every_bios=True)
+                want, _ = check_boot.root_files(boot_program, root, f.read(), every_bios=True)
             names = run(['unzip', '-Z1', zipped]).stdout.split()
             check(sorted(names) == sorted(want), '%s: the set holds %s, its definition asks for %s' % (root, sorted(names), sorted(want)))
             for name in set(names) & set(want):
