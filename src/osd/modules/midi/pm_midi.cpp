@@ -2,6 +2,11 @@
 // the message assembly.
 #include "pm_midi.h"
 
+#include "alsa_messages.h"
+
+#include "osdcore.h"
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -46,7 +51,14 @@ public:
 
 	int init(const osd_options &) override
 	{
+		alsa_messages::install();
+		alsa_messages::watch const watch;
 		Pm_Initialize();
+		// said once a process, however many machines start
+		const std::string reason = watch.first_reason();
+		static std::atomic<bool> s_said{ false };
+		if (!reason.empty() && !s_said.exchange(true))
+			osd_printf_warning("MIDI devices are not available: the host's MIDI system did not open (%s)\n", reason);
 		return 0;
 	}
 	void exit() override { Pm_Terminate(); }
