@@ -4,6 +4,7 @@
 #include "libmessages.h"
 
 #include "osd_output_capture.h"
+#include "test_stderr.h"
 
 #include <SDL2/SDL.h>
 #include <wayland-client-core.h>
@@ -29,7 +30,7 @@ TEST(LibraryMessages, GoToTheVerboseChannel)
 {
 	library_messages::install();
 	osd_output_capture capture;
-	testing::internal::CaptureStderr();
+	vexo_test::stderr_capture written;
 
 	SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "a message of %s", "SDL's");
 	// the environment is the process's, so it is put back as it was
@@ -42,7 +43,7 @@ TEST(LibraryMessages, GoToTheVerboseChannel)
 	if (display)
 		wl_display_disconnect(display);
 
-	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+	EXPECT_EQ("", written.finish());
 	EXPECT_EQ(nullptr, display);
 	EXPECT_EQ("SDL: a message of SDL's\nWayland: error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n",
 			capture.text(OSD_OUTPUT_CHANNEL_VERBOSE));

@@ -4,6 +4,7 @@
 #include "alsa_messages.h"
 
 #include "osd_output_capture.h"
+#include "test_stderr.h"
 
 #include <alsa/asoundlib.h>
 
@@ -30,7 +31,7 @@ TEST(AlsaMessages, GoToTheVerboseChannelAndTheWatch)
 {
 	alsa_messages::install();
 	osd_output_capture capture;
-	testing::internal::CaptureStderr();
+	vexo_test::stderr_capture written;
 	std::string reason;
 	int err = 0;
 	{
@@ -38,10 +39,9 @@ TEST(AlsaMessages, GoToTheVerboseChannelAndTheWatch)
 		err = open_unknown_pcm();
 		reason = watch.first_reason();
 	}
-	const std::string written = testing::internal::GetCapturedStderr();
+	EXPECT_EQ("", written.finish());
 	ASSERT_LT(err, 0);
 
-	EXPECT_EQ("", written);
 	const std::string verbose = capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
 	EXPECT_EQ(0u, verbose.find("ALSA lib pcm.c:")) << verbose;
 	EXPECT_NE(std::string::npos, verbose.find(std::string("Unknown PCM ") + NO_SUCH_PCM)) << verbose;
