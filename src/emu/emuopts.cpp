@@ -13,6 +13,7 @@
 #include "corefile.h"
 #include "corestr.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -468,6 +469,15 @@ emu_options::emu_options(option_support support)
 	set_value_changed_handler(OPTION_UI, [this] (const char *value)
 	{
 		m_ui = (value && !std::strcmp(value, "simple")) ? UI_SIMPLE : UI_CABINET;
+	});
+	// a negative time would otherwise read as no limit at all; text that is
+	// no number is the integer check's to refuse
+	set_value_check(OPTION_SECONDS_TO_RUN, [] (const std::string &value)
+	{
+		char *end = nullptr;
+		const long seconds = std::strtol(value.c_str(), &end, 10);
+		if ((end != value.c_str()) && (seconds < 0))
+			throw options_error_exception("Error: option %s expects a number of seconds from 0 up, not \"%s\"\n", OPTION_SECONDS_TO_RUN, value);
 	});
 }
 

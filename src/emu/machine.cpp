@@ -44,6 +44,7 @@
 
 #include "osdcore.h"
 #include "osdepend.h"
+#include "osdexit.h"
 
 #include "archive.h"
 #include "invariant.h"
@@ -356,6 +357,9 @@ void running_machine::stop_all_devices()
 
 int running_machine::run(bool quiet)
 {
+	// A second exit signal waits for this run's files: the recordings closed
+	// by the exit notifiers, the NVRAM, the configuration and the log.
+	osd_exit_hold const files;
 	int error = 0;
 	http_manager *const http = m_manager.http();
 	if (http)

@@ -218,7 +218,9 @@ void video_manager::exit()
 	{
 		double const real_seconds = double(m_overall_real_seconds) + double(m_overall_real_ticks) / double(osd_ticks_per_second());
 		double const emu_seconds = m_overall_emutime.as_double();
-		attotime const rounded = m_overall_emutime + attotime(0, ATTOSECONDS_PER_SECOND / 2);
+		// the run's emulated seconds, rounded, since the measured time leaves
+		// out the first three measurements and would say 4 for a 5-second run
+		attotime const rounded = machine().time() + attotime(0, ATTOSECONDS_PER_SECOND / 2);
 		osd_printf_info("Average speed: %.2f%% (%d seconds)\n", 100.0 * emu_seconds / real_seconds, int(rounded.seconds()));
 	}
 }

@@ -424,6 +424,38 @@ TEST(EmuOptionsCache, StartsAtTheDefaultsAndFollowsAcceptedChangesOnly)
 	EXPECT_EQ(emu_options::UI_CABINET, options.ui());
 }
 
+TEST(EmuOptionsRange, SecondsToRunRefusesNegativeTimes)
+{
+	struct row { const char *text; const char *error; };
+	row const rows[] = {
+		{ "-3", "Error: option seconds_to_run expects a number of seconds from 0 up, not \"-3\"\n" },
+		{ " -1x", "Error: option seconds_to_run expects a number of seconds from 0 up, not \" -1x\"\n" },
+		{ "abc", "Error: option seconds_to_run expects an integer, not \"abc\"\n" },
+		{ "0", nullptr },
+		{ "-0", nullptr },
+		{ "5", nullptr },
+		{ "", nullptr },
+	};
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(std::string("'") + r.text + "'");
+		emu_options options;
+		options.set_value(OPTION_SECONDS_TO_RUN, "2", 101);
+		try
+		{
+			options.set_value("str", r.text, 151);
+			EXPECT_EQ(nullptr, r.error);
+			EXPECT_STREQ(r.text, options.value(OPTION_SECONDS_TO_RUN));
+		}
+		catch (const options_error_exception &ex)
+		{
+			ASSERT_NE(nullptr, r.error);
+			EXPECT_STREQ(r.error, ex.what());
+			EXPECT_EQ(2, options.seconds_to_run());
+		}
+	}
+}
+
 TEST(EmuOptionsSystem, NamesSelectThroughTheDriverList)
 {
 	emu_options options;

@@ -276,28 +276,38 @@ TEST(Speed, TextCountsPartialUpdates)
 
 TEST(Speed, AverageAtExitAfterAnEmulatedSecond)
 {
-	for (int seconds : { 3, 1 })
+	// the seconds are the run's, rounded as the exit step counts them, though
+	// the average leaves out three measurements of a quarter second each
+	struct row { attotime run; int counted; };
+	row const rows[] = {
+		{ attotime::from_seconds(3), 3 },
+		{ attotime::from_seconds(5), 5 },
+		{ attotime::from_msec(2400), 2 },
+		{ attotime::from_msec(2600), 3 },
+		{ attotime::from_seconds(1), 0 },  // less than a measured second: nothing
+	};
+	for (const row &r : rows)
 	{
+		SCOPED_TRACE(r.run.as_double());
 		fake_clock clock;
 		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_INFO));
 		video_rig rig(no_screen());
 		rig.set_option(OPTION_THROTTLE, "1");
 		rig.start();
-		rig.advance(attotime::from_seconds(seconds));
+		rig.advance(r.run);
 		rig.machine().call_notifiers(MACHINE_NOTIFY_EXIT);
 		std::string const text = capture.text(OSD_OUTPUT_CHANNEL_INFO);
-		if (seconds == 1)
+		if (r.counted == 0)
 		{
 			EXPECT_EQ("", text);
 			continue;
 		}
-		// three measurements of a quarter second each are left out
 		double percent = 0;
 		int counted = 0;
 		ASSERT_EQ(2, std::sscanf(text.c_str(), "Average speed: %lf%% (%d seconds)", &percent, &counted)) << text;
 		EXPECT_NEAR(100.0, percent, 0.1) << text;
-		EXPECT_EQ(2, counted);
-		EXPECT_EQ(util::string_format("Average speed: %.2f%% (2 seconds)\n", percent), text);
+		EXPECT_EQ(r.counted, counted);
+		EXPECT_EQ(util::string_format("Average speed: %.2f%% (%d seconds)\n", percent, r.counted), text);
 	}
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The program as a user runs it, each case judged by its exit status, what it
 # printed and the files it left: SIGINT and SIGTERM end a run as closing its
-# window does, a second signal ends it at once; a run ends cleanly under each
-# SDL video driver, windowed and with "-video none"; missing and damaged ROM
-# sets stop the start; files that cannot be written or read are named with
-# the host's reason.
+# window does, a second signal ends it once the files are finished; a default
+# start prints only the program's own lines; a negative time limit is
+# refused; a run ends cleanly under each SDL video driver, windowed and with
+# "-video none"; missing and damaged ROM sets stop the start; files that
+# cannot be written or read are named with the host's reason.
 #   program_runs.sh PROGRAM TEST_BIOS RUN_SH LSAN_SUPPRESSIONS [x11]
 # With "x11" the runs go to an X server of their own (Xvfb) instead.
 set -u
@@ -120,16 +121,22 @@ for signal_mode in "${signal_modes[@]}"; do
   done
 
   # two signals at once, of two kinds since two of one kind may arrive as
-  # one: the one taken second ends the process by that signal
+  # one: the one taken second ends the process by that signal, once the
+  # orderly exit has finished its files (a WAV header that sox reads)
   name=signal_${signal_mode}_twice
   # shellcheck disable=SC2046
   start "$name" $(driver_env "$driver") -- "${set_args[@]}" $(mode_args "$signal_mode") \
-    -seconds_to_run 200 -autoboot_delay 1 -autoboot_script "$work/one_second.lua"
+    -seconds_to_run 200 -autoboot_delay 1 -autoboot_script "$work/one_second.lua" -wavwrite x.wav
   for _ in $(seq 1200); do [ -s "$work/$name/one_second" ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
   kill -TERM $pid; kill -INT $pid
   ends "$name"
   status=$(cat "$work/$name/status")
   [ "$status" -eq 130 ] || [ "$status" -eq 143 ] || fail "$name: status $status, not that of SIGINT or SIGTERM"
+  has_files "$name" x.wav cfg/default.cfg cfg/coh1002m.cfg nvram/coh1002m/at28c16
+  # the header counts the samples of the emulated second (48 kHz), give or
+  # take the frame the signals came in
+  samples=$(soxi -s "$work/$name/x.wav" 2>&1)
+  [ "$samples" -ge 40000 ] 2>/dev/null || fail "$name: the WAV header does not count the emulated second: $samples"
 done
 
 # One emulated second under each driver, windowed and not: status 0, the
@@ -149,6 +156,57 @@ if [ "$mode" = x11 ]; then
   echo "all program runs on X passed"
   exit 0
 fi
+
+# A default start from the install folder, which holds the English
+# catalogue where the default "languagepath" finds it, as the build folder
+# does beside the program: no translation error, and nothing the libraries
+# print of their own (SDL trying Wayland without XDG_RUNTIME_DIR, libasound
+# without a sound card) unless -verbose; the program says once what is not
+# available. The sound libraries' own allocations are not this run's to judge.
+catalogue=$(dirname "$vexo")/language/English/strings.mo
+if cmake --install "$(dirname "$vexo")" --prefix "$work/installed" >"$work/install.txt" 2>&1; then
+  cmp -s "$catalogue" "$work/installed/language/English/strings.mo" || fail "the install put no catalogue in language/English: $(tail -n 3 "$work/install.txt")"
+else
+  fail "the install failed: $(tail -n 3 "$work/install.txt")"
+fi
+msgunfmt --force-po "$catalogue" > "$work/english.po" 2>&1 || fail "msgunfmt cannot read $catalogue: $(cat "$work/english.po")"
+msgfmt --check -o /dev/null "$work/english.po" 2>"$work/english_check.txt" || fail "msgfmt --check: $(cat "$work/english_check.txt")"
+grep -qF '"Language: en\n"' "$work/english.po" && grep -qF 'charset=UTF-8' "$work/english.po" \
+  || fail "the English catalogue's header: $(cat "$work/english.po")"
+[ "$(grep -c '^msgid ' "$work/english.po")" -eq 1 ] || fail "the English catalogue translates texts: $(head -n 30 "$work/english.po")"
+default_env=(-u SDL_VIDEODRIVER -u SDL_AUDIODRIVER -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY "${gl_env[@]}")
+run installed "${default_env[@]}" -- coh1002m -rompath "$work/roms" -video none -seconds_to_run 1 -nothrottle
+expect installed 0
+for line in "Error opening translation file" "Error reading translation file" "ALSA lib" "XDG_RUNTIME_DIR" "SDL:"; do
+  absent installed "$line"
+done
+for line in "MIDI devices are not available" "The audio device is not available"; do
+  [ "$(grep -cF -- "$line" "$work/installed/out.txt")" -le 1 ] || fail "installed: '$line' more than once"
+done
+# the host without an ALSA sequencer (as a machine without a sound card) is named once
+if [ ! -e /dev/snd/seq ]; then
+  expect installed 0 "MIDI devices are not available: the host's MIDI system did not open"
+fi
+(cd "$work/installed" && env "${default_env[@]}" timeout -k 10 240 "$vexo" coh1002m -rompath "$work/roms" -video none -seconds_to_run 1 -nothrottle -verbose >verbose.txt 2>&1)
+echo $? > "$work/installed/status"
+mv "$work/installed/verbose.txt" "$work/installed/out.txt"
+expect installed 0 "Loaded 0 translations from file English" "Wayland: error: XDG_RUNTIME_DIR is invalid or not set in the environment."
+if [ ! -e /dev/snd/seq ]; then
+  expect installed 0 "ALSA lib seq_hw.c:" "open /dev/snd/seq failed: No such file or directory"
+fi
+
+# a negative time limit is refused as text that is no number is
+for value in -3 abc; do
+  name=seconds_to_run_$value
+  run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run "$value"
+done
+expect seconds_to_run_-3 6 'Error: option seconds_to_run expects a number of seconds from 0 up, not "-3"'
+expect seconds_to_run_abc 6 'Error: option seconds_to_run expects an integer, not "abc"'
+no_files seconds_to_run_-3 nvram/coh1002m/at28c16
+# the average speed counts the run's seconds, as "seconds_to_run" does
+name=average_two_seconds
+run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run 2 -nothrottle
+expect "$name" 0 "% (2 seconds)"
 
 # a video value no renderer answers to falls back to soft
 name=video_unknown

@@ -92,6 +92,8 @@ void core_options::entry::set_value(std::string &&newvalue, int priority_value, 
 		return;
 
 	// a rejected value leaves priority and listeners untouched
+	if (m_value_check)
+		m_value_check(newvalue);
 	internal_set_value(std::move(newvalue));
 	m_priority = priority_value;
 	if (m_value_changed_handler)
@@ -392,6 +394,11 @@ void core_options::set_description(const char *name, const char *description)
 void core_options::set_value_changed_handler(const std::string &name, value_changed_handler &&handler)
 {
 	existing_entry(name).set_value_changed_handler(std::move(handler));
+}
+
+void core_options::set_value_check(const std::string &name, value_check &&check)
+{
+	existing_entry(name).set_value_check(std::move(check));
 }
 
 void core_options::revert(int priority_hi, int priority_lo)

@@ -90,6 +90,9 @@ public:
 	};
 
 	using value_changed_handler = std::function<void(const char *)>;
+	// Looks at a value before it is stored; refuses it by throwing
+	// options_error_exception, which leaves the entry as it was.
+	using value_check = std::function<void(const std::string &)>;
 
 	class entry
 	{
@@ -124,6 +127,7 @@ public:
 
 		void set_description(const char *description) { m_description = description; }
 		void set_value_changed_handler(value_changed_handler &&handler) { m_value_changed_handler = std::move(handler); }
+		void set_value_check(value_check &&check) { m_value_check = std::move(check); }
 
 	protected:
 		entry(std::vector<std::string> &&names, option_type type = option_type::STRING, const char *description = nullptr);
@@ -140,6 +144,7 @@ public:
 		option_type m_type;
 		const char *m_description;
 		value_changed_handler m_value_changed_handler;
+		value_check m_value_check;
 	};
 
 	// An option made from a table row, or a header. Values are stored as given;
@@ -212,6 +217,7 @@ public:
 	void set_default_value(const char *name, const char *defvalue);
 	void set_description(const char *name, const char *description);
 	void set_value_changed_handler(const std::string &name, value_changed_handler &&handler);
+	void set_value_check(const std::string &name, value_check &&check);
 
 	void revert(int priority_hi, int priority_lo);
 	void copy_from(const core_options &that);

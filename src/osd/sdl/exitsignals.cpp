@@ -2,6 +2,8 @@
 
 #include "sdlevents.h"
 
+#include "osdexit.h"
+
 #include <SDL2/SDL.h>
 
 #include <atomic>
@@ -16,8 +18,7 @@ void on_exit_signal(int number)
 {
 	if (!s_requested.exchange(true))
 		return;
-	std::signal(number, SIG_DFL);
-	std::raise(number);
+	osd_end_by_signal(number);
 }
 
 class quit_subscriber : public sdl_event_subscriber

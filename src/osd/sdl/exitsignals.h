@@ -1,7 +1,8 @@
 // SIGINT, SIGTERM and SDL's quit event end a run the way closing its window
 // does. The handler only notes the request; the host's frame update hands it
 // to the machine, on the main thread. A second signal before the process has
-// ended ends it at once, by that signal.
+// ended ends it by that signal as soon as the files the orderly exit is
+// finishing are written (osd_exit_hold), at once when there are none.
 #ifndef VEXO_OSD_SDL_EXITSIGNALS_H
 #define VEXO_OSD_SDL_EXITSIGNALS_H
 

@@ -1,10 +1,12 @@
 // The SDL host's start-up and shut-down of a machine.
 #include "osdsdl.h"
 
+#include "alsa_messages.h"
 #include "exitsignals.h"
 #include "font_sdl.h"
 #include "input_sdl.h"
 #include "input_x11_creator.h"
+#include "libmessages.h"
 #include "monitor_sdl.h"
 #include "output_network.h"
 #include "pa_sound.h"
@@ -84,6 +86,9 @@ void sdl_osd_interface::init(running_machine &machine)
 	apply_numprocessors();
 
 	exit_signals::install();
+	// before SDL's drivers or any module opens a display, sound or MIDI device
+	alsa_messages::install();
+	library_messages::install();
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 	{
 		osd_printf_error("Could not initialize SDL %s\n", SDL_GetError());

@@ -744,6 +744,42 @@ TEST(CoreOptionsRejection, NumbersThatDoNotParseAreRefused)
 	EXPECT_FLOAT_EQ(2.0f, options.float_value("speed"));
 }
 
+TEST(CoreOptionsRejection, ValueCheckSeesTheTextBeforeTheTypeCheck)
+{
+	test_options options;
+	options.set_value("frameskip", "3", 101);
+	int calls = 0;
+	options.set_value_changed_handler("frameskip", [&calls] (const char *) { ++calls; });
+	std::vector<std::string> seen;
+	options.set_value_check("fs", [&seen] (const std::string &value)
+	{
+		seen.push_back(value);
+		if (value == "11")
+			throw options_error_exception("Error: option frameskip expects at most 10, not \"%s\"\n", value);
+	});
+
+	// refused by the check: value, priority and listeners as they were
+	EXPECT_THROW(options.set_value("frameskip", "11", 151), options_error_exception);
+	EXPECT_STREQ("3", options.value("frameskip"));
+	EXPECT_EQ(101, options.get_entry("frameskip")->priority());
+	// passed by the check, refused by the integer check
+	EXPECT_THROW(options.set_value("frameskip", "abc", 151), options_error_exception);
+	// a lower priority is ignored before any check looks
+	options.set_value("frameskip", "11", 100);
+	options.set_value("frameskip", "7", 151);
+	EXPECT_STREQ("7", options.value("frameskip"));
+	EXPECT_EQ(1, calls);
+	EXPECT_EQ((std::vector<std::string>{ "11", "abc", "7" }), seen);
+
+	// the collecting path reports the refusal and goes on
+	std::ostringstream problems;
+	condition_type condition = condition_type::NONE;
+	core_options::do_set_value(*options.get_entry("frameskip"), "11", 151, problems, condition);
+	EXPECT_EQ(condition_type::ERROR, condition);
+	EXPECT_EQ("Error: option frameskip expects at most 10, not \"11\"\n", problems.str());
+	EXPECT_THROW(options.set_value_check("no_such_option", [] (const std::string &) { }), std::invalid_argument);
+}
+
 TEST(CoreOptionsRejection, CollectingKeepsPriorityRule)
 {
 	test_options options;

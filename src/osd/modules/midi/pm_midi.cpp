@@ -2,6 +2,11 @@
 // the message assembly.
 #include "pm_midi.h"
 
+#include "alsa_messages.h"
+
+#include "osdcore.h"
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -46,7 +51,14 @@ public:
 
 	int init(const osd_options &) override
 	{
+		alsa_messages::install();
+		alsa_messages::watch const watch;
 		Pm_Initialize();
+		// said once a process, however many machines start
+		const std::string reason = watch.first_reason();
+		static std::atomic<bool> s_said{ false };
+		if (!reason.empty() && !s_said.exchange(true))
+			osd_printf_warning("MIDI devices are not available: the host's MIDI system did not open (%s)\n", reason);
 		return 0;
 	}
 	void exit() override { Pm_Terminate(); }
@@ -59,8 +71,9 @@ public:
 
 const osd_module_creator MIDI_PM = &module_creator<pm_module>;
 
-// PortMidi keeps the names of its default devices for the whole process, and
-// fontconfig (behind the font module) its first configuration, so every
+// PortMidi keeps the names of its default devices for the whole process,
+// fontconfig (behind the font module) and libasound (behind PortMidi,
+// PortAudio and SDL's ALSA driver) their first configuration, so every
 // program with these modules would fail the leak check. Weak: a program with
 // suppressions of its own keeps them.
 #if defined(__has_feature)
@@ -71,7 +84,7 @@ const osd_module_creator MIDI_PM = &module_creator<pm_module>;
 #if defined(__SANITIZE_ADDRESS__) || defined(VEXO_PM_ASAN)
 extern "C" __attribute__((weak, visibility("default"), used)) const char *__lsan_default_suppressions()
 {
-	return "leak:libportmidi\nleak:libfontconfig\n";
+	return "leak:libportmidi\nleak:libfontconfig\nleak:libasound\n";
 }
 
 // and says nothing of them at exit

@@ -1,6 +1,8 @@
 // The PortAudio sound module.
 #include "pa_sound.h"
 
+#include "alsa_messages.h"
+
 #include "emuopts.h"
 #include "osdcore.h"
 
@@ -157,6 +159,7 @@ int sound_pa::init(const osd_options &options)
 		return -1;
 	}
 
+	alsa_messages::install();
 	PaError err = Pa_Initialize();
 	const PaDeviceInfo *device_info = nullptr;
 	PaStreamParameters params;

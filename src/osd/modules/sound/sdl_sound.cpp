@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -130,6 +131,10 @@ int sound_sdl::init(const osd_options &options)
 	if (SDL_OpenAudio(&spec, nullptr) < 0)
 	{
 		osd_printf_verbose("Audio: Initialization failed. SDL error: %s\n", SDL_GetError());
+		// said once a process, however many machines start
+		static std::atomic<bool> s_said{ false };
+		if (!s_said.exchange(true))
+			osd_printf_warning("The audio device is not available, so the run has no sound (%s)\n", SDL_GetError());
 		return -1;
 	}
 	m_device_open = true;
