@@ -299,7 +299,7 @@ void device_mixer_interface::interface_pre_start()
 		}
 	}
 
-	m_mixer_stream = stream_alloc(m_auto_allocated_inputs, m_outputs, device().machine().sample_rate());
+	m_mixer_stream = device().machine().sound().output_stream_alloc(device(), m_auto_allocated_inputs, m_outputs);
 }
 
 void device_mixer_interface::interface_post_load()

@@ -594,7 +594,10 @@ void running_machine::handle_saveload()
 				popmessage("Error: Unable to %s state due to illegal registrations. See error.log for details.", opname);
 				break;
 			case STATERR_INVALID_HEADER:
-				popmessage("Error: Unable to %s state due to an invalid header. Make sure the save state is correct for this machine.", opname);
+				if (!m_save->last_error().empty())
+					popmessage("Error: Unable to %s state due to an invalid header. Make sure the save state is correct for this machine.\nThe file is %s.", opname, m_save->last_error());
+				else
+					popmessage("Error: Unable to %s state due to an invalid header. Make sure the save state is correct for this machine.", opname);
 				break;
 			case STATERR_READ_ERROR:
 				// a value the machine cannot take names its entry; the machine is as it was
@@ -640,8 +643,10 @@ void running_machine::handle_saveload()
 			else
 			{
 				save_error const saverr = m_save->read_file(file);
+				// a header of another system or format version names it
+				bool const named = (saverr == STATERR_INVALID_HEADER) && !m_save->last_error().empty();
 				if (saverr != STATERR_NONE)
-					osd_printf_error("Could not load state %s: %s\n", file.fullpath(), state_error_text(saverr));
+					osd_printf_error("Could not load state %s: %s\n", file.fullpath(), named ? m_save->last_error().c_str() : state_error_text(saverr));
 				report(saverr);
 			}
 		}

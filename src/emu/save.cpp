@@ -369,10 +369,26 @@ void save_manager::make_header(u8 *header) const
 	put_u32le(&header[HEADER_SIGNATURE_OFFSET], signature());
 }
 
-save_error save_manager::check_own_header(const u8 *header, bool &flip) const
+save_error save_manager::check_own_header(const u8 *header, bool &flip)
 {
 	flip = (header[9] & SS_MSB_FIRST) != 0;
-	return validate_header(header, m_machine.system().name, signature(), error_func(), "");
+	const char *const system = m_machine.system().name;
+	save_error const result = validate_header(header, system, signature(), error_func(), "");
+	if ((result == STATERR_NONE) || (std::memcmp(header, STATE_MAGIC, sizeof(STATE_MAGIC)) != 0))
+		return result;
+
+	// a file of ours for another format or another system says which
+	if (header[8] != SAVE_VERSION)
+	{
+		m_last_error = util::string_format("a state of format version %d, where this program reads version %d", header[8], SAVE_VERSION);
+		return result;
+	}
+	const char *const stored = reinterpret_cast<const char *>(&header[HEADER_NAME_OFFSET]);
+	std::string_view const name(stored, strnlen(stored, HEADER_NAME_LENGTH));
+	bool const readable = !name.empty() && std::all_of(name.begin(), name.end(), [] (char c) { return (c > ' ') && (c <= '~'); });
+	if (readable && (name != std::string_view(system).substr(0, HEADER_NAME_LENGTH)))
+		m_last_error = util::string_format("a state of system %s, not of %s", std::string(name), system);
+	return result;
 }
 
 void save_manager::copy_body_out(u8 *dest) const

@@ -158,8 +158,9 @@ public:
 	int registration_count() const { return int(m_entry_list.size()); }
 	// entries registered after closing, which make every save and load fail
 	int illegal_registrations() const { return m_illegal_regs; }
-	// Why the last load failed when its body held a value out of range
-	// (naming the entry), else empty; loads report it as a read error.
+	// Why the last load failed, else empty: a value of its body out of range
+	// (naming the entry), which loads report as a read error, or a header
+	// written for another format version or another system (naming it).
 	const std::string &last_error() const { return m_last_error; }
 
 	// the entry's name, or null outside 0..count-1
@@ -212,7 +213,9 @@ private:
 	void register_callback(std::vector<std::unique_ptr<state_callback> > &list, save_prepost_delegate &&func);
 	std::size_t body_size() const;
 	void make_header(u8 *header) const;
-	save_error check_own_header(const u8 *header, bool &flip) const;
+	// as validate_header against this machine; a header of another format
+	// version or another system sets m_last_error to say which
+	save_error check_own_header(const u8 *header, bool &flip);
 	void copy_body_out(u8 *dest) const;
 	void copy_body_in(const u8 *src, bool flip);
 	// every checked entry's values in a body about to be loaded; sets m_last_error

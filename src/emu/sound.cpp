@@ -72,13 +72,14 @@ s32 rescaled_index(s32 index, u32 new_rate, u32 old_rate)
 //  STREAMS
 //**************************************************************************
 
-sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample_rate, stream_update_delegate callback)
+sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample_rate, stream_update_delegate callback, bool output_rate)
 	: m_device(device)
 	, m_sound(nullptr)
 	, m_machine(device.machine())
 	, m_sample_rate((sample_rate == -1) ? 0 : bounded_rate(sample_rate))
 	, m_new_sample_rate(NO_RATE_PENDING)
 	, m_synchronous(sample_rate == -1)
+	, m_output_rate(output_rate)
 	, m_attoseconds_per_sample(0)
 	, m_max_samples_per_update(0)
 	, m_sync_timer(nullptr)
@@ -100,7 +101,8 @@ sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample
 	// the tag is the stream's place in the manager's list
 	save_manager &save = m_machine.save();
 	std::string const tag = std::to_string(m_machine.sound().streams().size());
-	save.save_memory(&device, "stream", tag.c_str(), 0, "m_sample_rate", &m_sample_rate, sizeof(m_sample_rate)).range(0, MAX_SAMPLE_RATE);
+	if (!m_output_rate)
+		save.save_memory(&device, "stream", tag.c_str(), 0, "m_sample_rate", &m_sample_rate, sizeof(m_sample_rate)).range(0, MAX_SAMPLE_RATE);
 	save.register_postload(save_prepost_delegate(FUNC(sound_stream::postload), this));
 	for (std::size_t i = 0; i < m_input.size(); ++i)
 	{
@@ -121,6 +123,11 @@ sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample
 
 	recompute_sample_rate_data();
 	m_output_base_sampindex = -m_max_samples_per_update;
+
+	// The rate, the indexes and the samples of a stream at the output rate
+	// are the host's: a load makes its samples again from the update before.
+	if (m_output_rate)
+		return;
 
 	// What resuming exactly takes beyond the rate: the pending rate, the
 	// indexes and the samples each output holds, which the speakers and the
@@ -374,7 +381,7 @@ void sound_stream::postload()
 	if (m_new_sample_rate != NO_RATE_PENDING)
 		m_new_sample_rate = std::min(m_new_sample_rate, MAX_SAMPLE_RATE);
 	recompute_sample_rate_data();
-	if (!restore_outputs())
+	if (m_output_rate || !restore_outputs())
 		restart_outputs();
 }
 
@@ -661,7 +668,13 @@ sound_manager::~sound_manager() = default;
 
 sound_stream *sound_manager::stream_alloc(device_t &device, int inputs, int outputs, int sample_rate, stream_update_delegate callback)
 {
-	m_stream_list.push_back(std::unique_ptr<sound_stream>(new sound_stream(device, inputs, outputs, sample_rate, std::move(callback))));
+	m_stream_list.push_back(std::unique_ptr<sound_stream>(new sound_stream(device, inputs, outputs, sample_rate, std::move(callback), false)));
+	return m_stream_list.back().get();
+}
+
+sound_stream *sound_manager::output_stream_alloc(device_t &device, int inputs, int outputs)
+{
+	m_stream_list.push_back(std::unique_ptr<sound_stream>(new sound_stream(device, inputs, outputs, m_machine.sample_rate(), stream_update_delegate(), true)));
 	return m_stream_list.back().get();
 }
 

@@ -123,7 +123,7 @@ private:
 		s16 m_user_gain = 0x100;
 	};
 
-	sound_stream(device_t &device, int inputs, int outputs, int sample_rate, stream_update_delegate callback);
+	sound_stream(device_t &device, int inputs, int outputs, int sample_rate, stream_update_delegate callback, bool output_rate);
 
 	void sync_update(void *ptr, s32 param);
 	void arm_sync_timer();
@@ -147,6 +147,8 @@ private:
 	u32 m_sample_rate;
 	u32 m_new_sample_rate;
 	bool m_synchronous;
+	// at the host's output rate: a state holds only its gains
+	bool m_output_rate;
 	attoseconds_t m_attoseconds_per_sample;
 	s32 m_max_samples_per_update;
 	emu_timer *m_sync_timer;
@@ -200,6 +202,10 @@ public:
 	// The manager keeps ownership. An empty callback calls the device's
 	// sound_stream_update.
 	sound_stream *stream_alloc(device_t &device, int inputs, int outputs, int sample_rate, stream_update_delegate callback = stream_update_delegate());
+	// A stream at the host's output rate, as the mixers' are: what it makes
+	// follows from its inputs and the time alone, so that a state holds only
+	// its gains and loads whatever the rate of the run that took it.
+	sound_stream *output_stream_alloc(device_t &device, int inputs, int outputs);
 	// every stream of the machine, in allocation order
 	const std::vector<std::unique_ptr<sound_stream> > &streams() const { return m_stream_list; }
 

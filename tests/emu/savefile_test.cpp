@@ -375,6 +375,71 @@ TEST(StateFiles, FailedLoadsLeaveEveryEntryAsItWas)
 	EXPECT_NE(before, rig.body());
 }
 
+// A file of ours taken by another system or written in another format
+// version says which, on the error channel and in the pop-up; a header that
+// is merely wrong keeps the general text.
+TEST(StateFiles, AStateOfAnotherSystemOrVersionSaysWhich)
+{
+	std::string other_system;
+	{
+		state_rig other("othersys");
+		other.machine().immediate_save("1");
+		ASSERT_EQ(std::vector<std::string>{ "State successfully saved." }, other.popups());
+		other_system = file_bytes(other.state_path("1"));
+	}
+	state_rig rig;
+	std::string const path = rig.state_path("1");
+	rig.machine().immediate_save("1");
+	std::string const good = file_bytes(path);
+	ASSERT_EQ(good.size(), other_system.size());
+
+	auto const with = [&good] (std::size_t offset, const std::string &bytes) { std::string result = good; result.replace(offset, bytes.size(), bytes); return result; };
+	const std::string header_error = "Error: Unable to load state due to an invalid header. Make sure the save state is correct for this machine.";
+	struct load_case
+	{
+		const char *what;
+		std::string contents;
+		std::string reason;
+		std::string popup;
+	};
+	const std::string system = "a state of system othersys, not of testsys";
+	const std::string version = "a state of format version 1, where this program reads version 2";
+	const std::string general = "not a state of this machine (invalid header)";
+	load_case const cases[] = {
+		{ "another system", other_system, system, header_error + "\nThe file is " + system + "." },
+		{ "a name of 18 characters", with(10, "a_system_of_18_chr"), "a state of system a_system_of_18_chr, not of testsys", header_error + "\nThe file is a state of system a_system_of_18_chr, not of testsys." },
+		{ "another format version", with(8, std::string(1, '\x01')), version, header_error + "\nThe file is " + version + "." },
+		{ "another version of another system", with(8, std::string(1, '\x01')).replace(10, 8, "othersys"), version, header_error + "\nThe file is " + version + "." },
+		{ "another layout", with(28, "\x01\x02\x03\x04"), general, header_error },
+		{ "another magic", with(0, "VEXOSAVF"), general, header_error },
+		{ "an unreadable system name", with(10, std::string("\x01\xfe", 2)), general, header_error },
+		{ "no system name", with(10, std::string(18, '\0')), general, header_error },
+	};
+	for (const load_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		put_bytes(path, c.contents);
+		rig.scramble();
+		std::string const before = rig.body();
+		rig.popups().clear();
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		rig.machine().immediate_load("1");
+		EXPECT_EQ("Could not load state " + path + ": " + c.reason + "\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_EQ(std::vector<std::string>{ c.popup }, rig.popups());
+		EXPECT_EQ(before, rig.body());
+		EXPECT_EQ(0, rig.postloads);
+	}
+
+	// the next good load says nothing of the last one
+	put_bytes(path, good);
+	rig.popups().clear();
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	rig.machine().immediate_load("1");
+	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ(std::vector<std::string>{ "State successfully loaded." }, rig.popups());
+	EXPECT_EQ("", rig.save().last_error());
+}
+
 TEST(StateFiles, FailedStreamLoadsLeaveEveryEntryAsItWas)
 {
 	state_rig rig;

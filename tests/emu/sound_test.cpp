@@ -92,11 +92,16 @@ public:
 	std::vector<int> volumes;
 	std::vector<std::vector<s16> > blocks;
 	int recorded_frames = 0;
+	std::vector<std::vector<s16> > recorded;
 
 	void update_audio_stream(const s16 *buffer, int frames) override { blocks.emplace_back(buffer, buffer + 2 * frames); }
 	void set_mastervolume(int attenuation) override { volumes.push_back(attenuation); }
 	bool no_sound() override { return nosound; }
-	void add_audio_to_recording(const s16 *buffer, int frames) override { (void)buffer; recorded_frames += frames; }
+	void add_audio_to_recording(const s16 *buffer, int frames) override
+	{
+		recorded_frames += frames;
+		recorded.emplace_back(buffer, buffer + 2 * frames);
+	}
 };
 
 // A mini machine over the recording OS layer.
@@ -762,6 +767,64 @@ TEST(SoundState, SamplesPastTheLastMixAndTheHistoryResume)
 	EXPECT_EQ(first, loader.blocks_over(attotime::from_msec(60)));
 	ASSERT_EQ(STATERR_NONE, emu_test::give_state(saver.machine(), state));
 	EXPECT_EQ(first, saver.blocks_over(attotime::from_msec(60)));
+}
+
+// The state graph at normal speed with the host's sound as "-samplerate"
+// and "-sound none" set it.
+struct host_sound_rig : sound_rig
+{
+	host_sound_rig(const char *rate, bool output) : sound_rig(state_graph)
+	{
+		osd.nosound = !output;
+		m.options().set_value(OPTION_SAMPLERATE, rate, 151);
+		start().save().allow_registration(false);
+	}
+
+	running_machine &machine() { return m.machine(); }
+
+	// saved between two mixes with the source generated past the last one
+	void run_up()
+	{
+		m.advance(attotime::from_msec(50));
+		m.device<graph_source_device>("src").stream->update();
+	}
+
+	// the blocks the recorders took over the next span
+	std::vector<std::vector<s16> > recorded_over(const attotime &span)
+	{
+		std::size_t const before = osd.recorded.size();
+		m.advance(span);
+		return std::vector<std::vector<s16> >(osd.recorded.begin() + std::ptrdiff_t(before), osd.recorded.end());
+	}
+};
+
+// The output rate and whether sound plays are the host's: the state is the
+// same whatever they are, and a state taken with one loads with another
+// and runs on as a run that was never interrupted, its mixes and its state.
+TEST(SoundState, AStateLoadsWithOtherHostSoundAsIfNeverInterrupted)
+{
+	struct host { const char *rate; bool output; };
+	struct row { host saving, loading; };
+	for (const row &c : { row{ { "48000", true }, { "22050", true } }, row{ { "22050", true }, { "48000", true } },
+			row{ { "48000", true }, { "48000", false } }, row{ { "48000", false }, { "48000", true } },
+			row{ { "192000", true }, { "8000", true } } })
+	{
+		SCOPED_TRACE(std::string(c.saving.output ? c.saving.rate : "no sound") + " to " + (c.loading.output ? c.loading.rate : "no sound"));
+		host_sound_rig saver(c.saving.rate, c.saving.output);
+		saver.run_up();
+		std::vector<u8> const state = emu_test::take_state(saver.machine());
+
+		host_sound_rig whole(c.loading.rate, c.loading.output);
+		whole.run_up();
+		ASSERT_EQ(state, emu_test::take_state(whole.machine()));
+		std::vector<std::vector<s16> > const expected = whole.recorded_over(attotime::from_msec(60));
+		ASSERT_EQ(3U, expected.size());
+
+		host_sound_rig loader(c.loading.rate, c.loading.output);
+		ASSERT_EQ(STATERR_NONE, emu_test::give_state(loader.machine(), state)) << loader.machine().save().last_error();
+		EXPECT_EQ(expected, loader.recorded_over(attotime::from_msec(60)));
+		EXPECT_EQ(emu_test::take_state(whole.machine()), emu_test::take_state(loader.machine()));
+	}
 }
 
 TEST(SoundState, RatesAndIndexesOutOfRangeAreRefused)

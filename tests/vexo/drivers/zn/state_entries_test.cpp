@@ -34,12 +34,33 @@ namespace {
 
 constexpr const char *ENTRY_LIST = "drivers/zn/coh1002m_state_entries.txt";
 
+// the host's sound as "-sound" and "-samplerate" set it
+struct host_sound
+{
+	bool output = true;
+	const char *rate = "48000";
+	// a WAV file keeps the rate when there is no sound output
+	bool wav = false;
+};
+
+// an OS layer that plays sound or, as "-sound none", does not
+class sound_osd : public emu_test::null_osd
+{
+public:
+	explicit sound_osd(bool output) : m_output(output) { }
+	bool no_sound() override { return !m_output; }
+
+private:
+	bool m_output;
+};
+
 // the board's root set: no BIOS has to run for the entries to be registered
 class coh1002m_machine
 {
 public:
-	coh1002m_machine()
+	explicit coh1002m_machine(const host_sound &sound = host_sound())
 		: m_dir("zn_entries")
+		, m_osd(sound.output)
 	{
 		std::filesystem::create_directories(m_dir.file("coh1002m"));
 		m_dir.write("coh1002m/m534002c-61.ic353", std::string(0x80000, '\0'));
@@ -47,6 +68,9 @@ public:
 		m_options.set_value(OPTION_MEDIAPATH, m_dir.path().c_str(), 100);
 		m_options.set_value(OPTION_NVRAM_DIRECTORY, m_dir.file("nvram").c_str(), 100);
 		m_options.set_value(OPTION_CFG_DIRECTORY, m_dir.file("cfg").c_str(), 100);
+		m_options.set_value(OPTION_SAMPLERATE, sound.rate, 100);
+		if (sound.wav)
+			m_options.set_value(OPTION_WAVWRITE, m_dir.file("run.wav").c_str(), 100);
 		int const index = driver_list::find("coh1002m");
 		if (index < 0)
 			throw std::logic_error("no system coh1002m");
@@ -64,7 +88,7 @@ public:
 private:
 	vexo_test::temp_dir m_dir;
 	emu_options m_options;
-	emu_test::null_osd m_osd;
+	sound_osd m_osd;
 	machine_manager m_manager{ m_options, m_osd };
 	std::unique_ptr<machine_config> m_config;
 	std::unique_ptr<running_machine> m_machine;
@@ -116,6 +140,29 @@ TEST(Coh1002mStateEntries, MatchTheCommittedList)
 			diff += "+ " + line + '\n';
 	ADD_FAILURE() << "the state entries differ from " << ENTRY_LIST << " (regenerate it with VEXO_WRITE_STATE_ENTRIES=1 if the change is meant):\n"
 			<< (diff.empty() ? std::string("(the same lines in another order)\n") : diff);
+}
+
+// The host's sound is no part of the machine: its output rate and whether
+// it plays at all leave the layout, and so the signature, as they were.
+TEST(Coh1002mStateEntries, TheSameWhateverTheHostsSound)
+{
+	coh1002m_machine reference;
+	std::string const expected = entry_list(reference.machine().save());
+	u32 const signature = reference.machine().save().signature();
+	struct sound_case
+	{
+		const char *what;
+		host_sound sound;
+	};
+	for (const sound_case &c : { sound_case{ "22050 Hz", { true, "22050", false } }, sound_case{ "11025 Hz", { true, "11025", false } },
+			sound_case{ "192000 Hz", { true, "192000", false } }, sound_case{ "no sound", { false, "48000", false } },
+			sound_case{ "no sound into a WAV file", { false, "22050", true } } })
+	{
+		SCOPED_TRACE(c.what);
+		coh1002m_machine system(c.sound);
+		EXPECT_EQ(expected, entry_list(system.machine().save()));
+		EXPECT_EQ(signature, system.machine().save().signature());
+	}
 }
 
 // Names are "module/tag/index/item". A device's own entries carry its type's

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Round trips of "coh1002m" through a save state, each in two processes.
 
-Usage: check_state.py BOOT_PROGRAM BIOS_IMAGE SECONDS TRIGGER...
+Usage: check_state.py BOOT_PROGRAM BIOS_IMAGE SECONDS CASE...
 
-For each TRIGGER (frame:N or dma:N, as the boot program takes them) the
-first run saves a state at that point and runs on to SECONDS; the second, a
-new process, loads the state and runs to the same emulated time. The final
-snapshots, the main RAM, the NVRAM files and the whole final state must be
-identical, and the second run's sound must be the end of the first run's."""
+Each CASE is a TRIGGER (frame:N or dma:N, as the boot program takes them),
+or TRIGGER,SAVING,LOADING with the host's sound of each run: an output rate
+in Hz (with a WAV file) or "none" (no sound output and no WAV file, as a
+headless run has it). The first run saves a state at that point and runs on
+to SECONDS; the second, a new process, loads the state and runs to the same
+emulated time. The final snapshots, the main RAM, the NVRAM files and the
+whole final state must be identical whatever the two runs' sound, and the
+second run's sound must be the end of that of a run with its own sound that
+was never interrupted: the first run's, or another case's first run with the
+same trigger and sound, or else a run of its own."""
 import os
-import shutil
 import sys
 import tempfile
 import wave
@@ -30,15 +34,25 @@ def frames_of(path):
         return w.getnchannels(), w.getsampwidth(), w.getframerate(), w.readframes(w.getnframes())
 
 
-def boot(program, work, tag, seconds, flags):
+def sound_flags(sound):
+    """the boot program's flags for a run's sound, and whether it writes a WAV file"""
+    if sound is None:
+        return [], True
+    if sound == 'none':
+        return ['--no-sound'], False
+    return ['--samplerate', sound], True
+
+
+def boot(program, work, tag, seconds, flags, sound=None):
     """one run in a folder of its own, but for the shared ROM set"""
     folder = os.path.join(work, tag)
     os.makedirs(os.path.join(folder, 'dump'))
     nvram = os.path.join(folder, 'nvram')
     seed_nvram(folder, 'coh1002m')
-    result = run([program] + flags + ['--dump', os.path.join(folder, 'dump'), 'coh1002m', str(seconds),
+    host, wav = sound_flags(sound)
+    result = run([program] + flags + host + ['--dump', os.path.join(folder, 'dump'), 'coh1002m', str(seconds),
                   os.path.join(work, 'roms'), nvram, os.path.join(folder, 'cfg'), os.path.join(folder, 'snap'),
-                  os.path.join(folder, 'run.wav')])
+                  os.path.join(folder, 'run.wav') if wav else ''])
     return folder, result
 
 
@@ -56,55 +70,74 @@ def differing_entries(first, second, entries):
     return [name for offset, size, name in entries if first[offset:offset + size] != second[offset:offset + size]]
 
 
-def round_trip(program, work, seconds, trigger):
-    tag = trigger.replace(':', '_')
-    state = os.path.join(work, tag + '.sta')
-    saver, first = boot(program, work, tag + '_save', seconds, ['--save-at', trigger, state])
-    if not check(first.returncode == 0, '%s: saving run exit code %d: %s' % (trigger, first.returncode, (first.stdout + first.stderr)[-2000:])):
-        return
-    if not check('popup: State successfully saved.' in first.stdout, '%s: no state saved: %s' % (trigger, first.stdout[-2000:])):
-        return
-    loader, second = boot(program, work, tag + '_load', seconds, ['--load', state])
-    if not check(second.returncode == 0, '%s: loading run exit code %d: %s' % (trigger, second.returncode, (second.stdout + second.stderr)[-2000:])):
-        return
-    if not check('popup: State successfully loaded.' in second.stdout, '%s: the state did not load: %s' % (trigger, second.stdout[-2000:])):
-        return
+def same_sound_end(what, whole_path, after_path):
+    """the sound after a load is the end of that of an uninterrupted run"""
+    channels_a, width_a, rate_a, sound_a = frames_of(whole_path)
+    channels_b, width_b, rate_b, sound_b = frames_of(after_path)
+    check((channels_a, width_a, rate_a) == (channels_b, width_b, rate_b), '%s: the WAV formats differ' % what)
+    check(0 < len(sound_b) < len(sound_a), '%s: %d bytes of sound after the load, %d in all' % (what, len(sound_b), len(sound_a)))
+    if sound_b and sound_a[-len(sound_b):] != sound_b:
+        tail = sound_a[-len(sound_b):]
+        first_diff = next(i for i in range(len(sound_b)) if tail[i] != sound_b[i])
+        check(False, '%s: the sound after the load differs from the uninterrupted run\'s, first at byte %d of %d' % (what, first_diff, len(sound_b)))
+    check(any(sound_b), '%s: the sound after the load is silent' % what)
 
-    def same(relative, what):
+
+def round_trip(program, work, seconds, case):
+    """the saving and the loading run's folders, once both have been compared"""
+    trigger, saving, loading = (case.split(',') + [None, None])[:3]
+    what = case if saving is None else '%s saved with sound %s, loaded with %s' % (trigger, saving, loading)
+    tag = case.replace(':', '_').replace(',', '_')
+    state = os.path.join(work, tag + '.sta')
+    saver, first = boot(program, work, tag + '_save', seconds, ['--save-at', trigger, state], saving)
+    if not check(first.returncode == 0, '%s: saving run exit code %d: %s' % (what, first.returncode, (first.stdout + first.stderr)[-2000:])):
+        return None
+    if not check('popup: State successfully saved.' in first.stdout, '%s: no state saved: %s' % (what, first.stdout[-2000:])):
+        return None
+    loader, second = boot(program, work, tag + '_load', seconds, ['--load', state], loading)
+    if not check(second.returncode == 0, '%s: loading run exit code %d: %s' % (what, second.returncode, (second.stdout + second.stderr)[-2000:])):
+        return None
+    if not check('popup: State successfully loaded.' in second.stdout, '%s: the state did not load: %s' % (what, (second.stdout + second.stderr)[-2000:])):
+        return None
+
+    def same(relative, description):
         a, b = read(os.path.join(saver, relative)), read(os.path.join(loader, relative))
-        return check(a == b, '%s: the %s differs (%d and %d bytes)' % (trigger, what, len(a), len(b)))
+        return check(a == b, '%s: the %s differs (%d and %d bytes)' % (what, description, len(a), len(b)))
 
     same(os.path.join('snap', 'coh1002m', 'final.png'), 'final frame')
     same(os.path.join('dump', 'ram.bin'), 'main RAM')
     same(os.path.join('nvram', 'coh1002m', 'at28c16'), 'NVRAM file')
     entries = entry_names(saver)
-    check(entries == entry_names(loader), '%s: the runs have different state layouts' % trigger)
+    check(entries == entry_names(loader), '%s: the runs have different state layouts' % what)
     final_a, final_b = read(os.path.join(saver, 'dump', 'state.bin')), read(os.path.join(loader, 'dump', 'state.bin'))
     differ = differing_entries(final_a, final_b, entries)
-    check(not differ, '%s: the final states differ in %d entries: %s' % (trigger, len(differ), ', '.join(differ[:20])))
-
-    channels_a, width_a, rate_a, sound_a = frames_of(os.path.join(saver, 'run.wav'))
-    channels_b, width_b, rate_b, sound_b = frames_of(os.path.join(loader, 'run.wav'))
-    check((channels_a, width_a, rate_a) == (channels_b, width_b, rate_b), '%s: the WAV formats differ' % trigger)
-    check(0 < len(sound_b) < len(sound_a), '%s: %d bytes of sound after the load, %d in all' % (trigger, len(sound_b), len(sound_a)))
-    if sound_b and sound_a[-len(sound_b):] != sound_b:
-        tail = sound_a[-len(sound_b):]
-        first_diff = next(i for i in range(len(sound_b)) if tail[i] != sound_b[i])
-        check(False, '%s: the sound after the load differs from the first run\'s, first at byte %d of %d' % (trigger, first_diff, len(sound_b)))
-    check(any(sound_b), '%s: the sound after the load is silent' % trigger)
-
-    shutil.rmtree(saver)
-    shutil.rmtree(loader)
+    check(not differ, '%s: the final states differ in %d entries: %s' % (what, len(differ), ', '.join(differ[:20])))
+    return saver, loader
 
 
 def main(argv):
-    program, bios, seconds, triggers = argv[1], argv[2], int(argv[3]), argv[4:]
+    program, bios, seconds, cases = argv[1], argv[2], int(argv[3]), argv[4:]
     with tempfile.TemporaryDirectory(prefix='zn_state') as work:
         make_set(work, 'coh1002m', {'m534002c-61.ic353': read(bios), 'mg01.ic652': KEY})
-        for trigger in triggers:
-            round_trip(program, work, seconds, trigger)
+        done = []
+        # the saving runs by trigger and sound: each ran uninterrupted
+        whole = {}
+        for case in cases:
+            folders = round_trip(program, work, seconds, case)
+            if folders:
+                trigger, saving, loading = (case.split(',') + [None, None])[:3]
+                done.append((case, trigger, loading, folders))
+                whole[(trigger, saving)] = folders[0]
+        for case, trigger, loading, (saver, loader) in done:
+            if not sound_flags(loading)[1]:
+                continue
+            reference = whole.get((trigger, loading))
+            if reference is None:
+                reference, result = boot(program, work, case.replace(':', '_').replace(',', '_') + '_whole', seconds, [], loading)
+                if not check(result.returncode == 0, '%s: uninterrupted run exit code %d' % (case, result.returncode)):
+                    continue
+            same_sound_end(case, os.path.join(reference, 'run.wav'), os.path.join(loader, 'run.wav'))
     return check.report()
-
 
 if __name__ == '__main__':
     sys.exit(main(sys.argv))

@@ -12,6 +12,10 @@
 //   --dump DIR               at the last frame, the main RAM (ram.bin), the whole
 //                            state (state.bin) and its entries (entries.txt:
 //                            offset, size and name of each)
+// with the host's sound as a user sets it ("-samplerate", "-sound none"; an
+// empty WAV writes none, and no sound and no WAV run at the slowest rate):
+//   --samplerate HZ          the output rate
+//   --no-sound               no sound output
 // and holds controls down from the first frame on, as the UI presses them:
 //   --press PORT MASK        every field of input port PORT (":P1") under MASK
 // or writes a memory region's bytes at the last frame:
@@ -383,13 +387,14 @@ struct save_trigger
 class headless_osd : public osd_interface
 {
 public:
-	headless_osd(const save_trigger &trigger, std::string &&dump_folder, std::vector<region_dump> &&regions, std::string &&regions_folder, u32 seconds, std::vector<press> &&presses)
+	headless_osd(const save_trigger &trigger, std::string &&dump_folder, std::vector<region_dump> &&regions, std::string &&regions_folder, u32 seconds, std::vector<press> &&presses, bool sound)
 		: m_trigger(trigger)
 		, m_dump_folder(std::move(dump_folder))
 		, m_regions(std::move(regions))
 		, m_regions_folder(std::move(regions_folder))
 		, m_seconds(seconds)
 		, m_presses(std::move(presses))
+		, m_sound(sound)
 	{
 	}
 
@@ -411,6 +416,7 @@ public:
 	}
 	void update(bool skip_redraw) override { (void)skip_redraw; }
 	void input_update() override { }
+	bool no_sound() override { return !m_sound; }
 
 private:
 	// The final dump is taken at the frame that ends the run, before the
@@ -510,6 +516,7 @@ private:
 	std::string m_regions_folder;
 	u64 m_seconds;
 	std::vector<press> m_presses;
+	bool m_sound;
 	bool m_dump_failed = false;
 	bool m_press_failed = false;
 	running_machine *m_machine = nullptr;
@@ -559,6 +566,8 @@ int main(int argc, char **argv)
 	std::string dump_folder;
 	std::vector<press> presses;
 	std::vector<region_dump> regions;
+	std::string sample_rate;
+	bool sound = true;
 	while ((argc > 2) && !std::strncmp(argv[1], "--", 2))
 	{
 		std::string const flag = argv[1];
@@ -609,6 +618,18 @@ int main(int argc, char **argv)
 			argc -= 2;
 			argv += 2;
 		}
+		else if (flag == "--samplerate")
+		{
+			sample_rate = argv[2];
+			argc -= 2;
+			argv += 2;
+		}
+		else if (flag == "--no-sound")
+		{
+			sound = false;
+			argc -= 1;
+			argv += 1;
+		}
 		else if (flag == "--dump")
 		{
 			dump_folder = argv[2];
@@ -622,7 +643,7 @@ int main(int argc, char **argv)
 	}
 	if (argc < 8)
 	{
-		std::fputs("usage: vexo_zn_boot [--save-at frame:N|dma:N FILE] [--load FILE] [--dump DIR] [--press PORT MASK]... [--region TAG FILE]... [--regions DIR] SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
+		std::fputs("usage: vexo_zn_boot [--save-at frame:N|dma:N FILE] [--load FILE] [--dump DIR] [--press PORT MASK]... [--region TAG FILE]... [--regions DIR] [--samplerate HZ] [--no-sound] SYSTEM SECONDS ROMPATH NVRAM_DIR CFG_DIR SNAPSHOT_DIR WAV [BIOS]\n", stderr);
 		return 2;
 	}
 	int const index = driver_list::find(argv[1]);
@@ -645,9 +666,11 @@ int main(int argc, char **argv)
 		options.set_value(OPTION_BIOS, argv[8], 151);
 	if (!load.empty())
 		options.set_value(OPTION_STATE, load.c_str(), 151);
+	if (!sample_rate.empty())
+		options.set_value(OPTION_SAMPLERATE, sample_rate.c_str(), 151);
 
 	printing_output output;
-	headless_osd osd(trigger, std::move(dump_folder), std::move(regions), std::move(regions_folder), u32(std::strtoul(argv[2], nullptr, 10)), std::move(presses));
+	headless_osd osd(trigger, std::move(dump_folder), std::move(regions), std::move(regions_folder), u32(std::strtoul(argv[2], nullptr, 10)), std::move(presses), sound);
 	printing_manager manager(options, osd);
 	machine_config config(driver_list::driver(std::size_t(index)), options);
 	running_machine machine(config, manager);
