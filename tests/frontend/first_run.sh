@@ -62,40 +62,54 @@ for root in "${roots[@]}"; do
   done
 done
 
-# A state saved at the end of the second emulated second with sound at the
-# host's rate, loaded with no sound and at another rate: each goes on to the
-# same last frame as the run that never stopped.
-state_at_two='emu.add_machine_frame_notifier(function() if manager.machine.time.seconds >= 2 and not saved then saved = true manager.machine:save("two") end end)'
-printf '%s\n' "$state_at_two" >save_at_two.lua
-run_to_four=("$vexo" coh1002m "${sets[@]}" -video none -nothrottle -seconds_to_run 4 -snapview native -statename state)
-in_dir straight env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "${run_to_four[@]}" -samplerate 48000
-in_dir saved env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "${run_to_four[@]}" -samplerate 48000 -autoboot_script "$work/save_at_two.lua"
-status_is straight 0
-status_is saved 0
-if [ -s saved/sta/state/two.sta ]; then
-  for loaded in "-sound none" "-samplerate 22050"; do
-    name=loaded_${loaded// /_}
-    name=${name//-/}
-    mkdir -p "$name/sta/state"
-    cp saved/sta/state/two.sta "$name/sta/state/"
-    # shellcheck disable=SC2086
-    in_dir "$name" env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "${run_to_four[@]}" $loaded -state two
-    status_is "$name" 0
-    never_says "$name" "Could not load state"
-    if ! cmp -s straight/snap/coh1002m/final.png "$name/snap/coh1002m/final.png"; then
-      fail "$name: the last frame differs from the run that never stopped"
-    fi
-  done
+# A state saved with sound at 48000 Hz, asked for through the output server
+# once a second has passed, loads with no sound and at 22050 Hz: each load
+# ends on the saving run's last frame and NVRAM, and the one at 22050 Hz
+# sounds as the end of a run at that rate that never stopped.
+printf 'local f = io.open("one_second", "w")\nf:write("1")\nf:close()\n' >one_second.lua
+five=(coh1002m "${sets[@]}" -video none -snapview native -seconds_to_run 5 -state_directory "$work/sta")
+dummy=(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
+mkdir -p saved
+(cd saved && exec "${dummy[@]}" "$vexo" "${five[@]}" -sound sdl -samplerate 48000 -wavwrite run.wav -output network \
+  -autoboot_delay 1 -autoboot_script "$work/one_second.lua" >out.txt 2>&1) &
+pid=$!
+for _ in $(seq 3000); do [ -s saved/one_second ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
+if exec 5<>/dev/tcp/127.0.0.1/8000; then
+  IFS= read -r -d $'\r' -t 60 greeting <&5
+  [ "$greeting" = "vexo_start = coh1002m" ] || fail "saved: the output server said '$greeting'"
+  printf 'vexo_message = 1,1\r' >&5
+  for _ in $(seq 600); do [ -s sta/coh1002m/auto.sta ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
+  exec 5>&-
 else
-  fail "saved: no state two.sta: $(tail -n 5 saved/out.txt)"
+  fail "saved: the output server did not answer"
+fi
+wait $pid
+echo $? >saved/status
+status_is saved 0
+in_dir reference "${dummy[@]}" "$vexo" "${five[@]}" -nothrottle -sound sdl -samplerate 22050 -wavwrite run.wav
+if [ -s sta/coh1002m/auto.sta ]; then
+  in_dir no_sound "${dummy[@]}" "$vexo" "${five[@]}" -nothrottle -sound none -state auto
+  in_dir at_22050 "${dummy[@]}" "$vexo" "${five[@]}" -nothrottle -sound sdl -samplerate 22050 -wavwrite run.wav -state auto
+  for name in no_sound at_22050; do
+    status_is $name 0
+    never_says $name "Could not load state"
+    for file in snap/coh1002m/final.png nvram/coh1002m/at28c16; do
+      cmp -s "saved/$file" "$name/$file" || fail "$name: $file differs from the saving run's"
+    done
+  done
+  sox at_22050/run.wav -t raw at_22050/run.raw && sox reference/run.wav -t raw reference/run.raw
+  bytes=$(stat -c %s at_22050/run.raw)
+  [ "$bytes" -gt 0 ] && tail -c "$bytes" reference/run.raw | cmp -s - at_22050/run.raw ||
+    fail "at_22050: the sound after the load differs from the end of the run that never stopped"
+else
+  fail "saved: no state was saved: $(tail -n 5 saved/out.txt)"
 fi
 
 # Two SIGTERMs once a second has passed: the WAV's header is written first.
 mkdir -p twice
-printf 'local f = io.open("one_second", "w")\nf:write("1")\nf:close()\n' >twice/one_second.lua
 # (no timeout in between: it would pass each signal on twice)
 (cd twice && exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$vexo" coh1002m "${sets[@]}" \
-  -video none -sound none -seconds_to_run 200 -autoboot_delay 1 -autoboot_script one_second.lua -wavwrite sound.wav >out.txt 2>&1) &
+  -video none -sound none -seconds_to_run 200 -autoboot_delay 1 -autoboot_script "$work/one_second.lua" -wavwrite sound.wav >out.txt 2>&1) &
 pid=$!
 for _ in $(seq 3000); do [ -s twice/one_second ] || ! kill -0 $pid 2>/dev/null && break; sleep 0.1; done
 kill -TERM $pid; kill -TERM $pid
