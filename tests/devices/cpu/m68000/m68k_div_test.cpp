@@ -115,10 +115,13 @@ TEST(M68kDiv, WordEdgeCases)
 
 TEST(M68kDiv, ZeroDivisorTraps)
 {
-	// DIVU.W #0,D1 and DIVL.L #0,D1 keep every flag and register and charge
-	// the row and the exception
-	struct column { device_type type; int divu, divs, divl; };
-	const column columns[] = { { M68000, 144, 162, 0 }, { M68010, 112, 126, 0 }, { M68020, 46, 58, 88 }, { MCF5206E, 44, 56, 84 } };
+	// DIVU.W #0,D1, DIVS.W #0,D1 and DIVL.L #0,D2:D1 keep every flag and
+	// register and charge their row plus vector 5's exception count
+	struct column { device_type type; int divu, divs, divl, exception; };
+	const column columns[] = {
+		{ M68000, 144, 162, 0, 38 }, { M68008, 144, 162, 0, 38 }, { M68010, 112, 126, 0, 44 },
+		{ M68020, 46, 58, 88, 38 }, { M68030, 46, 58, 88, 38 }, { M68040, 46, 58, 88, 38 },
+		{ FSCPU32, 46, 58, 88, 38 }, { MCF5206E, 44, 56, 84, 38 } };
 	for (const column &c : columns)
 	{
 		m68k_rig rig(c.type);
@@ -131,22 +134,22 @@ TEST(M68kDiv, ZeroDivisorTraps)
 			r[2] = 0x9abcdef0;
 			r[15] = m68k_rig::SSP;
 			core::set_sr_noint(cpu, 0x2700 | flags);
-			int const divu = rig.exec({ 0x82fc, 0x0000 });
+			EXPECT_EQ(c.divu + c.exception, rig.exec({ 0x82fc, 0x0000 }));
 			EXPECT_EQ(rig.sled() + 0x500, core::pc(cpu));
 			EXPECT_EQ(flags, ccr(cpu));
 			EXPECT_EQ(0x12345678U, r[1]);
 			// the trapping instruction's next address is stacked
 			EXPECT_EQ(m68k_rig::CODE + 4, rig.peek32(r[15] + 2));
-			EXPECT_GT(divu, c.divu);
 			r[15] = m68k_rig::SSP;
-			int const divs = rig.exec({ 0x83fc, 0x0000 });
-			EXPECT_EQ(divu - c.divu, divs - c.divs);
+			EXPECT_EQ(c.divs + c.exception, rig.exec({ 0x83fc, 0x0000 }));
+			EXPECT_EQ(rig.sled() + 0x500, core::pc(cpu));
+			EXPECT_EQ(flags, ccr(cpu));
+			EXPECT_EQ(0x12345678U, r[1]);
 			if (c.divl)
 			{
 				r[15] = m68k_rig::SSP;
-				int const divl = rig.exec({ 0x4c7c, 0x1c02, 0x0000, 0x0000 });
+				EXPECT_EQ(c.divl + c.exception, rig.exec({ 0x4c7c, 0x1c02, 0x0000, 0x0000 }));
 				EXPECT_EQ(rig.sled() + 0x500, core::pc(cpu));
-				EXPECT_EQ(divu - c.divu, divl - c.divl);
 				EXPECT_EQ(0x12345678U, r[1]);
 				EXPECT_EQ(0x9abcdef0U, r[2]);
 				EXPECT_EQ(flags, ccr(cpu));

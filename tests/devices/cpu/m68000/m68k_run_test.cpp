@@ -124,44 +124,89 @@ TEST(M68kRun, TraceFollowsEachInstruction)
 	EXPECT_EQ(8U, core::instr_mode(cpu));
 }
 
-TEST(M68kRun, FaultUnderThePagedMmuRestoresTheRegisters)
+// 256-byte pages mapped onto themselves, all but the page at 0x0f00: two
+// levels of 256 entries below an initial shift of 8; the bus-error vector
+// below the invalid page, the illegal-instruction vector on it
+void map_all_pages_but_0f00(m68k_machine &m)
 {
-	m68k_machine m(m68k_test::of(M68030));
-	booted(m, "mmu030");
 	m68000_base_device &cpu = m.cpu();
-	EXPECT_EQ(0, core::run(cpu, 4));
-
-	// 256-byte pages mapped onto themselves, all but the page at 0x0f00:
-	// two levels of 256 entries below an initial shift of 8
 	core::mmu_tc(cpu) = 0x80888800;
 	core::mmu_crp_limit(cpu) = 2;
 	core::mmu_crp_aptr(cpu) = 0x8000;
 	m.poke32(0x8000, 0x8400 | 2);
 	for (u32 page = 0; page < 256; page++)
 		m.poke32(0x8400 + 4 * page, (page == 0x0f) ? 0 : ((page << 8) | 1));
-	// the bus-error vector below the invalid page, the illegal-instruction vector on it
 	core::vbr(cpu) = 0x0ef4;
 	m.poke32(0x0ef4 + 8, 0x00000600);
-	core::da_regs(cpu)[8] = 0x1234;
 	core::pmmu_enabled(cpu) = 1;
-	// the instruction's first stack write moves A0 on, as a post-increment would
-	bool moved = false;
-	m.program().install_write_tap(0x1f00, 0x1fff, 0, "moves A0", [&cpu, &moved] (offs_t, u32 &, u32) {
-		if (!moved)
-			core::da_regs(cpu)[8] += 4;
-		moved = true;
-	});
+}
+
+TEST(M68kRun, FaultUnderThePagedMmuRestoresTheRegisters)
+{
+	m68k_machine m(m68k_test::of(M68030));
+	booted(m, "mmu030");
+	m68000_base_device &cpu = m.cpu();
+	EXPECT_EQ(0, core::run(cpu, 4));
+	map_all_pages_but_0f00(m);
 
 	// the ILLEGAL's 20 stay charged; the MMU bus error costs nothing
 	EXPECT_EQ(0, core::run(cpu, 20));
-	EXPECT_TRUE(moved);
 	EXPECT_EQ(0x600U, core::pc(cpu));
-	EXPECT_EQ(0x1234U, core::da_regs(cpu)[8]);
 	// the frame the ILLEGAL pushed is dropped with its A7; format $B follows
 	EXPECT_EQ(0x2000U - 92, core::da_regs(cpu)[15]);
 	EXPECT_EQ(0xb008, m.peek16(0x2000 - 92 + 6));
 	EXPECT_EQ(0x00000f04U, m.peek32(0x2000 - 92 + 16));
 	EXPECT_EQ(0, core::buserr_occurred(cpu));
+}
+
+TEST(M68kRun, MoveWithPostIncrementFaultsUnderThePagedMmu)
+{
+	// MOVE.L (A0)+,D0 reading the invalid page, and MOVE.L (A0)+,(A1)
+	// writing it: A0 has stepped and D0 taken the read when the fault is
+	// seen, and every register is back to its value before the instruction
+	struct fault_case { const char *what; u32 pc, a0, a1, fault_address; u16 status; };
+	const fault_case cases[] = {
+		{ "read", 0x420, 0x0f10, 0x3000, 0x0f10, 0x0145 },
+		{ "write", 0x440, 0x0e10, 0x0f20, 0x0f20, 0x0105 },
+	};
+	for (const fault_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		m68k_machine m(m68k_test::of(M68030));
+		booted(m, "mmu030");
+		m68000_base_device &cpu = m.cpu();
+		EXPECT_EQ(0, core::run(cpu, 4));
+		map_all_pages_but_0f00(m);
+		m.poke32(0x0e10, 0xcafef00d);
+		u32 *const r = core::da_regs(cpu);
+		r[0] = 0x11111111;
+		r[8] = c.a0;
+		r[9] = c.a1;
+		core::pc(cpu) = c.pc;
+		core::pref_addr(cpu) = 0xffffffff;
+		u32 const sr = core::get_sr(cpu);
+
+		core::run(cpu, 1);
+		EXPECT_EQ(0x600U, core::pc(cpu));
+		EXPECT_EQ(0x11111111U, r[0]);
+		EXPECT_EQ(c.a0, r[8]);
+		EXPECT_EQ(c.a1, r[9]);
+		// a long bus cycle fault: the faulting instruction, the data
+		// access's logical address and a special status word of a long
+		// supervisor data access in the fault's direction
+		u32 const sp = 0x2000 - 92;
+		EXPECT_EQ(sp, r[15]);
+		// the system byte as it was; the flags are the instruction's
+		EXPECT_EQ(sr & 0xff00, m.peek16(sp) & 0xff00U);
+		EXPECT_EQ(c.pc, m.peek32(sp + 2));
+		EXPECT_EQ(0xb008, m.peek16(sp + 6));
+		EXPECT_EQ(c.status, m.peek16(sp + 10));
+		EXPECT_EQ(c.fault_address, m.peek32(sp + 16));
+		EXPECT_EQ(0x2700U, core::get_sr(cpu) & 0x2700);
+		EXPECT_EQ(0, core::buserr_occurred(cpu));
+		// the write was abandoned
+		EXPECT_EQ(0U, m.peek32(0x0f20));
+	}
 }
 
 // slices, level-7 edges and SR writes, on the core and on m68k_cycles_model.py

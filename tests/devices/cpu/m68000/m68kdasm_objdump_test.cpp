@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -58,15 +59,42 @@ private:
 };
 
 // One row of the table of intended differences: the opcode words it covers
-// (a pattern of 0, 1 and x from bit 15 down), the types and why.
+// (a pattern of 0, 1 and x from bit 15 down), optionally the words that
+// follow them (a second pattern behind a "/"), the types and why.
 struct difference_row
 {
 	u16 mask = 0;
 	u16 match = 0;
+	u16 next_mask = 0;
+	u16 next_match = 0;
 	u32 types = 0;
 	std::string reason;
 	unsigned used = 0;
+
+	bool covers(u32 type, u16 word, u16 next) const
+	{
+		return (types & type) && ((word & mask) == match) && ((next & next_mask) == next_match);
+	}
 };
+
+// a pattern of 0, 1 and x over 16 bits as a mask and its match
+bool read_pattern(const std::string &pattern, u16 &mask, u16 &match)
+{
+	if (pattern.size() != 16)
+		return false;
+	for (char const c : pattern)
+	{
+		mask <<= 1;
+		match <<= 1;
+		if (c == 'x')
+			continue;
+		if (c != '0' && c != '1')
+			return false;
+		mask |= 1;
+		match |= (c == '1');
+	}
+	return true;
+}
 
 std::vector<difference_row> read_differences(const std::string &path)
 {
@@ -81,19 +109,10 @@ std::vector<difference_row> read_differences(const std::string &path)
 		std::string pattern, types;
 		fields >> pattern >> types;
 		difference_row row;
-		if (pattern.size() != 16)
+		std::size_t const slash = pattern.find('/');
+		if (!read_pattern(pattern.substr(0, slash), row.mask, row.match)
+				|| ((slash != std::string::npos) && !read_pattern(pattern.substr(slash + 1), row.next_mask, row.next_match)))
 			throw std::runtime_error("bad pattern in " + path + ": " + line);
-		for (char const c : pattern)
-		{
-			row.mask <<= 1;
-			row.match <<= 1;
-			if (c == 'x')
-				continue;
-			if (c != '0' && c != '1')
-				throw std::runtime_error("bad pattern in " + path + ": " + line);
-			row.mask |= 1;
-			row.match |= (c == '1');
-		}
 		std::istringstream names(types);
 		std::string name;
 		while (std::getline(names, name, ','))
@@ -200,81 +219,187 @@ bool same_mnemonic(const std::string &ours, const std::string &theirs)
 	return false;
 }
 
-TEST(M68kDisassemblerObjdump, EveryFirstWordOnEveryType)
+// Slots of SLOT bytes, each an opcode word, the words that follow it, then
+// NOPs up to the next slot; written where objdump reads them.
+class slot_image
 {
-	std::vector<difference_row> rows = read_differences(source_file("m68kdasm_objdump_differences.txt"));
-	ASSERT_FALSE(rows.empty());
-
-	// each word, six fixed extension words, then NOPs up to the next slot
-	static u16 const extension[6] = { 0x0000, 0x0004, 0x0008, 0x000c, 0x0010, 0x0014 };
-	std::vector<u8> image(0x10000 * SLOT);
-	for (u32 word = 0; word < 0x10000; word++)
+public:
+	void add(u16 word, const std::vector<u16> &following)
 	{
-		u8 *const slot = &image[word * SLOT];
+		std::size_t const at = m_bytes.size();
+		m_bytes.resize(at + SLOT);
 		for (unsigned i = 0; i < SLOT / 2; i++)
 		{
-			u16 const value = (i == 0) ? u16(word) : (i <= 6) ? extension[i - 1] : u16(0x4e71);
-			slot[i * 2] = u8(value >> 8);
-			slot[i * 2 + 1] = u8(value);
+			u16 const value = (i == 0) ? word : (i <= following.size()) ? following[i - 1] : u16(0x4e71);
+			m_bytes[at + i * 2] = u8(value >> 8);
+			m_bytes[at + i * 2 + 1] = u8(value);
 		}
 	}
+	u32 slots() const { return u32(m_bytes.size() / SLOT); }
+	u16 word(u32 slot, unsigned i) const { return u16((m_bytes[slot * SLOT + 2 * i] << 8) | m_bytes[slot * SLOT + 2 * i + 1]); }
+	const std::vector<u8> &bytes() const { return m_bytes; }
+
+private:
+	std::vector<u8> m_bytes;
+};
+
+// Every slot's first line against objdump's on each type: the same length and
+// mnemonic, or a row of the differences that covers the slot's first two
+// words. Returns the lines compared per type; a line that differs without a
+// row fails, one failure for each kind of difference.
+std::map<std::string, unsigned> sweep(const slot_image &slots, std::vector<difference_row> &rows, const std::vector<const machine *> &types)
+{
 	vexo_test::temp_dir const folder("m68kdasm");
 	std::string const path = folder.file("words.bin");
-	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(image.data()), std::streamsize(image.size()));
-	image_buffer const buffer(image);
+	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(slots.bytes().data()), std::streamsize(slots.bytes().size()));
+	image_buffer const buffer(slots.bytes());
 
-	for (const machine &m : machines)
+	std::map<std::string, unsigned> counts;
+	for (const machine *m : types)
 	{
 		int status;
 		std::map<u32, reference_line> const reference = objdump_slot_lines(std::string(M68K_OBJDUMP) + " -D -b binary -m m68k:"
-				+ m.objdump_machine + " --insn-width=32 " + vexo_test::quote(path), status);
-		ASSERT_EQ(0, status) << "objdump for " << m.name;
+				+ m->objdump_machine + " --insn-width=32 " + vexo_test::quote(path), status);
+		EXPECT_EQ(0, status) << "objdump for " << m->name;
+		if (status)
+			continue;
 
-		auto const dasm = std::make_unique<m68k_disassembler>(m.type);
+		auto const dasm = std::make_unique<m68k_disassembler>(m->type);
 		std::map<std::string, std::pair<unsigned, u32>> unexplained;
-		unsigned compared = 0;
-		for (u32 word = 0; word < 0x10000; word++)
+		unsigned &compared = counts[m->name];
+		for (u32 slot = 0; slot < slots.slots(); slot++)
 		{
-			offs_t const pc = word * SLOT;
+			offs_t const pc = slot * SLOT;
 			std::ostringstream text;
 			unsigned const length = dasm->disassemble(text, pc, buffer, buffer) & 0xffff;
 			std::string const ours = text.str();
 			if (ours.compare(0, 4, "dc.w") == 0)
 				continue;
 			auto const found = reference.find(pc);
-			ASSERT_NE(reference.end(), found) << m.name << " no objdump line at word " << std::hex << word;
+			if (found == reference.end())
+			{
+				ADD_FAILURE() << m->name << " no objdump line at slot " << std::hex << slots.word(slot, 0) << " " << slots.word(slot, 1);
+				continue;
+			}
 			std::string const theirs = objdump_mnemonic(found->second.text);
-			bool const same = (length == found->second.length) && same_mnemonic(our_mnemonic(ours), theirs);
 			compared++;
-			if (same)
+			if ((length == found->second.length) && same_mnemonic(our_mnemonic(ours), theirs))
 				continue;
-			bool excused = false;
-			for (difference_row &row : rows)
-				if ((row.types & m.type) && (word & row.mask) == row.match)
-				{
-					row.used++;
-					excused = true;
-					break;
-				}
-			if (excused)
+			auto const row = std::find_if(rows.begin(), rows.end(), [&] (const difference_row &r) { return r.covers(m->type, slots.word(slot, 0), slots.word(slot, 1)); });
+			if (row != rows.end())
+			{
+				row->used++;
 				continue;
+			}
 			std::ostringstream key;
 			key << our_mnemonic(ours) << " " << length << " / " << theirs << " " << found->second.length;
 			auto &entry = unexplained[key.str()];
 			if (!entry.first++)
-				entry.second = word;
+				entry.second = slot;
 		}
-		EXPECT_GT(compared, 40000u) << m.name;
 		for (const auto &[key, entry] : unexplained)
 		{
 			std::ostringstream text;
 			dasm->disassemble(text, entry.second * SLOT, buffer, buffer);
-			ADD_FAILURE() << m.name << ": " << key << " (" << entry.first << " words, first " << std::hex << entry.second
-					<< ": \"" << text.str() << "\" / \"" << reference.at(entry.second * SLOT).text << "\")";
+			ADD_FAILURE() << m->name << ": " << key << " (" << entry.first << " slots, first " << std::hex << slots.word(entry.second, 0)
+					<< " " << slots.word(entry.second, 1) << ": \"" << text.str() << "\" / \"" << reference.at(entry.second * SLOT).text << "\")";
 		}
 	}
+	return counts;
+}
+
+std::vector<const machine *> every_machine()
+{
+	std::vector<const machine *> types;
+	for (const machine &m : machines)
+		types.push_back(&m);
+	return types;
+}
+
+TEST(M68kDisassemblerObjdump, EveryFirstWordOnEveryType)
+{
+	std::vector<difference_row> rows = read_differences(source_file("m68kdasm_objdump_differences.txt"));
+	ASSERT_FALSE(rows.empty());
+
+	// each word and six fixed extension words
+	slot_image slots;
+	for (u32 word = 0; word < 0x10000; word++)
+		slots.add(u16(word), { 0x0000, 0x0004, 0x0008, 0x000c, 0x0010, 0x0014 });
+	for (const auto &[name, compared] : sweep(slots, rows, every_machine()))
+		EXPECT_GT(compared, 40000u) << name;
 	for (const difference_row &row : rows)
+	{
+		// a row over the words after the first is the other sweep's
+		if (row.next_mask)
+			continue;
 		EXPECT_NE(0u, row.used) << "no word needs the difference \"" << row.reason << "\"";
+	}
+}
+
+// the command words of the general FPU instruction (F200-F23F) that objdump
+// decodes with a valid effective address
+std::vector<u16> fpu_commands()
+{
+	std::vector<u16> commands;
+	static u8 const opmodes[] = { 0x00, 0x01, 0x02, 0x03, 0x04, 0x06, 0x08, 0x09, 0x0a, 0x0c, 0x0d, 0x0e, 0x0f, 0x10, 0x11,
+			0x12, 0x14, 0x15, 0x16, 0x18, 0x19, 0x1a, 0x1c, 0x1d, 0x1e, 0x1f, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27,
+			0x28, 0x30, 0x33, 0x38, 0x3a, 0x41, 0x45, 0x58, 0x5a, 0x5c, 0x5e, 0x60, 0x62, 0x63, 0x64, 0x66, 0x67, 0x68, 0x6c };
+	// register to register, FP1 to FP2, and from memory in every format
+	for (u8 const opmode : opmodes)
+		commands.push_back(u16((1 << 10) | (2 << 7) | opmode));
+	for (u16 format = 0; format < 7; format++)
+		for (u8 const opmode : { 0x00, 0x04, 0x22, 0x38, 0x3a, 0x33 })
+			commands.push_back(u16(0x4000 | (format << 10) | (3 << 7) | opmode));
+	// FMOVECR, FMOVE to memory in every format (packed with a static and a
+	// dynamic k-factor), FMOVEM of the control registers and of FP registers
+	commands.push_back(0x5c00 | (5 << 7) | 0x32);
+	for (u16 format = 0; format < 8; format++)
+		commands.push_back(u16(0x6000 | (format << 10) | (4 << 7) | ((format == 3) ? 0x7f : (format == 7) ? 0x30 : 0)));
+	for (u16 registers : { 0x1000, 0x0800, 0x0400, 0x1c00 })
+	{
+		commands.push_back(u16(0x8000 | registers));
+		commands.push_back(u16(0xa000 | registers));
+	}
+	for (u16 command : { 0xd0f0, 0xd830, 0xc0f0, 0xf00f, 0xe00f, 0xf830 })
+		commands.push_back(command);
+	return commands;
+}
+
+// the command words of the general 68851 and 68030 MMU instruction (F000-F03F)
+std::vector<u16> pmmu_commands()
+{
+	return {
+		// PMOVE to and from TC, SRP, CRP, MMUSR, TT0 and TT1, PMOVEFD
+		0x4000, 0x4200, 0x4800, 0x4a00, 0x4c00, 0x4e00, 0x6000, 0x6200, 0x0800, 0x0a00, 0x0c00, 0x0e00, 0x4100, 0x4900,
+		// PFLUSHA, PFLUSH by function code and mask, with an address
+		0x2400, 0x3010, 0x3058, 0x3810, 0x3808,
+		// PLOADR and PLOADW, PTESTR and PTESTW with and without an address register
+		0x2210, 0x2010, 0x2201, 0x8210, 0x9e10, 0x9f30, 0x8010, 0x8c08 };
+}
+
+TEST(M68kDisassemblerObjdump, FpuAndPmmuWordsWithValidCommandWords)
+{
+	std::vector<difference_row> rows = read_differences(source_file("m68kdasm_objdump_differences.txt"));
+	// every effective address of the general forms with each command word,
+	// and each condition of the conditional forms
+	slot_image slots;
+	for (u16 ea = 0; ea < 0x40; ea++)
+	{
+		for (u16 const command : fpu_commands())
+			slots.add(u16(0xf200 | ea), { command, 0x0000, 0x0004, 0x0008, 0x000c, 0x0010 });
+		for (u16 const command : pmmu_commands())
+			slots.add(u16(0xf000 | ea), { command, 0x0000, 0x0004, 0x0008, 0x000c, 0x0010 });
+		for (u16 condition = 0; condition < 0x20; condition++)
+			slots.add(u16(0xf240 | ea), { condition, 0x0000, 0x0004, 0x0008, 0x000c });
+		for (u16 condition = 0; condition < 0x10; condition++)
+			slots.add(u16(0xf040 | ea), { condition, 0x0000, 0x0004, 0x0008, 0x000c });
+	}
+	std::vector<const machine *> types;
+	for (const machine &m : machines)
+		if ((m.type == 8) || (m.type == 16) || (m.type == 32))
+			types.push_back(&m);
+	for (const auto &[name, compared] : sweep(slots, rows, types))
+		EXPECT_GT(compared, 5000u) << name;
 }
 
 } // namespace

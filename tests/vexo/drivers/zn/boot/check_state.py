@@ -6,17 +6,21 @@ Usage: check_state.py BOOT_PROGRAM BIOS_IMAGE SECONDS CASE...
 Each CASE is a TRIGGER (frame:N or dma:N, as the boot program takes them),
 or TRIGGER,SAVING,LOADING with the host's sound of each run: an output rate
 in Hz (with a WAV file) or "none" (no sound output and no WAV file, as a
-headless run has it). The first run saves a state at that point and runs on
-to SECONDS; the second, a new process, loads the state and runs to the same
-emulated time. The final snapshots, the main RAM, the NVRAM files and the
+headless run has it). "note@" before the trigger says the state is saved
+while a note sounds; a dma trigger says it is saved during a DMA transfer.
+The first run saves a state at that point and runs on to SECONDS; the
+second, a new process, loads the state and runs to the same emulated time.
+What a case says of its save point is read from the state file it wrote. The final snapshots, the main RAM, the NVRAM files and the
 whole final state must be identical whatever the two runs' sound, and the
 second run's sound must be the end of that of a run with its own sound that
 was never interrupted: the first run's, or another case's first run with the
 same trigger and sound, or else a run of its own."""
 import os
+import struct
 import sys
 import tempfile
 import wave
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from boot_support import KEY, Checks, make_set, run, seed_nvram  # noqa: E402
@@ -66,6 +70,70 @@ def entry_names(folder):
     return entries
 
 
+def state_file(path):
+    """a state file as the dump writes a state: the header, then the body its zlib stream holds"""
+    data = read(path)
+    return data[:32] + zlib.decompress(data[32:])
+
+
+def values(state, entries, suffix, form):
+    """the values of the one entry whose name ends in suffix"""
+    found = [(offset, size) for offset, size, name in entries if name.endswith(suffix)]
+    if len(found) != 1:
+        raise ValueError('%d state entries named ...%s' % (len(found), suffix))
+    offset, size = found[0]
+    return struct.unpack('<%d%s' % (size // struct.calcsize(form), form), state[offset:offset + size])
+
+
+# the SPU's register of keyed-on voices, as words of its register file
+SPU_ACTIVE_WORD = 0x19c // 2
+DMA_START = 0x01000000
+DMA_LIST = 0x01000401
+DMA_LIST_END = 0xffffff
+
+
+def sounding_voices(state, entries):
+    """(voice, envelope phase, level) of each voice that sounds: keyed on,
+    its envelope in attack, decay, sustain or release, and above silence"""
+    registers = values(state, entries, '/:spu/0/reg', 'H')
+    active = registers[SPU_ACTIVE_WORD] | ((registers[SPU_ACTIVE_WORD + 1] & 0xff) << 16)
+    phases = values(state, entries, '/voice->env_phase', 'i')
+    levels = values(state, entries, '/voice->env_level', 'f')
+    return [(v, phases[v], levels[v]) for v in range(24) if (active >> v) & 1 and phases[v] <= 4 and levels[v] > 0]
+
+
+def transferring_channels(state, entries):
+    """(channel, words or list address left) of each DMA channel that is busy,
+    its start bit set and its completion timer armed, with words still to go:
+    a block count, or a linked list short of its end"""
+    running = values(state, entries, '/dma->b_running', 'I')
+    control = values(state, entries, '/dma->n_channelcontrol', 'I')
+    block = values(state, entries, '/dma->n_blockcontrol', 'I')
+    base = values(state, entries, '/dma->n_base', 'I')
+    busy = []
+    for n in range(7):
+        if not (running[n] and control[n] & DMA_START):
+            continue
+        if control[n] == DMA_LIST:
+            if base[n] & 0xffffff != DMA_LIST_END:
+                busy.append((n, 'list at 0x%06x' % (base[n] & 0xffffff)))
+        elif block[n] & 0xffff:
+            busy.append((n, '0x%08x' % block[n]))
+    return busy
+
+
+def check_save_point(what, claim, state_path, entries):
+    """the save point the case names, as the state file holds it"""
+    state = state_file(state_path)
+    try:
+        if claim == 'note':
+            check(sounding_voices(state, entries), '%s: no voice sounds in the saved state' % what)
+        elif claim == 'dma':
+            check(transferring_channels(state, entries), '%s: no DMA channel transfers in the saved state' % what)
+    except ValueError as error:
+        check(False, '%s: %s' % (what, error))
+
+
 def differing_entries(first, second, entries):
     return [name for offset, size, name in entries if first[offset:offset + size] != second[offset:offset + size]]
 
@@ -83,17 +151,27 @@ def same_sound_end(what, whole_path, after_path):
     check(any(sound_b), '%s: the sound after the load is silent' % what)
 
 
+def parse_case(case):
+    """the claim of a case's save point, its trigger and its two runs' sound"""
+    claim, at, rest = case.rpartition('@')
+    trigger, saving, loading = (rest.split(',') + [None, None])[:3]
+    if trigger.startswith('dma:'):
+        claim = 'dma'
+    return claim, trigger, saving, loading
+
+
 def round_trip(program, work, seconds, case):
     """the saving and the loading run's folders, once both have been compared"""
-    trigger, saving, loading = (case.split(',') + [None, None])[:3]
+    claim, trigger, saving, loading = parse_case(case)
     what = case if saving is None else '%s saved with sound %s, loaded with %s' % (trigger, saving, loading)
-    tag = case.replace(':', '_').replace(',', '_')
+    tag = case.replace(':', '_').replace(',', '_').replace('@', '_')
     state = os.path.join(work, tag + '.sta')
     saver, first = boot(program, work, tag + '_save', seconds, ['--save-at', trigger, state], saving)
     if not check(first.returncode == 0, '%s: saving run exit code %d: %s' % (what, first.returncode, (first.stdout + first.stderr)[-2000:])):
         return None
     if not check('popup: State successfully saved.' in first.stdout, '%s: no state saved: %s' % (what, first.stdout[-2000:])):
         return None
+    check_save_point(what, claim, state, entry_names(saver))
     loader, second = boot(program, work, tag + '_load', seconds, ['--load', state], loading)
     if not check(second.returncode == 0, '%s: loading run exit code %d: %s' % (what, second.returncode, (second.stdout + second.stderr)[-2000:])):
         return None
@@ -125,7 +203,7 @@ def main(argv):
         for case in cases:
             folders = round_trip(program, work, seconds, case)
             if folders:
-                trigger, saving, loading = (case.split(',') + [None, None])[:3]
+                trigger, saving, loading = parse_case(case)[1:]
                 done.append((case, trigger, loading, folders))
                 whole[(trigger, saving)] = folders[0]
         for case, trigger, loading, (saver, loader) in done:
@@ -133,7 +211,7 @@ def main(argv):
                 continue
             reference = whole.get((trigger, loading))
             if reference is None:
-                reference, result = boot(program, work, case.replace(':', '_').replace(',', '_') + '_whole', seconds, [], loading)
+                reference, result = boot(program, work, case.replace(':', '_').replace(',', '_').replace('@', '_') + '_whole', seconds, [], loading)
                 if not check(result.returncode == 0, '%s: uninterrupted run exit code %d' % (case, result.returncode)):
                     continue
             same_sound_end(case, os.path.join(reference, 'run.wav'), os.path.join(loader, 'run.wav'))

@@ -482,22 +482,43 @@ private:
 			save();
 	}
 
-	// the channels' running flags, read through their state entries
+	// a channel that transfers, read through its state entries: busy (start
+	// bit and completion timer) with words still to go, a block count or a
+	// linked list short of its end
 	bool dma_running() const
 	{
+		std::vector<u32> const running = channel_values("/dma->b_running");
+		std::vector<u32> const control = channel_values("/dma->n_channelcontrol");
+		std::vector<u32> const block = channel_values("/dma->n_blockcontrol");
+		std::vector<u32> const base = channel_values("/dma->n_base");
+		for (std::size_t n = 0; n < running.size(); ++n)
+		{
+			if (!running[n] || !(control[n] & 0x01000000))
+				continue;
+			if ((control[n] == 0x01000401) ? ((base[n] & 0xffffff) != 0xffffff) : ((block[n] & 0xffff) != 0))
+				return true;
+		}
+		return false;
+	}
+
+	// the channels' values of one of the controller's 32-bit entries
+	std::vector<u32> channel_values(const char *suffix) const
+	{
 		save_manager &save = m_machine->save();
+		std::vector<u32> values;
 		for (int i = 0; i < save.registration_count(); ++i)
 		{
 			void *base;
 			u32 size, count, blocks, stride;
 			const char *const name = save.indexed_item(i, base, size, count, blocks, stride);
-			if (!std::strstr(name, "/dma->b_running"))
+			if (!std::strstr(name, suffix) || (size != 4))
 				continue;
 			for (u32 b = 0; b < blocks; ++b)
-				if (static_cast<const u8 *>(base)[std::size_t(b) * size * stride])
-					return true;
+				values.push_back(static_cast<const u32 *>(base)[std::size_t(b) * stride]);
+			break;
 		}
-		return false;
+		values.resize(7);
+		return values;
 	}
 
 	// the probe is off in the state, so a load of it does not probe again
