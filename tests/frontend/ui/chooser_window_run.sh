@@ -16,8 +16,8 @@
 # a click on that row gives back that screenshot. After the picture, Escape ends
 # coh1002m and the chooser comes back over the empty system with coh1002m
 # selected: its selected row and bottom box are those of the screenshot
-# before Return. HOME is the test's folder, so "ui.ini" goes to the default
-# "$HOME/.vexo". The screenshots stay in the test's folder.
+# before Return; "ui.ini" goes to the default "$HOME/.vexo", HOME being a
+# folder of the test's own (xvfb_session.sh). The screenshots stay in the test's folder.
 #   chooser_window_run.sh PROGRAM OUTPUT_DIR ZN_SET_DIR
 set -u
 vexo=$(realpath "$1")
@@ -35,9 +35,6 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 . "$here/xvfb_session.sh"
-# the chooser's state goes to "$HOME/.vexo/ui.ini", here and not the user's
-export HOME="$work/home"
-mkdir -p "$HOME"
 
 # the chooser's parts: prints what it found, exits 0 when it is all there
 cat > chooser.py <<'PY'
