@@ -6,6 +6,20 @@
 #include <cerrno>
 #include <cstdio>
 
+namespace {
+
+// The file layers expand the environment variables of a path ("$HOME/.vexo",
+// the default INI folder) when they open it; the rename and the messages use
+// the file's name on the host as well.
+std::string host_path(const std::string &path)
+{
+	std::string expanded;
+	osd_subst_env(expanded, path);
+	return expanded;
+}
+
+} // anonymous namespace
+
 replacing_file::replacing_file(const char *searchpath, u32 openflags)
 	: m_file(searchpath ? searchpath : "", openflags)
 {
@@ -25,10 +39,10 @@ osd_file::error replacing_file::open(const std::string &name)
 	if (err != osd_file::error::NONE)
 	{
 		std::string const &temp = m_file.fullpath();
-		note_failure("creating", temp.empty() ? name : temp.substr(0, temp.size() - std::char_traits<char>::length(TEMP_SUFFIX)));
+		note_failure("creating", temp.empty() ? name : host_path(temp.substr(0, temp.size() - std::char_traits<char>::length(TEMP_SUFFIX))));
 		return err;
 	}
-	std::string const &temp = m_file.fullpath();
+	std::string const temp = host_path(m_file.fullpath());
 	m_target = temp.substr(0, temp.size() - std::char_traits<char>::length(TEMP_SUFFIX));
 	return osd_file::error::NONE;
 }
@@ -48,7 +62,7 @@ bool replacing_file::commit()
 	if (file.close() != osd_file::error::NONE)
 		return fail("closing", m_target);
 
-	std::string const temp = m_file.fullpath();
+	std::string const temp = host_path(m_file.fullpath());
 	m_file.close();
 	errno = 0;
 	if (std::rename(temp.c_str(), m_target.c_str()) != 0)

@@ -1,7 +1,8 @@
 // Files replaced through a temporary file and a rename: a commit that
 // finishes the file itself, and writes the host refuses (in a child under a
 // file size limit) or a rename it refuses, which keep the previous target
-// and name the file and the host's reason.
+// and name the file and the host's reason; and a search path through an
+// environment variable, as the default INI folder "$HOME/.vexo" is.
 #include "replacefile.h"
 
 #include "limited_child.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +114,35 @@ TEST(ReplacingFile, ARefusedRenameLeavesTheTargetAndNoTemporaryFile)
 	EXPECT_EQ("Error renaming " + target + ".tmp to " + target + ": " + std::strerror(EISDIR), out.error());
 	EXPECT_EQ("kept", file_bytes(kept));
 	EXPECT_FALSE(std::filesystem::exists(target + replacing_file::TEMP_SUFFIX));
+}
+
+// The file is opened under the variable's value; the commit renames it there
+// and a discard deletes it there, leaving no temporary file in either case.
+TEST(ReplacingFile, ASearchPathThroughAVariableIsTheHostsFolder)
+{
+	struct variable_case { const char *what; bool commit; const char *left; };
+	const variable_case cases[] = {
+		{ "committed", true, "new contents" },
+		{ "discarded", false, "the previous contents" },
+	};
+	for (const variable_case &c : cases)
+	{
+		vexo_test::temp_dir dir("replacefile");
+		ASSERT_EQ(0, ::setenv("VEXO_REPLACE_FOLDER", dir.path().c_str(), 1));
+		std::filesystem::create_directory(dir / "ini");
+		std::string const target = dir.write("ini/target.ini", "the previous contents");
+		replacing_file out("$VEXO_REPLACE_FOLDER/ini");
+		ASSERT_EQ(osd_file::error::NONE, out.open("target.ini")) << c.what;
+		ASSERT_EQ(12U, out.file().write("new contents", 12)) << c.what;
+		if (c.commit)
+			EXPECT_TRUE(out.commit()) << c.what << ": " << out.error();
+		else
+			out.discard();
+		EXPECT_EQ("", out.error()) << c.what;
+		EXPECT_EQ(c.left, file_bytes(target)) << c.what;
+		EXPECT_FALSE(std::filesystem::exists(target + replacing_file::TEMP_SUFFIX)) << c.what;
+		::unsetenv("VEXO_REPLACE_FOLDER");
+	}
 }
 
 } // anonymous namespace

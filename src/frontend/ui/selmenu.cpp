@@ -13,6 +13,7 @@
 #include "emuinfo.h"
 #include "emuopts.h"
 #include "inputtype.h"
+#include "ioport.h"
 #include "machine.h"
 #include "mconfig.h"
 #include "render.h"
@@ -1051,6 +1052,15 @@ void menu_select_launch::remember_selection()
 	m_remembered_item = ((m_selected >= 0) && (m_selected < int(m_items.size()))) ? m_items[m_selected].ref : nullptr;
 }
 
+// The list is rebuilt at once, so that the keys of the same frame act on the
+// rows shown next, and the row to return to is one the new list holds: its
+// first, now selected.
+void menu_select_launch::rebuild_for_search()
+{
+	repopulate(reset_options::SELECT_FIRST);
+	remember_selection();
+}
+
 void menu_select_launch::reselect_remembered()
 {
 	if (!m_remembered_item)
@@ -1213,7 +1223,7 @@ void menu_select_launch::handle_keys(u32 flags, int &iptkey)
 		if (!m_search_text.empty())
 		{
 			m_search_text.clear();
-			reset(reset_options::SELECT_FIRST);
+			rebuild_for_search();
 		}
 		else
 		{
@@ -1528,7 +1538,11 @@ void menu_select_launch::handle_events(u32 flags, event &ev)
 			break;
 
 		case ui_event_kind::CHAR:
-			if (exclusive_input_pressed(ev.iptkey, IPT_UI_FOCUS_NEXT, 0) || exclusive_input_pressed(ev.iptkey, IPT_UI_FOCUS_PREV, 0))
+			// the character of a focus key ends the events of this frame and
+			// leaves the key to handle_keys, which moves the focus once over
+			// the list as the characters before it made it (taking the press
+			// here as well would let the key's repeat move it a second time)
+			if (machine().ioport().type_pressed(IPT_UI_FOCUS_NEXT, 0) || machine().ioport().type_pressed(IPT_UI_FOCUS_PREV, 0))
 			{
 				stop = true;
 			}
@@ -1583,7 +1597,7 @@ void menu_select_launch::handle_events(u32 flags, event &ev)
 	}
 
 	if (search_changed)
-		reset(reset_options::SELECT_FIRST);
+		rebuild_for_search();
 }
 
 } // namespace ui

@@ -357,6 +357,7 @@ private:
 	int first_bottom_item() const { return list_item_count() + 1; }
 	void reselect_remembered();
 	void remember_selection();
+	void rebuild_for_search();
 	void page_list(int direction);
 	void draw_row_text(const menu_item &item, float x, float y, float width, rgb_t fgcolor, rgb_t bgcolor, bool centred);
 

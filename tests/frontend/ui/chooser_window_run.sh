@@ -9,8 +9,15 @@
 # top box's search line changes, the window's title names coh1002m; the X
 # server's own key repeat is off); once its information and warnings boxes
 # have gone with a key, the screenshot shows the test BIOS's picture and no
-# box of the UI. The screenshots
-# stay in the test's folder.
+# box of the UI.
+# Before Return, Tab takes the selection to the first command row: the
+# search's first row, selected before, is marked as the row to return to at
+# the same place, and the bottom box is the screenshot's before the Tab;
+# a click on that row gives back that screenshot. After the picture, Escape ends
+# coh1002m and the chooser comes back over the empty system with coh1002m
+# selected: its selected row and bottom box are those of the screenshot
+# before Return; "ui.ini" goes to the default "$HOME/.vexo", HOME being a
+# folder of the test's own (xvfb_session.sh). The screenshots stay in the test's folder.
 #   chooser_window_run.sh PROGRAM OUTPUT_DIR ZN_SET_DIR
 set -u
 vexo=$(realpath "$1")
@@ -74,6 +81,82 @@ print('lit %d, boxes %d' % (lit, boxes))
 sys.exit(0 if lit >= 500 and boxes < 100 else 1)
 PY
 
+# The list's marked rows: the selected one (the blue of its gradient,
+# (0, 98, 187), in its middle) and the one to return to (the dark
+# (8, 19, 25) of its box), each as "KIND x0 y0 x1 y1" with y0 and y1 the
+# line it marks (the middle row plus and minus 7), or "KIND none"; and the
+# bottom box (90, 90, 15) as "info x0 y0 x1 y1".
+cat > marks.py <<'PY'
+import sys
+from PIL import Image, ImageChops
+img = Image.open(sys.argv[1]).convert('RGB')
+channels = img.split()
+def mask(colour, d):
+    result = None
+    for channel, value in zip(channels, colour):
+        near = channel.point(lambda p, v=value: 255 if abs(p - v) <= d else 0)
+        result = near if result is None else ImageChops.multiply(result, near)
+    return result
+for kind, colour, d in (('selected', (0, 98, 187), 10), ('remembered', (8, 19, 25), 3)):
+    m = mask(colour, d)
+    if m.histogram()[255] < 200:
+        print(kind, 'none'); continue
+    x0, y0, x1, y1 = m.getbbox()
+    middle = (y0 + y1 - 1) // 2
+    print(kind, x0, middle - 7, x1 - 1, middle + 7)
+box = mask((90, 90, 15), 2).getbbox()
+print('info', *((box[0], box[1], box[2] - 1, box[3] - 1) if box else ('none',)))
+PY
+mark() { grep "^$1 " "$2" | cut -d' ' -f2-; }
+# the pixels of a box, "x0 y0 x1 y1", of the first screenshot at the same
+# place in the second, or at the second box's place: pixels that differ
+# past 2% in under 0.5% of the box
+same_box() {  # SHOT BOX SHOT [BOX]
+  local a=($2) b=(${4:-$2})
+  local wa=$((a[2] - a[0] + 1)) ha=$((a[3] - a[1] + 1)) differ
+  convert "$1" -crop "${wa}x${ha}+${a[0]}+${a[1]}" +repage box_a.png
+  convert "$3" -crop "${wa}x${ha}+${b[0]}+${b[1]}" +repage box_b.png
+  differ=$(compare -metric AE -fuzz 2% box_a.png box_b.png null: 2>&1 | cut -d' ' -f1)
+  awk -v d="$differ" -v n=$((wa * ha)) 'BEGIN { exit !(d + 0 < 0.005 * n) }'
+}
+# the screenshot SHOT until TEST (a command taking it) passes, within a minute
+shot_until() {  # SHOT TEST...
+  local shot=$1
+  shift
+  for _ in $(seq 300); do
+    import -window root "$shot" 2>/dev/null && "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# a key tapped on window $id, then up to ten seconds for TEST; tapped again
+# only when nothing changed, so that the UI's own repeat never adds a press
+tap_until() {  # KEYS SHOT TEST...
+  local keys=$1 shot=$2
+  shift 2
+  for _ in $(seq 5); do
+    xdotool windowfocus --sync "$id" keydown $keys 2>/dev/null
+    sleep 0.15
+    xdotool keyup $keys 2>/dev/null
+    for _ in $(seq 50); do
+      import -window root "$shot" 2>/dev/null && "$@" && return 0
+      sleep 0.2
+    done
+  done
+  return 1
+}
+marks_of() { "$python" marks.py "$1" >"$1.marks"; }
+# the command row selected below the row to return to
+moved_to_commands() {
+  marks_of "$1"
+  local s=($(mark selected "$1.marks")) r=($(mark remembered "$1.marks"))
+  [ "${#s[@]}" = 4 ] && [ "${#r[@]}" = 4 ] && [ "${s[1]}" -gt "${r[3]}" ]
+}
+same_as() { [ "$(compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1)" = "0" ]; }
+# a second screenshot a moment later the same
+still() { sleep 0.3; import -window root "$1.again.png" 2>/dev/null && same_as "$1" "$1.again.png"; }
+chooser_back() { "$python" chooser.py "$1" >check.txt && marks_of "$1" && [ "$(mark selected "$1.marks")" != none ]; }
+
 # the window whose title ends in [NAME] (empty after a minute)
 window_of() {
   local found=
@@ -98,6 +181,8 @@ else
     sleep 0.2
   done
   [ "$shown" = yes ] || fail "no chooser: $(cat check.txt)"
+  # the pointer away from the rows, whose colours it would change
+  xdotool mousemove 0 0
   # each character held until the search line shows it
   for key in c o h 1 0 0 2 m; do
     import -window root before.png
@@ -112,7 +197,25 @@ else
     sleep 0.15
     [ "$taken" = yes ] || { fail "the search line did not take $key"; break; }
   done
-  import -window root "$out/typed.png"
+  # the list of the search, once two screenshots agree
+  shot_until "$out/typed.png" still "$out/typed.png" || fail "the chooser did not stand still after the search"
+  marks_of "$out/typed.png"
+  first=$(mark selected "$out/typed.png.marks")
+  info=$(mark info "$out/typed.png.marks")
+  if [ "$first" = none ] || [ "$info" = none ]; then
+    fail "no selected row or bottom box after the search: $(cat "$out/typed.png.marks")"
+  elif ! tap_until Tab "$out/tab.png" moved_to_commands "$out/tab.png"; then
+    fail "Tab did not take the selection to the command rows: $(cat "$out/tab.png.marks")"
+  else
+    [ "$(mark remembered "$out/tab.png.marks")" = "$first" ] || \
+      fail "after Tab the row to return to is at $(mark remembered "$out/tab.png.marks"), the search's first at $first"
+    same_box "$out/typed.png" "$info" "$out/tab.png" || fail "after Tab the bottom box no longer describes the search's first row"
+    # a click on that row selects it again (a click, unlike a key, has no
+    # repeat that a slow frame could add), and the pointer goes away again
+    row=($first)
+    xdotool mousemove --sync $(((row[0] + row[2]) / 2)) $(((row[1] + row[3]) / 2)) click 1 mousemove --sync 0 0
+    shot_until "$out/untab.png" same_as "$out/untab.png" "$out/typed.png" || fail "a click did not come back to the search's first row"
+  fi
   # the audit and the start of coh1002m under the sanitizers on a loaded
   # host can take tens of seconds: the wait is bounded by time, not by tries
   game=
@@ -141,6 +244,21 @@ else
       sleep 0.2
     done
     [ "$seen" = yes ] || fail "no BIOS picture after the launch: $(cat check.txt)"
+    # Escape ends coh1002m; the chooser comes back with it selected
+    xdotool windowfocus --sync "$id" keydown Escape 2>/dev/null
+    sleep 0.15
+    xdotool keyup Escape 2>/dev/null
+    id=$(window_of ___empty)
+    if [ -z "$id" ]; then
+      fail "no chooser window after Escape: $(tail -n3 run.txt)"
+    elif ! shot_until "$out/back.png" chooser_back "$out/back.png"; then
+      fail "no chooser with a selected row after Escape: $(cat check.txt "$out/back.png.marks" 2>/dev/null)"
+    else
+      back=$(mark selected "$out/back.png.marks")
+      same_box "$out/typed.png" "$first" "$out/back.png" "$back" || fail "the selected row after Escape at $back is not coh1002m's row at $first"
+      same_box "$out/typed.png" "$info" "$out/back.png" || fail "the bottom box after Escape does not describe coh1002m"
+      grep -q "^last_used_machine  *coh1002m$" "$HOME/.vexo/ui.ini" 2>/dev/null || fail "no last_used_machine coh1002m in \$HOME/.vexo/ui.ini"
+    fi
   fi
 fi
 

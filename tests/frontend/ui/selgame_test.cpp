@@ -394,6 +394,14 @@ public:
 	int command_items() const { return m_command_items; }
 	bool searches() const { return accept_search(); }
 	void export_list() { inkey_export(); }
+	const void *remembered() const { return m_remembered_item; }
+	const game_driver *selected_system() const
+	{
+		const ui_software_info *software;
+		const game_driver *driver;
+		get_selection(software, driver);
+		return driver;
+	}
 };
 
 // what the chooser's persistent state and the launch memory hold between
@@ -761,6 +769,161 @@ TEST(system_chooser, keeps_its_state_in_ui_ini)
 	EXPECT_EQ(1, rpanel);
 	EXPECT_EQ(1, panels);
 	first_start();
+}
+
+// Tab after a search: the focus moves once, the selection and the row to
+// return to are rows of the narrowed list, and the bottom box describes the
+// first of them, whether Tab comes alone, with its character as a keyboard
+// gives it, or after the focus had left the list before the search.
+TEST(system_chooser, tab_after_a_search_follows_the_narrowed_list)
+{
+	using focus = ui::menu_select_launch::focus_area;
+	enum class input { SEARCH, TAB, TAB_CHARACTER };
+	struct tab_case { const char *what; std::vector<input> inputs; focus after; bool on_command_row; };
+	const std::vector<tab_case> cases = {
+		{ "Tab alone", { input::SEARCH, input::TAB }, focus::LIST, true },
+		{ "Tab with its character", { input::SEARCH, input::TAB_CHARACTER }, focus::LIST, true },
+		{ "searching in the filter panel", { input::TAB, input::TAB, input::SEARCH, input::TAB }, focus::TABS, false },
+	};
+	for (const tab_case &c : cases)
+	{
+		first_start();
+		ui_run run("uitest");
+		private_ui_path(run);
+		const void *unsearched_first = nullptr;
+		const void *first = nullptr, *selected = nullptr, *remembered = nullptr;
+		std::string selected_row;
+		focus after = focus::LIST;
+		bool described = false;
+		auto tab = [&run] (running_machine &machine, bool character) {
+			if (character)
+				machine.ui_input().push_char_event(run.host().window(), char32_t(9));
+			run.tap(IPT_UI_FOCUS_NEXT);
+		};
+		std::vector<chooser_step> steps = { [&] (running_machine &machine) { unsearched_first = list_rows(*stack_top(machine)).front()->ref; } };
+		for (const input in : c.inputs)
+			steps.push_back([&run, &tab, in] (running_machine &machine) {
+				if (in == input::SEARCH)
+					type(run, machine, "coh");
+				else
+					tab(machine, in == input::TAB_CHARACTER);
+			});
+		steps.push_back([&] (running_machine &machine) {
+			probe_chooser &chooser = *top_as<probe_chooser>(machine);
+			first = list_rows(chooser).front()->ref;
+			selected = chooser.selected_system();
+			remembered = chooser.remembered();
+			selected_row = ui_test::selected_text(chooser);
+			after = chooser.get_focus();
+			described = drawn_row_containing(run, machine, std::string("Romset: ") + static_cast<const game_driver *>(first)->name);
+		});
+		ASSERT_TRUE(run_chooser_steps(run, steps)) << c.what;
+		ASSERT_NE(unsearched_first, first) << c.what << ": the search did not narrow the list";
+		EXPECT_EQ(c.after, after) << c.what;
+		EXPECT_EQ(c.on_command_row ? std::string("Configure Options") : static_cast<const game_driver *>(first)->type.fullname(), selected_row) << c.what;
+		EXPECT_EQ(first, remembered) << c.what;
+		EXPECT_EQ(first, selected) << c.what;
+		EXPECT_TRUE(described) << c.what;
+	}
+}
+
+// A system started from the chooser over the empty system, left with
+// Escape: the chooser comes back with that system selected while
+// "remember_last" is on, on its first row when it is off, and with the
+// filter "last_used_filter" keeps; "ui.ini" lies in a folder named through
+// an environment variable, as the default "$HOME/.vexo" is.
+TEST(system_chooser, escape_from_a_started_system_comes_back_to_it)
+{
+	const std::string parents = machine_filter::config_name(machine_filter::PARENTS);
+	const std::string coh1002m = system_named("coh1002m").type.fullname();
+	for (const bool remember : { true, false })
+	{
+		first_start();
+		ui_run run("");
+		private_ui_path(run);
+		ASSERT_EQ(0, ::setenv("VEXO_CHOOSER_INI", run.folder().path().c_str(), 1));
+		run.options().set_value(OPTION_INIPATH, "$VEXO_CHOOSER_INI", OPTION_PRIORITY_CMDLINE);
+		if (!remember)
+			run.folder().write("ui.ini", "remember_last 0\nui_path " + run.folder().file("ui") + "\n");
+
+		std::vector<std::string> machines;
+		std::string chosen, selected, first_row;
+		bool described = false;
+		machine_filter::type filter = machine_filter::UNFILTERED;
+		int step = 0, due = -1;
+		const int result = run.run([&] (running_machine &machine, int frame) {
+			const std::string name = machine.system().name;
+			if (machines.empty() || (machines.back() != name))
+			{
+				machines.push_back(name);
+				due = -1;
+			}
+			if (frame > 3000)
+			{
+				machine.schedule_exit();
+				return;
+			}
+			if (name == "coh1002m")
+			{
+				// the filter comes back from "last_used_filter", not from memory
+				menu_select_game::persistent_data::instance().system_filter_data().set_current_filter_type(machine_filter::UNFILTERED);
+				if ((frame % 8) == 0)
+					run.host().tap(ITEM_ID_ESC);
+				return;
+			}
+			ui::menu *const top = stack_top(machine);
+			if ((due < 0) && dynamic_cast<menu_select_game *>(top) && !top->items().empty())
+				due = frame + 3;
+			if ((due < 0) || (frame < due))
+				return;
+			due = frame + 3;
+			if (machines.size() == 1)
+			{
+				switch (step++)
+				{
+				case 0:
+				{
+					ui::machine_filter_data &data = menu_select_game::persistent_data::instance().system_filter_data();
+					data.get_filter(machine_filter::PARENTS);
+					data.set_current_filter_type(machine_filter::PARENTS);
+					top->reset(ui::menu::reset_options::SELECT_FIRST);
+					break;
+				}
+				case 1:
+					type(run, machine, "coh1002m");
+					break;
+				case 2:
+				case 3:
+					break;
+				default:
+					chosen = ui_test::selected_text(*top);
+					run.host().tap(ITEM_ID_ENTER);
+					break;
+				}
+				return;
+			}
+			selected = ui_test::selected_text(*top);
+			first_row = list_rows(*top).empty() ? std::string() : list_rows(*top).front()->text;
+			filter = menu_select_game::persistent_data::instance().system_filter_data().get_current_filter_type();
+			described = drawn_row_containing(run, machine, "Romset: coh1002m");
+			machine.schedule_exit();
+		});
+		::unsetenv("VEXO_CHOOSER_INI");
+		const char *const what = remember ? "remembered" : "not remembered";
+		EXPECT_EQ(0, result) << what;
+		EXPECT_EQ((std::vector<std::string>{ "___empty", "coh1002m", "___empty" }), machines) << what;
+		EXPECT_EQ(coh1002m, chosen) << what;
+		EXPECT_EQ(machine_filter::PARENTS, filter) << what;
+		EXPECT_EQ(remember ? coh1002m : first_row, selected) << what;
+		EXPECT_NE(coh1002m, first_row) << what;
+		EXPECT_EQ(remember, described) << what;
+
+		std::ifstream file(run.folder().file("ui.ini"));
+		std::stringstream text;
+		text << file.rdbuf();
+		EXPECT_NE(std::string::npos, text.str().find("\nlast_used_filter          " + parents + "\n")) << what << ": " << text.str();
+		EXPECT_FALSE(std::filesystem::exists(run.folder().file("ui.ini.tmp"))) << what;
+	}
 }
 
 // A BIOS-parented system lists as a parent, a clone and a system whose

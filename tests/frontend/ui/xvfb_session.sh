@@ -2,7 +2,8 @@
 # starts an Xvfb of its own on a free display and points SDL at it; on exit
 # the program under test ($run, when one is running), then the server, are
 # stopped and $work is removed. Sets DISPLAY and python (the Debian
-# interpreter, which has python3-pil).
+# interpreter, which has python3-pil) and HOME, a folder in $work, so that the
+# program's "ui.ini" goes to "$work/home/.vexo" and not to the user's.
 exec 3<> "$work/display"
 # no auto-repeat: a key held down is one press, however long a screenshot
 # on a loaded host takes
@@ -13,6 +14,8 @@ run=
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+export HOME="$work/home"
+mkdir -p "$HOME"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3

@@ -175,7 +175,10 @@ osd_file::error osd_file::openpty(ptr &file, std::string &name)
 
 osd_file::error osd_file::remove(const std::string &filename)
 {
-	if (::unlink(filename.c_str()) < 0)
+	// named as open() names it
+	std::string path;
+	osd_subst_env(path, filename);
+	if (::unlink(path.c_str()) < 0)
 		return errno_to_file_error(errno);
 	return error::NONE;
 }
