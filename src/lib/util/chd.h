@@ -225,6 +225,7 @@ private:
 	u32 guess_unitbytes();
 	void verify_proper_compression_append(u32 hunknum);
 	void read_hunk_into(u32 hunknum, u8 *dest, unsigned depth);
+	void require_destination(const u8 *dest, chd_codec_type codec) const;
 	void be_write_field(u64 offset, u64 value, int bytes);
 	bool metadata_find(u32 metatag, s32 metaindex, metadata_entry &metaentry, bool resume = false);
 	void metadata_set_previous_next(u64 prevoffset, u64 nextoffset);
