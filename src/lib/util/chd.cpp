@@ -327,7 +327,7 @@ chd_error chd_file::open_common(bool writeable, chd_file *parent)
 
 		if (parentsha1 != util::sha1_t::null)
 		{
-			if (parent && (parent->sha1() != parentsha1))
+			if (parent && (parent->identity_sha1() != parentsha1))
 				throw CHDERR_INVALID_PARENT;
 			m_parent_missing = !parent;
 		}
@@ -920,6 +920,28 @@ util::sha1_t chd_file::sha1()
 	{
 		return util::sha1_t::null;
 	}
+}
+
+// An image written in place (an uncompressed one made here and written hunk
+// by hunk) has no digest in its header. A child names such a parent by the
+// digest of what the parent holds, computed as a compressor would, so that it
+// finds the same parent again, and refuses one whose data have changed since.
+util::sha1_t chd_file::identity_sha1()
+{
+	util::sha1_t const recorded = sha1();
+	if (recorded != util::sha1_t::null)
+		return recorded;
+	util::sha1_creator data;
+	std::vector<u8> hunk(m_hunkbytes);
+	for (u32 hunknum = 0; hunknum < m_hunkcount; hunknum++)
+	{
+		chd_error const err = read_hunk(hunknum, hunk.data());
+		if (err != CHDERR_NONE)
+			throw err;
+		u64 const remaining = m_logicalbytes - u64(hunknum) * m_hunkbytes;
+		data.append(hunk.data(), u32(std::min<u64>(remaining, m_hunkbytes)));
+	}
+	return compute_overall_sha1(data.finish());
 }
 
 util::sha1_t chd_file::raw_sha1()
@@ -1669,7 +1691,7 @@ chd_error chd_file::create_common(const codec_list &compression, chd_file *paren
 		put_be(&rawheader[48], m_metaoffset, 8);
 		put_be(&rawheader[56], m_hunkbytes, 4);
 		put_be(&rawheader[60], m_unitbytes, 4);
-		util::sha1_t const parentsha1 = parent ? parent->sha1() : util::sha1_t::null;
+		util::sha1_t const parentsha1 = parent ? parent->identity_sha1() : util::sha1_t::null;
 		std::memcpy(&rawheader[104], parentsha1.m_raw, sizeof(parentsha1.m_raw));
 		file_write(0, rawheader, sizeof(rawheader));
 

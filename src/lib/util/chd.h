@@ -169,6 +169,10 @@ public:
 
 	// the image's identity, data and checksummed metadata; all zero when it cannot be read
 	util::sha1_t sha1();
+	// the header's digest or, for an image that has none, the digest of its
+	// data and checksummed metadata: how a child names this image as its
+	// parent; raises chd_error
+	util::sha1_t identity_sha1();
 	// these two raise chd_error
 	util::sha1_t raw_sha1();
 	util::sha1_t parent_sha1();
