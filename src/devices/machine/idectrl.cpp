@@ -160,6 +160,7 @@ bus_master_ide_controller_device::bus_master_ide_controller_device(const machine
 	, m_bus_master_descriptor(0)
 	, m_irq(0)
 	, m_dmarq(0)
+	, m_dma_running(false)
 {
 }
 
@@ -249,8 +250,15 @@ void bus_master_ide_controller_device::bmdma_w(address_space &space, offs_t offs
 	}
 }
 
+// A drive may offer its next block inside the word that ends the current
+// one. That request only sets m_dmarq for the loop below, which takes the
+// block once this word's address and count are done with, so that blocks
+// land in order whatever the drive's busy delay.
 void bus_master_ide_controller_device::execute_dma()
 {
+	if (m_dma_running)
+		return;
+	m_dma_running = true;
 	write_dmack(1);
 	while (m_dmarq && (m_bus_master_status & 0x01))
 	{
@@ -285,4 +293,5 @@ void bus_master_ide_controller_device::execute_dma()
 			m_bus_master_status &= ~0x01;
 	}
 	write_dmack(0);
+	m_dma_running = false;
 }

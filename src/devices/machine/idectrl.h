@@ -77,6 +77,8 @@ private:
 	u32 m_bus_master_descriptor;
 	int m_irq;
 	int m_dmarq;
+	// a burst is being moved; a request change inside it is left to that burst
+	bool m_dma_running;
 };
 
 #endif // VEXO_DEVICES_MACHINE_IDECTRL_H

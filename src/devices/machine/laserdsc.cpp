@@ -420,6 +420,22 @@ void laserdisc_device::read_track_data()
 	if (!m_disc || m_videosquelch)
 		return;
 
+	// A hunk is read without a buffer, so only one the A/V codec decodes (or a
+	// copy of another hunk of the disc, which the image resolves and checks
+	// in turn) is read; a field stored any other way is left out.
+	u32 codec = CHD_CODEC_NONE, stored = 0;
+	chd_error const info = m_disc->hunk_info(hunk, codec, stored);
+	if (info != CHDERR_NONE)
+	{
+		m_readresult.store(info, std::memory_order_relaxed);
+		return;
+	}
+	if ((codec != CHD_CODEC_AVHUFF) && (codec != CHD_CODEC_SELF))
+	{
+		m_readresult.store(CHDERR_INVALID_PARAMETER, std::memory_order_relaxed);
+		return;
+	}
+
 	chd_error const configured = m_disc->codec_configure(CHD_CODEC_AVHUFF, AVHU_CONFIGURE_DECODER, &m_avhuff_config);
 	m_readresult.store(configured, std::memory_order_relaxed);
 	if (configured != CHDERR_NONE)

@@ -327,7 +327,7 @@ chd_error chd_file::open_common(bool writeable, chd_file *parent)
 
 		if (parentsha1 != util::sha1_t::null)
 		{
-			if (parent && (parent->sha1() != parentsha1))
+			if (parent && (parent->identity_sha1() != parentsha1))
 				throw CHDERR_INVALID_PARENT;
 			m_parent_missing = !parent;
 		}
@@ -521,6 +521,15 @@ chd_error chd_file::read_hunk(u32 hunknum, void *buffer)
 	});
 }
 
+// Without a destination only a codec that decodes into targets configured
+// beforehand (the A/V codec) has somewhere to put a hunk; every other way of
+// storing one is refused before anything is read.
+void chd_file::require_destination(const u8 *dest, chd_codec_type codec) const
+{
+	if (!dest && (codec != CHD_CODEC_AVHUFF))
+		throw CHDERR_INVALID_PARAMETER;
+}
+
 void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 {
 	if (!m_file)
@@ -538,6 +547,7 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 			throw CHDERR_REQUIRES_PARENT;
 		if (m_parent->m_hunkbytes == m_hunkbytes)
 			return m_parent->read_hunk_into(parenthunk, dest, depth + 1);
+		require_destination(dest, CHD_CODEC_NONE);
 		chd_error const err = m_parent->read_bytes(u64(parenthunk) * m_hunkbytes, dest, m_hunkbytes);
 		if (err != CHDERR_NONE)
 			throw err;
@@ -552,17 +562,23 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 		switch (flags & V34_MAP_TYPE_MASK)
 		{
 		case V34_MAP_COMPRESSED:
+			require_destination(dest, m_compression[0]);
 			file_read(blockoffs, m_compressed.data(), blocklen);
 			if (!m_decompressor[0])
 				throw CHDERR_UNKNOWN_COMPRESSION;
 			m_decompressor[0]->decompress(m_compressed.data(), blocklen, dest, m_hunkbytes);
+			// decoded into the configured targets: no hunk to check
+			if (!dest)
+				return;
 			break;
 
 		case V34_MAP_UNCOMPRESSED:
+			require_destination(dest, CHD_CODEC_NONE);
 			file_read(blockoffs, dest, m_hunkbytes);
 			break;
 
 		case V34_MAP_MINI:
+			require_destination(dest, CHD_CODEC_NONE);
 			for (u32 bytenum = 0; bytenum < m_hunkbytes; bytenum++)
 				dest[bytenum] = rawmap[bytenum % 8];
 			break;
@@ -590,11 +606,17 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 	{
 		u32 const blockoffs = be32(&rawmap[0]);
 		if (blockoffs != 0)
+		{
+			require_destination(dest, CHD_CODEC_NONE);
 			file_read(u64(blockoffs) * m_hunkbytes, dest, m_hunkbytes);
+		}
 		else if (m_parent_missing || m_parent)
 			parent_hunk(hunknum);
 		else
+		{
+			require_destination(dest, CHD_CODEC_NONE);
 			std::memset(dest, 0, m_hunkbytes);
+		}
 		return;
 	}
 
@@ -611,6 +633,7 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 		chd_decompressor *const decompressor = m_decompressor[rawmap[0]].get();
 		if (!decompressor)
 			throw CHDERR_UNKNOWN_COMPRESSION;
+		require_destination(dest, m_compression[rawmap[0]]);
 		file_read(blockoffs, m_compressed.data(), blocklen);
 		decompressor->decompress(m_compressed.data(), blocklen, dest, m_hunkbytes);
 		// without a destination the codec decoded into its configured targets: no hunk to check
@@ -623,9 +646,7 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 	}
 
 	case COMPRESSION_NONE:
-		// only a codec can decode into configured targets
-		if (!dest)
-			throw CHDERR_INVALID_PARAMETER;
+		require_destination(dest, CHD_CODEC_NONE);
 		file_read(blockoffs, dest, m_hunkbytes);
 		if (crc16_of(dest, m_hunkbytes) != blockcrc)
 			throw CHDERR_DECOMPRESSION_ERROR;
@@ -638,6 +659,7 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 	case COMPRESSION_PARENT:
 		if (m_parent_missing || !m_parent)
 			throw CHDERR_REQUIRES_PARENT;
+		require_destination(dest, CHD_CODEC_NONE);
 		{
 			chd_error const err = m_parent->read_bytes(blockoffs * m_parent->unit_size(), dest, m_hunkbytes);
 			if (err != CHDERR_NONE)
@@ -898,6 +920,28 @@ util::sha1_t chd_file::sha1()
 	{
 		return util::sha1_t::null;
 	}
+}
+
+// An image written in place (an uncompressed one made here and written hunk
+// by hunk) has no digest in its header. A child names such a parent by the
+// digest of what the parent holds, computed as a compressor would, so that it
+// finds the same parent again, and refuses one whose data have changed since.
+util::sha1_t chd_file::identity_sha1()
+{
+	util::sha1_t const recorded = sha1();
+	if (recorded != util::sha1_t::null)
+		return recorded;
+	util::sha1_creator data;
+	std::vector<u8> hunk(m_hunkbytes);
+	for (u32 hunknum = 0; hunknum < m_hunkcount; hunknum++)
+	{
+		chd_error const err = read_hunk(hunknum, hunk.data());
+		if (err != CHDERR_NONE)
+			throw err;
+		u64 const remaining = m_logicalbytes - u64(hunknum) * m_hunkbytes;
+		data.append(hunk.data(), u32(std::min<u64>(remaining, m_hunkbytes)));
+	}
+	return compute_overall_sha1(data.finish());
 }
 
 util::sha1_t chd_file::raw_sha1()
@@ -1647,7 +1691,7 @@ chd_error chd_file::create_common(const codec_list &compression, chd_file *paren
 		put_be(&rawheader[48], m_metaoffset, 8);
 		put_be(&rawheader[56], m_hunkbytes, 4);
 		put_be(&rawheader[60], m_unitbytes, 4);
-		util::sha1_t const parentsha1 = parent ? parent->sha1() : util::sha1_t::null;
+		util::sha1_t const parentsha1 = parent ? parent->identity_sha1() : util::sha1_t::null;
 		std::memcpy(&rawheader[104], parentsha1.m_raw, sizeof(parentsha1.m_raw));
 		file_write(0, rawheader, sizeof(rawheader));
 

@@ -169,6 +169,10 @@ public:
 
 	// the image's identity, data and checksummed metadata; all zero when it cannot be read
 	util::sha1_t sha1();
+	// the header's digest or, for an image that has none, the digest of its
+	// data and checksummed metadata: how a child names this image as its
+	// parent; raises chd_error
+	util::sha1_t identity_sha1();
 	// these two raise chd_error
 	util::sha1_t raw_sha1();
 	util::sha1_t parent_sha1();
@@ -225,6 +229,7 @@ private:
 	u32 guess_unitbytes();
 	void verify_proper_compression_append(u32 hunknum);
 	void read_hunk_into(u32 hunknum, u8 *dest, unsigned depth);
+	void require_destination(const u8 *dest, chd_codec_type codec) const;
 	void be_write_field(u64 offset, u64 value, int bytes);
 	bool metadata_find(u32 metatag, s32 metaindex, metadata_entry &metaentry, bool resume = false);
 	void metadata_set_previous_next(u64 prevoffset, u64 nextoffset);

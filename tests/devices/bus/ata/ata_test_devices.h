@@ -105,6 +105,8 @@ public:
 
 	// what the drive was given, for the tests to look at and set
 	bool passes = true;
+	// a DMA drive with no busy delay: the next block comes inside the transfer that ends one
+	bool next_block_at_once = false;
 	std::vector<std::vector<u8>> written;
 	int fills = 0;
 
@@ -166,7 +168,7 @@ protected:
 		if (--m_sector_count)
 		{
 			m_block++;
-			if (m_command == 0xc8)
+			if (m_command == 0xc8 && !next_block_at_once)
 				timer_set(attotime::zero, TIMER_NEXT_BLOCK);
 			else
 				load_block();
@@ -180,8 +182,10 @@ protected:
 		written.emplace_back(m_buffer.begin(), m_buffer.begin() + m_buffer_size);
 		if (--m_sector_count)
 		{
-			if (m_command == 0xca)
+			if (m_command == 0xca && !next_block_at_once)
 				timer_set(attotime::zero, TIMER_NEXT_BLOCK);
+			else if (m_command == 0xca)
+				offer_written_block();
 			else
 				m_status |= IDE_STATUS_DRQ;
 		}
@@ -190,19 +194,24 @@ protected:
 	}
 
 	// a DMA drive offers its next block a scheduler pass later, as the
-	// busy periods of a real one do, never inside the transfer that ends one
+	// busy periods of a real one do, unless it has no busy delay
 	void device_timer(emu_timer &timer, u32 id, int param, void *ptr) override
 	{
 		if (id != TIMER_NEXT_BLOCK)
 			return ata_hle_device::device_timer(timer, id, param, ptr);
 		if (m_command == 0xc8)
 			return load_block();
-		m_status |= IDE_STATUS_DRQ;
-		set_dmarq(1);
+		offer_written_block();
 	}
 
 private:
 	static constexpr u32 TIMER_NEXT_BLOCK = 2;
+
+	void offer_written_block()
+	{
+		m_status |= IDE_STATUS_DRQ;
+		set_dmarq(1);
+	}
 
 	void load_block()
 	{

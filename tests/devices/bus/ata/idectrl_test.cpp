@@ -217,6 +217,17 @@ struct bus_master_rig
 		ide().write_cs0(1, 0xc8000000, 0xff000000);
 	}
 	u8 status() { return u8(ide().bmdma_r(space(), 0, 0x00ff0000) >> 16); }
+	// a write by DMA of count sectors from a one-region table at 0x1000; the
+	// drive asks before the engine starts, so the start bit runs it
+	void write_sectors_from(u32 address, int count)
+	{
+		prd(0x1000, address, u32(count) * 512, true);
+		ide().bmdma_w(space(), 1, 0x1000, 0xffffffff);
+		ide().write_cs0(0, u32(count) << 16, 0x00ff0000);
+		ide().write_cs0(1, 0xca000000, 0xff000000);
+		ide().bmdma_w(space(), 0, 0x00000001, 0x000000ff);
+		m.advance(attotime::from_usec(10));
+	}
 
 	mini_machine m;
 };
@@ -280,22 +291,69 @@ TEST(BusMasterIde, CountZeroIsSixtyFourKilobytes)
 TEST(BusMasterIde, MemoryToDriveWrites)
 {
 	bus_master_rig rig(false);
-	auto &ide = rig.ide();
 	for (int i = 0; i < 1024; i++)
 		rig.ram().write_byte(0x2000 + i, u8(i * 3));
-	rig.prd(0x1000, 0x2000, 0x0400, true);
-	ide.bmdma_w(rig.space(), 1, 0x1000, 0xffffffff);
-	ide.write_cs0(0, 0x00020000, 0x00ff0000);
-	ide.write_cs0(1, 0xca000000, 0xff000000);
-	// the drive asks before the engine starts: the start bit runs it
-	ide.bmdma_w(rig.space(), 0, 0x00000001, 0x000000ff);
-	rig.m.advance(attotime::from_usec(10));
+	rig.write_sectors_from(0x2000, 2);
 	EXPECT_EQ(0x04, rig.status());
 	ASSERT_EQ(2U, rig.drive().written.size());
 	for (int i = 0; i < 512; i++)
 	{
 		ASSERT_EQ(u8(i * 3), rig.drive().written[0][i]) << i;
 		ASSERT_EQ(u8((i + 512) * 3), rig.drive().written[1][i]) << i;
+	}
+}
+
+// A drive without a busy delay offers its next block inside the word that
+// ends the one before; the blocks still land in order, each once, as they do
+// when it offers them a scheduler pass later. Reads cross from one region
+// into the next inside a block.
+TEST(BusMasterIde, BlocksLandInOrderAtAnyBusyDelay)
+{
+	for (bool const at_once : { false, true })
+	{
+		SCOPED_TRACE(at_once ? "no busy delay" : "the next block a pass later");
+		{
+			SCOPED_TRACE("drive to memory");
+			bus_master_rig rig(false);
+			rig.drive().next_block_at_once = at_once;
+			auto &ide = rig.ide();
+			rig.prd(0x1000, 0x2000, 0x0300, false);
+			rig.prd(0x1008, 0x4000, 0x0500, true);
+			ide.bmdma_w(rig.space(), 1, 0x1000, 0xffffffff);
+			ide.bmdma_w(rig.space(), 0, 0x00000009, 0x00ff00ff);
+			rig.read_sectors(4);
+			rig.m.advance(attotime::from_usec(10));
+			EXPECT_EQ(0x04, rig.status());
+			for (int block = 0; block < 4; block++)
+			{
+				for (int i = 0; i < 512; i++)
+				{
+					int const at = block * 512 + i;
+					offs_t const address = (at < 0x300) ? 0x2000 + at : 0x4000 + (at - 0x300);
+					ASSERT_EQ(u8(i + block), rig.ram().read_byte(address)) << block << " " << i;
+				}
+			}
+			EXPECT_EQ(0, rig.ram().read_byte(0x2300));
+			EXPECT_EQ(0, rig.ram().read_byte(0x4500));
+		}
+		{
+			SCOPED_TRACE("memory to drive");
+			bus_master_rig rig(false);
+			rig.drive().next_block_at_once = at_once;
+			for (int i = 0; i < 4 * 512; i++)
+				rig.ram().write_byte(0x2000 + i, u8(i * 5 + (i >> 9)));
+			rig.write_sectors_from(0x2000, 4);
+			EXPECT_EQ(0x04, rig.status());
+			ASSERT_EQ(4U, rig.drive().written.size());
+			for (int block = 0; block < 4; block++)
+			{
+				for (int i = 0; i < 512; i++)
+				{
+					int const at = block * 512 + i;
+					ASSERT_EQ(u8(at * 5 + (at >> 9)), rig.drive().written[block][i]) << block << " " << i;
+				}
+			}
+		}
 	}
 }
 

@@ -12,6 +12,7 @@
 
 #include "chd.h"
 #include "openflags.h"
+#include "opresolv.h"
 #include "zippath.h"
 
 #include <gtest/gtest.h>
@@ -408,6 +409,58 @@ TEST(HarddiskImage, ReadOnlyContainerWritesGoToItsDifferenceFile)
 	EXPECT_EQ(pattern, read_sector(rig, 9));
 	rig.image().unload();
 	EXPECT_EQ(sha1, run("sha1sum < " + path));
+}
+
+// A disk the device made itself, with the options its format offers by
+// default, carries no digest in its header. Written in a first run, then
+// mounted where it cannot be written, it takes a difference file; a third
+// run mounts it again with both runs' sectors, and the disk itself stays as
+// the first run left it.
+TEST(HarddiskImage, ADiskTheDeviceMadeMountsAgainWithItsDifferenceFile)
+{
+	vexo_test::temp_dir dir("idehdmade");
+	std::string const path = dir / "made.chd";
+	std::string const diffs = dir / "diffs";
+	std::vector<u8> first(512), second(512);
+	for (std::size_t i = 0; i < 512; i++)
+	{
+		first[i] = u8(i * 7 + 1);
+		second[i] = u8(i * 11 + 3);
+	}
+	{
+		chd_rig rig;
+		harddisk_image_device &image = rig.image();
+		ASSERT_EQ(1U, image.formats().size());
+		util::option_resolution options(image.create_option_guide());
+		options.set_specification(image.formats()[0]->optspec());
+		ASSERT_EQ(IMAGE_ERROR_NONE, image.reopen_for_write(path));
+		ASSERT_EQ(image_init_result::PASS, image.call_create(0, &options)) << image.error();
+		ASSERT_NE(nullptr, image.get_chd_file());
+		EXPECT_EQ(u64(512 * 4 * 16) * 512, image.get_chd_file()->logical_size());
+		rig.power_on();
+		write_sector(rig, 3, first);
+		EXPECT_EQ(0, rig.cs0_r(7) & 0x09);
+		image.unload();
+	}
+	std::string const sha1 = run("sha1sum < " + path);
+	read_only_images const guard;
+	for (int mount = 0; mount < 2; mount++)
+	{
+		SCOPED_TRACE(mount ? "the difference file again" : "a new difference file");
+		chd_rig rig;
+		rig.m.options().set_value(OPTION_DIFF_DIRECTORY, diffs.c_str(), 100);
+		ASSERT_EQ(image_init_result::PASS, rig.image().load(path)) << rig.image().error();
+		EXPECT_TRUE(rig.image().is_readonly());
+		rig.power_on();
+		EXPECT_EQ(first, read_sector(rig, 3));
+		if (!mount)
+			write_sector(rig, 9, second);
+		EXPECT_EQ(second, read_sector(rig, 9));
+		EXPECT_EQ(std::vector<u8>(512, 0), read_sector(rig, 8));
+		rig.image().unload();
+		EXPECT_TRUE(rig.m.log().empty());
+		EXPECT_EQ(sha1, run("sha1sum < " + path));
+	}
 }
 
 // An LBA28 transfer that runs past 0x0FFFFFFF carries on at 0, with the

@@ -295,6 +295,52 @@ TEST_F(chd_container_test, DiffImagesReadThroughToTheirParent)
 	EXPECT_EQ(CHDERR_NONE, diff.read_hunk(2, back.data()));
 }
 
+TEST_F(chd_container_test, DiffImagesOverAParentWithoutADigest)
+{
+	// made and written in place, as the hard disk device makes a disk: no digest in its header
+	std::vector<u8> data(4 * 4096);
+	for (std::size_t i = 0; i < data.size(); i++)
+		data[i] = u8(i * 5 + (i >> 12));
+	chd_file parent;
+	ASSERT_EQ(CHDERR_NONE, parent.create(path("parent.chd").c_str(), data.size(), 4096, 512, {}));
+	ASSERT_EQ(CHDERR_NONE, parent.write_metadata(HARD_DISK_METADATA_TAG, 0, std::string("CYLS:4,HEADS:1,SECS:8,BPS:512")));
+	ASSERT_EQ(CHDERR_NONE, parent.write_bytes(0, data.data(), u32(data.size())));
+	parent.close();
+	ASSERT_EQ(CHDERR_NONE, parent.open(path("parent.chd").c_str()));
+	EXPECT_EQ(util::sha1_t::null, parent.sha1());
+	// the digest a compressor would record: the data's, with the checksummed metadata
+	util::sha1_creator rawsha1;
+	rawsha1.append(data.data(), data.size());
+	util::sha1_t const identity = parent.compute_overall_sha1(rawsha1.finish());
+	EXPECT_EQ(identity, parent.identity_sha1());
+
+	chd_file diff;
+	ASSERT_EQ(CHDERR_NONE, diff.create(path("diff.chd").c_str(), data.size(), 4096, {}, parent));
+	std::vector<u8> const ones(4096, 0x11);
+	ASSERT_EQ(CHDERR_NONE, diff.write_hunk(1, ones.data()));
+	diff.close();
+	std::copy(ones.begin(), ones.end(), data.begin() + 4096);
+
+	// named by that digest, the diff opens over the same parent again, and only over it
+	ASSERT_EQ(CHDERR_NONE, diff.open(path("diff.chd").c_str(), true, &parent));
+	EXPECT_EQ(identity, diff.parent_sha1());
+	std::vector<u8> back(data.size());
+	ASSERT_EQ(CHDERR_NONE, diff.read_bytes(0, back.data(), u32(back.size())));
+	EXPECT_EQ(data, back);
+	diff.close();
+	EXPECT_EQ(CHDERR_NONE, diff.open(path("diff.chd").c_str()));
+	EXPECT_TRUE(diff.is_parent_missing());
+	diff.close();
+
+	// a parent written since is another parent
+	parent.close();
+	ASSERT_EQ(CHDERR_NONE, parent.open(path("parent.chd").c_str(), true));
+	ASSERT_EQ(CHDERR_NONE, parent.write_hunk(3, ones.data()));
+	parent.close();
+	ASSERT_EQ(CHDERR_NONE, parent.open(path("parent.chd").c_str()));
+	EXPECT_EQ(CHDERR_INVALID_PARENT, diff.open(path("diff.chd").c_str(), true, &parent));
+}
+
 TEST_F(chd_container_test, DiffImagesOfAnotherHunkSizeReadTheirParentsBytes)
 {
 	// a parent hunk does not fit a smaller hunk of the diff, nor fill a larger one
