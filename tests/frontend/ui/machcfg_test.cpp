@@ -2,8 +2,8 @@
 // BIOS sets), run from the test folder where the INI chain is read: the
 // rows, where the BIOS choice starts and what a step stores, a default BIOS
 // marked, the favourite switched back and forth, the saved INI against the
-// option set's own text by cmp, a save with no folder to write into, and a
-// menu left without saving.
+// option set's own text by cmp, a save with no folder to write into, a save
+// the host refuses to write, and a menu left without saving.
 #include "in_folder.h"
 #include "step_run.h"
 #include "ui_fixture.h"
@@ -25,10 +25,14 @@
 #include "render.h"
 #include "romentry.h"
 
+#include "file_size_limit.h"
+#include "osd_output_capture.h"
 #include "test_command.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -217,6 +221,34 @@ TEST(machine_configure, nothing_is_saved_without_a_folder_or_without_the_save_ro
 		std::ifstream in(run.folder().file("uitestdev.ini"));
 		EXPECT_EQ("bios two\n", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 	}
+}
+
+TEST(machine_configure, a_save_the_host_refuses_keeps_the_old_ini_and_names_it)
+{
+	ui_run run("uitestdev");
+	in_folder here(run.folder().path());
+	const std::string target = run.folder().file("uitestdev.ini");
+	const std::string old_text = "bios two\n";
+	write_file(target, old_text);
+	const std::string copy = run.folder().file("copy.ini");
+	write_file(copy, old_text);
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
+	std::optional<emu_test::file_size_limit> limit;
+	std::string popup = "unset";
+	run_menu(run, nullptr, {
+		[&] (ui_run &, ui::menu_machine_configure &) { vexo_ui_manager::messagebox_poptext.clear(); },
+		// the whole option dump is far longer than this
+		[&] (ui_run &r, ui::menu_machine_configure &m) { limit.emplace(64); press("Save machine configuration", IPT_UI_SELECT)(r, m); },
+		[&] (ui_run &, ui::menu_machine_configure &) { limit.reset(); popup = vexo_ui_manager::messagebox_poptext; },
+	});
+	EXPECT_EQ("", popup);
+	EXPECT_EQ(0, vexo_test::run("cmp " + quote(copy) + " " + quote(target)).status);
+	EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+	// the one error among the machine's own notes, naming the file and the reason
+	const std::string verbose = capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
+	const std::string line = "\nError writing " + target + ": " + std::strerror(EFBIG) + "\n";
+	EXPECT_NE(std::string::npos, verbose.find(line)) << verbose;
+	EXPECT_EQ(verbose.find("Error"), verbose.find(line) + 1) << verbose;
 }
 
 } // namespace
