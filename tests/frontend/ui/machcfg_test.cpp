@@ -26,13 +26,11 @@
 #include "romentry.h"
 
 #include "file_size_limit.h"
-#include "osd_output_capture.h"
+#include "refused_write.h"
 #include "test_command.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -227,12 +225,7 @@ TEST(machine_configure, a_save_the_host_refuses_keeps_the_old_ini_and_names_it)
 {
 	ui_run run("uitestdev");
 	in_folder here(run.folder().path());
-	const std::string target = run.folder().file("uitestdev.ini");
-	const std::string old_text = "bios two\n";
-	write_file(target, old_text);
-	const std::string copy = run.folder().file("copy.ini");
-	write_file(copy, old_text);
-	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
+	const ui_test::refused_write file(run.folder().file("uitestdev.ini"), "bios two\n");
 	std::optional<emu_test::file_size_limit> limit;
 	std::string popup = "unset";
 	run_menu(run, nullptr, {
@@ -242,13 +235,7 @@ TEST(machine_configure, a_save_the_host_refuses_keeps_the_old_ini_and_names_it)
 		[&] (ui_run &, ui::menu_machine_configure &) { limit.reset(); popup = vexo_ui_manager::messagebox_poptext; },
 	});
 	EXPECT_EQ("", popup);
-	EXPECT_EQ(0, vexo_test::run("cmp " + quote(copy) + " " + quote(target)).status);
-	EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
-	// the one error among the machine's own notes, naming the file and the reason
-	const std::string verbose = capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
-	const std::string line = "\nError writing " + target + ": " + std::strerror(EFBIG) + "\n";
-	EXPECT_NE(std::string::npos, verbose.find(line)) << verbose;
-	EXPECT_EQ(verbose.find("Error"), verbose.find(line) + 1) << verbose;
+	file.expect_kept();
 }
 
 } // namespace

@@ -105,17 +105,41 @@ TEST(media_file_selector, lists_specials_volumes_then_dotdot_and_the_names_in_by
 	EXPECT_EQ((std::vector<std::string>{ "[empty slot]", "[software list]", "/", "Return to Machine" }), unlistable);
 }
 
-TEST(media_file_selector, the_root_is_sorted_whole_and_an_archive_folder_lists_its_level_without_create)
+// a tree to archive: inner/{zeta.bin, Alpha.bin, deep/x.bin} and top.bin
+fs::path archive_tree(const fs::path &files)
 {
-	if (!vexo_test::have_command("zip") || !vexo_test::have_command("unzip"))
-		GTEST_SKIP() << "zip and unzip are needed";
-	media_run media;
-	const fs::path tree = media.files() / "tree";
+	const fs::path tree = files / "tree";
 	fs::create_directories(tree / "inner" / "deep");
 	touch(tree / "inner" / "zeta.bin");
 	touch(tree / "inner" / "Alpha.bin");
 	touch(tree / "inner" / "deep" / "x.bin");
 	touch(tree / "top.bin");
+	return tree;
+}
+
+// the selector's rows inside an archive folder whose names, one a line, an
+// archiver listed
+std::vector<std::string> archive_level_rows(const std::string &names)
+{
+	std::vector<std::string> rows = { "[empty slot]", "/", ".." };
+	std::string name;
+	for (char ch : names)
+	{
+		if (ch != '\n')
+			name.push_back(ch);
+		else if (!name.empty())
+			rows.push_back(std::move(name)), name.clear();
+	}
+	rows.push_back("Return to Machine");
+	return rows;
+}
+
+TEST(media_file_selector, the_root_is_sorted_whole_and_an_archive_folder_lists_its_level_without_create)
+{
+	if (!vexo_test::have_command("zip") || !vexo_test::have_command("unzip"))
+		GTEST_SKIP() << "zip and unzip are needed";
+	media_run media;
+	const fs::path tree = archive_tree(media.files());
 	ASSERT_TRUE(vexo_test::run("cd " + vexo_test::quote(tree.string()) + " && zip -qr ../pack.zip inner top.bin").ok());
 	// the archive's names one level down, as unzip lists them
 	const std::string listed = vexo_test::run_command("unzip -Z1 " + vexo_test::quote((media.files() / "pack.zip").string())
@@ -137,17 +161,7 @@ TEST(media_file_selector, the_root_is_sorted_whole_and_an_archive_folder_lists_i
 		[&] (running_machine &machine) { root_rows = item_texts(*top_menu(machine)); },
 	});
 
-	std::vector<std::string> expected = { "[empty slot]", "/", ".." };
-	std::string name;
-	for (char ch : listed)
-	{
-		if (ch != '\n')
-			name.push_back(ch);
-		else if (!name.empty())
-			expected.push_back(std::move(name)), name.clear();
-	}
-	expected.push_back("Return to Machine");
-	EXPECT_EQ(expected, rows);
+	EXPECT_EQ(archive_level_rows(listed), rows);
 
 	// the root has no "..": everything after the volume is in order
 	ASSERT_GE(root_rows.size(), 3U);
@@ -162,29 +176,13 @@ TEST(media_file_selector, inside_a_7z_archive_it_lists_a_level_walks_down_and_ch
 	if (!vexo_test::have_command("7zz"))
 		GTEST_SKIP() << "7zz is needed";
 	media_run media;
-	const fs::path tree = media.files() / "tree";
-	fs::create_directories(tree / "inner" / "deep");
-	touch(tree / "inner" / "zeta.bin");
-	touch(tree / "inner" / "Alpha.bin");
-	touch(tree / "inner" / "deep" / "x.bin");
-	touch(tree / "top.bin");
+	const fs::path tree = archive_tree(media.files());
 	const std::string archive = (media.files() / "pack.7z").string();
 	ASSERT_TRUE(vexo_test::run("cd " + vexo_test::quote(tree.string()) + " && 7zz a -bd -bso0 -bsp0 " + vexo_test::quote(archive) + " inner top.bin").ok());
 	// the archive's names one and two levels down, as 7zz lists them
 	const auto listed = [&archive] (const std::string &folder) {
-		const std::string text = vexo_test::run_command("7zz l -slt -ba " + vexo_test::quote(archive)
-				+ " | sed -n 's|^Path = " + folder + "/\\([^/]*\\).*$|\\1|p' | LC_ALL=C sort -u");
-		std::vector<std::string> rows = { "[empty slot]", "/", ".." };
-		std::string name;
-		for (char ch : text)
-		{
-			if (ch != '\n')
-				name.push_back(ch);
-			else if (!name.empty())
-				rows.push_back(std::move(name)), name.clear();
-		}
-		rows.push_back("Return to Machine");
-		return rows;
+		return archive_level_rows(vexo_test::run_command("7zz l -slt -ba " + vexo_test::quote(archive)
+				+ " | sed -n 's|^Path = " + folder + "/\\([^/]*\\).*$|\\1|p' | LC_ALL=C sort -u"));
 	};
 
 	selector_answer answer;

@@ -26,6 +26,7 @@
 
 #include "file_size_limit.h"
 #include "osd_output_capture.h"
+#include "refused_write.h"
 #include "test_command.h"
 
 #include <lua.hpp>
@@ -33,8 +34,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -300,12 +299,7 @@ TEST(plugin_enable_list, a_plugin_ini_the_host_refuses_to_write_keeps_the_old_fi
 {
 	ui_run run("uitest");
 	start_plugins(run);
-	const std::string target = run.folder().file("plugin.ini");
-	const std::string old_text = "alpha 0\n";
-	write_file(target, old_text);
-	const std::string copy = run.folder().file("copy.ini");
-	write_file(copy, old_text);
-	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
+	const ui_test::refused_write file(run.folder().file("plugin.ini"), "alpha 0\n");
 	std::optional<emu_test::file_size_limit> limit;
 	bool back_below = false;
 	run_steps(run, {
@@ -329,13 +323,7 @@ TEST(plugin_enable_list, a_plugin_ini_the_host_refuses_to_write_keeps_the_old_fi
 		},
 	});
 	EXPECT_TRUE(back_below);
-	EXPECT_EQ(0, vexo_test::run("cmp " + quote(copy) + " " + quote(target)).status);
-	EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
-	// the one error among the machine's own notes, naming the file and the reason
-	const std::string verbose = capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
-	const std::string line = "\nError writing " + target + ": " + std::strerror(EFBIG) + "\n";
-	EXPECT_NE(std::string::npos, verbose.find(line)) << verbose;
-	EXPECT_EQ(verbose.find("Error"), verbose.find(line) + 1) << verbose;
+	file.expect_kept();
 }
 
 TEST(plugin_menus, the_list_holds_every_registered_name_and_opens_its_menu)
