@@ -49,12 +49,12 @@ struct core : m68000_base_device
 	static u32 &crp_limit(m68000_base_device &d) { return d.*(&core::m_mmu_crp_limit); }
 	static u32 &crp_aptr(m68000_base_device &d) { return d.*(&core::m_mmu_crp_aptr); }
 	static u32 *atc_tag(m68000_base_device &d) { return d.*(&core::m_mmu_atc_tag); }
-	static u16 &bus_fc(m68000_base_device &d) { return d.*(&core::m_bus_fc); }
+	static u16 &bus_fc(m68000_base_device &d) { return d.*(&core::m_access_fc); }
 	static u16 &buserr_occurred(m68000_base_device &d) { return d.*(&core::m_buserr_occurred); }
 	static const u16 *state_table(m68000_base_device &d) { return d.*(&core::m_state_table); }
-	static const u8 *cycles(m68000_base_device &d) { return d.*(&core::m_cyc_instruction); }
+	static const u8 *cycles(m68000_base_device &d) { return d.*(&core::m_instr_cycles); }
 	static const opcode_handler *handlers() { return m68k_handler_table; }
-	static u32 read32(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_read32)))(a); }
+	static u32 read32(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_data_read32)))(a); }
 	static u32 translate(m68000_base_device &d, u32 a)
 	{
 		u32 (m68000_base_device::*const walk)(u32, u8, bool, int) = &core::pmmu_translate_addr_with_fc<false, false>;
@@ -1008,7 +1008,7 @@ BENCHMARK(BM_M68kSpinIdle);
 // cycles against the real chips' clocks (a 12 MHz 68000, a 16 MHz 68020)
 struct stop_view : m68000_base_device
 {
-	static u32 &stop_state(m68000_base_device &d) { return d.*(&stop_view::m_stop_state); }
+	static u32 &stop_state(m68000_base_device &d) { return d.*(&stop_view::m_stopped); }
 	static u32 sr(m68000_base_device &d) { return (d.*(&stop_view::m68ki_get_sr))(); }
 };
 

@@ -729,33 +729,29 @@ void device_image_interface::battery_save(const void *buffer, int length)
 //  format code's file operations
 //**************************************************************************
 
-void device_image_interface::unmounted_access() const
+namespace {
+
+util::core_file &image_thunk_file(void *handle)
 {
-	throw emu_fatalerror("%s(%s): Illegal operation on unmounted image", device().shortname(), device().tag());
+	auto &image = *static_cast<device_image_interface *>(handle);
+	if (!image.is_loaded())
+		throw emu_fatalerror("%s(%s): Illegal operation on unmounted image", image.device().shortname(), image.device().tag());
+	return image.image_core_file();
 }
 
-struct image_ioprocs_access
-{
-	static util::core_file &file(void *handle)
-	{
-		auto &image = *static_cast<device_image_interface *>(handle);
-		if (!image.m_file)
-			image.unmounted_access();
-		return *image.m_file;
-	}
+int image_fseek_thunk(void *handle, s64 offset, int whence) { return image_thunk_file(handle).seek(offset, whence); }
+std::size_t image_fread_thunk(void *handle, void *buffer, std::size_t length) { return image_thunk_file(handle).read(buffer, u32(length)); }
+std::size_t image_fwrite_thunk(void *handle, const void *buffer, std::size_t length) { return image_thunk_file(handle).write(buffer, u32(length)); }
+u64 image_fsize_thunk(void *handle) { return image_thunk_file(handle).size(); }
 
-	static int seek(void *handle, s64 offset, int whence) { return file(handle).seek(offset, whence); }
-	static std::size_t read(void *handle, void *buffer, std::size_t length) { return file(handle).read(buffer, u32(length)); }
-	static std::size_t write(void *handle, const void *buffer, std::size_t length) { return file(handle).write(buffer, u32(length)); }
-	static u64 size(void *handle) { return file(handle).size(); }
-};
+} // anonymous namespace
 
 const io_procs image_ioprocs = {
 	nullptr,
-	&image_ioprocs_access::seek,
-	&image_ioprocs_access::read,
-	&image_ioprocs_access::write,
-	&image_ioprocs_access::size
+	&image_fseek_thunk,
+	&image_fread_thunk,
+	&image_fwrite_thunk,
+	&image_fsize_thunk
 };
 
 

@@ -259,9 +259,6 @@ private:
 	// null with nothing read
 	std::unique_ptr<emu_file> battery_open() const;
 	void message_text(std::string &&text);
-	[[noreturn]] void unmounted_access() const;
-
-	friend struct image_ioprocs_access;
 
 	static const image_type_entry m_device_info_array[];
 	static file_opener s_file_opener;

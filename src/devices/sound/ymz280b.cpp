@@ -489,6 +489,16 @@ int ymz280b_device::generate_pcm(YMZ280BVoice &voice, s16 *buffer, int samples)
 	return samples;
 }
 
+int ymz280b_device::generate_pcm8(YMZ280BVoice &voice, s16 *buffer, int samples)
+{
+	return generate_pcm<false>(voice, buffer, samples);
+}
+
+int ymz280b_device::generate_pcm16(YMZ280BVoice &voice, s16 *buffer, int samples)
+{
+	return generate_pcm<true>(voice, buffer, samples);
+}
+
 void ymz280b_device::sound_stream_update(sound_stream &stream, stream_sample_t **inputs, stream_sample_t **outputs, int samples)
 {
 	(void)stream;
@@ -548,8 +558,8 @@ void ymz280b_device::update_voice(YMZ280BVoice &voice, s32 *left, s32 *right, in
 	switch ((voice.playing << 7) | voice.mode)
 	{
 	case 0x81: left_over = generate_adpcm(voice, buffer, count); break;
-	case 0x82: left_over = generate_pcm<false>(voice, buffer, count); break;
-	case 0x83: left_over = generate_pcm<true>(voice, buffer, count); break;
+	case 0x82: left_over = generate_pcm8(voice, buffer, count); break;
+	case 0x83: left_over = generate_pcm16(voice, buffer, count); break;
 	default:
 		std::fill_n(buffer, count, s16(0));
 		left_over = 0;

@@ -88,6 +88,8 @@ private:
 	void write_control(YMZ280BVoice &voice, u8 data);
 	void write_keyon_enable(u8 data);
 	int generate_adpcm(YMZ280BVoice &voice, s16 *buffer, int samples);
+	int generate_pcm8(YMZ280BVoice &voice, s16 *buffer, int samples);
+	int generate_pcm16(YMZ280BVoice &voice, s16 *buffer, int samples);
 	template <bool Wide> int generate_pcm(YMZ280BVoice &voice, s16 *buffer, int samples);
 	void update_voice(YMZ280BVoice &voice, s32 *left, s32 *right, int samples);
 

@@ -993,7 +993,7 @@ public:
 	bool apply(const ui_software_info &info) const override { return info.support == Support; }
 };
 using supported_software_filter = support_software_filter<software_filter::SUPPORTED, 0>;
-using partial_supported_software_filter = support_software_filter<software_filter::PARTIAL_SUPPORTED, 1>;
+using partial_supported_software_filter = support_software_filter<software_filter::PARTIALLY_SUPPORTED, 1>;
 using unsupported_software_filter = support_software_filter<software_filter::UNSUPPORTED, 2>;
 
 class years_software_filter : public choice_filter_impl_base<software_filter, software_filter::YEAR>
@@ -1003,14 +1003,14 @@ public:
 	bool apply(const ui_software_info &info) const override { return matches(info.year, false); }
 };
 
-class publishers_software_filter : public choice_filter_impl_base<software_filter, software_filter::PUBLISHERS>
+class publishers_software_filter : public choice_filter_impl_base<software_filter, software_filter::PUBLISHER>
 {
 public:
 	publishers_software_filter(const software_filter_data &data, const char *value) : choice_filter_impl_base(data.publishers(), value) { }
 	bool apply(const ui_software_info &info) const override { return matches(software_filter_data::extract_publisher(info.publisher), true); }
 };
 
-class region_software_filter : public choice_filter_impl_base<software_filter, software_filter::REGION>
+class region_software_filter : public choice_filter_impl_base<software_filter, software_filter::RELEASE_REGION>
 {
 public:
 	region_software_filter(const software_filter_data &data, const char *value) : choice_filter_impl_base(data.regions(), value) { }
@@ -1024,7 +1024,7 @@ public:
 	bool apply(const ui_software_info &info) const override { return matches(info.device_type_name, false); }
 };
 
-class list_software_filter : public choice_filter_impl_base<software_filter, software_filter::LIST>
+class list_software_filter : public choice_filter_impl_base<software_filter, software_filter::SOFTWARE_LIST>
 {
 public:
 	list_software_filter(const software_filter_data &data, const char *value) : choice_filter_impl_base(data.list_descriptions(), value), m_data(data) { }
@@ -1139,7 +1139,7 @@ struct custom_rules<software_filter>
 {
 	using type = software_filter::type;
 
-	static bool allowed(type t) { return (t >= software_filter::AVAILABLE) && (t <= software_filter::LIST); }
+	static bool allowed(type t) { return (t >= software_filter::AVAILABLE) && (t <= software_filter::SOFTWARE_LIST); }
 
 	static bool fold(type t, folded_tests &tests)
 	{
@@ -1150,7 +1150,7 @@ struct custom_rules<software_filter>
 		case software_filter::PARENTS: tests.require(tests.parent, 1); return true;
 		case software_filter::CLONES: tests.require(tests.parent, 0); return true;
 		case software_filter::SUPPORTED: tests.require(tests.support, 0); return true;
-		case software_filter::PARTIAL_SUPPORTED: tests.require(tests.support, 1); return true;
+		case software_filter::PARTIALLY_SUPPORTED: tests.require(tests.support, 1); return true;
 		case software_filter::UNSUPPORTED: tests.require(tests.support, 2); return true;
 		default: return false;
 		}
@@ -1172,7 +1172,7 @@ struct custom_rules<software_filter>
 		case software_filter::UNAVAILABLE: return b == software_filter::AVAILABLE;
 		case software_filter::PARENTS: return b == software_filter::CLONES;
 		case software_filter::CLONES: return b == software_filter::PARENTS;
-		case software_filter::SUPPORTED: case software_filter::PARTIAL_SUPPORTED: case software_filter::UNSUPPORTED:
+		case software_filter::SUPPORTED: case software_filter::PARTIALLY_SUPPORTED: case software_filter::UNSUPPORTED:
 			return (b != a) && (b >= software_filter::SUPPORTED) && (b <= software_filter::UNSUPPORTED);
 		default:
 			return false;
@@ -1181,7 +1181,7 @@ struct custom_rules<software_filter>
 
 	static bool inclusion(type t)
 	{
-		return (t == software_filter::YEAR) || (t == software_filter::PUBLISHERS) || (t == software_filter::REGION) || (t == software_filter::DEVICE_TYPE) || (t == software_filter::LIST);
+		return (t == software_filter::YEAR) || (t == software_filter::PUBLISHER) || (t == software_filter::RELEASE_REGION) || (t == software_filter::DEVICE_TYPE) || (t == software_filter::SOFTWARE_LIST);
 	}
 };
 
@@ -1542,7 +1542,7 @@ public:
 	bool apply(const ui_system_info &system) const override { return apply_entry(system); }
 };
 
-class custom_software_filter : public composite_filter_impl_base<custom_software_filter, software_filter, software_filter::CUSTOM>
+class custom_software_filter : public composite_filter_impl_base<custom_software_filter, software_filter, software_filter::CUSTOM_FILTER>
 {
 public:
 	custom_software_filter(const software_filter_data &data, const char *value, emu_file *file, unsigned indent)
@@ -1676,14 +1676,14 @@ software_filter::ptr software_filter::create(type t, const software_filter_data 
 	case PARENTS: return std::make_unique<parents_software_filter>();
 	case CLONES: return std::make_unique<clones_software_filter>();
 	case YEAR: return std::make_unique<years_software_filter>(data, value);
-	case PUBLISHERS: return std::make_unique<publishers_software_filter>(data, value);
+	case PUBLISHER: return std::make_unique<publishers_software_filter>(data, value);
 	case SUPPORTED: return std::make_unique<supported_software_filter>();
-	case PARTIAL_SUPPORTED: return std::make_unique<partial_supported_software_filter>();
+	case PARTIALLY_SUPPORTED: return std::make_unique<partial_supported_software_filter>();
 	case UNSUPPORTED: return std::make_unique<unsupported_software_filter>();
-	case REGION: return std::make_unique<region_software_filter>(data, value);
+	case RELEASE_REGION: return std::make_unique<region_software_filter>(data, value);
 	case DEVICE_TYPE: return std::make_unique<device_type_software_filter>(data, value);
-	case LIST: return std::make_unique<list_software_filter>(data, value);
-	case CUSTOM: return std::make_unique<custom_software_filter>(data, value, file, indent);
+	case SOFTWARE_LIST: return std::make_unique<list_software_filter>(data, value);
+	case CUSTOM_FILTER: return std::make_unique<custom_software_filter>(data, value, file, indent);
 	default: return nullptr;
 	}
 }

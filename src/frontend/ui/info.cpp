@@ -176,8 +176,8 @@ machine_static_info::machine_static_info(const ui_options &options, const machin
 			m_flags = machine_flags::type(m_flags & ~machine_flags::NO_SOUND_HW);
 		unemulated |= device.type().unemulated_features();
 		imperfect |= device.type().imperfect_features();
-		if (!m_has_bioses && has_system_bios(device.rom_region()))
-			m_has_bioses = true;
+		if (!m_with_bios && has_system_bios(device.rom_region()))
+			m_with_bios = true;
 		if (!ports)
 			own_ports.append(device, errors);
 	}
@@ -190,11 +190,11 @@ machine_static_info::machine_static_info(const ui_options &options, const machin
 		{
 			switch (field.type())
 			{
-			case IPT_DIPSWITCH: m_has_dips = true; break;
-			case IPT_CONFIG: m_has_configs = true; break;
-			case IPT_KEYBOARD: m_has_keyboard = true; break;
-			case IPT_SERVICE: m_has_test_switch = true; break;
-			default: m_has_analog = m_has_analog || field.is_analog(); break;
+			case IPT_DIPSWITCH: m_with_dips = true; break;
+			case IPT_CONFIG: m_with_configs = true; break;
+			case IPT_KEYBOARD: m_with_keyboard = true; break;
+			case IPT_SERVICE: m_with_test_switch = true; break;
+			default: m_with_analog = m_with_analog || field.is_analog(); break;
 			}
 		}
 	}

@@ -35,12 +35,12 @@ public:
 	// never a feature that is also unemulated
 	device_feature::type imperfect_features() const { return m_imperfect_features; }
 
-	bool has_bioses() const { return m_has_bioses; }
-	bool has_dips() const { return m_has_dips; }
-	bool has_configs() const { return m_has_configs; }
-	bool has_keyboard() const { return m_has_keyboard; }
-	bool has_test_switch() const { return m_has_test_switch; }
-	bool has_analog() const { return m_has_analog; }
+	bool with_bios() const { return m_with_bios; }
+	bool with_dips() const { return m_with_dips; }
+	bool with_configs() const { return m_with_configs; }
+	bool with_keyboard() const { return m_with_keyboard; }
+	bool with_test_switch() const { return m_with_test_switch; }
+	bool with_analog() const { return m_with_analog; }
 
 	rgb_t status_color() const;
 	// the status colour, the UI's background for a system that works
@@ -61,12 +61,12 @@ private:
 	machine_flags::type m_flags;
 	device_feature::type m_unemulated_features;
 	device_feature::type m_imperfect_features;
-	bool m_has_bioses = false;
-	bool m_has_dips = false;
-	bool m_has_configs = false;
-	bool m_has_keyboard = false;
-	bool m_has_test_switch = false;
-	bool m_has_analog = false;
+	bool m_with_bios = false;
+	bool m_with_dips = false;
+	bool m_with_configs = false;
+	bool m_with_keyboard = false;
+	bool m_with_test_switch = false;
+	bool m_with_analog = false;
 };
 
 

@@ -136,16 +136,13 @@ void menu_machine_configure::save_configuration()
 		return;
 	const std::string text = m_opts.output_ini();
 	if (out.file().write(text.data(), u32(text.size())) != text.size())
-	{
 		out.discard();
-		return;
-	}
-	if (!out.commit())
+	else if (out.commit())
 	{
-		osd_printf_verbose("%s\n", out.error());
+		ui().popup_time_string(2, TR("\n    Configuration saved    \n\n"));
 		return;
 	}
-	ui().popup_time_string(2, TR("\n    Configuration saved    \n\n"));
+	osd_printf_verbose("%s\n", out.error());
 }
 
 void menu_machine_configure::handle()

@@ -90,11 +90,11 @@ void menu_main::populate(float &, float &)
 
 	item_append(TR("Input (general)"), std::string(), 0, ref_of(INPUT_GROUPS));
 	item_append(TR("Input (this Machine)"), std::string(), 0, ref_of(INPUT_SPECIFIC));
-	if (info.has_analog())
+	if (info.with_analog())
 		item_append(TR("Analog Controls"), std::string(), 0, ref_of(ANALOG));
-	if (info.has_dips())
+	if (info.with_dips())
 		item_append(TR("DIP Switches"), std::string(), 0, ref_of(SETTINGS_DIP_SWITCHES));
-	if (info.has_configs())
+	if (info.with_configs())
 		item_append(TR("Machine Configuration"), std::string(), 0, ref_of(SETTINGS_DRIVER_CONFIG));
 	item_append(TR("Bookkeeping Info"), std::string(), 0, ref_of(BOOKKEEPING));
 	item_append(TR("Machine Information"), std::string(), 0, ref_of(GAME_INFO));
@@ -107,7 +107,7 @@ void menu_main::populate(float &, float &)
 		item_append(TR("Tape Control"), std::string(), 0, ref_of(TAPE_CONTROL));
 	if (has_interface<device_pty_interface>(root))
 		item_append(TR("Pseudo terminals"), std::string(), 0, ref_of(PTY_INFO));
-	if (info.has_bioses())
+	if (info.with_bios())
 		item_append(TR("BIOS Selection"), std::string(), 0, ref_of(BIOS_SELECTION));
 	if (has_interface<device_slot_interface>(root))
 		item_append(TR("Slot Devices"), std::string(), 0, ref_of(SLOT_DEVICES));
@@ -115,7 +115,7 @@ void menu_main::populate(float &, float &)
 		item_append(TR("Barcode Reader"), std::string(), 0, ref_of(BARCODE_READ));
 	if (has_interface<device_network_interface>(root))
 		item_append(TR("Network Devices"), std::string(), 0, ref_of(NETWORK_DEVICES));
-	if (info.has_keyboard() && m.ioport().natkeyboard().can_post())
+	if (info.with_keyboard() && m.ioport().natkeyboard().can_post())
 		item_append(TR("Keyboard Mode"), std::string(), 0, ref_of(KEYBOARD_MODE));
 	item_append(TR("Slider Controls"), std::string(), 0, ref_of(SLIDERS));
 	item_append(TR("Video Options"), std::string(), 0, ref_of(VIDEO_TARGETS));

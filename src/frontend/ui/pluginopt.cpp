@@ -54,8 +54,9 @@ menu_plugins_configure::~menu_plugins_configure()
 	const std::string text = vexo_machine_manager::instance()->plugins().output_ini();
 	if (out.file().write(text.data(), u32(text.size())) != text.size())
 		out.discard();
-	else if (!out.commit())
-		osd_printf_verbose("%s\n", out.error());
+	else if (out.commit())
+		return;
+	osd_printf_verbose("%s\n", out.error());
 }
 
 void menu_plugins_configure::populate(float &customtop, float &)

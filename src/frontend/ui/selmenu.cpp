@@ -536,8 +536,8 @@ menu_select_launch::system_flags::system_flags(const machine_static_info &info)
 	: machine_flags(info.flags())
 	, unemulated_features(info.unemulated_features())
 	, imperfect_features(info.imperfect_features())
-	, has_keyboard(info.has_keyboard())
-	, has_analog(info.has_analog())
+	, has_keyboard(info.with_keyboard())
+	, has_analog(info.with_analog())
 	, status_color(info.status_color())
 {
 }

@@ -600,7 +600,7 @@ void menu_select_software::filter_selected()
 			[this] (software_filter &configured)
 			{
 				const software_filter::type chosen = configured.get_type();
-				if (chosen == software_filter::CUSTOM)
+				if (chosen == software_filter::CUSTOM_FILTER)
 				{
 					// written even when nothing changed, so that the file is there
 					emu_file file(strensure(ui().options().ui_path()), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);

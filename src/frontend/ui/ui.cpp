@@ -145,7 +145,7 @@ void vexo_ui_manager::initialize(running_machine &machine)
 	slider_list = slider_init(machine);
 
 	// a DIP switch named "Service Mode" stands in for a missing service input
-	if (m_machine_info->has_dips() && !m_machine_info->has_test_switch())
+	if (m_machine_info->with_dips() && !m_machine_info->with_test_switch())
 	{
 		const input_seq &service = machine.ioport().type_seq(IPT_SERVICE);
 		for (auto &port : machine.ioport().ports())
@@ -446,7 +446,7 @@ u32 vexo_ui_manager::handler_ingame(render_container &container)
 
 	natural_keyboard &natkeyboard = m.ioport().natkeyboard();
 	const bool natural = natkeyboard.in_use() && (m.phase() == machine_phase::RUNNING);
-	if (m_machine_info && m_machine_info->has_keyboard())
+	if (m_machine_info && m_machine_info->with_keyboard())
 	{
 		const bool ui_was_active = m.ui_active();
 		if (ui_input.pressed(IPT_UI_TOGGLE_UI))

@@ -72,7 +72,7 @@ u32 avhuff_encoder::raw_data_size(const u8 *data)
 	return RAW_HEADER_BYTES + metasize + 2 * channels * samples + 2 * width * height;
 }
 
-avhuff_error avhuff_encoder::assemble_data(std::vector<u8> &buffer, const bitmap_yuy16 &bitmap, u8 channels, u32 numsamples, const s16 *const *samples, const u8 *metadata, u32 metadatasize)
+avhuff_status avhuff_encoder::assemble_data(std::vector<u8> &buffer, const bitmap_yuy16 &bitmap, u8 channels, u32 numsamples, const s16 *const *samples, const u8 *metadata, u32 metadatasize)
 {
 	if (metadatasize > 255)
 		return AVHUFF_METADATA_EXCEEDS_TARGET;
@@ -104,7 +104,7 @@ avhuff_error avhuff_encoder::assemble_data(std::vector<u8> &buffer, const bitmap
 	return AVHUFF_OK;
 }
 
-avhuff_error avhuff_encoder::encode_data(const u8 *source, u8 *dest, u32 destlength, u32 &complength)
+avhuff_status avhuff_encoder::encode_data(const u8 *source, u8 *dest, u32 destlength, u32 &complength)
 {
 	complength = 0;
 	if (std::memcmp(source, "chav", 4) != 0)
@@ -138,7 +138,7 @@ avhuff_error avhuff_encoder::encode_data(const u8 *source, u8 *dest, u32 destlen
 	{
 		put_be16(&dest[8], TREE_SIZE_FLAC);
 		u32 length;
-		avhuff_error const err = encode_audio(data, int(channels), int(samples), &dest[offset], &dest[COMPRESSED_HEADER_BYTES], destlength - offset, length);
+		avhuff_status const err = encode_audio(data, int(channels), int(samples), &dest[offset], &dest[COMPRESSED_HEADER_BYTES], destlength - offset, length);
 		if (err != AVHUFF_OK)
 			return err;
 		offset += length;
@@ -148,7 +148,7 @@ avhuff_error avhuff_encoder::encode_data(const u8 *source, u8 *dest, u32 destlen
 	if ((width != 0) && (height != 0))
 	{
 		u32 length;
-		avhuff_error const err = encode_video(data, int(width), int(height), &dest[offset], destlength - offset, length);
+		avhuff_status const err = encode_video(data, int(width), int(height), &dest[offset], destlength - offset, length);
 		if (err != AVHUFF_OK)
 			return err;
 		offset += length;
@@ -157,7 +157,7 @@ avhuff_error avhuff_encoder::encode_data(const u8 *source, u8 *dest, u32 destlen
 	return AVHUFF_OK;
 }
 
-avhuff_error avhuff_encoder::encode_audio(const u8 *source, int channels, int samples, u8 *dest, u8 *sizes, u32 destroom, u32 &complength)
+avhuff_status avhuff_encoder::encode_audio(const u8 *source, int channels, int samples, u8 *dest, u8 *sizes, u32 destroom, u32 &complength)
 {
 	complength = 0;
 	m_flac_encoder.set_frame_block_size(u32(samples));
@@ -183,12 +183,12 @@ avhuff_error avhuff_encoder::encode_audio(const u8 *source, int channels, int sa
 	return AVHUFF_OK;
 }
 
-avhuff_error avhuff_encoder::encode_video(const u8 *source, int width, int height, u8 *dest, u32 destroom, u32 &complength)
+avhuff_status avhuff_encoder::encode_video(const u8 *source, int width, int height, u8 *dest, u32 destroom, u32 &complength)
 {
 	return encode_video_lossless(source, width, height, dest, destroom, complength);
 }
 
-avhuff_error avhuff_encoder::encode_video_lossless(const u8 *source, int width, int height, u8 *dest, u32 destroom, u32 &complength)
+avhuff_status avhuff_encoder::encode_video_lossless(const u8 *source, int width, int height, u8 *dest, u32 destroom, u32 &complength)
 {
 	complength = 0;
 	bitstream_out bitbuf(dest, std::min<u32>(u32(width) * u32(height) * 2, destroom));
@@ -253,7 +253,7 @@ void avhuff_encoder::deltarle_encoder::rle_and_histo_bitmap(const u8 *bitmap, u3
 					zeros = 100000;
 				code = run_code(zeros);
 				if (code != 0)
-					count = avhuff_decoder::deltarle_decoder::run_length(code);
+					count = avhuff_decoder::deltarle_reader::run_length(code);
 			}
 			*dest++ = code;
 			m_encoder.count_symbol(code);
@@ -274,7 +274,7 @@ void avhuff_encoder::deltarle_encoder::encode_one(bitstream_out &bitbuf, const u
 	u16 const symbol = *rleptr++;
 	m_encoder.write_symbol(bitbuf, symbol);
 	if (symbol >= 0x100)
-		m_rlecount = int(avhuff_decoder::deltarle_decoder::run_length(symbol)) - 1;
+		m_rlecount = int(avhuff_decoder::deltarle_reader::run_length(symbol)) - 1;
 }
 
 
@@ -298,7 +298,7 @@ void avhuff_decoder::configure(const avhuff_decompress_config &config)
 	m_config.metadata = config.metadata;
 }
 
-avhuff_error avhuff_decoder::decode_data(const u8 *source, u32 complength, u8 *dest)
+avhuff_status avhuff_decoder::decode_data(const u8 *source, u32 complength, u8 *dest)
 {
 	if (complength < 8)
 		return AVHUFF_BAD_DATA;
@@ -365,7 +365,7 @@ avhuff_error avhuff_decoder::decode_data(const u8 *source, u32 complength, u8 *d
 
 	if (channels > 0)
 	{
-		avhuff_error const err = decode_audio(int(channels), int(samples), source + offset, treesize, source + COMPRESSED_HEADER_BYTES, audiostart, dxor);
+		avhuff_status const err = decode_audio(int(channels), int(samples), source + offset, treesize, source + COMPRESSED_HEADER_BYTES, audiostart, dxor);
 		if (err != AVHUFF_OK)
 			return err;
 		if (treesize != TREE_SIZE_FLAC)
@@ -383,7 +383,7 @@ avhuff_error avhuff_decoder::decode_data(const u8 *source, u32 complength, u8 *d
 	return AVHUFF_OK;
 }
 
-avhuff_error avhuff_decoder::decode_audio(int channels, int samples, const u8 *source, u32 treesize, const u8 *sizes, u8 **dest, u32 dxor)
+avhuff_status avhuff_decoder::decode_audio(int channels, int samples, const u8 *source, u32 treesize, const u8 *sizes, u8 **dest, u32 dxor)
 {
 	m_samples.resize(std::size_t(samples));
 	auto const store = [&] (u8 *out, int index, u16 value)
@@ -461,18 +461,18 @@ avhuff_error avhuff_decoder::decode_audio(int channels, int samples, const u8 *s
 	return AVHUFF_OK;
 }
 
-avhuff_error avhuff_decoder::decode_video(int width, int height, const u8 *source, u32 complength, u8 *dest, u32 dstride, u32 dxor)
+avhuff_status avhuff_decoder::decode_video(int width, int height, const u8 *source, u32 complength, u8 *dest, u32 dstride, u32 dxor)
 {
 	if (source[0] & VIDEO_LOSSLESS)
 		return decode_video_lossless(width, height, source, complength, dest, dstride, dxor);
 	return AVHUFF_BAD_DATA;
 }
 
-avhuff_error avhuff_decoder::decode_video_lossless(int width, int height, const u8 *source, u32 complength, u8 *dest, u32 dstride, u32 dxor)
+avhuff_status avhuff_decoder::decode_video_lossless(int width, int height, const u8 *source, u32 complength, u8 *dest, u32 dstride, u32 dxor)
 {
 	bitstream_in bitbuf(source, complength);
 	bitbuf.read_bits(8);
-	for (deltarle_decoder *plane : { &m_ycontext, &m_cbcontext, &m_crcontext })
+	for (deltarle_reader *plane : { &m_ycontext, &m_cbcontext, &m_crcontext })
 	{
 		if (plane->decoder().import_tree_rle(bitbuf) != HUFF_OK)
 			return AVHUFF_BAD_DATA;

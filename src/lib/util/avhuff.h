@@ -15,7 +15,7 @@
 
 #include <vector>
 
-enum avhuff_error
+enum avhuff_status
 {
 	AVHUFF_OK = 0,
 	AVHUFF_BAD_DATA = 1,
@@ -48,10 +48,10 @@ public:
 	avhuff_encoder();
 
 	// into at most destlength bytes
-	avhuff_error encode_data(const u8 *source, u8 *dest, u32 destlength, u32 &complength);
+	avhuff_status encode_data(const u8 *source, u8 *dest, u32 destlength, u32 &complength);
 	// 0 for a buffer that is no raw frame
 	static u32 raw_data_size(const u8 *data);
-	static avhuff_error assemble_data(std::vector<u8> &buffer, const bitmap_yuy16 &bitmap, u8 channels, u32 numsamples, const s16 *const *samples, const u8 *metadata = nullptr, u32 metadatasize = 0);
+	static avhuff_status assemble_data(std::vector<u8> &buffer, const bitmap_yuy16 &bitmap, u8 channels, u32 numsamples, const s16 *const *samples, const u8 *metadata = nullptr, u32 metadatasize = 0);
 
 	// the symbols of one plane: byte deltas 0-255, then run codes
 	class deltarle_encoder
@@ -72,9 +72,9 @@ public:
 	};
 
 private:
-	avhuff_error encode_audio(const u8 *source, int channels, int samples, u8 *dest, u8 *sizes, u32 destroom, u32 &complength);
-	avhuff_error encode_video(const u8 *source, int width, int height, u8 *dest, u32 destroom, u32 &complength);
-	avhuff_error encode_video_lossless(const u8 *source, int width, int height, u8 *dest, u32 destroom, u32 &complength);
+	avhuff_status encode_audio(const u8 *source, int channels, int samples, u8 *dest, u8 *sizes, u32 destroom, u32 &complength);
+	avhuff_status encode_video(const u8 *source, int width, int height, u8 *dest, u32 destroom, u32 &complength);
+	avhuff_status encode_video_lossless(const u8 *source, int width, int height, u8 *dest, u32 destroom, u32 &complength);
 
 	deltarle_encoder m_ycontext;
 	deltarle_encoder m_cbcontext;
@@ -90,9 +90,9 @@ public:
 
 	void configure(const avhuff_decompress_config &config);
 	// with a destination, the raw frame; without, into the configured buffers
-	avhuff_error decode_data(const u8 *source, u32 complength, u8 *dest);
+	avhuff_status decode_data(const u8 *source, u32 complength, u8 *dest);
 
-	class deltarle_decoder
+	class deltarle_reader
 	{
 	public:
 		void reset() { m_prevdata = 0; m_rlecount = 0; }
@@ -122,14 +122,14 @@ public:
 	};
 
 private:
-	avhuff_error decode_audio(int channels, int samples, const u8 *source, u32 treesize, const u8 *sizes, u8 **dest, u32 dxor);
-	avhuff_error decode_video(int width, int height, const u8 *source, u32 complength, u8 *dest, u32 dstride, u32 dxor);
-	avhuff_error decode_video_lossless(int width, int height, const u8 *source, u32 complength, u8 *dest, u32 dstride, u32 dxor);
+	avhuff_status decode_audio(int channels, int samples, const u8 *source, u32 treesize, const u8 *sizes, u8 **dest, u32 dxor);
+	avhuff_status decode_video(int width, int height, const u8 *source, u32 complength, u8 *dest, u32 dstride, u32 dxor);
+	avhuff_status decode_video_lossless(int width, int height, const u8 *source, u32 complength, u8 *dest, u32 dstride, u32 dxor);
 
 	avhuff_decompress_config m_config;
-	deltarle_decoder m_ycontext;
-	deltarle_decoder m_cbcontext;
-	deltarle_decoder m_crcontext;
+	deltarle_reader m_ycontext;
+	deltarle_reader m_cbcontext;
+	deltarle_reader m_crcontext;
 	huffman_8bit_decoder m_audiohi_decoder;
 	huffman_8bit_decoder m_audiolo_decoder;
 	flac_decoder m_flac_decoder;

@@ -613,8 +613,8 @@ struct ecc_tables
 {
 	// multiplication by alpha in GF(2^8) over x^8 + x^4 + x^3 + x^2 + 1, and
 	// the inverse of i -> i ^ alpha i
-	std::array<u8, 256> low{};
-	std::array<u8, 256> high{};
+	std::array<u8, 256> ecclow{};
+	std::array<u8, 256> ecchigh{};
 	std::array<std::array<u16, ECC_P_POSITIONS>, ECC_P_VECTORS> poffsets{};
 	std::array<std::array<u16, ECC_Q_POSITIONS>, ECC_Q_VECTORS> qoffsets{};
 
@@ -622,8 +622,8 @@ struct ecc_tables
 	{
 		for (int i = 0; i < 256; i++)
 		{
-			low[i] = u8((i << 1) ^ ((i & 0x80) ? 0x1d : 0));
-			high[i ^ low[i]] = u8(i);
+			ecclow[i] = u8((i << 1) ^ ((i & 0x80) ? 0x1d : 0));
+			ecchigh[i ^ ecclow[i]] = u8(i);
 		}
 		for (int i = 0; i < ECC_P_VECTORS; i++)
 			for (int j = 0; j < ECC_P_POSITIONS; j++)
@@ -646,10 +646,10 @@ void ecc_compute_bytes(const u8 *sector, const u16 *positions, int count, u8 &fi
 	{
 		u16 const position = positions[i];
 		u8 const data = (mode2 && (position < 4)) ? 0 : sector[12 + position];
-		first = s_ecc.low[first ^ data];
+		first = s_ecc.ecclow[first ^ data];
 		second ^= data;
 	}
-	first = s_ecc.high[s_ecc.low[first] ^ second];
+	first = s_ecc.ecchigh[s_ecc.ecclow[first] ^ second];
 	second ^= first;
 }
 

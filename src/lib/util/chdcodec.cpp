@@ -205,47 +205,29 @@ private:
 	block_pool m_pool;
 };
 
-// the one place that fills the encoder properties, for both directions
-void configure_lzma_properties(CLzmaEncProps &props, u32 hunkbytes)
-{
-	LzmaEncProps_Init(&props);
-	props.level = 9;
-	// the smallest 2 << i or 3 << i not below the hunk, up to 64 MiB
-	u32 dictsize = 64 << 20;
-	for (int i = 11; i <= 30; i++)
-	{
-		if (hunkbytes <= (u32(2) << i)) { dictsize = u32(2) << i; break; }
-		if (hunkbytes <= (u32(3) << i)) { dictsize = u32(3) << i; break; }
-	}
-	props.dictSize = std::min<u32>(dictsize, 64 << 20);
-	LzmaEncProps_Normalize(&props);
-	props.numThreads = 1;
-}
-
-// the library writes the property block of these settings, from an encoder
-// made only for that; throws CHDERR_DECOMPRESSION_ERROR
-lzma_property_block write_lzma_property_block(u32 hunkbytes, ISzAlloc &alloc)
-{
-	CLzmaEncProps props;
-	configure_lzma_properties(props, hunkbytes);
-	CLzmaEncHandle const encoder = LzmaEnc_Create(&alloc);
-	if (!encoder)
-		throw CHDERR_DECOMPRESSION_ERROR;
-	lzma_property_block block{};
-	SizeT size = block.size();
-	bool const ok = (LzmaEnc_SetProps(encoder, &props) == SZ_OK) && (LzmaEnc_WriteProperties(encoder, block.data(), &size) == SZ_OK) && (size == block.size());
-	LzmaEnc_Destroy(encoder, &alloc, &alloc);
-	if (!ok)
-		throw CHDERR_DECOMPRESSION_ERROR;
-	return block;
-}
-
 class chd_lzma_compressor : public chd_compressor
 {
 public:
 	chd_lzma_compressor(chd_file &chd, u32 hunkbytes, bool lossy) : chd_compressor(chd, hunkbytes, lossy)
 	{
-		configure_lzma_properties(m_props, hunkbytes);
+		configure_properties(m_props, hunkbytes);
+	}
+
+	// the one place that fills the encoder properties, for both directions
+	static void configure_properties(CLzmaEncProps &props, u32 hunkbytes)
+	{
+		LzmaEncProps_Init(&props);
+		props.level = 9;
+		// the smallest 2 << i or 3 << i not below the hunk, up to 64 MiB
+		u32 dictsize = 64 << 20;
+		for (int i = 11; i <= 30; i++)
+		{
+			if (hunkbytes <= (u32(2) << i)) { dictsize = u32(2) << i; break; }
+			if (hunkbytes <= (u32(3) << i)) { dictsize = u32(3) << i; break; }
+		}
+		props.dictSize = std::min<u32>(dictsize, 64 << 20);
+		LzmaEncProps_Normalize(&props);
+		props.numThreads = 1;
 	}
 
 	u32 compress(const u8 *src, u32 srclen, u8 *dest) override { return compress(src, srclen, dest, srclen); }
@@ -275,6 +257,24 @@ private:
 	chd_lzma_allocator m_allocator;
 	CLzmaEncProps m_props;
 };
+
+// the library writes the property block of these settings, from an encoder
+// made only for that; throws CHDERR_DECOMPRESSION_ERROR
+lzma_property_block write_lzma_property_block(u32 hunkbytes, ISzAlloc &alloc)
+{
+	CLzmaEncProps props;
+	chd_lzma_compressor::configure_properties(props, hunkbytes);
+	CLzmaEncHandle const encoder = LzmaEnc_Create(&alloc);
+	if (!encoder)
+		throw CHDERR_DECOMPRESSION_ERROR;
+	lzma_property_block block{};
+	SizeT size = block.size();
+	bool const ok = (LzmaEnc_SetProps(encoder, &props) == SZ_OK) && (LzmaEnc_WriteProperties(encoder, block.data(), &size) == SZ_OK) && (size == block.size());
+	LzmaEnc_Destroy(encoder, &alloc, &alloc);
+	if (!ok)
+		throw CHDERR_DECOMPRESSION_ERROR;
+	return block;
+}
 
 class chd_lzma_decompressor : public chd_decompressor
 {

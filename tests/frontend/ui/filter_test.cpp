@@ -273,7 +273,7 @@ TEST(FilterModel, CustomFilterWithoutValueHoldsOneAvailable)
 	EXPECT_TRUE(custom->wants_adjuster());
 	EXPECT_STREQ("<set up filters>", custom->adjust_text());
 	EXPECT_EQ(nullptr, custom->filter_text());
-	software_filter::ptr const swcustom = software_filter::create(software_filter::CUSTOM, swdata, nullptr, nullptr, 0);
+	software_filter::ptr const swcustom = software_filter::create(software_filter::CUSTOM_FILTER, swdata, nullptr, nullptr, 0);
 	EXPECT_EQ(glyph("@custom1 ") + "Available", swcustom->adorned_display_name(software_filter::AVAILABLE));
 }
 
@@ -699,20 +699,20 @@ TEST(SoftwareFilters, RegionsPublishersAndLists)
 	EXPECT_EQ((std::vector<std::string>{ "<none>", "USA", "usa" }), data.regions());
 	EXPECT_EQ(2U, data.list_descriptions().size());
 
-	software_filter::ptr const unnamed = software_filter::create(software_filter::PUBLISHERS, data, "", nullptr, 0);
+	software_filter::ptr const unnamed = software_filter::create(software_filter::PUBLISHER, data, "", nullptr, 0);
 	EXPECT_FALSE(unnamed->apply(software("X", "(unknown)", "1990", "list_a")));
 	EXPECT_FALSE(unnamed->apply(software("X", "", "1990", "list_a")));
-	software_filter::ptr const sega = software_filter::create(software_filter::PUBLISHERS, data, "Sega", nullptr, 0);
+	software_filter::ptr const sega = software_filter::create(software_filter::PUBLISHER, data, "Sega", nullptr, 0);
 	EXPECT_TRUE(sega->apply(software("X", "Sega (licensed)", "1990", "list_a")));
 
-	software_filter::ptr const list = software_filter::create(software_filter::LIST, data, nullptr, nullptr, 0);
+	software_filter::ptr const list = software_filter::create(software_filter::SOFTWARE_LIST, data, nullptr, nullptr, 0);
 	EXPECT_TRUE(list->apply(software("X", "Sega", "1990", "list_a")));
 	EXPECT_FALSE(list->apply(software("X", "Sega", "1990", "list_b")));
 	ASSERT_TRUE(list->adjust_right());
 	EXPECT_FALSE(list->apply(software("X", "Sega", "1990", "list_a")));
 	EXPECT_TRUE(list->apply(software("X", "Sega", "1990", "list_b")));
 
-	software_filter::ptr const usa = software_filter::create(software_filter::REGION, data, "USA", nullptr, 0);
+	software_filter::ptr const usa = software_filter::create(software_filter::RELEASE_REGION, data, "USA", nullptr, 0);
 	EXPECT_TRUE(usa->apply(software("X (USA, Euro)", "", "", "")));
 	EXPECT_FALSE(usa->apply(software("X (usa)", "", "", "")));
 
@@ -775,8 +775,8 @@ bool inclusive_kind(machine_filter::type t)
 
 bool inclusive_kind(software_filter::type t)
 {
-	return (t == software_filter::YEAR) || (t == software_filter::PUBLISHERS) || (t == software_filter::REGION) || (t == software_filter::DEVICE_TYPE)
-			|| (t == software_filter::LIST);
+	return (t == software_filter::YEAR) || (t == software_filter::PUBLISHER) || (t == software_filter::RELEASE_REGION) || (t == software_filter::DEVICE_TYPE)
+			|| (t == software_filter::SOFTWARE_LIST);
 }
 
 // A custom filter passes what its sub-filters, each made on its own, pass
@@ -882,9 +882,9 @@ TEST(CustomFilters, PassWhatTheirSubFiltersPassTogether)
 	}
 	swdata.finalise();
 	using s = software_filter;
-	expect_combined<s>(swdata, { { s::AVAILABLE, "1" }, { s::PARENTS, "1" }, { s::SUPPORTED, "1" }, { s::YEAR, "1990" }, { s::PUBLISHERS, "Sega" } }, items);
-	expect_combined<s>(swdata, { { s::UNAVAILABLE, "1" }, { s::CLONES, "1" }, { s::PARTIAL_SUPPORTED, "1" }, { s::REGION, "USA" } }, items);
-	expect_combined<s>(swdata, { { s::YEAR, "1991" }, { s::UNSUPPORTED, "1" }, { s::YEAR, "1990" }, { s::PUBLISHERS, "Taito" } }, items);
+	expect_combined<s>(swdata, { { s::AVAILABLE, "1" }, { s::PARENTS, "1" }, { s::SUPPORTED, "1" }, { s::YEAR, "1990" }, { s::PUBLISHER, "Sega" } }, items);
+	expect_combined<s>(swdata, { { s::UNAVAILABLE, "1" }, { s::CLONES, "1" }, { s::PARTIALLY_SUPPORTED, "1" }, { s::RELEASE_REGION, "USA" } }, items);
+	expect_combined<s>(swdata, { { s::YEAR, "1991" }, { s::UNSUPPORTED, "1" }, { s::YEAR, "1990" }, { s::PUBLISHER, "Taito" } }, items);
 }
 
 // a second sub-filter of type b after one of type a is kept unless excluded

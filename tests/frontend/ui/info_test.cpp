@@ -71,8 +71,8 @@ TEST(MachineStaticInfo, FactsAndColoursOverFixturesAndZnSystems)
 		EXPECT_EQ(r.warnings, u32(info.warnings_color()));
 		EXPECT_EQ(r.unemulated, u32(info.unemulated_features()));
 		EXPECT_EQ(r.imperfect, u32(info.imperfect_features()));
-		EXPECT_EQ(r.bios, info.has_bioses());
-		EXPECT_EQ(r.analog, info.has_analog());
+		EXPECT_EQ(r.bios, info.with_bios());
+		EXPECT_EQ(r.analog, info.with_analog());
 		EXPECT_EQ(r.no_sound, bool(info.flags() & machine_flags::NO_SOUND_HW));
 
 		// the caller's ports give the same facts
@@ -81,10 +81,10 @@ TEST(MachineStaticInfo, FactsAndColoursOverFixturesAndZnSystems)
 		for (device_t &device : device_iterator(config.root_device()))
 			ports.append(device, errors);
 		machine_static_info const with_ports(ui, config, ports);
-		EXPECT_EQ(info.has_analog(), with_ports.has_analog());
-		EXPECT_EQ(info.has_dips(), with_ports.has_dips());
-		EXPECT_EQ(info.has_test_switch(), with_ports.has_test_switch());
-		EXPECT_EQ(info.has_keyboard(), with_ports.has_keyboard());
+		EXPECT_EQ(info.with_analog(), with_ports.with_analog());
+		EXPECT_EQ(info.with_dips(), with_ports.with_dips());
+		EXPECT_EQ(info.with_test_switch(), with_ports.with_test_switch());
+		EXPECT_EQ(info.with_keyboard(), with_ports.with_keyboard());
 	}
 }
 

@@ -2,8 +2,8 @@
 // BIOS sets), run from the test folder where the INI chain is read: the
 // rows, where the BIOS choice starts and what a step stores, a default BIOS
 // marked, the favourite switched back and forth, the saved INI against the
-// option set's own text by cmp, a save with no folder to write into, and a
-// menu left without saving.
+// option set's own text by cmp, a save with no folder to write into, a save
+// the host refuses to write, and a menu left without saving.
 #include "in_folder.h"
 #include "step_run.h"
 #include "ui_fixture.h"
@@ -25,6 +25,8 @@
 #include "render.h"
 #include "romentry.h"
 
+#include "file_size_limit.h"
+#include "refused_write.h"
 #include "test_command.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +219,23 @@ TEST(machine_configure, nothing_is_saved_without_a_folder_or_without_the_save_ro
 		std::ifstream in(run.folder().file("uitestdev.ini"));
 		EXPECT_EQ("bios two\n", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 	}
+}
+
+TEST(machine_configure, a_save_the_host_refuses_keeps_the_old_ini_and_names_it)
+{
+	ui_run run("uitestdev");
+	in_folder here(run.folder().path());
+	const ui_test::refused_write file(run.folder().file("uitestdev.ini"), "bios two\n");
+	std::optional<emu_test::file_size_limit> limit;
+	std::string popup = "unset";
+	run_menu(run, nullptr, {
+		[&] (ui_run &, ui::menu_machine_configure &) { vexo_ui_manager::messagebox_poptext.clear(); },
+		// the whole option dump is far longer than this
+		[&] (ui_run &r, ui::menu_machine_configure &m) { limit.emplace(64); press("Save machine configuration", IPT_UI_SELECT)(r, m); },
+		[&] (ui_run &, ui::menu_machine_configure &) { limit.reset(); popup = vexo_ui_manager::messagebox_poptext; },
+	});
+	EXPECT_EQ("", popup);
+	file.expect_kept();
 }
 
 } // namespace

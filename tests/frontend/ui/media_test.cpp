@@ -1,8 +1,9 @@
 // The media menus over the "uimedia" and "uimedreq" fixtures: the file
 // selector's listing and search over folders the test makes (and archives
-// made by zip), the image controller's steps through the file selector, the
-// new-image menus and the software lists, and the file manager's rows,
-// opened from the main menu or forced at start-up.
+// made by zip and 7zz), the image controller's steps through the file
+// selector, the new-image menus and the software lists, the media
+// information of a mounted file and of software items, and the file
+// manager's rows, opened from the main menu or forced at start-up.
 #include "media_run.h"
 #include "image_test_devices.h"
 
@@ -11,6 +12,7 @@
 #include "ui/filecreate.h"
 #include "ui/filemngr.h"
 #include "ui/filesel.h"
+#include "ui/gameinfo.h"
 #include "ui/imgcntrl.h"
 #include "ui/menu.h"
 #include "ui/swlist.h"
@@ -103,17 +105,41 @@ TEST(media_file_selector, lists_specials_volumes_then_dotdot_and_the_names_in_by
 	EXPECT_EQ((std::vector<std::string>{ "[empty slot]", "[software list]", "/", "Return to Machine" }), unlistable);
 }
 
-TEST(media_file_selector, the_root_is_sorted_whole_and_an_archive_folder_lists_its_level_without_create)
+// a tree to archive: inner/{zeta.bin, Alpha.bin, deep/x.bin} and top.bin
+fs::path archive_tree(const fs::path &files)
 {
-	if (!vexo_test::have_command("zip") || !vexo_test::have_command("unzip"))
-		GTEST_SKIP() << "zip and unzip are needed";
-	media_run media;
-	const fs::path tree = media.files() / "tree";
+	const fs::path tree = files / "tree";
 	fs::create_directories(tree / "inner" / "deep");
 	touch(tree / "inner" / "zeta.bin");
 	touch(tree / "inner" / "Alpha.bin");
 	touch(tree / "inner" / "deep" / "x.bin");
 	touch(tree / "top.bin");
+	return tree;
+}
+
+// the selector's rows inside an archive folder whose names, one a line, an
+// archiver listed
+std::vector<std::string> archive_level_rows(const std::string &names)
+{
+	std::vector<std::string> rows = { "[empty slot]", "/", ".." };
+	std::string name;
+	for (char ch : names)
+	{
+		if (ch != '\n')
+			name.push_back(ch);
+		else if (!name.empty())
+			rows.push_back(std::move(name)), name.clear();
+	}
+	rows.push_back("Return to Machine");
+	return rows;
+}
+
+TEST(media_file_selector, the_root_is_sorted_whole_and_an_archive_folder_lists_its_level_without_create)
+{
+	if (!vexo_test::have_command("zip") || !vexo_test::have_command("unzip"))
+		GTEST_SKIP() << "zip and unzip are needed";
+	media_run media;
+	const fs::path tree = archive_tree(media.files());
 	ASSERT_TRUE(vexo_test::run("cd " + vexo_test::quote(tree.string()) + " && zip -qr ../pack.zip inner top.bin").ok());
 	// the archive's names one level down, as unzip lists them
 	const std::string listed = vexo_test::run_command("unzip -Z1 " + vexo_test::quote((media.files() / "pack.zip").string())
@@ -135,17 +161,7 @@ TEST(media_file_selector, the_root_is_sorted_whole_and_an_archive_folder_lists_i
 		[&] (running_machine &machine) { root_rows = item_texts(*top_menu(machine)); },
 	});
 
-	std::vector<std::string> expected = { "[empty slot]", "/", ".." };
-	std::string name;
-	for (char ch : listed)
-	{
-		if (ch != '\n')
-			name.push_back(ch);
-		else if (!name.empty())
-			expected.push_back(std::move(name)), name.clear();
-	}
-	expected.push_back("Return to Machine");
-	EXPECT_EQ(expected, rows);
+	EXPECT_EQ(archive_level_rows(listed), rows);
 
 	// the root has no "..": everything after the volume is in order
 	ASSERT_GE(root_rows.size(), 3U);
@@ -153,6 +169,42 @@ TEST(media_file_selector, the_root_is_sorted_whole_and_an_archive_folder_lists_i
 	const std::vector<std::string> names(root_rows.begin() + 1, root_rows.end() - 1);
 	EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << "root not sorted";
 	EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), ".."));
+}
+
+TEST(media_file_selector, inside_a_7z_archive_it_lists_a_level_walks_down_and_chooses_a_member)
+{
+	if (!vexo_test::have_command("7zz"))
+		GTEST_SKIP() << "7zz is needed";
+	media_run media;
+	const fs::path tree = archive_tree(media.files());
+	const std::string archive = (media.files() / "pack.7z").string();
+	ASSERT_TRUE(vexo_test::run("cd " + vexo_test::quote(tree.string()) + " && 7zz a -bd -bso0 -bsp0 " + vexo_test::quote(archive) + " inner top.bin").ok());
+	// the archive's names one and two levels down, as 7zz lists them
+	const auto listed = [&archive] (const std::string &folder) {
+		return archive_level_rows(vexo_test::run_command("7zz l -slt -ba " + vexo_test::quote(archive)
+				+ " | sed -n 's|^Path = " + folder + "/\\([^/]*\\).*$|\\1|p' | LC_ALL=C sort -u"));
+	};
+
+	selector_answer answer;
+	answer.directory = (media.files() / "pack.7z" / "inner").string();
+	std::vector<std::string> rows, deep_rows;
+	media.play({
+		[&] (running_machine &machine) {
+			media.push<ui::menu_file_selector>(machine, nullptr, answer.directory, answer.file, true, false, true, answer.result);
+		},
+		[&] (running_machine &machine) {
+			rows = item_texts(*top_menu(machine));
+			media.choose(machine, "deep");
+		},
+		[&] (running_machine &machine) {
+			deep_rows = item_texts(*top_menu(machine));
+			media.choose(machine, "x.bin");
+		},
+	});
+	EXPECT_EQ(listed("inner"), rows);
+	EXPECT_EQ(listed("inner/deep"), deep_rows);
+	EXPECT_EQ(ui::menu_file_selector::result::FILE_CHOSEN, answer.result);
+	EXPECT_EQ((media.files() / "pack.7z" / "inner" / "deep" / "x.bin").string(), answer.file);
 }
 
 TEST(media_file_selector, search_moves_to_the_longest_match_and_keeps_a_matching_selection)
@@ -495,6 +547,64 @@ TEST(media_image_control, an_item_with_one_fitting_part_mounts_at_once_and_a_fai
 	EXPECT_TRUE(closed_after_mount);
 	EXPECT_EQ("Error: No paper", error_popup);
 	EXPECT_TRUE(closed_after_failure);
+}
+
+//-------------------------------------------------
+//  media information
+//-------------------------------------------------
+
+TEST(media_image_info, a_plain_file_shows_its_name_and_an_item_its_description_maker_and_support)
+{
+	struct info_case
+	{
+		const char *what;
+		const char *item; // null for a plain file
+		std::vector<std::string> rows;
+	};
+	const info_case cases[] = {
+		{ "a plain file", nullptr, { "cart1=game.bin", "!=" } },
+		{ "a supported item", "zork", { "cart1=zork", "!Adventure Zork=", "!Fixture, 1980=", "!=" } },
+		{ "a partly supported item", "marvel", { "cart1=marvel", "!Marvel Land=", "!Fixture, 1989=", "!Partially supported=", "!=" } },
+		{ "an unsupported item", "mario", { "cart1=mario", "!mario Bros=", "!Fixture, 1983=", "!Not supported=", "!=" } },
+	};
+	for (const info_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		media_run media;
+		touch(media.files() / "game.bin", "GAME");
+		std::vector<std::string> rows;
+		std::string name;
+		std::vector<step> steps = { [&] (running_machine &machine) { media.control(machine, "cart"); } };
+		if (c.item)
+		{
+			for (const char *row : { "[software list]", "Original Carts" })
+				steps.push_back([&media, row] (running_machine &machine) { media.choose(machine, row); });
+			steps.push_back([&media, &c] (running_machine &machine) { media.choose(machine, c.item); });
+		}
+		else
+		{
+			steps.push_back([&media] (running_machine &machine) { media.choose(machine, "game.bin"); });
+		}
+		steps.push_back([&] (running_machine &machine) {
+			name = media.image(machine, "cart").brief_instance_name();
+			media.push<ui::menu_image_info>(machine);
+		});
+		steps.push_back([&] (running_machine &machine) {
+			// the rows of the cartridge, up to and with its blank line
+			bool in_cart = false;
+			for (const ui::menu_item &item : top_menu(machine)->items())
+			{
+				in_cart = in_cart || ((item.text == name) && !(item.flags & ui::menu::FLAG_DISABLED));
+				if (!in_cart)
+					continue;
+				rows.push_back(((item.flags & ui::menu::FLAG_DISABLED) ? "!" : "") + item.text + "=" + item.subtext);
+				if (item.text.empty())
+					break;
+			}
+		});
+		media.play(std::move(steps));
+		EXPECT_EQ(c.rows, rows);
+	}
 }
 
 //-------------------------------------------------

@@ -1,8 +1,9 @@
 // The plugin menus over uitest, with plugins described by jq and a boot.lua
 // in "pluginspath" that registers menus: the enable list's switches and the
-// plugin.ini it leaves, the list of registered menus, one plugin's rows
-// against what lua5.3 makes of the same populate function, the events its
-// callback is given, and a plugin opening its menu over the open stack.
+// plugin.ini it leaves (and keeps when the host refuses the new one), the list
+// of registered menus, one plugin's rows against what lua5.3 makes of the
+// same populate function, the events its callback is given, and a plugin
+// opening its menu over the open stack.
 #include "step_run.h"
 #include "ui_fixture.h"
 
@@ -23,7 +24,9 @@
 #include "rendfont.h"
 #include "uiinput.h"
 
+#include "file_size_limit.h"
 #include "osd_output_capture.h"
+#include "refused_write.h"
 #include "test_command.h"
 
 #include <lua.hpp>
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -289,6 +293,37 @@ TEST(plugin_enable_list, switches_follow_the_keys_and_closing_writes_plugin_ini)
 		write_file(expected, vexo_machine_manager::instance()->plugins().output_ini());
 		EXPECT_EQ(0, vexo_test::run("cmp " + quote(expected) + " " + quote(run.folder().file("plugin.ini"))).status);
 	}
+}
+
+TEST(plugin_enable_list, a_plugin_ini_the_host_refuses_to_write_keeps_the_old_file_and_names_it)
+{
+	ui_run run("uitest");
+	start_plugins(run);
+	const ui_test::refused_write file(run.folder().file("plugin.ini"), "alpha 0\n");
+	std::optional<emu_test::file_size_limit> limit;
+	bool back_below = false;
+	run_steps(run, {
+		[&] (running_machine &machine) {
+			run.ui().show_menu();
+			ui::menu::stack_push<plain_menu>(run.ui(), machine.render().ui_container());
+			ui::menu::stack_push<ui::menu_plugins_configure>(run.ui(), machine.render().ui_container());
+		},
+		[&] (running_machine &machine) {
+			// a switch changed, so the new file differs from the old one
+			press(run, "Beta plugin", IPT_UI_RIGHT)(machine);
+		},
+		[&] (running_machine &) {
+			// the plugin list is longer than this
+			limit.emplace(8);
+			run.tap(IPT_UI_CANCEL);
+		},
+		[&] (running_machine &machine) {
+			limit.reset();
+			back_below = dynamic_cast<plain_menu *>(stack_top(machine)) != nullptr;
+		},
+	});
+	EXPECT_TRUE(back_below);
+	file.expect_kept();
 }
 
 TEST(plugin_menus, the_list_holds_every_registered_name_and_opens_its_menu)

@@ -768,16 +768,16 @@ TEST(SoftwareChooser, ConfirmingTheCustomFilterWritesItsFile)
 				current = m->current_filter();
 		},
 	});
-	EXPECT_EQ(int(ui::software_filter::CUSTOM), highlighted);
+	EXPECT_EQ(int(ui::software_filter::CUSTOM_FILTER), highlighted);
 	EXPECT_TRUE(configuring);
 	EXPECT_FALSE(before);
-	EXPECT_EQ(ui::software_filter::CUSTOM, current);
+	EXPECT_EQ(ui::software_filter::CUSTOM_FILTER, current);
 	std::ifstream in(file);
 	std::string first;
 	ASSERT_TRUE(std::getline(in, first)) << file;
 	if (first.starts_with("\xef\xbb\xbf"))
 		first.erase(0, 3);
-	EXPECT_EQ(0U, first.find(std::string(ui::software_filter::config_name(ui::software_filter::CUSTOM)) + " = ")) << first;
+	EXPECT_EQ(0U, first.find(std::string(ui::software_filter::config_name(ui::software_filter::CUSTOM_FILTER)) + " = ")) << first;
 }
 
 TEST(SoftwareChooser, FilterKeysStopAtTheFirstAndLastKind)

@@ -119,49 +119,49 @@ void m68000_base_device::clear_all()
 	m_disasm_type = 0;
 	std::memset(m_da_regs, 0, sizeof(m_da_regs));
 	m_ppc = m_pc = 0;
-	std::memset(m_sp_bank, 0, sizeof(m_sp_bank));
+	std::memset(m_sp, 0, sizeof(m_sp));
 	m_vbr = m_sfc = m_dfc = m_cacr = m_caar = 0;
 	m_ir = 0;
 	for (floatx80 &r : m_fpr)
 		r = floatx80{ 0, 0 };
 	m_fpiar = m_fpsr = m_fpcr = 0;
-	m_flag_t1 = m_flag_t0 = m_flag_s = m_flag_m = m_flag_x = m_flag_n = m_flag_notz = m_flag_v = m_flag_c = 0;
+	m_t1_flag = m_t0_flag = m_s_flag = m_m_flag = m_x_flag = m_n_flag = m_not_z_flag = m_v_flag = m_c_flag = 0;
 	m_int_mask = m_int_level = 0;
-	m_stop_state = 0;
+	m_stopped = 0;
 	m_pref_addr = m_pref_data = 0;
 	m_sr_mask = 0;
-	m_instr_mode = 0;
+	m_not_instruction_bit = 0;
 	m_run_mode = 0;
 	m_has_pmmu = m_has_hmmu = m_pmmu_enabled = m_hmmu_enabled = 0;
 	m_has_fpu = 0;
-	m_fpu_just_reset = 0;
+	m_fpu_null_state = 0;
 
-	m_cyc_bcc_b_not_taken = m_cyc_bcc_w_not_taken = 0;
-	m_cyc_dbcc_false_not_expired = m_cyc_dbcc_false_expired = 0;
-	m_cyc_scc_reg_true = 0;
-	m_cyc_movem_w_per_reg = m_cyc_movem_l_per_reg = m_cyc_shift_per_count = 1;
-	m_cyc_reset_instr = 0;
+	m_bcc_b_not_taken_cycles = m_bcc_w_not_taken_cycles = 0;
+	m_dbcc_loop_cycles = m_dbcc_expired_cycles = 0;
+	m_scc_true_cycles = 0;
+	m_movem_w_cycles = m_movem_l_cycles = m_shift_cycles = 1;
+	m_reset_instr_cycles = 0;
 
 	m_initial_cycles = m_icount = m_reset_cycles = 0;
-	m_tracing = m_address_error = 0;
-	m_aerr_address = m_aerr_write_mode = m_aerr_fc = 0;
+	m_trace_pending = m_address_error = 0;
+	m_addr_error_address = m_addr_error_mode = m_addr_error_fc = 0;
 	m_virq_state = m_nmi_pending = 0;
 	m_state_table = nullptr;
-	m_cyc_instruction = nullptr;
-	m_cyc_exception = nullptr;
+	m_instr_cycles = nullptr;
+	m_exception_cycles = nullptr;
 
 	m_program = m_opcodes_space = m_cpu_space = nullptr;
-	m_readimm16 = &m68000_base_device::unbound_read16;
+	m_read_opcode16 = &m68000_base_device::unbound_read16;
 	m_fetch16 = nullptr;
 	m_fetch16_mask = 0;
 	m_data16 = nullptr;
 	m_data16_mask = 0;
-	m_read8 = &m68000_base_device::unbound_read8;
-	m_read16 = &m68000_base_device::unbound_read16;
-	m_read32 = &m68000_base_device::unbound_read32;
-	m_write8 = &m68000_base_device::unbound_write8;
-	m_write16 = &m68000_base_device::unbound_write16;
-	m_write32 = &m68000_base_device::unbound_write32;
+	m_data_read8 = &m68000_base_device::unbound_read8;
+	m_data_read16 = &m68000_base_device::unbound_read16;
+	m_data_read32 = &m68000_base_device::unbound_read32;
+	m_data_write8 = &m68000_base_device::unbound_write8;
+	m_data_write16 = &m68000_base_device::unbound_write16;
+	m_data_write32 = &m68000_base_device::unbound_write32;
 	m_bus_program = m_bus_opcodes = nullptr;
 
 	m_save_sr = 0;
@@ -178,10 +178,10 @@ void m68000_base_device::clear_all()
 	m_mmu_itt0 = m_mmu_itt1 = m_mmu_dtt0 = m_mmu_dtt1 = 0;
 	m_mmu_acr0 = m_mmu_acr1 = m_mmu_acr2 = m_mmu_acr3 = 0;
 	m_mmu_last_page_entry = m_mmu_last_page_entry_addr = 0;
-	m_mmu_status = 0;
+	m_mmu_walk_status = 0;
 
-	m_bus_fc = m_bus_rw = 0;
-	m_bus_size = 0;
+	m_access_fc = m_access_read = 0;
+	m_access_size = 0;
 	m_buserr_address = 0;
 	m_buserr_occurred = 0;
 	m_buserr_fc = m_buserr_rw = m_buserr_size = 0;
@@ -196,10 +196,10 @@ void m68000_base_device::clear_all()
 
 void m68000_base_device::set_buserror_details(u32 fault_addr, u8 rw, u8 fc)
 {
-	m_aerr_address = fault_addr;
+	m_addr_error_address = fault_addr;
 	m_buserr_address = fault_addr;
-	m_aerr_write_mode = u32(rw) << 4;
-	m_aerr_fc = fc;
+	m_addr_error_mode = u32(rw) << 4;
+	m_addr_error_fc = fc;
 }
 
 device_memory_interface::space_config_vector m68000_base_device::memory_space_config() const
@@ -313,9 +313,9 @@ void m68000_base_device::init_cpu_common()
 	save_item(m_da_regs, "REG_D()");
 	save_item(m_ppc, "m_ppc");
 	save_item(m_pc, "m_pc");
-	save_item(m_sp_bank[0], "REG_USP()");
-	save_item(m_sp_bank[4], "REG_ISP()");
-	save_item(m_sp_bank[6], "REG_MSP()");
+	save_item(m_sp[0], "REG_USP()");
+	save_item(m_sp[4], "REG_ISP()");
+	save_item(m_sp[6], "REG_MSP()");
 	save_item(m_vbr, "m_vbr");
 	save_item(m_sfc, "m_sfc");
 	save_item(m_dfc, "m_dfc");
@@ -380,8 +380,8 @@ void m68000_base_device::start_variant(const variant_values &values, void (m6800
 
 	m_sr_mask = values.sr_mask;
 	m_state_table = m68ki_instruction_state_table[values.column];
-	m_cyc_instruction = m68ki_cycles[values.column];
-	m_cyc_exception = m68ki_exception_cycle_table[values.column].data();
+	m_instr_cycles = m68ki_cycles[values.column];
+	m_exception_cycles = m68ki_exception_cycle_table[values.column].data();
 
 	struct adjustments { int bcc_b, bcc_w, dbcc_ne, dbcc_e, scc, movem_w, movem_l, shift, reset; };
 	static constexpr adjustments a68000 = { -2, 2, -2, 2, 2, 4, 8, 2, 132 };
@@ -391,15 +391,15 @@ void m68000_base_device::start_variant(const variant_values &values, void (m6800
 	const adjustments &a = (m_cpu_type & (CPU_TYPE_000 | CPU_TYPE_008)) ? a68000
 			: (m_cpu_type == CPU_TYPE_010) ? a68010
 			: (m_cpu_type == CPU_TYPE_SCC070) ? ascc68070 : aothers;
-	m_cyc_bcc_b_not_taken = a.bcc_b;
-	m_cyc_bcc_w_not_taken = a.bcc_w;
-	m_cyc_dbcc_false_not_expired = a.dbcc_ne;
-	m_cyc_dbcc_false_expired = a.dbcc_e;
-	m_cyc_scc_reg_true = a.scc;
-	m_cyc_movem_w_per_reg = a.movem_w;
-	m_cyc_movem_l_per_reg = a.movem_l;
-	m_cyc_shift_per_count = a.shift;
-	m_cyc_reset_instr = a.reset;
+	m_bcc_b_not_taken_cycles = a.bcc_b;
+	m_bcc_w_not_taken_cycles = a.bcc_w;
+	m_dbcc_loop_cycles = a.dbcc_ne;
+	m_dbcc_expired_cycles = a.dbcc_e;
+	m_scc_true_cycles = a.scc;
+	m_movem_w_cycles = a.movem_w;
+	m_movem_l_cycles = a.movem_l;
+	m_shift_cycles = a.shift;
+	m_reset_instr_cycles = a.reset;
 
 	if (values.has_pmmu >= 0)
 		m_has_pmmu = values.has_pmmu;
@@ -415,12 +415,12 @@ void m68000_base_device::device_reset()
 	m_mmu_tc = 0;
 	m_mmu_tt0 = m_mmu_tt1 = 0;
 
-	m_stop_state = 0;
+	m_stopped = 0;
 	if (m_icount > 0)
 		m_icount = 0;
 	m_run_mode = 2;
-	m_flag_t1 = m_flag_t0 = 0;
-	m_tracing = 0;
+	m_t1_flag = m_t0_flag = 0;
+	m_trace_pending = 0;
 	m_int_mask = 0x700;
 	m_int_level = 0;
 	m_virq_state = 0;
@@ -430,7 +430,7 @@ void m68000_base_device::device_reset()
 	m_pc = 0;
 	m_run_mode = 0;
 	pmmu_atc_flush();
-	m_reset_cycles = m_cyc_exception[0];
+	m_reset_cycles = m_exception_cycles[0];
 	if (m_cpu_type & CPU_GROUP_EC020_PLUS)
 		std::fill(std::begin(m_ic_address), std::end(m_ic_address), 0xffffffffU);
 }
@@ -438,27 +438,27 @@ void m68000_base_device::device_reset()
 void m68000_base_device::device_pre_save()
 {
 	m_save_sr = u16(m68ki_get_sr());
-	m_save_stopped = (m_stop_state & 1) ? 1 : 0;
-	m_save_halted = (m_stop_state & 2) ? 1 : 0;
+	m_save_stopped = (m_stopped & 1) ? 1 : 0;
+	m_save_halted = (m_stopped & 2) ? 1 : 0;
 }
 
 void m68000_base_device::device_post_load()
 {
 	u32 const sr = m_save_sr & m_sr_mask;
-	u32 const old_s = m_flag_s;
-	m_flag_t1 = sr & 0x8000;
-	m_flag_t0 = sr & 0x4000;
+	u32 const old_s = m_s_flag;
+	m_t1_flag = sr & 0x8000;
+	m_t0_flag = sr & 0x4000;
 	m_int_mask = sr & 0x700;
-	m_flag_x = (sr << 4) & 0x100;
-	m_flag_n = (sr << 4) & 0x80;
-	m_flag_notz = (sr & 4) ? 0 : 1;
-	m_flag_v = (sr << 6) & 0x80;
-	m_flag_c = (sr << 8) & 0x100;
-	m_flag_m = (sr >> 11) & 2;
-	m_flag_s = (sr >> 11) & 4;
-	if (old_s != m_flag_s)
+	m_x_flag = (sr << 4) & 0x100;
+	m_n_flag = (sr << 4) & 0x80;
+	m_not_z_flag = (sr & 4) ? 0 : 1;
+	m_v_flag = (sr << 6) & 0x80;
+	m_c_flag = (sr << 8) & 0x100;
+	m_m_flag = (sr >> 11) & 2;
+	m_s_flag = (sr >> 11) & 4;
+	if (old_s != m_s_flag)
 		privilege_hook();
-	m_stop_state = (m_save_halted ? 2 : 0) | (m_save_stopped ? 1 : 0);
+	m_stopped = (m_save_halted ? 2 : 0) | (m_save_stopped ? 1 : 0);
 }
 
 std::unique_ptr<util::disasm_interface> m68000_base_device::create_disassembler()
@@ -473,9 +473,9 @@ std::unique_ptr<util::disasm_interface> m68000_base_device::create_disassembler(
 
 u32 m68000_base_device::m68ki_get_sr() const
 {
-	return m_flag_t1 | m_flag_t0 | (m_flag_s << 11) | (m_flag_m << 11) | m_int_mask
-			| ((m_flag_x >> 4) & 0x10) | ((m_flag_n >> 4) & 0x08) | ((m_flag_notz == 0) ? 0x04 : 0)
-			| ((m_flag_v >> 6) & 0x02) | ((m_flag_c >> 8) & 0x01);
+	return m_t1_flag | m_t0_flag | (m_s_flag << 11) | (m_m_flag << 11) | m_int_mask
+			| ((m_x_flag >> 4) & 0x10) | ((m_n_flag >> 4) & 0x08) | ((m_not_z_flag == 0) ? 0x04 : 0)
+			| ((m_v_flag >> 6) & 0x02) | ((m_c_flag >> 8) & 0x01);
 }
 
 void m68000_base_device::privilege_hook()
@@ -489,30 +489,30 @@ void m68000_base_device::privilege_hook()
 
 void m68000_base_device::m68ki_set_sm_flag(u32 value)
 {
-	u32 const old_s = m_flag_s;
-	m_sp_bank[m_flag_s | ((m_flag_s >> 1) & m_flag_m)] = m_da_regs[15];
-	m_flag_s = value & 4;
-	m_flag_m = value & 2;
-	m_da_regs[15] = m_sp_bank[m_flag_s | ((m_flag_s >> 1) & m_flag_m)];
-	if (old_s != m_flag_s)
+	u32 const old_s = m_s_flag;
+	m_sp[m_s_flag | ((m_s_flag >> 1) & m_m_flag)] = m_da_regs[15];
+	m_s_flag = value & 4;
+	m_m_flag = value & 2;
+	m_da_regs[15] = m_sp[m_s_flag | ((m_s_flag >> 1) & m_m_flag)];
+	if (old_s != m_s_flag)
 		privilege_hook();
 }
 
 void m68000_base_device::m68ki_set_s_flag(u32 value)
 {
-	u32 const old_s = m_flag_s;
-	m_sp_bank[m_flag_s | ((m_flag_s >> 1) & m_flag_m)] = m_da_regs[15];
-	m_flag_s = value & 4;
-	m_da_regs[15] = m_sp_bank[m_flag_s | (m_flag_m & 2)];
-	if (!old_s && m_flag_s)
+	u32 const old_s = m_s_flag;
+	m_sp[m_s_flag | ((m_s_flag >> 1) & m_m_flag)] = m_da_regs[15];
+	m_s_flag = value & 4;
+	m_da_regs[15] = m_sp[m_s_flag | (m_m_flag & 2)];
+	if (!old_s && m_s_flag)
 		privilege_hook();
 }
 
 void m68000_base_device::m68ki_set_sr_noint(u32 value)
 {
 	value &= m_sr_mask;
-	m_flag_t1 = value & 0x8000;
-	m_flag_t0 = value & 0x4000;
+	m_t1_flag = value & 0x8000;
+	m_t0_flag = value & 0x4000;
 	m_int_mask = value & 0x700;
 	m68ki_set_ccr(value);
 	m68ki_set_sm_flag((value >> 11) & 6);
@@ -544,9 +544,9 @@ void m68000_base_device::m68ki_check_interrupts()
 
 void m68000_base_device::m68ki_check_address_error(u32 address, u32 write_mode, u32 fc)
 {
-	m_aerr_address = address;
-	m_aerr_write_mode = write_mode;
-	m_aerr_fc = fc;
+	m_addr_error_address = address;
+	m_addr_error_mode = write_mode;
+	m_addr_error_fc = fc;
 	throw ADDRESS_ERROR_ABORT;
 }
 
@@ -584,17 +584,17 @@ u32 m68000_base_device::m68ki_get_ea_ix(u32 base)
 		outer_displacement = m68ki_read_imm_32();
 	// post-indexed adds the index after the indirection, pre-indexed before it
 	if (extension & 4)
-		return m68ki_read_32_fc(base + base_displacement, m_flag_s | 1) + index + outer_displacement;
-	return m68ki_read_32_fc(base + base_displacement + index, m_flag_s | 1) + outer_displacement;
+		return m68ki_read_32_fc(base + base_displacement, m_s_flag | 1) + index + outer_displacement;
+	return m68ki_read_32_fc(base + base_displacement + index, m_s_flag | 1) + outer_displacement;
 }
 
 // the fetches whole, for what their inline forms leave: a jump's first word,
 // the edge of a window, any other bus shape and a failed translation
 u32 m68000_base_device::m68ki_read_imm_16_whole()
 {
-	m68ki_set_bus(m_flag_s | 2, 1, 2);
+	m68ki_set_bus(m_s_flag | 2, 1, 2);
 	if (m_pc & 1)
-		m68ki_check_address_error(m_pc, 0x10, m_flag_s | 2);
+		m68ki_check_address_error(m_pc, 0x10, m_s_flag | 2);
 	if (m_pc != m_pref_addr)
 	{
 		m_pref_data = m68ki_ic_readimm16(m_pc);
@@ -614,9 +614,9 @@ u32 m68000_base_device::m68ki_read_imm_16_whole()
 
 u32 m68000_base_device::m68ki_read_imm_32_whole()
 {
-	m68ki_set_bus(m_flag_s | 2, 1, 0);
+	m68ki_set_bus(m_s_flag | 2, 1, 0);
 	if (m_pc & 1)
-		m68ki_check_address_error(m_pc, 0x10, m_flag_s | 2);
+		m68ki_check_address_error(m_pc, 0x10, m_s_flag | 2);
 	if (m_pc != m_pref_addr)
 	{
 		m_pref_addr = m_pc;
@@ -636,16 +636,16 @@ u32 m68000_base_device::m68ki_read_imm_32_whole()
 // the 68EC020 and 68020 instruction cache, when it is on
 u16 m68000_base_device::m68ki_ic_readimm16_cached(u32 address)
 {
-	u32 const tag = (address >> 8) | (m_flag_s ? 0x01000000 : 0);
+	u32 const tag = (address >> 8) | (m_s_flag ? 0x01000000 : 0);
 	int const line = (address >> 2) & 0x3f;
 	if (!m_ic_valid[line] || (m_ic_address[line] != tag))
 	{
 		// a frozen cache reads past itself
 		if (m_cacr & 2)
-			return (this->*m_readimm16)(address);
-		u32 const data = (this->*m_read32)(address & ~3U);
+			return (this->*m_read_opcode16)(address);
+		u32 const data = (this->*m_data_read32)(address & ~3U);
 		if (m_buserr_occurred)
-			return (this->*m_readimm16)(address);
+			return (this->*m_read_opcode16)(address);
 		m_ic_address[line] = tag;
 		m_ic_data[line] = data;
 		m_ic_valid[line] = true;
@@ -802,7 +802,7 @@ void m68000_base_device::bind_plain(address_space &space, address_space &ospace)
 	}
 	else
 		m_ocache32.reset(ospace.cache<2, 0, ENDIANNESS_BIG>());
-	m_readimm16 = &m68000_base_device::readimm16_cache<Width>;
+	m_read_opcode16 = &m68000_base_device::readimm16_cache<Width>;
 	m_fetch16 = (Width == 1) ? m_ocache16.get() : nullptr;
 	m_fetch16_mask = ospace.addrmask() & ~1U;
 	m_data16 = (Width == 1) ? m_pcache16.get() : nullptr;
@@ -818,12 +818,12 @@ void m68000_base_device::bind_plain(address_space &space, address_space &ospace)
 		if (&ospace != &space)
 			m_opcodes_notifier = ospace.add_change_notifier(drop);
 	}
-	m_read8 = &m68000_base_device::read8_plain<Width>;
-	m_read16 = &m68000_base_device::read16_plain<Width>;
-	m_read32 = &m68000_base_device::read32_plain<Width>;
-	m_write8 = &m68000_base_device::write8_plain<Width>;
-	m_write16 = &m68000_base_device::write16_plain<Width>;
-	m_write32 = &m68000_base_device::write32_plain<Width>;
+	m_data_read8 = &m68000_base_device::read8_plain<Width>;
+	m_data_read16 = &m68000_base_device::read16_plain<Width>;
+	m_data_read32 = &m68000_base_device::read32_plain<Width>;
+	m_data_write8 = &m68000_base_device::write8_plain<Width>;
+	m_data_write16 = &m68000_base_device::write16_plain<Width>;
+	m_data_write32 = &m68000_base_device::write32_plain<Width>;
 }
 
 namespace {
@@ -926,11 +926,11 @@ u32 m68000_base_device::m68ki_read_outside(u32 address)
 	if (m_data16)
 		return m68ki_read16_miss<Size>(address);
 	if constexpr (Size == 1)
-		return (this->*m_read8)(address);
+		return (this->*m_data_read8)(address);
 	else if constexpr (Size == 2)
-		return (this->*m_read16)(address);
+		return (this->*m_data_read16)(address);
 	else
-		return (this->*m_read32)(address);
+		return (this->*m_data_read32)(address);
 }
 
 template <int Size>
@@ -939,11 +939,11 @@ void m68000_base_device::m68ki_write_outside(u32 address, u32 value)
 	if (m_data16)
 		return m68ki_write16_miss<Size>(address, value);
 	if constexpr (Size == 1)
-		(this->*m_write8)(address, u8(value));
+		(this->*m_data_write8)(address, u8(value));
 	else if constexpr (Size == 2)
-		(this->*m_write16)(address, u16(value));
+		(this->*m_data_write16)(address, u16(value));
 	else
-		(this->*m_write32)(address, value);
+		(this->*m_data_write32)(address, value);
 }
 
 template u32 m68000_base_device::m68ki_read_outside<1>(u32);
@@ -966,8 +966,8 @@ void m68000_base_device::init32(address_space &space, address_space &ospace) { b
 u32 m68000_base_device::mmu_translate(u32 address, bool read)
 {
 	if (m_cpu_type & (CPU_TYPE_040 | CPU_TYPE_EC040))
-		return pmmu_translate_addr_with_fc_040(address, u8(m_bus_fc), 0);
-	return pmmu_translate_addr_with_fc<false, false>(address, u8(m_bus_fc), read, 7);
+		return pmmu_translate_addr_with_fc_040(address, u8(m_access_fc), 0);
+	return pmmu_translate_addr_with_fc<false, false>(address, u8(m_access_fc), read, 7);
 }
 
 u16 m68000_base_device::readimm16_mmu(offs_t address)
@@ -1087,13 +1087,13 @@ void m68000_base_device::write32_mmu(offs_t address, u32 data)
 void m68000_base_device::init32mmu(address_space &space, address_space &ospace)
 {
 	bind_plain<2>(space, ospace);
-	m_readimm16 = &m68000_base_device::readimm16_mmu;
-	m_read8 = &m68000_base_device::read8_mmu;
-	m_read16 = &m68000_base_device::read16_mmu;
-	m_read32 = &m68000_base_device::read32_mmu;
-	m_write8 = &m68000_base_device::write8_mmu;
-	m_write16 = &m68000_base_device::write16_mmu;
-	m_write32 = &m68000_base_device::write32_mmu;
+	m_read_opcode16 = &m68000_base_device::readimm16_mmu;
+	m_data_read8 = &m68000_base_device::read8_mmu;
+	m_data_read16 = &m68000_base_device::read16_mmu;
+	m_data_read32 = &m68000_base_device::read32_mmu;
+	m_data_write8 = &m68000_base_device::write8_mmu;
+	m_data_write16 = &m68000_base_device::write16_mmu;
+	m_data_write32 = &m68000_base_device::write32_mmu;
 }
 
 u32 m68000_base_device::hmmu_translate_addr(u32 address) const
@@ -1175,13 +1175,13 @@ void m68000_base_device::write32_hmmu(offs_t address, u32 data)
 void m68000_base_device::init32hmmu(address_space &space, address_space &ospace)
 {
 	bind_plain<2>(space, ospace);
-	m_readimm16 = &m68000_base_device::readimm16_hmmu;
-	m_read8 = &m68000_base_device::read8_hmmu;
-	m_read16 = &m68000_base_device::read16_hmmu;
-	m_read32 = &m68000_base_device::read32_hmmu;
-	m_write8 = &m68000_base_device::write8_hmmu;
-	m_write16 = &m68000_base_device::write16_hmmu;
-	m_write32 = &m68000_base_device::write32_hmmu;
+	m_read_opcode16 = &m68000_base_device::readimm16_hmmu;
+	m_data_read8 = &m68000_base_device::read8_hmmu;
+	m_data_read16 = &m68000_base_device::read16_hmmu;
+	m_data_read32 = &m68000_base_device::read32_hmmu;
+	m_data_write8 = &m68000_base_device::write8_hmmu;
+	m_data_write16 = &m68000_base_device::write16_hmmu;
+	m_data_write32 = &m68000_base_device::write32_hmmu;
 }
 
 
@@ -1246,21 +1246,21 @@ void m68000_base_device::m68ki_stack_frame_buserr(u32 sr)
 	m68ki_push_32(m_pc);
 	m68ki_push_16(sr);
 	m68ki_push_16(m_ir);
-	m68ki_push_32(m_aerr_address);
-	m68ki_push_16(m_aerr_write_mode | m_instr_mode | m_aerr_fc);
+	m68ki_push_32(m_addr_error_address);
+	m68ki_push_16(m_addr_error_mode | m_not_instruction_bit | m_addr_error_fc);
 }
 
 void m68000_base_device::m68ki_stack_frame_1000(u32 pc, u32 sr, u32 vector)
 {
 	// the version and internal words stay as memory held them
 	m_da_regs[15] -= 34;
-	m68ki_write_16_fc(m_da_regs[15], m_flag_s | 1, 0);
+	m68ki_write_16_fc(m_da_regs[15], m_s_flag | 1, 0);
 	m_da_regs[15] -= 4;
-	m68ki_write_16_fc(m_da_regs[15], m_flag_s | 1, 0);
+	m68ki_write_16_fc(m_da_regs[15], m_s_flag | 1, 0);
 	m_da_regs[15] -= 4;
-	m68ki_write_16_fc(m_da_regs[15], m_flag_s | 1, 0);
+	m68ki_write_16_fc(m_da_regs[15], m_s_flag | 1, 0);
 	m_da_regs[15] -= 6;
-	m68ki_write_32_fc(m_da_regs[15], m_flag_s | 1, 0);
+	m68ki_write_32_fc(m_da_regs[15], m_s_flag | 1, 0);
 	m68ki_push_16(0);
 	m68ki_push_16(0x8000 | (vector << 2));
 	m68ki_push_32(pc);
@@ -1327,9 +1327,9 @@ void m68000_base_device::m68ki_stack_frame_1111(u32 pc, u32 sr, u32 vector)
 
 u32 m68000_base_device::m68ki_init_exception()
 {
-	m_tracing = 0;
+	m_trace_pending = 0;
 	u32 const sr = m68ki_get_sr();
-	m_flag_t1 = m_flag_t0 = 0;
+	m_t1_flag = m_t0_flag = 0;
 	m68ki_set_s_flag(4);
 	return sr;
 }
@@ -1338,7 +1338,7 @@ u32 m68000_base_device::m68ki_init_exception()
 void m68000_base_device::m68ki_jump_vector(u32 vector)
 {
 	m_pc = m_vbr + (vector << 2);
-	m_pc = m68ki_read_32_fc(m_pc, m_flag_s | 1);
+	m_pc = m68ki_read_32_fc(m_pc, m_s_flag | 1);
 }
 
 void m68000_base_device::execute_set_input(int line, int state)
@@ -1378,9 +1378,9 @@ void m68000_base_device::set_irq_line(int line, int state)
 void m68000_base_device::m68ki_exception_interrupt(u32 level)
 {
 	if (m_cpu_type & (CPU_TYPE_000 | CPU_TYPE_008))
-		m_instr_mode = 8;
-	m_stop_state &= ~1U;
-	if (m_stop_state)
+		m_not_instruction_bit = 8;
+	m_stopped &= ~1U;
+	if (m_stopped)
 		return;
 
 	if (m_interrupt_mixer)
@@ -1403,25 +1403,25 @@ void m68000_base_device::m68ki_exception_interrupt(u32 level)
 	u32 const sr = m68ki_init_exception();
 	m_int_mask = level << 8;
 
-	u32 new_pc = m68ki_read_32_fc(m_vbr + (vector << 2), m_flag_s | 1);
+	u32 new_pc = m68ki_read_32_fc(m_vbr + (vector << 2), m_s_flag | 1);
 	if (new_pc == 0)
-		new_pc = m68ki_read_32_fc(m_vbr + (EXCEPTION_UNINITIALIZED_INTERRUPT << 2), m_flag_s | 1);
+		new_pc = m68ki_read_32_fc(m_vbr + (EXCEPTION_UNINITIALIZED_INTERRUPT << 2), m_s_flag | 1);
 
 	if (m_cpu_type & (CPU_TYPE_000 | CPU_TYPE_008))
 		m68ki_stack_frame_3word(m_pc, sr);
 	else
 		m68ki_stack_frame_0000(m_pc, sr, vector);
 
-	if (m_flag_m && (m_cpu_type & CPU_GROUP_EC020_PLUS))
+	if (m_m_flag && (m_cpu_type & CPU_GROUP_EC020_PLUS))
 	{
-		m_sp_bank[6] = m_da_regs[15];
-		m_flag_m = 0;
-		m_da_regs[15] = m_sp_bank[4];
+		m_sp[6] = m_da_regs[15];
+		m_m_flag = 0;
+		m_da_regs[15] = m_sp[4];
 		m68ki_stack_frame_0001(m_pc, sr | 0x2000, vector);
 	}
 
 	m_pc = new_pc;
-	m_icount -= m_cyc_exception[vector];
+	m_icount -= m_exception_cycles[vector];
 }
 
 // the short frame when the fault was the instruction fetch, else the long one
@@ -1448,12 +1448,12 @@ void m68000_base_device::m68ki_stack_frame_fault(u32 sr, u32 vector)
 
 void m68000_base_device::m68k_cause_bus_error()
 {
-	m_buserr_fc = m_bus_fc;
-	m_buserr_rw = m_bus_rw;
-	m_buserr_size = m_bus_size;
+	m_buserr_fc = m_access_fc;
+	m_buserr_rw = m_access_read;
+	m_buserr_size = m_access_size;
 	if (m_run_mode == 1)
 	{
-		m_stop_state = 2;
+		m_stopped = 2;
 		return;
 	}
 	u32 const sr = m68ki_init_exception();
@@ -1482,8 +1482,8 @@ void m68000_base_device::m68ki_exception_address_error()
 	if (m_run_mode == 1)
 	{
 		// a double fault halts after one more bus cycle
-		(this->*m_read8)(0x00ffff01);
-		m_stop_state = 2;
+		(this->*m_data_read8)(0x00ffff01);
+		m_stopped = 2;
 		return;
 	}
 	m_run_mode = 1;
@@ -1491,7 +1491,7 @@ void m68000_base_device::m68ki_exception_address_error()
 	m68ki_jump_vector(EXCEPTION_ADDRESS_ERROR);
 	m_run_mode = 2;
 	// the whole cost: deducting the abandoned row's could make it negative
-	m_icount -= m_cyc_exception[EXCEPTION_ADDRESS_ERROR];
+	m_icount -= m_exception_cycles[EXCEPTION_ADDRESS_ERROR];
 }
 
 void m68000_base_device::m68ki_exception_trace()
@@ -1499,7 +1499,7 @@ void m68000_base_device::m68ki_exception_trace()
 	u32 const sr = m68ki_init_exception();
 	if (m_cpu_type & (CPU_TYPE_000 | CPU_TYPE_008))
 	{
-		m_instr_mode = 8;
+		m_not_instruction_bit = 8;
 		m68ki_stack_frame_3word(m_pc, sr);
 	}
 	else if ((m_cpu_type == CPU_TYPE_010) || (m_cpu_type == CPU_TYPE_SCC070))
@@ -1511,8 +1511,8 @@ void m68000_base_device::m68ki_exception_trace()
 		m68ki_stack_frame_0010(sr, EXCEPTION_TRACE);
 	}
 	m68ki_jump_vector(EXCEPTION_TRACE);
-	m_stop_state &= ~1U;
-	m_icount -= m_cyc_exception[EXCEPTION_TRACE];
+	m_stopped &= ~1U;
+	m_icount -= m_exception_cycles[EXCEPTION_TRACE];
 }
 
 // illegal instruction, privilege violation and line 1111: the instruction's
@@ -1521,10 +1521,10 @@ void m68000_base_device::m68ki_exception_unimplemented(u32 vector, bool marks_ex
 {
 	u32 const sr = m68ki_init_exception();
 	if (marks_exception && (m_cpu_type & (CPU_TYPE_000 | CPU_TYPE_008)))
-		m_instr_mode = 8;
+		m_not_instruction_bit = 8;
 	m68ki_stack_frame_0000(m_ppc, sr, vector);
 	m68ki_jump_vector(vector);
-	m_icount -= int(m_cyc_exception[vector]) - int(m_cyc_instruction[m_ir]);
+	m_icount -= int(m_exception_cycles[vector]) - int(m_instr_cycles[m_ir]);
 }
 
 void m68000_base_device::m68ki_exception_illegal()
@@ -1552,7 +1552,7 @@ void m68000_base_device::m68ki_exception_trap(u32 vector)
 	else
 		m68ki_stack_frame_0010(sr, vector);
 	m68ki_jump_vector(vector);
-	m_icount -= m_cyc_exception[vector];
+	m_icount -= m_exception_cycles[vector];
 }
 
 
@@ -1580,7 +1580,7 @@ bool m68000_base_device::m68ki_caught_address_error(Step &&step)
 
 bool m68000_base_device::m68ki_stopped()
 {
-	if (!m_stop_state)
+	if (!m_stopped)
 		return false;
 	if (m_icount > 0)
 		m_icount = 0;
@@ -1613,14 +1613,14 @@ void m68000_base_device::m68ki_run_instructions()
 	// fixed from the start on; held here so no handler's call makes them reload
 	const u32 *const debug_flags = m_debug_flags;
 	const u16 *const state_table = m_state_table;
-	const u8 *const cycles = m_cyc_instruction;
+	const u8 *const cycles = m_instr_cycles;
 	// a debugger may ask for its hook before any instruction, so with one
 	// each step comes back here; without one the flags stay as they are
 	int const depth = (*debug_flags & (DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK)) ? 0 : THREADED_DEPTH;
 	while (m_icount > 0)
 	{
 		m_ppc = m_pc;
-		m_tracing = m_flag_t1;
+		m_trace_pending = m_t1_flag;
 		if (*debug_flags & DEBUG_FLAG_CALL_HOOK) [[unlikely]]
 		{
 			if (device_debug *const debugger = debug())
@@ -1655,7 +1655,7 @@ void m68000_base_device::m68ki_run_instructions()
 			std::memcpy(m_da_regs, saved, sizeof(saved));
 			m68ki_exception_mmu_bus_error();
 		}
-		if (m_tracing) [[unlikely]]
+		if (m_trace_pending) [[unlikely]]
 			m68ki_exception_trace();
 	}
 }
@@ -1789,13 +1789,13 @@ void m68000_base_device::state_export(const device_state_entry &entry)
 	switch (entry.index())
 	{
 	case M68K_ISP:
-		m_iotemp = (m_flag_s && !m_flag_m) ? m_da_regs[15] : m_sp_bank[4];
+		m_iotemp = (m_s_flag && !m_m_flag) ? m_da_regs[15] : m_sp[4];
 		break;
 	case M68K_USP:
-		m_iotemp = !m_flag_s ? m_da_regs[15] : m_sp_bank[0];
+		m_iotemp = !m_s_flag ? m_da_regs[15] : m_sp[0];
 		break;
 	case M68K_MSP:
-		m_iotemp = (m_flag_s && m_flag_m) ? m_da_regs[15] : m_sp_bank[6];
+		m_iotemp = (m_s_flag && m_m_flag) ? m_da_regs[15] : m_sp[6];
 		break;
 	case M68K_SR:
 	case STATE_GENERIC_FLAGS:
@@ -1814,22 +1814,22 @@ void m68000_base_device::state_import(const device_state_entry &entry)
 	switch (entry.index())
 	{
 	case M68K_ISP:
-		if (m_flag_s && !m_flag_m)
+		if (m_s_flag && !m_m_flag)
 			m_da_regs[15] = m_iotemp;
 		else
-			m_sp_bank[4] = m_iotemp;
+			m_sp[4] = m_iotemp;
 		break;
 	case M68K_USP:
-		if (!m_flag_s)
+		if (!m_s_flag)
 			m_da_regs[15] = m_iotemp;
 		else
-			m_sp_bank[0] = m_iotemp;
+			m_sp[0] = m_iotemp;
 		break;
 	case M68K_MSP:
-		if (m_flag_s && m_flag_m)
+		if (m_s_flag && m_m_flag)
 			m_da_regs[15] = m_iotemp;
 		else
-			m_sp_bank[6] = m_iotemp;
+			m_sp[6] = m_iotemp;
 		break;
 	case M68K_SR:
 	case STATE_GENERIC_FLAGS:

@@ -107,7 +107,7 @@ public:
 	template <typename... T> void set_rte_instr_callback(T &&...args) { m_rte_instr_cb.set(std::forward<T>(args)...); }
 	template <typename... T> void set_tas_write_callback(T &&...args) { m_tas_write_cb.set(std::forward<T>(args)...); }
 
-	u16 get_fc() const { return m_bus_fc; }
+	u16 get_fc() const { return m_access_fc; }
 	void set_irq_line(int line, int state);
 	void m68k_cause_bus_error();
 
@@ -219,7 +219,7 @@ protected:
 	template <int Size> static u32 m68ki_read_window(const word_window &window, u32 offset);
 	template <int Size> static void m68ki_write_window(const word_window &window, u32 offset, u32 value);
 	// the function code, direction (1 read) and size (0 long, 1 byte, 2 word) of the access
-	void m68ki_set_bus(u32 fc, u16 rw, u8 size) { m_bus_fc = u16(fc); m_bus_rw = rw; m_bus_size = size; }
+	void m68ki_set_bus(u32 fc, u16 rw, u8 size) { m_access_fc = u16(fc); m_access_read = rw; m_access_size = size; }
 	u32 m68ki_read_imm_16();
 	u32 m68ki_read_imm_32();
 	bool m68ki_fetch_in_window(u32 &word);
@@ -412,48 +412,48 @@ protected:
 	u32 m_da_regs[16];
 	u32 m_ppc;
 	u32 m_pc;
-	u32 m_sp_bank[7];
+	u32 m_sp[7];
 	u32 m_vbr, m_sfc, m_dfc, m_cacr, m_caar;
 	u32 m_ir;
 	floatx80 m_fpr[8];
 	u32 m_fpiar, m_fpsr, m_fpcr;
-	u32 m_flag_t1, m_flag_t0, m_flag_s, m_flag_m, m_flag_x, m_flag_n, m_flag_notz, m_flag_v, m_flag_c;
+	u32 m_t1_flag, m_t0_flag, m_s_flag, m_m_flag, m_x_flag, m_n_flag, m_not_z_flag, m_v_flag, m_c_flag;
 	u32 m_int_mask;
 	u32 m_int_level;
-	u32 m_stop_state;
+	u32 m_stopped;
 	u32 m_pref_addr, m_pref_data;
 	// the access record, beside the other fields every fetch writes
-	u16 m_bus_fc;
-	u16 m_bus_rw;
-	u8 m_bus_size;
+	u16 m_access_fc;
+	u16 m_access_read;
+	u8 m_access_size;
 	u32 m_sr_mask;
-	u32 m_instr_mode;
+	u32 m_not_instruction_bit;
 	u32 m_run_mode;
 	int m_has_pmmu, m_has_hmmu, m_pmmu_enabled, m_hmmu_enabled;
-	int m_fpu_just_reset;
+	int m_fpu_null_state;
 
-	int m_cyc_bcc_b_not_taken;
-	int m_cyc_bcc_w_not_taken;
-	int m_cyc_dbcc_false_not_expired;
-	int m_cyc_dbcc_false_expired;
-	int m_cyc_scc_reg_true;
-	int m_cyc_movem_w_per_reg;
-	int m_cyc_movem_l_per_reg;
-	int m_cyc_shift_per_count;
-	int m_cyc_reset_instr;
+	int m_bcc_b_not_taken_cycles;
+	int m_bcc_w_not_taken_cycles;
+	int m_dbcc_loop_cycles;
+	int m_dbcc_expired_cycles;
+	int m_scc_true_cycles;
+	int m_movem_w_cycles;
+	int m_movem_l_cycles;
+	int m_shift_cycles;
+	int m_reset_instr_cycles;
 
 	int m_initial_cycles;
 	int m_icount;
 	int m_reset_cycles;
-	u32 m_tracing;
+	u32 m_trace_pending;
 	u32 m_address_error;
-	u32 m_aerr_address, m_aerr_write_mode, m_aerr_fc;
+	u32 m_addr_error_address, m_addr_error_mode, m_addr_error_fc;
 	u32 m_virq_state;
 	u32 m_nmi_pending;
 
 	const u16 *m_state_table;
-	const u8 *m_cyc_instruction;
-	const u8 *m_cyc_exception;
+	const u8 *m_instr_cycles;
+	const u8 *m_exception_cycles;
 
 	emu::device_delegate<void (int)> m_reset_instr_cb;
 	emu::device_delegate<void (address_space &, offs_t, u32, u32)> m_cmpi_l_instr_cb;
@@ -463,13 +463,13 @@ protected:
 	address_space *m_program, *m_opcodes_space, *m_cpu_space;
 
 	// the seven bus operations, rebound by each shape
-	u16 (m68000_base_device::*m_readimm16)(offs_t);
-	u8 (m68000_base_device::*m_read8)(offs_t);
-	u16 (m68000_base_device::*m_read16)(offs_t);
-	u32 (m68000_base_device::*m_read32)(offs_t);
-	void (m68000_base_device::*m_write8)(offs_t, u8);
-	void (m68000_base_device::*m_write16)(offs_t, u16);
-	void (m68000_base_device::*m_write32)(offs_t, u32);
+	u16 (m68000_base_device::*m_read_opcode16)(offs_t);
+	u8 (m68000_base_device::*m_data_read8)(offs_t);
+	u16 (m68000_base_device::*m_data_read16)(offs_t);
+	u32 (m68000_base_device::*m_data_read32)(offs_t);
+	void (m68000_base_device::*m_data_write8)(offs_t, u8);
+	void (m68000_base_device::*m_data_write16)(offs_t, u16);
+	void (m68000_base_device::*m_data_write32)(offs_t, u32);
 
 	address_space *m_bus_program, *m_bus_opcodes;
 	std::unique_ptr<memory_access_cache<0, 0, ENDIANNESS_BIG> > m_ocache8;
@@ -517,7 +517,7 @@ protected:
 	u32 m_mmu_itt0, m_mmu_itt1, m_mmu_dtt0, m_mmu_dtt1;
 	u32 m_mmu_acr0, m_mmu_acr1, m_mmu_acr2, m_mmu_acr3;
 	u32 m_mmu_last_page_entry, m_mmu_last_page_entry_addr;
-	u16 m_mmu_status;
+	u16 m_mmu_walk_status;
 
 	u32 m_buserr_address;
 	u16 m_buserr_occurred;

@@ -123,11 +123,11 @@ void m68000_base_device::m68ki_fpu_store_integer(int ea, u32 data)
 		m68ki_fpu_unhandled(without_data[text], (ea >> 3) & 7, ea & 7, m_pc);
 	u32 const address = m68ki_fpu_store_address<Bytes>(ea);
 	if constexpr (Bytes == 1)
-		m68ki_write_8_fc(address, m_flag_s | 1, data);
+		m68ki_write_8_fc(address, m_s_flag | 1, data);
 	else if constexpr (Bytes == 2)
-		m68ki_write_16_fc(address, m_flag_s | 1, data);
+		m68ki_write_16_fc(address, m_s_flag | 1, data);
 	else
-		m68ki_write_32_fc(address, m_flag_s | 1, data);
+		m68ki_write_32_fc(address, m_s_flag | 1, data);
 }
 
 void m68000_base_device::WRITE_EA_8(int ea, u8 data)
@@ -154,8 +154,8 @@ void m68000_base_device::WRITE_EA_64(int ea, u64 data)
 	if (!(STORE_MEMORY & (1U << column)))
 		m68ki_fpu_unhandled("M68kFPU: WRITE_EA_64: unhandled mode %d, reg %d at %08X\n", (ea >> 3) & 7, ea & 7, m_pc);
 	u32 const address = m68ki_fpu_store_address<8>(ea);
-	m68ki_write_32_fc(address, m_flag_s | 1, u32(data >> 32));
-	m68ki_write_32_fc(address + 4, m_flag_s | 1, u32(data));
+	m68ki_write_32_fc(address, m_s_flag | 1, u32(data >> 32));
+	m68ki_write_32_fc(address + 4, m_s_flag | 1, u32(data));
 }
 
 namespace {
@@ -184,11 +184,11 @@ u32 m68000_base_device::m68ki_fpu_read_integer(int ea)
 		m68ki_fpu_unhandled(texts[(Bytes == 1) ? 0 : (Bytes == 2) ? 1 : 2], fpu_ea_mode(ea), fpu_ea_reg(ea), m_pc);
 	u32 const address = m68ki_fpu_store_address<Bytes>(ea);
 	if constexpr (Bytes == 1)
-		return m68ki_read_8_fc(address, m_flag_s | 1);
+		return m68ki_read_8_fc(address, m_s_flag | 1);
 	else if constexpr (Bytes == 2)
-		return m68ki_read_16_fc(address, m_flag_s | 1);
+		return m68ki_read_16_fc(address, m_s_flag | 1);
 	else
-		return m68ki_read_32_fc(address, m_flag_s | 1);
+		return m68ki_read_32_fc(address, m_s_flag | 1);
 }
 
 u32 m68000_base_device::READ_EA_8(int ea)
@@ -217,8 +217,8 @@ u64 m68000_base_device::READ_EA_64(int ea)
 	if (!((READ_MEMORY & ~STORE_AW) & (1U << column)))
 		m68ki_fpu_unhandled("M68kFPU: READ_EA_64: unhandled mode %d, reg %d at %08X\n", fpu_ea_mode(ea), fpu_ea_reg(ea), m_pc);
 	u32 const address = m68ki_fpu_store_address<8>(ea);
-	u64 const upper = m68ki_read_32_fc(address, m_flag_s | 1);
-	return (upper << 32) | m68ki_read_32_fc(address + 4, m_flag_s | 1);
+	u64 const upper = m68ki_read_32_fc(address, m_s_flag | 1);
+	return (upper << 32) | m68ki_read_32_fc(address + 4, m_s_flag | 1);
 }
 
 floatx80 m68000_base_device::READ_EA_FPE(int ea)
@@ -256,7 +256,7 @@ void m68000_base_device::WRITE_EA_PACK(int ea, int k, floatx80 fpr)
 // the word at address + 2 is neither read nor kept
 floatx80 m68000_base_device::load_extended_float80(u32 address)
 {
-	u32 const fc = m_flag_s | 1;
+	u32 const fc = m_s_flag | 1;
 	u16 const high = u16(m68ki_read_16_fc(address, fc));
 	u64 const upper = m68ki_read_32_fc(address + 4, fc);
 	return floatx80{ high, (upper << 32) | m68ki_read_32_fc(address + 8, fc) };
@@ -264,7 +264,7 @@ floatx80 m68000_base_device::load_extended_float80(u32 address)
 
 void m68000_base_device::store_extended_float80(u32 address, floatx80 value)
 {
-	u32 const fc = m_flag_s | 1;
+	u32 const fc = m_s_flag | 1;
 	m68ki_write_16_fc(address, fc, value.high);
 	m68ki_write_16_fc(address + 2, fc, 0);
 	m68ki_write_32_fc(address + 4, fc, u32(value.low >> 32));
@@ -277,7 +277,7 @@ void m68000_base_device::store_extended_float80(u32 address, floatx80 value)
 // otherwise, as the store writes them.
 floatx80 m68000_base_device::load_pack_float80(u32 address)
 {
-	u32 const fc = m_flag_s | 1;
+	u32 const fc = m_s_flag | 1;
 	u32 const first = m68ki_read_32_fc(address, fc);
 	u32 const second = m68ki_read_32_fc(address + 4, fc);
 	u32 const third = m68ki_read_32_fc(address + 8, fc);
@@ -314,7 +314,7 @@ floatx80 m68000_base_device::load_pack_float80(u32 address)
 // of -13 to 0 names, or cut to the k digits a positive one asks for
 void m68000_base_device::store_pack_float80(u32 address, int k, floatx80 value)
 {
-	u32 const fc = m_flag_s | 1;
+	u32 const fc = m_s_flag | 1;
 	u32 first = 0, second = 0, third = 0;
 	if ((value.high & 0x7fff) == 0x7fff)
 	{
@@ -606,9 +606,9 @@ void m68000_base_device::fmove_fpcr(u16 w2)
 			if (selected[i])
 			{
 				if (store)
-					m68ki_write_32_fc(address, m_flag_s | 1, *registers[i]);
+					m68ki_write_32_fc(address, m_s_flag | 1, *registers[i]);
 				else
-					*registers[i] = m68ki_read_32_fc(address, m_flag_s | 1);
+					*registers[i] = m68ki_read_32_fc(address, m_s_flag | 1);
 				address += 4;
 			}
 	}
@@ -724,8 +724,8 @@ void m68000_base_device::m68040_fpu_op1()
 // given (the bytes between are not written)
 void m68000_base_device::m68040_do_fsave(u32 address, int reg, bool ascending)
 {
-	u32 const fc = m_flag_s | 1;
-	if (m_fpu_just_reset)
+	u32 const fc = m_s_flag | 1;
+	if (m_fpu_null_state)
 	{
 		m68ki_write_32_fc(address, fc, 0);
 		return;
@@ -751,16 +751,16 @@ void m68000_base_device::m68040_do_fsave(u32 address, int reg, bool ascending)
 
 void m68000_base_device::m68040_do_frestore(u32 address, int reg)
 {
-	u32 const format = m68ki_read_32_fc(address, m_flag_s | 1);
+	u32 const format = m68ki_read_32_fc(address, m_s_flag | 1);
 	if (!(format >> 24))
 	{
 		for (floatx80 &fp : m_fpr)
 			fp = floatx80{ 0x7fff, 0xffffffffffffffffULL };
 		m_fpcr = m_fpsr = m_fpiar = 0;
-		m_fpu_just_reset = 1;
+		m_fpu_null_state = 1;
 		return;
 	}
-	m_fpu_just_reset = 0;
+	m_fpu_null_state = 0;
 	if (reg < 0)
 		return;
 	bool const mc68040 = m_cpu_type == CPU_TYPE_040;

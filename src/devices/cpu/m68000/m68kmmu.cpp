@@ -49,9 +49,9 @@ void m68000_base_device::pmmu_set_buserror(u32 addr_in)
 	if (++m_buserr_occurred == 1)
 	{
 		m_buserr_address = addr_in;
-		m_buserr_fc = m_bus_fc;
-		m_buserr_rw = m_bus_rw;
-		m_buserr_size = m_bus_size;
+		m_buserr_fc = m_access_fc;
+		m_buserr_rw = m_access_read;
+		m_buserr_size = m_access_size;
 	}
 }
 
@@ -97,9 +97,9 @@ void m68000_base_device::pmmu_atc_add(u32 logical, u32 physical, int fc, bool rw
 	u32 root_table;
 	pmmu_root(fc, root_type, root_table);
 
-	if (m_mmu_status & (MMU_STATUS_B | MMU_STATUS_S | MMU_STATUS_I))
+	if (m_mmu_walk_status & (MMU_STATUS_B | MMU_STATUS_S | MMU_STATUS_I))
 		data |= ATC_DATA_B;
-	if (m_mmu_status & MMU_STATUS_W)
+	if (m_mmu_walk_status & MMU_STATUS_W)
 		data |= ATC_DATA_W;
 	else if ((root_type == 1) || !rw)
 		data |= ATC_DATA_M;
@@ -136,9 +136,9 @@ void m68000_base_device::pmmu_update_descriptor(u32 tptr, int type, u32 entry, b
 	{
 	case 1:
 		if (entry & DESC_M)
-			m_mmu_status |= MMU_STATUS_M;
+			m_mmu_walk_status |= MMU_STATUS_M;
 		if (entry & DESC_WP)
-			m_mmu_status |= MMU_STATUS_W;
+			m_mmu_walk_status |= MMU_STATUS_W;
 		if (!rw && !(entry & (DESC_M | DESC_WP)))
 			m_program->write_dword(tptr, entry | DESC_U | DESC_M);
 		else if (!(entry & DESC_U))
@@ -147,7 +147,7 @@ void m68000_base_device::pmmu_update_descriptor(u32 tptr, int type, u32 entry, b
 	case 2:
 	case 3:
 		if (entry & DESC_WP)
-			m_mmu_status |= MMU_STATUS_W;
+			m_mmu_walk_status |= MMU_STATUS_W;
 		if (!(entry & DESC_U))
 			m_program->write_dword(tptr, entry | DESC_U);
 		break;
@@ -181,7 +181,7 @@ bool m68000_base_device::pmmu_walk_tables(u32 addr_in, int type, u32 table, int 
 
 		if (cur_type == 0)
 		{
-			m_mmu_status = MMU_STATUS_I;
+			m_mmu_walk_status = MMU_STATUS_I;
 			resolved = true;
 			break;
 		}
@@ -214,12 +214,12 @@ bool m68000_base_device::pmmu_walk_tables(u32 addr_in, int type, u32 table, int 
 
 		pmmu_update_descriptor(desc_addr, cur_type, desc, rw);
 		if (is_long && (desc & DESC_S_LONG) && !(fc & 4) && !machine().side_effects_disabled())
-			m_mmu_status |= MMU_STATUS_S;
+			m_mmu_walk_status |= MMU_STATUS_S;
 
 		cur_type = int(desc & 3);
 		tptr = (is_long ? desc2 : desc) & 0xfffffff0;
 
-		if ((m_mmu_status & MMU_STATUS_B) || (!rw && (m_mmu_status & MMU_STATUS_W)) || (!(fc & 4) && (m_mmu_status & MMU_STATUS_S)))
+		if ((m_mmu_walk_status & MMU_STATUS_B) || (!rw && (m_mmu_walk_status & MMU_STATUS_W)) || (!(fc & 4) && (m_mmu_walk_status & MMU_STATUS_S)))
 		{
 			resolved = true;
 			break;
@@ -230,7 +230,7 @@ bool m68000_base_device::pmmu_walk_tables(u32 addr_in, int type, u32 table, int 
 			break;
 	}
 
-	m_mmu_status = (m_mmu_status & 0xfff0) | u16(n);
+	m_mmu_walk_status = (m_mmu_walk_status & 0xfff0) | u16(n);
 	return resolved;
 }
 
@@ -239,11 +239,11 @@ template bool m68000_base_device::pmmu_walk_tables<false>(u32, int, u32, int, in
 template <bool Ptest, bool Pload>
 u32 m68000_base_device::pmmu_translate_addr_with_fc(u32 addr_in, u8 fc, bool rw, int limit)
 {
-	m_mmu_status = 0;
+	m_mmu_walk_status = 0;
 
 	if (pmmu_match_tt(addr_in, fc, m_mmu_tt0, rw) || pmmu_match_tt(addr_in, fc, m_mmu_tt1, rw))
 	{
-		m_mmu_status = MMU_STATUS_T;
+		m_mmu_walk_status = MMU_STATUS_T;
 		return addr_in;
 	}
 	if (fc == 7)
@@ -266,13 +266,13 @@ u32 m68000_base_device::pmmu_translate_addr_with_fc(u32 addr_in, u8 fc, bool rw,
 			continue;
 		}
 		if (data & ATC_DATA_M)
-			m_mmu_status |= MMU_STATUS_M;
+			m_mmu_walk_status |= MMU_STATUS_M;
 		if (data & ATC_DATA_W)
-			m_mmu_status |= MMU_STATUS_W;
+			m_mmu_walk_status |= MMU_STATUS_W;
 		u32 const result = (data << 8) + (addr_in & page_mask);
 		if (data & ATC_DATA_B)
 		{
-			m_mmu_status |= MMU_STATUS_B | MMU_STATUS_I;
+			m_mmu_walk_status |= MMU_STATUS_B | MMU_STATUS_I;
 			pmmu_set_buserror(addr_in);
 		}
 		else if (!rw && (data & ATC_DATA_W))
@@ -289,10 +289,10 @@ u32 m68000_base_device::pmmu_translate_addr_with_fc(u32 addr_in, u8 fc, bool rw,
 	if (!pmmu_walk_tables<false>(addr_in, type, table, fc, limit, rw, addr_out))
 	{
 		// tables that do not resolve fault like an invalid page
-		m_mmu_status |= MMU_STATUS_I;
+		m_mmu_walk_status |= MMU_STATUS_I;
 	}
 
-	if ((m_mmu_status & (MMU_STATUS_S | MMU_STATUS_I)) || (!rw && (m_mmu_status & MMU_STATUS_W)))
+	if ((m_mmu_walk_status & (MMU_STATUS_S | MMU_STATUS_I)) || (!rw && (m_mmu_walk_status & MMU_STATUS_W)))
 		pmmu_set_buserror(addr_in);
 
 	if (machine().side_effects_disabled())
@@ -309,7 +309,7 @@ u32 m68000_base_device::pmmu_translate_addr_with_fc_040(u32 addr_in, u8 fc, u8 p
 	static constexpr u32 fcmask[4] = { 4, 4, 0, 0 };
 	static constexpr u32 fcmatch[4] = { 0, 4, 0, 0 };
 
-	m_mmu_status = 0;
+	m_mmu_walk_status = 0;
 
 	u32 tt0, tt1;
 	if (fc & 1)
@@ -339,7 +339,7 @@ u32 m68000_base_device::pmmu_translate_addr_with_fc_040(u32 addr_in, u8 fc, u8 p
 			continue;
 		if ((fc & fcmask[s]) != fcmatch[s])
 			continue;
-		if ((tt & 4) && !m_bus_rw && !ptest)
+		if ((tt & 4) && !m_access_read && !ptest)
 		{
 			pmmu_set_buserror(addr_in);
 			m_buserr_rw = 0;
@@ -351,7 +351,7 @@ u32 m68000_base_device::pmmu_translate_addr_with_fc_040(u32 addr_in, u8 fc, u8 p
 		return addr_in;
 
 	bool const side_effects = !machine().side_effects_disabled();
-	bool const write = !m_bus_rw;
+	bool const write = !m_access_read;
 
 	u32 const root_addr = ((fc & 4) ? m_mmu_srp_aptr : m_mmu_urp_aptr) + 4 * (addr_in >> 25);
 	u32 const root = m_program->read_dword(root_addr);
@@ -373,7 +373,7 @@ u32 m68000_base_device::pmmu_translate_addr_with_fc_040(u32 addr_in, u8 fc, u8 p
 			m_program->write_dword(ptr_addr, ptr | 8);
 	}
 	if (ptest && ((root | ptr) & 4))
-		m_mmu_status |= 4;
+		m_mmu_walk_status |= 4;
 
 	if (((root | ptr) & 4) && write && !ptest)
 	{
@@ -444,7 +444,7 @@ u32 m68000_base_device::pmmu_translate_addr_with_fc_040(u32 addr_in, u8 fc, u8 p
 	}
 	else if ((result & 0xfffff000) || (page & 0x7f4))
 	{
-		m_mmu_status |= 1;
+		m_mmu_walk_status |= 1;
 	}
 	return result;
 }
@@ -459,11 +459,11 @@ bool m68000_base_device::memory_translate(int spacenum, int intention, offs_t &a
 		return true;
 
 	// a look that leaves no trace: no fault, no descriptor update, no cache entry
-	u16 const saved_status = m_mmu_status;
-	u16 const saved_rw = m_bus_rw;
-	m_bus_rw = 1;
+	u16 const saved_status = m_mmu_walk_status;
+	u16 const saved_rw = m_access_read;
+	m_access_read = 1;
 	machine().disable_side_effects_count();
-	u8 const fc = m_flag_s ? 6 : 2;
+	u8 const fc = m_s_flag ? 6 : 2;
 	bool valid = true;
 	if (dialect_040)
 	{
@@ -472,15 +472,15 @@ bool m68000_base_device::memory_translate(int spacenum, int intention, offs_t &a
 	else
 	{
 		address = pmmu_translate_addr_with_fc<false, false>(address, fc, true, 7);
-		if (m_mmu_status & MMU_STATUS_I)
+		if (m_mmu_walk_status & MMU_STATUS_I)
 		{
 			address = 0;
 			valid = false;
 		}
 	}
 	machine().enable_side_effects_count();
-	m_bus_rw = saved_rw;
-	m_mmu_status = saved_status;
+	m_access_read = saved_rw;
+	m_mmu_walk_status = saved_status;
 	return valid;
 }
 
@@ -506,7 +506,7 @@ bool m68000_base_device::pmmu_walk_tables<true>(u32 addr_in, int type, u32 table
 		u32 const index = (position == 16) ? u32(fc & 7) : (width ? (a >> (32 - width)) : 0);
 		if (type == 0)
 		{
-			m_mmu_status = MMU_STATUS_I | u16(level);
+			m_mmu_walk_status = MMU_STATUS_I | u16(level);
 			return true;
 		}
 		if (type == 1)
@@ -534,13 +534,13 @@ bool m68000_base_device::pmmu_walk_tables<true>(u32 addr_in, int type, u32 table
 		if (side_effects)
 		{
 			if ((type == 1) && (desc & DESC_M))
-				m_mmu_status |= MMU_STATUS_M;
+				m_mmu_walk_status |= MMU_STATUS_M;
 			if ((type != 0) && (desc & DESC_WP))
-				m_mmu_status |= MMU_STATUS_W;
+				m_mmu_walk_status |= MMU_STATUS_W;
 			if (is_long && (desc & DESC_S_LONG) && !(fc & 4))
-				m_mmu_status |= MMU_STATUS_S;
+				m_mmu_walk_status |= MMU_STATUS_S;
 		}
-		if (m_mmu_status & MMU_STATUS_B)
+		if (m_mmu_walk_status & MMU_STATUS_B)
 		{
 			resolved = true;
 			break;
@@ -550,7 +550,7 @@ bool m68000_base_device::pmmu_walk_tables<true>(u32 addr_in, int type, u32 table
 		if (level >= limit)
 			break;
 	}
-	m_mmu_status = (m_mmu_status & 0xfff0) | u16(level);
+	m_mmu_walk_status = (m_mmu_walk_status & 0xfff0) | u16(level);
 	return resolved;
 }
 
@@ -706,7 +706,7 @@ void m68000_base_device::m68851_pload(u16 modes)
 		(void)pmmu_translate_addr_with_fc_040(ea, u8(fc), 0);
 		return;
 	}
-	m_mmu_status = 0;
+	m_mmu_walk_status = 0;
 	if (pmmu_match_tt(ea, fc, m_mmu_tt0, read) || pmmu_match_tt(ea, fc, m_mmu_tt1, read) || (fc == 7))
 		return;
 	int type;
@@ -735,24 +735,24 @@ void m68000_base_device::m68851_ptest(u16 modes)
 	}
 	else if (pmmu_match_tt(ea, fc, m_mmu_tt0, read) || pmmu_match_tt(ea, fc, m_mmu_tt1, read))
 	{
-		m_mmu_status = MMU_STATUS_T;
+		m_mmu_walk_status = MMU_STATUS_T;
 		result = ea;
 	}
 	else if (fc == 7)
 	{
-		m_mmu_status = 0;
+		m_mmu_walk_status = 0;
 		result = ea;
 	}
 	else if (limit == 0)
 	{
 		u32 const tag = ATC_TAG_VALID | (u32(fc & 7) << 24) | pmmu_atc_page(ea);
-		m_mmu_status = MMU_STATUS_I;
+		m_mmu_walk_status = MMU_STATUS_I;
 		for (int i = 0; i < ATC_ENTRIES; i++)
 		{
 			if (m_mmu_atc_tag[i] != tag)
 				continue;
 			u32 const data = m_mmu_atc_data[i];
-			m_mmu_status = ((data & ATC_DATA_M) ? MMU_STATUS_M : 0) | ((data & ATC_DATA_W) ? MMU_STATUS_W : 0)
+			m_mmu_walk_status = ((data & ATC_DATA_M) ? MMU_STATUS_M : 0) | ((data & ATC_DATA_W) ? MMU_STATUS_W : 0)
 					| ((data & ATC_DATA_B) ? (MMU_STATUS_B | MMU_STATUS_I) : 0);
 			result = (data << 8) | (ea & ((1U << ((m_mmu_tc >> 20) & 0xf)) - 1));
 			break;
@@ -763,12 +763,12 @@ void m68000_base_device::m68851_ptest(u16 modes)
 		int type;
 		u32 table;
 		pmmu_root(fc, type, table);
-		m_mmu_status = 0;
+		m_mmu_walk_status = 0;
 		// a limit above the tables' depth resolves; one at or below it stops
 		// there with N the descriptors fetched
 		(void)pmmu_walk_tables<true>(ea, type, table, fc, limit, read, result);
 	}
-	m_mmu_sr = m_mmu_status;
+	m_mmu_sr = m_mmu_walk_status;
 	if (modes & 0x100)
 		m_da_regs[8 + ((modes >> 5) & 7)] = result;
 }

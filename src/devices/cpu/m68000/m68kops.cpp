@@ -11,14 +11,14 @@ void m68000_base_device::x4afc_illegal_071234fc()
 
 void m68000_base_device::x4e72_stop_071234fc()
 {
-	if (!m_flag_s)
+	if (!m_s_flag)
 	{
 		m68ki_exception_privilege_violation();
 		return;
 	}
 	u32 const value = m68ki_read_imm_16();
-	m_stop_state |= 1;
-	m_tracing |= m_flag_t0;
+	m_stopped |= 1;
+	m_trace_pending |= m_t0_flag;
 	m68ki_set_sr(value);
 	m_icount = 0;
 }

@@ -24,7 +24,7 @@
 		return m68ki_fetch16_miss(a);
 	}
 	if (!(m_cacr & 1) || !(m_cpu_type & CPU_GROUP_020_CACHE))
-		return (this->*m_readimm16)(address);
+		return (this->*m_read_opcode16)(address);
 	return m68ki_ic_readimm16_cached(address);
 }
 
@@ -40,7 +40,7 @@
 	u32 const offset = ((pc + 2) & m_fetch16_mask) - m_fetch_window.start;
 	if ((((pc ^ m_pref_addr) | (pc & 1)) != 0) || (offset >= m_fetch_window.bytes)) [[unlikely]]
 		return false;
-	m68ki_set_bus(m_flag_s | 2, 1, 2);
+	m68ki_set_bus(m_s_flag | 2, 1, 2);
 	word = m_pref_data & 0xffff;
 	m_pc = pc + 2;
 	m_pref_addr = pc + 2;
@@ -58,7 +58,7 @@
 
 [[gnu::always_inline]] inline u32 m68000_base_device::m68ki_read_imm_32()
 {
-	m68ki_set_bus(m_flag_s | 2, 1, 0);
+	m68ki_set_bus(m_s_flag | 2, 1, 0);
 	u32 const pc = m_pc;
 	u32 const offset = ((pc + 2) & m_fetch16_mask) - m_fetch_window.start;
 	if ((((pc ^ m_pref_addr) | (pc & 1)) == 0) && (offset < m_fetch_window.long_bytes)) [[likely]]
@@ -177,62 +177,62 @@ template <int Size>
 [[gnu::always_inline]] inline u32 m68000_base_device::m68ki_read_data(u32 address)
 {
 	if constexpr (Size == 1)
-		return m68ki_read_8_fc(address, m_flag_s | 1);
+		return m68ki_read_8_fc(address, m_s_flag | 1);
 	else if constexpr (Size == 2)
-		return m68ki_read_16_fc(address, m_flag_s | 1);
+		return m68ki_read_16_fc(address, m_s_flag | 1);
 	else
-		return m68ki_read_32_fc(address, m_flag_s | 1);
+		return m68ki_read_32_fc(address, m_s_flag | 1);
 }
 
 template <int Size>
 [[gnu::always_inline]] inline void m68000_base_device::m68ki_write_data(u32 address, u32 value)
 {
 	if constexpr (Size == 1)
-		m68ki_write_8_fc(address, m_flag_s | 1, value);
+		m68ki_write_8_fc(address, m_s_flag | 1, value);
 	else if constexpr (Size == 2)
-		m68ki_write_16_fc(address, m_flag_s | 1, value);
+		m68ki_write_16_fc(address, m_s_flag | 1, value);
 	else
-		m68ki_write_32_fc(address, m_flag_s | 1, value);
+		m68ki_write_32_fc(address, m_s_flag | 1, value);
 }
 
 inline void m68000_base_device::m68ki_push_16(u32 value)
 {
 	m_da_regs[15] -= 2;
-	m68ki_write_16_fc(m_da_regs[15], m_flag_s | 1, value);
+	m68ki_write_16_fc(m_da_regs[15], m_s_flag | 1, value);
 }
 
 inline void m68000_base_device::m68ki_push_32(u32 value)
 {
 	m_da_regs[15] -= 4;
-	m68ki_write_32_fc(m_da_regs[15], m_flag_s | 1, value);
+	m68ki_write_32_fc(m_da_regs[15], m_s_flag | 1, value);
 }
 
 // PC-relative operands come through the opcode reads: no function code, no
 // record and no alignment check; an odd address gives the big-endian value
 inline u32 m68000_base_device::m68k_read_pcrelative_8(u32 address)
 {
-	u32 const word = (this->*m_readimm16)(address & ~1U);
+	u32 const word = (this->*m_read_opcode16)(address & ~1U);
 	return (address & 1) ? (word & 0xff) : (word >> 8);
 }
 
 inline u32 m68000_base_device::m68k_read_pcrelative_16(u32 address)
 {
 	if (!(address & 1))
-		return (this->*m_readimm16)(address);
-	u32 const high = (this->*m_readimm16)(address - 1) & 0xff;
-	return (high << 8) | ((this->*m_readimm16)(address + 1) >> 8);
+		return (this->*m_read_opcode16)(address);
+	u32 const high = (this->*m_read_opcode16)(address - 1) & 0xff;
+	return (high << 8) | ((this->*m_read_opcode16)(address + 1) >> 8);
 }
 
 inline u32 m68000_base_device::m68k_read_pcrelative_32(u32 address)
 {
 	if (!(address & 1))
 	{
-		u32 const high = (this->*m_readimm16)(address);
-		return (high << 16) | (this->*m_readimm16)(address + 2);
+		u32 const high = (this->*m_read_opcode16)(address);
+		return (high << 16) | (this->*m_read_opcode16)(address + 2);
 	}
-	u32 const top = (this->*m_readimm16)(address - 1) & 0xff;
-	u32 const middle = (this->*m_readimm16)(address + 1);
-	return (top << 24) | (middle << 8) | ((this->*m_readimm16)(address + 3) >> 8);
+	u32 const top = (this->*m_read_opcode16)(address - 1) & 0xff;
+	u32 const middle = (this->*m_read_opcode16)(address + 1);
+	return (top << 24) | (middle << 8) | ((this->*m_read_opcode16)(address + 3) >> 8);
 }
 
 
@@ -341,11 +341,11 @@ template <int Size, int Mode>
 // X N Z V C from bits 4-0 into their held form
 inline void m68000_base_device::m68ki_set_ccr(u32 value)
 {
-	m_flag_x = (value << 4) & 0x100;
-	m_flag_n = (value << 4) & 0x80;
-	m_flag_notz = (value & 4) ? 0 : 1;
-	m_flag_v = (value << 6) & 0x80;
-	m_flag_c = (value << 8) & 0x100;
+	m_x_flag = (value << 4) & 0x100;
+	m_n_flag = (value << 4) & 0x80;
+	m_not_z_flag = (value & 4) ? 0 : 1;
+	m_v_flag = (value << 6) & 0x80;
+	m_c_flag = (value << 8) & 0x100;
 }
 
 namespace m68k_flags {
@@ -378,7 +378,7 @@ M68K_OWN_CALL_SITE void m68000_base_device::m68ki_threaded(m68000_base_device &c
 	// fixed once the model is set: read before the call, so none reloads after it
 	// the word stored here, so that the handler in line decodes it from a register
 	cpu.m_ir = ir;
-	u32 const cycles = cpu.m_cyc_instruction[ir];
+	u32 const cycles = cpu.m_instr_cycles[ir];
 	const u16 *const state_table = cpu.m_state_table;
 	(cpu.*Handler)();
 	cpu.m_icount -= cycles;
@@ -387,12 +387,12 @@ M68K_OWN_CALL_SITE void m68000_base_device::m68ki_threaded(m68000_base_device &c
 	// trace goes back to the loop after its exception, and a fetch outside
 	// the window goes on through the whole fetch unless the paged MMU is on
 	// (its models have no window)
-	if (cpu.m_tracing) [[unlikely]]
+	if (cpu.m_trace_pending) [[unlikely]]
 		return cpu.m68ki_exception_trace();
 	if (!depth || (cpu.m_icount <= 0))
 		return;
 	cpu.m_ppc = cpu.m_pc;
-	cpu.m_tracing = cpu.m_flag_t1;
+	cpu.m_trace_pending = cpu.m_t1_flag;
 	cpu.m_run_mode = 0;
 	u32 next;
 	if (!cpu.m68ki_fetch_in_window(next)) [[unlikely]]

@@ -111,10 +111,10 @@ void m68000_base_device::m68k_op_arith()
 		{
 			// a 32-bit compare at both sizes
 			u32 const r = a - s;
-			m_flag_n = m68k_flags::n_of<4>(r);
-			m_flag_notz = r;
-			m_flag_v = m68k_flags::n_of<4>((s ^ a) & (r ^ a));
-			m_flag_c = carry_of<4>((s & r) | (~a & (s | r)));
+			m_n_flag = m68k_flags::n_of<4>(r);
+			m_not_z_flag = r;
+			m_v_flag = m68k_flags::n_of<4>((s ^ a) & (r ^ a));
+			m_c_flag = carry_of<4>((s & r) | (~a & (s | r)));
 		}
 		return;
 	}
@@ -185,40 +185,40 @@ void m68000_base_device::m68k_op_arith()
 	}
 
 	u32 r;
-	u32 const x = f.extend ? ((m_flag_x >> 8) & 1) : 0;
+	u32 const x = f.extend ? ((m_x_flag >> 8) & 1) : 0;
 	if constexpr (f.operation == op::ADD)
 	{
 		r = (d + s + x) & mask;
-		m_flag_x = m_flag_c = carry_of<size>((s & d) | (~r & (s | d)));
-		m_flag_v = m68k_flags::n_of<size>((s ^ r) & (d ^ r));
+		m_x_flag = m_c_flag = carry_of<size>((s & d) | (~r & (s | d)));
+		m_v_flag = m68k_flags::n_of<size>((s ^ r) & (d ^ r));
 	}
 	else if constexpr (f.operation == op::SUB)
 	{
 		r = (d - s - x) & mask;
-		m_flag_x = m_flag_c = carry_of<size>((s & r) | (~d & (s | r)));
-		m_flag_v = m68k_flags::n_of<size>((s ^ d) & (r ^ d));
+		m_x_flag = m_c_flag = carry_of<size>((s & r) | (~d & (s | r)));
+		m_v_flag = m68k_flags::n_of<size>((s ^ d) & (r ^ d));
 	}
 	else if constexpr (f.operation == op::NEG)
 	{
 		r = (0 - d - x) & mask;
-		m_flag_x = m_flag_c = carry_of<size>(d | r);
-		m_flag_v = m68k_flags::n_of<size>(d & r);
+		m_x_flag = m_c_flag = carry_of<size>(d | r);
+		m_v_flag = m68k_flags::n_of<size>(d & r);
 	}
 	else
 	{
 		// X stays, nothing is written
 		r = (d - s) & mask;
-		m_flag_c = carry_of<size>((s & r) | (~d & (s | r)));
-		m_flag_v = m68k_flags::n_of<size>((s ^ d) & (r ^ d));
-		m_flag_n = m68k_flags::n_of<size>(r);
-		m_flag_notz = r;
+		m_c_flag = carry_of<size>((s & r) | (~d & (s | r)));
+		m_v_flag = m68k_flags::n_of<size>((s ^ d) & (r ^ d));
+		m_n_flag = m68k_flags::n_of<size>(r);
+		m_not_z_flag = r;
 		return;
 	}
-	m_flag_n = m68k_flags::n_of<size>(r);
+	m_n_flag = m68k_flags::n_of<size>(r);
 	if constexpr (f.extend)
-		m_flag_notz |= r;
+		m_not_z_flag |= r;
 	else
-		m_flag_notz = r;
+		m_not_z_flag = r;
 
 	// the read accepted the address, so the write cannot be refused
 	if constexpr (rmw)

@@ -36,7 +36,7 @@ void m68000_base_device::m68k_op_bcd()
 	constexpr op operation = operation_of(Match);
 	if constexpr (operation == op::NBCD)
 	{
-		u32 const x = (m_flag_x >> 8) & 1;
+		u32 const x = (m_x_flag >> 8) & 1;
 		constexpr bool ea_reg_fixed = (Mask & 7) == 7;
 		constexpr int ea = m68ki_ea_mode((Match >> 3) & 7, Match & 7, ea_reg_fixed, 1);
 		u32 *const dn = &m_da_regs[m_ir & 7];
@@ -47,30 +47,30 @@ void m68000_base_device::m68k_op_bcd()
 		else
 		{
 			address = m68ki_ea_address<1, ea>(ea_reg_fixed ? (Match & 7) : (m_ir & 7));
-			s = m68ki_read_8_fc(address, m_flag_s | 1);
+			s = m68ki_read_8_fc(address, m_s_flag | 1);
 		}
 		// 0 - 0 - 0: nothing is written, Z is kept
 		if (s + x == 0)
 		{
-			m_flag_x = m_flag_c = m_flag_v = m_flag_n = 0;
+			m_x_flag = m_c_flag = m_v_flag = m_n_flag = 0;
 			return;
 		}
 		u32 const r = ((x == 0) && !(s & 0x0f)) ? ((0xa0 - s) & 0xff) : ((0x9a - s - x) & 0xff);
 		u32 const t = (0 - s - x) & 0xff;
-		m_flag_v = t & ~r & 0x80;
+		m_v_flag = t & ~r & 0x80;
 		if constexpr (ea == EA_D)
 			*dn = (*dn & 0xffffff00) | r;
 		else
-			m68ki_write_8_fc(address, m_flag_s | 1, r);
-		m_flag_notz |= r;
-		m_flag_x = m_flag_c = 0x100;
-		m_flag_n = r;
+			m68ki_write_8_fc(address, m_s_flag | 1, r);
+		m_not_z_flag |= r;
+		m_x_flag = m_c_flag = 0x100;
+		m_n_flag = r;
 		return;
 	}
 
 	// ABCD (D + S + X) and SBCD (D - S - X) of two bytes, with the flags
 	[[maybe_unused]] auto const add_sub = [this] (u32 s, u32 d) {
-		u32 const x = (m_flag_x >> 8) & 1;
+		u32 const x = (m_x_flag >> 8) & 1;
 		u32 r;
 		if constexpr (operation == op::ABCD)
 		{
@@ -80,8 +80,8 @@ void m68000_base_device::m68k_op_bcd()
 			bool const carry = r > 0x9f;
 			if (carry)
 				r -= 0xa0;
-			m_flag_x = m_flag_c = carry ? 0x100 : 0;
-			m_flag_v = ~sum & r & 0x80;
+			m_x_flag = m_c_flag = carry ? 0x100 : 0;
+			m_v_flag = ~sum & r & 0x80;
 		}
 		else
 		{
@@ -89,13 +89,13 @@ void m68000_base_device::m68k_op_bcd()
 			s32 const low = s32(d & 0x0f) - s32(s & 0x0f) - s32(x);
 			s32 const diff = s32(d & 0xf0) - s32(s & 0xf0) + low;
 			s32 const r1 = diff - ((low < 0) ? 6 : 0);
-			m_flag_x = m_flag_c = (r1 < 0) ? 0x100 : 0;
+			m_x_flag = m_c_flag = (r1 < 0) ? 0x100 : 0;
 			r = ((u32(r1) & 0xff) + ((diff < 0) ? 0xa0 : 0)) & 0xff;
-			m_flag_v = u32(diff) & ~r & 0x80;
+			m_v_flag = u32(diff) & ~r & 0x80;
 		}
 		r &= 0xff;
-		m_flag_n = r & 0x80;
-		m_flag_notz |= r;
+		m_n_flag = r & 0x80;
+		m_not_z_flag |= r;
 		return r;
 	};
 	u32 *const ry = &m_da_regs[m_ir & 7];
@@ -126,7 +126,7 @@ void m68000_base_device::m68k_op_bcd()
 	constexpr u32 step_x = ((Mask & 0x0e00) && ((Match >> 9) & 7) == 7) ? 2 : 1;
 	u32 *const ay = ry + 8;
 	u32 *const ax = rx + 8;
-	u32 const fc = m_flag_s | 1;
+	u32 const fc = m_s_flag | 1;
 	u32 const s = m68ki_read_8_fc(*ay -= step_y, fc);
 	if constexpr (operation == op::PACK)
 	{

@@ -23,7 +23,7 @@ void m68000_base_device::m68k_op_bit()
 	if constexpr (ea == EA_D)
 	{
 		u32 &dy = m_da_regs[m_ir & 7];
-		m_flag_notz = dy & bit;
+		m_not_z_flag = dy & bit;
 		if constexpr (operation == 1)
 			dy ^= bit;
 		else if constexpr (operation == 2)
@@ -34,24 +34,24 @@ void m68000_base_device::m68k_op_bit()
 	else if constexpr (ea == EA_I)
 	{
 		// BTST Dn,#imm: only the immediate word's low byte has bits 0-7
-		m_flag_notz = m68ki_read_imm_16() & bit;
+		m_not_z_flag = m68ki_read_imm_16() & bit;
 	}
 	else if constexpr ((ea == EA_PCDI) || (ea == EA_PCIX))
 	{
-		m_flag_notz = m68ki_read_ea<1, ea>(0) & bit;
+		m_not_z_flag = m68ki_read_ea<1, ea>(0) & bit;
 	}
 	else
 	{
 		u32 const address = m68ki_ea_address<1, ea>(ea_reg_fixed ? (Match & 7) : (m_ir & 7));
-		u32 const byte = m68ki_read_8_fc(address, m_flag_s | 1);
-		m_flag_notz = byte & bit;
+		u32 const byte = m68ki_read_8_fc(address, m_s_flag | 1);
+		m_not_z_flag = byte & bit;
 		// the byte goes back also when the bit already had its value
 		if constexpr (operation == 1)
-			m68ki_write_8_fc(address, m_flag_s | 1, byte ^ bit);
+			m68ki_write_8_fc(address, m_s_flag | 1, byte ^ bit);
 		else if constexpr (operation == 2)
-			m68ki_write_8_fc(address, m_flag_s | 1, byte & ~bit);
+			m68ki_write_8_fc(address, m_s_flag | 1, byte & ~bit);
 		else if constexpr (operation == 3)
-			m68ki_write_8_fc(address, m_flag_s | 1, byte | bit);
+			m68ki_write_8_fc(address, m_s_flag | 1, byte | bit);
 	}
 }
 

@@ -41,7 +41,7 @@ void m68000_base_device::m68k_op_bitfield()
 	u32 const k = u32(offset) & 7;
 	u32 const span = k + width;
 	u32 &dn = m_da_regs[(word >> 12) & 7];
-	u32 const fc = m_flag_s | 1;
+	u32 const fc = m_s_flag | 1;
 
 	// the field's place in the 64-bit view
 	u32 const shift = 64 - k - width;
@@ -50,9 +50,9 @@ void m68000_base_device::m68k_op_bitfield()
 	if constexpr (op == BF_INS)
 	{
 		inserted = dn & (0xffffffffU >> (32 - width));
-		m_flag_n = (inserted >> (width - 1)) << 7;
-		m_flag_notz = inserted;
-		m_flag_v = m_flag_c = 0;
+		m_n_flag = (inserted >> (width - 1)) << 7;
+		m_not_z_flag = inserted;
+		m_v_flag = m_c_flag = 0;
 	}
 	auto const changed = [&] (u64 bits) -> u64 {
 		if constexpr (op == BF_CHG)
@@ -95,9 +95,9 @@ void m68000_base_device::m68k_op_bitfield()
 		return;
 
 	u32 const field = u32((bits & field_mask) >> shift);
-	m_flag_n = (field >> (width - 1)) << 7;
-	m_flag_notz = field;
-	m_flag_v = m_flag_c = 0;
+	m_n_flag = (field >> (width - 1)) << 7;
+	m_not_z_flag = field;
+	m_v_flag = m_c_flag = 0;
 	if constexpr (op == BF_EXTU)
 		dn = field;
 	else if constexpr (op == BF_EXTS)

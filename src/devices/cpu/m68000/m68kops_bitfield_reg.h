@@ -97,7 +97,7 @@ inline void run_on_register(u32 *regs, u32 ir, u32 word, u32 &n, u32 &not_z, u32
 	template <> inline void m68000_base_device::m68k_op_bitfield<0xe8c0 | ((op) << 8), 0xfff8, 0xf8>() \
 	{ \
 		u32 const word = m68ki_read_imm_16(); \
-		m68k_bitfield::run_on_register<op>(m_da_regs, m_ir, word, m_flag_n, m_flag_notz, m_flag_v, m_flag_c); \
+		m68k_bitfield::run_on_register<op>(m_da_regs, m_ir, word, m_n_flag, m_not_z_flag, m_v_flag, m_c_flag); \
 	}
 M68K_BITFIELD_REGISTER_ROW(m68k_bitfield::TST)
 M68K_BITFIELD_REGISTER_ROW(m68k_bitfield::EXTU)

@@ -36,13 +36,13 @@ void m68000_base_device::m68k_op_bound()
 		u32 const dn = m_da_regs[(m_ir >> 9) & 7];
 		s32 const value = (size == 2) ? s32(s16(dn)) : s32(dn);
 		s32 const limit = (size == 2) ? s32(s16(bound)) : s32(bound);
-		m_flag_notz = u32(value);
-		m_flag_v = m_flag_c = 0;
+		m_not_z_flag = u32(value);
+		m_v_flag = m_c_flag = 0;
 		// N tells which bound was crossed, and is kept when none was
 		if (value < 0)
-			m_flag_n = 0x80;
+			m_n_flag = 0x80;
 		else if (value > limit)
-			m_flag_n = 0;
+			m_n_flag = 0;
 		else
 			return;
 		m68ki_exception_trap(VECTOR_CHK);
@@ -71,11 +71,11 @@ void m68000_base_device::m68k_bound_pair(u32 ea_reg)
 				return m68k_read_pcrelative_32(a);
 		}
 		else if constexpr (size == 1)
-			return m68ki_read_8_fc(a, m_flag_s | 1);
+			return m68ki_read_8_fc(a, m_s_flag | 1);
 		else if constexpr (size == 2)
-			return m68ki_read_16_fc(a, m_flag_s | 1);
+			return m68ki_read_16_fc(a, m_s_flag | 1);
 		else
-			return m68ki_read_32_fc(a, m_flag_s | 1);
+			return m68ki_read_32_fc(a, m_s_flag | 1);
 	};
 	u32 lower = read(address);
 	u32 upper = read(address + size);
@@ -94,8 +94,8 @@ void m68000_base_device::m68k_bound_pair(u32 ea_reg)
 		out = (value < lower) || (value > upper);
 	else
 		out = (s32(value) < s32(lower)) || (s32(value) > s32(upper));
-	m_flag_notz = ((value == lower) || (value == upper)) ? 0 : 1;
-	m_flag_c = out ? 0x100 : 0;
+	m_not_z_flag = ((value == lower) || (value == upper)) ? 0 : 1;
+	m_c_flag = out ? 0x100 : 0;
 	if (out && (extension & 0x800))
 		m68ki_exception_trap(VECTOR_CHK);
 }

@@ -15,25 +15,25 @@ void m68000_base_device::m68k_op_branch()
 	if constexpr (byte_form)
 	{
 		// codes 0 and 1 are BRA and BSR here, both unconditional
-		if ((cond < 2) || m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+		if ((cond < 2) || m68k_flags::condition(cond, m_n_flag, m_not_z_flag, m_v_flag, m_c_flag))
 		{
-			m_tracing |= m_flag_t0;
+			m_trace_pending |= m_t0_flag;
 			if constexpr (cond == 1)
 				m68ki_push_32(m_pc);
 			m_pc += u32(s8(m_ir));
 		}
 		else
 		{
-			m_icount -= m_cyc_bcc_b_not_taken;
+			m_icount -= m_bcc_b_not_taken_cycles;
 		}
 	}
 	else if constexpr ((Match & 0xf0ff) == 0x6000)
 	{
-		if ((cond < 2) || m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+		if ((cond < 2) || m68k_flags::condition(cond, m_n_flag, m_not_z_flag, m_v_flag, m_c_flag))
 		{
 			u32 const base = m_pc;
 			u32 const offset = m68ki_read_imm_16();
-			m_tracing |= m_flag_t0;
+			m_trace_pending |= m_t0_flag;
 			if constexpr (cond == 1)
 				m68ki_push_32(m_pc);
 			m_pc = base + u32(s16(offset));
@@ -42,17 +42,17 @@ void m68000_base_device::m68k_op_branch()
 		{
 			// stepped over unread
 			m_pc += 2;
-			m_icount -= m_cyc_bcc_w_not_taken;
+			m_icount -= m_bcc_w_not_taken_cycles;
 		}
 	}
 	else if constexpr ((Match & 0xf0ff) == 0x60ff)
 	{
 		// codes 0 and 1 are BRA and BSR here, both unconditional
-		if ((cond < 2) || m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+		if ((cond < 2) || m68k_flags::condition(cond, m_n_flag, m_not_z_flag, m_v_flag, m_c_flag))
 		{
 			u32 const base = m_pc;
 			u32 const offset = m68ki_read_imm_32();
-			m_tracing |= m_flag_t0;
+			m_trace_pending |= m_t0_flag;
 			if constexpr (cond == 1)
 				m68ki_push_32(m_pc);
 			m_pc = base + offset;
@@ -67,7 +67,7 @@ void m68000_base_device::m68k_op_branch()
 		// a true condition steps over the displacement unread; DBT always does
 		if constexpr (cond != 1)
 		{
-			if (m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+			if (m68k_flags::condition(cond, m_n_flag, m_not_z_flag, m_v_flag, m_c_flag))
 			{
 				m_pc += 2;
 				return;
@@ -80,14 +80,14 @@ void m68000_base_device::m68k_op_branch()
 		{
 			u32 const base = m_pc;
 			u32 const offset = m68ki_read_imm_16();
-			m_tracing |= m_flag_t0;
+			m_trace_pending |= m_t0_flag;
 			m_pc = base + u32(s16(offset));
-			m_icount -= m_cyc_dbcc_false_not_expired;
+			m_icount -= m_dbcc_loop_cycles;
 		}
 		else
 		{
 			m_pc += 2;
-			m_icount -= m_cyc_dbcc_false_expired;
+			m_icount -= m_dbcc_expired_cycles;
 		}
 	}
 	else if constexpr ((Match == 0x51fa) || (Match == 0x51fb) || (Match == 0x51fc))
@@ -98,7 +98,7 @@ void m68000_base_device::m68k_op_branch()
 	else if constexpr ((Match & 0xf0c0) == 0x50c0)
 	{
 		constexpr int mode = m68ki_ea_mode((Match >> 3) & 7, Match & 7, (Mask & 7) == 7, 1);
-		bool const holds = m68k_flags::condition(cond, m_flag_n, m_flag_notz, m_flag_v, m_flag_c);
+		bool const holds = m68k_flags::condition(cond, m_n_flag, m_not_z_flag, m_v_flag, m_c_flag);
 		if constexpr (mode == EA_D)
 		{
 			u32 &dn = m_da_regs[m_ir & 7];
@@ -106,13 +106,13 @@ void m68000_base_device::m68k_op_branch()
 			// ST's row already holds the true case's cost
 			if constexpr (cond != 0)
 				if (holds)
-					m_icount -= m_cyc_scc_reg_true;
+					m_icount -= m_scc_true_cycles;
 		}
 		else
 		{
 			// the byte is written whatever the condition, and never read first
 			u32 const address = m68ki_ea_address<1, mode>(m_ir & 7);
-			m68ki_write_8_fc(address, m_flag_s | 1, holds ? 0xff : 0x00);
+			m68ki_write_8_fc(address, m_s_flag | 1, holds ? 0xff : 0x00);
 		}
 	}
 	else

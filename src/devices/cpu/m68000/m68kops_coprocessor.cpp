@@ -61,7 +61,7 @@ void m68000_base_device::m68k_op_coprocessor()
 	}
 	else if constexpr ((Match & 0xfff0) == 0x06c0)
 	{
-		m_tracing |= m_flag_t0;
+		m_trace_pending |= m_t0_flag;
 		unimplemented("rtm");
 	}
 	else
@@ -71,7 +71,7 @@ void m68000_base_device::m68k_op_coprocessor()
 		static_assert((Match & 0xffc0) == 0x06c0, "no coprocessor or module form for this row");
 		constexpr int mode = m68ki_ea_mode((Match >> 3) & 7, Match & 7, false, 4);
 		(void)m68ki_ea_address<4, mode>(m_ir & 7);
-		m_tracing |= m_flag_t0;
+		m_trace_pending |= m_t0_flag;
 		m_pc += 2;
 		unimplemented("callm");
 	}

@@ -33,7 +33,7 @@ void m68000_base_device::m68k_op_div()
 			m68ki_exception_trap(VECTOR_ZERO_DIVIDE);
 			return;
 		}
-		m_flag_c = 0;
+		m_c_flag = 0;
 		u32 &dn = m_da_regs[(m_ir >> 9) & 7];
 		u32 quotient, remainder;
 		// bit 8: signed
@@ -43,7 +43,7 @@ void m68000_base_device::m68k_op_div()
 			s64 const q = s64(s32(dn)) / s16(divisor);
 			if ((q < -0x8000) || (q > 0x7fff))
 			{
-				m_flag_v = 0x80;
+				m_v_flag = 0x80;
 				return;
 			}
 			quotient = u32(q);
@@ -54,15 +54,15 @@ void m68000_base_device::m68k_op_div()
 			quotient = dn / divisor;
 			if (quotient > 0xffff)
 			{
-				m_flag_v = 0x80;
+				m_v_flag = 0x80;
 				return;
 			}
 			remainder = dn % divisor;
 		}
 		dn = (remainder << 16) | (quotient & 0xffff);
-		m_flag_n = m68k_flags::n_of<2>(quotient);
-		m_flag_notz = quotient & 0xffff;
-		m_flag_v = 0;
+		m_n_flag = m68k_flags::n_of<2>(quotient);
+		m_not_z_flag = quotient & 0xffff;
+		m_v_flag = 0;
 		return;
 	}
 
@@ -104,16 +104,16 @@ void m68000_base_device::m68k_op_div()
 	// an overflow keeps the registers and N, Z and C
 	if (!fits)
 	{
-		m_flag_v = 0x80;
+		m_v_flag = 0x80;
 		return;
 	}
 	// the remainder first, so that Dr = Dq keeps the quotient
 	dr = u32(remainder);
 	dq = u32(quotient);
-	m_flag_n = m68k_flags::n_of<4>(u32(quotient));
-	m_flag_notz = u32(quotient);
-	m_flag_v = 0;
-	m_flag_c = 0;
+	m_n_flag = m68k_flags::n_of<4>(u32(quotient));
+	m_not_z_flag = u32(quotient);
+	m_v_flag = 0;
+	m_c_flag = 0;
 }
 
 #define M68K_ROW(name, match, mask, columns) \

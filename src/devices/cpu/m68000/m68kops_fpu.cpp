@@ -57,7 +57,7 @@ void m68000_base_device::m68k_op_fpu()
 	}
 	else
 	{
-		m_fpu_just_reset = 0;
+		m_fpu_null_state = 0;
 		switch ((m_ir >> 6) & 3)
 		{
 		case 0:
@@ -90,7 +90,7 @@ void m68000_base_device::m68k_op_fpu()
 			u32 const displacement = u32(s16(m68ki_read_imm_16()));
 			if (TEST_CONDITION(int(m_ir & 0x3f)))
 			{
-				m_tracing |= m_flag_t0;
+				m_trace_pending |= m_t0_flag;
 				m_pc += displacement - 2;
 			}
 			m_icount -= 7;
@@ -101,7 +101,7 @@ void m68000_base_device::m68k_op_fpu()
 			u32 const displacement = m68ki_read_imm_32();
 			if (TEST_CONDITION(int(m_ir & 0x3f)))
 			{
-				m_tracing |= m_flag_t0;
+				m_trace_pending |= m_t0_flag;
 				m_pc += displacement - 4;
 			}
 			m_icount -= 7;

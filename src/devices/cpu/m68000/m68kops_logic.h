@@ -54,10 +54,10 @@ void m68000_base_device::m68k_op_logic()
 	u32 const reg = (m_ir >> 9) & 7;
 
 	auto const set_flags = [this] (u32 r) {
-		m_flag_n = m68k_flags::n_of<size>(r);
-		m_flag_notz = r;
-		m_flag_v = 0;
-		m_flag_c = 0;
+		m_n_flag = m68k_flags::n_of<size>(r);
+		m_not_z_flag = r;
+		m_v_flag = 0;
+		m_c_flag = 0;
 	};
 
 	constexpr bool immediate = (Match >> 12) == 0;
@@ -71,13 +71,13 @@ void m68000_base_device::m68k_op_logic()
 	else if constexpr ((Match & 0xf1ff) == 0x007c)
 	{
 		// to SR: privileged, nothing fetched in user mode; the interrupt check follows
-		if (!m_flag_s)
+		if (!m_s_flag)
 		{
 			m68ki_exception_privilege_violation();
 			return;
 		}
 		u32 const value = combine<operation>(m68ki_read_imm_16(), m68ki_get_sr());
-		m_tracing |= m_flag_t0;
+		m_trace_pending |= m_t0_flag;
 		m68ki_set_sr(value);
 	}
 	else if constexpr (operation == op::TST)

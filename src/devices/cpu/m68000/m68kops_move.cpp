@@ -37,25 +37,25 @@ void m68000_base_device::m68k_op_move()
 			{
 				// two word writes, the low word first, each checked for alignment
 				u32 const address = m_da_regs[8 + dst_reg] -= 4;
-				m68ki_write_16_fc(address + 2, m_flag_s | 1, value & 0xffff);
-				m68ki_write_16_fc(address, m_flag_s | 1, value >> 16);
+				m68ki_write_16_fc(address + 2, m_s_flag | 1, value & 0xffff);
+				m68ki_write_16_fc(address, m_s_flag | 1, value >> 16);
 			}
 			else
 				m68ki_write_ea<size, dst>(dst_reg, value);
-			m_flag_n = m68k_flags::n_of<size>(value);
-			m_flag_notz = value;
-			m_flag_v = 0;
-			m_flag_c = 0;
+			m_n_flag = m68k_flags::n_of<size>(value);
+			m_not_z_flag = value;
+			m_v_flag = 0;
+			m_c_flag = 0;
 		}
 	}
 	else if constexpr (Match == 0x7000)
 	{
 		u32 const value = u32(s8(m_ir));
 		m_da_regs[dst_reg] = value;
-		m_flag_n = value >> 24;
-		m_flag_notz = value;
-		m_flag_v = 0;
-		m_flag_c = 0;
+		m_n_flag = value >> 24;
+		m_not_z_flag = value;
+		m_v_flag = 0;
+		m_c_flag = 0;
 	}
 	else if constexpr ((Match & 0xffc0) == 0x44c0)
 	{
@@ -77,7 +77,7 @@ void m68000_base_device::m68k_op_move()
 	else if constexpr (((Match & 0xffc0) == 0x40c0) || ((Match & 0xffc0) == 0x46c0) || ((Match & 0xfff0) == 0x4e60))
 	{
 		// the privileged moves: nothing is fetched in user mode
-		if (!m_flag_s)
+		if (!m_s_flag)
 		{
 			m68ki_exception_privilege_violation();
 			return;
@@ -92,18 +92,18 @@ void m68000_base_device::m68k_op_move()
 			// to SR: T0 marks every source but a data register
 			u32 const value = m68ki_read_ea<2, ea>(src_reg);
 			if constexpr (ea != EA_D)
-				m_tracing |= m_flag_t0;
+				m_trace_pending |= m_t0_flag;
 			m68ki_set_sr(value);
 		}
 		else if constexpr (Match == 0x4e60)
 		{
 			// A7 is the supervisor's here, so only the USP slot changes
-			m_tracing |= m_flag_t0;
-			m_sp_bank[0] = m_da_regs[8 + src_reg];
+			m_trace_pending |= m_t0_flag;
+			m_sp[0] = m_da_regs[8 + src_reg];
 		}
 		else
 		{
-			m_da_regs[8 + src_reg] = m_sp_bank[0];
+			m_da_regs[8 + src_reg] = m_sp[0];
 		}
 	}
 	else

@@ -33,13 +33,13 @@ constexpr u32 TC_ENABLE = 0x8000;
 template <u32 Match, u32 Mask, u32 Columns>
 void m68000_base_device::m68k_op_movec()
 {
-	if (!m_flag_s)
+	if (!m_s_flag)
 	{
 		m68ki_exception_privilege_violation();
 		return;
 	}
 	u32 const word = m68ki_read_imm_16();
-	m_tracing |= m_flag_t0;
+	m_trace_pending |= m_t0_flag;
 	if constexpr ((Match & 0xfffe) == 0x4e7a)
 		m68ki_movec<Columns, (Match & 1) != 0>(word);
 	else
@@ -112,7 +112,7 @@ void m68000_base_device::m68ki_movec(u32 word)
 		else
 			break;
 	case 0x800:
-		move(m_sp_bank[0]);
+		move(m_sp[0]);
 		return;
 	case 0x801:
 		move(m_vbr);
@@ -126,9 +126,9 @@ void m68000_base_device::m68ki_movec(u32 word)
 			if ((word & 0xfff) == 0x802)
 				move(m_caar);
 			else if ((word & 0xfff) == 0x803)
-				move(m_flag_m ? m_da_regs[15] : m_sp_bank[6]);
+				move(m_m_flag ? m_da_regs[15] : m_sp[6]);
 			else
-				move(m_flag_m ? m_sp_bank[4] : m_da_regs[15]);
+				move(m_m_flag ? m_sp[4] : m_da_regs[15]);
 			return;
 		}
 	case 0x805: case 0x806: case 0x807:

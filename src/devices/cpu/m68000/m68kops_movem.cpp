@@ -38,12 +38,12 @@ void m68000_base_device::m68k_op_movem()
 				if constexpr (size == 2)
 				{
 					address -= 2;
-					m68ki_write_16_fc(address, m_flag_s | 1, value);
+					m68ki_write_16_fc(address, m_s_flag | 1, value);
 				}
 				else
 				{
-					m68ki_write_16_fc(address - 2, m_flag_s | 1, value);
-					m68ki_write_16_fc(address - 4, m_flag_s | 1, value >> 16);
+					m68ki_write_16_fc(address - 2, m_s_flag | 1, value);
+					m68ki_write_16_fc(address - 4, m_s_flag | 1, value >> 16);
 					address -= 4;
 				}
 			}
@@ -68,7 +68,7 @@ void m68000_base_device::m68k_op_movem()
 			if constexpr (mode == EA_PI)
 				an = address;
 		}
-		m_icount -= count * ((size == 2) ? m_cyc_movem_w_per_reg : m_cyc_movem_l_per_reg);
+		m_icount -= count * ((size == 2) ? m_movem_w_cycles : m_movem_l_cycles);
 	}
 }
 

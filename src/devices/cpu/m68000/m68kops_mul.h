@@ -22,9 +22,9 @@ void m68000_base_device::m68k_op_mul()
 		u32 &dn = m_da_regs[(m_ir >> 9) & 7];
 		u32 const r = is_signed ? u32(s32(s16(s)) * s32(s16(dn))) : s * (dn & 0xffff);
 		dn = r;
-		m_flag_n = m68k_flags::n_of<4>(r);
-		m_flag_notz = r;
-		m_flag_v = m_flag_c = 0;
+		m_n_flag = m68k_flags::n_of<4>(r);
+		m_not_z_flag = r;
+		m_v_flag = m_c_flag = 0;
 		return;
 	}
 
@@ -32,7 +32,7 @@ void m68000_base_device::m68k_op_mul()
 	u32 const extension = m68ki_read_imm_16();
 	u32 const s = m68ki_read_ea<4, ea>(ea_reg);
 	// C only once the source is read: an address error leaves the flags
-	m_flag_c = 0;
+	m_c_flag = 0;
 	u32 &dl = m_da_regs[(extension >> 12) & 7];
 	bool const is_signed = extension & 0x800;
 	u64 const product = is_signed ? u64(s64(s32(s)) * s64(s32(dl))) : u64(s) * dl;
@@ -40,19 +40,19 @@ void m68000_base_device::m68k_op_mul()
 	u32 const high = u32(product >> 32);
 	if (extension & 0x400)
 	{
-		m_flag_n = m68k_flags::n_of<4>(high);
-		m_flag_notz = low | high;
-		m_flag_v = 0;
+		m_n_flag = m68k_flags::n_of<4>(high);
+		m_not_z_flag = low | high;
+		m_v_flag = 0;
 		// Dh first, so that Dh = Dl keeps the low half
 		m_da_regs[extension & 7] = high;
 		dl = low;
 		return;
 	}
-	m_flag_n = m68k_flags::n_of<4>(low);
-	m_flag_notz = low;
+	m_n_flag = m68k_flags::n_of<4>(low);
+	m_not_z_flag = low;
 	// what the low half cannot hold: any high bit, or a high word other than its sign
 	bool const overflow = is_signed ? (high != ((low & 0x80000000) ? 0xffffffffU : 0)) : (high != 0);
-	m_flag_v = overflow ? 0x80 : 0;
+	m_v_flag = overflow ? 0x80 : 0;
 	dl = low;
 }
 

@@ -16,19 +16,19 @@ void m68000_base_device::m68k_op_regmove()
 		{
 			u32 const value = dx;
 			for (int i = 0; i < bytes; i++)
-				m68ki_write_8_fc(address + 2 * i, m_flag_s | 1, value >> (8 * (bytes - 1 - i)));
+				m68ki_write_8_fc(address + 2 * i, m_s_flag | 1, value >> (8 * (bytes - 1 - i)));
 		}
 		else
 		{
 			u32 value = 0;
 			for (int i = 0; i < bytes; i++)
-				value = (value << 8) | m68ki_read_8_fc(address + 2 * i, m_flag_s | 1);
+				value = (value << 8) | m68ki_read_8_fc(address + 2 * i, m_s_flag | 1);
 			dx = (bytes == 4) ? value : ((dx & 0xffff0000) | value);
 		}
 	}
 	else if constexpr (Match == 0x4e5f)
 	{
-		m_da_regs[15] = m68ki_read_32_fc(m_da_regs[15], m_flag_s | 1);
+		m_da_regs[15] = m68ki_read_32_fc(m_da_regs[15], m_s_flag | 1);
 	}
 	else if constexpr (Match == 0x4e58)
 	{
@@ -36,7 +36,7 @@ void m68000_base_device::m68k_op_regmove()
 		u32 &an = m_da_regs[8 + (m_ir & 7)];
 		u32 const frame = an;
 		m_da_regs[15] = frame + 4;
-		an = m68ki_read_32_fc(frame, m_flag_s | 1);
+		an = m68ki_read_32_fc(frame, m_s_flag | 1);
 	}
 	else if constexpr ((Match & 0xf100) == 0xc100)
 	{
@@ -62,10 +62,10 @@ void m68000_base_device::m68k_op_regmove()
 		else
 			static_assert((Match & 0) != 0, "no register move for this row");
 		dy = result;
-		m_flag_n = (Match == 0x4880) ? m68k_flags::n_of<2>(result) : m68k_flags::n_of<4>(result);
-		m_flag_notz = (Match == 0x4880) ? (result & 0xffff) : result;
-		m_flag_v = 0;
-		m_flag_c = 0;
+		m_n_flag = (Match == 0x4880) ? m68k_flags::n_of<2>(result) : m68k_flags::n_of<4>(result);
+		m_not_z_flag = (Match == 0x4880) ? (result & 0xffff) : result;
+		m_v_flag = 0;
+		m_c_flag = 0;
 	}
 }
 

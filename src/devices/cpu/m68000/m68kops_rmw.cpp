@@ -34,10 +34,10 @@ void m68000_base_device::m68k_op_rmw()
 	{
 		// the whole register's old value holds N in bit 7
 		u32 &dy = m_da_regs[m_ir & 7];
-		m_flag_n = dy;
-		m_flag_notz = dy & 0xff;
-		m_flag_v = 0;
-		m_flag_c = 0;
+		m_n_flag = dy;
+		m_not_z_flag = dy & 0xff;
+		m_v_flag = 0;
+		m_c_flag = 0;
 		dy |= 0x80;
 	}
 	else if constexpr ((Match & 0xffc0) == 0x4ac0)
@@ -45,10 +45,10 @@ void m68000_base_device::m68k_op_rmw()
 		constexpr int ea = m68ki_ea_mode((Match >> 3) & 7, Match & 7, reg_fixed, 1);
 		u32 const address = m68ki_ea_address<1, ea>(m_ir & 7);
 		u32 const value = m68ki_read_data<1>(address);
-		m_flag_n = value;
-		m_flag_notz = value;
-		m_flag_v = 0;
-		m_flag_c = 0;
+		m_n_flag = value;
+		m_not_z_flag = value;
+		m_v_flag = 0;
+		m_c_flag = 0;
 		// a board may refuse the write-back, as some 68000 systems' buses do
 		if ((m_cpu_type & CPU_GROUP_ADDRESS_ERROR) && !m_tas_write_cb.isnull())
 			m_tas_write_cb(*m_program, address, u8(value | 0x80), 0xff);
@@ -63,10 +63,10 @@ void m68000_base_device::m68k_op_rmw()
 		u32 const address2 = m_da_regs[(extension >> 12) & 15];
 		u32 const operand1 = m68ki_read_data<size>(address1);
 		u32 const operand2 = m68ki_read_data<size>(address2);
-		m_tracing |= m_flag_t0;
+		m_trace_pending |= m_t0_flag;
 		u32 &dc1 = m_da_regs[(extension >> 16) & 7];
 		u32 &dc2 = m_da_regs[extension & 7];
-		if (compare<size>(operand1, dc1, m_flag_n, m_flag_notz, m_flag_v, m_flag_c) && compare<size>(operand2, dc2, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+		if (compare<size>(operand1, dc1, m_n_flag, m_not_z_flag, m_v_flag, m_c_flag) && compare<size>(operand2, dc2, m_n_flag, m_not_z_flag, m_v_flag, m_c_flag))
 		{
 			m_icount -= 3;
 			m68ki_write_data<size>(address1, m_da_regs[(extension >> 22) & 7]);
@@ -92,8 +92,8 @@ void m68000_base_device::m68k_op_rmw()
 		u32 const extension = m68ki_read_imm_16();
 		u32 const address = m68ki_ea_address<size, ea>(m_ir & 7);
 		u32 const operand = m68ki_read_data<size>(address);
-		m_tracing |= m_flag_t0;
-		if (compare<size>(operand, m_da_regs[dc_of(extension)], m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+		m_trace_pending |= m_t0_flag;
+		if (compare<size>(operand, m_da_regs[dc_of(extension)], m_n_flag, m_not_z_flag, m_v_flag, m_c_flag))
 		{
 			m_icount -= 3;
 			m68ki_write_data<size>(address, m_da_regs[du_of(extension)]);

@@ -18,7 +18,7 @@ constexpr u8 rest_of_frame_020[16] = { 0, 0, 4, 0, 0, 0, 0, 52, 0, 0, 24, 84, 0,
 template <u32 Match, u32 Mask, u32 Columns>
 void m68000_base_device::m68k_op_rte()
 {
-	if (!m_flag_s)
+	if (!m_s_flag)
 	{
 		m68ki_exception_privilege_violation();
 		return;
@@ -28,7 +28,7 @@ void m68000_base_device::m68k_op_rte()
 		if (!m_reset_instr_cb.isnull())
 			m_reset_instr_cb(1);
 		m68k_reset_peripherals();
-		m_icount -= m_cyc_reset_instr;
+		m_icount -= m_reset_instr_cycles;
 		return;
 	}
 	else
@@ -36,19 +36,19 @@ void m68000_base_device::m68k_op_rte()
 		// a format-0 frame below the refused one, naming the instruction after
 		// the RTE; the whole RTE costs the exception's count alone
 		auto const format_error = [this] {
-			m_instr_mode = 0;
+			m_not_instruction_bit = 0;
 			m_run_mode = 0;
 			u32 const sr = m68ki_init_exception();
 			m68ki_stack_frame_0000(m_pc, sr, VECTOR_FORMAT_ERROR);
 			m68ki_jump_vector(VECTOR_FORMAT_ERROR);
-			m_icount -= int(m_cyc_exception[VECTOR_FORMAT_ERROR]) - int(m_cyc_instruction[m_ir]);
+			m_icount -= int(m_exception_cycles[VECTOR_FORMAT_ERROR]) - int(m_instr_cycles[m_ir]);
 		};
 		if (!m_rte_instr_cb.isnull())
 			m_rte_instr_cb(1);
-		m_tracing |= m_flag_t0;
+		m_trace_pending |= m_t0_flag;
 		u32 &a7 = m_da_regs[15];
-		auto const pull_16 = [this, &a7] { a7 += 2; return m68ki_read_16_fc(a7 - 2, m_flag_s | 1); };
-		auto const pull_32 = [this, &a7] { a7 += 4; return m68ki_read_32_fc(a7 - 4, m_flag_s | 1); };
+		auto const pull_16 = [this, &a7] { a7 += 2; return m68ki_read_16_fc(a7 - 2, m_s_flag | 1); };
+		auto const pull_32 = [this, &a7] { a7 += 4; return m68ki_read_32_fc(a7 - 4, m_s_flag | 1); };
 		u32 rest;
 		if constexpr (Columns == COLUMNS_68000)
 		{
@@ -56,7 +56,7 @@ void m68000_base_device::m68k_op_rte()
 		}
 		else if constexpr (Columns == COLUMNS_SCC68070_68010)
 		{
-			u32 const format = m68ki_read_16_fc(a7 + 6, m_flag_s | 1) >> 12;
+			u32 const format = m68ki_read_16_fc(a7 + 6, m_s_flag | 1) >> 12;
 			if ((format != 0) && (format != 8))
 				return format_error();
 			rest = (format == 8) ? 2 + 50 : 2;
@@ -66,7 +66,7 @@ void m68000_base_device::m68k_op_rte()
 			// throwaway frames give only their SR, which may select another stack
 			for (;;)
 			{
-				u32 const format = m68ki_read_16_fc(a7 + 6, m_flag_s | 1) >> 12;
+				u32 const format = m68ki_read_16_fc(a7 + 6, m_s_flag | 1) >> 12;
 				if (format == 1)
 				{
 					u32 const sr = pull_16();
@@ -85,7 +85,7 @@ void m68000_base_device::m68k_op_rte()
 		a7 += rest;
 		m_pc = pc;
 		m68ki_set_sr(sr);
-		m_instr_mode = 0;
+		m_not_instruction_bit = 0;
 		m_run_mode = 0;
 	}
 }

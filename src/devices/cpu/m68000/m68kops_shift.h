@@ -38,36 +38,36 @@ void m68000_base_device::m68k_op_shift()
 		constexpr bool ea_reg_fixed = (Mask & 7) == 7;
 		constexpr int ea = m68ki_ea_mode((Match >> 3) & 7, Match & 7, ea_reg_fixed, 2);
 		u32 const address = m68ki_ea_address<2, ea>(ea_reg_fixed ? (Match & 7) : (m_ir & 7));
-		u32 const s = m68ki_read_16_fc(address, m_flag_s | 1);
+		u32 const s = m68ki_read_16_fc(address, m_s_flag | 1);
 
 		u32 r, c;
 		if constexpr (left)
 		{
-			u32 const in = (kind == 2) ? ((m_flag_x >> 8) & 1) : (kind == 3) ? (s >> 15) : 0;
+			u32 const in = (kind == 2) ? ((m_x_flag >> 8) & 1) : (kind == 3) ? (s >> 15) : 0;
 			r = ((s << 1) | in) & 0xffff;
 			c = (s >> 7) & 0x100;
 		}
 		else
 		{
-			u32 const in = (kind == 0) ? (s & 0x8000) : (kind == 2) ? ((m_flag_x << 7) & 0x8000) : (kind == 3) ? (s << 15) : 0;
+			u32 const in = (kind == 0) ? (s & 0x8000) : (kind == 2) ? ((m_x_flag << 7) & 0x8000) : (kind == 3) ? (s << 15) : 0;
 			r = ((s >> 1) | in) & 0xffff;
 			c = (s & 1) << 8;
 		}
 		// through X, X and C are in place at the write; the others set them after it
 		if constexpr (kind == 2)
-			m_flag_x = m_flag_c = c;
-		m68ki_write_16_fc(address, m_flag_s | 1, r);
+			m_x_flag = m_c_flag = c;
+		m68ki_write_16_fc(address, m_s_flag | 1, r);
 		if constexpr (kind != 2)
 		{
-			m_flag_c = c;
+			m_c_flag = c;
 			// the rotates alone leave X
 			if constexpr (kind != 3)
-				m_flag_x = c;
+				m_x_flag = c;
 		}
-		m_flag_n = m68k_flags::n_of<2>(r);
-		m_flag_notz = r;
+		m_n_flag = m68k_flags::n_of<2>(r);
+		m_not_z_flag = r;
 		// only ASL can lose the sign: V when bits 15 and 14 differed
-		m_flag_v = (left && (kind == 0)) ? (((s ^ (s << 1)) >> 8) & 0x80) : 0;
+		m_v_flag = (left && (kind == 0)) ? (((s ^ (s << 1)) >> 8) & 0x80) : 0;
 	}
 }
 
@@ -87,14 +87,14 @@ void m68000_base_device::m68k_op_shift_register()
 	u32 const c = (Match & 0x20) ? (m_da_regs[(m_ir >> 9) & 7] & 63) : ((((m_ir >> 9) - 1) & 7) + 1);
 	if (c == 0)
 	{
-		m_flag_n = m68k_flags::n_of<size>(u32(s));
-		m_flag_notz = u32(s);
-		m_flag_v = 0;
-		m_flag_c = (kind == 2) ? m_flag_x : 0;
+		m_n_flag = m68k_flags::n_of<size>(u32(s));
+		m_not_z_flag = u32(s);
+		m_v_flag = 0;
+		m_c_flag = (kind == 2) ? m_x_flag : 0;
 		return;
 	}
 	// the whole count is charged, also where the operation uses less of it
-	m_icount -= m_cyc_shift_per_count * int(c);
+	m_icount -= m_shift_cycles * int(c);
 
 	u64 r;
 	u32 carry;
@@ -150,19 +150,19 @@ void m68000_base_device::m68k_op_shift_register()
 	else
 	{
 		// n + 1 bits: X above the operand's top bit
-		u64 const q = s | (u64((m_flag_x >> 8) & 1) << n);
+		u64 const q = s | (u64((m_x_flag >> 8) & 1) << n);
 		u32 const rot = c % (n + 1);
 		u64 const rotated = rot ? (left ? ((q << rot) | (q >> (n + 1 - rot))) : ((q >> rot) | (q << (n + 1 - rot)))) : q;
 		r = rotated & mask;
 		carry = (rotated >> n) & 1;
 	}
 	dy = (dy & ~u32(mask)) | u32(r);
-	m_flag_c = carry << 8;
+	m_c_flag = carry << 8;
 	if constexpr (kind != 3)
-		m_flag_x = m_flag_c;
-	m_flag_n = m68k_flags::n_of<size>(u32(r));
-	m_flag_notz = u32(r);
-	m_flag_v = v;
+		m_x_flag = m_c_flag;
+	m_n_flag = m68k_flags::n_of<size>(u32(r));
+	m_not_z_flag = u32(r);
+	m_v_flag = v;
 }
 
 #define M68K_ROW(name, match, mask, columns) \

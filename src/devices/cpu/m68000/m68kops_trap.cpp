@@ -22,11 +22,11 @@ void m68000_base_device::m68k_op_trap()
 		u32 const sr = m68ki_init_exception();
 		m68ki_stack_frame_0000(m_pc, sr, vector);
 		m68ki_jump_vector(vector);
-		m_icount -= m_cyc_exception[vector];
+		m_icount -= m_exception_cycles[vector];
 	}
 	else if constexpr (Match == 0x4e76)
 	{
-		if (m_flag_v & 0x80)
+		if (m_v_flag & 0x80)
 			m68ki_exception_trap(VECTOR_TRAPV);
 	}
 	else if constexpr (Match == 0xa000)
@@ -50,7 +50,7 @@ void m68000_base_device::m68k_op_trap()
 		// returns past it; the frame still names the TRAPcc itself
 		constexpr u32 operand = ((Match & 7) == 2) ? 2 : ((Match & 7) == 3) ? 4 : 0;
 		m_pc += operand;
-		if (m68k_flags::condition(Match >> 8, m_flag_n, m_flag_notz, m_flag_v, m_flag_c))
+		if (m68k_flags::condition(Match >> 8, m_n_flag, m_not_z_flag, m_v_flag, m_c_flag))
 			m68ki_exception_trap(VECTOR_TRAPV);
 	}
 	else

@@ -125,6 +125,14 @@ public:
 	s64 macc_to_output_1s(s64 r, u64 m) { return macc_to_output<1, true>(r, m); }
 	s64 macc_to_output_2s(s64 r, u64 m) { return macc_to_output<2, true>(r, m); }
 	s64 macc_to_output_3s(s64 r, u64 m) { return macc_to_output<3, true>(r, m); }
+	s64 check_macc_overflow_0() { return check_macc_overflow<0, false>(); }
+	s64 check_macc_overflow_1() { return check_macc_overflow<1, false>(); }
+	s64 check_macc_overflow_2() { return check_macc_overflow<2, false>(); }
+	s64 check_macc_overflow_3() { return check_macc_overflow<3, false>(); }
+	s64 check_macc_overflow_0s() { return check_macc_overflow<0, true>(); }
+	s64 check_macc_overflow_1s() { return check_macc_overflow<1, true>(); }
+	s64 check_macc_overflow_2s() { return check_macc_overflow<2, true>(); }
+	s64 check_macc_overflow_3s() { return check_macc_overflow<3, true>(); }
 	u32 get_cmem(u8 addr);
 	void xm_init();
 	void update_dready();

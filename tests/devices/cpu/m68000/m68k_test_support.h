@@ -31,33 +31,35 @@ namespace m68k_test {
 struct core : m68000_base_device
 {
 #define VEXO_M68K_FIELD(name) static auto &name(m68000_base_device &d) { return d.*(&core::m_##name); }
+#define VEXO_M68K_FIELD_AS(name, member) static auto &name(m68000_base_device &d) { return d.*(&core::m_##member); }
 	VEXO_M68K_FIELD(cpu_type) VEXO_M68K_FIELD(has_fpu) VEXO_M68K_FIELD(has_pmmu) VEXO_M68K_FIELD(has_hmmu)
 	VEXO_M68K_FIELD(pmmu_enabled) VEXO_M68K_FIELD(hmmu_enabled) VEXO_M68K_FIELD(sr_mask)
-	VEXO_M68K_FIELD(state_table) VEXO_M68K_FIELD(cyc_instruction) VEXO_M68K_FIELD(cyc_exception)
-	VEXO_M68K_FIELD(da_regs) VEXO_M68K_FIELD(pc) VEXO_M68K_FIELD(ppc) VEXO_M68K_FIELD(sp_bank) VEXO_M68K_FIELD(ir)
+	VEXO_M68K_FIELD(state_table) VEXO_M68K_FIELD_AS(cyc_instruction, instr_cycles) VEXO_M68K_FIELD_AS(cyc_exception, exception_cycles)
+	VEXO_M68K_FIELD(da_regs) VEXO_M68K_FIELD(pc) VEXO_M68K_FIELD(ppc) VEXO_M68K_FIELD_AS(sp_bank, sp) VEXO_M68K_FIELD(ir)
 	VEXO_M68K_FIELD(vbr) VEXO_M68K_FIELD(cacr)
-	VEXO_M68K_FIELD(flag_s) VEXO_M68K_FIELD(flag_m) VEXO_M68K_FIELD(flag_t1) VEXO_M68K_FIELD(flag_notz)
-	VEXO_M68K_FIELD(flag_x) VEXO_M68K_FIELD(flag_n) VEXO_M68K_FIELD(flag_v) VEXO_M68K_FIELD(flag_c)
+	VEXO_M68K_FIELD_AS(flag_s, s_flag) VEXO_M68K_FIELD_AS(flag_m, m_flag) VEXO_M68K_FIELD_AS(flag_t1, t1_flag) VEXO_M68K_FIELD_AS(flag_notz, not_z_flag)
+	VEXO_M68K_FIELD_AS(flag_x, x_flag) VEXO_M68K_FIELD_AS(flag_n, n_flag) VEXO_M68K_FIELD_AS(flag_v, v_flag) VEXO_M68K_FIELD_AS(flag_c, c_flag)
 	VEXO_M68K_FIELD(int_mask) VEXO_M68K_FIELD(int_level) VEXO_M68K_FIELD(virq_state) VEXO_M68K_FIELD(nmi_pending)
-	VEXO_M68K_FIELD(stop_state) VEXO_M68K_FIELD(run_mode) VEXO_M68K_FIELD(instr_mode) VEXO_M68K_FIELD(tracing)
+	VEXO_M68K_FIELD_AS(stop_state, stopped) VEXO_M68K_FIELD(run_mode) VEXO_M68K_FIELD_AS(instr_mode, not_instruction_bit) VEXO_M68K_FIELD_AS(tracing, trace_pending)
 	VEXO_M68K_FIELD(icount) VEXO_M68K_FIELD(reset_cycles) VEXO_M68K_FIELD(pref_addr) VEXO_M68K_FIELD(pref_data)
-	VEXO_M68K_FIELD(aerr_address) VEXO_M68K_FIELD(aerr_write_mode) VEXO_M68K_FIELD(aerr_fc)
-	VEXO_M68K_FIELD(bus_fc) VEXO_M68K_FIELD(bus_rw) VEXO_M68K_FIELD(bus_size)
+	VEXO_M68K_FIELD_AS(aerr_address, addr_error_address) VEXO_M68K_FIELD_AS(aerr_write_mode, addr_error_mode) VEXO_M68K_FIELD_AS(aerr_fc, addr_error_fc)
+	VEXO_M68K_FIELD_AS(bus_fc, access_fc) VEXO_M68K_FIELD_AS(bus_rw, access_read) VEXO_M68K_FIELD_AS(bus_size, access_size)
 	VEXO_M68K_FIELD(buserr_address) VEXO_M68K_FIELD(buserr_occurred) VEXO_M68K_FIELD(buserr_fc)
 	VEXO_M68K_FIELD(buserr_rw) VEXO_M68K_FIELD(buserr_size)
-	VEXO_M68K_FIELD(cyc_bcc_b_not_taken) VEXO_M68K_FIELD(cyc_bcc_w_not_taken) VEXO_M68K_FIELD(cyc_dbcc_false_not_expired)
-	VEXO_M68K_FIELD(cyc_dbcc_false_expired) VEXO_M68K_FIELD(cyc_scc_reg_true) VEXO_M68K_FIELD(cyc_movem_w_per_reg)
-	VEXO_M68K_FIELD(cyc_movem_l_per_reg) VEXO_M68K_FIELD(cyc_shift_per_count) VEXO_M68K_FIELD(cyc_reset_instr)
+	VEXO_M68K_FIELD_AS(cyc_bcc_b_not_taken, bcc_b_not_taken_cycles) VEXO_M68K_FIELD_AS(cyc_bcc_w_not_taken, bcc_w_not_taken_cycles) VEXO_M68K_FIELD_AS(cyc_dbcc_false_not_expired, dbcc_loop_cycles)
+	VEXO_M68K_FIELD_AS(cyc_dbcc_false_expired, dbcc_expired_cycles) VEXO_M68K_FIELD_AS(cyc_scc_reg_true, scc_true_cycles) VEXO_M68K_FIELD_AS(cyc_movem_w_per_reg, movem_w_cycles)
+	VEXO_M68K_FIELD_AS(cyc_movem_l_per_reg, movem_l_cycles) VEXO_M68K_FIELD_AS(cyc_shift_per_count, shift_cycles) VEXO_M68K_FIELD_AS(cyc_reset_instr, reset_instr_cycles)
 	VEXO_M68K_FIELD(mmu_tc) VEXO_M68K_FIELD(mmu_crp_aptr) VEXO_M68K_FIELD(mmu_crp_limit) VEXO_M68K_FIELD(mmu_srp_aptr)
 	VEXO_M68K_FIELD(mmu_srp_limit) VEXO_M68K_FIELD(mmu_urp_aptr) VEXO_M68K_FIELD(mmu_tt0) VEXO_M68K_FIELD(mmu_tt1)
 	VEXO_M68K_FIELD(mmu_itt0) VEXO_M68K_FIELD(mmu_itt1) VEXO_M68K_FIELD(mmu_dtt0) VEXO_M68K_FIELD(mmu_dtt1)
-	VEXO_M68K_FIELD(mmu_atc_tag) VEXO_M68K_FIELD(mmu_atc_data) VEXO_M68K_FIELD(mmu_atc_rr) VEXO_M68K_FIELD(mmu_status)
+	VEXO_M68K_FIELD(mmu_atc_tag) VEXO_M68K_FIELD(mmu_atc_data) VEXO_M68K_FIELD(mmu_atc_rr) VEXO_M68K_FIELD_AS(mmu_status, mmu_walk_status)
 	VEXO_M68K_FIELD(mmu_last_page_entry) VEXO_M68K_FIELD(mmu_last_page_entry_addr) VEXO_M68K_FIELD(mmu_sr)
 	VEXO_M68K_FIELD(ic_address) VEXO_M68K_FIELD(ic_valid) VEXO_M68K_FIELD(fpr) VEXO_M68K_FIELD(fpsr)
 	VEXO_M68K_FIELD(save_sr) VEXO_M68K_FIELD(interrupt_mixer)
 	VEXO_M68K_FIELD(sfc) VEXO_M68K_FIELD(dfc) VEXO_M68K_FIELD(caar) VEXO_M68K_FIELD(mmu_sr_040)
-	VEXO_M68K_FIELD(mmu_acr0) VEXO_M68K_FIELD(mmu_acr3) VEXO_M68K_FIELD(fpcr) VEXO_M68K_FIELD(fpiar) VEXO_M68K_FIELD(fpu_just_reset)
+	VEXO_M68K_FIELD(mmu_acr0) VEXO_M68K_FIELD(mmu_acr3) VEXO_M68K_FIELD(fpcr) VEXO_M68K_FIELD(fpiar) VEXO_M68K_FIELD_AS(fpu_just_reset, fpu_null_state)
 #undef VEXO_M68K_FIELD
+#undef VEXO_M68K_FIELD_AS
 
 	static u32 get_sr(m68000_base_device &d) { return (d.*(&core::m68ki_get_sr))(); }
 	static void set_sr(m68000_base_device &d, u32 value) { (d.*(&core::m68ki_set_sr))(value); }
@@ -109,13 +111,13 @@ struct core : m68000_base_device
 	static void exception_privilege(m68000_base_device &d) { (d.*(&core::m68ki_exception_privilege_violation))(); }
 	static void check_interrupts(m68000_base_device &d) { (d.*(&core::m68ki_check_interrupts))(); }
 	static u16 ic_read(m68000_base_device &d, u32 a) { return (d.*(&core::m68ki_ic_readimm16))(a); }
-	static u8 read8(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_read8)))(a); }
-	static u16 read16(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_read16)))(a); }
-	static u32 read32(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_read32)))(a); }
-	static u16 readimm16(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_readimm16)))(a); }
-	static void write8(m68000_base_device &d, offs_t a, u8 v) { (d.*(d.*(&core::m_write8)))(a, v); }
-	static void write16(m68000_base_device &d, offs_t a, u16 v) { (d.*(d.*(&core::m_write16)))(a, v); }
-	static void write32(m68000_base_device &d, offs_t a, u32 v) { (d.*(d.*(&core::m_write32)))(a, v); }
+	static u8 read8(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_data_read8)))(a); }
+	static u16 read16(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_data_read16)))(a); }
+	static u32 read32(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_data_read32)))(a); }
+	static u16 readimm16(m68000_base_device &d, offs_t a) { return (d.*(d.*(&core::m_read_opcode16)))(a); }
+	static void write8(m68000_base_device &d, offs_t a, u8 v) { (d.*(d.*(&core::m_data_write8)))(a, v); }
+	static void write16(m68000_base_device &d, offs_t a, u16 v) { (d.*(d.*(&core::m_data_write16)))(a, v); }
+	static void write32(m68000_base_device &d, offs_t a, u32 v) { (d.*(d.*(&core::m_data_write32)))(a, v); }
 	static void write_16_fc(m68000_base_device &d, u32 a, u32 fc, u32 v) { (d.*(&core::m68ki_write_16_fc))(a, fc, v); }
 	static void frame_buserr(m68000_base_device &d, u32 sr) { (d.*(&core::m68ki_stack_frame_buserr))(sr); }
 	static void frame_1000(m68000_base_device &d, u32 pc, u32 sr, u32 v) { (d.*(&core::m68ki_stack_frame_1000))(pc, sr, v); }
