@@ -375,6 +375,7 @@ DEFINE_DEVICE_TYPE(VCKT_NONAME, vckt_device<VCKT_NONAME_device_type_record>, "",
 #define VCK_SOURCE "src/vexo/drivers/vcheck"
 // on one line, which the driver list's generator passes over
 #define VCKPLAIN_SYSTEM_DRIVER(Name, Parent, Year, Flags, FullName) SYSTEM_DRIVER(Name, Parent, Year, "Vexo", vck_state, plain, nullptr, empty_init, nullptr, Flags, FullName, VCK_SOURCE)
+#define VCKPORTS_SYSTEM_DRIVER(Name, Ipt, FullName) SYSTEM_DRIVER(Name, 0, "2024", "Vexo", vck_state, plain, Ipt, empty_init, nullptr, machine_flags::NO_SOUND_HW, FullName, VCK_SOURCE)
 
 VCKPLAIN_SYSTEM_DRIVER(vckorphan, vcknosuch, "2024", machine_flags::NO_SOUND_HW, "Validity Check Orphan")
 VCKPLAIN_SYSTEM_DRIVER(vckgrand, 0, "2024", machine_flags::NO_SOUND_HW, "Validity Check Grandparent")
@@ -408,16 +409,11 @@ SYSTEM_DRIVER(vckanalog, 0, "2024", "Vexo", vck_state, plain, &analog_ports, emp
 		machine_flags::NO_SOUND_HW, "Validity Check Analog", VCK_SOURCE)
 SYSTEM_DRIVER(vckslots, 0, "2024", "Vexo", vck_state, slots, nullptr, empty_init, nullptr,
 		machine_flags::NO_SOUND_HW, "Validity Check Slots", VCK_SOURCE)
-SYSTEM_DRIVER(vckrelmm, 0, "2024", "Vexo", vck_state, plain, &relative_minmax_ports, empty_init, nullptr,
-		machine_flags::NO_SOUND_HW, "Validity Check Relative Range", VCK_SOURCE)
-SYSTEM_DRIVER(vckreldef, 0, "2024", "Vexo", vck_state, plain, &relative_default_ports, empty_init, nullptr,
-		machine_flags::NO_SOUND_HW, "Validity Check Relative Default", VCK_SOURCE)
-SYSTEM_DRIVER(vckreset, 0, "2024", "Vexo", vck_state, plain, &absolute_reset_ports, empty_init, nullptr,
-		machine_flags::NO_SOUND_HW, "Validity Check Absolute Reset", VCK_SOURCE)
-SYSTEM_DRIVER(vckdemo, 0, "2024", "Vexo", vck_state, plain, &demo_yes_no_ports, empty_init, nullptr,
-		machine_flags::NO_SOUND_HW, "Validity Check Demo Sounds", VCK_SOURCE)
-SYSTEM_DRIVER(vckporterr, 0, "2024", "Vexo", vck_state, plain, &overlapping_ports, empty_init, nullptr,
-		machine_flags::NO_SOUND_HW, "Validity Check Port Error", VCK_SOURCE)
+VCKPORTS_SYSTEM_DRIVER(vckrelmm, &relative_minmax_ports, "Validity Check Relative Range")
+VCKPORTS_SYSTEM_DRIVER(vckreldef, &relative_default_ports, "Validity Check Relative Default")
+VCKPORTS_SYSTEM_DRIVER(vckreset, &absolute_reset_ports, "Validity Check Absolute Reset")
+VCKPORTS_SYSTEM_DRIVER(vckdemo, &demo_yes_no_ports, "Validity Check Demo Sounds")
+VCKPORTS_SYSTEM_DRIVER(vckporterr, &overlapping_ports, "Validity Check Port Error")
 SYSTEM_DRIVER(vckportdup, 0, "2024", "Vexo", vck_state, port_holder, &sub_colliding_ports, empty_init, nullptr,
 		machine_flags::NO_SOUND_HW, "Validity Check Port Twins", VCK_SOURCE)
 SYSTEM_DRIVER(vcktwins, 0, "2024", "Vexo", vck_state, twins, nullptr, empty_init, nullptr,
