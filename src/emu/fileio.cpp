@@ -25,6 +25,39 @@ void append_element(std::string &path, std::string_view element)
 		path.push_back(PATHSEPCH);
 }
 
+// The path as its components name it: empty and "." components dropped, a
+// ".." taking away the component before it (kept at the start of a relative
+// path, dropped at the root), the rest joined by separators; an absolute
+// path keeps its leading separator. Nothing on disk is looked at.
+std::string normalised_path(std::string_view path)
+{
+	bool const absolute = !path.empty() && util::is_directory_separator(path.front());
+	std::vector<std::string_view> components;
+	while (!path.empty())
+	{
+		std::string_view::size_type const end = path.find(PATHSEPCH);
+		std::string_view const component = path.substr(0, end);
+		path.remove_prefix((end == std::string_view::npos) ? path.size() : end + 1);
+		if (component.empty() || (component == "."))
+			continue;
+		if (component != "..")
+			components.push_back(component);
+		else if (!components.empty() && (components.back() != ".."))
+			components.pop_back();
+		else if (!absolute)
+			components.push_back(component);
+	}
+
+	std::string result(absolute ? 1 : 0, PATHSEPCH);
+	for (std::string_view const component : components)
+	{
+		if (!result.empty() && (result.back() != PATHSEPCH))
+			result.push_back(PATHSEPCH);
+		result.append(component);
+	}
+	return result;
+}
+
 } // anonymous namespace
 
 
@@ -316,6 +349,18 @@ void emu_file::build_mediapath_prefixes()
 		});
 		m_mediapath_prefixes.swap(grown);
 	}
+
+	// compared component by component: each prefix as a normalised folder
+	std::string normalised;
+	any_prefix([&normalised] (std::string_view prefix)
+	{
+		std::string folder = normalised_path(prefix);
+		if (!folder.empty() && (folder.back() != PATHSEPCH))
+			folder.push_back(PATHSEPCH);
+		normalised.append(folder).push_back('\0');
+		return false;
+	});
+	m_mediapath_prefixes.swap(normalised);
 }
 
 bool emu_file::directory_missing(std::string_view directory)
@@ -347,7 +392,17 @@ bool emu_file::part_of_mediapath(std::string_view path)
 
 	if (!m_mediapath_prefixes_built)
 		build_mediapath_prefixes();
-	return any_prefix([path] (std::string_view prefix) { return path.starts_with(prefix); });
+
+	// Whole components below a prefix folder, after both are normalised: a
+	// "roms/../x" is not below "roms/", and "roms2/x" is not either.
+	std::string const normalised = normalised_path(path);
+	return any_prefix([&normalised] (std::string_view prefix)
+	{
+		if (!std::string_view(normalised).starts_with(prefix))
+			return false;
+		std::string_view const rest = std::string_view(normalised).substr(prefix.size());
+		return !rest.empty() && !util::is_directory_separator(rest.front()) && (rest != "..") && !rest.starts_with("../");
+	});
 }
 
 // Looks for the candidate inside archives named after the directories of its

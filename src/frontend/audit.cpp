@@ -15,6 +15,7 @@
 
 #include "chd.h"
 #include "openflags.h"
+#include "osdcore.h"
 #include "strformat.h"
 
 #include <algorithm>
@@ -131,6 +132,17 @@ bool is_required(const rom_entry *rom, const util::hash_collection &hashes)
 	return !hashes.flag(util::hash_collection::FLAG_NO_DUMP) && !is_optional(rom);
 }
 
+// A name a list gives becomes part of a path: only a plain file name may,
+// or the search would leave the media folders. The reason goes to the
+// verbose output; the entry is then reported as not found.
+bool plain_list_name(const std::string &listed_in, const rom_entry &rom)
+{
+	if (is_plain_path_name(rom.name()))
+		return true;
+	osd_printf_verbose("%s: \"%s\" is not a plain file name and is not looked for\n", listed_in, rom.name().c_str());
+	return false;
+}
+
 } // anonymous namespace
 
 media_auditor::summary media_auditor::audit_media(const char *validation)
@@ -153,7 +165,7 @@ media_auditor::summary media_auditor::audit_media(const char *validation)
 					++required_shared;
 			}
 
-			audit_record &record = is_disk_region(region) ? audit_one_disk(rom, device) : audit_one_rom(searchpath, rom);
+			audit_record &record = is_disk_region(region) ? audit_one_disk(rom, device) : audit_one_rom(searchpath, rom, std::string());
 
 			// a wrong file that is another set's ROM does not count as found
 			if ((record.status() == record_status::STATUS_GOOD) ||
@@ -172,14 +184,14 @@ media_auditor::summary media_auditor::audit_media(const char *validation)
 }
 
 template <typename Path, typename Disk>
-void media_auditor::audit_entries(const rom_entry *region, Path &&path, Disk &&disk, std::size_t &found, std::size_t &required)
+void media_auditor::audit_entries(const rom_entry *region, Path &&path, Disk &&disk, const std::string &listed_in, std::size_t &found, std::size_t &required)
 {
 	std::vector<std::string> searchpath;
 	walk_files(region, std::forward<Path>(path), searchpath, [&] (const rom_entry *region, const rom_entry *rom)
 	{
 		if (is_required(rom, util::hash_collection(rom->hashdata().c_str())))
 			++required;
-		const audit_record &record = is_disk_region(region) ? disk(rom) : audit_one_rom(searchpath, rom);
+		const audit_record &record = is_disk_region(region) ? disk(rom) : audit_one_rom(searchpath, rom, listed_in);
 		if ((record.status() == record_status::STATUS_GOOD) || (record.status() == record_status::STATUS_FOUND_INCORRECT))
 			++found;
 	});
@@ -200,7 +212,7 @@ media_auditor::summary media_auditor::audit_device(device_t &device, const char 
 	start_audit(validation);
 	std::size_t found = 0, required = 0;
 	audit_entries(rom_first_region(device), [&device] { return device.searchpath(); },
-			[this, &device] (const rom_entry *rom) -> audit_record & { return audit_one_disk(rom, device); }, found, required);
+			[this, &device] (const rom_entry *rom) -> audit_record & { return audit_one_disk(rom, device); }, std::string(), found, required);
 	return finish(found, required);
 }
 
@@ -221,14 +233,18 @@ media_auditor::summary media_auditor::audit_software(software_list_device &swlis
 		}
 		return searchpath;
 	};
+	// a disk's name that is no plain file name is never opened either
+	const std::string listed_in = swlist.list_name() + ":" + swinfo.short_name();
+	const auto disk = [this, &swlist, &swinfo, &listed_in] (const rom_entry *rom) -> audit_record &
+	{
+		static_cast<void>(plain_list_name(listed_in, *rom));
+		return audit_one_disk(rom, swlist, swinfo);
+	};
 	for (const software_part &part : swinfo.parts())
 	{
 		const std::vector<rom_entry> &entries = part.rom_entries();
 		if (!entries.empty())
-		{
-			audit_entries(&entries.front(), path,
-					[this, &swlist, &swinfo] (const rom_entry *rom) -> audit_record & { return audit_one_disk(rom, swlist, swinfo); }, found, required);
-		}
+			audit_entries(&entries.front(), path, disk, listed_in, found, required);
 	}
 	return finish(found, required);
 }
@@ -366,9 +382,14 @@ media_auditor::summary media_auditor::summarize(const char *name, std::ostream *
 	return overall;
 }
 
-media_auditor::audit_record &media_auditor::audit_one_rom(const std::vector<std::string> &searchpath, const rom_entry *rom)
+media_auditor::audit_record &media_auditor::audit_one_rom(const std::vector<std::string> &searchpath, const rom_entry *rom, const std::string &listed_in)
 {
 	audit_record &record = m_records.emplace_back(*rom, MEDIA_ROM);
+	if (!listed_in.empty() && !plain_list_name(listed_in, *rom))
+	{
+		compute_status(record, rom, false);
+		return record;
+	}
 
 	// The set names under every media directory, archives only below them;
 	// the file serves every ROM of the same search path in this audit.

@@ -107,11 +107,13 @@ public:
 	const std::list<audit_record> &records() const { return m_records; }
 
 private:
-	audit_record &audit_one_rom(const std::vector<std::string> &searchpath, const rom_entry *rom);
+	// listed_in names the list and item a ROM comes from ("list:item"), empty
+	// for a device's own definition
+	audit_record &audit_one_rom(const std::vector<std::string> &searchpath, const rom_entry *rom, const std::string &listed_in);
 	audit_record &audit_one_disk(const rom_entry *rom, const device_t &device);
 	audit_record &audit_one_disk(const rom_entry *rom, software_list_device &swlist, const software_info &swinfo);
 	template <typename Path, typename Disk>
-	void audit_entries(const rom_entry *region, Path &&path, Disk &&disk, std::size_t &found, std::size_t &required);
+	void audit_entries(const rom_entry *region, Path &&path, Disk &&disk, const std::string &listed_in, std::size_t &found, std::size_t &required);
 	summary finish(std::size_t found, std::size_t required, std::size_t found_shared = 0, std::size_t required_shared = 0);
 	static void compute_status(audit_record &record, const rom_entry *rom, bool found);
 	device_t *find_shared_device(device_t &device, const std::string &name, const util::hash_collection &romhashes, u64 romlength);

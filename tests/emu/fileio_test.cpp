@@ -300,6 +300,42 @@ TEST_F(EmuFileTest, RestrictionKeepsArchivesBelowTheMediaPath)
 	EXPECT_FALSE(loader.part_of_mediapath(path("other") + "/sub/parent"));
 }
 
+// Below the media path means below it in whole components once "." and ".."
+// are taken as they are meant, not a text that begins the same.
+TEST_F(EmuFileTest, TheMediaPathIsComparedComponentByComponent)
+{
+	struct path_case { std::string path; bool inside; };
+	std::string const roms = path("roms");
+	path_case const cases[] = {
+		{ roms + "/set", true },
+		{ roms + "/./set", true },
+		{ roms + "//set", true },
+		{ roms + "/../roms/set", true },
+		{ roms, false },
+		{ roms + "/set/..", false },
+		{ roms + "/../outside", false },
+		{ roms + "/set/../../outside", false },
+		{ roms + "2/set", false },
+	};
+	emu_file loader(roms, std::string("set"), OPEN_FLAG_READ);
+	loader.set_restrict_to_mediapath(1);
+	for (const path_case &c : cases)
+		EXPECT_EQ(c.inside, loader.part_of_mediapath(c.path)) << c.path;
+
+	// an empty element is the working folder: what climbs out of it is not below it
+	emu_file here(std::string(), OPEN_FLAG_READ);
+	here.set_restrict_to_mediapath(1);
+	EXPECT_TRUE(here.part_of_mediapath("set/f.bin"));
+	EXPECT_FALSE(here.part_of_mediapath("../f.bin"));
+	EXPECT_FALSE(here.part_of_mediapath("set/../../f.bin"));
+	EXPECT_FALSE(here.part_of_mediapath("/f.bin"));
+
+	// a name climbing out reaches no archive beside the media path
+	archive("outside.zip", { { "x.bin", "outside" } });
+	put("roms/set/keep.bin", "inside");
+	EXPECT_EQ(error::NOT_FOUND, loader.open("../../outside/x.bin"));
+}
+
 TEST_F(EmuFileTest, RememberedMissingDirectoriesSkipOnlyThePlainProbe)
 {
 	archive("roms/set.zip", { { "f.bin", "zipped f" } });

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 #include <typeinfo>
 
@@ -27,6 +29,8 @@ namespace {
 DECLARE_DEVICE_TYPE(VCK_SLOT, vck_slot_device)
 DECLARE_DEVICE_TYPE(VCK_CARD, vck_card_device)
 DECLARE_DEVICE_TYPE(VCKT_FEATURE, vckt_feature_device)
+DECLARE_DEVICE_TYPE(VCK_PORTS, vck_ports_device)
+DECLARE_DEVICE_TYPE(VCK_TWIN, vck_twin_device)
 
 class vck_slot_device : public device_t, public device_slot_interface
 {
@@ -55,8 +59,44 @@ protected:
 	void device_validity_check(validity_checker &) const override { osd_printf_error("card checked\n"); }
 };
 
+// a port whose full tag its owner's ports name too
+void sub_ports(device_t &owner, ioport_list &portlist, std::string &errors)
+{
+	ioport_configurer ports(owner, portlist, errors);
+	ports.port_alloc("IN");
+	ports.field_alloc(IPT_OTHER, 0x00, 0x01, "Sub");
+}
+
+class vck_ports_device : public device_t
+{
+public:
+	vck_ports_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, VCK_PORTS, tag, owner, clock)
+	{
+	}
+
+protected:
+	void device_start() override { }
+	ioport_constructor device_input_ports() const override { return &sub_ports; }
+};
+
+// whatever it is added as, it names itself "twin"
+class vck_twin_device : public device_t
+{
+public:
+	vck_twin_device(const machine_config &mconfig, const char *, device_t *owner, u32 clock)
+		: device_t(mconfig, VCK_TWIN, "twin", owner, clock)
+	{
+	}
+
+protected:
+	void device_start() override { }
+};
+
 DEFINE_DEVICE_TYPE(VCK_SLOT, vck_slot_device, "vck_slot", "Validity Check Slot")
 DEFINE_DEVICE_TYPE(VCK_CARD, vck_card_device, "vck_card", "Validity Check Card")
+DEFINE_DEVICE_TYPE(VCK_PORTS, vck_ports_device, "vck_ports", "Validity Check Ports")
+DEFINE_DEVICE_TYPE(VCK_TWIN, vck_twin_device, "vck_twin", "Validity Check Twin")
 
 // A type whose device names its own record; the device-type pass meets
 // these only once a test registers them.
@@ -134,6 +174,14 @@ public:
 			slot.set_default_option("b");
 			slot.set_fixed(std::string(tag) == "fixed");
 		}
+	}
+
+	void port_holder(machine_config &config) { config.device_add("sub", VCK_PORTS, 0); }
+
+	void twins(machine_config &config)
+	{
+		config.device_add("one", VCK_TWIN, 0);
+		config.device_add("two", VCK_TWIN, 0);
 	}
 };
 
@@ -243,6 +291,52 @@ void analog_ports(device_t &owner, ioport_list &portlist, std::string &errors)
 	ports.field_alloc(IPT_AD_STICK_Z, 0x000, 0x0f00).field_set_min_max(0, 0xfff).field_set_sensitivity(25);
 }
 
+// One port for each of the analog and DIP switch checks below, and ports
+// that collide.
+void relative_minmax_ports(device_t &owner, ioport_list &portlist, std::string &errors)
+{
+	ioport_configurer ports(owner, portlist, errors);
+	ports.port_alloc("DIAL");
+	ports.field_alloc(IPT_DIAL, 0x00, 0xff).field_set_min_max(0, 0x7f).field_set_sensitivity(25);
+}
+
+void relative_default_ports(device_t &owner, ioport_list &portlist, std::string &errors)
+{
+	ioport_configurer ports(owner, portlist, errors);
+	ports.port_alloc("DIAL");
+	ports.field_alloc(IPT_DIAL, 0x01, 0xff).field_set_min_max(0, 0xff).field_set_sensitivity(25);
+}
+
+void absolute_reset_ports(device_t &owner, ioport_list &portlist, std::string &errors)
+{
+	ioport_configurer ports(owner, portlist, errors);
+	ports.port_alloc("STICK");
+	ports.field_alloc(IPT_AD_STICK_X, 0x80, 0xff).field_set_min_max(0, 0xff).field_set_sensitivity(25).field_set_analog_reset();
+}
+
+void demo_yes_no_ports(device_t &owner, ioport_list &portlist, std::string &errors)
+{
+	ioport_configurer ports(owner, portlist, errors);
+	ports.port_alloc("DSW");
+	ports.field_alloc(IPT_DIPSWITCH, 0x00, 0x01, def_str(STR_DEMO_SOUNDS))
+			.setting_alloc(0x00, def_str(STR_NO)).setting_alloc(0x01, def_str(STR_YES));
+}
+
+void overlapping_ports(device_t &owner, ioport_list &portlist, std::string &errors)
+{
+	ioport_configurer ports(owner, portlist, errors);
+	ports.port_alloc("IN");
+	ports.field_alloc(IPT_OTHER, 0x00, 0x03, "Both");
+	ports.field_alloc(IPT_OTHER, 0x00, 0x01, "Low");
+}
+
+void sub_colliding_ports(device_t &owner, ioport_list &portlist, std::string &errors)
+{
+	ioport_configurer ports(owner, portlist, errors);
+	ports.port_alloc("sub:IN");
+	ports.field_alloc(IPT_OTHER, 0x00, 0x01, "Root");
+}
+
 // A driver record of the list with a compatibility link, as SYSTEM_DRIVER writes it otherwise.
 #define VCK_SYSTEM_DRIVER(Name, Parent, Compatible, Year) \
 		constinit emu::detail::device_type_impl_base system_type_##Name{ \
@@ -252,6 +346,17 @@ void analog_ports(device_t &owner, ioport_list &portlist, std::string &errors)
 				system_type_##Name, #Parent, Year, "Vexo", \
 				[] (machine_config &config, device_t &owner) { static_cast<vck_state &>(owner).plain(config); }, \
 				nullptr, [] (device_t &) { }, nullptr, Compatible, nullptr, machine_flags::NO_SOUND_HW, #Name };
+
+// A listed system whose root is a plain device: its parent chain is no
+// system's search path, so a record naming itself as its parent is built.
+#define VCKROOT_SYSTEM_DRIVER(Name, Parent) \
+		extern emu::detail::device_type_impl_base system_type_##Name; \
+		constinit emu::detail::device_type_impl_base system_type_##Name{ \
+				emu::detail::device_tag_struct<vckt_device<system_type_##Name> >{}, #Name, "Validity Check " #Name, "src/vexo/drivers/vcheck" }; \
+		extern const game_driver driver_##Name; \
+		constinit const game_driver driver_##Name{ \
+				system_type_##Name, #Parent, "2024", "Vexo", [] (machine_config &, device_t &) { }, \
+				nullptr, [] (device_t &) { }, nullptr, nullptr, nullptr, machine_flags::NO_SOUND_HW, #Name };
 
 } // anonymous namespace
 
@@ -270,6 +375,7 @@ DEFINE_DEVICE_TYPE(VCKT_NONAME, vckt_device<VCKT_NONAME_device_type_record>, "",
 #define VCK_SOURCE "src/vexo/drivers/vcheck"
 // on one line, which the driver list's generator passes over
 #define VCKPLAIN_SYSTEM_DRIVER(Name, Parent, Year, Flags, FullName) SYSTEM_DRIVER(Name, Parent, Year, "Vexo", vck_state, plain, nullptr, empty_init, nullptr, Flags, FullName, VCK_SOURCE)
+#define VCKPORTS_SYSTEM_DRIVER(Name, Ipt, FullName) SYSTEM_DRIVER(Name, 0, "2024", "Vexo", vck_state, plain, Ipt, empty_init, nullptr, machine_flags::NO_SOUND_HW, FullName, VCK_SOURCE)
 
 VCKPLAIN_SYSTEM_DRIVER(vckorphan, vcknosuch, "2024", machine_flags::NO_SOUND_HW, "Validity Check Orphan")
 VCKPLAIN_SYSTEM_DRIVER(vckgrand, 0, "2024", machine_flags::NO_SOUND_HW, "Validity Check Grandparent")
@@ -303,6 +409,16 @@ SYSTEM_DRIVER(vckanalog, 0, "2024", "Vexo", vck_state, plain, &analog_ports, emp
 		machine_flags::NO_SOUND_HW, "Validity Check Analog", VCK_SOURCE)
 SYSTEM_DRIVER(vckslots, 0, "2024", "Vexo", vck_state, slots, nullptr, empty_init, nullptr,
 		machine_flags::NO_SOUND_HW, "Validity Check Slots", VCK_SOURCE)
+VCKPORTS_SYSTEM_DRIVER(vckrelmm, &relative_minmax_ports, "Validity Check Relative Range")
+VCKPORTS_SYSTEM_DRIVER(vckreldef, &relative_default_ports, "Validity Check Relative Default")
+VCKPORTS_SYSTEM_DRIVER(vckreset, &absolute_reset_ports, "Validity Check Absolute Reset")
+VCKPORTS_SYSTEM_DRIVER(vckdemo, &demo_yes_no_ports, "Validity Check Demo Sounds")
+VCKPORTS_SYSTEM_DRIVER(vckporterr, &overlapping_ports, "Validity Check Port Error")
+SYSTEM_DRIVER(vckportdup, 0, "2024", "Vexo", vck_state, port_holder, &sub_colliding_ports, empty_init, nullptr,
+		machine_flags::NO_SOUND_HW, "Validity Check Port Twins", VCK_SOURCE)
+SYSTEM_DRIVER(vcktwins, 0, "2024", "Vexo", vck_state, twins, nullptr, empty_init, nullptr,
+		machine_flags::NO_SOUND_HW, "Validity Check Device Twins", VCK_SOURCE)
+VCKROOT_SYSTEM_DRIVER(vckself, vckself)
 VCK_SYSTEM_DRIVER(vckcompat, 0, "vcknothere", "2024")
 VCK_SYSTEM_DRIVER(vckcompcl, vckgrand, "vckgrand", "2024")
 VCK_SYSTEM_DRIVER(vckloopa, 0, "vckloopb", "2024")
@@ -324,18 +440,46 @@ struct block_case
 	const char *block;      // all the checker printed for it
 };
 
+// all the checker printed for the system checked alone
+std::string block_of(const game_driver &system)
+{
+	emu_options options;
+	osd_output_capture capture;
+	validity_checker checker(options);
+	checker.check_driver(system);
+	return capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+}
+
 void expect_blocks(const block_case *begin, const block_case *end)
 {
 	for (const block_case *c = begin; c != end; ++c)
-	{
-		SCOPED_TRACE(c->system);
-		emu_options options;
-		osd_output_capture capture;
-		validity_checker checker(options);
-		checker.check_driver(system_named(c->system));
-		EXPECT_EQ(c->block, capture.text(OSD_OUTPUT_CHANNEL_ERROR));
-	}
+		EXPECT_EQ(c->block, block_of(system_named(c->system))) << c->system;
 }
+
+// A record whose name fills all 17 bytes of its field, which no literal in
+// a record can do: the byte after the field (in the record's padding, or in
+// the storage past it) ends the name.
+class long_named_system
+{
+public:
+	long_named_system(const game_driver &model, const char *parent, const char (&name)[sizeof(game_driver::name) + 1])
+	{
+		game_driver *const record = new (m_storage) game_driver(model);
+		record->parent = parent;
+		std::memcpy(record->name, name, sizeof(record->name));
+		m_storage[std::size_t(reinterpret_cast<unsigned char *>(record->name) - m_storage) + sizeof(record->name)] = 0;
+		m_record = record;
+	}
+
+	long_named_system(const long_named_system &) = delete;
+	long_named_system &operator=(const long_named_system &) = delete;
+
+	const game_driver &record() const { return *m_record; }
+
+private:
+	alignas(game_driver) unsigned char m_storage[sizeof(game_driver) + 1] = { };
+	const game_driver *m_record;
+};
 
 } // anonymous namespace
 
@@ -512,4 +656,38 @@ TEST(ValidityChecks, DeviceTypes)
 		EXPECT_NE(std::string::npos, types.find(line)) << line << types;
 	// the long name's characters are not looked at
 	EXPECT_EQ(std::string::npos, types.find("(vckt_abcdefghijklmnopqrstuvWxyz12) short name contains"));
+}
+
+// Each check's own text, from a system made to break that one rule.
+TEST(ValidityChecks, EachRuleSaysItsText)
+{
+	const long_named_system long_parent(system_named("vckgrand"), "0", "vcklongparentname");
+	const long_named_system long_clone(system_named("vckgrand"), "vckgrand", "vcklongclonename1");
+	struct rule_case { const game_driver &system; const char *block; };
+	const rule_case cases[] = {
+		// its parent is itself, so also a clone's clone
+		{ system_named("vckself"), "Driver vckself (file vcheck): 2 errors, 0 warnings\nErrors:\n"
+				"   Driver is a clone of itself\n   Driver is a clone of a clone\n\n" },
+		{ long_clone.record(), "Driver vcklongclonename1 (file vcheck): 1 errors, 0 warnings\nErrors:\n"
+				"   Clone driver name must be 16 characters or less\n\n" },
+		{ long_parent.record(), "Driver vcklongparentname (file vcheck): 1 errors, 0 warnings\nErrors:\n"
+				"   Parent driver name must be 16 characters or less\n\n" },
+		{ system_named("vckrelmm"), "Driver vckrelmm (file vcheck): 1 errors, 0 warnings\nErrors:\n"
+				"   ioport ':DIAL': Relative port using PORT_MINMAX\n\n" },
+		{ system_named("vckreldef"), "Driver vckreldef (file vcheck): 1 errors, 0 warnings\nErrors:\n"
+				"   ioport ':DIAL': Relative port using non-0 default value\n\n" },
+		{ system_named("vckreset"), "Driver vckreset (file vcheck): 1 errors, 0 warnings\nErrors:\n"
+				"   ioport ':STICK': Absolute analog port using PORT_RESET\n\n" },
+		{ system_named("vckportdup"), "Driver vckportdup (file vcheck): 1 errors, 0 warnings\nErrors:\n"
+				"   Validity Check Ports device 'sub': Multiple I/O ports with the same tag ':sub:IN' defined\n\n" },
+		{ system_named("vckporterr"), "Driver vckporterr (file vcheck): 1 errors, 0 warnings\nErrors:\n"
+				"   I/O port error during construction:\n   INPUT_TOKEN_FIELD specifies duplicate port bits (port=:IN mask=1)\n   \n\n" },
+		{ system_named("vckdemo"), "Driver vckdemo (file vcheck): 2 errors, 0 warnings\nErrors:\n"
+				"   ioport ':DSW': Demo Sounds option must be Off/On, not No\n"
+				"   ioport ':DSW': Demo Sounds option must be Off/On, not Yes\n\n" },
+		{ system_named("vcktwins"), "Driver vcktwins (file vcheck): 1 errors, 0 warnings\nErrors:\n"
+				"   Validity Check Twin device 'twin': Multiple devices with the same tag defined\n\n" },
+	};
+	for (const rule_case &c : cases)
+		EXPECT_EQ(c.block, block_of(c.system)) << c.system.name;
 }

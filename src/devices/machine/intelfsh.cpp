@@ -256,18 +256,23 @@ u32 intelfsh_device::read_other(u32 off)
 	}
 }
 
-void intelfsh_device::store(u32 off, u32 data)
+bool intelfsh_device::store(u32 off, u32 data)
 {
 	u32 const b = byte_index(off);
 	if (m_bits == 8)
 	{
 		m_data[b] = u8(data);
 	}
-	else
+	else if (m_bits == 16)
 	{
 		m_data[b] = u8(data >> 8);
 		m_data[b + 1] = u8(data);
 	}
+	else
+	{
+		return false;
+	}
+	return true;
 }
 
 void intelfsh_device::erase(u32 start, u32 length)
@@ -476,7 +481,8 @@ void intelfsh_device::write_full(u32 offset, u32 data)
 		break;
 
 	case FM_WRITEPART1:
-		store(off, data);
+		if (!store(off, data))
+			logerror("FM_WRITEPART1 not supported when m_bits == %d\n", int(m_bits));
 		m_status = 0x80;
 		m_flash_mode = (m_variant == FLASH_SST_28SF040) ? FM_READARRAY : FM_READSTATUS;
 		break;
@@ -533,16 +539,16 @@ void intelfsh_device::write_full(u32 offset, u32 data)
 		break;
 
 	case FM_BYTEPROGRAM:
-		if (m_variant == FLASH_FUJITSU_29LV002TC)
+		if ((m_variant == FLASH_FUJITSU_29LV002TC) && (m_bits == 8))
 		{
 			// programming only clears bits, and never reaches the 8K sector at 0x3A000
 			u32 const b = byte_index(off);
 			if ((b < 0x3a000) || (b >= 0x3c000))
 				m_data[b] &= c;
 		}
-		else
+		else if (!store(off, data))
 		{
-			store(off, data);
+			logerror("FM_BYTEPROGRAM not supported when m_bits == %d (address %08x data %04x)\n", int(m_bits), off, data);
 		}
 		m_flash_mode = FM_READARRAY;
 		break;
@@ -553,7 +559,8 @@ void intelfsh_device::write_full(u32 offset, u32 data)
 		break;
 
 	case FM_WRITEPAGEATMEL:
-		store(off, data);
+		if (!store(off, data))
+			logerror("FM_WRITEPAGEATMEL not supported when m_bits == %d\n", int(m_bits));
 		if (++m_page_count == m_page_size)
 			m_flash_mode = FM_READARRAY;
 		break;

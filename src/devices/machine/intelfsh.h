@@ -77,6 +77,10 @@ protected:
 	void nvram_read(emu_file &file) override;
 	void nvram_write(emu_file &file) override;
 
+	// Test seam: a data width the chip table never gives, which the chip
+	// neither reads nor programs.
+	void set_data_width(u8 bits) { m_bits = bits; }
+
 private:
 	enum
 	{
@@ -105,10 +109,13 @@ private:
 		u32 const b = byte_index(off);
 		if (m_bits == 8)
 			return m_data[b];
-		return (u32(m_data[b]) << 8) | m_data[b + 1];
+		if (m_bits == 16)
+			return (u32(m_data[b]) << 8) | m_data[b + 1];
+		return 0;
 	}
 	u32 read_other(u32 off);
-	void store(u32 off, u32 data);
+	// false, with nothing stored, for a width other than 8 or 16
+	bool store(u32 off, u32 data);
 	void erase(u32 start, u32 length);
 	void command(u32 off, u8 c);
 	void intel_block_erase(u32 off);

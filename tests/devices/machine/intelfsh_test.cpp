@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using emu_test::mini_machine;
@@ -778,6 +779,48 @@ TEST(Intelfsh, SixteenBitReadAccessor)
 	auto &flash16 = dynamic_cast<intelfsh16_device &>(m.flash());
 	EXPECT_EQ(0x3333, flash16.read(2));
 	EXPECT_EQ(0x4444, flash16.read(3));
+}
+
+DECLARE_DEVICE_TYPE(WIDE_FLASH, wide_flash_device)
+
+// the page-writing chip with a data width no chip of the table has
+class wide_flash_device : public intelfsh8_device
+{
+public:
+	wide_flash_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: intelfsh8_device(mconfig, WIDE_FLASH, tag, owner, clock, FLASH_ATMEL_29C010)
+	{
+		set_data_width(32);
+	}
+};
+
+DEFINE_DEVICE_TYPE(WIDE_FLASH, wide_flash_device, "wide_flash", "Flash Of Another Width")
+
+// The three program paths store nothing at a width other than 8 or 16, and
+// say so; reads of the array give 0.
+TEST(Intelfsh, ProgramsAtAnotherWidthAreLogged)
+{
+	mini_machine m([] (machine_config &config, device_t &) { config.device_add("flash", WIDE_FLASH, 0); });
+	m.enable_logging();
+	m.start();
+	m.machine().nvram_load();
+	intelfsh_device &flash = m.device<intelfsh_device>("flash");
+	// Intel program, then back to array mode
+	flash.write_full(0, 0x40);
+	flash.write_full(0x10, 0x12);
+	flash.write_full(0, 0xff);
+	// AMD program
+	for (const auto &[offset, data] : { std::pair<u32, u32>{ 0x555, 0xaa }, { 0x2aa, 0x55 }, { 0x555, 0xa0 }, { 0x20, 0x1234 } })
+		flash.write_full(offset, data);
+	// page write
+	for (const auto &[offset, data] : { std::pair<u32, u32>{ 0x5555, 0xaa }, { 0x2aaa, 0x55 }, { 0x5555, 0xa0 }, { 0x30, 0x56 } })
+		flash.write_full(offset, data);
+	EXPECT_EQ((std::vector<std::string>{
+			"[:flash] FM_WRITEPART1 not supported when m_bits == 32\n",
+			"[:flash] FM_BYTEPROGRAM not supported when m_bits == 32 (address 00000020 data 1234)\n",
+			"[:flash] FM_WRITEPAGEATMEL not supported when m_bits == 32\n" }), m.log());
+	for (u32 offset : { 0x00u, 0x10u, 0x1ffffu })
+		EXPECT_EQ(0u, flash.read_full(offset)) << offset;
 }
 
 } // namespace intelfsh_checks

@@ -68,6 +68,20 @@ void write_text(const vexo_test::temp_dir &folder, const std::string &name, cons
 	folder.write(name, text);
 }
 
+std::string software_list(const std::string &name, const std::string &items)
+{
+	return "<?xml version=\"1.0\"?>\n<softwarelist name=\"" + name + "\" description=\"" + name + "\">\n" + items + "</softwarelist>\n";
+}
+
+std::string software_item(const std::string &name, const std::string &rom, int seed)
+{
+	const std::string hashes = sets_script("hash " + std::to_string(seed) + " 0x800");
+	return "\t<software name=\"" + name + "\">\n\t\t<description>Item " + name + "</description>\n\t\t<year>1990</year>\n\t\t<publisher>Fixture</publisher>\n"
+			"\t\t<part name=\"cart\" interface=\"acart\">\n\t\t\t<dataarea name=\"rom\" size=\"2048\">\n"
+			"\t\t\t\t<rom name=\"" + rom + "\" size=\"2048\" crc=\"" + hashes.substr(0, 8) + "\" sha1=\"" + hashes.substr(9, 40) + "\" offset=\"0\"/>\n"
+			"\t\t\t</dataarea>\n\t\t</part>\n\t</software>\n";
+}
+
 void write_chd(const std::string &path, int seed, unsigned length, bool compressed)
 {
 	vexo_chd_test::memory_source chd(seed_bytes(seed, length));
@@ -76,13 +90,13 @@ void write_chd(const std::string &path, int seed, unsigned length, bool compress
 	ASSERT_EQ(CHDERR_NONE, chd.compress_all());
 }
 
-void point_options_at(emu_options &options, const vexo_test::temp_dir &folder)
+void point_options_at(emu_options &options, const std::string &folder)
 {
 	for (const char *name : { OPTION_INIPATH, OPTION_CFG_DIRECTORY, OPTION_NVRAM_DIRECTORY, OPTION_HOMEPATH, OPTION_PLUGINSPATH, OPTION_LANGUAGEPATH })
-		options.set_default_value(name, folder.path().c_str());
-	options.set_default_value(OPTION_MEDIAPATH, (folder / "roms").c_str());
-	options.set_default_value(OPTION_SAMPLEPATH, (folder / "samples").c_str());
-	options.set_default_value(OPTION_HASHPATH, (folder / "hash").c_str());
+		options.set_default_value(name, folder.c_str());
+	options.set_default_value(OPTION_MEDIAPATH, (folder + "/roms").c_str());
+	options.set_default_value(OPTION_SAMPLEPATH, (folder + "/samples").c_str());
+	options.set_default_value(OPTION_HASHPATH, (folder + "/hash").c_str());
 }
 
 verb_result run_verb(const vexo_test::temp_dir &folder, const std::vector<std::string> &words)

@@ -22,11 +22,18 @@ void write_files(const std::string &folder, const std::vector<std::string> &file
 // a text file below the folder, its folders made first
 void write_text(const vexo_test::temp_dir &folder, const std::string &name, const std::string &text);
 
+// a software list file holding the items' text
+std::string software_list(const std::string &name, const std::string &items);
+
+// an item of one 2048-byte ROM of the bytes of SEED
+std::string software_item(const std::string &name, const std::string &rom, int seed);
+
 // an image compressed from the bytes of SEED, or one left uncompressed
 void write_chd(const std::string &path, int seed, unsigned length, bool compressed = true);
 
 // options over the test's folder: roms, samples and hash below it
-void point_options_at(emu_options &options, const vexo_test::temp_dir &folder);
+void point_options_at(emu_options &options, const std::string &folder);
+inline void point_options_at(emu_options &options, const vexo_test::temp_dir &folder) { point_options_at(options, folder.path()); }
 
 struct verb_result
 {

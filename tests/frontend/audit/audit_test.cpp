@@ -8,12 +8,19 @@
 #include "drivenum.h"
 #include "emuopts.h"
 #include "mconfig.h"
+#include "softlist.h"
+#include "softlist_dev.h"
 
+#include "osd_output_capture.h"
 #include "test_command.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 using audit_test::point_options_at;
@@ -50,7 +57,7 @@ void make_set(const vexo_test::temp_dir &folder, const std::string &set, const s
 			? "cd " + vexo_test::quote(staging) + " && zip -q -r " + vexo_test::quote(archive) + " ."
 			: "cd " + vexo_test::quote(staging) + " && 7zz a -bso0 -bsp0 " + vexo_test::quote(archive) + " .";
 	std::filesystem::create_directories(roms);
-	ASSERT_EQ(0, vexo_test::run(command).status) << command;
+	EXPECT_EQ(0, vexo_test::run(command).status) << command;
 }
 
 } // anonymous namespace
@@ -244,4 +251,116 @@ TEST(media_auditor, samples_under_the_system_or_the_base_set)
 		auditor.summarize(c.system, &report);
 		EXPECT_EQ(c.report, report.str());
 	}
+}
+
+namespace {
+
+// Items of the list alist whose ROM names would lead a search out of the
+// media folders, each with a file planted where that search would reach;
+// the item "nul" gets a name with a NUL once parsed, which no list file can
+// hold. "fine" is found.
+struct escaping_item { std::string item; std::string rom; std::string planted; int seed; };
+
+std::vector<escaping_item> escaping_items(const std::string &folder)
+{
+	return {
+		{ "fine", "fine.bin", "roms/alist/fine/fine.bin", 40 },
+		{ "updir", "../../../outside_media/up.bin", "outside_media/up.bin", 41 },
+		{ "absolute", folder + "/outside_media/abs.bin", "outside_media/abs.bin", 42 },
+		{ "drive", "c:outside_media.bin", "roms/alist/drive/c:outside_media.bin", 43 },
+		{ "nul", "nul.bin", "roms/alist/nul/nul.bin", 44 },
+	};
+}
+
+const std::string NUL_NAME("nul.bin\0../../../outside_media/up.bin", 37);
+
+// Audits every item of alist in the folder; the summaries by item, and
+// what the audits printed on the verbose channel.
+std::pair<std::map<std::string, media_auditor::summary>, std::string> audit_escaping_items(const std::string &folder)
+{
+	emu_options options;
+	point_options_at(options, folder);
+	driver_enumerator drivlist(options, "asoft");
+	EXPECT_TRUE(drivlist.next());
+	std::map<std::string, media_auditor::summary> summaries;
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));
+	for (software_list_device &swlist : device_type_iterator<software_list_device>(drivlist.config()->root_device()))
+	{
+		if (swlist.list_name() != "alist")
+			continue;
+		for (const software_info &item : swlist.items())
+		{
+			if (item.short_name() == "nul")
+			{
+				std::vector<rom_entry> &entries = const_cast<software_part &>(item.parts().front()).rom_entries();
+				for (rom_entry &entry : entries)
+				{
+					if (entry.name() == "nul.bin")
+						entry = rom_entry(std::string(NUL_NAME), std::string(entry.hashdata()), entry.offset(), entry.length(), entry.flags());
+				}
+			}
+			media_auditor auditor(drivlist);
+			summaries[item.short_name()] = auditor.audit_software(swlist, item, util::hash_collection::HASH_TYPES_CRC);
+		}
+	}
+	return { summaries, capture.text(OSD_OUTPUT_CHANNEL_VERBOSE) };
+}
+
+void expect_escaping_summaries(const std::string &folder, const std::map<std::string, media_auditor::summary> &summaries)
+{
+	for (const escaping_item &c : escaping_items(folder))
+	{
+		const auto found = summaries.find(c.item);
+		ASSERT_NE(summaries.end(), found) << c.item;
+		EXPECT_EQ((c.item == "fine") ? media_auditor::SUMMARY_GOOD : media_auditor::SUMMARY_NOT_FOUND, found->second) << c.item;
+	}
+}
+
+} // anonymous namespace
+
+// A list's ROM name that is no plain file name is reported as not found,
+// with the reason in the verbose output, and no file it names is touched:
+// strace shows the audits' file operations in a run of this test by itself.
+TEST(media_auditor, software_names_stay_inside_the_media_path)
+{
+	// the run under strace: the audits alone, over the parent's folder
+	if (const char *const traced = std::getenv("VEXO_AUDIT_TRACED_FOLDER"))
+	{
+		expect_escaping_summaries(traced, audit_escaping_items(traced).first);
+		return;
+	}
+
+	vexo_test::temp_dir folder("auditescape");
+	std::string items;
+	for (const escaping_item &c : escaping_items(folder.path()))
+	{
+		items += audit_test::software_item(c.item, c.rom, c.seed);
+		const std::filesystem::path planted = folder / c.planted;
+		write_files(planted.parent_path().string(), { planted.filename().string() + "=" + std::to_string(c.seed) + ":0x800" });
+		// the item's own folder is there, as a search through it needs
+		std::filesystem::create_directories(folder / ("roms/alist/" + c.item));
+	}
+	audit_test::write_text(folder, "hash/alist.xml", audit_test::software_list("alist", items));
+
+	const auto [summaries, verbose] = audit_escaping_items(folder.path());
+	expect_escaping_summaries(folder.path(), summaries);
+	for (const std::string &name : { std::string("updir: \"../../../outside_media/up.bin\""), "absolute: \"" + folder.path() + "/outside_media/abs.bin\"",
+			std::string("drive: \"c:outside_media.bin\""), std::string("nul: \"nul.bin\"") })
+		EXPECT_NE(std::string::npos, verbose.find("alist:" + name + " is not a plain file name and is not looked for\n")) << name << "\n" << verbose;
+
+	if (!vexo_test::have_command("strace"))
+		GTEST_SKIP() << "strace is missing";
+	const ::testing::TestInfo &test = *::testing::UnitTest::GetInstance()->current_test_info();
+	const std::string trace = folder / "trace.txt";
+	const std::string command = "VEXO_AUDIT_TRACED_FOLDER=" + vexo_test::quote(folder.path()) + " strace -f -qq -e trace=%file -o " + vexo_test::quote(trace) + " "
+			+ vexo_test::quote(std::filesystem::read_symlink("/proc/self/exe").string())
+			+ " --gtest_filter=" + test.test_suite_name() + "." + test.name() + " >/dev/null 2>&1";
+	EXPECT_EQ(0, vexo_test::run(command).status) << command;
+	std::ifstream in(trace);
+	const std::string traced((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	// the trace holds the audits' own look-ups, and none of the planted files
+	EXPECT_NE(std::string::npos, traced.find("/roms/alist/fine/fine.bin"));
+	std::istringstream lines(traced);
+	for (std::string line; std::getline(lines, line); )
+		EXPECT_EQ(std::string::npos, line.find("outside_media")) << line;
 }

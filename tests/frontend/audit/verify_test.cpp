@@ -5,26 +5,9 @@
 #include <gtest/gtest.h>
 
 using audit_test::run_verb;
+using audit_test::software_item;
+using audit_test::software_list;
 using audit_test::write_files;
-
-namespace {
-
-std::string software_list(const std::string &name, const std::string &items)
-{
-	return "<?xml version=\"1.0\"?>\n<softwarelist name=\"" + name + "\" description=\"" + name + "\">\n" + items + "</softwarelist>\n";
-}
-
-// an item of one ROM of the bytes of seed
-std::string item(const std::string &name, const std::string &rom, int seed)
-{
-	const std::string hashes = audit_test::sets_script("hash " + std::to_string(seed) + " 0x800");
-	return "\t<software name=\"" + name + "\">\n\t\t<description>Item " + name + "</description>\n\t\t<year>1990</year>\n\t\t<publisher>Fixture</publisher>\n"
-			"\t\t<part name=\"cart\" interface=\"acart\">\n\t\t\t<dataarea name=\"rom\" size=\"2048\">\n"
-			"\t\t\t\t<rom name=\"" + rom + "\" size=\"2048\" crc=\"" + hashes.substr(0, 8) + "\" sha1=\"" + hashes.substr(9, 40) + "\" offset=\"0\"/>\n"
-			"\t\t\t</dataarea>\n\t\t</part>\n\t</software>\n";
-}
-
-} // anonymous namespace
 
 
 TEST(verifyroms_verb, results_totals_and_codes)
@@ -111,8 +94,8 @@ TEST(verifysamples_verb, totals_and_codes)
 TEST(software_verbs, own_lists_once_and_lists_by_name)
 {
 	vexo_test::temp_dir folder("verifysoft");
-	audit_test::write_text(folder, "hash/alist.xml", software_list("alist", item("item1", "i1.bin", 20) + item("item2", "i2.bin", 21)));
-	audit_test::write_text(folder, "hash/acompat.xml", software_list("acompat", item("citem", "ci.bin", 22)));
+	audit_test::write_text(folder, "hash/alist.xml", software_list("alist", software_item("item1", "i1.bin", 20) + software_item("item2", "i2.bin", 21)));
+	audit_test::write_text(folder, "hash/acompat.xml", software_list("acompat", software_item("citem", "ci.bin", 22)));
 	audit_test::write_text(folder, "hash/aempty.xml", software_list("aempty", ""));
 	write_files(folder / "roms/alist/item1", { "i1.bin=20:0x800" });
 	write_files(folder / "roms/acompat/citem", { "ci.bin=23:0x800" });

@@ -69,6 +69,10 @@ TEST_F(chd_compressor_test, ImagesRoundTripWithEveryCodecAndWorkerCount)
 	sh("truncate -s 1M ext2.img && mkfs.ext2 -q -F -b 1024 ext2.img >/dev/null"
 			" && head -c 524288 /dev/urandom > random.img"
 			" && head -c 4096 /dev/urandom > block.bin && for i in $(seq 64); do cat block.bin; done > repeated.img");
+	// a sector of the file system as dd cuts it out, for the images' own reads
+	sh("dd if=ext2.img of=sector.bin bs=512 skip=2 count=1 status=none");
+	std::vector<u8> const dd_sector2 = read_file(path("sector.bin"));
+	ASSERT_EQ(512U, dd_sector2.size());
 	struct codec_case { const char *name; chd_codec_type codec; };
 	codec_case const codecs[] = { { "zlib", CHD_CODEC_ZLIB }, { "lzma", CHD_CODEC_LZMA }, { "huff", CHD_CODEC_HUFFMAN }, { "flac", CHD_CODEC_FLAC } };
 	for (int workers : { 1, 15 })
@@ -98,6 +102,11 @@ TEST_F(chd_compressor_test, ImagesRoundTripWithEveryCodecAndWorkerCount)
 					ASSERT_TRUE(hard_disk_read(disk, lba, sector)) << lba;
 					ASSERT_EQ(0, std::memcmp(sector, &data[lba * 512], 512)) << lba;
 				}
+				if (std::string(image) == "ext2.img")
+				{
+					ASSERT_TRUE(hard_disk_read(disk, 2, sector));
+					EXPECT_EQ(dd_sector2, std::vector<u8>(sector, sector + 512));
+				}
 				hard_disk_close(disk);
 
 				// the repeated block is stored once
@@ -117,10 +126,6 @@ TEST_F(chd_compressor_test, ImagesRoundTripWithEveryCodecAndWorkerCount)
 			}
 		}
 	}
-	// a sector against dd itself
-	sh("dd if=ext2.img of=sector.bin bs=512 skip=2 count=1 status=none");
-	std::vector<u8> const sector2 = read_file(path("sector.bin"));
-	EXPECT_EQ(0, std::memcmp(sector2.data(), &read_file(path("ext2.img"))[1024], 512));
 }
 
 TEST_F(chd_compressor_test, ADiffImageHoldsCopiesOfItsParent)

@@ -144,6 +144,10 @@ TEST_F(chd_container_test, DamagedFilesAreRefused)
 		{ "more hunks than the map in the file", "v4.chd", 24, { 0x00, 0x01, 0x00, 0x00 }, CHDERR_INVALID_FILE },
 		{ "more hunks than the coded map holds", "v5.chd", 32, { 0, 0, 0, 0x10, 0, 0, 0, 0 }, CHDERR_INVALID_FILE },
 		{ "coded map longer than the file", "v5.chd", std::size_t(v5size - 16 - 0), {}, CHDERR_READ_ERROR },
+		// nothing can be counted in hunks or units of no bytes
+		{ "zero hunk size, version 4", "v4.chd", 44, { 0, 0, 0, 0 }, CHDERR_INVALID_FILE },
+		{ "zero hunk size, version 5", "v5.chd", 56, { 0, 0, 0, 0 }, CHDERR_INVALID_FILE },
+		{ "zero unit size", "v5.chd", 60, { 0, 0, 0, 0 }, CHDERR_INVALID_FILE },
 	};
 	for (const damage &c : cases)
 	{
