@@ -590,6 +590,36 @@ TEST_F(CoreFileDisk, WriteTruncateFlush)
 	EXPECT_EQ(read_bytes(path), to_bytes("01ab45"));
 }
 
+TEST_F(CoreFileDisk, ReadsPastTheEndKeepTheSize)
+{
+	const bytes content = random_bytes(100, 4);
+	const std::string path = m_dir.file("short.bin");
+	write_bytes(path, content);
+
+	core_file::ptr file;
+	ASSERT_EQ(core_file::open(path, OPEN_FLAG_READ, file), osd_file::error::NONE);
+	// through the read buffer and past it, each from beyond the end
+	for (const u32 length : { 4u, 300u })
+	{
+		SCOPED_TRACE(length);
+		ASSERT_EQ(file->seek(0x52000000, SEEK_SET), 0);
+		bytes buf(length);
+		EXPECT_EQ(file->read(buf.data(), length), 0u);
+		EXPECT_EQ(file->size(), content.size());
+		EXPECT_TRUE(file->eof());
+	}
+
+	// bytes that another writer appended are still found, and counted
+	bytes longer = content;
+	longer.resize(150, 0x5a);
+	write_bytes(path, longer);
+	ASSERT_EQ(file->seek(120, SEEK_SET), 0);
+	u8 tail[40] = { };
+	EXPECT_EQ(file->read(tail, sizeof(tail)), 30u);
+	EXPECT_EQ(tail[0], 0x5a);
+	EXPECT_EQ(file->size(), longer.size());
+}
+
 TEST_F(CoreFileDisk, OpenAndLoadErrors)
 {
 	const std::string missing = m_dir.file("missing.bin");
