@@ -498,6 +498,9 @@ TEST(AtapiHle, EightBitTransfersEndWithEitherReset)
 			rig.bus().cs1_w(rig.m.machine().dummy_space(), 6, 0x00, 0xffff);
 			break;
 		case reset_kind::device_reset:
+			// a command waits for the end of the transfer
+			for (int i = 2; i < 512; i++)
+				rig.cs0_r(0);
 			rig.cs0_w(7, 0x08);
 			break;
 		}
