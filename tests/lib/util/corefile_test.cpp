@@ -481,6 +481,16 @@ class CoreFileDisk : public ::testing::Test
 {
 protected:
 	void SetUp() override { ASSERT_TRUE(m_dir.valid()); }
+
+	// the content as a new file of the name, opened for reading
+	core_file::ptr written(const std::string &path, const bytes &content)
+	{
+		write_bytes(path, content);
+		core_file::ptr file;
+		EXPECT_EQ(core_file::open(path, OPEN_FLAG_READ, file), osd_file::error::NONE);
+		return file;
+	}
+
 	temp_dir m_dir;
 };
 
@@ -496,11 +506,8 @@ bytes random_bytes(std::size_t count, unsigned seed)
 TEST_F(CoreFileDisk, BufferedReadsMatchTheFile)
 {
 	const bytes content = random_bytes(20000, 1);
-	const std::string path = m_dir.file("random.bin");
-	write_bytes(path, content);
-
-	core_file::ptr file;
-	ASSERT_EQ(core_file::open(path, OPEN_FLAG_READ, file), osd_file::error::NONE);
+	core_file::ptr file = written(m_dir.file("random.bin"), content);
+	ASSERT_TRUE(file);
 	EXPECT_EQ(file->size(), content.size());
 
 	// chunks on both sides of the direct-read threshold, with seeks between
@@ -594,10 +601,8 @@ TEST_F(CoreFileDisk, ReadsPastTheEndKeepTheSize)
 {
 	const bytes content = random_bytes(100, 4);
 	const std::string path = m_dir.file("short.bin");
-	write_bytes(path, content);
-
-	core_file::ptr file;
-	ASSERT_EQ(core_file::open(path, OPEN_FLAG_READ, file), osd_file::error::NONE);
+	core_file::ptr file = written(path, content);
+	ASSERT_TRUE(file);
 	// through the read buffer and past it, each from beyond the end
 	for (const u32 length : { 4u, 300u })
 	{
