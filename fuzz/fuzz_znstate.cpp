@@ -206,6 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	apply_patches(fixture, input, state);
 
 	save_error const loaded = (selector & 0x40) ? load_through_file(save, state) : save.read_buffer(state.data(), state.size());
+	// an unpatched state loads, from memory and from its file alike
+	VEXO_FUZZ_CHECK((loaded == STATERR_NONE) || (selector & 0x80) || (state != baseline));
 	if (loaded == STATERR_NONE)
 		fixture.run_for(RUN_AFTER_LOAD);
 	VEXO_FUZZ_CHECK(save.read_buffer(baseline.data(), baseline.size()) == STATERR_NONE);
