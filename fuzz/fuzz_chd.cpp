@@ -1,13 +1,17 @@
-// Compressed hunk images: any bytes opened read-only and writeable, without
-// a parent, with a parent whose digest the header names and with one it does
-// not. An open image must describe something usable, and its hunks, bytes and
-// metadata read or fail with a code; a refused one must be left closed.
+// Compressed hunk images: any bytes opened read-only and writeable, from
+// memory and by path from disk, without a parent, with a parent whose digest
+// the header names and with one it does not. An open image must describe
+// something usable, and its hunks, bytes and metadata read or fail with a
+// code; a refused one must be left closed. A hard disk view over an image
+// moves each sector into a buffer of the sector's size.
 #include "fuzz_support.h"
 
 #include "chd.h"
 #include "corefile.h"
+#include "harddisk.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,12 +34,35 @@ std::vector<u8> parent_header(const u8 *digest)
 	return header;
 }
 
-void check_open(const std::uint8_t *data, std::size_t size, bool writeable, chd_file *parent)
+void check_hard_disk(chd_file &chd)
+{
+	hard_disk_file *const disk = hard_disk_open(&chd);
+	if (!disk)
+		return;
+	u32 const sectorbytes = hard_disk_get_info(disk)->sectorbytes;
+	VEXO_FUZZ_CHECK(sectorbytes == chd.unit_size());
+	std::vector<u8> sector(sectorbytes);
+	for (u32 lba = 0; (lba < chd.unit_total()) && (lba < MAX_VISITS); lba++)
+		(void)hard_disk_read(disk, lba, sector.data());
+	hard_disk_close(disk);
+}
+
+// from memory, or from the file at path when one is given
+void check_open(const std::uint8_t *data, std::size_t size, bool writeable, chd_file *parent, const std::string *path = nullptr)
 {
 	util::core_file::ptr file;
-	VEXO_FUZZ_CHECK(util::core_file::open_ram(data, size, OPEN_FLAG_READ, file) == osd_file::error::NONE);
 	chd_file chd;
-	chd_error const err = chd.open(*file, writeable, parent);
+	chd_error err;
+	if (path)
+	{
+		vexo_fuzz::write_scratch_file("input.chd", data, size);
+		err = chd.open(path->c_str(), writeable, parent);
+	}
+	else
+	{
+		VEXO_FUZZ_CHECK(util::core_file::open_ram(data, size, OPEN_FLAG_READ, file) == osd_file::error::NONE);
+		err = chd.open(*file, writeable, parent);
+	}
 	VEXO_FUZZ_CHECK(chd_file::error_string(err) != nullptr);
 	if (err != CHDERR_NONE)
 	{
@@ -72,6 +99,7 @@ void check_open(const std::uint8_t *data, std::size_t size, bool writeable, chd_
 		if (chd.read_metadata(CHDMETATAG_WILDCARD, index, metadata, tag, flags) != CHDERR_NONE)
 			break;
 	}
+	check_hard_disk(chd);
 	chd.close();
 	VEXO_FUZZ_CHECK(!chd.is_open());
 }
@@ -82,6 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
 	check_open(data, size, false, nullptr);
 	check_open(data, size, true, nullptr);
+	// as the image devices open them: through the file layer, by path
+	std::string const path = vexo_fuzz::write_scratch_file("input.chd", data, size);
+	check_open(data, size, false, nullptr, &path);
+	check_open(data, size, true, nullptr, &path);
 
 	// a parent named by each version's parent field, and a stranger
 	static const std::size_t parent_fields[] = { 104, 68, 100 };

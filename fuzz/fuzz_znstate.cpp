@@ -5,8 +5,9 @@
 // without bound. Then the baseline is loaded back for the next input.
 //
 // Input: a selector byte (the baseline state by its low bits; bit 7 marks
-// the state's values as stored most significant byte first), then patches
-// to the end:
+// the state's values as stored most significant byte first; bit 6 loads the
+// state as a state file opened by path, its body deflated after the header,
+// instead of from memory), then patches to the end:
 //   u8 kind: bit 0 clear picks the entry by number, u16 number modulo the
 //            entries that hold bytes; bit 0 set names it, the full entry name
 //            up to a newline (a name no entry has skips the patch)
@@ -19,6 +20,7 @@
 #include "config.h"
 #include "drivenum.h"
 #include "emuopts.h"
+#include "fileio.h"
 #include "machine.h"
 #include "main.h"
 #include "mconfig.h"
@@ -38,6 +40,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -71,6 +75,7 @@ public:
 		}
 		std::string const folder = vexo_fuzz::scratch_directory() + "/roms";
 		std::filesystem::create_directories(folder + "/coh1002m");
+		std::filesystem::create_directories(vexo_fuzz::scratch_directory() + "/state");
 		vexo_fuzz::write_scratch_file("roms/coh1002m/m534002c-61.ic353", bios.data(), bios.size());
 		vexo_fuzz::write_scratch_file("roms/coh1002m/mg01.ic652", s_key, sizeof(s_key));
 		m_options.set_value(OPTION_MEDIAPATH, folder, 100);
@@ -164,6 +169,24 @@ void apply_patches(const znstate_fixture &fixture, vexo_fuzz::input_cursor &inpu
 	}
 }
 
+// The state as the program writes a state file: the header, then the body
+// as one zlib stream; loaded through the file layer by path.
+save_error load_through_file(save_manager &save, const std::vector<u8> &state)
+{
+	uLongf packed_size = compressBound(uLong(state.size() - save_manager::HEADER_SIZE));
+	std::vector<u8> file_bytes(save_manager::HEADER_SIZE + packed_size);
+	std::memcpy(file_bytes.data(), state.data(), save_manager::HEADER_SIZE);
+	if (compress2(file_bytes.data() + save_manager::HEADER_SIZE, &packed_size, state.data() + save_manager::HEADER_SIZE,
+			uLong(state.size() - save_manager::HEADER_SIZE), 1) != Z_OK)
+		std::abort();
+	file_bytes.resize(save_manager::HEADER_SIZE + packed_size);
+	vexo_fuzz::write_scratch_file("state/input.sta", file_bytes.data(), file_bytes.size());
+
+	emu_file file(vexo_fuzz::scratch_directory() + "/state", OPEN_FLAG_READ);
+	VEXO_FUZZ_CHECK(file.open("input.sta") == osd_file::error::NONE);
+	return save.read_file(file);
+}
+
 } // anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -182,7 +205,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		state[9] |= save_manager::SS_MSB_FIRST;
 	apply_patches(fixture, input, state);
 
-	if (save.read_buffer(state.data(), state.size()) == STATERR_NONE)
+	save_error const loaded = (selector & 0x40) ? load_through_file(save, state) : save.read_buffer(state.data(), state.size());
+	// an unpatched state loads, from memory and from its file alike
+	VEXO_FUZZ_CHECK((loaded == STATERR_NONE) || (selector & 0x80) || (state != baseline));
+	if (loaded == STATERR_NONE)
 		fixture.run_for(RUN_AFTER_LOAD);
 	VEXO_FUZZ_CHECK(save.read_buffer(baseline.data(), baseline.size()) == STATERR_NONE);
 	return 0;

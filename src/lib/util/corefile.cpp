@@ -605,6 +605,8 @@ u32 core_osd_file::read(void *buffer, u32 length)
 		return read_memory(buffer, length);
 
 	clear_pending();
+	if (!length)
+		return 0; // a read of nothing may name no buffer
 	u8 *const dest = static_cast<u8 *>(buffer);
 	const u64 start = offset();
 	u32 total = 0;
@@ -641,8 +643,9 @@ u32 core_osd_file::read(void *buffer, u32 length)
 		}
 	}
 
+	// a read at or past the end finds nothing, and says nothing of the length
 	set_offset(start + total);
-	if (file_length() < offset())
+	if (total && (file_length() < offset()))
 		set_file_length(offset());
 	return total;
 }

@@ -59,6 +59,9 @@ hard_disk_file *hard_disk_open(chd_file *chd)
 	int cylinders, heads, sectors, sectorbytes;
 	if (std::sscanf(metadata.c_str(), HARD_DISK_METADATA_FORMAT, &cylinders, &heads, &sectors, &sectorbytes) != 4)
 		return nullptr;
+	// a sector moves as one unit of the image, into a buffer of the sector's size
+	if ((sectorbytes <= 0) || (u32(sectorbytes) != chd->unit_size()))
+		return nullptr;
 
 	hard_disk_file *const file = new (std::nothrow) hard_disk_file;
 	if (!file)

@@ -481,6 +481,16 @@ class CoreFileDisk : public ::testing::Test
 {
 protected:
 	void SetUp() override { ASSERT_TRUE(m_dir.valid()); }
+
+	// the content as a new file of the name, opened for reading
+	core_file::ptr written(const std::string &path, const bytes &content)
+	{
+		write_bytes(path, content);
+		core_file::ptr file;
+		EXPECT_EQ(core_file::open(path, OPEN_FLAG_READ, file), osd_file::error::NONE);
+		return file;
+	}
+
 	temp_dir m_dir;
 };
 
@@ -496,11 +506,8 @@ bytes random_bytes(std::size_t count, unsigned seed)
 TEST_F(CoreFileDisk, BufferedReadsMatchTheFile)
 {
 	const bytes content = random_bytes(20000, 1);
-	const std::string path = m_dir.file("random.bin");
-	write_bytes(path, content);
-
-	core_file::ptr file;
-	ASSERT_EQ(core_file::open(path, OPEN_FLAG_READ, file), osd_file::error::NONE);
+	core_file::ptr file = written(m_dir.file("random.bin"), content);
+	ASSERT_TRUE(file);
 	EXPECT_EQ(file->size(), content.size());
 
 	// chunks on both sides of the direct-read threshold, with seeks between
@@ -588,6 +595,34 @@ TEST_F(CoreFileDisk, WriteTruncateFlush)
 	EXPECT_EQ(file->flush(), osd_file::error::NONE);
 	file.reset();
 	EXPECT_EQ(read_bytes(path), to_bytes("01ab45"));
+}
+
+TEST_F(CoreFileDisk, ReadsPastTheEndKeepTheSize)
+{
+	const bytes content = random_bytes(100, 4);
+	const std::string path = m_dir.file("short.bin");
+	core_file::ptr file = written(path, content);
+	ASSERT_TRUE(file);
+	// through the read buffer and past it, each from beyond the end
+	for (const u32 length : { 4u, 300u })
+	{
+		SCOPED_TRACE(length);
+		ASSERT_EQ(file->seek(0x52000000, SEEK_SET), 0);
+		bytes buf(length);
+		EXPECT_EQ(file->read(buf.data(), length), 0u);
+		EXPECT_EQ(file->size(), content.size());
+		EXPECT_TRUE(file->eof());
+	}
+
+	// bytes that another writer appended are still found, and counted
+	bytes longer = content;
+	longer.resize(150, 0x5a);
+	write_bytes(path, longer);
+	ASSERT_EQ(file->seek(120, SEEK_SET), 0);
+	u8 tail[40] = { };
+	EXPECT_EQ(file->read(tail, sizeof(tail)), 30u);
+	EXPECT_EQ(tail[0], 0x5a);
+	EXPECT_EQ(file->size(), longer.size());
 }
 
 TEST_F(CoreFileDisk, OpenAndLoadErrors)

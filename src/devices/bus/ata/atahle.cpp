@@ -110,6 +110,8 @@ void ata_hle_device::device_reset()
 	m_status = 0;
 	m_device_control = 0;
 	m_resetting = true;
+	m_8bit_mode = false;
+	update_data_port();
 
 	if (m_csel == 0)
 	{
@@ -139,6 +141,7 @@ void ata_hle_device::soft_reset()
 {
 	m_buffer_offset = 0;
 	m_buffer_size = 0;
+	m_8bit_mode = false;
 	m_status = 0;
 	if (is_ready())
 		m_status |= IDE_STATUS_DRDY;
@@ -421,9 +424,17 @@ void ata_hle_device::write_buffer_full()
 
 void ata_hle_device::write_data(u16 data)
 {
-	m_buffer[m_buffer_offset++] = u8(data);
+	// a byte beyond the transfer is dropped
+	u32 const end = transfer_end();
+	if (m_buffer_offset < end)
+		m_buffer[m_buffer_offset] = u8(data);
+	m_buffer_offset++;
 	if (!m_8bit_mode)
-		m_buffer[m_buffer_offset++] = u8(data >> 8);
+	{
+		if (m_buffer_offset < end)
+			m_buffer[m_buffer_offset] = u8(data >> 8);
+		m_buffer_offset++;
+	}
 
 	if (m_buffer_offset >= m_buffer_size)
 		write_buffer_full();

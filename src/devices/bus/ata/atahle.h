@@ -9,6 +9,7 @@
 
 #include "schedule.h"
 
+#include <algorithm>
 #include <vector>
 
 class ata_hle_device : public device_t, public device_ata_interface
@@ -63,18 +64,26 @@ protected:
 	template <int Width>
 	u16 read_data_width()
 	{
-		// the offset is stored once, so that a word costs one trip through memory
-		u8 const *const data = &m_buffer[m_buffer_offset];
-		u16 result = data[0];
+		// the offset is stored once, so that a word costs one trip through memory;
+		// a byte beyond the transfer reads as 0
+		u32 const at = m_buffer_offset;
+		u32 const end = transfer_end();
+		u8 const *const data = m_buffer.data() + at;
+		u16 result = (at < end) ? data[0] : 0;
 		if constexpr (Width == 2)
-			result |= u16(data[1]) << 8;
-		u32 const offset = m_buffer_offset + Width;
+		{
+			if (at + 1 < end)
+				result |= u16(data[1]) << 8;
+		}
+		u32 const offset = at + Width;
 		m_buffer_offset = offset;
 		if (offset >= m_buffer_size)
 			read_buffer_empty();
 		return result;
 	}
 	void write_data(u16 data);
+	// where the data port's bytes end: the transfer's length, within the buffer
+	u32 transfer_end() const { return std::min<u32>(m_buffer_size, u32(m_buffer.size())); }
 
 	void set_irq(int state);
 	void update_irq();

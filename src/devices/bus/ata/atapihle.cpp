@@ -1,5 +1,6 @@
 #include "atapihle.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -89,7 +90,8 @@ void atapi_hle_device::process_buffer()
 	else if (m_command == IDE_COMMAND_PACKET)
 	{
 		WriteData(m_buffer.data(), m_buffer_size);
-		m_data_size -= m_buffer_size;
+		// bytes written in a data-in phase do not count below nothing left
+		m_data_size = std::max(m_data_size - int(m_buffer_size), 0);
 		wait_buffer();
 	}
 }

@@ -441,3 +441,76 @@ TEST(AtapiHle, DmaFeatureRequestsDmaInsteadOfAnInterrupt)
 	EXPECT_EQ(1, rig.m.device<atapi_lines_device>("lines").dmarq);
 	EXPECT_EQ(0, rig.irq());
 }
+
+TEST(AtapiHle, WritesInADataInPhaseNeverWidenTheTransfer)
+{
+	// the host writes the chunk it was offered to read: nothing is left to
+	// move, so the command ends instead of offering a chunk past the buffer
+	for (u8 const width : { u8(0x81), u8(0x01) })
+	{
+		SCOPED_TRACE(width);
+		atapi_rig rig;
+		rig.cs0_w(1, width);
+		rig.cs0_w(7, 0xef);
+		rig.m.advance(attotime::from_msec(1));
+		rig.status();
+		rig.packet(0x0100);
+		if (width == 0x01)
+		{
+			for (u8 const byte : std::vector<u8>{ 0xf1, 0, 0, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0 })
+				rig.cs0_w(0, byte);
+		}
+		else
+			rig.send_packet({ 0xf1, 0, 0, 0x01, 0x00 });
+		ASSERT_EQ(2, rig.reason());
+		ASSERT_EQ(0x0100, rig.byte_count());
+		for (int i = 0; i < 0x100; i += (width == 0x01) ? 1 : 2)
+			rig.cs0_w(0, 0x5a5a);
+		EXPECT_GE(0xf800, rig.byte_count());
+		EXPECT_EQ(3, rig.reason());
+		EXPECT_FALSE(rig.status() & DRQ);
+	}
+}
+
+TEST(AtapiHle, EightBitTransfersEndWithEitherReset)
+{
+	enum class reset_kind { power, srst, device_reset };
+	for (reset_kind const kind : { reset_kind::power, reset_kind::srst, reset_kind::device_reset })
+	{
+		SCOPED_TRACE(int(kind));
+		atapi_rig rig;
+		rig.cs0_w(1, 0x01);
+		rig.cs0_w(7, 0xef);
+		rig.m.advance(attotime::from_msec(1));
+		rig.status();
+		// IDENTIFY PACKET DEVICE, a byte at a time
+		rig.cs0_w(7, 0xa1);
+		EXPECT_EQ(0x00, rig.cs0_r(0));
+		EXPECT_EQ(0x85, rig.cs0_r(0));
+
+		switch (kind)
+		{
+		case reset_kind::power:
+			rig.m.reset();
+			break;
+		case reset_kind::srst:
+			rig.bus().cs1_w(rig.m.machine().dummy_space(), 6, 0x04, 0xffff);
+			rig.bus().cs1_w(rig.m.machine().dummy_space(), 6, 0x00, 0xffff);
+			break;
+		case reset_kind::device_reset:
+			// a command waits for the end of the transfer
+			for (int i = 2; i < 512; i++)
+				rig.cs0_r(0);
+			rig.cs0_w(7, 0x08);
+			break;
+		}
+		rig.m.advance(attotime::from_msec(10));
+		rig.status();
+
+		// a word at a time again
+		rig.cs0_w(7, 0xa1);
+		ASSERT_EQ(2, rig.reason());
+		EXPECT_EQ(0x8500, rig.cs0_r(0));
+		EXPECT_EQ(0x1234, rig.cs0_r(0));
+	}
+}

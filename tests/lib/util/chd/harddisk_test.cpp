@@ -96,24 +96,34 @@ TEST_F(harddisk_test, ImagesServeTheirUnits)
 	ASSERT_EQ(CHDERR_NONE, chd.create(path("disk.chd").c_str(), data.size(), 4096, 512, {}));
 	ASSERT_EQ(CHDERR_NONE, chd.write_bytes(0, data.data(), u32(data.size())));
 
-	// three fields are no geometry
-	ASSERT_EQ(CHDERR_NONE, chd.write_metadata(HARD_DISK_METADATA_TAG, 0, std::string("CYLS:2,HEADS:4,SECS:16")));
-	EXPECT_EQ(nullptr, hard_disk_open(&chd));
+	// no geometry: three fields, or a sector that is not the image's unit
+	// (a sector moves as one unit, into a buffer of the sector's size)
+	std::string const refused[] = {
+		"CYLS:2,HEADS:4,SECS:16",
+		util::string_format(HARD_DISK_METADATA_FORMAT, 2, 4, 16, 1024),
+		util::string_format(HARD_DISK_METADATA_FORMAT, 2, 4, 16, 256),
+		util::string_format(HARD_DISK_METADATA_FORMAT, 2, 4, 16, 0),
+		util::string_format(HARD_DISK_METADATA_FORMAT, 2, 4, 16, -512),
+	};
+	for (std::string const &text : refused)
+	{
+		SCOPED_TRACE(text);
+		ASSERT_EQ(CHDERR_NONE, chd.write_metadata(HARD_DISK_METADATA_TAG, 0, text));
+		EXPECT_EQ(nullptr, hard_disk_open(&chd));
+	}
 	EXPECT_EQ(nullptr, hard_disk_open(nullptr));
 
-	// the transfer is the image's unit, whatever BPS says
-	ASSERT_EQ(CHDERR_NONE, chd.write_metadata(HARD_DISK_METADATA_TAG, 0, util::string_format(HARD_DISK_METADATA_FORMAT, 2, 4, 16, 1024)));
+	ASSERT_EQ(CHDERR_NONE, chd.write_metadata(HARD_DISK_METADATA_TAG, 0, util::string_format(HARD_DISK_METADATA_FORMAT, 2, 4, 16, 512)));
 	hard_disk_file *const disk = hard_disk_open(&chd);
 	ASSERT_NE(nullptr, disk);
 	EXPECT_EQ(&chd, hard_disk_get_chd(disk));
-	EXPECT_EQ(1024U, hard_disk_get_info(disk)->sectorbytes);
-	std::vector<u8> sector(1024, 0xee);
+	EXPECT_EQ(512U, hard_disk_get_info(disk)->sectorbytes);
+	std::vector<u8> sector(512, 0xee);
 	for (u32 lba = 0; lba < 128; lba++)
 	{
 		ASSERT_TRUE(hard_disk_read(disk, lba, sector.data())) << lba;
 		ASSERT_EQ(0, std::memcmp(sector.data(), &data[lba * 512], 512)) << lba;
 	}
-	EXPECT_EQ(0xee, sector[512]);
 	EXPECT_FALSE(hard_disk_read(disk, 128, sector.data()));
 
 	std::fill(sector.begin(), sector.end(), 0x24);
@@ -124,6 +134,23 @@ TEST_F(harddisk_test, ImagesServeTheirUnits)
 	ASSERT_EQ(CHDERR_NONE, chd.read_units(10, back));
 	EXPECT_EQ(0, std::memcmp(back, &data[10 * 512], 512));
 	hard_disk_close(disk);
+}
+
+TEST_F(harddisk_test, UnitsLargerThanTheirSectorAreRefused)
+{
+	// 4096-byte units under a geometry of 512-byte sectors, as a drive reads them
+	chd_file chd;
+	ASSERT_EQ(CHDERR_NONE, chd.create(path("wide.chd").c_str(), 65536, 4096, 4096, {}));
+	ASSERT_EQ(CHDERR_NONE, chd.write_metadata(HARD_DISK_METADATA_TAG, 0, util::string_format(HARD_DISK_METADATA_FORMAT, 2, 4, 16, 512)));
+	hard_disk_file *const disk = hard_disk_open(&chd);
+	EXPECT_EQ(nullptr, disk);
+	hard_disk_close(disk);
+
+	ASSERT_EQ(CHDERR_NONE, chd.write_metadata(HARD_DISK_METADATA_TAG, 0, util::string_format(HARD_DISK_METADATA_FORMAT, 2, 4, 2, 4096)));
+	hard_disk_file *const matching = hard_disk_open(&chd);
+	ASSERT_NE(nullptr, matching);
+	EXPECT_EQ(4096U, hard_disk_get_info(matching)->sectorbytes);
+	hard_disk_close(matching);
 }
 
 } // anonymous namespace
