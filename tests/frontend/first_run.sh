@@ -38,9 +38,15 @@ sets=(-rompath "$work/roms" -languagepath "$work/language")
 # rms WAV SECOND: the RMS level of that second of the WAV, from 0 to 1
 rms() { sox "$1" -n trim "$2" 1 stat 2>&1 | awk '/^RMS +amplitude/ { print $3 }'; }
 
+# SDL's dummy drivers for the runs that judge the machine, not the host
+dummy=(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
+
 # The default start, the host's sound module and all, as make run's window
-# run would start it on a machine without a sound card.
-in_dir default "$vexo" coh1002m "${sets[@]}" -video none -nothrottle -seconds_to_run 1
+# run would start it on a machine without a sound card. (What the host's
+# libraries that SDL loads and unloads keep shows as leaks of unnamed
+# modules, so this run alone is not checked for leaks.)
+in_dir default env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$vexo" coh1002m "${sets[@]}" \
+  -video none -nothrottle -seconds_to_run 1
 status_is default 0
 for line in "WRONG CHECKSUMS" "EXPECTED:" "Error opening translation file" "ALSA lib" "XDG_RUNTIME_DIR"; do
   never_says default "$line"
@@ -49,7 +55,7 @@ done
 # Every family's root, five seconds each, all at once: heard in each second
 # after the first (a level a listener hears, and more than one value).
 for root in "${roots[@]}"; do
-  in_dir "$root" "$vexo" "$root" "${sets[@]}" -video none -sound none -nothrottle -seconds_to_run 5 -wavwrite sound.wav &
+  in_dir "$root" "${dummy[@]}" "$vexo" "$root" "${sets[@]}" -video none -sound none -nothrottle -seconds_to_run 5 -wavwrite sound.wav &
 done
 wait
 for root in "${roots[@]}"; do
@@ -68,7 +74,6 @@ done
 # sounds as the end of a run at that rate that never stopped.
 printf 'local f = io.open("one_second", "w")\nf:write("1")\nf:close()\n' >one_second.lua
 five=(coh1002m "${sets[@]}" -video none -snapview native -seconds_to_run 5 -state_directory "$work/sta")
-dummy=(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 mkdir -p saved
 (cd saved && exec "${dummy[@]}" "$vexo" "${five[@]}" -sound sdl -samplerate 48000 -wavwrite run.wav -output network \
   -autoboot_delay 1 -autoboot_script "$work/one_second.lua" >out.txt 2>&1) &
@@ -123,7 +128,7 @@ samples=$(soxi -s twice/sound.wav 2>/dev/null)
 
 # A negative time to run is refused, naming the option, like a word.
 for value in -3 abc; do
-  in_dir "seconds_$value" "$vexo" coh1002m "${sets[@]}" -video none -sound none -seconds_to_run "$value"
+  in_dir "seconds_$value" "${dummy[@]}" "$vexo" coh1002m "${sets[@]}" -video none -sound none -seconds_to_run "$value"
   status_is "seconds_$value" 6
   says "seconds_$value" "seconds_to_run"
 done

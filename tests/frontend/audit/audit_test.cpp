@@ -352,7 +352,11 @@ TEST(media_auditor, software_names_stay_inside_the_media_path)
 		GTEST_SKIP() << "strace is missing";
 	const ::testing::TestInfo &test = *::testing::UnitTest::GetInstance()->current_test_info();
 	const std::string trace = folder / "trace.txt";
-	const std::string command = "VEXO_AUDIT_TRACED_FOLDER=" + vexo_test::quote(folder.path()) + " strace -f -qq -e trace=%file -o " + vexo_test::quote(trace) + " "
+	// (the leak check refuses to run under a tracer, so the traced run goes without it)
+	const char *const asan = std::getenv("ASAN_OPTIONS");
+	const std::string asan_options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+	const std::string command = "ASAN_OPTIONS=" + vexo_test::quote(asan_options) + " VEXO_AUDIT_TRACED_FOLDER=" + vexo_test::quote(folder.path())
+			+ " strace -f -qq -e trace=%file -o " + vexo_test::quote(trace) + " "
 			+ vexo_test::quote(std::filesystem::read_symlink("/proc/self/exe").string())
 			+ " --gtest_filter=" + test.test_suite_name() + "." + test.name() + " >/dev/null 2>&1";
 	EXPECT_EQ(0, vexo_test::run(command).status) << command;
