@@ -253,7 +253,7 @@ capture_settled() {  # OUT [WINDOW-TEXT [SIZE]]
 }
 if [ -n "${VEXO_ZN_TECMO_BIOS:-}" ] && [ -f "$VEXO_ZN_TECMO_BIOS" ]; then
   mkdir -p set
-  "$python" "$here/../../vexo/drivers/zn/bios/mkset.py" "$VEXO_ZN_TECMO_BIOS" set/coh1002m.zip || fail "could not make the coh1002m set"
+  "$python" "$here/../../vexo/drivers/zn/bios/mkset.py" "$vexo" "$(dirname "$VEXO_ZN_TECMO_BIOS")" set coh1002m || fail "could not make the coh1002m set"
   for video in accel soft opengl glsl bgfx; do
     case $video in
       glsl) args="-video opengl -gl_glsl -gl_glsl_filter 0" ;;

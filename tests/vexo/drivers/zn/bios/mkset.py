@@ -3,7 +3,8 @@ lists them (-listroms), its BIOS ROMs (the 512 KB files) the test BIOS with
 the root's module (boot_support.ROOTS), its key (the 8-byte file) the fixed
 key the boot checks use, its devices' files zeros and the files with no
 good dump left out; zipped by zip as the boot checks zip their sets.
-    mkset.py PROGRAM BIOS_DIR OUT_DIR"""
+    mkset.py PROGRAM BIOS_DIR OUT_DIR [ROOT...]
+With ROOTs named, only their sets."""
 import os
 import re
 import shutil
@@ -35,12 +36,16 @@ def root_files(program, root, bios):
 
 
 def main(argv):
-    if len(argv) != 4:
+    known = [root for root, _, _ in ROOTS]
+    if len(argv) < 4 or any(root not in known for root in argv[4:]):
         sys.stderr.write(__doc__ + '\n')
         return 2
     program, bios_dir, out = argv[1], argv[2], os.path.abspath(argv[3])
+    wanted = argv[4:] or known
     os.makedirs(out, exist_ok=True)
     for root, module, _ in ROOTS:
+        if root not in wanted:
+            continue
         with open(os.path.join(bios_dir, module + '.bin'), 'rb') as f:
             bios = f.read()
         if len(bios) != BIOS_BYTES:
