@@ -111,13 +111,13 @@ wait
 failed=0
 for target in "${targets[@]}"; do
   log=$out/logs/$target.$mode.log
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+  runs=$(grep -a -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
   if [ -e "$status/$target.ok" ]; then
     printf '%-18s ok    %s runs\n' "$target" "${runs:-?}"
   else
     failed=1
     printf '%-18s FAIL  (log: %s)\n' "$target" "$log"
-    grep -E 'ERROR|check failed|SUMMARY|Test unit written|^artifact' "$log" | head -5 | sed 's/^/    /'
+    grep -a -E 'ERROR|check failed|SUMMARY|Test unit written|^artifact' "$log" | head -5 | sed 's/^/    /'
   fi
 done
 exit $failed
