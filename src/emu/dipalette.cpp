@@ -276,13 +276,13 @@ void device_palette_interface::set_pen_indirect(pen_t pen, u16 index)
 u32 device_palette_interface::transpen_mask(gfx_element &gfx, u32 color, u16 transcolor) const
 {
 	// a set without colour codes has only its first one
-	u64 const code = gfx.colors() ? (color % gfx.colors()) : 0;
-	u64 const entry = u64(gfx.colorbase()) + code * gfx.granularity();
+	u64 const code = gfx.color_count() ? (color % gfx.color_count()) : 0;
+	u64 const entry = u64(gfx.color_base()) + code * gfx.color_granularity();
 	u64 const available = m_indirect_pens.size();
 	if (entry >= available)
 		return 0;
 
-	u64 const count = std::min<u64>({ gfx.depth(), available - entry, 32 });
+	u64 const count = std::min<u64>({ gfx.color_depth(), available - entry, 32 });
 	u32 mask = 0;
 	for (u32 i = 0; i < count; i++)
 	{

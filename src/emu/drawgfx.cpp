@@ -1,35 +1,209 @@
-// Graphics element sets.
+// Graphics element sets: layout set-up and the lazy decoding of codes into
+// one byte per pixel with their pen usage.
 #include "drawgfx.h"
+
+#include "invariant.h"
+
+#include <algorithm>
 
 namespace {
 
-// 1 << planes; a plane count no pen value could hold gives 0
-constexpr u32 pen_values(u16 planes)
+// 1 << planes, cut to the field that holds it; a plane count no pen value
+// could hold gives 0
+constexpr u16 pen_values(u16 planes)
 {
-	return (planes < 32) ? (u32(1) << planes) : 0;
+	return (planes < 16) ? u16(1U << planes) : 0;
+}
+
+// the first row offset, which a raw layout uses as its row stride in bits
+u32 raw_row_bits(const gfx_layout &gl)
+{
+	return gl.extyoffs ? gl.extyoffs[0] : gl.yoffset[0];
 }
 
 } // anonymous namespace
 
 gfx_element::gfx_element(device_palette_interface *palette, const gfx_layout &gl, const u8 *srcdata, u32 xormask, u32 total_colors, u32 color_base)
 	: m_palette(palette)
-	, m_layout(gl)
-	, m_srcdata(srcdata)
-	, m_xormask(xormask)
-	, m_total_colors(total_colors)
 	, m_color_base(color_base)
-	, m_color_granularity(pen_values(gl.planes))
-	, m_color_depth(pen_values(gl.planes))
+	, m_color_count(total_colors)
+	, m_xor_mask(xormask)
 {
-	// the caller's tables may not outlive the call
-	if (gl.extxoffs)
+	layout_setup(gl, srcdata);
+}
+
+gfx_element::gfx_element(device_palette_interface *palette, u8 *base, u16 width, u16 height, u32 rowbytes, u32 total_colors, u32 color_base, u32 color_granularity)
+	: m_palette(palette)
+	, m_width(width)
+	, m_height(height)
+	, m_window_x(0)
+	, m_window_y(0)
+	, m_decoded_width(width)
+	, m_decoded_height(height)
+	, m_element_count(1)
+	, m_color_base(color_base)
+	, m_color_depth(u16(color_granularity))
+	, m_color_granularity(u16(color_granularity))
+	, m_color_count(color_granularity ? ((total_colors - color_base) / color_granularity) : 0)
+	, m_row_stride(rowbytes)
+	, m_element_stride(0)
+	, m_source(base)
+	, m_pixels(base)
+	, m_raw(true)
+	, m_planes(0)
+	, m_xor_mask(0)
+	, m_element_increment(0)
+	, m_layout{ width, height, 1, 0, { LAYOUT_RAW_MARKER }, { 0 }, { rowbytes * 8 }, 0, nullptr, nullptr }
+{
+	VEXO_ASSERT(color_granularity >= 1, "a bitmap element has at least one pen per colour group");
+}
+
+void gfx_element::layout_setup(const gfx_layout &gl, const u8 *srcdata)
+{
+	m_layout = gl;
+	m_width = m_decoded_width = gl.width;
+	m_height = m_decoded_height = gl.height;
+	m_window_x = m_window_y = 0;
+	m_element_count = gl.total;
+	m_color_depth = m_color_granularity = pen_values(gl.planes);
+	m_raw = gl.planeoffset[0] == LAYOUT_RAW_MARKER;
+	m_planes = u8(gl.planes);
+	m_element_increment = gl.charincrement;
+	m_source = srcdata;
+
+	m_plane_offsets.clear();
+	m_x_offsets.clear();
+	m_y_offsets.clear();
+	m_pixel_buffer.clear();
+	if (m_raw)
 	{
-		m_xoffsets.assign(gl.extxoffs, gl.extxoffs + gl.width);
-		m_layout.extxoffs = m_xoffsets.data();
+		m_row_stride = raw_row_bits(gl) / 8;
+		m_element_stride = gl.charincrement / 8;
+		m_pixels = m_source;
+		m_layout.extxoffs = m_layout.extyoffs = nullptr;
 	}
-	if (gl.extyoffs)
+	else
 	{
-		m_yoffsets.assign(gl.extyoffs, gl.extyoffs + gl.height);
-		m_layout.extyoffs = m_yoffsets.data();
+		// past the fixed arrays without an extended table there is nothing
+		// to read: the interface's checks report such layouts
+		u32 const planes = std::min<u32>(gl.planes, MAX_GFX_PLANES);
+		m_plane_offsets.assign(gl.planeoffset, gl.planeoffset + planes);
+		m_x_offsets.resize(gl.width);
+		for (u32 x = 0; x < gl.width; x++)
+			m_x_offsets[x] = gl.extxoffs ? gl.extxoffs[x] : (x < MAX_GFX_SIZE) ? gl.xoffset[x] : 0;
+		m_y_offsets.resize(gl.height);
+		for (u32 y = 0; y < gl.height; y++)
+			m_y_offsets[y] = gl.extyoffs ? gl.extyoffs[y] : (y < MAX_GFX_SIZE) ? gl.yoffset[y] : 0;
+		m_layout.extxoffs = m_x_offsets.data();
+		m_layout.extyoffs = m_y_offsets.data();
+
+		m_row_stride = gl.width;
+		m_element_stride = u32(gl.width) * gl.height;
+		m_pixel_buffer.resize(std::size_t(m_element_stride) * gl.total);
+		m_pixels = m_pixel_buffer.data();
 	}
+
+	m_dirty.assign(gl.total, 1);
+	if (m_color_depth && m_color_depth <= 32)
+		m_pen_usage.assign(gl.total, 0);
+	else
+		m_pen_usage.clear();
+}
+
+void gfx_element::set_layout(const gfx_layout &gl, const u8 *srcdata)
+{
+	layout_setup(gl, srcdata);
+}
+
+void gfx_element::set_raw_layout(const u8 *srcdata, u32 width, u32 height, u32 total, u32 linemod, u32 charmod)
+{
+	gfx_layout layout{};
+	layout.width = u16(width);
+	layout.height = u16(height);
+	layout.total = total;
+	layout.planes = 8;
+	layout.planeoffset[0] = LAYOUT_RAW_MARKER;
+	layout.yoffset[0] = linemod;
+	layout.charincrement = charmod;
+	layout_setup(layout, srcdata);
+	m_color_depth = m_color_granularity = 256;
+	m_pen_usage.clear();
+}
+
+void gfx_element::set_source(const u8 *source)
+{
+	m_source = source;
+	if (m_raw)
+		m_pixels = source;
+	std::fill(m_dirty.begin(), m_dirty.end(), 1);
+}
+
+void gfx_element::set_source_and_total(const u8 *source, u32 total)
+{
+	m_element_count = total;
+	m_layout.total = total;
+	m_dirty.assign(total, 1);
+	if (tracks_pen_usage())
+		m_pen_usage.resize(total);
+	if (!m_raw)
+	{
+		m_pixel_buffer.resize(std::size_t(m_element_stride) * total);
+		m_pixels = m_pixel_buffer.data();
+	}
+	set_source(source);
+}
+
+void gfx_element::set_source_clip(u32 xoffs, u32 width, u32 yoffs, u32 height)
+{
+	VEXO_ASSERT(xoffs + width <= m_decoded_width && yoffs + height <= m_decoded_height, "the window lies inside the decoded code");
+	m_window_x = u16(xoffs);
+	m_width = u16(width);
+	m_window_y = u16(yoffs);
+	m_height = u16(height);
+}
+
+void gfx_element::decode(u32 code)
+{
+	VEXO_ASSERT(code < m_element_count, "the code exists");
+	std::size_t const start = std::size_t(code) * m_element_stride;
+
+	if (!m_raw)
+		std::fill_n(m_pixel_buffer.data() + start, m_element_stride, u8(0));
+	// a missing source decodes as pen 0 everywhere
+	if (!m_raw && m_source && !m_plane_offsets.empty())
+	{
+		u8 *const out = m_pixel_buffer.data() + start;
+		u32 const base = code * m_element_increment;
+		u8 planebit = u8(1U << (m_plane_offsets.size() - 1));
+		for (u32 const planeoffs : m_plane_offsets)
+		{
+			for (u32 y = 0; y < m_decoded_height; y++)
+			{
+				u32 const rowoffs = base + planeoffs + m_y_offsets[y];
+				u8 *const row = out + std::size_t(y) * m_row_stride;
+				for (u32 x = 0; x < m_decoded_width; x++)
+				{
+					u32 const bit = (rowoffs + m_x_offsets[x]) ^ m_xor_mask;
+					if ((m_source[bit >> 3] << (bit & 7)) & 0x80)
+						row[x] |= planebit;
+				}
+			}
+			planebit >>= 1;
+		}
+	}
+
+	if (code < m_pen_usage.size() && m_pixels)
+	{
+		u32 usage = 0;
+		const u8 *const pixels = m_pixels + start;
+		for (u32 y = 0; y < m_decoded_height; y++)
+		{
+			const u8 *const row = pixels + std::size_t(y) * m_row_stride;
+			for (u32 x = 0; x < m_decoded_width; x++)
+				usage |= u32(1) << (row[x] & 31);
+		}
+		m_pen_usage[code] = usage;
+	}
+
+	m_dirty[code] = 0;
 }

@@ -152,11 +152,11 @@ void tile_data::set(int gfxnum_, u32 code_, u32 color, u8 flags_)
 		pen_data = nullptr;
 		return;
 	}
-	palette_base = gfx->colorbase() + gfx->granularity() * (gfx->colors() ? (color % gfx->colors()) : 0);
+	palette_base = gfx->color_base() + gfx->color_granularity() * (gfx->color_count() ? (color % gfx->color_count()) : 0);
 	// only raw 8-bit sets hold their pens as they are drawn
 	pen_data = nullptr;
-	if (gfx->is_raw() && gfx->planes() == 8 && gfx->source() && gfx->elements())
-		pen_data = gfx->source() + u64(code_ % gfx->elements()) * (gfx->layout().charincrement / 8);
+	if (gfx->is_raw() && gfx->planes() == 8 && gfx->source() && gfx->element_count())
+		pen_data = gfx->source() + u64(code_ % gfx->element_count()) * (gfx->layout().charincrement / 8);
 }
 
 
@@ -185,7 +185,7 @@ tilemap_t::tilemap_t(device_t &owner)
 	, m_all_clean(false)
 	, m_palette_offset(0)
 	, m_gfx_used(0)
-	, m_gfx_dirtyseq{}
+	, m_gfx_dirty_sequence{}
 	, m_scrollrows(1)
 	, m_scrollcols(1)
 	, m_dx(0)
@@ -248,7 +248,7 @@ tilemap_t &tilemap_t::init_common(tilemap_manager &manager, device_gfx_interface
 	m_all_clean = false;
 	m_palette_offset = 0;
 	m_gfx_used = 0;
-	m_gfx_dirtyseq.fill(0);
+	m_gfx_dirty_sequence.fill(0);
 	m_scrollrows = 1;
 	m_scrollcols = 1;
 
@@ -428,9 +428,9 @@ void tilemap_t::set_transmask(int group, u32 fgmask, u32 bgmask)
 
 void tilemap_t::configure_groups(gfx_element &gfx, u16 transcolor)
 {
-	VEXO_ASSERT(gfx.colors() <= u32(MAX_PEN_TO_FLAGS), "an element with pen groups has at most 256 colours");
+	VEXO_ASSERT(gfx.color_count() <= u32(MAX_PEN_TO_FLAGS), "an element with pen groups has at most 256 colours");
 	VEXO_ASSERT(m_palette, "pen groups by colour need the decoder's palette");
-	for (u32 color = 0; color < gfx.colors(); color++)
+	for (u32 color = 0; color < gfx.color_count(); color++)
 		set_transmask(int(color), m_palette->transpen_mask(gfx, color, transcolor), 0);
 }
 
@@ -483,9 +483,9 @@ bool tilemap_t::gfx_elements_changed()
 		if (!(used & 1))
 			continue;
 		gfx_element *const gfx = m_tileinfo.decoder->gfx(int(gfxnum));
-		if (gfx && m_gfx_dirtyseq[gfxnum] != gfx->dirtyseq())
+		if (gfx && m_gfx_dirty_sequence[gfxnum] != gfx->dirty_sequence())
 		{
-			m_gfx_dirtyseq[gfxnum] = gfx->dirtyseq();
+			m_gfx_dirty_sequence[gfxnum] = gfx->dirty_sequence();
 			changed = true;
 		}
 	}
@@ -539,7 +539,7 @@ void tilemap_t::tile_update(tilemap_logical_index logindex, u32 col, u32 row)
 	{
 		gfx_element *const gfx = m_tileinfo.decoder ? m_tileinfo.decoder->gfx(gfxnum) : nullptr;
 		m_gfx_used |= u32(1) << gfxnum;
-		m_gfx_dirtyseq[gfxnum] = gfx ? gfx->dirtyseq() : 0;
+		m_gfx_dirty_sequence[gfxnum] = gfx ? gfx->dirty_sequence() : 0;
 	}
 }
 
@@ -600,7 +600,7 @@ void tilemap_t::get_info_debug(u32 col, u32 row, u8 &gfxnum, u32 &code, u32 &col
 	gfxnum = m_tileinfo.gfxnum;
 	code = m_tileinfo.code;
 	gfx_element *const gfx = (m_tileinfo.decoder && gfxnum < 32) ? m_tileinfo.decoder->gfx(gfxnum) : nullptr;
-	color = (gfx && gfx->granularity()) ? (m_tileinfo.palette_base - gfx->colorbase()) / gfx->granularity() : 0;
+	color = (gfx && gfx->color_granularity()) ? (m_tileinfo.palette_base - gfx->color_base()) / gfx->color_granularity() : 0;
 }
 
 

@@ -261,7 +261,7 @@ private:
 	bool m_all_clean;
 	u32 m_palette_offset;
 	u32 m_gfx_used;
-	std::array<u32, 32> m_gfx_dirtyseq;
+	std::array<u32, 32> m_gfx_dirty_sequence;
 
 	u32 m_scrollrows;
 	u32 m_scrollcols;

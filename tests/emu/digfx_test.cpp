@@ -170,16 +170,16 @@ TEST(DeviceGfx, DecodesEachEntryFromItsSource)
 		SCOPED_TRACE(testing::Message() << "entry " << i);
 		gfx_element *const gfx = dev.gfx(i);
 		ASSERT_NE(nullptr, gfx);
-		EXPECT_EQ(expected[i].elements, gfx->elements());
+		EXPECT_EQ(expected[i].elements, gfx->element_count());
 		EXPECT_EQ(expected[i].xormask, gfx->xormask());
 		if (expected[i].source || (i == 9))
 		{
 			EXPECT_EQ(expected[i].source, gfx->source());
 		}
-		EXPECT_EQ(expected[i].color_base, gfx->colorbase());
-		EXPECT_EQ(expected[i].colors, gfx->colors());
-		EXPECT_EQ(expected[i].granularity, gfx->granularity());
-		EXPECT_EQ(expected[i].granularity, gfx->depth());
+		EXPECT_EQ(expected[i].color_base, gfx->color_base());
+		EXPECT_EQ(expected[i].colors, gfx->color_count());
+		EXPECT_EQ(expected[i].granularity, gfx->color_granularity());
+		EXPECT_EQ(expected[i].granularity, gfx->color_depth());
 		EXPECT_EQ(&palette, gfx->palette());
 	}
 	EXPECT_EQ(nullptr, dev.gfx(10));
@@ -225,7 +225,7 @@ TEST(DeviceGfx, ScalesRepeatEachOffset)
 		EXPECT_EQ(u32(x / 2), x2.xoffs(x)) << "column " << x;
 	for (int y = 0; y < 8; y++)
 		EXPECT_EQ(u32(y * 8), x2.yoffs(y)) << "row " << y;
-	EXPECT_EQ(128U, dev.gfx(0)->elements());
+	EXPECT_EQ(128U, dev.gfx(0)->element_count());
 
 	const gfx_layout &x2y3 = dev.gfx(1)->layout();
 	ASSERT_EQ(16, x2y3.width);
@@ -245,7 +245,7 @@ TEST(DeviceGfx, ScalesRepeatEachOffset)
 	for (int y = 0; y < 4; y++)
 		EXPECT_EQ(rows[y], tall.yoffs(y)) << "row " << y;
 	EXPECT_EQ(2048U + 3, tall.planeoffset[0]);
-	EXPECT_EQ(4U, dev.gfx(2)->elements());
+	EXPECT_EQ(4U, dev.gfx(2)->element_count());
 }
 
 TEST(DeviceGfx, RawLayoutsKeepOnlyTheElementsThatFit)
@@ -259,7 +259,7 @@ TEST(DeviceGfx, RawLayoutsKeepOnlyTheElementsThatFit)
 	m->machine().memory().region_alloc(":gfx1", 600, 1, ENDIANNESS_LITTLE);
 	m->start();
 	auto &dev = m->device<gfx_test_device>("gfxdev");
-	EXPECT_EQ(9U, dev.gfx(0)->elements());
+	EXPECT_EQ(9U, dev.gfx(0)->element_count());
 	EXPECT_TRUE(dev.gfx(0)->is_raw());
 	EXPECT_EQ(nullptr, dev.gfx(0)->layout().extxoffs);
 
@@ -293,7 +293,7 @@ TEST(DeviceGfx, RawLayoutsKeepOnlyTheElementsThatFit)
 			u64 n = shape.total;
 			while ((n > 0) && (start + ((n - 1) * shape.increment) / 8 + (u64(shape.height) * shape.pitch) / 8 > 600))
 				--n;
-			ASSERT_EQ(u32(n), dev.gfx(0)->elements()) << "total " << shape.total << " increment " << shape.increment
+			ASSERT_EQ(u32(n), dev.gfx(0)->element_count()) << "total " << shape.total << " increment " << shape.increment
 					<< " height " << shape.height << " pitch " << shape.pitch << " start " << start;
 		}
 	}
@@ -315,17 +315,17 @@ TEST(DeviceGfx, DecodingTwiceReplacesTheSets)
 	m->start();
 	auto &dev = m->device<gfx_test_device>("gfxdev");
 	ASSERT_NE(nullptr, dev.gfx(1));
-	EXPECT_EQ(64U, dev.gfx(0)->elements());
+	EXPECT_EQ(64U, dev.gfx(0)->element_count());
 
 	gfx_element *const kept = dev.gfx(1);
 	dev.decode_gfx(second);
-	EXPECT_EQ(16U, dev.gfx(0)->elements());
-	EXPECT_EQ(32U, dev.gfx(0)->colorbase());
+	EXPECT_EQ(16U, dev.gfx(0)->element_count());
+	EXPECT_EQ(32U, dev.gfx(0)->color_base());
 	EXPECT_EQ(kept, dev.gfx(1));
 
 	// no table at all decodes nothing
 	dev.decode_gfx(nullptr);
-	EXPECT_EQ(16U, dev.gfx(0)->elements());
+	EXPECT_EQ(16U, dev.gfx(0)->element_count());
 }
 
 TEST(DeviceGfx, ADecodeBeforePostStartKeepsTheConfiguredTableUndecoded)
@@ -367,11 +367,11 @@ TEST(DeviceGfx, OddTablesDecodeWithoutFaults)
 	m->start();
 	auto &dev = m->device<gfx_test_device>("gfxdev");
 
-	EXPECT_EQ(0U, dev.gfx(0)->elements());
+	EXPECT_EQ(0U, dev.gfx(0)->element_count());
 	EXPECT_EQ(5U, dev.gfx(0)->layout().planeoffset[0]);
-	EXPECT_EQ(0U, dev.gfx(1)->elements());
+	EXPECT_EQ(0U, dev.gfx(1)->element_count());
 	EXPECT_EQ(1024U, dev.gfx(2)->layout().planeoffset[7]);
-	EXPECT_EQ(4096U, dev.gfx(2)->depth());
+	EXPECT_EQ(4096U, dev.gfx(2)->color_depth());
 
 	const gfx_layout &wide = dev.gfx(3)->layout();
 	ASSERT_EQ(80, wide.width);
@@ -384,7 +384,7 @@ TEST(DeviceGfx, OddTablesDecodeWithoutFaults)
 	EXPECT_EQ(7U, wide.extyoffs[0]);
 	EXPECT_EQ(0U, wide.extyoffs[33]);
 
-	EXPECT_EQ(0U, dev.gfx(4)->elements());
+	EXPECT_EQ(0U, dev.gfx(4)->element_count());
 	EXPECT_EQ(nullptr, dev.gfx(4)->source());
 }
 

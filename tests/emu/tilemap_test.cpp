@@ -198,7 +198,7 @@ TEST(Tilemap, ChangedElementRedrawsEveryTile)
 	tilemap_t &tmap = rig.create(2, 2);
 	tmap.pixmap_update();
 	rig.take_calls();
-	EXPECT_EQ(1U, rig.gfxdecode().gfx(2)->dirtyseq());
+	EXPECT_EQ(1U, rig.gfxdecode().gfx(2)->dirty_sequence());
 
 	rig.gfxdecode().gfx(0)->mark_all_dirty();    // no cached tile uses it
 	tmap.pixmap_update();
@@ -215,7 +215,7 @@ TEST(Tilemap, DebugInfoReportsTheUnflippedTileAndItsColour)
 {
 	tilemap_rig rig;
 	gfx_element &gfx = *rig.gfxdecode().gfx(1);
-	rig.tiles[0] = test_tile{ {}, {}, gfx.colorbase() + 3 * gfx.granularity(), 0, 0, 0, 0xff, 1 };
+	rig.tiles[0] = test_tile{ {}, {}, gfx.color_base() + 3 * gfx.color_granularity(), 0, 0, 0, 0xff, 1 };
 	tilemap_t &tmap = rig.create(4, 2);
 	tmap.set_flip(TILEMAP_FLIPX | TILEMAP_FLIPY);
 

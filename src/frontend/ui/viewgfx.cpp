@@ -95,12 +95,12 @@ void count_devices(running_machine &machine)
 			if (element.palette())
 			{
 				record.palette[set] = element.palette();
-				record.color_count[set] = int(element.colors());
+				record.color_count[set] = int(element.color_count());
 			}
 			else
 			{
 				record.palette[set] = ui_gfx.palette.interface;
-				const u32 granularity = element.granularity();
+				const u32 granularity = element.color_granularity();
 				const u32 entries = ui_gfx.palette.interface ? ui_gfx.palette.interface->entries() : 0;
 				record.color_count[set] = granularity ? int(entries / granularity) : 1;
 			}
