@@ -8,6 +8,7 @@
 #include "dipalette.h"
 #include "drawgfx.h"
 
+#include "drawgfx_test_support.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
@@ -26,6 +27,9 @@ using vexo_test::run;
 using vexo_test::temp_dir;
 
 namespace {
+namespace element_draw {
+
+using namespace drawgfx_test;
 
 DECLARE_DEVICE_TYPE(TEST_DRAW_PALETTE, draw_palette_device)
 
@@ -510,30 +514,6 @@ draw_call random_call(std::mt19937 &rng, bool rgb)
 }
 
 template <typename Bitmap>
-void fill_all(Bitmap &bitmap, u32 value)
-{
-	bitmap.fill(value, rectangle(0, bitmap.width() - 1, 0, bitmap.height() - 1));
-}
-
-template <typename Bitmap>
-void fill_random(Bitmap &bitmap, std::mt19937 &rng, u32 mask)
-{
-	for (s32 y = 0; y < bitmap.height(); y++)
-		for (s32 x = 0; x < bitmap.width(); x++)
-			bitmap.pix(y, x) = typename Bitmap::pixel_t(rng() & mask);
-}
-
-template <typename Bitmap>
-bool same(const Bitmap &a, const Bitmap &b)
-{
-	for (s32 y = 0; y < a.height(); y++)
-		for (s32 x = 0; x < a.width(); x++)
-			if (a.pix(y, x) != b.pix(y, x))
-				return false;
-	return true;
-}
-
-template <typename Bitmap>
 void run_against_reference(u32 seed, int calls)
 {
 	palette_rig rig;
@@ -774,4 +754,5 @@ TEST(GfxDraw, FlipsMatchFfmpeg)
 	}
 }
 
+} // namespace element_draw
 } // anonymous namespace
