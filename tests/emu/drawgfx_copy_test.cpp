@@ -445,7 +445,9 @@ void rozs_against_reference(u32 seed, u32 pixel_mask)
 		copy_form c = random_form(rng, false, pixel_mask);
 		static const s32 steps[] = { 0x10000, 0x8000, -0x10000, 0x1ffff, 0, 0x18000, -0x6000 };
 		auto const step = [&] { return (rng() & 1) ? steps[rng() % 7] : s32(rng() % 0x40000) - 0x20000; };
-		roz_map m{ s32(rng() % 0x100000) - 0x80000, s32(rng() % 0x100000) - 0x80000, step(), 0, 0, step(), bool(rng() & 1) };
+		// whole-pixel starts now and then, so that positions meet the source's edges exactly
+		auto const start = [&] { return (rng() & 1) ? s32(rng() % 0x100000) - 0x80000 : (s32(rng() % 40) - 20) * 0x10000; };
+		roz_map m{ start(), start(), step(), 0, 0, step(), bool(rng() & 1) };
 		if (rng() & 1)
 		{
 			m.incxy = step();
