@@ -46,29 +46,17 @@ template <typename Bitmap, typename Rule, typename Prio>
 void copy_core(Bitmap &dest, const Bitmap &src, int flipx, int flipy, s32 destx, s32 desty, const rectangle &clip, const Rule &rule, const Prio &prio)
 {
 	using pixel_t = typename Bitmap::pixel_t;
-	clipped_area area;
-	if (!clip_area(clip, destx, desty, src.width(), src.height(), area))
-		return;
-	check_area(dest, prio, area);
-
-	std::ptrdiff_t const pitch = src.rowpixels();
-	s32 const sx = flipx ? (src.width() - 1 - area.skipx) : area.skipx;
-	s32 const sy = flipy ? (src.height() - 1 - area.skipy) : area.skipy;
-	std::ptrdiff_t const ystep = flipy ? -pitch : pitch;
-	const pixel_t *srcrow = &src.pix(sy, sx);
-	s32 const length = area.x1 - area.x0 + 1;
-
-	if constexpr (std::is_same_v<Rule, copy_opaque> && std::is_same_v<Prio, no_priority>)
+	auto const pixels = [&src] { return &src.pix(0); };
+	// an unmirrored opaque row without priority is a block move
+	constexpr bool moves = std::is_same_v<Rule, copy_opaque> && std::is_same_v<Prio, no_priority>;
+	if (moves && !flipx)
 	{
-		if (!flipx)
-		{
-			for (s32 y = area.y0; y <= area.y1; y++, srcrow += ystep)
-				std::memcpy(&dest.pix(y, area.x0), srcrow, std::size_t(length) * sizeof(pixel_t));
-			return;
-		}
+		draw_placed(dest, clip, src.width(), src.height(), src.rowpixels(), pixels, flipx, flipy, destx, desty, rule, prio,
+				[] (const Rule &, auto, pixel_t *dst, const pixel_t *from, s32 length, s32) { std::memcpy(dst, from, std::size_t(length) * sizeof(pixel_t)); });
+		return;
 	}
-	for (s32 y = area.y0; y <= area.y1; y++, srcrow += ystep)
-		draw_span(rule, prio.at(y, area.x0), &dest.pix(y, area.x0), srcrow, length, flipx ? -1 : 1);
+	draw_placed(dest, clip, src.width(), src.height(), src.rowpixels(), pixels, flipx, flipy, destx, desty, rule, prio,
+			walk_span());
 }
 
 template <typename Bitmap, typename Prio>
@@ -102,6 +90,41 @@ s32 normalise_scroll(s32 v, s32 size)
 	return (v >= 0) ? s32(wide % size) : s32(size - ((-wide) % size));
 }
 
+// Scroll values per band of source columns (across x) or rows (across y):
+// consecutive equal values make one band, whose placements repeat along
+// both axes through the caller's clip narrowed to the band.
+template <typename Place>
+void banded_placements(u32 count, const s32 *values, s32 fixed, s32 across, s32 along, s32 destacross, s32 destalong,
+		const rectangle &cliprect, bool columns, Place &&place)
+{
+	s32 const shift = normalise_scroll(fixed, across);
+	s32 const band = s32(u32(across) / count);
+	if (!band)
+		return;
+	for (u32 first = 0, end; first < count; first = end)
+	{
+		for (end = first + 1; end < count && values[end] == values[first]; end++) { }
+		s32 const scroll = normalise_scroll(values[first], along);
+		for (s32 a = shift - across; a < destacross; a += across)
+		{
+			rectangle clip = cliprect;
+			s32 &low = columns ? clip.min_x : clip.min_y;
+			s32 &high = columns ? clip.max_x : clip.max_y;
+			low = std::max<s32>(low, a + s32(first) * band);
+			high = std::min<s32>(high, a + s32(end) * band - 1);
+			if (low > high)
+				continue;
+			for (s32 b = scroll - along; b < destalong; b += along)
+			{
+				if (columns)
+					place(a, b, clip);
+				else
+					place(b, a, clip);
+			}
+		}
+	}
+}
+
 // Every placement of the source that the scroll values ask for, each with
 // the clip it is drawn through; place(sx, sy, clip) draws one.
 template <typename Bitmap, typename Place>
@@ -124,49 +147,9 @@ void scroll_placements(const Bitmap &dest, const Bitmap &src, u32 numrows, const
 				place(sx, sy, cliprect);
 	}
 	else if (numrows <= 1)
-	{
-		s32 const xscroll = normalise_scroll(numrows ? rowscroll[0] : 0, width);
-		s32 const colwidth = s32(u32(width) / numcols);
-		if (!colwidth)
-			return;
-		for (u32 c0 = 0, c1; c0 < numcols; c0 = c1)
-		{
-			for (c1 = c0 + 1; c1 < numcols && colscroll[c1] == colscroll[c0]; c1++) { }
-			s32 const yscroll = normalise_scroll(colscroll[c0], height);
-			for (s32 sx = xscroll - width; sx < destwidth; sx += width)
-			{
-				rectangle band = cliprect;
-				band.min_x = std::max<s32>(cliprect.min_x, sx + s32(c0) * colwidth);
-				band.max_x = std::min<s32>(cliprect.max_x, sx + s32(c1) * colwidth - 1);
-				if (band.min_x > band.max_x)
-					continue;
-				for (s32 sy = yscroll - height; sy < destheight; sy += height)
-					place(sx, sy, band);
-			}
-		}
-	}
+		banded_placements(numcols, colscroll, numrows ? rowscroll[0] : 0, width, height, destwidth, destheight, cliprect, true, place);
 	else if (numcols <= 1)
-	{
-		s32 const yscroll = normalise_scroll(numcols ? colscroll[0] : 0, height);
-		s32 const rowheight = s32(u32(height) / numrows);
-		if (!rowheight)
-			return;
-		for (u32 r0 = 0, r1; r0 < numrows; r0 = r1)
-		{
-			for (r1 = r0 + 1; r1 < numrows && rowscroll[r1] == rowscroll[r0]; r1++) { }
-			s32 const xscroll = normalise_scroll(rowscroll[r0], width);
-			for (s32 sy = yscroll - height; sy < destheight; sy += height)
-			{
-				rectangle band = cliprect;
-				band.min_y = std::max<s32>(cliprect.min_y, sy + s32(r0) * rowheight);
-				band.max_y = std::min<s32>(cliprect.max_y, sy + s32(r1) * rowheight - 1);
-				if (band.min_y > band.max_y)
-					continue;
-				for (s32 sx = xscroll - width; sx < destwidth; sx += width)
-					place(sx, sy, band);
-			}
-		}
-	}
+		banded_placements(numrows, rowscroll, numcols ? colscroll[0] : 0, height, width, destheight, destwidth, cliprect, false, place);
 	// both per row and per column: not provided
 }
 

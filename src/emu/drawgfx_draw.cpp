@@ -166,19 +166,7 @@ inline void draw_stepped_span(const Rule &rule, const Row row, Pixel *dst, const
 template <typename Bitmap, typename Rule, typename Prio>
 void draw_unscaled(gfx_element &gfx, Bitmap &dest, const rectangle &clip, u32 code, int flipx, int flipy, s32 destx, s32 desty, const Rule &rule, const Prio &prio)
 {
-	clipped_area area;
-	if (!clip_area(clip, destx, desty, gfx.width(), gfx.height(), area))
-		return;
-	check_area(dest, prio, area);
-
-	std::ptrdiff_t const stride = gfx.row_stride();
-	s32 const sx = flipx ? (gfx.width() - 1 - area.skipx) : area.skipx;
-	s32 const sy = flipy ? (gfx.height() - 1 - area.skipy) : area.skipy;
-	std::ptrdiff_t const ystep = flipy ? -stride : stride;
-	const u8 *srcrow = gfx.element_pixels(code) + sy * stride + sx;
-	s32 const length = area.x1 - area.x0 + 1;
-	for (s32 y = area.y0; y <= area.y1; y++, srcrow += ystep)
-		draw_span(rule, prio.at(y, area.x0), &dest.pix(y, area.x0), srcrow, length, flipx ? -1 : 1);
+	draw_placed(dest, clip, gfx.width(), gfx.height(), gfx.row_stride(), [&gfx, code] { return gfx.element_pixels(code); }, flipx, flipy, destx, desty, rule, prio, walk_span());
 }
 
 template <typename Bitmap, typename Rule, typename Prio>

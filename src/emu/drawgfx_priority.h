@@ -10,6 +10,7 @@
 #include "invariant.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <type_traits>
 
 namespace drawgfx_detail {
@@ -140,6 +141,12 @@ inline void draw_span(const Rule &rule, const Row row, Pixel *dst, const Source 
 		apply(rule, row, dst, i, *src);
 }
 
+struct walk_span
+{
+	template <typename Rule, typename Row, typename Pixel, typename Source>
+	void operator()(const Rule &rule, const Row &row, Pixel *dst, const Source *src, s32 length, s32 step) const { draw_span(rule, row, dst, src, length, step); }
+};
+
 // The part of a w by h picture placed at (destx, desty) that a clip
 // rectangle lets through, and where in the picture it starts; false when
 // nothing is left.
@@ -182,6 +189,29 @@ inline void check_area(const Bitmap &dest, const Prio &prio, const clipped_area 
 	if constexpr (!std::is_same_v<Prio, no_priority>)
 		check_inside(prio.bitmap, area);
 	(void)prio;
+}
+
+// The unscaled walk of a w by h picture placed at (destx, desty), mirrored
+// about its own extent: pixels(skipx, skipy) gives the address of picture
+// pixel (0, 0) once the clip is known to leave something, and pitch the
+// distance between its rows. Each row goes through span(rule, row form,
+// destination, first source pixel, length, step).
+template <typename Bitmap, typename Pixels, typename Rule, typename Prio, typename Span>
+inline void draw_placed(Bitmap &dest, const rectangle &clip, s32 w, s32 h, std::ptrdiff_t pitch, Pixels &&pixels, int flipx, int flipy,
+		s32 destx, s32 desty, const Rule &rule, const Prio &prio, Span &&span)
+{
+	clipped_area area;
+	if (!clip_area(clip, destx, desty, w, h, area))
+		return;
+	check_area(dest, prio, area);
+
+	s32 const sx = flipx ? (w - 1 - area.skipx) : area.skipx;
+	s32 const sy = flipy ? (h - 1 - area.skipy) : area.skipy;
+	std::ptrdiff_t const ystep = flipy ? -pitch : pitch;
+	auto srcrow = pixels() + sy * pitch + sx;
+	s32 const length = area.x1 - area.x0 + 1;
+	for (s32 y = area.y0; y <= area.y1; y++, srcrow += ystep)
+		span(rule, prio.at(y, area.x0), &dest.pix(y, area.x0), srcrow, length, flipx ? -1 : 1);
 }
 
 // Pixel rules without a shadow code.

@@ -9,6 +9,7 @@
 #include "drawgfx.h"
 
 #include "drawgfx_test_support.h"
+#include "fatal_error_capture.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
@@ -265,6 +266,24 @@ TEST(GfxElement, DecodeDeviceIsRegistered)
 	dev.set_palette_disable(true);
 	m.start();
 	EXPECT_EQ(nullptr, dev.gfx(0));
+}
+
+TEST(GfxElement, DecodeDeviceFinderRefusesOtherTypes)
+{
+	mini_machine m([] (machine_config &config, device_t &) {
+		config.device_add("palette", TEST_DRAW_PALETTE, 0);
+		config.device_add("gfxdecode", GFXDECODE, 0);
+	});
+	m.machine();
+	required_device<gfxdecode_device> right(m.root(), "gfxdecode");
+	EXPECT_TRUE(right.findit(false));
+	EXPECT_EQ(&m.device<gfxdecode_device>("gfxdecode"), right.target());
+
+	optional_device<gfxdecode_device> wrong(m.root(), "palette");
+	osd_output_capture capture;
+	EXPECT_TRUE(wrong.findit(false));
+	EXPECT_EQ(nullptr, wrong.target());
+	EXPECT_EQ("Device ':palette' found but is of incorrect type (actual type is Test Drawing Palette)\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 }
 
 
@@ -551,7 +570,7 @@ TEST(GfxDraw, Ind16MatchesTheReference) { run_against_reference<bitmap_ind16>(1,
 TEST(GfxDraw, Rgb32MatchesTheReference) { run_against_reference<bitmap_rgb32>(2, 6000); }
 
 // One 16x1 or 8x1 element whose pens are its column numbers; what the rows
-// of the Parts' cases say about which columns land where.
+// of each case say which columns land where.
 struct column_case
 {
 	const char *name;
@@ -639,7 +658,7 @@ TEST(GfxDraw, CodesColoursAndShortcuts)
 	EXPECT_EQ(0xffU, rgb.pix(0, 3) & 0xff);
 }
 
-// The pixel rules with the values the Parts give.
+// The pixel rules with known values.
 TEST(GfxDraw, PixelOperationValues)
 {
 	palette_rig rig;
