@@ -161,12 +161,8 @@ void bitmap_copies_against_reference(u32 seed, u32 pixel_mask)
 		int const fx = int(rng() % 2), fy = int(rng() % 2);
 		s32 const x = s32(rng() % 36) - 12, y = s32(rng() % 32) - 12;
 		rectangle const clip = random_clip(rng, 24, 20);
-		Bitmap dest(24, 20), expected(24, 20);
-		bitmap_ind8 pri(24, 20), expected_pri(24, 20);
-		fill_random(dest, rng, pixel_mask);
-		fill_random(pri, rng, 0xff);
-		copy_into(expected, dest);
-		copy_into(expected_pri, pri);
+		random_targets<Bitmap> t(24, 20, rng, pixel_mask);
+		auto &[dest, expected, pri, expected_pri] = t;
 		copy_reference(expected, src, fx, fy, x, y, clip, expected_pri, c);
 		copy(dest, src, fx, fy, x, y, clip, pri, c);
 		ASSERT_TRUE(same(expected, dest)) << "copy " << n << " " << describe(c) << " at " << x << "," << y << " flips " << fx << fy;
@@ -311,12 +307,8 @@ void scrolls_against_reference(u32 seed, u32 pixel_mask)
 		std::vector<s32> const rows = random_scrolls(rng, src.width());
 		std::vector<s32> const cols = random_scrolls(rng, src.height());
 		rectangle const clip = random_clip(rng, 24, 20);
-		Bitmap dest(24, 20), expected(24, 20);
-		bitmap_ind8 pri(24, 20), expected_pri(24, 20);
-		fill_random(dest, rng, pixel_mask);
-		fill_random(pri, rng, 0xff);
-		copy_into(expected, dest);
-		copy_into(expected_pri, pri);
+		random_targets<Bitmap> t(24, 20, rng, pixel_mask);
+		auto &[dest, expected, pri, expected_pri] = t;
 		scroll_reference(expected, src, rows, cols, clip, expected_pri, c);
 		scroll(dest, src, rows, cols, clip, pri, c);
 		ASSERT_TRUE(same(expected, dest)) << "scroll " << n << " " << describe(c) << " rows " << testing::PrintToString(rows)
@@ -454,12 +446,8 @@ void rozs_against_reference(u32 seed, u32 pixel_mask)
 			m.incyx = step();
 		}
 		rectangle const clip = random_clip(rng, 24, 20);
-		Bitmap dest(24, 20), expected(24, 20);
-		bitmap_ind8 pri(24, 20), expected_pri(24, 20);
-		fill_random(dest, rng, pixel_mask);
-		fill_random(pri, rng, 0xff);
-		copy_into(expected, dest);
-		copy_into(expected_pri, pri);
+		random_targets<Bitmap> t(24, 20, rng, pixel_mask);
+		auto &[dest, expected, pri, expected_pri] = t;
 		roz_reference(expected, clip, src, m, expected_pri, c);
 		roz(dest, clip, src, m, pri, c);
 		ASSERT_TRUE(same(expected, dest)) << "roz " << n << " " << describe(c) << " map " << m.startx << " " << m.starty << " " << m.incxx << " "

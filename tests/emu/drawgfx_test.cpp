@@ -549,16 +549,8 @@ void run_against_reference(u32 seed, int calls)
 		random_element e = make_element(rng, rig.palette());
 		draw_call const c = random_call(rng, rgb);
 		// a bitmap wider than the clip can reach, to catch writes outside it
-		Bitmap dest(26, 22), expected(26, 22);
-		bitmap_ind8 pri(26, 22), expected_pri(26, 22);
-		fill_random(dest, rng, rgb ? 0xffffffff : 0x7fff);
-		fill_random(pri, rng, 0xff);
-		for (s32 y = 0; y < 22; y++)
-			for (s32 x = 0; x < 26; x++)
-			{
-				expected.pix(y, x) = dest.pix(y, x);
-				expected_pri.pix(y, x) = pri.pix(y, x);
-			}
+		random_targets<Bitmap> bitmaps(26, 22, rng, rgb ? 0xffffffff : 0x7fff);
+		auto &[dest, expected, pri, expected_pri] = bitmaps;
 		reference(*e.gfx, e.source, e.layout, expected, expected_pri, c, t);
 		call(*e.gfx, dest, pri, c, t);
 		ASSERT_TRUE(same(expected, dest)) << "call " << n << ": " << describe(c) << " element " << e.layout.width << "x" << e.layout.height << "x" << e.layout.planes;

@@ -40,6 +40,24 @@ bool same(const Bitmap &a, const Bitmap &b)
 	return true;
 }
 
+// A destination and a priority bitmap of random values, and the copies of
+// both that a reference draws into.
+template <typename Bitmap>
+struct random_targets
+{
+	random_targets(s32 width, s32 height, std::mt19937 &rng, u32 mask)
+		: dest(width, height), expected(width, height), pri(width, height), expected_pri(width, height)
+	{
+		fill_random(dest, rng, mask);
+		fill_random(pri, rng, 0xff);
+		copy_into(expected, dest);
+		copy_into(expected_pri, pri);
+	}
+
+	Bitmap dest, expected;
+	bitmap_ind8 pri, expected_pri;
+};
+
 } // namespace drawgfx_test
 
 #endif // VEXO_TESTS_EMU_DRAWGFX_TEST_SUPPORT_H
