@@ -172,20 +172,26 @@ void gfx_element::decode(u32 code)
 	// a missing source decodes as pen 0 everywhere
 	if (!m_raw && m_source && !m_plane_offsets.empty())
 	{
+		// locals: stores through the byte pointer could alias every member
 		u8 *const out = m_pixel_buffer.data() + start;
+		const u8 *const source = m_source;
+		const u32 *const xoffs = m_x_offsets.data();
+		u32 const xormask = m_xor_mask;
+		u32 const width = m_decoded_width;
+		u32 const height = m_decoded_height;
+		u32 const stride = m_row_stride;
 		u32 const base = code * m_element_increment;
 		u8 planebit = u8(1U << (m_plane_offsets.size() - 1));
 		for (u32 const planeoffs : m_plane_offsets)
 		{
-			for (u32 y = 0; y < m_decoded_height; y++)
+			for (u32 y = 0; y < height; y++)
 			{
 				u32 const rowoffs = base + planeoffs + m_y_offsets[y];
-				u8 *const row = out + std::size_t(y) * m_row_stride;
-				for (u32 x = 0; x < m_decoded_width; x++)
+				u8 *const row = out + std::size_t(y) * stride;
+				for (u32 x = 0; x < width; x++)
 				{
-					u32 const bit = (rowoffs + m_x_offsets[x]) ^ m_xor_mask;
-					if ((m_source[bit >> 3] << (bit & 7)) & 0x80)
-						row[x] |= planebit;
+					u32 const bit = (rowoffs + xoffs[x]) ^ xormask;
+					row[x] |= ((source[bit >> 3] << (bit & 7)) & 0x80) ? planebit : 0;
 				}
 			}
 			planebit >>= 1;
@@ -196,10 +202,11 @@ void gfx_element::decode(u32 code)
 	{
 		u32 usage = 0;
 		const u8 *const pixels = m_pixels + start;
+		u32 const width = m_decoded_width;
 		for (u32 y = 0; y < m_decoded_height; y++)
 		{
 			const u8 *const row = pixels + std::size_t(y) * m_row_stride;
-			for (u32 x = 0; x < m_decoded_width; x++)
+			for (u32 x = 0; x < width; x++)
 				usage |= u32(1) << (row[x] & 31);
 		}
 		m_pen_usage[code] = usage;
