@@ -104,8 +104,8 @@ struct sprite_rig
 
 sprite_rig &rig()
 {
-	static sprite_rig *const shared = new sprite_rig();
-	return *shared;
+	static sprite_rig shared;
+	return shared;
 }
 
 void BM_DecodeCodes(benchmark::State &state)
