@@ -63,15 +63,6 @@ const device_t &entry_base(const device_t &device, u32 flags)
 } // anonymous namespace
 
 
-DEFINE_DEVICE_TYPE(GFXDECODE, gfxdecode_device, "gfxdecode", "gfxdecode")
-
-gfxdecode_device::gfxdecode_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
-	: device_t(mconfig, GFXDECODE, tag, owner, clock)
-	, device_gfx_interface(mconfig, *this)
-{
-}
-
-
 const gfx_decode_entry device_gfx_interface::empty[] =
 {
 	{ nullptr, 0, nullptr, 0, 0, 0 }

@@ -1,5 +1,5 @@
-// Graphics element sets: layout set-up and the lazy decoding of codes into
-// one byte per pixel with their pen usage.
+// The gfx decode device; graphics element sets: layout set-up and the lazy
+// decoding of codes into one byte per pixel with their pen usage.
 #include "drawgfx.h"
 
 #include "invariant.h"
@@ -22,6 +22,16 @@ u32 raw_row_bits(const gfx_layout &gl)
 }
 
 } // anonymous namespace
+
+// the device that owns a machine's element sets
+DEFINE_DEVICE_TYPE(GFXDECODE, gfxdecode_device, "gfxdecode", "gfxdecode")
+
+gfxdecode_device::gfxdecode_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+	: device_t(mconfig, GFXDECODE, tag, owner, clock)
+	, device_gfx_interface(mconfig, *this)
+{
+}
+
 
 gfx_element::gfx_element(device_palette_interface *palette, const gfx_layout &gl, const u8 *srcdata, u32 xormask, u32 total_colors, u32 color_base)
 	: m_palette(palette)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -255,13 +256,14 @@ TEST(GfxElement, OnePlaneDecodeMatchesFfmpegMonob)
 				ASSERT_EQ(u8(grey[y * 32 + c * 8 + x]) ? 1 : 0, gfx.element_pixels(c)[y * 8 + x]) << c << " " << x << "," << y;
 }
 
-TEST(GfxElement, DecodeDeviceIsRegistered)
+TEST(GfxElement, DecodeDeviceHoldsElementSets)
 {
 	mini_machine m([] (machine_config &config, device_t &) {
 		config.device_add("gfxdecode", GFXDECODE, 0);
 	});
 	EXPECT_STREQ("gfxdecode", GFXDECODE.shortname());
 	EXPECT_STREQ("gfxdecode", GFXDECODE.fullname());
+	EXPECT_TRUE(std::string(GFXDECODE.source()).ends_with("src/emu/drawgfx.cpp")) << GFXDECODE.source();
 	auto &dev = m.device<gfxdecode_device>("gfxdecode");
 	dev.set_palette_disable(true);
 	m.start();
