@@ -478,6 +478,15 @@ TEST(CopyRozBitmap, NamedMappings)
 	EXPECT_EQ(256, dest.pix(0, 64));
 	EXPECT_EQ(319, dest.pix(0, 63));
 
+	// a 256 x 256 source wrapped under the identity tiles the clip
+	std::mt19937 rng(13);
+	bitmap_ind16 tile(256, 256), tiled(600, 300);
+	fill_random(tile, rng, 0xffff);
+	copyrozbitmap(tiled, rectangle(0, 599, 0, 299), tile, 0, 0, 0x10000, 0, 0, 0x10000, true);
+	for (s32 y = 0; y < 300; y++)
+		for (s32 x = 0; x < 600; x++)
+			ASSERT_EQ(tile.pix(y & 255, x & 255), tiled.pix(y, x)) << x << "," << y;
+
 	// 0x8000 steps: 2x2 blocks; 0x1ffff reads column 1
 	bitmap_ind16 small(4, 4), big(8, 8);
 	for (s32 y = 0; y < 4; y++)
