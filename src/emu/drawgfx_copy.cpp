@@ -219,27 +219,42 @@ void roz_walk(Bitmap &dest, const rectangle &clip, const Bitmap &src, s32 startx
 			{
 				const pixel_t *const srcrow = base + std::ptrdiff_t(rowy >> 16) * pitch;
 				if (wraparound)
-					four_at_a_time(length, [&] (s32 i) { apply(rule, row, dst, i, srcrow[cx >> 16]); cx = (cx + dxx) & xmask; });
+				{
+					four_at_a_time(length, [&] (s32 i) {
+						apply(rule, row, dst, i, srcrow[cx >> 16]);
+						cx = (cx + dxx) & xmask;
+					});
+				}
 				else
-					four_at_a_time(length, [&] (s32 i) { if (cx < xlimit) apply(rule, row, dst, i, srcrow[cx >> 16]); cx += dxx; });
+				{
+					four_at_a_time(length, [&] (s32 i) {
+						if (cx < xlimit)
+							apply(rule, row, dst, i, srcrow[cx >> 16]);
+						cx += dxx;
+					});
+				}
 			}
 		}
 		else
 		{
 			u32 cy = rowy;
 			if (wraparound)
+			{
 				four_at_a_time(length, [&] (s32 i) {
 					apply(rule, row, dst, i, base[std::ptrdiff_t(cy >> 16) * pitch + (cx >> 16)]);
 					cx = (cx + dxx) & xmask;
 					cy = (cy + dxy) & ymask;
 				});
+			}
 			else
+			{
 				four_at_a_time(length, [&] (s32 i) {
 					if (cx < xlimit && cy < ylimit)
 						apply(rule, row, dst, i, base[std::ptrdiff_t(cy >> 16) * pitch + (cx >> 16)]);
 					cx += dxx;
 					cy += dxy;
 				});
+			}
 		}
 		rowx = (rowx + dyx) & xmask;
 		rowy = (rowy + dyy) & ymask;
