@@ -66,11 +66,6 @@ constexpr u8 s_precedence[OP_COUNT] = {
 	0, 0, 1, 1, 2, 2, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 5, 6, 6, 6, 6, 7, 7, 8, 9, 10, 11, 12,
 	13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 14, 2, 0 };
 
-constexpr const char *s_operator_names[OP_COUNT] = {
-	"(", ")", "++", "--", "++", "--", "++", "--", "!", "~", "+", "-", "*", "/", "%", "+", "-", "<<", ">>",
-	"<", "<=", ">", ">=", "==", "!=", "&", "^", "|", "&&", "||", "=", "*=", "/=", "%=", "+=", "-=", "<<=", ">>=",
-	"&=", "^=", "|=", ",", "@", "()" };
-
 struct keyword
 {
 	const char *name;
@@ -353,11 +348,6 @@ parsed_expression::parsed_expression(symbol_table *symtable, const char *express
 {
 	if (expression)
 		parse(expression);
-}
-
-const char *parsed_expression::operator_name(int optype)
-{
-	return (optype >= 0 && optype < OP_COUNT) ? s_operator_names[optype] : "?";
 }
 
 void parsed_expression::parse(const char *expression)

@@ -306,9 +306,6 @@ public:
 	void parse(const char *expression);
 	u64 execute_tokens();
 
-	// the operator of each number, as a postfix listing shows it
-	static const char *operator_name(int optype);
-
 private:
 	void parse_string_into_tokens();
 	void parse_symbol_or_number(parse_token &token, const char *&string);
