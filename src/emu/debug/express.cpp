@@ -395,6 +395,19 @@ void parsed_expression::parse_string_into_tokens()
 				string += 1;
 			}
 		};
+		// ++ && ||, or else the compound assignment, or else the operator alone
+		const auto doubled = [&] (int pairop, int pairprec, int assignop, int op, int prec)
+		{
+			if (next == *string)
+			{
+				token.configure_operator(pairop, pairprec);
+				string += 2;
+			}
+			else
+			{
+				two(assignop, 13, op, prec);
+			}
+		};
 		switch (lower(*string))
 		{
 		case '(': token.configure_operator(OP_LPAREN, 0); ++string; break;
@@ -408,22 +421,10 @@ void parsed_expression::parse_string_into_tokens()
 		case '^': two(OP_ASSIGN_BXOR, 13, OP_BXOR, 9); break;
 		case '=': token.configure_operator(next == '=' ? OP_EQ : OP_ASSIGN, next == '=' ? 7 : 13); string += (next == '=') ? 2 : 1; break;
 
-		case '+':
-			if (next == '+') { token.configure_operator(OP_PLUSPLUS, 1); string += 2; }
-			else two(OP_ASSIGN_ADD, 13, OP_ADD, 4);
-			break;
-		case '-':
-			if (next == '-') { token.configure_operator(OP_MINUSMINUS, 1); string += 2; }
-			else two(OP_ASSIGN_SUB, 13, OP_SUB, 4);
-			break;
-		case '&':
-			if (next == '&') { token.configure_operator(OP_LAND, 11); string += 2; }
-			else two(OP_ASSIGN_BAND, 13, OP_BAND, 8);
-			break;
-		case '|':
-			if (next == '|') { token.configure_operator(OP_LOR, 12); string += 2; }
-			else two(OP_ASSIGN_BOR, 13, OP_BOR, 10);
-			break;
+		case '+': doubled(OP_PLUSPLUS, 1, OP_ASSIGN_ADD, OP_ADD, 4); break;
+		case '-': doubled(OP_MINUSMINUS, 1, OP_ASSIGN_SUB, OP_SUB, 4); break;
+		case '&': doubled(OP_LAND, 11, OP_ASSIGN_BAND, OP_BAND, 8); break;
+		case '|': doubled(OP_LOR, 12, OP_ASSIGN_BOR, OP_BOR, 10); break;
 		case '<':
 		case '>':
 		{
@@ -449,41 +450,43 @@ void parsed_expression::parse_string_into_tokens()
 	}
 }
 
-void parsed_expression::parse_quoted_char(parse_token &token, const char *&string)
+namespace {
+
+// The characters between the quote at string and its partner, a doubled
+// quote standing for one, each handed to take; string ends past the closing quote.
+template <typename Take>
+void scan_quoted(const parsed_expression::parse_token &token, const char *&string, Take &&take)
 {
-	u64 value = 0;
+	const char quote = *string;
 	for (++string; ; ++string)
 	{
 		if (!*string)
 			throw expression_error(expression_error::XERR_UNBALANCED_QUOTES, token.offset());
-		if (*string == '\'')
+		if (*string == quote)
 		{
-			if (string[1] != '\'')
+			if (string[1] != quote)
 				break;
 			++string;
 		}
-		value = (value << 8) | u8(*string);
+		take(*string);
 	}
 	++string;
+}
+
+} // anonymous namespace
+
+void parsed_expression::parse_quoted_char(parse_token &token, const char *&string)
+{
+	// only the last eight characters survive
+	u64 value = 0;
+	scan_quoted(token, string, [&value] (char c) { value = (value << 8) | u8(c); });
 	token.configure_number(value);
 }
 
 void parsed_expression::parse_quoted_string(parse_token &token, const char *&string)
 {
 	std::string text;
-	for (++string; ; ++string)
-	{
-		if (!*string)
-			throw expression_error(expression_error::XERR_UNBALANCED_QUOTES, token.offset());
-		if (*string == '"')
-		{
-			if (string[1] != '"')
-				break;
-			++string;
-		}
-		text.push_back(*string);
-	}
-	++string;
+	scan_quoted(token, string, [&text] (char c) { text.push_back(c); });
 	m_stringlist.push_back(std::move(text));
 	token.configure_string(m_stringlist.back().c_str());
 }
