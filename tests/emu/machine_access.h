@@ -73,6 +73,8 @@ struct machine_access
 			result.emplace_back("tilemap_manager");
 		if (machine.m_network)
 			result.emplace_back("network_manager");
+		if (machine.m_debug_view)
+			result.emplace_back("debug_view_manager");
 		if (has_own_notifier(machine, MACHINE_NOTIFY_RESET, &running_machine::reset_all_devices))
 			result.emplace_back("reset notifier");
 		if (has_own_notifier(machine, MACHINE_NOTIFY_EXIT, &running_machine::stop_all_devices))

@@ -1,0 +1,944 @@
+// Debugger expressions: symbol tables, tokenizer, postfix conversion and
+// evaluation.
+#include "express.h"
+
+#include "emucore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+enum
+{
+	OP_LPAREN,
+	OP_RPAREN,
+	OP_PLUSPLUS,
+	OP_MINUSMINUS,
+	OP_PREINC,
+	OP_PREDEC,
+	OP_POSTINC,
+	OP_POSTDEC,
+	OP_LNOT,
+	OP_BNOT,
+	OP_UPLUS,
+	OP_UMINUS,
+	OP_MUL,
+	OP_DIV,
+	OP_MOD,
+	OP_ADD,
+	OP_SUB,
+	OP_LSHIFT,
+	OP_RSHIFT,
+	OP_LT,
+	OP_LE,
+	OP_GT,
+	OP_GE,
+	OP_EQ,
+	OP_NE,
+	OP_BAND,
+	OP_BXOR,
+	OP_BOR,
+	OP_LAND,
+	OP_LOR,
+	OP_ASSIGN,
+	OP_ASSIGN_MUL,
+	OP_ASSIGN_DIV,
+	OP_ASSIGN_MOD,
+	OP_ASSIGN_ADD,
+	OP_ASSIGN_SUB,
+	OP_ASSIGN_LSHIFT,
+	OP_ASSIGN_RSHIFT,
+	OP_ASSIGN_BAND,
+	OP_ASSIGN_BXOR,
+	OP_ASSIGN_BOR,
+	OP_COMMA,
+	OP_MEMORYAT,
+	OP_EXECUTEFUNC,
+	OP_COUNT
+};
+
+// precedence of each operator number; smaller binds tighter ("and" is the
+// one written form that differs from its number's, see the keywords)
+constexpr u8 s_precedence[OP_COUNT] = {
+	0, 0, 1, 1, 2, 2, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 5, 6, 6, 6, 6, 7, 7, 8, 9, 10, 11, 12,
+	13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 14, 2, 0 };
+
+struct keyword
+{
+	const char *name;
+	int op;
+	int precedence;
+};
+
+constexpr keyword s_keywords[] = {
+	{ "bnot", OP_BNOT, 2 }, { "plus", OP_ADD, 4 }, { "minus", OP_SUB, 4 }, { "times", OP_MUL, 3 },
+	{ "mul", OP_MUL, 3 }, { "div", OP_DIV, 3 }, { "mod", OP_MOD, 3 }, { "lt", OP_LT, 6 }, { "le", OP_LE, 6 },
+	{ "gt", OP_GT, 6 }, { "ge", OP_GE, 6 }, { "eq", OP_EQ, 7 }, { "ne", OP_NE, 7 }, { "not", OP_LNOT, 2 },
+	{ "and", OP_LAND, 8 }, { "band", OP_BAND, 8 }, { "or", OP_LOR, 12 }, { "bor", OP_BOR, 10 },
+	{ "bxor", OP_BXOR, 9 }, { "lshift", OP_LSHIFT, 5 }, { "rshift", OP_RSHIFT, 5 } };
+
+constexpr char SYMBOL_CHARACTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789_$#.:";
+constexpr char DIGITS[] = "0123456789abcdef";
+
+inline char lower(char c) { return char(std::tolower(u8(c))); }
+
+} // anonymous namespace
+
+
+//**************************************************************************
+//  ERRORS
+//**************************************************************************
+
+const char *expression_error::code_string(int code)
+{
+	static const char *const s_texts[] = {
+		"unknown error", "not an lvalue", "not an rvalue", "syntax error", "unknown symbol", "invalid number",
+		"invalid token", "stack overflow", "stack underflow", "unbalanced parentheses", "divide by zero",
+		"out of memory", "invalid number of parameters", "unbalanced quotes", "too many strings",
+		"invalid memory size (b/w/d/q expected)", "invalid memory space (p/d/i/o/r/m expected)",
+		"non-existent memory space", "invalid memory name", "missing memory name" };
+	if (code < 0 || code >= int(std::size(s_texts)))
+		return s_texts[0];
+	return s_texts[code];
+}
+
+
+//**************************************************************************
+//  SYMBOL ENTRIES
+//**************************************************************************
+
+symbol_entry::symbol_entry(symbol_table &table, symbol_type type, const char *name, const std::string &format)
+	: m_table(table)
+	, m_type(type)
+	, m_name(name)
+	, m_format(format)
+{
+}
+
+integer_symbol_entry::integer_symbol_entry(symbol_table &table, const char *name, symbol_table::read_write rw, u64 *ptr)
+	: symbol_entry(table, SYM_INTEGER, name, std::string())
+{
+	u64 *const target = ptr ? ptr : &m_value;
+	m_getter = [target] () { return *target; };
+	if (rw == symbol_table::RW_READ_WRITE)
+		m_setter = [target] (u64 value) { *target = value; };
+}
+
+integer_symbol_entry::integer_symbol_entry(symbol_table &table, const char *name, u64 constval)
+	: symbol_entry(table, SYM_INTEGER, name, std::string())
+	, m_value(constval)
+{
+	m_getter = [this] () { return m_value; };
+}
+
+integer_symbol_entry::integer_symbol_entry(symbol_table &table, const char *name, symbol_table::getter_func getter, symbol_table::setter_func setter, const std::string &format)
+	: symbol_entry(table, SYM_INTEGER, name, format)
+	, m_getter(std::move(getter))
+	, m_setter(std::move(setter))
+{
+}
+
+void integer_symbol_entry::set_value(u64 newvalue)
+{
+	if (!m_setter)
+		throw emu_fatalerror("Symbol '%s' is read-only", name());
+	m_setter(newvalue);
+}
+
+function_symbol_entry::function_symbol_entry(symbol_table &table, const char *name, int minparams, int maxparams, symbol_table::execute_func execute)
+	: symbol_entry(table, SYM_FUNCTION, name, std::string())
+	, m_minparams(u16(minparams))
+	, m_maxparams(u16(maxparams))
+	, m_execute(std::move(execute))
+{
+}
+
+u64 function_symbol_entry::value() const
+{
+	throw emu_fatalerror("Symbol '%s' is a function and cannot be used in this context", name());
+}
+
+void function_symbol_entry::set_value(u64)
+{
+	throw emu_fatalerror("Symbol '%s' is a function and cannot be written", name());
+}
+
+u64 function_symbol_entry::execute(int numparams, const u64 *paramlist)
+{
+	if (numparams < m_minparams)
+		throw emu_fatalerror("Function '%s' requires at least %d parameters", name(), int(m_minparams));
+	if (numparams > m_maxparams)
+		throw emu_fatalerror("Function '%s' accepts no more than %d parameters", name(), int(m_maxparams));
+	return m_execute(numparams, paramlist);
+}
+
+
+//**************************************************************************
+//  SYMBOL TABLES
+//**************************************************************************
+
+void symbol_table::configure_memory(memory_valid_func &&valid, memory_read_func &&read, memory_write_func &&write)
+{
+	m_memvalid = std::move(valid);
+	m_memread = std::move(read);
+	m_memwrite = std::move(write);
+}
+
+symbol_entry &symbol_table::store(std::unique_ptr<symbol_entry> &&entry)
+{
+	std::string name(entry->name());
+	m_symlist.erase(name);
+	return *m_symlist.emplace(std::move(name), std::move(entry)).first->second;
+}
+
+symbol_entry &symbol_table::add(const char *name, read_write rw, u64 *ptr)
+{
+	return store(std::make_unique<integer_symbol_entry>(*this, name, rw, ptr));
+}
+
+symbol_entry &symbol_table::add(const char *name, u64 constvalue)
+{
+	return store(std::make_unique<integer_symbol_entry>(*this, name, constvalue));
+}
+
+symbol_entry &symbol_table::add(const char *name, getter_func getter, setter_func setter, const std::string &format)
+{
+	return store(std::make_unique<integer_symbol_entry>(*this, name, std::move(getter), std::move(setter), format));
+}
+
+symbol_entry &symbol_table::add(const char *name, int minparams, int maxparams, execute_func execute)
+{
+	return store(std::make_unique<function_symbol_entry>(*this, name, minparams, maxparams, std::move(execute)));
+}
+
+symbol_entry *symbol_table::find(const char *name) const
+{
+	if (!name)
+		return nullptr;
+	auto const found = m_symlist.find(std::string_view(name));
+	return (found != m_symlist.end()) ? found->second.get() : nullptr;
+}
+
+symbol_entry *symbol_table::find_deep(const char *name)
+{
+	for (symbol_table *table = this; table; table = table->m_parent)
+	{
+		if (symbol_entry *const entry = table->find(name))
+			return entry;
+	}
+	return nullptr;
+}
+
+u64 symbol_table::value(const char *name)
+{
+	symbol_entry *const entry = find_deep(name);
+	return entry ? entry->value() : 0;
+}
+
+void symbol_table::set_value(const char *name, u64 value)
+{
+	if (symbol_entry *const entry = find_deep(name))
+		entry->set_value(value);
+}
+
+symbol_table *symbol_table::memory_table()
+{
+	for (symbol_table *table = this; table; table = table->m_parent)
+	{
+		if (table->m_memvalid)
+			return table;
+	}
+	return nullptr;
+}
+
+expression_error::error_code symbol_table::memory_valid(const char *name, expression_space space)
+{
+	for (symbol_table *table = this; table; table = table->m_parent)
+	{
+		if (!table->m_memvalid)
+			continue;
+		expression_error::error_code const result = table->m_memvalid(name, space);
+		if (result != expression_error::XERR_NO_SUCH_SPACE)
+			return result;
+	}
+	return expression_error::XERR_NO_SUCH_SPACE;
+}
+
+u64 symbol_table::memory_value(const char *name, expression_space space, u32 offset, int size, bool disable_se)
+{
+	symbol_table *const table = memory_table();
+	if (!table || table->m_memvalid(name, space) == expression_error::XERR_NO_SUCH_SPACE || !table->m_memread)
+		return 0;
+	return table->m_memread(name, space, offset, size, disable_se);
+}
+
+void symbol_table::set_memory_value(const char *name, expression_space space, u32 offset, int size, u64 value, bool disable_se)
+{
+	symbol_table *const table = memory_table();
+	if (!table || table->m_memvalid(name, space) == expression_error::XERR_NO_SUCH_SPACE || !table->m_memwrite)
+		return;
+	table->m_memwrite(name, space, offset, size, value, disable_se);
+}
+
+
+//**************************************************************************
+//  TOKENS
+//**************************************************************************
+
+parsed_expression::parse_token &parsed_expression::parse_token::configure_operator(int optype, int precedence)
+{
+	m_type = TK_OPERATOR;
+	m_info = (m_info & TIN_FUNCTION) | u32(optype) | (u32(precedence) << TIN_PRECEDENCE_SHIFT);
+	if (optype >= OP_ASSIGN && optype <= OP_ASSIGN_BOR)
+		m_info |= TIN_RIGHT_TO_LEFT;
+	return *this;
+}
+
+parsed_expression::parse_token &parsed_expression::parse_token::set_memory(int size, expression_space space, bool disable_se, const char *name)
+{
+	m_info = (m_info & ~(TIN_MEMORY_SIZE_MASK | TIN_MEMORY_SPACE_MASK | TIN_MEMORY_DISABLE_SE))
+			| (u32(size) << TIN_MEMORY_SIZE_SHIFT) | (u32(space) << TIN_MEMORY_SPACE_SHIFT)
+			| (disable_se ? TIN_MEMORY_DISABLE_SE : 0);
+	m_string = name;
+	return *this;
+}
+
+parsed_expression::parse_token &parsed_expression::parse_token::configure_memory(u32 address, const parse_token &memoryat)
+{
+	m_type = TK_MEMORY;
+	m_value = address;
+	m_info = memoryat.m_info;
+	m_string = memoryat.m_string;
+	return *this;
+}
+
+u64 parsed_expression::parse_token::get_lval_value(symbol_table *symtable) const
+{
+	if (m_type == TK_SYMBOL)
+		return m_symbol->value();
+	if (m_type == TK_MEMORY && symtable)
+		return symtable->memory_value(m_string, memory_space(), u32(m_value), 1 << memory_size(), memory_disable_se());
+	return 0;
+}
+
+void parsed_expression::parse_token::set_lval_value(symbol_table *symtable, u64 value) const
+{
+	if (m_type == TK_SYMBOL)
+		m_symbol->set_value(value);
+	else if (m_type == TK_MEMORY && symtable)
+		symtable->set_memory_value(m_string, memory_space(), u32(m_value), 1 << memory_size(), value, memory_disable_se());
+}
+
+
+//**************************************************************************
+//  PARSING
+//**************************************************************************
+
+parsed_expression::parsed_expression(symbol_table &symtable, const char *expression, int default_base)
+	: parsed_expression(&symtable, expression, default_base)
+{
+}
+
+parsed_expression::parsed_expression(symbol_table *symtable, const char *expression, int default_base)
+	: m_symtable(symtable)
+	, m_default_base(default_base)
+{
+	if (expression)
+		parse(expression);
+}
+
+void parsed_expression::parse(const char *expression)
+{
+	m_original_string.assign(expression ? expression : "");
+	m_tokenlist.clear();
+	m_stringlist.clear();
+	try
+	{
+		parse_string_into_tokens();
+		infix_to_postfix();
+	}
+	catch (const expression_error &)
+	{
+		// half a token list would evaluate as something else
+		m_tokenlist.clear();
+		throw;
+	}
+}
+
+void parsed_expression::parse_string_into_tokens()
+{
+	const char *const base = m_original_string.c_str();
+	const char *string = base;
+	while (*string)
+	{
+		if (std::isspace(u8(*string)))
+		{
+			++string;
+			continue;
+		}
+
+		parse_token token(int(string - base));
+		const char next = string[1];
+		const auto two = [&] (int pairop, int pairprec, int op, int prec)
+		{
+			if (next == '=')
+			{
+				token.configure_operator(pairop, pairprec);
+				string += 2;
+			}
+			else
+			{
+				token.configure_operator(op, prec);
+				string += 1;
+			}
+		};
+		// ++ && ||, or else the compound assignment, or else the operator alone
+		const auto doubled = [&] (int pairop, int pairprec, int assignop, int op, int prec)
+		{
+			if (next == *string)
+			{
+				token.configure_operator(pairop, pairprec);
+				string += 2;
+			}
+			else
+			{
+				two(assignop, 13, op, prec);
+			}
+		};
+		switch (lower(*string))
+		{
+		case '(': token.configure_operator(OP_LPAREN, 0); ++string; break;
+		case ')': token.configure_operator(OP_RPAREN, 0); ++string; break;
+		case '~': token.configure_operator(OP_BNOT, 2); ++string; break;
+		case ',': token.configure_operator(OP_COMMA, 14); ++string; break;
+		case '!': two(OP_NE, 7, OP_LNOT, 2); break;
+		case '%': two(OP_ASSIGN_MOD, 13, OP_MOD, 3); break;
+		case '*': two(OP_ASSIGN_MUL, 13, OP_MUL, 3); break;
+		case '/': two(OP_ASSIGN_DIV, 13, OP_DIV, 3); break;
+		case '^': two(OP_ASSIGN_BXOR, 13, OP_BXOR, 9); break;
+		case '=': token.configure_operator(next == '=' ? OP_EQ : OP_ASSIGN, next == '=' ? 7 : 13); string += (next == '=') ? 2 : 1; break;
+
+		case '+': doubled(OP_PLUSPLUS, 1, OP_ASSIGN_ADD, OP_ADD, 4); break;
+		case '-': doubled(OP_MINUSMINUS, 1, OP_ASSIGN_SUB, OP_SUB, 4); break;
+		case '&': doubled(OP_LAND, 11, OP_ASSIGN_BAND, OP_BAND, 8); break;
+		case '|': doubled(OP_LOR, 12, OP_ASSIGN_BOR, OP_BOR, 10); break;
+		case '<':
+		case '>':
+		{
+			const bool left = (*string == '<');
+			if (next == *string && string[2] == '=') { token.configure_operator(left ? OP_ASSIGN_LSHIFT : OP_ASSIGN_RSHIFT, 13); string += 3; }
+			else if (next == *string) { token.configure_operator(left ? OP_LSHIFT : OP_RSHIFT, 5); string += 2; }
+			else two(left ? OP_LE : OP_GE, 6, left ? OP_LT : OP_GT, 6);
+			break;
+		}
+
+		case '\'': parse_quoted_char(token, string); break;
+		case '"': parse_quoted_string(token, string); break;
+
+		default:
+			parse_symbol_or_number(token, string);
+			m_tokenlist.push_back(token);
+			// a function's call is executed where its name ends
+			if (token.is_symbol() && token.symbol()->is_function())
+				m_tokenlist.push_back(parse_token(int(string - base)).configure_operator(OP_EXECUTEFUNC, 0));
+			continue;
+		}
+		m_tokenlist.push_back(token);
+	}
+}
+
+namespace {
+
+// The characters between the quote at string and its partner, a doubled
+// quote standing for one, each handed to take; string ends past the closing quote.
+template <typename Take>
+void scan_quoted(const parsed_expression::parse_token &token, const char *&string, Take &&take)
+{
+	const char quote = *string;
+	for (++string; ; ++string)
+	{
+		if (!*string)
+			throw expression_error(expression_error::XERR_UNBALANCED_QUOTES, token.offset());
+		if (*string == quote)
+		{
+			if (string[1] != quote)
+				break;
+			++string;
+		}
+		take(*string);
+	}
+	++string;
+}
+
+} // anonymous namespace
+
+void parsed_expression::parse_quoted_char(parse_token &token, const char *&string)
+{
+	// only the last eight characters survive
+	u64 value = 0;
+	scan_quoted(token, string, [&value] (char c) { value = (value << 8) | u8(c); });
+	token.configure_number(value);
+}
+
+void parsed_expression::parse_quoted_string(parse_token &token, const char *&string)
+{
+	std::string text;
+	scan_quoted(token, string, [&text] (char c) { text.push_back(c); });
+	m_stringlist.push_back(std::move(text));
+	token.configure_string(m_stringlist.back().c_str());
+}
+
+void parsed_expression::parse_symbol_or_number(parse_token &token, const char *&string)
+{
+	m_buffer.clear();
+	while (*string && std::strchr(SYMBOL_CHARACTERS, lower(*string)))
+		m_buffer.push_back(lower(*string++));
+
+	// a memory accessor, or else nothing: the '@' or '!' stays for the next token
+	if (*string == '@' || *string == '!')
+	{
+		try
+		{
+			parse_memory_operator(token, *string == '@');
+			++string;
+			return;
+		}
+		catch (const expression_error &)
+		{
+		}
+	}
+
+	if (m_buffer.empty())
+		throw expression_error(expression_error::XERR_INVALID_TOKEN, token.offset());
+
+	for (const keyword &word : s_keywords)
+	{
+		if (m_buffer == word.name)
+		{
+			token.configure_operator(word.op, word.precedence);
+			return;
+		}
+	}
+
+	const char *const text = m_buffer.c_str();
+	if (text[0] == '$')
+		return parse_number(token, text + 1, 16, expression_error::XERR_INVALID_NUMBER);
+	if (text[0] == '#')
+		return parse_number(token, text + 1, 10, expression_error::XERR_INVALID_NUMBER);
+	if (text[0] == '0' && text[1] == 'x')
+		return parse_number(token, text + 2, 16, expression_error::XERR_INVALID_NUMBER);
+	if (text[0] == '0' && text[1] == 'o')
+		return parse_number(token, text + 2, 8, expression_error::XERR_INVALID_NUMBER);
+	if (text[0] == '0' && text[1] == 'b')
+	{
+		try
+		{
+			return parse_number(token, text + 2, 2, expression_error::XERR_INVALID_NUMBER);
+		}
+		catch (const expression_error &)
+		{
+			if (m_default_base != 16)
+				throw;
+		}
+		return parse_number(token, text, 16, expression_error::XERR_INVALID_NUMBER);
+	}
+
+	if (symbol_entry *const symbol = m_symtable ? m_symtable->find_deep(text) : nullptr)
+	{
+		token.configure_symbol(*symbol);
+		return;
+	}
+	parse_number(token, text, m_default_base, expression_error::XERR_UNKNOWN_SYMBOL);
+}
+
+void parsed_expression::parse_number(parse_token &token, const char *string, int base, expression_error::error_code errcode)
+{
+	u64 value = 0;
+	for ( ; *string; ++string)
+	{
+		const char *const digit = std::strchr(DIGITS, lower(*string));
+		if (!digit || (digit - DIGITS) >= base)
+			throw expression_error(errcode, token.offset());
+		value = value * u64(base) + u64(digit - DIGITS);
+	}
+	token.configure_number(value);
+}
+
+void parsed_expression::parse_memory_operator(parse_token &token, bool disable_se)
+{
+	// [name.][l|p]{p|d|i|3|o|r|m}{b|w|d|q} held in the buffer
+	const char *const text = m_buffer.c_str();
+	const char *const dot = std::strrchr(text, '.');
+	const char *const rest = dot ? dot + 1 : text;
+	std::string name;
+	if (dot)
+		name.assign(text, dot);
+	const int spaceoffset = token.offset() + int(rest - text);
+
+	const std::size_t length = std::strlen(rest);
+	if (length < 1 || length > 3)
+		throw expression_error(expression_error::XERR_INVALID_TOKEN, token.offset());
+	bool physical = false;
+	bool prefixed = false;
+	char spacechar = 'p';
+	if (length == 3)
+	{
+		if (rest[0] != 'l' && rest[0] != 'p')
+			throw expression_error(expression_error::XERR_MEMORY_SPACE, spaceoffset);
+		if (!std::strchr("pdi3", rest[1]))
+			throw expression_error(expression_error::XERR_MEMORY_SPACE, spaceoffset);
+		physical = (rest[0] == 'p');
+		prefixed = true;
+		spacechar = rest[1];
+	}
+	else if (length == 2)
+	{
+		spacechar = rest[0];
+	}
+
+	expression_space space;
+	switch (spacechar)
+	{
+	case 'p': space = physical ? XSPACE_PROGRAM_PHYSICAL : XSPACE_PROGRAM_LOGICAL; break;
+	case 'd': space = physical ? XSPACE_DATA_PHYSICAL : XSPACE_DATA_LOGICAL; break;
+	case 'i': space = physical ? XSPACE_IO_PHYSICAL : XSPACE_IO_LOGICAL; break;
+	case '3': space = physical ? XSPACE_SPACE3_PHYSICAL : XSPACE_SPACE3_LOGICAL; break;
+	case 'o': space = XSPACE_OPCODE; break;
+	case 'r': space = XSPACE_PROGRAM_DIRECT; break;
+	case 'm': space = XSPACE_REGION; break;
+	default: throw expression_error(expression_error::XERR_MEMORY_SPACE, spaceoffset);
+	}
+	if (prefixed && space > XSPACE_SPACE3_PHYSICAL)
+		throw expression_error(expression_error::XERR_MEMORY_SPACE, spaceoffset);
+
+	int size;
+	switch (rest[length - 1])
+	{
+	case 'b': size = 0; break;
+	case 'w': size = 1; break;
+	case 'd': size = 2; break;
+	case 'q': size = 3; break;
+	default: throw expression_error(expression_error::XERR_MEMORY_SIZE, spaceoffset + int(length) - 1);
+	}
+
+	const char *const validname = dot ? name.c_str() : nullptr;
+	expression_error::error_code const valid = m_symtable ? m_symtable->memory_valid(validname, space) : expression_error::XERR_NO_SUCH_SPACE;
+	if (valid != expression_error::XERR_NONE)
+		throw expression_error(valid, spaceoffset);
+
+	const char *stored = nullptr;
+	if (dot)
+	{
+		m_stringlist.push_back(std::move(name));
+		stored = m_stringlist.back().c_str();
+	}
+	token.configure_operator(OP_MEMORYAT, 2).set_memory(size, space, disable_se, stored);
+}
+
+void parsed_expression::normalize_operator(parse_token &thistoken, const parse_token *prevtoken, const parse_token *nexttoken, const std::vector<parse_token> &stack)
+{
+	const auto names_lvalue = [] (const parse_token *token) { return token && (token->is_symbol() || token->is_operator(OP_MEMORYAT)); };
+	switch (thistoken.optype())
+	{
+	case OP_LPAREN:
+		if (prevtoken && prevtoken->is_operator(OP_EXECUTEFUNC))
+			thistoken.set_function_separator();
+		break;
+
+	case OP_PLUSPLUS:
+	case OP_MINUSMINUS:
+	{
+		const bool up = thistoken.optype() == OP_PLUSPLUS;
+		if (names_lvalue(nexttoken))
+			thistoken.configure_operator(up ? OP_PREINC : OP_PREDEC, 2);
+		else if (names_lvalue(prevtoken))
+			thistoken.configure_operator(up ? OP_POSTINC : OP_POSTDEC, 1);
+		else
+			throw expression_error(expression_error::XERR_SYNTAX, thistoken.offset());
+		break;
+	}
+
+	case OP_ADD:
+	case OP_SUB:
+		if (!prevtoken || !(prevtoken->is_number() || prevtoken->is_symbol() || prevtoken->is_operator(OP_RPAREN)))
+			thistoken.configure_operator(thistoken.optype() == OP_ADD ? OP_UPLUS : OP_UMINUS, 2);
+		break;
+
+	case OP_COMMA:
+		for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+		{
+			if (it->is_operator(OP_EXECUTEFUNC) || (it->is_operator(OP_LPAREN) && it->is_function_separator()))
+			{
+				thistoken.set_function_separator();
+				break;
+			}
+		}
+		break;
+	}
+}
+
+void parsed_expression::infix_to_postfix()
+{
+	std::vector<parse_token> output;
+	std::vector<parse_token> stack;
+	output.reserve(m_tokenlist.size());
+	for (std::size_t index = 0; index < m_tokenlist.size(); ++index)
+	{
+		parse_token &token = m_tokenlist[index];
+		if (!token.is_operator())
+		{
+			output.push_back(token);
+			continue;
+		}
+
+		const parse_token *const prev = index ? &m_tokenlist[index - 1] : nullptr;
+		const parse_token *const next = (index + 1 < m_tokenlist.size()) ? &m_tokenlist[index + 1] : nullptr;
+		normalize_operator(token, prev, next, stack);
+
+		if (token.is_operator(OP_LPAREN))
+		{
+			stack.push_back(token);
+		}
+		else if (token.is_operator(OP_RPAREN))
+		{
+			while (!stack.empty() && !stack.back().is_operator(OP_LPAREN))
+			{
+				output.push_back(stack.back());
+				stack.pop_back();
+			}
+			if (stack.empty())
+				throw expression_error(expression_error::XERR_UNBALANCED_PARENS, token.offset());
+			stack.pop_back();
+		}
+		else
+		{
+			const int precedence = token.precedence();
+			while (!stack.empty() && !stack.back().is_operator(OP_LPAREN))
+			{
+				const parse_token &top = stack.back();
+				if (top.precedence() > precedence || (top.precedence() == precedence && top.right_to_left()))
+					break;
+				output.push_back(top);
+				stack.pop_back();
+			}
+			stack.push_back(token);
+		}
+	}
+
+	while (!stack.empty())
+	{
+		if (stack.back().is_operator(OP_LPAREN))
+			throw expression_error(expression_error::XERR_UNBALANCED_PARENS, stack.back().offset());
+		output.push_back(stack.back());
+		stack.pop_back();
+	}
+	m_tokenlist.swap(output);
+}
+
+
+//**************************************************************************
+//  EVALUATION
+//**************************************************************************
+
+void parsed_expression::push_token(const parse_token &token)
+{
+	if (m_token_stack.size() >= m_token_stack.max_size())
+		throw expression_error(expression_error::XERR_STACK_OVERFLOW, token.offset());
+	m_token_stack.push_back(token);
+}
+
+void parsed_expression::pop_token(parse_token &token, int offset)
+{
+	if (m_token_stack.empty())
+		throw expression_error(expression_error::XERR_STACK_UNDERFLOW, offset);
+	token = m_token_stack.back();
+	m_token_stack.pop_back();
+}
+
+void parsed_expression::pop_token_lval(parse_token &token, int offset)
+{
+	pop_token(token, offset);
+	if (!token.is_lval())
+		throw expression_error(expression_error::XERR_NOT_LVALUE, token.offset());
+}
+
+void parsed_expression::pop_token_rval(parse_token &token, int offset)
+{
+	pop_token(token, offset);
+	switch (token.type())
+	{
+	case parse_token::TK_NUMBER:
+		break;
+	case parse_token::TK_SYMBOL:
+		// a function only runs through its call
+		if (token.symbol()->is_function())
+			throw expression_error(expression_error::XERR_NOT_RVALUE, token.offset());
+		token.configure_number(token.symbol()->value());
+		break;
+	case parse_token::TK_MEMORY:
+		token.configure_number(token.get_lval_value(m_symtable));
+		break;
+	default:
+		throw expression_error(expression_error::XERR_NOT_RVALUE, token.offset());
+	}
+}
+
+void parsed_expression::push_number(u64 value, int offset)
+{
+	push_token(parse_token(offset).configure_number(value));
+}
+
+void parsed_expression::execute_function(const parse_token &token)
+{
+	// arguments fill from the back, so the first one written comes first
+	constexpr int MAX_ARGUMENTS = 15;
+	u64 arguments[MAX_ARGUMENTS];
+	int count = 0;
+	for (;;)
+	{
+		if (m_token_stack.empty())
+			throw expression_error(expression_error::XERR_PARAM_COUNT, token.offset());
+		const parse_token &top = m_token_stack.back();
+		if (top.is_symbol() && top.symbol()->is_function())
+		{
+			function_symbol_entry &function = static_cast<function_symbol_entry &>(*top.symbol());
+			m_token_stack.pop_back();
+			if (count < function.minparams() || count > function.maxparams())
+				throw expression_error(expression_error::XERR_PARAM_COUNT, token.offset());
+			push_number(function.execute(count, arguments + MAX_ARGUMENTS - count), token.offset());
+			return;
+		}
+		parse_token argument;
+		pop_token_rval(argument, token.offset());
+		if (++count > MAX_ARGUMENTS)
+			throw expression_error(expression_error::XERR_PARAM_COUNT, token.offset());
+		arguments[MAX_ARGUMENTS - count] = argument.value();
+	}
+}
+
+// the two-operand arithmetic of an operator or of its compound assignment
+u64 parsed_expression::compute(int optype, u64 left, const parse_token &right)
+{
+	const u64 r = right.value();
+	switch (optype)
+	{
+	case OP_MUL: case OP_ASSIGN_MUL: return left * r;
+	case OP_DIV: case OP_ASSIGN_DIV:
+		if (!r)
+			throw expression_error(expression_error::XERR_DIVIDE_BY_ZERO, right.offset());
+		return left / r;
+	case OP_MOD: case OP_ASSIGN_MOD:
+		if (!r)
+			throw expression_error(expression_error::XERR_DIVIDE_BY_ZERO, right.offset());
+		return left % r;
+	case OP_ADD: case OP_ASSIGN_ADD: return left + r;
+	case OP_SUB: case OP_ASSIGN_SUB: return left - r;
+	case OP_LSHIFT: case OP_ASSIGN_LSHIFT: return left << (r & 63);
+	case OP_RSHIFT: case OP_ASSIGN_RSHIFT: return left >> (r & 63);
+	case OP_LT: return left < r;
+	case OP_LE: return left <= r;
+	case OP_GT: return left > r;
+	case OP_GE: return left >= r;
+	case OP_EQ: return left == r;
+	case OP_NE: return left != r;
+	case OP_BAND: case OP_ASSIGN_BAND: return left & r;
+	case OP_BXOR: case OP_ASSIGN_BXOR: return left ^ r;
+	case OP_BOR: case OP_ASSIGN_BOR: return left | r;
+	case OP_LAND: return left && r;
+	case OP_LOR: return left || r;
+	default: return r;
+	}
+}
+
+u64 parsed_expression::execute_tokens()
+{
+	m_token_stack.clear();
+	for (const parse_token &token : m_tokenlist)
+	{
+		if (!token.is_operator())
+		{
+			push_token(token);
+			continue;
+		}
+
+		const int optype = token.optype();
+		const int offset = token.offset();
+		parse_token left;
+		parse_token right;
+		switch (optype)
+		{
+		case OP_PREINC:
+		case OP_PREDEC:
+		case OP_POSTINC:
+		case OP_POSTDEC:
+		{
+			pop_token_lval(left, offset);
+			const u64 old = left.get_lval_value(m_symtable);
+			const u64 updated = (optype == OP_PREINC || optype == OP_POSTINC) ? old + 1 : old - 1;
+			push_number((optype == OP_PREINC || optype == OP_PREDEC) ? updated : old, left.offset());
+			left.set_lval_value(m_symtable, updated);
+			break;
+		}
+
+		case OP_LNOT: pop_token_rval(right, offset); push_number(!right.value(), right.offset()); break;
+		case OP_BNOT: pop_token_rval(right, offset); push_number(~right.value(), right.offset()); break;
+		case OP_UPLUS: pop_token_rval(right, offset); push_number(right.value(), right.offset()); break;
+		case OP_UMINUS: pop_token_rval(right, offset); push_number(u64(0) - right.value(), right.offset()); break;
+
+		case OP_MUL: case OP_DIV: case OP_MOD: case OP_ADD: case OP_SUB: case OP_LSHIFT: case OP_RSHIFT:
+		case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE:
+		case OP_BAND: case OP_BXOR: case OP_BOR: case OP_LAND: case OP_LOR:
+			pop_token_rval(right, offset);
+			pop_token_rval(left, offset);
+			push_number(compute(optype, left.value(), right), std::min(left.offset(), right.offset()));
+			break;
+
+		case OP_ASSIGN:
+			pop_token_rval(right, offset);
+			pop_token_lval(left, offset);
+			push_number(right.value(), right.offset());
+			left.set_lval_value(m_symtable, right.value());
+			break;
+
+		case OP_ASSIGN_MUL: case OP_ASSIGN_DIV: case OP_ASSIGN_MOD: case OP_ASSIGN_ADD: case OP_ASSIGN_SUB:
+		case OP_ASSIGN_LSHIFT: case OP_ASSIGN_RSHIFT: case OP_ASSIGN_BAND: case OP_ASSIGN_BXOR: case OP_ASSIGN_BOR:
+		{
+			pop_token_rval(right, offset);
+			pop_token_lval(left, offset);
+			const u64 result = compute(optype, left.get_lval_value(m_symtable), right);
+			push_number(result, std::min(left.offset(), right.offset()));
+			left.set_lval_value(m_symtable, result);
+			break;
+		}
+
+		case OP_COMMA:
+			if (token.is_function_separator())
+				break;
+			pop_token_rval(right, offset);
+			pop_token_rval(left, offset);
+			push_number(right.value(), right.offset());
+			break;
+
+		case OP_MEMORYAT:
+			pop_token_rval(right, offset);
+			push_token(parse_token(offset).configure_memory(u32(right.value()), token));
+			break;
+
+		case OP_EXECUTEFUNC:
+			execute_function(token);
+			break;
+
+		default:
+			throw expression_error(expression_error::XERR_SYNTAX, offset);
+		}
+	}
+
+	parse_token result;
+	pop_token_rval(result, 0);
+	if (!m_token_stack.empty())
+		throw expression_error(expression_error::XERR_SYNTAX, 0);
+	return result.value();
+}
