@@ -923,7 +923,9 @@ void floppy_image_format_t::extract_sectors_from_bitstream_mfm_pc(const u8 *stre
 		// Every later sync of the chain reads up to the same header, and
 		// no sync starts inside a run of syncs at another phase, so the scan
 		// goes on from the last sync: one pass over any bits.
-		if ((header == 0x4489) || (header_start <= i))
+		// A sync that ends the track exactly reads on from the index, so
+		// it is the one still to look at then.
+		if (((header == 0x4489) && pos) || (header_start <= i))
 			break;
 		i = header_start - 1;
 		shift = 0x4489;

@@ -164,7 +164,8 @@ void io_generic_read(io_generic *generic, void *buffer, u64 offset, std::size_t 
 		out += got;
 		length -= got;
 	}
-	std::memset(out, generic->filler, length);
+	if (length)
+		std::memset(out, generic->filler, length);
 }
 
 void io_generic_write(io_generic *generic, const void *buffer, u64 offset, std::size_t length)
