@@ -500,139 +500,118 @@ int pc_gap_3(int track, int head, int written, int cell_count, int sector_count,
 	return gap_3;
 }
 
-void repeat_mfm(std::vector<u32> &buffer, int count, u8 value)
+// What tells an FM track from an MFM one: how bytes and marks are written,
+// the gap byte, the sync run before each field, the field bytes beside the
+// data and what ends gap 4b.
+struct pc_encoding
 {
-	for (int i = 0; i < count; ++i)
-		floppy_image_format_t::mfm_w(buffer, 8, value, PC_CELL);
+	void (*write)(std::vector<u32> &, int, u32, u32);
+	u8 gap;
+	int sync_zeros;
+	int field_bytes;
+	int missing_data_bytes;
+	void (*index_mark)(std::vector<u32> &);
+	void (*id_mark)(std::vector<u32> &);
+	void (*data_mark)(std::vector<u32> &, bool deleted);
+	void (*tail)(std::vector<u32> &, int cells);
+};
+
+void three_syncs(std::vector<u32> &levels, u32 pattern)
+{
+	for (int i = 0; i < 3; ++i)
+		floppy_image_format_t::raw_w(levels, 16, pattern, PC_CELL);
 }
 
-void repeat_fm(std::vector<u32> &buffer, int count, u8 value)
+const pc_encoding pc_mfm = {
+	&floppy_image_format_t::mfm_w, 0x4e, 12, 40, 18,
+	[] (std::vector<u32> &levels) { three_syncs(levels, 0x5224); floppy_image_format_t::mfm_w(levels, 8, 0xfc, PC_CELL); },
+	[] (std::vector<u32> &levels) { three_syncs(levels, 0x4489); floppy_image_format_t::mfm_w(levels, 8, 0xfe, PC_CELL); },
+	[] (std::vector<u32> &levels, bool deleted) { three_syncs(levels, 0x4489); floppy_image_format_t::mfm_w(levels, 8, deleted ? 0xf8 : 0xfb, PC_CELL); },
+	// the first cells of one more gap byte
+	[] (std::vector<u32> &levels, int cells) { floppy_image_format_t::raw_w(levels, cells, 0x9254 >> (16 - cells), PC_CELL); },
+};
+
+const pc_encoding pc_fm = {
+	&floppy_image_format_t::fm_w, 0xff, 6, 22, 9,
+	[] (std::vector<u32> &levels) { floppy_image_format_t::raw_w(levels, 16, 0xf77a, PC_CELL); },
+	[] (std::vector<u32> &levels) { floppy_image_format_t::raw_w(levels, 16, 0xf57e, PC_CELL); },
+	[] (std::vector<u32> &levels, bool deleted) { floppy_image_format_t::raw_w(levels, 16, deleted ? 0xf56a : 0xf56f, PC_CELL); },
+	[] (std::vector<u32> &levels, int cells) { floppy_image_format_t::raw_w(levels, cells, (1U << cells) - 1, PC_CELL); },
+};
+
+void repeat_byte(const pc_encoding &code, std::vector<u32> &levels, int count, u8 value)
 {
 	for (int i = 0; i < count; ++i)
-		floppy_image_format_t::fm_w(buffer, 8, value, PC_CELL);
+		code.write(levels, 8, value, PC_CELL);
+}
+
+// the whole track into levels, which then hold exactly cell_count cells
+void build_pc_levels(const pc_encoding &code, std::vector<u32> &levels, int track, int head, int cell_count, int sector_count,
+		const floppy_image_format_t::desc_pc_sector *sectors, int gap_3, int gap_4a, int gap_1, int gap_2)
+{
+	levels.clear();
+	levels.reserve(std::size_t(std::max(cell_count, 0)));
+
+	if (gap_4a != -1)
+	{
+		repeat_byte(code, levels, gap_4a, code.gap);
+		repeat_byte(code, levels, code.sync_zeros, 0x00);
+		code.index_mark(levels);
+	}
+	repeat_byte(code, levels, gap_1, code.gap);
+
+	const int g3 = pc_gap_3(track, head, int(levels.size()), cell_count, sector_count, sectors, gap_2, code.field_bytes, gap_3);
+
+	for (int i = 0; i < sector_count; ++i)
+	{
+		const floppy_image_format_t::desc_pc_sector &sector = sectors[i];
+		repeat_byte(code, levels, code.sync_zeros, 0x00);
+		int crc_start = int(levels.size());
+		code.id_mark(levels);
+		for (const u8 b : { sector.track, sector.head, sector.sector, sector.size_code })
+			code.write(levels, 8, b, PC_CELL);
+		code.write(levels, 16, floppy_image_format_t::calc_crc_ccitt(levels, crc_start, int(levels.size())), PC_CELL);
+
+		repeat_byte(code, levels, gap_2, code.gap);
+
+		if (sector.data)
+		{
+			repeat_byte(code, levels, code.sync_zeros, 0x00);
+			crc_start = int(levels.size());
+			code.data_mark(levels, sector.deleted);
+			for (int j = 0; j < sector.byte_count; ++j)
+				code.write(levels, 8, sector.data[j], PC_CELL);
+			const u16 crc = floppy_image_format_t::calc_crc_ccitt(levels, crc_start, int(levels.size()));
+			code.write(levels, 16, sector.crc_error ? u16(~crc) : crc, PC_CELL);
+		}
+		else
+		{
+			repeat_byte(code, levels, code.missing_data_bytes + sector.byte_count, code.gap);
+		}
+
+		if (i != (sector_count - 1))
+			repeat_byte(code, levels, g3, code.gap);
+	}
+
+	while (int(levels.size()) <= (cell_count - 16))
+		code.write(levels, 8, code.gap, PC_CELL);
+	const int rest = cell_count - int(levels.size());
+	if (rest > 0)
+		code.tail(levels, rest);
 }
 
 } // anonymous namespace
 
 void floppy_image_format_t::build_pc_track_mfm(int track, int head, floppy_image *image, int cell_count, int sector_count, const desc_pc_sector *sectors, int gap_3, int gap_4a, int gap_1, int gap_2)
 {
-	std::vector<u32> &levels = m_levels;
-	levels.clear();
-	levels.reserve(std::size_t(std::max(cell_count, 0)));
-
-	if (gap_4a != -1)
-	{
-		repeat_mfm(levels, gap_4a, 0x4e);
-		repeat_mfm(levels, 12, 0x00);
-		for (int i = 0; i < 3; ++i)
-			raw_w(levels, 16, 0x5224, PC_CELL);
-		mfm_w(levels, 8, 0xfc, PC_CELL);
-	}
-	repeat_mfm(levels, gap_1, 0x4e);
-
-	const int g3 = pc_gap_3(track, head, int(levels.size()), cell_count, sector_count, sectors, gap_2, 40, gap_3);
-
-	for (int i = 0; i < sector_count; ++i)
-	{
-		const desc_pc_sector &sector = sectors[i];
-		repeat_mfm(levels, 12, 0x00);
-		int crc_start = int(levels.size());
-		for (int j = 0; j < 3; ++j)
-			raw_w(levels, 16, 0x4489, PC_CELL);
-		mfm_w(levels, 8, 0xfe, PC_CELL);
-		mfm_w(levels, 8, sector.track, PC_CELL);
-		mfm_w(levels, 8, sector.head, PC_CELL);
-		mfm_w(levels, 8, sector.sector, PC_CELL);
-		mfm_w(levels, 8, sector.size_code, PC_CELL);
-		mfm_w(levels, 16, calc_crc_ccitt(levels, crc_start, int(levels.size())), PC_CELL);
-
-		repeat_mfm(levels, gap_2, 0x4e);
-
-		if (sector.data)
-		{
-			repeat_mfm(levels, 12, 0x00);
-			crc_start = int(levels.size());
-			for (int j = 0; j < 3; ++j)
-				raw_w(levels, 16, 0x4489, PC_CELL);
-			mfm_w(levels, 8, sector.deleted ? 0xf8 : 0xfb, PC_CELL);
-			for (int j = 0; j < sector.byte_count; ++j)
-				mfm_w(levels, 8, sector.data[j], PC_CELL);
-			const u16 crc = calc_crc_ccitt(levels, crc_start, int(levels.size()));
-			mfm_w(levels, 16, sector.crc_error ? u16(~crc) : crc, PC_CELL);
-		}
-		else
-		{
-			repeat_mfm(levels, 18 + sector.byte_count, 0x4e);
-		}
-
-		if (i != (sector_count - 1))
-			repeat_mfm(levels, g3, 0x4e);
-	}
-
-	while (int(levels.size()) <= (cell_count - 16))
-		mfm_w(levels, 8, 0x4e, PC_CELL);
-	const int rest = cell_count - int(levels.size());
-	if (rest > 0)
-		raw_w(levels, rest, 0x9254 >> (16 - rest), PC_CELL);
-
-	generate_track_from_levels(track, head, levels, 0, image);
+	build_pc_levels(pc_mfm, m_levels, track, head, cell_count, sector_count, sectors, gap_3, gap_4a, gap_1, gap_2);
+	generate_track_from_levels(track, head, m_levels, 0, image);
 }
 
 void floppy_image_format_t::build_pc_track_fm(int track, int head, floppy_image *image, int cell_count, int sector_count, const desc_pc_sector *sectors, int gap_3, int gap_4a, int gap_1, int gap_2)
 {
-	std::vector<u32> &levels = m_levels;
-	levels.clear();
-	levels.reserve(std::size_t(std::max(cell_count, 0)));
-
-	if (gap_4a != -1)
-	{
-		repeat_fm(levels, gap_4a, 0xff);
-		repeat_fm(levels, 6, 0x00);
-		raw_w(levels, 16, 0xf77a, PC_CELL);
-	}
-	repeat_fm(levels, gap_1, 0xff);
-
-	const int g3 = pc_gap_3(track, head, int(levels.size()), cell_count, sector_count, sectors, gap_2, 22, gap_3);
-
-	for (int i = 0; i < sector_count; ++i)
-	{
-		const desc_pc_sector &sector = sectors[i];
-		repeat_fm(levels, 6, 0x00);
-		int crc_start = int(levels.size());
-		raw_w(levels, 16, 0xf57e, PC_CELL);
-		fm_w(levels, 8, sector.track, PC_CELL);
-		fm_w(levels, 8, sector.head, PC_CELL);
-		fm_w(levels, 8, sector.sector, PC_CELL);
-		fm_w(levels, 8, sector.size_code, PC_CELL);
-		fm_w(levels, 16, calc_crc_ccitt(levels, crc_start, int(levels.size())), PC_CELL);
-
-		repeat_fm(levels, gap_2, 0xff);
-
-		if (sector.data)
-		{
-			repeat_fm(levels, 6, 0x00);
-			crc_start = int(levels.size());
-			raw_w(levels, 16, sector.deleted ? 0xf56a : 0xf56f, PC_CELL);
-			for (int j = 0; j < sector.byte_count; ++j)
-				fm_w(levels, 8, sector.data[j], PC_CELL);
-			const u16 crc = calc_crc_ccitt(levels, crc_start, int(levels.size()));
-			fm_w(levels, 16, sector.crc_error ? u16(~crc) : crc, PC_CELL);
-		}
-		else
-		{
-			repeat_fm(levels, 9 + sector.byte_count, 0xff);
-		}
-
-		if (i != (sector_count - 1))
-			repeat_fm(levels, g3, 0xff);
-	}
-
-	while (int(levels.size()) <= (cell_count - 16))
-		fm_w(levels, 8, 0xff, PC_CELL);
-	while (int(levels.size()) < cell_count)
-		bit_w(levels, true, PC_CELL);
-
-	generate_track_from_levels(track, head, levels, 0, image);
+	build_pc_levels(pc_fm, m_levels, track, head, cell_count, sector_count, sectors, gap_3, gap_4a, gap_1, gap_2);
+	generate_track_from_levels(track, head, m_levels, 0, image);
 }
 
 void floppy_image_format_t::build_wd_track_fm(int track, int head, floppy_image *image, int cell_count, int sector_count, const desc_pc_sector *sectors, int gap_3, int gap_1, int gap_2)
@@ -955,6 +934,33 @@ void floppy_image_format_t::extract_sectors_from_bitstream_fm_pc(const u8 *strea
 	assemble_pc_sectors(stream, track_size, ids, datas, 256, 512, sectors, sectdata, sectdata_size);
 }
 
+namespace {
+
+// Header k takes data block k, whatever their places; decode reads the
+// header after its block ID and gives the sector number and its entry.
+template <typename Decode>
+void assemble_gcr5_sectors(const u8 *stream, int track_size, const mark_list &headers, const mark_list &datas, int size,
+		floppy_image_format_t::desc_xs *sectors, u8 *sectdata, int sectdata_size, Decode &&decode)
+{
+	int used = 0;
+	for (int k = 0; (k < headers.count) && (k < datas.count); ++k)
+	{
+		int pos = headers.positions[k];
+		floppy_image_format_t::sbyte_gcr5_r(stream, pos, track_size);   // block ID
+		floppy_image_format_t::desc_xs entry{ 0, 0, size, sectdata + used };
+		const u8 sector = decode(pos, entry);
+		if ((used + size) > sectdata_size)
+			continue;
+		sectors[sector] = entry;
+		pos = datas.positions[k];
+		floppy_image_format_t::sbyte_gcr5_r(stream, pos, track_size);
+		for (int i = 0; i < size; ++i)
+			sectdata[used++] = floppy_image_format_t::sbyte_gcr5_r(stream, pos, track_size);
+	}
+}
+
+} // anonymous namespace
+
 void floppy_image_format_t::extract_sectors_from_bitstream_gcr5(const u8 *stream, int track_size, desc_xs *sectors, u8 *sectdata, int sectdata_size, int head, int tracks)
 {
 	clear_sectors(sectors);
@@ -963,26 +969,16 @@ void floppy_image_format_t::extract_sectors_from_bitstream_gcr5(const u8 *stream
 
 	mark_list headers, datas;
 	scan_gcr5_blocks(stream, track_size, headers, datas, 0x08, 0x07);
-
-	int used = 0;
-	for (int k = 0; (k < headers.count) && (k < datas.count); ++k)
-	{
-		int pos = headers.positions[k];
-		sbyte_gcr5_r(stream, pos, track_size);   // block ID
+	assemble_gcr5_sectors(stream, track_size, headers, datas, 256, sectors, sectdata, sectdata_size, [=] (int &pos, desc_xs &entry) {
 		sbyte_gcr5_r(stream, pos, track_size);   // checksum
 		const u8 sector = sbyte_gcr5_r(stream, pos, track_size);
-		int track = sbyte_gcr5_r(stream, pos, track_size);
+		entry.track = sbyte_gcr5_r(stream, pos, track_size);
 		// the second side numbers its tracks on after the first
-		if (track > tracks)
-			track -= tracks;
-		if ((used + 256) > sectdata_size)
-			continue;
-		sectors[sector] = desc_xs{ track, head, 256, sectdata + used };
-		pos = datas.positions[k];
-		sbyte_gcr5_r(stream, pos, track_size);
-		for (int i = 0; i < 256; ++i)
-			sectdata[used++] = sbyte_gcr5_r(stream, pos, track_size);
-	}
+		if (entry.track > tracks)
+			entry.track -= tracks;
+		entry.head = head;
+		return sector;
+	});
 }
 
 void floppy_image_format_t::extract_sectors_from_bitstream_victor_gcr5(const u8 *stream, int track_size, desc_xs *sectors, u8 *sectdata, int sectdata_size)
@@ -993,22 +989,12 @@ void floppy_image_format_t::extract_sectors_from_bitstream_victor_gcr5(const u8 
 
 	mark_list headers, datas;
 	scan_gcr5_blocks(stream, track_size, headers, datas, 0x07, 0x08);
-
-	int used = 0;
-	for (int k = 0; (k < headers.count) && (k < datas.count); ++k)
-	{
-		int pos = headers.positions[k];
-		sbyte_gcr5_r(stream, pos, track_size);   // block ID
+	assemble_gcr5_sectors(stream, track_size, headers, datas, 512, sectors, sectdata, sectdata_size, [=] (int &pos, desc_xs &entry) {
 		const u8 track = sbyte_gcr5_r(stream, pos, track_size);
-		const u8 sector = sbyte_gcr5_r(stream, pos, track_size);
-		if ((used + 512) > sectdata_size)
-			continue;
-		sectors[sector] = desc_xs{ track & 0x7f, track >> 7, 512, sectdata + used };
-		pos = datas.positions[k];
-		sbyte_gcr5_r(stream, pos, track_size);
-		for (int i = 0; i < 512; ++i)
-			sectdata[used++] = sbyte_gcr5_r(stream, pos, track_size);
-	}
+		entry.track = track & 0x7f;
+		entry.head = track >> 7;
+		return sbyte_gcr5_r(stream, pos, track_size);
+	});
 }
 
 namespace {

@@ -15,16 +15,7 @@ namespace {
 
 using rfmt = floppy_image_format_t;
 
-class reader_format : public floppy_image_format_t
-{
-public:
-	int identify(io_generic *, u32) override { return 0; }
-	bool load(io_generic *, u32, floppy_image *) override { return false; }
-	const char *name() const override { return "reader"; }
-	const char *description() const override { return "Track reader"; }
-	const char *extensions() const override { return "rdr"; }
-	bool supports_save() const override { return false; }
-};
+using reader_format = floppy_test::plain_format;
 
 // one track's bits, with room to spare
 struct bit_stream

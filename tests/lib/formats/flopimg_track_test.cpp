@@ -16,16 +16,7 @@ using fmt = floppy_image_format_t;
 constexpr u32 A = floppy_image::MG_A;
 constexpr u32 B = floppy_image::MG_B;
 
-class builder_format : public floppy_image_format_t
-{
-public:
-	int identify(io_generic *, u32) override { return 0; }
-	bool load(io_generic *, u32, floppy_image *) override { return false; }
-	const char *name() const override { return "builder"; }
-	const char *description() const override { return "Track builder"; }
-	const char *extensions() const override { return "bld"; }
-	bool supports_save() const override { return false; }
-};
+using builder_format = floppy_test::plain_format;
 
 std::string bits_of(const std::vector<u32> &levels, std::size_t from = 0)
 {

@@ -59,6 +59,19 @@ struct memory_io
 	memory_io &operator=(const memory_io &) = delete;
 };
 
+// a handler of no format of its own, for the track builders and readers of
+// the base class
+class plain_format : public floppy_image_format_t
+{
+public:
+	int identify(io_generic *, u32) override { return 0; }
+	bool load(io_generic *, u32, floppy_image *) override { return false; }
+	const char *name() const override { return "plain"; }
+	const char *description() const override { return "Plain tracks"; }
+	const char *extensions() const override { return "trk"; }
+	bool supports_save() const override { return false; }
+};
+
 // the level cells as bits, MG_1 a 1, packed most significant first
 inline std::vector<u8> pack_levels(const std::vector<u32> &levels)
 {

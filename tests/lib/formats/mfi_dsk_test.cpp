@@ -294,16 +294,7 @@ struct fat_disk
 	u32 variant;
 };
 
-class mfi_pc_disk : public floppy_image_format_t
-{
-public:
-	int identify(io_generic *, u32) override { return 0; }
-	bool load(io_generic *, u32, floppy_image *) override { return false; }
-	const char *name() const override { return "pcdisk"; }
-	const char *description() const override { return "PC sector disk"; }
-	const char *extensions() const override { return "img"; }
-	bool supports_save() const override { return false; }
-};
+using mfi_pc_disk = floppy_test::plain_format;
 
 } // anonymous namespace
 
