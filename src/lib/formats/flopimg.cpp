@@ -350,6 +350,7 @@ void floppy_image_format_t::generate_track_from_levels(int track, int head, std:
 	const std::size_t count = buffer.size();
 	const std::size_t splice = std::size_t(((splice_pos % s64(count)) + s64(count)) % s64(count));
 	std::size_t ones = 0;
+	std::size_t zones = 0;
 	u64 total = 0;
 	u64 before_splice = 0;
 	for (std::size_t i = 0; i < count; ++i)
@@ -361,6 +362,8 @@ void floppy_image_format_t::generate_track_from_levels(int track, int head, std:
 			throw floppy_format_error(util::string_format("Incorrect MG information in generate_track_from_levels, track %d head %d\n", track, head));
 		if (type == floppy_image::MG_1)
 			++ones;
+		else if (type != floppy_image::MG_0)
+			++zones;
 		if (i == splice)
 			before_splice = total;
 		total += cell_time(buffer[i]);
@@ -385,8 +388,10 @@ void floppy_image_format_t::generate_track_from_levels(int track, int head, std:
 		while (i != splice);
 	}
 
+	// one cell per transition, two per unmagnetised or damaged stretch
 	std::vector<u32> &cells = image->get_track_cells(track, head);
 	cells.clear();
+	cells.reserve(ones + 1 + (2 * zones) + 1);
 	position_writer out(cells, total);
 	u64 pending = 0;
 	u32 orientation = floppy_image::MG_A;
@@ -1037,6 +1042,8 @@ void get_geometry_pc(floppy_image *image, int cell_size, int &track_count, int &
 
 void get_track_data_pc(int track, int head, floppy_image *image, int cell_size, int sector_size, int sector_count, u8 *sectdata, pc_extractor extract)
 {
+	if (sector_size <= 0)
+		return;
 	pc_track_reader reader;
 	reader.read(track, head, image, cell_size, extract);
 	for (int n = 1; n <= sector_count; ++n)
