@@ -193,9 +193,17 @@ bool previous_bit(const std::vector<u32> &buffer, std::size_t position)
 	return position && (cell_type(buffer[position - 1]) == floppy_image::MG_1);
 }
 
+// the unit of a revolution where a duration sum s of a total begins
+u32 revolution_position(u64 sum, u64 total)
+{
+	return u32((static_cast<unsigned __int128>(sum) * floppy_image::REVOLUTION_UNITS) / total);
+}
+
 // Appends cells of given durations as start positions over a revolution
-// whose durations are known to total `total` units, so that no duration is
-// ever held in the 28 bits of a cell.
+// whose durations total `total` units, so that no duration is ever held in
+// the 28 bits of a cell. The position is kept as quotient and remainder of
+// sum x REVOLUTION_UNITS / total, so that a run of equal durations costs no
+// division.
 class position_writer
 {
 public:
@@ -203,14 +211,31 @@ public:
 
 	void put(u32 type, u64 duration)
 	{
-		m_cells.push_back(type | u32((m_sum * floppy_image::REVOLUTION_UNITS) / m_total));
-		m_sum += duration;
+		m_cells.push_back(type | u32(m_quotient));
+		if (duration != m_step)
+		{
+			const unsigned __int128 scaled = static_cast<unsigned __int128>(duration) * floppy_image::REVOLUTION_UNITS;
+			m_step = duration;
+			m_step_quotient = u64(scaled / m_total);
+			m_step_remainder = u64(scaled % m_total);
+		}
+		m_quotient += m_step_quotient;
+		m_remainder += m_step_remainder;
+		if (m_remainder >= m_total)
+		{
+			++m_quotient;
+			m_remainder -= m_total;
+		}
 	}
 
 private:
 	std::vector<u32> &m_cells;
 	const u64 m_total;
-	u64 m_sum = 0;
+	u64 m_quotient = 0;
+	u64 m_remainder = 0;
+	u64 m_step = ~u64(0);
+	u64 m_step_quotient = 0;
+	u64 m_step_remainder = 0;
 };
 
 constexpr u32 other_orientation(u32 type) { return (type == floppy_image::MG_A) ? floppy_image::MG_B : floppy_image::MG_A; }
@@ -419,7 +444,7 @@ void floppy_image_format_t::generate_track_from_levels(int track, int head, std:
 	if (pending)
 		out.put(orientation, pending);
 
-	image->set_write_splice(track, head, u32((before_splice * floppy_image::REVOLUTION_UNITS) / total));
+	image->set_write_splice(track, head, revolution_position(before_splice, total));
 }
 
 void floppy_image_format_t::generate_track_from_bitstream(int track, int head, const u8 *bits, int bit_count, floppy_image *image, int subtrack, int splice)
@@ -463,7 +488,7 @@ void floppy_image_format_t::generate_track_from_bitstream(int track, int head, c
 		out.put(orientation, pending);
 
 	if ((splice >= 0) && (splice < bit_count))
-		image->set_write_splice(track, head, u32((u64(splice) * floppy_image::REVOLUTION_UNITS) / u64(bit_count)), subtrack);
+		image->set_write_splice(track, head, revolution_position(u64(splice), u64(bit_count)), subtrack);
 }
 
 void floppy_image_format_t::normalize_times(std::vector<u32> &buffer)
@@ -475,7 +500,7 @@ void floppy_image_format_t::normalize_times(std::vector<u32> &buffer)
 	for (u32 &cell : buffer)
 	{
 		const u32 duration = cell_time(cell);
-		cell = cell_type(cell) | (total ? u32((sum * floppy_image::REVOLUTION_UNITS) / total) : 0);
+		cell = cell_type(cell) | (total ? revolution_position(sum, total) : 0);
 		sum += duration;
 	}
 }

@@ -164,6 +164,14 @@ TEST(FloppyLevels, LongTracksArePlacedWithSixtyFourBitSums)
 	fmt::generate_track_from_levels(0, 0, levels, 1'100'000, &image);
 	EXPECT_EQ((std::vector<u32>{ A | 0, B | 100'000'045, A | 100'000'136 }), image.get_track_cells(0, 0));
 	EXPECT_EQ(100'000'000U, image.get_write_splice(0, 0));
+
+	// cells of the longest duration: past 64 bits once scaled to the revolution
+	std::vector<u32> longest(400, floppy_image::MG_0 | floppy_image::TIME_MASK);
+	longest[200] = floppy_image::MG_1 | floppy_image::TIME_MASK;
+	longest[201] = floppy_image::MG_1 | floppy_image::TIME_MASK;
+	fmt::generate_track_from_levels(0, 0, longest, 200, &image);
+	EXPECT_EQ((std::vector<u32>{ A | 0, B | 100'249'999, A | 100'749'999 }), image.get_track_cells(0, 0));
+	EXPECT_EQ(100'000'000U, image.get_write_splice(0, 0));
 }
 
 TEST(FloppyLevels, BadLevelBuffersThrowTheirMessageAndLeaveTheImage)
