@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+// named, as benchmark sources are compiled in batches
+namespace floppy_track_bench {
 namespace {
 
 using bench_fmt = floppy_image_format_t;
@@ -245,3 +247,4 @@ void BM_MfiLoadVsRead(benchmark::State &state)
 BENCHMARK(BM_MfiLoadVsRead)->Unit(benchmark::kMillisecond);
 
 } // anonymous namespace
+} // namespace floppy_track_bench
