@@ -366,3 +366,16 @@ TEST(MfiFormat, FatDisksOfDosfstoolsComeBackByteForByteThroughMfi)
 		EXPECT_TRUE(vexo_test::run("mtype -i " + vexo_test::quote(rebuilt) + " ::/noise.bin | cmp - " + vexo_test::quote(noise)).ok()) << disk.what;
 	}
 }
+
+TEST(MfiFormat, ADenseTrackOfAMillionCellsRoundTrips)
+{
+	floppy_image image(1, 1, floppy_image::FORM_35);
+	image.get_track_cells(0, 0) = sample_cells(1'000'000, 7);
+	ASSERT_GT(image.get_track_cells(0, 0).size(), 900'000U);
+	const std::vector<u8> file = saved(image);
+	mfi_format format;
+	memory_io in(file);
+	floppy_image loaded(1, 1, floppy_image::FORM_35);
+	ASSERT_TRUE(format.load(&in.io, floppy_image::FORM_35, &loaded));
+	EXPECT_EQ(image.get_track_cells(0, 0), loaded.get_track_cells(0, 0));
+}
