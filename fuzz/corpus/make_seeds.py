@@ -173,3 +173,31 @@ seed('fuzz_xml', 'settings.xml', '''<?xml version="1.0" encoding="UTF-8"?>
 ''')
 seed('fuzz_xml', 'utf16.xml', '<?xml version="1.0" encoding="UTF-16"?><a b="\u00e9">\u20ac</a>'.encode('utf-16'))
 seed('fuzz_xml', 'doctype.xml', '<?xml version="1.0"?>\n<!DOCTYPE r [<!ENTITY e "expanded">]>\n<r>&e; <![CDATA[<raw>]]> <?pi data?></r>\n')
+
+
+# ---------------------------------------------------------------- floppy images
+
+def mfi(cylinders, resolution, heads, tracks, form=0x20203533, variant=0x44445344):
+    """tracks: (position index, head, cell words, write splice) in table order"""
+    entries = (cylinders << resolution) * heads
+    table = bytearray(16 * entries)
+    data = b''
+    offset = 32 + len(table)
+    for index, head, words, splice in tracks:
+        packed = zlib.compress(struct.pack('<%dI' % len(words), *words))
+        struct.pack_into('<IIII', table, 16 * (index * heads + head), offset + len(data), len(packed), 4 * len(words), splice)
+        data += packed
+    header = b'ZARNFLOPPYIMAGE\0' + struct.pack('<IIII', cylinders | (resolution << 30), heads, form, variant)
+    return header + bytes(table) + data
+
+
+# every cell 2,000 units, flux changes of an MFM-like pattern
+cells = [(0x10000000 if i & 1 else 0) | 2000 * (1 + (i % 3)) for i in range(50000)]
+total = sum(c & 0x0fffffff for c in cells)
+cells = [c for c in cells]
+while total > 200000000:
+    total -= cells.pop() & 0x0fffffff
+cells.append(200000000 - total)
+seed('fuzz_mfi', 'two-tracks.mfi', mfi(2, 0, 2, [(0, 0, cells, 100), (1, 1, [0x20000000 | 200000000], 0)]))
+seed('fuzz_mfi', 'half-tracks.mfi', mfi(2, 1, 1, [(0, 0, [100000000, 0x10000000 | 100000000], 5), (1, 0, [200000000], 0)]))
+seed('fuzz_mfi', 'empty.mfi', mfi(0, 0, 2, []))

@@ -11,7 +11,18 @@
 
 #include "coretypes.h"
 
+#include <cstddef>
+#include <stdexcept>
 #include <vector>
+
+// A track that cannot be built: a level buffer with cells the conversion
+// does not take, or sectors that do not fit their track. The drive catches it;
+// the text is the whole message.
+class floppy_format_error : public std::runtime_error
+{
+public:
+	using std::runtime_error::runtime_error;
+};
 
 class floppy_image
 {
@@ -27,7 +38,12 @@ public:
 		MG_A      = 0U << MG_SHIFT,   // magnetised one way
 		MG_B      = 1U << MG_SHIFT,   // magnetised the other way
 		MG_N      = 2U << MG_SHIFT,   // not magnetised
-		MG_D      = 3U << MG_SHIFT    // damaged: reads as MG_N, never written
+		MG_D      = 3U << MG_SHIFT,   // damaged: reads as MG_N, never written
+
+		// level buffers only, never in an image
+		MG_0      = 4U << MG_SHIFT,   // bit cell without a transition
+		MG_1      = 5U << MG_SHIFT,   // bit cell with a transition at its middle
+		MG_W      = 6U << MG_SHIFT    // weak bit
 	};
 
 	// four characters read little-endian, padded with spaces
@@ -114,6 +130,105 @@ public:
 	void append(floppy_image_format_t *format);
 	// the name's extension is one of extensions(), bytes compared as they are
 	bool extension_matches(const char *file_name) const;
+
+	// one sector of the IBM PC and WD track builders; data null: no data field
+	struct desc_pc_sector
+	{
+		u8 track, head, sector, size_code;
+		int byte_count;
+		const u8 *data;
+		bool deleted;
+		bool crc_error;
+	};
+
+	// one sector found in a bit stream; data null: not found
+	struct desc_xs
+	{
+		int track, head, size;
+		const u8 *data;
+	};
+
+	static const u8 gcr5fw_tb[16];
+	static const u8 gcr5bw_tb[32];
+	static const u8 gcr6fw_tb[64];
+	static const u8 gcr6bw_tb[256];
+
+	// level-buffer encoders, most significant bit first, each cell of
+	// duration size; the forms with an offset overwrite cells already there
+	static void bit_w(std::vector<u32> &buffer, bool bit, u32 size);
+	static void bit_w(std::vector<u32> &buffer, bool bit, u32 size, int offset);
+	static void raw_w(std::vector<u32> &buffer, int n, u32 value, u32 size);
+	static void raw_w(std::vector<u32> &buffer, int n, u32 value, u32 size, int offset);
+	static void fm_w(std::vector<u32> &buffer, int n, u32 value, u32 size);
+	static void fm_w(std::vector<u32> &buffer, int n, u32 value, u32 size, int offset);
+	static void mfm_w(std::vector<u32> &buffer, int n, u32 value, u32 size);
+	static void mfm_w(std::vector<u32> &buffer, int n, u32 value, u32 size, int offset);
+	static void mfm_half_w(std::vector<u32> &buffer, int start_bit, u32 value, u32 size);
+	static void gcr5_w(std::vector<u32> &buffer, u8 value, u32 size);
+	static void gcr5_w(std::vector<u32> &buffer, u8 value, u32 size, int offset);
+	static void _8n1_w(std::vector<u32> &buffer, int n, u32 value, u32 size);
+
+	static bool bit_r(const std::vector<u32> &buffer, int offset);
+	static u32 bitn_r(const std::vector<u32> &buffer, int offset, int count);
+
+	// CRC-16/CCITT from 0xFFFF over the data cells of the pairs in [start, end)
+	static u16 calc_crc_ccitt(const std::vector<u32> &buffer, int start, int end);
+
+	// the buffer becomes the cells of whole track `track`; the write splice
+	// lies at level cell splice_pos. Throws floppy_format_error.
+	static void generate_track_from_levels(int track, int head, std::vector<u32> &buffer, int splice_pos, floppy_image *image);
+	static void generate_track_from_bitstream(int track, int head, const u8 *bits, int bit_count, floppy_image *image, int subtrack = 0, int splice = 0);
+	// durations become positions within one revolution
+	static void normalize_times(std::vector<u32> &buffer);
+
+	// A whole track of exactly cell_count cells; gap_4a -1 leaves out the
+	// index block. Throws floppy_format_error when the sectors do not fit.
+	void build_pc_track_fm(int track, int head, floppy_image *image, int cell_count, int sector_count, const desc_pc_sector *sectors, int gap_3, int gap_4a, int gap_1, int gap_2);
+	void build_pc_track_mfm(int track, int head, floppy_image *image, int cell_count, int sector_count, const desc_pc_sector *sectors, int gap_3, int gap_4a, int gap_1, int gap_2);
+	void build_wd_track_fm(int track, int head, floppy_image *image, int cell_count, int sector_count, const desc_pc_sector *sectors, int gap_3, int gap_1, int gap_2);
+	void build_wd_track_mfm(int track, int head, floppy_image *image, int cell_count, int sector_count, const desc_pc_sector *sectors, int gap_3, int gap_1, int gap_2);
+
+	// One revolution read through a phase-locked loop into bits packed most
+	// significant first, from the write splice on. Never more than
+	// buffer_size bytes are written; the bits stop where the buffer ends.
+	static void generate_bitstream_from_track(int track, int head, int cell_size, u8 *buffer, std::size_t buffer_size, int &track_size, floppy_image *image, int subtrack = 0);
+
+	static int sbit_r(const u8 *stream, int pos) { return (stream[pos >> 3] & (0x80 >> (pos & 7))) ? 1 : 0; }
+	// the stream is a ring of track_size bits
+	static int sbit_rp(const u8 *stream, int &pos, int track_size)
+	{
+		const int bit = sbit_r(stream, pos);
+		if (++pos == track_size)
+			pos = 0;
+		return bit;
+	}
+	static u8 sbyte_mfm_r(const u8 *stream, int &pos, int track_size);
+	static u8 sbyte_gcr5_r(const u8 *stream, int &pos, int track_size);
+
+	// each fills the 256 entries of sectors, indexed by sector number, with
+	// the sectors whose bytes fit the sectdata_size bytes of sectdata
+	static void extract_sectors_from_bitstream_mfm_pc(const u8 *stream, int track_size, desc_xs *sectors, u8 *sectdata, int sectdata_size);
+	static void extract_sectors_from_bitstream_fm_pc(const u8 *stream, int track_size, desc_xs *sectors, u8 *sectdata, int sectdata_size);
+	static void extract_sectors_from_bitstream_gcr5(const u8 *stream, int track_size, desc_xs *sectors, u8 *sectdata, int sectdata_size, int head, int tracks);
+	static void extract_sectors_from_bitstream_victor_gcr5(const u8 *stream, int track_size, desc_xs *sectors, u8 *sectdata, int sectdata_size);
+
+	static void get_geometry_mfm_pc(floppy_image *image, int cell_size, int &track_count, int &head_count, int &sector_count);
+	static void get_geometry_fm_pc(floppy_image *image, int cell_size, int &track_count, int &head_count, int &sector_count);
+	// sectors 1 to sector_count into blocks of sector_size bytes; a sector
+	// not found or of another track or head is zeros
+	static void get_track_data_mfm_pc(int track, int head, floppy_image *image, int cell_size, int sector_size, int sector_count, u8 *sectdata);
+	static void get_track_data_fm_pc(int track, int head, floppy_image *image, int cell_size, int sector_size, int sector_count, u8 *sectdata);
+
+	static int calc_default_pc_gap3_size(u32 form_factor, int sector_size);
+
+	static u32 gcr6_encode(u8 va, u8 vb, u8 vc);
+	static void gcr6_decode(u8 e0, u8 e1, u8 e2, u8 e3, u8 &va, u8 &vb, u8 &vc);
+	static u16 gcr4_encode(u8 value);
+	static u8 gcr4_decode(u8 e0, u8 e1);
+
+private:
+	// the level buffer of the track builders, kept for the next track
+	std::vector<u32> m_levels;
 };
 
 using floppy_format_type = floppy_image_format_t *(*)();

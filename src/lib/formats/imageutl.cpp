@@ -1,6 +1,7 @@
 #include "imageutl.h"
 
 #include "corefile.h"
+#include "hashing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,6 +43,39 @@ u64 corefile_filesizeproc(void *file)
 	if (f.seek(s64(position), SEEK_SET) != 0)
 		return ~u64(0);
 	return size;
+}
+
+void stdio_closeproc(void *file)
+{
+	if (file)
+		std::fclose(static_cast<std::FILE *>(file));
+}
+
+int stdio_seekproc(void *file, s64 offset, int whence)
+{
+	return std::fseek(static_cast<std::FILE *>(file), long(offset), whence);
+}
+
+std::size_t stdio_readproc(void *file, void *buffer, std::size_t length)
+{
+	return std::fread(buffer, 1, length, static_cast<std::FILE *>(file));
+}
+
+std::size_t stdio_writeproc(void *file, const void *buffer, std::size_t length)
+{
+	return std::fwrite(buffer, 1, length, static_cast<std::FILE *>(file));
+}
+
+u64 stdio_filesizeproc(void *file)
+{
+	std::FILE *const f = static_cast<std::FILE *>(file);
+	const long position = std::ftell(f);
+	if (std::fseek(f, 0, SEEK_END) != 0)
+		return ~u64(0);
+	const long size = std::ftell(f);
+	if ((size < 0) || (std::fseek(f, position, SEEK_SET) != 0))
+		return ~u64(0);
+	return u64(size);
 }
 
 // entries are the runs between commas; a leading comma gives one empty entry
@@ -97,6 +131,22 @@ const io_procs corefile_ioprocs_noclose = {
 	&corefile_filesizeproc
 };
 
+const io_procs stdio_ioprocs = {
+	&stdio_closeproc,
+	&stdio_seekproc,
+	&stdio_readproc,
+	&stdio_writeproc,
+	&stdio_filesizeproc
+};
+
+const io_procs stdio_ioprocs_noclose = {
+	nullptr,
+	&stdio_seekproc,
+	&stdio_readproc,
+	&stdio_writeproc,
+	&stdio_filesizeproc
+};
+
 void io_generic_close(io_generic *generic)
 {
 	if (generic->procs->closeproc)
@@ -114,7 +164,8 @@ void io_generic_read(io_generic *generic, void *buffer, u64 offset, std::size_t 
 		out += got;
 		length -= got;
 	}
-	std::memset(out, generic->filler, length);
+	if (length)
+		std::memset(out, generic->filler, length);
 }
 
 void io_generic_write(io_generic *generic, const void *buffer, u64 offset, std::size_t length)
@@ -186,4 +237,31 @@ void image_specify_extension(char *buffer, std::size_t size, const char *extensi
 		buffer[used] = '\0';
 		return false;
 	});
+}
+
+int compute_log2(int value)
+{
+	if (value == 0)
+		return -1;
+	if (value < 2)
+		return 0;
+	int count = 0;
+	while (!(value & 1))
+	{
+		value >>= 1;
+		++count;
+	}
+	return (value == 1) ? count : -1;
+}
+
+u16 ccitt_crc16(u16 crc, const u8 *buffer, std::size_t length)
+{
+	util::crc16_creator creator(crc);
+	creator.append(buffer, length);
+	return creator.finish();
+}
+
+u16 ccitt_crc16_one(u16 crc, u8 data)
+{
+	return ccitt_crc16(crc, &data, 1);
 }

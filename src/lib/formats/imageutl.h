@@ -21,6 +21,9 @@ struct io_generic
 // over a util::core_file; the first destroys the file on close
 extern const io_procs corefile_ioprocs;
 extern const io_procs corefile_ioprocs_noclose;
+// over a C stream; the first fcloses it on close
+extern const io_procs stdio_ioprocs;
+extern const io_procs stdio_ioprocs_noclose;
 
 // the handle's owner decides by its procedures whether the file goes
 void io_generic_close(io_generic *generic);
@@ -37,5 +40,14 @@ bool image_find_extension(const char *extensions, const char *ext);
 // appends each entry of extensions the list in buffer does not hold yet,
 // never writing more than size bytes including the terminating NUL
 void image_specify_extension(char *buffer, std::size_t size, const char *extensions);
+
+// the exponent of a power of two; 0 for values below 2 but 0, -1 for 0 and
+// for values that are no power of two
+int compute_log2(int value);
+
+// CRC-16 with polynomial 0x1021, MSB first, from the caller's start value
+// (0xFFFF for the disk formats) and without a final inversion
+u16 ccitt_crc16(u16 crc, const u8 *buffer, std::size_t length);
+u16 ccitt_crc16_one(u16 crc, u8 data);
 
 #endif // VEXO_LIB_FORMATS_IMAGEUTL_H

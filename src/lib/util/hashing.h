@@ -97,14 +97,15 @@ private:
 	u32 m_accum;
 };
 
-// Running CRC-16, polynomial 0x1021, MSB first, start 0xFFFF, no final
-// inversion.
+// Running CRC-16, polynomial 0x1021, MSB first, start 0xFFFF unless given,
+// no final inversion.
 class crc16_creator
 {
 public:
 	crc16_creator() { reset(); }
+	explicit crc16_creator(u16 start) { reset(start); }
 
-	void reset() { m_accum = 0xffff; }
+	void reset(u16 start = 0xffff) { m_accum = start; }
 	void append(const void *data, std::size_t length);
 	crc16_t finish() const { return m_accum; }
 

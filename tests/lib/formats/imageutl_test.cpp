@@ -5,12 +5,14 @@
 #include "corefile.h"
 #include "openflags.h"
 
+#include "test_command.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,4 +186,73 @@ TEST(ImageExtensions, MergingAddsEachNewEntryOnceInFirstSeenOrderWithinTheBuffer
 	char small[8] = "abc";
 	image_specify_extension(small, sizeof(small), "defgh,ij");
 	EXPECT_STREQ("abc,def", small);
+}
+
+TEST(ImageUtilities, Log2OfPowersOfTwoAndMinusOneForTheRest)
+{
+	struct { int value; int expected; } const cases[] = {
+		{ 1, 0 }, { 2, 1 }, { 8, 3 }, { 1024, 10 }, { 1 << 30, 30 },
+		{ 0, -1 }, { 3, -1 }, { 6, -1 }, { 12, -1 }, { -4, 0 },
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(c.expected, compute_log2(c.value)) << c.value;
+}
+
+TEST(ImageUtilities, CcittCrcAgreesWithPythonsCrcHqx)
+{
+	const std::vector<std::string> inputs = { "123456789", "", "\xa1\xa1\xa1\xfe", std::string(1000, '\x4e'), std::string("\0\xff\0", 3) };
+	const u16 starts[] = { 0xffff, 0, 0x1d0f };
+	std::string arguments;
+	for (const std::string &input : inputs)
+	{
+		std::string hex = "x";   // an empty input stays one argument
+		for (const char ch : input)
+		{
+			static const char digits[] = "0123456789abcdef";
+			hex += digits[u8(ch) >> 4];
+			hex += digits[u8(ch) & 15];
+		}
+		arguments += " " + hex;
+	}
+	// one line per start value, each the CRCs of all inputs
+	std::istringstream expected(vexo_test::run_command("python3 -c 'import binascii,sys\n"
+		"for s in (0xffff, 0, 0x1d0f): print(*(binascii.crc_hqx(bytes.fromhex(a[1:]), s) for a in sys.argv[1:]))'" + arguments));
+	for (const u16 start : starts)
+	{
+		for (const std::string &input : inputs)
+		{
+			unsigned long value = ~0UL;
+			ASSERT_TRUE(expected >> value) << "python3 gave too little";
+			const u8 *const bytes = reinterpret_cast<const u8 *>(input.data());
+			EXPECT_EQ(value, ccitt_crc16(start, bytes, input.size())) << input.size() << " bytes from " << start;
+
+			u16 crc = start;
+			for (std::size_t i = 0; i < input.size(); ++i)
+				crc = ccitt_crc16_one(crc, bytes[i]);
+			EXPECT_EQ(value, crc);
+		}
+	}
+	const u8 digits[] = { '1', '2', '3', '4', '5', '6', '7', '8', '9' };
+	EXPECT_EQ(0x29b1, ccitt_crc16(0xffff, digits, sizeof(digits)));
+	EXPECT_EQ(0x31c3, ccitt_crc16(0, digits, sizeof(digits)));
+}
+
+TEST(ImageIo, StdioProcsPadAndExtendLikeTheCoreFileOnes)
+{
+	vexo_test::temp_dir dir;
+	const std::string path = dir.path() + "/image.bin";
+	std::ofstream(path, std::ios::binary) << "ABCD";
+	std::FILE *const file = std::fopen(path.c_str(), "r+b");
+	ASSERT_NE(nullptr, file);
+	io_generic io{ &stdio_ioprocs_noclose, file, 0xff };
+	char buffer[6];
+	io_generic_read(&io, buffer, 2, sizeof(buffer));
+	EXPECT_EQ(std::string("CD\xff\xff\xff\xff", 6), std::string(buffer, sizeof(buffer)));
+	io_generic_write(&io, "z", 6, 1);
+	EXPECT_EQ(7U, io_generic_size(&io));
+	io_generic_close(&io);
+	io_generic owner{ &stdio_ioprocs, file, 0xff };
+	io_generic_close(&owner);
+	std::ifstream in(path, std::ios::binary);
+	EXPECT_EQ(std::string("ABCD\xff\xffz", 7), std::string(std::istreambuf_iterator<char>(in), {}));
 }
