@@ -407,7 +407,7 @@ void apply_state(std::uint64_t state, bool flipped)
 	{
 		glEnable(GL_CULL_FACE);
 		const bool cull_cw = cull == BGFX_STATE_CULL_CW;
-		glCullFace((cull_cw != flipped) ? GL_FRONT : GL_BACK);
+		glCullFace((cull_cw != flipped) ? GL_BACK : GL_FRONT);
 	}
 	else
 		glDisable(GL_CULL_FACE);
