@@ -1,11 +1,13 @@
 // An effect file as the effect manager parses it, and every reader that
 // needs no rendering context: the effect's checks, its state blocks, a
-// "clear" block and its uniforms' checks. Whatever it holds, nothing is
+// "clear" block, its uniforms' checks and the checks of the render targets
+// a chain file lists under "targets". Whatever it holds, nothing is
 // read outside the document and a check that fails prints one message.
 #include "fuzz_support.h"
 
 #include "effectmanager.h"
 #include "statereaders.h"
+#include "targetreader.h"
 #include "uniform.h"
 
 #include "osdcore.h"
@@ -52,6 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	}
 	if (const Value *const clear = state_reader::member(document, "clear"))
 		std::unique_ptr<clear_state>(clear_reader::read_from_value(*clear, "clear state: "));
+	if (const Value *const targets = state_reader::member(document, "targets"); targets && targets->IsArray())
+		for (rapidjson::SizeType i = 0; i < targets->Size(); ++i)
+		{
+			const int before = output.errors;
+			const bool target_valid = target_reader::validate_parameters((*targets)[i], "targets: ");
+			VEXO_FUZZ_CHECK(target_valid == (output.errors == before));
+		}
 	osd_output::pop(&output);
 	return 0;
 }

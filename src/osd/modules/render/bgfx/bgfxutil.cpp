@@ -141,3 +141,20 @@ std::uint64_t bgfx_util::get_blend_state(std::uint32_t blend)
 	default: return 0;
 	}
 }
+
+bool bgfx_util::name_stays_inside(const std::string &name)
+{
+	if (!name.empty() && name[0] == '/')
+		return false;
+	std::size_t start = 0;
+	while (start <= name.size())
+	{
+		std::size_t end = name.find('/', start);
+		if (end == std::string::npos)
+			end = name.size();
+		if (name.compare(start, end - start, "..") == 0)
+			return false;
+		start = end + 1;
+	}
+	return true;
+}

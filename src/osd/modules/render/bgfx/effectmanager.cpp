@@ -1,5 +1,6 @@
 #include "effectmanager.h"
 
+#include "bgfxutil.h"
 #include "effect.h"
 #include "shadermanager.h"
 #include "statereaders.h"
@@ -41,7 +42,7 @@ bgfx_effect *effect_manager::load_effect(const std::string &name)
 	path += file_name;
 
 	bx::FileReader reader;
-	if (!bx::open(&reader, path.c_str()))
+	if (!bgfx_util::name_stays_inside(file_name) || !bx::open(&reader, path.c_str()))
 	{
 		std::printf("Unable to open effect file %s\n", path.c_str());
 		return nullptr;

@@ -43,21 +43,30 @@ bool rectangle_packer::pack(const std::vector<packable_rectangle> &rectangles, s
 	return true;
 }
 
+// Depth first, a node's first child before its second, walked on a stack of
+// its own: thousands of glyphs would otherwise nest as deep in calls.
 bool rectangle_packer::fill(int node)
 {
-	for (std::size_t i = 0; i < m_rects.size(); ++i)
+	bool placed_here = false;
+	std::vector<int> pending{ node };
+	while (!pending.empty())
 	{
-		if (m_rects[i].packed || !fits(m_rects[i], m_nodes[node]))
-			continue;
-		++m_num_packed;
-		split(node, int(i));
-		// the node list may grow: take the children by index
-		const int first = m_nodes[node].children[0], second = m_nodes[node].children[1];
-		fill(first);
-		fill(second);
-		return true;
+		const int current = pending.back();
+		pending.pop_back();
+		for (std::size_t i = 0; i < m_rects.size(); ++i)
+		{
+			if (m_rects[i].packed || !fits(m_rects[i], m_nodes[current]))
+				continue;
+			++m_num_packed;
+			split(current, int(i));
+			// the node list may grow: take the children by index
+			pending.push_back(m_nodes[current].children[1]);
+			pending.push_back(m_nodes[current].children[0]);
+			placed_here = placed_here || current == node;
+			break;
+		}
 	}
-	return false;
+	return placed_here;
 }
 
 void rectangle_packer::split(int node, int rect)
@@ -99,14 +108,17 @@ void rectangle_packer::split(int node, int rect)
 
 void rectangle_packer::add_pack_to_array(int node, std::vector<packed_rectangle> &list) const
 {
-	while (node != -1)
+	// the placements in the order they were made: a node, its first subtree, its second
+	std::vector<int> pending{ node };
+	while (!pending.empty())
 	{
-		const rectangle &current = m_nodes[node];
-		if (current.hash == 0)
-			return;
+		const int index = pending.back();
+		pending.pop_back();
+		if (index == -1 || m_nodes[index].hash == 0)
+			continue;
+		const rectangle &current = m_nodes[index];
 		list.push_back({ current.hash, current.format, current.width, current.height, current.x, current.y, current.rowpixels, current.palette, current.base });
-		if (current.children[0] != -1)
-			add_pack_to_array(current.children[0], list);
-		node = current.children[1];
+		pending.push_back(current.children[1]);
+		pending.push_back(current.children[0]);
 	}
 }

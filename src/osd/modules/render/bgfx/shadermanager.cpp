@@ -1,5 +1,7 @@
 #include "shadermanager.h"
 
+#include "bgfxutil.h"
+
 #include "emucore.h"
 #include "osdfile.h"
 #include "optiontext.h"
@@ -43,6 +45,11 @@ bgfx::ShaderHandle shader_manager::load_shader(const std::string &name)
 	std::string path;
 	osd_subst_env(path, option_text(m_options, "bgfx_path") + "/shaders/" + folder + "/");
 	path += name + ".bin";
+	if (!bgfx_util::name_stays_inside(name))
+	{
+		std::printf("Unable to load shader %s\n", path.c_str());
+		return BGFX_INVALID_HANDLE;
+	}
 	const bgfx::Memory *const mem = load_mem(path);
 	if (!mem)
 		return BGFX_INVALID_HANDLE;

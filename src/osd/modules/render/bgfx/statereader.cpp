@@ -56,10 +56,16 @@ int state_reader::get_int(const Value &value, const std::string &key, int defaul
 		return default_value;
 	if (!found->IsNumber())
 		return 0;
-	const double rounded = std::floor(found->GetDouble() + 0.5);
-	if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-		return rounded > 0 ? 2147483647 : -2147483647 - 1;
-	return int(rounded);
+	return clamped_int(std::floor(found->GetDouble() + 0.5));
+}
+
+int state_reader::clamped_int(double x)
+{
+	if (x >= 2147483647.0)
+		return 2147483647;
+	if (!(x > -2147483648.0))
+		return -2147483647 - 1;
+	return int(x);
 }
 
 float state_reader::get_float(const Value &value, const std::string &key, float default_value)

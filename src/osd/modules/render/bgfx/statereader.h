@@ -31,6 +31,9 @@ public:
 	static void get_float(const Value &value, const std::string &key, float *out, const float *defaults, int count);
 	static std::string get_string(const Value &value, const std::string &key, const std::string &default_value);
 
+	// x toward zero, held to the 32-bit integer's range
+	static int clamped_int(double x);
+
 	// the first member of that name, or null; none for a value that is no object
 	static const Value *member(const Value &value, const std::string &key);
 	static bool has(const Value &value, const std::string &key) { return member(value, key) != nullptr; }

@@ -113,8 +113,9 @@ clear_state *clear_reader::read_from_value(const Value &value, const std::string
 			const Value &entry = (*colors)[rapidjson::SizeType(i)];
 			if (!READER_CHECK(entry.IsNumber(), prefix + "clearcolor[" + std::to_string(i) + "] must be a numeric value\n"))
 				return nullptr;
-			const float scaled = float(entry.GetDouble()) * 255.0f;
-			const int channel = std::clamp(scaled >= 2147483647.0f ? 255 : scaled <= -2147483648.0f ? 0 : int(scaled), 0, 255);
+			// beyond 0...1 every value saturates; held first so that the float stays finite
+			const float scaled = float(std::clamp(entry.GetDouble(), -2.0, 2.0)) * 255.0f;
+			const int channel = std::clamp(clamped_int(scaled), 0, 255);
 			color |= std::uint32_t(channel) << (24 - 8 * i);
 		}
 		flags |= BGFX_CLEAR_COLOR;

@@ -4,6 +4,8 @@
 
 #include "osdcore.h"
 
+#include <algorithm>
+
 bgfx_target::bgfx_target(const std::string &name, bgfx::TextureFormat::Enum format, std::uint16_t width, std::uint16_t height, std::uint32_t style,
 		bool double_buffer, bool filter, std::uint16_t scale, std::uint32_t screen)
 	: m_name(name), m_format(format), m_width(width), m_height(height), m_double_buffer(double_buffer), m_style(style)
@@ -11,11 +13,14 @@ bgfx_target::bgfx_target(const std::string &name, bgfx::TextureFormat::Enum form
 {
 	if (!width || !height)
 		return;
-	m_width = std::uint16_t(width * scale);
-	m_height = std::uint16_t(height * scale);
-	// a scale below one half leaves nothing to draw into
-	if (!m_width || !m_height)
+	// a scale of 0 (below one half in the file) leaves nothing to draw into
+	if (!scale)
 		return;
+	// sides beyond what the layer can hold are held to its largest texture
+	const bgfx::Caps *const caps = bgfx::getCaps();
+	const std::uint32_t largest = caps && caps->maxTextureSize ? std::min<std::uint32_t>(caps->maxTextureSize, 0xffff) : 0xffff;
+	m_width = std::uint16_t(std::min<std::uint32_t>(std::uint32_t(width) * scale, largest));
+	m_height = std::uint16_t(std::min<std::uint32_t>(std::uint32_t(height) * scale, largest));
 	m_targets = std::make_unique<bgfx::FrameBufferHandle[]>(m_page_count);
 	m_textures = std::make_unique<bgfx::TextureHandle[]>(m_page_count);
 	const std::uint64_t sampling = filter ? (BGFX_SAMPLER_MIN_ANISOTROPIC | BGFX_SAMPLER_MAG_ANISOTROPIC)

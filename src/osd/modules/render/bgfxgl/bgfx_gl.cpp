@@ -254,6 +254,7 @@ struct layer_state
 
 layer_state s_layer;
 PlatformData s_platform;
+Backend *s_backend = nullptr;
 LayerCounters s_counters;
 
 struct format_info
@@ -406,7 +407,7 @@ void apply_state(std::uint64_t state, bool flipped)
 	{
 		glEnable(GL_CULL_FACE);
 		const bool cull_cw = cull == BGFX_STATE_CULL_CW;
-		glCullFace((cull_cw != flipped) ? GL_FRONT : GL_BACK);
+		glCullFace((cull_cw != flipped) ? GL_BACK : GL_FRONT);
 	}
 	else
 		glDisable(GL_CULL_FACE);
@@ -705,6 +706,8 @@ void upload(texture_record &texture, std::uint16_t x, std::uint16_t y, std::uint
 
 } // anonymous namespace
 
+void setBackend(Backend *backend) { s_backend = backend; }
+
 const LayerCounters &getLayerCounters() noexcept { return s_counters; }
 void resetLayerCounters() noexcept { s_counters = LayerCounters(); }
 
@@ -745,6 +748,8 @@ void setPlatformData(const PlatformData &data)
 
 bool init(const Init &init)
 {
+	if (s_backend)
+		return s_backend->init(init);
 	if (s_layer.initialized)
 		return true;
 	const PlatformData &platform = (init.platformData.ndt || init.platformData.nwh) ? init.platformData : s_platform;
@@ -809,6 +814,11 @@ bool init(const Init &init)
 
 void shutdown()
 {
+	if (s_backend)
+	{
+		s_backend->shutdown();
+		return;
+	}
 	if (s_layer.context)
 	{
 		make_current(0);
@@ -846,6 +856,8 @@ void shutdown()
 
 void reset(std::uint32_t width, std::uint32_t height, std::uint32_t flags, TextureFormat::Enum format)
 {
+	if (s_backend)
+		return s_backend->reset(width, height, flags);
 	(void)format;
 	s_layer.width = width;
 	s_layer.height = height;
@@ -856,6 +868,8 @@ void reset(std::uint32_t width, std::uint32_t height, std::uint32_t flags, Textu
 
 std::uint32_t frame(bool capture)
 {
+	if (s_backend)
+		return s_backend->frame();
 	(void)capture;
 	if (!s_layer.initialized)
 		return s_layer.frame_number;
@@ -888,8 +902,8 @@ std::uint32_t frame(bool capture)
 	return ++s_layer.frame_number;
 }
 
-RendererType::Enum getRendererType() { return RendererType::OpenGL; }
-const Caps *getCaps() { return &s_layer.caps; }
+RendererType::Enum getRendererType() { return s_backend ? s_backend->getRendererType() : RendererType::OpenGL; }
+const Caps *getCaps() { return s_backend ? s_backend->getCaps() : &s_layer.caps; }
 void setDebug(std::uint32_t debug) { s_layer.debug = debug; }
 std::uint32_t getDebug() { return s_layer.debug; }
 
@@ -921,6 +935,8 @@ const Memory *makeRef(const void *data, std::uint32_t size)
 
 void setViewRect(ViewId id, std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height)
 {
+	if (s_backend)
+		return s_backend->setViewRect(id, x, y, width, height);
 	view_record &view = s_layer.views[id % MAX_VIEWS];
 	view.x = x;
 	view.y = y;
@@ -930,6 +946,8 @@ void setViewRect(ViewId id, std::uint16_t x, std::uint16_t y, std::uint16_t widt
 
 void setViewClear(ViewId id, std::uint16_t flags, std::uint32_t rgba, float depth, std::uint8_t stencil)
 {
+	if (s_backend)
+		return s_backend->setViewClear(id, flags, rgba, depth, stencil);
 	view_record &view = s_layer.views[id % MAX_VIEWS];
 	view.clear_flags = flags;
 	view.clear_rgba = rgba;
@@ -937,11 +955,24 @@ void setViewClear(ViewId id, std::uint16_t flags, std::uint32_t rgba, float dept
 	view.clear_stencil = stencil;
 }
 
-void setViewMode(ViewId id, ViewMode::Enum mode) { s_layer.views[id % MAX_VIEWS].mode = mode; }
-void setViewFrameBuffer(ViewId id, FrameBufferHandle handle) { s_layer.views[id % MAX_VIEWS].framebuffer = handle; }
+void setViewMode(ViewId id, ViewMode::Enum mode)
+{
+	if (s_backend)
+		return s_backend->setViewMode(id, mode);
+	s_layer.views[id % MAX_VIEWS].mode = mode;
+}
+
+void setViewFrameBuffer(ViewId id, FrameBufferHandle handle)
+{
+	if (s_backend)
+		return s_backend->setViewFrameBuffer(id, handle);
+	s_layer.views[id % MAX_VIEWS].framebuffer = handle;
+}
 
 void setViewTransform(ViewId id, const void *view_matrix, const void *proj)
 {
+	if (s_backend)
+		return s_backend->setViewTransform(id, view_matrix, proj);
 	view_record &view = s_layer.views[id % MAX_VIEWS];
 	if (view_matrix)
 		std::memcpy(view.view, view_matrix, sizeof(view.view));
@@ -949,10 +980,17 @@ void setViewTransform(ViewId id, const void *view_matrix, const void *proj)
 		std::memcpy(view.proj, proj, sizeof(view.proj));
 }
 
-void touch(ViewId id) { s_layer.views[id % MAX_VIEWS].touched = true; }
+void touch(ViewId id)
+{
+	if (s_backend)
+		return s_backend->touch(id);
+	s_layer.views[id % MAX_VIEWS].touched = true;
+}
 
 std::uint32_t getAvailTransientVertexBuffer(std::uint32_t num, const VertexLayout &layout)
 {
+	if (s_backend)
+		return s_backend->getAvailTransientVertexBuffer(num, layout);
 	const std::uint32_t stride = std::max<std::uint32_t>(layout.getStride(), 1);
 	const std::uint32_t start = (s_layer.transient_used + stride - 1) / stride * stride;
 	const std::uint32_t room = start < s_layer.transient.size() ? std::uint32_t(s_layer.transient.size()) - start : 0;
@@ -961,6 +999,8 @@ std::uint32_t getAvailTransientVertexBuffer(std::uint32_t num, const VertexLayou
 
 void allocTransientVertexBuffer(TransientVertexBuffer *tvb, std::uint32_t num, const VertexLayout &layout)
 {
+	if (s_backend)
+		return s_backend->allocTransientVertexBuffer(tvb, num, layout);
 	const std::uint32_t stride = std::max<std::uint32_t>(layout.getStride(), 1);
 	num = getAvailTransientVertexBuffer(num, layout);
 	const std::uint32_t start = (s_layer.transient_used + stride - 1) / stride * stride;
@@ -990,6 +1030,12 @@ void calcTextureSize(TextureInfo &info, std::uint16_t width, std::uint16_t heigh
 
 TextureHandle createTexture2D(std::uint16_t width, std::uint16_t height, bool hasMips, std::uint16_t numLayers, TextureFormat::Enum format, std::uint64_t flags, const Memory *mem)
 {
+	if (s_backend)
+	{
+		const TextureHandle handle = s_backend->createTexture2D(width, height, hasMips, numLayers, format, flags, mem);
+		release(mem);
+		return handle;
+	}
 	(void)hasMips;
 	(void)numLayers;
 	const format_info info = gl_format(format);
@@ -1029,6 +1075,12 @@ TextureHandle createTexture2D(std::uint16_t width, std::uint16_t height, bool ha
 
 void updateTexture2D(TextureHandle handle, std::uint16_t layer, std::uint8_t mip, std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height, const Memory *mem, std::uint16_t pitch)
 {
+	if (s_backend)
+	{
+		s_backend->updateTexture2D(handle, layer, mip, x, y, width, height, mem, pitch);
+		release(mem);
+		return;
+	}
 	(void)layer;
 	texture_record *const texture = s_layer.textures.get(handle.idx);
 	if (texture && mem && mip == 0 && x < texture->width && y < texture->height)
@@ -1051,6 +1103,8 @@ void updateTexture2D(TextureHandle handle, std::uint16_t layer, std::uint8_t mip
 
 std::uint32_t readTexture(TextureHandle handle, void *data, std::uint8_t mip)
 {
+	if (s_backend)
+		return s_backend->readTexture(handle, data, mip);
 	if (s_layer.textures.get(handle.idx) && data)
 		s_layer.reads.push_back({ handle, data, mip });
 	return s_layer.frame_number + 1;
@@ -1061,6 +1115,8 @@ void blit(ViewId id, TextureHandle dst, std::uint8_t dstMip, std::uint16_t dstX,
 		std::uint16_t width, std::uint16_t height, std::uint16_t depth)
 {
 	(void)dstMip; (void)dstZ; (void)srcMip; (void)srcZ; (void)depth;
+	if (s_backend)
+		return s_backend->blit(id, dst, dstX, dstY, src, srcX, srcY, width, height);
 	s_layer.views[id % MAX_VIEWS].blits.push_back({ dst, src, dstX, dstY, srcX, srcY, width, height });
 }
 
@@ -1072,6 +1128,8 @@ void blit(ViewId id, TextureHandle dst, std::uint16_t dstX, std::uint16_t dstY, 
 
 FrameBufferHandle createFrameBuffer(std::uint8_t num, const TextureHandle *handles, bool destroyTextures)
 {
+	if (s_backend)
+		return s_backend->createFrameBuffer(num, handles, destroyTextures);
 	texture_record *const texture = num ? s_layer.textures.get(handles[0].idx) : nullptr;
 	if (!texture)
 		return BGFX_INVALID_HANDLE;
@@ -1091,6 +1149,8 @@ FrameBufferHandle createFrameBuffer(std::uint8_t num, const TextureHandle *handl
 
 FrameBufferHandle createFrameBuffer(void *nwh, std::uint16_t width, std::uint16_t height, TextureFormat::Enum format, TextureFormat::Enum depthFormat)
 {
+	if (s_backend)
+		return s_backend->createFrameBuffer(nwh, width, height, format, depthFormat);
 	(void)format;
 	(void)depthFormat;
 	if (!s_layer.initialized)
@@ -1105,6 +1165,8 @@ FrameBufferHandle createFrameBuffer(void *nwh, std::uint16_t width, std::uint16_
 
 TextureHandle getTexture(FrameBufferHandle handle, std::uint8_t attachment)
 {
+	if (s_backend)
+		return s_backend->getTexture(handle, attachment);
 	framebuffer_record *const framebuffer = s_layer.framebuffers.get(handle.idx);
 	if (!framebuffer || attachment != 0 || !framebuffer->fbo)
 		return BGFX_INVALID_HANDLE;
@@ -1113,6 +1175,12 @@ TextureHandle getTexture(FrameBufferHandle handle, std::uint8_t attachment)
 
 ShaderHandle createShader(const Memory *mem)
 {
+	if (s_backend)
+	{
+		const ShaderHandle handle = s_backend->createShader(mem);
+		release(mem);
+		return handle;
+	}
 	if (!s_layer.initialized || !mem)
 	{
 		release(mem);
@@ -1159,6 +1227,8 @@ ShaderHandle createShader(const Memory *mem)
 
 ProgramHandle createProgram(ShaderHandle vsh, ShaderHandle fsh, bool destroyShaders)
 {
+	if (s_backend)
+		return s_backend->createProgram(vsh, fsh, destroyShaders);
 	shader_record *const vertex = s_layer.shaders.get(vsh.idx);
 	shader_record *const fragment = s_layer.shaders.get(fsh.idx);
 	if (!vertex || !fragment || vertex->stage != GL_VERTEX_SHADER || fragment->stage != GL_FRAGMENT_SHADER)
@@ -1210,6 +1280,8 @@ ProgramHandle createProgram(ShaderHandle vsh, ShaderHandle fsh, bool destroyShad
 
 UniformHandle createUniform(const char *name, UniformType::Enum type, std::uint16_t num)
 {
+	if (s_backend)
+		return s_backend->createUniform(name, type, num);
 	auto found = s_layer.uniform_names.find(name);
 	if (found != s_layer.uniform_names.end())
 	{
@@ -1235,6 +1307,8 @@ UniformHandle createUniform(const char *name, UniformType::Enum type, std::uint1
 
 void setUniform(UniformHandle handle, const void *value, std::uint16_t num)
 {
+	if (s_backend)
+		return s_backend->setUniform(handle, value, num);
 	uniform_record *const uniform = s_layer.uniforms.get(handle.idx);
 	if (!uniform || !value || uniform->type == UniformType::Sampler)
 		return;
@@ -1247,6 +1321,8 @@ void setUniform(UniformHandle handle, const void *value, std::uint16_t num)
 
 void setTexture(std::uint8_t stage, UniformHandle sampler, TextureHandle handle, std::uint32_t flags)
 {
+	if (s_backend)
+		return s_backend->setTexture(stage, sampler, handle, flags);
 	if (stage >= MAX_STAGES)
 		return;
 	s_layer.pending.stages[stage] = { sampler, handle, flags };
@@ -1255,12 +1331,16 @@ void setTexture(std::uint8_t stage, UniformHandle sampler, TextureHandle handle,
 
 void setState(std::uint64_t state, std::uint32_t rgba)
 {
+	if (s_backend)
+		return s_backend->setState(state, rgba);
 	(void)rgba;
 	s_layer.pending.state = state;
 }
 
 void setTransform(const void *matrix)
 {
+	if (s_backend)
+		return s_backend->setTransform(matrix);
 	if (!matrix)
 		return;
 	s_layer.pending.model = std::int32_t(s_layer.matrices.size());
@@ -1275,6 +1355,8 @@ void setVertexBuffer(std::uint8_t stream, const TransientVertexBuffer *tvb)
 
 void setVertexBuffer(std::uint8_t stream, const TransientVertexBuffer *tvb, std::uint32_t startVertex, std::uint32_t numVertices)
 {
+	if (s_backend)
+		return s_backend->setVertexBuffer(stream, tvb, startVertex, numVertices);
 	if (stream != 0 || !tvb || !tvb->data)
 	{
 		s_layer.pending.num_vertices = 0;
@@ -1289,6 +1371,8 @@ void setVertexBuffer(std::uint8_t stream, const TransientVertexBuffer *tvb, std:
 
 void submit(ViewId id, ProgramHandle program, std::uint32_t depth, bool preserveState)
 {
+	if (s_backend)
+		return s_backend->submit(id, program, depth, preserveState);
 	(void)depth;
 	const pending_draw &pending = s_layer.pending;
 	draw_command draw;
@@ -1309,10 +1393,44 @@ void submit(ViewId id, ProgramHandle program, std::uint32_t depth, bool preserve
 		s_layer.pending = pending_draw();
 }
 
-void destroy(TextureHandle handle) { if (isValid(handle)) s_layer.dead_textures.push_back(handle); }
-void destroy(FrameBufferHandle handle) { if (isValid(handle)) s_layer.dead_framebuffers.push_back(handle); }
-void destroy(ShaderHandle handle) { if (isValid(handle)) s_layer.dead_shaders.push_back(handle); }
-void destroy(ProgramHandle handle) { if (isValid(handle)) s_layer.dead_programs.push_back(handle); }
-void destroy(UniformHandle handle) { if (isValid(handle)) s_layer.dead_uniforms.push_back(handle); }
+void destroy(TextureHandle handle)
+{
+	if (s_backend)
+		return s_backend->destroy(handle);
+	if (isValid(handle))
+		s_layer.dead_textures.push_back(handle);
+}
+
+void destroy(FrameBufferHandle handle)
+{
+	if (s_backend)
+		return s_backend->destroy(handle);
+	if (isValid(handle))
+		s_layer.dead_framebuffers.push_back(handle);
+}
+
+void destroy(ShaderHandle handle)
+{
+	if (s_backend)
+		return s_backend->destroy(handle);
+	if (isValid(handle))
+		s_layer.dead_shaders.push_back(handle);
+}
+
+void destroy(ProgramHandle handle)
+{
+	if (s_backend)
+		return s_backend->destroy(handle);
+	if (isValid(handle))
+		s_layer.dead_programs.push_back(handle);
+}
+
+void destroy(UniformHandle handle)
+{
+	if (s_backend)
+		return s_backend->destroy(handle);
+	if (isValid(handle))
+		s_layer.dead_uniforms.push_back(handle);
+}
 
 } // namespace bgfx

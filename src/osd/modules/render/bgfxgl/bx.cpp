@@ -24,8 +24,16 @@ void mtxOrtho(float *result, float left, float right, float bottom, float top, f
 	result[15] = 1.0f;
 }
 
+namespace {
+std::int64_t (*s_counter)() = nullptr;
+}
+
+void setHPCounter(std::int64_t (*counter)()) { s_counter = counter; }
+
 std::int64_t getHPCounter()
 {
+	if (s_counter)
+		return s_counter();
 	timespec now;
 	clock_gettime(CLOCK_MONOTONIC, &now);
 	return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;

@@ -1,5 +1,6 @@
 // The managers of textures, targets, shaders and effects over a running
-// rendering layer (an X server is needed; skipped without one).
+// rendering layer (an X server is needed; skipped without one), and, where
+// only the calls count, over its recording back end.
 #include "effect.h"
 #include "effectmanager.h"
 #include "shadermanager.h"
@@ -8,6 +9,7 @@
 #include "texturemanager.h"
 #include "uniform.h"
 
+#include "bgfx_recording.h"
 #include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_tempdir.h"
@@ -36,9 +38,14 @@ std::string tree_bgfx_folder()
 class BgfxManagersOnX : public testing::Test
 {
 protected:
+	// false for the checks that need only the calls: they run on the recording back end
+	virtual bool needs_x() const { return true; }
+
 	void SetUp() override
 	{
-		if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+		if (!needs_x())
+			m_recording = std::make_unique<vexo_test::bgfx_recording>();
+		else if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
 			GTEST_SKIP() << "no X display";
 		bgfx::setPlatformData(bgfx::PlatformData());
 		ASSERT_TRUE(bgfx::init());
@@ -60,7 +67,14 @@ protected:
 		return bytes;
 	}
 
+	std::unique_ptr<vexo_test::bgfx_recording> m_recording;
 	osd_options m_options;
+};
+
+class BgfxManagersOnCalls : public BgfxManagersOnX
+{
+protected:
+	bool needs_x() const override { return false; }
 };
 
 TEST_F(BgfxManagersOnX, RenderTexturesUploadOnlyWhenTheirPixelsChange)
@@ -131,7 +145,7 @@ TEST_F(BgfxManagersOnX, RegistryOwnsTexturesButNotTargets)
 	EXPECT_TRUE(custom->initialized());
 }
 
-TEST_F(BgfxManagersOnX, TargetSizesAndScreenCounts)
+TEST_F(BgfxManagersOnCalls, TargetSizesAndScreenCounts)
 {
 	// the texture manager goes before the targets registered in it
 	auto owned_textures = std::make_unique<texture_manager>();
@@ -178,7 +192,7 @@ TEST_F(BgfxManagersOnX, PngTexturesByScreen)
 	EXPECT_EQ("Unable to load PNG 'absent.png' from path '" + dir.path() + "'\n", testing::internal::GetCapturedStdout());
 }
 
-TEST_F(BgfxManagersOnX, ShadersAreLoadedOnceAndFailuresEveryTime)
+TEST_F(BgfxManagersOnCalls, ShadersAreLoadedOnceAndFailuresEveryTime)
 {
 	shader_manager shaders(m_options);
 	const bgfx::ShaderHandle vertex = shaders.shader("vs_gui");
@@ -199,7 +213,7 @@ TEST_F(BgfxManagersOnX, ShadersAreLoadedOnceAndFailuresEveryTime)
 	bgfx::destroy(bgfx::createTexture2D(0, 0, false, 1, bgfx::TextureFormat::RGBA8, 0, empty));   // frees the block
 }
 
-TEST_F(BgfxManagersOnX, EffectsByRequestedName)
+TEST_F(BgfxManagersOnCalls, EffectsByRequestedName)
 {
 	shader_manager shaders(m_options);
 	effect_manager effects(m_options, shaders);

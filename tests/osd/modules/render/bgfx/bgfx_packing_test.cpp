@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -81,6 +83,27 @@ TEST(BgfxRectanglePacker, RandomSetsNeverOverlap)
 		}
 		EXPECT_EQ(count, placed);
 	}
+}
+
+TEST(BgfxRectanglePacker, ThousandsOfGlyphs)
+{
+	// every placement nests one level deeper in the walk: 5,000 of them in one bin
+	std::mt19937 random(5000);
+	std::vector<packable> input;
+	for (int i = 0; i < 5000; ++i)
+		input.push_back(box(std::uint32_t(i + 1), 4 + int(random() % 9), 8 + int(random() % 9)));
+	rectangle_packer packer;
+	std::vector<std::vector<packed>> packs;
+	ASSERT_TRUE(packer.pack(input, packs, 1024));
+	ASSERT_EQ(1U, packs.size());
+	std::vector<bool> seen(input.size() + 1, false);
+	for (const packed &rect : packs[0])
+		if (rect.hash != 0xffffffff)
+		{
+			EXPECT_FALSE(seen[rect.hash]) << rect.hash;
+			seen[rect.hash] = true;
+		}
+	EXPECT_EQ(std::size_t(5000), std::size_t(std::count(seen.begin(), seen.end(), true)));
 }
 
 // the block's bytes; a texture of no size takes the block and frees it

@@ -28,7 +28,8 @@ const state_reader::string_to_enum TABLE[3] = { { "zero", 0 }, { "one", 1 }, { "
 TEST(BgfxStateReader, EnumLookupsAndGetters)
 {
 	const rapidjson::Document doc = parse(R"({ "a": "two", "b": "Two", "c": "two ", "d": 5, "e": true, "f": "", "t": true, "n1": 1, "s": "true",
-		"i1": 0.49, "i2": 0.5, "i3": -0.5, "i4": 7, "i5": 2.5, "i6": -2.5, "i7": -2.6, "arr": [1.5, 2.5], "one": 4.25, "str": "x\u0000y" })");
+		"i1": 0.49, "i2": 0.5, "i3": -0.5, "i4": 7, "i5": 2.5, "i6": -2.5, "i7": -2.6, "arr": [1.5, 2.5], "one": 4.25, "str": "x\u0000y",
+		"big": 1e12, "low": -1e12, "huge": 1e300 })");
 	EXPECT_EQ(2U, state_reader::get_enum_from_value(doc, "a", 9, TABLE, 3));
 	for (const char *key : { "b", "c", "d", "e", "f" })
 		EXPECT_EQ(0U, state_reader::get_enum_from_value(doc, key, 9, TABLE, 3)) << key;
@@ -40,7 +41,8 @@ TEST(BgfxStateReader, EnumLookupsAndGetters)
 	EXPECT_FALSE(state_reader::get_bool(doc, "s", true));
 	EXPECT_TRUE(state_reader::get_bool(doc, "missing", true));
 
-	const std::pair<const char *, int> ints[] = { { "i1", 0 }, { "i2", 1 }, { "i3", 0 }, { "i4", 7 }, { "i5", 3 }, { "i6", -2 }, { "i7", -3 }, { "missing", 42 } };
+	const std::pair<const char *, int> ints[] = { { "i1", 0 }, { "i2", 1 }, { "i3", 0 }, { "i4", 7 }, { "i5", 3 }, { "i6", -2 }, { "i7", -3 }, { "missing", 42 },
+		{ "big", 2147483647 }, { "low", -2147483647 - 1 }, { "huge", 2147483647 } };
 	for (const auto &[key, expected] : ints)
 		EXPECT_EQ(expected, state_reader::get_int(doc, key, 42)) << key;
 
@@ -99,6 +101,11 @@ TEST(BgfxStateBlocks, ClearBlocks)
 	EXPECT_EQ(44, clear->stencil());
 	EXPECT_EQ(std::uint64_t(BGFX_CLEAR_COLOR | BGFX_CLEAR_STENCIL), clear->flags());
 	EXPECT_EQ(1.0f, clear->depth());
+	// numbers beyond any channel's range saturate, as 2 and -1 do
+	clear.reset(clear_reader::read_from_value(parse(R"({ "clearcolor": [1e300, -1e300, 1e12, 0.2], "clearstencil": 1e300 })"), "c: "));
+	ASSERT_TRUE(clear);
+	EXPECT_EQ(0xff00ff33U, clear->color());
+	EXPECT_EQ(0xff, clear->stencil());
 	clear.reset(clear_reader::read_from_value(parse("{}"), "c: "));
 	ASSERT_TRUE(clear);
 	EXPECT_EQ(0U, clear->flags());

@@ -224,6 +224,61 @@ struct LayerCounters
 const LayerCounters &getLayerCounters() noexcept;
 void resetLayerCounters() noexcept;
 
+// A back end that takes every call below in place of OpenGL, for checks
+// that need only the calls: installed before init() and used until it is
+// uninstalled (null). The layer keeps the memory blocks: a block handed to
+// the back end is released when its call returns. alloc, copy, makeRef,
+// calcTextureSize, the vertex layouts, the platform data and the debug
+// flags stay the layer's own.
+class Backend
+{
+public:
+	virtual ~Backend() = default;
+
+	virtual bool init(const Init &init) = 0;
+	virtual void shutdown() = 0;
+	virtual void reset(std::uint32_t width, std::uint32_t height, std::uint32_t flags) = 0;
+	virtual std::uint32_t frame() = 0;
+	virtual RendererType::Enum getRendererType() = 0;
+	virtual const Caps *getCaps() = 0;
+
+	virtual void setViewRect(ViewId id, std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height) = 0;
+	virtual void setViewClear(ViewId id, std::uint16_t flags, std::uint32_t rgba, float depth, std::uint8_t stencil) = 0;
+	virtual void setViewMode(ViewId id, ViewMode::Enum mode) = 0;
+	virtual void setViewFrameBuffer(ViewId id, FrameBufferHandle handle) = 0;
+	virtual void setViewTransform(ViewId id, const void *view, const void *proj) = 0;
+	virtual void touch(ViewId id) = 0;
+
+	virtual std::uint32_t getAvailTransientVertexBuffer(std::uint32_t num, const VertexLayout &layout) = 0;
+	virtual void allocTransientVertexBuffer(TransientVertexBuffer *tvb, std::uint32_t num, const VertexLayout &layout) = 0;
+
+	virtual TextureHandle createTexture2D(std::uint16_t width, std::uint16_t height, bool hasMips, std::uint16_t numLayers, TextureFormat::Enum format, std::uint64_t flags, const Memory *mem) = 0;
+	virtual void updateTexture2D(TextureHandle handle, std::uint16_t layer, std::uint8_t mip, std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height, const Memory *mem, std::uint16_t pitch) = 0;
+	virtual std::uint32_t readTexture(TextureHandle handle, void *data, std::uint8_t mip) = 0;
+	virtual void blit(ViewId id, TextureHandle dst, std::uint16_t dstX, std::uint16_t dstY, TextureHandle src,
+			std::uint16_t srcX, std::uint16_t srcY, std::uint16_t width, std::uint16_t height) = 0;
+	virtual FrameBufferHandle createFrameBuffer(std::uint8_t num, const TextureHandle *handles, bool destroyTextures) = 0;
+	virtual FrameBufferHandle createFrameBuffer(void *nwh, std::uint16_t width, std::uint16_t height, TextureFormat::Enum format, TextureFormat::Enum depthFormat) = 0;
+	virtual TextureHandle getTexture(FrameBufferHandle handle, std::uint8_t attachment) = 0;
+
+	virtual ShaderHandle createShader(const Memory *mem) = 0;
+	virtual ProgramHandle createProgram(ShaderHandle vsh, ShaderHandle fsh, bool destroyShaders) = 0;
+	virtual UniformHandle createUniform(const char *name, UniformType::Enum type, std::uint16_t num) = 0;
+	virtual void setUniform(UniformHandle handle, const void *value, std::uint16_t num) = 0;
+	virtual void setTexture(std::uint8_t stage, UniformHandle sampler, TextureHandle handle, std::uint32_t flags) = 0;
+	virtual void setState(std::uint64_t state, std::uint32_t rgba) = 0;
+	virtual void setTransform(const void *matrix) = 0;
+	virtual void setVertexBuffer(std::uint8_t stream, const TransientVertexBuffer *tvb, std::uint32_t startVertex, std::uint32_t numVertices) = 0;
+	virtual void submit(ViewId id, ProgramHandle program, std::uint32_t depth, bool preserveState) = 0;
+
+	virtual void destroy(TextureHandle handle) = 0;
+	virtual void destroy(FrameBufferHandle handle) = 0;
+	virtual void destroy(ShaderHandle handle) = 0;
+	virtual void destroy(ProgramHandle handle) = 0;
+	virtual void destroy(UniformHandle handle) = 0;
+};
+void setBackend(Backend *backend);
+
 bool init(const Init &init = Init());
 void shutdown();
 void setPlatformData(const PlatformData &data);

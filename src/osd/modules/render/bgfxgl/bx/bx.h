@@ -22,6 +22,9 @@ void mtxOrtho(float *result, float left, float right, float bottom, float top, f
 		float offset, bool homogeneous_ndc, Handedness::Enum handedness = Handedness::Left);
 
 std::int64_t getHPCounter();
+// a clock in nanoseconds in place of the monotonic one, for tests; null
+// restores the monotonic clock
+void setHPCounter(std::int64_t (*counter)());
 std::int64_t getHPFrequency();
 
 struct Whence
