@@ -163,6 +163,24 @@ void push_copy(lua_State *L, int idx)
 	}
 }
 
+// setmetatable without finalizers: a finalizer would run, and could fail,
+// during a later collection anywhere in the state, outside the sandbox's
+// protected call
+int l_sandbox_setmetatable(lua_State *L)
+{
+	if (lua_type(L, 2) == LUA_TTABLE)
+	{
+		lua_pushliteral(L, "__gc");
+		if (lua_rawget(L, 2) != LUA_TNIL)
+			return luaL_error(L, "finalizers are not available to layout scripts");
+		lua_pop(L, 1);
+	}
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+	return lua_gettop(L);
+}
+
 // The environment of a layout script: pure functions and libraries, and
 // emulated time; nothing that reaches files, the process, modules or the
 // interpreter's internals.
@@ -170,7 +188,7 @@ void push_sandbox_environment(lua_State *L)
 {
 	static const char *const s_base[] = {
 		"assert", "error", "ipairs", "next", "pairs", "pcall", "rawequal", "rawget", "rawlen", "rawset",
-		"select", "setmetatable", "tonumber", "tostring", "type", "xpcall", "_VERSION" };
+		"select", "tonumber", "tostring", "type", "xpcall", "_VERSION" };
 	static const char *const s_libraries[] = { "string", "table", "math", "utf8" };
 
 	lua_newtable(L);
@@ -182,6 +200,9 @@ void push_sandbox_environment(lua_State *L)
 		lua_rawget(L, -2);
 		lua_setfield(L, env, name);
 	}
+	lua_getfield(L, -1, "setmetatable");
+	lua_pushcclosure(L, &l_sandbox_setmetatable, 1);
+	lua_setfield(L, env, "setmetatable");
 	lua_pop(L, 1);
 	lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
 	for (const char *name : s_libraries)

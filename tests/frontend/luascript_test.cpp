@@ -469,11 +469,15 @@ TEST_F(lua_run, layout_scripts_run_only_in_the_sandbox_of_the_enabled_plugin)
 			"binary = table.concat({ tostring(sandbox.run(string.dump(function () canary = 2 end))) }, ',')\n"
 			"seen = table.concat({ select(2, sandbox.run('return type(string.rep), type(math.pi), type(table.concat), type(utf8.char), type(emu.time), "
 			"type(io), type(os), type(debug), type(package), type(require), type(dofile), type(loadfile), type(load), type(print), type(emu.app_name)', 'seen')) }, ',')\n"
-			"failed = table.concat({ tostring(sandbox.run('error(\"no\", 0)')) }, ',')\n");
+			"failed = table.concat({ tostring(sandbox.run('error(\"no\", 0)')) }, ',')\n"
+			"finalized = tostring(sandbox.run('setmetatable({}, { __gc = function () canary = 3 end })'))\n"
+			"plain = table.concat({ tostring(sandbox.run('return setmetatable({}, { __index = { x = 1 } }).x')) }, ',') .. select(2, sandbox.run('return setmetatable({}, { __index = { x = 1 } }).x'))\n");
 	EXPECT_EQ("(nil)", text("canary"));
 	EXPECT_EQ("false", text("binary"));
 	EXPECT_EQ("function,number,function,function,function,nil,nil,nil,nil,nil,nil,nil,nil,nil,nil", text("seen"));
 	EXPECT_EQ("false", text("failed"));
+	EXPECT_EQ("false", text("finalized"));
+	EXPECT_EQ("true1", text("plain"));
 	m_manager->lua()->load_string("ok, message = require('sandbox').run(string.dump(function () end))");
 	EXPECT_NE(std::string::npos, text("message").find("binary chunk"));
 	m_manager->lua()->load_string("ok, a, b = require('sandbox').run('return 6 * 7, \"x\"')");

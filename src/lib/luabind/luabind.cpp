@@ -14,24 +14,43 @@ const char NOT_CONSTRUCTIBLE[] = "sol: this type has no constructor";
 
 namespace {
 
-// upvalues of the index metamethods: the getter (or setter) table
+// upvalue of the index metamethods: the getter (or setter) table
 constexpr int MEMBERS_UPVALUE = 1;
 
 // a refused write: the text as a light marker of the table that refuses
 struct refusal { const char *text; };
 
+// The bound object at idx, or null for any other value (a userdata of
+// another kind is too small or carries another tag).
+object *object_at(lua_State *L, int idx)
+{
+	object *const box = static_cast<object *>(lua_touserdata(L, idx));
+	if (!box || lua_rawlen(L, idx) < sizeof(object))
+		return nullptr;
+	return box;
+}
+
+// The object at 1 when it is of the accessor's type. Only the engine's own
+// objects carry the type's metatable: scripts cannot fetch it (it is
+// guarded by __metatable) nor give it to a userdata, so the value at 1 is
+// one of them unless the debug library was used on it, and its tag is read
+// without the size check of other arguments.
+void *indexed_object(lua_State *L, const detail::accessor &accessor)
+{
+	object *const box = static_cast<object *>(lua_touserdata(L, 1));
+	return (box && box->type == accessor.type) ? box->pointer : nullptr;
+}
+
 int index_object(lua_State *L)
 {
-	// 1 object, 2 key
-	lua_pushvalue(L, 2);
+	// 1 object, 2 key, which the look-up replaces by the member
 	if (lua_rawget(L, lua_upvalueindex(MEMBERS_UPVALUE)) != LUA_TUSERDATA)
 		return 1;
-	detail::accessor &getter = *static_cast<detail::accessor *>(lua_touserdata(L, -1));
-	lua_pop(L, 1);
-	if (!lua_touserdata(L, 1))
+	detail::accessor &getter = *static_cast<detail::accessor *>(lua_touserdata(L, 2));
+	void *const self = indexed_object(L, getter);
+	if (!self)
 		return raise(L, SELF_IS_WRONG);
-	lua_settop(L, 1);
-	const int results = getter.run(L, getter);
+	const int results = getter.run(L, getter, self);
 	if (results < 0)
 		return lua_error(L);
 	return results;
@@ -40,6 +59,7 @@ int index_object(lua_State *L)
 int write_object(lua_State *L)
 {
 	// 1 object, 2 key, 3 value
+	lua_settop(L, 3);
 	lua_pushvalue(L, 2);
 	const int kind = lua_rawget(L, lua_upvalueindex(MEMBERS_UPVALUE));
 	if (kind == LUA_TLIGHTUSERDATA)
@@ -50,10 +70,10 @@ int write_object(lua_State *L)
 		return luaL_error(L, "sol: no member '%s' to write", key ? key : "?");
 	}
 	detail::accessor &setter = *static_cast<detail::accessor *>(lua_touserdata(L, -1));
-	lua_pop(L, 1);
-	lua_settop(L, 3);
-	const int results = setter.run(L, setter);
-	if (results < 0)
+	void *const self = indexed_object(L, setter);
+	if (!self)
+		return raise(L, SELF_IS_WRONG);
+	if (setter.run(L, setter, self) < 0)
 		return lua_error(L);
 	return 0;
 }
@@ -96,13 +116,8 @@ state_view::~state_view()
 
 void *test_object(lua_State *L, int idx, const void *key)
 {
-	object *const box = static_cast<object *>(lua_touserdata(L, idx));
-	if (!box || lua_islightuserdata(L, idx) || !lua_getmetatable(L, idx))
-		return nullptr;
-	lua_rawgetp(L, LUA_REGISTRYINDEX, key);
-	const bool same = lua_rawequal(L, -1, -2);
-	lua_pop(L, 2);
-	return same ? box->pointer : nullptr;
+	object *const box = object_at(L, idx);
+	return (box && box->type == key) ? box->pointer : nullptr;
 }
 
 void push_reference(lua_State *L, const void *p, const void *key)
@@ -115,6 +130,7 @@ void push_reference(lua_State *L, const void *p, const void *key)
 	object *const box = static_cast<object *>(lua_newuserdata(L, sizeof(object)));
 	box->pointer = const_cast<void *>(p);
 	box->destroy = nullptr;
+	box->type = key;
 	lua_rawgetp(L, LUA_REGISTRYINDEX, key);
 	lua_setmetatable(L, -2);
 }
@@ -145,11 +161,7 @@ const char *self_fault(lua_State *L)
 {
 	if (lua_isnoneornil(L, 1))
 		return SELF_IS_NIL;
-	if (!lua_touserdata(L, 1) || lua_islightuserdata(L, 1) || !lua_getmetatable(L, 1))
-		return SELF_IS_WRONG;
-	const bool same = lua_rawequal(L, -1, lua_upvalueindex(2));
-	lua_pop(L, 1);
-	return same ? nullptr : SELF_IS_WRONG;
+	return test_object(L, 1, lua_touserdata(L, lua_upvalueindex(2))) ? nullptr : SELF_IS_WRONG;
 }
 
 } // namespace detail
@@ -178,6 +190,8 @@ usertype_base::usertype_base(lua_State *L, const void *key, const char *name, in
 	lua_setfield(L, m_metatable, "__newindex");
 	lua_pushcfunction(L, &collect_object);
 	lua_setfield(L, m_metatable, "__gc");
+	lua_pushstring(L, name);
+	lua_setfield(L, m_metatable, "__metatable");
 
 	lua_newtable(L);
 	m_type = lua_gettop(L);

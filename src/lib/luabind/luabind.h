@@ -72,6 +72,8 @@ struct object
 {
 	void *pointer;
 	void (*destroy)(void *);
+	// the registry key of the object's type
+	const void *type;
 };
 
 // The registry key of a type's metatable: the address of a byte per type.
@@ -93,6 +95,7 @@ template <typename T, typename... A> T &push_new(lua_State *L, A &&... args)
 	boxed *const box = static_cast<boxed *>(lua_newuserdata(L, sizeof(boxed)));
 	box->head.pointer = nullptr;
 	box->head.destroy = nullptr;
+	box->head.type = key_of<T>();
 	T *const made = new (box->storage) T(std::forward<A>(args)...);
 	box->head.pointer = made;
 	box->head.destroy = [] (void *p) { static_cast<T *>(p)->~T(); };
@@ -313,6 +316,34 @@ template <typename F> int call(lua_State *L, int first, F &f)
 	return invoke(L, first, f, static_cast<args *>(nullptr), std::make_index_sequence<std::tuple_size_v<args> >());
 }
 
+// the same with the object given, for the accessors the index metamethods run
+template <typename Tuple> struct tail;
+template <typename H, typename... T> struct tail<std::tuple<H, T...> > { using type = std::tuple<T...>; };
+
+template <typename F, typename C, typename... A, std::size_t... I>
+int invoke_on(lua_State *L, int first, F &f, C &self, std::tuple<A...> *, std::index_sequence<I...>)
+{
+	constexpr auto offsets = slots<std::tuple<A...> >::offsets();
+	using R = typename signature<F>::result;
+	if constexpr (std::is_void_v<R>)
+	{
+		std::invoke(f, self, param<A>::get(L, first + offsets[I])...);
+		return 0;
+	}
+	else
+	{
+		return push_result<R>(L, std::invoke(f, self, param<A>::get(L, first + offsets[I])...));
+	}
+}
+
+template <typename F> int call_on(lua_State *L, int first, F &f, void *self)
+{
+	using args = typename signature<F>::args;
+	using C = std::remove_reference_t<std::tuple_element_t<0, args> >;
+	using rest = typename tail<args>::type;
+	return invoke_on(L, first, f, *static_cast<C *>(self), static_cast<rest *>(nullptr), std::make_index_sequence<std::tuple_size_v<rest> >());
+}
+
 template <typename F, typename... A, std::size_t... I>
 bool matches(lua_State *L, int first, int count, std::tuple<A...> *, std::index_sequence<I...>)
 {
@@ -404,8 +435,8 @@ template <typename F> int function_thunk(lua_State *L)
 	return results;
 }
 
-// 0 when argument 1 is an object of the metatable at upvalue 2; the text of
-// the fault otherwise
+// null when argument 1 is an object of the type whose key is upvalue 2; the
+// text of the fault otherwise
 const char *self_fault(lua_State *L);
 
 // a member: the object first, checked
@@ -423,7 +454,9 @@ template <typename F> int method_thunk(lua_State *L)
 // tables; the index metamethods call it without a Lua call of its own.
 struct accessor
 {
-	int (*run)(lua_State *L, accessor &self);
+	int (*run)(lua_State *L, accessor &self, void *object);
+	// the registry key of the type whose objects it reads or writes
+	const void *type;
 };
 
 template <typename F> struct accessor_of : accessor
@@ -431,25 +464,25 @@ template <typename F> struct accessor_of : accessor
 	F function;
 };
 
-template <typename F> int run_getter(lua_State *L, accessor &self)
+template <typename F> int run_getter(lua_State *L, accessor &self, void *object)
 {
 	F &f = static_cast<accessor_of<F> &>(self).function;
-	return guarded(L, [L, &f] { return detail::call(L, 1, f); });
+	return guarded(L, [L, &f, object] { return detail::call_on(L, 3, f, object); });
 }
 
-// the setter sees the object at 1 and the value at 3
-template <typename F> int run_setter(lua_State *L, accessor &self)
+// the setter takes the value at 3, after the object and the key
+template <typename F> int run_setter(lua_State *L, accessor &self, void *object)
 {
 	F &f = static_cast<accessor_of<F> &>(self).function;
-	lua_remove(L, 2);
-	return guarded(L, [L, &f] { return detail::call(L, 1, f); });
+	return guarded(L, [L, &f, object] { return detail::call_on(L, 3, f, object); });
 }
 
-template <typename F> void push_accessor(lua_State *L, F f, int (*run)(lua_State *, accessor &))
+template <typename F> void push_accessor(lua_State *L, F f, int (*run)(lua_State *, accessor &, void *))
 {
 	static_assert(std::is_trivially_destructible_v<F>, "bound callables are kept in untyped Lua memory");
+	using object_type = std::remove_reference_t<std::tuple_element_t<0, typename signature<F>::args> >;
 	auto *const made = static_cast<accessor_of<F> *>(lua_newuserdata(L, sizeof(accessor_of<F>)));
-	new (made) accessor_of<F>{ { run }, f };
+	new (made) accessor_of<F>{ { run, key_of<object_type>() }, f };
 }
 
 template <typename C, typename M> struct data_reader
@@ -515,7 +548,7 @@ public:
 	template <typename F> usertype &method(const char *name, F f)
 	{
 		detail::push_box(m_lua, f);
-		lua_pushvalue(m_lua, m_metatable);
+		lua_pushlightuserdata(m_lua, const_cast<void *>(key_of<T>()));
 		lua_pushcclosure(m_lua, &detail::method_thunk<F>, 2);
 		add_member_function(name);
 		return *this;

@@ -98,7 +98,7 @@ TEST_F(luabind_state, members_overloads_and_their_errors)
 		{ "g.doubled = 1", std::string("error: ") + luabind::READONLY_PROPERTY },
 		{ "g.serial = 1", std::string("error: ") + luabind::READONLY_VARIABLE },
 		{ "g.label = 12 return g.label", "12" },
-		{ "g.label = {}", "error: bad argument #2 (string expected, got table)" },
+		{ "g.label = {}", "error: bad argument #3 (string expected, got table)" },
 		{ "return g.nosuch", "nil" },
 		{ "return g:describe(1)", "integer 1" },
 		{ "return g:describe(1.5)", "number 15" },
@@ -122,6 +122,8 @@ TEST_F(luabind_state, members_overloads_and_their_errors)
 		{ "return g:copy().level == g.level and g:copy() ~= g", "true" },
 		{ "return debug.getregistry().dial.new()", std::string("error: ") + luabind::NOT_CONSTRUCTIBLE },
 		{ "return dial", "nil" },
+		// the metatable, and with it the index functions, stays out of reach
+		{ "return getmetatable(g)", "gauge" },
 	};
 	for (const auto &c : s_cases)
 		EXPECT_EQ(c.expected, run(c.chunk)) << c.chunk;
