@@ -3,6 +3,7 @@
 // waits, lists and layout scripts on the empty system run by the manager.
 #include "frontend_fixture.h"
 
+#include "iptseqpoll.h"
 #include "language.h"
 #include "luaengine.h"
 #include "pluginopts.h"
@@ -406,6 +407,16 @@ TEST_F(lua_run, emu_on_the_running_machine)
 	double stepped_from = -1, stepped_to = -1, later = -1;
 	m_osd.add_step([&] (running_machine &machine, int frame) {
 		lua_engine &lua = *m_manager->lua();
+		if (frame == 1)
+		{
+			// the same machine keeps the input poller; none drops it
+			lua.sequence_poller() = std::make_unique<input_sequence_poller>(machine.input());
+			lua.set_machine(&machine);
+			EXPECT_TRUE(lua.sequence_poller());
+			lua.set_machine(nullptr);
+			EXPECT_FALSE(lua.sequence_poller());
+			lua.set_machine(&machine);
+		}
 		if (frame == 2)
 		{
 			lua.load_string("names = emu.romname() .. '|' .. emu.softname() .. '|' .. emu.start('nosuch') .. '|' .. tostring(emu.driver_find('nosuch'))"
