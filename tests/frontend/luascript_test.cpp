@@ -12,6 +12,7 @@
 
 #include "emuinfo.h"
 #include "emuopts.h"
+#include "gamedrv.h"
 #include "machine.h"
 
 #include "xmlfile.h"
@@ -420,8 +421,11 @@ TEST_F(lua_run, emu_on_the_running_machine)
 		if (frame == 2)
 		{
 			lua.load_string("names = emu.romname() .. '|' .. emu.softname() .. '|' .. emu.start('nosuch') .. '|' .. tostring(emu.driver_find('nosuch'))"
-					" emu.pause() emu.pause() paused_once = pauses emu.unpause() emu.unpause()");
+					" emu.pause() emu.pause() paused_once = pauses emu.unpause() emu.unpause()"
+					" full_name = emu.gamename() found = type(emu.driver_find(emu.romname()))");
 			EXPECT_FALSE(machine.paused());
+			EXPECT_EQ(std::string(machine.system().type.fullname()), text("full_name"));
+			EXPECT_EQ("userdata", text("found"));
 		}
 		if (frame == 4)
 		{
