@@ -163,6 +163,38 @@ void push_copy(lua_State *L, int idx)
 	}
 }
 
+// A layout script's share of the interpreter: ten million instructions,
+// counted in steps, after which it is stopped; its own protected calls pass
+// the stop on instead of catching it.
+constexpr int SANDBOX_STEP = 1000;
+constexpr long SANDBOX_STEPS = 10000;
+constexpr char SANDBOX_STOPPED[] = "the layout script ran too long";
+long s_sandbox_steps_left = 0;
+bool s_sandbox_stopped = false;
+
+void sandbox_count(lua_State *L, lua_Debug *)
+{
+	if (!s_sandbox_stopped && --s_sandbox_steps_left > 0)
+		return;
+	s_sandbox_stopped = true;
+	lua_pushstring(L, SANDBOX_STOPPED);
+	lua_error(L);
+}
+
+// pcall and xpcall (the upvalue) as the sandbox has them
+int l_sandbox_protected_call(lua_State *L)
+{
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+	if (s_sandbox_stopped)
+	{
+		lua_pushstring(L, SANDBOX_STOPPED);
+		return lua_error(L);
+	}
+	return lua_gettop(L);
+}
+
 // setmetatable without finalizers: a finalizer would run, and could fail,
 // during a later collection anywhere in the state, outside the sandbox's
 // protected call
@@ -187,8 +219,8 @@ int l_sandbox_setmetatable(lua_State *L)
 void push_sandbox_environment(lua_State *L)
 {
 	static const char *const s_base[] = {
-		"assert", "error", "ipairs", "next", "pairs", "pcall", "rawequal", "rawget", "rawlen", "rawset",
-		"select", "tonumber", "tostring", "type", "xpcall", "_VERSION" };
+		"assert", "error", "ipairs", "next", "pairs", "rawequal", "rawget", "rawlen", "rawset",
+		"select", "tonumber", "tostring", "type", "_VERSION" };
 	static const char *const s_libraries[] = { "string", "table", "math", "utf8" };
 
 	lua_newtable(L);
@@ -203,6 +235,12 @@ void push_sandbox_environment(lua_State *L)
 	lua_getfield(L, -1, "setmetatable");
 	lua_pushcclosure(L, &l_sandbox_setmetatable, 1);
 	lua_setfield(L, env, "setmetatable");
+	for (const char *name : { "pcall", "xpcall" })
+	{
+		lua_getfield(L, -1, name);
+		lua_pushcclosure(L, &l_sandbox_protected_call, 1);
+		lua_setfield(L, env, name);
+	}
 	lua_pop(L, 1);
 	lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
 	for (const char *name : s_libraries)
@@ -238,7 +276,16 @@ int l_sandbox_run(lua_State *L)
 		return 2;
 	push_sandbox_environment(L);
 	lua_setupvalue(L, -2, 1);
-	if (lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK)
+	// the caller's own hook comes back afterwards
+	const lua_Hook hook = lua_gethook(L);
+	const int mask = lua_gethookmask(L), count = lua_gethookcount(L);
+	s_sandbox_steps_left = SANDBOX_STEPS;
+	s_sandbox_stopped = false;
+	lua_sethook(L, &sandbox_count, LUA_MASKCOUNT, SANDBOX_STEP);
+	const int status = lua_pcall(L, 0, LUA_MULTRET, 0);
+	lua_sethook(L, hook, mask, count);
+	s_sandbox_stopped = false;
+	if (status != LUA_OK)
 		return 2;
 	lua_pushboolean(L, 1);
 	lua_replace(L, 3);

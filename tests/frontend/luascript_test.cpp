@@ -493,6 +493,16 @@ TEST_F(lua_run, layout_scripts_run_only_in_the_sandbox_of_the_enabled_plugin)
 	EXPECT_EQ("false", text("failed"));
 	EXPECT_EQ("false", text("finalized"));
 	EXPECT_EQ("true1", text("plain"));
+
+	// a script that runs on is stopped, also through its own protected calls
+	m_manager->lua()->load_string(
+			"local sandbox = require('sandbox')\n"
+			"endless = table.concat({ tostring(sandbox.run('while true do end')) }, ',')\n"
+			"_, stopped = sandbox.run('while true do pcall(function () while true do end end) xpcall(function () while true do end end, print) end')\n"
+			"after = tostring(sandbox.run('local n = 0 for i = 1, 1000 do n = n + i end return n'))\n");
+	EXPECT_EQ("false", text("endless"));
+	EXPECT_EQ("the layout script ran too long", text("stopped"));
+	EXPECT_EQ("true", text("after"));
 	m_manager->lua()->load_string("ok, message = require('sandbox').run(string.dump(function () end))");
 	EXPECT_NE(std::string::npos, text("message").find("binary chunk"));
 	m_manager->lua()->load_string("ok, a, b = require('sandbox').run('return 6 * 7, \"x\"')");
