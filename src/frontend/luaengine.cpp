@@ -35,7 +35,7 @@
 
 class debugger_manager;
 class device_debug;
-class ioport_field_live;
+struct ioport_field_live;
 class parameters_manager;
 class video_manager;
 class sound_manager;
