@@ -5,6 +5,7 @@
 
 #include "clifront.h"
 #include "luaengine.h"
+#include "pluginopts.h"
 #include "ui/selgame.h"
 #include "ui/simplesel.h"
 #include "ui/ui.h"
@@ -107,9 +108,14 @@ void emulator_info::sound_hook()
 		engine->on_sound_update();
 }
 
-// Layout scripts are data: they only reach a plugin that registered for them.
+// Layout scripts are data: they only reach the "layout" plugin, while the
+// user has it enabled, and what it registered for them.
 void emulator_info::layout_file_cb(const util::xml::data_node &layout)
 {
+	vexo_machine_manager *const manager = vexo_machine_manager::instance();
+	const plugin_entry *const plugin = manager ? manager->plugins().find("layout") : nullptr;
+	if (!plugin || !plugin->start)
+		return;
 	const util::xml::data_node *const root = layout.get_child("vexolayout");
 	if (!root)
 		return;

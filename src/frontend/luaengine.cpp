@@ -1,154 +1,654 @@
 #include "luaengine.h"
 
+#include "iptseqpoll.h"
+#include "language.h"
 #include "pluginopts.h"
 #include "ui/pluginopt.h"
 #include "ui/ui.h"
 #include "vexomain.h"
 
+#include "drivenum.h"
+#include "emuinfo.h"
+#include "emuopts.h"
+#include "fileio.h"
+#include "gamedrv.h"
 #include "ioport.h"
 #include "machine.h"
 #include "natkeyboard.h"
 #include "render.h"
+#include "schedule.h"
+
+#include "options.h"
 
 #include "osdcore.h"
+#include "osdfile.h"
+
+#include "luabind.h"
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
+class debugger_manager;
+class device_debug;
+struct ioport_field_live;
+class parameters_manager;
+class video_manager;
+class sound_manager;
+class input_class;
+class input_device;
+class input_device_item;
+class ui_input_manager;
+class render_target;
+class render_manager;
+class screen_device;
+class device_state_entry;
+class memory_manager;
+class memory_region;
+class memory_share;
+class output_manager;
+class device_image_interface;
+
 namespace {
 
-// the registry table of the plugins' callbacks, by name
-constexpr const char *CALLBACKS_KEY = "vexo.callbacks";
+// the registry keys of the callback lists
+constexpr const char ON_PRESTART[] = "LUA_ON_PRESTART";
+constexpr const char ON_START[] = "LUA_ON_START";
+constexpr const char ON_STOP[] = "LUA_ON_STOP";
+constexpr const char ON_PAUSE[] = "LUA_ON_PAUSE";
+constexpr const char ON_RESUME[] = "LUA_ON_RESUME";
+constexpr const char ON_FRAME[] = "LUA_ON_FRAME";
+constexpr const char ON_FRAME_DONE[] = "LUA_ON_FRAME_DONE";
+constexpr const char ON_SOUND_UPDATE[] = "LUA_ON_SOUND_UPDATE";
+constexpr const char ON_PERIODIC[] = "LUA_ON_PERIODIC";
+constexpr const char ON_MANDATORY_FILE_MANAGER_OVERRIDE[] = "LUA_ON_MANDATORY_FILE_MANAGER_OVERRIDE";
+constexpr const char ON_BEFORE_LOAD_SETTINGS[] = "LUA_ON_BEFORE_LOAD_SETTINGS";
 
-// the registry keys of a plugin menu's two functions
-constexpr const char *MENU_CALLBACK_PREFIX = "menu_cb_";
-constexpr const char *MENU_POPULATE_PREFIX = "menu_pop_";
+// the registry key prefixes of the single functions
+constexpr const char PLUGIN_CALLBACK_PREFIX[] = "cb_";
+constexpr const char MENU_CALLBACK_PREFIX[] = "menu_cb_";
+constexpr const char MENU_POPULATE_PREFIX[] = "menu_pop_";
+
+constexpr const char NO_MACHINE[] = "no machine is running";
 
 lua_engine &engine_of(lua_State *L)
 {
-	return *static_cast<lua_engine *>(lua_touserdata(L, lua_upvalueindex(1)));
+	return **static_cast<lua_engine **>(lua_getextraspace(L));
+}
+
+running_machine &machine_of(lua_State *L)
+{
+	running_machine *const machine = engine_of(L).current_machine();
+	if (!machine)
+		throw luabind::error(NO_MACHINE);
+	return *machine;
+}
+
+// the error value as text; empty for one that is neither a string nor a number
+const char *error_text(lua_State *L, int idx)
+{
+	const char *const text = lua_tostring(L, idx);
+	return text ? text : "";
+}
+
+bool is_callable(lua_State *L, int idx)
+{
+	if (lua_isfunction(L, idx))
+		return true;
+	const int type = lua_type(L, idx);
+	if (type != LUA_TTABLE && type != LUA_TUSERDATA)
+		return false;
+	if (luaL_getmetafield(L, idx, "__call") == LUA_TNIL)
+		return false;
+	lua_pop(L, 1);
+	return true;
+}
+
+// Drops the entries that search the current folder, which is often a ROM
+// folder, from a search path the user did not set.
+void trim_search_path(lua_State *L, const char *field, const char *variable, const char *fallback)
+{
+	if (std::getenv(variable) || std::getenv(fallback))
+		return;
+	lua_getglobal(L, "package");
+	lua_getfield(L, -1, field);
+	std::string kept;
+	if (const char *const path = lua_tostring(L, -1))
+	{
+		std::string_view rest(path);
+		while (!rest.empty())
+		{
+			const std::size_t end = rest.find(';');
+			const std::string_view entry = rest.substr(0, end);
+			if (entry.substr(0, 2) != "./")
+			{
+				if (!kept.empty())
+					kept.push_back(';');
+				kept.append(entry);
+			}
+			rest = (end == std::string_view::npos) ? std::string_view() : rest.substr(end + 1);
+		}
+	}
+	lua_pop(L, 1);
+	lua_pushlstring(L, kept.data(), kept.size());
+	lua_setfield(L, -2, field);
+	lua_pop(L, 1);
+}
+
+// emu.time: the current machine's emulated time in seconds
+int l_time(lua_State *L)
+{
+	running_machine *const machine = engine_of(L).current_machine();
+	if (!machine)
+		return luaL_error(L, "%s", NO_MACHINE);
+	lua_pushnumber(L, machine->time().as_double());
+	return 1;
+}
+
+// a shallow copy of the table at idx, pushed
+void push_copy(lua_State *L, int idx)
+{
+	idx = lua_absindex(L, idx);
+	lua_newtable(L);
+	lua_pushnil(L);
+	while (lua_next(L, idx))
+	{
+		lua_pushvalue(L, -2);
+		lua_insert(L, -2);
+		lua_rawset(L, -4);
+	}
+}
+
+// A layout script's share of the interpreter: ten million instructions,
+// counted in steps, after which it is stopped; its own protected calls pass
+// the stop on instead of catching it.
+constexpr int SANDBOX_STEP = 1000;
+constexpr long SANDBOX_STEPS = 10000;
+constexpr char SANDBOX_STOPPED[] = "the layout script ran too long";
+long s_sandbox_steps_left = 0;
+bool s_sandbox_stopped = false;
+
+void sandbox_count(lua_State *L, lua_Debug *)
+{
+	if (!s_sandbox_stopped && --s_sandbox_steps_left > 0)
+		return;
+	s_sandbox_stopped = true;
+	lua_pushstring(L, SANDBOX_STOPPED);
+	lua_error(L);
+}
+
+// pcall and xpcall (the upvalue) as the sandbox has them
+int l_sandbox_protected_call(lua_State *L)
+{
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+	if (s_sandbox_stopped)
+	{
+		lua_pushstring(L, SANDBOX_STOPPED);
+		return lua_error(L);
+	}
+	return lua_gettop(L);
+}
+
+// setmetatable without finalizers: a finalizer would run, and could fail,
+// during a later collection anywhere in the state, outside the sandbox's
+// protected call
+int l_sandbox_setmetatable(lua_State *L)
+{
+	if (lua_type(L, 2) == LUA_TTABLE)
+	{
+		lua_pushliteral(L, "__gc");
+		if (lua_rawget(L, 2) != LUA_TNIL)
+			return luaL_error(L, "finalizers are not available to layout scripts");
+		lua_pop(L, 1);
+	}
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+	return lua_gettop(L);
+}
+
+// The environment of a layout script: pure functions and libraries, and
+// emulated time; nothing that reaches files, the process, modules or the
+// interpreter's internals.
+void push_sandbox_environment(lua_State *L)
+{
+	static const char *const s_base[] = {
+		"assert", "error", "ipairs", "next", "pairs", "rawequal", "rawget", "rawlen", "rawset",
+		"select", "tonumber", "tostring", "type", "_VERSION" };
+	static const char *const s_libraries[] = { "string", "table", "math", "utf8" };
+
+	lua_newtable(L);
+	const int env = lua_gettop(L);
+	lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+	for (const char *name : s_base)
+	{
+		lua_pushstring(L, name);
+		lua_rawget(L, -2);
+		lua_setfield(L, env, name);
+	}
+	lua_getfield(L, -1, "setmetatable");
+	lua_pushcclosure(L, &l_sandbox_setmetatable, 1);
+	lua_setfield(L, env, "setmetatable");
+	for (const char *name : { "pcall", "xpcall" })
+	{
+		lua_getfield(L, -1, name);
+		lua_pushcclosure(L, &l_sandbox_protected_call, 1);
+		lua_setfield(L, env, name);
+	}
+	lua_pop(L, 1);
+	lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+	for (const char *name : s_libraries)
+	{
+		lua_pushstring(L, name);
+		if (lua_rawget(L, -2) == LUA_TTABLE)
+		{
+			push_copy(L, -1);
+			lua_setfield(L, env, name);
+		}
+		lua_pop(L, 1);
+	}
+	lua_pop(L, 1);
+	lua_newtable(L);
+	lua_pushcfunction(L, &l_time);
+	lua_setfield(L, -2, "time");
+	lua_setfield(L, env, "emu");
+	lua_pushvalue(L, env);
+	lua_setfield(L, env, "_G");
+}
+
+// sandbox.run(text, name): true and the results, or false and the message
+int l_sandbox_run(lua_State *L)
+{
+	if (lua_type(L, 1) != LUA_TSTRING)
+		return luaL_argerror(L, 1, "script text expected");
+	std::size_t length = 0;
+	const char *const text = lua_tolstring(L, 1, &length);
+	const char *const name = (lua_type(L, 2) == LUA_TSTRING) ? lua_tostring(L, 2) : "=layout";
+	lua_settop(L, 2);
+	lua_pushboolean(L, 0);
+	if (luaL_loadbufferx(L, text, length, name, "t") != LUA_OK)
+		return 2;
+	push_sandbox_environment(L);
+	lua_setupvalue(L, -2, 1);
+	// the caller's own hook comes back afterwards
+	const lua_Hook hook = lua_gethook(L);
+	const int mask = lua_gethookmask(L), count = lua_gethookcount(L);
+	s_sandbox_steps_left = SANDBOX_STEPS;
+	s_sandbox_stopped = false;
+	lua_sethook(L, &sandbox_count, LUA_MASKCOUNT, SANDBOX_STEP);
+	const int status = lua_pcall(L, 0, LUA_MULTRET, 0);
+	lua_sethook(L, hook, mask, count);
+	s_sandbox_stopped = false;
+	if (status != LUA_OK)
+		return 2;
+	lua_pushboolean(L, 1);
+	lua_replace(L, 3);
+	return lua_gettop(L) - 2;
+}
+
+int l_open_sandbox(lua_State *L)
+{
+	lua_newtable(L);
+	lua_pushcfunction(L, &l_sandbox_run);
+	lua_setfield(L, -2, "run");
+	return 1;
+}
+
+// emu.register_*(value): appends the value to the list named by the upvalue
+int l_register_list(lua_State *L)
+{
+	lua_settop(L, 1);
+	const char *const key = lua_tostring(L, lua_upvalueindex(1));
+	if (lua_getfield(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE)
+	{
+		lua_pushvalue(L, 1);
+		luaL_ref(L, -2);
+		return 0;
+	}
+	lua_newtable(L);
+	lua_pushvalue(L, 1);
+	lua_rawseti(L, -2, 1);
+	lua_setfield(L, LUA_REGISTRYINDEX, key);
+	return 0;
+}
+
+// the manager's plugins by name, each with its five fields
+luabind::pushed push_plugin_list(lua_State *L, vexo_machine_manager &manager)
+{
+	lua_newtable(L);
+	for (const plugin_entry &entry : manager.plugins().plugins())
+	{
+		lua_pushlstring(L, entry.name.data(), entry.name.size());
+		if (lua_rawget(L, -2) != LUA_TNIL)
+		{
+			// the first of two plugins with one name is the one that counts
+			lua_pop(L, 1);
+			continue;
+		}
+		lua_pop(L, 1);
+		lua_pushlstring(L, entry.name.data(), entry.name.size());
+		lua_createtable(L, 0, 5);
+		lua_pushlstring(L, entry.name.data(), entry.name.size());
+		lua_setfield(L, -2, "name");
+		lua_pushlstring(L, entry.description.data(), entry.description.size());
+		lua_setfield(L, -2, "description");
+		lua_pushlstring(L, entry.type.data(), entry.type.size());
+		lua_setfield(L, -2, "type");
+		lua_pushlstring(L, entry.directory.data(), entry.directory.size());
+		lua_setfield(L, -2, "directory");
+		lua_pushboolean(L, entry.start);
+		lua_setfield(L, -2, "start");
+		lua_rawset(L, -3);
+	}
+	return luabind::pushed{ 1 };
+}
+
+void print_line(osd_output_channel channel, std::string_view text)
+{
+	const std::string line(text);
+	switch (channel)
+	{
+	case OSD_OUTPUT_CHANNEL_ERROR: osd_printf_error("%s\n", line); break;
+	case OSD_OUTPUT_CHANNEL_INFO: osd_printf_info("%s\n", line); break;
+	case OSD_OUTPUT_CHANNEL_DEBUG: osd_printf_debug("%s\n", line); break;
+	default: osd_printf_verbose("%s\n", line); break;
+	}
 }
 
 } // anonymous namespace
 
 
-lua_engine::lua_engine() = default;
+lua_engine::lua_engine()
+{
+	m_lua = luaL_newstate();
+	if (!m_lua)
+		throw std::bad_alloc();
+	*static_cast<lua_engine **>(lua_getextraspace(m_lua)) = this;
+	try
+	{
+		m_view = std::make_unique<luabind::state_view>(m_lua);
+	}
+	catch (...)
+	{
+		lua_close(m_lua);
+		throw;
+	}
+	luaL_checkversion(m_lua);
+	lua_gc(m_lua, LUA_GCSTOP, 0);
+	luaL_openlibs(m_lua);
+	trim_search_path(m_lua, "path", "LUA_PATH_5_3", "LUA_PATH");
+	trim_search_path(m_lua, "cpath", "LUA_CPATH_5_3", "LUA_CPATH");
+	luaL_getsubtable(m_lua, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
+	lua_pushcfunction(m_lua, &l_open_sandbox);
+	lua_setfield(m_lua, -2, "sandbox");
+	lua_pop(m_lua, 1);
+	lua_gc(m_lua, LUA_GCRESTART, 0);
+}
 
 lua_engine::~lua_engine()
 {
-	if (m_lua)
-		lua_close(m_lua);
+	close();
+	m_menu_list.clear();
+	m_seq_poll.reset();
 }
 
-int lua_engine::l_keypost(lua_State *L)
-{
-	std::size_t length = 0;
-	const char *const text = luaL_checklstring(L, 1, &length);
-	lua_engine &engine = engine_of(L);
-	engine.m_posted_keys.emplace_back(text, length);
-	if (engine.m_machine)
-		engine.m_machine->ioport().natkeyboard().post_utf8(text, length);
-	return 0;
-}
-
-int lua_engine::l_register_callback(lua_State *L)
-{
-	luaL_checktype(L, 1, LUA_TFUNCTION);
-	luaL_checkstring(L, 2);
-	lua_getfield(L, LUA_REGISTRYINDEX, CALLBACKS_KEY);
-	lua_pushvalue(L, 2);
-	lua_pushvalue(L, 1);
-	lua_settable(L, -3);
-	return 0;
-}
-
-// emu.register_menu(event function, populate function, name)
-int lua_engine::l_register_menu(lua_State *L)
-{
-	luaL_checktype(L, 1, LUA_TFUNCTION);
-	luaL_checktype(L, 2, LUA_TFUNCTION);
-	std::size_t length = 0;
-	const char *const name = luaL_checklstring(L, 3, &length);
-	const std::string menu(name, length);
-	lua_pushvalue(L, 1);
-	lua_setfield(L, LUA_REGISTRYINDEX, (MENU_CALLBACK_PREFIX + menu).c_str());
-	lua_pushvalue(L, 2);
-	lua_setfield(L, LUA_REGISTRYINDEX, (MENU_POPULATE_PREFIX + menu).c_str());
-	engine_of(L).m_menu_list.push_back(menu);
-	return 0;
-}
-
-// emu.show_menu(name): the plugin's menu alone on the stack, the machine paused
-int lua_engine::l_show_menu(lua_State *L)
-{
-	luaL_checkstring(L, 1);
-	lua_engine &engine = engine_of(L);
-	vexo_machine_manager *const manager = vexo_machine_manager::instance();
-	if (!engine.m_machine || !manager)
-		return luaL_error(L, "no machine is running");
-	std::string menu = lua_tostring(L, 1);
-	ui::menu_plugin::show_menu(manager->ui(), engine.m_machine->render().ui_container(), menu.data());
-	return 0;
-}
-
-bool lua_engine::push_registered(const std::string &key)
+void lua_engine::close()
 {
 	if (!m_lua)
-		return false;
-	lua_getfield(m_lua, LUA_REGISTRYINDEX, key.c_str());
-	if (lua_isfunction(m_lua, -1))
-		return true;
-	lua_pop(m_lua, 1);
-	return false;
+		return;
+	m_view.reset();
+	lua_settop(m_lua, 0);
+	lua_close(m_lua);
+	m_lua = nullptr;
+}
+
+void lua_engine::set_machine(running_machine *machine)
+{
+	if (!machine || machine != m_machine)
+	{
+		m_seq_poll.reset();
+		// the timers of waits went with the machine that set them
+		for (const int ref : m_waiting)
+			luaL_unref(m_lua, LUA_REGISTRYINDEX, ref);
+		m_waiting.clear();
+	}
+	m_machine = machine;
 }
 
 void lua_engine::report_error(const char *where)
 {
-	const char *const message = lua_tostring(m_lua, -1);
-	osd_printf_error("[LUA ERROR] in %s: %s\n", where, message ? message : "(error object is not a string)");
+	osd_printf_error("[LUA ERROR] in %s: %s\n", where, error_text(m_lua, -1));
 	lua_pop(m_lua, 1);
 }
 
+//-------------------------------------------------
+//  running scripts
+//-------------------------------------------------
+
+void lua_engine::run(int load_status)
+{
+	if (load_status != LUA_OK)
+	{
+		osd_printf_error("[LUA ERROR] %d loading Lua script\n", load_status);
+		lua_pop(m_lua, 1);
+		return;
+	}
+	const int top = lua_gettop(m_lua) - 1;
+	if (lua_pcall(m_lua, 0, 0, 0) != LUA_OK)
+		report_error("run");
+	lua_settop(m_lua, top);
+}
+
+void lua_engine::load_script(const char *filename)
+{
+	run(luaL_loadfile(m_lua, filename));
+}
+
+void lua_engine::load_string(const char *chunk)
+{
+	run(luaL_loadbufferx(m_lua, chunk, std::strlen(chunk), chunk, "t"));
+}
+
+void lua_engine::resume(void *, int ref)
+{
+	lua_rawgeti(m_lua, LUA_REGISTRYINDEX, ref);
+	lua_State *const thread = lua_tothread(m_lua, -1);
+	const auto waiting = std::find(m_waiting.begin(), m_waiting.end(), ref);
+	if (waiting != m_waiting.end())
+		m_waiting.erase(waiting);
+	if (thread)
+	{
+		const int status = lua_resume(thread, m_lua, 0);
+		if (status != LUA_OK && status != LUA_YIELD)
+		{
+			osd_printf_error("[LUA ERROR] in resume: %s\n", error_text(thread, -1));
+			lua_pop(thread, 1);
+		}
+	}
+	lua_pop(m_lua, 1);
+	luaL_unref(m_lua, LUA_REGISTRYINDEX, ref);
+}
+
+// emu.wait(seconds), from a coroutine: resumed by a timer of the machine
+int lua_engine::l_wait(lua_State *L)
+{
+	lua_engine &engine = engine_of(L);
+	int is_number = 0;
+	const lua_Number duration = lua_tonumberx(L, 1, &is_number);
+	if (!is_number)
+		return luaL_argerror(L, 1, "waiting duration expected");
+	if (lua_pushthread(L))
+		return luaL_error(L, "cannot wait from outside coroutine");
+	if (!(duration < lua_Number(ATTOTIME_MAX_SECONDS)))
+		return luaL_argerror(L, 1, "waiting duration expected");
+	if (!engine.m_machine)
+		return luaL_error(L, "%s", NO_MACHINE);
+	const lua_Number whole = (duration > 0) ? std::floor(duration) : 0;
+	const attoseconds_t fraction = (duration > 0) ? attoseconds_t((duration - whole) * lua_Number(ATTOSECONDS_PER_SECOND)) : 0;
+	const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+	bool started = true;
+	try
+	{
+		engine.m_waiting.push_back(ref);
+		engine.m_machine->scheduler().timer_set(attotime(seconds_t(whole), fraction),
+				timer_expired_delegate(&lua_engine::resume, "lua_engine::resume", &engine), ref, nullptr);
+	}
+	catch (...)
+	{
+		started = false;
+	}
+	if (!started)
+	{
+		engine.m_waiting.erase(std::remove(engine.m_waiting.begin(), engine.m_waiting.end(), ref), engine.m_waiting.end());
+		luaL_unref(L, LUA_REGISTRYINDEX, ref);
+		return luaL_error(L, "the wait cannot be timed");
+	}
+	return lua_yield(L, 0);
+}
+
+//-------------------------------------------------
+//  callback lists
+//-------------------------------------------------
+
+// Calls callback (taking the stack index of a callable value) for each
+// callable value of the list under key, 1..n raw, until it returns false;
+// whether the list exists.
+template <typename F> bool lua_engine::enumerate_functions(const char *key, F &&callback)
+{
+	const int type = lua_getfield(m_lua, LUA_REGISTRYINDEX, key);
+	if (type != LUA_TTABLE)
+	{
+		lua_pop(m_lua, 1);
+		return type == LUA_TUSERDATA;
+	}
+	const int list = lua_gettop(m_lua);
+	const lua_Integer count = lua_Integer(lua_rawlen(m_lua, list));
+	for (lua_Integer i = 1; i <= count; ++i)
+	{
+		lua_rawgeti(m_lua, list, i);
+		const bool more = !is_callable(m_lua, -1) || callback(lua_gettop(m_lua));
+		lua_settop(m_lua, list);
+		if (!more)
+			break;
+	}
+	lua_settop(m_lua, list - 1);
+	return true;
+}
+
+bool lua_engine::execute_function(const char *key)
+{
+	return enumerate_functions(key, [this] (int function) {
+		lua_pushvalue(m_lua, function);
+		if (lua_pcall(m_lua, 0, 0, 0) != LUA_OK)
+			report_error("execute_function");
+		return true;
+	});
+}
+
+bool lua_engine::on_machine_prestart() { return execute_function(ON_PRESTART); }
+bool lua_engine::on_machine_start() { return execute_function(ON_START); }
+bool lua_engine::on_machine_stop() { return execute_function(ON_STOP); }
+bool lua_engine::on_machine_pause() { return execute_function(ON_PAUSE); }
+bool lua_engine::on_machine_resume() { return execute_function(ON_RESUME); }
+bool lua_engine::on_machine_frame() { return execute_function(ON_FRAME); }
+bool lua_engine::on_machine_before_load_settings() { return execute_function(ON_BEFORE_LOAD_SETTINGS); }
+bool lua_engine::on_periodic() { return execute_function(ON_PERIODIC); }
+bool lua_engine::on_sound_update() { return execute_function(ON_SOUND_UPDATE); }
+bool lua_engine::on_frame_done() { return execute_function(ON_FRAME_DONE); }
+bool lua_engine::frame_hook() { return execute_function(ON_FRAME_DONE); }
+
+bool lua_engine::on_missing_mandatory_image(const std::string &instance_name)
+{
+	bool handled = false;
+	enumerate_functions(ON_MANDATORY_FILE_MANAGER_OVERRIDE, [this, &instance_name, &handled] (int function) {
+		lua_pushvalue(m_lua, function);
+		lua_pushlstring(m_lua, instance_name.data(), instance_name.size());
+		if (lua_pcall(m_lua, 1, 1, 0) != LUA_OK)
+		{
+			report_error("on_missing_mandatory_image");
+			return true;
+		}
+		handled = lua_toboolean(m_lua, -1);
+		lua_pop(m_lua, 1);
+		return !handled;
+	});
+	return handled;
+}
+
+void lua_engine::attach_notifiers()
+{
+	running_machine &machine = *m_machine;
+	machine.add_notifier(MACHINE_NOTIFY_RESET, machine_notify_delegate([this] { on_machine_prestart(); }), true);
+	machine.add_notifier(MACHINE_NOTIFY_RESET, machine_notify_delegate([this] { on_machine_start(); }));
+	machine.add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate([this] { on_machine_stop(); }));
+	machine.add_notifier(MACHINE_NOTIFY_PAUSE, machine_notify_delegate([this] { on_machine_pause(); }));
+	machine.add_notifier(MACHINE_NOTIFY_RESUME, machine_notify_delegate([this] { on_machine_resume(); }));
+	machine.add_notifier(MACHINE_NOTIFY_FRAME, machine_notify_delegate([this] { on_machine_frame(); }));
+}
+
+//-------------------------------------------------
+//  plugin menus
+//-------------------------------------------------
+
 void lua_engine::menu_populate(const std::string &menu, std::vector<std::tuple<std::string, std::string, std::string> > &items)
 {
-	if (!push_registered(MENU_POPULATE_PREFIX + menu))
+	const int top = lua_gettop(m_lua);
+	lua_getfield(m_lua, LUA_REGISTRYINDEX, (MENU_POPULATE_PREFIX + menu).c_str());
+	if (!is_callable(m_lua, -1))
+	{
+		lua_settop(m_lua, top);
 		return;
+	}
 	if (lua_pcall(m_lua, 0, 1, 0) != LUA_OK)
 	{
 		report_error("menu_populate");
 		return;
 	}
-	if (lua_istable(m_lua, -1))
-	{
-		const auto text_at = [this] (int index) {
-			lua_geti(m_lua, -1, index);
-			std::size_t length = 0;
-			const char *const text = lua_isnil(m_lua, -1) ? nullptr : lua_tolstring(m_lua, -1, &length);
-			std::string result = text ? std::string(text, length) : std::string();
-			lua_pop(m_lua, 1);
-			return result;
-		};
-		// as ipairs walks it: up to the first missing element
-		for (lua_Integer i = 1; lua_geti(m_lua, -1, i) != LUA_TNIL; ++i)
+	// read raw, so that no metamethod runs outside a protected call
+	const auto text_at = [this] (int row, lua_Integer index) {
+		std::string result;
+		const int type = lua_rawgeti(m_lua, row, index);
+		if (type == LUA_TSTRING || type == LUA_TNUMBER)
 		{
-			if (lua_istable(m_lua, -1))
-			{
-				std::string text = text_at(1), subtext = text_at(2), flags = text_at(3);
-				items.emplace_back(std::move(text), std::move(subtext), std::move(flags));
-			}
-			lua_pop(m_lua, 1);
+			std::size_t length = 0;
+			const char *const text = lua_tolstring(m_lua, -1, &length);
+			result.assign(text, length);
 		}
 		lua_pop(m_lua, 1);
+		return result;
+	};
+	if (lua_istable(m_lua, -1))
+	{
+		const int list = lua_gettop(m_lua);
+		const lua_Integer count = lua_Integer(lua_rawlen(m_lua, list));
+		for (lua_Integer i = 1; i <= count; ++i)
+		{
+			if (lua_rawgeti(m_lua, list, i) == LUA_TTABLE)
+			{
+				const int row = lua_gettop(m_lua);
+				std::string text = text_at(row, 1), subtext = text_at(row, 2), flags = text_at(row, 3);
+				items.emplace_back(std::move(text), std::move(subtext), std::move(flags));
+			}
+			lua_settop(m_lua, list);
+		}
 	}
-	lua_pop(m_lua, 1);
+	lua_settop(m_lua, top);
 }
 
 bool lua_engine::menu_callback(const std::string &menu, int index, const std::string &event)
 {
-	if (!push_registered(MENU_CALLBACK_PREFIX + menu))
+	lua_getfield(m_lua, LUA_REGISTRYINDEX, (MENU_CALLBACK_PREFIX + menu).c_str());
+	if (!is_callable(m_lua, -1))
+	{
+		lua_pop(m_lua, 1);
 		return false;
+	}
 	lua_pushinteger(m_lua, index);
 	lua_pushlstring(m_lua, event.data(), event.size());
 	if (lua_pcall(m_lua, 2, 1, 0) != LUA_OK)
@@ -161,96 +661,177 @@ bool lua_engine::menu_callback(const std::string &menu, int index, const std::st
 	return result;
 }
 
+//-------------------------------------------------
+//  the interface scripts see
+//-------------------------------------------------
+
 void lua_engine::initialize()
 {
-	if (m_lua)
-		lua_close(m_lua);
-	m_menu_list.clear();
-	m_lua = luaL_newstate();
-	if (!m_lua)
-	{
-		osd_printf_error("Unable to create the Lua state\n");
-		return;
-	}
-	luaL_openlibs(m_lua);
-
 	lua_newtable(m_lua);
-	lua_setfield(m_lua, LUA_REGISTRYINDEX, CALLBACKS_KEY);
-
-	lua_newtable(m_lua);
-	lua_pushlightuserdata(m_lua, this);
-	lua_pushcclosure(m_lua, &lua_engine::l_keypost, 1);
-	lua_setfield(m_lua, -2, "keypost");
-	lua_pushcfunction(m_lua, &lua_engine::l_register_callback);
-	lua_setfield(m_lua, -2, "register_callback");
-	lua_pushlightuserdata(m_lua, this);
-	lua_pushcclosure(m_lua, &lua_engine::l_register_menu, 1);
-	lua_setfield(m_lua, -2, "register_menu");
-	lua_pushlightuserdata(m_lua, this);
-	lua_pushcclosure(m_lua, &lua_engine::l_show_menu, 1);
-	lua_setfield(m_lua, -2, "show_menu");
 	lua_setglobal(m_lua, "emu");
+	register_emu();
+	register_types();
 
-	lua_newtable(m_lua);
-	push_plugin_list();
-	lua_setfield(m_lua, -2, "plugins");
-	lua_setglobal(m_lua, "manager");
-}
-
-// the manager's plugins by name, each with its five fields
-void lua_engine::push_plugin_list()
-{
-	lua_newtable(m_lua);
 	vexo_machine_manager *const manager = vexo_machine_manager::instance();
-	if (!manager)
-		return;
-	for (const plugin_entry &entry : manager->plugins().plugins())
-	{
-		lua_newtable(m_lua);
-		lua_pushlstring(m_lua, entry.name.data(), entry.name.size());
-		lua_setfield(m_lua, -2, "name");
-		lua_pushlstring(m_lua, entry.description.data(), entry.description.size());
-		lua_setfield(m_lua, -2, "description");
-		lua_pushlstring(m_lua, entry.type.data(), entry.type.size());
-		lua_setfield(m_lua, -2, "type");
-		lua_pushlstring(m_lua, entry.directory.data(), entry.directory.size());
-		lua_setfield(m_lua, -2, "directory");
-		lua_pushboolean(m_lua, entry.start);
-		lua_setfield(m_lua, -2, "start");
-		// the first of two plugins with one name is the one that counts
-		lua_getfield(m_lua, -2, entry.name.c_str());
-		const bool taken = !lua_isnil(m_lua, -1);
-		lua_pop(m_lua, 1);
-		if (taken)
-			lua_pop(m_lua, 1);
+	luabind::push_reference(m_lua, manager);
+	lua_pushvalue(m_lua, -1);
+	lua_setglobal(m_lua, "manager");
+	lua_setglobal(m_lua, "vexo_manager");
+}
+
+void lua_engine::register_emu()
+{
+	lua_State *const L = m_lua;
+	lua_getglobal(L, "emu");
+	const int emu = lua_gettop(L);
+	const auto set = [L, emu] (const char *name, auto function) {
+		luabind::push_function(L, function);
+		lua_setfield(L, emu, name);
+	};
+	const auto set_list = [L, emu] (const char *name, const char *key) {
+		lua_pushstring(L, key);
+		lua_pushcclosure(L, &l_register_list, 1);
+		lua_setfield(L, emu, name);
+	};
+
+	set("app_name", [] { return emulator_info::get_appname_lower(); });
+	set("app_version", [] { return emulator_info::get_bare_build_version(); });
+	set("gamename", [] (lua_State *L) { return machine_of(L).system().type.fullname(); });
+	set("romname", [] (lua_State *L) { return machine_of(L).basename(); });
+	set("softname", [] (lua_State *L) { return machine_of(L).options().software_name(); });
+	set("keypost", [] (lua_State *L, std::string_view text) {
+		lua_engine &engine = engine_of(L);
+		engine.m_posted_keys.emplace_back(text);
+		machine_of(L).ioport().natkeyboard().post_utf8(text.data(), text.size());
+	});
+	lua_pushcfunction(L, &l_time);
+	lua_setfield(L, emu, "time");
+	set("start", [] (lua_State *L, std::string_view name) {
+		running_machine &machine = machine_of(L);
+		const int index = driver_list::find(std::string(name).c_str());
+		vexo_machine_manager *const manager = vexo_machine_manager::instance();
+		if (index >= 0 && manager)
+		{
+			manager->schedule_new_driver(driver_list::driver(std::size_t(index)));
+			machine.schedule_hard_reset();
+		}
+		return 1;
+	});
+	set("pause", [] (lua_State *L) { machine_of(L).pause(); });
+	set("unpause", [] (lua_State *L) { machine_of(L).resume(); });
+	set("step", [] (lua_State *L) {
+		running_machine &machine = machine_of(L);
+		vexo_machine_manager *const manager = vexo_machine_manager::instance();
+		if (!manager || !machine.ui())
+			throw luabind::error("no user interface is running");
+		manager->ui().set_single_step(true);
+		machine.resume();
+	});
+	set_list("register_prestart", ON_PRESTART);
+	set_list("register_start", ON_START);
+	set_list("register_stop", ON_STOP);
+	set_list("register_pause", ON_PAUSE);
+	set_list("register_resume", ON_RESUME);
+	set_list("register_frame", ON_FRAME);
+	set_list("register_frame_done", ON_FRAME_DONE);
+	set_list("register_sound_update", ON_SOUND_UPDATE);
+	set_list("register_periodic", ON_PERIODIC);
+	set_list("register_mandatory_file_manager_override", ON_MANDATORY_FILE_MANAGER_OVERRIDE);
+	set_list("register_before_load_settings", ON_BEFORE_LOAD_SETTINGS);
+	set("register_menu", [] (lua_State *L, luabind::stack_index event, luabind::stack_index populate, std::string_view name) {
+		const std::string menu(name);
+		lua_pushvalue(L, event.index);
+		lua_setfield(L, LUA_REGISTRYINDEX, (MENU_CALLBACK_PREFIX + menu).c_str());
+		lua_pushvalue(L, populate.index);
+		lua_setfield(L, LUA_REGISTRYINDEX, (MENU_POPULATE_PREFIX + menu).c_str());
+		engine_of(L).m_menu_list.push_back(menu);
+	});
+	set("show_menu", [] (lua_State *L, std::string_view name) {
+		running_machine &machine = machine_of(L);
+		vexo_machine_manager *const manager = vexo_machine_manager::instance();
+		if (!manager || !machine.ui())
+			throw luabind::error("no user interface is running");
+		std::string menu(name);
+		ui::menu_plugin::show_menu(manager->ui(), machine.render().ui_container(), menu.data());
+	});
+	set("register_callback", [] (lua_State *L, luabind::stack_index function, std::string_view name) {
+		lua_pushvalue(L, function.index);
+		lua_setfield(L, LUA_REGISTRYINDEX, (PLUGIN_CALLBACK_PREFIX + std::string(name)).c_str());
+	});
+	set("print_verbose", [] (std::string_view text) { print_line(OSD_OUTPUT_CHANNEL_VERBOSE, text); });
+	set("print_error", [] (std::string_view text) { print_line(OSD_OUTPUT_CHANNEL_ERROR, text); });
+	set("print_info", [] (std::string_view text) { print_line(OSD_OUTPUT_CHANNEL_INFO, text); });
+	set("print_debug", [] (std::string_view text) { print_line(OSD_OUTPUT_CHANNEL_DEBUG, text); });
+	set("driver_find", [] (lua_State *L, std::string_view name) {
+		const int index = driver_list::find(std::string(name).c_str());
+		if (index < 0)
+			lua_pushnil(L);
 		else
-			lua_setfield(m_lua, -2, entry.name.c_str());
-	}
+			luabind::push_new<game_driver>(L, driver_list::driver(std::size_t(index)));
+		return luabind::pushed{ 1 };
+	});
+	lua_pushcfunction(L, &lua_engine::l_wait);
+	lua_setfield(L, emu, "wait");
+	set("lang_translate", [] (const char *text) { return lang_translate(text); });
+	set("pid", [] { return osd_getpid(); });
+	set("subst_env", [] (std::string_view text) {
+		std::string result;
+		osd_subst_env(result, std::string(text));
+		return result;
+	});
+
+	// the types that live in "emu"; their members come with their parts
+	luabind::usertype<emu_file>(L, "file", emu);
+	luabind::usertype<context>(L, "thread", emu);
+	luabind::usertype<save_item>(L, "item", emu);
+	lua_settop(L, emu - 1);
 }
 
-bool lua_engine::run_loaded(int load_status)
+void lua_engine::register_types()
 {
-	if (load_status == LUA_OK)
-		load_status = lua_pcall(m_lua, 0, 0, 0);
-	if (load_status == LUA_OK)
-		return true;
-	const char *const message = lua_tostring(m_lua, -1);
-	osd_printf_error("[LUA ERROR] %s\n", message ? message : "(error object is not a string)");
-	lua_pop(m_lua, 1);
-	return false;
+	// a debugger text buffer as scripts see it
+	struct wrap_textbuf { };
+	lua_State *const L = m_lua;
+	luabind::usertype<core_options>(L, "core_options");
+	luabind::usertype<core_options::entry>(L, "core_options_entry");
+	luabind::usertype<running_machine>(L, "machine");
+	luabind::usertype<game_driver>(L, "game_driver");
+	luabind::usertype<debugger_manager>(L, "debugger");
+	luabind::usertype<wrap_textbuf>(L, "text_buffer");
+	luabind::usertype<device_debug>(L, "device_debug");
+	luabind::usertype<device_t>(L, "device");
+	luabind::usertype<addr_space>(L, "addr_space");
+	luabind::usertype<ioport_manager>(L, "ioport");
+	luabind::usertype<natural_keyboard>(L, "natkeyboard");
+	luabind::usertype<ioport_port>(L, "ioport_port");
+	luabind::usertype<ioport_field>(L, "ioport_field");
+	luabind::usertype<ioport_field_live>(L, "ioport_field_live");
+	luabind::usertype<parameters_manager>(L, "parameters");
+	luabind::usertype<video_manager>(L, "video");
+	luabind::usertype<sound_manager>(L, "sound");
+	luabind::usertype<input_manager>(L, "input");
+	luabind::usertype<input_class>(L, "input_class");
+	luabind::usertype<input_device>(L, "input_device");
+	luabind::usertype<input_device_item>(L, "input_device_item");
+	luabind::usertype<ui_input_manager>(L, "uiinput");
+	luabind::usertype<render_target>(L, "target");
+	luabind::usertype<render_container>(L, "render_container");
+	luabind::usertype<render_manager>(L, "render");
+	luabind::usertype<screen_device>(L, "screen_dev");
+	luabind::usertype<vexo_ui_manager>(L, "ui");
+	luabind::usertype<device_state_entry>(L, "dev_space");
+	luabind::usertype<memory_manager>(L, "memory");
+	luabind::usertype<memory_region>(L, "region");
+	luabind::usertype<memory_share>(L, "share");
+	luabind::usertype<output_manager>(L, "output");
+	luabind::usertype<device_image_interface>(L, "image");
+	luabind::usertype<vexo_machine_manager>(L, "manager")
+		.property("plugins", [] (vexo_machine_manager &manager, lua_State *L) { return push_plugin_list(L, manager); });
 }
 
-void lua_engine::load_script(const char *filename)
-{
-	if (m_lua)
-		(void)run_loaded(luaL_loadfile(m_lua, filename));
-}
-
-void lua_engine::load_string(const char *chunk)
-{
-	if (m_lua)
-		(void)run_loaded(luaL_loadbufferx(m_lua, chunk, std::strlen(chunk), "=string", "t"));
-}
+//-------------------------------------------------
+//  plugin calls
+//-------------------------------------------------
 
 lua_engine::plugin_result::plugin_result(plugin_result &&that) noexcept
 	: m_lua(that.m_lua)
@@ -278,18 +859,9 @@ void lua_engine::plugin_result::push() const
 // when there is none or it cannot be called.
 bool lua_engine::push_plugin_callback(const std::string &name)
 {
-	if (!m_lua)
-		return false;
-	lua_getfield(m_lua, LUA_REGISTRYINDEX, CALLBACKS_KEY);
-	lua_getfield(m_lua, -1, name.c_str());
-	lua_remove(m_lua, -2);
-	if (lua_isfunction(m_lua, -1) || luaL_getmetafield(m_lua, -1, "__call") != LUA_TNIL)
-	{
-		// the metafield, when it was looked up, is not needed
-		if (!lua_isfunction(m_lua, -1))
-			lua_pop(m_lua, 1);
+	lua_getfield(m_lua, LUA_REGISTRYINDEX, (PLUGIN_CALLBACK_PREFIX + name).c_str());
+	if (is_callable(m_lua, -1))
 		return true;
-	}
 	lua_pop(m_lua, 1);
 	return false;
 }
@@ -302,9 +874,7 @@ lua_engine::plugin_result lua_engine::finish_plugin_call()
 	result.m_lua = m_lua;
 	if (lua_pcall(m_lua, 1, 1, 0) != LUA_OK)
 	{
-		const char *const message = lua_tostring(m_lua, -1);
-		osd_printf_error("[LUA ERROR] in call_plugin: %s\n", message ? message : "(error object is not a string)");
-		lua_pop(m_lua, 1);
+		report_error("call_plugin");
 		return result;
 	}
 	// a nil answer takes no reference
@@ -355,8 +925,7 @@ template <typename F> void for_each_value(lua_State *L, F &&fn)
 	lua_pushvalue(L, object);
 	if (lua_pcall(L, 1, 3, 0) != LUA_OK)
 	{
-		const char *const message = lua_tostring(L, -1);
-		osd_printf_error("[LUA ERROR] in call_plugin: %s\n", message ? message : "(error object is not a string)");
+		osd_printf_error("[LUA ERROR] in call_plugin: %s\n", error_text(L, -1));
 		lua_settop(L, object);
 		return;
 	}
@@ -367,8 +936,7 @@ template <typename F> void for_each_value(lua_State *L, F &&fn)
 		lua_pushvalue(L, object + 3);
 		if (lua_pcall(L, 2, 2, 0) != LUA_OK)
 		{
-			const char *const message = lua_tostring(L, -1);
-			osd_printf_error("[LUA ERROR] in call_plugin: %s\n", message ? message : "(error object is not a string)");
+			osd_printf_error("[LUA ERROR] in call_plugin: %s\n", error_text(L, -1));
 			break;
 		}
 		if (lua_isnil(L, -2) || !fn(lua_gettop(L)))
@@ -450,8 +1018,6 @@ template bool lua_engine::call_plugin_check<const char *, std::string>(const std
 
 void lua_engine::call_keypost(std::string_view text)
 {
-	if (!m_lua)
-		return;
 	lua_getglobal(m_lua, "emu");
 	if (!lua_istable(m_lua, -1))
 	{
@@ -462,9 +1028,5 @@ void lua_engine::call_keypost(std::string_view text)
 	lua_remove(m_lua, -2);
 	lua_pushlstring(m_lua, text.data(), text.size());
 	if (lua_pcall(m_lua, 1, 0, 0) != LUA_OK)
-	{
-		const char *const message = lua_tostring(m_lua, -1);
-		osd_printf_error("[LUA ERROR] %s\n", message ? message : "(error object is not a string)");
-		lua_pop(m_lua, 1);
-	}
+		report_error("keypost");
 }

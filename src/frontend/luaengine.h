@@ -1,9 +1,11 @@
-// The Lua engine as the frontend needs it so far: one state with the
-// standard libraries, the "emu" table's key posting and plugin callbacks,
-// and the manager's plugin list; the machine hooks do nothing yet.
+// The process's one Lua 5.3 state: the boot script, the autoboot script and
+// every function scripts hand back run in it. It holds the callback lists
+// the machine, video, sound and menus call, the "emu" table, the object
+// types of the scripting interface and the layout sandbox.
 #ifndef VEXO_FRONTEND_LUAENGINE_H
 #define VEXO_FRONTEND_LUAENGINE_H
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -11,20 +13,35 @@
 
 struct lua_State;
 class running_machine;
+class input_sequence_poller;
+
+namespace luabind { class state_view; }
 
 class lua_engine
 {
 public:
+	// a script's view of an address space, a save-state item and a script
+	// thread's shared context; their bindings come with those parts
+	struct addr_space;
+	struct save_item;
+	struct context;
+
 	lua_engine();
 	~lua_engine();
 	lua_engine(const lua_engine &) = delete;
 	lua_engine &operator=(const lua_engine &) = delete;
 
-	// the state and the bindings; before it, nothing runs
+	// "emu", every object type and the globals "manager" and "vexo_manager"
 	void initialize();
-	// run a file or a chunk of text; an error is printed
+	// run a file (text or precompiled) or a chunk of text; errors are printed
 	void load_script(const char *filename);
 	void load_string(const char *chunk);
+
+	// the machine the bindings act on; null between runs
+	void set_machine(running_machine *machine);
+	running_machine &machine() const { return *m_machine; }
+	running_machine *current_machine() const { return m_machine; }
+	std::unique_ptr<input_sequence_poller> &sequence_poller() { return m_seq_poll; }
 
 	// The first result of a plugin callback, held in the Lua registry until
 	// it goes; nil when nothing was registered or the call raised an error.
@@ -58,13 +75,23 @@ public:
 	// calls "emu.keypost" with the bytes as one string
 	void call_keypost(std::string_view text);
 
-	void on_periodic() { }
-	bool frame_hook() { return false; }
-	void on_sound_update() { }
-	void on_machine_before_load_settings() { }
-	bool on_missing_mandatory_image(const std::string &instance_name) { (void)instance_name; return false; }
-	void set_machine(running_machine *machine) { m_machine = machine; }
-	void attach_notifiers() { }
+	// the machine's and the managers' hooks; each says whether its list exists
+	bool on_machine_prestart();
+	bool on_machine_start();
+	bool on_machine_stop();
+	bool on_machine_pause();
+	bool on_machine_resume();
+	bool on_machine_frame();
+	bool on_machine_before_load_settings();
+	bool on_periodic();
+	bool on_sound_update();
+	bool on_frame_done();
+	// whether anything was ever registered to run when a frame is done
+	bool frame_hook();
+	// whether a script takes care of the image that is missing
+	bool on_missing_mandatory_image(const std::string &instance_name);
+	// the machine's notifications that run the lists, once per machine
+	void attach_notifiers();
 
 	// The names of the menus the plugins registered, in the order they came;
 	// a name registered twice is listed twice.
@@ -82,22 +109,29 @@ public:
 
 	lua_State *state() const { return m_lua; }
 
+	// the timers of "wait" resume their coroutine here
+	void resume(void *ptr, int ref);
+
 private:
-	static int l_keypost(lua_State *L);
-	static int l_register_callback(lua_State *L);
-	static int l_register_menu(lua_State *L);
-	static int l_show_menu(lua_State *L);
-	bool push_registered(const std::string &key);
+	static int l_wait(lua_State *L);
+	void register_emu();
+	void register_types();
+	void close();
+	void run(int load_status);
+	template <typename F> bool enumerate_functions(const char *key, F &&callback);
+	bool execute_function(const char *key);
 	void report_error(const char *where);
-	void push_plugin_list();
 	bool push_plugin_callback(const std::string &name);
 	plugin_result finish_plugin_call();
-	bool run_loaded(int load_status);
 
 	lua_State *m_lua = nullptr;
+	std::unique_ptr<luabind::state_view> m_view;
 	running_machine *m_machine = nullptr;
-	std::vector<std::string> m_posted_keys;
+	std::unique_ptr<input_sequence_poller> m_seq_poll;
 	std::vector<std::string> m_menu_list;
+	std::vector<std::string> m_posted_keys;
+	// the registry references of coroutines whose wait is timed
+	std::vector<int> m_waiting;
 };
 
 #endif // VEXO_FRONTEND_LUAENGINE_H

@@ -6,6 +6,7 @@
 #include "clifront.h"
 #include "luaengine.h"
 #include "luaescape.h"
+#include "pluginopts.h"
 #include "vexomain.h"
 #include "vexoopts.h"
 
@@ -261,7 +262,14 @@ TEST_F(manager_fixture, layout_scripts_reach_only_a_registered_layout_callback)
 	emulator_info::layout_file_cb(*with_script);
 	EXPECT_FALSE(lua_global_set("canary"));
 
+	// only while the user has the "layout" plugin enabled
 	m_manager->lua()->load_string("emu.register_callback(function(text) seen = text or 'nil' end, 'layout')");
+	emulator_info::layout_file_cb(*with_script);
+	EXPECT_FALSE(lua_global_set("seen"));
+	m_manager->plugins().plugins().push_back(plugin_entry{ "layout", "layouts", "plugin", m_folder.path(), false });
+	emulator_info::layout_file_cb(*with_script);
+	EXPECT_FALSE(lua_global_set("seen"));
+	m_manager->plugins().find("layout")->start = true;
 	emulator_info::layout_file_cb(*with_script);
 	EXPECT_EQ("canary = 1", lua_global_text("seen"));
 	EXPECT_FALSE(lua_global_set("canary"));
