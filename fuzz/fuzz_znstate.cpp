@@ -2,7 +2,9 @@
 // patched entries: a load either fails, or the machine runs on from what it
 // loaded (post-load code, CPU, GPU, SPU, MDEC, timers and sound streams)
 // without crashing, hanging, reading or writing out of bounds or growing
-// without bound. Then the baseline is loaded back for the next input.
+// without bound. The machine is started once: the next input's load replaces
+// every entry and runs the post-load code, as loading a baseline back would,
+// and a refused load changes nothing.
 //
 // Input: a selector byte (the baseline state by its low bits; bit 7 marks
 // the state's values as stored most significant byte first; bit 6 loads the
@@ -39,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -149,7 +152,48 @@ private:
 	std::vector<std::vector<u8> > m_baselines;
 };
 
-void apply_patches(const znstate_fixture &fixture, vexo_fuzz::input_cursor &input, std::vector<u8> &state)
+// A baseline's copy that inputs patch in place: the bytes patched go back to
+// the baseline's after the input, instead of a copy of the whole state (some
+// megabytes) per input.
+class patched_state
+{
+public:
+	explicit patched_state(const std::vector<u8> &baseline) : m_baseline(baseline), m_state(baseline) { }
+
+	std::vector<u8> &state() { return m_state; }
+	// whether a patch changed a byte, or the byte order
+	bool changed() const { return m_changed; }
+
+	void patch(std::size_t offset, std::string_view bytes)
+	{
+		m_changed = m_changed || std::memcmp(m_state.data() + offset, bytes.data(), bytes.size());
+		std::memcpy(m_state.data() + offset, bytes.data(), bytes.size());
+		m_spans.emplace_back(offset, bytes.size());
+	}
+
+	void flip()
+	{
+		m_state[9] |= save_manager::SS_MSB_FIRST;
+		m_changed = m_changed || (m_state[9] != m_baseline[9]);
+		m_spans.emplace_back(9, 1);
+	}
+
+	void restore()
+	{
+		for (const auto &[offset, length] : m_spans)
+			std::memcpy(m_state.data() + offset, m_baseline.data() + offset, length);
+		m_spans.clear();
+		m_changed = false;
+	}
+
+private:
+	const std::vector<u8> &m_baseline;
+	std::vector<u8> m_state;
+	std::vector<std::pair<std::size_t, std::size_t> > m_spans;
+	bool m_changed = false;
+};
+
+void apply_patches(const znstate_fixture &fixture, vexo_fuzz::input_cursor &input, patched_state &state)
 {
 	const std::vector<entry_span> &entries = fixture.entries();
 	while (!input.empty())
@@ -165,7 +209,7 @@ void apply_patches(const znstate_fixture &fixture, vexo_fuzz::input_cursor &inpu
 			continue;
 		std::size_t const start = offset % entry->bytes;
 		std::size_t const length = std::min(bytes.size(), entry->bytes - start);
-		std::memcpy(state.data() + entry->offset + start, bytes.data(), length);
+		state.patch(entry->offset + start, bytes.substr(0, length));
 	}
 }
 
@@ -199,17 +243,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
 	vexo_fuzz::input_cursor input(data, size);
 	u8 const selector = input.take_u8();
-	const std::vector<u8> &baseline = fixture.baseline(selector & 0x7f);
-	std::vector<u8> state = baseline;
+	static std::vector<std::unique_ptr<patched_state> > work;
+	while (work.size() < BASELINE_COUNT)
+		work.push_back(std::make_unique<patched_state>(fixture.baseline(work.size())));
+	patched_state &patched = *work[(selector & 0x7f) % BASELINE_COUNT];
 	if (selector & 0x80)
-		state[9] |= save_manager::SS_MSB_FIRST;
-	apply_patches(fixture, input, state);
+		patched.flip();
+	apply_patches(fixture, input, patched);
 
+	std::vector<u8> &state = patched.state();
 	save_error const loaded = (selector & 0x40) ? load_through_file(save, state) : save.read_buffer(state.data(), state.size());
 	// an unpatched state loads, from memory and from its file alike
-	VEXO_FUZZ_CHECK((loaded == STATERR_NONE) || (selector & 0x80) || (state != baseline));
+	VEXO_FUZZ_CHECK((loaded == STATERR_NONE) || patched.changed());
+	patched.restore();
 	if (loaded == STATERR_NONE)
 		fixture.run_for(RUN_AFTER_LOAD);
-	VEXO_FUZZ_CHECK(save.read_buffer(baseline.data(), baseline.size()) == STATERR_NONE);
 	return 0;
 }

@@ -8,8 +8,10 @@
 #       leak, timeout or runaway allocation.
 #   run.sh long BUILD [TARGET...]
 #       Fuzzes each target for FUZZ_SECONDS (default 600), FUZZ_JOBS (default
-#       4) at a time. The corpus grows in BUILD/fuzz/work/<target> and
-#       findings land in BUILD/fuzz/findings/<target>/; a finding fails the run.
+#       4) at a time; fuzz_znstate, whose inputs each run a whole board, runs
+#       until it has tried 100,000 inputs however long that takes. The corpus
+#       grows in BUILD/fuzz/work/<target> and findings land in
+#       BUILD/fuzz/findings/<target>/; a finding fails the run.
 #
 # FUZZ_FLAGS adds libFuzzer flags to every run.
 set -euo pipefail
@@ -81,6 +83,14 @@ regress_one() {
   "$bin" $flags -seed=1 -runs="$(regress_runs "$target")" "$grown" "$out/corpus/$target" >> "$log" 2>&1 || return 1
 }
 
+# How long a target fuzzes in a long run: a time, or a count of inputs.
+long_limit() {
+  case $1 in
+    fuzz_znstate) echo "-runs=100000" ;;
+    *) echo "-max_total_time=${FUZZ_SECONDS:-600}" ;;
+  esac
+}
+
 long_one() {
   local target=$1 log=$out/logs/$1.long.log
   local bin=$build/$target flags
@@ -89,7 +99,7 @@ long_one() {
   local dirs=("$out/work/$target" "$out/corpus/$target")
   [ -d "$here/regressions/$target" ] && dirs+=("$here/regressions/$target")
   # shellcheck disable=SC2086
-  "$bin" $flags -use_value_profile=1 -max_total_time="${FUZZ_SECONDS:-600}" \
+  "$bin" $flags -use_value_profile=1 $(long_limit "$target") \
       "${dirs[@]}" > "$log" 2>&1
 }
 

@@ -241,6 +241,11 @@ std::string device_scheduler::check_local_times(const save_state_view &state) co
 		if (state.time(name, local) && ((local < earliest) || (local > latest)))
 			return util::string_format("Save state entry %s is more than a second from global/0/m_basetime", name);
 	}
+
+	// a slice ends up to a second past the base time, which devices may lead
+	// by a second: at never every timer would be due at once, the list's end too
+	if (base >= attotime(ATTOTIME_MAX_SECONDS - 2, 0))
+		return "Save state entry global/0/m_basetime lies within two seconds of the end of emulated time";
 	return check_timers(state, earliest);
 }
 
@@ -266,6 +271,9 @@ std::string device_scheduler::check_timers(const save_state_view &state, const a
 			problem = util::string_format("Save state entry %s/m_period is shorter than a nanosecond", timer);
 		else if (state.time(timer + "/m_expire", expire) && !expire.is_never() && (expire < earliest))
 			problem = util::string_format("Save state entry %s/m_expire is more than a second behind global/0/m_basetime", timer);
+		// the next period's expiry would be never, so a periodic timer would stop
+		else if (!expire.is_never() && !period.is_never() && (expire + period).is_never())
+			problem = util::string_format("Save state entry %s/m_expire is less than its period before the end of emulated time", timer);
 		return problem.empty();
 	});
 	return problem;

@@ -416,6 +416,11 @@ TEST(StateChecks, EnabledTimersFireAheadAndNotWithoutEnd)
 		{ attotime(0, 0), 0, true, "timer/probe/0/m_period is shorter than a nanosecond" },
 		{ attotime(-1, 0), 0, true, "timer/probe/0/m_period is shorter than a nanosecond" },
 		{ attotime::from_msec(5), -2, true, "timer/probe/0/m_expire is more than a second behind global/0/m_basetime" },
+		// the next expiry would lie past the end of emulated time
+		{ attotime(1, 0), 999'999'999, true, "timer/probe/0/m_expire is less than its period before the end of emulated time" },
+		{ attotime(999'999'999, 0), 1, true, "timer/probe/0/m_expire is less than its period before the end of emulated time" },
+		{ attotime(1, 0), 999'999'998, true, nullptr },
+		{ attotime(1, 0), 999'999'999, false, nullptr },
 		{ attotime(0, 1'000'000'000), 0, true, nullptr },
 		{ attotime::never, 0, true, nullptr },
 		{ attotime(-1, 0), -2, false, nullptr },
@@ -430,12 +435,67 @@ TEST(StateChecks, EnabledTimersFireAheadAndNotWithoutEnd)
 		emu_test::poke_state(state, save, "timer/probe/0/m_enabled", 1, c.enabled ? 1 : 0);
 		if (c.message)
 		{
+			std::vector<u8> const before = emu_test::take_state(machine);
 			EXPECT_EQ(STATERR_READ_ERROR, emu_test::give_state(machine, state));
 			EXPECT_EQ(std::string("Save state entry ") + c.message, save.last_error());
+			EXPECT_EQ("", emu_test::differing_entries(save, before, emu_test::take_state(machine)));
 		}
 		else
 		{
 			EXPECT_EQ(STATERR_NONE, emu_test::give_state(machine, state)) << save.last_error();
 		}
+	}
+
+	// an enabled byte is a bool: anything but 0 and 1 is refused before the
+	// timer list sees it
+	ASSERT_EQ(STATERR_NONE, emu_test::give_state(machine, good));
+	for (s64 const enabled : { 2, 0x80, 0xff })
+		EXPECT_EQ("", emu_test::refusal_fault(machine, good, "timer/probe/0/m_enabled", 1, enabled, 0, 1)) << enabled;
+}
+
+// Slices run up to a second past the base time, which executing devices may
+// lead by a second: a base time within two seconds of never would reach it,
+// where every timer is due at once.
+TEST(StateChecks, BaseTimesLeaveRoomBeforeTheEndOfEmulatedTime)
+{
+	mini_machine m([] (machine_config &config, device_t &) { config.device_add("cpu", emu_test::TOY_CPU, 1'000'000); });
+	m.start();
+	running_machine &machine = m.machine();
+	save_manager &save = machine.save();
+	save.allow_registration(false);
+	std::vector<u8> const good = emu_test::take_state(machine);
+	// the device's local time, the sound's last update and every timer's
+	// expiry, where a run reaching the base time holds them
+	std::vector<std::string> times{ "global/0/m_basetime", "global/0/m_last_update" };
+	for (const saved_item &entry : saved_items(save))
+		if (entry.name.ends_with("/:cpu/0/m_localtime.seconds") || (entry.name.starts_with("timer/") && entry.name.ends_with("/m_expire.seconds")))
+			times.push_back(entry.name.substr(0, entry.name.size() - std::strlen(".seconds")));
+	ASSERT_GT(times.size(), 2u);
+
+	struct row { attotime base; bool loads; };
+	row const rows[] = {
+		{ attotime(999'999'997, 999'999'999'999'999'999), true },
+		{ attotime(999'999'998, 0), false },
+		{ attotime(999'999'999, 500'000'000'000'000'000), false },
+		{ attotime::never, false },
+	};
+	for (const row &c : rows)
+	{
+		SCOPED_TRACE(c.base.as_string());
+		std::vector<u8> state = good;
+		for (const std::string &time : times)
+		{
+			emu_test::poke_state(state, save, time + ".attoseconds", 8, c.base.attoseconds());
+			emu_test::poke_state(state, save, time + ".seconds", 4, c.base.seconds());
+		}
+		std::vector<u8> const before = emu_test::take_state(machine);
+		if (c.loads)
+		{
+			EXPECT_EQ(STATERR_NONE, emu_test::give_state(machine, state)) << save.last_error();
+			continue;
+		}
+		EXPECT_EQ(STATERR_READ_ERROR, emu_test::give_state(machine, state));
+		EXPECT_EQ("Save state entry global/0/m_basetime lies within two seconds of the end of emulated time", save.last_error());
+		EXPECT_EQ("", emu_test::differing_entries(save, before, emu_test::take_state(machine)));
 	}
 }

@@ -17,6 +17,21 @@ int delay_samples(float ms, int rate)
 	return int(ms / 1000.0f * float(rate)) & ~3;
 }
 
+// The frames that end at a ring's write position, in order, as runs that do
+// not wrap: run(place in the ring, place among the frames, length).
+template <typename Run>
+void recent_runs(s32 pos, int frames, int ring_size, Run &&run)
+{
+	int const mask = ring_size - 1;
+	for (int done = 0; done < frames; )
+	{
+		int const at = int((pos - frames + done) & mask);
+		int const length = std::min(frames - done, ring_size - at);
+		run(at, done, length);
+		done += length;
+	}
+}
+
 } // anonymous namespace
 
 const spu_reverb_preset spu_reverb::presets[PRESET_COUNT + 1] =
@@ -84,7 +99,7 @@ spu_reverb::~spu_reverb() = default;
 
 void spu_reverb::clear()
 {
-	std::fill_n(m_buffers.get(), std::size_t(BUFFERS) * std::size_t(m_max_delay), s16(0));
+	std::memset(m_buffers.get(), 0, std::size_t(BUFFERS) * std::size_t(m_max_delay) * sizeof(s16));
 	std::fill(std::begin(m_history), std::end(m_history), s16(0));
 	m_pos = 0;
 }
@@ -106,10 +121,11 @@ int spu_reverb::reach(int rate)
 
 void spu_reverb::save_recent(s16 *window, int frames, s16 (&history)[4], s32 &pos) const
 {
-	int const mask = m_max_delay - 1;
 	for (int b = 0; b < BUFFERS; b++)
-		for (int i = 0; i < frames; i++)
-			window[b * frames + i] = buffer(b)[(m_pos - frames + i) & mask];
+		recent_runs(m_pos, frames, m_max_delay, [this, window, frames, b] (int at, int from, int length)
+		{
+			std::memcpy(window + std::size_t(b) * frames + from, buffer(b) + at, std::size_t(length) * sizeof(s16));
+		});
 	std::copy(std::begin(m_history), std::end(m_history), history);
 	pos = m_pos;
 }
@@ -117,11 +133,12 @@ void spu_reverb::save_recent(s16 *window, int frames, s16 (&history)[4], s32 &po
 void spu_reverb::load_recent(const s16 *window, int frames, const s16 (&history)[4], s32 pos)
 {
 	clear();
-	int const mask = m_max_delay - 1;
-	m_pos = pos & mask;
+	m_pos = pos & (m_max_delay - 1);
 	for (int b = 0; b < BUFFERS; b++)
-		for (int i = 0; i < frames; i++)
-			buffer(b)[(m_pos - frames + i) & mask] = window[b * frames + i];
+		recent_runs(m_pos, frames, m_max_delay, [this, window, frames, b] (int at, int from, int length)
+		{
+			std::memcpy(buffer(b) + at, window + std::size_t(b) * frames + from, std::size_t(length) * sizeof(s16));
+		});
 	std::copy(std::begin(history), std::end(history), m_history);
 }
 

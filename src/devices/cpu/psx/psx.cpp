@@ -236,7 +236,7 @@ psxcpu_device::psxcpu_device(const machine_config &mconfig, device_type type, co
 	, m_byte_fault_mask(KERNEL_BYTE_FAULT_MASK), m_half_fault_mask(KERNEL_HALF_FAULT_MASK), m_word_fault_mask(KERNEL_WORD_FAULT_MASK)
 	, m_bus_connected(1), m_berr(0)
 	, m_biu(0)
-	, m_ram_config(0), m_rom_config(0), m_exp_base(0), m_exp_config(0), m_com_delay(0), m_ram_bytes(0)
+	, m_ram_config(0), m_rom_config(0), m_exp_base(0), m_exp_config(0), m_com_delay(0), m_ram_bytes(0), m_installed_ram_window(~0U)
 	, m_disable_rom_berr(false), m_rom_missing_logged(false), m_bios_logging(false)
 	, m_program_config("program", ENDIANNESS_LITTLE, 32, 32, 0, address_map_constructor(&psxcpu_device::psxcpu_internal_map, "psxcpu_device::psxcpu_internal_map", this))
 	, m_program(nullptr)
@@ -457,7 +457,10 @@ void psxcpu_device::device_post_load()
 	update_memory_handlers();
 	update_address_masks();
 	update_scratchpad();
-	update_ram_config();
+	// the RAM windows follow their code alone: a state of the same code leaves
+	// the map as it is (installing them again costs more than the rest of a load)
+	if (((m_ram_config >> 8) & 0xf) != m_installed_ram_window)
+		update_ram_config();
 	update_rom_config();
 }
 
@@ -1206,7 +1209,8 @@ void psxcpu_device::update_scratchpad()
 
 void psxcpu_device::update_ram_config()
 {
-	u32 const window = ram_window_bytes((m_ram_config >> 8) & 0xf);
+	m_installed_ram_window = (m_ram_config >> 8) & 0xf;
+	u32 const window = ram_window_bytes(m_installed_ram_window);
 	u32 const copy = std::min(window, m_ram_bytes) & ~3U;
 
 	if (copy)

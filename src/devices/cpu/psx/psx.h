@@ -271,6 +271,8 @@ private:
 	u32 m_exp_config;
 	u32 m_com_delay;
 	u32 m_ram_bytes;
+	// the RAM window code the map holds (~0 before the first install)
+	u32 m_installed_ram_window;
 	bool m_disable_rom_berr;
 	bool m_rom_missing_logged;
 	bool m_bios_logging;
