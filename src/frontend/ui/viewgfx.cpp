@@ -117,7 +117,8 @@ void count_devices(running_machine &machine)
 				record.palette[set] = ui_gfx.palette.interface;
 				const u32 granularity = element.color_granularity();
 				const u32 entries = ui_gfx.palette.interface ? ui_gfx.palette.interface->entries() : 0;
-				record.color_count[set] = granularity ? int(entries / granularity) : 1;
+				const u32 groups = granularity ? (entries / granularity) : 0;
+				record.color_count[set] = groups ? int(groups) : 1;
 			}
 		}
 		if (++ui_gfx.gfxset.device_count == MAX_GFX_DEVICES)

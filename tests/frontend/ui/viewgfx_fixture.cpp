@@ -53,8 +53,6 @@ public:
 protected:
 	void device_start() override
 	{
-		for (int index = 0; index < ui_test::GFX_MEMORY_ENTRIES; ++index)
-			m_words[index] = ui_test::gfx_palette_word(index);
 		machine().memory().share_alloc(":palette", 16, sizeof(m_words), ENDIANNESS_LITTLE, m_words.data());
 	}
 
@@ -141,6 +139,10 @@ protected:
 		pack(m_small, ui_test::GFX_SMALL_CODES, 8, &ui_test::gfx_small_pixel);
 		pack(m_large, ui_test::GFX_LARGE_CODES, 16, &ui_test::gfx_large_pixel);
 		gfxdecode_device &decoder = *subdevice<gfxdecode_device>("gfxdecode");
+		// the memory written through the palette, which sets the colours
+		if (palette_device *const palette = subdevice<palette_device>("palette"))
+			for (int index = 0; index < ui_test::GFX_MEMORY_ENTRIES; ++index)
+				palette->write16(offs_t(index), ui_test::gfx_palette_word(index));
 		decoder.gfx(0)->set_source(m_small.data());
 		decoder.gfx(1)->set_source(m_large.data());
 		for (int layer = 0; layer < 2; ++layer)

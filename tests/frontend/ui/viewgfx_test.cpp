@@ -74,6 +74,7 @@ struct shot
 	render_bounds first_cell{ 0, 0, 0, 0 };
 	bool has_texture = false;
 	bool paused = false;
+	ui_callback_type kind = ui_callback_type::GENERAL;
 	std::string popup;
 };
 
@@ -112,6 +113,8 @@ shot take(ui_run &run, running_machine &machine)
 		s.cells.push_back(rgb_t(channel(quad->color.a), channel(quad->color.r), channel(quad->color.g), channel(quad->color.b)));
 	}
 	s.paused = machine.paused();
+	s.kind = run.ui().handler_kind();
+	s.popup = vexo_ui_manager::messagebox_poptext;
 	return s;
 }
 
@@ -198,7 +201,8 @@ TEST(gfx_viewer, closing_resumes_only_a_machine_that_ran_and_pause_lets_it_run)
 		ASSERT_EQ(3U, shots.size());
 		EXPECT_TRUE(shots[0].paused);
 		EXPECT_EQ(paused_before, shots[1].paused);
-		EXPECT_TRUE(shots[1].cells.empty());
+		EXPECT_EQ(ui_callback_type::VIEWER, shots[0].kind);
+		EXPECT_EQ(ui_callback_type::GENERAL, shots[1].kind);
 	}
 	// the pause key inside lets the machine run; the viewer stays open
 	const std::vector<shot> shots = viewer_run("uigfx", { tap(IPT_UI_PAUSE), tap(IPT_UI_PAUSE) });
@@ -351,7 +355,13 @@ TEST(gfx_viewer, tilemap_zoom_categories_and_scrolling)
 		nothing() });
 	ASSERT_EQ(17U, shots.size());
 	EXPECT_EQ("TILEMAP 1/2 512x256 OFFS 0,0", title(shots[3])) << title(shots[2]);
+	// 512 pixels fit the 640-pixel window once: the automatic scale is 1
+	EXPECT_NEAR(512.0f, (shots[3].textured.x1 - shots[3].textured.x0) * 640.0f, 0.5f);
+	EXPECT_EQ("Zoom = 1", shots[4].popup);
+	EXPECT_EQ("Zoom Auto", shots[5].popup);
 	EXPECT_EQ("TILEMAP 1/2 512x256 OFFS 0,0", title(shots[6]));
+	EXPECT_EQ("Category = 0", shots[8].popup);
+	EXPECT_EQ("Category All", shots[9].popup);
 	// page up at all categories does nothing; down goes to 0; up from 0 back to all
 	EXPECT_EQ("TILEMAP 1/2 512x256 OFFS 0,0", title(shots[7]));
 	EXPECT_EQ("TILEMAP 1/2 512x256 OFFS 0,0 CAT 0", title(shots[8]));
@@ -363,6 +373,27 @@ TEST(gfx_viewer, tilemap_zoom_categories_and_scrolling)
 	EXPECT_EQ("TILEMAP 1/2 512x256 OFFS 441,0", title(shots[13]));
 	EXPECT_EQ("TILEMAP 1/2 512x256 OFFS 433,0", title(shots[14]));
 	EXPECT_EQ("TILEMAP 1/2 512x256 OFFS 0,0", title(shots[15]));
+}
+
+TEST(gfx_viewer, tilemap_categories_step_up_to_15_and_stay)
+{
+	std::vector<step> steps{ tap(IPT_UI_SELECT), tap(IPT_UI_SELECT) };
+	for (int category = 0; category < 16; ++category)
+		steps.push_back(tap(IPT_UI_PAGE_DOWN));
+	steps.push_back([] (ui_run &run, running_machine &) {
+		vexo_ui_manager::messagebox_poptext.clear();
+		run.tap(IPT_UI_PAGE_DOWN);
+	});
+	steps.push_back(nothing());
+	const std::vector<shot> shots = viewer_run("uigfx", steps);
+	ASSERT_EQ(21U, shots.size());
+	for (int category = 0; category < 16; ++category)
+	{
+		EXPECT_EQ("TILEMAP 1/2 512x256 OFFS 0,0 CAT " + std::to_string(category), title(shots[std::size_t(3 + category)]));
+		EXPECT_EQ("Category = " + std::to_string(category), shots[std::size_t(3 + category)].popup);
+	}
+	EXPECT_EQ("TILEMAP 1/2 512x256 OFFS 0,0 CAT 15", title(shots[20]));
+	EXPECT_EQ("", shots[20].popup);
 }
 
 } // anonymous namespace
