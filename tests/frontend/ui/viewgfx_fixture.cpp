@@ -68,7 +68,7 @@ uigfx_palmem_device::uigfx_palmem_device(const machine_config &mconfig, const ch
 {
 }
 
-// packed 4-bit pixels, low nibble first
+// packed 4-bit pixels, the left one in the high nibble
 constexpr gfx_layout small_layout =
 {
 	8, 8, ui_test::GFX_SMALL_CODES, 4,
@@ -172,7 +172,7 @@ private:
 		for (int code = 0; code < codes; ++code)
 			for (int y = 0; y < size; ++y)
 				for (int x = 0; x < size; x += 2)
-					data[std::size_t(code * bytes_per_code + (y * size + x) / 2)] = u8(pixel(code, x, y) | (pixel(code, x + 1, y) << 4));
+					data[std::size_t(code * bytes_per_code + (y * size + x) / 2)] = u8((pixel(code, x, y) << 4) | pixel(code, x + 1, y));
 	}
 
 	u32 screen_update(screen_device &, bitmap_rgb32 &bitmap, const rectangle &cliprect)

@@ -339,6 +339,29 @@ TEST(gfx_viewer, the_set_view_scales_its_cells_and_steps_through_the_sets)
 	EXPECT_EQ("':gfxdecode' 0/1 8x8 COLOR 0/1", title(shots[5]));
 }
 
+// the read-out names the element's own pixel, before the turn of the view
+TEST(gfx_viewer, the_set_read_out_undoes_the_rotation_and_skips_the_separators)
+{
+	const render_bounds cells = viewer_run("uigfxnp", { }).at(0).textured;
+	const float scale = std::round((cells.x1 - cells.x0) * 640.0f / float(16 * 9));
+	// the middle of the view's pixel (x, y) of the cell box
+	const auto pixel = [&] (int x, int y) { return point_at(cells.x0 + (float(x) + 0.5f) * scale / 640.0f, cells.y0 + (float(y) + 0.5f) * scale / 480.0f); };
+	const std::vector<shot> shots = viewer_run("uigfxnp", {
+		pixel(9 + 2, 1), tap(IPT_UI_ROTATE), nothing(), pixel(8, 0), pixel(9 + 2, 9 + 3), nothing() });
+	ASSERT_EQ(7U, shots.size());
+	char expected[64];
+	std::snprintf(expected, sizeof(expected), "':gfxdecode' 0/1 #1:0 @ 2,1 = %X", ui_test::gfx_small_pixel(1, 2, 1));
+	EXPECT_EQ(expected, title(shots[1]));
+	// orientation 5 (swapped and mirrored in x): view (2, 1) is the element's (1, 9 - 2 - 2)
+	std::snprintf(expected, sizeof(expected), "':gfxdecode' 0/1 #1:0 @ 1,5 = %X", ui_test::gfx_small_pixel(1, 1, 5));
+	EXPECT_EQ(expected, title(shots[3]));
+	// the separating column of the first cell
+	EXPECT_EQ("':gfxdecode' 0/1 8x8 COLOR 0/1", title(shots[4]));
+	// the second row starts at code 16
+	std::snprintf(expected, sizeof(expected), "':gfxdecode' 0/1 #11:0 @ 3,5 = %X", ui_test::gfx_small_pixel(17, 3, 5));
+	EXPECT_EQ(expected, title(shots[5]));
+}
+
 TEST(gfx_viewer, tilemap_zoom_categories_and_scrolling)
 {
 	const auto to_tilemaps = tap(IPT_UI_SELECT, 1);
