@@ -582,6 +582,21 @@ void gfxset_handler(vexo_ui_manager &ui, render_container &container)
 	}
 }
 
+// one axis of the tilemap's scroll, a key each way
+void scroll_axis(ui_input_manager &input, ioport_type back, ioport_type forward, int speed, int step, int &offset)
+{
+	if (input.pressed_repeat(back, speed))
+	{
+		offset -= step;
+		ui_gfx.bitmap_dirty = true;
+	}
+	if (input.pressed_repeat(forward, speed))
+	{
+		offset += step;
+		ui_gfx.bitmap_dirty = true;
+	}
+}
+
 void tilemap_handler(vexo_ui_manager &ui, render_container &container)
 {
 	running_machine &machine = ui.machine();
@@ -713,28 +728,8 @@ void tilemap_handler(vexo_ui_manager &ui, render_container &container)
 	const int step = keys.code_value(LCONTROL_CODE) ? 64 : keys.code_value(LSHIFT_CODE) ? 1 : 8;
 	const int ystep = (view.rotate & ORIENTATION_FLIP_Y) ? -step : step;
 	const int xstep = (view.rotate & ORIENTATION_FLIP_X) ? -step : step;
-	int &vertical = swap ? view.x_offset : view.y_offset;
-	if (input.pressed_repeat(IPT_UI_UP, 4))
-	{
-		vertical -= ystep;
-		ui_gfx.bitmap_dirty = true;
-	}
-	if (input.pressed_repeat(IPT_UI_DOWN, 4))
-	{
-		vertical += ystep;
-		ui_gfx.bitmap_dirty = true;
-	}
-	int &horizontal = swap ? view.y_offset : view.x_offset;
-	if (input.pressed_repeat(IPT_UI_LEFT, 6))
-	{
-		horizontal -= xstep;
-		ui_gfx.bitmap_dirty = true;
-	}
-	if (input.pressed_repeat(IPT_UI_RIGHT, 6))
-	{
-		horizontal += xstep;
-		ui_gfx.bitmap_dirty = true;
-	}
+	scroll_axis(input, IPT_UI_UP, IPT_UI_DOWN, 4, ystep, swap ? view.x_offset : view.y_offset);
+	scroll_axis(input, IPT_UI_LEFT, IPT_UI_RIGHT, 6, xstep, swap ? view.y_offset : view.x_offset);
 	const int tw = int(tilemap->width());
 	const int th = int(tilemap->height());
 	if (tw > 0)
