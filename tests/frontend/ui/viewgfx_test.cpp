@@ -52,7 +52,9 @@ TEST(gfx_viewer_layout, cells_fit_the_box_and_turns_cycle_through_four_orientati
 		EXPECT_EQ(c.ycells, fit.ycells) << c.boxwidth;
 		EXPECT_EQ(c.scale, fit.pixelscale) << c.boxwidth;
 	}
-	EXPECT_EQ(720, 16 * 5 * 9);
+	// the 8 x 8 case's box: 16 cells of 5 x 9 pixels
+	const ui_gfx_layout::cell_fit eight = ui_gfx_layout::fit_cells(800, 600, 9, 9, 16);
+	EXPECT_EQ(720, eight.xcells * eight.pixelscale * 9);
 	EXPECT_EQ(2, ui_gfx_layout::auto_map_scale(512, 256, 1200, 700));
 	EXPECT_EQ(1, ui_gfx_layout::auto_map_scale(512, 256, 300, 700));
 	EXPECT_EQ(3, ui_gfx_layout::auto_map_scale(100, 100, 400, 301));
@@ -360,6 +362,23 @@ TEST(gfx_viewer, the_set_read_out_undoes_the_rotation_and_skips_the_separators)
 	// the second row starts at code 16
 	std::snprintf(expected, sizeof(expected), "':gfxdecode' 0/1 #11:0 @ 3,5 = %X", ui_test::gfx_small_pixel(17, 3, 5));
 	EXPECT_EQ(expected, title(shots[5]));
+}
+
+// a window too low for one row of cells: the box and the title, no cells
+TEST(gfx_viewer, a_target_too_small_for_a_row_of_cells_draws_only_the_box_and_the_title)
+{
+	const std::vector<shot> shots = viewer_run("uigfxnp", {
+		[] (ui_run &run, running_machine &) { run.host().window()->set_bounds(640, 10); },
+		nothing(), tap(IPT_UI_SELECT), nothing(), tap(IPT_UI_DOWN), tap(IPT_UI_SELECT), nothing() });
+	ASSERT_EQ(8U, shots.size());
+	EXPECT_TRUE(shots[0].has_texture);
+	for (const std::size_t index : { 2U, 6U, 7U })
+	{
+		EXPECT_FALSE(shots[index].has_texture) << index;
+		EXPECT_EQ(0U, title(shots[index]).find("':gfxdecode' 0/1")) << title(shots[index]);
+	}
+	// the tilemap view shows the rows of the map that fit
+	EXPECT_EQ(0U, title(shots[4]).find("TILEMAP 1/2")) << title(shots[4]);
 }
 
 TEST(gfx_viewer, tilemap_zoom_categories_and_scrolling)
