@@ -7,6 +7,9 @@
 #include "ui/ui.h"
 #include "ui/viewgfx.h"
 
+#include "bitmap.h"
+#include "emupal.h"
+
 #include "inputcode.h"
 #include "inputtype.h"
 #include "machine.h"
@@ -74,6 +77,8 @@ struct shot
 	int columns = 0;                    // cells in the first row
 	render_bounds textured{ 0, 0, 0, 0 };
 	render_bounds first_cell{ 0, 0, 0, 0 };
+	std::vector<u32> texels;            // the textured quad's bitmap, row by row
+	int texture_width = 0;
 	bool has_texture = false;
 	bool paused = false;
 	ui_callback_type kind = ui_callback_type::GENERAL;
@@ -99,6 +104,14 @@ shot take(ui_run &run, running_machine &machine)
 		{
 			s.textured = quad->bounds;
 			s.has_texture = true;
+			if (bitmap_t *const bitmap = quad->texture->bitmap())
+			{
+				const bitmap_rgb32 &pixels = static_cast<const bitmap_rgb32 &>(*bitmap);
+				s.texture_width = pixels.width();
+				for (int y = 0; y < pixels.height(); ++y)
+					for (int x = 0; x < pixels.width(); ++x)
+						s.texels.push_back(pixels.pix(y, x));
+			}
 		}
 		else
 			last = quad;
@@ -379,6 +392,37 @@ TEST(gfx_viewer, a_target_too_small_for_a_row_of_cells_draws_only_the_box_and_th
 	}
 	// the tilemap view shows the rows of the map that fit
 	EXPECT_EQ(0U, title(shots[4]).find("TILEMAP 1/2")) << title(shots[4]);
+}
+
+// the cells' pixels: pen 0 drawn in its colour, the separators transparent;
+// a paused machine's bitmap is drawn once, a running one's every frame
+TEST(gfx_viewer, set_cells_draw_pen_0_and_a_running_machine_is_redrawn_each_frame)
+{
+	const auto five = [] (int bits) { return u32((bits << 3) | (bits >> 2)); };
+	const u16 word = ui_test::gfx_palette_word(0);
+	const u32 pen0 = 0xff000000U | (five((word >> 10) & 31) << 16) | (five((word >> 5) & 31) << 8) | five(word & 31);
+	const u32 changed = 0xff010203U;
+	const std::vector<shot> shots = viewer_run("uigfx", {
+		tap(IPT_UI_SELECT),
+		[] (ui_run &, running_machine &machine) { machine.root_device().subdevice<palette_device>("palette")->set_pen_color(0, rgb_t(1, 2, 3)); },
+		tap(IPT_UI_PAUSE), nothing(), nothing() });
+	ASSERT_EQ(6U, shots.size());
+	const shot &cells = shots[1];
+	ASSERT_EQ(16 * 9, cells.texture_width);
+	ASSERT_FALSE(cells.texels.empty());
+	// code 0's pixel (0, 0) is pen 0; the ninth column and row separate the cells
+	EXPECT_EQ(pen0, cells.texels[0]);
+	for (int i = 0; i < 9; ++i)
+	{
+		EXPECT_EQ(0U, cells.texels[std::size_t(8 + i * 16 * 9)]) << i;
+		EXPECT_EQ(0U, cells.texels[std::size_t(8 * 16 * 9 + i)]) << i;
+	}
+	// paused: the colour changed but the bitmap stays as drawn
+	EXPECT_EQ(pen0, shots[2].texels.at(0));
+	EXPECT_TRUE(shots[2].paused);
+	// running after the pause key: drawn again with the new colour
+	EXPECT_FALSE(shots[4].paused);
+	EXPECT_EQ(changed, shots[4].texels.at(0));
 }
 
 TEST(gfx_viewer, tilemap_zoom_categories_and_scrolling)
