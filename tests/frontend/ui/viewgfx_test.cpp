@@ -133,7 +133,7 @@ shot take(ui_run &run, running_machine &machine)
 	return s;
 }
 
-// One run with the viewer open from frame 1: before each step the frame is
+// One run with the viewer open from frame 2: before each step the frame is
 // taken, then the step's keys are tapped; one frame passes between steps so
 // that the keys act in the handler and show in the next frame.
 using step = std::function<void (ui_run &run, running_machine &machine)>;
@@ -149,10 +149,14 @@ std::vector<shot> viewer_run(const char *system, const std::vector<step> &steps,
 			run.tap(IPT_UI_SHOW_GFX);
 			return;
 		}
-		// the in-game handler opens the viewer in frame 1; it draws from frame 2
-		if ((frame % 2) == 1)
+		// The in-game handler opens the viewer in frame 1; it draws from
+		// frame 2. The palette offset outlives a run, so the first frame
+		// takes the home key and the shots start with the next one.
+		if (frame == 1)
+			run.tap(IPT_UI_HOME);
+		if ((frame % 2) == 1 || (frame < 4))
 			return;
-		const std::size_t index = std::size_t(frame / 2 - 1);
+		const std::size_t index = std::size_t(frame / 2 - 2);
 		shots.push_back(take(run, machine));
 		if (index < steps.size())
 			steps[index](run, machine);
