@@ -11,6 +11,7 @@
 #include "ui/menu.h"
 #include "ui/text.h"
 #include "ui/ui.h"
+#include "ui/viewgfx.h"
 
 #include "fileio.h"
 #include "machine.h"
@@ -227,6 +228,28 @@ void BM_Coh1002mFrames(benchmark::State &state)
 	}
 }
 BENCHMARK(BM_Coh1002mFrames)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// the same run with the in-game handler (0) or the graphics viewer open on
+// the GPU's palette with the machine running (1), as the pause key inside
+// the viewer leaves it
+void BM_GfxViewerFrames(benchmark::State &state)
+{
+	constexpr int FRAMES = 240;
+	const bool viewer = state.range(0) != 0;
+	for (auto _ : state)
+	{
+		double const seconds = ui_bench::coh1002m_drawn_seconds(FRAMES, [&] (ui_test::ui_run &run, running_machine &) {
+			if (viewer)
+			{
+				vexo_ui_manager &ui = run.ui();
+				ui.set_handler(ui_callback_type::VIEWER, [&ui] (render_container &container) { return ui_gfx_ui_handler(container, ui, false); });
+			}
+		});
+		state.SetIterationTime(seconds);
+		state.counters["frames_per_second"] = (seconds > 0.0) ? double(FRAMES) / seconds : 0.0;
+	}
+}
+BENCHMARK(BM_GfxViewerFrames)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // the custom filter's configuration menu against no menu, the two runs in
 // alternation (which goes first changing each round), so that a busy host
