@@ -49,14 +49,14 @@ struct ui_gfx_state
 		u8 show_colors = 0;
 		u8 columns = 16;
 		int offset = 0;
-	} palette;
+	} palette_view;
 
 	struct
 	{
 		u8 device_count = 0;
 		u8 device_index = 0;
 		u8 set = 0;
-	} gfxset;
+	} gfxset_view;
 
 	struct gfx_device
 	{
@@ -68,7 +68,7 @@ struct ui_gfx_state
 		int color[MAX_GFX_SETS] = { };
 		device_palette_interface *palette[MAX_GFX_SETS] = { };
 		int color_count[MAX_GFX_SETS] = { };
-	} gfxdev[MAX_GFX_DEVICES];
+	} gfx_devices[MAX_GFX_DEVICES];
 
 	struct
 	{
@@ -78,22 +78,22 @@ struct ui_gfx_state
 		int zoom = 0;
 		u8 rotate = 0;
 		u32 categories = 512;
-	} tilemap;
+	} tilemap_view;
 };
 
 ui_gfx_state ui_gfx;
 
 void count_devices(running_machine &machine)
 {
-	ui_gfx.palette.device_count = 0;
+	ui_gfx.palette_view.device_count = 0;
 	for (device_palette_interface &palette : device_interface_iterator<device_palette_interface>(machine.root_device()))
 	{
-		if (ui_gfx.palette.device_count == ui_gfx.palette.device_index)
-			ui_gfx.palette.interface = &palette;
-		++ui_gfx.palette.device_count;
+		if (ui_gfx.palette_view.device_count == ui_gfx.palette_view.device_index)
+			ui_gfx.palette_view.interface = &palette;
+		++ui_gfx.palette_view.device_count;
 	}
 
-	ui_gfx.gfxset.device_count = 0;
+	ui_gfx.gfxset_view.device_count = 0;
 	for (device_gfx_interface &interface : device_interface_iterator<device_gfx_interface>(machine.root_device()))
 	{
 		int count = 0;
@@ -101,7 +101,7 @@ void count_devices(running_machine &machine)
 			++count;
 		if (count == 0)
 			continue;
-		ui_gfx_state::gfx_device &record = ui_gfx.gfxdev[ui_gfx.gfxset.device_count];
+		ui_gfx_state::gfx_device &record = ui_gfx.gfx_devices[ui_gfx.gfxset_view.device_count];
 		record.interface = &interface;
 		record.set_count = u8(count);
 		for (int set = 0; set < count; ++set)
@@ -114,14 +114,14 @@ void count_devices(running_machine &machine)
 			}
 			else
 			{
-				record.palette[set] = ui_gfx.palette.interface;
+				record.palette[set] = ui_gfx.palette_view.interface;
 				const u32 granularity = element.color_granularity();
-				const u32 entries = ui_gfx.palette.interface ? ui_gfx.palette.interface->entries() : 0;
+				const u32 entries = ui_gfx.palette_view.interface ? ui_gfx.palette_view.interface->entries() : 0;
 				const u32 groups = granularity ? (entries / granularity) : 0;
 				record.color_count[set] = groups ? int(groups) : 1;
 			}
 		}
-		if (++ui_gfx.gfxset.device_count == MAX_GFX_DEVICES)
+		if (++ui_gfx.gfxset_view.device_count == MAX_GFX_DEVICES)
 			break;
 	}
 	ui_gfx.started = true;
@@ -270,13 +270,13 @@ int scroll_offset(ui_input_manager &input, int offset, int line, int page, int i
 
 int palette_items(const device_palette_interface &palette)
 {
-	return int(ui_gfx.palette.show_colors ? palette.indirect_entries() : palette.entries());
+	return int(ui_gfx.palette_view.show_colors ? palette.indirect_entries() : palette.entries());
 }
 
 void palette_handler(vexo_ui_manager &ui, render_container &container)
 {
 	running_machine &machine = ui.machine();
-	auto &view = ui_gfx.palette;
+	auto &view = ui_gfx.palette_view;
 	device_palette_interface &palette = *view.interface;
 	const palette_device *const device = dynamic_cast<const palette_device *>(&palette.device());
 	const bool indirect = palette.indirect_entries() != 0;
@@ -417,8 +417,8 @@ void gfxset_handler(vexo_ui_manager &ui, render_container &container)
 {
 	running_machine &machine = ui.machine();
 	render_manager &render = machine.render();
-	auto &view = ui_gfx.gfxset;
-	ui_gfx_state::gfx_device *record = &ui_gfx.gfxdev[view.device_index];
+	auto &view = ui_gfx.gfxset_view;
+	ui_gfx_state::gfx_device *record = &ui_gfx.gfx_devices[view.device_index];
 	int set = view.set;
 	gfx_element &element = *record->interface->gfx(set);
 	const int count = int(element.element_count());
@@ -526,13 +526,13 @@ void gfxset_handler(vexo_ui_manager &ui, render_container &container)
 		else if (view.device_index > 0)
 		{
 			--view.device_index;
-			view.set = u8(ui_gfx.gfxdev[view.device_index].set_count - 1);
+			view.set = u8(ui_gfx.gfx_devices[view.device_index].set_count - 1);
 		}
 		ui_gfx.bitmap_dirty = true;
 	}
 	if (input.pressed(IPT_UI_NEXT_GROUP))
 	{
-		if (view.set < (ui_gfx.gfxdev[view.device_index].set_count - 1))
+		if (view.set < (ui_gfx.gfx_devices[view.device_index].set_count - 1))
 			++view.set;
 		else if (view.device_index < (view.device_count - 1))
 		{
@@ -543,7 +543,7 @@ void gfxset_handler(vexo_ui_manager &ui, render_container &container)
 	}
 
 	// the keys below act on the set now selected, with this frame's cells
-	record = &ui_gfx.gfxdev[view.device_index];
+	record = &ui_gfx.gfx_devices[view.device_index];
 	set = view.set;
 	const int selected_count = int(record->interface->gfx(set)->element_count());
 	int columns = record->columns[set];
@@ -601,7 +601,7 @@ void tilemap_handler(vexo_ui_manager &ui, render_container &container)
 {
 	running_machine &machine = ui.machine();
 	render_manager &render = machine.render();
-	auto &view = ui_gfx.tilemap;
+	auto &view = ui_gfx.tilemap_view;
 	tilemap_t *tilemap = machine.tilemap().find(view.which);
 	const metrics m(ui, container);
 	const render_target &target = *render.ui_target();
@@ -780,15 +780,15 @@ void ui_gfx_init(running_machine &machine)
 	ui_gfx.bitmap_dirty = false;
 	ui_gfx.bitmap.reset();
 	ui_gfx.texture = nullptr;
-	ui_gfx.palette.columns = 16;
-	ui_gfx.palette.show_colors = 0;
-	ui_gfx.palette.device_count = 0;
-	ui_gfx.palette.device_index = 0;
-	ui_gfx.palette.interface = nullptr;
-	ui_gfx.gfxset.device_count = 0;
-	ui_gfx.gfxset.device_index = 0;
-	ui_gfx.gfxset.set = 0;
-	for (ui_gfx_state::gfx_device &record : ui_gfx.gfxdev)
+	ui_gfx.palette_view.columns = 16;
+	ui_gfx.palette_view.show_colors = 0;
+	ui_gfx.palette_view.device_count = 0;
+	ui_gfx.palette_view.device_index = 0;
+	ui_gfx.palette_view.interface = nullptr;
+	ui_gfx.gfxset_view.device_count = 0;
+	ui_gfx.gfxset_view.device_index = 0;
+	ui_gfx.gfxset_view.set = 0;
+	for (ui_gfx_state::gfx_device &record : ui_gfx.gfx_devices)
 	{
 		record.interface = nullptr;
 		record.set_count = 0;
@@ -802,12 +802,12 @@ void ui_gfx_init(running_machine &machine)
 			record.color_count[set] = 0;
 		}
 	}
-	ui_gfx.tilemap.which = 0;
-	ui_gfx.tilemap.x_offset = 0;
-	ui_gfx.tilemap.y_offset = 0;
-	ui_gfx.tilemap.zoom = 0;
-	ui_gfx.tilemap.rotate = rotate;
-	ui_gfx.tilemap.categories = 512;
+	ui_gfx.tilemap_view.which = 0;
+	ui_gfx.tilemap_view.x_offset = 0;
+	ui_gfx.tilemap_view.y_offset = 0;
+	ui_gfx.tilemap_view.zoom = 0;
+	ui_gfx.tilemap_view.rotate = rotate;
+	ui_gfx.tilemap_view.categories = 512;
 }
 
 void ui_gfx_exit(running_machine &machine)
@@ -821,7 +821,7 @@ bool ui_gfx_is_relevant(running_machine &machine)
 {
 	if (!ui_gfx.started)
 		count_devices(machine);
-	return (ui_gfx.palette.device_count > 0) || (ui_gfx.gfxset.device_count != 0) || (machine.tilemap().count() > 0);
+	return (ui_gfx.palette_view.device_count > 0) || (ui_gfx.gfxset_view.device_count != 0) || (machine.tilemap().count() > 0);
 }
 
 u32 ui_gfx_ui_handler(render_container &container, vexo_ui_manager &ui, bool uistate)
@@ -838,7 +838,7 @@ u32 ui_gfx_ui_handler(render_container &container, vexo_ui_manager &ui, bool uis
 			switch (ui_gfx.mode)
 			{
 			case 0:
-				if (ui_gfx.palette.device_count > 0)
+				if (ui_gfx.palette_view.device_count > 0)
 				{
 					palette_handler(ui, container);
 					shown = true;
@@ -847,7 +847,7 @@ u32 ui_gfx_ui_handler(render_container &container, vexo_ui_manager &ui, bool uis
 					ui_gfx.mode = 1;
 				break;
 			case 1:
-				if (ui_gfx.gfxset.device_count > 0)
+				if (ui_gfx.gfxset_view.device_count > 0)
 				{
 					gfxset_handler(ui, container);
 					shown = true;
