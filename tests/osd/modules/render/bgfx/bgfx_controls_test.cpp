@@ -2,22 +2,20 @@
 // end of the rendering layer: the chain files a window finds and selects,
 // parameters, sliders, suppressors, uniform bindings and sampler inputs.
 #include "bgfx_recording.h"
+#include "bgfx_test_managers.h"
 
 #include "chainmanager.h"
 #include "chainslider.h"
 #include "effect.h"
-#include "effectmanager.h"
 #include "entryuniform.h"
 #include "inputpair.h"
 #include "parameter.h"
-#include "shadermanager.h"
 #include "sliderdirtynotifier.h"
 #include "suppressor.h"
-#include "target.h"
-#include "texturemanager.h"
 #include "uniform.h"
 
 #include "emu_test_support.h"
+#include "renderer_test_window.h"
 #include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_tempdir.h"
@@ -49,22 +47,6 @@ public:
 	int dirty = 0;
 };
 
-// a window that is never shown: the chains only pass it along
-class unseen_window : public osd_window
-{
-public:
-	explicit unseen_window(running_machine &machine) : osd_window(machine, 0, nullptr, osd_window_config()) { }
-	render_target *target() const override { return nullptr; }
-	bool fullscreen() const override { return false; }
-	osd_dim get_size() override { return osd_dim(); }
-	void capture_pointer() override { }
-	void release_pointer() override { }
-	void show_pointer() override { }
-	void hide_pointer() override { }
-	void update() override { }
-	void destroy() override { }
-};
-
 class BgfxControls : public testing::Test
 {
 protected:
@@ -78,7 +60,6 @@ protected:
 	void TearDown() override
 	{
 		m_chains.reset();
-		m_texture_owner.reset();
 		bgfx::shutdown();
 	}
 
@@ -95,7 +76,7 @@ protected:
 	{
 		if (selection)
 			m_options.set_value("bgfx_screen_chains", selection, OPTION_PRIORITY_CMDLINE);
-		m_chains = std::make_unique<chain_manager>(m_machine.machine(), m_options, m_textures, m_targets, m_effects, window, m_notifier);
+		m_chains = std::make_unique<chain_manager>(m_managers.machine.machine(), m_options, m_managers.textures, m_managers.targets, m_managers.effects, window, m_notifier);
 		return *m_chains;
 	}
 
@@ -137,12 +118,7 @@ protected:
 	vexo_test::bgfx_recording m_recording;
 	vexo_test::temp_dir m_dir{ "bgfx_controls" };
 	osd_options m_options;
-	emu_test::mini_machine m_machine{ [] (machine_config &, device_t &) { } };
-	std::unique_ptr<texture_manager> m_texture_owner = std::make_unique<texture_manager>();
-	texture_manager &m_textures = *m_texture_owner;
-	target_manager m_targets{ m_textures };
-	shader_manager m_shaders{ m_options };
-	effect_manager m_effects{ m_options, m_shaders };
+	bgfx_test_managers m_managers{ m_options };
 	counting_notifier m_notifier;
 	std::unique_ptr<chain_manager> m_chains;
 	std::map<std::string, bgfx_slider *> m_slider_map;
@@ -341,13 +317,13 @@ TEST_F(BgfxControls, SlidersInWholeSteps)
 	EXPECT_EQ(100, state.max_value);
 	EXPECT_EQ(1, state.step);
 	EXPECT_EQ(0, state.id);
-	EXPECT_EQ(37, state.update(m_machine.machine(), state.arg, state.id, nullptr, 37));
+	EXPECT_EQ(37, state.update(m_managers.machine.machine(), state.arg, state.id, nullptr, 37));
 	EXPECT_NEAR(0.37f, level[0]->value(), 1e-6f);
 	std::string text;
-	EXPECT_EQ(37, state.update(m_machine.machine(), state.arg, state.id, &text, SLIDER_UNCHANGED));
+	EXPECT_EQ(37, state.update(m_managers.machine.machine(), state.arg, state.id, &text, SLIDER_UNCHANGED));
 	EXPECT_EQ("0.37", text);
 	EXPECT_NEAR(0.37f, level[0]->value(), 1e-6f);
-	EXPECT_EQ(0, level[0]->slider_changed(m_machine.machine(), nullptr, 0, &text, 5));
+	EXPECT_EQ(0, level[0]->slider_changed(m_managers.machine.machine(), nullptr, 0, &text, 5));
 	EXPECT_NEAR(0.37f, level[0]->value(), 1e-6f);
 
 	const auto count = read_sliders(R"({ "name": "c", "type": "int", "screen": "any", "min": 0, "default": 2, "max": 9, "step": 1, "format": "%d lines", "text": "C" })");
@@ -639,7 +615,7 @@ protected:
 			new bgfx_uniform("u_tex_size2", bgfx::UniformType::Vec4), new bgfx_uniform("u_inv_tex_size2", bgfx::UniformType::Vec4),
 			new bgfx_uniform("u_tex_size0", bgfx::UniformType::Vec4) };
 		m_effect = std::make_unique<bgfx_effect>(0, bgfx::ShaderHandle{ 1 }, bgfx::ShaderHandle{ 2 }, uniforms);
-		m_textures.create_texture("mask0", bgfx::TextureFormat::RGBA8, 320, 240);
+		m_managers.textures.create_texture("mask0", bgfx::TextureFormat::RGBA8, 320, 240);
 		m_recording.clear();
 	}
 
@@ -666,7 +642,7 @@ TEST_F(BgfxInputPairs, BindsTheImageWithItsSize)
 	pair.bind(m_effect.get(), 0);
 	const std::vector<vexo_test::bgfx_call> bound = m_recording.calls("setTexture");
 	ASSERT_EQ(1U, bound.size());
-	EXPECT_EQ((std::vector<std::uint64_t>{ 2, m_effect->uniform("s_mask")->handle().idx, m_textures.handle("mask0").idx, 0xffffffff }), bound[0].args);
+	EXPECT_EQ((std::vector<std::uint64_t>{ 2, m_effect->uniform("s_mask")->handle().idx, m_managers.textures.handle("mask0").idx, 0xffffffff }), bound[0].args);
 	EXPECT_EQ((std::vector<float>{ 320, 240, 0, 0 }), floats("u_tex_size2"));
 	EXPECT_EQ((std::vector<float>{ 0.003125f, 1.0f / 240.0f, 0, 0 }), floats("u_inv_tex_size2"));
 	EXPECT_EQ((std::vector<float>{ 0, 0, 0, 0 }), floats("u_tex_size0"));
@@ -691,7 +667,7 @@ TEST_F(BgfxInputPairs, BindsTheImageWithItsSize)
 
 TEST_F(BgfxInputPairs, TargetsBindThePageWrittenLast)
 {
-	bgfx_target *const internal = m_targets.create_target("internal", bgfx::TextureFormat::RGBA8, 64, 32, target_manager::STYLE_CUSTOM, true, true, 1, 1);
+	bgfx_target *const internal = m_managers.targets.create_target("internal", bgfx::TextureFormat::RGBA8, 64, 32, target_manager::STYLE_CUSTOM, true, true, 1, 1);
 	ASSERT_TRUE(internal);
 	bgfx_input_pair pair(0, "s_mask", "internal", { }, "", *m_chains, 1);
 	std::vector<std::uint64_t> handles;
@@ -725,7 +701,7 @@ TEST_F(BgfxInputPairs, SelectionSlider)
 	EXPECT_TRUE(pair.get_slider_list().empty());   // no screen shown yet
 
 	std::string label;
-	EXPECT_EQ(2, state->update(m_machine.machine(), state->arg, state->id, nullptr, 2));
+	EXPECT_EQ(2, state->update(m_managers.machine.machine(), state->arg, state->id, nullptr, 2));
 	EXPECT_EQ("masks/c.tga", pair.texture());
 	EXPECT_EQ(1, m_notifier.dirty);
 	EXPECT_EQ(2, pair.texture_changed(0, &label, SLIDER_UNCHANGED));
@@ -747,7 +723,7 @@ TEST_F(BgfxInputPairs, SelectionSlider)
 	bgfx_input_pair single(0, "s_mask", "masks/a.png", { "masks/a.png" }, "Mask", *m_chains, 0);
 	render_primitive screen;
 	screen.flags = PRIMFLAG_SCREENTEX_MASK;
-	unseen_window window(m_machine.machine());
+	renderer_test::quiet_window<osd_window> window(m_managers.machine.machine());
 	ASSERT_EQ(1U, m_chains->update_screen_textures(0, &screen, window));
 	EXPECT_TRUE(single.core_slider());
 	EXPECT_FALSE(single.needs_sliders());
@@ -761,11 +737,11 @@ TEST_F(BgfxInputPairs, SelectionSlider)
 	EXPECT_EQ(ui::menu_item_type::SLIDER, items[0].type);
 
 	// the next bind samples the chosen texture
-	m_textures.create_texture("masks/c.tga0", bgfx::TextureFormat::RGBA8, 4, 4);
+	m_managers.textures.create_texture("masks/c.tga0", bgfx::TextureFormat::RGBA8, 4, 4);
 	m_recording.clear();
 	pair.bind(m_effect.get(), 0);
 	ASSERT_EQ(1U, m_recording.calls("setTexture").size());
-	EXPECT_EQ(m_textures.handle("masks/c.tga0").idx, m_recording.calls("setTexture")[0].args[2]);
+	EXPECT_EQ(m_managers.textures.handle("masks/c.tga0").idx, m_recording.calls("setTexture")[0].args[2]);
 }
 
 } // anonymous namespace
