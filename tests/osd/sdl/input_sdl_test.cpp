@@ -7,6 +7,7 @@
 
 #include "osdobj_common.h"
 #include "osdwindow.h"
+#include "renderer_test_window.h"
 #include "sdlopts.h"
 
 #include "emu_test_support.h"
@@ -30,20 +31,7 @@
 namespace {
 
 // the first window of the list, where key-down characters go
-class char_window : public osd_window
-{
-public:
-	explicit char_window(running_machine &machine) : osd_window(machine, 0, nullptr, osd_window_config()) { }
-	render_target *target() const override { return nullptr; }
-	bool fullscreen() const override { return false; }
-	osd_dim get_size() override { return { 0, 0 }; }
-	void capture_pointer() override { }
-	void release_pointer() override { }
-	void show_pointer() override { }
-	void hide_pointer() override { }
-	void update() override { }
-	void destroy() override { }
-};
+using char_window = renderer_test::quiet_window<osd_window>;
 
 class SdlKeyboardTest : public testing::Test
 {

@@ -34,11 +34,31 @@ inline std::string start_x_video()
 	return std::string();
 }
 
-class fake_window : public osd_window_t<SDL_Window *>
+// A window with nothing to show, no target and no pointer: what a test
+// window needs beyond the base it builds on.
+template <typename Base>
+class quiet_window : public Base
+{
+public:
+	using Base::Base;
+	explicit quiet_window(running_machine &machine) : Base(machine, 0, nullptr, osd_window_config()) { }
+
+	render_target *target() const override { return nullptr; }
+	bool fullscreen() const override { return false; }
+	osd_dim get_size() override { return { 0, 0 }; }
+	void capture_pointer() override { }
+	void release_pointer() override { }
+	void show_pointer() override { }
+	void hide_pointer() override { }
+	void update() override { }
+	void destroy() override { }
+};
+
+class fake_window : public quiet_window<osd_window_t<SDL_Window *>>
 {
 public:
 	fake_window(running_machine &machine, int width, int height, int prescale = 1, Uint32 flags = SDL_WINDOW_OPENGL)
-		: osd_window_t<SDL_Window *>(machine, 0, nullptr, osd_window_config())
+		: quiet_window<osd_window_t<SDL_Window *>>(machine)
 	{
 		m_prescale = prescale;
 		m_platform_window = SDL_CreateWindow("renderer test", 0, 0, width, height, flags);
@@ -49,20 +69,12 @@ public:
 			SDL_DestroyWindow(m_platform_window);
 	}
 
-	render_target *target() const override { return nullptr; }
-	bool fullscreen() const override { return false; }
 	osd_dim get_size() override
 	{
 		int width = 0, height = 0;
 		SDL_GetWindowSize(m_platform_window, &width, &height);
 		return { width, height };
 	}
-	void capture_pointer() override { }
-	void release_pointer() override { }
-	void show_pointer() override { }
-	void hide_pointer() override { }
-	void update() override { }
-	void destroy() override { }
 	osd_dim target_minimum_size() const override { return { 320, 240 }; }
 
 	void set_primitives(render_primitive_list *list) { m_primitives = list; }

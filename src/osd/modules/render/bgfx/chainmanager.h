@@ -1,5 +1,6 @@
-// The screens' post-processing chains of one window. This build loads no
-// chain: every screen is drawn without post-processing.
+// The screens' post-processing chains of one window: the chain files there
+// are, and which of them each screen selects. This build loads no chain yet:
+// every screen is drawn without post-processing.
 #ifndef VEXO_OSD_MODULES_RENDER_BGFX_CHAINMANAGER_H
 #define VEXO_OSD_MODULES_RENDER_BGFX_CHAINMANAGER_H
 
@@ -7,7 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class effect_manager;
@@ -28,9 +31,19 @@ private:
 	bool m_transform = false;
 };
 
+// a chain file: its name without ".json", and its folder below the chain
+// root ("" at the root, otherwise "/" and the folders joined with "/")
+struct chain_desc
+{
+	std::string name;
+	std::string path;
+};
+
 class chain_manager
 {
 public:
+	static constexpr std::int32_t CHAIN_NONE = 0;
+
 	chain_manager(running_machine &machine, core_options &options, texture_manager &textures, target_manager &targets, effect_manager &effects,
 			std::uint32_t window_index, slider_dirty_notifier &slider_notifier);
 
@@ -42,8 +55,12 @@ public:
 	bgfx_chain *screen_chain(std::uint32_t screen) const;
 	std::vector<ui::menu_item> get_slider_list() const { return { }; }
 
-	// the chain names "bgfx_screen_chains" gives this window, by screen
+	// the chain selected for each screen, empty for none
 	const std::vector<std::string> &chain_names() const { return m_chain_names; }
+	// by screen, the index into available_chains(); CHAIN_NONE for none
+	const std::vector<std::int32_t> &current_chain() const { return m_current_chain; }
+	// "none" first, then the chain files in the order the folders list them
+	const std::vector<chain_desc> &available_chains() const { return m_available_chains; }
 	std::uint32_t screen_count() const { return m_screen_count; }
 
 	running_machine &machine() const { return m_machine; }
@@ -55,6 +72,11 @@ public:
 	slider_dirty_notifier &slider_notifier() const { return m_slider_notifier; }
 
 private:
+	void refresh_available_chains();
+	void find_available_chains(const std::string &root, const std::string &path, std::set<std::pair<std::uint64_t, std::uint64_t>> &visited);
+	std::vector<std::string> split_option_string(const std::string &value) const;
+	void parse_chain_selections(const std::string &value);
+
 	running_machine &m_machine;
 	core_options &m_options;
 	texture_manager &m_textures;
@@ -62,8 +84,11 @@ private:
 	effect_manager &m_effects;
 	std::uint32_t m_window_index;
 	slider_dirty_notifier &m_slider_notifier;
-	std::vector<std::string> m_chain_names;
 	std::uint32_t m_screen_count = 0;
+	std::vector<chain_desc> m_available_chains;
+	std::vector<std::unique_ptr<bgfx_chain>> m_screen_chains;
+	std::vector<std::string> m_chain_names;
+	std::vector<std::int32_t> m_current_chain;
 };
 
 #endif // VEXO_OSD_MODULES_RENDER_BGFX_CHAINMANAGER_H

@@ -1,6 +1,7 @@
 // The effect-chain classes checked through the calls they make on the
 // recording back end of the rendering layer: no X server is needed.
 #include "bgfx_recording.h"
+#include "bgfx_test_managers.h"
 
 #include "bgfxutil.h"
 #include "chainmanager.h"
@@ -178,17 +179,9 @@ protected:
 		return target;
 	}
 
-	// the texture manager goes first, while the targets it lists still exist
-	~BgfxTargetReader() override { m_texture_owner.reset(); }
-
-	emu_test::mini_machine m_machine{ [] (machine_config &, device_t &) { } };
-	std::unique_ptr<texture_manager> m_texture_owner = std::make_unique<texture_manager>();
-	texture_manager &m_textures = *m_texture_owner;
-	target_manager m_targets{ m_textures };
-	shader_manager m_shaders{ m_options };
-	effect_manager m_effects{ m_options, m_shaders };
+	bgfx_test_managers m_managers{ m_options };
 	no_sliders m_sliders;
-	chain_manager m_chains{ m_machine.machine(), m_options, m_textures, m_targets, m_effects, 0, m_sliders };
+	chain_manager m_chains{ m_managers.machine.machine(), m_options, m_managers.textures, m_managers.targets, m_managers.effects, 0, m_sliders };
 };
 
 TEST_F(BgfxTargetReader, FirstFailingCheck)
@@ -218,8 +211,8 @@ TEST_F(BgfxTargetReader, TheExampleEntry)
 {
 	bgfx_target *const target = read(R"({ "name": "internal", "mode": "custom", "width": 320, "height": 240, "bilinear": false, "scale": 2 })");
 	ASSERT_TRUE(target);
-	EXPECT_EQ(target, m_targets.target(0, "internal"));
-	EXPECT_EQ(target, m_textures.provider("internal0"));
+	EXPECT_EQ(target, m_managers.targets.target(0, "internal"));
+	EXPECT_EQ(target, m_managers.textures.provider("internal0"));
 	EXPECT_TRUE(target->double_buffered());
 	EXPECT_EQ(640, target->width());
 	EXPECT_EQ(480, target->height());
@@ -228,13 +221,13 @@ TEST_F(BgfxTargetReader, TheExampleEntry)
 	for (const vexo_test::bgfx_call &call : created)
 		EXPECT_EQ((std::vector<std::uint64_t>{ call.args[0], 640, 480, 0, 1, bgfx::TextureFormat::RGBA8, 0x100000054a, 0 }), call.args);
 	EXPECT_EQ(2U, m_recording.calls("createFrameBuffer").size());
-	EXPECT_EQ(target->texture().idx, m_textures.handle("internal0").idx);
+	EXPECT_EQ(target->texture().idx, m_managers.textures.handle("internal0").idx);
 }
 
 TEST_F(BgfxTargetReader, ScalesSizesAndStyles)
 {
-	m_targets.update_target_sizes(0, 64, 32, target_manager::STYLE_GUEST);
-	m_targets.update_target_sizes(0, 100, 50, target_manager::STYLE_NATIVE);
+	m_managers.targets.update_target_sizes(0, 64, 32, target_manager::STYLE_GUEST);
+	m_managers.targets.update_target_sizes(0, 100, 50, target_manager::STYLE_NATIVE);
 	struct entry_case { const char *entry; std::uint32_t style; int scale; int width; int height; bool initialized; };
 	const entry_case cases[] = {
 		{ R"({ "name": "a", "mode": "custom", "width": 10, "height": 4, "scale": 1.5 })", 2, 2, 20, 8, true },
