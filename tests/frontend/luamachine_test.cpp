@@ -1,0 +1,281 @@
+// The machine's objects as scripts reach them, on a system of its own: a
+// bus device with a little-endian and a big-endian 32-bit space, RAM and
+// ROM regions loaded from a zip, a 16-bit register, a screen and a hard
+// disk image device.
+#include "frontend_fixture.h"
+
+#include "luaengine.h"
+#include "vexomain.h"
+
+#include "diimage.h"
+#include "dimemory.h"
+#include "distate.h"
+#include "driver.h"
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "machine.h"
+#include "mconfig.h"
+#include "romentry.h"
+#include "screen.h"
+
+#include "osd_output_capture.h"
+#include "test_command.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using vexo_test::quote;
+
+namespace {
+
+DECLARE_DEVICE_TYPE(FXLUA_BUS, fxlua_bus_device)
+DECLARE_DEVICE_TYPE(FXLUA_DISK, fxlua_disk_device)
+
+// two 32-bit spaces with 16-bit addresses: RAM at 0-0xff, ROM at 0x1000
+class fxlua_bus_device : public device_t, public device_memory_interface, public device_state_interface
+{
+public:
+	fxlua_bus_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, FXLUA_BUS, tag, owner, clock)
+		, device_memory_interface(mconfig, *this)
+		, device_state_interface(mconfig, *this)
+		, m_program_config("program", ENDIANNESS_LITTLE, 32, 16, 0, address_map_constructor(&fxlua_bus_device::program_map, "fxlua_bus_device::program_map", this))
+		, m_io_config("io", ENDIANNESS_BIG, 32, 16, 0, address_map_constructor(&fxlua_bus_device::io_map, "fxlua_bus_device::io_map", this))
+	{
+	}
+
+protected:
+	void device_start() override
+	{
+		state_add(0, "R16", m_r16);
+		save_item(m_r16, "m_r16");
+	}
+	space_config_vector memory_space_config() const override
+	{
+		return space_config_vector{ std::make_pair(AS_PROGRAM, &m_program_config), std::make_pair(AS_IO, &m_io_config) };
+	}
+
+private:
+	void program_map(address_map &map)
+	{
+		map(0x0000, 0x00ff).ram();
+		map(0x1000, 0x100f).rom().region(":lerom", 0);
+		map(0x2000, 0x2003).r(&fxlua_bus_device::port_r, "fxlua_bus_device::port_r");
+	}
+	void io_map(address_map &map)
+	{
+		map(0x0000, 0x00ff).ram();
+		map(0x1000, 0x100f).rom().region(":berom", 0);
+	}
+
+	u32 port_r() { return 0x5a5a5a5a; }
+
+	address_space_config m_program_config;
+	address_space_config m_io_config;
+	u16 m_r16 = 0;
+};
+
+class fxlua_disk_device : public device_t, public device_image_interface
+{
+public:
+	fxlua_disk_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, FXLUA_DISK, tag, owner, clock)
+		, device_image_interface(mconfig, *this)
+	{
+	}
+
+	iodevice_t image_type() const noexcept override { return IO_HARDDISK; }
+	bool is_readable() const noexcept override { return true; }
+	bool is_writeable() const noexcept override { return true; }
+	bool is_creatable() const noexcept override { return true; }
+	bool must_be_loaded() const noexcept override { return false; }
+	bool is_reset_on_load() const noexcept override { return false; }
+	const char *file_extensions() const noexcept override { return "hd"; }
+
+protected:
+	void device_start() override { }
+};
+
+DEFINE_DEVICE_TYPE(FXLUA_BUS, fxlua_bus_device, "fxlua_bus", "Fixture Lua Bus")
+DEFINE_DEVICE_TYPE(FXLUA_DISK, fxlua_disk_device, "fxlua_disk", "Fixture Lua Disk")
+
+class fxlua_state : public driver_device
+{
+public:
+	using driver_device::driver_device;
+
+	void configure(machine_config &config)
+	{
+		config.device_add("bus", FXLUA_BUS, 1000);
+		config.device_add("disk", FXLUA_DISK, 0);
+		screen_device &screen = config.device_add<screen_device>("screen", SCREEN, 0);
+		screen.set_screen_update(&fxlua_state::screen_update, "fxlua_state::screen_update");
+		screen.set_total_size(64, 48);
+		screen.set_default_visible_area(0, 63, 0, 47);
+		screen.set_refresh_rate(60);
+	}
+
+	std::vector<std::string> searchpath() const override { return { "fxlua" }; }
+
+private:
+	u32 screen_update(screen_device &, bitmap_rgb32 &bitmap, const rectangle &cliprect)
+	{
+		bitmap.fill(rgb_t(0, 0, 0), cliprect);
+		return 0;
+	}
+};
+
+const tiny_rom_entry fxlua_rom[] = {
+	{ "lerom", nullptr, 0, 0x10, ROMENTRYTYPE_REGION | REGION_32BIT },
+	{ "le.bin", "", 0, 0x10, ROMENTRYTYPE_LOAD },
+	{ "berom", nullptr, 0, 0x10, ROMENTRYTYPE_REGION | REGION_32BIT | REGION_BIG_ENDIAN },
+	{ "be.bin", "", 0, 0x10, ROMENTRYTYPE_LOAD },
+	{ "odd", nullptr, 0, 3, ROMENTRYTYPE_REGION | REGION_8BIT },
+	{ "odd.bin", "", 0, 3, ROMENTRYTYPE_LOAD },
+	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
+};
+
+} // anonymous namespace
+
+SYSTEM_DRIVER(fxlua, 0, "1998", "Fixture", fxlua_state, configure, nullptr, empty_init, fxlua_rom,
+		machine_flags::TYPE_ARCADE | machine_flags::SUPPORTS_SAVE | machine_flags::NO_SOUND_HW, "Fixture Lua", __FILE__)
+// the record rows of the system bindings: orientation 5, arcade, saves; code 7
+SYSTEM_DRIVER(fxluarot, 0, "1998", "Fixture", fxlua_state, configure, nullptr, empty_init, fxlua_rom,
+		machine_flags::type(0x8D) | machine_flags::NO_SOUND_HW, "Fixture Lua Rotated", __FILE__)
+SYSTEM_DRIVER(fxluaund, 0, "1998", "Fixture", fxlua_state, configure, nullptr, empty_init, fxlua_rom,
+		machine_flags::type(0x07) | machine_flags::NO_SOUND_HW, "Fixture Lua Undefined", __FILE__)
+
+namespace {
+
+// 16 bytes from 11 22 33 44 on, 3 odd bytes, and the 7-Zip member's text
+const char LE_ROM[] = "\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xf0\x01";
+const char BE_ROM[] = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10";
+const char ODD_ROM[] = "\xaa\xbb\xcc";
+
+std::string machine_global_text(lua_State *L, const char *name)
+{
+	if (lua_getglobal(L, name) == LUA_TNIL)
+	{
+		lua_pop(L, 1);
+		return "(nil)";
+	}
+	std::size_t length = 0;
+	const char *const text = luaL_tolstring(L, -1, &length);
+	std::string result(text, length);
+	lua_pop(L, 2);
+	return result;
+}
+
+// One machine of fxlua, with its ROMs zipped along the media path; each
+// case is a function body whose result (or error text) is kept by number.
+class lua_machine : public ::testing::Test
+{
+	// the error log of each machine, kept from its start
+	class logging_osd : public frontend_test::scripted_osd
+	{
+	public:
+		void init(running_machine &machine) override
+		{
+			scripted_osd::init(machine);
+			machine.add_logerror_callback([this] (const char *text) { log += text; });
+		}
+		std::string log;
+	};
+
+protected:
+	struct script_case { const char *body; const char *expected; };
+
+	lua_machine() : m_folder("luamachine")
+	{
+		m_folder.write("le.bin", std::string(LE_ROM, 16));
+		m_folder.write("be.bin", std::string(BE_ROM, 16));
+		m_folder.write("odd.bin", std::string(ODD_ROM, 3));
+		m_folder.write("inside.txt", "seven zipped\n");
+		m_folder.write("disk.hd", "a hard disk image of some bytes\n");
+		vexo_test::run("cd " + quote(m_folder.path()) + " && zip -q fxlua.zip le.bin be.bin odd.bin && 7zz a -bd -y seven.7z inside.txt > /dev/null");
+		frontend_test::point_options_at(m_options, m_folder.path());
+		m_options.set_default_value(OPTION_MEDIAPATH, m_folder.path().c_str());
+		m_options.set_default_value(OPTION_SKIP_GAMEINFO, "1");
+		m_manager = vexo_machine_manager::instance(m_options, m_osd);
+		m_manager->lua()->initialize();
+	}
+	~lua_machine() override { delete m_manager; }
+
+	lua_engine &lua() { return *m_manager->lua(); }
+	std::string text(const char *name) { return machine_global_text(lua().state(), name); }
+
+	// runs the cases on the machine's second frame, then ends the run
+	void run_cases(const std::string &setup, const std::vector<script_case> &cases, std::function<void (running_machine &)> before = nullptr)
+	{
+		std::string chunk = "results = {} local function t(i, f) local ok, v = pcall(f) results[i] = ok and tostring(v) or ('error: ' .. tostring(v)) end\n"
+				"local m = manager:machine() local bus = m.devices[':bus'] local le, be = bus.spaces.program, bus.spaces.io\n"
+				"local folder = '" + m_folder.path() + "'\n"
+				"local function keys(t) local k = {} for n in pairs(t) do k[#k + 1] = n end table.sort(k) return table.concat(k, ',') end\n" + setup + "\n";
+		for (std::size_t i = 0; i < cases.size(); ++i)
+			chunk += "t(" + std::to_string(i + 1) + ", function () " + cases[i].body + " end)\n";
+		m_osd.add_step([&] (running_machine &machine, int frame) {
+			if (frame == 1)
+			{
+				if (before)
+					before(machine);
+				lua().load_string(chunk.c_str());
+				machine.schedule_exit();
+			}
+		});
+		m_options.set_system_name("fxlua");
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		m_manager->execute();
+		EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		lua_State *const L = lua().state();
+		lua_getglobal(L, "results");
+		for (std::size_t i = 0; i < cases.size(); ++i)
+		{
+			lua_rawgeti(L, -1, lua_Integer(i + 1));
+			const char *const got = lua_tostring(L, -1);
+			EXPECT_EQ(cases[i].expected, std::string(got ? got : "(missing)")) << cases[i].body;
+			lua_pop(L, 1);
+		}
+		lua_pop(L, 1);
+	}
+
+	vexo_test::temp_dir m_folder;
+	emu_options m_options;
+	logging_osd m_osd;
+	vexo_machine_manager *m_manager;
+};
+
+TEST_F(lua_machine, manager_machine_and_system_records)
+{
+	lua().load_string("before = tostring(manager:machine()) emu.register_prestart(function () starting = manager:machine().paused end)");
+	EXPECT_EQ("nil", text("before"));
+	run_cases("bus.state.R16.value = 0x1234", {
+		{ "return m:system().name", "fxlua" },
+		{ "return keys(m.devices)", ":bus,:disk,:screen" },
+		{ "return keys(m.screens)", ":screen" },
+		{ "local i = m.images return keys(i) .. ' ' .. tostring(rawequal(i.harddisk, i.hard) and i.hard ~= nil)", "hard,harddisk true" },
+		{ "local d = emu.driver_find('fxluarot') return table.concat({ d.orientation, d.type, tostring(d.supports_save), tostring(d.not_working) }, ',')", "rot90,arcade,true,false" },
+		{ "local d = emu.driver_find('fxluaund') return d.orientation .. ',' .. d.type", "undefined,other" },
+		{ "local d = emu.driver_find('fxgrand') return table.concat({ d.parent, tostring(d.is_bios_root), d.type }, ',')", "0,true,arcade" },
+		{ "m:system().name = 'x'", "error: sol: cannot write to a readonly property" },
+		{ "m:system().year = 'x'", "error: sol: cannot write to a readonly (const) variable" },
+		{ "m:popmessage('100%') return emu.app_name() ~= nil", "true" },
+		{ "m:popmessage(5)", "error: sol: no matching function call takes this number of arguments and the specified types" },
+		{ "return m:buffer_save():sub(1, 8)", "VEXOSAVE" },
+		{ "local s = m:buffer_save() bus.state.R16.value = 7 return tostring(m:buffer_load(s)) .. string.format(' %x', bus.state.R16.value)", "true 1234" },
+		{ "bus.state.R16.value = 9 return m:buffer_load('')", "error: State load error." },
+		{ "local s = m:buffer_save() bus.state.R16.value = 9 local ok, e = pcall(m.buffer_load, m, s:sub(1, -2)) return e .. ' ' .. bus.state.R16.value", "State load error. 9" },
+		{ "m:logerror('%s%n') return true", "true" },
+		{ "return tostring(m.paused) .. tostring(m.exit_pending)", "falsefalse" },
+		{ "m:exit() return m.exit_pending", "true" },
+	});
+	EXPECT_EQ("true", text("starting"));
+	EXPECT_NE(std::string::npos, m_osd.log.find("[luaengine] %s%n\n"));
+}
+
+} // anonymous namespace
