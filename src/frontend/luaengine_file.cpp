@@ -23,8 +23,9 @@ namespace {
 // scripts set options at the command line's priority
 constexpr int SCRIPT_PRIORITY = 151;
 
-// the first three characters of a mode text: r read, w write, c create
-u32 mode_flags(std::string_view mode)
+} // anonymous namespace
+
+u32 file_mode_flags(std::string_view mode)
 {
 	u32 flags = 0;
 	for (std::size_t i = 0; (i < 3) && (i < mode.size()); ++i)
@@ -40,11 +41,13 @@ u32 mode_flags(std::string_view mode)
 	return flags;
 }
 
+namespace {
+
 u32 flags_at(lua_State *L, int idx)
 {
 	if (lua_isinteger(L, idx))
 		return u32(lua_tointeger(L, idx));
-	return mode_flags(luabind::text_at(L, idx));
+	return file_mode_flags(luabind::text_at(L, idx));
 }
 
 bool is_flags(lua_State *L, int idx)

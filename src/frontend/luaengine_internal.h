@@ -9,6 +9,8 @@
 
 #include <lua.hpp>
 
+#include <string_view>
+
 class address_space;
 class device_memory_interface;
 
@@ -44,6 +46,10 @@ void register_memory(lua_State *L);
 // table at emu
 void register_options(lua_State *L);
 void register_file(lua_State *L, int emu);
+
+// the open flags of a mode text: its first three characters, r read,
+// w write, c create, anything else nothing
+u32 file_mode_flags(std::string_view mode);
 
 // the file layer's error as scripts see it: nil for none, else its name
 void push_file_error(lua_State *L, int error);

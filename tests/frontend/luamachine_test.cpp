@@ -92,8 +92,9 @@ public:
 
 	iodevice_t image_type() const noexcept override { return IO_HARDDISK; }
 	bool is_readable() const noexcept override { return true; }
-	bool is_writeable() const noexcept override { return true; }
-	bool is_creatable() const noexcept override { return true; }
+	// mounted read-only, so that the image's CRC is taken
+	bool is_writeable() const noexcept override { return false; }
+	bool is_creatable() const noexcept override { return false; }
 	bool must_be_loaded() const noexcept override { return false; }
 	bool is_reset_on_load() const noexcept override { return false; }
 	const char *file_extensions() const noexcept override { return "hd"; }
@@ -276,6 +277,47 @@ TEST_F(lua_machine, manager_machine_and_system_records)
 	});
 	EXPECT_EQ("true", text("starting"));
 	EXPECT_NE(std::string::npos, m_osd.log.find("[luaengine] %s%n\n"));
+}
+
+} // anonymous namespace
+
+namespace {
+
+s32 g_notified = 0;
+
+void count_notification(const char *, s32, void *)
+{
+	++g_notified;
+}
+
+TEST_F(lua_machine, devices_registers_outputs_and_images)
+{
+	const std::string disk = m_folder / "disk.hd";
+	const std::string crc = vexo_test::run_command("python3 -c 'import sys, zlib; print(zlib.crc32(open(sys.argv[1], \"rb\").read()), end=\"\")' " + quote(disk));
+	g_notified = 0;
+	run_cases("local o = m:outputs() local img = m.images.harddisk", {
+		{ "return bus:owner():tag() .. ' ' .. tostring(bus:owner():owner())", ": nil" },
+		{ "return bus:name() .. ',' .. bus:shortname() .. ',' .. bus:tag()", "Fixture Lua Bus,fxlua_bus,:bus" },
+		{ "return tostring(bus:debug())", "nil" },
+		{ "return keys(bus.spaces)", "io,program" },
+		{ "return keys(m.devices[':disk'].spaces) .. '|' .. keys(m.devices[':disk'].state)", "|" },
+		{ "return keys(bus.state)", "R16" },
+		{ "local i = bus.items return tostring(i['0/m_clock'] ~= nil) .. tostring(i['0/m_r16'] ~= nil) .. tostring(bus.items ~= i)", "truetruetrue" },
+		{ "bus.state.R16.value = 0x12345 return string.format('%x', bus.state.R16.value)", "2345" },
+		{ "bus.state.R16.value = nil return bus.state.R16.value", "0" },
+		{ "local r = bus.state.R16 return r:name() .. tostring(r:is_visible()) .. tostring(r:is_divider())", "R16truefalse" },
+		{ "o:set_indexed_value('digit', 10, 63) return o:get_indexed_value('digit', 10) .. ',' .. o:get_value('digit10') .. ',' .. o:name_to_id('digit10')", "63,63,12345" },
+		{ "return tostring(o:id_to_name(12344)) .. ',' .. o:id_to_name(12345) .. ',' .. o:get_value('none') .. ',' .. o:name_to_id('none')", "nil,digit10,0,0" },
+		{ "o:set_value('lamp', 1) o:set_value('lamp', 1) o:set_value('lamp', 2) return true", "true" },
+		{ "return img:image_type_name() .. ',' .. tostring(img:exists()) .. ',' .. tostring(img:filename()) .. ',' .. img:longname()", "harddisk,false,nil," },
+		{ "return img.instance_name .. ',' .. img.brief_instance_name .. ',' .. img.device:tag() .. ',' .. tostring(img.is_creatable)", "harddisk,hard,:disk,false" },
+		{ "return img:load(folder .. '/disk.hd') .. ',' .. tostring(img:exists()) .. ',' .. img:crc() .. ',[' .. img.software_parent .. ']'", std::string("0,true," + crc + ",[]").c_str() },
+		{ "img:unload() return tostring(img:exists()) .. img:load(folder .. '/missing.hd')", "false1" },
+		{ "img.device = 1", "error: sol: cannot write to a readonly property" },
+		{ "return bus.name(nil)", "error: sol: 'self' argument is lua_nil (bad '.' access?)" },
+	}, [] (running_machine &machine) { machine.output().set_global_notifier(&count_notification, nullptr); });
+	// the lamp's creation, then its change; setting the value it holds calls nothing
+	EXPECT_EQ(3, g_notified);
 }
 
 } // anonymous namespace
