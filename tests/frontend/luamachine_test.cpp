@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <lua.hpp>
 
 #include <memory>
@@ -137,7 +139,11 @@ const tiny_rom_entry fxlua_rom[] = {
 	{ "le.bin", "", 0, 0x10, ROMENTRYTYPE_LOAD },
 	{ "berom", nullptr, 0, 0x10, ROMENTRYTYPE_REGION | REGION_32BIT | REGION_BIG_ENDIAN },
 	{ "be.bin", "", 0, 0x10, ROMENTRYTYPE_LOAD },
+	{ "be16", nullptr, 0, 0x10, ROMENTRYTYPE_REGION | REGION_16BIT | REGION_BIG_ENDIAN },
+	{ "be.bin", "", 0, 0x10, ROMENTRYTYPE_LOAD },
 	{ "odd", nullptr, 0, 3, ROMENTRYTYPE_REGION | REGION_8BIT },
+	{ "odd.bin", "", 0, 3, ROMENTRYTYPE_LOAD },
+	{ "oddbe", nullptr, 0, 3, ROMENTRYTYPE_REGION | REGION_8BIT | REGION_BIG_ENDIAN },
 	{ "odd.bin", "", 0, 3, ROMENTRYTYPE_LOAD },
 	{ nullptr, nullptr, 0, 0, ROMENTRYTYPE_END }
 };
@@ -318,6 +324,62 @@ TEST_F(lua_machine, devices_registers_outputs_and_images)
 	}, [] (running_machine &machine) { machine.output().set_global_notifier(&count_notification, nullptr); });
 	// the lamp's creation, then its change; setting the value it holds calls nothing
 	EXPECT_EQ(3, g_notified);
+}
+
+} // anonymous namespace
+
+namespace {
+
+// the bytes of a region as xxd -p prints them, read through its read_u8
+const char *const REGION_HEX =
+		"local function hex(r, step, reader) local t = {} for i = 0, r.size - 1, step do t[#t + 1] = string.format(step == 2 and '%04x' or '%02x', reader(r, i)) end return table.concat(t, step == 2 and ' ' or '') end\n"
+		"local regions = m:memory().regions\n"
+		"le_hex = hex(regions[':lerom'], 1, regions[':lerom'].read_u8)\n"
+		"be_words = hex(regions[':be16'], 2, regions[':be16'].read_u16)\n";
+
+TEST_F(lua_machine, memory_through_spaces_regions_and_maps)
+{
+	run_cases(std::string(REGION_HEX) + "le:write_u32(0, 0x44332211) be:write_u32(0, 0x11223344) local rg = m:memory().regions", {
+		{ "return string.format('%x %x %x', le:read_u16(0), le:read_direct_u16(0), le:read_direct_u16(1))", "2211 2211 3322" },
+		{ "return string.format('%x %x %x', be:read_u16(0), be:read_direct_u16(0), be:read_direct_u16(2))", "1122 1122 3344" },
+		{ "return string.format('%x %x', le:read_u32(1), be:read_direct_u32(1))", "443322 22334400" },
+		{ "le:write_u8(0xff, 0x80) return le:read_direct_i16(0xff) .. ',' .. le:read_i8(0xff) .. ',' .. le:read_direct_u8(0x3000)", "128,-128,0" },
+		{ "be:write_direct_u8(0x1000, 0xaa) be:write_u8(0x1001, 0x55) return string.format('%x %x', be:read_u8(0x1000), be:read_u8(0x1001))", "aa 2" },
+		{ "le:write_direct_u32(0x10, 0x01020304) return string.format('%x %x', le:read_u8(0x10), le:read_log_u32(0x10))", "4 1020304" },
+		{ "return le:read_log_u32(0) == le:read_u32(0) and le:read_u32(0x2000) == 0x5a5a5a5a", "true" },
+		{ "le:write_i64(0x20, -2) return le:read_i64(0x20) .. ',' .. le:read_u64(0x20) .. ',' .. le:read_u16(0x20)", "-2,-2,65534" },
+		{ "return #le:read_range(0, 3, 8) .. #le:read_range(0, 4, 8, 2) .. #le:read_range(5, 5, 8) .. #le:read_range(0, 3, 8, 2.5) .. #le:read_range(0, 3, 8, 'x')", "43144" },
+		{ "return le:read_range(5, 5, 8, 1)", "error: Invalid step" },
+		{ "return le:read_range(0, 5, 8, 0)", "error: Invalid step" },
+		{ "return le:read_range(0, 5, 8, -1)", "error: Invalid step" },
+		{ "return le:read_range(4, 3, 8)", "error: Invalid offset" },
+		{ "return le:read_range(0, 0x10000, 8)", "error: Invalid offset" },
+		{ "return le:read_range(0, 3, 24)", "error: Invalid width. Must be 8/16/32/64" },
+		{ "return le:read_range(4, 3, 24, 0)", "error: Invalid step" },
+		{ "return (le:read_range(0, 0, 32):gsub('.', function (c) return string.format('%02x', c:byte()) end))", "11223344" },
+		{ "return (be:read_range(0, 2, 16, 2):gsub('.', function (c) return string.format('%02x', c:byte()) end))", "22114433" },
+		{ "return table.concat({ le.name, le.shift, le.index, le.address_mask, le.data_width, le.endianness, be.name, be.index, be.endianness }, ',')", "program,0,0,65535,32,little,io,2,big" },
+		{ "local e = le.map return #e .. ' ' .. table.concat({ e[1].offset, e[1].endoff, e[1].readtype, e[1].writetype, e[2].readtype, e[3].readtype }, ',') .. ' ' .. tostring(le.map ~= e)", "3 0,255,ram,ram,rom,delegate true" },
+		{ "le.name = 'x'", "error: sol: cannot write to a readonly property" },
+		{ "local r = rg[':be16'] return string.format('%x %x %d', r:read_u16(0), r:read_u8(1), r.size)", "102 2 16" },
+		{ "local r = rg[':odd'] return string.format('%x', r:read_u32(0)) .. ',' .. r.size", "ccbbaa,3" },
+		{ "local r = rg[':odd'] r:write_u16(2, 0xaabb) return string.format('%x %x', r:read_u8(2), r:read_u8(1))", "bb bb" },
+		{ "local r = rg[':oddbe'] r:write_u16(2, 0xaabb) return string.format('%x %x %x', r:read_u8(2), r:read_u8(1), r:read_u32(0))", "bb bb aabbbb" },
+		{ "local r = rg[':odd'] return r:read_u8(3) .. ',' .. r:read_u8(0xffffffff)", "0,0" },
+		{ "local mem = m:memory() return tostring(mem.regions ~= mem.regions) .. ',' .. keys(mem.regions)", "true,:be16,:berom,:lerom,:odd,:oddbe" },
+		{ "return tostring(bus.spaces.program ~= bus.spaces.program)", "true" },
+	});
+	const std::string unzipped = vexo_test::run_command("cd " + quote(m_folder.path()) + " && unzip -p fxlua.zip le.bin | xxd -p");
+	EXPECT_EQ(unzipped, text("le_hex") + "\n");
+	std::string words = vexo_test::run_command("cd " + quote(m_folder.path()) + " && od -An --endian=big -t x2 -v be.bin");
+	// od's columns to single spaces
+	std::string squeezed;
+	for (const char c : words)
+		if (!std::isspace(static_cast<unsigned char>(c)) || (!squeezed.empty() && squeezed.back() != ' '))
+			squeezed += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+	while (!squeezed.empty() && squeezed.back() == ' ')
+		squeezed.pop_back();
+	EXPECT_EQ(squeezed, text("be_words"));
 }
 
 } // anonymous namespace
