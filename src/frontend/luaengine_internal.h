@@ -5,7 +5,7 @@
 
 #include "luaengine.h"
 
-#include "emucore.h"
+#include "emumem.h"
 
 #include <lua.hpp>
 

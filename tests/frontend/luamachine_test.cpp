@@ -5,6 +5,7 @@
 #include "frontend_fixture.h"
 
 #include "luaengine.h"
+#include "luaengine_internal.h"
 #include "vexomain.h"
 
 #include "diimage.h"
@@ -380,6 +381,64 @@ TEST_F(lua_machine, memory_through_spaces_regions_and_maps)
 	while (!squeezed.empty() && squeezed.back() == ' ')
 		squeezed.pop_back();
 	EXPECT_EQ(squeezed, text("be_words"));
+}
+
+} // anonymous namespace
+
+namespace {
+
+TEST(lua_file_modes, the_first_three_characters_give_the_flags)
+{
+	static const struct { const char *mode; u32 flags; } s_cases[] =
+	{
+		{ "rw", 3 }, { "rwc", 7 }, { "wc", 6 }, { "xrw", 3 }, { "rwcx", 7 }, { "r", 1 }, { "", 0 }, { "xxxr", 0 },
+	};
+	for (const auto &c : s_cases)
+		EXPECT_EQ(c.flags, luaengine_bind::file_mode_flags(c.mode)) << c.mode;
+}
+
+TEST_F(lua_machine, files_options_and_parameters)
+{
+	const std::string zipped = vexo_test::run_command("cd " + quote(m_folder.path()) + " && unzip -p fxlua.zip odd.bin | xxd -p");
+	const std::string seven = vexo_test::run_command("cd " + quote(m_folder.path()) + " && 7zz e -so seven.7z inside.txt");
+	run_cases("local opts = m:options() local e = opts.entries local p = m:parameters()\n"
+			"local function hexof(s) return (s:gsub('.', function (c) return string.format('%02x', c:byte()) end)) end\n"
+			"local z = emu.file(folder, 'r') zip_open = tostring(z:open('fxlua/odd.bin')) zip_hex = hexof(z:read(100))\n"
+			"local s = emu.file(folder, 1) seven_open = tostring(s:open('seven/inside.txt')) seven_text = s:read(100)", {
+		{ "local f = emu.file(folder, 'wc') return tostring(f:open('new.bin')) .. ',' .. f:write('abcd') .. ',' .. f:size() .. ',' .. f:filename()", "nil,4,4,new.bin" },
+		{ "local f = emu.file(folder, 'r') return f:open('nosuch.bin') .. ',' .. f:read(4) .. ',' .. f:size() .. ',' .. tostring(f:seek()) .. ',' .. tostring(f:seek('set', 0))", "not_found,,0,0,nil" },
+		{ "local f = emu.file(folder, 'r') f:open('new.bin') return table.concat({ f:seek('end'), f:seek(), f:seek('set', 10), tostring(f:seek('bogus')), f:seek(), f:seek('settle', 2), f:seek(1, 1), f:seek(0, 2) }, ',')", "4,4,10,nil,10,2,3,4" },
+		{ "local f = emu.file(folder, 'r') f:open('new.bin') return '[' .. f:read(0) .. '][' .. f:read(10) .. '][' .. f:read(10) .. ']'", "[][abcd][]" },
+		{ "local f = emu.file(folder, 'r') f:open('new.bin') return f:read(-1)", "error: negative read count" },
+		{ "local f = emu.file(folder, 'r') return f:seek({})", "error: sol: no matching function call takes this number of arguments and the specified types" },
+		{ "return emu.file(0x10002)", "error: Attempted to open a file for write with OPEN_FLAG_HAS_CRC" },
+		{ "return emu.file(1, 2, 3)", "error: sol: no matching function call takes this number of arguments and the specified types" },
+		{ "return emu.file.new(1) ~= nil and emu.file(folder, 'rw') ~= nil", "true" },
+		{ "return tostring(e['<UNADORNED0>']) .. tostring(e['biospath']) .. tostring(e['rompath'] ~= nil) .. tostring(e['CORE SEARCH PATH OPTIONS'])", "nilniltruenil" },
+		{ "local o = e.seconds_to_run o:value(2) return opts.entries.seconds_to_run:value() .. ',' .. m:options().entries.seconds_to_run:value() .. ',' .. math.type(o:value())", "2,2,integer" },
+		{ "e.seconds_to_run:value(2.5)", "error: Cannot set option to wrong type" },
+		{ "e.seconds_to_run:value('2')", "error: Cannot set option to wrong type" },
+		{ "local o = e.speed o:value(2) local a = o:value() o:value('1.5') return a .. ',' .. o:value() .. ',' .. math.type(a)", "2.0,1.5,float" },
+		{ "e.speed:value(true)", "error: Cannot set option to wrong type" },
+		{ "local o = e.throttle o:value(true) return tostring(o:value())", "true" },
+		{ "e.throttle:value(1)", "error: Cannot set option to wrong type" },
+		{ "local o = e.snapname o:value('5') return o:value()", "5" },
+		{ "e.snapname:value(5)", "error: Cannot set option to wrong type" },
+		{ "e.snapname:value(nil)", "error: sol: no matching function call takes this number of arguments and the specified types" },
+		{ "local o = e.statename o:value('mine') return o:value()", "held" },
+		{ "local o = e.speed return o:description() .. '|' .. o:default_value() .. '|' .. tostring(o:has_range()) .. '|' .. o:minimum() .. '|' .. o:maximum()",
+				"controls the speed of gameplay, relative to realtime; smaller numbers are slower|1.0|true|0.01|100" },
+		{ "p:add('a', '1') p:add('a', '2') return p:lookup('a') .. '[' .. p:lookup('never') .. ']'", "1[]" },
+		{ "return type(opts:help()) .. '[' .. opts:command() .. ']'", "string[]" },
+	}, [] (running_machine &machine) { machine.options().set_value(OPTION_STATENAME, "held", 200); });
+	EXPECT_EQ("nil", text("zip_open"));
+	EXPECT_EQ(zipped, text("zip_hex") + "\n");
+	EXPECT_EQ("nil", text("seven_open"));
+	EXPECT_EQ(seven, text("seven_text"));
+	// the values went in as texts, at the scripts' priority
+	EXPECT_STREQ("1.500000", m_options.value(OPTION_SPEED));
+	EXPECT_EQ(151, m_options.get_entry(OPTION_SPEED)->priority());
+	EXPECT_STREQ("1", m_options.value(OPTION_THROTTLE));
 }
 
 } // anonymous namespace
