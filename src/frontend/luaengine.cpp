@@ -259,6 +259,8 @@ void push_sandbox_environment(lua_State *L)
 	lua_pushcfunction(L, &l_time);
 	lua_setfield(L, -2, "time");
 	lua_setfield(L, env, "emu");
+	luaengine_bind::push_sandbox_outputs(L);
+	lua_setfield(L, env, "outputs");
 	lua_pushvalue(L, env);
 	lua_setfield(L, env, "_G");
 }

@@ -112,7 +112,39 @@ const char *software_parent(const device_image_interface &image)
 	return part ? part->item().parent().c_str() : "";
 }
 
+// the output of the running machine named by the arguments from first on,
+// called with a dot or a colon; no item, or no machine, reads 0
+int l_sandbox_output(lua_State *L)
+{
+	const int first = lua_istable(L, 1) ? 2 : 1;
+	const bool indexed = lua_toboolean(L, lua_upvalueindex(1));
+	const running_machine *const machine = engine_of(L).current_machine();
+	std::size_t length = 0;
+	const char *const base = lua_tolstring(L, first, &length);
+	if (!machine || !base)
+	{
+		lua_pushinteger(L, 0);
+		return 1;
+	}
+	std::string name(base, length);
+	if (indexed)
+		name += std::to_string(int(lua_tointeger(L, first + 1)));
+	lua_pushinteger(L, machine->output().get_value(name));
+	return 1;
+}
+
 } // anonymous namespace
+
+void push_sandbox_outputs(lua_State *L)
+{
+	lua_createtable(L, 0, 2);
+	lua_pushboolean(L, false);
+	lua_pushcclosure(L, &l_sandbox_output, 1);
+	lua_setfield(L, -2, "get_value");
+	lua_pushboolean(L, true);
+	lua_pushcclosure(L, &l_sandbox_output, 1);
+	lua_setfield(L, -2, "get_indexed_value");
+}
 
 void register_devices(lua_State *L)
 {

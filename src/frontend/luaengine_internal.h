@@ -51,6 +51,10 @@ void register_file(lua_State *L, int emu);
 // w write, c create, anything else nothing
 u32 file_mode_flags(std::string_view mode);
 
+// pushes the layout sandbox's read-only view of the running machine's
+// outputs: "get_value" and "get_indexed_value", 0 without a machine
+void push_sandbox_outputs(lua_State *L);
+
 // the file layer's error as scripts see it: nil for none, else its name
 void push_file_error(lua_State *L, int error);
 

@@ -18,6 +18,7 @@
 #include "mconfig.h"
 #include "romentry.h"
 #include "screen.h"
+#include "sound/cdda.h"
 
 #include "osd_output_capture.h"
 #include "test_command.h"
@@ -125,6 +126,13 @@ public:
 		screen.set_refresh_rate(60);
 	}
 
+	// a device whose type's full name holds a "/"
+	void with_cdda(machine_config &config)
+	{
+		configure(config);
+		config.device_add("cdda", CDDA, 0);
+	}
+
 	std::vector<std::string> searchpath() const override { return { "fxlua" }; }
 
 private:
@@ -158,6 +166,9 @@ SYSTEM_DRIVER(fxluarot, 0, "1998", "Fixture", fxlua_state, configure, nullptr, e
 		machine_flags::type(0x8D) | machine_flags::NO_SOUND_HW, "Fixture Lua Rotated", __FILE__)
 SYSTEM_DRIVER(fxluaund, 0, "1998", "Fixture", fxlua_state, configure, nullptr, empty_init, fxlua_rom,
 		machine_flags::type(0x07) | machine_flags::NO_SOUND_HW, "Fixture Lua Undefined", __FILE__)
+
+SYSTEM_DRIVER(fxluacd, 0, "1998", "Fixture", fxlua_state, with_cdda, nullptr, empty_init, fxlua_rom,
+		machine_flags::TYPE_ARCADE, "Fixture Lua CD/DA", __FILE__)
 
 namespace {
 
@@ -219,7 +230,7 @@ protected:
 	std::string text(const char *name) { return machine_global_text(lua().state(), name); }
 
 	// runs the cases on the machine's second frame, then ends the run
-	void run_cases(const std::string &setup, const std::vector<script_case> &cases, std::function<void (running_machine &)> before = nullptr)
+	void run_cases(const std::string &setup, const std::vector<script_case> &cases, std::function<void (running_machine &)> before = nullptr, const char *system = "fxlua")
 	{
 		std::string chunk = "results = {} local function t(i, f) local ok, v = pcall(f) results[i] = ok and tostring(v) or ('error: ' .. tostring(v)) end\n"
 				"local m = manager:machine() local bus = m.devices[':bus'] local le, be = bus.spaces.program, bus.spaces.io\n"
@@ -236,7 +247,7 @@ protected:
 				machine.schedule_exit();
 			}
 		});
-		m_options.set_system_name("fxlua");
+		m_options.set_system_name(system);
 		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
 		m_manager->execute();
 		EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
@@ -439,6 +450,20 @@ TEST_F(lua_machine, files_options_and_parameters)
 	EXPECT_STREQ("1.500000", m_options.value(OPTION_SPEED));
 	EXPECT_EQ(151, m_options.get_entry(OPTION_SPEED)->priority());
 	EXPECT_STREQ("1", m_options.value(OPTION_THROTTLE));
+}
+
+} // anonymous namespace
+
+namespace {
+
+TEST_F(lua_machine, items_of_a_type_whose_name_holds_a_slash_and_outputs_in_the_sandbox)
+{
+	run_cases("local cd = m.devices[':cdda'] m:outputs():set_value('lamp0', 5)", {
+		{ "return cd:name() .. ' ' .. cd:shortname()", "CD/DA cdda" },
+		{ "local k = {} for name in pairs(cd.items) do if name:match('^%x+/') then k[#k + 1] = name end end table.sort(k) return #k > 0 and k[1]", "0/m_audio_bptr" },
+		{ "return select(2, require('sandbox').run('return outputs.get_value(\"lamp0\") .. outputs:get_indexed_value(\"lamp\", 0) .. outputs.get_value(\"none\")'))", "550" },
+		{ "return select(2, require('sandbox').run('outputs.get_value = 1 return outputs.set_value'))", "nil" },
+	}, nullptr, "fxluacd");
 }
 
 } // anonymous namespace
