@@ -46,13 +46,12 @@ void BM_LuaMemoryFrames(benchmark::State &state)
 }
 BENCHMARK(BM_LuaMemoryFrames)->Arg(0)->Arg(1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Each loop runs once on the machine's 20th frame; its rate in reads (or,
-// for read_range, bytes) per host second comes back as a counter.
+// Each loop runs once on the running machine, ten frames before the timed
+// ones; its rate in reads (or, for read_range, dwords) per host second
+// comes back as a counter.
 const char *const s_rate_script =
 		"local function rate(n, f) local t0 = os.clock() for i = 1, n do f() end local t = os.clock() - t0 return t > 0 and n / t or 0 end\n"
-		"local frames = 0\n"
-		"emu.register_frame(function ()\n"
-		"  frames = frames + 1 if frames ~= 20 then return end\n"
+		"do\n"
 		"  local m = manager:machine() local cpu = m.devices[':maincpu'] local space = cpu.spaces.program\n"
 		"  local pc = cpu.state.PC or cpu.state.pc\n"
 		"  local n = 0 for _ in pairs(m.devices) do n = n + 1 end devices_count = n\n"
@@ -62,8 +61,8 @@ const char *const s_rate_script =
 		"  value_rate = pc and rate(2000, function () return pc.value end) or 0\n"
 		"  plain_rate = rate(1000000, function () return space:read_u32(0) end)\n"
 		"  direct_rate = rate(1000000, function () return space:read_direct_u32(0) end)\n"
-		"  range_rate = rate(50, function () return space:read_range(0, 0xfffff, 32) end) * 0x100000\n"
-		"end)\n";
+		"  range_rate = rate(20, function () return space:read_range(0, 0xffffc, 32, 4) end) * 0x40000\n"
+		"end\n";
 
 double global_number(lua_State *L, const char *name)
 {
@@ -77,19 +76,17 @@ void BM_LuaMachineReads(benchmark::State &state)
 {
 	for (auto _ : state)
 	{
-		lua_engine *engine = nullptr;
 		const double seconds = ui_bench::coh1002m_drawn_seconds(30,
-			[] (ui_test::ui_run &, running_machine &) { },
-			[&engine] (ui_test::ui_run &) {
-				engine = vexo_machine_manager::instance()->lua();
-				engine->initialize();
-				engine->load_string(s_rate_script);
-			});
+			[&state] (ui_test::ui_run &, running_machine &) {
+				lua_engine &lua = *vexo_machine_manager::instance()->lua();
+				lua.load_string(s_rate_script);
+				lua_State *const L = lua.state();
+				for (const char *name : { "devices_count", "items_count", "devices_rate", "items_rate", "value_rate", "plain_rate", "direct_rate" })
+					state.counters[name] = global_number(L, name);
+				state.counters["range_megabytes_per_second"] = global_number(L, "range_rate") * 4.0 / 1e6;
+			},
+			[] (ui_test::ui_run &) { vexo_machine_manager::instance()->lua()->initialize(); });
 		state.SetIterationTime(seconds);
-		lua_State *const L = engine->state();
-		for (const char *name : { "devices_count", "items_count", "devices_rate", "items_rate", "value_rate", "plain_rate", "direct_rate" })
-			state.counters[name] = global_number(L, name);
-		state.counters["range_megabytes_per_second"] = global_number(L, "range_rate") * 4.0 / 1e6;
 	}
 }
 BENCHMARK(BM_LuaMachineReads)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
