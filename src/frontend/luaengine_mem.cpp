@@ -8,6 +8,7 @@
 
 #include "luabind.h"
 
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -193,28 +194,6 @@ namespace luaengine_bind {
 
 namespace {
 
-const char *handler_kind_name(map_handler_kind kind)
-{
-	switch (kind)
-	{
-	case map_handler_kind::none: return "none";
-	case map_handler_kind::ram: return "ram";
-	case map_handler_kind::rom: return "rom";
-	case map_handler_kind::nop: return "nop";
-	case map_handler_kind::unmap: return "unmap";
-	case map_handler_kind::delegate_space_offset_mask:
-	case map_handler_kind::delegate_space_offset:
-	case map_handler_kind::delegate_offset_mask:
-	case map_handler_kind::delegate_offset:
-	case map_handler_kind::delegate_space:
-	case map_handler_kind::delegate_plain: return "delegate";
-	case map_handler_kind::port: return "port";
-	case map_handler_kind::bank: return "bank";
-	case map_handler_kind::submap: return "submap";
-	}
-	return "none";
-}
-
 luabind::pushed push_map(lua_State *L, lua_engine::addr_space &sp)
 {
 	lua_newtable(L);
@@ -230,9 +209,9 @@ luabind::pushed push_map(lua_State *L, lua_engine::addr_space &sp)
 		lua_setfield(L, -2, "offset");
 		lua_pushinteger(L, entry.m_end & mask);
 		lua_setfield(L, -2, "endoff");
-		lua_pushstring(L, handler_kind_name(entry.m_read.m_kind));
+		lua_pushstring(L, map_handler_kind_name(entry.m_read.m_kind));
 		lua_setfield(L, -2, "readtype");
-		lua_pushstring(L, handler_kind_name(entry.m_write.m_kind));
+		lua_pushstring(L, map_handler_kind_name(entry.m_write.m_kind));
 		lua_setfield(L, -2, "writetype");
 		lua_rawseti(L, -2, ++index);
 	}
@@ -275,30 +254,23 @@ luabind::pushed read_range(lua_State *L, lua_engine::addr_space &sp, u64 first, 
 	return luabind::pushed{ 1 };
 }
 
-// one accessor per integer type: name prefix + "i8", "u8" ... "u64"
-template <typename B, typename R, typename W> void add_accessors(B &type, const char *read_prefix, const char *write_prefix, R read, W write)
+template <typename... T> struct type_list { };
+// the value types of the accessors, in the order of their suffixes
+using accessor_types = type_list<s8, u8, s16, u16, s32, u32, s64, u64>;
+
+// one accessor per integer type, named prefix + "i8", "u8" ... "u64";
+// make gives the function of a type
+template <typename B, typename F, typename... T> void add_family(B &type, const char *prefix, F make, type_list<T...>)
 {
 	static const char *const s_suffixes[] = { "i8", "u8", "i16", "u16", "i32", "u32", "i64", "u64" };
-	const auto name = [] (const char *prefix, int n) { return std::string(prefix) + s_suffixes[n]; };
-	type.method(name(read_prefix, 0).c_str(), read.template operator()<s8>());
-	type.method(name(read_prefix, 1).c_str(), read.template operator()<u8>());
-	type.method(name(read_prefix, 2).c_str(), read.template operator()<s16>());
-	type.method(name(read_prefix, 3).c_str(), read.template operator()<u16>());
-	type.method(name(read_prefix, 4).c_str(), read.template operator()<s32>());
-	type.method(name(read_prefix, 5).c_str(), read.template operator()<u32>());
-	type.method(name(read_prefix, 6).c_str(), read.template operator()<s64>());
-	type.method(name(read_prefix, 7).c_str(), read.template operator()<u64>());
-	if (write_prefix)
-	{
-		type.method(name(write_prefix, 0).c_str(), write.template operator()<s8>());
-		type.method(name(write_prefix, 1).c_str(), write.template operator()<u8>());
-		type.method(name(write_prefix, 2).c_str(), write.template operator()<s16>());
-		type.method(name(write_prefix, 3).c_str(), write.template operator()<u16>());
-		type.method(name(write_prefix, 4).c_str(), write.template operator()<s32>());
-		type.method(name(write_prefix, 5).c_str(), write.template operator()<u32>());
-		type.method(name(write_prefix, 6).c_str(), write.template operator()<s64>());
-		type.method(name(write_prefix, 7).c_str(), write.template operator()<u64>());
-	}
+	int n = 0;
+	(type.method((std::string(prefix) + s_suffixes[n++]).c_str(), make.template operator()<T>()), ...);
+}
+
+template <typename B, typename R, typename W> void add_accessors(B &type, const char *read_prefix, const char *write_prefix, R read, W write)
+{
+	add_family(type, read_prefix, read, accessor_types());
+	add_family(type, write_prefix, write, accessor_types());
 }
 
 template <typename T> luabind::pushed push_table(lua_State *L, const memory_manager::table<T> &items)

@@ -177,19 +177,6 @@ const char LE_ROM[] = "\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\
 const char BE_ROM[] = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10";
 const char ODD_ROM[] = "\xaa\xbb\xcc";
 
-std::string machine_global_text(lua_State *L, const char *name)
-{
-	if (lua_getglobal(L, name) == LUA_TNIL)
-	{
-		lua_pop(L, 1);
-		return "(nil)";
-	}
-	std::size_t length = 0;
-	const char *const text = luaL_tolstring(L, -1, &length);
-	std::string result(text, length);
-	lua_pop(L, 2);
-	return result;
-}
 
 // One machine of fxlua, with its ROMs zipped along the media path; each
 // case is a function body whose result (or error text) is kept by number.
@@ -227,7 +214,7 @@ protected:
 	~lua_machine() override { delete m_manager; }
 
 	lua_engine &lua() { return *m_manager->lua(); }
-	std::string text(const char *name) { return machine_global_text(lua().state(), name); }
+	std::string text(const char *name) { return frontend_test::script_global(lua().state(), name); }
 
 	// runs the cases on the machine's second frame, then ends the run
 	void run_cases(const std::string &setup, const std::vector<script_case> &cases, std::function<void (running_machine &)> before = nullptr, const char *system = "fxlua")
