@@ -384,6 +384,9 @@ void lua_engine::set_machine(running_machine *machine)
 {
 	if (!machine || machine != m_machine)
 	{
+		// what scripts kept of the machine that went is refused from now on
+		if (m_machine)
+			luabind::end_generation();
 		m_seq_poll.reset();
 		// the timers of waits went with the machine that set them
 		for (const int ref : m_waiting)

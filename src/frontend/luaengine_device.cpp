@@ -149,6 +149,7 @@ void push_sandbox_outputs(lua_State *L)
 void register_devices(lua_State *L)
 {
 	luabind::usertype<device_t>(L, "device")
+		.transient()
 		.method("name", &device_t::name)
 		.method("shortname", &device_t::shortname)
 		.method("tag", &device_t::tag)
@@ -163,6 +164,7 @@ void register_devices(lua_State *L)
 		.property("items", [] (device_t &device, lua_State *L) { return push_items(L, device); });
 
 	luabind::usertype<device_state_entry>(L, "dev_space")
+		.transient()
 		.method("name", &device_state_entry::symbol)
 		.property("value", [] (device_state_entry &entry) { return state_value(entry); },
 				[] (device_state_entry &entry, lua_State *L, luabind::stack_index value) { set_state_value(entry, L, value); })
@@ -170,6 +172,7 @@ void register_devices(lua_State *L)
 		.method("is_divider", &device_state_entry::divider);
 
 	luabind::usertype<output_manager>(L, "output")
+		.transient()
 		.method("set_value", &output_manager::set_value)
 		.method("set_indexed_value", [] (output_manager &outputs, std::string_view base, int index, int value) { outputs.set_value(indexed_name(base, index), value); })
 		.method("get_value", &output_manager::get_value)
@@ -178,6 +181,7 @@ void register_devices(lua_State *L)
 		.method("id_to_name", &output_manager::id_to_name);
 
 	luabind::usertype<device_image_interface>(L, "image")
+		.transient()
 		.method("exists", &device_image_interface::exists)
 		.method("filename", &device_image_interface::filename)
 		.method("longname", &device_image_interface::longname)

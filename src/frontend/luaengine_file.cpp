@@ -276,6 +276,7 @@ void register_options(lua_State *L)
 		.method("has_range", &entry::has_range);
 
 	luabind::usertype<parameters_manager>(L, "parameters")
+		.transient()
 		.method("add", [] (parameters_manager &parameters, std::string_view tag, std::string_view value) { parameters.add(std::string(tag), std::string(value)); })
 		.method("lookup", [] (parameters_manager &parameters, std::string_view tag) { return parameters.lookup(std::string(tag)); });
 }

@@ -159,6 +159,7 @@ template <u32 Bit> bool flag_of(const game_driver &driver) { return (u32(driver.
 void register_machine(lua_State *L)
 {
 	luabind::usertype<running_machine>(L, "machine")
+		.transient()
 		.method("exit", &running_machine::schedule_exit)
 		.method("hard_reset", &running_machine::schedule_hard_reset)
 		.method("soft_reset", &running_machine::schedule_soft_reset)

@@ -291,6 +291,7 @@ void register_memory(lua_State *L)
 	using space_t = lua_engine::addr_space;
 	{
 		luabind::usertype<space_t> type(L, "addr_space");
+		type.transient();
 		type.construct(luabind::constructors<space_t(address_space &, device_memory_interface &)>());
 		// the members in the order of their families: plain reads, plain
 		// writes, translated, direct
@@ -316,12 +317,14 @@ void register_memory(lua_State *L)
 	}
 
 	luabind::usertype<memory_manager>(L, "memory")
+		.transient()
 		.property("banks", [] (memory_manager &memory, lua_State *L) { return push_table(L, memory.banks()); })
 		.property("regions", [] (memory_manager &memory, lua_State *L) { return push_table(L, memory.regions()); })
 		.property("shares", [] (memory_manager &memory, lua_State *L) { return push_table(L, memory.shares()); });
 
 	{
 		luabind::usertype<memory_region> type(L, "region");
+		type.transient();
 		add_accessors(type, "read_", "write_",
 				[] <typename T> () { return &lua_engine::region_read<T>; },
 				[] <typename T> () { return &lua_engine::region_write<T>; });
@@ -329,6 +332,7 @@ void register_memory(lua_State *L)
 	}
 	{
 		luabind::usertype<memory_share> type(L, "share");
+		type.transient();
 		add_accessors(type, "read_", "write_",
 				[] <typename T> () { return &lua_engine::share_read<T>; },
 				[] <typename T> () { return &lua_engine::share_write<T>; });

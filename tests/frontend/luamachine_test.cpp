@@ -300,7 +300,7 @@ TEST_F(lua_machine, devices_registers_outputs_and_images)
 	const std::string disk = m_folder / "disk.hd";
 	const std::string crc = vexo_test::run_command("python3 -c 'import sys, zlib; print(zlib.crc32(open(sys.argv[1], \"rb\").read()), end=\"\")' " + quote(disk));
 	g_notified = 0;
-	run_cases("local o = m:outputs() local img = m.images.harddisk", {
+	run_cases("local o = m:outputs() local img = m.images.harddisk kept = { bus = bus, space = le, machine = m, region = m:memory().regions[':odd'] }", {
 		{ "return bus:owner():tag() .. ' ' .. tostring(bus:owner():owner())", ": nil" },
 		{ "return bus:name() .. ',' .. bus:shortname() .. ',' .. bus:tag()", "Fixture Lua Bus,fxlua_bus,:bus" },
 		{ "return tostring(bus:debug())", "nil" },
@@ -323,6 +323,13 @@ TEST_F(lua_machine, devices_registers_outputs_and_images)
 	}, [] (running_machine &machine) { machine.output().set_global_notifier(&count_notification, nullptr); });
 	// the lamp's creation, then its change; setting the value it holds calls nothing
 	EXPECT_EQ(3, g_notified);
+	// what a script kept of a machine that ended is refused
+	lua().load_string("local ended = {} for _, f in ipairs({ function () return kept.bus:tag() end, function () return kept.bus.spaces end,"
+			" function () return kept.space:read_u8(0) end, function () return kept.machine.devices end, function () return kept.region:read_u8(0) end,"
+			" function () return kept.machine:system().name end }) do ended[#ended + 1] = select(2, pcall(f)) end"
+			" ended_texts = table.concat(ended, '|')");
+	const std::string ended = "the object belongs to a machine that has ended";
+	EXPECT_EQ(ended + "|" + ended + "|" + ended + "|" + ended + "|" + ended + "|" + ended, text("ended_texts"));
 }
 
 } // anonymous namespace
