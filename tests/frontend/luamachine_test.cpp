@@ -163,9 +163,9 @@ SYSTEM_DRIVER(fxlua, 0, "1998", "Fixture", fxlua_state, configure, nullptr, empt
 		machine_flags::TYPE_ARCADE | machine_flags::SUPPORTS_SAVE | machine_flags::NO_SOUND_HW, "Fixture Lua", __FILE__)
 // the record rows of the system bindings: orientation 5, arcade, saves; code 7
 SYSTEM_DRIVER(fxluarot, 0, "1998", "Fixture", fxlua_state, configure, nullptr, empty_init, fxlua_rom,
-		machine_flags::type(0x8D) | machine_flags::NO_SOUND_HW, "Fixture Lua Rotated", __FILE__)
+		machine_flags::type(0x8D) | machine_flags::NO_SOUND_HW, "Fixture Lua Rot90", __FILE__)
 SYSTEM_DRIVER(fxluaund, 0, "1998", "Fixture", fxlua_state, configure, nullptr, empty_init, fxlua_rom,
-		machine_flags::type(0x07) | machine_flags::NO_SOUND_HW, "Fixture Lua Undefined", __FILE__)
+		machine_flags::type(0x07) | machine_flags::NO_SOUND_HW, "Fixture Lua Undef", __FILE__)
 
 SYSTEM_DRIVER(fxluacd, 0, "1998", "Fixture", fxlua_state, with_cdda, nullptr, empty_init, fxlua_rom,
 		machine_flags::TYPE_ARCADE, "Fixture Lua CD/DA", __FILE__)
