@@ -18,6 +18,7 @@
 #include "mconfig.h"
 #include "romentry.h"
 #include "screen.h"
+#include "softlist_dev.h"
 #include "sound/cdda.h"
 
 #include "osd_output_capture.h"
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
+#include <sstream>
 
 #include <lua.hpp>
 
@@ -102,6 +105,8 @@ public:
 	bool must_be_loaded() const noexcept override { return false; }
 	bool is_reset_on_load() const noexcept override { return false; }
 	const char *file_extensions() const noexcept override { return "hd"; }
+	const char *image_interface() const noexcept override { return "fxlua_hdd"; }
+	const software_list_loader &get_software_list_loader() const override { return image_software_list_loader::instance(); }
 
 protected:
 	void device_start() override { }
@@ -119,6 +124,7 @@ public:
 	{
 		config.device_add("bus", FXLUA_BUS, 1000);
 		config.device_add("disk", FXLUA_DISK, 0);
+		dynamic_cast<software_list_device &>(config.device_add("swlist", SOFTWARE_LIST, 0)).set_list_name("fxluasw");
 		screen_device &screen = config.device_add<screen_device>("screen", SCREEN, 0);
 		screen.set_screen_update(&fxlua_state::screen_update, "fxlua_state::screen_update");
 		screen.set_total_size(64, 48);
@@ -205,6 +211,7 @@ protected:
 		m_folder.write("inside.txt", "seven zipped\n");
 		m_folder.write("disk.hd", "a hard disk image of some bytes\n");
 		vexo_test::run("cd " + quote(m_folder.path()) + " && zip -q fxlua.zip le.bin be.bin odd.bin && 7zz a -bd -y seven.7z inside.txt > /dev/null");
+		write_software_list();
 		frontend_test::point_options_at(m_options, m_folder.path());
 		m_options.set_default_value(OPTION_MEDIAPATH, m_folder.path().c_str());
 		m_options.set_default_value(OPTION_SKIP_GAMEINFO, "1");
@@ -212,6 +219,26 @@ protected:
 		m_manager->lua()->initialize();
 	}
 	~lua_machine() override { delete m_manager; }
+
+	// a parent and its clone, each a 16-byte disk in its own zip
+	void write_software_list()
+	{
+		std::string items;
+		for (const char *name : { "game", "clone" })
+		{
+			const std::string file = std::string(name) + ".hd";
+			m_folder.write(file, std::string(name) + std::string(16 - std::strlen(name), '.'));
+			std::istringstream hashes(vexo_test::run_command("cd " + quote(m_folder.path()) + " && mkdir -p fxluasw && zip -q -j fxluasw/" + name + ".zip " + file
+					+ " && python3 -c 'import sys, zlib, hashlib; d = open(sys.argv[1], \"rb\").read(); print(\"%08x %s\" % (zlib.crc32(d), hashlib.sha1(d).hexdigest()))' " + file));
+			std::string crc, sha1;
+			hashes >> crc >> sha1;
+			items += "<software name=\"" + std::string(name) + "\"" + (std::strcmp(name, "clone") ? "" : " cloneof=\"game\"") + "><description>" + name
+					+ "</description><year>1999</year><publisher>P</publisher><part name=\"p\" interface=\"fxlua_hdd\"><dataarea name=\"rom\" size=\"16\"><rom name=\"" + file
+					+ "\" size=\"16\" crc=\"" + crc + "\" sha1=\"" + sha1 + "\"/></dataarea></part></software>\n";
+		}
+		m_folder.write("fxluasw.xml", "<?xml version=\"1.0\"?>\n<softwarelist name=\"fxluasw\" description=\"Lua list\">\n" + items + "</softwarelist>\n");
+		m_options.set_default_value(OPTION_HASHPATH, m_folder.path().c_str());
+	}
 
 	lua_engine &lua() { return *m_manager->lua(); }
 	std::string text(const char *name) { return frontend_test::script_global(lua().state(), name); }
@@ -262,7 +289,7 @@ TEST_F(lua_machine, manager_machine_and_system_records)
 	EXPECT_EQ("nil", text("before"));
 	run_cases("bus.state.R16.value = 0x1234", {
 		{ "return m:system().name", "fxlua" },
-		{ "return keys(m.devices)", ":bus,:disk,:screen" },
+		{ "return keys(m.devices)", ":bus,:disk,:screen,:swlist" },
 		{ "return keys(m.screens)", ":screen" },
 		{ "local i = m.images return keys(i) .. ' ' .. tostring(rawequal(i.harddisk, i.hard) and i.hard ~= nil)", "hard,harddisk true" },
 		{ "local d = emu.driver_find('fxluarot') return table.concat({ d.orientation, d.type, tostring(d.supports_save), tostring(d.not_working) }, ',')", "rot90,arcade,true,false" },
@@ -319,6 +346,7 @@ TEST_F(lua_machine, devices_registers_outputs_and_images)
 		{ "return img:load(folder .. '/disk.hd') .. ',' .. tostring(img:exists()) .. ',' .. img:crc() .. ',[' .. img.software_parent .. ']'", std::string("0,true," + crc + ",[]").c_str() },
 		{ "img:unload() return tostring(img:exists()) .. img:load(folder .. '/missing.hd')", "false1" },
 		{ "img.device = 1", "error: sol: cannot write to a readonly property" },
+		{ "return img:software_list_name() .. ',' .. tostring(img.software_parent)", "," },
 		{ "return bus.name(nil)", "error: sol: 'self' argument is lua_nil (bad '.' access?)" },
 	}, [] (running_machine &machine) { machine.output().set_global_notifier(&count_notification, nullptr); });
 	// the lamp's creation, then its change; setting the value it holds calls nothing
@@ -458,6 +486,21 @@ TEST_F(lua_machine, items_of_a_type_whose_name_holds_a_slash_and_outputs_in_the_
 		{ "return select(2, require('sandbox').run('return outputs.get_value(\"lamp0\") .. outputs:get_indexed_value(\"lamp\", 0) .. outputs.get_value(\"none\")'))", "550" },
 		{ "return select(2, require('sandbox').run('outputs.get_value = 1 return outputs.set_value'))", "nil" },
 	}, nullptr, "fxluacd");
+}
+
+} // anonymous namespace
+
+namespace {
+
+TEST_F(lua_machine, a_clone_from_a_software_list_names_its_parent)
+{
+	run_cases("local img = m.images.harddisk", {
+		{ "return table.concat({ tostring(img:exists()), img:software_list_name(), img.software_parent, img:longname(), img:year(), img:manufacturer() }, ',')", "true,fxluasw,game,clone,1999,P" },
+	}, [] (running_machine &machine) {
+		device_image_interface *image = nullptr;
+		machine.root_device().subdevice("disk")->interface(image);
+		EXPECT_EQ(image_init_result::PASS, image->load_software("fxluasw:clone"));
+	});
 }
 
 } // anonymous namespace
