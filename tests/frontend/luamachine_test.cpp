@@ -6,6 +6,7 @@
 
 #include "luaengine.h"
 #include "luaengine_internal.h"
+#include "ui/ui.h"
 #include "vexomain.h"
 
 #include "diimage.h"
@@ -299,6 +300,7 @@ TEST_F(lua_machine, manager_machine_and_system_records)
 		{ "m:system().year = 'x'", "error: sol: cannot write to a readonly (const) variable" },
 		{ "m:popmessage('100%') return emu.app_name() ~= nil", "true" },
 		{ "m:popmessage(5)", "error: sol: no matching function call takes this number of arguments and the specified types" },
+		{ "m:popmessage('100%', 1)", "error: sol: no matching function call takes this number of arguments and the specified types" },
 		{ "return m:buffer_save():sub(1, 8)", "VEXOSAVE" },
 		{ "local s = m:buffer_save() bus.state.R16.value = 7 return tostring(m:buffer_load(s)) .. string.format(' %x', bus.state.R16.value)", "true 1234" },
 		{ "bus.state.R16.value = 9 return m:buffer_load('')", "error: State load error." },
@@ -308,6 +310,8 @@ TEST_F(lua_machine, manager_machine_and_system_records)
 		{ "m:exit() return m.exit_pending", "true" },
 	});
 	EXPECT_EQ("true", text("starting"));
+	// the text went to the popup as it stands, not as a format
+	EXPECT_EQ("100%", vexo_ui_manager::messagebox_poptext);
 	EXPECT_NE(std::string::npos, m_osd.log.find("[luaengine] %s%n\n"));
 }
 
