@@ -1,4 +1,5 @@
 #include "luaengine.h"
+#include "luaengine_internal.h"
 
 #include "iptseqpoll.h"
 #include "language.h"
@@ -258,6 +259,8 @@ void push_sandbox_environment(lua_State *L)
 	lua_pushcfunction(L, &l_time);
 	lua_setfield(L, -2, "time");
 	lua_setfield(L, env, "emu");
+	luaengine_bind::push_sandbox_outputs(L);
+	lua_setfield(L, env, "outputs");
 	lua_pushvalue(L, env);
 	lua_setfield(L, env, "_G");
 }
@@ -316,37 +319,6 @@ int l_register_list(lua_State *L)
 	lua_rawseti(L, -2, 1);
 	lua_setfield(L, LUA_REGISTRYINDEX, key);
 	return 0;
-}
-
-// the manager's plugins by name, each with its five fields
-luabind::pushed push_plugin_list(lua_State *L, vexo_machine_manager &manager)
-{
-	lua_newtable(L);
-	for (const plugin_entry &entry : manager.plugins().plugins())
-	{
-		lua_pushlstring(L, entry.name.data(), entry.name.size());
-		if (lua_rawget(L, -2) != LUA_TNIL)
-		{
-			// the first of two plugins with one name is the one that counts
-			lua_pop(L, 1);
-			continue;
-		}
-		lua_pop(L, 1);
-		lua_pushlstring(L, entry.name.data(), entry.name.size());
-		lua_createtable(L, 0, 5);
-		lua_pushlstring(L, entry.name.data(), entry.name.size());
-		lua_setfield(L, -2, "name");
-		lua_pushlstring(L, entry.description.data(), entry.description.size());
-		lua_setfield(L, -2, "description");
-		lua_pushlstring(L, entry.type.data(), entry.type.size());
-		lua_setfield(L, -2, "type");
-		lua_pushlstring(L, entry.directory.data(), entry.directory.size());
-		lua_setfield(L, -2, "directory");
-		lua_pushboolean(L, entry.start);
-		lua_setfield(L, -2, "start");
-		lua_rawset(L, -3);
-	}
-	return luabind::pushed{ 1 };
 }
 
 void print_line(osd_output_channel channel, std::string_view text)
@@ -412,6 +384,9 @@ void lua_engine::set_machine(running_machine *machine)
 {
 	if (!machine || machine != m_machine)
 	{
+		// what scripts kept of the machine that went is refused from now on
+		if (m_machine)
+			luabind::end_generation();
 		m_seq_poll.reset();
 		// the timers of waits went with the machine that set them
 		for (const int ref : m_waiting)
@@ -781,7 +756,7 @@ void lua_engine::register_emu()
 	});
 
 	// the types that live in "emu"; their members come with their parts
-	luabind::usertype<emu_file>(L, "file", emu);
+	luaengine_bind::register_file(L, emu);
 	luabind::usertype<context>(L, "thread", emu);
 	luabind::usertype<save_item>(L, "item", emu);
 	lua_settop(L, emu - 1);
@@ -792,21 +767,14 @@ void lua_engine::register_types()
 	// a debugger text buffer as scripts see it
 	struct wrap_textbuf { };
 	lua_State *const L = m_lua;
-	luabind::usertype<core_options>(L, "core_options");
-	luabind::usertype<core_options::entry>(L, "core_options_entry");
-	luabind::usertype<running_machine>(L, "machine");
-	luabind::usertype<game_driver>(L, "game_driver");
 	luabind::usertype<debugger_manager>(L, "debugger");
 	luabind::usertype<wrap_textbuf>(L, "text_buffer");
 	luabind::usertype<device_debug>(L, "device_debug");
-	luabind::usertype<device_t>(L, "device");
-	luabind::usertype<addr_space>(L, "addr_space");
 	luabind::usertype<ioport_manager>(L, "ioport");
 	luabind::usertype<natural_keyboard>(L, "natkeyboard");
 	luabind::usertype<ioport_port>(L, "ioport_port");
 	luabind::usertype<ioport_field>(L, "ioport_field");
 	luabind::usertype<ioport_field_live>(L, "ioport_field_live");
-	luabind::usertype<parameters_manager>(L, "parameters");
 	luabind::usertype<video_manager>(L, "video");
 	luabind::usertype<sound_manager>(L, "sound");
 	luabind::usertype<input_manager>(L, "input");
@@ -819,14 +787,10 @@ void lua_engine::register_types()
 	luabind::usertype<render_manager>(L, "render");
 	luabind::usertype<screen_device>(L, "screen_dev");
 	luabind::usertype<vexo_ui_manager>(L, "ui");
-	luabind::usertype<device_state_entry>(L, "dev_space");
-	luabind::usertype<memory_manager>(L, "memory");
-	luabind::usertype<memory_region>(L, "region");
-	luabind::usertype<memory_share>(L, "share");
-	luabind::usertype<output_manager>(L, "output");
-	luabind::usertype<device_image_interface>(L, "image");
-	luabind::usertype<vexo_machine_manager>(L, "manager")
-		.property("plugins", [] (vexo_machine_manager &manager, lua_State *L) { return push_plugin_list(L, manager); });
+	luaengine_bind::register_machine(L);
+	luaengine_bind::register_devices(L);
+	luaengine_bind::register_memory(L);
+	luaengine_bind::register_options(L);
 }
 
 //-------------------------------------------------

@@ -5,6 +5,7 @@
 #ifndef VEXO_FRONTEND_LUAENGINE_H
 #define VEXO_FRONTEND_LUAENGINE_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 struct lua_State;
 class running_machine;
 class input_sequence_poller;
+class memory_region;
+class memory_share;
 
 namespace luabind { class state_view; }
 
@@ -25,6 +28,13 @@ public:
 	struct addr_space;
 	struct save_item;
 	struct context;
+
+	// a region's or a share's value of the type at a byte offset, made of
+	// the bytes that lie inside it; writes store only those bytes
+	template <typename T> static T region_read(memory_region &region, std::uint32_t address);
+	template <typename T> static void region_write(memory_region &region, std::uint32_t address, T value);
+	template <typename T> static T share_read(memory_share &share, std::uint32_t address);
+	template <typename T> static void share_write(memory_share &share, std::uint32_t address, T value);
 
 	lua_engine();
 	~lua_engine();

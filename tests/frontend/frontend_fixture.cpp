@@ -13,6 +13,8 @@
 #include "romentry.h"
 #include "screen.h"
 
+#include <lua.hpp>
+
 namespace frontend_test {
 
 
@@ -59,6 +61,20 @@ void scripted_osd::update(bool)
 	else if (m_frame == 0)
 		machine->schedule_exit();
 	++m_frame;
+}
+
+std::string script_global(lua_State *L, const char *name)
+{
+	if (lua_getglobal(L, name) == LUA_TNIL)
+	{
+		lua_pop(L, 1);
+		return "(nil)";
+	}
+	std::size_t length = 0;
+	const char *const text = luaL_tolstring(L, -1, &length);
+	std::string result(text, length);
+	lua_pop(L, 2);
+	return result;
 }
 
 void point_options_at(emu_options &options, const std::string &folder)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class running_machine;
+struct lua_State;
 
 namespace frontend_test {
 
@@ -46,6 +47,9 @@ private:
 // Options for runs in a folder of the test's own: every file goes there,
 // as defaults that INI files may still change.
 void point_options_at(emu_options &options, const std::string &folder);
+
+// A global of the state as text (its tostring), "(nil)" when it is nil.
+std::string script_global(lua_State *L, const char *name);
 
 } // namespace frontend_test
 

@@ -40,19 +40,7 @@ using vexo_test::quote;
 
 namespace {
 
-std::string script_global(lua_State *L, const char *name)
-{
-	if (lua_getglobal(L, name) == LUA_TNIL)
-	{
-		lua_pop(L, 1);
-		return "(nil)";
-	}
-	std::size_t length = 0;
-	const char *const text = luaL_tolstring(L, -1, &length);
-	std::string result(text, length);
-	lua_pop(L, 2);
-	return result;
-}
+using frontend_test::script_global;
 
 std::set<std::string> script_lines(const std::string &text)
 {

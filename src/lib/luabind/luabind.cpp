@@ -11,6 +11,7 @@ const char SELF_IS_NIL[] = "sol: 'self' argument is lua_nil (bad '.' access?)";
 const char SELF_IS_WRONG[] = "sol: received nil for 'self' argument (use ':' for accessing member functions, make sure member variables are preceeded by the actual object with '.' syntax)";
 const char UNKNOWN_EXCEPTION[] = "caught (...) exception";
 const char NOT_CONSTRUCTIBLE[] = "sol: this type has no constructor";
+const char OBJECT_ENDED[] = "the object belongs to a machine that has ended";
 
 namespace {
 
@@ -38,7 +39,15 @@ object *object_at(lua_State *L, int idx)
 void *indexed_object(lua_State *L, const detail::accessor &accessor)
 {
 	object *const box = static_cast<object *>(lua_touserdata(L, 1));
-	return (box && box->type == accessor.type) ? box->pointer : nullptr;
+	return (box && box->type == accessor.type && !is_stale(*box)) ? box->pointer : nullptr;
+}
+
+// the text for an object at 1 that cannot be used: of another type, or
+// of a generation that has ended
+const char *index_fault(lua_State *L, const detail::accessor &accessor)
+{
+	object *const box = static_cast<object *>(lua_touserdata(L, 1));
+	return (box && box->type == accessor.type) ? OBJECT_ENDED : SELF_IS_WRONG;
 }
 
 int index_object(lua_State *L)
@@ -49,7 +58,7 @@ int index_object(lua_State *L)
 	detail::accessor &getter = *static_cast<detail::accessor *>(lua_touserdata(L, 2));
 	void *const self = indexed_object(L, getter);
 	if (!self)
-		return raise(L, SELF_IS_WRONG);
+		return raise(L, index_fault(L, getter));
 	const int results = getter.run(L, getter, self);
 	if (results < 0)
 		return lua_error(L);
@@ -72,7 +81,7 @@ int write_object(lua_State *L)
 	detail::accessor &setter = *static_cast<detail::accessor *>(lua_touserdata(L, -1));
 	void *const self = indexed_object(L, setter);
 	if (!self)
-		return raise(L, SELF_IS_WRONG);
+		return raise(L, index_fault(L, setter));
 	if (setter.run(L, setter, self) < 0)
 		return lua_error(L);
 	return 0;
@@ -117,7 +126,7 @@ state_view::~state_view()
 void *test_object(lua_State *L, int idx, const void *key)
 {
 	object *const box = object_at(L, idx);
-	return (box && box->type == key) ? box->pointer : nullptr;
+	return (box && box->type == key && !is_stale(*box)) ? box->pointer : nullptr;
 }
 
 void push_reference(lua_State *L, const void *p, const void *key)
@@ -131,6 +140,7 @@ void push_reference(lua_State *L, const void *p, const void *key)
 	box->pointer = const_cast<void *>(p);
 	box->destroy = nullptr;
 	box->type = key;
+	box->generation = current_generation;
 	lua_rawgetp(L, LUA_REGISTRYINDEX, key);
 	lua_setmetatable(L, -2);
 }
@@ -161,7 +171,11 @@ const char *self_fault(lua_State *L)
 {
 	if (lua_isnoneornil(L, 1))
 		return SELF_IS_NIL;
-	return test_object(L, 1, lua_touserdata(L, lua_upvalueindex(2))) ? nullptr : SELF_IS_WRONG;
+	const void *const key = lua_touserdata(L, lua_upvalueindex(2));
+	if (test_object(L, 1, key))
+		return nullptr;
+	const object *const box = object_at(L, 1);
+	return (box && box->type == key) ? OBJECT_ENDED : SELF_IS_WRONG;
 }
 
 } // namespace detail

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <new>
@@ -74,11 +75,27 @@ struct object
 	void (*destroy)(void *);
 	// the registry key of the object's type
 	const void *type;
+	// the generation it was pushed in
+	std::uint32_t generation;
 };
 
-// The registry key of a type's metatable: the address of a byte per type.
-template <typename T> struct type_key { static inline const char key = 0; };
+// The registry key of a type's metatable: a tag per type, which says
+// whether its objects live only as long as one generation (one running
+// machine, say).
+struct type_tag { bool transient = false; };
+template <typename T> struct type_key { static inline type_tag key; };
 template <typename T> const void *key_of() { return &type_key<std::remove_cv_t<std::remove_reference_t<T> > >::key; }
+
+// Objects are pushed in the current generation; ending it makes every
+// object of a transient type that was pushed before refuse to be used.
+extern const char OBJECT_ENDED[];
+inline std::uint32_t current_generation = 0;
+inline void end_generation() { ++current_generation; }
+inline void mark_transient(const void *key) { static_cast<type_tag *>(const_cast<void *>(key))->transient = true; }
+inline bool is_stale(const object &box)
+{
+	return (box.generation != current_generation) && static_cast<const type_tag *>(box.type)->transient;
+}
 
 // The C++ object at idx when it is an object of the type of key, else null.
 void *test_object(lua_State *L, int idx, const void *key);
@@ -96,6 +113,7 @@ template <typename T, typename... A> T &push_new(lua_State *L, A &&... args)
 	box->head.pointer = nullptr;
 	box->head.destroy = nullptr;
 	box->head.type = key_of<T>();
+	box->head.generation = current_generation;
 	T *const made = new (box->storage) T(std::forward<A>(args)...);
 	box->head.pointer = made;
 	box->head.destroy = [] (void *p) { static_cast<T *>(p)->~T(); };
@@ -570,6 +588,13 @@ public:
 		add_getter(name);
 		detail::push_accessor(m_lua, setter, &detail::run_setter<S>);
 		add_setter(name);
+		return *this;
+	}
+
+	// objects of the type go with the generation they were pushed in
+	usertype &transient()
+	{
+		mark_transient(key_of<T>());
 		return *this;
 	}
 

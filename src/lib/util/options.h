@@ -222,6 +222,8 @@ public:
 	void revert(int priority_hi, int priority_lo);
 	void copy_from(const core_options &that);
 
+	// every entry in the order it was added
+	const std::vector<entry::shared_ptr> &entries() const { return m_entries; }
 	const std::string &command() const { return m_command; }
 	const std::vector<std::string> &command_arguments() const { return m_command_arguments; }
 

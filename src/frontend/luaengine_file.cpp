@@ -1,0 +1,284 @@
+// Files along search paths, option sets and their entries, and the
+// machine's parameters as scripts see them.
+#include "luaengine_internal.h"
+
+#include "fileio.h"
+#include "parameters.h"
+
+#include "options.h"
+#include "strformat.h"
+
+#include "osdfile.h"
+
+#include "luabind.h"
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace luaengine_bind {
+
+namespace {
+
+// scripts set options at the command line's priority
+constexpr int SCRIPT_PRIORITY = 151;
+
+} // anonymous namespace
+
+u32 file_mode_flags(std::string_view mode)
+{
+	u32 flags = 0;
+	for (std::size_t i = 0; (i < 3) && (i < mode.size()); ++i)
+	{
+		switch (mode[i])
+		{
+		case 'r': flags |= OPEN_FLAG_READ; break;
+		case 'w': flags |= OPEN_FLAG_WRITE; break;
+		case 'c': flags |= OPEN_FLAG_CREATE; break;
+		default: break;
+		}
+	}
+	return flags;
+}
+
+namespace {
+
+u32 flags_at(lua_State *L, int idx)
+{
+	if (lua_isinteger(L, idx))
+		return u32(lua_tointeger(L, idx));
+	return file_mode_flags(luabind::text_at(L, idx));
+}
+
+bool is_flags(lua_State *L, int idx)
+{
+	return lua_isinteger(L, idx) || (lua_type(L, idx) == LUA_TSTRING);
+}
+
+// emu.file(flags | mode) or emu.file(path, flags | mode)
+int make_file(lua_State *L)
+{
+	const int count = lua_gettop(L);
+	if ((count == 1) && is_flags(L, 1))
+	{
+		luabind::push_new<emu_file>(L, flags_at(L, 1));
+		return 1;
+	}
+	if ((count == 2) && (lua_type(L, 1) == LUA_TSTRING) && is_flags(L, 2))
+	{
+		luabind::push_new<emu_file>(L, std::string(luabind::text_at(L, 1)), flags_at(L, 2));
+		return 1;
+	}
+	throw luabind::error(luabind::NO_MATCHING_CALL);
+}
+
+int l_make_file(lua_State *L)
+{
+	// called through the type table, which comes first
+	if (lua_rawequal(L, 1, lua_upvalueindex(1)))
+		lua_remove(L, 1);
+	const int results = luabind::detail::guarded(L, [L] { return make_file(L); });
+	if (results < 0)
+		return lua_error(L);
+	return results;
+}
+
+luabind::pushed read_file(emu_file &file, lua_State *L, lua_Integer count)
+{
+	if (count < 0)
+		throw luabind::error("negative read count");
+	luaL_Buffer buffer;
+	char *const data = luaL_buffinitsize(L, &buffer, std::size_t(count));
+	const u32 got = count ? file.read(data, u32(count)) : 0;
+	luaL_pushresultsize(&buffer, got);
+	return luabind::pushed{ 1 };
+}
+
+// the new position, or nil when the seek failed
+luabind::pushed seek_file(emu_file &file, lua_State *L, s64 offset, int origin)
+{
+	if (file.seek(offset, origin))
+		lua_pushnil(L);
+	else
+		lua_pushinteger(L, lua_Integer(file.tell()));
+	return luabind::pushed{ 1 };
+}
+
+luabind::pushed seek_named(emu_file &file, lua_State *L, std::string_view origin, s64 offset)
+{
+	const std::string_view head = origin.substr(0, 3);
+	if (head == "set")
+		return seek_file(file, L, offset, SEEK_SET);
+	if (head == "cur")
+		return seek_file(file, L, offset, SEEK_CUR);
+	if (head == "end")
+		return seek_file(file, L, offset, SEEK_END);
+	lua_pushnil(L);
+	return luabind::pushed{ 1 };
+}
+
+luabind::pushed push_entries(lua_State *L, core_options &options)
+{
+	lua_newtable(L);
+	int unadorned = 0;
+	for (const core_options::entry::shared_ptr &entry : options.entries())
+	{
+		const std::string &name = entry->name();
+		const char *const positional = core_options::s_option_unadorned[std::min(unadorned, core_options::UNADORNED_COUNT - 1)];
+		if (!name.empty() && (name == positional))
+		{
+			++unadorned;
+			continue;
+		}
+		const core_options::option_type type = entry->type();
+		if ((type == core_options::option_type::HEADER) || (type == core_options::option_type::COMMAND))
+			continue;
+		luabind::push_reference(L, entry.get());
+		lua_setfield(L, -2, name.c_str());
+	}
+	return luabind::pushed{ 1 };
+}
+
+luabind::pushed option_value(lua_State *L, core_options::entry &entry)
+{
+	const char *const text = entry.value();
+	switch (entry.type())
+	{
+	case core_options::option_type::INVALID:
+		lua_pushnil(L);
+		break;
+	case core_options::option_type::INTEGER:
+		lua_pushinteger(L, s32(text ? std::strtol(text, nullptr, 10) : 0));
+		break;
+	case core_options::option_type::FLOAT:
+		lua_pushnumber(L, text ? std::strtod(text, nullptr) : 0.0);
+		break;
+	case core_options::option_type::BOOLEAN:
+		lua_pushboolean(L, text && std::strtol(text, nullptr, 10) != 0);
+		break;
+	default:
+		if (text)
+			lua_pushstring(L, text);
+		else
+			lua_pushnil(L);
+		break;
+	}
+	return luabind::pushed{ 1 };
+}
+
+void set_option_value(lua_State *L, core_options::entry &entry, int idx)
+{
+	const int kind = lua_type(L, idx);
+	if ((kind != LUA_TBOOLEAN) && (kind != LUA_TNUMBER) && (kind != LUA_TSTRING))
+		throw luabind::error(luabind::NO_MATCHING_CALL);
+	std::string text;
+	bool serves = false;
+	switch (entry.type())
+	{
+	case core_options::option_type::BOOLEAN:
+		serves = kind == LUA_TBOOLEAN;
+		if (serves)
+			text = lua_toboolean(L, idx) ? "1" : "0";
+		break;
+	case core_options::option_type::FLOAT:
+		serves = (kind != LUA_TBOOLEAN) && lua_isnumber(L, idx);
+		if (serves)
+			text = util::string_format("%f", float(lua_tonumber(L, idx)));
+		break;
+	case core_options::option_type::INTEGER:
+		serves = lua_isinteger(L, idx);
+		if (serves)
+			text = util::string_format("%d", s32(lua_tointeger(L, idx)));
+		break;
+	case core_options::option_type::STRING:
+		serves = kind == LUA_TSTRING;
+		if (serves)
+			text = luabind::text_at(L, idx);
+		break;
+	default:
+		break;
+	}
+	if (!serves)
+		throw luabind::error("Cannot set option to wrong type");
+	entry.set_value(std::move(text), SCRIPT_PRIORITY, false);
+}
+
+} // anonymous namespace
+
+void push_file_error(lua_State *L, int error)
+{
+	static const char *const s_names[] = { "failure", "out_of_memory", "not_found", "access_denied", "already_open", "too_many_files", "invalid_data", "invalid_access" };
+	if (!error)
+		lua_pushnil(L);
+	else if ((error > 0) && (error <= int(std::size(s_names))))
+		lua_pushstring(L, s_names[error - 1]);
+	else
+		lua_pushstring(L, "unknown_error");
+}
+
+void register_file(lua_State *L, int emu)
+{
+	emu = lua_absindex(L, emu);
+	{
+		luabind::usertype<emu_file>(L, "file", emu)
+			.method("read", [] (emu_file &file, lua_State *L, lua_Integer count) { return read_file(file, L, count); })
+			.method("write", [] (emu_file &file, std::string_view data) { return file.write(data.data(), u32(data.size())); })
+			.method("open", [] (emu_file &file, lua_State *L, std::string_view name) {
+				push_file_error(L, int(file.open(std::string(name))));
+				return luabind::pushed{ 1 };
+			})
+			.method("open_next", [] (emu_file &file, lua_State *L) {
+				push_file_error(L, int(file.open_next()));
+				return luabind::pushed{ 1 };
+			})
+			.method("seek", luabind::overload(
+					[] (emu_file &file) { return file.tell(); },
+					[] (emu_file &file, lua_State *L, lua_Integer offset, lua_Integer origin) {
+						const int whence = (origin == 1) ? SEEK_CUR : (origin == 2) ? SEEK_END : SEEK_SET;
+						return seek_file(file, L, offset, whence);
+					},
+					[] (emu_file &file, lua_State *L, std::string_view origin) { return seek_named(file, L, origin, 0); },
+					[] (emu_file &file, lua_State *L, std::string_view origin, lua_Integer offset) { return seek_named(file, L, origin, offset); }))
+			.method("size", [] (emu_file &file) { return file.size(); })
+			.method("filename", [] (emu_file &file) { return file.filename(); })
+			.method("fullpath", [] (emu_file &file) { return file.fullpath(); });
+	}
+	// making a file: the type table called, or its "new"
+	lua_getfield(L, emu, "file");
+	const int type = lua_gettop(L);
+	lua_pushvalue(L, type);
+	lua_pushcclosure(L, &l_make_file, 1);
+	lua_setfield(L, type, "new");
+	lua_newtable(L);
+	lua_pushvalue(L, type);
+	lua_pushcclosure(L, &l_make_file, 1);
+	lua_setfield(L, -2, "__call");
+	lua_setmetatable(L, type);
+	lua_pop(L, 1);
+}
+
+void register_options(lua_State *L)
+{
+	luabind::usertype<core_options>(L, "core_options")
+		.method("help", &core_options::output_help)
+		.method("command", &core_options::command)
+		.property("entries", [] (core_options &options, lua_State *L) { return push_entries(L, options); });
+
+	using entry = core_options::entry;
+	luabind::usertype<entry>(L, "core_options_entry")
+		.method("value", luabind::overload(
+				[] (entry &e, lua_State *L) { return option_value(L, e); },
+				[] (entry &e, lua_State *L, luabind::stack_index value) { set_option_value(L, e, value.index); }))
+		.method("description", &entry::description)
+		.method("default_value", &entry::default_value)
+		.method("minimum", &entry::minimum)
+		.method("maximum", &entry::maximum)
+		.method("has_range", &entry::has_range);
+
+	luabind::usertype<parameters_manager>(L, "parameters")
+		.transient()
+		.method("add", [] (parameters_manager &parameters, std::string_view tag, std::string_view value) { parameters.add(std::string(tag), std::string(value)); })
+		.method("lookup", [] (parameters_manager &parameters, std::string_view tag) { return parameters.lookup(std::string(tag)); });
+}
+
+} // namespace luaengine_bind

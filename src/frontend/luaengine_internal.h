@@ -1,0 +1,63 @@
+// What the binding units of the scripting engine share: the address-space
+// handle and the registration of each group of object types.
+#ifndef VEXO_FRONTEND_LUAENGINE_INTERNAL_H
+#define VEXO_FRONTEND_LUAENGINE_INTERNAL_H
+
+#include "luaengine.h"
+
+#include "emumem.h"
+
+#include <lua.hpp>
+
+#include <string_view>
+
+class address_space;
+class device_memory_interface;
+
+// A script's view of one address space: the bus every access goes through
+// and the memory mix-in of its device, which translates logical addresses.
+struct lua_engine::addr_space
+{
+	addr_space(address_space &s, device_memory_interface &d) : space(s), dev(d) { }
+
+	template <typename T> T mem_read(offs_t address);
+	template <typename T> void mem_write(offs_t address, T value);
+	template <typename T> T log_mem_read(offs_t address);
+	template <typename T> void log_mem_write(offs_t address, T value);
+	template <typename T> T direct_mem_read(offs_t address);
+	template <typename T> void direct_mem_write(offs_t address, T value);
+
+	address_space &space;
+	device_memory_interface &dev;
+};
+
+namespace luaengine_bind {
+
+// the engine that owns the state
+inline lua_engine &engine_of(lua_State *L) { return **static_cast<lua_engine **>(lua_getextraspace(L)); }
+
+// "manager", "machine", "game_driver"
+void register_machine(lua_State *L);
+// "device", "dev_space", "image", "output"
+void register_devices(lua_State *L);
+// "addr_space", "memory", "region", "share"
+void register_memory(lua_State *L);
+// "core_options", "core_options_entry", "parameters"; "file" goes into the
+// table at emu
+void register_options(lua_State *L);
+void register_file(lua_State *L, int emu);
+
+// the open flags of a mode text: its first three characters, r read,
+// w write, c create, anything else nothing
+u32 file_mode_flags(std::string_view mode);
+
+// pushes the layout sandbox's read-only view of the running machine's
+// outputs: "get_value" and "get_indexed_value", 0 without a machine
+void push_sandbox_outputs(lua_State *L);
+
+// the file layer's error as scripts see it: nil for none, else its name
+void push_file_error(lua_State *L, int error);
+
+} // namespace luaengine_bind
+
+#endif // VEXO_FRONTEND_LUAENGINE_INTERNAL_H
