@@ -303,21 +303,30 @@ int l_open_sandbox(lua_State *L)
 	return 1;
 }
 
+// appends the value at index value to the registry's list under key, making
+// the list when there is none
+void register_function(lua_State *L, int value, const char *key)
+{
+	value = lua_absindex(L, value);
+	if (lua_getfield(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE)
+	{
+		lua_pushvalue(L, value);
+		luaL_ref(L, -2);
+		lua_pop(L, 1);
+		return;
+	}
+	lua_pop(L, 1);
+	lua_newtable(L);
+	lua_pushvalue(L, value);
+	lua_rawseti(L, -2, 1);
+	lua_setfield(L, LUA_REGISTRYINDEX, key);
+}
+
 // emu.register_*(value): appends the value to the list named by the upvalue
 int l_register_list(lua_State *L)
 {
 	lua_settop(L, 1);
-	const char *const key = lua_tostring(L, lua_upvalueindex(1));
-	if (lua_getfield(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE)
-	{
-		lua_pushvalue(L, 1);
-		luaL_ref(L, -2);
-		return 0;
-	}
-	lua_newtable(L);
-	lua_pushvalue(L, 1);
-	lua_rawseti(L, -2, 1);
-	lua_setfield(L, LUA_REGISTRYINDEX, key);
+	register_function(L, 1, lua_tostring(L, lua_upvalueindex(1)));
 	return 0;
 }
 

@@ -34,14 +34,7 @@ luabind::pushed push_plugin_list(lua_State *L, vexo_machine_manager &manager)
 	lua_newtable(L);
 	for (const plugin_entry &entry : manager.plugins().plugins())
 	{
-		lua_pushlstring(L, entry.name.data(), entry.name.size());
-		if (lua_rawget(L, -2) != LUA_TNIL)
-		{
-			// the first of two plugins with one name is the one that counts
-			lua_pop(L, 1);
-			continue;
-		}
-		lua_pop(L, 1);
+		// a later plugin of the same name replaces an earlier one
 		lua_pushlstring(L, entry.name.data(), entry.name.size());
 		lua_createtable(L, 0, 5);
 		lua_pushlstring(L, entry.name.data(), entry.name.size());
@@ -219,7 +212,7 @@ void register_machine(lua_State *L)
 	luabind::usertype<vexo_machine_manager>(L, "manager")
 		.method("machine", [] (vexo_machine_manager &manager) { return manager.machine(); })
 		.method("options", [] (vexo_machine_manager &manager) -> core_options & { return manager.options(); })
-		.property("plugins", [] (vexo_machine_manager &manager, lua_State *L) { return push_plugin_list(L, manager); })
+		.method("plugins", [] (vexo_machine_manager &manager, lua_State *L) { return push_plugin_list(L, manager); })
 		.method("ui", [] (vexo_machine_manager &manager) -> vexo_ui_manager & { return manager.ui(); });
 }
 

@@ -140,9 +140,9 @@ TEST(lua_globals, the_standard_library_and_three_of_the_engine)
 	lua_pop(L, 3);
 	lua.load_string("kinds = type(emu.file) .. type(emu.thread) .. type(emu.item) .. tostring(rawequal(manager, vexo_manager))");
 	EXPECT_EQ("tabletabletabletrue", script_global(L, "kinds"));
-	lua.load_string("ok, message = pcall(function () return manager.plugins_of end) ok2, message2 = pcall(function () manager.plugins = 1 end)");
+	lua.load_string("ok, message = pcall(function () return manager.plugins_of end) members = type(manager.plugins) .. type(manager:plugins())");
 	EXPECT_EQ("true", script_global(L, "ok"));
-	EXPECT_EQ("sol: cannot write to a readonly property", script_global(L, "message2"));
+	EXPECT_EQ("functiontable", script_global(L, "members"));
 }
 
 TEST(lua_search_path, the_current_folder_is_searched_only_when_the_user_says_so)

@@ -171,7 +171,7 @@ TEST_F(plugin_startup, a_bad_plugin_ini_is_reported_and_start_up_goes_on)
 
 TEST_F(plugin_startup, boot_script_runs_and_sees_the_plugin_list)
 {
-	m_folder.write("boot.lua", "booted = manager.plugins.c.start and not manager.plugins.a.start\n");
+	m_folder.write("boot.lua", "booted = manager:plugins().c.start and not manager:plugins().a.start\n");
 	m_manager->start_luaengine();
 	lua_State *const L = m_manager->lua()->state();
 	lua_getglobal(L, "booted");
