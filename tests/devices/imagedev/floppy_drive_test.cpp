@@ -143,14 +143,14 @@ protected:
 				"step_1_1", "seek_2ms", "seek_6ms", "seek_12ms", "seek_20ms" };
 		for (int i = 0; i < 10; ++i)
 		{
-			// lengths 100, 200, ... samples
+			// lengths 100, 200, ... samples, each a level of 0.9
 			const std::string length = std::to_string(100 * (i + 1)) + "s";
 			for (const char *prefix : { "525_", "35_" })
 			{
 				if ((i == 4) && (prefix[0] == '3'))
 					continue;
 				const std::string path = folder + "/" + prefix + names[i] + ".wav";
-				ASSERT_TRUE(vexo_test::run("sox -r 44100 -n -r 44100 -b 16 -c 1 " + quote(path) + " synth " + length + " sine 1000").ok());
+				ASSERT_TRUE(vexo_test::run("sox -r 44100 -n -r 44100 -b 16 -c 1 " + quote(path) + " synth " + length + " sine 0 dcshift 0.9").ok());
 			}
 		}
 	}
@@ -627,6 +627,11 @@ TEST_F(floppy_drive_device_test, drive_sounds)
 	five().stp_w(0);
 	EXPECT_EQ(0, snd.step_sample());
 	EXPECT_EQ(1, five().get_cyl());
+
+	// two levels of 0.9 together: clamped, not wrapped
+	snd.motor(true, true);
+	run(1);
+	EXPECT_EQ(32767, out[0]);
 }
 
 // every drive type in one machine
