@@ -788,14 +788,78 @@ attotime floppy_image_device::get_next_transition(const attotime &from_when)
 
 namespace {
 
+// The cells of a track with a gap at the place of the last edit: the edits
+// of one write all fall behind one another, so each insertion or removal
+// only moves the gap over the cells passed since the previous one, and the
+// rewritten span is spliced into the track once, when the write ends.
+class cell_gap
+{
+public:
+	explicit cell_gap(std::vector<u32> &cells) : m_cells(cells), m_gap_start(int(cells.size())), m_gap_end(int(cells.size())) { }
+	cell_gap(const cell_gap &) = delete;
+	cell_gap &operator=(const cell_gap &) = delete;
+	// closes the gap: the track holds its live cells only
+	~cell_gap()
+	{
+		move_gap(size());
+		m_cells.resize(std::size_t(m_gap_start));
+	}
+
+	int size() const { return int(m_cells.size()) - (m_gap_end - m_gap_start); }
+	u32 &operator[](int index) { return m_cells[std::size_t((index < m_gap_start) ? index : (index + (m_gap_end - m_gap_start)))]; }
+
+	void insert(int index, u32 value)
+	{
+		if (m_gap_start == m_gap_end)
+		{
+			// room for a quarter of the track again
+			const int grow = std::max(256, size() / 4);
+			m_cells.insert(m_cells.begin() + m_gap_start, std::size_t(grow), 0);
+			m_gap_end += grow;
+		}
+		move_gap(index);
+		m_cells[std::size_t(m_gap_start++)] = value;
+	}
+
+	void erase(int index, int count)
+	{
+		move_gap(index);
+		m_gap_end += count;
+	}
+
+private:
+	void move_gap(int index)
+	{
+		if (index < m_gap_start)
+		{
+			const int count = m_gap_start - index;
+			std::memmove(&m_cells[std::size_t(m_gap_end - count)], &m_cells[std::size_t(index)], sizeof(u32) * std::size_t(count));
+			m_gap_start -= count;
+			m_gap_end -= count;
+		}
+		else if (index > m_gap_start)
+		{
+			const int count = index - m_gap_start;
+			std::memmove(&m_cells[std::size_t(m_gap_start)], &m_cells[std::size_t(m_gap_end)], sizeof(u32) * std::size_t(count));
+			m_gap_start += count;
+			m_gap_end += count;
+		}
+	}
+
+	std::vector<u32> &m_cells;
+	int m_gap_start;
+	int m_gap_end;
+};
+
 // Sets positions spos up to epos of the track to type mg, keeping no two
 // neighbouring cells of one type; damaged cells are never overwritten.
-void write_zone(u32 *buf, int &cells, int &index, u32 spos, u32 epos, u32 mg)
+void write_zone(cell_gap &buf, int &index, u32 spos, u32 epos, u32 mg)
 {
 	if (spos >= epos)
 		return;
 	for (;;)
 	{
+		const int cells = buf.size();
 		while ((index != (cells - 1)) && ((buf[index + 1] & POSITION_MASK) <= spos))
 			++index;
 
@@ -815,19 +879,16 @@ void write_zone(u32 *buf, int &cells, int &index, u32 spos, u32 epos, u32 mg)
 				const bool next_mg = (index != (cells - 1)) && ((buf[index + 1] & TYPE_MASK) == mg);
 				if (prev_mg && next_mg)
 				{
-					std::memmove(buf + index, buf + index + 2, sizeof(u32) * std::size_t(cells - index - 2));
-					cells -= 2;
+					buf.erase(index, 2);
 					--index;
 				}
 				else if (prev_mg)
 				{
-					std::memmove(buf + index, buf + index + 1, sizeof(u32) * std::size_t(cells - index - 1));
-					--cells;
+					buf.erase(index, 1);
 				}
 				else if (next_mg)
 				{
-					std::memmove(buf + index, buf + index + 1, sizeof(u32) * std::size_t(cells - index - 1));
-					--cells;
+					buf.erase(index, 1);
 					buf[index] = mg | spos;
 				}
 				else
@@ -843,10 +904,8 @@ void write_zone(u32 *buf, int &cells, int &index, u32 spos, u32 epos, u32 mg)
 					buf[index] = ref_mg | epos;
 					return;
 				}
-				std::memmove(buf + index + 1, buf + index, sizeof(u32) * std::size_t(cells - index));
-				++cells;
-				buf[index] = mg | spos;
-				buf[index + 1] = ref_mg | epos;
+				buf[index] = ref_mg | epos;
+				buf.insert(index, mg | spos);
 				return;
 			}
 		}
@@ -855,23 +914,15 @@ void write_zone(u32 *buf, int &cells, int &index, u32 spos, u32 epos, u32 mg)
 			if (epos >= ref_end)
 			{
 				if ((index != (cells - 1)) && ((buf[index + 1] & TYPE_MASK) == mg))
-				{
 					buf[index + 1] = mg | spos;
-				}
 				else
-				{
-					std::memmove(buf + index + 2, buf + index + 1, sizeof(u32) * std::size_t(cells - index - 1));
-					++cells;
-					buf[index + 1] = mg | spos;
-				}
+					buf.insert(index + 1, mg | spos);
 				++index;
 			}
 			else
 			{
-				std::memmove(buf + index + 3, buf + index + 1, sizeof(u32) * std::size_t(cells - index - 1));
-				cells += 2;
-				buf[index + 1] = mg | spos;
-				buf[index + 2] = ref_mg | epos;
+				buf.insert(index + 1, ref_mg | epos);
+				buf.insert(index + 1, mg | spos);
 				return;
 			}
 		}
@@ -894,50 +945,43 @@ void floppy_image_device::write_flux(const attotime &start, const attotime &end,
 	attotime base;
 	u32 p = find_position(base, start);
 	const u32 e = find_position(base, end);
-	std::vector<u32> positions(std::size_t(std::max(transition_count, 0)));
-	for (int i = 0; i < transition_count; ++i)
-		positions[std::size_t(i)] = find_position(base, transitions[i]);
 
-	std::vector<u32> &buf = current_track();
-	int cells = int(buf.size());
+	std::vector<u32> &track = current_track();
 	int index;
-	if (!cells)
+	if (track.empty())
 	{
-		buf.push_back(floppy_image::MG_N);
-		cells = 1;
+		track.push_back(floppy_image::MG_N);
 		index = 0;
 	}
 	else
 	{
-		index = find_index(p, buf);
-		if ((index > 0) && ((buf[std::size_t(index)] & POSITION_MASK) == p))
+		index = find_index(p, track);
+		if ((index > 0) && ((track[std::size_t(index)] & POSITION_MASK) == p))
 			--index;
 	}
 
-	u32 level = buf[std::size_t(index)] & TYPE_MASK;
+	u32 level = track[std::size_t(index)] & TYPE_MASK;
 	if ((level == floppy_image::MG_N) || (level == floppy_image::MG_D))
 		level = floppy_image::MG_A;
 
-	std::size_t taken = 0;
+	cell_gap buf(track);
+	int taken = 0;
 	while (p != e)
 	{
-		if (int(buf.size()) < (cells + 10))
-			buf.resize(std::size_t(cells + 200), 0);
-		const u32 q = (taken < positions.size()) ? positions[taken++] : e;
+		const u32 q = (taken < transition_count) ? find_position(base, transitions[taken++]) : e;
 		if (q > p)
 		{
-			write_zone(buf.data(), cells, index, p, q, level);
+			write_zone(buf, index, p, q, level);
 		}
 		else
 		{
-			write_zone(buf.data(), cells, index, p, REVOLUTION, level);
+			write_zone(buf, index, p, REVOLUTION, level);
 			index = 0;
-			write_zone(buf.data(), cells, index, 0, q, level);
+			write_zone(buf, index, 0, q, level);
 		}
 		level = (level == floppy_image::MG_A) ? floppy_image::MG_B : floppy_image::MG_A;
 		p = q;
 	}
-	buf.resize(std::size_t(cells));
 }
 
 void floppy_image_device::set_write_splice(const attotime &when)

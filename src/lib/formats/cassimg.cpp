@@ -440,8 +440,13 @@ cassette_error cassette_put_sample(cassette_image *cassette, int channel, double
 	return cassette_put_samples(cassette, channel, time_index, sample_period, 1, 0, &sample, CASSETTE_WAVEFORM_32BIT);
 }
 
-cassette_error cassette_read_samples(cassette_image *cassette, int channels, double time_index, double sample_period,
-		std::size_t sample_count, u64 offset, int waveform_flags)
+namespace {
+
+// Frames between the file at offset and the tape, in chunks of whole frames
+// through one 8192-byte buffer; each channel's samples are put or got with
+// the frame size as their spacing.
+cassette_error transfer_samples(cassette_image *cassette, int channels, double time_index, double sample_period,
+		std::size_t sample_count, u64 offset, int waveform_flags, bool to_tape)
 {
 	u8 buffer[8192];
 	const std::size_t bytes_per_sample = std::size_t(1) << ((waveform_flags >> 1) & 3);
@@ -455,51 +460,39 @@ cassette_error cassette_read_samples(cassette_image *cassette, int channels, dou
 	while (done < sample_count)
 	{
 		const std::size_t chunk = std::min(frames_per_chunk, sample_count - done);
-		cassette_image_read(cassette, buffer, offset, chunk * frame_size);
 		const double chunk_time = time_index + ((double(done) * sample_period) / double(sample_count));
 		const double chunk_period = (double(chunk) * sample_period) / double(sample_count);
+		if (to_tape)
+			cassette_image_read(cassette, buffer, offset, chunk * frame_size);
 		for (int i = 0; i < channels; ++i)
 		{
-			const cassette_error err = cassette_put_samples(cassette, i, chunk_time, chunk_period, chunk, frame_size,
-					buffer + (std::size_t(i) * bytes_per_sample), waveform_flags);
+			u8 *const samples = buffer + (std::size_t(i) * bytes_per_sample);
+			const cassette_error err = to_tape
+					? cassette_put_samples(cassette, i, chunk_time, chunk_period, chunk, frame_size, samples, waveform_flags)
+					: cassette_get_samples(cassette, i, chunk_time, chunk_period, chunk, frame_size, samples, waveform_flags);
 			if (err != CASSETTE_SUCCESS)
 				return err;
 		}
+		if (!to_tape)
+			cassette_image_write(cassette, buffer, offset, chunk * frame_size);
 		done += chunk;
 		offset += chunk * frame_size;
 	}
 	return CASSETTE_SUCCESS;
 }
 
+} // anonymous namespace
+
+cassette_error cassette_read_samples(cassette_image *cassette, int channels, double time_index, double sample_period,
+		std::size_t sample_count, u64 offset, int waveform_flags)
+{
+	return transfer_samples(cassette, channels, time_index, sample_period, sample_count, offset, waveform_flags, true);
+}
+
 cassette_error cassette_write_samples(cassette_image *cassette, int channels, double time_index, double sample_period,
 		std::size_t sample_count, u64 offset, int waveform_flags)
 {
-	u8 buffer[8192];
-	const std::size_t bytes_per_sample = std::size_t(1) << ((waveform_flags >> 1) & 3);
-	const std::size_t frame_size = bytes_per_sample * std::size_t(channels);
-	if (sample_count == 0)
-		return CASSETTE_SUCCESS;
-	if ((frame_size == 0) || (frame_size > sizeof(buffer)))
-		return CASSETTE_INVALID_IMAGE;
-	const std::size_t frames_per_chunk = sizeof(buffer) / frame_size;
-	std::size_t done = 0;
-	while (done < sample_count)
-	{
-		const std::size_t chunk = std::min(frames_per_chunk, sample_count - done);
-		const double chunk_time = time_index + ((double(done) * sample_period) / double(sample_count));
-		const double chunk_period = (double(chunk) * sample_period) / double(sample_count);
-		for (int i = 0; i < channels; ++i)
-		{
-			const cassette_error err = cassette_get_samples(cassette, i, chunk_time, chunk_period, chunk, frame_size,
-					buffer + (std::size_t(i) * bytes_per_sample), waveform_flags);
-			if (err != CASSETTE_SUCCESS)
-				return err;
-		}
-		cassette_image_write(cassette, buffer, offset, chunk * frame_size);
-		done += chunk;
-		offset += chunk * frame_size;
-	}
-	return CASSETTE_SUCCESS;
+	return transfer_samples(cassette, channels, time_index, sample_period, sample_count, offset, waveform_flags, false);
 }
 
 
