@@ -226,13 +226,14 @@ void BM_FloppyMountVsRead(benchmark::State &state)
 		std::ifstream in(path, std::ios::binary);
 		file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 		auto word = [&file] (std::size_t at) { return u32(file[at]) | (u32(file[at + 1]) << 8) | (u32(file[at + 2]) << 16) | (u32(file[at + 3]) << 24); };
+		// cylinders, with the track resolution in the top two bits
 		const u32 cylinders = word(16) & 0x3fffffff, heads = word(20);
-		const u32 positions = cylinders * 4;
+		const u32 positions = cylinders << (word(16) >> 30);
 		for (u32 i = 0; i < positions * heads; ++i)
 		{
 			const std::size_t entry = 32 + (16 * i);
 			const u32 offset = word(entry), compressed = word(entry + 4), size = word(entry + 8);
-			if (!size)
+			if (!size || (u64(offset) + compressed > file.size()))
 				continue;
 			cells.resize(size);
 			uLongf length = size;

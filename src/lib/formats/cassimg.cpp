@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+void cassette_sample_block_free::operator()(s32 *block) const
+{
+	std::free(block);
+}
 
 const CassetteOptions cassette_default_options = { 1, 16, 44100 };
 
@@ -53,21 +59,16 @@ sample_range compute_range(const cassette_image *cassette, int channel, double t
 	return range;
 }
 
-// The block holding index, created for writing and grown to hold its
-// offsets up to end. A block holds no more than was written up to its last
-// value, so that a tape of many channels costs what its samples cost; the
-// values past its end read as 0 as the block's zero fill would.
-s32 *write_block(cassette_image *cassette, int channel, u64 index, std::size_t end)
+// the block holding index, created for writing; null when out of memory
+s32 *write_block(cassette_image *cassette, int channel, u64 index)
 {
 	const std::size_t number = std::size_t(index / BLOCK) * std::size_t(cassette->channels) + std::size_t(channel);
 	if (cassette->blocks.size() <= number)
 		cassette->blocks.resize(number + 1);
-	std::unique_ptr<std::vector<s32>> &block = cassette->blocks[number];
+	cassette_sample_block &block = cassette->blocks[number];
 	if (!block)
-		block = std::make_unique<std::vector<s32>>();
-	if (block->size() < end)
-		block->resize(end, 0);
-	return block->data();
+		block.reset(static_cast<s32 *>(std::calloc(BLOCK, sizeof(s32))));
+	return block.get();
 }
 
 u16 swap16(u16 value) { return u16((value >> 8) | (value << 8)); }
@@ -129,6 +130,45 @@ void convert_out(u8 *dest, s32 value, int waveform_flags)
 	default:
 		break;
 	}
+}
+
+// Stores the source elements over the range of every channel; each tape
+// sample takes the nearest lower element, which is the element of the same
+// place when the counts match.
+template <typename Convert>
+bool put_range(cassette_image *cassette, const sample_range &range, std::size_t sample_count, std::size_t spacing, const u8 *source, Convert convert)
+{
+	const u64 n = range.last - range.first + 1;
+	const bool one_to_one = n == sample_count;
+	for (int c = range.channel_first; c <= range.channel_last; ++c)
+	{
+		u64 j = range.first;
+		while (j <= range.last)
+		{
+			const u64 offset = j % BLOCK;
+			const u64 run = std::min<u64>(BLOCK - offset, range.last - j + 1);
+			s32 *const block = write_block(cassette, c, j);
+			if (!block)
+				return false;
+			s32 *const dest = block + offset;
+			if (one_to_one)
+			{
+				const u8 *element = source + ((j - range.first) * spacing);
+				for (u64 r = 0; r < run; ++r, element += spacing)
+					dest[r] = convert(element);
+			}
+			else
+			{
+				for (u64 r = 0; r < run; ++r)
+				{
+					const u64 k = u64((double(j + r - range.first) * double(sample_count)) / double(n));
+					dest[r] = convert(source + (k * spacing));
+				}
+			}
+			j += run;
+		}
+	}
+	return true;
 }
 
 cassette_image *new_image(const CassetteFormat *format, void *file, const io_procs *procs, int flags)
@@ -362,9 +402,7 @@ s32 cassette_sample_at(const cassette_image *cassette, int channel, std::size_t 
 	const std::size_t number = (index / BLOCK) * std::size_t(cassette->channels) + std::size_t(channel);
 	if ((number >= cassette->blocks.size()) || !cassette->blocks[number])
 		return 0;
-	const std::vector<s32> &block = *cassette->blocks[number];
-	const std::size_t offset = index % BLOCK;
-	return (offset < block.size()) ? block[offset] : 0;
+	return cassette->blocks[number][index % BLOCK];
 }
 
 cassette_error cassette_get_samples(cassette_image *cassette, int channel, double time_index, double sample_period,
@@ -403,25 +441,30 @@ cassette_error cassette_put_samples(cassette_image *cassette, int channel, doubl
 	cassette->sample_count = std::max<std::size_t>(cassette->sample_count, std::size_t(range.last + 1));
 	cassette->flags |= CASSETTE_FLAG_DIRTY;
 
-	const u64 n = range.last - range.first + 1;
-	const bool one_to_one = n == sample_count;
 	const u8 *const source = static_cast<const u8 *>(samples);
-	for (int c = range.channel_first; c <= range.channel_last; ++c)
+	bool ok;
+	switch ((waveform_flags >> 1) & 3)
 	{
-		u64 j = range.first;
-		while (j <= range.last)
-		{
-			const u64 offset = j % BLOCK;
-			const u64 run = std::min<u64>(BLOCK - offset, range.last - j + 1);
-			s32 *const block = write_block(cassette, c, j, std::size_t(offset + run));
-			for (u64 r = 0; r < run; ++r, ++j)
-			{
-				const u64 k = one_to_one ? (j - range.first) : u64((double(j - range.first) * double(sample_count)) / double(n));
-				block[offset + r] = convert_in(source + (k * sample_spacing), waveform_flags);
-			}
-		}
+	case 0:
+		if (waveform_flags & CASSETTE_WAVEFORM_UNSIGNED)
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return s32(u32(int(*p) - 128) << 24); });
+		else
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return s32(u32(*p) << 24); });
+		break;
+	case 1:
+		if (waveform_flags & CASSETTE_WAVEFORM_ENDIAN_FLIP)
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_16BIT | CASSETTE_WAVEFORM_ENDIAN_FLIP); });
+		else
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_16BIT); });
+		break;
+	default:
+		if (waveform_flags & CASSETTE_WAVEFORM_ENDIAN_FLIP)
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_32BIT | CASSETTE_WAVEFORM_ENDIAN_FLIP); });
+		else
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_32BIT); });
+		break;
 	}
-	return CASSETTE_SUCCESS;
+	return ok ? CASSETTE_SUCCESS : CASSETTE_OUT_OF_MEMORY;
 }
 
 cassette_error cassette_get_sample(cassette_image *cassette, int channel, double time_index, double sample_period, s32 *sample)

@@ -75,6 +75,11 @@ struct CassetteFormat
 	cassette_error (*save)(cassette_image *cassette, const CassetteInfo *info);
 };
 
+// SAMPLE_BLOCK samples of one channel, zero until written; the memory of a
+// block comes zeroed from the system and is touched only where written
+struct cassette_sample_block_free { void operator()(s32 *block) const; };
+using cassette_sample_block = std::unique_ptr<s32[], cassette_sample_block_free>;
+
 struct cassette_image
 {
 	static constexpr std::size_t SAMPLE_BLOCK = 0x40000;
@@ -84,7 +89,7 @@ struct cassette_image
 	int channels = 0;
 	int flags = 0;
 	u32 sample_frequency = 0;
-	std::vector<std::unique_ptr<std::vector<s32>>> blocks;
+	std::vector<cassette_sample_block> blocks;
 	// one past the highest index ever stored
 	std::size_t sample_count = 0;
 };
