@@ -30,43 +30,6 @@ constexpr u32 TYPE_MASK = floppy_image::MG_MASK;
 // drives given no format list read and write MFI images
 const floppy_format_type mfi_only_formats[] = { FLOPPY_MFI_FORMAT, nullptr };
 
-// a file in memory that a write-back is saved into before it replaces the file
-struct memory_image
-{
-	std::vector<u8> bytes;
-	u64 position = 0;
-};
-
-memory_image &memory_of(void *file) { return *static_cast<memory_image *>(file); }
-
-const io_procs memory_procs = {
-	nullptr,
-	[] (void *file, s64 offset, int whence) {
-		memory_image &f = memory_of(file);
-		const s64 base = (whence == SEEK_SET) ? 0 : (whence == SEEK_CUR) ? s64(f.position) : s64(f.bytes.size());
-		f.position = u64(std::max<s64>(base + offset, 0));
-		return 0;
-	},
-	[] (void *file, void *buffer, std::size_t length) {
-		memory_image &f = memory_of(file);
-		const std::size_t count = (f.position < f.bytes.size()) ? std::size_t(std::min<u64>(length, f.bytes.size() - f.position)) : 0;
-		if (count)
-			std::memcpy(buffer, f.bytes.data() + f.position, count);
-		f.position += count;
-		return count;
-	},
-	[] (void *file, const void *buffer, std::size_t length) {
-		memory_image &f = memory_of(file);
-		if (f.bytes.size() < (f.position + length))
-			f.bytes.resize(std::size_t(f.position + length));
-		if (length)
-			std::memcpy(f.bytes.data() + f.position, buffer, length);
-		f.position += length;
-		return length;
-	},
-	[] (void *file) { return u64(memory_of(file).bytes.size()); }
-};
-
 } // anonymous namespace
 
 
@@ -353,8 +316,8 @@ void floppy_image_device::commit_image()
 	if (!m_write_format || !m_write_format->supports_save() || !m_image || !is_loaded())
 		return;
 
-	memory_image saved;
-	io_generic io{ &memory_procs, &saved, 0xff };
+	io_memory_file saved;
+	io_generic io{ &memory_ioprocs, &saved, 0xff };
 	if (!m_write_format->save(&io, m_image.get()))
 	{
 		m_image_dirty = true;

@@ -455,13 +455,13 @@ cassette_error cassette_put_samples(cassette_image *cassette, int channel, doubl
 		if (waveform_flags & CASSETTE_WAVEFORM_ENDIAN_FLIP)
 			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_16BIT | CASSETTE_WAVEFORM_ENDIAN_FLIP); });
 		else
-			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_16BIT); });
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return s32(u32(p[0] | (p[1] << 8)) << 16); });
 		break;
 	default:
 		if (waveform_flags & CASSETTE_WAVEFORM_ENDIAN_FLIP)
 			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_32BIT | CASSETTE_WAVEFORM_ENDIAN_FLIP); });
 		else
-			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return convert_in(p, CASSETTE_WAVEFORM_32BIT); });
+			ok = put_range(cassette, range, sample_count, sample_spacing, source, [] (const u8 *p) { return s32(u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24)); });
 		break;
 	}
 	return ok ? CASSETTE_SUCCESS : CASSETTE_OUT_OF_MEMORY;
