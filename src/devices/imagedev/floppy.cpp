@@ -572,6 +572,7 @@ void floppy_image_device::cache_clear()
 	m_cache_index = 0;
 	m_cache_entry = 0;
 	m_cache_weak = false;
+	m_cache_next_valid = false;
 }
 
 std::vector<u32> &floppy_image_device::current_track()
@@ -700,6 +701,9 @@ void floppy_image_device::cache_fill(const attotime &when)
 	{
 		cache_fill_index(buf, index, base);
 	} while (m_cache_end_time <= when);
+	m_cache_next_valid = true;
+	m_cache_next_index = index;
+	m_cache_next_base = base;
 	cache_weakness_setup();
 }
 
@@ -728,8 +732,30 @@ attotime floppy_image_device::get_next_transition(const attotime &from_when)
 	if (!m_image || m_mon)
 		return attotime::never;
 
-	if ((from_when < m_cache_start_time) || (!m_cache_end_time.is_never() && (from_when >= m_cache_end_time)))
+	if (from_when < m_cache_start_time)
+	{
 		cache_fill(from_when);
+	}
+	else if (!m_cache_end_time.is_never() && (from_when >= m_cache_end_time))
+	{
+		// reading on: the following cells in turn, a few at most, before a
+		// search; the last instants of a revolution, which the search folds
+		// into the next one, are left to it
+		bool found = false;
+		if (m_cache_next_valid && (from_when < position_to_time(m_cache_next_base, int(REVOLUTION - 1))))
+		{
+			const std::vector<u32> &buf = current_track();
+			for (int step = 0; (step < 4) && !found; ++step)
+			{
+				cache_fill_index(buf, m_cache_next_index, m_cache_next_base);
+				found = m_cache_end_time > from_when;
+			}
+		}
+		if (found)
+			cache_weakness_setup();
+		else
+			cache_fill(from_when);
+	}
 
 	if (!m_cache_weak)
 		return m_cache_end_time;

@@ -194,6 +194,11 @@ private:
 	int m_cache_index = 0;
 	u32 m_cache_entry = 0;
 	bool m_cache_weak = false;
+	// the cell after the cached one and the start of its revolution, for
+	// reading on without a search; not saved
+	bool m_cache_next_valid = false;
+	int m_cache_next_index = 0;
+	attotime m_cache_next_base;
 
 	bool m_image_dirty = false;
 	int m_ready_counter = 0;

@@ -462,6 +462,19 @@ TEST_F(floppy_drive_device_test, flux_reads_give_the_cell_boundaries_and_hashed_
 	}
 	EXPECT_EQ(0U, mismatches);
 
+	// reading on past the index gives what a fresh search gives: the same
+	// instants asked for backwards, each one a search
+	std::vector<attotime> forwards;
+	when = base + drive().get_rev_time() - attotime::from_usec(500);
+	while (when < (base + drive().get_rev_time() + attotime::from_usec(500)))
+		forwards.push_back(when = drive().get_next_transition(when));
+	ASSERT_GT(forwards.size(), 100U);
+	mismatches = 0;
+	for (std::size_t i = forwards.size() - 1; i > 0; --i)
+		if (drive().get_next_transition(forwards[i - 1]) != forwards[i])
+			++mismatches;
+	EXPECT_EQ(0U, mismatches);
+
 	// an empty track: candidates at 2, 6, 10 us... of emulated time, kept when the hash is odd
 	for (int i = 0; i < 5; ++i)
 	{
