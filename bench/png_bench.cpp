@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr int WIDTH = 1920;
-constexpr int HEIGHT = 1080;
-constexpr std::size_t IMAGE_BYTES = std::size_t(WIDTH) * HEIGHT * 4;
+constexpr int PNG_WIDTH = 1920;
+constexpr int PNG_HEIGHT = 1080;
+constexpr std::size_t IMAGE_BYTES = std::size_t(PNG_WIDTH) * PNG_HEIGHT * 4;
 
 // Smooth gradients with some shapes and a little noise: compresses like a
 // screenshot rather than like either a flat fill or pure noise.
@@ -30,15 +30,15 @@ const bitmap_argb32 &source_bitmap()
 {
 	static const bitmap_argb32 bitmap = []
 	{
-		bitmap_argb32 result(WIDTH, HEIGHT);
+		bitmap_argb32 result(PNG_WIDTH, PNG_HEIGHT);
 		std::mt19937 rng(7);
-		for (int y = 0; y < HEIGHT; y++)
+		for (int y = 0; y < PNG_HEIGHT; y++)
 		{
-			for (int x = 0; x < WIDTH; x++)
+			for (int x = 0; x < PNG_WIDTH; x++)
 			{
 				const u32 noise = rng() & 0x07;
-				u32 r = (x * 255 / WIDTH) ^ noise;
-				u32 g = (y * 255 / HEIGHT) ^ noise;
+				u32 r = (x * 255 / PNG_WIDTH) ^ noise;
+				u32 g = (y * 255 / PNG_HEIGHT) ^ noise;
 				u32 b = (((x / 64) + (y / 64)) & 1) ? 0xc0 : 0x30;
 				const u32 a = ((x - 960) * (x - 960) + (y - 540) * (y - 540) < 300 * 300) ? 0x80 : 0xff;
 				result.pix(y, x) = (a << 24) | (r << 16) | (g << 8) | b;
@@ -90,10 +90,10 @@ std::vector<u8> encode(bool interlaced)
 		const int dx = interlaced ? x_step[p] : 1, dy = interlaced ? y_step[p] : 1;
 		std::vector<u8> prev, row;
 		int index = 0;
-		for (int y = y0; y < HEIGHT; y += dy, index++)
+		for (int y = y0; y < PNG_HEIGHT; y += dy, index++)
 		{
 			row.clear();
-			for (int x = x0; x < WIDTH; x += dx)
+			for (int x = x0; x < PNG_WIDTH; x += dx)
 			{
 				const u32 pixel = bitmap.pix(y, x);
 				row.insert(row.end(), { u8(pixel >> 16), u8(pixel >> 8), u8(pixel), u8(pixel >> 24) });
@@ -119,8 +119,8 @@ std::vector<u8> encode(bool interlaced)
 
 	std::vector<u8> png = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a };
 	std::vector<u8> ihdr;
-	put_be32(ihdr, WIDTH);
-	put_be32(ihdr, HEIGHT);
+	put_be32(ihdr, PNG_WIDTH);
+	put_be32(ihdr, PNG_HEIGHT);
 	ihdr.insert(ihdr.end(), { 8, 6, 0, 0, u8(interlaced ? 1 : 0) });
 	put_chunk(png, "IHDR", ihdr);
 	for (std::size_t pos = 0; pos < z.size(); pos += 65536)
@@ -146,7 +146,7 @@ void decode(benchmark::State &state, bool interlaced)
 			state.SkipWithError("cannot decode the image");
 			return;
 		}
-		benchmark::DoNotOptimize(bitmap.pix(HEIGHT - 1, WIDTH - 1));
+		benchmark::DoNotOptimize(bitmap.pix(PNG_HEIGHT - 1, PNG_WIDTH - 1));
 	}
 	state.SetBytesProcessed(state.iterations() * IMAGE_BYTES);
 	state.counters["png_bytes"] = double(png.size());

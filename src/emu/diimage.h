@@ -178,6 +178,8 @@ public:
 	const std::string &year() const noexcept { return m_year; }
 	u32 supported() const noexcept { return m_supported; }
 	bool is_readonly() const noexcept { return m_readonly; }
+	// a device whose format cannot write back treats the file as read-only
+	void make_readonly() noexcept { m_readonly = true; }
 	bool is_created() const noexcept { return m_created; }
 	bool user_loadable() const noexcept { return m_user_loadable; }
 	bool is_reset_and_loading() const noexcept { return m_is_reset_and_loading; }

@@ -1,38 +1,48 @@
 #include "cassette.h"
 
 #include "emucore.h"
-#include "fileio.h"
 #include "machine.h"
 #include "softlist_dev.h"
-
-#include "sound/samples.h"
+#include "sound.h"
 
 #include "imageutl.h"
-#include "openflags.h"
+#include "wavfile.h"
+
 #include "strformat.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <vector>
+#include <cstring>
 
 DEFINE_DEVICE_TYPE(CASSETTE, cassette_image_device, "cassette_image", "Cassette")
 
 namespace {
 
-// the extensions of the deck's only format, WAV
-constexpr const char *WAV_EXTENSIONS = "wav";
+image_error_t image_error_of(cassette_error err)
+{
+	switch (err)
+	{
+	case CASSETTE_INTERNAL_ERROR: return IMAGE_ERROR_INTERNAL;
+	case CASSETTE_UNSUPPORTED: return IMAGE_ERROR_UNSUPPORTED;
+	case CASSETTE_OUT_OF_MEMORY: return IMAGE_ERROR_OUT_OF_MEMORY;
+	case CASSETTE_INVALID_IMAGE: return IMAGE_ERROR_INVALID_IMAGE;
+	default: return IMAGE_ERROR_UNSPECIFIED;
+	}
+}
 
 } // anonymous namespace
 
 cassette_image_device::cassette_image_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
 	: device_t(mconfig, CASSETTE, tag, owner, clock)
 	, device_image_interface(mconfig, *this)
+	, device_sound_interface(mconfig, *this)
 {
 	m_extensions[0] = '\0';
 }
 
-cassette_image_device::~cassette_image_device() = default;
+cassette_image_device::~cassette_image_device()
+{
+	cassette_close(m_tape);
+}
 
 const software_list_loader &cassette_image_device::get_software_list_loader() const
 {
@@ -42,7 +52,8 @@ const software_list_loader &cassette_image_device::get_software_list_loader() co
 void cassette_image_device::device_config_complete()
 {
 	m_extensions[0] = '\0';
-	image_specify_extension(m_extensions, sizeof(m_extensions), WAV_EXTENSIONS);
+	for (int i = 0; m_formats[i]; ++i)
+		image_specify_extension(m_extensions, sizeof(m_extensions), m_formats[i]->extensions);
 }
 
 void cassette_image_device::device_start()
@@ -51,11 +62,15 @@ void cassette_image_device::device_start()
 	if (!m_tape)
 		m_state = m_default_state;
 	m_value = 0;
+	m_stream = stream_alloc(0, m_stereo ? 2 : 1, machine().sample_rate());
 }
 
 double cassette_image_device::now() const
 {
-	return has_running_machine() ? machine().time().as_double() : 0.0;
+	if (!has_running_machine())
+		return 0.0;
+	const attotime time = machine().time();
+	return double(time.seconds()) + (double(time.attoseconds()) * 1e-18);
 }
 
 bool cassette_image_device::is_motor_on() const
@@ -76,7 +91,7 @@ double cassette_image_device::get_length() const
 	if (!m_tape || (m_tape->sample_frequency == 0))
 		return 0.0;
 	CassetteInfo info;
-	cassette_get_info(m_tape.get(), &info);
+	cassette_get_info(m_tape, &info);
 	return double(info.sample_count) / double(info.sample_frequency);
 }
 
@@ -86,21 +101,31 @@ void cassette_image_device::update()
 	if (is_motor_on())
 	{
 		double new_position = m_position + ((cur_time - m_position_time) * m_speed * double(m_direction));
-		if (((m_state & CASSETTE_MASK_UISTATE) == CASSETTE_PLAY) && m_tape)
+		switch (m_state & CASSETTE_MASK_UISTATE)
 		{
-			if ((new_position >= 0.0) && (m_tape->sample_frequency != 0))
-				m_value = cassette_sample_at(m_tape.get(), m_channel, std::size_t(new_position * double(m_tape->sample_frequency)));
-			const double length = get_length();
-			if (new_position > length)
+		case CASSETTE_PLAY:
+			if (m_tape)
 			{
-				m_state = (m_state & ~CASSETTE_MASK_UISTATE) | CASSETTE_STOPPED;
-				new_position = length;
+				cassette_get_sample(m_tape, m_channel, new_position, 0.0, &m_value);
+				const double length = get_length();
+				if (new_position > length)
+				{
+					m_state = (m_state & ~CASSETTE_MASK_UISTATE) | CASSETTE_STOPPED;
+					new_position = length;
+				}
+				else if (new_position < 0.0)
+				{
+					m_state = (m_state & ~CASSETTE_MASK_UISTATE) | CASSETTE_STOPPED;
+					new_position = 0.0;
+				}
 			}
-			else if (new_position < 0.0)
-			{
-				m_state = (m_state & ~CASSETTE_MASK_UISTATE) | CASSETTE_STOPPED;
-				new_position = 0.0;
-			}
+			break;
+		case CASSETTE_RECORD:
+			if (m_tape)
+				cassette_put_sample(m_tape, m_channel, m_position, new_position - m_position, m_value);
+			break;
+		default:
+			break;
 		}
 		m_position = new_position;
 	}
@@ -115,6 +140,29 @@ void cassette_image_device::change_state(cassette_state state, cassette_state ma
 		update();
 		m_state = new_state;
 	}
+}
+
+double cassette_image_device::input()
+{
+	update();
+	return double(m_value) / 2147483647.0;
+}
+
+void cassette_image_device::output(double value)
+{
+	if ((m_state & CASSETTE_MASK_UISTATE) != CASSETTE_RECORD)
+		return;
+	s32 level;
+	if (value > 1.0)
+		level = 0x7fffffff;
+	else if (value < -1.0)
+		level = -0x7fffffff;
+	else
+		level = s32(value * 2147483647.0);
+	if (level == m_value)
+		return;
+	update();
+	m_value = level;
 }
 
 void cassette_image_device::seek(double time, int origin)
@@ -135,30 +183,6 @@ void cassette_image_device::seek(double time, int origin)
 	m_position = std::clamp(time, 0.0, length);
 }
 
-std::unique_ptr<cassette_image> cassette_image_device::read_tape(util::core_file &file)
-{
-	// the sample reader takes files up to 4 GB
-	const u64 size = file.size();
-	if ((size == 0) || (size > std::numeric_limits<u32>::max()))
-		return nullptr;
-	std::vector<u8> bytes(static_cast<std::size_t>(size));
-	if ((file.seek(0, SEEK_SET) != 0) || (file.read(bytes.data(), u32(size)) != u32(size)))
-		return nullptr;
-
-	emu_file ram(OPEN_FLAG_READ);
-	if (ram.open_ram(bytes.data(), u32(size)) != osd_file::error::NONE)
-		return nullptr;
-	samples_device::sample_t sample;
-	if (!samples_device::read_sample(ram, sample))
-		return nullptr;
-
-	const CassetteOptions options{ 1, 16, sample.frequency };
-	std::unique_ptr<cassette_image> tape = cassette_create_empty(&options, 0);
-	cassette_put_pcm16(tape.get(), 0, 0, sample.data.data(), sample.data.size());
-	tape->flags &= ~CASSETTE_FLAG_DIRTY;
-	return tape;
-}
-
 image_init_result cassette_image_device::call_load()
 {
 	return load_or_create(false);
@@ -173,33 +197,39 @@ image_init_result cassette_image_device::call_create(int format_type, util::opti
 
 image_init_result cassette_image_device::load_or_create(bool create)
 {
-	if (!create)
-	{
-		if (!is_loaded())
-			throw emu_fatalerror("%s(%s): Illegal operation on unmounted image", shortname(), tag());
-		// an empty file is a new tape
-		create = image_core_file().size() == 0;
-	}
+	if (!is_loaded())
+		throw emu_fatalerror("%s(%s): Illegal operation on unmounted image", shortname(), tag());
+	device_image_interface *const image = this;
 
-	std::unique_ptr<cassette_image> tape;
+	// an empty file is a new tape
+	if (!create && (image_core_file().size() == 0))
+		create = true;
+
+	cassette_image *tape = nullptr;
+	cassette_error err;
 	if (create)
 	{
-		tape = cassette_create_empty(nullptr, CASSETTE_FLAG_SAVEONEXIT);
+		err = cassette_create(image, &image_ioprocs, &wavfile_format, m_create_opts, CASSETTE_FLAG_SAVEONEXIT, &tape);
 	}
 	else
 	{
 		// only formats listing the file's extension are tried
-		if (image_find_extension(m_extensions, filetype().c_str()))
-			tape = read_tape(image_core_file());
-		if (!tape)
+		const int flags = is_readonly() ? CASSETTE_FLAG_READONLY : CASSETTE_FLAG_SAVEONEXIT;
+		err = cassette_open_choices(image, &image_ioprocs, filetype().c_str(), m_formats, flags, &tape);
+		if (err == CASSETTE_READ_WRITE_UNSUPPORTED)
 		{
-			seterror(IMAGE_ERROR_INVALID_IMAGE, "");
-			return image_init_result::FAIL;
+			make_readonly();
+			err = cassette_open_choices(image, &image_ioprocs, filetype().c_str(), m_formats, CASSETTE_FLAG_READONLY, &tape);
 		}
-		tape->flags = is_readonly() ? CASSETTE_FLAG_READONLY : CASSETTE_FLAG_SAVEONEXIT;
+	}
+	if (err != CASSETTE_SUCCESS)
+	{
+		seterror(image_error_of(err), "");
+		return image_init_result::FAIL;
 	}
 
-	m_tape = std::move(tape);
+	cassette_close(m_tape);
+	m_tape = tape;
 	change_state(m_default_state, CASSETTE_MASK_UISTATE);
 	m_position = 0.0;
 	m_position_time = now();
@@ -213,7 +243,8 @@ void cassette_image_device::call_unload()
 {
 	if ((m_state & CASSETTE_MASK_UISTATE) == CASSETTE_RECORD)
 		update();
-	m_tape.reset();
+	cassette_close(m_tape);
+	m_tape = nullptr;
 	change_state(CASSETTE_STOPPED, CASSETTE_MASK_UISTATE);
 }
 
@@ -236,4 +267,33 @@ std::string cassette_image_device::call_display()
 	if (playing && m_tape && (position > length))
 		m_state = (m_state & ~CASSETTE_MASK_UISTATE) | CASSETTE_STOPPED;
 	return result;
+}
+
+void cassette_image_device::sound_stream_update(sound_stream &stream, stream_sample_t **inputs, stream_sample_t **outputs, int samples)
+{
+	(void)stream;
+	(void)inputs;
+	const int outs = m_stereo ? 2 : 1;
+	if (exists() && m_tape && ((m_state & 15) == CASSETTE_PLAY) && (samples > 0))
+	{
+		const double time = get_position();
+		const double duration = double(samples) / double(machine().sample_rate());
+		for (int ch = 0; ch < outs; ++ch)
+		{
+			// packed 16-bit values first, widened in place from the last
+			u8 *const narrow = reinterpret_cast<u8 *>(outputs[ch]);
+			cassette_get_samples(m_tape, ch, time, duration, std::size_t(samples), 2, narrow, CASSETTE_WAVEFORM_16BIT);
+			for (int i = samples - 1; i >= 0; --i)
+			{
+				s16 value;
+				std::memcpy(&value, narrow + (2 * i), 2);
+				outputs[ch][i] = value;
+			}
+		}
+	}
+	else
+	{
+		for (int ch = 0; ch < outs; ++ch)
+			std::fill_n(outputs[ch], samples, 0);
+	}
 }

@@ -1,6 +1,8 @@
-// The cassette recorder as an image device: it mounts a tape image (a WAV
-// file, or a new empty tape) and moves its position with the emulated clock
-// while the motor runs. The position is computed from the emulated time when
+// The cassette recorder as an image device: it mounts a tape image (a file
+// of the first of its formats that accepts it, or a new empty WAV tape) and
+// moves its position with the emulated clock while the motor runs; the
+// machine reads the level under the head or sets the level to record, and
+// the played signal is heard through a sound stream. The position is computed from the emulated time when
 // asked and brought up to date only when the machine or the UI acts on the
 // deck; there is no timer.
 #ifndef VEXO_DEVICES_IMAGEDEV_CASSETTE_H
@@ -8,13 +10,11 @@
 
 #include "device.h"
 #include "diimage.h"
+#include "disound.h"
 
 #include "cassimg.h"
 
-#include <memory>
 #include <string>
-
-namespace util { class core_file; }
 
 // the deck's state bits: the mode, the motor and the speaker
 enum cassette_state : int
@@ -39,7 +39,7 @@ constexpr cassette_state operator~(cassette_state a) { return cassette_state(~in
 
 DECLARE_DEVICE_TYPE(CASSETTE, cassette_image_device)
 
-class cassette_image_device : public device_t, public device_image_interface
+class cassette_image_device : public device_t, public device_image_interface, public device_sound_interface
 {
 public:
 	cassette_image_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock = 0);
@@ -48,10 +48,9 @@ public:
 	// configuration, before the machine starts
 	void set_default_state(cassette_state state) { m_default_state = state; }
 	void set_interface(const char *interface) { m_interface = interface; }
-
-	// Reads a whole tape image file: a mono 8- or 16-bit WAV file (or FLAC
-	// stream) as the sample player reads them. Null when it cannot be used.
-	static std::unique_ptr<cassette_image> read_tape(util::core_file &file);
+	void set_formats(const CassetteFormat *const *formats) { m_formats = formats; }
+	void set_create_opts(const CassetteOptions *create_opts) { m_create_opts = create_opts; }
+	void set_stereo() { m_stereo = true; }
 
 	image_init_result call_load() override;
 	image_init_result call_create(int format_type, util::option_resolution *format_options) override;
@@ -75,9 +74,14 @@ public:
 	cassette_state get_state() const { return m_state; }
 	bool is_motor_on() const;
 
+	// the level under the head, -1 to 1
+	double input();
+	// the level to record, -1 to 1; only in record mode
+	void output(double value);
+
 	// seconds from the start, moved on to the present while the motor runs
 	double get_position() const;
-	// seconds of tape; 0 with no tape mounted
+	// seconds of tape; 0 with no tape mounted or no sample frequency
 	double get_length() const;
 	// origin 0 the start, 1 the current position, 2 the end; clamped to the tape
 	void seek(double time, int origin);
@@ -88,18 +92,19 @@ public:
 	void set_channel(int channel) { m_channel = channel; }
 
 	// the mounted tape; null when none
-	const cassette_image *get_image() const { return m_tape.get(); }
+	cassette_image *get_image() const { return m_tape; }
 
 protected:
 	void device_config_complete() override;
 	void device_start() override;
+	void sound_stream_update(sound_stream &stream, stream_sample_t **inputs, stream_sample_t **outputs, int samples) override;
 
 private:
 	double now() const;
 	void update();
 	image_init_result load_or_create(bool create);
 
-	std::unique_ptr<cassette_image> m_tape;
+	cassette_image *m_tape = nullptr;
 	cassette_state m_state = CASSETTE_STOPPED;
 	double m_position = 0.0;
 	double m_position_time = 0.0;
@@ -110,7 +115,11 @@ private:
 	char m_extensions[256];
 
 	cassette_state m_default_state = CASSETTE_PLAY;
+	const CassetteFormat *const *m_formats = cassette_default_formats;
+	const CassetteOptions *m_create_opts = nullptr;
 	const char *m_interface = nullptr;
+	bool m_stereo = false;
+	sound_stream *m_stream = nullptr;
 };
 
 #endif // VEXO_DEVICES_IMAGEDEV_CASSETTE_H

@@ -45,6 +45,42 @@ u64 corefile_filesizeproc(void *file)
 	return size;
 }
 
+io_memory_file &memory_of(void *file) { return *static_cast<io_memory_file *>(file); }
+
+int memory_seekproc(void *file, s64 offset, int whence)
+{
+	io_memory_file &f = memory_of(file);
+	const s64 base = (whence == SEEK_SET) ? 0 : (whence == SEEK_CUR) ? s64(f.position) : s64(f.bytes.size());
+	f.position = u64(std::max<s64>(base + offset, 0));
+	return 0;
+}
+
+std::size_t memory_readproc(void *file, void *buffer, std::size_t length)
+{
+	io_memory_file &f = memory_of(file);
+	const std::size_t count = (f.position < f.bytes.size()) ? std::size_t(std::min<u64>(length, f.bytes.size() - f.position)) : 0;
+	if (count)
+		std::memcpy(buffer, f.bytes.data() + f.position, count);
+	f.position += count;
+	return count;
+}
+
+std::size_t memory_writeproc(void *file, const void *buffer, std::size_t length)
+{
+	io_memory_file &f = memory_of(file);
+	if (f.bytes.size() < (f.position + length))
+		f.bytes.resize(std::size_t(f.position + length));
+	if (length)
+		std::memcpy(f.bytes.data() + f.position, buffer, length);
+	f.position += length;
+	return length;
+}
+
+u64 memory_filesizeproc(void *file)
+{
+	return u64(memory_of(file).bytes.size());
+}
+
 void stdio_closeproc(void *file)
 {
 	if (file)
@@ -129,6 +165,14 @@ const io_procs corefile_ioprocs_noclose = {
 	&corefile_readproc,
 	&corefile_writeproc,
 	&corefile_filesizeproc
+};
+
+const io_procs memory_ioprocs = {
+	nullptr,
+	&memory_seekproc,
+	&memory_readproc,
+	&memory_writeproc,
+	&memory_filesizeproc
 };
 
 const io_procs stdio_ioprocs = {

@@ -10,6 +10,7 @@
 #include "ioprocs.h"
 
 #include <cstddef>
+#include <vector>
 
 struct io_generic
 {
@@ -21,6 +22,13 @@ struct io_generic
 // over a util::core_file; the first destroys the file on close
 extern const io_procs corefile_ioprocs;
 extern const io_procs corefile_ioprocs_noclose;
+// over a file in memory, which grows as it is written
+struct io_memory_file
+{
+	std::vector<u8> bytes;
+	u64 position = 0;
+};
+extern const io_procs memory_ioprocs;
 // over a C stream; the first fcloses it on close
 extern const io_procs stdio_ioprocs;
 extern const io_procs stdio_ioprocs_noclose;

@@ -1,7 +1,8 @@
 // The cassette deck as an image device over tapes made by sox: the length
 // soxi prints and the samples sox decodes, the position in emulated time
 // with its seeks and clamps, the motor, speed and direction, the status
-// text, empty and new tapes, and files it refuses.
+// text, recording checked by soxi, the sound stream, empty and new tapes,
+// and files it refuses.
 #include "imagedev/cassette.h"
 
 #include "emu_test_support.h"
@@ -22,11 +23,30 @@ using vexo_test::quote;
 
 namespace {
 
+// a format that takes no WAV files
+const CassetteFormat other_format = { "tap", [] (cassette_image *, CassetteOptions *) { return CASSETTE_SUCCESS; },
+		[] (cassette_image *) { return CASSETTE_SUCCESS; }, nullptr };
+const CassetteFormat *const other_formats[] = { &other_format, nullptr };
+
+enum class deck_kind { PLAIN, STEREO, NO_WAV };
+
+// calls the deck's stream update as the sound manager does
+struct stream_access : cassette_image_device
+{
+	static auto update() { return &stream_access::sound_stream_update; }
+};
+
 class cassette_test : public ::testing::Test
 {
 protected:
-	cassette_test()
-		: m_mini([] (machine_config &config, device_t &) { config.device_add("cass", CASSETTE, 0); })
+	explicit cassette_test(deck_kind kind = deck_kind::PLAIN)
+		: m_mini([kind] (machine_config &config, device_t &) {
+			auto &deck = dynamic_cast<cassette_image_device &>(config.device_add("cass", CASSETTE, 0));
+			if (kind == deck_kind::STEREO)
+				deck.set_stereo();
+			if (kind == deck_kind::NO_WAV)
+				deck.set_formats(other_formats);
+		})
 		, m_manager(m_mini.options(), m_osd)
 	{
 		// started, then running: mounts finish at once
@@ -46,6 +66,18 @@ protected:
 				+ " " + quote(path) + " synth " + std::to_string(seconds) + " sine 440";
 		EXPECT_TRUE(vexo_test::run(command).ok()) << command;
 		return path;
+	}
+
+	// the error a mount reports when the start-up finishes it
+	std::string startup_error(const std::string &path)
+	{
+		emu_test::machine_access::set_phase(m_mini.machine(m_manager), machine_phase::INIT);
+		EXPECT_EQ(image_init_result::PASS, deck().load(path));
+		EXPECT_EQ(image_init_result::FAIL, deck().finish_load());
+		std::string result = std::to_string(int(deck().error_code())) + " " + deck().error();
+		deck().unload();
+		emu_test::machine_access::set_phase(m_mini.machine(m_manager), machine_phase::RUNNING);
+		return result;
 	}
 
 	void load_ok(const std::string &path)
@@ -137,6 +169,65 @@ TEST_F(cassette_test, PlayingPastTheEndStops)
 	EXPECT_NEAR(10.0, deck().get_position(), 1e-9);
 	advance(1.0);
 	EXPECT_NEAR(10.0, deck().get_position(), 1e-9);
+
+	// input reads the level there, beyond the samples 0
+	deck().seek(0.0, 0);
+	deck().change_state(CASSETTE_PLAY, CASSETTE_MASK_UISTATE);
+	advance(0.31);
+	EXPECT_NE(0.0, deck().input());
+	advance(9.89);
+	EXPECT_EQ(0.0, deck().input());
+	EXPECT_EQ(CASSETTE_STOPPED, deck().get_state() & CASSETTE_MASK_UISTATE);
+	EXPECT_NEAR(10.0, deck().get_position(), 1e-9);
+}
+
+TEST_F(cassette_test, RecordingWritesTheLevelOverTheTimePassed)
+{
+	const std::string made = m_dir / "rec.wav";
+	ASSERT_EQ(image_init_result::PASS, deck().create(made)) << deck().error();
+	// outside record mode the level stays
+	deck().output(0.5);
+	EXPECT_EQ(0.0, deck().input());
+	deck().change_state(CASSETTE_RECORD, CASSETTE_MASK_UISTATE);
+	deck().output(1.5);
+	advance(1.0);
+	deck().output(-1.0);
+	advance(1.0);
+	deck().output(0.25);
+	advance(1.0);
+	deck().unload();
+	EXPECT_EQ("3.000000\n", vexo_test::run_command("soxi -D " + quote(made)));
+	EXPECT_EQ("44100\n", vexo_test::run_command("soxi -r " + quote(made)));
+	// the levels' top 16 bits, a second each
+	const std::string raw = vexo_test::run_command("sox " + quote(made) + " -t s16 -");
+	ASSERT_EQ(2U * 3 * 44100, raw.size());
+	auto at = [&raw] (std::size_t i) { return s16(u16(u8(raw[2 * i]) | (u8(raw[(2 * i) + 1]) << 8))); };
+	EXPECT_EQ(0x7fff, at(100));
+	EXPECT_EQ(-0x8000, at(44100 + 100));
+	EXPECT_EQ(0x1fff, at(88200 + 100));
+
+	load_ok(made);
+	EXPECT_NEAR(3.0, deck().get_length(), 1e-9);
+}
+
+TEST_F(cassette_test, TheStreamPlaysChannelZeroOnAMonoDeck)
+{
+	load_ok(sox_tape("two.wav", 48000, 16, 1.0, 2));
+	deck().seek(0.5, 0);
+	std::vector<stream_sample_t> out(64, 99);
+	stream_sample_t *outputs[1] = { out.data() };
+	auto *const stream = m_mini.machine(m_manager).sound().streams().front().get();
+	(deck().*stream_access::update())(*stream, nullptr, outputs, 64);
+	const cassette_image *const tape = deck().get_image();
+	// the tape's rate is the machine's: one tape sample per stream sample
+	ASSERT_EQ(48000, m_mini.machine(m_manager).sample_rate());
+	for (int i = 0; i < 64; ++i)
+		EXPECT_EQ(cassette_sample_at(tape, 0, std::size_t(24000 + i)) >> 16, out[std::size_t(i)]) << i;
+	EXPECT_NE(out[0], out[10]);
+	// muted: silence
+	deck().change_state(CASSETTE_SPEAKER_MUTED, CASSETTE_MASK_SPEAKER);
+	(deck().*stream_access::update())(*stream, nullptr, outputs, 64);
+	EXPECT_EQ(std::vector<stream_sample_t>(64, 0), out);
 }
 
 TEST_F(cassette_test, MotorSpeedAndDirection)
@@ -209,19 +300,55 @@ TEST_F(cassette_test, EmptyAndNewTapes)
 
 TEST_F(cassette_test, RefusedFiles)
 {
-	const std::string stereo = sox_tape("stereo.wav", 8000, 16, 0.5, 2);
 	const std::string flac_named_other = sox_tape("tape.flac", 8000, 16, 0.5);
 	const std::string wav_named_other = m_dir / "tape.snd";
 	std::filesystem::copy_file(sox_tape("tape.wav", 8000, 16, 0.5), wav_named_other);
 	const std::string text = m_dir.write("text.wav", "not a tape at all");
 	const std::string truncated = m_dir.write("short.wav", "RIFF\x24\x00\x00\x00WAVEfmt ");
-	for (const std::string &path : { stereo, flac_named_other, wav_named_other, text, truncated })
+	for (const std::string &path : { flac_named_other, wav_named_other, text, truncated })
 	{
 		SCOPED_TRACE(path);
 		EXPECT_EQ(image_init_result::FAIL, deck().load(path));
 		EXPECT_FALSE(deck().exists());
 		EXPECT_EQ(nullptr, deck().get_image());
+		EXPECT_EQ("5 Invalid image", startup_error(path));
 	}
+}
+
+class stereo_cassette_test : public cassette_test
+{
+protected:
+	stereo_cassette_test() : cassette_test(deck_kind::STEREO) { }
+};
+
+TEST_F(stereo_cassette_test, EachOutputPlaysItsChannel)
+{
+	load_ok(sox_tape("two.wav", 48000, 16, 1.0, 2));
+	std::vector<stream_sample_t> left(32), right(32);
+	stream_sample_t *outputs[2] = { left.data(), right.data() };
+	auto *const stream = m_mini.machine(m_manager).sound().streams().front().get();
+	EXPECT_EQ(2, stream->output_count());
+	(deck().*stream_access::update())(*stream, nullptr, outputs, 32);
+	const cassette_image *const tape = deck().get_image();
+	EXPECT_EQ(cassette_sample_at(tape, 0, 0) >> 16, left[0]);
+	EXPECT_EQ(cassette_sample_at(tape, 1, 0) >> 16, right[0]);
+	EXPECT_NE(left, right);
+}
+
+class no_wav_cassette_test : public cassette_test
+{
+protected:
+	no_wav_cassette_test() : cassette_test(deck_kind::NO_WAV) { }
+};
+
+TEST_F(no_wav_cassette_test, AWavFileIsAnInvalidImage)
+{
+	EXPECT_STREQ("tap", deck().file_extensions());
+	EXPECT_EQ("5 Invalid image", startup_error(sox_tape("t.wav", 8000, 16, 0.1)));
+	// a format that cannot save opens its file read-only
+	const std::string tap = m_dir.write("t.tap", "x");
+	load_ok(tap);
+	EXPECT_TRUE(deck().is_readonly());
 }
 
 } // anonymous namespace

@@ -11,41 +11,8 @@
 
 namespace floppy_test {
 
-struct memory_file
-{
-	std::vector<u8> bytes;
-	u64 position = 0;
-};
-
-inline memory_file &file_of(void *file) { return *static_cast<memory_file *>(file); }
-
-inline const io_procs memory_procs = {
-	nullptr,
-	[] (void *file, s64 offset, int whence) {
-		memory_file &f = file_of(file);
-		const s64 base = (whence == SEEK_SET) ? 0 : (whence == SEEK_CUR) ? s64(f.position) : s64(f.bytes.size());
-		f.position = u64(base + offset);
-		return 0;
-	},
-	[] (void *file, void *buffer, std::size_t length) {
-		memory_file &f = file_of(file);
-		const std::size_t count = (f.position < f.bytes.size()) ? std::min<std::size_t>(length, std::size_t(f.bytes.size() - f.position)) : 0;
-		if (count)
-			std::memcpy(buffer, f.bytes.data() + f.position, count);
-		f.position += count;
-		return count;
-	},
-	[] (void *file, const void *buffer, std::size_t length) {
-		memory_file &f = file_of(file);
-		if (f.bytes.size() < (f.position + length))
-			f.bytes.resize(std::size_t(f.position + length));
-		if (length)
-			std::memcpy(f.bytes.data() + f.position, buffer, length);
-		f.position += length;
-		return length;
-	},
-	[] (void *file) { return u64(file_of(file).bytes.size()); }
-};
+using memory_file = io_memory_file;
+inline const io_procs &memory_procs = memory_ioprocs;
 
 // a handle over its own file, with the floppy formats' filler
 struct memory_io
