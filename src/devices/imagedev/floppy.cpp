@@ -110,7 +110,7 @@ void floppy_image_device::device_start()
 	m_motor_permanent = false;
 	m_dskchg_cleared_by_load = false;
 	m_track0_sensor = true;
-	m_index_timer = timer_alloc(0);
+	m_index_edge_timer = timer_alloc(0);
 	setup_characteristics();
 	if (m_sound_enabled)
 		m_drive_sound = dynamic_cast<floppy_sound_device *>(subdevice("floppysound"));
@@ -396,12 +396,12 @@ void floppy_image_device::index_resync()
 	if (position < 20000)
 	{
 		new_idx = 1;
-		m_index_timer->adjust(attotime::from_nsec(2'000'000'000 / m_floppy_ratio_1) - delta);
+		m_index_edge_timer->adjust(attotime::from_nsec(2'000'000'000 / m_floppy_ratio_1) - delta);
 	}
 	else
 	{
 		new_idx = 0;
-		m_index_timer->adjust(m_rev_time - delta);
+		m_index_edge_timer->adjust(m_rev_time - delta);
 	}
 
 	if (new_idx == m_idx)
@@ -425,7 +425,7 @@ attotime floppy_image_device::time_next_index() const
 
 double floppy_image_device::get_pos() const
 {
-	const attotime elapsed = machine().time() - m_index_timer->start();
+	const attotime elapsed = machine().time() - m_index_edge_timer->start();
 	return double(elapsed.seconds()) + (double(elapsed.attoseconds()) * 1e-18);
 }
 
@@ -458,7 +458,7 @@ void floppy_image_device::mon_w(int state)
 		}
 		cache_clear();
 		m_revolution_start_time = attotime::never;
-		m_index_timer->adjust(attotime::zero);
+		m_index_edge_timer->adjust(attotime::zero);
 		set_ready(true);
 	}
 
@@ -1204,8 +1204,8 @@ void floppy_connector::device_config_complete()
 	floppy_image_device *const drive = get_device();
 	if (!drive)
 		return;
-	if (m_formats)
-		drive->set_formats(m_formats);
+	if (m_format_creators)
+		drive->set_formats(m_format_creators);
 	drive->set_sound_enabled(m_sound_enabled);
 }
 

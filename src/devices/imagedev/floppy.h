@@ -166,7 +166,7 @@ private:
 	std::unique_ptr<floppy_image> m_image;
 	char m_extensions_text[256];
 	floppy_image_format_t *m_format_list = nullptr;
-	emu_timer *m_index_timer = nullptr;
+	emu_timer *m_index_edge_timer = nullptr;
 
 	int m_drive_number = 0;
 	int m_dir = 0;
@@ -269,7 +269,7 @@ public:
 	floppy_connector(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
 	~floppy_connector() override;
 
-	void set_formats(const floppy_format_type *formats) { m_formats = formats; }
+	void set_formats(const floppy_format_type *formats) { m_format_creators = formats; }
 	void set_sound_enabled(bool enabled) { m_sound_enabled = enabled; }
 	// the plugged-in drive; null for an empty slot or another kind of card
 	floppy_image_device *get_device();
@@ -279,7 +279,7 @@ protected:
 	void device_start() override;
 
 private:
-	const floppy_format_type *m_formats = nullptr;
+	const floppy_format_type *m_format_creators = nullptr;
 	bool m_sound_enabled = false;
 };
 

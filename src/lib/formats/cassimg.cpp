@@ -13,7 +13,7 @@ void cassette_sample_block_free::operator()(s32 *block) const
 	std::free(block);
 }
 
-const CassetteOptions cassette_default_options = { 1, 16, 44100 };
+const CassetteOptions default_options = { 1, 16, 44100 };
 
 const CassetteFormat *const cassette_default_formats[] = { &wavfile_format, nullptr };
 
@@ -311,7 +311,7 @@ cassette_error cassette_create(void *file, const io_procs *procs, const Cassette
 	if ((flags & CASSETTE_FLAG_READONLY) || !format || !format->save)
 		return CASSETTE_INVALID_IMAGE;
 	if (!opts)
-		opts = &cassette_default_options;
+		opts = &default_options;
 	cassette_image *const cassette = new_image(format, file, procs, flags);
 	if (!cassette)
 		return CASSETTE_OUT_OF_MEMORY;

@@ -125,7 +125,7 @@ struct CassetteLegacyWaveFiller
 #define CASSETTE_LEGACY_TRAILER (reinterpret_cast<const u8 *>(std::intptr_t(-2)))
 
 // 1 channel, 16 bits, 44100 Hz
-extern const CassetteOptions cassette_default_options;
+extern const CassetteOptions default_options;
 // the formats tried when a caller gives none, null-terminated
 extern const CassetteFormat *const cassette_default_formats[];
 
