@@ -147,6 +147,18 @@ bool prepare(lua_State *L, database &db, int sql_index, sqlite3_stmt *&handle, i
 	return true;
 }
 
+// Closes or finalizes a handle once: SQLite's code, or MISUSE when it was
+// done before. A database closes for good when its last statement is
+// finalized, so statements still alive stay usable until then.
+template <typename Handle>
+int release(Handle *&handle, int (*free)(Handle *))
+{
+	if (!handle)
+		return SQLITE_MISUSE;
+	const int code = free(handle);
+	handle = nullptr;
+	return code;
+}
 
 // lsqlite3.open(path): the database, or nil, the code and the message
 int l_open(lua_State *L)
@@ -162,8 +174,7 @@ int l_open(lua_State *L)
 	lua_pushnil(L);
 	lua_pushinteger(L, code);
 	lua_pushstring(L, db->handle ? sqlite3_errmsg(db->handle) : sqlite3_errstr(code));
-	sqlite3_close_v2(db->handle);
-	db->handle = nullptr;
+	release(db->handle, &sqlite3_close_v2);
 	return 3;
 }
 
@@ -176,25 +187,13 @@ int l_open_memory(lua_State *L)
 
 int l_db_close(lua_State *L)
 {
-	database &db = check_database(L, 1);
-	if (!db.handle)
-	{
-		lua_pushinteger(L, SQLITE_MISUSE);
-		return 1;
-	}
-	// statements still alive finish the close when they are finalized
-	const int code = sqlite3_close_v2(db.handle);
-	db.handle = nullptr;
-	lua_pushinteger(L, code);
+	lua_pushinteger(L, release(check_database(L, 1).handle, &sqlite3_close_v2));
 	return 1;
 }
 
 int l_db_gc(lua_State *L)
 {
-	database &db = check_database(L, 1);
-	if (db.handle)
-		sqlite3_close_v2(db.handle);
-	db.handle = nullptr;
+	release(check_database(L, 1).handle, &sqlite3_close_v2);
 	return 0;
 }
 
@@ -315,15 +314,13 @@ int l_rows_next(lua_State *L)
 	const int code = sqlite3_step(handle);
 	if (code == SQLITE_DONE)
 	{
-		sqlite3_finalize(stmt.handle);
-		stmt.handle = nullptr;
+		release(stmt.handle, &sqlite3_finalize);
 		return 0;
 	}
 	if (code != SQLITE_ROW)
 	{
 		lua_pushstring(L, sqlite3_errmsg(stmt.owner->handle));
-		sqlite3_finalize(stmt.handle);
-		stmt.handle = nullptr;
+		release(stmt.handle, &sqlite3_finalize);
 		return lua_error(L);
 	}
 	switch (shape)
@@ -437,25 +434,13 @@ int l_stmt_values(lua_State *L)
 
 int l_stmt_finalize(lua_State *L)
 {
-	statement &stmt = check_statement(L, 1);
-	if (!stmt.handle)
-	{
-		lua_pushinteger(L, SQLITE_MISUSE);
-		return 1;
-	}
-	const int code = sqlite3_finalize(stmt.handle);
-	stmt.handle = nullptr;
-	lua_pushinteger(L, code);
+	lua_pushinteger(L, release(check_statement(L, 1).handle, &sqlite3_finalize));
 	return 1;
 }
 
 int l_stmt_gc(lua_State *L)
 {
-	statement &stmt = check_statement(L, 1);
-	// finalizing the last statement of a closed database frees the database
-	if (stmt.handle)
-		sqlite3_finalize(stmt.handle);
-	stmt.handle = nullptr;
+	release(check_statement(L, 1).handle, &sqlite3_finalize);
 	return 0;
 }
 
