@@ -4,14 +4,18 @@
     linenoise_pty.py TRANSCRIPT PROMPT KEYS... -- COMMAND...
 
 Each KEYS argument (backslash escapes such as \\t, \\r and \\x04 allowed) is
-typed once PROMPT has appeared in what the program wrote since the keys
-before it. Everything the program wrote goes to TRANSCRIPT. The exit status
-is the program's, or 2 when it does not get that far within a minute.
+typed in turn. The first, and each that follows keys ending in a carriage
+return, waits until PROMPT has appeared at the start of a new line in what
+the program wrote since and the terminal has left its own line editing
+(which would take keys typed before the editor reads them one by one). Everything the program wrote goes to TRANSCRIPT. The exit
+status is the program's, or 2 when it does not get that far within a
+minute.
 """
 import os
 import pty
 import select
 import sys
+import termios
 import time
 
 TIMEOUT_SECONDS = 60
@@ -19,7 +23,7 @@ TIMEOUT_SECONDS = 60
 
 def main():
     split = sys.argv.index("--")
-    transcript, prompt = sys.argv[1], sys.argv[2].encode()
+    transcript, prompt = sys.argv[1], b"\n" + sys.argv[2].encode()
     chunks = [k.encode("latin-1").decode("unicode_escape").encode("latin-1") for k in sys.argv[3:split]]
     command = sys.argv[split + 1:]
 
@@ -30,9 +34,9 @@ def main():
     deadline = time.monotonic() + TIMEOUT_SECONDS
     written, fresh, ended = b"", b"", False
 
-    def read_some():
+    def read_some(wait):
         nonlocal written, fresh, ended
-        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+        ready, _, _ = select.select([fd], [], [], max(0.0, min(wait, deadline - time.monotonic())))
         if not ready:
             return
         try:
@@ -44,15 +48,23 @@ def main():
         written += data
         fresh += data
 
-    for chunk in chunks:
-        while prompt not in fresh and not ended and time.monotonic() < deadline:
-            read_some()
-        if prompt not in fresh:
-            break
-        fresh = b""
+    def keys_one_by_one():
+        try:
+            return not (termios.tcgetattr(fd)[3] & termios.ICANON)
+        except termios.error:
+            return False
+
+    for index, chunk in enumerate(chunks):
+        if index == 0 or chunks[index - 1].endswith(b"\r"):
+            while not (prompt in fresh and keys_one_by_one()) and not ended and time.monotonic() < deadline:
+                # once the prompt is out, the terminal's mode is what changes
+                read_some(0.01 if prompt in fresh else TIMEOUT_SECONDS)
+            if not (prompt in fresh and keys_one_by_one()):
+                break
+            fresh = b""
         os.write(fd, chunk)
     while not ended and time.monotonic() < deadline:
-        read_some()
+        read_some(TIMEOUT_SECONDS)
     with open(transcript, "wb") as out:
         out.write(written)
     if not ended:

@@ -185,16 +185,19 @@ int l_open_memory(lua_State *L)
 	return l_open(L);
 }
 
-int l_db_close(lua_State *L)
-{
-	lua_pushinteger(L, release(check_database(L, 1).handle, &sqlite3_close_v2));
-	return 1;
-}
+sqlite3 *&database_handle(lua_State *L) { return check_database(L, 1).handle; }
+sqlite3_stmt *&statement_handle(lua_State *L) { return check_statement(L, 1).handle; }
 
-int l_db_gc(lua_State *L)
+// db:close() and stmt:finalize() give the code; the collector's call of the
+// same gives nothing
+template <typename Handle, Handle *&(*Get)(lua_State *), int (*Free)(Handle *), bool Report>
+int l_release(lua_State *L)
 {
-	release(check_database(L, 1).handle, &sqlite3_close_v2);
-	return 0;
+	const int code = release(Get(L), Free);
+	if (!Report)
+		return 0;
+	lua_pushinteger(L, code);
+	return 1;
 }
 
 int l_db_errcode(lua_State *L)
@@ -432,18 +435,6 @@ int l_stmt_values(lua_State *L)
 	return 1;
 }
 
-int l_stmt_finalize(lua_State *L)
-{
-	lua_pushinteger(L, release(check_statement(L, 1).handle, &sqlite3_finalize));
-	return 1;
-}
-
-int l_stmt_gc(lua_State *L)
-{
-	release(check_statement(L, 1).handle, &sqlite3_finalize);
-	return 0;
-}
-
 void register_type(lua_State *L, const char *name, const luaL_Reg *methods, lua_CFunction gc)
 {
 	luaL_newmetatable(L, name);
@@ -465,7 +456,7 @@ const luaL_Reg s_database_methods[] =
 	{ "errcode", &l_db_errcode },
 	{ "errmsg", &l_db_errmsg },
 	{ "last_insert_rowid", &l_db_last_insert_rowid },
-	{ "close", &l_db_close },
+	{ "close", &l_release<sqlite3, &database_handle, &sqlite3_close_v2, true> },
 	{ nullptr, nullptr }
 };
 
@@ -476,7 +467,7 @@ const luaL_Reg s_statement_methods[] =
 	{ "get_values", &l_stmt_values<&push_values> },
 	{ "get_named_values", &l_stmt_values<&push_named_values> },
 	{ "reset", &l_stmt_reset },
-	{ "finalize", &l_stmt_finalize },
+	{ "finalize", &l_release<sqlite3_stmt, &statement_handle, &sqlite3_finalize, true> },
 	{ nullptr, nullptr }
 };
 
@@ -492,8 +483,8 @@ const luaL_Reg s_module_functions[] =
 
 int luaopen_lsqlite3(lua_State *L)
 {
-	register_type(L, DATABASE_TYPE, s_database_methods, &l_db_gc);
-	register_type(L, STATEMENT_TYPE, s_statement_methods, &l_stmt_gc);
+	register_type(L, DATABASE_TYPE, s_database_methods, &l_release<sqlite3, &database_handle, &sqlite3_close_v2, false>);
+	register_type(L, STATEMENT_TYPE, s_statement_methods, &l_release<sqlite3_stmt, &statement_handle, &sqlite3_finalize, false>);
 	luaL_newlib(L, s_module_functions);
 	for (const auto &entry : s_result_codes)
 	{
