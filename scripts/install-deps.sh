@@ -14,6 +14,7 @@ packages=(
   zip unzip 7zip libxml2-utils flac libflac-dev xxd
   python3-pil fonts-dejavu-core xfonts-utils pcf2bdf otf2bdf xfonts-base xfonts-unifont
   ffmpeg sox zint netpbm libpng-tools imagemagick icoutils libjpeg-turbo-progs jq rapidjson-dev liblua5.3-dev lua5.3
+  lua-zlib-dev lua-filesystem-dev libedit-dev libsqlite3-dev sqlite3
   librsvg2-dev libcairo2-dev librsvg2-bin
   gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu gcc-m68k-linux-gnu libmpfr-dev z80asm
   sdcc sdcc-ucsim z80dasm binutils-z80 libz80ex-dev

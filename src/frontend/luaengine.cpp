@@ -25,6 +25,7 @@
 #include "osdfile.h"
 
 #include "luabind.h"
+#include "luapreload.h"
 
 #include <lua.hpp>
 
@@ -369,6 +370,8 @@ lua_engine::lua_engine()
 	lua_pushcfunction(m_lua, &l_open_sandbox);
 	lua_setfield(m_lua, -2, "sandbox");
 	lua_pop(m_lua, 1);
+	lua_preload_thread_modules(m_lua);
+	lua_preload_main_modules(m_lua);
 	lua_gc(m_lua, LUA_GCRESTART, 0);
 }
 

@@ -1,0 +1,13 @@
+// Registration of the Lua modules a state gets without searching the disk:
+// entries of its "package.preload" table, opened on the first "require".
+#ifndef VEXO_LIB_LUAMODULES_LUAPRELOAD_H
+#define VEXO_LIB_LUAMODULES_LUAPRELOAD_H
+
+struct lua_State;
+
+// "zlib", "lfs" and "linenoise": what every state gets, script threads too
+void lua_preload_thread_modules(lua_State *L);
+// "lsqlite3", which only the engine's own state gets
+void lua_preload_main_modules(lua_State *L);
+
+#endif // VEXO_LIB_LUAMODULES_LUAPRELOAD_H

@@ -1,0 +1,495 @@
+#include "luasqlite3.h"
+
+#include <lua.hpp>
+#include <sqlite3.h>
+
+#include <cstddef>
+
+// Lua raises errors by longjmp: no function here that can raise holds an
+// object with a destructor, and SQLite's callbacks reach Lua only through
+// lua_pcall.
+
+namespace {
+
+constexpr const char DATABASE_TYPE[] = "lsqlite3.database";
+constexpr const char STATEMENT_TYPE[] = "lsqlite3.statement";
+constexpr const char CLOSED_TEXT[] = "database is closed";
+constexpr const char FINALIZED_TEXT[] = "statement is finalized";
+
+struct database
+{
+	sqlite3 *handle;
+};
+
+// A statement keeps its database as its user value, so the database's
+// memory outlives the statement even when both are collected together.
+struct statement
+{
+	sqlite3_stmt *handle;
+	database *owner;
+};
+
+const struct { const char *name; int code; } s_result_codes[] =
+{
+	{ "OK", SQLITE_OK }, { "ERROR", SQLITE_ERROR }, { "INTERNAL", SQLITE_INTERNAL }, { "PERM", SQLITE_PERM },
+	{ "ABORT", SQLITE_ABORT }, { "BUSY", SQLITE_BUSY }, { "LOCKED", SQLITE_LOCKED }, { "NOMEM", SQLITE_NOMEM },
+	{ "READONLY", SQLITE_READONLY }, { "INTERRUPT", SQLITE_INTERRUPT }, { "IOERR", SQLITE_IOERR },
+	{ "CORRUPT", SQLITE_CORRUPT }, { "NOTFOUND", SQLITE_NOTFOUND }, { "FULL", SQLITE_FULL },
+	{ "CANTOPEN", SQLITE_CANTOPEN }, { "PROTOCOL", SQLITE_PROTOCOL }, { "EMPTY", SQLITE_EMPTY },
+	{ "SCHEMA", SQLITE_SCHEMA }, { "TOOBIG", SQLITE_TOOBIG }, { "CONSTRAINT", SQLITE_CONSTRAINT },
+	{ "MISMATCH", SQLITE_MISMATCH }, { "MISUSE", SQLITE_MISUSE }, { "NOLFS", SQLITE_NOLFS },
+	{ "AUTH", SQLITE_AUTH }, { "FORMAT", SQLITE_FORMAT }, { "RANGE", SQLITE_RANGE },
+	{ "NOTADB", SQLITE_NOTADB }, { "NOTICE", SQLITE_NOTICE }, { "WARNING", SQLITE_WARNING },
+	{ "ROW", SQLITE_ROW }, { "DONE", SQLITE_DONE },
+};
+
+// nil, the code and the text: the error value of a call that gives an object
+int push_failure(lua_State *L, int code, const char *message)
+{
+	lua_pushnil(L);
+	lua_pushinteger(L, code);
+	lua_pushstring(L, message);
+	return 3;
+}
+
+database &check_database(lua_State *L, int index)
+{
+	return *static_cast<database *>(luaL_checkudata(L, index, DATABASE_TYPE));
+}
+
+statement &check_statement(lua_State *L, int index)
+{
+	return *static_cast<statement *>(luaL_checkudata(L, index, STATEMENT_TYPE));
+}
+
+// the statement's handle, or null when it or its database has gone
+sqlite3_stmt *live_statement(const statement &stmt)
+{
+	return (stmt.handle && stmt.owner->handle) ? stmt.handle : nullptr;
+}
+
+void push_column(lua_State *L, sqlite3_stmt *stmt, int column)
+{
+	switch (sqlite3_column_type(stmt, column))
+	{
+	case SQLITE_INTEGER:
+		lua_pushinteger(L, sqlite3_column_int64(stmt, column));
+		break;
+	case SQLITE_FLOAT:
+		lua_pushnumber(L, sqlite3_column_double(stmt, column));
+		break;
+	case SQLITE_TEXT:
+		lua_pushlstring(L, reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+		break;
+	case SQLITE_BLOB:
+		lua_pushlstring(L, static_cast<const char *>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
+		break;
+	default:
+		lua_pushnil(L);
+		break;
+	}
+}
+
+void push_values(lua_State *L, sqlite3_stmt *stmt)
+{
+	const int columns = sqlite3_data_count(stmt);
+	lua_createtable(L, columns, 0);
+	for (int column = 0; column < columns; ++column)
+	{
+		push_column(L, stmt, column);
+		lua_rawseti(L, -2, column + 1);
+	}
+}
+
+void push_named_values(lua_State *L, sqlite3_stmt *stmt)
+{
+	const int columns = sqlite3_data_count(stmt);
+	lua_createtable(L, 0, columns);
+	for (int column = 0; column < columns; ++column)
+	{
+		lua_pushstring(L, sqlite3_column_name(stmt, column));
+		push_column(L, stmt, column);
+		lua_rawset(L, -3);
+	}
+}
+
+// pushes a new statement object over a prepared handle, owned by the object
+void push_statement(lua_State *L, int db_index, sqlite3_stmt *handle)
+{
+	db_index = lua_absindex(L, db_index);
+	auto *const stmt = static_cast<statement *>(lua_newuserdata(L, sizeof(statement)));
+	stmt->handle = nullptr;
+	stmt->owner = &check_database(L, db_index);
+	luaL_setmetatable(L, STATEMENT_TYPE);
+	lua_pushvalue(L, db_index);
+	lua_setuservalue(L, -2);
+	stmt->handle = handle;
+}
+
+// prepares the first statement of the text; false with the code on failure
+bool prepare(lua_State *L, database &db, int sql_index, sqlite3_stmt *&handle, int &code)
+{
+	handle = nullptr;
+	if (!db.handle)
+	{
+		code = SQLITE_MISUSE;
+		return false;
+	}
+	std::size_t length = 0;
+	const char *const sql = luaL_checklstring(L, sql_index, &length);
+	code = sqlite3_prepare_v2(db.handle, sql, int(length), &handle, nullptr);
+	if (code != SQLITE_OK)
+	{
+		sqlite3_finalize(handle);
+		handle = nullptr;
+		return false;
+	}
+	return true;
+}
+
+// Closes or finalizes a handle once: SQLite's code, or MISUSE when it was
+// done before. A database closes for good when its last statement is
+// finalized, so statements still alive stay usable until then.
+template <typename Handle>
+int release(Handle *&handle, int (*free)(Handle *))
+{
+	if (!handle)
+		return SQLITE_MISUSE;
+	const int code = free(handle);
+	handle = nullptr;
+	return code;
+}
+
+// lsqlite3.open(path): the database, or nil, the code and the message
+int l_open(lua_State *L)
+{
+	const char *const path = luaL_checkstring(L, 1);
+	auto *const db = static_cast<database *>(lua_newuserdata(L, sizeof(database)));
+	db->handle = nullptr;
+	luaL_setmetatable(L, DATABASE_TYPE);
+	const int code = sqlite3_open_v2(path, &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+	if (code == SQLITE_OK)
+		return 1;
+	// the handle holds the message until it is closed
+	lua_pushnil(L);
+	lua_pushinteger(L, code);
+	lua_pushstring(L, db->handle ? sqlite3_errmsg(db->handle) : sqlite3_errstr(code));
+	release(db->handle, &sqlite3_close_v2);
+	return 3;
+}
+
+int l_open_memory(lua_State *L)
+{
+	lua_settop(L, 0);
+	lua_pushliteral(L, ":memory:");
+	return l_open(L);
+}
+
+sqlite3 *&database_handle(lua_State *L) { return check_database(L, 1).handle; }
+sqlite3_stmt *&statement_handle(lua_State *L) { return check_statement(L, 1).handle; }
+
+// db:close() and stmt:finalize() give the code; the collector's call of the
+// same gives nothing
+template <typename Handle, Handle *&(*Get)(lua_State *), int (*Free)(Handle *), bool Report>
+int l_release(lua_State *L)
+{
+	const int code = release(Get(L), Free);
+	if (!Report)
+		return 0;
+	lua_pushinteger(L, code);
+	return 1;
+}
+
+int l_db_errcode(lua_State *L)
+{
+	const database &db = check_database(L, 1);
+	lua_pushinteger(L, db.handle ? sqlite3_errcode(db.handle) : SQLITE_MISUSE);
+	return 1;
+}
+
+int l_db_errmsg(lua_State *L)
+{
+	const database &db = check_database(L, 1);
+	lua_pushstring(L, db.handle ? sqlite3_errmsg(db.handle) : CLOSED_TEXT);
+	return 1;
+}
+
+int l_db_last_insert_rowid(lua_State *L)
+{
+	const database &db = check_database(L, 1);
+	if (!db.handle)
+		return push_failure(L, SQLITE_MISUSE, CLOSED_TEXT);
+	lua_pushinteger(L, sqlite3_last_insert_rowid(db.handle));
+	return 1;
+}
+
+// State of one db:exec, for the row callback; the Lua stack holds the
+// callback at index 3 and its value at index 4.
+struct exec_call
+{
+	lua_State *L;
+	int error_ref;
+};
+
+// Calls the script's function with (value, column count, values, names); a
+// result that is a non-zero number stops the statement. An error is kept
+// and raised once SQLite has returned.
+int exec_row(void *context, int columns, char **values, char **names)
+{
+	auto &call = *static_cast<exec_call *>(context);
+	lua_State *const L = call.L;
+	if (!lua_checkstack(L, 6))
+		return 1;
+	lua_pushvalue(L, 3);
+	lua_pushvalue(L, 4);
+	lua_pushinteger(L, columns);
+	lua_createtable(L, columns, 0);
+	lua_createtable(L, columns, 0);
+	for (int column = 0; column < columns; ++column)
+	{
+		if (values[column])
+			lua_pushstring(L, values[column]);
+		else
+			lua_pushnil(L);
+		lua_rawseti(L, -3, column + 1);
+		lua_pushstring(L, names[column]);
+		lua_rawseti(L, -2, column + 1);
+	}
+	if (lua_pcall(L, 4, 1, 0) != LUA_OK)
+	{
+		call.error_ref = luaL_ref(L, LUA_REGISTRYINDEX);
+		return 1;
+	}
+	const int stop = (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) != 0) ? 1 : 0;
+	lua_pop(L, 1);
+	return stop;
+}
+
+// db:exec(sql [, function [, value]]): the result code
+int l_db_exec(lua_State *L)
+{
+	database &db = check_database(L, 1);
+	const char *const sql = luaL_checkstring(L, 2);
+	lua_settop(L, 4);
+	if (!db.handle)
+	{
+		lua_pushinteger(L, SQLITE_MISUSE);
+		return 1;
+	}
+	exec_call call{ L, LUA_NOREF };
+	const bool with_rows = !lua_isnil(L, 3);
+	if (with_rows)
+		luaL_checktype(L, 3, LUA_TFUNCTION);
+	const int code = sqlite3_exec(db.handle, sql, with_rows ? &exec_row : nullptr, &call, nullptr);
+	if (call.error_ref != LUA_NOREF)
+	{
+		lua_rawgeti(L, LUA_REGISTRYINDEX, call.error_ref);
+		luaL_unref(L, LUA_REGISTRYINDEX, call.error_ref);
+		return lua_error(L);
+	}
+	lua_pushinteger(L, code);
+	return 1;
+}
+
+// db:prepare(sql): the statement, or nil, the code and the message
+int l_db_prepare(lua_State *L)
+{
+	database &db = check_database(L, 1);
+	sqlite3_stmt *handle = nullptr;
+	int code = SQLITE_OK;
+	if (!prepare(L, db, 2, handle, code))
+		return push_failure(L, code, db.handle ? sqlite3_errmsg(db.handle) : CLOSED_TEXT);
+	push_statement(L, 1, handle);
+	return 1;
+}
+
+enum class row_shape { values, named, unpacked };
+
+// the iterator of db:rows, db:nrows and db:urows over its statement
+// (upvalue 1); the statement is finalized when the rows end
+int l_rows_next(lua_State *L)
+{
+	statement &stmt = check_statement(L, lua_upvalueindex(1));
+	const auto shape = row_shape(lua_tointeger(L, lua_upvalueindex(2)));
+	sqlite3_stmt *const handle = live_statement(stmt);
+	if (!handle)
+		return 0;
+	const int code = sqlite3_step(handle);
+	if (code == SQLITE_DONE)
+	{
+		release(stmt.handle, &sqlite3_finalize);
+		return 0;
+	}
+	if (code != SQLITE_ROW)
+	{
+		lua_pushstring(L, sqlite3_errmsg(stmt.owner->handle));
+		release(stmt.handle, &sqlite3_finalize);
+		return lua_error(L);
+	}
+	switch (shape)
+	{
+	case row_shape::values:
+		push_values(L, handle);
+		return 1;
+	case row_shape::named:
+		push_named_values(L, handle);
+		return 1;
+	case row_shape::unpacked:
+		break;
+	}
+	const int columns = sqlite3_data_count(handle);
+	luaL_checkstack(L, columns, "too many columns");
+	for (int column = 0; column < columns; ++column)
+		push_column(L, handle, column);
+	return columns;
+}
+
+template <row_shape Shape>
+int l_db_rows(lua_State *L)
+{
+	database &db = check_database(L, 1);
+	sqlite3_stmt *handle = nullptr;
+	int code = SQLITE_OK;
+	if (!prepare(L, db, 2, handle, code))
+		return luaL_error(L, "%s", db.handle ? sqlite3_errmsg(db.handle) : CLOSED_TEXT);
+	push_statement(L, 1, handle);
+	lua_pushinteger(L, lua_Integer(Shape));
+	lua_pushcclosure(L, &l_rows_next, 2);
+	return 1;
+}
+
+// stmt:bind_values(...): binds the arguments to the parameters in order
+int l_stmt_bind_values(lua_State *L)
+{
+	statement &stmt = check_statement(L, 1);
+	sqlite3_stmt *const handle = live_statement(stmt);
+	if (!handle)
+	{
+		lua_pushinteger(L, SQLITE_MISUSE);
+		return 1;
+	}
+	const int count = lua_gettop(L) - 1;
+	if (count != sqlite3_bind_parameter_count(handle))
+		return luaL_error(L, "%d values given for %d parameters", count, sqlite3_bind_parameter_count(handle));
+	for (int parameter = 1; parameter <= count; ++parameter)
+	{
+		const int arg = parameter + 1;
+		int code = SQLITE_OK;
+		switch (lua_type(L, arg))
+		{
+		case LUA_TNIL:
+			code = sqlite3_bind_null(handle, parameter);
+			break;
+		case LUA_TBOOLEAN:
+			code = sqlite3_bind_int(handle, parameter, lua_toboolean(L, arg));
+			break;
+		case LUA_TNUMBER:
+			code = lua_isinteger(L, arg)
+					? sqlite3_bind_int64(handle, parameter, lua_tointeger(L, arg))
+					: sqlite3_bind_double(handle, parameter, lua_tonumber(L, arg));
+			break;
+		case LUA_TSTRING:
+		{
+			std::size_t length = 0;
+			const char *const text = lua_tolstring(L, arg, &length);
+			code = sqlite3_bind_text64(handle, parameter, text, length, SQLITE_TRANSIENT, SQLITE_UTF8);
+			break;
+		}
+		default:
+			return luaL_argerror(L, arg, "nil, boolean, number or string expected");
+		}
+		if (code != SQLITE_OK)
+		{
+			lua_pushinteger(L, code);
+			return 1;
+		}
+	}
+	lua_pushinteger(L, SQLITE_OK);
+	return 1;
+}
+
+int l_stmt_step(lua_State *L)
+{
+	statement &stmt = check_statement(L, 1);
+	sqlite3_stmt *const handle = live_statement(stmt);
+	lua_pushinteger(L, handle ? sqlite3_step(handle) : SQLITE_MISUSE);
+	return 1;
+}
+
+int l_stmt_reset(lua_State *L)
+{
+	statement &stmt = check_statement(L, 1);
+	sqlite3_stmt *const handle = live_statement(stmt);
+	lua_pushinteger(L, handle ? sqlite3_reset(handle) : SQLITE_MISUSE);
+	return 1;
+}
+
+template <void (*Push)(lua_State *, sqlite3_stmt *)>
+int l_stmt_values(lua_State *L)
+{
+	statement &stmt = check_statement(L, 1);
+	sqlite3_stmt *const handle = live_statement(stmt);
+	if (!handle)
+		return push_failure(L, SQLITE_MISUSE, stmt.handle ? CLOSED_TEXT : FINALIZED_TEXT);
+	Push(L, handle);
+	return 1;
+}
+
+void register_type(lua_State *L, const char *name, const luaL_Reg *methods, lua_CFunction gc)
+{
+	luaL_newmetatable(L, name);
+	lua_newtable(L);
+	luaL_setfuncs(L, methods, 0);
+	lua_setfield(L, -2, "__index");
+	lua_pushcfunction(L, gc);
+	lua_setfield(L, -2, "__gc");
+	lua_pop(L, 1);
+}
+
+const luaL_Reg s_database_methods[] =
+{
+	{ "exec", &l_db_exec },
+	{ "prepare", &l_db_prepare },
+	{ "rows", &l_db_rows<row_shape::values> },
+	{ "nrows", &l_db_rows<row_shape::named> },
+	{ "urows", &l_db_rows<row_shape::unpacked> },
+	{ "errcode", &l_db_errcode },
+	{ "errmsg", &l_db_errmsg },
+	{ "last_insert_rowid", &l_db_last_insert_rowid },
+	{ "close", &l_release<sqlite3, &database_handle, &sqlite3_close_v2, true> },
+	{ nullptr, nullptr }
+};
+
+const luaL_Reg s_statement_methods[] =
+{
+	{ "bind_values", &l_stmt_bind_values },
+	{ "step", &l_stmt_step },
+	{ "get_values", &l_stmt_values<&push_values> },
+	{ "get_named_values", &l_stmt_values<&push_named_values> },
+	{ "reset", &l_stmt_reset },
+	{ "finalize", &l_release<sqlite3_stmt, &statement_handle, &sqlite3_finalize, true> },
+	{ nullptr, nullptr }
+};
+
+const luaL_Reg s_module_functions[] =
+{
+	{ "open", &l_open },
+	{ "open_memory", &l_open_memory },
+	{ nullptr, nullptr }
+};
+
+} // anonymous namespace
+
+
+int luaopen_lsqlite3(lua_State *L)
+{
+	register_type(L, DATABASE_TYPE, s_database_methods, &l_release<sqlite3, &database_handle, &sqlite3_close_v2, false>);
+	register_type(L, STATEMENT_TYPE, s_statement_methods, &l_release<sqlite3_stmt, &statement_handle, &sqlite3_finalize, false>);
+	luaL_newlib(L, s_module_functions);
+	for (const auto &entry : s_result_codes)
+	{
+		lua_pushinteger(L, entry.code);
+		lua_setfield(L, -2, entry.name);
+	}
+	return 1;
+}
