@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace floppy_test {
@@ -79,6 +80,17 @@ inline std::vector<u8> pack_levels(const std::vector<u32> &levels)
 	for (std::size_t i = 0; i < levels.size(); ++i)
 		if ((levels[i] & floppy_image::MG_MASK) == floppy_image::MG_1)
 			bits[i / 8] |= u8(0x80 >> (i % 8));
+	return bits;
+}
+
+// The level bits of a track built of n cells: every 1 is a transition at the
+// middle of its cell. The first cell may have been inverted to even the count.
+inline std::string track_bits(floppy_image &image, int track, int head, int cell_count)
+{
+	std::string bits(std::size_t(cell_count), '0');
+	const std::vector<u32> &cells = image.get_track_cells(track, head);
+	for (std::size_t i = 1; i < cells.size(); ++i)
+		bits[(u64(cells[i] & floppy_image::TIME_MASK) * u64(cell_count)) / floppy_image::REVOLUTION_UNITS] = '1';
 	return bits;
 }
 
