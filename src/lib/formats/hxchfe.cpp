@@ -59,7 +59,7 @@ bool hfe_format::load(io_generic *io, u32, floppy_image *image)
 	io_generic_read(io, header, 0, sizeof(header));
 	if (header[8] != 0)
 	{
-		osd_printf_error("hxchfe: Invalid format revision. Expected 0, got %d.\n", header[8]);
+		osd_printf_error("hxchfe: Invalid format revision. Expected 0, got %d.\n", int(header[8]));
 		return false;
 	}
 
@@ -83,7 +83,7 @@ bool hfe_format::load(io_generic *io, u32, floppy_image *image)
 
 	if (header[11] > EMU_FM_ENCODING)
 	{
-		osd_printf_error("hxchfe: Unknown track encoding %d.\n", header[11]);
+		osd_printf_error("hxchfe: Unknown track encoding %d.\n", int(header[11]));
 		return false;
 	}
 	m_track_encoding = encoding_t(header[11]);
@@ -93,9 +93,10 @@ bool hfe_format::load(io_generic *io, u32, floppy_image *image)
 		osd_printf_error("hxchfe: Unsupported bit rate %d.\n", m_bit_rate);
 		return false;
 	}
-	if (header[16] > LAST_FLOPPYMODE)
+	// 254, no mode, is what a handler that never loaded a file saves
+	if ((header[16] > LAST_FLOPPYMODE) && (header[16] != DISABLE_FLOPPYMODE))
 	{
-		osd_printf_error("hxchfe: Unknown interface mode %d.\n", header[16]);
+		osd_printf_error("hxchfe: Unknown interface mode %d.\n", int(header[16]));
 		return false;
 	}
 	m_floppy_rpm = get_le16(header + 14);
@@ -367,7 +368,8 @@ bool hfe_format::save(io_generic *io, floppy_image *image)
 		put_le16(list + (4 * i), m_cyl_offset[i]);
 		put_le16(list + (4 * i) + 2, m_cyl_length[i]);
 	}
-	io_generic_write(io, list, BLOCK, sizeof(list));
+	// the data of cylinder 0 begins at block 2, over the list's second half
+	io_generic_write(io, list, BLOCK, BLOCK);
 	return true;
 }
 

@@ -6,6 +6,7 @@
 #include "flopimg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,6 +96,73 @@ inline std::string track_bits(floppy_image &image, int track, int head, int cell
 }
 
 inline int stream_bit(const std::vector<u8> &bits, int i) { return (bits[i / 8] >> (7 - (i % 8))) & 1; }
+
+// the byte i of sector `sector` of a track of the PC disks below
+inline u8 pc_byte(int track, int head, int sector, std::size_t i) { return u8((sector * 31) + (i * 7) + track + (head * 101)); }
+
+// an IBM PC MFM disk of 512-byte sectors 1 to sector_count on every track
+inline void build_pc_disk(floppy_image &image, int tracks, int heads, int cell_count, int sector_count)
+{
+	plain_format format;
+	std::vector<std::vector<u8> > data(std::size_t(sector_count), std::vector<u8>(512));
+	std::vector<floppy_image_format_t::desc_pc_sector> sectors(static_cast<std::size_t>(sector_count));
+	for (int t = 0; t < tracks; ++t)
+		for (int h = 0; h < heads; ++h)
+		{
+			for (int s = 0; s < sector_count; ++s)
+			{
+				for (std::size_t i = 0; i < 512; ++i)
+					data[s][i] = pc_byte(t, h, s + 1, i);
+				sectors[s] = { u8(t), u8(h), u8(s + 1), 2, 512, data[s].data(), false, false };
+			}
+			format.build_pc_track_mfm(t, h, &image, cell_count, sector_count, sectors.data(), 84, 80, 50, 22);
+		}
+}
+
+// how many sectors of the disk above read back whole at the cell size
+inline int pc_sectors_kept(floppy_image &image, int tracks, int heads, int cell_size, int sector_count)
+{
+	int kept = 0;
+	std::vector<u8> data(std::size_t(512 * sector_count));
+	for (int t = 0; t < tracks; ++t)
+		for (int h = 0; h < heads; ++h)
+		{
+			floppy_image_format_t::get_track_data_mfm_pc(t, h, &image, cell_size, 512, sector_count, data.data());
+			for (int s = 0; s < sector_count; ++s)
+			{
+				bool same = true;
+				for (std::size_t i = 0; same && (i < 512); ++i)
+					same = data[(512 * s) + i] == pc_byte(t, h, s + 1, i);
+				kept += same ? 1 : 0;
+			}
+		}
+	return kept;
+}
+
+inline void save_bytes(const std::string &path, const std::vector<u8> &bytes)
+{
+	std::FILE *const file = std::fopen(path.c_str(), "wb");
+	if (file)
+	{
+		if (!bytes.empty())
+			std::fwrite(bytes.data(), 1, bytes.size(), file);
+		std::fclose(file);
+	}
+}
+
+inline std::vector<u8> load_bytes(const std::string &path)
+{
+	std::vector<u8> bytes;
+	std::FILE *const file = std::fopen(path.c_str(), "rb");
+	if (file)
+	{
+		u8 chunk[65536];
+		for (std::size_t got; (got = std::fread(chunk, 1, sizeof(chunk), file)) != 0; )
+			bytes.insert(bytes.end(), chunk, chunk + got);
+		std::fclose(file);
+	}
+	return bytes;
+}
 
 } // namespace floppy_test
 
