@@ -135,7 +135,7 @@ bool ipf_format::parse_imge(const u8 *imge)
 	t->gapsize_cells = r32(imge + 28);
 	t->size_cells = r32(imge + 48);
 	for (int i = 0; i < 4; ++i)
-		t->index_pos[i] = r32(imge + 36 + (4 * i));
+		t->index_pos[i] = r32(imge + 32 + (4 * i));
 	t->block_count = r32(imge + 52);
 	t->weak_bits = r32(imge + 60);
 	return true;
