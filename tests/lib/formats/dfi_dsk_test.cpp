@@ -77,10 +77,11 @@ TEST(DfiFormat, TheFirstRevolutionGuessesTheClock)
 		// (the next measured from before it), 269 kept, 271 split
 		{ "360 rpm at 25 MHz", "0 0 100 61 60 209 271 i" + std::to_string(4'166'666 - 701),
 			"Guess: speed: 360rpm, clock 25MHz\n", { 0, 4800, 7728, 20640, 27168, 33648 } },
-		// 1,000,000 ticks: no guess; 100 MHz, intervals 240 to 1,080; 2,000
-		// apart gives a cell 1,000 earlier
-		{ "no guess", "0 0 500 2000 100 300 i997100",
-			"WARNING: Cannot Guess Speed! Assuming 360rpm, 100Mhz clock!\n", { 0, 100000, 300000, 500000, 580000 } },
+		// 1,000,000 ticks: no guess; 100 MHz, intervals 240 to 1,080; a first
+		// transition past the longest interval is one cell; 2,000 apart gives
+		// a cell 1,000 earlier
+		{ "no guess", "0 0 1500 2000 100 300 i996100",
+			"WARNING: Cannot Guess Speed! Assuming 360rpm, 100Mhz clock!\n", { 0, 300000, 500000, 700000, 780000 } },
 	};
 	for (const auto &c : cases)
 	{

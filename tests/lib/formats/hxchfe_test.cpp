@@ -214,4 +214,23 @@ TEST(HfeFormat, AnUnformattedSideIsZeroedAndTheOtherKept)
 	EXPECT_EQ(12'500, zeroed);
 }
 
+TEST(HfeFormat, EveryCylinderStartsFromAClearBuffer)
+{
+	// cylinder 0 fast enough to fill its area to the end, cylinder 1 blank,
+	// cylinder 2 a plain track
+	floppy_image image(84, 2, floppy_image::FORM_35);
+	floppy_test::build_pc_disk(image, 3, 1, 105'000, 9);
+	image.get_track_cells(1, 0).clear();
+	floppy_test::build_pc_disk(image, 1, 1, 100'000, 9);
+	hfe_format format;
+	floppy_test::memory_io out;
+	ASSERT_TRUE(format.save(&out.io, &image));
+	const std::vector<u8> &file = out.file.bytes;
+	ASSERT_EQ(1024U + (3 * 25'088), file.size());
+	std::size_t nonzero = 0;
+	for (std::size_t k = 1024 + 25'088; k < 1024 + (2 * 25'088); ++k)
+		nonzero += file[k] != 0;
+	EXPECT_EQ(0U, nonzero);
+}
+
 } // namespace hfe_test
