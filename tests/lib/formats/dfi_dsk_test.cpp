@@ -40,14 +40,13 @@ struct loaded
 
 loaded load_blocks(vexo_test::temp_dir &dir, const std::vector<std::string> &blocks, floppy_image &image)
 {
-	floppy_test::save_bytes(dir.path() + "/dfi.py", std::vector<u8>(WRITER, WRITER + std::strlen(WRITER)));
-	const std::string out = dir.path() + "/out.dfi";
-	std::string command = "python3 " + vexo_test::quote(dir.path() + "/dfi.py") + " " + vexo_test::quote(out);
+	std::string arguments;
 	for (const std::string &block : blocks)
-		command += " " + vexo_test::quote(block);
-	EXPECT_EQ("", vexo_test::run_command(command + " 2>&1"));
+		arguments += " " + vexo_test::quote(block);
+	floppy_test::written_file file = floppy_test::run_writer(dir.path(), WRITER, arguments);
+	EXPECT_EQ("", file.output);
 	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
-	floppy_test::memory_io io(floppy_test::load_bytes(out));
+	floppy_test::memory_io io(std::move(file.bytes));
 	dfi_format format;
 	const bool ok = format.load(&io.io, floppy_image::FORM_525, &image);
 	return { ok, capture.text(OSD_OUTPUT_CHANNEL_ERROR) };

@@ -4,6 +4,7 @@
 #define VEXO_TESTS_LIB_FORMATS_FLOPPY_TEST_SUPPORT_H
 
 #include "flopimg.h"
+#include "test_command.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -162,6 +163,24 @@ inline std::vector<u8> load_bytes(const std::string &path)
 		std::fclose(file);
 	}
 	return bytes;
+}
+
+// The file a python3 writer makes from its arguments (words already quoted
+// for the shell), and what the writer printed.
+struct written_file
+{
+	std::vector<u8> bytes;
+	std::string output;
+};
+
+inline written_file run_writer(const std::string &dir, const char *script, const std::string &arguments)
+{
+	save_bytes(dir + "/writer.py", std::vector<u8>(script, script + std::strlen(script)));
+	const std::string out = dir + "/written";
+	written_file result;
+	result.output = vexo_test::run_command("python3 " + vexo_test::quote(dir + "/writer.py") + " " + vexo_test::quote(out) + " " + arguments + " 2>&1");
+	result.bytes = load_bytes(out);
+	return result;
 }
 
 } // namespace floppy_test

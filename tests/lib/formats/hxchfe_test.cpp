@@ -49,10 +49,9 @@ loaded load_file(hfe_format &format, const std::vector<u8> &file, floppy_image &
 
 std::vector<u8> written(vexo_test::temp_dir &dir, const std::string &args)
 {
-	floppy_test::save_bytes(dir.path() + "/hfe.py", std::vector<u8>(WRITER, WRITER + std::strlen(WRITER)));
-	const std::string out = dir.path() + "/out.hfe";
-	EXPECT_EQ("", vexo_test::run_command("python3 " + vexo_test::quote(dir.path() + "/hfe.py") + " " + vexo_test::quote(out) + " " + args + " 2>&1"));
-	return floppy_test::load_bytes(out);
+	floppy_test::written_file file = floppy_test::run_writer(dir.path(), WRITER, args);
+	EXPECT_EQ("", file.output);
+	return std::move(file.bytes);
 }
 
 TEST(HfeFormat, HeaderChecksAndTrackCounts)

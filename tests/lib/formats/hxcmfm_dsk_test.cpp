@@ -30,10 +30,9 @@ const char *const WRITER =
 
 std::vector<u8> written(vexo_test::temp_dir &dir, const std::string &args)
 {
-	floppy_test::save_bytes(dir.path() + "/mfm.py", std::vector<u8>(WRITER, WRITER + std::strlen(WRITER)));
-	const std::string out = dir.path() + "/out.mfm";
-	EXPECT_EQ("", vexo_test::run_command("python3 " + vexo_test::quote(dir.path() + "/mfm.py") + " " + vexo_test::quote(out) + " " + args + " 2>&1"));
-	return floppy_test::load_bytes(out);
+	floppy_test::written_file file = floppy_test::run_writer(dir.path(), WRITER, args);
+	EXPECT_EQ("", file.output);
+	return std::move(file.bytes);
 }
 
 TEST(HxcMfmFormat, IdentifyAndTrackPlacement)

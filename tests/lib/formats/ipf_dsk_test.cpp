@@ -70,10 +70,9 @@ const char *const WRITER =
 
 bool load_case(vexo_test::temp_dir &dir, const std::string &name, floppy_image &image)
 {
-	floppy_test::save_bytes(dir.path() + "/ipf.py", std::vector<u8>(WRITER, WRITER + std::strlen(WRITER)));
-	const std::string out = dir.path() + "/out.ipf";
-	EXPECT_EQ("True\n", vexo_test::run_command("python3 " + vexo_test::quote(dir.path() + "/ipf.py") + " " + vexo_test::quote(out) + " " + name + " 2>&1"));
-	floppy_test::memory_io io(floppy_test::load_bytes(out));
+	floppy_test::written_file file = floppy_test::run_writer(dir.path(), WRITER, name);
+	EXPECT_EQ("True\n", file.output);
+	floppy_test::memory_io io(std::move(file.bytes));
 	ipf_format format;
 	EXPECT_EQ(100, format.identify(&io.io, 0));
 	return format.load(&io.io, floppy_image::FORM_35, &image);
