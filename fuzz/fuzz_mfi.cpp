@@ -7,7 +7,6 @@
 
 #include "mfi_dsk.h"
 
-#include <cstring>
 #include <vector>
 
 using vexo_fuzz::fuzz_procs;

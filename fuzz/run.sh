@@ -59,10 +59,11 @@ common_flags() {
 
 # Inputs grown from the seeds in a replay: the machine-state target runs a
 # whole board for two frames per input, some hundred times slower than the rest,
-# and the DAT view target a machine with its UI for a few dozen frames.
+# and the DAT view target a machine with its UI for a few dozen frames; the
+# flux formats target saves and reloads a whole disk of 84 x 2 tracks.
 regress_runs() {
   case $1 in
-    fuzz_znstate|fuzz_datview) echo "${FUZZ_RUNS:-400}" ;;
+    fuzz_znstate|fuzz_datview|fuzz_flux_formats) echo "${FUZZ_RUNS:-400}" ;;
     *) echo "${FUZZ_RUNS:-2000}" ;;
   esac
 }

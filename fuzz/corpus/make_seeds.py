@@ -201,3 +201,56 @@ cells.append(200000000 - total)
 seed('fuzz_mfi', 'two-tracks.mfi', mfi(2, 0, 2, [(0, 0, cells, 100), (1, 1, [0x20000000 | 200000000], 0)]))
 seed('fuzz_mfi', 'half-tracks.mfi', mfi(2, 1, 1, [(0, 0, [100000000, 0x10000000 | 100000000], 5), (1, 0, [200000000], 0)]))
 seed('fuzz_mfi', 'empty.mfi', mfi(0, 0, 2, []))
+
+
+# ---------------------------------------------------------------- flux floppy formats
+
+def hfe(cylinders, sides, encoding=0, rate=250, length=1024):
+    """every side's bytes an MFM-like pattern; cylinder i at block 2 + 2 i"""
+    head = b'HXCPICFE' + struct.pack('<BBBBHHBBHBBBBBB', 0, cylinders, sides, encoding, rate, 0, 7, 0, 1, 0xff, 0xff, 0xff, 0, 0xff, 0)
+    head += b'\xff' * (512 - len(head))
+    blocks = (length + 511) // 512
+    table = b''.join(struct.pack('<HH', 2 + blocks * i, length) for i in range(cylinders))
+    table += b'\xff' * (512 - len(table))
+    data = b''.join(bytes((0x92, 0x24, 0x49)[k % 3] for k in range(512 * blocks)) for i in range(cylinders))
+    return head + table + data
+
+
+def hxcmfm(tracks, sides, stream):
+    head = b'HXCMFM\0' + struct.pack('<HBHHBI', tracks, sides, 0, 250, 4, 19)
+    table = b''
+    offset = 19 + 11 * tracks * sides
+    for i in range(tracks * sides):
+        table += struct.pack('<HBII', i // sides, i % sides, len(stream), offset + len(stream) * i)
+    return head + table + stream * (tracks * sides)
+
+
+def ipf_record(kind, body):
+    r = kind + struct.pack('>I', 12 + len(body)) + bytes(4) + body
+    return r[:8] + struct.pack('>I', zlib.crc32(r)) + r[12:]
+
+
+def ipf_words(*w):
+    return struct.pack('>%dI' % len(w), *w)
+
+
+def ipf(density, mode, gap_stream, index=0):
+    """one track: a coded data element and a gap of 200 cells"""
+    data = bytes([0x22, 4, 0x44, 0x89, 0x4e, 0x4e, 0x00])
+    payload = ipf_words(64, 200, 32 + 16 + len(data), 0, 0, mode, 0x4e, 32 + 16) + ipf_words(0, 0, 0, 0x55) + data + gap_stream
+    return (ipf_record(b'CAPS', b'') + ipf_record(b'INFO', ipf_words(1, 0, 0, 0, 0, 0, 0, 83, 0, 1, *([0] * 11)))
+            + ipf_record(b'IMGE', ipf_words(2, 1, density, 0, 0, 0, index, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0))
+            + ipf_record(b'DATA', ipf_words(len(payload), 0, zlib.crc32(payload), 1)) + payload)
+
+
+def dfi(blocks):
+    """blocks: (track, head, flux bytes)"""
+    return b'DFE2' + b''.join(struct.pack('>HHHI', t, h, 0, len(d)) + d for t, h, d in blocks)
+
+
+seed('fuzz_flux_formats', 'mfm-44.hfe', hfe(44, 2))
+seed('fuzz_flux_formats', 'fm-22.hfe', hfe(22, 1, encoding=2, rate=125))
+seed('fuzz_flux_formats', 'two.mfm', hxcmfm(2, 2, bytes((0x92, 0x49, 0x24)[k % 3] for k in range(1500))))
+seed('fuzz_flux_formats', 'mode0.ipf', ipf(2, 0, b''))
+seed('fuzz_flux_formats', 'mode3.ipf', ipf(4, 3, bytes([0x21, 10, 0x22, 8, 0x4e, 0x00, 0x21, 8, 0x22, 8, 0x00, 0x00]), index=20))
+seed('fuzz_flux_formats', 'index.dfi', dfi([(0, 0, bytes([100, 120, 0x7f, 0x7f, 50, 0x80 | 90]) * 4), (1, 0, bytes([200, 60, 250 & 0x7f]))]))

@@ -226,6 +226,93 @@ public:
 	static u16 gcr4_encode(u8 value);
 	static u8 gcr4_decode(u8 e0, u8 e1);
 
+	// the track description language: a description is a list of entries
+	// ending with DESC_END, run against a table of sectors
+	enum
+	{
+		DESC_END, FM_BYTE, MFM_BYTE, MFM_BITS, GCR5_BYTE, BYTE_8N1, RAW_WORD, RAW_BYTE, RAW_BITS, GCR5_SYNC,
+		TRACK_NUM_MFM, TRACK_NUM_FM, TRACK_NUM_GCR5_HALVED, TRACK_NUM_GCR5_PLUS_ONE, TRACK_NUM_GCR6, TRACK_NUM_8N1,
+		TRACK_NUM_GCR5_HEAD_BIT7, HEAD_NUM_MFM, HEAD_NUM_FM, HEAD_NUM_INVERTED_MFM, TRACK_HEAD_GCR6,
+		SECTOR_NUM_MFM, SECTOR_NUM_FM, SECTOR_NUM_GCR5, SECTOR_NUM_GCR6, SECTOR_NUM_8N1, SIZE_CODE_MFM, SIZE_CODE_FM,
+		INFO_BYTE_GCR6, TRACK_HEAD_ODD_MFM, TRACK_HEAD_EVEN_MFM, TRACK_HEAD_FM, TRACK_HEAD_MFM,
+		SECTOR_INDEX_ODD_MFM, SECTOR_INDEX_EVEN_MFM, SECTORS_LEFT_ODD_MFM, SECTORS_LEFT_EVEN_MFM,
+		PAYLOAD_MFM, PAYLOAD_FM, PAYLOAD_ODD_MFM, PAYLOAD_EVEN_MFM, PAYLOAD_GCR5, PAYLOAD_GCR6_MAC, PAYLOAD_8N1,
+		PAYLOAD_FM_WORDS, PAYLOAD_MFM_SUM8,
+		CRC_BEGIN_CCITT, CRC_BEGIN_CCITT_FM, CRC_BEGIN_AMIGA, CRC_BEGIN_CBM, CRC_BEGIN_MACHEAD, CRC_BEGIN_FCS,
+		CRC_BEGIN_VICTOR_HEADER, CRC_BEGIN_VICTOR_DATA, CRC_FINISH, CRC_PLACE,
+		SECTOR_LOOP_BEGIN, SECTOR_LOOP_NEXT, SECTOR_ORDER
+	};
+
+	enum
+	{
+		CRC_KIND_NONE, CRC_KIND_AMIGA, CRC_KIND_CBM, CRC_KIND_CCITT, CRC_KIND_CCITT_FM, CRC_KIND_MACHEAD,
+		CRC_KIND_FCS, CRC_KIND_VICTOR_HEADER, CRC_KIND_VICTOR_DATA
+	};
+
+	static constexpr int CRC_SLOT_COUNT = 64;
+
+	struct desc_e
+	{
+		int code;
+		int param1;
+		int param2;
+	};
+
+	struct desc_s
+	{
+		int size;
+		const u8 *data;
+		u8 number;
+		u8 info;
+	};
+
+	struct gen_crc_info
+	{
+		int kind;
+		int start;
+		int end;
+		int write_pos;
+		bool clock_fix;
+	};
+
+	static const desc_e amiga_11[];
+	static const desc_e amiga_22[];
+
+	static const desc_e atari_st_fcp_9[];
+	static const desc_e atari_st_fcp_10_0[];
+	static const desc_e atari_st_fcp_10_1[];
+	static const desc_e atari_st_fcp_10_2[];
+	static const desc_e atari_st_fcp_10_3[];
+	static const desc_e atari_st_fcp_10_4[];
+	static const desc_e atari_st_fcp_10_5[];
+	static const desc_e atari_st_fcp_10_6[];
+	static const desc_e atari_st_fcp_10_7[];
+	static const desc_e atari_st_fcp_10_8[];
+	static const desc_e atari_st_fcp_10_9[];
+	static const desc_e *const atari_st_fcp_10[10];
+	static const desc_e atari_st_fcp_11[];
+	// null for a sector count of no layout
+	static const desc_e *atari_st_fcp_get_desc(int track, int head, int head_count, int sector_count);
+
+	// replaces whole track `track` of head `head`; throws floppy_format_error
+	// when the description does not make exactly track_size cells
+	void generate_track(const desc_e *desc, int track, int head, const desc_s *sectors, int sector_count, int track_size, floppy_image *image);
+	static int calc_sector_index(int num, int interleave, int skew, int total, int track_head);
+	void collect_crcs(const desc_e *desc, gen_crc_info *crcs) const;
+	void fixup_crcs(std::vector<u32> &buffer, gen_crc_info *crcs);
+	bool type_no_data(int code) const;
+	bool type_data_mfm(int code, int param1, const gen_crc_info *crcs) const;
+	int crc_cells_size(int kind) const;
+
+	void fixup_crc_amiga(std::vector<u32> &buffer, const gen_crc_info *crc);
+	void fixup_crc_cbm(std::vector<u32> &buffer, const gen_crc_info *crc);
+	void fixup_crc_ccitt(std::vector<u32> &buffer, const gen_crc_info *crc);
+	void fixup_crc_ccitt_fm(std::vector<u32> &buffer, const gen_crc_info *crc);
+	void fixup_crc_machead(std::vector<u32> &buffer, const gen_crc_info *crc);
+	void fixup_crc_fcs(std::vector<u32> &buffer, const gen_crc_info *crc);
+	void fixup_crc_victor_header(std::vector<u32> &buffer, const gen_crc_info *crc);
+	void fixup_crc_victor_data(std::vector<u32> &buffer, const gen_crc_info *crc);
+
 private:
 	// the level buffer of the track builders, kept for the next track
 	std::vector<u32> m_levels;

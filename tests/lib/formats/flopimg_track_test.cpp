@@ -34,16 +34,7 @@ std::vector<u32> levels_of(const std::string &bits, u32 size = 1000)
 	return levels;
 }
 
-// The level bits of a track built of n cells: every 1 is a transition at the
-// middle of its cell. The first cell may have been inverted to even the count.
-std::string track_bits(floppy_image &image, int track, int head, int cell_count)
-{
-	std::string bits(std::size_t(cell_count), '0');
-	const std::vector<u32> &cells = image.get_track_cells(track, head);
-	for (std::size_t i = 1; i < cells.size(); ++i)
-		bits[(u64(cells[i] & floppy_image::TIME_MASK) * u64(cell_count)) / floppy_image::REVOLUTION_UNITS] = '1';
-	return bits;
-}
+using floppy_test::track_bits;
 
 std::vector<std::size_t> find_all(const std::string &text, const std::string &pattern)
 {

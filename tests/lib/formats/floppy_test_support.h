@@ -4,9 +4,12 @@
 #define VEXO_TESTS_LIB_FORMATS_FLOPPY_TEST_SUPPORT_H
 
 #include "flopimg.h"
+#include "test_command.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace floppy_test {
@@ -49,7 +52,103 @@ inline std::vector<u8> pack_levels(const std::vector<u32> &levels)
 	return bits;
 }
 
+// The level bits of a track built of n cells: every 1 is a transition at the
+// middle of its cell. The first cell may have been inverted to even the count.
+inline std::string track_bits(floppy_image &image, int track, int head, int cell_count)
+{
+	std::string bits(std::size_t(cell_count), '0');
+	const std::vector<u32> &cells = image.get_track_cells(track, head);
+	for (std::size_t i = 1; i < cells.size(); ++i)
+		bits[(u64(cells[i] & floppy_image::TIME_MASK) * u64(cell_count)) / floppy_image::REVOLUTION_UNITS] = '1';
+	return bits;
+}
+
 inline int stream_bit(const std::vector<u8> &bits, int i) { return (bits[i / 8] >> (7 - (i % 8))) & 1; }
+
+// the byte i of sector `sector` of a track of the PC disks below
+inline u8 pc_byte(int track, int head, int sector, std::size_t i) { return u8((sector * 31) + (i * 7) + track + (head * 101)); }
+
+// an IBM PC MFM disk of 512-byte sectors 1 to sector_count on every track
+inline void build_pc_disk(floppy_image &image, int tracks, int heads, int cell_count, int sector_count)
+{
+	plain_format format;
+	std::vector<std::vector<u8> > data(std::size_t(sector_count), std::vector<u8>(512));
+	std::vector<floppy_image_format_t::desc_pc_sector> sectors(static_cast<std::size_t>(sector_count));
+	for (int t = 0; t < tracks; ++t)
+		for (int h = 0; h < heads; ++h)
+		{
+			for (int s = 0; s < sector_count; ++s)
+			{
+				for (std::size_t i = 0; i < 512; ++i)
+					data[s][i] = pc_byte(t, h, s + 1, i);
+				sectors[s] = { u8(t), u8(h), u8(s + 1), 2, 512, data[s].data(), false, false };
+			}
+			format.build_pc_track_mfm(t, h, &image, cell_count, sector_count, sectors.data(), 84, 80, 50, 22);
+		}
+}
+
+// how many sectors of the disk above read back whole at the cell size
+inline int pc_sectors_kept(floppy_image &image, int tracks, int heads, int cell_size, int sector_count)
+{
+	int kept = 0;
+	std::vector<u8> data(std::size_t(512 * sector_count));
+	for (int t = 0; t < tracks; ++t)
+		for (int h = 0; h < heads; ++h)
+		{
+			floppy_image_format_t::get_track_data_mfm_pc(t, h, &image, cell_size, 512, sector_count, data.data());
+			for (int s = 0; s < sector_count; ++s)
+			{
+				bool same = true;
+				for (std::size_t i = 0; same && (i < 512); ++i)
+					same = data[(512 * s) + i] == pc_byte(t, h, s + 1, i);
+				kept += same ? 1 : 0;
+			}
+		}
+	return kept;
+}
+
+inline void save_bytes(const std::string &path, const std::vector<u8> &bytes)
+{
+	std::FILE *const file = std::fopen(path.c_str(), "wb");
+	if (file)
+	{
+		if (!bytes.empty())
+			std::fwrite(bytes.data(), 1, bytes.size(), file);
+		std::fclose(file);
+	}
+}
+
+inline std::vector<u8> load_bytes(const std::string &path)
+{
+	std::vector<u8> bytes;
+	std::FILE *const file = std::fopen(path.c_str(), "rb");
+	if (file)
+	{
+		u8 chunk[65536];
+		for (std::size_t got; (got = std::fread(chunk, 1, sizeof(chunk), file)) != 0; )
+			bytes.insert(bytes.end(), chunk, chunk + got);
+		std::fclose(file);
+	}
+	return bytes;
+}
+
+// The file a python3 writer makes from its arguments (words already quoted
+// for the shell), and what the writer printed.
+struct written_file
+{
+	std::vector<u8> bytes;
+	std::string output;
+};
+
+inline written_file run_writer(const std::string &dir, const char *script, const std::string &arguments)
+{
+	save_bytes(dir + "/writer.py", std::vector<u8>(script, script + std::strlen(script)));
+	const std::string out = dir + "/written";
+	written_file result;
+	result.output = vexo_test::run_command("python3 " + vexo_test::quote(dir + "/writer.py") + " " + vexo_test::quote(out) + " " + arguments + " 2>&1");
+	result.bytes = load_bytes(out);
+	return result;
+}
 
 } // namespace floppy_test
 
