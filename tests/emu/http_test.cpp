@@ -5,6 +5,7 @@
 #include "http_test_support.h"
 
 #include "test_command.h"
+#include "test_source.h"
 #include "test_tempdir.h"
 #include "webpp.h"
 
@@ -891,7 +892,7 @@ TEST_F(HttpManagerTest, PythonWebsockets)
 	if (vexo_test::run_command("/usr/bin/python3 -c 'import websockets; print(1)' 2>/dev/null") != "1\n")
 		GTEST_SKIP() << "python3-websockets is not installed";
 	add_echo();
-	EXPECT_EQ("ok\n", vexo_test::run_command("/usr/bin/python3 " VEXO_HTTP_TEST_DIR "/http_websockets.py " + std::to_string(m_port) + " 2>&1"));
+	EXPECT_EQ("ok\n", vexo_test::run_command("/usr/bin/python3 " + vexo_test::source_file("http_websockets.py") + " " + std::to_string(m_port) + " 2>&1"));
 }
 
 TEST_F(HttpManagerTest, CurlSeesTheFiles)
