@@ -810,6 +810,49 @@ TEST(WebSocketServer, StandaloneAndWriteErrors)
 }
 
 
+TEST(WebSocketServer, IdleConnectionsAreAskedToClose)
+{
+	u16 const port = http_test::free_port();
+	auto io = std::make_shared<webpp::context>();
+	webpp::ws_server server;
+	server.settings.port = port;
+	server.settings.idle_timeout = 1;
+	server.set_context(io);
+	server.endpoint("/");
+	server.listen();
+	std::thread thread([&io] { io->run(); });
+	{
+		client c(port);
+		c.send(upgrade_request("/"));
+		EXPECT_EQ(0U, c.read_until("\r\n\r\n").find("HTTP/1.1 101 "));
+		auto const opened = http_test::clock::now();
+		server_frame const frame = read_frame(c);
+		double const waited = std::chrono::duration<double>(http_test::clock::now() - opened).count();
+		EXPECT_EQ(0x88, frame.first);
+		EXPECT_EQ(close_payload(1000, "idle timeout"), frame.payload);
+		EXPECT_GT(waited, 0.9);
+	}
+	server.stop();
+	io->stop();
+	thread.join();
+}
+
+TEST_F(HttpManagerTest, RemovedEndpointTakesNewCallbacks)
+{
+	auto const reply_with = [] (const char *text)
+	{
+		return [text] (http_manager::websocket_connection_ptr connection, const std::string &, int) { connection->send_message(text, 1); };
+	};
+	auto const first = m_http->add_endpoint("/r", nullptr, reply_with("first"), nullptr, nullptr);
+	m_http->remove_endpoint("/r");
+	auto const second = m_http->add_endpoint("/r", nullptr, reply_with("second"), nullptr, nullptr);
+	EXPECT_NE(first, second);
+	auto c = open_socket("/r");
+	c->send(client_frame(0x81, "who?"));
+	EXPECT_EQ("second", read_frame(*c).payload);
+}
+
+
 //**************************************************************************
 //  THE MANAGER'S LIFE
 //**************************************************************************
