@@ -8,8 +8,13 @@
 #include "webpp.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -226,7 +231,7 @@ http_manager::http_manager(bool enabled, u16 port, const char *root)
 	}
 	catch (const std::system_error &error)
 	{
-		osd_printf_error("HTTP server: cannot listen on 127.0.0.1:%d (%s: %s); it stays disabled\n", port, error.what(), error.code().message());
+		osd_printf_error("HTTP server: cannot listen on 127.0.0.1:%d (%s); it stays disabled\n", port, error.what());
 		m_server.reset();
 		m_wsserver.reset();
 		m_enabled = false;
@@ -333,15 +338,15 @@ bool http_manager::resolve(const std::string &path, std::string &resolved) const
 			break;
 		rest.remove_prefix(slash + 1);
 	}
-	std::error_code error;
-	std::filesystem::path const full = std::filesystem::weakly_canonical(std::filesystem::path(m_canonical_root) / relative, error);
-	if (error)
+	// every link followed: the file must exist to be served
+	std::string const joined = m_canonical_root + '/' + relative;
+	char *const real = ::realpath(joined.c_str(), nullptr);
+	if (!real)
 		return false;
-	std::string const text = full.string();
+	std::string const text(real);
+	std::free(real);
 	if ((text.size() <= m_canonical_root.size()) || (text.compare(0, m_canonical_root.size(), m_canonical_root) != 0)
 			|| ((m_canonical_root.back() != '/') && (text[m_canonical_root.size()] != '/')))
-		return false;
-	if (!std::filesystem::is_regular_file(full, error))
 		return false;
 	resolved = text;
 	return true;
@@ -350,23 +355,30 @@ bool http_manager::resolve(const std::string &path, std::string &resolved) const
 void http_manager::serve_file(std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request)
 {
 	std::string const path = http_request_impl(request).get_path();
-	std::string filename, data;
-	if (!resolve(path, filename) || !read_whole(filename, data))
+	std::string filename;
+	int fd = -1;
+	struct stat info;
+	if (resolve(path, filename))
+		fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
+	if ((fd >= 0) && (::fstat(fd, &info) == 0) && S_ISREG(info.st_mode))
 	{
-		response->status(400).send("Error");
+		std::size_t const slash = filename.rfind('/');
+		std::size_t const dot = filename.rfind('.');
+		std::string_view const extension = ((dot != std::string::npos) && (dot > slash)) ? std::string_view(filename).substr(dot + 1) : std::string_view();
+		response->type(mime_type(extension));
+		response->status(200).send_file(fd, u64(info.st_size));
 		return;
 	}
-	std::size_t const slash = filename.rfind('/');
-	std::size_t const dot = filename.rfind('.');
-	std::string_view const extension = ((dot != std::string::npos) && (dot > slash)) ? std::string_view(filename).substr(dot + 1) : std::string_view();
-	response->type(mime_type(extension));
-	response->status(200).send(data);
+	if (fd >= 0)
+		::close(fd);
+	response->status(400).send("Error");
 }
 
 bool http_manager::read_file(std::ostream &out, const std::string &path)
 {
 	std::string filename, data;
-	if (!resolve(path, filename) || !read_whole(filename, data))
+	std::error_code error;
+	if (!resolve(path, filename) || !std::filesystem::is_regular_file(filename, error) || !read_whole(filename, data))
 		return false;
 	out.write(data.data(), std::streamsize(data.size()));
 	return true;

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/sendfile.h>
+#include <unistd.h>
 
 namespace webpp {
 
@@ -197,6 +201,20 @@ std::string status_line(int code)
 
 namespace {
 
+// An open file that a response sends as its body.
+struct file_body
+{
+	~file_body()
+	{
+		if (fd >= 0)
+			::close(fd);
+	}
+
+	int fd = -1;
+	off_t offset = 0;
+	off_t size = 0;
+};
+
 // Collects the answer; a HEAD request gets the same head without the body.
 class response_impl final : public Response
 {
@@ -230,7 +248,46 @@ public:
 
 	std::size_t size() const override { return output.size(); }
 
+	void send_file(int fd, std::uint64_t size) override
+	{
+		auto opened = std::make_shared<file_body>();
+		opened->fd = fd;
+		opened->size = off_t(size);
+		output += header_text;
+		header_text.clear();
+		output += "Content-Length: ";
+		output += std::to_string(size);
+		output += "\r\n\r\n";
+		if (m_head_only)
+			return;
+		// a small file goes out with its head in one write: one segment, one
+		// wakeup of the client
+		if (size <= SMALL_FILE_BYTES)
+		{
+			std::size_t const head = output.size();
+			output.resize(head + std::size_t(size));
+			std::size_t done = 0;
+			while (done < size)
+			{
+				ssize_t const n = ::pread(fd, output.data() + head + done, std::size_t(size) - done, off_t(done));
+				if (n <= 0)
+				{
+					if ((n < 0) && (errno == EINTR))
+						continue;
+					failed = true;
+					return;
+				}
+				done += std::size_t(n);
+			}
+			return;
+		}
+		body = std::move(opened);
+	}
+
+	static constexpr std::uint64_t SMALL_FILE_BYTES = 64 * 1024;
+
 	std::string output;
+	std::shared_ptr<file_body> body;
 	std::string header_text;
 	bool failed = false;
 
@@ -251,7 +308,10 @@ struct http_server::impl
 	void read_body(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, std::uint64_t length, timer_ptr timer);
 	void find_resource(std::shared_ptr<stream> socket, std::shared_ptr<Request> request);
 	void write_response(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, const handler &function, bool head_only);
-	void send(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, std::string &&output, bool close);
+	void send(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, std::string &&output, bool close,
+			std::shared_ptr<file_body> body = nullptr);
+	void send_body(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, bool close, std::shared_ptr<file_body> body);
+	void sent(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, const timer_ptr &timer, const std::error_code &error, bool close);
 	void answer_and_close(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, int code, const char *extra = "");
 	void linger(std::shared_ptr<stream> socket);
 	void report(const std::shared_ptr<Request> &request, const std::error_code &error)
@@ -347,7 +407,8 @@ void http_server::impl::head_complete(std::shared_ptr<stream> socket, std::share
 		return report(request, std::make_error_code(std::errc::protocol_error));
 	if (length > MAX_BODY_BYTES)
 		return answer_and_close(std::move(socket), std::move(request), 413);
-	read_body(std::move(socket), std::move(request), length, timeout_timer(socket, server.settings.content_timeout));
+	timer_ptr timer = timeout_timer(socket, server.settings.content_timeout);
+	read_body(std::move(socket), std::move(request), length, std::move(timer));
 }
 
 void http_server::impl::read_body(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, std::uint64_t length, timer_ptr timer)
@@ -416,8 +477,9 @@ void http_server::impl::write_response(std::shared_ptr<stream> socket, std::shar
 				{
 					done->output = status_line(500);
 					done->output += "\r\nContent-Length: 0\r\n\r\n";
+					done->body.reset();
 				}
-				send(socket, request, timer, std::move(done->output), done->failed);
+				send(socket, request, timer, std::move(done->output), done->failed, std::move(done->body));
 			});
 	try
 	{
@@ -430,30 +492,70 @@ void http_server::impl::write_response(std::shared_ptr<stream> socket, std::shar
 	}
 }
 
-void http_server::impl::send(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, std::string &&output, bool close)
+void http_server::impl::send(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, std::string &&output, bool close,
+		std::shared_ptr<file_body> body)
 {
 	stream &s = *socket;
 	s.output = std::move(output);
 	asio::async_write(s.socket, asio::buffer(s.output),
-			[this, socket = std::move(socket), request = std::move(request), timer = std::move(timer), close]
+			[this, socket = std::move(socket), request = std::move(request), timer = std::move(timer), close, body = std::move(body)]
 			(const asio::error_code &error, std::size_t) mutable
 			{
-				cancel(timer);
-				if (error)
-					return report(request, error);
-				if (close)
-					return linger(std::move(socket));
-				char *end = nullptr;
-				float const version = std::strtof(request->http_version.c_str(), &end);
-				if (end == request->http_version.c_str())
-					return report(request, std::make_error_code(std::errc::protocol_error));
-				auto const range = request->headers.equal_range("Connection");
-				bool const closing = std::any_of(range.first, range.second, [] (const auto &header)
-						{ return case_insensitive_equals()(header.second, "close"); });
-				if (closing || (double(version) <= 1.05))
-					return linger(std::move(socket));
-				read_request(std::move(socket));
+				if (!error && body)
+					return send_body(std::move(socket), std::move(request), std::move(timer), close, std::move(body));
+				sent(std::move(socket), std::move(request), timer, error, close);
 			});
+}
+
+// The file goes from the page cache to the socket; a full send buffer waits
+// until the socket can take more.
+void http_server::impl::send_body(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, bool close, std::shared_ptr<file_body> body)
+{
+	asio::error_code error;
+	socket->socket.native_non_blocking(true, error);
+	while (!error && (body->offset < body->size))
+	{
+		ssize_t const n = ::sendfile(socket->socket.native_handle(), body->fd, &body->offset, std::size_t(body->size - body->offset));
+		if (n > 0)
+			continue;
+		if ((n < 0) && (errno == EAGAIN || errno == EWOULDBLOCK))
+		{
+			stream &s = *socket;
+			s.socket.async_wait(asio::ip::tcp::socket::wait_write,
+					[this, socket = std::move(socket), request = std::move(request), timer = std::move(timer), close, body = std::move(body)]
+					(const asio::error_code &waited) mutable
+					{
+						if (waited)
+							return sent(std::move(socket), std::move(request), timer, waited, close);
+						send_body(std::move(socket), std::move(request), std::move(timer), close, std::move(body));
+					});
+			return;
+		}
+		if ((n < 0) && (errno == EINTR))
+			continue;
+		// a file that shrank, or a socket that failed
+		error = (n < 0) ? asio::error_code(errno, asio::system_category()) : asio::error::eof;
+	}
+	sent(std::move(socket), std::move(request), timer, error, close);
+}
+
+void http_server::impl::sent(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, const timer_ptr &timer, const std::error_code &error, bool close)
+{
+	cancel(timer);
+	if (error)
+		return report(request, error);
+	if (close)
+		return linger(std::move(socket));
+	char *end = nullptr;
+	float const version = std::strtof(request->http_version.c_str(), &end);
+	if (end == request->http_version.c_str())
+		return report(request, std::make_error_code(std::errc::protocol_error));
+	auto const range = request->headers.equal_range("Connection");
+	bool const closing = std::any_of(range.first, range.second, [] (const auto &header)
+			{ return case_insensitive_equals()(header.second, "close"); });
+	if (closing || (double(version) <= 1.05))
+		return linger(std::move(socket));
+	read_request(std::move(socket));
 }
 
 void http_server::impl::answer_and_close(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, int code, const char *extra)
@@ -462,7 +564,8 @@ void http_server::impl::answer_and_close(std::shared_ptr<stream> socket, std::sh
 	output += "\r\n";
 	output += extra;
 	output += "Content-Length: 0\r\n\r\n";
-	send(std::move(socket), std::move(request), timeout_timer(socket, server.settings.content_timeout), std::move(output), true);
+	timer_ptr timer = timeout_timer(socket, server.settings.content_timeout);
+	send(std::move(socket), std::move(request), std::move(timer), std::move(output), true);
 }
 
 // Ends the sending side and reads what the client still sends until it
@@ -471,6 +574,12 @@ void http_server::impl::answer_and_close(std::shared_ptr<stream> socket, std::sh
 void http_server::impl::linger(std::shared_ptr<stream> socket)
 {
 	asio::error_code ignored;
+	if (!socket->unread() && !socket->socket.available(ignored) && !ignored)
+	{
+		// nothing unread: the close cannot reset what the client still reads
+		close_stream(*socket);
+		return;
+	}
 	socket->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
 	timer_ptr timer = timeout_timer(socket, 2);
 	struct drain

@@ -317,7 +317,7 @@ void ws_server::impl::read_frames(connection_ptr connection)
 				reason = message->content.substr(2);
 			}
 			server.send_close(connection, status, reason, [] (const std::error_code &) { });
-			return connection_close(connection, (status < 0) ? 1005 : status, reason);
+			return connection_close(connection, (status < 0) ? 0 : status, reason);
 		}
 		case 9:
 		{

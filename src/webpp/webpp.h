@@ -119,6 +119,9 @@ public:
 	virtual void type(const std::string &text) = 0;
 	virtual void send(const std::string &body) = 0;
 	virtual std::size_t size() const = 0;
+	// Like send(), with size bytes of an open file as the body, written from
+	// the file without a copy in memory; the response closes fd.
+	virtual void send_file(int fd, std::uint64_t size) = 0;
 	virtual ~Response() = default;
 };
 

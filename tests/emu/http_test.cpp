@@ -167,6 +167,19 @@ TEST_F(HttpManagerTest, ServesFilesBelowTheRoot)
 		{ "/sub", ERROR_REPLY } };
 	for (const row &r : rows)
 		EXPECT_EQ(r.reply, http_test::exchange(m_port, get_request(r.target))) << r.target;
+
+	// a file past the size sent with its head in one write
+	std::string large(300000, '\0');
+	for (std::size_t i = 0; i < large.size(); ++i)
+		large[i] = char(i * 31 + (i >> 11));
+	write_file(m_root / "large.bin", large);
+	EXPECT_TRUE(ok_reply("text/plain", large) == http_test::exchange(m_port, get_request("/large.bin")));
+	client kept(m_port);
+	kept.send("GET /large.bin HTTP/1.1\r\n\r\nHEAD /large.bin HTTP/1.1\r\n\r\nGET /lib.d/readme HTTP/1.0\r\n\r\n");
+	std::string replies;
+	EXPECT_TRUE(kept.read_to_close(replies));
+	std::string const large_head = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 300000\r\n\r\n";
+	EXPECT_TRUE(large_head + large + large_head + ok_reply("text/plain", "readme") == replies);
 }
 
 TEST_F(HttpManagerTest, HeadIsGetWithoutTheBody)
