@@ -167,6 +167,17 @@ TEST_F(HttpManagerTest, ServesFilesBelowTheRoot)
 		{ "/sub", ERROR_REPLY } };
 	for (const row &r : rows)
 		EXPECT_EQ(r.reply, http_test::exchange(m_port, get_request(r.target))) << r.target;
+	struct type_row { const char *extension; const char *type; };
+	type_row const types[] = {
+		{ "json", "application/json" }, { "js", "application/javascript" }, { "svg", "image/svg+xml" },
+		{ "woff", "application/font-woff" }, { "xslt", "application/xml" }, { "torrent", "application/x-bittorrent" },
+		{ "tgz", "application/x-tar-gz" }, { "shtml", "text/html" }, { "lay", "text/xml" }, { "ram", "audio/x-pn-realaudio" },
+		{ "aac", "audio/aac" }, { "zip", "application/x-zip-compressed" }, { "Html", "text/plain" }, { "bin", "text/plain" } };
+	for (const type_row &t : types)
+	{
+		write_file(m_root / (std::string("f.") + t.extension), "f");
+		EXPECT_EQ(ok_reply(t.type, "f"), http_test::exchange(m_port, get_request(std::string("/f.") + t.extension))) << t.extension;
+	}
 
 	// a file past the size sent with its head in one write
 	std::string large(300000, '\0');
