@@ -5,7 +5,8 @@
 #include "corefile.h"
 #include "osdcore.h"
 #include "pathpattern.h"
-#include "webpp.h"
+#include "server_http.h"
+#include "server_ws.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,7 +20,7 @@
 namespace {
 
 struct mime_row { const char *extension; const char *type; };
-constexpr mime_row MIME_TYPES[] = {
+constexpr mime_row mappings[] = {
 	{ "aac", "audio/aac" }, { "aat", "application/font-sfnt" }, { "aif", "audio/x-aif" },
 	{ "arj", "application/x-arj-compressed" }, { "asf", "video/x-ms-asf" }, { "avi", "video/x-msvideo" },
 	{ "bmp", "image/bmp" }, { "cff", "application/font-sfnt" }, { "css", "text/css" }, { "csv", "text/csv" },
@@ -43,13 +44,13 @@ constexpr mime_row MIME_TYPES[] = {
 	{ "wrl", "model/vrml" }, { "xhtml", "application/xhtml+xml" }, { "xls", "application/x-msexcel" },
 	{ "xml", "text/xml" }, { "xsl", "application/xml" }, { "xslt", "application/xml" },
 	{ "zip", "application/x-zip-compressed" } };
-static_assert(std::size(MIME_TYPES) == 74);
+static_assert(std::size(mappings) == 74);
 
 const char *mime_type(std::string_view extension)
 {
-	auto const found = std::lower_bound(std::begin(MIME_TYPES), std::end(MIME_TYPES), extension,
+	auto const found = std::lower_bound(std::begin(mappings), std::end(mappings), extension,
 			[] (const mime_row &row, std::string_view key) { return std::string_view(row.extension) < key; });
-	return ((found != std::end(MIME_TYPES)) && (extension == found->extension)) ? found->type : "text/plain";
+	return ((found != std::end(mappings)) && (extension == found->extension)) ? found->type : "text/plain";
 }
 
 // the whole file in one sized read
@@ -163,17 +164,17 @@ bool bad_segment(std::string_view segment)
 } // anonymous namespace
 
 
-struct http_manager::connection_impl : public http_manager::websocket_connection
+struct http_manager::websocket_connection_impl : public http_manager::websocket_connection
 {
-	connection_impl(webpp::ws_server &owner, std::weak_ptr<webpp::Connection> link) : server(owner), connection(std::move(link)) { }
+	websocket_connection_impl(webpp::ws_server &owner, std::weak_ptr<webpp::Connection> link) : server(owner), connection(std::move(link)) { }
 
 	void send_message(const std::string &payload, int opcode) override
 	{
 		auto const target = connection.lock();
 		if (!target)
 			return;
-		auto message = std::make_shared<webpp::SendStream>();
-		message->write(payload);
+		auto message = std::make_shared<webpp::ws_server::SendStream>();
+		message->write(payload.data(), std::streamsize(payload.size()));
 		server.send(target, std::move(message), nullptr, u8(0x80 | (opcode & 0xff)));
 	}
 
@@ -195,7 +196,7 @@ struct http_manager::connection_impl : public http_manager::websocket_connection
 
 http_manager::http_manager(bool enabled, u16 port, const char *root)
 	: m_enabled(enabled)
-	, m_io_context(std::make_shared<webpp::context>())
+	, m_io_context(std::make_shared<asio::io_context>())
 	, m_root(root ? root : "")
 {
 	if (!m_enabled)
@@ -205,25 +206,36 @@ http_manager::http_manager(bool enabled, u16 port, const char *root)
 
 	m_server = std::make_unique<webpp::http_server>();
 	m_server->settings.port = port;
-	m_server->set_context(m_io_context);
+	m_server->io_context = m_io_context;
+	m_server->external_context = true;
 	m_wsserver = std::make_unique<webpp::ws_server>();
-	m_wsserver->set_context(m_io_context);
+	m_wsserver->io_context = m_io_context;
 
 	webpp::ws_server::Endpoint &root_endpoint = m_wsserver->endpoint("/");
 	{
 		std::lock_guard<std::mutex> lock(m_server->resource_mutex);
-		m_server->default_resources["GET"] = [this] (std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request)
+		m_server->default_resources["GET"] = [this] (std::shared_ptr<webpp::http_server::Response> response, std::shared_ptr<webpp::http_server::Request> request)
 				{ serve_file(std::move(response), std::move(request)); };
 	}
 	webpp::ws_server &ws = *m_wsserver;
-	root_endpoint.on_open = [&ws] (std::shared_ptr<webpp::Connection> connection)
+	root_endpoint.on_open = [&ws] (std::shared_ptr<webpp::ws_server::Connection> connection)
 			{
-				auto message = std::make_shared<webpp::SendStream>();
-				message->write("update_machine");
+				auto message = std::make_shared<webpp::ws_server::SendStream>();
+				*message << "update_machine";
 				ws.send(connection, std::move(message), nullptr, 0x81);
 			};
-	m_server->on_upgrade = [&ws] (std::shared_ptr<webpp::stream> socket, std::shared_ptr<webpp::Request> request)
-			{ ws.upgrade(std::move(socket), *request); };
+	// the connection goes on from the bytes read past the request head
+	m_server->on_upgrade = [&ws] (std::shared_ptr<webpp::HTTP> socket, std::shared_ptr<webpp::http_server::Request> request)
+			{
+				auto connection = std::make_shared<webpp::ws_server::Connection>(std::move(socket));
+				connection->method = std::move(request->method);
+				connection->path = std::move(request->path);
+				connection->http_version = std::move(request->http_version);
+				connection->headers = std::move(request->headers);
+				connection->peer_address = std::move(request->peer_address);
+				connection->peer_port = request->peer_port;
+				ws.write_handshake(std::move(connection), request->read_buffer);
+			};
 
 	try
 	{
@@ -241,6 +253,7 @@ http_manager::http_manager(bool enabled, u16 port, const char *root)
 	m_server_thread = std::thread([this] ()
 			{
 				// an escaping error is reported and the context runs on
+				auto const work = asio::make_work_guard(*m_io_context);
 				while (!m_io_context->stopped())
 				{
 					try
@@ -280,7 +293,7 @@ void http_manager::add_http_handler(const std::string &path, http_handler handle
 {
 	if (!m_enabled)
 		return;
-	m_server->on_get(path, [handler] (std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request)
+	m_server->on_get(path, [handler] (std::shared_ptr<webpp::http_server::Response> response, std::shared_ptr<webpp::http_server::Request> request)
 			{ on_get(handler, std::move(response), std::move(request)); });
 	std::lock_guard<std::mutex> lock(m_handlers_mutex);
 	m_handlers.emplace(path, std::move(handler));
@@ -459,13 +472,13 @@ http_manager::websocket_endpoint_ptr http_manager::add_endpoint(const std::strin
 	{
 		std::lock_guard<std::mutex> lock(m_wsserver->endpoint_mutex);
 		webpp::ws_server::Endpoint &endpoint = m_wsserver->endpoint(path);
-		endpoint.on_open = [this, record] (std::shared_ptr<webpp::Connection> connection)
+		endpoint.on_open = [this, record] (std::shared_ptr<webpp::ws_server::Connection> connection)
 				{ this->on_open(record, std::move(connection)); };
-		endpoint.on_message = [this, record] (std::shared_ptr<webpp::Connection> connection, std::shared_ptr<webpp::Message> message)
-				{ this->on_message(record, std::move(connection), message->content, int(message->opcode())); };
-		endpoint.on_close = [this, record] (std::shared_ptr<webpp::Connection> connection, int status, const std::string &reason)
+		endpoint.on_message = [this, record] (std::shared_ptr<webpp::ws_server::Connection> connection, std::shared_ptr<webpp::ws_server::Message> message)
+				{ this->on_message(record, std::move(connection), message->string(), int(message->opcode())); };
+		endpoint.on_close = [this, record] (std::shared_ptr<webpp::ws_server::Connection> connection, int status, const std::string &reason)
 				{ this->on_close(record, std::move(connection), status, reason); };
-		endpoint.on_error = [this, record] (std::shared_ptr<webpp::Connection> connection, const std::error_code &error)
+		endpoint.on_error = [this, record] (std::shared_ptr<webpp::ws_server::Connection> connection, const std::error_code &error)
 				{ this->on_error(record, std::move(connection), error); };
 	}
 	m_endpoints.emplace(path, record);
@@ -481,7 +494,7 @@ void http_manager::remove_endpoint(const std::string &path)
 void http_manager::on_open(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection)
 {
 	std::lock_guard<std::mutex> lock(m_connections_mutex);
-	auto wrapper = std::make_shared<connection_impl>(*m_wsserver, connection);
+	auto wrapper = std::make_shared<websocket_connection_impl>(*m_wsserver, connection);
 	m_connections[connection.get()] = wrapper;
 	if (endpoint->on_open)
 		endpoint->on_open(wrapper);

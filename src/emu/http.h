@@ -16,8 +16,11 @@
 #include <unordered_map>
 #include <vector>
 
+namespace asio {
+class io_context;
+}
+
 namespace webpp {
-class context;
 class http_server;
 class ws_server;
 class Connection;
@@ -102,7 +105,7 @@ public:
 			std::function<bool (std::string &)> substitute, char init, char term);
 
 private:
-	struct connection_impl;
+	struct websocket_connection_impl;
 
 	void on_open(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection);
 	void on_message(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection, const std::string &text, int opcode);
@@ -112,7 +115,7 @@ private:
 	bool resolve(const std::string &path, std::string &resolved) const;
 
 	bool m_enabled;
-	std::shared_ptr<webpp::context> m_io_context;
+	std::shared_ptr<asio::io_context> m_io_context;
 	std::unique_ptr<webpp::http_server> m_server;
 	std::unique_ptr<webpp::ws_server> m_wsserver;
 	std::thread m_server_thread;

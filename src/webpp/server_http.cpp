@@ -1,8 +1,5 @@
-// The HTTP/1.x server: reads a head, a body sized by Content-Length, picks
-// a handler by method and path pattern and writes its response; keeps an
-// HTTP/1.1 connection for the next request, starting from the bytes already
-// read past the last one.
-#include "webpp_asio.h"
+// The HTTP/1.x server, and the pieces both servers share.
+#include "server_http.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,30 +43,23 @@ regex_orderable::regex_orderable(const std::string &text, std::vector<path2regex
 	regex = path2regex::path_to_regex(text, keys ? *keys : ignored);
 }
 
-context::context() : m_impl(std::make_unique<impl>()) { }
-context::~context() = default;
-void context::run() { m_impl->io.run(); }
-void context::stop() { m_impl->io.stop(); }
-void context::restart() { m_impl->io.restart(); }
-bool context::stopped() const { return m_impl->io.stopped(); }
-
-void close_stream(stream &socket)
+void close_socket(asio::ip::tcp::socket &socket)
 {
 	asio::error_code ignored;
-	socket.socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-	socket.socket.close(ignored);
+	socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+	socket.close(ignored);
 }
 
-timer_ptr timeout_timer(const std::shared_ptr<stream> &socket, std::int64_t seconds)
+timer_ptr close_on_expiry(const std::shared_ptr<asio::ip::tcp::socket> &socket, std::int64_t seconds)
 {
 	if (seconds <= 0)
 		return nullptr;
-	auto timer = std::make_shared<asio::steady_timer>(socket->socket.get_executor());
+	auto timer = std::make_shared<asio::steady_timer>(socket->get_executor());
 	timer->expires_after(std::chrono::seconds(seconds));
 	timer->async_wait([socket] (const asio::error_code &error)
 			{
 				if (!error)
-					close_stream(*socket);
+					close_socket(*socket);
 			});
 	return timer;
 }
@@ -199,168 +189,160 @@ std::string status_line(int code)
 //  THE SERVER
 //**************************************************************************
 
-namespace {
 
-// An open file that a response sends as its body.
-struct file_body
+template <class socket_type>
+ServerBase<socket_type>::Request::Request(const socket_type &socket, std::shared_ptr<byte_buffer> buffer)
+	: read_buffer(std::move(buffer))
 {
-	~file_body()
-	{
-		if (fd >= 0)
-			::close(fd);
-	}
-
-	int fd = -1;
-	off_t offset = 0;
-	off_t size = 0;
-};
-
-// Collects the answer; a HEAD request gets the same head without the body.
-class response_impl final : public Response
-{
-public:
-	explicit response_impl(bool head_only) : m_head_only(head_only) { }
-
-	Response &status(int code) override
-	{
-		output += status_line(code);
-		output += "\r\n";
-		return *this;
-	}
-
-	void type(const std::string &text) override
-	{
-		header_text += "Content-Type: ";
-		header_text += text;
-		header_text += "\r\n";
-	}
-
-	void send(const std::string &body) override
-	{
-		output += header_text;
-		header_text.clear();
-		output += "Content-Length: ";
-		output += std::to_string(body.size());
-		output += "\r\n\r\n";
-		if (!m_head_only)
-			output += body;
-	}
-
-	std::size_t size() const override { return output.size(); }
-
-	void send_file(int fd, std::uint64_t size) override
-	{
-		auto opened = std::make_shared<file_body>();
-		opened->fd = fd;
-		opened->size = off_t(size);
-		output += header_text;
-		header_text.clear();
-		output += "Content-Length: ";
-		output += std::to_string(size);
-		output += "\r\n\r\n";
-		if (m_head_only)
-			return;
-		// a small file goes out with its head in one write: one segment, one
-		// wakeup of the client
-		if (size <= SMALL_FILE_BYTES)
-		{
-			std::size_t const head = output.size();
-			output.resize(head + std::size_t(size));
-			std::size_t done = 0;
-			while (done < size)
-			{
-				ssize_t const n = ::pread(fd, output.data() + head + done, std::size_t(size) - done, off_t(done));
-				if (n <= 0)
-				{
-					if ((n < 0) && (errno == EINTR))
-						continue;
-					failed = true;
-					return;
-				}
-				done += std::size_t(n);
-			}
-			return;
-		}
-		body = std::move(opened);
-	}
-
-	static constexpr std::uint64_t SMALL_FILE_BYTES = 64 * 1024;
-
-	std::string output;
-	std::shared_ptr<file_body> body;
-	std::string header_text;
-	bool failed = false;
-
-private:
-	bool const m_head_only;
-};
-
-} // anonymous namespace
-
-struct http_server::impl
-{
-	explicit impl(http_server &owner) : server(owner) { }
-
-	void accept();
-	void read_request(std::shared_ptr<stream> socket);
-	void read_head(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, std::size_t scanned);
-	void head_complete(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, std::size_t head_size);
-	void read_body(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, std::uint64_t length, timer_ptr timer);
-	void find_resource(std::shared_ptr<stream> socket, std::shared_ptr<Request> request);
-	void write_response(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, const handler &function, bool head_only);
-	void send(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, std::string &&output, bool close,
-			std::shared_ptr<file_body> body = nullptr);
-	void send_body(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, bool close, std::shared_ptr<file_body> body);
-	void sent(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, const timer_ptr &timer, const std::error_code &error, bool close);
-	void answer_and_close(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, int code, const char *extra = "");
-	void linger(std::shared_ptr<stream> socket);
-	void report(const std::shared_ptr<Request> &request, const std::error_code &error)
-	{
-		if (server.on_error)
-			server.on_error(request, error);
-	}
-
-	http_server &server;
-	std::shared_ptr<context> io;
-	std::optional<asio::ip::tcp::acceptor> acceptor;
-};
-
-void http_server::impl::accept()
-{
-	auto socket = std::make_shared<stream>(io->get().io);
-	acceptor->async_accept(socket->socket, [this, socket] (const asio::error_code &error)
-			{
-				if (error != asio::error::operation_aborted)
-					accept();
-				if (error)
-				{
-					if (error != asio::error::operation_aborted)
-						report(std::make_shared<Request>(), error);
-					return;
-				}
-				asio::error_code ignored;
-				socket->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-				read_request(socket);
-			});
-}
-
-void http_server::impl::read_request(std::shared_ptr<stream> socket)
-{
-	auto request = std::make_shared<Request>();
 	asio::error_code error;
-	auto const peer = socket->socket.remote_endpoint(error);
+	auto const peer = socket.remote_endpoint(error);
 	if (!error)
 	{
-		request->peer_address = peer.address().to_string();
-		request->peer_port = peer.port();
+		peer_address = peer.address().to_string();
+		peer_port = peer.port();
 	}
-	timer_ptr timer = timeout_timer(socket, server.settings.request_timeout);
+}
+
+template <class socket_type>
+ServerBase<socket_type>::file_body::~file_body()
+{
+	if (fd >= 0)
+		::close(fd);
+}
+
+template <class socket_type>
+typename ServerBase<socket_type>::Response &ServerBase<socket_type>::Response::status(int code)
+{
+	output += status_line(code);
+	output += "\r\n";
+	return *this;
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::Response::type(const std::string &text)
+{
+	header_text += "Content-Type: ";
+	header_text += text;
+	header_text += "\r\n";
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::Response::send(const std::string &content)
+{
+	output += header_text;
+	header_text.clear();
+	output += "Content-Length: ";
+	output += std::to_string(content.size());
+	output += "\r\n\r\n";
+	if (!m_head_only)
+		output += content;
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::Response::send_file(int fd, std::uint64_t length)
+{
+	auto opened = std::make_shared<file_body>();
+	opened->fd = fd;
+	opened->size = off_t(length);
+	output += header_text;
+	header_text.clear();
+	output += "Content-Length: ";
+	output += std::to_string(length);
+	output += "\r\n\r\n";
+	if (m_head_only)
+		return;
+	// a small file goes out with its head in one write: one segment, one
+	// wakeup of the client
+	if (length <= SMALL_FILE_BYTES)
+	{
+		std::size_t const head = output.size();
+		output.resize(head + std::size_t(length));
+		std::size_t done = 0;
+		while (done < length)
+		{
+			ssize_t const n = ::pread(fd, output.data() + head + done, std::size_t(length) - done, off_t(done));
+			if (n <= 0)
+			{
+				if ((n < 0) && (errno == EINTR))
+					continue;
+				failed = true;
+				return;
+			}
+			done += std::size_t(n);
+		}
+		return;
+	}
+	body = std::move(opened);
+}
+
+template <class socket_type>
+ServerBase<socket_type>::~ServerBase()
+{
+	if (acceptor)
+	{
+		asio::error_code ignored;
+		acceptor->close(ignored);
+	}
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::start()
+{
+	if (!io_context)
+		io_context = std::make_shared<asio::io_context>();
+	if (io_context->stopped())
+		io_context->restart();
+	if (!acceptor)
+		acceptor = std::make_unique<asio::ip::tcp::acceptor>(*io_context);
+	open_loopback(*acceptor, settings.port, settings.reuse_address);
+	accept();
+	if (!external_context)
+		io_context->run();
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::stop()
+{
+	if (acceptor)
+	{
+		asio::error_code ignored;
+		acceptor->close(ignored);
+	}
+	if (io_context && !external_context)
+		io_context->stop();
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::on_get(const std::string &pattern, handler function)
+{
+	std::lock_guard<std::mutex> lock(resource_mutex);
+	std::vector<path2regex::Token> keys;
+	regex_orderable key(pattern, &keys);
+	auto &methods = resources.try_emplace(std::move(key)).first->second;
+	methods["GET"] = std::make_pair(std::move(keys), std::move(function));
+}
+
+template <class socket_type>
+timer_ptr ServerBase<socket_type>::get_timeout_timer(std::shared_ptr<socket_type> socket, std::int64_t seconds)
+{
+	return close_on_expiry(socket, seconds);
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::read_request_and_content(std::shared_ptr<socket_type> socket, std::shared_ptr<byte_buffer> buffer)
+{
+	if (!buffer)
+		buffer = std::make_shared<byte_buffer>();
+	auto request = std::make_shared<Request>(*socket, std::move(buffer));
+	timer_ptr timer = get_timeout_timer(socket, settings.request_timeout);
 	read_head(std::move(socket), std::move(request), std::move(timer), 0);
 }
 
-void http_server::impl::read_head(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, std::size_t scanned)
+template <class socket_type>
+void ServerBase<socket_type>::read_head(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, timer_ptr timer, std::size_t scanned)
 {
-	std::string_view const unread(socket->next(), socket->unread());
+	byte_buffer &buffer = *request->read_buffer;
+	std::string_view const unread(buffer.next(), buffer.unread());
 	std::size_t const from = (scanned > 3) ? scanned - 3 : 0;
 	std::size_t const end = unread.find("\r\n\r\n", from);
 	if (end != std::string_view::npos)
@@ -375,8 +357,8 @@ void http_server::impl::read_head(std::shared_ptr<stream> socket, std::shared_pt
 		cancel(timer);
 		return answer_and_close(std::move(socket), std::move(request), 431);
 	}
-	stream &s = *socket;
-	s.socket.async_read_some(asio::buffer(s.chunk),
+	socket_type &s = *socket;
+	s.async_read_some(asio::buffer(buffer.chunk),
 			[this, socket = std::move(socket), request = std::move(request), timer = std::move(timer), scanned = unread.size()]
 			(const asio::error_code &error, std::size_t count) mutable
 			{
@@ -385,16 +367,24 @@ void http_server::impl::read_head(std::shared_ptr<stream> socket, std::shared_pt
 					cancel(timer);
 					return report(request, error);
 				}
-				socket->append(count);
+				request->read_buffer->append(count);
 				read_head(std::move(socket), std::move(request), std::move(timer), scanned);
 			});
 }
 
-void http_server::impl::head_complete(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, std::size_t head_size)
+template <class socket_type>
+bool ServerBase<socket_type>::parse_request(std::shared_ptr<Request> request, std::size_t head_size)
 {
-	bool const parsed = parse_request(std::string_view(socket->next(), head_size), *request);
-	socket->consume(head_size);
-	if (!parsed)
+	byte_buffer &buffer = *request->read_buffer;
+	bool const parsed = webpp::parse_request(std::string_view(buffer.next(), head_size), *request);
+	buffer.consume(head_size);
+	return parsed;
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::head_complete(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::size_t head_size)
+{
+	if (!parse_request(request, head_size))
 		return;
 	if (request->path.size() > MAX_TARGET_BYTES)
 		return answer_and_close(std::move(socket), std::move(request), 414);
@@ -407,21 +397,23 @@ void http_server::impl::head_complete(std::shared_ptr<stream> socket, std::share
 		return report(request, std::make_error_code(std::errc::protocol_error));
 	if (length > MAX_BODY_BYTES)
 		return answer_and_close(std::move(socket), std::move(request), 413);
-	timer_ptr timer = timeout_timer(socket, server.settings.content_timeout);
-	read_body(std::move(socket), std::move(request), length, std::move(timer));
+	timer_ptr timer = get_timeout_timer(socket, settings.content_timeout);
+	read_content(std::move(socket), std::move(request), length, std::move(timer));
 }
 
-void http_server::impl::read_body(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, std::uint64_t length, timer_ptr timer)
+template <class socket_type>
+void ServerBase<socket_type>::read_content(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::uint64_t length, timer_ptr timer)
 {
-	if (socket->unread() >= length)
+	byte_buffer &buffer = *request->read_buffer;
+	if (buffer.unread() >= length)
 	{
 		cancel(timer);
-		request->content.assign(socket->next(), std::size_t(length));
-		socket->consume(std::size_t(length));
+		request->content.assign(buffer.next(), std::size_t(length));
+		buffer.consume(std::size_t(length));
 		return find_resource(std::move(socket), std::move(request));
 	}
-	stream &s = *socket;
-	s.socket.async_read_some(asio::buffer(s.chunk),
+	socket_type &s = *socket;
+	s.async_read_some(asio::buffer(buffer.chunk),
 			[this, socket = std::move(socket), request = std::move(request), length, timer = std::move(timer)]
 			(const asio::error_code &error, std::size_t count) mutable
 			{
@@ -430,56 +422,61 @@ void http_server::impl::read_body(std::shared_ptr<stream> socket, std::shared_pt
 					cancel(timer);
 					return report(request, error);
 				}
-				socket->append(count);
-				read_body(std::move(socket), std::move(request), length, std::move(timer));
+				request->read_buffer->append(count);
+				read_content(std::move(socket), std::move(request), length, std::move(timer));
 			});
 }
 
-void http_server::impl::find_resource(std::shared_ptr<stream> socket, std::shared_ptr<Request> request)
+template <class socket_type>
+void ServerBase<socket_type>::find_resource(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request)
 {
-	std::unique_lock<std::mutex> lock(server.resource_mutex);
-	if (server.on_upgrade && find_header(request->headers, "Upgrade"))
+	std::unique_lock<std::mutex> lock(resource_mutex);
+	if (on_upgrade && find_header(request->headers, "Upgrade"))
 	{
 		lock.unlock();
-		return server.on_upgrade(std::move(socket), std::move(request));
+		return on_upgrade(std::move(socket), std::move(request));
 	}
 
 	bool const head_only = request->method == "HEAD";
 	std::string const &method = head_only ? std::string("GET") : request->method;
 	std::smatch match;
-	for (auto &entry : server.resources)
+	for (auto &entry : resources)
 	{
 		auto const route = entry.second.find(method);
 		if (route == entry.second.end() || !std::regex_match(request->path, match, entry.first.regex))
 			continue;
-		request->path_keys = route->second.path_keys;
+		request->path_keys = route->second.first;
 		for (std::size_t i = 0; i < request->path_keys.size(); ++i)
 			request->path_params.emplace(request->path_keys[i].name, (i + 1 < match.size()) ? match[i + 1].str() : std::string());
-		return write_response(std::move(socket), std::move(request), route->second.function, head_only);
+		return write_response(std::move(socket), std::move(request), route->second.second, head_only);
 	}
 
-	auto const fallback = server.default_resources.find(method);
-	if (fallback != server.default_resources.end())
+	auto const fallback = default_resources.find(method);
+	if (fallback != default_resources.end())
 		return write_response(std::move(socket), std::move(request), fallback->second, head_only);
 	lock.unlock();
 	if (method != "GET")
 		answer_and_close(std::move(socket), std::move(request), 405, "Allow: GET, HEAD\r\n");
 }
 
-void http_server::impl::write_response(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, const handler &function, bool head_only)
+template <class socket_type>
+void ServerBase<socket_type>::write_response(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, const handler &function, bool head_only)
 {
-	timer_ptr timer = timeout_timer(socket, server.settings.content_timeout);
+	timer_ptr timer = get_timeout_timer(socket, settings.content_timeout);
 	// the answer leaves when the last handle to it goes
-	std::shared_ptr<response_impl> response(new response_impl(head_only), [this, socket, request, timer] (response_impl *done)
+	std::shared_ptr<Response> response(new Response(socket, head_only), [this, socket, request, timer] (Response *done)
 			{
-				std::unique_ptr<response_impl> const owned(done);
+				std::shared_ptr<Response> const last(done);
 				if (done->failed)
 				{
 					done->output = status_line(500);
 					done->output += "\r\nContent-Length: 0\r\n\r\n";
 					done->body.reset();
+					done->close = true;
 				}
-				send(socket, request, timer, std::move(done->output), done->failed, std::move(done->body));
+				bool const close = done->close;
+				send(last, [this, socket, request, timer, close] (const std::error_code &error)
+						{ sent(socket, request, timer, error, close); });
 			});
 	try
 	{
@@ -492,42 +489,41 @@ void http_server::impl::write_response(std::shared_ptr<stream> socket, std::shar
 	}
 }
 
-void http_server::impl::send(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, std::string &&output, bool close,
-		std::shared_ptr<file_body> body)
+template <class socket_type>
+void ServerBase<socket_type>::send(std::shared_ptr<Response> response, sent_callback callback)
 {
-	stream &s = *socket;
-	s.output = std::move(output);
-	asio::async_write(s.socket, asio::buffer(s.output),
-			[this, socket = std::move(socket), request = std::move(request), timer = std::move(timer), close, body = std::move(body)]
-			(const asio::error_code &error, std::size_t) mutable
+	socket_type &s = *response->socket;
+	asio::async_write(s, asio::buffer(response->output),
+			[this, response, callback = std::move(callback)] (const asio::error_code &error, std::size_t) mutable
 			{
-				if (!error && body)
-					return send_body(std::move(socket), std::move(request), std::move(timer), close, std::move(body));
-				sent(std::move(socket), std::move(request), timer, error, close);
+				if (!error && response->body)
+					return send_body(std::move(response), std::move(callback));
+				callback(error);
 			});
 }
 
 // The file goes from the page cache to the socket; a full send buffer waits
 // until the socket can take more.
-void http_server::impl::send_body(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, timer_ptr timer, bool close, std::shared_ptr<file_body> body)
+template <class socket_type>
+void ServerBase<socket_type>::send_body(std::shared_ptr<Response> response, sent_callback callback)
 {
+	socket_type &s = *response->socket;
+	file_body &body = *response->body;
 	asio::error_code error;
-	socket->socket.native_non_blocking(true, error);
-	while (!error && (body->offset < body->size))
+	s.native_non_blocking(true, error);
+	while (!error && (body.offset < body.size))
 	{
-		ssize_t const n = ::sendfile(socket->socket.native_handle(), body->fd, &body->offset, std::size_t(body->size - body->offset));
+		ssize_t const n = ::sendfile(s.native_handle(), body.fd, &body.offset, std::size_t(body.size - body.offset));
 		if (n > 0)
 			continue;
 		if ((n < 0) && (errno == EAGAIN || errno == EWOULDBLOCK))
 		{
-			stream &s = *socket;
-			s.socket.async_wait(asio::ip::tcp::socket::wait_write,
-					[this, socket = std::move(socket), request = std::move(request), timer = std::move(timer), close, body = std::move(body)]
+			s.async_wait(socket_type::wait_write, [this, response = std::move(response), callback = std::move(callback)]
 					(const asio::error_code &waited) mutable
 					{
 						if (waited)
-							return sent(std::move(socket), std::move(request), timer, waited, close);
-						send_body(std::move(socket), std::move(request), std::move(timer), close, std::move(body));
+							return callback(waited);
+						send_body(std::move(response), std::move(callback));
 					});
 			return;
 		}
@@ -536,16 +532,17 @@ void http_server::impl::send_body(std::shared_ptr<stream> socket, std::shared_pt
 		// a file that shrank, or a socket that failed
 		error = (n < 0) ? asio::error_code(errno, asio::system_category()) : asio::error::eof;
 	}
-	sent(std::move(socket), std::move(request), timer, error, close);
+	callback(error);
 }
 
-void http_server::impl::sent(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, const timer_ptr &timer, const std::error_code &error, bool close)
+template <class socket_type>
+void ServerBase<socket_type>::sent(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, const timer_ptr &timer, const std::error_code &error, bool close)
 {
 	cancel(timer);
 	if (error)
 		return report(request, error);
 	if (close)
-		return linger(std::move(socket));
+		return linger(std::move(socket), request->read_buffer);
 	char *end = nullptr;
 	float const version = std::strtof(request->http_version.c_str(), &end);
 	if (end == request->http_version.c_str())
@@ -554,34 +551,38 @@ void http_server::impl::sent(std::shared_ptr<stream> socket, std::shared_ptr<Req
 	bool const closing = std::any_of(range.first, range.second, [] (const auto &header)
 			{ return case_insensitive_equals()(header.second, "close"); });
 	if (closing || (double(version) <= 1.05))
-		return linger(std::move(socket));
-	read_request(std::move(socket));
+		return linger(std::move(socket), request->read_buffer);
+	read_request_and_content(std::move(socket), request->read_buffer);
 }
 
-void http_server::impl::answer_and_close(std::shared_ptr<stream> socket, std::shared_ptr<Request> request, int code, const char *extra)
+template <class socket_type>
+void ServerBase<socket_type>::answer_and_close(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, int code, const char *extra)
 {
-	std::string output = status_line(code);
-	output += "\r\n";
-	output += extra;
-	output += "Content-Length: 0\r\n\r\n";
-	timer_ptr timer = timeout_timer(socket, server.settings.content_timeout);
-	send(std::move(socket), std::move(request), std::move(timer), std::move(output), true);
+	auto response = std::make_shared<Response>(socket, false);
+	response->output = status_line(code);
+	response->output += "\r\n";
+	response->output += extra;
+	response->output += "Content-Length: 0\r\n\r\n";
+	timer_ptr timer = get_timeout_timer(socket, settings.content_timeout);
+	send(std::move(response), [this, socket = std::move(socket), request = std::move(request), timer = std::move(timer)] (const std::error_code &error)
+			{ sent(socket, request, timer, error, true); });
 }
 
 // Ends the sending side and reads what the client still sends until it
 // closes too (or a few seconds pass), so that unread input does not reset
 // the connection before the client has read the answer.
-void http_server::impl::linger(std::shared_ptr<stream> socket)
+template <class socket_type>
+void ServerBase<socket_type>::linger(std::shared_ptr<socket_type> socket, std::shared_ptr<byte_buffer> buffer)
 {
 	asio::error_code ignored;
-	if (!socket->unread() && !socket->socket.available(ignored) && !ignored)
+	if (!buffer->unread() && !socket->available(ignored) && !ignored)
 	{
 		// nothing unread: the close cannot reset what the client still reads
-		close_stream(*socket);
+		close_socket(*socket);
 		return;
 	}
-	socket->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-	timer_ptr timer = timeout_timer(socket, 2);
+	socket->shutdown(socket_type::shutdown_send, ignored);
+	timer_ptr timer = get_timeout_timer(socket, 2);
 	struct drain
 	{
 		void operator()(const asio::error_code &error, std::size_t)
@@ -590,64 +591,37 @@ void http_server::impl::linger(std::shared_ptr<stream> socket)
 			{
 				cancel(timer);
 				asio::error_code ignored;
-				socket->socket.close(ignored);
+				socket->close(ignored);
 				return;
 			}
-			stream &s = *socket;
-			s.socket.async_read_some(asio::buffer(s.chunk), std::move(*this));
+			socket->async_read_some(asio::buffer(buffer->chunk), std::move(*this));
 		}
-		std::shared_ptr<stream> socket;
+		std::shared_ptr<socket_type> socket;
+		std::shared_ptr<byte_buffer> buffer;
 		timer_ptr timer;
 	};
-	drain{ std::move(socket), std::move(timer) }(asio::error_code(), 0);
+	drain{ std::move(socket), std::move(buffer), std::move(timer) }(asio::error_code(), 0);
 }
 
-http_server::http_server() : m_impl(std::make_unique<impl>(*this)) { }
+template class ServerBase<HTTP>;
 
-http_server::~http_server()
+void Server::accept()
 {
-	if (m_impl->acceptor)
-	{
-		asio::error_code ignored;
-		m_impl->acceptor->close(ignored);
-	}
-}
-
-void http_server::set_context(std::shared_ptr<context> io)
-{
-	m_impl->io = std::move(io);
-}
-
-void http_server::start()
-{
-	bool const external = bool(m_impl->io);
-	if (!external)
-		m_impl->io = std::make_shared<context>();
-	if (m_impl->io->stopped())
-		m_impl->io->restart();
-	if (!m_impl->acceptor)
-		m_impl->acceptor.emplace(m_impl->io->get().io);
-	open_loopback(*m_impl->acceptor, settings.port, settings.reuse_address);
-	m_impl->accept();
-	if (!external)
-		m_impl->io->run();
-}
-
-void http_server::stop()
-{
-	if (!m_impl->acceptor)
-		return;
-	asio::error_code ignored;
-	m_impl->acceptor->close(ignored);
-}
-
-void http_server::on_get(const std::string &pattern, handler function)
-{
-	std::lock_guard<std::mutex> lock(resource_mutex);
-	std::vector<path2regex::Token> keys;
-	regex_orderable key(pattern, &keys);
-	auto &methods = resources.try_emplace(std::move(key)).first->second;
-	methods["GET"] = route{ std::move(keys), std::move(function) };
+	auto socket = std::make_shared<HTTP>(*io_context);
+	acceptor->async_accept(*socket, [this, socket] (const asio::error_code &error)
+			{
+				if (error != asio::error::operation_aborted)
+					accept();
+				if (error)
+				{
+					if (error != asio::error::operation_aborted)
+						report(std::make_shared<Request>(*socket, nullptr), error);
+					return;
+				}
+				asio::error_code ignored;
+				socket->set_option(asio::ip::tcp::no_delay(true), ignored);
+				read_request_and_content(socket);
+			});
 }
 
 } // namespace webpp

@@ -1,6 +1,6 @@
 // The WebSocket server: the opening handshake, the endpoint a path selects,
 // the frame reader and the per-connection write queue.
-#include "webpp_asio.h"
+#include "server_ws.h"
 
 #include "hashing.h"
 
@@ -107,12 +107,17 @@ void unmask(std::uint8_t *data, std::size_t length, std::uint32_t mask)
 		data[i] ^= std::uint8_t(mask >> (8 * (i & 3)));
 }
 
+namespace {
+
+const std::string base64_chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+} // anonymous namespace
+
 std::string websocket_accept(const std::string &key)
 {
-	static const std::string base64_chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 	util::sha1_creator sha1;
 	sha1.append(key.data(), key.size());
-	sha1.append(ws_server::websocket_guid, std::strlen(ws_server::websocket_guid));
+	sha1.append(websocket_guid, std::strlen(websocket_guid));
 	util::sha1_t const digest = sha1.finish();
 	std::string out;
 	for (std::size_t i = 0; i < sizeof(digest.m_raw); i += 3)
@@ -134,230 +139,17 @@ std::string websocket_accept(const std::string &key)
 //  CONNECTIONS
 //**************************************************************************
 
-namespace {
-
-struct queued_frame
+template <class socket_type>
+void SocketServerBase<socket_type>::Connection::send_from_queue(std::shared_ptr<Connection> connection)
 {
-	std::shared_ptr<SendStream> header;
-	std::shared_ptr<SendStream> payload;
-	ws_server::written_callback on_written;
-};
-
-class ws_connection final : public Connection
-{
-public:
-	ws_connection(std::shared_ptr<stream> s) : socket(std::move(s)), strand(asio::make_strand(socket->socket.get_executor())) { }
-
-	std::shared_ptr<stream> socket;
-	asio::strand<asio::any_io_executor> strand;
-	std::deque<queued_frame> write_queue;
-	std::atomic_flag close_sent = ATOMIC_FLAG_INIT;
-	std::unique_ptr<asio::steady_timer> idle_timer;
-	ws_server::Endpoint *endpoint = nullptr;
-	bool ended = false;     // left its endpoint: the idle wait stops
-};
-
-using connection_ptr = std::shared_ptr<ws_connection>;
-
-} // anonymous namespace
-
-struct ws_server::impl
-{
-	explicit impl(ws_server &owner) : server(owner) { }
-
-	void accept();
-	void read_handshake(std::shared_ptr<stream> socket, timer_ptr timer, std::size_t scanned);
-	void write_handshake(connection_ptr connection);
-	void read_frames(connection_ptr connection);
-	void read_more(connection_ptr connection);
-	void send_from_queue(connection_ptr connection);
-	void connection_close(const connection_ptr &connection, int status, const std::string &reason);
-	void connection_error(const connection_ptr &connection, const std::error_code &error);
-	void leave(const connection_ptr &connection);
-	void wait_idle(connection_ptr connection);
-	void reset_idle(const connection_ptr &connection);
-
-	ws_server &server;
-	std::shared_ptr<context> io;
-	std::optional<asio::ip::tcp::acceptor> acceptor;
-};
-
-void ws_server::impl::accept()
-{
-	auto socket = std::make_shared<stream>(io->get().io);
-	acceptor->async_accept(socket->socket, [this, socket] (const asio::error_code &error)
-			{
-				if (error != asio::error::operation_aborted)
-					accept();
-				if (error)
-					return;
-				asio::error_code ignored;
-				socket->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-				read_handshake(socket, timeout_timer(socket, std::int64_t(server.settings.request_timeout)), 0);
-			});
-}
-
-void ws_server::impl::read_handshake(std::shared_ptr<stream> socket, timer_ptr timer, std::size_t scanned)
-{
-	std::string_view const unread(socket->next(), socket->unread());
-	std::size_t const end = unread.find("\r\n\r\n", (scanned > 3) ? scanned - 3 : 0);
-	if (end != std::string_view::npos)
-	{
-		cancel(timer);
-		Request request;
-		parse_request(unread.substr(0, end + 4), request);
-		asio::error_code error;
-		auto const peer = socket->socket.remote_endpoint(error);
-		if (!error)
-		{
-			request.peer_address = peer.address().to_string();
-			request.peer_port = peer.port();
-		}
-		socket->consume(end + 4);
-		if (request.path.size() <= MAX_TARGET_BYTES)
-			server.upgrade(std::move(socket), request);
-		return;
-	}
-	if (unread.size() > MAX_HEAD_BYTES)
-		return cancel(timer);
-	stream &s = *socket;
-	s.socket.async_read_some(asio::buffer(s.chunk),
-			[this, socket = std::move(socket), timer = std::move(timer), scanned = unread.size()]
-			(const asio::error_code &error, std::size_t count) mutable
-			{
-				if (error)
-					return cancel(timer);
-				socket->append(count);
-				read_handshake(std::move(socket), std::move(timer), scanned);
-			});
-}
-
-void ws_server::impl::write_handshake(connection_ptr connection)
-{
-	std::lock_guard<std::mutex> lock(server.endpoint_mutex);
-	std::smatch match;
-	for (auto &entry : server.endpoints)
-	{
-		if (!std::regex_match(connection->path, match, entry.first.regex))
-			continue;
-		const std::string *const key = find_header(connection->headers, "Sec-WebSocket-Key");
-		if (!key)
-			return;
-		for (const auto &group : match)
-			connection->path_captures.push_back(group.str());
-		connection->endpoint = &entry.second;
-		auto answer = std::make_shared<std::string>(
-				"HTTP/1.1 101 Web Socket Protocol Handshake\r\n"
-				"Upgrade: websocket\r\n"
-				"Connection: Upgrade\r\n"
-				"Sec-WebSocket-Accept: " + websocket_accept(*key) + "\r\n"
-				"\r\n");
-		asio::async_write(connection->socket->socket, asio::buffer(*answer),
-				[this, connection, answer] (const asio::error_code &error, std::size_t)
-				{
-					if (error)
-						return connection_error(connection, error);
-					if (server.settings.idle_timeout)
-					{
-						connection->idle_timer = std::make_unique<asio::steady_timer>(connection->socket->socket.get_executor());
-						connection->idle_timer->expires_after(std::chrono::seconds(server.settings.idle_timeout));
-						wait_idle(connection);
-					}
-					Endpoint &endpoint = *connection->endpoint;
-					{
-						std::lock_guard<std::mutex> guard(endpoint.connections_mutex);
-						endpoint.connections.insert(connection);
-					}
-					if (endpoint.on_open)
-						endpoint.on_open(connection);
-					read_frames(connection);
-				});
-		return;
-	}
-}
-
-// Takes every whole frame already buffered, then reads for the next one.
-void ws_server::impl::read_frames(connection_ptr connection)
-{
-	stream &s = *connection->socket;
-	for (;;)
-	{
-		frame_head head;
-		auto const result = parse_frame_head(reinterpret_cast<const std::uint8_t *>(s.next()), s.unread(), head);
-		if (result == frame_head::INCOMPLETE)
-			return read_more(std::move(connection));
-		if (result != frame_head::COMPLETE)
-		{
-			int const status = (result == frame_head::TOO_BIG) ? 1009 : 1002;
-			server.send_close(connection, status, head.reason, [] (const std::error_code &) { });
-			return connection_close(connection, status, head.reason);
-		}
-
-		auto message = std::make_shared<Message>();
-		message->first_byte = head.first_byte;
-		message->length = std::size_t(head.length);
-		message->content.assign(s.next() + head.header_size, message->length);
-		unmask(reinterpret_cast<std::uint8_t *>(message->content.data()), message->length, head.mask);
-		s.consume(head.needed);
-
-		switch (message->opcode())
-		{
-		case 8:
-		{
-			if (message->length == 1)
-			{
-				server.send_close(connection, 1002, "close payload of one byte", [] (const std::error_code &) { });
-				return connection_close(connection, 1002, "close payload of one byte");
-			}
-			int status = -1;
-			std::string reason;
-			if (message->length >= 2)
-			{
-				status = (std::uint8_t(message->content[0]) << 8) | std::uint8_t(message->content[1]);
-				reason = message->content.substr(2);
-			}
-			server.send_close(connection, status, reason, [] (const std::error_code &) { });
-			return connection_close(connection, (status < 0) ? 0 : status, reason);
-		}
-		case 9:
-		{
-			auto pong = std::make_shared<SendStream>();
-			pong->write(message->content);
-			server.send(connection, std::move(pong), nullptr, std::uint8_t(head.first_byte + 1));
-			break;
-		}
-		default:
-			if (connection->endpoint->on_message)
-			{
-				reset_idle(connection);
-				connection->endpoint->on_message(connection, std::move(message));
-			}
-			break;
-		}
-	}
-}
-
-void ws_server::impl::read_more(connection_ptr connection)
-{
-	stream &s = *connection->socket;
-	s.socket.async_read_some(asio::buffer(s.chunk), [this, connection = std::move(connection)] (const asio::error_code &error, std::size_t count) mutable
-			{
-				if (error)
-					return connection_error(connection, error);
-				connection->socket->append(count);
-				read_frames(std::move(connection));
-			});
-}
-
-void ws_server::impl::send_from_queue(connection_ptr connection)
-{
-	queued_frame &frame = connection->write_queue.front();
+	QueuedFrame &frame = connection->write_queue.front();
+	std::string_view const header = frame.header->data(), payload = frame.payload->data();
 	std::array<asio::const_buffer, 2> const buffers{
-			asio::buffer(frame.header->data()), asio::buffer(frame.payload->data()) };
-	asio::async_write(connection->socket->socket, buffers, asio::bind_executor(connection->strand,
-			[this, connection] (const asio::error_code &error, std::size_t)
+			asio::buffer(header.data(), header.size()), asio::buffer(payload.data(), payload.size()) };
+	asio::async_write(*connection->socket, buffers, asio::bind_executor(connection->strand,
+			[connection] (const asio::error_code &error, std::size_t)
 			{
-				queued_frame &done = connection->write_queue.front();
+				QueuedFrame &done = connection->write_queue.front();
 				if (done.on_written)
 					done.on_written(error);
 				if (error)
@@ -371,31 +163,234 @@ void ws_server::impl::send_from_queue(connection_ptr connection)
 			}));
 }
 
-void ws_server::impl::leave(const connection_ptr &connection)
+template <class socket_type>
+timer_ptr SocketServerBase<socket_type>::get_timeout_timer(const std::shared_ptr<Connection> &connection, std::size_t seconds)
+{
+	return close_on_expiry(connection->socket, std::int64_t(seconds));
+}
+
+template <class socket_type>
+void SocketServerBase<socket_type>::read_handshake(std::shared_ptr<Connection> connection)
+{
+	asio::error_code error;
+	auto const peer = connection->socket->remote_endpoint(error);
+	if (!error)
+	{
+		connection->peer_address = peer.address().to_string();
+		connection->peer_port = peer.port();
+	}
+	auto read_buffer = std::make_shared<byte_buffer>();
+	timer_ptr timer = get_timeout_timer(connection, settings.request_timeout);
+	read_head(std::move(connection), std::move(read_buffer), std::move(timer), 0);
+}
+
+template <class socket_type>
+void SocketServerBase<socket_type>::read_head(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, timer_ptr timer, std::size_t scanned)
+{
+	byte_buffer &buffer = *read_buffer;
+	std::string_view const unread(buffer.next(), buffer.unread());
+	std::size_t const end = unread.find("\r\n\r\n", (scanned > 3) ? scanned - 3 : 0);
+	if (end != std::string_view::npos)
+	{
+		cancel(timer);
+		parse_handshake(*connection, unread.substr(0, end + 4));
+		buffer.consume(end + 4);
+		if (connection->path.size() <= MAX_TARGET_BYTES)
+			write_handshake(std::move(connection), std::move(read_buffer));
+		return;
+	}
+	if (unread.size() > MAX_HEAD_BYTES)
+		return cancel(timer);
+	socket_type &s = *connection->socket;
+	s.async_read_some(asio::buffer(buffer.chunk),
+			[this, connection = std::move(connection), read_buffer = std::move(read_buffer), timer = std::move(timer), scanned = unread.size()]
+			(const asio::error_code &error, std::size_t count) mutable
+			{
+				if (error)
+					return cancel(timer);
+				read_buffer->append(count);
+				read_head(std::move(connection), std::move(read_buffer), std::move(timer), scanned);
+			});
+}
+
+template <class socket_type>
+void SocketServerBase<socket_type>::parse_handshake(Connection &connection, std::string_view head)
+{
+	Request request;
+	parse_request(head, request);
+	connection.method = std::move(request.method);
+	connection.path = std::move(request.path);
+	connection.http_version = std::move(request.http_version);
+	connection.headers = std::move(request.headers);
+}
+
+template <class socket_type>
+bool SocketServerBase<socket_type>::generate_handshake(Connection &connection, std::string &out)
+{
+	const std::string *const key = find_header(connection.headers, "Sec-WebSocket-Key");
+	if (!key)
+		return false;
+	out = "HTTP/1.1 101 Web Socket Protocol Handshake\r\n"
+			"Upgrade: websocket\r\n"
+			"Connection: Upgrade\r\n"
+			"Sec-WebSocket-Accept: " + websocket_accept(*key) + "\r\n"
+			"\r\n";
+	return true;
+}
+
+template <class socket_type>
+void SocketServerBase<socket_type>::write_handshake(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer)
+{
+	if (!read_buffer)
+		read_buffer = std::make_shared<byte_buffer>();
+	std::lock_guard<std::mutex> lock(endpoint_mutex);
+	std::smatch match;
+	for (auto &entry : endpoints)
+	{
+		if (!std::regex_match(connection->path, match, entry.first.regex))
+			continue;
+		auto answer = std::make_shared<std::string>();
+		if (!generate_handshake(*connection, *answer))
+			return;
+		for (const auto &group : match)
+			connection->path_captures.push_back(group.str());
+		Endpoint &endpoint = entry.second;
+		asio::async_write(*connection->socket, asio::buffer(*answer),
+				[this, connection, answer, read_buffer = std::move(read_buffer), &endpoint] (const asio::error_code &error, std::size_t) mutable
+				{
+					if (error)
+						return connection_error(connection, endpoint, error);
+					if (settings.idle_timeout)
+					{
+						connection->idle_timer = std::make_unique<asio::steady_timer>(connection->socket->get_executor());
+						connection->idle_timer->expires_after(std::chrono::seconds(settings.idle_timeout));
+						timer_idle_expired_function(connection);
+					}
+					{
+						std::lock_guard<std::mutex> guard(endpoint.connections_mutex);
+						endpoint.connections.insert(connection);
+					}
+					if (endpoint.on_open)
+						endpoint.on_open(connection);
+					read_message(std::move(connection), std::move(read_buffer), endpoint);
+				});
+		return;
+	}
+}
+
+// Takes every whole frame already buffered, then reads for the next one.
+template <class socket_type>
+void SocketServerBase<socket_type>::read_message(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, Endpoint &endpoint)
+{
+	byte_buffer &buffer = *read_buffer;
+	for (;;)
+	{
+		frame_head head;
+		auto const result = parse_frame_head(reinterpret_cast<const std::uint8_t *>(buffer.next()), buffer.unread(), head);
+		if (result == frame_head::INCOMPLETE)
+			return read_more(std::move(connection), std::move(read_buffer), endpoint);
+		if (result != frame_head::COMPLETE)
+		{
+			int const status = (result == frame_head::TOO_BIG) ? 1009 : 1002;
+			send_close(connection, status, head.reason, [] (const std::error_code &) { });
+			return connection_close(connection, endpoint, status, head.reason);
+		}
+		if (!read_message_content(connection, buffer, head, endpoint))
+			return;
+	}
+}
+
+// Unmasks one whole frame and acts on it; false when reading ends.
+template <class socket_type>
+bool SocketServerBase<socket_type>::read_message_content(const std::shared_ptr<Connection> &connection, byte_buffer &read_buffer, const frame_head &head, Endpoint &endpoint)
+{
+	std::string payload(read_buffer.next() + head.header_size, std::size_t(head.length));
+	unmask(reinterpret_cast<std::uint8_t *>(payload.data()), payload.size(), head.mask);
+	read_buffer.consume(head.needed);
+	auto message = std::make_shared<Message>(head.first_byte, std::move(payload));
+	std::string_view const content = message->view();
+
+	switch (message->opcode())
+	{
+	case 8:
+	{
+		if (message->length == 1)
+		{
+			send_close(connection, 1002, "close payload of one byte", [] (const std::error_code &) { });
+			connection_close(connection, endpoint, 1002, "close payload of one byte");
+			return false;
+		}
+		int status = -1;
+		std::string reason;
+		if (message->length >= 2)
+		{
+			status = (std::uint8_t(content[0]) << 8) | std::uint8_t(content[1]);
+			reason = content.substr(2);
+		}
+		send_close(connection, status, reason, [] (const std::error_code &) { });
+		connection_close(connection, endpoint, (status < 0) ? 0 : status, reason);
+		return false;
+	}
+	case 9:
+	{
+		auto pong = std::make_shared<SendStream>();
+		pong->write(content.data(), std::streamsize(content.size()));
+		send(connection, std::move(pong), nullptr, std::uint8_t(head.first_byte + 1));
+		return true;
+	}
+	default:
+		if (endpoint.on_message)
+		{
+			reset_idle_timer(connection);
+			endpoint.on_message(connection, std::move(message));
+		}
+		return true;
+	}
+}
+
+template <class socket_type>
+void SocketServerBase<socket_type>::read_more(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, Endpoint &endpoint)
+{
+	socket_type &s = *connection->socket;
+	byte_buffer &buffer = *read_buffer;
+	s.async_read_some(asio::buffer(buffer.chunk),
+			[this, connection = std::move(connection), read_buffer = std::move(read_buffer), &endpoint] (const asio::error_code &error, std::size_t count) mutable
+			{
+				if (error)
+					return connection_error(connection, endpoint, error);
+				read_buffer->append(count);
+				read_message(std::move(connection), std::move(read_buffer), endpoint);
+			});
+}
+
+template <class socket_type>
+void SocketServerBase<socket_type>::leave(const std::shared_ptr<Connection> &connection, Endpoint &endpoint)
 {
 	connection->ended = true;
 	if (connection->idle_timer)
 		connection->idle_timer->cancel();
-	Endpoint &endpoint = *connection->endpoint;
 	std::lock_guard<std::mutex> lock(endpoint.connections_mutex);
 	endpoint.connections.erase(connection);
 }
 
-void ws_server::impl::connection_close(const connection_ptr &connection, int status, const std::string &reason)
+template <class socket_type>
+void SocketServerBase<socket_type>::connection_close(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const std::string &reason)
 {
-	leave(connection);
-	if (connection->endpoint->on_close)
-		connection->endpoint->on_close(connection, status, reason);
+	leave(connection, endpoint);
+	if (endpoint.on_close)
+		endpoint.on_close(connection, status, reason);
 }
 
-void ws_server::impl::connection_error(const connection_ptr &connection, const std::error_code &error)
+template <class socket_type>
+void SocketServerBase<socket_type>::connection_error(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, const std::error_code &error)
 {
-	leave(connection);
-	if (connection->endpoint->on_error)
-		connection->endpoint->on_error(connection, error);
+	leave(connection, endpoint);
+	if (endpoint.on_error)
+		endpoint.on_error(connection, error);
 }
 
-void ws_server::impl::wait_idle(connection_ptr connection)
+template <class socket_type>
+void SocketServerBase<socket_type>::timer_idle_expired_function(std::shared_ptr<Connection> connection)
 {
 	asio::steady_timer &timer = *connection->idle_timer;
 	timer.async_wait([this, connection = std::move(connection)] (const asio::error_code &error)
@@ -404,21 +399,22 @@ void ws_server::impl::wait_idle(connection_ptr connection)
 				{
 					// pushed ahead: wait again unless the connection has ended
 					if (!connection->ended && (connection->idle_timer->expiry() > asio::steady_timer::clock_type::now()))
-						wait_idle(connection);
+						timer_idle_expired_function(connection);
 					return;
 				}
-				server.send_close(connection, 1000, "idle timeout");
+				send_close(connection, 1000, "idle timeout");
 			});
 }
 
-void ws_server::impl::reset_idle(const connection_ptr &connection)
+template <class socket_type>
+void SocketServerBase<socket_type>::reset_idle_timer(const std::shared_ptr<Connection> &connection)
 {
-	if (!server.settings.idle_timeout || !connection->idle_timer)
+	if (!settings.idle_timeout || !connection->idle_timer)
 		return;
 	asio::steady_timer &timer = *connection->idle_timer;
 	if (timer.expiry() <= asio::steady_timer::clock_type::now())
 		return;
-	timer.expires_after(std::chrono::seconds(server.settings.idle_timeout));
+	timer.expires_after(std::chrono::seconds(settings.idle_timeout));
 }
 
 
@@ -426,50 +422,48 @@ void ws_server::impl::reset_idle(const connection_ptr &connection)
 //  THE SERVER
 //**************************************************************************
 
-ws_server::ws_server() : m_impl(std::make_unique<impl>(*this)) { }
-
-ws_server::~ws_server()
+template <class socket_type>
+SocketServerBase<socket_type>::~SocketServerBase()
 {
-	if (m_impl->acceptor)
+	if (acceptor)
 	{
 		asio::error_code ignored;
-		m_impl->acceptor->close(ignored);
+		acceptor->close(ignored);
 	}
 }
 
-void ws_server::set_context(std::shared_ptr<context> io)
+template <class socket_type>
+void SocketServerBase<socket_type>::listen()
 {
-	m_impl->io = std::move(io);
+	if (!io_context)
+		io_context = std::make_shared<asio::io_context>();
+	if (io_context->stopped())
+		io_context->restart();
+	if (!acceptor)
+		acceptor = std::make_unique<asio::ip::tcp::acceptor>(*io_context);
+	open_loopback(*acceptor, settings.port, settings.reuse_address);
+	accept();
 }
 
-void ws_server::listen()
-{
-	if (!m_impl->io)
-		m_impl->io = std::make_shared<context>();
-	if (m_impl->io->stopped())
-		m_impl->io->restart();
-	if (!m_impl->acceptor)
-		m_impl->acceptor.emplace(m_impl->io->get().io);
-	open_loopback(*m_impl->acceptor, settings.port, settings.reuse_address);
-	m_impl->accept();
-}
-
-void ws_server::start()
+template <class socket_type>
+void SocketServerBase<socket_type>::start()
 {
 	listen();
-	m_impl->io->run();
+	io_context->run();
 }
 
-void ws_server::stop()
+template <class socket_type>
+void SocketServerBase<socket_type>::stop()
 {
-	if (m_impl->acceptor)
+	if (acceptor)
 	{
 		asio::error_code ignored;
-		m_impl->acceptor->close(ignored);
+		acceptor->close(ignored);
 	}
 }
 
-ws_server::Endpoint &ws_server::endpoint(const std::string &pattern)
+template <class socket_type>
+typename SocketServerBase<socket_type>::Endpoint &SocketServerBase<socket_type>::endpoint(const std::string &pattern)
 {
 	auto found = std::find_if(endpoints.begin(), endpoints.end(), [&pattern] (const auto &entry) { return entry.first.pattern_text == pattern; });
 	if (found != endpoints.end())
@@ -477,49 +471,56 @@ ws_server::Endpoint &ws_server::endpoint(const std::string &pattern)
 	return endpoints.try_emplace(regex_orderable(pattern)).first->second;
 }
 
-void ws_server::upgrade(std::shared_ptr<stream> socket, Request &request)
+template <class socket_type>
+void SocketServerBase<socket_type>::send(const std::shared_ptr<webpp::Connection> &connection, std::shared_ptr<SendStream> payload, written_callback on_written, std::uint8_t first_byte)
 {
-	auto connection = std::make_shared<ws_connection>(std::move(socket));
-	connection->method = std::move(request.method);
-	connection->path = std::move(request.path);
-	connection->http_version = std::move(request.http_version);
-	connection->headers = std::move(request.headers);
-	connection->peer_address = std::move(request.peer_address);
-	connection->peer_port = request.peer_port;
-	m_impl->write_handshake(std::move(connection));
-}
-
-void ws_server::send(const std::shared_ptr<Connection> &connection, std::shared_ptr<SendStream> payload, written_callback on_written, std::uint8_t first_byte)
-{
-	auto target = std::dynamic_pointer_cast<ws_connection>(connection);
+	auto target = std::dynamic_pointer_cast<Connection>(connection);
 	if (!target)
 		return;
 	if ((first_byte != 0x88) && settings.idle_timeout)
-		m_impl->reset_idle(target);
+		reset_idle_timer(target);
 	auto header = std::make_shared<SendStream>();
 	std::uint8_t bytes[10];
-	header->write(bytes, build_frame_header(first_byte, payload->size(), bytes));
-	asio::post(target->strand, [this, target, header = std::move(header), payload = std::move(payload), on_written = std::move(on_written)] () mutable
+	header->write(reinterpret_cast<const char *>(bytes), std::streamsize(build_frame_header(first_byte, payload->size(), bytes)));
+	asio::post(target->strand, [target, header = std::move(header), payload = std::move(payload), on_written = std::move(on_written)] () mutable
 			{
-				target->write_queue.push_back(queued_frame{ std::move(header), std::move(payload), std::move(on_written) });
+				target->write_queue.push_back(QueuedFrame{ std::move(header), std::move(payload), std::move(on_written) });
 				if (target->write_queue.size() == 1)
-					m_impl->send_from_queue(target);
+					Connection::send_from_queue(target);
 			});
 }
 
-void ws_server::send_close(const std::shared_ptr<Connection> &connection, int status, const std::string &reason, written_callback on_written)
+template <class socket_type>
+void SocketServerBase<socket_type>::send_close(const std::shared_ptr<webpp::Connection> &connection, int status, const std::string &reason, written_callback on_written)
 {
-	auto target = std::dynamic_pointer_cast<ws_connection>(connection);
+	auto target = std::dynamic_pointer_cast<Connection>(connection);
 	if (!target || target->close_sent.test_and_set())
 		return;
 	auto payload = std::make_shared<SendStream>();
 	if (status >= 0)
 	{
-		std::uint8_t const code[2] = { std::uint8_t((status >> 8) & 0xff), std::uint8_t(status & 0xff) };
+		char const code[2] = { char((status >> 8) & 0xff), char(status & 0xff) };
 		payload->write(code, 2);
-		payload->write(reason);
+		payload->write(reason.data(), std::streamsize(reason.size()));
 	}
 	send(connection, std::move(payload), std::move(on_written), 0x88);
+}
+
+template class SocketServerBase<WS>;
+
+void SocketServer::accept()
+{
+	auto socket = std::make_shared<WS>(*io_context);
+	acceptor->async_accept(*socket, [this, socket] (const asio::error_code &error)
+			{
+				if (error != asio::error::operation_aborted)
+					accept();
+				if (error)
+					return;
+				asio::error_code ignored;
+				socket->set_option(asio::ip::tcp::no_delay(true), ignored);
+				read_handshake(std::make_shared<Connection>(socket));
+			});
 }
 
 } // namespace webpp

@@ -1,57 +1,57 @@
-// The servers' shared networking types; only the servers' units include it.
+// What both servers build on the networking library: the connection's read
+// buffer, timers that end a stalled connection and the loopback listener.
+// Only the servers' units and their owner's unit include it.
 #ifndef VEXO_WEBPP_WEBPP_ASIO_H
 #define VEXO_WEBPP_WEBPP_ASIO_H
+
+#ifndef ASIO_STANDALONE
+#define ASIO_STANDALONE
+#endif
+#ifndef ASIO_NO_DEPRECATED
+#define ASIO_NO_DEPRECATED
+#endif
 
 #include "webpp.h"
 
 #include <asio.hpp>
 
 #include <array>
-#include <optional>
 
 namespace webpp {
 
-struct context::impl
-{
-	asio::io_context io;
-	// keeps run() going while no operation is pending
-	asio::executor_work_guard<asio::io_context::executor_type> work{ io.get_executor() };
-};
+// The plain TCP stream both servers are instantiated for.
+using HTTP = asio::ip::tcp::socket;
+using WS = asio::ip::tcp::socket;
 
-struct stream
+// The bytes read from one connection and not yet taken: what is left past
+// one request starts the next one, or the first frame after an upgrade.
+struct byte_buffer
 {
-	explicit stream(asio::io_context &io) : socket(io) { }
-
-	std::size_t unread() const { return buffer.size() - start; }
-	const char *next() const { return buffer.data() + start; }
+	std::size_t unread() const { return data.size() - start; }
+	const char *next() const { return data.data() + start; }
 	// drops the consumed bytes once they are the larger part of the buffer
 	void consume(std::size_t count)
 	{
 		start += count;
-		if (start == buffer.size())
+		if (start == data.size())
 		{
-			buffer.clear();
+			data.clear();
 			start = 0;
 		}
-		else if (start > 65536 && start * 2 > buffer.size())
+		else if (start > 65536 && start * 2 > data.size())
 		{
-			buffer.erase(0, start);
+			data.erase(0, start);
 			start = 0;
 		}
 	}
-	void append(std::size_t count) { buffer.append(chunk.data(), count); }
+	void append(std::size_t count) { data.append(chunk.data(), count); }
 
-	asio::ip::tcp::socket socket;
-	std::string buffer;
+	std::string data;
 	std::size_t start = 0;
 	std::array<char, 16384> chunk;
-	std::string output;
 };
 
 using timer_ptr = std::shared_ptr<asio::steady_timer>;
-
-// A timer that shuts the stream down when it expires; null for 0 seconds.
-timer_ptr timeout_timer(const std::shared_ptr<stream> &socket, std::int64_t seconds);
 
 inline void cancel(const timer_ptr &timer)
 {
@@ -60,7 +60,10 @@ inline void cancel(const timer_ptr &timer)
 }
 
 // Closes both directions, ignoring errors.
-void close_stream(stream &socket);
+void close_socket(asio::ip::tcp::socket &socket);
+
+// A timer that closes the socket when it expires; null for 0 seconds.
+timer_ptr close_on_expiry(const std::shared_ptr<asio::ip::tcp::socket> &socket, std::int64_t seconds);
 
 // Opens, binds and listens on the loopback address; throws naming the step.
 void open_loopback(asio::ip::tcp::acceptor &acceptor, std::uint16_t port, bool reuse_address);

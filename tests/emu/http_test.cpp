@@ -7,6 +7,8 @@
 #include "test_command.h"
 #include "test_source.h"
 #include "test_tempdir.h"
+#include "server_http.h"
+#include "server_ws.h"
 #include "webpp.h"
 
 #include "osd_output_capture.h"
@@ -466,7 +468,8 @@ protected:
 	{
 		m_server.settings.port = m_port;
 		m_server.settings.request_timeout = request_timeout;
-		m_server.set_context(m_io);
+		m_server.io_context = m_io;
+		m_server.external_context = true;
 		m_server.default_resources["GET"] = [] (std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request)
 				{ response->status(200).send(request->path); };
 		m_server.start();
@@ -486,7 +489,7 @@ protected:
 		return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(path.size()) + "\r\n\r\n" + path;
 	}
 
-	std::shared_ptr<webpp::context> m_io = std::make_shared<webpp::context>();
+	std::shared_ptr<asio::io_context> m_io = std::make_shared<asio::io_context>();
 	webpp::http_server m_server;
 	std::thread m_thread;
 	u16 const m_port = http_test::free_port();
@@ -779,27 +782,27 @@ TEST_F(HttpManagerTest, ConnectionWrappers)
 TEST(WebSocketServer, StandaloneAndWriteErrors)
 {
 	u16 const port = http_test::free_port();
-	auto io = std::make_shared<webpp::context>();
+	auto io = std::make_shared<asio::io_context>();
 	webpp::ws_server server;
 	server.settings.port = port;
-	server.set_context(io);
+	server.io_context = io;
 	std::mutex lock;
 	std::condition_variable changed;
 	std::vector<std::string> written;
 	bool errored = false;
 	webpp::ws_server::Endpoint &endpoint = server.endpoint("/s/:id");
-	endpoint.on_message = [&server] (std::shared_ptr<webpp::Connection> connection, std::shared_ptr<webpp::Message> message)
+	endpoint.on_message = [&server] (std::shared_ptr<webpp::ws_server::Connection> connection, std::shared_ptr<webpp::ws_server::Message> message)
 			{
-				auto reply = std::make_shared<webpp::SendStream>();
-				reply->write(connection->path_captures.at(1) + ":" + message->string());
+				auto reply = std::make_shared<webpp::ws_server::SendStream>();
+				*reply << connection->path_captures.at(1) << ':' << message->string();
 				server.send(connection, std::move(reply));
 			};
-	endpoint.on_error = [&] (std::shared_ptr<webpp::Connection> connection, const std::error_code &)
+	endpoint.on_error = [&] (std::shared_ptr<webpp::ws_server::Connection> connection, const std::error_code &)
 			{
 				for (int i = 0; i < 3; ++i)
 				{
-					auto data = std::make_shared<webpp::SendStream>();
-					data->write(std::string(1000, 'x'));
+					auto data = std::make_shared<webpp::ws_server::SendStream>();
+					*data << std::string(1000, 'x');
 					server.send(connection, std::move(data), [&, i] (const std::error_code &error)
 							{
 								std::lock_guard<std::mutex> guard(lock);
@@ -837,11 +840,11 @@ TEST(WebSocketServer, StandaloneAndWriteErrors)
 TEST(WebSocketServer, IdleConnectionsAreAskedToClose)
 {
 	u16 const port = http_test::free_port();
-	auto io = std::make_shared<webpp::context>();
+	auto io = std::make_shared<asio::io_context>();
 	webpp::ws_server server;
 	server.settings.port = port;
 	server.settings.idle_timeout = 1;
-	server.set_context(io);
+	server.io_context = io;
 	server.endpoint("/");
 	server.listen();
 	std::thread thread([&io] { io->run(); });
