@@ -161,6 +161,14 @@ bool bad_segment(std::string_view segment)
 	return std::any_of(segment.begin(), segment.end(), [] (char c) { return (static_cast<unsigned char>(c) < 0x20) || (c == 0x7f); });
 }
 
+// An endpoint record with the server's endpoint whose callbacks feed it.
+struct websocket_endpoint_impl : public http_manager::websocket_endpoint
+{
+	explicit websocket_endpoint_impl(webpp::ws_server::Endpoint &server_endpoint) : endpoint(&server_endpoint) { }
+
+	webpp::ws_server::Endpoint *const endpoint;
+};
+
 } // anonymous namespace
 
 
@@ -280,7 +288,7 @@ http_manager::~http_manager()
 	m_io_context->stop();
 	m_server_thread.join();
 	// the pending operations hold the connections: drop them before the servers
-	m_connections.clear();
+	m_ws_connections.clear();
 	m_io_context.reset();
 }
 
@@ -460,18 +468,19 @@ http_manager::websocket_endpoint_ptr http_manager::add_endpoint(const std::strin
 {
 	if (!m_enabled)
 		return nullptr;
-	auto const known = m_endpoints.find(path);
-	if (known != m_endpoints.end())
+	auto const known = m_ws_endpoints.find(path);
+	if (known != m_ws_endpoints.end())
 		return known->second;
 
-	auto record = std::make_shared<websocket_endpoint>();
-	record->on_open = std::move(on_open);
-	record->on_message = std::move(on_message);
-	record->on_close = std::move(on_close);
-	record->on_error = std::move(on_error);
+	std::shared_ptr<websocket_endpoint_impl> record;
 	{
 		std::lock_guard<std::mutex> lock(m_wsserver->endpoint_mutex);
 		webpp::ws_server::Endpoint &endpoint = m_wsserver->endpoint(path);
+		record = std::make_shared<websocket_endpoint_impl>(endpoint);
+		record->on_open = std::move(on_open);
+		record->on_message = std::move(on_message);
+		record->on_close = std::move(on_close);
+		record->on_error = std::move(on_error);
 		endpoint.on_open = [this, record] (std::shared_ptr<webpp::ws_server::Connection> connection)
 				{ this->on_open(record, std::move(connection)); };
 		endpoint.on_message = [this, record] (std::shared_ptr<webpp::ws_server::Connection> connection, std::shared_ptr<webpp::ws_server::Message> message)
@@ -481,21 +490,21 @@ http_manager::websocket_endpoint_ptr http_manager::add_endpoint(const std::strin
 		endpoint.on_error = [this, record] (std::shared_ptr<webpp::ws_server::Connection> connection, const std::error_code &error)
 				{ this->on_error(record, std::move(connection), error); };
 	}
-	m_endpoints.emplace(path, record);
+	m_ws_endpoints.emplace(path, record);
 	return record;
 }
 
 void http_manager::remove_endpoint(const std::string &path)
 {
 	if (m_enabled)
-		m_endpoints.erase(path);
+		m_ws_endpoints.erase(path);
 }
 
 void http_manager::on_open(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection)
 {
 	std::lock_guard<std::mutex> lock(m_connections_mutex);
 	auto wrapper = std::make_shared<websocket_connection_impl>(*m_wsserver, connection);
-	m_connections[connection.get()] = wrapper;
+	m_ws_connections[connection.get()] = wrapper;
 	if (endpoint->on_open)
 		endpoint->on_open(wrapper);
 }
@@ -505,29 +514,29 @@ void http_manager::on_message(websocket_endpoint_ptr endpoint, std::shared_ptr<w
 	std::lock_guard<std::mutex> lock(m_connections_mutex);
 	if (!endpoint->on_message)
 		return;
-	auto const found = m_connections.find(connection.get());
-	if (found != m_connections.end())
+	auto const found = m_ws_connections.find(connection.get());
+	if (found != m_ws_connections.end())
 		endpoint->on_message(found->second, text, opcode);
 }
 
 void http_manager::on_close(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection, int status, const std::string &reason)
 {
 	std::lock_guard<std::mutex> lock(m_connections_mutex);
-	auto const found = m_connections.find(connection.get());
-	if (found == m_connections.end())
+	auto const found = m_ws_connections.find(connection.get());
+	if (found == m_ws_connections.end())
 		return;
 	if (endpoint->on_close)
 		endpoint->on_close(found->second, status, reason);
-	m_connections.erase(found);
+	m_ws_connections.erase(found);
 }
 
 void http_manager::on_error(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection, const std::error_code &error)
 {
 	std::lock_guard<std::mutex> lock(m_connections_mutex);
-	auto const found = m_connections.find(connection.get());
-	if (found == m_connections.end())
+	auto const found = m_ws_connections.find(connection.get());
+	if (found == m_ws_connections.end())
 		return;
 	if (endpoint->on_error)
 		endpoint->on_error(found->second, error);
-	m_connections.erase(found);
+	m_ws_connections.erase(found);
 }

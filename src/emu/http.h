@@ -123,9 +123,9 @@ private:
 	std::string m_canonical_root;
 	std::mutex m_handlers_mutex;
 	std::unordered_map<std::string, http_handler> m_handlers;
-	std::unordered_map<std::string, websocket_endpoint_ptr> m_endpoints;
+	std::unordered_map<std::string, websocket_endpoint_ptr> m_ws_endpoints;
 	std::mutex m_connections_mutex;
-	std::unordered_map<webpp::Connection *, websocket_connection_ptr> m_connections;
+	std::unordered_map<webpp::Connection *, websocket_connection_ptr> m_ws_connections;
 };
 
 #endif // VEXO_EMU_HTTP_H
