@@ -64,8 +64,16 @@ timer_ptr close_on_expiry(const std::shared_ptr<asio::ip::tcp::socket> &socket, 
 	return timer;
 }
 
-void open_loopback(asio::ip::tcp::acceptor &acceptor, std::uint16_t port, bool reuse_address)
+void open_loopback(std::shared_ptr<asio::io_context> &io_context, std::unique_ptr<asio::ip::tcp::acceptor> &listener,
+		std::uint16_t port, bool reuse_address)
 {
+	if (!io_context)
+		io_context = std::make_shared<asio::io_context>();
+	if (io_context->stopped())
+		io_context->restart();
+	if (!listener)
+		listener = std::make_unique<asio::ip::tcp::acceptor>(*io_context);
+	asio::ip::tcp::acceptor &acceptor = *listener;
 	asio::ip::tcp::endpoint const local(asio::ip::address_v4::loopback(), port);
 	asio::error_code error;
 	acceptor.open(local.protocol(), error);
@@ -80,6 +88,14 @@ void open_loopback(asio::ip::tcp::acceptor &acceptor, std::uint16_t port, bool r
 	acceptor.listen(4096, error);
 	if (error)
 		throw std::system_error(error, "listen");
+}
+
+void close_listener(const std::unique_ptr<asio::ip::tcp::acceptor> &acceptor)
+{
+	if (!acceptor)
+		return;
+	asio::error_code ignored;
+	acceptor->close(ignored);
 }
 
 
@@ -278,23 +294,13 @@ void ServerBase<socket_type>::Response::send_file(int fd, std::uint64_t length)
 template <class socket_type>
 ServerBase<socket_type>::~ServerBase()
 {
-	if (acceptor)
-	{
-		asio::error_code ignored;
-		acceptor->close(ignored);
-	}
+	close_listener(acceptor);
 }
 
 template <class socket_type>
 void ServerBase<socket_type>::start()
 {
-	if (!io_context)
-		io_context = std::make_shared<asio::io_context>();
-	if (io_context->stopped())
-		io_context->restart();
-	if (!acceptor)
-		acceptor = std::make_unique<asio::ip::tcp::acceptor>(*io_context);
-	open_loopback(*acceptor, settings.port, settings.reuse_address);
+	open_loopback(io_context, acceptor, settings.port, settings.reuse_address);
 	accept();
 	if (!external_context)
 		io_context->run();
@@ -303,11 +309,7 @@ void ServerBase<socket_type>::start()
 template <class socket_type>
 void ServerBase<socket_type>::stop()
 {
-	if (acceptor)
-	{
-		asio::error_code ignored;
-		acceptor->close(ignored);
-	}
+	close_listener(acceptor);
 	if (io_context && !external_context)
 		io_context->stop();
 }

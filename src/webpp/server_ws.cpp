@@ -425,23 +425,13 @@ void SocketServerBase<socket_type>::reset_idle_timer(const std::shared_ptr<Conne
 template <class socket_type>
 SocketServerBase<socket_type>::~SocketServerBase()
 {
-	if (acceptor)
-	{
-		asio::error_code ignored;
-		acceptor->close(ignored);
-	}
+	close_listener(acceptor);
 }
 
 template <class socket_type>
 void SocketServerBase<socket_type>::listen()
 {
-	if (!io_context)
-		io_context = std::make_shared<asio::io_context>();
-	if (io_context->stopped())
-		io_context->restart();
-	if (!acceptor)
-		acceptor = std::make_unique<asio::ip::tcp::acceptor>(*io_context);
-	open_loopback(*acceptor, settings.port, settings.reuse_address);
+	open_loopback(io_context, acceptor, settings.port, settings.reuse_address);
 	accept();
 }
 
@@ -455,11 +445,7 @@ void SocketServerBase<socket_type>::start()
 template <class socket_type>
 void SocketServerBase<socket_type>::stop()
 {
-	if (acceptor)
-	{
-		asio::error_code ignored;
-		acceptor->close(ignored);
-	}
+	close_listener(acceptor);
 }
 
 template <class socket_type>

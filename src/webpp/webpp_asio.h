@@ -65,8 +65,14 @@ void close_socket(asio::ip::tcp::socket &socket);
 // A timer that closes the socket when it expires; null for 0 seconds.
 timer_ptr close_on_expiry(const std::shared_ptr<asio::ip::tcp::socket> &socket, std::int64_t seconds);
 
-// Opens, binds and listens on the loopback address; throws naming the step.
-void open_loopback(asio::ip::tcp::acceptor &acceptor, std::uint16_t port, bool reuse_address);
+// Makes the context when there is none (restarting a stopped one) and the
+// acceptor, then opens, binds and listens on the loopback address; throws
+// naming the step.
+void open_loopback(std::shared_ptr<asio::io_context> &io_context, std::unique_ptr<asio::ip::tcp::acceptor> &acceptor,
+		std::uint16_t port, bool reuse_address);
+
+// Closes the listener, if there is one; errors are ignored.
+void close_listener(const std::unique_ptr<asio::ip::tcp::acceptor> &acceptor);
 
 } // namespace webpp
 
