@@ -492,7 +492,8 @@ void ServerBase<socket_type>::write_response(std::shared_ptr<socket_type> socket
 }
 
 template <class socket_type>
-void ServerBase<socket_type>::send(std::shared_ptr<Response> response, sent_callback callback)
+template <class Callback>
+void ServerBase<socket_type>::send(std::shared_ptr<Response> response, Callback callback)
 {
 	socket_type &s = *response->socket;
 	asio::async_write(s, asio::buffer(response->output),
@@ -507,7 +508,8 @@ void ServerBase<socket_type>::send(std::shared_ptr<Response> response, sent_call
 // The file goes from the page cache to the socket; a full send buffer waits
 // until the socket can take more.
 template <class socket_type>
-void ServerBase<socket_type>::send_body(std::shared_ptr<Response> response, sent_callback callback)
+template <class Callback>
+void ServerBase<socket_type>::send_body(std::shared_ptr<Response> response, Callback callback)
 {
 	socket_type &s = *response->socket;
 	file_body &body = *response->body;

@@ -78,7 +78,6 @@ public:
 
 	using regex_orderable = webpp::regex_orderable;
 	using handler = std::function<void (std::shared_ptr<Response>, std::shared_ptr<Request>)>;
-	using sent_callback = std::function<void (const std::error_code &)>;
 
 	// Listens on the loopback address only.
 	struct Settings
@@ -119,7 +118,8 @@ protected:
 	bool parse_request(std::shared_ptr<Request> request, std::size_t head_size);
 	void find_resource(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request);
 	void write_response(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, const handler &function, bool head_only);
-	void send(std::shared_ptr<Response> response, sent_callback callback);
+	// writes output, then the file body; callback gets the result
+	template <class Callback> void send(std::shared_ptr<Response> response, Callback callback);
 	timer_ptr get_timeout_timer(std::shared_ptr<socket_type> socket, std::int64_t seconds);
 	void report(const std::shared_ptr<Request> &request, const std::error_code &error)
 	{
@@ -131,7 +131,7 @@ private:
 	void read_head(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, timer_ptr timer, std::size_t scanned);
 	void head_complete(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::size_t head_size);
 	void read_content(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::uint64_t length, timer_ptr timer);
-	void send_body(std::shared_ptr<Response> response, sent_callback callback);
+	template <class Callback> void send_body(std::shared_ptr<Response> response, Callback callback);
 	void sent(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, const timer_ptr &timer, const std::error_code &error, bool close);
 	void answer_and_close(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, int code, const char *extra = "");
 	void linger(std::shared_ptr<socket_type> socket, std::shared_ptr<byte_buffer> buffer);
