@@ -22,7 +22,7 @@ packages=(
   libsdl2-dev libwayland-dev libfontconfig-dev xvfb x11-utils x11-apps xdotool python3-xlib libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools libgl-dev
   xinput libxi-dev libx11-dev
   portaudio19-dev libasound2-dev libportmidi-dev libasio-dev libsdl2-ttf-dev fontconfig fonts-liberation fonts-dejavu-core
-  alsa-utils iproute2
+  alsa-utils iproute2 curl python3-websockets chromium
   genisoimage libcdio-utils cdrdao bchunk sg3-utils
   dosfstools mtools hdparm
 )

@@ -1,92 +1,131 @@
-// The HTTP server the machine manager owns: handlers by path, which the
-// running machine registers and clears. Requests are not served over the
-// network yet; handle() answers one as the server thread will.
+// The HTTP server the machine manager owns: files below a document root, the
+// GET routes the core registers and WebSocket endpoints, on one loopback
+// port and one server thread.
 #ifndef VEXO_EMU_HTTP_H
 #define VEXO_EMU_HTTP_H
 
 #include "coretypes.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace asio {
+class io_context;
+}
+
+namespace webpp {
+class http_server;
+class ws_server;
+class Connection;
+class Request;
+class Response;
+}
 
 class http_manager
 {
 public:
-	struct http_request
+	class http_request
 	{
-		std::string method = "GET";
+	public:
+		virtual std::string get_resource() = 0;
+		virtual std::string get_path() = 0;
+		virtual std::string get_query() = 0;
+		virtual std::string get_fragment() = 0;
+		virtual std::string get_header(const std::string &name) = 0;
+		virtual std::vector<std::string> get_headers(const std::string &name) = 0;
+		virtual std::string get_body() = 0;
+		virtual ~http_request() = default;
 	};
 
 	class http_response
 	{
 	public:
-		void set_status(int status) { m_status = status; }
-		void set_content_type(std::string type) { m_content_type = std::move(type); }
-		void set_body(std::string body) { m_body = std::move(body); }
+		virtual void set_status(int status) = 0;
+		virtual void set_content_type(const std::string &type) = 0;
+		virtual void set_body(const std::string &body) = 0;
+		virtual void append_body(const std::string &body) = 0;
+		virtual ~http_response() = default;
+	};
 
-		int status() const { return m_status; }
-		const std::string &content_type() const { return m_content_type; }
-		const std::string &body() const { return m_body; }
-
-	private:
-		int m_status = 0;
-		std::string m_content_type;
-		std::string m_body;
+	class websocket_connection
+	{
+	public:
+		virtual void send_message(const std::string &payload, int opcode) = 0;
+		virtual void close() = 0;
+		virtual ~websocket_connection() = default;
 	};
 
 	using http_request_ptr = std::shared_ptr<http_request>;
 	using http_response_ptr = std::shared_ptr<http_response>;
+	using websocket_connection_ptr = std::shared_ptr<websocket_connection>;
 	using http_handler = std::function<void (http_request_ptr, http_response_ptr)>;
+	using websocket_open_handler = std::function<void (websocket_connection_ptr)>;
+	using websocket_message_handler = std::function<void (websocket_connection_ptr, const std::string &, int)>;
+	using websocket_close_handler = std::function<void (websocket_connection_ptr, int, const std::string &)>;
+	using websocket_error_handler = std::function<void (websocket_connection_ptr, const std::error_code &)>;
 
-	// an inactive server serves nothing and keeps no handlers
-	http_manager(bool active, u16 port, const char *root) : m_active(active), m_port(port), m_root(root ? root : "") { }
+	struct websocket_endpoint : public std::enable_shared_from_this<websocket_endpoint>
+	{
+		websocket_open_handler on_open;
+		websocket_message_handler on_message;
+		websocket_close_handler on_close;
+		websocket_error_handler on_error;
+	};
+	using websocket_endpoint_ptr = std::shared_ptr<websocket_endpoint>;
+
+	// An enabled manager listens on 127.0.0.1:port from here on; one whose port
+	// cannot be opened prints why and stays disabled.
+	http_manager(bool enabled, u16 port, const char *root);
+	virtual ~http_manager();
 	http_manager(const http_manager &) = delete;
 	http_manager &operator=(const http_manager &) = delete;
 
-	bool active() const { return m_active; }
-	u16 port() const { return m_port; }
-	const std::string &root() const { return m_root; }
+	bool is_enabled() const { return m_enabled; }
 
-	void clear()
-	{
-		if (!m_active)
-			return;
-		std::lock_guard<std::mutex> lock(m_mutex);
-		m_handlers.clear();
-	}
+	void add_http_handler(const std::string &path, http_handler handler);
+	void remove_http_handler(const std::string &path);
+	// Returns once no handler of a removed route runs any more.
+	void clear();
 
-	void add_http_handler(const std::string &path, http_handler handler)
-	{
-		if (!m_active)
-			return;
-		std::lock_guard<std::mutex> lock(m_mutex);
-		m_handlers[path] = std::move(handler);
-	}
+	websocket_endpoint_ptr add_endpoint(const std::string &path, websocket_open_handler on_open,
+			websocket_message_handler on_message, websocket_close_handler on_close, websocket_error_handler on_error);
+	void remove_endpoint(const std::string &path);
 
-	// calls the handler of the path; false when none is registered
-	bool handle(const std::string &path, http_request_ptr request, http_response_ptr response)
-	{
-		http_handler handler;
-		{
-			std::lock_guard<std::mutex> lock(m_mutex);
-			auto const found = m_handlers.find(path);
-			if (found == m_handlers.end())
-				return false;
-			handler = found->second;
-		}
-		handler(std::move(request), std::move(response));
-		return true;
-	}
+	// Reads a file below the document root; false for a path that leaves it.
+	bool read_file(std::ostream &out, const std::string &path);
+	void serve_document(http_request_ptr request, http_response_ptr response, const std::string &path);
+	void serve_template(http_request_ptr request, http_response_ptr response, const std::string &path,
+			std::function<bool (std::string &)> substitute, char init, char term);
 
 private:
-	const bool m_active;
-	const u16 m_port;
-	const std::string m_root;
-	std::mutex m_mutex;
-	std::map<std::string, http_handler> m_handlers;
+	struct websocket_connection_impl;
+
+	void on_open(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection);
+	void on_message(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection, const std::string &text, int opcode);
+	void on_close(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection, int status, const std::string &reason);
+	void on_error(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection, const std::error_code &error);
+	void serve_file(std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request);
+	bool resolve(const std::string &path, std::string &resolved) const;
+
+	bool m_enabled;
+	std::shared_ptr<asio::io_context> m_io_context;
+	std::unique_ptr<webpp::http_server> m_server;
+	std::unique_ptr<webpp::ws_server> m_wsserver;
+	std::thread m_server_thread;
+	std::string m_root;
+	std::string m_canonical_root;
+	std::mutex m_handlers_mutex;
+	std::unordered_map<std::string, http_handler> m_handlers;
+	std::unordered_map<std::string, websocket_endpoint_ptr> m_ws_endpoints;
+	std::mutex m_connections_mutex;
+	std::unordered_map<webpp::Connection *, websocket_connection_ptr> m_ws_connections;
 };
 
 #endif // VEXO_EMU_HTTP_H

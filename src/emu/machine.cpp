@@ -717,19 +717,12 @@ std::string running_machine::get_statename(const char *option) const
 void running_machine::export_http_api()
 {
 	http_manager *const http = m_manager.http();
-	if (!http || !http->active())
+	if (!http || !http->is_enabled())
 		return;
 	auto const body = std::make_shared<const std::string>(machine_description_json(m_basename, root_device()));
 	http->add_http_handler("/api/machine",
-			[body] (http_manager::http_request_ptr request, http_manager::http_response_ptr response)
+			[body] (http_manager::http_request_ptr, http_manager::http_response_ptr response)
 			{
-				if (request && request->method != "GET" && request->method != "HEAD")
-				{
-					response->set_status(405);
-					response->set_content_type("text/plain");
-					response->set_body("Method Not Allowed\n");
-					return;
-				}
 				response->set_status(200);
 				response->set_content_type("application/json");
 				response->set_body(*body);

@@ -4,6 +4,7 @@
 
 #include "emupal.h"
 #include "http.h"
+#include "http_test_support.h"
 #include "machdesc.h"
 
 #include "test_command.h"
@@ -68,6 +69,7 @@ protected:
 	http_manager *serve(const char *http)
 	{
 		m_mini.options().set_value(OPTION_HTTP, http, COMMAND_LINE_PRIORITY);
+		m_mini.options().set_value(OPTION_HTTP_PORT, std::to_string(m_port).c_str(), COMMAND_LINE_PRIORITY);
 		m_manager.start_http_server();
 		m_mini.machine(m_manager).export_http_api();
 		return m_manager.http();
@@ -76,41 +78,33 @@ protected:
 	mini_machine m_mini;
 	emu_test::null_osd m_osd;
 	machine_manager m_manager;
+	u16 const m_port = http_test::free_port();
 };
 
 TEST_F(HttpDescriptionTest, AnswersGetAndHeadOnly)
 {
-	http_manager *const http = serve("1");
-	struct method_case { const char *method; int status; bool body; };
+	serve("1");
+	std::string const body = "{\"name\":\"testsys\",\"devices\":[\":\"]}";
+	std::string const head = "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+	std::string const refused = "HTTP/1.0 405 Method Not Allowed\r\nAllow: GET, HEAD\r\nContent-Length: 0\r\n\r\n";
+	struct method_case { const char *method; std::string reply; };
 	method_case const cases[] = {
-		{ "GET", 200, true }, { "HEAD", 200, true }, { "POST", 405, false }, { "PUT", 405, false }, { "DELETE", 405, false },
-	};
+		{ "GET", head + body }, { "HEAD", head }, { "POST", refused }, { "PUT", refused }, { "DELETE", refused } };
 	for (method_case const &c : cases)
-	{
-		SCOPED_TRACE(c.method);
-		auto request = std::make_shared<http_manager::http_request>();
-		request->method = c.method;
-		auto response = std::make_shared<http_manager::http_response>();
-		ASSERT_TRUE(http->handle("/api/machine", request, response));
-		EXPECT_EQ(response->status(), c.status);
-		if (c.body)
-		{
-			EXPECT_EQ(response->content_type(), "application/json");
-			EXPECT_EQ(response->body(), "{\"name\":\"testsys\",\"devices\":[\":\"]}");
-		}
-		else
-		{
-			EXPECT_EQ(response->body().find("testsys"), std::string::npos);
-		}
-	}
+		EXPECT_EQ(c.reply, http_test::exchange(m_port, std::string(c.method) + " /api/machine HTTP/1.0\r\n\r\n")) << c.method;
+	if (!vexo_test::have_command("curl") || !vexo_test::have_command("jq"))
+		GTEST_SKIP() << "curl or jq is not installed";
+	std::string const url = "http://127.0.0.1:" + std::to_string(m_port) + "/api/machine";
+	EXPECT_EQ(body + "\n", vexo_test::run_command("curl -s " + url + " | jq -c ."));
+	EXPECT_EQ("405\n", vexo_test::run_command("curl -s -o /dev/null -w '%{http_code}\\n' -X POST " + url));
 }
 
 TEST_F(HttpDescriptionTest, NothingWithTheServerOff)
 {
 	http_manager *const http = serve("0");
 	ASSERT_NE(http, nullptr);
-	auto response = std::make_shared<http_manager::http_response>();
-	EXPECT_FALSE(http->handle("/api/machine", std::make_shared<http_manager::http_request>(), response));
+	EXPECT_FALSE(http->is_enabled());
+	EXPECT_FALSE(http_test::client(m_port).connected());
 }
 
 } // anonymous namespace

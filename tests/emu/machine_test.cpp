@@ -7,6 +7,7 @@
 #include "debug/debugvw.h"
 #include "dirtc.h"
 #include "http.h"
+#include "http_test_support.h"
 #include "main.h"
 #include "sound.h"
 #include "standin.h"
@@ -510,7 +511,9 @@ TEST(MachineRun, ExitCodes)
 	{
 		vexo_test::expected_fatal_errors quiet;
 		machine_rig rig(one_probe);
+		u16 const port = http_test::free_port();
 		rig.set_option(OPTION_HTTP, "1");
+		rig.set_option(OPTION_HTTP_PORT, std::to_string(port).c_str());
 		rig.at(SHORTLY, r.action);
 		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
 		EXPECT_EQ(r.code, rig.run()) << r.what;
@@ -518,9 +521,8 @@ TEST(MachineRun, ExitCodes)
 		EXPECT_EQ(1, rig.device<probe_device>("probe").stops) << r.what;
 		EXPECT_EQ(*r.error == '\0', rig.noted("configuration_manager::save_settings")) << r.what;
 		EXPECT_EQ(std::string(r.what) == "hard reset", rig.machine().hard_reset_pending()) << r.what;
-		// the handler would outlive the machine
-		auto response = std::make_shared<http_manager::http_response>();
-		EXPECT_FALSE(rig.manager().http()->handle("/api/machine", std::make_shared<http_manager::http_request>(), response)) << r.what;
+		// the handler would outlive the machine: the file route answers
+		EXPECT_EQ(0U, http_test::exchange(port, "GET /api/machine HTTP/1.0\r\n\r\n").find("HTTP/1.0 400 Bad Request\r\n")) << r.what;
 	}
 }
 
@@ -585,37 +587,39 @@ TEST(MachineRun, DummySpaceAccessesAreFatal)
 TEST(MachineRun, HttpDescriptionWhileRunning)
 {
 	machine_rig rig([] (machine_config &config, device_t &) { add_probe(config, "pro\"be"); });
+	u16 const port = http_test::free_port();
 	rig.set_option(OPTION_HTTP, "1");
-	std::shared_ptr<http_manager::http_response> const response = std::make_shared<http_manager::http_response>();
-	bool served = false;
+	rig.set_option(OPTION_HTTP_PORT, std::to_string(port).c_str());
+	std::string reply, head;
 	rig.at(SHORTLY, [&] (running_machine &m)
 	{
-		served = rig.manager().http()->handle("/api/machine", std::make_shared<http_manager::http_request>(), response);
+		reply = http_test::exchange(port, "GET /api/machine HTTP/1.0\r\n\r\n");
+		head = http_test::exchange(port, "HEAD /api/machine HTTP/1.0\r\n\r\n");
 		m.schedule_exit();
 	});
 	EXPECT_EQ(0, rig.run());
-	EXPECT_TRUE(served);
-	EXPECT_EQ(200, response->status());
-	EXPECT_EQ("application/json", response->content_type());
-	EXPECT_EQ("{\"name\":\"testsys\",\"devices\":[\":\",\":pro\\\"be\"]}", response->body());
-	EXPECT_FALSE(rig.manager().http()->handle("/api/machine", std::make_shared<http_manager::http_request>(), response));
+	std::string const body = "{\"name\":\"testsys\",\"devices\":[\":\",\":pro\\\"be\"]}";
+	std::string const answer = "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+	EXPECT_EQ(answer + body, reply);
+	EXPECT_EQ(answer, head);
+	// cleared when the run ended
+	EXPECT_EQ(0U, http_test::exchange(port, "GET /api/machine HTTP/1.0\r\n\r\n").find("HTTP/1.0 400 Bad Request\r\n"));
 }
 
 TEST(MachineManager, HttpPortTravelsUnsigned)
 {
-	struct row { const char *http; const char *port; bool active; u16 port_seen; bool error; };
+	std::string const free = std::to_string(http_test::free_port());
+	struct row { const char *http; std::string port; bool enabled; bool error; };
 	row const rows[] = {
-		{ "1", "8080", true, 8080, false },
-		{ "1", "40000", true, 40000, false },
-		{ "1", "65535", true, 65535, false },
-		{ "1", "0", false, 0, true },
-		{ "1", "65536", false, 0, true },
-		{ "0", "8080", false, 8080, false } };
+		{ "1", free, true, false },
+		{ "1", "0", false, true },
+		{ "1", "65536", false, true },
+		{ "0", free, false, false } };
 	for (const row &r : rows)
 	{
 		emu_options options;
 		options.set_value(OPTION_HTTP, r.http, PRIORITY_CMDLINE);
-		options.set_value(OPTION_HTTP_PORT, r.port, PRIORITY_CMDLINE);
+		options.set_value(OPTION_HTTP_PORT, r.port.c_str(), PRIORITY_CMDLINE);
 		emu_test::null_osd osd;
 		machine_manager manager(options, osd);
 		EXPECT_EQ(nullptr, manager.http());
@@ -623,12 +627,16 @@ TEST(MachineManager, HttpPortTravelsUnsigned)
 		manager.start_http_server();
 		http_manager *const first = manager.http();
 		ASSERT_NE(nullptr, first);
-		EXPECT_EQ(r.active, first->active()) << r.port;
-		EXPECT_EQ(r.port_seen, first->port()) << r.port;
+		EXPECT_EQ(r.enabled, first->is_enabled()) << r.port;
 		EXPECT_EQ(r.error, !capture.text(OSD_OUTPUT_CHANNEL_ERROR).empty()) << r.port;
-		EXPECT_EQ("web", first->root());
+		if (r.enabled)
+		{
+			EXPECT_TRUE(http_test::client(u16(std::stoi(r.port))).connected());
+		}
+		// the first server closes its port before the second opens it
 		manager.start_http_server();
-		EXPECT_NE(nullptr, manager.http());
+		ASSERT_NE(nullptr, manager.http());
+		EXPECT_EQ(r.enabled, manager.http()->is_enabled()) << r.port;
 	}
 }
 

@@ -1,0 +1,631 @@
+// The HTTP/1.x server, and the pieces both servers share.
+#include "server_http.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/sendfile.h>
+#include <unistd.h>
+
+namespace webpp {
+
+//**************************************************************************
+//  SHARED PIECES
+//**************************************************************************
+
+std::size_t case_insensitive_hash::operator()(const std::string &text) const
+{
+	std::uint64_t h = 0;
+	for (char c : text)
+		h ^= std::uint64_t(std::int64_t(std::tolower(static_cast<unsigned char>(c)))) + 0x9e3779b9U + (h << 6) + (h >> 2);
+	return std::size_t(h);
+}
+
+bool case_insensitive_equals::operator()(const std::string &a, const std::string &b) const
+{
+	return (a.size() == b.size()) && std::equal(a.begin(), a.end(), b.begin(), [] (char x, char y)
+			{ return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+}
+
+const std::string *find_header(const header_map &headers, const std::string &name)
+{
+	auto const found = headers.find(name);
+	return (found == headers.end()) ? nullptr : &found->second;
+}
+
+regex_orderable::regex_orderable(const std::string &text, std::vector<path2regex::Token> *keys)
+	: pattern_text(text)
+{
+	std::vector<path2regex::Token> ignored;
+	regex = path2regex::path_to_regex(text, keys ? *keys : ignored);
+}
+
+void close_socket(asio::ip::tcp::socket &socket)
+{
+	asio::error_code ignored;
+	socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+	socket.close(ignored);
+}
+
+timer_ptr close_on_expiry(const std::shared_ptr<asio::ip::tcp::socket> &socket, std::int64_t seconds)
+{
+	if (seconds <= 0)
+		return nullptr;
+	auto timer = std::make_shared<asio::steady_timer>(socket->get_executor());
+	timer->expires_after(std::chrono::seconds(seconds));
+	timer->async_wait([socket] (const asio::error_code &error)
+			{
+				if (!error)
+					close_socket(*socket);
+			});
+	return timer;
+}
+
+void open_loopback(std::shared_ptr<asio::io_context> &io_context, std::unique_ptr<asio::ip::tcp::acceptor> &listener,
+		std::uint16_t port, bool reuse_address)
+{
+	if (!io_context)
+		io_context = std::make_shared<asio::io_context>();
+	if (io_context->stopped())
+		io_context->restart();
+	if (!listener)
+		listener = std::make_unique<asio::ip::tcp::acceptor>(*io_context);
+	asio::ip::tcp::acceptor &acceptor = *listener;
+	asio::ip::tcp::endpoint const local(asio::ip::address_v4::loopback(), port);
+	asio::error_code error;
+	acceptor.open(local.protocol(), error);
+	if (error)
+		throw std::system_error(error, "open");
+	acceptor.set_option(asio::socket_base::reuse_address(reuse_address), error);
+	if (error)
+		throw std::system_error(error, "set_option");
+	acceptor.bind(local, error);
+	if (error)
+		throw std::system_error(error, "bind");
+	acceptor.listen(4096, error);
+	if (error)
+		throw std::system_error(error, "listen");
+}
+
+void close_listener(const std::unique_ptr<asio::ip::tcp::acceptor> &acceptor)
+{
+	if (!acceptor)
+		return;
+	asio::error_code ignored;
+	acceptor->close(ignored);
+}
+
+
+//**************************************************************************
+//  REQUEST HEADS
+//**************************************************************************
+
+namespace {
+
+// the next LF-ended line, LF removed; false at the end of the text
+bool next_line(std::string_view &text, std::string_view &line)
+{
+	if (text.empty())
+		return false;
+	std::size_t const end = text.find('\n');
+	line = text.substr(0, end);
+	text.remove_prefix((end == std::string_view::npos) ? text.size() : end + 1);
+	return true;
+}
+
+// the line without its last character, taken to be the CR
+std::string_view cut_last(std::string_view line)
+{
+	return line.empty() ? line : line.substr(0, line.size() - 1);
+}
+
+struct status_row { int code; const char *reason; };
+constexpr status_row STATUS_REASONS[] = {
+	{ 100, "Continue" }, { 101, "Switching Protocols" },
+	{ 200, "OK" }, { 201, "Created" }, { 202, "Accepted" }, { 203, "Non-Authoritative Information" },
+	{ 204, "No Content" }, { 205, "Reset Content" }, { 206, "Partial Content" },
+	{ 300, "Multiple Choices" }, { 301, "Moved Permanently" }, { 302, "Moved Temporarily" },
+	{ 303, "See Other" }, { 304, "Not Modified" }, { 307, "Temporary Redirect" }, { 308, "Permanent Redirect" },
+	{ 400, "Bad Request" }, { 401, "Unauthorized" }, { 402, "Payment Required" }, { 403, "Forbidden" },
+	{ 404, "Not Found" }, { 405, "Method Not Allowed" }, { 406, "Not Acceptable" },
+	{ 408, "Request Timeout" }, { 409, "Conflict" }, { 410, "Gone" }, { 411, "Length Required" },
+	{ 412, "Precondition Failed" }, { 413, "Payload Too Large" }, { 414, "URI Too Long" },
+	{ 415, "Unsupported Media Type" }, { 416, "Range Not Satisfiable" }, { 417, "Expectation Failed" },
+	{ 426, "Upgrade Required" }, { 428, "Precondition Required" }, { 429, "Too Many Requests" },
+	{ 431, "Request Header Fields Too Large" },
+	{ 500, "Internal Server Error" }, { 501, "Not Implemented" }, { 502, "Bad Gateway" },
+	{ 503, "Service Unavailable" }, { 504, "Gateway Timeout" }, { 505, "HTTP Version Not Supported" } };
+
+} // anonymous namespace
+
+bool parse_request(std::string_view head, Request &request)
+{
+	std::string_view line;
+	if (!next_line(head, line))
+		return false;
+	std::size_t const s1 = line.find(' ');
+	if (s1 == std::string_view::npos)
+		return false;
+	std::size_t const s2 = line.find(' ', s1 + 1);
+	if (s2 == std::string_view::npos)
+		return false;
+	std::size_t const slash = line.find('/', s2 + 1);
+	if ((slash == std::string_view::npos) || (line.substr(s2 + 1, slash - s2 - 1) != "HTTP"))
+		return false;
+	request.method.assign(line.substr(0, s1));
+	request.path.assign(line.substr(s1 + 1, s2 - s1 - 1));
+	request.http_version.assign(cut_last(line.substr(slash + 1)));
+
+	while (next_line(head, line))
+	{
+		std::size_t const colon = line.find(':');
+		if (colon == std::string_view::npos)
+			break;
+		std::size_t value = colon + 1;
+		if ((value < line.size()) && (line[value] == ' '))
+			++value;
+		if (value < line.size())
+			request.headers.emplace(std::string(line.substr(0, colon)), std::string(cut_last(line.substr(value))));
+	}
+	return true;
+}
+
+bool parse_content_length(std::string_view text, std::uint64_t &length)
+{
+	while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+		text.remove_prefix(1);
+	while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+		text.remove_suffix(1);
+	if (text.empty() || (text.size() > 19))
+		return false;
+	std::uint64_t value = 0;
+	for (char c : text)
+	{
+		if ((c < '0') || (c > '9'))
+			return false;
+		value = value * 10 + unsigned(c - '0');
+	}
+	length = value;
+	return true;
+}
+
+std::string status_line(int code)
+{
+	auto const found = std::find_if(std::begin(STATUS_REASONS), std::end(STATUS_REASONS), [code] (const status_row &row) { return row.code == code; });
+	std::string line = "HTTP/1.0 " + std::to_string(code) + ' ';
+	line += (found == std::end(STATUS_REASONS)) ? "Unknown" : found->reason;
+	return line;
+}
+
+
+//**************************************************************************
+//  THE SERVER
+//**************************************************************************
+
+
+template <class socket_type>
+ServerBase<socket_type>::Request::Request(const socket_type &socket, std::shared_ptr<byte_buffer> buffer)
+	: read_buffer(std::move(buffer))
+{
+	asio::error_code error;
+	auto const peer = socket.remote_endpoint(error);
+	if (!error)
+	{
+		peer_address = peer.address().to_string();
+		peer_port = peer.port();
+	}
+}
+
+template <class socket_type>
+ServerBase<socket_type>::file_body::~file_body()
+{
+	if (fd >= 0)
+		::close(fd);
+}
+
+template <class socket_type>
+typename ServerBase<socket_type>::Response &ServerBase<socket_type>::Response::status(int code)
+{
+	output += status_line(code);
+	output += "\r\n";
+	return *this;
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::Response::type(const std::string &text)
+{
+	header_text += "Content-Type: ";
+	header_text += text;
+	header_text += "\r\n";
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::Response::send(const std::string &content)
+{
+	output += header_text;
+	header_text.clear();
+	output += "Content-Length: ";
+	output += std::to_string(content.size());
+	output += "\r\n\r\n";
+	if (!m_head_only)
+		output += content;
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::Response::send_file(int fd, std::uint64_t length)
+{
+	auto opened = std::make_shared<file_body>();
+	opened->fd = fd;
+	opened->size = off_t(length);
+	output += header_text;
+	header_text.clear();
+	output += "Content-Length: ";
+	output += std::to_string(length);
+	output += "\r\n\r\n";
+	if (m_head_only)
+		return;
+	// a small file goes out with its head in one write: one segment, one
+	// wakeup of the client
+	if (length <= SMALL_FILE_BYTES)
+	{
+		std::size_t const head = output.size();
+		output.resize(head + std::size_t(length));
+		std::size_t done = 0;
+		while (done < length)
+		{
+			ssize_t const n = ::pread(fd, output.data() + head + done, std::size_t(length) - done, off_t(done));
+			if (n <= 0)
+			{
+				if ((n < 0) && (errno == EINTR))
+					continue;
+				failed = true;
+				return;
+			}
+			done += std::size_t(n);
+		}
+		return;
+	}
+	body = std::move(opened);
+}
+
+template <class socket_type>
+ServerBase<socket_type>::~ServerBase()
+{
+	close_listener(acceptor);
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::start()
+{
+	open_loopback(io_context, acceptor, settings.port, settings.reuse_address);
+	accept();
+	if (!external_context)
+		io_context->run();
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::stop()
+{
+	close_listener(acceptor);
+	if (io_context && !external_context)
+		io_context->stop();
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::on_get(const std::string &pattern, handler function)
+{
+	std::lock_guard<std::mutex> lock(resource_mutex);
+	std::vector<path2regex::Token> keys;
+	regex_orderable key(pattern, &keys);
+	auto &methods = resources.try_emplace(std::move(key)).first->second;
+	methods["GET"] = std::make_pair(std::move(keys), std::move(function));
+}
+
+template <class socket_type>
+timer_ptr ServerBase<socket_type>::get_timeout_timer(std::shared_ptr<socket_type> socket, std::int64_t seconds)
+{
+	return close_on_expiry(socket, seconds);
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::read_request_and_content(std::shared_ptr<socket_type> socket, std::shared_ptr<byte_buffer> buffer)
+{
+	if (!buffer)
+		buffer = std::make_shared<byte_buffer>();
+	auto request = std::make_shared<Request>(*socket, std::move(buffer));
+	timer_ptr timer = get_timeout_timer(socket, settings.request_timeout);
+	read_head(std::move(socket), std::move(request), std::move(timer), 0);
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::read_head(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, timer_ptr timer, std::size_t scanned)
+{
+	byte_buffer &buffer = *request->read_buffer;
+	std::string_view const unread(buffer.next(), buffer.unread());
+	std::size_t const from = (scanned > 3) ? scanned - 3 : 0;
+	std::size_t const end = unread.find("\r\n\r\n", from);
+	if (end != std::string_view::npos)
+	{
+		cancel(timer);
+		if (end + 4 > MAX_HEAD_BYTES)
+			return answer_and_close(std::move(socket), std::move(request), 431);
+		return head_complete(std::move(socket), std::move(request), end + 4);
+	}
+	if (unread.size() > MAX_HEAD_BYTES)
+	{
+		cancel(timer);
+		return answer_and_close(std::move(socket), std::move(request), 431);
+	}
+	socket_type &s = *socket;
+	s.async_read_some(asio::buffer(buffer.chunk),
+			[this, socket = std::move(socket), request = std::move(request), timer = std::move(timer), scanned = unread.size()]
+			(const asio::error_code &error, std::size_t count) mutable
+			{
+				if (error)
+				{
+					cancel(timer);
+					return report(request, error);
+				}
+				request->read_buffer->append(count);
+				read_head(std::move(socket), std::move(request), std::move(timer), scanned);
+			});
+}
+
+template <class socket_type>
+bool ServerBase<socket_type>::parse_request(std::shared_ptr<Request> request, std::size_t head_size)
+{
+	byte_buffer &buffer = *request->read_buffer;
+	bool const parsed = webpp::parse_request(std::string_view(buffer.next(), head_size), *request);
+	buffer.consume(head_size);
+	return parsed;
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::head_complete(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::size_t head_size)
+{
+	if (!parse_request(request, head_size))
+		return;
+	if (request->path.size() > MAX_TARGET_BYTES)
+		return answer_and_close(std::move(socket), std::move(request), 414);
+
+	const std::string *const length_text = find_header(request->headers, "Content-Length");
+	if (!length_text)
+		return find_resource(std::move(socket), std::move(request));
+	std::uint64_t length = 0;
+	if (!parse_content_length(*length_text, length))
+		return report(request, std::make_error_code(std::errc::protocol_error));
+	if (length > MAX_BODY_BYTES)
+		return answer_and_close(std::move(socket), std::move(request), 413);
+	timer_ptr timer = get_timeout_timer(socket, settings.content_timeout);
+	read_content(std::move(socket), std::move(request), length, std::move(timer));
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::read_content(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::uint64_t length, timer_ptr timer)
+{
+	byte_buffer &buffer = *request->read_buffer;
+	if (buffer.unread() >= length)
+	{
+		cancel(timer);
+		request->content.assign(buffer.next(), std::size_t(length));
+		buffer.consume(std::size_t(length));
+		return find_resource(std::move(socket), std::move(request));
+	}
+	socket_type &s = *socket;
+	s.async_read_some(asio::buffer(buffer.chunk),
+			[this, socket = std::move(socket), request = std::move(request), length, timer = std::move(timer)]
+			(const asio::error_code &error, std::size_t count) mutable
+			{
+				if (error)
+				{
+					cancel(timer);
+					return report(request, error);
+				}
+				request->read_buffer->append(count);
+				read_content(std::move(socket), std::move(request), length, std::move(timer));
+			});
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::find_resource(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request)
+{
+	std::unique_lock<std::mutex> lock(resource_mutex);
+	if (on_upgrade && find_header(request->headers, "Upgrade"))
+	{
+		lock.unlock();
+		return on_upgrade(std::move(socket), std::move(request));
+	}
+
+	bool const head_only = request->method == "HEAD";
+	std::string const &method = head_only ? std::string("GET") : request->method;
+	std::smatch match;
+	for (auto &entry : resources)
+	{
+		auto const route = entry.second.find(method);
+		if (route == entry.second.end() || !std::regex_match(request->path, match, entry.first.regex))
+			continue;
+		request->path_keys = route->second.first;
+		for (std::size_t i = 0; i < request->path_keys.size(); ++i)
+			request->path_params.emplace(request->path_keys[i].name, (i + 1 < match.size()) ? match[i + 1].str() : std::string());
+		return write_response(std::move(socket), std::move(request), route->second.second, head_only);
+	}
+
+	auto const fallback = default_resources.find(method);
+	if (fallback != default_resources.end())
+		return write_response(std::move(socket), std::move(request), fallback->second, head_only);
+	lock.unlock();
+	if (method != "GET")
+		answer_and_close(std::move(socket), std::move(request), 405, "Allow: GET, HEAD\r\n");
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::write_response(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, const handler &function, bool head_only)
+{
+	timer_ptr timer = get_timeout_timer(socket, settings.content_timeout);
+	// the answer leaves when the last handle to it goes
+	std::shared_ptr<Response> response(new Response(socket, head_only), [this, socket, request, timer] (Response *done)
+			{
+				std::shared_ptr<Response> const last(done);
+				if (done->failed)
+				{
+					done->output = status_line(500);
+					done->output += "\r\nContent-Length: 0\r\n\r\n";
+					done->body.reset();
+					done->close = true;
+				}
+				bool const close = done->close;
+				send(last, [this, socket, request, timer, close] (const std::error_code &error)
+						{ sent(socket, request, timer, error, close); });
+			});
+	try
+	{
+		function(response, request);
+	}
+	catch (...)
+	{
+		response->failed = true;
+		report(request, std::make_error_code(std::errc::protocol_error));
+	}
+}
+
+template <class socket_type>
+template <class Callback>
+void ServerBase<socket_type>::send(std::shared_ptr<Response> response, Callback callback)
+{
+	socket_type &s = *response->socket;
+	asio::async_write(s, asio::buffer(response->output),
+			[this, response, callback = std::move(callback)] (const asio::error_code &error, std::size_t) mutable
+			{
+				if (!error && response->body)
+					return send_body(std::move(response), std::move(callback));
+				callback(error);
+			});
+}
+
+// The file goes from the page cache to the socket; a full send buffer waits
+// until the socket can take more.
+template <class socket_type>
+template <class Callback>
+void ServerBase<socket_type>::send_body(std::shared_ptr<Response> response, Callback callback)
+{
+	socket_type &s = *response->socket;
+	file_body &body = *response->body;
+	asio::error_code error;
+	s.native_non_blocking(true, error);
+	while (!error && (body.offset < body.size))
+	{
+		ssize_t const n = ::sendfile(s.native_handle(), body.fd, &body.offset, std::size_t(body.size - body.offset));
+		if (n > 0)
+			continue;
+		if ((n < 0) && (errno == EAGAIN || errno == EWOULDBLOCK))
+		{
+			s.async_wait(socket_type::wait_write, [this, response = std::move(response), callback = std::move(callback)]
+					(const asio::error_code &waited) mutable
+					{
+						if (waited)
+							return callback(waited);
+						send_body(std::move(response), std::move(callback));
+					});
+			return;
+		}
+		if ((n < 0) && (errno == EINTR))
+			continue;
+		// a file that shrank, or a socket that failed
+		error = (n < 0) ? asio::error_code(errno, asio::system_category()) : asio::error::eof;
+	}
+	callback(error);
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::sent(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, const timer_ptr &timer, const std::error_code &error, bool close)
+{
+	cancel(timer);
+	if (error)
+		return report(request, error);
+	if (close)
+		return linger(std::move(socket), request->read_buffer);
+	char *end = nullptr;
+	float const version = std::strtof(request->http_version.c_str(), &end);
+	if (end == request->http_version.c_str())
+		return report(request, std::make_error_code(std::errc::protocol_error));
+	auto const range = request->headers.equal_range("Connection");
+	bool const closing = std::any_of(range.first, range.second, [] (const auto &header)
+			{ return case_insensitive_equals()(header.second, "close"); });
+	if (closing || (double(version) <= 1.05))
+		return linger(std::move(socket), request->read_buffer);
+	read_request_and_content(std::move(socket), request->read_buffer);
+}
+
+template <class socket_type>
+void ServerBase<socket_type>::answer_and_close(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, int code, const char *extra)
+{
+	auto response = std::make_shared<Response>(socket, false);
+	response->output = status_line(code);
+	response->output += "\r\n";
+	response->output += extra;
+	response->output += "Content-Length: 0\r\n\r\n";
+	timer_ptr timer = get_timeout_timer(socket, settings.content_timeout);
+	send(std::move(response), [this, socket = std::move(socket), request = std::move(request), timer = std::move(timer)] (const std::error_code &error)
+			{ sent(socket, request, timer, error, true); });
+}
+
+// Ends the sending side and reads what the client still sends until it
+// closes too (or a few seconds pass), so that unread input does not reset
+// the connection before the client has read the answer.
+template <class socket_type>
+void ServerBase<socket_type>::linger(std::shared_ptr<socket_type> socket, std::shared_ptr<byte_buffer> buffer)
+{
+	asio::error_code ignored;
+	if (!buffer->unread() && !socket->available(ignored) && !ignored)
+	{
+		// nothing unread: the close cannot reset what the client still reads
+		close_socket(*socket);
+		return;
+	}
+	socket->shutdown(socket_type::shutdown_send, ignored);
+	timer_ptr timer = get_timeout_timer(socket, 2);
+	struct drain
+	{
+		void operator()(const asio::error_code &error, std::size_t)
+		{
+			if (error)
+			{
+				cancel(timer);
+				asio::error_code ignored;
+				socket->close(ignored);
+				return;
+			}
+			socket->async_read_some(asio::buffer(buffer->chunk), std::move(*this));
+		}
+		std::shared_ptr<socket_type> socket;
+		std::shared_ptr<byte_buffer> buffer;
+		timer_ptr timer;
+	};
+	drain{ std::move(socket), std::move(buffer), std::move(timer) }(asio::error_code(), 0);
+}
+
+template class ServerBase<HTTP>;
+
+void Server::accept()
+{
+	auto socket = std::make_shared<HTTP>(*io_context);
+	acceptor->async_accept(*socket, [this, socket] (const asio::error_code &error)
+			{
+				if (error != asio::error::operation_aborted)
+					accept();
+				if (error)
+				{
+					if (error != asio::error::operation_aborted)
+						report(std::make_shared<Request>(*socket, nullptr), error);
+					return;
+				}
+				asio::error_code ignored;
+				socket->set_option(asio::ip::tcp::no_delay(true), ignored);
+				read_request_and_content(socket);
+			});
+}
+
+} // namespace webpp

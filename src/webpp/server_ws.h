@@ -1,0 +1,168 @@
+// The WebSocket server: the opening handshake, the endpoint a path selects,
+// the frame reader and the per-connection write queue.
+#ifndef VEXO_WEBPP_SERVER_WS_H
+#define VEXO_WEBPP_SERVER_WS_H
+
+#include "webpp_asio.h"
+
+#include <deque>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+namespace webpp {
+
+template <class socket_type>
+class SocketServerBase
+{
+public:
+	using written_callback = std::function<void (const std::error_code &)>;
+
+	// One received frame, unmasked; the stream reads its payload.
+	class Message : public std::istream, public std::enable_shared_from_this<Message>
+	{
+	public:
+		Message(std::uint8_t first, std::string &&payload)
+			: std::istream(&m_buffer), first_byte(first), length(payload.size()), m_buffer(std::move(payload)) { }
+
+		unsigned opcode() const { return first_byte & 0x0f; }
+		std::string_view view() const { return m_buffer.view(); }
+		std::string string() const { return std::string(view()); }
+
+		std::uint8_t first_byte;
+		std::size_t length;
+
+	private:
+		std::stringbuf m_buffer;
+	};
+
+	// An outgoing byte sequence: a frame's header or its payload.
+	class SendStream : public std::ostream, public std::enable_shared_from_this<SendStream>
+	{
+	public:
+		SendStream() : std::ostream(&m_buffer) { }
+
+		std::size_t size() const { return m_buffer.view().size(); }
+		std::string_view data() const { return m_buffer.view(); }
+
+	private:
+		std::stringbuf m_buffer;
+	};
+
+	struct QueuedFrame
+	{
+		std::shared_ptr<SendStream> header;
+		std::shared_ptr<SendStream> payload;
+		written_callback on_written;
+	};
+
+	class Connection : public webpp::Connection
+	{
+	public:
+		explicit Connection(std::shared_ptr<socket_type> s) : socket(std::move(s)), strand(asio::make_strand(socket->get_executor())) { }
+
+		// writes the first queued frame, then the next until the queue is empty
+		static void send_from_queue(std::shared_ptr<Connection> connection);
+
+		std::shared_ptr<socket_type> socket;
+		asio::strand<asio::any_io_executor> strand;
+		std::deque<QueuedFrame> write_queue;
+		std::atomic_flag close_sent = ATOMIC_FLAG_INIT;
+		std::unique_ptr<asio::steady_timer> idle_timer;
+		bool ended = false;     // left its endpoint: the idle wait stops
+	};
+
+	struct Endpoint
+	{
+		std::unordered_set<std::shared_ptr<Connection>> connections;
+		std::mutex connections_mutex;
+		std::function<void (std::shared_ptr<Connection>)> on_open;
+		std::function<void (std::shared_ptr<Connection>, std::shared_ptr<Message>)> on_message;
+		std::function<void (std::shared_ptr<Connection>, int, const std::string &)> on_close;
+		std::function<void (std::shared_ptr<Connection>, const std::error_code &)> on_error;
+	};
+
+	using regex_orderable = webpp::regex_orderable;
+
+	struct Settings
+	{
+		std::uint16_t port = 80;
+		std::size_t request_timeout = 5;   // standalone opening request; 0 no limit
+		std::size_t idle_timeout = 0;      // close after this long without traffic; 0 never
+		bool reuse_address = true;
+	};
+
+	static constexpr const char *websocket_guid = webpp::websocket_guid;
+
+	SocketServerBase() = default;
+	virtual ~SocketServerBase();
+	SocketServerBase(const SocketServerBase &) = delete;
+	SocketServerBase &operator=(const SocketServerBase &) = delete;
+
+	// Standalone: listens on the loopback address and runs the context on
+	// the calling thread until it is stopped. Throws std::system_error.
+	virtual void start();
+	virtual void accept() = 0;
+	// Opens the standalone listener without running the context.
+	void listen();
+	void stop();
+
+	// Answers the opening request held in the connection; the frame reader
+	// goes on from read_buffer.
+	void write_handshake(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer);
+
+	// Sends one frame (callable from any thread); does nothing for a handle
+	// that is not a connection of this kind.
+	void send(const std::shared_ptr<webpp::Connection> &connection, std::shared_ptr<SendStream> payload,
+			written_callback on_written = nullptr, std::uint8_t first_byte = 0x81);
+	// Sends the close frame once; later calls send nothing. A negative status
+	// sends a close frame with an empty payload.
+	void send_close(const std::shared_ptr<webpp::Connection> &connection, int status, const std::string &reason = "",
+			written_callback on_written = nullptr);
+
+	// Finds or makes the endpoint of a pattern; the caller holds endpoint_mutex
+	// while handshakes may run.
+	Endpoint &endpoint(const std::string &pattern);
+
+	Settings settings;
+	std::map<regex_orderable, Endpoint> endpoints;
+	std::mutex endpoint_mutex;
+	std::shared_ptr<asio::io_context> io_context;
+	std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
+
+protected:
+	void read_handshake(std::shared_ptr<Connection> connection);
+	void parse_handshake(Connection &connection, std::string_view head);
+	bool generate_handshake(Connection &connection, std::string &out);
+	timer_ptr get_timeout_timer(const std::shared_ptr<Connection> &connection, std::size_t seconds);
+
+private:
+	void read_head(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, timer_ptr timer, std::size_t scanned);
+	void read_message(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, Endpoint &endpoint);
+	bool read_message_content(const std::shared_ptr<Connection> &connection, byte_buffer &read_buffer, const frame_head &head, Endpoint &endpoint);
+	void read_more(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, Endpoint &endpoint);
+	void connection_close(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const std::string &reason);
+	void connection_error(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, const std::error_code &error);
+	void leave(const std::shared_ptr<Connection> &connection, Endpoint &endpoint);
+	void timer_idle_expired_function(std::shared_ptr<Connection> connection);
+	void reset_idle_timer(const std::shared_ptr<Connection> &connection);
+};
+
+extern template class SocketServerBase<WS>;
+
+// The server over plain TCP sockets.
+class SocketServer : public SocketServerBase<WS>
+{
+public:
+	void accept() override;
+};
+
+class ws_server : public SocketServer
+{
+public:
+	ws_server() { settings.port = 80; }
+};
+
+} // namespace webpp
+
+#endif // VEXO_WEBPP_SERVER_WS_H

@@ -1,0 +1,157 @@
+// What the embedded HTTP/1.x and WebSocket servers share with their users:
+// requests, responses and connections as handlers see them, and the parsers
+// of request heads and frames. The servers themselves (server_http.h,
+// server_ws.h) are built on the networking library; this header names none
+// of its types.
+#ifndef VEXO_WEBPP_WEBPP_H
+#define VEXO_WEBPP_WEBPP_H
+
+#include "pathpattern.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace webpp {
+
+// Sizes past which outside input is refused rather than buffered.
+constexpr std::size_t MAX_HEAD_BYTES = 16 * 1024;        // request head, 431
+constexpr std::size_t MAX_TARGET_BYTES = 2 * 1024;       // request target, 414
+constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;      // request body, 413
+constexpr std::size_t MAX_FRAME_BYTES = 1024 * 1024;     // WebSocket payload, close 1009
+
+struct case_insensitive_hash
+{
+	std::size_t operator()(const std::string &text) const;
+};
+
+struct case_insensitive_equals
+{
+	bool operator()(const std::string &a, const std::string &b) const;
+};
+
+using header_map = std::unordered_multimap<std::string, std::string, case_insensitive_hash, case_insensitive_equals>;
+
+// The value of the first header called name (ASCII case ignored), or null.
+const std::string *find_header(const header_map &headers, const std::string &name);
+
+// A compiled path pattern ordered by its text alone, byte by byte.
+struct regex_orderable
+{
+	regex_orderable(const std::string &text, std::vector<path2regex::Token> *keys = nullptr);
+	bool operator<(const regex_orderable &rhs) const { return pattern_text < rhs.pattern_text; }
+
+	std::regex regex;
+	std::string pattern_text;
+};
+
+//**************************************************************************
+//  HTTP
+//**************************************************************************
+
+class Request
+{
+public:
+	virtual ~Request() = default;
+
+	std::string method;
+	std::string path;           // the target as received, query and fragment included
+	std::string http_version;   // after "HTTP/"
+	header_map headers;
+	std::vector<path2regex::Token> path_keys;
+	std::map<std::string, std::string> path_params;
+	std::string peer_address;
+	std::uint16_t peer_port = 0;
+};
+
+// Fills method, path, version and headers from a head (request line and
+// header lines, LF-ended, CR kept until cut). False for a malformed request
+// line; header lines are taken as they come.
+bool parse_request(std::string_view head, Request &request);
+
+// A Content-Length value: decimal digits only, optionally space-padded.
+bool parse_content_length(std::string_view text, std::uint64_t &length);
+
+// "HTTP/1.0 <code> <reason>" without the line end; "Unknown" for a code with
+// no standard reason.
+std::string status_line(int code);
+
+class Response
+{
+public:
+	virtual Response &status(int code) = 0;
+	virtual void type(const std::string &text) = 0;
+	virtual void send(const std::string &body) = 0;
+	virtual std::size_t size() const = 0;
+	// Like send(), with size bytes of an open file as the body, written from
+	// the file without a copy in memory; the response closes fd.
+	virtual void send_file(int fd, std::uint64_t size) = 0;
+	virtual ~Response() = default;
+};
+
+//**************************************************************************
+//  WEBSOCKET
+//**************************************************************************
+
+class Connection
+{
+public:
+	virtual ~Connection() = default;
+
+	std::string method;
+	std::string path;
+	std::string http_version;
+	header_map headers;
+	std::vector<std::string> path_captures;  // whole match, then each group
+	std::string peer_address;
+	std::uint16_t peer_port = 0;
+};
+
+// The head of a frame from a client, parsed from the bytes at hand.
+struct frame_head
+{
+	enum result
+	{
+		INCOMPLETE,     // more bytes are needed: `needed` in all, when known
+		COMPLETE,       // head and payload are at hand
+		UNMASKED,       // close 1002 "message from client not masked"
+		PROTOCOL_ERROR, // close 1002
+		TOO_BIG         // close 1009
+	};
+
+	std::uint8_t first_byte = 0;
+	std::size_t header_size = 0;
+	std::uint64_t length = 0;
+	std::uint32_t mask = 0;       // key bytes in wire order, first in the low byte
+	std::size_t needed = 2;       // head plus payload bytes
+	const char *reason = "";
+};
+
+frame_head::result parse_frame_head(const std::uint8_t *data, std::size_t available, frame_head &head);
+
+// Writes a server frame's header (no mask) for a payload of n bytes; returns
+// its size, 2 to 10 bytes.
+std::size_t build_frame_header(std::uint8_t first_byte, std::uint64_t n, std::uint8_t *out);
+
+// XORs data with the masking key, key byte i mod 4 at byte i.
+void unmask(std::uint8_t *data, std::size_t length, std::uint32_t mask);
+
+// The opening handshake's accept value: base64 of SHA-1 over key + GUID.
+std::string websocket_accept(const std::string &key);
+
+constexpr const char *websocket_guid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+
+} // namespace webpp
+
+#endif // VEXO_WEBPP_WEBPP_H

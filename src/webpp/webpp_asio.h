@@ -1,0 +1,79 @@
+// What both servers build on the networking library: the connection's read
+// buffer, timers that end a stalled connection and the loopback listener.
+// Only the servers' units and their owner's unit include it.
+#ifndef VEXO_WEBPP_WEBPP_ASIO_H
+#define VEXO_WEBPP_WEBPP_ASIO_H
+
+#ifndef ASIO_STANDALONE
+#define ASIO_STANDALONE
+#endif
+#ifndef ASIO_NO_DEPRECATED
+#define ASIO_NO_DEPRECATED
+#endif
+
+#include "webpp.h"
+
+#include <asio.hpp>
+
+#include <array>
+
+namespace webpp {
+
+// The plain TCP stream both servers are instantiated for.
+using HTTP = asio::ip::tcp::socket;
+using WS = asio::ip::tcp::socket;
+
+// The bytes read from one connection and not yet taken: what is left past
+// one request starts the next one, or the first frame after an upgrade.
+struct byte_buffer
+{
+	std::size_t unread() const { return data.size() - start; }
+	const char *next() const { return data.data() + start; }
+	// drops the consumed bytes once they are the larger part of the buffer
+	void consume(std::size_t count)
+	{
+		start += count;
+		if (start == data.size())
+		{
+			data.clear();
+			start = 0;
+		}
+		else if (start > 65536 && start * 2 > data.size())
+		{
+			data.erase(0, start);
+			start = 0;
+		}
+	}
+	void append(std::size_t count) { data.append(chunk.data(), count); }
+
+	std::string data;
+	std::size_t start = 0;
+	std::array<char, 16384> chunk;
+};
+
+using timer_ptr = std::shared_ptr<asio::steady_timer>;
+
+inline void cancel(const timer_ptr &timer)
+{
+	if (timer)
+		timer->cancel();
+}
+
+// Closes both directions, ignoring errors.
+void close_socket(asio::ip::tcp::socket &socket);
+
+// A timer that closes the socket when it expires; null for 0 seconds.
+timer_ptr close_on_expiry(const std::shared_ptr<asio::ip::tcp::socket> &socket, std::int64_t seconds);
+
+// Makes the context when there is none (restarting a stopped one) and the
+// acceptor, then opens, binds and listens on the loopback address; throws
+// naming the step.
+void open_loopback(std::shared_ptr<asio::io_context> &io_context, std::unique_ptr<asio::ip::tcp::acceptor> &acceptor,
+		std::uint16_t port, bool reuse_address);
+
+// Closes the listener, if there is one; errors are ignored.
+void close_listener(const std::unique_ptr<asio::ip::tcp::acceptor> &acceptor);
+
+} // namespace webpp
+
+#endif // VEXO_WEBPP_WEBPP_ASIO_H
