@@ -60,12 +60,6 @@ enum
 	OP_COUNT
 };
 
-// precedence of each operator number; smaller binds tighter ("and" is the
-// one written form that differs from its number's, see the keywords)
-constexpr u8 s_precedence[OP_COUNT] = {
-	0, 0, 1, 1, 2, 2, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5, 5, 6, 6, 6, 6, 7, 7, 8, 9, 10, 11, 12,
-	13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 14, 2, 0 };
-
 struct keyword
 {
 	const char *name;
