@@ -24,6 +24,7 @@ packages=(
   alsa-utils iproute2
   genisoimage libcdio-utils cdrdao bchunk sg3-utils
   dosfstools mtools hdparm
+  libdsk-utils cpmtools
 )
 
 missing=()
