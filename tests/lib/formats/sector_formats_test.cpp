@@ -157,3 +157,169 @@ TEST(SectorFormats, CpmDiskFromCpmtoolsLoadsAsExtendedDsk)
 	dsk_format format;
 	expect_same_sectors(load_bytes(dir / "cpm.dsk"), format, disk_shape{ 40, 1, 9, 0xc1 }, load_bytes(dir / "back.raw"), 200'000'000 / 105'000);
 }
+
+namespace {
+
+void store16(std::vector<u8> &b, std::size_t at, u32 v) { b[at] = u8(v); b[at + 1] = u8(v >> 8); }
+void store32(std::vector<u8> &b, std::size_t at, u32 v) { store16(b, at, v & 0xffff); store16(b, at + 2, v >> 16); }
+
+struct d88_sector
+{
+	u8 c, h, r, n;
+	std::vector<u8> data;
+	u8 deleted = 0, status = 0;
+	u16 count = 0;   // 0: the track's record count
+};
+
+// a D88 file of the given type; tracks[track * heads + head], empty: absent
+std::vector<u8> d88_file(u8 type, const std::vector<std::vector<d88_sector> > &tracks)
+{
+	std::vector<u8> file(0x2b0, 0);
+	file[0x1b] = type;
+	for (std::size_t t = 0; t < tracks.size(); ++t)
+	{
+		if (tracks[t].empty())
+			continue;
+		store32(file, 0x20 + 4 * t, u32(file.size()));
+		for (const d88_sector &s : tracks[t])
+		{
+			const std::size_t at = file.size();
+			file.resize(at + 16 + s.data.size(), 0);
+			file[at] = s.c; file[at + 1] = s.h; file[at + 2] = s.r; file[at + 3] = s.n;
+			store16(file, at + 4, s.count ? s.count : u16(tracks[t].size()));
+			file[at + 7] = s.deleted;
+			file[at + 8] = s.status;
+			store16(file, at + 14, u32(s.data.size()));
+			std::copy(s.data.begin(), s.data.end(), file.begin() + at + 16);
+		}
+	}
+	store32(file, 0x1c, u32(file.size()));
+	return file;
+}
+
+// the cells of a revolution from the shortest flux interval: 2 cells in
+// MFM, 1 in FM; the intervals at the revolution's ends may be cut short
+int estimated_cells(floppy_image &image, int track, int head, int cells_per_shortest)
+{
+	const std::vector<u32> &cells = image.get_track_cells(track, head);
+	u32 shortest = ~0U;
+	for (std::size_t i = 2; (i + 1) < cells.size(); ++i)
+		shortest = std::min(shortest, (cells[i] & floppy_image::TIME_MASK) - (cells[i - 1] & floppy_image::TIME_MASK));
+	return int((2.0 * floppy_image::REVOLUTION_UNITS * cells_per_shortest / shortest + 1) / 2);
+}
+
+void expect_cells_near(int expected, int estimate)
+{
+	EXPECT_NEAR(expected, estimate, expected / 200) << "expected " << expected;
+}
+
+} // anonymous namespace
+
+TEST(SectorFormats, D88OfAFatDiskRebuildsIt)
+{
+	if (!vexo_test::have_command("mkfs.fat") || !vexo_test::have_command("fsck.fat"))
+		GTEST_SKIP() << "dosfstools is not installed";
+	vexo_test::temp_dir dir;
+	ASSERT_TRUE(vexo_test::run("mkfs.fat -C " + vexo_test::quote(dir / "fat.img") + " 360 >/dev/null 2>&1").ok());
+	ASSERT_TRUE(vexo_test::run("printf 'sector formats\\n' > " + vexo_test::quote(dir / "A.TXT") + " && mcopy -i " + vexo_test::quote(dir / "fat.img") + " " + vexo_test::quote(dir / "A.TXT") + " ::A.TXT 2>&1").ok());
+	const std::vector<u8> fat = load_bytes(dir / "fat.img");
+	ASSERT_EQ(368'640U, fat.size());
+
+	std::vector<std::vector<d88_sector> > tracks(80);
+	for (int t = 0; t < 40; ++t)
+		for (int h = 0; h < 2; ++h)
+			for (int s = 0; s < 9; ++s)
+			{
+				const u8 *const at = &fat[((t * 2 + h) * 9 + s) * 512];
+				tracks[t * 2 + h].push_back(d88_sector{ u8(t), u8(h), u8(s + 1), 2, std::vector<u8>(at, at + 512) });
+			}
+	const std::vector<u8> file = d88_file(0x00, tracks);
+	memory_io io(file);
+	d88_format format;
+	EXPECT_EQ(100, format.identify(&io.io, floppy_image::FORM_525));
+	floppy_image image(42, 2, floppy_image::FORM_525);
+	ASSERT_TRUE(format.load(&io.io, floppy_image::FORM_525, &image));
+	EXPECT_EQ(floppy_image::DSDD, image.get_variant());
+	expect_cells_near(100'000, estimated_cells(image, 3, 1, 2));
+
+	std::vector<u8> rebuilt(fat.size());
+	for (int t = 0; t < 40; ++t)
+		for (int h = 0; h < 2; ++h)
+			floppy_image_format_t::get_track_data_mfm_pc(t, h, &image, CELLS_100K, 512, 9, &rebuilt[(t * 2 + h) * 9 * 512]);
+	save_bytes(dir / "rebuilt.img", rebuilt);
+	EXPECT_TRUE(vexo_test::run("cmp " + vexo_test::quote(dir / "fat.img") + " " + vexo_test::quote(dir / "rebuilt.img")).ok());
+	EXPECT_TRUE(vexo_test::run("fsck.fat -n " + vexo_test::quote(dir / "rebuilt.img") + " >/dev/null 2>&1").ok());
+
+	// the legacy reads by number give the same, over 82 tracks
+	memory_file legacy_file;
+	legacy_file.bytes = file;
+	floppy_image_legacy *legacy = nullptr;
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_open_choices(&legacy_file, &memory_procs, "d88", sector_rows, 0, &legacy));
+	EXPECT_EQ(82, floppy_get_tracks_per_disk(legacy));
+	std::vector<u8> sector(1024);
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_read_sector(legacy, 1, 7, 3, 100, sector.data(), sector.size()));
+	EXPECT_EQ(0, std::memcmp(sector.data(), &fat[((7 * 2 + 1) * 9 + 2) * 512 + 100], sector.size()));
+	EXPECT_EQ(FLOPERR_SEEK, floppy_read_sector(legacy, 0, 50, 1, 0, sector.data(), 512));
+	EXPECT_EQ(FLOPERR_SEEK, floppy_read_sector(legacy, 0, 0, 10, 0, sector.data(), 512));
+	floppy_close(legacy);
+}
+
+TEST(SectorFormats, D88EdgeCases)
+{
+	d88_format format;
+	const std::vector<u8> data(256, 0x3c);
+	std::vector<std::vector<d88_sector> > one(2);
+	one[0].push_back(d88_sector{ 0, 0, 1, 1, data });
+
+	// a wrong size field scores 0 in both identifies
+	std::vector<u8> wrong = d88_file(0x20, one);
+	store32(wrong, 0x1c, u32(wrong.size() + 1));
+	memory_io wrong_io(wrong);
+	EXPECT_EQ(0, format.identify(&wrong_io.io, floppy_image::FORM_35));
+	int vote = -1;
+	memory_file wrong_file;
+	wrong_file.bytes = wrong;
+	EXPECT_EQ(FLOPERR_INVALID_IMAGE, floppy_identify(&wrong_file, &memory_procs, "d88", sector_rows, &vote));
+
+	struct { u32 form; int cells; } const hd[] = { { floppy_image::FORM_35, 200'000 }, { floppy_image::FORM_525, 166'666 } };
+	for (const auto &c : hd)
+	{
+		memory_io io(d88_file(0x20, one));
+		floppy_image image(84, 2, c.form);
+		ASSERT_TRUE(format.load(&io.io, c.form, &image));
+		EXPECT_EQ(floppy_image::DSHD, image.get_variant());
+		expect_cells_near(c.cells, estimated_cells(image, 0, 0, 2));
+	}
+
+	// a count of 0x1000 reads 16 sectors
+	std::vector<std::vector<d88_sector> > sixteen(2);
+	for (int s = 0; s < 16; ++s)
+		sixteen[0].push_back(d88_sector{ 0, 0, u8(s + 1), 1, data, 0, 0, 0x1000 });
+	{
+		memory_io io(d88_file(0x00, sixteen));
+		floppy_image image(42, 2, floppy_image::FORM_525);
+		ASSERT_TRUE(format.load(&io.io, floppy_image::FORM_525, &image));
+		flux_sectors found;
+		found.read(image, 0, 0, CELLS_100K);
+		for (int s = 1; s <= 16; ++s)
+			EXPECT_NE(nullptr, found.sectors[s].data) << s;
+	}
+
+	// a cut file keeps the tracks before the cut
+	std::vector<std::vector<d88_sector> > three(6);
+	for (int t = 0; t < 3; ++t)
+		three[t * 2].push_back(d88_sector{ u8(t), 0, 1, 1, data });
+	std::vector<u8> cut = d88_file(0x00, three);
+	cut.resize(cut.size() - 10);
+	store32(cut, 0x1c, u32(cut.size()));
+	memory_io cut_io(cut);
+	floppy_image image(42, 2, floppy_image::FORM_525);
+	ASSERT_TRUE(format.load(&cut_io.io, floppy_image::FORM_525, &image));
+	EXPECT_FALSE(image.get_track_cells(1, 0).empty());
+	EXPECT_TRUE(image.get_track_cells(2, 0).empty());
+
+	// an unknown disk type
+	memory_io odd(d88_file(0x50, one));
+	EXPECT_EQ(0, format.identify(&odd.io, floppy_image::FORM_35));
+	EXPECT_FALSE(format.load(&odd.io, floppy_image::FORM_35, &image));
+}
