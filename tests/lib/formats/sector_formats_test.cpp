@@ -323,3 +323,151 @@ TEST(SectorFormats, D88EdgeCases)
 	EXPECT_EQ(0, format.identify(&odd.io, floppy_image::FORM_35));
 	EXPECT_FALSE(format.load(&odd.io, floppy_image::FORM_35, &image));
 }
+
+namespace {
+
+struct imd_sector
+{
+	u8 type;
+	std::vector<u8> data;   // the fill byte alone for compressed types
+	u8 number;
+};
+
+std::vector<u8> imd_track(u8 mode, u8 cylinder, u8 head, u8 code, const std::vector<imd_sector> &sectors)
+{
+	std::vector<u8> r = { mode, cylinder, head, u8(sectors.size()), code };
+	for (const imd_sector &s : sectors)
+		r.push_back(s.number);
+	for (const imd_sector &s : sectors)
+	{
+		r.push_back(s.type);
+		r.insert(r.end(), s.data.begin(), s.data.end());
+	}
+	return r;
+}
+
+std::vector<u8> imd_file(const std::vector<std::vector<u8> > &tracks)
+{
+	const std::string comment = "IMD 1.18: test\r\n\x1a";
+	std::vector<u8> file(comment.begin(), comment.end());
+	for (const auto &t : tracks)
+		file.insert(file.end(), t.begin(), t.end());
+	return file;
+}
+
+} // anonymous namespace
+
+TEST(SectorFormats, ImdModesSizesAndRefusals)
+{
+	imd_format format;
+	const std::vector<u8> data = patterned(512, 1);
+	struct { u8 mode; u32 form; int cells; int per_shortest; } const modes[] = {
+		{ 5, floppy_image::FORM_35, 100'000, 2 },
+		{ 2, floppy_image::FORM_8, 41'666, 1 },
+		{ 3, floppy_image::FORM_525, 166'666, 2 },
+	};
+	for (const auto &m : modes)
+	{
+		SCOPED_TRACE(int(m.mode));
+		memory_io io(imd_file({ imd_track(m.mode, 0, 0, 2, { { 1, data, 1 }, { 2, { 0x6b }, 2 } }) }));
+		floppy_image image(84, 2, m.form);
+		ASSERT_TRUE(format.load(&io.io, m.form, &image));
+		expect_cells_near(m.cells, estimated_cells(image, 0, 0, m.per_shortest));
+	}
+
+	// a fill record and the size code beyond 6
+	{
+		memory_io io(imd_file({ imd_track(5, 1, 0, 2, { { 1, data, 3 }, { 2, { 0x6b }, 4 } }), imd_track(3, 2, 1, 7, { { 1, patterned(8192, 2), 1 } }) }));
+		floppy_image image(84, 2, floppy_image::FORM_35);
+		ASSERT_TRUE(format.load(&io.io, floppy_image::FORM_35, &image));
+		flux_sectors found;
+		found.read(image, 1, 0, CELLS_100K);
+		ASSERT_NE(nullptr, found.sectors[4].data);
+		EXPECT_EQ(std::vector<u8>(512, 0x6b), std::vector<u8>(found.sectors[4].data, found.sectors[4].data + 512));
+		found.read(image, 2, 1, 1'000);
+		ASSERT_NE(nullptr, found.sectors[1].data);
+		EXPECT_EQ(16'384, found.sectors[1].size);   // the ID field says code 7
+		const std::vector<u8> big = patterned(8192, 2);
+		EXPECT_EQ(0, std::memcmp(found.sectors[1].data, big.data(), big.size()));
+	}
+
+	struct { std::vector<u8> track; const char *message; } const refused[] = {
+		{ imd_track(5, 40, 0, 2, { { 1, data, 1 } }), "imd_format: Track 40 exceeds maximum of 40\n" },
+		{ imd_track(5, 0, 2, 2, { { 1, data, 1 } }), "imd_format: Head 2 exceeds maximum of 2\n" },
+		{ imd_track(5, 3, 1, 0xff, {}), "imd_format: Unsupported variable sector size on track 3 head 1" },
+	};
+	for (const auto &r : refused)
+	{
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		memory_io io(imd_file({ r.track }));
+		floppy_image image(40, 2, floppy_image::FORM_525);
+		EXPECT_FALSE(format.load(&io.io, floppy_image::FORM_525, &image));
+		EXPECT_EQ(r.message, capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	}
+
+	memory_io other(std::vector<u8>{ 'I', 'M', 'D', 'x', 0x1a });
+	EXPECT_EQ(0, format.identify(&other.io, floppy_image::FORM_35));
+	memory_io cut(imd_file({ { 5, 0, 0, 3, 2, 1, 2 } }));
+	floppy_image image(84, 2, floppy_image::FORM_35);
+	EXPECT_FALSE(format.load(&cut.io, floppy_image::FORM_35, &image));
+}
+
+TEST(SectorFormats, ImdLegacyWriteExpandsACompressedRecord)
+{
+	vexo_test::temp_dir dir;
+	const std::vector<u8> data = patterned(512, 3);
+	memory_file file;
+	file.bytes = imd_file({
+		imd_track(5, 0, 0, 2, { { 1, data, 1 }, { 2, { 0x11 }, 2 } }),
+		imd_track(5, 0, 1, 2, { { 4, { 0x22 }, 1 }, { 0, {}, 2 } }),
+		imd_track(5, 1, 0, 2, { { 1, data, 1 }, { 6, { 0x33 }, 2 } }),
+		imd_track(5, 1, 1, 2, { { 1, data, 1 }, { 1, data, 2 } }) });
+	const std::size_t before = file.bytes.size();
+	floppy_image_legacy *legacy = nullptr;
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_open_choices(&file, &memory_procs, "imd", sector_rows, 0, &legacy));
+	EXPECT_EQ(2, floppy_get_heads_per_disk(legacy));
+	EXPECT_EQ(2, floppy_get_tracks_per_disk(legacy));
+
+	unsigned long flags = 0;
+	int sector = 0;
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_get_indexed_sector_info(legacy, 1, 0, 0, nullptr, nullptr, &sector, nullptr, &flags));
+	EXPECT_EQ(1, sector);
+	EXPECT_EQ(SECTOR_FLAG_DELETED, flags);
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_get_indexed_sector_info(legacy, 1, 0, 1, nullptr, nullptr, nullptr, nullptr, &flags));
+	EXPECT_EQ(SECTOR_FLAG_DELETED | SECTOR_FLAG_DATA_CRC, flags);
+	EXPECT_EQ(FLOPERR_SEEK, floppy_get_indexed_sector_info(legacy, 0, 0, 2, nullptr, nullptr, nullptr, nullptr, nullptr));
+
+	std::vector<u8> read(512);
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_read_sector(legacy, 0, 1, 1, 0, read.data(), read.size()));
+	EXPECT_EQ(std::vector<u8>(512, 0x33), read);
+
+	const std::vector<u8> fresh = patterned(512, 9);
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_write_indexed_sector(legacy, 1, 0, 0, 0, fresh.data(), fresh.size(), 0));
+	EXPECT_EQ(before + 511, file.bytes.size());
+	EXPECT_EQ(FLOPERR_SEEK, floppy_write_indexed_sector(legacy, 1, 0, 1, 0, fresh.data(), fresh.size(), 0));
+	// the later records moved with the file
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_read_sector(legacy, 1, 1, 1, 0, read.data(), read.size()));
+	EXPECT_EQ(data, read);
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_read_indexed_sector(legacy, 1, 0, 0, 0, read.data(), read.size()));
+	EXPECT_EQ(fresh, read);
+	floppy_close(legacy);
+
+	// an outside walker of the file sees every record in place
+	save_bytes(dir / "w.imd", file.bytes);
+	const std::string walker =
+		"import sys\n"
+		"d = open(sys.argv[1], 'rb').read()\n"
+		"p = d.index(26) + 1\n"
+		"out = []\n"
+		"while p < len(d):\n"
+		"    m, c, h, n, z = d[p:p + 5]\n"
+		"    p += 5 + n * (1 + (h >> 7 & 1) + (h >> 6 & 1))\n"
+		"    types = []\n"
+		"    for i in range(n):\n"
+		"        t = d[p]; types.append(str(t))\n"
+		"        p += 1 if t == 0 else (1 + (128 << z) if t & 1 else 2)\n"
+		"    out.append('%d/%d:%s' % (c, h, ','.join(types)))\n"
+		"print(' '.join(out), 'end' if p == len(d) else 'bad')\n";
+	save_bytes(dir / "walk.py", std::vector<u8>(walker.begin(), walker.end()));
+	EXPECT_EQ("0/0:1,2 0/1:1,0 1/0:1,6 1/1:1,1 end\n", vexo_test::run_command("python3 " + vexo_test::quote(dir / "walk.py") + " " + vexo_test::quote(dir / "w.imd")));
+}
