@@ -471,3 +471,154 @@ TEST(SectorFormats, ImdLegacyWriteExpandsACompressedRecord)
 	save_bytes(dir / "walk.py", std::vector<u8>(walker.begin(), walker.end()));
 	EXPECT_EQ("0/0:1,2 0/1:1,0 1/0:1,6 1/1:1,1 end\n", vexo_test::run_command("python3 " + vexo_test::quote(dir / "walk.py") + " " + vexo_test::quote(dir / "w.imd")));
 }
+
+namespace {
+
+struct dsk_record
+{
+	u8 c, h, r, n, st1, st2;
+	u16 length;
+};
+
+// an extended DSK of single-sided tracks; a track of no records is absent
+std::vector<u8> edsk_file(const std::vector<std::vector<dsk_record> > &tracks, int track_count = -1)
+{
+	std::vector<u8> file(256, 0);
+	std::memcpy(file.data(), "EXTENDED CPC DSK File\r\nDisk-Info\r\n", 34);
+	file[0x30] = u8((track_count < 0) ? int(tracks.size()) : track_count);
+	file[0x31] = 1;
+	for (std::size_t t = 0; t < tracks.size(); ++t)
+	{
+		if (tracks[t].empty())
+			continue;
+		u32 bytes = 256;
+		for (const dsk_record &r : tracks[t])
+			bytes += r.length;
+		bytes = (bytes + 255) & ~255U;
+		file[0x34 + t] = u8(bytes >> 8);
+		const std::size_t at = file.size();
+		file.resize(at + bytes, 0);
+		std::memcpy(&file[at], "Track-Info\r\n", 12);
+		file[at + 0x14] = 2;
+		file[at + 0x15] = u8(tracks[t].size());
+		file[at + 0x16] = 0x52;
+		std::size_t data = at + 256;
+		for (std::size_t i = 0; i < tracks[t].size(); ++i)
+		{
+			const dsk_record &r = tracks[t][i];
+			u8 *const p = &file[at + 0x18 + 8 * i];
+			p[0] = r.c; p[1] = r.h; p[2] = r.r; p[3] = r.n; p[4] = r.st1; p[5] = r.st2;
+			store16(file, at + 0x18 + 8 * i + 6, r.length);
+			for (u32 b = 0; b < r.length; ++b)
+				file[data + b] = u8(r.r + b);
+			data += r.length;
+		}
+	}
+	return file;
+}
+
+std::vector<dsk_record> plain_track(u8 c, int sectors = 2)
+{
+	std::vector<dsk_record> t;
+	for (int s = 0; s < sectors; ++s)
+		t.push_back(dsk_record{ c, 0, u8(s + 1), 2, 0, 0, 512 });
+	return t;
+}
+
+} // anonymous namespace
+
+TEST(SectorFormats, DskTrackCountsAndOverrides)
+{
+	dsk_format format;
+	struct { int tracks; bool loads; const char *error; const char *warning; } const counts[] = {
+		{ 40, true, "", "" },
+		{ 42, true, "", "dsk: Floppy disk has a slight excess of tracks for this drive that will be discarded (floppy tracks=42, drive tracks=40).\n" },
+		{ 43, false, "dsk: Floppy disk has too many tracks for this drive (floppy tracks=43, drive tracks=40).\n", "" },
+	};
+	for (const auto &c : counts)
+	{
+		SCOPED_TRACE(c.tracks);
+		std::vector<std::vector<dsk_record> > tracks;
+		for (int t = 0; t < c.tracks; ++t)
+			tracks.push_back(plain_track(u8(t)));
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+		memory_io io(edsk_file(tracks));
+		floppy_image image(40, 1, floppy_image::FORM_3);
+		EXPECT_EQ(c.loads, format.load(&io.io, floppy_image::FORM_3, &image));
+		EXPECT_EQ(c.error, capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_EQ(c.warning, capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+		if (c.loads)
+		{
+			EXPECT_FALSE(image.get_track_cells(39, 0).empty());
+		}
+	}
+
+	// an absent track between two, the two size overrides, a sector without data
+	const std::vector<std::vector<dsk_record> > tracks = {
+		plain_track(0),
+		{},
+		{ { 2, 0, 1, 6, 0, 0, 300 }, { 2, 0, 2, 2, 0, 0, 700 } },
+		{ { 3, 0, 1, 0, 0, 0, 128 }, { 3, 0, 2, 5, 0, 0, 128 }, { 3, 0, 3, 2, 0, 0, 600 } },
+		{ { 4, 0, 1, 2, 0x04, 0, 512 }, { 4, 0, 2, 2, 0, 0x40, 512 } },
+	};
+	const std::vector<u8> file = edsk_file(tracks);
+	memory_io io(file);
+	floppy_image image(40, 1, floppy_image::FORM_3);
+	ASSERT_TRUE(format.load(&io.io, floppy_image::FORM_3, &image));
+	EXPECT_TRUE(image.get_track_cells(1, 0).empty());
+	flux_sectors found;
+	const int cell = 200'000'000 / 105'000;
+	found.read(image, 2, 0, cell);
+	ASSERT_NE(nullptr, found.sectors[2].data);
+	// built with 512 bytes, its file data still 700 bytes on from the first
+	EXPECT_EQ(u8(2), found.sectors[2].data[0]);
+	EXPECT_EQ(u8(1), found.sectors[1].data[0]);
+	found.read(image, 3, 0, cell);
+	ASSERT_NE(nullptr, found.sectors[3].data);
+	EXPECT_EQ(u8(3), found.sectors[3].data[0]);
+	found.read(image, 4, 0, cell);
+	EXPECT_EQ(nullptr, found.sectors[1].data);
+	ASSERT_NE(nullptr, found.sectors[2].data);
+	EXPECT_EQ(u8(2), found.sectors[2].data[0]);
+
+	// the legacy side: flags and positions
+	memory_file legacy_file;
+	legacy_file.bytes = file;
+	floppy_image_legacy *legacy = nullptr;
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_open_choices(&legacy_file, &memory_procs, "dsk", sector_rows, 0, &legacy));
+	unsigned long flags = 0;
+	u32 length = 0;
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_get_indexed_sector_info(legacy, 0, 4, 1, nullptr, nullptr, nullptr, &length, &flags));
+	EXPECT_EQ(SECTOR_FLAG_DELETED, flags);
+	EXPECT_EQ(512U, length);
+	std::vector<u8> bytes(4);
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_read_sector(legacy, 0, 2, 1, 0, bytes.data(), bytes.size()));
+	EXPECT_EQ(u8(2), bytes[0]);
+	EXPECT_EQ(FLOPERR_SEEK, floppy_read_sector(legacy, 0, 2, 2, 0, bytes.data(), bytes.size()));
+	EXPECT_EQ(FLOPERR_SEEK, floppy_read_sector(legacy, 1, 0, 0, 0, bytes.data(), bytes.size()));
+	floppy_close(legacy);
+}
+
+TEST(SectorFormats, DskRefusesSectorsPastTheirBlock)
+{
+	dsk_format format;
+	// a standard track whose size code asks for more than its block
+	std::vector<u8> file = edsk_file({ plain_track(0) });
+	std::memcpy(file.data(), "MV - CPCEMU Disk-File\r\n", 23);
+	store16(file, 0x32, 256 + 1024);
+	file[256 + 0x14] = 31;
+	memory_io io(file);
+	floppy_image image(40, 1, floppy_image::FORM_3);
+	EXPECT_EQ(100, format.identify(&io.io, floppy_image::FORM_3));
+	EXPECT_FALSE(format.load(&io.io, floppy_image::FORM_3, &image));
+
+	// more than 29 records run past the track header
+	std::vector<u8> many = edsk_file({ plain_track(0, 30) });
+	memory_file legacy_file;
+	legacy_file.bytes = many;
+	floppy_image_legacy *legacy = nullptr;
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_open_choices(&legacy_file, &memory_procs, "dsk", sector_rows, 0, &legacy));
+	int count = -1;
+	EXPECT_EQ(FLOPERR_INVALID_IMAGE, floppy_get_sector_count(legacy, 0, 0, &count));
+	floppy_close(legacy);
+}
