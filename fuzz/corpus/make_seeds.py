@@ -201,3 +201,51 @@ cells.append(200000000 - total)
 seed('fuzz_mfi', 'two-tracks.mfi', mfi(2, 0, 2, [(0, 0, cells, 100), (1, 1, [0x20000000 | 200000000], 0)]))
 seed('fuzz_mfi', 'half-tracks.mfi', mfi(2, 1, 1, [(0, 0, [100000000, 0x10000000 | 100000000], 5), (1, 0, [200000000], 0)]))
 seed('fuzz_mfi', 'empty.mfi', mfi(0, 0, 2, []))
+
+# sector images for fuzz_sector_formats, behind their selector byte: 0 IMD,
+# 1 D88, 2 CPC DSK
+def imd_seed():
+    head = b'IMD 1.18: seed\r\n\x1a'
+    numbers = bytes([1, 2, 3])
+    records = b'\x01' + bytes(range(256)) * 2 + b'\x02\x6b' + b'\x00'
+    return head + bytes([5, 0, 0, 3, 2]) + numbers + records + bytes([4, 1, 0xc1, 1, 1]) + b'\x01' + b'\x01' + bytes([2]) + b'\x04\x33'
+
+def d88_seed(kind):
+    table = bytearray(0x2b0)
+    body = bytearray()
+    for track in range(2):
+        struct.pack_into('<I', table, 0x20 + 4 * track * 2, 0x2b0 + len(body))
+        for sector in range(2):
+            body += bytes([track, 0, sector + 1, 1]) + struct.pack('<H', 2) + bytes([0, sector, 0xb0 * sector, 0, 0, 0, 0, 0]) + struct.pack('<H', 256) + bytes([sector]) * 256
+    table[0x1b] = kind
+    struct.pack_into('<I', table, 0x1c, len(table) + len(body))
+    return bytes(table) + bytes(body)
+
+def edsk_seed():
+    info = bytearray(256)
+    info[0:34] = b'EXTENDED CPC DSK File\r\nDisk-Info\r\n'
+    info[0x30], info[0x31] = 2, 1
+    info[0x34], info[0x35] = 5, 0
+    track = bytearray(256)
+    track[0:12] = b'Track-Info\r\n'
+    track[0x14:0x18] = bytes([2, 2, 0x52, 0xe5])
+    track[0x18:0x20] = bytes([0, 0, 0xc1, 2, 0, 0]) + struct.pack('<H', 512)
+    track[0x20:0x28] = bytes([0, 0, 0xc2, 2, 4, 0x40]) + struct.pack('<H', 512)
+    return bytes(info) + bytes(track) + bytes(range(256)) * 4
+
+def dsk_seed():
+    info = bytearray(256)
+    info[0:23] = b'MV - CPCEMU Disk-File\r\n'
+    info[0x30], info[0x31] = 1, 1
+    struct.pack_into('<H', info, 0x32, 256 + 2 * 256)
+    track = bytearray(256)
+    track[0x14:0x17] = bytes([1, 2, 0x2a])
+    track[0x18:0x20] = bytes([0, 0, 1, 1, 0x20, 0x20, 0, 0])
+    track[0x20:0x28] = bytes([0, 0, 2, 1, 0, 0, 0, 0])
+    return bytes(info) + bytes(track) + bytes([7]) * 512
+
+seed('fuzz_sector_formats', 'two-tracks.imd', b'\x00' + imd_seed())
+seed('fuzz_sector_formats', 'dd.d88', b'\x01' + d88_seed(0x00))
+seed('fuzz_sector_formats', 'hd.d88', b'\x01' + d88_seed(0x20))
+seed('fuzz_sector_formats', 'extended.dsk', b'\x02' + edsk_seed())
+seed('fuzz_sector_formats', 'standard.dsk', b'\x02' + dsk_seed())
