@@ -2,6 +2,7 @@
 
 #include "osdcore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -360,7 +361,7 @@ floperr_t imd_dsk_construct(floppy_image_legacy *floppy, const FloppyFormat *, u
 			pos += record_length(read_byte(floppy, pos), 128U << header[4]);
 		++records;
 	}
-	tag->tracks = (tag->heads == 2) ? records / 2 : records;
+	tag->tracks = std::min((tag->heads == 2) ? records / 2 : records, IMD_MAX_CYLINDERS);
 
 	FloppyCallbacks *const callbacks = floppy_callbacks(floppy);
 	callbacks->read_sector = imd_read_sector;
