@@ -80,6 +80,9 @@ struct FloppyFormat
 
 extern const util::option_guide floppy_option_guide;
 
+// the system's six descriptions and the end row
+extern const FloppyFormat floppyoptions_default[];
+
 // opening and closing; a failed open leaves the caller's file open
 floperr_t floppy_identify(void *fp, const io_procs *procs, const char *extension, const FloppyFormat *formats, int *identified_format);
 floperr_t floppy_open(void *fp, const io_procs *procs, const std::string &extension, const FloppyFormat *format, int flags, floppy_image_legacy **outfloppy);

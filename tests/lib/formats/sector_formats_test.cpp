@@ -4,6 +4,7 @@
 // sector-level descriptions; then the edge cases of each format.
 #include "d88_dsk.h"
 #include "dsk_dsk.h"
+#include "fdi_dsk.h"
 #include "flopimg_legacy.h"
 #include "imd_dsk.h"
 
@@ -621,4 +622,52 @@ TEST(SectorFormats, DskRefusesSectorsPastTheirBlock)
 	int count = -1;
 	EXPECT_EQ(FLOPERR_INVALID_IMAGE, floppy_get_sector_count(legacy, 0, 0, &count));
 	floppy_close(legacy);
+}
+
+TEST(SectorFormats, DefaultDescriptionsAndFdi)
+{
+	const char *const rows[][3] = {
+		{ "fdi", "fdi", "Formatted Disk Image" }, { "td0", "td0", "Teledisk floppy disk image" },
+		{ "imd", "imd", "IMD floppy disk image" }, { "cqm", "cqm,dsk", "CopyQM floppy disk image" },
+		{ "dsk", "dsk", "DSK floppy disk image" }, { "d88", "d77,d88,1dd", "D88 Floppy Disk image" }
+	};
+	for (int i = 0; i < 6; ++i)
+	{
+		EXPECT_STREQ(rows[i][0], floppyoptions_default[i].name);
+		EXPECT_STREQ(rows[i][1], floppyoptions_default[i].extensions);
+		EXPECT_STREQ(rows[i][2], floppyoptions_default[i].description);
+		EXPECT_EQ(nullptr, floppyoptions_default[i].option_spec);
+		EXPECT_NE(nullptr, floppyoptions_default[i].identify);
+	}
+	EXPECT_EQ(nullptr, floppyoptions_default[6].construct);
+
+	// "dsk" is claimed by two rows: the signature decides
+	memory_file cpc;
+	cpc.bytes = edsk_file({ plain_track(0) });
+	int row = -1;
+	EXPECT_EQ(FLOPERR_SUCCESS, floppy_identify(&cpc, &memory_procs, "dsk", floppyoptions_default, &row));
+	EXPECT_EQ(4, row);
+
+	std::vector<u8> fdi(512 + 80 * 2 * 256, 0);
+	std::memcpy(fdi.data(), "Formatted Disk Image file", 25);
+	fdi[0x8e] = 0x00;
+	fdi[0x8f] = 0x4f;
+	fdi[0x90] = 1;
+	memory_file fdi_file;
+	fdi_file.bytes = fdi;
+	floppy_image_legacy *legacy = nullptr;
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_open_choices(&fdi_file, &memory_procs, "fdi", floppyoptions_default, 0, &legacy));
+	EXPECT_STREQ("Formatted Disk Image", floppy_format_description(legacy));
+	EXPECT_EQ(80, floppy_get_tracks_per_disk(legacy));
+	EXPECT_EQ(2, floppy_get_heads_per_disk(legacy));
+	int count = -1;
+	EXPECT_EQ(FLOPERR_UNSUPPORTED, floppy_get_sector_count(legacy, 0, 0, &count));
+	EXPECT_EQ(0, count);
+	u8 bytes[16];
+	EXPECT_EQ(FLOPERR_UNSUPPORTED, floppy_read_sector(legacy, 0, 0, 1, 0, bytes, sizeof(bytes)));
+	EXPECT_EQ(FLOPERR_UNSUPPORTED, floppy_read_track(legacy, 0, 0, bytes, sizeof(bytes)));
+	floppy_close(legacy);
+
+	fdi_file.bytes[0x8e] = 0x01;
+	EXPECT_EQ(FLOPERR_INVALID_IMAGE, floppy_open_choices(&fdi_file, &memory_procs, "fdi", floppyoptions_default, 0, &legacy));
 }
