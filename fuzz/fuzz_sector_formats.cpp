@@ -1,14 +1,18 @@
-// The sector image formats over any bytes: the first byte picks IMD, D88 or
-// CPC DSK, the rest is the file. The flux handler identifies and loads it
+// The sector image formats over any bytes: the first byte picks IMD, D88,
+// CPC DSK, TD0, CopyQM or FDI (which has a description only), the rest is
+// the file. The flux handler identifies and loads it
 // into a drive-sized image, whose first tracks read back within their
 // buffers; then the sector-level description opens it, walks every position
 // of every track, reads each sector whole and writes the first one back.
 #include "fuzz_support.h"
 
+#include "cqm_dsk.h"
 #include "d88_dsk.h"
 #include "dsk_dsk.h"
 #include "flopimg_legacy.h"
+#include "fdi_dsk.h"
 #include "imd_dsk.h"
+#include "td0_dsk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,12 +54,8 @@ const io_procs image_procs = {
 	[] (void *file) { return u64(image_of(file).bytes.size()); }
 };
 
-const FloppyFormat rows[] = {
-	{ "imd", "imd", "IMD floppy disk image", imd_dsk_identify, imd_dsk_construct, nullptr, nullptr },
-	{ "d88", "d77,d88,1dd", "D88 Floppy Disk image", d88_dsk_identify, d88_dsk_construct, nullptr, nullptr },
-	{ "dsk", "dsk", "DSK floppy disk image", dsk_dsk_identify, dsk_dsk_construct, nullptr, nullptr },
-	{ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }
-};
+// the rows of floppyoptions_default by selector
+const int rows[] = { 2, 5, 4, 1, 3, 0 };
 
 void load_flux(int which, const std::uint8_t *data, std::size_t size)
 {
@@ -64,7 +64,10 @@ void load_flux(int which, const std::uint8_t *data, std::size_t size)
 	{
 	case 0: format = std::make_unique<imd_format>(); break;
 	case 1: format = std::make_unique<d88_format>(); break;
-	default: format = std::make_unique<dsk_format>(); break;
+	case 2: format = std::make_unique<dsk_format>(); break;
+	case 3: format = std::make_unique<td0_format>(); break;
+	case 4: format = std::make_unique<cqm_format>(); break;
+	default: return;
 	}
 	image_file file{ std::vector<u8>(data, data + size) };
 	io_generic io{ &image_procs, &file, 0xff };
@@ -98,7 +101,7 @@ void walk_legacy(int which, const std::uint8_t *data, std::size_t size)
 {
 	image_file file{ std::vector<u8>(data, data + size) };
 	floppy_image_legacy *floppy = nullptr;
-	if (floppy_open(&file, &image_procs, "", &rows[which], 0, &floppy))
+	if (floppy_open(&file, &image_procs, "", &floppyoptions_default[rows[which]], 0, &floppy))
 		return;
 	const int heads = std::min(floppy_get_heads_per_disk(floppy), 2);
 	const int tracks = std::min(floppy_get_tracks_per_disk(floppy), 84);
@@ -131,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	vexo_fuzz::silence_diagnostics();
 	if (!size || (size > (4U << 20)))
 		return 0;
-	const int which = data[0] % 3;
+	const int which = data[0] % 6;
 	load_flux(which, data + 1, size - 1);
 	walk_legacy(which, data + 1, size - 1);
 	return 0;

@@ -203,7 +203,7 @@ seed('fuzz_mfi', 'half-tracks.mfi', mfi(2, 1, 1, [(0, 0, [100000000, 0x10000000 
 seed('fuzz_mfi', 'empty.mfi', mfi(0, 0, 2, []))
 
 # sector images for fuzz_sector_formats, behind their selector byte: 0 IMD,
-# 1 D88, 2 CPC DSK
+# 1 D88, 2 CPC DSK, 3 TD0, 4 CopyQM, 5 FDI
 def imd_seed():
     head = b'IMD 1.18: seed\r\n\x1a'
     numbers = bytes([1, 2, 3])
@@ -249,3 +249,36 @@ seed('fuzz_sector_formats', 'dd.d88', b'\x01' + d88_seed(0x00))
 seed('fuzz_sector_formats', 'hd.d88', b'\x01' + d88_seed(0x20))
 seed('fuzz_sector_formats', 'extended.dsk', b'\x02' + edsk_seed())
 seed('fuzz_sector_formats', 'standard.dsk', b'\x02' + dsk_seed())
+
+def td0_seed(signature=b'TD'):
+    header = signature + bytes([0, 0, 0x15, 0x00, 1, 0, 0, 1, 0, 0])
+    track = bytes([3, 0, 0, 0])
+    plain = bytes([0, 0, 1, 2, 0, 0]) + struct.pack('<H', 513) + b'\x00' + bytes(range(256)) * 2
+    pattern = bytes([0, 0, 2, 2, 0x04, 0]) + struct.pack('<H', 5) + b'\x01' + struct.pack('<H', 100) + b'\xe5\xf6'
+    runs = bytes([2, 3]) + b'ABCD' + bytes([0, 255]) + bytes(range(255)) + bytes([0, 237]) + bytes(range(237)) + bytes([3, 1]) + b'abcdefgh'
+    packed = bytes([0, 0, 3, 2, 0x02, 0]) + struct.pack('<H', len(runs) + 1) + b'\x02' + runs
+    return header + track + plain + pattern + packed + bytes([1, 1, 1, 0]) + bytes([1, 1, 1, 2, 0x10, 0]) + b'\xff\x00\x00\x00'
+
+def cqm_seed():
+    header = bytearray(133)
+    header[0:3] = b'CQ\x14'
+    struct.pack_into('<H', header, 3, 512)
+    struct.pack_into('<H', header, 0x10, 2)
+    struct.pack_into('<H', header, 0x12, 2)
+    header[0x5b] = 2
+    header[0x71] = 0
+    runs = b''
+    for s in range(8):
+        runs += struct.pack('<h', 256) + bytes([s]) * 256 + struct.pack('<h', -256) + bytes([s + 0x40])
+    return bytes(header) + runs
+
+def fdi_seed():
+    header = bytearray(512)
+    header[0:25] = b'Formatted Disk Image file'
+    header[0x8e:0x91] = bytes([0, 1, 1])
+    header[0x98:0x9c] = bytes([0, 1, 0, 1])
+    return bytes(header) + bytes(512)
+
+seed('fuzz_sector_formats', 'methods.td0', b'\x03' + td0_seed())
+seed('fuzz_sector_formats', 'two-tracks.cqm', b'\x04' + cqm_seed())
+seed('fuzz_sector_formats', 'two-tracks.fdi', b'\x05' + fdi_seed())

@@ -604,6 +604,14 @@ floperr_t td0_get_indexed_sector_info(floppy_image_legacy *floppy, int head, int
 	return FLOPERR_SUCCESS;
 }
 
+// the description's data goes with a refused image, whose destruct never runs
+floperr_t refuse(td0_tag *tag)
+{
+	std::free(tag->data);
+	tag->data = nullptr;
+	return FLOPERR_INVALID_IMAGE;
+}
+
 } // anonymous namespace
 
 floperr_t td0_dsk_identify(floppy_image_legacy *floppy, const FloppyFormat *, int *vote)
@@ -673,7 +681,7 @@ floperr_t td0_dsk_construct(floppy_image_legacy *floppy, const FloppyFormat *, u
 		const int count = tag->data[at];
 		const int cylinder = tag->data[at + 1];
 		if (cylinder >= TD0_MAX_CYLINDERS)
-			return FLOPERR_INVALID_IMAGE;
+			return refuse(tag);
 		at += 4;
 		tag->track_offsets[(tag->data[at - 2] & 1) + 2 * cylinder] = at;
 		highest = std::max(highest, cylinder);
@@ -681,7 +689,7 @@ floperr_t td0_dsk_construct(floppy_image_legacy *floppy, const FloppyFormat *, u
 		{
 			const u32 length = record_length(tag, at);
 			if (!length)
-				return FLOPERR_INVALID_IMAGE;
+				return refuse(tag);
 			at += length;
 		}
 	}

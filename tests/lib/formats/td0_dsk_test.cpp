@@ -206,3 +206,54 @@ TEST(Td0Format, RatesDriveTypesAndVariants)
 	floppy_image image(84, 2, floppy_image::FORM_525);
 	EXPECT_FALSE(format.load(&empty.io, floppy_image::FORM_525, &image));
 }
+
+TEST(Td0Format, CompressedImageGivesThePlainOnesSectors)
+{
+	if (!vexo_test::have_command("python3"))
+		GTEST_SKIP() << "python3 is not installed";
+	const std::vector<u8> plain = td0_disk(0, 1);
+	vexo_test::temp_dir dir;
+	std::ofstream(dir / "plain.td0", std::ios::binary).write(reinterpret_cast<const char *>(plain.data()), std::streamsize(plain.size()));
+	ASSERT_TRUE(vexo_test::run("python3 " + vexo_test::quote(std::string(VEXO_FORMATS_TEST_DIR) + "/td0_pack.py") + " " + vexo_test::quote(dir / "plain.td0") + " " + vexo_test::quote(dir / "packed.td0")).ok());
+	std::ifstream in(dir / "packed.td0", std::ios::binary);
+	const std::vector<u8> packed{ std::istreambuf_iterator<char>(in), {} };
+	ASSERT_GT(packed.size(), 12U);
+	EXPECT_EQ('t', packed[0]);
+
+	if (vexo_test::have_command("dsktrans"))
+	{
+		ASSERT_TRUE(vexo_test::run("dsktrans -itype tele -otype raw -format ibm160 " + vexo_test::quote(dir / "plain.td0") + " " + vexo_test::quote(dir / "plain.raw") + " >/dev/null 2>&1").ok());
+		ASSERT_TRUE(vexo_test::run("dsktrans -itype tele -otype raw -format ibm160 " + vexo_test::quote(dir / "packed.td0") + " " + vexo_test::quote(dir / "packed.raw") + " >/dev/null 2>&1").ok());
+		std::ifstream a(dir / "plain.raw", std::ios::binary), b(dir / "packed.raw", std::ios::binary);
+		std::vector<u8> from_plain{ std::istreambuf_iterator<char>(a), {} }, from_packed{ std::istreambuf_iterator<char>(b), {} };
+		ASSERT_EQ(40U * 8 * 512, from_packed.size());
+		// libdsk leaves the tail of a packed image's pattern sector as it was
+		std::fill(from_plain.begin() + 200, from_plain.begin() + 512, 0);
+		std::fill(from_packed.begin() + 200, from_packed.begin() + 512, 0);
+		EXPECT_EQ(from_plain, from_packed);
+	}
+
+	td0_format format;
+	memory_io plain_io(plain), packed_io(packed);
+	floppy_image a(42, 1, floppy_image::FORM_525), b(42, 1, floppy_image::FORM_525);
+	ASSERT_TRUE(format.load(&plain_io.io, floppy_image::FORM_525, &a));
+	ASSERT_TRUE(format.load(&packed_io.io, floppy_image::FORM_525, &b));
+	for (int c = 0; c < 40; ++c)
+		EXPECT_EQ(a.get_track_cells(c, 0), b.get_track_cells(c, 0)) << c;
+
+	memory_file plain_file, packed_file;
+	plain_file.bytes = plain;
+	packed_file.bytes = packed;
+	floppy_image_legacy *pl = nullptr, *pk = nullptr;
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_open_choices(&plain_file, &memory_procs, "td0", td0_rows, 0, &pl));
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_open_choices(&packed_file, &memory_procs, "td0", td0_rows, 0, &pk));
+	std::vector<u8> x(8 * 512), y(8 * 512);
+	for (int c = 0; c < 40; c += 13)
+	{
+		ASSERT_EQ(FLOPERR_SUCCESS, floppy_read_sector(pl, 0, c, 1, 0, x.data(), x.size()));
+		ASSERT_EQ(FLOPERR_SUCCESS, floppy_read_sector(pk, 0, c, 1, 0, y.data(), y.size()));
+		EXPECT_EQ(x, y);
+	}
+	floppy_close(pl);
+	floppy_close(pk);
+}
