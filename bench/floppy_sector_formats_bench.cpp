@@ -1,9 +1,12 @@
 // The sector image formats: the load of an 80 x 2 disk of 9 x 512-byte
-// sectors per format in tracks/s, and the DSK load against reading the same
-// file and building its tracks from the raw sectors alone.
+// sectors per format in tracks/s, LZHUF decoding in bytes/s, and the DSK
+// load against reading the same file and building its tracks from the raw
+// sectors alone.
+#include "cqm_dsk.h"
 #include "d88_dsk.h"
 #include "dsk_dsk.h"
 #include "imd_dsk.h"
+#include "td0_dsk.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +128,46 @@ std::vector<u8> imd_image()
 	return file;
 }
 
+std::vector<u8> td0_image()
+{
+	std::vector<u8> file = { 'T', 'D', 0, 0, 0x15, 2, 4, 0, 0, HEADS, 0, 0 };
+	for (int t = 0; t < TRACKS; ++t)
+		for (int h = 0; h < HEADS; ++h)
+		{
+			const u8 header[4] = { SECTORS, u8(t), u8(h), 0 };
+			file.insert(file.end(), header, header + 4);
+			for (int s = 0; s < SECTORS; ++s)
+			{
+				const u8 id[9] = { u8(t), u8(h), u8(s + 1), 2, 0, 0, (SECTOR_BYTES + 1) & 0xff, (SECTOR_BYTES + 1) >> 8, 0 };
+				file.insert(file.end(), id, id + 9);
+				for (int i = 0; i < SECTOR_BYTES; ++i)
+					file.push_back(data_byte(t, h, s, i));
+			}
+		}
+	file.insert(file.end(), { 255, 0, 0, 0 });
+	return file;
+}
+
+std::vector<u8> cqm_image()
+{
+	std::vector<u8> file(133, 0);
+	file[0] = 'C'; file[1] = 'Q'; file[2] = 0x14;
+	file[3] = SECTOR_BYTES & 0xff; file[4] = SECTOR_BYTES >> 8;
+	file[0x10] = SECTORS;
+	file[0x12] = HEADS;
+	file[0x59] = 1;
+	file[0x5b] = TRACKS;
+	for (int t = 0; t < TRACKS; ++t)
+		for (int h = 0; h < HEADS; ++h)
+			for (int s = 0; s < SECTORS; ++s)
+			{
+				file.insert(file.end(), { SECTOR_BYTES & 0xff, SECTOR_BYTES >> 8 });
+				for (int i = 0; i < SECTOR_BYTES; ++i)
+					file.push_back(data_byte(t, h, s, i));
+			}
+	return file;
+}
+
 template <class Format>
 void load_bench(benchmark::State &state, std::vector<u8> bytes)
 {
@@ -142,7 +185,35 @@ void BM_D88Load(benchmark::State &state) { load_bench<d88_format>(state, d88_ima
 void BM_ImdLoad(benchmark::State &state) { load_bench<imd_format>(state, imd_image()); }
 BENCHMARK(BM_DskLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_D88Load)->Unit(benchmark::kMillisecond);
+void BM_Td0Load(benchmark::State &state) { load_bench<td0_format>(state, td0_image()); }
+void BM_CqmLoad(benchmark::State &state) { load_bench<cqm_format>(state, cqm_image()); }
 BENCHMARK(BM_ImdLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Td0Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CqmLoad)->Unit(benchmark::kMillisecond);
+
+// LZHUF over 64 KiB of arbitrary input, which decodes like any other: the
+// figure is decoded bytes per second
+void BM_Lzhuf(benchmark::State &state)
+{
+	image_bytes in{ std::vector<u8>(12 + 65'536) };
+	u32 x = 0x12345678;
+	for (std::size_t i = 12; i < in.bytes.size(); ++i)
+	{
+		x = x * 1103515245 + 12345;
+		in.bytes[i] = u8(x >> 24);
+	}
+	io_generic io{ &bench_procs, &in, 0xff };
+	std::vector<u8> out(4 << 20);
+	auto decoder = std::make_unique<td0dsk_t>(&io);
+	s64 bytes = 0;
+	for (auto _ : state)
+	{
+		decoder->init_Decode();
+		bytes += decoder->Decode(out.data(), int(out.size()));
+	}
+	state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_Lzhuf)->Unit(benchmark::kMillisecond);
 
 // The bar of the DSK handler: reading the file through the handle and
 // building the same tracks from its raw sectors, over the time of the load.
