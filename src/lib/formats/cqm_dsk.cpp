@@ -223,16 +223,7 @@ floperr_t cqm_get_indexed_sector_info(floppy_image_legacy *floppy, int head, int
 	const cqm_tag *const tag = get_tag(floppy);
 	if ((sector_index < 0) || (sector_index >= tag->sector_per_track))
 		return FLOPERR_SEEK;
-	if (cylinder)
-		*cylinder = track;
-	if (side)
-		*side = head;
-	if (sector)
-		*sector = sector_index + tag->sector_base;
-	if (sector_length)
-		*sector_length = u32(tag->sector_size);
-	if (flags)
-		*flags = 0;
+	floppy_store_sector_info(cylinder, side, sector, sector_length, flags, track, head, sector_index + tag->sector_base, u32(tag->sector_size), 0);
 	return FLOPERR_SUCCESS;
 }
 

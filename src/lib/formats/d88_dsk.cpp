@@ -194,7 +194,8 @@ floperr_t number_at(floppy_image_legacy *floppy, int head, int track, int positi
 	return FLOPERR_SUCCESS;
 }
 
-floperr_t d88_read_sector(floppy_image_legacy *floppy, int head, int track, int sector, void *buffer, std::size_t buflen)
+// the whole sector moves, so the caller's buffer must hold it
+floperr_t d88_transfer(floppy_image_legacy *floppy, int head, int track, int sector, void *read_buffer, const void *write_buffer, std::size_t buflen)
 {
 	u64 data;
 	u32 length;
@@ -203,21 +204,21 @@ floperr_t d88_read_sector(floppy_image_legacy *floppy, int head, int track, int 
 		return err;
 	if (buflen > length)
 		return FLOPERR_INTERNAL;
-	floppy_image_read(floppy, buffer, data, length);
+	if (read_buffer)
+		floppy_image_read(floppy, read_buffer, data, length);
+	else
+		floppy_image_write(floppy, write_buffer, data, length);
 	return FLOPERR_SUCCESS;
+}
+
+floperr_t d88_read_sector(floppy_image_legacy *floppy, int head, int track, int sector, void *buffer, std::size_t buflen)
+{
+	return d88_transfer(floppy, head, track, sector, buffer, nullptr, buflen);
 }
 
 floperr_t d88_write_sector(floppy_image_legacy *floppy, int head, int track, int sector, const void *buffer, std::size_t buflen, int)
 {
-	u64 data;
-	u32 length;
-	const floperr_t err = find_sector(floppy, head, track, sector, &data, &length);
-	if (err)
-		return err;
-	if (buflen > length)
-		return FLOPERR_INTERNAL;
-	floppy_image_write(floppy, buffer, data, length);
-	return FLOPERR_SUCCESS;
+	return d88_transfer(floppy, head, track, sector, nullptr, buffer, buflen);
 }
 
 floperr_t d88_read_indexed_sector(floppy_image_legacy *floppy, int head, int track, int sector, void *buffer, std::size_t buflen)
@@ -273,16 +274,7 @@ floperr_t d88_get_indexed_sector_info(floppy_image_legacy *floppy, int head, int
 	if (pos > get_tag(floppy)->image_size)
 		return FLOPERR_SEEK;
 	floppy_image_read(floppy, record, pos, 16);
-	if (cylinder)
-		*cylinder = record[0];
-	if (side)
-		*side = record[1];
-	if (sector)
-		*sector = record[2];
-	if (sector_length)
-		*sector_length = r16(record + 0x0e);
-	if (flags)
-		*flags = 0;
+	floppy_store_sector_info(cylinder, side, sector, sector_length, flags, record[0], record[1], record[2], r16(record + 0x0e), 0);
 	return FLOPERR_SUCCESS;
 }
 

@@ -249,16 +249,8 @@ floperr_t dsk_get_indexed_sector_info(floppy_image_legacy *floppy, int head, int
 	const floperr_t err = get_offset(floppy, head, track, sector_index, &offset, r);
 	if (err)
 		return err;
-	if (cylinder)
-		*cylinder = r[0];
-	if (side)
-		*side = r[1];
-	if (sector)
-		*sector = r[2];
-	if (sector_length)
-		*sector_length = u32(1) << ((r[3] + 7) & 31);
-	if (flags)
-		*flags = ((r[4] & 0x20) ? SECTOR_FLAG_ID_CRC : 0) | ((r[5] & 0x20) ? SECTOR_FLAG_DATA_CRC : 0) | ((r[5] & 0x40) ? SECTOR_FLAG_DELETED : 0);
+	const unsigned long f = ((r[4] & 0x20) ? SECTOR_FLAG_ID_CRC : 0) | ((r[5] & 0x20) ? SECTOR_FLAG_DATA_CRC : 0) | ((r[5] & 0x40) ? SECTOR_FLAG_DELETED : 0);
+	floppy_store_sector_info(cylinder, side, sector, sector_length, flags, r[0], r[1], r[2], u32(1) << ((r[3] + 7) & 31), f);
 	return FLOPERR_SUCCESS;
 }
 

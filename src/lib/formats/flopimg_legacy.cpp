@@ -415,6 +415,20 @@ void floppy_image_write_filler(floppy_image_legacy *floppy, u8 filler, u64 offse
 u64 floppy_image_size(floppy_image_legacy *floppy) { return io_generic_size(&floppy->io); }
 int floppy_random_byte(floppy_image_legacy *) { return std::rand(); }
 
+void floppy_store_sector_info(int *cylinder, int *side, int *sector, u32 *sector_length, unsigned long *flags, int c, int h, int r, u32 length, unsigned long f)
+{
+	if (cylinder)
+		*cylinder = c;
+	if (side)
+		*side = h;
+	if (sector)
+		*sector = r;
+	if (sector_length)
+		*sector_length = length;
+	if (flags)
+		*flags = f;
+}
+
 int floppy_get_heads_per_disk(floppy_image_legacy *floppy) { return floppy->callbacks.get_heads_per_disk(floppy); }
 int floppy_get_tracks_per_disk(floppy_image_legacy *floppy) { return floppy->callbacks.get_tracks_per_disk(floppy); }
 

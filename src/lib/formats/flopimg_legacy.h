@@ -101,6 +101,9 @@ void floppy_image_write(floppy_image_legacy *floppy, const void *buffer, u64 off
 void floppy_image_write_filler(floppy_image_legacy *floppy, u8 filler, u64 offset, std::size_t buflen);
 u64 floppy_image_size(floppy_image_legacy *floppy);
 int floppy_random_byte(floppy_image_legacy *floppy);
+// stores a sector's ID fields, length and flags through whichever of the
+// out pointers of get_indexed_sector_info are not null
+void floppy_store_sector_info(int *cylinder, int *side, int *sector, u32 *sector_length, unsigned long *flags, int c, int h, int r, u32 length, unsigned long f);
 
 // queries and track operations
 int floppy_get_heads_per_disk(floppy_image_legacy *floppy);

@@ -301,19 +301,11 @@ floperr_t imd_get_indexed_sector_info(floppy_image_legacy *floppy, int head, int
 	floppy_image_read(floppy, header, start, 5);
 	const u64 maps = start + 5;
 	const int count = header[3];
-	if (cylinder)
-		*cylinder = (header[2] & 0x80) ? read_byte(floppy, maps + count + sector_index) : header[1];
-	if (side)
-		*side = (header[2] & 0x40) ? read_byte(floppy, maps + count * ((header[2] & 0x80) ? 2 : 1) + sector_index) : (header[2] & 1);
-	if (sector)
-		*sector = read_byte(floppy, maps + sector_index);
-	if (sector_length)
-		*sector_length = u32(1) << ((header[4] + 7) & 31);
-	if (flags)
-	{
-		const int t = int(read_byte(floppy, offset)) - 1;
-		*flags = ((t & 2) ? SECTOR_FLAG_DELETED : 0) | ((t & 4) ? SECTOR_FLAG_DATA_CRC : 0);
-	}
+	const int c = (header[2] & 0x80) ? read_byte(floppy, maps + count + sector_index) : header[1];
+	const int h = (header[2] & 0x40) ? read_byte(floppy, maps + count * ((header[2] & 0x80) ? 2 : 1) + sector_index) : (header[2] & 1);
+	const int t = int(read_byte(floppy, offset)) - 1;
+	const unsigned long f = ((t & 2) ? SECTOR_FLAG_DELETED : 0) | ((t & 4) ? SECTOR_FLAG_DATA_CRC : 0);
+	floppy_store_sector_info(cylinder, side, sector, sector_length, flags, c, h, read_byte(floppy, maps + sector_index), u32(1) << ((header[4] + 7) & 31), f);
 	return FLOPERR_SUCCESS;
 }
 

@@ -591,16 +591,8 @@ floperr_t td0_get_indexed_sector_info(floppy_image_legacy *floppy, int head, int
 	if (err)
 		return err;
 	const u8 *const record = &get_tag(floppy)->data[at];
-	if (cylinder)
-		*cylinder = record[0];
-	if (side)
-		*side = record[1];
-	if (sector)
-		*sector = record[2];
-	if (sector_length)
-		*sector_length = u32(get_tag(floppy)->sector_size);
-	if (flags)
-		*flags = ((record[4] & 0x02) ? SECTOR_FLAG_DATA_CRC : 0) | ((record[4] & 0x04) ? SECTOR_FLAG_DELETED : 0);
+	const unsigned long f = ((record[4] & 0x02) ? SECTOR_FLAG_DATA_CRC : 0) | ((record[4] & 0x04) ? SECTOR_FLAG_DELETED : 0);
+	floppy_store_sector_info(cylinder, side, sector, sector_length, flags, record[0], record[1], record[2], u32(get_tag(floppy)->sector_size), f);
 	return FLOPERR_SUCCESS;
 }
 

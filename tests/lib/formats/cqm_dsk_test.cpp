@@ -76,15 +76,6 @@ const FloppyFormat cqm_rows[] = {
 	{ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr }
 };
 
-int shortest_cells(floppy_image &image, int per_shortest)
-{
-	const std::vector<u32> &cells = image.get_track_cells(0, 0);
-	u32 shortest = ~0U;
-	for (std::size_t i = 2; (i + 1) < cells.size(); ++i)
-		shortest = std::min(shortest, (cells[i] & floppy_image::TIME_MASK) - (cells[i - 1] & floppy_image::TIME_MASK));
-	return int(double(floppy_image::REVOLUTION_UNITS) * per_shortest / shortest + 0.5);
-}
-
 } // anonymous namespace
 
 TEST(CqmFormat, SectorsEqualLibdsksThroughBothReaders)
@@ -149,7 +140,7 @@ TEST(CqmFormat, DensityTableShortStreamsAndBase)
 		if (!c.loads)
 			continue;
 		EXPECT_EQ(c.variant, image.get_variant());
-		EXPECT_NEAR(c.cells, shortest_cells(image, 2), c.cells / 200.0);
+		EXPECT_NEAR(c.cells, floppy_test::revolution_cells(image, 0, 0, 2), c.cells / 200.0);
 	}
 
 	// a stream cut inside track 1 leaves the rest zero; base 255 wraps the IDs

@@ -198,17 +198,6 @@ std::vector<u8> d88_file(u8 type, const std::vector<std::vector<d88_sector> > &t
 	return file;
 }
 
-// the cells of a revolution from the shortest flux interval: 2 cells in
-// MFM, 1 in FM; the intervals at the revolution's ends may be cut short
-int estimated_cells(floppy_image &image, int track, int head, int cells_per_shortest)
-{
-	const std::vector<u32> &cells = image.get_track_cells(track, head);
-	u32 shortest = ~0U;
-	for (std::size_t i = 2; (i + 1) < cells.size(); ++i)
-		shortest = std::min(shortest, (cells[i] & floppy_image::TIME_MASK) - (cells[i - 1] & floppy_image::TIME_MASK));
-	return int((2.0 * floppy_image::REVOLUTION_UNITS * cells_per_shortest / shortest + 1) / 2);
-}
-
 void expect_cells_near(int expected, int estimate)
 {
 	EXPECT_NEAR(expected, estimate, expected / 200) << "expected " << expected;
@@ -241,7 +230,7 @@ TEST(SectorFormats, D88OfAFatDiskRebuildsIt)
 	floppy_image image(42, 2, floppy_image::FORM_525);
 	ASSERT_TRUE(format.load(&io.io, floppy_image::FORM_525, &image));
 	EXPECT_EQ(floppy_image::DSDD, image.get_variant());
-	expect_cells_near(100'000, estimated_cells(image, 3, 1, 2));
+	expect_cells_near(100'000, floppy_test::revolution_cells(image, 3, 1, 2));
 
 	std::vector<u8> rebuilt(fat.size());
 	for (int t = 0; t < 40; ++t)
@@ -289,7 +278,7 @@ TEST(SectorFormats, D88EdgeCases)
 		floppy_image image(84, 2, c.form);
 		ASSERT_TRUE(format.load(&io.io, c.form, &image));
 		EXPECT_EQ(floppy_image::DSHD, image.get_variant());
-		expect_cells_near(c.cells, estimated_cells(image, 0, 0, 2));
+		expect_cells_near(c.cells, floppy_test::revolution_cells(image, 0, 0, 2));
 	}
 
 	// a count of 0x1000 reads 16 sectors
@@ -373,7 +362,7 @@ TEST(SectorFormats, ImdModesSizesAndRefusals)
 		memory_io io(imd_file({ imd_track(m.mode, 0, 0, 2, { { 1, data, 1 }, { 2, { 0x6b }, 2 } }) }));
 		floppy_image image(84, 2, m.form);
 		ASSERT_TRUE(format.load(&io.io, m.form, &image));
-		expect_cells_near(m.cells, estimated_cells(image, 0, 0, m.per_shortest));
+		expect_cells_near(m.cells, floppy_test::revolution_cells(image, 0, 0, m.per_shortest));
 	}
 
 	// a fill record and the size code beyond 6

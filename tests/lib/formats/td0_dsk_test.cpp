@@ -189,11 +189,7 @@ TEST(Td0Format, RatesDriveTypesAndVariants)
 		if (!c.loads)
 			continue;
 		EXPECT_EQ(c.variant, image.get_variant());
-		const std::vector<u32> &cells = image.get_track_cells(0, 0);
-		u32 shortest = ~0U;
-		for (std::size_t i = 2; (i + 1) < cells.size(); ++i)
-			shortest = std::min(shortest, (cells[i] & floppy_image::TIME_MASK) - (cells[i - 1] & floppy_image::TIME_MASK));
-		EXPECT_NEAR(c.cells, double(floppy_image::REVOLUTION_UNITS) * c.per_shortest / shortest, c.cells / 200.0);
+		EXPECT_NEAR(c.cells, floppy_test::revolution_cells(image, 0, 0, c.per_shortest), c.cells / 200.0);
 	}
 
 	const u8 mixed[][12] = { { 'T', 'd' }, { 't', 'D' } };
