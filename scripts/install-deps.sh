@@ -25,6 +25,7 @@ packages=(
   alsa-utils iproute2 curl python3-websockets chromium
   genisoimage libcdio-utils cdrdao bchunk sg3-utils
   dosfstools mtools hdparm
+  libdsk-utils cpmtools
 )
 
 missing=()

@@ -254,3 +254,84 @@ seed('fuzz_flux_formats', 'two.mfm', hxcmfm(2, 2, bytes((0x92, 0x49, 0x24)[k % 3
 seed('fuzz_flux_formats', 'mode0.ipf', ipf(2, 0, b''))
 seed('fuzz_flux_formats', 'mode3.ipf', ipf(4, 3, bytes([0x21, 10, 0x22, 8, 0x4e, 0x00, 0x21, 8, 0x22, 8, 0x00, 0x00]), index=20))
 seed('fuzz_flux_formats', 'index.dfi', dfi([(0, 0, bytes([100, 120, 0x7f, 0x7f, 50, 0x80 | 90]) * 4), (1, 0, bytes([200, 60, 250 & 0x7f]))]))
+
+# sector images for fuzz_sector_formats, behind their selector byte: 0 IMD,
+# 1 D88, 2 CPC DSK, 3 TD0, 4 CopyQM, 5 FDI
+def imd_seed():
+    head = b'IMD 1.18: seed\r\n\x1a'
+    numbers = bytes([1, 2, 3])
+    records = b'\x01' + bytes(range(256)) * 2 + b'\x02\x6b' + b'\x00'
+    return head + bytes([5, 0, 0, 3, 2]) + numbers + records + bytes([4, 1, 0xc1, 1, 1]) + b'\x01' + b'\x01' + bytes([2]) + b'\x04\x33'
+
+def d88_seed(kind):
+    table = bytearray(0x2b0)
+    body = bytearray()
+    for track in range(2):
+        struct.pack_into('<I', table, 0x20 + 4 * track * 2, 0x2b0 + len(body))
+        for sector in range(2):
+            body += bytes([track, 0, sector + 1, 1]) + struct.pack('<H', 2) + bytes([0, sector, 0xb0 * sector, 0, 0, 0, 0, 0]) + struct.pack('<H', 256) + bytes([sector]) * 256
+    table[0x1b] = kind
+    struct.pack_into('<I', table, 0x1c, len(table) + len(body))
+    return bytes(table) + bytes(body)
+
+def edsk_seed():
+    info = bytearray(256)
+    info[0:34] = b'EXTENDED CPC DSK File\r\nDisk-Info\r\n'
+    info[0x30], info[0x31] = 2, 1
+    info[0x34], info[0x35] = 5, 0
+    track = bytearray(256)
+    track[0:12] = b'Track-Info\r\n'
+    track[0x14:0x18] = bytes([2, 2, 0x52, 0xe5])
+    track[0x18:0x20] = bytes([0, 0, 0xc1, 2, 0, 0]) + struct.pack('<H', 512)
+    track[0x20:0x28] = bytes([0, 0, 0xc2, 2, 4, 0x40]) + struct.pack('<H', 512)
+    return bytes(info) + bytes(track) + bytes(range(256)) * 4
+
+def dsk_seed():
+    info = bytearray(256)
+    info[0:23] = b'MV - CPCEMU Disk-File\r\n'
+    info[0x30], info[0x31] = 1, 1
+    struct.pack_into('<H', info, 0x32, 256 + 2 * 256)
+    track = bytearray(256)
+    track[0x14:0x17] = bytes([1, 2, 0x2a])
+    track[0x18:0x20] = bytes([0, 0, 1, 1, 0x20, 0x20, 0, 0])
+    track[0x20:0x28] = bytes([0, 0, 2, 1, 0, 0, 0, 0])
+    return bytes(info) + bytes(track) + bytes([7]) * 512
+
+seed('fuzz_sector_formats', 'two-tracks.imd', b'\x00' + imd_seed())
+seed('fuzz_sector_formats', 'dd.d88', b'\x01' + d88_seed(0x00))
+seed('fuzz_sector_formats', 'hd.d88', b'\x01' + d88_seed(0x20))
+seed('fuzz_sector_formats', 'extended.dsk', b'\x02' + edsk_seed())
+seed('fuzz_sector_formats', 'standard.dsk', b'\x02' + dsk_seed())
+
+def td0_seed(signature=b'TD'):
+    header = signature + bytes([0, 0, 0x15, 0x00, 1, 0, 0, 1, 0, 0])
+    track = bytes([3, 0, 0, 0])
+    plain = bytes([0, 0, 1, 2, 0, 0]) + struct.pack('<H', 513) + b'\x00' + bytes(range(256)) * 2
+    pattern = bytes([0, 0, 2, 2, 0x04, 0]) + struct.pack('<H', 5) + b'\x01' + struct.pack('<H', 100) + b'\xe5\xf6'
+    runs = bytes([2, 3]) + b'ABCD' + bytes([0, 255]) + bytes(range(255)) + bytes([0, 237]) + bytes(range(237)) + bytes([3, 1]) + b'abcdefgh'
+    packed = bytes([0, 0, 3, 2, 0x02, 0]) + struct.pack('<H', len(runs) + 1) + b'\x02' + runs
+    return header + track + plain + pattern + packed + bytes([1, 1, 1, 0]) + bytes([1, 1, 1, 2, 0x10, 0]) + b'\xff\x00\x00\x00'
+
+def cqm_seed():
+    header = bytearray(133)
+    header[0:3] = b'CQ\x14'
+    struct.pack_into('<H', header, 3, 512)
+    struct.pack_into('<H', header, 0x10, 2)
+    struct.pack_into('<H', header, 0x12, 2)
+    header[0x5b] = 2
+    header[0x71] = 0
+    runs = b''
+    for s in range(8):
+        runs += struct.pack('<h', 256) + bytes([s]) * 256 + struct.pack('<h', -256) + bytes([s + 0x40])
+    return bytes(header) + runs
+
+def fdi_seed():
+    header = bytearray(512)
+    header[0:25] = b'Formatted Disk Image file'
+    header[0x8e:0x91] = bytes([0, 1, 1])
+    header[0x98:0x9c] = bytes([0, 1, 0, 1])
+    return bytes(header) + bytes(512)
+
+seed('fuzz_sector_formats', 'methods.td0', b'\x03' + td0_seed())
+seed('fuzz_sector_formats', 'two-tracks.cqm', b'\x04' + cqm_seed())
+seed('fuzz_sector_formats', 'two-tracks.fdi', b'\x05' + fdi_seed())

@@ -63,6 +63,17 @@ inline std::string track_bits(floppy_image &image, int track, int head, int cell
 	return bits;
 }
 
+// the cells of a revolution from the shortest flux interval of a track: 2
+// cells in MFM, 1 in FM; the intervals at the revolution's ends may be cut
+inline int revolution_cells(floppy_image &image, int track, int head, int cells_per_shortest)
+{
+	const std::vector<u32> &cells = image.get_track_cells(track, head);
+	u32 shortest = ~0U;
+	for (std::size_t i = 2; (i + 1) < cells.size(); ++i)
+		shortest = std::min(shortest, (cells[i] & floppy_image::TIME_MASK) - (cells[i - 1] & floppy_image::TIME_MASK));
+	return int((2.0 * floppy_image::REVOLUTION_UNITS * cells_per_shortest / shortest + 1) / 2);
+}
+
 inline int stream_bit(const std::vector<u8> &bits, int i) { return (bits[i / 8] >> (7 - (i % 8))) & 1; }
 
 // the byte i of sector `sector` of a track of the PC disks below
