@@ -261,7 +261,7 @@ TEST_F(BgfxControls, ParameterChecks)
 	{
 		bgfx_parameter *parameter = nullptr;
 		EXPECT_EQ(std::string("Error: c.json: parameters[0]; ") + message + "\n",
-			errors_of([&] { parameter = parameter_reader::read_from_value(json(text), "c.json: parameters[0]; ", *m_chains); })) << text;
+			errors_of([&, text = text] { parameter = parameter_reader::read_from_value(json(text), "c.json: parameters[0]; ", *m_chains); })) << text;
 		EXPECT_EQ(nullptr, parameter) << text;
 	}
 }
@@ -492,7 +492,7 @@ TEST_F(BgfxControls, SuppressorChecks)
 	{
 		bgfx_suppressor *suppressor = nullptr;
 		EXPECT_EQ(std::string("Error: p: ") + message + "\n",
-			errors_of([&] { suppressor = suppressor_reader::read_from_value(json(text), "p: ", m_slider_map); })) << text;
+			errors_of([&, text = text] { suppressor = suppressor_reader::read_from_value(json(text), "p: ", m_slider_map); })) << text;
 		EXPECT_EQ(nullptr, suppressor) << text;
 	}
 }
