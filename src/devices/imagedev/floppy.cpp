@@ -8,7 +8,16 @@
 #include "sound.h"
 #include "speaker.h"
 
+#include "cqm_dsk.h"
+#include "d88_dsk.h"
+#include "dfi_dsk.h"
+#include "dsk_dsk.h"
+#include "hxchfe.h"
+#include "hxcmfm_dsk.h"
+#include "imd_dsk.h"
+#include "ipf_dsk.h"
 #include "mfi_dsk.h"
+#include "td0_dsk.h"
 
 #include "openflags.h"
 #include "zippath.h"
@@ -31,6 +40,10 @@ constexpr u32 TYPE_MASK = floppy_image::MG_MASK;
 const floppy_format_type mfi_only_formats[] = { FLOPPY_MFI_FORMAT, nullptr };
 
 } // anonymous namespace
+
+const floppy_format_type floppy_image_device::default_floppy_formats[] = {
+	FLOPPY_D88_FORMAT, FLOPPY_DFI_FORMAT, FLOPPY_HFE_FORMAT, FLOPPY_IMD_FORMAT, FLOPPY_IPF_FORMAT, FLOPPY_MFI_FORMAT,
+	FLOPPY_MFM_FORMAT, FLOPPY_TD0_FORMAT, FLOPPY_CQM_FORMAT, FLOPPY_DSK_FORMAT, nullptr };
 
 
 //**************************************************************************

@@ -37,6 +37,9 @@ public:
 
 	~floppy_image_device() override;
 
+	// every flux image format, in the order that settles equal scores
+	static const floppy_format_type default_floppy_formats[];
+
 	// a null-terminated array of creators; called once, before the machine starts
 	void set_formats(const floppy_format_type *formats);
 	void setup_load_cb(load_cb callback) { m_load_cb = std::move(callback); }

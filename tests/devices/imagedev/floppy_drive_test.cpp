@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -727,6 +728,21 @@ TEST(floppy_drive_types, the_31_types)
 		"alps_3255190x | ALPS 32551901/32551902 Floppy Drive | 525 | 84 | 1 | 300 1000 | SSSD | floppy_5_25 | cyl 34\n"
 		"ibm_6360 | IBM 6360 8\" single-sided single density floppy drive | 8   | 77 | 1 | 360 1200 | SSSD | floppy_8 | permanent no-trk0 cyl 0\n",
 		table.str());
+}
+
+// Every flux format of the library, in the order that settles equal scores;
+// FDI has a sector description only and no place here.
+TEST(floppy_drive_types, the_default_format_list)
+{
+	std::string names;
+	const floppy_format_type *creator = floppy_image_device::default_floppy_formats;
+	for (; *creator; ++creator)
+	{
+		std::unique_ptr<floppy_image_format_t> format((*creator)());
+		names += std::string(names.empty() ? "" : " ") + format->name();
+	}
+	EXPECT_EQ("d88 dfi hfe imd ipf mfi mfm td0 cqm dsk", names);
+	EXPECT_EQ(10, creator - floppy_image_device::default_floppy_formats);
 }
 
 } // namespace floppy_drive_tests
