@@ -992,8 +992,10 @@ void device_debug::single_step_out()
 void device_debug::go(offs_t targetpc)
 {
 	m_device.machine().rewind_invalidate();
+	// all ones is no address: nothing to compare before every instruction
 	m_stopaddr = targetpc;
-	m_flags |= DFLAG_STOP_PC;
+	if (targetpc != ~offs_t(0))
+		m_flags |= DFLAG_STOP_PC;
 	if (m_cpu)
 		m_cpu->resume_execution();
 }

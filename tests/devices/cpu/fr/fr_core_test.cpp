@@ -434,6 +434,8 @@ TEST(fr_slice_test, no_hook_is_called_without_the_call_hook_flag)
 {
 	fr_rig rig({ 16'000'000, true });
 	rig.mini().machine().debug_flags = DEBUG_FLAG_ENABLED;
+	// an ignored CPU is the one the debugger asks no hook of
+	rig.cpu().debug()->ignore(true);
 	rig.mini().advance(attotime::from_usec(100));
 	EXPECT_EQ(RESET_VECTOR, rig.reg(FR_PC));
 	EXPECT_FALSE(rig.cpu().debug()->slice_ends().empty());

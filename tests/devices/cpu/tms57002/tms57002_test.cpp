@@ -1953,6 +1953,8 @@ TEST(Tms57002Programs, DebuggerHookSeesEachWordOnlyWhileAsked)
 	EXPECT_EQ(before + 5, d.debug()->history_count());
 	EXPECT_EQ(4U, d.debug()->history_pc(0));
 	r.m.machine().debug_flags = DEBUG_FLAG_ENABLED;
+	// an ignored device is the one the debugger asks no hook of
+	d.debug()->ignore(true);
 	d.sync_w(1);
 	r.run(20);
 	EXPECT_EQ(before + 5, d.debug()->history_count());
