@@ -412,7 +412,7 @@ void BM_PsxCpuMixedLoopHooksOn(benchmark::State &state)
 {
 	psx_system system(s_mixed, std::size(s_mixed), DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK);
 	run_kernel(state, system);
-	benchmark::DoNotOptimize(system.cpu.debug()->instruction_hooks());
+	benchmark::DoNotOptimize(system.cpu.debug()->history_count());
 }
 BENCHMARK(BM_PsxCpuMixedLoopHooksOn);
 

@@ -72,7 +72,8 @@ struct zn_system
 
 	// bios: the 512 KB image, started and reset in the running phase; the
 	// Tecmo board's banked ROM zero-filled unless game_regions says otherwise
-	explicit zn_system(const std::vector<u8> &bios, const game_driver &driver = driver_znbootbench, const region_filler &game_regions = region_filler());
+	// with debug, the machine starts with the debugger on, as "-debug" makes it
+	explicit zn_system(const std::vector<u8> &bios, const game_driver &driver = driver_znbootbench, const region_filler &game_regions = region_filler(), bool debug = false);
 	zn_system(const zn_system &) = delete;
 	zn_system &operator=(const zn_system &) = delete;
 	~zn_system();
@@ -104,6 +105,8 @@ inline void timed_frame_loop(benchmark::State &state, zn_system &system, const c
 // frames the game's frame image takes to set up its textures, voices and list
 constexpr u64 ZN_FRAME_SETUP_FRAMES = 10;
 
+// coh1002m's test BIOS, empty when it was not built
+std::vector<u8> zn_test_bios();
 // the game's frame image, empty where it was not built
 std::vector<u8> zn_frame_bios();
 

@@ -87,7 +87,7 @@ u32 frame_result(const vexo_bench::zn_system &system, frame_word which)
 
 namespace vexo_bench {
 
-zn_system::zn_system(const std::vector<u8> &bios, const game_driver &driver, const region_filler &game_regions)
+zn_system::zn_system(const std::vector<u8> &bios, const game_driver &driver, const region_filler &game_regions, bool debug)
 	: config(driver, options)
 	, screen(*config.root_device().subdevice<screen_device>("screen"))
 {
@@ -104,6 +104,8 @@ zn_system::zn_system(const std::vector<u8> &bios, const game_driver &driver, con
 		memory_region &banked = *memory.region_alloc(":bankedroms", 0x2800000, 4, ENDIANNESS_LITTLE);
 		std::memset(banked.base(), 0, banked.bytes());
 	}
+	if (debug)
+		machine.debug_flags = DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK | DEBUG_FLAG_OSD_ENABLED;
 	emu_test::machine_access::start(machine);
 	emu_test::machine_access::reset(machine);
 	machine.ioport().load_config(config_type::FINAL, nullptr);  // ports may be read from here on
@@ -121,6 +123,11 @@ void zn_system::run_frames(u64 frames)
 	u64 const target = screen.frame_number() + frames;
 	while (screen.frame_number() < target)
 		emu_test::machine_access::main_loop_iteration(machine);
+}
+
+std::vector<u8> zn_test_bios()
+{
+	return read_bios();
 }
 
 std::vector<u8> zn_frame_bios()

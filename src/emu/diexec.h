@@ -162,6 +162,8 @@ public:
 
 	// clock and time
 	u64 total_cycles() const;
+	// the running slice's cycles still to go; 0 while the device is not executing
+	int cycles_remaining() const { return executing() ? *m_icountptr : 0; }
 	attotime local_time() const;
 	attoseconds_t minimum_quantum() const;
 	u32 cycles_per_second() const { return m_cycle_rate; }

@@ -2,6 +2,8 @@
 // validity check.
 #include "dimemory.h"
 
+#include "debug/debugcpu.h"
+
 #include "validity.h"
 
 #include "osdcore.h"
@@ -15,7 +17,11 @@ device_memory_interface::device_memory_interface(const machine_config &mconfig, 
 	device.m_interfaces.m_memory = this;
 }
 
-device_memory_interface::~device_memory_interface() = default;
+// A debug state taps and watches the spaces: it goes before they do.
+device_memory_interface::~device_memory_interface()
+{
+	device().m_debug_state.reset();
+}
 
 const address_space_config *device_memory_interface::space_config(int spacenum) const
 {

@@ -5,6 +5,7 @@
 #include "bookkeeping.h"
 #include "config.h"
 #include "crsshair.h"
+#include "debug/debugcpu.h"
 #include "debug/debugger.h"
 #include "debug/debugvw.h"
 #include "devcpu.h"

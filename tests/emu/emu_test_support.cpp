@@ -1,6 +1,9 @@
 // Test support for the device model.
 #include "emu_test_support.h"
 
+#include "debug/debugcpu.h"
+#include "debug/debugger.h"
+
 #include "emuinfo_stub.h"
 #include "validity_capture.h"
 #include "invariant.h"
@@ -93,6 +96,13 @@ running_machine &mini_machine::machine(machine_manager &manager)
 
 // A timer at the target ends the last slice exactly there; a zero delta
 // still runs one slice, which fires the timers already due.
+void mini_machine::start()
+{
+	machine_access::start(machine());
+	if (debugger_manager *const debugger = machine().debugger())
+		debugger->cpu().resume_execution();
+}
+
 void mini_machine::advance(const attotime &delta)
 {
 	device_scheduler &scheduler = machine().scheduler();

@@ -81,7 +81,9 @@ public:
 	emu_options &options() { return m_options; }
 
 	// resolve, then start every device, as a run does
-	void start() { machine_access::start(machine()); }
+	// A debugger the test switched on has no front-end here: it runs from
+	// the start instead of waiting for a command.
+	void start();
 	void reset() { machine_access::reset(machine()); }
 	void stop() { machine_access::stop(machine()); }
 	void presave() { machine_access::presave(machine()); }

@@ -90,6 +90,7 @@ public:
 	void init(running_machine &machine) override { (void)machine; record("osd_interface::init"); }
 	void update(bool skip_redraw) override { (void)skip_redraw; }
 	void input_update() override { }
+	void init_debugger() override { record("osd_interface::init_debugger"); }
 };
 
 // A manager whose hooks note themselves and run what a test puts in them.
@@ -331,7 +332,7 @@ TEST(MachineStart, ManagersHooksAndDevicesInTheirFixedOrder)
 		"soft_reset timer", "ui_input_manager", "osd_interface::init", "video_manager", "create_ui",
 		"ioport_manager::initialize", "sound_manager", "rom_load_manager", "memory_manager::initialize",
 		"global/0/m_rand_seed", "image_manager", "tilemap_manager", "crosshair_manager", "network_manager",
-		"debug_view_manager", "debugger_manager", "create_custom", "resolve_post_map :probe",
+		"debug_view_manager", "osd_interface::init_debugger", "create_custom", "resolve_post_map :probe",
 		"reset notifier", "exit notifier", "dummy_space started", "start :probe",
 		"output_manager::register_save", "render_manager::resolve_tags", "load_cheatfiles",
 		"schedule_load testsys/slot1.sta", "update_machine" };

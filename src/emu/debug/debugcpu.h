@@ -1,64 +1,447 @@
-// The debugger's per-device state. Empty until the debugger core exists: the
-// device model creates and destroys it, and the hooks only record their calls.
+// The debugger's global state and every device's debug state: stepping and
+// stop requests, the instruction hook and its stopped loop, breakpoints,
+// watchpoints and registerpoints.
 #ifndef VEXO_EMU_DEBUG_DEBUGCPU_H
 #define VEXO_EMU_DEBUG_DEBUGCPU_H
 
+#include "express.h"
+
 #include "attotime.h"
 #include "coretypes.h"
+#include "emumem.h"
+#include "strformat.h"
 
-#include <cstddef>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class device_t;
+class device_execute_interface;
+class device_memory_interface;
+class device_state_interface;
+class device_disasm_interface;
+class running_machine;
+class screen_device;
+class debugger_cpu;
+
+constexpr int EXEC_STOPPED = 0;
+constexpr int EXEC_RUNNING = 1;
 
 class device_debug
 {
 public:
-	explicit device_debug(device_t &device) : m_device(device) { }
+	using instruction_hook_func = int (*)(device_t &device, offs_t curpc);
+
+	class breakpoint
+	{
+		friend class device_debug;
+
+	public:
+		breakpoint(device_debug *debugInterface, symbol_table &symbols, int index, offs_t address, const char *condition, const char *action);
+
+		const breakpoint *next() const { return m_next.get(); }
+		int index() const { return m_index; }
+		bool enabled() const { return m_enabled; }
+		offs_t address() const { return m_address; }
+		const char *condition() const { return m_condition.original_string(); }
+		const std::string &action() const { return m_action; }
+		device_debug *debugInterface() const { return m_debugInterface; }
+
+		bool hit(offs_t pc);
+
+	private:
+		device_debug *m_debugInterface;
+		std::unique_ptr<breakpoint> m_next;
+		int m_index;
+		bool m_enabled;
+		offs_t m_address;
+		parsed_expression m_condition;
+		std::string m_action;
+	};
+
+	class registerpoint
+	{
+		friend class device_debug;
+
+	public:
+		registerpoint(symbol_table &symbols, int index, const char *condition, const char *action);
+
+		const registerpoint *next() const { return m_next.get(); }
+		int index() const { return m_index; }
+		bool enabled() const { return m_enabled; }
+		const char *condition() const { return m_condition.original_string(); }
+		const std::string &action() const { return m_action; }
+
+		bool hit();
+
+	private:
+		std::unique_ptr<registerpoint> m_next;
+		int m_index;
+		bool m_enabled;
+		parsed_expression m_condition;
+		std::string m_action;
+	};
+
+	class watchpoint
+	{
+		friend class device_debug;
+
+	public:
+		watchpoint(device_debug *debugInterface, symbol_table &symbols, int index, address_space &space, read_or_write type, offs_t address, offs_t length, const char *condition, const char *action);
+		~watchpoint();
+		watchpoint(const watchpoint &) = delete;
+		watchpoint &operator=(const watchpoint &) = delete;
+
+		device_debug *debugInterface() const { return m_debugInterface; }
+		address_space &space() const { return m_space; }
+		int index() const { return m_index; }
+		read_or_write type() const { return m_type; }
+		bool enabled() const { return m_enabled; }
+		offs_t address() const { return m_address; }
+		offs_t length() const { return m_length; }
+		const char *condition() const { return m_condition.original_string(); }
+		const std::string &action() const { return m_action; }
+
+		void setEnabled(bool value);
+		void install(read_or_write mode);
+		void triggered(read_or_write type, offs_t address, u64 data, u64 mem_mask);
+
+		// the tapped ranges: start, inclusive end and the watched lanes
+		offs_t range_start(int i) const { return m_start_address[i]; }
+		offs_t range_end(int i) const { return m_end_address[i]; }
+		u64 range_mask(int i) const { return m_masks[i]; }
+
+	private:
+		template <typename T> void install_width(read_or_write mode);
+
+		device_debug *m_debugInterface;
+		memory_passthrough_handler *m_phr = nullptr;
+		memory_passthrough_handler *m_phw = nullptr;
+		address_space &m_space;
+		int m_index;
+		bool m_enabled = true;
+		read_or_write m_type;
+		offs_t m_address;
+		offs_t m_length;
+		parsed_expression m_condition;
+		std::string m_action;
+		int m_notifier = -1;
+		offs_t m_start_address[3] = { 0, 0, 0 };
+		offs_t m_end_address[3] = { 0, 0, 0 };
+		u64 m_masks[3] = { 0, 0, 0 };
+		bool m_installing = false;
+	};
+
+	explicit device_debug(device_t &device);
+	~device_debug();
 	device_debug(const device_debug &) = delete;
 	device_debug &operator=(const device_debug &) = delete;
 
 	device_t &device() const { return m_device; }
+	symbol_table &symtable() { return m_symtable; }
+	u32 flags() const { return m_flags; }
+	bool observing() const { return m_flags & DFLAG_OBSERVING; }
+	bool suspended() const { return m_flags & DFLAG_SUSPENDED; }
+	u64 total_cycles() const { return m_total_cycles; }
 
-	// stops when the debugger waits for this interrupt; nothing to stop yet,
-	// so the lines taken are only recorded
-	void interrupt_hook(int irqline) { m_interrupt_lines.push_back(irqline); }
-	const std::vector<int> &interrupt_lines() const { return m_interrupt_lines; }
+	// hooks
+	void start_hook(const attotime &endtime);
+	void stop_hook();
+	void interrupt_hook(int irqline);
+	void exception_hook(int exception);
+	void privilege_hook();
 
-	// around each slice the device runs: the slice's end time, then a stop
-	void start_hook(const attotime &endtime) { m_slice_ends.push_back(endtime); }
-	void stop_hook() { ++m_stops; }
-	const std::vector<attotime> &slice_ends() const { return m_slice_ends; }
-	int stops() const { return m_stops; }
-
-	// Before each instruction while hooks are on, and on a CPU's exceptions;
-	// nothing stops yet, so the calls are only counted, with the last
-	// address and the first exception codes.
-	void instruction_hook(u32 pc) { ++m_instruction_hooks; m_last_hook_pc = pc; }
-	void exception_hook(int exception)
+	// Before each instruction while the machine's hook flag is set: the
+	// history and the cycles, then the checks only when something asks
+	// for them.
+	void instruction_hook(offs_t curpc)
 	{
-		if (m_exceptions.size() < MAX_RECORDED_EXCEPTIONS)
-			m_exceptions.push_back(exception);
+		m_pc_history[m_pc_history_index++ % HISTORY_SIZE] = curpc;
+		if (m_exec)
+			update_cycles();
+		if ((m_flags & DFLAG_CHECKED) || (*m_running == EXEC_STOPPED))
+			instruction_hook_checked(curpc);
 	}
-	u64 instruction_hooks() const { return m_instruction_hooks; }
 
-	// when a CPU enters supervisor mode from user mode; only counted yet
-	void privilege_hook() { ++m_privilege_hooks; }
-	u64 privilege_hooks() const { return m_privilege_hooks; }
-	u32 last_hook_pc() const { return m_last_hook_pc; }
+	void set_instruction_hook(instruction_hook_func hook);
+
+	// execution requests
+	void single_step(int numsteps = 1);
+	void single_step_over(int numsteps = 1);
+	void single_step_out();
+	void go(offs_t targetpc = ~offs_t(0));
+	void go_vblank();
+	void go_interrupt(int irqline = -1);
+	void go_exception(int exception);
+	void go_milliseconds(u64 milliseconds);
+	void go_privilege(const std::string &condition);
+	void go_next_device();
+
+	template <typename Format, typename... Params>
+	void halt_on_next_instruction(Format &&fmt, Params &&...args)
+	{
+		halt_on_next_instruction_impl(util::make_format_argument_pack(std::forward<Format>(fmt), std::forward<Params>(args)...));
+	}
+	void halt_on_next_instruction_impl(const util::detail::format_argument_pack<std::ostream> &args);
+
+	void ignore(bool ignore = true);
+	void suspend(bool suspend = true);
+	void compute_debug_flags();
+
+	offs_t history_pc(int index) const;
+	// how many instructions have passed the hook
+	u32 history_count() const { return m_pc_history_index; }
+
+	// breakpoints
+	const breakpoint *breakpoint_first() const { return m_bplist.get(); }
+	int breakpoint_set(offs_t address, const char *condition = nullptr, const char *action = nullptr);
+	bool breakpoint_clear(int index);
+	void breakpoint_clear_all();
+	bool breakpoint_enable(int index, bool enable = true);
+	void breakpoint_enable_all(bool enable = true);
+	breakpoint *breakpoint_find(offs_t address);
+	const breakpoint *triggered_breakpoint() const { return m_triggered_breakpoint; }
+	void triggered_breakpoint_reset() { m_triggered_breakpoint = nullptr; }
+
+	// watchpoints
+	int watchpoint_space_count() const { return int(m_wplist.size()); }
+	const std::vector<std::unique_ptr<watchpoint>> &watchpoint_vector(int spacenum) const { return m_wplist[spacenum]; }
+	int watchpoint_set(address_space &space, read_or_write type, offs_t address, offs_t length, const char *condition = nullptr, const char *action = nullptr);
+	bool watchpoint_clear(int wpnum);
+	void watchpoint_clear_all();
+	bool watchpoint_enable(int index, bool enable = true);
+	void watchpoint_enable_all(bool enable = true);
+	const watchpoint *triggered_watchpoint() const { return m_triggered_watchpoint; }
+	void triggered_watchpoint_reset() { m_triggered_watchpoint = nullptr; }
+
+	// registerpoints
+	const registerpoint *registerpoint_first() const { return m_rplist.get(); }
+	int registerpoint_set(const char *condition, const char *action = nullptr);
+	bool registerpoint_clear(int index);
+	void registerpoint_clear_all();
+	bool registerpoint_enable(int index, bool enable = true);
+	void registerpoint_enable_all(bool enable = true);
+
+	// hotspots
+	bool hotspot_tracking_enabled() const { return !m_hotspots.empty(); }
+	void hotspot_track(int numspots, int threshhold);
+	void hotspot_check(address_space &space, offs_t address);
+
+	void reinstall(address_space &space, read_or_write mode);
+	void reinstall_all(read_or_write mode);
+
+	// What the hooks were called with, the first few thousand calls of each
+	// kind: the cores' own tests read these.
+	static constexpr std::size_t MAX_RECORDED_CALLS = 4096;
+	const std::vector<int> &interrupt_lines() const { return m_interrupt_lines; }
 	const std::vector<int> &exceptions() const { return m_exceptions; }
+	const std::vector<attotime> &slice_ends() const { return m_slice_ends; }
+	u64 stops() const { return m_stop_hooks; }
+	u64 privilege_hooks() const { return m_privilege_hooks; }
+
+	// tracing and tracking come later; these keep their places
+	void errorlog_write_line(const char *line) { (void)line; }
+	bool track_mem_enabled() const { return false; }
+	void write_tracking(address_space &space, offs_t address, u64 data) { (void)space; (void)address; (void)data; }
+
+	static constexpr u32 DFLAG_OBSERVING = 0x00000001;
+	static constexpr u32 DFLAG_HISTORY = 0x00000002;
+	static constexpr u32 DFLAG_HOOKED = 0x00000010;
+	static constexpr u32 DFLAG_STEPPING = 0x00000020;
+	static constexpr u32 DFLAG_STEPPING_OVER = 0x00000040;
+	static constexpr u32 DFLAG_STEPPING_OUT = 0x00000080;
+	static constexpr u32 DFLAG_STEPPING_ANY = DFLAG_STEPPING | DFLAG_STEPPING_OVER | DFLAG_STEPPING_OUT;
+	static constexpr u32 DFLAG_STOP_PC = 0x00000100;
+	static constexpr u32 DFLAG_STOP_INTERRUPT = 0x00000400;
+	static constexpr u32 DFLAG_STOP_EXCEPTION = 0x00000800;
+	static constexpr u32 DFLAG_STOP_VBLANK = 0x00001000;
+	static constexpr u32 DFLAG_STOP_TIME = 0x00002000;
+	static constexpr u32 DFLAG_SUSPENDED = 0x00004000;
+	static constexpr u32 DFLAG_LIVE_BP = 0x00010000;
+	static constexpr u32 DFLAG_STOP_PRIVILEGE = 0x00020000;
+	static constexpr u32 DFLAG_TRANSIENT = DFLAG_STEPPING_ANY | DFLAG_STOP_PC | DFLAG_STOP_INTERRUPT
+			| DFLAG_STOP_EXCEPTION | DFLAG_STOP_VBLANK | DFLAG_STOP_TIME | DFLAG_STOP_PRIVILEGE;
+	static constexpr u32 DFLAG_TRACING_ANY = DFLAG_HISTORY | DFLAG_HOOKED | DFLAG_STEPPING_ANY | DFLAG_STOP_PC | DFLAG_LIVE_BP;
+	static constexpr u32 DFLAG_STOP_CHECKS = DFLAG_STOP_TIME | DFLAG_STOP_PC | DFLAG_LIVE_BP;
+	// what sends the instruction hook past its history and cycles
+	static constexpr u32 DFLAG_CHECKED = DFLAG_HOOKED | DFLAG_STEPPING_ANY | DFLAG_STOP_CHECKS;
+
+	static constexpr int HISTORY_SIZE = 256;
+
+	struct hotspot_entry
+	{
+		offs_t access;
+		offs_t pc;
+		address_space *space;
+		u32 count;
+	};
 
 private:
-	device_t &m_device;
-	std::vector<int> m_interrupt_lines;
-	std::vector<attotime> m_slice_ends;
-	int m_stops = 0;
+	friend class debugger_cpu;
 
-	static constexpr std::size_t MAX_RECORDED_EXCEPTIONS = 4096;
-	u64 m_instruction_hooks = 0;
-	u64 m_privilege_hooks = 0;
-	u32 m_last_hook_pc = 0;
+	void update_cycles();
+	void instruction_hook_checked(offs_t curpc);
+	void stopped_loop();
+	void prepare_for_step_overout(offs_t pc);
+	void breakpoint_update_flags();
+	void breakpoint_check(offs_t pc);
+	const breakpoint *breakpoint_by_index(int index) const;
+	const watchpoint *watchpoint_by_index(int index) const;
+	void clear_transient() { m_flags &= ~DFLAG_TRANSIENT; }
+	bool run_action(const std::string &action);
+	void print(const std::string &text);
+	void stop_execution();
+	bool execution_stopped() const;
+
+	device_t &m_device;
+	device_execute_interface *m_exec;
+	device_memory_interface *m_memory;
+	device_state_interface *m_state;
+	device_disasm_interface *m_disasm;
+	debugger_cpu *m_cpu;
+	// the global execution state; a constant running one without a debugger
+	const int *m_running;
+
+	u32 m_flags = 0;
+	symbol_table m_symtable;
+	instruction_hook_func m_instrhook = nullptr;
+
+	offs_t m_stepaddr = 0;
+	int m_stepsleft = 0;
+	offs_t m_stopaddr = 0;
+	attotime m_stoptime;
+	int m_stopirq = 0;
+	int m_stopexception = 0;
+	std::unique_ptr<parsed_expression> m_privilege_condition;
+	attotime m_endexectime;
+	u64 m_total_cycles = 0;
+	u64 m_last_total_cycles = 0;
+
+	offs_t m_pc_history[HISTORY_SIZE] = { };
+	u32 m_pc_history_index = 0;
+
+	std::unique_ptr<breakpoint> m_bplist;
+	std::unordered_set<offs_t> m_bp_addresses;
+	std::vector<std::vector<std::unique_ptr<watchpoint>>> m_wplist;
+	std::unique_ptr<registerpoint> m_rplist;
+	const breakpoint *m_triggered_breakpoint = nullptr;
+	const watchpoint *m_triggered_watchpoint = nullptr;
+
+	std::vector<hotspot_entry> m_hotspots;
+	int m_hotspot_threshhold = 0;
+
+	std::vector<memory_passthrough_handler *> m_phr;
+	std::vector<memory_passthrough_handler *> m_phw;
+	std::vector<int> m_notifiers;
+	bool m_reinstalling = false;
+
+	std::vector<int> m_interrupt_lines;
 	std::vector<int> m_exceptions;
+	std::vector<attotime> m_slice_ends;
+	u64 m_stop_hooks = 0;
+	u64 m_privilege_hooks = 0;
+};
+
+
+class debugger_cpu
+{
+public:
+	static constexpr int NUM_TEMP_VARIABLES = 10;
+
+	explicit debugger_cpu(running_machine &machine);
+	~debugger_cpu();
+	debugger_cpu(const debugger_cpu &) = delete;
+	debugger_cpu &operator=(const debugger_cpu &) = delete;
+
+	running_machine &machine() const { return m_machine; }
+	symbol_table &global_symtable() { return *m_symtable; }
+	symbol_table &visible_symtable();
+	void configure_memory(symbol_table &table);
+
+	device_t *live_cpu() { return m_livecpu; }
+	device_t *visible_cpu() { return m_visiblecpu; }
+	void set_visible_cpu(device_t *visiblecpu) { m_visiblecpu = visiblecpu; }
+
+	bool within_instruction_hook() const { return m_within_instruction_hook; }
+	void set_within_instruction_hook(bool within) { m_within_instruction_hook = within; }
+	bool memory_modified() const { return m_memory_modified; }
+	void set_memory_modified(bool modified) { m_memory_modified = modified; }
+
+	bool execution_stopped() const { return m_execution_state == EXEC_STOPPED; }
+	void stop_execution() { m_execution_state = EXEC_STOPPED; }
+	void resume_execution() { m_execution_state = EXEC_RUNNING; }
+	const int *execution_state_ptr() const { return &m_execution_state; }
+
+	int next_breakpoint_index() { return m_bpindex++; }
+	int next_watchpoint_index() { return m_wpindex++; }
+	int next_registerpoint_index() { return m_rpindex++; }
+
+	void set_watchpoint_data(u64 data) { m_wpdata = data; }
+	void set_watchpoint_address(u64 address) { m_wpaddr = address; }
+
+	void halt_on_next_instruction(device_t *device, const util::detail::format_argument_pack<std::ostream> &args);
+	void start_hook(device_t *device, bool stop_on_vblank);
+	void stop_hook(device_t *device);
+	void go_vblank();
+	void go_next_device(device_t *device);
+	void reset_transient_flags();
+	void flush_traces() { }
+	u64 get_cpunum();
+
+	// memory access as the debugger needs it
+	u8 read_byte(address_space &space, offs_t address, bool apply_translation);
+	u16 read_word(address_space &space, offs_t address, bool apply_translation);
+	u32 read_dword(address_space &space, offs_t address, bool apply_translation);
+	u64 read_qword(address_space &space, offs_t address, bool apply_translation);
+	u64 read_memory(address_space &space, offs_t address, int size, bool apply_translation);
+	void write_byte(address_space &space, offs_t address, u8 data, bool apply_translation);
+	void write_word(address_space &space, offs_t address, u16 data, bool apply_translation);
+	void write_dword(address_space &space, offs_t address, u32 data, bool apply_translation);
+	void write_qword(address_space &space, offs_t address, u64 data, bool apply_translation);
+	void write_memory(address_space &space, offs_t address, u64 data, int size, bool apply_translation);
+	u64 read_opcode(address_space &space, offs_t address, int size);
+
+	device_t *expression_get_device(const char *tag);
+	expression_error::error_code expression_validate(const char *name, expression_space space);
+	u64 expression_read_memory(const char *name, expression_space space, u32 address, int size, bool disable_se);
+	void expression_write_memory(const char *name, expression_space space, u32 address, int size, u64 data, bool disable_se);
+
+	// comments come with tracing
+	bool comment_save() { return true; }
+	bool comment_load(bool is_inline) { (void)is_inline; return true; }
+	void ensure_comments_loaded() { m_comments_loaded = true; }
+
+private:
+	friend class device_debug;
+
+	void on_vblank(screen_device &device, bool vblank_state);
+	device_memory_interface *memory_of(const char *name);
+	u64 expression_read_program_direct(address_space &space, int opcode, offs_t address, int size);
+	void expression_write_program_direct(address_space &space, int opcode, offs_t address, int size, u64 data);
+	u64 expression_read_memory_region(const char *rgntag, offs_t address, int size);
+	void expression_write_memory_region(const char *rgntag, offs_t address, int size, u64 data);
+	void forward_log_line(const char *line);
+
+	running_machine &m_machine;
+	device_t *m_livecpu = nullptr;
+	device_t *m_visiblecpu = nullptr;
+	device_t *m_breakcpu = nullptr;
+	std::unique_ptr<symbol_table> m_symtable;
+	bool m_within_instruction_hook = false;
+	bool m_vblank_occurred = false;
+	bool m_memory_modified = false;
+	int m_execution_state = EXEC_STOPPED;
+	device_t *m_stop_when_not_device = nullptr;
+	int m_bpindex = 1;
+	int m_wpindex = 1;
+	int m_rpindex = 1;
+	u64 m_wpdata = 0;
+	u64 m_wpaddr = 0;
+	std::unique_ptr<u64[]> m_tempvar;
+	u64 m_last_periodic_update_time = 0;
+	bool m_comments_loaded = false;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCPU_H

@@ -1,37 +1,41 @@
-// The debugger manager: the debugger's CPU-side state and its console. Made
-// only while the debugger is enabled.
+// The debugger manager: the root of the debugger, made only while the
+// debugger is enabled; it owns the global state, the console and the
+// command set.
 #ifndef VEXO_EMU_DEBUG_DEBUGGER_H
 #define VEXO_EMU_DEBUG_DEBUGGER_H
 
-#include "standin.h"
+#include <memory>
 
 class running_machine;
-
-// the debugger's global execution state
-class debugger_cpu
-{
-public:
-	// There are no comments to keep yet.
-	void comment_save() { emu::standin::note("debugger_cpu::comment_save"); }
-};
+class debugger_commands;
+class debugger_console;
+class debugger_cpu;
 
 class debugger_manager
 {
 public:
-	explicit debugger_manager(running_machine &machine) : m_machine(machine) { emu::standin::note("debugger_manager"); }
+	explicit debugger_manager(running_machine &machine);
+	~debugger_manager();
 	debugger_manager(const debugger_manager &) = delete;
 	debugger_manager &operator=(const debugger_manager &) = delete;
 
 	running_machine &machine() const { return m_machine; }
-	debugger_cpu &cpu() { return m_cpu; }
+	debugger_commands &commands() const { return *m_commands; }
+	debugger_cpu &cpu() const { return *m_cpu; }
+	debugger_console &console() const { return *m_console; }
 
-	void debug_break() { emu::standin::note("debugger_manager::debug_break"); }
-	// true while stopped at an instruction; nothing stops yet
-	bool within_instruction_hook() const { return false; }
+	void debug_break();
+	bool within_instruction_hook() const;
+	void refresh_display();
 
 private:
 	running_machine &m_machine;
-	debugger_cpu m_cpu;
+	std::unique_ptr<debugger_commands> m_commands;
+	std::unique_ptr<debugger_cpu> m_cpu;
+	std::unique_ptr<debugger_console> m_console;
 };
+
+// flushes the traces of the machine whose debugger exists; for the exit handlers
+void debugger_flush_all_traces_on_abnormal_exit();
 
 #endif // VEXO_EMU_DEBUG_DEBUGGER_H

@@ -1,6 +1,8 @@
 // The debug view framework.
 #include "debugvw.h"
 
+#include "dvtext.h"
+
 #include "emucore.h"
 
 #include <algorithm>
@@ -135,11 +137,13 @@ debug_view_manager::~debug_view_manager()
 
 debug_view *debug_view_manager::alloc_view(debug_view_type type, debug_view_osd_update_func osdupdate, void *osdprivate)
 {
-	(void)osdupdate;
-	(void)osdprivate;
 	switch (type)
 	{
-	// each type joins here as its view is built
+	case VIEW_TYPE_CONSOLE:
+		return append_view(std::make_unique<debug_view_console>(m_machine, osdupdate, osdprivate));
+	case VIEW_TYPE_LOG:
+		return append_view(std::make_unique<debug_view_log>(m_machine, osdupdate, osdprivate));
+	// each other type joins here as its view is built
 	default:
 		throw emu_fatalerror("Attempt to create invalid debug view type %d\n", int(type));
 	}

@@ -21,6 +21,7 @@ public:
 	void init(running_machine &machine) override;
 	void osd_exit() override;
 	void update(bool skip_redraw) override;
+	void wait_for_debugger(device_t &device, bool firststop) override;
 	void input_update() override;
 	void customize_input_type_list(std::vector<input_type_entry> &typelist) override;
 

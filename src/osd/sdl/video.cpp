@@ -191,6 +191,14 @@ void sdl_osd_interface::video_exit()
 	window_exit();
 }
 
+// a termination signal also ends a run the debugger holds stopped
+void sdl_osd_interface::wait_for_debugger(device_t &device, bool firststop)
+{
+	if (exit_signals::requested() && !machine().exit_pending())
+		machine().schedule_exit();
+	osd_common_t::wait_for_debugger(device, firststop);
+}
+
 void sdl_osd_interface::update(bool skip_redraw)
 {
 	if (exit_signals::requested() && !machine().exit_pending())

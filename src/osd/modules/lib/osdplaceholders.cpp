@@ -7,7 +7,9 @@
 #include "osdcore.h"
 #include "osdfont.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 int sdl_entered_debugger = 0;
 
@@ -83,7 +85,9 @@ public:
 	void set_mastervolume(int) override { }
 };
 
-// stands in for the debugger front-ends until they land: registers, does nothing
+// Stands in for the debugger front-ends until they land: registers and
+// takes no commands. A stopped machine waits in it a little at a time, so
+// the debugger's loop does not spin.
 template <const char *Name>
 class debug_placeholder : public osd_module, public debug_module
 {
@@ -91,7 +95,7 @@ public:
 	debug_placeholder() : osd_module(KIND_DEBUGGER, Name) { }
 	int init(const osd_options &) override { return 0; }
 	void init_debugger(running_machine &) override { }
-	void wait_for_debugger(device_t &, bool) override { }
+	void wait_for_debugger(device_t &, bool) override { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
 	void debugger_update() override { }
 };
 

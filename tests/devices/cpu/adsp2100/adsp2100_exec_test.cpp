@@ -589,12 +589,12 @@ TEST(Adsp2100Debugger, HookSeesEveryInstructionOnlyWhileAsked)
 	ASSERT_NE(cpu.debug(), nullptr);
 	m.load(0, { enc::nop(), enc::nop(), enc::jump(4), enc::nop(), enc::idle() });
 	cpu.run(10);
-	EXPECT_EQ(cpu.debug()->instruction_hooks(), 4u);
-	EXPECT_EQ(cpu.debug()->last_hook_pc(), 4u);
+	EXPECT_EQ(cpu.debug()->history_count(), 4u);
+	EXPECT_EQ(cpu.debug()->history_pc(0), 4u);
 	m.mini().machine().debug_flags = DEBUG_FLAG_ENABLED;
 	cpu.reset_alone();
 	cpu.run(10);
-	EXPECT_EQ(cpu.debug()->instruction_hooks(), 4u) << "no hook calls without DEBUG_FLAG_CALL_HOOK";
+	EXPECT_EQ(cpu.debug()->history_count(), 4u) << "no hook calls without DEBUG_FLAG_CALL_HOOK";
 }
 
 } // anonymous namespace

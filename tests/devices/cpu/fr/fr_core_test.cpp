@@ -412,17 +412,17 @@ TEST(fr_slice_test, a_slice_loads_pc_from_the_vector_and_reports_it_once)
 	EXPECT_EQ(RESET_VECTOR, rig.reg(FR_PC));
 	EXPECT_EQ(RESET_VECTOR, rig.reg(STATE_GENERIC_PC));
 	EXPECT_EQ(RESET_VECTOR, rig.reg(STATE_GENERIC_PCBASE));
-	EXPECT_EQ(debug.slice_ends().size(), debug.instruction_hooks());
-	EXPECT_EQ(RESET_VECTOR, debug.last_hook_pc());
+	EXPECT_EQ(debug.slice_ends().size(), debug.history_count());
+	EXPECT_EQ(RESET_VECTOR, debug.history_pc(0));
 
 	// the next slice reads the vector again
 	rig.firmware().back() = 0x000a0b0c;
-	const u64 hooks = debug.instruction_hooks();
+	const u64 hooks = debug.history_count();
 	rig.slice();
 	EXPECT_EQ(0x000a0b0cu, rig.reg(FR_PC));
-	EXPECT_EQ(0x000a0b0cu, debug.last_hook_pc());
-	EXPECT_EQ(debug.slice_ends().size(), debug.instruction_hooks());
-	EXPECT_GT(debug.instruction_hooks(), hooks);
+	EXPECT_EQ(0x000a0b0cu, debug.history_pc(0));
+	EXPECT_EQ(debug.slice_ends().size(), debug.history_count());
+	EXPECT_GT(debug.history_count(), hooks);
 
 	// a debugger write to PC lasts only until the next slice
 	rig.set_reg(FR_PC, 0x4444);
@@ -434,10 +434,12 @@ TEST(fr_slice_test, no_hook_is_called_without_the_call_hook_flag)
 {
 	fr_rig rig({ 16'000'000, true });
 	rig.mini().machine().debug_flags = DEBUG_FLAG_ENABLED;
+	// an ignored CPU is the one the debugger asks no hook of
+	rig.cpu().debug()->ignore(true);
 	rig.mini().advance(attotime::from_usec(100));
 	EXPECT_EQ(RESET_VECTOR, rig.reg(FR_PC));
 	EXPECT_FALSE(rig.cpu().debug()->slice_ends().empty());
-	EXPECT_EQ(0u, rig.cpu().debug()->instruction_hooks());
+	EXPECT_EQ(0u, rig.cpu().debug()->history_count());
 }
 
 TEST(fr_slice_test, the_table_base_moves_the_vector_read)
@@ -454,7 +456,7 @@ TEST(fr_slice_test, the_table_base_moves_the_vector_read)
 	rig.set_reg(FR_TBR, 0);
 	rig.slice();
 	EXPECT_EQ(0x00090000u, rig.reg(FR_PC));
-	EXPECT_EQ(0x00090000u, rig.cpu().debug()->last_hook_pc());
+	EXPECT_EQ(0x00090000u, rig.cpu().debug()->history_pc(0));
 
 	// a table in the internal RAM
 	rig.program().write_dword(0x13fc, 0x00abcdee);
@@ -469,7 +471,7 @@ TEST(fr_slice_test, an_odd_vector_is_kept_but_the_pc_entries_read_it_even)
 	rig.firmware().back() = 0x00081235;
 	rig.slice();
 	EXPECT_EQ(0x00081235u, rig.member<u32>("m_pc"));
-	EXPECT_EQ(0x00081235u, rig.cpu().debug()->last_hook_pc());
+	EXPECT_EQ(0x00081235u, rig.cpu().debug()->history_pc(0));
 	for (int index : { int(FR_PC), int(STATE_GENERIC_PC), int(STATE_GENERIC_PCBASE) })
 		EXPECT_EQ(0x00081234u, rig.reg(index)) << index;
 	EXPECT_EQ(0x00081234u, rig.cpu().pcbase());
@@ -503,7 +505,7 @@ TEST(fr_slice_test, each_slice_consumes_its_whole_budget_at_any_clock)
 		EXPECT_LE(elapsed, exec.total_cycles());
 		EXPECT_GE(elapsed + 1, exec.total_cycles());
 		EXPECT_TRUE(cycles_apart(rig.mini().machine().scheduler().time(), exec.local_time(), exec.attoseconds_per_cycle()));
-		EXPECT_EQ(ends.size(), rig.cpu().debug()->instruction_hooks());
+		EXPECT_EQ(ends.size(), rig.cpu().debug()->history_count());
 	}
 }
 
@@ -544,7 +546,7 @@ TEST(fr_slice_test, slices_and_input_lines_change_no_register_and_no_memory)
 	for (u32 address = 0x1000; address < 0x9000; address += 4)
 		changed += (rig.program().read_dword(address) != address * 0x9e3779b9u) ? 1 : 0;
 	EXPECT_EQ(0u, changed);
-	EXPECT_EQ(rig.cpu().debug()->slice_ends().size(), rig.cpu().debug()->instruction_hooks());
+	EXPECT_EQ(rig.cpu().debug()->slice_ends().size(), rig.cpu().debug()->history_count());
 }
 
 TEST(fr_device_test, a_little_endian_program_space_fails_at_start)

@@ -251,8 +251,8 @@ TEST(Mcs51Core, DebuggerHookSeesEveryInstruction)
 	at89c4051 m(program_setup({ 0x00, 0x00, 0x80, 0xfc }, true));
 	ASSERT_NE(m.cpu().debug(), nullptr);
 	EXPECT_EQ(m.cpu().run(4), 0);
-	EXPECT_EQ(m.cpu().debug()->instruction_hooks(), 3U);
-	EXPECT_EQ(m.cpu().debug()->last_hook_pc(), 2U);
+	EXPECT_EQ(m.cpu().debug()->history_count(), 3U);
+	EXPECT_EQ(m.cpu().debug()->history_pc(0), 2U);
 	EXPECT_EQ(m.cpu().m_pc, 0);
 }
 

@@ -227,15 +227,15 @@ TEST(PsxCode, EveryInstructionReachesTheHookWithItsPc)
 	for (int step = 0; step < 40; step++)
 	{
 		u32 const pc = cpu.pc_now();
-		u64 const before = debug.instruction_hooks();
+		u64 const before = debug.history_count();
 		cpu.run(1);
-		ASSERT_EQ(before + 1, debug.instruction_hooks()) << "step " << step;
-		ASSERT_EQ(pc, debug.last_hook_pc()) << "step " << step;
+		ASSERT_EQ(before + 1, debug.history_count()) << "step " << step;
+		ASSERT_EQ(pc, debug.history_pc(0)) << "step " << step;
 	}
-	u64 const before = debug.instruction_hooks();
+	u64 const before = debug.history_count();
 	cpu.run(100);
-	EXPECT_EQ(before + 100, debug.instruction_hooks());
-	EXPECT_EQ(0x80000000U | (CODE + 4 * 8), debug.last_hook_pc() & ~4U) << "the spin and its slot";
+	EXPECT_EQ(before + 100, debug.history_count());
+	EXPECT_EQ(0x80000000U | (CODE + 4 * 8), debug.history_pc(0) & ~4U) << "the spin and its slot";
 }
 
 } // namespace psx_code_checks

@@ -291,8 +291,8 @@ TEST(PsxExceptions, DebuggerHooks)
 	// one instruction hook a pass; the unknown opcode adds its stop's own
 	place(m, { 0x00000000, 0xfc000000 });
 	cpu.run(2);
-	EXPECT_EQ(3U, debug.instruction_hooks());
-	EXPECT_EQ(0x80000004U | CODE, debug.last_hook_pc());
+	EXPECT_EQ(3U, debug.history_count());
+	EXPECT_EQ(0x80000004U | CODE, debug.history_pc(0));
 	EXPECT_EQ(std::vector<int>({ 10 }), debug.exceptions());
 
 	// software interrupt requests call the hook with 0 for each of bits 8 and 9;

@@ -1947,13 +1947,15 @@ TEST(Tms57002Programs, DebuggerHookSeesEachWordOnlyWhileAsked)
 	dsp_t &d = r.dsp();
 	ASSERT_NE(nullptr, d.debug());
 	load(r, { "rptk 01", "abs", "b 04", "nop", "idle" });
-	const u64 before = d.debug()->instruction_hooks();
+	const u64 before = d.debug()->history_count();
 	r.run(20);
 	// rptk, abs twice, b, idle: once a word run
-	EXPECT_EQ(before + 5, d.debug()->instruction_hooks());
-	EXPECT_EQ(4U, d.debug()->last_hook_pc());
+	EXPECT_EQ(before + 5, d.debug()->history_count());
+	EXPECT_EQ(4U, d.debug()->history_pc(0));
 	r.m.machine().debug_flags = DEBUG_FLAG_ENABLED;
+	// an ignored device is the one the debugger asks no hook of
+	d.debug()->ignore(true);
 	d.sync_w(1);
 	r.run(20);
-	EXPECT_EQ(before + 5, d.debug()->instruction_hooks());
+	EXPECT_EQ(before + 5, d.debug()->history_count());
 }

@@ -339,10 +339,10 @@ TEST(Z80Debugger, HookBeforeEachInstructionOnlyWhenAsked)
 		cpu.run(1);
 		cpu.run(1);
 		ASSERT_NE(cpu.debug(), nullptr);
-		EXPECT_EQ(cpu.debug()->instruction_hooks(), hooked ? 3U : 0U) << "one call per instruction, prefixes included";
+		EXPECT_EQ(cpu.debug()->history_count(), hooked ? 3U : 0U) << "one call per instruction, prefixes included";
 		if (hooked)
 		{
-			EXPECT_EQ(cpu.debug()->last_hook_pc(), 0x0103U);
+			EXPECT_EQ(cpu.debug()->history_pc(0), 0x0103U);
 		}
 	}
 }

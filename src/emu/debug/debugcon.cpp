@@ -1,0 +1,443 @@
+// The debugger console: command registry, parsing and running of command
+// lines, scripts, and the console and error-log buffers.
+#include "debugcon.h"
+
+#include "debugcpu.h"
+#include "debugger.h"
+#include "debugvw.h"
+#include "express.h"
+#include "textbuf.h"
+
+#include "corestr.h"
+#include "emucore.h"
+#include "emuinfo.h"
+#include "gamedrv.h"
+#include "machine.h"
+#include "video.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr u32 CONSOLE_BUFFER_BYTES = 0x100000;
+constexpr u32 CONSOLE_BUFFER_LINES = 52428;
+
+bool is_blank(const char *text)
+{
+	for (; *text; ++text)
+		if (!std::isspace(u8(*text)))
+			return false;
+	return true;
+}
+
+} // anonymous namespace
+
+debugger_console::debug_command::debug_command(const char *name, u32 flags, int ref, int minparams, int maxparams, handler_func &&handler)
+	: m_handler(std::move(handler))
+	, m_flags(flags)
+	, m_ref(ref)
+	, m_minparams(minparams)
+	, m_maxparams(maxparams)
+{
+	std::strncpy(m_name, name, MAX_COMMAND_NAME);
+	m_name[MAX_COMMAND_NAME] = 0;
+}
+
+debugger_console::debugger_console(running_machine &machine)
+	: m_machine(machine)
+{
+	m_console_textbuf = text_buffer_alloc(CONSOLE_BUFFER_BYTES, CONSOLE_BUFFER_LINES);
+	if (!m_console_textbuf)
+		return;
+	m_errorlog_textbuf = text_buffer_alloc(CONSOLE_BUFFER_BYTES, CONSOLE_BUFFER_LINES);
+	if (!m_errorlog_textbuf)
+		return;
+
+	printf("%s debugger version %s\n", emulator_info::get_appname(), emulator_info::get_build_version());
+	printf("Currently targeting %s (%s)\n", machine.system().name, machine.root_device().type().fullname());
+
+	machine.add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate(&debugger_console::exit, this));
+	machine.add_logerror_callback([this] (const char *line) { errorlog_write_line(line); });
+
+	register_command("helpcustom", 0, 0, 0, 0, [this] (int ref, const std::vector<std::string> &params) { execute_help_custom(ref, params); });
+}
+
+debugger_console::~debugger_console()
+{
+	exit();
+}
+
+void debugger_console::exit()
+{
+	text_buffer_free(m_console_textbuf);
+	m_console_textbuf = nullptr;
+	text_buffer_free(m_errorlog_textbuf);
+	m_errorlog_textbuf = nullptr;
+	// unlinked one at a time, so a long registry does not recurse deeply
+	while (m_commandlist)
+		m_commandlist = std::move(m_commandlist->m_next);
+}
+
+void debugger_console::register_command(const char *name, u32 flags, int ref, int minparams, int maxparams, handler_func &&handler)
+{
+	if (m_machine.phase() != machine_phase::INIT)
+		throw emu_fatalerror("Can only call debugger_console::register_command() at init time!");
+	if (!(m_machine.debug_flags & DEBUG_FLAG_ENABLED))
+		throw emu_fatalerror("Cannot call debugger_console::register_command() when debugger is not running");
+
+	auto command = std::make_unique<debug_command>(name, flags, ref, minparams, maxparams, std::move(handler));
+	command->m_next = std::move(m_commandlist);
+	m_commandlist = std::move(command);
+}
+
+void debugger_console::execute_help_custom(int, const std::vector<std::string> &)
+{
+	for (const debug_command *cmd = m_commandlist.get(); cmd; cmd = cmd->next())
+	{
+		if (cmd->flags() & CMD_CUSTOM_HELP)
+		{
+			std::string line = util::string_format("%s help", cmd->name());
+			char *params[1] = { line.data() };
+			internal_execute_command(true, 1, params);
+		}
+	}
+}
+
+// Strips spaces and enclosing braces, and the quotes of a quoted argument
+// unless the command keeps them; a quoted argument ends the stripping.
+void debugger_console::trim_parameter(char **paramptr, bool keep_quotes)
+{
+	char *param = *paramptr;
+	std::size_t len = std::strlen(param);
+	bool repeat;
+	do
+	{
+		repeat = false;
+		while (*param == ' ')
+		{
+			++param;
+			--len;
+		}
+		while ((len > 0) && (param[len - 1] == ' '))
+			param[--len] = 0;
+		if ((len >= 2) && (param[0] == '{') && (param[len - 1] == '}'))
+		{
+			param[--len] = 0;
+			++param;
+			--len;
+			repeat = true;
+		}
+		else if ((len >= 2) && (param[0] == '"') && (param[len - 1] == '"'))
+		{
+			if (!keep_quotes)
+			{
+				param[--len] = 0;
+				++param;
+				--len;
+			}
+		}
+	}
+	while (repeat);
+	*paramptr = param;
+}
+
+u32 debugger_console::internal_execute_command(bool execute, int params, char **param)
+{
+	if (params == 0)
+		return 0;
+
+	// the name, and the first argument after the white space that ends it
+	char *command = param[0];
+	while (std::isspace(u8(*command)))
+		++command;
+	char *end = command;
+	while (*end && !std::isspace(u8(*end)))
+		++end;
+	if (*end)
+	{
+		*end = 0;
+		char *rest = end + 1;
+		if (!is_blank(rest))
+			param[0] = rest;
+		else
+			params = 0;
+	}
+	else
+	{
+		params = 0;
+	}
+
+	const debug_command *found = nullptr;
+	int candidates = 0;
+	std::size_t const namelen = std::strlen(command);
+	for (const debug_command *cmd = m_commandlist.get(); cmd; cmd = cmd->next())
+	{
+		if (std::strncmp(command, cmd->name(), namelen) == 0)
+		{
+			++candidates;
+			found = cmd;
+			if (std::strlen(cmd->name()) == namelen)
+			{
+				candidates = 1;
+				break;
+			}
+		}
+	}
+	if (candidates == 0)
+		return make_cmderr(CE_UNKNOWN_COMMAND, 0);
+	if (candidates > 1)
+		return make_cmderr(CE_AMBIGUOUS_COMMAND, 0);
+
+	// the commas between the arguments end them
+	for (int i = 1; i < params; ++i)
+		param[i][-1] = 0;
+	for (int i = 0; i < params; ++i)
+		trim_parameter(&param[i], found->flags() & CMD_KEEP_QUOTES);
+
+	if (params < found->minparams())
+		return make_cmderr(CE_NOT_ENOUGH_PARAMS, 0);
+	if (params > found->maxparams())
+		return make_cmderr(CE_TOO_MANY_PARAMS, 0);
+
+	if (execute)
+	{
+		std::vector<std::string> args(param, param + params);
+		found->handler()(found->ref(), args);
+	}
+	return 0;
+}
+
+u32 debugger_console::internal_parse_command(const std::string &original, bool execute)
+{
+	m_error_column = 0;
+	if (original.length() > MAX_COMMAND_LENGTH)
+		return CMDERR_LINE_TOO_LONG;
+
+	std::string buffer = original;
+	char *const base = buffer.data();
+	char *const lineend = base + buffer.length();
+	char *command_start = base;
+	while (command_start < lineend)
+	{
+		char *params[MAX_COMMAND_PARAMS];
+		int paramcount = 1;
+		params[0] = command_start;
+		bool isexpr = false;
+		std::string stack;
+		char *p = command_start;
+		for ( ; *p; ++p)
+		{
+			char const c = *p;
+			if (c == '"')
+			{
+				char *const quote = p++;
+				while (*p && !((*p == '"') && (p[-1] != '\\')))
+					++p;
+				if (!*p)
+				{
+					m_error_column = int(quote - base);
+					return make_cmderr(CE_UNBALANCED_QUOTES, m_error_column);
+				}
+			}
+			else if ((c == '(') || (c == '[') || (c == '{'))
+			{
+				stack.push_back(c);
+			}
+			else if ((c == ')') || (c == ']') || (c == '}'))
+			{
+				char const open = (c == ')') ? '(' : (c == ']') ? '[' : '{';
+				if (stack.empty() || (stack.back() != open))
+				{
+					m_error_column = int(p - base);
+					return make_cmderr(CE_UNBALANCED_PARENS, m_error_column);
+				}
+				stack.pop_back();
+			}
+			else if ((c == ',') && stack.empty())
+			{
+				if (paramcount >= MAX_COMMAND_PARAMS)
+				{
+					m_error_column = int(command_start - base);
+					return make_cmderr(CE_TOO_MANY_PARAMS, m_error_column);
+				}
+				params[paramcount++] = p + 1;
+			}
+			else if ((c == ';') && stack.empty())
+			{
+				break;
+			}
+			else if ((c == '=') && stack.empty() && (paramcount == 1))
+			{
+				isexpr = true;
+			}
+			else if (((c == '+') || (c == '-')) && (p[1] == c) && stack.empty() && (paramcount == 1))
+			{
+				isexpr = true;
+				*++p = c;
+			}
+			else
+			{
+				*p = char(std::tolower(u8(c)));
+			}
+		}
+		if (!stack.empty())
+		{
+			m_error_column = int(lineend - base);
+			return make_cmderr(CE_UNBALANCED_PARENS, m_error_column);
+		}
+		char *const next = *p ? (p + 1) : p;
+		*p = 0;
+
+		if ((command_start[0] == 'd') && (command_start[1] == 'o') && std::isspace(u8(command_start[2])))
+		{
+			isexpr = true;
+			command_start += 3;
+			params[0] = command_start;
+		}
+
+		if (isexpr && (paramcount == 1))
+		{
+			try
+			{
+				debugger_cpu &cpu = m_machine.debugger()->cpu();
+				parsed_expression expr(cpu.visible_symtable(), command_start);
+				if (execute)
+					expr.execute_tokens();
+			}
+			catch (const expression_error &err)
+			{
+				m_error_column = int(command_start - base) + err.offset();
+				return make_cmderr(CE_EXPRESSION_ERROR, err.code());
+			}
+		}
+		else
+		{
+			u32 const result = internal_execute_command(execute, paramcount, params);
+			if (result != 0)
+			{
+				m_error_column = int(command_start - base);
+				return make_cmderr(cmderr_class(result), m_error_column);
+			}
+		}
+		command_start = next;
+	}
+	return 0;
+}
+
+u32 debugger_console::execute_command(const std::string &command, bool echo)
+{
+	if (echo)
+		printf(">%s\n", command);
+
+	u32 const result = internal_parse_command(command, true);
+	if (result != 0)
+	{
+		if (!echo)
+			printf(">%s\n", command);
+		printf(" %*s^\n", m_error_column, "");
+		printf("%s\n", cmderr_to_string(result));
+	}
+
+	if (echo)
+	{
+		update_views(VIEW_TYPE_NONE);
+		if (debugger_manager *const debugger = m_machine.debugger())
+			debugger->refresh_display();
+	}
+	return result;
+}
+
+u32 debugger_console::validate_command(const char *command)
+{
+	return internal_parse_command(command, false);
+}
+
+void debugger_console::source_script(const char *file)
+{
+	m_source_file.reset();
+	if (!file)
+		return;
+
+	auto stream = std::make_unique<std::ifstream>(file, std::ios::in | std::ios::binary);
+	if (!stream->is_open())
+	{
+		if (m_machine.phase() != machine_phase::RUNNING)
+			throw emu_fatalerror("Cannot open command file '%s'\n", file);
+		printf("Cannot open command file '%s'\n", file);
+		return;
+	}
+	m_source_file = std::move(stream);
+}
+
+void debugger_console::process_source_file()
+{
+	debugger_manager *const debugger = m_machine.debugger();
+	while (m_source_file && debugger && debugger->cpu().execution_stopped())
+	{
+		std::string line;
+		if (!std::getline(*m_source_file, line))
+		{
+			if (!m_source_file->eof() || m_source_file->bad())
+				printf("I/O error, script processing terminated\n");
+			m_source_file.reset();
+			break;
+		}
+
+		std::string::size_type const comment = line.find("//");
+		if (comment != std::string::npos)
+			line.erase(comment);
+		strtrimrightspace(line);
+		if (!line.empty())
+			execute_command(line, true);
+	}
+}
+
+std::string debugger_console::cmderr_to_string(u32 error)
+{
+	static const char *const texts[] = {
+		"unknown error", "unknown command", "ambiguous command", "unbalanced parentheses",
+		"unbalanced quotes", "not enough parameters for command", "too many parameters for command" };
+	u32 const errclass = cmderr_class(error);
+	if (errclass == CE_EXPRESSION_ERROR)
+		return util::string_format("error in assignment expression: %s", expression_error::code_string(int(cmderr_position(error))));
+	if (errclass < CE_EXPRESSION_ERROR)
+		return texts[errclass];
+	return texts[CE_NONE];
+}
+
+void debugger_console::print_text(const std::string &text, int wrapcol)
+{
+	// after the exit notification the buffers are gone and the text is dropped
+	if (!m_console_textbuf)
+		return;
+	if (wrapcol > 0)
+		text_buffer_print_wrap(m_console_textbuf, text.c_str(), wrapcol);
+	else
+		text_buffer_print(m_console_textbuf, text.c_str());
+	update_views(VIEW_TYPE_CONSOLE);
+}
+
+void debugger_console::vprintf(const util::detail::format_argument_pack<std::ostream> &args)
+{
+	print_text(util::string_format(args), 0);
+}
+
+void debugger_console::vprintf_wrap(int wrapcol, const util::detail::format_argument_pack<std::ostream> &args)
+{
+	print_text(util::string_format(args), wrapcol);
+}
+
+void debugger_console::errorlog_write_line(const char *line)
+{
+	if (!m_errorlog_textbuf)
+		return;
+	text_buffer_print(m_errorlog_textbuf, line);
+	update_views(VIEW_TYPE_LOG);
+}
+
+void debugger_console::update_views(int type)
+{
+	if (debug_view_manager *const views = m_machine.debug_view())
+		views->update_all(debug_view_type(type));
+}

@@ -1,0 +1,712 @@
+// The debugger's execution control over a small test processor: stops,
+// steps, breakpoints, registerpoints, watchpoints, hotspots and the console.
+#include "debug/debugcmd.h"
+#include "debug/debugcon.h"
+#include "debug/debugcpu.h"
+#include "debug/debugger.h"
+#include "debug/dvtext.h"
+#include "debug/textbuf.h"
+
+#include "../emu_test_support.h"
+#include "../machine_access.h"
+
+#include "devcpu.h"
+#include "emuopts.h"
+#include "fatal_error_capture.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using emu_test::machine_access;
+
+constexpr int PRIORITY_CMDLINE = 151;
+
+// opcodes: the top byte; the register in bits 16-17, an address or line below
+enum : u32
+{
+	OP_NOP = 0x00, OP_LOAD = 0x01, OP_STORE = 0x02, OP_CALL = 0x03, OP_RET = 0x04,
+	OP_JUMP = 0x05, OP_DCALL = 0x06, OP_IRQ = 0x07, OP_EXCEPTION = 0x08, OP_PRIVILEGE = 0x09
+};
+
+constexpr u32 op(u32 code, u32 reg = 0, u32 low = 0) { return (code << 24) | (reg << 16) | (low & 0xffff); }
+
+// A call is stepped over; a call with a trailing word steps over that word too.
+class dbg_disassembler : public util::disasm_interface
+{
+public:
+	u32 opcode_alignment() const override { return 4; }
+	offs_t disassemble(std::ostream &stream, offs_t pc, const data_buffer &opcodes, const data_buffer &) override
+	{
+		u32 const word = opcodes.r32(pc);
+		stream << "op " << (word >> 24);
+		switch (word >> 24)
+		{
+		case OP_CALL: return 4 | SUPPORTED | STEP_OVER;
+		case OP_DCALL: return 4 | SUPPORTED | STEP_OVER | (1 << 27);
+		case OP_RET: return 4 | SUPPORTED | STEP_OUT;
+		default: return 4 | SUPPORTED;
+		}
+	}
+};
+
+extern emu::detail::device_type_impl_base DBG_CPU_record;
+
+// 32-bit little-endian words in 64 KiB of RAM; one cycle an instruction
+class dbg_cpu_device : public cpu_device
+{
+public:
+	dbg_cpu_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock);
+
+	u32 reg[4] = { };
+	std::vector<u32> stack;
+
+	void place(offs_t address, std::initializer_list<u32> words)
+	{
+		for (u32 word : words)
+		{
+			space(AS_PROGRAM).write_dword(address, word);
+			address += 4;
+		}
+	}
+
+protected:
+	void device_start() override
+	{
+		set_cycle_counter(m_icount);
+		state_add(0, "PC", m_pc);
+		for (int i = 0; i < 4; ++i)
+			state_add(1 + i, util::string_format("R%d", i).c_str(), reg[i]);
+		state_add(STATE_GENERIC_PC, "GENPC", m_pc).set_hidden();
+		state_add(STATE_GENERIC_PCBASE, "CURPC", m_ppc).set_hidden();
+	}
+	void device_reset() override { m_pc = m_ppc = 0; }
+
+	space_config_vector memory_space_config() const override { return space_config_vector{ std::make_pair(AS_PROGRAM, &m_program_config) }; }
+	std::unique_ptr<util::disasm_interface> create_disassembler() override { return std::make_unique<dbg_disassembler>(); }
+
+	void execute_run() override
+	{
+		address_space &program = space(AS_PROGRAM);
+		while (m_icount > 0)
+		{
+			m_ppc = m_pc;
+			if (machine().debug_flags & DEBUG_FLAG_CALL_HOOK)
+				debug()->instruction_hook(m_pc);
+			u32 const word = program.read_dword(m_pc);
+			m_pc = (m_pc + 4) & 0xffff;
+			u32 const r = (word >> 16) & 3, low = word & 0xffff;
+			switch (word >> 24)
+			{
+			case OP_LOAD: reg[r] = program.read_dword(low); break;
+			case OP_STORE: program.write_dword(low, reg[r]); break;
+			case OP_CALL: stack.push_back(m_pc); m_pc = low; break;
+			case OP_DCALL: stack.push_back(m_pc + 4); m_pc = low; break;
+			case OP_RET: if (!stack.empty()) { m_pc = stack.back(); stack.pop_back(); } break;
+			case OP_JUMP: m_pc = low; break;
+			case OP_IRQ: standard_irq_callback(int(low)); break;
+			case OP_EXCEPTION: if (debug()) debug()->exception_hook(int(low)); break;
+			case OP_PRIVILEGE: if (debug()) debug()->privilege_hook(); break;
+			default: break;
+			}
+			--m_icount;
+		}
+	}
+
+private:
+	address_space_config m_program_config;
+	int m_icount = 0;
+	u32 m_pc = 0;
+	u32 m_ppc = 0;
+};
+
+emu::detail::device_type_impl_base DBG_CPU_record{
+		emu::detail::device_tag_struct<dbg_cpu_device>{}, "dbg_cpu", "Debugger Test CPU", __FILE__ };
+
+dbg_cpu_device::dbg_cpu_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+	: cpu_device(mconfig, DBG_CPU_record, tag, owner, clock)
+	, m_program_config("program", ENDIANNESS_LITTLE, 32, 16)
+{
+	set_addrmap(AS_PROGRAM, address_map_constructor([] (address_map &map) { map(0x0000, 0xffff).ram(); }, "ram"));
+}
+
+// The front-end of the tests: at each stop it notes where, then runs the
+// next queued line; with none left it lets the machine go on.
+class queue_osd : public emu_test::null_osd
+{
+public:
+	std::deque<std::string> lines;
+	std::vector<offs_t> stops;
+	running_machine *machine = nullptr;
+	// the display refreshes so far, and their count at each stop
+	int updates = 0;
+	std::vector<int> marks;
+
+	void update(bool) override { ++updates; }
+
+	void wait_for_debugger(device_t &device, bool firststop) override
+	{
+		if (firststop)
+		{
+			stops.push_back(device.debug()->history_pc(0));
+			marks.push_back(updates);
+		}
+		debugger_manager &debugger = *machine->debugger();
+		if (lines.empty())
+		{
+			debugger.cpu().visible_cpu()->debug()->go();
+			return;
+		}
+		std::string const line = lines.front();
+		lines.pop_front();
+		debugger.console().execute_command(line, true);
+	}
+};
+
+class DebuggerTest : public testing::Test
+{
+protected:
+	void start(std::function<void (machine_config &, device_t &)> extra = nullptr, const char *script = nullptr)
+	{
+		m_mini = std::make_unique<emu_test::mini_machine>([extra] (machine_config &config, device_t &root)
+		{
+			config.device_add<dbg_cpu_device>("cpu", DBG_CPU_record, 1'000'000);
+			if (extra)
+				extra(config, root);
+		});
+		m_mini->options().set_value(OPTION_DEBUG, "1", PRIORITY_CMDLINE);
+		m_mini->options().set_value(OPTION_CFG_DIRECTORY, m_dir.path().c_str(), PRIORITY_CMDLINE);
+		if (script)
+			m_mini->options().set_value(OPTION_DEBUGSCRIPT, script, PRIORITY_CMDLINE);
+		m_manager = std::make_unique<machine_manager>(m_mini->options(), m_osd);
+		running_machine &machine = m_mini->machine(*m_manager);
+		m_osd.machine = &machine;
+		machine_access::start(machine);
+		machine_access::reset(machine);
+		machine_access::set_phase(machine, machine_phase::RUNNING);
+	}
+
+	// the devices stop, and their debug states go, while the debugger lives
+	void TearDown() override
+	{
+		if (m_mini && m_manager)
+			machine_access::stop(machine());
+	}
+
+	running_machine &machine() { return m_mini->machine(*m_manager); }
+	dbg_cpu_device &cpu() { return m_mini->device<dbg_cpu_device>("cpu"); }
+	device_debug &debug() { return *cpu().debug(); }
+	debugger_manager &debugger() { return *machine().debugger(); }
+	debugger_console &console() { return debugger().console(); }
+
+	// runs the given number of instructions' time
+	void run(int instructions) { m_mini->advance(attotime::from_usec(instructions)); }
+	// runs until the next stop, a step of time at a time
+	void run_until_stop()
+	{
+		std::size_t const before = m_osd.stops.size();
+		for (int i = 0; (i < 100000) && (m_osd.stops.size() == before); ++i)
+			run(1);
+		ASSERT_LT(before, m_osd.stops.size()) << "no stop";
+	}
+
+	// the console's lines from the given one on
+	std::vector<std::string> console_lines(u32 from = 0)
+	{
+		text_buffer *const text = console().get_console_textbuf();
+		std::vector<std::string> result;
+		u32 const count = text_buffer_num_lines(text);
+		for (u32 i = from; i < count; ++i)
+		{
+			const char *const line = text_buffer_get_seqnum_line(text, text_buffer_line_index_to_seqnum(text, i));
+			if (line && *line)
+				result.emplace_back(line);
+		}
+		return result;
+	}
+	u32 console_mark() { return text_buffer_num_lines(console().get_console_textbuf()) - 1; }
+	bool printed(const std::string &line, u32 from = 0)
+	{
+		std::vector<std::string> const lines = console_lines(from);
+		return std::find(lines.begin(), lines.end(), line) != lines.end();
+	}
+
+	vexo_test::temp_dir m_dir{ "debugger_test" };
+	queue_osd m_osd;
+	std::unique_ptr<emu_test::mini_machine> m_mini;
+	std::unique_ptr<machine_manager> m_manager;
+};
+
+//**************************************************************************
+//  START-UP AND GLOBAL STATE
+//**************************************************************************
+
+TEST_F(DebuggerTest, StartsStoppedWithTheBannerAndTheSymbols)
+{
+	start();
+	EXPECT_EQ(&cpu(), debugger().cpu().visible_cpu());
+	EXPECT_TRUE(debugger().cpu().execution_stopped());
+	std::vector<std::string> const lines = console_lines();
+	ASSERT_GE(lines.size(), 2U);
+	EXPECT_EQ(0U, lines[0].find("VEXO debugger version "));
+	EXPECT_EQ("Currently targeting testsys (" + std::string(machine().root_device().type().fullname()) + ")", lines[1]);
+
+	symbol_table &global = debugger().cpu().global_symtable();
+	for (const char *name : { "wpaddr", "wpdata", "cpunum", "temp0", "temp9", "min", "max", "if" })
+		EXPECT_NE(nullptr, global.find(name)) << name;
+	EXPECT_EQ(nullptr, global.find("beamx")) << "no screen";
+	EXPECT_EQ(0U, global.value("cpunum"));
+	for (const char *name : { "pc", "r0", "r3", "curpc", "cycles", "totalcycles", "lastinstructioncycles", "logunmap" })
+		EXPECT_NE(nullptr, debug().symtable().find(name)) << name;
+	EXPECT_EQ(device_debug::DFLAG_OBSERVING | device_debug::DFLAG_HISTORY, debug().flags());
+}
+
+TEST_F(DebuggerTest, EmptySystemHasNoVisibleCpuAndIgnoresBreaks)
+{
+	m_mini = std::make_unique<emu_test::mini_machine>([] (machine_config &, device_t &) { });
+	m_mini->options().set_value(OPTION_DEBUG, "1", PRIORITY_CMDLINE);
+	m_mini->options().set_value(OPTION_CFG_DIRECTORY, m_dir.path().c_str(), PRIORITY_CMDLINE);
+	m_manager = std::make_unique<machine_manager>(m_mini->options(), m_osd);
+	machine_access::start(m_mini->machine(*m_manager));
+	EXPECT_EQ(nullptr, debugger().cpu().visible_cpu());
+	debugger().debug_break();
+	EXPECT_EQ(&debugger().cpu().global_symtable(), &debugger().cpu().visible_symtable());
+	EXPECT_EQ(expression_error::XERR_NO_SUCH_SPACE, debugger().cpu().expression_validate(nullptr, XSPACE_PROGRAM_LOGICAL));
+	EXPECT_EQ(~u64(0), debugger().cpu().get_cpunum());
+}
+
+TEST_F(DebuggerTest, ExpressionMemoryValidation)
+{
+	start();
+	debugger_cpu &dc = debugger().cpu();
+	struct row { const char *name; expression_space space; expression_error::error_code code; };
+	for (const row &r : std::initializer_list<row>{
+			{ nullptr, XSPACE_PROGRAM_LOGICAL, expression_error::XERR_NONE },
+			{ nullptr, XSPACE_DATA_LOGICAL, expression_error::XERR_NO_SUCH_SPACE },
+			{ "nothere", XSPACE_PROGRAM_LOGICAL, expression_error::XERR_MEMORY_NAME },
+			{ "", XSPACE_PROGRAM_PHYSICAL, expression_error::XERR_NO_SUCH_SPACE },
+			{ "", XSPACE_OPCODE, expression_error::XERR_MEMORY_NAME },
+			{ "", XSPACE_PROGRAM_DIRECT, expression_error::XERR_MEMORY_NAME },
+			{ nullptr, XSPACE_PROGRAM_DIRECT, expression_error::XERR_NONE },
+			{ nullptr, XSPACE_OPCODE, expression_error::XERR_NO_SUCH_SPACE },
+			{ nullptr, XSPACE_REGION, expression_error::XERR_MISSING_MEMORY_NAME },
+			{ "noregion", XSPACE_REGION, expression_error::XERR_MEMORY_NAME },
+			{ nullptr, expression_space(0), expression_error::XERR_NO_SUCH_SPACE },
+			{ nullptr, expression_space(12), expression_error::XERR_NO_SUCH_SPACE } })
+		EXPECT_EQ(r.code, dc.expression_validate(r.name, r.space)) << (r.name ? r.name : "(null)") << " " << int(r.space);
+
+	cpu().place(0x100, { 0x12345678 });
+	EXPECT_EQ(0x5678U, dc.expression_read_memory(nullptr, XSPACE_PROGRAM_LOGICAL, 0x100, 2, true));
+	EXPECT_EQ(0x12345678U, dc.expression_read_memory(nullptr, XSPACE_PROGRAM_DIRECT, 0x100, 4, true));
+	dc.expression_write_memory(nullptr, XSPACE_PROGRAM_DIRECT, 0x101, 1, 0xaa, true);
+	EXPECT_TRUE(dc.memory_modified());
+	EXPECT_EQ(0x1234aa78U, dc.expression_read_memory(":cpu", XSPACE_PROGRAM_LOGICAL, 0x100, 4, true));
+}
+
+TEST_F(DebuggerTest, HaltOnNextInstructionPrintsOnceForAWaitingDevice)
+{
+	start();
+	cpu().place(0, { op(OP_JUMP, 0, 0) });
+	run(5);
+	u32 const mark = console_mark();
+	m_osd.lines = { "go" };
+	debug().halt_on_next_instruction("Halt %d\n", 1);
+	debug().halt_on_next_instruction("Halt %d\n", 2);
+	std::vector<std::string> lines = console_lines(mark);
+	EXPECT_EQ(std::vector<std::string>({ "Halt 1" }), lines);
+	run_until_stop();
+	EXPECT_EQ(0U, m_osd.stops.back()) << "stops when its next slice starts";
+}
+
+//**************************************************************************
+//  EXECUTION CONTROL
+//**************************************************************************
+
+TEST_F(DebuggerTest, StepsStopInTheHookOfTheNextInstruction)
+{
+	start();
+	cpu().place(0, { op(OP_NOP), op(OP_NOP), op(OP_NOP), op(OP_NOP), op(OP_NOP), op(OP_JUMP, 0, 0x14) });
+	m_osd.lines = { "step 3", "step", "bpset 14", "go" };
+	run(40);
+	ASSERT_GE(m_osd.stops.size(), 4U);
+	EXPECT_EQ(0x0U, m_osd.stops[0]) << "the debugger starts stopped";
+	EXPECT_EQ(0xcU, m_osd.stops[1]) << "three executed, stopped at the fourth";
+	EXPECT_EQ(0x10U, m_osd.stops[2]);
+	EXPECT_EQ(0x14U, m_osd.stops[3]);
+	EXPECT_TRUE(printed("Stopped at breakpoint 1"));
+
+	// the PC history: newest first, clamped at both ends
+	EXPECT_EQ(0x14U, debug().history_pc(5));
+	EXPECT_EQ(debug().history_pc(0), debug().history_pc(1));
+	EXPECT_EQ(debug().history_pc(-255), debug().history_pc(-300));
+}
+
+TEST_F(DebuggerTest, StepOverRunsCallsAndStepOutRunsToTheReturn)
+{
+	start();
+	cpu().place(0, { op(OP_CALL, 0, 0x100), op(OP_DCALL, 0, 0x100), 0xdeadbeef, op(OP_CALL, 0, 0x200), op(OP_JUMP, 0, 0x10) });
+	cpu().place(0x100, { op(OP_NOP), op(OP_NOP), op(OP_RET) });
+	cpu().place(0x200, { op(OP_NOP), op(OP_NOP), op(OP_RET) });
+	m_osd.lines = { "over", "over", "step", "step", "out" };
+	run(60);
+	ASSERT_GE(m_osd.stops.size(), 6U);
+	EXPECT_EQ(0x4U, m_osd.stops[1]) << "over a call";
+	EXPECT_EQ(0xcU, m_osd.stops[2]) << "over a call and the word after it";
+	EXPECT_EQ(0x200U, m_osd.stops[3]);
+	EXPECT_EQ(0x204U, m_osd.stops[4]);
+	EXPECT_EQ(0x10U, m_osd.stops[5]) << "out: after the return";
+}
+
+TEST_F(DebuggerTest, LongStepRunsRefreshOnlyNearTheirEnd)
+{
+	start();
+	cpu().place(0, { op(OP_JUMP, 0, 0) });
+	m_osd.lines = { "step 3", "step 3e8" };
+	for (int i = 0; i < 3; ++i)
+		run_until_stop();
+	ASSERT_EQ(3U, m_osd.marks.size());
+	// between two stops: the echoed command's redraw, one a counted step
+	// (2 and 1; 900 ... 200 and then every step), and the stop's own
+	EXPECT_EQ(1 + 2 + 1, m_osd.marks[1] - m_osd.marks[0]);
+	EXPECT_EQ(1 + 8 + 199 + 1, m_osd.marks[2] - m_osd.marks[1]);
+}
+
+TEST_F(DebuggerTest, InterruptExceptionAndPrivilegeStops)
+{
+	start();
+	cpu().place(0, { op(OP_IRQ, 0, 1), op(OP_IRQ, 0, 2), op(OP_EXCEPTION, 0, 5), op(OP_EXCEPTION, 0, 6),
+			op(OP_PRIVILEGE), op(OP_JUMP, 0, 0) });
+	run_until_stop();
+	struct row { std::function<void ()> request; const char *message; offs_t stop; };
+	std::vector<row> const rows{
+		{ [this] { debug().go_interrupt(2); }, "Stopped on interrupt (CPU ':cpu', IRQ 2)", 0x8 },
+		{ [this] { debug().go_interrupt(-1); }, "Stopped on interrupt (CPU ':cpu', IRQ 1)", 0x4 },
+		{ [this] { debug().go_exception(-1); }, "Stopped on exception (CPU ':cpu', exception 5)", 0xc },
+		{ [this] { debug().go_exception(6); }, "Stopped on exception (CPU ':cpu', exception 6)", 0x10 },
+		{ [this] { debug().go_privilege("0"); debug().go_privilege("r0==0"); }, "Stopped due to privilege change", 0x14 },
+		{ [this] { debug().go_privilege(""); }, "Stopped due to privilege change", 0x14 },
+		{ [this] { debug().go_privilege("nosuch"); }, nullptr, 0 },
+		{ [this] { debug().go_privilege("1/r0"); }, "Stopped due to privilege change", 0x14 } };
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(r.message ? r.message : "parse error");
+		u32 const mark = console_mark();
+		if (!r.message)
+		{
+			EXPECT_THROW(r.request(), expression_error);
+			continue;
+		}
+		r.request();
+		run_until_stop();
+		EXPECT_EQ(std::vector<std::string>({ r.message }), console_lines(mark));
+		EXPECT_EQ(r.stop, m_osd.stops.back());
+	}
+
+	// a condition of 0 never stops
+	debug().go_privilege("0");
+	std::size_t const before = m_osd.stops.size();
+	run(50);
+	EXPECT_EQ(before, m_osd.stops.size());
+}
+
+TEST_F(DebuggerTest, IgnoringTheLiveCpuResumesIt)
+{
+	start();
+	cpu().place(0, { op(OP_JUMP, 0, 0) });
+	run(2);
+	debug().ignore(true);
+	EXPECT_FALSE(debug().observing());
+	debug().ignore(false);
+	EXPECT_TRUE(debug().observing());
+}
+
+TEST_F(DebuggerTest, HotspotsDropSilentlyThenReportTheBusyRead)
+{
+	start();
+	address_space &program = cpu().space(AS_PROGRAM);
+	debug().hotspot_track(4, 2);
+	u32 const mark = console_mark();
+	for (offs_t address : { 0x100, 0x104, 0x108, 0x10c, 0x110 })
+		program.read_dword(address);
+	EXPECT_TRUE(console_lines(mark).empty()) << "a read hit once drops silently";
+	for (int i = 0; i < 3; ++i)
+		program.read_dword(0x200);
+	for (offs_t address : { 0x300, 0x304, 0x308, 0x30c })
+		program.read_dword(address);
+	EXPECT_EQ(std::vector<std::string>({ "Hotspot @ program 00000200 (PC=00000000) hit 3 times (fell off bottom)" }), console_lines(mark));
+	debug().hotspot_track(0, 0);
+}
+
+//**************************************************************************
+//  BREAKPOINTS, REGISTERPOINTS AND WATCHPOINTS
+//**************************************************************************
+
+TEST_F(DebuggerTest, PointsAreNumberedApartAndTheNewestFires)
+{
+	start();
+	EXPECT_EQ(1, debug().breakpoint_set(0x10));
+	EXPECT_EQ(1, debug().registerpoint_set("0"));
+	EXPECT_THROW(debug().breakpoint_set(0x10, "(("), expression_error);
+	EXPECT_EQ(3, debug().breakpoint_set(0x10));
+	EXPECT_EQ(3, debug().breakpoint_find(0x10)->index()) << "newest first";
+	EXPECT_TRUE(debug().breakpoint_enable(3, false));
+	EXPECT_EQ(3, debug().breakpoint_find(0x10)->index()) << "disabled ones are found";
+	EXPECT_FALSE(debug().breakpoint_clear(2));
+	EXPECT_TRUE(debug().breakpoint_enable(1, false));
+	EXPECT_TRUE(debug().flags() & device_debug::DFLAG_LIVE_BP) << "an enabled registerpoint keeps it";
+	EXPECT_TRUE(debug().registerpoint_enable(1, false));
+	EXPECT_FALSE(debug().flags() & device_debug::DFLAG_LIVE_BP);
+	debug().breakpoint_clear_all();
+	debug().registerpoint_clear_all();
+
+	cpu().place(0, { op(OP_NOP), op(OP_NOP), op(OP_NOP), op(OP_JUMP, 0, 0xc) });
+	int const older = debug().breakpoint_set(0x8);
+	int const newer = debug().breakpoint_set(0x8);
+	debug().registerpoint_set("pc==8");
+	int const silent = debug().breakpoint_set(0x4, nullptr, "go");
+	u32 const mark = console_mark();
+	run(20);
+	std::vector<std::string> const lines = console_lines(mark);
+	auto pos = [&lines] (const std::string &text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
+	EXPECT_LT(pos(util::string_format("Stopped at breakpoint %X", newer)), pos("Stopped at registerpoint 2"));
+	EXPECT_FALSE(printed(util::string_format("Stopped at breakpoint %X", older), mark));
+	EXPECT_FALSE(printed(util::string_format("Stopped at breakpoint %X", silent), mark)) << "its action went on";
+	ASSERT_NE(nullptr, debug().triggered_breakpoint());
+	EXPECT_EQ(newer, debug().triggered_breakpoint()->index());
+}
+
+TEST_F(DebuggerTest, AnActionMayClearItsOwnBreakpoint)
+{
+	start();
+	cpu().place(0, { op(OP_NOP), op(OP_NOP), op(OP_JUMP, 0, 0x8) });
+	EXPECT_EQ(1, debug().breakpoint_set(0x8, nullptr, "bpclear 1"));
+	run_until_stop();
+	run_until_stop();
+	EXPECT_TRUE(printed("Stopped at breakpoint 1"));
+	EXPECT_EQ(nullptr, debug().breakpoint_first());
+	EXPECT_EQ(nullptr, debug().triggered_breakpoint()) << "the record is gone";
+
+	int const own = debug().breakpoint_set(0x8);
+	run_until_stop();
+	ASSERT_NE(nullptr, debug().triggered_breakpoint());
+	EXPECT_EQ(own, debug().triggered_breakpoint()->index());
+	debug().breakpoint_clear(own);
+	EXPECT_EQ(nullptr, debug().triggered_breakpoint()) << "a clear forgets the record";
+}
+
+TEST_F(DebuggerTest, WatchpointRangesSplitIntoLanes)
+{
+	start();
+	address_space &program = cpu().space(AS_PROGRAM);
+	struct row { offs_t address, length; int used; offs_t start[3], end[3]; u64 mask[3]; };
+	for (const row &r : std::initializer_list<row>{
+			{ 0x1001, 2, 1, { 0x1000 }, { 0x1003 }, { 0x00ffff00 } },
+			{ 0x1002, 8, 3, { 0x1000, 0x1004, 0x1008 }, { 0x1003, 0x1007, 0x100b }, { 0xffff0000, 0xffffffff, 0x0000ffff } },
+			{ 0x1001, 7, 2, { 0x1000, 0x1004 }, { 0x1003, 0x1007 }, { 0xffffff00, 0xffffffff } },
+			{ 0x1000, 0, 1, { 0x1000 }, { 0xffff }, { 0xffffffff } } })
+	{
+		SCOPED_TRACE(r.address);
+		debug().watchpoint_set(program, read_or_write::WRITE, r.address, r.length);
+		const device_debug::watchpoint &wp = *debug().watchpoint_vector(AS_PROGRAM).back();
+		for (int i = 0; i < 3; ++i)
+		{
+			EXPECT_EQ((i < r.used) ? r.mask[i] : 0, wp.range_mask(i)) << i;
+			if (i < r.used)
+			{
+				EXPECT_EQ(r.start[i], wp.range_start(i)) << i;
+				EXPECT_EQ(r.end[i], wp.range_end(i)) << i;
+			}
+		}
+	}
+	debug().watchpoint_clear_all();
+}
+
+TEST_F(DebuggerTest, WatchpointsReportTheAccessUnits)
+{
+	start();
+	address_space &program = cpu().space(AS_PROGRAM);
+	int const wp = debug().watchpoint_set(program, read_or_write::READWRITE, 0x1000, 4);
+	EXPECT_EQ(1, wp);
+	struct row { bool write; u32 data, mask; const char *line; };
+	for (const row &r : std::initializer_list<row>{
+			{ true, 0x12345678, 0xffffffff, "Stopped at watchpoint 1 writing 12345678 to 00001000 (PC=0)" },
+			{ true, 0x005a0000, 0x00ff0000, "Stopped at watchpoint 1 writing 5A to 00001002 (PC=0)" },
+			{ false, 0, 0x0000ff00, "Stopped at watchpoint 1 reading 56 from 00001001 (PC=0)" } })
+	{
+		SCOPED_TRACE(r.line);
+		debugger().cpu().resume_execution();
+		u32 const mark = console_mark();
+		if (r.write)
+			program.write_dword(0x1000, r.data, r.mask);
+		else
+			program.read_dword(0x1000, r.mask);
+		EXPECT_EQ(std::vector<std::string>({ r.line }), console_lines(mark));
+		EXPECT_TRUE(debugger().cpu().execution_stopped());
+	}
+
+	// a condition sees the access; no watchpoint fires inside the hook or without side effects
+	debug().watchpoint_clear_all();
+	debug().watchpoint_set(program, read_or_write::WRITE, 0x1000, 4, "wpaddr==1000 && wpdata==77");
+	debugger().cpu().resume_execution();
+	program.write_dword(0x1000, 0x76);
+	EXPECT_FALSE(debugger().cpu().execution_stopped());
+	machine().disable_side_effects_count();
+	program.write_dword(0x1000, 0x77);
+	machine().enable_side_effects_count();
+	debugger().cpu().set_within_instruction_hook(true);
+	program.write_dword(0x1000, 0x77);
+	debugger().cpu().set_within_instruction_hook(false);
+	EXPECT_FALSE(debugger().cpu().execution_stopped());
+	program.write_dword(0x1000, 0x77);
+	EXPECT_TRUE(debugger().cpu().execution_stopped());
+	EXPECT_TRUE(debug().watchpoint_enable(2, true));
+	EXPECT_FALSE(debug().watchpoint_enable(7, true));
+}
+
+TEST_F(DebuggerTest, StoreByAnInstructionStopsAfterIt)
+{
+	start();
+	cpu().reg[0] = 0x12345678;
+	cpu().place(0, { op(OP_NOP), op(OP_STORE, 0, 0x1000), op(OP_NOP), op(OP_JUMP, 0, 0xc) });
+	m_osd.lines = { "wpset 1000,w,4", "go" };
+	run(20);
+	EXPECT_TRUE(printed("Stopped at watchpoint 1 writing 12345678 to 00001000 (PC=4)"));
+}
+
+//**************************************************************************
+//  CONSOLE
+//**************************************************************************
+
+TEST_F(DebuggerTest, ConsoleParsesAndReportsErrors)
+{
+	start();
+	// commands are registered only while the machine starts
+	EXPECT_THROW(console().register_command("late", 0, 0, 0, 0, [] (int, const std::vector<std::string> &) { }), emu_fatalerror);
+
+	struct row { const char *line; u32 result; };
+	for (const row &r : std::initializer_list<row>{
+			{ "", 0 },
+			{ "temp0=5", 0 },
+			{ "do temp0+1", 0 },
+			{ "temp0==1", 0 },
+			{ "bp", make_cmderr(CE_AMBIGUOUS_COMMAND, 0) },
+			{ "nothing", make_cmderr(CE_UNKNOWN_COMMAND, 0) },
+			{ "bpset (1", make_cmderr(CE_UNBALANCED_PARENS, 8) },
+			{ "bpset 1)", make_cmderr(CE_UNBALANCED_PARENS, 7) },
+			{ "bpset \"abc", make_cmderr(CE_UNBALANCED_QUOTES, 6) },
+			{ "rpset", make_cmderr(CE_NOT_ENOUGH_PARAMS, 0) },
+			{ "step 1,2", make_cmderr(CE_TOO_MANY_PARAMS, 0) },
+			{ "temp1=1; nothing", make_cmderr(CE_UNKNOWN_COMMAND, 8) },
+			{ "go x==1", make_cmderr(CE_EXPRESSION_ERROR, expression_error::XERR_UNKNOWN_SYMBOL) },
+			{ "temp2=3;", 0 } })
+	{
+		SCOPED_TRACE(r.line);
+		EXPECT_EQ(r.result, console().validate_command(r.line));
+	}
+	EXPECT_EQ(0U, console().validate_command("temp3=9"));
+	EXPECT_EQ(0U, debugger().cpu().global_symtable().value("temp3")) << "validating evaluates nothing";
+	EXPECT_EQ(0U, console().execute_command("temp3=9;temp4=temp3+1", false));
+	EXPECT_EQ(0xaU, debugger().cpu().global_symtable().value("temp4"));
+	EXPECT_EQ(make_cmderr(CE_UNKNOWN_COMMAND, 0), console().execute_command("nothing;temp5=1", false));
+	EXPECT_EQ(0U, debugger().cpu().global_symtable().value("temp5")) << "the rest is not run";
+
+	// limits keep the scan inside the line
+	EXPECT_EQ(debugger_console::CMDERR_LINE_TOO_LONG, console().validate_command(std::string(4096, 'a').c_str()));
+	std::string many = "bpset 1";
+	for (int i = 0; i < 130; ++i)
+		many += ",1";
+	EXPECT_EQ(make_cmderr(CE_TOO_MANY_PARAMS, 0), console().validate_command(many.c_str()));
+
+	// the failure with echo off: the line, a caret under the column, the text
+	u32 const mark = console_mark();
+	console().execute_command("bpset 1)", false);
+	EXPECT_EQ(std::vector<std::string>({ ">bpset 1)", "        ^", "unbalanced parentheses" }), console_lines(mark));
+	EXPECT_EQ("error in assignment expression: unknown symbol", debugger_console::cmderr_to_string(make_cmderr(CE_EXPRESSION_ERROR, expression_error::XERR_UNKNOWN_SYMBOL)));
+	EXPECT_EQ("unknown error", debugger_console::cmderr_to_string(0x80000));
+}
+
+TEST_F(DebuggerTest, ConsoleHandsArgumentsTrimmedAndLowerCased)
+{
+	start();
+	u32 const mark = console_mark();
+	EXPECT_EQ(0U, console().execute_command("BPS { 10 } , \"R0 == 1\"", false));
+	EXPECT_EQ(std::vector<std::string>({ "Breakpoint 1 set" }), console_lines(mark));
+	ASSERT_NE(nullptr, debug().breakpoint_find(0x10));
+	EXPECT_STREQ("R0 == 1", debug().breakpoint_find(0x10)->condition()) << "quoted text keeps its case";
+	EXPECT_EQ(0U, console().execute_command("bpset {20,r0}", false)) << "braces hold a comma";
+}
+
+TEST_F(DebuggerTest, ScriptsRunWhileStoppedAndSkipComments)
+{
+	std::string const script = m_dir.path() + "/script.cmd";
+	{
+		std::ofstream out(script);
+		out << "temp0=1 // temp1=1\n\n// temp2=1\ntemp3=1\n";
+	}
+	start(nullptr, script.c_str());
+	cpu().place(0, { op(OP_JUMP, 0, 0) });
+	m_osd.lines = { "temp9=0" };
+	run_until_stop();
+	symbol_table &global = debugger().cpu().global_symtable();
+	EXPECT_EQ(1U, global.value("temp0"));
+	EXPECT_EQ(0U, global.value("temp1"));
+	EXPECT_EQ(0U, global.value("temp2"));
+	EXPECT_EQ(1U, global.value("temp3"));
+
+	// a missing script, once running, only prints
+	u32 const mark = console_mark();
+	console().source_script((m_dir.path() + "/none.cmd").c_str());
+	EXPECT_EQ(std::vector<std::string>({ "Cannot open command file '" + m_dir.path() + "/none.cmd'" }), console_lines(mark));
+}
+
+TEST_F(DebuggerTest, MissingScriptIsFatalAtStart)
+{
+	std::string const script = m_dir.path() + "/absent.cmd";
+	EXPECT_THROW(start(nullptr, script.c_str()), emu_fatalerror);
+}
+
+//**************************************************************************
+//  CONSOLE AND LOG VIEWS
+//**************************************************************************
+
+TEST_F(DebuggerTest, ConsoleViewFollowsOrHolds)
+{
+	start();
+	debug_view *const view = machine().debug_view()->alloc_view(VIEW_TYPE_CONSOLE, [] (debug_view &, void *) { }, nullptr);
+	auto &textview = static_cast<debug_view_textbuf &>(*view);
+	textview.clear();
+	view->set_visible_size(debug_view_xy(80, 10));
+	for (int i = 0; i < 3; ++i)
+		console().printf("line %d\n", i);
+	EXPECT_EQ(0, view->visible_position().y);
+	EXPECT_EQ('l', view->viewdata()[0].byte);
+	EXPECT_EQ(' ', view->viewdata()[3 * 80].byte);
+
+	for (int i = 3; i < 99; ++i)
+		console().printf("line %d\n", i);
+	EXPECT_EQ(100, view->total_size().y);
+	EXPECT_EQ(90, view->visible_position().y);
+	struct row { int top; bool follows; };
+	for (const row &r : { row{ 89, false }, row{ 90, true }, row{ 91, true } })
+	{
+		SCOPED_TRACE(r.top);
+		textview.clear();
+		for (int i = 0; i < 99; ++i)
+			console().printf("line %d\n", i);
+		view->set_visible_position(debug_view_xy(0, r.top));
+		console().printf("more\n");
+		EXPECT_EQ(r.follows ? 91 : r.top, view->visible_position().y);
+	}
+	EXPECT_EQ(80, view->total_size().x);
+	console().printf("%s\n", std::string(120, 'x'));
+	EXPECT_EQ(120, view->total_size().x);
+}
+
+} // anonymous namespace
