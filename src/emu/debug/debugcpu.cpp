@@ -233,47 +233,45 @@ void debugger_cpu::reset_transient_flags()
 //  DEBUGGER MEMORY ACCESS
 //**************************************************************************
 
+namespace {
+
+// the address an access with apply_translation reaches, or false when the
+// space's translation refuses it
+bool debug_address(address_space &space, offs_t &address, bool apply_translation, int intention)
+{
+	if (!apply_translation)
+		return true;
+	address &= space.logaddrmask();
+	return space.memory().translate(space.spacenum(), intention, address);
+}
+
+} // anonymous namespace
+
 u8 debugger_cpu::read_byte(address_space &space, offs_t address, bool apply_translation)
 {
-	if (apply_translation)
-	{
-		address &= space.logaddrmask();
-		if (!space.memory().translate(space.spacenum(), TRANSLATE_READ_DEBUG, address))
-			return 0xff;
-	}
+	if (!debug_address(space, address, apply_translation, TRANSLATE_READ_DEBUG))
+		return 0xff;
 	return space.read_byte(address);
 }
 
 u16 debugger_cpu::read_word(address_space &space, offs_t address, bool apply_translation)
 {
-	if (apply_translation)
-	{
-		address &= space.logaddrmask();
-		if (!space.memory().translate(space.spacenum(), TRANSLATE_READ_DEBUG, address))
-			return 0xffff;
-	}
+	if (!debug_address(space, address, apply_translation, TRANSLATE_READ_DEBUG))
+		return 0xffff;
 	return space.read_word_unaligned(address);
 }
 
 u32 debugger_cpu::read_dword(address_space &space, offs_t address, bool apply_translation)
 {
-	if (apply_translation)
-	{
-		address &= space.logaddrmask();
-		if (!space.memory().translate(space.spacenum(), TRANSLATE_READ_DEBUG, address))
-			return 0xffffffff;
-	}
+	if (!debug_address(space, address, apply_translation, TRANSLATE_READ_DEBUG))
+		return 0xffffffff;
 	return space.read_dword_unaligned(address);
 }
 
 u64 debugger_cpu::read_qword(address_space &space, offs_t address, bool apply_translation)
 {
-	if (apply_translation)
-	{
-		address &= space.logaddrmask();
-		if (!space.memory().translate(space.spacenum(), TRANSLATE_READ_DEBUG, address))
-			return ~u64(0);
-	}
+	if (!debug_address(space, address, apply_translation, TRANSLATE_READ_DEBUG))
+		return ~u64(0);
 	return space.read_qword_unaligned(address);
 }
 
@@ -291,48 +289,32 @@ u64 debugger_cpu::read_memory(address_space &space, offs_t address, int size, bo
 
 void debugger_cpu::write_byte(address_space &space, offs_t address, u8 data, bool apply_translation)
 {
-	if (apply_translation)
-	{
-		address &= space.logaddrmask();
-		if (!space.memory().translate(space.spacenum(), TRANSLATE_WRITE_DEBUG, address))
-			return;
-	}
+	if (!debug_address(space, address, apply_translation, TRANSLATE_WRITE_DEBUG))
+		return;
 	space.write_byte(address, data);
 	m_memory_modified = true;
 }
 
 void debugger_cpu::write_word(address_space &space, offs_t address, u16 data, bool apply_translation)
 {
-	if (apply_translation)
-	{
-		address &= space.logaddrmask();
-		if (!space.memory().translate(space.spacenum(), TRANSLATE_WRITE_DEBUG, address))
-			return;
-	}
+	if (!debug_address(space, address, apply_translation, TRANSLATE_WRITE_DEBUG))
+		return;
 	space.write_word_unaligned(address, data);
 	m_memory_modified = true;
 }
 
 void debugger_cpu::write_dword(address_space &space, offs_t address, u32 data, bool apply_translation)
 {
-	if (apply_translation)
-	{
-		address &= space.logaddrmask();
-		if (!space.memory().translate(space.spacenum(), TRANSLATE_WRITE_DEBUG, address))
-			return;
-	}
+	if (!debug_address(space, address, apply_translation, TRANSLATE_WRITE_DEBUG))
+		return;
 	space.write_dword_unaligned(address, data);
 	m_memory_modified = true;
 }
 
 void debugger_cpu::write_qword(address_space &space, offs_t address, u64 data, bool apply_translation)
 {
-	if (apply_translation)
-	{
-		address &= space.logaddrmask();
-		if (!space.memory().translate(space.spacenum(), TRANSLATE_WRITE_DEBUG, address))
-			return;
-	}
+	if (!debug_address(space, address, apply_translation, TRANSLATE_WRITE_DEBUG))
+		return;
 	space.write_qword_unaligned(address, data);
 	m_memory_modified = true;
 }
