@@ -33,7 +33,7 @@ using emu_test::saved_items;
 
 namespace {
 
-std::string file_bytes(const std::string &path)
+std::string state_file_bytes(const std::string &path)
 {
 	std::ifstream in(path, std::ios::binary);
 	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -127,7 +127,7 @@ std::string saved_then_scrambled(state_rig &rig)
 	rig.machine().immediate_save("slot");
 	rig.scramble();
 	rig.popups().clear();
-	return file_bytes(rig.state_path("slot"));
+	return state_file_bytes(rig.state_path("slot"));
 }
 
 save_error read_state(state_rig &rig, const std::string &path)
@@ -163,7 +163,7 @@ TEST(StateFiles, LayoutMatchesPythonsReadingOfIt)
 		ASSERT_EQ(STATERR_NONE, rig.save().write_buffer(buffer.data(), buffer.size()));
 		std::ostringstream stream;
 		ASSERT_EQ(STATERR_NONE, rig.save().write_stream(stream));
-		std::string const file = file_bytes(path);
+		std::string const file = state_file_bytes(path);
 		EXPECT_EQ(file.substr(0, 32), std::string(reinterpret_cast<const char *>(buffer.data()), 32));
 		EXPECT_EQ(rig.body(), std::string(reinterpret_cast<const char *>(buffer.data()) + 32, buffer.size() - 32));
 		EXPECT_EQ(std::string(buffer.begin(), buffer.end()), stream.str());
@@ -296,7 +296,7 @@ TEST(StateFiles, CheckFileOfAShortFile)
 	std::string const good = rig.dir() / "good.sta";
 	ASSERT_EQ(STATERR_NONE, write_state(rig, good));
 	std::string const path = rig.dir() / "short.sta";
-	put_bytes(path, file_bytes(good).substr(0, 31));
+	put_bytes(path, state_file_bytes(good).substr(0, 31));
 
 	for (const std::string *name : { &path, &good })
 	{
@@ -323,7 +323,7 @@ TEST(StateFiles, FailedLoadsLeaveEveryEntryAsItWas)
 	std::string const path = rig.state_path("1");
 	rig.machine().immediate_save("1");
 	ASSERT_EQ(std::vector<std::string>{ "State successfully saved." }, rig.popups());
-	std::string const good = file_bytes(path);
+	std::string const good = state_file_bytes(path);
 	ASSERT_GT(good.size(), 48U);
 
 	std::string corrupt = good;
@@ -385,12 +385,12 @@ TEST(StateFiles, AStateOfAnotherSystemOrVersionSaysWhich)
 		state_rig other("othersys");
 		other.machine().immediate_save("1");
 		ASSERT_EQ(std::vector<std::string>{ "State successfully saved." }, other.popups());
-		other_system = file_bytes(other.state_path("1"));
+		other_system = state_file_bytes(other.state_path("1"));
 	}
 	state_rig rig;
 	std::string const path = rig.state_path("1");
 	rig.machine().immediate_save("1");
-	std::string const good = file_bytes(path);
+	std::string const good = state_file_bytes(path);
 	ASSERT_EQ(good.size(), other_system.size());
 
 	auto const with = [&good] (std::size_t offset, const std::string &bytes) { std::string result = good; result.replace(offset, bytes.size(), bytes); return result; };
@@ -505,7 +505,7 @@ TEST(StateFiles, FailedSavesKeepThePreviousFile)
 			chmod(folder.c_str(), 0755);
 		}
 		EXPECT_EQ(std::vector<std::string>{ c.popup }, rig.popups()) << c.what;
-		EXPECT_EQ(previous, file_bytes(path)) << c.what;
+		EXPECT_EQ(previous, state_file_bytes(path)) << c.what;
 		EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << c.what;
 	}
 }
@@ -528,7 +528,7 @@ TEST(StateFiles, ASaveTheHostCutsShortNamesTheFileAndTheReason)
 	ASSERT_TRUE(report.exited) << report.text;
 	EXPECT_EQ("Error writing " + path + ": " + std::strerror(EFBIG) + "\n"
 			"Error: Unable to save state due to a write error. Verify there is enough disk space.\n", report.text);
-	EXPECT_EQ(previous, file_bytes(path));
+	EXPECT_EQ(previous, state_file_bytes(path));
 	EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
@@ -539,14 +539,14 @@ TEST(StateFiles, AGoodSaveReplacesTheFileInOneRename)
 	rig.machine().immediate_save("slot");
 	struct stat first{};
 	ASSERT_EQ(0, stat(path.c_str(), &first));
-	std::string const previous = file_bytes(path);
+	std::string const previous = state_file_bytes(path);
 
 	rig.scramble();
 	rig.machine().immediate_save("slot");
 	struct stat second{};
 	ASSERT_EQ(0, stat(path.c_str(), &second));
 	EXPECT_NE(first.st_ino, second.st_ino);
-	EXPECT_NE(previous, file_bytes(path));
+	EXPECT_NE(previous, state_file_bytes(path));
 	EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 	EXPECT_EQ((std::vector<std::string>{ "State successfully saved.", "State successfully saved." }), rig.popups());
 }

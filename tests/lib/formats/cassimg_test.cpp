@@ -20,6 +20,7 @@
 using vexo_test::quote;
 
 namespace {
+namespace cassimg_checks {
 
 // a file in memory that logs each read with its offset and length
 struct memory_file
@@ -557,4 +558,5 @@ TEST_F(wav_test, chunk_walks)
 	cassette_close(image);
 }
 
+} // namespace cassimg_checks
 } // anonymous namespace
