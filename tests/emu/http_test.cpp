@@ -204,7 +204,7 @@ TEST_F(HttpManagerTest, RefusesPathsLeavingTheRoot)
 {
 	char const *const targets[] = {
 		"/../secret", "/%2e%2e/secret", "/sub/../../secret", "x.html", "secret", "/a%00b", "/link", "//index.html",
-		"/./index.html", "/sub/./index.html", "/a\x01" "b", "/../websecret", "/..", "" };
+		"/./index.html", "/sub/./index.html", "/a\001b", "/../websecret", "/..", "" };
 	for (const char *target : targets)
 	{
 		std::string const reply = http_test::exchange(m_port, get_request(target));
