@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+
 chain_manager::chain_manager(running_machine &machine, core_options &options, texture_manager &textures, target_manager &targets, effect_manager &effects,
 		std::uint32_t window_index, slider_dirty_notifier &slider_notifier)
 	: m_machine(machine), m_options(options), m_textures(textures), m_targets(targets), m_effects(effects)
@@ -15,6 +17,31 @@ chain_manager::chain_manager(running_machine &machine, core_options &options, te
 {
 	refresh_available_chains();
 	parse_chain_selections(option_text(m_options, "bgfx_screen_chains"));
+}
+
+chain_manager::~chain_manager() = default;
+
+namespace {
+
+std::uint16_t rounded_size(float from, float to)
+{
+	return std::uint16_t(std::int32_t(std::floor(std::fabs(to - from) + 0.5f)));
+}
+
+} // anonymous namespace
+
+chain_manager::screen_prim::screen_prim(render_primitive *primitive)
+	: prim(primitive)
+	, screen_width(rounded_size(primitive->full_bounds.x0, primitive->full_bounds.x1))
+	, screen_height(rounded_size(primitive->full_bounds.y0, primitive->full_bounds.y1))
+	, quad_width(rounded_size(primitive->bounds.x0, primitive->bounds.x1))
+	, quad_height(rounded_size(primitive->bounds.y0, primitive->bounds.y1))
+	, tex_width(float(primitive->texture.width))
+	, tex_height(float(primitive->texture.height))
+	, rowpixels(std::int32_t(primitive->texture.rowpixels))
+	, palette_length(primitive->texture.palette_length)
+	, flags(primitive->flags)
+{
 }
 
 void chain_manager::refresh_available_chains()
