@@ -1,5 +1,6 @@
 #include "chainentryreader.h"
 
+#include "bgfxutil.h"
 #include "chainmanager.h"
 #include "effectmanager.h"
 #include "entryuniform.h"
@@ -19,24 +20,6 @@ namespace {
 constexpr std::uint32_t POINT_SAMPLING = 0x540;   // min, mag and mip
 constexpr std::uint32_t CLAMP_UVW = 0x2a;
 
-// a name from a chain file stays below the artwork folder
-bool is_relative_below(const std::string &name)
-{
-	if (name.empty() || name[0] == '/' || name[0] == '\\')
-		return false;
-	std::size_t start = 0;
-	while (start <= name.size())
-	{
-		std::size_t end = name.find_first_of("/\\", start);
-		if (end == std::string::npos)
-			end = name.size();
-		if (name.compare(start, end - start, "..") == 0)
-			return false;
-		start = end + 1;
-	}
-	return true;
-}
-
 template <typename T>
 void release(std::vector<T *> &items)
 {
@@ -50,7 +33,7 @@ bool load_input_textures(chain_manager &chains, const std::string &source, bool 
 		std::uint32_t screen, std::vector<std::string> &available)
 {
 	const std::string art_path = option_text(chains.options(), "artpath");
-	if (from_chain_file && !is_relative_below(source))
+	if (from_chain_file && !bgfx_util::name_stays_inside(source))
 	{
 		std::printf("Unable to load PNG '%s' from path '%s'\n", source.c_str(), art_path.c_str());
 		return false;

@@ -5,6 +5,9 @@
 
 #include "uimenuitem.h"
 
+#include "ui/slider.h"
+#include "ui/sliderchangednotifier.h"
+
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -30,6 +33,7 @@ class bgfx_parameter;
 class bgfx_slider;
 class bgfx_suppressor;
 class bgfx_target;
+class bgfx_texture;
 class bgfx_uniform;
 class clear_state;
 namespace bgfx { struct TransientVertexBuffer; }
@@ -42,7 +46,7 @@ struct chain_desc
 	std::string path;
 };
 
-class chain_manager
+class chain_manager : public slider_changed_notifier
 {
 public:
 	static constexpr std::int32_t CHAIN_NONE = 0;
@@ -67,7 +71,7 @@ public:
 
 	chain_manager(running_machine &machine, core_options &options, texture_manager &textures, target_manager &targets, effect_manager &effects,
 			std::uint32_t window_index, slider_dirty_notifier &slider_notifier);
-	~chain_manager();
+	~chain_manager() override;
 
 	// the number of screen primitives in the list
 	std::uint32_t update_screen_textures(std::uint32_t view, render_primitive *starting_prim, osd_window &window);
@@ -75,7 +79,11 @@ public:
 	std::uint32_t process_screen_chains(std::uint32_t view, osd_window &window);
 	bool has_applicable_chain(std::uint32_t screen) const;
 	bgfx_chain *screen_chain(std::uint32_t screen) const;
-	std::vector<ui::menu_item> get_slider_list() const { return { }; }
+	std::vector<ui::menu_item> get_slider_list() const;
+	int slider_changed(running_machine &machine, void *arg, int id, std::string *str, int newval) override;
+	void reload_chains();
+	// this frame's screen primitives, in list order
+	const std::vector<screen_prim> &screen_prims() const { return m_screen_prims; }
 
 	// the chain selected for each screen, empty for none
 	const std::vector<std::string> &chain_names() const { return m_chain_names; }
@@ -98,6 +106,19 @@ private:
 	void find_available_chains(const std::string &root, const std::string &path, std::set<std::pair<std::uint64_t, std::uint64_t>> &visited);
 	std::vector<std::string> split_option_string(const std::string &value) const;
 	void parse_chain_selections(const std::string &value);
+	void init_texture_converters();
+	bgfx_chain *load_chain(std::string name, std::uint32_t screen);
+	void load_chains();
+	void destroy_chains();
+	std::uint32_t count_screens(render_primitive *prim);
+	void update_screen_count(std::uint32_t count);
+	std::uint32_t process_screen_quad(std::uint32_t view, std::uint32_t screen, screen_prim &prim, osd_window &window);
+	void create_selection_slider(std::uint32_t screen);
+	bool needs_sliders() const;
+	std::vector<std::vector<float>> slider_settings() const;
+	void restore_slider_settings(std::int32_t skip, const std::vector<std::vector<float>> &saved);
+	void repopulate_all_targets();
+	void update_screen_texture(std::uint32_t screen, screen_prim &prim);
 
 	running_machine &m_machine;
 	core_options &m_options;
@@ -110,7 +131,18 @@ private:
 	std::vector<chain_desc> m_available_chains;
 	std::vector<std::unique_ptr<bgfx_chain>> m_screen_chains;
 	std::vector<std::string> m_chain_names;
+	std::vector<ui::menu_item> m_selection_sliders;
+	std::vector<std::unique_ptr<slider_state>> m_core_sliders;
 	std::vector<std::int32_t> m_current_chain;
+	std::vector<bgfx_texture *> m_screen_textures;
+	std::vector<bgfx_texture *> m_screen_palettes;
+	std::vector<bgfx_effect *> m_converters;
+	bgfx_effect *m_adjuster = nullptr;
+	std::vector<screen_prim> m_screen_prims;
+	std::vector<std::uint8_t> m_palette;
+	// the per-screen names, made once per screen
+	struct screen_names { std::string source, screen, palette; };
+	std::vector<screen_names> m_names;
 };
 
 class bgfx_chain_entry
