@@ -15,6 +15,8 @@
 #include "sliderdirtynotifier.h"
 #include "statereaders.h"
 #include "suppressor.h"
+#include "texturemanager.h"
+#include "texture.h"
 #include "target.h"
 #include "uniform.h"
 
@@ -25,6 +27,7 @@
 #include "video_rig.h"
 
 #include "layout.h"
+#include "osdcore.h"
 #include "osdoptions.h"
 #include "render.h"
 
@@ -35,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -73,6 +77,8 @@ protected:
 		std::filesystem::create_directories(m_dir / "effects");
 		std::filesystem::create_directories(m_dir / "artwork");
 		std::filesystem::create_directory_symlink(std::filesystem::absolute(tree + "/shaders"), m_dir / "shaders");
+		// the shipped conversion and adjustment effects
+		std::filesystem::create_directory_symlink(std::filesystem::absolute(tree + "/effects/misc"), m_dir / "effects/misc");
 		std::string uniforms = R"({ "name": "s_tex", "type": "int", "values": [0] }, { "name": "u_gain", "type": "vec4", "values": [0, 0, 0, 0] })";
 		for (const char *name : AUTOMATIC)
 			uniforms += std::string(R"(, { "name": ")") + name + R"(", "type": "vec4", "values": [9, 9, 9, 9] })";
@@ -573,6 +579,220 @@ TEST_F(BgfxChainRuns, InsertedPasses)
 	EXPECT_TRUE(screen->double_buffered());
 	EXPECT_FALSE(screen->filter());
 	EXPECT_EQ(target_manager::STYLE_GUEST, screen->style());
+}
+
+// ------------------------------------------------------ loading chains
+
+class BgfxChainLoading : public BgfxChains
+{
+protected:
+	void SetUp() override
+	{
+		BgfxChains::SetUp();
+		std::filesystem::create_directories(m_dir / "chains/sub");
+		m_dir.write("chains/pass.json", R"({ "name": "n", "author": "a", "sliders": [ )" + slider("gain", 3) + ", " + slider("bias", 4) + R"( ],
+			"passes": [ { "effect": "pass", "name": "p", "output": "output" } ] })");
+		m_dir.write("chains/plain.json", R"({ "name": "n", "author": "a", "sliders": [ )" + slider("level", 2) + R"( ], "passes": [ ] })");
+		m_pixels.assign(64 * 48, 0x00808080);
+		for (std::uint32_t i = 0; i < 1024; ++i)
+			m_table[i] = rgb_t((i & 0xff) << (8 * (i / 256)));
+	}
+
+	static std::string slider(const char *name, int value)
+	{
+		return std::string(R"({ "name": ")") + name + R"(", "type": "int", "min": 0, "max": 9, "step": 1, "scale": 1, "format": "%d", "text": ")" + name
+				+ R"(", "screen": "any", "default": )" + std::to_string(value) + " }";
+	}
+
+	// a manager over the chain folder as it is now, for the selection
+	chain_manager &manager(const char *selection)
+	{
+		m_options.set_value("bgfx_screen_chains", selection, OPTION_PRIORITY_CMDLINE);
+		m_chains = std::make_unique<chain_manager>(m_managers.machine.machine(), m_options, m_managers.textures, m_managers.targets, m_managers.effects, 0, m_notifier);
+		return *m_chains;
+	}
+
+	// a list of screens of one format, with or without a colour table
+	render_primitive_list &screens(int count, std::uint32_t format, const rgb_t *palette = nullptr, std::uint32_t palette_length = 0)
+	{
+		m_list = std::make_unique<render_primitive_list>();
+		for (int i = 0; i < count; ++i)
+		{
+			render_primitive &prim = *m_list->alloc(render_primitive::QUAD);
+			prim.bounds = { 0, 0, 320, 240 };
+			prim.full_bounds = prim.bounds;
+			prim.color = { 1, 1, 1, 1 };
+			prim.flags = PRIMFLAG_TEXFORMAT(format) | PRIMFLAG_SCREENTEX(1);
+			prim.texture = render_texinfo{ .base = m_pixels.data(), .rowpixels = 64, .width = 64, .height = 48, .palette = palette, .palette_length = palette_length };
+			m_list->append(prim);
+		}
+		return *m_list;
+	}
+
+	std::string warnings_of(const std::function<void ()> &run)
+	{
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+		run();
+		return capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	}
+
+	std::uint32_t frame(chain_manager &chains, render_primitive_list &list)
+	{
+		return chains.update_screen_textures(0, list.first(), *m_window);
+	}
+
+	std::unique_ptr<render_primitive_list> m_list;
+	std::unique_ptr<target_window> m_window = std::make_unique<target_window>(m_managers.machine.machine());
+	std::vector<std::uint32_t> m_pixels;
+	rgb_t m_table[1024];
+};
+
+TEST_F(BgfxChainLoading, Warnings)
+{
+	const std::string root = m_dir.path() + "/chains/";
+	m_dir.write("chains/sub/x.json", "{ \"name\": ");
+	chain_manager &chains = manager("x");
+	EXPECT_EQ("Unable to parse chain " + root + "/sub/x.json. Errors returned:\nInvalid value.\n", warnings_of([&] { frame(chains, screens(1, TEXFORMAT_ARGB32)); }));
+	EXPECT_EQ(nullptr, chains.screen_chain(0));
+
+	m_dir.write("chains/sub/x.json", "{ /* a comment */ \"name\": \"n\" } // and one more");
+	chain_manager &unreadable = manager("x");
+	{
+		osd_output_capture capture;
+		frame(unreadable, screens(1, TEXFORMAT_ARGB32));
+		EXPECT_EQ("Error: /sub/x.json: Must have string value 'author'\n\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_EQ("Unable to load chain " + root + "/sub/x.json, falling back to no post processing\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	}
+
+	chain_manager &missing = manager("x");
+	std::filesystem::remove(m_dir / "chains/sub/x.json");
+	EXPECT_EQ("Unable to open chain file " + root + "/sub/x.json, falling back to no post processing\n", warnings_of([&] { frame(missing, screens(1, TEXFORMAT_ARGB32)); }));
+}
+
+TEST_F(BgfxChainLoading, InsertedPassesPerFormat)
+{
+	struct format_case { std::uint32_t format; bool table; std::vector<std::string> passes; std::vector<std::string> sources; const char *registered; };
+	const format_case cases[] = {
+		{ TEXFORMAT_PALETTE16, false, { "XXconvert", "p" }, { "source" }, "source0" },
+		{ TEXFORMAT_RGB32, false, { "XXconvert", "p" }, { "source" }, "source0" },
+		{ TEXFORMAT_RGB32, true, { "XXconvert", "XXadjust", "p" }, { "source", "screen" }, "source0" },
+		{ TEXFORMAT_YUY16, true, { "XXconvert", "XXadjust", "p" }, { "source", "screen" }, "source0" },
+		{ TEXFORMAT_ARGB32, true, { "XXadjust", "p" }, { "source" }, "source0" },
+		{ TEXFORMAT_ARGB32, false, { "p" }, { }, "screen0" } };
+	for (const format_case &test : cases)
+	{
+		chain_manager &chains = manager("pass");
+		const std::string label = std::to_string(test.format) + (test.table ? " with a table" : "");
+		ASSERT_EQ(1U, frame(chains, screens(1, test.format, (test.table || test.format == TEXFORMAT_PALETTE16) ? m_table : nullptr, 1024))) << label;
+		// a second frame inserts nothing more
+		frame(chains, *m_list);
+		const bgfx_chain *const chain = chains.screen_chain(0);
+		ASSERT_TRUE(chain) << label;
+		std::vector<std::string> passes, sources;
+		for (const bgfx_chain_entry *entry : chain->entries())
+		{
+			passes.push_back(entry->name());
+			if (entry->name() != "p")
+				sources.push_back(entry->inputs()[0]->texture());
+		}
+		EXPECT_EQ(test.passes, passes) << label;
+		EXPECT_EQ(test.sources, sources) << label;
+		EXPECT_NE(nullptr, m_managers.textures.provider(test.registered)) << label;
+		m_chains.reset();
+	}
+}
+
+TEST_F(BgfxChainLoading, TexturesFollowSizeFormatAndPalette)
+{
+	chain_manager &chains = manager("none");
+	std::vector<rgb_t> colours(300, rgb_t(0xff112233));
+	frame(chains, screens(1, TEXFORMAT_PALETTE16, colours.data(), 300));
+	bgfx_texture_handle_provider *const palette = m_managers.textures.provider("palette0");
+	ASSERT_TRUE(palette);
+	EXPECT_EQ(256, palette->width());
+	EXPECT_EQ(2, palette->height());
+	const auto made = m_recording.calls("createTexture2D");
+	ASSERT_EQ(2U, made.size());
+	EXPECT_EQ(0x54AU, made[0].args[6]);
+	EXPECT_EQ(0x54AU, made[1].args[6]);
+	EXPECT_EQ(std::uint64_t(bgfx::TextureFormat::BGRA8), made[1].args[5]);
+
+	// a same-size frame updates both in place
+	m_recording.clear();
+	frame(chains, *m_list);
+	EXPECT_TRUE(m_recording.calls("createTexture2D").empty());
+	EXPECT_EQ(2U, m_recording.calls("updateTexture2D").size());
+
+	// a shorter palette, then another format at the same size: new textures
+	m_recording.clear();
+	frame(chains, screens(1, TEXFORMAT_PALETTE16, colours.data(), 16));
+	ASSERT_EQ(1U, m_recording.calls("createTexture2D").size());
+	EXPECT_EQ(16, m_managers.textures.provider("palette0")->width());
+	EXPECT_EQ(1, m_managers.textures.provider("palette0")->height());
+	m_recording.clear();
+	frame(chains, screens(1, TEXFORMAT_ARGB32));
+	const auto remade = m_recording.calls("createTexture2D");
+	ASSERT_EQ(1U, remade.size());
+	EXPECT_EQ(std::uint64_t(bgfx::TextureFormat::BGRA8), remade[0].args[5]);
+	EXPECT_EQ(nullptr, m_managers.textures.provider("source0"));
+	EXPECT_NE(nullptr, m_managers.textures.provider("screen0"));
+}
+
+TEST_F(BgfxChainLoading, FramesAndViews)
+{
+	chain_manager &chains = manager("pass,none");
+	EXPECT_TRUE(chains.get_slider_list().empty());
+	ASSERT_EQ(2U, frame(chains, screens(2, TEXFORMAT_ARGB32)));
+	ASSERT_TRUE(chains.screen_chain(0));
+	m_recording.clear();
+	EXPECT_EQ(1U, chains.process_screen_chains(7, *m_window));
+	const auto submits = m_recording.calls("submit");
+	ASSERT_EQ(1U, submits.size());
+	EXPECT_EQ(7U, submits[0].args[0]);
+	const auto buffers = m_recording.calls("setViewFrameBuffer");
+	ASSERT_FALSE(buffers.empty());
+	EXPECT_EQ((std::vector<std::uint64_t>{ 8, 0xffff }), buffers.back().args);
+
+	// a frame without screens changes nothing but the records
+	const bgfx_chain *const chain = chains.screen_chain(0);
+	const std::size_t sliders = chains.get_slider_list().size();
+	render_primitive_list empty;
+	EXPECT_EQ(0U, frame(chains, empty));
+	EXPECT_EQ(2U, chains.screen_count());
+	EXPECT_EQ(chain, chains.screen_chain(0));
+	EXPECT_EQ(sliders, chains.get_slider_list().size());
+	EXPECT_TRUE(chains.screen_prims().empty());
+}
+
+TEST_F(BgfxChainLoading, SliderListAndSelection)
+{
+	chain_manager &chains = manager("pass,pass");
+	frame(chains, screens(2, TEXFORMAT_ARGB32));
+	std::vector<std::string> texts;
+	for (const ui::menu_item &item : chains.get_slider_list())
+		texts.push_back(item.text + (item.type == ui::menu_item_type::SEPARATOR ? "|sep" : ""));
+	EXPECT_EQ((std::vector<std::string>{ "Window 0, Screen 0 Effect:", "Window 0, Screen 0, gain", "Window 0, Screen 0, bias", "---|sep",
+		"Window 0, Screen 1 Effect:", "Window 0, Screen 1, gain", "Window 0, Screen 1, bias", "---|sep" }), texts);
+
+	// another chain for screen 1: screen 0 keeps its values
+	chains.screen_chain(0)->sliders()[0]->import(7);
+	chains.screen_chain(1)->sliders()[0]->import(8);
+	std::int32_t plain = 0;
+	for (std::size_t i = 0; i < chains.available_chains().size(); ++i)
+		if (chains.available_chains()[i].name == "plain")
+			plain = std::int32_t(i);
+	slider_state &selection = *reinterpret_cast<slider_state *>(chains.get_slider_list()[4].ref);
+	std::string shown;
+	EXPECT_EQ(plain, selection.update(m_managers.machine.machine(), selection.arg, 1, &shown, plain));
+	EXPECT_EQ("plain", shown);
+	EXPECT_EQ(7.0f, chains.screen_chain(0)->sliders()[0]->value());
+	EXPECT_EQ(2.0f, chains.screen_chain(1)->sliders()[0]->value());
+
+	// only "none" there: no sliders
+	std::filesystem::remove_all(m_dir / "chains");
+	chain_manager &bare = manager("pass");
+	frame(bare, screens(1, TEXFORMAT_ARGB32));
+	EXPECT_TRUE(bare.get_slider_list().empty());
 }
 
 } // anonymous namespace
