@@ -247,26 +247,18 @@ void bgfx_chain_entry::setup_sourcesize_uniform(chain_manager::screen_prim &prim
 
 void bgfx_chain_entry::setup_targetsize_uniform(std::int32_t screen) const
 {
-	bgfx_uniform *const uniform = m_effect->uniform("u_target_dims");
-	if (!uniform)
+	if (!m_effect->uniform("u_target_dims"))
 		return;
 	if (bgfx_target *const output = m_targets.target(std::uint32_t(screen), m_output))
-	{
-		const float values[2] = { float(output->width()), float(output->height()) };
-		uniform->set(values, sizeof(values));
-	}
+		set_floats("u_target_dims", float(output->width()), float(output->height()), 2);
 }
 
 void bgfx_chain_entry::setup_targetscale_uniform(std::int32_t screen) const
 {
-	bgfx_uniform *const uniform = m_effect->uniform("u_target_scale");
-	if (!uniform)
+	if (!m_effect->uniform("u_target_scale"))
 		return;
 	if (bgfx_target *const output = m_targets.target(std::uint32_t(screen), m_output))
-	{
-		const float values[2] = { float(output->scale()), float(output->scale()) };
-		uniform->set(values, sizeof(values));
-	}
+		set_floats("u_target_scale", float(output->scale()), float(output->scale()), 2);
 }
 
 void bgfx_chain_entry::setup_rotationtype_uniform(std::uint32_t rotation_type) const

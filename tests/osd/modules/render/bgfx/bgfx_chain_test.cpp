@@ -95,13 +95,7 @@ protected:
 		bgfx::shutdown();
 	}
 
-	rapidjson::Document json(const std::string &text)
-	{
-		rapidjson::Document document;
-		document.Parse(text.c_str());
-		EXPECT_FALSE(document.HasParseError()) << text;
-		return document;
-	}
+	rapidjson::Document json(const std::string &text) { return bgfx_test_json(text); }
 
 	// the chain, and what went to the error channel and to standard output
 	std::unique_ptr<bgfx_chain> read_chain(const std::string &text, std::string *errors = nullptr, std::string *out = nullptr, const std::string &prefix = "c.json: ")
