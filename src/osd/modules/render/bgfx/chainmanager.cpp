@@ -526,6 +526,8 @@ bool chain_manager::has_applicable_chain(std::uint32_t screen) const
 
 bgfx_chain *chain_manager::screen_chain(std::uint32_t screen) const
 {
+	if (m_screen_chains.empty())
+		return nullptr;
 	if (screen >= m_screen_chains.size())
 		return m_screen_chains.back().get();
 	return m_screen_chains[screen].get();
