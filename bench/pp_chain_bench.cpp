@@ -5,6 +5,7 @@
 #include "bench_machine.h"
 
 #include "bgfx_recording.h"
+#include "renderer_test_window.h"
 
 #include "chainmanager.h"
 #include "drawbgfx.h"
@@ -39,21 +40,8 @@ public:
 	void set_sliders_dirty() override { }
 };
 
-class bench_window : public osd_window_t<SDL_Window *>
-{
-public:
-	explicit bench_window(running_machine &machine) : osd_window_t<SDL_Window *>(machine, 0, nullptr, osd_window_config()) { }
-
-	render_target *target() const override { return nullptr; }
-	bool fullscreen() const override { return false; }
-	osd_dim get_size() override { return { 640, 480 }; }
-	void capture_pointer() override { }
-	void release_pointer() override { }
-	void show_pointer() override { }
-	void hide_pointer() override { }
-	void update() override { }
-	void destroy() override { }
-};
+// no platform window, no target: the chains draw for the screen records alone
+using bench_window = renderer_test::quiet_window<osd_window_t<SDL_Window *>>;
 
 void write(const std::filesystem::path &path, const std::string &text)
 {
