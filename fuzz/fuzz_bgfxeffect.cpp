@@ -3,13 +3,16 @@
 // "clear" block, its uniforms' checks and the checks of the render targets
 // a chain file lists under "targets"; and what a chain file declares to
 // steer its passes: its "parameters" and "sliders", and the "disablewhen"
-// and "uniforms" lists of its "passes", read, ticked, moved and bound.
+// and "uniforms" lists of its "passes", read, ticked, moved and bound; and
+// the document as a whole chain file, read by the chain reader.
 // Whatever it holds, nothing is read outside the document and a check that
 // fails prints one message.
 #include "fuzz_emu_support.h"
 #include "fuzz_support.h"
 
 #include "chainmanager.h"
+#include "chainentryreader.h"
+#include "chainreader.h"
 #include "chainslider.h"
 #include "effect.h"
 #include "effectmanager.h"
@@ -81,9 +84,27 @@ const Value *array_member(const Value &value, const char *key)
 	return found && found->IsArray() ? found : nullptr;
 }
 
+chain_context &context()
+{
+	static chain_context made;
+	return made;
+}
+
+// no effect loads here, so a pass that passes its checks still fails
+void read_chain(const Value &document, counting_output &output)
+{
+	const int before = output.errors;
+	const std::unique_ptr<bgfx_chain> chain(chain_reader::read_from_value(document, "fuzz.json: ", *context().chains, 0));
+	if (chain)
+		VEXO_FUZZ_CHECK(output.errors == before && chain->entries().empty());
+	if (const Value *const passes = array_member(document, "passes"))
+		for (rapidjson::SizeType p = 0; p < passes->Size(); ++p)
+			chain_entry_reader::validate_parameters((*passes)[p], "passes: ");
+}
+
 void read_chain_controls(const Value &document, counting_output &output)
 {
-	static chain_context context;
+	chain_context &context = ::context();
 	std::vector<std::unique_ptr<bgfx_parameter>> parameters;
 	std::map<std::string, bgfx_parameter *> parameter_map;
 	if (const Value *const list = array_member(document, "parameters"))
@@ -178,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 			VEXO_FUZZ_CHECK(target_valid == (output.errors == before));
 		}
 	read_chain_controls(document, output);
+	read_chain(document, output);
 	osd_output::pop(&output);
 	return 0;
 }

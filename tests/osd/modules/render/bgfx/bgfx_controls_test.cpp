@@ -63,13 +63,7 @@ protected:
 		bgfx::shutdown();
 	}
 
-	rapidjson::Document json(const std::string &text)
-	{
-		rapidjson::Document document;
-		document.Parse(text.c_str());
-		EXPECT_FALSE(document.HasParseError()) << text;
-		return document;
-	}
+	rapidjson::Document json(const std::string &text) { return bgfx_test_json(text); }
 
 	// a chain manager for the window over the chain folder as it is now
 	chain_manager &chains(std::uint32_t window = 0, const char *selection = nullptr)

@@ -12,7 +12,12 @@
 
 #include "options.h"
 
+#include <rapidjson/document.h>
+
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <string>
 
 struct bgfx_test_managers
 {
@@ -27,5 +32,14 @@ struct bgfx_test_managers
 	shader_manager shaders;
 	effect_manager effects;
 };
+
+// a JSON text the test wrote, which must parse
+inline rapidjson::Document bgfx_test_json(const std::string &text)
+{
+	rapidjson::Document document;
+	document.Parse(text.c_str());
+	EXPECT_FALSE(document.HasParseError()) << text;
+	return document;
+}
 
 #endif // VEXO_TESTS_OSD_MODULES_RENDER_BGFX_BGFX_TEST_MANAGERS_H
