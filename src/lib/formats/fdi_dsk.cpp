@@ -18,6 +18,8 @@ fdi_tag *get_tag(floppy_image_legacy *floppy) { return static_cast<fdi_tag *>(fl
 
 floperr_t fdi_read_sector(floppy_image_legacy *, int, int, int, void *, std::size_t) { return FLOPERR_UNSUPPORTED; }
 floperr_t fdi_write_sector(floppy_image_legacy *, int, int, int, const void *, std::size_t, int) { return FLOPERR_UNSUPPORTED; }
+floperr_t fdi_read_indexed_sector(floppy_image_legacy *, int, int, int, void *, std::size_t) { return FLOPERR_UNSUPPORTED; }
+floperr_t fdi_write_indexed_sector(floppy_image_legacy *, int, int, int, const void *, std::size_t, int) { return FLOPERR_UNSUPPORTED; }
 floperr_t fdi_read_track(floppy_image_legacy *, int, int, u64, void *, std::size_t) { return FLOPERR_UNSUPPORTED; }
 int fdi_get_heads_per_disk(floppy_image_legacy *floppy) { return get_tag(floppy)->heads; }
 int fdi_get_tracks_per_disk(floppy_image_legacy *floppy) { return get_tag(floppy)->tracks; }
@@ -62,8 +64,8 @@ floperr_t fdi_dsk_construct(floppy_image_legacy *floppy, const FloppyFormat *, u
 	FloppyCallbacks *const callbacks = floppy_callbacks(floppy);
 	callbacks->read_sector = fdi_read_sector;
 	callbacks->write_sector = fdi_write_sector;
-	callbacks->read_indexed_sector = fdi_read_sector;
-	callbacks->write_indexed_sector = fdi_write_sector;
+	callbacks->read_indexed_sector = fdi_read_indexed_sector;
+	callbacks->write_indexed_sector = fdi_write_indexed_sector;
 	callbacks->read_track = fdi_read_track;
 	callbacks->get_heads_per_disk = fdi_get_heads_per_disk;
 	callbacks->get_tracks_per_disk = fdi_get_tracks_per_disk;
