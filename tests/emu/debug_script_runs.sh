@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The debugger as a user starts it: "-debug -debugscript FILE" on the empty
 # system, the script ending in "go", runs its second and exits 0; a script
-# that is not there stops the start with an error naming it.
+# that is not there stops the start with the fatal error status 3 and a line
+# naming it.
 #   debug_script_runs.sh PROGRAM
 set -u
 vexo=$(realpath "$1")
@@ -18,6 +19,6 @@ status=$?
 
 run -debugscript absent.cmd > out.txt 2>&1
 status=$?
-[ $status -ne 0 ] || { echo "FAIL: the run with a missing script exited 0"; cat out.txt; exit 1; }
-grep -q "absent.cmd" out.txt || { echo "FAIL: the error does not name the missing script"; cat out.txt; exit 1; }
+[ $status -eq 3 ] || { echo "FAIL: the run with a missing script exited $status, not 3"; cat out.txt; exit 1; }
+grep -qx "Fatal error: Cannot open command file 'absent.cmd'" out.txt || { echo "FAIL: the error does not name the missing script"; cat out.txt; exit 1; }
 echo "debug script runs: ok"

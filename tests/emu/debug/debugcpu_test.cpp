@@ -529,6 +529,10 @@ TEST_F(DebuggerTest, MissingScriptIsFatalAtStart)
 {
 	std::string const script = m_dir.path() + "/absent.cmd";
 	EXPECT_THROW(start(nullptr, script.c_str()), emu_fatalerror);
+	// the debugger stays whole for the machine's exit, which prints to its console
+	ASSERT_NE(nullptr, machine().debugger());
+	console().printf("after\n");
+	EXPECT_TRUE(printed("after"));
 }
 
 //**************************************************************************
