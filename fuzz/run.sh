@@ -3,7 +3,7 @@
 #
 #   run.sh regress BUILD [TARGET...]
 #       Replays every kept input under regressions/<target>/, then runs
-#       FUZZ_RUNS (default 2000, 400 for fuzz_znstate and fuzz_datview) inputs grown from the seed corpus, for every
+#       FUZZ_RUNS (default 2000, 400 for fuzz_znstate, fuzz_datview, fuzz_flux_formats and fuzz_debugcon) inputs grown from the seed corpus, for every
 #       target, FUZZ_JOBS (default: processors) at a time. Fails on any crash,
 #       leak, timeout or runaway allocation.
 #   run.sh long BUILD [TARGET...]
@@ -60,10 +60,11 @@ common_flags() {
 # Inputs grown from the seeds in a replay: the machine-state target runs a
 # whole board for two frames per input, some hundred times slower than the rest,
 # and the DAT view target a machine with its UI for a few dozen frames; the
-# flux formats target saves and reloads a whole disk of 84 x 2 tracks.
+# flux formats target saves and reloads a whole disk of 84 x 2 tracks; the
+# debugger console target starts a machine with its debugger per input.
 regress_runs() {
   case $1 in
-    fuzz_znstate|fuzz_datview|fuzz_flux_formats) echo "${FUZZ_RUNS:-400}" ;;
+    fuzz_znstate|fuzz_datview|fuzz_flux_formats|fuzz_debugcon) echo "${FUZZ_RUNS:-400}" ;;
     *) echo "${FUZZ_RUNS:-2000}" ;;
   esac
 }

@@ -5,6 +5,7 @@
 #include "bookkeeping.h"
 #include "config.h"
 #include "crsshair.h"
+#include "debug/debugcon.h"
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
 #include "debug/debugvw.h"
@@ -245,6 +246,12 @@ void running_machine::start()
 	{
 		m_debug_view = std::make_unique<debug_view_manager>(*this);
 		m_debugger = std::make_unique<debugger_manager>(*this);
+		// sourced once the debugger is whole: a script that is not there
+		// ends the start, and the console's exit notifier must still have
+		// its console
+		const char *const script = options().value(OPTION_DEBUGSCRIPT);
+		if (script && *script)
+			m_debugger->console().source_script(script);
 	}
 	m_manager.create_custom(*this);
 	resolve_post_map_all();

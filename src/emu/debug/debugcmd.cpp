@@ -8,7 +8,6 @@
 #include "device.h"
 #include "didisasm.h"
 #include "dimemory.h"
-#include "emuopts.h"
 #include "machine.h"
 
 #include "disasmintf.h"
@@ -34,10 +33,6 @@ debugger_commands::debugger_commands(running_machine &machine, debugger_cpu &cpu
 	console.register_command("bpclear", 0, 0, 1, 1, [this] (int, const std::vector<std::string> &params) { execute_bpclear(params); });
 	console.register_command("wpset", 0, 0, 3, 5, [this] (int ref, const std::vector<std::string> &params) { execute_wpset(ref, params); });
 	console.register_command("rpset", 0, 0, 1, 2, [this] (int, const std::vector<std::string> &params) { execute_rpset(params); });
-
-	const char *const script = machine.options().value(OPTION_DEBUGSCRIPT);
-	if (script && *script)
-		console.source_script(script);
 }
 
 bool debugger_commands::validate_number(const std::string &param, u64 &result)
