@@ -7,6 +7,7 @@
 #include "cpu/psx/psx.h"
 
 #include "debug/debugcpu.h"
+#include "debug/debugger.h"
 #include "driver.h"
 #include "emuopts.h"
 #include "gamedrv.h"
@@ -145,6 +146,9 @@ struct psx_system
 			std::memcpy(region->base(), rom, rom_words * 4);
 		machine.debug_flags = debug_flags;
 		emu_test::machine_access::start(machine);
+		// no front-end here lets a stopped debugger go: the hooks run, nothing stops
+		if (debugger_manager *const debugger = machine.debugger())
+			debugger->cpu().resume_execution();
 		emu_test::machine_access::reset(machine);
 
 		u8 *const ram = cpu.subdevice<ram_device>("ram")->pointer();

@@ -15,6 +15,8 @@
 #include "machine/ram.h"
 
 #include "config.h"
+#include "debug/debugcpu.h"
+#include "debug/debugger.h"
 #include "drivenum.h"
 #include "ioport.h"
 #include "rewind.h"
@@ -107,6 +109,9 @@ zn_system::zn_system(const std::vector<u8> &bios, const game_driver &driver, con
 	if (debug)
 		machine.debug_flags = DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK | DEBUG_FLAG_OSD_ENABLED;
 	emu_test::machine_access::start(machine);
+	// no front-end here lets a stopped debugger go: the hooks run, nothing stops
+	if (debugger_manager *const debugger = machine.debugger())
+		debugger->cpu().resume_execution();
 	emu_test::machine_access::reset(machine);
 	machine.ioport().load_config(config_type::FINAL, nullptr);  // ports may be read from here on
 	emu_test::machine_access::set_phase(machine, machine_phase::RUNNING);
