@@ -43,6 +43,19 @@ chain_manager::chain_manager(running_machine &machine, core_options &options, te
 chain_manager::~chain_manager()
 {
 	destroy_chains();
+	// the screens' textures are this manager's own, whoever holds their names now
+	for (std::vector<bgfx_texture *> *list : { &m_screen_textures, &m_screen_palettes })
+	{
+		for (bgfx_texture *&texture : *list)
+		{
+			if (!texture)
+				continue;
+			if (m_textures.provider(texture->name()) == texture)
+				m_textures.add_provider(texture->name(), nullptr);
+			delete texture;
+			texture = nullptr;
+		}
+	}
 }
 
 void chain_manager::init_texture_converters()

@@ -30,7 +30,11 @@ texture_manager::~texture_manager()
 bgfx_texture *texture_manager::create_texture(const std::string &name, bgfx::TextureFormat::Enum format, std::uint32_t width, std::uint32_t height, void *data, std::uint32_t flags)
 {
 	bgfx_texture *const texture = new bgfx_texture(name, format, std::uint16_t(width), std::uint16_t(height), flags, data);
-	m_textures[name] = texture;
+	// a texture made here again under its name replaces the one made before
+	bgfx_texture_handle_provider *&entry = m_textures[name];
+	if (entry && !entry->is_target())
+		delete entry;
+	entry = texture;
 	return texture;
 }
 
