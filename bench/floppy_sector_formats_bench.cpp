@@ -25,32 +25,6 @@ constexpr int SECTORS = 9;
 constexpr int SECTOR_BYTES = 512;
 constexpr int TRACK_BLOCK = 256 + SECTORS * SECTOR_BYTES;
 
-struct image_bytes
-{
-	std::vector<u8> bytes;
-	u64 at = 0;
-};
-
-image_bytes &bytes_of(void *file) { return *static_cast<image_bytes *>(file); }
-
-const io_procs bench_procs = {
-	nullptr,
-	[] (void *file, s64 offset, int whence) {
-		image_bytes &f = bytes_of(file);
-		f.at = u64(offset + ((whence == SEEK_CUR) ? s64(f.at) : (whence == SEEK_END) ? s64(f.bytes.size()) : 0));
-		return 0;
-	},
-	[] (void *file, void *buffer, std::size_t length) {
-		image_bytes &f = bytes_of(file);
-		const std::size_t count = (f.at >= f.bytes.size()) ? 0 : std::size_t(std::min<u64>(length, f.bytes.size() - f.at));
-		std::memcpy(buffer, f.bytes.data() + f.at, count);
-		f.at += count;
-		return count;
-	},
-	[] (void *, const void *, std::size_t) { return std::size_t(0); },
-	[] (void *file) { return u64(bytes_of(file).bytes.size()); }
-};
-
 u8 data_byte(int track, int head, int sector, int i) { return u8((track * 7) ^ (head * 3) ^ (sector * 11) ^ i); }
 
 std::vector<u8> edsk_image()
@@ -172,8 +146,8 @@ template <class Format>
 void load_bench(benchmark::State &state, std::vector<u8> bytes)
 {
 	Format format;
-	image_bytes in{ std::move(bytes) };
-	io_generic io{ &bench_procs, &in, 0xff };
+	io_memory_file in{ std::move(bytes) };
+	io_generic io{ &memory_ioprocs, &in, 0xff };
 	floppy_image image(84, 2, floppy_image::FORM_35);
 	for (auto _ : state)
 		benchmark::DoNotOptimize(format.load(&io, floppy_image::FORM_35, &image));
@@ -195,14 +169,14 @@ BENCHMARK(BM_CqmLoad)->Unit(benchmark::kMillisecond);
 // figure is decoded bytes per second
 void BM_Lzhuf(benchmark::State &state)
 {
-	image_bytes in{ std::vector<u8>(12 + 65'536) };
+	io_memory_file in{ std::vector<u8>(12 + 65'536) };
 	u32 x = 0x12345678;
 	for (std::size_t i = 12; i < in.bytes.size(); ++i)
 	{
 		x = x * 1103515245 + 12345;
 		in.bytes[i] = u8(x >> 24);
 	}
-	io_generic io{ &bench_procs, &in, 0xff };
+	io_generic io{ &memory_ioprocs, &in, 0xff };
 	std::vector<u8> out(4 << 20);
 	auto decoder = std::make_unique<td0dsk_t>(&io);
 	s64 bytes = 0;
@@ -220,8 +194,8 @@ BENCHMARK(BM_Lzhuf)->Unit(benchmark::kMillisecond);
 void BM_DskLoadVsRead(benchmark::State &state)
 {
 	dsk_format format;
-	image_bytes in{ edsk_image() };
-	io_generic io{ &bench_procs, &in, 0xff };
+	io_memory_file in{ edsk_image() };
+	io_generic io{ &memory_ioprocs, &in, 0xff };
 	floppy_image image(84, 2, floppy_image::FORM_35);
 	floppy_image built(84, 2, floppy_image::FORM_35);
 	std::vector<u8> file(in.bytes.size());

@@ -48,38 +48,7 @@ struct hd_track
 };
 
 // a file in memory behind the image handle
-struct memory_file
-{
-	std::vector<u8> bytes;
-	u64 position = 0;
-};
-
-memory_file &file_of(void *file) { return *static_cast<memory_file *>(file); }
-
-const io_procs memory_procs = {
-	nullptr,
-	[] (void *file, s64 offset, int whence) {
-		memory_file &f = file_of(file);
-		f.position = u64(((whence == SEEK_SET) ? 0 : (whence == SEEK_CUR) ? s64(f.position) : s64(f.bytes.size())) + offset);
-		return 0;
-	},
-	[] (void *file, void *buffer, std::size_t length) {
-		memory_file &f = file_of(file);
-		const std::size_t count = (f.position < f.bytes.size()) ? std::min<std::size_t>(length, std::size_t(f.bytes.size() - f.position)) : 0;
-		std::memcpy(buffer, f.bytes.data() + f.position, count);
-		f.position += count;
-		return count;
-	},
-	[] (void *file, const void *buffer, std::size_t length) {
-		memory_file &f = file_of(file);
-		if (f.bytes.size() < (f.position + length))
-			f.bytes.resize(std::size_t(f.position + length));
-		std::memcpy(f.bytes.data() + f.position, buffer, length);
-		f.position += length;
-		return length;
-	},
-	[] (void *file) { return u64(file_of(file).bytes.size()); }
-};
+using memory_file = io_memory_file;
 
 // a whole 1,440 KiB disk, 80 x 2 tracks, and its MFI file
 struct hd_disk
@@ -98,7 +67,7 @@ struct hd_disk
 				builder.build_pc_track_mfm(track, head, image.get(), HD_CELLS, HD_SECTORS, t.sectors, 84, 80, 50, 22);
 				cell_bytes += 4 * image->get_track_cells(track, head).size();
 			}
-		io_generic io{ &memory_procs, &mfi, 0xff };
+		io_generic io{ &memory_ioprocs, &mfi, 0xff };
 		mfi_format().save(&io, image.get());
 	}
 };
@@ -179,7 +148,7 @@ void BM_MfiSave(benchmark::State &state)
 	mfi_format format;
 	memory_file out;
 	out.bytes.reserve(d.mfi.bytes.size());
-	io_generic io{ &memory_procs, &out, 0xff };
+	io_generic io{ &memory_ioprocs, &out, 0xff };
 	for (auto _ : state)
 	{
 		out.bytes.clear();
@@ -196,7 +165,7 @@ void BM_MfiLoad(benchmark::State &state)
 	const hd_disk &d = disk();
 	mfi_format format;
 	memory_file in = d.mfi;
-	io_generic io{ &memory_procs, &in, 0xff };
+	io_generic io{ &memory_ioprocs, &in, 0xff };
 	floppy_image image(80, 2, floppy_image::FORM_35);
 	for (auto _ : state)
 		benchmark::DoNotOptimize(format.load(&io, floppy_image::FORM_35, &image));
@@ -212,7 +181,7 @@ void BM_MfiLoadVsRead(benchmark::State &state)
 	const hd_disk &d = disk();
 	mfi_format format;
 	memory_file in = d.mfi;
-	io_generic io{ &memory_procs, &in, 0xff };
+	io_generic io{ &memory_ioprocs, &in, 0xff };
 	floppy_image image(80, 2, floppy_image::FORM_35);
 	std::vector<u8> table(32 + 16 * 160);
 	std::vector<u8> compressed;
