@@ -128,6 +128,20 @@ TEST_F(OsdCommonTest, SelectionFallsBackToAuto)
 	EXPECT_STREQ(midi->name(), "none");
 }
 
+// "windows" never registers, so naming it falls back to the first
+// debugger, as any unknown name does
+TEST_F(OsdCommonTest, WindowsDebuggerFallsBackToQt)
+{
+	test_osd osd(m_options);
+	osd.register_options();
+	vexo_test::stderr_capture capture;
+	m_options.set_value("debugger", "windows", OPTION_PRIORITY_CMDLINE);
+	osd_module *const debugger = osd.select_module_by_option(m_options, "debugger");
+	EXPECT_EQ(capture.finish(), "Value windows not supported for option debugger - falling back to auto\n");
+	ASSERT_NE(debugger, nullptr);
+	EXPECT_STREQ(debugger->name(), "qt");
+}
+
 TEST_F(OsdCommonTest, VerbsOfTheOsLayer)
 {
 	test_osd osd(m_options);

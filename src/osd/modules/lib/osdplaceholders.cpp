@@ -1,6 +1,8 @@
-// The "none" placeholders, the console output, the debugger stand-ins and the
-// stubs of other host platforms.
+// The "none" placeholders, the console output, the stand-ins of the debugger
+// front-ends still to come, and the stubs of other host platforms.
 #include "osdplaceholders.h"
+
+#include "debugmodules.h"
 
 #include "osdmodkinds.h"
 
@@ -172,11 +174,9 @@ const osd_module_creator SOUND_NONE = &module_creator<sound_none>;
 const osd_module_creator MONITOR_WIN32 = &module_creator<foreign_stub<KIND_MONITOR, NAME_WIN32> >;
 const osd_module_creator MONITOR_DXGI = &module_creator<foreign_stub<KIND_MONITOR, NAME_DXGI> >;
 const osd_module_creator MONITOR_MAC = &module_creator<foreign_stub<KIND_MONITOR, NAME_MAC> >;
-const osd_module_creator DEBUG_WINDOWS = &module_creator<foreign_stub<KIND_DEBUGGER, NAME_WINDOWS> >;
 const osd_module_creator DEBUG_QT = &module_creator<debug_placeholder<NAME_QT> >;
 const osd_module_creator DEBUG_IMGUI = &module_creator<debug_placeholder<NAME_IMGUI> >;
 const osd_module_creator DEBUG_GDBSTUB = &module_creator<debug_placeholder<NAME_GDBSTUB> >;
-const osd_module_creator DEBUG_NONE = &module_creator<debug_placeholder<NAME_NONE> >;
 const osd_module_creator NETDEV_PCAP = &module_creator<foreign_stub<KIND_NETDEV, NAME_PCAP> >;
 const osd_module_creator NETDEV_NONE = &module_creator<netdev_none>;
 const osd_module_creator MIDI_NONE = &module_creator<none_module>;

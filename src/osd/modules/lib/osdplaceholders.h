@@ -4,11 +4,11 @@
 #define VEXO_OSD_MODULES_LIB_OSDPLACEHOLDERS_H
 
 #include "osdmodule.h"
+#include "debugmodules.h"
 
 extern const osd_module_creator FONT_OSX, FONT_WINDOWS, FONT_DWRITE, FONT_NONE;
 extern const osd_module_creator SOUND_DSOUND, SOUND_XAUDIO2, SOUND_COREAUDIO, SOUND_JS, SOUND_NONE;
 extern const osd_module_creator MONITOR_WIN32, MONITOR_DXGI, MONITOR_MAC;
-extern const osd_module_creator DEBUG_WINDOWS, DEBUG_QT, DEBUG_IMGUI, DEBUG_GDBSTUB, DEBUG_NONE;
 extern const osd_module_creator NETDEV_PCAP, NETDEV_NONE;
 extern const osd_module_creator MIDI_NONE;
 extern const osd_module_creator KEYBOARDINPUT_RAWINPUT, KEYBOARDINPUT_DINPUT, KEYBOARDINPUT_WIN32, KEYBOARDINPUT_UWP, KEYBOARD_NONE;
