@@ -46,6 +46,19 @@ void register_memory(lua_State *L);
 // table at emu
 void register_options(lua_State *L);
 void register_file(lua_State *L, int emu);
+// "thread" and "item", into the table at emu
+void register_threads(lua_State *L, int emu);
+void register_items(lua_State *L, int emu);
+// "debugger", "text_buffer", "device_debug"
+void register_debugger(lua_State *L);
+// "ioport", "natkeyboard", "ioport_port", "ioport_field", "ioport_field_live",
+// "input", "input_class", "input_device", "input_device_item", "uiinput"
+void register_input(lua_State *L);
+// "video", "sound", "target", "render_container", "render", "screen_dev", "ui"
+void register_video(lua_State *L);
+
+// the running machine; a Lua error without one
+running_machine &machine_of(lua_State *L);
 
 // the open flags of a mode text: its first three characters, r read,
 // w write, c create, anything else nothing
