@@ -28,29 +28,6 @@ namespace luaengine_bind {
 
 namespace {
 
-// "increment" and "decrement" pick those sequences, any other text the standard one
-input_seq_type seq_kind(std::string_view text)
-{
-	if (text == "increment")
-		return SEQ_TYPE_INCREMENT;
-	if (text == "decrement")
-		return SEQ_TYPE_DECREMENT;
-	return SEQ_TYPE_STANDARD;
-}
-
-input_item_class item_class(std::string_view text)
-{
-	if (text == "switch")
-		return ITEM_CLASS_SWITCH;
-	if ((text == "absolute") || (text == "abs"))
-		return ITEM_CLASS_ABSOLUTE;
-	if ((text == "relative") || (text == "rel"))
-		return ITEM_CLASS_RELATIVE;
-	if ((text == "maximum") || (text == "max"))
-		return ITEM_CLASS_MAXIMUM;
-	return ITEM_CLASS_INVALID;
-}
-
 const char *type_class_name(ioport_type_class type_class)
 {
 	switch (type_class)
@@ -229,6 +206,28 @@ std::tuple<s32, s32, bool, render_target *> find_mouse(ui_input_manager &ui)
 }
 
 } // anonymous namespace
+
+input_seq_type seq_kind(std::string_view text)
+{
+	if (text == "increment")
+		return SEQ_TYPE_INCREMENT;
+	if (text == "decrement")
+		return SEQ_TYPE_DECREMENT;
+	return SEQ_TYPE_STANDARD;
+}
+
+input_item_class item_class(std::string_view text)
+{
+	if (text == "switch")
+		return ITEM_CLASS_SWITCH;
+	if ((text == "absolute") || (text == "abs"))
+		return ITEM_CLASS_ABSOLUTE;
+	if ((text == "relative") || (text == "rel"))
+		return ITEM_CLASS_RELATIVE;
+	if ((text == "maximum") || (text == "max"))
+		return ITEM_CLASS_MAXIMUM;
+	return ITEM_CLASS_INVALID;
+}
 
 void register_input(lua_State *L)
 {

@@ -6,6 +6,8 @@
 #include "luaengine.h"
 
 #include "emumem.h"
+#include "inputcode.h"
+#include "inputtype.h"
 
 #include <lua.hpp>
 
@@ -56,6 +58,11 @@ void register_debugger(lua_State *L);
 void register_input(lua_State *L);
 // "video", "sound", "target", "render_container", "render", "screen_dev", "ui"
 void register_video(lua_State *L);
+
+// the sequence of a field that a kind text picks: "increment", "decrement",
+// else the standard one; and the poller's item class a text picks
+input_seq_type seq_kind(std::string_view text);
+input_item_class item_class(std::string_view text);
 
 // the running machine; a Lua error without one
 running_machine &machine_of(lua_State *L);

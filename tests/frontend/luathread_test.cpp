@@ -113,7 +113,7 @@ TEST_F(lua_thread, a_worker_outlives_the_last_reference_to_its_context)
 {
 	const std::string go = m_folder / "go", done = m_folder / "done";
 	EXPECT_EQ("true", run("local started = emu.thread():start('while not io.open(\"" + go + "\") do end local f = io.open(\"" + done + "\", \"w\") f:write(\"ended\") f:close()')\n"
-			"collectgarbage() collectgarbage() return started"));
+			"collectgarbage() collectgarbage() return tostring(started)"));
 	EXPECT_EQ("ended", run("io.open('" + go + "', 'w'):close()\n"
 			"local text wait(function () local f = io.open('" + done + "') text = f and f:read('a') if f then f:close() end return text == 'ended' end) return text"));
 }

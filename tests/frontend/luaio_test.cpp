@@ -1,0 +1,329 @@
+// Input, video, sound, render, UI, save items and the debugger as scripts
+// reach them, on systems of their own: ports with a button, a typing key
+// and DIP switches, save items laid out in blocks, a 320 x 240 screen with
+// a pattern and two turned screens, and a CPU for the debugger.
+#include "frontend_fixture.h"
+
+#include "luaengine.h"
+#include "luaengine_internal.h"
+#include "vexomain.h"
+
+#include "../emu/debug/dbg_test_cpu.h"
+
+#include "debug/textbuf.h"
+#include "driver.h"
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "input.h"
+#include "inputdev.h"
+#include "ioport.h"
+#include "ioport_field.h"
+#include "machine.h"
+#include "mconfig.h"
+#include "render.h"
+#include "romentry.h"
+#include "save.h"
+#include "screen.h"
+#include "sound.h"
+
+#include "osd_output_capture.h"
+#include "test_command.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using vexo_test::quote;
+
+namespace {
+
+DECLARE_DEVICE_TYPE(FXLUAIO_PANEL, fxluaio_panel_device)
+
+// the ports, and save items of every width: 16 values of 2 bytes in 4 blocks
+// of 4 with a stride of 8 values, and single values with all bits set
+class fxluaio_panel_device : public device_t
+{
+public:
+	fxluaio_panel_device(const machine_config &mconfig, const char *tag, device_t *owner, u32 clock)
+		: device_t(mconfig, FXLUAIO_PANEL, tag, owner, clock)
+	{
+	}
+
+	u16 words[32] = { };
+	u64 ones64 = ~u64(0);
+	u32 ones32 = ~u32(0);
+	u8 byte = 0;
+
+protected:
+	ioport_constructor device_input_ports() const override { return &construct; }
+	void device_start() override
+	{
+		for (int i = 0; i < 32; ++i)
+			words[i] = u16(0x1100 + i);
+		machine().save().save_memory(this, "panel", tag(), 0, "words", words, 2, 4, 4, 8);
+		save_item(ones64, "ones64");
+		save_item(ones32, "ones32");
+		save_item(byte, "byte");
+	}
+
+private:
+	static void construct(device_t &owner, ioport_list &portlist, std::string &errorbuf)
+	{
+		ioport_configurer config(owner, portlist, errorbuf);
+		config.port_alloc("IN0");
+		config.field_alloc(IPT_BUTTON1, 0, 0x01);
+		config.field_alloc(IPT_KEYBOARD, 0, 0x02, "Key A").field_add_char({ U'a' }).field_add_char({ U'A' });
+		config.port_alloc("DSW");
+		config.field_alloc(IPT_DIPSWITCH, 0, 0x03, "Lives");
+		config.setting_alloc(0, "1");
+		config.setting_alloc(1, "2");
+		config.setting_alloc(2, "3");
+	}
+};
+
+DEFINE_DEVICE_TYPE(FXLUAIO_PANEL, fxluaio_panel_device, "fxluaio_panel", "Fixture Lua Panel")
+
+class fxluaio_state : public driver_device
+{
+public:
+	using driver_device::driver_device;
+
+	void configure(machine_config &config)
+	{
+		config.device_add("panel", FXLUAIO_PANEL, 0);
+		add_screen(config, "screen", 320, 240, 0);
+		add_screen(config, "rot5", 16, 8, 5);
+		add_screen(config, "rot6", 16, 8, 6);
+	}
+
+	void with_cpu(machine_config &config)
+	{
+		configure(config);
+		config.device_add("maincpu", emu_test::dbg::DBG_CPU_record, 1000000);
+	}
+
+	std::vector<std::string> searchpath() const override { return { "fxluaio" }; }
+
+private:
+	void add_screen(machine_config &config, const char *tag, int width, int height, int orientation)
+	{
+		screen_device &screen = config.device_add<screen_device>(tag, SCREEN, 0);
+		screen.set_screen_update(&fxluaio_state::screen_update, "fxluaio_state::screen_update");
+		screen.set_total_size(width, height);
+		screen.set_default_visible_area(0, width - 1, 0, height - 1);
+		screen.set_refresh_rate(60);
+		screen.set_screen_orientation(orientation);
+	}
+
+	// a pattern whose every pixel differs from its neighbours
+	u32 screen_update(screen_device &, bitmap_rgb32 &bitmap, const rectangle &cliprect)
+	{
+		for (int y = cliprect.min_y; y <= cliprect.max_y; ++y)
+			for (int x = cliprect.min_x; x <= cliprect.max_x; ++x)
+				bitmap.pix(y, x) = rgb_t(u8(x * 3), u8(y * 5), u8(x ^ y));
+		return 0;
+	}
+};
+
+const tiny_rom_entry fxluaio_rom[] = { { nullptr, nullptr, 0, 0, ROMENTRYTYPE_END } };
+
+} // anonymous namespace
+
+SYSTEM_DRIVER(fxluaio, 0, "1998", "Fixture", fxluaio_state, configure, nullptr, empty_init, fxluaio_rom,
+		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Lua I/O", __FILE__)
+SYSTEM_DRIVER(fxluadbg, 0, "1998", "Fixture", fxluaio_state, with_cpu, nullptr, empty_init, fxluaio_rom,
+		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Lua Debugger", __FILE__)
+
+namespace {
+
+s32 held_state(void *, void *item)
+{
+	return *static_cast<const s32 *>(item);
+}
+
+// One run of a system; each frame from the second on runs the next chunk of
+// cases, whose results (or error texts) are kept by number.
+class lua_io : public ::testing::Test
+{
+protected:
+	struct script_case { std::string body; std::string expected; };
+	struct frame_step
+	{
+		std::vector<script_case> cases;
+		std::function<void (running_machine &)> before = nullptr;
+		std::function<void (running_machine &)> after = nullptr;
+	};
+	// a debugger stop: the PC, the instructions so far and the console's last line
+	struct stop { offs_t pc; u32 count; std::string line; };
+
+	class io_osd : public frontend_test::scripted_osd
+	{
+	public:
+		void init(running_machine &machine) override
+		{
+			scripted_osd::init(machine);
+			this->machine = &machine;
+			machine.add_logerror_callback([this] (const char *text) { log += text; });
+			input_class &keyboards = machine.input().device_class(DEVICE_CLASS_KEYBOARD);
+			input_device &keyboard = *keyboards.add_device("held keys", "held", nullptr);
+			keyboard.add_item("A", ITEM_ID_A, &held_state, &key_a);
+			keyboard.add_item("Enter", ITEM_ID_ENTER, &held_state, &key_enter);
+			// joysticks in slots 0 and 2, the first with the items 1 to 100
+			input_class &joysticks = machine.input().device_class(DEVICE_CLASS_JOYSTICK);
+			input_device &first = *joysticks.add_device("stick 0", "stick0", nullptr);
+			for (int id = 1; id <= 100; ++id)
+				first.add_item("i" + std::to_string(id), input_item_id(id), &held_state, &unused);
+			joysticks.add_device("stick 2", "stick2", nullptr);
+			joysticks.remap_device_index(1, 2);
+			input_device &gun = *machine.input().device_class(DEVICE_CLASS_LIGHTGUN).add_device("gun", "gun", nullptr);
+			gun.add_item("three", input_item_id(3), &held_state, &unused);
+			gun.add_item("seven", input_item_id(7), &held_state, &unused);
+		}
+
+		// the start's stop, and each later one, is noted and let go
+		void wait_for_debugger(device_t &device, bool firststop) override
+		{
+			if (firststop)
+			{
+				text_buffer *const console = machine->debugger()->console().get_console_textbuf();
+				const u32 lines = text_buffer_num_lines(console);
+				std::string last;
+				for (u32 i = lines; i > 0 && last.empty(); --i)
+					last = text_buffer_get_seqnum_line(console, text_buffer_line_index_to_seqnum(console, i - 1));
+				stops.push_back({ device.debug()->history_pc(0), device.debug()->history_count(), last });
+			}
+			device.debug()->go();
+		}
+
+		running_machine *machine = nullptr;
+		std::string log;
+		std::vector<stop> stops;
+		s32 key_a = 0, key_enter = 0, unused = 0;
+	};
+
+	lua_io() : m_folder("luaio")
+	{
+		frontend_test::point_options_at(m_options, m_folder.path());
+		m_options.set_default_value(OPTION_SKIP_GAMEINFO, "1");
+		m_options.set_default_value(OPTION_SNAPSHOT_DIRECTORY, (m_folder / "snap").c_str());
+		m_manager = vexo_machine_manager::instance(m_options, m_osd);
+		m_manager->lua()->initialize();
+	}
+	~lua_io() override { delete m_manager; }
+
+	lua_engine &lua() { return *m_manager->lua(); }
+	std::string text(const char *name) { return frontend_test::script_global(lua().state(), name); }
+
+	// the frames' cases from frame 1 on, then the run ends
+	void run(const std::string &setup, const std::vector<frame_step> &frames, const char *system = "fxluaio")
+	{
+		const std::string prelude = "results = results or {} local function t(i, f) local ok, v = pcall(f) results[i] = ok and tostring(v) or ('error: ' .. tostring(v)) end\n"
+				"local m = manager:machine() local panel = m.devices[':panel'] local screen = m.screens[':screen']\n"
+				"local folder = '" + m_folder.path() + "'\n"
+				"local function keys(t) local k = {} for n in pairs(t) do k[#k + 1] = n end table.sort(k, function (a, b) return tostring(a) < tostring(b) end) for i, v in ipairs(k) do k[i] = tostring(v) end return table.concat(k, ',') end\n"
+				"local function tokens(s) return m:input():seq_to_tokens(s) end\n" + setup + "\n";
+		std::vector<std::string> chunks;
+		int number = 0;
+		for (const frame_step &frame : frames)
+		{
+			std::string chunk = prelude;
+			for (const script_case &c : frame.cases)
+				chunk += "t(" + std::to_string(++number) + ", function () " + c.body + " end)\n";
+			chunks.push_back(chunk);
+		}
+		m_osd.add_step([&] (running_machine &machine, int frame) {
+			if (frame < 1)
+				return;
+			const std::size_t index = std::size_t(frame - 1);
+			if (index < frames.size())
+			{
+				if (frames[index].before)
+					frames[index].before(machine);
+				lua().load_string(chunks[index].c_str());
+				if (frames[index].after)
+					frames[index].after(machine);
+			}
+			if (index + 1 >= frames.size())
+				machine.schedule_exit();
+		});
+		m_options.set_system_name(system);
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		m_manager->execute();
+		EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		lua_State *const L = lua().state();
+		lua_getglobal(L, "results");
+		number = 0;
+		for (const frame_step &frame : frames)
+			for (const script_case &c : frame.cases)
+			{
+				lua_rawgeti(L, -1, lua_Integer(++number));
+				const char *const got = lua_tostring(L, -1);
+				EXPECT_EQ(c.expected, std::string(got ? got : "(missing)")) << c.body;
+				lua_pop(L, 1);
+			}
+		lua_pop(L, 1);
+	}
+
+	vexo_test::temp_dir m_folder;
+	emu_options m_options;
+	io_osd m_osd;
+	vexo_machine_manager *m_manager;
+};
+
+TEST(lua_io_texts, sequence_kinds_and_item_classes_by_exact_text)
+{
+	static const struct { const char *text; int kind; int item_class; } s_cases[] =
+	{
+		{ "standard", SEQ_TYPE_STANDARD, ITEM_CLASS_INVALID }, { "", SEQ_TYPE_STANDARD, ITEM_CLASS_INVALID },
+		{ "increment", SEQ_TYPE_INCREMENT, ITEM_CLASS_INVALID }, { "Increment", SEQ_TYPE_STANDARD, ITEM_CLASS_INVALID },
+		{ "decrement", SEQ_TYPE_DECREMENT, ITEM_CLASS_INVALID }, { "switch", SEQ_TYPE_STANDARD, ITEM_CLASS_SWITCH },
+		{ "absolute", SEQ_TYPE_STANDARD, ITEM_CLASS_ABSOLUTE }, { "abs", SEQ_TYPE_STANDARD, ITEM_CLASS_ABSOLUTE },
+		{ "relative", SEQ_TYPE_STANDARD, ITEM_CLASS_RELATIVE }, { "rel", SEQ_TYPE_STANDARD, ITEM_CLASS_RELATIVE },
+		{ "maximum", SEQ_TYPE_STANDARD, ITEM_CLASS_MAXIMUM }, { "max", SEQ_TYPE_STANDARD, ITEM_CLASS_MAXIMUM },
+		{ "Max", SEQ_TYPE_STANDARD, ITEM_CLASS_INVALID }, { "Switch", SEQ_TYPE_STANDARD, ITEM_CLASS_INVALID },
+	};
+	for (const auto &c : s_cases)
+	{
+		EXPECT_EQ(c.kind, int(luaengine_bind::seq_kind(c.text))) << c.text;
+		EXPECT_EQ(c.item_class, int(luaengine_bind::item_class(c.text))) << c.text;
+	}
+}
+
+TEST_F(lua_io, save_items_by_value_and_by_gapless_bytes)
+{
+	const std::string hex = "local function hex(s) return (s:gsub('.', function (c) return string.format('%02x', c:byte()) end)) end\n"
+			"local items = panel.items local words = emu.item(items['0/words'] or -1)\n"
+			"local function item(name) for k, v in pairs(items) do if k:match(name .. '$') then return emu.item(v) end end end\n";
+	int entries = 0;
+	run(hex, { { {
+		{ "return words.size .. ',' .. words.count", "2,16" },
+		{ "return string.format('%x', words:read(5))", "1109" },
+		{ "return hex(words:read_block(6, 4))", "03110811" },
+		{ "return hex(words:read_block(0, 32))", "0011011102110311081109110a110b11101111111211131118111911" "1a111b11" },
+		{ "return '[' .. words:read_block(1, 32) .. '][' .. words:read_block(32, 0) .. '][' .. words:read_block(-1, 2) .. ']'", "[][][]" },
+		{ "return tostring(words:read(16)) .. ',' .. tostring(words:read(-1))", "nil,nil" },
+		{ "return item('ones64'):read(0) .. ',' .. item('ones32'):read(0)", "-1,4294967295" },
+		{ "local b = item('/byte') b:write(0, 0x1234) b:write(1, 7) return b:read(0) .. ',' .. b.size", "52,1" },
+		{ "words:write(5, 0xabcd) return string.format('%x', words:read(5))", "abcd" },
+		{ "local e = emu.item(-1) return e.size .. ',' .. e.count .. ',' .. tostring(e:read(0)) .. ',[' .. e:read_block(0, 0) .. ']'", "0,0,nil,[]" },
+		{ "local e = emu.item(entries) return e.size .. ',' .. e.count .. ',' .. tostring(e:read(0))", "0,0,nil" },
+		{ "words.size = 1", "error: sol: cannot write to a readonly (const) variable" },
+	}, [&entries] (running_machine &machine) {
+		void *base;
+		u32 a, b, c, d;
+		while (machine.save().indexed_item(entries, base, a, b, c, d))
+			++entries;
+		lua_pushinteger(vexo_machine_manager::instance()->lua()->state(), entries);
+		lua_setglobal(vexo_machine_manager::instance()->lua()->state(), "entries");
+	} } });
+}
+
+} // anonymous namespace
