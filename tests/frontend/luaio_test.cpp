@@ -35,6 +35,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -188,7 +189,16 @@ protected:
 			gun.add_item("seven", input_item_id(7), &held_state, &unused);
 		}
 
-		// the start's stop, and each later one, is noted and let go
+		// the debugger's own refreshes while it steps are no frames of the test
+		void update(bool skip_redraw) override
+		{
+			if (machine && machine->debugger() && machine->debugger()->within_instruction_hook())
+				return;
+			scripted_osd::update(skip_redraw);
+		}
+
+		// each stop is noted; the queued chunks run while stopped, one a
+		// call, and with none left the CPU goes on
 		void wait_for_debugger(device_t &device, bool firststop) override
 		{
 			if (firststop)
@@ -200,12 +210,20 @@ protected:
 					last = text_buffer_get_seqnum_line(console, text_buffer_line_index_to_seqnum(console, i - 1));
 				stops.push_back({ device.debug()->history_pc(0), device.debug()->history_count(), last });
 			}
-			device.debug()->go();
+			if (stopped_chunks.empty())
+			{
+				device.debug()->go();
+				return;
+			}
+			const std::string chunk = stopped_chunks.front();
+			stopped_chunks.pop_front();
+			vexo_machine_manager::instance()->lua()->load_string(chunk.c_str());
 		}
 
 		running_machine *machine = nullptr;
 		std::string log;
 		std::vector<stop> stops;
+		std::deque<std::string> stopped_chunks;
 		s32 key_a = 0, key_enter = 0, unused = 0;
 	};
 
@@ -324,6 +342,67 @@ TEST_F(lua_io, save_items_by_value_and_by_gapless_bytes)
 		lua_pushinteger(vexo_machine_manager::instance()->lua()->state(), entries);
 		lua_setglobal(vexo_machine_manager::instance()->lua()->state(), "entries");
 	} } });
+}
+
+TEST_F(lua_io, the_debugger_from_scripts)
+{
+	m_options.set_default_value(OPTION_DEBUG, "1");
+	const std::string setup = "local dbg = m:debugger() local cpu = m.devices[':maincpu'] local d = cpu:debug() local sp = cpu.spaces.program";
+	const auto errorlog = [] (running_machine &machine) { return machine.debugger()->console().get_errorlog_textbuf(); };
+	std::size_t first = 0;
+	run(setup, {
+		{ {
+			{ "local e = dbg.errorlog return #e .. ',[' .. e[1] .. '],' .. tostring(e[2]) .. ',' .. tostring(e.x)", "0,[],nil,nil" },
+			{ "return type(getmetatable(dbg.errorlog))", "function" },
+			{ "dbg.execution_state = 'stop' local a = dbg.execution_state dbg.execution_state = 'STOP' local b = dbg.execution_state"
+					" dbg.execution_state = 'stop' dbg.execution_state = nil return a .. ',' .. b .. ',' .. dbg.execution_state", "stop,run,run" },
+			{ "local n = d:bpset(0x1000) local b = d:bplist()[n] local out = table.concat({ tostring(b.enabled), b.address, b.condition, '[' .. b.action .. ']' }, ',')"
+					" return out .. ' ' .. tostring(d:bpclr(n)) .. ' ' .. tostring(d:bpclr(n))", "true,4096,1,[] true false" },
+			{ "local n = d:bpset(0x2000, 'pc == 2000', 'print 1') local b = d:bplist()[n] d:bpclr(n) return b.condition .. '|' .. b.action", "pc == 2000|print 1" },
+			{ "local before = keys(d:bplist()) local ok, e = pcall(d.bpset, d, 0x10, '(') return e .. ' ' .. tostring(keys(d:bplist()) == before)", "caught (...) exception true" },
+			{ "local a, b, c = d:wpset(sp, 'r', 0x100, 4), d:wpset(sp, 'x', 0x200, 4), d:wpset(sp, 'rw', 0x12345, 4) local l = d:wplist(sp)"
+					" local out = l[a].type .. l[b].type .. l[c].type .. ' ' .. l[c].address .. ' ' .. l[c].length .. ' ' .. l[a].condition .. ' ' .. tostring(l[a].enabled)"
+					" return out .. ' ' .. tostring(d:wpclr(a)) .. tostring(d:wpclr(b)) .. tostring(d:wpclr(c)) .. tostring(d:wpclr(c)) .. ' [' .. keys(d:wplist(sp)) .. ']'",
+					"rrrw 9029 4 1 true truetruetruefalse []" },
+			{ "local n = d:wpset(sp, 'w', 0x300, 1, nil, 'print 2') local l = d:wplist(sp) d:wpclr(n) return l[n].type .. ' ' .. l[n].action", "w print 2" },
+			{ "dbg.visible_cpu = cpu return dbg.visible_cpu:tag()", ":maincpu" },
+			{ "return (pcall(function () dbg.visible_cpu = 5 end))", "false" },
+			{ "dbg.consolelog = 1", "error: sol: cannot write to a readonly property" },
+			{ "dbg:command('bpset 1234') local c = dbg.consolelog local n for k, b in pairs(d:bplist()) do if b.address == 0x1234 then n = k end end d:bpclr(n)"
+					" return c[#c] == string.format('Breakpoint %X set', n) and c[#c + 1]", "" },
+			{ "dbg:command('nosuch') return 'ran'", "ran" },
+			{ "return d.go(5)", "error: sol: received nil for 'self' argument (use ':' for accessing member functions, make sure member variables are preceeded by the actual object with '.' syntax)" },
+			{ "return dbg.nothing", "nil" },
+		}, [&errorlog] (running_machine &machine) { text_buffer_clear(errorlog(machine)); },
+		[&errorlog] (running_machine &machine) { text_buffer_print(errorlog(machine), "abc\n"); } },
+		{ {
+			{ "local e = dbg.errorlog e[1] = 'z' e.y = 1 return #e .. ',' .. e[1] .. ',[' .. e[2] .. '],' .. tostring(e[3])", "1,abc,[],nil" },
+		}, nullptr, [&] (running_machine &machine) {
+			for (int i = 0; i < 60000; ++i)
+				text_buffer_print(errorlog(machine), "x\n");
+		} },
+		{ {
+			{ "local e = dbg.errorlog return #e .. ',' .. tostring(e[1]) .. ',' .. e[#e]", "60001,nil,x" },
+			{ "dbg.execution_state = 'stop'", "nil" },
+		}, [this, &first, &setup] (running_machine &) {
+			first = m_osd.stops.size();
+			for (const char *chunk : { "d:step(3)", "d:step(3.0)", "d:step('3')", "d:step()", "d:go()", "bp = d:bpset(0x1000) dbg.execution_state = 'run'", "d:bpclr(bp)" })
+				m_osd.stopped_chunks.push_back("local m = manager:machine() " + setup + " " + chunk);
+		} },
+		{ { { "return bp and tostring(d:bplist()[bp])", "nil" } } },
+		{ { } },
+	}, "fxluadbg");
+	// the stop asked for, one after each chunk run while stopped
+	ASSERT_LE(first + 7, m_osd.stops.size());
+	const stop *const at = &m_osd.stops[first];
+	// an integer steps that many, anything else one
+	EXPECT_EQ(3U, at[1].count - at[0].count);
+	EXPECT_EQ(1U, at[2].count - at[1].count);
+	EXPECT_EQ(1U, at[3].count - at[2].count);
+	EXPECT_EQ(1U, at[4].count - at[3].count);
+	EXPECT_EQ(0U, at[5].pc);
+	EXPECT_EQ(0x1000U, at[6].pc);
+	EXPECT_EQ("Stopped at breakpoint " + text("bp"), at[6].line);
 }
 
 } // anonymous namespace
