@@ -26,6 +26,7 @@
 #include "screen.h"
 #include "sound.h"
 
+#include "osdcore.h"
 #include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_tempdir.h"
@@ -173,8 +174,8 @@ protected:
 			scripted_osd::init(machine);
 			this->machine = &machine;
 			machine.add_logerror_callback([this] (const char *text) { log += text; });
-			input_class &keyboards = machine.input().device_class(DEVICE_CLASS_KEYBOARD);
-			input_device &keyboard = *keyboards.add_device("held keys", "held", nullptr);
+			// two more keys on the first keyboard, whose codes the plain tokens name
+			input_device &keyboard = *machine.input().device_class(DEVICE_CLASS_KEYBOARD).device(0);
 			keyboard.add_item("A", ITEM_ID_A, &held_state, &key_a);
 			keyboard.add_item("Enter", ITEM_ID_ENTER, &held_state, &key_enter);
 			// joysticks in slots 0 and 2, the first with the items 1 to 100
@@ -403,6 +404,77 @@ TEST_F(lua_io, the_debugger_from_scripts)
 	EXPECT_EQ(0U, at[5].pc);
 	EXPECT_EQ(0x1000U, at[6].pc);
 	EXPECT_EQ("Stopped at breakpoint " + text("bp"), at[6].line);
+}
+
+TEST_F(lua_io, ports_fields_host_devices_and_sequences)
+{
+	const std::string setup = "local ports = m:ioport().ports local in0, dsw = ports[':panel:IN0'], ports[':panel:DSW'] local i = m:input()\n"
+			"local b, k = in0 and in0:field(1), in0 and in0:field(2) local SELECT = " + std::to_string(int(IPT_UI_SELECT));
+	const auto hold = [this] (s32 io_osd::*key, s32 value) { return [this, key, value] (running_machine &) { m_osd.*key = value; }; };
+	double waited = -1;
+	std::vector<std::string> polls;
+	run(setup, {
+		{ {
+			{ "return keys(ports)", ":panel:DSW,:panel:IN0" },
+			{ "local f = in0.fields return f['Key A'].mask .. ',' .. tostring(f[b.name] == nil) .. ',' .. keys(dsw.fields)", "2,false,Lives" },
+			{ "local n1, d1 = b.name, b.default_name b.live.name = 'Fire' local n2, d2 = b.name, b.default_name b.live.name = ''"
+					" return tostring(n1 == d1 and n1 ~= '' and n2 == 'Fire' and d2 == d1 and b.name == n1) .. ',' .. k.name .. ',' .. k.default_name", "true,Key A,Key A" },
+			{ "local std = tokens(b:input_seq('standard')) return tostring(std ~= '') .. tostring(tokens(b:input_seq('')) == std) .. tostring(tokens(b:input_seq('Increment')) == std)"
+					" .. tostring(tokens(b:input_seq('increment')) == std) .. tostring(tokens(b:default_input_seq('standard')) == std)", "truetruetruefalsetrue" },
+			{ "b:set_input_seq('standard', i:seq_from_tokens('KEYCODE_ENTER')) local a = tokens(b:input_seq('standard')) b:set_input_seq('standard', b:default_input_seq('standard'))"
+					" return a .. ',' .. tostring(tokens(b:input_seq('standard')) == tokens(b:default_input_seq('standard')))", "KEYCODE_ENTER,true" },
+			{ "b.player = 257 local p = b.player b.player = 0 return p", "1" },
+			{ "return k:keyboard_codes(0)[1] .. k:keyboard_codes(1)[1] .. #k:keyboard_codes(2) .. tostring(k:keyboard_codes(0)[2]) .. #b:keyboard_codes(0)", "aA0nil0" },
+			{ "return k:keyboard_codes(4)", "error: Tried to access keyboard_code with out-of-range index 4\n" },
+			{ "return k:keyboard_codes(-1)", "error: Tried to access keyboard_code with out-of-range index -1\n" },
+			{ "local a = b.user_value b.user_value = 1 local l = dsw:field(3) l.user_value = 2 local v = l.user_value l.user_value = 0 return a .. b.user_value .. v .. l.user_value", "0020" },
+			{ "return b.type_class .. ',' .. k.type_class .. ',' .. dsw:field(3).type_class .. ',' .. tostring(b.is_analog) .. tostring(b.enabled) .. b.mask .. b.type", "controller,keyboard,dipswitch,falsetrue1" + std::to_string(int(IPT_BUTTON1)) },
+			{ "return tostring(in0:field(0x100)) .. ',' .. tostring(getmetatable(in0:live())) .. ',' .. in0:tag() .. ',' .. in0:active()", "nil,nil,:panel:IN0,3" },
+			{ "b.mask = 1", "error: sol: cannot write to a readonly property" },
+			{ "local c = i.device_classes local j = c.joystick.devices return keys(c) .. '|' .. keys(j) .. '|' .. j[1].name .. ',' .. j[2].name .. ',' .. j[2].devindex .. ',' .. j[2].id",
+					"joystick,keyboard,lightgun,mouse|1,2|stick 0,stick 2,2,stick2" },
+			{ "local it = i.device_classes.joystick.devices[1].items local n = 0 for _ in pairs(it) do n = n + 1 end"
+					" return n .. ',' .. it[1].name .. ',' .. it[100].name .. ',' .. tostring(it[101])", "100,i1,i100,nil" },
+			{ "return keys(i.device_classes.lightgun.devices[1].items)", "3,7" },
+			{ "local kb = i.device_classes.keyboard.devices[1] local a = kb.items[1] return a.name .. ',' .. a.token .. ',' .. i:code_to_token(a:code())", "A,A,KEYCODE_A" },
+			{ "return i:code_to_token(i:code_from_token('KEYCODE_A')) .. ',' .. tostring(i:code_pressed(i:code_from_token('NOSUCH'))) .. ',' .. tokens(i:seq_clean(i:seq_from_tokens('KEYCODE_A OR KEYCODE_4_A')))", "KEYCODE_A,false,KEYCODE_A" },
+			{ "local ok = { pcall(i.code_pressed, i, 5), pcall(i.code_pressed, i, i:seq_from_tokens('KEYCODE_A')), pcall(i.seq_name, i, i:code_from_token('KEYCODE_A')),"
+					" pcall(i.seq_poll_start, i, 'switch', io.stdout), pcall(i.code_name, i, nil) }"
+					" return tostring(ok[1]) .. tostring(ok[2]) .. tostring(ok[3]) .. tostring(ok[4]) .. tostring(ok[5])", "falsefalsefalsefalsefalse" },
+			{ "return tostring(i:seq_poll()) .. tostring(i:seq_poll_final()) .. tostring(i:seq_poll_valid())", "nilnilnil" },
+			{ "i:seq_poll_start('switch', i:seq_from_tokens('KEYCODE_A')) return tokens(i:seq_poll_sequence()) .. '|' .. tostring(i:seq_poll()) .. tostring(i:seq_poll_modified())", "KEYCODE_A OR|falsefalse" },
+			{ "i:seq_poll_start('switch', i:seq_from_tokens('KEYCODE_A NOT')) return tostring(i:seq_poll_valid()) .. '[' .. tokens(i:seq_poll_final()) .. '] ' .. tokens(i:seq_poll_sequence())", "false[] KEYCODE_A NOT OR" },
+			{ "b:set_value(5) return m:uiinput().presses_enabled", "true" },
+		} },
+		{ { { "r5 = in0:read() b:set_value(0)", "nil" } } },
+		{ { { "r0 = in0:read() b:set_value(1)", "nil" } } },
+		{ { { "return tostring(in0:read() == r5) .. tostring(r0 ~= r5)", "truetrue" },
+			{ "i:seq_poll_start('switch') return tostring(i:seq_poll()) .. tostring(i:seq_poll_modified())", "falsefalse" } }, hold(&io_osd::key_enter, 1) },
+		{ { { "local u = m:uiinput() return tostring(u:pressed(SELECT)) .. tostring(u:pressed(SELECT))", "truefalse" },
+			{ "return tostring(i:seq_poll()) .. tostring(i:seq_poll_modified())", "falsetrue" } }, hold(&io_osd::key_a, 1),
+			[&] (running_machine &) {
+				// polls until the recording is complete: two thirds of a second after the code
+				const osd_ticks_t start = osd_ticks();
+				while (osd_ticks() - start < osd_ticks_per_second() * 10)
+				{
+					lua().load_string("polled = tostring(manager:machine():input():seq_poll())");
+					polls.push_back(text("polled"));
+					if (polls.back() == "true")
+						break;
+				}
+				waited = double(osd_ticks() - start) / double(osd_ticks_per_second());
+			} },
+		{ { { "return tokens(i:seq_poll_final()) .. ',' .. tostring(m:uiinput():pressed(SELECT))", "KEYCODE_A,false" } }, hold(&io_osd::key_enter, 0) },
+		{ { { "return tostring(m:uiinput():pressed(SELECT))", "false" } }, hold(&io_osd::key_enter, 1) },
+		{ { { "return tostring(m:uiinput():pressed(SELECT))", "true" } } },
+	});
+	ASSERT_FALSE(polls.empty());
+	EXPECT_EQ("true", polls.back());
+	EXPECT_GE(waited, 0.6);
+	EXPECT_LT(waited, 5.0);
+	EXPECT_EQ(std::count(polls.begin(), polls.end(), "false") + 1, std::ptrdiff_t(polls.size()));
+	// a new machine has no recording
+	run(setup, { { { { "return tostring(i:seq_poll()) .. tostring(i:seq_poll_sequence())", "nilnil" } } }, { { } } });
 }
 
 } // anonymous namespace
