@@ -6,6 +6,7 @@
 
 #include "luaengine.h"
 #include "luaengine_internal.h"
+#include "ui/ui.h"
 #include "vexomain.h"
 
 #include "../emu/debug/dbg_test_cpu.h"
@@ -36,11 +37,13 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using vexo_test::quote;
@@ -475,6 +478,204 @@ TEST_F(lua_io, ports_fields_host_devices_and_sequences)
 	EXPECT_EQ(std::count(polls.begin(), polls.end(), "false") + 1, std::ptrdiff_t(polls.size()));
 	// a new machine has no recording
 	run(setup, { { { { "return tostring(i:seq_poll()) .. tostring(i:seq_poll_sequence())", "nilnil" } } }, { { } } });
+}
+
+// the primitives a frame's script added to the screen's container
+class drawn
+{
+public:
+	void mark(running_machine &machine) { m_first = container(machine).items().size(); }
+	void take(running_machine &machine)
+	{
+		items.clear();
+		std::size_t index = 0;
+		for (const render_container::item &item : container(machine).items())
+			if (index++ >= m_first)
+				items.push_back(item);
+	}
+	std::vector<render_container::item> chars() const
+	{
+		std::vector<render_container::item> result;
+		std::copy_if(items.begin(), items.end(), std::back_inserter(result), [] (const render_container::item &item) { return item.is_char(); });
+		return result;
+	}
+
+	std::vector<render_container::item> items;
+
+private:
+	static render_container &container(running_machine &machine)
+	{
+		return *dynamic_cast<screen_device &>(*machine.root_device().subdevice("screen")).container();
+	}
+	std::size_t m_first = 0;
+};
+
+TEST_F(lua_io, video_sound_render_and_ui)
+{
+	m_options.set_default_value(OPTION_SPEED, "1.5");
+	m_options.set_default_value(OPTION_WAVWRITE, (m_folder / "sound.wav").c_str());
+	const std::string setup = "local v, s, r, ui = m:video(), m:sound(), m:render(), manager:ui()";
+	// one drawing a frame, each looked at as it was added
+	std::vector<drawn> draws(10);
+	const auto draw = [&draws] (std::size_t n, const char *body, const char *expected) {
+		return frame_step{ { { body, expected } }, [&draws, n] (running_machine &machine) { draws[n].mark(machine); },
+				[&draws, n] (running_machine &machine) { draws[n].take(machine); } };
+	};
+	std::size_t samples = 0, frames = 0;
+	u32 text_colour = 0;
+	std::vector<frame_step> steps = {
+		{ {
+			{ "v.frameskip = 3 v.frameskip = 11 local a = v.frameskip v.frameskip = -1 return a .. ',' .. v.frameskip .. ',' .. v:effective_frameskip()", "3,-1,0" },
+			{ "return v:speed_factor()", "1500" },
+			{ "return string.format('%d %s %s', m.screens[':rot5']:orientation()) .. '|' .. string.format('%d %s %s', m.screens[':rot6']:orientation())"
+					" .. '|' .. string.format('%d %s %s', screen:orientation())", "90 true false|270 false true|0 false false" },
+			{ "local t = r.targets return keys(t) .. ',' .. t[1]:index() .. tostring(t[0]:is_ui_target()) .. tostring(t[1]:is_ui_target()) .. tostring(r.targets ~= t)", "0,1,1truefalsetrue" },
+			{ "return screen:type() .. ',' .. screen:width() .. 'x' .. screen:height() .. ',' .. screen:refresh() .. ',' .. screen:tag() .. ',' .. screen:shortname()", "raster,320x240,60.0,:screen,screen" },
+			{ "return tostring(r:ui_target():view_name(99)) .. ',' .. tostring(r:ui_container():is_empty() ~= nil) .. ',' .. r:ui_container():xscale()", "nil,true,1.0" },
+			{ "s.attenuation = -10 local a = s.attenuation s.attenuation = 0 s:ui_mute(true) s:debugger_mute(true) s:system_mute(true) s:system_mute(false) s:debugger_mute(false) s:ui_mute(false) return a", "-10" },
+			{ "local p = ui.show_profiler ui.show_profiler = true local q = ui.show_profiler ui.show_profiler = false ui.show_fps = false"
+					" return tostring(p) .. tostring(q) .. tostring(ui.show_fps) .. tostring(ui:get_line_height() > 0) .. tostring(ui:get_string_width('abc', 1.0) > ui:get_char_width(97))"
+					" .. tostring((ui:set_aggressive_input_focus(true))) .. tostring(ui:is_menu_active()) .. tostring(ui:options() ~= nil)", "falsetruefalsetruetruenilfalsetrue" },
+			{ "v:end_recording() return v:is_recording()", "false" },
+			{ "v:begin_recording(5)", std::string("error: ") + "sol: no matching function call takes this number of arguments and the specified types" },
+			{ "v:begin_recording('a', 'b', 'c')", std::string("error: ") + "sol: no matching function call takes this number of arguments and the specified types" },
+			{ "r.targets = 1", "error: sol: cannot write to a readonly property" },
+		}, [] (running_machine &machine) {
+			// two targets, the first the UI's
+			render_manager &render = machine.render();
+			while (render.targets().size() < 2)
+				render.target_alloc();
+			render.set_ui_target(*render.targets()[0]);
+		}, [&] (running_machine &) { text_colour = vexo_machine_manager::instance()->ui().colors().text_color(); } },
+		draw(0, "screen:draw_line(0, 0, 400, 120, 0xffff0000) screen:draw_line(-10, 0, 10, 0, 0x80ff0000)", "nil"),
+		draw(1, "screen:draw_box(10, 24, 20, 48, 0, 0xffffffff)", "nil"),
+		draw(2, "screen:draw_box(10, 24, 20, 48, 0xff0000ff, 0)", "nil"),
+		draw(3, "screen:draw_text('center', 0.5, 'mid')", "nil"),
+		draw(4, "screen:draw_text(160, 120, 'half')", "nil"),
+		draw(5, "screen:draw_text('middle', 0.25, 'word')", "nil"),
+		draw(6, "screen:draw_text(nil, 0, 'x')", "error: Error in param 1 to draw_text"),
+		draw(7, "screen:draw_text(0, 0, 'g', 0xff00ff00)", "nil"),
+		draw(8, "screen:draw_text(0, 0, 'g', 0xff00ff00 + 0.5)", "nil"),
+		{ {
+			{ "v:snapshot() local w, h = v:size() local f = io.open(folder .. '/pixels.bin', 'wb') f:write(v:pixels()) f:close() snap_size = w .. 'x' .. h return 'taken'", "taken" },
+			{ "return tostring(screen:snapshot('shots/%g.png')) .. ',' .. tostring(screen:snapshot(folder .. '/whole.png')) .. ',' .. #screen:pixels()", "nil,nil,307200" },
+			{ "local f = io.open(folder .. '/screen.bin', 'wb') f:write(screen:pixels()) f:close() return screen:frame_number() > 0", "true" },
+			{ "return string.format('%08x %08x %d', screen:pixel(3, 2), screen:pixel(-1, 0), screen:pixel(320, 0))", "ff090a01 00000000 0" },
+			{ "s:start_recording() s:start_recording() v:begin_recording('movies/%g.mng', 'mng') v:begin_recording('movies/upper.mng', 'MNG') return v:is_recording()", "true" },
+			{ "samples = #s:samples() return samples % 4", "0" },
+		}, nullptr, [&] (running_machine &machine) {
+			samples = std::stoul(text("samples"));
+			frames = std::size_t(machine.sound().samples_this_update());
+		} },
+		{ { { "v:end_recording() v:begin_recording('movies/sixty.avi', 'avi') rate = m.samplerate return v:is_recording()", "true" } } },
+	};
+	// a frame is recorded at each of 60 frames, the one it began in included
+	for (int i = 0; i < 58; ++i)
+		steps.push_back(frame_step{});
+	steps.push_back(frame_step{ { { "v:end_recording() s:stop_recording() return v:is_recording()", "false" } } });
+	steps.push_back(frame_step{});
+	run(setup, steps);
+
+	const auto near = [] (float a, float b) { return std::abs(a - b) < 1e-4f; };
+	// lines: clamped, then a fraction of the visible area
+	ASSERT_EQ(2U, draws[0].items.size());
+	const render_bounds &line = draws[0].items[0].bounds;
+	EXPECT_TRUE(near(0, line.x0) && near(0, line.y0) && near(319.0f / 320.0f, line.x1) && near(0.5f, line.y1)) << line.x1 << " " << line.y1;
+	EXPECT_TRUE(near(0.002f, draws[0].items[0].width));
+	EXPECT_TRUE(near(0, draws[0].items[1].bounds.x0) && near(10.0f / 320.0f, draws[0].items[1].bounds.x1));
+	EXPECT_TRUE(near(0.5f, draws[0].items[1].color.a) || near(128.0f / 255.0f, draws[0].items[1].color.a));
+	// boxes: the fill, then the four edges; a colour of 0 draws nothing to see
+	for (std::size_t n : { 1U, 2U })
+	{
+		ASSERT_EQ(5U, draws[n].items.size()) << n;
+		EXPECT_EQ(CONTAINER_ITEM_QUAD, int(draws[n].items[0].type));
+		EXPECT_TRUE(near(10.0f / 320.0f, draws[n].items[0].bounds.x0) && near(0.1f, draws[n].items[0].bounds.y0) && near(0.2f, draws[n].items[0].bounds.y1));
+		for (std::size_t i = 1; i < 5; ++i)
+			EXPECT_EQ(CONTAINER_ITEM_LINE, int(draws[n].items[i].type));
+	}
+	EXPECT_TRUE(near(0, draws[1].items[0].color.a) && near(1, draws[1].items[1].color.a) && near(1, draws[1].items[4].color.r));
+	EXPECT_TRUE(near(1, draws[2].items[0].color.b) && near(0, draws[2].items[0].color.r) && near(0, draws[2].items[3].color.a));
+	// text: centred, from the middle, left at a height given as a fraction
+	const auto span = [] (const drawn &d) {
+		const std::vector<render_container::item> chars = d.chars();
+		float x0 = 1, x1 = 0, y0 = 1;
+		for (const render_container::item &c : chars)
+		{
+			x0 = std::min({ x0, c.bounds.x0, c.bounds.x1 });
+			x1 = std::max({ x1, c.bounds.x0, c.bounds.x1 });
+			y0 = std::min({ y0, c.bounds.y0, c.bounds.y1 });
+		}
+		return std::make_tuple(chars.size(), x0, x1, y0);
+	};
+	const auto [centred, c0, c1, cy] = span(draws[3]);
+	EXPECT_EQ(3U, centred);
+	EXPECT_NEAR(0.5, (c0 + c1) / 2, 0.01);
+	EXPECT_NEAR(0.5, cy, 0.01);
+	const auto [half, h0, h1, hy] = span(draws[4]);
+	EXPECT_EQ(4U, half);
+	EXPECT_NEAR(0.5, h0, 0.01);
+	EXPECT_NEAR(0.5, hy, 0.01);
+	const auto [word, w0, w1, wy] = span(draws[5]);
+	EXPECT_EQ(4U, word);
+	EXPECT_NEAR(0, w0, 0.01);
+	EXPECT_NEAR(0.25, wy, 0.01);
+	EXPECT_TRUE(draws[6].items.empty());
+	ASSERT_EQ(1U, draws[7].chars().size());
+	const render_color green = draws[7].chars()[0].color;
+	EXPECT_TRUE(near(1, green.g) && near(0, green.r) && near(0, green.b));
+	ASSERT_EQ(1U, draws[8].chars().size());
+	const render_color plain = draws[8].chars()[0].color;
+	const rgb_t colour(text_colour);
+	EXPECT_TRUE(near(colour.r() / 255.0f, plain.r) && near(colour.g() / 255.0f, plain.g) && near(colour.b() / 255.0f, plain.b)) << std::hex << text_colour;
+
+	EXPECT_EQ(4 * frames, samples);
+	// the screen's visible area as the pattern drew it: blue, green, red, alpha
+	std::ifstream screen_in(m_folder / "screen.bin", std::ios::binary);
+	const std::string screen_bytes((std::istreambuf_iterator<char>(screen_in)), std::istreambuf_iterator<char>());
+	ASSERT_EQ(320U * 240U * 4U, screen_bytes.size());
+	for (const auto &[x, y] : { std::make_pair(0, 0), std::make_pair(3, 2), std::make_pair(319, 239), std::make_pair(100, 7) })
+	{
+		const std::size_t at = (std::size_t(y) * 320 + std::size_t(x)) * 4;
+		EXPECT_EQ(u8(x ^ y), u8(screen_bytes[at])) << x << "," << y;
+		EXPECT_EQ(u8(y * 5), u8(screen_bytes[at + 1])) << x << "," << y;
+		EXPECT_EQ(u8(x * 3), u8(screen_bytes[at + 2])) << x << "," << y;
+	}
+	EXPECT_NE(std::string::npos, m_osd.log.find("[luaengine] No active recording to stop\n"));
+
+	// the composite snapshot as ffmpeg decodes it, against the pixels of the same frame
+	const std::string snap = m_folder / "snap";
+	const std::string png = vexo_test::run_command("find " + quote(snap) + " -name '*.png' -not -path '*/shots/*' | head -n 1");
+	ASSERT_FALSE(png.empty());
+	const std::string decoded = vexo_test::run_command("ffmpeg -v error -i " + quote(png.substr(0, png.size() - 1)) + " -f rawvideo -pix_fmt bgra -");
+	std::ifstream in(m_folder / "pixels.bin", std::ios::binary);
+	const std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	const std::string size = text("snap_size");
+	const int width = std::stoi(size), height = std::stoi(size.substr(size.find('x') + 1));
+	ASSERT_EQ(std::size_t(width) * std::size_t(height) * 4, pixels.size());
+	ASSERT_EQ(pixels.size(), decoded.size());
+	std::size_t differing = 0;
+	for (std::size_t i = 0; i < pixels.size(); ++i)
+		if ((i % 4 != 3) && (pixels[i] != decoded[i]))
+			++differing;
+	EXPECT_EQ(0U, differing);
+	EXPECT_NE(std::string::npos, vexo_test::run_command("file -b " + quote(snap + "/shots/fxluaio.png")).find("PNG image data"));
+	EXPECT_NE(std::string::npos, vexo_test::run_command("file -b " + quote(m_folder / "whole.png")).find("PNG image data"));
+
+	// movies: MNG only for the lower-case name of the format
+	const std::string movies = vexo_test::run_command("find " + quote(m_folder.path()) + " -path '*movies*' -type f | sort");
+	EXPECT_NE(std::string::npos, movies.find("movies/fxluaio.mng")) << movies;
+	const auto type_of = [&] (const char *name) {
+		const std::string path = vexo_test::run_command("find " + quote(m_folder.path()) + " -name " + name + " | head -n 1");
+		return path.empty() ? std::string() : vexo_test::run_command("file -b " + quote(path.substr(0, path.size() - 1)));
+	};
+	EXPECT_NE(std::string::npos, type_of("fxluaio.mng").find("MNG")) << type_of("fxluaio.mng");
+	EXPECT_NE(std::string::npos, type_of("upper.mng").find("AVI")) << type_of("upper.mng");
+	const std::string sixty = vexo_test::run_command("find " + quote(m_folder.path()) + " -name sixty.avi | head -n 1");
+	ASSERT_FALSE(sixty.empty());
+	EXPECT_EQ("60\n", vexo_test::run_command("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 " + quote(sixty.substr(0, sixty.size() - 1))));
+	// the WAV file at the machine's rate, in stereo
+	EXPECT_EQ("2\n", vexo_test::run_command("soxi -c " + quote(m_folder / "sound.wav")));
+	EXPECT_EQ(text("rate") + "\n", vexo_test::run_command("soxi -r " + quote(m_folder / "sound.wav")));
 }
 
 } // anonymous namespace
