@@ -252,6 +252,10 @@ void push_sandbox_environment(lua_State *L)
 	lua_setfield(L, env, "emu");
 	luaengine_bind::push_sandbox_outputs(L);
 	lua_setfield(L, env, "outputs");
+	luaengine_bind::push_sandbox_ports(L);
+	lua_setfield(L, env, "ports");
+	luaengine_bind::push_sandbox_screens(L);
+	lua_setfield(L, env, "screens");
 	lua_pushvalue(L, env);
 	lua_setfield(L, env, "_G");
 }

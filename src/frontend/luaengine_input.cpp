@@ -205,7 +205,24 @@ std::tuple<s32, s32, bool, render_target *> find_mouse(ui_input_manager &ui)
 	return std::make_tuple(x, y, button, target);
 }
 
+// a port's value by its tag; 0 when there is none or ports cannot be read yet
+int l_sandbox_port(lua_State *L)
+{
+	const running_machine *const machine = engine_of(L).current_machine();
+	const char *const tag = lua_tostring(L, sandbox_first(L));
+	const ioport_port *const port = (machine && tag) ? machine->ioport().port(tag) : nullptr;
+	lua_pushinteger(L, (port && machine->ioport().safe_to_read()) ? port->read() : 0);
+	return 1;
+}
+
 } // anonymous namespace
+
+void push_sandbox_ports(lua_State *L)
+{
+	lua_createtable(L, 0, 1);
+	lua_pushcfunction(L, &l_sandbox_port);
+	lua_setfield(L, -2, "read");
+}
 
 input_seq_type seq_kind(std::string_view text)
 {

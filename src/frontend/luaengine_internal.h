@@ -74,6 +74,14 @@ u32 file_mode_flags(std::string_view mode);
 // pushes the layout sandbox's read-only view of the running machine's
 // outputs: "get_value" and "get_indexed_value", 0 without a machine
 void push_sandbox_outputs(lua_State *L);
+// its read-only view of the ports, "read" (a port's value by tag), and of
+// the screens, "size" (a screen's visible width and height by tag); 0
+// without a machine or without such a port or screen
+void push_sandbox_ports(lua_State *L);
+void push_sandbox_screens(lua_State *L);
+
+// the first argument of a sandbox function called with a dot or a colon
+inline int sandbox_first(lua_State *L) { return lua_istable(L, 1) ? 2 : 1; }
 
 // the file layer's error as scripts see it: nil for none, else its name
 void push_file_error(lua_State *L, int error);

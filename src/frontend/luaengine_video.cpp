@@ -229,7 +229,26 @@ luabind::pushed screen_pixels(screen_device &screen, lua_State *L)
 	return luabind::pushed{ 1 };
 }
 
+// a screen's visible size by its tag; 0, 0 for none
+int l_sandbox_screen_size(lua_State *L)
+{
+	running_machine *const machine = engine_of(L).current_machine();
+	const char *const tag = lua_tostring(L, sandbox_first(L));
+	device_t *const device = (machine && tag) ? machine->root_device().subdevice(tag) : nullptr;
+	screen_device *const screen = dynamic_cast<screen_device *>(device);
+	lua_pushinteger(L, screen ? screen->visible_area().width() : 0);
+	lua_pushinteger(L, screen ? screen->visible_area().height() : 0);
+	return 2;
+}
+
 } // anonymous namespace
+
+void push_sandbox_screens(lua_State *L)
+{
+	lua_createtable(L, 0, 1);
+	lua_pushcfunction(L, &l_sandbox_screen_size);
+	lua_setfield(L, -2, "size");
+}
 
 void register_video(lua_State *L)
 {

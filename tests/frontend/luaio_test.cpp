@@ -87,7 +87,7 @@ private:
 		config.field_alloc(IPT_BUTTON1, 0, 0x01);
 		config.field_alloc(IPT_KEYBOARD, 0, 0x02, "Key A").field_add_char({ U'a' }).field_add_char({ U'A' });
 		config.port_alloc("DSW");
-		config.field_alloc(IPT_DIPSWITCH, 0, 0x03, "Lives");
+		config.field_alloc(IPT_DIPSWITCH, 1, 0x03, "Lives");
 		config.setting_alloc(0, "1");
 		config.setting_alloc(1, "2");
 		config.setting_alloc(2, "3");
@@ -447,6 +447,8 @@ TEST_F(lua_io, ports_fields_host_devices_and_sequences)
 			{ "return tostring(i:seq_poll()) .. tostring(i:seq_poll_final()) .. tostring(i:seq_poll_valid())", "nilnilnil" },
 			{ "i:seq_poll_start('switch', i:seq_from_tokens('KEYCODE_A')) return tokens(i:seq_poll_sequence()) .. '|' .. tostring(i:seq_poll()) .. tostring(i:seq_poll_modified())", "KEYCODE_A OR|falsefalse" },
 			{ "i:seq_poll_start('switch', i:seq_from_tokens('KEYCODE_A NOT')) return tostring(i:seq_poll_valid()) .. '[' .. tokens(i:seq_poll_final()) .. '] ' .. tokens(i:seq_poll_sequence())", "false[] KEYCODE_A NOT OR" },
+			{ "local ok, v = require('sandbox').run('return ports.read(\\':panel:DSW\\') .. \\',\\' .. ports:read(\\'none\\') .. \\',\\' .. table.concat({ screens.size(\\':screen\\') }, \\'x\\')"
+					" .. \\',\\' .. table.concat({ screens:size(\\':panel\\') }, \\'x\\') .. tostring(rawget(_G, \\'manager\\'))') return tostring(ok) .. ' ' .. v .. ' ' .. dsw:read()", "true 1,0,320x240,0x0nil 1" },
 			{ "b:set_value(5) return m:uiinput().presses_enabled", "true" },
 		} },
 		{ { { "r5 = in0:read() b:set_value(0)", "nil" } } },
