@@ -1873,7 +1873,6 @@ void device_debug::trace(FILE *file, bool trace_over, bool detect_loops, bool lo
 	if (file)
 		m_trace = std::make_unique<tracer>(*this, *file, trace_over, detect_loops, logerror, action);
 	update_recording();
-	compute_debug_flags();
 }
 
 void device_debug::trace_vprintf(const util::detail::format_argument_pack<std::ostream> &args)

@@ -71,7 +71,6 @@ protected:
 	void start()
 	{
 		m_system = std::make_unique<mipsel_system>(m_program, m_dir.path());
-		m_system->mini().options().set_value(OPTION_COMMENT_DIRECTORY, comment_directory().c_str(), mipsel_system::PRIORITY_CMDLINE);
 	}
 
 	// runs from the start to the end of the walk, stopping at the label "done"

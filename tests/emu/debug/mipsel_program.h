@@ -145,15 +145,17 @@ public:
 };
 
 
-// The test-only system: a PSX CPU at ":maincpu" with 2 MiB of RAM, the
-// debugger on ("debug" 1, and "debugscript" when given), the program in RAM
-// and the PC at its start. The debugger starts stopped there.
+// The test-only system "testsys": a PSX CPU at ":maincpu" with 2 MiB of RAM,
+// the debugger on ("debug" 1, and "debugscript" when given), the program in
+// RAM and the PC at its start. The debugger starts stopped there. The
+// configuration goes into the given folder, the comment file into its
+// "comments" folder.
 class mipsel_system
 {
 public:
 	static constexpr int PRIORITY_CMDLINE = 151;
 
-	mipsel_system(const mipsel_program &program, const std::string &cfg_directory, const std::string &script = std::string())
+	mipsel_system(const mipsel_program &program, const std::string &directory, const std::string &script = std::string())
 	{
 		m_mini = std::make_unique<mini_machine>([] (machine_config &config, device_t &)
 		{
@@ -161,7 +163,8 @@ public:
 			cpu.subdevice<ram_device>("ram")->set_default_size("2M");
 		});
 		m_mini->options().set_value(OPTION_DEBUG, "1", PRIORITY_CMDLINE);
-		m_mini->options().set_value(OPTION_CFG_DIRECTORY, cfg_directory.c_str(), PRIORITY_CMDLINE);
+		m_mini->options().set_value(OPTION_CFG_DIRECTORY, directory.c_str(), PRIORITY_CMDLINE);
+		m_mini->options().set_value(OPTION_COMMENT_DIRECTORY, (directory + "/comments").c_str(), PRIORITY_CMDLINE);
 		if (!script.empty())
 			m_mini->options().set_value(OPTION_DEBUGSCRIPT, script.c_str(), PRIORITY_CMDLINE);
 		m_manager = std::make_unique<machine_manager>(m_mini->options(), m_osd);
