@@ -935,7 +935,13 @@ void device_debug::instruction_hook_checked(offs_t curpc)
 	if (m_track_pc)
 		set_track_pc_visited(curpc);
 	if (m_trace)
+	{
+		// its action may end the trace: a tracer ended so goes once its line is written
+		m_trace_updating = true;
 		m_trace->update(curpc);
+		m_trace_updating = false;
+		m_trace_ended.reset();
+	}
 
 	if (!execution_stopped() && (m_flags & DFLAG_HOOKED) && m_instrhook && (*m_instrhook)(m_device, curpc))
 		m_cpu->stop_execution();
@@ -1869,6 +1875,8 @@ void device_debug::reinstall_all(read_or_write mode)
 
 void device_debug::trace(FILE *file, bool trace_over, bool detect_loops, bool logerror, const char *action)
 {
+	if (m_trace_updating && m_trace && !m_trace_ended)
+		m_trace_ended = std::move(m_trace);
 	m_trace.reset();
 	if (file)
 		m_trace = std::make_unique<tracer>(*this, *file, trace_over, detect_loops, logerror, action);

@@ -409,6 +409,8 @@ private:
 	const watchpoint *m_triggered_watchpoint = nullptr;
 
 	std::unique_ptr<tracer> m_trace;
+	std::unique_ptr<tracer> m_trace_ended;
+	bool m_trace_updating = false;
 
 	std::vector<hotspot_entry> m_hotspots;
 	int m_hotspot_threshhold = 0;
