@@ -10,6 +10,7 @@
 #include "vexomain.h"
 
 #include "../emu/debug/dbg_test_cpu.h"
+#include "../emu/debug/mipsel_program.h"
 
 #include "debug/textbuf.h"
 #include "driver.h"
@@ -37,6 +38,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -115,6 +117,14 @@ public:
 		config.device_add("maincpu", emu_test::dbg::DBG_CPU_record, 1000000);
 	}
 
+	// a PSX CPU with 2 MiB of RAM, for the mipsel program
+	void with_psx(machine_config &config)
+	{
+		configure(config);
+		auto &cpu = config.device_add<cxd8530cq_device>("maincpu", CXD8530CQ, 33'868'800);
+		cpu.subdevice<ram_device>("ram")->set_default_size("2M");
+	}
+
 	std::vector<std::string> searchpath() const override { return { "fxluaio" }; }
 
 private:
@@ -144,6 +154,8 @@ const tiny_rom_entry fxluaio_rom[] = { { nullptr, nullptr, 0, 0, ROMENTRYTYPE_EN
 
 SYSTEM_DRIVER(fxluaio, 0, "1998", "Fixture", fxluaio_state, configure, nullptr, empty_init, fxluaio_rom,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Lua I/O", __FILE__)
+SYSTEM_DRIVER(fxluamips, 0, "1998", "Fixture", fxluaio_state, with_psx, nullptr, empty_init, fxluaio_rom,
+		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Lua PSX", __FILE__)
 SYSTEM_DRIVER(fxluadbg, 0, "1998", "Fixture", fxluaio_state, with_cpu, nullptr, empty_init, fxluaio_rom,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Lua Debugger", __FILE__)
 
@@ -678,6 +690,32 @@ TEST_F(lua_io, video_sound_render_and_ui)
 	// the WAV file at the machine's rate, in stereo
 	EXPECT_EQ("2\n", vexo_test::run_command("soxi -c " + quote(m_folder / "sound.wav")));
 	EXPECT_EQ(text("rate") + "\n", vexo_test::run_command("soxi -r " + quote(m_folder / "sound.wav")));
+}
+
+// nm's label of the call in the cross-built program: a script's breakpoint there stops the CPU
+TEST_F(lua_io, a_script_breakpoint_stops_the_mipsel_program_at_an_nm_label)
+{
+	using emu_test::dbg::mipsel_program;
+	const mipsel_program program("debug_walk");
+	const offs_t call = program.label("call_site");
+	m_options.set_default_value(OPTION_DEBUG, "1");
+	std::size_t first = 0;
+	run("local d = m.devices[':maincpu']:debug()", {
+		{ { { "bp = d:bpset(" + std::to_string(call) + ") return bp .. ',' .. d:bplist()[bp].address", "1," + std::to_string(call) } },
+			[&] (running_machine &machine) {
+				// the program in RAM and the PC at its start
+				device_t &cpu = *machine.root_device().subdevice("maincpu");
+				ram_device &ram = *cpu.subdevice<ram_device>("ram");
+				std::memcpy(ram.pointer() + (mipsel_program::BASE & 0x1fffff), program.bytes().data(), program.bytes().size());
+				dynamic_cast<device_state_interface &>(cpu).set_state_int(psxcpu_device::PSXCPU_PC, mipsel_program::BASE);
+				first = m_osd.stops.size();
+			} },
+		{ { } },
+		{ { { "return d:bpclr(bp)", "true" } } },
+	}, "fxluamips");
+	ASSERT_LT(first, m_osd.stops.size());
+	EXPECT_EQ(call, m_osd.stops[first].pc);
+	EXPECT_EQ("Stopped at breakpoint 1", m_osd.stops[first].line);
 }
 
 } // anonymous namespace
