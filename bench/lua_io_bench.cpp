@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -106,31 +107,24 @@ void BM_LuaThreadRoundTrips(benchmark::State &state)
 	lua_newtable(L);
 	luaengine_bind::register_threads(L, lua_gettop(L));
 	lua_setglobal(L, "emu");
-	static const char s_rounds[] =
-		"return function (rounds)\n"
-		"  local t = emu.thread()\n"
-		"  t:start('for i = 1, ' .. rounds .. ' do yield() end return \"done\"')\n"
-		"  for i = 1, rounds do repeat until t.yield t:continue('') end\n"
-		"  repeat until not t.busy\n"
-		"  return t.result\n"
-		"end";
-	if (luaL_dostring(L, s_rounds) != LUA_OK)
-	{
+	const std::string rounds = std::to_string(ROUNDS);
+	const std::string chunk = "local t = emu.thread() t:start('for i = 1, " + rounds + " do yield() end return \"done\"')\n"
+			"for i = 1, " + rounds + " do repeat until t.yield t:continue('') end\n"
+			"repeat until not t.busy return t.result";
+	const bool loaded = luaL_loadstring(L, chunk.c_str()) == LUA_OK;
+	if (!loaded)
 		state.SkipWithError(lua_tostring(L, -1));
-		lua_close(L);
-		return;
-	}
-	const int function = lua_gettop(L);
-	for (auto _ : state)
+	const int rounds_chunk = lua_gettop(L);
+	while (loaded && state.KeepRunning())
 	{
-		lua_pushvalue(L, function);
-		lua_pushinteger(L, ROUNDS);
-		if ((lua_pcall(L, 1, 1, 0) != LUA_OK) || (std::string(lua_tostring(L, -1)) != "done"))
+		lua_pushvalue(L, rounds_chunk);
+		const bool done = (lua_pcall(L, 0, 1, 0) == LUA_OK) && (std::string_view(lua_tostring(L, -1)) == "done");
+		lua_pop(L, 1);
+		if (!done)
 		{
 			state.SkipWithError("the worker did not finish its rounds");
 			break;
 		}
-		lua_pop(L, 1);
 	}
 	state.SetItemsProcessed(state.iterations() * ROUNDS);
 	lua_close(L);

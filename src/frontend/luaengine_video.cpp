@@ -179,7 +179,8 @@ void draw_text(screen_device &screen, lua_State *L)
 	vexo_ui_manager &ui = ui_of();
 	const rgb_t fgcolor = colour_at(L, 5, ui.colors().text_color());
 	const rgb_t bgcolor = colour_at(L, 6, rgb_t(0));
-	ui.draw_text_full(container_of(screen), std::string(text).c_str(), x, y, 1.0f - x, justify, vexo_ui_manager::word_wrapping::WORD,
+	// a Lua string ends in a zero byte of its own
+	ui.draw_text_full(container_of(screen), text.data(), x, y, 1.0f - x, justify, vexo_ui_manager::word_wrapping::WORD,
 			vexo_ui_manager::draw_mode::OPAQUE, fgcolor, bgcolor, nullptr, nullptr, 1.0f);
 }
 
@@ -345,7 +346,7 @@ void register_video(lua_State *L)
 		.property("show_profiler", &vexo_ui_manager::show_profiler, &vexo_ui_manager::set_show_profiler)
 		.property("single_step", &vexo_ui_manager::single_step, &vexo_ui_manager::set_single_step)
 		.method("get_line_height", &vexo_ui_manager::get_line_height)
-		.method("get_string_width", [] (vexo_ui_manager &ui, std::string_view text, float size) { return ui.get_string_width(std::string(text).c_str(), size); })
+		.method("get_string_width", [] (vexo_ui_manager &ui, std::string_view text, float size) { return ui.get_string_width(text.data(), size); })
 		.method("get_char_width", [] (vexo_ui_manager &ui, lua_Integer ch) { return ui.get_char_width(char32_t(ch)); })
 		// the host ignores the flag
 		.method("set_aggressive_input_focus", [] (vexo_ui_manager &, bool) { });
