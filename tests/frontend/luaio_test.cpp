@@ -157,7 +157,7 @@ SYSTEM_DRIVER(fxluaio, 0, "1998", "Fixture", fxluaio_state, configure, nullptr, 
 SYSTEM_DRIVER(fxluamips, 0, "1998", "Fixture", fxluaio_state, with_psx, nullptr, empty_init, fxluaio_rom,
 		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Lua PSX", __FILE__)
 SYSTEM_DRIVER(fxluadbg, 0, "1998", "Fixture", fxluaio_state, with_cpu, nullptr, empty_init, fxluaio_rom,
-		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Lua Debugger", __FILE__)
+		machine_flags::TYPE_ARCADE | machine_flags::NO_SOUND_HW, "Fixture Lua Dbg", __FILE__)
 
 namespace {
 
