@@ -461,6 +461,8 @@ TEST_F(lua_io, ports_fields_host_devices_and_sequences)
 			{ "i:seq_poll_start('switch', i:seq_from_tokens('KEYCODE_A NOT')) return tostring(i:seq_poll_valid()) .. '[' .. tokens(i:seq_poll_final()) .. '] ' .. tokens(i:seq_poll_sequence())", "false[] KEYCODE_A NOT OR" },
 			{ "local ok, v = require('sandbox').run('return ports.read(\\':panel:DSW\\') .. \\',\\' .. ports:read(\\'none\\') .. \\',\\' .. table.concat({ screens.size(\\':screen\\') }, \\'x\\')"
 					" .. \\',\\' .. table.concat({ screens:size(\\':panel\\') }, \\'x\\') .. tostring(rawget(_G, \\'manager\\'))') return tostring(ok) .. ' ' .. v .. ' ' .. dsw:read()", "true 1,0,320x240,0x0nil 1" },
+			{ "local k = m:ioport():natkeyboard() local u = m:uiinput() u.presses_enabled = false local p = u.presses_enabled u.presses_enabled = true"
+					" return tostring(k.empty) .. tostring(k.in_use) .. tostring(p) .. m:ioport():count_players()", "truefalsefalse1" },
 			{ "b:set_value(5) return m:uiinput().presses_enabled", "true" },
 		} },
 		{ { { "r5 = in0:read() b:set_value(0)", "nil" } } },
@@ -541,6 +543,7 @@ TEST_F(lua_io, video_sound_render_and_ui)
 		{ {
 			{ "v.frameskip = 3 v.frameskip = 11 local a = v.frameskip v.frameskip = -1 return a .. ',' .. v.frameskip .. ',' .. v:effective_frameskip()", "3,-1,0" },
 			{ "return v:speed_factor()", "1500" },
+			{ "v.throttled = false v.throttle_rate = 2.5 local out = tostring(v.throttled) .. v.throttle_rate v.throttle_rate = 1 return out .. ',' .. tostring(v:skip_this_frame())", "false2.5,false" },
 			{ "return string.format('%d %s %s', m.screens[':rot5']:orientation()) .. '|' .. string.format('%d %s %s', m.screens[':rot6']:orientation())"
 					" .. '|' .. string.format('%d %s %s', screen:orientation())", "90 true false|270 false true|0 false false" },
 			{ "local t = r.targets return keys(t) .. ',' .. t[1]:index() .. tostring(t[0]:is_ui_target()) .. tostring(t[1]:is_ui_target()) .. tostring(r.targets ~= t)", "0,1,1truefalsetrue" },
