@@ -77,18 +77,8 @@ constexpr const char MENU_POPULATE_PREFIX[] = "menu_pop_";
 
 constexpr const char NO_MACHINE[] = "no machine is running";
 
-lua_engine &engine_of(lua_State *L)
-{
-	return **static_cast<lua_engine **>(lua_getextraspace(L));
-}
-
-running_machine &machine_of(lua_State *L)
-{
-	running_machine *const machine = engine_of(L).current_machine();
-	if (!machine)
-		throw luabind::error(NO_MACHINE);
-	return *machine;
-}
+using luaengine_bind::engine_of;
+using luaengine_bind::machine_of;
 
 // the error value as text; empty for one that is neither a string nor a number
 const char *error_text(lua_State *L, int idx)
@@ -262,6 +252,10 @@ void push_sandbox_environment(lua_State *L)
 	lua_setfield(L, env, "emu");
 	luaengine_bind::push_sandbox_outputs(L);
 	lua_setfield(L, env, "outputs");
+	luaengine_bind::push_sandbox_ports(L);
+	lua_setfield(L, env, "ports");
+	luaengine_bind::push_sandbox_screens(L);
+	lua_setfield(L, env, "screens");
 	lua_pushvalue(L, env);
 	lua_setfield(L, env, "_G");
 }
@@ -345,6 +339,13 @@ void print_line(osd_output_channel channel, std::string_view text)
 
 } // anonymous namespace
 
+running_machine &luaengine_bind::machine_of(lua_State *L)
+{
+	running_machine *const machine = engine_of(L).current_machine();
+	if (!machine)
+		throw luabind::error(NO_MACHINE);
+	return *machine;
+}
 
 lua_engine::lua_engine()
 {
@@ -769,36 +770,17 @@ void lua_engine::register_emu()
 
 	// the types that live in "emu"; their members come with their parts
 	luaengine_bind::register_file(L, emu);
-	luabind::usertype<context>(L, "thread", emu);
-	luabind::usertype<save_item>(L, "item", emu);
+	luaengine_bind::register_threads(L, emu);
+	luaengine_bind::register_items(L, emu);
 	lua_settop(L, emu - 1);
 }
 
 void lua_engine::register_types()
 {
-	// a debugger text buffer as scripts see it
-	struct wrap_textbuf { };
 	lua_State *const L = m_lua;
-	luabind::usertype<debugger_manager>(L, "debugger");
-	luabind::usertype<wrap_textbuf>(L, "text_buffer");
-	luabind::usertype<device_debug>(L, "device_debug");
-	luabind::usertype<ioport_manager>(L, "ioport");
-	luabind::usertype<natural_keyboard>(L, "natkeyboard");
-	luabind::usertype<ioport_port>(L, "ioport_port");
-	luabind::usertype<ioport_field>(L, "ioport_field");
-	luabind::usertype<ioport_field_live>(L, "ioport_field_live");
-	luabind::usertype<video_manager>(L, "video");
-	luabind::usertype<sound_manager>(L, "sound");
-	luabind::usertype<input_manager>(L, "input");
-	luabind::usertype<input_class>(L, "input_class");
-	luabind::usertype<input_device>(L, "input_device");
-	luabind::usertype<input_device_item>(L, "input_device_item");
-	luabind::usertype<ui_input_manager>(L, "uiinput");
-	luabind::usertype<render_target>(L, "target");
-	luabind::usertype<render_container>(L, "render_container");
-	luabind::usertype<render_manager>(L, "render");
-	luabind::usertype<screen_device>(L, "screen_dev");
-	luabind::usertype<vexo_ui_manager>(L, "ui");
+	luaengine_bind::register_debugger(L);
+	luaengine_bind::register_input(L);
+	luaengine_bind::register_video(L);
 	luaengine_bind::register_machine(L);
 	luaengine_bind::register_devices(L);
 	luaengine_bind::register_memory(L);

@@ -116,7 +116,7 @@ const char *software_parent(const device_image_interface &image)
 // called with a dot or a colon; no item, or no machine, reads 0
 int l_sandbox_output(lua_State *L)
 {
-	const int first = lua_istable(L, 1) ? 2 : 1;
+	const int first = sandbox_first(L);
 	const bool indexed = lua_toboolean(L, lua_upvalueindex(1));
 	const running_machine *const machine = engine_of(L).current_machine();
 	std::size_t length = 0;

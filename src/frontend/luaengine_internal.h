@@ -6,6 +6,8 @@
 #include "luaengine.h"
 
 #include "emumem.h"
+#include "inputcode.h"
+#include "inputtype.h"
 
 #include <lua.hpp>
 
@@ -46,6 +48,24 @@ void register_memory(lua_State *L);
 // table at emu
 void register_options(lua_State *L);
 void register_file(lua_State *L, int emu);
+// "thread" and "item", into the table at emu
+void register_threads(lua_State *L, int emu);
+void register_items(lua_State *L, int emu);
+// "debugger", "text_buffer", "device_debug"
+void register_debugger(lua_State *L);
+// "ioport", "natkeyboard", "ioport_port", "ioport_field", "ioport_field_live",
+// "input", "input_class", "input_device", "input_device_item", "uiinput"
+void register_input(lua_State *L);
+// "video", "sound", "target", "render_container", "render", "screen_dev", "ui"
+void register_video(lua_State *L);
+
+// the sequence of a field that a kind text picks: "increment", "decrement",
+// else the standard one; and the poller's item class a text picks
+input_seq_type seq_kind(std::string_view text);
+input_item_class item_class(std::string_view text);
+
+// the running machine; a Lua error without one
+running_machine &machine_of(lua_State *L);
 
 // the open flags of a mode text: its first three characters, r read,
 // w write, c create, anything else nothing
@@ -54,6 +74,14 @@ u32 file_mode_flags(std::string_view mode);
 // pushes the layout sandbox's read-only view of the running machine's
 // outputs: "get_value" and "get_indexed_value", 0 without a machine
 void push_sandbox_outputs(lua_State *L);
+// its read-only view of the ports, "read" (a port's value by tag), and of
+// the screens, "size" (a screen's visible width and height by tag); 0
+// without a machine or without such a port or screen
+void push_sandbox_ports(lua_State *L);
+void push_sandbox_screens(lua_State *L);
+
+// the first argument of a sandbox function called with a dot or a colon
+inline int sandbox_first(lua_State *L) { return lua_istable(L, 1) ? 2 : 1; }
 
 // the file layer's error as scripts see it: nil for none, else its name
 void push_file_error(lua_State *L, int error);

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <lua.hpp>
 
 #include <string>
@@ -180,9 +182,9 @@ TEST(cli_frontend_codes, an_unknown_system_lists_the_near_names_in_columns)
 	const std::string text = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
 	ASSERT_EQ(0U, text.find("Unknown system 'fxclonf'\n\n\"fxclonf\" approximately matches the following\n"
 			"supported machines (best match first):\n\nfxclone           Fixture Clone        (Fixture, 1992)\n")) << text;
-	int rows = 0;
-	for (std::size_t at = text.find("first):\n\n"); (at = text.find('\n', at + 1)) != std::string::npos && at + 1 < text.size(); )
-		++rows;
+	// one line a match after the blank line, at most the 16 best
+	const std::string listed = text.substr(text.find("first):\n\n") + 9);
+	const int rows = int(std::count(listed.begin(), listed.end(), '\n'));
 	EXPECT_LE(rows, 16);
 	EXPECT_GE(rows, 7);
 }

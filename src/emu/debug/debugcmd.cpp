@@ -261,3 +261,26 @@ std::string debug_disasm_buffer::pc_to_string(offs_t pc) const
 	int const chars = m_space ? m_space->logaddrchars() : 8;
 	return util::string_format("%0*X", chars, pc);
 }
+
+void debug_disasm_buffer::data_get(offs_t pc, offs_t size, bool opcode, std::vector<u8> &data) const
+{
+	data.clear();
+	if (!opcode || !m_space)
+		return;
+	// one unit an address: bytes, or wider words taken apart in the space's byte order
+	int const shift = m_space->addr_shift();
+	int const unit_bytes = (shift < 0) ? (1 << -shift) : 1;
+	bool const little = m_space->endianness() == ENDIANNESS_LITTLE;
+	m_device.machine().disable_side_effects_count();
+	for (offs_t i = 0; i < size; ++i)
+	{
+		offs_t const address = pc + i;
+		u64 const unit = (unit_bytes == 1) ? m_space->read_byte(address)
+				: (unit_bytes == 2) ? m_space->read_word(address)
+				: (unit_bytes == 4) ? m_space->read_dword(address)
+				: m_space->read_qword(address);
+		for (int b = 0; b < unit_bytes; ++b)
+			data.push_back(u8(unit >> (8 * (little ? b : (unit_bytes - 1 - b)))));
+	}
+	m_device.machine().enable_side_effects_count();
+}

@@ -47,6 +47,9 @@ public:
 	void disassemble(offs_t pc, std::string &instruction, offs_t &next_pc, offs_t &size, u32 &info) const;
 	offs_t next_pc_wrap(offs_t pc, offs_t length) const;
 	std::string pc_to_string(offs_t pc) const;
+	// the bytes of a range of code as the disassembler reads them; only the
+	// opcode bytes, there being no separate parameter bytes here
+	void data_get(offs_t pc, offs_t size, bool opcode, std::vector<u8> &data) const;
 
 private:
 	device_t &m_device;

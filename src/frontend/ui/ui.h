@@ -128,6 +128,7 @@ public:
 	bool show_fps() const { return m_showfps || (m_showfps_end != 0); }
 	bool show_fps_counter();
 	bool show_profiler() const { return m_show_profiler; }
+	void set_show_profiler(bool show) { m_show_profiler = show; }
 
 	ui_options &options() { return m_ui_options; }
 	ui::machine_info &machine_info() const { return *m_machine_info; }

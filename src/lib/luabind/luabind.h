@@ -591,6 +591,15 @@ public:
 		return *this;
 	}
 
+	// a value read through getter(object) that scripts see as a constant member
+	template <typename G> usertype &readonly_value(const char *name, G getter)
+	{
+		detail::push_accessor(m_lua, getter, &detail::run_getter<G>);
+		add_getter(name);
+		refuse_writes(name, READONLY_VARIABLE);
+		return *this;
+	}
+
 	// objects of the type go with the generation they were pushed in
 	usertype &transient()
 	{

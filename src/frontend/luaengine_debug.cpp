@@ -1,0 +1,228 @@
+// The debugger as scripts drive it: console commands, the console and the
+// error log line by line, the focused CPU, the execution state, stepping and
+// the break- and watchpoints of a CPU.
+#include "luaengine_internal.h"
+
+#include "debug/debugcon.h"
+#include "debug/debugcpu.h"
+#include "debug/debugger.h"
+#include "debug/textbuf.h"
+#include "device.h"
+#include "emumem.h"
+
+#include "luabind.h"
+
+#include <string>
+#include <string_view>
+
+namespace luaengine_bind {
+
+namespace {
+
+// a text buffer as scripts see it: a copy that only points at the buffer
+struct wrap_textbuf
+{
+	explicit wrap_textbuf(text_buffer *b) : buffer(b) { }
+	text_buffer *buffer;
+};
+
+text_buffer *buffer_at(lua_State *L)
+{
+	wrap_textbuf *const wrap = luabind::to_object<wrap_textbuf>(L, 1);
+	return wrap ? wrap->buffer : nullptr;
+}
+
+// the lines completed since the buffer began, the dropped ones included:
+// the open last line is not counted
+int l_textbuf_length(lua_State *L)
+{
+	text_buffer *const buffer = buffer_at(L);
+	if (!buffer)
+		return luabind::raise(L, luabind::SELF_IS_WRONG);
+	const lua_Integer held = text_buffer_num_lines(buffer);
+	lua_pushinteger(L, held + lua_Integer(text_buffer_line_index_to_seqnum(buffer, 0)) - 1);
+	return 1;
+}
+
+// line i is the one of sequence number i - 1; nil once it has gone, and for
+// keys that are not line numbers
+int l_textbuf_index(lua_State *L)
+{
+	text_buffer *const buffer = buffer_at(L);
+	int is_integer = 0;
+	const lua_Integer index = lua_tointegerx(L, 2, &is_integer);
+	const char *const line = (buffer && is_integer && (index >= 1) && (index <= lua_Integer(0xffffffffU)))
+			? text_buffer_get_seqnum_line(buffer, u32(index - 1)) : nullptr;
+	if (line)
+		lua_pushstring(L, line);
+	else
+		lua_pushnil(L);
+	return 1;
+}
+
+int l_ignore(lua_State *)
+{
+	return 0;
+}
+
+luabind::pushed push_textbuf(lua_State *L, text_buffer *buffer)
+{
+	luabind::push_new<wrap_textbuf>(L, buffer);
+	return luabind::pushed{ 1 };
+}
+
+const char *execution_state(debugger_manager &debugger)
+{
+	return debugger.cpu().execution_stopped() ? "stop" : "run";
+}
+
+void set_execution_state(debugger_manager &debugger, lua_State *L, luabind::stack_index value)
+{
+	const int type = lua_type(L, value.index);
+	const char *const text = ((type == LUA_TSTRING) || (type == LUA_TNUMBER)) ? lua_tostring(L, value.index) : "";
+	if (std::string_view(text) == "stop")
+		debugger.cpu().stop_execution();
+	else
+		debugger.cpu().resume_execution();
+}
+
+// an optional text argument: null when nil or missing
+const char *optional_text(lua_State *L, int idx)
+{
+	if (lua_isnoneornil(L, idx))
+		return nullptr;
+	return luabind::text_at(L, idx).data();
+}
+
+offs_t address_at(lua_State *L, int idx)
+{
+	int is_integer = 0;
+	const lua_Integer value = lua_tointegerx(L, idx, &is_integer);
+	return is_integer ? offs_t(value) : 0;
+}
+
+void step(device_debug &debug, lua_State *L)
+{
+	debug.single_step(lua_isinteger(L, 2) ? int(lua_tointeger(L, 2)) : 1);
+}
+
+int breakpoint_set(device_debug &debug, lua_State *L)
+{
+	return debug.breakpoint_set(address_at(L, 2), optional_text(L, 3), optional_text(L, 4));
+}
+
+// "w" writes; "rw" and "wr" both; every other text reads
+read_or_write watch_type(std::string_view text)
+{
+	if (text == "w")
+		return read_or_write::WRITE;
+	if ((text == "rw") || (text == "wr"))
+		return read_or_write::READWRITE;
+	return read_or_write::READ;
+}
+
+const char *watch_type_name(read_or_write type)
+{
+	switch (type)
+	{
+	case read_or_write::READ: return "r";
+	case read_or_write::WRITE: return "w";
+	case read_or_write::READWRITE: return "rw";
+	default: return "";
+	}
+}
+
+int watchpoint_set(device_debug &debug, lua_State *L, lua_engine::addr_space &space, std::string_view type)
+{
+	return debug.watchpoint_set(space.space, watch_type(type), address_at(L, 4), address_at(L, 5), optional_text(L, 6), optional_text(L, 7));
+}
+
+void set_text_field(lua_State *L, const char *name, const char *text)
+{
+	lua_pushstring(L, text ? text : "");
+	lua_setfield(L, -2, name);
+}
+
+luabind::pushed breakpoint_list(device_debug &debug, lua_State *L)
+{
+	lua_newtable(L);
+	for (const device_debug::breakpoint *bp = debug.breakpoint_first(); bp; bp = bp->next())
+	{
+		lua_createtable(L, 0, 4);
+		lua_pushboolean(L, bp->enabled());
+		lua_setfield(L, -2, "enabled");
+		lua_pushinteger(L, u32(bp->address()));
+		lua_setfield(L, -2, "address");
+		set_text_field(L, "condition", bp->condition());
+		set_text_field(L, "action", bp->action().c_str());
+		lua_rawseti(L, -2, bp->index());
+	}
+	return luabind::pushed{ 1 };
+}
+
+// a space past the device's watchpoint lists has none
+luabind::pushed watchpoint_list(device_debug &debug, lua_State *L, lua_engine::addr_space &space)
+{
+	lua_newtable(L);
+	const int number = space.space.spacenum();
+	if ((number < 0) || (number >= debug.watchpoint_space_count()))
+		return luabind::pushed{ 1 };
+	for (const auto &wp : debug.watchpoint_vector(number))
+	{
+		lua_createtable(L, 0, 6);
+		lua_pushboolean(L, wp->enabled());
+		lua_setfield(L, -2, "enabled");
+		lua_pushinteger(L, u32(wp->address()));
+		lua_setfield(L, -2, "address");
+		lua_pushinteger(L, u32(wp->length()));
+		lua_setfield(L, -2, "length");
+		set_text_field(L, "type", watch_type_name(wp->type()));
+		set_text_field(L, "condition", wp->condition());
+		set_text_field(L, "action", wp->action().c_str());
+		lua_rawseti(L, -2, wp->index());
+	}
+	return luabind::pushed{ 1 };
+}
+
+} // anonymous namespace
+
+void register_debugger(lua_State *L)
+{
+	luabind::usertype<debugger_manager>(L, "debugger")
+		.transient()
+		.method("command", [] (debugger_manager &debugger, std::string_view line) { debugger.console().execute_command(std::string(line), false); })
+		.property("consolelog", [] (debugger_manager &debugger, lua_State *L) { return push_textbuf(L, debugger.console().get_console_textbuf()); })
+		.property("errorlog", [] (debugger_manager &debugger, lua_State *L) { return push_textbuf(L, debugger.console().get_errorlog_textbuf()); })
+		.property("visible_cpu", [] (debugger_manager &debugger) { return debugger.cpu().visible_cpu(); },
+				[] (debugger_manager &debugger, device_t &device) { debugger.cpu().set_visible_cpu(&device); })
+		.property("execution_state", &execution_state, &set_execution_state);
+
+	{
+		luabind::usertype<wrap_textbuf> textbuf(L, "text_buffer");
+		textbuf.transient();
+	}
+	// lines by number, writes ignored, and no metatable to be had
+	lua_rawgetp(L, LUA_REGISTRYINDEX, luabind::key_of<wrap_textbuf>());
+	lua_pushcfunction(L, &l_textbuf_index);
+	lua_setfield(L, -2, "__index");
+	lua_pushcfunction(L, &l_ignore);
+	lua_setfield(L, -2, "__newindex");
+	lua_pushcfunction(L, &l_textbuf_length);
+	lua_setfield(L, -2, "__len");
+	lua_pushcfunction(L, &l_ignore);
+	lua_setfield(L, -2, "__metatable");
+	lua_pop(L, 1);
+
+	luabind::usertype<device_debug>(L, "device_debug")
+		.transient()
+		.method("step", &step)
+		.method("go", [] (device_debug &debug, lua_State *L) { debug.go(address_at(L, 2)); })
+		.method("bpset", &breakpoint_set)
+		.method("bpclr", &device_debug::breakpoint_clear)
+		.method("bplist", &breakpoint_list)
+		.method("wpset", &watchpoint_set)
+		.method("wpclr", &device_debug::watchpoint_clear)
+		.method("wplist", &watchpoint_list);
+}
+
+} // namespace luaengine_bind
