@@ -3,14 +3,30 @@
 #include "wavfile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+constexpr std::size_t BLOCK_BYTES = cassette_image::SAMPLE_BLOCK * sizeof(s32);
+
+} // anonymous namespace
+
 void cassette_sample_block_free::operator()(s32 *block) const
 {
+#if defined(__linux__)
+	if (block)
+		::munmap(block, BLOCK_BYTES);
+#else
 	std::free(block);
+#endif
 }
 
 const CassetteOptions default_options = { 1, 16, 44100 };
@@ -59,6 +75,29 @@ sample_range compute_range(const cassette_image *cassette, int channel, double t
 	return range;
 }
 
+// Zeroed memory for one block, on a boundary of its own size: twice the
+// size is mapped and what lies outside the block is given back. The system
+// is asked for large pages there (it may refuse; the block works either way).
+s32 *allocate_block()
+{
+#if defined(__linux__)
+	void *const mapped = ::mmap(nullptr, 2 * BLOCK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (mapped == MAP_FAILED)
+		return nullptr;
+	const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
+	const std::uintptr_t block = (start + BLOCK_BYTES - 1) & ~std::uintptr_t(BLOCK_BYTES - 1);
+	if (block > start)
+		::munmap(mapped, block - start);
+	const std::uintptr_t tail = block + BLOCK_BYTES, end = start + (2 * BLOCK_BYTES);
+	if (end > tail)
+		::munmap(reinterpret_cast<void *>(tail), end - tail);
+	::madvise(reinterpret_cast<void *>(block), BLOCK_BYTES, MADV_HUGEPAGE);
+	return reinterpret_cast<s32 *>(block);
+#else
+	return static_cast<s32 *>(std::calloc(BLOCK, sizeof(s32)));
+#endif
+}
+
 // the block holding index, created for writing; null when out of memory
 s32 *write_block(cassette_image *cassette, int channel, u64 index)
 {
@@ -67,7 +106,7 @@ s32 *write_block(cassette_image *cassette, int channel, u64 index)
 		cassette->blocks.resize(number + 1);
 	cassette_sample_block &block = cassette->blocks[number];
 	if (!block)
-		block.reset(static_cast<s32 *>(std::calloc(BLOCK, sizeof(s32))));
+		block.reset(allocate_block());
 	return block.get();
 }
 
