@@ -525,19 +525,23 @@ cassette_error cassette_put_sample(cassette_image *cassette, int channel, double
 namespace {
 
 // Frames between the file at offset and the tape, in chunks of whole frames
-// through one 8192-byte buffer; each channel's samples are put or got with
-// the frame size as their spacing.
+// through one 64 KiB buffer (frames of up to 8192 bytes); each channel's
+// samples are put or got with the frame size as their spacing.
 cassette_error transfer_samples(cassette_image *cassette, int channels, double time_index, double sample_period,
 		std::size_t sample_count, u64 offset, int waveform_flags, bool to_tape)
 {
-	u8 buffer[8192];
+	constexpr std::size_t MAX_FRAME = 8192, BUFFER = 0x10000;
 	const std::size_t bytes_per_sample = std::size_t(1) << ((waveform_flags >> 1) & 3);
 	const std::size_t frame_size = bytes_per_sample * std::size_t(channels);
 	if (sample_count == 0)
 		return CASSETTE_SUCCESS;
-	if ((frame_size == 0) || (frame_size > sizeof(buffer)))
+	if ((frame_size == 0) || (frame_size > MAX_FRAME))
 		return CASSETTE_INVALID_IMAGE;
-	const std::size_t frames_per_chunk = sizeof(buffer) / frame_size;
+	const std::unique_ptr<u8[]> storage(new (std::nothrow) u8[BUFFER]);
+	if (!storage)
+		return CASSETTE_OUT_OF_MEMORY;
+	u8 *const buffer = storage.get();
+	const std::size_t frames_per_chunk = BUFFER / frame_size;
 	std::size_t done = 0;
 	while (done < sample_count)
 	{
