@@ -1,6 +1,8 @@
 // A frame of the post-processing chains on the rendering layer's recording
 // back end, which only counts the calls: one 640 x 480 rgb32 screen uploaded
-// with its conversion pass and run through a chain of three passes.
+// with its conversion pass and run through a chain of three passes; and the
+// renderer's whole frame of that screen through the shipped "default" chain
+// against the same frame drawn as its plain screen quad.
 #include "bench_allocations.h"
 #include "bench_machine.h"
 
@@ -15,6 +17,7 @@
 #include "target.h"
 #include "texturemanager.h"
 
+#include "osdobj_common.h"
 #include "osdoptions.h"
 #include "osdwindow.h"
 #include "render.h"
@@ -24,6 +27,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -123,5 +129,91 @@ void BM_PpChain(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PpChain)->Unit(benchmark::kMicrosecond);
+
+// a window of the renderer's size over the list the benchmark gives
+class frame_window : public bench_window
+{
+public:
+	using bench_window::bench_window;
+	osd_dim get_size() override { return { 640, 480 }; }
+	void set_primitives(render_primitive_list *list) { m_primitives = list; }
+};
+
+struct frame_cost { double seconds = 0; double allocations = 0; bool ok = true; };
+
+// frames of the renderer over one 640 x 480 rgb32 screen with that chain
+// selection, timed after the first (which loads the chain and makes the
+// textures)
+frame_cost time_frames(running_machine &machine, const char *selection, int frames)
+{
+	constexpr int WIDTH = 640, HEIGHT = 480;
+	frame_cost cost;
+	machine.options().set_value("bgfx_screen_chains", selection, OPTION_PRIORITY_CMDLINE);
+	std::vector<std::uint32_t> pixels(std::size_t(WIDTH) * HEIGHT, 0x00336699);
+	render_primitive_list list;
+	render_primitive &prim = *list.alloc(render_primitive::QUAD);
+	prim.bounds = { 0, 0, float(WIDTH), float(HEIGHT) };
+	prim.full_bounds = prim.bounds;
+	prim.color = { 1, 1, 1, 1 };
+	prim.texcoords = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+	prim.flags = PRIMFLAG_TEXFORMAT(TEXFORMAT_RGB32) | PRIMFLAG_SCREENTEX(1);
+	prim.texture = render_texinfo{ .base = pixels.data(), .rowpixels = WIDTH, .width = WIDTH, .height = HEIGHT, .palette = nullptr };
+	list.append(prim);
+	auto window = std::make_shared<frame_window>(machine);
+	window->set_primitives(&list);
+	{
+		auto renderer = std::make_unique<renderer_bgfx>(window);
+		if (renderer->create() != 0)
+		{
+			cost.ok = false;
+			return cost;
+		}
+		renderer->draw(0);
+		const u64 before = vexo_bench::allocations();
+		const auto start = std::chrono::steady_clock::now();
+		for (int i = 0; i < frames; ++i)
+			renderer->draw(0);
+		cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+		cost.allocations = double(vexo_bench::allocations() - before) / frames;
+		window->set_primitives(nullptr);
+	}
+	renderer_bgfx::exit();
+	return cost;
+}
+
+// The renderer's frame through "default" (conversion, the copy into
+// "output", the output's quad) against the plain screen quad ("none"), in
+// one run on the recording back end; ratio is the plain frame's time over
+// the chain frame's
+void BM_PpChainVsPlain(benchmark::State &state)
+{
+	constexpr int FRAMES = 200;
+	vexo_bench::empty_system system;
+	system.options.add_entries(osd_options::s_option_entries, true);
+	system.options.set_value("bgfx_path", VEXO_BGFX_FOLDER, OPTION_PRIORITY_CMDLINE);
+	vexo_test::bgfx_recording recording;
+	recording.set_keeping(false);
+	double chain = 0, plain = 0, chain_allocations = 0, plain_allocations = 0;
+	for (auto _ : state)
+	{
+		const frame_cost with_chain = time_frames(*system.machine, "default", FRAMES);
+		const frame_cost without = time_frames(*system.machine, "none", FRAMES);
+		if (!with_chain.ok || !without.ok)
+		{
+			state.SkipWithError("the renderer did not start");
+			return;
+		}
+		chain += with_chain.seconds;
+		plain += without.seconds;
+		chain_allocations = std::max(chain_allocations, with_chain.allocations);
+		plain_allocations = std::max(plain_allocations, without.allocations);
+	}
+	state.counters["chain_us"] = chain / double(state.iterations()) * 1e6;
+	state.counters["plain_us"] = plain / double(state.iterations()) * 1e6;
+	state.counters["ratio"] = chain > 0 ? plain / chain : 0;
+	state.counters["chain_allocations_per_frame"] = chain_allocations;
+	state.counters["plain_allocations_per_frame"] = plain_allocations;
+}
+BENCHMARK(BM_PpChainVsPlain)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // anonymous namespace

@@ -13,8 +13,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -211,6 +215,7 @@ http_manager::http_manager(bool enabled, u16 port, const char *root)
 		return;
 	std::error_code ignored;
 	m_canonical_root = std::filesystem::weakly_canonical(std::filesystem::absolute(m_root, ignored), ignored).string();
+	m_root_fd = ::open(m_canonical_root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 
 	m_server = std::make_unique<webpp::http_server>();
 	m_server->settings.port = port;
@@ -255,6 +260,9 @@ http_manager::http_manager(bool enabled, u16 port, const char *root)
 		m_server.reset();
 		m_wsserver.reset();
 		m_enabled = false;
+		if (m_root_fd >= 0)
+			::close(m_root_fd);
+		m_root_fd = -1;
 		return;
 	}
 
@@ -290,6 +298,8 @@ http_manager::~http_manager()
 	// the pending operations hold the connections: drop them before the servers
 	m_ws_connections.clear();
 	m_io_context.reset();
+	if (m_root_fd >= 0)
+		::close(m_root_fd);
 }
 
 
@@ -342,11 +352,15 @@ void http_manager::clear()
 // The file below the root that a request path names: a leading '/', no
 // empty, "." or ".." segment and no control byte, and after symbolic links
 // are followed still inside the root.
-bool http_manager::resolve(const std::string &path, std::string &resolved) const
+namespace {
+
+// The file below the root that a request path names, relative to the root:
+// false for a path the file route refuses
+bool relative_target(const std::string &path, std::string &relative)
 {
 	if (path.empty() || (path[0] != '/') || (path.find('\0') != std::string::npos))
 		return false;
-	std::string relative = path.substr(1);
+	relative.assign(path, 1);
 	if (relative.empty() || (relative.back() == '/'))
 		relative += "index.html";
 	std::string_view rest(relative);
@@ -356,9 +370,18 @@ bool http_manager::resolve(const std::string &path, std::string &resolved) const
 		if (bad_segment(rest.substr(0, slash)))
 			return false;
 		if (slash == std::string_view::npos)
-			break;
+			return true;
 		rest.remove_prefix(slash + 1);
 	}
+}
+
+} // anonymous namespace
+
+bool http_manager::resolve(const std::string &path, std::string &resolved) const
+{
+	std::string relative;
+	if (!relative_target(path, relative))
+		return false;
 	// every link followed: the file must exist to be served
 	std::string const joined = m_canonical_root + '/' + relative;
 	char *const real = ::realpath(joined.c_str(), nullptr);
@@ -373,19 +396,42 @@ bool http_manager::resolve(const std::string &path, std::string &resolved) const
 	return true;
 }
 
+// The file a request path names, opened for reading, and its name; -1 when
+// there is none to serve. A path of no symbolic link is opened in one call
+// that cannot leave the root; links (and kernels without that call) take
+// the whole resolution, which follows them and checks where they end.
+int http_manager::open_below_root(const std::string &path, std::string &filename) const
+{
+	if (m_root_fd >= 0)
+	{
+		if (!relative_target(path, filename))
+			return -1;
+		open_how how = { };
+		how.flags = O_RDONLY | O_CLOEXEC;
+		how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+		int const fd = int(::syscall(SYS_openat2, m_root_fd, filename.c_str(), &how, sizeof(how)));
+		if (fd >= 0)
+			return fd;
+		if ((errno == ENOENT) || (errno == ENOTDIR))
+			return -1;
+	}
+	if (!resolve(path, filename))
+		return -1;
+	return ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 void http_manager::serve_file(std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request)
 {
 	std::string const path = http_request_impl(request).get_path();
 	std::string filename;
-	int fd = -1;
 	struct stat info;
-	if (resolve(path, filename))
-		fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
+	int const fd = open_below_root(path, filename);
 	if ((fd >= 0) && (::fstat(fd, &info) == 0) && S_ISREG(info.st_mode))
 	{
 		std::size_t const slash = filename.rfind('/');
 		std::size_t const dot = filename.rfind('.');
-		std::string_view const extension = ((dot != std::string::npos) && (dot > slash)) ? std::string_view(filename).substr(dot + 1) : std::string_view();
+		bool const named = (dot != std::string::npos) && ((slash == std::string::npos) || (dot > slash));
+		std::string_view const extension = named ? std::string_view(filename).substr(dot + 1) : std::string_view();
 		response->type(mime_type(extension));
 		response->status(200).send_file(fd, u64(info.st_size));
 		return;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace webpp {
@@ -336,8 +337,7 @@ void ServerBase<socket_type>::read_request_and_content(std::shared_ptr<socket_ty
 	if (!buffer)
 		buffer = std::make_shared<byte_buffer>();
 	auto request = std::make_shared<Request>(*socket, std::move(buffer));
-	timer_ptr timer = get_timeout_timer(socket, settings.request_timeout);
-	read_head(std::move(socket), std::move(request), std::move(timer), 0);
+	read_head(std::move(socket), std::move(request), nullptr, 0);
 }
 
 template <class socket_type>
@@ -360,6 +360,25 @@ void ServerBase<socket_type>::read_head(std::shared_ptr<socket_type> socket, std
 		return answer_and_close(std::move(socket), std::move(request), 431);
 	}
 	socket_type &s = *socket;
+	if (!timer)
+	{
+		// what the client has sent already is taken without waiting: the
+		// request timeout is armed only to wait for the rest
+		ssize_t n;
+		do
+			n = ::recv(s.native_handle(), buffer.chunk.data(), buffer.chunk.size(), MSG_DONTWAIT);
+		while ((n < 0) && (errno == EINTR));
+		if (n > 0)
+		{
+			buffer.append(std::size_t(n));
+			return read_head(std::move(socket), std::move(request), nullptr, unread.size());
+		}
+		if (n == 0)
+			return report(request, asio::error::eof);
+		if ((errno != EAGAIN) && (errno != EWOULDBLOCK))
+			return report(request, asio::error_code(errno, asio::system_category()));
+		timer = get_timeout_timer(socket, settings.request_timeout);
+	}
 	s.async_read_some(asio::buffer(buffer.chunk),
 			[this, socket = std::move(socket), request = std::move(request), timer = std::move(timer), scanned = unread.size()]
 			(const asio::error_code &error, std::size_t count) mutable
@@ -464,9 +483,8 @@ void ServerBase<socket_type>::find_resource(std::shared_ptr<socket_type> socket,
 template <class socket_type>
 void ServerBase<socket_type>::write_response(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, const handler &function, bool head_only)
 {
-	timer_ptr timer = get_timeout_timer(socket, settings.content_timeout);
 	// the answer leaves when the last handle to it goes
-	std::shared_ptr<Response> response(new Response(socket, head_only), [this, socket, request, timer] (Response *done)
+	std::shared_ptr<Response> response(new Response(socket, head_only), [this, socket, request] (Response *done)
 			{
 				std::shared_ptr<Response> const last(done);
 				if (done->failed)
@@ -477,8 +495,8 @@ void ServerBase<socket_type>::write_response(std::shared_ptr<socket_type> socket
 					done->close = true;
 				}
 				bool const close = done->close;
-				send(last, [this, socket, request, timer, close] (const std::error_code &error)
-						{ sent(socket, request, timer, error, close); });
+				send(last, [this, socket, request, close] (const std::error_code &error)
+						{ sent(socket, request, nullptr, error, close); });
 			});
 	try
 	{
@@ -491,17 +509,51 @@ void ServerBase<socket_type>::write_response(std::shared_ptr<socket_type> socket
 	}
 }
 
+// Most answers fit the socket's send buffer: they are written at once and
+// need no timeout. What has to wait for the socket (the rest of the head, a
+// file body) goes on under the content timeout.
 template <class socket_type>
 template <class Callback>
 void ServerBase<socket_type>::send(std::shared_ptr<Response> response, Callback callback)
 {
 	socket_type &s = *response->socket;
-	asio::async_write(s, asio::buffer(response->output),
-			[this, response, callback = std::move(callback)] (const asio::error_code &error, std::size_t) mutable
+	std::string const &output = response->output;
+	asio::error_code error;
+	std::size_t written = 0;
+	while (written < output.size())
+	{
+		ssize_t const n = ::send(s.native_handle(), output.data() + written, output.size() - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+		if (n > 0)
+			written += std::size_t(n);
+		else if ((n < 0) && (errno == EINTR))
+			continue;
+		else
+		{
+			if ((n < 0) && (errno != EAGAIN) && (errno != EWOULDBLOCK))
+				error = asio::error_code(errno, asio::system_category());
+			break;
+		}
+	}
+	// the answer may be written from a handler under the resource lock: what
+	// follows it (the next request of the connection) runs after, as it
+	// would after a wait
+	if ((!response->body && !error && (written == output.size())) || error)
+		return asio::post(s.get_executor(), [callback = std::move(callback), error] () mutable { callback(error); });
+	response->timeout = get_timeout_timer(response->socket, settings.content_timeout);
+	auto finish = [response, callback = std::move(callback)] (const std::error_code &done) mutable
 			{
-				if (!error && response->body)
-					return send_body(std::move(response), std::move(callback));
-				callback(error);
+				cancel(response->timeout);
+				callback(done);
+			};
+	if (written == response->output.size())
+		return asio::post(s.get_executor(), [this, response = std::move(response), finish = std::move(finish)] () mutable
+				{ send_body(std::move(response), std::move(finish)); });
+	asio::async_write(s, asio::buffer(response->output.data() + written, response->output.size() - written),
+			[this, response, finish = std::move(finish)] (const asio::error_code &failed, std::size_t) mutable
+			{
+				if (!failed && response->body)
+					return send_body(std::move(response), std::move(finish));
+				finish(failed);
 			});
 }
 
@@ -567,9 +619,8 @@ void ServerBase<socket_type>::answer_and_close(std::shared_ptr<socket_type> sock
 	response->output += "\r\n";
 	response->output += extra;
 	response->output += "Content-Length: 0\r\n\r\n";
-	timer_ptr timer = get_timeout_timer(socket, settings.content_timeout);
-	send(std::move(response), [this, socket = std::move(socket), request = std::move(request), timer = std::move(timer)] (const std::error_code &error)
-			{ sent(socket, request, timer, error, true); });
+	send(std::move(response), [this, socket = std::move(socket), request = std::move(request)] (const std::error_code &error)
+			{ sent(socket, request, nullptr, error, true); });
 }
 
 // Ends the sending side and reads what the client still sends until it
@@ -581,8 +632,9 @@ void ServerBase<socket_type>::linger(std::shared_ptr<socket_type> socket, std::s
 	asio::error_code ignored;
 	if (!buffer->unread() && !socket->available(ignored) && !ignored)
 	{
-		// nothing unread: the close cannot reset what the client still reads
-		close_socket(*socket);
+		// nothing unread: the close cannot reset what the client still reads,
+		// and it sends the end of the stream itself
+		socket->close(ignored);
 		return;
 	}
 	socket->shutdown(socket_type::shutdown_send, ignored);

@@ -64,6 +64,8 @@ public:
 
 		// files up to this size go out with their head in one write
 		static constexpr std::uint64_t SMALL_FILE_BYTES = 64 * 1024;
+		// armed only when the answer has to wait for the socket
+		timer_ptr timeout;
 
 		std::string output;
 		std::shared_ptr<socket_type> socket;

@@ -123,6 +123,10 @@ protected:
 		write_file(std::filesystem::path(m_dir / "secret"), "CANARY");
 		write_file(std::filesystem::path(m_dir / "websecret"), "CANARY");
 		std::filesystem::create_symlink(m_dir / "secret", m_root / "link");
+		// links that stay inside: served as what they name, by its name's type
+		std::filesystem::create_symlink(m_root / "index.html", m_root / "page.txt");
+		std::filesystem::create_symlink("../a/b.tar.gz", m_root / "sub" / "up.txt");
+		std::filesystem::create_directory_symlink(m_root / "sub", m_root / "alias");
 		m_http = std::make_unique<http_manager>(true, m_port, m_root.c_str());
 	}
 
@@ -162,6 +166,9 @@ TEST_F(HttpManagerTest, ServesFilesBelowTheRoot)
 		{ "/sub/", ok_reply("text/html", "<p>sub</p>") },
 		{ "/a/b.tar.gz", ok_reply("application/x-gunzip", "gz") },
 		{ "/x.JPG", ok_reply("text/plain", "jpg") },
+		{ "/page.txt", ok_reply("text/html", "<p>index</p>") },
+		{ "/sub/up.txt", ok_reply("application/x-gunzip", "gz") },
+		{ "/alias/", ok_reply("text/html", "<p>sub</p>") },
 		{ "/lib.d/readme", ok_reply("text/plain", "readme") },
 		{ "/index.html?x=1", ok_reply("text/html", "<p>index</p>") },
 		{ "/index.html?x=1#top", ok_reply("text/html", "<p>index</p>") },

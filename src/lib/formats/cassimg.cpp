@@ -3,14 +3,30 @@
 #include "wavfile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+constexpr std::size_t BLOCK_BYTES = cassette_image::SAMPLE_BLOCK * sizeof(s32);
+
+} // anonymous namespace
+
 void cassette_sample_block_free::operator()(s32 *block) const
 {
+#if defined(__linux__)
+	if (block)
+		::munmap(block, BLOCK_BYTES);
+#else
 	std::free(block);
+#endif
 }
 
 const CassetteOptions default_options = { 1, 16, 44100 };
@@ -59,6 +75,29 @@ sample_range compute_range(const cassette_image *cassette, int channel, double t
 	return range;
 }
 
+// Zeroed memory for one block, on a boundary of its own size: twice the
+// size is mapped and what lies outside the block is given back. The system
+// is asked for large pages there (it may refuse; the block works either way).
+s32 *allocate_block()
+{
+#if defined(__linux__)
+	void *const mapped = ::mmap(nullptr, 2 * BLOCK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (mapped == MAP_FAILED)
+		return nullptr;
+	const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
+	const std::uintptr_t block = (start + BLOCK_BYTES - 1) & ~std::uintptr_t(BLOCK_BYTES - 1);
+	if (block > start)
+		::munmap(mapped, block - start);
+	const std::uintptr_t tail = block + BLOCK_BYTES, end = start + (2 * BLOCK_BYTES);
+	if (end > tail)
+		::munmap(reinterpret_cast<void *>(tail), end - tail);
+	::madvise(reinterpret_cast<void *>(block), BLOCK_BYTES, MADV_HUGEPAGE);
+	return reinterpret_cast<s32 *>(block);
+#else
+	return static_cast<s32 *>(std::calloc(BLOCK, sizeof(s32)));
+#endif
+}
+
 // the block holding index, created for writing; null when out of memory
 s32 *write_block(cassette_image *cassette, int channel, u64 index)
 {
@@ -67,7 +106,7 @@ s32 *write_block(cassette_image *cassette, int channel, u64 index)
 		cassette->blocks.resize(number + 1);
 	cassette_sample_block &block = cassette->blocks[number];
 	if (!block)
-		block.reset(static_cast<s32 *>(std::calloc(BLOCK, sizeof(s32))));
+		block.reset(allocate_block());
 	return block.get();
 }
 
@@ -486,19 +525,23 @@ cassette_error cassette_put_sample(cassette_image *cassette, int channel, double
 namespace {
 
 // Frames between the file at offset and the tape, in chunks of whole frames
-// through one 8192-byte buffer; each channel's samples are put or got with
-// the frame size as their spacing.
+// through one 64 KiB buffer (frames of up to 8192 bytes); each channel's
+// samples are put or got with the frame size as their spacing.
 cassette_error transfer_samples(cassette_image *cassette, int channels, double time_index, double sample_period,
 		std::size_t sample_count, u64 offset, int waveform_flags, bool to_tape)
 {
-	u8 buffer[8192];
+	constexpr std::size_t MAX_FRAME = 8192, BUFFER = 0x10000;
 	const std::size_t bytes_per_sample = std::size_t(1) << ((waveform_flags >> 1) & 3);
 	const std::size_t frame_size = bytes_per_sample * std::size_t(channels);
 	if (sample_count == 0)
 		return CASSETTE_SUCCESS;
-	if ((frame_size == 0) || (frame_size > sizeof(buffer)))
+	if ((frame_size == 0) || (frame_size > MAX_FRAME))
 		return CASSETTE_INVALID_IMAGE;
-	const std::size_t frames_per_chunk = sizeof(buffer) / frame_size;
+	const std::unique_ptr<u8[]> storage(new (std::nothrow) u8[BUFFER]);
+	if (!storage)
+		return CASSETTE_OUT_OF_MEMORY;
+	u8 *const buffer = storage.get();
+	const std::size_t frames_per_chunk = BUFFER / frame_size;
 	std::size_t done = 0;
 	while (done < sample_count)
 	{

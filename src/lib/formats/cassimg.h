@@ -76,13 +76,16 @@ struct CassetteFormat
 };
 
 // SAMPLE_BLOCK samples of one channel, zero until written; the memory of a
-// block comes zeroed from the system and is touched only where written
+// block comes zeroed from the system and is touched only where written. A
+// block is one large page of the system (2 MiB), mapped on its own boundary
+// where the system maps them, so that a long tape is written through a few
+// hundred page faults rather than one per small page.
 struct cassette_sample_block_free { void operator()(s32 *block) const; };
 using cassette_sample_block = std::unique_ptr<s32[], cassette_sample_block_free>;
 
 struct cassette_image
 {
-	static constexpr std::size_t SAMPLE_BLOCK = 0x40000;
+	static constexpr std::size_t SAMPLE_BLOCK = 0x80000;
 
 	const CassetteFormat *format = nullptr;
 	io_generic io = { nullptr, nullptr, 0 };

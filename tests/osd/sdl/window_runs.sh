@@ -372,7 +372,7 @@ grep -qE "^Device $xtest: Registered [1-9][0-9]* events\.$" gun.txt || fail "the
 
 # the renderer's and the light guns' own tests that need the server
 if [ -n "${2:-}" ]; then
-  VEXO_TEST_SOURCE_DIR="$here" "$2" --gtest_filter='SoftRendererOnX.*:Sdl2RendererOnX.*:OglRendererOnX.*:OglGlslOnX.*:X11LightgunOnX.*:BgfxLayerOnX.*:BgfxRendererOnX.*:BgfxManagersOnX.*:BgfxDrawOnX.*:BgfxViewOnX.*:BgfxPicturesOnX.*' >gtest.txt 2>&1 || fail "tests on X: $(grep -E 'FAILED|Failure' -A3 gtest.txt | head -n 20)"
+  VEXO_TEST_SOURCE_DIR="$here" "$2" --gtest_filter='SoftRendererOnX.*:Sdl2RendererOnX.*:OglRendererOnX.*:OglGlslOnX.*:X11LightgunOnX.*:BgfxLayerOnX.*:BgfxRendererOnX.*:BgfxManagersOnX.*:BgfxDrawOnX.*:BgfxViewOnX.*:BgfxPicturesOnX.*:BgfxChainsOnX.*' >gtest.txt 2>&1 || fail "tests on X: $(grep -E 'FAILED|Failure' -A3 gtest.txt | head -n 20)"
   grep -q "SKIPPED" gtest.txt && fail "tests skipped on X: $(grep -A2 SKIPPED gtest.txt | head -n 5)"
 fi
 

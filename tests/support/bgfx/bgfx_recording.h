@@ -44,6 +44,7 @@ public:
 	void set_renderer_type(bgfx::RendererType::Enum type) { m_caps.rendererType = type; }
 	void set_homogeneous_depth(bool homogeneous) { m_caps.homogeneousDepth = homogeneous; }
 	void set_max_texture_size(std::uint32_t size) { m_caps.maxTextureSize = size; }
+	void set_origin_bottom_left(bool bottom_left) { m_caps.originBottomLeft = bottom_left; }
 	// what bx::getHPCounter returns, in nanoseconds (bx::getHPFrequency is 1e9)
 	static void set_clock(std::int64_t nanoseconds);
 

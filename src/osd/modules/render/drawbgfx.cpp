@@ -777,7 +777,10 @@ bool renderer_bgfx::check_for_dirty_atlas()
 			seqid->second = tex.seqid;
 		}
 	}
-	if (m_atlas_sources.size() == 1)
+	// an atlas of the white texel alone (not built yet, or the last pack
+	// failed) is packed again when this frame has textures for it; a list
+	// without any keeps it as it is
+	if (m_atlas_sources.size() == 1 && (!m_atlas_current.empty() || !m_atlas_entries.count(WHITE_HASH)))
 		dirty = true;
 	return dirty;
 }

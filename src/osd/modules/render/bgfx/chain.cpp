@@ -108,8 +108,14 @@ void bgfx_chain_entry::put_screen_buffer(std::uint16_t screen_width, std::uint16
 	{
 	case bgfx::RendererType::OpenGL:
 	case bgfx::RendererType::OpenGLES:
-		v0 = 1.0f;
-		v1 = 0.0f;
+		// targets whose first row is the bottom one, as OpenGL keeps its
+		// framebuffers; where they run from the top as uploaded images do,
+		// the quad samples them as every other back end does
+		if (bgfx::getCaps()->originBottomLeft)
+		{
+			v0 = 1.0f;
+			v1 = 0.0f;
+		}
 		break;
 	case bgfx::RendererType::Direct3D9:
 		u0 = 0.5f / float(screen_width);

@@ -36,7 +36,7 @@ void bgfx_effect::submit(int view, std::uint64_t state_flags)
 	bgfx::submit(bgfx::ViewId(view), m_program_handle, 0, false);
 }
 
-bgfx_uniform *bgfx_effect::uniform(const std::string &name)
+bgfx_uniform *bgfx_effect::uniform(std::string_view name)
 {
 	auto found = m_uniforms.find(name);
 	return found == m_uniforms.end() ? nullptr : found->second;

@@ -5,8 +5,10 @@
 #include <bgfx/bgfx.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class bgfx_uniform;
@@ -18,7 +20,9 @@ public:
 	~bgfx_effect();
 
 	void submit(int view, std::uint64_t state_flags = 0);
-	bgfx_uniform *uniform(const std::string &name);
+	// looked up by any text, without making a string of it (a frame asks for
+	// a dozen names per pass)
+	bgfx_uniform *uniform(std::string_view name);
 
 	std::uint64_t state() const { return m_state; }
 	bgfx::ProgramHandle program() const { return m_program_handle; }
@@ -26,7 +30,7 @@ public:
 private:
 	std::uint64_t m_state;
 	bgfx::ProgramHandle m_program_handle;
-	std::map<std::string, bgfx_uniform *> m_uniforms;
+	std::map<std::string, bgfx_uniform *, std::less<>> m_uniforms;
 };
 
 #endif // VEXO_OSD_MODULES_RENDER_BGFX_EFFECT_H

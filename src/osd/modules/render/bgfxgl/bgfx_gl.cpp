@@ -797,7 +797,9 @@ bool init(const Init &init)
 
 	GLint max_texture = 0;
 	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
-	s_layer.caps = Caps{ RendererType::OpenGL, true, true, std::uint32_t(max_texture), MAX_VIEWS };
+	// texture targets keep their rows from the top (views into them draw
+	// flipped), as uploaded images do: no origin at the bottom left
+	s_layer.caps = Caps{ RendererType::OpenGL, true, false, std::uint32_t(max_texture), MAX_VIEWS };
 	glGenVertexArrays(1, &s_layer.vao);
 	glGenBuffers(1, &s_layer.vbo);
 	glGenFramebuffers(1, &s_layer.read_fbo);

@@ -474,15 +474,19 @@ TEST_F(BgfxChainRuns, QuadCoordinatesPerRendererAndTint)
 {
 	const auto chain = chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "o", "applytint": true })");
 	ASSERT_TRUE(chain);
-	struct uv_case { bgfx::RendererType::Enum type; float u0, u1, v0, v1; };
+	// OpenGL's framebuffers start at the bottom row; a layer whose targets
+	// start at the top, as its uploaded images do, needs no flip
+	struct uv_case { bgfx::RendererType::Enum type; bool bottom_left; float u0, u1, v0, v1; };
 	const uv_case cases[] = {
-		{ bgfx::RendererType::OpenGL, 0, 1, 1, 0 },
-		{ bgfx::RendererType::OpenGLES, 0, 1, 1, 0 },
-		{ bgfx::RendererType::Direct3D9, 0.5f / 256, 1 + 0.5f / 256, 0.5f / 224, 1 + 0.5f / 224 },
-		{ bgfx::RendererType::Vulkan, 0, 1, 0, 1 } };
+		{ bgfx::RendererType::OpenGL, true, 0, 1, 1, 0 },
+		{ bgfx::RendererType::OpenGLES, true, 0, 1, 1, 0 },
+		{ bgfx::RendererType::OpenGL, false, 0, 1, 0, 1 },
+		{ bgfx::RendererType::Direct3D9, false, 0.5f / 256, 1 + 0.5f / 256, 0.5f / 224, 1 + 0.5f / 224 },
+		{ bgfx::RendererType::Vulkan, false, 0, 1, 0, 1 } };
 	for (const uv_case &test : cases)
 	{
 		m_recording.set_renderer_type(test.type);
+		m_recording.set_origin_bottom_left(test.bottom_left);
 		m_recording.clear();
 		process(*chain);
 		const std::vector<vexo_test::bgfx_call> buffers = m_recording.calls("setVertexBuffer");

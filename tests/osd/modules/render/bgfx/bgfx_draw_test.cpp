@@ -2,12 +2,22 @@
 // (Mesa's llvmpipe under xvfb-run; skipped without a display): blends,
 // culling, double-buffered targets, the view's projection against Mesa's
 // own glOrtho, and pictures converted or loaded against ffmpeg's bytes.
+// Whole chains: the shipped "default" chain and the inserted conversion and
+// adjustment passes per screen format, read back from "output" at 1:1
+// against the renderer's own conversion of the texture; a chain through a
+// half-size target with a gain slider; a double-buffered feedback target
+// across frames.
 #include "bgfx_recording.h"
+#include "bgfx_test_managers.h"
 
 #include "bgfxutil.h"
+#include "chainmanager.h"
+#include "chainslider.h"
+#include "drawbgfx.h"
 #include "effect.h"
 #include "effectmanager.h"
 #include "shadermanager.h"
+#include "sliderdirtynotifier.h"
 #include "statereaders.h"
 #include "target.h"
 #include "texture.h"
@@ -15,10 +25,12 @@
 #include "uniform.h"
 #include "view.h"
 
+#include "renderer_test_window.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
 #include "osdoptions.h"
+#include "render.h"
 
 #include <bgfx/bgfx.h>
 #include <bx/bx.h>
@@ -30,9 +42,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -336,6 +350,303 @@ TEST_F(BgfxPicturesOnX, PngWithAlphaUploadsFfmpegsBytes)
 	bgfx_texture *const png = textures.create_png_texture(m_dir.path(), "a.png", "a.png", BGFX_SAMPLER_U_CLAMP | BGFX_SAMPLER_V_CLAMP, 0);
 	ASSERT_TRUE(png);
 	EXPECT_EQ(expected, read_back(png->texture(), expected.size()));
+}
+
+// ------------------------------------------------------------ chains
+
+constexpr int WIDTH = 320, HEIGHT = 240;
+
+class draw_notifier : public slider_dirty_notifier
+{
+public:
+	void set_sliders_dirty() override { }
+};
+
+using chain_window = renderer_test::quiet_window<osd_window_t<SDL_Window *>>;
+
+// the test's effects: the first input times the slider's gain, opaque
+const char *const GAIN_SHADER = R"(// vexo shader: fragment
+#version 330 core
+in vec2 v_texcoord0;
+uniform sampler2D s_tex;
+uniform vec4 u_gain;
+out vec4 o_color;
+void main()
+{
+	o_color = vec4(texture(s_tex, v_texcoord0).rgb * u_gain.x, 1.0);
+}
+)";
+
+const char *const GAIN_EFFECT = R"({ "depth": { "function": "always" }, "cull": { "mode": "none" }, "write": { "rgb": true, "alpha": true },
+	"vertex": "vs_chain", "fragment": "fs_gain", "uniforms": [ { "name": "s_tex", "type": "int", "values": [ 1.0 ] },
+	{ "name": "u_gain", "type": "vec4", "values": [ 1.0, 1.0, 1.0, 1.0 ] } ] })";
+
+// the screen's own texture samples by point: a bilinear copy of it, sampled
+// at the half-size target's texel centres, takes the mean of each 2 x 2
+// block; the output samples the half-size target by point
+const char *const HALF_CHAIN = R"({ "name": "Half", "author": "test",
+	"sliders": [ { "name": "gain", "type": "float", "min": 0, "max": 1, "step": 0.05, "scale": 1, "format": "%.2f", "text": "Gain",
+		"screen": "any", "default": 1 } ],
+	"targets": [ { "name": "full", "mode": "native", "bilinear": true, "doublebuffer": false },
+		{ "name": "half", "mode": "custom", "width": 160, "height": 120, "bilinear": false, "doublebuffer": false },
+		{ "name": "output", "mode": "native", "bilinear": false, "doublebuffer": false } ],
+	"passes": [
+		{ "effect": "misc/blit", "name": "Copy", "output": "full", "input": [ { "sampler": "s_tex", "texture": "screen" } ] },
+		{ "effect": "gain", "name": "Shrink", "output": "half", "input": [ { "sampler": "s_tex", "target": "full" } ],
+			"uniforms": [ { "uniform": "u_gain", "slider": "gain" } ] },
+		{ "effect": "misc/blit", "name": "Grow", "output": "output", "input": [ { "sampler": "s_tex", "target": "half" } ] } ] })";
+
+// the output shows what the feedback target kept, before this frame's screen goes into it
+const char *const FEEDBACK_CHAIN = R"({ "name": "Feedback", "author": "test",
+	"targets": [ { "name": "feedback", "mode": "native", "bilinear": false, "doublebuffer": true },
+		{ "name": "output", "mode": "native", "bilinear": false, "doublebuffer": false } ],
+	"passes": [
+		{ "effect": "misc/blit", "name": "Show", "output": "output", "input": [ { "sampler": "s_tex", "target": "feedback" } ] },
+		{ "effect": "misc/blit", "name": "Keep", "output": "feedback", "input": [ { "sampler": "s_tex", "texture": "screen" } ] } ] })";
+
+class BgfxChainsOnX : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (!have_display())
+			GTEST_SKIP() << "no X display";
+		const char *const source = std::getenv("VEXO_TEST_SOURCE_DIR");
+		const std::filesystem::path tree = std::filesystem::absolute(std::string(source ? source : ".") + "/../../../bgfx");
+		// the tree's shaders, effects and chains, and the test's own beside them
+		std::filesystem::create_directories(m_dir / "shaders/glsl");
+		for (const auto &shader : std::filesystem::directory_iterator(tree / "shaders/glsl"))
+			std::filesystem::create_symlink(shader.path(), m_dir / ("shaders/glsl/" + shader.path().filename().string()));
+		m_dir.write("shaders/glsl/fs_gain.bin", GAIN_SHADER);
+		std::filesystem::create_directories(m_dir / "effects");
+		std::filesystem::create_directory_symlink(tree / "effects/misc", m_dir / "effects/misc");
+		m_dir.write("effects/gain.json", GAIN_EFFECT);
+		std::filesystem::create_directories(m_dir / "chains");
+		std::filesystem::create_symlink(tree / "chains/default.json", m_dir / "chains/default.json");
+		m_dir.write("chains/half.json", HALF_CHAIN);
+		m_dir.write("chains/feedback.json", FEEDBACK_CHAIN);
+		m_options.set_value("bgfx_path", m_dir.path(), OPTION_PRIORITY_CMDLINE);
+
+		bgfx::setPlatformData(bgfx::PlatformData());
+		ASSERT_TRUE(bgfx::init());
+		renderer_bgfx::ScreenVertex::init();
+		m_managers = std::make_unique<bgfx_test_managers>(m_options);
+		m_window = std::make_unique<chain_window>(m_managers->machine.machine());
+	}
+
+	void TearDown() override
+	{
+		m_chains.reset();
+		m_window.reset();
+		m_managers.reset();
+		if (!IsSkipped())
+			bgfx::shutdown();
+	}
+
+	chain_manager &manager(const char *selection)
+	{
+		m_options.set_value("bgfx_screen_chains", selection, OPTION_PRIORITY_CMDLINE);
+		m_chains = std::make_unique<chain_manager>(m_managers->machine.machine(), m_options, m_managers->textures, m_managers->targets,
+				m_managers->effects, 0, m_notifier);
+		return *m_chains;
+	}
+
+	// one frame of one screen of that format, then "output" read back
+	std::vector<std::uint8_t> frame(std::uint32_t format, void *base, std::uint32_t rowpixels, const rgb_t *palette = nullptr, std::uint32_t palette_length = 0)
+	{
+		render_primitive_list list;
+		render_primitive &prim = *list.alloc(render_primitive::QUAD);
+		prim.bounds = { 0, 0, float(WIDTH), float(HEIGHT) };
+		prim.full_bounds = prim.bounds;
+		prim.color = { 1, 1, 1, 1 };
+		prim.flags = PRIMFLAG_TEXFORMAT(format) | PRIMFLAG_SCREENTEX(1);
+		prim.texture = render_texinfo{ .base = base, .rowpixels = rowpixels, .width = WIDTH, .height = HEIGHT, .palette = palette, .palette_length = palette_length };
+		list.append(prim);
+		EXPECT_EQ(1U, m_chains->update_screen_textures(0, list.first(), *m_window));
+		EXPECT_NE(0U, m_chains->process_screen_chains(0, *m_window));
+		bgfx::frame();
+		std::vector<std::uint8_t> pixels(std::size_t(WIDTH) * HEIGHT * 4, 0xee);
+		bgfx_target *const output = m_managers->targets.target(0, "output");
+		EXPECT_TRUE(output);
+		if (!output)
+			return pixels;
+		EXPECT_EQ(WIDTH, output->width());
+		EXPECT_EQ(HEIGHT, output->height());
+		bgfx::readTexture(output->texture(), pixels.data());
+		bgfx::frame();
+		return pixels;
+	}
+
+	// the renderer's own conversion of the texture, as RGBA bytes
+	static std::vector<std::uint8_t> converted(std::uint32_t format, void *base, std::uint32_t rowpixels, const rgb_t *palette)
+	{
+		const bgfx::Memory *const mem = bgfx_util::vexo_texture_data_to_argb32(PRIMFLAG_TEXFORMAT(format), WIDTH, HEIGHT, int(rowpixels), palette, base);
+		std::vector<std::uint8_t> bytes(mem->data, mem->data + mem->size);
+		// the layer releases a block once a call has taken it
+		bgfx::destroy(bgfx::createTexture2D(WIDTH, HEIGHT, false, 1, bgfx::TextureFormat::RGBA8, 0, mem));
+		return bytes;
+	}
+
+	// the first byte further than the tolerance from the expected, or -1
+	static long first_difference(const std::vector<std::uint8_t> &expected, const std::vector<std::uint8_t> &actual, int tolerance)
+	{
+		if (expected.size() != actual.size())
+			return 0;
+		for (std::size_t i = 0; i < expected.size(); ++i)
+			if (std::abs(int(expected[i]) - int(actual[i])) > tolerance)
+				return long(i);
+		return -1;
+	}
+
+	static std::string where(const std::vector<std::uint8_t> &expected, const std::vector<std::uint8_t> &actual, long byte)
+	{
+		if (byte < 0)
+			return "none";
+		const long pixel = byte / 4;
+		return "pixel (" + std::to_string(pixel % WIDTH) + ", " + std::to_string(pixel / WIDTH) + ") channel " + std::to_string(byte % 4) + ": "
+				+ std::to_string(expected[std::size_t(byte)]) + " expected, " + std::to_string(actual[std::size_t(byte)]) + " drawn";
+	}
+
+	vexo_test::temp_dir m_dir{ "bgfx_chain_draws" };
+	osd_options m_options;
+	std::unique_ptr<bgfx_test_managers> m_managers;
+	draw_notifier m_notifier;
+	std::unique_ptr<chain_window> m_window;
+	std::unique_ptr<chain_manager> m_chains;
+};
+
+// a pattern of every level in each channel, different per row and column
+std::vector<std::uint32_t> screen_pattern(std::uint32_t alpha_step)
+{
+	std::vector<std::uint32_t> pixels(std::size_t(WIDTH) * HEIGHT);
+	for (int y = 0; y < HEIGHT; ++y)
+		for (int x = 0; x < WIDTH; ++x)
+		{
+			const std::uint32_t a = alpha_step ? (std::uint32_t(x + y) * alpha_step) & 0xff : 0x5a;
+			const std::uint32_t r = std::uint32_t(x * 7 + y) & 0xff, g = std::uint32_t(y * 13 + x / 3) & 0xff, b = std::uint32_t((x ^ y) * 5) & 0xff;
+			pixels[std::size_t(y) * WIDTH + x] = a << 24 | r << 16 | g << 8 | b;
+		}
+	return pixels;
+}
+
+TEST_F(BgfxChainsOnX, DefaultChainCopiesTheScreenExactly)
+{
+	manager("default");
+	std::vector<std::uint32_t> pixels = screen_pattern(0);
+	const std::vector<std::uint8_t> drawn = frame(TEXFORMAT_RGB32, pixels.data(), WIDTH);
+	const std::vector<std::uint8_t> expected = converted(TEXFORMAT_RGB32, pixels.data(), WIDTH, nullptr);
+	// the top byte of an rgb32 pixel is no alpha: the copy is opaque
+	EXPECT_EQ(0xff, expected[3]);
+	const long byte = first_difference(expected, drawn, 0);
+	EXPECT_EQ(-1, byte) << where(expected, drawn, byte);
+}
+
+TEST_F(BgfxChainsOnX, InsertedPassesMatchTheRenderersConversion)
+{
+	// one, two and three passes before "output"; a colour table of 300
+	// entries, and an adjustment table whose three rows bend each channel
+	// differently (row k in byte k)
+	std::vector<rgb_t> colours(300);
+	for (std::uint32_t i = 0; i < colours.size(); ++i)
+		colours[i] = rgb_t(0xff000000 | ((i * 97) & 0xff) << 16 | ((i * 31 + 7) & 0xff) << 8 | ((i * 211) & 0xff));
+	std::vector<rgb_t> adjust(768);
+	for (std::uint32_t v = 0; v < 256; ++v)
+	{
+		adjust[v] = rgb_t(255 - v);
+		adjust[256 + v] = rgb_t((v / 2 + 64) << 8);
+		adjust[512 + v] = rgb_t((v * v / 255) << 16);
+	}
+	std::vector<std::uint16_t> indices(std::size_t(WIDTH) * HEIGHT);
+	for (std::size_t i = 0; i < indices.size(); ++i)
+		indices[i] = std::uint16_t((i * 7 + i / WIDTH) % 300);
+
+	// a frame of ffmpeg's test picture as U Y V Y bytes: the render core's
+	// 16-bit texels, chroma low, luma high
+	std::vector<std::uint16_t> yuy;
+	if (vexo_test::have_command("ffmpeg"))
+	{
+		const std::string raw = m_dir / "p.uyvy";
+		ASSERT_TRUE(vexo_test::run("ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240 -frames:v 1 -pix_fmt uyvy422 -f rawvideo " + vexo_test::quote(raw)).ok());
+		const std::vector<std::uint8_t> bytes = file_bytes(raw);
+		ASSERT_EQ(std::size_t(WIDTH) * HEIGHT * 2, bytes.size());
+		yuy.resize(bytes.size() / 2);
+		std::memcpy(yuy.data(), bytes.data(), bytes.size());
+	}
+	std::vector<std::uint32_t> rgb = screen_pattern(0), argb = screen_pattern(3);
+
+	struct format_case { const char *label; std::uint32_t format; void *base; const rgb_t *table; std::uint32_t length; int tolerance; };
+	const format_case cases[] = {
+		{ "palette16 of 300 colours", TEXFORMAT_PALETTE16, indices.data(), colours.data(), 300, 1 },
+		{ "yuy16 from ffmpeg", TEXFORMAT_YUY16, yuy.data(), nullptr, 0, 2 },
+		{ "rgb32 with a table", TEXFORMAT_RGB32, rgb.data(), adjust.data(), 768, 1 },
+		{ "argb32 with a table", TEXFORMAT_ARGB32, argb.data(), adjust.data(), 768, 1 },
+		{ "argb32 alone", TEXFORMAT_ARGB32, argb.data(), nullptr, 0, 0 } };
+	for (const format_case &test : cases)
+	{
+		if (test.format == TEXFORMAT_YUY16 && yuy.empty())
+			continue;
+		manager("default");
+		const std::vector<std::uint8_t> drawn = frame(test.format, test.base, WIDTH, test.table, test.length);
+		const std::vector<std::uint8_t> expected = converted(test.format, test.base, WIDTH, test.table);
+		const long byte = first_difference(expected, drawn, test.tolerance);
+		EXPECT_EQ(-1, byte) << test.label << ": " << where(expected, drawn, byte);
+		m_chains.reset();
+	}
+	if (yuy.empty())
+		GTEST_SKIP() << "ffmpeg is not installed: the yuy16 case did not run";
+}
+
+TEST_F(BgfxChainsOnX, HalfSizeTargetWithAGainSlider)
+{
+	chain_manager &chains = manager("half");
+	std::vector<std::uint32_t> pixels = screen_pattern(0);
+	for (std::uint32_t &pixel : pixels)
+		pixel |= 0xff000000;
+	// the first frame loads the chain; the slider then halves what it draws
+	frame(TEXFORMAT_ARGB32, pixels.data(), WIDTH);
+	ASSERT_TRUE(chains.screen_chain(0));
+	ASSERT_EQ(1U, chains.screen_chain(0)->sliders().size());
+	chains.screen_chain(0)->sliders()[0]->import(0.5f);
+	const std::vector<std::uint8_t> drawn = frame(TEXFORMAT_ARGB32, pixels.data(), WIDTH);
+	bgfx_target *const half = m_managers->targets.target(0, "half");
+	ASSERT_TRUE(half);
+	EXPECT_EQ(160, half->width());
+	EXPECT_EQ(120, half->height());
+
+	std::vector<std::uint8_t> expected(drawn.size());
+	for (int y = 0; y < HEIGHT; ++y)
+		for (int x = 0; x < WIDTH; ++x)
+		{
+			const int bx = x / 2 * 2, by = y / 2 * 2;
+			for (int c = 0; c < 3; ++c)
+			{
+				const int shift = 16 - 8 * c;  // red, green, blue
+				double sum = 0;
+				for (int dy = 0; dy < 2; ++dy)
+					for (int dx = 0; dx < 2; ++dx)
+						sum += double((pixels[std::size_t(by + dy) * WIDTH + bx + dx] >> shift) & 0xff);
+				expected[(std::size_t(y) * WIDTH + x) * 4 + c] = std::uint8_t(sum / 4.0 * 0.5 + 0.5);
+			}
+			expected[(std::size_t(y) * WIDTH + x) * 4 + 3] = 0xff;
+		}
+	const long byte = first_difference(expected, drawn, 1);
+	EXPECT_EQ(-1, byte) << where(expected, drawn, byte);
+}
+
+TEST_F(BgfxChainsOnX, DoubleBufferedFeedbackShowsTheFrameBefore)
+{
+	manager("feedback");
+	std::vector<std::uint32_t> first(std::size_t(WIDTH) * HEIGHT, 0xff2040c0), second(std::size_t(WIDTH) * HEIGHT, 0xff11ee33);
+	frame(TEXFORMAT_ARGB32, first.data(), WIDTH);
+	const std::vector<std::uint8_t> shown = frame(TEXFORMAT_ARGB32, second.data(), WIDTH);
+	const std::vector<std::uint8_t> expected = converted(TEXFORMAT_ARGB32, first.data(), WIDTH, nullptr);
+	long byte = first_difference(expected, shown, 0);
+	EXPECT_EQ(-1, byte) << "frame 2: " << where(expected, shown, byte);
+	// and frame 3 shows frame 2's screen
+	const std::vector<std::uint8_t> next = frame(TEXFORMAT_ARGB32, first.data(), WIDTH);
+	const std::vector<std::uint8_t> kept = converted(TEXFORMAT_ARGB32, second.data(), WIDTH, nullptr);
+	byte = first_difference(kept, next, 0);
+	EXPECT_EQ(-1, byte) << "frame 3: " << where(kept, next, byte);
 }
 
 } // anonymous namespace
