@@ -207,6 +207,7 @@ debug_disasm_buffer::debug_disasm_buffer(device_t &device)
 	: m_device(device)
 	, m_dasm(nullptr)
 	, m_space(nullptr)
+	, m_params(nullptr)
 {
 	device_disasm_interface *disasm;
 	if (device.interface(disasm))
@@ -218,6 +219,8 @@ debug_disasm_buffer::debug_disasm_buffer(device_t &device)
 			m_space = &memory->space(AS_OPCODES);
 		else if (memory->has_space(AS_PROGRAM))
 			m_space = &memory->space(AS_PROGRAM);
+		if (m_dasm && (m_dasm->interface_flags() & util::disasm_interface::PARAMS_DECRYPTED_APART) && memory->has_space(AS_PROGRAM))
+			m_params = &memory->space(AS_PROGRAM);
 	}
 }
 
@@ -233,8 +236,9 @@ void debug_disasm_buffer::disassemble(offs_t pc, std::string &instruction, offs_
 	}
 	std::ostringstream stream;
 	space_reader const reader(m_space);
+	space_reader const params(m_params ? m_params : m_space);
 	m_device.machine().disable_side_effects_count();
-	info = m_dasm->disassemble(stream, pc, reader, reader);
+	info = m_dasm->disassemble(stream, pc, reader, params);
 	m_device.machine().enable_side_effects_count();
 	instruction = stream.str();
 	size = info & util::disasm_interface::RESULT_LENGTH_MASK;
@@ -260,4 +264,61 @@ std::string debug_disasm_buffer::pc_to_string(offs_t pc) const
 {
 	int const chars = m_space ? m_space->logaddrchars() : 8;
 	return util::string_format("%0*X", chars, pc);
+}
+
+// Walks the bus elements of [pc, pc + size) in address units, handing each
+// element's value and byte count to the callback.
+template <typename Element>
+void debug_disasm_buffer::for_each_element(offs_t pc, offs_t size, bool opcode, Element &&element) const
+{
+	address_space *const space = data_space(opcode);
+	if (!space)
+		return;
+	int const bytes = std::max(space->data_width() / 8, 1);
+	int const shift = space->addr_shift();
+	offs_t const units = std::max<offs_t>((shift < 0) ? (offs_t(bytes) >> -shift) : (offs_t(bytes) << shift), 1);
+	auto const disabler = m_device.machine().disable_side_effects();
+	for (offs_t offset = 0; offset < size; offset += units)
+	{
+		offs_t const address = (pc + offset) & space->logaddrmask();
+		u64 value;
+		switch (bytes)
+		{
+		case 1: value = space->read_byte(address); break;
+		case 2: value = space->read_word(address); break;
+		case 4: value = space->read_dword(address); break;
+		default: value = space->read_qword(address); break;
+		}
+		element(value, std::min(bytes, 8), space->endianness());
+	}
+}
+
+std::string debug_disasm_buffer::data_to_string(offs_t pc, offs_t size, bool opcode) const
+{
+	std::string text;
+	bool const octal = data_space(opcode) && data_space(opcode)->is_octal();
+	for_each_element(pc, size, opcode, [&text, octal] (u64 value, int bytes, endianness_t)
+	{
+		if (!text.empty())
+			text += ' ';
+		if (octal)
+			text += util::string_format("%0*o", (bytes * 8 + 2) / 3, value);
+		else
+			text += util::string_format("%0*X", bytes * 2, value);
+	});
+	return text;
+}
+
+// each element's bytes in the order memory holds them
+void debug_disasm_buffer::data_get(offs_t pc, offs_t size, bool opcode, std::vector<u8> &data) const
+{
+	data.clear();
+	for_each_element(pc, size, opcode, [&data] (u64 value, int bytes, endianness_t endian)
+	{
+		for (int i = 0; i < bytes; ++i)
+		{
+			int const lane = (endian == ENDIANNESS_LITTLE) ? i : (bytes - 1 - i);
+			data.push_back(u8(value >> (lane * 8)));
+		}
+	});
 }

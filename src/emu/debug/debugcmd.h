@@ -48,10 +48,21 @@ public:
 	offs_t next_pc_wrap(offs_t pc, offs_t length) const;
 	std::string pc_to_string(offs_t pc) const;
 
+	// an instruction's bus elements, from the opcodes or from the separately
+	// decrypted parameters (empty text and no bytes when there are none)
+	std::string data_to_string(offs_t pc, offs_t size, bool opcode) const;
+	void data_get(offs_t pc, offs_t size, bool opcode, std::vector<u8> &data) const;
+
 private:
+	address_space *data_space(bool opcode) const { return opcode ? m_space : m_params; }
+	template <typename Element>
+	void for_each_element(offs_t pc, offs_t size, bool opcode, Element &&element) const;
+
 	device_t &m_device;
 	util::disasm_interface *m_dasm;
 	address_space *m_space;
+	// the parameters' own space, when the disassembler decrypts them apart
+	address_space *m_params;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCMD_H

@@ -245,6 +245,8 @@ public:
 	void errorlog_write_line(const char *line) { (void)line; }
 	bool track_mem_enabled() const { return false; }
 	void write_tracking(address_space &space, offs_t address, u64 data) { (void)space; (void)address; (void)data; }
+	bool track_pc_visited(offs_t address) const { (void)address; return false; }
+	const char *comment_text(offs_t address) const { (void)address; return nullptr; }
 
 	static constexpr u32 DFLAG_OBSERVING = 0x00000001;
 	static constexpr u32 DFLAG_HISTORY = 0x00000002;
