@@ -242,3 +242,28 @@ TEST_F(DisasmViewTest, SelectedAddressAfterASourceChange)
 	EXPECT_EQ(-1, dasm.address_position(0x1ffc));
 	EXPECT_EQ(1, dasm.address_position(0x2004));
 }
+
+TEST_F(DisasmViewTest, VisitedCodeAndCommentsShowUntilTheCodeChanges)
+{
+	device_debug &debug = *m.cpu().debug();
+	debug.set_track_pc_visited(0x8);
+	debug.comment_add(0xc, "the fourth word", rgb_t(0xff, 0xff, 0x00));
+	auto &dasm = view("0");
+	for (disasm_right_column kind : { DASM_RIGHTCOL_COMMENTS, DASM_RIGHTCOL_NONE })
+	{
+		dasm.set_right_column(kind);
+		draw(dasm);
+		EXPECT_EQ(VIEW_ATTR_VISITED, attrib_at(dasm, 20, 2)) << kind;
+		EXPECT_EQ(VIEW_ATTR_PLAIN, attrib_at(dasm, 20, 3)) << kind;
+		EXPECT_EQ(" // the fourth word", row_text(dasm, 3).substr(58, 19)) << kind;
+		EXPECT_EQ(VIEW_ATTR_COMMENT | VIEW_ATTR_ANCILLARY, attrib_at(dasm, 60, 3)) << kind;
+		EXPECT_EQ(std::string(80 - 58, ' '), row_text(dasm, 2).substr(58)) << kind;
+	}
+
+	// other code at the addresses: neither mark applies to it
+	m.cpu().space(AS_PROGRAM).write_dword(0x8, op(OP_RET));
+	m.cpu().space(AS_PROGRAM).write_dword(0xc, op(OP_RET));
+	m.views().update_all(VIEW_TYPE_DISASSEMBLY);
+	EXPECT_EQ(VIEW_ATTR_PLAIN, attrib_at(dasm, 20, 2));
+	EXPECT_EQ(std::string(80 - 58, ' '), row_text(dasm, 3).substr(58));
+}
