@@ -92,58 +92,32 @@ std::string breakpoint_line(const breakpoint &bp)
 	return line;
 }
 
+// every device's breakpoints, newest first within a device
+void gather_breakpoints(const std::vector<std::unique_ptr<const debug_view_source>> &sources, std::vector<const breakpoint *> &entries)
+{
+	for (const auto &source : sources)
+	{
+		if (device_debug *const debug = source->device()->debug())
+		{
+			for (const breakpoint *bp = debug->breakpoint_first(); bp; bp = bp->next())
+				entries.push_back(bp);
+		}
+	}
+}
+
+// the instruction hook tests it at once; the disassembly views mark it
+void toggle_breakpoint(running_machine &machine, const breakpoint &bp)
+{
+	bp.debugInterface()->breakpoint_enable(bp.index(), !bp.enabled());
+	machine.debug_view()->update_all(VIEW_TYPE_DISASSEMBLY);
+}
+
 } // anonymous namespace
 
 
 debug_view_breakpoints::debug_view_breakpoints(running_machine &machine, debug_view_osd_update_func osdupdate, void *osdprivate)
-	: debug_view(machine, VIEW_TYPE_BREAKPOINTS, osdupdate, osdprivate)
-	, m_sortType(&index_ascending)
+	: list_view(machine, VIEW_TYPE_BREAKPOINTS, osdupdate, osdprivate, s_columns, TOTAL_COLUMNS, &gather_breakpoints, &breakpoint_line, &toggle_breakpoint)
 {
-	debug_view_list::enumerate_sources(machine, m_source_list);
-	if (m_source_list.empty())
-		throw std::bad_alloc();
-	set_source(*m_source_list.front());
 }
 
 debug_view_breakpoints::~debug_view_breakpoints() = default;
-
-// every device's breakpoints, newest first within a device, then sorted stably
-void debug_view_breakpoints::gather_breakpoints()
-{
-	m_buffer.clear();
-	for (const auto &source : m_source_list)
-	{
-		device_debug *const debug = source->device()->debug();
-		if (!debug)
-			continue;
-		for (const breakpoint *bp = debug->breakpoint_first(); bp; bp = bp->next())
-			m_buffer.push_back(bp);
-	}
-	std::stable_sort(m_buffer.begin(), m_buffer.end(), m_sortType);
-}
-
-void debug_view_breakpoints::view_update()
-{
-	gather_breakpoints();
-	m_total.x = TOTAL_COLUMNS;
-	m_total.y = std::max<s32>(s32(m_buffer.size()) + 1, 10);
-	debug_view_list::draw(m_viewdata.data(), m_visible, m_topleft, s_columns, TOTAL_COLUMNS, m_sortType, m_buffer, &breakpoint_line);
-}
-
-void debug_view_breakpoints::view_click(const int, const debug_view_xy &pos)
-{
-	// the row's entry is looked up in a fresh gathering, as it is drawn
-	if (pos.y != m_topleft.y)
-		gather_breakpoints();
-	bool past;
-	if (const breakpoint *const bp = debug_view_list::click(pos, m_topleft, s_columns, TOTAL_COLUMNS, m_sortType, m_buffer, past))
-	{
-		bp->debugInterface()->breakpoint_enable(bp->index(), !bp->enabled());
-		machine().debug_view()->update_all(VIEW_TYPE_DISASSEMBLY);
-	}
-	if (past)
-		return;
-	begin_update();
-	m_update_pending = true;
-	end_update();
-}

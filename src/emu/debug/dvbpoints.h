@@ -6,6 +6,7 @@
 #include "debugcpu.h"
 #include "debugvw.h"
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -79,69 +80,105 @@ const column<Record> *column_at(const std::vector<column<Record>> &columns, int 
 // disabled entry are marked changed.
 void draw_row(debug_view_char *dest, const std::string &line, int left, int width, u8 attrib, bool disabled);
 
-// The whole window: the header on the first visible row whatever the top
-// row, then the entries from the top row on, then blank rows.
-template <typename Record, typename Entry, typename Line>
-void draw(debug_view_char *dest, debug_view_xy visible, debug_view_xy topleft, const std::vector<column<Record>> &columns,
-		int end, sort_func<Record> current, const std::vector<Entry *> &entries, Line &&line)
-{
-	if (visible.y < 1)
-		return;
-	draw_row(dest, header(columns, end, current), topleft.x, visible.x, VIEW_ATTR_ANCILLARY, false);
-	for (int row = 1; row < visible.y; ++row)
-	{
-		dest += visible.x;
-		s64 const index = s64(topleft.y) + row - 1;
-		if ((index >= 0) && (index < s64(entries.size())))
-			draw_row(dest, line(*entries[index]), topleft.x, visible.x, VIEW_ATTR_PLAIN, !entries[index]->enabled());
-		else
-			draw_row(dest, std::string(), topleft.x, visible.x, VIEW_ATTR_PLAIN, false);
-	}
-}
-
-// A click on the title row (the top row) picks a new order and gives null;
-// on an entry's row, that entry; on a row past the last one, null with
-// past set.
+// The view both lists are: the sources, the gathering of entries sorted by
+// the current column, the window drawn from them, and the clicks. What
+// differs comes in as functions: how entries are gathered, the line of an
+// entry and what a click on an entry's row does.
 template <typename Record, typename Entry>
-Entry *click(debug_view_xy pos, debug_view_xy topleft, const std::vector<column<Record>> &columns, int end,
-		sort_func<Record> &current, const std::vector<Entry *> &entries, bool &past)
+class list_view : public debug_view
 {
-	past = false;
-	if (pos.y == topleft.y)
+public:
+	using gather_func = void (*)(const std::vector<std::unique_ptr<const debug_view_source>> &sources, std::vector<Entry *> &entries);
+	using line_func = std::string (*)(const Record &entry);
+	using toggle_func = void (*)(running_machine &machine, Entry &entry);
+
+protected:
+	list_view(running_machine &machine, debug_view_type type, debug_view_osd_update_func osdupdate, void *osdprivate,
+			const std::vector<column<Record>> &columns, int end, gather_func gather, line_func line, toggle_func toggle)
+		: debug_view(machine, type, osdupdate, osdprivate)
+		, m_columns(columns)
+		, m_end(end)
+		, m_gather(gather)
+		, m_line(line)
+		, m_toggle(toggle)
+		, m_sortType(columns.front().ascending)
 	{
-		if (const column<Record> *const clicked = column_at(columns, end, pos.x))
-			current = (current == clicked->ascending) ? clicked->descending : clicked->ascending;
-		return nullptr;
+		enumerate_sources(machine, m_source_list);
+		if (m_source_list.empty())
+			throw std::bad_alloc();
+		set_source(*m_source_list.front());
 	}
-	s64 const index = s64(pos.y) - 1;
-	if ((index < 0) || (index >= s64(entries.size())))
+
+	void gather()
 	{
-		past = true;
-		return nullptr;
+		m_buffer.clear();
+		m_gather(m_source_list, m_buffer);
+		std::stable_sort(m_buffer.begin(), m_buffer.end(), m_sortType);
 	}
-	return entries[index];
-}
+
+	// the header on the first visible row whatever the top row, then the
+	// entries from the top row on, then blank rows
+	virtual void view_update() override
+	{
+		gather();
+		m_total.x = m_end;
+		m_total.y = std::max<s32>(s32(m_buffer.size()) + 1, 10);
+		if (m_visible.y < 1)
+			return;
+		debug_view_char *dest = m_viewdata.data();
+		draw_row(dest, header(m_columns, m_end, m_sortType), m_topleft.x, m_visible.x, VIEW_ATTR_ANCILLARY, false);
+		for (int row = 1; row < m_visible.y; ++row)
+		{
+			dest += m_visible.x;
+			s64 const index = s64(m_topleft.y) + row - 1;
+			if ((index >= 0) && (index < s64(m_buffer.size())))
+				draw_row(dest, m_line(*m_buffer[index]), m_topleft.x, m_visible.x, VIEW_ATTR_PLAIN, !m_buffer[index]->enabled());
+			else
+				draw_row(dest, std::string(), m_topleft.x, m_visible.x, VIEW_ATTR_PLAIN, false);
+		}
+	}
+
+	// The top row is the header: a click there picks the order. A click on
+	// an entry's row, the entry drawn there, toggles it; one past the last
+	// entry does nothing at all.
+	virtual void view_click(const int, const debug_view_xy &pos) override
+	{
+		if (pos.y == m_topleft.y)
+		{
+			if (const column<Record> *const clicked = column_at(m_columns, m_end, pos.x))
+				m_sortType = (m_sortType == clicked->ascending) ? clicked->descending : clicked->ascending;
+		}
+		else
+		{
+			gather();
+			s64 const index = s64(pos.y) - 1;
+			if ((index < 0) || (index >= s64(m_buffer.size())))
+				return;
+			m_toggle(machine(), *m_buffer[index]);
+		}
+		begin_update();
+		m_update_pending = true;
+		end_update();
+	}
+
+private:
+	const std::vector<column<Record>> &m_columns;
+	int m_end;
+	gather_func m_gather;
+	line_func m_line;
+	toggle_func m_toggle;
+	sort_func<Record> m_sortType;
+	std::vector<Entry *> m_buffer;
+};
 
 } // namespace debug_view_list
 
 
-class debug_view_breakpoints : public debug_view
+class debug_view_breakpoints : public debug_view_list::list_view<device_debug::breakpoint, const device_debug::breakpoint>
 {
 public:
 	debug_view_breakpoints(running_machine &machine, debug_view_osd_update_func osdupdate, void *osdprivate);
 	virtual ~debug_view_breakpoints();
-
-protected:
-	virtual void view_update() override;
-	virtual void view_click(const int button, const debug_view_xy &pos) override;
-
-private:
-	using record = device_debug::breakpoint;
-
-	void gather_breakpoints();
-
-	debug_view_list::sort_func<record> m_sortType;
-	std::vector<const record *> m_buffer;
 };
 
 #endif // VEXO_EMU_DEBUG_DVBPOINTS_H

@@ -369,6 +369,18 @@ int debug_view_disasm::address_position(offs_t address) const
 	return -1;
 }
 
+// a setting changed inside a bracket; all but the width list afresh
+template <typename T>
+void debug_view_disasm::change_setting(T &field, const T &value, bool recompute)
+{
+	begin_update();
+	field = value;
+	m_update_pending = true;
+	if (recompute)
+		m_recompute = true;
+	end_update();
+}
+
 void debug_view_disasm::set_expression(const std::string &expression)
 {
 	begin_update();
@@ -378,28 +390,6 @@ void debug_view_disasm::set_expression(const std::string &expression)
 	end_update();
 }
 
-void debug_view_disasm::set_right_column(disasm_right_column contents)
-{
-	begin_update();
-	m_right_column = contents;
-	m_update_pending = true;
-	m_recompute = true;
-	end_update();
-}
-
-void debug_view_disasm::set_backward_steps(u32 steps)
-{
-	begin_update();
-	m_backwards_steps = steps;
-	m_update_pending = true;
-	m_recompute = true;
-	end_update();
-}
-
-void debug_view_disasm::set_disasm_width(u32 width)
-{
-	begin_update();
-	m_dasm_width = width;
-	m_update_pending = true;
-	end_update();
-}
+void debug_view_disasm::set_right_column(disasm_right_column contents) { change_setting(m_right_column, contents, true); }
+void debug_view_disasm::set_backward_steps(u32 steps) { change_setting(m_backwards_steps, steps, true); }
+void debug_view_disasm::set_disasm_width(u32 width) { change_setting(m_dasm_width, width, false); }

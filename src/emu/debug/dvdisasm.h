@@ -91,6 +91,7 @@ private:
 	void generate_from_address(debug_disasm_buffer &buffer, offs_t address);
 	void complete_information(const debug_view_disasm_source &source, debug_disasm_buffer &buffer, offs_t pc);
 	void redraw();
+	template <typename T> void change_setting(T &field, const T &value, bool recompute);
 
 	disasm_right_column m_right_column = DASM_RIGHTCOL_RAW;
 	u32 m_backwards_steps = 3;

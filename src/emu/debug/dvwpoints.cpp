@@ -65,57 +65,32 @@ std::string watchpoint_line(const watchpoint &wp)
 	return line;
 }
 
+// every device's watchpoints, space by space in creation order
+void gather_watchpoints(const std::vector<std::unique_ptr<const debug_view_source>> &sources, std::vector<watchpoint *> &entries)
+{
+	for (const auto &source : sources)
+	{
+		device_debug *const debug = source->device()->debug();
+		for (int spacenum = 0; debug && (spacenum < debug->watchpoint_space_count()); ++spacenum)
+		{
+			for (const auto &wp : debug->watchpoint_vector(spacenum))
+				entries.push_back(wp.get());
+		}
+	}
+}
+
+// its taps go or come back with it
+void toggle_watchpoint(running_machine &, watchpoint &wp)
+{
+	wp.setEnabled(!wp.enabled());
+}
+
 } // anonymous namespace
 
 
 debug_view_watchpoints::debug_view_watchpoints(running_machine &machine, debug_view_osd_update_func osdupdate, void *osdprivate)
-	: debug_view(machine, VIEW_TYPE_WATCHPOINTS, osdupdate, osdprivate)
-	, m_sortType(&index_ascending)
+	: list_view(machine, VIEW_TYPE_WATCHPOINTS, osdupdate, osdprivate, s_columns, TOTAL_COLUMNS, &gather_watchpoints, &watchpoint_line, &toggle_watchpoint)
 {
-	debug_view_list::enumerate_sources(machine, m_source_list);
-	if (m_source_list.empty())
-		throw std::bad_alloc();
-	set_source(*m_source_list.front());
 }
 
 debug_view_watchpoints::~debug_view_watchpoints() = default;
-
-// every device's watchpoints, space by space in creation order, then sorted stably
-void debug_view_watchpoints::gather_watchpoints()
-{
-	m_buffer.clear();
-	for (const auto &source : m_source_list)
-	{
-		device_debug *const debug = source->device()->debug();
-		if (!debug)
-			continue;
-		for (int spacenum = 0; spacenum < debug->watchpoint_space_count(); ++spacenum)
-		{
-			for (const auto &wp : debug->watchpoint_vector(spacenum))
-				m_buffer.push_back(wp.get());
-		}
-	}
-	std::stable_sort(m_buffer.begin(), m_buffer.end(), m_sortType);
-}
-
-void debug_view_watchpoints::view_update()
-{
-	gather_watchpoints();
-	m_total.x = TOTAL_COLUMNS;
-	m_total.y = std::max<s32>(s32(m_buffer.size()) + 1, 10);
-	debug_view_list::draw(m_viewdata.data(), m_visible, m_topleft, s_columns, TOTAL_COLUMNS, m_sortType, m_buffer, &watchpoint_line);
-}
-
-void debug_view_watchpoints::view_click(const int, const debug_view_xy &pos)
-{
-	if (pos.y != m_topleft.y)
-		gather_watchpoints();
-	bool past;
-	if (watchpoint *const wp = debug_view_list::click(pos, m_topleft, s_columns, TOTAL_COLUMNS, m_sortType, m_buffer, past))
-		wp->setEnabled(!wp->enabled());
-	if (past)
-		return;
-	begin_update();
-	m_update_pending = true;
-	end_update();
-}

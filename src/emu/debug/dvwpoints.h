@@ -5,23 +5,11 @@
 
 #include "dvbpoints.h"
 
-class debug_view_watchpoints : public debug_view
+class debug_view_watchpoints : public debug_view_list::list_view<device_debug::watchpoint, device_debug::watchpoint>
 {
 public:
 	debug_view_watchpoints(running_machine &machine, debug_view_osd_update_func osdupdate, void *osdprivate);
 	virtual ~debug_view_watchpoints();
-
-protected:
-	virtual void view_update() override;
-	virtual void view_click(const int button, const debug_view_xy &pos) override;
-
-private:
-	using record = device_debug::watchpoint;
-
-	void gather_watchpoints();
-
-	debug_view_list::sort_func<record> m_sortType;
-	std::vector<record *> m_buffer;
 };
 
 #endif // VEXO_EMU_DEBUG_DVWPOINTS_H
