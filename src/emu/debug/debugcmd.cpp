@@ -234,13 +234,14 @@ void debug_disasm_buffer::disassemble(offs_t pc, std::string &instruction, offs_
 		next_pc = next_pc_wrap(pc, 1);
 		return;
 	}
-	std::ostringstream stream;
+	m_stream.str(std::string());
+	m_stream.clear();
 	space_reader const reader(m_space);
 	space_reader const params(m_params ? m_params : m_space);
 	m_device.machine().disable_side_effects_count();
-	info = m_dasm->disassemble(stream, pc, reader, params);
+	info = m_dasm->disassemble(m_stream, pc, reader, params);
 	m_device.machine().enable_side_effects_count();
-	instruction = stream.str();
+	instruction = m_stream.str();
 	size = info & util::disasm_interface::RESULT_LENGTH_MASK;
 	next_pc = next_pc_wrap(pc, size);
 }
@@ -260,10 +261,24 @@ offs_t debug_disasm_buffer::next_pc_wrap(offs_t pc, offs_t length) const
 	return m_space ? (next & m_space->logaddrmask()) : next;
 }
 
+namespace {
+
+// "%0*X" without a format parse: the views ask for a few thousand a redraw
+void append_hex(std::string &text, u64 value, int digits)
+{
+	static const char s_digits[] = "0123456789ABCDEF";
+	for (int digit = digits - 1; digit >= 0; --digit)
+		text += s_digits[(digit < 16) ? ((value >> (4 * digit)) & 0x0f) : 0];
+}
+
+} // anonymous namespace
+
 std::string debug_disasm_buffer::pc_to_string(offs_t pc) const
 {
 	int const chars = m_space ? m_space->logaddrchars() : 8;
-	return util::string_format("%0*X", chars, pc);
+	std::string text;
+	append_hex(text, pc, chars);
+	return text;
 }
 
 // Walks the bus elements of [pc, pc + size) in address units, handing each
@@ -304,7 +319,7 @@ std::string debug_disasm_buffer::data_to_string(offs_t pc, offs_t size, bool opc
 		if (octal)
 			text += util::string_format("%0*o", (bytes * 8 + 2) / 3, value);
 		else
-			text += util::string_format("%0*X", bytes * 2, value);
+			append_hex(text, value, bytes * 2);
 	});
 	return text;
 }

@@ -5,6 +5,7 @@
 
 #include "coretypes.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ private:
 	address_space *m_space;
 	// the parameters' own space, when the disassembler decrypts them apart
 	address_space *m_params;
+	// one stream for every instruction: making one costs more than the text
+	mutable std::ostringstream m_stream;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCMD_H

@@ -263,6 +263,8 @@ void debug_view_disasm::complete_information(const debug_view_disasm_source &sou
 		breakpoints.push_back(bp->address() & mask);
 	std::sort(breakpoints.begin(), breakpoints.end());
 
+	// comments are looked up by the code's CRC: only when there are any
+	bool const comments = debug.comment_count() != 0;
 	for (dasm_line &line : m_dasm)
 	{
 		line.m_adr = buffer.pc_to_string(line.m_address);
@@ -271,7 +273,7 @@ void debug_view_disasm::complete_information(const debug_view_disasm_source &sou
 		line.m_is_pc = line.m_address == pc;
 		line.m_is_bp = std::binary_search(breakpoints.begin(), breakpoints.end(), line.m_address);
 		line.m_is_visited = debug.track_pc_visited(line.m_address);
-		if (const char *const comment = debug.comment_text(line.m_address))
+		if (const char *const comment = comments ? debug.comment_text(line.m_address) : nullptr)
 			line.m_comment = comment;
 	}
 }

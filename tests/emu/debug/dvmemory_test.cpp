@@ -302,6 +302,8 @@ TEST_F(MemoryViewTest, FloatingPointFormatsPrintAsPythonAndTheHostDo)
 	EXPECT_EQ(1U, mem.chunks_per_row());
 	std::string const text = row_text(mem, 0).substr(11, 32);
 	EXPECT_EQ(util::string_format("%.24g", double(extended)), text.substr(0, text.find(' ')));
+	// the text column: the ten bytes read, sign and exponent first (0x3ffd)
+	EXPECT_EQ("?.........", row_text(mem, 0).substr(10 + 32 + 2 + 1, 10));
 
 	// a source change brings back hexadecimal chunks and the cursor
 	mem.set_source(*mem.source_for_device(&m.device("cpu32")));
