@@ -152,18 +152,22 @@ void debug_view_disasm::view_click(const int, const debug_view_xy &pos)
 	end_update();
 }
 
+// one more line, of the instruction at the address; gives the next address
+offs_t debug_view_disasm::append_line(debug_disasm_buffer &buffer, offs_t address)
+{
+	std::string text;
+	offs_t next, size;
+	u32 info;
+	buffer.disassemble(address, text, next, size, info);
+	m_dasm.emplace_back(address, size, std::move(text));
+	return next;
+}
+
 void debug_view_disasm::generate_from_address(debug_disasm_buffer &buffer, offs_t address)
 {
 	m_dasm.clear();
 	for (s32 i = 0; i < m_total.y; ++i)
-	{
-		std::string text;
-		offs_t next, size;
-		u32 info;
-		buffer.disassemble(address, text, next, size, info);
-		m_dasm.emplace_back(address, size, std::move(text));
-		address = next;
-	}
+		address = append_line(buffer, address);
 }
 
 // Walks forward from a few 64-byte steps below the PC; the walk must land
@@ -186,11 +190,7 @@ bool debug_view_disasm::generate_with_pc(debug_disasm_buffer &buffer, offs_t pc)
 
 	while (order(start) < order(pc))
 	{
-		std::string text;
-		offs_t next, size;
-		u32 info;
-		buffer.disassemble(start, text, next, size, info);
-		m_dasm.emplace_back(start, size, std::move(text));
+		offs_t const next = append_line(buffer, start);
 		if (order(next) < order(start))
 			return false;
 		start = next;
@@ -202,14 +202,7 @@ bool debug_view_disasm::generate_with_pc(debug_disasm_buffer &buffer, offs_t pc)
 		m_dasm.erase(m_dasm.begin(), m_dasm.end() - m_backwards_steps);
 
 	while (m_dasm.size() < std::size_t(std::max(m_total.y, 0)))
-	{
-		std::string text;
-		offs_t next, size;
-		u32 info;
-		buffer.disassemble(start, text, next, size, info);
-		m_dasm.emplace_back(start, size, std::move(text));
-		start = next;
-	}
+		start = append_line(buffer, start);
 	return true;
 }
 

@@ -89,6 +89,7 @@ private:
 	void generate_dasm(debug_disasm_buffer &buffer, offs_t pc);
 	bool generate_with_pc(debug_disasm_buffer &buffer, offs_t pc);
 	void generate_from_address(debug_disasm_buffer &buffer, offs_t address);
+	offs_t append_line(debug_disasm_buffer &buffer, offs_t address);
 	void complete_information(const debug_view_disasm_source &source, debug_disasm_buffer &buffer, offs_t pc);
 	void redraw();
 	template <typename T> void change_setting(T &field, const T &value, bool recompute);
