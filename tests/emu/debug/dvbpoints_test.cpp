@@ -16,7 +16,7 @@ namespace {
 using namespace emu_test::dbg;
 
 // a tag long enough to push the row's next column on
-constexpr const char *LONG_TAG = "a_processor_with_a_long_tag";
+constexpr const char *LIST_VIEW_LONG_TAG = "a_processor_with_a_long_tag";
 
 class ListViewTest : public testing::Test
 {
@@ -25,7 +25,7 @@ protected:
 	{
 		config.device_add<wide_cpu_device<24>>("cpu24", WIDE24_CPU_record, 1'000'000);
 		config.device_add<wide_cpu_device<32>>("cpu32", WIDE32_CPU_record, 1'000'000);
-		config.device_add<wide_cpu_device<32>>(LONG_TAG, WIDE32_CPU_record, 1'000'000);
+		config.device_add<wide_cpu_device<32>>(LIST_VIEW_LONG_TAG, WIDE32_CPU_record, 1'000'000);
 	} };
 	device_debug &debug(const char *tag = "cpu") { return *m.device(tag).debug(); }
 
@@ -89,7 +89,7 @@ TEST_F(ListViewTest, RowsShowEachColumn)
 {
 	debug().breakpoint_set(0x10);
 	debug("cpu24").breakpoint_set(0x123456, "pc==2", "print 1");
-	debug(LONG_TAG).breakpoint_set(0x20);
+	debug(LIST_VIEW_LONG_TAG).breakpoint_set(0x20);
 	auto &bp = m.alloc<debug_view_breakpoints>(VIEW_TYPE_BREAKPOINTS);
 	EXPECT_EQ((std::vector<std::string>{
 			" 1   X   :cpu                  0010",

@@ -166,15 +166,15 @@ TEST_F(DisasmViewTest, ThePcLineOutranksABreakpointLine)
 
 namespace {
 
-int s_callbacks = 0;
-void count_callback(debug_view &, void *) { ++s_callbacks; }
+int s_disasm_view_callbacks = 0;
+void count_disasm_view_callback(debug_view &, void *) { ++s_disasm_view_callbacks; }
 
 } // anonymous namespace
 
 TEST_F(DisasmViewTest, KeysAndClicksMoveTheCursorRow)
 {
 	set_pc(0x10);
-	auto &dasm = static_cast<debug_view_disasm &>(*m.views().alloc_view(VIEW_TYPE_DISASSEMBLY, &count_callback, nullptr));
+	auto &dasm = static_cast<debug_view_disasm &>(*m.views().alloc_view(VIEW_TYPE_DISASSEMBLY, &count_disasm_view_callback, nullptr));
 	dasm.set_expression("0");
 	draw(dasm);
 	dasm.process_click(0, debug_view_xy(5, 2));
@@ -207,11 +207,11 @@ TEST_F(DisasmViewTest, KeysAndClicksMoveTheCursorRow)
 	set_pc(0x8000);
 	dasm.set_cursor_position(debug_view_xy(5, 7));
 	dasm.flush_osd_updates();
-	int const before = s_callbacks;
+	int const before = s_disasm_view_callbacks;
 	dasm.process_char(VIEW_KEY_HOME);
 	dasm.flush_osd_updates();
 	EXPECT_EQ(7, dasm.cursor_position().y);
-	EXPECT_EQ(before, s_callbacks);
+	EXPECT_EQ(before, s_disasm_view_callbacks);
 
 	// a second click on the row hides the cursor, a third shows it
 	dasm.process_click(0, debug_view_xy(9, 7));

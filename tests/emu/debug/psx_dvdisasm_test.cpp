@@ -16,7 +16,7 @@ namespace {
 
 using namespace emu_test::dbg;
 
-std::string lower(std::string text)
+std::string lower_case_text(std::string text)
 {
 	for (char &c : text)
 		c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -46,8 +46,8 @@ TEST(PsxDisasmView, AddressAndOpcodeColumnsMatchObjdump)
 		ASSERT_GE(row, 0) << line.text;
 		ASSERT_LT(row, rows);
 		std::string const text = row_text(dasm, row);
-		EXPECT_EQ(util::string_format(" %08x ", line.address), lower(text.substr(0, 10))) << line.text;
-		EXPECT_EQ(util::string_format(" %08x", line.word), lower(text.substr(opcodes, 9))) << line.text;
+		EXPECT_EQ(util::string_format(" %08x ", line.address), lower_case_text(text.substr(0, 10))) << line.text;
+		EXPECT_EQ(util::string_format(" %08x", line.word), lower_case_text(text.substr(opcodes, 9))) << line.text;
 		++compared;
 	}
 	EXPECT_GE(compared, 15);
