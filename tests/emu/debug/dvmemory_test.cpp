@@ -134,7 +134,9 @@ TEST_F(MemoryViewTest, RowsMatchXxdOfTheLoadedBytes)
 
 TEST_F(MemoryViewTest, SourcesAreSpacesRegionsThenSavedItemsByName)
 {
+	// outlives the machine, which keeps pointers to it; fresh for each run
 	static u8 saved[3][4];
+	std::memset(saved, 0, sizeof(saved));
 	save_manager &save = m.machine().save();
 	save.save_memory(nullptr, "zeta", nullptr, 0, "last", saved[0], 1, 4);
 	save.save_memory(nullptr, "timer", nullptr, 0, "never", saved[1], 1, 4);
