@@ -207,6 +207,7 @@ debug_disasm_buffer::debug_disasm_buffer(device_t &device)
 	: m_device(device)
 	, m_dasm(nullptr)
 	, m_space(nullptr)
+	, m_params(nullptr)
 {
 	device_disasm_interface *disasm;
 	if (device.interface(disasm))
@@ -218,6 +219,8 @@ debug_disasm_buffer::debug_disasm_buffer(device_t &device)
 			m_space = &memory->space(AS_OPCODES);
 		else if (memory->has_space(AS_PROGRAM))
 			m_space = &memory->space(AS_PROGRAM);
+		if (m_dasm && (m_dasm->interface_flags() & util::disasm_interface::PARAMS_DECRYPTED_APART) && memory->has_space(AS_PROGRAM))
+			m_params = &memory->space(AS_PROGRAM);
 	}
 }
 
@@ -231,12 +234,14 @@ void debug_disasm_buffer::disassemble(offs_t pc, std::string &instruction, offs_
 		next_pc = next_pc_wrap(pc, 1);
 		return;
 	}
-	std::ostringstream stream;
+	m_stream.str(std::string());
+	m_stream.clear();
 	space_reader const reader(m_space);
+	space_reader const params(m_params ? m_params : m_space);
 	m_device.machine().disable_side_effects_count();
-	info = m_dasm->disassemble(stream, pc, reader, reader);
+	info = m_dasm->disassemble(m_stream, pc, reader, params);
 	m_device.machine().enable_side_effects_count();
-	instruction = stream.str();
+	instruction = m_stream.str();
 	size = info & util::disasm_interface::RESULT_LENGTH_MASK;
 	next_pc = next_pc_wrap(pc, size);
 }
@@ -256,31 +261,79 @@ offs_t debug_disasm_buffer::next_pc_wrap(offs_t pc, offs_t length) const
 	return m_space ? (next & m_space->logaddrmask()) : next;
 }
 
+namespace {
+
+// "%0*X" without a format parse: the views ask for a few thousand a redraw
+void append_hex(std::string &text, u64 value, int digits)
+{
+	static const char s_digits[] = "0123456789ABCDEF";
+	for (int digit = digits - 1; digit >= 0; --digit)
+		text += s_digits[(digit < 16) ? ((value >> (4 * digit)) & 0x0f) : 0];
+}
+
+} // anonymous namespace
+
 std::string debug_disasm_buffer::pc_to_string(offs_t pc) const
 {
 	int const chars = m_space ? m_space->logaddrchars() : 8;
-	return util::string_format("%0*X", chars, pc);
+	std::string text;
+	append_hex(text, pc, chars);
+	return text;
 }
 
+// Walks the bus elements of [pc, pc + size) in address units, handing each
+// element's value and byte count to the callback.
+template <typename Element>
+void debug_disasm_buffer::for_each_element(offs_t pc, offs_t size, bool opcode, Element &&element) const
+{
+	address_space *const space = data_space(opcode);
+	if (!space)
+		return;
+	int const bytes = std::max(space->data_width() / 8, 1);
+	int const shift = space->addr_shift();
+	offs_t const units = std::max<offs_t>((shift < 0) ? (offs_t(bytes) >> -shift) : (offs_t(bytes) << shift), 1);
+	auto const disabler = m_device.machine().disable_side_effects();
+	for (offs_t offset = 0; offset < size; offset += units)
+	{
+		offs_t const address = (pc + offset) & space->logaddrmask();
+		u64 value;
+		switch (bytes)
+		{
+		case 1: value = space->read_byte(address); break;
+		case 2: value = space->read_word(address); break;
+		case 4: value = space->read_dword(address); break;
+		default: value = space->read_qword(address); break;
+		}
+		element(value, std::min(bytes, 8), space->endianness());
+	}
+}
+
+std::string debug_disasm_buffer::data_to_string(offs_t pc, offs_t size, bool opcode) const
+{
+	std::string text;
+	bool const octal = data_space(opcode) && data_space(opcode)->is_octal();
+	for_each_element(pc, size, opcode, [&text, octal] (u64 value, int bytes, endianness_t)
+	{
+		if (!text.empty())
+			text += ' ';
+		if (octal)
+			text += util::string_format("%0*o", (bytes * 8 + 2) / 3, value);
+		else
+			append_hex(text, value, bytes * 2);
+	});
+	return text;
+}
+
+// each element's bytes in the order memory holds them
 void debug_disasm_buffer::data_get(offs_t pc, offs_t size, bool opcode, std::vector<u8> &data) const
 {
 	data.clear();
-	if (!opcode || !m_space)
-		return;
-	// one unit an address: bytes, or wider words taken apart in the space's byte order
-	int const shift = m_space->addr_shift();
-	int const unit_bytes = (shift < 0) ? (1 << -shift) : 1;
-	bool const little = m_space->endianness() == ENDIANNESS_LITTLE;
-	m_device.machine().disable_side_effects_count();
-	for (offs_t i = 0; i < size; ++i)
+	for_each_element(pc, size, opcode, [&data] (u64 value, int bytes, endianness_t endian)
 	{
-		offs_t const address = pc + i;
-		u64 const unit = (unit_bytes == 1) ? m_space->read_byte(address)
-				: (unit_bytes == 2) ? m_space->read_word(address)
-				: (unit_bytes == 4) ? m_space->read_dword(address)
-				: m_space->read_qword(address);
-		for (int b = 0; b < unit_bytes; ++b)
-			data.push_back(u8(unit >> (8 * (little ? b : (unit_bytes - 1 - b)))));
-	}
-	m_device.machine().enable_side_effects_count();
+		for (int i = 0; i < bytes; ++i)
+		{
+			int const lane = (endian == ENDIANNESS_LITTLE) ? i : (bytes - 1 - i);
+			data.push_back(u8(value >> (lane * 8)));
+		}
+	});
 }

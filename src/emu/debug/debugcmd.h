@@ -5,6 +5,7 @@
 
 #include "coretypes.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,14 +48,24 @@ public:
 	void disassemble(offs_t pc, std::string &instruction, offs_t &next_pc, offs_t &size, u32 &info) const;
 	offs_t next_pc_wrap(offs_t pc, offs_t length) const;
 	std::string pc_to_string(offs_t pc) const;
-	// the bytes of a range of code as the disassembler reads them; only the
-	// opcode bytes, there being no separate parameter bytes here
+
+	// an instruction's bus elements, from the opcodes or from the separately
+	// decrypted parameters (empty text and no bytes when there are none)
+	std::string data_to_string(offs_t pc, offs_t size, bool opcode) const;
 	void data_get(offs_t pc, offs_t size, bool opcode, std::vector<u8> &data) const;
 
 private:
+	address_space *data_space(bool opcode) const { return opcode ? m_space : m_params; }
+	template <typename Element>
+	void for_each_element(offs_t pc, offs_t size, bool opcode, Element &&element) const;
+
 	device_t &m_device;
 	util::disasm_interface *m_dasm;
 	address_space *m_space;
+	// the parameters' own space, when the disassembler decrypts them apart
+	address_space *m_params;
+	// one stream for every instruction: making one costs more than the text
+	mutable std::ostringstream m_stream;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCMD_H

@@ -1915,17 +1915,56 @@ u32 device_debug::compute_opcode_crc32(offs_t address) const
 	return core_crc32(0, opbuf.data(), u32(opbuf.size()));
 }
 
+device_debug::pc_crc_entry &device_debug::pc_crc(offs_t pc) const
+{
+	if (m_pc_crcs.empty())
+	{
+		m_pc_crcs.resize(PC_CRC_SLOTS);
+		m_pc_buffer = std::make_unique<debug_disasm_buffer>(m_device);
+	}
+	pc_crc_entry &entry = m_pc_crcs[(u32(pc) * 0x9e3779b1U) >> 20];
+	if ((entry.address == pc) && entry.size)
+	{
+		m_pc_buffer->data_get(pc, entry.length, true, m_pc_bytes);
+		if ((m_pc_bytes.size() == entry.size) && !std::memcmp(m_pc_bytes.data(), entry.bytes, entry.size))
+			return entry;
+	}
+
+	// as compute_opcode_crc32 works it out
+	u32 const info = m_pc_buffer->disassemble_info(pc);
+	entry.address = pc;
+	entry.length = info & util::disasm_interface::RESULT_LENGTH_MASK;
+	m_pc_buffer->data_get(pc, entry.length, true, m_pc_bytes);
+	entry.crc = core_crc32(0, m_pc_bytes.data(), u32(m_pc_bytes.size()));
+	entry.recorded = false;
+	entry.size = (m_pc_bytes.size() <= sizeof(entry.bytes)) ? u8(m_pc_bytes.size()) : 0;
+	if (entry.size)
+		std::memcpy(entry.bytes, m_pc_bytes.data(), entry.size);
+	return entry;
+}
+
 bool device_debug::track_pc_visited(offs_t pc) const
 {
 	// the disassembly view asks for every line: nothing to work out while nothing is held
 	if (m_track_pc_set.empty())
 		return false;
-	return m_track_pc_set.count(dasm_pc_tag{ pc, compute_opcode_crc32(pc) }) != 0;
+	return m_track_pc_set.count(dasm_pc_tag{ pc, pc_crc(pc).crc }) != 0;
 }
 
 void device_debug::set_track_pc_visited(offs_t pc)
 {
-	m_track_pc_set.insert(dasm_pc_tag{ pc, compute_opcode_crc32(pc) });
+	pc_crc_entry &entry = pc_crc(pc);
+	if (entry.recorded)
+		return;
+	m_track_pc_set.insert(dasm_pc_tag{ pc, entry.crc });
+	entry.recorded = true;
+}
+
+void device_debug::clear_pc_tracking()
+{
+	m_track_pc_set.clear();
+	for (pc_crc_entry &entry : m_pc_crcs)
+		entry.recorded = false;
 }
 
 offs_t device_debug::track_mem_pc_from_space_address_data(int space, offs_t address, u64 data) const

@@ -27,6 +27,7 @@ class device_disasm_interface;
 class running_machine;
 class screen_device;
 class debugger_cpu;
+class debug_disasm_buffer;
 namespace util::xml { class data_node; }
 
 constexpr int EXEC_STOPPED = 0;
@@ -265,7 +266,7 @@ public:
 	void set_track_pc_visited(offs_t pc);
 	void set_pc_tracking(bool value) { m_track_pc = value; update_recording(); }
 	bool pc_tracking() const { return m_track_pc; }
-	void clear_pc_tracking() { m_track_pc_set.clear(); }
+	void clear_pc_tracking();
 
 	// memory tracking
 	offs_t track_mem_pc_from_space_address_data(int space, offs_t address, u64 data) const;
@@ -369,6 +370,23 @@ private:
 	const watchpoint *watchpoint_by_index(int index) const;
 	void clear_transient() { m_flags &= ~DFLAG_TRANSIENT; }
 	void update_recording() { m_recording = m_trace || m_track_pc; }
+
+	// The last instruction looked up in each slot of a small table: the same
+	// bytes at the same address are the same instruction, whose CRC (and
+	// whether it is recorded as visited) needs no disassembly. The bytes are
+	// read again every time, so other code there (a bank, a new program) is
+	// seen.
+	struct pc_crc_entry
+	{
+		offs_t address = ~offs_t(0);
+		offs_t length = 0;
+		u32 crc = 0;
+		bool recorded = false;
+		u8 size = 0;          // the bytes held, 0 when too many to hold
+		u8 bytes[16];
+	};
+	static constexpr std::size_t PC_CRC_SLOTS = 4096;
+	pc_crc_entry &pc_crc(offs_t pc) const;
 	bool run_action(const std::string &action);
 	void print(const std::string &text);
 	void stop_execution();
@@ -422,6 +440,9 @@ private:
 
 	std::set<dasm_pc_tag> m_track_pc_set;
 	bool m_track_pc = false;
+	mutable std::vector<pc_crc_entry> m_pc_crcs;
+	mutable std::unique_ptr<debug_disasm_buffer> m_pc_buffer;
+	mutable std::vector<u8> m_pc_bytes;
 	std::set<dasm_comment> m_comment_set;
 	u32 m_comment_change = 0;
 	std::set<dasm_memory_access> m_track_mem_set;

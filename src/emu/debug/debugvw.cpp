@@ -1,7 +1,12 @@
 // The debug view framework.
 #include "debugvw.h"
 
+#include "dvbpoints.h"
+#include "dvdisasm.h"
+#include "dvmemory.h"
+#include "dvstate.h"
 #include "dvtext.h"
+#include "dvwpoints.h"
 
 #include "emucore.h"
 
@@ -141,9 +146,18 @@ debug_view *debug_view_manager::alloc_view(debug_view_type type, debug_view_osd_
 	{
 	case VIEW_TYPE_CONSOLE:
 		return append_view(std::make_unique<debug_view_console>(m_machine, osdupdate, osdprivate));
+	case VIEW_TYPE_STATE:
+		return append_view(std::make_unique<debug_view_state>(m_machine, osdupdate, osdprivate));
+	case VIEW_TYPE_DISASSEMBLY:
+		return append_view(std::make_unique<debug_view_disasm>(m_machine, osdupdate, osdprivate));
+	case VIEW_TYPE_MEMORY:
+		return append_view(std::make_unique<debug_view_memory>(m_machine, osdupdate, osdprivate));
 	case VIEW_TYPE_LOG:
 		return append_view(std::make_unique<debug_view_log>(m_machine, osdupdate, osdprivate));
-	// each other type joins here as its view is built
+	case VIEW_TYPE_BREAKPOINTS:
+		return append_view(std::make_unique<debug_view_breakpoints>(m_machine, osdupdate, osdprivate));
+	case VIEW_TYPE_WATCHPOINTS:
+		return append_view(std::make_unique<debug_view_watchpoints>(m_machine, osdupdate, osdprivate));
 	default:
 		throw emu_fatalerror("Attempt to create invalid debug view type %d\n", int(type));
 	}

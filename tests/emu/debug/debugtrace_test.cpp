@@ -208,6 +208,15 @@ TEST_F(DebuggerRecordTest, VisitedPcsHoldUntilTheirCodeChanges)
 	EXPECT_TRUE(debug().track_pc_visited(store));
 	debug().clear_pc_tracking();
 	EXPECT_FALSE(debug().track_pc_visited(store));
+	debug().set_track_pc_visited(store);
+	EXPECT_TRUE(debug().track_pc_visited(store)) << "recorded again after the clear";
+
+	// code changed under a recorded address and run there is recorded as itself
+	dcpu().write_dword(program(), store, 0, true);
+	debug().set_track_pc_visited(store);
+	EXPECT_TRUE(debug().track_pc_visited(store));
+	dcpu().write_dword(program(), store, word, true);
+	EXPECT_TRUE(debug().track_pc_visited(store));
 }
 
 TEST_F(DebuggerRecordTest, MemoryTrackingNamesTheWriterOfAValue)
