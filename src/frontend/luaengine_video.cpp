@@ -63,7 +63,7 @@ render_container &container_of(screen_device &screen)
 
 // A relative name gets the system's base name for every "%g"; the host's
 // path separator is "/", so its folders stand as they are.
-std::string snapshot_filename(running_machine &machine, std::string_view name)
+std::string process_snapshot_filename(running_machine &machine, std::string_view name)
 {
 	std::string result(name);
 	if (osd_is_absolute_path(result))
@@ -75,7 +75,7 @@ std::string snapshot_filename(running_machine &machine, std::string_view name)
 
 void begin_named_recording(video_manager &video, std::string_view name, movie_recording::format format)
 {
-	const std::string file = snapshot_filename(video.machine(), name);
+	const std::string file = process_snapshot_filename(video.machine(), name);
 	video.begin_recording(file.c_str(), format);
 }
 
@@ -209,7 +209,7 @@ luabind::pushed screen_snapshot(screen_device &screen, lua_State *L)
 	std::string name;
 	const bool named = lua_type(L, 2) == LUA_TSTRING;
 	if (named)
-		name = snapshot_filename(machine, lua_tostring(L, 2));
+		name = process_snapshot_filename(machine, lua_tostring(L, 2));
 	const char *const path = (named && osd_is_absolute_path(name)) ? "" : machine.options().snapshot_directory();
 	emu_file file(path, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	const osd_file::error error = name.empty() ? machine.video().open_next(file, "png") : file.open(name);
