@@ -722,8 +722,19 @@ void device_debug::print(const std::string &text)
 
 void device_debug::update_cycles()
 {
+	settle_running_cycles();
 	m_last_total_cycles = m_total_cycles;
 	m_total_cycles = m_exec->total_cycles();
+}
+
+// The running case keeps no totals: the total when its last instruction
+// began is the one now less what that instruction has run since.
+void device_debug::settle_running_cycles()
+{
+	if (m_running_cycles_left == NO_RUNNING_CYCLES)
+		return;
+	m_total_cycles = m_exec->total_cycles() - u64(s64(m_running_cycles_left) - s64(m_exec->cycles_remaining()));
+	m_running_cycles_left = NO_RUNNING_CYCLES;
 }
 
 void device_debug::compute_debug_flags()
@@ -762,6 +773,8 @@ void device_debug::start_hook(const attotime &endtime)
 void device_debug::stop_hook()
 {
 	++m_stop_hooks;
+	if (m_exec)
+		settle_running_cycles();
 	if (m_cpu)
 		m_cpu->stop_hook(&m_device);
 }
