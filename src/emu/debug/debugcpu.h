@@ -248,15 +248,6 @@ public:
 	void reinstall(address_space &space, read_or_write mode);
 	void reinstall_all(read_or_write mode);
 
-	// What the hooks were called with, the first few thousand calls of each
-	// kind: the cores' own tests read these.
-	static constexpr std::size_t MAX_RECORDED_CALLS = 4096;
-	const std::vector<int> &interrupt_lines() const { return m_interrupt_lines; }
-	const std::vector<int> &exceptions() const { return m_exceptions; }
-	const std::vector<attotime> &slice_ends() const { return m_slice_ends; }
-	u64 stops() const { return m_stop_hooks; }
-	u64 privilege_hooks() const { return m_privilege_hooks; }
-
 	// tracing and tracking come later; these keep their places
 	void errorlog_write_line(const char *line) { (void)line; }
 	bool track_mem_enabled() const { return false; }
@@ -357,12 +348,6 @@ private:
 	std::vector<memory_passthrough_handler *> m_phw;
 	std::vector<int> m_notifiers;
 	bool m_reinstalling = false;
-
-	std::vector<int> m_interrupt_lines;
-	std::vector<int> m_exceptions;
-	std::vector<attotime> m_slice_ends;
-	u64 m_stop_hooks = 0;
-	u64 m_privilege_hooks = 0;
 };
 
 

@@ -78,20 +78,8 @@ protected:
 	}
 
 	// the console's lines from the given one on
-	std::vector<std::string> console_lines(u32 from = 0)
-	{
-		text_buffer *const text = console().get_console_textbuf();
-		std::vector<std::string> result;
-		u32 const count = text_buffer_num_lines(text);
-		for (u32 i = from; i < count; ++i)
-		{
-			const char *const line = text_buffer_get_seqnum_line(text, text_buffer_line_index_to_seqnum(text, i));
-			if (line && *line)
-				result.emplace_back(line);
-		}
-		return result;
-	}
-	u32 console_mark() { return text_buffer_num_lines(console().get_console_textbuf()) - 1; }
+	std::vector<std::string> console_lines(u32 from = 0) { return emu_test::debugger_console_lines(machine(), from); }
+	u32 console_mark() { return emu_test::debugger_console_end(machine()); }
 	bool printed(const std::string &line, u32 from = 0)
 	{
 		std::vector<std::string> const lines = console_lines(from);
