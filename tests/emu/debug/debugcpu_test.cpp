@@ -309,6 +309,47 @@ TEST_F(DebuggerTest, InterruptExceptionAndPrivilegeStops)
 	EXPECT_EQ(before, m_osd.stops.size());
 }
 
+TEST_F(DebuggerTest, RunningCaseLeavesTheCycleSymbolsRight)
+{
+	start();
+	cpu().running_case = true;
+	// a nop of 3 cycles, another, a store of 1
+	cpu().place(0, { op(OP_NOP, 0, 2), op(OP_NOP, 0, 2), op(OP_STORE, 0, 0x1000), op(OP_JUMP, 0, 0) });
+	run_until_stop();
+	symbol_table &global = debugger().cpu().global_symtable();
+	struct row { const char *what; std::function<void ()> arm; offs_t stop; u64 last; };
+	std::vector<row> const rows{
+		// stopped by the store's watchpoint, inside a slice
+		{ "watchpoint", [this] { debug().watchpoint_set(cpu().space(AS_PROGRAM), read_or_write::WRITE, 0x1000, 4); }, 0xc, 1 },
+		// stopped at a slice's start: the last instruction ran in the slice before
+		{ "next slice", [this]
+			{
+				debug().watchpoint_clear_all();
+				for (offs_t address = 0; address < 0x10000; address += 4)
+					cpu().place(address, { op(OP_NOP, 0, 2) });
+				run(20);
+				debug().halt_on_next_instruction("halt\n");
+			}, ~offs_t(0), 3 } };
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(r.what);
+		r.arm();
+		m_osd.lines = { "temp0=lastinstructioncycles", "temp1=totalcycles" };
+		u64 const slice_start = cpu().total_cycles();
+		run_until_stop();
+		if (r.stop != ~offs_t(0))
+		{
+			EXPECT_EQ(r.stop, m_osd.stops.back());
+			EXPECT_EQ(7U, global.value("temp1")) << "3 + 3 + 1";
+		}
+		else
+		{
+			EXPECT_EQ(slice_start, global.value("temp1")) << "nothing ran in the slice yet";
+		}
+		EXPECT_EQ(r.last, global.value("temp0"));
+	}
+}
+
 TEST_F(DebuggerTest, IgnoringTheLiveCpuResumesIt)
 {
 	start();
