@@ -42,7 +42,7 @@ class ExecTest : public ::testing::Test
 protected:
 	using configure_cpu = std::function<void (machine_config &, toy_cpu_device &)>;
 
-	void build(u32 clock = 1'000'000, configure_cpu extra = nullptr)
+	void build(u32 clock = 1'000'000, configure_cpu extra = nullptr, bool debugger = false)
 	{
 		m = std::make_unique<mini_machine>([clock, extra] (machine_config &config, device_t &)
 		{
@@ -50,6 +50,8 @@ protected:
 			if (extra)
 				extra(config, cpu);
 		});
+		if (debugger)
+			m->enable_debugger();
 		m->machine();
 	}
 
@@ -292,19 +294,22 @@ TEST_F(ExecTest, AcknowledgeHandlerAndDebuggerHook)
 			acknowledged.push_back(line);
 			return 0x1000 + line;
 		}, "acknowledge");
-	});
-	m->machine().debug_flags = DEBUG_FLAG_ENABLED;
+	}, true);
 	start_and_reset();
 	ASSERT_NE(nullptr, cpu().debug());
 
 	cpu().set_line_state(2, LINE_HOLD);
 	sync();
+	// the debugger hears of every acknowledged line
+	cpu().debug()->go_interrupt(-1);
+	u32 const mark = emu_test::debugger_console_end(m->machine());
 	EXPECT_EQ(0x1002, cpu().standard_irq_callback(2));
 	// the held line clears before the handler is asked
 	EXPECT_EQ(LINE_CLEAR, cpu().line_state(2));
 	EXPECT_EQ(0x1007, cpu().standard_irq_callback_member(cpu(), 7));
 	EXPECT_EQ(std::vector<int>({ 2, 7 }), acknowledged);
-	EXPECT_EQ(std::vector<int>({ 2, 7 }), cpu().debug()->interrupt_lines());
+	EXPECT_EQ(std::vector<std::string>({ "Stopped on interrupt (CPU ':cpu', IRQ 2)", "Stopped on interrupt (CPU ':cpu', IRQ 7)" }),
+			emu_test::debugger_console_lines(m->machine(), mark));
 }
 
 TEST_F(ExecTest, QueueOverflowAppliesEarlyAndLogsOnce)

@@ -2,7 +2,9 @@
 #include "emu_test_support.h"
 
 #include "debug/debugcpu.h"
+#include "debug/debugcon.h"
 #include "debug/debugger.h"
+#include "debug/textbuf.h"
 
 #include "emuinfo_stub.h"
 #include "validity_capture.h"
@@ -101,6 +103,31 @@ void mini_machine::start()
 	machine_access::start(machine());
 	if (debugger_manager *const debugger = machine().debugger())
 		debugger->cpu().resume_execution();
+}
+
+void mini_machine::enable_debugger()
+{
+	VEXO_ASSERT(!m_machine, "the debugger is switched on before the machine is made");
+	m_options.set_value(OPTION_DEBUG, "1", 151);
+}
+
+std::vector<std::string> debugger_console_lines(running_machine &machine, u32 from)
+{
+	text_buffer *const text = machine.debugger()->console().get_console_textbuf();
+	std::vector<std::string> result;
+	u32 const count = text_buffer_num_lines(text);
+	for (u32 i = from; i < count; ++i)
+	{
+		const char *const line = text_buffer_get_seqnum_line(text, text_buffer_line_index_to_seqnum(text, i));
+		if (line && *line)
+			result.emplace_back(line);
+	}
+	return result;
+}
+
+u32 debugger_console_end(running_machine &machine)
+{
+	return text_buffer_num_lines(machine.debugger()->console().get_console_textbuf()) - 1;
 }
 
 void mini_machine::advance(const attotime &delta)

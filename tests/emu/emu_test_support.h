@@ -56,6 +56,11 @@ std::vector<running_machine *> &ui_chooser_requests();
 
 
 // A configuration and, once asked for, the running machine over it.
+// The debugger's console lines from line `from` on (empty lines skipped);
+// debugger_console_end is the number of the line printing goes on at.
+std::vector<std::string> debugger_console_lines(running_machine &machine, u32 from = 0);
+u32 debugger_console_end(running_machine &machine);
+
 class mini_machine
 {
 public:
@@ -84,6 +89,8 @@ public:
 	// A debugger the test switched on has no front-end here: it runs from
 	// the start instead of waiting for a command.
 	void start();
+	// the debugger on, as "-debug" makes it: before the machine is made
+	void enable_debugger();
 	void reset() { machine_access::reset(machine()); }
 	void stop() { machine_access::stop(machine()); }
 	void presave() { machine_access::presave(machine()); }

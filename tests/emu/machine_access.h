@@ -4,6 +4,8 @@
 #ifndef VEXO_TESTS_EMU_MACHINE_ACCESS_H
 #define VEXO_TESTS_EMU_MACHINE_ACCESS_H
 
+#include "debug/debugcpu.h"
+#include "device.h"
 #include "emumem.h"
 #include "machine.h"
 #include "save.h"
@@ -16,13 +18,20 @@
 
 namespace emu_test {
 
-// An OS layer with nothing to show and nothing to poll.
+// An OS layer with nothing to show and nothing to poll; a debugger that
+// stops goes straight on, as a user's "go" would send it.
 class null_osd : public osd_interface
 {
 public:
 	void init(running_machine &machine) override { (void)machine; }
 	void update(bool skip_redraw) override { (void)skip_redraw; }
 	void input_update() override { }
+	void wait_for_debugger(device_t &device, bool firststop) override
+	{
+		(void)firststop;
+		if (device.debug())
+			device.debug()->go();
+	}
 };
 
 struct machine_access

@@ -4,6 +4,9 @@
 #include "emu_test_support.h"
 #include "toy_cpu.h"
 
+#include "debug/debugcpu.h"
+#include "debug/debugger.h"
+
 #include "test_command.h"
 #include "test_source.h"
 
@@ -47,7 +50,7 @@ constexpr attoseconds_t QUANTUM = 16'666'666'666'666'666;
 class ScheduleTest : public ::testing::Test
 {
 protected:
-	void build(std::vector<u32> clocks = {}, u32 debug_flags = 0)
+	void build(std::vector<u32> clocks = {}, bool debugger = false)
 	{
 		m = std::make_unique<mini_machine>([clocks] (machine_config &config, device_t &)
 		{
@@ -58,7 +61,8 @@ protected:
 				cpu.step_cycles = 1;
 			}
 		});
-		m->machine().debug_flags = debug_flags;
+		if (debugger)
+			m->enable_debugger();
 		m->enable_logging();
 		m->start();
 		m->reset();
@@ -554,21 +558,42 @@ TEST_F(ScheduleTest, EatAllCyclesCountsTheRestAsRun)
 
 TEST_F(ScheduleTest, DebuggerHooksFrameEverySliceOnlyWithTheFlag)
 {
-	for (u32 flags : { 0U, u32(DEBUG_FLAG_ENABLED) })
+	for (bool debugger : { false, true })
 	{
-		SCOPED_TRACE(flags);
-		build({ 1'000'000, 1'000'000 }, flags);
-		m->advance(attotime(0, 2 * QUANTUM));
-		device_debug *const debug = cpu(0).debug();
-		if (!flags)
+		SCOPED_TRACE(debugger);
+		build({ 1'000'000, 1'000'000 }, debugger);
+		if (!debugger)
 		{
-			EXPECT_EQ(nullptr, debug);
+			m->advance(attotime(0, 2 * QUANTUM));
+			EXPECT_EQ(nullptr, cpu(0).debug());
 			continue;
 		}
-		ASSERT_NE(nullptr, debug);
-		// the sound manager's update every 20 ms ends a slice of its own
-		EXPECT_EQ(std::vector<attotime>({ attotime(0, QUANTUM), msec(20), attotime(0, 2 * QUANTUM) }), debug->slice_ends());
-		EXPECT_EQ(3, debug->stops());
+		ASSERT_NE(nullptr, cpu(0).debug());
+		// each slice makes its CPU the debugger's live one from its start,
+		// and none is live between slices
+		debugger_cpu &state = m->machine().debugger()->cpu();
+		std::vector<std::pair<const device_t *, attotime>> slices;
+		for (int i = 0; i < 2; ++i)
+		{
+			cpu(i).on_instruction = [&] (toy_cpu_device &self)
+			{
+				EXPECT_EQ(&self, state.live_cpu());
+				if (slices.empty() || (slices.back().first != &self))
+					slices.emplace_back(&self, self.local_time());
+			};
+		}
+		m->advance(attotime(0, 2 * QUANTUM));
+		EXPECT_EQ(nullptr, state.live_cpu());
+		// the sound manager's update every 20 ms ends a slice of its own: the
+		// slices begin at 0, a quantum and 20 ms, within the cycle a slice ends short
+		std::vector<attotime> const starts{ attotime::zero, attotime(0, QUANTUM), msec(20) };
+		ASSERT_EQ(2 * starts.size(), slices.size());
+		for (std::size_t i = 0; i < slices.size(); ++i)
+		{
+			EXPECT_EQ(&cpu(int(i % 2)), slices[i].first) << i;
+			EXPECT_LE(slices[i].second, starts[i / 2]) << i;
+			EXPECT_LT(starts[i / 2] - slices[i].second, usec(1)) << i;
+		}
 	}
 }
 

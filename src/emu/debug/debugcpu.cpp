@@ -837,8 +837,20 @@ void device_debug::print(const std::string &text)
 
 void device_debug::update_cycles()
 {
+	settle_running_cycles();
 	m_last_total_cycles = m_total_cycles;
 	m_total_cycles = m_exec->total_cycles();
+}
+
+// The running case keeps no totals: the total when its last instruction
+// began is the one now less what that instruction has run since.
+void device_debug::settle_running_cycles()
+{
+	if (m_running_cycles_left == NO_RUNNING_CYCLES)
+		return;
+	if (m_exec->executing())
+		m_total_cycles = m_exec->total_cycles() - u64(s64(m_running_cycles_left) - s64(m_exec->cycles_remaining()));
+	m_running_cycles_left = NO_RUNNING_CYCLES;
 }
 
 void device_debug::compute_debug_flags()
@@ -858,16 +870,8 @@ void device_debug::compute_debug_flags()
 		machine.debug_flags |= DEBUG_FLAG_CALL_HOOK;
 }
 
-template <typename T>
-static void record_call(std::vector<T> &calls, const T &value)
-{
-	if (calls.size() < device_debug::MAX_RECORDED_CALLS)
-		calls.push_back(value);
-}
-
 void device_debug::start_hook(const attotime &endtime)
 {
-	record_call(m_slice_ends, endtime);
 	if (m_cpu)
 		m_cpu->start_hook(&m_device, (m_flags & DFLAG_STOP_VBLANK) != 0);
 	m_endexectime = endtime;
@@ -876,14 +880,14 @@ void device_debug::start_hook(const attotime &endtime)
 
 void device_debug::stop_hook()
 {
-	++m_stop_hooks;
+	if (m_exec)
+		settle_running_cycles();
 	if (m_cpu)
 		m_cpu->stop_hook(&m_device);
 }
 
 void device_debug::interrupt_hook(int irqline)
 {
-	record_call(m_interrupt_lines, irqline);
 	if ((m_flags & DFLAG_STOP_INTERRUPT) && ((m_stopirq == -1) || (m_stopirq == irqline)))
 	{
 		stop_execution();
@@ -894,7 +898,6 @@ void device_debug::interrupt_hook(int irqline)
 
 void device_debug::exception_hook(int exception)
 {
-	record_call(m_exceptions, exception);
 	if ((m_flags & DFLAG_STOP_EXCEPTION) && ((m_stopexception == -1) || (m_stopexception == exception)))
 	{
 		stop_execution();
@@ -905,7 +908,6 @@ void device_debug::exception_hook(int exception)
 
 void device_debug::privilege_hook()
 {
-	++m_privilege_hooks;
 	if (!(m_flags & DFLAG_STOP_PRIVILEGE))
 		return;
 	if (m_privilege_condition && !m_privilege_condition->is_empty())

@@ -169,6 +169,23 @@ public:
 			instruction_hook_checked(curpc);
 	}
 
+	// The running case alone, for a core's fast loop: false when the
+	// instruction must go through instruction_hook (the loop writes its
+	// cached registers back first); else the history and the cycles left
+	// before the instruction, which the next full hook counts from.
+	bool instruction_hook_running(offs_t curpc, int cycles_left)
+	{
+		if (!instruction_hook_running_only())
+			return false;
+		m_pc_history[m_pc_history_index++ % HISTORY_SIZE] = curpc;
+		m_running_cycles_left = cycles_left;
+		return true;
+	}
+
+	// nothing for the hook to check: running, not stepping, no points, no
+	// trace or PC tracking
+	bool instruction_hook_running_only() const { return !(m_flags & DFLAG_CHECKED) && !m_recording && (*m_running != EXEC_STOPPED); }
+
 	void set_instruction_hook(instruction_hook_func hook);
 
 	// execution requests
@@ -235,15 +252,6 @@ public:
 
 	void reinstall(address_space &space, read_or_write mode);
 	void reinstall_all(read_or_write mode);
-
-	// What the hooks were called with, the first few thousand calls of each
-	// kind: the cores' own tests read these.
-	static constexpr std::size_t MAX_RECORDED_CALLS = 4096;
-	const std::vector<int> &interrupt_lines() const { return m_interrupt_lines; }
-	const std::vector<int> &exceptions() const { return m_exceptions; }
-	const std::vector<attotime> &slice_ends() const { return m_slice_ends; }
-	u64 stops() const { return m_stop_hooks; }
-	u64 privilege_hooks() const { return m_privilege_hooks; }
 
 	// tracing
 	class tracer;
@@ -361,6 +369,7 @@ private:
 	friend class debugger_cpu;
 
 	void update_cycles();
+	void settle_running_cycles();
 	void instruction_hook_checked(offs_t curpc);
 	void stopped_loop();
 	void prepare_for_step_overout(offs_t pc);
@@ -415,6 +424,10 @@ private:
 	attotime m_endexectime;
 	u64 m_total_cycles = 0;
 	u64 m_last_total_cycles = 0;
+	// the cycles left before the last instruction of the running case,
+	// NO_RUNNING_CYCLES when the last one went through the full hook
+	static constexpr int NO_RUNNING_CYCLES = -0x7fffffff - 1;
+	int m_running_cycles_left = NO_RUNNING_CYCLES;
 
 	offs_t m_pc_history[HISTORY_SIZE] = { };
 	u32 m_pc_history_index = 0;
@@ -450,11 +463,6 @@ private:
 	// a trace or PC tracking sends every instruction past the hook's fast path
 	bool m_recording = false;
 
-	std::vector<int> m_interrupt_lines;
-	std::vector<int> m_exceptions;
-	std::vector<attotime> m_slice_ends;
-	u64 m_stop_hooks = 0;
-	u64 m_privilege_hooks = 0;
 };
 
 

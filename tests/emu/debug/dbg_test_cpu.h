@@ -1,5 +1,6 @@
 // A small processor for the debugger's tests and fuzz target: 32-bit
-// little-endian words in 64 KiB of RAM, one cycle an instruction, with calls
+// little-endian words in 64 KiB of RAM, one cycle an instruction (a nop
+// takes its low bits more), with calls
 // to step over, returns to step out of, and interrupt, exception and
 // privilege hooks; and a front-end that runs queued console lines.
 #ifndef VEXO_TESTS_EMU_DEBUG_DBG_TEST_CPU_H
@@ -52,6 +53,7 @@ public:
 };
 
 // 32-bit little-endian words in 64 KiB of RAM; one cycle an instruction
+// and a nop's low bits more
 class dbg_cpu_device : public cpu_device
 {
 public:
@@ -59,6 +61,8 @@ public:
 
 	u32 reg[4] = { };
 	std::vector<u32> stack;
+	// the hook's running case first, as a fast core makes it
+	bool running_case = false;
 
 	void place(offs_t address, std::initializer_list<u32> words)
 	{
@@ -90,13 +94,14 @@ protected:
 		while (m_icount > 0)
 		{
 			m_ppc = m_pc;
-			if (machine().debug_flags & DEBUG_FLAG_CALL_HOOK)
+			if ((machine().debug_flags & DEBUG_FLAG_CALL_HOOK) && !(running_case && debug()->instruction_hook_running(m_pc, m_icount)))
 				debug()->instruction_hook(m_pc);
 			u32 const word = program.read_dword(m_pc);
 			m_pc = (m_pc + 4) & 0xffff;
 			u32 const r = (word >> 16) & 3, low = word & 0xffff;
 			switch (word >> 24)
 			{
+			case OP_NOP: m_icount -= int(low); break;
 			case OP_LOAD: reg[r] = program.read_dword(low); break;
 			case OP_STORE: program.write_dword(low, reg[r]); break;
 			case OP_CALL: stack.push_back(m_pc); m_pc = low; break;

@@ -13,6 +13,7 @@
 
 #include "emuopts.h"
 #include "fatal_error_capture.h"
+#include "screen.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -77,20 +78,8 @@ protected:
 	}
 
 	// the console's lines from the given one on
-	std::vector<std::string> console_lines(u32 from = 0)
-	{
-		text_buffer *const text = console().get_console_textbuf();
-		std::vector<std::string> result;
-		u32 const count = text_buffer_num_lines(text);
-		for (u32 i = from; i < count; ++i)
-		{
-			const char *const line = text_buffer_get_seqnum_line(text, text_buffer_line_index_to_seqnum(text, i));
-			if (line && *line)
-				result.emplace_back(line);
-		}
-		return result;
-	}
-	u32 console_mark() { return text_buffer_num_lines(console().get_console_textbuf()) - 1; }
+	std::vector<std::string> console_lines(u32 from = 0) { return emu_test::debugger_console_lines(machine(), from); }
+	u32 console_mark() { return emu_test::debugger_console_end(machine()); }
 	bool printed(const std::string &line, u32 from = 0)
 	{
 		std::vector<std::string> const lines = console_lines(from);
@@ -184,6 +173,51 @@ TEST_F(DebuggerTest, HaltOnNextInstructionPrintsOnceForAWaitingDevice)
 	EXPECT_EQ(0U, m_osd.stops.back()) << "stops when its next slice starts";
 }
 
+TEST_F(DebuggerTest, BeamAndFrameSymbolsReadTheirOwnScreen)
+{
+	// one screen of 100 x 200 clocks at 1 MHz (20 ms a frame), one of 50 x 100 at 2 MHz (2.5 ms)
+	auto const add_screen = [] (machine_config &config, const char *tag, u32 pixclock, u16 htotal, u16 vtotal)
+	{
+		screen_device &screen = config.device_add<screen_device>(tag, SCREEN, 0);
+		screen.set_raw_params(pixclock, htotal, 0, htotal * 4 / 5, vtotal, 0, vtotal * 4 / 5);
+		screen.set_screen_update([] (screen_device &, bitmap_rgb32 &, const rectangle &) { return 0U; }, "update");
+	};
+	for (int count : { 1, 2 })
+	{
+		SCOPED_TRACE(count);
+		start([&] (machine_config &config, device_t &)
+		{
+			add_screen(config, "screen", 1'000'000, 100, 200);
+			if (count == 2)
+				add_screen(config, "screen2", 2'000'000, 50, 100);
+		});
+		cpu().place(0, { op(OP_JUMP, 0, 0) });
+		run(12'345);
+		symbol_table &global = debugger().cpu().global_symtable();
+		std::vector<screen_device *> const screens = (count == 1)
+				? std::vector<screen_device *>{ &m_mini->device<screen_device>("screen") }
+				: std::vector<screen_device *>{ &m_mini->device<screen_device>("screen"), &m_mini->device<screen_device>("screen2") };
+		EXPECT_EQ(count == 1, global.find("beamx") != nullptr);
+		EXPECT_EQ(nullptr, global.find(count == 1 ? "beamx0" : "frame2"));
+		for (std::size_t i = 0; i < screens.size(); ++i)
+		{
+			std::string const suffix = (count == 1) ? std::string() : std::to_string(i);
+			ASSERT_NE(nullptr, global.find(("frame" + suffix).c_str())) << suffix;
+			EXPECT_EQ(u64(s64(screens[i]->hpos())), global.value(("beamx" + suffix).c_str())) << suffix;
+			EXPECT_EQ(u64(s64(screens[i]->vpos())), global.value(("beamy" + suffix).c_str())) << suffix;
+			EXPECT_EQ(screens[i]->frame_number(), global.value(("frame" + suffix).c_str())) << suffix;
+		}
+		if (count == 2)
+		{
+			// at 12.345 ms the two beams stand at different lines
+			EXPECT_NE(global.value("beamy0"), global.value("beamy1"));
+		}
+		TearDown();
+		m_manager.reset();
+		m_mini.reset();
+	}
+}
+
 //**************************************************************************
 //  EXECUTION CONTROL
 //**************************************************************************
@@ -275,6 +309,47 @@ TEST_F(DebuggerTest, InterruptExceptionAndPrivilegeStops)
 	EXPECT_EQ(before, m_osd.stops.size());
 }
 
+TEST_F(DebuggerTest, RunningCaseLeavesTheCycleSymbolsRight)
+{
+	start();
+	cpu().running_case = true;
+	// a nop of 3 cycles, another, a store of 1
+	cpu().place(0, { op(OP_NOP, 0, 2), op(OP_NOP, 0, 2), op(OP_STORE, 0, 0x1000), op(OP_JUMP, 0, 0) });
+	run_until_stop();
+	symbol_table &global = debugger().cpu().global_symtable();
+	struct row { const char *what; std::function<void ()> arm; offs_t stop; u64 last; };
+	std::vector<row> const rows{
+		// stopped by the store's watchpoint, inside a slice
+		{ "watchpoint", [this] { debug().watchpoint_set(cpu().space(AS_PROGRAM), read_or_write::WRITE, 0x1000, 4); }, 0xc, 1 },
+		// stopped at a slice's start: the last instruction ran in the slice before
+		{ "next slice", [this]
+			{
+				debug().watchpoint_clear_all();
+				for (offs_t address = 0; address < 0x10000; address += 4)
+					cpu().place(address, { op(OP_NOP, 0, 2) });
+				run(20);
+				debug().halt_on_next_instruction("halt\n");
+			}, ~offs_t(0), 3 } };
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(r.what);
+		r.arm();
+		m_osd.lines = { "temp0=lastinstructioncycles", "temp1=totalcycles" };
+		u64 const slice_start = cpu().total_cycles();
+		run_until_stop();
+		if (r.stop != ~offs_t(0))
+		{
+			EXPECT_EQ(r.stop, m_osd.stops.back());
+			EXPECT_EQ(7U, global.value("temp1")) << "3 + 3 + 1";
+		}
+		else
+		{
+			EXPECT_EQ(slice_start, global.value("temp1")) << "nothing ran in the slice yet";
+		}
+		EXPECT_EQ(r.last, global.value("temp0"));
+	}
+}
+
 TEST_F(DebuggerTest, IgnoringTheLiveCpuResumesIt)
 {
 	start();
@@ -284,6 +359,85 @@ TEST_F(DebuggerTest, IgnoringTheLiveCpuResumesIt)
 	EXPECT_FALSE(debug().observing());
 	debug().ignore(false);
 	EXPECT_TRUE(debug().observing());
+}
+
+TEST_F(DebuggerTest, GoMillisecondsStopsAtTheTimeOrNever)
+{
+	start();
+	cpu().place(0, { op(OP_JUMP, 0, 0) });
+	run_until_stop();
+	// the machine's time at the stop: 2 ms on, then 3 ms more, then never
+	struct row { u64 milliseconds; const char *message; };
+	for (const row &r : std::initializer_list<row>{
+			{ 2, "Stopped at time interval 0.002" },
+			{ 3, "Stopped at time interval 0.005" },
+			{ ~u64(0), nullptr } })
+	{
+		SCOPED_TRACE(r.milliseconds);
+		u32 const mark = console_mark();
+		std::size_t const before = m_osd.stops.size();
+		debug().go_milliseconds(r.milliseconds);
+		EXPECT_TRUE(debug().flags() & device_debug::DFLAG_STOP_TIME);
+		if (!r.message)
+		{
+			run(4'000);
+			EXPECT_EQ(before, m_osd.stops.size()) << "saturates at never";
+			continue;
+		}
+		run_until_stop();
+		EXPECT_EQ(std::vector<std::string>({ r.message }), console_lines(mark));
+		EXPECT_FALSE(debug().flags() & device_debug::DFLAG_STOP_TIME) << "a stop clears the request";
+	}
+}
+
+namespace suspend_hook {
+
+int s_calls = 0;
+
+// the third instruction suspends its own CPU from inside its slice
+int suspend_on_third(device_t &device, offs_t)
+{
+	if (++s_calls == 3)
+		device.debug()->suspend(true);
+	return 0;
+}
+
+} // namespace suspend_hook
+
+TEST_F(DebuggerTest, SuspendHaltsTheCpuAndStopsOnTheNextDevice)
+{
+	start([] (machine_config &config, device_t &) { config.device_add<dbg_cpu_device>("cpu2", DBG_CPU_record, 1'000'000); });
+	dbg_cpu_device &cpu2 = m_mini->device<dbg_cpu_device>("cpu2");
+	cpu().place(0, { op(OP_JUMP, 0, 0) });
+	cpu2.place(0, { op(OP_JUMP, 0, 0x40) });
+	cpu2.place(0x40, { op(OP_JUMP, 0, 0x40) });
+	run_until_stop();
+	run(10);
+
+	// suspended by hand: no instruction passes until it resumes
+	debug().suspend(true);
+	EXPECT_TRUE(debug().suspended());
+	u32 const held = debug().history_count();
+	run(100);
+	EXPECT_EQ(held, debug().history_count());
+	debug().suspend(false);
+	EXPECT_FALSE(debug().suspended());
+	run(100);
+	EXPECT_LT(held + 50, debug().history_count());
+
+	// suspended while live: the debugger stops in the next device to run
+	suspend_hook::s_calls = 0;
+	debug().set_instruction_hook(&suspend_hook::suspend_on_third);
+	std::size_t const before = m_osd.stops.size();
+	run_until_stop();
+	EXPECT_EQ(before + 1, m_osd.stops.size());
+	EXPECT_EQ(0x40U, m_osd.stops.back()) << "the other CPU";
+	EXPECT_TRUE(debug().suspended());
+	debug().set_instruction_hook(nullptr);
+	u32 const after = debug().history_count();
+	run(100);
+	EXPECT_EQ(after, debug().history_count());
+	EXPECT_LT(0U, cpu2.debug()->history_count());
 }
 
 TEST_F(DebuggerTest, HotspotsDropSilentlyThenReportTheBusyRead)
@@ -500,6 +654,32 @@ TEST_F(DebuggerTest, ConsoleHandsArgumentsTrimmedAndLowerCased)
 	ASSERT_NE(nullptr, debug().breakpoint_find(0x10));
 	EXPECT_STREQ("R0 == 1", debug().breakpoint_find(0x10)->condition()) << "quoted text keeps its case";
 	EXPECT_EQ(0U, console().execute_command("bpset {20,r0}", false)) << "braces hold a comma";
+}
+
+TEST_F(DebuggerTest, HelpCustomAsksEachCustomCommandForItsHelp)
+{
+	start();
+	// commands of the machine's start: two that answer "help", one that does not
+	std::vector<std::string> heard;
+	auto const command = [&] (const char *name, u32 flags)
+	{
+		console().register_command(name, flags, 0, 0, 1, [&heard, name] (int, const std::vector<std::string> &params)
+		{
+			heard.push_back(std::string(name) + (params.empty() ? std::string() : " " + params[0]));
+		});
+	};
+	machine_access::set_phase(machine(), machine_phase::INIT);
+	command("alpha", CMD_CUSTOM_HELP);
+	command("beta", 0);
+	command("gamma", CMD_CUSTOM_HELP | CMD_KEEP_QUOTES);
+	machine_access::set_phase(machine(), machine_phase::RUNNING);
+
+	EXPECT_EQ(0U, console().execute_command("helpcustom", false));
+	EXPECT_EQ(std::vector<std::string>({ "gamma help", "alpha help" }), heard) << "newest first, only the custom ones";
+	heard.clear();
+	EXPECT_EQ(make_cmderr(CE_TOO_MANY_PARAMS, 0), console().execute_command("helpcustom x", false));
+	EXPECT_EQ(0U, console().execute_command("beta help", false));
+	EXPECT_EQ(std::vector<std::string>({ "beta help" }), heard);
 }
 
 TEST_F(DebuggerTest, ScriptsRunWhileStoppedAndSkipComments)

@@ -1811,9 +1811,17 @@ PSX_INLINE void psxcpu_device::execute_one()
 	}
 }
 
+PSX_INLINE bool psxcpu_device::debug_hooked() const
+{
+	return (*m_debug_flags & DEBUG_FLAG_CALL_HOOK) && debug();
+}
+
+// With the debugger running and nothing to check, its hook needs only the
+// running case, which the loop makes itself.
 PSX_INLINE bool psxcpu_device::slow_path_needed() const
 {
-	return (*m_debug_flags & DEBUG_FLAG_CALL_HOOK) || m_bios_logging || (m_cp0r[CP0_DCIC] & DCIC_MASTER_ENABLE)
+	return (debug_hooked() && !debug()->instruction_hook_running_only())
+			|| m_bios_logging || (m_cp0r[CP0_DCIC] & DCIC_MASTER_ENABLE)
 			|| (m_byte_fault_mask != KERNEL_BYTE_FAULT_MASK) || (m_half_fault_mask != KERNEL_HALF_FAULT_MASK)
 			|| (m_word_fault_mask != KERNEL_WORD_FAULT_MASK) || !m_bus_connected || m_berr;
 }
@@ -1938,6 +1946,15 @@ const psxcpu_device::host_window *psxcpu_device::find_host_window(const std::vec
 #define PSX_THREADED 0
 #endif
 
+// the debugger's running case before each instruction fetched in place;
+// anything more leaves for the checked path, the locals written back
+#define PSX_DEBUG_RUNNING \
+	if constexpr (Hooked) \
+	{ \
+		if (!debugger->instruction_hook_running(pc, cycles)) [[unlikely]] \
+			goto slow_path; \
+	}
+
 #if PSX_THREADED
 #define PSX_OP(table, n) table##_##n:
 #define PSX_L(table, n) &&table##_##n
@@ -1947,6 +1964,7 @@ const psxcpu_device::host_window *psxcpu_device::find_host_window(const std::vec
 		if (fetch_offset >= fetch_limit) [[unlikely]] \
 			goto fetch_miss; \
 		op = fetch_words[fetch_offset]; \
+		PSX_DEBUG_RUNNING \
 		asm volatile("# %0" : : "i"(__LINE__)); \
 		goto *s_primary[op >> 26]; \
 	}
@@ -1979,6 +1997,7 @@ const psxcpu_device::host_window *psxcpu_device::find_host_window(const std::vec
 			if (fetch_offset >= fetch_limit) [[unlikely]] \
 				goto fetch_miss; \
 			op = fetch_words[fetch_offset]; \
+			PSX_DEBUG_RUNNING \
 		} \
 		switch (op >> 26) \
 		{
@@ -1991,8 +2010,24 @@ const psxcpu_device::host_window *psxcpu_device::find_host_window(const std::vec
 // counter in locals and reads and writes plain memory in place. Whatever
 // else an instruction needs (COP0, exceptions, devices, the debugger) goes
 // through the members: the locals are written back first and read again
-// after, since a device may raise an interrupt or end the slice.
+// after, since a device may raise an interrupt or end the slice. With the
+// debugger's hook on, the running case goes before every instruction; a
+// change of the hook's state reaches the loop when it reads the members
+// again and sends it back here to the other loop.
 void psxcpu_device::execute_run()
+{
+	do
+	{
+		if (debug_hooked())
+			run_fast<true>();
+		else
+			run_fast<false>();
+	}
+	while (m_cycles_left > 0);
+}
+
+template <bool Hooked>
+void psxcpu_device::run_fast()
 {
 #if PSX_THREADED
 	static void *const s_primary[64] = {
@@ -2023,7 +2058,8 @@ void psxcpu_device::execute_run()
 	u32 delayv = m_delayv;
 	u32 op = m_op;
 	int cycles = m_cycles_left;
-	bool slow = slow_path_needed();
+	[[maybe_unused]] device_debug *const debugger = Hooked ? debug() : nullptr;
+	bool slow = slow_path_needed() || (debug_hooked() != Hooked);
 
 	// the code window (its length in words), the one before it, and two
 	// windows each way for data
@@ -2055,7 +2091,7 @@ void psxcpu_device::execute_run()
 			fetch_limit = 0;
 			fetch_before = read0 = read1 = write0 = write1 = host_window();
 		}
-		slow = slow_path_needed();
+		slow = slow_path_needed() || (debug_hooked() != Hooked);
 	};
 
 	// the pipeline helpers of the members, on the locals
@@ -2428,7 +2464,7 @@ fetch_miss:
 slow_path:
 	spill();
 	run_checked();
-	if (m_cycles_left <= 0)
+	if ((m_cycles_left <= 0) || (debug_hooked() != Hooked))
 		return;
 	reload();
 	goto next_fetch;
@@ -2448,3 +2484,4 @@ done:
 #undef PSX_END_SPECIAL
 #undef PSX_END_PRIMARY
 #undef PSX_THREADED
+#undef PSX_DEBUG_RUNNING

@@ -161,8 +161,16 @@ private:
 	// one whole pass with every test, through the members
 	void execute_checked();
 	void run_checked();
-	// what sends the loop through execute_checked: hooks, logging, breakpoints,
-	// user mode, cache isolation or a bus error waiting for the next fetch
+	// the loop on its locals, with the debugger's running case before every
+	// instruction when Hooked; it returns at the slice's end or when the
+	// hook's state no longer matches Hooked
+	template <bool Hooked> void run_fast();
+	// the debugger's hook is on for this CPU (its running case then goes
+	// before every instruction)
+	bool debug_hooked() const;
+	// what sends the loop through execute_checked: the debugger's checks,
+	// logging, breakpoints, user mode, cache isolation or a bus error waiting
+	// for the next fetch
 	bool slow_path_needed() const;
 	void rebuild_host_windows();
 	const host_window *find_host_window(const std::vector<host_window> &windows, u32 address);

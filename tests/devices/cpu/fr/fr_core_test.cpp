@@ -114,6 +114,23 @@ public:
 	address_space &program() { return m_cpu->space(AS_PROGRAM); }
 	std::vector<u32> &firmware() { return m_firmware; }
 	void slice() { m_machine.machine().scheduler().timeslice(); }
+	// moves time on as mini_machine::advance does and counts the slices the
+	// CPU ran in (each runs at least a cycle)
+	u64 advance_counting(const attotime &delta)
+	{
+		device_scheduler &scheduler = m_machine.machine().scheduler();
+		attotime const target = scheduler.time() + delta;
+		scheduler.timer_set(delta, timer_expired_delegate());
+		u64 slices = 0;
+		do
+		{
+			u64 const before = m_cpu->total_cycles();
+			scheduler.timeslice();
+			slices += (m_cpu->total_cycles() > before) ? 1 : 0;
+		}
+		while (scheduler.time() < target);
+		return slices;
+	}
 
 	u32 reg(int index) { return u32(m_cpu->state_int(index)); }
 	void set_reg(int index, u64 value) { m_cpu->set_state_int(index, value); }
@@ -412,7 +429,7 @@ TEST(fr_slice_test, a_slice_loads_pc_from_the_vector_and_reports_it_once)
 	EXPECT_EQ(RESET_VECTOR, rig.reg(FR_PC));
 	EXPECT_EQ(RESET_VECTOR, rig.reg(STATE_GENERIC_PC));
 	EXPECT_EQ(RESET_VECTOR, rig.reg(STATE_GENERIC_PCBASE));
-	EXPECT_EQ(debug.slice_ends().size(), debug.history_count());
+	EXPECT_EQ(1u, debug.history_count());
 	EXPECT_EQ(RESET_VECTOR, debug.history_pc(0));
 
 	// the next slice reads the vector again
@@ -421,8 +438,7 @@ TEST(fr_slice_test, a_slice_loads_pc_from_the_vector_and_reports_it_once)
 	rig.slice();
 	EXPECT_EQ(0x000a0b0cu, rig.reg(FR_PC));
 	EXPECT_EQ(0x000a0b0cu, debug.history_pc(0));
-	EXPECT_EQ(debug.slice_ends().size(), debug.history_count());
-	EXPECT_GT(debug.history_count(), hooks);
+	EXPECT_EQ(hooks + 1, debug.history_count());
 
 	// a debugger write to PC lasts only until the next slice
 	rig.set_reg(FR_PC, 0x4444);
@@ -436,9 +452,8 @@ TEST(fr_slice_test, no_hook_is_called_without_the_call_hook_flag)
 	rig.mini().machine().debug_flags = DEBUG_FLAG_ENABLED;
 	// an ignored CPU is the one the debugger asks no hook of
 	rig.cpu().debug()->ignore(true);
-	rig.mini().advance(attotime::from_usec(100));
+	EXPECT_LT(0u, rig.advance_counting(attotime::from_usec(100)));
 	EXPECT_EQ(RESET_VECTOR, rig.reg(FR_PC));
-	EXPECT_FALSE(rig.cpu().debug()->slice_ends().empty());
 	EXPECT_EQ(0u, rig.cpu().debug()->history_count());
 }
 
@@ -490,22 +505,24 @@ TEST(fr_slice_test, each_slice_consumes_its_whole_budget_at_any_clock)
 		SCOPED_TRACE(clock);
 		fr_rig rig({ clock, true });
 		device_execute_interface &exec = rig.cpu();
-		const std::vector<attotime> &ends = rig.cpu().debug()->slice_ends();
+		device_scheduler &scheduler = rig.mini().machine().scheduler();
+		u64 slices = 0;
 		for (int i = 0; i < 5; i++)
 		{
-			const size_t before = ends.size();
+			const u64 before = exec.total_cycles();
 			rig.slice();
-			if (ends.size() > before)
+			if (exec.total_cycles() > before)
 			{
-				EXPECT_TRUE(cycles_apart(ends.back(), exec.local_time(), exec.attoseconds_per_cycle())) << "slice " << i;
+				++slices;
+				EXPECT_TRUE(cycles_apart(scheduler.time(), exec.local_time(), exec.attoseconds_per_cycle())) << "slice " << i;
 			}
 		}
-		rig.mini().advance(attotime::from_msec(3));
+		slices += rig.advance_counting(attotime::from_msec(3));
 		const u64 elapsed = rig.mini().machine().scheduler().time().as_ticks(clock);
 		EXPECT_LE(elapsed, exec.total_cycles());
 		EXPECT_GE(elapsed + 1, exec.total_cycles());
 		EXPECT_TRUE(cycles_apart(rig.mini().machine().scheduler().time(), exec.local_time(), exec.attoseconds_per_cycle()));
-		EXPECT_EQ(ends.size(), rig.cpu().debug()->history_count());
+		EXPECT_EQ(slices, rig.cpu().debug()->history_count()) << "one hook a slice";
 	}
 }
 
@@ -527,16 +544,18 @@ TEST(fr_slice_test, slices_and_input_lines_change_no_register_and_no_memory)
 		before.push_back(rig.cpu().state_int(index));
 
 	device_execute_interface &exec = rig.cpu();
+	u64 const hooks = rig.cpu().debug()->history_count();
+	u64 slices = 0;
 	// the interrupt lines; reset and halt belong to the execute interface
 	for (int line : { 0, 1, 15, 16, 47, LINE_NMI })
 	{
 		exec.set_line_state(line, LINE_ASSERT);
-		rig.mini().advance(attotime::from_usec(20));
+		slices += rig.advance_counting(attotime::from_usec(20));
 		exec.set_line_state(line, LINE_CLEAR);
-		rig.mini().advance(attotime::from_usec(20));
+		slices += rig.advance_counting(attotime::from_usec(20));
 	}
 	exec.set_line_state(5, LINE_HOLD);
-	rig.mini().advance(attotime::from_usec(20));
+	slices += rig.advance_counting(attotime::from_usec(20));
 
 	before[0] = RESET_VECTOR;
 	for (size_t i = 0; i < std::size(s_register_indices); i++)
@@ -546,7 +565,7 @@ TEST(fr_slice_test, slices_and_input_lines_change_no_register_and_no_memory)
 	for (u32 address = 0x1000; address < 0x9000; address += 4)
 		changed += (rig.program().read_dword(address) != address * 0x9e3779b9u) ? 1 : 0;
 	EXPECT_EQ(0u, changed);
-	EXPECT_EQ(rig.cpu().debug()->slice_ends().size(), rig.cpu().debug()->history_count());
+	EXPECT_EQ(hooks + slices, rig.cpu().debug()->history_count()) << "one hook a slice";
 }
 
 TEST(fr_device_test, a_little_endian_program_space_fails_at_start)

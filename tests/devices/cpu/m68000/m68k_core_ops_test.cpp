@@ -498,13 +498,9 @@ TEST(M68kExceptions, PrivilegeHookOnlyFromUserMode)
 	core::da_regs(cpu)[15] = 0x8000;
 	core::ppc(cpu) = 0x1000;
 	core::icount(cpu) = 1000;
-	u64 const start = cpu.debug()->privilege_hooks();
-	core::exception_illegal(cpu);
-	EXPECT_EQ(start, cpu.debug()->privilege_hooks());
+	EXPECT_EQ(0, m.privilege_stops([&] { core::exception_illegal(cpu); }));
 	core::set_sr_noint(cpu, 0x0000);
-	u64 const user = cpu.debug()->privilege_hooks();
-	core::exception_privilege(cpu);
-	EXPECT_EQ(user + 1, cpu.debug()->privilege_hooks());
+	EXPECT_EQ(1, m.privilege_stops([&] { core::exception_privilege(cpu); }));
 }
 
 TEST(M68kExceptions, InterruptCheckAgainstTheMask)

@@ -74,11 +74,9 @@ TEST(M68kFlowChecks, PrivilegeHookOnceThroughTrapFromUserMode)
 			core::da_regs(cpu)[15] = user ? 0x6000 : 0x8000;
 			core::pc(cpu) = 0x1000;
 			core::pref_addr(cpu) = 0xffffffff;
-			u64 const before = cpu.debug()->privilege_hooks();
-			core::run(cpu, 1);
+			EXPECT_EQ(user ? 1 : 0, m.privilege_stops([&] { core::run(cpu, 1); }));
 			EXPECT_EQ(0x2000U, core::pc(cpu));
 			EXPECT_EQ(4U, core::flag_s(cpu));
-			EXPECT_EQ(before + (user ? 1 : 0), cpu.debug()->privilege_hooks());
 		}
 	}
 }

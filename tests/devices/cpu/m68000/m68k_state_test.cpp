@@ -154,13 +154,11 @@ TEST(M68kState, SupervisorWriteOfSrBanksTheStackAndTellsTheDebugger)
 	m68000_base_device &cpu = m.cpu();
 	core::set_sr_noint(cpu, 0x0000);
 	ASSERT_NE(nullptr, cpu.debug());
-	u64 const hooks = cpu.debug()->privilege_hooks();
 	core::da_regs(cpu)[15] = 0x1111;
 	core::sp_bank(cpu)[4] = 0x3000;
-	cpu.set_state_int(M68K_SR, 0x2700);
+	EXPECT_EQ(1, m.privilege_stops([&] { cpu.set_state_int(M68K_SR, 0x2700); }));
 	EXPECT_EQ(0x1111U, core::sp_bank(cpu)[0]);
 	EXPECT_EQ(0x3000U, core::da_regs(cpu)[15]);
-	EXPECT_EQ(hooks + 1, cpu.debug()->privilege_hooks());
 	EXPECT_EQ(0x2700U, cpu.state_int(M68K_SR));
 }
 

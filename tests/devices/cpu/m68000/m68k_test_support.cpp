@@ -1,6 +1,8 @@
 // The 680x0 test machine.
 #include "m68k_test_support.h"
 
+#include <algorithm>
+
 #include "strformat.h"
 
 #include <fstream>
@@ -30,9 +32,9 @@ m68k_machine::m68k_machine(const machine_setup &setup)
 		if (setup.configure)
 			setup.configure(cpu);
 	});
-	m_cpu = &m_machine->device<m68000_base_device>("maincpu");
 	if (setup.debugger)
-		m_machine->machine().debug_flags = DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK;
+		m_machine->enable_debugger();
+	m_cpu = &m_machine->device<m68000_base_device>("maincpu");
 	m_machine->start();
 
 	address_space &space = program();
@@ -99,6 +101,16 @@ void load_program(m68k_machine &m, const std::string &name)
 		throw std::runtime_error("no test program " + name);
 	for (std::size_t i = 0; i < bytes.size(); i++)
 		m.program().write_byte(offs_t(i), bytes[i]);
+}
+
+int m68k_machine::privilege_stops(const std::function<void ()> &part)
+{
+	running_machine &machine = m_machine->machine();
+	m_cpu->debug()->go_privilege("");
+	u32 const mark = emu_test::debugger_console_end(machine);
+	part();
+	std::vector<std::string> const lines = emu_test::debugger_console_lines(machine, mark);
+	return int(std::count(lines.begin(), lines.end(), "Stopped due to privilege change"));
 }
 
 } // namespace m68k_test

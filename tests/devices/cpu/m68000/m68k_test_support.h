@@ -210,6 +210,9 @@ public:
 	u8 peek8(offs_t address) { return program().read_byte(address); }
 	// a program of words from an address
 	void load(offs_t address, const std::vector<u16> &words);
+	// the debugger's privilege stops while part runs, asked for with no
+	// condition (the machine made with the debugger)
+	int privilege_stops(const std::function<void ()> &part);
 
 	std::vector<bus_access> accesses;
 	// what a recorded read returns

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 using psx_test::machine_setup;
@@ -287,30 +289,47 @@ TEST(PsxExceptions, DebuggerHooks)
 	auto &cpu = m.cpu();
 	ASSERT_NE(nullptr, cpu.debug());
 	device_debug &debug = *cpu.debug();
+	running_machine &machine = m.mini().machine();
+	// what a "gex" before each part prints: the exceptions the core reports
+	auto const printed = [&] (const std::function<void ()> &part)
+	{
+		debug.go_exception(-1);
+		u32 const mark = emu_test::debugger_console_end(machine);
+		part();
+		return emu_test::debugger_console_lines(machine, mark);
+	};
 
 	// one instruction hook a pass; the unknown opcode adds its stop's own
-	place(m, { 0x00000000, 0xfc000000 });
-	cpu.run(2);
+	EXPECT_EQ(std::vector<std::string>({ "Internal breakpoint", "Stopped on exception (CPU ':maincpu', exception 10)" }), printed([&]
+	{
+		place(m, { 0x00000000, 0xfc000000 });
+		cpu.run(2);
+	}));
 	EXPECT_EQ(3U, debug.history_count());
 	EXPECT_EQ(0x80000004U | CODE, debug.history_pc(0));
-	EXPECT_EQ(std::vector<int>({ 10 }), debug.exceptions());
 
 	// software interrupt requests call the hook with 0 for each of bits 8 and 9;
 	// the hardware lines call none
-	place(m, { 0x0000000c });
-	cpu.set_cp0(SR, 0x00000301);
-	cpu.set_cp0(CAUSE, 0x300);
-	EXPECT_EQ(std::vector<int>({ 10, 0, 0 }), debug.exceptions());
-	cpu.set_cp0(CAUSE, 0);
-	cpu.set_cp0(SR, 0x00000401);
-	cpu.set_input(0, 1);
-	EXPECT_EQ(std::vector<int>({ 10, 0, 0 }), debug.exceptions());
+	EXPECT_EQ(std::vector<std::string>(2, "Stopped on exception (CPU ':maincpu', exception 0)"), printed([&]
+	{
+		place(m, { 0x0000000c });
+		cpu.set_cp0(SR, 0x00000301);
+		cpu.set_cp0(CAUSE, 0x300);
+	}));
+	EXPECT_EQ(std::vector<std::string>(), printed([&]
+	{
+		cpu.set_cp0(CAUSE, 0);
+		cpu.set_cp0(SR, 0x00000401);
+		cpu.set_input(0, 1);
+	}));
 
 	// a syscall hooks its code
-	cpu.set_input(0, 0);
-	place(m, { 0x0000000c });
-	cpu.run(1);
-	EXPECT_EQ(std::vector<int>({ 10, 0, 0, 8 }), debug.exceptions());
+	EXPECT_EQ(std::vector<std::string>({ "Stopped on exception (CPU ':maincpu', exception 8)" }), printed([&]
+	{
+		cpu.set_input(0, 0);
+		place(m, { 0x0000000c });
+		cpu.run(1);
+	}));
 }
 
 } // namespace psx_exception_checks

@@ -22,6 +22,9 @@ psx_machine::psx_machine(const machine_setup &setup)
 		cpu.subdevice<ram_device>("ram")->set_default_size(setup.ram_size);
 		cpu.set_disable_rom_berr(setup.disable_rom_berr);
 	});
+	// the debugger as "-debug" makes it, before the machine is made
+	if (setup.debugger)
+		m_machine->enable_debugger();
 	m_cpu = &m_machine->device<psxcpu_test_device>("maincpu");
 	if (setup.with_rom_region && !setup.rom.empty())
 	{
@@ -30,8 +33,6 @@ psx_machine::psx_machine(const machine_setup &setup)
 	}
 	if (setup.logging)
 		m_machine->enable_logging();
-	if (setup.debugger)
-		m_machine->machine().debug_flags = DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK;
 	m_machine->start();
 	m_machine->reset();
 }
