@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace emu_test::dbg {
 
@@ -35,6 +36,9 @@ void z80_system_osd::init(running_machine &machine)
 	save.save_memory(nullptr, "testsys", "globals", 0, "word", &word, sizeof(word));
 	save.save_memory(nullptr, "testsys", "globals", 0, "triple", triple.data(), u32(triple.size()));
 	save.save_memory(nullptr, "testsys", "globals", 0, "pair", pair.data(), sizeof(pair[0]), u32(pair.size()));
+	// the longest name a symbol takes, and one longer
+	save.save_memory(nullptr, "testsys", "globals", 0, std::string(98, 'n').c_str(), &longest, sizeof(longest));
+	save.save_memory(nullptr, "testsys", "globals", 0, std::string(99, 'n').c_str(), &longest, sizeof(longest));
 	machine.add_logerror_callback([this] (const char *text) { logged += text; });
 }
 
