@@ -3,6 +3,8 @@
 #ifndef VEXO_EMU_DEBUG_DEBUGCMD_H
 #define VEXO_EMU_DEBUG_DEBUGCMD_H
 
+#include "debugbuf.h"
+
 #include "coretypes.h"
 
 #include <string>
@@ -13,7 +15,6 @@ class debugger_console;
 class debugger_cpu;
 class device_t;
 class running_machine;
-namespace util { class disasm_interface; }
 
 class debugger_commands
 {
@@ -35,23 +36,6 @@ private:
 	running_machine &m_machine;
 	debugger_cpu &m_cpu;
 	debugger_console &m_console;
-};
-
-// one device's code as its disassembler reads it
-class debug_disasm_buffer
-{
-public:
-	explicit debug_disasm_buffer(device_t &device);
-
-	u32 disassemble_info(offs_t pc) const;
-	void disassemble(offs_t pc, std::string &instruction, offs_t &next_pc, offs_t &size, u32 &info) const;
-	offs_t next_pc_wrap(offs_t pc, offs_t length) const;
-	std::string pc_to_string(offs_t pc) const;
-
-private:
-	device_t &m_device;
-	util::disasm_interface *m_dasm;
-	address_space *m_space;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCMD_H
