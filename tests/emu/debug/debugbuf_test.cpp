@@ -5,6 +5,7 @@
 #include "debug/debugbuf.h"
 
 #include "../emu_test_support.h"
+#include "z80_test_system.h"
 
 #include "addrmap.h"
 #include "didisasm.h"
@@ -13,15 +14,18 @@
 
 #include "fatal_error_capture.h"
 #include "test_command.h"
+#include "test_source.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -580,6 +584,49 @@ TEST(DebugDisasmBufferTest, SourcesAreWiredByTheFlags)
 		buffer.data_get(0x40, 2, false, data);
 		EXPECT_EQ(c.param_data[0] ? 2u : 0u, data.size());
 	}
+}
+
+// The Z80 test system's program as z80asm lists it: every instruction's
+// length, next PC, bytes and PC text come out of the buffer the same.
+TEST(DebugDisasmBufferTest, Z80InstructionsMatchTheZ80asmListing)
+{
+	if (!vexo_test::have_command("z80asm"))
+		GTEST_SKIP() << "z80asm not found";
+	vexo_test::temp_dir dir("debugbuf_z80");
+	std::string const listing = vexo_test::run_command("z80asm -l" + vexo_test::quote(dir / "program.lst") + " -o " + vexo_test::quote(dir / "program.bin")
+			+ " " + vexo_test::quote(vexo_test::source_file("debug/z80_test_system.asm")) + " && cat " + vexo_test::quote(dir / "program.lst"));
+
+	emu_test::dbg::z80_test_system sys;
+	debug_disasm_buffer buffer(sys.maincpu());
+	std::istringstream lines(listing);
+	int instructions = 0;
+	for (std::string line; std::getline(lines, line); )
+	{
+		// "0005 32 00 80\t\t        ld (8000h),a"
+		std::size_t const tab = line.find('\t');
+		if ((tab == std::string::npos) || (tab <= 5) || !std::isxdigit(u8(line[0])))
+			continue;
+		offs_t const pc = offs_t(std::stoul(line.substr(0, 4), nullptr, 16));
+		std::string bytes = line.substr(5, tab - 5);
+		while (!bytes.empty() && (bytes.back() == ' '))
+			bytes.pop_back();
+		for (char &c : bytes)
+			c = char(std::toupper(u8(c)));
+		offs_t const length = offs_t((bytes.size() + 1) / 3);
+		SCOPED_TRACE(line);
+
+		std::string text;
+		offs_t next = 0, size = 0;
+		u32 info = 0;
+		buffer.disassemble(pc, text, next, size, info);
+		EXPECT_EQ(length, size);
+		EXPECT_EQ(pc + length, next);
+		EXPECT_EQ(bytes, buffer.data_to_string(pc, size, true));
+		EXPECT_EQ("", buffer.data_to_string(pc, size, false));
+		EXPECT_EQ(util::string_format("%04X", pc), buffer.pc_to_string(pc));
+		++instructions;
+	}
+	EXPECT_EQ(8, instructions);
 }
 
 } // namespace debugbuf_test
