@@ -7,6 +7,8 @@
 
 #include "coretypes.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,28 +16,156 @@ class address_space;
 class debugger_console;
 class debugger_cpu;
 class device_t;
+class parsed_expression;
 class running_machine;
 
 class debugger_commands
 {
 public:
+	// the save-state item indexes the globals are looked for in
+	static constexpr std::size_t MAX_GLOBALS = 1000;
+
 	debugger_commands(running_machine &machine, debugger_cpu &cpu, debugger_console &console);
+	~debugger_commands();
 	debugger_commands(const debugger_commands &) = delete;
 	debugger_commands &operator=(const debugger_commands &) = delete;
 
+	// Parameter validators: each prints its own report on the console and
+	// gives false on failure; a null CPU or command is one left out.
+	bool validate_boolean_parameter(const std::string &param, bool &result);
+	bool validate_number_parameter(const std::string &param, u64 &result);
+	bool validate_cpu_parameter(const char *param, device_t *&result);
+	bool validate_cpu_space_parameter(const char *param, int spacenum, address_space *&result);
+	bool debug_command_parameter_expression(const std::string &param, parsed_expression &result);
+	bool debug_command_parameter_command(const char *param);
+
+	// formats values into a buffer of MAX_PRINTF_LENGTH + 1 characters;
+	// false after "Not enough parameters for format!" was printed
+	static constexpr int MAX_PRINTF_LENGTH = 1023;
+	bool mini_printf(char *buffer, const char *format, int params, u64 *param);
+
 private:
-	device_t *cpu_from_param(const std::vector<std::string> &params, std::size_t index);
-	bool validate_number(const std::string &param, u64 &result);
-	void execute_go(const std::vector<std::string> &params);
+	struct global_entry
+	{
+		void *base = nullptr;
+		u32 size = 0;
+	};
+
+	// one candidate of a cheat search
+	struct cheat_map
+	{
+		u64 address;
+		u64 start_value;
+		u64 last_value;
+		u8 active : 1;
+		u8 removed_at : 7;
+	};
+
+	struct cheat_system
+	{
+		char cpu_selector[2];
+		u8 width;
+		std::vector<cheat_map> entries;
+		u8 search_step;
+		bool is_signed;
+		bool is_swapped;
+	};
+
+	using handler = void (debugger_commands::*)(int ref, const std::vector<std::string> &params);
+
+	u64 global_get(global_entry *global);
+	void global_set(global_entry *global, u64 value);
+	u64 execute_min(int params, const u64 *param);
+	u64 execute_max(int params, const u64 *param);
+	u64 execute_if(int params, const u64 *param);
+	void print_expression_error(const std::string &param, int offset, const char *reason);
+
+	// console output, help, scripts, symbols, input and images
+	void execute_help(int ref, const std::vector<std::string> &params);
+	void execute_print(int ref, const std::vector<std::string> &params);
+	void execute_printf(int ref, const std::vector<std::string> &params);
+	void execute_logerror(int ref, const std::vector<std::string> &params);
+	void execute_quit(int ref, const std::vector<std::string> &params);
+	void execute_do(int ref, const std::vector<std::string> &params);
+	void execute_source(int ref, const std::vector<std::string> &params);
+	void execute_symlist(int ref, const std::vector<std::string> &params);
+	void execute_images(int ref, const std::vector<std::string> &params);
+	void execute_mount(int ref, const std::vector<std::string> &params);
+	void execute_unmount(int ref, const std::vector<std::string> &params);
+	void execute_input(int ref, const std::vector<std::string> &params);
+	void execute_dumpkbd(int ref, const std::vector<std::string> &params);
+
+	// execution and machine state (debugcmdexec.cpp)
 	void execute_step(int ref, const std::vector<std::string> &params);
-	void execute_bpset(const std::vector<std::string> &params);
-	void execute_bpclear(const std::vector<std::string> &params);
+	void execute_over(int ref, const std::vector<std::string> &params);
+	void execute_out(int ref, const std::vector<std::string> &params);
+	void execute_go(int ref, const std::vector<std::string> &params);
+	void execute_go_vblank(int ref, const std::vector<std::string> &params);
+	void execute_go_interrupt(int ref, const std::vector<std::string> &params);
+	void execute_go_exception(int ref, const std::vector<std::string> &params);
+	void execute_go_time(int ref, const std::vector<std::string> &params);
+	void execute_go_privilege(int ref, const std::vector<std::string> &params);
+	void execute_next(int ref, const std::vector<std::string> &params);
+	void execute_focus(int ref, const std::vector<std::string> &params);
+	void execute_ignore(int ref, const std::vector<std::string> &params);
+	void execute_observe(int ref, const std::vector<std::string> &params);
+	void execute_suspend(int ref, const std::vector<std::string> &params);
+	void execute_resume(int ref, const std::vector<std::string> &params);
+	void execute_cpulist(int ref, const std::vector<std::string> &params);
+	void execute_statesave(int ref, const std::vector<std::string> &params);
+	void execute_stateload(int ref, const std::vector<std::string> &params);
+	void execute_rewind(int ref, const std::vector<std::string> &params);
+	void execute_snap(int ref, const std::vector<std::string> &params);
+	void execute_softreset(int ref, const std::vector<std::string> &params);
+	void execute_hardreset(int ref, const std::vector<std::string> &params);
+
+	// breakpoints, watchpoints and registerpoints (debugcmdexec.cpp)
+	void execute_bpset(int ref, const std::vector<std::string> &params);
+	void execute_bpclear(int ref, const std::vector<std::string> &params);
+	void execute_bpdisenable(int ref, const std::vector<std::string> &params);
+	void execute_bplist(int ref, const std::vector<std::string> &params);
 	void execute_wpset(int ref, const std::vector<std::string> &params);
-	void execute_rpset(const std::vector<std::string> &params);
+	void execute_wpclear(int ref, const std::vector<std::string> &params);
+	void execute_wpdisenable(int ref, const std::vector<std::string> &params);
+	void execute_wplist(int ref, const std::vector<std::string> &params);
+	void execute_hotspot(int ref, const std::vector<std::string> &params);
+	void execute_rpset(int ref, const std::vector<std::string> &params);
+	void execute_rpclear(int ref, const std::vector<std::string> &params);
+	void execute_rpdisenable(int ref, const std::vector<std::string> &params);
+	void execute_rplist(int ref, const std::vector<std::string> &params);
+
+	// memory, code, traces and cheat searches (debugcmdmem.cpp)
+	void execute_save(int ref, const std::vector<std::string> &params);
+	void execute_load(int ref, const std::vector<std::string> &params);
+	void execute_dump(int ref, const std::vector<std::string> &params);
+	void execute_memdump(int ref, const std::vector<std::string> &params);
+	void execute_comment_add(int ref, const std::vector<std::string> &params);
+	void execute_comment_del(int ref, const std::vector<std::string> &params);
+	void execute_comment_save(int ref, const std::vector<std::string> &params);
+	void execute_comment_list(int ref, const std::vector<std::string> &params);
+	void execute_comment_commit(int ref, const std::vector<std::string> &params);
+	void execute_dasm(int ref, const std::vector<std::string> &params);
+	void execute_trace(int ref, const std::vector<std::string> &params);
+	void execute_traceover(int ref, const std::vector<std::string> &params);
+	void execute_traceflush(int ref, const std::vector<std::string> &params);
+	void execute_history(int ref, const std::vector<std::string> &params);
+	void execute_tracelog(int ref, const std::vector<std::string> &params);
+	void execute_tracesym(int ref, const std::vector<std::string> &params);
+	void execute_cheatinit(int ref, const std::vector<std::string> &params);
+	void execute_cheatnext(int ref, const std::vector<std::string> &params);
+	void execute_cheatlist(int ref, const std::vector<std::string> &params);
+	void execute_cheatundo(int ref, const std::vector<std::string> &params);
+	void execute_find(int ref, const std::vector<std::string> &params);
+	void execute_trackpc(int ref, const std::vector<std::string> &params);
+	void execute_trackmem(int ref, const std::vector<std::string> &params);
+	void execute_pcatmem(int ref, const std::vector<std::string> &params);
+	void execute_map(int ref, const std::vector<std::string> &params);
 
 	running_machine &m_machine;
 	debugger_cpu &m_cpu;
 	debugger_console &m_console;
+	std::unique_ptr<global_entry []> m_global_array;
+	cheat_system m_cheat;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCMD_H

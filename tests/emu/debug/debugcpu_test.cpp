@@ -455,7 +455,7 @@ TEST_F(DebuggerTest, ConsoleParsesAndReportsErrors)
 			{ "temp0=5", 0 },
 			{ "do temp0+1", 0 },
 			{ "temp0==1", 0 },
-			{ "bp", make_cmderr(CE_AMBIGUOUS_COMMAND, 0) },
+			{ "h", make_cmderr(CE_AMBIGUOUS_COMMAND, 0) },
 			{ "nothing", make_cmderr(CE_UNKNOWN_COMMAND, 0) },
 			{ "bpset (1", make_cmderr(CE_UNBALANCED_PARENS, 8) },
 			{ "bpset 1)", make_cmderr(CE_UNBALANCED_PARENS, 7) },
