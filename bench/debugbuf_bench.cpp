@@ -21,6 +21,7 @@
 #include <memory>
 
 namespace {
+namespace debugbuf_bench {
 
 constexpr offs_t SPACE_BYTES = 0x10000;
 constexpr offs_t LINE_BYTES = 16;
@@ -31,6 +32,8 @@ public:
 	u32 opcode_alignment() const override { return 1; }
 	offs_t disassemble(std::ostream &, offs_t, const data_buffer &, const data_buffer &) override { return 1 | SUPPORTED; }
 };
+
+DECLARE_DEVICE_TYPE(BENCH_CODE_DEVICE, bench_code_device)
 
 class bench_code_device : public device_t, public device_memory_interface, public device_disasm_interface
 {
@@ -139,4 +142,5 @@ void BM_DebugBufBackwardWalk(benchmark::State &state)
 }
 BENCHMARK(BM_DebugBufBackwardWalk)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+} // namespace debugbuf_bench
 } // anonymous namespace
