@@ -25,8 +25,15 @@
 #include "debugbuf.h"
 #include "debugcmd.h"
 
+#include "emuopts.h"
+#include "fileio.h"
+#include "gamedrv.h"
+#include "xmlfile.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -219,6 +226,13 @@ void debugger_cpu::go_next_device(device_t *device)
 {
 	m_stop_when_not_device = device;
 	m_execution_state = EXEC_RUNNING;
+}
+
+void debugger_cpu::flush_traces()
+{
+	for (device_t &device : device_iterator(m_machine.root_device()))
+		if (device_debug *const debug = device.debug())
+			debug->trace_flush();
 }
 
 void debugger_cpu::reset_transient_flags()
@@ -605,6 +619,107 @@ void debugger_cpu::expression_write_memory_region(const char *rgntag, offs_t add
 //  PER-DEVICE DEBUG STATE
 //**************************************************************************
 
+// A trace file and what writing it needs: the loop history, the call being
+// stepped over, the action run before every line written.
+class device_debug::tracer
+{
+public:
+	tracer(device_debug &debug, FILE &file, bool trace_over, bool detect_loops, bool logerror, const char *action)
+		: m_debug(debug)
+		, m_file(file)
+		, m_action(action ? action : "")
+		, m_detect_loops(detect_loops)
+		, m_logerror(logerror)
+		, m_trace_over(trace_over)
+	{
+	}
+	~tracer() { std::fclose(&m_file); }
+	tracer(const tracer &) = delete;
+	tracer &operator=(const tracer &) = delete;
+
+	bool logerror() const { return m_logerror; }
+
+	void update(offs_t pc)
+	{
+		// inside a stepped-over call nothing is written until it returns
+		if (m_trace_over && (m_trace_over_target != ~offs_t(0)))
+		{
+			if (m_trace_over_target != pc)
+				return;
+			m_trace_over_target = ~offs_t(0);
+		}
+
+		if (m_detect_loops)
+		{
+			// the slots written so far, back from the last one
+			int count = 0;
+			for (int i = 0; i < m_filled; ++i)
+				if (m_history[(m_nextdex - i + TRACE_LOOPS) % TRACE_LOOPS] == pc)
+					++count;
+			if (count > 1)
+			{
+				++m_loops;
+				return;
+			}
+			if (m_loops != 0)
+				std::fprintf(&m_file, "\n   (loops for %d instructions)\n\n", m_loops);
+			m_loops = 0;
+		}
+
+		if (!m_action.empty())
+			m_debug.m_device.machine().debugger()->console().execute_command(m_action, false);
+
+		debug_disasm_buffer buffer(m_debug.m_device);
+		std::string text;
+		offs_t next_pc, size;
+		u32 info;
+		buffer.disassemble(pc, text, next_pc, size, info);
+		std::fprintf(&m_file, "%s: %s\n", buffer.pc_to_string(pc).c_str(), text.c_str());
+
+		if (m_trace_over && (info & util::disasm_interface::RESULT_FLAGS_VALID) && (info & util::disasm_interface::RESULT_STEP_OVER))
+		{
+			int extraskip = (info & util::disasm_interface::RESULT_EXTRA_STEPS_MASK) >> 27;
+			offs_t target = next_pc;
+			while (extraskip-- > 0)
+				target = buffer.next_pc_wrap(target, buffer.disassemble_info(target) & util::disasm_interface::RESULT_LENGTH_MASK);
+			m_trace_over_target = target;
+		}
+
+		m_nextdex = (m_nextdex + 1) % TRACE_LOOPS;
+		m_history[m_nextdex] = pc;
+		if (m_filled < TRACE_LOOPS)
+			++m_filled;
+		std::fflush(&m_file);
+	}
+
+	void vprintf(const util::detail::format_argument_pack<std::ostream> &args)
+	{
+		std::string const text = util::string_format(args);
+		std::fwrite(text.data(), 1, text.size(), &m_file);
+		std::fflush(&m_file);
+	}
+
+	void flush() { std::fflush(&m_file); }
+
+private:
+	static constexpr int TRACE_LOOPS = 64;
+
+	device_debug &m_debug;
+	FILE &m_file;
+	std::string m_action;
+	// the PCs of the last lines written, the last in m_nextdex; m_filled
+	// slots hold one
+	offs_t m_history[TRACE_LOOPS] = { };
+	int m_filled = 0;
+	bool m_detect_loops;
+	bool m_logerror;
+	int m_loops = 0;
+	int m_nextdex = 0;
+	bool m_trace_over;
+	offs_t m_trace_over_target = ~offs_t(0);
+};
+
+
 device_debug::device_debug(device_t &device)
 	: m_device(device)
 	, m_exec(device.interfaces().execute())
@@ -739,7 +854,7 @@ void device_debug::compute_debug_flags()
 	if (!(m_flags & DFLAG_OBSERVING) || machine.scheduled_event_pending() || machine.save_or_load_pending())
 		return;
 
-	if (execution_stopped() || (m_flags & DFLAG_TRACING_ANY)
+	if (execution_stopped() || (m_flags & DFLAG_TRACING_ANY) || m_trace
 			|| ((m_flags & DFLAG_STOP_TIME) && (m_endexectime <= m_stoptime)))
 		machine.debug_flags |= DEBUG_FLAG_CALL_HOOK;
 }
@@ -817,6 +932,11 @@ void device_debug::instruction_hook_checked(offs_t curpc)
 		return;
 	running_machine &machine = m_device.machine();
 	m_cpu->set_within_instruction_hook(true);
+
+	if (m_track_pc)
+		set_track_pc_visited(curpc);
+	if (m_trace)
+		m_trace->update(curpc);
 
 	if (!execution_stopped() && (m_flags & DFLAG_HOOKED) && m_instrhook && (*m_instrhook)(m_device, curpc))
 		m_cpu->stop_execution();
@@ -1720,7 +1840,7 @@ void device_debug::reinstall(address_space &space, read_or_write mode)
 	{
 		if (m_phw[id])
 			m_phw[id]->remove();
-		if (track_mem_enabled())
+		if (m_track_mem)
 		{
 			auto install = [&] (auto type)
 			{
@@ -1748,4 +1868,239 @@ void device_debug::reinstall_all(read_or_write mode)
 	for (int id = 0; id < m_memory->max_space_count(); ++id)
 		if (m_memory->has_space(id))
 			reinstall(m_memory->space(id), mode);
+}
+
+
+//**************************************************************************
+//  TRACING
+//**************************************************************************
+
+void device_debug::trace(FILE *file, bool trace_over, bool detect_loops, bool logerror, const char *action)
+{
+	m_trace.reset();
+	if (file)
+		m_trace = std::make_unique<tracer>(*this, *file, trace_over, detect_loops, logerror, action);
+	update_recording();
+}
+
+void device_debug::trace_vprintf(const util::detail::format_argument_pack<std::ostream> &args)
+{
+	if (m_trace)
+		m_trace->vprintf(args);
+}
+
+void device_debug::trace_flush()
+{
+	if (m_trace)
+		m_trace->flush();
+}
+
+void device_debug::errorlog_write_line(const char *line)
+{
+	if (m_trace && m_trace->logerror())
+		trace_printf("%s", line);
+}
+
+
+//**************************************************************************
+//  PC AND MEMORY TRACKING
+//**************************************************************************
+
+u32 device_debug::compute_opcode_crc32(offs_t address) const
+{
+	debug_disasm_buffer buffer(m_device);
+	u32 const info = buffer.disassemble_info(address);
+	std::vector<u8> opbuf;
+	buffer.data_get(address, info & util::disasm_interface::RESULT_LENGTH_MASK, true, opbuf);
+	return core_crc32(0, opbuf.data(), u32(opbuf.size()));
+}
+
+bool device_debug::track_pc_visited(offs_t pc) const
+{
+	// the disassembly view asks for every line: nothing to work out while nothing is held
+	if (m_track_pc_set.empty())
+		return false;
+	return m_track_pc_set.count(dasm_pc_tag{ pc, compute_opcode_crc32(pc) }) != 0;
+}
+
+void device_debug::set_track_pc_visited(offs_t pc)
+{
+	m_track_pc_set.insert(dasm_pc_tag{ pc, compute_opcode_crc32(pc) });
+}
+
+offs_t device_debug::track_mem_pc_from_space_address_data(int space, offs_t address, u64 data) const
+{
+	auto const found = m_track_mem_set.find(dasm_memory_access{ space, address, data, 0 });
+	return (found != m_track_mem_set.end()) ? found->m_pc : ~offs_t(0);
+}
+
+void device_debug::set_memory_tracking(bool value)
+{
+	m_track_mem = value;
+	reinstall_all(read_or_write::WRITE);
+}
+
+void device_debug::write_tracking(address_space &space, offs_t address, u64 data)
+{
+	// the debugger's own writes are not the program's
+	if (m_device.machine().side_effects_disabled())
+		return;
+	offs_t const pc = m_state ? m_state->pcbase() : 0;
+	auto const [entry, added] = m_track_mem_set.insert(dasm_memory_access{ space.spacenum(), address, data, pc });
+	if (!added)
+		entry->m_pc = pc;
+}
+
+
+//**************************************************************************
+//  COMMENTS
+//**************************************************************************
+
+void device_debug::comment_add(offs_t address, const char *comment, rgb_t color)
+{
+	dasm_comment entry{ address, compute_opcode_crc32(address), comment ? comment : "", color };
+	m_comment_set.erase(entry);
+	m_comment_set.insert(std::move(entry));
+	++m_comment_change;
+}
+
+bool device_debug::comment_remove(offs_t address)
+{
+	std::size_t const removed = m_comment_set.erase(dasm_comment{ address, compute_opcode_crc32(address), std::string(), rgb_t() });
+	if (removed)
+		++m_comment_change;
+	return removed != 0;
+}
+
+const char *device_debug::comment_text(offs_t address) const
+{
+	auto const found = m_comment_set.find(dasm_comment{ address, compute_opcode_crc32(address), std::string(), rgb_t() });
+	return (found != m_comment_set.end()) ? found->m_text.c_str() : nullptr;
+}
+
+bool device_debug::comment_export(util::xml::data_node &curnode)
+{
+	for (const dasm_comment &comment : m_comment_set)
+	{
+		// the file layer escapes the text as it writes it
+		util::xml::data_node *const datanode = curnode.add_child("comment", comment.m_text.c_str());
+		if (!datanode)
+			return false;
+		datanode->set_attribute_int("address", int(s32(comment.m_address)));
+		datanode->set_attribute_int("color", int(s32(u32(comment.m_color))));
+		datanode->set_attribute("crc", util::string_format("%08X", comment.m_crc).c_str());
+	}
+	return true;
+}
+
+bool device_debug::comment_import(const util::xml::data_node &cpunode, bool is_inline)
+{
+	for (const util::xml::data_node *datanode = cpunode.get_child("comment"); datanode; datanode = datanode->get_next_sibling("comment"))
+	{
+		offs_t const address = offs_t(datanode->get_attribute_int("address", 0));
+		rgb_t const color = rgb_t(u32(datanode->get_attribute_int("color", 0)));
+		// a comment that names no code cannot be placed: it is passed over
+		const char *const crctext = datanode->get_attribute_string("crc", nullptr);
+		u32 crc;
+		if (!crctext || (std::sscanf(crctext, "%08X", &crc) != 1))
+			continue;
+		const char *const text = datanode->get_value();
+		if (is_inline)
+			m_comment_set.insert(dasm_comment{ address, crc, text ? text : "", color });
+		else
+			m_device.machine().debugger()->console().printf(" %08X - %s\n", address, text ? text : "");
+	}
+	return true;
+}
+
+
+//**************************************************************************
+//  THE COMMENT FILE
+//**************************************************************************
+
+bool debugger_cpu::comment_save()
+{
+	// a run that never stopped has not merged the file yet: keep its comments
+	ensure_comments_loaded();
+
+	util::xml::file::ptr const comment_doc = util::xml::file::create();
+	if (!comment_doc)
+		return false;
+	util::xml::data_node *const root = comment_doc->add_child("vexocommentfile", nullptr);
+	if (!root)
+		return false;
+	root->set_attribute_int("version", 1);
+	util::xml::data_node *const systemnode = root->add_child("system", nullptr);
+	if (!systemnode)
+		return false;
+	systemnode->set_attribute("name", m_machine.system().name);
+
+	bool found_comments = false;
+	bool changed = false;
+	for (device_t &device : device_iterator(m_machine.root_device()))
+	{
+		device_debug *const debug = device.debug();
+		if (!debug)
+			continue;
+		if (debug->comment_change())
+			changed = true;
+		if (!debug->comment_count())
+			continue;
+		util::xml::data_node *const curnode = systemnode->add_child("cpu", nullptr);
+		if (!curnode)
+			return false;
+		curnode->set_attribute("tag", device.tag());
+		if (!debug->comment_export(*curnode))
+			return false;
+		found_comments = true;
+	}
+
+	// with none left the file is still written when this run read or changed
+	// comments, or the deleted ones would come back next time
+	if (!found_comments && !changed && !m_comment_file_merged)
+		return false;
+
+	emu_file file(m_machine.options().value(OPTION_COMMENT_DIRECTORY), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+	if (file.open(std::string(m_machine.system().name) + ".cmt") != osd_file::error::NONE)
+		return false;
+	comment_doc->write(file);
+	return true;
+}
+
+bool debugger_cpu::comment_load(bool is_inline)
+{
+	emu_file file(m_machine.options().value(OPTION_COMMENT_DIRECTORY), OPEN_FLAG_READ);
+	if (file.open(std::string(m_machine.system().name) + ".cmt") != osd_file::error::NONE)
+		return false;
+
+	util::xml::file::ptr const comment_doc = util::xml::file::read(file, nullptr);
+	if (!comment_doc)
+		return false;
+
+	const util::xml::data_node *const root = comment_doc->get_child("vexocommentfile");
+	if (!root || (root->get_attribute_int("version", 0) != 1))
+		return false;
+	const util::xml::data_node *const systemnode = root->get_child("system");
+	if (!systemnode || std::strcmp(systemnode->get_attribute_string("name", ""), m_machine.system().name))
+		return false;
+
+	for (const util::xml::data_node *cpunode = systemnode->get_child("cpu"); cpunode; cpunode = cpunode->get_next_sibling("cpu"))
+	{
+		const char *const tag = cpunode->get_attribute_string("tag", "");
+		device_t *const device = m_machine.root_device().subdevice(tag);
+		if (!device || !device->debug())
+			continue;
+		if (!is_inline)
+			m_machine.debugger()->console().printf("@%s\n", tag);
+		device->debug()->comment_import(*cpunode, is_inline);
+	}
+	return true;
+}
+
+void debugger_cpu::ensure_comments_loaded()
+{
+	if (m_comments_loaded)
+		return;
+	m_comments_loaded = true;
+	m_comment_file_merged = comment_load(true);
 }

@@ -1,16 +1,18 @@
 // The debugger's global state and every device's debug state: stepping and
 // stop requests, the instruction hook and its stopped loop, breakpoints,
-// watchpoints and registerpoints.
+// watchpoints and registerpoints, tracing, PC and memory tracking, comments.
 #ifndef VEXO_EMU_DEBUG_DEBUGCPU_H
 #define VEXO_EMU_DEBUG_DEBUGCPU_H
 
 #include "express.h"
 
 #include "attotime.h"
+#include "bitmap.h"
 #include "coretypes.h"
 #include "emumem.h"
 #include "strformat.h"
 
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +27,7 @@ class device_disasm_interface;
 class running_machine;
 class screen_device;
 class debugger_cpu;
+namespace util::xml { class data_node; }
 
 constexpr int EXEC_STOPPED = 0;
 constexpr int EXEC_RUNNING = 1;
@@ -161,7 +164,7 @@ public:
 		m_pc_history[m_pc_history_index++ % HISTORY_SIZE] = curpc;
 		if (m_exec)
 			update_cycles();
-		if ((m_flags & DFLAG_CHECKED) || (*m_running == EXEC_STOPPED))
+		if ((m_flags & DFLAG_CHECKED) || m_recording || (*m_running == EXEC_STOPPED))
 			instruction_hook_checked(curpc);
 	}
 
@@ -241,10 +244,44 @@ public:
 	u64 stops() const { return m_stop_hooks; }
 	u64 privilege_hooks() const { return m_privilege_hooks; }
 
-	// tracing and tracking come later; these keep their places
-	void errorlog_write_line(const char *line) { (void)line; }
-	bool track_mem_enabled() const { return false; }
-	void write_tracking(address_space &space, offs_t address, u64 data) { (void)space; (void)address; (void)data; }
+	// tracing
+	class tracer;
+	void trace(FILE *file, bool trace_over, bool detect_loops, bool logerror, const char *action);
+	template <typename Format, typename... Params>
+	void trace_printf(Format &&fmt, Params &&...args)
+	{
+		if (m_trace)
+			trace_vprintf(util::make_format_argument_pack(std::forward<Format>(fmt), std::forward<Params>(args)...));
+	}
+	void trace_vprintf(const util::detail::format_argument_pack<std::ostream> &args);
+	void trace_flush();
+	void errorlog_write_line(const char *line);
+
+	// the CRC-32 of the opcode bytes of the instruction at an address
+	u32 compute_opcode_crc32(offs_t address) const;
+
+	// PC tracking
+	bool track_pc_visited(offs_t pc) const;
+	void set_track_pc_visited(offs_t pc);
+	void set_pc_tracking(bool value) { m_track_pc = value; update_recording(); }
+	bool pc_tracking() const { return m_track_pc; }
+	void clear_pc_tracking() { m_track_pc_set.clear(); }
+
+	// memory tracking
+	offs_t track_mem_pc_from_space_address_data(int space, offs_t address, u64 data) const;
+	void set_memory_tracking(bool value);
+	bool memory_tracking() const { return m_track_mem; }
+	void clear_memory_tracking() { m_track_mem_set.clear(); }
+	void write_tracking(address_space &space, offs_t address, u64 data);
+
+	// comments
+	void comment_add(offs_t address, const char *comment, rgb_t color);
+	bool comment_remove(offs_t address);
+	const char *comment_text(offs_t address) const;
+	u32 comment_count() const { return u32(m_comment_set.size()); }
+	u32 comment_change() const { return m_comment_change; }
+	bool comment_export(util::xml::data_node &node);
+	bool comment_import(const util::xml::data_node &node, bool is_inline);
 
 	static constexpr u32 DFLAG_OBSERVING = 0x00000001;
 	static constexpr u32 DFLAG_HISTORY = 0x00000002;
@@ -278,6 +315,47 @@ public:
 		u32 count;
 	};
 
+	// one executed instruction: its address and the CRC of its opcode bytes
+	struct dasm_pc_tag
+	{
+		offs_t m_address;
+		u32 m_crc;
+		bool operator<(const dasm_pc_tag &other) const
+		{
+			return (m_address != other.m_address) ? (m_address < other.m_address) : (m_crc < other.m_crc);
+		}
+	};
+
+	// one value written and the PC that wrote it last (not part of the key)
+	struct dasm_memory_access
+	{
+		int m_address_space;
+		offs_t m_address;
+		u64 m_data;
+		mutable offs_t m_pc;
+		bool operator<(const dasm_memory_access &other) const
+		{
+			if (m_address_space != other.m_address_space)
+				return m_address_space < other.m_address_space;
+			if (m_address != other.m_address)
+				return m_address < other.m_address;
+			return m_data < other.m_data;
+		}
+	};
+
+	// one comment, keyed like a PC tag; the text and colour are not part of the key
+	struct dasm_comment
+	{
+		offs_t m_address;
+		u32 m_crc;
+		std::string m_text;
+		rgb_t m_color;
+		bool operator<(const dasm_comment &other) const
+		{
+			return (m_address != other.m_address) ? (m_address < other.m_address) : (m_crc < other.m_crc);
+		}
+	};
+
 private:
 	friend class debugger_cpu;
 
@@ -290,6 +368,7 @@ private:
 	const breakpoint *breakpoint_by_index(int index) const;
 	const watchpoint *watchpoint_by_index(int index) const;
 	void clear_transient() { m_flags &= ~DFLAG_TRANSIENT; }
+	void update_recording() { m_recording = m_trace || m_track_pc; }
 	bool run_action(const std::string &action);
 	void print(const std::string &text);
 	void stop_execution();
@@ -329,6 +408,8 @@ private:
 	const breakpoint *m_triggered_breakpoint = nullptr;
 	const watchpoint *m_triggered_watchpoint = nullptr;
 
+	std::unique_ptr<tracer> m_trace;
+
 	std::vector<hotspot_entry> m_hotspots;
 	int m_hotspot_threshhold = 0;
 
@@ -336,6 +417,15 @@ private:
 	std::vector<memory_passthrough_handler *> m_phw;
 	std::vector<int> m_notifiers;
 	bool m_reinstalling = false;
+
+	std::set<dasm_pc_tag> m_track_pc_set;
+	bool m_track_pc = false;
+	std::set<dasm_comment> m_comment_set;
+	u32 m_comment_change = 0;
+	std::set<dasm_memory_access> m_track_mem_set;
+	bool m_track_mem = false;
+	// a trace or PC tracking sends every instruction past the hook's fast path
+	bool m_recording = false;
 
 	std::vector<int> m_interrupt_lines;
 	std::vector<int> m_exceptions;
@@ -387,7 +477,7 @@ public:
 	void go_vblank();
 	void go_next_device(device_t *device);
 	void reset_transient_flags();
-	void flush_traces() { }
+	void flush_traces();
 	u64 get_cpunum();
 
 	// memory access as the debugger needs it
@@ -408,10 +498,10 @@ public:
 	u64 expression_read_memory(const char *name, expression_space space, u32 address, int size, bool disable_se);
 	void expression_write_memory(const char *name, expression_space space, u32 address, int size, u64 data, bool disable_se);
 
-	// comments come with tracing
-	bool comment_save() { return true; }
-	bool comment_load(bool is_inline) { (void)is_inline; return true; }
-	void ensure_comments_loaded() { m_comments_loaded = true; }
+	// the system's comment file
+	bool comment_save();
+	bool comment_load(bool is_inline);
+	void ensure_comments_loaded();
 
 private:
 	friend class device_debug;
@@ -442,6 +532,8 @@ private:
 	std::unique_ptr<u64[]> m_tempvar;
 	u64 m_last_periodic_update_time = 0;
 	bool m_comments_loaded = false;
+	// the comment file was merged into the devices this run
+	bool m_comment_file_merged = false;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCPU_H
