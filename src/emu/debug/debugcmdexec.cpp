@@ -78,6 +78,17 @@ bool another_device(running_machine &machine, const device_t &device, bool (devi
 	return false;
 }
 
+// Visited PCs and tracked writes describe the machine before a load or a
+// rewind: every device's debug state forgets them.
+void forget_tracking(running_machine &machine)
+{
+	for_each_debug(machine, [] (device_t &, device_debug &debug)
+	{
+		debug.clear_pc_tracking();
+		debug.clear_memory_tracking();
+	});
+}
+
 // the lines of a point's condition and action after its head
 std::string condition_and_action(const char *condition, const std::string &action, bool always_condition)
 {
@@ -374,12 +385,15 @@ void debugger_commands::execute_statesave(int, const std::vector<std::string> &p
 void debugger_commands::execute_stateload(int, const std::vector<std::string> &params)
 {
 	m_machine.immediate_load(params[0].c_str());
+	forget_tracking(m_machine);
 	m_console.printf("State load attempted.  Please refer to window message popup for results.\n");
 }
 
 void debugger_commands::execute_rewind(int, const std::vector<std::string> &)
 {
-	if (!m_machine.rewind_step())
+	if (m_machine.rewind_step())
+		forget_tracking(m_machine);
+	else
 		m_console.printf("Rewind error occured.  See error.log for details.\n");
 }
 

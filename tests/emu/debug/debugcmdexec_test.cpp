@@ -161,8 +161,25 @@ TEST(DebuggerExecCommands, MachineStateCommandsReportTheirAttempt)
 	EXPECT_EQ(lines(), sys.command("softreset x"));
 	EXPECT_EQ(lines(), sys.command("hardreset"));
 	EXPECT_EQ(lines{ "State save attempted.  Please refer to window message popup for results." }, sys.command("statesave s1"));
-	EXPECT_EQ(lines{ "State load attempted.  Please refer to window message popup for results." }, sys.command("stateload nosuch"));
+	// the tracking of visited PCs and writes: a failed rewind keeps it, a
+	// load, even of no file, drops it
+	device_debug &debug = *sys.maincpu().debug();
+	auto const track = [&debug, &sys] ()
+	{
+		debug.set_track_pc_visited(0x0004);
+		debug.write_tracking(sys.maincpu().space(AS_PROGRAM), 0x8000, 7);
+	};
+	auto const tracked = [&debug] ()
+	{
+		return debug.track_pc_visited(0x0004) && (debug.track_mem_pc_from_space_address_data(AS_PROGRAM, 0x8000, 7) != ~offs_t(0));
+	};
+	track();
+	ASSERT_TRUE(tracked());
 	EXPECT_EQ(lines{ "Rewind error occured.  See error.log for details." }, sys.command("rewind"));
+	EXPECT_TRUE(tracked());
+	EXPECT_EQ(lines{ "State load attempted.  Please refer to window message popup for results." }, sys.command("stateload nosuch"));
+	EXPECT_FALSE(debug.track_pc_visited(0x0004));
+	EXPECT_EQ(~offs_t(0), debug.track_mem_pc_from_space_address_data(AS_PROGRAM, 0x8000, 7));
 	EXPECT_EQ(lines{ "Saved snapshot" }, sys.command("snap"));
 	EXPECT_EQ(lines{ "Invalid screen number '1'" }, sys.command("snap x,1"));
 	// shown nowhere yet
