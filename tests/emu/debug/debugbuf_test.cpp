@@ -5,6 +5,7 @@
 #include "debug/debugbuf.h"
 
 #include "../emu_test_support.h"
+#include "mipsel_program.h"
 #include "z80_test_system.h"
 
 #include "addrmap.h"
@@ -627,6 +628,27 @@ TEST(DebugDisasmBufferTest, Z80InstructionsMatchTheZ80asmListing)
 		++instructions;
 	}
 	EXPECT_EQ(8, instructions);
+}
+
+// The mipsel program as the cross toolchain's objdump shows it: each
+// instruction word, and the address text of its 32-bit space.
+TEST(DebugDisasmBufferTest, MipselWordsMatchObjdump)
+{
+	emu_test::dbg::mipsel_program const program("debug_walk");
+	vexo_test::temp_dir dir("debugbuf_mipsel");
+	emu_test::dbg::mipsel_system sys(program, dir.path());
+	debug_disasm_buffer buffer(sys.cpu());
+	ASSERT_FALSE(program.disassembly().empty());
+	for (const auto &line : program.disassembly())
+	{
+		SCOPED_TRACE(line.text);
+		EXPECT_EQ(util::string_format("%08X", line.word), buffer.data_to_string(line.address, 4, true));
+		std::vector<u8> bytes;
+		buffer.data_get(line.address, 4, true, bytes);
+		EXPECT_EQ((std::vector<u8>{ u8(line.word), u8(line.word >> 8), u8(line.word >> 16), u8(line.word >> 24) }), bytes);
+		EXPECT_EQ(4u, buffer.disassemble_info(line.address) & util::disasm_interface::RESULT_LENGTH_MASK);
+		EXPECT_EQ(util::string_format("%08X", line.address), buffer.pc_to_string(line.address));
+	}
 }
 
 } // namespace debugbuf_test
