@@ -2,10 +2,348 @@
 // search and memory search and tracking commands.
 #include "debugcmd.h"
 
-void debugger_commands::execute_save(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_load(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_dump(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_memdump(int, const std::vector<std::string> &) { }
+#include "debugcon.h"
+#include "debugcpu.h"
+
+#include "device.h"
+#include "dimemory.h"
+#include "emumem.h"
+#include "machine.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct file_closer
+{
+	void operator()(std::FILE *file) const { if (file) std::fclose(file); }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+// closes the file and tells whether everything written reached it
+bool close_written(file_ptr &file)
+{
+	std::FILE *const raw = file.release();
+	bool const ok = !std::ferror(raw);
+	return (std::fclose(raw) == 0) && ok;
+}
+
+// bytes one address holds, for the shifts the file commands know; 0 for others
+unsigned unit_bytes(int shift)
+{
+	switch (shift)
+	{
+	case 0: return 1;
+	case -1: return 2;
+	case -2: return 4;
+	case -3: return 8;
+	case 3: return 2;
+	default: return 0;
+	}
+}
+
+u64 read_unit(address_space &space, offs_t address, unsigned bytes)
+{
+	switch (bytes)
+	{
+	case 1: return space.read_byte(address);
+	case 2: return space.read_word(address);
+	case 4: return space.read_dword(address);
+	default: return space.read_qword(address);
+	}
+}
+
+void write_unit(address_space &space, offs_t address, unsigned bytes, u64 value)
+{
+	switch (bytes)
+	{
+	case 1: space.write_byte(address, u8(value)); break;
+	case 2: space.write_word(address, u16(value)); break;
+	case 4: space.write_dword(address, u32(value)); break;
+	default: space.write_qword(address, value); break;
+	}
+}
+
+// an item of a dump: a byte, or an unaligned read in the space's byte order
+u64 read_item(address_space &space, offs_t address, unsigned width)
+{
+	switch (width)
+	{
+	case 1: return space.read_byte(address);
+	case 2: return space.read_word_unaligned(address);
+	case 4: return space.read_dword_unaligned(address);
+	default: return space.read_qword_unaligned(address);
+	}
+}
+
+bool translate(address_space &space, int intention, offs_t &address)
+{
+	return space.memory().translate(space.spacenum(), intention, address);
+}
+
+// a count of bytes as address units of the shift, and back
+u64 bytes_to_units(u64 bytes, int shift) { return (shift < 0) ? (bytes >> -shift) : (bytes << shift); }
+u64 units_of_width(u64 width, int shift) { return (shift > 0) ? (width << shift) : (width >> -shift); }
+
+} // anonymous namespace
+
+
+//**************************************************************************
+//  MEMORY TRANSFER
+//**************************************************************************
+
+void debugger_commands::execute_save(int ref, const std::vector<std::string> &params)
+{
+	u64 offset, length;
+	address_space *space;
+	if (!validate_number_parameter(params[1], offset) || !validate_number_parameter(params[2], length))
+		return;
+	if (!validate_cpu_space_parameter((params.size() > 3) ? params[3].c_str() : nullptr, ref, space))
+		return;
+
+	offs_t const mask = space->addrmask();
+	offs_t const start = offs_t(offset) & mask;
+	offs_t const last = offs_t(offset + length - 1) & mask;
+	file_ptr file(std::fopen(params[0].c_str(), "wb"));
+	if (!file)
+	{
+		m_console.printf("Error opening file '%s'\n", params[0]);
+		return;
+	}
+
+	int const shift = space->addr_shift();
+	unsigned const bytes = unit_bytes(shift);
+	auto const quiet = m_machine.disable_side_effects();
+	u64 const unmap = space->unmap();
+	auto const save_unit = [&] (offs_t address)
+	{
+		offs_t translated = address;
+		u64 const value = translate(*space, TRANSLATE_READ_DEBUG, translated) ? read_unit(*space, translated, bytes) : unmap;
+		std::fwrite(&value, bytes, 1, file.get());
+	};
+	if (shift == 3)
+	{
+		u64 const end = (u64(last) + 1) & ~u64(15);
+		for (u64 i = start & ~offs_t(15); i < end; i += 16)
+			save_unit(offs_t(i));
+	}
+	else if (bytes)
+	{
+		// a range past the top wraps at the mask; length 0 is the whole
+		// space from 0 and nothing from elsewhere
+		u64 const count = ((length == 0) && (last < start)) ? 0 : (u64((last - start) & mask) + 1);
+		offs_t address = start;
+		for (u64 i = 0; i < count; ++i, address = (address + 1) & mask)
+			save_unit(address);
+	}
+
+	if (!close_written(file))
+		m_console.printf("Error writing file '%s'\n", params[0]);
+	else
+		m_console.printf("Data saved successfully\n");
+}
+
+void debugger_commands::execute_load(int ref, const std::vector<std::string> &params)
+{
+	u64 offset, length = 0;
+	address_space *space;
+	if (!validate_number_parameter(params[1], offset))
+		return;
+	if ((params.size() > 2) && !validate_number_parameter(params[2], length))
+		return;
+	if (!validate_cpu_space_parameter((params.size() > 3) ? params[3].c_str() : nullptr, ref, space))
+		return;
+
+	file_ptr file(std::fopen(params[0].c_str(), "rb"));
+	if (!file)
+	{
+		m_console.printf("Error opening file '%s'\n", params[0]);
+		return;
+	}
+	int const shift = space->addr_shift();
+	unsigned const bytes = unit_bytes(shift);
+	if (!bytes)
+		return;
+	if (params.size() < 3)
+	{
+		std::fseek(file.get(), 0, SEEK_END);
+		long const size = std::ftell(file.get());
+		std::fseek(file.get(), 0, SEEK_SET);
+		length = bytes_to_units(u64(std::max(size, 0L)), shift);
+	}
+
+	offs_t const mask = space->addrmask();
+	offs_t const step = (shift == 3) ? 16 : 1;
+	offs_t start = offs_t(offset) & mask;
+	offs_t last = offs_t(offset + length - 1) & mask;
+	if (shift == 3)
+	{
+		start &= ~offs_t(15);
+		last &= ~offs_t(15);
+	}
+	// the whole space, or a length of 0 away from 0: until the file ends,
+	// wrapping at the mask
+	bool const to_end = last == ((start - step) & mask);
+	u64 loaded = 0;
+	offs_t i = start;
+	while (to_end || (u64(start) + loaded * step <= last))
+	{
+		u64 value = 0;
+		if (std::fread(&value, bytes, 1, file.get()) != 1)
+		{
+			m_console.printf("I/O error, load failed\n");
+			return;
+		}
+		offs_t translated = i;
+		if (translate(*space, TRANSLATE_WRITE_DEBUG, translated))
+			write_unit(*space, translated, bytes, value);
+		i = (i + step) & mask;
+		++loaded;
+	}
+	if (!loaded)
+		m_console.printf("Length specified too large, load failed\n");
+	else
+		m_console.printf("Data loaded successfully to memory : 0x%X to 0x%X\n", start, offs_t(i - 1) & mask);
+}
+
+void debugger_commands::execute_dump(int ref, const std::vector<std::string> &params)
+{
+	u64 offset, length, width = 0, ascii = 1, rowsize;
+	address_space *space;
+	if (!validate_number_parameter(params[1], offset) || !validate_number_parameter(params[2], length))
+		return;
+	if ((params.size() > 3) && !validate_number_parameter(params[3], width))
+		return;
+	if ((params.size() > 4) && !validate_number_parameter(params[4], ascii))
+		return;
+	if (!validate_cpu_space_parameter((params.size() > 6) ? params[6].c_str() : nullptr, ref, space))
+		return;
+	int const shift = space->addr_shift();
+	rowsize = (shift > 0) ? (u64(16) << shift) : (u64(16) >> -shift);
+	if ((params.size() > 5) && !validate_number_parameter(params[5], rowsize))
+		return;
+
+	if (width == 0)
+		width = space->data_width() / 8;
+	if ((shift < 0) && (width < (u64(1) << -shift)))
+		width = u64(1) << -shift;
+	u64 const minimum = (shift > 0) ? 2 : (u64(1) << -shift);
+	if ((width != 1) && (width != 2) && (width != 4) && (width != 8))
+	{
+		m_console.printf("Invalid width! (must be 1,2,4 or 8)\n");
+		return;
+	}
+	if (width < minimum)
+	{
+		m_console.printf("Invalid width! (must be at least %d)\n", int(minimum));
+		return;
+	}
+	u64 const step = units_of_width(width, shift);
+	if ((rowsize == 0) || (step == 0) || (rowsize % step))
+	{
+		m_console.printf("Invalid row size! (must be a positive multiple of %d)\n", int(step));
+		return;
+	}
+
+	offs_t const mask = space->addrmask();
+	u64 const start = offs_t(offset) & mask;
+	u64 const last = offs_t(offset + length - 1) & mask;
+	file_ptr file(std::fopen(params[0].c_str(), "w"));
+	if (!file)
+	{
+		m_console.printf("Error opening file '%s'\n", params[0]);
+		return;
+	}
+
+	auto const quiet = m_machine.disable_side_effects();
+	unsigned const item = unsigned(width);
+	int const digits = (space->logaddr_width() + 3) / 4;
+	bool const big = space->endianness() == ENDIANNESS_BIG;
+	std::string line;
+	for (u64 i = start; i <= last; i += rowsize)
+	{
+		line = util::string_format("%0*X: ", digits, offs_t(i));
+		for (u64 j = 0; j < rowsize; j += step)
+		{
+			offs_t address = offs_t(i + j);
+			if ((i + j) > last)
+				line += util::string_format(" %*s", int(item * 2), "");
+			else if (!translate(*space, TRANSLATE_READ_DEBUG, address))
+				line += util::string_format(" %.*s", int(item * 2), "****************");
+			else
+				line += util::string_format(" %0*X", int(item * 2), read_item(*space, address, item));
+		}
+		if (ascii)
+		{
+			line += "  ";
+			for (u64 j = 0; (j < rowsize) && ((i + j) <= last); j += step)
+			{
+				offs_t address = offs_t(i + j);
+				if (!translate(*space, TRANSLATE_READ_DEBUG, address))
+				{
+					line += ' ';
+					continue;
+				}
+				u64 const value = read_item(*space, address, item);
+				for (unsigned b = 0; b < item; ++b)
+				{
+					u8 const c = u8(value >> (8 * (big ? (item - 1 - b) : b)));
+					line += ((c >= 0x20) && (c <= 0x7e)) ? char(c) : '.';
+				}
+			}
+		}
+		line += '\n';
+		std::fputs(line.c_str(), file.get());
+	}
+
+	if (!close_written(file))
+		m_console.printf("Error writing file '%s'\n", params[0]);
+	else
+		m_console.printf("Data dumped successfully\n");
+}
+
+void debugger_commands::execute_memdump(int, const std::vector<std::string> &params)
+{
+	std::string const filename = params.empty() ? std::string("memdump.log") : params[0];
+	m_console.printf("Dumping memory to %s\n", filename);
+	file_ptr file(std::fopen(filename.c_str(), "w"));
+	if (!file)
+	{
+		m_console.printf("Error opening file '%s'\n", filename);
+		return;
+	}
+	for (device_t &device : device_iterator(m_machine.root_device()))
+	{
+		device_memory_interface *memory;
+		if (!device.interface(memory))
+			continue;
+		for (int spacenum = 0; spacenum < memory->max_space_count(); ++spacenum)
+		{
+			if (!memory->has_space(spacenum))
+				continue;
+			address_space &space = memory->space(spacenum);
+			std::vector<memory_entry> maps[2];
+			space.dump_maps(maps[0], maps[1]);
+			bool const octal = space.is_octal();
+			int const digits = octal ? ((space.addr_width() + 2) / 3) : ((space.addr_width() + 3) / 4);
+			for (int mode = 0; mode < 2; ++mode)
+			{
+				std::fputs(util::string_format("  device %s space %s %s:\n", device.tag(), space.name(), mode ? "write" : "read").c_str(), file.get());
+				for (const memory_entry &entry : maps[mode])
+				{
+					std::string const range = octal ? util::string_format("%0*o - %0*o", digits, entry.start, digits, entry.end)
+							: util::string_format("%0*x - %0*x", digits, entry.start, digits, entry.end);
+					std::fputs(util::string_format("%s: %s\n", range, entry.entry->name()).c_str(), file.get());
+				}
+				std::fputs("\n", file.get());
+			}
+		}
+	}
+	if (!close_written(file))
+		m_console.printf("Error writing file '%s'\n", filename);
+}
+
 void debugger_commands::execute_comment_add(int, const std::vector<std::string> &) { }
 void debugger_commands::execute_comment_del(int, const std::vector<std::string> &) { }
 void debugger_commands::execute_comment_save(int, const std::vector<std::string> &) { }
