@@ -8,8 +8,10 @@
 #include "device.h"
 #include "dimemory.h"
 #include "emumem.h"
+#include "distate.h"
 #include "machine.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -360,8 +362,214 @@ void debugger_commands::execute_cheatinit(int, const std::vector<std::string> &)
 void debugger_commands::execute_cheatnext(int, const std::vector<std::string> &) { }
 void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &) { }
 void debugger_commands::execute_cheatundo(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_find(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_trackpc(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_trackmem(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_pcatmem(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_map(int, const std::vector<std::string> &) { }
+
+
+//**************************************************************************
+//  MEMORY SEARCH AND TRACKING
+//**************************************************************************
+
+namespace {
+
+// the most cells a search may hold
+constexpr std::size_t MAX_SEARCH_CELLS = 256;
+
+struct search_cell
+{
+	u64 value;
+	unsigned size;
+	bool wildcard;
+};
+
+u64 size_mask(unsigned size) { return (size >= 8) ? ~u64(0) : ((u64(1) << (8 * size)) - 1); }
+
+// between byte positions and addresses of a space
+u64 bytes_of(u64 address, int shift) { return (shift < 0) ? (address << -shift) : (address >> shift); }
+offs_t address_of(u64 bytes, int shift) { return offs_t((shift < 0) ? (bytes >> -shift) : (bytes << shift)); }
+
+} // anonymous namespace
+
+void debugger_commands::execute_find(int ref, const std::vector<std::string> &params)
+{
+	u64 offset, length;
+	address_space *space;
+	if (!validate_number_parameter(params[0], offset) || !validate_number_parameter(params[1], length))
+		return;
+	if (!validate_cpu_space_parameter(nullptr, ref, space))
+		return;
+
+	offs_t const mask = space->addrmask();
+	int const shift = space->addr_shift();
+	u64 start = offs_t(offset) & mask;
+	u64 last = offs_t(offset + length - 1) & mask;
+	unsigned default_size = (shift < 0) ? (1U << -shift) : (shift > 0) ? 2 : 1;
+	start = bytes_of(start, shift);
+	last = (shift < 0) ? ((last << -shift) | ((u64(1) << -shift) - 1)) : bytes_of(last, shift);
+
+	std::vector<search_cell> cells;
+	auto const add_cell = [this, &cells] (search_cell const &cell)
+	{
+		if (cells.size() >= MAX_SEARCH_CELLS)
+		{
+			m_console.printf("Too many search items\n");
+			return false;
+		}
+		cells.push_back(cell);
+		return true;
+	};
+	for (std::size_t i = 2; i < params.size(); ++i)
+	{
+		std::string item = params[i];
+		if ((item.size() >= 2) && (item.front() == '"') && (item.back() == '"'))
+		{
+			for (std::size_t c = 1; c + 1 < item.size(); ++c)
+				if (!add_cell({ u8(item[c]), 1, false }))
+					return;
+			continue;
+		}
+		unsigned size = default_size;
+		if ((item.size() >= 2) && (item[1] == '.'))
+		{
+			switch (std::tolower(u8(item[0])))
+			{
+			case 'b': size = 1; break;
+			case 'w': size = 2; break;
+			case 'd': size = 4; break;
+			case 'q': size = 8; break;
+			default: size = 0; break;
+			}
+			if (size)
+			{
+				default_size = size;
+				item.erase(0, 2);
+			}
+			else
+			{
+				size = default_size;
+			}
+		}
+		search_cell cell{ 0, size, item == "?" };
+		if (!cell.wildcard && !validate_number_parameter(item, cell.value))
+			return;
+		if (!add_cell(cell))
+			return;
+	}
+	if (cells.empty())
+	{
+		m_console.printf("Nothing to search for\n");
+		return;
+	}
+
+	int const digits = space->addrchars();
+	bool found = false;
+	for (u64 p = start; p <= last; p += cells.front().size)
+	{
+		u64 o = 0;
+		bool match = true;
+		for (const search_cell &cell : cells)
+		{
+			if (!cell.wildcard)
+			{
+				u64 const value = m_cpu.read_memory(*space, address_of(p + o, shift), int(cell.size), true);
+				if (((value ^ cell.value) & size_mask(cell.size)) != 0)
+				{
+					match = false;
+					break;
+				}
+			}
+			o += cell.size;
+		}
+		if (match)
+		{
+			m_console.printf("Found at %0*X\n", digits, address_of(p, shift));
+			found = true;
+		}
+	}
+	if (!found)
+		m_console.printf("Not found\n");
+}
+
+void debugger_commands::execute_map(int ref, const std::vector<std::string> &params)
+{
+	u64 address;
+	address_space *space;
+	if (!validate_number_parameter(params[0], address) || !validate_cpu_space_parameter(nullptr, ref, space))
+		return;
+	static const struct { int intention; const char *name; } s_intentions[] = {
+		{ TRANSLATE_READ_DEBUG, "Read" }, { TRANSLATE_WRITE_DEBUG, "Write" }, { TRANSLATE_FETCH_DEBUG, "Fetch" } };
+	for (const auto &kind : s_intentions)
+	{
+		offs_t translated = offs_t(address) & space->addrmask();
+		if (translate(*space, kind.intention, translated))
+		{
+			read_or_write const mode = (kind.intention == TRANSLATE_WRITE_DEBUG) ? read_or_write::WRITE : read_or_write::READ;
+			m_console.printf("%7s: %0*X logical == %0*X physical -> %s\n", kind.name, space->logaddrchars(), address,
+					space->addrchars(), translated, space->get_handler_string(mode, translated));
+		}
+		else
+		{
+			m_console.printf("%7s: %0*X logical is unmapped\n", kind.name, space->logaddrchars(), address);
+		}
+	}
+}
+
+void debugger_commands::execute_pcatmem(int ref, const std::vector<std::string> &params)
+{
+	u64 address;
+	device_t *device;
+	address_space *space;
+	const char *const cpu = (params.size() > 1) ? params[1].c_str() : nullptr;
+	if (!validate_number_parameter(params[0], address) || !validate_cpu_parameter(cpu, device) || !validate_cpu_space_parameter(cpu, ref, space))
+		return;
+	u64 const data = m_cpu.read_memory(*space, offs_t(bytes_of(address, space->addr_shift())), space->data_width() / 8, true);
+	device_debug *const debug = space->device().debug();
+	offs_t const pc = debug ? debug->track_mem_pc_from_space_address_data(ref, offs_t(address), data) : ~offs_t(0);
+	if (pc == ~offs_t(0))
+		m_console.printf("UNKNOWN PC\n");
+	else
+		m_console.printf("%02x\n", pc);
+}
+
+void debugger_commands::execute_trackpc(int, const std::vector<std::string> &params)
+{
+	bool on = true, clear = false;
+	device_t *device;
+	if (!params.empty() && !validate_boolean_parameter(params[0], on))
+		return;
+	if (!validate_cpu_parameter((params.size() > 1) ? params[1].c_str() : nullptr, device))
+		return;
+	if ((params.size() > 2) && !validate_boolean_parameter(params[2], clear))
+		return;
+	device_debug *const debug = device->debug();
+	if (!debug)
+	{
+		m_console.printf("No valid CPU is currently selected\n");
+		return;
+	}
+	debug->set_pc_tracking(on);
+	device_state_interface *state;
+	if (on && (device == m_cpu.visible_cpu()) && device->interface(state))
+		debug->set_track_pc_visited(offs_t(state->state_int(STATE_GENERIC_PCBASE)));
+	m_console.printf(on ? "PC tracking enabled\n" : "PC tracking disabled\n");
+	if (clear)
+		debug->clear_pc_tracking();
+}
+
+void debugger_commands::execute_trackmem(int, const std::vector<std::string> &params)
+{
+	bool on = true, clear = false;
+	device_t *device;
+	address_space *space;
+	const char *const cpu = (params.size() > 1) ? params[1].c_str() : nullptr;
+	if (!params.empty() && !validate_boolean_parameter(params[0], on))
+		return;
+	if (!validate_cpu_parameter(cpu, device) || !validate_cpu_space_parameter(cpu, AS_PROGRAM, space))
+		return;
+	if ((params.size() > 2) && !validate_boolean_parameter(params[2], clear))
+		return;
+	device_debug *const debug = device->debug();
+	if (!debug)
+		return;
+	debug->set_memory_tracking(on);
+	if (clear)
+		debug->clear_memory_tracking();
+}

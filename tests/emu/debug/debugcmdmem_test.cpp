@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -119,6 +120,53 @@ TEST(DebuggerMemCommands, MemdumpListsEveryHandler)
 	EXPECT_NE(std::string::npos, text.find("0000 - ffff: ")) << text;
 	std::string const blocked = dir / "none/map.log";
 	EXPECT_EQ((lines{ "Dumping memory to " + blocked, "Error opening file '" + blocked + "'" }), sys.command("memdump \"" + blocked + "\""));
+}
+
+TEST(DebuggerMemCommands, FindMatchesCellsOfTheirSize)
+{
+	z80_test_system sys;
+	u8 const bytes[] = { 0x41, 0x42, 0x34, 0x12, 0x05, 0x00 };
+	std::copy(std::begin(bytes), std::end(bytes), sys.main_ram().begin() + 0x9000);
+	sys.main_ram()[0x9100] = 0xff;
+	struct find_case
+	{
+		std::string command;
+		lines expected;
+	};
+	std::vector<find_case> const cases = {
+		{ "find 8100,2000,\"AB\",w.1234,5", { "Found at 9000" } },
+		{ "f 8100,2000,\"AB\",w.1234,6", { "Not found" } },
+		{ "find 8f00,200,?,42,34", { "Found at 9000" } },
+		{ "find 9100,1,1ff", { "Found at 9100" } },
+		{ "find 9100,1,\"\"", { "Nothing to search for" } },
+		{ "find 9100,1,\"" + std::string(257, 'x') + "\"", { "Too many search items" } },
+		{ "find 9100,1,nosuch", { "Error in expression: nosuch", "                     ^unknown symbol" } },
+	};
+	for (const find_case &c : cases)
+		EXPECT_EQ(c.expected, sys.command(c.command)) << c.command;
+}
+
+TEST(DebuggerMemCommands, TrackingTellsTheWritersPc)
+{
+	z80_test_system sys;
+	EXPECT_EQ(lines{ "UNKNOWN PC" }, sys.command("pcatmemp 8000"));
+	EXPECT_EQ(lines(), sys.command("trackmem"));
+	EXPECT_EQ(lines{ "PC tracking enabled" }, sys.command("trackpc"));
+	EXPECT_EQ(lines{ "PC tracking disabled" }, sys.command("trackpc 0"));
+	EXPECT_EQ(lines{ "PC tracking enabled" }, sys.command("trackpc 1,:maincpu,1"));
+	ASSERT_TRUE(sys.run_until_stop());
+	sys.run(attotime::from_msec(1));
+	// ld (8000h),a
+	EXPECT_EQ(lines{ "05" }, sys.command("pcatmemp 8000"));
+	EXPECT_EQ(lines{ "UNKNOWN PC" }, sys.command("pcatmemp 8000,:subcpu"));
+	EXPECT_EQ(lines(), sys.command("trackmem 1,:maincpu,1"));
+	EXPECT_EQ(lines{ "UNKNOWN PC" }, sys.command("pcatmemp 8000"));
+
+	lines const map = sys.command("map 8000");
+	ASSERT_EQ(3U, map.size());
+	EXPECT_EQ(0U, map[0].find("   Read: 8000 logical == 8000 physical -> ")) << map[0];
+	EXPECT_EQ(0U, map[1].find("  Write: 8000 logical == 8000 physical -> ")) << map[1];
+	EXPECT_EQ(0U, map[2].find("  Fetch: 8000 logical == 8000 physical -> ")) << map[2];
 }
 
 } // namespace debugcmdmem_test
