@@ -140,24 +140,89 @@ bool device_list(debugger_commands &commands, debugger_console &console, const s
 	return true;
 }
 
-// what clears or switches the points of one kind
-struct point_operations
+// "ignore", "observe", "suspend" and "resume": the state they list and
+// change, their texts, and whether they refuse the last device in the state
+struct device_command
 {
-	std::function<void (device_debug &)> all;
-	std::function<bool (device_debug &, int)> one;
-	const char *all_text;
-	const char *done_format;
-	const char *invalid_format;
+	bool (device_debug::*state)() const;
+	bool listed;
+	const char *head;
+	const char *none;
+	bool need_execute;
+	void (device_debug::*change)(bool);
+	bool value;
+	// the refusal when no other executing device keeps the state, or null
+	const char *refusal;
+	bool kept;
+	const char *done;
 };
 
-// all the points of a kind without a parameter, else the one of that
-// number in whichever device has it
-void points_command(debugger_commands &commands, running_machine &machine, debugger_console &console, const std::vector<std::string> &params, const point_operations &ops)
+const device_command s_ignore{ &device_debug::observing, false, "Currently ignoring device '%s'", "Not currently ignoring any devices",
+		false, &device_debug::ignore, true, "Can't ignore all devices!\n", true, "Now ignoring device '%s'\n" };
+const device_command s_observe{ &device_debug::observing, true, "Currently observing CPU '%s'", "Not currently observing any devices",
+		false, &device_debug::ignore, false, nullptr, false, "Now observing device '%s'\n" };
+const device_command s_suspend{ &device_debug::suspended, true, "Currently suspended device '%s'", "No currently suspended devices",
+		true, &device_debug::suspend, true, "Can't suspend all devices!\n", false, "Suspended device '%s'\n" };
+const device_command s_resume{ &device_debug::suspended, true, "Currently suspended device '%s'", "No currently suspended devices",
+		true, &device_debug::suspend, false, nullptr, false, "Resumed device '%s'\n" };
+
+void device_state_command(debugger_commands &commands, running_machine &machine, debugger_console &console, const std::vector<std::string> &params, const device_command &cmd)
 {
 	if (params.empty())
 	{
-		for_each_debug(machine, [&ops] (device_t &, device_debug &debug) { ops.all(debug); });
-		console.printf("%s", ops.all_text);
+		console.printf("%s\n", device_list_line(machine, cmd.state, cmd.listed, cmd.head, cmd.none));
+		return;
+	}
+	std::vector<device_t *> devices;
+	if (!device_list(commands, console, params, cmd.need_execute, devices))
+		return;
+	for (device_t *const device : devices)
+	{
+		if (cmd.refusal && !another_device(machine, *device, cmd.state, cmd.kept))
+		{
+			console.printf("%s", cmd.refusal);
+			return;
+		}
+		if (device->debug())
+			(device->debug()->*cmd.change)(cmd.value);
+		console.printf(cmd.done, device->tag());
+	}
+}
+
+// one kind of point: its names and the debug state's operations on it
+struct point_kind
+{
+	const char *noun;
+	const char *title;
+	const char *enabled_all;
+	void (device_debug::*clear_all)();
+	bool (device_debug::*clear)(int);
+	void (device_debug::*enable_all)(bool);
+	bool (device_debug::*enable)(int, bool);
+};
+
+const point_kind s_breakpoints{ "breakpoint", "Breakpoint", "Enabled all breakpoints\n",
+		&device_debug::breakpoint_clear_all, &device_debug::breakpoint_clear, &device_debug::breakpoint_enable_all, &device_debug::breakpoint_enable };
+const point_kind s_watchpoints{ "watchpoint", "Watchpoint", "Enabled all watchpoints\n",
+		&device_debug::watchpoint_clear_all, &device_debug::watchpoint_clear, &device_debug::watchpoint_enable_all, &device_debug::watchpoint_enable };
+const point_kind s_registerpoints{ "registerpoint", "Registerpoint", "Enabled all registeroints\n",
+		&device_debug::registerpoint_clear_all, &device_debug::registerpoint_clear, &device_debug::registerpoint_enable_all, &device_debug::registerpoint_enable };
+
+// Clears, or with enable set switches, all the points of a kind without a
+// parameter, else the one of that number in whichever device has it.
+void points_command(debugger_commands &commands, running_machine &machine, debugger_console &console, const std::vector<std::string> &params,
+		const point_kind &kind, bool clear, bool enable)
+{
+	char const *const done = clear ? "cleared" : enable ? "enabled" : "disabled";
+	if (params.empty())
+	{
+		for_each_debug(machine, [&] (device_t &, device_debug &debug) { clear ? (debug.*kind.clear_all)() : (debug.*kind.enable_all)(enable); });
+		if (clear)
+			console.printf("Cleared all %ss\n", kind.noun);
+		else if (enable)
+			console.printf("%s", kind.enabled_all);
+		else
+			console.printf("Disabled all %ss\n", kind.noun);
 		return;
 	}
 	u64 number;
@@ -165,11 +230,11 @@ void points_command(debugger_commands &commands, running_machine &machine, debug
 		return;
 	int const index = int(u32(number));
 	bool found = false;
-	for_each_debug(machine, [&] (device_t &, device_debug &debug) { found = ops.one(debug, index) || found; });
+	for_each_debug(machine, [&] (device_t &, device_debug &debug) { found = (clear ? (debug.*kind.clear)(index) : (debug.*kind.enable)(index, enable)) || found; });
 	if (found)
-		console.printf(ops.done_format, u32(index));
+		console.printf("%s %X %s\n", kind.title, u32(index), done);
 	else
-		console.printf(ops.invalid_format, u32(index));
+		console.printf("Invalid %s number %X\n", kind.noun, u32(index));
 }
 
 } // anonymous namespace
@@ -277,86 +342,22 @@ void debugger_commands::execute_focus(int, const std::vector<std::string> &param
 
 void debugger_commands::execute_ignore(int, const std::vector<std::string> &params)
 {
-	if (params.empty())
-	{
-		m_console.printf("%s\n", device_list_line(m_machine, &device_debug::observing, false,
-				"Currently ignoring device '%s'", "Not currently ignoring any devices"));
-		return;
-	}
-	std::vector<device_t *> devices;
-	if (!device_list(*this, m_console, params, false, devices))
-		return;
-	for (device_t *const device : devices)
-	{
-		if (!another_device(m_machine, *device, &device_debug::observing, true))
-		{
-			m_console.printf("Can't ignore all devices!\n");
-			return;
-		}
-		if (device->debug())
-			device->debug()->ignore(true);
-		m_console.printf("Now ignoring device '%s'\n", device->tag());
-	}
+	device_state_command(*this, m_machine, m_console, params, s_ignore);
 }
 
 void debugger_commands::execute_observe(int, const std::vector<std::string> &params)
 {
-	if (params.empty())
-	{
-		m_console.printf("%s\n", device_list_line(m_machine, &device_debug::observing, true,
-				"Currently observing CPU '%s'", "Not currently observing any devices"));
-		return;
-	}
-	std::vector<device_t *> devices;
-	if (!device_list(*this, m_console, params, false, devices))
-		return;
-	for (device_t *const device : devices)
-	{
-		if (device->debug())
-			device->debug()->ignore(false);
-		m_console.printf("Now observing device '%s'\n", device->tag());
-	}
+	device_state_command(*this, m_machine, m_console, params, s_observe);
 }
 
 void debugger_commands::execute_suspend(int, const std::vector<std::string> &params)
 {
-	if (params.empty())
-	{
-		m_console.printf("%s\n", device_list_line(m_machine, &device_debug::suspended, true,
-				"Currently suspended device '%s'", "No currently suspended devices"));
-		return;
-	}
-	std::vector<device_t *> devices;
-	if (!device_list(*this, m_console, params, true, devices))
-		return;
-	for (device_t *const device : devices)
-	{
-		if (!another_device(m_machine, *device, &device_debug::suspended, false))
-		{
-			m_console.printf("Can't suspend all devices!\n");
-			return;
-		}
-		device->debug()->suspend(true);
-		m_console.printf("Suspended device '%s'\n", device->tag());
-	}
+	device_state_command(*this, m_machine, m_console, params, s_suspend);
 }
 
 void debugger_commands::execute_resume(int, const std::vector<std::string> &params)
 {
-	if (params.empty())
-	{
-		m_console.printf("%s\n", device_list_line(m_machine, &device_debug::suspended, true,
-				"Currently suspended device '%s'", "No currently suspended devices"));
-		return;
-	}
-	std::vector<device_t *> devices;
-	if (!device_list(*this, m_console, params, true, devices))
-		return;
-	for (device_t *const device : devices)
-	{
-		device->debug()->suspend(false);
-		m_console.printf("Resumed device '%s'\n", device->tag());
-	}
+	device_state_command(*this, m_machine, m_console, params, s_resume);
 }
 
 void debugger_commands::execute_cpulist(int, const std::vector<std::string> &)
@@ -475,20 +476,12 @@ void debugger_commands::execute_bpset(int, const std::vector<std::string> &param
 
 void debugger_commands::execute_bpclear(int, const std::vector<std::string> &params)
 {
-	points_command(*this, m_machine, m_console, params, {
-			[] (device_debug &debug) { debug.breakpoint_clear_all(); },
-			[] (device_debug &debug, int index) { return debug.breakpoint_clear(index); },
-			"Cleared all breakpoints\n", "Breakpoint %X cleared\n", "Invalid breakpoint number %X\n" });
+	points_command(*this, m_machine, m_console, params, s_breakpoints, true, false);
 }
 
 void debugger_commands::execute_bpdisenable(int ref, const std::vector<std::string> &params)
 {
-	bool const enable = ref != 0;
-	points_command(*this, m_machine, m_console, params, {
-			[enable] (device_debug &debug) { debug.breakpoint_enable_all(enable); },
-			[enable] (device_debug &debug, int index) { return debug.breakpoint_enable(index, enable); },
-			enable ? "Enabled all breakpoints\n" : "Disabled all breakpoints\n",
-			enable ? "Breakpoint %X enabled\n" : "Breakpoint %X disabled\n", "Invalid breakpoint number %X\n" });
+	points_command(*this, m_machine, m_console, params, s_breakpoints, false, ref != 0);
 }
 
 void debugger_commands::execute_bplist(int, const std::vector<std::string> &)
@@ -557,20 +550,12 @@ void debugger_commands::execute_wpset(int ref, const std::vector<std::string> &p
 
 void debugger_commands::execute_wpclear(int, const std::vector<std::string> &params)
 {
-	points_command(*this, m_machine, m_console, params, {
-			[] (device_debug &debug) { debug.watchpoint_clear_all(); },
-			[] (device_debug &debug, int index) { return debug.watchpoint_clear(index); },
-			"Cleared all watchpoints\n", "Watchpoint %X cleared\n", "Invalid watchpoint number %X\n" });
+	points_command(*this, m_machine, m_console, params, s_watchpoints, true, false);
 }
 
 void debugger_commands::execute_wpdisenable(int ref, const std::vector<std::string> &params)
 {
-	bool const enable = ref != 0;
-	points_command(*this, m_machine, m_console, params, {
-			[enable] (device_debug &debug) { debug.watchpoint_enable_all(enable); },
-			[enable] (device_debug &debug, int index) { return debug.watchpoint_enable(index, enable); },
-			enable ? "Enabled all watchpoints\n" : "Disabled all watchpoints\n",
-			enable ? "Watchpoint %X enabled\n" : "Watchpoint %X disabled\n", "Invalid watchpoint number %X\n" });
+	points_command(*this, m_machine, m_console, params, s_watchpoints, false, ref != 0);
 }
 
 void debugger_commands::execute_wplist(int, const std::vector<std::string> &)
@@ -661,20 +646,12 @@ void debugger_commands::execute_rpset(int, const std::vector<std::string> &param
 
 void debugger_commands::execute_rpclear(int, const std::vector<std::string> &params)
 {
-	points_command(*this, m_machine, m_console, params, {
-			[] (device_debug &debug) { debug.registerpoint_clear_all(); },
-			[] (device_debug &debug, int index) { return debug.registerpoint_clear(index); },
-			"Cleared all registerpoints\n", "Registerpoint %X cleared\n", "Invalid registerpoint number %X\n" });
+	points_command(*this, m_machine, m_console, params, s_registerpoints, true, false);
 }
 
 void debugger_commands::execute_rpdisenable(int ref, const std::vector<std::string> &params)
 {
-	bool const enable = ref != 0;
-	points_command(*this, m_machine, m_console, params, {
-			[enable] (device_debug &debug) { debug.registerpoint_enable_all(enable); },
-			[enable] (device_debug &debug, int index) { return debug.registerpoint_enable(index, enable); },
-			enable ? "Enabled all registeroints\n" : "Disabled all registerpoints\n",
-			enable ? "Registerpoint %X enabled\n" : "Registerpoint %X disabled\n", "Invalid registerpoint number %X\n" });
+	points_command(*this, m_machine, m_console, params, s_registerpoints, false, ref != 0);
 }
 
 void debugger_commands::execute_rplist(int, const std::vector<std::string> &)

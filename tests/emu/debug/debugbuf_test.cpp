@@ -159,6 +159,17 @@ struct rig
 		for (u8 value : values)
 			program().write_byte(address++, value);
 	}
+	// one unit of the given bytes
+	void unit(offs_t address, int bytes, u64 value)
+	{
+		switch (bytes)
+		{
+		case 1: program().write_byte(address, u8(value)); break;
+		case 2: program().write_word(address, u16(value)); break;
+		case 4: program().write_dword(address, u32(value)); break;
+		default: program().write_qword(address, value); break;
+		}
+	}
 	// the addresses read since the last call
 	std::vector<offs_t> reads()
 	{
@@ -292,13 +303,7 @@ TEST(DebugDataBufferTest, DataTextGroupsByTheOpcodeAlignment)
 			for (int b = 0; b < unit; ++b)
 				value = (value << 8) | bytes[i + ((c.space.endian == ENDIANNESS_BIG) ? b : (unit - 1 - b))];
 			offs_t const address = (c.space.shift == 3) ? offs_t(i / 2 * 16) : offs_t(i / unit);
-			switch (unit)
-			{
-			case 1: r.program().write_byte(address, u8(value)); break;
-			case 2: r.program().write_word(address, u16(value)); break;
-			case 4: r.program().write_dword(address, u32(value)); break;
-			default: r.program().write_qword(address, value); break;
-			}
+			r.unit(address, unit, value);
 		}
 		data_buffer buffer(r.dasm());
 		buffer.set_source(r.program());
@@ -333,13 +338,7 @@ TEST(DebugDataBufferTest, BytesOfEveryUnitWidthMatchXxd)
 			for (int b = unit - 1; b >= 0; --b)
 				value = (value << 8) | u8(contents[i + b]);
 			offs_t const address = offs_t(i / unit) * per_unit + 0x40 * per_unit;
-			switch (unit)
-			{
-			case 1: r.program().write_byte(address, u8(value)); break;
-			case 2: r.program().write_word(address, u16(value)); break;
-			case 4: r.program().write_dword(address, u32(value)); break;
-			default: r.program().write_qword(address, value); break;
-			}
+			r.unit(address, unit, value);
 		}
 		data_buffer buffer(r.dasm());
 		buffer.set_source(r.program());
