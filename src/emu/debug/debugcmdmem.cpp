@@ -5,13 +5,18 @@
 #include "debugcon.h"
 #include "debugcpu.h"
 
+#include "debugbuf.h"
+#include "debugvw.h"
+
 #include "device.h"
+#include "didisasm.h"
 #include "dimemory.h"
 #include "emumem.h"
 #include "distate.h"
 #include "machine.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -346,12 +351,6 @@ void debugger_commands::execute_memdump(int, const std::vector<std::string> &par
 		m_console.printf("Error writing file '%s'\n", filename);
 }
 
-void debugger_commands::execute_comment_add(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_comment_del(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_comment_save(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_comment_list(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_comment_commit(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_dasm(int, const std::vector<std::string> &) { }
 void debugger_commands::execute_trace(int, const std::vector<std::string> &) { }
 void debugger_commands::execute_traceover(int, const std::vector<std::string> &) { }
 void debugger_commands::execute_traceflush(int, const std::vector<std::string> &) { }
@@ -572,4 +571,145 @@ void debugger_commands::execute_trackmem(int, const std::vector<std::string> &pa
 	debug->set_memory_tracking(on);
 	if (clear)
 		debug->clear_memory_tracking();
+}
+
+
+//**************************************************************************
+//  DISASSEMBLY AND COMMENTS
+//**************************************************************************
+
+namespace {
+
+// the colour of comments added at the console
+constexpr u32 CONSOLE_COMMENT_COLOR = 0xff0000;
+
+void update_disassembly_views(running_machine &machine)
+{
+	if (debug_view_manager *const views = machine.debug_view())
+		views->update_all(VIEW_TYPE_DISASSEMBLY);
+}
+
+} // anonymous namespace
+
+void debugger_commands::execute_dasm(int, const std::vector<std::string> &params)
+{
+	u64 offset, length, bytes = 1;
+	address_space *space;
+	if (!validate_number_parameter(params[1], offset) || !validate_number_parameter(params[2], length))
+		return;
+	if ((params.size() > 3) && !validate_number_parameter(params[3], bytes))
+		return;
+	if (!validate_cpu_space_parameter((params.size() > 4) ? params[4].c_str() : nullptr, AS_PROGRAM, space))
+		return;
+	device_t &device = space->device();
+	device_disasm_interface *disasm;
+	if (!device.interface(disasm))
+	{
+		m_console.printf("No disassembler available for %s\n", device.name());
+		return;
+	}
+
+	struct entry
+	{
+		offs_t pc;
+		std::string text;
+		std::string address;
+		std::string opcodes;
+	};
+	std::vector<entry> listing;
+	std::size_t opcode_width = 0, text_width = 0;
+	{
+		debug_disasm_buffer buffer(device);
+		offs_t pc = offs_t(offset);
+		for (u64 total = 0; total < u32(length); )
+		{
+			entry line;
+			offs_t next, size;
+			u32 info;
+			buffer.disassemble(pc, line.text, next, size, info);
+			line.pc = pc;
+			line.address = buffer.pc_to_string(pc);
+			line.opcodes = buffer.data_to_string(pc, size, true);
+			opcode_width = std::max(opcode_width, line.opcodes.size());
+			text_width = std::max(text_width, line.text.size());
+			listing.push_back(std::move(line));
+			// an instruction of no length still moves the listing on
+			total += std::max<offs_t>(size, 1);
+			pc = next;
+		}
+	}
+
+	file_ptr file(std::fopen(params[0].c_str(), "w"));
+	if (!file)
+	{
+		m_console.printf("Error opening file '%s'\n", params[0]);
+		return;
+	}
+	device_debug *const debug = device.debug();
+	for (const entry &line : listing)
+	{
+		const char *const comment = debug ? debug->comment_text(line.pc) : nullptr;
+		std::string text;
+		if (bytes && comment)
+			text = util::string_format("%s: %-*s %-*s // %s\n", line.address, int(opcode_width), line.opcodes, int(text_width), line.text, comment);
+		else if (bytes)
+			text = util::string_format("%s: %-*s %s\n", line.address, int(opcode_width), line.opcodes, line.text);
+		else if (comment)
+			text = util::string_format("%s: %-*s // %s\n", line.address, int(text_width), line.text, comment);
+		else
+			text = util::string_format("%s: %s\n", line.address, line.text);
+		std::fputs(text.c_str(), file.get());
+	}
+	if (!close_written(file))
+		m_console.printf("Error writing file '%s'\n", params[0]);
+	else
+		m_console.printf("Data dumped successfully\n");
+}
+
+void debugger_commands::execute_comment_add(int, const std::vector<std::string> &params)
+{
+	u64 address;
+	if (!validate_number_parameter(params[0], address))
+		return;
+	device_t *const cpu = m_cpu.visible_cpu();
+	if (!cpu || !cpu->debug())
+	{
+		m_console.printf("No valid CPU is currently selected\n");
+		return;
+	}
+	if ((params.size() < 2) || params[1].empty())
+	{
+		m_console.printf("Error : comment text empty\n");
+		return;
+	}
+	cpu->debug()->comment_add(offs_t(address), params[1].c_str(), rgb_t(CONSOLE_COMMENT_COLOR));
+	update_disassembly_views(m_machine);
+}
+
+void debugger_commands::execute_comment_del(int, const std::vector<std::string> &params)
+{
+	u64 address;
+	device_t *cpu;
+	if (!validate_number_parameter(params[0], address) || !validate_cpu_parameter(nullptr, cpu))
+		return;
+	if (cpu->debug())
+		cpu->debug()->comment_remove(offs_t(address));
+	update_disassembly_views(m_machine);
+}
+
+void debugger_commands::execute_comment_save(int, const std::vector<std::string> &)
+{
+	m_console.printf(m_cpu.comment_save() ? "Comment successfully saved\n" : "Comment not saved\n");
+}
+
+void debugger_commands::execute_comment_list(int, const std::vector<std::string> &)
+{
+	if (!m_cpu.comment_load(false))
+		m_console.printf("Error while parsing XML file\n");
+}
+
+void debugger_commands::execute_comment_commit(int ref, const std::vector<std::string> &params)
+{
+	execute_comment_add(ref, params);
+	execute_comment_save(ref, params);
 }

@@ -156,7 +156,7 @@ TEST(DebuggerExecCommands, MachineStateCommandsReportTheirAttempt)
 {
 	vexo_test::temp_dir shots("debug_snap");
 	z80_system_setup setup;
-	setup.options = { { "snapshot_directory", shots.path() } };
+	setup.options = { { "snapshot_directory", shots.path() }, { "state_directory", shots / "states" } };
 	z80_test_system sys(setup);
 	EXPECT_EQ(lines(), sys.command("softreset x"));
 	EXPECT_EQ(lines(), sys.command("hardreset"));

@@ -3,12 +3,15 @@
 #include "z80_test_system.h"
 
 #include "test_command.h"
+#include "test_source.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -167,6 +170,101 @@ TEST(DebuggerMemCommands, TrackingTellsTheWritersPc)
 	EXPECT_EQ(0U, map[0].find("   Read: 8000 logical == 8000 physical -> ")) << map[0];
 	EXPECT_EQ(0U, map[1].find("  Write: 8000 logical == 8000 physical -> ")) << map[1];
 	EXPECT_EQ(0U, map[2].find("  Fetch: 8000 logical == 8000 physical -> ")) << map[2];
+}
+
+// a comment folder of the test's own: the comments of a run are saved at its end
+emu_test::dbg::z80_system_setup own_comments(const vexo_test::temp_dir &dir)
+{
+	emu_test::dbg::z80_system_setup setup;
+	setup.options = { { "comment_directory", dir / "comments" } };
+	return setup;
+}
+
+// the Z80 program's listing: address and bytes of each instruction
+std::vector<std::pair<std::string, std::string>> z80asm_listing(const vexo_test::temp_dir &dir)
+{
+	std::string const listing = vexo_test::run_command("z80asm -l" + vexo_test::quote(dir / "p.lst") + " -o " + vexo_test::quote(dir / "p.bin")
+			+ " " + vexo_test::quote(vexo_test::source_file("debug/z80_test_system.asm")) + " && cat " + vexo_test::quote(dir / "p.lst"));
+	std::vector<std::pair<std::string, std::string>> result;
+	std::istringstream lines(listing);
+	for (std::string line; std::getline(lines, line); )
+	{
+		std::size_t const tab = line.find('\t');
+		if ((tab == std::string::npos) || (tab <= 5) || !std::isxdigit(u8(line[0])))
+			continue;
+		std::string bytes = line.substr(5, tab - 5);
+		while (!bytes.empty() && (bytes.back() == ' '))
+			bytes.pop_back();
+		std::transform(bytes.begin(), bytes.end(), bytes.begin(), [] (char c) { return char(std::toupper(u8(c))); });
+		std::string address = line.substr(0, 4);
+		std::transform(address.begin(), address.end(), address.begin(), [] (char c) { return char(std::toupper(u8(c))); });
+		result.emplace_back(address, bytes);
+	}
+	return result;
+}
+
+TEST(DebuggerMemCommands, DasmListsTheProgramInColumns)
+{
+	if (!vexo_test::have_command("z80asm"))
+		GTEST_SKIP() << "z80asm not found";
+	vexo_test::temp_dir dir("debug_dasm");
+	z80_test_system sys(own_comments(dir));
+	auto const expected = z80asm_listing(dir);
+	ASSERT_EQ(8U, expected.size());
+	EXPECT_EQ(lines(), sys.command("comadd 4,loop start"));
+	EXPECT_EQ(lines{ "Error : comment text empty" }, sys.command("comadd 8"));
+
+	for (int bytes = 0; bytes < 2; ++bytes)
+	{
+		SCOPED_TRACE(bytes);
+		std::string const file = dir / "code.txt";
+		EXPECT_EQ(lines{ "Data dumped successfully" }, sys.command(util::string_format("dasm \"%s\",0,11,%d", file, bytes)));
+		std::istringstream text(contents(file));
+		std::vector<std::string> got;
+		for (std::string line; std::getline(text, line); )
+			got.push_back(line);
+		ASSERT_EQ(expected.size(), got.size());
+		std::size_t text_column = std::string::npos;
+		for (std::size_t i = 0; i < got.size(); ++i)
+		{
+			SCOPED_TRACE(got[i]);
+			EXPECT_EQ(expected[i].first + ": ", got[i].substr(0, 6));
+			std::size_t column = 6;
+			if (bytes)
+			{
+				// the bytes, padded to the widest: "31 00 F0"
+				EXPECT_EQ(expected[i].second, got[i].substr(6, expected[i].second.size()));
+				column = 6 + 8 + 1;
+				EXPECT_EQ(std::string(column - 6 - expected[i].second.size(), ' '), got[i].substr(6 + expected[i].second.size(), column - 6 - expected[i].second.size()));
+			}
+			EXPECT_NE(' ', got[i][column]);
+			if (text_column == std::string::npos)
+				text_column = column;
+			EXPECT_EQ(text_column, column);
+		}
+		EXPECT_NE(std::string::npos, got[2].find(" // loop start")) << "the comment of 0004";
+		EXPECT_EQ(std::string::npos, got[3].find("//"));
+	}
+
+	std::string const empty = dir / "empty.txt";
+	EXPECT_EQ(lines{ "Data dumped successfully" }, sys.command("dasm \"" + empty + "\",0,0"));
+	EXPECT_EQ("", contents(empty));
+	EXPECT_EQ(lines{ "No matching memory space found for CPU ':screen'" }, sys.command("dasm x,0,1,1,:screen"));
+}
+
+TEST(DebuggerMemCommands, CommentsAreSavedAndListed)
+{
+	vexo_test::temp_dir dir("debug_comments");
+	z80_test_system sys(own_comments(dir));
+	EXPECT_EQ(lines{ "Comment not saved" }, sys.command("comsave"));
+	EXPECT_EQ(lines{ "Error while parsing XML file" }, sys.command("comlist"));
+	EXPECT_EQ((lines{ "Error : comment text empty", "Comment not saved" }), sys.command("commit 8"));
+	EXPECT_EQ(lines{ "Comment successfully saved" }, sys.command("commit 8,the call"));
+	EXPECT_EQ(lines{ "Comment successfully saved" }, sys.command("/* 4,loop"));
+	EXPECT_EQ((lines{ "@:maincpu", " 00000004 - loop", " 00000008 - the call" }), sys.command("comlist"));
+	EXPECT_EQ(lines(), sys.command("comdelete 8"));
+	EXPECT_EQ(nullptr, sys.maincpu().debug()->comment_text(8));
+	EXPECT_STREQ("loop", sys.maincpu().debug()->comment_text(4));
 }
 
 } // namespace debugcmdmem_test
