@@ -3,7 +3,9 @@
 // at its first stop, and, split at its newlines, the lines the front-end
 // types at each stop after it. Every line is first checked alone. The
 // machine runs a bounded span of emulated time per input, so a "go" that
-// nothing stops ends with it.
+// nothing stops ends with it. Commands that write files by the name typed
+// write them in a folder of the scratch folder, the current one, away from
+// the script (which, sourcing itself, would run for ever).
 #include "fuzz_support.h"
 
 #include "debug/dbg_test_cpu.h"
@@ -13,8 +15,12 @@
 #include "emuopts.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +71,14 @@ struct debug_machine
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
 	vexo_fuzz::silence_diagnostics();
+	static bool const s_in_scratch = [] ()
+	{
+		std::string const folder = vexo_fuzz::scratch_directory() + "/files";
+		if ((mkdir(folder.c_str(), 0700) != 0) || (chdir(folder.c_str()) != 0))
+			std::abort();
+		return true;
+	}();
+	(void)s_in_scratch;
 	std::string const script = vexo_fuzz::write_scratch_file("script.cmd", data, size);
 	debug_machine machine(script);
 

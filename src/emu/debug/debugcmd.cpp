@@ -5,20 +5,28 @@
 
 #include "debugcon.h"
 #include "debugcpu.h"
+#include "debughlp.h"
 #include "express.h"
 
 #include "device.h"
+#include "diimage.h"
 #include "didisasm.h"
 #include "dimemory.h"
 #include "distate.h"
+#include "ioport.h"
 #include "machine.h"
+#include "natkeyboard.h"
 #include "save.h"
+
+#include "osdcore.h"
 
 #include "corestr.h"
 #include "disasmintf.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -379,23 +387,284 @@ bool debugger_commands::debug_command_parameter_command(const char *param)
 //  CONSOLE OUTPUT, HELP, SCRIPTS, SYMBOLS, INPUT AND IMAGES
 //**************************************************************************
 
-void debugger_commands::execute_help(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_print(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_printf(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_logerror(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_quit(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_do(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_source(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_symlist(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_images(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_mount(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_unmount(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_input(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_dumpkbd(int, const std::vector<std::string> &) { }
+namespace {
 
-bool debugger_commands::mini_printf(char *buffer, const char *, int, u64 *)
+// at most one value per parameter of a command
+constexpr int MAX_VALUES = debugger_console::MAX_COMMAND_PARAMS;
+
+// appends to a buffer of MAX_PRINTF_LENGTH characters and its terminator,
+// dropping what would not fit
+class bounded_text
 {
-	*buffer = 0;
+public:
+	bounded_text(char *buffer, int limit) : m_next(buffer), m_end(buffer + limit) { }
+
+	void put(char c) { if (m_next < m_end) *m_next++ = c; }
+	void put(const std::string &text) { for (char c : text) put(c); }
+	// right-aligned in the width; zero fill goes after a sign, as %0*d puts it
+	void put_field(const std::string &text, u64 width, bool zerofill)
+	{
+		std::size_t sign = 0;
+		if (zerofill && !text.empty() && (text[0] == '-'))
+		{
+			put('-');
+			sign = 1;
+		}
+		for (u64 pad = text.size(); (pad < width) && (m_next < m_end); ++pad)
+			put(zerofill ? '0' : ' ');
+		put(text.substr(sign));
+	}
+	void terminate() { *m_next = 0; }
+
+private:
+	char *m_next;
+	char *const m_end;
+};
+
+} // anonymous namespace
+
+bool debugger_commands::mini_printf(char *buffer, const char *format, int params, u64 *param)
+{
+	bounded_text out(buffer, MAX_PRINTF_LENGTH);
+	const char *f = format;
+	while (*f)
+	{
+		if (*f == '\\')
+		{
+			char const escaped = *++f;
+			if (!escaped)
+				break;
+			if (escaped == '\\')
+				out.put('\\');
+			else if (escaped == 'n')
+				out.put('\n');
+			++f;
+			continue;
+		}
+		if (*f != '%')
+		{
+			out.put(*f++);
+			continue;
+		}
+
+		++f;
+		u64 width = 0;
+		bool zerofill = false;
+		for ( ; (*f >= '0') && (*f <= '9'); ++f)
+		{
+			if ((*f == '0') && (width == 0))
+				zerofill = true;
+			// any width past the buffer pads it full all the same
+			width = std::min<u64>(width * 10 + u64(*f - '0'), MAX_PRINTF_LENGTH + 1);
+		}
+		char const conversion = *f;
+		if (!conversion)
+			break;
+		++f;
+
+		bool const takes_value = (conversion == 'c') || (conversion == 'C') || (conversion == 'd') || (conversion == 'D')
+				|| (conversion == 'x') || (conversion == 'X');
+		if (takes_value && (params <= 0))
+		{
+			m_console.printf("Not enough parameters for format!\n");
+			return false;
+		}
+		switch (conversion)
+		{
+		case '%':
+			out.put('%');
+			break;
+		case 'c':
+		case 'C':
+			out.put(char(u8(*param)));
+			break;
+		case 'd':
+		case 'D':
+			out.put_field(std::to_string(s32(u32(*param))), width, zerofill);
+			break;
+		case 'x':
+		case 'X':
+			out.put_field(util::string_format("%X", *param), width, zerofill);
+			break;
+		default:
+			break;
+		}
+		if (takes_value)
+		{
+			++param;
+			--params;
+		}
+	}
+	out.terminate();
 	return true;
+}
+
+void debugger_commands::execute_help(int, const std::vector<std::string> &params)
+{
+	m_console.printf_wrap(80, "%s\n", debug_get_help(params.empty() ? "" : params[0].c_str()));
+}
+
+void debugger_commands::execute_print(int, const std::vector<std::string> &params)
+{
+	u64 values[MAX_VALUES];
+	for (std::size_t i = 0; i < params.size(); ++i)
+		if (!validate_number_parameter(params[i], values[i]))
+			return;
+	for (std::size_t i = 0; i < params.size(); ++i)
+		m_console.printf("%X", values[i]);
+	m_console.printf("\n");
+}
+
+// the values after the format, and the formatted text; false after a report
+bool debugger_commands::format_parameters(const std::vector<std::string> &params, char *buffer)
+{
+	u64 values[MAX_VALUES];
+	for (std::size_t i = 1; i < params.size(); ++i)
+		if (!validate_number_parameter(params[i], values[i - 1]))
+			return false;
+	return mini_printf(buffer, params[0].c_str(), int(params.size() - 1), values);
+}
+
+void debugger_commands::execute_printf(int, const std::vector<std::string> &params)
+{
+	char buffer[MAX_PRINTF_LENGTH + 1];
+	if (format_parameters(params, buffer))
+		m_console.printf("%s\n", buffer);
+}
+
+void debugger_commands::execute_logerror(int, const std::vector<std::string> &params)
+{
+	char buffer[MAX_PRINTF_LENGTH + 1];
+	if (format_parameters(params, buffer))
+		m_machine.logerror("%s", buffer);
+}
+
+void debugger_commands::execute_quit(int, const std::vector<std::string> &)
+{
+	osd_printf_warning("Exited via the debugger\n");
+	m_machine.schedule_exit();
+}
+
+void debugger_commands::execute_do(int, const std::vector<std::string> &params)
+{
+	u64 value;
+	validate_number_parameter(params[0], value);
+}
+
+void debugger_commands::execute_source(int, const std::vector<std::string> &params)
+{
+	m_console.source_script(params[0].c_str());
+}
+
+void debugger_commands::execute_symlist(int, const std::vector<std::string> &params)
+{
+	symbol_table *symtable;
+	if (params.empty())
+	{
+		symtable = &m_cpu.global_symtable();
+		m_console.printf("Global symbols:\n");
+	}
+	else
+	{
+		device_t *device;
+		if (!validate_cpu_parameter(params[0].c_str(), device))
+			return;
+		if (!device->debug())
+		{
+			m_console.printf("No valid CPU is currently selected\n");
+			return;
+		}
+		symtable = &device->debug()->symtable();
+		m_console.printf("CPU '%s' symbols:\n", device->tag());
+	}
+
+	std::vector<const char *> names;
+	for (const auto &[name, entry] : symtable->entries())
+	{
+		if (names.size() >= MAX_GLOBALS)
+			break;
+		if (!entry->is_function())
+			names.push_back(name.c_str());
+	}
+	std::sort(names.begin(), names.end(), [] (const char *a, const char *b) { return std::strcmp(a, b) < 0; });
+	for (const char *name : names)
+	{
+		const symbol_entry *const entry = symtable->find(name);
+		m_console.printf("%s = %X", name, entry->value());
+		if (!entry->is_lval())
+			m_console.printf("  (read-only)");
+		m_console.printf("\n");
+	}
+}
+
+void debugger_commands::execute_input(int, const std::vector<std::string> &params)
+{
+	m_machine.ioport().natkeyboard().post_coded(params[0].c_str(), 0, attotime::zero);
+}
+
+void debugger_commands::execute_dumpkbd(int, const std::vector<std::string> &params)
+{
+	std::unique_ptr<std::ofstream> file;
+	if (!params.empty())
+	{
+		file = std::make_unique<std::ofstream>(params[0], std::ios::out | std::ios::trunc);
+		if (!file->is_open())
+		{
+			m_console.printf("Cannot open \"%s\"\n", params[0]);
+			return;
+		}
+	}
+	std::string const description = m_machine.ioport().natkeyboard().dump();
+	if (file)
+		*file << description << '\n';
+	else
+		m_console.printf("%s\n", description);
+}
+
+// the first media device of that brief name, in tree order
+device_image_interface *debugger_commands::find_image(const std::string &name)
+{
+	for (device_image_interface &image : device_interface_iterator<device_image_interface>(m_machine.root_device(), 255))
+		if (image.brief_instance_name() == name)
+			return &image;
+	return nullptr;
+}
+
+void debugger_commands::execute_images(int, const std::vector<std::string> &)
+{
+	int count = 0;
+	for (device_image_interface &image : device_interface_iterator<device_image_interface>(m_machine.root_device(), 255))
+	{
+		m_console.printf("%s: %s\n", image.brief_instance_name(), image.exists() ? image.filename() : "[empty slot]");
+		++count;
+	}
+	if (!count)
+		m_console.printf("No image devices in this driver\n");
+}
+
+void debugger_commands::execute_mount(int, const std::vector<std::string> &params)
+{
+	device_image_interface *const image = find_image(params[0]);
+	if (!image)
+	{
+		m_console.printf("There is no image device :%s\n", params[0]);
+		return;
+	}
+	if (image->load(params[1]) == image_init_result::PASS)
+		m_console.printf("File %s mounted on %s\n", params[1], params[0]);
+	else
+		m_console.printf("Unable to mount file %s on %s\n", params[1], params[0]);
+}
+
+void debugger_commands::execute_unmount(int, const std::vector<std::string> &params)
+{
+	device_image_interface *const image = find_image(params[0]);
+	if (!image)
+	{
+		m_console.printf("There is no image device :%s\n", params[0]);
+		return;
+	}
+	image->unload();
+	m_console.printf("Unmounted file from : %s\n", params[0]);
 }
 

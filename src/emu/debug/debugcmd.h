@@ -15,6 +15,7 @@
 class address_space;
 class debugger_console;
 class debugger_cpu;
+class device_image_interface;
 class device_t;
 class parsed_expression;
 class running_machine;
@@ -79,6 +80,8 @@ private:
 	u64 execute_max(int params, const u64 *param);
 	u64 execute_if(int params, const u64 *param);
 	void print_expression_error(const std::string &param, int offset, const char *reason);
+	bool format_parameters(const std::vector<std::string> &params, char *buffer);
+	device_image_interface *find_image(const std::string &name);
 
 	// console output, help, scripts, symbols, input and images
 	void execute_help(int ref, const std::vector<std::string> &params);

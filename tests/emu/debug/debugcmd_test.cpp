@@ -125,6 +125,10 @@ TEST(DebuggerCommands, GlobalsAreSymbolsOfTheirSizeAndTheFunctionsCompareUnsigne
 	EXPECT_EQ((std::array<u8, 3>{ 1, 2, 3 }), sys.osd().triple);
 	EXPECT_EQ(nullptr, global.find(".pair")) << "an array is no symbol";
 	EXPECT_EQ(nullptr, global.find(".m_rand_seed")) << "not a global";
+	ASSERT_NE(nullptr, global.find(("." + std::string(98, 'n')).c_str())) << "the longest name that fits";
+	EXPECT_EQ(0x42U, global.find(("." + std::string(98, 'n')).c_str())->value());
+	for (const auto &[name, entry] : global.entries())
+		EXPECT_GE(99U, name.size()) << "a longer name is skipped, not cut";
 
 	struct function_case { const char *text; u64 value; };
 	for (const function_case &c : std::initializer_list<function_case>{

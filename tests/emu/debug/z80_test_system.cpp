@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace emu_test::dbg {
 
@@ -27,13 +28,18 @@ void keyboard_ports(ioport_configurer &ports)
 
 } // anonymous namespace
 
-// Registered while the machine starts, before the debugger looks for them.
+// Registered while the machine starts, before the debugger looks for them;
+// and an error log that keeps what reaches it.
 void z80_system_osd::init(running_machine &machine)
 {
 	save_manager &save = machine.save();
 	save.save_memory(nullptr, "testsys", "globals", 0, "word", &word, sizeof(word));
 	save.save_memory(nullptr, "testsys", "globals", 0, "triple", triple.data(), u32(triple.size()));
 	save.save_memory(nullptr, "testsys", "globals", 0, "pair", pair.data(), sizeof(pair[0]), u32(pair.size()));
+	// the longest name a symbol takes, and one longer
+	save.save_memory(nullptr, "testsys", "globals", 0, std::string(98, 'n').c_str(), &longest, sizeof(longest));
+	save.save_memory(nullptr, "testsys", "globals", 0, std::string(99, 'n').c_str(), &longest, sizeof(longest));
+	machine.add_logerror_callback([this] (const char *text) { logged += text; });
 }
 
 const std::vector<u8> &z80_test_system::program()
@@ -74,6 +80,8 @@ z80_test_system::z80_test_system(const z80_system_setup &setup)
 	machine_access::start(machine);
 	if (devices)
 		load_programs();
+	// as the configuration's last pass does: the ports may be read from here on
+	open_ports(machine);
 	machine_access::reset(machine);
 	machine_access::set_phase(machine, machine_phase::RUNNING);
 }

@@ -3,10 +3,11 @@
 // port with the characters a, b and Return, a floppy drive, a cassette deck
 // and a hard disk (brief names "flop", "cass" and "hard"), and three global
 // variables under "/globals/": two bytes, three bytes and an array of two
-// values. It is started with the debugger on and left stopped in the running
+// values (and a byte under names of 98 and 99 characters). It is started with the debugger on and left stopped in the running
 // phase, so console lines run at once; a front-end runs queued lines at each
-// stop when the test lets it run. The system is not in the system list: it
-// is "testsys" with this configuration.
+// stop when the test lets it run, and lets the machine go on when none are
+// left (so a script runs at a stop only behind a queued line). The system is
+// not in the system list: it is "testsys" with this configuration.
 #ifndef VEXO_TESTS_EMU_DEBUG_Z80_TEST_SYSTEM_H
 #define VEXO_TESTS_EMU_DEBUG_Z80_TEST_SYSTEM_H
 
@@ -40,6 +41,10 @@ public:
 	u16 word = 0xffff;
 	std::array<u8, 3> triple{ 1, 2, 3 };
 	std::array<u16, 2> pair{ 5, 6 };
+	// under a name of 98 characters, and of 99
+	u8 longest = 0x42;
+	// the error log's text, as it reached its receiver
+	std::string logged;
 };
 
 struct z80_system_setup

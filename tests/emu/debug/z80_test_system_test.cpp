@@ -37,8 +37,10 @@ TEST(DebuggerZ80System, HoldsItsDevicesAndStartsStoppedOnTheMainCpu)
 	std::vector<std::string> globals;
 	for (int item = 0; const char *const name = sys.machine().save().indexed_item(item, base, size, count, blocks, stride); ++item)
 		if (std::string(name).find("/globals/") != std::string::npos)
-			globals.push_back(std::string(name) + " " + std::to_string(size) + "x" + std::to_string(count));
-	EXPECT_EQ(std::vector<std::string>({ "testsys/globals/0/word 2x1", "testsys/globals/0/triple 3x1", "testsys/globals/0/pair 2x2" }), globals);
+			globals.push_back(std::string(name).substr(0, 40) + " " + std::to_string(size) + "x" + std::to_string(count));
+	std::string const longname = "testsys/globals/0/" + std::string(22, 'n');
+	EXPECT_EQ(std::vector<std::string>({ "testsys/globals/0/word 2x1", "testsys/globals/0/triple 3x1", "testsys/globals/0/pair 2x2",
+			longname + " 1x1", longname + " 1x1" }), globals);
 }
 
 TEST(DebuggerZ80System, BothCpusCountOnceRunning)
