@@ -7,7 +7,9 @@
 
 #include "debugbuf.h"
 #include "debugvw.h"
+#include "express.h"
 
+#include "corestr.h"
 #include "device.h"
 #include "didisasm.h"
 #include "dimemory.h"
@@ -351,12 +353,6 @@ void debugger_commands::execute_memdump(int, const std::vector<std::string> &par
 		m_console.printf("Error writing file '%s'\n", filename);
 }
 
-void debugger_commands::execute_trace(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_traceover(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_traceflush(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_history(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_tracelog(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_tracesym(int, const std::vector<std::string> &) { }
 void debugger_commands::execute_cheatinit(int, const std::vector<std::string> &) { }
 void debugger_commands::execute_cheatnext(int, const std::vector<std::string> &) { }
 void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &) { }
@@ -712,4 +708,165 @@ void debugger_commands::execute_comment_commit(int ref, const std::vector<std::s
 {
 	execute_comment_add(ref, params);
 	execute_comment_save(ref, params);
+}
+
+
+//**************************************************************************
+//  TRACE AND HISTORY
+//**************************************************************************
+
+namespace {
+
+// the most values tracelog and tracesym format
+constexpr int MAX_TRACE_VALUES = 128;
+// the most history entries a device keeps
+constexpr u64 HISTORY_LENGTH = 256;
+
+// Starts, restarts or stops the trace of a CPU: file[, CPU[, flags[, action]]].
+void trace_command(debugger_commands &commands, running_machine &machine, debugger_console &console, const std::vector<std::string> &params, bool trace_over)
+{
+	std::string filename = params[0];
+	for (std::size_t at; (at = filename.find("{game}")) != std::string::npos; )
+		filename.replace(at, 6, machine.basename());
+
+	device_t *device;
+	if (!commands.validate_cpu_parameter((params.size() > 1) ? params[1].c_str() : nullptr, device))
+		return;
+	bool detect_loops = true, logerror = false;
+	if (params.size() > 2)
+	{
+		// the text after the last separator is no flag when it is empty
+		std::string const &flags = params[2];
+		std::size_t start = 0;
+		while (start < flags.size())
+		{
+			std::size_t const end = std::min(flags.find('|', start), flags.size());
+			std::string const flag = flags.substr(start, end - start);
+			if (!core_stricmp(flag.c_str(), "noloop"))
+				detect_loops = false;
+			else if (!core_stricmp(flag.c_str(), "logerror"))
+				logerror = true;
+			else
+			{
+				console.printf("Invalid flag '%s'\n", flag);
+				return;
+			}
+			start = end + 1;
+		}
+	}
+	const char *const action = (params.size() > 3) ? params[3].c_str() : nullptr;
+	if (!commands.debug_command_parameter_command(action))
+		return;
+	device_debug *const debug = device->debug();
+	if (!debug)
+	{
+		console.printf("No valid CPU is currently selected\n");
+		return;
+	}
+
+	std::FILE *file = nullptr;
+	if (core_stricmp(filename.c_str(), "off"))
+	{
+		bool const append = filename.compare(0, 2, ">>") == 0;
+		if (append)
+			filename.erase(0, 2);
+		file = std::fopen(filename.c_str(), append ? "a" : "w");
+		if (!file)
+		{
+			console.printf("Error opening file '%s'\n", params[0]);
+			return;
+		}
+	}
+	debug->trace(file, trace_over, detect_loops, logerror, action ? action : "");
+	if (file)
+		console.printf("Tracing CPU '%s' to file %s\n", device->tag(), filename);
+	else
+		console.printf("Stopped tracing on CPU '%s'\n", device->tag());
+}
+
+} // anonymous namespace
+
+void debugger_commands::execute_trace(int, const std::vector<std::string> &params)
+{
+	trace_command(*this, m_machine, m_console, params, false);
+}
+
+void debugger_commands::execute_traceover(int, const std::vector<std::string> &params)
+{
+	trace_command(*this, m_machine, m_console, params, true);
+}
+
+void debugger_commands::execute_traceflush(int, const std::vector<std::string> &)
+{
+	m_cpu.flush_traces();
+}
+
+void debugger_commands::execute_tracelog(int, const std::vector<std::string> &params)
+{
+	u64 values[MAX_TRACE_VALUES];
+	int const count = std::min<int>(int(params.size()) - 1, MAX_TRACE_VALUES);
+	for (int i = 0; i < count; ++i)
+		if (!validate_number_parameter(params[i + 1], values[i]))
+			return;
+	char buffer[MAX_PRINTF_LENGTH + 1];
+	if (!mini_printf(buffer, params[0].c_str(), count, values))
+		return;
+	if (device_t *const cpu = m_cpu.visible_cpu(); cpu && cpu->debug())
+		cpu->debug()->trace_printf("%s", buffer);
+}
+
+void debugger_commands::execute_tracesym(int, const std::vector<std::string> &params)
+{
+	device_t *const cpu = m_cpu.visible_cpu();
+	if (!cpu || !cpu->debug())
+		return;
+	symbol_table &symbols = cpu->debug()->symtable();
+	u64 values[MAX_TRACE_VALUES];
+	std::string format;
+	int const count = std::min<int>(int(params.size()), MAX_TRACE_VALUES);
+	for (int i = 0; i < count; ++i)
+	{
+		symbol_entry *const symbol = symbols.find(params[i].c_str());
+		if (!symbol)
+		{
+			m_console.printf("Unknown symbol: %s\n", params[i]);
+			return;
+		}
+		format += util::string_format("%s=%s ", params[i], symbol->format().empty() ? std::string("%16X") : symbol->format());
+		if (!validate_number_parameter(params[i], values[i]))
+			return;
+	}
+	char buffer[MAX_PRINTF_LENGTH + 1];
+	if (!mini_printf(buffer, format.c_str(), count, values))
+		return;
+	cpu->debug()->trace_printf("%s", buffer);
+}
+
+void debugger_commands::execute_history(int, const std::vector<std::string> &params)
+{
+	address_space *space;
+	if (!validate_cpu_space_parameter(params.empty() ? nullptr : params[0].c_str(), AS_PROGRAM, space))
+		return;
+	u64 count = HISTORY_LENGTH;
+	if ((params.size() > 1) && !validate_number_parameter(params[1], count))
+		return;
+	count = std::min(count, HISTORY_LENGTH);
+	device_t &device = space->device();
+	device_disasm_interface *disasm;
+	if (!device.interface(disasm) || !device.debug())
+	{
+		m_console.printf("No disassembler available for %s\n", device.name());
+		return;
+	}
+	for (u64 i = 0; i < count; ++i)
+	{
+		offs_t const pc = device.debug()->history_pc(-int(i));
+		// a buffer per entry: PCs far apart would grow one window across the gap
+		debug_disasm_buffer buffer(device);
+		std::string text;
+		offs_t next, size;
+		u32 info;
+		buffer.disassemble(pc, text, next, size, info);
+		m_console.printf("%s: %s\n", buffer.pc_to_string(pc), text);
+	}
 }

@@ -267,4 +267,75 @@ TEST(DebuggerMemCommands, CommentsAreSavedAndListed)
 	EXPECT_STREQ("loop", sys.maincpu().debug()->comment_text(4));
 }
 
+std::vector<std::string> file_lines(const std::string &path)
+{
+	std::istringstream text(contents(path));
+	std::vector<std::string> result;
+	for (std::string line; std::getline(text, line); )
+		result.push_back(line);
+	return result;
+}
+
+TEST(DebuggerMemCommands, TracesFoldLoopsAndStartAtAddressZero)
+{
+	vexo_test::temp_dir dir("debug_trace");
+	struct trace_case
+	{
+		const char *flags;
+		bool loops;
+	};
+	for (trace_case const c : { trace_case{ "", true }, trace_case{ ",:maincpu,noloop|", false } })
+	{
+		SCOPED_TRACE(c.flags);
+		z80_test_system sys;
+		std::string const file = dir / "testsys.tr";
+		// before the first instruction: address 0 is traced at once
+		EXPECT_EQ(lines{ "Tracing CPU ':maincpu' to file " + file }, sys.command("trace \"" + (dir / "{game}.tr") + "\"" + c.flags));
+		ASSERT_TRUE(sys.run_until_stop());
+		sys.run(attotime::from_usec(100));
+		EXPECT_EQ(lines{ "Stopped tracing on CPU ':maincpu'" }, sys.command("trace OFF"));
+		std::vector<std::string> const traced = file_lines(file);
+		ASSERT_LE(14U, traced.size()) << testing::PrintToString(traced);
+		EXPECT_EQ(0U, traced[0].find("0000: ld ")) << traced[0];
+		EXPECT_EQ(0U, traced[1].find("0003: xor ")) << traced[1];
+		char const *const loop[] = { "0004: ", "0005: ", "0008: ", "000D: ", "0010: ", "000B: " };
+		for (std::size_t i = 2; i < traced.size(); ++i)
+			EXPECT_EQ(0U, traced[i].find(loop[(i - 2) % 6])) << traced[i];
+		// with loops folded each address of the loop shows twice, then only counts
+		if (c.loops)
+			EXPECT_EQ(14U, traced.size());
+		else
+			EXPECT_LT(20U, traced.size());
+	}
+
+	z80_test_system sys;
+	std::string const appended = dir.write("more.tr", "before\n");
+	EXPECT_EQ(lines{ "Tracing CPU ':maincpu' to file " + appended }, sys.command("trace \">>" + appended + "\""));
+	EXPECT_EQ(lines(), sys.command("tracesym pc"));
+	EXPECT_EQ(lines(), sys.command("tracelog \"a=%d \",#12"));
+	EXPECT_EQ(lines{ "Unknown symbol: nosuch" }, sys.command("tracesym nosuch"));
+	EXPECT_EQ(lines{ "Stopped tracing on CPU ':maincpu'" }, sys.command("trace off"));
+	EXPECT_EQ("before\npc=               0 a=12 ", contents(appended));
+
+	EXPECT_EQ(lines{ "Invalid flag ''" }, sys.command("trace x,:maincpu,noloop||logerror"));
+	EXPECT_EQ(lines{ "Invalid flag 'fast'" }, sys.command("trace x,:maincpu,fast"));
+	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/t.tr") + "'" }, sys.command("trace \"" + (dir / "none/t.tr") + "\""));
+}
+
+TEST(DebuggerMemCommands, HistoryShowsTheLastInstructions)
+{
+	z80_test_system sys;
+	sys.osd().lines = { "go" };
+	ASSERT_TRUE(sys.run_until_stop());
+	sys.run(attotime::from_msec(2));
+	EXPECT_EQ(256U, sys.command("history :maincpu,1000").size());
+	EXPECT_EQ(lines(), sys.command("history :maincpu,0"));
+	lines const recent = sys.command("history");
+	ASSERT_EQ(256U, recent.size());
+	for (const std::string &line : recent)
+		EXPECT_TRUE((line.compare(0, 4, "0004") == 0) || (line.compare(0, 4, "0005") == 0) || (line.compare(0, 4, "0008") == 0)
+				|| (line.compare(0, 4, "000D") == 0) || (line.compare(0, 4, "0010") == 0) || (line.compare(0, 4, "000B") == 0)) << line;
+	EXPECT_EQ(lines{ "No matching memory space found for CPU ':screen'" }, sys.command("history :screen"));
+}
+
 } // namespace debugcmdmem_test
