@@ -199,7 +199,7 @@ debugger_commands::debugger_commands(running_machine &machine, debugger_cpu &cpu
 	}
 
 	// no cheat search yet
-	m_cheat.cpu_selector[0] = m_cheat.cpu_selector[1] = 0;
+	m_cheat.cpu_selector.clear();
 }
 
 debugger_commands::~debugger_commands() = default;

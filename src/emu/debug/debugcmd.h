@@ -64,7 +64,8 @@ private:
 
 	struct cheat_system
 	{
-		char cpu_selector[2];
+		// the CPU parameter of the cheatinit, whole; empty before any
+		std::string cpu_selector;
 		u8 width;
 		std::vector<cheat_map> entries;
 		u8 search_step;
@@ -136,6 +137,13 @@ private:
 	void execute_rpclear(int ref, const std::vector<std::string> &params);
 	void execute_rpdisenable(int ref, const std::vector<std::string> &params);
 	void execute_rplist(int ref, const std::vector<std::string> &params);
+
+	// cheat search values (debugcmdmem.cpp)
+	struct search_region;
+	u64 cheat_sign_extend(u64 value) const;
+	u64 cheat_byte_swap(u64 value) const;
+	u64 cheat_read_extended(address_space &space, u64 address);
+	void cheat_add_regions(address_space &space, const std::vector<search_region> &regions, bool count_only, u64 &count);
 
 	// memory, code, traces and cheat searches (debugcmdmem.cpp)
 	void execute_save(int ref, const std::vector<std::string> &params);

@@ -10,6 +10,7 @@
 #include "express.h"
 
 #include "corestr.h"
+#include "addrmap.h"
 #include "device.h"
 #include "didisasm.h"
 #include "dimemory.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -353,10 +355,6 @@ void debugger_commands::execute_memdump(int, const std::vector<std::string> &par
 		m_console.printf("Error writing file '%s'\n", filename);
 }
 
-void debugger_commands::execute_cheatinit(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_cheatnext(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_cheatundo(int, const std::vector<std::string> &) { }
 
 
 //**************************************************************************
@@ -869,4 +867,321 @@ void debugger_commands::execute_history(int, const std::vector<std::string> &par
 		buffer.disassemble(pc, text, next, size, info);
 		m_console.printf("%s: %s\n", buffer.pc_to_string(pc), text);
 	}
+}
+
+
+//**************************************************************************
+//  CHEAT SEARCH
+//**************************************************************************
+
+namespace {
+
+// at most this many candidates are listed after a search step
+constexpr u64 CHEAT_LIST_LIMIT = 5;
+
+// backed by RAM: translated for a plain read and directly writable
+bool cheat_address_is_valid(address_space &space, offs_t address)
+{
+	return translate(space, TRANSLATE_READ, address) && space.get_write_ptr(address);
+}
+
+u64 cheat_width_mask(unsigned width)
+{
+	return (width >= 8) ? ~u64(0) : ((u64(1) << (8 * width)) - 1);
+}
+
+} // anonymous namespace
+
+// one range of a cheat search, both ends included
+struct debugger_commands::search_region
+{
+	u64 start;
+	u64 end;
+};
+
+u64 debugger_commands::cheat_sign_extend(u64 value) const
+{
+	unsigned const width = m_cheat.width;
+	if (!m_cheat.is_signed || (width >= 8))
+		return value;
+	u64 const sign = u64(1) << (8 * width - 1);
+	value &= cheat_width_mask(width);
+	return (value ^ sign) - sign;
+}
+
+u64 debugger_commands::cheat_byte_swap(u64 value) const
+{
+	if (!m_cheat.is_swapped || (m_cheat.width <= 1))
+		return value;
+	u64 result = 0;
+	for (unsigned i = 0; i < m_cheat.width; ++i)
+		result = (result << 8) | ((value >> (8 * i)) & 0xff);
+	return result;
+}
+
+u64 debugger_commands::cheat_read_extended(address_space &space, u64 address)
+{
+	return cheat_sign_extend(cheat_byte_swap(m_cpu.read_memory(space, offs_t(address), m_cheat.width, true)));
+}
+
+// the writable addresses of the regions, a width apart; a region past
+// whose end the start lies holds none
+void debugger_commands::cheat_add_regions(address_space &space, const std::vector<search_region> &regions, bool count_only, u64 &count)
+{
+	for (const search_region &region : regions)
+	{
+		for (u64 address = region.start; address <= region.end; address += m_cheat.width)
+		{
+			if (!cheat_address_is_valid(space, offs_t(address)))
+				continue;
+			if (!count_only)
+			{
+				u64 const value = cheat_read_extended(space, address);
+				cheat_map entry{ address, value, value, 1, 0 };
+				m_cheat.entries.push_back(entry);
+			}
+			++count;
+		}
+	}
+}
+
+void debugger_commands::execute_cheatinit(int ref, const std::vector<std::string> &params)
+{
+	address_space *space;
+	std::vector<search_region> regions;
+	std::string selector;
+	if (ref == 0)
+	{
+		const char *const cpu = (params.size() > 3) ? params[3].c_str() : nullptr;
+		if (!validate_cpu_space_parameter(cpu, AS_PROGRAM, space))
+			return;
+		m_cheat.width = 1;
+		m_cheat.is_signed = false;
+		m_cheat.is_swapped = false;
+		if (!params.empty())
+		{
+			std::string const &spec = params[0];
+			char const sign = spec.empty() ? 0 : spec[0];
+			if ((sign != 's') && (sign != 'u'))
+			{
+				m_console.printf("Invalid sign: expected s or u\n");
+				return;
+			}
+			m_cheat.is_signed = sign == 's';
+			char const width = (spec.size() > 1) ? spec[1] : 0;
+			switch (width)
+			{
+			case 'b': m_cheat.width = 1; break;
+			case 'w': m_cheat.width = 2; break;
+			case 'd': m_cheat.width = 4; break;
+			case 'q': m_cheat.width = 8; break;
+			default:
+				m_console.printf("Invalid width: expected b, w, d or q\n");
+				return;
+			}
+			m_cheat.is_swapped = (spec.size() > 2) && (spec[2] == 's');
+		}
+		if (params.size() == 2)
+		{
+			m_console.printf("Address and length expected\n");
+			return;
+		}
+		selector = cpu ? cpu : "0";
+	}
+	else
+	{
+		if (m_cheat.cpu_selector.empty())
+		{
+			m_console.printf("Use cheatinit before cheatrange\n");
+			return;
+		}
+		if (!validate_cpu_space_parameter(m_cheat.cpu_selector.c_str(), AS_PROGRAM, space))
+			return;
+		selector = m_cheat.cpu_selector;
+	}
+
+	offs_t const mask = space->addrmask();
+	std::size_t const first = (ref == 0) ? 1 : 0;
+	if (params.size() > first + 1)
+	{
+		u64 address, length;
+		if (!validate_number_parameter(params[first], address) || !validate_number_parameter(params[first + 1], length))
+			return;
+		regions.push_back({ u64(offs_t(address) & mask), u64(offs_t(address + length - 1) & mask) });
+	}
+	else if (space->map())
+	{
+		// the RAM of the map, each share once
+		std::set<std::string> shares;
+		for (const address_map_entry &entry : space->map()->entries())
+		{
+			if (entry.m_write.m_kind != map_handler_kind::ram)
+				continue;
+			if (entry.m_share && !shares.insert(entry.m_share).second)
+				continue;
+			regions.push_back({ u64(entry.m_start & mask), u64(entry.m_end & mask) });
+		}
+	}
+
+	u64 count = 0;
+	cheat_add_regions(*space, regions, true, count);
+	if (!count)
+	{
+		m_console.printf("No writable bytes found in this area\n");
+		return;
+	}
+	if (ref == 0)
+	{
+		m_cheat.entries.clear();
+		m_cheat.search_step = 0;
+		m_cheat.cpu_selector = selector;
+	}
+	m_cheat.entries.reserve(m_cheat.entries.size() + std::size_t(count));
+	count = 0;
+	cheat_add_regions(*space, regions, false, count);
+
+	device_t *cpu;
+	char const *const tag = validate_cpu_parameter(m_cheat.cpu_selector.c_str(), cpu) ? cpu->tag() : "";
+	m_console.printf("%u cheat initialized for CPU index %s ( aka %s )\n", u32(m_cheat.entries.size()), m_cheat.cpu_selector, tag);
+}
+
+void debugger_commands::execute_cheatnext(int ref, const std::vector<std::string> &params)
+{
+	if (m_cheat.cpu_selector.empty())
+	{
+		m_console.printf("Use cheatinit before cheatnext\n");
+		return;
+	}
+	address_space *space;
+	if (!validate_cpu_space_parameter(m_cheat.cpu_selector.c_str(), AS_PROGRAM, space))
+		return;
+	u64 comparison = 0;
+	bool const with_value = params.size() > 1;
+	if (with_value && !validate_number_parameter(params[1], comparison))
+		return;
+	comparison = cheat_sign_extend(comparison);
+
+	enum class test { ALL, EQUAL, NOTEQUAL, DECREASE, INCREASE, DECREASE_OR_EQUAL, INCREASE_OR_EQUAL, SMALLER, GREATER, CHANGED_BY };
+	static const struct { const char *name; test kind; } s_conditions[] = {
+		{ "all", test::ALL }, { "equal", test::EQUAL }, { "eq", test::EQUAL }, { "notequal", test::NOTEQUAL }, { "ne", test::NOTEQUAL },
+		{ "decrease", test::DECREASE }, { "de", test::DECREASE }, { "-", test::DECREASE },
+		{ "increase", test::INCREASE }, { "in", test::INCREASE }, { "+", test::INCREASE },
+		{ "decreaseorequal", test::DECREASE_OR_EQUAL }, { "deeq", test::DECREASE_OR_EQUAL },
+		{ "increaseorequal", test::INCREASE_OR_EQUAL }, { "ineq", test::INCREASE_OR_EQUAL },
+		{ "smallerof", test::SMALLER }, { "lt", test::SMALLER }, { "<", test::SMALLER },
+		{ "greaterof", test::GREATER }, { "gt", test::GREATER }, { ">", test::GREATER },
+		{ "changedby", test::CHANGED_BY }, { "ch", test::CHANGED_BY }, { "~", test::CHANGED_BY } };
+	auto const found = std::find_if(std::begin(s_conditions), std::end(s_conditions), [&params] (const auto &c) { return params[0] == c.name; });
+	if (found == std::end(s_conditions))
+	{
+		m_console.printf("Invalid condition type\n");
+		return;
+	}
+	test const kind = found->kind;
+	bool const is_signed = m_cheat.is_signed;
+	auto const less = [is_signed] (u64 a, u64 b) { return is_signed ? (s64(a) < s64(b)) : (a < b); };
+
+	++m_cheat.search_step;
+	u64 active = 0;
+	for (cheat_map &entry : m_cheat.entries)
+	{
+		if (!entry.active)
+			continue;
+		u64 const v = cheat_read_extended(*space, entry.address);
+		u64 const c = ref ? entry.start_value : entry.last_value;
+		bool keep = true;
+		switch (kind)
+		{
+		case test::ALL: break;
+		case test::EQUAL: keep = with_value ? (v == comparison) : (v == c); break;
+		case test::NOTEQUAL: keep = with_value ? (v != comparison) : (v != c); break;
+		case test::DECREASE: keep = with_value ? (v == c - comparison) : less(v, c); break;
+		case test::INCREASE: keep = with_value ? (v == c + comparison) : less(c, v); break;
+		case test::DECREASE_OR_EQUAL: keep = !less(c, v); break;
+		case test::INCREASE_OR_EQUAL: keep = !less(v, c); break;
+		case test::SMALLER: keep = less(v, comparison); break;
+		case test::GREATER: keep = less(comparison, v); break;
+		case test::CHANGED_BY: keep = (v > c) ? (v == c + comparison) : (v == c - comparison); break;
+		}
+		if (!keep)
+		{
+			entry.active = 0;
+			entry.removed_at = m_cheat.search_step & 0x7f;
+		}
+		entry.last_value = v;
+		if (keep)
+			++active;
+	}
+	if (active <= CHEAT_LIST_LIMIT)
+		execute_cheatlist(0, std::vector<std::string>());
+	m_console.printf("%u cheats found\n", u32(active));
+}
+
+void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &params)
+{
+	if (m_cheat.cpu_selector.empty())
+	{
+		m_console.printf("Use cheatinit before cheatlist\n");
+		return;
+	}
+	address_space *space;
+	device_t *cpu;
+	if (!validate_cpu_space_parameter(m_cheat.cpu_selector.c_str(), AS_PROGRAM, space) || !validate_cpu_parameter(m_cheat.cpu_selector.c_str(), cpu))
+		return;
+	file_ptr file;
+	if (!params.empty())
+	{
+		file.reset(std::fopen(params[0].c_str(), "w"));
+		if (!file)
+		{
+			m_console.printf("Error opening file '%s'\n", params[0]);
+			return;
+		}
+	}
+
+	char const space_letter = (space->spacenum() == 1) ? 'd' : (space->spacenum() == 2) ? 'i' : (space->spacenum() == 3) ? 'o' : 'p';
+	unsigned const width = m_cheat.width;
+	char const width_letter = (width == 2) ? 'w' : (width == 4) ? 'd' : (width == 8) ? 'q' : 'b';
+	u64 const mask = cheat_width_mask(width);
+	int const digits = space->logaddrchars();
+	int const shift = space->addr_shift();
+	int number = 0;
+	for (const cheat_map &entry : m_cheat.entries)
+	{
+		if (!entry.active)
+			continue;
+		u64 const current = cheat_byte_swap(cheat_read_extended(*space, entry.address)) & mask;
+		u64 const start = cheat_byte_swap(entry.start_value) & mask;
+		u64 const shown = (shift < 0) ? (entry.address >> -shift) : (entry.address << shift);
+		if (!file)
+		{
+			m_console.printf("Address=%0*X Start=%0*X Current=%0*X\n", digits, shown, int(2 * width), start, int(2 * width), current);
+			continue;
+		}
+		std::fputs(util::string_format("  <cheat desc=\"Possibility %d : %0*X (%0*X)\">\n    <script state=\"run\">\n      <action>%s.p%c%c@%0*X=%0*X</action>\n    </script>\n  </cheat>\n\n",
+				++number, digits, shown, int(2 * width), current, cpu->tag(), space_letter, width_letter, digits, shown, int(2 * width), start).c_str(), file.get());
+	}
+	if (file && !close_written(file))
+		m_console.printf("Error writing file '%s'\n", params[0]);
+}
+
+void debugger_commands::execute_cheatundo(int, const std::vector<std::string> &)
+{
+	if (m_cheat.search_step == 0)
+	{
+		m_console.printf("Maximum undo reached\n");
+		return;
+	}
+	u32 reactivated = 0;
+	for (cheat_map &entry : m_cheat.entries)
+	{
+		if (!entry.active && (entry.removed_at == (m_cheat.search_step & 0x7f)))
+		{
+			entry.active = 1;
+			entry.removed_at = 0;
+			++reactivated;
+		}
+	}
+	--m_cheat.search_step;
+	m_console.printf("%u cheat reactivated\n", reactivated);
 }

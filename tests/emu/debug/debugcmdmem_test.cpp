@@ -338,4 +338,79 @@ TEST(DebuggerMemCommands, HistoryShowsTheLastInstructions)
 	EXPECT_EQ(lines{ "No matching memory space found for CPU ':screen'" }, sys.command("history :screen"));
 }
 
+TEST(DebuggerMemCommands, CheatSearchNarrowsAndUndoes)
+{
+	z80_test_system sys;
+	struct step
+	{
+		const char *command;
+		lines expected;
+	};
+	for (int i = 0; i < 4; ++i)
+		sys.main_ram()[0x9000 + i] = 1;
+	std::vector<step> const before = {
+		{ "cheatlist", { "Use cheatinit before cheatlist" } },
+		{ "cheatnext all", { "Use cheatinit before cheatnext" } },
+		{ "cheatrange 0,1", { "Use cheatinit before cheatrange" } },
+		{ "cheatundo", { "Maximum undo reached" } },
+		// the system's RAM is installed, not in its map
+		{ "cheatinit", { "No writable bytes found in this area" } },
+		{ "cheatinit x", { "Invalid sign: expected s or u" } },
+		{ "cheatinit sx", { "Invalid width: expected b, w, d or q" } },
+		{ "cheatinit sb,9000", { "Address and length expected" } },
+		{ "cheatinit sb,9000,4", { "4 cheat initialized for CPU index 0 ( aka :maincpu )" } },
+		{ "cheatnext sideways", { "Invalid condition type" } },
+	};
+	for (const step &s : before)
+		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
+
+	// signed: 01 to FF is a decrease
+	sys.main_ram()[0x9000] = 0xff;
+	sys.main_ram()[0x9001] = 0x00;
+	sys.main_ram()[0x9003] = 0x02;
+	std::vector<step> const steps = {
+		{ "cheatnext decrease", { "Address=9000 Start=01 Current=FF", "Address=9001 Start=01 Current=00", "2 cheats found" } },
+		{ "cn eq,0", { "Address=9001 Start=01 Current=00", "1 cheats found" } },
+		{ "cheatnextf ne", { "Address=9001 Start=01 Current=00", "1 cheats found" } },
+		{ "cheatundo", { "0 cheat reactivated" } },
+		{ "cheatundo", { "1 cheat reactivated" } },
+		{ "cheatundo", { "2 cheat reactivated" } },
+		{ "cheatundo", { "Maximum undo reached" } },
+		{ "cheatrange 9010,2", { "6 cheat initialized for CPU index 0 ( aka :maincpu )" } },
+	};
+	for (const step &s : steps)
+		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
+
+	// unsigned, the same change is an increase
+	sys.main_ram()[0x9000] = 0x01;
+	EXPECT_EQ(lines{ "4 cheat initialized for CPU index 0 ( aka :maincpu )" }, sys.command("cheatinit ub,9000,4"));
+	sys.main_ram()[0x9000] = 0xff;
+	EXPECT_EQ((lines{ "Address=9000 Start=01 Current=FF", "1 cheats found" }), sys.command("cheatnext increase"));
+}
+
+TEST(DebuggerMemCommands, CheatsOfANamedCpuAndTheirXml)
+{
+	z80_test_system sys;
+	vexo_test::temp_dir dir("debug_cheat");
+	sys.sub_ram()[0x9000] = 0x10;
+	sys.sub_ram()[0x9001] = 0x20;
+	EXPECT_EQ(lines{ "2 cheat initialized for CPU index :subcpu ( aka :subcpu )" }, sys.command("cheatinit ub,9000,2,:subcpu"));
+	sys.sub_ram()[0x9000] = 0x11;
+	EXPECT_EQ((lines{ "Address=9000 Start=10 Current=11", "1 cheats found" }), sys.command("cheatnext increase,1"));
+
+	std::string const file = dir / "cheats.xml";
+	EXPECT_EQ(lines(), sys.command("cheatlist \"" + file + "\""));
+	std::string const xml = contents(file);
+	EXPECT_EQ("  <cheat desc=\"Possibility 1 : 9000 (11)\">\n    <script state=\"run\">\n      <action>:subcpu.ppb@9000=10</action>\n    </script>\n  </cheat>\n\n", xml);
+	if (vexo_test::have_command("xmllint"))
+	{
+		std::string const wrapped = dir.write("wrapped.xml", "<cheats>\n" + xml + "</cheats>\n");
+		EXPECT_EQ(0, vexo_test::run("xmllint --noout " + vexo_test::quote(wrapped)).status);
+	}
+	// the action writes the start value back
+	EXPECT_EQ(lines(), sys.command(":subcpu.ppb@9000=10"));
+	EXPECT_EQ(0x10, sys.sub_ram()[0x9000]);
+	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/c.xml") + "'" }, sys.command("cheatlist \"" + (dir / "none/c.xml") + "\""));
+}
+
 } // namespace debugcmdmem_test
