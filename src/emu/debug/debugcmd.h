@@ -3,6 +3,8 @@
 #ifndef VEXO_EMU_DEBUG_DEBUGCMD_H
 #define VEXO_EMU_DEBUG_DEBUGCMD_H
 
+#include "debugbuf.h"
+
 #include "coretypes.h"
 
 #include <cstddef>
@@ -18,7 +20,6 @@ class device_image_interface;
 class device_t;
 class parsed_expression;
 class running_machine;
-namespace util { class disasm_interface; }
 
 class debugger_commands
 {
@@ -64,7 +65,8 @@ private:
 
 	struct cheat_system
 	{
-		char cpu_selector[2];
+		// the CPU parameter of the cheatinit, whole; empty before any
+		std::string cpu_selector;
 		u8 width;
 		std::vector<cheat_map> entries;
 		u8 search_step;
@@ -137,6 +139,13 @@ private:
 	void execute_rpdisenable(int ref, const std::vector<std::string> &params);
 	void execute_rplist(int ref, const std::vector<std::string> &params);
 
+	// cheat search values (debugcmdmem.cpp)
+	struct search_region;
+	u64 cheat_sign_extend(u64 value) const;
+	u64 cheat_byte_swap(u64 value) const;
+	u64 cheat_read_extended(address_space &space, u64 address);
+	void cheat_add_regions(address_space &space, const std::vector<search_region> &regions, bool count_only, u64 &count);
+
 	// memory, code, traces and cheat searches (debugcmdmem.cpp)
 	void execute_save(int ref, const std::vector<std::string> &params);
 	void execute_load(int ref, const std::vector<std::string> &params);
@@ -169,36 +178,6 @@ private:
 	debugger_console &m_console;
 	std::unique_ptr<global_entry []> m_global_array;
 	cheat_system m_cheat;
-};
-
-// one device's code as its disassembler reads it
-class debug_disasm_buffer
-{
-public:
-	explicit debug_disasm_buffer(device_t &device);
-
-	u32 disassemble_info(offs_t pc) const;
-	void disassemble(offs_t pc, std::string &instruction, offs_t &next_pc, offs_t &size, u32 &info) const;
-	offs_t next_pc_wrap(offs_t pc, offs_t length) const;
-	std::string pc_to_string(offs_t pc) const;
-
-	// an instruction's bus elements, from the opcodes or from the separately
-	// decrypted parameters (empty text and no bytes when there are none)
-	std::string data_to_string(offs_t pc, offs_t size, bool opcode) const;
-	void data_get(offs_t pc, offs_t size, bool opcode, std::vector<u8> &data) const;
-
-private:
-	address_space *data_space(bool opcode) const { return opcode ? m_space : m_params; }
-	template <typename Element>
-	void for_each_element(offs_t pc, offs_t size, bool opcode, Element &&element) const;
-
-	device_t &m_device;
-	util::disasm_interface *m_dasm;
-	address_space *m_space;
-	// the parameters' own space, when the disassembler decrypts them apart
-	address_space *m_params;
-	// one stream for every instruction: making one costs more than the text
-	mutable std::ostringstream m_stream;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCMD_H

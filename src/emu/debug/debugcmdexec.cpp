@@ -7,173 +7,669 @@
 #include "express.h"
 
 #include "device.h"
+#include "diexec.h"
 #include "dimemory.h"
+#include "distate.h"
+#include "emuopts.h"
+#include "fileio.h"
 #include "machine.h"
+#include "render.h"
+#include "screen.h"
+#include "video.h"
+
+#include "openflags.h"
+
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
-// the visible CPU while it has a debug state
-device_t *cpu_from_param(debugger_cpu &cpu, debugger_console &console)
+// the largest hotspot table a command may ask for: beyond it a typed count
+// would make gigabytes of entries
+constexpr u64 MAX_HOTSPOT_SLOTS = 65536;
+
+// "wplist"'s type names, by the watchpoint's read_or_write value
+const char *const s_watchpoint_type_names[] = { "unkn ", "read ", "write", "r/w  " };
+
+bool executes(device_t &device)
 {
-	device_t *const device = cpu.visible_cpu();
-	if (!device || !device->debug())
-		console.printf("No CPU to control\n");
-	return (device && device->debug()) ? device : nullptr;
+	device_execute_interface *exec;
+	return device.interface(exec);
+}
+
+// each device of the tree that has a debug state, in the tree's order
+void for_each_debug(running_machine &machine, const std::function<void (device_t &, device_debug &)> &action)
+{
+	for (device_t &device : device_iterator(machine.root_device()))
+		if (device_debug *const debug = device.debug())
+			action(device, *debug);
+}
+
+// the executing devices, in the tree's order
+std::vector<device_t *> executing_devices(running_machine &machine)
+{
+	std::vector<device_t *> result;
+	for (device_t &device : device_iterator(machine.root_device()))
+		if (executes(device) && device.debug())
+			result.push_back(&device);
+	return result;
+}
+
+// the executing devices in a state, as one line: the head with the first
+// one's tag, then the others, or the "none" text
+std::string device_list_line(running_machine &machine, bool (device_debug::*state)() const, bool wanted, const char *head, const char *none)
+{
+	std::string line;
+	for (device_t *const device : executing_devices(machine))
+	{
+		if ((device->debug()->*state)() != wanted)
+			continue;
+		line += line.empty() ? util::string_format(head, device->tag()) : util::string_format(", '%s'", device->tag());
+	}
+	return line.empty() ? std::string(none) : line;
+}
+
+// whether an executing device other than this one is in the state
+bool another_device(running_machine &machine, const device_t &device, bool (device_debug::*state)() const, bool wanted)
+{
+	for (device_t *const other : executing_devices(machine))
+		if ((other != &device) && ((other->debug()->*state)() == wanted))
+			return true;
+	return false;
+}
+
+// Visited PCs and tracked writes describe the machine before a load or a
+// rewind: every device's debug state forgets them.
+void forget_tracking(running_machine &machine)
+{
+	for_each_debug(machine, [] (device_t &, device_debug &debug)
+	{
+		debug.clear_pc_tracking();
+		debug.clear_memory_tracking();
+	});
+}
+
+// the lines of a point's condition and action after its head
+std::string condition_and_action(const char *condition, const std::string &action, bool always_condition)
+{
+	std::string text;
+	if (always_condition || (std::string(condition) != "1"))
+		text += util::string_format(" if %s", condition);
+	if (!action.empty())
+		text += util::string_format(" do %s", action);
+	return text;
+}
+
+// the visible CPU's debug state, or false after the validator's report
+bool visible_debug(debugger_commands &commands, debugger_console &console, device_debug *&debug)
+{
+	device_t *device;
+	if (!commands.validate_cpu_parameter(nullptr, device))
+		return false;
+	debug = device->debug();
+	if (!debug)
+	{
+		console.printf("No valid CPU is currently selected\n");
+		return false;
+	}
+	return true;
+}
+
+// a parameter that may be left out, which keeps the default
+bool optional_number(debugger_commands &commands, const std::vector<std::string> &params, std::size_t index, u64 &value)
+{
+	return (params.size() <= index) || commands.validate_number_parameter(params[index], value);
+}
+
+// every parameter resolved first: one that names nothing changes nothing
+bool device_list(debugger_commands &commands, debugger_console &console, const std::vector<std::string> &params, bool need_execute, std::vector<device_t *> &devices)
+{
+	devices.clear();
+	for (const std::string &param : params)
+	{
+		device_t *device;
+		if (!commands.validate_cpu_parameter(param.c_str(), device))
+			return false;
+		if (need_execute && !executes(*device))
+		{
+			console.printf("Device '%s' has no execution interface\n", device->tag());
+			return false;
+		}
+		devices.push_back(device);
+	}
+	return true;
+}
+
+// "ignore", "observe", "suspend" and "resume": the state they list and
+// change, their texts, and whether they refuse the last device in the state
+struct device_command
+{
+	bool (device_debug::*state)() const;
+	bool listed;
+	const char *head;
+	const char *none;
+	bool need_execute;
+	void (device_debug::*change)(bool);
+	bool value;
+	// the refusal when no other executing device keeps the state, or null
+	const char *refusal;
+	bool kept;
+	const char *done;
+};
+
+const device_command s_ignore{ &device_debug::observing, false, "Currently ignoring device '%s'", "Not currently ignoring any devices",
+		false, &device_debug::ignore, true, "Can't ignore all devices!\n", true, "Now ignoring device '%s'\n" };
+const device_command s_observe{ &device_debug::observing, true, "Currently observing CPU '%s'", "Not currently observing any devices",
+		false, &device_debug::ignore, false, nullptr, false, "Now observing device '%s'\n" };
+const device_command s_suspend{ &device_debug::suspended, true, "Currently suspended device '%s'", "No currently suspended devices",
+		true, &device_debug::suspend, true, "Can't suspend all devices!\n", false, "Suspended device '%s'\n" };
+const device_command s_resume{ &device_debug::suspended, true, "Currently suspended device '%s'", "No currently suspended devices",
+		true, &device_debug::suspend, false, nullptr, false, "Resumed device '%s'\n" };
+
+void device_state_command(debugger_commands &commands, running_machine &machine, debugger_console &console, const std::vector<std::string> &params, const device_command &cmd)
+{
+	if (params.empty())
+	{
+		console.printf("%s\n", device_list_line(machine, cmd.state, cmd.listed, cmd.head, cmd.none));
+		return;
+	}
+	std::vector<device_t *> devices;
+	if (!device_list(commands, console, params, cmd.need_execute, devices))
+		return;
+	for (device_t *const device : devices)
+	{
+		if (cmd.refusal && !another_device(machine, *device, cmd.state, cmd.kept))
+		{
+			console.printf("%s", cmd.refusal);
+			return;
+		}
+		if (device->debug())
+			(device->debug()->*cmd.change)(cmd.value);
+		console.printf(cmd.done, device->tag());
+	}
+}
+
+// one kind of point: its names and the debug state's operations on it
+struct point_kind
+{
+	const char *noun;
+	const char *title;
+	const char *enabled_all;
+	void (device_debug::*clear_all)();
+	bool (device_debug::*clear)(int);
+	void (device_debug::*enable_all)(bool);
+	bool (device_debug::*enable)(int, bool);
+};
+
+const point_kind s_breakpoints{ "breakpoint", "Breakpoint", "Enabled all breakpoints\n",
+		&device_debug::breakpoint_clear_all, &device_debug::breakpoint_clear, &device_debug::breakpoint_enable_all, &device_debug::breakpoint_enable };
+const point_kind s_watchpoints{ "watchpoint", "Watchpoint", "Enabled all watchpoints\n",
+		&device_debug::watchpoint_clear_all, &device_debug::watchpoint_clear, &device_debug::watchpoint_enable_all, &device_debug::watchpoint_enable };
+const point_kind s_registerpoints{ "registerpoint", "Registerpoint", "Enabled all registeroints\n",
+		&device_debug::registerpoint_clear_all, &device_debug::registerpoint_clear, &device_debug::registerpoint_enable_all, &device_debug::registerpoint_enable };
+
+// Clears, or with enable set switches, all the points of a kind without a
+// parameter, else the one of that number in whichever device has it.
+void points_command(debugger_commands &commands, running_machine &machine, debugger_console &console, const std::vector<std::string> &params,
+		const point_kind &kind, bool clear, bool enable)
+{
+	char const *const done = clear ? "cleared" : enable ? "enabled" : "disabled";
+	if (params.empty())
+	{
+		for_each_debug(machine, [&] (device_t &, device_debug &debug) { clear ? (debug.*kind.clear_all)() : (debug.*kind.enable_all)(enable); });
+		if (clear)
+			console.printf("Cleared all %ss\n", kind.noun);
+		else if (enable)
+			console.printf("%s", kind.enabled_all);
+		else
+			console.printf("Disabled all %ss\n", kind.noun);
+		return;
+	}
+	u64 number;
+	if (!commands.validate_number_parameter(params[0], number))
+		return;
+	int const index = int(u32(number));
+	bool found = false;
+	for_each_debug(machine, [&] (device_t &, device_debug &debug) { found = (clear ? (debug.*kind.clear)(index) : (debug.*kind.enable)(index, enable)) || found; });
+	if (found)
+		console.printf("%s %X %s\n", kind.title, u32(index), done);
+	else
+		console.printf("Invalid %s number %X\n", kind.noun, u32(index));
 }
 
 } // anonymous namespace
 
-void debugger_commands::execute_go(int, const std::vector<std::string> &params)
-{
-	u64 address = ~u64(0);
-	if (!params.empty() && !validate_number_parameter(params[0], address))
-		return;
-	if (device_t *const device = cpu_from_param(m_cpu, m_console))
-		device->debug()->go(offs_t(address));
-}
+
+//**************************************************************************
+//  EXECUTION CONTROL
+//**************************************************************************
+
+
 
 void debugger_commands::execute_step(int, const std::vector<std::string> &params)
 {
 	u64 steps = 1;
-	if (!params.empty() && !validate_number_parameter(params[0], steps))
-		return;
-	if (device_t *const device = cpu_from_param(m_cpu, m_console))
-		device->debug()->single_step(int(steps));
+	device_debug *debug;
+	if (optional_number(*this, params, 0, steps) && visible_debug(*this, m_console, debug))
+		debug->single_step(int(steps));
 }
 
 void debugger_commands::execute_over(int, const std::vector<std::string> &params)
 {
 	u64 steps = 1;
-	if (!params.empty() && !validate_number_parameter(params[0], steps))
-		return;
-	if (device_t *const device = cpu_from_param(m_cpu, m_console))
-		device->debug()->single_step_over(int(steps));
+	device_debug *debug;
+	if (optional_number(*this, params, 0, steps) && visible_debug(*this, m_console, debug))
+		debug->single_step_over(int(steps));
 }
 
 void debugger_commands::execute_out(int, const std::vector<std::string> &)
 {
-	if (device_t *const device = cpu_from_param(m_cpu, m_console))
-		device->debug()->single_step_out();
+	device_debug *debug;
+	if (visible_debug(*this, m_console, debug))
+		debug->single_step_out();
 }
+
+void debugger_commands::execute_go(int, const std::vector<std::string> &params)
+{
+	u64 address = ~u64(0);
+	device_debug *debug;
+	if (optional_number(*this, params, 0, address) && visible_debug(*this, m_console, debug))
+		debug->go(offs_t(address));
+}
+
+void debugger_commands::execute_go_vblank(int, const std::vector<std::string> &)
+{
+	device_debug *debug;
+	if (visible_debug(*this, m_console, debug))
+		debug->go_vblank();
+}
+
+void debugger_commands::execute_go_interrupt(int, const std::vector<std::string> &params)
+{
+	u64 line = ~u64(0);
+	device_debug *debug;
+	if (optional_number(*this, params, 0, line) && visible_debug(*this, m_console, debug))
+		debug->go_interrupt(int(line));
+}
+
+void debugger_commands::execute_go_exception(int, const std::vector<std::string> &params)
+{
+	u64 exception = ~u64(0);
+	device_debug *debug;
+	if (optional_number(*this, params, 0, exception) && visible_debug(*this, m_console, debug))
+		debug->go_exception(int(exception));
+}
+
+void debugger_commands::execute_go_time(int, const std::vector<std::string> &params)
+{
+	u64 milliseconds = ~u64(0);
+	device_debug *debug;
+	if (optional_number(*this, params, 0, milliseconds) && visible_debug(*this, m_console, debug))
+		debug->go_milliseconds(milliseconds);
+}
+
+void debugger_commands::execute_go_privilege(int, const std::vector<std::string> &params)
+{
+	device_debug *debug;
+	if (!visible_debug(*this, m_console, debug))
+		return;
+	parsed_expression condition(debug->symtable(), nullptr, 16);
+	if (!params.empty() && !debug_command_parameter_expression(params[0], condition))
+		return;
+	debug->go_privilege(condition.is_empty() ? std::string("1") : std::string(condition.original_string()));
+}
+
+void debugger_commands::execute_next(int, const std::vector<std::string> &)
+{
+	device_debug *debug;
+	if (visible_debug(*this, m_console, debug))
+		debug->go_next_device();
+}
+
+void debugger_commands::execute_focus(int, const std::vector<std::string> &params)
+{
+	device_t *device;
+	if (!validate_cpu_parameter(params[0].c_str(), device))
+		return;
+	if (device->debug())
+		device->debug()->ignore(false);
+	for (device_t *const other : executing_devices(m_machine))
+		if (other != device)
+			other->debug()->ignore(true);
+	m_console.printf("Now focused on CPU '%s'\n", device->tag());
+}
+
+
+void debugger_commands::execute_ignore(int, const std::vector<std::string> &params)
+{
+	device_state_command(*this, m_machine, m_console, params, s_ignore);
+}
+
+void debugger_commands::execute_observe(int, const std::vector<std::string> &params)
+{
+	device_state_command(*this, m_machine, m_console, params, s_observe);
+}
+
+void debugger_commands::execute_suspend(int, const std::vector<std::string> &params)
+{
+	device_state_command(*this, m_machine, m_console, params, s_suspend);
+}
+
+void debugger_commands::execute_resume(int, const std::vector<std::string> &params)
+{
+	device_state_command(*this, m_machine, m_console, params, s_resume);
+}
+
+void debugger_commands::execute_cpulist(int, const std::vector<std::string> &)
+{
+	int index = 0;
+	for (device_t &device : device_iterator(m_machine.root_device()))
+	{
+		device_state_interface *state;
+		if (!executes(device) || !device.interface(state) || !state->state_find_entry(STATE_GENERIC_PCBASE))
+			continue;
+		m_console.printf("[%s%d] %s\n", (&device == m_cpu.visible_cpu()) ? "*" : "", index++, device.tag());
+	}
+}
+
+
+//**************************************************************************
+//  MACHINE STATE
+//**************************************************************************
+
+void debugger_commands::execute_statesave(int, const std::vector<std::string> &params)
+{
+	m_machine.immediate_save(params[0].c_str());
+	m_console.printf("State save attempted.  Please refer to window message popup for results.\n");
+}
+
+void debugger_commands::execute_stateload(int, const std::vector<std::string> &params)
+{
+	m_machine.immediate_load(params[0].c_str());
+	forget_tracking(m_machine);
+	m_console.printf("State load attempted.  Please refer to window message popup for results.\n");
+}
+
+void debugger_commands::execute_rewind(int, const std::vector<std::string> &)
+{
+	if (m_machine.rewind_step())
+		forget_tracking(m_machine);
+	else
+		m_console.printf("Rewind error occured.  See error.log for details.\n");
+}
+
+void debugger_commands::execute_snap(int, const std::vector<std::string> &params)
+{
+	if (params.empty())
+	{
+		m_machine.video().save_active_screen_snapshots();
+		m_console.printf("Saved snapshot\n");
+		return;
+	}
+
+	const std::string &filename = params[0];
+	// a decimal number, not an expression
+	int const screen_number = (params.size() > 1) ? std::atoi(params[1].c_str()) : 0;
+	screen_device *screen = nullptr;
+	int index = 0;
+	for (screen_device &candidate : device_type_iterator<screen_device>(m_machine.root_device()))
+	{
+		if (index++ == screen_number)
+		{
+			screen = &candidate;
+			break;
+		}
+	}
+	if (!screen || !m_machine.render().is_live(*screen))
+	{
+		m_console.printf("Invalid screen number '%d'\n", screen_number);
+		return;
+	}
+
+	std::string name = filename;
+	if (name.find(".png") == std::string::npos)
+		name += ".png";
+	emu_file file(m_machine.options().snapshot_directory(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+	if (file.open(name) != osd_file::error::NONE)
+	{
+		m_console.printf("Error creating file '%s'\n", filename);
+		return;
+	}
+	screen->machine().video().save_snapshot(screen, file);
+	file.close();
+	m_console.printf("Saved screen #%d snapshot as '%s'\n", screen_number, filename);
+}
+
+void debugger_commands::execute_softreset(int, const std::vector<std::string> &)
+{
+	m_machine.schedule_soft_reset();
+}
+
+void debugger_commands::execute_hardreset(int, const std::vector<std::string> &)
+{
+	m_machine.schedule_hard_reset();
+}
+
+
+//**************************************************************************
+//  BREAKPOINTS
+//**************************************************************************
 
 void debugger_commands::execute_bpset(int, const std::vector<std::string> &params)
 {
+	device_debug *debug;
+	if (!visible_debug(*this, m_console, debug))
+		return;
 	u64 address;
 	if (!validate_number_parameter(params[0], address))
 		return;
-	device_t *const device = cpu_from_param(m_cpu, m_console);
-	if (!device)
+	parsed_expression condition(debug->symtable(), nullptr, 16);
+	if ((params.size() > 1) && !debug_command_parameter_expression(params[1], condition))
 		return;
-	try
-	{
-		const char *const condition = (params.size() > 1) ? params[1].c_str() : nullptr;
-		const char *const action = (params.size() > 2) ? params[2].c_str() : nullptr;
-		int const bpnum = device->debug()->breakpoint_set(offs_t(address), condition, action);
-		m_console.printf("Breakpoint %X set\n", bpnum);
-	}
-	catch (const expression_error &err)
-	{
-		m_console.printf("Error in condition: %s\n", err.code_string());
-	}
+	const char *const action = (params.size() > 2) ? params[2].c_str() : nullptr;
+	if (!debug_command_parameter_command(action))
+		return;
+	int const index = debug->breakpoint_set(offs_t(address), condition.is_empty() ? nullptr : condition.original_string(), action);
+	m_console.printf("Breakpoint %X set\n", index);
 }
+
 
 void debugger_commands::execute_bpclear(int, const std::vector<std::string> &params)
 {
-	u64 index;
-	if (params.empty() || !validate_number_parameter(params[0], index))
-		return;
-	for (device_t &device : device_iterator(m_machine.root_device()))
-	{
-		if (device.debug() && device.debug()->breakpoint_clear(int(index)))
-		{
-			m_console.printf("Breakpoint %X cleared\n", int(index));
-			return;
-		}
-	}
-	m_console.printf("Invalid breakpoint number %X\n", int(index));
+	points_command(*this, m_machine, m_console, params, s_breakpoints, true, false);
 }
 
-// address, type (r, w or rw) and length in the program space
-void debugger_commands::execute_wpset(int, const std::vector<std::string> &params)
+void debugger_commands::execute_bpdisenable(int ref, const std::vector<std::string> &params)
 {
+	points_command(*this, m_machine, m_console, params, s_breakpoints, false, ref != 0);
+}
+
+void debugger_commands::execute_bplist(int, const std::vector<std::string> &)
+{
+	int printed = 0;
+	for_each_debug(m_machine, [this, &printed] (device_t &device, device_debug &debug)
+	{
+		if (!debug.breakpoint_first())
+			return;
+		m_console.printf("Device '%s' breakpoints:\n", device.tag());
+		device_memory_interface *memory;
+		int const digits = (device.interface(memory) && memory->has_space(AS_PROGRAM)) ? memory->space(AS_PROGRAM).logaddrchars() : 8;
+		for (const device_debug::breakpoint *bp = debug.breakpoint_first(); bp; bp = bp->next())
+		{
+			std::string line = util::string_format("%c%4X @ %0*X", bp->enabled() ? ' ' : 'D', bp->index(), digits, bp->address());
+			line += condition_and_action(bp->condition(), bp->action(), false);
+			m_console.printf("%s\n", line);
+			++printed;
+		}
+	});
+	if (!printed)
+		m_console.printf("No breakpoints currently installed\n");
+}
+
+
+//**************************************************************************
+//  WATCHPOINTS AND HOTSPOTS
+//**************************************************************************
+
+void debugger_commands::execute_wpset(int ref, const std::vector<std::string> &params)
+{
+	address_space *space;
+	if (!validate_cpu_space_parameter(nullptr, ref, space))
+		return;
 	u64 address, length;
-	if (!validate_number_parameter(params[0], address) || !validate_number_parameter(params[2], length))
+	if (!validate_number_parameter(params[0], address) || !validate_number_parameter(params[1], length))
 		return;
 	read_or_write type;
-	if (params[1] == "r")
+	if (params[2] == "r")
 		type = read_or_write::READ;
-	else if (params[1] == "w")
+	else if (params[2] == "w")
 		type = read_or_write::WRITE;
-	else if ((params[1] == "rw") || (params[1] == "wr"))
+	else if ((params[2] == "rw") || (params[2] == "wr"))
 		type = read_or_write::READWRITE;
 	else
 	{
 		m_console.printf("Invalid watchpoint type: expected r, w, or rw\n");
 		return;
 	}
-	device_t *const device = cpu_from_param(m_cpu, m_console);
-	if (!device)
-		return;
-	device_memory_interface *memory;
-	if (!device->interface(memory) || !memory->has_space(AS_PROGRAM))
+	device_debug *const debug = space->device().debug();
+	if (!debug)
 	{
-		m_console.printf("No program space to watch\n");
+		m_console.printf("No valid CPU is currently selected\n");
 		return;
 	}
-	try
-	{
-		const char *const condition = (params.size() > 3) ? params[3].c_str() : nullptr;
-		const char *const action = (params.size() > 4) ? params[4].c_str() : nullptr;
-		int const wpnum = device->debug()->watchpoint_set(memory->space(AS_PROGRAM), type, offs_t(address), offs_t(length), condition, action);
-		m_console.printf("Watchpoint %X set\n", wpnum);
-	}
-	catch (const expression_error &err)
-	{
-		m_console.printf("Error in condition: %s\n", err.code_string());
-	}
+	parsed_expression condition(debug->symtable(), nullptr, 16);
+	if ((params.size() > 3) && !debug_command_parameter_expression(params[3], condition))
+		return;
+	const char *const action = (params.size() > 4) ? params[4].c_str() : nullptr;
+	if (!debug_command_parameter_command(action))
+		return;
+	int const index = debug->watchpoint_set(*space, type, offs_t(address), offs_t(length),
+			condition.is_empty() ? nullptr : condition.original_string(), action);
+	m_console.printf("Watchpoint %X set\n", index);
 }
+
+void debugger_commands::execute_wpclear(int, const std::vector<std::string> &params)
+{
+	points_command(*this, m_machine, m_console, params, s_watchpoints, true, false);
+}
+
+void debugger_commands::execute_wpdisenable(int ref, const std::vector<std::string> &params)
+{
+	points_command(*this, m_machine, m_console, params, s_watchpoints, false, ref != 0);
+}
+
+void debugger_commands::execute_wplist(int, const std::vector<std::string> &)
+{
+	int printed = 0;
+	for_each_debug(m_machine, [this, &printed] (device_t &device, device_debug &debug)
+	{
+		for (int spacenum = 0; spacenum < debug.watchpoint_space_count(); ++spacenum)
+		{
+			const auto &list = debug.watchpoint_vector(spacenum);
+			if (list.empty())
+				continue;
+			m_console.printf("Device '%s' %s space watchpoints:\n", device.tag(), list.front()->space().name());
+			for (const auto &wp : list)
+			{
+				int const digits = wp->space().addrchars();
+				int const type = int(wp->type()) & 3;
+				std::string line = util::string_format("%c%4X @ %0*X-%0*X %s", wp->enabled() ? ' ' : 'D', wp->index(),
+						digits, wp->address(), digits, offs_t(wp->address() + wp->length() - 1), s_watchpoint_type_names[type]);
+				line += condition_and_action(wp->condition(), wp->action(), false);
+				m_console.printf("%s\n", line);
+				++printed;
+			}
+		}
+	});
+	if (!printed)
+		m_console.printf("No watchpoints currently installed\n");
+}
+
+void debugger_commands::execute_hotspot(int, const std::vector<std::string> &params)
+{
+	if (params.empty())
+	{
+		bool cleared = false;
+		for_each_debug(m_machine, [this, &cleared] (device_t &device, device_debug &debug)
+		{
+			if (!debug.hotspot_tracking_enabled())
+				return;
+			debug.hotspot_track(0, 0);
+			m_console.printf("Cleared hotspot tracking on CPU '%s'\n", device.tag());
+			cleared = true;
+		});
+		if (cleared)
+			return;
+	}
+
+	device_t *device;
+	if (!validate_cpu_parameter(params.empty() ? nullptr : params[0].c_str(), device))
+		return;
+	u64 count = 64, threshold = 250;
+	if (!optional_number(*this, params, 1, count) || !optional_number(*this, params, 2, threshold))
+		return;
+	int const slots = int(count);
+	if (slots > int(MAX_HOTSPOT_SLOTS))
+	{
+		m_console.printf("Invalid slot count %d\n", slots);
+		return;
+	}
+	device_memory_interface *memory;
+	if (!device->interface(memory) || !device->debug())
+	{
+		m_console.printf("Device '%s' has no memory interface\n", device->tag());
+		return;
+	}
+	device->debug()->hotspot_track(slots, int(threshold));
+	m_console.printf("Now tracking hotspots on CPU '%s' using %d slots with a threshold of %d\n", device->tag(), slots, int(threshold));
+}
+
+
+//**************************************************************************
+//  REGISTERPOINTS
+//**************************************************************************
 
 void debugger_commands::execute_rpset(int, const std::vector<std::string> &params)
 {
-	device_t *const device = cpu_from_param(m_cpu, m_console);
-	if (!device)
+	device_debug *debug;
+	if (!visible_debug(*this, m_console, debug))
 		return;
-	try
-	{
-		const char *const action = (params.size() > 1) ? params[1].c_str() : nullptr;
-		int const rpnum = device->debug()->registerpoint_set(params[0].c_str(), action);
-		m_console.printf("Registerpoint %X set\n", rpnum);
-	}
-	catch (const expression_error &err)
-	{
-		m_console.printf("Error in condition: %s\n", err.code_string());
-	}
+	parsed_expression condition(debug->symtable(), nullptr, 16);
+	if (!debug_command_parameter_expression(params[0], condition))
+		return;
+	const char *const action = (params.size() > 1) ? params[1].c_str() : nullptr;
+	if (!debug_command_parameter_command(action))
+		return;
+	int const index = debug->registerpoint_set(condition.original_string(), action);
+	m_console.printf("Registerpoint %X set\n", index);
 }
 
-void debugger_commands::execute_go_vblank(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_go_interrupt(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_go_exception(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_go_time(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_go_privilege(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_next(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_focus(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_ignore(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_observe(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_suspend(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_resume(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_cpulist(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_statesave(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_stateload(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_rewind(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_snap(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_softreset(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_hardreset(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_bpdisenable(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_bplist(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_wpclear(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_wpdisenable(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_wplist(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_hotspot(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_rpclear(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_rpdisenable(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_rplist(int, const std::vector<std::string> &) { }
+void debugger_commands::execute_rpclear(int, const std::vector<std::string> &params)
+{
+	points_command(*this, m_machine, m_console, params, s_registerpoints, true, false);
+}
+
+void debugger_commands::execute_rpdisenable(int ref, const std::vector<std::string> &params)
+{
+	points_command(*this, m_machine, m_console, params, s_registerpoints, false, ref != 0);
+}
+
+void debugger_commands::execute_rplist(int, const std::vector<std::string> &)
+{
+	int printed = 0;
+	for_each_debug(m_machine, [this, &printed] (device_t &device, device_debug &debug)
+	{
+		if (!debug.registerpoint_first())
+			return;
+		m_console.printf("Device '%s' registerpoints:\n", device.tag());
+		for (const device_debug::registerpoint *rp = debug.registerpoint_first(); rp; rp = rp->next())
+		{
+			std::string line = util::string_format("%c%4X", rp->enabled() ? ' ' : 'D', rp->index());
+			line += condition_and_action(rp->condition(), rp->action(), true);
+			m_console.printf("%s\n", line);
+			++printed;
+		}
+	});
+	if (!printed)
+		m_console.printf("No registerpoints currently installed\n");
+}

@@ -2,28 +2,1186 @@
 // search and memory search and tracking commands.
 #include "debugcmd.h"
 
-void debugger_commands::execute_save(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_load(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_dump(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_memdump(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_comment_add(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_comment_del(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_comment_save(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_comment_list(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_comment_commit(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_dasm(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_trace(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_traceover(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_traceflush(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_history(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_tracelog(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_tracesym(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_cheatinit(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_cheatnext(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_cheatundo(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_find(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_trackpc(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_trackmem(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_pcatmem(int, const std::vector<std::string> &) { }
-void debugger_commands::execute_map(int, const std::vector<std::string> &) { }
+#include "debugcon.h"
+#include "debugcpu.h"
+
+#include "debugbuf.h"
+#include "debugvw.h"
+#include "express.h"
+
+#include "corestr.h"
+#include "addrmap.h"
+#include "device.h"
+#include "didisasm.h"
+#include "dimemory.h"
+#include "emumem.h"
+#include "distate.h"
+#include "machine.h"
+
+#include <cctype>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+namespace {
+
+struct file_closer
+{
+	void operator()(std::FILE *file) const { if (file) std::fclose(file); }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+// closes the file and tells whether everything written reached it
+bool close_written(file_ptr &file)
+{
+	std::FILE *const raw = file.release();
+	bool const ok = !std::ferror(raw);
+	return (std::fclose(raw) == 0) && ok;
+}
+
+// bytes one address holds, for the shifts the file commands know; 0 for others
+unsigned unit_bytes(int shift)
+{
+	switch (shift)
+	{
+	case 0: return 1;
+	case -1: return 2;
+	case -2: return 4;
+	case -3: return 8;
+	case 3: return 2;
+	default: return 0;
+	}
+}
+
+u64 read_unit(address_space &space, offs_t address, unsigned bytes)
+{
+	switch (bytes)
+	{
+	case 1: return space.read_byte(address);
+	case 2: return space.read_word(address);
+	case 4: return space.read_dword(address);
+	default: return space.read_qword(address);
+	}
+}
+
+void write_unit(address_space &space, offs_t address, unsigned bytes, u64 value)
+{
+	switch (bytes)
+	{
+	case 1: space.write_byte(address, u8(value)); break;
+	case 2: space.write_word(address, u16(value)); break;
+	case 4: space.write_dword(address, u32(value)); break;
+	default: space.write_qword(address, value); break;
+	}
+}
+
+// an item of a dump: a byte, or an unaligned read in the space's byte order
+u64 read_item(address_space &space, offs_t address, unsigned width)
+{
+	switch (width)
+	{
+	case 1: return space.read_byte(address);
+	case 2: return space.read_word_unaligned(address);
+	case 4: return space.read_dword_unaligned(address);
+	default: return space.read_qword_unaligned(address);
+	}
+}
+
+bool translate(address_space &space, int intention, offs_t &address)
+{
+	return space.memory().translate(space.spacenum(), intention, address);
+}
+
+// a count of bytes as address units of the shift, and back
+u64 bytes_to_units(u64 bytes, int shift) { return (shift < 0) ? (bytes >> -shift) : (bytes << shift); }
+u64 units_of_width(u64 width, int shift) { return (shift > 0) ? (width << shift) : (width >> -shift); }
+
+} // anonymous namespace
+
+
+//**************************************************************************
+//  MEMORY TRANSFER
+//**************************************************************************
+
+void debugger_commands::execute_save(int ref, const std::vector<std::string> &params)
+{
+	u64 offset, length;
+	address_space *space;
+	if (!validate_number_parameter(params[1], offset) || !validate_number_parameter(params[2], length))
+		return;
+	if (!validate_cpu_space_parameter((params.size() > 3) ? params[3].c_str() : nullptr, ref, space))
+		return;
+
+	offs_t const mask = space->addrmask();
+	offs_t const start = offs_t(offset) & mask;
+	offs_t const last = offs_t(offset + length - 1) & mask;
+	file_ptr file(std::fopen(params[0].c_str(), "wb"));
+	if (!file)
+	{
+		m_console.printf("Error opening file '%s'\n", params[0]);
+		return;
+	}
+
+	int const shift = space->addr_shift();
+	unsigned const bytes = unit_bytes(shift);
+	auto const quiet = m_machine.disable_side_effects();
+	u64 const unmap = space->unmap();
+	auto const save_unit = [&] (offs_t address)
+	{
+		offs_t translated = address;
+		u64 const value = translate(*space, TRANSLATE_READ_DEBUG, translated) ? read_unit(*space, translated, bytes) : unmap;
+		std::fwrite(&value, bytes, 1, file.get());
+	};
+	if (shift == 3)
+	{
+		u64 const end = (u64(last) + 1) & ~u64(15);
+		for (u64 i = start & ~offs_t(15); i < end; i += 16)
+			save_unit(offs_t(i));
+	}
+	else if (bytes)
+	{
+		// a range past the top wraps at the mask; length 0 is the whole
+		// space from 0 and nothing from elsewhere
+		u64 const count = ((length == 0) && (last < start)) ? 0 : (u64((last - start) & mask) + 1);
+		offs_t address = start;
+		for (u64 i = 0; i < count; ++i, address = (address + 1) & mask)
+			save_unit(address);
+	}
+
+	if (!close_written(file))
+		m_console.printf("Error writing file '%s'\n", params[0]);
+	else
+		m_console.printf("Data saved successfully\n");
+}
+
+void debugger_commands::execute_load(int ref, const std::vector<std::string> &params)
+{
+	u64 offset, length = 0;
+	address_space *space;
+	if (!validate_number_parameter(params[1], offset))
+		return;
+	if ((params.size() > 2) && !validate_number_parameter(params[2], length))
+		return;
+	if (!validate_cpu_space_parameter((params.size() > 3) ? params[3].c_str() : nullptr, ref, space))
+		return;
+
+	file_ptr file(std::fopen(params[0].c_str(), "rb"));
+	if (!file)
+	{
+		m_console.printf("Error opening file '%s'\n", params[0]);
+		return;
+	}
+	int const shift = space->addr_shift();
+	unsigned const bytes = unit_bytes(shift);
+	if (!bytes)
+		return;
+	if (params.size() < 3)
+	{
+		std::fseek(file.get(), 0, SEEK_END);
+		long const size = std::ftell(file.get());
+		std::fseek(file.get(), 0, SEEK_SET);
+		length = bytes_to_units(u64(std::max(size, 0L)), shift);
+	}
+
+	offs_t const mask = space->addrmask();
+	offs_t const step = (shift == 3) ? 16 : 1;
+	offs_t start = offs_t(offset) & mask;
+	offs_t last = offs_t(offset + length - 1) & mask;
+	if (shift == 3)
+	{
+		start &= ~offs_t(15);
+		last &= ~offs_t(15);
+	}
+	// the whole space, or a length of 0 away from 0: until the file ends,
+	// wrapping at the mask
+	bool const to_end = last == ((start - step) & mask);
+	u64 loaded = 0;
+	offs_t i = start;
+	while (to_end || (u64(start) + loaded * step <= last))
+	{
+		u64 value = 0;
+		if (std::fread(&value, bytes, 1, file.get()) != 1)
+		{
+			m_console.printf("I/O error, load failed\n");
+			return;
+		}
+		offs_t translated = i;
+		if (translate(*space, TRANSLATE_WRITE_DEBUG, translated))
+			write_unit(*space, translated, bytes, value);
+		i = (i + step) & mask;
+		++loaded;
+	}
+	if (!loaded)
+		m_console.printf("Length specified too large, load failed\n");
+	else
+		m_console.printf("Data loaded successfully to memory : 0x%X to 0x%X\n", start, offs_t(i - 1) & mask);
+}
+
+void debugger_commands::execute_dump(int ref, const std::vector<std::string> &params)
+{
+	u64 offset, length, width = 0, ascii = 1, rowsize;
+	address_space *space;
+	if (!validate_number_parameter(params[1], offset) || !validate_number_parameter(params[2], length))
+		return;
+	if ((params.size() > 3) && !validate_number_parameter(params[3], width))
+		return;
+	if ((params.size() > 4) && !validate_number_parameter(params[4], ascii))
+		return;
+	if (!validate_cpu_space_parameter((params.size() > 6) ? params[6].c_str() : nullptr, ref, space))
+		return;
+	int const shift = space->addr_shift();
+	rowsize = (shift > 0) ? (u64(16) << shift) : (u64(16) >> -shift);
+	if ((params.size() > 5) && !validate_number_parameter(params[5], rowsize))
+		return;
+
+	if (width == 0)
+		width = space->data_width() / 8;
+	if ((shift < 0) && (width < (u64(1) << -shift)))
+		width = u64(1) << -shift;
+	u64 const minimum = (shift > 0) ? 2 : (u64(1) << -shift);
+	if ((width != 1) && (width != 2) && (width != 4) && (width != 8))
+	{
+		m_console.printf("Invalid width! (must be 1,2,4 or 8)\n");
+		return;
+	}
+	if (width < minimum)
+	{
+		m_console.printf("Invalid width! (must be at least %d)\n", int(minimum));
+		return;
+	}
+	u64 const step = units_of_width(width, shift);
+	if ((rowsize == 0) || (step == 0) || (rowsize % step))
+	{
+		m_console.printf("Invalid row size! (must be a positive multiple of %d)\n", int(step));
+		return;
+	}
+
+	offs_t const mask = space->addrmask();
+	u64 const start = offs_t(offset) & mask;
+	u64 const last = offs_t(offset + length - 1) & mask;
+	file_ptr file(std::fopen(params[0].c_str(), "w"));
+	if (!file)
+	{
+		m_console.printf("Error opening file '%s'\n", params[0]);
+		return;
+	}
+
+	auto const quiet = m_machine.disable_side_effects();
+	unsigned const item = unsigned(width);
+	int const digits = (space->logaddr_width() + 3) / 4;
+	bool const big = space->endianness() == ENDIANNESS_BIG;
+	std::string line;
+	for (u64 i = start; i <= last; i += rowsize)
+	{
+		line = util::string_format("%0*X: ", digits, offs_t(i));
+		for (u64 j = 0; j < rowsize; j += step)
+		{
+			offs_t address = offs_t(i + j);
+			if ((i + j) > last)
+				line += util::string_format(" %*s", int(item * 2), "");
+			else if (!translate(*space, TRANSLATE_READ_DEBUG, address))
+				line += util::string_format(" %.*s", int(item * 2), "****************");
+			else
+				line += util::string_format(" %0*X", int(item * 2), read_item(*space, address, item));
+		}
+		if (ascii)
+		{
+			line += "  ";
+			for (u64 j = 0; (j < rowsize) && ((i + j) <= last); j += step)
+			{
+				offs_t address = offs_t(i + j);
+				if (!translate(*space, TRANSLATE_READ_DEBUG, address))
+				{
+					line += ' ';
+					continue;
+				}
+				u64 const value = read_item(*space, address, item);
+				for (unsigned b = 0; b < item; ++b)
+				{
+					u8 const c = u8(value >> (8 * (big ? (item - 1 - b) : b)));
+					line += ((c >= 0x20) && (c <= 0x7e)) ? char(c) : '.';
+				}
+			}
+		}
+		line += '\n';
+		std::fputs(line.c_str(), file.get());
+	}
+
+	if (!close_written(file))
+		m_console.printf("Error writing file '%s'\n", params[0]);
+	else
+		m_console.printf("Data dumped successfully\n");
+}
+
+void debugger_commands::execute_memdump(int, const std::vector<std::string> &params)
+{
+	std::string const filename = params.empty() ? std::string("memdump.log") : params[0];
+	m_console.printf("Dumping memory to %s\n", filename);
+	file_ptr file(std::fopen(filename.c_str(), "w"));
+	if (!file)
+	{
+		m_console.printf("Error opening file '%s'\n", filename);
+		return;
+	}
+	for (device_t &device : device_iterator(m_machine.root_device()))
+	{
+		device_memory_interface *memory;
+		if (!device.interface(memory))
+			continue;
+		for (int spacenum = 0; spacenum < memory->max_space_count(); ++spacenum)
+		{
+			if (!memory->has_space(spacenum))
+				continue;
+			address_space &space = memory->space(spacenum);
+			std::vector<memory_entry> maps[2];
+			space.dump_maps(maps[0], maps[1]);
+			bool const octal = space.is_octal();
+			int const digits = octal ? ((space.addr_width() + 2) / 3) : ((space.addr_width() + 3) / 4);
+			for (int mode = 0; mode < 2; ++mode)
+			{
+				std::fputs(util::string_format("  device %s space %s %s:\n", device.tag(), space.name(), mode ? "write" : "read").c_str(), file.get());
+				for (const memory_entry &entry : maps[mode])
+				{
+					std::string const range = octal ? util::string_format("%0*o - %0*o", digits, entry.start, digits, entry.end)
+							: util::string_format("%0*x - %0*x", digits, entry.start, digits, entry.end);
+					std::fputs(util::string_format("%s: %s\n", range, entry.entry->name()).c_str(), file.get());
+				}
+				std::fputs("\n", file.get());
+			}
+		}
+	}
+	if (!close_written(file))
+		m_console.printf("Error writing file '%s'\n", filename);
+}
+
+
+
+//**************************************************************************
+//  MEMORY SEARCH AND TRACKING
+//**************************************************************************
+
+namespace {
+
+// the most cells a search may hold
+constexpr std::size_t MAX_SEARCH_CELLS = 256;
+
+struct search_cell
+{
+	u64 value;
+	unsigned size;
+	bool wildcard;
+};
+
+u64 size_mask(unsigned size) { return (size >= 8) ? ~u64(0) : ((u64(1) << (8 * size)) - 1); }
+
+// between byte positions and addresses of a space
+u64 bytes_of(u64 address, int shift) { return (shift < 0) ? (address << -shift) : (address >> shift); }
+offs_t address_of(u64 bytes, int shift) { return offs_t((shift < 0) ? (bytes >> -shift) : (bytes << shift)); }
+
+} // anonymous namespace
+
+void debugger_commands::execute_find(int ref, const std::vector<std::string> &params)
+{
+	u64 offset, length;
+	address_space *space;
+	if (!validate_number_parameter(params[0], offset) || !validate_number_parameter(params[1], length))
+		return;
+	if (!validate_cpu_space_parameter(nullptr, ref, space))
+		return;
+
+	offs_t const mask = space->addrmask();
+	int const shift = space->addr_shift();
+	u64 start = offs_t(offset) & mask;
+	u64 last = offs_t(offset + length - 1) & mask;
+	unsigned default_size = (shift < 0) ? (1U << -shift) : (shift > 0) ? 2 : 1;
+	start = bytes_of(start, shift);
+	last = (shift < 0) ? ((last << -shift) | ((u64(1) << -shift) - 1)) : bytes_of(last, shift);
+
+	std::vector<search_cell> cells;
+	auto const add_cell = [this, &cells] (search_cell const &cell)
+	{
+		if (cells.size() >= MAX_SEARCH_CELLS)
+		{
+			m_console.printf("Too many search items\n");
+			return false;
+		}
+		cells.push_back(cell);
+		return true;
+	};
+	for (std::size_t i = 2; i < params.size(); ++i)
+	{
+		std::string item = params[i];
+		if ((item.size() >= 2) && (item.front() == '"') && (item.back() == '"'))
+		{
+			for (std::size_t c = 1; c + 1 < item.size(); ++c)
+				if (!add_cell({ u8(item[c]), 1, false }))
+					return;
+			continue;
+		}
+		unsigned size = default_size;
+		if ((item.size() >= 2) && (item[1] == '.'))
+		{
+			switch (std::tolower(u8(item[0])))
+			{
+			case 'b': size = 1; break;
+			case 'w': size = 2; break;
+			case 'd': size = 4; break;
+			case 'q': size = 8; break;
+			default: size = 0; break;
+			}
+			if (size)
+			{
+				default_size = size;
+				item.erase(0, 2);
+			}
+			else
+			{
+				size = default_size;
+			}
+		}
+		search_cell cell{ 0, size, item == "?" };
+		if (!cell.wildcard && !validate_number_parameter(item, cell.value))
+			return;
+		if (!add_cell(cell))
+			return;
+	}
+	if (cells.empty())
+	{
+		m_console.printf("Nothing to search for\n");
+		return;
+	}
+
+	int const digits = space->addrchars();
+	bool found = false;
+	for (u64 p = start; p <= last; p += cells.front().size)
+	{
+		u64 o = 0;
+		bool match = true;
+		for (const search_cell &cell : cells)
+		{
+			if (!cell.wildcard)
+			{
+				u64 const value = m_cpu.read_memory(*space, address_of(p + o, shift), int(cell.size), true);
+				if (((value ^ cell.value) & size_mask(cell.size)) != 0)
+				{
+					match = false;
+					break;
+				}
+			}
+			o += cell.size;
+		}
+		if (match)
+		{
+			m_console.printf("Found at %0*X\n", digits, address_of(p, shift));
+			found = true;
+		}
+	}
+	if (!found)
+		m_console.printf("Not found\n");
+}
+
+void debugger_commands::execute_map(int ref, const std::vector<std::string> &params)
+{
+	u64 address;
+	address_space *space;
+	if (!validate_number_parameter(params[0], address) || !validate_cpu_space_parameter(nullptr, ref, space))
+		return;
+	static const struct { int intention; const char *name; } s_intentions[] = {
+		{ TRANSLATE_READ_DEBUG, "Read" }, { TRANSLATE_WRITE_DEBUG, "Write" }, { TRANSLATE_FETCH_DEBUG, "Fetch" } };
+	for (const auto &kind : s_intentions)
+	{
+		offs_t translated = offs_t(address) & space->addrmask();
+		if (translate(*space, kind.intention, translated))
+		{
+			read_or_write const mode = (kind.intention == TRANSLATE_WRITE_DEBUG) ? read_or_write::WRITE : read_or_write::READ;
+			m_console.printf("%7s: %0*X logical == %0*X physical -> %s\n", kind.name, space->logaddrchars(), address,
+					space->addrchars(), translated, space->get_handler_string(mode, translated));
+		}
+		else
+		{
+			m_console.printf("%7s: %0*X logical is unmapped\n", kind.name, space->logaddrchars(), address);
+		}
+	}
+}
+
+void debugger_commands::execute_pcatmem(int ref, const std::vector<std::string> &params)
+{
+	u64 address;
+	device_t *device;
+	address_space *space;
+	const char *const cpu = (params.size() > 1) ? params[1].c_str() : nullptr;
+	if (!validate_number_parameter(params[0], address) || !validate_cpu_parameter(cpu, device) || !validate_cpu_space_parameter(cpu, ref, space))
+		return;
+	u64 const data = m_cpu.read_memory(*space, offs_t(bytes_of(address, space->addr_shift())), space->data_width() / 8, true);
+	device_debug *const debug = space->device().debug();
+	offs_t const pc = debug ? debug->track_mem_pc_from_space_address_data(ref, offs_t(address), data) : ~offs_t(0);
+	if (pc == ~offs_t(0))
+		m_console.printf("UNKNOWN PC\n");
+	else
+		m_console.printf("%02x\n", pc);
+}
+
+void debugger_commands::execute_trackpc(int, const std::vector<std::string> &params)
+{
+	bool on = true, clear = false;
+	device_t *device;
+	if (!params.empty() && !validate_boolean_parameter(params[0], on))
+		return;
+	if (!validate_cpu_parameter((params.size() > 1) ? params[1].c_str() : nullptr, device))
+		return;
+	if ((params.size() > 2) && !validate_boolean_parameter(params[2], clear))
+		return;
+	device_debug *const debug = device->debug();
+	if (!debug)
+	{
+		m_console.printf("No valid CPU is currently selected\n");
+		return;
+	}
+	debug->set_pc_tracking(on);
+	device_state_interface *state;
+	if (on && (device == m_cpu.visible_cpu()) && device->interface(state))
+		debug->set_track_pc_visited(offs_t(state->state_int(STATE_GENERIC_PCBASE)));
+	m_console.printf(on ? "PC tracking enabled\n" : "PC tracking disabled\n");
+	if (clear)
+		debug->clear_pc_tracking();
+}
+
+void debugger_commands::execute_trackmem(int, const std::vector<std::string> &params)
+{
+	bool on = true, clear = false;
+	device_t *device;
+	address_space *space;
+	const char *const cpu = (params.size() > 1) ? params[1].c_str() : nullptr;
+	if (!params.empty() && !validate_boolean_parameter(params[0], on))
+		return;
+	if (!validate_cpu_parameter(cpu, device) || !validate_cpu_space_parameter(cpu, AS_PROGRAM, space))
+		return;
+	if ((params.size() > 2) && !validate_boolean_parameter(params[2], clear))
+		return;
+	device_debug *const debug = device->debug();
+	if (!debug)
+		return;
+	debug->set_memory_tracking(on);
+	if (clear)
+		debug->clear_memory_tracking();
+}
+
+
+//**************************************************************************
+//  DISASSEMBLY AND COMMENTS
+//**************************************************************************
+
+namespace {
+
+// the colour of comments added at the console
+constexpr u32 CONSOLE_COMMENT_COLOR = 0xff0000;
+
+void update_disassembly_views(running_machine &machine)
+{
+	if (debug_view_manager *const views = machine.debug_view())
+		views->update_all(VIEW_TYPE_DISASSEMBLY);
+}
+
+} // anonymous namespace
+
+void debugger_commands::execute_dasm(int, const std::vector<std::string> &params)
+{
+	u64 offset, length, bytes = 1;
+	address_space *space;
+	if (!validate_number_parameter(params[1], offset) || !validate_number_parameter(params[2], length))
+		return;
+	if ((params.size() > 3) && !validate_number_parameter(params[3], bytes))
+		return;
+	if (!validate_cpu_space_parameter((params.size() > 4) ? params[4].c_str() : nullptr, AS_PROGRAM, space))
+		return;
+	device_t &device = space->device();
+	device_disasm_interface *disasm;
+	if (!device.interface(disasm))
+	{
+		m_console.printf("No disassembler available for %s\n", device.name());
+		return;
+	}
+
+	struct entry
+	{
+		offs_t pc;
+		std::string text;
+		std::string address;
+		std::string opcodes;
+	};
+	std::vector<entry> listing;
+	std::size_t opcode_width = 0, text_width = 0;
+	{
+		debug_disasm_buffer buffer(device);
+		offs_t pc = offs_t(offset);
+		for (u64 total = 0; total < u32(length); )
+		{
+			entry line;
+			offs_t next, size;
+			u32 info;
+			buffer.disassemble(pc, line.text, next, size, info);
+			line.pc = pc;
+			line.address = buffer.pc_to_string(pc);
+			line.opcodes = buffer.data_to_string(pc, size, true);
+			opcode_width = std::max(opcode_width, line.opcodes.size());
+			text_width = std::max(text_width, line.text.size());
+			listing.push_back(std::move(line));
+			// an instruction of no length still moves the listing on
+			total += std::max<offs_t>(size, 1);
+			pc = next;
+		}
+	}
+
+	file_ptr file(std::fopen(params[0].c_str(), "w"));
+	if (!file)
+	{
+		m_console.printf("Error opening file '%s'\n", params[0]);
+		return;
+	}
+	device_debug *const debug = device.debug();
+	for (const entry &line : listing)
+	{
+		const char *const comment = debug ? debug->comment_text(line.pc) : nullptr;
+		std::string text;
+		if (bytes && comment)
+			text = util::string_format("%s: %-*s %-*s // %s\n", line.address, int(opcode_width), line.opcodes, int(text_width), line.text, comment);
+		else if (bytes)
+			text = util::string_format("%s: %-*s %s\n", line.address, int(opcode_width), line.opcodes, line.text);
+		else if (comment)
+			text = util::string_format("%s: %-*s // %s\n", line.address, int(text_width), line.text, comment);
+		else
+			text = util::string_format("%s: %s\n", line.address, line.text);
+		std::fputs(text.c_str(), file.get());
+	}
+	if (!close_written(file))
+		m_console.printf("Error writing file '%s'\n", params[0]);
+	else
+		m_console.printf("Data dumped successfully\n");
+}
+
+void debugger_commands::execute_comment_add(int, const std::vector<std::string> &params)
+{
+	u64 address;
+	if (!validate_number_parameter(params[0], address))
+		return;
+	device_t *const cpu = m_cpu.visible_cpu();
+	if (!cpu || !cpu->debug())
+	{
+		m_console.printf("No valid CPU is currently selected\n");
+		return;
+	}
+	if ((params.size() < 2) || params[1].empty())
+	{
+		m_console.printf("Error : comment text empty\n");
+		return;
+	}
+	cpu->debug()->comment_add(offs_t(address), params[1].c_str(), rgb_t(CONSOLE_COMMENT_COLOR));
+	update_disassembly_views(m_machine);
+}
+
+void debugger_commands::execute_comment_del(int, const std::vector<std::string> &params)
+{
+	u64 address;
+	device_t *cpu;
+	if (!validate_number_parameter(params[0], address) || !validate_cpu_parameter(nullptr, cpu))
+		return;
+	if (cpu->debug())
+		cpu->debug()->comment_remove(offs_t(address));
+	update_disassembly_views(m_machine);
+}
+
+void debugger_commands::execute_comment_save(int, const std::vector<std::string> &)
+{
+	m_console.printf(m_cpu.comment_save() ? "Comment successfully saved\n" : "Comment not saved\n");
+}
+
+void debugger_commands::execute_comment_list(int, const std::vector<std::string> &)
+{
+	if (!m_cpu.comment_load(false))
+		m_console.printf("Error while parsing XML file\n");
+}
+
+void debugger_commands::execute_comment_commit(int ref, const std::vector<std::string> &params)
+{
+	execute_comment_add(ref, params);
+	execute_comment_save(ref, params);
+}
+
+
+//**************************************************************************
+//  TRACE AND HISTORY
+//**************************************************************************
+
+namespace {
+
+// the most values tracelog and tracesym format
+constexpr int MAX_TRACE_VALUES = 128;
+// the most history entries a device keeps
+constexpr u64 HISTORY_LENGTH = 256;
+
+// Starts, restarts or stops the trace of a CPU: file[, CPU[, flags[, action]]].
+void trace_command(debugger_commands &commands, running_machine &machine, debugger_console &console, const std::vector<std::string> &params, bool trace_over)
+{
+	std::string filename = params[0];
+	for (std::size_t at; (at = filename.find("{game}")) != std::string::npos; )
+		filename.replace(at, 6, machine.basename());
+
+	device_t *device;
+	if (!commands.validate_cpu_parameter((params.size() > 1) ? params[1].c_str() : nullptr, device))
+		return;
+	bool detect_loops = true, logerror = false;
+	if (params.size() > 2)
+	{
+		// the text after the last separator is no flag when it is empty
+		std::string const &flags = params[2];
+		std::size_t start = 0;
+		while (start < flags.size())
+		{
+			std::size_t const end = std::min(flags.find('|', start), flags.size());
+			std::string const flag = flags.substr(start, end - start);
+			if (!core_stricmp(flag.c_str(), "noloop"))
+				detect_loops = false;
+			else if (!core_stricmp(flag.c_str(), "logerror"))
+				logerror = true;
+			else
+			{
+				console.printf("Invalid flag '%s'\n", flag);
+				return;
+			}
+			start = end + 1;
+		}
+	}
+	const char *const action = (params.size() > 3) ? params[3].c_str() : nullptr;
+	if (!commands.debug_command_parameter_command(action))
+		return;
+	device_debug *const debug = device->debug();
+	if (!debug)
+	{
+		console.printf("No valid CPU is currently selected\n");
+		return;
+	}
+
+	std::FILE *file = nullptr;
+	if (core_stricmp(filename.c_str(), "off"))
+	{
+		bool const append = filename.compare(0, 2, ">>") == 0;
+		if (append)
+			filename.erase(0, 2);
+		file = std::fopen(filename.c_str(), append ? "a" : "w");
+		if (!file)
+		{
+			console.printf("Error opening file '%s'\n", params[0]);
+			return;
+		}
+	}
+	debug->trace(file, trace_over, detect_loops, logerror, action ? action : "");
+	if (file)
+		console.printf("Tracing CPU '%s' to file %s\n", device->tag(), filename);
+	else
+		console.printf("Stopped tracing on CPU '%s'\n", device->tag());
+}
+
+} // anonymous namespace
+
+void debugger_commands::execute_trace(int, const std::vector<std::string> &params)
+{
+	trace_command(*this, m_machine, m_console, params, false);
+}
+
+void debugger_commands::execute_traceover(int, const std::vector<std::string> &params)
+{
+	trace_command(*this, m_machine, m_console, params, true);
+}
+
+void debugger_commands::execute_traceflush(int, const std::vector<std::string> &)
+{
+	m_cpu.flush_traces();
+}
+
+void debugger_commands::execute_tracelog(int, const std::vector<std::string> &params)
+{
+	u64 values[MAX_TRACE_VALUES];
+	int const count = std::min<int>(int(params.size()) - 1, MAX_TRACE_VALUES);
+	for (int i = 0; i < count; ++i)
+		if (!validate_number_parameter(params[i + 1], values[i]))
+			return;
+	char buffer[MAX_PRINTF_LENGTH + 1];
+	if (!mini_printf(buffer, params[0].c_str(), count, values))
+		return;
+	if (device_t *const cpu = m_cpu.visible_cpu(); cpu && cpu->debug())
+		cpu->debug()->trace_printf("%s", buffer);
+}
+
+void debugger_commands::execute_tracesym(int, const std::vector<std::string> &params)
+{
+	device_t *const cpu = m_cpu.visible_cpu();
+	if (!cpu || !cpu->debug())
+		return;
+	symbol_table &symbols = cpu->debug()->symtable();
+	u64 values[MAX_TRACE_VALUES];
+	std::string format;
+	int const count = std::min<int>(int(params.size()), MAX_TRACE_VALUES);
+	for (int i = 0; i < count; ++i)
+	{
+		symbol_entry *const symbol = symbols.find(params[i].c_str());
+		if (!symbol)
+		{
+			m_console.printf("Unknown symbol: %s\n", params[i]);
+			return;
+		}
+		format += util::string_format("%s=%s ", params[i], symbol->format().empty() ? std::string("%16X") : symbol->format());
+		if (!validate_number_parameter(params[i], values[i]))
+			return;
+	}
+	char buffer[MAX_PRINTF_LENGTH + 1];
+	if (!mini_printf(buffer, format.c_str(), count, values))
+		return;
+	cpu->debug()->trace_printf("%s", buffer);
+}
+
+void debugger_commands::execute_history(int, const std::vector<std::string> &params)
+{
+	address_space *space;
+	if (!validate_cpu_space_parameter(params.empty() ? nullptr : params[0].c_str(), AS_PROGRAM, space))
+		return;
+	u64 count = HISTORY_LENGTH;
+	if ((params.size() > 1) && !validate_number_parameter(params[1], count))
+		return;
+	count = std::min(count, HISTORY_LENGTH);
+	device_t &device = space->device();
+	device_disasm_interface *disasm;
+	if (!device.interface(disasm) || !device.debug())
+	{
+		m_console.printf("No disassembler available for %s\n", device.name());
+		return;
+	}
+	for (u64 i = 0; i < count; ++i)
+	{
+		offs_t const pc = device.debug()->history_pc(-int(i));
+		// a buffer per entry: PCs far apart would grow one window across the gap
+		debug_disasm_buffer buffer(device);
+		std::string text;
+		offs_t next, size;
+		u32 info;
+		buffer.disassemble(pc, text, next, size, info);
+		m_console.printf("%s: %s\n", buffer.pc_to_string(pc), text);
+	}
+}
+
+
+//**************************************************************************
+//  CHEAT SEARCH
+//**************************************************************************
+
+namespace {
+
+// at most this many candidates are listed after a search step
+constexpr u64 CHEAT_LIST_LIMIT = 5;
+
+// backed by RAM: translated for a plain read and directly writable
+bool cheat_address_is_valid(address_space &space, offs_t address)
+{
+	return translate(space, TRANSLATE_READ, address) && space.get_write_ptr(address);
+}
+
+u64 cheat_width_mask(unsigned width)
+{
+	return (width >= 8) ? ~u64(0) : ((u64(1) << (8 * width)) - 1);
+}
+
+} // anonymous namespace
+
+// one range of a cheat search, both ends included
+struct debugger_commands::search_region
+{
+	u64 start;
+	u64 end;
+};
+
+u64 debugger_commands::cheat_sign_extend(u64 value) const
+{
+	unsigned const width = m_cheat.width;
+	if (!m_cheat.is_signed || (width >= 8))
+		return value;
+	u64 const sign = u64(1) << (8 * width - 1);
+	value &= cheat_width_mask(width);
+	return (value ^ sign) - sign;
+}
+
+u64 debugger_commands::cheat_byte_swap(u64 value) const
+{
+	if (!m_cheat.is_swapped || (m_cheat.width <= 1))
+		return value;
+	u64 result = 0;
+	for (unsigned i = 0; i < m_cheat.width; ++i)
+		result = (result << 8) | ((value >> (8 * i)) & 0xff);
+	return result;
+}
+
+u64 debugger_commands::cheat_read_extended(address_space &space, u64 address)
+{
+	return cheat_sign_extend(cheat_byte_swap(m_cpu.read_memory(space, offs_t(address), m_cheat.width, true)));
+}
+
+// the writable addresses of the regions, a width apart; a region past
+// whose end the start lies holds none
+void debugger_commands::cheat_add_regions(address_space &space, const std::vector<search_region> &regions, bool count_only, u64 &count)
+{
+	for (const search_region &region : regions)
+	{
+		for (u64 address = region.start; address <= region.end; address += m_cheat.width)
+		{
+			if (!cheat_address_is_valid(space, offs_t(address)))
+				continue;
+			if (!count_only)
+			{
+				u64 const value = cheat_read_extended(space, address);
+				cheat_map entry{ address, value, value, 1, 0 };
+				m_cheat.entries.push_back(entry);
+			}
+			++count;
+		}
+	}
+}
+
+void debugger_commands::execute_cheatinit(int ref, const std::vector<std::string> &params)
+{
+	address_space *space;
+	std::vector<search_region> regions;
+	std::string selector;
+	if (ref == 0)
+	{
+		const char *const cpu = (params.size() > 3) ? params[3].c_str() : nullptr;
+		if (!validate_cpu_space_parameter(cpu, AS_PROGRAM, space))
+			return;
+		m_cheat.width = 1;
+		m_cheat.is_signed = false;
+		m_cheat.is_swapped = false;
+		if (!params.empty())
+		{
+			std::string const &spec = params[0];
+			char const sign = spec.empty() ? 0 : spec[0];
+			if ((sign != 's') && (sign != 'u'))
+			{
+				m_console.printf("Invalid sign: expected s or u\n");
+				return;
+			}
+			m_cheat.is_signed = sign == 's';
+			char const width = (spec.size() > 1) ? spec[1] : 0;
+			switch (width)
+			{
+			case 'b': m_cheat.width = 1; break;
+			case 'w': m_cheat.width = 2; break;
+			case 'd': m_cheat.width = 4; break;
+			case 'q': m_cheat.width = 8; break;
+			default:
+				m_console.printf("Invalid width: expected b, w, d or q\n");
+				return;
+			}
+			m_cheat.is_swapped = (spec.size() > 2) && (spec[2] == 's');
+		}
+		if (params.size() == 2)
+		{
+			m_console.printf("Address and length expected\n");
+			return;
+		}
+		selector = cpu ? cpu : "0";
+	}
+	else
+	{
+		if (m_cheat.cpu_selector.empty())
+		{
+			m_console.printf("Use cheatinit before cheatrange\n");
+			return;
+		}
+		if (!validate_cpu_space_parameter(m_cheat.cpu_selector.c_str(), AS_PROGRAM, space))
+			return;
+		selector = m_cheat.cpu_selector;
+	}
+
+	offs_t const mask = space->addrmask();
+	std::size_t const first = (ref == 0) ? 1 : 0;
+	if (params.size() > first + 1)
+	{
+		u64 address, length;
+		if (!validate_number_parameter(params[first], address) || !validate_number_parameter(params[first + 1], length))
+			return;
+		regions.push_back({ u64(offs_t(address) & mask), u64(offs_t(address + length - 1) & mask) });
+	}
+	else if (space->map())
+	{
+		// the RAM of the map, each share once
+		std::set<std::string> shares;
+		for (const address_map_entry &entry : space->map()->entries())
+		{
+			if (entry.m_write.m_kind != map_handler_kind::ram)
+				continue;
+			if (entry.m_share && !shares.insert(entry.m_share).second)
+				continue;
+			regions.push_back({ u64(entry.m_start & mask), u64(entry.m_end & mask) });
+		}
+	}
+
+	u64 count = 0;
+	cheat_add_regions(*space, regions, true, count);
+	if (!count)
+	{
+		m_console.printf("No writable bytes found in this area\n");
+		return;
+	}
+	if (ref == 0)
+	{
+		m_cheat.entries.clear();
+		m_cheat.search_step = 0;
+		m_cheat.cpu_selector = selector;
+	}
+	m_cheat.entries.reserve(m_cheat.entries.size() + std::size_t(count));
+	count = 0;
+	cheat_add_regions(*space, regions, false, count);
+
+	device_t *cpu;
+	char const *const tag = validate_cpu_parameter(m_cheat.cpu_selector.c_str(), cpu) ? cpu->tag() : "";
+	m_console.printf("%u cheat initialized for CPU index %s ( aka %s )\n", u32(m_cheat.entries.size()), m_cheat.cpu_selector, tag);
+}
+
+void debugger_commands::execute_cheatnext(int ref, const std::vector<std::string> &params)
+{
+	if (m_cheat.cpu_selector.empty())
+	{
+		m_console.printf("Use cheatinit before cheatnext\n");
+		return;
+	}
+	address_space *space;
+	if (!validate_cpu_space_parameter(m_cheat.cpu_selector.c_str(), AS_PROGRAM, space))
+		return;
+	u64 comparison = 0;
+	bool const with_value = params.size() > 1;
+	if (with_value && !validate_number_parameter(params[1], comparison))
+		return;
+	comparison = cheat_sign_extend(comparison);
+
+	enum class test { ALL, EQUAL, NOTEQUAL, DECREASE, INCREASE, DECREASE_OR_EQUAL, INCREASE_OR_EQUAL, SMALLER, GREATER, CHANGED_BY };
+	static const struct { const char *name; test kind; } s_conditions[] = {
+		{ "all", test::ALL }, { "equal", test::EQUAL }, { "eq", test::EQUAL }, { "notequal", test::NOTEQUAL }, { "ne", test::NOTEQUAL },
+		{ "decrease", test::DECREASE }, { "de", test::DECREASE }, { "-", test::DECREASE },
+		{ "increase", test::INCREASE }, { "in", test::INCREASE }, { "+", test::INCREASE },
+		{ "decreaseorequal", test::DECREASE_OR_EQUAL }, { "deeq", test::DECREASE_OR_EQUAL },
+		{ "increaseorequal", test::INCREASE_OR_EQUAL }, { "ineq", test::INCREASE_OR_EQUAL },
+		{ "smallerof", test::SMALLER }, { "lt", test::SMALLER }, { "<", test::SMALLER },
+		{ "greaterof", test::GREATER }, { "gt", test::GREATER }, { ">", test::GREATER },
+		{ "changedby", test::CHANGED_BY }, { "ch", test::CHANGED_BY }, { "~", test::CHANGED_BY } };
+	auto const found = std::find_if(std::begin(s_conditions), std::end(s_conditions), [&params] (const auto &c) { return params[0] == c.name; });
+	if (found == std::end(s_conditions))
+	{
+		m_console.printf("Invalid condition type\n");
+		return;
+	}
+	test const kind = found->kind;
+	bool const is_signed = m_cheat.is_signed;
+	auto const less = [is_signed] (u64 a, u64 b) { return is_signed ? (s64(a) < s64(b)) : (a < b); };
+
+	++m_cheat.search_step;
+	u64 active = 0;
+	for (cheat_map &entry : m_cheat.entries)
+	{
+		if (!entry.active)
+			continue;
+		u64 const v = cheat_read_extended(*space, entry.address);
+		u64 const c = ref ? entry.start_value : entry.last_value;
+		bool keep = true;
+		switch (kind)
+		{
+		case test::ALL: break;
+		case test::EQUAL: keep = with_value ? (v == comparison) : (v == c); break;
+		case test::NOTEQUAL: keep = with_value ? (v != comparison) : (v != c); break;
+		case test::DECREASE: keep = with_value ? (v == c - comparison) : less(v, c); break;
+		case test::INCREASE: keep = with_value ? (v == c + comparison) : less(c, v); break;
+		case test::DECREASE_OR_EQUAL: keep = !less(c, v); break;
+		case test::INCREASE_OR_EQUAL: keep = !less(v, c); break;
+		case test::SMALLER: keep = less(v, comparison); break;
+		case test::GREATER: keep = less(comparison, v); break;
+		case test::CHANGED_BY: keep = (v > c) ? (v == c + comparison) : (v == c - comparison); break;
+		}
+		if (!keep)
+		{
+			entry.active = 0;
+			entry.removed_at = m_cheat.search_step & 0x7f;
+		}
+		entry.last_value = v;
+		if (keep)
+			++active;
+	}
+	if (active <= CHEAT_LIST_LIMIT)
+		execute_cheatlist(0, std::vector<std::string>());
+	m_console.printf("%u cheats found\n", u32(active));
+}
+
+void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &params)
+{
+	if (m_cheat.cpu_selector.empty())
+	{
+		m_console.printf("Use cheatinit before cheatlist\n");
+		return;
+	}
+	address_space *space;
+	device_t *cpu;
+	if (!validate_cpu_space_parameter(m_cheat.cpu_selector.c_str(), AS_PROGRAM, space) || !validate_cpu_parameter(m_cheat.cpu_selector.c_str(), cpu))
+		return;
+	file_ptr file;
+	if (!params.empty())
+	{
+		file.reset(std::fopen(params[0].c_str(), "w"));
+		if (!file)
+		{
+			m_console.printf("Error opening file '%s'\n", params[0]);
+			return;
+		}
+	}
+
+	char const space_letter = (space->spacenum() == 1) ? 'd' : (space->spacenum() == 2) ? 'i' : (space->spacenum() == 3) ? 'o' : 'p';
+	unsigned const width = m_cheat.width;
+	char const width_letter = (width == 2) ? 'w' : (width == 4) ? 'd' : (width == 8) ? 'q' : 'b';
+	u64 const mask = cheat_width_mask(width);
+	int const digits = space->logaddrchars();
+	int const shift = space->addr_shift();
+	int number = 0;
+	for (const cheat_map &entry : m_cheat.entries)
+	{
+		if (!entry.active)
+			continue;
+		u64 const current = cheat_byte_swap(cheat_read_extended(*space, entry.address)) & mask;
+		u64 const start = cheat_byte_swap(entry.start_value) & mask;
+		u64 const shown = (shift < 0) ? (entry.address >> -shift) : (entry.address << shift);
+		if (!file)
+		{
+			m_console.printf("Address=%0*X Start=%0*X Current=%0*X\n", digits, shown, int(2 * width), start, int(2 * width), current);
+			continue;
+		}
+		std::fputs(util::string_format("  <cheat desc=\"Possibility %d : %0*X (%0*X)\">\n    <script state=\"run\">\n      <action>%s.p%c%c@%0*X=%0*X</action>\n    </script>\n  </cheat>\n\n",
+				++number, digits, shown, int(2 * width), current, cpu->tag(), space_letter, width_letter, digits, shown, int(2 * width), start).c_str(), file.get());
+	}
+	if (file && !close_written(file))
+		m_console.printf("Error writing file '%s'\n", params[0]);
+}
+
+void debugger_commands::execute_cheatundo(int, const std::vector<std::string> &)
+{
+	if (m_cheat.search_step == 0)
+	{
+		m_console.printf("Maximum undo reached\n");
+		return;
+	}
+	u32 reactivated = 0;
+	for (cheat_map &entry : m_cheat.entries)
+	{
+		if (!entry.active && (entry.removed_at == (m_cheat.search_step & 0x7f)))
+		{
+			entry.active = 1;
+			entry.removed_at = 0;
+			++reactivated;
+		}
+	}
+	--m_cheat.search_step;
+	m_console.printf("%u cheat reactivated\n", reactivated);
+}

@@ -22,6 +22,7 @@
 #include "sound.h"
 #include "uiinput.h"
 
+#include "debugbuf.h"
 #include "debugcmd.h"
 
 #include "emuopts.h"
@@ -1038,6 +1039,13 @@ void device_debug::stopped_loop()
 
 void device_debug::prepare_for_step_overout(offs_t pc)
 {
+	// without a disassembler every step is a single step
+	if (!m_disasm)
+	{
+		if (m_flags & DFLAG_STEPPING_OUT)
+			m_stepsleft = 1;
+		return;
+	}
 	debug_disasm_buffer buffer(m_device);
 	u32 const dasmresult = buffer.disassemble_info(pc);
 	bool const supported = dasmresult & util::disasm_interface::RESULT_FLAGS_VALID;

@@ -588,7 +588,7 @@ TEST_F(DebuggerTest, StoreByAnInstructionStopsAfterIt)
 	start();
 	cpu().reg[0] = 0x12345678;
 	cpu().place(0, { op(OP_NOP), op(OP_STORE, 0, 0x1000), op(OP_NOP), op(OP_JUMP, 0, 0xc) });
-	m_osd.lines = { "wpset 1000,w,4", "go" };
+	m_osd.lines = { "wpset 1000,4,w", "go" };
 	run(20);
 	EXPECT_TRUE(printed("Stopped at watchpoint 1 writing 12345678 to 00001000 (PC=4)"));
 }

@@ -36,7 +36,7 @@ TEST(PsxDebugger, ScriptStopsAtALabelStepsOverACallAndWatchesAStore)
 	{
 		std::ofstream out(script);
 		out << util::string_format("bpset %X\n", call)
-			<< util::string_format("wpset %X,w,4\n", data)
+			<< util::string_format("wpset %X,4,w\n", data)
 			<< "go\n"
 			<< "over\n"
 			<< "go\n";

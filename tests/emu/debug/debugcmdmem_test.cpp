@@ -1,0 +1,416 @@
+// The console's memory transfer commands on the Z80 test system: raw files
+// against sha1sum and Python's struct, dumps against Python's rendering.
+#include "z80_test_system.h"
+
+#include "test_command.h"
+#include "test_source.h"
+#include "test_tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace debugcmdmem_test {
+
+using emu_test::dbg::z80_test_system;
+using lines = std::vector<std::string>;
+
+std::string contents(const std::string &path)
+{
+	std::ifstream file(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string sha1(const std::string &path)
+{
+	return vexo_test::run_command("sha1sum < " + vexo_test::quote(path)).substr(0, 40);
+}
+
+TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
+{
+	z80_test_system sys;
+	vexo_test::temp_dir dir("debug_mem");
+	std::string const whole = dir / "whole.bin";
+	sys.main_ram()[0x8000] = 0x5a;
+	sys.main_ram()[0xffff] = 0xa5;
+	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + whole + "\",0,0"));
+	std::string const ram(reinterpret_cast<const char *>(sys.main_ram().data()), sys.main_ram().size());
+	ASSERT_EQ(0x10000U, contents(whole).size());
+	EXPECT_EQ(sha1(dir.write("ram.bin", ram)), sha1(whole));
+
+	std::string const part = dir / "part.bin";
+	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + part + "\",5,3"));
+	EXPECT_EQ(ram.substr(5, 3), contents(part));
+	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + part + "\",5,0"));
+	EXPECT_EQ("", contents(part));
+
+	// four bytes made by Python's struct
+	std::string const four = dir / "four.bin";
+	ASSERT_EQ(0, vexo_test::run("python3 -c 'import struct,sys; open(sys.argv[1],\"wb\").write(struct.pack(\"<I\", 0x44332211))' " + vexo_test::quote(four)).status);
+	EXPECT_EQ(lines{ "Data loaded successfully to memory : 0x9000 to 0x9003" }, sys.command("load \"" + four + "\",9000"));
+	EXPECT_EQ(0x11, sys.main_ram()[0x9000]);
+	EXPECT_EQ(0x44, sys.main_ram()[0x9003]);
+	EXPECT_EQ(lines{ "I/O error, load failed" }, sys.command("load \"" + four + "\",a000,8"));
+	EXPECT_EQ(0x44, sys.main_ram()[0xa003]) << "the file's units stay loaded";
+	EXPECT_EQ(lines{ "Length specified too large, load failed" }, sys.command("load \"" + four + "\",fff0,20"));
+	EXPECT_EQ(lines{ "I/O error, load failed" }, sys.command("load \"" + four + "\",b000,0"));
+	EXPECT_EQ(0x44, sys.main_ram()[0xb003]) << "length 0: until the file ends";
+
+	EXPECT_EQ(lines{ "Error opening file 'nosuch.bin'" }, sys.command("load nosuch.bin,0"));
+	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/x.bin") + "'" }, sys.command("save \"" + (dir / "none/x.bin") + "\",0,1"));
+	if (std::ifstream("/dev/full"))
+	{
+		EXPECT_EQ(lines{ "Error writing file '/dev/full'" }, sys.command("save \"/dev/full\",0,0"));
+	}
+}
+
+TEST(DebuggerMemCommands, DumpsMatchPython)
+{
+	z80_test_system sys;
+	vexo_test::temp_dir dir("debug_dump");
+	for (int i = 0; i < 0x20; ++i)
+		sys.main_ram()[0x100 + i] = u8(0x28 + 3 * i);
+	std::string const bin = dir / "mem.bin";
+	ASSERT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + bin + "\",100,18"));
+
+	struct dump_case
+	{
+		const char *params;
+		const char *width;
+		const char *row;
+	};
+	for (dump_case const c : { dump_case{ "", "1", "16" }, dump_case{ ",2", "2", "16" }, dump_case{ ",4,1,8", "4", "8" } })
+	{
+		SCOPED_TRACE(c.params);
+		std::string const text = dir / "dump.txt";
+		EXPECT_EQ(lines{ "Data dumped successfully" }, sys.command("dump \"" + text + "\",100,18" + c.params));
+		// items of the width, little-endian, blanks after the end, the text column
+		std::string const script = std::string("import sys\n"
+				"d = open(sys.argv[1], 'rb').read(); w = int(sys.argv[2]); r = int(sys.argv[3])\n"
+				"for i in range(0, len(d), r):\n"
+				"  s = '%04X: ' % (0x100 + i); t = '  '\n"
+				"  for j in range(0, r, w):\n"
+				"    if i + j >= len(d): s += ' ' + ' ' * (2 * w); continue\n"
+				"    b = d[i + j:i + j + w]; s += ' %0*X' % (2 * w, int.from_bytes(b, 'little'))\n"
+				"    t += ''.join(chr(c) if 0x20 <= c <= 0x7e else '.' for c in b)\n"
+				"  print(s + t)\n");
+		std::string const expected = vexo_test::run_command("python3 -c " + vexo_test::quote(script) + " " + vexo_test::quote(bin) + " " + c.width + " " + c.row);
+		EXPECT_EQ(expected, contents(text));
+	}
+
+	EXPECT_EQ(lines{ "Invalid width! (must be 1,2,4 or 8)" }, sys.command("dump x,0,10,3"));
+	EXPECT_EQ(lines{ "Invalid row size! (must be a positive multiple of 4)" }, sys.command("dump x,0,10,4,1,6"));
+	EXPECT_EQ(lines{ "Invalid row size! (must be a positive multiple of 1)" }, sys.command("dump x,0,10,1,1,0"));
+	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/d.txt") + "'" }, sys.command("dump \"" + (dir / "none/d.txt") + "\",0,10"));
+}
+
+TEST(DebuggerMemCommands, MemdumpListsEveryHandler)
+{
+	z80_test_system sys;
+	vexo_test::temp_dir dir("debug_memdump");
+	std::string const log = dir / "map.log";
+	EXPECT_EQ(lines{ "Dumping memory to " + log }, sys.command("memdump \"" + log + "\""));
+	std::string const text = contents(log);
+	for (const char *header : { "  device :maincpu space program read:\n", "  device :maincpu space program write:\n",
+			"  device :subcpu space program read:\n", "  device :subcpu space io write:\n" })
+		EXPECT_NE(std::string::npos, text.find(header)) << header;
+	EXPECT_NE(std::string::npos, text.find("0000 - ffff: ")) << text;
+	std::string const blocked = dir / "none/map.log";
+	EXPECT_EQ((lines{ "Dumping memory to " + blocked, "Error opening file '" + blocked + "'" }), sys.command("memdump \"" + blocked + "\""));
+}
+
+TEST(DebuggerMemCommands, FindMatchesCellsOfTheirSize)
+{
+	z80_test_system sys;
+	u8 const bytes[] = { 0x41, 0x42, 0x34, 0x12, 0x05, 0x00 };
+	std::copy(std::begin(bytes), std::end(bytes), sys.main_ram().begin() + 0x9000);
+	sys.main_ram()[0x9100] = 0xff;
+	struct find_case
+	{
+		std::string command;
+		lines expected;
+	};
+	std::vector<find_case> const cases = {
+		{ "find 8100,2000,\"AB\",w.1234,5", { "Found at 9000" } },
+		{ "f 8100,2000,\"AB\",w.1234,6", { "Not found" } },
+		{ "find 8f00,200,?,42,34", { "Found at 9000" } },
+		{ "find 9100,1,1ff", { "Found at 9100" } },
+		{ "find 9100,1,\"\"", { "Nothing to search for" } },
+		{ "find 9100,1,\"" + std::string(257, 'x') + "\"", { "Too many search items" } },
+		{ "find 9100,1,nosuch", { "Error in expression: nosuch", "                     ^unknown symbol" } },
+	};
+	for (const find_case &c : cases)
+		EXPECT_EQ(c.expected, sys.command(c.command)) << c.command;
+}
+
+TEST(DebuggerMemCommands, TrackingTellsTheWritersPc)
+{
+	z80_test_system sys;
+	EXPECT_EQ(lines{ "UNKNOWN PC" }, sys.command("pcatmemp 8000"));
+	EXPECT_EQ(lines(), sys.command("trackmem"));
+	EXPECT_EQ(lines{ "PC tracking enabled" }, sys.command("trackpc"));
+	EXPECT_EQ(lines{ "PC tracking disabled" }, sys.command("trackpc 0"));
+	EXPECT_EQ(lines{ "PC tracking enabled" }, sys.command("trackpc 1,:maincpu,1"));
+	ASSERT_TRUE(sys.run_until_stop());
+	sys.run(attotime::from_msec(1));
+	// ld (8000h),a
+	EXPECT_EQ(lines{ "05" }, sys.command("pcatmemp 8000"));
+	EXPECT_EQ(lines{ "UNKNOWN PC" }, sys.command("pcatmemp 8000,:subcpu"));
+	EXPECT_EQ(lines(), sys.command("trackmem 1,:maincpu,1"));
+	EXPECT_EQ(lines{ "UNKNOWN PC" }, sys.command("pcatmemp 8000"));
+
+	lines const map = sys.command("map 8000");
+	ASSERT_EQ(3U, map.size());
+	EXPECT_EQ(0U, map[0].find("   Read: 8000 logical == 8000 physical -> ")) << map[0];
+	EXPECT_EQ(0U, map[1].find("  Write: 8000 logical == 8000 physical -> ")) << map[1];
+	EXPECT_EQ(0U, map[2].find("  Fetch: 8000 logical == 8000 physical -> ")) << map[2];
+}
+
+// a comment folder of the test's own: the comments of a run are saved at its end
+emu_test::dbg::z80_system_setup own_comments(const vexo_test::temp_dir &dir)
+{
+	emu_test::dbg::z80_system_setup setup;
+	setup.options = { { "comment_directory", dir / "comments" } };
+	return setup;
+}
+
+// the Z80 program's listing: address and bytes of each instruction
+std::vector<std::pair<std::string, std::string>> z80asm_listing(const vexo_test::temp_dir &dir)
+{
+	std::string const listing = vexo_test::run_command("z80asm -l" + vexo_test::quote(dir / "p.lst") + " -o " + vexo_test::quote(dir / "p.bin")
+			+ " " + vexo_test::quote(vexo_test::source_file("debug/z80_test_system.asm")) + " && cat " + vexo_test::quote(dir / "p.lst"));
+	std::vector<std::pair<std::string, std::string>> result;
+	std::istringstream lines(listing);
+	for (std::string line; std::getline(lines, line); )
+	{
+		std::size_t const tab = line.find('\t');
+		if ((tab == std::string::npos) || (tab <= 5) || !std::isxdigit(u8(line[0])))
+			continue;
+		std::string bytes = line.substr(5, tab - 5);
+		while (!bytes.empty() && (bytes.back() == ' '))
+			bytes.pop_back();
+		std::transform(bytes.begin(), bytes.end(), bytes.begin(), [] (char c) { return char(std::toupper(u8(c))); });
+		std::string address = line.substr(0, 4);
+		std::transform(address.begin(), address.end(), address.begin(), [] (char c) { return char(std::toupper(u8(c))); });
+		result.emplace_back(address, bytes);
+	}
+	return result;
+}
+
+TEST(DebuggerMemCommands, DasmListsTheProgramInColumns)
+{
+	if (!vexo_test::have_command("z80asm"))
+		GTEST_SKIP() << "z80asm not found";
+	vexo_test::temp_dir dir("debug_dasm");
+	z80_test_system sys(own_comments(dir));
+	auto const expected = z80asm_listing(dir);
+	ASSERT_EQ(8U, expected.size());
+	EXPECT_EQ(lines(), sys.command("comadd 4,loop start"));
+	EXPECT_EQ(lines{ "Error : comment text empty" }, sys.command("comadd 8"));
+
+	for (int bytes = 0; bytes < 2; ++bytes)
+	{
+		SCOPED_TRACE(bytes);
+		std::string const file = dir / "code.txt";
+		EXPECT_EQ(lines{ "Data dumped successfully" }, sys.command(util::string_format("dasm \"%s\",0,11,%d", file, bytes)));
+		std::istringstream text(contents(file));
+		std::vector<std::string> got;
+		for (std::string line; std::getline(text, line); )
+			got.push_back(line);
+		ASSERT_EQ(expected.size(), got.size());
+		std::size_t text_column = std::string::npos;
+		for (std::size_t i = 0; i < got.size(); ++i)
+		{
+			SCOPED_TRACE(got[i]);
+			EXPECT_EQ(expected[i].first + ": ", got[i].substr(0, 6));
+			std::size_t column = 6;
+			if (bytes)
+			{
+				// the bytes, padded to the widest: "31 00 F0"
+				EXPECT_EQ(expected[i].second, got[i].substr(6, expected[i].second.size()));
+				column = 6 + 8 + 1;
+				EXPECT_EQ(std::string(column - 6 - expected[i].second.size(), ' '), got[i].substr(6 + expected[i].second.size(), column - 6 - expected[i].second.size()));
+			}
+			EXPECT_NE(' ', got[i][column]);
+			if (text_column == std::string::npos)
+				text_column = column;
+			EXPECT_EQ(text_column, column);
+		}
+		EXPECT_NE(std::string::npos, got[2].find(" // loop start")) << "the comment of 0004";
+		EXPECT_EQ(std::string::npos, got[3].find("//"));
+	}
+
+	std::string const empty = dir / "empty.txt";
+	EXPECT_EQ(lines{ "Data dumped successfully" }, sys.command("dasm \"" + empty + "\",0,0"));
+	EXPECT_EQ("", contents(empty));
+	EXPECT_EQ(lines{ "No matching memory space found for CPU ':screen'" }, sys.command("dasm x,0,1,1,:screen"));
+}
+
+TEST(DebuggerMemCommands, CommentsAreSavedAndListed)
+{
+	vexo_test::temp_dir dir("debug_comments");
+	z80_test_system sys(own_comments(dir));
+	EXPECT_EQ(lines{ "Comment not saved" }, sys.command("comsave"));
+	EXPECT_EQ(lines{ "Error while parsing XML file" }, sys.command("comlist"));
+	EXPECT_EQ((lines{ "Error : comment text empty", "Comment not saved" }), sys.command("commit 8"));
+	EXPECT_EQ(lines{ "Comment successfully saved" }, sys.command("commit 8,the call"));
+	EXPECT_EQ(lines{ "Comment successfully saved" }, sys.command("/* 4,loop"));
+	EXPECT_EQ((lines{ "@:maincpu", " 00000004 - loop", " 00000008 - the call" }), sys.command("comlist"));
+	EXPECT_EQ(lines(), sys.command("comdelete 8"));
+	EXPECT_EQ(nullptr, sys.maincpu().debug()->comment_text(8));
+	EXPECT_STREQ("loop", sys.maincpu().debug()->comment_text(4));
+}
+
+std::vector<std::string> file_lines(const std::string &path)
+{
+	std::istringstream text(contents(path));
+	std::vector<std::string> result;
+	for (std::string line; std::getline(text, line); )
+		result.push_back(line);
+	return result;
+}
+
+TEST(DebuggerMemCommands, TracesFoldLoopsAndStartAtAddressZero)
+{
+	vexo_test::temp_dir dir("debug_trace");
+	struct trace_case
+	{
+		const char *flags;
+		bool loops;
+	};
+	for (trace_case const c : { trace_case{ "", true }, trace_case{ ",:maincpu,noloop|", false } })
+	{
+		SCOPED_TRACE(c.flags);
+		z80_test_system sys;
+		std::string const file = dir / "testsys.tr";
+		// before the first instruction: address 0 is traced at once
+		EXPECT_EQ(lines{ "Tracing CPU ':maincpu' to file " + file }, sys.command("trace \"" + (dir / "{game}.tr") + "\"" + c.flags));
+		ASSERT_TRUE(sys.run_until_stop());
+		sys.run(attotime::from_usec(100));
+		EXPECT_EQ(lines{ "Stopped tracing on CPU ':maincpu'" }, sys.command("trace OFF"));
+		std::vector<std::string> const traced = file_lines(file);
+		ASSERT_LE(14U, traced.size()) << testing::PrintToString(traced);
+		EXPECT_EQ(0U, traced[0].find("0000: ld ")) << traced[0];
+		EXPECT_EQ(0U, traced[1].find("0003: xor ")) << traced[1];
+		char const *const loop[] = { "0004: ", "0005: ", "0008: ", "000D: ", "0010: ", "000B: " };
+		for (std::size_t i = 2; i < traced.size(); ++i)
+			EXPECT_EQ(0U, traced[i].find(loop[(i - 2) % 6])) << traced[i];
+		// with loops folded each address of the loop shows twice, then only counts
+		if (c.loops)
+			EXPECT_EQ(14U, traced.size());
+		else
+			EXPECT_LT(20U, traced.size());
+	}
+
+	z80_test_system sys;
+	std::string const appended = dir.write("more.tr", "before\n");
+	EXPECT_EQ(lines{ "Tracing CPU ':maincpu' to file " + appended }, sys.command("trace \">>" + appended + "\""));
+	EXPECT_EQ(lines(), sys.command("tracesym pc"));
+	EXPECT_EQ(lines(), sys.command("tracelog \"a=%d \",#12"));
+	EXPECT_EQ(lines{ "Unknown symbol: nosuch" }, sys.command("tracesym nosuch"));
+	EXPECT_EQ(lines{ "Stopped tracing on CPU ':maincpu'" }, sys.command("trace off"));
+	EXPECT_EQ("before\npc=               0 a=12 ", contents(appended));
+
+	EXPECT_EQ(lines{ "Invalid flag ''" }, sys.command("trace x,:maincpu,noloop||logerror"));
+	EXPECT_EQ(lines{ "Invalid flag 'fast'" }, sys.command("trace x,:maincpu,fast"));
+	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/t.tr") + "'" }, sys.command("trace \"" + (dir / "none/t.tr") + "\""));
+}
+
+TEST(DebuggerMemCommands, HistoryShowsTheLastInstructions)
+{
+	z80_test_system sys;
+	sys.osd().lines = { "go" };
+	ASSERT_TRUE(sys.run_until_stop());
+	sys.run(attotime::from_msec(2));
+	EXPECT_EQ(256U, sys.command("history :maincpu,1000").size());
+	EXPECT_EQ(lines(), sys.command("history :maincpu,0"));
+	lines const recent = sys.command("history");
+	ASSERT_EQ(256U, recent.size());
+	for (const std::string &line : recent)
+		EXPECT_TRUE((line.compare(0, 4, "0004") == 0) || (line.compare(0, 4, "0005") == 0) || (line.compare(0, 4, "0008") == 0)
+				|| (line.compare(0, 4, "000D") == 0) || (line.compare(0, 4, "0010") == 0) || (line.compare(0, 4, "000B") == 0)) << line;
+	EXPECT_EQ(lines{ "No matching memory space found for CPU ':screen'" }, sys.command("history :screen"));
+}
+
+TEST(DebuggerMemCommands, CheatSearchNarrowsAndUndoes)
+{
+	z80_test_system sys;
+	struct step
+	{
+		const char *command;
+		lines expected;
+	};
+	for (int i = 0; i < 4; ++i)
+		sys.main_ram()[0x9000 + i] = 1;
+	std::vector<step> const before = {
+		{ "cheatlist", { "Use cheatinit before cheatlist" } },
+		{ "cheatnext all", { "Use cheatinit before cheatnext" } },
+		{ "cheatrange 0,1", { "Use cheatinit before cheatrange" } },
+		{ "cheatundo", { "Maximum undo reached" } },
+		// the system's RAM is installed, not in its map
+		{ "cheatinit", { "No writable bytes found in this area" } },
+		{ "cheatinit x", { "Invalid sign: expected s or u" } },
+		{ "cheatinit sx", { "Invalid width: expected b, w, d or q" } },
+		{ "cheatinit sb,9000", { "Address and length expected" } },
+		{ "cheatinit sb,9000,4", { "4 cheat initialized for CPU index 0 ( aka :maincpu )" } },
+		{ "cheatnext sideways", { "Invalid condition type" } },
+	};
+	for (const step &s : before)
+		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
+
+	// signed: 01 to FF is a decrease
+	sys.main_ram()[0x9000] = 0xff;
+	sys.main_ram()[0x9001] = 0x00;
+	sys.main_ram()[0x9003] = 0x02;
+	std::vector<step> const steps = {
+		{ "cheatnext decrease", { "Address=9000 Start=01 Current=FF", "Address=9001 Start=01 Current=00", "2 cheats found" } },
+		{ "cn eq,0", { "Address=9001 Start=01 Current=00", "1 cheats found" } },
+		{ "cheatnextf ne", { "Address=9001 Start=01 Current=00", "1 cheats found" } },
+		{ "cheatundo", { "0 cheat reactivated" } },
+		{ "cheatundo", { "1 cheat reactivated" } },
+		{ "cheatundo", { "2 cheat reactivated" } },
+		{ "cheatundo", { "Maximum undo reached" } },
+		{ "cheatrange 9010,2", { "6 cheat initialized for CPU index 0 ( aka :maincpu )" } },
+	};
+	for (const step &s : steps)
+		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
+
+	// unsigned, the same change is an increase
+	sys.main_ram()[0x9000] = 0x01;
+	EXPECT_EQ(lines{ "4 cheat initialized for CPU index 0 ( aka :maincpu )" }, sys.command("cheatinit ub,9000,4"));
+	sys.main_ram()[0x9000] = 0xff;
+	EXPECT_EQ((lines{ "Address=9000 Start=01 Current=FF", "1 cheats found" }), sys.command("cheatnext increase"));
+}
+
+TEST(DebuggerMemCommands, CheatsOfANamedCpuAndTheirXml)
+{
+	z80_test_system sys;
+	vexo_test::temp_dir dir("debug_cheat");
+	sys.sub_ram()[0x9000] = 0x10;
+	sys.sub_ram()[0x9001] = 0x20;
+	EXPECT_EQ(lines{ "2 cheat initialized for CPU index :subcpu ( aka :subcpu )" }, sys.command("cheatinit ub,9000,2,:subcpu"));
+	sys.sub_ram()[0x9000] = 0x11;
+	EXPECT_EQ((lines{ "Address=9000 Start=10 Current=11", "1 cheats found" }), sys.command("cheatnext increase,1"));
+
+	std::string const file = dir / "cheats.xml";
+	EXPECT_EQ(lines(), sys.command("cheatlist \"" + file + "\""));
+	std::string const xml = contents(file);
+	EXPECT_EQ("  <cheat desc=\"Possibility 1 : 9000 (11)\">\n    <script state=\"run\">\n      <action>:subcpu.ppb@9000=10</action>\n    </script>\n  </cheat>\n\n", xml);
+	if (vexo_test::have_command("xmllint"))
+	{
+		std::string const wrapped = dir.write("wrapped.xml", "<cheats>\n" + xml + "</cheats>\n");
+		EXPECT_EQ(0, vexo_test::run("xmllint --noout " + vexo_test::quote(wrapped)).status);
+	}
+	// the action writes the start value back
+	EXPECT_EQ(lines(), sys.command(":subcpu.ppb@9000=10"));
+	EXPECT_EQ(0x10, sys.sub_ram()[0x9000]);
+	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/c.xml") + "'" }, sys.command("cheatlist \"" + (dir / "none/c.xml") + "\""));
+}
+
+} // namespace debugcmdmem_test
