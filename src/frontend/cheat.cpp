@@ -805,7 +805,8 @@ void cheat_manager::load_cheats(const std::string &filename)
 
 bool cheat_manager::save_all(const std::string &filename)
 {
-	emu_file cheatfile(m_machine.options().value(OPTION_CHEATPATH), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+	// no byte-order mark: the file starts with its XML declaration
+	emu_file cheatfile(m_machine.options().value(OPTION_CHEATPATH), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM);
 	if (cheatfile.open(filename + ".xml") != osd_file::error::NONE)
 		return false;
 
