@@ -16,6 +16,7 @@
 
 #include "diimage.h"
 #include "emuopts.h"
+#include "osdoptions.h"
 #include "emumem.h"
 #include "inputtype.h"
 #include "machine.h"
