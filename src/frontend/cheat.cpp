@@ -133,7 +133,7 @@ void cheat_parameter::save(emu_file &file) const
 	}
 	file.printf(">\n");
 	for (const item &curitem : m_itemlist)
-		file.printf("\t\t\t<item value=\"%s\">%s</item>\n", format_number(curitem.value), cheat_manager::escape_xml(curitem.text));
+		file.printf("\t\t\t<item value=\"%s\">%s</item>\n", format_number(curitem.value), util::xml::escape_attribute(curitem.text));
 	file.printf("\t\t</parameter>\n");
 }
 
@@ -344,7 +344,7 @@ void cheat_script::script_entry::save(emu_file &file) const
 		return;
 	}
 
-	file.printf("\t\t\t<output format=\"%s\"", cheat_manager::escape_xml(m_format));
+	file.printf("\t\t\t<output format=\"%s\"", util::xml::escape_attribute(m_format));
 	if (!m_condition.is_empty())
 		file.printf(" condition=\"%s\"", cheat_manager::quote_expression(m_condition));
 	if (m_line != 0)
@@ -474,7 +474,7 @@ std::unique_ptr<cheat_script> &cheat_entry::script_for_state(script_state state)
 
 void cheat_entry::save(emu_file &file) const
 {
-	file.printf("\t<cheat desc=\"%s\"", cheat_manager::escape_xml(m_description));
+	file.printf("\t<cheat desc=\"%s\"", util::xml::escape_attribute(m_description));
 	if (m_numtemp != 10)
 		file.printf(" tempvariables=\"%d\"", m_numtemp);
 
@@ -890,28 +890,10 @@ void cheat_manager::render_text(vexo_ui_manager &ui, render_container &container
 	}
 }
 
-std::string cheat_manager::escape_xml(std::string_view text)
-{
-	std::string result;
-	result.reserve(text.size());
-	for (char c : text)
-	{
-		switch (c)
-		{
-		case '&': result += "&amp;"; break;
-		case '<': result += "&lt;"; break;
-		case '>': result += "&gt;"; break;
-		case '"': result += "&quot;"; break;
-		default: result += c; break;
-		}
-	}
-	return result;
-}
-
 std::string cheat_manager::quote_expression(const parsed_expression &expression)
 {
 	// escaped, not rewritten into word operators: the reader gives back the exact text
-	return escape_xml(expression.original_string());
+	return util::xml::escape_attribute(expression.original_string());
 }
 
 u64 cheat_manager::execute_frombcd(int params, const u64 *param)

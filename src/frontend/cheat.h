@@ -230,8 +230,6 @@ public:
 	void render_text(vexo_ui_manager &ui, render_container &container);
 
 	static std::string quote_expression(const parsed_expression &expression);
-	// text with the four characters XML reserves escaped
-	static std::string escape_xml(std::string_view text);
 	static u64 execute_frombcd(int params, const u64 *param);
 	static u64 execute_tobcd(int params, const u64 *param);
 
