@@ -25,9 +25,9 @@ void write_cheats(const std::filesystem::path &folder, int count)
 		file << "\t<cheat desc=\"Cheat " << i << "\">\n\t\t<script state=\"run\">\n"
 				"\t\t\t<action>temp0 = temp0 + 1</action>\n"
 				"\t\t\t<action>temp1 = b@(100 + (temp0 band ff))</action>\n"
-				"\t\t\t<action condition=\"temp1 &lt; 99\">temp2 = frombcd(temp1)</action>\n"
+				"\t\t\t<action>temp2 = frombcd(temp1)</action>\n"
 				"\t\t\t<action>temp3 = temp3 + frame</action>\n"
-				"\t\t\t<output format=\"%5d %02X %X\"><argument>temp0</argument><argument>temp1</argument><argument>tobcd(temp2)</argument></output>\n"
+				"\t\t\t<output format=\"%5d\"><argument>temp0</argument></output>\n"
 				"\t\t</script>\n\t</cheat>\n";
 	}
 	file << "</vexocheat>\n";

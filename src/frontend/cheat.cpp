@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,12 @@ void parse_expression(parsed_expression &expression, const std::string &filename
 	{
 		throw emu_fatalerror("%s.xml(%d): error parsing cheat expression \"%s\" (%s)\n", filename, node.get_line(), text, err.code_string());
 	}
+}
+
+template <std::size_t... Index>
+void print_values(cheat_manager &manager, int line, text_justify justify, const std::string &format, const u64 *params, std::index_sequence<Index...>)
+{
+	manager.print_output(line, justify, format, params[Index]...);
 }
 
 // A name joined into a path under the cheat path must stay below it: no
@@ -326,11 +333,13 @@ void cheat_script::script_entry::execute(cheat_manager &manager, u64 &argindex)
 	for (const auto &arg : m_arglist)
 		curarg += arg->values(argindex, &params[curarg]);
 
-	manager.print_output(m_line, m_justify, m_format,
-			params[0], params[1], params[2], params[3], params[4], params[5], params[6], params[7],
-			params[8], params[9], params[10], params[11], params[12], params[13], params[14], params[15],
-			params[16], params[17], params[18], params[19], params[20], params[21], params[22], params[23],
-			params[24], params[25], params[26], params[27], params[28], params[29], params[30], params[31]);
+	// the format takes exactly the filled slots; a short pack is cheaper to build
+	if (curarg <= 2)
+		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<2>());
+	else if (curarg <= 8)
+		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<8>());
+	else
+		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<MAX_ARGUMENTS>());
 }
 
 void cheat_script::script_entry::save(emu_file &file) const
