@@ -257,6 +257,24 @@ TEST(cheat_engine, a_bad_file_empties_the_whole_list)
 //  READING
 //**************************************************************************
 
+TEST(cheat_file_format, external_entities_are_never_read)
+{
+	cheat_run run;
+	write_file(run.cheat_dir() / "secret.txt", "temp0 = 1");
+	write_file(run.cheat_dir() / "uicheat.xml",
+			"<?xml version=\"1.0\"?>\n"
+			"<!DOCTYPE vexocheat [ <!ENTITY ext SYSTEM \"secret.txt\"> ]>\n"
+			"<vexocheat version=\"1\">\n"
+			"\t<cheat desc=\"x\"><script><action>&ext;</action></script></cheat>\n"
+			"\t<cheat desc=\"kept\" />\n"
+			"</vexocheat>\n");
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	std::vector<std::string> found;
+	run.once([&] (running_machine &) { found = descriptions(); });
+	EXPECT_EQ(std::vector<std::string>{ "kept" }, found);
+	EXPECT_EQ("uicheat.xml(4): missing expression in action tag\n\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+}
+
 TEST(cheat_file_format, each_bad_cheat_is_skipped_with_its_message_and_line)
 {
 	struct bad_case { const char *cheat; const char *message; };
