@@ -3,7 +3,7 @@
 #
 #   run.sh regress BUILD [TARGET...]
 #       Replays every kept input under regressions/<target>/, then runs
-#       FUZZ_RUNS (default 2000, 400 for fuzz_znstate, fuzz_datview, fuzz_flux_formats and fuzz_debugcon) inputs grown from the seed corpus, for every
+#       FUZZ_RUNS (default 2000, 400 for fuzz_znstate, fuzz_datview, fuzz_cheat, fuzz_flux_formats and fuzz_debugcon) inputs grown from the seed corpus, for every
 #       target, FUZZ_JOBS (default: processors) at a time. Fails on any crash,
 #       leak, timeout or runaway allocation.
 #   run.sh long BUILD [TARGET...]
@@ -64,7 +64,7 @@ common_flags() {
 # debugger console target starts a machine with its debugger per input.
 regress_runs() {
   case $1 in
-    fuzz_znstate|fuzz_datview|fuzz_flux_formats|fuzz_debugcon) echo "${FUZZ_RUNS:-400}" ;;
+    fuzz_znstate|fuzz_datview|fuzz_cheat|fuzz_flux_formats|fuzz_debugcon) echo "${FUZZ_RUNS:-400}" ;;
     *) echo "${FUZZ_RUNS:-2000}" ;;
   esac
 }

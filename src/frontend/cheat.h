@@ -1,56 +1,254 @@
-// The cheat engine's manager for one machine; it finds no cheat files yet,
-// so with the option "cheat" on there is nothing to run or draw, and the
-// engine can only be switched off and on.
+// The cheat engine: cheats read from the running system's cheat files, each
+// with up to four scripts of debugger expressions run against the machine's
+// memory, an optional parameter chosen in the cheat menu, and the text lines
+// their outputs print over the screen. The list is written back as output.xml.
 #ifndef VEXO_FRONTEND_CHEAT_H
 #define VEXO_FRONTEND_CHEAT_H
 
 #include "language.h"
 
+#include "debug/express.h"
+#include "ui/text.h"
+
 #include "emuopts.h"
 #include "machine.h"
 
+#include "vecstream.h"
+#include "xmlfile.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class cheat_manager;
+class debugger_cpu;
+class emu_file;
 class render_container;
 class vexo_ui_manager;
+
+// the states of a cheat and the slots of its scripts, as the "state" words name them
+enum script_state
+{
+	SCRIPT_STATE_OFF = 0,
+	SCRIPT_STATE_ON,
+	SCRIPT_STATE_RUN,
+	SCRIPT_STATE_CHANGE,
+	SCRIPT_STATE_COUNT
+};
+
+
+// A value chosen in the cheat menu: a range walked by a step, or a list of items.
+class cheat_parameter
+{
+public:
+	cheat_parameter(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &paramnode);
+
+	u64 value() const { return m_value; }
+	bool has_itemlist() const { return !m_itemlist.empty(); }
+	bool is_minimum() const { return m_value == (has_itemlist() ? m_itemlist.front().value.first : m_minval.first); }
+	bool is_maximum() const { return m_value == (has_itemlist() ? m_itemlist.back().value.first : m_maxval.first); }
+
+	const std::string &text();
+	void save(emu_file &file) const;
+
+	bool set_minimum_state();
+	bool set_prev_state();
+	bool set_next_state();
+
+private:
+	using number_and_format = std::pair<u64, util::xml::data_node::int_format>;
+
+	struct item
+	{
+		std::string text;
+		number_and_format value;
+	};
+
+	static std::string format_number(const number_and_format &number);
+
+	number_and_format m_minval;
+	number_and_format m_maxval;
+	number_and_format m_stepval;
+	u64 m_value = 0;
+	std::string m_curtext;
+	std::vector<item> m_itemlist;
+};
+
+
+// The entries of one state's script, run in order.
+class cheat_script
+{
+public:
+	class script_entry
+	{
+	public:
+		static constexpr int MAX_ARGUMENTS = 32;
+
+		script_entry(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &entrynode, bool isaction);
+
+		void execute(cheat_manager &manager, u64 &argindex);
+		void save(emu_file &file) const;
+
+	private:
+		class output_argument
+		{
+		public:
+			output_argument(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &argnode);
+
+			u64 count() const { return m_count; }
+			u64 values(u64 &argindex, u64 *result);
+			void save(emu_file &file) const;
+
+		private:
+			parsed_expression m_expression;
+			u64 m_count;
+		};
+
+		void validate_format(const std::string &filename, int line);
+
+		parsed_expression m_condition;
+		parsed_expression m_expression;
+		std::string m_format;
+		std::vector<std::unique_ptr<output_argument>> m_arglist;
+		s8 m_line = 0;
+		ui::text_layout::text_justify m_justify = ui::text_layout::text_justify::LEFT;
+	};
+
+	cheat_script(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &scriptnode);
+
+	script_state state() const { return m_state; }
+	void execute(cheat_manager &manager, u64 &argindex);
+	void save(emu_file &file) const;
+
+private:
+	std::vector<std::unique_ptr<script_entry>> m_entrylist;
+	script_state m_state;
+};
+
+
+// One cheat of the list: its scripts, parameter, temporaries and state.
+class cheat_entry
+{
+public:
+	cheat_entry(cheat_manager &manager, symbol_table &manager_symbols, const std::string &filename, const util::xml::data_node &cheatnode);
+	~cheat_entry();
+	cheat_entry(const cheat_entry &) = delete;
+	cheat_entry &operator=(const cheat_entry &) = delete;
+
+	cheat_manager &manager() const { return m_manager; }
+	script_state state() const { return m_state; }
+	const std::string &description() const { return m_description; }
+	const std::string &comment() const { return m_comment; }
+	const cheat_parameter *parameter() const { return m_parameter.get(); }
+
+	bool has_run_script() const { return bool(m_run_script); }
+	bool has_on_script() const { return bool(m_on_script); }
+	bool has_off_script() const { return bool(m_off_script); }
+	bool has_change_script() const { return bool(m_change_script); }
+
+	void save(emu_file &file) const;
+
+	bool set_state(script_state newstate);
+	bool select_default_state();
+	bool select_previous_state();
+	bool select_next_state();
+	bool activate();
+
+	void menu_text(std::string &description, std::string &state, u32 &flags);
+	bool is_duplicate() const;
+
+	// the engine's per-frame and enable-switch work
+	void frame_update() { if (m_state == SCRIPT_STATE_RUN) execute_run_script(); }
+	void execute_off_script() { if (m_off_script) m_off_script->execute(m_manager, m_argindex); }
+	void execute_on_script() { if (m_on_script) m_on_script->execute(m_manager, m_argindex); }
+	void execute_run_script() { if (m_run_script) m_run_script->execute(m_manager, m_argindex); }
+	void execute_change_script() { if (m_change_script) m_change_script->execute(m_manager, m_argindex); }
+
+	std::unique_ptr<cheat_script> &script_for_state(script_state state);
+
+private:
+	bool is_text_only() const { return !m_parameter && !m_on_script && !m_off_script && !m_run_script; }
+	bool is_oneshot() const { return !m_parameter && m_on_script && !m_off_script && !m_run_script; }
+	bool is_onoff() const { return !m_parameter && (m_run_script || (m_off_script && m_on_script)); }
+	bool is_value_parameter() const { return m_parameter && (m_run_script || m_off_script); }
+	bool is_oneshot_parameter() const { return m_parameter && !m_run_script && !m_off_script; }
+
+	cheat_manager &m_manager;
+	std::string m_description;
+	std::string m_comment;
+	std::unique_ptr<cheat_parameter> m_parameter;
+	std::unique_ptr<cheat_script> m_on_script;
+	std::unique_ptr<cheat_script> m_off_script;
+	std::unique_ptr<cheat_script> m_change_script;
+	std::unique_ptr<cheat_script> m_run_script;
+	symbol_table m_symbols;
+	script_state m_state = SCRIPT_STATE_OFF;
+	int m_numtemp;
+	u64 m_argindex = 0;
+	std::unique_ptr<u64[]> m_tempvar;
+};
+
 
 class cheat_manager
 {
 public:
-	explicit cheat_manager(running_machine &machine)
-		: m_machine(machine)
-	{
-		// loading the (empty) cheat list switches the engine on
-		if (cheat_option())
-			m_disabled = false;
-	}
+	static constexpr int CHEAT_VERSION = 1;
+	// the most temporaries one cheat may ask for
+	static constexpr int MAX_TEMPVARIABLES = 1024;
+
+	explicit cheat_manager(running_machine &machine);
+	~cheat_manager();
+	cheat_manager(const cheat_manager &) = delete;
+	cheat_manager &operator=(const cheat_manager &) = delete;
 
 	running_machine &machine() const { return m_machine; }
+	bool enabled() const { return !m_disabled; }
 	bool cheats_enabled() const { return !m_disabled; }
+	const std::vector<std::unique_ptr<cheat_entry>> &cheat_list() const { return m_cheatlist; }
+	symbol_table &symbols() { return m_symtable; }
+	u64 frame_count() const { return m_framecount; }
 
-	// switches all cheats on or off; only with the option "cheat" on
-	void set_enable(bool enable)
+	void set_enable(bool enable);
+	void reload();
+	bool save_all(const std::string &filename);
+	void load_cheats(const std::string &filename);
+
+	std::string &get_output_string(int row, ui::text_layout::text_justify justify);
+	// formats one output line into its slot, reusing the slot's storage
+	template <typename... Params>
+	void print_output(int row, ui::text_layout::text_justify justify, const std::string &format, Params &&...args)
 	{
-		if (!cheat_option())
-			return;
-		if (!m_disabled && !enable)
-		{
-			m_machine.popmessage(TR("Cheats Disabled"));
-			m_disabled = true;
-		}
-		else if (m_disabled && enable)
-		{
-			m_disabled = false;
-			m_machine.popmessage(TR("Cheats Enabled"));
-		}
+		m_format_stream.clear();
+		m_format_stream.seekp(0);
+		util::stream_format(m_format_stream, format, std::forward<Params>(args)...);
+		const auto &text = m_format_stream.vec();
+		get_output_string(row, justify).assign(text.data(), std::size_t(m_format_stream.tellp()));
 	}
+	void render_text(vexo_ui_manager &ui, render_container &container);
 
-	// the cheats' output lines over the screen; none without cheats
-	void render_text(vexo_ui_manager &ui, render_container &container) { (void)ui; (void)container; }
+	static std::string quote_expression(const parsed_expression &expression);
+	static u64 execute_frombcd(int params, const u64 *param);
+	static u64 execute_tobcd(int params, const u64 *param);
 
 private:
 	bool cheat_option() const { return m_machine.options().int_value(OPTION_CHEAT) != 0; }
+	void frame_update();
 
 	running_machine &m_machine;
+	std::vector<std::unique_ptr<cheat_entry>> m_cheatlist;
+	u64 m_framecount = 0;
+	std::vector<std::string> m_output;
+	std::vector<ui::text_layout::text_justify> m_justify;
+	u8 m_numlines = 0;
+	s8 m_lastline = 0;
 	bool m_disabled = true;
+	symbol_table m_symtable;
+	std::unique_ptr<debugger_cpu> m_cpu;
+	std::string m_scratch;
+	util::ovectorstream m_format_stream;
 };
 
 #endif // VEXO_FRONTEND_CHEAT_H

@@ -396,7 +396,7 @@ expression_error::error_code debugger_cpu::expression_validate(const char *name,
 			if (!device)
 				return expression_error::XERR_MEMORY_NAME;
 		}
-		if (!device || !device->interface(memory))
+		if (!device || !(memory = device->interfaces().memory()))
 			return expression_error::XERR_NO_SUCH_SPACE;
 		int const spacenum = (space <= XSPACE_SPACE3_LOGICAL) ? (space - XSPACE_PROGRAM_LOGICAL) : (space - XSPACE_PROGRAM_PHYSICAL);
 		if ((spacenum >= memory->max_space_count()) || !memory->has_space(spacenum))
@@ -412,10 +412,10 @@ expression_error::error_code debugger_cpu::expression_validate(const char *name,
 		if (name)
 		{
 			device = expression_get_device(name);
-			if (!device || !device->interface(memory))
+			if (!device || !(memory = device->interfaces().memory()))
 				return expression_error::XERR_MEMORY_NAME;
 		}
-		else if (!device || !device->interface(memory))
+		else if (!device || !(memory = device->interfaces().memory()))
 		{
 			return expression_error::XERR_NO_SUCH_SPACE;
 		}
@@ -441,13 +441,11 @@ expression_error::error_code debugger_cpu::expression_validate(const char *name,
 
 device_memory_interface *debugger_cpu::memory_of(const char *name)
 {
-	device_memory_interface *memory = nullptr;
+	// the devices' cached interface pointers: expressions of scripts run this per access
 	device_t *device = name ? expression_get_device(name) : nullptr;
-	if (device && device->interface(memory))
-		return memory;
-	if (m_visiblecpu && m_visiblecpu->interface(memory))
-		return memory;
-	return nullptr;
+	if (device && device->interfaces().memory())
+		return device->interfaces().memory();
+	return m_visiblecpu ? m_visiblecpu->interfaces().memory() : nullptr;
 }
 
 u64 debugger_cpu::expression_read_memory(const char *name, expression_space space, u32 address, int size, bool disable_se)

@@ -3,6 +3,7 @@
 #include "ui/about.h"
 #include "ui/analogipt.h"
 #include "ui/barcode.h"
+#include "ui/cheatmenu.h"
 #include "ui/confswitch.h"
 #include "ui/cshair.h"
 #include "ui/datmenu.h"
@@ -248,6 +249,10 @@ void menu_main::handle()
 	else if (ref == CROSSHAIR)
 	{
 		stack_push<menu_crosshair>(ui(), container());
+	}
+	else if (ref == CHEAT)
+	{
+		stack_push<menu_cheat>(ui(), container());
 	}
 	else if (ref == PLUGINS)
 	{

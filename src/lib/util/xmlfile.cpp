@@ -817,6 +817,15 @@ void file::write(util::core_file &file) const
 //  ESCAPING FOR CALLERS
 //**************************************************************************
 
+std::string escape_attribute(std::string_view text)
+{
+	std::string result;
+	result.reserve(text.size());
+	append_escaped(result, text, true);
+	return result;
+}
+
+
 const char *normalize_string(const char *string)
 {
 	static char s_buffer[1024];

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct XML_ParserStruct;
 
@@ -154,6 +155,12 @@ private:
 	file();
 };
 
+
+// The text as it is written in an attribute value (where it may also stand
+// as element content): the four reserved characters as entities, a CR, tab
+// or line break as a character reference, other C0 controls, which XML 1.0
+// cannot hold, left out. A reader gives back the text as it was.
+std::string escape_attribute(std::string_view text);
 
 // Escapes '"', '&', '<' and '>' for code that writes XML text itself. The
 // result lives in a static 1024-byte buffer that the next call reuses; text

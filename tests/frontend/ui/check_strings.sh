@@ -18,8 +18,12 @@ msgen ui.pot -o filled.po
 msgfmt --check-format --statistics -o filled.mo filled.po
 failures=0
 for text in 'Are you sure you want to quit?\n' "Press ''%2\$s'' to return to emulation." 'Keyboard Emulation Status' \
-    '**Use ScrLock to toggle**' 'Cheats Disabled' 'Cheats Enabled' "Screen '%1\$s'"; do
+    '**Use ScrLock to toggle**' 'Reset All' 'Reload All' 'All cheats reloaded' "Screen '%1\$s'"; do
   grep -qF -- "$text" ui.pot || { echo "FAIL: not in the catalogue: $text"; failures=$((failures + 1)); }
+done
+# the cheat engine's switch pop-ups are shown untranslated
+for text in 'Cheats Disabled' 'Cheats Enabled'; do
+  grep -qxF "msgid \"$text\"" ui.pot && { echo "FAIL: marked for translation: $text"; failures=$((failures + 1)); }
 done
 # the quit text's placeholders are checked as C formats
 grep -B3 -F '"Are you sure you want to quit?' ui.pot | grep -q 'c-format' || { echo "FAIL: the quit text is not a C format"; failures=$((failures + 1)); }

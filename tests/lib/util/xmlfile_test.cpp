@@ -671,5 +671,33 @@ TEST(XmlFileNormalize, EscapesAndStaysInsideItsBuffer)
 	EXPECT_EQ(std::string(xml::normalize_string(euros.c_str())), std::string(1021, 'x'));
 }
 
+
+TEST(XmlFileEscape, AnAttributeGivesBackItsTextWhateverItsLength)
+{
+	const std::string long_text = std::string(3000, '&') + "end";
+	const struct { std::string text, escaped, read_back; } cases[] = {
+		{ "a<=b && c<<2", "a&lt;=b &amp;&amp; c&lt;&lt;2", "a<=b && c<<2" },
+		{ "\"q\" >", "&quot;q&quot; &gt;", "\"q\" >" },
+		{ "tab\tline\ncr\r.", "tab&#x9;line&#xA;cr&#xD;.", "tab\tline\ncr\r." },
+		{ std::string("bell\x07"), "bell", "bell" },
+		{ long_text, std::string(), long_text },
+	};
+	for (const auto &c : cases)
+	{
+		const std::string escaped = xml::escape_attribute(c.text);
+		if (!c.escaped.empty())
+		{
+			EXPECT_EQ(c.escaped, escaped);
+		}
+		const std::string document = "<a v=\"" + escaped + "\">" + escaped + "</a>";
+		const xml::file::ptr root = xml::file::string_read(document.c_str(), nullptr);
+		ASSERT_TRUE(root) << document;
+		const xml::data_node *const node = root->get_child("a");
+		ASSERT_TRUE(node);
+		EXPECT_EQ(c.read_back, node->get_attribute_string("v", ""));
+		EXPECT_EQ(c.read_back, std::string(node->get_value()));
+	}
+}
+
 } // namespace xmlfile_checks
 } // anonymous namespace

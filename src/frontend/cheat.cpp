@@ -1,0 +1,935 @@
+#include "cheat.h"
+
+#include "ui/menu.h"
+#include "ui/ui.h"
+
+#include "debug/debugcpu.h"
+#include "debug/debugger.h"
+
+#include "diimage.h"
+#include "emucore.h"
+#include "fileio.h"
+
+#include "corestr.h"
+#include "osdcore.h"
+#include "vexomain.h"
+#include "path.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+using text_justify = ui::text_layout::text_justify;
+
+const char *const s_state_names[SCRIPT_STATE_COUNT] = { "off", "on", "run", "change" };
+
+// the expression of an element's text; a parse error names the element's line
+void parse_expression(parsed_expression &expression, const std::string &filename, const util::xml::data_node &node, const char *text)
+{
+	try
+	{
+		expression.parse(text);
+	}
+	catch (const expression_error &err)
+	{
+		throw emu_fatalerror("%s.xml(%d): error parsing cheat expression \"%s\" (%s)\n", filename, node.get_line(), text, err.code_string());
+	}
+}
+
+template <std::size_t... Index>
+void print_values(cheat_manager &manager, int line, text_justify justify, const std::string &format, const u64 *params, std::index_sequence<Index...>)
+{
+	manager.print_output(line, justify, format, params[Index]...);
+}
+
+// A name joined into a path under the cheat path must stay below it: no
+// separator, no parent step, no absolute start.
+bool safe_path_component(std::string_view name)
+{
+	if (name.empty() || (name.find("..") != std::string_view::npos))
+		return false;
+	for (char c : name)
+		if (util::is_directory_separator(c) || (c == '\\'))
+			return false;
+	return true;
+}
+
+} // anonymous namespace
+
+
+//**************************************************************************
+//  PARAMETERS
+//**************************************************************************
+
+cheat_parameter::cheat_parameter(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &paramnode)
+{
+	(void)manager;
+	// values are read as 32-bit numbers and widened with their sign
+	const auto number = [&paramnode] (const char *name, int defvalue) {
+		return number_and_format(u64(s64(paramnode.get_attribute_int(name, defvalue))), paramnode.get_attribute_int_format(name));
+	};
+	m_minval = number("min", 0);
+	m_maxval = number("max", 0);
+	m_stepval = number("step", 1);
+
+	for (const util::xml::data_node *itemnode = paramnode.get_child("item"); itemnode; itemnode = itemnode->get_next_sibling("item"))
+	{
+		if (!itemnode->get_value() || !*itemnode->get_value())
+			throw emu_fatalerror("%s.xml(%d): item is missing text\n", filename, itemnode->get_line());
+		if (!itemnode->get_attribute("value"))
+			throw emu_fatalerror("%s.xml(%d): item is value\n", filename, itemnode->get_line());
+		const number_and_format value(u64(s64(itemnode->get_attribute_int("value", 0))), itemnode->get_attribute_int_format("value"));
+		m_itemlist.push_back(item{ itemnode->get_value(), value });
+		if (value.first > m_maxval.first)
+			m_maxval.first = value.first;
+	}
+
+	symbols.add("param", symbol_table::RW_READ_ONLY, &m_value);
+}
+
+const std::string &cheat_parameter::text()
+{
+	if (!has_itemlist())
+	{
+		m_curtext = util::string_format("%u (0x%X)", m_value, m_value);
+		return m_curtext;
+	}
+	m_curtext = util::string_format("??? (%u)", m_value);
+	for (const item &curitem : m_itemlist)
+	{
+		if (curitem.value.first == m_value)
+		{
+			m_curtext = curitem.text;
+			break;
+		}
+	}
+	return m_curtext;
+}
+
+std::string cheat_parameter::format_number(const number_and_format &number)
+{
+	using fmt = util::xml::data_node::int_format;
+	const u32 low = u32(number.first);
+	switch (number.second)
+	{
+	case fmt::HASH_DECIMAL: return util::string_format("#%d", s32(low));
+	case fmt::DOLLAR_HEX: return util::string_format("$%X", low);
+	case fmt::PREFIXED_HEX: return util::string_format("0x%X", low);
+	default: return util::string_format("%d", s32(low));
+	}
+}
+
+void cheat_parameter::save(emu_file &file) const
+{
+	file.printf("\t\t<parameter");
+	if (m_itemlist.empty())
+	{
+		if (m_minval.first != 0)
+			file.printf(" min=\"%s\"", format_number(m_minval));
+		if (m_maxval.first != 0)
+			file.printf(" max=\"%s\"", format_number(m_maxval));
+		if (m_stepval.first != 1)
+			file.printf(" step=\"%s\"", format_number(m_stepval));
+		file.printf("/>\n");
+		return;
+	}
+	file.printf(">\n");
+	for (const item &curitem : m_itemlist)
+		file.printf("\t\t\t<item value=\"%s\">%s</item>\n", format_number(curitem.value), util::xml::escape_attribute(curitem.text));
+	file.printf("\t\t</parameter>\n");
+}
+
+bool cheat_parameter::set_minimum_state()
+{
+	const u64 origvalue = m_value;
+	m_value = has_itemlist() ? m_itemlist.front().value.first : m_minval.first;
+	return m_value != origvalue;
+}
+
+bool cheat_parameter::set_prev_state()
+{
+	const u64 origvalue = m_value;
+	if (!has_itemlist())
+	{
+		m_value = (m_value < m_minval.first + m_stepval.first) ? m_minval.first : (m_value - m_stepval.first);
+		return m_value != origvalue;
+	}
+	auto found = m_itemlist.begin();
+	while ((found != m_itemlist.end()) && (found->value.first != m_value))
+		++found;
+	if (found == m_itemlist.end())
+		m_value = m_itemlist.back().value.first;
+	else if (found != m_itemlist.begin())
+		m_value = std::prev(found)->value.first;
+	return m_value != origvalue;
+}
+
+bool cheat_parameter::set_next_state()
+{
+	const u64 origvalue = m_value;
+	if (!has_itemlist())
+	{
+		m_value = (m_value + m_stepval.first <= m_maxval.first) ? (m_value + m_stepval.first) : m_maxval.first;
+		return m_value != origvalue;
+	}
+	auto found = m_itemlist.begin();
+	while ((found != m_itemlist.end()) && (found->value.first != m_value))
+		++found;
+	if ((found != m_itemlist.end()) && (std::next(found) != m_itemlist.end()))
+		m_value = std::next(found)->value.first;
+	return m_value != origvalue;
+}
+
+
+//**************************************************************************
+//  SCRIPTS
+//**************************************************************************
+
+cheat_script::script_entry::output_argument::output_argument(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &argnode)
+	: m_expression(symbols)
+{
+	(void)manager;
+	const int count = argnode.get_attribute_int("count", 1);
+	if (count < 0)
+		throw emu_fatalerror("%s.xml(%d): invalid argument count (%d)\n", filename, argnode.get_line(), count);
+	m_count = u64(count);
+
+	const char *const expression = argnode.get_value();
+	if (!expression || !*expression)
+		throw emu_fatalerror("%s.xml(%d): missing expression in argument tag\n", filename, argnode.get_line());
+	parse_expression(m_expression, filename, argnode, expression);
+}
+
+u64 cheat_script::script_entry::output_argument::values(u64 &argindex, u64 *result)
+{
+	for (argindex = 0; argindex < m_count; ++argindex)
+	{
+		try
+		{
+			result[argindex] = m_expression.execute_tokens();
+		}
+		catch (const expression_error &err)
+		{
+			osd_printf_warning("Error executing argument expression \"%s\": %s\n", m_expression.original_string(), err.code_string());
+		}
+	}
+	return m_count;
+}
+
+void cheat_script::script_entry::output_argument::save(emu_file &file) const
+{
+	file.printf("\t\t\t\t<argument");
+	if (m_count != 1)
+		file.printf(" count=\"%d\"", int(m_count));
+	file.printf(">%s</argument>\n", cheat_manager::quote_expression(m_expression));
+}
+
+cheat_script::script_entry::script_entry(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &entrynode, bool isaction)
+	: m_condition(symbols)
+	, m_expression(symbols)
+{
+	if (const char *const condition = entrynode.get_attribute_string("condition", nullptr))
+		parse_expression(m_condition, filename, entrynode, condition);
+
+	if (isaction)
+	{
+		const char *const expression = entrynode.get_value();
+		if (!expression || !*expression)
+			throw emu_fatalerror("%s.xml(%d): missing expression in action tag\n", filename, entrynode.get_line());
+		parse_expression(m_expression, filename, entrynode, expression);
+		return;
+	}
+
+	const char *const format = entrynode.get_attribute_string("format", nullptr);
+	if (!format || !*format)
+		throw emu_fatalerror("%s.xml(%d): missing format in output tag\n", filename, entrynode.get_line());
+	m_format = format;
+
+	m_line = s8(entrynode.get_attribute_int("line", 0));
+
+	const std::string align = entrynode.get_attribute_string("align", "left");
+	if (align == "left")
+		m_justify = text_justify::LEFT;
+	else if (align == "center")
+		m_justify = text_justify::CENTER;
+	else if (align == "right")
+		m_justify = text_justify::RIGHT;
+	else
+		throw emu_fatalerror("%s.xml(%d): invalid alignment '%s' specified\n", filename, entrynode.get_line(), align);
+
+	// a wide signed total, so no count can wrap it past the limit
+	s64 totalargs = 0;
+	for (const util::xml::data_node *argnode = entrynode.get_child("argument"); argnode; argnode = argnode->get_next_sibling("argument"))
+	{
+		auto &curarg = m_arglist.emplace_back(std::make_unique<output_argument>(manager, symbols, filename, *argnode));
+		totalargs += s64(curarg->count());
+		if (totalargs > MAX_ARGUMENTS)
+			throw emu_fatalerror("%s.xml(%d): too many arguments (found %d, max is %d)\n", filename, argnode->get_line(), int(totalargs), MAX_ARGUMENTS);
+	}
+
+	validate_format(filename, entrynode.get_line());
+}
+
+void cheat_script::script_entry::validate_format(const std::string &filename, int line)
+{
+	int argsprovided = 0;
+	for (const auto &curarg : m_arglist)
+		argsprovided += int(curarg->count());
+
+	int argscounted = 0;
+	for (std::size_t pos = m_format.find('%'); pos != std::string::npos; pos = m_format.find('%', pos + 1))
+	{
+		pos = m_format.find_first_not_of("lh0123456789.-+ #", pos + 1);
+		if ((pos == std::string::npos) || !std::strchr("cdiouxX", m_format[pos]))
+			throw emu_fatalerror("%s.xml(%d): invalid format specification \"%s\"\n", filename, line, m_format);
+		++argscounted;
+	}
+
+	if (argscounted < argsprovided)
+		throw emu_fatalerror("%s.xml(%d): too many arguments provided (%d) for format \"%s\"\n", filename, line, argsprovided, m_format);
+	if (argscounted > argsprovided)
+		throw emu_fatalerror("%s.xml(%d): not enough arguments provided (%d) for format \"%s\"\n", filename, line, argsprovided, m_format);
+}
+
+void cheat_script::script_entry::execute(cheat_manager &manager, u64 &argindex)
+{
+	if (!m_condition.is_empty())
+	{
+		try
+		{
+			if (m_condition.execute_tokens() == 0)
+				return;
+		}
+		catch (const expression_error &err)
+		{
+			osd_printf_warning("Error executing conditional expression \"%s\": %s\n", m_condition.original_string(), err.code_string());
+			return;
+		}
+	}
+
+	if (!m_expression.is_empty())
+	{
+		try
+		{
+			m_expression.execute_tokens();
+		}
+		catch (const expression_error &err)
+		{
+			osd_printf_warning("Error executing expression \"%s\": %s\n", m_expression.original_string(), err.code_string());
+		}
+	}
+
+	if (m_format.empty())
+		return;
+
+	// a failed argument leaves its slot at 0
+	std::array<u64, MAX_ARGUMENTS> params{};
+	u64 curarg = 0;
+	for (const auto &arg : m_arglist)
+		curarg += arg->values(argindex, &params[curarg]);
+
+	// the format takes exactly the filled slots; a short pack is cheaper to build
+	if (curarg <= 2)
+		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<2>());
+	else if (curarg <= 8)
+		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<8>());
+	else
+		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<MAX_ARGUMENTS>());
+}
+
+void cheat_script::script_entry::save(emu_file &file) const
+{
+	if (m_format.empty())
+	{
+		file.printf("\t\t\t<action");
+		if (!m_condition.is_empty())
+			file.printf(" condition=\"%s\"", cheat_manager::quote_expression(m_condition));
+		file.printf(">%s</action>\n", cheat_manager::quote_expression(m_expression));
+		return;
+	}
+
+	file.printf("\t\t\t<output format=\"%s\"", util::xml::escape_attribute(m_format));
+	if (!m_condition.is_empty())
+		file.printf(" condition=\"%s\"", cheat_manager::quote_expression(m_condition));
+	if (m_line != 0)
+		file.printf(" line=\"%d\"", int(m_line));
+	if (m_justify == text_justify::CENTER)
+		file.printf(" align=\"center\"");
+	else if (m_justify == text_justify::RIGHT)
+		file.printf(" align=\"right\"");
+	if (m_arglist.empty())
+	{
+		file.printf(" />\n");
+		return;
+	}
+	file.printf(">\n");
+	for (const auto &curarg : m_arglist)
+		curarg->save(file);
+	file.printf("\t\t\t</output>\n");
+}
+
+cheat_script::cheat_script(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &scriptnode)
+	: m_state(SCRIPT_STATE_RUN)
+{
+	const char *const state = scriptnode.get_attribute_string("state", "run");
+	if (!std::strcmp(state, "on"))
+		m_state = SCRIPT_STATE_ON;
+	else if (!std::strcmp(state, "off"))
+		m_state = SCRIPT_STATE_OFF;
+	else if (!std::strcmp(state, "change"))
+		m_state = SCRIPT_STATE_CHANGE;
+	else if (std::strcmp(state, "run"))
+		throw emu_fatalerror("%s.xml(%d): invalid script state '%s'\n", filename, scriptnode.get_line(), state);
+
+	for (const util::xml::data_node *entrynode = scriptnode.get_first_child(); entrynode; entrynode = entrynode->get_next())
+	{
+		if (!entrynode->get_name())
+			continue;
+		if (!std::strcmp(entrynode->get_name(), "action"))
+			m_entrylist.push_back(std::make_unique<script_entry>(manager, symbols, filename, *entrynode, true));
+		else if (!std::strcmp(entrynode->get_name(), "output"))
+			m_entrylist.push_back(std::make_unique<script_entry>(manager, symbols, filename, *entrynode, false));
+		else
+			osd_printf_warning("%s.xml(%d): unknown script item '%s' will be lost if saved\n", filename, entrynode->get_line(), entrynode->get_name());
+	}
+}
+
+void cheat_script::execute(cheat_manager &manager, u64 &argindex)
+{
+	if (!manager.enabled())
+		return;
+	for (const auto &entry : m_entrylist)
+		entry->execute(manager, argindex);
+}
+
+void cheat_script::save(emu_file &file) const
+{
+	file.printf("\t\t<script state=\"%s\">\n", s_state_names[m_state]);
+	for (const auto &entry : m_entrylist)
+		entry->save(file);
+	file.printf("\t\t</script>\n");
+}
+
+
+//**************************************************************************
+//  CHEAT ENTRIES
+//**************************************************************************
+
+cheat_entry::cheat_entry(cheat_manager &manager, symbol_table &manager_symbols, const std::string &filename, const util::xml::data_node &cheatnode)
+	: m_manager(manager)
+	, m_symbols(&manager_symbols)
+	, m_numtemp(cheatnode.get_attribute_int("tempvariables", 10))
+{
+	// each temporary is a symbol, so the count is bounded
+	if ((m_numtemp <= 0) || (m_numtemp > cheat_manager::MAX_TEMPVARIABLES))
+		throw emu_fatalerror("%s.xml(%d): invalid tempvariables attribute (%d)\n", filename, cheatnode.get_line(), m_numtemp);
+
+	const char *const description = cheatnode.get_attribute_string("desc", nullptr);
+	if (!description || !*description)
+		throw emu_fatalerror("%s.xml(%d): empty or missing desc attribute on cheat\n", filename, cheatnode.get_line());
+	m_description = description;
+
+	m_symbols.add("argindex", symbol_table::RW_READ_ONLY, &m_argindex);
+	m_tempvar = std::make_unique<u64[]>(m_numtemp);
+	for (int curtemp = 0; curtemp < m_numtemp; ++curtemp)
+	{
+		m_tempvar[curtemp] = 0;
+		m_symbols.add(util::string_format("temp%d", curtemp).c_str(), symbol_table::RW_READ_WRITE, &m_tempvar[curtemp]);
+	}
+
+	if (const util::xml::data_node *const commentnode = cheatnode.get_child("comment"))
+	{
+		if (commentnode->get_value() && *commentnode->get_value())
+			m_comment = commentnode->get_value();
+		if (const util::xml::data_node *const second = commentnode->get_next_sibling("comment"))
+			osd_printf_warning("%s.xml(%d): only one comment node is retained; ignoring additional nodes\n", filename, second->get_line());
+	}
+
+	if (const util::xml::data_node *const paramnode = cheatnode.get_child("parameter"))
+	{
+		m_parameter = std::make_unique<cheat_parameter>(manager, m_symbols, filename, *paramnode);
+		if (const util::xml::data_node *const second = paramnode->get_next_sibling("parameter"))
+			osd_printf_warning("%s.xml(%d): only one parameter node allowed; ignoring additional nodes\n", filename, second->get_line());
+	}
+
+	for (const util::xml::data_node *scriptnode = cheatnode.get_child("script"); scriptnode; scriptnode = scriptnode->get_next_sibling("script"))
+	{
+		auto curscript = std::make_unique<cheat_script>(manager, m_symbols, filename, *scriptnode);
+		std::unique_ptr<cheat_script> &slot = script_for_state(curscript->state());
+		if (slot)
+			osd_printf_warning("%s.xml(%d): only one on script allowed; ignoring additional scripts\n", filename, scriptnode->get_line());
+		else
+			slot = std::move(curscript);
+	}
+}
+
+cheat_entry::~cheat_entry() = default;
+
+std::unique_ptr<cheat_script> &cheat_entry::script_for_state(script_state state)
+{
+	switch (state)
+	{
+	case SCRIPT_STATE_ON: return m_on_script;
+	case SCRIPT_STATE_OFF: return m_off_script;
+	case SCRIPT_STATE_CHANGE: return m_change_script;
+	default: return m_run_script;
+	}
+}
+
+void cheat_entry::save(emu_file &file) const
+{
+	file.printf("\t<cheat desc=\"%s\"", util::xml::escape_attribute(m_description));
+	if (m_numtemp != 10)
+		file.printf(" tempvariables=\"%d\"", m_numtemp);
+
+	if (m_comment.empty() && !m_parameter && !m_on_script && !m_off_script && !m_change_script && !m_run_script)
+	{
+		file.printf(" />\n");
+		return;
+	}
+
+	file.printf(">\n");
+	if (!m_comment.empty())
+	{
+		// a comment holding the end of a data section is split inside it into two sections
+		std::string comment = m_comment;
+		strreplace(comment, "]]>", "]]]]><![CDATA[>");
+		file.printf("\t\t<comment><![CDATA[\n%s\n\t\t]]></comment>\n", comment);
+	}
+	if (m_parameter)
+		m_parameter->save(file);
+	for (const cheat_script *script : { m_on_script.get(), m_off_script.get(), m_change_script.get(), m_run_script.get() })
+		if (script)
+			script->save(file);
+	file.printf("\t</cheat>\n");
+}
+
+bool cheat_entry::set_state(script_state newstate)
+{
+	if (m_state == newstate)
+		return false;
+	m_state = newstate;
+	if (newstate == SCRIPT_STATE_OFF)
+		execute_off_script();
+	else if ((newstate == SCRIPT_STATE_ON) || (newstate == SCRIPT_STATE_RUN))
+		execute_on_script();
+	return true;
+}
+
+bool cheat_entry::select_default_state()
+{
+	// a one-shot cheat has no state to return to
+	if (is_oneshot())
+		return false;
+	return set_state(SCRIPT_STATE_OFF);
+}
+
+bool cheat_entry::select_previous_state()
+{
+	if (!m_parameter)
+	{
+		if (!is_onoff() || (m_state == SCRIPT_STATE_OFF))
+			return false;
+		return set_state(SCRIPT_STATE_OFF);
+	}
+
+	if (m_parameter->is_minimum())
+	{
+		if (m_state == SCRIPT_STATE_OFF)
+			return false;
+		return set_state(SCRIPT_STATE_OFF);
+	}
+
+	if (!m_parameter->set_prev_state())
+		return false;
+	if (m_state != SCRIPT_STATE_RUN)
+		set_state(SCRIPT_STATE_RUN);
+	if (!is_oneshot_parameter())
+		execute_change_script();
+	return true;
+}
+
+bool cheat_entry::select_next_state()
+{
+	if (!m_parameter)
+	{
+		if (!is_onoff() || (m_state == SCRIPT_STATE_RUN))
+			return false;
+		return set_state(SCRIPT_STATE_RUN);
+	}
+
+	if (m_state == SCRIPT_STATE_OFF)
+	{
+		set_state(SCRIPT_STATE_RUN);
+		m_parameter->set_minimum_state();
+		if (!is_oneshot_parameter())
+			execute_change_script();
+		return true;
+	}
+
+	if (!m_parameter->set_next_state())
+		return false;
+	if (!is_oneshot_parameter())
+		execute_change_script();
+	return true;
+}
+
+bool cheat_entry::activate()
+{
+	if (!m_manager.enabled())
+		return false;
+
+	if (!m_parameter)
+	{
+		if (!is_oneshot())
+			return false;
+		execute_on_script();
+		m_manager.machine().popmessage("Activated %s", m_description);
+		return true;
+	}
+
+	if (!is_oneshot_parameter() || !m_change_script || (m_state == SCRIPT_STATE_OFF))
+		return false;
+	execute_change_script();
+	m_manager.machine().popmessage("Activated\n %s = %s", m_description, m_parameter->text());
+	return true;
+}
+
+void cheat_entry::menu_text(std::string &description, std::string &state, u32 &flags)
+{
+	description = m_description;
+	state.clear();
+	flags = 0;
+
+	if (is_text_only())
+	{
+		strtrimspace(description);
+		if (description.empty())
+			description = "---";
+		flags = ui::menu::FLAG_DISABLED;
+	}
+	else if (!m_parameter)
+	{
+		if (is_onoff())
+		{
+			state = (m_state == SCRIPT_STATE_RUN) ? "On" : "Off";
+			flags = (m_state != SCRIPT_STATE_OFF) ? ui::menu::FLAG_LEFT_ARROW : ui::menu::FLAG_RIGHT_ARROW;
+		}
+		else if (m_on_script)
+		{
+			state = "Set";
+		}
+	}
+	else if (m_state == SCRIPT_STATE_OFF)
+	{
+		state = (is_oneshot_parameter() && m_change_script) ? "Set" : "Off";
+		flags = ui::menu::FLAG_RIGHT_ARROW;
+	}
+	else
+	{
+		state = m_parameter->text();
+		flags = ui::menu::FLAG_LEFT_ARROW;
+		if (!m_parameter->is_maximum())
+			flags |= ui::menu::FLAG_RIGHT_ARROW;
+	}
+}
+
+bool cheat_entry::is_duplicate() const
+{
+	for (const auto &scannode : m_manager.cheat_list())
+		if (scannode->description() == m_description)
+			return true;
+	return false;
+}
+
+
+//**************************************************************************
+//  CHEAT MANAGER
+//**************************************************************************
+
+cheat_manager::cheat_manager(running_machine &machine)
+	: m_machine(machine)
+{
+	if (!cheat_option())
+		return;
+
+	vexo_ui_manager &mui = vexo_machine_manager::instance()->ui();
+	const std::size_t slots = std::size_t(std::max(0, 2 * mui.options().font_rows()));
+	m_output.resize(slots);
+	m_justify.resize(slots, text_justify::LEFT);
+
+	m_machine.add_notifier(MACHINE_NOTIFY_FRAME, machine_notify_delegate(&cheat_manager::frame_update, this));
+
+	m_symtable.add("frame", symbol_table::RW_READ_ONLY, &m_framecount);
+	m_symtable.add("frombcd", 1, 1, &cheat_manager::execute_frombcd);
+	m_symtable.add("tobcd", 1, 1, &cheat_manager::execute_tobcd);
+
+	// the memory forms of the expressions; never the debugger's commands
+	if ((m_machine.debug_flags & DEBUG_FLAG_ENABLED) && m_machine.debugger())
+	{
+		m_machine.debugger()->cpu().configure_memory(m_symtable);
+	}
+	else
+	{
+		m_cpu = std::make_unique<debugger_cpu>(m_machine);
+		m_cpu->configure_memory(m_symtable);
+	}
+
+	reload();
+}
+
+cheat_manager::~cheat_manager()
+{
+	// the cheats' tables point into the manager's table
+	m_cheatlist.clear();
+}
+
+void cheat_manager::set_enable(bool enable)
+{
+	if (!cheat_option())
+		return;
+
+	if (!m_disabled && !enable)
+	{
+		for (const auto &cheat : m_cheatlist)
+			if (cheat->state() == SCRIPT_STATE_RUN)
+				cheat->execute_off_script();
+		m_machine.popmessage("Cheats Disabled");
+		m_disabled = true;
+	}
+	else if (m_disabled && enable)
+	{
+		m_disabled = false;
+		for (const auto &cheat : m_cheatlist)
+			if (cheat->state() == SCRIPT_STATE_RUN)
+				cheat->execute_on_script();
+		m_machine.popmessage("Cheats Enabled");
+	}
+}
+
+void cheat_manager::reload()
+{
+	if (!cheat_option())
+		return;
+
+	m_cheatlist.clear();
+	m_disabled = false;
+	m_framecount = 0;
+	m_numlines = 0;
+	m_lastline = 0;
+
+	// the first image with media from a software list or with a CRC names the file
+	for (device_image_interface &image : device_interface_iterator<device_image_interface>(m_machine.root_device()))
+	{
+		if (!image.exists())
+			continue;
+		if (image.loaded_through_softlist())
+		{
+			load_cheats(util::string_format("%s/%s", image.software_list_name(), image.basename_noext()));
+			break;
+		}
+		const u32 crc = image.crc();
+		if (crc != 0)
+		{
+			load_cheats(util::string_format("%s/%08X", m_machine.basename(), crc));
+			break;
+		}
+	}
+
+	if (m_cheatlist.empty())
+		load_cheats(m_machine.basename());
+
+	if (!m_cheatlist.empty())
+		save_all("output");
+}
+
+void cheat_manager::load_cheats(const std::string &filename)
+{
+	// names taken from images stay below the cheat path
+	std::string_view rest(filename);
+	for (std::size_t slash = rest.find('/'); ; slash = rest.find('/'))
+	{
+		if (!safe_path_component(rest.substr(0, slash)))
+		{
+			osd_printf_error("%s.xml: refused cheat file name\n", filename);
+			return;
+		}
+		if (slash == std::string_view::npos)
+			break;
+		rest.remove_prefix(slash + 1);
+	}
+
+	std::string searchstr(m_machine.options().value(OPTION_CHEATPATH));
+	std::string curpath;
+	for (path_iterator path(searchstr); path.next(curpath); )
+		searchstr.append(";").append(curpath).append("/cheat");
+
+	emu_file cheatfile(searchstr, OPEN_FLAG_READ);
+	try
+	{
+		for (osd_file::error filerr = cheatfile.open(filename + ".xml"); filerr == osd_file::error::NONE; filerr = cheatfile.open_next())
+		{
+			osd_printf_verbose("Loading cheats file from %s\n", cheatfile.fullpath());
+
+			util::xml::parse_error parseerr;
+			util::xml::parse_options options;
+			options.error = &parseerr;
+			// downloaded files: no external entity or DTD is ever fetched
+			options.init_parser = [] (XML_ParserStruct *parser) { XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER); };
+			util::xml::file::ptr rootnode = util::xml::file::read(cheatfile, &options);
+			if (!rootnode)
+				throw emu_fatalerror("%s.xml(%d): error parsing XML (%s)\n", filename, parseerr.error_line, parseerr.error_message ? parseerr.error_message : "out of memory");
+
+			const util::xml::data_node *const rootchild = rootnode->get_child("vexocheat");
+			if (!rootchild)
+				throw emu_fatalerror("%s.xml: missing vexocheatnode node", filename);
+
+			if (rootchild->get_attribute_int("version", 0) != CHEAT_VERSION)
+				throw emu_fatalerror("%s.xml(%d): Invalid cheat XML file: unsupported version", filename, rootchild->get_line());
+
+			for (const util::xml::data_node *cheatnode = rootchild->get_child("cheat"); cheatnode; cheatnode = cheatnode->get_next_sibling("cheat"))
+			{
+				try
+				{
+					m_cheatlist.push_back(std::make_unique<cheat_entry>(*this, m_symtable, filename, *cheatnode));
+				}
+				catch (const emu_fatalerror &err)
+				{
+					osd_printf_error("%s\n", err.what());
+				}
+			}
+		}
+	}
+	catch (const emu_fatalerror &err)
+	{
+		osd_printf_error("%s\n", err.what());
+		m_cheatlist.clear();
+	}
+}
+
+bool cheat_manager::save_all(const std::string &filename)
+{
+	// no byte-order mark: the file starts with its XML declaration
+	emu_file cheatfile(m_machine.options().value(OPTION_CHEATPATH), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM);
+	if (cheatfile.open(filename + ".xml") != osd_file::error::NONE)
+		return false;
+
+	try
+	{
+		cheatfile.printf("<?xml version=\"1.0\"?>\n");
+		cheatfile.printf("<!-- This file is autogenerated; comments and unknown tags will be stripped -->\n");
+		cheatfile.printf("<vexocheat version=\"%d\">\n", CHEAT_VERSION);
+		for (const auto &cheat : m_cheatlist)
+			cheat->save(cheatfile);
+		cheatfile.printf("</vexocheat>\n");
+		return true;
+	}
+	catch (const emu_fatalerror &err)
+	{
+		osd_printf_error("%s\n", err.what());
+		cheatfile.remove_on_close();
+		return false;
+	}
+}
+
+void cheat_manager::frame_update()
+{
+	m_lastline = 0;
+	const float height = vexo_machine_manager::instance()->ui().get_line_height();
+	const u8 lines = (height > 0.0f) ? u8(int(std::floor(1.0f / height))) : 0;
+	m_numlines = std::min<u8>(lines, u8(m_output.size()));
+
+	for (std::string &line : m_output)
+		line.clear();
+
+	for (const auto &cheat : m_cheatlist)
+	{
+		if (m_disabled)
+			break;
+		cheat->frame_update();
+	}
+
+	++m_framecount;
+}
+
+std::string &cheat_manager::get_output_string(int row, text_justify justify)
+{
+	int index;
+	if (row != 0)
+	{
+		m_lastline = s8(row);
+		index = (row > 0) ? (row - 1) : (m_numlines + row);
+	}
+	else if (m_lastline >= 0)
+	{
+		index = m_lastline;
+		m_lastline = s8(m_lastline + 1);
+	}
+	else
+	{
+		m_lastline = s8(m_lastline - 1);
+		index = m_numlines + m_lastline;
+	}
+
+	// no visible line: the text goes to a scratch string and is dropped
+	if (m_numlines == 0)
+	{
+		m_scratch.clear();
+		return m_scratch;
+	}
+	index = std::clamp(index, 0, int(m_numlines) - 1);
+	m_justify[index] = justify;
+	return m_output[index];
+}
+
+void cheat_manager::render_text(vexo_ui_manager &ui, render_container &container)
+{
+	for (std::size_t slot = 0; slot < m_output.size(); ++slot)
+	{
+		if (m_output[slot].empty())
+			continue;
+		ui.draw_text_full(container, m_output[slot].c_str(), 0.0f, float(slot) * ui.get_line_height(), 1.0f,
+				m_justify[slot], ui::text_layout::word_wrapping::NEVER, vexo_ui_manager::draw_mode::OPAQUE,
+				rgb_t(0xffffffff), rgb_t(0xff000000), nullptr, nullptr, 1.0f);
+	}
+}
+
+std::string cheat_manager::quote_expression(const parsed_expression &expression)
+{
+	// escaped, not rewritten into word operators: the reader gives back the exact text
+	return util::xml::escape_attribute(expression.original_string());
+}
+
+u64 cheat_manager::execute_frombcd(int params, const u64 *param)
+{
+	(void)params;
+	u64 value = param[0];
+	u64 multiplier = 1;
+	u64 result = 0;
+	while (value != 0)
+	{
+		result += (value & 0x0f) * multiplier;
+		value >>= 4;
+		multiplier *= 10;
+	}
+	return result;
+}
+
+u64 cheat_manager::execute_tobcd(int params, const u64 *param)
+{
+	(void)params;
+	u64 value = param[0];
+	u64 result = 0;
+	// sixteen digits fill 64 bits; higher ones are dropped
+	for (int shift = 0; (value != 0) && (shift < 64); shift += 4)
+	{
+		result |= (value % 10) << shift;
+		value /= 10;
+	}
+	return result;
+}
