@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -158,6 +157,7 @@ private:
 	void execute_comment_commit(int ref, const std::vector<std::string> &params);
 	void execute_dasm(int ref, const std::vector<std::string> &params);
 	void execute_trace(int ref, const std::vector<std::string> &params);
+	void execute_trace_internal(int ref, const std::vector<std::string> &params, bool trace_over);
 	void execute_traceover(int ref, const std::vector<std::string> &params);
 	void execute_traceflush(int ref, const std::vector<std::string> &params);
 	void execute_history(int ref, const std::vector<std::string> &params);

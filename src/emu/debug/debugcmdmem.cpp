@@ -720,15 +720,17 @@ constexpr int MAX_TRACE_VALUES = 128;
 // the most history entries a device keeps
 constexpr u64 HISTORY_LENGTH = 256;
 
+} // anonymous namespace
+
 // Starts, restarts or stops the trace of a CPU: file[, CPU[, flags[, action]]].
-void trace_command(debugger_commands &commands, running_machine &machine, debugger_console &console, const std::vector<std::string> &params, bool trace_over)
+void debugger_commands::execute_trace_internal(int, const std::vector<std::string> &params, bool trace_over)
 {
 	std::string filename = params[0];
 	for (std::size_t at; (at = filename.find("{game}")) != std::string::npos; )
-		filename.replace(at, 6, machine.basename());
+		filename.replace(at, 6, m_machine.basename());
 
 	device_t *device;
-	if (!commands.validate_cpu_parameter((params.size() > 1) ? params[1].c_str() : nullptr, device))
+	if (!validate_cpu_parameter((params.size() > 1) ? params[1].c_str() : nullptr, device))
 		return;
 	bool detect_loops = true, logerror = false;
 	if (params.size() > 2)
@@ -746,19 +748,19 @@ void trace_command(debugger_commands &commands, running_machine &machine, debugg
 				logerror = true;
 			else
 			{
-				console.printf("Invalid flag '%s'\n", flag);
+				m_console.printf("Invalid flag '%s'\n", flag);
 				return;
 			}
 			start = end + 1;
 		}
 	}
 	const char *const action = (params.size() > 3) ? params[3].c_str() : nullptr;
-	if (!commands.debug_command_parameter_command(action))
+	if (!debug_command_parameter_command(action))
 		return;
 	device_debug *const debug = device->debug();
 	if (!debug)
 	{
-		console.printf("No valid CPU is currently selected\n");
+		m_console.printf("No valid CPU is currently selected\n");
 		return;
 	}
 
@@ -771,27 +773,25 @@ void trace_command(debugger_commands &commands, running_machine &machine, debugg
 		file = std::fopen(filename.c_str(), append ? "a" : "w");
 		if (!file)
 		{
-			console.printf("Error opening file '%s'\n", params[0]);
+			m_console.printf("Error opening file '%s'\n", params[0]);
 			return;
 		}
 	}
 	debug->trace(file, trace_over, detect_loops, logerror, action ? action : "");
 	if (file)
-		console.printf("Tracing CPU '%s' to file %s\n", device->tag(), filename);
+		m_console.printf("Tracing CPU '%s' to file %s\n", device->tag(), filename);
 	else
-		console.printf("Stopped tracing on CPU '%s'\n", device->tag());
+		m_console.printf("Stopped tracing on CPU '%s'\n", device->tag());
 }
 
-} // anonymous namespace
-
-void debugger_commands::execute_trace(int, const std::vector<std::string> &params)
+void debugger_commands::execute_trace(int ref, const std::vector<std::string> &params)
 {
-	trace_command(*this, m_machine, m_console, params, false);
+	execute_trace_internal(ref, params, false);
 }
 
-void debugger_commands::execute_traceover(int, const std::vector<std::string> &params)
+void debugger_commands::execute_traceover(int ref, const std::vector<std::string> &params)
 {
-	trace_command(*this, m_machine, m_console, params, true);
+	execute_trace_internal(ref, params, true);
 }
 
 void debugger_commands::execute_traceflush(int, const std::vector<std::string> &)
