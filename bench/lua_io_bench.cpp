@@ -12,6 +12,7 @@
 #include "vexomain.h"
 
 #include "emuopts.h"
+#include "osdoptions.h"
 
 #include <benchmark/benchmark.h>
 
