@@ -45,6 +45,8 @@ using shared = lua_engine::context::shared;
 // text up to its first zero byte
 std::string up_to_zero(std::string_view text)
 {
+	if (text.empty())
+		return std::string();
 	return std::string(text.data(), ::strnlen(text.data(), text.size()));
 }
 

@@ -45,6 +45,10 @@ public:
 		// appends; clearing is the caller's business
 		void data_get(offs_t pc, offs_t size, std::vector<u8> &data) const;
 
+		// drops the window, keeping the storage, so the next read fills
+		// afresh from the source
+		void discard_cache() const { m_used = 0; m_window_start = m_window_end = 0; }
+
 	private:
 		// The methods are plain functions taking the buffer: one buffer is
 		// built per traced instruction, so choosing them allocates nothing.
@@ -106,6 +110,15 @@ public:
 	std::string pc_to_string(offs_t pc) const { return m_pc_to_string_method(*this, pc); }
 	std::string data_to_string(offs_t pc, offs_t size, bool opcode) const;
 	void data_get(offs_t pc, offs_t size, bool opcode, std::vector<u8> &data) const;
+
+	// for a buffer kept across changes of memory: the next reads see what
+	// memory holds then
+	void discard_cache() const
+	{
+		m_raw_buffer.discard_cache();
+		m_opcode_buffer.discard_cache();
+		m_param_buffer.discard_cache();
+	}
 
 	// a listing's next address: past the end of a page comes the next page
 	offs_t next_pc(offs_t pc, offs_t step) const { return m_next_pc_method(*this, pc, step); }

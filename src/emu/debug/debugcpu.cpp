@@ -1930,6 +1930,8 @@ device_debug::pc_crc_entry &device_debug::pc_crc(offs_t pc) const
 		m_pc_crcs.resize(PC_CRC_SLOTS);
 		m_pc_buffer = std::make_unique<debug_disasm_buffer>(m_device);
 	}
+	// the buffer keeps what it read: the bytes must be memory's of now
+	m_pc_buffer->discard_cache();
 	pc_crc_entry &entry = m_pc_crcs[(u32(pc) * 0x9e3779b1U) >> 20];
 	if ((entry.address == pc) && entry.size)
 	{
