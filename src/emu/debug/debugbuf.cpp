@@ -65,16 +65,31 @@ Value read_buffer(const util::disasm_interface::data_buffer &buffer, offs_t pc)
 		return buffer.r64(pc);
 }
 
+// as "%0*llX" or "%0*llo" would: at least `width` digits, more when the
+// value needs them; every line of a listing makes several, so no printf
+template <bool Octal>
+void append_digits(std::string &text, u64 value, int width)
+{
+	constexpr unsigned shift = Octal ? 3 : 4;
+	constexpr u64 mask = Octal ? 7 : 15;
+	char digits[24];
+	int count = 0;
+	do
+	{
+		digits[count++] = "0123456789ABCDEF"[value & mask];
+		value >>= shift;
+	}
+	while (value);
+	for (int pad = width - count; pad > 0; --pad)
+		text += '0';
+	while (count)
+		text += digits[--count];
+}
+
 template <typename Value, bool Octal>
 void append_value(std::string &text, Value value)
 {
-	char digits[24];
-	unsigned long long const v = value;
-	if constexpr (Octal)
-		std::snprintf(digits, sizeof(digits), "%0*llo", int((sizeof(Value) * 8 + 2) / 3), v);
-	else
-		std::snprintf(digits, sizeof(digits), "%0*llX", int(sizeof(Value) * 2), v);
-	text += digits;
+	append_digits<Octal>(text, u64(value), Octal ? int((sizeof(Value) * 8 + 2) / 3) : int(sizeof(Value) * 2));
 }
 
 // bytes of a value of one of the four widths: 1, 2, 4 or 8, else 0
@@ -670,10 +685,9 @@ struct debug_disasm_buffer::pc_methods
 	template <bool Octal>
 	static std::string text_flat(const buffer &b, offs_t pc)
 	{
-		if constexpr (Octal)
-			return util::string_format("%0*o", b.m_digits[0], pc);
-		else
-			return util::string_format("%0*X", b.m_digits[0], pc);
+		std::string text;
+		append_digits<Octal>(text, pc, b.m_digits[0]);
+		return text;
 	}
 
 	template <bool Octal>
@@ -681,10 +695,11 @@ struct debug_disasm_buffer::pc_methods
 	{
 		offs_t const high = offs_t(u64(pc) >> b.m_page_bits);
 		offs_t const low = pc & field_mask(b.m_page_bits);
-		if constexpr (Octal)
-			return util::string_format("%0*o:%0*o", b.m_digits[0], high, b.m_digits[1], low);
-		else
-			return util::string_format("%0*X:%0*X", b.m_digits[0], high, b.m_digits[1], low);
+		std::string text;
+		append_digits<Octal>(text, high, b.m_digits[0]);
+		text += ':';
+		append_digits<Octal>(text, low, b.m_digits[1]);
+		return text;
 	}
 
 	template <bool Octal>
@@ -693,10 +708,13 @@ struct debug_disasm_buffer::pc_methods
 		offs_t const high = offs_t(u64(pc) >> (b.m_page_bits + b.m_page2_bits));
 		offs_t const middle = offs_t(u64(pc) >> b.m_page_bits) & field_mask(b.m_page2_bits);
 		offs_t const low = pc & field_mask(b.m_page_bits);
-		if constexpr (Octal)
-			return util::string_format("%0*o:%0*o:%0*o", b.m_digits[0], high, b.m_digits[1], middle, b.m_digits[2], low);
-		else
-			return util::string_format("%0*X:%0*X:%0*X", b.m_digits[0], high, b.m_digits[1], middle, b.m_digits[2], low);
+		std::string text;
+		append_digits<Octal>(text, high, b.m_digits[0]);
+		text += ':';
+		append_digits<Octal>(text, middle, b.m_digits[1]);
+		text += ':';
+		append_digits<Octal>(text, low, b.m_digits[2]);
+		return text;
 	}
 };
 
@@ -796,12 +814,23 @@ debug_disasm_buffer::debug_disasm_buffer(device_t &device)
 	}
 }
 
+debug_disasm_buffer::~debug_disasm_buffer() = default;
+
 u32 debug_disasm_buffer::run_disassembler(offs_t pc, std::string *instruction) const
 {
-	std::ostringstream stream;
+	if (!m_stream)
+		m_stream = std::make_unique<std::ostringstream>();
+	std::ostringstream &stream = *m_stream;
+	// each line starts as a new stream would: empty, good, default format
+	stream.str(std::string());
+	stream.clear();
+	stream.flags(std::ios_base::skipws | std::ios_base::dec);
+	stream.fill(' ');
+	stream.width(0);
+	stream.precision(6);
 	u32 const result = m_disassembler.disassemble(stream, pc, m_opcode_buffer, params_source());
 	if (instruction)
-		*instruction = std::move(stream).str();
+		*instruction = stream.str();
 	return result;
 }
 

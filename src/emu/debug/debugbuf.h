@@ -9,6 +9,8 @@
 #include "disasmintf.h"
 
 #include <cstddef>
+#include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,7 @@ public:
 	};
 
 	explicit debug_disasm_buffer(device_t &device);
+	~debug_disasm_buffer();
 
 	debug_disasm_buffer(const debug_disasm_buffer &) = delete;
 	debug_disasm_buffer &operator=(const debug_disasm_buffer &) = delete;
@@ -137,6 +140,9 @@ private:
 
 	util::disasm_interface &m_disassembler;
 	device_memory_interface *m_memory;
+	// one text stream for every instruction of the buffer's life: making a
+	// stream (its locale) costs more than the line it holds
+	mutable std::unique_ptr<std::ostringstream> m_stream;
 	step_function m_next_pc_method = nullptr;
 	step_function m_next_pc_wrap_method = nullptr;
 	text_function m_pc_to_string_method = nullptr;
