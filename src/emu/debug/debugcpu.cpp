@@ -799,6 +799,7 @@ device_debug::~device_debug()
 	while (m_bplist)
 		m_bplist = std::move(m_bplist->m_next);
 	m_bp_addresses.clear();
+	m_bp_filter.fill(0);
 	m_wplist.clear();
 	while (m_rplist)
 		m_rplist = std::move(m_rplist->m_next);
@@ -1379,12 +1380,14 @@ void device_debug::breakpoint_update_flags()
 {
 	m_flags &= ~DFLAG_LIVE_BP;
 	m_bp_addresses.clear();
+	m_bp_filter.fill(0);
 	for (const breakpoint *bp = m_bplist.get(); bp; bp = bp->m_next.get())
 	{
 		if (bp->m_enabled)
 		{
 			m_flags |= DFLAG_LIVE_BP;
 			m_bp_addresses.insert(bp->m_address);
+			m_bp_filter[(bp->m_address >> 6) & 63] |= u64(1) << (bp->m_address & 63);
 		}
 	}
 	for (const registerpoint *rp = m_rplist.get(); rp; rp = rp->m_next.get())
@@ -1397,8 +1400,9 @@ void device_debug::breakpoint_update_flags()
 
 void device_debug::breakpoint_check(offs_t pc)
 {
-	// the address index spares the walk at every address without a breakpoint
-	if (m_bp_addresses.count(pc))
+	// the filter and the address index spare the walk at every address
+	// without a breakpoint
+	if (((m_bp_filter[(pc >> 6) & 63] >> (pc & 63)) & 1) && m_bp_addresses.count(pc))
 	{
 		for (breakpoint *bp = m_bplist.get(); bp; bp = bp->m_next.get())
 		{

@@ -13,6 +13,7 @@
 #include "strformat.h"
 
 #include <cstdio>
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -434,6 +435,9 @@ private:
 
 	std::unique_ptr<breakpoint> m_bplist;
 	std::unordered_set<offs_t> m_bp_addresses;
+	// one bit per value of an address's low 12 bits, set where some live
+	// breakpoint has them: most instructions leave at the bit test
+	std::array<u64, 64> m_bp_filter{};
 	std::vector<std::vector<std::unique_ptr<watchpoint>>> m_wplist;
 	std::unique_ptr<registerpoint> m_rplist;
 	const breakpoint *m_triggered_breakpoint = nullptr;
