@@ -5,6 +5,7 @@
 
 #include "z80_test_system.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -40,8 +41,12 @@ protected:
 	void TearDown() override
 	{
 		// windows own views of the machine: they go first
+		QList<QPointer<QWidget> > windows;
 		for (QWidget *widget : QApplication::topLevelWidgets())
-			delete widget;
+			if (!widget->parentWidget())
+				windows << widget;
+		for (QPointer<QWidget> &window : windows)
+			delete window.data();
 		m_system.reset();
 	}
 
