@@ -4,6 +4,7 @@
 #include "debugmodules.h"
 #include "debugqt.h"
 
+#include "dasmwindow.h"
 #include "logwindow.h"
 #include "mainwindow.h"
 
@@ -41,6 +42,7 @@ std::unique_ptr<WindowQtConfig> configForType(int type)
 	switch (type)
 	{
 	case WindowQtConfig::WIN_TYPE_MAIN: return std::make_unique<MainWindowQtConfig>();
+	case WindowQtConfig::WIN_TYPE_DASM: return std::make_unique<DasmWindowQtConfig>();
 	case WindowQtConfig::WIN_TYPE_LOG: return std::make_unique<LogWindowQtConfig>();
 	default: return nullptr;
 	}
@@ -51,6 +53,7 @@ WindowQt *windowForType(int type, running_machine *machine)
 {
 	switch (type)
 	{
+	case WindowQtConfig::WIN_TYPE_DASM: return new DasmWindow(machine, nullptr);
 	case WindowQtConfig::WIN_TYPE_LOG: return new LogWindow(machine, nullptr);
 	default: return nullptr;
 	}
@@ -66,6 +69,8 @@ void captureLayout()
 		std::unique_ptr<WindowQtConfig> config;
 		if (qobject_cast<MainWindow *>(widget))
 			config = configForType(WindowQtConfig::WIN_TYPE_MAIN);
+		else if (qobject_cast<DasmWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_DASM);
 		else if (qobject_cast<LogWindow *>(widget))
 			config = configForType(WindowQtConfig::WIN_TYPE_LOG);
 		if (!config)

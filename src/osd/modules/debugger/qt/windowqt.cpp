@@ -1,6 +1,7 @@
 // The Qt debugger windows' common base and its Debug menu.
 #include "windowqt.h"
 
+#include "dasmwindow.h"
 #include "logwindow.h"
 
 #include "debug/debugcpu.h"
@@ -63,7 +64,10 @@ device_t *WindowQt::visibleCpu() const
 
 void WindowQt::debugActOpenMemory() { }
 
-void WindowQt::debugActOpenDasm() { }
+void WindowQt::debugActOpenDasm()
+{
+	(new DasmWindow(m_machine, this))->show();
+}
 
 void WindowQt::debugActOpenLog()
 {

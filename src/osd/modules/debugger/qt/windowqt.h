@@ -7,6 +7,7 @@
 
 class running_machine;
 class device_t;
+class device_debug;
 namespace util::xml { class data_node; }
 
 class WindowQt : public QMainWindow
