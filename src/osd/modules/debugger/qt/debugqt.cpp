@@ -4,6 +4,7 @@
 #include "debugmodules.h"
 #include "debugqt.h"
 
+#include "breakpointswindow.h"
 #include "dasmwindow.h"
 #include "logwindow.h"
 #include "mainwindow.h"
@@ -44,6 +45,7 @@ std::unique_ptr<WindowQtConfig> configForType(int type)
 	case WindowQtConfig::WIN_TYPE_MAIN: return std::make_unique<MainWindowQtConfig>();
 	case WindowQtConfig::WIN_TYPE_DASM: return std::make_unique<DasmWindowQtConfig>();
 	case WindowQtConfig::WIN_TYPE_LOG: return std::make_unique<LogWindowQtConfig>();
+	case WindowQtConfig::WIN_TYPE_BREAK_POINTS: return std::make_unique<BreakpointsWindowQtConfig>();
 	default: return nullptr;
 	}
 }
@@ -55,6 +57,7 @@ WindowQt *windowForType(int type, running_machine *machine)
 	{
 	case WindowQtConfig::WIN_TYPE_DASM: return new DasmWindow(machine, nullptr);
 	case WindowQtConfig::WIN_TYPE_LOG: return new LogWindow(machine, nullptr);
+	case WindowQtConfig::WIN_TYPE_BREAK_POINTS: return new BreakpointsWindow(machine, nullptr);
 	default: return nullptr;
 	}
 }
@@ -73,6 +76,8 @@ void captureLayout()
 			config = configForType(WindowQtConfig::WIN_TYPE_DASM);
 		else if (qobject_cast<LogWindow *>(widget))
 			config = configForType(WindowQtConfig::WIN_TYPE_LOG);
+		else if (qobject_cast<BreakpointsWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_BREAK_POINTS);
 		if (!config)
 			continue;
 		config->buildFromQWidget(widget);

@@ -1,6 +1,7 @@
 // The Qt debugger windows' common base and its Debug menu.
 #include "windowqt.h"
 
+#include "breakpointswindow.h"
 #include "dasmwindow.h"
 #include "logwindow.h"
 
@@ -74,7 +75,10 @@ void WindowQt::debugActOpenLog()
 	(new LogWindow(m_machine, this))->show();
 }
 
-void WindowQt::debugActOpenPoints() { }
+void WindowQt::debugActOpenPoints()
+{
+	(new BreakpointsWindow(m_machine, this))->show();
+}
 
 void WindowQt::debugActOpenDevices() { }
 
