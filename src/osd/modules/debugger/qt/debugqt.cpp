@@ -8,6 +8,7 @@
 #include "dasmwindow.h"
 #include "logwindow.h"
 #include "mainwindow.h"
+#include "memorywindow.h"
 
 #include "osdplaceholders.h"
 
@@ -43,6 +44,7 @@ std::unique_ptr<WindowQtConfig> configForType(int type)
 	switch (type)
 	{
 	case WindowQtConfig::WIN_TYPE_MAIN: return std::make_unique<MainWindowQtConfig>();
+	case WindowQtConfig::WIN_TYPE_MEMORY: return std::make_unique<MemoryWindowQtConfig>();
 	case WindowQtConfig::WIN_TYPE_DASM: return std::make_unique<DasmWindowQtConfig>();
 	case WindowQtConfig::WIN_TYPE_LOG: return std::make_unique<LogWindowQtConfig>();
 	case WindowQtConfig::WIN_TYPE_BREAK_POINTS: return std::make_unique<BreakpointsWindowQtConfig>();
@@ -55,6 +57,7 @@ WindowQt *windowForType(int type, running_machine *machine)
 {
 	switch (type)
 	{
+	case WindowQtConfig::WIN_TYPE_MEMORY: return new MemoryWindow(machine, nullptr);
 	case WindowQtConfig::WIN_TYPE_DASM: return new DasmWindow(machine, nullptr);
 	case WindowQtConfig::WIN_TYPE_LOG: return new LogWindow(machine, nullptr);
 	case WindowQtConfig::WIN_TYPE_BREAK_POINTS: return new BreakpointsWindow(machine, nullptr);
@@ -72,6 +75,8 @@ void captureLayout()
 		std::unique_ptr<WindowQtConfig> config;
 		if (qobject_cast<MainWindow *>(widget))
 			config = configForType(WindowQtConfig::WIN_TYPE_MAIN);
+		else if (qobject_cast<MemoryWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_MEMORY);
 		else if (qobject_cast<DasmWindow *>(widget))
 			config = configForType(WindowQtConfig::WIN_TYPE_DASM);
 		else if (qobject_cast<LogWindow *>(widget))

@@ -4,6 +4,7 @@
 #include "breakpointswindow.h"
 #include "dasmwindow.h"
 #include "logwindow.h"
+#include "memorywindow.h"
 
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
@@ -63,7 +64,10 @@ device_t *WindowQt::visibleCpu() const
 	return (cpu && cpu->debug()) ? cpu : nullptr;
 }
 
-void WindowQt::debugActOpenMemory() { }
+void WindowQt::debugActOpenMemory()
+{
+	(new MemoryWindow(m_machine, this))->show();
+}
 
 void WindowQt::debugActOpenDasm()
 {
