@@ -6,6 +6,8 @@
 
 #include "breakpointswindow.h"
 #include "dasmwindow.h"
+#include "deviceinformationwindow.h"
+#include "deviceswindow.h"
 #include "logwindow.h"
 #include "mainwindow.h"
 #include "memorywindow.h"
@@ -48,6 +50,8 @@ std::unique_ptr<WindowQtConfig> configForType(int type)
 	case WindowQtConfig::WIN_TYPE_DASM: return std::make_unique<DasmWindowQtConfig>();
 	case WindowQtConfig::WIN_TYPE_LOG: return std::make_unique<LogWindowQtConfig>();
 	case WindowQtConfig::WIN_TYPE_BREAK_POINTS: return std::make_unique<BreakpointsWindowQtConfig>();
+	case WindowQtConfig::WIN_TYPE_DEVICES: return std::make_unique<DevicesWindowQtConfig>();
+	case WindowQtConfig::WIN_TYPE_DEVICE_INFORMATION: return std::make_unique<DeviceInformationWindowQtConfig>();
 	default: return nullptr;
 	}
 }
@@ -61,6 +65,8 @@ WindowQt *windowForType(int type, running_machine *machine)
 	case WindowQtConfig::WIN_TYPE_DASM: return new DasmWindow(machine, nullptr);
 	case WindowQtConfig::WIN_TYPE_LOG: return new LogWindow(machine, nullptr);
 	case WindowQtConfig::WIN_TYPE_BREAK_POINTS: return new BreakpointsWindow(machine, nullptr);
+	case WindowQtConfig::WIN_TYPE_DEVICES: return new DevicesWindow(machine, nullptr);
+	case WindowQtConfig::WIN_TYPE_DEVICE_INFORMATION: return new DeviceInformationWindow(machine, nullptr, nullptr);
 	default: return nullptr;
 	}
 }
@@ -83,6 +89,10 @@ void captureLayout()
 			config = configForType(WindowQtConfig::WIN_TYPE_LOG);
 		else if (qobject_cast<BreakpointsWindow *>(widget))
 			config = configForType(WindowQtConfig::WIN_TYPE_BREAK_POINTS);
+		else if (qobject_cast<DevicesWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_DEVICES);
+		else if (qobject_cast<DeviceInformationWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_DEVICE_INFORMATION);
 		if (!config)
 			continue;
 		config->buildFromQWidget(widget);

@@ -3,6 +3,7 @@
 
 #include "breakpointswindow.h"
 #include "dasmwindow.h"
+#include "deviceswindow.h"
 #include "logwindow.h"
 #include "memorywindow.h"
 
@@ -84,7 +85,10 @@ void WindowQt::debugActOpenPoints()
 	(new BreakpointsWindow(m_machine, this))->show();
 }
 
-void WindowQt::debugActOpenDevices() { }
+void WindowQt::debugActOpenDevices()
+{
+	(new DevicesWindow(m_machine, this))->show();
+}
 
 void WindowQt::debugActRun()
 {
