@@ -16,11 +16,7 @@ BreakpointsWindow::BreakpointsWindow(running_machine *machine, QWidget *parent) 
 	WindowQt(machine, nullptr)
 {
 	setWindowTitle("Debug: All Breakpoints");
-	if (parent)
-	{
-		const QPoint parentPos = parent->pos();
-		setGeometry(parentPos.x() + 100, parentPos.y() + 100, 800, 400);
-	}
+	placeBeside(parent, 800, 400);
 
 	QFrame *const mainWindowFrame = new QFrame(this);
 	m_breakpointsView = new DebuggerView(VIEW_TYPE_BREAKPOINTS, m_machine, this);
@@ -88,9 +84,7 @@ void BreakpointsWindowQtConfig::applyToQWidget(QWidget *widget)
 {
 	WindowQtConfig::applyToQWidget(widget);
 	auto *const window = qobject_cast<BreakpointsWindow *>(widget);
-	QActionGroup *const typeGroup = window->findChild<QActionGroup *>("typegroup");
-	if (typeGroup && m_bwType >= 0 && m_bwType < typeGroup->actions().size())
-		typeGroup->actions()[m_bwType]->activate(QAction::Trigger);
+	triggerInGroup(*window, "typegroup", m_bwType);
 }
 
 void BreakpointsWindowQtConfig::addToXmlDataNode(util::xml::data_node &node) const

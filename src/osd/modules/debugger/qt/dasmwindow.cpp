@@ -27,17 +27,35 @@ debug_view_disasm &disasmOf(DebuggerView *view)
 	return static_cast<debug_view_disasm &>(*view->view());
 }
 
+constexpr const char *RIGHT_BAR_TEXTS[] = { "Raw Opcodes", "Encrypted Opcodes", "Comments" };
+
 } // anonymous namespace
+
+void setRightColumnFrom(DebuggerView &view, const QAction &action)
+{
+	constexpr disasm_right_column columns[] = { DASM_RIGHTCOL_RAW, DASM_RIGHTCOL_ENCRYPTED, DASM_RIGHTCOL_COMMENTS };
+	for (int i = 0; i < 3; ++i)
+		if (action.text() == RIGHT_BAR_TEXTS[i])
+			disasmOf(&view).set_right_column(columns[i]);
+	view.viewport()->update();
+}
+
+int checkedRightBar(const QWidget &window, int current)
+{
+	const QActionGroup *const rightBar = window.findChild<QActionGroup *>("rightbargroup");
+	if (!rightBar || !rightBar->checkedAction())
+		return current;
+	for (int i = 0; i < 3; ++i)
+		if (rightBar->checkedAction()->text() == RIGHT_BAR_TEXTS[i])
+			return i;
+	return current;
+}
 
 DasmWindow::DasmWindow(running_machine *machine, QWidget *parent) :
 	WindowQt(machine, nullptr)
 {
 	setWindowTitle("Debug: Disassembly View");
-	if (parent)
-	{
-		const QPoint parentPos = parent->pos();
-		setGeometry(parentPos.x() + 100, parentPos.y() + 100, 800, 400);
-	}
+	placeBeside(parent, 800, 400);
 
 	QFrame *const mainWindowFrame = new QFrame(this);
 	QFrame *const topSubFrame = new QFrame(mainWindowFrame);
@@ -185,15 +203,7 @@ void DasmWindow::dasmViewUpdated()
 
 void DasmWindow::rightBarChanged(QAction *changedTo)
 {
-	debug_view_disasm &dasm = disasmOf(m_dasmView);
-	const QString text = changedTo->text();
-	if (text == "Raw Opcodes")
-		dasm.set_right_column(DASM_RIGHTCOL_RAW);
-	else if (text == "Encrypted Opcodes")
-		dasm.set_right_column(DASM_RIGHTCOL_ENCRYPTED);
-	else if (text == "Comments")
-		dasm.set_right_column(DASM_RIGHTCOL_COMMENTS);
-	m_dasmView->viewport()->update();
+	setRightColumnFrom(*m_dasmView, *changedTo);
 }
 
 void DasmWindow::expressionSubmitted()
@@ -212,28 +222,13 @@ void DasmWindow::cpuChanged(int index)
 
 void DasmWindow::populateComboBox()
 {
-	if (!m_dasmView)
-		return;
-	m_cpuComboBox->clear();
-	const debug_view &view = *m_dasmView->view();
-	for (std::size_t i = 0; i < view.source_count(); ++i)
-		m_cpuComboBox->addItem(view.source(i)->name());
+	if (m_dasmView)
+		fillSourceBox(*m_cpuComboBox, *m_dasmView->view());
 }
 
 void DasmWindow::setToCurrentCpu()
 {
-	device_t *const cpu = m_machine->debugger()->cpu().visible_cpu();
-	if (!cpu)
-		return;
-	const debug_view &view = *m_dasmView->view();
-	const debug_view_source *const source = view.source_for_device(cpu);
-	if (!source)
-		return;
-	int index = -1;
-	for (std::size_t i = 0; i < view.source_count(); ++i)
-		if (view.source(i) == source)
-			index = int(i);
-	m_cpuComboBox->setCurrentIndex(index);
+	selectVisibleCpuSource(*m_cpuComboBox, *m_dasmView->view());
 }
 
 void DasmWindowQtConfig::buildFromQWidget(QWidget *widget)
@@ -242,16 +237,7 @@ void DasmWindowQtConfig::buildFromQWidget(QWidget *widget)
 	auto *const window = qobject_cast<DasmWindow *>(widget);
 	if (QComboBox *const cpu = window->findChild<QComboBox *>("cpu"))
 		m_cpu = cpu->currentIndex();
-	QActionGroup *const rightBar = window->findChild<QActionGroup *>("rightbargroup");
-	if (!rightBar || !rightBar->checkedAction())
-		return;
-	const QString text = rightBar->checkedAction()->text();
-	if (text == "Raw Opcodes")
-		m_rightBar = 0;
-	else if (text == "Encrypted Opcodes")
-		m_rightBar = 1;
-	else if (text == "Comments")
-		m_rightBar = 2;
+	m_rightBar = checkedRightBar(*window, m_rightBar);
 }
 
 void DasmWindowQtConfig::applyToQWidget(QWidget *widget)
@@ -260,9 +246,7 @@ void DasmWindowQtConfig::applyToQWidget(QWidget *widget)
 	auto *const window = qobject_cast<DasmWindow *>(widget);
 	if (QComboBox *const cpu = window->findChild<QComboBox *>("cpu"); cpu && m_cpu >= 0 && m_cpu < cpu->count())
 		cpu->setCurrentIndex(m_cpu);
-	QActionGroup *const rightBar = window->findChild<QActionGroup *>("rightbargroup");
-	if (rightBar && m_rightBar >= 0 && m_rightBar < rightBar->actions().size())
-		rightBar->actions()[m_rightBar]->activate(QAction::Trigger);
+	triggerInGroup(*window, "rightbargroup", m_rightBar);
 }
 
 void DasmWindowQtConfig::addToXmlDataNode(util::xml::data_node &node) const

@@ -47,6 +47,11 @@ private:
 	QAction *m_runToCursorAct;
 };
 
+// the right column a "rightbargroup" action names, and the position of the
+// checked one (current when none reads a column's name)
+void setRightColumnFrom(DebuggerView &view, const QAction &action);
+int checkedRightBar(const QWidget &window, int current);
+
 class DasmWindowQtConfig : public WindowQtConfig
 {
 public:

@@ -17,11 +17,7 @@ DeviceInformationWindow::DeviceInformationWindow(running_machine *machine, devic
 	WindowQt(machine, nullptr),
 	m_device(device)
 {
-	if (parent)
-	{
-		const QPoint parentPos = parent->pos();
-		setGeometry(parentPos.x() + 100, parentPos.y() + 100, 600, 400);
-	}
+	placeBeside(parent, 600, 400);
 	if (m_device)
 		fill_device_information();
 }

@@ -107,11 +107,7 @@ DevicesWindow::DevicesWindow(running_machine *machine, QWidget *parent) :
 	m_devices_model(machine)
 {
 	setWindowTitle("Debug: All Devices");
-	if (parent)
-	{
-		const QPoint parentPos = parent->pos();
-		setGeometry(parentPos.x() + 100, parentPos.y() + 100, 600, 400);
-	}
+	placeBeside(parent, 600, 400);
 	m_devices_view = new QTreeView(this);
 	m_devices_view->setModel(&m_devices_model);
 	m_devices_view->expandAll();

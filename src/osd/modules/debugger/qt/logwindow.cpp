@@ -10,11 +10,7 @@ LogWindow::LogWindow(running_machine *machine, QWidget *parent) :
 	WindowQt(machine, nullptr)
 {
 	setWindowTitle("Debug: Machine Log");
-	if (parent)
-	{
-		const QPoint parentPos = parent->pos();
-		setGeometry(parentPos.x() + 100, parentPos.y() + 100, 800, 400);
-	}
+	placeBeside(parent, 800, 400);
 	QFrame *const mainWindowFrame = new QFrame(this);
 	m_logView = new DebuggerView(VIEW_TYPE_LOG, m_machine, this);
 	QVBoxLayout *const layout = new QVBoxLayout(mainWindowFrame);

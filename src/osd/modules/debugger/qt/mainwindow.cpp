@@ -1,6 +1,8 @@
 // The main debugger window.
 #include "mainwindow.h"
 
+#include "dasmwindow.h"
+
 #include "debug/debugcon.h"
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
@@ -234,15 +236,7 @@ void MainWindow::runToCursor(bool)
 
 void MainWindow::rightBarChanged(QAction *changedTo)
 {
-	auto &dasm = static_cast<debug_view_disasm &>(*dasmView()->view());
-	const QString text = changedTo->text();
-	if (text == "Raw Opcodes")
-		dasm.set_right_column(DASM_RIGHTCOL_RAW);
-	else if (text == "Encrypted Opcodes")
-		dasm.set_right_column(DASM_RIGHTCOL_ENCRYPTED);
-	else if (text == "Comments")
-		dasm.set_right_column(DASM_RIGHTCOL_COMMENTS);
-	dasmView()->viewport()->update();
+	setRightColumnFrom(*dasmView(), *changedTo);
 }
 
 void MainWindow::executeCommandSlot()
@@ -332,17 +326,24 @@ QMenu *MainWindow::imageSubmenu(QAction *action)
 	return qobject_cast<QMenu *>(action->parent());
 }
 
+device_image_interface *MainWindow::senderImage(QAction *action)
+{
+	device_image_interface *const image = action ? imageAt(m_machine, action->data().toInt()) : nullptr;
+	if (!image)
+	{
+		m_machine->debugger()->console().printf("Something is wrong with the mount menu.\n");
+		s_refreshAll = true;
+	}
+	return image;
+}
+
 void MainWindow::mountImage(bool)
 {
 	QAction *const action = qobject_cast<QAction *>(sender());
-	device_image_interface *const image = action ? imageAt(m_machine, action->data().toInt()) : nullptr;
-	debugger_console &console = m_machine->debugger()->console();
+	device_image_interface *const image = senderImage(action);
 	if (!image)
-	{
-		console.printf("Something is wrong with the mount menu.\n");
-		s_refreshAll = true;
 		return;
-	}
+	debugger_console &console = m_machine->debugger()->console();
 	const QString filename = s_getOpenFileName(this, "Select an image file", QDir::currentPath(), tr("All files (*)"));
 	if (image->load(filename.toUtf8().toStdString()) != image_init_result::PASS)
 	{
@@ -361,14 +362,10 @@ void MainWindow::mountImage(bool)
 void MainWindow::unmountImage(bool)
 {
 	QAction *const action = qobject_cast<QAction *>(sender());
-	device_image_interface *const image = action ? imageAt(m_machine, action->data().toInt()) : nullptr;
-	debugger_console &console = m_machine->debugger()->console();
+	device_image_interface *const image = senderImage(action);
 	if (!image)
-	{
-		console.printf("Something is wrong with the mount menu.\n");
-		s_refreshAll = true;
 		return;
-	}
+	debugger_console &console = m_machine->debugger()->console();
 	image->unload();
 	action->setEnabled(false);
 	QMenu *const submenu = imageSubmenu(action);
@@ -415,16 +412,7 @@ void MainWindowQtConfig::buildFromQWidget(QWidget *widget)
 	WindowQtConfig::buildFromQWidget(widget);
 	auto *const window = qobject_cast<MainWindow *>(widget);
 	m_windowState = window->saveState(0);
-	QActionGroup *const rightBar = window->findChild<QActionGroup *>("rightbargroup");
-	if (!rightBar || !rightBar->checkedAction())
-		return;
-	const QString text = rightBar->checkedAction()->text();
-	if (text == "Raw Opcodes")
-		m_rightBar = 0;
-	else if (text == "Encrypted Opcodes")
-		m_rightBar = 1;
-	else if (text == "Comments")
-		m_rightBar = 2;
+	m_rightBar = checkedRightBar(*window, m_rightBar);
 }
 
 void MainWindowQtConfig::applyToQWidget(QWidget *widget)
@@ -432,9 +420,7 @@ void MainWindowQtConfig::applyToQWidget(QWidget *widget)
 	WindowQtConfig::applyToQWidget(widget);
 	auto *const window = qobject_cast<MainWindow *>(widget);
 	window->restoreState(m_windowState, 0);
-	QActionGroup *const rightBar = window->findChild<QActionGroup *>("rightbargroup");
-	if (rightBar && m_rightBar >= 0 && m_rightBar < rightBar->actions().size())
-		rightBar->actions()[m_rightBar]->trigger();
+	triggerInGroup(*window, "rightbargroup", m_rightBar);
 }
 
 void MainWindowQtConfig::addToXmlDataNode(util::xml::data_node &node) const

@@ -17,6 +17,7 @@
 class QAction;
 class QActionGroup;
 class QLineEdit;
+class device_image_interface;
 class ProcessorDockWidget;
 class DasmDockWidget;
 
@@ -62,6 +63,8 @@ private:
 	// the dasm dock's cursor is shown on the visible CPU
 	bool cursorCondition();
 	QMenu *imageSubmenu(QAction *action);
+	// the image device of a slot's action; none prints the menu's fault
+	device_image_interface *senderImage(QAction *action);
 
 	QLineEdit *m_commandLine;
 	DebuggerView *m_consoleView;

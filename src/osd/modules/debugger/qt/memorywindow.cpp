@@ -111,11 +111,7 @@ MemoryWindow::MemoryWindow(running_machine *machine, QWidget *parent) :
 	WindowQt(machine, nullptr)
 {
 	setWindowTitle("Debug: Memory View");
-	if (parent)
-	{
-		const QPoint parentPos = parent->pos();
-		setGeometry(parentPos.x() + 100, parentPos.y() + 100, 800, 400);
-	}
+	placeBeside(parent, 800, 400);
 
 	QFrame *const mainWindowFrame = new QFrame(this);
 	QFrame *const topSubFrame = new QFrame(mainWindowFrame);
@@ -286,28 +282,13 @@ void MemoryWindow::decreaseBytesPerLine(bool)
 
 void MemoryWindow::populateComboBox()
 {
-	if (!m_memTable)
-		return;
-	m_memoryComboBox->clear();
-	const debug_view &view = *m_memTable->view();
-	for (std::size_t i = 0; i < view.source_count(); ++i)
-		m_memoryComboBox->addItem(view.source(i)->name());
+	if (m_memTable)
+		fillSourceBox(*m_memoryComboBox, *m_memTable->view());
 }
 
 void MemoryWindow::setToCurrentCpu()
 {
-	device_t *const cpu = m_machine->debugger()->cpu().visible_cpu();
-	if (!cpu)
-		return;
-	const debug_view &view = *m_memTable->view();
-	const debug_view_source *const source = view.source_for_device(cpu);
-	if (!source)
-		return;
-	int index = -1;
-	for (std::size_t i = 0; i < view.source_count(); ++i)
-		if (view.source(i) == source)
-			index = int(i);
-	m_memoryComboBox->setCurrentIndex(index);
+	selectVisibleCpuSource(*m_memoryComboBox, *m_memTable->view());
 }
 
 void MemoryWindowQtConfig::buildFromQWidget(QWidget *widget)
@@ -343,10 +324,8 @@ void MemoryWindowQtConfig::applyToQWidget(QWidget *widget)
 		region->setCurrentIndex(m_memoryRegion);
 	if (QAction *const reverse = window->findChild<QAction *>("reverse"); reverse && m_reverse)
 		reverse->activate(QAction::Trigger);
-	if (QActionGroup *const address = window->findChild<QActionGroup *>("addressgroup"); address && m_addressMode >= 0 && m_addressMode < address->actions().size())
-		address->actions()[m_addressMode]->activate(QAction::Trigger);
-	if (QActionGroup *const format = window->findChild<QActionGroup *>("dataformat"); format && m_dataFormat >= 0 && m_dataFormat < format->actions().size())
-		format->actions()[m_dataFormat]->activate(QAction::Trigger);
+	triggerInGroup(*window, "addressgroup", m_addressMode);
+	triggerInGroup(*window, "dataformat", m_dataFormat);
 }
 
 void MemoryWindowQtConfig::addToXmlDataNode(util::xml::data_node &node) const

@@ -9,11 +9,14 @@
 
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
+#include "debug/debugvw.h"
 #include "machine.h"
 #include "xmlfile.h"
 
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QActionGroup>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
@@ -63,6 +66,41 @@ device_t *WindowQt::visibleCpu() const
 		return nullptr;
 	device_t *const cpu = m_machine->debugger()->cpu().visible_cpu();
 	return (cpu && cpu->debug()) ? cpu : nullptr;
+}
+
+void WindowQt::placeBeside(const QWidget *parent, int width, int height)
+{
+	if (!parent)
+		return;
+	const QPoint parentPos = parent->pos();
+	setGeometry(parentPos.x() + 100, parentPos.y() + 100, width, height);
+}
+
+void WindowQt::fillSourceBox(QComboBox &box, const debug_view &view)
+{
+	box.clear();
+	for (std::size_t i = 0; i < view.source_count(); ++i)
+		box.addItem(view.source(i)->name());
+}
+
+void WindowQt::selectVisibleCpuSource(QComboBox &box, const debug_view &view) const
+{
+	device_t *const cpu = m_machine->debugger()->cpu().visible_cpu();
+	const debug_view_source *const source = cpu ? view.source_for_device(cpu) : nullptr;
+	if (!source)
+		return;
+	int index = -1;
+	for (std::size_t i = 0; i < view.source_count(); ++i)
+		if (view.source(i) == source)
+			index = int(i);
+	box.setCurrentIndex(index);
+}
+
+void triggerInGroup(QWidget &window, const char *groupName, int position)
+{
+	QActionGroup *const group = window.findChild<QActionGroup *>(groupName);
+	if (group && position >= 0 && position < group->actions().size())
+		group->actions()[position]->activate(QAction::Trigger);
 }
 
 void WindowQt::debugActOpenMemory()

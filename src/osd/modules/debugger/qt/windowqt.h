@@ -6,6 +6,8 @@
 #include <QtWidgets/QMainWindow>
 
 class running_machine;
+class debug_view;
+class QComboBox;
 class device_t;
 class device_debug;
 namespace util::xml { class data_node; }
@@ -45,6 +47,12 @@ protected slots:
 protected:
 	// the device whose state the debugger shows
 	device_t *visibleCpu() const;
+	// 100 pixels right of and below the opening window, when one is given
+	void placeBeside(const QWidget *parent, int width, int height);
+	// a box of the view's sources in their order, and the choice in it of the
+	// visible CPU's source
+	static void fillSourceBox(QComboBox &box, const debug_view &view);
+	void selectVisibleCpuSource(QComboBox &box, const debug_view &view) const;
 
 	running_machine *m_machine;
 };
@@ -77,5 +85,9 @@ public:
 	int m_size[2] = { 800, 600 };
 	int m_position[2] = { 120, 120 };
 };
+
+// triggers the action at the position in the window's group of that name;
+// a position outside the group changes nothing
+void triggerInGroup(QWidget &window, const char *groupName, int position);
 
 #endif // VEXO_OSD_MODULES_DEBUGGER_QT_WINDOWQT_H

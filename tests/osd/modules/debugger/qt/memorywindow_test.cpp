@@ -100,6 +100,16 @@ TEST_F(QtDebuggerTest, MemoryExpressionScrollsItsRowToTheTop)
 	EXPECT_EQ(memory.get_cursor_pos(memory.cursor_position()).m_address, 0x8000u);
 }
 
+// the window shown, its cursor on the program's counter
+void showCounter(MemoryWindow &window)
+{
+	window.resize(800, 400);
+	window.show();
+	window.expressionLine()->setText("0x8000");
+	window.expressionSubmitted();
+	window.memoryView()->grab();
+}
+
 // right-clicks the cursor's cell of the memory view
 void rightClickTheCursor(MemoryWindow &window)
 {
@@ -119,11 +129,7 @@ TEST_F(QtDebuggerTest, MemoryRightClickTellsTheWriter)
 	QGuiApplication::clipboard()->setText("untouched");
 	{
 		MemoryWindow window(&machine());
-		window.resize(800, 400);
-		window.show();
-		window.expressionLine()->setText("0x8000");
-		window.expressionSubmitted();
-		window.memoryView()->grab();
+		showCounter(window);
 		const debug_view_xy before = window.memoryView()->view()->cursor_position();
 		rightClickTheCursor(window);
 		EXPECT_EQ(QToolTip::text().toStdString(), "UNKNOWN PC");
@@ -136,11 +142,7 @@ TEST_F(QtDebuggerTest, MemoryRightClickTellsTheWriter)
 	ASSERT_TRUE(system().run_until_stop());
 	system().run(attotime::from_msec(1));
 	MemoryWindow window(&machine());
-	window.resize(800, 400);
-	window.show();
-	window.expressionLine()->setText("0x8000");
-	window.expressionSubmitted();
-	window.memoryView()->grab();
+	showCounter(window);
 	rightClickTheCursor(window);
 	EXPECT_EQ(QToolTip::text().toStdString(), "Address 8000 written at PC= 5");
 	EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), " 5");
