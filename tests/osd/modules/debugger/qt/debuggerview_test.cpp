@@ -256,3 +256,42 @@ TEST_F(QtDebuggerTest, MotionKeysMoveTheCursor)
 }
 
 } // anonymous namespace
+
+namespace {
+
+// Control comes from the application's keyboard state, which QTest's key
+// clicks set as a keyboard would
+TEST_F(QtDebuggerTest, ControlTurnsHomeAndEndIntoTheirWholeViewCodes)
+{
+	DebuggerView view(VIEW_TYPE_MEMORY, &machine(), nullptr);
+	view.resize(800, 300);
+	view.show();
+	view.grab();
+	debug_view &memory = *view.view();
+	memory.set_cursor_visible(true);
+	for (int i = 0; i < 3; ++i)
+		QTest::keyClick(&view, Qt::Key_Down);
+	for (int i = 0; i < 4; ++i)
+		QTest::keyClick(&view, Qt::Key_Right);
+	const debug_view_xy middle = memory.cursor_position();
+	ASSERT_GT(middle.y, 0);
+	struct row { Qt::Key key; Qt::KeyboardModifiers mods; bool same_row; bool moved_left; };
+	const row rows[] = {
+		{ Qt::Key_Home, Qt::NoModifier, true, true },
+		{ Qt::Key_Home, Qt::ControlModifier, false, true },
+		{ Qt::Key_End, Qt::NoModifier, true, false },
+		{ Qt::Key_End, Qt::ControlModifier, false, false },
+		{ Qt::Key_Left, Qt::ControlModifier, true, true },
+		{ Qt::Key_Right, Qt::ControlModifier, true, false },
+	};
+	for (const row &r : rows)
+	{
+		memory.set_cursor_position(middle);
+		QTest::keyClick(&view, r.key, r.mods);
+		const debug_view_xy now = memory.cursor_position();
+		EXPECT_EQ(now.y == middle.y, r.same_row) << "key " << r.key << " mods " << int(r.mods);
+		EXPECT_EQ(now.x < middle.x || now.y < middle.y, r.moved_left) << "key " << r.key << " mods " << int(r.mods);
+	}
+}
+
+} // anonymous namespace

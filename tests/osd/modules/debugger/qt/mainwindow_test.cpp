@@ -288,3 +288,47 @@ TEST_F(QtDebuggerTest, TheImagesMenuMountsAndUnmounts)
 }
 
 } // anonymous namespace
+
+#include "breakpointswindow.h"
+#include "dasmwindow.h"
+#include "deviceinformationwindow.h"
+#include "deviceswindow.h"
+#include "memorywindow.h"
+
+#include "test_command.h"
+
+#include <QtGui/QPixmap>
+
+namespace {
+
+// a picture of each window kind as grab() gives it, written to the system's
+// scratch folder
+// and checked by pngfix
+TEST_F(QtDebuggerTest, EveryWindowKindGrabsToAPngThatPngfixAccepts)
+{
+	if (!vexo_test::have_command("pngfix"))
+		GTEST_SKIP() << "pngfix is needed";
+	auto *const main = new MainWindow(&machine());
+	main->setProcessor(&system().maincpu());
+	const std::vector<std::pair<const char *, QWidget *> > windows = {
+		{ "main", main },
+		{ "memory", new MemoryWindow(&machine(), main) },
+		{ "dasm", new DasmWindow(&machine(), main) },
+		{ "log", new LogWindow(&machine(), main) },
+		{ "points", new BreakpointsWindow(&machine(), main) },
+		{ "devices", new DevicesWindow(&machine(), main) },
+		{ "device", new DeviceInformationWindow(&machine(), &system().maincpu(), main) },
+	};
+	for (const auto &[name, window] : windows)
+	{
+		window->show();
+		const std::string path = system().dir().path() + "/" + name + ".png";
+		ASSERT_TRUE(window->grab().save(QString::fromStdString(path), "PNG")) << name;
+		const vexo_test::command_result check = vexo_test::run("pngfix " + vexo_test::quote(path) + " 2>&1");
+		EXPECT_TRUE(check.ok()) << name << ": " << check.output;
+		const QImage image(QString::fromStdString(path));
+		EXPECT_EQ(image.size(), window->size()) << name;
+	}
+}
+
+} // anonymous namespace
