@@ -230,3 +230,35 @@ TEST_F(QtDebuggerTest, OnlyTheSystemPhaseIsLoadedAndSaved)
 }
 
 } // anonymous namespace
+
+namespace {
+
+TEST_F(QtDebuggerTest, AHardResetRebuildsTheWindowsFromTheCapturedLayout)
+{
+	debug_qt module;
+	module.init_debugger(machine());
+	loadLayout(module, machine(), "<system><debugger/></system>");
+	module.wait_for_debugger(system().maincpu(), true);
+	MainWindow *main = firstWindow<MainWindow>();
+	debugAction(*main, "New &Log Window")->trigger();
+	LogWindow *log = firstWindow<LogWindow>();
+	ASSERT_NE(log, nullptr);
+	log->setGeometry(150, 160, 500, 300);
+	debugAction(*main, "Hard Reset")->trigger();
+	EXPECT_TRUE(machine().hard_reset_pending());
+	module.wait_for_debugger(system().maincpu(), false);
+	ASSERT_EQ(debug_qt::layout_size(), 2u);
+
+	// the next machine's start deletes the windows; its first stop builds them again
+	module.init_debugger(machine());
+	EXPECT_EQ(firstWindow<MainWindow>(), nullptr);
+	EXPECT_EQ(firstWindow<LogWindow>(), nullptr);
+	module.wait_for_debugger(system().maincpu(), true);
+	main = firstWindow<MainWindow>();
+	log = firstWindow<LogWindow>();
+	ASSERT_TRUE(main && log);
+	EXPECT_TRUE(log->isVisible());
+	EXPECT_EQ(log->geometry(), QRect(150, 160, 500, 300));
+}
+
+} // anonymous namespace
