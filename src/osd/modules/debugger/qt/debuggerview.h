@@ -36,6 +36,8 @@ public:
 	static void debuggerViewUpdate(debug_view &debugView, void *osdPrivate);
 
 	debug_view *view() { return m_view; }
+	// the machine is going: its view manager frees the view with it
+	void detachView() { m_view = nullptr; m_machine = nullptr; }
 	void setFollowEnd(bool follow) { m_followEnd = follow; }
 
 signals:

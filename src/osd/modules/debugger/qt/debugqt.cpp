@@ -9,6 +9,7 @@
 #include "deviceinformationwindow.h"
 #include "deviceswindow.h"
 #include "logwindow.h"
+#include "debuggerview.h"
 #include "mainwindow.h"
 #include "memorywindow.h"
 
@@ -125,9 +126,21 @@ void debug_qt::init_debugger(running_machine &machine)
 		new QApplication(qtArgc, qtArgv);
 	}
 	m_machine = &machine;
+	// the debugger starts while the machine initialises; a machine started
+	// otherwise (by a host of its own) has no notifiers to take
+	if (machine.phase() == machine_phase::INIT)
+		machine.add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate(&debug_qt::machine_exit, this));
 	machine.configuration().config_register("debugger",
 			configuration_manager::load_delegate(&debug_qt::configuration_load, "debug_qt::configuration_load", this),
 			configuration_manager::save_delegate(&debug_qt::configuration_save, "debug_qt::configuration_save", this));
+}
+
+void debug_qt::machine_exit()
+{
+	// the windows live on until the next machine's start deletes them
+	for (QWidget *widget : QApplication::allWidgets())
+		if (auto *const view = qobject_cast<DebuggerView *>(widget))
+			view->detachView();
 }
 
 void debug_qt::configuration_load(config_type type, const util::xml::data_node *node)

@@ -31,6 +31,7 @@ public:
 	static std::size_t layout_size();
 
 private:
+	void machine_exit();
 	void configuration_load(config_type type, const util::xml::data_node *node);
 	void configuration_save(config_type type, util::xml::data_node *node);
 

@@ -2,6 +2,7 @@
 // windows, and the "debugger" configuration node they are kept in.
 #include "qt_test_support.h"
 
+#include "debuggerview.h"
 #include "debugqt.h"
 #include "logwindow.h"
 #include "mainwindow.h"
@@ -10,6 +11,7 @@
 #include "corefile.h"
 #include "xmlfile.h"
 
+#include "machine_access.h"
 #include "test_command.h"
 
 #include <QtWidgets/QAction>
@@ -259,6 +261,41 @@ TEST_F(QtDebuggerTest, AHardResetRebuildsTheWindowsFromTheCapturedLayout)
 	ASSERT_TRUE(main && log);
 	EXPECT_TRUE(log->isVisible());
 	EXPECT_EQ(log->geometry(), QRect(150, 160, 500, 300));
+}
+
+} // anonymous namespace
+
+namespace {
+
+// the windows outlive their machine until the next start deletes them; their
+// views went with the machine's view manager
+TEST_F(QtDebuggerTest, WindowsOfAnEndedMachineAreDeletedAtTheNextStart)
+{
+	debug_qt module;
+	{
+		emu_test::dbg::z80_test_system earlier;
+		// the debugger starts while its machine initialises
+		emu_test::machine_access::set_phase(earlier.machine(), machine_phase::INIT);
+		module.init_debugger(earlier.machine());
+		emu_test::machine_access::set_phase(earlier.machine(), machine_phase::RUNNING);
+		loadLayout(module, earlier.machine(), "<system><debugger/></system>");
+		module.wait_for_debugger(earlier.maincpu(), true);
+		debugAction(*firstWindow<MainWindow>(), "New &Log Window")->trigger();
+		ASSERT_EQ(visibleWindows().size(), 2u);
+		// the end of a run, as the machine's own exit makes it
+		earlier.machine().call_notifiers(MACHINE_NOTIFY_EXIT);
+	}
+	for (QWidget *widget : QApplication::allWidgets())
+	{
+		if (auto *const view = qobject_cast<DebuggerView *>(widget))
+		{
+			EXPECT_EQ(view->view(), nullptr);
+		}
+	}
+	module.init_debugger(machine());
+	EXPECT_TRUE(visibleWindows().empty());
+	module.wait_for_debugger(system().maincpu(), true);
+	EXPECT_EQ(visibleWindows().size(), 1u);
 }
 
 } // anonymous namespace
