@@ -18,7 +18,7 @@ packages=(
   librsvg2-dev libcairo2-dev librsvg2-bin
   gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu gcc-m68k-linux-gnu libmpfr-dev z80asm
   sdcc sdcc-ucsim z80dasm binutils-z80 libz80ex-dev
-  libimgui-dev
+  libimgui-dev qtbase5-dev
   libsdl2-dev libwayland-dev libfontconfig-dev xvfb x11-utils x11-apps xdotool python3-xlib libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools libgl-dev
   xinput libxi-dev libx11-dev
   portaudio19-dev libasound2-dev libportmidi-dev libasio-dev libsdl2-ttf-dev fontconfig fonts-liberation fonts-dejavu-core

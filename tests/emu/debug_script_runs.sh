@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 unset DISPLAY WAYLAND_DISPLAY
-run() { SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy timeout 120 "$vexo" -debug -video none -sound none -seconds_to_run 1 "$@"; }
+run() { QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy timeout 120 "$vexo" -debug -video none -sound none -seconds_to_run 1 "$@"; }
 
 printf 'temp0=1 // set\nbpset 0\ngo\n' > script.cmd
 run -debugscript script.cmd > out.txt 2>&1

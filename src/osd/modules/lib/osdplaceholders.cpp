@@ -101,7 +101,6 @@ public:
 	void debugger_update() override { }
 };
 
-constexpr char NAME_QT[] = "qt";
 constexpr char NAME_IMGUI[] = "imgui";
 constexpr char NAME_GDBSTUB[] = "gdbstub";
 
@@ -174,7 +173,6 @@ const osd_module_creator SOUND_NONE = &module_creator<sound_none>;
 const osd_module_creator MONITOR_WIN32 = &module_creator<foreign_stub<KIND_MONITOR, NAME_WIN32> >;
 const osd_module_creator MONITOR_DXGI = &module_creator<foreign_stub<KIND_MONITOR, NAME_DXGI> >;
 const osd_module_creator MONITOR_MAC = &module_creator<foreign_stub<KIND_MONITOR, NAME_MAC> >;
-const osd_module_creator DEBUG_QT = &module_creator<debug_placeholder<NAME_QT> >;
 const osd_module_creator DEBUG_IMGUI = &module_creator<debug_placeholder<NAME_IMGUI> >;
 const osd_module_creator DEBUG_GDBSTUB = &module_creator<debug_placeholder<NAME_GDBSTUB> >;
 const osd_module_creator NETDEV_PCAP = &module_creator<foreign_stub<KIND_NETDEV, NAME_PCAP> >;

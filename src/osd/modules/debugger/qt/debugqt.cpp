@@ -1,0 +1,260 @@
+// The Qt debugger module: the application object, the event loop turned from
+// the debugger's calls, and the window layout kept in the system's
+// configuration under "debugger".
+#include "debugmodules.h"
+#include "debugqt.h"
+
+#include "breakpointswindow.h"
+#include "dasmwindow.h"
+#include "deviceinformationwindow.h"
+#include "deviceswindow.h"
+#include "logwindow.h"
+#include "debuggerview.h"
+#include "mainwindow.h"
+#include "memorywindow.h"
+
+#include "osdplaceholders.h"
+
+#include "config.h"
+#include "debug/debugcpu.h"
+#include "machine.h"
+#include "osdcore.h"
+#include "xmlfile.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+int qtArgc = 1;
+char qtProgramName[] = "vexo";
+char *qtArgv[] = { qtProgramName, nullptr };
+bool oneShot = true;
+std::vector<std::unique_ptr<WindowQtConfig> > xmlConfigurations;
+MainWindow *mainQtWindow = nullptr;
+
+bool isPlainWindow(const QWidget *widget)
+{
+	return widget->isWindow() && widget->windowType() == Qt::Window;
+}
+
+std::unique_ptr<WindowQtConfig> configForType(int type)
+{
+	switch (type)
+	{
+	case WindowQtConfig::WIN_TYPE_MAIN: return std::make_unique<MainWindowQtConfig>();
+	case WindowQtConfig::WIN_TYPE_MEMORY: return std::make_unique<MemoryWindowQtConfig>();
+	case WindowQtConfig::WIN_TYPE_DASM: return std::make_unique<DasmWindowQtConfig>();
+	case WindowQtConfig::WIN_TYPE_LOG: return std::make_unique<LogWindowQtConfig>();
+	case WindowQtConfig::WIN_TYPE_BREAK_POINTS: return std::make_unique<BreakpointsWindowQtConfig>();
+	case WindowQtConfig::WIN_TYPE_DEVICES: return std::make_unique<DevicesWindowQtConfig>();
+	case WindowQtConfig::WIN_TYPE_DEVICE_INFORMATION: return std::make_unique<DeviceInformationWindowQtConfig>();
+	default: return nullptr;
+	}
+}
+
+// a fresh window of the type, placed by its record, or null for none
+WindowQt *windowForType(int type, running_machine *machine)
+{
+	switch (type)
+	{
+	case WindowQtConfig::WIN_TYPE_MEMORY: return new MemoryWindow(machine, nullptr);
+	case WindowQtConfig::WIN_TYPE_DASM: return new DasmWindow(machine, nullptr);
+	case WindowQtConfig::WIN_TYPE_LOG: return new LogWindow(machine, nullptr);
+	case WindowQtConfig::WIN_TYPE_BREAK_POINTS: return new BreakpointsWindow(machine, nullptr);
+	case WindowQtConfig::WIN_TYPE_DEVICES: return new DevicesWindow(machine, nullptr);
+	case WindowQtConfig::WIN_TYPE_DEVICE_INFORMATION: return new DeviceInformationWindow(machine, nullptr, nullptr);
+	default: return nullptr;
+	}
+}
+
+void captureLayout()
+{
+	xmlConfigurations.clear();
+	for (QWidget *widget : QApplication::topLevelWidgets())
+	{
+		if (!widget->isVisible() || !isPlainWindow(widget))
+			continue;
+		std::unique_ptr<WindowQtConfig> config;
+		if (qobject_cast<MainWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_MAIN);
+		else if (qobject_cast<MemoryWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_MEMORY);
+		else if (qobject_cast<DasmWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_DASM);
+		else if (qobject_cast<LogWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_LOG);
+		else if (qobject_cast<BreakpointsWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_BREAK_POINTS);
+		else if (qobject_cast<DevicesWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_DEVICES);
+		else if (qobject_cast<DeviceInformationWindow *>(widget))
+			config = configForType(WindowQtConfig::WIN_TYPE_DEVICE_INFORMATION);
+		if (!config)
+			continue;
+		config->buildFromQWidget(widget);
+		xmlConfigurations.push_back(std::move(config));
+	}
+}
+
+} // anonymous namespace
+
+debug_qt::debug_qt() : osd_module("debugger", "qt")
+{
+}
+
+void debug_qt::init_debugger(running_machine &machine)
+{
+	if (qApp)
+	{
+		// a window may own another's widgets: each is deleted once
+		QList<QPointer<QWidget> > windows;
+		for (QWidget *widget : QApplication::topLevelWidgets())
+			if (isPlainWindow(widget))
+				windows << widget;
+		for (QPointer<QWidget> &window : windows)
+			delete window.data();
+		mainQtWindow = nullptr;
+		oneShot = true;
+	}
+	else
+	{
+		new QApplication(qtArgc, qtArgv);
+	}
+	m_machine = &machine;
+	// the debugger starts while the machine initialises; a machine started
+	// otherwise (by a host of its own) has no notifiers to take
+	if (machine.phase() == machine_phase::INIT)
+		machine.add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate(&debug_qt::machine_exit, this));
+	machine.configuration().config_register("debugger",
+			configuration_manager::load_delegate(&debug_qt::configuration_load, "debug_qt::configuration_load", this),
+			configuration_manager::save_delegate(&debug_qt::configuration_save, "debug_qt::configuration_save", this));
+}
+
+void debug_qt::machine_exit()
+{
+	// the windows live on until the next machine's start deletes them
+	for (QWidget *widget : QApplication::allWidgets())
+		if (auto *const view = qobject_cast<DebuggerView *>(widget))
+			view->detachView();
+}
+
+void debug_qt::configuration_load(config_type type, const util::xml::data_node *node)
+{
+	xml_configuration_load(*m_machine, type, node);
+}
+
+void debug_qt::configuration_save(config_type type, util::xml::data_node *node)
+{
+	xml_configuration_save(*m_machine, type, node);
+}
+
+void debug_qt::xml_configuration_load(running_machine &, config_type type, const util::xml::data_node *node)
+{
+	if (!node || type != config_type::SYSTEM)
+		return;
+	xmlConfigurations.clear();
+	for (const util::xml::data_node *wnode = node->get_child("window"); wnode; wnode = wnode->get_next_sibling("window"))
+	{
+		std::unique_ptr<WindowQtConfig> config = configForType(wnode->get_attribute_int("type", WindowQtConfig::WIN_TYPE_UNKNOWN));
+		if (!config)
+			continue;
+		config->recoverFromXmlNode(*wnode);
+		xmlConfigurations.push_back(std::move(config));
+	}
+}
+
+void debug_qt::xml_configuration_save(running_machine &, config_type type, util::xml::data_node *node)
+{
+	if (type != config_type::SYSTEM)
+		return;
+	for (const std::unique_ptr<WindowQtConfig> &config : xmlConfigurations)
+	{
+		util::xml::data_node *const wnode = node->add_child("window", nullptr);
+		if (wnode)
+			config->addToXmlDataNode(*wnode);
+	}
+}
+
+void debug_qt::wait_for_debugger(device_t &device, bool firststop)
+{
+	sdl_entered_debugger = 1;
+
+	if (oneShot)
+	{
+		mainQtWindow = new MainWindow(m_machine, nullptr);
+		for (auto it = xmlConfigurations.begin(); it != xmlConfigurations.end(); ++it)
+		{
+			if ((*it)->m_type != WindowQtConfig::WIN_TYPE_MAIN)
+				continue;
+			(*it)->applyToQWidget(mainQtWindow);
+			xmlConfigurations.erase(it);
+			break;
+		}
+		for (const std::unique_ptr<WindowQtConfig> &config : xmlConfigurations)
+		{
+			WindowQt *const window = windowForType(config->m_type, m_machine);
+			if (!window)
+				continue;
+			config->applyToQWidget(window);
+			window->show();
+		}
+		mainQtWindow->show();
+		oneShot = false;
+	}
+
+	for (QWidget *widget : QApplication::topLevelWidgets())
+		if (isPlainWindow(widget))
+			widget->show();
+
+	if (firststop)
+	{
+		for (QWidget *widget : QApplication::topLevelWidgets())
+		{
+			if (qobject_cast<MainWindow *>(widget))
+			{
+				widget->activateWindow();
+				widget->raise();
+			}
+		}
+	}
+
+	mainQtWindow->setProcessor(&device);
+
+	osd_sleep(osd_ticks_per_second() / 1000 * 50);
+	QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+
+	if (WindowQt::s_refreshAll)
+	{
+		for (QWidget *widget : QApplication::allWidgets())
+			widget->update();
+		WindowQt::s_refreshAll = false;
+	}
+
+	if (WindowQt::s_hideAll)
+	{
+		for (QWidget *widget : QApplication::topLevelWidgets())
+			if (isPlainWindow(widget))
+				widget->hide();
+		WindowQt::s_hideAll = false;
+	}
+
+	if (m_machine->hard_reset_pending() || m_machine->exit_pending())
+		captureLayout();
+}
+
+void debug_qt::debugger_update()
+{
+	QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+std::size_t debug_qt::layout_size()
+{
+	return xmlConfigurations.size();
+}
+
+const osd_module_creator DEBUG_QT = &module_creator<debug_qt>;
