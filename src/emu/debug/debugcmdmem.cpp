@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -427,6 +428,26 @@ public:
 		return m_cpu.read_memory(m_space, offs_t(position), int(size), true);
 	}
 
+	// the host bytes from the position on that read as the space's bytes, and
+	// how many follow in order; null where the debugger's read must be taken
+	const u8 *direct_span(u64 position, u64 &count)
+	{
+		if ((m_logmask < PAGE_MASK) || !m_host_order)
+			return nullptr;
+		offs_t const address = offs_t(position) & m_logmask;
+		if ((address & ~PAGE_MASK) != m_page)
+			translate_page(address);
+		if (!m_page_ok)
+			return nullptr;
+		offs_t const physical = (m_page_physical + (address & PAGE_MASK)) & m_mask;
+		if ((physical < m_window_start) || (physical > m_window_end))
+			find_window(physical);
+		if (!m_window)
+			return nullptr;
+		count = std::min<u64>(PAGE_MASK - (address & PAGE_MASK) + 1, u64(m_window_end) - physical + 1);
+		return m_window + (physical - m_window_start);
+	}
+
 private:
 	static constexpr offs_t PAGE_MASK = 0xff;
 
@@ -543,8 +564,23 @@ void debugger_commands::execute_find(int ref, const std::vector<std::string> &pa
 	std::optional<search_reader> reader;
 	if (shift == 0)
 		reader.emplace(m_cpu, *space);
-	for (u64 p = start; p <= last; p += cells.front().size)
+	// a leading byte is looked for in host memory, a span at a time
+	search_cell const &lead = cells.front();
+	bool const scan = reader && !lead.wildcard && (lead.size == 1);
+	for (u64 p = start; p <= last; p += lead.size)
 	{
+		u64 span;
+		if (const u8 *const bytes = scan ? reader->direct_span(p, span) : nullptr)
+		{
+			u64 const limit = std::min<u64>(span, last - p + 1);
+			const void *const hit = std::memchr(bytes, int(lead.value & 0xff), std::size_t(limit));
+			if (!hit)
+			{
+				p += limit - 1;
+				continue;
+			}
+			p += u64(static_cast<const u8 *>(hit) - bytes);
+		}
 		u64 o = 0;
 		bool match = true;
 		for (const search_cell &cell : cells)

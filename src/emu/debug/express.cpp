@@ -742,7 +742,7 @@ void parsed_expression::infix_to_postfix()
 //  EVALUATION
 //**************************************************************************
 
-void parsed_expression::push_token(const parse_token &token)
+inline void parsed_expression::push_token(const parse_token &token)
 {
 	if (m_token_stack.size() >= m_token_stack.max_size())
 		throw expression_error(expression_error::XERR_STACK_OVERFLOW, token.offset());
@@ -793,7 +793,7 @@ u64 parsed_expression::pop_rval(int offset, int &valueoffset)
 	return value;
 }
 
-void parsed_expression::push_number(u64 value, int offset)
+inline void parsed_expression::push_number(u64 value, int offset)
 {
 	push_token(parse_token(offset).configure_number(value));
 }

@@ -149,6 +149,37 @@ TEST(DebuggerMemCommands, FindMatchesCellsOfTheirSize)
 		EXPECT_EQ(c.expected, sys.command(c.command)) << c.command;
 }
 
+TEST(DebuggerMemCommands, FindReadsHandlersBesideRamAndWrapsAtTheTop)
+{
+	// bytes 42, 43, 44... from a device's handler over 9100-91ff, RAM around it
+	z80_test_system sys;
+	read8_offset_delegate reader(sys.maincpu());
+	reader.set([] (offs_t offset) -> u8 { return u8(0x42 + offset); }, "find test reader");
+	sys.maincpu().space(AS_PROGRAM).install_read_handler(0x9100, 0x91ff, 0, 0, 0, reader);
+	sys.main_ram()[0x90ff] = 0x41;
+	std::fill(sys.main_ram().begin() + 0xfff0, sys.main_ram().end(), 0);
+	sys.main_ram()[0xffff] = 0x5a;
+	std::string const low = util::string_format("%X", sys.main_ram()[0]);
+	std::string const word = util::string_format("w.%X", sys.main_ram()[0] << 8 | 0x5a);
+	struct find_case
+	{
+		std::string command;
+		lines expected;
+	};
+	std::vector<find_case> const cases = {
+		{ "find 9000,200,41,42,43", { "Found at 90FF" } },
+		{ "find 9000,200,43,44", { "Found at 9101" } },
+		{ "find 9000,200,w.4342", { "Found at 9100" } },
+		{ "find 9000,101,41,?,43", { "Found at 90FF" } },
+		{ "find 9000,ff,41", { "Not found" } },
+		// the cell past the top reads the bottom of the space
+		{ "find fff0,10,5a," + low, { "Found at FFFF" } },
+		{ "find ffff,1," + word, { "Found at FFFF" } },
+	};
+	for (const find_case &c : cases)
+		EXPECT_EQ(c.expected, sys.command(c.command)) << c.command;
+}
+
 TEST(DebuggerMemCommands, TrackingTellsTheWritersPc)
 {
 	z80_test_system sys;
