@@ -764,33 +764,45 @@ void parsed_expression::pop_token_lval(parse_token &token, int offset)
 		throw expression_error(expression_error::XERR_NOT_LVALUE, token.offset());
 }
 
-// the value of the top of the stack, read in place and popped
-u64 parsed_expression::pop_rval(int offset, int &valueoffset)
+// the value of the top of the stack, read in place
+u64 parsed_expression::top_rval(int offset, int &valueoffset)
 {
 	if (m_token_stack.empty())
 		throw expression_error(expression_error::XERR_STACK_UNDERFLOW, offset);
 	const parse_token &top = m_token_stack.back();
 	valueoffset = top.offset();
-	u64 value;
 	switch (top.type())
 	{
 	case parse_token::TK_NUMBER:
-		value = top.value();
-		break;
+		return top.value();
 	case parse_token::TK_SYMBOL:
 		// a function only runs through its call
 		if (top.symbol()->is_function())
 			throw expression_error(expression_error::XERR_NOT_RVALUE, top.offset());
-		value = top.symbol()->read_value();
-		break;
+		return top.symbol()->read_value();
 	case parse_token::TK_MEMORY:
-		value = top.get_lval_value(m_symtable);
-		break;
+		return top.get_lval_value(m_symtable);
 	default:
 		throw expression_error(expression_error::XERR_NOT_RVALUE, top.offset());
 	}
+}
+
+inline u64 parsed_expression::pop_rval(int offset, int &valueoffset)
+{
+	const u64 value = top_rval(offset, valueoffset);
 	m_token_stack.pop_back();
 	return value;
+}
+
+// the top of the stack, which must name a place
+parsed_expression::parse_token &parsed_expression::top_lval(int offset)
+{
+	if (m_token_stack.empty())
+		throw expression_error(expression_error::XERR_STACK_UNDERFLOW, offset);
+	parse_token &top = m_token_stack.back();
+	if (!top.is_lval())
+		throw expression_error(expression_error::XERR_NOT_LVALUE, top.offset());
+	return top;
 }
 
 inline void parsed_expression::push_number(u64 value, int offset)
@@ -898,19 +910,19 @@ u64 parsed_expression::execute_tokens()
 		case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE:
 		case OP_BAND: case OP_BXOR: case OP_BOR: case OP_LAND: case OP_LOR:
 		{
+			// the left operand's place on the stack takes the result
 			const u64 r = pop_rval(offset, rightoffset);
-			const u64 l = pop_rval(offset, leftoffset);
-			push_number(compute(optype, l, r, rightoffset), std::min(leftoffset, rightoffset));
+			const u64 l = top_rval(offset, leftoffset);
+			m_token_stack.back() = parse_token(std::min(leftoffset, rightoffset)).configure_number(compute(optype, l, r, rightoffset));
 			break;
 		}
 
 		case OP_ASSIGN:
 		{
 			const u64 r = pop_rval(offset, rightoffset);
-			parse_token left;
-			pop_token_lval(left, offset);
-			push_number(r, rightoffset);
+			parse_token &left = top_lval(offset);
 			left.set_lval_value(m_symtable, r);
+			left = parse_token(rightoffset).configure_number(r);
 			break;
 		}
 

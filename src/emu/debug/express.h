@@ -330,7 +330,9 @@ private:
 	void push_number(u64 value, int offset);
 	void pop_token(parse_token &token, int offset);
 	void pop_token_lval(parse_token &token, int offset);
+	u64 top_rval(int offset, int &valueoffset);
 	u64 pop_rval(int offset, int &valueoffset);
+	parse_token &top_lval(int offset);
 	void execute_function(const parse_token &token);
 	static u64 compute(int optype, u64 left, u64 right, int rightoffset);
 
