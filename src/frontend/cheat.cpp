@@ -327,16 +327,22 @@ void cheat_script::script_entry::execute(cheat_manager &manager, u64 &argindex)
 	if (m_format.empty())
 		return;
 
-	// a failed argument leaves its slot at 0
-	std::array<u64, MAX_ARGUMENTS> params{};
+	// the format takes exactly the filled slots; a short pack is cheaper to
+	// build, and only the slots of the pack are cleared: a failed argument
+	// leaves its slot at 0
+	u64 total = 0;
+	for (const auto &arg : m_arglist)
+		total += arg->count();
+	std::array<u64, MAX_ARGUMENTS> params;
+	std::size_t const packed = (total <= 2) ? 2 : (total <= 8) ? 8 : MAX_ARGUMENTS;
+	std::fill_n(params.begin(), packed, u64(0));
 	u64 curarg = 0;
 	for (const auto &arg : m_arglist)
 		curarg += arg->values(argindex, &params[curarg]);
 
-	// the format takes exactly the filled slots; a short pack is cheaper to build
-	if (curarg <= 2)
+	if (packed == 2)
 		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<2>());
-	else if (curarg <= 8)
+	else if (packed == 8)
 		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<8>());
 	else
 		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<MAX_ARGUMENTS>());
