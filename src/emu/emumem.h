@@ -439,6 +439,10 @@ public:
 	virtual void dump_maps(std::vector<memory_entry> &read_map, std::vector<memory_entry> &write_map) const = 0;
 	virtual void accessors(data_accessors &accessors) const = 0;
 	virtual void *get_read_ptr(offs_t address) const = 0;
+	// the read range [start, end] around the address served by one handler,
+	// and, where that handler is plain memory whose words lie in order across
+	// the range, its first word (host order); null for any other handler
+	virtual const void *read_memory_window(offs_t address, offs_t &start, offs_t &end) const = 0;
 	virtual void *get_write_ptr(offs_t address) const = 0;
 
 	// accesses: the address is folded by the global mask first

@@ -215,6 +215,12 @@ public:
 	}
 
 	void *get_read_ptr(offs_t address) const override { return m_root_read->get_ptr(address); }
+	const void *read_memory_window(offs_t address, offs_t &start, offs_t &end) const override
+	{
+		read_root *handler;
+		m_root_read->lookup(address & this->addrmask(), start, end, handler);
+		return emu::detail::memory_window_words(handler, start, end);
+	}
 	void *get_write_ptr(offs_t address) const override { return m_root_write->get_ptr(address); }
 
 	// accesses

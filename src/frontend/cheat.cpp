@@ -42,9 +42,9 @@ void parse_expression(parsed_expression &expression, const std::string &filename
 }
 
 template <std::size_t... Index>
-void print_values(cheat_manager &manager, int line, text_justify justify, const std::string &format, const u64 *params, std::index_sequence<Index...>)
+void format_values(util::ovectorstream &stream, const std::string &format, const u64 *params, std::index_sequence<Index...>)
 {
-	manager.print_output(line, justify, format, params[Index]...);
+	util::stream_format(stream, format, params[Index]...);
 }
 
 // A name joined into a path under the cheat path must stay below it: no
@@ -327,19 +327,20 @@ void cheat_script::script_entry::execute(cheat_manager &manager, u64 &argindex)
 	if (m_format.empty())
 		return;
 
-	// a failed argument leaves its slot at 0
-	std::array<u64, MAX_ARGUMENTS> params{};
+	// the format takes exactly the filled slots; a short pack is cheaper to
+	// build, and only the slots of the pack are cleared: a failed argument
+	// leaves its slot at 0
+	u64 total = 0;
+	for (const auto &arg : m_arglist)
+		total += arg->count();
+	std::array<u64, MAX_ARGUMENTS> params;
+	std::size_t const packed = (total <= 2) ? 2 : (total <= 8) ? 8 : MAX_ARGUMENTS;
+	std::fill_n(params.begin(), packed, u64(0));
 	u64 curarg = 0;
 	for (const auto &arg : m_arglist)
 		curarg += arg->values(argindex, &params[curarg]);
 
-	// the format takes exactly the filled slots; a short pack is cheaper to build
-	if (curarg <= 2)
-		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<2>());
-	else if (curarg <= 8)
-		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<8>());
-	else
-		print_values(manager, m_line, m_justify, m_format, params.data(), std::make_index_sequence<MAX_ARGUMENTS>());
+	manager.defer_output(m_line, m_justify, m_format, params.data(), packed);
 }
 
 void cheat_script::script_entry::save(emu_file &file) const
@@ -661,6 +662,7 @@ cheat_manager::cheat_manager(running_machine &machine)
 	vexo_ui_manager &mui = vexo_machine_manager::instance()->ui();
 	const std::size_t slots = std::size_t(std::max(0, 2 * mui.options().font_rows()));
 	m_output.resize(slots);
+	m_deferred.resize(slots);
 	m_justify.resize(slots, text_justify::LEFT);
 
 	m_machine.add_notifier(MACHINE_NOTIFY_FRAME, machine_notify_delegate(&cheat_manager::frame_update, this));
@@ -717,6 +719,7 @@ void cheat_manager::reload()
 	if (!cheat_option())
 		return;
 
+	format_all_deferred();
 	m_cheatlist.clear();
 	m_disabled = false;
 	m_framecount = 0;
@@ -808,6 +811,7 @@ void cheat_manager::load_cheats(const std::string &filename)
 	catch (const emu_fatalerror &err)
 	{
 		osd_printf_error("%s\n", err.what());
+		format_all_deferred();
 		m_cheatlist.clear();
 	}
 }
@@ -846,6 +850,8 @@ void cheat_manager::frame_update()
 
 	for (std::string &line : m_output)
 		line.clear();
+	for (deferred_line &line : m_deferred)
+		line.format = nullptr;
 
 	for (const auto &cheat : m_cheatlist)
 	{
@@ -858,6 +864,55 @@ void cheat_manager::frame_update()
 }
 
 std::string &cheat_manager::get_output_string(int row, text_justify justify)
+{
+	int const index = output_index(row, justify);
+	if (index < 0)
+	{
+		m_scratch.clear();
+		return m_scratch;
+	}
+	// a line written here follows the one recorded before it
+	format_deferred(std::size_t(index));
+	return m_output[index];
+}
+
+void cheat_manager::defer_output(int row, text_justify justify, const std::string &format, const u64 *values, std::size_t count)
+{
+	int const index = output_index(row, justify);
+	if (index < 0)
+		return;
+	deferred_line &line = m_deferred[index];
+	line.format = &format;
+	line.count = count;
+	std::copy_n(values, count, line.values.begin());
+}
+
+void cheat_manager::format_deferred(std::size_t slot)
+{
+	deferred_line &line = m_deferred[slot];
+	if (!line.format)
+		return;
+	m_format_stream.clear();
+	m_format_stream.seekp(0);
+	constexpr std::size_t ALL = cheat_script::script_entry::MAX_ARGUMENTS;
+	if (line.count == 2)
+		format_values(m_format_stream, *line.format, line.values.data(), std::make_index_sequence<2>());
+	else if (line.count == 8)
+		format_values(m_format_stream, *line.format, line.values.data(), std::make_index_sequence<8>());
+	else
+		format_values(m_format_stream, *line.format, line.values.data(), std::make_index_sequence<ALL>());
+	line.format = nullptr;
+	m_output[slot].assign(m_format_stream.vec().data(), std::size_t(m_format_stream.tellp()));
+}
+
+// recorded lines point at the formats of their cheats: done before the cheats go
+void cheat_manager::format_all_deferred()
+{
+	for (std::size_t slot = 0; slot < m_deferred.size(); ++slot)
+		format_deferred(slot);
+}
+
+int cheat_manager::output_index(int row, text_justify justify)
 {
 	int index;
 	if (row != 0)
@@ -878,19 +933,17 @@ std::string &cheat_manager::get_output_string(int row, text_justify justify)
 
 	// no visible line: the text goes to a scratch string and is dropped
 	if (m_numlines == 0)
-	{
-		m_scratch.clear();
-		return m_scratch;
-	}
+		return -1;
 	index = std::clamp(index, 0, int(m_numlines) - 1);
 	m_justify[index] = justify;
-	return m_output[index];
+	return index;
 }
 
 void cheat_manager::render_text(vexo_ui_manager &ui, render_container &container)
 {
 	for (std::size_t slot = 0; slot < m_output.size(); ++slot)
 	{
+		format_deferred(slot);
 		if (m_output[slot].empty())
 			continue;
 		ui.draw_text_full(container, m_output[slot].c_str(), 0.0f, float(slot) * ui.get_line_height(), 1.0f,

@@ -227,6 +227,10 @@ public:
 		const auto &text = m_format_stream.vec();
 		get_output_string(row, justify).assign(text.data(), std::size_t(m_format_stream.tellp()));
 	}
+	// records one output line of a script for its slot; it is formatted when
+	// the slot is read, so a later line into the same slot costs the earlier
+	// one no formatting
+	void defer_output(int row, ui::text_layout::text_justify justify, const std::string &format, const u64 *values, std::size_t count);
 	void render_text(vexo_ui_manager &ui, render_container &container);
 
 	static std::string quote_expression(const parsed_expression &expression);
@@ -234,13 +238,26 @@ public:
 	static u64 execute_tobcd(int params, const u64 *param);
 
 private:
+	// a slot's line waiting for its format: the values of a pack of 2, 8 or all
+	struct deferred_line
+	{
+		const std::string *format = nullptr;
+		std::size_t count = 0;
+		std::array<u64, cheat_script::script_entry::MAX_ARGUMENTS> values;
+	};
+
 	bool cheat_option() const { return m_machine.options().int_value(OPTION_CHEAT) != 0; }
 	void frame_update();
+	// the slot of a line, or -1 when no line is visible
+	int output_index(int row, ui::text_layout::text_justify justify);
+	void format_deferred(std::size_t slot);
+	void format_all_deferred();
 
 	running_machine &m_machine;
 	std::vector<std::unique_ptr<cheat_entry>> m_cheatlist;
 	u64 m_framecount = 0;
 	std::vector<std::string> m_output;
+	std::vector<deferred_line> m_deferred;
 	std::vector<ui::text_layout::text_justify> m_justify;
 	u8 m_numlines = 0;
 	s8 m_lastline = 0;

@@ -20,8 +20,11 @@
 
 #include <cctype>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -379,6 +382,109 @@ u64 size_mask(unsigned size) { return (size >= 8) ? ~u64(0) : ((u64(1) << (8 * s
 u64 bytes_of(u64 address, int shift) { return (shift < 0) ? (address << -shift) : (address >> shift); }
 offs_t address_of(u64 bytes, int shift) { return offs_t((shift < 0) ? (bytes >> -shift) : (bytes << shift)); }
 
+// Reads a byte-addressed space as debugger_cpu::read_memory does, straight
+// from host memory where the bytes are plain memory: the translation once per
+// page (pages of 256 bytes or more translate as wholes), the handler's range
+// once per range. Anything else takes the debugger's own read.
+class search_reader
+{
+public:
+	search_reader(debugger_cpu &cpu, address_space &space)
+		: m_cpu(cpu)
+		, m_space(space)
+		, m_logmask(space.logaddrmask())
+		, m_mask(space.addrmask())
+		, m_little(space.endianness() == ENDIANNESS_LITTLE)
+		// host-order words read as bytes in address order for a little-endian
+		// space on a little-endian host, and always when the bus is 8 bits wide
+		, m_host_order((std::endian::native == std::endian::little) && (m_little || (space.data_width() == 8)))
+		, m_unit(u32(space.data_width() / 8))
+	{
+	}
+
+	u64 read(u64 position, unsigned size)
+	{
+		offs_t const address = offs_t(position) & m_logmask;
+		if ((address & ~PAGE_MASK) != m_page)
+			translate_page(address);
+		if (m_page_ok && m_host_order)
+		{
+			offs_t const physical = (m_page_physical + (address & PAGE_MASK)) & m_mask;
+			if ((physical < m_window_start) || (physical > m_window_end))
+				find_window(physical);
+			if (m_window && (u64(physical) + size - 1 <= m_window_end))
+			{
+				const u8 *const bytes = m_window + (physical - m_window_start);
+				u64 value = 0;
+				if (m_little)
+					for (unsigned i = size; i-- > 0; )
+						value = (value << 8) | bytes[i];
+				else
+					for (unsigned i = 0; i < size; ++i)
+						value = (value << 8) | bytes[i];
+				return value;
+			}
+		}
+		return m_cpu.read_memory(m_space, offs_t(position), int(size), true);
+	}
+
+	// the host bytes from the position on that read as the space's bytes, and
+	// how many follow in order; null where the debugger's read must be taken
+	const u8 *direct_span(u64 position, u64 &count)
+	{
+		if ((m_logmask < PAGE_MASK) || !m_host_order)
+			return nullptr;
+		offs_t const address = offs_t(position) & m_logmask;
+		if ((address & ~PAGE_MASK) != m_page)
+			translate_page(address);
+		if (!m_page_ok)
+			return nullptr;
+		offs_t const physical = (m_page_physical + (address & PAGE_MASK)) & m_mask;
+		if ((physical < m_window_start) || (physical > m_window_end))
+			find_window(physical);
+		if (!m_window)
+			return nullptr;
+		count = std::min<u64>(PAGE_MASK - (address & PAGE_MASK) + 1, u64(m_window_end) - physical + 1);
+		return m_window + (physical - m_window_start);
+	}
+
+private:
+	static constexpr offs_t PAGE_MASK = 0xff;
+
+	void translate_page(offs_t address)
+	{
+		m_page = address & ~PAGE_MASK;
+		offs_t first = m_page;
+		offs_t last = m_page | PAGE_MASK;
+		m_page_ok = m_space.memory().translate(m_space.spacenum(), TRANSLATE_READ_DEBUG, first)
+				&& m_space.memory().translate(m_space.spacenum(), TRANSLATE_READ_DEBUG, last)
+				&& (last - first == PAGE_MASK);
+		m_page_physical = first;
+	}
+
+	void find_window(offs_t physical)
+	{
+		m_window = static_cast<const u8 *>(m_space.read_memory_window(physical, m_window_start, m_window_end));
+		// words that do not start the range would shift its bytes
+		if (m_window && (m_window_start % m_unit))
+			m_window = nullptr;
+	}
+
+	debugger_cpu &m_cpu;
+	address_space &m_space;
+	offs_t const m_logmask;
+	offs_t const m_mask;
+	bool const m_little;
+	bool const m_host_order;
+	u32 const m_unit;
+	offs_t m_page = 1;
+	bool m_page_ok = false;
+	offs_t m_page_physical = 0;
+	offs_t m_window_start = 1;
+	offs_t m_window_end = 0;
+	const u8 *m_window = nullptr;
+};
+
 } // anonymous namespace
 
 void debugger_commands::execute_find(int ref, const std::vector<std::string> &params)
@@ -454,15 +560,34 @@ void debugger_commands::execute_find(int ref, const std::vector<std::string> &pa
 
 	int const digits = space->addrchars();
 	bool found = false;
-	for (u64 p = start; p <= last; p += cells.front().size)
+	// byte-addressed spaces read from host memory where they can
+	std::optional<search_reader> reader;
+	if (shift == 0)
+		reader.emplace(m_cpu, *space);
+	// a leading byte is looked for in host memory, a span at a time
+	search_cell const &lead = cells.front();
+	bool const scan = reader && !lead.wildcard && (lead.size == 1);
+	for (u64 p = start; p <= last; p += lead.size)
 	{
+		u64 span;
+		if (const u8 *const bytes = scan ? reader->direct_span(p, span) : nullptr)
+		{
+			u64 const limit = std::min<u64>(span, last - p + 1);
+			const void *const hit = std::memchr(bytes, int(lead.value & 0xff), std::size_t(limit));
+			if (!hit)
+			{
+				p += limit - 1;
+				continue;
+			}
+			p += u64(static_cast<const u8 *>(hit) - bytes);
+		}
 		u64 o = 0;
 		bool match = true;
 		for (const search_cell &cell : cells)
 		{
 			if (!cell.wildcard)
 			{
-				u64 const value = m_cpu.read_memory(*space, address_of(p + o, shift), int(cell.size), true);
+				u64 const value = reader ? reader->read(p + o, cell.size) : m_cpu.read_memory(*space, address_of(p + o, shift), int(cell.size), true);
 				if (((value ^ cell.value) & size_mask(cell.size)) != 0)
 				{
 					match = false;

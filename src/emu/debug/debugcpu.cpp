@@ -99,8 +99,11 @@ debugger_cpu::debugger_cpu(running_machine &machine)
 		}
 	}
 
-	// one error-log listener for the whole debugger, reaching the debug states alive now
-	machine.add_logerror_callback([this] (const char *line) { forward_log_line(line); });
+	// one error-log listener for the whole debugger, reaching the debug states
+	// alive now; a machine without the debugger has none, and a listener would
+	// have every logged line formatted for nothing
+	if (machine.debug_flags & DEBUG_FLAG_ENABLED)
+		machine.add_logerror_callback([this] (const char *line) { forward_log_line(line); });
 }
 
 debugger_cpu::~debugger_cpu() = default;

@@ -117,8 +117,12 @@ integer_symbol_entry::integer_symbol_entry(symbol_table &table, const char *name
 {
 	u64 *const target = ptr ? ptr : &m_value;
 	m_getter = [target] () { return *target; };
+	m_storage = target;
 	if (rw == symbol_table::RW_READ_WRITE)
+	{
 		m_setter = [target] (u64 value) { *target = value; };
+		m_writable = target;
+	}
 }
 
 integer_symbol_entry::integer_symbol_entry(symbol_table &table, const char *name, u64 constval)
@@ -126,6 +130,7 @@ integer_symbol_entry::integer_symbol_entry(symbol_table &table, const char *name
 	, m_value(constval)
 {
 	m_getter = [this] () { return m_value; };
+	m_storage = &m_value;
 }
 
 integer_symbol_entry::integer_symbol_entry(symbol_table &table, const char *name, symbol_table::getter_func getter, symbol_table::setter_func setter, const std::string &format)
@@ -312,7 +317,7 @@ parsed_expression::parse_token &parsed_expression::parse_token::configure_memory
 u64 parsed_expression::parse_token::get_lval_value(symbol_table *symtable) const
 {
 	if (m_type == TK_SYMBOL)
-		return m_symbol->value();
+		return m_symbol->read_value();
 	if (m_type == TK_MEMORY && symtable)
 		return symtable->memory_value(m_string, memory_space(), u32(m_value), 1 << memory_size(), memory_disable_se());
 	return 0;
@@ -321,7 +326,7 @@ u64 parsed_expression::parse_token::get_lval_value(symbol_table *symtable) const
 void parsed_expression::parse_token::set_lval_value(symbol_table *symtable, u64 value) const
 {
 	if (m_type == TK_SYMBOL)
-		m_symbol->set_value(value);
+		m_symbol->write_value(value);
 	else if (m_type == TK_MEMORY && symtable)
 		symtable->set_memory_value(m_string, memory_space(), u32(m_value), 1 << memory_size(), value, memory_disable_se());
 }
@@ -737,7 +742,7 @@ void parsed_expression::infix_to_postfix()
 //  EVALUATION
 //**************************************************************************
 
-void parsed_expression::push_token(const parse_token &token)
+inline void parsed_expression::push_token(const parse_token &token)
 {
 	if (m_token_stack.size() >= m_token_stack.max_size())
 		throw expression_error(expression_error::XERR_STACK_OVERFLOW, token.offset());
@@ -759,28 +764,48 @@ void parsed_expression::pop_token_lval(parse_token &token, int offset)
 		throw expression_error(expression_error::XERR_NOT_LVALUE, token.offset());
 }
 
-void parsed_expression::pop_token_rval(parse_token &token, int offset)
+// the value of the top of the stack, read in place
+u64 parsed_expression::top_rval(int offset, int &valueoffset)
 {
-	pop_token(token, offset);
-	switch (token.type())
+	if (m_token_stack.empty())
+		throw expression_error(expression_error::XERR_STACK_UNDERFLOW, offset);
+	const parse_token &top = m_token_stack.back();
+	valueoffset = top.offset();
+	switch (top.type())
 	{
 	case parse_token::TK_NUMBER:
-		break;
+		return top.value();
 	case parse_token::TK_SYMBOL:
 		// a function only runs through its call
-		if (token.symbol()->is_function())
-			throw expression_error(expression_error::XERR_NOT_RVALUE, token.offset());
-		token.configure_number(token.symbol()->value());
-		break;
+		if (top.symbol()->is_function())
+			throw expression_error(expression_error::XERR_NOT_RVALUE, top.offset());
+		return top.symbol()->read_value();
 	case parse_token::TK_MEMORY:
-		token.configure_number(token.get_lval_value(m_symtable));
-		break;
+		return top.get_lval_value(m_symtable);
 	default:
-		throw expression_error(expression_error::XERR_NOT_RVALUE, token.offset());
+		throw expression_error(expression_error::XERR_NOT_RVALUE, top.offset());
 	}
 }
 
-void parsed_expression::push_number(u64 value, int offset)
+inline u64 parsed_expression::pop_rval(int offset, int &valueoffset)
+{
+	const u64 value = top_rval(offset, valueoffset);
+	m_token_stack.pop_back();
+	return value;
+}
+
+// the top of the stack, which must name a place
+parsed_expression::parse_token &parsed_expression::top_lval(int offset)
+{
+	if (m_token_stack.empty())
+		throw expression_error(expression_error::XERR_STACK_UNDERFLOW, offset);
+	parse_token &top = m_token_stack.back();
+	if (!top.is_lval())
+		throw expression_error(expression_error::XERR_NOT_LVALUE, top.offset());
+	return top;
+}
+
+inline void parsed_expression::push_number(u64 value, int offset)
 {
 	push_token(parse_token(offset).configure_number(value));
 }
@@ -805,28 +830,27 @@ void parsed_expression::execute_function(const parse_token &token)
 			push_number(function.execute(count, arguments + MAX_ARGUMENTS - count), token.offset());
 			return;
 		}
-		parse_token argument;
-		pop_token_rval(argument, token.offset());
+		int argoffset;
+		const u64 argument = pop_rval(token.offset(), argoffset);
 		if (++count > MAX_ARGUMENTS)
 			throw expression_error(expression_error::XERR_PARAM_COUNT, token.offset());
-		arguments[MAX_ARGUMENTS - count] = argument.value();
+		arguments[MAX_ARGUMENTS - count] = argument;
 	}
 }
 
 // the two-operand arithmetic of an operator or of its compound assignment
-u64 parsed_expression::compute(int optype, u64 left, const parse_token &right)
+u64 parsed_expression::compute(int optype, u64 left, u64 r, int rightoffset)
 {
-	const u64 r = right.value();
 	switch (optype)
 	{
 	case OP_MUL: case OP_ASSIGN_MUL: return left * r;
 	case OP_DIV: case OP_ASSIGN_DIV:
 		if (!r)
-			throw expression_error(expression_error::XERR_DIVIDE_BY_ZERO, right.offset());
+			throw expression_error(expression_error::XERR_DIVIDE_BY_ZERO, rightoffset);
 		return left / r;
 	case OP_MOD: case OP_ASSIGN_MOD:
 		if (!r)
-			throw expression_error(expression_error::XERR_DIVIDE_BY_ZERO, right.offset());
+			throw expression_error(expression_error::XERR_DIVIDE_BY_ZERO, rightoffset);
 		return left % r;
 	case OP_ADD: case OP_ASSIGN_ADD: return left + r;
 	case OP_SUB: case OP_ASSIGN_SUB: return left - r;
@@ -860,8 +884,7 @@ u64 parsed_expression::execute_tokens()
 
 		const int optype = token.optype();
 		const int offset = token.offset();
-		parse_token left;
-		parse_token right;
+		int leftoffset, rightoffset;
 		switch (optype)
 		{
 		case OP_PREINC:
@@ -869,6 +892,7 @@ u64 parsed_expression::execute_tokens()
 		case OP_POSTINC:
 		case OP_POSTDEC:
 		{
+			parse_token left;
 			pop_token_lval(left, offset);
 			const u64 old = left.get_lval_value(m_symtable);
 			const u64 updated = (optype == OP_PREINC || optype == OP_POSTINC) ? old + 1 : old - 1;
@@ -877,49 +901,59 @@ u64 parsed_expression::execute_tokens()
 			break;
 		}
 
-		case OP_LNOT: pop_token_rval(right, offset); push_number(!right.value(), right.offset()); break;
-		case OP_BNOT: pop_token_rval(right, offset); push_number(~right.value(), right.offset()); break;
-		case OP_UPLUS: pop_token_rval(right, offset); push_number(right.value(), right.offset()); break;
-		case OP_UMINUS: pop_token_rval(right, offset); push_number(u64(0) - right.value(), right.offset()); break;
+		case OP_LNOT: { const u64 r = pop_rval(offset, rightoffset); push_number(!r, rightoffset); break; }
+		case OP_BNOT: { const u64 r = pop_rval(offset, rightoffset); push_number(~r, rightoffset); break; }
+		case OP_UPLUS: { const u64 r = pop_rval(offset, rightoffset); push_number(r, rightoffset); break; }
+		case OP_UMINUS: { const u64 r = pop_rval(offset, rightoffset); push_number(u64(0) - r, rightoffset); break; }
 
 		case OP_MUL: case OP_DIV: case OP_MOD: case OP_ADD: case OP_SUB: case OP_LSHIFT: case OP_RSHIFT:
 		case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE:
 		case OP_BAND: case OP_BXOR: case OP_BOR: case OP_LAND: case OP_LOR:
-			pop_token_rval(right, offset);
-			pop_token_rval(left, offset);
-			push_number(compute(optype, left.value(), right), std::min(left.offset(), right.offset()));
+		{
+			// the left operand's place on the stack takes the result
+			const u64 r = pop_rval(offset, rightoffset);
+			const u64 l = top_rval(offset, leftoffset);
+			m_token_stack.back() = parse_token(std::min(leftoffset, rightoffset)).configure_number(compute(optype, l, r, rightoffset));
 			break;
+		}
 
 		case OP_ASSIGN:
-			pop_token_rval(right, offset);
-			pop_token_lval(left, offset);
-			push_number(right.value(), right.offset());
-			left.set_lval_value(m_symtable, right.value());
+		{
+			const u64 r = pop_rval(offset, rightoffset);
+			parse_token &left = top_lval(offset);
+			left.set_lval_value(m_symtable, r);
+			left = parse_token(rightoffset).configure_number(r);
 			break;
+		}
 
 		case OP_ASSIGN_MUL: case OP_ASSIGN_DIV: case OP_ASSIGN_MOD: case OP_ASSIGN_ADD: case OP_ASSIGN_SUB:
 		case OP_ASSIGN_LSHIFT: case OP_ASSIGN_RSHIFT: case OP_ASSIGN_BAND: case OP_ASSIGN_BXOR: case OP_ASSIGN_BOR:
 		{
-			pop_token_rval(right, offset);
+			const u64 r = pop_rval(offset, rightoffset);
+			parse_token left;
 			pop_token_lval(left, offset);
-			const u64 result = compute(optype, left.get_lval_value(m_symtable), right);
-			push_number(result, std::min(left.offset(), right.offset()));
+			const u64 result = compute(optype, left.get_lval_value(m_symtable), r, rightoffset);
+			push_number(result, std::min(left.offset(), rightoffset));
 			left.set_lval_value(m_symtable, result);
 			break;
 		}
 
 		case OP_COMMA:
+		{
 			if (token.is_function_separator())
 				break;
-			pop_token_rval(right, offset);
-			pop_token_rval(left, offset);
-			push_number(right.value(), right.offset());
+			const u64 r = pop_rval(offset, rightoffset);
+			pop_rval(offset, leftoffset);
+			push_number(r, rightoffset);
 			break;
+		}
 
 		case OP_MEMORYAT:
-			pop_token_rval(right, offset);
-			push_token(parse_token(offset).configure_memory(u32(right.value()), token));
+		{
+			const u64 r = pop_rval(offset, rightoffset);
+			push_token(parse_token(offset).configure_memory(u32(r), token));
 			break;
+		}
 
 		case OP_EXECUTEFUNC:
 			execute_function(token);
@@ -930,9 +964,9 @@ u64 parsed_expression::execute_tokens()
 		}
 	}
 
-	parse_token result;
-	pop_token_rval(result, 0);
+	int resultoffset;
+	const u64 result = pop_rval(0, resultoffset);
 	if (!m_token_stack.empty())
 		throw expression_error(expression_error::XERR_SYNTAX, 0);
-	return result.value();
+	return result;
 }

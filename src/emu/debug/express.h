@@ -99,8 +99,18 @@ public:
 	virtual u64 value() const = 0;
 	virtual void set_value(u64 newvalue) = 0;
 
+	// the evaluator's forms: plain storage is read and written in place,
+	// anything else through the entry's own accessors
+	u64 read_value() const { return m_storage ? *m_storage : value(); }
+	void write_value(u64 newvalue) { if (m_writable) *m_writable = newvalue; else set_value(newvalue); }
+	bool lval() const { return m_writable || is_lval(); }
+
 protected:
 	symbol_entry(symbol_table &table, symbol_type type, const char *name, const std::string &format);
+
+	// set by entries over plain storage
+	const u64 *m_storage = nullptr;
+	u64 *m_writable = nullptr;
 
 private:
 	symbol_table &m_table;
@@ -254,7 +264,7 @@ public:
 		bool is_symbol() const { return m_type == TK_SYMBOL; }
 		bool is_operator() const { return m_type == TK_OPERATOR; }
 		bool is_operator(int op) const { return m_type == TK_OPERATOR && optype() == op; }
-		bool is_lval() const { return (m_type == TK_SYMBOL && m_symbol->is_lval()) || m_type == TK_MEMORY; }
+		bool is_lval() const { return (m_type == TK_SYMBOL && m_symbol->lval()) || m_type == TK_MEMORY; }
 
 		int optype() const { return m_info & TIN_OPTYPE_MASK; }
 		int precedence() const { return (m_info & TIN_PRECEDENCE_MASK) >> TIN_PRECEDENCE_SHIFT; }
@@ -320,9 +330,11 @@ private:
 	void push_number(u64 value, int offset);
 	void pop_token(parse_token &token, int offset);
 	void pop_token_lval(parse_token &token, int offset);
-	void pop_token_rval(parse_token &token, int offset);
+	u64 top_rval(int offset, int &valueoffset);
+	u64 pop_rval(int offset, int &valueoffset);
+	parse_token &top_lval(int offset);
 	void execute_function(const parse_token &token);
-	static u64 compute(int optype, u64 left, const parse_token &right);
+	static u64 compute(int optype, u64 left, u64 right, int rightoffset);
 
 	symbol_table *m_symtable;
 	int m_default_base;

@@ -27,6 +27,13 @@ std::string contents(const std::string &path)
 	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// a console command and the lines it prints
+struct command_case
+{
+	std::string command;
+	lines expected;
+};
+
 std::string sha1(const std::string &path)
 {
 	return vexo_test::run_command("sha1sum < " + vexo_test::quote(path)).substr(0, 40);
@@ -131,12 +138,7 @@ TEST(DebuggerMemCommands, FindMatchesCellsOfTheirSize)
 	u8 const bytes[] = { 0x41, 0x42, 0x34, 0x12, 0x05, 0x00 };
 	std::copy(std::begin(bytes), std::end(bytes), sys.main_ram().begin() + 0x9000);
 	sys.main_ram()[0x9100] = 0xff;
-	struct find_case
-	{
-		std::string command;
-		lines expected;
-	};
-	std::vector<find_case> const cases = {
+	std::vector<command_case> const cases = {
 		{ "find 8100,2000,\"AB\",w.1234,5", { "Found at 9000" } },
 		{ "f 8100,2000,\"AB\",w.1234,6", { "Not found" } },
 		{ "find 8f00,200,?,42,34", { "Found at 9000" } },
@@ -145,7 +147,33 @@ TEST(DebuggerMemCommands, FindMatchesCellsOfTheirSize)
 		{ "find 9100,1,\"" + std::string(257, 'x') + "\"", { "Too many search items" } },
 		{ "find 9100,1,nosuch", { "Error in expression: nosuch", "                     ^unknown symbol" } },
 	};
-	for (const find_case &c : cases)
+	for (const command_case &c : cases)
+		EXPECT_EQ(c.expected, sys.command(c.command)) << c.command;
+}
+
+TEST(DebuggerMemCommands, FindReadsHandlersBesideRamAndWrapsAtTheTop)
+{
+	// bytes 42, 43, 44... from a device's handler over 9100-91ff, RAM around it
+	z80_test_system sys;
+	read8_offset_delegate reader(sys.maincpu());
+	reader.set([] (offs_t offset) -> u8 { return u8(0x42 + offset); }, "find test reader");
+	sys.maincpu().space(AS_PROGRAM).install_read_handler(0x9100, 0x91ff, 0, 0, 0, reader);
+	sys.main_ram()[0x90ff] = 0x41;
+	std::fill(sys.main_ram().begin() + 0xfff0, sys.main_ram().end(), 0);
+	sys.main_ram()[0xffff] = 0x5a;
+	std::string const low = util::string_format("%X", sys.main_ram()[0]);
+	std::string const word = util::string_format("w.%X", sys.main_ram()[0] << 8 | 0x5a);
+	std::vector<command_case> const cases = {
+		{ "find 9000,200,41,42,43", { "Found at 90FF" } },
+		{ "find 9000,200,43,44", { "Found at 9101" } },
+		{ "find 9000,200,w.4342", { "Found at 9100" } },
+		{ "find 9000,101,41,?,43", { "Found at 90FF" } },
+		{ "find 9000,ff,41", { "Not found" } },
+		// the cell past the top reads the bottom of the space
+		{ "find fff0,10,5a," + low, { "Found at FFFF" } },
+		{ "find ffff,1," + word, { "Found at FFFF" } },
+	};
+	for (const command_case &c : cases)
 		EXPECT_EQ(c.expected, sys.command(c.command)) << c.command;
 }
 
