@@ -148,6 +148,11 @@ if scenario == 'framing':
     # the interrupt byte between packets: the machine is stopped already
     conn.sendall(b'\x03' + frame('qC'))
     check('interrupt ignored when stopped', (read_byte(), read_packet()), (b'+', 'QC1'))
+    # running, then stopped by the interrupt byte
+    conn.sendall(frame('c'))
+    check('continue acked', read_byte(), b'+')
+    conn.sendall(b'\x03')
+    check('interrupt stops', read_packet(), 'T05')
     conn.sendall(frame('k'))
     check('kill acked', read_byte(), b'+')
     check('kill has no reply', read_packet(), None)
