@@ -537,7 +537,7 @@ void debug_gdbstub::close_connection()
 void debug_gdbstub::client_gone()
 {
 	if (m_debugger_cpu && m_debugger_cpu->visible_cpu() && m_debugger_cpu->visible_cpu()->debug())
-		m_debugger_cpu->visible_cpu()->debug()->go();
+		visible_debug().go();
 	else if (m_debugger_cpu)
 		m_debugger_cpu->resume_execution();
 	m_target_xml_sent = false;
@@ -752,7 +752,7 @@ void debug_gdbstub::handle_packet()
 	const char *const text = m_packet_buf + 1;
 	reply_status status = REPLY_EMPTY;
 	// without a machine (before the first stop) nothing can be answered
-	bool const bound = m_machine && m_debugger_cpu && m_maincpu;
+	bool const bound = m_machine && m_debugger_cpu && m_maincpu && m_maincpu->debug();
 	switch (bound ? m_packet_buf[0] : 0)
 	{
 	case '!': status = handle_exclamation(text); break;
@@ -861,6 +861,16 @@ bool debug_gdbstub::translate(u64 address, offs_t &translated)
 	return m_memory->translate(AS_PROGRAM, TRANSLATE_READ_DEBUG, translated);
 }
 
+// the debug state the commands act on: the visible CPU's, or the main CPU's
+// before any stop has made one visible
+device_debug &debug_gdbstub::visible_debug()
+{
+	device_t *const visible = m_debugger_cpu->visible_cpu();
+	if (visible && visible->debug())
+		return *visible->debug();
+	return *m_maincpu->debug();
+}
+
 bool debug_gdbstub::is_thread_id_ok(const char *text)
 {
 	return !std::strcmp(text, "0") || !std::strcmp(text, "1") || !std::strcmp(text, "-1");
@@ -916,7 +926,7 @@ debug_gdbstub::reply_status debug_gdbstub::handle_c(const char *text)
 {
 	if (*text)
 		return REPLY_EMPTY;
-	m_debugger_cpu->visible_cpu()->debug()->go();
+	visible_debug().go();
 	m_send_stop_packet = true;
 	return REPLY_SENT;
 }
@@ -972,7 +982,7 @@ debug_gdbstub::reply_status debug_gdbstub::handle_H(const char *text)
 debug_gdbstub::reply_status debug_gdbstub::handle_k(const char *)
 {
 	m_machine->schedule_exit();
-	m_debugger_cpu->visible_cpu()->debug()->go();
+	visible_debug().go();
 	m_detached = true;
 	close_connection();
 	return REPLY_SENT;
@@ -1243,7 +1253,7 @@ debug_gdbstub::reply_status debug_gdbstub::handle_s(const char *text)
 {
 	if (*text)
 		return REPLY_EMPTY;
-	m_debugger_cpu->visible_cpu()->debug()->single_step(1);
+	visible_debug().single_step(1);
 	m_send_stop_packet = true;
 	return REPLY_SENT;
 }
@@ -1256,7 +1266,7 @@ debug_gdbstub::reply_status debug_gdbstub::handle_Z(const char *text)
 		return REPLY_ERROR;
 	if ((type < 0) || (type > 4))
 		return REPLY_EMPTY;
-	device_debug &debug = *m_debugger_cpu->visible_cpu()->debug();
+	device_debug &debug = visible_debug();
 	if (type <= 1)
 	{
 		debug.breakpoint_set(offs_t(address));
@@ -1278,7 +1288,7 @@ debug_gdbstub::reply_status debug_gdbstub::handle_z(const char *text)
 		return REPLY_ERROR;
 	if ((type < 0) || (type > 4))
 		return REPLY_EMPTY;
-	device_debug &debug = *m_debugger_cpu->visible_cpu()->debug();
+	device_debug &debug = visible_debug();
 	if (type <= 1)
 	{
 		device_debug::breakpoint *const point = debug.breakpoint_find(offs_t(address));

@@ -125,6 +125,7 @@ private:
 	void send_nack();
 	void send_stop_packet();
 	void handle_packet();
+	device_debug &visible_debug();
 	bool translate(u64 address, offs_t &translated);
 	bool is_thread_id_ok(const char *text);
 	bool parse_zZ(int *type, u64 *address, int *kind, const char *text);
