@@ -8,6 +8,12 @@
 
 #include "osdoptions.h"
 
+#include "dbg_test_cpu.h"
+
+#include "../machine_access.h"
+
+#include "emuopts.h"
+
 #include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_source.h"
@@ -149,6 +155,108 @@ TEST(DebugGdbStub, MissingRegistersAreLeftOutDensely)
 	ASSERT_TRUE(stub.parse_register_string(&value, "7856", 1));
 	EXPECT_EQ(0x5678U, value);
 	EXPECT_FALSE(stub.parse_register_string(&value, "xy", 1));
+}
+
+// the debugger tests' processor with a 32-bit "EAX" and a 64-bit "at" of its own
+class fake_state_cpu : public dbg_cpu_device
+{
+public:
+	using dbg_cpu_device::dbg_cpu_device;
+	u32 eax = 0x11223344;
+	u64 at = 0x1122334455667788ULL;
+
+protected:
+	void device_start() override
+	{
+		dbg_cpu_device::device_start();
+		state_add(10, "EAX", eax);
+		state_add(11, "at", at);
+	}
+};
+
+inline emu::detail::device_type_impl_base FAKE_STATE_CPU_record{
+		emu::detail::device_tag_struct<fake_state_cpu>{}, "fake_state_cpu", "Fake State CPU", __FILE__ };
+
+struct fake_machine
+{
+	fake_machine()
+		: mini([] (machine_config &config, device_t &) { config.device_add<fake_state_cpu>("maincpu", FAKE_STATE_CPU_record, 1'000'000); })
+	{
+		mini.options().set_value(OPTION_DEBUG, "1", OPTION_PRIORITY_CMDLINE);
+		manager = std::make_unique<machine_manager>(mini.options(), osd);
+		running_machine &machine = mini.machine(*manager);
+		osd.machine = &machine;
+		emu_test::machine_access::start(machine);
+		emu_test::machine_access::reset(machine);
+		emu_test::machine_access::set_phase(machine, machine_phase::RUNNING);
+	}
+	~fake_machine() { emu_test::machine_access::stop(mini.machine(*manager)); }
+
+	running_machine &machine() { return mini.machine(*manager); }
+	fake_state_cpu &cpu() { return mini.device<fake_state_cpu>("maincpu"); }
+
+	queue_osd osd;
+	emu_test::mini_machine mini;
+	std::unique_ptr<machine_manager> manager;
+};
+
+TEST(DebugGdbStub, FakeStateGivesTheEaxAliasesAndThe32BitMipsRule)
+{
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_INFO));
+	fake_machine fake;
+	debug_gdbstub stub;
+	stub.init_debugger(fake.machine());
+
+	// eax, then its five aliases; every other i486 register is missing
+	stub.bind_cpu(fake.cpu(), gdb_register_maps.at("i486"));
+	ASSERT_EQ(6U, stub.registers().size());
+	const char *const names[] = { "eax", "fiseg", "fioff", "foseg", "fooff", "fop" };
+	for (int i = 0; i < 6; ++i)
+	{
+		EXPECT_EQ(names[i], stub.registers()[i].gdb_name);
+		EXPECT_EQ("44332211", stub.get_register_string(i)) << names[i];
+	}
+	stub.set_register_value(4, 0xcafef00d);
+	EXPECT_EQ(0xcafef00dU, fake.cpu().eax) << "fooff writes eax";
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_INFO).find("gdbstub: could not find register [ecx]\n"));
+
+	// r1 is the 64-bit "at", shown as its low 32 bits; "PC" is the processor's own
+	stub.bind_cpu(fake.cpu(), gdb_register_maps.at("r4600"));
+	ASSERT_EQ(2U, stub.registers().size());
+	EXPECT_EQ("r1", stub.registers()[0].gdb_name);
+	EXPECT_EQ(32, stub.registers()[0].gdb_bitsize);
+	EXPECT_EQ("88776655", stub.get_register_string(0));
+	EXPECT_EQ(std::set<int>{ 1 }, stub.stop_reply_registers());
+	stub.generate_target_xml();
+	EXPECT_NE(std::string::npos, stub.target_xml().find("<reg name=\"r1\" bitsize=\"32\" type=\"int\"/>"));
+}
+
+// a main CPU without a map ends the run at the first stop and opens no port
+TEST(DebugGdbStub, UnknownMainCpuIsFatalAtTheFirstStop)
+{
+	fake_machine fake;
+	osd_options options;
+	int const port = free_port();
+	options.set_value("debugger_port", std::to_string(port).c_str(), OPTION_PRIORITY_CMDLINE);
+	debug_gdbstub stub;
+	ASSERT_EQ(0, stub.init(options));
+	stub.init_debugger(fake.machine());
+	try
+	{
+		stub.wait_for_debugger(fake.cpu(), true);
+		ADD_FAILURE() << "no fatal error";
+	}
+	catch (const emu_fatalerror &error)
+	{
+		EXPECT_STREQ("gdbstub: cpuname dbg_cpu not found in gdb stub descriptions\n", error.what());
+	}
+	int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in address{};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	address.sin_port = htons(u16(port));
+	EXPECT_NE(0, ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address))) << "nobody listens";
+	::close(fd);
 }
 
 TEST(DebugGdbStub, MapsHoldTheirEntryCounts)
