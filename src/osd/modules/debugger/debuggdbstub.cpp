@@ -1300,6 +1300,9 @@ debug_gdbstub::reply_status debug_gdbstub::handle_z(const char *text)
 	if (!translate(address, translated))
 		return REPLY_ERROR;
 	m_address_map.erase(translated);
+	// the lists of a device's spaces exist from its first watchpoint on
+	if (debug.watchpoint_space_count() <= AS_PROGRAM)
+		return REPLY_ERROR;
 	for (const auto &point : debug.watchpoint_vector(AS_PROGRAM))
 	{
 		if ((point->type() == watchpoint_type(type)) && (point->address() == translated) && (point->length() == offs_t(kind)))
