@@ -221,6 +221,8 @@ elif scenario == 'packets':
         ('qRcmd,' + hexline('trace >>/tmp/t'), hexline("Remote path refused: '>>/tmp/t'") + '0A'),
         ('qRcmd,' + hexline('bpset 300,1,{save /tmp/y,0,1}'), hexline("Remote path refused: '/tmp/y'") + '0A'),
         ('qRcmd,' + hexline('sou /etc/passwd'), hexline("Remote path refused: '/etc/passwd'") + '0A'),
+        ('qRcmd,' + hexline('mount flop,../disk.mfi'), hexline("Remote path refused: '../disk.mfi'") + '0A'),
+        ('qRcmd,' + hexline('ss ok; snap /tmp/s.png'), hexline("Remote path refused: '/tmp/s.png'") + '0A'),
         ('qXfer:features:read:other.xml:0,10', ''),
     ]
     for packet, expected in table:

@@ -1165,9 +1165,11 @@ bool debug_gdbstub::remote_line_allowed(const std::string &line, int depth)
 		if (matches != 1)
 			resolved = word;
 
-		if (names_a_file(resolved) && !params.empty() && unsafe_path(params[0]))
+		// "mount" names its image first and the file second
+		std::size_t const file_param = (resolved == "mount") ? 1 : 0;
+		if (names_a_file(resolved) && (params.size() > file_param) && unsafe_path(params[file_param]))
 		{
-			m_debugger_console->printf("Remote path refused: '%s'\n", params[0]);
+			m_debugger_console->printf("Remote path refused: '%s'\n", params[file_param]);
 			return false;
 		}
 		if (resolved == "source" && !params.empty())
