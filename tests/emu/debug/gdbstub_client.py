@@ -269,6 +269,22 @@ elif scenario == 'detach':
     conn.close()
     conn = connect()
     check('third client after a close', ask('qC'), 'QC1')
+    # stopped by this client, as a client stops a running target, which then
+    # goes away without a word
+    conn.sendall(frame('c'))
+    read_byte()
+    conn.sendall(b'\x03')
+    check('interrupt stops', read_packet(), 'T05')
+    first = ask('m8000,1')
+    check('stopped counter holds', ask('m8000,1'), first)
+    conn.close()
+    conn = connect()
+    # the machine runs on: the counter moves while this client looks
+    deadline = time.monotonic() + 60
+    moved = False
+    while not moved and time.monotonic() < deadline:
+        moved = ask('m8000,1') != first
+    check('running after the close', moved, True)
     conn.sendall(frame('k'))
     read_byte()
 
