@@ -15,12 +15,8 @@
 #include "emuopts.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -71,14 +67,7 @@ struct debug_machine
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
 	vexo_fuzz::silence_diagnostics();
-	static bool const s_in_scratch = [] ()
-	{
-		std::string const folder = vexo_fuzz::scratch_directory() + "/files";
-		if ((mkdir(folder.c_str(), 0700) != 0) || (chdir(folder.c_str()) != 0))
-			std::abort();
-		return true;
-	}();
-	(void)s_in_scratch;
+	vexo_fuzz::enter_scratch_files();
 	std::string const script = vexo_fuzz::write_scratch_file("script.cmd", data, size);
 	debug_machine machine(script);
 

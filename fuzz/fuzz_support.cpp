@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexo_fuzz {
@@ -84,6 +85,19 @@ const std::string &scratch_directory()
 {
 	static const scratch s_scratch;
 	return s_scratch.path();
+}
+
+
+void enter_scratch_files()
+{
+	static bool const s_in_scratch = [] ()
+	{
+		std::string const folder = scratch_directory() + "/files";
+		if ((mkdir(folder.c_str(), 0700) != 0) || (chdir(folder.c_str()) != 0))
+			std::abort();
+		return true;
+	}();
+	(void)s_in_scratch;
 }
 
 

@@ -29,6 +29,9 @@ void silence_diagnostics();
 // goes away at exit, and returns the full path.
 std::string write_scratch_file(const std::string &name, const void *data, std::size_t size);
 const std::string &scratch_directory();
+// Makes the folder "files" of the scratch directory the current one, once per
+// process, for targets whose commands write files by the name typed.
+void enter_scratch_files();
 
 // Fields taken from the front of an input; a field cut short by the end of
 // the input reads as zeros.

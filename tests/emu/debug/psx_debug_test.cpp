@@ -3,6 +3,8 @@
 // from nm, the expected addresses from objdump.
 #include "mipsel_program.h"
 
+#include "debuggdbstub.h"
+
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,27 @@ TEST(PsxDebugger, ScriptStopsAtALabelStepsOverACallAndWatchesAStore)
 	EXPECT_TRUE(has_line(lines, util::string_format("Stopped at watchpoint 1 writing 12345678 to %08X (PC=%X)", data, program.at(store)->address)))
 			<< testing::PrintToString(lines);
 	EXPECT_EQ(0x12345678U, system.debugger().cpu().read_dword(system.cpu().space(AS_PROGRAM), data, true));
+}
+
+// the board's CPU has no register map: the remote stub ends the run at the
+// first stop, naming its type, before it listens
+TEST(PsxDebugger, RemoteStubHasNoMapForTheBoardCpu)
+{
+	mipsel_program const program("debug_walk");
+	vexo_test::temp_dir dir("psx_gdbstub");
+	mipsel_system system(program, dir.path());
+	debug_gdbstub stub;
+	stub.init_debugger(system.machine());
+	try
+	{
+		stub.wait_for_debugger(system.cpu(), true);
+		ADD_FAILURE() << "no fatal error";
+	}
+	catch (const emu_fatalerror &error)
+	{
+		EXPECT_EQ(util::string_format("gdbstub: cpuname %s not found in gdb stub descriptions\n", system.cpu().shortname()), error.what());
+		EXPECT_EQ(gdb_register_maps.end(), gdb_register_maps.find(system.cpu().shortname()));
+	}
 }
 
 } // anonymous namespace

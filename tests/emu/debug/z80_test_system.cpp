@@ -74,6 +74,7 @@ z80_test_system::z80_test_system(const z80_system_setup &setup)
 	options.set_value(OPTION_CFG_DIRECTORY, m_dir.path().c_str(), PRIORITY_CMDLINE);
 	for (const auto &[name, value] : setup.options)
 		options.set_value(name.c_str(), value.c_str(), PRIORITY_CMDLINE);
+	m_osd.front_end = setup.front_end;
 	m_manager = std::make_unique<machine_manager>(options, m_osd);
 	running_machine &machine = m_mini->machine(*m_manager);
 	m_osd.machine = &machine;

@@ -20,6 +20,7 @@
 #include "debug/debugcon.h"
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
+#include "osdmodkinds.h"
 #include "screen.h"
 
 #include "test_tempdir.h"
@@ -38,6 +39,29 @@ class z80_system_osd : public queue_osd
 public:
 	void init(running_machine &machine) override;
 
+	// with a debugger module set, the debugger's calls go to it as the OS
+	// layer hands them on, and the queued lines are not used
+	debug_module *front_end = nullptr;
+	void init_debugger() override
+	{
+		if (front_end)
+			front_end->init_debugger(*machine);
+	}
+	void wait_for_debugger(device_t &device, bool firststop) override
+	{
+		if (!front_end)
+			return queue_osd::wait_for_debugger(device, firststop);
+		if (firststop)
+			stops.push_back(device.debug()->history_pc(0));
+		front_end->wait_for_debugger(device, firststop);
+	}
+	void update(bool skip_redraw) override
+	{
+		queue_osd::update(skip_redraw);
+		if (front_end)
+			front_end->debugger_update();
+	}
+
 	u16 word = 0xffff;
 	std::array<u8, 3> triple{ 1, 2, 3 };
 	std::array<u16, 2> pair{ 5, 6 };
@@ -53,6 +77,8 @@ struct z80_system_setup
 	std::vector<std::pair<std::string, std::string> > options;
 	// false: the machine has no device but the root (and no CPU)
 	bool devices = true;
+	// the debugger module the machine's debugger calls, if any
+	debug_module *front_end = nullptr;
 };
 
 class z80_test_system

@@ -202,7 +202,15 @@ osd_file::error posix_socket_read(int &fd, bool &listening, void *buffer, u32 le
 		return osd_file::error::NONE;
 	}
 
+	// after the accept, a peer that has closed (or reset) its end reads as
+	// the end of the stream: no bytes and no error, like a plain file at its
+	// end, where nothing waiting is a failure
 	const ssize_t result = ::read(fd, buffer, length);
+	if ((result < 0) && ((errno == ECONNRESET) || (errno == EPIPE)))
+	{
+		actual = 0;
+		return osd_file::error::NONE;
+	}
 	if (result < 0)
 		return errno_to_file_error(errno);
 	actual = u32(result);

@@ -1,0 +1,1337 @@
+// The GDB remote stub: packet framing, the register maps of the CPUs it can
+// serve, the target description and the packet commands.
+#include "debuggdbstub.h"
+
+#include "debugmodules.h"
+
+#include "debug/debugcon.h"
+#include "debug/debugcpu.h"
+#include "debug/debugger.h"
+#include "debug/textbuf.h"
+#include "distate.h"
+#include "emumem.h"
+#include "machine.h"
+
+#include "openflags.h"
+#include "osdcore.h"
+
+#include "strformat.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+const char *const gdb_register_type_str[] = { "int", "code_ptr", "data_ptr", "i387_ext" };
+
+namespace {
+
+using reg = gdb_register_map::gdb_register_description;
+
+const gdb_register_map gdb_register_map_m6502 =
+{
+	"m6502",
+	"vexo.m6502",
+	{
+		{ "A", "a", false, TYPE_INT, -1 },
+		{ "X", "x", false, TYPE_INT, -1 },
+		{ "Y", "y", false, TYPE_INT, -1 },
+		{ "P", "p", false, TYPE_INT, -1 },
+		{ "PC", "pc", true, TYPE_CODE_POINTER, -1 },
+		{ "SP", "sp", true, TYPE_DATA_POINTER, -1 },
+	}
+};
+
+const gdb_register_map gdb_register_map_z80 =
+{
+	"z80",
+	"vexo.z80",
+	{
+		{ "AF", "af", false, TYPE_INT, -1 },
+		{ "BC", "bc", false, TYPE_INT, -1 },
+		{ "DE", "de", false, TYPE_INT, -1 },
+		{ "HL", "hl", false, TYPE_INT, -1 },
+		{ "AF2", "af'", false, TYPE_INT, -1 },
+		{ "BC2", "bc'", false, TYPE_INT, -1 },
+		{ "DE2", "de'", false, TYPE_INT, -1 },
+		{ "HL2", "hl'", false, TYPE_INT, -1 },
+		{ "IX", "ix", false, TYPE_INT, -1 },
+		{ "IY", "iy", false, TYPE_INT, -1 },
+		{ "SP", "sp", true, TYPE_DATA_POINTER, -1 },
+		{ "PC", "pc", true, TYPE_CODE_POINTER, -1 },
+	}
+};
+
+const gdb_register_map gdb_register_map_m68020pmmu =
+{
+	"m68k",
+	"org.gnu.gdb.m68k.core",
+	{
+		{ "D0", "d0", false, TYPE_INT, -1 },
+		{ "D1", "d1", false, TYPE_INT, -1 },
+		{ "D2", "d2", false, TYPE_INT, -1 },
+		{ "D3", "d3", false, TYPE_INT, -1 },
+		{ "D4", "d4", false, TYPE_INT, -1 },
+		{ "D5", "d5", false, TYPE_INT, -1 },
+		{ "D6", "d6", false, TYPE_INT, -1 },
+		{ "D7", "d7", false, TYPE_INT, -1 },
+		{ "A0", "a0", false, TYPE_INT, -1 },
+		{ "A1", "a1", false, TYPE_INT, -1 },
+		{ "A2", "a2", false, TYPE_INT, -1 },
+		{ "A3", "a3", false, TYPE_INT, -1 },
+		{ "A4", "a4", false, TYPE_INT, -1 },
+		{ "A5", "a5", false, TYPE_INT, -1 },
+		{ "A6", "fp", true, TYPE_INT, -1 },
+		{ "A7", "sp", true, TYPE_INT, -1 },
+		{ "SR", "ps", false, TYPE_INT, -1 },
+		{ "PC", "pc", true, TYPE_CODE_POINTER, -1 },
+	}
+};
+
+const gdb_register_map gdb_register_map_r4600 =
+{
+	"mips",
+	"org.gnu.gdb.mips.cpu",
+	{
+		{ "zero", "r0", false, TYPE_INT, 32 },
+		{ "at", "r1", false, TYPE_INT, 32 },
+		{ "v0", "r2", false, TYPE_INT, 32 },
+		{ "v1", "r3", false, TYPE_INT, 32 },
+		{ "a0", "r4", false, TYPE_INT, 32 },
+		{ "a1", "r5", false, TYPE_INT, 32 },
+		{ "a2", "r6", false, TYPE_INT, 32 },
+		{ "a3", "r7", false, TYPE_INT, 32 },
+		{ "t0", "r8", false, TYPE_INT, 32 },
+		{ "t1", "r9", false, TYPE_INT, 32 },
+		{ "t2", "r10", false, TYPE_INT, 32 },
+		{ "t3", "r11", false, TYPE_INT, 32 },
+		{ "t4", "r12", false, TYPE_INT, 32 },
+		{ "t5", "r13", false, TYPE_INT, 32 },
+		{ "t6", "r14", false, TYPE_INT, 32 },
+		{ "t7", "r15", false, TYPE_INT, 32 },
+		{ "s0", "r16", false, TYPE_INT, 32 },
+		{ "s1", "r17", false, TYPE_INT, 32 },
+		{ "s2", "r18", false, TYPE_INT, 32 },
+		{ "s3", "r19", false, TYPE_INT, 32 },
+		{ "s4", "r20", false, TYPE_INT, 32 },
+		{ "s5", "r21", false, TYPE_INT, 32 },
+		{ "s6", "r22", false, TYPE_INT, 32 },
+		{ "s7", "r23", false, TYPE_INT, 32 },
+		{ "t8", "r24", false, TYPE_INT, 32 },
+		{ "t9", "r25", false, TYPE_INT, 32 },
+		{ "k0", "r26", false, TYPE_INT, 32 },
+		{ "k1", "r27", false, TYPE_INT, 32 },
+		{ "gp", "r28", false, TYPE_INT, 32 },
+		{ "sp", "r29", false, TYPE_INT, 32 },
+		{ "fp", "r30", false, TYPE_INT, 32 },
+		{ "ra", "r31", false, TYPE_INT, 32 },
+		{ "LO", "lo", false, TYPE_INT, 32 },
+		{ "HI", "hi", false, TYPE_INT, 32 },
+		{ "PC", "pc", true, TYPE_CODE_POINTER, 32 },
+	}
+};
+
+const gdb_register_map gdb_register_map_ppc601 =
+{
+	"powerpc:common",
+	"org.gnu.gdb.power.core",
+	{
+		{ "R0", "r0", false, TYPE_INT, -1 },
+		{ "R1", "r1", false, TYPE_INT, -1 },
+		{ "R2", "r2", false, TYPE_INT, -1 },
+		{ "R3", "r3", false, TYPE_INT, -1 },
+		{ "R4", "r4", false, TYPE_INT, -1 },
+		{ "R5", "r5", false, TYPE_INT, -1 },
+		{ "R6", "r6", false, TYPE_INT, -1 },
+		{ "R7", "r7", false, TYPE_INT, -1 },
+		{ "R8", "r8", false, TYPE_INT, -1 },
+		{ "R9", "r9", false, TYPE_INT, -1 },
+		{ "R10", "r10", false, TYPE_INT, -1 },
+		{ "R11", "r11", false, TYPE_INT, -1 },
+		{ "R12", "r12", false, TYPE_INT, -1 },
+		{ "R13", "r13", false, TYPE_INT, -1 },
+		{ "R14", "r14", false, TYPE_INT, -1 },
+		{ "R15", "r15", false, TYPE_INT, -1 },
+		{ "R16", "r16", false, TYPE_INT, -1 },
+		{ "R17", "r17", false, TYPE_INT, -1 },
+		{ "R18", "r18", false, TYPE_INT, -1 },
+		{ "R19", "r19", false, TYPE_INT, -1 },
+		{ "R20", "r20", false, TYPE_INT, -1 },
+		{ "R21", "r21", false, TYPE_INT, -1 },
+		{ "R22", "r22", false, TYPE_INT, -1 },
+		{ "R23", "r23", false, TYPE_INT, -1 },
+		{ "R24", "r24", false, TYPE_INT, -1 },
+		{ "R25", "r25", false, TYPE_INT, -1 },
+		{ "R26", "r26", false, TYPE_INT, -1 },
+		{ "R27", "r27", false, TYPE_INT, -1 },
+		{ "R28", "r28", false, TYPE_INT, -1 },
+		{ "R29", "r29", false, TYPE_INT, -1 },
+		{ "R30", "r30", false, TYPE_INT, -1 },
+		{ "R31", "r31", false, TYPE_INT, -1 },
+		{ "PC", "pc", true, TYPE_CODE_POINTER, -1 },
+		{ "MSR", "msr", false, TYPE_INT, -1 },
+		{ "CR", "cr", false, TYPE_INT, -1 },
+		{ "LR", "lr", true, TYPE_CODE_POINTER, -1 },
+		{ "CTR", "ctr", false, TYPE_INT, -1 },
+		{ "XER", "xer", false, TYPE_INT, -1 },
+	}
+};
+
+const gdb_register_map gdb_register_map_arm7 =
+{
+	"arm",
+	"org.gnu.gdb.arm.core",
+	{
+		{ "R0", "r0", false, TYPE_INT, -1 },
+		{ "R1", "r1", false, TYPE_INT, -1 },
+		{ "R2", "r2", false, TYPE_INT, -1 },
+		{ "R3", "r3", false, TYPE_INT, -1 },
+		{ "R4", "r4", false, TYPE_INT, -1 },
+		{ "R5", "r5", false, TYPE_INT, -1 },
+		{ "R6", "r6", false, TYPE_INT, -1 },
+		{ "R7", "r7", false, TYPE_INT, -1 },
+		{ "R8", "r8", false, TYPE_INT, -1 },
+		{ "R9", "r9", false, TYPE_INT, -1 },
+		{ "R10", "r10", false, TYPE_INT, -1 },
+		{ "R11", "r11", false, TYPE_INT, -1 },
+		{ "R12", "r12", false, TYPE_INT, -1 },
+		{ "R13", "sp", true, TYPE_DATA_POINTER, -1 },
+		{ "R14", "lr", true, TYPE_INT, -1 },
+		{ "R15", "pc", true, TYPE_CODE_POINTER, -1 },
+		{ "CPSR", "cpsr", false, TYPE_INT, -1 },
+	}
+};
+
+const gdb_register_map gdb_register_map_i486 =
+{
+	"i386",
+	"org.gnu.gdb.i386.core",
+	{
+		{ "EAX", "eax", false, TYPE_INT, -1 },
+		{ "ECX", "ecx", false, TYPE_INT, -1 },
+		{ "EDX", "edx", false, TYPE_INT, -1 },
+		{ "EBX", "ebx", false, TYPE_INT, -1 },
+		{ "ESP", "esp", true, TYPE_DATA_POINTER, -1 },
+		{ "EBP", "ebp", true, TYPE_DATA_POINTER, -1 },
+		{ "ESI", "esi", false, TYPE_INT, -1 },
+		{ "EDI", "edi", false, TYPE_INT, -1 },
+		{ "EIP", "eip", true, TYPE_CODE_POINTER, -1 },
+		{ "EFLAGS", "eflags", false, TYPE_INT, -1 },
+		{ "CS", "cs", false, TYPE_INT, -1 },
+		{ "SS", "ss", false, TYPE_INT, -1 },
+		{ "DS", "ds", false, TYPE_INT, -1 },
+		{ "ES", "es", false, TYPE_INT, -1 },
+		{ "FS", "fs", false, TYPE_INT, -1 },
+		{ "GS", "gs", false, TYPE_INT, -1 },
+		{ "ST0", "st0", false, TYPE_I387_EXT, -1 },
+		{ "ST1", "st1", false, TYPE_I387_EXT, -1 },
+		{ "ST2", "st2", false, TYPE_I387_EXT, -1 },
+		{ "ST3", "st3", false, TYPE_I387_EXT, -1 },
+		{ "ST4", "st4", false, TYPE_I387_EXT, -1 },
+		{ "ST5", "st5", false, TYPE_I387_EXT, -1 },
+		{ "ST6", "st6", false, TYPE_I387_EXT, -1 },
+		{ "ST7", "st7", false, TYPE_I387_EXT, -1 },
+		{ "x87_CW", "fctrl", false, TYPE_INT, -1 },
+		{ "x87_SW", "fstat", false, TYPE_INT, -1 },
+		{ "x87_TAG", "ftag", false, TYPE_INT, -1 },
+		{ "EAX", "fiseg", false, TYPE_INT, -1 },
+		{ "EAX", "fioff", false, TYPE_INT, -1 },
+		{ "EAX", "foseg", false, TYPE_INT, -1 },
+		{ "EAX", "fooff", false, TYPE_INT, -1 },
+		{ "EAX", "fop", false, TYPE_INT, -1 },
+	}
+};
+
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
+// two lower-case digits per byte, from the table
+inline void append_hex_byte(std::string &out, u8 value)
+{
+	out.push_back(HEX_DIGITS[value >> 4]);
+	out.push_back(HEX_DIGITS[value & 0x0f]);
+}
+
+inline int hex_value(char ch)
+{
+	if ((ch >= '0') && (ch <= '9'))
+		return ch - '0';
+	if ((ch >= 'a') && (ch <= 'f'))
+		return ch - 'a' + 10;
+	if ((ch >= 'A') && (ch <= 'F'))
+		return ch - 'A' + 10;
+	return -1;
+}
+
+// a hexadecimal number of at most maxdigits digits at the start of text;
+// the count of digits read, 0 when none (and no sign or prefix is taken)
+int scan_hex(const char *text, int maxdigits, u64 &value)
+{
+	value = 0;
+	int count = 0;
+	while ((count < maxdigits) && (hex_value(text[count]) >= 0))
+	{
+		value = (value << 4) | u64(hex_value(text[count]));
+		++count;
+	}
+	return count;
+}
+
+// the digit count of a register of this width, in text and in scanning
+int register_digits(int bitsize)
+{
+	switch (bitsize)
+	{
+	case 64: return 16;
+	case 32: return 8;
+	case 16: return 4;
+	default: return 2;
+	}
+}
+
+u64 swap_for_width(u64 value, int bitsize)
+{
+	switch (bitsize)
+	{
+	case 64: return __builtin_bswap64(value);
+	case 32: return __builtin_bswap32(u32(value));
+	case 16: return __builtin_bswap16(u16(value));
+	default: return value;
+	}
+}
+
+read_or_write watchpoint_type(int type)
+{
+	switch (type)
+	{
+	case 2: return read_or_write::WRITE;
+	case 3: return read_or_write::READ;
+	default: return read_or_write::READWRITE;
+	}
+}
+
+// the commands whose first parameter is a host file, by full name; prefix
+// rules of the console are applied to the typed word before this is asked
+bool names_a_file(const std::string &command)
+{
+	static const char *const prefixes[] = { "save", "load", "dump" };
+	for (const char *prefix : prefixes)
+		if (command.compare(0, std::strlen(prefix), prefix) == 0)
+			return true;
+	static const char *const names[] = {
+		"dasm", "trace", "traceover", "memdump", "cheatlist", "snap", "statesave", "stateload", "ss", "sl", "source", "mount" };
+	for (const char *name : names)
+		if (command == name)
+			return true;
+	return false;
+}
+
+bool unsafe_path(std::string path)
+{
+	if ((path.size() >= 2) && (path.front() == '"') && (path.back() == '"'))
+		path = path.substr(1, path.size() - 2);
+	if (path.compare(0, 2, ">>") == 0)
+		path.erase(0, 2);
+	if (path.empty())
+		return false;
+	if ((path.front() == '/') || (path.front() == '\\') || (path.front() == '~'))
+		return true;
+	if ((path.size() >= 2) && (path[1] == ':'))
+		return true;
+	std::size_t start = 0;
+	while (start <= path.size())
+	{
+		std::size_t end = path.find_first_of("/\\", start);
+		if (end == std::string::npos)
+			end = path.size();
+		if (path.compare(start, end - start, "..") == 0 && (end - start == 2))
+			return true;
+		start = end + 1;
+	}
+	return false;
+}
+
+// splits a line at top-level separators, keeping braces, parentheses and
+// quotes together
+std::vector<std::string> split_top_level(const std::string &text, char separator)
+{
+	std::vector<std::string> parts;
+	std::string current;
+	int depth = 0;
+	bool quoted = false;
+	for (char ch : text)
+	{
+		if (ch == '"')
+			quoted = !quoted;
+		else if (!quoted && ((ch == '{') || (ch == '(') || (ch == '[')))
+			++depth;
+		else if (!quoted && ((ch == '}') || (ch == ')') || (ch == ']')) && depth)
+			--depth;
+		if ((ch == separator) && !quoted && !depth)
+		{
+			parts.push_back(current);
+			current.clear();
+			continue;
+		}
+		current.push_back(ch);
+	}
+	parts.push_back(current);
+	return parts;
+}
+
+std::string trimmed(const std::string &text)
+{
+	std::size_t const begin = text.find_first_not_of(" \t\r\n");
+	if (begin == std::string::npos)
+		return std::string();
+	std::size_t const end = text.find_last_not_of(" \t\r\n");
+	return text.substr(begin, end - begin + 1);
+}
+
+} // anonymous namespace
+
+const std::map<std::string, const gdb_register_map &> gdb_register_maps =
+{
+	{ "m6502", gdb_register_map_m6502 },
+	{ "z80", gdb_register_map_z80 },
+	{ "m68020pmmu", gdb_register_map_m68020pmmu },
+	{ "r4600", gdb_register_map_r4600 },
+	{ "ppc601", gdb_register_map_ppc601 },
+	{ "arm7_le", gdb_register_map_arm7 },
+	{ "i486", gdb_register_map_i486 },
+};
+
+
+debug_gdbstub::debug_gdbstub() : osd_module("debugger", "gdbstub")
+{
+	m_packet_buf[0] = 0;
+	m_reply.reserve(2 * MAX_PACKET_SIZE + 8);
+}
+
+debug_gdbstub::~debug_gdbstub() = default;
+
+int debug_gdbstub::init(const osd_options &options)
+{
+	m_debugger_port = options.int_value("debugger_port");
+	return 0;
+}
+
+// a new machine (hard reset, another system): what was built for the old one
+// is dropped and rebuilt at the first stop; the connection stays
+void debug_gdbstub::reset_machine_state()
+{
+	m_maincpu = nullptr;
+	m_state = nullptr;
+	m_memory = nullptr;
+	m_address_space = nullptr;
+	m_debugger_cpu = nullptr;
+	m_debugger_console = nullptr;
+	m_initialized = false;
+	m_detached = false;
+	m_send_stop_packet = false;
+	m_gdb_registers.clear();
+	m_stop_reply_registers.clear();
+	m_address_map.clear();
+	m_triggered_breakpoint = nullptr;
+	m_triggered_watchpoint = false;
+	m_target_xml.clear();
+}
+
+void debug_gdbstub::init_debugger(running_machine &machine)
+{
+	m_machine = &machine;
+	reset_machine_state();
+	attach_debugger();
+}
+
+// the debugger core calls init_debugger while it is still being built, so
+// its parts are also looked up at the first stop
+void debug_gdbstub::attach_debugger()
+{
+	if (!m_debugger_cpu && m_machine && m_machine->debugger())
+	{
+		m_debugger_cpu = &m_machine->debugger()->cpu();
+		m_debugger_console = &m_machine->debugger()->console();
+	}
+}
+
+void debug_gdbstub::bind_cpu(device_t &cpu, const gdb_register_map &map)
+{
+	if (!cpu.interface(m_state) || !cpu.interface(m_memory) || !m_memory->has_space(AS_PROGRAM))
+		throw emu_fatalerror("gdbstub: cpuname %s not found in gdb stub descriptions\n", cpu.shortname());
+	attach_debugger();
+	m_maincpu = &cpu;
+	m_address_space = &m_memory->space(AS_PROGRAM);
+	m_is_be = m_address_space->endianness() == ENDIANNESS_BIG;
+	m_arch = map.arch;
+	m_feature = map.feature;
+	m_gdb_registers.clear();
+	m_stop_reply_registers.clear();
+	m_target_xml.clear();
+	for (const gdb_register_map::gdb_register_description &description : map.registers)
+	{
+		const device_state_entry *found = nullptr;
+		for (const auto &entry : m_state->state_entries())
+		{
+			if (std::strcmp(entry->symbol(), description.state_name) == 0)
+			{
+				found = entry.get();
+				break;
+			}
+		}
+		if (!found)
+		{
+			osd_printf_info("gdbstub: could not find register [%s]\n", description.gdb_name);
+			continue;
+		}
+		gdb_register added;
+		added.gdb_name = description.gdb_name;
+		added.gdb_regnum = int(m_gdb_registers.size());
+		added.gdb_type = description.gdb_type;
+		added.gdb_bitsize = (description.override_bitsize != -1) ? description.override_bitsize : (found->datasize() * 8);
+		added.state_index = found->index();
+		if (description.stop_packet)
+			m_stop_reply_registers.insert(added.gdb_regnum);
+		m_gdb_registers.push_back(std::move(added));
+	}
+}
+
+void debug_gdbstub::open_listener()
+{
+	u64 size = 0;
+	m_socket.reset();
+	if (osd_file::open(util::string_format("socket.127.0.0.1:%d", m_debugger_port), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, m_socket, size) != osd_file::error::NONE)
+	{
+		m_socket.reset();
+		throw emu_fatalerror("gdbstub: failed to start listening on port %d\n", m_debugger_port);
+	}
+	m_listening = true;
+	m_readbuf_len = m_readbuf_pos = 0;
+	m_readbuf_state = READER_IDLE;
+}
+
+void debug_gdbstub::first_stop()
+{
+	device_t *const cpu = m_machine->root_device().subdevice(":maincpu");
+	if (!cpu)
+		throw emu_fatalerror("gdbstub: cpuname %s not found in gdb stub descriptions\n", "(none)");
+	auto const found = gdb_register_maps.find(cpu->shortname());
+	if (found == gdb_register_maps.end())
+		throw emu_fatalerror("gdbstub: cpuname %s not found in gdb stub descriptions\n", cpu->shortname());
+	bind_cpu(*cpu, found->second);
+	if (!m_socket)
+	{
+		open_listener();
+		osd_printf_info("gdbstub: listening on port %d\n", m_debugger_port);
+	}
+	m_initialized = true;
+}
+
+void debug_gdbstub::close_connection()
+{
+	m_socket.reset();
+	m_readbuf_len = m_readbuf_pos = 0;
+	m_readbuf_state = READER_IDLE;
+}
+
+// "D" or a client that went away: the machine runs on, and the next client
+// attaches at a later stop
+void debug_gdbstub::client_gone()
+{
+	if (m_debugger_cpu && m_debugger_cpu->visible_cpu() && m_debugger_cpu->visible_cpu()->debug())
+		visible_debug().go();
+	else if (m_debugger_cpu)
+		m_debugger_cpu->resume_execution();
+	m_target_xml_sent = false;
+	m_send_stop_packet = false;
+	close_connection();
+	open_listener();
+}
+
+bool debug_gdbstub::fill_read_buffer()
+{
+	if (!m_socket)
+		return false;
+	u32 actual = 0;
+	osd_file::error const err = m_socket->read(m_readbuf, 0, READ_BUFFER_SIZE, actual);
+	if (err != osd_file::error::NONE)
+		return false;
+	if (!actual)
+	{
+		// the listener's first ready read accepts the client; any later
+		// read of nothing is the end of the stream
+		if (m_listening)
+			m_listening = false;
+		else
+			client_gone();
+		return false;
+	}
+	m_readbuf_len = actual;
+	m_readbuf_pos = 0;
+	return true;
+}
+
+int debug_gdbstub::readchar()
+{
+	if (m_readbuf_pos >= m_readbuf_len)
+	{
+		if (!fill_read_buffer())
+			return -1;
+	}
+	return m_readbuf[m_readbuf_pos++];
+}
+
+void debug_gdbstub::write_bytes(const char *data, std::size_t length)
+{
+	if (m_reply_sink)
+	{
+		m_reply_sink->append(data, length);
+		return;
+	}
+	if (!m_socket)
+		return;
+	u32 actual = 0;
+	(void)m_socket->write(data, 0, u32(length), actual);
+}
+
+void debug_gdbstub::send_ack() { write_bytes("+", 1); }
+void debug_gdbstub::send_nack() { write_bytes("-", 1); }
+
+void debug_gdbstub::send_reply(const char *text)
+{
+	u8 checksum = 0;
+	std::size_t const length = std::strlen(text);
+	for (std::size_t i = 0; i < length; ++i)
+		checksum += u8(text[i]);
+	std::string framed;
+	framed.reserve(length + 4);
+	framed.push_back('$');
+	framed.append(text, length);
+	framed.push_back('#');
+	append_hex_byte(framed, checksum);
+	write_bytes(framed.data(), framed.size());
+}
+
+void debug_gdbstub::wait_for_debugger(device_t &, bool firststop)
+{
+	attach_debugger();
+	if (m_detached || !m_machine || !m_debugger_cpu)
+		return;
+
+	if (firststop && !m_initialized)
+	{
+		first_stop();
+	}
+	else
+	{
+		device_t *const visible = m_debugger_cpu->visible_cpu();
+		device_debug *const debug = visible ? visible->debug() : nullptr;
+		if (debug && debug->triggered_watchpoint())
+		{
+			const device_debug::watchpoint &point = *debug->triggered_watchpoint();
+			m_triggered_watchpoint = true;
+			m_triggered_type = point.type();
+			auto const client = m_address_map.find(point.address());
+			m_triggered_address = (client != m_address_map.end()) ? client->second : 0;
+			debug->triggered_watchpoint_reset();
+		}
+		else if (firststop)
+		{
+			m_triggered_watchpoint = false;
+		}
+		if (debug)
+		{
+			if (debug->triggered_breakpoint())
+				m_triggered_breakpoint = debug->triggered_breakpoint();
+			debug->triggered_breakpoint_reset();
+		}
+		if (m_send_stop_packet)
+		{
+			send_stop_packet();
+			m_send_stop_packet = false;
+		}
+	}
+
+	// also left when an exit or a hard reset is pending, so a run with no
+	// client still ends
+	osd_ticks_t const pause = osd_ticks_per_second() / 1000;
+	while (m_debugger_cpu->execution_stopped() && !m_machine->scheduled_event_pending() && !m_detached)
+	{
+		if (m_socket && (m_readbuf_pos < m_readbuf_len))
+		{
+			handle_character(char(m_readbuf[m_readbuf_pos++]));
+			continue;
+		}
+		if (!fill_read_buffer() && m_debugger_cpu->execution_stopped())
+			osd_sleep(pause);
+	}
+}
+
+void debug_gdbstub::debugger_update()
+{
+	while (m_socket)
+	{
+		int const ch = readchar();
+		if (ch < 0)
+			return;
+		handle_character(char(ch));
+	}
+}
+
+void debug_gdbstub::handle_character(char ch)
+{
+	switch (m_readbuf_state)
+	{
+	case READER_IDLE:
+		if (ch == '$')
+		{
+			m_packet_len = 0;
+			m_packet_checksum = 0;
+			m_readbuf_state = READER_DATA;
+		}
+		else if (ch == 0x03)
+		{
+			if (m_debugger_cpu)
+				m_debugger_cpu->stop_execution();
+		}
+		break;
+
+	case READER_DATA:
+		if (ch == '#')
+		{
+			m_readbuf_state = READER_CHECKSUM_HIGH;
+		}
+		else if (m_packet_len >= MAX_PACKET_SIZE)
+		{
+			osd_printf_info("gdbstub: packet buffer overflow!\n");
+			m_readbuf_state = READER_IDLE;
+		}
+		else
+		{
+			m_packet_buf[m_packet_len++] = ch;
+			m_packet_checksum += u8(ch);
+		}
+		break;
+
+	case READER_CHECKSUM_HIGH:
+		if (hex_value(ch) >= 0)
+		{
+			m_recv_checksum = u8(hex_value(ch));
+			m_readbuf_state = READER_CHECKSUM_LOW;
+		}
+		else
+		{
+			osd_printf_info("gdbstub: invalid checksum!\n");
+			m_readbuf_state = READER_IDLE;
+		}
+		break;
+
+	case READER_CHECKSUM_LOW:
+		m_readbuf_state = READER_IDLE;
+		if (hex_value(ch) < 0)
+		{
+			osd_printf_info("gdbstub: invalid checksum!\n");
+			break;
+		}
+		m_recv_checksum = u8((m_recv_checksum << 4) | hex_value(ch));
+		if (m_recv_checksum == m_packet_checksum)
+		{
+			m_packet_buf[m_packet_len] = 0;
+			send_ack();
+			handle_packet();
+		}
+		else
+		{
+			osd_printf_info("gdbstub: bad checksum!\n");
+			send_nack();
+		}
+		break;
+	}
+}
+
+void debug_gdbstub::handle_packet()
+{
+	const char *const text = m_packet_buf + 1;
+	reply_status status = REPLY_EMPTY;
+	// without a machine (before the first stop) nothing can be answered
+	bool const bound = m_machine && m_debugger_cpu && m_maincpu && m_maincpu->debug();
+	switch (bound ? m_packet_buf[0] : 0)
+	{
+	case '!': status = handle_exclamation(text); break;
+	case '?': status = handle_question(text); break;
+	case 'c': status = handle_c(text); break;
+	case 'D': status = handle_D(text); break;
+	case 'g': status = handle_g(text); break;
+	case 'G': status = handle_G(text); break;
+	case 'H': status = handle_H(text); break;
+	case 'k': status = handle_k(text); break;
+	case 'm': status = handle_m(text); break;
+	case 'M': status = handle_M(text); break;
+	case 'p': status = handle_p(text); break;
+	case 'P': status = handle_P(text); break;
+	case 'q': status = handle_q(text); break;
+	case 's': status = handle_s(text); break;
+	case 'z': status = handle_z(text); break;
+	case 'Z': status = handle_Z(text); break;
+	default: break;
+	}
+	switch (status)
+	{
+	case REPLY_SENT: break;
+	case REPLY_OK: send_reply("OK"); break;
+	case REPLY_ERROR: send_reply("E01"); break;
+	case REPLY_EMPTY: send_reply(""); break;
+	}
+}
+
+
+//**************************************************************************
+//  registers and the target description
+//**************************************************************************
+
+std::string debug_gdbstub::get_register_string(int regnum)
+{
+	const gdb_register &r = m_gdb_registers[regnum];
+	u64 value = m_state->state_int(r.state_index);
+	if (r.gdb_bitsize < 64)
+		value &= (u64(1) << r.gdb_bitsize) - 1;
+	if (!m_is_be)
+		value = swap_for_width(value, r.gdb_bitsize);
+	int const digits = register_digits(r.gdb_bitsize);
+	std::string text;
+	if ((digits == 2) && (value > 0xff))
+		return util::string_format("%02x", value);
+	text.resize(digits);
+	for (int i = digits - 1; i >= 0; --i)
+	{
+		text[i] = HEX_DIGITS[value & 0x0f];
+		value >>= 4;
+	}
+	return text;
+}
+
+bool debug_gdbstub::parse_register_string(u64 *value, const char *text, int regnum)
+{
+	const gdb_register &r = m_gdb_registers[regnum];
+	if (!scan_hex(text, register_digits(r.gdb_bitsize), *value))
+		return false;
+	if (!m_is_be)
+		*value = swap_for_width(*value, r.gdb_bitsize);
+	return true;
+}
+
+void debug_gdbstub::set_register_value(int regnum, u64 value)
+{
+	m_state->set_state_int(m_gdb_registers[regnum].state_index, value);
+}
+
+void debug_gdbstub::generate_target_xml()
+{
+	std::string xml;
+	xml += "<?xml version=\"1.0\"?>\n";
+	xml += "<!DOCTYPE target SYSTEM \"gdb-target.dtd\">\n";
+	xml += "<target version=\"1.0\">\n";
+	xml += util::string_format("<architecture>%s</architecture>\n", m_arch);
+	xml += util::string_format("  <feature name=\"%s\">\n", m_feature);
+	for (const gdb_register &r : m_gdb_registers)
+		xml += util::string_format("    <reg name=\"%s\" bitsize=\"%d\" type=\"%s\"/>\n", r.gdb_name, r.gdb_bitsize, gdb_register_type_str[r.gdb_type]);
+	xml += "  </feature>\n";
+	xml += "</target>\n";
+	m_target_xml.clear();
+	for (char ch : xml)
+	{
+		if ((ch == '#') || (ch == '$') || (ch == '}'))
+		{
+			m_target_xml.push_back('}');
+			m_target_xml.push_back(char(ch ^ 0x20));
+		}
+		else
+		{
+			m_target_xml.push_back(ch);
+		}
+	}
+}
+
+
+//**************************************************************************
+//  packet commands
+//**************************************************************************
+
+bool debug_gdbstub::translate(u64 address, offs_t &translated)
+{
+	translated = offs_t(address);
+	return m_memory->translate(AS_PROGRAM, TRANSLATE_READ_DEBUG, translated);
+}
+
+// the debug state the commands act on: the visible CPU's, or the main CPU's
+// before any stop has made one visible
+device_debug &debug_gdbstub::visible_debug()
+{
+	device_t *const visible = m_debugger_cpu->visible_cpu();
+	if (visible && visible->debug())
+		return *visible->debug();
+	return *m_maincpu->debug();
+}
+
+bool debug_gdbstub::is_thread_id_ok(const char *text)
+{
+	return !std::strcmp(text, "0") || !std::strcmp(text, "1") || !std::strcmp(text, "-1");
+}
+
+bool debug_gdbstub::parse_zZ(int *type, u64 *address, int *kind, const char *text)
+{
+	// "%d,%lx,%x" with nothing after
+	const char *p = text;
+	bool negative = false;
+	if (*p == '-')
+	{
+		negative = true;
+		++p;
+	}
+	int count = 0;
+	long long number = 0;
+	while (std::isdigit(u8(*p)) && (count < 12))
+	{
+		number = number * 10 + (*p++ - '0');
+		++count;
+	}
+	if (!count || (*p++ != ','))
+		return false;
+	*type = int(negative ? -number : number);
+	int used = scan_hex(p, 16, *address);
+	if (!used)
+		return false;
+	p += used;
+	if (*p++ != ',')
+		return false;
+	u64 value = 0;
+	used = scan_hex(p, 8, value);
+	if (!used || p[used])
+		return false;
+	*kind = int(u32(value));
+	return true;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_exclamation(const char *)
+{
+	m_extended_mode = true;
+	return REPLY_OK;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_question(const char *)
+{
+	send_stop_packet();
+	return REPLY_SENT;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_c(const char *text)
+{
+	if (*text)
+		return REPLY_EMPTY;
+	visible_debug().go();
+	m_send_stop_packet = true;
+	return REPLY_SENT;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_D(const char *text)
+{
+	if (*text)
+		return REPLY_EMPTY;
+	send_reply("OK");
+	client_gone();
+	return REPLY_SENT;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_g(const char *text)
+{
+	if (!m_target_xml_sent)
+		return REPLY_ERROR;
+	if (*text)
+		return REPLY_EMPTY;
+	std::string reply;
+	for (std::size_t i = 0; i < m_gdb_registers.size(); ++i)
+		reply += get_register_string(int(i));
+	send_reply(reply.c_str());
+	return REPLY_SENT;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_G(const char *text)
+{
+	if (!m_target_xml_sent)
+		return REPLY_ERROR;
+	std::size_t const length = std::strlen(text);
+	std::size_t position = 0;
+	for (std::size_t i = 0; i < m_gdb_registers.size(); ++i)
+	{
+		std::size_t const field = std::size_t(m_gdb_registers[i].gdb_bitsize / 8) * 2;
+		u64 value = 0;
+		// a field the data cuts short is not written
+		if ((length - position < field) || !parse_register_string(&value, text + position, int(i)))
+			return REPLY_ERROR;
+		set_register_value(int(i), value);
+		position += field;
+	}
+	return (position == length) ? REPLY_OK : REPLY_ERROR;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_H(const char *text)
+{
+	if (((text[0] == 'c') || (text[0] == 'g')) && is_thread_id_ok(text + 1))
+		return REPLY_OK;
+	return REPLY_EMPTY;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_k(const char *)
+{
+	m_machine->schedule_exit();
+	visible_debug().go();
+	m_detached = true;
+	close_connection();
+	return REPLY_SENT;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_m(const char *text)
+{
+	u64 address = 0, length = 0;
+	int used = scan_hex(text, 16, address);
+	if (!used || (text[used] != ','))
+		return REPLY_ERROR;
+	if (!scan_hex(text + used + 1, 16, length))
+		return REPLY_ERROR;
+	// a longer reply would pass the packet size the client was given
+	if (length > MAX_PACKET_SIZE / 2)
+		return REPLY_ERROR;
+	offs_t base;
+	if (!translate(address, base))
+		return REPLY_ERROR;
+	m_reply.clear();
+	{
+		auto const disabler = m_machine->disable_side_effects();
+		for (u64 i = 0; i < length; ++i)
+			append_hex_byte(m_reply, m_address_space->read_byte(offs_t(base + i)));
+	}
+	send_reply(m_reply.c_str());
+	return REPLY_SENT;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_M(const char *text)
+{
+	u64 address = 0, length = 0;
+	int used = scan_hex(text, 16, address);
+	if (!used || (text[used] != ','))
+		return REPLY_ERROR;
+	const char *p = text + used + 1;
+	used = scan_hex(p, 16, length);
+	if (!used || (p[used] != ':'))
+		return REPLY_ERROR;
+	p += used + 1;
+	if (std::strlen(p) != length * 2)
+		return REPLY_ERROR;
+	std::vector<u8> data(length);
+	for (u64 i = 0; i < length; ++i)
+	{
+		int const high = hex_value(p[2 * i]);
+		int const low = hex_value(p[2 * i + 1]);
+		if ((high < 0) || (low < 0))
+			return REPLY_ERROR;
+		data[i] = u8((high << 4) | low);
+	}
+	offs_t base;
+	if (!translate(address, base))
+		return REPLY_ERROR;
+	for (u64 i = 0; i < length; ++i)
+		m_address_space->write_byte(offs_t(base + i), data[i]);
+	return REPLY_OK;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_p(const char *text)
+{
+	if (!m_target_xml_sent)
+		return REPLY_ERROR;
+	u64 regnum = 0;
+	if (!scan_hex(text, 16, regnum) || (regnum >= m_gdb_registers.size()))
+		return REPLY_ERROR;
+	send_reply(get_register_string(int(regnum)).c_str());
+	return REPLY_SENT;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_P(const char *text)
+{
+	if (!m_target_xml_sent)
+		return REPLY_ERROR;
+	u64 regnum = 0;
+	int const used = scan_hex(text, 16, regnum);
+	if (!used || (text[used] != '=') || (regnum >= m_gdb_registers.size()))
+		return REPLY_ERROR;
+	u64 value = 0;
+	if (!parse_register_string(&value, text + used + 1, int(regnum)))
+		return REPLY_ERROR;
+	set_register_value(int(regnum), value);
+	return REPLY_OK;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_q(const char *text)
+{
+	if (text[0] == 'C')
+	{
+		send_reply("QC1");
+		return REPLY_SENT;
+	}
+	if ((text[0] == 'L') || (text[0] == 'P'))
+		return REPLY_EMPTY;
+	if (!std::strncmp(text, "Rcmd,", 5))
+		return handle_rcmd(text + 5);
+
+	const char *const colon = std::strchr(text, ':');
+	std::string const name = colon ? std::string(text, colon) : std::string(text);
+	const char *const argument = colon ? colon + 1 : "";
+
+	if (name == "Supported")
+	{
+		send_reply(util::string_format("PacketSize=%x;qXfer:features:read+", MAX_PACKET_SIZE).c_str());
+		return REPLY_SENT;
+	}
+	if (name == "Xfer")
+	{
+		static constexpr char PREFIX[] = "features:read:target.xml:";
+		if (std::strncmp(argument, PREFIX, sizeof(PREFIX) - 1))
+			return REPLY_EMPTY;
+		const char *p = argument + sizeof(PREFIX) - 1;
+		u64 offset = 0, length = 0;
+		int const used = scan_hex(p, 16, offset);
+		if (!used || (p[used] != ',') || !scan_hex(p + used + 1, 16, length))
+			return REPLY_EMPTY;
+		if (m_target_xml.empty())
+			generate_target_xml();
+		u64 const size = m_target_xml.size();
+		if (offset > size)
+			return REPLY_ERROR;
+		u64 const piece = std::min(length, size - offset);
+		std::string reply((offset + piece >= size) ? "l" : "m");
+		reply.append(m_target_xml, std::size_t(offset), std::size_t(piece));
+		m_target_xml_sent = true;
+		send_reply(reply.c_str());
+		return REPLY_SENT;
+	}
+	if (name == "fThreadInfo")
+	{
+		send_reply("m1");
+		return REPLY_SENT;
+	}
+	if (name == "sThreadInfo")
+	{
+		send_reply("l");
+		return REPLY_SENT;
+	}
+	return REPLY_EMPTY;
+}
+
+// A remote line names no file outside the current folder: absolute names
+// and ".." are refused, also in the actions it leaves to run later and in
+// the scripts it sources.
+bool debug_gdbstub::remote_line_allowed(const std::string &line, int depth)
+{
+	if (depth > 8)
+		return false;
+	for (const std::string &part : split_top_level(line, ';'))
+	{
+		std::string const command = trimmed(part);
+		if (command.empty())
+			continue;
+		std::size_t const end = command.find_first_of(" \t");
+		std::string word = command.substr(0, end);
+		std::transform(word.begin(), word.end(), word.begin(), [] (char ch) { return char(std::tolower(u8(ch))); });
+		std::string const rest = (end == std::string::npos) ? std::string() : command.substr(end + 1);
+		std::vector<std::string> params = split_top_level(rest, ',');
+		for (std::string &param : params)
+			param = trimmed(param);
+
+		// the console's rule: the exact name, else the one name it begins
+		std::string resolved;
+		int matches = 0;
+		for (const debugger_console::debug_command *cmd = m_debugger_console->first_command(); cmd; cmd = cmd->next())
+		{
+			std::string const name = cmd->name();
+			if (name == word)
+			{
+				resolved = name;
+				matches = 1;
+				break;
+			}
+			if (name.compare(0, word.size(), word) == 0)
+			{
+				resolved = name;
+				++matches;
+			}
+		}
+		if (matches != 1)
+			resolved = word;
+
+		// "mount" names its image first and the file second
+		std::size_t const file_param = (resolved == "mount") ? 1 : 0;
+		if (names_a_file(resolved) && (params.size() > file_param) && unsafe_path(params[file_param]))
+		{
+			m_debugger_console->printf("Remote path refused: '%s'\n", params[file_param]);
+			return false;
+		}
+		if (resolved == "source" && !params.empty())
+		{
+			std::string name = params[0];
+			if ((name.size() >= 2) && (name.front() == '"') && (name.back() == '"'))
+				name = name.substr(1, name.size() - 2);
+			osd_file::ptr script;
+			u64 size = 0;
+			if (osd_file::open(name, OPEN_FLAG_READ, script, size) == osd_file::error::NONE)
+			{
+				std::string content(std::size_t(std::min<u64>(size, 1 << 20)), '\0');
+				u32 actual = 0;
+				if (!content.empty() && (script->read(content.data(), 0, u32(content.size()), actual) == osd_file::error::NONE))
+				{
+					content.resize(actual);
+					std::size_t start = 0;
+					while (start < content.size())
+					{
+						std::size_t stop = content.find('\n', start);
+						if (stop == std::string::npos)
+							stop = content.size();
+						if (!remote_line_allowed(content.substr(start, stop - start), depth + 1))
+							return false;
+						start = stop + 1;
+					}
+				}
+			}
+		}
+		// actions given in braces run later as lines of their own
+		for (const std::string &param : params)
+		{
+			if ((param.size() >= 2) && (param.front() == '{') && (param.back() == '}'))
+				if (!remote_line_allowed(param.substr(1, param.size() - 2), depth + 1))
+					return false;
+		}
+	}
+	return true;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_rcmd(const char *text)
+{
+	std::size_t const length = std::strlen(text);
+	if (length & 1)
+		return REPLY_ERROR;
+	std::string command;
+	command.reserve(length / 2);
+	for (std::size_t i = 0; i < length; i += 2)
+	{
+		int const high = hex_value(text[i]);
+		int const low = hex_value(text[i + 1]);
+		if ((high < 0) || (low < 0))
+			return REPLY_ERROR;
+		command.push_back(char((high << 4) | low));
+	}
+
+	text_buffer *const buffer = m_debugger_console->get_console_textbuf();
+	text_buffer_clear(buffer);
+	if (remote_line_allowed(command, 0))
+		m_debugger_console->execute_command(command, false);
+
+	std::string reply;
+	u32 const count = text_buffer_num_lines(buffer);
+	for (u32 i = 0; i < count; ++i)
+	{
+		const char *const line = text_buffer_get_seqnum_line(buffer, text_buffer_line_index_to_seqnum(buffer, i));
+		if (!line)
+			continue;
+		// the buffer's last line is the one still being written
+		if (!*line && (i + 1 == count))
+			continue;
+		for (const char *c = line; *c; ++c)
+			append_hex_byte(reply, u8(*c));
+		reply += "0A";
+	}
+	if (reply.empty())
+		return REPLY_OK;
+	send_reply(reply.c_str());
+	return REPLY_SENT;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_s(const char *text)
+{
+	if (*text)
+		return REPLY_EMPTY;
+	visible_debug().single_step(1);
+	m_send_stop_packet = true;
+	return REPLY_SENT;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_Z(const char *text)
+{
+	int type = 0, kind = 0;
+	u64 address = 0;
+	if (!parse_zZ(&type, &address, &kind, text))
+		return REPLY_ERROR;
+	if ((type < 0) || (type > 4))
+		return REPLY_EMPTY;
+	device_debug &debug = visible_debug();
+	if (type <= 1)
+	{
+		debug.breakpoint_set(offs_t(address));
+		return REPLY_OK;
+	}
+	offs_t translated;
+	if (!translate(address, translated))
+		return REPLY_ERROR;
+	m_address_map[translated] = address;
+	debug.watchpoint_set(*m_address_space, watchpoint_type(type), translated, offs_t(kind));
+	return REPLY_OK;
+}
+
+debug_gdbstub::reply_status debug_gdbstub::handle_z(const char *text)
+{
+	int type = 0, kind = 0;
+	u64 address = 0;
+	if (!parse_zZ(&type, &address, &kind, text))
+		return REPLY_ERROR;
+	if ((type < 0) || (type > 4))
+		return REPLY_EMPTY;
+	device_debug &debug = visible_debug();
+	if (type <= 1)
+	{
+		device_debug::breakpoint *const point = debug.breakpoint_find(offs_t(address));
+		if (!point)
+			return REPLY_ERROR;
+		return debug.breakpoint_clear(point->index()) ? REPLY_OK : REPLY_ERROR;
+	}
+	offs_t translated;
+	if (!translate(address, translated))
+		return REPLY_ERROR;
+	m_address_map.erase(translated);
+	// the lists of a device's spaces exist from its first watchpoint on
+	if (debug.watchpoint_space_count() <= AS_PROGRAM)
+		return REPLY_ERROR;
+	for (const auto &point : debug.watchpoint_vector(AS_PROGRAM))
+	{
+		if ((point->type() == watchpoint_type(type)) && (point->address() == translated) && (point->length() == offs_t(kind)))
+			return debug.watchpoint_clear(point->index()) ? REPLY_OK : REPLY_ERROR;
+	}
+	return REPLY_ERROR;
+}
+
+void debug_gdbstub::send_stop_packet()
+{
+	std::string reply = util::string_format("T%02x", 5);
+	if (m_triggered_watchpoint)
+	{
+		switch (m_triggered_type)
+		{
+		case read_or_write::WRITE: reply += "watch"; break;
+		case read_or_write::READ: reply += "rwatch"; break;
+		default: reply += "awatch"; break;
+		}
+		reply += util::string_format(":%x;", m_triggered_address);
+	}
+	if (m_target_xml_sent)
+	{
+		for (int regnum : m_stop_reply_registers)
+			reply += util::string_format("%02x:%s;", regnum, get_register_string(regnum));
+	}
+	send_reply(reply.c_str());
+}
+
+const osd_module_creator DEBUG_GDBSTUB = &module_creator<debug_gdbstub>;

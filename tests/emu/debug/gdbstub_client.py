@@ -1,0 +1,291 @@
+#!/usr/bin/env python3
+# A GDB remote-protocol client for the stub's tests: connects to the port
+# given, runs one scenario, prints "ok NAME" or "FAIL NAME: ..." per check and
+# exits 1 when any check failed. The last packet lets the machine end.
+import socket
+import subprocess
+import sys
+import time
+
+port = int(sys.argv[1])
+scenario = sys.argv[2]
+failures = 0
+
+
+def connect():
+    deadline = time.monotonic() + 60
+    while True:
+        try:
+            return socket.create_connection(('127.0.0.1', port), timeout=60)
+        except OSError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.01)
+
+
+conn = connect()
+pending = b''
+
+
+def check(name, got, expected):
+    global failures
+    if got == expected:
+        print('ok ' + name)
+    else:
+        failures += 1
+        print('FAIL %s: got %r, expected %r' % (name, got, expected))
+
+
+def read_byte():
+    global pending
+    while not pending:
+        chunk = conn.recv(65536)
+        if not chunk:
+            return b''
+        pending += chunk
+    b, pending = pending[:1], pending[1:]
+    return b
+
+
+def read_packet():
+    # the text of the next "$...#xx" reply; its checksum is checked
+    while True:
+        b = read_byte()
+        if b == b'$':
+            break
+        if b == b'':
+            return None
+    data = b''
+    while True:
+        b = read_byte()
+        if b == b'#':
+            break
+        data += b
+    digits = read_byte() + read_byte()
+    if int(digits, 16) != sum(data) % 256:
+        print('FAIL checksum of %r: %r' % (data, digits))
+        global failures
+        failures += 1
+    return data.decode('latin-1')
+
+
+def frame(text):
+    data = text.encode('latin-1')
+    return b'$' + data + b'#' + ('%02x' % (sum(data) % 256)).encode()
+
+
+def ask(text):
+    conn.sendall(frame(text))
+    ack = read_byte()
+    if ack != b'+':
+        return 'no ack: %r' % ack
+    return read_packet()
+
+
+def hexline(text):
+    return text.encode().hex()
+
+
+def target_xml(piece):
+    text = ''
+    offset = 0
+    kinds = ''
+    while True:
+        reply = ask('qXfer:features:read:target.xml:%x,%x' % (offset, piece))
+        kinds += reply[0]
+        text += reply[1:]
+        offset += len(reply) - 1
+        if reply[0] == 'l':
+            break
+    unescaped = ''
+    i = 0
+    while i < len(text):
+        if text[i] == '}':
+            unescaped += chr(ord(text[i + 1]) ^ 0x20)
+            i += 2
+        else:
+            unescaped += text[i]
+            i += 1
+    return unescaped, kinds, offset
+
+
+Z80_XML = (
+    '<?xml version="1.0"?>\n'
+    '<!DOCTYPE target SYSTEM "gdb-target.dtd">\n'
+    '<target version="1.0">\n'
+    '<architecture>z80</architecture>\n'
+    '  <feature name="vexo.z80">\n'
+    + ''.join('    <reg name="%s" bitsize="16" type="%s"/>\n' % (n, t) for n, t in [
+        ('af', 'int'), ('bc', 'int'), ('de', 'int'), ('hl', 'int'),
+        ("af'", 'int'), ("bc'", 'int'), ("de'", 'int'), ("hl'", 'int'),
+        ('ix', 'int'), ('iy', 'int'), ('sp', 'data_ptr'), ('pc', 'code_ptr')])
+    + '  </feature>\n'
+    '</target>\n')
+
+
+if scenario == 'framing':
+    conn.sendall(b'$?#3f')
+    check('ack', read_byte(), b'+')
+    check('stop reply', read_packet(), 'T05')
+    conn.sendall(b'$?#3F')
+    check('upper-case digits', (read_byte(), read_packet()), (b'+', 'T05'))
+    conn.sendall(b'$?#40')
+    check('bad checksum', read_byte(), b'-')
+    # "#3g" sends nothing: the next packet's answer comes first
+    conn.sendall(b'$?#3g' + frame('qC'))
+    check('invalid checksum', (read_byte(), read_packet()), (b'+', 'QC1'))
+    # 16384 data bytes fit; one more is dropped without a word
+    conn.sendall(frame('q' + 'x' * 16383))
+    check('full packet', (read_byte(), read_packet()), (b'+', ''))
+    conn.sendall(frame('q' + 'x' * 16384) + frame('qC'))
+    check('overflow dropped', (read_byte(), read_packet()), (b'+', 'QC1'))
+    # a second client is refused: the listener is gone
+    try:
+        socket.create_connection(('127.0.0.1', port), timeout=5).close()
+        check('second client refused', 'connected', 'refused')
+    except OSError:
+        check('second client refused', 'refused', 'refused')
+    # the interrupt byte between packets: the machine is stopped already
+    conn.sendall(b'\x03' + frame('qC'))
+    check('interrupt ignored when stopped', (read_byte(), read_packet()), (b'+', 'QC1'))
+    # running, then stopped by the interrupt byte
+    conn.sendall(frame('c'))
+    check('continue acked', read_byte(), b'+')
+    conn.sendall(b'\x03')
+    check('interrupt stops', read_packet(), 'T05')
+    conn.sendall(frame('k'))
+    check('kill acked', read_byte(), b'+')
+    check('kill has no reply', read_packet(), None)
+
+elif scenario == 'maps':
+    check('g before the description', ask('g'), 'E01')
+    xml, kinds, size = target_xml(0x40)
+    check('description', xml, Z80_XML)
+    check('pieces', kinds[-1] == 'l' and set(kinds[:-1]) <= {'m'} and len(kinds) > 2, True)
+    check('read at the size', ask('qXfer:features:read:target.xml:%x,40' % size), 'l')
+    check('read past the size', ask('qXfer:features:read:target.xml:%x,40' % (size + 1)), 'E01')
+    with open(sys.argv[3], 'w') as f:
+        f.write(xml)
+    lint = subprocess.run(['xmllint', '--noout', sys.argv[3]], capture_output=True, text=True)
+    check('xmllint', (lint.returncode, lint.stderr), (0, ''))
+    check('P pc', ask('Pb=3412'), 'OK')
+    check('p pc', ask('pb'), '3412')
+    stop = ask('?')
+    check('stop reply registers', stop.startswith('T050a:') and ';0b:3412;' in stop and stop.endswith(';'), True)
+    check('g', len(ask('g')), 12 * 4)
+    conn.sendall(frame('k'))
+    read_byte()
+
+elif scenario == 'packets':
+    table = [
+        ('qRcmd,' + hexline('bpset 100'), hexline('Breakpoint 1 set') + '0A'),
+        ('qRcmd,' + hexline('bpset 200'), hexline('Breakpoint 2 set') + '0A'),
+        ('qSupported:multiprocess+;xmlRegisters=i386', 'PacketSize=4000;qXfer:features:read+'),
+        ('qC', 'QC1'),
+        ('qfThreadInfo', 'm1'),
+        ('qsThreadInfo', 'l'),
+        ('qAttached', ''),
+        ('qL1', ''),
+        ('g', 'E01'),
+        ('p0', 'E01'),
+        ('!', 'OK'),
+        ('m0,0', ''),
+        ('M0,0:', 'OK'),
+        ('M0,0:00', 'E01'),
+        ('M8100,2:abcd', 'OK'),
+        ('m8100,2', 'abcd'),
+        ('M8100,2:abc', 'E01'),
+        ('M8100,2:zz00', 'E01'),
+        ('m8100,2', 'abcd'),
+        ('m8100', 'E01'),
+        ('m0,2001', 'E01'),
+        ('mffffffff,ffffffff', 'E01'),
+        ('Hg0', 'OK'), ('Hg1', 'OK'), ('Hg-1', 'OK'), ('Hc-1', 'OK'),
+        ('Hg2', ''), ('Hs1', ''),
+        ('vCont?', ''),
+        ('c1', ''), ('s1', ''), ('Dx', ''),
+        ('z0,1234,1', 'E01'),
+        ('Z0,1234,1', 'OK'),
+        ('z0,1234,1', 'OK'),
+        ('Z5,1234,1', ''),
+        ('Z0,1234', 'E01'),
+        ('Z0,1234,1x', 'E01'),
+        ('qRcmd,', 'OK'),
+        ('qRcmd,' + hexline('do 1'), 'OK'),
+        ('qRcmd,' + hexline('print 1'), hexline('1') + '0A'),
+        ('qRcmd,' + hexline('bpenable'), hexline('Enabled all breakpoints') + '0A'),
+        ('qRcmd,123', 'E01'),
+        ('qRcmd,zz', 'E01'),
+        ('qRcmd,' + hexline('save /tmp/x,0,10'), hexline("Remote path refused: '/tmp/x'") + '0A'),
+        ('qRcmd,' + hexline('dump a/../../x,0,10'), hexline("Remote path refused: 'a/../../x'") + '0A'),
+        ('qRcmd,' + hexline('trace >>/tmp/t'), hexline("Remote path refused: '>>/tmp/t'") + '0A'),
+        ('qRcmd,' + hexline('bpset 300,1,{save /tmp/y,0,1}'), hexline("Remote path refused: '/tmp/y'") + '0A'),
+        ('qRcmd,' + hexline('sou /etc/passwd'), hexline("Remote path refused: '/etc/passwd'") + '0A'),
+        ('qRcmd,' + hexline('mount flop,../disk.mfi'), hexline("Remote path refused: '../disk.mfi'") + '0A'),
+        ('qRcmd,' + hexline('ss ok; snap /tmp/s.png'), hexline("Remote path refused: '/tmp/s.png'") + '0A'),
+        ('qXfer:features:read:other.xml:0,10', ''),
+    ]
+    for packet, expected in table:
+        check(packet[:60], ask(packet), expected)
+    bplist = ask('qRcmd,' + hexline('bplist'))
+    check('bplist ends 0A', bplist.endswith('0A'), True)
+    text = bytes.fromhex(bplist.replace('0A', '0a')).decode()
+    check('bplist lines', ('100' in text) and ('200' in text) and text.count('\n') >= 2, True)
+    ask('qRcmd,' + hexline('bpclear'))
+    target_xml(0x100)
+    check('short G', ask('G' + '1111' * 3 + '22'), 'E01')
+    check('G wrote the earlier registers', ask('g')[:12], '111111111111')
+    check('long G', ask('G' + '0000' * 12 + '00'), 'E01')
+    check('p past the count', ask('pc'), 'E01')
+    check('p negative', ask('p-1'), 'E01')
+    check('P without =', ask('P1'), 'E01')
+    check('P bad value', ask('P1=zz'), 'E01')
+    # a write watchpoint on the counter, then a CPU write there
+    check('Z2', ask('Z2,%x,1' % 0x8000), 'OK')
+    conn.sendall(frame('c'))
+    read_byte()
+    stop = read_packet()
+    check('watch stop', stop.startswith('T05watch:8000;'), True)
+    check('z2', ask('z2,8000,1'), 'OK')
+    check('? after z2', ask('?').startswith('T05watch:8000;'), True)
+    check('z2 again', ask('z2,8000,1'), 'E01')
+    check('step', ask('qC'), 'QC1')
+    conn.sendall(frame('s'))
+    read_byte()
+    check('step stop', read_packet().startswith('T050a:'), True)
+    conn.sendall(frame('k'))
+    read_byte()
+    check('kill has no reply', read_packet(), None)
+
+elif scenario == 'detach':
+    check('first client', ask('qC'), 'QC1')
+    conn.sendall(frame('D'))
+    check('detach', (read_byte(), read_packet()), (b'+', 'OK'))
+    conn.close()
+    # the machine runs on; a breakpoint set before would stop it, the next
+    # client attaches at the next stop
+    conn = connect()
+    check('second client', ask('qC'), 'QC1')
+    conn.close()
+    conn = connect()
+    check('third client after a close', ask('qC'), 'QC1')
+    # stopped by this client, as a client stops a running target, which then
+    # goes away without a word
+    conn.sendall(frame('c'))
+    read_byte()
+    conn.sendall(b'\x03')
+    check('interrupt stops', read_packet(), 'T05')
+    first = ask('m8000,1')
+    check('stopped counter holds', ask('m8000,1'), first)
+    conn.close()
+    conn = connect()
+    # the machine runs on: the counter moves while this client looks
+    deadline = time.monotonic() + 60
+    moved = False
+    while not moved and time.monotonic() < deadline:
+        moved = ask('m8000,1') != first
+    check('running after the close', moved, True)
+    conn.sendall(frame('k'))
+    read_byte()
+
+sys.exit(1 if failures else 0)
