@@ -102,7 +102,6 @@ public:
 };
 
 constexpr char NAME_QT[] = "qt";
-constexpr char NAME_IMGUI[] = "imgui";
 constexpr char NAME_GDBSTUB[] = "gdbstub";
 
 class netdev_none : public osd_module, public netdev_module
@@ -175,7 +174,6 @@ const osd_module_creator MONITOR_WIN32 = &module_creator<foreign_stub<KIND_MONIT
 const osd_module_creator MONITOR_DXGI = &module_creator<foreign_stub<KIND_MONITOR, NAME_DXGI> >;
 const osd_module_creator MONITOR_MAC = &module_creator<foreign_stub<KIND_MONITOR, NAME_MAC> >;
 const osd_module_creator DEBUG_QT = &module_creator<debug_placeholder<NAME_QT> >;
-const osd_module_creator DEBUG_IMGUI = &module_creator<debug_placeholder<NAME_IMGUI> >;
 const osd_module_creator DEBUG_GDBSTUB = &module_creator<debug_placeholder<NAME_GDBSTUB> >;
 const osd_module_creator NETDEV_PCAP = &module_creator<foreign_stub<KIND_NETDEV, NAME_PCAP> >;
 const osd_module_creator NETDEV_NONE = &module_creator<netdev_none>;
