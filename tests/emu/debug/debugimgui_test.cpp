@@ -409,4 +409,70 @@ TEST(ImguiDebugger, ACharacterInTheFrameOfAnFKeyLosesTheKey)
 	EXPECT_TRUE(debugger.stopped());
 }
 
+// the child region whose name begins so, inside the window of the title
+ImGuiWindow *region_of(const char *title, const char *region)
+{
+	for (ImGuiWindow *window : GImGui->Windows)
+		if (window->ParentWindow && std::string(window->RootWindow->Name) == title && std::string(window->Name).find(std::string(title) + "/" + region) == 0)
+			return window;
+	return nullptr;
+}
+
+TEST(ImguiDebugger, AClickPutsTheCursorOnTheCellButNotAPressDraggedIn)
+{
+	imgui_debugger debugger;
+	debugger.first_stop();
+	debugger.press(ITEM_ID_D, { ITEM_ID_LCONTROL });
+	ImGui::SetWindowPos("1: Disassembly", ImVec2(760, 300));
+	debugger.frame();
+	debugger.frame();
+	ImGuiWindow *const region = region_of("1: Disassembly", "##disasm_output");
+	ASSERT_NE(nullptr, region);
+	debug_view *view = debugger.machine().debug_view()->first_view();
+	while (view->next())
+		view = view->next();
+	ASSERT_EQ(VIEW_TYPE_DISASSEMBLY, view->type());
+	const ImVec2 cell = ImGui::CalcTextSize("A");
+
+	// a press outside, held and dragged into the region: the cursor stays
+	const debug_view_xy before = view->cursor_position();
+	debugger.mouse(1270, 790, true);
+	debugger.frame();
+	debugger.machine().ui_input().push_mouse_move_event(debugger.target, int(region->Pos.x + 5.5f * cell.x), int(region->Pos.y + 4.5f * cell.y));
+	debugger.frame();
+	debugger.mouse(int(region->Pos.x + 5.5f * cell.x), int(region->Pos.y + 4.5f * cell.y), false);
+	debugger.frame();
+	EXPECT_EQ(before, view->cursor_position());
+
+	// a click focuses the region (ImGui focuses at the end of the frame);
+	// a click in the focused region puts the cursor at column 3, row 2
+	const int x = int(region->Pos.x + 3.5f * cell.x), y = int(region->Pos.y + 2.5f * cell.y);
+	for (int click = 0; click < 2; ++click)
+	{
+		debugger.mouse(x, y, true);
+		debugger.frame();
+		debugger.mouse(x, y, false);
+		debugger.frame();
+	}
+	EXPECT_EQ(debug_view_xy(3, 2 + view->visible_position().y), view->cursor_position());
+	EXPECT_TRUE(view->cursor_visible());
+
+	// navigation keys reach the focused region
+	struct key_case { int item; bool control; int row; };
+	const int last = view->total_size().y - 1;
+	const key_case keys[] = {
+		{ ITEM_ID_DOWN, false, 3 }, { ITEM_ID_DOWN, false, 4 }, { ITEM_ID_UP, false, 3 },
+		{ ITEM_ID_END, true, last }, { ITEM_ID_HOME, true, 0 }, { ITEM_ID_END, false, 0 },
+	};
+	for (const key_case &k : keys)
+	{
+		SCOPED_TRACE(testing::Message() << "item " << k.item << (k.control ? " with Control" : ""));
+		if (k.control)
+			debugger.press(k.item, { ITEM_ID_LCONTROL });
+		else
+			debugger.press(k.item);
+		EXPECT_EQ(k.row, view->cursor_position().y);
+	}
+}
+
 } // anonymous namespace

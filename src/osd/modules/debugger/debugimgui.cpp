@@ -174,7 +174,12 @@ private:
 	void add_bpoints(int n) { add_window(VIEW_TYPE_BREAKPOINTS, n, ": Breakpoints", "", false); }
 	void add_wpoints(int n) { add_window(VIEW_TYPE_WATCHPOINTS, n, ": Watchpoints", "", false); }
 	void add_log(int n) { add_window(VIEW_TYPE_LOG, n, ": Error log", "", true); }
-	void draw_output(debug_area *area, const char *child);
+	// the region under a view window's controls
+	void draw_output(debug_area *area, const char *child, bool expression_changed = false);
+	// the expression box; true when Enter was pressed in it
+	bool expression_box(debug_area *area);
+	// the source chosen in the window's combo box, set in every frame
+	static void select_source(debug_area *area);
 	device_debug *visible_debug() const;
 	void frame(std::uint16_t width, std::uint16_t height);
 	void ui_target_size(std::uint16_t &width, std::uint16_t &height) const;
@@ -648,37 +653,54 @@ void debug_imgui::add_window(debug_view_type type, int n, const char *suffix, co
 	view_list.push_back(area);
 }
 
-void debug_imgui::draw_output(debug_area *area, const char *child)
+bool debug_imgui::expression_box(debug_area *area)
+{
+	ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll;
+	if (m_running)
+		flags |= ImGuiInputTextFlags_ReadOnly;
+	return ImGui::InputText("##addr", area->input, sizeof(area->input), flags);
+}
+
+void debug_imgui::select_source(debug_area *area)
+{
+	debug_view &view = *area->view;
+	if (area->source_index >= 0 && std::size_t(area->source_index) < view.source_count())
+		view.set_source(*view.source(unsigned(area->source_index)));
+}
+
+void debug_imgui::draw_output(debug_area *area, const char *child, bool expression_changed)
 {
 	ImGui::BeginChild(child, ImVec2(ImGui::GetWindowWidth() - 16, ImGui::GetWindowHeight() - ImGui::GetTextLineHeight() - ImGui::GetCursorPosY()), false);
-	draw_view(area, false);
+	draw_view(area, expression_changed);
 	ImGui::EndChild();
+}
+
+// the window of a view with its size on first sight; false when there is nothing to draw into
+bool begin_view_window(debug_area *area, bool *open, ImGuiWindowFlags flags)
+{
+	ImGui::SetNextWindowSize(ImVec2(float(area->init_width), float(area->init_height) + ImGui::GetTextLineHeight()), ImGuiCond_Once);
+	if (!ImGui::Begin(area->title.c_str(), open, flags))
+	{
+		area->collapsed = true;
+		ImGui::End();
+		return false;
+	}
+	area->collapsed = false;
+	return true;
 }
 
 void debug_imgui::draw_bpoints(debug_area *area, bool *open)
 {
-	ImGui::SetNextWindowSize(ImVec2(float(area->init_width), float(area->init_height) + ImGui::GetTextLineHeight()), ImGuiCond_Once);
-	if (!ImGui::Begin(area->title.c_str(), open))
-	{
-		area->collapsed = true;
-		ImGui::End();
+	if (!begin_view_window(area, open, 0))
 		return;
-	}
-	area->collapsed = false;
 	draw_output(area, "##break_output");
 	ImGui::End();
 }
 
 void debug_imgui::draw_log(debug_area *area, bool *open)
 {
-	ImGui::SetNextWindowSize(ImVec2(float(area->init_width), float(area->init_height) + ImGui::GetTextLineHeight()), ImGuiCond_Once);
-	if (!ImGui::Begin(area->title.c_str(), open))
-	{
-		area->collapsed = true;
-		ImGui::End();
+	if (!begin_view_window(area, open, 0))
 		return;
-	}
-	area->collapsed = false;
 	draw_output(area, "##log_output");
 	ImGui::End();
 }
@@ -686,14 +708,8 @@ void debug_imgui::draw_log(debug_area *area, bool *open)
 void debug_imgui::draw_disasm(debug_area *area, bool *open)
 {
 	debug_view_disasm &view = *static_cast<debug_view_disasm *>(area->view);
-	ImGui::SetNextWindowSize(ImVec2(float(area->init_width), float(area->init_height) + ImGui::GetTextLineHeight()), ImGuiCond_Once);
-	if (!ImGui::Begin(area->title.c_str(), open, ImGuiWindowFlags_MenuBar))
-	{
-		area->collapsed = true;
-		ImGui::End();
+	if (!begin_view_window(area, open, ImGuiWindowFlags_MenuBar))
 		return;
-	}
-	area->collapsed = false;
 	if (ImGui::BeginMenuBar())
 	{
 		if (ImGui::BeginMenu("Options"))
@@ -711,36 +727,21 @@ void debug_imgui::draw_disasm(debug_area *area, bool *open)
 	ImGui::Combo("##cpu", &area->source_index, get_view_source, &view, int(view.source_count()));
 	ImGui::SameLine();
 	ImGui::PushItemWidth(-1);
-	bool expression_changed = false;
-	ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll;
-	if (m_running)
-		flags |= ImGuiInputTextFlags_ReadOnly;
-	if (ImGui::InputText("##addr", area->input, sizeof(area->input), flags))
-	{
+	const bool expression_changed = expression_box(area);
+	if (expression_changed)
 		view.set_expression(area->input);
-		expression_changed = true;
-	}
 	ImGui::PopItemWidth();
 	ImGui::Separator();
-	if (area->source_index >= 0 && std::size_t(area->source_index) < view.source_count())
-		view.set_source(*view.source(unsigned(area->source_index)));
-	ImGui::BeginChild("##disasm_output", ImVec2(ImGui::GetWindowWidth() - 16, ImGui::GetWindowHeight() - ImGui::GetTextLineHeight() - ImGui::GetCursorPosY()), false);
-	draw_view(area, expression_changed);
-	ImGui::EndChild();
+	select_source(area);
+	draw_output(area, "##disasm_output", expression_changed);
 	ImGui::End();
 }
 
 void debug_imgui::draw_memory(debug_area *area, bool *open)
 {
 	debug_view_memory &view = *static_cast<debug_view_memory *>(area->view);
-	ImGui::SetNextWindowSize(ImVec2(float(area->init_width), float(area->init_height) + ImGui::GetTextLineHeight()), ImGuiCond_Once);
-	if (!ImGui::Begin(area->title.c_str(), open, ImGuiWindowFlags_MenuBar))
-	{
-		area->collapsed = true;
-		ImGui::End();
+	if (!begin_view_window(area, open, ImGuiWindowFlags_MenuBar))
 		return;
-	}
-	area->collapsed = false;
 	if (ImGui::BeginMenuBar())
 	{
 		if (ImGui::BeginMenu("Options"))
@@ -773,26 +774,17 @@ void debug_imgui::draw_memory(debug_area *area, bool *open)
 		ImGui::EndMenuBar();
 	}
 	ImGui::PushItemWidth(100);
-	bool expression_changed = false;
-	ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll;
-	if (m_running)
-		flags |= ImGuiInputTextFlags_ReadOnly;
-	if (ImGui::InputText("##addr", area->input, sizeof(area->input), flags))
-	{
+	const bool expression_changed = expression_box(area);
+	if (expression_changed)
 		view.set_expression(area->input);
-		expression_changed = true;
-	}
 	ImGui::PopItemWidth();
 	ImGui::SameLine();
 	ImGui::PushItemWidth(-1);
 	ImGui::Combo("##region", &area->source_index, get_view_source, &view, int(view.source_count()));
 	ImGui::PopItemWidth();
 	ImGui::Separator();
-	if (area->source_index >= 0 && std::size_t(area->source_index) < view.source_count())
-		view.set_source(*view.source(unsigned(area->source_index)));
-	ImGui::BeginChild("##memory_output", ImVec2(ImGui::GetWindowWidth() - 16, ImGui::GetWindowHeight() - ImGui::GetTextLineHeight() - ImGui::GetCursorPosY()), false);
-	draw_view(area, expression_changed);
-	ImGui::EndChild();
+	select_source(area);
+	draw_output(area, "##memory_output", expression_changed);
 	ImGui::End();
 }
 
