@@ -96,7 +96,8 @@ struct view_system
 		// one frame to learn the cell size: the region then shows 200 by 60 cells
 		frame([this] { draw_view(&area, false); }, ImVec2(100, 100));
 		const ImVec2 cell = ImGui::CalcTextSize("A");
-		region = ImVec2(cell.x * COLUMNS, cell.y * (ROWS - 1));
+		// the view is a row taller than the region: room for its scroll bar
+		region = ImVec2(cell.x * COLUMNS + ImGui::GetStyle().ScrollbarSize, cell.y * (ROWS - 1));
 	}
 	~view_system()
 	{
@@ -138,10 +139,13 @@ struct view_system
 void BM_ImguiDrawView(benchmark::State &state)
 {
 	view_system system;
-	system.view_frame();
+	for (int i = 0; i < 3; ++i)
+		system.view_frame();
 	if (system.view->visible_size() != debug_view_xy(COLUMNS, ROWS))
 	{
-		state.SkipWithError("the region does not show 200 by 60 cells");
+		const std::string error = "the region shows " + std::to_string(system.view->visible_size().x) + " by "
+				+ std::to_string(system.view->visible_size().y) + " cells, not 200 by 60";
+		state.SkipWithError(error.c_str());
 		return;
 	}
 	// the reference: one run of frames drawing a text per line

@@ -159,6 +159,9 @@ void imguiCreate(float font_size, bx::AllocatorI *allocator)
 	ImGui::CreateContext();
 	ImGuiIO &io = ImGui::GetIO();
 	io.IniFilename = nullptr;
+	// a list of more than 64 Ki vertices goes out in commands that each start
+	// their 16-bit indices at a vertex offset
+	io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 	ImFontConfig config;
 	config.SizePixels = font_size;
 	io.Fonts->AddFontDefault(&config);
