@@ -318,7 +318,8 @@ void debug_imgui::wait_for_debugger(device_t &device, bool firststop)
 
 void debug_imgui::debugger_update()
 {
-	if (!m_machine || m_machine->phase() != machine_phase::RUNNING || !m_machine->debugger()
+	// before the first stop there are no main views to draw (a system without a CPU never stops)
+	if (!m_machine || !m_views_created || m_machine->phase() != machine_phase::RUNNING || !m_machine->debugger()
 			|| m_machine->debugger()->cpu().execution_stopped() || m_hide)
 		return;
 	std::uint16_t width, height;
