@@ -32,6 +32,7 @@ bgfx_recording::bgfx_recording()
 	: m_caps{ bgfx::RendererType::OpenGL, true, true, 16384, 256 }
 {
 	m_transient.resize(6 << 20);
+	m_indices.resize(2 << 20);
 	bgfx::setBackend(this);
 	bx::setHPCounter(&recorded_clock);
 }
@@ -76,6 +77,7 @@ std::uint32_t bgfx_recording::frame()
 {
 	record("frame", { m_frame });
 	m_transient_used = 0;
+	m_indices_used = 0;
 	return ++m_frame;
 }
 
@@ -123,6 +125,21 @@ void bgfx_recording::allocTransientVertexBuffer(bgfx::TransientVertexBuffer *tvb
 	tvb->layout = &layout;
 	m_transient_used += num * stride;
 	record("allocTransientVertexBuffer", { num, stride });
+}
+
+std::uint32_t bgfx_recording::getAvailTransientIndexBuffer(std::uint32_t num)
+{
+	return std::min(num, std::uint32_t(m_indices.size()) - m_indices_used);
+}
+
+void bgfx_recording::allocTransientIndexBuffer(bgfx::TransientIndexBuffer *tib, std::uint32_t num)
+{
+	num = getAvailTransientIndexBuffer(num);
+	tib->data = num ? reinterpret_cast<std::uint8_t *>(m_indices.data() + m_indices_used) : nullptr;
+	tib->size = num * std::uint32_t(sizeof(std::uint16_t));
+	tib->startIndex = 0;
+	m_indices_used += num;
+	record("allocTransientIndexBuffer", { num });
 }
 
 bgfx::TextureHandle bgfx_recording::createTexture2D(std::uint16_t width, std::uint16_t height, bool hasMips, std::uint16_t numLayers,
@@ -249,6 +266,20 @@ void bgfx_recording::setVertexBuffer(std::uint8_t stream, const bgfx::TransientV
 	numVertices = std::min(numVertices, total - startVertex);
 	record("setVertexBuffer", { stream, startVertex, numVertices, tvb->stride }, tvb->data + std::size_t(startVertex) * tvb->stride,
 			std::size_t(numVertices) * tvb->stride);
+}
+
+void bgfx_recording::setIndexBuffer(const bgfx::TransientIndexBuffer *tib, std::uint32_t firstIndex, std::uint32_t numIndices)
+{
+	const std::uint32_t total = tib && tib->data ? tib->size / std::uint32_t(sizeof(std::uint16_t)) : 0;
+	firstIndex = std::min(firstIndex, total);
+	numIndices = std::min(numIndices, total - firstIndex);
+	record("setIndexBuffer", { firstIndex, numIndices }, tib && tib->data ? tib->data + std::size_t(firstIndex) * sizeof(std::uint16_t) : nullptr,
+			std::size_t(numIndices) * sizeof(std::uint16_t));
+}
+
+void bgfx_recording::setScissor(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height)
+{
+	record("setScissor", { x, y, width, height });
 }
 
 void bgfx_recording::submit(bgfx::ViewId id, bgfx::ProgramHandle program, std::uint32_t depth, bool preserveState)

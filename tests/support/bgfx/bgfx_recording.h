@@ -71,6 +71,8 @@ public:
 
 	std::uint32_t getAvailTransientVertexBuffer(std::uint32_t num, const bgfx::VertexLayout &layout) override;
 	void allocTransientVertexBuffer(bgfx::TransientVertexBuffer *tvb, std::uint32_t num, const bgfx::VertexLayout &layout) override;
+	std::uint32_t getAvailTransientIndexBuffer(std::uint32_t num) override;
+	void allocTransientIndexBuffer(bgfx::TransientIndexBuffer *tib, std::uint32_t num) override;
 
 	bgfx::TextureHandle createTexture2D(std::uint16_t width, std::uint16_t height, bool hasMips, std::uint16_t numLayers, bgfx::TextureFormat::Enum format,
 			std::uint64_t flags, const bgfx::Memory *mem) override;
@@ -92,6 +94,8 @@ public:
 	void setState(std::uint64_t state, std::uint32_t rgba) override;
 	void setTransform(const void *matrix) override;
 	void setVertexBuffer(std::uint8_t stream, const bgfx::TransientVertexBuffer *tvb, std::uint32_t startVertex, std::uint32_t numVertices) override;
+	void setIndexBuffer(const bgfx::TransientIndexBuffer *tib, std::uint32_t firstIndex, std::uint32_t numIndices) override;
+	void setScissor(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height) override;
 	void submit(bgfx::ViewId id, bgfx::ProgramHandle program, std::uint32_t depth, bool preserveState) override;
 
 	void destroy(bgfx::TextureHandle handle) override;
@@ -118,6 +122,8 @@ private:
 	std::uint16_t m_programs = 0;
 	std::vector<std::uint8_t> m_transient;
 	std::uint32_t m_transient_used = 0;
+	std::vector<std::uint16_t> m_indices;
+	std::uint32_t m_indices_used = 0;
 };
 
 } // namespace vexo_test

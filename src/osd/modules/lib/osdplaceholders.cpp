@@ -1,17 +1,13 @@
-// The "none" placeholders, the console output, the stand-ins of the debugger
-// front-ends still to come, and the stubs of other host platforms.
+// The "none" placeholders, the console output and the stubs of other host
+// platforms.
 #include "osdplaceholders.h"
-
-#include "debugmodules.h"
 
 #include "osdmodkinds.h"
 
 #include "osdcore.h"
 #include "osdfont.h"
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 int sdl_entered_debugger = 0;
 
@@ -20,7 +16,6 @@ namespace {
 constexpr char KIND_FONT[] = "uifontprovider";
 constexpr char KIND_SOUND[] = "sound";
 constexpr char KIND_MONITOR[] = "monitorprovider";
-constexpr char KIND_DEBUGGER[] = "debugger";
 constexpr char KIND_NETDEV[] = "netdevprovider";
 constexpr char KIND_MIDI[] = "midiprovider";
 constexpr char KIND_KEYBOARD[] = "keyboardprovider";
@@ -86,22 +81,6 @@ public:
 	void update_audio_stream(bool, const std::int16_t *, int) override { }
 	void set_mastervolume(int) override { }
 };
-
-// Stands in for the debugger front-ends until they land: registers and
-// takes no commands. A stopped machine waits in it a little at a time, so
-// the debugger's loop does not spin.
-template <const char *Name>
-class debug_placeholder : public osd_module, public debug_module
-{
-public:
-	debug_placeholder() : osd_module(KIND_DEBUGGER, Name) { }
-	int init(const osd_options &) override { return 0; }
-	void init_debugger(running_machine &) override { }
-	void wait_for_debugger(device_t &, bool) override { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
-	void debugger_update() override { }
-};
-
-constexpr char NAME_IMGUI[] = "imgui";
 
 class netdev_none : public osd_module, public netdev_module
 {
@@ -172,7 +151,6 @@ const osd_module_creator SOUND_NONE = &module_creator<sound_none>;
 const osd_module_creator MONITOR_WIN32 = &module_creator<foreign_stub<KIND_MONITOR, NAME_WIN32> >;
 const osd_module_creator MONITOR_DXGI = &module_creator<foreign_stub<KIND_MONITOR, NAME_DXGI> >;
 const osd_module_creator MONITOR_MAC = &module_creator<foreign_stub<KIND_MONITOR, NAME_MAC> >;
-const osd_module_creator DEBUG_IMGUI = &module_creator<debug_placeholder<NAME_IMGUI> >;
 const osd_module_creator NETDEV_PCAP = &module_creator<foreign_stub<KIND_NETDEV, NAME_PCAP> >;
 const osd_module_creator NETDEV_NONE = &module_creator<netdev_none>;
 const osd_module_creator MIDI_NONE = &module_creator<none_module>;

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int MAX_VIEWS = 256;
 constexpr std::uint32_t TRANSIENT_VB_SIZE = 6 << 20;
+constexpr std::uint32_t TRANSIENT_IB_COUNT = 2 << 20;
 constexpr int MAX_STAGES = 8;
 
 struct memory_block
@@ -150,6 +151,8 @@ struct draw_command
 	std::uint64_t state;
 	std::uint32_t vb_offset;
 	std::uint32_t num_vertices;
+	std::uint32_t first_index, num_indices;
+	std::uint16_t scissor[4];      // width 0: no scissor
 	const VertexLayout *layout;
 	stage_binding stages[MAX_STAGES];
 	std::uint32_t stage_mask;
@@ -198,6 +201,8 @@ struct pending_draw
 	std::uint64_t state = BGFX_STATE_WRITE_RGB | BGFX_STATE_WRITE_A | BGFX_STATE_WRITE_Z | BGFX_STATE_DEPTH_TEST_LESS | BGFX_STATE_CULL_CW;
 	std::uint32_t vb_offset = 0;
 	std::uint32_t num_vertices = 0;
+	std::uint32_t first_index = 0, num_indices = 0;
+	std::uint16_t scissor[4] = { };
 	const VertexLayout *layout = nullptr;
 	stage_binding stages[MAX_STAGES] = { };
 	std::uint32_t stage_mask = 0;
@@ -223,7 +228,7 @@ struct layer_state
 	std::uint32_t frame_number = 0;
 	Caps caps = { };
 
-	GLuint vao = 0, vbo = 0, read_fbo = 0, draw_fbo = 0;
+	GLuint vao = 0, vbo = 0, ibo = 0, read_fbo = 0, draw_fbo = 0;
 	std::unordered_map<std::uint32_t, GLuint> samplers;
 
 	pool<texture_record> textures;
@@ -237,6 +242,8 @@ struct layer_state
 	view_record views[MAX_VIEWS];
 	std::vector<std::uint8_t> transient;
 	std::uint32_t transient_used = 0;
+	std::vector<std::uint16_t> transient_indices;
+	std::uint32_t transient_indices_used = 0;
 	std::vector<uniform_entry> uniform_stream;
 	std::vector<float> uniform_data;
 	std::vector<float> matrices;
@@ -530,7 +537,20 @@ void run_draw(const view_record &view, const draw_command &draw, bool flipped)
 	bind_attribute(0, *draw.layout, Attrib::Position, draw.vb_offset);
 	bind_attribute(1, *draw.layout, Attrib::Color0, draw.vb_offset);
 	bind_attribute(2, *draw.layout, Attrib::TexCoord0, draw.vb_offset);
-	glDrawArrays(GL_TRIANGLES, 0, GLsizei(draw.num_vertices));
+	if (draw.scissor[2] && draw.scissor[3])
+	{
+		const int target_height = int(view.height ? view.height : s_layer.height);
+		const int y = flipped ? view.y + draw.scissor[1] : view.y + target_height - draw.scissor[1] - draw.scissor[3];
+		glEnable(GL_SCISSOR_TEST);
+		glScissor(view.x + draw.scissor[0], y, draw.scissor[2], draw.scissor[3]);
+	}
+	if (draw.num_indices)
+		glDrawElements(GL_TRIANGLES, GLsizei(draw.num_indices), GL_UNSIGNED_SHORT,
+				reinterpret_cast<const void *>(std::uintptr_t(draw.first_index) * sizeof(std::uint16_t)));
+	else
+		glDrawArrays(GL_TRIANGLES, 0, GLsizei(draw.num_vertices));
+	if (draw.scissor[2] && draw.scissor[3])
+		glDisable(GL_SCISSOR_TEST);
 }
 
 void run_blit(const blit_command &blit)
@@ -587,6 +607,7 @@ void run_view(view_record &view)
 	glViewport(view.x, y, width, height);
 	glBindVertexArray(s_layer.vao);
 	glBindBuffer(GL_ARRAY_BUFFER, s_layer.vbo);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s_layer.ibo);
 
 	if (view.clear_flags)
 	{
@@ -683,6 +704,7 @@ void reset_frame_state()
 		view.blits.clear();
 	}
 	s_layer.transient_used = 0;
+	s_layer.transient_indices_used = 0;
 	s_layer.uniform_stream.clear();
 	s_layer.uniform_data.clear();
 	s_layer.matrices.clear();
@@ -802,9 +824,11 @@ bool init(const Init &init)
 	s_layer.caps = Caps{ RendererType::OpenGL, true, false, std::uint32_t(max_texture), MAX_VIEWS };
 	glGenVertexArrays(1, &s_layer.vao);
 	glGenBuffers(1, &s_layer.vbo);
+	glGenBuffers(1, &s_layer.ibo);
 	glGenFramebuffers(1, &s_layer.read_fbo);
 	glGenFramebuffers(1, &s_layer.draw_fbo);
 	s_layer.transient.resize(TRANSIENT_VB_SIZE);
+	s_layer.transient_indices.resize(TRANSIENT_IB_COUNT);
 	s_layer.uniform_stream.reserve(4096);
 	s_layer.uniform_data.reserve(16384);
 	for (view_record &view : s_layer.views)
@@ -841,6 +865,7 @@ void shutdown()
 			glDeleteSamplers(1, &sampler.second);
 		glDeleteVertexArrays(1, &s_layer.vao);
 		glDeleteBuffers(1, &s_layer.vbo);
+		glDeleteBuffers(1, &s_layer.ibo);
 		glDeleteFramebuffers(1, &s_layer.read_fbo);
 		glDeleteFramebuffers(1, &s_layer.draw_fbo);
 		glXMakeContextCurrent(s_layer.display, None, None, nullptr);
@@ -878,6 +903,10 @@ std::uint32_t frame(bool capture)
 	make_current(0);
 	glBindBuffer(GL_ARRAY_BUFFER, s_layer.vbo);
 	glBufferData(GL_ARRAY_BUFFER, s_layer.transient_used, s_layer.transient_used ? s_layer.transient.data() : nullptr, GL_STREAM_DRAW);
+	glBindVertexArray(s_layer.vao);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s_layer.ibo);
+	glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s_layer.transient_indices_used) * sizeof(std::uint16_t),
+			s_layer.transient_indices_used ? s_layer.transient_indices.data() : nullptr, GL_STREAM_DRAW);
 	for (view_record &view : s_layer.views)
 		if (view.touched || !view.draws.empty() || !view.blits.empty())
 			run_view(view);
@@ -1013,6 +1042,24 @@ void allocTransientVertexBuffer(TransientVertexBuffer *tvb, std::uint32_t num, c
 	tvb->layout = &layout;
 	if (num)
 		s_layer.transient_used = start + num * stride;
+}
+
+std::uint32_t getAvailTransientIndexBuffer(std::uint32_t num)
+{
+	if (s_backend)
+		return s_backend->getAvailTransientIndexBuffer(num);
+	return std::min<std::uint32_t>(num, std::uint32_t(s_layer.transient_indices.size()) - s_layer.transient_indices_used);
+}
+
+void allocTransientIndexBuffer(TransientIndexBuffer *tib, std::uint32_t num)
+{
+	if (s_backend)
+		return s_backend->allocTransientIndexBuffer(tib, num);
+	num = getAvailTransientIndexBuffer(num);
+	tib->data = num ? reinterpret_cast<std::uint8_t *>(s_layer.transient_indices.data() + s_layer.transient_indices_used) : nullptr;
+	tib->size = num * std::uint32_t(sizeof(std::uint16_t));
+	tib->startIndex = s_layer.transient_indices_used;
+	s_layer.transient_indices_used += num;
 }
 
 void calcTextureSize(TextureInfo &info, std::uint16_t width, std::uint16_t height, std::uint16_t depth, bool cubeMap, bool hasMips, std::uint16_t numLayers, TextureFormat::Enum format)
@@ -1371,6 +1418,31 @@ void setVertexBuffer(std::uint8_t stream, const TransientVertexBuffer *tvb, std:
 	s_layer.pending.layout = tvb->layout;
 }
 
+void setIndexBuffer(const TransientIndexBuffer *tib, std::uint32_t firstIndex, std::uint32_t numIndices)
+{
+	if (s_backend)
+		return s_backend->setIndexBuffer(tib, firstIndex, numIndices);
+	if (!tib || !tib->data)
+	{
+		s_layer.pending.num_indices = 0;
+		return;
+	}
+	const std::uint32_t total = tib->size / std::uint32_t(sizeof(std::uint16_t));
+	firstIndex = std::min(firstIndex, total);
+	s_layer.pending.first_index = tib->startIndex + firstIndex;
+	s_layer.pending.num_indices = std::min(numIndices, total - firstIndex);
+}
+
+void setScissor(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height)
+{
+	if (s_backend)
+		return s_backend->setScissor(x, y, width, height);
+	s_layer.pending.scissor[0] = x;
+	s_layer.pending.scissor[1] = y;
+	s_layer.pending.scissor[2] = width;
+	s_layer.pending.scissor[3] = height;
+}
+
 void submit(ViewId id, ProgramHandle program, std::uint32_t depth, bool preserveState)
 {
 	if (s_backend)
@@ -1382,6 +1454,9 @@ void submit(ViewId id, ProgramHandle program, std::uint32_t depth, bool preserve
 	draw.state = pending.state;
 	draw.vb_offset = pending.vb_offset;
 	draw.num_vertices = pending.num_vertices;
+	draw.first_index = pending.first_index;
+	draw.num_indices = pending.num_indices;
+	std::copy(std::begin(pending.scissor), std::end(pending.scissor), std::begin(draw.scissor));
 	draw.layout = pending.layout;
 	std::copy(std::begin(pending.stages), std::end(pending.stages), std::begin(draw.stages));
 	draw.stage_mask = pending.stage_mask;

@@ -210,6 +210,14 @@ struct TransientVertexBuffer
 	const VertexLayout *layout = nullptr;
 };
 
+// 16-bit indices into the vertex range bound beside them
+struct TransientIndexBuffer
+{
+	std::uint8_t *data = nullptr;
+	std::uint32_t size = 0;         // in bytes
+	std::uint32_t startIndex = 0;
+};
+
 // what the layer has done since the last reset, for tests
 struct LayerCounters
 {
@@ -251,6 +259,8 @@ public:
 
 	virtual std::uint32_t getAvailTransientVertexBuffer(std::uint32_t num, const VertexLayout &layout) = 0;
 	virtual void allocTransientVertexBuffer(TransientVertexBuffer *tvb, std::uint32_t num, const VertexLayout &layout) = 0;
+	virtual std::uint32_t getAvailTransientIndexBuffer(std::uint32_t num) = 0;
+	virtual void allocTransientIndexBuffer(TransientIndexBuffer *tib, std::uint32_t num) = 0;
 
 	virtual TextureHandle createTexture2D(std::uint16_t width, std::uint16_t height, bool hasMips, std::uint16_t numLayers, TextureFormat::Enum format, std::uint64_t flags, const Memory *mem) = 0;
 	virtual void updateTexture2D(TextureHandle handle, std::uint16_t layer, std::uint8_t mip, std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height, const Memory *mem, std::uint16_t pitch) = 0;
@@ -269,6 +279,8 @@ public:
 	virtual void setState(std::uint64_t state, std::uint32_t rgba) = 0;
 	virtual void setTransform(const void *matrix) = 0;
 	virtual void setVertexBuffer(std::uint8_t stream, const TransientVertexBuffer *tvb, std::uint32_t startVertex, std::uint32_t numVertices) = 0;
+	virtual void setIndexBuffer(const TransientIndexBuffer *tib, std::uint32_t firstIndex, std::uint32_t numIndices) = 0;
+	virtual void setScissor(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height) = 0;
 	virtual void submit(ViewId id, ProgramHandle program, std::uint32_t depth, bool preserveState) = 0;
 
 	virtual void destroy(TextureHandle handle) = 0;
@@ -302,6 +314,8 @@ void touch(ViewId id);
 
 std::uint32_t getAvailTransientVertexBuffer(std::uint32_t num, const VertexLayout &layout);
 void allocTransientVertexBuffer(TransientVertexBuffer *tvb, std::uint32_t num, const VertexLayout &layout);
+std::uint32_t getAvailTransientIndexBuffer(std::uint32_t num);
+void allocTransientIndexBuffer(TransientIndexBuffer *tib, std::uint32_t num);
 
 void calcTextureSize(TextureInfo &info, std::uint16_t width, std::uint16_t height, std::uint16_t depth, bool cubeMap, bool hasMips, std::uint16_t numLayers, TextureFormat::Enum format);
 TextureHandle createTexture2D(std::uint16_t width, std::uint16_t height, bool hasMips, std::uint16_t numLayers, TextureFormat::Enum format, std::uint64_t flags = 0, const Memory *mem = nullptr);
@@ -327,6 +341,10 @@ void setState(std::uint64_t state, std::uint32_t rgba = 0);
 void setTransform(const void *matrix);
 void setVertexBuffer(std::uint8_t stream, const TransientVertexBuffer *tvb);
 void setVertexBuffer(std::uint8_t stream, const TransientVertexBuffer *tvb, std::uint32_t startVertex, std::uint32_t numVertices);
+// the draw indexes its vertices; without an index buffer it draws them in order
+void setIndexBuffer(const TransientIndexBuffer *tib, std::uint32_t firstIndex, std::uint32_t numIndices);
+// the draw is clipped to the rectangle, in pixels from the view's top left
+void setScissor(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height);
 void submit(ViewId id, ProgramHandle program, std::uint32_t depth = 0, bool preserveState = false);
 
 void destroy(TextureHandle handle);

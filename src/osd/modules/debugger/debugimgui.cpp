@@ -1,0 +1,848 @@
+// The ImGui debugger: the console window with the state, disassembly and
+// console views and the command line, and the view windows the user opens,
+// all rebuilt every frame over the emulated screen in the bgfx window.
+#include "debugmodules.h"
+#include "debugimgui.h"
+
+#include "osdmodkinds.h"
+
+#include "debug/debugcon.h"
+#include "debug/debugcpu.h"
+#include "debug/debugger.h"
+#include "debug/debugvw.h"
+#include "debug/dvdisasm.h"
+#include "debug/dvmemory.h"
+#include "diimage.h"
+#include "emuopts.h"
+#include "input.h"
+#include "inputcode.h"
+#include "machine.h"
+#include "osdepend.h"
+#include "render.h"
+#include "uiinput.h"
+
+#include "imgui_layer.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// the text and background colours of the 256 attribute bytes
+struct cell_colours
+{
+	ImU32 text[256];
+	ImU32 back[256];
+	bool painted[256];
+
+	cell_colours()
+	{
+		for (int attrib = 0; attrib < 256; ++attrib)
+		{
+			int bg[3] = { 0xff, 0xff, 0xff };
+			int alpha = 0xe6;
+			painted[attrib] = true;
+			if (attrib & 0x20) { bg[0] = 0xff; bg[1] = 0xff; bg[2] = 0x00; alpha = 0xcc; }
+			else if (attrib & 0x02) { bg[0] = 0xff; bg[1] = 0x80; bg[2] = 0x80; alpha = 0xcc; }
+			else if (attrib & 0x10) { bg[0] = 0xd0; bg[1] = 0xd0; bg[2] = 0xd0; alpha = 0xcc; }
+			else painted[attrib] = false;
+			back[attrib] = IM_COL32(bg[0], bg[1], bg[2], alpha);
+
+			int fg[3] = { 0x00, 0x00, 0x00 };
+			if (attrib & 0x04) fg[2] = 0xff;
+			else if (attrib & 0x01) fg[0] = 0xff;
+			if (attrib & 0x08)
+			{
+				fg[0] = (bg[0] + fg[0]) / 2;
+				fg[1] = bg[1] / 2;
+				fg[2] = (bg[2] + fg[2]) / 2;
+			}
+			if (attrib & 0x40) { fg[0] = 0x00; fg[1] = 0x80; fg[2] = 0x00; }
+			text[attrib] = IM_COL32(fg[0], fg[1], fg[2], 0xff);
+		}
+	}
+};
+
+const cell_colours &colours()
+{
+	static const cell_colours table;
+	return table;
+}
+
+struct style_colour { ImGuiCol colour; float r, g, b, a; };
+
+constexpr style_colour STYLE_COLOURS[] = {
+	{ ImGuiCol_WindowBg, 1.0f, 1.0f, 1.0f, 0.9f },
+	{ ImGuiCol_Text, 0.0f, 0.0f, 0.0f, 1.0f },
+	{ ImGuiCol_TextDisabled, 0.0f, 0.0f, 1.0f, 1.0f },
+	{ ImGuiCol_MenuBarBg, 0.5f, 0.5f, 0.5f, 0.8f },
+	{ ImGuiCol_TitleBg, 0.6f, 0.6f, 0.8f, 0.8f },
+	{ ImGuiCol_TitleBgActive, 0.7f, 0.7f, 0.95f, 0.8f },
+	{ ImGuiCol_FrameBg, 0.5f, 0.5f, 0.5f, 0.8f },
+	{ ImGuiCol_PopupBg, 0.8f, 0.8f, 0.8f, 0.8f },
+	{ ImGuiCol_ScrollbarGrab, 0.6f, 0.6f, 0.6f, 0.8f },
+	{ ImGuiCol_ScrollbarGrabHovered, 0.7f, 0.7f, 0.7f, 0.8f },
+	{ ImGuiCol_ScrollbarGrabActive, 0.9f, 0.9f, 0.9f, 0.8f },
+	{ ImGuiCol_Border, 0.7f, 0.7f, 0.7f, 0.8f },
+};
+
+struct key_mapping { ImGuiKey key; int item; };
+
+constexpr key_mapping KEY_MAP[] = {
+	{ ImGuiKey_Tab, ITEM_ID_TAB }, { ImGuiKey_LeftArrow, ITEM_ID_LEFT }, { ImGuiKey_RightArrow, ITEM_ID_RIGHT },
+	{ ImGuiKey_UpArrow, ITEM_ID_UP }, { ImGuiKey_DownArrow, ITEM_ID_DOWN }, { ImGuiKey_PageUp, ITEM_ID_PGUP },
+	{ ImGuiKey_PageDown, ITEM_ID_PGDN }, { ImGuiKey_Home, ITEM_ID_HOME }, { ImGuiKey_End, ITEM_ID_END },
+	{ ImGuiKey_Delete, ITEM_ID_DEL }, { ImGuiKey_Backspace, ITEM_ID_BACKSPACE }, { ImGuiKey_Enter, ITEM_ID_ENTER },
+	{ ImGuiKey_Escape, ITEM_ID_ESC }, { ImGuiKey_A, ITEM_ID_A }, { ImGuiKey_C, ITEM_ID_C }, { ImGuiKey_V, ITEM_ID_V },
+	{ ImGuiKey_X, ITEM_ID_X }, { ImGuiKey_Y, ITEM_ID_Y }, { ImGuiKey_Z, ITEM_ID_Z },
+};
+
+bool starts_with(const std::string &text, const char *prefix) { return text.compare(0, std::strlen(prefix), prefix) == 0; }
+
+// the command lines after which the inputs stay read-only until the next stop
+bool resumes(const std::string &line)
+{
+	static const char *const exact[] = { "g", "go", "gi", "gint", "gt", "gtime", "n", "next" };
+	static const char *const prefixes[] = { "g ", "go ", "gi ", "gint ", "gt ", "gtime " };
+	for (const char *name : exact)
+		if (line == name)
+			return true;
+	for (const char *prefix : prefixes)
+		if (starts_with(line, prefix))
+			return true;
+	return false;
+}
+
+} // anonymous namespace
+
+debug_area *dview_alloc(running_machine &machine, debug_view_type type)
+{
+	debug_area *const area = new debug_area;
+	area->view = machine.debug_view()->alloc_view(type, nullptr, area);
+	area->type = type;
+	area->init_width = area->init_height = 300;
+	area->machine = &machine;
+	if (type == VIEW_TYPE_DISASSEMBLY)
+		static_cast<debug_view_disasm *>(area->view)->set_expression("curpc");
+	return area;
+}
+
+namespace {
+
+bool get_view_source(void *data, int index, const char **text)
+{
+	const debug_view *const view = static_cast<const debug_view *>(data);
+	const debug_view_source *const source = view->source(unsigned(index));
+	*text = source ? source->name() : "";
+	return true;
+}
+
+class debug_imgui : public osd_module, public debug_module
+{
+public:
+	debug_imgui() : osd_module("debugger", "imgui") { }
+
+	int init(const osd_options &) override { return 0; }
+	void exit() override { }
+
+	void init_debugger(running_machine &machine) override;
+	void wait_for_debugger(device_t &device, bool firststop) override;
+	void debugger_update() override;
+
+private:
+	void update();
+	void draw_console();
+	void handle_console(running_machine *machine);
+	static int history_set(ImGuiInputTextCallbackData *data);
+	void handle_keys();
+	void handle_mouse();
+	void handle_mouse_views();
+	void handle_keys_views();
+	void update_cpu_view(device_t *device);
+	void draw_disasm(debug_area *area, bool *open);
+	void draw_memory(debug_area *area, bool *open);
+	void draw_bpoints(debug_area *area, bool *open);
+	void draw_log(debug_area *area, bool *open);
+	void add_window(debug_view_type type, int n, const char *suffix, const char *input, bool follow_end);
+	void add_disasm(int n) { add_window(VIEW_TYPE_DISASSEMBLY, n, ": Disassembly", "curpc", false); }
+	void add_memory(int n) { add_window(VIEW_TYPE_MEMORY, n, ": Memory", "0", false); }
+	void add_bpoints(int n) { add_window(VIEW_TYPE_BREAKPOINTS, n, ": Breakpoints", "", false); }
+	void add_wpoints(int n) { add_window(VIEW_TYPE_WATCHPOINTS, n, ": Watchpoints", "", false); }
+	void add_log(int n) { add_window(VIEW_TYPE_LOG, n, ": Error log", "", true); }
+	// the region under a view window's controls
+	void draw_output(debug_area *area, const char *child, bool expression_changed = false);
+	// the expression box; true when Enter was pressed in it
+	bool expression_box(debug_area *area);
+	// the source chosen in the window's combo box, set in every frame
+	static void select_source(debug_area *area);
+	device_debug *visible_debug() const;
+	void frame(std::uint16_t width, std::uint16_t height);
+	void ui_target_size(std::uint16_t &width, std::uint16_t &height) const;
+	void cursor_to_mouse(debug_area *area, bool new_press);
+
+	running_machine *m_machine = nullptr;
+	std::int32_t m_mouse_x = 0, m_mouse_y = 0;
+	bool m_mouse_button = false;
+	bool m_prev_mouse_button = false;
+	bool m_running = false;
+	bool m_hide = false;
+	int m_win_count = 0;
+	bool m_has_images = false;
+	bool m_views_created = false;
+	std::uint8_t m_key_char = 0;
+	ImVec2 m_char_size;
+	std::string m_font_name;
+	float m_font_size = 0.0f;
+
+	std::vector<debug_area *> view_list;
+	debug_area *view_main_console = nullptr;
+	debug_area *view_main_disasm = nullptr;
+	debug_area *view_main_regs = nullptr;
+	int history_pos = 0;
+	// the module whose frame is being built, for ImGui's callbacks
+	static debug_imgui *s_current;
+};
+
+debug_imgui *debug_imgui::s_current = nullptr;
+
+void debug_imgui::init_debugger(running_machine &machine)
+{
+	m_machine = &machine;
+	m_mouse_button = false;
+	const char *const video = machine.options().value("video");
+	// the views are drawn into the ImGui context of the bgfx renderer: without it there is nothing to draw into
+	if (!video || std::strcmp(video, "bgfx") != 0 || !ImGui::GetCurrentContext())
+		throw emu_fatalerror("Error: ImGui debugger requires the BGFX renderer.\n");
+
+	for (device_t &device : device_iterator(machine.root_device()))
+	{
+		device_image_interface *image = nullptr;
+		if (device.interface(image))
+			m_has_images = true;
+	}
+
+	ImGuiIO &io = ImGui::GetIO();
+	for (const key_mapping &mapping : KEY_MAP)
+		io.KeyMap[mapping.key] = mapping.item;
+	io.KeyRepeatDelay = 0.4f;
+	io.KeyRepeatRate = 0.05f;
+
+	const char *const font = machine.options().value("debugger_font");
+	m_font_name = font ? font : "auto";
+	const float size = machine.options().float_value("debugger_font_size");
+	m_font_size = size != 0.0f ? size : 12.0f;
+
+	io.Fonts->Clear();
+	if (m_font_name == "auto")
+		io.Fonts->AddFontDefault();
+	else
+		io.Fonts->AddFontFromFileTTF(m_font_name.c_str(), m_font_size);
+	imguiCreate(18.0f, nullptr);
+}
+
+void debug_imgui::handle_mouse()
+{
+	m_prev_mouse_button = m_mouse_button;
+	s32 x = 0, y = 0;
+	bool button = false;
+	m_machine->ui_input().find_mouse(&x, &y, &button);
+	m_mouse_x = x;
+	m_mouse_y = y;
+	m_mouse_button = button;
+}
+
+device_debug *debug_imgui::visible_debug() const
+{
+	device_t *const cpu = m_machine->debugger()->cpu().visible_cpu();
+	return cpu ? cpu->debug() : nullptr;
+}
+
+void debug_imgui::ui_target_size(std::uint16_t &width, std::uint16_t &height) const
+{
+	const render_target *const target = m_machine->render().ui_target();
+	width = target ? std::uint16_t(target->width()) : 0;
+	height = target ? std::uint16_t(target->height()) : 0;
+}
+
+void debug_imgui::frame(std::uint16_t width, std::uint16_t height)
+{
+	imguiBeginFrame(m_mouse_x, m_mouse_y, m_mouse_button ? 1 : 0, 0, width, height, m_key_char, 255);
+	update();
+	imguiEndFrame();
+}
+
+void debug_imgui::wait_for_debugger(device_t &device, bool firststop)
+{
+	std::uint16_t width, height;
+	ui_target_size(width, height);
+	if (firststop)
+	{
+		if (!m_views_created)
+		{
+			running_machine &machine = device.machine();
+			view_main_console = dview_alloc(machine, VIEW_TYPE_CONSOLE);
+			view_main_console->title = "VEXO Debugger";
+			view_main_console->init_width = 500;
+			view_main_console->init_height = 200;
+			view_main_console->follow_end = true;
+			view_main_disasm = dview_alloc(machine, VIEW_TYPE_DISASSEMBLY);
+			view_main_disasm->title = "Main Disassembly";
+			view_main_disasm->init_width = 500;
+			view_main_disasm->init_height = 200;
+			view_main_regs = dview_alloc(machine, VIEW_TYPE_STATE);
+			view_main_regs->title = "Main State";
+			view_main_regs->init_width = 180;
+			view_main_regs->init_height = 440;
+			view_main_console->input[0] = '\0';
+			m_views_created = true;
+		}
+		m_machine->ui_input().reset();
+		m_running = false;
+	}
+	m_hide = false;
+	handle_mouse();
+	handle_keys();
+	handle_console(m_machine);
+	update_cpu_view(&device);
+	frame(width, height);
+	handle_mouse_views();
+	handle_keys_views();
+	m_machine->ui_input().reset();
+	device.machine().osd().update(false);
+}
+
+void debug_imgui::debugger_update()
+{
+	// before the first stop there are no main views to draw (a system without a CPU never stops)
+	if (!m_machine || !m_views_created || m_machine->phase() != machine_phase::RUNNING || !m_machine->debugger()
+			|| m_machine->debugger()->cpu().execution_stopped() || m_hide)
+		return;
+	std::uint16_t width, height;
+	ui_target_size(width, height);
+	handle_mouse();
+	handle_keys();
+	frame(width, height);
+}
+
+void debug_imgui::handle_keys()
+{
+	debug_area *focus = nullptr;
+	for (debug_area *area : view_list)
+		if (area->focused)
+			focus = area;
+	if (view_main_disasm && view_main_disasm->focused)
+		focus = view_main_disasm;
+
+	ImGuiIO &io = ImGui::GetIO();
+	input_manager &input = m_machine->input();
+	auto held = [&input] (input_item_id item) { return input.code_value(input_code(DEVICE_CLASS_KEYBOARD, 0, ITEM_CLASS_SWITCH, ITEM_MODIFIER_NONE, item)) != 0; };
+	io.KeyCtrl = held(ITEM_ID_LCONTROL);
+	io.KeyShift = held(ITEM_ID_LSHIFT);
+	io.KeyAlt = held(ITEM_ID_LALT);
+	for (int n = 1; n <= 120; ++n)
+		io.KeysDown[n] = held(input_item_id(n));
+
+	m_key_char = 0;
+	ui_event event;
+	while (m_machine->ui_input().pop_event(&event))
+	{
+		if (event.kind != ui_event_kind::CHAR)
+			continue;
+		m_key_char = std::uint8_t(event.ch);
+		if (focus)
+			focus->view->process_char(m_key_char);
+		return;
+	}
+
+	device_debug *const debug = visible_debug();
+	auto pressed = [] (int item) { return ImGui::IsKeyPressed(item, false); };
+	if (pressed(ITEM_ID_F3))
+	{
+		if (ImGui::IsKeyDown(ITEM_ID_LSHIFT))
+			m_machine->schedule_hard_reset();
+		else
+		{
+			m_machine->schedule_soft_reset();
+			if (debug) debug->go();
+		}
+	}
+	if (pressed(ITEM_ID_F5)) { if (debug) debug->go(); m_running = true; }
+	if (pressed(ITEM_ID_F6)) { if (debug) debug->go_next_device(); m_running = true; }
+	if (pressed(ITEM_ID_F7)) { if (debug) debug->go_interrupt(-1); m_running = true; }
+	if (pressed(ITEM_ID_F8) && debug) debug->go_vblank();
+	if (pressed(ITEM_ID_F9) && debug) debug->single_step_out();
+	if (pressed(ITEM_ID_F10) && debug) debug->single_step_over(1);
+	if (pressed(ITEM_ID_F11) && debug) debug->single_step(1);
+	if (pressed(ITEM_ID_F12)) { if (debug) debug->go(); m_hide = true; }
+	const bool ctrl = ImGui::IsKeyDown(ITEM_ID_LCONTROL);
+	if (pressed(ITEM_ID_D) && ctrl) add_disasm(++m_win_count);
+	if (pressed(ITEM_ID_M) && ctrl) add_memory(++m_win_count);
+	if (pressed(ITEM_ID_B) && ctrl) add_bpoints(++m_win_count);
+	if (pressed(ITEM_ID_W) && ctrl) add_wpoints(++m_win_count);
+	if (pressed(ITEM_ID_L) && ctrl) add_log(++m_win_count);
+}
+
+void debug_imgui::handle_console(running_machine *machine)
+{
+	debug_area *const console = view_main_console;
+	if (!console || !console->command_pending || console->type != VIEW_TYPE_CONSOLE)
+		return;
+	if (console->input[0])
+	{
+		const std::string line(console->input);
+		machine->debugger()->console().execute_command(line, true);
+		if (resumes(line))
+			m_running = true;
+		if (line != console->last_command)
+		{
+			console->history.push_back(line);
+			console->last_command = line;
+		}
+		console->input[0] = '\0';
+	}
+	else if (device_debug *const debug = visible_debug())
+		debug->single_step(1);
+	console->command_pending = false;
+	history_pos = int(console->history.size());
+}
+
+int debug_imgui::history_set(ImGuiInputTextCallbackData *data)
+{
+	debug_imgui *const module = s_current;
+	debug_area *const console = module ? module->view_main_console : nullptr;
+	if (!console || console->history.empty())
+		return 0;
+	int &history_pos = module->history_pos;
+	const int count = int(console->history.size());
+	if (data->EventKey == ImGuiKey_UpArrow)
+	{
+		if (history_pos > 0)
+			--history_pos;
+	}
+	else if (data->EventKey == ImGuiKey_DownArrow)
+	{
+		if (history_pos < count)
+			++history_pos;
+	}
+	if (history_pos == count)
+	{
+		data->BufTextLen = 0;
+		data->Buf[0] = '\0';
+	}
+	else
+	{
+		const std::string &entry = console->history[std::size_t(history_pos)];
+		const std::size_t length = std::min<std::size_t>(entry.size(), std::size_t(data->BufSize - 1));
+		std::memcpy(data->Buf, entry.data(), length);
+		data->Buf[length] = '\0';
+		data->BufTextLen = int(length);
+	}
+	data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+	data->BufDirty = true;
+	return 0;
+}
+
+void debug_imgui::update_cpu_view(device_t *device)
+{
+	for (debug_area *area : { view_main_disasm, view_main_regs })
+		if (area)
+			if (const debug_view_source *const source = area->view->source_for_device(device))
+				area->view->set_source(*source);
+}
+
+void debug_imgui::update()
+{
+	s_current = this;
+	for (const style_colour &colour : STYLE_COLOURS)
+		ImGui::PushStyleColor(colour.colour, ImVec4(colour.r, colour.g, colour.b, colour.a));
+	m_char_size = ImGui::CalcTextSize("A");
+	draw_console();
+
+	debug_area *closed = nullptr;
+	for (debug_area *area : view_list)
+	{
+		bool open = true;
+		switch (area->type)
+		{
+		case VIEW_TYPE_DISASSEMBLY: draw_disasm(area, &open); break;
+		case VIEW_TYPE_MEMORY: draw_memory(area, &open); break;
+		case VIEW_TYPE_LOG: draw_log(area, &open); break;
+		case VIEW_TYPE_BREAKPOINTS:
+		case VIEW_TYPE_WATCHPOINTS: draw_bpoints(area, &open); break;
+		default: break;
+		}
+		if (!open)
+			closed = area;
+	}
+	if (closed)
+	{
+		view_list.erase(std::find(view_list.begin(), view_list.end(), closed));
+		m_machine->debug_view()->free_view(*closed->view);
+		delete closed;
+	}
+	ImGui::PopStyleColor(int(std::size(STYLE_COLOURS)));
+}
+
+void debug_imgui::draw_console()
+{
+	const float line = ImGui::GetTextLineHeight();
+	ImGui::SetNextWindowSize(ImVec2(float(view_main_disasm->init_width + view_main_regs->init_width),
+			float(view_main_console->init_height + view_main_disasm->init_height) + 3 * line), ImGuiCond_Once);
+	if (!ImGui::Begin(view_main_console->title.c_str(), nullptr,
+			ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
+	{
+		ImGui::End();
+		return;
+	}
+	if (ImGui::BeginMenuBar())
+	{
+		if (ImGui::BeginMenu("Debug"))
+		{
+			device_debug *const debug = visible_debug();
+			if (ImGui::MenuItem("New disassembly window", "Ctrl+D")) add_disasm(++m_win_count);
+			if (ImGui::MenuItem("New memory window", "Ctrl+M")) add_memory(++m_win_count);
+			if (ImGui::MenuItem("New breakpoints window", "Ctrl+B")) add_bpoints(++m_win_count);
+			if (ImGui::MenuItem("New watchpoints window", "Ctrl+W")) add_wpoints(++m_win_count);
+			if (ImGui::MenuItem("New log window", "Ctrl+L")) add_log(++m_win_count);
+			ImGui::Separator();
+			if (ImGui::MenuItem("Run", "F5")) { if (debug) debug->go(); m_running = true; }
+			if (ImGui::MenuItem("Go to next CPU", "F6")) { if (debug) debug->go_next_device(); m_running = true; }
+			if (ImGui::MenuItem("Run until next interrupt", "F7")) { if (debug) debug->go_interrupt(-1); m_running = true; }
+			if (ImGui::MenuItem("Run until VBLANK", "F8") && debug) debug->go_vblank();
+			if (ImGui::MenuItem("Run and hide debugger", "F12")) { if (debug) debug->go(); m_hide = true; }
+			ImGui::Separator();
+			if (ImGui::MenuItem("Single step", "F11") && debug) debug->single_step(1);
+			if (ImGui::MenuItem("Step over", "F10") && debug) debug->single_step_over(1);
+			if (ImGui::MenuItem("Step out", "F9") && debug) debug->single_step_out();
+			ImGui::EndMenu();
+		}
+		if (ImGui::BeginMenu("Window"))
+		{
+			if (ImGui::MenuItem("Show all"))
+				for (debug_area *area : view_list)
+					ImGui::SetWindowCollapsed(area->title.c_str(), false);
+			ImGui::Separator();
+			for (debug_area *area : view_list)
+				if (ImGui::MenuItem(area->title.c_str(), nullptr, !area->collapsed))
+					ImGui::SetWindowCollapsed(area->title.c_str(), false);
+			ImGui::EndMenu();
+		}
+		ImGui::EndMenuBar();
+	}
+
+	ImGui::BeginChild("##state_output", ImVec2(180, ImGui::GetWindowHeight() - 4 * line), false);
+	draw_view(view_main_regs, false);
+	ImGui::EndChild();
+	ImGui::SameLine();
+	ImGui::BeginChild("##right_side", ImVec2(ImGui::GetWindowWidth() - ImGui::GetCursorPosX() - 8, ImGui::GetWindowHeight() - 2 * line), false);
+	{
+		const float half = (ImGui::GetWindowHeight() - 4 * line) / 2;
+		ImGui::BeginChild("##disasm_output", ImVec2(ImGui::GetWindowWidth() - ImGui::GetCursorPosX() - 8, half), false);
+		draw_view(view_main_disasm, false);
+		ImGui::EndChild();
+		ImGui::Separator();
+		ImGui::BeginChild("##console_output", ImVec2(ImGui::GetWindowWidth() - ImGui::GetCursorPosX() - 8, half - line), false);
+		draw_view(view_main_console, false);
+		ImGui::EndChild();
+		ImGui::Separator();
+
+		ImGui::PushItemWidth(-1);
+		ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackHistory;
+		if (m_running)
+			flags |= ImGuiInputTextFlags_ReadOnly;
+		if (ImGui::InputText("##console_input", view_main_console->input, sizeof(view_main_console->input), flags, history_set))
+			view_main_console->command_pending = true;
+		if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && !ImGui::IsAnyItemActive() && !ImGui::IsMouseClicked(0))
+			ImGui::SetKeyboardFocusHere(-1);
+		ImGui::PopItemWidth();
+	}
+	ImGui::EndChild();
+	ImGui::End();
+}
+
+} // anonymous namespace
+
+void draw_view(debug_area *area, bool expression_changed)
+{
+	ImDrawList *const draw_list = ImGui::GetWindowDrawList();
+	const ImVec2 size = ImGui::CalcTextSize("A");
+	const float w = size.x, h = size.y;
+	debug_view &view = *area->view;
+	view.begin_update();
+	const debug_view_xy total = view.total_size();
+	view.end_update();
+	const bool memory = area->type == VIEW_TYPE_MEMORY;
+
+	ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
+	ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+	if (expression_changed)
+	{
+		if (view.cursor_supported())
+		{
+			view.set_cursor_visible(true);
+			view.set_cursor_position(debug_view_xy(0, view.visible_position().y));
+		}
+		if (!memory)
+			ImGui::SetScrollY(float(view.visible_position().y) * h);
+	}
+
+	const ImVec2 origin = ImGui::GetCursorScreenPos();
+	area->content_x = int(origin.x);
+	area->content_y = int(origin.y);
+	const ImVec2 avail = ImGui::GetContentRegionAvail();
+	area->pixel_width = avail.x;
+	area->pixel_height = avail.y;
+	area->focused = ImGui::IsWindowFocused();
+	if (!memory)
+		ImGui::SetCursorPosY(float(total.y) * h);
+
+	const int columns = w > 0 ? int(area->pixel_width / w) : 0;
+	const int rows = h > 0 ? int(area->pixel_height / h) + 1 : 0;
+	view.set_visible_size(debug_view_xy(columns > 0 ? columns : 0, rows > 0 ? rows : 0));
+	const float scroll = ImGui::GetScrollY();
+	if (!memory && h > 0)
+		view.set_visible_position(debug_view_xy(0, int(scroll / h)));
+
+	const cell_colours &table = colours();
+	const debug_view_xy visible = view.visible_size();
+	const debug_view_char *cell = view.viewdata();
+	const std::size_t cells = view.viewdata_size();
+	const float top = float(area->content_y) + scroll;
+	for (int r = 0; r < visible.y; ++r)
+	{
+		const float y = top + float(r) * h;
+		for (int c = 0; c < visible.x; ++c, ++cell)
+		{
+			if (std::size_t(r) * std::size_t(visible.x) + std::size_t(c) >= cells)
+				break;
+			const float x = float(area->content_x) + float(c) * w;
+			if (table.painted[cell->attrib])
+				draw_list->AddRectFilled(ImVec2(x + 1, y), ImVec2(x + 1 + w, y + h), table.back[cell->attrib]);
+			const char *const text = reinterpret_cast<const char *>(&cell->byte);
+			draw_list->AddText(ImVec2(x, y), table.text[cell->attrib], text, text + 1);
+		}
+	}
+
+	if (area->focused)
+		draw_list->AddRect(ImVec2(float(area->content_x), top), ImVec2(float(area->content_x) + area->pixel_width, top + area->pixel_height),
+				IM_COL32(0x7f, 0x7f, 0x7f, 0x4c), 0.0f, 0, 1.0f);
+	if (area->scroll_to_end)
+		ImGui::SetScrollY(ImGui::GetScrollMaxY());
+	area->scroll_to_end = false;
+	if (area->follow_end && (ImGui::GetScrollY() == ImGui::GetScrollMaxY() || ImGui::GetScrollMaxY() < 0))
+		area->scroll_to_end = true;
+	ImGui::PopStyleVar(2);
+}
+
+namespace {
+
+void debug_imgui::add_window(debug_view_type type, int n, const char *suffix, const char *input, bool follow_end)
+{
+	debug_area *const area = dview_alloc(*m_machine, type);
+	area->title = std::to_string(n) + suffix;
+	area->content_x = area->content_y = 0;
+	area->init_width = 500;
+	area->init_height = 300;
+	area->source_index = 0;
+	area->follow_end = follow_end;
+	std::strncpy(area->input, input, sizeof(area->input) - 1);
+	view_list.push_back(area);
+}
+
+bool debug_imgui::expression_box(debug_area *area)
+{
+	ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll;
+	if (m_running)
+		flags |= ImGuiInputTextFlags_ReadOnly;
+	return ImGui::InputText("##addr", area->input, sizeof(area->input), flags);
+}
+
+void debug_imgui::select_source(debug_area *area)
+{
+	debug_view &view = *area->view;
+	if (area->source_index >= 0 && std::size_t(area->source_index) < view.source_count())
+		view.set_source(*view.source(unsigned(area->source_index)));
+}
+
+void debug_imgui::draw_output(debug_area *area, const char *child, bool expression_changed)
+{
+	ImGui::BeginChild(child, ImVec2(ImGui::GetWindowWidth() - 16, ImGui::GetWindowHeight() - ImGui::GetTextLineHeight() - ImGui::GetCursorPosY()), false);
+	draw_view(area, expression_changed);
+	ImGui::EndChild();
+}
+
+// the window of a view with its size on first sight; false when there is nothing to draw into
+bool begin_view_window(debug_area *area, bool *open, ImGuiWindowFlags flags)
+{
+	ImGui::SetNextWindowSize(ImVec2(float(area->init_width), float(area->init_height) + ImGui::GetTextLineHeight()), ImGuiCond_Once);
+	if (!ImGui::Begin(area->title.c_str(), open, flags))
+	{
+		area->collapsed = true;
+		ImGui::End();
+		return false;
+	}
+	area->collapsed = false;
+	return true;
+}
+
+void debug_imgui::draw_bpoints(debug_area *area, bool *open)
+{
+	if (!begin_view_window(area, open, 0))
+		return;
+	draw_output(area, "##break_output");
+	ImGui::End();
+}
+
+void debug_imgui::draw_log(debug_area *area, bool *open)
+{
+	if (!begin_view_window(area, open, 0))
+		return;
+	draw_output(area, "##log_output");
+	ImGui::End();
+}
+
+void debug_imgui::draw_disasm(debug_area *area, bool *open)
+{
+	debug_view_disasm &view = *static_cast<debug_view_disasm *>(area->view);
+	if (!begin_view_window(area, open, ImGuiWindowFlags_MenuBar))
+		return;
+	if (ImGui::BeginMenuBar())
+	{
+		if (ImGui::BeginMenu("Options"))
+		{
+			static const std::pair<const char *, disasm_right_column> items[] = {
+				{ "Raw opcodes", DASM_RIGHTCOL_RAW }, { "Encrypted opcodes", DASM_RIGHTCOL_ENCRYPTED },
+				{ "No opcodes", DASM_RIGHTCOL_NONE }, { "Comments", DASM_RIGHTCOL_COMMENTS } };
+			for (const auto &[label, column] : items)
+				if (ImGui::MenuItem(label, nullptr, view.right_column() == column))
+					view.set_right_column(column);
+			ImGui::EndMenu();
+		}
+		ImGui::EndMenuBar();
+	}
+	ImGui::Combo("##cpu", &area->source_index, get_view_source, &view, int(view.source_count()));
+	ImGui::SameLine();
+	ImGui::PushItemWidth(-1);
+	const bool expression_changed = expression_box(area);
+	if (expression_changed)
+		view.set_expression(area->input);
+	ImGui::PopItemWidth();
+	ImGui::Separator();
+	select_source(area);
+	draw_output(area, "##disasm_output", expression_changed);
+	ImGui::End();
+}
+
+void debug_imgui::draw_memory(debug_area *area, bool *open)
+{
+	debug_view_memory &view = *static_cast<debug_view_memory *>(area->view);
+	if (!begin_view_window(area, open, ImGuiWindowFlags_MenuBar))
+		return;
+	if (ImGui::BeginMenuBar())
+	{
+		if (ImGui::BeginMenu("Options"))
+		{
+			const bool reverse = view.reverse();
+			const bool physical = view.physical();
+			const int format = view.get_data_format();
+			const u32 chunks = view.chunks_per_row();
+			static const std::pair<const char *, int> formats[] = {
+				{ "1-byte chunks", 1 }, { "2-byte chunks", 2 }, { "4-byte chunks", 4 }, { "8-byte chunks", 8 },
+				{ "32-bit floating point", 9 }, { "64-bit floating point", 10 }, { "80-bit floating point", 11 } };
+			for (const auto &[label, value] : formats)
+				if (ImGui::MenuItem(label, nullptr, format == value))
+					view.set_data_format(value);
+			ImGui::Separator();
+			if (ImGui::MenuItem("Logical addresses", nullptr, !physical))
+				view.set_physical(false);
+			if (ImGui::MenuItem("Physical addresses", nullptr, physical))
+				view.set_physical(true);
+			ImGui::Separator();
+			if (ImGui::MenuItem("Reverse view", nullptr, reverse))
+				view.set_reverse(!reverse);
+			ImGui::Separator();
+			if (ImGui::MenuItem("Increase bytes per line"))
+				view.set_chunks_per_row(chunks + 1);
+			if (ImGui::MenuItem("Decrease bytes per line"))
+				view.set_chunks_per_row(chunks - 1);
+			ImGui::EndMenu();
+		}
+		ImGui::EndMenuBar();
+	}
+	ImGui::PushItemWidth(100);
+	const bool expression_changed = expression_box(area);
+	if (expression_changed)
+		view.set_expression(area->input);
+	ImGui::PopItemWidth();
+	ImGui::SameLine();
+	ImGui::PushItemWidth(-1);
+	ImGui::Combo("##region", &area->source_index, get_view_source, &view, int(view.source_count()));
+	ImGui::PopItemWidth();
+	ImGui::Separator();
+	select_source(area);
+	draw_output(area, "##memory_output", expression_changed);
+	ImGui::End();
+}
+
+void debug_imgui::cursor_to_mouse(debug_area *area, bool new_press)
+{
+	if (!new_press || !area->focused)
+		return;
+	const int right = int(float(area->content_x) + area->pixel_width);
+	const int bottom = int(float(area->content_y) + area->pixel_height);
+	if (m_mouse_x < area->content_x || m_mouse_x > right || m_mouse_y < area->content_y || m_mouse_y > bottom)
+		return;
+	debug_view &view = *area->view;
+	if (area != view_main_disasm && !view.cursor_supported())
+		return;
+	view.begin_update();
+	const debug_view_xy topleft = view.visible_position();
+	const int column = int(float(m_mouse_x - area->content_x) / m_char_size.x + float(topleft.x));
+	const int row = int(float(m_mouse_y - area->content_y) / m_char_size.y + float(topleft.y));
+	view.set_cursor_position(debug_view_xy(column, row));
+	view.set_cursor_visible(true);
+	view.end_update();
+}
+
+void debug_imgui::handle_mouse_views()
+{
+	if (!m_mouse_button || m_char_size.x <= 0 || m_char_size.y <= 0)
+		return;
+	const bool new_press = !m_prev_mouse_button;
+	if (view_main_disasm)
+		cursor_to_mouse(view_main_disasm, new_press);
+	for (debug_area *area : view_list)
+		cursor_to_mouse(area, new_press);
+}
+
+void debug_imgui::handle_keys_views()
+{
+	debug_area *target = nullptr;
+	if (view_main_disasm && view_main_disasm->focused)
+		target = view_main_disasm;
+	else
+		for (debug_area *area : view_list)
+			if (area->focused)
+				target = area;
+	if (!target)
+		return;
+	const bool ctrl = ImGui::IsKeyDown(ITEM_ID_LCONTROL);
+	debug_view &view = *target->view;
+	if (ImGui::IsKeyPressed(ITEM_ID_UP)) view.process_char(VIEW_KEY_UP);
+	if (ImGui::IsKeyPressed(ITEM_ID_DOWN)) view.process_char(VIEW_KEY_DOWN);
+	if (ImGui::IsKeyPressed(ITEM_ID_LEFT)) view.process_char(ctrl ? VIEW_KEY_CTRL_LEFT : VIEW_KEY_LEFT);
+	if (ImGui::IsKeyPressed(ITEM_ID_RIGHT)) view.process_char(ctrl ? VIEW_KEY_CTRL_RIGHT : VIEW_KEY_RIGHT);
+	if (ImGui::IsKeyPressed(ITEM_ID_PGUP)) view.process_char(VIEW_KEY_PAGE_UP);
+	if (ImGui::IsKeyPressed(ITEM_ID_PGDN)) view.process_char(VIEW_KEY_PAGE_DOWN);
+	if (ImGui::IsKeyPressed(ITEM_ID_HOME)) view.process_char(ctrl ? VIEW_KEY_CTRL_HOME : VIEW_KEY_HOME);
+	if (ImGui::IsKeyPressed(ITEM_ID_END)) view.process_char(ctrl ? VIEW_KEY_CTRL_END : VIEW_KEY_END);
+}
+
+} // anonymous namespace
+
+const osd_module_creator DEBUG_IMGUI = &module_creator<debug_imgui>;

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The ImGui debugger in the bgfx window on an X server of its own (Xvfb,
+# Mesa's software GL): the ZN test set stopped in the debugger shows the
+# console window over the emulated screen, so an ffmpeg grab of the window
+# differs inside the console's rectangle from a grab of the same system run
+# without the debugger. The debugger's grab is kept in the artefact folder
+# (the third argument).
+set -u
+unset GTEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_SHARD_STATUS_FILE
+vexo="$1"
+bgfx_folder="$2"
+artefacts="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+work=$(mktemp -d)
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+if [ -z "${VEXO_ZN_TECMO_BIOS:-}" ] || [ ! -f "$VEXO_ZN_TECMO_BIOS" ]; then
+  echo "no test BIOS at '${VEXO_ZN_TECMO_BIOS:-}'"
+  exit 1
+fi
+
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+run=
+trap '[ -n "$run" ] && kill $run 2>/dev/null; kill $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
+mkdir -p set
+"$python" "$here/../../vexo/drivers/zn/bios/mkset.py" "$vexo" "$(dirname "$VEXO_ZN_TECMO_BIOS")" set coh1002m || { echo "could not make the coh1002m set"; exit 1; }
+
+# the window's client area as ffmpeg's size and offset, once it is 640 x 480
+window_geometry() {
+  local id geometry
+  for _ in $(seq 600); do
+    id=$(xwininfo -root -tree 2>/dev/null | grep -F -- '[coh1002m]"' | awk '{print $1}' | head -n1)
+    if [ -n "$id" ]; then
+      geometry=$(xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h " " x "," y}')
+      case "$geometry" in 640x480\ *) echo "$geometry"; return 0 ;; esac
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# one frame of the window's area
+grab() {  # OUT GEOMETRY
+  local size=${2% *} offset=${2#* }
+  ffmpeg -loglevel error -y -f x11grab -video_size "$size" -i "$DISPLAY+$offset" -frames:v 1 "$1" </dev/null
+}
+
+# the console window's rectangle inside the 640 x 480 window: ImGui puts a
+# window without a position at (60, 60); the console is 680 wide
+console="580x420+60+60"
+
+# Grabs until two grabs in a row agree inside the console's rectangle and
+# the condition on the crop's mean brightness holds.
+grab_settled() {  # OUT GEOMETRY CONDITION
+  local last=none mean
+  for _ in $(seq 120); do
+    grab "$1.new.png" "$2" || { sleep 0.5; continue; }
+    convert "$1.new.png" -crop "$console" +repage "$1.crop.png" 2>/dev/null || { sleep 0.5; continue; }
+    mean=$(identify -format '%[fx:mean]' "$1.crop.png" 2>/dev/null)
+    if [ "$last" != none ] && [ "$(compare -metric AE "$1.crop.png" "$last" null: 2>&1)" = "0" ] && \
+       awk -v m="$mean" "BEGIN { exit !($3) }"; then
+      mv "$1.new.png" "$1"; return 0
+    fi
+    mv "$1.crop.png" "$1.last.png"; last="$1.last.png"
+    sleep 1
+  done
+  return 1
+}
+
+for mode in plain debug; do
+  args=
+  [ "$mode" = debug ] && args="-debug -debugger imgui"
+  # shellcheck disable=SC2086
+  "$vexo" coh1002m -rompath set -window -resolution0 640x480 -nofilter -video bgfx -bgfx_path "$bgfx_folder" $args -seconds_to_run 120 >"$mode.txt" 2>&1 &
+  run=$!
+  if geometry=$(window_geometry); then
+    # the debugger's console is light grey and white over the screen
+    condition="m + 0 > 0"
+    [ "$mode" = debug ] && condition="m + 0 > 0.5"
+    grab_settled "$mode.png" "$geometry" "$condition" || fail "the $mode run's window never settled: $(tail -n3 "$mode.txt")"
+  else
+    fail "no window for the $mode run: $(tail -n5 "$mode.txt")"
+  fi
+  kill $run 2>/dev/null; wait $run 2>/dev/null; run=
+done
+grep -qF "Invalid video value" debug.txt plain.txt && fail "a run took the fallback"
+grep -qF "requires the BGFX renderer" debug.txt && fail "the debugger refused the bgfx renderer"
+if [ -f debug.png ] && [ -f plain.png ]; then
+  mkdir -p "$artefacts" && cp debug.png "$artefacts/imgui_debugger.png"
+  differ=$(compare -metric AE -fuzz 10% \( debug.png -crop "$console" +repage \) \( plain.png -crop "$console" +repage \) null: 2>&1 | cut -d' ' -f1)
+  echo "inside the console's rectangle $differ of 243600 pixels differ past 10%"
+  awk -v d="$differ" 'BEGIN { exit !(d + 0 > 0.5 * 580 * 420) }' || fail "the debugger's grab differs from the plain run's in only $differ pixels"
+fi
+[ "$failures" -eq 0 ] && echo "imgui debugger window runs: all passed"
+exit $((failures > 0))
