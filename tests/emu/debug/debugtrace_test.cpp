@@ -1,6 +1,8 @@
 // What the debugger records of a run: trace files with loops folded and calls
 // stepped over, the visited PCs, the writer of a value, and the comments with
 // their file; over a PSX CPU running a program of the mipsel cross toolchain.
+#include "debug/debugbuf.h"
+
 #include "mipsel_program.h"
 
 #include "test_tempdir.h"
