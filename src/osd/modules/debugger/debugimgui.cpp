@@ -146,6 +146,7 @@ class debug_imgui : public osd_module, public debug_module
 {
 public:
 	debug_imgui() : osd_module("debugger", "imgui") { }
+	~debug_imgui() override { drop_areas(); }
 
 	int init(const osd_options &) override { return 0; }
 	void exit() override { }
@@ -184,6 +185,9 @@ private:
 	void frame(std::uint16_t width, std::uint16_t height);
 	void ui_target_size(std::uint16_t &width, std::uint16_t &height) const;
 	void cursor_to_mouse(debug_area *area, bool new_press);
+	// Forgets the windows' records; their views are the view manager's,
+	// which frees them with its machine.
+	void drop_areas();
 
 	running_machine *m_machine = nullptr;
 	std::int32_t m_mouse_x = 0, m_mouse_y = 0;
@@ -210,8 +214,23 @@ private:
 
 debug_imgui *debug_imgui::s_current = nullptr;
 
+void debug_imgui::drop_areas()
+{
+	for (debug_area *area : view_list)
+		delete area;
+	view_list.clear();
+	for (debug_area **area : { &view_main_console, &view_main_disasm, &view_main_regs })
+	{
+		delete *area;
+		*area = nullptr;
+	}
+	m_views_created = false;
+}
+
 void debug_imgui::init_debugger(running_machine &machine)
 {
+	// a machine before this one took its views with it
+	drop_areas();
 	m_machine = &machine;
 	m_mouse_button = false;
 	const char *const video = machine.options().value("video");

@@ -23,6 +23,12 @@
 #include <fstream>
 #include <sstream>
 
+// fontconfig keeps what Qt's font database asks of it for the whole process
+extern "C" const char *__lsan_default_suppressions()
+{
+	return "leak:libfontconfig\n";
+}
+
 namespace {
 
 using qt_test::QtDebuggerTest;
