@@ -217,16 +217,6 @@ public:
 	void load_cheats(const std::string &filename);
 
 	std::string &get_output_string(int row, ui::text_layout::text_justify justify);
-	// formats one output line into its slot, reusing the slot's storage
-	template <typename... Params>
-	void print_output(int row, ui::text_layout::text_justify justify, const std::string &format, Params &&...args)
-	{
-		m_format_stream.clear();
-		m_format_stream.seekp(0);
-		util::stream_format(m_format_stream, format, std::forward<Params>(args)...);
-		const auto &text = m_format_stream.vec();
-		get_output_string(row, justify).assign(text.data(), std::size_t(m_format_stream.tellp()));
-	}
 	// records one output line of a script for its slot; it is formatted when
 	// the slot is read, so a later line into the same slot costs the earlier
 	// one no formatting
