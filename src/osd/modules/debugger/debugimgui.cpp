@@ -1,6 +1,7 @@
 // The ImGui debugger: the console window with the state, disassembly and
-// console views and the command line, and the view windows the user opens,
-// all rebuilt every frame over the emulated screen in the bgfx window.
+// console views and the command line, the view windows the user opens, and
+// the dialogs that mount and create media images, all rebuilt every frame
+// over the emulated screen in the bgfx window.
 #include "debugmodules.h"
 #include "debugimgui.h"
 
@@ -20,6 +21,11 @@
 #include "osdepend.h"
 #include "render.h"
 #include "uiinput.h"
+
+#include "imagedev/floppy.h"
+
+#include "osdfile.h"
+#include "zippath.h"
 
 #include "imgui_layer.h"
 
@@ -189,19 +195,59 @@ private:
 	// which frees them with its machine.
 	void drop_areas();
 
+	enum class file_entry_kind { DRIVE = 0, DIR = 1, FILE = 2 };
+	// one line of the mount dialog's list
+	struct file_entry
+	{
+		file_entry_kind kind;
+		std::string name;
+		std::string full_path;
+	};
+	// one choice of the create dialog's format box
+	struct image_type_entry
+	{
+		floppy_image_format_t *format;
+		std::string name;
+		std::string description;
+	};
+
+	void draw_images_menu();
+	void refresh_filelist();
+	void draw_mount_dialog(const char *name);
+	void mount_image();
+	void refresh_typelist();
+	void draw_create_dialog(const char *name);
+	void create_image();
+	// creates the file at m_path unless something is there; asks over a file
+	void create_unless_there();
+	// false, with m_path unchanged, when the path does not fit
+	bool set_path(const std::string &path);
+	// the drive behind the dialog's image when it takes floppy formats
+	floppy_image_device *dialog_floppy() const;
+
 	running_machine *m_machine = nullptr;
 	std::int32_t m_mouse_x = 0, m_mouse_y = 0;
 	bool m_mouse_button = false;
 	bool m_prev_mouse_button = false;
 	bool m_running = false;
 	bool m_hide = false;
-	int m_win_count = 0;
+	int m_window_count = 0;
 	bool m_has_images = false;
 	bool m_views_created = false;
 	std::uint8_t m_key_char = 0;
 	ImVec2 m_char_size;
 	std::string m_font_name;
 	float m_font_size = 0.0f;
+	device_image_interface *m_dialog_image = nullptr;
+	bool m_filelist_refresh = false;
+	bool m_mount_open = false;
+	bool m_create_open = false;
+	bool m_create_confirm = false;
+	std::vector<file_entry> m_filelist;
+	std::vector<image_type_entry> m_typelist;
+	file_entry *m_selected_file = nullptr;
+	int m_format_index = 0;
+	char m_path[1024] = { };
 
 	std::vector<debug_area *> view_list;
 	debug_area *view_main_console = nullptr;
@@ -399,11 +445,11 @@ void debug_imgui::handle_keys()
 	if (pressed(ITEM_ID_F11) && debug) debug->single_step(1);
 	if (pressed(ITEM_ID_F12)) { if (debug) debug->go(); m_hide = true; }
 	const bool ctrl = ImGui::IsKeyDown(ITEM_ID_LCONTROL);
-	if (pressed(ITEM_ID_D) && ctrl) add_disasm(++m_win_count);
-	if (pressed(ITEM_ID_M) && ctrl) add_memory(++m_win_count);
-	if (pressed(ITEM_ID_B) && ctrl) add_bpoints(++m_win_count);
-	if (pressed(ITEM_ID_W) && ctrl) add_wpoints(++m_win_count);
-	if (pressed(ITEM_ID_L) && ctrl) add_log(++m_win_count);
+	if (pressed(ITEM_ID_D) && ctrl) add_disasm(++m_window_count);
+	if (pressed(ITEM_ID_M) && ctrl) add_memory(++m_window_count);
+	if (pressed(ITEM_ID_B) && ctrl) add_bpoints(++m_window_count);
+	if (pressed(ITEM_ID_W) && ctrl) add_wpoints(++m_window_count);
+	if (pressed(ITEM_ID_L) && ctrl) add_log(++m_window_count);
 }
 
 void debug_imgui::handle_console(running_machine *machine)
@@ -523,11 +569,11 @@ void debug_imgui::draw_console()
 		if (ImGui::BeginMenu("Debug"))
 		{
 			device_debug *const debug = visible_debug();
-			if (ImGui::MenuItem("New disassembly window", "Ctrl+D")) add_disasm(++m_win_count);
-			if (ImGui::MenuItem("New memory window", "Ctrl+M")) add_memory(++m_win_count);
-			if (ImGui::MenuItem("New breakpoints window", "Ctrl+B")) add_bpoints(++m_win_count);
-			if (ImGui::MenuItem("New watchpoints window", "Ctrl+W")) add_wpoints(++m_win_count);
-			if (ImGui::MenuItem("New log window", "Ctrl+L")) add_log(++m_win_count);
+			if (ImGui::MenuItem("New disassembly window", "Ctrl+D")) add_disasm(++m_window_count);
+			if (ImGui::MenuItem("New memory window", "Ctrl+M")) add_memory(++m_window_count);
+			if (ImGui::MenuItem("New breakpoints window", "Ctrl+B")) add_bpoints(++m_window_count);
+			if (ImGui::MenuItem("New watchpoints window", "Ctrl+W")) add_wpoints(++m_window_count);
+			if (ImGui::MenuItem("New log window", "Ctrl+L")) add_log(++m_window_count);
 			ImGui::Separator();
 			if (ImGui::MenuItem("Run", "F5")) { if (debug) debug->go(); m_running = true; }
 			if (ImGui::MenuItem("Go to next CPU", "F6")) { if (debug) debug->go_next_device(); m_running = true; }
@@ -551,6 +597,8 @@ void debug_imgui::draw_console()
 					ImGui::SetWindowCollapsed(area->title.c_str(), false);
 			ImGui::EndMenu();
 		}
+		if (m_has_images)
+			draw_images_menu();
 		ImGui::EndMenuBar();
 	}
 
@@ -578,6 +626,18 @@ void debug_imgui::draw_console()
 			view_main_console->command_pending = true;
 		if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && !ImGui::IsAnyItemActive() && !ImGui::IsMouseClicked(0))
 			ImGui::SetKeyboardFocusHere(-1);
+		if (m_mount_open)
+		{
+			ImGui::OpenPopup("Mount Image");
+			m_mount_open = false;
+		}
+		if (m_create_open)
+		{
+			ImGui::OpenPopup("Create Image");
+			m_create_open = false;
+		}
+		draw_mount_dialog("Mount Image");
+		draw_create_dialog("Create Image");
 		ImGui::PopItemWidth();
 	}
 	ImGui::EndChild();
@@ -860,6 +920,218 @@ void debug_imgui::handle_keys_views()
 	if (ImGui::IsKeyPressed(ITEM_ID_PGDN)) view.process_char(VIEW_KEY_PAGE_DOWN);
 	if (ImGui::IsKeyPressed(ITEM_ID_HOME)) view.process_char(ctrl ? VIEW_KEY_CTRL_HOME : VIEW_KEY_HOME);
 	if (ImGui::IsKeyPressed(ITEM_ID_END)) view.process_char(ctrl ? VIEW_KEY_CTRL_END : VIEW_KEY_END);
+}
+
+bool debug_imgui::set_path(const std::string &path)
+{
+	if (path.size() >= sizeof(m_path))
+		return false;
+	std::memcpy(m_path, path.c_str(), path.size() + 1);
+	return true;
+}
+
+floppy_image_device *debug_imgui::dialog_floppy() const
+{
+	if (!m_dialog_image || m_dialog_image->image_type() != IO_FLOPPYDISK)
+		return nullptr;
+	return dynamic_cast<floppy_image_device *>(&m_dialog_image->device());
+}
+
+void debug_imgui::draw_images_menu()
+{
+	if (!ImGui::BeginMenu("Images"))
+		return;
+	int number = 0;
+	for (device_image_interface &image : device_interface_iterator<device_image_interface>(m_machine->root_device()))
+	{
+		// what follows "##" keeps the labels of like devices apart
+		const char *const file = image.filename();
+		const std::string label = std::string(" ") + image.device().name() + " : " + (file ? file : "[Empty slot]") + "##" + std::to_string(++number);
+		if (!ImGui::BeginMenu(label.c_str()))
+			continue;
+		if (ImGui::MenuItem("Mount..."))
+		{
+			m_dialog_image = &image;
+			m_filelist_refresh = true;
+			m_mount_open = true;
+			m_selected_file = nullptr;
+			// a path too long for the field leaves it empty
+			if (!set_path(image.exists() ? util::zippath_parent(image.filename()) : image.working_directory()))
+				m_path[0] = '\0';
+		}
+		if (ImGui::MenuItem("Unmount"))
+			image.unload();
+		ImGui::Separator();
+		if (image.is_creatable() && ImGui::MenuItem("Create..."))
+		{
+			m_dialog_image = &image;
+			m_create_open = true;
+			m_create_confirm = false;
+			refresh_typelist();
+			if (!set_path(image.working_directory()))
+				m_path[0] = '\0';
+		}
+		ImGui::EndMenu();
+	}
+	ImGui::EndMenu();
+}
+
+void debug_imgui::refresh_filelist()
+{
+	m_filelist.clear();
+	m_selected_file = nullptr;
+	m_filelist_refresh = false;
+
+	const std::string path(m_path);
+	util::zippath_directory::ptr directory;
+	if (util::zippath_directory::open(path, directory) != osd_file::error::NONE)
+		return;
+	for (int n = 0; const char *const volume = osd_get_volume_name(n); ++n)
+		m_filelist.push_back({ file_entry_kind::DRIVE, volume, volume });
+	const std::size_t volumes = m_filelist.size();
+	while (const osd::directory::entry *const entry = directory->readdir())
+	{
+		file_entry_kind kind;
+		if (entry->type == osd::directory::entry::entry_type::FILE)
+			kind = file_entry_kind::FILE;
+		else if (entry->type == osd::directory::entry::entry_type::DIR)
+			kind = file_entry_kind::DIR;
+		else
+			continue;
+		m_filelist.push_back({ kind, entry->name, util::zippath_combine(path, entry->name) });
+	}
+	directory.reset();
+
+	// std::string compares its bytes as unsigned values, a prefix first
+	std::sort(m_filelist.begin() + std::ptrdiff_t(volumes), m_filelist.end(),
+			[] (const file_entry &a, const file_entry &b) { return a.name < b.name; });
+}
+
+void debug_imgui::draw_mount_dialog(const char *name)
+{
+	if (!ImGui::BeginPopupModal(name, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+		return;
+	if (m_filelist_refresh)
+		refresh_filelist();
+	if (ImGui::InputText("##mountpath", m_path, sizeof(m_path), ImGuiInputTextFlags_EnterReturnsTrue))
+		m_filelist_refresh = true;
+	ImGui::Separator();
+
+	if (ImGui::ListBoxHeader("##filelist", int(m_filelist.size()), 15))
+	{
+		for (file_entry &entry : m_filelist)
+		{
+			static const char *const prefixes[] = { "[DRIVE] ", "[DIR]   ", "[FILE]  " };
+			const std::string label = prefixes[int(entry.kind)] + entry.name;
+			if (ImGui::Selectable(label.c_str(), m_selected_file == &entry, ImGuiSelectableFlags_AllowDoubleClick))
+			{
+				m_selected_file = &entry;
+				if (ImGui::IsMouseDoubleClicked(0))
+					mount_image();
+			}
+		}
+		ImGui::ListBoxFooter();
+	}
+	ImGui::Separator();
+
+	if (ImGui::Button("Cancel##mount"))
+		ImGui::CloseCurrentPopup();
+	ImGui::SameLine();
+	if (ImGui::Button("OK##mount"))
+		mount_image();
+	ImGui::EndPopup();
+}
+
+void debug_imgui::mount_image()
+{
+	if (!m_selected_file)
+		return;
+	const file_entry &entry = *m_selected_file;
+	if (entry.kind == file_entry_kind::FILE)
+	{
+		// a failed load is the image system's to report
+		m_dialog_image->load(entry.full_path);
+		ImGui::CloseCurrentPopup();
+		return;
+	}
+	util::zippath_directory::ptr directory;
+	if (util::zippath_directory::open(entry.full_path, directory) != osd_file::error::NONE)
+		return;
+	directory.reset();
+	if (set_path(entry.full_path))
+		m_filelist_refresh = true;
+}
+
+void debug_imgui::refresh_typelist()
+{
+	m_typelist.clear();
+	floppy_image_device *const floppy = dialog_floppy();
+	if (floppy && !m_dialog_image->formats().empty())
+		for (floppy_image_format_t *format = floppy->get_formats(); format; format = format->next)
+			if (format->supports_save())
+				m_typelist.push_back({ format, format->name(), format->description() });
+	if (m_format_index < 0 || std::size_t(m_format_index) >= m_typelist.size())
+		m_format_index = 0;
+}
+
+void debug_imgui::draw_create_dialog(const char *name)
+{
+	if (!ImGui::BeginPopupModal(name, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+		return;
+	ImGui::LabelText("##static1", "Filename:");
+	ImGui::SameLine();
+	if (ImGui::InputText("##createfilename", m_path, sizeof(m_path), ImGuiInputTextFlags_EnterReturnsTrue))
+		create_unless_there();
+
+	if (m_dialog_image->image_type() == IO_FLOPPYDISK)
+	{
+		ImGui::Separator();
+		ImGui::LabelText("##static2", "Format:");
+		ImGui::SameLine();
+		std::string items;
+		for (const image_type_entry &type : m_typelist)
+			items.append(type.description).push_back('\0');
+		items.push_back('\0');
+		ImGui::Combo("##formatcombo", &m_format_index, items.c_str(), int(m_typelist.size()));
+	}
+
+	ImGui::Separator();
+	if (m_create_confirm)
+	{
+		ImGui::TextUnformatted("File already exists.  Are you sure you wish to overwrite it?");
+		ImGui::Separator();
+	}
+	if (ImGui::Button("Cancel##mount"))
+		ImGui::CloseCurrentPopup();
+	ImGui::SameLine();
+	if (ImGui::Button("OK##mount"))
+	{
+		if (m_create_confirm)
+			create_image();
+		else
+			create_unless_there();
+	}
+	ImGui::EndPopup();
+}
+
+void debug_imgui::create_unless_there()
+{
+	const std::unique_ptr<osd::directory::entry> there = osd_stat(m_path);
+	if (!there || there->type == osd::directory::entry::entry_type::NONE)
+		create_image();
+	else if (there->type == osd::directory::entry::entry_type::FILE)
+		m_create_confirm = true;
+}
+
+void debug_imgui::create_image()
+{
+	// a failed create is the image system's to report; the dialog stays
+	if (m_dialog_image->create(m_path, nullptr, nullptr) != image_init_result::PASS)
+		return;
+	floppy_image_device *const floppy = dialog_floppy();
+	if (floppy && std::size_t(m_format_index) < m_typelist.size())
+		floppy->setup_write(m_typelist[std::size_t(m_format_index)].format);
+	ImGui::CloseCurrentPopup();
 }
 
 } // anonymous namespace
