@@ -1,6 +1,7 @@
 // The ImGui debugger on the Z80 test system stopped in the debugger: frames
 // run over the ImGui layer's sink, with a fake keyboard, UI mouse and
-// character events, and the checks read ImGui's windows and draw lists.
+// character events, and the checks read ImGui's windows and draw lists (the
+// text drawn is read back from the glyphs' quads).
 #include "debugimgui.h"
 #include "debugmodules.h"
 #include "osdmodkinds.h"
@@ -11,10 +12,14 @@
 #include "../input_test_support.h"
 #include "../machine_access.h"
 
+#include "floppy_fixture.h"
+
 #include "debug/dvdisasm.h"
 #include "debug/dvmemory.h"
 #include "emuopts.h"
+#include "imagedev/floppy.h"
 #include "inputdev.h"
+#include "mfi_dsk.h"
 #include "render.h"
 #include "uiinput.h"
 
@@ -24,7 +29,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +65,20 @@ struct debugger_setup
 	const char *font_size = "0";
 	bool context = true;
 };
+
+// The system with a floppy drive of the real kind behind the test's media
+// devices: it takes MFI images, which it can save, and the fixture's format
+// that cannot.
+z80_system_setup with_floppy_drive()
+{
+	z80_system_setup setup;
+	setup.more_devices = [] (machine_config &config)
+	{
+		static const floppy_format_type formats[] = { FLOPPY_MFI_FORMAT, floppy_fixture::readonly_formats[0], nullptr };
+		dynamic_cast<floppy_image_device &>(config.device_add("fdrive", FLOPPY_35_DD, 0)).set_formats(formats);
+	};
+	return setup;
+}
 
 // the system, the module and the ImGui context the renderer would make
 class imgui_debugger
@@ -129,7 +154,7 @@ public:
 	}
 
 	frame_sink sink;
-	z80_test_system system;
+	z80_test_system system{ with_floppy_drive() };
 	std::unique_ptr<osd_module> module;
 	emu_test::fake_item keys[121];
 	render_target *target = nullptr;
@@ -472,6 +497,424 @@ TEST(ImguiDebugger, AClickPutsTheCursorOnTheCellButNotAPressDraggedIn)
 		else
 			debugger.press(k.item);
 		EXPECT_EQ(k.row, view->cursor_position().y);
+	}
+}
+
+// One line of text as the last frame drew it into a window, read back from
+// the glyph quads of its draw list: the characters with the x of each, the
+// gaps between glyphs turned into spaces.
+struct drawn_row
+{
+	const ImGuiWindow *window;
+	float y;
+	std::string text;
+	std::vector<float> x;
+};
+
+// the rows of every window drawn in the last frame, back to front
+std::vector<drawn_row> drawn_rows()
+{
+	const ImFont &font = *ImGui::GetIO().Fonts->Fonts[0];
+	std::map<std::pair<float, float>, const ImFontGlyph *> by_uv;
+	for (const ImFontGlyph &glyph : font.Glyphs)
+		if (glyph.Visible)
+			by_uv[{ glyph.U0, glyph.V0 }] = &glyph;
+	const float space = font.FindGlyph(' ')->AdvanceX;
+
+	// popups over the other windows, and each drawn over those begun before it
+	std::vector<const ImGuiWindow *> windows;
+	for (const ImGuiWindow *window : GImGui->Windows)
+		if (window->Active)
+			windows.push_back(window);
+	auto front = [] (const ImGuiWindow *window) { return std::make_pair((window->RootWindow->Flags & ImGuiWindowFlags_Popup) != 0, window->BeginOrderWithinContext); };
+	std::sort(windows.begin(), windows.end(), [&front] (const ImGuiWindow *a, const ImGuiWindow *b) { return front(a) < front(b); });
+
+	std::vector<drawn_row> rows;
+	for (const ImGuiWindow *window : windows)
+	{
+		// glyph origins by line, a glyph quad being four vertices from its top left
+		std::map<float, std::vector<std::pair<float, const ImFontGlyph *> > > lines;
+		const ImVector<ImDrawVert> &vertices = window->DrawList->VtxBuffer;
+		for (int i = 0; i + 2 < vertices.Size; ++i)
+		{
+			const auto found = by_uv.find({ vertices[i].uv.x, vertices[i].uv.y });
+			if (found == by_uv.end() || vertices[i + 2].uv.x != found->second->U1 || vertices[i + 2].uv.y != found->second->V1)
+				continue;
+			lines[vertices[i].pos.y - found->second->Y0].emplace_back(vertices[i].pos.x - found->second->X0, found->second);
+			i += 3;
+		}
+		for (auto &[y, glyphs] : lines)
+		{
+			std::sort(glyphs.begin(), glyphs.end(), [] (const auto &a, const auto &b) { return a.first < b.first; });
+			drawn_row row{ window, y, "", {} };
+			float next = glyphs.front().first;
+			for (const auto &[x, glyph] : glyphs)
+			{
+				for (long gap = std::lround((x - next) / space); gap > 0; --gap)
+				{
+					row.x.push_back(next);
+					row.text += ' ';
+					next += space;
+				}
+				row.x.push_back(x);
+				row.text += char(glyph->Codepoint);
+				next = x + glyph->AdvanceX;
+			}
+			rows.push_back(std::move(row));
+		}
+	}
+	return rows;
+}
+
+// the rows of the front-most window whose name holds the part, top to bottom
+std::vector<std::string> rows_of(const std::string &name)
+{
+	std::vector<std::string> texts;
+	const ImGuiWindow *front = nullptr;
+	const std::vector<drawn_row> rows = drawn_rows();
+	for (const drawn_row &row : rows)
+		if (std::string(row.window->Name).find(name) != std::string::npos)
+			front = row.window;
+	for (const drawn_row &row : rows)
+		if (row.window == front)
+			texts.push_back(row.text);
+	return texts;
+}
+
+// the list of the mount dialog, empty when the dialog is not drawn
+std::vector<std::string> file_list()
+{
+	const ImGuiWindow *const dialog = ImGui::FindWindowByName("Mount Image");
+	// the list box is the dialog's one child region
+	return (dialog && dialog->Active) ? rows_of("Mount Image/") : std::vector<std::string>();
+}
+
+bool popup_shown(const char *name)
+{
+	const ImGuiWindow *const window = ImGui::FindWindowByName(name);
+	return window && window->Active;
+}
+
+// whether the front-most window whose name holds the part draws the text
+bool drawn(const std::string &name, const std::string &text)
+{
+	const std::vector<std::string> rows = rows_of(name);
+	return std::any_of(rows.begin(), rows.end(), [&text] (const std::string &row) { return row.find(text) != std::string::npos; });
+}
+
+// The ImGui debugger at a stop, with a folder of the test's own: clicks on
+// drawn text, typing into the dialogs' fields and the menus that open them.
+class mouse_debugger : public imgui_debugger
+{
+public:
+	mouse_debugger() { first_stop(); }
+
+	// A click, or a double click, on the first character of the text in the
+	// front-most window drawing it whose name holds the part given.
+	void click(const std::string &text, bool twice = false, const std::string &where = "")
+	{
+		const std::vector<drawn_row> rows = drawn_rows();
+		const auto row = std::find_if(rows.rbegin(), rows.rend(), [&] (const drawn_row &r)
+				{ return r.text.find(text) != std::string::npos && std::string(r.window->Name).find(where) != std::string::npos; });
+		ASSERT_NE(rows.rend(), row) << "no \"" << text << "\" drawn";
+		click_at(row->x[row->text.find(text)] + 2, row->y + 4, twice);
+	}
+	void click_at(float at_x, float at_y, bool twice = false)
+	{
+		const int x = int(at_x), y = int(at_y);
+		machine().ui_input().push_mouse_move_event(target, x, y);
+		frame();
+		for (int n = 0; n < (twice ? 2 : 1); ++n)
+		{
+			// A click counts as the second of a double click when it comes
+			// soon enough after the one before: the first never does, the
+			// second always, whatever the machine's load.
+			ImGui::GetIO().MouseDoubleClickTime = n ? 600.0f : 0.0f;
+			mouse(x, y, true);
+			frame();
+			mouse(x, y, false);
+			frame();
+		}
+		frame();
+	}
+	// a line of the mount dialog's list
+	void pick(const std::string &line, bool twice = false) { click(line, twice, "Mount Image/"); }
+	// "Mount...", "Unmount" or "Create..." of the device whose label holds the text
+	void choose(const std::string &device, const char *item)
+	{
+		click("Images");
+		click(device);
+		click(item);
+	}
+	// replaces the path in the dialog's field (its text begins with "/"), and presses Enter
+	void retype(const char *dialog, const std::string &text, bool enter = true)
+	{
+		const std::vector<drawn_row> rows = drawn_rows();
+		const auto row = std::find_if(rows.begin(), rows.end(), [dialog] (const drawn_row &r)
+				{ return std::string(r.window->Name) == dialog && r.text.find('/') != std::string::npos; });
+		ASSERT_NE(rows.end(), row) << "no path in " << dialog;
+		click_at(row->x[row->text.find('/')] + 2, row->y + 4);
+		press(ITEM_ID_A, { ITEM_ID_LCONTROL });
+		type(text);
+		if (enter)
+			press(ITEM_ID_ENTER);
+		frame();
+	}
+
+	// writes a file below the test's folder, making the folders on its way
+	std::string put(const std::string &name, const std::string &text)
+	{
+		std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
+		return dir.write(name, text);
+	}
+
+	vexo_test::temp_dir dir{ "imgui_images" };
+};
+
+std::string image_file_text(const std::string &path)
+{
+	if (!std::filesystem::is_regular_file(path))
+		return "";
+	std::ifstream file(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(ImguiImageDialogs, MenuLabelsAndWhereMountStarts)
+{
+	mouse_debugger d;
+	d.put("work/in_work", "w");
+	const std::string mounted = d.put("held/disk.img", "disk");
+	d.system.cassette().set_working_directory(d.dir / "work");
+	ASSERT_EQ(image_init_result::PASS, d.system.floppy().load(mounted));
+
+	d.click("Images");
+	EXPECT_EQ((std::vector<std::string>{ "Test Floppy Drive : " + mounted, "Test Cassette Deck : [Empty slot]",
+			"Test Hard Disk : [Empty slot]", "3.5\" double density floppy drive : [Empty slot]" }), rows_of("##Menu_"));
+	// the hard disk cannot create images
+	d.click("Test Hard Disk");
+	EXPECT_EQ((std::vector<std::string>{ "Mount...", "Unmount" }), rows_of("##Menu_"));
+	d.click("Images");
+
+	struct start_case { const char *device; std::vector<std::string> list; };
+	const start_case cases[] = {
+		{ "Test Cassette Deck", { "[DRIVE] /", "[DIR]   ..", "[FILE]  in_work" } },
+		{ "Test Floppy Drive", { "[DRIVE] /", "[DIR]   ..", "[FILE]  disk.img" } },
+	};
+	for (const start_case &c : cases)
+	{
+		SCOPED_TRACE(c.device);
+		d.choose(c.device, "Mount...");
+		EXPECT_EQ(c.list, file_list());
+		d.click("Cancel");
+		EXPECT_FALSE(popup_shown("Mount Image"));
+	}
+
+	d.choose("Test Floppy Drive", "Unmount");
+	EXPECT_EQ(nullptr, d.system.floppy().filename());
+}
+
+TEST(ImguiImageDialogs, TheListIsSortedBytewiseAsLsInTheCLocaleSortsIt)
+{
+	mouse_debugger d;
+	for (const char *name : { "a", "B", "ab", "Ba", "_x", "0" })
+		d.put(std::string("list/") + name, "");
+	std::filesystem::create_directory(d.dir / "list/b");
+	std::filesystem::create_directory(d.dir / "list/A b");
+	d.system.cassette().set_working_directory(d.dir / "list");
+	d.choose("Test Cassette Deck", "Mount...");
+
+	std::vector<std::string> expected{ "[DRIVE] /" };
+	FILE *const ls = popen(("LC_ALL=C ls -a '" + d.dir / "list" + "'").c_str(), "r");
+	ASSERT_NE(nullptr, ls);
+	char line[256];
+	while (std::fgets(line, sizeof(line), ls))
+	{
+		std::string name(line, std::strcspn(line, "\n"));
+		if (name != ".")
+			expected.push_back((std::filesystem::is_directory(d.dir / "list/" + name) ? "[DIR]   " : "[FILE]  ") + name);
+	}
+	EXPECT_EQ(0, pclose(ls));
+	EXPECT_EQ(expected, file_list());
+	EXPECT_EQ((std::vector<std::string>{ "[DRIVE] /", "[DIR]   ..", "[FILE]  0", "[DIR]   A b", "[FILE]  B", "[FILE]  Ba",
+			"[FILE]  _x", "[FILE]  a", "[FILE]  ab", "[DIR]   b" }), file_list());
+}
+
+TEST(ImguiImageDialogs, BrowsingEntersClimbsAndMountsAFile)
+{
+	mouse_debugger d;
+	d.put("top/mid/deep.img", "deep");
+	d.put("top/mid/other.img", "x");
+	d.system.cassette().set_working_directory(d.dir / "top");
+	d.choose("Test Cassette Deck", "Mount...");
+	const std::vector<std::string> top{ "[DRIVE] /", "[DIR]   ..", "[DIR]   mid" };
+	const std::vector<std::string> mid{ "[DRIVE] /", "[DIR]   ..", "[FILE]  deep.img", "[FILE]  other.img" };
+	ASSERT_EQ(top, file_list());
+
+	// a single click selects; OK with nothing selected does nothing
+	d.click("OK");
+	EXPECT_EQ(top, file_list());
+	d.pick("[DIR]   mid");
+	EXPECT_EQ(top, file_list());
+	d.pick("[DIR]   mid", true);
+	EXPECT_EQ(mid, file_list());
+	d.pick("[DIR]   ..", true);
+	EXPECT_EQ(top, file_list());
+	d.pick("[DIR]   mid");
+	d.click("OK");
+	EXPECT_EQ(mid, file_list());
+	// the rebuilt list has nothing selected
+	d.click("OK");
+	EXPECT_TRUE(popup_shown("Mount Image"));
+	EXPECT_EQ(0, d.system.cassette().loads);
+
+	d.pick("[FILE]  deep.img", true);
+	EXPECT_FALSE(popup_shown("Mount Image"));
+	EXPECT_EQ(d.dir / "top/mid/deep.img", std::string(d.system.cassette().filename()));
+	EXPECT_EQ((std::vector<u8>{ 'd', 'e', 'e', 'p' }), d.system.cassette().head);
+	// the next "Mount..." starts in the mounted file's folder
+	d.choose("Test Cassette Deck", "Mount...");
+	EXPECT_EQ(mid, file_list());
+}
+
+TEST(ImguiImageDialogs, APathThatIsNoFolderGivesAnEmptyList)
+{
+	mouse_debugger d;
+	const std::string file = d.put("f/plain.img", "p");
+	d.system.cassette().set_working_directory(d.dir / "f");
+	d.choose("Test Cassette Deck", "Mount...");
+	ASSERT_EQ((std::vector<std::string>{ "[DRIVE] /", "[DIR]   ..", "[FILE]  plain.img" }), file_list());
+	d.retype("Mount Image", file);
+	EXPECT_TRUE(popup_shown("Mount Image"));
+	EXPECT_EQ(std::vector<std::string>(), file_list());
+	// and another path lists again
+	d.retype("Mount Image", d.dir / "f");
+	EXPECT_EQ((std::vector<std::string>{ "[DRIVE] /", "[DIR]   ..", "[FILE]  plain.img" }), file_list());
+}
+
+TEST(ImguiImageDialogs, AFolderInAZipArchiveListsAndItsFileMounts)
+{
+	mouse_debugger d;
+	d.put("z/pack/inner/disk.img", "zipd");
+	ASSERT_EQ(0, std::system(("cd '" + d.dir / "z" + "' && zip -qr pack.zip pack && rm -r pack").c_str()));
+	d.system.cassette().set_working_directory(d.dir / "z");
+	d.choose("Test Cassette Deck", "Mount...");
+	ASSERT_EQ((std::vector<std::string>{ "[DRIVE] /", "[DIR]   ..", "[DIR]   pack.zip" }), file_list());
+	d.pick("[DIR]   pack.zip", true);
+	d.pick("[DIR]   pack", true);
+	d.pick("[DIR]   inner", true);
+	ASSERT_EQ((std::vector<std::string>{ "[DRIVE] /", "[DIR]   ..", "[FILE]  disk.img" }), file_list());
+	d.pick("[FILE]  disk.img", true);
+	EXPECT_FALSE(popup_shown("Mount Image"));
+	EXPECT_EQ((std::vector<u8>{ 'z', 'i', 'p', 'd' }), d.system.cassette().head);
+}
+
+TEST(ImguiImageDialogs, CreatingAsksBeforeItOverwritesAndNotOverAFolder)
+{
+	struct create_case { const char *name; bool asks; bool creates; };
+	const create_case cases[] = {
+		{ "new.wav", false, true },
+		{ "old.wav", true, true },
+		{ "folder", false, false },
+	};
+	for (const create_case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		mouse_debugger d;
+		d.put("old.wav", "old");
+		std::filesystem::create_directory(d.dir / "folder");
+		d.system.cassette().set_working_directory(d.dir.path());
+		d.choose("Test Cassette Deck", "Create...");
+		ASSERT_TRUE(popup_shown("Create Image"));
+		// a cassette takes no format
+		EXPECT_FALSE(drawn("Create Image", "Format:"));
+		d.retype("Create Image", d.dir / c.name);
+		EXPECT_EQ(c.asks, drawn("Create Image", "File already exists.  Are you sure you wish to overwrite it?"));
+		if (c.asks)
+		{
+			EXPECT_EQ("old", image_file_text(d.dir / c.name));
+			d.click("OK");
+		}
+		EXPECT_EQ(c.creates ? 1 : 0, d.system.cassette().creates);
+		EXPECT_EQ(!c.creates, popup_shown("Create Image"));
+		EXPECT_EQ(c.creates ? test_image_device::CREATED_HEADER : "", image_file_text(d.dir / c.name));
+	}
+}
+
+TEST(ImguiImageDialogs, TheFloppyDriveOffersTheFormatsThatSaveAndWritesThroughOne)
+{
+	mouse_debugger d;
+	floppy_image_device &drive = dynamic_cast<floppy_image_device &>(*d.machine().root_device().subdevice("fdrive"));
+	drive.set_working_directory(d.dir.path());
+	d.choose("3.5\" double density floppy drive", "Create...");
+	ASSERT_TRUE(popup_shown("Create Image"));
+	EXPECT_TRUE(drawn("Create Image", "Format:"));
+	d.click("Zarn floppy image");
+	EXPECT_EQ((std::vector<std::string>{ "Zarn floppy image" }), rows_of("##Combo_"));
+	d.click("Zarn floppy image", false, "##Combo_");
+	d.retype("Create Image", d.dir / "blank.mfi", false);
+	d.click("OK");
+	EXPECT_FALSE(popup_shown("Create Image"));
+	EXPECT_EQ("ZARNFLOPPYIMAGE", image_file_text(d.dir / "blank.mfi").substr(0, 15));
+}
+
+} // anonymous namespace
+
+namespace {
+
+// the view of the window opened last
+debug_view &last_view(imgui_debugger &debugger)
+{
+	debug_view *view = debugger.machine().debug_view()->first_view();
+	while (view->next())
+		view = view->next();
+	return *view;
+}
+
+TEST(ImguiDebugger, EnterInAnExpressionBoxPutsTheCursorOnTheTopRow)
+{
+	struct box_case { int item; const char *title; const char *region; const char *text; bool scrolls; };
+	const box_case cases[] = {
+		{ ITEM_ID_D, "1: Disassembly", "##disasm_output", "curpc", true },
+		{ ITEM_ID_M, "1: Memory", "##memory_output", "0", false },
+	};
+	for (const box_case &c : cases)
+	{
+		SCOPED_TRACE(c.title);
+		mouse_debugger d;
+		d.press(c.item, { ITEM_ID_LCONTROL });
+		ImGui::SetWindowPos(c.title, ImVec2(720, 60));
+		d.frame();
+		d.frame();
+		debug_view &view = last_view(d);
+		d.click(c.text, false, c.title);
+		d.press(ITEM_ID_A, { ITEM_ID_LCONTROL });
+		d.type("200");
+		d.press(ITEM_ID_ENTER);
+		d.frame();
+		const ImGuiWindow *const region = region_of(c.title, c.region);
+		ASSERT_NE(nullptr, region);
+		EXPECT_GT(view.visible_position().y, 0);
+		EXPECT_TRUE(view.cursor_visible());
+		EXPECT_EQ(view.visible_position().y, view.cursor_position().y);
+		EXPECT_EQ(c.scrolls ? float(view.visible_position().y) * ImGui::CalcTextSize("A").y : 0.0f, region->Scroll.y);
+	}
+}
+
+TEST(ImguiDebugger, DecreasingBytesPerLineStopsAtOneChunk)
+{
+	mouse_debugger d;
+	d.press(ITEM_ID_M, { ITEM_ID_LCONTROL });
+	ImGui::SetWindowPos("1: Memory", ImVec2(720, 60));
+	d.frame();
+	d.frame();
+	debug_view_memory &view = dynamic_cast<debug_view_memory &>(last_view(d));
+	const std::pair<u32, u32> cases[] = { { 16, 15 }, { 2, 1 }, { 1, 1 } };
+	for (const auto &[before, after] : cases)
+	{
+		view.set_chunks_per_row(before);
+		d.click("Options", false, "1: Memory");
+		d.click("Decrease bytes per line");
+		EXPECT_EQ(after, view.chunks_per_row()) << "from " << before;
 	}
 }
 

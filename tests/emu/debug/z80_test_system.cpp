@@ -57,7 +57,7 @@ const std::vector<u8> &z80_test_system::program()
 z80_test_system::z80_test_system(const z80_system_setup &setup)
 {
 	bool const devices = setup.devices;
-	m_mini = std::make_unique<mini_machine>([devices] (machine_config &config, device_t &)
+	m_mini = std::make_unique<mini_machine>([devices, more = setup.more_devices] (machine_config &config, device_t &)
 	{
 		if (!devices)
 			return;
@@ -68,6 +68,8 @@ z80_test_system::z80_test_system(const z80_system_setup &setup)
 		config.device_add("floppy", TEST_FLOPPY, 0);
 		config.device_add("cassette", TEST_CASSETTE, 0);
 		config.device_add("harddisk", TEST_HARDDISK, 0);
+		if (more)
+			more(config);
 	});
 	emu_options &options = m_mini->options();
 	options.set_value(OPTION_DEBUG, "1", PRIORITY_CMDLINE);

@@ -26,6 +26,7 @@
 #include "test_tempdir.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,6 +80,8 @@ struct z80_system_setup
 	bool devices = true;
 	// the debugger module the machine's debugger calls, if any
 	debug_module *front_end = nullptr;
+	// adds devices of the test's own behind the system's
+	std::function<void (machine_config &)> more_devices;
 };
 
 class z80_test_system

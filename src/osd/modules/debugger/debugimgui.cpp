@@ -624,7 +624,10 @@ void debug_imgui::draw_console()
 			flags |= ImGuiInputTextFlags_ReadOnly;
 		if (ImGui::InputText("##console_input", view_main_console->input, sizeof(view_main_console->input), flags, history_set))
 			view_main_console->command_pending = true;
-		if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) && !ImGui::IsAnyItemActive() && !ImGui::IsMouseClicked(0))
+		// Only the window and its child regions count: taking the focus
+		// back from an open menu or dialog would close it.
+		if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy) && !ImGui::IsAnyItemActive()
+				&& !ImGui::IsMouseClicked(0))
 			ImGui::SetKeyboardFocusHere(-1);
 		if (m_mount_open)
 		{
