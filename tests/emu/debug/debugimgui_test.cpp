@@ -610,12 +610,14 @@ public:
 	mouse_debugger() { first_stop(); }
 
 	// A click, or a double click, on the first character of the text in the
-	// front-most window drawing it whose name holds the part given.
+	// front-most window drawing it: any window, the one named, or with a name
+	// ending in "/" the child regions of the one named so.
 	void click(const std::string &text, bool twice = false, const std::string &where = "")
 	{
 		const std::vector<drawn_row> rows = drawn_rows();
+		auto in = [&where] (const std::string &name) { return where.empty() || name == where || (where.back() == '/' && name.rfind(where, 0) == 0); };
 		const auto row = std::find_if(rows.rbegin(), rows.rend(), [&] (const drawn_row &r)
-				{ return r.text.find(text) != std::string::npos && std::string(r.window->Name).find(where) != std::string::npos; });
+				{ return r.text.find(text) != std::string::npos && in(r.window->Name); });
 		ASSERT_NE(rows.rend(), row) << "no \"" << text << "\" drawn";
 		click_at(row->x[row->text.find(text)] + 2, row->y + 4, twice);
 	}
@@ -872,6 +874,8 @@ debug_view &last_view(imgui_debugger &debugger)
 
 TEST(ImguiDebugger, EnterInAnExpressionBoxPutsTheCursorOnTheTopRow)
 {
+	// The disassembly region scrolls to the top row (the listing of an
+	// address starts at it); the memory view scrolls itself, its region never.
 	struct box_case { int item; const char *title; const char *region; const char *text; bool scrolls; };
 	const box_case cases[] = {
 		{ ITEM_ID_D, "1: Disassembly", "##disasm_output", "curpc", true },
@@ -882,21 +886,39 @@ TEST(ImguiDebugger, EnterInAnExpressionBoxPutsTheCursorOnTheTopRow)
 		SCOPED_TRACE(c.title);
 		mouse_debugger d;
 		d.press(c.item, { ITEM_ID_LCONTROL });
-		ImGui::SetWindowPos(c.title, ImVec2(720, 60));
+		ImGui::SetWindowPos(c.title, ImVec2(760, 60));
 		d.frame();
 		d.frame();
 		debug_view &view = last_view(d);
+		ImGuiWindow *const region = region_of(c.title, c.region);
+		ASSERT_NE(nullptr, region);
+		const float h = ImGui::CalcTextSize("A").y;
+		ImGui::SetScrollY(region, 5 * h);
+		d.frame();
+		d.frame();
+		const float before = region->Scroll.y;
+		view.set_cursor_position(debug_view_xy(3, 9));
+		view.set_cursor_visible(false);
+
 		d.click(c.text, false, c.title);
 		d.press(ITEM_ID_A, { ITEM_ID_LCONTROL });
 		d.type("200");
 		d.press(ITEM_ID_ENTER);
 		d.frame();
-		const ImGuiWindow *const region = region_of(c.title, c.region);
-		ASSERT_NE(nullptr, region);
-		EXPECT_GT(view.visible_position().y, 0);
 		EXPECT_TRUE(view.cursor_visible());
 		EXPECT_EQ(view.visible_position().y, view.cursor_position().y);
-		EXPECT_EQ(c.scrolls ? float(view.visible_position().y) * ImGui::CalcTextSize("A").y : 0.0f, region->Scroll.y);
+		if (c.scrolls)
+		{
+			EXPECT_EQ(5 * h, before);
+			EXPECT_EQ(float(view.visible_position().y) * h, region->Scroll.y);
+			EXPECT_NE(before, region->Scroll.y);
+		}
+		else
+		{
+			// row 0x20 holds address 0x200
+			EXPECT_EQ(0x20, view.visible_position().y);
+			EXPECT_EQ(0.0f, region->Scroll.y);
+		}
 	}
 }
 
