@@ -852,7 +852,8 @@ TEST(ImguiImageDialogs, TheFloppyDriveOffersTheFormatsThatSaveAndWritesThroughOn
 	EXPECT_TRUE(drawn("Create Image", "Format:"));
 	d.click("Zarn floppy image");
 	EXPECT_EQ((std::vector<std::string>{ "Zarn floppy image" }), rows_of("##Combo_"));
-	d.click("Zarn floppy image", false, "##Combo_");
+	// the choice in the open box, drawn over the dialog
+	d.click("Zarn floppy image");
 	d.retype("Create Image", d.dir / "blank.mfi", false);
 	d.click("OK");
 	EXPECT_FALSE(popup_shown("Create Image"));
