@@ -715,6 +715,22 @@ TEST(ImguiImageDialogs, MenuLabelsAndWhereMountStarts)
 	EXPECT_EQ(nullptr, d.system.floppy().filename());
 }
 
+TEST(ImguiImageDialogs, AStartingFolderTooLongForTheFieldLeavesItEmpty)
+{
+	mouse_debugger d;
+	for (const std::size_t length : { std::size_t(1023), std::size_t(1024) })
+	{
+		SCOPED_TRACE(length);
+		const std::string folder = "/" + std::string(length - 1, 'x');
+		d.system.cassette().set_working_directory(folder);
+		d.choose("Test Cassette Deck", "Create...");
+		ASSERT_TRUE(popup_shown("Create Image"));
+		// the field shows the start of a path that fits
+		EXPECT_EQ(length < 1024, drawn("Create Image", "/xxx"));
+		d.click("Cancel");
+	}
+}
+
 TEST(ImguiImageDialogs, TheListIsSortedBytewiseAsLsInTheCLocaleSortsIt)
 {
 	mouse_debugger d;
