@@ -275,8 +275,12 @@ void debug_imgui::drop_areas()
 
 void debug_imgui::init_debugger(running_machine &machine)
 {
-	// a machine before this one took its views with it
+	// a machine before this one took its views and its image devices with it
 	drop_areas();
+	m_dialog_image = nullptr;
+	m_selected_file = nullptr;
+	m_filelist.clear();
+	m_typelist.clear();
 	m_machine = &machine;
 	m_mouse_button = false;
 	const char *const video = machine.options().value("video");
@@ -1014,6 +1018,13 @@ void debug_imgui::draw_mount_dialog(const char *name)
 {
 	if (!ImGui::BeginPopupModal(name, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
 		return;
+	// left open over a machine that is gone
+	if (!m_dialog_image)
+	{
+		ImGui::CloseCurrentPopup();
+		ImGui::EndPopup();
+		return;
+	}
 	if (m_filelist_refresh)
 		refresh_filelist();
 	if (ImGui::InputText("##mountpath", m_path, sizeof(m_path), ImGuiInputTextFlags_EnterReturnsTrue))
@@ -1081,6 +1092,13 @@ void debug_imgui::draw_create_dialog(const char *name)
 {
 	if (!ImGui::BeginPopupModal(name, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
 		return;
+	// left open over a machine that is gone
+	if (!m_dialog_image)
+	{
+		ImGui::CloseCurrentPopup();
+		ImGui::EndPopup();
+		return;
+	}
 	ImGui::LabelText("##static1", "Filename:");
 	ImGui::SameLine();
 	if (ImGui::InputText("##createfilename", m_path, sizeof(m_path), ImGuiInputTextFlags_EnterReturnsTrue))
