@@ -212,6 +212,8 @@ private:
 	};
 
 	void draw_images_menu();
+	// the modal popup of the name when it is open, with an image device to act on
+	bool begin_dialog(const char *name);
 	void refresh_filelist();
 	void draw_mount_dialog(const char *name);
 	void mount_image();
@@ -1014,17 +1016,22 @@ void debug_imgui::refresh_filelist()
 			[] (const file_entry &a, const file_entry &b) { return a.name < b.name; });
 }
 
-void debug_imgui::draw_mount_dialog(const char *name)
+bool debug_imgui::begin_dialog(const char *name)
 {
 	if (!ImGui::BeginPopupModal(name, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
-		return;
+		return false;
+	if (m_dialog_image)
+		return true;
 	// left open over a machine that is gone
-	if (!m_dialog_image)
-	{
-		ImGui::CloseCurrentPopup();
-		ImGui::EndPopup();
+	ImGui::CloseCurrentPopup();
+	ImGui::EndPopup();
+	return false;
+}
+
+void debug_imgui::draw_mount_dialog(const char *name)
+{
+	if (!begin_dialog(name))
 		return;
-	}
 	if (m_filelist_refresh)
 		refresh_filelist();
 	if (ImGui::InputText("##mountpath", m_path, sizeof(m_path), ImGuiInputTextFlags_EnterReturnsTrue))
@@ -1090,15 +1097,8 @@ void debug_imgui::refresh_typelist()
 
 void debug_imgui::draw_create_dialog(const char *name)
 {
-	if (!ImGui::BeginPopupModal(name, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+	if (!begin_dialog(name))
 		return;
-	// left open over a machine that is gone
-	if (!m_dialog_image)
-	{
-		ImGui::CloseCurrentPopup();
-		ImGui::EndPopup();
-		return;
-	}
 	ImGui::LabelText("##static1", "Filename:");
 	ImGui::SameLine();
 	if (ImGui::InputText("##createfilename", m_path, sizeof(m_path), ImGuiInputTextFlags_EnterReturnsTrue))
