@@ -68,16 +68,17 @@ struct debugger_setup
 	bool context = true;
 };
 
-// The system with a floppy drive of the real kind behind the test's media
-// devices: it takes MFI images, which it can save, and the fixture's format
-// that cannot.
-z80_system_setup with_floppy_drive()
+// The system with two floppy drives of the real kind behind the test's media
+// devices: one takes MFI images, which it can save, and the fixture's format
+// that cannot; the other the fixture's three formats, two of which save.
+z80_system_setup with_floppy_drives()
 {
 	z80_system_setup setup;
 	setup.more_devices = [] (machine_config &config)
 	{
 		static const floppy_format_type formats[] = { FLOPPY_MFI_FORMAT, floppy_fixture::readonly_formats[0], nullptr };
 		dynamic_cast<floppy_image_device &>(config.device_add("fdrive", FLOPPY_35_DD, 0)).set_formats(formats);
+		dynamic_cast<floppy_image_device &>(config.device_add("fdrive2", FLOPPY_35_HD, 0)).set_formats(floppy_fixture::all_formats);
 	};
 	return setup;
 }
@@ -156,7 +157,7 @@ public:
 	}
 
 	frame_sink sink;
-	z80_test_system system{ with_floppy_drive() };
+	z80_test_system system{ with_floppy_drives() };
 	std::unique_ptr<osd_module> module;
 	emu_test::fake_item keys[121];
 	render_target *target = nullptr;
@@ -693,7 +694,8 @@ TEST(ImguiImageDialogs, MenuLabelsAndWhereMountStarts)
 
 	d.click("Images");
 	EXPECT_EQ((std::vector<std::string>{ "Test Floppy Drive : " + mounted, "Test Cassette Deck : [Empty slot]",
-			"Test Hard Disk : [Empty slot]", "3.5\" double density floppy drive : [Empty slot]" }), rows_of("##Menu_"));
+			"Test Hard Disk : [Empty slot]", "3.5\" double density floppy drive : [Empty slot]",
+			"3.5\" high density floppy drive : [Empty slot]" }), rows_of("##Menu_"));
 	// the hard disk cannot create images
 	d.click("Test Hard Disk");
 	EXPECT_EQ((std::vector<std::string>{ "Mount...", "Unmount" }), rows_of("##Menu_"));
@@ -860,17 +862,28 @@ TEST(ImguiImageDialogs, CreatingAsksBeforeItOverwritesAndNotOverAFolder)
 	}
 }
 
-TEST(ImguiImageDialogs, TheFloppyDriveOffersTheFormatsThatSaveAndWritesThroughOne)
+TEST(ImguiImageDialogs, AFloppyDriveOffersItsFormatsThatSaveAndWritesThroughTheChosenOne)
 {
 	mouse_debugger d;
-	floppy_image_device &drive = dynamic_cast<floppy_image_device &>(*d.machine().root_device().subdevice("fdrive"));
-	drive.set_working_directory(d.dir.path());
-	d.choose("3.5\" double density floppy drive", "Create...");
+	for (const char *tag : { "fdrive", "fdrive2" })
+		dynamic_cast<device_image_interface &>(*d.machine().root_device().subdevice(tag)).set_working_directory(d.dir.path());
+
+	// the second choice of the drive with two, kept for the next dialog
+	d.choose("3.5\" high density floppy drive", "Create...");
 	ASSERT_TRUE(popup_shown("Create Image"));
 	EXPECT_TRUE(drawn("Create Image", "Format:"));
+	d.click("Fixture raw image");
+	EXPECT_EQ((std::vector<std::string>{ "Fixture raw image", "Fixture signed image" }), rows_of("##Combo_"));
+	// the choice in the open box, drawn over the dialog
+	d.click("Fixture signed image");
+	EXPECT_TRUE(drawn("Create Image", "Fixture signed image"));
+	d.click("Cancel");
+
+	// the drive with one starts at its first, and writes the image through it
+	d.choose("3.5\" double density floppy drive", "Create...");
+	ASSERT_TRUE(popup_shown("Create Image"));
 	d.click("Zarn floppy image");
 	EXPECT_EQ((std::vector<std::string>{ "Zarn floppy image" }), rows_of("##Combo_"));
-	// the choice in the open box, drawn over the dialog
 	d.click("Zarn floppy image");
 	d.retype("Create Image", d.dir / "blank.mfi", false);
 	d.click("OK");
