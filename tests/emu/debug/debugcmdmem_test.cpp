@@ -93,6 +93,99 @@ u64 read_unit(address_space &space, offs_t address, int bytes)
 	}
 }
 
+TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
+{
+	z80_test_system sys;
+	vexo_test::temp_dir dir("debug_mem");
+	std::string const whole = dir / "whole.bin";
+	sys.main_ram()[0x8000] = 0x5a;
+	sys.main_ram()[0xffff] = 0xa5;
+	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + whole + "\",0,0"));
+	std::string const ram(reinterpret_cast<const char *>(sys.main_ram().data()), sys.main_ram().size());
+	ASSERT_EQ(0x10000U, contents(whole).size());
+	EXPECT_EQ(sha1(dir.write("ram.bin", ram)), sha1(whole));
+
+	std::string const part = dir / "part.bin";
+	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + part + "\",5,3"));
+	EXPECT_EQ(ram.substr(5, 3), contents(part));
+	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + part + "\",5,0"));
+	EXPECT_EQ("", contents(part));
+
+	// four bytes made by Python's struct
+	std::string const four = dir / "four.bin";
+	ASSERT_EQ(0, vexo_test::run("python3 -c 'import struct,sys; open(sys.argv[1],\"wb\").write(struct.pack(\"<I\", 0x44332211))' " + vexo_test::quote(four)).status);
+	EXPECT_EQ(lines{ "Data loaded successfully to memory : 0x9000 to 0x9003" }, sys.command("load \"" + four + "\",9000"));
+	EXPECT_EQ(0x11, sys.main_ram()[0x9000]);
+	EXPECT_EQ(0x44, sys.main_ram()[0x9003]);
+	EXPECT_EQ(lines{ "I/O error, load failed" }, sys.command("load \"" + four + "\",a000,8"));
+	EXPECT_EQ(0x44, sys.main_ram()[0xa003]) << "the file's units stay loaded";
+	EXPECT_EQ(lines{ "Length specified too large, load failed" }, sys.command("load \"" + four + "\",fff0,20"));
+	EXPECT_EQ(lines{ "I/O error, load failed" }, sys.command("load \"" + four + "\",b000,0"));
+	EXPECT_EQ(0x44, sys.main_ram()[0xb003]) << "length 0: until the file ends";
+
+	EXPECT_EQ(lines{ "Error opening file 'nosuch.bin'" }, sys.command("load nosuch.bin,0"));
+	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/x.bin") + "'" }, sys.command("save \"" + (dir / "none/x.bin") + "\",0,1"));
+	if (std::ifstream("/dev/full"))
+	{
+		EXPECT_EQ(lines{ "Error writing file '/dev/full'" }, sys.command("save \"/dev/full\",0,0"));
+	}
+}
+
+TEST(DebuggerMemCommands, DumpsMatchPython)
+{
+	z80_test_system sys;
+	vexo_test::temp_dir dir("debug_dump");
+	for (int i = 0; i < 0x20; ++i)
+		sys.main_ram()[0x100 + i] = u8(0x28 + 3 * i);
+	std::string const bin = dir / "mem.bin";
+	ASSERT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + bin + "\",100,18"));
+
+	struct dump_case
+	{
+		const char *params;
+		const char *width;
+		const char *row;
+	};
+	for (dump_case const c : { dump_case{ "", "1", "16" }, dump_case{ ",2", "2", "16" }, dump_case{ ",4,1,8", "4", "8" } })
+	{
+		SCOPED_TRACE(c.params);
+		std::string const text = dir / "dump.txt";
+		EXPECT_EQ(lines{ "Data dumped successfully" }, sys.command("dump \"" + text + "\",100,18" + c.params));
+		// items of the width, little-endian, blanks after the end, the text column
+		std::string const script = std::string("import sys\n"
+				"d = open(sys.argv[1], 'rb').read(); w = int(sys.argv[2]); r = int(sys.argv[3])\n"
+				"for i in range(0, len(d), r):\n"
+				"  s = '%04X: ' % (0x100 + i); t = '  '\n"
+				"  for j in range(0, r, w):\n"
+				"    if i + j >= len(d): s += ' ' + ' ' * (2 * w); continue\n"
+				"    b = d[i + j:i + j + w]; s += ' %0*X' % (2 * w, int.from_bytes(b, 'little'))\n"
+				"    t += ''.join(chr(c) if 0x20 <= c <= 0x7e else '.' for c in b)\n"
+				"  print(s + t)\n");
+		std::string const expected = vexo_test::run_command("python3 -c " + vexo_test::quote(script) + " " + vexo_test::quote(bin) + " " + c.width + " " + c.row);
+		EXPECT_EQ(expected, contents(text));
+	}
+
+	EXPECT_EQ(lines{ "Invalid width! (must be 1,2,4 or 8)" }, sys.command("dump x,0,10,3"));
+	EXPECT_EQ(lines{ "Invalid row size! (must be a positive multiple of 4)" }, sys.command("dump x,0,10,4,1,6"));
+	EXPECT_EQ(lines{ "Invalid row size! (must be a positive multiple of 1)" }, sys.command("dump x,0,10,1,1,0"));
+	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/d.txt") + "'" }, sys.command("dump \"" + (dir / "none/d.txt") + "\",0,10"));
+}
+
+TEST(DebuggerMemCommands, MemdumpListsEveryHandler)
+{
+	z80_test_system sys;
+	vexo_test::temp_dir dir("debug_memdump");
+	std::string const log = dir / "map.log";
+	EXPECT_EQ(lines{ "Dumping memory to " + log }, sys.command("memdump \"" + log + "\""));
+	std::string const text = contents(log);
+	for (const char *header : { "  device :maincpu space program read:\n", "  device :maincpu space program write:\n",
+			"  device :subcpu space program read:\n", "  device :subcpu space io write:\n" })
+		EXPECT_NE(std::string::npos, text.find(header)) << header;
+	EXPECT_NE(std::string::npos, text.find("0000 - ffff: ")) << text;
+	std::string const blocked = dir / "none/map.log";
+	EXPECT_EQ((lines{ "Dumping memory to " + blocked, "Error opening file '" + blocked + "'" }), sys.command("memdump \"" + blocked + "\""));
+}
+
 // Every address shift in both byte orders: Python's struct writes eight
 // host-order units, load puts them one an address step, save writes them
 // back, and cmp finds the two files the same. Shift 1 has no unit: save
@@ -222,99 +315,6 @@ TEST(DebuggerMemCommands, MemdumpCoversEverySpace)
 		++at;
 	}
 	EXPECT_EQ(text.size(), at);
-}
-
-TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
-{
-	z80_test_system sys;
-	vexo_test::temp_dir dir("debug_mem");
-	std::string const whole = dir / "whole.bin";
-	sys.main_ram()[0x8000] = 0x5a;
-	sys.main_ram()[0xffff] = 0xa5;
-	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + whole + "\",0,0"));
-	std::string const ram(reinterpret_cast<const char *>(sys.main_ram().data()), sys.main_ram().size());
-	ASSERT_EQ(0x10000U, contents(whole).size());
-	EXPECT_EQ(sha1(dir.write("ram.bin", ram)), sha1(whole));
-
-	std::string const part = dir / "part.bin";
-	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + part + "\",5,3"));
-	EXPECT_EQ(ram.substr(5, 3), contents(part));
-	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + part + "\",5,0"));
-	EXPECT_EQ("", contents(part));
-
-	// four bytes made by Python's struct
-	std::string const four = dir / "four.bin";
-	ASSERT_EQ(0, vexo_test::run("python3 -c 'import struct,sys; open(sys.argv[1],\"wb\").write(struct.pack(\"<I\", 0x44332211))' " + vexo_test::quote(four)).status);
-	EXPECT_EQ(lines{ "Data loaded successfully to memory : 0x9000 to 0x9003" }, sys.command("load \"" + four + "\",9000"));
-	EXPECT_EQ(0x11, sys.main_ram()[0x9000]);
-	EXPECT_EQ(0x44, sys.main_ram()[0x9003]);
-	EXPECT_EQ(lines{ "I/O error, load failed" }, sys.command("load \"" + four + "\",a000,8"));
-	EXPECT_EQ(0x44, sys.main_ram()[0xa003]) << "the file's units stay loaded";
-	EXPECT_EQ(lines{ "Length specified too large, load failed" }, sys.command("load \"" + four + "\",fff0,20"));
-	EXPECT_EQ(lines{ "I/O error, load failed" }, sys.command("load \"" + four + "\",b000,0"));
-	EXPECT_EQ(0x44, sys.main_ram()[0xb003]) << "length 0: until the file ends";
-
-	EXPECT_EQ(lines{ "Error opening file 'nosuch.bin'" }, sys.command("load nosuch.bin,0"));
-	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/x.bin") + "'" }, sys.command("save \"" + (dir / "none/x.bin") + "\",0,1"));
-	if (std::ifstream("/dev/full"))
-	{
-		EXPECT_EQ(lines{ "Error writing file '/dev/full'" }, sys.command("save \"/dev/full\",0,0"));
-	}
-}
-
-TEST(DebuggerMemCommands, DumpsMatchPython)
-{
-	z80_test_system sys;
-	vexo_test::temp_dir dir("debug_dump");
-	for (int i = 0; i < 0x20; ++i)
-		sys.main_ram()[0x100 + i] = u8(0x28 + 3 * i);
-	std::string const bin = dir / "mem.bin";
-	ASSERT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + bin + "\",100,18"));
-
-	struct dump_case
-	{
-		const char *params;
-		const char *width;
-		const char *row;
-	};
-	for (dump_case const c : { dump_case{ "", "1", "16" }, dump_case{ ",2", "2", "16" }, dump_case{ ",4,1,8", "4", "8" } })
-	{
-		SCOPED_TRACE(c.params);
-		std::string const text = dir / "dump.txt";
-		EXPECT_EQ(lines{ "Data dumped successfully" }, sys.command("dump \"" + text + "\",100,18" + c.params));
-		// items of the width, little-endian, blanks after the end, the text column
-		std::string const script = std::string("import sys\n"
-				"d = open(sys.argv[1], 'rb').read(); w = int(sys.argv[2]); r = int(sys.argv[3])\n"
-				"for i in range(0, len(d), r):\n"
-				"  s = '%04X: ' % (0x100 + i); t = '  '\n"
-				"  for j in range(0, r, w):\n"
-				"    if i + j >= len(d): s += ' ' + ' ' * (2 * w); continue\n"
-				"    b = d[i + j:i + j + w]; s += ' %0*X' % (2 * w, int.from_bytes(b, 'little'))\n"
-				"    t += ''.join(chr(c) if 0x20 <= c <= 0x7e else '.' for c in b)\n"
-				"  print(s + t)\n");
-		std::string const expected = vexo_test::run_command("python3 -c " + vexo_test::quote(script) + " " + vexo_test::quote(bin) + " " + c.width + " " + c.row);
-		EXPECT_EQ(expected, contents(text));
-	}
-
-	EXPECT_EQ(lines{ "Invalid width! (must be 1,2,4 or 8)" }, sys.command("dump x,0,10,3"));
-	EXPECT_EQ(lines{ "Invalid row size! (must be a positive multiple of 4)" }, sys.command("dump x,0,10,4,1,6"));
-	EXPECT_EQ(lines{ "Invalid row size! (must be a positive multiple of 1)" }, sys.command("dump x,0,10,1,1,0"));
-	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/d.txt") + "'" }, sys.command("dump \"" + (dir / "none/d.txt") + "\",0,10"));
-}
-
-TEST(DebuggerMemCommands, MemdumpListsEveryHandler)
-{
-	z80_test_system sys;
-	vexo_test::temp_dir dir("debug_memdump");
-	std::string const log = dir / "map.log";
-	EXPECT_EQ(lines{ "Dumping memory to " + log }, sys.command("memdump \"" + log + "\""));
-	std::string const text = contents(log);
-	for (const char *header : { "  device :maincpu space program read:\n", "  device :maincpu space program write:\n",
-			"  device :subcpu space program read:\n", "  device :subcpu space io write:\n" })
-		EXPECT_NE(std::string::npos, text.find(header)) << header;
-	EXPECT_NE(std::string::npos, text.find("0000 - ffff: ")) << text;
-	std::string const blocked = dir / "none/map.log";
-	EXPECT_EQ((lines{ "Dumping memory to " + blocked, "Error opening file '" + blocked + "'" }), sys.command("memdump \"" + blocked + "\""));
 }
 
 TEST(DebuggerMemCommands, FindMatchesCellsOfTheirSize)
