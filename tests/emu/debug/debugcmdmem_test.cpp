@@ -245,6 +245,37 @@ TEST(DebuggerMemCommands, SaveAndLoadRoundTripEveryShift)
 	}
 }
 
+// On a space of 16-bit words whose translation refuses one address: save
+// writes the unmap value there, load skips it, dump shows asterisks and one
+// space for it (and raises a width of 1 to the word without a message).
+TEST(DebuggerMemCommands, RefusedAddressesNeverFailATransfer)
+{
+	vexo_test::temp_dir dir("debug_refused");
+	shaped_machine m({ 16, -1, 16 });
+	address_space &space = m.space();
+	for (auto const &[address, word] : { std::pair<offs_t, u16>{ 0x40, 0x4241 }, { 0x41, 0x7777 }, { 0x42, 0x0a43 }, { 0x43, 0x4544 } })
+		space.write_word(address, word);
+	m.device().refused.insert(0x41);
+
+	std::string const saved = dir / "saved.bin";
+	std::string const expected = dir / "expected.bin";
+	EXPECT_EQ(lines{ "Data saved successfully" }, m.command("save \"" + saved + "\",40,4,:shaped"));
+	std::string const pack = util::string_format("import struct, sys; open(sys.argv[1], 'wb').write(struct.pack('<4H', 0x4241, 0x%X, 0x0a43, 0x4544))", u16(space.unmap()));
+	ASSERT_EQ(0, vexo_test::run("python3 -c " + vexo_test::quote(pack) + " " + vexo_test::quote(expected)).status);
+	EXPECT_EQ(0, vexo_test::run("cmp " + vexo_test::quote(expected) + " " + vexo_test::quote(saved)).status);
+
+	std::string const dumped = dir / "dump.txt";
+	EXPECT_EQ(lines{ "Data dumped successfully" }, m.command("dump \"" + dumped + "\",40,4,1,1,8,:shaped"));
+	EXPECT_EQ("0040:  4241 **** 0A43 4544" + std::string(4 * 5, ' ') + "  AB C.DE\n", contents(dumped));
+
+	std::string const words = dir / "words.bin";
+	std::string const four = "import struct, sys; open(sys.argv[1], 'wb').write(struct.pack('<4H', 0x1111, 0x2222, 0x3333, 0x4444))";
+	ASSERT_EQ(0, vexo_test::run("python3 -c " + vexo_test::quote(four) + " " + vexo_test::quote(words)).status);
+	EXPECT_EQ(lines{ "Data loaded successfully to memory : 0x40 to 0x43" }, m.command("load \"" + words + "\",40,4,:shaped"));
+	EXPECT_EQ((std::vector<u16>{ 0x1111, 0x7777, 0x3333, 0x4444 }),
+			(std::vector<u16>{ space.read_word(0x40), space.read_word(0x41), space.read_word(0x42), space.read_word(0x43) }));
+}
+
 // a translation that refuses writes at one address and everything at another
 TEST(DebuggerMemCommands, MapShowsEachKindOfAccess)
 {
