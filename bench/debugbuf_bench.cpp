@@ -1,7 +1,10 @@
 // The disassembly buffer's data cache over 64 KiB of RAM: units per host
 // second read in 16-byte lines going up and going down (a view scrolling
-// down and up), and one run's ratio of the two.
+// down and up), and one run's ratio of the two. And a traced Z80, which
+// builds a buffer per instruction: traced instructions per host second.
 #include "debug/debugbuf.h"
+
+#include "debug_z80_loop.h"
 
 #include "didisasm.h"
 #include "dimemory.h"
@@ -141,6 +144,27 @@ void BM_DebugBufBackwardWalk(benchmark::State &state)
 	state.SetItemsProcessed(state.iterations() * 2 * SPACE_BYTES);
 }
 BENCHMARK(BM_DebugBufBackwardWalk)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// the debugger tests' loop traced into /dev/null for ten frames at a time:
+// /0 folds the loop (two passes written, then only counted), /1 is "noloop"
+// (every instruction written)
+void BM_DebugBufTracedZ80(benchmark::State &state)
+{
+	bool const noloop = state.range(0) != 0;
+	vexo_bench::debug_z80::loop_system system(true, false);
+	device_debug &debug = *system.machine.root_device().subdevice("maincpu")->debug();
+	debugger_console &console = system.machine.debugger()->console();
+	console.execute_command(noloop ? "trace /dev/null,:maincpu,noloop" : "trace /dev/null,:maincpu", false);
+	system.run_frames(1);
+	u32 const start = debug.history_count();
+	for (auto _ : state)
+		system.run_frames(10);
+	state.SetItemsProcessed(s64(u32(debug.history_count() - start)));
+	console.execute_command("trace off", false);
+	if (system.machine.debugger()->cpu().execution_stopped())
+		state.SkipWithError("the traced run stopped");
+}
+BENCHMARK(BM_DebugBufTracedZ80)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace debugbuf_bench
 } // anonymous namespace

@@ -1,5 +1,9 @@
-// The console's memory transfer commands on the Z80 test system: raw files
-// against sha1sum and Python's struct, dumps against Python's rendering.
+// The console's memory transfer commands on the Z80 test system and on the
+// shaped test device: raw files against sha1sum, cmp and Python's struct,
+// dumps against Python's rendering.
+#include "dbg_view_machine.h"
+#include "mipsel_program.h"
+#include "shaped_cpu.h"
 #include "z80_test_system.h"
 
 #include "test_command.h"
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,15 @@ std::string contents(const std::string &path)
 	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+std::vector<std::string> file_lines(const std::string &path)
+{
+	std::istringstream text(contents(path));
+	std::vector<std::string> result;
+	for (std::string line; std::getline(text, line); )
+		result.push_back(line);
+	return result;
+}
+
 // a console command and the lines it prints
 struct command_case
 {
@@ -37,6 +51,46 @@ struct command_case
 std::string sha1(const std::string &path)
 {
 	return vexo_test::run_command("sha1sum < " + vexo_test::quote(path)).substr(0, 40);
+}
+
+// The debugger's test processor ":cpu" beside a shaped device ":shaped",
+// whose spaces the console reaches by tag (and the visible-CPU commands once
+// it is made visible).
+struct shaped_machine
+{
+	explicit shaped_machine(const emu_test::dbg::shaped::space_shape &space, emu_test::dbg::view_machine::config_function extra = nullptr)
+		: view([space, extra] (machine_config &config, device_t &root)
+		{
+			using namespace emu_test::dbg::shaped;
+			config.device_add<fake_cpu_device>("shaped", FAKE_DEBUGBUF_CPU, 0).shape(space, dasm_shape());
+			if (extra)
+				extra(config, root);
+		})
+	{
+	}
+
+	lines command(const std::string &line)
+	{
+		u32 const mark = emu_test::debugger_console_end(view.machine());
+		view.machine().debugger()->console().execute_command(line, false);
+		return emu_test::debugger_console_lines(view.machine(), mark);
+	}
+	emu_test::dbg::shaped::fake_cpu_device &device() { return view.device<emu_test::dbg::shaped::fake_cpu_device>("shaped"); }
+	address_space &space() { return device().space(AS_PROGRAM); }
+	void make_visible() { view.machine().debugger()->cpu().set_visible_cpu(&device()); }
+
+	emu_test::dbg::view_machine view;
+};
+
+u64 read_unit(address_space &space, offs_t address, int bytes)
+{
+	switch (bytes)
+	{
+	case 1: return space.read_byte(address);
+	case 2: return space.read_word(address);
+	case 4: return space.read_dword(address);
+	default: return space.read_qword(address);
+	}
 }
 
 TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
@@ -130,6 +184,168 @@ TEST(DebuggerMemCommands, MemdumpListsEveryHandler)
 	EXPECT_NE(std::string::npos, text.find("0000 - ffff: ")) << text;
 	std::string const blocked = dir / "none/map.log";
 	EXPECT_EQ((lines{ "Dumping memory to " + blocked, "Error opening file '" + blocked + "'" }), sys.command("memdump \"" + blocked + "\""));
+}
+
+// Every address shift in both byte orders: Python's struct writes eight
+// host-order units, load puts them one an address step, save writes them
+// back, and cmp finds the two files the same. Shift 1 has no unit: save
+// writes an empty file, load moves nothing (no space has shift 2).
+TEST(DebuggerMemCommands, SaveAndLoadRoundTripEveryShift)
+{
+	vexo_test::temp_dir dir("debug_shifts");
+	struct shift_case
+	{
+		u8 width;
+		s8 shift;
+		// bytes per unit and its struct letter; 0 when the shift has none
+		int unit;
+		char letter;
+	};
+	std::vector<shift_case> const cases = {
+		{ 64, -3, 8, 'Q' }, { 32, -2, 4, 'I' }, { 16, -1, 2, 'H' }, { 8, 0, 1, 'B' }, { 32, 0, 1, 'B' },
+		{ 16, 3, 2, 'H' }, { 8, 1, 0, 0 },
+	};
+	int const count = 8;
+	for (const shift_case &c : cases)
+	{
+		for (endianness_t const endian : { ENDIANNESS_LITTLE, ENDIANNESS_BIG })
+		{
+			SCOPED_TRACE(util::string_format("width %d, shift %d, %s-endian", c.width, c.shift, (endian == ENDIANNESS_LITTLE) ? "little" : "big"));
+			shaped_machine m({ c.width, c.shift, 16, endian });
+			offs_t const step = (c.shift == 3) ? 16 : 1;
+			offs_t const start = 0x40 * step;
+			std::string const in = dir / "in.bin";
+			std::string const out = dir / "out.bin";
+			std::string const range = util::string_format(",%X,%X,:shaped", start, count * step);
+			if (!c.unit)
+			{
+				EXPECT_EQ(lines{ "Data saved successfully" }, m.command("save \"" + out + "\"" + range));
+				EXPECT_EQ("", contents(out));
+				dir.write("in.bin", std::string(16, '\x5a'));
+				EXPECT_EQ(lines(), m.command("load \"" + in + "\"" + range));
+				EXPECT_EQ(0U, m.space().read_byte(start));
+				continue;
+			}
+
+			u64 const mask = (c.unit == 8) ? ~u64(0) : ((u64(1) << (8 * c.unit)) - 1);
+			std::string const script = util::string_format("import struct, sys\n"
+					"values = [(0x0123456789abcdef * (i + 1) + 0x1111 * i) & 0x%X for i in range(%d)]\n"
+					"open(sys.argv[1], 'wb').write(struct.pack('<%d%c', *values))\n", mask, count, count, c.letter);
+			ASSERT_EQ(0, vexo_test::run("python3 -c " + vexo_test::quote(script) + " " + vexo_test::quote(in)).status);
+			ASSERT_EQ(std::size_t(count * c.unit), contents(in).size());
+
+			EXPECT_EQ(lines{ util::string_format("Data loaded successfully to memory : 0x%X to 0x%X", start, start + count * step - 1) },
+					m.command("load \"" + in + "\"" + range));
+			for (int i = 0; i < count; ++i)
+				EXPECT_EQ((0x0123456789abcdefULL * u64(i + 1) + 0x1111 * u64(i)) & mask, read_unit(m.space(), start + i * step, c.unit)) << i;
+
+			EXPECT_EQ(lines{ "Data saved successfully" }, m.command("save \"" + out + "\"" + range));
+			EXPECT_EQ(0, vexo_test::run("cmp " + vexo_test::quote(in) + " " + vexo_test::quote(out)).status);
+		}
+	}
+}
+
+// On a space of 16-bit words whose translation refuses one address: save
+// writes the unmap value there, load skips it, dump shows asterisks and one
+// space for it (and raises a width of 1 to the word without a message).
+TEST(DebuggerMemCommands, RefusedAddressesNeverFailATransfer)
+{
+	vexo_test::temp_dir dir("debug_refused");
+	shaped_machine m({ 16, -1, 16 });
+	address_space &space = m.space();
+	for (auto const &[address, word] : { std::pair<offs_t, u16>{ 0x40, 0x4241 }, { 0x41, 0x7777 }, { 0x42, 0x0a43 }, { 0x43, 0x4544 } })
+		space.write_word(address, word);
+	m.device().refused.insert(0x41);
+
+	std::string const saved = dir / "saved.bin";
+	std::string const expected = dir / "expected.bin";
+	EXPECT_EQ(lines{ "Data saved successfully" }, m.command("save \"" + saved + "\",40,4,:shaped"));
+	std::string const pack = util::string_format("import struct, sys; open(sys.argv[1], 'wb').write(struct.pack('<4H', 0x4241, 0x%X, 0x0a43, 0x4544))", u16(space.unmap()));
+	ASSERT_EQ(0, vexo_test::run("python3 -c " + vexo_test::quote(pack) + " " + vexo_test::quote(expected)).status);
+	EXPECT_EQ(0, vexo_test::run("cmp " + vexo_test::quote(expected) + " " + vexo_test::quote(saved)).status);
+
+	std::string const dumped = dir / "dump.txt";
+	EXPECT_EQ(lines{ "Data dumped successfully" }, m.command("dump \"" + dumped + "\",40,4,1,1,8,:shaped"));
+	EXPECT_EQ("0040:  4241 **** 0A43 4544" + std::string(4 * 5, ' ') + "  AB C.DE\n", contents(dumped));
+
+	std::string const words = dir / "words.bin";
+	std::string const four = "import struct, sys; open(sys.argv[1], 'wb').write(struct.pack('<4H', 0x1111, 0x2222, 0x3333, 0x4444))";
+	ASSERT_EQ(0, vexo_test::run("python3 -c " + vexo_test::quote(four) + " " + vexo_test::quote(words)).status);
+	EXPECT_EQ(lines{ "Data loaded successfully to memory : 0x40 to 0x43" }, m.command("load \"" + words + "\",40,4,:shaped"));
+	EXPECT_EQ((std::vector<u16>{ 0x1111, 0x7777, 0x3333, 0x4444 }),
+			(std::vector<u16>{ space.read_word(0x40), space.read_word(0x41), space.read_word(0x42), space.read_word(0x43) }));
+}
+
+// a translation that refuses writes at one address and everything at another
+TEST(DebuggerMemCommands, MapShowsEachKindOfAccess)
+{
+	shaped_machine m({ 8, 0, 16 });
+	m.make_visible();
+	m.device().refused_writes.insert(0x0040);
+	m.device().refused.insert(0x0041);
+	std::string const read = m.space().get_handler_string(read_or_write::READ, 0x0040);
+	std::string const write = m.space().get_handler_string(read_or_write::WRITE, 0x0042);
+	std::vector<command_case> const cases = {
+		{ "map 40", { "   Read: 0040 logical == 0040 physical -> " + read, "  Write: 0040 logical is unmapped",
+				"  Fetch: 0040 logical == 0040 physical -> " + read } },
+		{ "map 41", { "   Read: 0041 logical is unmapped", "  Write: 0041 logical is unmapped", "  Fetch: 0041 logical is unmapped" } },
+		// the address as typed, translated within the mask
+		{ "map 10042", { "   Read: 10042 logical == 0042 physical -> " + read, "  Write: 10042 logical == 0042 physical -> " + write,
+				"  Fetch: 10042 logical == 0042 physical -> " + read } },
+	};
+	for (const command_case &c : cases)
+		EXPECT_EQ(c.expected, m.command(c.command)) << c.command;
+}
+
+// Each device with memory, each of its spaces, read then write, every entry
+// in the space's radix from its first address to its last.
+TEST(DebuggerMemCommands, MemdumpCoversEverySpace)
+{
+	emu_test::dbg::shaped::space_shape octal;
+	octal.octal = true;
+	octal.opcodes = true;
+	shaped_machine m(octal);
+	vexo_test::temp_dir dir("debug_memdump_spaces");
+	std::string const log = dir / "map.log";
+	ASSERT_EQ(lines{ "Dumping memory to " + log }, m.command("memdump \"" + log + "\""));
+
+	struct section
+	{
+		std::string header;
+		std::regex entry;
+		std::string first;
+		std::string last;
+	};
+	std::regex const hex("[0-9a-f]{4} - [0-9a-f]{4}: [^ ].*");
+	std::regex const oct("[0-7]{6} - [0-7]{6}: [^ ].*");
+	std::vector<section> const expected = {
+		{ "  device :cpu space program read:", hex, "0000", "ffff" },
+		{ "  device :cpu space program write:", hex, "0000", "ffff" },
+		{ "  device :shaped space program read:", oct, "000000", "177777" },
+		{ "  device :shaped space program write:", oct, "000000", "177777" },
+		{ "  device :shaped space decrypted_opcodes read:", oct, "000000", "177777" },
+		{ "  device :shaped space decrypted_opcodes write:", oct, "000000", "177777" },
+	};
+	std::vector<std::string> const text = file_lines(log);
+	std::size_t at = 0;
+	for (const section &s : expected)
+	{
+		SCOPED_TRACE(s.header);
+		ASSERT_LT(at, text.size());
+		EXPECT_EQ(s.header, text[at++]);
+		std::size_t const first = at;
+		while ((at < text.size()) && !text[at].empty())
+		{
+			EXPECT_TRUE(std::regex_match(text[at], s.entry)) << text[at];
+			++at;
+		}
+		ASSERT_LT(first, at) << "no entry";
+		EXPECT_EQ(s.first, text[first].substr(0, s.first.size()));
+		EXPECT_EQ(s.last, text[at - 1].substr(s.first.size() + 3, s.last.size()));
+		ASSERT_LT(at, text.size()) << "no empty line after the entries";
+		++at;
+	}
+	EXPECT_EQ(text.size(), at);
 }
 
 TEST(DebuggerMemCommands, FindMatchesCellsOfTheirSize)
@@ -295,15 +511,6 @@ TEST(DebuggerMemCommands, CommentsAreSavedAndListed)
 	EXPECT_STREQ("loop", sys.maincpu().debug()->comment_text(4));
 }
 
-std::vector<std::string> file_lines(const std::string &path)
-{
-	std::istringstream text(contents(path));
-	std::vector<std::string> result;
-	for (std::string line; std::getline(text, line); )
-		result.push_back(line);
-	return result;
-}
-
 TEST(DebuggerMemCommands, TracesFoldLoopsAndStartAtAddressZero)
 {
 	vexo_test::temp_dir dir("debug_trace");
@@ -350,6 +557,34 @@ TEST(DebuggerMemCommands, TracesFoldLoopsAndStartAtAddressZero)
 	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/t.tr") + "'" }, sys.command("trace \"" + (dir / "none/t.tr") + "\""));
 }
 
+// A loop of three instructions run five times: two passes written, the other
+// three counted, and one note of them before the next written instruction.
+TEST(DebuggerMemCommands, TraceNotesAFoldedLoopOnce)
+{
+	vexo_test::temp_dir dir("debug_trace_loop");
+	z80_test_system sys;
+	// ld b,5; loop: nop; dec b; jr nz,loop; inc a; inc a; jr $
+	u8 const code[] = { 0x06, 0x05, 0x00, 0x05, 0x20, 0xfc, 0x3c, 0x3c, 0x18, 0xfe };
+	std::copy(std::begin(code), std::end(code), sys.main_ram().begin());
+	std::string const file = dir / "loop.tr";
+	EXPECT_EQ(lines{ "Tracing CPU ':maincpu' to file " + file }, sys.command("trace \"" + file + "\""));
+	ASSERT_TRUE(sys.run_until_stop());
+	sys.run(attotime::from_usec(100));
+	EXPECT_EQ(lines{ "Stopped tracing on CPU ':maincpu'" }, sys.command("trace off"));
+
+	std::vector<std::string> const traced = file_lines(file);
+	std::vector<std::string> const expected = { "0000: ", "0002: ", "0003: ", "0004: ", "0002: ", "0003: ", "0004: ",
+			"", "   (loops for 9 instructions)", "", "0006: ", "0007: ", "0008: ", "0008: " };
+	ASSERT_EQ(expected.size(), traced.size()) << testing::PrintToString(traced);
+	for (std::size_t i = 0; i < expected.size(); ++i)
+	{
+		if (expected[i].compare(0, 2, "00") == 0)
+			EXPECT_EQ(0U, traced[i].find(expected[i])) << traced[i];
+		else
+			EXPECT_EQ(expected[i], traced[i]);
+	}
+}
+
 TEST(DebuggerMemCommands, HistoryShowsTheLastInstructions)
 {
 	z80_test_system sys;
@@ -364,6 +599,51 @@ TEST(DebuggerMemCommands, HistoryShowsTheLastInstructions)
 		EXPECT_TRUE((line.compare(0, 4, "0004") == 0) || (line.compare(0, 4, "0005") == 0) || (line.compare(0, 4, "0008") == 0)
 				|| (line.compare(0, 4, "000D") == 0) || (line.compare(0, 4, "0010") == 0) || (line.compare(0, 4, "000B") == 0)) << line;
 	EXPECT_EQ(lines{ "No matching memory space found for CPU ':screen'" }, sys.command("history :screen"));
+}
+
+// History disassembles each entry through a buffer of its own: PCs in RAM and
+// in its mirror at 0x80000000 read the bytes beside each PC, not the 2 GiB
+// between them.
+TEST(DebuggerMemCommands, HistoryReadsOnlyBesideEachPc)
+{
+	emu_test::dbg::mipsel_program const program("debug_walk");
+	vexo_test::temp_dir dir("debug_history_far");
+	emu_test::dbg::mipsel_system sys(program, dir.path());
+	offs_t const mirror = 0x80000000;
+	// the walk in the cached segment, then again through the low mirror
+	sys.debug().breakpoint_set(program.label("done"));
+	ASSERT_TRUE(sys.run_until_stops(2));
+	sys.cpu().set_state_int(psxcpu_device::PSXCPU_PC, program.label("_start") - mirror);
+	sys.debug().breakpoint_set(program.label("done") - mirror);
+	ASSERT_TRUE(sys.run_until_stops(3));
+
+	std::vector<offs_t> pcs;
+	for (int i = 0; i < 256; ++i)
+		pcs.push_back(sys.debug().history_pc(-i));
+	ASSERT_TRUE(std::any_of(pcs.begin(), pcs.end(), [mirror] (offs_t pc) { return pc >= mirror; }));
+	ASSERT_TRUE(std::any_of(pcs.begin(), pcs.end(), [mirror] (offs_t pc) { return (pc < mirror) && (pc >= 0x10000); }));
+
+	// counted, not kept: a window grown across the gap would read 2 GiB
+	u64 reads = 0, far = 0;
+	offs_t first_far = 0;
+	auto const near_a_pc = [&pcs] (offs_t address)
+	{
+		return std::any_of(pcs.begin(), pcs.end(), [address] (offs_t pc) { return (address - (pc & ~offs_t(3)) + 16) <= 32; });
+	};
+	sys.cpu().space(AS_PROGRAM).install_read_tap(0, 0xffffffff, 0, "history reads", [&] (offs_t offset, u32 &, u32)
+	{
+		++reads;
+		if (!near_a_pc(offset) && !far++)
+			first_far = offset;
+	});
+	u32 const mark = emu_test::debugger_console_end(sys.machine());
+	sys.console().execute_command("history", false);
+	std::vector<std::string> const shown = emu_test::debugger_console_lines(sys.machine(), mark);
+	ASSERT_EQ(256U, shown.size());
+	EXPECT_EQ(util::string_format("%08X: ", pcs[0]), shown[0].substr(0, 10));
+	EXPECT_NE(0U, reads);
+	EXPECT_GE(256U * 16, reads);
+	EXPECT_EQ(0U, far) << util::string_format("first at %08X", first_far);
 }
 
 TEST(DebuggerMemCommands, CheatSearchNarrowsAndUndoes)
@@ -439,6 +719,29 @@ TEST(DebuggerMemCommands, CheatsOfANamedCpuAndTheirXml)
 	EXPECT_EQ(lines(), sys.command(":subcpu.ppb@9000=10"));
 	EXPECT_EQ(0x10, sys.sub_ram()[0x9000]);
 	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/c.xml") + "'" }, sys.command("cheatlist \"" + (dir / "none/c.xml") + "\""));
+}
+
+// Cheatinit over a map of 150 RAM entries of 4 bytes, two more sharing one
+// share, and one whose writes are not RAM: every entry counts, the shared
+// memory once.
+TEST(DebuggerMemCommands, CheatsSearchEveryEntryOfALongMap)
+{
+	shaped_machine m({ 8, 0, 16 }, [] (machine_config &, device_t &root)
+	{
+		root.subdevice<emu_test::dbg::dbg_cpu_device>("cpu")->set_addrmap(AS_PROGRAM, address_map_constructor([] (address_map &map)
+		{
+			for (offs_t i = 0; i < 150; ++i)
+				map(0x100 * i, 0x100 * i + 3).ram();
+			map(0xa000, 0xa003).ram().share("shared");
+			map(0xb000, 0xb003).ram().share("shared");
+			map(0xc000, 0xc00f).ram().nopw();
+		}, "long map"));
+	});
+	address_space &program = m.view.cpu().space(AS_PROGRAM);
+	EXPECT_EQ(lines{ "604 cheat initialized for CPU index 0 ( aka :cpu )" }, m.command("cheatinit"));
+	program.write_byte(0x9501, 1);
+	program.write_byte(0xb001, 5);
+	EXPECT_EQ((lines{ "Address=9501 Start=00 Current=01", "Address=A001 Start=00 Current=05", "2 cheats found" }), m.command("cheatnext increase"));
 }
 
 } // namespace debugcmdmem_test

@@ -1,0 +1,91 @@
+// The Z80 of the debugger benchmarks: the debugger tests' loop in 64 KiB of
+// RAM, started with the debugger on (under "go", and with points set when
+// asked) or off, run by 60 Hz frames as fast as the host goes.
+#ifndef VEXO_BENCH_DEBUG_Z80_LOOP_H
+#define VEXO_BENCH_DEBUG_Z80_LOOP_H
+
+#include "cpu/z80/z80.h"
+#include "debug/debugcon.h"
+#include "debug/debugcpu.h"
+#include "debug/debugger.h"
+#include "driver.h"
+#include "emuopts.h"
+#include "gamedrv.h"
+#include "machine.h"
+#include "main.h"
+#include "mconfig.h"
+
+#include "../tests/emu/machine_access.h"
+
+namespace vexo_bench::debug_z80 {
+
+// org 0: ld sp,0f000h; xor a; loop: inc a; ld (8000h),a; call sub; jr loop;
+// sub: ld hl,1234h; ret (as z80asm assembles it)
+inline const u8 s_program[] = { 0x31, 0x00, 0xf0, 0xaf, 0x3c, 0x32, 0x00, 0x80, 0xcd, 0x0d, 0x00, 0x18, 0xf7, 0x21, 0x34, 0x12, 0xc9 };
+
+class loop_driver : public driver_device
+{
+public:
+	using driver_device::driver_device;
+
+protected:
+	void device_add_mconfig(machine_config &config) override
+	{
+		config.device_add<z80_device>("maincpu", Z80, 4'000'000)
+				.set_addrmap(AS_PROGRAM, address_map_constructor([] (address_map &map) { map(0x0000, 0xffff).ram(); }, "ram"));
+	}
+};
+
+inline constinit emu::detail::device_type_impl_base LOOP_DRIVER_device_type_record{
+		emu::detail::driver_tag_struct<loop_driver>{}, "benchz80loop", "Benchmark Z80 Loop", __FILE__ };
+
+struct loop_system
+{
+	explicit loop_system(bool debug, bool points = true)
+	{
+		if (debug)
+			machine.debug_flags = DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK | DEBUG_FLAG_OSD_ENABLED;
+		emu_test::machine_access::start(machine);
+		address_space &program = config.root_device().subdevice<z80_device>("maincpu")->space(AS_PROGRAM);
+		for (offs_t a = 0; a < sizeof(s_program); ++a)
+			program.write_byte(a, s_program[a]);
+		emu_test::machine_access::reset(machine);
+		emu_test::machine_access::set_phase(machine, machine_phase::RUNNING);
+		if (!debug)
+			return;
+		debugger_console &console = machine.debugger()->console();
+		console.execute_command("go", false);
+		if (!points)
+			return;
+		// beside the loop, never true: A is a byte
+		for (int i = 0; i < 16; ++i)
+			console.execute_command(util::string_format("bpset %X,a==1ff", 0x1000 + 0x10 * i), false);
+		for (int i = 0; i < 4; ++i)
+			console.execute_command(util::string_format("wpset %X,100,rw", 0x4000 + 0x1000 * i), false);
+	}
+	~loop_system() { emu_test::machine_access::stop(machine); }
+
+	void run_frames(int frames)
+	{
+		device_scheduler &scheduler = machine.scheduler();
+		attotime const delta = attotime::from_hz(60) * frames;
+		attotime const target = scheduler.time() + delta;
+		scheduler.timer_set(delta, timer_expired_delegate());
+		do
+			scheduler.timeslice();
+		while (scheduler.time() < target);
+	}
+
+	game_driver driver{ LOOP_DRIVER_device_type_record, "0", "", "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, machine_flags::NONE, "benchz80loop" };
+	emu_options options;
+	// as fast as the host goes
+	bool unthrottled = (options.set_value(OPTION_THROTTLE, "0", 150), true);
+	emu_test::null_osd osd;
+	machine_manager manager{ options, osd };
+	machine_config config{ driver, options };
+	running_machine machine{ config, manager };
+};
+
+} // namespace vexo_bench::debug_z80
+
+#endif // VEXO_BENCH_DEBUG_Z80_LOOP_H
