@@ -52,6 +52,8 @@ public:
 		offs_t address() const { return m_address; }
 		const char *condition() const { return m_condition.original_string(); }
 		const std::string &action() const { return m_action; }
+		// set by a remote client's line: its action runs as one
+		bool remote() const { return m_remote; }
 		device_debug *debugInterface() const { return m_debugInterface; }
 
 		bool hit(offs_t pc);
@@ -64,6 +66,7 @@ public:
 		offs_t m_address;
 		parsed_expression m_condition;
 		std::string m_action;
+		bool m_remote = false;
 	};
 
 	class registerpoint
@@ -78,6 +81,7 @@ public:
 		bool enabled() const { return m_enabled; }
 		const char *condition() const { return m_condition.original_string(); }
 		const std::string &action() const { return m_action; }
+		bool remote() const { return m_remote; }
 
 		bool hit();
 
@@ -87,6 +91,7 @@ public:
 		bool m_enabled;
 		parsed_expression m_condition;
 		std::string m_action;
+		bool m_remote = false;
 	};
 
 	class watchpoint
@@ -108,6 +113,7 @@ public:
 		offs_t length() const { return m_length; }
 		const char *condition() const { return m_condition.original_string(); }
 		const std::string &action() const { return m_action; }
+		bool remote() const { return m_remote; }
 
 		void setEnabled(bool value);
 		void install(read_or_write mode);
@@ -132,6 +138,7 @@ public:
 		offs_t m_length;
 		parsed_expression m_condition;
 		std::string m_action;
+		bool m_remote = false;
 		int m_notifier = -1;
 		offs_t m_start_address[3] = { 0, 0, 0 };
 		offs_t m_end_address[3] = { 0, 0, 0 };
@@ -397,7 +404,8 @@ private:
 	};
 	static constexpr std::size_t PC_CRC_SLOTS = 4096;
 	pc_crc_entry &pc_crc(offs_t pc) const;
-	bool run_action(const std::string &action);
+	bool run_action(const std::string &action, bool remote);
+	bool remote_line() const;
 	void print(const std::string &text);
 	void stop_execution();
 	bool execution_stopped() const;
