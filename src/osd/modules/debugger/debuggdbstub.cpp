@@ -645,8 +645,9 @@ void debug_gdbstub::wait_for_debugger(device_t &, bool firststop)
 void debug_gdbstub::debugger_update()
 {
 	// across a hard reset the client's packets wait for the new machine's
-	// first stop, which binds its CPU
-	if (!m_initialized)
+	// first stop, which binds its CPU: the old one may still run frames
+	// until the reset happens, and the next one's first come before that stop
+	if (!m_initialized || m_machine->scheduled_event_pending())
 		return;
 	while (m_socket)
 	{

@@ -11,7 +11,8 @@ next address of m68k-linux-gnu-objdump's listing, the registers are listed,
 the table reads back, "set var" changes what the loop computes, the write
 watchpoint stops as a hardware one, "monitor" lines come back with the
 console's text, the registers read again after a hard reset, and "detach"
-lets the run end with status 0. Exits 77 (skipped) without gdb-multiarch or
+lets the run end with status 0. A second run, stopped in the stub with no
+client, ends with status 0 on a termination signal. Exits 77 (skipped) without gdb-multiarch or
 the m68k cross tools.
 """
 
@@ -19,6 +20,7 @@ import os
 import queue
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -95,23 +97,26 @@ def start(port):
     return run, lines
 
 
-# a port taken between the look and the bind fails the start: another one
-output = []
-for attempt in range(5):
-    port = free_port()
-    run, lines = start(port)
-    listening = False
+def wait_listening(port):
+    """True once the program says it listens on the port; its lines go to output."""
     while True:
         try:
             line = lines.get(timeout=120)
         except queue.Empty:
-            break
+            return False
         if line is None:
-            break
+            return False
         output.append(line)
         if line == 'gdbstub: listening on port %d' % port:
-            listening = True
-            break
+            return True
+
+
+# a port taken between the look and the bind fails the start: another one
+for attempt in range(5):
+    port = free_port()
+    output = []
+    run, lines = start(port)
+    listening = wait_listening(port)
     if listening or not any('failed to start listening' in text for text in output):
         break
     run.wait()
@@ -192,5 +197,24 @@ except subprocess.TimeoutExpired:
     run.kill()
     status = 'still running'
 check('the run ends with status 0', status == 0, '%s\n%s' % (status, '\n'.join(output + rest)))
+
+# stopped in the stub with no client, a termination signal ends the run as it
+# ends one that runs
+for attempt in range(5):
+    port = free_port()
+    output = []
+    run, lines = start(port)
+    listening = wait_listening(port)
+    if listening or not any('failed to start listening' in text for text in output):
+        break
+    run.wait()
+check('the second run listens', listening, '\n'.join(output))
+run.send_signal(signal.SIGTERM)
+try:
+    status = run.wait(timeout=120)
+except subprocess.TimeoutExpired:
+    run.kill()
+    status = 'still running'
+check('a termination signal ends the stopped run', status == 0, '%s\n%s' % (status, '\n'.join(output)))
 shutil.rmtree(work, ignore_errors=True)
 sys.exit(1 if failures else 0)
