@@ -12,6 +12,8 @@
 
 #include "../machine_access.h"
 
+#include "../../frontend/ui/in_folder.h"
+
 #include "emuopts.h"
 
 #include "osd_output_capture.h"
@@ -128,19 +130,6 @@ TEST(DebugGdbStub, ClientsComeAndGoWhileTheMachineRuns)
 	EXPECT_EQ(0, run.status) << run.output;
 }
 
-// The current folder of the process, for one test's files named relatively.
-class folder_scope
-{
-public:
-	explicit folder_scope(const std::string &path) : m_outer(std::filesystem::current_path()) { std::filesystem::current_path(path); }
-	~folder_scope() { std::filesystem::current_path(m_outer); }
-	folder_scope(const folder_scope &) = delete;
-	folder_scope &operator=(const folder_scope &) = delete;
-
-private:
-	std::filesystem::path m_outer;
-};
-
 // What a remote line sets keeps its origin: the action of a point or trace,
 // and the scripts it sources (nested ones too), run later as remote lines, so
 // the host file names their lines give are checked when they run, with what
@@ -164,7 +153,7 @@ TEST(DebugGdbStub, LinesARemoteLineLeavesKeepItsOrigin)
 			debug_gdbstub stub;
 			z80_test_system system;
 			stub.init_debugger(system.machine());
-			folder_scope const folder(system.dir().path());
+			ui_test::in_folder const here(system.dir().path());
 			std::string const escaped = system.dir() / "escaped.bin";
 			system.dir().write("first.cmd", "source later.cmd\n");
 			system.console().execute_command(c.line, false, remote);

@@ -111,15 +111,24 @@ def wait_listening(port):
             return True
 
 
-# a port taken between the look and the bind fails the start: another one
-for attempt in range(5):
-    port = free_port()
-    output = []
-    run, lines = start(port)
-    listening = wait_listening(port)
-    if listening or not any('failed to start listening' in text for text in output):
-        break
-    run.wait()
+def start_listening():
+    """The program listening on a free port: its process, its port and whether
+    it listens. A port taken between the look and the bind fails the start:
+    another one is tried."""
+    global output, lines
+    for attempt in range(5):
+        port = free_port()
+        output = []
+        run, lines = start(port)
+        listening = wait_listening(port)
+        if listening or not any('failed to start listening' in text for text in output):
+            break
+        run.wait()
+    return run, port, listening
+
+
+output = []
+run, port, listening = start_listening()
 check('the stub listens', listening, '\n'.join(output))
 if not listening:
     run.kill()
@@ -200,14 +209,7 @@ check('the run ends with status 0', status == 0, '%s\n%s' % (status, '\n'.join(o
 
 # stopped in the stub with no client, a termination signal ends the run as it
 # ends one that runs
-for attempt in range(5):
-    port = free_port()
-    output = []
-    run, lines = start(port)
-    listening = wait_listening(port)
-    if listening or not any('failed to start listening' in text for text in output):
-        break
-    run.wait()
+run, port, listening = start_listening()
 check('the second run listens', listening, '\n'.join(output))
 run.send_signal(signal.SIGTERM)
 try:
