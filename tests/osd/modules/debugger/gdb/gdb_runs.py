@@ -27,7 +27,7 @@ import sys
 import tempfile
 import threading
 
-program, elf = sys.argv[1], sys.argv[2]
+program, elf = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 TOOLS = ['gdb-multiarch', 'm68k-linux-gnu-nm', 'm68k-linux-gnu-objdump']
 missing = [tool for tool in TOOLS if not shutil.which(tool)]
 if missing or not os.path.exists(elf):
