@@ -52,8 +52,6 @@ public:
 		offs_t address() const { return m_address; }
 		const char *condition() const { return m_condition.original_string(); }
 		const std::string &action() const { return m_action; }
-		// set by a remote client's line: its action runs as one
-		bool remote() const { return m_remote; }
 		device_debug *debugInterface() const { return m_debugInterface; }
 
 		bool hit(offs_t pc);
@@ -66,6 +64,7 @@ public:
 		offs_t m_address;
 		parsed_expression m_condition;
 		std::string m_action;
+		// set by a remote client's line: its action runs as one
 		bool m_remote = false;
 	};
 
@@ -81,7 +80,6 @@ public:
 		bool enabled() const { return m_enabled; }
 		const char *condition() const { return m_condition.original_string(); }
 		const std::string &action() const { return m_action; }
-		bool remote() const { return m_remote; }
 
 		bool hit();
 
@@ -113,7 +111,6 @@ public:
 		offs_t length() const { return m_length; }
 		const char *condition() const { return m_condition.original_string(); }
 		const std::string &action() const { return m_action; }
-		bool remote() const { return m_remote; }
 
 		void setEnabled(bool value);
 		void install(read_or_write mode);

@@ -420,7 +420,8 @@ void debug_gdbstub::attach_debugger()
 	{
 		m_debugger_cpu = &m_machine->debugger()->cpu();
 		m_debugger_console = &m_machine->debugger()->console();
-		m_debugger_console->set_remote_check([this] (const char *name, const std::vector<std::string> &params) { return remote_command_allowed(name, params); });
+		debugger_console &console = *m_debugger_console;
+		console.set_remote_check([&console] (const char *name, const std::vector<std::string> &params) { return remote_command_allowed(console, name, params); });
 	}
 }
 
@@ -1109,7 +1110,7 @@ debug_gdbstub::reply_status debug_gdbstub::handle_q(const char *text)
 // A remote line names no file outside the current folder: absolute names
 // and ".." are refused. The console asks this for every command of a remote
 // line, and of the lines it leaves to run later.
-bool debug_gdbstub::remote_command_allowed(const char *name, const std::vector<std::string> &params)
+bool debug_gdbstub::remote_command_allowed(debugger_console &console, const char *name, const std::vector<std::string> &params)
 {
 	std::string const command(name);
 	std::size_t const file_param = (command == "mount") ? 1 : 0;
@@ -1119,10 +1120,10 @@ bool debug_gdbstub::remote_command_allowed(const char *name, const std::vector<s
 	// the trace commands put the system's short name in place of "{game}"
 	if ((command == "trace") || (command == "traceover"))
 		for (std::size_t at; (at = path.find("{game}")) != std::string::npos; )
-			path.replace(at, 6, m_machine->basename());
+			path.replace(at, 6, console.machine().basename());
 	if (!unsafe_path(path))
 		return true;
-	m_debugger_console->printf("Remote path refused: '%s'\n", params[file_param]);
+	console.printf("Remote path refused: '%s'\n", params[file_param]);
 	return false;
 }
 

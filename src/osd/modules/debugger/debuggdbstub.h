@@ -115,7 +115,7 @@ private:
 	void open_listener();
 	void close_connection();
 	void client_gone();
-	bool remote_command_allowed(const char *name, const std::vector<std::string> &params);
+	static bool remote_command_allowed(debugger_console &console, const char *name, const std::vector<std::string> &params);
 	bool socket_open() const { return bool(m_socket); }
 	bool fill_read_buffer();
 	int readchar();
