@@ -30,8 +30,10 @@ import threading
 program, elf = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 TOOLS = ['gdb-multiarch', 'm68k-linux-gnu-nm', 'm68k-linux-gnu-objdump']
 missing = [tool for tool in TOOLS if not shutil.which(tool)]
-if missing or not os.path.exists(elf):
-    print('SKIP: needs %s and the cross-built %s' % (', '.join(missing) or 'nothing more', elf))
+if not os.path.exists(elf):
+    missing.append(elf + ' (built by m68k-linux-gnu-gcc)')
+if missing:
+    print('SKIP: missing ' + ', '.join(missing))
     sys.exit(77)
 
 failures = 0
