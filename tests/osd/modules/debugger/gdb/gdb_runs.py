@@ -12,8 +12,8 @@ the table reads back, "set var" changes what the loop computes, the write
 watchpoint stops as a hardware one, "monitor" lines come back with the
 console's text, the registers read again after a hard reset, and "detach"
 lets the run end with status 0. A second run, stopped in the stub with no
-client, ends with status 0 on a termination signal. Exits 77 (skipped) without gdb-multiarch or
-the m68k cross tools.
+client, ends with status 0 on a termination signal. Exits 77 (skipped)
+without gdb-multiarch or the m68k cross tools.
 """
 
 import os
