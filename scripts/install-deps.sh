@@ -16,7 +16,7 @@ packages=(
   ffmpeg sox zint netpbm libpng-tools imagemagick icoutils libjpeg-turbo-progs jq rapidjson-dev liblua5.3-dev lua5.3
   lua-zlib-dev lua-filesystem-dev libedit-dev libsqlite3-dev sqlite3
   librsvg2-dev libcairo2-dev librsvg2-bin
-  gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu gcc-m68k-linux-gnu libmpfr-dev z80asm
+  gcc-mipsel-linux-gnu binutils-mipsel-linux-gnu binutils-m68k-linux-gnu gcc-m68k-linux-gnu gdb-multiarch libmpfr-dev z80asm
   sdcc sdcc-ucsim z80dasm binutils-z80 libz80ex-dev
   libimgui-dev qtbase5-dev
   libsdl2-dev libwayland-dev libfontconfig-dev xvfb x11-utils x11-apps xdotool python3-xlib libgl1-mesa-dri libglx-mesa0 mesa-utils glslang-tools libgl-dev

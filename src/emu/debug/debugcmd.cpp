@@ -376,6 +376,9 @@ bool debugger_commands::debug_command_parameter_command(const char *param)
 	u32 const err = m_console.validate_command(param);
 	if (err == 0)
 		return true;
+	// a remote line's check has said why it refused the command
+	if (err == debugger_console::CMDERR_REFUSED)
+		return false;
 	m_console.printf("Error in command: %s\n", param);
 	m_console.printf("                  %*s^", int(cmderr_position(err)), "");
 	m_console.printf("%s\n", debugger_console::cmderr_to_string(err));

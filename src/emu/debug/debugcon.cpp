@@ -200,10 +200,14 @@ u32 debugger_console::internal_execute_command(bool execute, int params, char **
 	if (params > found->maxparams())
 		return make_cmderr(CE_TOO_MANY_PARAMS, 0);
 
-	if (execute)
+	bool const checked = m_remote && m_remote_check;
+	if (execute || checked)
 	{
 		std::vector<std::string> args(param, param + params);
-		found->handler()(found->ref(), args);
+		if (checked && !m_remote_check(found->name(), args))
+			return CMDERR_REFUSED;
+		if (execute)
+			found->handler()(found->ref(), args);
 	}
 	return 0;
 }
@@ -314,6 +318,8 @@ u32 debugger_console::internal_parse_command(const std::string &original, bool e
 		else
 		{
 			u32 const result = internal_execute_command(execute, paramcount, params);
+			if (result == CMDERR_REFUSED)
+				return result;
 			if (result != 0)
 			{
 				m_error_column = int(command_start - base);
@@ -325,13 +331,24 @@ u32 debugger_console::internal_parse_command(const std::string &original, bool e
 	return 0;
 }
 
-u32 debugger_console::execute_command(const std::string &command, bool echo)
+u32 debugger_console::execute_command(const std::string &command, bool echo, bool remote)
 {
 	if (echo)
 		printf(">%s\n", command);
 
-	u32 const result = internal_parse_command(command, true);
-	if (result != 0)
+	// a remote line is looked through whole first: nothing of it runs when
+	// the check refuses a part
+	struct origin_scope
+	{
+		bool &current;
+		bool const outer;
+		~origin_scope() { current = outer; }
+	} const scope{ m_remote, m_remote };
+	m_remote = scope.outer || remote;
+	u32 result = m_remote ? internal_parse_command(command, false) : 0;
+	if (result != CMDERR_REFUSED)
+		result = internal_parse_command(command, true);
+	if ((result != 0) && (result != CMDERR_REFUSED))
 	{
 		if (!echo)
 			printf(">%s\n", command);
@@ -368,6 +385,7 @@ void debugger_console::source_script(const char *file)
 		return;
 	}
 	m_source_file = std::move(stream);
+	m_source_remote = m_remote;
 }
 
 void debugger_console::process_source_file()
@@ -389,7 +407,7 @@ void debugger_console::process_source_file()
 			line.erase(comment);
 		strtrimrightspace(line);
 		if (!line.empty())
-			execute_command(line, true);
+			execute_command(line, true, m_source_remote);
 	}
 }
 

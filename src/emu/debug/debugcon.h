@@ -50,6 +50,13 @@ public:
 
 	// the value a line over the length limit fails with
 	static constexpr u32 CMDERR_LINE_TOO_LONG = make_cmderr(CE_NONE, 0xffff);
+	// the value a remote line fails with when its check refuses a command
+	static constexpr u32 CMDERR_REFUSED = make_cmderr(CE_NONE, 0xfffe);
+
+	// what a remote client's line may run: the command's name and its
+	// parameters as its handler gets them; false refuses it, and the check
+	// has printed why
+	using remote_check = std::function<bool (const char *name, const std::vector<std::string> &params)>;
 
 	class debug_command
 	{
@@ -85,8 +92,14 @@ public:
 	void register_command(const char *name, u32 flags, int ref, int minparams, int maxparams, handler_func &&handler);
 	const debug_command *first_command() const { return m_commandlist.get(); }
 
-	u32 execute_command(const std::string &command, bool echo);
+	// A remote line runs only when the check lets every command of it run;
+	// the points and traces it sets and the scripts it sources keep its
+	// origin for the lines they run later. Other lines run as the line that
+	// runs them does, local at the outset.
+	u32 execute_command(const std::string &command, bool echo, bool remote = false);
 	u32 validate_command(const char *command);
+	void set_remote_check(remote_check &&check) { m_remote_check = std::move(check); }
+	bool remote_line() const { return m_remote; }
 
 	void source_script(const char *file);
 	void process_source_file();
@@ -125,6 +138,10 @@ private:
 	text_buffer *m_errorlog_textbuf = nullptr;
 	std::unique_ptr<debug_command> m_commandlist;
 	std::unique_ptr<std::istream> m_source_file;
+	remote_check m_remote_check;
+	// the line running comes from a remote client, and so did the script
+	bool m_remote = false;
+	bool m_source_remote = false;
 	// where the caret of the last failed line goes
 	int m_error_column = 0;
 };

@@ -625,10 +625,11 @@ void debugger_cpu::expression_write_memory_region(const char *rgntag, offs_t add
 class device_debug::tracer
 {
 public:
-	tracer(device_debug &debug, FILE &file, bool trace_over, bool detect_loops, bool logerror, const char *action)
+	tracer(device_debug &debug, FILE &file, bool trace_over, bool detect_loops, bool logerror, const char *action, bool remote)
 		: m_debug(debug)
 		, m_file(file)
 		, m_action(action ? action : "")
+		, m_remote(remote)
 		, m_detect_loops(detect_loops)
 		, m_logerror(logerror)
 		, m_trace_over(trace_over)
@@ -668,7 +669,7 @@ public:
 		}
 
 		if (!m_action.empty())
-			m_debug.m_device.machine().debugger()->console().execute_command(m_action, false);
+			m_debug.m_device.machine().debugger()->console().execute_command(m_action, false, m_remote);
 
 		debug_disasm_buffer buffer(m_debug.m_device);
 		std::string text;
@@ -708,6 +709,8 @@ private:
 	device_debug &m_debug;
 	FILE &m_file;
 	std::string m_action;
+	// started by a remote client's line: the action runs as one
+	bool m_remote;
 	// the PCs of the last lines written, the last in m_nextdex; m_filled
 	// slots hold one
 	offs_t m_history[TRACE_LOOPS] = { };
@@ -1309,18 +1312,28 @@ bool device_debug::registerpoint::hit()
 	}
 }
 
-// Runs an action; true when execution is still stopped after it.
-bool device_debug::run_action(const std::string &action)
+// Runs an action, as a remote client's line when one set its point; true
+// when execution is still stopped after it.
+bool device_debug::run_action(const std::string &action, bool remote)
 {
 	if (!action.empty())
-		m_device.machine().debugger()->console().execute_command(action, false);
+		m_device.machine().debugger()->console().execute_command(action, false, remote);
 	return execution_stopped();
+}
+
+// A point or trace set while a remote client's line runs keeps that origin
+// for the lines it runs later.
+bool device_debug::remote_line() const
+{
+	debugger_manager *const debugger = m_device.machine().debugger();
+	return debugger && debugger->console().remote_line();
 }
 
 int device_debug::breakpoint_set(offs_t address, const char *condition, const char *action)
 {
 	int const bpnum = m_cpu->next_breakpoint_index();
 	auto bp = std::make_unique<breakpoint>(this, m_symtable, bpnum, address, condition, action);
+	bp->m_remote = remote_line();
 	bp->m_next = std::move(m_bplist);
 	m_bplist = std::move(bp);
 	breakpoint_update_flags();
@@ -1414,8 +1427,9 @@ void device_debug::breakpoint_check(offs_t pc)
 				// the action may clear the breakpoint: keep what the report needs
 				int const index = bp->m_index;
 				std::string const action = bp->m_action;
+				bool const remote = bp->m_remote;
 				m_cpu->stop_execution();
-				if (run_action(action))
+				if (run_action(action, remote))
 				{
 					print(util::string_format("Stopped at breakpoint %X\n", index));
 					m_triggered_breakpoint = breakpoint_by_index(index);
@@ -1431,8 +1445,9 @@ void device_debug::breakpoint_check(offs_t pc)
 		{
 			int const index = rp->m_index;
 			std::string const action = rp->m_action;
+			bool const remote = rp->m_remote;
 			m_cpu->stop_execution();
-			if (run_action(action))
+			if (run_action(action, remote))
 				print(util::string_format("Stopped at registerpoint %X\n", index));
 			break;
 		}
@@ -1451,6 +1466,7 @@ int device_debug::registerpoint_set(const char *condition, const char *action)
 {
 	int const index = m_cpu->next_registerpoint_index();
 	auto rp = std::make_unique<registerpoint>(m_symtable, index, condition, action);
+	rp->m_remote = remote_line();
 	rp->m_next = std::move(m_rplist);
 	m_rplist = std::move(rp);
 	breakpoint_update_flags();
@@ -1729,10 +1745,11 @@ void device_debug::watchpoint::triggered(read_or_write type, offs_t address, u64
 	// the action may clear this watchpoint: keep what the report needs
 	int const index = m_index;
 	std::string const action = m_action;
+	bool const remote = m_remote;
 	device_debug *const owner = m_debugInterface;
 	cpu.stop_execution();
 	if (!action.empty())
-		machine.debugger()->console().execute_command(action, false);
+		machine.debugger()->console().execute_command(action, false, remote);
 
 	if (cpu.execution_stopped())
 	{
@@ -1763,6 +1780,7 @@ int device_debug::watchpoint_set(address_space &space, read_or_write type, offs_
 		m_wplist.resize(space.spacenum() + 1);
 	int const wpnum = m_cpu->next_watchpoint_index();
 	auto wp = std::make_unique<watchpoint>(this, m_symtable, wpnum, space, type, address, length, condition, action);
+	wp->m_remote = remote_line();
 	m_wplist[space.spacenum()].push_back(std::move(wp));
 	return wpnum;
 }
@@ -1894,7 +1912,7 @@ void device_debug::trace(FILE *file, bool trace_over, bool detect_loops, bool lo
 		m_trace_ended = std::move(m_trace);
 	m_trace.reset();
 	if (file)
-		m_trace = std::make_unique<tracer>(*this, *file, trace_over, detect_loops, logerror, action);
+		m_trace = std::make_unique<tracer>(*this, *file, trace_over, detect_loops, logerror, action, remote_line());
 	update_recording();
 }
 

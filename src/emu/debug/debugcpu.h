@@ -64,6 +64,8 @@ public:
 		offs_t m_address;
 		parsed_expression m_condition;
 		std::string m_action;
+		// set by a remote client's line: its action runs as one
+		bool m_remote = false;
 	};
 
 	class registerpoint
@@ -87,6 +89,7 @@ public:
 		bool m_enabled;
 		parsed_expression m_condition;
 		std::string m_action;
+		bool m_remote = false;
 	};
 
 	class watchpoint
@@ -132,6 +135,7 @@ public:
 		offs_t m_length;
 		parsed_expression m_condition;
 		std::string m_action;
+		bool m_remote = false;
 		int m_notifier = -1;
 		offs_t m_start_address[3] = { 0, 0, 0 };
 		offs_t m_end_address[3] = { 0, 0, 0 };
@@ -397,7 +401,8 @@ private:
 	};
 	static constexpr std::size_t PC_CRC_SLOTS = 4096;
 	pc_crc_entry &pc_crc(offs_t pc) const;
-	bool run_action(const std::string &action);
+	bool run_action(const std::string &action, bool remote);
+	bool remote_line() const;
 	void print(const std::string &text);
 	void stop_execution();
 	bool execution_stopped() const;

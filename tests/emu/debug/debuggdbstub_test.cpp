@@ -12,6 +12,8 @@
 
 #include "../machine_access.h"
 
+#include "../../frontend/ui/in_folder.h"
+
 #include "emuopts.h"
 
 #include "osd_output_capture.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -125,6 +128,51 @@ TEST(DebugGdbStub, ClientsComeAndGoWhileTheMachineRuns)
 {
 	stub_run const run = run_scenario("detach");
 	EXPECT_EQ(0, run.status) << run.output;
+}
+
+// What a remote line sets keeps its origin: the action of a point or trace,
+// and the scripts it sources (nested ones too), run later as remote lines, so
+// the host file names their lines give are checked when they run, with what
+// the script says by then. Set by a local line, the same script writes its
+// file.
+TEST(DebugGdbStub, LinesARemoteLineLeavesKeepItsOrigin)
+{
+	struct later_case { const char *what; const char *line; };
+	static const later_case cases[] = {
+		{ "watchpoint action", "wpset 8000,1,w,1,{source later.cmd}" },
+		{ "breakpoint action without braces", "bpset d,1,source later.cmd" },
+		{ "registerpoint action", "rpset 1,{source later.cmd}" },
+		{ "trace action", "trace t.log,0,noloop,{source later.cmd}" },
+		{ "sourced script sourcing another", "source first.cmd" },
+	};
+	for (const later_case &c : cases)
+	{
+		for (bool const remote : { true, false })
+		{
+			SCOPED_TRACE(std::string(c.what) + (remote ? ", remote" : ", local"));
+			debug_gdbstub stub;
+			z80_test_system system;
+			stub.init_debugger(system.machine());
+			ui_test::in_folder const here(system.dir().path());
+			std::string const escaped = system.dir() / "escaped.bin";
+			system.dir().write("first.cmd", "source later.cmd\n");
+			system.console().execute_command(c.line, false, remote);
+			// written once the line has run: nothing of it was there to look at
+			system.dir().write("later.cmd", "save \"" + escaped + "\",0,1\n");
+			// the stop after the subroutine's call, where a queued line keeps
+			// the machine stopped while the script runs
+			system.command("bpset 10");
+			system.command("go");
+			system.osd().lines.push_back("print 0");
+			ASSERT_TRUE(system.run_until_stop());
+			std::string console;
+			for (const std::string &line : system.console_lines())
+				console.append(line).append("\n");
+			std::string const refused = "Remote path refused: '" + escaped + "'\n";
+			EXPECT_EQ(!remote, std::filesystem::exists(escaped)) << console;
+			EXPECT_EQ(remote, console.find(refused) != std::string::npos) << console;
+		}
+	}
 }
 
 // the main CPU's register list, for a CPU that lacks some of a map's entries

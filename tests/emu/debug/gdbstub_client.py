@@ -223,6 +223,14 @@ elif scenario == 'packets':
         ('qRcmd,' + hexline('sou /etc/passwd'), hexline("Remote path refused: '/etc/passwd'") + '0A'),
         ('qRcmd,' + hexline('mount flop,../disk.mfi'), hexline("Remote path refused: '../disk.mfi'") + '0A'),
         ('qRcmd,' + hexline('ss ok; snap /tmp/s.png'), hexline("Remote path refused: '/tmp/s.png'") + '0A'),
+        # the lines a remote line leaves to run later, with braces or none
+        ('qRcmd,' + hexline('bpset 300,1,snap /tmp/b.png'), hexline("Remote path refused: '/tmp/b.png'") + '0A'),
+        ('qRcmd,' + hexline('wpset 8000,1,w,1,{save /tmp/w,0,1}'), hexline("Remote path refused: '/tmp/w'") + '0A'),
+        ('qRcmd,' + hexline('rpset 1,{dump ../d,0,1}'), hexline("Remote path refused: '../d'") + '0A'),
+        ('qRcmd,' + hexline('trace t.log,0,noloop,{snap /tmp/t.png}'), hexline("Remote path refused: '/tmp/t.png'") + '0A'),
+        ('qRcmd,' + hexline('trace ../{game}.log'), hexline("Remote path refused: '../{game}.log'") + '0A'),
+        ('qRcmd,' + hexline('cl /tmp/c.xml'), hexline("Remote path refused: '/tmp/c.xml'") + '0A'),
+        ('qRcmd,' + hexline('wplist'), hexline('No watchpoints currently installed') + '0A'),
         ('qXfer:features:read:other.xml:0,10', ''),
     ]
     for packet, expected in table:

@@ -308,8 +308,8 @@ read_or_write watchpoint_type(int type)
 	}
 }
 
-// the commands whose first parameter is a host file, by full name; prefix
-// rules of the console are applied to the typed word before this is asked
+// the commands (the console's rows, aliases included) whose first parameter
+// is a host file; "mount" names it second
 bool names_a_file(const std::string &command)
 {
 	static const char *const prefixes[] = { "save", "load", "dump" };
@@ -317,17 +317,16 @@ bool names_a_file(const std::string &command)
 		if (command.compare(0, std::strlen(prefix), prefix) == 0)
 			return true;
 	static const char *const names[] = {
-		"dasm", "trace", "traceover", "memdump", "cheatlist", "snap", "statesave", "stateload", "ss", "sl", "source", "mount" };
+		"dasm", "trace", "traceover", "memdump", "cheatlist", "cl", "snap", "statesave", "stateload", "ss", "sl", "source", "mount" };
 	for (const char *name : names)
 		if (command == name)
 			return true;
 	return false;
 }
 
+// an absolute name, or one with a ".." component, as the handler opens it
 bool unsafe_path(std::string path)
 {
-	if ((path.size() >= 2) && (path.front() == '"') && (path.back() == '"'))
-		path = path.substr(1, path.size() - 2);
 	if (path.compare(0, 2, ">>") == 0)
 		path.erase(0, 2);
 	if (path.empty())
@@ -347,43 +346,6 @@ bool unsafe_path(std::string path)
 		start = end + 1;
 	}
 	return false;
-}
-
-// splits a line at top-level separators, keeping braces, parentheses and
-// quotes together
-std::vector<std::string> split_top_level(const std::string &text, char separator)
-{
-	std::vector<std::string> parts;
-	std::string current;
-	int depth = 0;
-	bool quoted = false;
-	for (char ch : text)
-	{
-		if (ch == '"')
-			quoted = !quoted;
-		else if (!quoted && ((ch == '{') || (ch == '(') || (ch == '[')))
-			++depth;
-		else if (!quoted && ((ch == '}') || (ch == ')') || (ch == ']')) && depth)
-			--depth;
-		if ((ch == separator) && !quoted && !depth)
-		{
-			parts.push_back(current);
-			current.clear();
-			continue;
-		}
-		current.push_back(ch);
-	}
-	parts.push_back(current);
-	return parts;
-}
-
-std::string trimmed(const std::string &text)
-{
-	std::size_t const begin = text.find_first_not_of(" \t\r\n");
-	if (begin == std::string::npos)
-		return std::string();
-	std::size_t const end = text.find_last_not_of(" \t\r\n");
-	return text.substr(begin, end - begin + 1);
 }
 
 } // anonymous namespace
@@ -435,6 +397,14 @@ void debug_gdbstub::reset_machine_state()
 	m_target_xml.clear();
 }
 
+// The OS layer ends its modules with each machine: a frame of the next one
+// may come before its debugger starts, and finds nothing of this one.
+void debug_gdbstub::exit()
+{
+	reset_machine_state();
+	m_machine = nullptr;
+}
+
 void debug_gdbstub::init_debugger(running_machine &machine)
 {
 	m_machine = &machine;
@@ -450,6 +420,8 @@ void debug_gdbstub::attach_debugger()
 	{
 		m_debugger_cpu = &m_machine->debugger()->cpu();
 		m_debugger_console = &m_machine->debugger()->console();
+		debugger_console &console = *m_debugger_console;
+		console.set_remote_check([&console] (const char *name, const std::vector<std::string> &params) { return remote_command_allowed(console, name, params); });
 	}
 }
 
@@ -650,9 +622,11 @@ void debug_gdbstub::wait_for_debugger(device_t &, bool firststop)
 		}
 	}
 
-	// also left when an exit or a hard reset is pending, so a run with no
-	// client still ends
-	osd_ticks_t const pause = osd_ticks_per_second() / 1000;
+	// Every byte that has come is handled; with nothing waiting the stub
+	// sleeps a millisecond and returns, and the debugger calls again while
+	// the machine stays stopped. In between, the OS layer sees a termination
+	// signal and the console runs its script's lines; an exit or a hard reset
+	// that is pending ends the wait at once, so a run with no client ends.
 	while (m_debugger_cpu->execution_stopped() && !m_machine->scheduled_event_pending() && !m_detached)
 	{
 		if (m_socket && (m_readbuf_pos < m_readbuf_len))
@@ -660,13 +634,22 @@ void debug_gdbstub::wait_for_debugger(device_t &, bool firststop)
 			handle_character(char(m_readbuf[m_readbuf_pos++]));
 			continue;
 		}
-		if (!fill_read_buffer() && m_debugger_cpu->execution_stopped())
-			osd_sleep(pause);
+		if (!fill_read_buffer())
+		{
+			if (m_debugger_cpu->execution_stopped())
+				osd_sleep(osd_ticks_per_second() / 1000);
+			return;
+		}
 	}
 }
 
 void debug_gdbstub::debugger_update()
 {
+	// across a hard reset the client's packets wait for the new machine's
+	// first stop, which binds its CPU: the old one may still run frames
+	// until the reset happens, and the next one's first come before that stop
+	if (!m_initialized || m_machine->scheduled_event_pending())
+		return;
 	while (m_socket)
 	{
 		int const ch = readchar();
@@ -1125,89 +1108,23 @@ debug_gdbstub::reply_status debug_gdbstub::handle_q(const char *text)
 }
 
 // A remote line names no file outside the current folder: absolute names
-// and ".." are refused, also in the actions it leaves to run later and in
-// the scripts it sources.
-bool debug_gdbstub::remote_line_allowed(const std::string &line, int depth)
+// and ".." are refused. The console asks this for every command of a remote
+// line, and of the lines it leaves to run later.
+bool debug_gdbstub::remote_command_allowed(debugger_console &console, const char *name, const std::vector<std::string> &params)
 {
-	if (depth > 8)
-		return false;
-	for (const std::string &part : split_top_level(line, ';'))
-	{
-		std::string const command = trimmed(part);
-		if (command.empty())
-			continue;
-		std::size_t const end = command.find_first_of(" \t");
-		std::string word = command.substr(0, end);
-		std::transform(word.begin(), word.end(), word.begin(), [] (char ch) { return char(std::tolower(u8(ch))); });
-		std::string const rest = (end == std::string::npos) ? std::string() : command.substr(end + 1);
-		std::vector<std::string> params = split_top_level(rest, ',');
-		for (std::string &param : params)
-			param = trimmed(param);
-
-		// the console's rule: the exact name, else the one name it begins
-		std::string resolved;
-		int matches = 0;
-		for (const debugger_console::debug_command *cmd = m_debugger_console->first_command(); cmd; cmd = cmd->next())
-		{
-			std::string const name = cmd->name();
-			if (name == word)
-			{
-				resolved = name;
-				matches = 1;
-				break;
-			}
-			if (name.compare(0, word.size(), word) == 0)
-			{
-				resolved = name;
-				++matches;
-			}
-		}
-		if (matches != 1)
-			resolved = word;
-
-		// "mount" names its image first and the file second
-		std::size_t const file_param = (resolved == "mount") ? 1 : 0;
-		if (names_a_file(resolved) && (params.size() > file_param) && unsafe_path(params[file_param]))
-		{
-			m_debugger_console->printf("Remote path refused: '%s'\n", params[file_param]);
-			return false;
-		}
-		if (resolved == "source" && !params.empty())
-		{
-			std::string name = params[0];
-			if ((name.size() >= 2) && (name.front() == '"') && (name.back() == '"'))
-				name = name.substr(1, name.size() - 2);
-			osd_file::ptr script;
-			u64 size = 0;
-			if (osd_file::open(name, OPEN_FLAG_READ, script, size) == osd_file::error::NONE)
-			{
-				std::string content(std::size_t(std::min<u64>(size, 1 << 20)), '\0');
-				u32 actual = 0;
-				if (!content.empty() && (script->read(content.data(), 0, u32(content.size()), actual) == osd_file::error::NONE))
-				{
-					content.resize(actual);
-					std::size_t start = 0;
-					while (start < content.size())
-					{
-						std::size_t stop = content.find('\n', start);
-						if (stop == std::string::npos)
-							stop = content.size();
-						if (!remote_line_allowed(content.substr(start, stop - start), depth + 1))
-							return false;
-						start = stop + 1;
-					}
-				}
-			}
-		}
-		// actions given in braces run later as lines of their own
-		for (const std::string &param : params)
-		{
-			if ((param.size() >= 2) && (param.front() == '{') && (param.back() == '}'))
-				if (!remote_line_allowed(param.substr(1, param.size() - 2), depth + 1))
-					return false;
-		}
-	}
-	return true;
+	std::string const command(name);
+	std::size_t const file_param = (command == "mount") ? 1 : 0;
+	if (!names_a_file(command) || (params.size() <= file_param))
+		return true;
+	std::string path = params[file_param];
+	// the trace commands put the system's short name in place of "{game}"
+	if ((command == "trace") || (command == "traceover"))
+		for (std::size_t at; (at = path.find("{game}")) != std::string::npos; )
+			path.replace(at, 6, console.machine().basename());
+	if (!unsafe_path(path))
+		return true;
+	console.printf("Remote path refused: '%s'\n", params[file_param]);
+	return false;
 }
 
 debug_gdbstub::reply_status debug_gdbstub::handle_rcmd(const char *text)
@@ -1228,8 +1145,7 @@ debug_gdbstub::reply_status debug_gdbstub::handle_rcmd(const char *text)
 
 	text_buffer *const buffer = m_debugger_console->get_console_textbuf();
 	text_buffer_clear(buffer);
-	if (remote_line_allowed(command, 0))
-		m_debugger_console->execute_command(command, false);
+	m_debugger_console->execute_command(command, false, true);
 
 	std::string reply;
 	u32 const count = text_buffer_num_lines(buffer);

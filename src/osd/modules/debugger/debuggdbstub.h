@@ -69,7 +69,7 @@ public:
 	~debug_gdbstub() override;
 
 	int init(const osd_options &options) override;
-	void exit() override { }
+	void exit() override;
 
 	void init_debugger(running_machine &machine) override;
 	void wait_for_debugger(device_t &device, bool firststop) override;
@@ -115,7 +115,7 @@ private:
 	void open_listener();
 	void close_connection();
 	void client_gone();
-	bool remote_line_allowed(const std::string &line, int depth);
+	static bool remote_command_allowed(debugger_console &console, const char *name, const std::vector<std::string> &params);
 	bool socket_open() const { return bool(m_socket); }
 	bool fill_read_buffer();
 	int readchar();
