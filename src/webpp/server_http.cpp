@@ -208,15 +208,13 @@ std::string status_line(int code)
 
 
 template <class socket_type>
-ServerBase<socket_type>::Request::Request(const socket_type &socket, std::shared_ptr<byte_buffer> buffer)
+ServerBase<socket_type>::Request::Request(std::shared_ptr<byte_buffer> buffer)
 	: read_buffer(std::move(buffer))
 {
-	asio::error_code error;
-	auto const peer = socket.remote_endpoint(error);
-	if (!error)
+	if (read_buffer)
 	{
-		peer_address = peer.address().to_string();
-		peer_port = peer.port();
+		peer_address = read_buffer->peer_address;
+		peer_port = read_buffer->peer_port;
 	}
 }
 
@@ -225,6 +223,13 @@ ServerBase<socket_type>::file_body::~file_body()
 {
 	if (fd >= 0)
 		::close(fd);
+}
+
+template <class socket_type>
+ServerBase<socket_type>::Response::~Response()
+{
+	if (m_file >= 0)
+		::close(m_file);
 }
 
 template <class socket_type>
@@ -258,19 +263,26 @@ void ServerBase<socket_type>::Response::send(const std::string &content)
 template <class socket_type>
 void ServerBase<socket_type>::Response::send_file(int fd, std::uint64_t length)
 {
-	auto opened = std::make_shared<file_body>();
-	opened->fd = fd;
-	opened->size = off_t(length);
 	output += header_text;
 	header_text.clear();
 	output += "Content-Length: ";
 	output += std::to_string(length);
 	output += "\r\n\r\n";
+	if (!m_head_only && (length > SMALL_FILE_BYTES))
+	{
+		body = std::make_shared<file_body>();
+		body->fd = fd;
+		body->size = off_t(length);
+		return;
+	}
+	// the file is closed after the answer has left rather than before
+	if (m_file >= 0)
+		::close(m_file);
+	m_file = fd;
 	if (m_head_only)
 		return;
 	// a small file goes out with its head in one write: one segment, one
 	// wakeup of the client
-	if (length <= SMALL_FILE_BYTES)
 	{
 		std::size_t const head = output.size();
 		output.resize(head + std::size_t(length));
@@ -287,9 +299,7 @@ void ServerBase<socket_type>::Response::send_file(int fd, std::uint64_t length)
 			}
 			done += std::size_t(n);
 		}
-		return;
 	}
-	body = std::move(opened);
 }
 
 template <class socket_type>
@@ -302,6 +312,9 @@ template <class socket_type>
 void ServerBase<socket_type>::start()
 {
 	open_loopback(io_context, acceptor, settings.port, settings.reuse_address);
+	// accepted connections inherit it from the listener
+	asio::error_code ignored;
+	acceptor->set_option(asio::ip::tcp::no_delay(true), ignored);
 	accept();
 	if (!external_context)
 		io_context->run();
@@ -332,11 +345,24 @@ timer_ptr ServerBase<socket_type>::get_timeout_timer(std::shared_ptr<socket_type
 }
 
 template <class socket_type>
+bool ServerBase<socket_type>::closes_after(const Request &request)
+{
+	char *end = nullptr;
+	float const version = std::strtof(request.http_version.c_str(), &end);
+	if (end == request.http_version.c_str())
+		return false;
+	auto const range = request.headers.equal_range("Connection");
+	bool const closing = std::any_of(range.first, range.second, [] (const auto &header)
+			{ return case_insensitive_equals()(header.second, "close"); });
+	return closing || (double(version) <= 1.05);
+}
+
+template <class socket_type>
 void ServerBase<socket_type>::read_request_and_content(std::shared_ptr<socket_type> socket, std::shared_ptr<byte_buffer> buffer)
 {
 	if (!buffer)
 		buffer = std::make_shared<byte_buffer>();
-	auto request = std::make_shared<Request>(*socket, std::move(buffer));
+	auto request = std::make_shared<Request>(std::move(buffer));
 	read_head(std::move(socket), std::move(request), nullptr, 0);
 }
 
@@ -494,6 +520,7 @@ void ServerBase<socket_type>::write_response(std::shared_ptr<socket_type> socket
 					done->body.reset();
 					done->close = true;
 				}
+				done->close = done->close || closes_after(*request);
 				bool const close = done->close;
 				send(last, [this, socket, request, close] (const std::error_code &error)
 						{ sent(socket, request, nullptr, error, close); });
@@ -536,7 +563,12 @@ void ServerBase<socket_type>::send(std::shared_ptr<Response> response, Callback 
 	}
 	// the answer may be written from a handler under the resource lock: what
 	// follows it (the next request of the connection) runs after, as it
-	// would after a wait
+	// would after a wait. An answer that ends its connection is followed by
+	// the close at once, on the server's thread: the client reads the end of
+	// the stream with the answer.
+	if (!response->body && !error && (written == output.size()) && response->close
+			&& io_context->get_executor().running_in_this_thread())
+		return callback(error);
 	if ((!response->body && !error && (written == output.size())) || error)
 		return asio::post(s.get_executor(), [callback = std::move(callback), error] () mutable { callback(error); });
 	response->timeout = get_timeout_timer(response->socket, settings.content_timeout);
@@ -600,14 +632,9 @@ void ServerBase<socket_type>::sent(std::shared_ptr<socket_type> socket, std::sha
 	if (close)
 		return linger(std::move(socket), request->read_buffer);
 	char *end = nullptr;
-	float const version = std::strtof(request->http_version.c_str(), &end);
+	std::strtof(request->http_version.c_str(), &end);
 	if (end == request->http_version.c_str())
 		return report(request, std::make_error_code(std::errc::protocol_error));
-	auto const range = request->headers.equal_range("Connection");
-	bool const closing = std::any_of(range.first, range.second, [] (const auto &header)
-			{ return case_insensitive_equals()(header.second, "close"); });
-	if (closing || (double(version) <= 1.05))
-		return linger(std::move(socket), request->read_buffer);
 	read_request_and_content(std::move(socket), request->read_buffer);
 }
 
@@ -615,6 +642,7 @@ template <class socket_type>
 void ServerBase<socket_type>::answer_and_close(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, int code, const char *extra)
 {
 	auto response = std::make_shared<Response>(socket, false);
+	response->close = true;
 	response->output = status_line(code);
 	response->output += "\r\n";
 	response->output += extra;
@@ -664,19 +692,32 @@ template class ServerBase<HTTP>;
 void Server::accept()
 {
 	auto socket = std::make_shared<HTTP>(*io_context);
-	acceptor->async_accept(*socket, [this, socket] (const asio::error_code &error)
+	acceptor->async_accept(*socket, m_peer, [this, socket] (const asio::error_code &error)
 			{
-				if (error != asio::error::operation_aborted)
-					accept();
 				if (error)
 				{
 					if (error != asio::error::operation_aborted)
-						report(std::make_shared<Request>(*socket, nullptr), error);
+					{
+						accept();
+						report(std::make_shared<Request>(nullptr), error);
+					}
 					return;
 				}
-				asio::error_code ignored;
-				socket->set_option(asio::ip::tcp::no_delay(true), ignored);
-				read_request_and_content(socket);
+				// the request has mostly arrived with the connection: it is
+				// served before the listener looks for the next one
+				auto buffer = std::make_shared<byte_buffer>();
+				buffer->peer_address = m_peer.address().to_string();
+				buffer->peer_port = m_peer.port();
+				try
+				{
+					read_request_and_content(socket, std::move(buffer));
+				}
+				catch (...)
+				{
+					accept();
+					throw;
+				}
+				accept();
 			});
 }
 

@@ -27,6 +27,9 @@ using WS = asio::ip::tcp::socket;
 // one request starts the next one, or the first frame after an upgrade.
 struct byte_buffer
 {
+	// the chunk is written before it is read: a new buffer leaves it as it is
+	byte_buffer() { }
+
 	std::size_t unread() const { return data.size() - start; }
 	const char *next() const { return data.data() + start; }
 	// drops the consumed bytes once they are the larger part of the buffer
@@ -49,6 +52,9 @@ struct byte_buffer
 	std::string data;
 	std::size_t start = 0;
 	std::array<char, 16384> chunk;
+	// the peer as the accept reported it, for every request of the connection
+	std::string peer_address;
+	std::uint16_t peer_port = 0;
 };
 
 using timer_ptr = std::shared_ptr<asio::steady_timer>;
