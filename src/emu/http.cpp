@@ -208,7 +208,7 @@ struct http_manager::websocket_connection_impl : public http_manager::websocket_
 
 http_manager::http_manager(bool enabled, u16 port, const char *root)
 	: m_enabled(enabled)
-	, m_io_context(std::make_shared<asio::io_context>())
+	, m_io_context(std::make_shared<asio::io_context>(1))
 	, m_root(root ? root : "")
 {
 	if (!m_enabled)

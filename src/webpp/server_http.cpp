@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -312,9 +316,15 @@ template <class socket_type>
 void ServerBase<socket_type>::start()
 {
 	open_loopback(io_context, acceptor, settings.port, settings.reuse_address);
-	// accepted connections inherit it from the listener
+	// accepted connections inherit it from the listener, which is drained
+	// without blocking
 	asio::error_code ignored;
 	acceptor->set_option(asio::ip::tcp::no_delay(true), ignored);
+	acceptor->native_non_blocking(true, ignored);
+	// a connection is taken once its first bytes are in: the request is read
+	// at once, without a wait in the event loop
+	int const defer_seconds = 1;
+	::setsockopt(acceptor->native_handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds, sizeof(defer_seconds));
 	accept();
 	if (!external_context)
 		io_context->run();
@@ -341,6 +351,8 @@ void ServerBase<socket_type>::on_get(const std::string &pattern, handler functio
 template <class socket_type>
 timer_ptr ServerBase<socket_type>::get_timeout_timer(std::shared_ptr<socket_type> socket, std::int64_t seconds)
 {
+	// every wait begins here: the connection joins the event loop first
+	socket->attach();
 	return close_on_expiry(socket, seconds);
 }
 
@@ -392,7 +404,7 @@ void ServerBase<socket_type>::read_head(std::shared_ptr<socket_type> socket, std
 		// request timeout is armed only to wait for the rest
 		ssize_t n;
 		do
-			n = ::recv(s.native_handle(), buffer.chunk.data(), buffer.chunk.size(), MSG_DONTWAIT);
+			n = ::recv(s.descriptor(), buffer.chunk.data(), buffer.chunk.size(), MSG_DONTWAIT);
 		while ((n < 0) && (errno == EINTR));
 		if (n > 0)
 		{
@@ -481,6 +493,7 @@ void ServerBase<socket_type>::find_resource(std::shared_ptr<socket_type> socket,
 	if (on_upgrade && find_header(request->headers, "Upgrade"))
 	{
 		lock.unlock();
+		socket->attach();
 		return on_upgrade(std::move(socket), std::move(request));
 	}
 
@@ -549,7 +562,7 @@ void ServerBase<socket_type>::send(std::shared_ptr<Response> response, Callback 
 	std::size_t written = 0;
 	while (written < output.size())
 	{
-		ssize_t const n = ::send(s.native_handle(), output.data() + written, output.size() - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+		ssize_t const n = ::send(s.descriptor(), output.data() + written, output.size() - written, MSG_DONTWAIT | MSG_NOSIGNAL);
 		if (n > 0)
 			written += std::size_t(n);
 		else if ((n < 0) && (errno == EINTR))
@@ -657,16 +670,17 @@ void ServerBase<socket_type>::answer_and_close(std::shared_ptr<socket_type> sock
 template <class socket_type>
 void ServerBase<socket_type>::linger(std::shared_ptr<socket_type> socket, std::shared_ptr<byte_buffer> buffer)
 {
-	asio::error_code ignored;
-	if (!buffer->unread() && !socket->available(ignored) && !ignored)
+	int pending = 0;
+	if (!buffer->unread() && (::ioctl(socket->descriptor(), FIONREAD, &pending) == 0) && !pending)
 	{
 		// nothing unread: the close cannot reset what the client still reads,
 		// and it sends the end of the stream itself
-		socket->close(ignored);
+		socket->close_now();
 		return;
 	}
-	socket->shutdown(socket_type::shutdown_send, ignored);
 	timer_ptr timer = get_timeout_timer(socket, 2);
+	asio::error_code ignored;
+	socket->shutdown(socket_type::shutdown_send, ignored);
 	struct drain
 	{
 		void operator()(const asio::error_code &error, std::size_t)
@@ -691,34 +705,57 @@ template class ServerBase<HTTP>;
 
 void Server::accept()
 {
-	auto socket = std::make_shared<HTTP>(*io_context);
-	acceptor->async_accept(*socket, m_peer, [this, socket] (const asio::error_code &error)
+	acceptor->async_wait(asio::socket_base::wait_read, [this] (const asio::error_code &error)
 			{
-				if (error)
-				{
-					if (error != asio::error::operation_aborted)
-					{
-						accept();
-						report(std::make_shared<Request>(nullptr), error);
-					}
-					return;
-				}
-				// the request has mostly arrived with the connection: it is
-				// served before the listener looks for the next one
-				auto buffer = std::make_shared<byte_buffer>();
-				buffer->peer_address = m_peer.address().to_string();
-				buffer->peer_port = m_peer.port();
-				try
-				{
-					read_request_and_content(socket, std::move(buffer));
-				}
-				catch (...)
+				if (!error)
+					return take_connections();
+				if ((error != asio::error::operation_aborted) && acceptor->is_open())
 				{
 					accept();
-					throw;
+					report(std::make_shared<Request>(nullptr), error);
 				}
-				accept();
 			});
+}
+
+// The listener signals new arrivals only, so it is drained before it is
+// waited on again; a long queue is taken in turns with the rest of the loop.
+// Each request has mostly arrived with its connection and is served before
+// the next connection is taken.
+void Server::take_connections()
+{
+	if (!acceptor->is_open())
+		return;
+	for (int taken = 0; taken < 16; ++taken)
+	{
+		sockaddr_in peer{};
+		socklen_t length = sizeof(peer);
+		int const fd = ::accept4(acceptor->native_handle(), reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
+		if (fd < 0)
+		{
+			int const failure = errno;
+			if ((failure == EINTR) || (failure == ECONNABORTED))
+				continue;
+			accept();
+			if ((failure != EAGAIN) && (failure != EWOULDBLOCK))
+				report(std::make_shared<Request>(nullptr), asio::error_code(failure, asio::system_category()));
+			return;
+		}
+		auto socket = std::make_shared<HTTP>(*io_context);
+		socket->adopt(fd);
+		auto buffer = std::make_shared<byte_buffer>();
+		buffer->peer_address = asio::ip::address_v4(ntohl(peer.sin_addr.s_addr)).to_string();
+		buffer->peer_port = ntohs(peer.sin_port);
+		try
+		{
+			read_request_and_content(std::move(socket), std::move(buffer));
+		}
+		catch (...)
+		{
+			accept();
+			throw;
+		}
+	}
+	asio::post(*io_context, [this] () { take_connections(); });
 }
 
 } // namespace webpp

@@ -153,7 +153,7 @@ public:
 	void accept() override;
 
 private:
-	asio::ip::tcp::endpoint m_peer;   // of the one accept in flight
+	void take_connections();
 };
 
 class http_server : public Server

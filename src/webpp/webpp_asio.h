@@ -17,10 +17,60 @@
 
 #include <array>
 
+#include <unistd.h>
+
 namespace webpp {
 
-// The plain TCP stream both servers are instantiated for.
-using HTTP = asio::ip::tcp::socket;
+// A connection of the HTTP server. Its descriptor joins the event loop
+// only before the first wait: an answer that leaves at once and closes the
+// connection never registers it at all.
+class http_socket : public asio::ip::tcp::socket
+{
+public:
+	explicit http_socket(asio::io_context &context) : asio::ip::tcp::socket(context) { }
+	~http_socket()
+	{
+		if (m_bare >= 0)
+			::close(m_bare);
+	}
+	http_socket(const http_socket &) = delete;
+	http_socket &operator=(const http_socket &) = delete;
+
+	// takes an accepted descriptor, not yet in the event loop
+	void adopt(int fd) { m_bare = fd; }
+	int descriptor() { return (m_bare >= 0) ? m_bare : native_handle(); }
+	// puts the descriptor in the event loop; one that cannot join is closed,
+	// and what waits on it then fails
+	void attach()
+	{
+		if (m_bare < 0)
+			return;
+		int const fd = m_bare;
+		m_bare = -1;
+		asio::error_code error;
+		assign(asio::ip::tcp::v4(), fd, error);
+		if (error)
+			::close(fd);
+	}
+	// closes the connection, errors ignored
+	void close_now()
+	{
+		if (m_bare >= 0)
+		{
+			::close(m_bare);
+			m_bare = -1;
+			return;
+		}
+		asio::error_code ignored;
+		close(ignored);
+	}
+
+private:
+	int m_bare = -1;
+};
+
+// The streams the servers are instantiated for.
+using HTTP = http_socket;
 using WS = asio::ip::tcp::socket;
 
 // The bytes read from one connection and not yet taken: what is left past
