@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <ifaddrs.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -223,6 +224,10 @@ TEST_F(HttpManagerTest, RefusesPathsLeavingTheRoot)
 	std::string nul = "GET /index.html";
 	nul += '\0';
 	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, nul + " HTTP/1.0\r\n\r\n"));
+	// no regular file: refused without waiting for a writer
+	ASSERT_EQ(0, ::mkfifo((m_root / "pipe").c_str(), 0600));
+	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, get_request("/pipe")));
+	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, get_request("/sub")));
 
 	std::ostringstream out;
 	EXPECT_FALSE(m_http->read_file(out, "/../secret"));
