@@ -255,6 +255,8 @@ void ServerBase<socket_type>::Response::type(const std::string &text)
 template <class socket_type>
 void ServerBase<socket_type>::Response::send(const std::string &content)
 {
+	// the head's last line and the body in one growth of the answer
+	output.reserve(output.size() + header_text.size() + 40 + (m_head_only ? 0 : content.size()));
 	output += header_text;
 	header_text.clear();
 	output += "Content-Length: ";
@@ -267,12 +269,16 @@ void ServerBase<socket_type>::Response::send(const std::string &content)
 template <class socket_type>
 void ServerBase<socket_type>::Response::send_file(int fd, std::uint64_t length)
 {
+	// a small file goes out with its head in one write: one segment, one
+	// wakeup of the client
+	bool const with_head = !m_head_only && (length <= SMALL_FILE_BYTES);
+	output.reserve(output.size() + header_text.size() + 40 + (with_head ? std::size_t(length) : 0));
 	output += header_text;
 	header_text.clear();
 	output += "Content-Length: ";
 	output += std::to_string(length);
 	output += "\r\n\r\n";
-	if (!m_head_only && (length > SMALL_FILE_BYTES))
+	if (!m_head_only && !with_head)
 	{
 		body = std::make_shared<file_body>();
 		body->fd = fd;
@@ -285,24 +291,20 @@ void ServerBase<socket_type>::Response::send_file(int fd, std::uint64_t length)
 	m_file = fd;
 	if (m_head_only)
 		return;
-	// a small file goes out with its head in one write: one segment, one
-	// wakeup of the client
+	std::size_t const head = output.size();
+	output.resize(head + std::size_t(length));
+	std::size_t done = 0;
+	while (done < length)
 	{
-		std::size_t const head = output.size();
-		output.resize(head + std::size_t(length));
-		std::size_t done = 0;
-		while (done < length)
+		ssize_t const n = ::pread(fd, output.data() + head + done, std::size_t(length) - done, off_t(done));
+		if (n <= 0)
 		{
-			ssize_t const n = ::pread(fd, output.data() + head + done, std::size_t(length) - done, off_t(done));
-			if (n <= 0)
-			{
-				if ((n < 0) && (errno == EINTR))
-					continue;
-				failed = true;
-				return;
-			}
-			done += std::size_t(n);
+			if ((n < 0) && (errno == EINTR))
+				continue;
+			failed = true;
+			return;
 		}
+		done += std::size_t(n);
 	}
 }
 
