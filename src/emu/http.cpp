@@ -208,7 +208,7 @@ struct http_manager::websocket_connection_impl : public http_manager::websocket_
 
 http_manager::http_manager(bool enabled, u16 port, const char *root)
 	: m_enabled(enabled)
-	, m_io_context(std::make_shared<asio::io_context>())
+	, m_io_context(std::make_shared<asio::io_context>(1))
 	, m_root(root ? root : "")
 {
 	if (!m_enabled)
@@ -399,7 +399,9 @@ bool http_manager::resolve(const std::string &path, std::string &resolved) const
 // The file a request path names, opened for reading, and its name; -1 when
 // there is none to serve. A path of no symbolic link is opened in one call
 // that cannot leave the root; links (and kernels without that call) take
-// the whole resolution, which follows them and checks where they end.
+// the whole resolution, which follows them and checks where they end. The
+// open never waits: a FIFO below the root is opened and then refused as no
+// regular file.
 int http_manager::open_below_root(const std::string &path, std::string &filename) const
 {
 	if (m_root_fd >= 0)
@@ -407,7 +409,7 @@ int http_manager::open_below_root(const std::string &path, std::string &filename
 		if (!relative_target(path, filename))
 			return -1;
 		open_how how = { };
-		how.flags = O_RDONLY | O_CLOEXEC;
+		how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 		how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
 		int const fd = int(::syscall(SYS_openat2, m_root_fd, filename.c_str(), &how, sizeof(how)));
 		if (fd >= 0)
@@ -417,7 +419,7 @@ int http_manager::open_below_root(const std::string &path, std::string &filename
 	}
 	if (!resolve(path, filename))
 		return -1;
-	return ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
+	return ::open(filename.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 void http_manager::serve_file(std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request)

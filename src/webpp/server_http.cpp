@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -208,15 +212,13 @@ std::string status_line(int code)
 
 
 template <class socket_type>
-ServerBase<socket_type>::Request::Request(const socket_type &socket, std::shared_ptr<byte_buffer> buffer)
+ServerBase<socket_type>::Request::Request(std::shared_ptr<byte_buffer> buffer)
 	: read_buffer(std::move(buffer))
 {
-	asio::error_code error;
-	auto const peer = socket.remote_endpoint(error);
-	if (!error)
+	if (read_buffer)
 	{
-		peer_address = peer.address().to_string();
-		peer_port = peer.port();
+		peer_address = read_buffer->peer_address;
+		peer_port = read_buffer->peer_port;
 	}
 }
 
@@ -225,6 +227,13 @@ ServerBase<socket_type>::file_body::~file_body()
 {
 	if (fd >= 0)
 		::close(fd);
+}
+
+template <class socket_type>
+ServerBase<socket_type>::Response::~Response()
+{
+	if (m_file >= 0)
+		::close(m_file);
 }
 
 template <class socket_type>
@@ -246,6 +255,8 @@ void ServerBase<socket_type>::Response::type(const std::string &text)
 template <class socket_type>
 void ServerBase<socket_type>::Response::send(const std::string &content)
 {
+	// the head's last line and the body in one growth of the answer
+	output.reserve(output.size() + header_text.size() + 40 + (m_head_only ? 0 : content.size()));
 	output += header_text;
 	header_text.clear();
 	output += "Content-Length: ";
@@ -258,38 +269,43 @@ void ServerBase<socket_type>::Response::send(const std::string &content)
 template <class socket_type>
 void ServerBase<socket_type>::Response::send_file(int fd, std::uint64_t length)
 {
-	auto opened = std::make_shared<file_body>();
-	opened->fd = fd;
-	opened->size = off_t(length);
+	// a small file goes out with its head in one write: one segment, one
+	// wakeup of the client
+	bool const with_head = !m_head_only && (length <= SMALL_FILE_BYTES);
+	output.reserve(output.size() + header_text.size() + 40 + (with_head ? std::size_t(length) : 0));
 	output += header_text;
 	header_text.clear();
 	output += "Content-Length: ";
 	output += std::to_string(length);
 	output += "\r\n\r\n";
-	if (m_head_only)
-		return;
-	// a small file goes out with its head in one write: one segment, one
-	// wakeup of the client
-	if (length <= SMALL_FILE_BYTES)
+	if (!m_head_only && !with_head)
 	{
-		std::size_t const head = output.size();
-		output.resize(head + std::size_t(length));
-		std::size_t done = 0;
-		while (done < length)
-		{
-			ssize_t const n = ::pread(fd, output.data() + head + done, std::size_t(length) - done, off_t(done));
-			if (n <= 0)
-			{
-				if ((n < 0) && (errno == EINTR))
-					continue;
-				failed = true;
-				return;
-			}
-			done += std::size_t(n);
-		}
+		body = std::make_shared<file_body>();
+		body->fd = fd;
+		body->size = off_t(length);
 		return;
 	}
-	body = std::move(opened);
+	// the file is closed after the answer has left rather than before
+	if (m_file >= 0)
+		::close(m_file);
+	m_file = fd;
+	if (m_head_only)
+		return;
+	std::size_t const head = output.size();
+	output.resize(head + std::size_t(length));
+	std::size_t done = 0;
+	while (done < length)
+	{
+		ssize_t const n = ::pread(fd, output.data() + head + done, std::size_t(length) - done, off_t(done));
+		if (n <= 0)
+		{
+			if ((n < 0) && (errno == EINTR))
+				continue;
+			failed = true;
+			return;
+		}
+		done += std::size_t(n);
+	}
 }
 
 template <class socket_type>
@@ -302,6 +318,15 @@ template <class socket_type>
 void ServerBase<socket_type>::start()
 {
 	open_loopback(io_context, acceptor, settings.port, settings.reuse_address);
+	// accepted connections inherit it from the listener, which is drained
+	// without blocking
+	asio::error_code ignored;
+	acceptor->set_option(asio::ip::tcp::no_delay(true), ignored);
+	acceptor->native_non_blocking(true, ignored);
+	// a connection is taken once its first bytes are in: the request is read
+	// at once, without a wait in the event loop
+	int const defer_seconds = 1;
+	::setsockopt(acceptor->native_handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds, sizeof(defer_seconds));
 	accept();
 	if (!external_context)
 		io_context->run();
@@ -328,7 +353,22 @@ void ServerBase<socket_type>::on_get(const std::string &pattern, handler functio
 template <class socket_type>
 timer_ptr ServerBase<socket_type>::get_timeout_timer(std::shared_ptr<socket_type> socket, std::int64_t seconds)
 {
+	// every wait begins here: the connection joins the event loop first
+	socket->attach();
 	return close_on_expiry(socket, seconds);
+}
+
+template <class socket_type>
+bool ServerBase<socket_type>::closes_after(const Request &request)
+{
+	char *end = nullptr;
+	float const version = std::strtof(request.http_version.c_str(), &end);
+	if (end == request.http_version.c_str())
+		return false;
+	auto const range = request.headers.equal_range("Connection");
+	bool const closing = std::any_of(range.first, range.second, [] (const auto &header)
+			{ return case_insensitive_equals()(header.second, "close"); });
+	return closing || (double(version) <= 1.05);
 }
 
 template <class socket_type>
@@ -336,7 +376,7 @@ void ServerBase<socket_type>::read_request_and_content(std::shared_ptr<socket_ty
 {
 	if (!buffer)
 		buffer = std::make_shared<byte_buffer>();
-	auto request = std::make_shared<Request>(*socket, std::move(buffer));
+	auto request = std::make_shared<Request>(std::move(buffer));
 	read_head(std::move(socket), std::move(request), nullptr, 0);
 }
 
@@ -366,7 +406,7 @@ void ServerBase<socket_type>::read_head(std::shared_ptr<socket_type> socket, std
 		// request timeout is armed only to wait for the rest
 		ssize_t n;
 		do
-			n = ::recv(s.native_handle(), buffer.chunk.data(), buffer.chunk.size(), MSG_DONTWAIT);
+			n = ::recv(s.descriptor(), buffer.chunk.data(), buffer.chunk.size(), MSG_DONTWAIT);
 		while ((n < 0) && (errno == EINTR));
 		if (n > 0)
 		{
@@ -455,6 +495,7 @@ void ServerBase<socket_type>::find_resource(std::shared_ptr<socket_type> socket,
 	if (on_upgrade && find_header(request->headers, "Upgrade"))
 	{
 		lock.unlock();
+		socket->attach();
 		return on_upgrade(std::move(socket), std::move(request));
 	}
 
@@ -494,6 +535,7 @@ void ServerBase<socket_type>::write_response(std::shared_ptr<socket_type> socket
 					done->body.reset();
 					done->close = true;
 				}
+				done->close = done->close || closes_after(*request);
 				bool const close = done->close;
 				send(last, [this, socket, request, close] (const std::error_code &error)
 						{ sent(socket, request, nullptr, error, close); });
@@ -522,7 +564,7 @@ void ServerBase<socket_type>::send(std::shared_ptr<Response> response, Callback 
 	std::size_t written = 0;
 	while (written < output.size())
 	{
-		ssize_t const n = ::send(s.native_handle(), output.data() + written, output.size() - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+		ssize_t const n = ::send(s.descriptor(), output.data() + written, output.size() - written, MSG_DONTWAIT | MSG_NOSIGNAL);
 		if (n > 0)
 			written += std::size_t(n);
 		else if ((n < 0) && (errno == EINTR))
@@ -536,7 +578,12 @@ void ServerBase<socket_type>::send(std::shared_ptr<Response> response, Callback 
 	}
 	// the answer may be written from a handler under the resource lock: what
 	// follows it (the next request of the connection) runs after, as it
-	// would after a wait
+	// would after a wait. An answer that ends its connection is followed by
+	// the close at once, on the server's thread: the client reads the end of
+	// the stream with the answer.
+	if (!response->body && !error && (written == output.size()) && response->close
+			&& io_context->get_executor().running_in_this_thread())
+		return callback(error);
 	if ((!response->body && !error && (written == output.size())) || error)
 		return asio::post(s.get_executor(), [callback = std::move(callback), error] () mutable { callback(error); });
 	response->timeout = get_timeout_timer(response->socket, settings.content_timeout);
@@ -600,14 +647,9 @@ void ServerBase<socket_type>::sent(std::shared_ptr<socket_type> socket, std::sha
 	if (close)
 		return linger(std::move(socket), request->read_buffer);
 	char *end = nullptr;
-	float const version = std::strtof(request->http_version.c_str(), &end);
+	std::strtof(request->http_version.c_str(), &end);
 	if (end == request->http_version.c_str())
 		return report(request, std::make_error_code(std::errc::protocol_error));
-	auto const range = request->headers.equal_range("Connection");
-	bool const closing = std::any_of(range.first, range.second, [] (const auto &header)
-			{ return case_insensitive_equals()(header.second, "close"); });
-	if (closing || (double(version) <= 1.05))
-		return linger(std::move(socket), request->read_buffer);
 	read_request_and_content(std::move(socket), request->read_buffer);
 }
 
@@ -615,6 +657,7 @@ template <class socket_type>
 void ServerBase<socket_type>::answer_and_close(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, int code, const char *extra)
 {
 	auto response = std::make_shared<Response>(socket, false);
+	response->close = true;
 	response->output = status_line(code);
 	response->output += "\r\n";
 	response->output += extra;
@@ -629,16 +672,17 @@ void ServerBase<socket_type>::answer_and_close(std::shared_ptr<socket_type> sock
 template <class socket_type>
 void ServerBase<socket_type>::linger(std::shared_ptr<socket_type> socket, std::shared_ptr<byte_buffer> buffer)
 {
-	asio::error_code ignored;
-	if (!buffer->unread() && !socket->available(ignored) && !ignored)
+	int pending = 0;
+	if (!buffer->unread() && (::ioctl(socket->descriptor(), FIONREAD, &pending) == 0) && !pending)
 	{
 		// nothing unread: the close cannot reset what the client still reads,
 		// and it sends the end of the stream itself
-		socket->close(ignored);
+		socket->close_now();
 		return;
 	}
-	socket->shutdown(socket_type::shutdown_send, ignored);
 	timer_ptr timer = get_timeout_timer(socket, 2);
+	asio::error_code ignored;
+	socket->shutdown(socket_type::shutdown_send, ignored);
 	struct drain
 	{
 		void operator()(const asio::error_code &error, std::size_t)
@@ -663,21 +707,57 @@ template class ServerBase<HTTP>;
 
 void Server::accept()
 {
-	auto socket = std::make_shared<HTTP>(*io_context);
-	acceptor->async_accept(*socket, [this, socket] (const asio::error_code &error)
+	acceptor->async_wait(asio::socket_base::wait_read, [this] (const asio::error_code &error)
 			{
-				if (error != asio::error::operation_aborted)
-					accept();
-				if (error)
+				if (!error)
+					return take_connections();
+				if ((error != asio::error::operation_aborted) && acceptor->is_open())
 				{
-					if (error != asio::error::operation_aborted)
-						report(std::make_shared<Request>(*socket, nullptr), error);
-					return;
+					accept();
+					report(std::make_shared<Request>(nullptr), error);
 				}
-				asio::error_code ignored;
-				socket->set_option(asio::ip::tcp::no_delay(true), ignored);
-				read_request_and_content(socket);
 			});
+}
+
+// The listener signals new arrivals only, so it is drained before it is
+// waited on again; a long queue is taken in turns with the rest of the loop.
+// Each request has mostly arrived with its connection and is served before
+// the next connection is taken.
+void Server::take_connections()
+{
+	if (!acceptor->is_open())
+		return;
+	for (int taken = 0; taken < 16; ++taken)
+	{
+		sockaddr_in peer{};
+		socklen_t length = sizeof(peer);
+		int const fd = ::accept4(acceptor->native_handle(), reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
+		if (fd < 0)
+		{
+			int const failure = errno;
+			if ((failure == EINTR) || (failure == ECONNABORTED))
+				continue;
+			accept();
+			if ((failure != EAGAIN) && (failure != EWOULDBLOCK))
+				report(std::make_shared<Request>(nullptr), asio::error_code(failure, asio::system_category()));
+			return;
+		}
+		auto socket = std::make_shared<HTTP>(*io_context);
+		socket->adopt(fd);
+		auto buffer = std::make_shared<byte_buffer>();
+		buffer->peer_address = asio::ip::address_v4(ntohl(peer.sin_addr.s_addr)).to_string();
+		buffer->peer_port = ntohs(peer.sin_port);
+		try
+		{
+			read_request_and_content(std::move(socket), std::move(buffer));
+		}
+		catch (...)
+		{
+			accept();
+			throw;
+		}
+	}
+	asio::post(*io_context, [this] () { take_connections(); });
 }
 
 } // namespace webpp

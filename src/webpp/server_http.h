@@ -33,8 +33,8 @@ public:
 	class Request : public webpp::Request
 	{
 	public:
-		// records the peer; one that cannot be queried leaves it empty
-		Request(const socket_type &socket, std::shared_ptr<byte_buffer> buffer);
+		// takes the peer the connection's buffer records; none leaves it empty
+		explicit Request(std::shared_ptr<byte_buffer> buffer);
 
 		Content content;
 		std::shared_ptr<byte_buffer> read_buffer;   // the connection's, carried to its next request
@@ -55,6 +55,7 @@ public:
 	{
 	public:
 		Response(std::shared_ptr<socket_type> s, bool head_only) : socket(std::move(s)), m_head_only(head_only) { }
+		~Response() override;
 
 		Response &status(int code) override;
 		void type(const std::string &text) override;
@@ -76,6 +77,7 @@ public:
 
 	private:
 		bool const m_head_only;
+		int m_file = -1;                    // a file read into output, closed once the answer is out
 	};
 
 	using regex_orderable = webpp::regex_orderable;
@@ -123,6 +125,9 @@ protected:
 	// writes output, then the file body; callback gets the result
 	template <class Callback> void send(std::shared_ptr<Response> response, Callback callback);
 	timer_ptr get_timeout_timer(std::shared_ptr<socket_type> socket, std::int64_t seconds);
+	// HTTP/1.0 and earlier, or "Connection: close"; false for a version that
+	// is no number, which ends the connection as an error once answered
+	static bool closes_after(const Request &request);
 	void report(const std::shared_ptr<Request> &request, const std::error_code &error)
 	{
 		if (on_error)
@@ -146,6 +151,9 @@ class Server : public ServerBase<HTTP>
 {
 public:
 	void accept() override;
+
+private:
+	void take_connections();
 };
 
 class http_server : public Server

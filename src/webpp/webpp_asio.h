@@ -17,16 +17,69 @@
 
 #include <array>
 
+#include <unistd.h>
+
 namespace webpp {
 
-// The plain TCP stream both servers are instantiated for.
-using HTTP = asio::ip::tcp::socket;
+// A connection of the HTTP server. Its descriptor joins the event loop
+// only before the first wait: an answer that leaves at once and closes the
+// connection never registers it at all.
+class http_socket : public asio::ip::tcp::socket
+{
+public:
+	explicit http_socket(asio::io_context &context) : asio::ip::tcp::socket(context) { }
+	~http_socket()
+	{
+		if (m_bare >= 0)
+			::close(m_bare);
+	}
+	http_socket(const http_socket &) = delete;
+	http_socket &operator=(const http_socket &) = delete;
+
+	// takes an accepted descriptor, not yet in the event loop
+	void adopt(int fd) { m_bare = fd; }
+	int descriptor() { return (m_bare >= 0) ? m_bare : native_handle(); }
+	// puts the descriptor in the event loop; one that cannot join is closed,
+	// and what waits on it then fails
+	void attach()
+	{
+		if (m_bare < 0)
+			return;
+		int const fd = m_bare;
+		m_bare = -1;
+		asio::error_code error;
+		assign(asio::ip::tcp::v4(), fd, error);
+		if (error)
+			::close(fd);
+	}
+	// closes the connection, errors ignored
+	void close_now()
+	{
+		if (m_bare >= 0)
+		{
+			::close(m_bare);
+			m_bare = -1;
+			return;
+		}
+		asio::error_code ignored;
+		close(ignored);
+	}
+
+private:
+	int m_bare = -1;
+};
+
+// The streams the servers are instantiated for.
+using HTTP = http_socket;
 using WS = asio::ip::tcp::socket;
 
 // The bytes read from one connection and not yet taken: what is left past
 // one request starts the next one, or the first frame after an upgrade.
 struct byte_buffer
 {
+	// the chunk is written before it is read: a new buffer leaves it as it is
+	byte_buffer() { }
+
 	std::size_t unread() const { return data.size() - start; }
 	const char *next() const { return data.data() + start; }
 	// drops the consumed bytes once they are the larger part of the buffer
@@ -49,6 +102,9 @@ struct byte_buffer
 	std::string data;
 	std::size_t start = 0;
 	std::array<char, 16384> chunk;
+	// the peer as the accept reported it, for every request of the connection
+	std::string peer_address;
+	std::uint16_t peer_port = 0;
 };
 
 using timer_ptr = std::shared_ptr<asio::steady_timer>;

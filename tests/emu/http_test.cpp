@@ -17,15 +17,18 @@
 #include <gtest/gtest.h>
 
 #include <ifaddrs.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -221,6 +224,10 @@ TEST_F(HttpManagerTest, RefusesPathsLeavingTheRoot)
 	std::string nul = "GET /index.html";
 	nul += '\0';
 	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, nul + " HTTP/1.0\r\n\r\n"));
+	// no regular file: refused without waiting for a writer
+	ASSERT_EQ(0, ::mkfifo((m_root / "pipe").c_str(), 0600));
+	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, get_request("/pipe")));
+	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, get_request("/sub")));
 
 	std::ostringstream out;
 	EXPECT_FALSE(m_http->read_file(out, "/../secret"));
@@ -471,7 +478,8 @@ TEST_F(HttpManagerTest, DocumentsAndTemplates)
 class HttpServerTest : public testing::Test
 {
 protected:
-	void start(std::int64_t request_timeout)
+	// listens; the server thread runs only from run() on
+	void start(std::int64_t request_timeout, bool running = true)
 	{
 		m_server.settings.port = m_port;
 		m_server.settings.request_timeout = request_timeout;
@@ -480,8 +488,11 @@ protected:
 		m_server.default_resources["GET"] = [] (std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request)
 				{ response->status(200).send(request->path); };
 		m_server.start();
-		m_thread = std::thread([this] { m_io->run(); });
+		if (running)
+			run();
 	}
+
+	void run() { m_thread = std::thread([this] { m_io->run(); }); }
 
 	~HttpServerTest() override
 	{
@@ -538,6 +549,33 @@ TEST_F(HttpServerTest, ClosesAfterHttp10AndConnectionClose)
 		EXPECT_TRUE(c.read_to_close(reply, 10)) << r.request;
 		EXPECT_EQ(r.reply, reply) << r.request;
 	}
+}
+
+// Connections queued before the server looks: more than it takes in one
+// turn, and one whose head is still half there when it is taken.
+TEST_F(HttpServerTest, ServesEveryQueuedConnection)
+{
+	start(60, false);
+	std::vector<std::unique_ptr<client>> clients;
+	for (int i = 0; i < 40; ++i)
+	{
+		clients.push_back(std::make_unique<client>(m_port));
+		ASSERT_TRUE(clients.back()->connected());
+		clients.back()->send("GET /" + std::to_string(i) + (i == 7 ? " HTTP/1.0\r\n" : " HTTP/1.0\r\n\r\n"));
+	}
+	run();
+	for (int i = 0; i < 40; ++i)
+	{
+		if (i == 7)
+			continue;
+		std::string reply;
+		EXPECT_TRUE(clients[std::size_t(i)]->read_to_close(reply, 10)) << i;
+		EXPECT_EQ(answer("/" + std::to_string(i)), reply) << i;
+	}
+	clients[7]->send("\r\n");
+	std::string reply;
+	EXPECT_TRUE(clients[7]->read_to_close(reply, 10));
+	EXPECT_EQ(answer("/7"), reply);
 }
 
 TEST_F(HttpServerTest, SilentHeadTimesOut)
