@@ -616,7 +616,8 @@ extern const char *const endianness_names[2];
 
 // Remembers, for reads and for writes separately, the leaf handler of the last
 // access and the whole address range it serves, and sends the accesses that
-// fall inside that window straight to it. Any change of the space's handlers
+// fall inside that window straight to it; the window before it is kept too,
+// so going back to it needs no lookup. Any change of the space's handlers
 // empties the windows, so a remembered handler is never used after a change;
 // the cache holds no reference on it. It must not outlive its space.
 namespace emu::detail {
@@ -758,6 +759,14 @@ private:
 	}
 	void refill_r(offs_t address)
 	{
+		// the window before the last one: code and its stack, or a loop and
+		// its data, take turns in two windows when taps or devices split RAM
+		if ((address >= m_read_prev.start) && (address <= m_read_prev.end))
+		{
+			swap_previous(m_read_start, m_read_end, m_read_handler, m_read_words, m_read_prev);
+			return;
+		}
+		m_read_prev = { m_read_start, m_read_end, m_read_handler, m_read_words };
 		m_root_read->lookup(address, m_read_start, m_read_end, m_read_handler);
 		// a window beside its address would index its words out of bounds
 		VEXO_HOT_ASSERT((m_read_start <= address) && (address <= m_read_end), "a read lookup's window holds its address");
@@ -766,6 +775,12 @@ private:
 	}
 	void refill_w(offs_t address)
 	{
+		if ((address >= m_write_prev.start) && (address <= m_write_prev.end))
+		{
+			swap_previous(m_write_start, m_write_end, m_write_handler, m_write_words, m_write_prev);
+			return;
+		}
+		m_write_prev = { m_write_start, m_write_end, m_write_handler, m_write_words };
 		m_root_write->lookup(address, m_write_start, m_write_end, m_write_handler);
 		VEXO_HOT_ASSERT((m_write_start <= address) && (address <= m_write_end), "a write lookup's window holds its address");
 		m_write_words = emu::detail::memory_window_words(m_write_handler, m_write_start, m_write_end);
@@ -789,12 +804,32 @@ private:
 				[this] (offs_t offset, uX d, uX m) { write_native(offset & m_global_mask, d, m); }, address & m_global_mask, data, mask);
 	}
 
+	template <typename Handler>
+	struct window
+	{
+		offs_t start = 1;
+		offs_t end = 0;
+		Handler *handler = nullptr;
+		uX *words = nullptr;
+	};
+	template <typename Handler>
+	static void swap_previous(offs_t &start, offs_t &end, Handler *&handler, uX *&words, window<Handler> &prev)
+	{
+		window<Handler> const current{ start, end, handler, words };
+		start = prev.start;
+		end = prev.end;
+		handler = prev.handler;
+		words = prev.words;
+		prev = current;
+	}
+
 	void invalidate_read()
 	{
 		m_read_start = 1;
 		m_read_end = 0;
 		m_read_handler = nullptr;
 		m_read_words = nullptr;
+		m_read_prev = {};
 	}
 	void invalidate_write()
 	{
@@ -802,6 +837,7 @@ private:
 		m_write_end = 0;
 		m_write_handler = nullptr;
 		m_write_words = nullptr;
+		m_write_prev = {};
 	}
 
 	address_space &m_space;
@@ -815,6 +851,8 @@ private:
 	write_handler *m_write_handler = nullptr;
 	uX *m_read_words = nullptr;
 	uX *m_write_words = nullptr;
+	window<read_handler> m_read_prev;
+	window<write_handler> m_write_prev;
 	read_handler *m_root_read;
 	write_handler *m_root_write;
 	u64 m_read_lookups = 0;

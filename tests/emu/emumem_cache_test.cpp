@@ -55,6 +55,10 @@ TEST(MemoryCacheWindows, LookUpOncePerHandlerRange)
 	EXPECT_EQ(2U, cache->read_lookups());
 	EXPECT_EQ(0x05050505U, cache->read_dword(0x4014));
 	EXPECT_EQ(2U, cache->read_lookups());
+	// going back to the window before needs no lookup, either way
+	EXPECT_EQ(0x04040404U, cache->read_dword(0x10));
+	EXPECT_EQ(0x04040404U, cache->read_dword(0x4010));
+	EXPECT_EQ(2U, cache->read_lookups());
 
 	// the unmapped handler's range is cached like any other
 	EXPECT_EQ(0U, cache->read_dword(0x2000));
@@ -108,6 +112,32 @@ TEST(MemoryCacheWindows, InPlaceAccessMatchesTheHandlers)
 	space.install_read_tap(0x0000, 0x0fff, 0, "count", [&taps] (offs_t, u32 &, u32) { ++taps; });
 	EXPECT_EQ(0xabcd0004U, cache->read_dword(0x10));
 	EXPECT_EQ(1, taps);
+}
+
+// the window kept from before is emptied by a change too: it would serve
+// the old handler
+TEST(MemoryCacheWindows, ChangesEmptyTheWindowBefore)
+{
+	cache_fixture f;
+	address_space &space = f.space();
+	std::vector<u32> ram(0x400, 0x11111111);
+	space.install_ram_generic(0x0000, 0x0fff, 0, read_or_write::READWRITE, ram.data());
+	cache_ptr<2, 0, ENDIANNESS_LITTLE> const cache(space.cache<2, 0, ENDIANNESS_LITTLE>());
+
+	EXPECT_EQ(0x11111111U, cache->read_dword(0x10));
+	EXPECT_EQ(0U, cache->read_dword(0x2000));
+	cache->write_dword(0x14, 2);
+	cache->write_dword(0x2000, 3);
+
+	read32_offset_delegate reader(cpu(f.m));
+	reader.set([] (offs_t offset) -> u32 { return 0xcafe0000 | offset; }, "reader");
+	space.install_read_handler(0x0000, 0x00ff, 0, 0, 0, reader);
+	std::vector<u32> other(0x40, 0);
+	space.install_ram_generic(0x0000, 0x00ff, 0, read_or_write::WRITE, other.data());
+	EXPECT_EQ(0xcafe0004U, cache->read_dword(0x10));
+	cache->write_dword(0x14, 5);
+	EXPECT_EQ(5U, other[5]);
+	EXPECT_EQ(2U, ram[5]);
 }
 
 TEST(MemoryCacheWindows, ChangesEmptyOnlyTheirDirection)

@@ -17,7 +17,6 @@
 #include <fstream>
 #include <sstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -309,15 +308,30 @@ TEST(DebuggerMemCommands, MemdumpCoversEverySpace)
 	std::string const log = dir / "map.log";
 	ASSERT_EQ(lines{ "Dumping memory to " + log }, m.command("memdump \"" + log + "\""));
 
+	// "start - end: what", both addresses in the space's digits and width
+	struct entry_form
+	{
+		std::string_view digits;
+		std::size_t width;
+		bool matches(const std::string &line) const
+		{
+			auto const address = [&] (std::size_t at) {
+				return line.substr(at, width).find_first_not_of(digits) == std::string::npos;
+			};
+			std::size_t const colon = 2 * width + 3;
+			return (line.size() > colon + 2) && address(0) && (line.compare(width, 3, " - ") == 0) && address(width + 3)
+					&& (line.compare(colon, 2, ": ") == 0) && (line[colon + 2] != ' ');
+		}
+	};
 	struct section
 	{
 		std::string header;
-		std::regex entry;
+		entry_form entry;
 		std::string first;
 		std::string last;
 	};
-	std::regex const hex("[0-9a-f]{4} - [0-9a-f]{4}: [^ ].*");
-	std::regex const oct("[0-7]{6} - [0-7]{6}: [^ ].*");
+	entry_form const hex{ "0123456789abcdef", 4 };
+	entry_form const oct{ "01234567", 6 };
 	std::vector<section> const expected = {
 		{ "  device :cpu space program read:", hex, "0000", "ffff" },
 		{ "  device :cpu space program write:", hex, "0000", "ffff" },
@@ -336,7 +350,7 @@ TEST(DebuggerMemCommands, MemdumpCoversEverySpace)
 		std::size_t const first = at;
 		while ((at < text.size()) && !text[at].empty())
 		{
-			EXPECT_TRUE(std::regex_match(text[at], s.entry)) << text[at];
+			EXPECT_TRUE(s.entry.matches(text[at])) << text[at];
 			++at;
 		}
 		ASSERT_LT(first, at) << "no entry";
@@ -620,8 +634,8 @@ TEST(DebuggerMemCommands, HistoryReadsOnlyBesideEachPc)
 	std::vector<offs_t> pcs;
 	for (int i = 0; i < 256; ++i)
 		pcs.push_back(sys.debug().history_pc(-i));
-	ASSERT_TRUE(std::any_of(pcs.begin(), pcs.end(), [mirror] (offs_t pc) { return pc >= mirror; }));
-	ASSERT_TRUE(std::any_of(pcs.begin(), pcs.end(), [mirror] (offs_t pc) { return (pc < mirror) && (pc >= 0x10000); }));
+	ASSERT_TRUE(std::any_of(pcs.begin(), pcs.end(), [&] (offs_t pc) { return pc >= mirror; }));
+	ASSERT_TRUE(std::any_of(pcs.begin(), pcs.end(), [&] (offs_t pc) { return (pc < mirror) && (pc >= 0x10000); }));
 
 	// counted, not kept: a window grown across the gap would read 2 GiB
 	u64 reads = 0, far = 0;
