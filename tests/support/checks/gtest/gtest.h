@@ -1,0 +1,228 @@
+// The test programs' GoogleTest: the framework itself, then its assertions
+// rebuilt so that a check which passes costs its site one call and a branch.
+//
+// Each of the framework's own assertions expands in place into the building
+// and destroying of an AssertionResult, an AssertHelper and a Message, with
+// their exception cleanups; in the sanitizer build every one of those inlined
+// member calls carries null and alignment checks, so that an EXPECT_EQ costs
+// a test body about 2 KB of code and the compiler some 40 ms, and the
+// assertions came to most of the test build's time. Here the comparison and
+// the whole failure path live in out-of-line functions (instantiated once a
+// batch for each pair of types), a passing check leaves a null pointer, and
+// the site keeps only the streamed notes of a failure. What is compared, what
+// is evaluated (each argument once), the failure texts and the fatal
+// assertions' return are the framework's own: the work is done by its own
+// helpers.
+//
+// This folder comes before the system's on the test programs' include path,
+// so every #include <gtest/gtest.h> of a test, and the precompiled headers
+// that name it, reach this file; #include_next finds the framework's header.
+#ifndef VEXO_TESTS_SUPPORT_CHECKS_GTEST_GTEST_H
+#define VEXO_TESTS_SUPPORT_CHECKS_GTEST_GTEST_H
+
+#include_next <gtest/gtest.h>
+
+#include <ostream>
+#include <cstddef>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace vexo_test::checks {
+
+// A check's result: null when it passed, else the failure text, which the
+// report takes over and frees.
+struct outcome
+{
+	std::string *failure;
+	explicit operator bool() const noexcept { return !failure; }
+};
+
+// the outcome of a framework result
+outcome result(const ::testing::AssertionResult &result);
+
+// the notes streamed after a failed check, made on the first one
+class note
+{
+public:
+	note() = default;
+	note(const note &) = delete;
+	note &operator=(const note &) = delete;
+	~note();
+
+	template <typename T> [[gnu::noinline]] note &operator<<(const T &value) { message() << value; return *this; }
+	note &operator<<(const char *text);
+	note &operator<<(const std::string &text);
+	note &operator<<(std::ostream &(*manipulator)(std::ostream &));
+
+	::testing::Message *taken() const noexcept { return m_message; }
+
+private:
+	::testing::Message &message();
+
+	::testing::Message *m_message = nullptr;
+};
+
+// reports a failed check with its notes where the framework would
+class report
+{
+public:
+	report(::testing::TestPartResult::Type type, const char *file, int line, std::string *failure) noexcept
+		: m_type(type), m_file(file), m_line(line), m_failure(failure)
+	{
+	}
+
+	void operator=(const note &notes) const;
+
+private:
+	::testing::TestPartResult::Type m_type;
+	const char *m_file;
+	int m_line;
+	std::string *m_failure;
+};
+
+template <typename T> [[gnu::noinline]] outcome truth(const T &value, const char *text, const char *actual, const char *expected)
+{
+	const ::testing::AssertionResult checked(value);
+	return checked ? outcome{ nullptr } : outcome{ new std::string(::testing::internal::GetBoolAssertionFailureMessage(checked, text, actual, expected)) };
+}
+outcome truth(bool value, const char *text, const char *actual, const char *expected);
+
+// the framework's two overloads: a null pointer constant against a pointer
+// (0 or NULL as well as nullptr) is compared as a null pointer of its type
+template <typename T1, typename T2, std::enable_if_t<!std::is_integral_v<T1> || !std::is_pointer_v<T2>> * = nullptr>
+[[gnu::noinline]] outcome eq(const char *e1, const char *e2, const T1 &v1, const T2 &v2)
+{
+	return result(::testing::internal::EqHelper::Compare(e1, e2, v1, v2));
+}
+template <typename T> [[gnu::noinline]] outcome eq(const char *e1, const char *e2, std::nullptr_t, T *v2)
+{
+	return result(::testing::internal::EqHelper::Compare(e1, e2, nullptr, v2));
+}
+
+#define VEXO_TEST_COMPARISON(name, helper) \
+	template <typename T1, typename T2> [[gnu::noinline]] outcome name(const char *e1, const char *e2, const T1 &v1, const T2 &v2) \
+	{ \
+		return result(::testing::internal::helper(e1, e2, v1, v2)); \
+	}
+VEXO_TEST_COMPARISON(ne, CmpHelperNE)
+VEXO_TEST_COMPARISON(le, CmpHelperLE)
+VEXO_TEST_COMPARISON(lt, CmpHelperLT)
+VEXO_TEST_COMPARISON(ge, CmpHelperGE)
+VEXO_TEST_COMPARISON(gt, CmpHelperGT)
+#undef VEXO_TEST_COMPARISON
+
+outcome streq(const char *e1, const char *e2, const char *s1, const char *s2);
+outcome streq(const char *e1, const char *e2, const wchar_t *s1, const wchar_t *s2);
+outcome strne(const char *e1, const char *e2, const char *s1, const char *s2);
+outcome strne(const char *e1, const char *e2, const wchar_t *s1, const wchar_t *s2);
+outcome strcaseeq(const char *e1, const char *e2, const char *s1, const char *s2);
+outcome strcasene(const char *e1, const char *e2, const char *s1, const char *s2);
+outcome float_eq(const char *e1, const char *e2, float v1, float v2);
+outcome double_eq(const char *e1, const char *e2, double v1, double v2);
+outcome near(const char *e1, const char *e2, const char *e3, double v1, double v2, double error);
+
+} // namespace vexo_test::checks
+
+// The printers and failure texts of the types most checks compare are made
+// once, in checks.cpp, not in every batch that compares them (each is some
+// ten kilobytes of instrumented code).
+#define VEXO_TEST_PRINTED_TYPES(X) \
+	X(bool) X(char) X(signed char) X(unsigned char) X(short) X(unsigned short) X(int) X(unsigned int) \
+	X(long) X(unsigned long) X(long long) X(unsigned long long) X(float) X(double) \
+	X(const char *) X(char *) X(const unsigned char *) X(const void *) X(void *) X(std::string) \
+	X(std::vector<std::string>) X(std::vector<bool>) X(std::vector<unsigned char>) X(std::vector<short>) \
+	X(std::vector<unsigned short>) X(std::vector<int>) X(std::vector<unsigned int>) X(std::vector<unsigned long>)
+#define VEXO_TEST_FAILURE_PAIRS(X) \
+	X(int, int) X(unsigned int, unsigned int) X(long, long) X(unsigned long, unsigned long) \
+	X(unsigned long, unsigned int) X(unsigned int, unsigned long) X(int, unsigned char) X(int, unsigned short) \
+	X(int, long) X(unsigned int, unsigned short) X(unsigned long long, unsigned long) X(long, int) \
+	X(float, float) X(double, double)
+#define VEXO_TEST_PRINTER(type) extern template ::std::string testing::PrintToString<type>(type const &);
+#define VEXO_TEST_FAILURES(type1, type2) \
+	extern template ::testing::AssertionResult testing::internal::CmpHelperEQFailure<type1, type2>(const char *, const char *, type1 const &, type2 const &); \
+	extern template ::testing::AssertionResult testing::internal::CmpHelperOpFailure<type1, type2>(const char *, const char *, type1 const &, type2 const &, const char *);
+VEXO_TEST_PRINTED_TYPES(VEXO_TEST_PRINTER)
+VEXO_TEST_FAILURE_PAIRS(VEXO_TEST_FAILURES)
+#undef VEXO_TEST_PRINTER
+#undef VEXO_TEST_FAILURES
+
+// The statement every assertion below becomes; `fatal` is empty or `return`.
+#define VEXO_TEST_CHECK_(check, type, fatal) \
+	GTEST_AMBIGUOUS_ELSE_BLOCKER_ \
+	if (const ::vexo_test::checks::outcome vexo_test_outcome = (check)) \
+		; \
+	else \
+		fatal ::vexo_test::checks::report(::testing::TestPartResult::type, __FILE__, __LINE__, vexo_test_outcome.failure) = ::vexo_test::checks::note()
+
+// One macro level between each assertion and its texts, as the framework's
+// own have, so that macros in an argument are expanded before they are named.
+#define VEXO_TEST_CHECK2_(name, v1, v2, type, fatal) VEXO_TEST_CHECK_(::vexo_test::checks::name(#v1, #v2, v1, v2), type, fatal)
+#define VEXO_TEST_TRUTH_(condition, text, actual, expected, type, fatal) VEXO_TEST_CHECK_(::vexo_test::checks::truth(condition, text, #actual, #expected), type, fatal)
+
+#undef EXPECT_TRUE
+#undef EXPECT_FALSE
+#undef ASSERT_TRUE
+#undef ASSERT_FALSE
+#define EXPECT_TRUE(condition) VEXO_TEST_TRUTH_(condition, #condition, false, true, kNonFatalFailure, )
+#define EXPECT_FALSE(condition) VEXO_TEST_TRUTH_(!(condition), #condition, true, false, kNonFatalFailure, )
+#define ASSERT_TRUE(condition) VEXO_TEST_TRUTH_(condition, #condition, false, true, kFatalFailure, return)
+#define ASSERT_FALSE(condition) VEXO_TEST_TRUTH_(!(condition), #condition, true, false, kFatalFailure, return)
+
+#undef EXPECT_EQ
+#undef EXPECT_NE
+#undef EXPECT_LE
+#undef EXPECT_LT
+#undef EXPECT_GE
+#undef EXPECT_GT
+#undef ASSERT_EQ
+#undef ASSERT_NE
+#undef ASSERT_LE
+#undef ASSERT_LT
+#undef ASSERT_GE
+#undef ASSERT_GT
+#define EXPECT_EQ(val1, val2) VEXO_TEST_CHECK2_(eq, val1, val2, kNonFatalFailure, )
+#define EXPECT_NE(val1, val2) VEXO_TEST_CHECK2_(ne, val1, val2, kNonFatalFailure, )
+#define EXPECT_LE(val1, val2) VEXO_TEST_CHECK2_(le, val1, val2, kNonFatalFailure, )
+#define EXPECT_LT(val1, val2) VEXO_TEST_CHECK2_(lt, val1, val2, kNonFatalFailure, )
+#define EXPECT_GE(val1, val2) VEXO_TEST_CHECK2_(ge, val1, val2, kNonFatalFailure, )
+#define EXPECT_GT(val1, val2) VEXO_TEST_CHECK2_(gt, val1, val2, kNonFatalFailure, )
+#define ASSERT_EQ(val1, val2) VEXO_TEST_CHECK2_(eq, val1, val2, kFatalFailure, return)
+#define ASSERT_NE(val1, val2) VEXO_TEST_CHECK2_(ne, val1, val2, kFatalFailure, return)
+#define ASSERT_LE(val1, val2) VEXO_TEST_CHECK2_(le, val1, val2, kFatalFailure, return)
+#define ASSERT_LT(val1, val2) VEXO_TEST_CHECK2_(lt, val1, val2, kFatalFailure, return)
+#define ASSERT_GE(val1, val2) VEXO_TEST_CHECK2_(ge, val1, val2, kFatalFailure, return)
+#define ASSERT_GT(val1, val2) VEXO_TEST_CHECK2_(gt, val1, val2, kFatalFailure, return)
+
+#undef EXPECT_STREQ
+#undef EXPECT_STRNE
+#undef EXPECT_STRCASEEQ
+#undef EXPECT_STRCASENE
+#undef ASSERT_STREQ
+#undef ASSERT_STRNE
+#undef ASSERT_STRCASEEQ
+#undef ASSERT_STRCASENE
+#define EXPECT_STREQ(s1, s2) VEXO_TEST_CHECK2_(streq, s1, s2, kNonFatalFailure, )
+#define EXPECT_STRNE(s1, s2) VEXO_TEST_CHECK2_(strne, s1, s2, kNonFatalFailure, )
+#define EXPECT_STRCASEEQ(s1, s2) VEXO_TEST_CHECK2_(strcaseeq, s1, s2, kNonFatalFailure, )
+#define EXPECT_STRCASENE(s1, s2) VEXO_TEST_CHECK2_(strcasene, s1, s2, kNonFatalFailure, )
+#define ASSERT_STREQ(s1, s2) VEXO_TEST_CHECK2_(streq, s1, s2, kFatalFailure, return)
+#define ASSERT_STRNE(s1, s2) VEXO_TEST_CHECK2_(strne, s1, s2, kFatalFailure, return)
+#define ASSERT_STRCASEEQ(s1, s2) VEXO_TEST_CHECK2_(strcaseeq, s1, s2, kFatalFailure, return)
+#define ASSERT_STRCASENE(s1, s2) VEXO_TEST_CHECK2_(strcasene, s1, s2, kFatalFailure, return)
+
+#undef EXPECT_FLOAT_EQ
+#undef EXPECT_DOUBLE_EQ
+#undef ASSERT_FLOAT_EQ
+#undef ASSERT_DOUBLE_EQ
+#undef EXPECT_NEAR
+#undef ASSERT_NEAR
+#define EXPECT_FLOAT_EQ(val1, val2) VEXO_TEST_CHECK2_(float_eq, val1, val2, kNonFatalFailure, )
+#define EXPECT_DOUBLE_EQ(val1, val2) VEXO_TEST_CHECK2_(double_eq, val1, val2, kNonFatalFailure, )
+#define ASSERT_FLOAT_EQ(val1, val2) VEXO_TEST_CHECK2_(float_eq, val1, val2, kFatalFailure, return)
+#define ASSERT_DOUBLE_EQ(val1, val2) VEXO_TEST_CHECK2_(double_eq, val1, val2, kFatalFailure, return)
+#define VEXO_TEST_NEAR_(v1, v2, error, type, fatal) VEXO_TEST_CHECK_(::vexo_test::checks::near(#v1, #v2, #error, v1, v2, error), type, fatal)
+#define EXPECT_NEAR(val1, val2, abs_error) VEXO_TEST_NEAR_(val1, val2, abs_error, kNonFatalFailure, )
+#define ASSERT_NEAR(val1, val2, abs_error) VEXO_TEST_NEAR_(val1, val2, abs_error, kFatalFailure, return)
+
+#endif // VEXO_TESTS_SUPPORT_CHECKS_GTEST_GTEST_H
