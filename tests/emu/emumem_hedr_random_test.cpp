@@ -27,8 +27,8 @@ using memory_dispatch_test::dump;
 
 namespace {
 
-constexpr endianness_t LE = ENDIANNESS_LITTLE;
-constexpr endianness_t BE = ENDIANNESS_BIG;
+using memory_test::BE;
+using memory_test::LE;
 
 // What the model knows of one bus word: the bytes a full read gives before
 // the taps (lowest lane first), whether a sub-unit handler serves it, the

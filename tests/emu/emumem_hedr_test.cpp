@@ -47,7 +47,7 @@ static_assert(dispatch_geometry<10, 2, 0>::up_mask == 0xfffffc00);
 static_assert(dispatch_geometry<2, 1, 3>::slot_count == 1);
 static_assert(dispatch_geometry<2, 1, 3>::high_mask == 0);
 
-constexpr endianness_t LE = ENDIANNESS_LITTLE;
+using memory_test::LE;
 
 using leaf32 = memory_dispatch_test::read_leaf<2, 0, LE>;
 using leaf8 = memory_dispatch_test::read_leaf<0, 0, LE>;

@@ -23,7 +23,7 @@ using memory_dispatch_test::dump;
 namespace {
 namespace emumem_hedw_checks {
 
-constexpr endianness_t LE = ENDIANNESS_LITTLE;
+using memory_test::LE;
 
 using wleaf32 = memory_dispatch_test::write_leaf<2, 0, LE>;
 using wleaf8 = memory_dispatch_test::write_leaf<0, 0, LE>;

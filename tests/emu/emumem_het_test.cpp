@@ -17,7 +17,7 @@ namespace {
 
 using emu_test::mini_machine;
 
-constexpr endianness_t LE = ENDIANNESS_LITTLE;
+using memory_test::LE;
 using read_handler = handler_entry_read<2, 0, LE>;
 using write_handler = handler_entry_write<2, 0, LE>;
 using read_tap = handler_entry_read_tap<2, 0, LE>;

@@ -42,6 +42,10 @@ private:
 
 namespace memory_test {
 
+// the byte orders by their short names, as the handler templates take them
+inline constexpr endianness_t LE = ENDIANNESS_LITTLE;
+inline constexpr endianness_t BE = ENDIANNESS_BIG;
+
 using setup_function = std::function<void (memory_test_device &)>;
 
 // the devices are added in order, tagged "cpu", "cpu2", ...

@@ -40,7 +40,7 @@ std::string read_file(const std::string &path)
 	return text.str();
 }
 
-std::set<std::string> lines_of(const std::string &text)
+std::set<std::string> line_set(const std::string &text)
 {
 	std::set<std::string> result;
 	std::istringstream in(text);
@@ -167,7 +167,7 @@ TEST_F(lua_modules, lfs_lists_and_measures_as_the_shell_does)
 		"local lfs = require 'lfs' local names = {}\n"
 		"for name in lfs.dir(" + literal(dir) + ") do names[#names + 1] = name end\n"
 		"result = table.concat(names, '\\n')");
-	EXPECT_EQ(lines_of(vexo_test::run_command("ls -a " + quote(dir))), lines_of(listed));
+	EXPECT_EQ(line_set(vexo_test::run_command("ls -a " + quote(dir))), line_set(listed));
 
 	for (const char *name : { "with space.txt", ".hidden", "empty" })
 	{

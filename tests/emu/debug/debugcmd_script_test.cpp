@@ -10,6 +10,7 @@
 #include "test_command.h"
 
 #include "ioport.h"
+#include "ioport_field.h"
 #include "natkeyboard.h"
 
 #include <gtest/gtest.h>

@@ -20,6 +20,7 @@
 #include "imagedev/floppy.h"
 #include "inputdev.h"
 #include "mfi_dsk.h"
+#include "osdoptions.h"
 #include "render.h"
 #include "uiinput.h"
 
@@ -97,9 +98,9 @@ public:
 		for (const options_entry &entry : OSD_ENTRIES)
 			if (!options.get_entry(entry.name))
 				options.add_entry(entry);
-		options.set_value("video", setup.video, PRIORITY_CMDLINE);
-		options.set_value("debugger_font", setup.font, PRIORITY_CMDLINE);
-		options.set_value("debugger_font_size", setup.font_size, PRIORITY_CMDLINE);
+		options.set_value("video", setup.video, OPTION_PRIORITY_CMDLINE);
+		options.set_value("debugger_font", setup.font, OPTION_PRIORITY_CMDLINE);
+		options.set_value("debugger_font_size", setup.font_size, OPTION_PRIORITY_CMDLINE);
 
 		// host devices come in the init phase, as the OS input modules give them
 		emu_test::machine_access::set_phase(machine(), machine_phase::INIT);
