@@ -230,11 +230,16 @@ void cheat_script::script_entry::output_argument::save(emu_file &file) const
 }
 
 cheat_script::script_entry::script_entry(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &entrynode, bool isaction)
-	: m_condition(symbols)
-	, m_expression(symbols)
+	: m_expression(symbols)
 {
 	if (const char *const condition = entrynode.get_attribute_string("condition", nullptr))
-		parse_expression(m_condition, filename, entrynode, condition);
+	{
+		m_condition = std::make_unique<parsed_expression>(symbols);
+		parse_expression(*m_condition, filename, entrynode, condition);
+		// an empty condition is no condition: it is neither tested nor written
+		if (m_condition->is_empty())
+			m_condition.reset();
+	}
 
 	if (isaction)
 	{
@@ -271,15 +276,14 @@ cheat_script::script_entry::script_entry(cheat_manager &manager, symbol_table &s
 		if (totalargs > MAX_ARGUMENTS)
 			throw emu_fatalerror("%s.xml(%d): too many arguments (found %d, max is %d)\n", filename, argnode->get_line(), int(totalargs), MAX_ARGUMENTS);
 	}
+	m_argcount = u32(totalargs);
 
 	validate_format(filename, entrynode.get_line());
 }
 
 void cheat_script::script_entry::validate_format(const std::string &filename, int line)
 {
-	int argsprovided = 0;
-	for (const auto &curarg : m_arglist)
-		argsprovided += int(curarg->count());
+	int const argsprovided = int(m_argcount);
 
 	int argscounted = 0;
 	for (std::size_t pos = m_format.find('%'); pos != std::string::npos; pos = m_format.find('%', pos + 1))
@@ -298,16 +302,16 @@ void cheat_script::script_entry::validate_format(const std::string &filename, in
 
 void cheat_script::script_entry::execute(cheat_manager &manager, u64 &argindex)
 {
-	if (!m_condition.is_empty())
+	if (m_condition)
 	{
 		try
 		{
-			if (m_condition.execute_tokens() == 0)
+			if (m_condition->execute_tokens() == 0)
 				return;
 		}
 		catch (const expression_error &err)
 		{
-			osd_printf_warning("Error executing conditional expression \"%s\": %s\n", m_condition.original_string(), err.code_string());
+			osd_printf_warning("Error executing conditional expression \"%s\": %s\n", m_condition->original_string(), err.code_string());
 			return;
 		}
 	}
@@ -330,11 +334,8 @@ void cheat_script::script_entry::execute(cheat_manager &manager, u64 &argindex)
 	// the format takes exactly the filled slots; a short pack is cheaper to
 	// build, and only the slots of the pack are cleared: a failed argument
 	// leaves its slot at 0
-	u64 total = 0;
-	for (const auto &arg : m_arglist)
-		total += arg->count();
 	std::array<u64, MAX_ARGUMENTS> params;
-	std::size_t const packed = (total <= 2) ? 2 : (total <= 8) ? 8 : MAX_ARGUMENTS;
+	std::size_t const packed = (m_argcount <= 2) ? 2 : (m_argcount <= 8) ? 8 : MAX_ARGUMENTS;
 	std::fill_n(params.begin(), packed, u64(0));
 	u64 curarg = 0;
 	for (const auto &arg : m_arglist)
@@ -348,15 +349,15 @@ void cheat_script::script_entry::save(emu_file &file) const
 	if (m_format.empty())
 	{
 		file.printf("\t\t\t<action");
-		if (!m_condition.is_empty())
-			file.printf(" condition=\"%s\"", cheat_manager::quote_expression(m_condition));
+		if (m_condition)
+			file.printf(" condition=\"%s\"", cheat_manager::quote_expression(*m_condition));
 		file.printf(">%s</action>\n", cheat_manager::quote_expression(m_expression));
 		return;
 	}
 
 	file.printf("\t\t\t<output format=\"%s\"", util::xml::escape_attribute(m_format));
-	if (!m_condition.is_empty())
-		file.printf(" condition=\"%s\"", cheat_manager::quote_expression(m_condition));
+	if (m_condition)
+		file.printf(" condition=\"%s\"", cheat_manager::quote_expression(*m_condition));
 	if (m_line != 0)
 		file.printf(" line=\"%d\"", int(m_line));
 	if (m_justify == text_justify::CENTER)
@@ -423,8 +424,8 @@ void cheat_script::save(emu_file &file) const
 
 cheat_entry::cheat_entry(cheat_manager &manager, symbol_table &manager_symbols, const std::string &filename, const util::xml::data_node &cheatnode)
 	: m_manager(manager)
-	, m_symbols(&manager_symbols)
 	, m_numtemp(cheatnode.get_attribute_int("tempvariables", 10))
+	, m_symbols(&manager_symbols)
 {
 	// each temporary is a symbol, so the count is bounded
 	if ((m_numtemp <= 0) || (m_numtemp > cheat_manager::MAX_TEMPVARIABLES))
