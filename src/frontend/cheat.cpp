@@ -191,7 +191,8 @@ bool cheat_parameter::set_next_state()
 //**************************************************************************
 
 cheat_script::script_entry::output_argument::output_argument(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &argnode)
-	: m_expression(symbols)
+	: m_count(0)
+	, m_expression(symbols)
 {
 	(void)manager;
 	const int count = argnode.get_attribute_int("count", 1);

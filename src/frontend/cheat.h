@@ -103,18 +103,19 @@ public:
 			void save(emu_file &file) const;
 
 		private:
-			parsed_expression m_expression;
 			u64 m_count;
+			parsed_expression m_expression;
 		};
 
 		void validate_format(const std::string &filename, int line);
 
-		// what each frame reads comes first; a condition only where one is given
+		// what each frame reads comes first, in the order it reads it, up to
+		// the expression's own tokens; a condition only where one is given
 		std::unique_ptr<parsed_expression> m_condition;
-		std::string m_format;
 		u32 m_argcount = 0;
 		s8 m_line = 0;
 		ui::text_layout::text_justify m_justify = ui::text_layout::text_justify::LEFT;
+		std::string m_format;
 		parsed_expression m_expression;
 		std::vector<std::unique_ptr<output_argument>> m_arglist;
 	};

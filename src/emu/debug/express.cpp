@@ -352,6 +352,30 @@ void parsed_expression::parse_token::set_lval_value(symbol_table *symtable, u64 
 }
 
 
+void parsed_expression::token_list::assign(std::vector<parse_token> &&tokens)
+{
+	std::size_t const count = tokens.size();
+	if (count <= INLINE_TOKENS)
+	{
+		std::copy(tokens.begin(), tokens.end(), m_inline.begin());
+		m_spilled.clear();
+		m_begin = m_inline.data();
+	}
+	else
+	{
+		m_spilled = std::move(tokens);
+		m_begin = m_spilled.data();
+	}
+	m_end = m_begin + count;
+}
+
+void parsed_expression::token_list::clear()
+{
+	m_spilled.clear();
+	m_begin = m_end = m_inline.data();
+}
+
+
 //**************************************************************************
 //  PARSING
 //**************************************************************************
@@ -376,8 +400,10 @@ void parsed_expression::parse(const char *expression)
 	m_stringlist.clear();
 	try
 	{
-		parse_string_into_tokens();
-		infix_to_postfix();
+		// the tokens in their written order, gone once the postfix list is made
+		std::vector<parse_token> infix;
+		parse_string_into_tokens(infix);
+		infix_to_postfix(infix);
 	}
 	catch (const expression_error &)
 	{
@@ -387,7 +413,7 @@ void parsed_expression::parse(const char *expression)
 	}
 }
 
-void parsed_expression::parse_string_into_tokens()
+void parsed_expression::parse_string_into_tokens(std::vector<parse_token> &infix)
 {
 	const char *const base = m_original_string.c_str();
 	const char *string = base;
@@ -459,13 +485,13 @@ void parsed_expression::parse_string_into_tokens()
 
 		default:
 			parse_symbol_or_number(token, string);
-			m_tokenlist.push_back(token);
+			infix.push_back(token);
 			// a function's call is executed where its name ends
 			if (token.is_function_symbol())
-				m_tokenlist.push_back(parse_token(int(string - base)).configure_operator(OP_EXECUTEFUNC, 0));
+				infix.push_back(parse_token(int(string - base)).configure_operator(OP_EXECUTEFUNC, 0));
 			continue;
 		}
-		m_tokenlist.push_back(token);
+		infix.push_back(token);
 	}
 }
 
@@ -699,22 +725,22 @@ void parsed_expression::normalize_operator(parse_token &thistoken, const parse_t
 	}
 }
 
-void parsed_expression::infix_to_postfix()
+void parsed_expression::infix_to_postfix(std::vector<parse_token> &infix)
 {
 	std::vector<parse_token> output;
 	std::vector<parse_token> stack;
-	output.reserve(m_tokenlist.size());
-	for (std::size_t index = 0; index < m_tokenlist.size(); ++index)
+	output.reserve(infix.size());
+	for (std::size_t index = 0; index < infix.size(); ++index)
 	{
-		parse_token &token = m_tokenlist[index];
+		parse_token &token = infix[index];
 		if (!token.is_operator())
 		{
 			output.push_back(token);
 			continue;
 		}
 
-		const parse_token *const prev = index ? &m_tokenlist[index - 1] : nullptr;
-		const parse_token *const next = (index + 1 < m_tokenlist.size()) ? &m_tokenlist[index + 1] : nullptr;
+		const parse_token *const prev = index ? &infix[index - 1] : nullptr;
+		const parse_token *const next = (index + 1 < infix.size()) ? &infix[index + 1] : nullptr;
 		normalize_operator(token, prev, next, stack);
 
 		if (token.is_operator(OP_LPAREN))
@@ -754,7 +780,7 @@ void parsed_expression::infix_to_postfix()
 		output.push_back(stack.back());
 		stack.pop_back();
 	}
-	m_tokenlist.swap(output);
+	m_tokenlist.assign(std::move(output));
 }
 
 

@@ -5,6 +5,7 @@
 
 #include "coretypes.h"
 
+#include <array>
 #include <functional>
 #include <list>
 #include <memory>
@@ -331,6 +332,33 @@ public:
 		void pop_back() { --top; }
 	};
 
+	// the postfix list: a short one is held inside the expression, so that
+	// evaluation finds its tokens next to the expression itself
+	class token_list
+	{
+	public:
+		static constexpr std::size_t INLINE_TOKENS = 8;
+
+		token_list() { m_begin = m_end = m_inline.data(); }
+		token_list(const token_list &) = delete;
+		token_list &operator=(const token_list &) = delete;
+
+		const parse_token *begin() const { return m_begin; }
+		const parse_token *end() const { return m_end; }
+		std::size_t size() const { return std::size_t(m_end - m_begin); }
+		bool empty() const { return m_begin == m_end; }
+		const parse_token &operator[](std::size_t index) const { return m_begin[index]; }
+
+		void assign(std::vector<parse_token> &&tokens);
+		void clear();
+
+	private:
+		const parse_token *m_begin = nullptr;
+		const parse_token *m_end = nullptr;
+		std::array<parse_token, INLINE_TOKENS> m_inline;
+		std::vector<parse_token> m_spilled;
+	};
+
 	parsed_expression(symbol_table &symtable, const char *expression = nullptr, int default_base = 16);
 	// over no table: no symbols, and no memory space exists
 	explicit parsed_expression(symbol_table *symtable = nullptr, const char *expression = nullptr, int default_base = 16);
@@ -341,7 +369,7 @@ public:
 	bool is_empty() const { return m_tokenlist.empty(); }
 	symbol_table *symbols() const { return m_symtable; }
 	int default_base() const { return m_default_base; }
-	const std::vector<parse_token> &tokens() const { return m_tokenlist; }
+	const token_list &tokens() const { return m_tokenlist; }
 
 	// replaces the table without re-parsing: symbol tokens keep their entries
 	void set_symbols(symbol_table *symtable) { m_symtable = symtable; }
@@ -351,14 +379,14 @@ public:
 	u64 execute_tokens();
 
 private:
-	void parse_string_into_tokens();
+	void parse_string_into_tokens(std::vector<parse_token> &infix);
 	void parse_symbol_or_number(parse_token &token, const char *&string);
 	static void parse_number(parse_token &token, const char *string, int base, expression_error::error_code errcode);
 	void parse_quoted_char(parse_token &token, const char *&string);
 	void parse_quoted_string(parse_token &token, const char *&string);
 	void parse_memory_operator(parse_token &token, bool disable_se);
 	void normalize_operator(parse_token &thistoken, const parse_token *prevtoken, const parse_token *nexttoken, const std::vector<parse_token> &stack);
-	void infix_to_postfix();
+	void infix_to_postfix(std::vector<parse_token> &infix);
 
 	u64 execute_tokens(value_stack &stack);
 	static void push_token(value_stack &stack, const parse_token &token);
@@ -373,7 +401,7 @@ private:
 
 	// what evaluation reads first
 	symbol_table *m_symtable;
-	std::vector<parse_token> m_tokenlist;
+	token_list m_tokenlist;
 	int m_default_base;
 	std::string m_original_string;
 	std::list<std::string> m_stringlist;
