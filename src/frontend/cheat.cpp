@@ -272,8 +272,8 @@ cheat_script::script_entry::script_entry(cheat_manager &manager, symbol_table &s
 	s64 totalargs = 0;
 	for (const util::xml::data_node *argnode = entrynode.get_child("argument"); argnode; argnode = argnode->get_next_sibling("argument"))
 	{
-		auto &curarg = m_arglist.emplace_back(std::make_unique<output_argument>(manager, symbols, filename, *argnode));
-		totalargs += s64(curarg->count());
+		const output_argument &curarg = m_arglist.emplace_back(manager, symbols, filename, *argnode);
+		totalargs += s64(curarg.count());
 		if (totalargs > MAX_ARGUMENTS)
 			throw emu_fatalerror("%s.xml(%d): too many arguments (found %d, max is %d)\n", filename, argnode->get_line(), int(totalargs), MAX_ARGUMENTS);
 	}
@@ -339,8 +339,8 @@ void cheat_script::script_entry::execute(cheat_manager &manager, u64 &argindex)
 	std::size_t const packed = (m_argcount <= 2) ? 2 : (m_argcount <= 8) ? 8 : MAX_ARGUMENTS;
 	std::fill_n(params.begin(), packed, u64(0));
 	u64 curarg = 0;
-	for (const auto &arg : m_arglist)
-		curarg += arg->values(argindex, &params[curarg]);
+	for (output_argument &arg : m_arglist)
+		curarg += arg.values(argindex, &params[curarg]);
 
 	manager.defer_output(m_line, m_justify, m_format, params.data(), packed);
 }
@@ -371,8 +371,8 @@ void cheat_script::script_entry::save(emu_file &file) const
 		return;
 	}
 	file.printf(">\n");
-	for (const auto &curarg : m_arglist)
-		curarg->save(file);
+	for (const output_argument &curarg : m_arglist)
+		curarg.save(file);
 	file.printf("\t\t\t</output>\n");
 }
 
@@ -394,9 +394,9 @@ cheat_script::cheat_script(cheat_manager &manager, symbol_table &symbols, const 
 		if (!entrynode->get_name())
 			continue;
 		if (!std::strcmp(entrynode->get_name(), "action"))
-			m_entrylist.push_back(std::make_unique<script_entry>(manager, symbols, filename, *entrynode, true));
+			m_entrylist.emplace_back(manager, symbols, filename, *entrynode, true);
 		else if (!std::strcmp(entrynode->get_name(), "output"))
-			m_entrylist.push_back(std::make_unique<script_entry>(manager, symbols, filename, *entrynode, false));
+			m_entrylist.emplace_back(manager, symbols, filename, *entrynode, false);
 		else
 			osd_printf_warning("%s.xml(%d): unknown script item '%s' will be lost if saved\n", filename, entrynode->get_line(), entrynode->get_name());
 	}
@@ -406,15 +406,15 @@ void cheat_script::execute(cheat_manager &manager, u64 &argindex)
 {
 	if (!manager.enabled())
 		return;
-	for (const auto &entry : m_entrylist)
-		entry->execute(manager, argindex);
+	for (script_entry &entry : m_entrylist)
+		entry.execute(manager, argindex);
 }
 
 void cheat_script::save(emu_file &file) const
 {
 	file.printf("\t\t<script state=\"%s\">\n", s_state_names[m_state]);
-	for (const auto &entry : m_entrylist)
-		entry->save(file);
+	for (const script_entry &entry : m_entrylist)
+		entry.save(file);
 	file.printf("\t\t</script>\n");
 }
 

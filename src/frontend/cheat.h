@@ -117,7 +117,7 @@ public:
 		ui::text_layout::text_justify m_justify = ui::text_layout::text_justify::LEFT;
 		std::string m_format;
 		parsed_expression m_expression;
-		std::vector<std::unique_ptr<output_argument>> m_arglist;
+		std::vector<output_argument> m_arglist;
 	};
 
 	cheat_script(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &scriptnode);
@@ -127,7 +127,8 @@ public:
 	void save(emu_file &file) const;
 
 private:
-	std::vector<std::unique_ptr<script_entry>> m_entrylist;
+	// side by side, so that a frame walks them in one run of memory
+	std::vector<script_entry> m_entrylist;
 	script_state m_state;
 };
 

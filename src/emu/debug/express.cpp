@@ -369,6 +369,23 @@ void parsed_expression::token_list::assign(std::vector<parse_token> &&tokens)
 	m_end = m_begin + count;
 }
 
+parsed_expression::token_list::token_list(token_list &&that) noexcept
+	: m_spilled(std::move(that.m_spilled))
+{
+	if (that.m_begin == that.m_inline.data())
+	{
+		std::copy(that.m_begin, that.m_end, m_inline.begin());
+		m_begin = m_inline.data();
+		m_end = m_begin + (that.m_end - that.m_begin);
+	}
+	else
+	{
+		m_begin = m_spilled.data();
+		m_end = m_begin + m_spilled.size();
+	}
+	that.clear();
+}
+
 void parsed_expression::token_list::clear()
 {
 	m_spilled.clear();

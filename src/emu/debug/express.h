@@ -340,6 +340,7 @@ public:
 		static constexpr std::size_t INLINE_TOKENS = 8;
 
 		token_list() { m_begin = m_end = m_inline.data(); }
+		token_list(token_list &&that) noexcept;
 		token_list(const token_list &) = delete;
 		token_list &operator=(const token_list &) = delete;
 
@@ -362,6 +363,9 @@ public:
 	parsed_expression(symbol_table &symtable, const char *expression = nullptr, int default_base = 16);
 	// over no table: no symbols, and no memory space exists
 	explicit parsed_expression(symbol_table *symtable = nullptr, const char *expression = nullptr, int default_base = 16);
+	// a moved expression keeps its tokens: their strings live in list nodes
+	// that move with it
+	parsed_expression(parsed_expression &&that) = default;
 	parsed_expression(const parsed_expression &) = delete;
 	parsed_expression &operator=(const parsed_expression &) = delete;
 
