@@ -191,7 +191,8 @@ bool cheat_parameter::set_next_state()
 //**************************************************************************
 
 cheat_script::script_entry::output_argument::output_argument(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &argnode)
-	: m_expression(symbols)
+	: m_count(0)
+	, m_expression(symbols)
 {
 	(void)manager;
 	const int count = argnode.get_attribute_int("count", 1);
@@ -230,11 +231,16 @@ void cheat_script::script_entry::output_argument::save(emu_file &file) const
 }
 
 cheat_script::script_entry::script_entry(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &entrynode, bool isaction)
-	: m_condition(symbols)
-	, m_expression(symbols)
+	: m_expression(symbols)
 {
 	if (const char *const condition = entrynode.get_attribute_string("condition", nullptr))
-		parse_expression(m_condition, filename, entrynode, condition);
+	{
+		m_condition = std::make_unique<parsed_expression>(symbols);
+		parse_expression(*m_condition, filename, entrynode, condition);
+		// an empty condition is no condition: it is neither tested nor written
+		if (m_condition->is_empty())
+			m_condition.reset();
+	}
 
 	if (isaction)
 	{
@@ -266,20 +272,19 @@ cheat_script::script_entry::script_entry(cheat_manager &manager, symbol_table &s
 	s64 totalargs = 0;
 	for (const util::xml::data_node *argnode = entrynode.get_child("argument"); argnode; argnode = argnode->get_next_sibling("argument"))
 	{
-		auto &curarg = m_arglist.emplace_back(std::make_unique<output_argument>(manager, symbols, filename, *argnode));
-		totalargs += s64(curarg->count());
+		const output_argument &curarg = m_arglist.emplace_back(manager, symbols, filename, *argnode);
+		totalargs += s64(curarg.count());
 		if (totalargs > MAX_ARGUMENTS)
 			throw emu_fatalerror("%s.xml(%d): too many arguments (found %d, max is %d)\n", filename, argnode->get_line(), int(totalargs), MAX_ARGUMENTS);
 	}
+	m_argcount = u32(totalargs);
 
 	validate_format(filename, entrynode.get_line());
 }
 
 void cheat_script::script_entry::validate_format(const std::string &filename, int line)
 {
-	int argsprovided = 0;
-	for (const auto &curarg : m_arglist)
-		argsprovided += int(curarg->count());
+	int const argsprovided = int(m_argcount);
 
 	int argscounted = 0;
 	for (std::size_t pos = m_format.find('%'); pos != std::string::npos; pos = m_format.find('%', pos + 1))
@@ -298,16 +303,16 @@ void cheat_script::script_entry::validate_format(const std::string &filename, in
 
 void cheat_script::script_entry::execute(cheat_manager &manager, u64 &argindex)
 {
-	if (!m_condition.is_empty())
+	if (m_condition)
 	{
 		try
 		{
-			if (m_condition.execute_tokens() == 0)
+			if (m_condition->execute_tokens() == 0)
 				return;
 		}
 		catch (const expression_error &err)
 		{
-			osd_printf_warning("Error executing conditional expression \"%s\": %s\n", m_condition.original_string(), err.code_string());
+			osd_printf_warning("Error executing conditional expression \"%s\": %s\n", m_condition->original_string(), err.code_string());
 			return;
 		}
 	}
@@ -330,15 +335,12 @@ void cheat_script::script_entry::execute(cheat_manager &manager, u64 &argindex)
 	// the format takes exactly the filled slots; a short pack is cheaper to
 	// build, and only the slots of the pack are cleared: a failed argument
 	// leaves its slot at 0
-	u64 total = 0;
-	for (const auto &arg : m_arglist)
-		total += arg->count();
 	std::array<u64, MAX_ARGUMENTS> params;
-	std::size_t const packed = (total <= 2) ? 2 : (total <= 8) ? 8 : MAX_ARGUMENTS;
+	std::size_t const packed = (m_argcount <= 2) ? 2 : (m_argcount <= 8) ? 8 : MAX_ARGUMENTS;
 	std::fill_n(params.begin(), packed, u64(0));
 	u64 curarg = 0;
-	for (const auto &arg : m_arglist)
-		curarg += arg->values(argindex, &params[curarg]);
+	for (output_argument &arg : m_arglist)
+		curarg += arg.values(argindex, &params[curarg]);
 
 	manager.defer_output(m_line, m_justify, m_format, params.data(), packed);
 }
@@ -348,15 +350,15 @@ void cheat_script::script_entry::save(emu_file &file) const
 	if (m_format.empty())
 	{
 		file.printf("\t\t\t<action");
-		if (!m_condition.is_empty())
-			file.printf(" condition=\"%s\"", cheat_manager::quote_expression(m_condition));
+		if (m_condition)
+			file.printf(" condition=\"%s\"", cheat_manager::quote_expression(*m_condition));
 		file.printf(">%s</action>\n", cheat_manager::quote_expression(m_expression));
 		return;
 	}
 
 	file.printf("\t\t\t<output format=\"%s\"", util::xml::escape_attribute(m_format));
-	if (!m_condition.is_empty())
-		file.printf(" condition=\"%s\"", cheat_manager::quote_expression(m_condition));
+	if (m_condition)
+		file.printf(" condition=\"%s\"", cheat_manager::quote_expression(*m_condition));
 	if (m_line != 0)
 		file.printf(" line=\"%d\"", int(m_line));
 	if (m_justify == text_justify::CENTER)
@@ -369,8 +371,8 @@ void cheat_script::script_entry::save(emu_file &file) const
 		return;
 	}
 	file.printf(">\n");
-	for (const auto &curarg : m_arglist)
-		curarg->save(file);
+	for (const output_argument &curarg : m_arglist)
+		curarg.save(file);
 	file.printf("\t\t\t</output>\n");
 }
 
@@ -392,9 +394,9 @@ cheat_script::cheat_script(cheat_manager &manager, symbol_table &symbols, const 
 		if (!entrynode->get_name())
 			continue;
 		if (!std::strcmp(entrynode->get_name(), "action"))
-			m_entrylist.push_back(std::make_unique<script_entry>(manager, symbols, filename, *entrynode, true));
+			m_entrylist.emplace_back(manager, symbols, filename, *entrynode, true);
 		else if (!std::strcmp(entrynode->get_name(), "output"))
-			m_entrylist.push_back(std::make_unique<script_entry>(manager, symbols, filename, *entrynode, false));
+			m_entrylist.emplace_back(manager, symbols, filename, *entrynode, false);
 		else
 			osd_printf_warning("%s.xml(%d): unknown script item '%s' will be lost if saved\n", filename, entrynode->get_line(), entrynode->get_name());
 	}
@@ -404,15 +406,15 @@ void cheat_script::execute(cheat_manager &manager, u64 &argindex)
 {
 	if (!manager.enabled())
 		return;
-	for (const auto &entry : m_entrylist)
-		entry->execute(manager, argindex);
+	for (script_entry &entry : m_entrylist)
+		entry.execute(manager, argindex);
 }
 
 void cheat_script::save(emu_file &file) const
 {
 	file.printf("\t\t<script state=\"%s\">\n", s_state_names[m_state]);
-	for (const auto &entry : m_entrylist)
-		entry->save(file);
+	for (const script_entry &entry : m_entrylist)
+		entry.save(file);
 	file.printf("\t\t</script>\n");
 }
 
@@ -423,8 +425,8 @@ void cheat_script::save(emu_file &file) const
 
 cheat_entry::cheat_entry(cheat_manager &manager, symbol_table &manager_symbols, const std::string &filename, const util::xml::data_node &cheatnode)
 	: m_manager(manager)
-	, m_symbols(&manager_symbols)
 	, m_numtemp(cheatnode.get_attribute_int("tempvariables", 10))
+	, m_symbols(&manager_symbols)
 {
 	// each temporary is a symbol, so the count is bounded
 	if ((m_numtemp <= 0) || (m_numtemp > cheat_manager::MAX_TEMPVARIABLES))

@@ -103,18 +103,21 @@ public:
 			void save(emu_file &file) const;
 
 		private:
-			parsed_expression m_expression;
 			u64 m_count;
+			parsed_expression m_expression;
 		};
 
 		void validate_format(const std::string &filename, int line);
 
-		parsed_expression m_condition;
-		parsed_expression m_expression;
-		std::string m_format;
-		std::vector<std::unique_ptr<output_argument>> m_arglist;
+		// what each frame reads comes first, in the order it reads it, up to
+		// the expression's own tokens; a condition only where one is given
+		std::unique_ptr<parsed_expression> m_condition;
+		u32 m_argcount = 0;
 		s8 m_line = 0;
 		ui::text_layout::text_justify m_justify = ui::text_layout::text_justify::LEFT;
+		std::string m_format;
+		parsed_expression m_expression;
+		std::vector<output_argument> m_arglist;
 	};
 
 	cheat_script(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &scriptnode);
@@ -124,7 +127,8 @@ public:
 	void save(emu_file &file) const;
 
 private:
-	std::vector<std::unique_ptr<script_entry>> m_entrylist;
+	// side by side, so that a frame walks them in one run of memory
+	std::vector<script_entry> m_entrylist;
 	script_state m_state;
 };
 
@@ -176,19 +180,20 @@ private:
 	bool is_value_parameter() const { return m_parameter && (m_run_script || m_off_script); }
 	bool is_oneshot_parameter() const { return m_parameter && !m_run_script && !m_off_script; }
 
+	// what each frame reads comes first
 	cheat_manager &m_manager;
-	std::string m_description;
-	std::string m_comment;
-	std::unique_ptr<cheat_parameter> m_parameter;
+	script_state m_state = SCRIPT_STATE_OFF;
+	int m_numtemp;
+	std::unique_ptr<cheat_script> m_run_script;
+	u64 m_argindex = 0;
+	std::unique_ptr<u64[]> m_tempvar;
 	std::unique_ptr<cheat_script> m_on_script;
 	std::unique_ptr<cheat_script> m_off_script;
 	std::unique_ptr<cheat_script> m_change_script;
-	std::unique_ptr<cheat_script> m_run_script;
+	std::unique_ptr<cheat_parameter> m_parameter;
+	std::string m_description;
+	std::string m_comment;
 	symbol_table m_symbols;
-	script_state m_state = SCRIPT_STATE_OFF;
-	int m_numtemp;
-	u64 m_argindex = 0;
-	std::unique_ptr<u64[]> m_tempvar;
 };
 
 

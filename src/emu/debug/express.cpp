@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -121,7 +122,7 @@ integer_symbol_entry::integer_symbol_entry(symbol_table &table, const char *name
 	if (rw == symbol_table::RW_READ_WRITE)
 	{
 		m_setter = [target] (u64 value) { *target = value; };
-		m_writable = target;
+		m_writable = true;
 	}
 }
 
@@ -289,8 +290,7 @@ void symbol_table::set_memory_value(const char *name, expression_space space, u3
 
 parsed_expression::parse_token &parsed_expression::parse_token::configure_operator(int optype, int precedence)
 {
-	m_type = TK_OPERATOR;
-	m_info = (m_info & TIN_FUNCTION) | u32(optype) | (u32(precedence) << TIN_PRECEDENCE_SHIFT);
+	m_info = (m_info & TIN_FUNCTION) | (u32(TK_OPERATOR) << TIN_TYPE_SHIFT) | u32(optype) | (u32(precedence) << TIN_PRECEDENCE_SHIFT);
 	if (optype >= OP_ASSIGN && optype <= OP_ASSIGN_BOR)
 		m_info |= TIN_RIGHT_TO_LEFT;
 	return *this;
@@ -307,28 +307,89 @@ parsed_expression::parse_token &parsed_expression::parse_token::set_memory(int s
 
 parsed_expression::parse_token &parsed_expression::parse_token::configure_memory(u32 address, const parse_token &memoryat)
 {
-	m_type = TK_MEMORY;
-	m_value = address;
 	m_info = memoryat.m_info;
+	set_type(TK_MEMORY);
+	m_value = address;
 	m_string = memoryat.m_string;
+	return *this;
+}
+
+parsed_expression::parse_token &parsed_expression::parse_token::configure_symbol(symbol_entry &symbol)
+{
+	m_info &= ~TIN_SYMBOL_MASK;
+	set_type(TK_SYMBOL);
+	if (symbol.is_function())
+		m_info |= TIN_SYMBOL_FUNCTION;
+	if (symbol.lval())
+		m_info |= TIN_SYMBOL_LVAL;
+	if (symbol.writable_in_place())
+		m_info |= TIN_SYMBOL_IN_PLACE;
+	m_storage = symbol.storage();
+	m_symbol = &symbol;
 	return *this;
 }
 
 u64 parsed_expression::parse_token::get_lval_value(symbol_table *symtable) const
 {
-	if (m_type == TK_SYMBOL)
-		return m_symbol->read_value();
-	if (m_type == TK_MEMORY && symtable)
+	if (is_symbol())
+		return symbol_value();
+	if (is_memory() && symtable)
 		return symtable->memory_value(m_string, memory_space(), u32(m_value), 1 << memory_size(), memory_disable_se());
 	return 0;
 }
 
 void parsed_expression::parse_token::set_lval_value(symbol_table *symtable, u64 value) const
 {
-	if (m_type == TK_SYMBOL)
-		m_symbol->write_value(value);
-	else if (m_type == TK_MEMORY && symtable)
+	if (is_symbol())
+	{
+		if (m_info & TIN_SYMBOL_IN_PLACE)
+			*m_storage = value;
+		else
+			m_symbol->set_value(value);
+	}
+	else if (is_memory() && symtable)
 		symtable->set_memory_value(m_string, memory_space(), u32(m_value), 1 << memory_size(), value, memory_disable_se());
+}
+
+
+void parsed_expression::token_list::assign(std::vector<parse_token> &&tokens)
+{
+	std::size_t const count = tokens.size();
+	if (count <= INLINE_TOKENS)
+	{
+		std::copy(tokens.begin(), tokens.end(), m_inline.begin());
+		m_spilled.clear();
+		m_begin = m_inline.data();
+	}
+	else
+	{
+		m_spilled = std::move(tokens);
+		m_begin = m_spilled.data();
+	}
+	m_end = m_begin + count;
+}
+
+parsed_expression::token_list::token_list(token_list &&that) noexcept
+	: m_spilled(std::move(that.m_spilled))
+{
+	if (that.m_begin == that.m_inline.data())
+	{
+		std::copy(that.m_begin, that.m_end, m_inline.begin());
+		m_begin = m_inline.data();
+		m_end = m_begin + (that.m_end - that.m_begin);
+	}
+	else
+	{
+		m_begin = m_spilled.data();
+		m_end = m_begin + m_spilled.size();
+	}
+	that.clear();
+}
+
+void parsed_expression::token_list::clear()
+{
+	m_spilled.clear();
+	m_begin = m_end = m_inline.data();
 }
 
 
@@ -356,8 +417,10 @@ void parsed_expression::parse(const char *expression)
 	m_stringlist.clear();
 	try
 	{
-		parse_string_into_tokens();
-		infix_to_postfix();
+		// the tokens in their written order, gone once the postfix list is made
+		std::vector<parse_token> infix;
+		parse_string_into_tokens(infix);
+		infix_to_postfix(infix);
 	}
 	catch (const expression_error &)
 	{
@@ -367,7 +430,7 @@ void parsed_expression::parse(const char *expression)
 	}
 }
 
-void parsed_expression::parse_string_into_tokens()
+void parsed_expression::parse_string_into_tokens(std::vector<parse_token> &infix)
 {
 	const char *const base = m_original_string.c_str();
 	const char *string = base;
@@ -439,13 +502,13 @@ void parsed_expression::parse_string_into_tokens()
 
 		default:
 			parse_symbol_or_number(token, string);
-			m_tokenlist.push_back(token);
+			infix.push_back(token);
 			// a function's call is executed where its name ends
-			if (token.is_symbol() && token.symbol()->is_function())
-				m_tokenlist.push_back(parse_token(int(string - base)).configure_operator(OP_EXECUTEFUNC, 0));
+			if (token.is_function_symbol())
+				infix.push_back(parse_token(int(string - base)).configure_operator(OP_EXECUTEFUNC, 0));
 			continue;
 		}
-		m_tokenlist.push_back(token);
+		infix.push_back(token);
 	}
 }
 
@@ -679,22 +742,22 @@ void parsed_expression::normalize_operator(parse_token &thistoken, const parse_t
 	}
 }
 
-void parsed_expression::infix_to_postfix()
+void parsed_expression::infix_to_postfix(std::vector<parse_token> &infix)
 {
 	std::vector<parse_token> output;
 	std::vector<parse_token> stack;
-	output.reserve(m_tokenlist.size());
-	for (std::size_t index = 0; index < m_tokenlist.size(); ++index)
+	output.reserve(infix.size());
+	for (std::size_t index = 0; index < infix.size(); ++index)
 	{
-		parse_token &token = m_tokenlist[index];
+		parse_token &token = infix[index];
 		if (!token.is_operator())
 		{
 			output.push_back(token);
 			continue;
 		}
 
-		const parse_token *const prev = index ? &m_tokenlist[index - 1] : nullptr;
-		const parse_token *const next = (index + 1 < m_tokenlist.size()) ? &m_tokenlist[index + 1] : nullptr;
+		const parse_token *const prev = index ? &infix[index - 1] : nullptr;
+		const parse_token *const next = (index + 1 < infix.size()) ? &infix[index + 1] : nullptr;
 		normalize_operator(token, prev, next, stack);
 
 		if (token.is_operator(OP_LPAREN))
@@ -734,7 +797,7 @@ void parsed_expression::infix_to_postfix()
 		output.push_back(stack.back());
 		stack.pop_back();
 	}
-	m_tokenlist.swap(output);
+	m_tokenlist.assign(std::move(output));
 }
 
 
@@ -742,34 +805,34 @@ void parsed_expression::infix_to_postfix()
 //  EVALUATION
 //**************************************************************************
 
-inline void parsed_expression::push_token(const parse_token &token)
+inline void parsed_expression::push_token(value_stack &stack, const parse_token &token)
 {
-	if (m_token_stack.size() >= m_token_stack.max_size())
+	if (stack.top == stack.limit)
 		throw expression_error(expression_error::XERR_STACK_OVERFLOW, token.offset());
-	m_token_stack.push_back(token);
+	new (stack.top++) parse_token(token);
 }
 
-void parsed_expression::pop_token(parse_token &token, int offset)
+void parsed_expression::pop_token(value_stack &stack, parse_token &token, int offset)
 {
-	if (m_token_stack.empty())
+	if (stack.empty())
 		throw expression_error(expression_error::XERR_STACK_UNDERFLOW, offset);
-	token = m_token_stack.back();
-	m_token_stack.pop_back();
+	token = stack.back();
+	stack.pop_back();
 }
 
-void parsed_expression::pop_token_lval(parse_token &token, int offset)
+void parsed_expression::pop_token_lval(value_stack &stack, parse_token &token, int offset)
 {
-	pop_token(token, offset);
+	pop_token(stack, token, offset);
 	if (!token.is_lval())
 		throw expression_error(expression_error::XERR_NOT_LVALUE, token.offset());
 }
 
 // the value of the top of the stack, read in place
-u64 parsed_expression::top_rval(int offset, int &valueoffset)
+u64 parsed_expression::top_rval(value_stack &stack, int offset, int &valueoffset)
 {
-	if (m_token_stack.empty())
+	if (stack.empty())
 		throw expression_error(expression_error::XERR_STACK_UNDERFLOW, offset);
-	const parse_token &top = m_token_stack.back();
+	const parse_token &top = stack.back();
 	valueoffset = top.offset();
 	switch (top.type())
 	{
@@ -777,9 +840,9 @@ u64 parsed_expression::top_rval(int offset, int &valueoffset)
 		return top.value();
 	case parse_token::TK_SYMBOL:
 		// a function only runs through its call
-		if (top.symbol()->is_function())
+		if (top.is_function_symbol())
 			throw expression_error(expression_error::XERR_NOT_RVALUE, top.offset());
-		return top.symbol()->read_value();
+		return top.symbol_value();
 	case parse_token::TK_MEMORY:
 		return top.get_lval_value(m_symtable);
 	default:
@@ -787,30 +850,30 @@ u64 parsed_expression::top_rval(int offset, int &valueoffset)
 	}
 }
 
-inline u64 parsed_expression::pop_rval(int offset, int &valueoffset)
+inline u64 parsed_expression::pop_rval(value_stack &stack, int offset, int &valueoffset)
 {
-	const u64 value = top_rval(offset, valueoffset);
-	m_token_stack.pop_back();
+	const u64 value = top_rval(stack, offset, valueoffset);
+	stack.pop_back();
 	return value;
 }
 
 // the top of the stack, which must name a place
-parsed_expression::parse_token &parsed_expression::top_lval(int offset)
+parsed_expression::parse_token &parsed_expression::top_lval(value_stack &stack, int offset)
 {
-	if (m_token_stack.empty())
+	if (stack.empty())
 		throw expression_error(expression_error::XERR_STACK_UNDERFLOW, offset);
-	parse_token &top = m_token_stack.back();
+	parse_token &top = stack.back();
 	if (!top.is_lval())
 		throw expression_error(expression_error::XERR_NOT_LVALUE, top.offset());
 	return top;
 }
 
-inline void parsed_expression::push_number(u64 value, int offset)
+inline void parsed_expression::push_number(value_stack &stack, u64 value, int offset)
 {
-	push_token(parse_token(offset).configure_number(value));
+	push_token(stack, parse_token(offset).configure_number(value));
 }
 
-void parsed_expression::execute_function(const parse_token &token)
+void parsed_expression::execute_function(value_stack &stack, const parse_token &token)
 {
 	// arguments fill from the back, so the first one written comes first
 	constexpr int MAX_ARGUMENTS = 15;
@@ -818,20 +881,20 @@ void parsed_expression::execute_function(const parse_token &token)
 	int count = 0;
 	for (;;)
 	{
-		if (m_token_stack.empty())
+		if (stack.empty())
 			throw expression_error(expression_error::XERR_PARAM_COUNT, token.offset());
-		const parse_token &top = m_token_stack.back();
-		if (top.is_symbol() && top.symbol()->is_function())
+		const parse_token &top = stack.back();
+		if (top.is_function_symbol())
 		{
 			function_symbol_entry &function = static_cast<function_symbol_entry &>(*top.symbol());
-			m_token_stack.pop_back();
+			stack.pop_back();
 			if (count < function.minparams() || count > function.maxparams())
 				throw expression_error(expression_error::XERR_PARAM_COUNT, token.offset());
-			push_number(function.execute(count, arguments + MAX_ARGUMENTS - count), token.offset());
+			push_number(stack, function.execute(count, arguments + MAX_ARGUMENTS - count), token.offset());
 			return;
 		}
 		int argoffset;
-		const u64 argument = pop_rval(token.offset(), argoffset);
+		const u64 argument = pop_rval(stack, token.offset(), argoffset);
 		if (++count > MAX_ARGUMENTS)
 			throw expression_error(expression_error::XERR_PARAM_COUNT, token.offset());
 		arguments[MAX_ARGUMENTS - count] = argument;
@@ -873,12 +936,28 @@ u64 parsed_expression::compute(int optype, u64 left, u64 r, int rightoffset)
 
 u64 parsed_expression::execute_tokens()
 {
-	m_token_stack.clear();
+	// a short list evaluates on the host stack, which is always at hand
+	constexpr std::size_t LOCAL_TOKENS = 32;
+	if (m_tokenlist.size() <= LOCAL_TOKENS)
+	{
+		alignas(parse_token) unsigned char local[LOCAL_TOKENS * sizeof(parse_token)];
+		parse_token *const base = reinterpret_cast<parse_token *>(local);
+		value_stack stack{ base, base, base + LOCAL_TOKENS };
+		return execute_tokens(stack);
+	}
+	if (m_token_stack.size() < m_tokenlist.size())
+		m_token_stack.resize(m_tokenlist.size());
+	value_stack stack{ m_token_stack.data(), m_token_stack.data(), m_token_stack.data() + m_token_stack.size() };
+	return execute_tokens(stack);
+}
+
+u64 parsed_expression::execute_tokens(value_stack &stack)
+{
 	for (const parse_token &token : m_tokenlist)
 	{
 		if (!token.is_operator())
 		{
-			push_token(token);
+			push_token(stack, token);
 			continue;
 		}
 
@@ -893,34 +972,34 @@ u64 parsed_expression::execute_tokens()
 		case OP_POSTDEC:
 		{
 			parse_token left;
-			pop_token_lval(left, offset);
+			pop_token_lval(stack, left, offset);
 			const u64 old = left.get_lval_value(m_symtable);
 			const u64 updated = (optype == OP_PREINC || optype == OP_POSTINC) ? old + 1 : old - 1;
-			push_number((optype == OP_PREINC || optype == OP_PREDEC) ? updated : old, left.offset());
+			push_number(stack, (optype == OP_PREINC || optype == OP_PREDEC) ? updated : old, left.offset());
 			left.set_lval_value(m_symtable, updated);
 			break;
 		}
 
-		case OP_LNOT: { const u64 r = pop_rval(offset, rightoffset); push_number(!r, rightoffset); break; }
-		case OP_BNOT: { const u64 r = pop_rval(offset, rightoffset); push_number(~r, rightoffset); break; }
-		case OP_UPLUS: { const u64 r = pop_rval(offset, rightoffset); push_number(r, rightoffset); break; }
-		case OP_UMINUS: { const u64 r = pop_rval(offset, rightoffset); push_number(u64(0) - r, rightoffset); break; }
+		case OP_LNOT: { const u64 r = pop_rval(stack, offset, rightoffset); push_number(stack, !r, rightoffset); break; }
+		case OP_BNOT: { const u64 r = pop_rval(stack, offset, rightoffset); push_number(stack, ~r, rightoffset); break; }
+		case OP_UPLUS: { const u64 r = pop_rval(stack, offset, rightoffset); push_number(stack, r, rightoffset); break; }
+		case OP_UMINUS: { const u64 r = pop_rval(stack, offset, rightoffset); push_number(stack, u64(0) - r, rightoffset); break; }
 
 		case OP_MUL: case OP_DIV: case OP_MOD: case OP_ADD: case OP_SUB: case OP_LSHIFT: case OP_RSHIFT:
 		case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE:
 		case OP_BAND: case OP_BXOR: case OP_BOR: case OP_LAND: case OP_LOR:
 		{
 			// the left operand's place on the stack takes the result
-			const u64 r = pop_rval(offset, rightoffset);
-			const u64 l = top_rval(offset, leftoffset);
-			m_token_stack.back() = parse_token(std::min(leftoffset, rightoffset)).configure_number(compute(optype, l, r, rightoffset));
+			const u64 r = pop_rval(stack, offset, rightoffset);
+			const u64 l = top_rval(stack, offset, leftoffset);
+			stack.back() = parse_token(std::min(leftoffset, rightoffset)).configure_number(compute(optype, l, r, rightoffset));
 			break;
 		}
 
 		case OP_ASSIGN:
 		{
-			const u64 r = pop_rval(offset, rightoffset);
-			parse_token &left = top_lval(offset);
+			const u64 r = pop_rval(stack, offset, rightoffset);
+			parse_token &left = top_lval(stack, offset);
 			left.set_lval_value(m_symtable, r);
 			left = parse_token(rightoffset).configure_number(r);
 			break;
@@ -929,11 +1008,11 @@ u64 parsed_expression::execute_tokens()
 		case OP_ASSIGN_MUL: case OP_ASSIGN_DIV: case OP_ASSIGN_MOD: case OP_ASSIGN_ADD: case OP_ASSIGN_SUB:
 		case OP_ASSIGN_LSHIFT: case OP_ASSIGN_RSHIFT: case OP_ASSIGN_BAND: case OP_ASSIGN_BXOR: case OP_ASSIGN_BOR:
 		{
-			const u64 r = pop_rval(offset, rightoffset);
+			const u64 r = pop_rval(stack, offset, rightoffset);
 			parse_token left;
-			pop_token_lval(left, offset);
+			pop_token_lval(stack, left, offset);
 			const u64 result = compute(optype, left.get_lval_value(m_symtable), r, rightoffset);
-			push_number(result, std::min(left.offset(), rightoffset));
+			push_number(stack, result, std::min(left.offset(), rightoffset));
 			left.set_lval_value(m_symtable, result);
 			break;
 		}
@@ -942,21 +1021,21 @@ u64 parsed_expression::execute_tokens()
 		{
 			if (token.is_function_separator())
 				break;
-			const u64 r = pop_rval(offset, rightoffset);
-			pop_rval(offset, leftoffset);
-			push_number(r, rightoffset);
+			const u64 r = pop_rval(stack, offset, rightoffset);
+			pop_rval(stack, offset, leftoffset);
+			push_number(stack, r, rightoffset);
 			break;
 		}
 
 		case OP_MEMORYAT:
 		{
-			const u64 r = pop_rval(offset, rightoffset);
-			push_token(parse_token(offset).configure_memory(u32(r), token));
+			const u64 r = pop_rval(stack, offset, rightoffset);
+			push_token(stack, parse_token(offset).configure_memory(u32(r), token));
 			break;
 		}
 
 		case OP_EXECUTEFUNC:
-			execute_function(token);
+			execute_function(stack, token);
 			break;
 
 		default:
@@ -965,8 +1044,8 @@ u64 parsed_expression::execute_tokens()
 	}
 
 	int resultoffset;
-	const u64 result = pop_rval(0, resultoffset);
-	if (!m_token_stack.empty())
+	const u64 result = pop_rval(stack, 0, resultoffset);
+	if (!stack.empty())
 		throw expression_error(expression_error::XERR_SYNTAX, 0);
 	return result;
 }

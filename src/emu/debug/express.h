@@ -5,6 +5,7 @@
 
 #include "coretypes.h"
 
+#include <array>
 #include <functional>
 #include <list>
 #include <memory>
@@ -99,18 +100,20 @@ public:
 	virtual u64 value() const = 0;
 	virtual void set_value(u64 newvalue) = 0;
 
-	// the evaluator's forms: plain storage is read and written in place,
-	// anything else through the entry's own accessors
+	// the evaluator's forms: plain storage is read in place, and written in
+	// place when writable; anything else goes through the entry's accessors
 	u64 read_value() const { return m_storage ? *m_storage : value(); }
-	void write_value(u64 newvalue) { if (m_writable) *m_writable = newvalue; else set_value(newvalue); }
+	void write_value(u64 newvalue) { if (m_writable) *m_storage = newvalue; else set_value(newvalue); }
 	bool lval() const { return m_writable || is_lval(); }
+	u64 *storage() const { return m_storage; }
+	bool writable_in_place() const { return m_writable; }
 
 protected:
 	symbol_entry(symbol_table &table, symbol_type type, const char *name, const std::string &format);
 
 	// set by entries over plain storage
-	const u64 *m_storage = nullptr;
-	u64 *m_writable = nullptr;
+	u64 *m_storage = nullptr;
+	bool m_writable = false;
 
 private:
 	symbol_table &m_table;
@@ -237,8 +240,15 @@ public:
 			TK_OPERATOR
 		};
 
-		// packed bits of the info word
+		// packed bits of the info word; a symbol token keeps what the
+		// evaluator asks of its entry, so evaluation need not read the entry
 		static constexpr u32 TIN_OPTYPE_MASK = 0x000000ff;
+		static constexpr int TIN_TYPE_SHIFT = 8;
+		static constexpr u32 TIN_TYPE_MASK = 0x7 << TIN_TYPE_SHIFT;
+		static constexpr u32 TIN_SYMBOL_FUNCTION = 0x00000800;
+		static constexpr u32 TIN_SYMBOL_LVAL = 0x00001000;
+		static constexpr u32 TIN_SYMBOL_IN_PLACE = 0x00002000;
+		static constexpr u32 TIN_SYMBOL_MASK = TIN_SYMBOL_FUNCTION | TIN_SYMBOL_LVAL | TIN_SYMBOL_IN_PLACE;
 		static constexpr u32 TIN_RIGHT_TO_LEFT = 0x00010000;
 		static constexpr u32 TIN_FUNCTION = 0x00020000;
 		static constexpr int TIN_MEMORY_SIZE_SHIFT = 18;
@@ -251,20 +261,21 @@ public:
 
 		explicit parse_token(int offset = 0) : m_offset(offset) { }
 
-		token_type type() const { return m_type; }
+		token_type type() const { return token_type((m_info & TIN_TYPE_MASK) >> TIN_TYPE_SHIFT); }
 		int offset() const { return m_offset; }
-		u64 value() const { return m_value; }
+		u64 value() const { return is_symbol() ? 0 : m_value; }
 		u32 info() const { return m_info; }
-		const char *string() const { return m_string; }
-		symbol_entry *symbol() const { return m_symbol; }
+		const char *string() const { return is_symbol() ? nullptr : m_string; }
+		symbol_entry *symbol() const { return is_symbol() ? m_symbol : nullptr; }
 
-		bool is_number() const { return m_type == TK_NUMBER; }
-		bool is_string() const { return m_type == TK_STRING; }
-		bool is_memory() const { return m_type == TK_MEMORY; }
-		bool is_symbol() const { return m_type == TK_SYMBOL; }
-		bool is_operator() const { return m_type == TK_OPERATOR; }
-		bool is_operator(int op) const { return m_type == TK_OPERATOR && optype() == op; }
-		bool is_lval() const { return (m_type == TK_SYMBOL && m_symbol->lval()) || m_type == TK_MEMORY; }
+		bool is_number() const { return type() == TK_NUMBER; }
+		bool is_string() const { return type() == TK_STRING; }
+		bool is_memory() const { return type() == TK_MEMORY; }
+		bool is_symbol() const { return type() == TK_SYMBOL; }
+		bool is_operator() const { return type() == TK_OPERATOR; }
+		bool is_operator(int op) const { return is_operator() && optype() == op; }
+		bool is_function_symbol() const { return is_symbol() && (m_info & TIN_SYMBOL_FUNCTION); }
+		bool is_lval() const { return (is_symbol() && (m_info & TIN_SYMBOL_LVAL)) || is_memory(); }
 
 		int optype() const { return m_info & TIN_OPTYPE_MASK; }
 		int precedence() const { return (m_info & TIN_PRECEDENCE_MASK) >> TIN_PRECEDENCE_SHIFT; }
@@ -275,10 +286,10 @@ public:
 		bool memory_disable_se() const { return m_info & TIN_MEMORY_DISABLE_SE; }
 
 		parse_token &set_offset(int offset) { m_offset = offset; return *this; }
-		parse_token &configure_number(u64 value) { m_type = TK_NUMBER; m_value = value; return *this; }
-		parse_token &configure_string(const char *string) { m_type = TK_STRING; m_string = string; return *this; }
+		parse_token &configure_number(u64 value) { set_type(TK_NUMBER); m_value = value; return *this; }
+		parse_token &configure_string(const char *string) { set_type(TK_STRING); m_string = string; return *this; }
 		parse_token &configure_memory(u32 address, const parse_token &memoryat);
-		parse_token &configure_symbol(symbol_entry &symbol) { m_type = TK_SYMBOL; m_symbol = &symbol; return *this; }
+		parse_token &configure_symbol(symbol_entry &symbol);
 		parse_token &configure_operator(int optype, int precedence);
 		parse_token &set_function_separator() { m_info |= TIN_FUNCTION; return *this; }
 		parse_token &set_right_to_left() { m_info |= TIN_RIGHT_TO_LEFT; return *this; }
@@ -287,19 +298,74 @@ public:
 		// read and store through a symbol or a memory token (others read as 0)
 		u64 get_lval_value(symbol_table *symtable) const;
 		void set_lval_value(symbol_table *symtable, u64 value) const;
+		// a symbol token's value, its plain storage read in place
+		u64 symbol_value() const { return m_storage ? *m_storage : m_symbol->value(); }
 
 	private:
-		token_type m_type = TK_INVALID;
-		int m_offset;
-		u64 m_value = 0;
+		void set_type(token_type type) { m_info = (m_info & ~TIN_TYPE_MASK) | (u32(type) << TIN_TYPE_SHIFT); }
+
+		// three words on a 64-bit host: the evaluator walks lists of these
+		union
+		{
+			u64 m_value = 0;       // a number, or a memory token's address
+			u64 *m_storage;        // a symbol's plain storage, or null
+		};
+		union
+		{
+			const char *m_string = nullptr; // a string, or a memory token's device or region name
+			symbol_entry *m_symbol;
+		};
 		u32 m_info = 0;
-		const char *m_string = nullptr;
-		symbol_entry *m_symbol = nullptr;
+		int m_offset;
+	};
+
+	// the evaluation stack, over storage as long as the token list: no
+	// evaluation pushes more values than the list has tokens
+	struct value_stack
+	{
+		parse_token *base;
+		parse_token *top;
+		parse_token *limit;
+
+		bool empty() const { return top == base; }
+		parse_token &back() const { return top[-1]; }
+		void pop_back() { --top; }
+	};
+
+	// the postfix list: a short one is held inside the expression, so that
+	// evaluation finds its tokens next to the expression itself
+	class token_list
+	{
+	public:
+		static constexpr std::size_t INLINE_TOKENS = 8;
+
+		token_list() { m_begin = m_end = m_inline.data(); }
+		token_list(token_list &&that) noexcept;
+		token_list(const token_list &) = delete;
+		token_list &operator=(const token_list &) = delete;
+
+		const parse_token *begin() const { return m_begin; }
+		const parse_token *end() const { return m_end; }
+		std::size_t size() const { return std::size_t(m_end - m_begin); }
+		bool empty() const { return m_begin == m_end; }
+		const parse_token &operator[](std::size_t index) const { return m_begin[index]; }
+
+		void assign(std::vector<parse_token> &&tokens);
+		void clear();
+
+	private:
+		const parse_token *m_begin = nullptr;
+		const parse_token *m_end = nullptr;
+		std::array<parse_token, INLINE_TOKENS> m_inline;
+		std::vector<parse_token> m_spilled;
 	};
 
 	parsed_expression(symbol_table &symtable, const char *expression = nullptr, int default_base = 16);
 	// over no table: no symbols, and no memory space exists
 	explicit parsed_expression(symbol_table *symtable = nullptr, const char *expression = nullptr, int default_base = 16);
+	// a moved expression keeps its tokens: their strings live in list nodes
+	// that move with it
+	parsed_expression(parsed_expression &&that) = default;
 	parsed_expression(const parsed_expression &) = delete;
 	parsed_expression &operator=(const parsed_expression &) = delete;
 
@@ -307,7 +373,7 @@ public:
 	bool is_empty() const { return m_tokenlist.empty(); }
 	symbol_table *symbols() const { return m_symtable; }
 	int default_base() const { return m_default_base; }
-	const std::vector<parse_token> &tokens() const { return m_tokenlist; }
+	const token_list &tokens() const { return m_tokenlist; }
 
 	// replaces the table without re-parsing: symbol tokens keep their entries
 	void set_symbols(symbol_table *symtable) { m_symtable = symtable; }
@@ -317,31 +383,33 @@ public:
 	u64 execute_tokens();
 
 private:
-	void parse_string_into_tokens();
+	void parse_string_into_tokens(std::vector<parse_token> &infix);
 	void parse_symbol_or_number(parse_token &token, const char *&string);
 	static void parse_number(parse_token &token, const char *string, int base, expression_error::error_code errcode);
 	void parse_quoted_char(parse_token &token, const char *&string);
 	void parse_quoted_string(parse_token &token, const char *&string);
 	void parse_memory_operator(parse_token &token, bool disable_se);
 	void normalize_operator(parse_token &thistoken, const parse_token *prevtoken, const parse_token *nexttoken, const std::vector<parse_token> &stack);
-	void infix_to_postfix();
+	void infix_to_postfix(std::vector<parse_token> &infix);
 
-	void push_token(const parse_token &token);
-	void push_number(u64 value, int offset);
-	void pop_token(parse_token &token, int offset);
-	void pop_token_lval(parse_token &token, int offset);
-	u64 top_rval(int offset, int &valueoffset);
-	u64 pop_rval(int offset, int &valueoffset);
-	parse_token &top_lval(int offset);
-	void execute_function(const parse_token &token);
+	u64 execute_tokens(value_stack &stack);
+	static void push_token(value_stack &stack, const parse_token &token);
+	static void push_number(value_stack &stack, u64 value, int offset);
+	static void pop_token(value_stack &stack, parse_token &token, int offset);
+	static void pop_token_lval(value_stack &stack, parse_token &token, int offset);
+	u64 top_rval(value_stack &stack, int offset, int &valueoffset);
+	u64 pop_rval(value_stack &stack, int offset, int &valueoffset);
+	static parse_token &top_lval(value_stack &stack, int offset);
+	void execute_function(value_stack &stack, const parse_token &token);
 	static u64 compute(int optype, u64 left, u64 right, int rightoffset);
 
+	// what evaluation reads first
 	symbol_table *m_symtable;
+	token_list m_tokenlist;
 	int m_default_base;
 	std::string m_original_string;
-	std::vector<parse_token> m_tokenlist;
 	std::list<std::string> m_stringlist;
-	// kept between evaluations so that a condition tested again allocates nothing
+	// the stack of a list too long for the host stack, kept between evaluations
 	std::vector<parse_token> m_token_stack;
 	// scratch of the tokenizer, reused across parses
 	std::string m_buffer;
