@@ -505,3 +505,39 @@ TEST(ExpressionEvaluator, RepeatedEvaluationAndReparse)
 	EXPECT_TRUE(blank.is_empty());
 	EXPECT_EQ(&rig.table, blank.symbols());
 }
+
+TEST(ExpressionEvaluator, MovedExpressionsKeepTheirTokensAndLongOnesEvaluate)
+{
+	expression_rig rig;
+	rig.table.set_value("x", 3);
+	// 3 tokens, held inside the expression; 17, held apart; a named memory
+	// token, whose name lives with the expression; and 79 tokens, more than
+	// the evaluation stack on the host holds
+	std::string sum = "x";
+	for (int i = 0; i < 39; ++i)
+		sum += " + x";
+	const struct { const char *text; u64 value; } rows[] = {
+		{ "x * 2", 6 },
+		{ "((x + 1) * (x - 1) + max(x, 9, 2)) << 1", 34 },
+		{ "mem.b@(x + 1)", 0x5a },
+		{ sum.c_str(), 120 },
+	};
+	rig.memory[4] = 0x5a;
+	std::vector<parsed_expression> kept;
+	for (const auto &row : rows)
+	{
+		parsed_expression expression(rig.table, row.text, 10);
+		EXPECT_EQ(row.value, expression.execute_tokens()) << row.text;
+		kept.push_back(std::move(expression));
+		EXPECT_TRUE(expression.is_empty()) << row.text;
+	}
+	std::vector<parsed_expression> moved(std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+	kept.clear();
+	for (std::size_t i = 0; i < moved.size(); ++i)
+	{
+		EXPECT_EQ(rows[i].value, moved[i].execute_tokens()) << rows[i].text;
+		EXPECT_STREQ(rows[i].text, moved[i].original_string());
+	}
+	ASSERT_FALSE(rig.reads.empty());
+	EXPECT_EQ("mem", rig.reads.back().name);
+}
