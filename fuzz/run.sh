@@ -4,8 +4,11 @@
 #   run.sh regress BUILD [TARGET...]
 #       Replays every kept input under regressions/<target>/, then runs
 #       FUZZ_RUNS (default 2000, 400 for fuzz_znstate, fuzz_datview, fuzz_cheat, fuzz_flux_formats and fuzz_debugcon) inputs grown from the seed corpus, for every
-#       target, FUZZ_JOBS (default: processors) at a time. Fails on any crash,
-#       leak, timeout or runaway allocation.
+#       target, FUZZ_JOBS (default: processors) processes at a time. The
+#       targets whose inputs each take a large share of a second grow theirs
+#       in several processes side by side, seeded apart, which share the runs
+#       out between them; those start first. Fails on any crash, leak, timeout
+#       or runaway allocation.
 #   run.sh long BUILD [TARGET...]
 #       Fuzzes each target for FUZZ_SECONDS (default 600), FUZZ_JOBS (default
 #       4) at a time; fuzz_znstate, whose inputs each run a whole board, runs
@@ -69,20 +72,40 @@ regress_runs() {
   esac
 }
 
+# Processes a target's grown inputs are shared out over in a replay: each of
+# these targets alone took longer than the whole of the others' replay. The
+# first process replays the kept inputs too.
+regress_shares() {
+  case $1 in
+    fuzz_flux_formats|fuzz_gdbstub) echo 4 ;;
+    fuzz_datview|fuzz_inp) echo 2 ;;
+    *) echo 1 ;;
+  esac
+}
+
+# One share of a target's replay: `regress_one TARGET SHARE` of
+# regress_shares TARGET, counted from 1; its log is the target's log for a
+# share 1 of 1, else that name with .SHARE before .log.
 regress_one() {
-  local target=$1 log=$out/logs/$1.regress.log
+  local target=$1 share=$2 shares
+  shares=$(regress_shares "$target")
+  local log=$out/logs/$target.regress.log
+  [ "$shares" -gt 1 ] && log=$out/logs/$target.regress.$share.log
   local bin=$build/$target flags
   flags=$(common_flags "$target")
   : > "$log"
   local kept=("$here/regressions/$target"/*)
-  if [ -e "${kept[0]}" ]; then
+  if [ "$share" -eq 1 ] && [ -e "${kept[0]}" ]; then
     # shellcheck disable=SC2086
     "$bin" -rss_limit_mb=2048 -timeout=25 ${FUZZ_FLAGS:-} "${kept[@]}" >> "$log" 2>&1 || return 1
   fi
-  local grown=$scratch/grown-$target
+  local runs total
+  total=$(regress_runs "$target")
+  runs=$(( total / shares + (share <= total % shares ? 1 : 0) ))
+  local grown=$scratch/grown-$target-$share
   mkdir -p "$grown"
   # shellcheck disable=SC2086
-  "$bin" $flags -seed=1 -runs="$(regress_runs "$target")" "$grown" "$out/corpus/$target" >> "$log" 2>&1 || return 1
+  "$bin" $flags -seed="$share" -runs="$runs" "$grown" "$out/corpus/$target" >> "$log" 2>&1 || return 1
 }
 
 # How long a target fuzzes in a long run: a time, or a count of inputs.
@@ -111,25 +134,60 @@ case $mode in
   *) echo "run.sh: unknown mode $mode" >&2; exit 1 ;;
 esac
 
-status=$scratch/status
-mkdir -p "$status"
+shares_of() {
+  if [ "$mode" = regress ]; then regress_shares "$1"; else echo 1; fi
+}
+
+# the work, "target share" a line: the shared-out targets first
+work=()
 for target in "${targets[@]}"; do
   [ -x "$build/$target" ] || { echo "run.sh: $build/$target is not built" >&2; exit 1; }
+  n=$(shares_of "$target")
+  [ "$n" -gt 1 ] && for ((share = 1; share <= n; share++)); do work+=("$target $share"); done
+done
+for target in "${targets[@]}"; do
+  [ "$(shares_of "$target")" -eq 1 ] && work+=("$target 1")
+done
+
+status=$scratch/status
+mkdir -p "$status"
+for item in "${work[@]}"; do
+  read -r target share <<< "$item"
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-  ( if "$run" "$target"; then touch "$status/$target.ok"; fi ) &
+  if [ "$mode" = regress ]; then
+    ( if "$run" "$target" "$share"; then touch "$status/$target.$share.ok"; fi ) &
+  else
+    ( if "$run" "$target"; then touch "$status/$target.$share.ok"; fi ) &
+  fi
 done
 wait
 
 failed=0
 for target in "${targets[@]}"; do
-  log=$out/logs/$target.$mode.log
-  runs=$(grep -a -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
-  if [ -e "$status/$target.ok" ]; then
-    printf '%-18s ok    %s runs\n' "$target" "${runs:-?}"
+  n=$(shares_of "$target")
+  logs=("$out/logs/$target.$mode.log")
+  [ "$n" -gt 1 ] && logs=()
+  for ((share = 1; share <= n; share++)); do
+    [ "$n" -gt 1 ] && logs+=("$out/logs/$target.$mode.$share.log")
+  done
+  runs=0
+  ok=true
+  for ((share = 1; share <= n; share++)); do
+    log=${logs[$((share - 1))]}
+    count=$(grep -a -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+    runs=$((runs + ${count:-0}))
+    [ -e "$status/$target.$share.ok" ] || ok=false
+  done
+  if $ok; then
+    printf '%-18s ok    %s runs\n' "$target" "$runs"
   else
     failed=1
-    printf '%-18s FAIL  (log: %s)\n' "$target" "$log"
-    grep -a -E 'ERROR|check failed|SUMMARY|Test unit written|^artifact' "$log" | head -5 | sed 's/^/    /'
+    for ((share = 1; share <= n; share++)); do
+      [ -e "$status/$target.$share.ok" ] && continue
+      log=${logs[$((share - 1))]}
+      printf '%-18s FAIL  (log: %s)\n' "$target" "$log"
+      grep -a -E 'ERROR|check failed|SUMMARY|Test unit written|^artifact' "$log" | head -5 | sed 's/^/    /'
+    done
   fi
 done
 exit $failed
