@@ -1,4 +1,5 @@
-// Test support: an output handler that keeps what reaches chosen channels.
+// Test support: an output handler that keeps what reaches chosen channels
+// (library vexo_test_output).
 #ifndef VEXO_TESTS_SUPPORT_OSD_OUTPUT_CAPTURE_H
 #define VEXO_TESTS_SUPPORT_OSD_OUTPUT_CAPTURE_H
 
@@ -17,28 +18,10 @@ public:
 	static constexpr unsigned channel_bit(osd_output_channel channel) { return 1U << channel; }
 	static constexpr unsigned ALL_CHANNELS = (1U << OSD_OUTPUT_CHANNEL_COUNT) - 1;
 
-	explicit osd_output_capture(unsigned channels = ALL_CHANNELS) : m_channels(channels)
-	{
-		osd_output::push(this);
-	}
+	explicit osd_output_capture(unsigned channels = ALL_CHANNELS);
+	~osd_output_capture() override;
 
-	~osd_output_capture() override
-	{
-		osd_output::pop(this);
-	}
-
-	void output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args) override
-	{
-		if ((channel < 0) || (channel >= OSD_OUTPUT_CHANNEL_COUNT) || !(m_channels & channel_bit(channel)))
-		{
-			pass_down(channel, args);
-			return;
-		}
-		std::string formatted = util::string_format(args);
-		std::lock_guard<std::mutex> lock(m_mutex);
-		m_text[channel] += formatted;
-		++m_count[channel];
-	}
+	void output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args) override;
 
 	std::string text(osd_output_channel channel) const
 	{

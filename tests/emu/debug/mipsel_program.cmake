@@ -3,8 +3,9 @@
 # is assembled by mipsel-linux-gnu-as, linked by ld at 0x80010000 (main RAM
 # seen through kseg0) and turned into NAME.bin by objcopy; nm's symbol list
 # goes into NAME.nm and objdump's disassembly into NAME.dis, beside it. TARGET
-# links the PSX CPU and finds the folder in mipsel_program_directory
-# (mipsel_program.h). One call per target.
+# links the PSX CPU and the programs' loader (mipsel_program.cpp) and finds
+# the folder in mipsel_program_directory (mipsel_program.h). One call per
+# target.
 set(VEXO_MIPSEL_PROGRAM_BASE 0x80010000)
 function(vexo_mipsel_programs target)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
@@ -37,7 +38,7 @@ function(vexo_mipsel_programs target)
   set(paths ${CMAKE_CURRENT_BINARY_DIR}/${target}_mipsel_paths.cpp)
   file(GENERATE OUTPUT ${paths} CONTENT
     "namespace emu_test::dbg { extern const char *const mipsel_program_directory; const char *const mipsel_program_directory = \"${dir}\"; }\n")
-  target_sources(${target} PRIVATE ${paths})
+  target_sources(${target} PRIVATE ${paths} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mipsel_program.cpp)
   set_source_files_properties(${paths} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${target} PRIVATE vexo_cpu_psx)
 endfunction()

@@ -47,43 +47,7 @@ public:
 		std::string text;
 	};
 
-	explicit mipsel_program(const std::string &name)
-	{
-		std::string const base = std::string(mipsel_program_directory) + "/" + name;
-		std::ifstream bin(base + ".bin", std::ios::binary);
-		if (!bin)
-			throw std::runtime_error("no program " + base + ".bin");
-		m_bytes.assign(std::istreambuf_iterator<char>(bin), std::istreambuf_iterator<char>());
-
-		// "80010000 T _start"
-		std::ifstream nm(base + ".nm");
-		for (std::string text; std::getline(nm, text); )
-		{
-			std::istringstream fields(text);
-			std::string address, type, label;
-			if (fields >> address >> type >> label)
-				m_labels[label] = offs_t(std::stoul(address, nullptr, 16));
-		}
-
-		// "80010000:\t3c088001 \tlui\tt0,0x8001"
-		std::ifstream dis(base + ".dis");
-		for (std::string text; std::getline(dis, text); )
-		{
-			std::size_t const colon = text.find(":\t");
-			if ((colon == std::string::npos) || (text.find_first_not_of(" 0123456789abcdef") != colon))
-				continue;
-			std::size_t const word_end = text.find(' ', colon + 2);
-			if (word_end == std::string::npos)
-				continue;
-			line entry{ offs_t(std::stoul(text.substr(0, colon), nullptr, 16)), u32(std::stoul(text.substr(colon + 2, word_end - colon - 2), nullptr, 16)), { } };
-			std::size_t const tab = text.find('\t', word_end);
-			if (tab != std::string::npos)
-				entry.text = text.substr(tab + 1);
-			m_lines.push_back(std::move(entry));
-		}
-		if (m_labels.empty() || m_lines.empty())
-			throw std::runtime_error("no nm or objdump output beside " + base + ".bin");
-	}
+	explicit mipsel_program(const std::string &name);
 
 	const std::vector<u8> &bytes() const { return m_bytes; }
 	const std::vector<line> &disassembly() const { return m_lines; }
@@ -155,32 +119,10 @@ class mipsel_system
 public:
 	static constexpr int PRIORITY_CMDLINE = 151;
 
-	mipsel_system(const mipsel_program &program, const std::string &directory, const std::string &script = std::string())
-	{
-		m_mini = std::make_unique<mini_machine>([] (machine_config &config, device_t &)
-		{
-			auto &cpu = config.device_add<cxd8530cq_device>("maincpu", CXD8530CQ, 33'868'800);
-			cpu.subdevice<ram_device>("ram")->set_default_size("2M");
-		});
-		m_mini->options().set_value(OPTION_DEBUG, "1", PRIORITY_CMDLINE);
-		m_mini->options().set_value(OPTION_CFG_DIRECTORY, directory.c_str(), PRIORITY_CMDLINE);
-		m_mini->options().set_value(OPTION_COMMENT_DIRECTORY, (directory + "/comments").c_str(), PRIORITY_CMDLINE);
-		if (!script.empty())
-			m_mini->options().set_value(OPTION_DEBUGSCRIPT, script.c_str(), PRIORITY_CMDLINE);
-		m_manager = std::make_unique<machine_manager>(m_mini->options(), m_osd);
-		running_machine &running = machine();
-		m_osd.machine = &running;
-		machine_access::start(running);
-		machine_access::reset(running);
-		machine_access::set_phase(running, machine_phase::RUNNING);
-
-		ram_device &ram = *cpu().subdevice<ram_device>("ram");
-		std::memcpy(ram.pointer() + (mipsel_program::BASE & 0x1fffff), program.bytes().data(), program.bytes().size());
-		cpu().set_state_int(psxcpu_device::PSXCPU_PC, mipsel_program::BASE);
-	}
+	mipsel_system(const mipsel_program &program, const std::string &directory, const std::string &script = std::string());
 
 	// the devices stop, and their debug states go, while the debugger lives
-	~mipsel_system() { machine_access::stop(machine()); }
+	~mipsel_system();
 
 	mipsel_system(const mipsel_system &) = delete;
 	mipsel_system &operator=(const mipsel_system &) = delete;
@@ -206,19 +148,7 @@ public:
 	}
 
 	// every non-empty console line so far
-	std::vector<std::string> console_lines()
-	{
-		text_buffer *const text = console().get_console_textbuf();
-		std::vector<std::string> result;
-		u32 const count = text_buffer_num_lines(text);
-		for (u32 i = 0; i < count; ++i)
-		{
-			const char *const line = text_buffer_get_seqnum_line(text, text_buffer_line_index_to_seqnum(text, i));
-			if (line && *line)
-				result.emplace_back(line);
-		}
-		return result;
-	}
+	std::vector<std::string> console_lines();
 
 private:
 	script_osd m_osd;

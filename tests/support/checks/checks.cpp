@@ -38,6 +38,12 @@ note &note::operator<<(std::ostream &(*manipulator)(std::ostream &))
 	return *this;
 }
 
+note &note::operator<<(std::ios_base &(*manipulator)(std::ios_base &))
+{
+	message() << manipulator;
+	return *this;
+}
+
 void report::operator=(const note &notes) const
 {
 	const std::unique_ptr<std::string> text(m_failure);
@@ -67,5 +73,22 @@ outcome near(const char *e1, const char *e2, const char *e3, double v1, double v
 #define VEXO_TEST_FAILURES(type1, type2) \
 	template ::testing::AssertionResult testing::internal::CmpHelperEQFailure<type1, type2>(const char *, const char *, type1 const &, type2 const &); \
 	template ::testing::AssertionResult testing::internal::CmpHelperOpFailure<type1, type2>(const char *, const char *, type1 const &, type2 const &, const char *);
+#define VEXO_TEST_EQUAL(type1, type2) \
+	template ::vexo_test::checks::outcome vexo_test::checks::eq<type1, type2>(const char *, const char *, type1 const &, type2 const &);
+#define VEXO_TEST_ORDERED(type1, type2) \
+	template ::vexo_test::checks::outcome vexo_test::checks::ne<type1, type2>(const char *, const char *, type1 const &, type2 const &); \
+	template ::vexo_test::checks::outcome vexo_test::checks::lt<type1, type2>(const char *, const char *, type1 const &, type2 const &); \
+	template ::vexo_test::checks::outcome vexo_test::checks::le<type1, type2>(const char *, const char *, type1 const &, type2 const &); \
+	template ::vexo_test::checks::outcome vexo_test::checks::gt<type1, type2>(const char *, const char *, type1 const &, type2 const &); \
+	template ::vexo_test::checks::outcome vexo_test::checks::ge<type1, type2>(const char *, const char *, type1 const &, type2 const &);
+#define VEXO_TEST_NOTED(type) template ::vexo_test::checks::note &vexo_test::checks::note::operator<< <type>(type const &);
 VEXO_TEST_PRINTED_TYPES(VEXO_TEST_PRINTER)
 VEXO_TEST_FAILURE_PAIRS(VEXO_TEST_FAILURES)
+VEXO_TEST_EQUAL_PAIRS(VEXO_TEST_EQUAL)
+VEXO_TEST_ORDERED_PAIRS(VEXO_TEST_ORDERED)
+VEXO_TEST_NOTED_TYPES(VEXO_TEST_NOTED)
+template struct testing::internal::SuiteApiResolver<testing::Test>;
+template testing::AssertionResult &testing::AssertionResult::operator<< <const char *>(const char *const &);
+template testing::AssertionResult &testing::AssertionResult::operator<< <std::string>(const std::string &);
+template testing::ScopedTrace::ScopedTrace(const char *, int, const testing::Message &);
+template testing::ScopedTrace::ScopedTrace(const char *, int, const int &);

@@ -60,6 +60,8 @@ std::string text_of(int value) { return "v" + std::to_string(value); }
 const std::vector<int> some = { 1, 2, 3 }, others = { 1, 4 };
 const char *const null_text = nullptr;
 const int *const null_int = nullptr;
+// not a literal: compared as the text it holds
+char buffer[8] = "v7";
 
 TEST(TestChecks, ReportAsTheFrameworkDoes)
 {
@@ -67,6 +69,10 @@ TEST(TestChecks, ReportAsTheFrameworkDoes)
 		BOTH(EXPECT_EQ(1, 2) << "note " << 7 << ' ' << std::string("s"), OWN2(::testing::internal::EqHelper::Compare, 1, 2, GTEST_NONFATAL_FAILURE_) << "note " << 7 << ' ' << std::string("s")),
 		BOTH(EXPECT_EQ(2, 2), OWN2(::testing::internal::EqHelper::Compare, 2, 2, GTEST_NONFATAL_FAILURE_)),
 		BOTH(EXPECT_EQ(text_of(3), "v4"), OWN2(::testing::internal::EqHelper::Compare, text_of(3), "v4", GTEST_NONFATAL_FAILURE_)),
+		BOTH(EXPECT_EQ("v5", text_of(6)), OWN2(::testing::internal::EqHelper::Compare, "v5", text_of(6), GTEST_NONFATAL_FAILURE_)),
+		BOTH(EXPECT_EQ(buffer, text_of(8)), OWN2(::testing::internal::EqHelper::Compare, buffer, text_of(8), GTEST_NONFATAL_FAILURE_)),
+		BOTH(EXPECT_EQ(buffer, text_of(7)), OWN2(::testing::internal::EqHelper::Compare, buffer, text_of(7), GTEST_NONFATAL_FAILURE_)),
+		BOTH(ASSERT_EQ("v9", null_text), OWN2(::testing::internal::EqHelper::Compare, "v9", null_text, GTEST_FATAL_FAILURE_)),
 		BOTH(EXPECT_EQ(some, others), OWN2(::testing::internal::EqHelper::Compare, some, others, GTEST_NONFATAL_FAILURE_)),
 		BOTH(EXPECT_EQ(nullptr, &some), OWN2(::testing::internal::EqHelper::Compare, nullptr, &some, GTEST_NONFATAL_FAILURE_)),
 		BOTH(EXPECT_EQ(null_int, nullptr), OWN2(::testing::internal::EqHelper::Compare, null_int, nullptr, GTEST_NONFATAL_FAILURE_)),

@@ -54,6 +54,7 @@ public:
 	note &operator<<(const char *text);
 	note &operator<<(const std::string &text);
 	note &operator<<(std::ostream &(*manipulator)(std::ostream &));
+	note &operator<<(std::ios_base &(*manipulator)(std::ios_base &));
 
 	::testing::Message *taken() const noexcept { return m_message; }
 
@@ -100,6 +101,21 @@ template <typename T> [[gnu::noinline]] outcome eq(const char *e1, const char *e
 	return result(::testing::internal::EqHelper::Compare(e1, e2, nullptr, v2));
 }
 
+// A character array is compared and printed as the pointer it decays to, by
+// the framework as here: one comparison for string literals of every length.
+template <std::size_t N, typename T2> [[gnu::always_inline]] inline outcome eq(const char *e1, const char *e2, const char (&v1)[N], const T2 &v2)
+{
+	return eq<const char *, T2>(e1, e2, v1, v2);
+}
+template <typename T1, std::size_t N> [[gnu::always_inline]] inline outcome eq(const char *e1, const char *e2, const T1 &v1, const char (&v2)[N])
+{
+	return eq<T1, const char *>(e1, e2, v1, v2);
+}
+template <std::size_t N1, std::size_t N2> [[gnu::always_inline]] inline outcome eq(const char *e1, const char *e2, const char (&v1)[N1], const char (&v2)[N2])
+{
+	return eq<const char *, const char *>(e1, e2, v1, v2);
+}
+
 #define VEXO_TEST_COMPARISON(name, helper) \
 	template <typename T1, typename T2> [[gnu::noinline]] outcome name(const char *e1, const char *e2, const T1 &v1, const T2 &v2) \
 	{ \
@@ -138,14 +154,49 @@ outcome near(const char *e1, const char *e2, const char *e3, double v1, double v
 	X(unsigned long, unsigned int) X(unsigned int, unsigned long) X(int, unsigned char) X(int, unsigned short) \
 	X(int, long) X(unsigned int, unsigned short) X(unsigned long long, unsigned long) X(long, int) \
 	X(float, float) X(double, double)
+// So are the equality checks of the pairs most often compared, the ordering
+// checks of the commonest integer pairs, the notes' commonest values, and
+// the framework's own pieces that every test or many a predicate makes.
+#define VEXO_TEST_EQUAL_PAIRS(X) \
+	X(std::string, std::string) X(const char *, std::string) X(std::string, const char *) X(const char *, const char *) \
+	X(bool, bool) X(char, char) X(int, int) X(unsigned int, unsigned int) X(long, long) X(unsigned long, unsigned long) \
+	X(unsigned char, unsigned char) X(unsigned short, unsigned short) X(unsigned int, unsigned long) X(unsigned long, unsigned int) \
+	X(int, unsigned char) X(int, unsigned short) X(int, short) X(int, long) X(unsigned char, int) X(unsigned short, int) \
+	X(unsigned int, unsigned char) X(unsigned int, unsigned short) X(float, float) X(double, double) \
+	X(std::vector<std::string>, std::vector<std::string>) X(std::vector<int>, std::vector<int>) \
+	X(std::vector<unsigned char>, std::vector<unsigned char>) X(std::vector<unsigned int>, std::vector<unsigned int>)
+#define VEXO_TEST_ORDERED_PAIRS(X) \
+	X(int, int) X(unsigned int, unsigned int) X(unsigned long, unsigned long) X(unsigned long, unsigned int)
+#define VEXO_TEST_NOTED_TYPES(X) \
+	X(int) X(unsigned int) X(long) X(unsigned long) X(char) X(unsigned char) X(unsigned short) X(double)
 #define VEXO_TEST_PRINTER(type) extern template ::std::string testing::PrintToString<type>(type const &);
 #define VEXO_TEST_FAILURES(type1, type2) \
 	extern template ::testing::AssertionResult testing::internal::CmpHelperEQFailure<type1, type2>(const char *, const char *, type1 const &, type2 const &); \
 	extern template ::testing::AssertionResult testing::internal::CmpHelperOpFailure<type1, type2>(const char *, const char *, type1 const &, type2 const &, const char *);
+#define VEXO_TEST_EQUAL(type1, type2) \
+	extern template ::vexo_test::checks::outcome vexo_test::checks::eq<type1, type2>(const char *, const char *, type1 const &, type2 const &);
+#define VEXO_TEST_ORDERED(type1, type2) \
+	extern template ::vexo_test::checks::outcome vexo_test::checks::ne<type1, type2>(const char *, const char *, type1 const &, type2 const &); \
+	extern template ::vexo_test::checks::outcome vexo_test::checks::lt<type1, type2>(const char *, const char *, type1 const &, type2 const &); \
+	extern template ::vexo_test::checks::outcome vexo_test::checks::le<type1, type2>(const char *, const char *, type1 const &, type2 const &); \
+	extern template ::vexo_test::checks::outcome vexo_test::checks::gt<type1, type2>(const char *, const char *, type1 const &, type2 const &); \
+	extern template ::vexo_test::checks::outcome vexo_test::checks::ge<type1, type2>(const char *, const char *, type1 const &, type2 const &);
+#define VEXO_TEST_NOTED(type) extern template ::vexo_test::checks::note &vexo_test::checks::note::operator<< <type>(type const &);
 VEXO_TEST_PRINTED_TYPES(VEXO_TEST_PRINTER)
 VEXO_TEST_FAILURE_PAIRS(VEXO_TEST_FAILURES)
+VEXO_TEST_EQUAL_PAIRS(VEXO_TEST_EQUAL)
+VEXO_TEST_ORDERED_PAIRS(VEXO_TEST_ORDERED)
+VEXO_TEST_NOTED_TYPES(VEXO_TEST_NOTED)
 #undef VEXO_TEST_PRINTER
 #undef VEXO_TEST_FAILURES
+#undef VEXO_TEST_EQUAL
+#undef VEXO_TEST_ORDERED
+#undef VEXO_TEST_NOTED
+extern template struct testing::internal::SuiteApiResolver<testing::Test>;
+extern template testing::AssertionResult &testing::AssertionResult::operator<< <const char *>(const char *const &);
+extern template testing::AssertionResult &testing::AssertionResult::operator<< <std::string>(const std::string &);
+extern template testing::ScopedTrace::ScopedTrace(const char *, int, const testing::Message &);
+extern template testing::ScopedTrace::ScopedTrace(const char *, int, const int &);
 
 // The statement every assertion below becomes; `fatal` is empty or `return`.
 #define VEXO_TEST_CHECK_(check, type, fatal) \
