@@ -49,10 +49,10 @@ public:
 	word_wrapping wrap() const { return m_wrap; }
 
 	void add_text(const char *utf8, const char_style &style);
+	void add_text(const char *utf8) { add_text(utf8, char_style()); }
 	// empties the layout for new text in the same font, scales, width,
 	// justification and wrapping; the emptied lines keep their storage for it
 	void clear();
-	void add_text(const char *utf8) { add_text(utf8, char_style()); }
 
 	float actual_left();
 	float actual_width();
