@@ -944,12 +944,13 @@ int cheat_manager::output_index(int row, text_justify justify)
 
 void cheat_manager::render_text(vexo_ui_manager &ui, render_container &container)
 {
+	const float height = ui.get_line_height();
 	for (std::size_t slot = 0; slot < m_output.size(); ++slot)
 	{
 		format_deferred(slot);
 		if (m_output[slot].empty())
 			continue;
-		drawn_layout(ui, container, slot).emit(container, 0.0f, float(slot) * ui.get_line_height());
+		drawn_layout(ui, container, slot).emit(container, 0.0f, float(slot) * height);
 	}
 }
 
