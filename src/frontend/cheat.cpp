@@ -666,6 +666,7 @@ cheat_manager::cheat_manager(running_machine &machine)
 	m_output.resize(slots);
 	m_deferred.resize(slots);
 	m_justify.resize(slots, text_justify::LEFT);
+	m_drawn.resize(slots);
 
 	m_machine.add_notifier(MACHINE_NOTIFY_FRAME, machine_notify_delegate(&cheat_manager::frame_update, this));
 
@@ -943,15 +944,42 @@ int cheat_manager::output_index(int row, text_justify justify)
 
 void cheat_manager::render_text(vexo_ui_manager &ui, render_container &container)
 {
+	const float height = ui.get_line_height();
 	for (std::size_t slot = 0; slot < m_output.size(); ++slot)
 	{
 		format_deferred(slot);
 		if (m_output[slot].empty())
 			continue;
-		ui.draw_text_full(container, m_output[slot].c_str(), 0.0f, float(slot) * ui.get_line_height(), 1.0f,
-				m_justify[slot], ui::text_layout::word_wrapping::NEVER, vexo_ui_manager::draw_mode::OPAQUE,
-				rgb_t(0xffffffff), rgb_t(0xff000000), nullptr, nullptr, 1.0f);
+		drawn_layout(ui, container, slot).emit(container, 0.0f, float(slot) * height);
 	}
+}
+
+// the layout the UI manager's draw_text_full makes of a slot's text (width 1,
+// no wrapping, white on black cells, size 1), laid out again only when the
+// text or the UI's layout parameters changed since the slot was last drawn
+ui::text_layout &cheat_manager::drawn_layout(vexo_ui_manager &ui, render_container &container, std::size_t slot)
+{
+	drawn_line &drawn = m_drawn[slot];
+	const std::string &text = m_output[slot];
+	ui::text_layout fresh = ui.create_layout(container, 1.0f, m_justify[slot], ui::text_layout::word_wrapping::NEVER);
+	const bool same_layout = drawn.layout && (&drawn.layout->font() == &fresh.font())
+			&& (drawn.layout->xscale() == fresh.xscale()) && (drawn.layout->yscale() == fresh.yscale())
+			&& (drawn.layout->width() == fresh.width()) && (drawn.layout->justify() == fresh.justify())
+			&& (drawn.layout->wrap() == fresh.wrap());
+	if (same_layout && (drawn.text == text))
+		return *drawn.layout;
+
+	if (same_layout)
+		drawn.layout->clear();
+	else
+		drawn.layout.emplace(std::move(fresh));
+	ui::text_layout::char_style style;
+	style.fgcolor = rgb_t(0xffffffff);
+	style.bgcolor = rgb_t(0xff000000);
+	style.size = 1.0f;
+	drawn.layout->add_text(text.c_str(), style);
+	drawn.text = text;
+	return *drawn.layout;
 }
 
 std::string cheat_manager::quote_expression(const parsed_expression &expression)

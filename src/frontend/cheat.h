@@ -18,6 +18,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -241,12 +242,21 @@ private:
 		std::array<u64, cheat_script::script_entry::MAX_ARGUMENTS> values;
 	};
 
+	// a slot's text as last laid out for drawing, kept while the text and the
+	// UI's layout for it stay the same
+	struct drawn_line
+	{
+		std::string text;
+		std::optional<ui::text_layout> layout;
+	};
+
 	bool cheat_option() const { return m_machine.options().int_value(OPTION_CHEAT) != 0; }
 	void frame_update();
 	// the slot of a line, or -1 when no line is visible
 	int output_index(int row, ui::text_layout::text_justify justify);
 	void format_deferred(std::size_t slot);
 	void format_all_deferred();
+	ui::text_layout &drawn_layout(vexo_ui_manager &ui, render_container &container, std::size_t slot);
 
 	running_machine &m_machine;
 	std::vector<std::unique_ptr<cheat_entry>> m_cheatlist;
@@ -254,6 +264,7 @@ private:
 	std::vector<std::string> m_output;
 	std::vector<deferred_line> m_deferred;
 	std::vector<ui::text_layout::text_justify> m_justify;
+	std::vector<drawn_line> m_drawn;
 	u8 m_numlines = 0;
 	s8 m_lastline = 0;
 	bool m_disabled = true;

@@ -31,6 +31,7 @@ text_layout::text_layout(text_layout &&that)
 	, m_justify(that.m_justify)
 	, m_wrap(that.m_wrap)
 	, m_lines(std::move(that.m_lines))
+	, m_spare_storage(std::move(that.m_spare_storage))
 	, m_current_line(that.m_current_line)
 	, m_last_break(that.m_last_break)
 	, m_text_position(that.m_text_position)
@@ -126,10 +127,28 @@ void text_layout::add_text(const char *utf8, const char_style &style)
 	}
 }
 
+void text_layout::clear()
+{
+	for (line &l : m_lines)
+		m_spare_storage.push_back(l.take_storage());
+	m_lines.clear();
+	m_current_line = nullptr;
+	m_last_break = 0;
+	m_text_position = 0;
+	m_truncating = false;
+	invalidate_calculated_actual_width();
+}
+
 void text_layout::start_new_line(text_justify justify, float height)
 {
 	const float yoffset = actual_height();
-	m_lines.emplace_back(*this, justify, yoffset, height);
+	std::vector<positioned_char> storage;
+	if (!m_spare_storage.empty())
+	{
+		storage = std::move(m_spare_storage.back());
+		m_spare_storage.pop_back();
+	}
+	m_lines.emplace_back(*this, justify, yoffset, height, std::move(storage));
 	m_current_line = &m_lines.back();
 	m_last_break = 0;
 	m_truncating = false;

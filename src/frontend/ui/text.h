@@ -7,6 +7,7 @@
 #include "bitmap.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 class render_container;
@@ -49,6 +50,9 @@ public:
 
 	void add_text(const char *utf8, const char_style &style);
 	void add_text(const char *utf8) { add_text(utf8, char_style()); }
+	// empties the layout for new text in the same font, scales, width,
+	// justification and wrapping; the emptied lines keep their storage for it
+	void clear();
 
 	float actual_left();
 	float actual_width();
@@ -75,9 +79,10 @@ private:
 	class line
 	{
 	public:
-		line(text_layout &layout, text_justify justify, float yoffset, float height)
-			: m_layout(&layout), m_justify(justify), m_yoffset(yoffset), m_height(height)
+		line(text_layout &layout, text_justify justify, float yoffset, float height, std::vector<positioned_char> &&storage)
+			: m_characters(std::move(storage)), m_layout(&layout), m_justify(justify), m_yoffset(yoffset), m_height(height)
 		{
+			m_characters.clear();
 		}
 
 		float xoffset() const;
@@ -93,6 +98,7 @@ private:
 		void add_character(char32_t ch, const char_style &style, const source_info &source);
 		void truncate(std::size_t position);
 		void set_layout(text_layout &layout) { m_layout = &layout; }
+		std::vector<positioned_char> take_storage() { return std::move(m_characters); }
 
 	private:
 		std::vector<positioned_char> m_characters;
@@ -117,6 +123,7 @@ private:
 	text_justify m_justify;
 	word_wrapping m_wrap;
 	std::vector<line> m_lines;
+	std::vector<std::vector<positioned_char>> m_spare_storage;   // of lines emptied by clear
 	line *m_current_line = nullptr;   // always the last line when set
 	std::size_t m_last_break = 0;
 	std::size_t m_text_position = 0;

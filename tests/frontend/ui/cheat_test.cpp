@@ -35,6 +35,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -812,6 +814,65 @@ TEST(cheat_engine, outputs_fill_lines_down_from_the_top_and_up_from_the_bottom)
 	EXPECT_EQ((std::map<int, std::string>{ { 2, "A" }, { 3, "B" }, { 4, "C" },
 			{ visible - 1, "far" }, { visible - 2, "Y" }, { visible - 3, "Z" } }), drawn);
 	EXPECT_TRUE(quiet.empty());
+}
+
+// what each item of the UI container draws, from the given one on
+using drawn_item = std::tuple<u8, float, float, float, float, float, float, float, float, u32, const render_texture *>;
+std::vector<drawn_item> drawn_items(const render_container &container, std::size_t from = 0)
+{
+	std::vector<drawn_item> items;
+	std::size_t index = 0;
+	for (const render_container::item &item : container.items())
+		if (index++ >= from)
+			items.emplace_back(item.type, item.bounds.x0, item.bounds.y0, item.bounds.x1, item.bounds.y1,
+					item.color.a, item.color.r, item.color.g, item.color.b, item.flags, item.texture);
+	return items;
+}
+
+// the items the UI manager's text drawing gives the lines, by slot from the top
+std::vector<drawn_item> drawn_by_ui(running_machine &machine, vexo_ui_manager &mui, const std::vector<std::pair<const char *, justify>> &lines)
+{
+	render_container &container = machine.render().ui_container();
+	const std::size_t before = container.items().size();
+	for (std::size_t slot = 0; slot < lines.size(); ++slot)
+		mui.draw_text_full(container, lines[slot].first, 0.0f, float(slot) * mui.get_line_height(), 1.0f, lines[slot].second,
+				ui::text_layout::word_wrapping::NEVER, vexo_ui_manager::draw_mode::OPAQUE, rgb_t(0xffffffff), rgb_t(0xff000000), nullptr, nullptr, 1.0f);
+	return drawn_items(container, before);
+}
+
+TEST(cheat_engine, lines_are_drawn_as_the_ui_draws_text_and_anew_when_text_or_alignment_change)
+{
+	cheat_run run;
+	write_file(run.cheat_dir() / "uicheat.xml", cheat_file(
+			"\t<cheat desc=\"lines\"><script>\n"
+			"\t\t<output format=\"same\" line=\"1\" />\n"
+			"\t\t<output format=\"moved\" line=\"2\" condition=\"b@400 == 0\" />\n"
+			"\t\t<output format=\"moved\" line=\"2\" align=\"right\" condition=\"b@400 != 0\" />\n"
+			"\t\t<output format=\"%d\" line=\"3\"><argument>b@400</argument></output>\n"
+			"\t</script></cheat>\n"));
+	std::vector<drawn_item> first, again, changed, before_change, after_change;
+	run.frames({
+		[&] (running_machine &) { cheats().cheat_list().at(0)->select_next_state(); },
+		[&] (running_machine &) { },
+		[&] (running_machine &machine) {
+			first = drawn_items(machine.render().ui_container());
+			before_change = drawn_by_ui(machine, run.ui(), { { "same", justify::LEFT }, { "moved", justify::LEFT }, { "0", justify::LEFT } });
+		},
+		[&] (running_machine &machine) {
+			again = drawn_items(machine.render().ui_container());
+			program(machine).write_byte(0x400, 1);
+		},
+		[&] (running_machine &) { },
+		[&] (running_machine &machine) {
+			changed = drawn_items(machine.render().ui_container());
+			after_change = drawn_by_ui(machine, run.ui(), { { "same", justify::LEFT }, { "moved", justify::RIGHT }, { "1", justify::LEFT } });
+		},
+	});
+	ASSERT_FALSE(before_change.empty());
+	EXPECT_EQ(before_change, first);
+	EXPECT_EQ(first, again);
+	EXPECT_EQ(after_change, changed);
+	EXPECT_NE(first, changed);
 }
 
 TEST(cheat_engine, run_scripts_see_the_frame_and_write_the_machines_ram)

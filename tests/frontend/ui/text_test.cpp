@@ -221,4 +221,43 @@ TEST_F(TextLayout, WrapInfoWidthCacheAndBadInput)
 	EXPECT_FLOAT_EQ(width_of("cdcdef"), moved.actual_width());
 }
 
+
+// a layout emptied for new text lays it out as a new layout would: no
+// truncation, break point, source offset or width carried over
+TEST_F(TextLayout, AClearedLayoutLaysOutNewTextAsANewOne)
+{
+	struct case_t { wrapping wrap; justify just; const char *before, *after; };
+	const case_t cases[] = {
+		{ wrapping::TRUNCATE, justify::LEFT, "a long line cut short", "ab" },
+		{ wrapping::WORD, justify::RIGHT, "words wrap onto\nmore lines", "one line" },
+		{ wrapping::NEVER, justify::CENTER, "x", "longer\nand two" },
+	};
+	const auto drawn = [this] (text_layout &l) {
+		container().empty();
+		l.emit(container(), 0.0f, 0.0f);
+		std::vector<std::vector<float>> items;
+		for (const render_container::item &i : container().items())
+			items.push_back({ i.bounds.x0, i.bounds.y0, i.bounds.x1, i.bounds.y1, i.color.r, i.color.a });
+		container().empty();
+		return items;
+	};
+	for (const case_t &c : cases)
+	{
+		SCOPED_TRACE(c.before);
+		text_layout reused = layout(0.3f, c.just, c.wrap);
+		text_layout::char_style style;
+		style.bgcolor = rgb_t(0xff000000);
+		reused.add_text(c.before, style);
+		reused.clear();
+		EXPECT_EQ(0u, reused.lines());
+		reused.add_text(c.after, style);
+		text_layout fresh = layout(0.3f, c.just, c.wrap);
+		fresh.add_text(c.after, style);
+		EXPECT_EQ(lines_of(fresh, c.after), lines_of(reused, c.after));
+		EXPECT_FLOAT_EQ(fresh.actual_width(), reused.actual_width());
+		EXPECT_FLOAT_EQ(fresh.actual_height(), reused.actual_height());
+		EXPECT_EQ(drawn(fresh), drawn(reused));
+	}
+}
+
 } // anonymous namespace
