@@ -16,7 +16,9 @@ class device_t;
 class running_machine;
 class debug_view;
 
-enum debug_view_type
+// int-sized, so that any int converted to it is a value of the type, which
+// the view manager refuses when it names no view, and not undefined
+enum debug_view_type : int
 {
 	VIEW_TYPE_NONE,
 	VIEW_TYPE_CONSOLE,

@@ -106,7 +106,7 @@ shot take(ui_run &run, running_machine &machine)
 			s.has_texture = true;
 			if (bitmap_t *const bitmap = quad->texture->bitmap())
 			{
-				const bitmap_rgb32 &pixels = static_cast<const bitmap_rgb32 &>(*bitmap);
+				const bitmap_specific<u32> &pixels = static_cast<const bitmap_specific<u32> &>(*bitmap);
 				s.texture_width = pixels.width();
 				for (int y = 0; y < pixels.height(); ++y)
 					for (int x = 0; x < pixels.width(); ++x)
