@@ -10,6 +10,7 @@
 #include "test_command.h"
 #include "test_tempdir.h"
 
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,8 +192,15 @@ protected:
 		const char *const home = std::getenv("HOME");
 		m_old_home = home ? home : "";
 		::setenv("HOME", m_home.c_str(), 1);
+		// the library reads its configuration once a process, at its first
+		// use, which an earlier test of this process may have made
+		snd_config_update_free_global();
 	}
-	void TearDown() override { ::setenv("HOME", m_old_home.c_str(), 1); }
+	void TearDown() override
+	{
+		::setenv("HOME", m_old_home.c_str(), 1);
+		snd_config_update_free_global();
+	}
 
 	// plays the samples at the attenuation through the default device and gives what the file holds
 	std::vector<std::int16_t> play_through(const std::vector<std::int16_t> &samples, int attenuation, std::string &verbose, const char *api = "none")
