@@ -15,7 +15,7 @@ endif
 TEST_DIR := build/test$(if $(findstring clang,$(CXX)),-clang)
 WERROR_FLAG = -DVEXO_WERROR=$(if $(filter 1 ON on yes,$(WERROR)),ON,OFF)
 
-.PHONY: all run build test release-build test-release bench bench-check configs deps clean
+.PHONY: all run build test-build test release-build test-release bench bench-check configs deps clean
 
 all: build
 
@@ -38,9 +38,12 @@ run: build
 
 # A test that sets no time limit of its own fails after 15 minutes, so that
 # a hung test ends the run instead of stalling it.
-test: deps
+# `make test-build` stops after the build.
+test-build: deps
 	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON $(COMPILERS) $(WERROR_FLAG)
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
+
+test: test-build
 	cd $(TEST_DIR) && ctest --output-on-failure --timeout 900 -j$(JOBS)
 
 # The second test pass: Clang at -O2 with the assertions live as in the test
