@@ -8,7 +8,7 @@
 #
 # COSTS holds "Suite.name seconds" lines (the seconds a test takes in the
 # sanitizer build; a name this program does not have is passed over). A test
-# of GROUP_ALONE seconds or more runs alone under its own name, as before;
+# of GROUP_ALONE seconds or more runs alone, under its own name;
 # the others fill groups in listing order up to GROUP_SECONDS, counting the
 # tests not named at UNNAMED_SECONDS each, under the name PROGRAM:N. Each
 # group carries its seconds as its cost, so that `ctest -j` starts the
