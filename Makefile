@@ -36,13 +36,13 @@ SYSTEM ?= coh1002m
 run: build
 	cd build/release && SYSTEM=$(SYSTEM) bash ../../scripts/run.sh vexo roms $(ARGS)
 
-# A test that sets no time limit of its own fails after 15 minutes, so that
-# a hung test ends the run instead of stalling it.
 # `make test-build` stops after the build.
 test-build: deps
 	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON $(COMPILERS) $(WERROR_FLAG)
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
 
+# A test that sets no time limit of its own fails after 15 minutes, so that
+# a hung test ends the run instead of stalling it.
 test: test-build
 	cd $(TEST_DIR) && ctest --output-on-failure --timeout 900 -j$(JOBS)
 
