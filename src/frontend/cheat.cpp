@@ -856,11 +856,21 @@ void cheat_manager::frame_update()
 	for (deferred_line &line : m_deferred)
 		line.format = nullptr;
 
-	for (const auto &cheat : m_cheatlist)
+	// after a frame of emulation the cheats' data is out of the cache, and
+	// each cheat is a chain of pointers: fetching runs three cheats ahead, a
+	// level of the chain a cheat
+	const std::size_t count = m_cheatlist.size();
+	for (std::size_t index = 0; index < count; ++index)
 	{
 		if (m_disabled)
 			break;
-		cheat->frame_update();
+		if (index + 3 < count)
+			__builtin_prefetch(m_cheatlist[index + 3].get());
+		if (index + 2 < count)
+			m_cheatlist[index + 2]->prefetch_run_script();
+		if (index + 1 < count)
+			m_cheatlist[index + 1]->prefetch_run_entries();
+		m_cheatlist[index]->frame_update();
 	}
 
 	++m_framecount;

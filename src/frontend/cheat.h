@@ -127,6 +127,15 @@ public:
 	void execute(cheat_manager &manager, u64 &argindex);
 	void save(emu_file &file) const;
 
+	// starts fetching the entries into the cache
+	void prefetch_entries() const
+	{
+		const char *const begin = reinterpret_cast<const char *>(m_entrylist.data());
+		const char *const end = reinterpret_cast<const char *>(m_entrylist.data() + m_entrylist.size());
+		for (const char *line = begin; line < end; line += 64)
+			__builtin_prefetch(line);
+	}
+
 private:
 	// side by side, so that a frame walks them in one run of memory
 	std::vector<script_entry> m_entrylist;
@@ -173,6 +182,23 @@ public:
 	void execute_change_script() { if (m_change_script) m_change_script->execute(m_manager, m_argindex); }
 
 	std::unique_ptr<cheat_script> &script_for_state(script_state state);
+
+	// the stages of fetching what the coming cheats' run scripts read: the
+	// script and temporaries (once the cheat itself is cached), then the
+	// script's entries (once the script is)
+	void prefetch_run_script() const
+	{
+		if (m_state == SCRIPT_STATE_RUN)
+		{
+			__builtin_prefetch(m_run_script.get());
+			__builtin_prefetch(m_tempvar.get());
+		}
+	}
+	void prefetch_run_entries() const
+	{
+		if ((m_state == SCRIPT_STATE_RUN) && m_run_script)
+			m_run_script->prefetch_entries();
+	}
 
 private:
 	bool is_text_only() const { return !m_parameter && !m_on_script && !m_off_script && !m_run_script; }
