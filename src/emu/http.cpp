@@ -9,6 +9,7 @@
 #include "server_ws.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -156,6 +157,27 @@ void on_get(const http_manager::http_handler &handler, std::shared_ptr<webpp::Re
 	wrapped_response->deliver(*response);
 }
 
+// Runs the context until it stops. After a handler has run the loop polls
+// for the next event a while before it sleeps in the kernel: a client's next
+// request, or the next part of a long answer, usually comes within a few
+// tens of microseconds, and waking a sleeping thread for it costs about as
+// much as serving it. An idle server sleeps as before.
+void run_polling(asio::io_context &context)
+{
+	constexpr auto POLL_TIME = std::chrono::microseconds(250);
+	auto last = std::chrono::steady_clock::now();
+	while (!context.stopped())
+	{
+		if (context.poll())
+			last = std::chrono::steady_clock::now();
+		else if (std::chrono::steady_clock::now() - last > POLL_TIME)
+		{
+			context.run_one();
+			last = std::chrono::steady_clock::now();
+		}
+	}
+}
+
 // A segment the file route refuses: empty, "." or "..", or holding a
 // control byte.
 bool bad_segment(std::string_view segment)
@@ -274,7 +296,7 @@ http_manager::http_manager(bool enabled, u16 port, const char *root)
 				{
 					try
 					{
-						m_io_context->run();
+						run_polling(*m_io_context);
 					}
 					catch (const std::exception &error)
 					{

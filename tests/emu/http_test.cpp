@@ -18,8 +18,10 @@
 
 #include <ifaddrs.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -997,6 +999,27 @@ TEST(HttpManagerLife, ListensOnLoopbackOnly)
 	EXPECT_FALSE(client(port).connected());
 }
 
+
+// The server polls a moment after each request before it sleeps; once the
+// requests stop it must take no more processor time.
+TEST_F(HttpManagerTest, IdleServerSleeps)
+{
+	EXPECT_EQ(ok_reply("text/html", "<p>index</p>"), http_test::exchange(m_port, get_request("/")));
+	// a kept connection waits for its next request without polling for it
+	client kept(m_port);
+	kept.send("GET / HTTP/1.1\r\n\r\n");
+	EXPECT_NE(std::string::npos, kept.read_until("<p>index</p>").find("200 OK"));
+	auto const cpu_seconds = [] ()
+	{
+		timespec now{};
+		clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+		return double(now.tv_sec) + (1e-9 * double(now.tv_nsec));
+	};
+	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	double const before = cpu_seconds();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	EXPECT_LT(cpu_seconds() - before, 0.1);
+}
 
 //**************************************************************************
 //  OUTSIDE CLIENTS
