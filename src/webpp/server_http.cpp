@@ -90,6 +90,13 @@ void open_loopback(std::shared_ptr<asio::io_context> &io_context, std::unique_pt
 	acceptor.bind(local, error);
 	if (error)
 		throw std::system_error(error, "bind");
+	// Nothing on loopback needs its sending paced: a pacing congestion
+	// control (BBR, some systems' default) holds a new connection's answer
+	// to its first estimate of the path, and a 1 MiB file then took twice as
+	// long as with Reno, which every kernel has and lets any process choose.
+	// The accepted connections inherit it; where it is refused the default
+	// stays.
+	::setsockopt(acceptor.native_handle(), IPPROTO_TCP, TCP_CONGESTION, "reno", 4);
 	acceptor.listen(4096, error);
 	if (error)
 		throw std::system_error(error, "listen");

@@ -1021,6 +1021,19 @@ TEST_F(HttpManagerTest, IdleServerSleeps)
 	EXPECT_LT(cpu_seconds() - before, 0.1);
 }
 
+// The accepted connections send without pacing, whatever the system's
+// default congestion control.
+TEST_F(HttpManagerTest, ConnectionsAreNotPaced)
+{
+	if (!vexo_test::have_command("ss"))
+		GTEST_SKIP() << "ss is not installed";
+	client kept(m_port);
+	kept.send("GET / HTTP/1.1\r\n\r\n");
+	EXPECT_NE(std::string::npos, kept.read_until("<p>index</p>").find("200 OK"));
+	std::string const sockets = vexo_test::run_command("ss -tniH state established '( sport = :" + std::to_string(m_port) + " )'");
+	EXPECT_NE(std::string::npos, sockets.find(" reno ")) << sockets;
+}
+
 //**************************************************************************
 //  OUTSIDE CLIENTS
 //**************************************************************************
