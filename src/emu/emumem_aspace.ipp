@@ -683,37 +683,46 @@ private:
 		return memory_units_descriptor<Width, AddrShift, Endian>(u8(AccessWidth), u8(Endian), leaf, n.start, n.end, n.mask, uX(n.unitmask), n.cswidth);
 	}
 
+	// The leaf types of a handler AccessWidth wide: the bus's own for a
+	// handler as wide as the bus, the handler's own for a narrower one.
+	template <int AccessWidth>
+	using read_leaf = handler_entry_read_address<AccessWidth, (AccessWidth == Width) ? AddrShift : -AccessWidth, Endian>;
+	template <int AccessWidth>
+	using write_leaf = handler_entry_write_address<AccessWidth, (AccessWidth == Width) ? AddrShift : -AccessWidth, Endian>;
+
+	// The only code that knows a delegate's type makes its leaf; the rest
+	// of an installation is shared by every delegate of the width.
+	template <typename R, int AccessWidth = emu::detail::memory_log2_bytes(emu::detail::memory_delegate_bits<R>::value)>
+	static read_leaf<AccessWidth> *make_read_leaf(this_type &space, void *handler)
+	{
+		constexpr int LeafShift = (AccessWidth == Width) ? AddrShift : -AccessWidth;
+		return new handler_entry_read_delegate<AccessWidth, LeafShift, Endian, R>(&space, *static_cast<R *>(handler));
+	}
+
+	template <typename W, int AccessWidth = emu::detail::memory_log2_bytes(emu::detail::memory_delegate_bits<W>::value)>
+	static write_leaf<AccessWidth> *make_write_leaf(this_type &space, void *handler)
+	{
+		constexpr int LeafShift = (AccessWidth == Width) ? AddrShift : -AccessWidth;
+		return new handler_entry_write_delegate<AccessWidth, LeafShift, Endian, W>(&space, *static_cast<W *>(handler));
+	}
+
+	template <int AccessWidth>
+	using read_leaf_maker = read_leaf<AccessWidth> *(*)(this_type &, void *);
+	template <int AccessWidth>
+	using write_leaf_maker = write_leaf<AccessWidth> *(*)(this_type &, void *);
+
 	template <typename R>
 	void install_read(const memory_install_range &r, R &rhandler)
 	{
 		constexpr int Bits = emu::detail::memory_delegate_bits<R>::value;
 		constexpr int AccessWidth = emu::detail::memory_log2_bytes(Bits);
-		char const *const function = "install_read_handler";
 
 		emu::detail::memory_resolve_delegate(rhandler, "read", r);
-		refuse_null(function, r, rhandler.isnull());
+		refuse_null("install_read_handler", r, rhandler.isnull());
 		if constexpr (AccessWidth > Width)
-		{
 			fatalerror("install_read_handler: cannot install a %d-wide handler in a %d-wide bus", Bits, NATIVE_BITS);
-		}
 		else
-		{
-			memory_install_normalised const n = check_delegate_range(function, Bits, r);
-			if constexpr (AccessWidth == Width)
-			{
-				populate_read_same(n, new handler_entry_read_delegate<Width, AddrShift, Endian, R>(this, rhandler));
-			}
-			else
-			{
-				check_lanes<AccessWidth>(function, r, n);
-				auto *const leaf = new handler_entry_read_delegate<AccessWidth, -AccessWidth, Endian, R>(this, rhandler);
-				auto const descriptor = make_descriptor<AccessWidth>(n, leaf);
-				leaf->set_address_info(descriptor.get_handler_start(), descriptor.get_handler_mask());
-				populate_read_units(n, descriptor);
-				leaf->unref();
-			}
-			invalidate_caches(read_or_write::READ);
-		}
+			install_read_leaf<AccessWidth>(r, &make_read_leaf<R>, &rhandler);
 	}
 
 	template <typename W>
@@ -721,32 +730,13 @@ private:
 	{
 		constexpr int Bits = emu::detail::memory_delegate_bits<W>::value;
 		constexpr int AccessWidth = emu::detail::memory_log2_bytes(Bits);
-		char const *const function = "install_write_handler";
 
 		emu::detail::memory_resolve_delegate(whandler, "write", r);
-		refuse_null(function, r, whandler.isnull());
+		refuse_null("install_write_handler", r, whandler.isnull());
 		if constexpr (AccessWidth > Width)
-		{
 			fatalerror("install_write_handler: cannot install a %d-wide handler in a %d-wide bus", Bits, NATIVE_BITS);
-		}
 		else
-		{
-			memory_install_normalised const n = check_delegate_range(function, Bits, r);
-			if constexpr (AccessWidth == Width)
-			{
-				populate_write_same(n, new handler_entry_write_delegate<Width, AddrShift, Endian, W>(this, whandler));
-			}
-			else
-			{
-				check_lanes<AccessWidth>(function, r, n);
-				auto *const leaf = new handler_entry_write_delegate<AccessWidth, -AccessWidth, Endian, W>(this, whandler);
-				auto const descriptor = make_descriptor<AccessWidth>(n, leaf);
-				leaf->set_address_info(descriptor.get_handler_start(), descriptor.get_handler_mask());
-				populate_write_units(n, descriptor);
-				leaf->unref();
-			}
-			invalidate_caches(read_or_write::WRITE);
-		}
+			install_write_leaf<AccessWidth>(r, &make_write_leaf<W>, &whandler);
 	}
 
 	template <typename R, typename W>
@@ -755,42 +745,87 @@ private:
 		constexpr int Bits = emu::detail::memory_delegate_bits<R>::value;
 		constexpr int AccessWidth = emu::detail::memory_log2_bytes(Bits);
 		static_assert(Bits == emu::detail::memory_delegate_bits<W>::value, "a read/write pair has one width");
-		char const *const function = "install_readwrite_handler";
 
 		emu::detail::memory_resolve_delegate(rhandler, "read", r);
 		emu::detail::memory_resolve_delegate(whandler, "write", r);
-		refuse_null(function, r, rhandler.isnull() || whandler.isnull());
+		refuse_null("install_readwrite_handler", r, rhandler.isnull() || whandler.isnull());
 		if constexpr (AccessWidth > Width)
-		{
 			fatalerror("install_readwrite_handler: cannot install a %d-wide handler in a %d-wide bus", Bits, NATIVE_BITS);
+		else
+			install_readwrite_leaves<AccessWidth>(r, &make_read_leaf<R>, &rhandler, &make_write_leaf<W>, &whandler);
+	}
+
+	template <int AccessWidth>
+	[[gnu::noinline]] void install_read_leaf(const memory_install_range &r, read_leaf_maker<AccessWidth> make, void *rhandler)
+	{
+		char const *const function = "install_read_handler";
+		memory_install_normalised const n = check_delegate_range(function, 8 << AccessWidth, r);
+		if constexpr (AccessWidth == Width)
+		{
+			populate_read_same(n, make(*this, rhandler));
 		}
 		else
 		{
-			memory_install_normalised const n = check_delegate_range(function, Bits, r);
-			if constexpr (AccessWidth == Width)
-			{
-				populate_read_same(n, new handler_entry_read_delegate<Width, AddrShift, Endian, R>(this, rhandler));
-				populate_write_same(n, new handler_entry_write_delegate<Width, AddrShift, Endian, W>(this, whandler));
-			}
-			else
-			{
-				check_lanes<AccessWidth>(function, r, n);
-				auto *const rleaf = new handler_entry_read_delegate<AccessWidth, -AccessWidth, Endian, R>(this, rhandler);
-				auto descriptor = make_descriptor<AccessWidth>(n, rleaf);
-				offs_t const base = descriptor.get_handler_start();
-				offs_t const mask = descriptor.get_handler_mask();
-				rleaf->set_address_info(base, mask);
-				populate_read_units(n, descriptor);
-				rleaf->unref();
-
-				auto *const wleaf = new handler_entry_write_delegate<AccessWidth, -AccessWidth, Endian, W>(this, whandler);
-				descriptor.set_subunit_handler(wleaf);
-				wleaf->set_address_info(base, mask);
-				populate_write_units(n, descriptor);
-				wleaf->unref();
-			}
-			invalidate_caches(read_or_write::READWRITE);
+			check_lanes<AccessWidth>(function, r, n);
+			auto *const leaf = make(*this, rhandler);
+			auto const descriptor = make_descriptor<AccessWidth>(n, leaf);
+			leaf->set_address_info(descriptor.get_handler_start(), descriptor.get_handler_mask());
+			populate_read_units(n, descriptor);
+			leaf->unref();
 		}
+		invalidate_caches(read_or_write::READ);
+	}
+
+	template <int AccessWidth>
+	[[gnu::noinline]] void install_write_leaf(const memory_install_range &r, write_leaf_maker<AccessWidth> make, void *whandler)
+	{
+		char const *const function = "install_write_handler";
+		memory_install_normalised const n = check_delegate_range(function, 8 << AccessWidth, r);
+		if constexpr (AccessWidth == Width)
+		{
+			populate_write_same(n, make(*this, whandler));
+		}
+		else
+		{
+			check_lanes<AccessWidth>(function, r, n);
+			auto *const leaf = make(*this, whandler);
+			auto const descriptor = make_descriptor<AccessWidth>(n, leaf);
+			leaf->set_address_info(descriptor.get_handler_start(), descriptor.get_handler_mask());
+			populate_write_units(n, descriptor);
+			leaf->unref();
+		}
+		invalidate_caches(read_or_write::WRITE);
+	}
+
+	template <int AccessWidth>
+	[[gnu::noinline]] void install_readwrite_leaves(const memory_install_range &r, read_leaf_maker<AccessWidth> make_read, void *rhandler,
+			write_leaf_maker<AccessWidth> make_write, void *whandler)
+	{
+		char const *const function = "install_readwrite_handler";
+		memory_install_normalised const n = check_delegate_range(function, 8 << AccessWidth, r);
+		if constexpr (AccessWidth == Width)
+		{
+			populate_read_same(n, make_read(*this, rhandler));
+			populate_write_same(n, make_write(*this, whandler));
+		}
+		else
+		{
+			check_lanes<AccessWidth>(function, r, n);
+			auto *const rleaf = make_read(*this, rhandler);
+			auto descriptor = make_descriptor<AccessWidth>(n, rleaf);
+			offs_t const base = descriptor.get_handler_start();
+			offs_t const mask = descriptor.get_handler_mask();
+			rleaf->set_address_info(base, mask);
+			populate_read_units(n, descriptor);
+			rleaf->unref();
+
+			auto *const wleaf = make_write(*this, whandler);
+			descriptor.set_subunit_handler(wleaf);
+			wleaf->set_address_info(base, mask);
+			populate_write_units(n, descriptor);
+			wleaf->unref();
+		}
+		invalidate_caches(read_or_write::READWRITE);
 	}
 
 	read_root *m_root_read = nullptr;

@@ -20,6 +20,15 @@ const char *delegate_name(const char *name)
 } // anonymous namespace
 
 template <int Width, int AddrShift, endianness_t Endian, typename READ>
+handler_entry_read_delegate<Width, AddrShift, Endian, READ>::handler_entry_read_delegate(address_space *space, const READ &delegate)
+	: handler_entry_read_address<Width, AddrShift, Endian>(space, 0), m_delegate(delegate)
+{
+}
+
+template <int Width, int AddrShift, endianness_t Endian, typename READ>
+handler_entry_read_delegate<Width, AddrShift, Endian, READ>::~handler_entry_read_delegate() = default;
+
+template <int Width, int AddrShift, endianness_t Endian, typename READ>
 typename handler_entry_read_delegate<Width, AddrShift, Endian, READ>::uX handler_entry_read_delegate<Width, AddrShift, Endian, READ>::read(offs_t offset, uX mem_mask) const
 {
 	using params = delegate_params_t<READ>;
@@ -44,6 +53,15 @@ std::string handler_entry_read_delegate<Width, AddrShift, Endian, READ>::name() 
 {
 	return delegate_name(m_delegate.name());
 }
+
+template <int Width, int AddrShift, endianness_t Endian, typename WRITE>
+handler_entry_write_delegate<Width, AddrShift, Endian, WRITE>::handler_entry_write_delegate(address_space *space, const WRITE &delegate)
+	: handler_entry_write_address<Width, AddrShift, Endian>(space, 0), m_delegate(delegate)
+{
+}
+
+template <int Width, int AddrShift, endianness_t Endian, typename WRITE>
+handler_entry_write_delegate<Width, AddrShift, Endian, WRITE>::~handler_entry_write_delegate() = default;
 
 template <int Width, int AddrShift, endianness_t Endian, typename WRITE>
 void handler_entry_write_delegate<Width, AddrShift, Endian, WRITE>::write(offs_t offset, uX data, uX mem_mask) const

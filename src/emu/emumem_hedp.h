@@ -10,17 +10,16 @@
 // READ and WRITE are the delegate types of addrmap.h whose data width is the
 // shape's (read32_offset_mask_delegate on a 32-bit shape ...). The leaf keeps
 // its own copy of the delegate, bound before the leaf was made; the offset it
-// passes is the bus word number within the installed range.
+// passes is the bus word number within the installed range. The leaves are
+// made, copied and destroyed only in their own unit (the delegate's copy is
+// large code), for the delegate types listed below.
 template <int Width, int AddrShift, endianness_t Endian, typename READ>
 class handler_entry_read_delegate : public handler_entry_read_address<Width, AddrShift, Endian>
 {
 public:
 	using uX = typename handler_entry_read<Width, AddrShift, Endian>::uX;
 
-	handler_entry_read_delegate(address_space *space, const READ &delegate)
-		: handler_entry_read_address<Width, AddrShift, Endian>(space, 0), m_delegate(delegate)
-	{
-	}
+	handler_entry_read_delegate(address_space *space, const READ &delegate);
 
 	uX read(offs_t offset, uX mem_mask) const override;
 	std::string name() const override;
@@ -28,7 +27,7 @@ public:
 	const READ &delegate() const { return m_delegate; }
 
 protected:
-	~handler_entry_read_delegate() override = default;
+	~handler_entry_read_delegate() override;
 
 private:
 	READ m_delegate;
@@ -40,10 +39,7 @@ class handler_entry_write_delegate : public handler_entry_write_address<Width, A
 public:
 	using uX = typename handler_entry_write<Width, AddrShift, Endian>::uX;
 
-	handler_entry_write_delegate(address_space *space, const WRITE &delegate)
-		: handler_entry_write_address<Width, AddrShift, Endian>(space, 0), m_delegate(delegate)
-	{
-	}
+	handler_entry_write_delegate(address_space *space, const WRITE &delegate);
 
 	void write(offs_t offset, uX data, uX mem_mask) const override;
 	std::string name() const override;
@@ -51,7 +47,7 @@ public:
 	const WRITE &delegate() const { return m_delegate; }
 
 protected:
-	~handler_entry_write_delegate() override = default;
+	~handler_entry_write_delegate() override;
 
 private:
 	WRITE m_delegate;
