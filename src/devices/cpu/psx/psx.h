@@ -44,6 +44,9 @@ public:
 	static constexpr int PSXCPU_PC = 1, PSXCPU_DELAYV = 2, PSXCPU_DELAYR = 3, PSXCPU_HI = 4, PSXCPU_LO = 5, PSXCPU_BIU = 6;
 	static constexpr int PSXCPU_R0 = 7, PSXCPU_CP0R0 = 39, PSXCPU_CP2DR0 = 55, PSXCPU_CP2CR0 = 87;
 
+	// the pseudo-registers of the load-delay latch: a branch taken or not
+	static constexpr u32 DELAY_BRANCH_TAKEN = 32, DELAY_BRANCH_NOT_TAKEN = 33;
+
 	// the bits mtc0 may change, by register; 0 for the reserved and read-only ones
 	static const u32 mtc0_writemask[16];
 
