@@ -314,9 +314,11 @@ http_manager::~http_manager()
 {
 	if (!m_enabled)
 		return;
-	m_server->stop();
+	// the server's objects are the server thread's while it runs: the
+	// listener closes once the thread has ended
 	m_io_context->stop();
 	m_server_thread.join();
+	m_server->stop();
 	// the pending operations hold the connections: drop them before the servers
 	m_ws_connections.clear();
 	m_io_context.reset();

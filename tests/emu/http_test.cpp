@@ -1000,6 +1000,22 @@ TEST(HttpManagerLife, ListensOnLoopbackOnly)
 }
 
 
+// A manager ends while its server thread is still taking up after the last
+// answer (waiting on the listener again): nothing of the server may be
+// closed under the running thread.
+TEST(HttpManagerLife, EndsRightAfterAnAnswer)
+{
+	vexo_test::temp_dir dir("http_end");
+	std::ofstream(std::filesystem::path(dir.path()) / "index.html") << "x";
+	u16 const port = http_test::free_port();
+	for (int i = 0; i < 100; ++i)
+	{
+		http_manager http(true, port, dir.path().c_str());
+		ASSERT_TRUE(http.is_enabled());
+		EXPECT_EQ(ok_reply("text/html", "x"), http_test::exchange(port, get_request("/"))) << i;
+	}
+}
+
 // The server polls a moment after each request before it sleeps; once the
 // requests stop it must take no more processor time.
 TEST_F(HttpManagerTest, IdleServerSleeps)
