@@ -686,24 +686,24 @@ private:
 	// The leaf types of a handler AccessWidth wide: the bus's own for a
 	// handler as wide as the bus, the handler's own for a narrower one.
 	template <int AccessWidth>
-	using read_leaf = handler_entry_read_address<AccessWidth, (AccessWidth == Width) ? AddrShift : -AccessWidth, Endian>;
+	static constexpr int LEAF_SHIFT = (AccessWidth == Width) ? AddrShift : -AccessWidth;
 	template <int AccessWidth>
-	using write_leaf = handler_entry_write_address<AccessWidth, (AccessWidth == Width) ? AddrShift : -AccessWidth, Endian>;
+	using read_leaf = handler_entry_read_address<AccessWidth, LEAF_SHIFT<AccessWidth>, Endian>;
+	template <int AccessWidth>
+	using write_leaf = handler_entry_write_address<AccessWidth, LEAF_SHIFT<AccessWidth>, Endian>;
 
 	// The only code that knows a delegate's type makes its leaf; the rest
 	// of an installation is shared by every delegate of the width.
 	template <typename R, int AccessWidth = emu::detail::memory_log2_bytes(emu::detail::memory_delegate_bits<R>::value)>
 	static read_leaf<AccessWidth> *make_read_leaf(this_type &space, void *handler)
 	{
-		constexpr int LeafShift = (AccessWidth == Width) ? AddrShift : -AccessWidth;
-		return new handler_entry_read_delegate<AccessWidth, LeafShift, Endian, R>(&space, *static_cast<R *>(handler));
+		return new handler_entry_read_delegate<AccessWidth, LEAF_SHIFT<AccessWidth>, Endian, R>(&space, *static_cast<R *>(handler));
 	}
 
 	template <typename W, int AccessWidth = emu::detail::memory_log2_bytes(emu::detail::memory_delegate_bits<W>::value)>
 	static write_leaf<AccessWidth> *make_write_leaf(this_type &space, void *handler)
 	{
-		constexpr int LeafShift = (AccessWidth == Width) ? AddrShift : -AccessWidth;
-		return new handler_entry_write_delegate<AccessWidth, LeafShift, Endian, W>(&space, *static_cast<W *>(handler));
+		return new handler_entry_write_delegate<AccessWidth, LEAF_SHIFT<AccessWidth>, Endian, W>(&space, *static_cast<W *>(handler));
 	}
 
 	template <int AccessWidth>

@@ -101,7 +101,9 @@ public:
 	// naming the failed step ("open", "set_option", "bind", "listen"); runs
 	// the context unless the owner supplied it.
 	virtual void start();
-	// Closes the listener (errors ignored); stops an own context.
+	// Closes the listener (errors ignored); stops an own context. The
+	// listener is the context's: call it where the context runs, or once the
+	// thread that ran it has ended.
 	void stop();
 	virtual void accept() = 0;
 

@@ -105,6 +105,8 @@ public:
 	virtual void accept() = 0;
 	// Opens the standalone listener without running the context.
 	void listen();
+	// Closes the standalone listener (errors ignored), where the context
+	// runs or once the thread that ran it has ended.
 	void stop();
 
 	// Answers the opening request held in the connection; the frame reader

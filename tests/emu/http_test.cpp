@@ -498,10 +498,10 @@ protected:
 
 	~HttpServerTest() override
 	{
-		m_server.stop();
 		m_io->stop();
 		if (m_thread.joinable())
 			m_thread.join();
+		m_server.stop();
 	}
 
 	static std::string answer(const std::string &path)
@@ -876,9 +876,9 @@ TEST(WebSocketServer, StandaloneAndWriteErrors)
 		std::unique_lock<std::mutex> guard(lock);
 		EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return errored && !written.empty(); }));
 	}
-	server.stop();
 	io->stop();
 	thread.join();
+	server.stop();
 	ASSERT_EQ(1U, written.size());
 	EXPECT_EQ("0 error", written[0]);
 }
@@ -906,9 +906,9 @@ TEST(WebSocketServer, IdleConnectionsAreAskedToClose)
 		EXPECT_EQ(close_payload(1000, "idle timeout"), frame.payload);
 		EXPECT_GT(waited, 0.9);
 	}
-	server.stop();
 	io->stop();
 	thread.join();
+	server.stop();
 }
 
 TEST_F(HttpManagerTest, RemovedEndpointTakesNewCallbacks)
