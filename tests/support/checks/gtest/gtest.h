@@ -22,10 +22,15 @@
 
 #include_next <gtest/gtest.h>
 
-#include <ostream>
+#include <array>
 #include <cstddef>
+#include <optional>
+#include <ostream>
+#include <set>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace vexo_test::checks {
@@ -143,12 +148,26 @@ outcome near(const char *e1, const char *e2, const char *e3, double v1, double v
 // The printers and failure texts of the types most checks compare are made
 // once, in checks.cpp, not in every batch that compares them (each is some
 // ten kilobytes of instrumented code).
+namespace vexo_test::checks::printed {
+using string_iterator = std::vector<std::string>::iterator;
+using string_const_iterator = std::vector<std::string>::const_iterator;
+using string_set = std::set<std::string>;
+using unsigned_set = std::set<unsigned int>;
+using int_pair = std::pair<int, int>;
+using optional_unsigned = std::optional<unsigned int>;
+using byte_quad = std::array<unsigned char, 4>;
+} // namespace vexo_test::checks::printed
 #define VEXO_TEST_PRINTED_TYPES(X) \
 	X(bool) X(char) X(signed char) X(unsigned char) X(short) X(unsigned short) X(int) X(unsigned int) \
-	X(long) X(unsigned long) X(long long) X(unsigned long long) X(float) X(double) \
-	X(const char *) X(char *) X(const unsigned char *) X(const void *) X(void *) X(std::string) \
+	X(long) X(unsigned long) X(long long) X(unsigned long long) X(float) X(double) X(char32_t) X(std::nullptr_t) \
+	X(const char *) X(char *) X(const unsigned char *) X(const void *) X(void *) X(std::string) X(std::u32string) \
 	X(std::vector<std::string>) X(std::vector<bool>) X(std::vector<unsigned char>) X(std::vector<short>) \
-	X(std::vector<unsigned short>) X(std::vector<int>) X(std::vector<unsigned int>) X(std::vector<unsigned long>)
+	X(std::vector<unsigned short>) X(std::vector<int>) X(std::vector<unsigned int>) X(std::vector<unsigned long>) \
+	X(std::vector<long>) X(std::vector<char32_t>) X(std::type_info) \
+	X(vexo_test::checks::printed::string_iterator) X(vexo_test::checks::printed::string_const_iterator) \
+	X(vexo_test::checks::printed::string_set) X(vexo_test::checks::printed::unsigned_set) \
+	X(vexo_test::checks::printed::int_pair) X(vexo_test::checks::printed::optional_unsigned) \
+	X(vexo_test::checks::printed::byte_quad)
 #define VEXO_TEST_FAILURE_PAIRS(X) \
 	X(int, int) X(unsigned int, unsigned int) X(long, long) X(unsigned long, unsigned long) \
 	X(unsigned long, unsigned int) X(unsigned int, unsigned long) X(int, unsigned char) X(int, unsigned short) \
