@@ -148,6 +148,7 @@ outcome near(const char *e1, const char *e2, const char *e3, double v1, double v
 // The printers and failure texts of the types most checks compare are made
 // once, in checks.cpp, not in every batch that compares them (each is some
 // ten kilobytes of instrumented code).
+// (names for the types whose spelling holds a comma, which a macro's argument cannot)
 namespace vexo_test::checks::printed {
 using string_iterator = std::vector<std::string>::iterator;
 using string_const_iterator = std::vector<std::string>::const_iterator;
