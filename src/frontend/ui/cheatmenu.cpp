@@ -72,9 +72,10 @@ void menu_cheat::handle()
 		if (ref == REF_RELOAD_ALL)
 		{
 			cheats->reload();
-			reset(reset_options::REMEMBER_REF);
 			machine().popmessage(TR("All cheats reloaded"));
+			changed = true;
 		}
+		// one rebuild: a second would read the selection of the emptied rows
 		if (changed)
 			reset(reset_options::REMEMBER_REF);
 		return;

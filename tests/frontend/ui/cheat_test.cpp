@@ -1007,6 +1007,9 @@ TEST(cheat_menu, keys_switch_cheats_and_reset_and_reload_keep_the_selection)
 		[&] (ui::menu &top) { note(top); select_row(top, "Reset All"); run.tap(IPT_UI_SELECT); },
 		[&] (ui::menu &top) { note(top); run.tap(IPT_UI_SELECT); },
 		[&] (ui::menu &top) { note(top); select_row(top, "Reload All"); run.tap(IPT_UI_SELECT); },
+		[&] (ui::menu &top) { note(top); select_row(top, "Runner"); run.tap(IPT_UI_RIGHT); },
+		// with a cheat running, Reload All turns it off and rebuilds the rows once
+		[&] (ui::menu &top) { note(top); select_row(top, "Reload All"); run.tap(IPT_UI_SELECT); },
 		[&] (ui::menu &top) { note(top); },
 	});
 	EXPECT_TRUE(ran);
@@ -1019,6 +1022,8 @@ TEST(cheat_menu, keys_switch_cheats_and_reset_and_reload_keep_the_selection)
 			"Reset All [] 1/1",
 			"Reset All [] 1/1",
 			"Reload All [All cheats reloaded] 1/1",
+			"Runner=On [] 1/1",
+			"Reload All [All cheats reloaded] 2/1",
 	}), seen);
 }
 
