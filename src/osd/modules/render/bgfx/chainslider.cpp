@@ -29,7 +29,7 @@ const state_reader::string_to_enum slider_reader::SCREEN_NAMES[11] = {
 bgfx_slider::bgfx_slider(running_machine &machine, const std::string &name, float min, float def, float max, float step, slider_type type, screen_type screen,
 		const std::string &format, const std::string &description, const std::vector<std::string> &strings)
 	: m_name(name), m_min(min), m_default(def), m_max(max), m_step(step), m_type(type), m_screen_type(screen)
-	, m_format(format), m_description(description), m_strings(strings), m_value(def), m_machine(machine)
+	, m_format(format), m_description(description), m_strings(strings), m_value(def), m_integer_value(def), m_machine(machine)
 {
 	create_core_slider();
 }
@@ -39,6 +39,11 @@ bgfx_slider::~bgfx_slider() = default;
 std::int32_t bgfx_slider::as_steps(float value) const
 {
 	return state_reader::clamped_int(std::floor(value / m_step + 0.5f));
+}
+
+std::int32_t bgfx_slider::integer_position() const
+{
+	return state_reader::clamped_int(std::floor(m_integer_value / double(m_step) + 0.5));
 }
 
 void bgfx_slider::create_core_slider()
@@ -83,8 +88,11 @@ std::int32_t bgfx_slider::update(std::string *str, std::int32_t newval)
 	case SLIDER_INT_ENUM:
 	{
 		if (change)
+		{
 			m_value = float(newval);
-		const std::int32_t position = as_steps(m_value);
+			m_integer_value = newval;
+		}
+		const std::int32_t position = integer_position();
 		if (str)
 		{
 			if (position >= 0 && std::size_t(position) < m_strings.size())
@@ -97,8 +105,11 @@ std::int32_t bgfx_slider::update(std::string *str, std::int32_t newval)
 	case SLIDER_INT:
 	{
 		if (change)
+		{
 			m_value = float(newval);
-		const std::int32_t position = as_steps(m_value);
+			m_integer_value = newval;
+		}
+		const std::int32_t position = integer_position();
 		if (str)
 			*str = util::string_format(m_format, position);
 		return position;
@@ -124,6 +135,7 @@ int bgfx_slider::slider_changed(running_machine &, void *arg, int, std::string *
 void bgfx_slider::import(float value)
 {
 	m_value = value;
+	m_integer_value = value;
 	slider_changed(m_machine, this, m_slider_state->id, nullptr, as_steps(value));
 }
 
@@ -163,6 +175,7 @@ bool slider_reader::get_values(const Value &value, const std::string &prefix, co
 	{
 		if (!READER_CHECK(count == 1, prefix + "Expected " + std::to_string(count) + " values, got 1\n")) return false;
 		values[0] = float(found.GetDouble());
+		if (!READER_CHECK(std::isfinite(values[0]), prefix + "Value must be within a float's range\n")) return false;
 		return true;
 	}
 	const rapidjson::SizeType size = found.Size();
@@ -170,6 +183,7 @@ bool slider_reader::get_values(const Value &value, const std::string &prefix, co
 	{
 		if (!READER_CHECK(found[i].IsNumber(), prefix + "Entry " + std::to_string(i) + " must be a number\n")) return false;
 		values[i] = float(found[i].GetDouble());
+		if (!READER_CHECK(std::isfinite(values[i]), prefix + "Entry " + std::to_string(i) + " must be within a float's range\n")) return false;
 	}
 	if (!READER_CHECK(size >= rapidjson::SizeType(count), prefix + "Expected " + std::to_string(count) + " values, got " + std::to_string(size) + "\n")) return false;
 	return true;
@@ -190,6 +204,9 @@ std::vector<bgfx_slider *> slider_reader::read_from_value(const Value &value, co
 		return { };
 
 	const std::string slider_prefix = prefix + "Slider '" + name + "': ";
+	// a step down would turn the UI's range upside down
+	if (!READER_CHECK(step > 0.0f, slider_prefix + "Value 'step' must be positive\n"))
+		return { };
 	std::vector<std::string> strings;
 	if (const Value *const list = member(value, "strings"))
 	{
@@ -215,6 +232,13 @@ std::vector<bgfx_slider *> slider_reader::read_from_value(const Value &value, co
 	for (int k = 0; k < 3; ++k)
 		if (!get_values(value, slider_prefix + "'" + KEYS[k] + "': ", KEYS[k], targets[k], components))
 			return { };
+	// the UI moves a slider only inside its range
+	for (int i = 0; i < components; ++i)
+	{
+		const std::string entry = (components > 1) ? " (entry " + std::to_string(i) + ")" : std::string();
+		if (!READER_CHECK(min[i] <= max[i], slider_prefix + "Value 'min' must not be above 'max'" + entry + "\n"))
+			return { };
+	}
 
 	static const char *const VEC2_LABELS[2] = { "X", "Y" };
 	static const char *const COLOR_LABELS[3] = { "Red", "Green", "Blue" };

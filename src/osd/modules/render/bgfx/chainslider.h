@@ -73,6 +73,7 @@ public:
 private:
 	void create_core_slider();
 	std::int32_t as_steps(float value) const;
+	std::int32_t integer_position() const;
 
 	std::string m_name;
 	float m_min;
@@ -85,6 +86,10 @@ private:
 	std::string m_description;
 	std::vector<std::string> m_strings;
 	float m_value;
+	// the two integer kinds' value as the UI set it: a float holds whole
+	// numbers only up to 2^24, and a slider near the int32 limits would
+	// round back to where it was at every step
+	double m_integer_value;
 	std::unique_ptr<slider_state> m_slider_state;
 	running_machine &m_machine;
 };

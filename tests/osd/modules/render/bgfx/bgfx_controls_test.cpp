@@ -325,6 +325,21 @@ TEST_F(BgfxControls, SlidersInWholeSteps)
 	EXPECT_EQ(7.0f, count[0]->value());
 	EXPECT_EQ("7 lines", text);
 
+	// at the top of the int32 range a step down and back up both land
+	const auto top = read_sliders(R"({ "name": "t", "type": "int", "screen": "any", "min": 0, "default": 2147483647, "max": 2147483647, "step": 1, "format": "%d", "text": "T" })");
+	slider_state &at_top = *top[0]->core_slider();
+	EXPECT_EQ(2147483647, at_top.max_value);
+	EXPECT_EQ(2147483647, at_top.update(m_managers.machine.machine(), at_top.arg, at_top.id, &text, SLIDER_UNCHANGED));
+	EXPECT_EQ("2147483647", text);
+	EXPECT_EQ(2147483646, at_top.update(m_managers.machine.machine(), at_top.arg, at_top.id, &text, 2147483646));
+	EXPECT_EQ(2147483646, at_top.update(m_managers.machine.machine(), at_top.arg, at_top.id, &text, SLIDER_UNCHANGED));
+	EXPECT_EQ("2147483646", text);
+	EXPECT_EQ(2147483647, at_top.update(m_managers.machine.machine(), at_top.arg, at_top.id, &text, 2147483647));
+	const auto bottom = read_sliders(R"({ "name": "b", "type": "intenum", "screen": "any", "min": -2147483648, "default": -2147483648, "max": 0, "step": 1, "format": "%s", "text": "B" })");
+	slider_state &at_bottom = *bottom[0]->core_slider();
+	EXPECT_EQ(-2147483647 - 1, at_bottom.min_value);
+	EXPECT_EQ(-2147483647, at_bottom.update(m_managers.machine.machine(), at_bottom.arg, at_bottom.id, nullptr, -2147483647));
+
 	const auto mode = read_sliders(R"({ "name": "m", "type": "intenum", "screen": "any", "min": 0, "default": 0, "max": 1, "step": 1, "format": "[%s]", "text": "M", "strings": ["off", "on"] })");
 	EXPECT_EQ(1, mode[0]->update(&text, 1));
 	EXPECT_EQ("[on]", text);
@@ -407,7 +422,13 @@ TEST_F(BgfxControls, SliderChecksInOrder)
 		{ R"("type": "color", "min": [0, 0], "default": [0, 0, 0], "max": [1, 1, 1], "step": 1 })", "Slider 'n': 'min': Expected 3 values, got 2\n" },
 		{ R"("type": "float", "min": [], "default": 0, "max": 1, "step": 1 })", "Slider 'n': 'min': Expected 1 values, got 0\n" },
 		{ R"("type": "float", "min": 0, "default": 0, "max": 1, "step": 0 })", "Value 'step' must be a non-zero number\n" },
-		{ R"("type": "float", "min": 0, "default": 0, "max": 1, "step": 1e300 })", "Value 'step' must be a non-zero number\n" } };
+		{ R"("type": "float", "min": 0, "default": 0, "max": 1, "step": 1e300 })", "Value 'step' must be a non-zero number\n" },
+		// a range the UI could not step through, and values a float cannot hold
+		{ R"("type": "float", "min": 0, "default": 0, "max": 1, "step": -0.1 })", "Slider 'n': Value 'step' must be positive\n" },
+		{ R"("type": "int", "min": 5, "default": 5, "max": 1, "step": 1 })", "Slider 'n': Value 'min' must not be above 'max'\n" },
+		{ R"("type": "vec2", "min": [0, 2], "default": [0, 1], "max": [1, 1], "step": 1 })", "Slider 'n': Value 'min' must not be above 'max' (entry 1)\n" },
+		{ R"("type": "float", "min": 0, "default": 1e300, "max": 1e300, "step": 1 })", "Slider 'n': 'default': Value must be within a float's range\n" },
+		{ R"("type": "color", "min": [0, 0, 0], "default": [0, 0, 0], "max": [1, -1e300, 1], "step": 1 })", "Slider 'n': 'max': Entry 1 must be within a float's range\n" } };
 	for (const auto &[tail, message] : reads)
 	{
 		std::string errors;
