@@ -430,3 +430,13 @@ void bgfx_chain::insert_effect(std::uint32_t index, bgfx_effect *effect, const s
 	m_targets.destroy_target("screen", m_screen_index);
 	m_targets.create_target("screen", bgfx::TextureFormat::RGBA8, width, height, target_manager::STYLE_GUEST, true, false, 1, m_screen_index);
 }
+
+void bgfx_chain::remove_effect(const std::string &name)
+{
+	std::erase_if(m_entries, [&name] (bgfx_chain_entry *entry) {
+		if (entry->name() != name)
+			return false;
+		delete entry;
+		return true;
+	});
+}

@@ -301,6 +301,19 @@ void chain_manager::update_screen_texture(std::uint32_t screen, screen_prim &rec
 	// without the adjustment effect nothing can adjust the screen
 	const bool needs_adjust = prim.texture.palette && format != TEXFORMAT_PALETTE16 && m_adjuster;
 	const std::string &name = (converter || needs_adjust) ? names.source : names.screen;
+	bgfx_chain *const chain = screen < m_screen_chains.size() ? m_screen_chains[screen].get() : nullptr;
+
+	// Back at neutral settings the container gives no table: the adjustment
+	// pass goes, or it would go on applying the last table it had. Without a
+	// conversion pass its "screen" target goes too, before the texture takes
+	// that name.
+	if (chain && !needs_adjust && chain->has_adjuster())
+	{
+		chain->remove_effect("XXadjust");
+		chain->set_has_adjuster(false);
+		if (!chain->has_converter())
+			m_targets.destroy_target("screen", screen);
+	}
 
 	bgfx::TextureFormat::Enum dst_format = bgfx::TextureFormat::RGBA8;
 	std::uint16_t pitch = width;
@@ -330,7 +343,14 @@ void chain_manager::update_screen_texture(std::uint32_t screen, screen_prim &rec
 		m_textures.add_provider(name, texture);
 	}
 
-	if (prim.texture.palette)
+	if (!prim.texture.palette && palette)
+	{
+		// no table any more: nothing may sample the last one
+		m_textures.add_provider(names.palette, nullptr);
+		delete palette;
+		palette = nullptr;
+	}
+	else if (prim.texture.palette)
 	{
 		const std::uint32_t length = record.palette_length;
 		const std::uint16_t palette_width = std::uint16_t(std::min<std::uint32_t>(length, 256));
@@ -357,7 +377,6 @@ void chain_manager::update_screen_texture(std::uint32_t screen, screen_prim &rec
 		}
 	}
 
-	bgfx_chain *const chain = screen < m_screen_chains.size() ? m_screen_chains[screen].get() : nullptr;
 	if (!chain)
 		return;
 	if (needs_adjust && !chain->has_adjuster())

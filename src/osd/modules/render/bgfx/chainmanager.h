@@ -224,6 +224,8 @@ public:
 	void repopulate_targets();
 	std::uint32_t applicable_passes() const;
 	void insert_effect(std::uint32_t index, bgfx_effect *effect, const std::string &name, const std::string &source, chain_manager &chains);
+	// drops every pass of that name
+	void remove_effect(const std::string &name);
 
 	const std::string &name() const { return m_name; }
 	const std::string &author() const { return m_author; }

@@ -134,5 +134,11 @@ bgfx_effect *effect_reader::read_from_value(const Value &value, const std::strin
 		destroy_uniforms();
 		return nullptr;
 	}
-	return new bgfx_effect(blend | depth | cull | write, vertex, fragment, uniforms);
+	auto effect = std::make_unique<bgfx_effect>(blend | depth | cull | write, vertex, fragment, uniforms);
+	// shaders that load but do not link draw nothing: the graphics layer has
+	// printed why, and the effect is refused like any other
+	if (!READER_CHECK(bgfx::isValid(effect->program()), prefix + "Shaders '" + member(value, "vertex")->GetString() + "' and '" + fragment_value->GetString()
+			+ "' do not make a program\n"))
+		return nullptr;
+	return effect.release();
 }

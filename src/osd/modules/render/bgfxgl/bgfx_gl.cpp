@@ -1280,8 +1280,14 @@ ProgramHandle createProgram(ShaderHandle vsh, ShaderHandle fsh, bool destroyShad
 		return s_backend->createProgram(vsh, fsh, destroyShaders);
 	shader_record *const vertex = s_layer.shaders.get(vsh.idx);
 	shader_record *const fragment = s_layer.shaders.get(fsh.idx);
-	if (!vertex || !fragment || vertex->stage != GL_VERTEX_SHADER || fragment->stage != GL_FRAGMENT_SHADER)
+	if (!vertex || !fragment)
 		return BGFX_INVALID_HANDLE;
+	if (vertex->stage != GL_VERTEX_SHADER || fragment->stage != GL_FRAGMENT_SHADER)
+	{
+		std::fprintf(stderr, "bgfx: program link failed: a %s shader where the vertex shader goes and a %s shader where the fragment shader goes\n",
+				(vertex->stage == GL_VERTEX_SHADER) ? "vertex" : "fragment", (fragment->stage == GL_VERTEX_SHADER) ? "vertex" : "fragment");
+		return BGFX_INVALID_HANDLE;
+	}
 	make_current(0);
 	program_record record;
 	record.live = true;

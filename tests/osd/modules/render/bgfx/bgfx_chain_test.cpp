@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -662,6 +663,18 @@ TEST_F(BgfxChainLoading, Warnings)
 		EXPECT_EQ("Unable to load chain " + root + "/sub/x.json, falling back to no post processing\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 	}
 
+	// a slider the UI could not move: the chain's file and the slider are named
+	m_dir.write("chains/sub/x.json", R"({ "name": "n", "author": "a", "passes": [ ], "sliders": [ { "name": "gain", "type": "float", "min": 0, "default": 0,
+		"max": 1, "step": -1, "format": "", "text": "", "screen": "any" } ] })");
+	chain_manager &backwards = manager("x");
+	{
+		osd_output_capture capture;
+		frame(backwards, screens(1, TEXFORMAT_ARGB32));
+		EXPECT_EQ("Error: /sub/x.json: sliders[0]: Slider 'gain': Value 'step' must be positive\n\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_EQ("Unable to load chain " + root + "/sub/x.json, falling back to no post processing\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+		EXPECT_EQ(nullptr, backwards.screen_chain(0));
+	}
+
 	chain_manager &missing = manager("x");
 	std::filesystem::remove(m_dir / "chains/sub/x.json");
 	EXPECT_EQ("Unable to open chain file " + root + "/sub/x.json, falling back to no post processing\n", warnings_of([&] { frame(missing, screens(1, TEXFORMAT_ARGB32)); }));
@@ -696,6 +709,43 @@ TEST_F(BgfxChainLoading, InsertedPassesPerFormat)
 		EXPECT_EQ(test.passes, passes) << label;
 		EXPECT_EQ(test.sources, sources) << label;
 		EXPECT_NE(nullptr, m_managers.textures.provider(test.registered)) << label;
+		m_chains.reset();
+	}
+}
+
+// Brightness, contrast and gamma back at their defaults: the container hands
+// over no table, and the adjustment pass, its palette texture and, without a
+// conversion pass, its "screen" target go; a table coming back brings them
+// back.
+TEST_F(BgfxChainLoading, AdjustmentGoesWithItsTable)
+{
+	struct format_case { std::uint32_t format; std::vector<std::string> plain; const char *registered; bool screen_target; };
+	const format_case cases[] = {
+		{ TEXFORMAT_RGB32, { "XXconvert", "p" }, "source0", true },
+		{ TEXFORMAT_ARGB32, { "p" }, "screen0", false } };
+	for (const format_case &test : cases)
+	{
+		SCOPED_TRACE(test.format);
+		chain_manager &chains = manager("pass");
+		const auto passes = [&chains] {
+			std::vector<std::string> names;
+			for (const bgfx_chain_entry *entry : chains.screen_chain(0)->entries())
+				names.push_back(entry->name());
+			return names;
+		};
+		for (int round = 0; round < 2; ++round)
+		{
+			frame(chains, screens(1, test.format, m_table, 1024));
+			ASSERT_TRUE(chains.screen_chain(0));
+			const std::vector<std::string> adjusted = passes();
+			EXPECT_EQ(1, std::count(adjusted.begin(), adjusted.end(), "XXadjust"));
+			EXPECT_NE(nullptr, m_managers.textures.provider("palette0"));
+			frame(chains, screens(1, test.format));
+			EXPECT_EQ(test.plain, passes());
+			EXPECT_EQ(nullptr, m_managers.textures.provider("palette0"));
+			EXPECT_NE(nullptr, m_managers.textures.provider(test.registered));
+			EXPECT_EQ(test.screen_target, m_managers.targets.target(0, "screen") != nullptr);
+		}
 		m_chains.reset();
 	}
 }

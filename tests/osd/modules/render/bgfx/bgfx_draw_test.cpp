@@ -25,12 +25,14 @@
 #include "uniform.h"
 #include "view.h"
 
+#include "osd_output_capture.h"
 #include "renderer_test_window.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
 #include "osdoptions.h"
 #include "render.h"
+#include "rendersw.h"
 
 #include <bgfx/bgfx.h>
 #include <bx/bx.h>
@@ -451,17 +453,25 @@ protected:
 		return *m_chains;
 	}
 
-	// one frame of one screen of that format, then "output" read back
-	std::vector<std::uint8_t> frame(std::uint32_t format, void *base, std::uint32_t rowpixels, const rgb_t *palette = nullptr, std::uint32_t palette_length = 0)
+	// one screen of that format filling the list
+	static void add_screen(render_primitive_list &list, std::uint32_t format, void *base, std::uint32_t rowpixels, const rgb_t *palette = nullptr,
+			std::uint32_t palette_length = 0)
 	{
-		render_primitive_list list;
 		render_primitive &prim = *list.alloc(render_primitive::QUAD);
 		prim.bounds = { 0, 0, float(WIDTH), float(HEIGHT) };
 		prim.full_bounds = prim.bounds;
 		prim.color = { 1, 1, 1, 1 };
 		prim.flags = PRIMFLAG_TEXFORMAT(format) | PRIMFLAG_SCREENTEX(1);
 		prim.texture = render_texinfo{ .base = base, .rowpixels = rowpixels, .width = WIDTH, .height = HEIGHT, .palette = palette, .palette_length = palette_length };
+		prim.texcoords = oriented_texcoords[ROT0];
 		list.append(prim);
+	}
+
+	// one frame of one screen of that format, then "output" read back
+	std::vector<std::uint8_t> frame(std::uint32_t format, void *base, std::uint32_t rowpixels, const rgb_t *palette = nullptr, std::uint32_t palette_length = 0)
+	{
+		render_primitive_list list;
+		add_screen(list, format, base, rowpixels, palette, palette_length);
 		EXPECT_EQ(1U, m_chains->update_screen_textures(0, list.first(), *m_window));
 		EXPECT_NE(0U, m_chains->process_screen_chains(0, *m_window));
 		bgfx::frame();
@@ -594,6 +604,124 @@ TEST_F(BgfxChainsOnX, InsertedPassesMatchTheRenderersConversion)
 	}
 	if (yuy.empty())
 		GTEST_SKIP() << "ffmpeg is not installed: the yuy16 case did not run";
+}
+
+// The screen container's brightness stepped up and back, as the slider menu
+// does it, against the software renderer drawing the same screen: at 1.000
+// the container hands over no table, and the picture must then be the plain
+// one again, not the last table's; a table coming back adjusts again.
+TEST_F(BgfxChainsOnX, BrightnessBackAtItsDefaultDrawsAsTheSoftwareRenderer)
+{
+	m_managers->machine.start();
+	render_container &container = m_managers->machine.machine().render().ui_container();
+	const auto table_at = [&container] (float brightness) -> const rgb_t * {
+		render_container::user_settings settings = container.get_user_settings();
+		settings.m_brightness = brightness;
+		container.set_user_settings(settings);
+		u32 length = 0;
+		// what a screen texture of the render core passes
+		return container.has_brightness_contrast_gamma_changes() ? container.bcg_lookup_table(TEXFORMAT_RGB32, length) : nullptr;
+	};
+	// the software renderer's window pixels as the chain's RGBA bytes
+	const auto soft = [] (std::uint32_t format, void *base, const rgb_t *table) {
+		render_primitive_list list;
+		add_screen(list, format, base, WIDTH, table, table ? 1024 : 0);
+		std::vector<u32> drawn(std::size_t(WIDTH) * HEIGHT);
+		software_renderer<u32, 0, 0, 0, 16, 8, 0, false, false>::draw_primitive_list(list, drawn.data(), WIDTH, HEIGHT, WIDTH);
+		std::vector<std::uint8_t> bytes;
+		for (const u32 pixel : drawn)
+			bytes.insert(bytes.end(), { std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel), 0 });
+		return bytes;
+	};
+	const auto colours_only = [] (std::vector<std::uint8_t> bytes) {
+		for (std::size_t i = 3; i < bytes.size(); i += 4)
+			bytes[i] = 0;
+		return bytes;
+	};
+	// an opaque screen: the software renderer weighs a texel by its alpha
+	std::vector<std::uint32_t> rgb = screen_pattern(0), argb = screen_pattern(0);
+	for (std::uint32_t &pixel : argb)
+		pixel |= 0xff000000;
+	struct format_case { const char *label; std::uint32_t format; std::uint32_t *pixels; };
+	const format_case cases[] = { { "rgb32", TEXFORMAT_RGB32, rgb.data() }, { "argb32", TEXFORMAT_ARGB32, argb.data() } };
+	for (const format_case &test : cases)
+	{
+		chain_manager &chains = manager("default");
+		for (const float up : { 1.01f, 1.5f })
+		{
+			SCOPED_TRACE(std::string(test.label) + " at " + std::to_string(up));
+			const rgb_t *const table = table_at(up);
+			ASSERT_TRUE(table);
+			const std::vector<rgb_t> kept(table, table + 1024);
+			const std::vector<std::uint8_t> adjusted = colours_only(frame(test.format, test.pixels, WIDTH, kept.data(), 1024));
+			const std::vector<std::uint8_t> soft_adjusted = soft(test.format, test.pixels, kept.data());
+			long byte = first_difference(soft_adjusted, adjusted, 1);
+			EXPECT_EQ(-1, byte) << "adjusted: " << where(soft_adjusted, adjusted, byte);
+			// pixel (1, 0) of the pattern has red 7
+			EXPECT_EQ(container.apply_brightness_contrast_gamma(7), adjusted[4]);
+
+			ASSERT_EQ(nullptr, table_at(1.0f));
+			const std::vector<std::uint8_t> plain = colours_only(frame(test.format, test.pixels, WIDTH));
+			const std::vector<std::uint8_t> soft_plain = soft(test.format, test.pixels, nullptr);
+			byte = first_difference(soft_plain, plain, 0);
+			EXPECT_EQ(-1, byte) << "back at 1.000: " << where(soft_plain, plain, byte);
+			EXPECT_EQ(7, plain[4]);
+			ASSERT_TRUE(chains.screen_chain(0));
+			for (const bgfx_chain_entry *entry : chains.screen_chain(0)->entries())
+				EXPECT_NE("XXadjust", entry->name());
+			EXPECT_EQ(nullptr, m_managers->textures.provider("palette0"));
+		}
+		m_chains.reset();
+	}
+}
+
+// A pass whose effect names its shaders the wrong way round, and one whose
+// fragment shader does not compile: the graphics layer prints why, the
+// effect is refused and the chain falls back as other load errors do.
+TEST_F(BgfxChainsOnX, ShadersThatDoNotBuildFallBackToNoPostProcessing)
+{
+	m_dir.write("shaders/glsl/fs_broken.bin", "// vexo shader: fragment\n#version 330 core\nout vec4 o_color;\nvoid main()\n{\n\to_color = undeclared;\n}\n");
+	const std::string state = R"("depth": { "function": "always" }, "cull": { "mode": "none" }, "write": { "rgb": true, "alpha": true },
+		"uniforms": [ { "name": "s_tex", "type": "int", "values": [ 1.0 ] } ] })";
+	m_dir.write("effects/swapped.json", R"({ "vertex": "fs_blit", "fragment": "vs_chain", )" + state);
+	m_dir.write("effects/broken.json", R"({ "vertex": "vs_chain", "fragment": "fs_broken", )" + state);
+	struct shader_case { const char *effect; const char *layer; const char *error; };
+	const shader_case cases[] = {
+		{ "swapped", "bgfx: program link failed: a fragment shader where the vertex shader goes and a vertex shader where the fragment shader goes\n",
+			"Error: Effect 'swapped': Shaders 'fs_blit' and 'vs_chain' do not make a program\n\n" },
+		{ "broken", "bgfx: shader compile failed: ", "" } };
+	std::vector<std::uint32_t> pixels = screen_pattern(0);
+	for (const shader_case &test : cases)
+	{
+		SCOPED_TRACE(test.effect);
+		m_dir.write(std::string("chains/") + test.effect + ".json", std::string(R"({ "name": "n", "author": "test",
+			"targets": [ { "name": "output", "mode": "native", "bilinear": false, "doublebuffer": false } ],
+			"passes": [ { "effect": ")") + test.effect + R"(", "name": "p", "output": "output", "input": [ { "sampler": "s_tex", "texture": "screen" } ] } ] })");
+		chain_manager &chains = manager(test.effect);
+		render_primitive_list list;
+		add_screen(list, TEXFORMAT_ARGB32, pixels.data(), WIDTH);
+
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+		testing::internal::CaptureStderr();
+		testing::internal::CaptureStdout();
+		EXPECT_EQ(1U, chains.update_screen_textures(0, list.first(), *m_window));
+		const std::string out = testing::internal::GetCapturedStdout();
+		const std::string layer = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, layer.find(test.layer)) << layer;
+		// the compiler's own log names what it could not take
+		if (!*test.error)
+		{
+			EXPECT_NE(std::string::npos, layer.find("undeclared", layer.find(test.layer) + 1)) << layer;
+		}
+		EXPECT_EQ(test.error, capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_EQ("Unable to load effect " + m_dir.path() + "/effects/" + test.effect + ".json\n", out);
+		EXPECT_EQ("Unable to load chain " + m_dir.path() + "/chains//" + test.effect + ".json, falling back to no post processing\n",
+				capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+		EXPECT_EQ(nullptr, chains.screen_chain(0));
+		EXPECT_EQ(0U, chains.process_screen_chains(0, *m_window));
+		bgfx::frame();
+		m_chains.reset();
+	}
 }
 
 TEST_F(BgfxChainsOnX, HalfSizeTargetWithAGainSlider)
