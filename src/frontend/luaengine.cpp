@@ -22,6 +22,7 @@
 #include "options.h"
 
 #include "osdcore.h"
+#include "osdexit.h"
 #include "osdfile.h"
 
 #include "luabind.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -131,173 +133,6 @@ void trim_search_path(lua_State *L, const char *field, const char *variable, con
 	lua_pop(L, 1);
 }
 
-// emu.time: the current machine's emulated time in seconds
-int l_time(lua_State *L)
-{
-	running_machine *const machine = engine_of(L).current_machine();
-	if (!machine)
-		return luaL_error(L, "%s", NO_MACHINE);
-	lua_pushnumber(L, machine->time().as_double());
-	return 1;
-}
-
-// a shallow copy of the table at idx, pushed
-void push_copy(lua_State *L, int idx)
-{
-	idx = lua_absindex(L, idx);
-	lua_newtable(L);
-	lua_pushnil(L);
-	while (lua_next(L, idx))
-	{
-		lua_pushvalue(L, -2);
-		lua_insert(L, -2);
-		lua_rawset(L, -4);
-	}
-}
-
-// A layout script's share of the interpreter: ten million instructions,
-// counted in steps, after which it is stopped; its own protected calls pass
-// the stop on instead of catching it.
-constexpr int SANDBOX_STEP = 1000;
-constexpr long SANDBOX_STEPS = 10000;
-constexpr char SANDBOX_STOPPED[] = "the layout script ran too long";
-long s_sandbox_steps_left = 0;
-bool s_sandbox_stopped = false;
-
-void sandbox_count(lua_State *L, lua_Debug *)
-{
-	if (!s_sandbox_stopped && --s_sandbox_steps_left > 0)
-		return;
-	s_sandbox_stopped = true;
-	lua_pushstring(L, SANDBOX_STOPPED);
-	lua_error(L);
-}
-
-// pcall and xpcall (the upvalue) as the sandbox has them
-int l_sandbox_protected_call(lua_State *L)
-{
-	lua_pushvalue(L, lua_upvalueindex(1));
-	lua_insert(L, 1);
-	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-	if (s_sandbox_stopped)
-	{
-		lua_pushstring(L, SANDBOX_STOPPED);
-		return lua_error(L);
-	}
-	return lua_gettop(L);
-}
-
-// setmetatable without finalizers: a finalizer would run, and could fail,
-// during a later collection anywhere in the state, outside the sandbox's
-// protected call
-int l_sandbox_setmetatable(lua_State *L)
-{
-	if (lua_type(L, 2) == LUA_TTABLE)
-	{
-		lua_pushliteral(L, "__gc");
-		if (lua_rawget(L, 2) != LUA_TNIL)
-			return luaL_error(L, "finalizers are not available to layout scripts");
-		lua_pop(L, 1);
-	}
-	lua_pushvalue(L, lua_upvalueindex(1));
-	lua_insert(L, 1);
-	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-	return lua_gettop(L);
-}
-
-// The environment of a layout script: pure functions and libraries, and
-// emulated time; nothing that reaches files, the process, modules or the
-// interpreter's internals.
-void push_sandbox_environment(lua_State *L)
-{
-	static const char *const s_base[] = {
-		"assert", "error", "ipairs", "next", "pairs", "rawequal", "rawget", "rawlen", "rawset",
-		"select", "tonumber", "tostring", "type", "_VERSION" };
-	static const char *const s_libraries[] = { "string", "table", "math", "utf8" };
-
-	lua_newtable(L);
-	const int env = lua_gettop(L);
-	lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-	for (const char *name : s_base)
-	{
-		lua_pushstring(L, name);
-		lua_rawget(L, -2);
-		lua_setfield(L, env, name);
-	}
-	lua_getfield(L, -1, "setmetatable");
-	lua_pushcclosure(L, &l_sandbox_setmetatable, 1);
-	lua_setfield(L, env, "setmetatable");
-	for (const char *name : { "pcall", "xpcall" })
-	{
-		lua_getfield(L, -1, name);
-		lua_pushcclosure(L, &l_sandbox_protected_call, 1);
-		lua_setfield(L, env, name);
-	}
-	lua_pop(L, 1);
-	lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
-	for (const char *name : s_libraries)
-	{
-		lua_pushstring(L, name);
-		if (lua_rawget(L, -2) == LUA_TTABLE)
-		{
-			push_copy(L, -1);
-			lua_setfield(L, env, name);
-		}
-		lua_pop(L, 1);
-	}
-	lua_pop(L, 1);
-	lua_newtable(L);
-	lua_pushcfunction(L, &l_time);
-	lua_setfield(L, -2, "time");
-	lua_setfield(L, env, "emu");
-	luaengine_bind::push_sandbox_outputs(L);
-	lua_setfield(L, env, "outputs");
-	luaengine_bind::push_sandbox_ports(L);
-	lua_setfield(L, env, "ports");
-	luaengine_bind::push_sandbox_screens(L);
-	lua_setfield(L, env, "screens");
-	lua_pushvalue(L, env);
-	lua_setfield(L, env, "_G");
-}
-
-// sandbox.run(text, name): true and the results, or false and the message
-int l_sandbox_run(lua_State *L)
-{
-	if (lua_type(L, 1) != LUA_TSTRING)
-		return luaL_argerror(L, 1, "script text expected");
-	std::size_t length = 0;
-	const char *const text = lua_tolstring(L, 1, &length);
-	const char *const name = (lua_type(L, 2) == LUA_TSTRING) ? lua_tostring(L, 2) : "=layout";
-	lua_settop(L, 2);
-	lua_pushboolean(L, 0);
-	if (luaL_loadbufferx(L, text, length, name, "t") != LUA_OK)
-		return 2;
-	push_sandbox_environment(L);
-	lua_setupvalue(L, -2, 1);
-	// the caller's own hook comes back afterwards
-	const lua_Hook hook = lua_gethook(L);
-	const int mask = lua_gethookmask(L), count = lua_gethookcount(L);
-	s_sandbox_steps_left = SANDBOX_STEPS;
-	s_sandbox_stopped = false;
-	lua_sethook(L, &sandbox_count, LUA_MASKCOUNT, SANDBOX_STEP);
-	const int status = lua_pcall(L, 0, LUA_MULTRET, 0);
-	lua_sethook(L, hook, mask, count);
-	s_sandbox_stopped = false;
-	if (status != LUA_OK)
-		return 2;
-	lua_pushboolean(L, 1);
-	lua_replace(L, 3);
-	return lua_gettop(L) - 2;
-}
-
-int l_open_sandbox(lua_State *L)
-{
-	lua_newtable(L);
-	lua_pushcfunction(L, &l_sandbox_run);
-	lua_setfield(L, -2, "run");
-	return 1;
-}
-
 // appends the value at index value to the registry's list under key, making
 // the list when there is none
 void register_function(lua_State *L, int value, const char *key)
@@ -337,7 +172,87 @@ void print_line(osd_output_channel channel, std::string_view text)
 	}
 }
 
+// Every so many instructions a script looks whether the program was asked
+// to exit while it ran; then it is stopped, and from then on at every
+// instruction, so that a protected call that catches the stop does not keep
+// it going.
+constexpr int EXIT_CHECK_STEP = 10000;
+
+void exit_hook(lua_State *L, lua_Debug *)
+{
+	if (!engine_of(L).script_must_end())
+	{
+		if (lua_gethookcount(L) != EXIT_CHECK_STEP)
+			lua_sethook(L, &exit_hook, LUA_MASKCOUNT, EXIT_CHECK_STEP);
+		return;
+	}
+	lua_sethook(L, &exit_hook, LUA_MASKCOUNT, 1);
+	lua_pushstring(L, luaengine_bind::SCRIPT_ENDED);
+	lua_error(L);
+}
+
+// what the library's own state would print before it aborts
+int panic(lua_State *L)
+{
+	const char *const text = lua_tostring(L, -1);
+	std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", text ? text : "error object is not a string");
+	std::fflush(stderr);
+	return 0;
+}
+
 } // anonymous namespace
+
+int luaengine_bind::emu_time(lua_State *L)
+{
+	running_machine *const machine = engine_of(L).current_machine();
+	if (!machine)
+		return luaL_error(L, "%s", NO_MACHINE);
+	lua_pushnumber(L, machine->time().as_double());
+	return 1;
+}
+
+void *lua_engine::memory_account::allocate(void *account, void *block, std::size_t old_size, std::size_t new_size) noexcept
+{
+	memory_account &memory = *static_cast<memory_account *>(account);
+	// without a block the old size is the kind of object to be made
+	const std::size_t held = block ? old_size : 0;
+	if (new_size == 0)
+	{
+		std::free(block);
+		memory.used -= held;
+		return nullptr;
+	}
+	if ((new_size > held) && (new_size - held > ((memory.ceiling > memory.used) ? memory.ceiling - memory.used : 0)))
+	{
+		memory.refused = true;
+		return nullptr;
+	}
+	void *const moved = std::realloc(block, new_size);
+	if (moved)
+		memory.used = memory.used - held + new_size;
+	return moved;
+}
+
+class lua_engine::script_scope
+{
+public:
+	explicit script_scope(lua_engine &engine) : m_engine(engine)
+	{
+		if (m_engine.m_script_depth++ == 0)
+			m_engine.m_script_before_exit = !osd_exit_requested();
+	}
+	~script_scope() { --m_engine.m_script_depth; }
+	script_scope(const script_scope &) = delete;
+	script_scope &operator=(const script_scope &) = delete;
+
+private:
+	lua_engine &m_engine;
+};
+
+bool lua_engine::script_must_end() const
+{
+	return (m_script_depth > 0) && m_script_before_exit && osd_exit_requested();
+}
 
 running_machine &luaengine_bind::machine_of(lua_State *L)
 {
@@ -348,10 +263,12 @@ running_machine &luaengine_bind::machine_of(lua_State *L)
 }
 
 lua_engine::lua_engine()
+	: m_memory(std::make_unique<memory_account>())
 {
-	m_lua = luaL_newstate();
+	m_lua = lua_newstate(&memory_account::allocate, m_memory.get());
 	if (!m_lua)
 		throw std::bad_alloc();
+	lua_atpanic(m_lua, &panic);
 	*static_cast<lua_engine **>(lua_getextraspace(m_lua)) = this;
 	try
 	{
@@ -368,12 +285,14 @@ lua_engine::lua_engine()
 	trim_search_path(m_lua, "path", "LUA_PATH_5_3", "LUA_PATH");
 	trim_search_path(m_lua, "cpath", "LUA_CPATH_5_3", "LUA_CPATH");
 	luaL_getsubtable(m_lua, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
-	lua_pushcfunction(m_lua, &l_open_sandbox);
+	lua_pushcfunction(m_lua, &luaengine_bind::open_sandbox);
 	lua_setfield(m_lua, -2, "sandbox");
 	lua_pop(m_lua, 1);
 	lua_preload_thread_modules(m_lua);
 	lua_preload_main_modules(m_lua);
 	lua_gc(m_lua, LUA_GCRESTART, 0);
+	// coroutines take the hook of the thread that makes them
+	lua_sethook(m_lua, &exit_hook, LUA_MASKCOUNT, EXIT_CHECK_STEP);
 }
 
 lua_engine::~lua_engine()
@@ -428,6 +347,7 @@ void lua_engine::run(int load_status)
 		return;
 	}
 	const int top = lua_gettop(m_lua) - 1;
+	script_scope scope(*this);
 	if (lua_pcall(m_lua, 0, 0, 0) != LUA_OK)
 		report_error("run");
 	lua_settop(m_lua, top);
@@ -452,6 +372,7 @@ void lua_engine::resume(void *, int ref)
 		m_waiting.erase(waiting);
 	if (thread)
 	{
+		script_scope scope(*this);
 		const int status = lua_resume(thread, m_lua, 0);
 		if (status != LUA_OK && status != LUA_YIELD)
 		{
@@ -533,6 +454,7 @@ bool lua_engine::execute_function(const char *key)
 {
 	return enumerate_functions(key, [this] (int function) {
 		lua_pushvalue(m_lua, function);
+		script_scope scope(*this);
 		if (lua_pcall(m_lua, 0, 0, 0) != LUA_OK)
 			report_error("execute_function");
 		return true;
@@ -557,6 +479,7 @@ bool lua_engine::on_missing_mandatory_image(const std::string &instance_name)
 	enumerate_functions(ON_MANDATORY_FILE_MANAGER_OVERRIDE, [this, &instance_name, &handled] (int function) {
 		lua_pushvalue(m_lua, function);
 		lua_pushlstring(m_lua, instance_name.data(), instance_name.size());
+		script_scope scope(*this);
 		if (lua_pcall(m_lua, 1, 1, 0) != LUA_OK)
 		{
 			report_error("on_missing_mandatory_image");
@@ -593,6 +516,7 @@ void lua_engine::menu_populate(const std::string &menu, std::vector<std::tuple<s
 		lua_settop(m_lua, top);
 		return;
 	}
+	script_scope scope(*this);
 	if (lua_pcall(m_lua, 0, 1, 0) != LUA_OK)
 	{
 		report_error("menu_populate");
@@ -639,6 +563,7 @@ bool lua_engine::menu_callback(const std::string &menu, int index, const std::st
 	}
 	lua_pushinteger(m_lua, index);
 	lua_pushlstring(m_lua, event.data(), event.size());
+	script_scope scope(*this);
 	if (lua_pcall(m_lua, 2, 1, 0) != LUA_OK)
 	{
 		report_error("menu_callback");
@@ -687,12 +612,11 @@ void lua_engine::register_emu()
 	set("gamename", [] (lua_State *L) { return machine_of(L).system().type.fullname(); });
 	set("romname", [] (lua_State *L) { return machine_of(L).basename(); });
 	set("softname", [] (lua_State *L) { return machine_of(L).options().software_name(); });
+	// the natural keyboard's queue holds what is still to be typed
 	set("keypost", [] (lua_State *L, std::string_view text) {
-		lua_engine &engine = engine_of(L);
-		engine.m_posted_keys.emplace_back(text);
 		machine_of(L).ioport().natkeyboard().post_utf8(text.data(), text.size());
 	});
-	lua_pushcfunction(L, &l_time);
+	lua_pushcfunction(L, &luaengine_bind::emu_time);
 	lua_setfield(L, emu, "time");
 	set("start", [] (lua_State *L, std::string_view name) {
 		running_machine &machine = machine_of(L);
@@ -830,6 +754,7 @@ lua_engine::plugin_result lua_engine::finish_plugin_call()
 {
 	plugin_result result;
 	result.m_lua = m_lua;
+	script_scope scope(*this);
 	if (lua_pcall(m_lua, 1, 1, 0) != LUA_OK)
 	{
 		report_error("call_plugin");
@@ -937,6 +862,7 @@ bool lua_engine::call_plugin(const std::string &name, T value, U &result)
 	}
 	else
 	{
+		script_scope scope(*this);
 		for_each_value(m_lua, [this, &result, &found] (int index) {
 			if (lua_type(m_lua, index) == LUA_TSTRING)
 			{
@@ -963,7 +889,10 @@ bool lua_engine::call_plugin_check(const std::string &name, T value, bool table)
 	if (!table)
 		result = lua_type(m_lua, -1) == LUA_TSTRING;
 	else
+	{
+		script_scope scope(*this);
 		for_each_value(m_lua, [this, &result] (int index) { result = lua_type(m_lua, index) == LUA_TSTRING; return false; });
+	}
 	lua_pop(m_lua, 1);
 	return result;
 }
@@ -985,6 +914,7 @@ void lua_engine::call_keypost(std::string_view text)
 	lua_getfield(m_lua, -1, "keypost");
 	lua_remove(m_lua, -2);
 	lua_pushlstring(m_lua, text.data(), text.size());
+	script_scope scope(*this);
 	if (lua_pcall(m_lua, 1, 0, 0) != LUA_OK)
 		report_error("keypost");
 }

@@ -28,6 +28,9 @@ public:
 	struct addr_space;
 	struct save_item;
 	struct context;
+	// what the state's allocations hold, and the ceiling a sandboxed run
+	// puts on them
+	struct memory_account;
 
 	// a region's or a share's value of the type at a byte offset, made of
 	// the bytes that lie inside it; writes store only those bytes
@@ -113,9 +116,9 @@ public:
 	// whether it wants the menu rebuilt, false when it fails or is missing.
 	bool menu_callback(const std::string &menu, int index, const std::string &event);
 
-	// what "emu.keypost" was given, oldest first; the running machine's
-	// natural keyboard types each
-	const std::vector<std::string> &posted_keys() const { return m_posted_keys; }
+	// whether the script running now must stop: the program was asked to
+	// exit while it ran (scripts that start after that run as usual)
+	bool script_must_end() const;
 
 	lua_State *state() const { return m_lua; }
 
@@ -123,6 +126,9 @@ public:
 	void resume(void *ptr, int ref);
 
 private:
+	// brackets each call the engine makes into Lua
+	class script_scope;
+
 	static int l_wait(lua_State *L);
 	void register_emu();
 	void register_types();
@@ -134,12 +140,16 @@ private:
 	bool push_plugin_callback(const std::string &name);
 	plugin_result finish_plugin_call();
 
+	std::unique_ptr<memory_account> m_memory;
 	lua_State *m_lua = nullptr;
 	std::unique_ptr<luabind::state_view> m_view;
 	running_machine *m_machine = nullptr;
 	std::unique_ptr<input_sequence_poller> m_seq_poll;
 	std::vector<std::string> m_menu_list;
-	std::vector<std::string> m_posted_keys;
+	// the depth of the engine's calls into Lua, and whether the outermost
+	// began before an exit was asked for
+	int m_script_depth = 0;
+	bool m_script_before_exit = false;
 	// the registry references of coroutines whose wait is timed
 	std::vector<int> m_waiting;
 };

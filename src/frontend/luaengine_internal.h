@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
 #include <string_view>
 
 class address_space;
@@ -33,7 +34,30 @@ struct lua_engine::addr_space
 	device_memory_interface &dev;
 };
 
+// Every allocation of the state is counted; one that would take what it
+// holds past the ceiling fails, as the host's running out would.
+struct lua_engine::memory_account
+{
+	std::size_t used = 0;
+	std::size_t ceiling = ~std::size_t(0);
+	// set when the ceiling refused an allocation
+	bool refused = false;
+
+	static void *allocate(void *account, void *block, std::size_t old_size, std::size_t new_size) noexcept;
+};
+
 namespace luaengine_bind {
+
+// what a script that was running when the program was asked to exit is
+// stopped with
+constexpr char SCRIPT_ENDED[] = "the script was stopped: the program is exiting";
+
+inline lua_engine::memory_account &memory_of(lua_State *L)
+{
+	void *account = nullptr;
+	lua_getallocf(L, &account);
+	return *static_cast<lua_engine::memory_account *>(account);
+}
 
 // the engine that owns the state
 inline lua_engine &engine_of(lua_State *L) { return **static_cast<lua_engine **>(lua_getextraspace(L)); }
@@ -79,6 +103,11 @@ void push_sandbox_outputs(lua_State *L);
 // without a machine or without such a port or screen
 void push_sandbox_ports(lua_State *L);
 void push_sandbox_screens(lua_State *L);
+
+// emu.time: the current machine's emulated time in seconds
+int emu_time(lua_State *L);
+// the module "sandbox": run(text, name) runs a layout script's text bounded
+int open_sandbox(lua_State *L);
 
 // the first argument of a sandbox function called with a dot or a colon
 inline int sandbox_first(lua_State *L) { return lua_istable(L, 1) ? 2 : 1; }

@@ -104,7 +104,10 @@ luabind::pushed read_block(lua_engine::save_item &item, lua_State *L, lua_Intege
 } // anonymous namespace
 
 void register_items(lua_State *L, int emu)
-{	luabind::usertype<lua_engine::save_item>(L, "item", emu)
+{
+	// an item refers to its machine's state memory, which goes with the machine
+	luabind::usertype<lua_engine::save_item>(L, "item", emu)
+		.transient()
 		.construct(luabind::constructors<lua_engine::save_item(lua_State *, int)>())
 		.readonly("size", &lua_engine::save_item::size)
 		.readonly("count", &lua_engine::save_item::count)

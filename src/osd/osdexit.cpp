@@ -10,7 +10,9 @@ namespace {
 
 std::atomic<int> s_holds{ 0 };
 std::atomic<int> s_waiting{ 0 };
+std::atomic<bool> s_exit_requested{ false };
 static_assert(std::atomic<int>::is_always_lock_free, "signal handlers read and write them");
+static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers read and write it");
 
 void end_now(int number) noexcept
 {
@@ -67,4 +69,14 @@ void osd_end_by_signal(int number) noexcept
 	sigemptyset(&action.sa_mask);
 	sigaction(SIGALRM, &action, nullptr);
 	alarm(osd_exit_hold::EXIT_HOLD_SECONDS);
+}
+
+bool osd_request_exit() noexcept
+{
+	return s_exit_requested.exchange(true);
+}
+
+bool osd_exit_requested() noexcept
+{
+	return s_exit_requested.load(std::memory_order_relaxed);
 }

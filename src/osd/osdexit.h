@@ -25,4 +25,12 @@ public:
 // waits is the one the process ends by. Safe in a signal handler.
 void osd_end_by_signal(int number) noexcept;
 
+// The first exit signal, or the host's quit request, asks the run to end;
+// the request is kept until the process ends. Code that can run for long
+// without coming back to the frame update (a script) looks at it to stop
+// early. Both are safe in a signal handler; osd_request_exit says whether
+// the exit had been asked for already.
+bool osd_request_exit() noexcept;
+bool osd_exit_requested() noexcept;
+
 #endif // VEXO_OSD_OSDEXIT_H

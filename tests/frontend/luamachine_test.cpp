@@ -375,6 +375,32 @@ const char *const REGION_HEX =
 		"le_hex = hex(regions[':lerom'], 1, regions[':lerom'].read_u8)\n"
 		"be_words = hex(regions[':be16'], 2, regions[':be16'].read_u16)\n";
 
+// an item refers to the state memory of its machine, which a hard reset frees
+TEST_F(lua_machine, an_item_kept_across_a_hard_reset_is_refused)
+{
+	m_osd.add_step([this] (running_machine &, int frame) {
+		if (frame == 1)
+			lua().load_string("kept = emu.item(0) before = tostring(kept.count > 0 and kept:read(0) ~= nil) manager:machine():hard_reset()");
+	});
+	m_osd.add_step([this] (running_machine &machine, int frame) {
+		if (frame != 1)
+			return;
+		lua().load_string("local texts = {} for _, f in ipairs({ function () return kept:read(0) end, function () kept:write(0, 0x55) end,"
+				" function () return kept:read_block(0, 4) end, function () return kept.count end }) do texts[#texts + 1] = select(2, pcall(f)) end"
+				" after = table.concat(texts, '|') fresh = tostring(emu.item(0):read(0) ~= nil)");
+		machine.schedule_exit();
+	});
+	m_options.set_system_name("fxlua");
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	m_manager->execute();
+	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	ASSERT_EQ(2u, m_osd.machines().size());
+	EXPECT_EQ("true", text("before"));
+	const std::string ended = "the object belongs to a machine that has ended";
+	EXPECT_EQ(ended + "|" + ended + "|" + ended + "|" + ended, text("after"));
+	EXPECT_EQ("true", text("fresh"));
+}
+
 TEST_F(lua_machine, memory_through_spaces_regions_and_maps)
 {
 	run_cases(std::string(REGION_HEX) + "le:write_u32(0, 0x44332211) be:write_u32(0, 0x11223344) local rg = m:memory().regions", {

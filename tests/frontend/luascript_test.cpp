@@ -27,6 +27,7 @@
 #include <lua.hpp>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -495,6 +496,119 @@ TEST_F(lua_run, layout_scripts_run_only_in_the_sandbox_of_the_enabled_plugin)
 	EXPECT_NE(std::string::npos, text("message").find("binary chunk"));
 	m_manager->lua()->load_string("ok, a, b = require('sandbox').run('return 6 * 7, \"x\"')");
 	EXPECT_EQ("true|42|x", text("ok") + "|" + text("a") + "|" + text("b"));
+}
+
+// The same calls in a plain chunk and in the sandbox, whose matching is its
+// own: each result list, errors included, as text.
+TEST(lua_sandbox, string_matching_gives_what_the_library_gives)
+{
+	script_engine rig;
+	rig.lua.load_string(R"lua(
+		local calls = {
+			'("hello world"):find("o")', 'string.find("hello world", "o", 6)', 'string.find("hello", "l", -2)', 'string.find("hello", "", 10)',
+			'string.find("hello", "", 6)', 'string.find("a.b", ".", 1, true)', 'string.find("a+b", "+", 1)', 'string.find("", "")',
+			'string.find("abc", "b", -10)', 'string.find("abc", "c", 0)', 'string.find("aaab", "a-b")', 'string.find("x=1, y=22", "(%a)=(%d+)")',
+			'string.match("  key = value ", "^%s*(%S+)%s*=%s*(.-)%s*$")', 'string.match("hello", "()ll()")', 'string.match("2027-01-01", "(%d+)-(%d+)-(%d+)")',
+			'string.match("THE (quick) fox", "%((%a+)%)")', 'string.match("f(a(b)c)d", "%b()")', 'string.match("THE (quick) fox", "%f[%a]%a+", 5)',
+			'string.match("abcabc", "(abc)%1")', 'string.match("x]y", "[]]")', 'string.match("a-b", "[a%-]+")', 'string.match("z9_", "[%w_]+$")',
+			'string.match("hello", "[^aeiou]+")', 'string.match("ABCdef", "%u+")', 'string.match("\t x", "%c")', 'string.match("a,b", "%p")',
+			'string.match("0x1F", "0x(%x+)")', 'string.match("aaa", "a?a?a?a")', 'string.match("aaa", "^a*$")', 'string.match("$x", "$x")',
+			'string.match("abc", "b$")', 'string.match("a\0b", "%z")', 'string.match("a\0b", "a.b")', 'string.match("x", "[a-]")',
+			'string.match("hello", "(h)(e)(l)(l)(o)")', 'string.match("ab", "(a)(%1)")', 'string.match("abc", "[a")', 'string.match("abc", "%")',
+			'string.match("abc", "(a")', 'string.match("abc", "a)")', 'string.match("abc", "%b")', 'string.match("abc", "%fa")',
+			'string.match("abc", "%1")', 'string.match("abc", "[%a-z]+")', 'string.match("-", "[%]-]")', 'string.match("[x]", "[[]")',
+			'string.gsub("hello world", "o", "0")', 'string.gsub("hello world", "(%w+)", "<%1>")', 'string.gsub("abc", "%w", "%0%0")',
+			'string.gsub("abc", "", "-")', 'string.gsub("abc", "b*", "-")', 'string.gsub("hello", "l", "L", 1)', 'string.gsub("abc", "^a", "x")',
+			'string.gsub("abc", "%w", { a = 1, b = true })', 'string.gsub("abc", "%w", function (c) if c == "b" then return false end return c:upper() end)',
+			'string.gsub("abc", "(a)(b)", function (x, y) return y .. x end)', 'string.gsub("abc", "%w", "%2")', 'string.gsub("abc", "%w", "%")',
+			'string.gsub("abc", "%w", "%x")', 'string.gsub("abc", "%w", "100%%")', 'string.gsub("abc", "%w", {})', 'string.gsub("abc", "b", 7)',
+			'string.gsub("abc", "()", "%1")', 'string.gsub("abc", "%w", function () return {} end)', 'string.gsub("abc", "b", nil)',
+			'string.gsub("a b", "%s", "_", -1)', 'string.gsub("aaa", "^a", "b")',
+		}
+		local loops = {
+			'for k, v in string.gmatch("a=1, b=2", "(%w+)=(%w+)") do r[#r + 1] = k .. v end',
+			'for w in ("one two  three"):gmatch("%a+") do r[#r + 1] = w end',
+			'for w in string.gmatch("baaac", "a*") do r[#r + 1] = "[" .. w .. "]" end',
+			'for p in string.gmatch("abc", "()") do r[#r + 1] = p end',
+			'for w in string.gmatch("^a^a", "^a") do r[#r + 1] = w end',
+		}
+		local chunks = {}
+		for _, call in ipairs(calls) do
+			chunks[#chunks + 1] = 'local t = table.pack(pcall(function () return ' .. call .. ' end)) for i = 1, t.n do t[i] = tostring(t[i]) end return table.concat(t, ",")'
+		end
+		for _, loop in ipairs(loops) do
+			chunks[#chunks + 1] = 'local r = {} local ok, e = pcall(function () ' .. loop .. ' end) return tostring(ok) .. tostring(e) .. table.concat(r, ",")'
+		end
+		local sandbox = require('sandbox')
+		local differ = {}
+		for i, chunk in ipairs(chunks) do
+			local plain = load(chunk, '=t')()
+			local ok, boxed = sandbox.run(chunk, '=t')
+			if not ok or plain ~= boxed then
+				differ[#differ + 1] = (calls[i] or loops[i - #calls]) .. ': ' .. plain .. ' / ' .. tostring(boxed)
+			end
+		end
+		mismatches = table.concat(differ, '\n')
+		compared = #chunks
+	)lua");
+	EXPECT_EQ("", rig.errors());
+	EXPECT_EQ("", rig.text("mismatches"));
+	EXPECT_EQ("72", rig.text("compared"));
+}
+
+// Each of these would run for minutes or take gigabytes: the sandbox stops
+// it within a second of processor time, the state's memory comes back, and
+// the next script runs.
+TEST(lua_sandbox, hostile_scripts_stop_within_a_second_and_their_memory_goes)
+{
+	static const struct { const char *script; const char *message; } s_cases[] =
+	{
+		{ "local s = string.rep('a', 40) return s:find(string.rep('a*', 40) .. 'b')", "the layout script ran too long" },
+		{ "return string.gsub(string.rep('a', 40), string.rep('a-', 40) .. 'b', '')", "the layout script ran too long" },
+		{ "for w in string.gmatch(string.rep('a', 40), string.rep('a*', 40) .. 'b') do end", "the layout script ran too long" },
+		{ "local s = string.rep('a', 2^23) return s:find(string.rep('a', 2^22) .. 'b', 1, true)", "the layout script ran too long" },
+		{ "local s = string.rep('ab', 2^22) while true do s:upper() end", "the layout script ran too long" },
+		{ "error(setmetatable({}, { __tostring = function () while true do end end }))", "the layout script ran too long" },
+		{ "error(setmetatable({}, { __tostring = function () return string.rep('x', 2^30) end }))", "not enough memory" },
+		{ "error(setmetatable({}, { __tostring = function () error({}) end }))", "(error object is a table value)" },
+		{ "local t = {} for i = 1, 16 do t[i] = string.rep('x', 2^31 - 1) end", "not enough memory" },
+		{ "local t = {} for i = 1, 10 do t[i] = string.rep('x', 2^30) end", "not enough memory" },
+		{ "local s = 'x' while true do s = s .. s end", "not enough memory" },
+		{ "local t = {} for i = 1, 2^40 do t[i] = i end", "not enough memory" },
+		{ "while true do pcall(string.rep, 'x', 2^30) end", "the layout script ran too long" },
+		{ "error(#string.rep('', 2^62) + #string.rep('', 2^40, '') + #string.rep('x', 0))", "0" },
+	};
+	script_engine rig;
+	lua_State *const L = rig.lua.state();
+	rig.lua.load_string("sandbox = require('sandbox')");
+	lua_gc(L, LUA_GCCOLLECT, 0);
+	const int kb_before = lua_gc(L, LUA_GCCOUNT, 0);
+	for (const auto &c : s_cases)
+	{
+		SCOPED_TRACE(c.script);
+		lua_getglobal(L, "sandbox");
+		lua_getfield(L, -1, "run");
+		lua_pushstring(L, c.script);
+		const std::clock_t started = std::clock();
+		ASSERT_EQ(LUA_OK, lua_pcall(L, 1, 2, 0)) << lua_tostring(L, -1);
+		const double seconds = double(std::clock() - started) / CLOCKS_PER_SEC;
+		EXPECT_LT(seconds, 1.0);
+		EXPECT_FALSE(lua_toboolean(L, -2));
+		EXPECT_STREQ(c.message, lua_tostring(L, -1));
+		lua_pop(L, 3);
+		// the second collection frees what the first finalized
+		lua_gc(L, LUA_GCCOLLECT, 0);
+		lua_gc(L, LUA_GCCOLLECT, 0);
+		EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0), kb_before + 1024);
+	}
+	rig.lua.load_string("ok, sum = sandbox.run('local n = 0 for i = 1, 1000 do n = n + i end return n') text = ('x'):rep(3)");
+	EXPECT_EQ("true", rig.text("ok"));
+	EXPECT_EQ("500500", rig.text("sum"));
+	// strings' methods are the library's own again
+	EXPECT_EQ("xxx", rig.text("text"));
+	rig.lua.load_string("big = #string.rep('x', 2^26)");
+	EXPECT_EQ("67108864", rig.text("big"));
+	EXPECT_EQ("", rig.errors());
 }
 
 } // anonymous namespace

@@ -60,6 +60,13 @@ protected:
 		return set;
 	}
 
+	// what reaches emu.keypost, each text in brackets, in "posted"
+	void record_posted_keys()
+	{
+		m_manager->lua()->load_string("posted = '' local keypost = emu.keypost "
+				"emu.keypost = function (text) posted = posted .. '[' .. text .. ']' return keypost(text) end");
+	}
+
 	std::string lua_global_text(const char *name)
 	{
 		lua_State *const L = m_manager->lua()->state();
@@ -217,22 +224,23 @@ TEST_F(manager_fixture, the_autoboot_command_is_typed_and_never_run)
 		{ "\\'); canary = 1 --", "'); canary = 1 --" },
 	};
 	m_manager->lua()->initialize();
+	record_posted_keys();
 	for (const auto &c : s_cases)
 	{
 		SCOPED_TRACE(c.command);
+		m_manager->lua()->load_string("posted = ''");
 		m_options.set_value(OPTION_AUTOBOOT_COMMAND, c.command, vexo_options::PRIORITY_CMDLINE);
 		m_manager->autoboot_callback(nullptr, 0);
-		ASSERT_FALSE(m_manager->lua()->posted_keys().empty());
-		EXPECT_EQ(c.posted, m_manager->lua()->posted_keys().back());
+		EXPECT_EQ("[" + std::string(c.posted) + "]", lua_global_text("posted"));
 		EXPECT_FALSE(lua_global_set("canary"));
 	}
 
 	m_folder.write("autoboot.lua", "canary = 'script'\n");
 	m_options.set_value(OPTION_AUTOBOOT_SCRIPT, m_folder.file("autoboot.lua"), vexo_options::PRIORITY_CMDLINE);
-	const std::size_t posted = m_manager->lua()->posted_keys().size();
+	m_manager->lua()->load_string("posted = ''");
 	m_manager->autoboot_callback(nullptr, 0);
 	EXPECT_EQ("script", lua_global_text("canary"));
-	EXPECT_EQ(posted, m_manager->lua()->posted_keys().size());
+	EXPECT_EQ("", lua_global_text("posted"));
 }
 
 TEST_F(manager_fixture, the_autoboot_timer_types_after_each_reset)
@@ -240,6 +248,7 @@ TEST_F(manager_fixture, the_autoboot_timer_types_after_each_reset)
 	name_system("fxclone");
 	m_options.set_value(OPTION_AUTOBOOT_COMMAND, "RUN\\n", vexo_options::PRIORITY_CMDLINE);
 	m_manager->lua()->initialize();
+	record_posted_keys();
 	m_osd.add_step([] (running_machine &machine, int frame) {
 		if (frame == 2)
 			machine.schedule_soft_reset();
@@ -247,7 +256,7 @@ TEST_F(manager_fixture, the_autoboot_timer_types_after_each_reset)
 			machine.schedule_exit();
 	});
 	EXPECT_EQ(0, m_manager->execute());
-	EXPECT_EQ((std::vector<std::string>{ "RUN\n", "RUN\n" }), m_manager->lua()->posted_keys());
+	EXPECT_EQ("[RUN\n][RUN\n]", lua_global_text("posted"));
 }
 
 // the document node of layout text

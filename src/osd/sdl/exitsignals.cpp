@@ -6,17 +6,13 @@
 
 #include <SDL2/SDL.h>
 
-#include <atomic>
 #include <csignal>
 
 namespace {
 
-std::atomic<bool> s_requested{ false };
-static_assert(std::atomic<bool>::is_always_lock_free, "the handler sets it");
-
 void on_exit_signal(int number)
 {
-	if (!s_requested.exchange(true))
+	if (!osd_request_exit())
 		return;
 	osd_end_by_signal(number);
 }
@@ -27,7 +23,7 @@ public:
 	void handle_event(SDL_Event &event) override
 	{
 		(void)event;
-		s_requested = true;
+		osd_request_exit();
 	}
 };
 
@@ -56,5 +52,5 @@ void exit_signals::install()
 
 bool exit_signals::requested() noexcept
 {
-	return s_requested.load(std::memory_order_relaxed);
+	return osd_exit_requested();
 }

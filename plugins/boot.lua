@@ -1,0 +1,32 @@
+-- Starts the plugins the user enabled: each is the module "init.lua" of its
+-- folder, whose startplugin registers what it does. A plugin that fails to
+-- load or start is reported and the others still start.
+local enabled = {}
+local folders = {}
+for name, plugin in pairs(manager:plugins()) do
+	if plugin.start and plugin.type ~= "library" then
+		enabled[#enabled + 1] = plugin
+	end
+	-- a plugin finds its own modules, and the libraries, as name.module
+	local parent = plugin.directory:match("^(.*)[/\\][^/\\]+[/\\]?$")
+	if parent and not folders[parent] then
+		folders[parent] = true
+		package.path = parent .. "/?.lua;" .. parent .. "/?/init.lua;" .. package.path
+	end
+end
+table.sort(enabled, function (a, b) return a.name < b.name end)
+
+for _, plugin in ipairs(enabled) do
+	local loaded, module = pcall(dofile, plugin.directory .. "/init.lua")
+	if not loaded then
+		emu.print_error("error loading plugin " .. plugin.name .. ": " .. tostring(module))
+	elseif type(module) ~= "table" or type(module.startplugin) ~= "function" then
+		emu.print_error("plugin " .. plugin.name .. " has no startplugin")
+	else
+		package.loaded[plugin.name] = module
+		local started, message = pcall(module.startplugin)
+		if not started then
+			emu.print_error("error starting plugin " .. plugin.name .. ": " .. tostring(message))
+		end
+	end
+end
