@@ -198,6 +198,10 @@ floppy_image_format_t *floppy_image_device::best_format(io_generic &io) const
 		{
 			score = format->identify(&io, m_form_factor);
 		}
+		catch (const floppy_format_error &)
+		{
+			score = 0;
+		}
 		catch (const emu_fatalerror &)
 		{
 			score = 0;
@@ -236,18 +240,27 @@ image_init_result floppy_image_device::call_load()
 
 	m_image = std::make_unique<floppy_image>(m_tracks, m_sides, m_form_factor);
 	bool loaded = false;
+	std::string refusal = "Incompatible image format or corrupted data";
 	try
 	{
 		loaded = format->load(&io, m_form_factor, m_image.get());
 	}
+	catch (const floppy_format_error &err)
+	{
+		// a track the builders cannot make, such as sectors that do not fit
+		// it: its message says what the disk holds that the drive cannot
+		refusal = err.what();
+		while (!refusal.empty() && (refusal.back() == '\n'))
+			refusal.pop_back();
+		loaded = false;
+	}
 	catch (const emu_fatalerror &)
 	{
-		// sectors that do not fit a track
 		loaded = false;
 	}
 	if (!loaded)
 	{
-		seterror(IMAGE_ERROR_UNSUPPORTED, "Incompatible image format or corrupted data");
+		seterror(IMAGE_ERROR_UNSUPPORTED, refusal.c_str());
 		m_image.reset();
 		return image_init_result::FAIL;
 	}

@@ -414,6 +414,56 @@ TEST_F(nosave_format_test, a_failed_write_back_keeps_the_file_and_the_change)
 	EXPECT_EQ(std::vector<std::string>{ "Error, unable to save image: nosave" }, std::vector<std::string>(m_manager.ui->popups.end() - 1, m_manager.ui->popups.end()));
 }
 
+// Drives with every format of the library, as machines give their connectors.
+class default_formats_test : public floppy_drive_device_test
+{
+protected:
+	default_formats_test() : floppy_drive_device_test(floppy_image_device::default_floppy_formats) { }
+};
+
+// A 1.44 MB disk that libdsk wrote as an extended DSK: the format's tracks of
+// 105,000 cells cannot take 18 sectors of 512 bytes. The track builder's
+// refusal ends the mount, with its message, and not the run.
+TEST_F(default_formats_test, a_libdsk_disk_whose_sectors_do_not_fit_is_refused_with_the_builders_message)
+{
+#ifndef VEXO_LIBDSK_EDSK_1440
+	GTEST_SKIP() << "dsktrans or mkfs.fat was not found when the build was configured";
+#else
+	const std::string path = m_dir / "fat1440.dsk";
+	std::filesystem::copy_file(VEXO_LIBDSK_EDSK_1440, path);
+	ASSERT_STREQ("dsk", drive().identify(path)->name());
+	const std::string message = "Incorrect layout on track 0 head 0, expected_size=105000, current_size=167648";
+
+	// mounted at start-up, as from the command line
+	emu_test::machine_access::set_phase(machine(), machine_phase::INIT);
+	EXPECT_EQ(image_init_result::PASS, drive().load(path));
+	EXPECT_EQ(image_init_result::FAIL, drive().finish_load());
+	EXPECT_EQ(IMAGE_ERROR_UNSUPPORTED, drive().error_code());
+	EXPECT_EQ(message, drive().error());
+	EXPECT_EQ(nullptr, drive().get_image());
+	drive().unload();
+
+	// mounted while the machine runs: the drive stays empty and not ready,
+	// the machine runs on and the drive takes the next disk
+	emu_test::machine_access::set_phase(machine(), machine_phase::RUNNING);
+	EXPECT_EQ(image_init_result::FAIL, drive().load(path));
+	EXPECT_FALSE(drive().exists());
+	EXPECT_EQ(nullptr, drive().get_image());
+	ASSERT_TRUE(m_manager.ui);
+	ASSERT_FALSE(m_manager.ui->popups.empty());
+	EXPECT_EQ("Error: Unable to load image '" + path + "': " + message, m_manager.ui->popups.back());
+	drive().mon_w(0);
+	const s64 before = now_ns();
+	advance_ns(450'000'000);
+	EXPECT_GE(now_ns(), before + 450'000'000);
+	EXPECT_TRUE(drive().ready_r());
+	mounted("after.mfi");
+	advance_ns(450'000'000);
+	EXPECT_FALSE(drive().ready_r());
+	drive().unload();
+#endif
+}
+
 // the weak-zone hash, from python3
 std::vector<int> python_odd_slots(u32 revolution, u32 index, u32 first_slot, int count)
 {
