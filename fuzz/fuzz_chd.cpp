@@ -10,6 +10,7 @@
 #include "corefile.h"
 #include "harddisk.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,6 +99,12 @@ void check_open(const std::uint8_t *data, std::size_t size, bool writeable, chd_
 	{
 		if (chd.read_metadata(CHDMETATAG_WILDCARD, index, metadata, tag, flags) != CHDERR_NONE)
 			break;
+		// into a caller's buffer, as the IDE disk reads its identify block
+		u8 buffer[512];
+		u32 length = ~0U;
+		VEXO_FUZZ_CHECK(chd.read_metadata(CHDMETATAG_WILDCARD, index, buffer, sizeof(buffer), length) == CHDERR_NONE);
+		VEXO_FUZZ_CHECK(length == metadata.size());
+		VEXO_FUZZ_CHECK(std::equal(metadata.begin(), metadata.begin() + std::min<std::size_t>(length, sizeof(buffer)), buffer));
 	}
 	check_hard_disk(chd);
 	chd.close();

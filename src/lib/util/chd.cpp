@@ -1101,7 +1101,10 @@ chd_error chd_file::read_metadata(u32 searchtag, u32 searchindex, void *output, 
 	if (err != CHDERR_NONE)
 		return err;
 	resultlen = u32(data.size());
-	std::memcpy(output, data.data(), std::min<std::size_t>(outputlen, data.size()));
+	// an empty entry has no bytes, and no storage to copy from
+	const std::size_t count = std::min<std::size_t>(outputlen, data.size());
+	if (count)
+		std::memcpy(output, data.data(), count);
 	return CHDERR_NONE;
 }
 

@@ -15,6 +15,15 @@ using namespace vexo_chd_test;
 constexpr u32 TAG_A = CHD_MAKE_TAG('A', 'A', 'A', 'A');
 constexpr u32 TAG_B = CHD_MAKE_TAG('B', 'B', 'B', 'B');
 
+// the header's metadata offset lies at 48, an entry's next offset 8 bytes in
+u64 be64(const std::vector<u8> &data, u64 at)
+{
+	u64 value = 0;
+	for (int i = 0; i < 8; i++)
+		value = (value << 8) | data[at + i];
+	return value;
+}
+
 class chd_metadata_test : public ::testing::Test
 {
 protected:
@@ -109,12 +118,8 @@ TEST_F(chd_metadata_test, ALoopingChainIsInvalidMetadata)
 
 	// the second entry's next field points back at the first
 	std::vector<u8> data = read_file(path("loop.chd"));
-	u64 first = 0;
-	for (int i = 0; i < 8; i++)
-		first = (first << 8) | data[48 + i];
-	u64 second = 0;
-	for (int i = 0; i < 8; i++)
-		second = (second << 8) | data[first + 8 + i];
+	u64 const first = be64(data, 48);
+	u64 const second = be64(data, first + 8);
 	for (int i = 0; i < 8; i++)
 		data[second + 8 + i] = u8(first >> (56 - 8 * i));
 	write_file(path("loop.chd"), data);
@@ -123,6 +128,33 @@ TEST_F(chd_metadata_test, ALoopingChainIsInvalidMetadata)
 	std::string text;
 	EXPECT_EQ(CHDERR_INVALID_METADATA, chd.read_metadata(TAG_B, 0, text));
 	EXPECT_EQ(CHDERR_NONE, chd.read_metadata(TAG_A, 1, text));
+}
+
+// An entry of no bytes, as a user's image may carry for the IDE disk's
+// identify block: a caller's buffer receives nothing and keeps its bytes.
+TEST_F(chd_metadata_test, AnEmptyEntryCopiesNothingIntoACallersBuffer)
+{
+	chd_file chd;
+	ASSERT_EQ(CHDERR_NONE, chd.create(path("empty.chd").c_str(), 4096, 4096, 512, {}));
+	ASSERT_EQ(CHDERR_NONE, chd.write_metadata(HARD_DISK_IDENT_METADATA_TAG, 0, "x", 1, 0));
+	chd.close();
+
+	// the entry's 3-byte length field made 0
+	std::vector<u8> data = read_file(path("empty.chd"));
+	u64 const first = be64(data, 48);
+	data[first + 5] = data[first + 6] = data[first + 7] = 0;
+	write_file(path("empty.chd"), data);
+
+	ASSERT_EQ(CHDERR_NONE, chd.open(path("empty.chd").c_str()));
+	u8 buffer[512];
+	std::memset(buffer, 0xa5, sizeof(buffer));
+	u32 length = 99;
+	ASSERT_EQ(CHDERR_NONE, chd.read_metadata(HARD_DISK_IDENT_METADATA_TAG, 0, buffer, sizeof(buffer), length));
+	EXPECT_EQ(0U, length);
+	EXPECT_EQ(0xa5, buffer[0]);
+	std::vector<u8> bytes{ 1 };
+	ASSERT_EQ(CHDERR_NONE, chd.read_metadata(HARD_DISK_IDENT_METADATA_TAG, 0, bytes));
+	EXPECT_TRUE(bytes.empty());
 }
 
 TEST_F(chd_metadata_test, TheImageDigestCoversTheChecksummedEntries)
