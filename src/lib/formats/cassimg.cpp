@@ -3,6 +3,7 @@
 #include "wavfile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +23,14 @@ constexpr std::size_t BLOCK_BYTES = cassette_image::SAMPLE_BLOCK * sizeof(s32);
 void cassette_sample_block_free::operator()(s32 *block) const
 {
 #if defined(__linux__)
-	if (block)
-		::munmap(block, BLOCK_BYTES);
-#else
-	std::free(block);
+	if (mapped)
+	{
+		if (block)
+			::munmap(block, BLOCK_BYTES);
+		return;
+	}
 #endif
+	std::free(block);
 }
 
 const CassetteOptions default_options = { 1, 16, 44100 };
@@ -34,8 +38,6 @@ const CassetteOptions default_options = { 1, 16, 44100 };
 const CassetteFormat *const cassette_default_formats[] = { &wavfile_format, nullptr };
 
 namespace {
-
-constexpr std::size_t BLOCK = cassette_image::SAMPLE_BLOCK;
 
 // one cycle each
 const s8 sine_wave[16] = { 0, 48, 89, 117, 127, 117, 89, 48, 0, -48, -89, -117, -127, -117, -89, -48 };
@@ -75,12 +77,20 @@ sample_range compute_range(const cassette_image *cassette, int channel, double t
 	return range;
 }
 
-// Zeroed memory for one block, on a boundary of its own size: twice the
-// size is mapped and what lies outside the block is given back. The system
-// is asked for large pages there (it may refuse; the block works either way).
-s32 *allocate_block()
+// a channel's block of a tape of that many channels: 2^shift samples
+unsigned block_shift(int channels)
 {
+	const unsigned above = unsigned(std::max(channels, 1)) - 1;
+	return cassette_image::SAMPLE_BLOCK_SHIFT - std::min<unsigned>(unsigned(std::bit_width(above)), cassette_image::SAMPLE_BLOCK_SHIFT);
+}
+
 #if defined(__linux__)
+// Zeroed memory for a whole mono block, on a boundary of its own size: twice
+// the size is mapped and what lies outside the block is given back. The
+// system is asked for large pages there (it may refuse; the block works
+// either way).
+s32 *map_block()
+{
 	void *const mapped = ::mmap(nullptr, 2 * BLOCK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 	if (mapped == MAP_FAILED)
 		return nullptr;
@@ -93,20 +103,27 @@ s32 *allocate_block()
 		::munmap(reinterpret_cast<void *>(tail), end - tail);
 	::madvise(reinterpret_cast<void *>(block), BLOCK_BYTES, MADV_HUGEPAGE);
 	return reinterpret_cast<s32 *>(block);
-#else
-	return static_cast<s32 *>(std::calloc(BLOCK, sizeof(s32)));
+}
 #endif
+
+cassette_sample_block allocate_block(unsigned shift)
+{
+#if defined(__linux__)
+	if (shift == cassette_image::SAMPLE_BLOCK_SHIFT)
+		return cassette_sample_block(map_block(), cassette_sample_block_free{ true });
+#endif
+	return cassette_sample_block(static_cast<s32 *>(std::calloc(std::size_t(1) << shift, sizeof(s32))), cassette_sample_block_free{ false });
 }
 
 // the block holding index, created for writing; null when out of memory
-s32 *write_block(cassette_image *cassette, int channel, u64 index)
+s32 *write_block(cassette_image *cassette, int channel, u64 index, unsigned shift)
 {
-	const std::size_t number = std::size_t(index / BLOCK) * std::size_t(cassette->channels) + std::size_t(channel);
+	const std::size_t number = std::size_t(index >> shift) * std::size_t(cassette->channels) + std::size_t(channel);
 	if (cassette->blocks.size() <= number)
 		cassette->blocks.resize(number + 1);
 	cassette_sample_block &block = cassette->blocks[number];
 	if (!block)
-		block.reset(allocate_block());
+		block = allocate_block(shift);
 	return block.get();
 }
 
@@ -179,14 +196,16 @@ bool put_range(cassette_image *cassette, const sample_range &range, std::size_t 
 {
 	const u64 n = range.last - range.first + 1;
 	const bool one_to_one = n == sample_count;
+	const unsigned shift = block_shift(cassette->channels);
+	const u64 block_samples = u64(1) << shift;
 	for (int c = range.channel_first; c <= range.channel_last; ++c)
 	{
 		u64 j = range.first;
 		while (j <= range.last)
 		{
-			const u64 offset = j % BLOCK;
-			const u64 run = std::min<u64>(BLOCK - offset, range.last - j + 1);
-			s32 *const block = write_block(cassette, c, j);
+			const u64 offset = j & (block_samples - 1);
+			const u64 run = std::min<u64>(block_samples - offset, range.last - j + 1);
+			s32 *const block = write_block(cassette, c, j, shift);
 			if (!block)
 				return false;
 			s32 *const dest = block + offset;
@@ -438,10 +457,11 @@ s32 cassette_sample_at(const cassette_image *cassette, int channel, std::size_t 
 {
 	if ((channel < 0) || (channel >= cassette->channels))
 		return 0;
-	const std::size_t number = (index / BLOCK) * std::size_t(cassette->channels) + std::size_t(channel);
+	const unsigned shift = block_shift(cassette->channels);
+	const std::size_t number = (index >> shift) * std::size_t(cassette->channels) + std::size_t(channel);
 	if ((number >= cassette->blocks.size()) || !cassette->blocks[number])
 		return 0;
-	return cassette->blocks[number][index % BLOCK];
+	return cassette->blocks[number][index & ((std::size_t(1) << shift) - 1)];
 }
 
 cassette_error cassette_get_samples(cassette_image *cassette, int channel, double time_index, double sample_period,

@@ -75,17 +75,24 @@ struct CassetteFormat
 	cassette_error (*save)(cassette_image *cassette, const CassetteInfo *info);
 };
 
-// SAMPLE_BLOCK samples of one channel, zero until written; the memory of a
-// block comes zeroed from the system and is touched only where written. A
-// block is one large page of the system (2 MiB), mapped on its own boundary
-// where the system maps them, so that a long tape is written through a few
-// hundred page faults rather than one per small page.
-struct cassette_sample_block_free { void operator()(s32 *block) const; };
+// The samples of one channel over one stretch of the tape, zero until
+// written. The blocks of all channels of a stretch hold SAMPLE_BLOCK samples
+// together, so that a tape of many channels keeps small blocks and its
+// memory follows the samples it holds. A mono tape's block is one large page
+// of the system (2 MiB), mapped on its own boundary where the system maps
+// them, so that a long tape is written through a few hundred page faults
+// rather than one per small page; smaller blocks come zeroed from the heap.
+struct cassette_sample_block_free
+{
+	bool mapped = false;
+	void operator()(s32 *block) const;
+};
 using cassette_sample_block = std::unique_ptr<s32[], cassette_sample_block_free>;
 
 struct cassette_image
 {
-	static constexpr std::size_t SAMPLE_BLOCK = 0x80000;
+	static constexpr unsigned SAMPLE_BLOCK_SHIFT = 19;
+	static constexpr std::size_t SAMPLE_BLOCK = std::size_t(1) << SAMPLE_BLOCK_SHIFT;
 
 	const CassetteFormat *format = nullptr;
 	io_generic io = { nullptr, nullptr, 0 };
