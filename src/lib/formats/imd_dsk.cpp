@@ -57,67 +57,110 @@ bool imd_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 	std::vector<u8> img(size);
 	io_generic_read(io, img.data(), 0, size);
 
-	std::size_t pos = 0;
-	while ((pos < size) && (img[pos] != 0x1a))
-		++pos;
-	++pos;
-	if (pos >= size)
+	std::size_t first = 0;
+	while ((first < size) && (img[first] != 0x1a))
+		++first;
+	++first;
+	if (first >= size)
 		return false;
 
 	int tracks, heads;
 	image->get_maximal_geometry(tracks, heads);
 
+	// Every record is checked first; then each track is built once, from
+	// the last record of its cylinder and head with sectors, which is what
+	// building every record in turn would leave.
+	constexpr std::size_t NONE = ~std::size_t(0);
+	std::vector<std::size_t> last(std::size_t(tracks) * std::size_t(heads), NONE);
+	for (std::size_t pos = first; pos < size; )
+	{
+		const std::size_t at = pos;
+		track_record record;
+		if (!read_track(img, pos, tracks, heads, form_factor, record, nullptr, nullptr))
+			return false;
+		if (record.count)
+			last[(std::size_t(record.track) * std::size_t(heads)) + record.head] = at;
+	}
+	last.erase(std::remove(last.begin(), last.end(), NONE), last.end());
+	std::sort(last.begin(), last.end());
+
 	std::vector<desc_pc_sector> sects(256);
 	std::vector<std::vector<u8> > fills(256);
-	while (pos < size)
+	for (std::size_t pos : last)
 	{
-		if ((pos + 5) > size)
-			return false;
-		const u8 mode = img[pos];
-		const u8 track = img[pos + 1];
-		const u8 head = img[pos + 2] & 0x3f;
-		const u8 flags = img[pos + 2];
-		const u8 count = img[pos + 3];
-		const u8 code = img[pos + 4];
-		pos += 5;
+		track_record record;
+		read_track(img, pos, tracks, heads, form_factor, record, sects.data(), fills.data());
+		if (record.fm)
+			build_pc_track_fm(record.track, record.head, image, record.cell_count, record.count, sects.data(), record.gap_3, 40, 26, 11);
+		else
+			build_pc_track_mfm(record.track, record.head, image, record.cell_count, record.count, sects.data(), record.gap_3, 80, 50, 22);
+	}
+	return true;
+}
 
-		if (track >= tracks)
-		{
-			osd_printf_error("imd_format: Track %d exceeds maximum of %d\n", track, tracks);
-			return false;
-		}
-		if (head >= heads)
-		{
-			osd_printf_error("imd_format: Head %d exceeds maximum of %d\n", head, heads);
-			return false;
-		}
-		if (code == 0xff)
-		{
-			osd_printf_error("imd_format: Unsupported variable sector size on track %d head %d", track, head);
-			return false;
-		}
+// One track record at pos, which moves past it: false, with the reason
+// printed where the drive cannot take it, when it runs past the end of the
+// file or its sizes vary. With sects, its sectors are filled in, compressed
+// ones pointing at their fill bytes in fills.
+bool imd_format::read_track(const std::vector<u8> &img, std::size_t &pos, int tracks, int heads, u32 form_factor, track_record &record,
+		desc_pc_sector *sects, std::vector<u8> *fills)
+{
+	const std::size_t size = img.size();
+	if ((pos + 5) > size)
+		return false;
+	const u8 mode = img[pos];
+	const u8 track = img[pos + 1];
+	const u8 head = img[pos + 2] & 0x3f;
+	const u8 flags = img[pos + 2];
+	const u8 count = img[pos + 3];
+	const u8 code = img[pos + 4];
+	pos += 5;
 
-		const std::size_t maps = std::size_t(count) * (1 + ((flags & 0x80) ? 1 : 0) + ((flags & 0x40) ? 1 : 0));
-		if ((pos + maps) > size)
+	if (track >= tracks)
+	{
+		osd_printf_error("imd_format: Track %d exceeds maximum of %d\n", track, tracks);
+		return false;
+	}
+	if (head >= heads)
+	{
+		osd_printf_error("imd_format: Head %d exceeds maximum of %d\n", head, heads);
+		return false;
+	}
+	if (code == 0xff)
+	{
+		osd_printf_error("imd_format: Unsupported variable sector size on track %d head %d", track, head);
+		return false;
+	}
+
+	const std::size_t maps = std::size_t(count) * (1 + ((flags & 0x80) ? 1 : 0) + ((flags & 0x40) ? 1 : 0));
+	if ((pos + maps) > size)
+		return false;
+	const u8 *const numbers = &img[pos];
+	const u8 *const cylinders = (flags & 0x80) ? numbers + count : nullptr;
+	const u8 *const head_map = (flags & 0x40) ? numbers + count * ((flags & 0x80) ? 2 : 1) : nullptr;
+	pos += maps;
+
+	const u32 sector_size = (code <= 6) ? (128U << code) : 8192;
+	const u32 rate = rates[mode % 3];
+	record.track = track;
+	record.head = head;
+	record.count = count;
+	record.fm = mode <= 2;
+	const int rpm = ((form_factor == floppy_image::FORM_8) || ((form_factor == floppy_image::FORM_525) && (rate >= 300'000))) ? 360 : 300;
+	record.cell_count = int(u64(record.fm ? rate : 2 * rate) * 60 / rpm);
+	record.gap_3 = calc_default_pc_gap3_size(form_factor, int(sector_size));
+
+	for (int i = 0; i < count; ++i)
+	{
+		if (pos >= size)
 			return false;
-		const u8 *const numbers = &img[pos];
-		const u8 *const cylinders = (flags & 0x80) ? numbers + count : nullptr;
-		const u8 *const head_map = (flags & 0x40) ? numbers + count * ((flags & 0x80) ? 2 : 1) : nullptr;
-		pos += maps;
-
-		const u32 sector_size = (code <= 6) ? (128U << code) : 8192;
-		const u32 rate = rates[mode % 3];
-		const bool fm = mode <= 2;
-		const int rpm = ((form_factor == floppy_image::FORM_8) || ((form_factor == floppy_image::FORM_525) && (rate >= 300'000))) ? 360 : 300;
-		const int cell_count = int(u64(fm ? rate : 2 * rate) * 60 / rpm);
-		const int gap_3 = calc_default_pc_gap3_size(form_factor, int(sector_size));
-
-		for (int i = 0; i < count; ++i)
+		const u8 type = img[pos];
+		const std::size_t length = ((type >= 1) && (type <= 8)) ? ((type & 1) ? 1 + sector_size : 2) : 1;
+		if ((pos + length) > size)
+			return false;
+		if (sects)
 		{
 			desc_pc_sector &s = sects[i];
-			if (pos >= size)
-				return false;
-			const u8 type = img[pos];
 			s.track = cylinders ? cylinders[i] : track;
 			s.head = head_map ? head_map[i] : head;
 			s.sector = numbers[i];
@@ -130,9 +173,6 @@ bool imd_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 			{
 				s.deleted = (type == 3) || (type == 4) || (type == 7) || (type == 8);
 				s.crc_error = type >= 5;
-				const std::size_t length = (type & 1) ? 1 + sector_size : 2;
-				if ((pos + length) > size)
-					return false;
 				if (type & 1)
 					s.data = &img[pos + 1];
 				else
@@ -140,19 +180,9 @@ bool imd_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 					fills[i].assign(sector_size, img[pos + 1]);
 					s.data = fills[i].data();
 				}
-				pos += length;
 			}
-			else
-				pos += 1;
 		}
-
-		if (count)
-		{
-			if (fm)
-				build_pc_track_fm(track, head, image, cell_count, count, sects.data(), gap_3, 40, 26, 11);
-			else
-				build_pc_track_mfm(track, head, image, cell_count, count, sects.data(), gap_3, 80, 50, 22);
-		}
+		pos += length;
 	}
 	return true;
 }

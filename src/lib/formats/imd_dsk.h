@@ -7,6 +7,9 @@
 #include "flopimg.h"
 #include "flopimg_legacy.h"
 
+#include <cstddef>
+#include <vector>
+
 class imd_format : public floppy_image_format_t
 {
 public:
@@ -22,6 +25,18 @@ public:
 
 	// the zeros left of end, with the spaces among them, all become zeros
 	static void fixnum(char *start, char *end);
+
+private:
+	// what a track record builds
+	struct track_record
+	{
+		int track = 0, head = 0, count = 0;
+		bool fm = false;
+		int cell_count = 0, gap_3 = 0;
+	};
+
+	static bool read_track(const std::vector<u8> &img, std::size_t &pos, int tracks, int heads, u32 form_factor, track_record &record,
+			desc_pc_sector *sects, std::vector<u8> *fills);
 };
 
 extern const floppy_format_type FLOPPY_IMD_FORMAT;

@@ -1,5 +1,6 @@
 #include "td0_dsk.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -275,7 +276,8 @@ bool decode_sector(const u8 *body, u32 body_size, u32 at, u8 *out, u32 length, u
 	case 0:
 		if ((p + length) > body_size)
 			return false;
-		std::memcpy(out, &body[p], length);
+		if (out)
+			std::memcpy(out, &body[p], length);
 		*next = p + length;
 		return true;
 	case 1:
@@ -284,9 +286,12 @@ bool decode_sector(const u8 *body, u32 body_size, u32 at, u8 *out, u32 length, u
 			return false;
 		const u32 count = u32(body[p] | (body[p + 1] << 8));
 		const u32 bytes = std::min(2 * count, length);
-		for (u32 i = 0; i < bytes; ++i)
-			out[i] = body[p + 2 + (i & 1)];
-		std::memset(out + bytes, 0, length - bytes);
+		if (out)
+		{
+			for (u32 i = 0; i < bytes; ++i)
+				out[i] = body[p + 2 + (i & 1)];
+			std::memset(out + bytes, 0, length - bytes);
+		}
 		*next = at + 7;
 		return true;
 	}
@@ -305,7 +310,8 @@ bool decode_sector(const u8 *body, u32 body_size, u32 at, u8 *out, u32 length, u
 				if ((p + count) > body_size)
 					return false;
 				const u32 n = std::min(count, length - written);
-				std::memcpy(out + written, &body[p], n);
+				if (out)
+					std::memcpy(out + written, &body[p], n);
 				written += n;
 				p += count;
 			}
@@ -316,7 +322,9 @@ bool decode_sector(const u8 *body, u32 body_size, u32 at, u8 *out, u32 length, u
 				const u32 size = 1U << kind;
 				if ((p + size) > body_size)
 					return false;
-				for (u32 i = 0; (i < count) && (written < length); ++i)
+				if (!out)
+					written = u32(std::min<u64>(length, written + (u64(count) * size)));
+				for (u32 i = 0; out && (i < count) && (written < length); ++i)
 					for (u32 b = 0; (b < size) && (written < length); ++b)
 						out[written++] = body[p + b];
 				p += size;
@@ -364,6 +372,61 @@ int td0_format::identify(io_generic *io, u32)
 
 // A body without the end marker keeps the tracks before its end; a track of
 // more sector data than the track buffer fails the load.
+// One track record at offset, which moves past it. With sects, its sectors
+// are filled in from data (MAX_TRACK_DATA bytes); without, they are only
+// walked.
+td0_format::read_result td0_format::read_track(const u8 *body, u32 size, u32 &offset, const u8 *header, track_record &record, desc_pc_sector *sects, u8 *data)
+{
+	const u8 count = body[offset];
+	if (count == 255)
+		return read_result::END;
+	record.cylinder = body[offset + 1];
+	const u8 head_byte = body[offset + 2];
+	record.head = head_byte & 1;
+	record.count = count;
+	record.fm = (header[5] & 0x80) || (head_byte & 0x80);
+	offset += 4;
+
+	u32 used = 0;
+	for (int i = 0; i < count; ++i)
+	{
+		if ((offset + 6) > size)
+			return read_result::CUT;
+		const u8 *const sector = &body[offset];
+		if (sects)
+		{
+			desc_pc_sector &s = sects[i];
+			s.track = sector[0];
+			s.head = sector[1];
+			s.sector = sector[2];
+			s.size_code = sector[3];
+			s.deleted = sector[4] & 0x04;
+			s.crc_error = sector[4] & 0x02;
+			s.byte_count = 0;
+			s.data = nullptr;
+		}
+		if (sector[4] & 0x30)
+		{
+			offset += 6;
+			continue;
+		}
+		const u32 length = u16(128U << (sector[3] & 0x1f));
+		if ((used + length) > MAX_TRACK_DATA)
+			return read_result::BAD;
+		u32 next;
+		if (!decode_sector(body, size, offset + 6, data ? &data[used] : nullptr, length, &next))
+			return read_result::BAD;
+		offset = next;
+		if (sects)
+		{
+			sects[i].byte_count = int(length);
+			sects[i].data = length ? &data[used] : nullptr;
+		}
+		used += length;
+	}
+	return read_result::TRACK;
+}
+
 bool td0_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 {
 	std::vector<u8> body(MAX_BODY + 1, 0);
@@ -421,61 +484,47 @@ bool td0_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 	int image_tracks, image_heads;
 	image->get_maximal_geometry(image_tracks, image_heads);
 
-	std::vector<u8> data(MAX_TRACK_DATA);
-	desc_pc_sector sects[256];
+	// Every track record is read first; then each track is built once, from
+	// the last record of its cylinder and head, which is what building every
+	// record in turn would leave.
+	constexpr u32 NONE = ~u32(0);
+	std::vector<u32> last(std::size_t(image_tracks) * std::size_t(image_heads), NONE);
 	int last_cylinder = 0;
+	bool cut = false;
 	while ((offset + 4) <= size)
 	{
-		const u8 count = body[offset];
-		if (count == 255)
+		const u32 at = offset;
+		track_record record;
+		const read_result result = read_track(body.data(), size, offset, header, record, nullptr, nullptr);
+		if (result == read_result::BAD)
+			return false;
+		if (result == read_result::END)
 			break;
-		const u8 cylinder = body[offset + 1];
-		const u8 head_byte = body[offset + 2];
-		const bool fm = (header[5] & 0x80) || (head_byte & 0x80);
-		offset += 4;
-		last_cylinder = cylinder;
-
-		u32 used = 0;
-		for (int i = 0; i < count; ++i)
-		{
-			if ((offset + 6) > size)
-				return true;
-			const u8 *const record = &body[offset];
-			desc_pc_sector &s = sects[i];
-			s.track = record[0];
-			s.head = record[1];
-			s.sector = record[2];
-			s.size_code = record[3];
-			s.deleted = record[4] & 0x04;
-			s.crc_error = record[4] & 0x02;
-			s.byte_count = 0;
-			s.data = nullptr;
-			if (record[4] & 0x30)
-			{
-				offset += 6;
-				continue;
-			}
-			const u32 length = u16(128U << (record[3] & 0x1f));
-			if ((used + length) > MAX_TRACK_DATA)
-				return false;
-			u32 next;
-			if (!decode_sector(body.data(), size, offset + 6, &data[used], length, &next))
-				return false;
-			offset = next;
-			s.byte_count = int(length);
-			s.data = length ? &data[used] : nullptr;
-			used += length;
-		}
-
-		const int head = head_byte & 1;
-		if ((cylinder >= image_tracks) || (head >= image_heads))
-			continue;
-		const int gap_3 = calc_default_pc_gap3_size(form_factor, count ? sects[0].byte_count : 0);
-		if (fm)
-			build_pc_track_fm(cylinder, head, image, base_cells, count, sects, gap_3, 40, 26, 11);
-		else
-			build_pc_track_mfm(cylinder, head, image, 2 * base_cells, count, sects, gap_3, 80, 50, 22);
+		last_cylinder = record.cylinder;
+		// a track cut short by the end of the body ends the disk, unbuilt
+		cut = result == read_result::CUT;
+		if (cut)
+			break;
+		if ((record.cylinder < image_tracks) && (record.head < image_heads))
+			last[(std::size_t(record.cylinder) * std::size_t(image_heads)) + record.head] = at;
 	}
+	last.erase(std::remove(last.begin(), last.end(), NONE), last.end());
+	std::sort(last.begin(), last.end());
+
+	std::vector<u8> data(MAX_TRACK_DATA);
+	desc_pc_sector sects[256];
+	for (u32 at : last)
+	{
+		track_record record;
+		read_track(body.data(), size, at, header, record, sects, data.data());
+		const int gap_3 = calc_default_pc_gap3_size(form_factor, record.count ? sects[0].byte_count : 0);
+		if (record.fm)
+			build_pc_track_fm(record.cylinder, record.head, image, base_cells, record.count, sects, gap_3, 40, 26, 11);
+		else
+			build_pc_track_mfm(record.cylinder, record.head, image, 2 * base_cells, record.count, sects, gap_3, 80, 50, 22);
+	}
+	if (cut)
+		return true;
 
 	if ((last_cylinder > 50) && (form_factor == floppy_image::FORM_525))
 	{

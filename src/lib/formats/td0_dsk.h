@@ -63,6 +63,18 @@ public:
 	const char *description() const override;
 	const char *extensions() const override;
 	bool supports_save() const override;
+
+private:
+	// a track record read: a track, the end marker, a record cut short by
+	// the end of the body, or one that cannot be decoded
+	enum class read_result { TRACK, END, CUT, BAD };
+	struct track_record
+	{
+		int cylinder = 0, head = 0, count = 0;
+		bool fm = false;
+	};
+
+	static read_result read_track(const u8 *body, u32 size, u32 &offset, const u8 *header, track_record &record, desc_pc_sector *sects, u8 *data);
 };
 
 extern const floppy_format_type FLOPPY_TD0_FORMAT;
