@@ -26,6 +26,30 @@ void floppy_image::get_maximal_geometry(int &tracks, int &heads) const
 	heads = m_heads;
 }
 
+std::size_t floppy_image::max_track_cells(u32 form_factor)
+{
+	const bool extended = (form_factor != FORM_525) && (form_factor != FORM_8) && (form_factor != FORM_3);
+	const u32 reversal_units = extended ? 1'000 : 2'000;
+	return (REVOLUTION_UNITS / reversal_units) + 2;
+}
+
+u64 floppy_image::cell_count() const
+{
+	u64 count = 0;
+	for (const std::vector<track_info> &row : m_rows)
+		for (const track_info &entry : row)
+			count += entry.cells.size();
+	return count;
+}
+
+bool floppy_image::room_for(int track, int head, int subtrack, std::size_t cells) const
+{
+	if (cells > max_track_cells(m_form_factor))
+		return false;
+	const u64 others = cell_count() - m_rows[(track * 4) + subtrack][head].cells.size();
+	return (others + cells) <= MAX_IMAGE_CELLS;
+}
+
 bool floppy_image::row_used(int row) const
 {
 	for (const track_info &entry : m_rows[row])
@@ -204,6 +228,28 @@ u32 revolution_position(u64 sum, u64 total)
 // the 28 bits of a cell. The position is kept as quotient and remainder of
 // sum x REVOLUTION_UNITS / total, so that a run of equal durations costs no
 // division.
+// Refuses a track that would take its image past what a real disk holds,
+// before anything of the image is touched.
+void check_room(int track, int head, int subtrack, std::size_t cells, const floppy_image *image)
+{
+	if (cells > floppy_image::max_track_cells(image->get_form_factor()))
+		throw floppy_format_error(util::string_format("Track %d head %d would hold %d cells, more than a real track holds\n",
+				track, head, int(std::min<std::size_t>(cells, 0x7fffffff))));
+	if (!image->room_for(track, head, subtrack, cells))
+		throw floppy_format_error(util::string_format("Track %d head %d would take the image past the %d cells a real disk holds\n",
+				track, head, int(floppy_image::MAX_IMAGE_CELLS)));
+}
+
+// an empty vector with room for exactly `cells`: a long track built before
+// keeps no storage behind
+void fresh_cells(std::vector<u32> &cells, std::size_t count)
+{
+	if (cells.capacity() > count)
+		std::vector<u32>().swap(cells);
+	cells.clear();
+	cells.reserve(count);
+}
+
 class position_writer
 {
 public:
@@ -414,9 +460,10 @@ void floppy_image_format_t::generate_track_from_levels(int track, int head, std:
 	}
 
 	// one cell per transition, two per unmagnetised or damaged stretch
+	const std::size_t most = ones + 1 + (2 * zones) + 1;
+	check_room(track, head, 0, most, image);
 	std::vector<u32> &cells = image->get_track_cells(track, head);
-	cells.clear();
-	cells.reserve(ones + 1 + (2 * zones) + 1);
+	fresh_cells(cells, most);
 	position_writer out(cells, total);
 	u64 pending = 0;
 	u32 orientation = floppy_image::MG_A;
@@ -450,13 +497,19 @@ void floppy_image_format_t::generate_track_from_levels(int track, int head, std:
 void floppy_image_format_t::generate_track_from_bitstream(int track, int head, const u8 *bits, int bit_count, floppy_image *image, int subtrack, int splice)
 {
 	std::vector<u32> &cells = image->get_track_cells(track, head, subtrack);
-	cells.clear();
 	if (bit_count <= 0)
+	{
+		cells.clear();
 		return;
+	}
 
 	int ones = 0;
 	for (int i = 0; i < bit_count; ++i)
 		ones += (bits[i >> 3] >> (7 - (i & 7))) & 1;
+	// a cell per 1, one more evening an odd count, the last stretch
+	const std::size_t most = std::size_t(ones) + 2;
+	check_room(track, head, subtrack, most, image);
+	fresh_cells(cells, most);
 
 	// in quarter bit cells
 	position_writer out(cells, u64(bit_count) * 4);

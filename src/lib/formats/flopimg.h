@@ -96,6 +96,20 @@ public:
 
 	static const char *get_variant_name(u32 form_factor, u32 variant);
 
+	// What a real disk holds, which loaders keep an image within: a track
+	// one flux reversal every microsecond of a 300 rpm turn on 3.5-inch
+	// disks (extended density), every two microseconds on the other sizes
+	// (high density), with a cell at the index and one to even the
+	// reversals; a whole disk 80 cylinders of two sides of high-density
+	// tracks at their densest.
+	static std::size_t max_track_cells(u32 form_factor);
+	static constexpr u64 MAX_IMAGE_CELLS = 16'000'000;
+	// the cells of every track position and head
+	u64 cell_count() const;
+	// whether a track of `cells` cells fits its form factor's limit, and the
+	// image its own with that track's present cells replaced by them
+	bool room_for(int track, int head, int subtrack, std::size_t cells) const;
+
 private:
 	bool row_used(int row) const;
 

@@ -55,6 +55,15 @@ bool hfe_format::load(io_generic *io, u32, floppy_image *image)
 	int drive_tracks, drive_heads;
 	image->get_maximal_geometry(drive_tracks, drive_heads);
 
+	// what the file claims past its end reads as filler: such a file is refused
+	const u64 file_size = io_generic_size(io);
+	const bool sized = file_size != ~u64(0);
+	if (sized && (file_size < u64(HEADER_BYTES)))
+	{
+		osd_printf_error("hxchfe: Truncated file: the header ends past the end of the file.\n");
+		return false;
+	}
+
 	u8 header[HEADER_BYTES];
 	io_generic_read(io, header, 0, sizeof(header));
 	if (header[8] != 0)
@@ -109,7 +118,13 @@ bool hfe_format::load(io_generic *io, u32, floppy_image *image)
 	m_track0s1_encoding = encoding_t(header[25]);
 
 	u8 list[TRACK_LIST_BYTES];
-	io_generic_read(io, list, u64(get_le16(header + 18)) * BLOCK, sizeof(list));
+	const u64 list_offset = u64(get_le16(header + 18)) * BLOCK;
+	if (sized && ((list_offset + (4 * u64(m_cylinders))) > file_size))
+	{
+		osd_printf_error("hxchfe: Truncated file: the track list ends past the end of the file.\n");
+		return false;
+	}
+	io_generic_read(io, list, list_offset, sizeof(list));
 	for (int i = 0; i < m_cylinders; ++i)
 	{
 		m_cyl_offset[i] = get_le16(list + (4 * i));
@@ -125,11 +140,25 @@ bool hfe_format::load(io_generic *io, u32, floppy_image *image)
 			osd_printf_error("hxchfe: Invalid track length %d for cylinder %d.\n", m_cyl_length[i], i);
 			return false;
 		}
+		const u64 offset = u64(m_cyl_offset[i]) * BLOCK;
+		if (sized && ((offset + u64(m_cyl_length[i])) > file_size))
+		{
+			osd_printf_error("hxchfe: Truncated file: the track data of cylinder %d ends past the end of the file.\n", i);
+			return false;
+		}
 		m_buffer.resize(std::size_t(m_cyl_length[i]));
-		io_generic_read(io, m_buffer.data(), u64(m_cyl_offset[i]) * BLOCK, m_buffer.size());
-		generate_track_from_hfe_bitstream(i, 0, cell_size, m_buffer.data(), m_cyl_length[i], image);
-		if ((m_heads == 2) && (drive_heads >= 2))
-			generate_track_from_hfe_bitstream(i, 1, cell_size, m_buffer.data(), m_cyl_length[i], image);
+		io_generic_read(io, m_buffer.data(), offset, m_buffer.size());
+		const int sides = ((m_heads == 2) && (drive_heads >= 2)) ? 2 : 1;
+		for (int head = 0; head < sides; ++head)
+		{
+			generate_track_from_hfe_bitstream(i, head, cell_size, m_buffer.data(), m_cyl_length[i], image);
+			if (!image->room_for(i, head, 0, image->get_track_cells(i, head).size()))
+			{
+				image->get_track_cells(i, head).clear();
+				osd_printf_error("hxchfe: Cylinder %d side %d holds more flux reversals than a real disk.\n", i, head);
+				return false;
+			}
+		}
 	}
 
 	if ((m_track_encoding == ISOIBM_FM_ENCODING) || (m_track_encoding == EMU_FM_ENCODING))
@@ -149,30 +178,38 @@ bool hfe_format::load(io_generic *io, u32, floppy_image *image)
 
 void hfe_format::generate_track_from_hfe_bitstream(int cyl, int head, int cell_size, const u8 *trackbuf, int track_end, floppy_image *image)
 {
+	// the bits of one revolution, walked once to count the transitions and
+	// once to place them, so that the track takes storage for its cells alone
+	const int last = ((head == 0) ? (track_end - 256) : track_end) - 1;
+	auto walk = [&] (auto &&transition) {
+		int p = 256 * head;
+		s64 t = -500;
+		while (t <= 199'999'999)
+		{
+			const u8 byte = trackbuf[p];
+			for (int k = 0; k < 8; ++k)
+				if (byte & (1 << k))
+				{
+					const s64 position = t + ((k + 1) * s64(cell_size));
+					if (position < floppy_image::REVOLUTION_UNITS)
+						transition(u32(position));
+				}
+			t += 8 * s64(cell_size);
+			p = std::min(next_position(p), last);
+		}
+	};
+	std::size_t count = 1;
+	walk([&count] (u32) { ++count; });
+
 	std::vector<u32> &cells = image->get_track_cells(cyl, head);
-	cells.clear();
+	std::vector<u32>().swap(cells);
+	cells.reserve(count);
 	cells.push_back(floppy_image::MG_A);
 	u32 type = floppy_image::MG_B;
-
-	const int last = ((head == 0) ? (track_end - 256) : track_end) - 1;
-	int p = 256 * head;
-	s64 t = -500;
-	while (t <= 199'999'999)
-	{
-		const u8 byte = trackbuf[p];
-		for (int k = 0; k < 8; ++k)
-			if (byte & (1 << k))
-			{
-				const s64 position = t + ((k + 1) * s64(cell_size));
-				if (position < floppy_image::REVOLUTION_UNITS)
-				{
-					cells.push_back(type | u32(position));
-					type = (type == floppy_image::MG_A) ? floppy_image::MG_B : floppy_image::MG_A;
-				}
-			}
-		t += 8 * s64(cell_size);
-		p = std::min(next_position(p), last);
-	}
+	walk([&cells, &type] (u32 position) {
+		cells.push_back(type | position);
+		type = (type == floppy_image::MG_A) ? floppy_image::MG_B : floppy_image::MG_A;
+	});
 	image->set_write_splice(cyl, head, 0);
 }
 

@@ -56,6 +56,12 @@ bool mfm_format::load(io_generic *io, u32, floppy_image *image)
 	int drive_tracks, drive_heads;
 	image->get_maximal_geometry(drive_tracks, drive_heads);
 
+	// a header, table or track past the end of the file is a truncated image
+	const u64 file_size = io_generic_size(io);
+	const bool sized = file_size != ~u64(0);
+	if (sized && ((file_size < HEADER_BYTES) || ((table + (u64(ENTRY_BYTES) * u64(tracks) * u64(sides))) > file_size)))
+		return false;
+
 	const bool double_step = (drive_tracks <= 49) && (tracks > 79);
 	for (int t = 0; t < tracks; t += double_step ? 2 : 1)
 	{
@@ -67,13 +73,22 @@ bool mfm_format::load(io_generic *io, u32, floppy_image *image)
 			u8 entry[ENTRY_BYTES];
 			io_generic_read(io, entry, table + (u64(ENTRY_BYTES) * u64((t * sides) + s)), sizeof(entry));
 			const u32 size = get_le32(entry + 3);
-			if (size > MAX_TRACK_BYTES)
+			const u32 offset = get_le32(entry + 7);
+			if ((size > MAX_TRACK_BYTES) || (sized && ((u64(offset) + size) > file_size)))
 				return false;
 			if (!size)
 				continue;
 			m_track.resize(size);
-			io_generic_read(io, m_track.data(), get_le32(entry + 7), size);
-			generate_track_from_bitstream(cylinder, s, m_track.data(), int(size * 8), image);
+			io_generic_read(io, m_track.data(), offset, size);
+			try
+			{
+				generate_track_from_bitstream(cylinder, s, m_track.data(), int(size * 8), image);
+			}
+			catch (const floppy_format_error &)
+			{
+				// more cells than a real disk holds
+				return false;
+			}
 		}
 	}
 

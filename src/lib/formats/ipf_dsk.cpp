@@ -563,8 +563,10 @@ bool ipf_format::generate_track(track_info *t, floppy_image *image)
 	if (!t->block_count || (t->block_count > (t->data_size / DESCRIPTOR_BYTES)))
 		return false;
 
+	// no more bit cells than a real track of the drive's disks holds flux
+	// reversals at its densest
 	const u32 size = block_compute_real_size(t);
-	if (!size || (size > MAX_TRACK_CELLS))
+	if (!size || (size > MAX_TRACK_CELLS) || (size > floppy_image::max_track_cells(image->get_form_factor())))
 		return false;
 	t->size_cells = size;
 	const u32 index = t->index_pos[1];

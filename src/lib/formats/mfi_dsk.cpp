@@ -97,13 +97,16 @@ bool mfi_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 	if (!h.within_limits())
 		return false;
 
+	// a table that runs past the end of the file is a truncated image
+	const u64 file_size = io_generic_size(io);
+	if ((file_size != ~u64(0)) && ((HEADER_BYTES + (u64(h.entries()) * ENTRY_BYTES)) > file_size))
+		return false;
 	u8 table[MAX_ENTRIES * ENTRY_BYTES];
 	io_generic_read(io, table, HEADER_BYTES, std::size_t(h.entries()) * ENTRY_BYTES);
 	image->set_variant(h.variant);
 
 	int image_tracks = 0, image_heads = 0;
 	image->get_maximal_geometry(image_tracks, image_heads);
-	const u64 file_size = io_generic_size(io);
 	const u32 step = 4 >> h.resolution;
 	const u8 *entry = table;
 	for (u32 q = 0; h.cylinders && (q <= (4 * (h.cylinders - 1))); q += step)
@@ -119,7 +122,11 @@ bool mfi_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 			const u32 offset = get_le32(entry);
 			const u32 compressed_size = get_le32(entry + 4);
 			const u32 size = get_le32(entry + 8);
-			image->set_write_splice(track, int(head), get_le32(entry + 12), subtrack);
+			// a splice is a position within the revolution
+			const u32 splice = get_le32(entry + 12);
+			if (splice >= floppy_image::REVOLUTION_UNITS)
+				return false;
+			image->set_write_splice(track, int(head), splice, subtrack);
 			std::vector<u32> &cells = image->get_track_cells(track, int(head), subtrack);
 			if (!size)
 			{
@@ -127,15 +134,18 @@ bool mfi_format::load(io_generic *io, u32 form_factor, floppy_image *image)
 				continue;
 			}
 
-			// whole cells of a bounded track, from a stream inside the file
+			// whole cells of a track a real disk could hold, within an image
+			// a real disk could hold, from a stream inside the file
 			if ((size % 4) || (size > MAX_TRACK_BYTES) || (compressed_size > compressBound(size))
-					|| ((file_size != ~u64(0)) && ((u64(offset) + compressed_size) > file_size)))
+					|| ((file_size != ~u64(0)) && ((u64(offset) + compressed_size) > file_size))
+					|| !image->room_for(track, int(head), subtrack, size / 4))
 			{
 				cells.clear();
 				return false;
 			}
 			m_compressed.resize(compressed_size);
 			io_generic_read(io, m_compressed.data(), offset, compressed_size);
+			std::vector<u32>().swap(cells);
 			cells.resize(size / 4);
 			uLongf written = size;
 			if ((uncompress(reinterpret_cast<Bytef *>(cells.data()), &written, m_compressed.data(), compressed_size) != Z_OK) || (written != size))

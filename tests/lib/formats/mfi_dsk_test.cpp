@@ -367,15 +367,43 @@ TEST(MfiFormat, FatDisksOfDosfstoolsComeBackByteForByteThroughMfi)
 	}
 }
 
-TEST(MfiFormat, ADenseTrackOfAMillionCellsRoundTrips)
+// The densest track a real disk holds round-trips; a denser one, a splice
+// outside the revolution and more cells than a real disk holds are refused.
+TEST(MfiFormat, TracksAndImagesBeyondARealDiskAreRefused)
 {
-	floppy_image image(1, 1, floppy_image::FORM_35);
-	image.get_track_cells(0, 0) = sample_cells(1'000'000, 7);
-	ASSERT_GT(image.get_track_cells(0, 0).size(), 900'000U);
-	const std::vector<u8> file = saved(image);
+	const std::size_t most = floppy_image::max_track_cells(floppy_image::FORM_35);
+	EXPECT_EQ(200'002U, most);
+	EXPECT_EQ(100'002U, floppy_image::max_track_cells(floppy_image::FORM_525));
 	mfi_format format;
-	memory_io in(file);
+	auto load = [&format] (const std::vector<u8> &file, floppy_image &loaded) {
+		memory_io in(file);
+		return format.load(&in.io, floppy_image::FORM_35, &loaded);
+	};
+
+	floppy_image image(1, 1, floppy_image::FORM_35);
+	std::vector<u32> &cells = image.get_track_cells(0, 0);
+	for (u32 i = 0; i < most; ++i)
+		cells.push_back(((i & 1) ? floppy_image::MG_B : floppy_image::MG_A) | u32((u64(i) * floppy_image::REVOLUTION_UNITS) / most));
+	image.set_write_splice(0, 0, floppy_image::REVOLUTION_UNITS - 1);
 	floppy_image loaded(1, 1, floppy_image::FORM_35);
-	ASSERT_TRUE(format.load(&in.io, floppy_image::FORM_35, &loaded));
-	EXPECT_EQ(image.get_track_cells(0, 0), loaded.get_track_cells(0, 0));
+	ASSERT_TRUE(load(saved(image), loaded));
+	EXPECT_EQ(cells, loaded.get_track_cells(0, 0));
+	EXPECT_EQ(floppy_image::REVOLUTION_UNITS - 1, loaded.get_write_splice(0, 0));
+
+	// a 5.25-inch drive takes half as many
+	floppy_image five(1, 1, floppy_image::FORM_525);
+	memory_io five_in(saved(image));
+	EXPECT_FALSE(format.load(&five_in.io, floppy_image::FORM_525, &five));
+	EXPECT_TRUE(five.get_track_cells(0, 0).empty());
+
+	cells.push_back(floppy_image::MG_A | (floppy_image::REVOLUTION_UNITS - 1));
+	floppy_image denser(1, 1, floppy_image::FORM_35);
+	EXPECT_FALSE(load(saved(image), denser));
+	cells.pop_back();
+
+	// a splice of 0x7fffffff overflowed the reader that starts there
+	std::vector<u8> splice = saved(image);
+	put32(splice, 32 + 12, 0x7fffffff);
+	floppy_image spliced(1, 1, floppy_image::FORM_35);
+	EXPECT_FALSE(load(splice, spliced));
 }
