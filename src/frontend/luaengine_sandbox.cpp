@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,7 @@ constexpr int SANDBOX_STEP = 1000;
 constexpr long SANDBOX_STEPS = 10000;
 constexpr std::int64_t SANDBOX_CPU_NS = 500'000'000;
 constexpr std::size_t SANDBOX_MEMORY = std::size_t(32) << 20;
+constexpr std::chrono::milliseconds CPU_CHECK_INTERVAL{ 10 };
 constexpr char SANDBOX_STOPPED[] = "the layout script ran too long";
 // the text of the interpreter's own memory error
 constexpr char SANDBOX_NO_MEMORY[] = "not enough memory";
@@ -36,6 +38,8 @@ struct sandbox_budget
 	std::int64_t cpu_deadline = 0;
 	// what the state held after the last collection the run asked for
 	std::size_t collected_at = 0;
+	// when the processor clock, a system call, is next read
+	std::chrono::steady_clock::time_point next_cpu_check;
 	// why the run was stopped; null while it may go on
 	const char *stopped = nullptr;
 };
@@ -53,12 +57,24 @@ std::int64_t thread_cpu_ns()
 	return std::int64_t(std::clock()) * (1'000'000'000 / CLOCKS_PER_SEC);
 }
 
+// The processor time a run takes is never more than the time that passes,
+// which a cheap clock tells: the processor clock is read once a hundredth
+// of a second has passed since it last was.
+bool cpu_time_is_up(sandbox_budget &budget)
+{
+	const auto now = std::chrono::steady_clock::now();
+	if (now < budget.next_cpu_check)
+		return false;
+	budget.next_cpu_check = now + CPU_CHECK_INTERVAL;
+	return thread_cpu_ns() >= budget.cpu_deadline;
+}
+
 // Whether the run must stop now, and why (kept in the budget).
 bool out_of_budget(lua_State *L, sandbox_budget &budget)
 {
 	if (budget.stopped)
 		return true;
-	if ((budget.steps_left <= 0) || (thread_cpu_ns() >= budget.cpu_deadline))
+	if ((budget.steps_left <= 0) || cpu_time_is_up(budget))
 		budget.stopped = SANDBOX_STOPPED;
 	else if (engine_of(L).script_must_end())
 		budget.stopped = SCRIPT_ENDED;
