@@ -59,36 +59,84 @@ struct stub_run
 	std::string output;
 	int status = -1;
 	std::string info;
+	bool expired = false;
 };
 
-// runs the system under the stub until the client has let it end
-stub_run run_scenario(const std::string &scenario, const char *setup_line = nullptr)
+// The stub behind the test's deadline, checked at every call, stopped or
+// running: past it the machine is told to exit, which ends a stop too.
+class deadline_front_end : public debug_module
 {
-	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_INFO));
+public:
+	deadline_front_end(debug_module &stub, std::chrono::steady_clock::time_point deadline) : m_stub(stub), m_deadline(deadline) { }
+
+	void init_debugger(running_machine &machine) override
+	{
+		m_machine = &machine;
+		m_stub.init_debugger(machine);
+	}
+	void wait_for_debugger(device_t &device, bool firststop) override
+	{
+		if (!past_deadline())
+			m_stub.wait_for_debugger(device, firststop);
+	}
+	void debugger_update() override
+	{
+		if (!past_deadline())
+			m_stub.debugger_update();
+	}
+	bool expired() const { return m_expired; }
+
+private:
+	bool past_deadline()
+	{
+		if (std::chrono::steady_clock::now() < m_deadline)
+			return false;
+		m_expired = true;
+		if (m_machine && !m_machine->exit_pending())
+			m_machine->schedule_exit();
+		return true;
+	}
+
+	debug_module &m_stub;
+	std::chrono::steady_clock::time_point const m_deadline;
+	running_machine *m_machine = nullptr;
+	bool m_expired = false;
+};
+
+// Runs the system under the stub until the client has let it end, or until
+// the deadline, stopped or running: the client is ended before two minutes,
+// and a client still there at the deadline sees the connection close.
+stub_run run_scenario(const std::string &scenario, const char *setup_line = nullptr, std::chrono::seconds limit = std::chrono::seconds(120))
+{
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_INFO) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
 	int const port = free_port();
 	osd_options options;
 	options.set_value("debugger_port", std::to_string(port).c_str(), OPTION_PRIORITY_CMDLINE);
 	std::unique_ptr<osd_module> module(DEBUG_GDBSTUB());
 	EXPECT_EQ(0, module->init(options));
-	z80_system_setup setup;
-	setup.front_end = dynamic_cast<debug_module *>(module.get());
-	z80_test_system system(setup);
-	if (setup_line)
-		system.command(setup_line);
+	deadline_front_end front_end(*dynamic_cast<debug_module *>(module.get()), std::chrono::steady_clock::now() + limit);
 	vexo_test::temp_dir dir("gdbstub");
-	vexo_test::running_command client("python3 " + vexo_test::quote(vexo_test::source_file("debug/gdbstub_client.py")) + " " + std::to_string(port) + " " + scenario + " " + vexo_test::quote(dir.path() + "/target.xml") + " 2>&1");
-	auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-	// the test machine draws no frames: the OS layer's per-frame call is
-	// made after each slice instead
-	while (!system.machine().exit_pending() && (std::chrono::steady_clock::now() < deadline))
-	{
-		system.run(attotime::from_msec(1));
-		setup.front_end->debugger_update();
-	}
+	vexo_test::running_command client("timeout -k 5 100 python3 " + vexo_test::quote(vexo_test::source_file("debug/gdbstub_client.py")) + " " + std::to_string(port) + " " + scenario + " " + vexo_test::quote(dir.path() + "/target.xml") + " 2>&1");
 	stub_run result;
+	{
+		z80_system_setup setup;
+		setup.front_end = &front_end;
+		z80_test_system system(setup);
+		if (setup_line)
+			system.command(setup_line);
+		// the test machine draws no frames: the OS layer's per-frame call is
+		// made after each slice instead
+		while (!system.machine().exit_pending())
+		{
+			system.run(attotime::from_msec(1));
+			front_end.debugger_update();
+		}
+	}
+	module.reset();
 	result.output = client.finish();
 	result.status = client.status();
-	result.info = capture.text(OSD_OUTPUT_CHANNEL_INFO);
+	result.info = capture.text(OSD_OUTPUT_CHANNEL_INFO) + capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	result.expired = front_end.expired();
 	return result;
 }
 
@@ -101,9 +149,21 @@ TEST(DebugGdbStub, NamesAndRegistration)
 	EXPECT_NE(nullptr, dynamic_cast<debug_module *>(module.get()));
 }
 
+// a client that connects and waits for ever holds the machine stopped: the
+// test's deadline still ends the run
+TEST(DebugGdbStub, TheDeadlineHoldsWhileTheMachineIsStopped)
+{
+	auto const start = std::chrono::steady_clock::now();
+	stub_run const run = run_scenario("silent", nullptr, std::chrono::seconds(2));
+	EXPECT_TRUE(run.expired);
+	EXPECT_EQ(0, run.status) << run.output;
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
 TEST(DebugGdbStub, FramingChecksumsOverflowAndInterrupt)
 {
 	stub_run const run = run_scenario("framing");
+	EXPECT_FALSE(run.expired);
 	EXPECT_EQ(0, run.status) << run.output;
 	EXPECT_NE(std::string::npos, run.info.find("gdbstub: listening on port ")) << run.info;
 	EXPECT_NE(std::string::npos, run.info.find("gdbstub: bad checksum!\n")) << run.info;
@@ -114,6 +174,7 @@ TEST(DebugGdbStub, FramingChecksumsOverflowAndInterrupt)
 TEST(DebugGdbStub, Z80MapAndDescription)
 {
 	stub_run const run = run_scenario("maps");
+	EXPECT_FALSE(run.expired);
 	EXPECT_EQ(0, run.status) << run.output;
 	EXPECT_EQ(std::string::npos, run.info.find("could not find register")) << run.info;
 }
@@ -121,13 +182,48 @@ TEST(DebugGdbStub, Z80MapAndDescription)
 TEST(DebugGdbStub, PacketTable)
 {
 	stub_run const run = run_scenario("packets");
+	EXPECT_FALSE(run.expired);
 	EXPECT_EQ(0, run.status) << run.output;
 }
 
-TEST(DebugGdbStub, ClientsComeAndGoWhileTheMachineRuns)
+// a client that comes while the machine runs stops it and is told so; an
+// interrupt of a running target gets its stop reply
+TEST(DebugGdbStub, ClientsComeAndGoAndAreToldTheTruth)
 {
 	stub_run const run = run_scenario("detach");
+	EXPECT_FALSE(run.expired);
 	EXPECT_EQ(0, run.status) << run.output;
+}
+
+TEST(DebugGdbStub, AClientThatNeverReadsIsDropped)
+{
+	stub_run const run = run_scenario("flood");
+	EXPECT_FALSE(run.expired);
+	EXPECT_EQ(0, run.status) << run.output;
+	EXPECT_NE(std::string::npos, run.info.find("gdbstub: the client reads no replies, connection dropped\n")) << run.info;
+}
+
+TEST(DebugGdbStub, APortOutsideTheRangeIsAnErrorNamingTheOption)
+{
+	for (const char *port : { "0", "70000", "-1" })
+	{
+		SCOPED_TRACE(port);
+		osd_options options;
+		options.set_value("debugger_port", port, OPTION_PRIORITY_CMDLINE);
+		debug_gdbstub stub;
+		ASSERT_EQ(0, stub.init(options));
+		z80_test_system system;
+		stub.init_debugger(system.machine());
+		try
+		{
+			stub.wait_for_debugger(system.maincpu(), true);
+			ADD_FAILURE() << "no fatal error";
+		}
+		catch (const emu_fatalerror &error)
+		{
+			EXPECT_EQ(std::string("gdbstub: -debugger_port ") + port + " is not a port from 1 to 65535\n", error.what());
+		}
+	}
 }
 
 // What a remote line sets keeps its origin: the action of a point or trace,

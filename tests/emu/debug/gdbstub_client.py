@@ -12,18 +12,24 @@ scenario = sys.argv[2]
 failures = 0
 
 
-def connect():
+def connect(receive_buffer=None):
     deadline = time.monotonic() + 60
     while True:
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if receive_buffer:
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        s.settimeout(60)
         try:
-            return socket.create_connection(('127.0.0.1', port), timeout=60)
+            s.connect(('127.0.0.1', port))
+            return s
         except OSError:
+            s.close()
             if time.monotonic() > deadline:
                 raise
             time.sleep(0.01)
 
 
-conn = connect()
+conn = connect(4096 if scenario == 'flood' else None)
 pending = b''
 
 
@@ -200,6 +206,13 @@ elif scenario == 'packets':
         ('m8100', 'E01'),
         ('m0,2001', 'E01'),
         ('mffffffff,ffffffff', 'E01'),
+        # lengths past what a packet carries, before they are counted
+        ('M0,8000000000000000:', 'E01'),
+        ('M0,4000000000000001:00', 'E01'),
+        ('m0,ffffffffffffffff', 'E01'),
+        ('qXfer:features:read:target.xml:ffffffffffffffff,ffffffffffffffff', 'E01'),
+        ('qXfer:features:read:target.xml:0,ffffffffffffffff', None),
+        ('Z2,8000,0', 'E01'),
         ('Hg0', 'OK'), ('Hg1', 'OK'), ('Hg-1', 'OK'), ('Hc-1', 'OK'),
         ('Hg2', ''), ('Hs1', ''),
         ('vCont?', ''),
@@ -234,7 +247,11 @@ elif scenario == 'packets':
         ('qXfer:features:read:other.xml:0,10', ''),
     ]
     for packet, expected in table:
-        check(packet[:60], ask(packet), expected)
+        got = ask(packet)
+        if expected is None:
+            check(packet[:60], got[:1], 'l')
+        else:
+            check(packet[:60], got, expected)
     bplist = ask('qRcmd,' + hexline('bplist'))
     check('bplist ends 0A', bplist.endswith('0A'), True)
     text = bytes.fromhex(bplist.replace('0A', '0a')).decode()
@@ -269,31 +286,62 @@ elif scenario == 'detach':
     check('first client', ask('qC'), 'QC1')
     conn.sendall(frame('D'))
     check('detach', (read_byte(), read_packet()), (b'+', 'OK'))
+    held = ask('m8000,1')
     conn.close()
-    # the machine runs on; a breakpoint set before would stop it, the next
-    # client attaches at the next stop
+    # the machine runs on without a client, and stops for the next one,
+    # which is told so
     conn = connect()
-    check('second client', ask('qC'), 'QC1')
-    conn.close()
-    conn = connect()
-    check('third client after a close', ask('qC'), 'QC1')
-    # stopped by this client, as a client stops a running target, which then
-    # goes away without a word
-    conn.sendall(frame('c'))
-    read_byte()
-    conn.sendall(b'\x03')
-    check('interrupt stops', read_packet(), 'T05')
+    check('stopped for the second client', ask('?'), 'T05')
     first = ask('m8000,1')
-    check('stopped counter holds', ask('m8000,1'), first)
-    conn.close()
-    conn = connect()
-    # the machine runs on: the counter moves while this client looks
+    check('it ran while no client was there', first != held, True)
+    check('qC', ask('qC'), 'QC1')
+    check('the stopped counter holds', ask('m8000,1'), first)
+    # the interrupt byte on a stopped target asks nothing
+    conn.sendall(b'\x03' + frame('qC'))
+    check('interrupt ignored when stopped', (read_byte(), read_packet()), (b'+', 'QC1'))
+    # running: the counter moves while the client looks, and the interrupt
+    # byte stops it with the stop reply
+    conn.sendall(frame('c'))
+    check('continue acked', read_byte(), b'+')
     deadline = time.monotonic() + 60
     moved = False
     while not moved and time.monotonic() < deadline:
         moved = ask('m8000,1') != first
-    check('running after the close', moved, True)
+    check('running after c', moved, True)
+    conn.sendall(b'\x03')
+    check('interrupt stops with a stop reply', read_packet(), 'T05')
+    first = ask('m8000,1')
+    check('the interrupted counter holds', ask('m8000,1'), first)
+    # a client that goes without a word lets the machine run on
+    conn.close()
+    conn = connect()
+    check('stopped for the third client', ask('?'), 'T05')
+    check('it ran after the close', ask('m8000,1') != first, True)
     conn.sendall(frame('k'))
     read_byte()
+
+elif scenario == 'flood':
+    # a client that asks and never reads: its replies pile up past the
+    # bound and the stub lets it go, while the machine goes on
+    request = frame('m0,2000') * 64
+    deadline = time.monotonic() + 60
+    dropped = False
+    while not dropped and time.monotonic() < deadline:
+        try:
+            conn.sendall(request)
+        except OSError:
+            dropped = True
+    check('dropped', dropped, True)
+    conn.close()
+    pending = b''
+    conn = connect()
+    check('the next client is served', ask('?'), 'T05')
+    conn.sendall(frame('k'))
+    read_byte()
+
+elif scenario == 'silent':
+    # asks nothing and waits until the connection closes
+    conn.settimeout(None)
+    check('closed', conn.recv(1), b'')
 
 sys.exit(1 if failures else 0)

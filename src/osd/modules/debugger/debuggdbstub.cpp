@@ -12,14 +12,19 @@
 #include "emumem.h"
 #include "machine.h"
 
-#include "openflags.h"
 #include "osdcore.h"
 
 #include "strformat.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 const char *const gdb_register_type_str[] = { "int", "code_ptr", "data_ptr", "i387_ext" };
 
@@ -368,11 +373,17 @@ debug_gdbstub::debug_gdbstub() : osd_module("debugger", "gdbstub")
 	m_reply.reserve(2 * MAX_PACKET_SIZE + 8);
 }
 
-debug_gdbstub::~debug_gdbstub() = default;
+debug_gdbstub::~debug_gdbstub()
+{
+	close_connection();
+	close_listener();
+}
 
 int debug_gdbstub::init(const osd_options &options)
 {
 	m_debugger_port = options.int_value("debugger_port");
+	const char *const text = options.value("debugger_port");
+	m_debugger_port_text = text ? text : "";
 	return 0;
 }
 
@@ -468,16 +479,34 @@ void debug_gdbstub::bind_cpu(device_t &cpu, const gdb_register_map &map)
 
 void debug_gdbstub::open_listener()
 {
-	u64 size = 0;
-	m_socket.reset();
-	if (osd_file::open(util::string_format("socket.127.0.0.1:%d", m_debugger_port), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE, m_socket, size) != osd_file::error::NONE)
+	close_listener();
+	// a port out of the range would be taken for another one
+	if ((m_debugger_port < 1) || (m_debugger_port > 65535))
+		throw emu_fatalerror("gdbstub: -debugger_port %s is not a port from 1 to 65535\n",
+				m_debugger_port_text.empty() ? std::to_string(m_debugger_port) : m_debugger_port_text);
+	sockaddr_in address{};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	address.sin_port = htons(u16(m_debugger_port));
+	int const on = 1;
+	int const fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+	if ((fd < 0) || (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) < 0)
+			|| (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) < 0) || (::listen(fd, 1) < 0))
 	{
-		m_socket.reset();
+		if (fd >= 0)
+			::close(fd);
 		throw emu_fatalerror("gdbstub: failed to start listening on port %d\n", m_debugger_port);
 	}
-	m_listening = true;
+	m_listener = fd;
 	m_readbuf_len = m_readbuf_pos = 0;
 	m_readbuf_state = READER_IDLE;
+}
+
+void debug_gdbstub::close_listener()
+{
+	if (m_listener >= 0)
+		::close(m_listener);
+	m_listener = -1;
 }
 
 void debug_gdbstub::first_stop()
@@ -489,7 +518,7 @@ void debug_gdbstub::first_stop()
 	if (found == gdb_register_maps.end())
 		throw emu_fatalerror("gdbstub: cpuname %s not found in gdb stub descriptions\n", cpu->shortname());
 	bind_cpu(*cpu, found->second);
-	if (!m_socket)
+	if (!socket_open())
 	{
 		open_listener();
 		osd_printf_info("gdbstub: listening on port %d\n", m_debugger_port);
@@ -499,15 +528,20 @@ void debug_gdbstub::first_stop()
 
 void debug_gdbstub::close_connection()
 {
-	m_socket.reset();
+	if (m_client >= 0)
+		::close(m_client);
+	m_client = -1;
+	m_send_queue.clear();
 	m_readbuf_len = m_readbuf_pos = 0;
 	m_readbuf_state = READER_IDLE;
 }
 
-// "D" or a client that went away: the machine runs on, and the next client
-// attaches at a later stop
+// "D", a client that went away or one that reads nothing: the machine runs
+// on, and the next client stops it when it comes
 void debug_gdbstub::client_gone()
 {
+	if (m_client < 0)
+		return;
 	if (m_debugger_cpu && m_debugger_cpu->visible_cpu() && m_debugger_cpu->visible_cpu()->debug())
 		visible_debug().go();
 	else if (m_debugger_cpu)
@@ -518,27 +552,47 @@ void debug_gdbstub::client_gone()
 	open_listener();
 }
 
+// The listener goes once a client has come, so that no second one can
+// connect, and the machine stops for the client: a stop it is told of is a
+// stop, as it is for a client that attaches.
+bool debug_gdbstub::accept_client()
+{
+	int const fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+	if (fd < 0)
+		return false;
+	int const on = 1;
+	(void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+	close_listener();
+	m_client = fd;
+	m_send_queue.clear();
+	m_target_xml_sent = false;
+	m_send_stop_packet = false;
+	if (m_debugger_cpu)
+		m_debugger_cpu->stop_execution();
+	return true;
+}
+
+// true when bytes came; a client that has come, or gone, brings none
 bool debug_gdbstub::fill_read_buffer()
 {
-	if (!m_socket)
-		return false;
-	u32 actual = 0;
-	osd_file::error const err = m_socket->read(m_readbuf, 0, READ_BUFFER_SIZE, actual);
-	if (err != osd_file::error::NONE)
-		return false;
-	if (!actual)
+	if (m_client < 0)
 	{
-		// the listener's first ready read accepts the client; any later
-		// read of nothing is the end of the stream
-		if (m_listening)
-			m_listening = false;
-		else
-			client_gone();
+		if (m_listener >= 0)
+			accept_client();
 		return false;
 	}
-	m_readbuf_len = actual;
-	m_readbuf_pos = 0;
-	return true;
+	ssize_t const actual = ::recv(m_client, m_readbuf, READ_BUFFER_SIZE, MSG_DONTWAIT);
+	if (actual > 0)
+	{
+		m_readbuf_len = u32(actual);
+		m_readbuf_pos = 0;
+		return true;
+	}
+	if ((actual < 0) && ((errno == EAGAIN) || (errno == EWOULDBLOCK) || (errno == EINTR)))
+		return false;
+	// the end of the stream, or a connection the peer reset
+	client_gone();
+	return false;
 }
 
 int debug_gdbstub::readchar()
@@ -551,6 +605,8 @@ int debug_gdbstub::readchar()
 	return m_readbuf[m_readbuf_pos++];
 }
 
+// Replies never wait for the client: what its socket does not take now waits
+// in the queue, sent on as the client reads, while the machine goes on.
 void debug_gdbstub::write_bytes(const char *data, std::size_t length)
 {
 	if (m_reply_sink)
@@ -558,10 +614,38 @@ void debug_gdbstub::write_bytes(const char *data, std::size_t length)
 		m_reply_sink->append(data, length);
 		return;
 	}
-	if (!m_socket)
+	if (m_client < 0)
 		return;
-	u32 actual = 0;
-	(void)m_socket->write(data, 0, u32(length), actual);
+	m_send_queue.append(data, length);
+	flush_send_queue();
+}
+
+void debug_gdbstub::flush_send_queue()
+{
+	std::size_t sent = 0;
+	while ((m_client >= 0) && (sent < m_send_queue.size()))
+	{
+		ssize_t const result = ::send(m_client, m_send_queue.data() + sent, m_send_queue.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+		if (result > 0)
+			sent += std::size_t(result);
+		else if ((result < 0) && (errno == EINTR))
+			continue;
+		else if ((result < 0) && ((errno == EAGAIN) || (errno == EWOULDBLOCK)))
+			break;
+		else
+		{
+			// the peer has gone: its socket reads as ended, and the reader
+			// lets it go
+			m_send_queue.clear();
+			return;
+		}
+	}
+	m_send_queue.erase(0, sent);
+	if (m_send_queue.size() > SEND_QUEUE_LIMIT)
+	{
+		osd_printf_warning("gdbstub: the client reads no replies, connection dropped\n");
+		client_gone();
+	}
 }
 
 void debug_gdbstub::send_ack() { write_bytes("+", 1); }
@@ -627,13 +711,19 @@ void debug_gdbstub::wait_for_debugger(device_t &, bool firststop)
 	// the machine stays stopped. In between, the OS layer sees a termination
 	// signal and the console runs its script's lines; an exit or a hard reset
 	// that is pending ends the wait at once, so a run with no client ends.
-	while (m_debugger_cpu->execution_stopped() && !m_machine->scheduled_event_pending() && !m_detached)
+	// A client that never pauses is read a few blocks a call, so those
+	// still come.
+	auto const serving = [this] () { return m_debugger_cpu->execution_stopped() && !m_machine->scheduled_event_pending() && !m_detached; };
+	for (int blocks = 0; serving(); ++blocks)
 	{
-		if (m_socket && (m_readbuf_pos < m_readbuf_len))
-		{
+		while (serving() && (m_readbuf_pos < m_readbuf_len))
 			handle_character(char(m_readbuf[m_readbuf_pos++]));
-			continue;
-		}
+		if (!serving())
+			return;
+		if (!m_send_queue.empty())
+			flush_send_queue();
+		if (blocks == READ_BLOCKS_PER_CALL)
+			return;
 		if (!fill_read_buffer())
 		{
 			if (m_debugger_cpu->execution_stopped())
@@ -650,12 +740,18 @@ void debug_gdbstub::debugger_update()
 	// until the reset happens, and the next one's first come before that stop
 	if (!m_initialized || m_machine->scheduled_event_pending())
 		return;
-	while (m_socket)
+	if (!m_send_queue.empty())
+		flush_send_queue();
+	// once an interrupt or a new client has stopped the machine, what
+	// follows is the stop's to answer
+	for (int blocks = 0; socket_open() && !m_debugger_cpu->execution_stopped(); )
 	{
-		int const ch = readchar();
-		if (ch < 0)
-			return;
-		handle_character(char(ch));
+		if (m_readbuf_pos >= m_readbuf_len)
+		{
+			if ((blocks++ == READ_BLOCKS_PER_CALL) || !fill_read_buffer())
+				return;
+		}
+		handle_character(char(m_readbuf[m_readbuf_pos++]));
 	}
 }
 
@@ -672,8 +768,12 @@ void debug_gdbstub::handle_character(char ch)
 		}
 		else if (ch == 0x03)
 		{
-			if (m_debugger_cpu)
+			// a running target owes the stop reply; a stopped one has none to give
+			if (m_debugger_cpu && !m_debugger_cpu->execution_stopped())
+			{
 				m_debugger_cpu->stop_execution();
+				m_send_stop_packet = true;
+			}
 		}
 		break;
 
@@ -719,7 +819,9 @@ void debug_gdbstub::handle_character(char ch)
 		{
 			m_packet_buf[m_packet_len] = 0;
 			send_ack();
-			handle_packet();
+			// a client dropped while its acknowledgement went out gets no more
+			if (m_reply_sink || (m_client >= 0))
+				handle_packet();
 		}
 		else
 		{
@@ -901,6 +1003,13 @@ debug_gdbstub::reply_status debug_gdbstub::handle_exclamation(const char *)
 
 debug_gdbstub::reply_status debug_gdbstub::handle_question(const char *)
 {
+	// a running target is stopped, and the reply comes with the stop
+	if (!m_debugger_cpu->execution_stopped())
+	{
+		m_debugger_cpu->stop_execution();
+		m_send_stop_packet = true;
+		return REPLY_SENT;
+	}
 	send_stop_packet();
 	return REPLY_SENT;
 }
@@ -1006,7 +1115,8 @@ debug_gdbstub::reply_status debug_gdbstub::handle_M(const char *text)
 	if (!used || (p[used] != ':'))
 		return REPLY_ERROR;
 	p += used + 1;
-	if (std::strlen(p) != length * 2)
+	// more than a packet can carry is refused before it is counted in digits
+	if ((length > MAX_PACKET_SIZE / 2) || (std::strlen(p) != length * 2))
 		return REPLY_ERROR;
 	std::vector<u8> data(length);
 	for (u64 i = 0; i < length; ++i)
@@ -1190,8 +1300,9 @@ debug_gdbstub::reply_status debug_gdbstub::handle_Z(const char *text)
 		debug.breakpoint_set(offs_t(address));
 		return REPLY_OK;
 	}
+	// a watchpoint of no bytes would watch the whole space
 	offs_t translated;
-	if (!translate(address, translated))
+	if (!kind || !translate(address, translated))
 		return REPLY_ERROR;
 	m_address_map[translated] = address;
 	debug.watchpoint_set(*m_address_space, watchpoint_type(type), translated, offs_t(kind));

@@ -9,8 +9,6 @@
 
 #include "debug/debugcpu.h"
 
-#include "osdfile.h"
-
 #include <map>
 #include <set>
 #include <string>
@@ -55,6 +53,12 @@ class debug_gdbstub : public osd_module, public debug_module
 public:
 	static constexpr int MAX_PACKET_SIZE = 16384;
 	static constexpr int READ_BUFFER_SIZE = 512;
+	// replies a client has not read yet, past what the host's socket holds;
+	// a client that lets more pile up is dropped
+	static constexpr std::size_t SEND_QUEUE_LIMIT = 1 << 20;
+	// blocks read in one call, so that a client that never pauses still
+	// lets the machine see a termination signal between calls
+	static constexpr int READ_BLOCKS_PER_CALL = 16;
 
 	struct gdb_register
 	{
@@ -113,13 +117,16 @@ private:
 	void attach_debugger();
 	void first_stop();
 	void open_listener();
+	void close_listener();
 	void close_connection();
 	void client_gone();
 	static bool remote_command_allowed(debugger_console &console, const char *name, const std::vector<std::string> &params);
-	bool socket_open() const { return bool(m_socket); }
+	bool socket_open() const { return (m_listener >= 0) || (m_client >= 0); }
+	bool accept_client();
 	bool fill_read_buffer();
 	int readchar();
 	void write_bytes(const char *data, std::size_t length);
+	void flush_send_queue();
 	void send_reply(const char *text);
 	void send_ack();
 	void send_nack();
@@ -156,8 +163,11 @@ private:
 	debugger_cpu *m_debugger_cpu = nullptr;
 	debugger_console *m_debugger_console = nullptr;
 	int m_debugger_port = 0;
-	osd_file::ptr m_socket;
-	bool m_listening = false;
+	std::string m_debugger_port_text;
+	// the listening socket until a client comes, then the client's
+	int m_listener = -1;
+	int m_client = -1;
+	std::string m_send_queue;
 	bool m_is_be = false;
 	bool m_initialized = false;
 	bool m_detached = false;

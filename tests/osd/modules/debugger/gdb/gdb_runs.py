@@ -10,10 +10,14 @@ stops at the function's address by m68k-linux-gnu-nm, "stepi" reaches the
 next address of m68k-linux-gnu-objdump's listing, the registers are listed,
 the table reads back, "set var" changes what the loop computes, the write
 watchpoint stops as a hardware one, "monitor" lines come back with the
-console's text, the registers read again after a hard reset, and "detach"
-lets the run end with status 0. A second run, stopped in the stub with no
-client, ends with status 0 on a termination signal. Exits 77 (skipped)
-without gdb-multiarch or the m68k cross tools.
+console's text, the registers read again after a hard reset, a memory
+write longer than a packet gets the error reply, and after "detach" a new
+"target remote" finds the machine stopped; the last "detach" lets the run
+end with status 0. A second run, stopped in the stub with no client, ends
+with status 0 on a termination signal; a third, whose client asks and never
+reads, drops that client and ends within a second of the signal. A port out
+of the range is an error that names the option. Exits 77 (skipped) without
+gdb-multiarch or the m68k cross tools.
 """
 
 import os
@@ -26,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 program, elf = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 TOOLS = ['gdb-multiarch', 'm68k-linux-gnu-nm', 'm68k-linux-gnu-objdump']
@@ -99,13 +104,27 @@ def start(port):
     return run, lines
 
 
+def next_line():
+    """The program's next output line; None at its end or after two quiet minutes."""
+    try:
+        return lines.get(timeout=120)
+    except queue.Empty:
+        return None
+
+
+def end_status(run):
+    """The run's exit status, or 'still running' after two minutes (it is killed)."""
+    try:
+        return run.wait(timeout=120)
+    except subprocess.TimeoutExpired:
+        run.kill()
+        return 'still running'
+
+
 def wait_listening(port):
     """True once the program says it listens on the port; its lines go to output."""
     while True:
-        try:
-            line = lines.get(timeout=120)
-        except queue.Empty:
-            return False
+        line = next_line()
         if line is None:
             return False
         output.append(line)
@@ -164,6 +183,13 @@ gdb_commands = [
     'maintenance flush register-cache',
     'printf "AFTER RESET\\n"',
     'info registers',
+    'maint packet M0,8000000000000000:',
+    # detached, the machine runs on; the stub stops it for the next client
+    'detach',
+    'target remote 127.0.0.1:%d' % port,
+    'printf "AGAIN %x\\n", $pc',
+    'x/1xw &counter',
+    'x/1xw &counter',
     'detach',
 ]
 gdb_args = ['gdb-multiarch', '-batch', '-nx']
@@ -190,23 +216,19 @@ check('hardware watchpoint', 'Hardware watchpoint 2: counter' in said and re.sea
 check('monitor lines', re.search(r'Breakpoint [0-9A-F]+ set', said) is not None and ('%08X' % halt) in said.upper())
 after = said.split('AFTER RESET')[-1]
 check('registers after a hard reset', re.search(r'^pc\s+0x%x\b' % entry, after, re.M) is not None and re.search(r'^sp\s+0x10000\b', after, re.M) is not None)
+check('a length past the packet gets the error reply', 'received: "E01"' in said)
 check('detached', 'Detaching from program' in said or '[Inferior 1 (Remote target) detached]' in said)
+again = said.split('AGAIN')[-1]
+counts = re.findall(r'<counter>:\s+(0x[0-9a-f]+)', again)
+check('the next client reads a stopped target', 'AGAIN' in said and len(counts) == 2 and counts[0] == counts[1], again)
 
 # the run ends by itself once detached
 rest = []
-while True:
-    try:
-        line = lines.get(timeout=120)
-    except queue.Empty:
-        break
-    if line is None:
-        break
+line = next_line()
+while line is not None:
     rest.append(line)
-try:
-    status = run.wait(timeout=120)
-except subprocess.TimeoutExpired:
-    run.kill()
-    status = 'still running'
+    line = next_line()
+status = end_status(run)
 check('the run ends with status 0', status == 0, '%s\n%s' % (status, '\n'.join(output + rest)))
 
 # stopped in the stub with no client, a termination signal ends the run as it
@@ -214,11 +236,48 @@ check('the run ends with status 0', status == 0, '%s\n%s' % (status, '\n'.join(o
 run, port, listening = start_listening()
 check('the second run listens', listening, '\n'.join(output))
 run.send_signal(signal.SIGTERM)
-try:
-    status = run.wait(timeout=120)
-except subprocess.TimeoutExpired:
-    run.kill()
-    status = 'still running'
+status = end_status(run)
 check('a termination signal ends the stopped run', status == 0, '%s\n%s' % (status, '\n'.join(output)))
+
+# A client that asks and never reads: its replies pile up past the stub's
+# bound, the stub drops it and says so, and the run still ends on a
+# termination signal within a second.
+run, port, listening = start_listening()
+check('the third run listens', listening, '\n'.join(output))
+flooder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+flooder.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+flooder.settimeout(60)
+flooder.connect(('127.0.0.1', port))
+request = b'$m0,2000#%02x' % (sum(b'm0,2000') % 256)
+
+
+def flood():
+    try:
+        while True:
+            flooder.sendall(request * 64)
+    except OSError:
+        pass
+threading.Thread(target=flood, daemon=True).start()
+dropped = False
+line = next_line()
+while line is not None and not dropped:
+    output.append(line)
+    dropped = line == 'gdbstub: the client reads no replies, connection dropped'
+    line = None if dropped else next_line()
+check('the client that never reads is dropped', dropped, '\n'.join(output))
+sent = time.monotonic()
+run.send_signal(signal.SIGTERM)
+status = end_status(run)
+took = time.monotonic() - sent
+print('the run ended %.3f s after the termination signal' % took)
+check('a termination signal ends it within a second', status == 0 and took < 1.0, '%s after %.3f s' % (status, took))
+flooder.close()
+
+# a port out of the range is refused, naming the option
+bad = subprocess.run([program, 'm68kgdb', '-debug', '-debugger', 'gdbstub', '-debugger_port', '70000',
+                      '-video', 'none', '-sound', 'none', '-nothrottle', '-seconds_to_run', '2'],
+                     cwd=work, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+check('port 70000 is an error naming the option', bad.returncode != 0 and '-debugger_port 70000 is not a port from 1 to 65535' in bad.stdout + bad.stderr
+      and 'listening' not in bad.stdout + bad.stderr, '%d\n%s%s' % (bad.returncode, bad.stdout, bad.stderr))
 shutil.rmtree(work, ignore_errors=True)
 sys.exit(1 if failures else 0)
