@@ -52,10 +52,29 @@ trap 'rm -rf "$scratch"' EXIT
 export TMPDIR=$scratch
 mkdir -p "$out/logs"
 
+# The floppy and tape targets may take what a drive or deck takes for a real
+# image: an input that makes them hold more memory or work longer is a
+# finding. The freed memory that AddressSanitizer holds back to catch late
+# uses counts in the resident size too; they hold back 16 MB of it, not 256.
+bounded() {
+  case $1 in
+    fuzz_mfi|fuzz_flux_formats|fuzz_sector_formats|fuzz_cassette) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+
+limits() {
+  if bounded "$1"; then echo "-rss_limit_mb=256 -timeout=2"; else echo "-rss_limit_mb=2048 -timeout=25"; fi
+}
+
+asan_options() {
+  if bounded "$1"; then echo "${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16"; else echo "${ASAN_OPTIONS:-}"; fi
+}
+
 common_flags() {
   local target=$1
   mkdir -p "$out/findings/$target"
-  echo "-rss_limit_mb=2048 -timeout=25 -max_len=$(max_len "$target") -artifact_prefix=$out/findings/$target/ -print_final_stats=1"
+  echo "$(limits "$target") -max_len=$(max_len "$target") -artifact_prefix=$out/findings/$target/ -print_final_stats=1"
   [ -f "$here/$target.dict" ] && echo "-dict=$here/$target.dict"
   echo "${FUZZ_FLAGS:-}"
 }
@@ -97,7 +116,7 @@ regress_one() {
   local kept=("$here/regressions/$target"/*)
   if [ "$share" -eq 1 ] && [ -e "${kept[0]}" ]; then
     # shellcheck disable=SC2086
-    "$bin" -rss_limit_mb=2048 -timeout=25 ${FUZZ_FLAGS:-} "${kept[@]}" >> "$log" 2>&1 || return 1
+    ASAN_OPTIONS=$(asan_options "$target") "$bin" $(limits "$target") ${FUZZ_FLAGS:-} "${kept[@]}" >> "$log" 2>&1 || return 1
   fi
   local runs total
   total=$(regress_runs "$target")
@@ -105,7 +124,7 @@ regress_one() {
   local grown=$scratch/grown-$target-$share
   mkdir -p "$grown"
   # shellcheck disable=SC2086
-  "$bin" $flags -seed="$share" -runs="$runs" "$grown" "$out/corpus/$target" >> "$log" 2>&1 || return 1
+  ASAN_OPTIONS=$(asan_options "$target") "$bin" $flags -seed="$share" -runs="$runs" "$grown" "$out/corpus/$target" >> "$log" 2>&1 || return 1
 }
 
 # How long a target fuzzes in a long run: a time, or a count of inputs.
@@ -124,7 +143,7 @@ long_one() {
   local dirs=("$out/work/$target" "$out/corpus/$target")
   [ -d "$here/regressions/$target" ] && dirs+=("$here/regressions/$target")
   # shellcheck disable=SC2086
-  "$bin" $flags -use_value_profile=1 $(long_limit "$target") \
+  ASAN_OPTIONS=$(asan_options "$target") "$bin" $flags -use_value_profile=1 $(long_limit "$target") \
       "${dirs[@]}" > "$log" 2>&1
 }
 
