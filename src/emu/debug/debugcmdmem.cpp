@@ -91,6 +91,9 @@ u64 read_item(address_space &space, offs_t address, unsigned width)
 	}
 }
 
+// the file commands move units of the shifts above only
+constexpr const char *UNSUPPORTED_SHIFT = "Address shift %d not supported by this command\n";
+
 bool translate(address_space &space, int intention, offs_t &address)
 {
 	return space.memory().translate(space.spacenum(), intention, address);
@@ -116,6 +119,13 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 	if (!validate_cpu_space_parameter((params.size() > 3) ? params[3].c_str() : nullptr, ref, space))
 		return;
 
+	int const shift = space->addr_shift();
+	unsigned const bytes = unit_bytes(shift);
+	if (!bytes)
+	{
+		m_console.printf(UNSUPPORTED_SHIFT, shift);
+		return;
+	}
 	offs_t const mask = space->addrmask();
 	offs_t const start = offs_t(offset) & mask;
 	offs_t const last = offs_t(offset + length - 1) & mask;
@@ -126,8 +136,6 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 		return;
 	}
 
-	int const shift = space->addr_shift();
-	unsigned const bytes = unit_bytes(shift);
 	auto const quiet = m_machine.disable_side_effects();
 	u64 const unmap = space->unmap();
 	auto const save_unit = [&] (offs_t address)
@@ -142,7 +150,7 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 		for (u64 i = start & ~offs_t(15); i < end; i += 16)
 			save_unit(offs_t(i));
 	}
-	else if (bytes)
+	else
 	{
 		// a range past the top wraps at the mask; length 0 is the whole
 		// space from 0 and nothing from elsewhere
@@ -169,22 +177,31 @@ void debugger_commands::execute_load(int ref, const std::vector<std::string> &pa
 	if (!validate_cpu_space_parameter((params.size() > 3) ? params[3].c_str() : nullptr, ref, space))
 		return;
 
+	int const shift = space->addr_shift();
+	unsigned const bytes = unit_bytes(shift);
+	if (!bytes)
+	{
+		m_console.printf(UNSUPPORTED_SHIFT, shift);
+		return;
+	}
 	file_ptr file(std::fopen(params[0].c_str(), "rb"));
 	if (!file)
 	{
 		m_console.printf("Error opening file '%s'\n", params[0]);
 		return;
 	}
-	int const shift = space->addr_shift();
-	unsigned const bytes = unit_bytes(shift);
-	if (!bytes)
-		return;
 	if (params.size() < 3)
 	{
-		std::fseek(file.get(), 0, SEEK_END);
-		long const size = std::ftell(file.get());
-		std::fseek(file.get(), 0, SEEK_SET);
-		length = bytes_to_units(u64(std::max(size, 0L)), shift);
+		// the size of a file that cannot be measured (a pipe, a folder) is no length
+		long size = -1;
+		if (std::fseek(file.get(), 0, SEEK_END) == 0)
+			size = std::ftell(file.get());
+		if ((size < 0) || (std::fseek(file.get(), 0, SEEK_SET) != 0))
+		{
+			m_console.printf("I/O error, load failed\n");
+			return;
+		}
+		length = bytes_to_units(u64(size), shift);
 	}
 
 	offs_t const mask = space->addrmask();
@@ -197,11 +214,13 @@ void debugger_commands::execute_load(int ref, const std::vector<std::string> &pa
 		last &= ~offs_t(15);
 	}
 	// the whole space, or a length of 0 away from 0: until the file ends,
-	// wrapping at the mask
+	// wrapping at the mask, and once round the space at most (a device file
+	// never ends)
 	bool const to_end = last == ((start - step) & mask);
+	u64 const space_units = (u64(mask) + 1) / step;
 	u64 loaded = 0;
 	offs_t i = start;
-	while (to_end || (u64(start) + loaded * step <= last))
+	while (to_end ? (loaded < space_units) : (u64(start) + loaded * step <= last))
 	{
 		u64 value = 0;
 		if (std::fread(&value, bytes, 1, file.get()) != 1)
@@ -686,7 +705,10 @@ void debugger_commands::execute_trackmem(int, const std::vector<std::string> &pa
 		return;
 	device_debug *const debug = device->debug();
 	if (!debug)
+	{
+		m_console.printf("No valid CPU is currently selected\n");
 		return;
+	}
 	debug->set_memory_tracking(on);
 	if (clear)
 		debug->clear_memory_tracking();
@@ -1136,13 +1158,14 @@ void debugger_commands::execute_cheatinit(int ref, const std::vector<std::string
 	}
 	else if (space->map())
 	{
-		// the RAM of the map, each share once
+		// the RAM of the map; a share is searched where the map first names
+		// it, or not at all when that entry is no RAM
 		std::set<std::string> shares;
 		for (const address_map_entry &entry : space->map()->entries())
 		{
-			if (entry.m_write.m_kind != map_handler_kind::ram)
-				continue;
 			if (entry.m_share && !shares.insert(entry.m_share).second)
+				continue;
+			if (entry.m_write.m_kind != map_handler_kind::ram)
 				continue;
 			regions.push_back({ u64(entry.m_start & mask), u64(entry.m_end & mask) });
 		}

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <iterator>
@@ -123,6 +126,18 @@ TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
 	EXPECT_EQ(0x44, sys.main_ram()[0xb003]) << "length 0: until the file ends";
 
 	EXPECT_EQ(lines{ "Error opening file 'nosuch.bin'" }, sys.command("load nosuch.bin,0"));
+	// a pipe opens, but has no size to take as the length
+	int pipe_ends[2];
+	ASSERT_EQ(0, ::pipe(pipe_ends));
+	sys.main_ram()[0xc000] = 0x77;
+	EXPECT_EQ(lines{ "I/O error, load failed" }, sys.command(util::string_format("load /proc/self/fd/%d,c000", pipe_ends[0])));
+	::close(pipe_ends[0]);
+	::close(pipe_ends[1]);
+	EXPECT_EQ(0x77, sys.main_ram()[0xc000]);
+	// a file that never ends fills the space once round from the start
+	EXPECT_EQ(lines{ "Data loaded successfully to memory : 0xC000 to 0xBFFF" }, sys.command("load /dev/zero,c000,0"));
+	EXPECT_EQ(0, sys.main_ram()[0xc000]);
+	EXPECT_EQ(0, sys.main_ram()[0xffff]);
 	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/x.bin") + "'" }, sys.command("save \"" + (dir / "none/x.bin") + "\",0,1"));
 	if (std::ifstream("/dev/full"))
 	{
@@ -188,7 +203,7 @@ TEST(DebuggerMemCommands, MemdumpListsEveryHandler)
 // Every address shift in both byte orders: Python's struct writes eight
 // host-order units, load puts them one an address step, save writes them
 // back, and cmp finds the two files the same. Shift 1 has no unit: save
-// writes an empty file, load moves nothing (no space has shift 2).
+// writes no file and load moves nothing, each saying so (no space has shift 2).
 TEST(DebuggerMemCommands, SaveAndLoadRoundTripEveryShift)
 {
 	vexo_test::temp_dir dir("debug_shifts");
@@ -218,10 +233,12 @@ TEST(DebuggerMemCommands, SaveAndLoadRoundTripEveryShift)
 			std::string const range = util::string_format(",%X,%X,:shaped", start, count * step);
 			if (!c.unit)
 			{
-				EXPECT_EQ(lines{ "Data saved successfully" }, m.command("save \"" + out + "\"" + range));
-				EXPECT_EQ("", contents(out));
+				lines const refused{ "Address shift 1 not supported by this command" };
+				std::string const none = dir / "refused.bin";
+				EXPECT_EQ(refused, m.command("save \"" + none + "\"" + range));
+				EXPECT_FALSE(std::filesystem::exists(none));
 				dir.write("in.bin", std::string(16, '\x5a'));
-				EXPECT_EQ(lines(), m.command("load \"" + in + "\"" + range));
+				EXPECT_EQ(refused, m.command("load \"" + in + "\"" + range));
 				EXPECT_EQ(0U, m.space().read_byte(start));
 				continue;
 			}
@@ -736,8 +753,9 @@ TEST(DebuggerMemCommands, CheatsOfANamedCpuAndTheirXml)
 }
 
 // Cheatinit over a map of 150 RAM entries of 4 bytes, two more sharing one
-// share, and one whose writes are not RAM: every entry counts, the shared
-// memory once.
+// share, one whose writes are not RAM, and RAM whose share an earlier entry
+// that is no RAM named: every RAM entry counts, the shared memory once, and
+// the share the map first names without RAM not at all.
 TEST(DebuggerMemCommands, CheatsSearchEveryEntryOfALongMap)
 {
 	shaped_machine m({ 8, 0, 16 }, [] (machine_config &, device_t &root)
@@ -749,12 +767,15 @@ TEST(DebuggerMemCommands, CheatsSearchEveryEntryOfALongMap)
 			map(0xa000, 0xa003).ram().share("shared");
 			map(0xb000, 0xb003).ram().share("shared");
 			map(0xc000, 0xc00f).ram().nopw();
+			map(0xd000, 0xd003).ram().nopw().share("guarded");
+			map(0xe000, 0xe003).ram().share("guarded");
 		}, "long map"));
 	});
 	address_space &program = m.view.cpu().space(AS_PROGRAM);
 	EXPECT_EQ(lines{ "604 cheat initialized for CPU index 0 ( aka :cpu )" }, m.command("cheatinit"));
 	program.write_byte(0x9501, 1);
 	program.write_byte(0xb001, 5);
+	program.write_byte(0xe002, 7);
 	EXPECT_EQ((lines{ "Address=9501 Start=00 Current=01", "Address=A001 Start=00 Current=05", "2 cheats found" }), m.command("cheatnext increase"));
 }
 
