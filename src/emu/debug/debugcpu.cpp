@@ -1051,13 +1051,22 @@ void device_debug::prepare_for_step_overout(offs_t pc)
 			m_stepsleft = 1;
 		return;
 	}
+	// the delay slots of a return just executed: the count already ends
+	// at the caller's next instruction
+	if ((m_flags & DFLAG_STEPPING_OUT) && (m_step_out_slots > 0))
+	{
+		--m_step_out_slots;
+		return;
+	}
+
 	debug_disasm_buffer buffer(m_device);
 	u32 const dasmresult = buffer.disassemble_info(pc);
 	bool const supported = dasmresult & util::disasm_interface::RESULT_FLAGS_VALID;
+	int const extrasteps = (dasmresult & util::disasm_interface::RESULT_EXTRA_STEPS_MASK) >> 27;
 
 	if (supported && (dasmresult & util::disasm_interface::RESULT_STEP_OVER))
 	{
-		int extraskip = (dasmresult & util::disasm_interface::RESULT_EXTRA_STEPS_MASK) >> 27;
+		int extraskip = extrasteps;
 		pc = buffer.next_pc_wrap(pc, dasmresult & util::disasm_interface::RESULT_LENGTH_MASK);
 		while (extraskip-- > 0)
 			pc = buffer.next_pc_wrap(pc, buffer.disassemble_info(pc) & util::disasm_interface::RESULT_LENGTH_MASK);
@@ -1066,10 +1075,16 @@ void device_debug::prepare_for_step_overout(offs_t pc)
 
 	if (m_flags & DFLAG_STEPPING_OUT)
 	{
-		if (supported)
-			m_stepsleft = (dasmresult & util::disasm_interface::RESULT_ENDS_STEP_OUT) ? 1 : 100;
-		else
+		if (!supported)
 			m_stepsleft = 1;
+		else if (!(dasmresult & util::disasm_interface::RESULT_ENDS_STEP_OUT))
+			m_stepsleft = 100;
+		else
+		{
+			// a return with delay slots stops after them, where the caller goes on
+			m_stepsleft = 1 + extrasteps;
+			m_step_out_slots = extrasteps;
+		}
 	}
 }
 
@@ -1106,6 +1121,7 @@ void device_debug::single_step_out()
 {
 	m_device.machine().rewind_capture();
 	m_stepsleft = 100;
+	m_step_out_slots = 0;
 	m_stepaddr = ~offs_t(0);
 	m_flags |= DFLAG_STEPPING_OUT;
 	if (m_cpu)
@@ -1395,6 +1411,7 @@ device_debug::breakpoint *device_debug::breakpoint_find(offs_t address)
 void device_debug::breakpoint_update_flags()
 {
 	m_flags &= ~DFLAG_LIVE_BP;
+	m_live_registerpoints = false;
 	m_bp_addresses.clear();
 	m_bp_filter.fill(0);
 	for (const breakpoint *bp = m_bplist.get(); bp; bp = bp->m_next.get())
@@ -1407,8 +1424,13 @@ void device_debug::breakpoint_update_flags()
 		}
 	}
 	for (const registerpoint *rp = m_rplist.get(); rp; rp = rp->m_next.get())
+	{
 		if (rp->m_enabled)
+		{
 			m_flags |= DFLAG_LIVE_BP;
+			m_live_registerpoints = true;
+		}
+	}
 
 	if (m_cpu && m_cpu->live_cpu() && m_cpu->live_cpu()->debug())
 		m_cpu->live_cpu()->debug()->compute_debug_flags();
@@ -1418,7 +1440,7 @@ void device_debug::breakpoint_check(offs_t pc)
 {
 	// the filter and the address index spare the walk at every address
 	// without a breakpoint
-	if (((m_bp_filter[(pc >> 6) & 63] >> (pc & 63)) & 1) && m_bp_addresses.count(pc))
+	if (breakpoint_address(pc))
 	{
 		for (breakpoint *bp = m_bplist.get(); bp; bp = bp->m_next.get())
 		{

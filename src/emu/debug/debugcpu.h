@@ -170,7 +170,7 @@ public:
 		m_pc_history[m_pc_history_index++ % HISTORY_SIZE] = curpc;
 		if (m_exec)
 			update_cycles();
-		if ((m_flags & DFLAG_CHECKED) || m_recording || (*m_running == EXEC_STOPPED))
+		if (!instruction_hook_running_only() || breakpoint_address(curpc))
 			instruction_hook_checked(curpc);
 	}
 
@@ -180,16 +180,26 @@ public:
 	// before the instruction, which the next full hook counts from.
 	bool instruction_hook_running(offs_t curpc, int cycles_left)
 	{
-		if (!instruction_hook_running_only())
+		if (!instruction_hook_running_only() || breakpoint_address(curpc))
 			return false;
 		m_pc_history[m_pc_history_index++ % HISTORY_SIZE] = curpc;
 		m_running_cycles_left = cycles_left;
 		return true;
 	}
 
-	// nothing for the hook to check: running, not stepping, no points, no
-	// trace or PC tracking
-	bool instruction_hook_running_only() const { return !(m_flags & DFLAG_CHECKED) && !m_recording && (*m_running != EXEC_STOPPED); }
+	// nothing for the hook to check but the breakpoints' addresses:
+	// running, not stepping, no registerpoints, no trace or PC tracking
+	bool instruction_hook_running_only() const
+	{
+		return !(m_flags & (DFLAG_CHECKED & ~DFLAG_LIVE_BP)) && !m_live_registerpoints && !m_recording && (*m_running != EXEC_STOPPED);
+	}
+
+	// whether an enabled breakpoint sits at the address; most addresses
+	// leave at the filter's bit
+	bool breakpoint_address(offs_t pc) const
+	{
+		return (m_flags & DFLAG_LIVE_BP) && ((m_bp_filter[(pc >> 6) & 63] >> (pc & 63)) & 1) && m_bp_addresses.count(pc);
+	}
 
 	void set_instruction_hook(instruction_hook_func hook);
 
@@ -422,6 +432,8 @@ private:
 
 	offs_t m_stepaddr = 0;
 	int m_stepsleft = 0;
+	// delay slots still to run after the return that ends a step out
+	int m_step_out_slots = 0;
 	offs_t m_stopaddr = 0;
 	attotime m_stoptime;
 	int m_stopirq = 0;
@@ -445,6 +457,8 @@ private:
 	std::array<u64, 64> m_bp_filter{};
 	std::vector<std::vector<std::unique_ptr<watchpoint>>> m_wplist;
 	std::unique_ptr<registerpoint> m_rplist;
+	// an enabled registerpoint tests its condition before every instruction
+	bool m_live_registerpoints = false;
 	const breakpoint *m_triggered_breakpoint = nullptr;
 	const watchpoint *m_triggered_watchpoint = nullptr;
 

@@ -62,6 +62,96 @@ TEST(PsxDebugger, ScriptStopsAtALabelStepsOverACallAndWatchesAStore)
 	EXPECT_EQ(0x12345678U, system.debugger().cpu().read_dword(system.cpu().space(AS_PROGRAM), data, true));
 }
 
+// "out" runs to the caller's next instruction: past the return and its
+// delay slot, from inside the subroutine or from the return itself
+TEST(PsxDebugger, StepOutLandsAfterTheReturnsDelaySlot)
+{
+	mipsel_program const program("debug_walk");
+	offs_t const subroutine = program.label("subroutine");
+	offs_t const after_call = program.label("after_call");
+	ASSERT_EQ(0U, program.at(subroutine + 4)->text.find("jr")) << program.at(subroutine + 4)->text;
+
+	for (offs_t const from : { subroutine, subroutine + 4 })
+	{
+		SCOPED_TRACE(util::string_format("out from %X", from));
+		vexo_test::temp_dir dir("psx_step_out");
+		std::string const script = dir.path() + "/out.cmd";
+		std::ofstream(script) << util::string_format("bpset %X\n", from) << "go\n" << "out\n" << "print a0\n" << "print v0\n";
+		mipsel_system system(program, dir.path(), script);
+		ASSERT_TRUE(system.run_until_stops(3));
+		EXPECT_EQ(from, system.osd().stops[1]);
+		EXPECT_EQ(after_call, system.osd().stops[2]);
+		// the call's delay slot ran, the caller's next instruction not yet
+		std::vector<std::string> const lines = system.console_lines();
+		ASSERT_LE(4U, lines.size());
+		EXPECT_EQ(std::vector<std::string>({ ">print a0", "1", ">print v0", "4" }), std::vector<std::string>(lines.end() - 4, lines.end()));
+	}
+}
+
+// Breakpoints alone leave the core on its fast path; each still stops
+// before its own instruction, a delay slot too, once its condition holds,
+// and one sharing the low address bits of a loop's instruction never stops.
+TEST(PsxDebugger, BreakpointsStopAtTheirInstructionWhenTheirConditionHolds)
+{
+	mipsel_program const program("debug_walk");
+	offs_t const loop = program.label("count_loop");
+	ASSERT_EQ(0U, program.at(loop + 8)->text.find("nop")) << "the branch's delay slot";
+
+	vexo_test::temp_dir dir("psx_breakpoints");
+	std::string const script = dir.path() + "/points.cmd";
+	std::ofstream(script) << util::string_format("bpset %X\n", loop + 0x1000)
+			<< util::string_format("bpset %X,t2==5\n", loop + 8)
+			<< util::string_format("bpset %X,t2==3\n", loop)
+			<< "go\n" << "print t2\n" << "go\n" << "print t2\n";
+	mipsel_system system(program, dir.path(), script);
+	ASSERT_TRUE(system.run_until_stops(3));
+	EXPECT_EQ(loop + 8, system.osd().stops[1]);
+	EXPECT_EQ(loop, system.osd().stops[2]);
+
+	std::vector<std::string> const lines = system.console_lines();
+	auto const first = std::find(lines.begin(), lines.end(), "Stopped at breakpoint 2");
+	ASSERT_NE(lines.end(), first) << testing::PrintToString(lines);
+	EXPECT_EQ(std::vector<std::string>({ "Stopped at breakpoint 2", ">print t2", "5", ">go", "Stopped at breakpoint 3", ">print t2", "3" }),
+			std::vector<std::string>(first, lines.end()));
+	EXPECT_FALSE(has_line(lines, "Stopped at breakpoint 1"));
+	EXPECT_EQ(loop, system.debug().history_pc(0)) << "the history goes on through the fast path";
+}
+
+// A hardware interrupt line stops "gint" (with its number) and "gex" (as
+// exception 0) at the handler's first instruction; another line's "gint" not.
+TEST(PsxDebugger, HardwareInterruptStopsGintAndGex)
+{
+	mipsel_program const program("debug_walk");
+	struct irq_case { const char *command; const char *stop; };
+	irq_case const cases[] = {
+		{ "gint", "Stopped on interrupt (CPU ':maincpu', IRQ 0)" },
+		{ "gint 0", "Stopped on interrupt (CPU ':maincpu', IRQ 0)" },
+		{ "gex", "Stopped on exception (CPU ':maincpu', exception 0)" },
+		{ "gint 1", nullptr },
+	};
+	for (const irq_case &c : cases)
+	{
+		SCOPED_TRACE(c.command);
+		vexo_test::temp_dir dir("psx_interrupt");
+		std::string const script = dir.path() + "/irq.cmd";
+		// line 0 unmasked and interrupts on, the vectors in RAM
+		std::ofstream(script) << "sr=401\n" << c.command << "\n";
+		mipsel_system system(program, dir.path(), script);
+		ASSERT_TRUE(system.run_until_stops(1));
+		system.cpu().set_line_state(0, LINE_ASSERT);
+		bool const stopped = system.run_until_stops(2, 2000);
+		std::vector<std::string> const lines = system.console_lines();
+		if (!c.stop)
+		{
+			EXPECT_FALSE(stopped) << testing::PrintToString(lines);
+			continue;
+		}
+		ASSERT_TRUE(stopped);
+		EXPECT_EQ(0x80000080U, system.osd().stops[1]);
+		EXPECT_TRUE(has_line(lines, c.stop)) << testing::PrintToString(lines);
+	}
+}
+
 // the board's CPU has no register map: the remote stub ends the run at the
 // first stop, naming its type, before it listens
 TEST(PsxDebugger, RemoteStubHasNoMapForTheBoardCpu)

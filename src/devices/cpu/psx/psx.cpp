@@ -687,6 +687,15 @@ void psxcpu_device::check_interrupts()
 				debugger->exception_hook(EXC_INT);
 			if (pending & 0x200)
 				debugger->exception_hook(EXC_INT);
+			// the hardware lines, Cause bits 10-15, are taken as interrupts
+			// of their line numbers
+			if (u32 const lines = pending >> 10)
+			{
+				for (int line = 0; line < 6; ++line)
+					if (lines & (1U << line))
+						debugger->interrupt_hook(line);
+				debugger->exception_hook(EXC_INT);
+			}
 		}
 	}
 
@@ -1617,8 +1626,9 @@ PSX_INLINE bool psxcpu_device::debug_hooked() const
 	return (*m_debug_flags & DEBUG_FLAG_CALL_HOOK) && debug();
 }
 
-// With the debugger running and nothing to check, its hook needs only the
-// running case, which the loop makes itself.
+// With the debugger running and nothing to check but the breakpoints'
+// addresses, its hook needs only the running case, which the loop makes
+// itself.
 PSX_INLINE bool psxcpu_device::slow_path_needed() const
 {
 	return (debug_hooked() && !debug()->instruction_hook_running_only())

@@ -24,7 +24,8 @@ constexpr u32 INS_CV(u32 op) { return (op >> 13) & 3; }
 constexpr u32 INS_LM(u32 op) { return (op >> 10) & 1; }
 
 constexpr u32 DASMFLAG_LENGTH = 4;
-constexpr u32 STEP_OVER_ONE_EXTRA = 1U << 27;
+// a call or return whose delay-slot instruction a step over or out runs with it
+constexpr u32 ONE_DELAY_SLOT = 1U << 27;
 
 const char *const s_cpugenreg[] = {
 	"zero", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7",
@@ -219,11 +220,11 @@ offs_t psxcpu_disassembler::disassemble(std::ostream &out, offs_t pc, const data
 		case 8:
 			util::stream_format(stream, "jr      %s", rs);
 			if (INS_RS(op) == 31)
-				flags = STEP_OUT;
+				flags = STEP_OUT | ONE_DELAY_SLOT;
 			break;
 		case 9:
 			util::stream_format(stream, "jalr    %s,%s", rd, rs);
-			flags = STEP_OVER | STEP_OVER_ONE_EXTRA;
+			flags = STEP_OVER | ONE_DELAY_SLOT;
 			break;
 		case 12:
 			util::stream_format(stream, "syscall $%05x", INS_CODE(op));
@@ -259,11 +260,11 @@ offs_t psxcpu_disassembler::disassemble(std::ostream &out, offs_t pc, const data
 		{
 		case 16:
 			util::stream_format(stream, "bltzal  %s,$%08x", rs, relative_address(pc, op));
-			flags = STEP_OVER | STEP_OVER_ONE_EXTRA;
+			flags = STEP_OVER | ONE_DELAY_SLOT;
 			break;
 		case 17:
 			util::stream_format(stream, "bgezal  %s,$%08x", rs, relative_address(pc, op));
-			flags = STEP_OVER | STEP_OVER_ONE_EXTRA;
+			flags = STEP_OVER | ONE_DELAY_SLOT;
 			break;
 		default:
 			if (op & 0x00010000)
@@ -277,7 +278,7 @@ offs_t psxcpu_disassembler::disassemble(std::ostream &out, offs_t pc, const data
 	case 2: util::stream_format(stream, "j       $%08x", jump_address(pc, op)); break;
 	case 3:
 		util::stream_format(stream, "jal     $%08x", jump_address(pc, op));
-		flags = STEP_OVER | STEP_OVER_ONE_EXTRA;
+		flags = STEP_OVER | ONE_DELAY_SLOT;
 		break;
 	case 4: util::stream_format(stream, "beq     %s,%s,$%08x", rs, rt, relative_address(pc, op)); break;
 	case 5: util::stream_format(stream, "bne     %s,%s,$%08x", rs, rt, relative_address(pc, op)); break;

@@ -308,25 +308,27 @@ TEST(PsxExceptions, DebuggerHooks)
 	EXPECT_EQ(3U, debug.history_count());
 	EXPECT_EQ(0x80000004U | CODE, debug.history_pc(0));
 
-	// software interrupt requests call the hook with 0 for each of bits 8 and 9;
-	// the hardware lines call none
+	// software interrupt requests call the hook with 0 for each of bits 8 and 9
 	EXPECT_EQ(std::vector<std::string>(2, "Stopped on exception (CPU ':maincpu', exception 0)"), printed([&]
 	{
 		place(m, { 0x0000000c });
 		cpu.set_cp0(SR, 0x00000301);
 		cpu.set_cp0(CAUSE, 0x300);
 	}));
-	EXPECT_EQ(std::vector<std::string>(), printed([&]
+	// a hardware line gives the interrupt hook its number, then the
+	// exception hook 0 ("gint" and "gex" both stop)
+	EXPECT_EQ(std::vector<std::string>({ "Stopped on interrupt (CPU ':maincpu', IRQ 2)", "Stopped on exception (CPU ':maincpu', exception 0)" }), printed([&]
 	{
+		debug.go_interrupt(-1);
 		cpu.set_cp0(CAUSE, 0);
-		cpu.set_cp0(SR, 0x00000401);
-		cpu.set_input(0, 1);
+		cpu.set_cp0(SR, 0x00001001);
+		cpu.set_input(2, 1);
 	}));
 
 	// a syscall hooks its code
 	EXPECT_EQ(std::vector<std::string>({ "Stopped on exception (CPU ':maincpu', exception 8)" }), printed([&]
 	{
-		cpu.set_input(0, 0);
+		cpu.set_input(2, 0);
 		place(m, { 0x0000000c });
 		cpu.run(1);
 	}));
