@@ -424,13 +424,17 @@ TEST(EmuOptionsCache, StartsAtTheDefaultsAndFollowsAcceptedChangesOnly)
 	EXPECT_EQ(emu_options::UI_CABINET, options.ui());
 }
 
-TEST(EmuOptionsRange, SecondsToRunRefusesNegativeTimes)
+TEST(EmuOptionsRange, SecondsToRunRefusesNegativeTimesAndTextThatIsNoWholeNumber)
 {
 	struct row { const char *text; const char *error; };
 	row const rows[] = {
 		{ "-3", "Error: option seconds_to_run expects a number of seconds from 0 up, not \"-3\"\n" },
 		{ " -1x", "Error: option seconds_to_run expects a number of seconds from 0 up, not \" -1x\"\n" },
 		{ "abc", "Error: option seconds_to_run expects an integer, not \"abc\"\n" },
+		{ "5x", "Error: option seconds_to_run expects an integer, not \"5x\"\n" },
+		{ "2.6", "Error: option seconds_to_run expects an integer, not \"2.6\"\n" },
+		{ "0x3", "Error: option seconds_to_run expects an integer, not \"0x3\"\n" },
+		{ "0.05", "Error: option seconds_to_run expects an integer, not \"0.05\"\n" },
 		{ "0", nullptr },
 		{ "-0", nullptr },
 		{ "5", nullptr },

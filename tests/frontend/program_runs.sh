@@ -195,13 +195,21 @@ if [ ! -e /dev/snd/seq ]; then
   expect installed 0 "ALSA lib seq_hw.c:" "open /dev/snd/seq failed: No such file or directory"
 fi
 
-# a negative time limit is refused as text that is no number is
-for value in -3 abc; do
+# a negative time limit is refused as text that is no whole number is
+for value in -3 abc 5x 2.6 0x3; do
   name=seconds_to_run_$value
   run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run "$value"
 done
 expect seconds_to_run_-3 6 'Error: option seconds_to_run expects a number of seconds from 0 up, not "-3"'
-expect seconds_to_run_abc 6 'Error: option seconds_to_run expects an integer, not "abc"'
+for value in abc 5x 2.6 0x3; do
+  expect seconds_to_run_$value 6 "Error: option seconds_to_run expects an integer, not \"$value\""
+done
+# in an INI file such a line is refused, the file named, and the run goes on
+mkdir -p "$work/ini_not_a_number"
+printf 'frameskip 2.6\nspeed 0.05x\n' > "$work/ini_not_a_number/vexo.ini"
+run ini_not_a_number SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle
+expect ini_not_a_number 0 "While parsing" "vexo.ini:" 'Error: option frameskip expects an integer, not "2.6"' \
+  'Error: option speed expects a number, not "0.05x"'
 no_files seconds_to_run_-3 nvram/coh1002m/at28c16
 # the average speed counts the run's seconds, as "seconds_to_run" does
 name=average_two_seconds

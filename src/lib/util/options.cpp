@@ -8,21 +8,30 @@
 #include <cstring>
 #include <locale>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
+bool is_blank(std::string_view text)
+{
+	return std::all_of(text.begin(), text.end(), [] (char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
 // The leading number of the text, read the way a classic-locale stream does:
 // "12abc" gives 12, "0x10" gives 0; text that starts no number, or a number
-// out of the type's range, gives none.
+// out of the type's range, gives none. With `rest`, what follows the number.
 template <typename T>
-std::optional<T> parse_number(const char *text)
+std::optional<T> parse_number(const std::string &text, std::string_view *rest = nullptr)
 {
 	std::istringstream stream(text);
 	stream.imbue(std::locale::classic());
 	T result;
 	if (!(stream >> result))
 		return std::nullopt;
+	if (rest)
+		*rest = std::string_view(text).substr(stream.eof() ? text.size() : std::string::size_type(stream.tellg()));
 	return result;
 }
 
@@ -33,11 +42,14 @@ T read_number(const char *text)
 }
 
 // Empty or blank text is no number given, which reads as 0 as it always has.
+// Otherwise the whole text, blanks around it aside, must be one decimal
+// number: "5x", "0x3" and, for an integer, "2.6" would be read as a number
+// the user did not write.
 template <typename T>
 bool number_or_blank(const std::string &text)
 {
-	return std::all_of(text.begin(), text.end(), [] (char c) { return std::isspace(static_cast<unsigned char>(c)); })
-			|| parse_number<T>(text.c_str());
+	std::string_view rest;
+	return is_blank(text) || (parse_number<T>(text, &rest) && is_blank(rest));
 }
 
 std::vector<std::string> split_names(const std::string &text)

@@ -147,7 +147,7 @@ TEST(OptionsIni, Warnings)
 TEST(OptionsIni, NumbersThatDoNotParseAreReportedAndReadingGoesOn)
 {
 	ini_store store;
-	const std::string text = "frameskip lots\nspeed 2\nspeed quick\n";
+	const std::string text = "frameskip lots\nspeed 2\nspeed quick\nframeskip 5x\nspeed 0.05x\n";
 	core_file::ptr file;
 	ASSERT_EQ(core_file::open_ram_copy(text.data(), text.size(), OPEN_FLAG_READ, file), osd_file::error::NONE);
 	try
@@ -157,7 +157,8 @@ TEST(OptionsIni, NumbersThatDoNotParseAreReportedAndReadingGoesOn)
 	}
 	catch (const options_exception &e)
 	{
-		EXPECT_STREQ("Error: option frameskip expects an integer, not \"lots\"\nError: option speed expects a number, not \"quick\"\n", e.what());
+		EXPECT_STREQ("Error: option frameskip expects an integer, not \"lots\"\nError: option speed expects a number, not \"quick\"\n"
+			"Error: option frameskip expects an integer, not \"5x\"\nError: option speed expects a number, not \"0.05x\"\n", e.what());
 	}
 	EXPECT_EQ(store.value("frameskip"), "0");
 	EXPECT_EQ(store.value("speed"), "2");

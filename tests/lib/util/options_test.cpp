@@ -693,10 +693,14 @@ TEST(CoreOptionsRejection, NumbersThatDoNotParseAreRefused)
 		{ "frameskip", "-",           true },
 		{ "frameskip", ".5",          true },
 		{ "frameskip", "99999999999", true },  // out of int range
-		{ "frameskip", "12abc",       false },
-		{ "frameskip", "0x10",        false },
+		{ "frameskip", "12abc",       true },  // the whole text, not its leading number
+		{ "frameskip", "5x",          true },
+		{ "frameskip", "0x10",        true },  // decimal only
+		{ "frameskip", "2.5",         true },
+		{ "frameskip", "1e3",         true },
 		{ "frameskip", " \t 7",       false },
-		{ "frameskip", "2.5",         false },
+		{ "frameskip", "7 ",          false },
+		{ "frameskip", "-4",          false },
 		{ "frameskip", "",            false },
 		{ "frameskip", "  ",          false },
 		{ "speed",     "loud",        true },
@@ -704,6 +708,10 @@ TEST(CoreOptionsRejection, NumbersThatDoNotParseAreRefused)
 		{ "speed",     "+",           true },
 		{ "speed",     ".5",          false },
 		{ "speed",     "1e3",         false },
+		{ "speed",     "0.05",        false },
+		{ "speed",     "0x3",         true },
+		{ "speed",     "1.5x",        true },
+		{ "speed",     "1.5.2",       true },
 		{ "speed",     "",            false },
 		{ "title",     "abc",         false },
 	};
