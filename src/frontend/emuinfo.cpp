@@ -13,6 +13,8 @@
 
 #include "emuopts.h"
 #include "machine.h"
+#include "osdcore.h"
+#include "osdepend.h"
 #include "osdoptions.h"
 #include "render.h"
 
@@ -134,6 +136,15 @@ void emulator_info::display_ui_chooser(running_machine &machine)
 	vexo_ui_manager *const ui = ui_of(machine);
 	if (!ui)
 		return;
+	// A chooser nobody can see would wait for ever: an untimed run without a
+	// display says how to run a system instead and ends.
+	if (!machine.osd().has_display() && (machine.options().seconds_to_run() == 0))
+	{
+		osd_printf_info("The system chooser needs a display; to run a system without one, name it: %s SYSTEM -video none -seconds_to_run 5 (%s -listfull lists them)\n",
+				get_appname_lower(), get_appname_lower());
+		machine.schedule_exit();
+		return;
+	}
 	// Without a window nobody sees a chooser or answers it: the empty system
 	// then runs on unpaused, so that a timed run ends by itself as before.
 	const char *const video = machine.options().value(OSDOPTION_VIDEO);

@@ -28,6 +28,8 @@ public:
 	virtual void input_update() = 0;
 	// whether the verbose channel is printed
 	virtual void set_verbose(bool print_verbose) { (void)print_verbose; }
+	// false when nobody can see the windows (a host drawing offscreen or into nothing)
+	virtual bool has_display() const { return true; }
 
 	// the debugger front-end
 	virtual void init_debugger() { }

@@ -24,6 +24,7 @@ public:
 	void wait_for_debugger(device_t &device, bool firststop) override;
 	void input_update() override;
 	void customize_input_type_list(std::vector<input_type_entry> &typelist) override;
+	bool has_display() const override;
 
 	// the video layer and its windows
 	void video_register() override;

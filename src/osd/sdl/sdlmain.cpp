@@ -106,6 +106,13 @@ void sdl_osd_interface::init(running_machine &machine)
 	SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
 }
 
+bool sdl_osd_interface::has_display() const
+{
+	// SDL falls back to drawing offscreen when it finds no display to open
+	const char *const driver = SDL_GetCurrentVideoDriver();
+	return driver && std::strcmp(driver, "offscreen") && std::strcmp(driver, "dummy") && std::strcmp(driver, "evdev");
+}
+
 void sdl_osd_interface::apply_driver_options()
 {
 	const char *const audiodriver = options().value(SDLOPTION_AUDIODRIVER);
