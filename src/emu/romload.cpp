@@ -29,6 +29,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -66,6 +67,23 @@ u64 entry_number(const rom_entry &entry)
 	if (*text == '-')
 		return ~u64(0);
 	return std::strtoull(text, nullptr, 0);
+}
+
+// The one value every byte of the file holds, from its start: a file
+// that is nothing but that is a placeholder someone made, not a dump.
+std::optional<u8> blank_fill(emu_file &file)
+{
+	file.seek(0, SEEK_SET);
+	std::vector<u8> chunk(0x10000);
+	std::optional<u8> fill;
+	for (u32 got; (got = file.read(chunk.data(), u32(chunk.size()))) != 0; )
+	{
+		if (!fill)
+			fill = chunk[0];
+		if (std::any_of(chunk.begin(), chunk.begin() + got, [value = *fill] (u8 byte) { return byte != value; }))
+			return std::nullopt;
+	}
+	return fill;
 }
 
 // a file byte's selected bits into a target byte; a full mask stores the byte
@@ -781,6 +799,8 @@ void rom_load_manager::verify_length_and_hash(emu_file *file, const std::string 
 			acthashes = file->hashes(util::hash_collection::HASH_TYPES_ALL);
 		m_error_text += util::string_format("%s WRONG CHECKSUMS:\n", name);
 		dump_wrong_and_correct_checksums(hashes, acthashes);
+		if (std::optional<u8> const fill = blank_fill(*file))
+			m_error_text += util::string_format("%s is a blank stand-in (every byte 0x%02x), not a dump of the ROM\n", name, *fill);
 		++m_warning_count;
 	}
 	else if (hashes.flag(util::hash_collection::FLAG_BAD_DUMP))

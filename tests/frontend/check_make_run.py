@@ -60,6 +60,9 @@ def main(argv):
             for line in (bios_file + ' WRONG CHECKSUMS', key + ' WRONG CHECKSUMS', 'EXPECTED: \n'):
                 if line in text:
                     failures.append('%s: %r in the output' % (root, line))
+            # and the Capcom root's warning says the program is the build's blank stand-in
+            if root == 'coh1000c' and 'dl-1425.bin is a blank stand-in (every byte 0x00), not a dump of the ROM' not in text:
+                failures.append('%s: the warning about dl-1425.bin does not say it is a stand-in' % root)
             if os.path.exists(final):
                 model_ppm = os.path.join(work, 'model.ppm')
                 subprocess.run([sys.executable, os.path.join(bios_source, 'gpu_model.py'), os.path.join(bios_source, 'scene.txt'),

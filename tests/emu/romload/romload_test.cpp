@@ -392,8 +392,14 @@ TEST_F(romload_test, ReportsEachProblemOnceInOrder)
 {
 	make_random("romtest/a.bin", 0x400, 4);
 	make_random("other.bin", 0x400, 5);
+	// blank files: a stand-in someone made, and one that is blank but for its last byte
+	sh("head -c 1024 /dev/zero > romtest/zero.bin && head -c 1024 /dev/zero | tr '\\000' '\\377' > romtest/ff.bin"
+		" && head -c 1023 /dev/zero > romtest/almost.bin && printf 'x' >> romtest/almost.bin");
 	file_hashes const a = hashes("romtest/a.bin");
 	file_hashes const other = hashes("other.bin");
+	file_hashes const zero = hashes("romtest/zero.bin");
+	file_hashes const ff = hashes("romtest/ff.bin");
+	file_hashes const almost = hashes("romtest/almost.bin");
 	std::string const tried = TRIED;
 	std::string const warning = "WARNING: the machine might not run correctly.\n";
 	std::string const missing = "Required files are missing, the machine cannot be run.";
@@ -420,6 +426,14 @@ TEST_F(romload_test, ReportsEachProblemOnceInOrder)
 			"", "a.bin WRONG LENGTH (expected: 00000800 found: 00000400)\na.bin WRONG CHECKSUMS:\n    EXPECTED: " + other.macro() + "\n       FOUND: " + a.macro() + "\n" + warning, 0 },
 		{ "wrong CRC shows every hash found", { load("a.bin", "R" + other.crc, 0, 0x400) },
 			"", "a.bin WRONG CHECKSUMS:\n    EXPECTED: CRC(" + other.crc + ")\n       FOUND: " + a.macro() + "\n" + warning, 0 },
+		{ "blank file of zeros", { load("zero.bin", "R" + other.crc, 0, 0x400) },
+			"", "zero.bin WRONG CHECKSUMS:\n    EXPECTED: CRC(" + other.crc + ")\n       FOUND: " + zero.macro() + "\n"
+			"zero.bin is a blank stand-in (every byte 0x00), not a dump of the ROM\n" + warning, 0 },
+		{ "blank file of ones", { load("ff.bin", "R" + other.crc, 0, 0x400) },
+			"", "ff.bin WRONG CHECKSUMS:\n    EXPECTED: CRC(" + other.crc + ")\n       FOUND: " + ff.macro() + "\n"
+			"ff.bin is a blank stand-in (every byte 0xff), not a dump of the ROM\n" + warning, 0 },
+		{ "blank but its last byte", { load("almost.bin", "R" + other.crc, 0, 0x400) },
+			"", "almost.bin WRONG CHECKSUMS:\n    EXPECTED: CRC(" + other.crc + ")\n       FOUND: " + almost.macro() + "\n" + warning, 0 },
 		{ "odd length in groups", { load("a.bin", a.hashdata(), 0, 0x3ff, rom_group_flags(2)) },
 			"", "Warning in RomModule definition: a.bin length not an even multiple of group size\na.bin WRONG LENGTH (expected: 000003ff found: 00000400)\n" + warning, 0 },
 		{ "known bad dump", { load("a.bin", a.hashdata() + "^", 0, 0x400) },
