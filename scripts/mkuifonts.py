@@ -2,7 +2,10 @@
 """Renders the built-in UI fonts from DejaVu Sans and writes each as BDF text
 and as BDC bytes, the C++ source that embeds the BDC, and a gallery picture.
 
-usage: mkuifonts.py OUTDIR REGULAR.ttf BOLD.ttf
+usage: mkuifonts.py [--report] OUTDIR REGULAR.ttf BOLD.ttf
+
+With --report it prints the glyphs per page beside the reference counts and
+each font's size; a build prints nothing.
 """
 
 import math
@@ -385,18 +388,23 @@ def gallery(path, fonts):
 
 
 def main():
-    if len(sys.argv) != 4:
+    args = sys.argv[1:]
+    report = args[:1] == ['--report']
+    if report:
+        args = args[1:]
+    if len(args) != 3:
         sys.exit(__doc__)
-    outdir, regular, bold = sys.argv[1:]
+    outdir, regular, bold = args
     small = render_uismall(regular)
     command = render_uicmd14(bold)
 
-    counts = {}
-    for g in small:
-        counts[g.code >> 8] = counts.get(g.code >> 8, 0) + 1
-    print('font_uismall glyphs per page (ours / reference):')
-    print('  ' + ', '.join('%02X: %d/%d' % (p, counts.get(p, 0), REFERENCE_COUNTS[p]) for p in sorted(REFERENCE_COUNTS)))
-    print('  total %d/2077' % len(small))
+    if report:
+        counts = {}
+        for g in small:
+            counts[g.code >> 8] = counts.get(g.code >> 8, 0) + 1
+        print('font_uismall glyphs per page (ours / reference):')
+        print('  ' + ', '.join('%02X: %d/%d' % (p, counts.get(p, 0), REFERENCE_COUNTS[p]) for p in sorted(REFERENCE_COUNTS)))
+        print('  total %d/2077' % len(small))
 
     outputs = {}
     for name, glyphs, height, yoffs, defchar in (
@@ -406,7 +414,8 @@ def main():
         data = bdc_bytes(glyphs, height, yoffs, defchar)
         open('%s/%s.bdc' % (outdir, name), 'wb').write(data)
         outputs[name] = data
-        print('font_%s: %d glyphs, %d bytes (crc %08x)' % (name, len(glyphs), len(data), zlib.crc32(data)))
+        if report:
+            print('font_%s: %d glyphs, %d bytes (crc %08x)' % (name, len(glyphs), len(data), zlib.crc32(data)))
 
     source = ['// Made by mkuifonts.py from DejaVu Sans; do not edit.', '#include "uifontdata.h"', '']
     source.append(c_array('font_uismall', outputs['uismall']))

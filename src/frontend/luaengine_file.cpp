@@ -178,7 +178,7 @@ void set_option_value(lua_State *L, core_options::entry &entry, int idx)
 	case core_options::option_type::BOOLEAN:
 		serves = kind == LUA_TBOOLEAN;
 		if (serves)
-			text = lua_toboolean(L, idx) ? "1" : "0";
+			text = lua_toboolean(L, idx) ? '1' : '0';
 		break;
 	case core_options::option_type::FLOAT:
 		serves = (kind != LUA_TBOOLEAN) && lua_isnumber(L, idx);

@@ -330,7 +330,7 @@ void submenu::handle()
 	case entry_type::BOOLEAN:
 	{
 		const char *const current = row.options->value(row.name);
-		newvalue = (current && !std::strcmp(current, "1")) ? "0" : "1";
+		newvalue = (current && !std::strcmp(current, "1")) ? '0' : '1';
 		break;
 	}
 	case entry_type::INTEGER:
