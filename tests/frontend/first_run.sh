@@ -5,12 +5,16 @@
 # translation, no sound library's own lines); every board family's root
 # starts and sounds after its first second; a state saved with sound loads
 # without it and at another output rate and goes on exactly; two SIGTERMs
-# leave a WAV that sox reads; a negative run time is refused.
-#   first_run.sh PROGRAM BIOS_DIR MKSET LSAN_SUPPRESSIONS
+# leave a WAV that sox reads; a run time that is negative or no whole number
+# is refused; with no system named and no display the chooser says how to
+# run one headless; from the build folder video "bgfx" finds its shaders; an
+# install into a prefix of its own runs from there.
+#   first_run.sh PROGRAM BIOS_DIR MKSET LSAN_SUPPRESSIONS CMAKE BUILD_DIR
 set -u
-vexo=$(realpath "$1") bios_dir=$(realpath "$2") mkset=$(realpath "$3") supp=$(realpath "$4")
+vexo=$(realpath "$1") bios_dir=$(realpath "$2") mkset=$(realpath "$3") supp=$(realpath "$4") cmake=$5 build=$(realpath "$6")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=
+trap '[ -n "$xvfb" ] && { kill $xvfb; wait $xvfb; } 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -126,12 +130,60 @@ status=$?
 samples=$(soxi -s twice/sound.wav 2>/dev/null)
 [ "${samples:-0}" -ge 40000 ] || fail "twice: sox reads ${samples:-no} samples of the WAV"
 
-# A negative time to run is refused, naming the option, like a word.
-for value in -3 abc; do
+# A negative time to run is refused, naming the option, like a word or a
+# text that is no whole decimal number (which would otherwise run 5 s, or
+# for ever).
+for value in -3 abc 5x 0x3; do
   in_dir "seconds_$value" "${dummy[@]}" "$vexo" coh1002m "${sets[@]}" -video none -sound none -seconds_to_run "$value"
   status_is "seconds_$value" 6
   says "seconds_$value" "seconds_to_run"
 done
+
+# No system named and no display (SDL draws offscreen): one line saying so
+# and how to run a system without one, and the run ends by itself.
+no_leaks=(env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0")
+in_dir chooser_headless "${no_leaks[@]}" SDL_AUDIODRIVER=dummy "$vexo" -rompath "$work/roms"
+status_is chooser_headless 0
+says chooser_headless "The system chooser needs a display; to run a system without one, name it: vexo SYSTEM -video none -seconds_to_run 5"
+
+# From the build folder, where make run starts the program, with the
+# defaults of every search path: video "bgfx" draws three seconds in a window
+# of an X server of the test's own. The run's own files go elsewhere.
+written() { echo -cfg_directory "$1/cfg" -nvram_directory "$1/nvram" -snapshot_directory "$1/snap" -state_directory "$1/sta"; }
+if command -v Xvfb >/dev/null; then
+  exec 3<>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+  mkdir -p bgfx_run
+  (cd "$build" && env DISPLAY=":$(head -n1 "$work/display")" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "${no_leaks[@]}" \
+    timeout -k 10 300 "$vexo" coh1002m -rompath "$work/roms" $(written "$work/bgfx_run") -video bgfx -window -sound none -seconds_to_run 3 \
+    >"$work/bgfx_run/out.txt" 2>&1; echo $? >"$work/bgfx_run/status")
+  status_is bgfx_run 0
+  never_says bgfx_run "BGFX: Unable to load required shaders"
+  never_says bgfx_run "Error opening translation file"
+else
+  fail "bgfx_run: no Xvfb to run video bgfx in"
+fi
+
+# An install into a prefix of its own: the program under bin/, and from the
+# prefix its plugins, bgfx effects and language found by the defaults.
+prefix="$work/prefix"
+"$cmake" --install "$build" --prefix "$prefix" >install.txt 2>&1 || fail "the install failed: $(tail -n 5 install.txt)"
+for file in bin/vexo plugins/layout/plugin.json bgfx/shaders language/English/strings.mo; do
+  [ -e "$prefix/$file" ] || fail "the install left no $file"
+done
+in_dir installed_list "$prefix/bin/vexo" -listfull
+status_is installed_list 0
+says installed_list "coh1002m"
+mkdir -p installed
+(cd "$prefix" && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 10 300 bin/vexo coh1002m -rompath "$work/roms" \
+  $(written "$work/installed") -video none -sound none -nothrottle -seconds_to_run 2 -plugin layout >"$work/installed/out.txt" 2>&1
+  echo $? >"$work/installed/status")
+status_is installed 0
+never_says installed "Error opening translation file"
+never_says installed "Unknown plugin"
+[ -s installed/snap/coh1002m/final.png ] || fail "installed: no final frame"
 
 if [ $failures -ne 0 ]; then
   echo "$failures failures"
