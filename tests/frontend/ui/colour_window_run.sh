@@ -2,8 +2,8 @@
 # The UI colour settings in an X window of their own (Xvfb): over the empty
 # system the chooser's "Configure Options" (Tab from the list), then
 # "Customize UI", "Colors", "Background", "Choose from palette" and "Red",
-# each key held until a frame has taken it (the window's picture changes,
-# a few milliseconds, under any key repeat). The colour editor's swatch
+# each key pressed for exactly one of the program's input samples (in
+# lockstep with its frames, however slow they are). The colour editor's swatch
 # turns red; back in "UI Colors Settings" the preview's body is red, right of
 # a menu box still in the UI background (15, 15, 45), and what turned red was
 # all that left that background; once that menu is closed, the UI
@@ -21,6 +21,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 . "$here/xvfb_session.sh"
+. "$here/keystep.sh"
 # the pointer away from the window, where hovering selects nothing
 xdotool mousemove 1020 764 2>/dev/null
 
@@ -75,35 +76,8 @@ window_of() {
   echo "$found"
 }
 
-# the window's picture as a hash (xwd takes a few milliseconds, import a
-# few tens: both well inside a hold)
-if command -v xwd >/dev/null; then
-  picture() { xwd -id "$id" -silent 2>/dev/null | md5sum; }
-else
-  picture() { import -window "$id" rgb:- 2>/dev/null | md5sum; }
-fi
-
-# KEY held until the window's picture changes, then let go and wait
-# 0.15 s: a hold stays well under the menus' first repeat at 0.3 s
-press() {
-  # first the window at rest: two pictures 0.1 s apart alike
-  local was= now=
-  for _ in $(seq 100); do
-    now=$(picture)
-    [ "$now" = "$was" ] && break
-    was=$now
-    sleep 0.1
-  done
-  local taken=no
-  xdotool windowfocus --sync "$id" keydown "$1" 2>/dev/null
-  for _ in $(seq 200); do
-    if [ "$(picture)" != "$was" ]; then taken=yes; break; fi
-  done
-  xdotool keyup "$1" 2>/dev/null
-  sleep 0.15
-  [ "$taken" = yes ] || { import -window root "$out/not_taken.png"; fail "the window did not take $1"; }
-  [ "$taken" = yes ]
-}
+# KEY pressed for one of the program's input samples
+press() { tap "$1"; }
 
 # KEY pressed COUNT times
 press_times() {
@@ -126,7 +100,7 @@ wait_for() {
   [ "$seen" = yes ]
 }
 
-"$vexo" -rompath "$roms" -window -resolution0 640x480 >run.txt 2>&1 &
+"$vexo" -rompath "$roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480 >run.txt 2>&1 &
 run=$!
 id=$(window_of ___empty)
 if [ -z "$id" ]; then
