@@ -520,18 +520,21 @@ void running_machine::schedule_load(std::string &&filename)
 	resume();
 }
 
-// Never from inside a slice: the state would be taken halfway through a device's run.
+// Inside a device's run the scheduler counts the cycles it has run so far
+// in its time before the state is written (see device_scheduler::presave).
 void running_machine::immediate_save(const char *filename)
 {
-	VEXO_ASSERT(!m_scheduler->currently_executing(), "an immediate save runs between time slices");
 	schedule_saveload(SAVE, filename);
 	handle_saveload();
 }
 
+// A load inside a device's run would be overwritten by the rest of the pass:
+// the pass ends where the device is, and the main loop loads after it.
 void running_machine::immediate_load(const char *filename)
 {
-	VEXO_ASSERT(!m_scheduler->currently_executing(), "an immediate load runs between time slices");
 	schedule_saveload(LOAD, filename);
+	if (m_scheduler->currently_executing())
+		return m_scheduler->end_timeslice_after_pass();
 	handle_saveload();
 }
 
@@ -569,9 +572,18 @@ bool running_machine::rewind_capture()
 	return m_save->rewind().capture();
 }
 
+// Inside a device's run the step waits for the pass to end, as a load does;
+// one that has no state to load is refused at once.
 bool running_machine::rewind_step()
 {
-	return m_save->rewind().step();
+	rewinder &rewind = m_save->rewind();
+	if (!m_scheduler->currently_executing() || !rewind.can_step())
+		return rewind.step();
+	m_saveload_pending_file.clear();
+	m_saveload_schedule = REWIND;
+	m_saveload_schedule_time = time();
+	m_scheduler->end_timeslice_after_pass();
+	return true;
 }
 
 void running_machine::rewind_invalidate()
@@ -581,7 +593,9 @@ void running_machine::rewind_invalidate()
 
 void running_machine::handle_saveload()
 {
-	if (!m_saveload_pending_file.empty())
+	if (m_saveload_schedule == REWIND)
+		m_save->rewind().step();
+	else if (!m_saveload_pending_file.empty())
 	{
 		bool const loading = (m_saveload_schedule == LOAD);
 		const char *const opname = loading ? "load" : "save";

@@ -145,7 +145,9 @@ public:
 	{
 		NONE = 0,
 		SAVE = 1,
-		LOAD = 2
+		LOAD = 2,
+		// a rewind step asked for inside a device's run
+		REWIND = 3
 	};
 
 	class notifier_callback_item
@@ -238,7 +240,7 @@ public:
 	void set_ui_active(bool active) { m_ui_active = active; }
 	const std::string &basename() const { return m_basename; }
 	int sample_rate() const { return m_sample_rate; }
-	bool save_or_load_pending() const { return !m_saveload_pending_file.empty(); }
+	bool save_or_load_pending() const { return !m_saveload_pending_file.empty() || (m_saveload_schedule == REWIND); }
 	bool scheduled_event_pending() const { return m_exit_pending || m_hard_reset_pending; }
 
 	attotime time() const;
@@ -296,6 +298,9 @@ public:
 	void schedule_soft_reset();
 	void schedule_save(std::string &&filename);
 	void schedule_load(std::string &&filename);
+	// At once; inside a device's run (the debugger's stop in an instruction
+	// hook) a save is still taken at once, while a load, and a rewind step,
+	// waits for the pass in progress to end, which ends there.
 	void immediate_save(const char *filename);
 	void immediate_load(const char *filename);
 	void pause();

@@ -105,14 +105,9 @@ bool rewinder::capture()
 
 bool rewinder::step()
 {
-	if (!m_enabled)
+	if (!can_step())
 	{
-		report_error(STATERR_DISABLED, rewind_operation::LOAD);
-		return false;
-	}
-	if (m_current_index <= 0 || m_first_invalid_index == 0)
-	{
-		report_error(STATERR_NOT_FOUND, rewind_operation::LOAD);
+		report_error(m_enabled ? STATERR_NOT_FOUND : STATERR_DISABLED, rewind_operation::LOAD);
 		return false;
 	}
 

@@ -53,6 +53,8 @@ public:
 	void clamp_capacity();
 	bool capture();
 	bool step();
+	// whether a step has an earlier state to load
+	bool can_step() const { return m_enabled && (m_current_index > 0) && (m_first_invalid_index != 0); }
 	// the states after the current one may no longer be stepped to
 	void invalidate();
 

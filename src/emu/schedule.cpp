@@ -411,6 +411,12 @@ void device_scheduler::abort_timeslice()
 		m_executing_device->abort_timeslice();
 }
 
+void device_scheduler::end_timeslice_after_pass()
+{
+	m_end_after_pass = true;
+	abort_timeslice();
+}
+
 void device_scheduler::eat_all_cycles()
 {
 	if (!m_executing_device || !m_executing_device->m_icountptr)
@@ -596,6 +602,11 @@ void device_scheduler::timeslice()
 			apply_suspend_changes();
 		run_devices(target, debugging);
 		m_basetime = target;
+		if (m_end_after_pass)
+		{
+			m_end_after_pass = false;
+			break;
+		}
 	}
 
 	execute_timers();
@@ -647,21 +658,40 @@ void device_scheduler::run_devices(attotime &target, bool debugging)
 			if (hooked && (exec->device().machine().debug_flags & DEBUG_FLAG_ENABLED))
 				exec->device().debug()->stop_hook();
 			m_executing_device = nullptr;
-			ran -= *exec->m_icountptr + exec->m_stolen_cycles;
+			// stolen cycles have left the slice already, and so have those a
+			// save during the run counted
+			ran = exec->m_slice_cycles - *exec->m_icountptr;
 		}
 		// a negative count would move the device's local time backwards by wrapping
 		VEXO_HOT_ASSERT(ran >= 0, "a device runs no fewer than zero cycles");
 		exec->m_totalcycles += u64(s64(ran));
-
-		u32 const cycles = u32(ran);
-		if (cycles < exec->m_cycle_rate)
-			exec->m_localtime += attotime(0, exec->m_cycle_period * cycles);
-		else
-			exec->m_localtime += attotime(seconds_t(cycles / exec->m_cycle_rate), exec->m_cycle_period * (cycles % exec->m_cycle_rate));
+		advance_local_time(*exec, u32(ran));
 
 		if (exec->m_localtime < target)
 			target = std::max(exec->m_localtime, m_basetime);
 	}
+}
+
+void device_scheduler::advance_local_time(device_execute_interface &exec, u32 cycles)
+{
+	if (cycles < exec.m_cycle_rate)
+		exec.m_localtime += attotime(0, exec.m_cycle_period * cycles);
+	else
+		exec.m_localtime += attotime(seconds_t(cycles / exec.m_cycle_rate), exec.m_cycle_period * (cycles % exec.m_cycle_rate));
+}
+
+// The cycles the executing device has run in its slice so far go into its
+// totals and its local time, and out of the slice: a state taken now (the
+// debugger's, at an instruction) holds the device's time with its registers.
+void device_scheduler::settle_executing_device()
+{
+	device_execute_interface &exec = *m_executing_device;
+	int const executed = exec.m_slice_cycles - *exec.m_icountptr;
+	if (executed <= 0)
+		return;
+	exec.m_totalcycles += u64(executed);
+	advance_local_time(exec, u32(executed));
+	exec.m_slice_cycles -= executed;
 }
 
 void device_scheduler::execute_timers()
@@ -720,6 +750,8 @@ void device_scheduler::dump_timers() const
 
 void device_scheduler::presave()
 {
+	if (m_executing_device && m_executing_device->m_icountptr)
+		settle_executing_device();
 }
 
 // Pending one-shot timers do not survive a load; the rest are sorted again

@@ -213,6 +213,9 @@ public:
 	void abort_timeslice();
 	// the executing device's remaining cycles count as run
 	void eat_all_cycles();
+	// ends the executing device's slice, and the time slice after the pass
+	// in progress, so that the main loop acts on a request at once
+	void end_timeslice_after_pass();
 
 	// Triggers every executing device, now or after the delay.
 	void trigger(int trigid, const attotime &after = attotime::zero);
@@ -263,6 +266,8 @@ private:
 	void apply_suspend_changes();
 	void execute_timers();
 	void run_devices(attotime &target, bool debugging);
+	static void advance_local_time(device_execute_interface &exec, u32 cycles);
+	void settle_executing_device();
 
 	emu_timer &timer_list_insert(emu_timer &timer);
 	emu_timer &timer_list_remove(emu_timer &timer);
@@ -280,6 +285,7 @@ private:
 	bool m_callback_timer_modified = false;
 	attotime m_callback_timer_expire_time;
 	bool m_suspend_changes_pending = true;
+	bool m_end_after_pass = false;
 	simple_list<quantum_slot> m_quantum_list;
 	fixed_allocator<quantum_slot> m_quantum_allocator;
 	attoseconds_t m_quantum_minimum = 1'000'000;

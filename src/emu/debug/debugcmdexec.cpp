@@ -388,14 +388,27 @@ void debugger_commands::execute_stateload(int, const std::vector<std::string> &p
 	m_machine.immediate_load(params[0].c_str());
 	forget_tracking(m_machine);
 	m_console.printf("State load attempted.  Please refer to window message popup for results.\n");
+	stop_after_pending_load();
 }
 
 void debugger_commands::execute_rewind(int, const std::vector<std::string> &)
 {
-	if (m_machine.rewind_step())
-		forget_tracking(m_machine);
-	else
+	if (!m_machine.rewind_step())
+	{
 		m_console.printf("Rewind error occured.  See error.log for details.\n");
+		return;
+	}
+	forget_tracking(m_machine);
+	stop_after_pending_load();
+}
+
+// At a stop the load waits for the pass to end: the stopped device runs on
+// to there and stops again at the first instruction of the loaded state.
+void debugger_commands::stop_after_pending_load()
+{
+	device_t *const stopped = m_cpu.visible_cpu();
+	if (stopped && m_machine.save_or_load_pending() && m_cpu.execution_stopped())
+		m_cpu.stop_at_next_slice(*stopped);
 }
 
 void debugger_commands::execute_snap(int, const std::vector<std::string> &params)

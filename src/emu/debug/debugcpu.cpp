@@ -184,7 +184,12 @@ void debugger_cpu::start_hook(device_t *device, bool stop_on_vblank)
 	if (m_execution_state != EXEC_STOPPED)
 	{
 		osd_ticks_t const now = osd_ticks();
-		if ((device == m_visiblecpu) && (now > m_last_periodic_update_time + osd_ticks_per_second() / 4))
+		if (device == m_breakcpu)
+		{
+			m_execution_state = EXEC_STOPPED;
+			m_breakcpu = nullptr;
+		}
+		else if ((device == m_visiblecpu) && (now > m_last_periodic_update_time + osd_ticks_per_second() / 4))
 		{
 			if (debug_view_manager *const views = views_of(m_machine))
 			{
@@ -192,11 +197,6 @@ void debugger_cpu::start_hook(device_t *device, bool stop_on_vblank)
 				views->flush_osd_updates();
 			}
 			m_last_periodic_update_time = now;
-		}
-		else if (device == m_breakcpu)
-		{
-			m_execution_state = EXEC_STOPPED;
-			m_breakcpu = nullptr;
 		}
 
 		if (m_vblank_occurred)
@@ -1711,7 +1711,8 @@ void device_debug::watchpoint::triggered(read_or_write type, offs_t address, u64
 {
 	running_machine &machine = m_space.machine();
 	debugger_cpu &cpu = machine.debugger()->cpu();
-	if (cpu.within_instruction_hook() || machine.side_effects_disabled())
+	// a pass that ends for a load runs on unwatched, as it does unhooked
+	if (cpu.within_instruction_hook() || machine.side_effects_disabled() || machine.save_or_load_pending())
 		return;
 
 	// the access in address units: its first unit and how many it covers

@@ -526,6 +526,13 @@ public:
 	void set_watchpoint_address(u64 address) { m_wpaddr = address; }
 
 	void halt_on_next_instruction(device_t *device, const util::detail::format_argument_pack<std::ostream> &args);
+	// resumes, to stop when the device next starts a slice: at the first
+	// instruction after a load that waits for the pass in progress to end
+	void stop_at_next_slice(device_t &device)
+	{
+		m_breakcpu = &device;
+		m_execution_state = EXEC_RUNNING;
+	}
 	void start_hook(device_t *device, bool stop_on_vblank);
 	void stop_hook(device_t *device);
 	void go_vblank();

@@ -5,6 +5,7 @@
 #include "z80_test_system.h"
 
 #include "../ioport_test_support.h"
+#include "../machine_access.h"
 
 #include "debug/debugcmd.h"
 
@@ -150,6 +151,44 @@ TEST(DebuggerExecCommands, DevicesAreIgnoredSuspendedAndListed)
 	};
 	for (const step &s : steps)
 		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
+}
+
+// At a stop, inside the processor's run: a save takes the state there, the
+// cycles of the slice so far counted in the processor's time; a load waits
+// for the pass to end, and the processor stops again at the loaded
+// instruction, its cycle count where it was at the save. The main loop
+// runs, as it loads between slices.
+TEST(DebuggerExecCommands, StatesAtAStopAreTakenAndLoadedThere)
+{
+	vexo_test::temp_dir dir("debug_stop_state");
+	z80_system_setup setup;
+	setup.options = { { "state_directory", dir.path() } };
+	z80_test_system sys(setup);
+	ASSERT_EQ(lines{ "Breakpoint 1 set" }, sys.command("bpset 8,a==3"));
+	u32 const mark = sys.console_mark();
+	// the machine stops first at its first instruction
+	sys.osd().lines = { "go",
+		"print totalcycles", "statesave s1", "bpclear 1", "bpset 8,a==6", "go",
+		"print a", "stateload s1",
+		"print pc", "print a", "print totalcycles", "bpclear", "go" };
+	for (int i = 0; (i < 100000) && (sys.osd().stops.size() < 4); ++i)
+		emu_test::machine_access::main_loop_iteration(sys.machine());
+	ASSERT_EQ(4U, sys.osd().stops.size());
+	EXPECT_EQ(0x0008U, sys.osd().stops[3]);
+
+	// the value each line printed, by the line's place among the echoes
+	std::vector<std::string> values;
+	lines const console = sys.console_lines(mark);
+	for (std::size_t i = 0; i + 1 < console.size(); ++i)
+		if (console[i].compare(0, 7, ">print ") == 0)
+			values.push_back(console[i + 1]);
+	ASSERT_EQ(5U, values.size());
+	EXPECT_NE("0", values[0]);
+	EXPECT_EQ("6", values[1]);
+	EXPECT_EQ("8", values[2]);
+	EXPECT_EQ("3", values[3]);
+	EXPECT_EQ(values[0], values[4]) << "the total cycles";
+	EXPECT_TRUE(std::filesystem::exists(dir / "testsys/s1.sta"));
 }
 
 TEST(DebuggerExecCommands, MachineStateCommandsReportTheirAttempt)
