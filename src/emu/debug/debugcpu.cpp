@@ -1766,6 +1766,7 @@ void device_debug::watchpoint::triggered(read_or_write type, offs_t address, u64
 	}
 
 	// the action may clear this watchpoint: keep what the report needs
+	device_t &device = m_space.device();
 	int const index = m_index;
 	std::string const action = m_action;
 	bool const remote = m_remote;
@@ -1776,7 +1777,7 @@ void device_debug::watchpoint::triggered(read_or_write type, offs_t address, u64
 
 	if (cpu.execution_stopped())
 	{
-		device_state_interface *const state = m_space.device().interfaces().state();
+		device_state_interface *const state = device.interfaces().state();
 		offs_t const pc = state ? offs_t(state->state_int(STATE_GENERIC_PCBASE)) : 0;
 		std::string const text = (type == read_or_write::READ)
 				? util::string_format("Stopped at watchpoint %X reading %0*X from %08X (PC=%X)", index, int(size * unit_bits / 4), data, address, pc)
