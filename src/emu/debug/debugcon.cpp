@@ -416,6 +416,8 @@ std::string debugger_console::cmderr_to_string(u32 error)
 	static const char *const texts[] = {
 		"unknown error", "unknown command", "ambiguous command", "unbalanced parentheses",
 		"unbalanced quotes", "not enough parameters for command", "too many parameters for command" };
+	if (error == CMDERR_LINE_TOO_LONG)
+		return util::string_format("line too long (at most %d characters)", MAX_COMMAND_LENGTH);
 	u32 const errclass = cmderr_class(error);
 	if (errclass == CE_EXPRESSION_ERROR)
 		return util::string_format("error in assignment expression: %s", expression_error::code_string(int(cmderr_position(error))));

@@ -641,6 +641,13 @@ TEST_F(DebuggerTest, ConsoleParsesAndReportsErrors)
 	u32 const mark = console_mark();
 	console().execute_command("bpset 1)", false);
 	EXPECT_EQ(std::vector<std::string>({ ">bpset 1)", "        ^", "unbalanced parentheses" }), console_lines(mark));
+	// a line over the limit says so
+	u32 const long_mark = console_mark();
+	console().execute_command(std::string(4096, 'a'), false);
+	std::vector<std::string> const too_long = console_lines(long_mark);
+	ASSERT_FALSE(too_long.empty());
+	EXPECT_EQ("line too long (at most 4095 characters)", too_long.back());
+	EXPECT_EQ(make_cmderr(CE_UNKNOWN_COMMAND, 0), console().validate_command(std::string(4095, 'a').c_str()));
 	EXPECT_EQ("error in assignment expression: unknown symbol", debugger_console::cmderr_to_string(make_cmderr(CE_EXPRESSION_ERROR, expression_error::XERR_UNKNOWN_SYMBOL)));
 	EXPECT_EQ("unknown error", debugger_console::cmderr_to_string(0x80000));
 }
