@@ -100,10 +100,10 @@ public:
 	// one flux reversal every microsecond of a 300 rpm turn on 3.5-inch
 	// disks (extended density), every two microseconds on the other sizes
 	// (high density), with a cell at the index and one to even the
-	// reversals; a whole disk 80 cylinders of two sides of high-density
-	// tracks at their densest.
+	// reversals; a whole disk 82 cylinders of two sides of the densest
+	// tracks a controller writes at high density, zeros in every sector.
 	static std::size_t max_track_cells(u32 form_factor);
-	static constexpr u64 MAX_IMAGE_CELLS = 16'000'000;
+	static constexpr u64 MAX_IMAGE_CELLS = 82 * 2 * 94'500;
 	// the cells of every track position and head
 	u64 cell_count() const;
 	// whether a track of `cells` cells fits its form factor's limit, and the

@@ -54,7 +54,7 @@ TEST(ImageBounds, FluxImagesClaimingMoreThanTheirFileOrARealDiskAreRefused)
 		{ "mfm_dense", "mfm", 84, 2, false, "" },
 		{ "hfe_past_end", "hfe", 84, 2, false, "hxchfe: Truncated file: the track data of cylinder 0 ends past the end of the file.\n" },
 		{ "hfe_cut", "hfe", 84, 2, false, "hxchfe: Truncated file: the header ends past the end of the file.\n" },
-		{ "hfe_shared", "hfe", 84, 2, false, "hxchfe: Cylinder 39 side 1 holds more flux reversals than a real disk.\n" },
+		{ "hfe_shared", "hfe", 84, 2, false, "hxchfe: Cylinder 38 side 1 holds more flux reversals than a real disk.\n" },
 		{ "ipf_long_gaps", "ipf", 84, 2, false, "" },
 		{ "ipf_wide_gaps", "ipf", 84, 2, true, "" },
 		{ "mfi_per_image", "mfi", 84, 2, false, "" },
