@@ -1,6 +1,7 @@
 // The cell-stream and flux floppy formats (HFE, HxC MFM, IPF, DFI) as a drive
 // loads them: each format that identifies the input loads it into a drive of
-// 84 or 40 tracks. Every track must lie within one revolution in order; the
+// 84 or 40 tracks. Every track must lie within one revolution in order and
+// hold no more than a real one, the image no more than a real disk; the
 // formats that save write the image again and load what they wrote.
 #include "fuzz_support.h"
 
@@ -22,10 +23,12 @@ void check_tracks(floppy_image &image)
 {
 	int tracks = 0, heads = 0;
 	image.get_maximal_geometry(tracks, heads);
+	VEXO_FUZZ_CHECK(image.cell_count() <= floppy_image::MAX_IMAGE_CELLS);
 	for (int track = 0; track < tracks; ++track)
 		for (int head = 0; head < heads; ++head)
 		{
 			const std::vector<u32> &cells = image.get_track_cells(track, head);
+			VEXO_FUZZ_CHECK(cells.size() <= floppy_image::max_track_cells(image.get_form_factor()));
 			for (std::size_t i = 0; i < cells.size(); ++i)
 			{
 				VEXO_FUZZ_CHECK((cells[i] & floppy_image::TIME_MASK) < floppy_image::REVOLUTION_UNITS);

@@ -1,7 +1,8 @@
 // MFI floppy images as a drive loads them: identify, then load into a drive
-// of 84 or 40 tracks. A loaded image must save and load again to the same
-// cells where the format stores them, and its tracks read back through the PLL and the IBM sector
-// extractors within their buffers.
+// of 84 or 40 tracks, holding no more than a real disk. A loaded image must
+// save and load again to the same cells where the format stores them, and
+// its tracks read back through the PLL and the IBM sector extractors within
+// their buffers.
 #include "fuzz_memory_file.h"
 #include "fuzz_support.h"
 
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	floppy_image image(small ? 40 : 84, small ? 1 : 2, floppy_image::FORM_35);
 	if (!format.load(&io, floppy_image::FORM_35, &image))
 		return 0;
+	VEXO_FUZZ_CHECK(image.cell_count() <= floppy_image::MAX_IMAGE_CELLS);
 
 	std::vector<u8> saved;
 	memory_file out{ nullptr, 0, 0, &saved };

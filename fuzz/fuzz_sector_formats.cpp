@@ -84,6 +84,7 @@ void load_flux(int which, const std::uint8_t *data, std::size_t size)
 	{
 		return;   // sectors that do not fit their track
 	}
+	VEXO_FUZZ_CHECK(image.cell_count() <= floppy_image::MAX_IMAGE_CELLS);
 	static u8 stream[100'000 + 1];
 	static u8 area[65'536];
 	floppy_image_format_t::desc_xs sectors[256];
