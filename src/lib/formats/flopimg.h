@@ -189,7 +189,8 @@ public:
 	static u16 calc_crc_ccitt(const std::vector<u32> &buffer, int start, int end);
 
 	// the buffer becomes the cells of whole track `track`; the write splice
-	// lies at level cell splice_pos. Throws floppy_format_error.
+	// lies at level cell splice_pos. Both builders throw floppy_format_error,
+	// also for a track or an image beyond what a real disk holds.
 	static void generate_track_from_levels(int track, int head, std::vector<u32> &buffer, int splice_pos, floppy_image *image);
 	static void generate_track_from_bitstream(int track, int head, const u8 *bits, int bit_count, floppy_image *image, int subtrack = 0, int splice = 0);
 	// durations become positions within one revolution
