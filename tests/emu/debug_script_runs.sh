@@ -8,8 +8,9 @@
 # commands run inside the ZN systems' runs as well, each run's console read
 # back by a Lua script at its exit: on coh1002m a state saved at a
 # breakpoint and loaded there again, and in a new process; points whose
-# actions clear them; on coh1000c with -rewind, rewinds after two steps and
-# after two steps over.
+# actions clear them; "out" of the board's subroutine past the return's
+# delay slot, and stops with "gint" and "gex"; on coh1000c with -rewind,
+# rewinds after two steps and after two steps over.
 set -u
 vexo=$(realpath "$1")
 work=$(mktemp -d)
