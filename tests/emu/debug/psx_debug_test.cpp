@@ -91,6 +91,7 @@ TEST(PsxDebugger, StepOutLandsAfterTheReturnsDelaySlot)
 // Breakpoints alone leave the core on its fast path; each still stops
 // before its own instruction, a delay slot too, once its condition holds,
 // and one sharing the low address bits of a loop's instruction never stops.
+// A registerpoint tests its condition before every instruction.
 TEST(PsxDebugger, BreakpointsStopAtTheirInstructionWhenTheirConditionHolds)
 {
 	mipsel_program const program("debug_walk");
@@ -102,16 +103,20 @@ TEST(PsxDebugger, BreakpointsStopAtTheirInstructionWhenTheirConditionHolds)
 	std::ofstream(script) << util::string_format("bpset %X\n", loop + 0x1000)
 			<< util::string_format("bpset %X,t2==5\n", loop + 8)
 			<< util::string_format("bpset %X,t2==3\n", loop)
+			<< "rpset (t2==7)\n"
+			<< "go\n" << "print t2\n" << "rpclear\n"
 			<< "go\n" << "print t2\n" << "go\n" << "print t2\n";
 	mipsel_system system(program, dir.path(), script);
-	ASSERT_TRUE(system.run_until_stops(3));
-	EXPECT_EQ(loop + 8, system.osd().stops[1]);
-	EXPECT_EQ(loop, system.osd().stops[2]);
+	ASSERT_TRUE(system.run_until_stops(4)) << testing::PrintToString(system.console_lines());
+	EXPECT_EQ(loop + 4, system.osd().stops[1]) << "after the decrement to 7";
+	EXPECT_EQ(loop + 8, system.osd().stops[2]);
+	EXPECT_EQ(loop, system.osd().stops[3]);
 
 	std::vector<std::string> const lines = system.console_lines();
-	auto const first = std::find(lines.begin(), lines.end(), "Stopped at breakpoint 2");
+	auto const first = std::find(lines.begin(), lines.end(), "Stopped at registerpoint 1");
 	ASSERT_NE(lines.end(), first) << testing::PrintToString(lines);
-	EXPECT_EQ(std::vector<std::string>({ "Stopped at breakpoint 2", ">print t2", "5", ">go", "Stopped at breakpoint 3", ">print t2", "3" }),
+	EXPECT_EQ(std::vector<std::string>({ "Stopped at registerpoint 1", ">print t2", "7", ">rpclear", "Cleared all registerpoints", ">go",
+			"Stopped at breakpoint 2", ">print t2", "5", ">go", "Stopped at breakpoint 3", ">print t2", "3" }),
 			std::vector<std::string>(first, lines.end()));
 	EXPECT_FALSE(has_line(lines, "Stopped at breakpoint 1"));
 	EXPECT_EQ(loop, system.debug().history_pc(0)) << "the history goes on through the fast path";
