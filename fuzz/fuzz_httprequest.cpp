@@ -1,6 +1,7 @@
 // HTTP request heads as a client sends them. Input: the head, request line
 // and header lines, read as the server reads it after "\r\n\r\n"; also the
-// Content-Length and status-line helpers over the same bytes.
+// Content-Length and status-line helpers over the same bytes, and the checks
+// of an opening WebSocket request.
 #include "fuzz_support.h"
 
 #include "webpp.h"
@@ -20,8 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 			if (webpp::parse_content_length(*length, value) && (length->find_first_not_of(" \t0123456789") != std::string::npos))
 				std::abort();
 		}
-		(void)webpp::find_header(request.headers, "Upgrade");
-		(void)webpp::find_header(request.headers, "Sec-WebSocket-Key");
+		// the same head as an opening WebSocket request
+		webpp::Connection connection;
+		connection.method = request.method;
+		connection.http_version = request.http_version;
+		connection.headers = request.headers;
+		int const refusal = webpp::handshake_refusal(connection);
+		if ((refusal != 0) && (refusal != 400) && (refusal != 403) && (refusal != 426))
+			std::abort();
+		const std::string *const origin = webpp::find_header(request.headers, "Origin");
+		if ((refusal == 0) && origin && !webpp::loopback_origin(*origin))
+			std::abort();
 	}
 	if (size >= 2)
 		(void)webpp::status_line(int(data[0]) * 4 + data[1] % 4);

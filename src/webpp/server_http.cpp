@@ -110,6 +110,31 @@ void close_listener(const std::unique_ptr<asio::ip::tcp::acceptor> &acceptor)
 	acceptor->close(ignored);
 }
 
+void drain_and_close(std::shared_ptr<asio::ip::tcp::socket> socket, std::shared_ptr<byte_buffer> buffer)
+{
+	timer_ptr timer = close_on_expiry(socket, 2);
+	asio::error_code ignored;
+	socket->shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+	struct drain
+	{
+		void operator()(const asio::error_code &error, std::size_t)
+		{
+			if (error)
+			{
+				cancel(timer);
+				asio::error_code ignored;
+				socket->close(ignored);
+				return;
+			}
+			socket->async_read_some(asio::buffer(buffer->chunk), std::move(*this));
+		}
+		std::shared_ptr<asio::ip::tcp::socket> socket;
+		std::shared_ptr<byte_buffer> buffer;
+		timer_ptr timer;
+	};
+	drain{ std::move(socket), std::move(buffer), std::move(timer) }(asio::error_code(), 0);
+}
+
 
 //**************************************************************************
 //  REQUEST HEADS
@@ -227,6 +252,27 @@ ServerBase<socket_type>::Request::Request(std::shared_ptr<byte_buffer> buffer)
 		peer_address = read_buffer->peer_address;
 		peer_port = read_buffer->peer_port;
 	}
+}
+
+template <class socket_type>
+ServerBase<socket_type>::Request::~Request()
+{
+	if (m_budget)
+		*m_budget -= m_charged;
+}
+
+template <class socket_type>
+bool ServerBase<socket_type>::Request::reserve_body(const std::shared_ptr<body_budget> &budget, std::uint64_t length)
+{
+	std::size_t const size = std::size_t(length);
+	if (budget->fetch_add(size) + size > MAX_BUFFERED_BODY_BYTES)
+	{
+		*budget -= size;
+		return false;
+	}
+	m_budget = budget;
+	m_charged = size;
+	return true;
 }
 
 template <class socket_type>
@@ -457,14 +503,29 @@ void ServerBase<socket_type>::head_complete(std::shared_ptr<socket_type> socket,
 	if (request->path.size() > MAX_TARGET_BYTES)
 		return answer_and_close(std::move(socket), std::move(request), 414);
 
-	const std::string *const length_text = find_header(request->headers, "Content-Length");
-	if (!length_text)
+	// a body is read by its length only; one sent in chunks is not taken
+	// for the next request
+	if (find_header(request->headers, "Transfer-Encoding"))
+		return answer_and_close(std::move(socket), std::move(request), 501);
+	auto const lengths = request->headers.equal_range("Content-Length");
+	if (lengths.first == lengths.second)
 		return find_resource(std::move(socket), std::move(request));
 	std::uint64_t length = 0;
-	if (!parse_content_length(*length_text, length))
-		return report(request, std::make_error_code(std::errc::protocol_error));
+	bool first = true;
+	for (auto header = lengths.first; header != lengths.second; ++header, first = false)
+	{
+		std::uint64_t value = 0;
+		if (!parse_content_length(header->second, value))
+			return report(request, std::make_error_code(std::errc::protocol_error));
+		// lengths that disagree leave the body's end unknown
+		if (!first && (value != length))
+			return answer_and_close(std::move(socket), std::move(request), 400);
+		length = value;
+	}
 	if (length > MAX_BODY_BYTES)
 		return answer_and_close(std::move(socket), std::move(request), 413);
+	if (length && !request->reserve_body(bodies, length))
+		return answer_and_close(std::move(socket), std::move(request), 503);
 	timer_ptr timer = get_timeout_timer(socket, settings.content_timeout);
 	read_content(std::move(socket), std::move(request), length, std::move(timer));
 }
@@ -673,9 +734,9 @@ void ServerBase<socket_type>::answer_and_close(std::shared_ptr<socket_type> sock
 			{ sent(socket, request, nullptr, error, true); });
 }
 
-// Ends the sending side and reads what the client still sends until it
-// closes too (or a few seconds pass), so that unread input does not reset
-// the connection before the client has read the answer.
+// An answer that ends its connection: what the client still sends is
+// drained first, so that it does not reset the connection before the
+// client has read the answer.
 template <class socket_type>
 void ServerBase<socket_type>::linger(std::shared_ptr<socket_type> socket, std::shared_ptr<byte_buffer> buffer)
 {
@@ -687,27 +748,8 @@ void ServerBase<socket_type>::linger(std::shared_ptr<socket_type> socket, std::s
 		socket->close_now();
 		return;
 	}
-	timer_ptr timer = get_timeout_timer(socket, 2);
-	asio::error_code ignored;
-	socket->shutdown(socket_type::shutdown_send, ignored);
-	struct drain
-	{
-		void operator()(const asio::error_code &error, std::size_t)
-		{
-			if (error)
-			{
-				cancel(timer);
-				asio::error_code ignored;
-				socket->close(ignored);
-				return;
-			}
-			socket->async_read_some(asio::buffer(buffer->chunk), std::move(*this));
-		}
-		std::shared_ptr<socket_type> socket;
-		std::shared_ptr<byte_buffer> buffer;
-		timer_ptr timer;
-	};
-	drain{ std::move(socket), std::move(buffer), std::move(timer) }(asio::error_code(), 0);
+	socket->attach();
+	drain_and_close(std::move(socket), std::move(buffer));
 }
 
 template class ServerBase<HTTP>;
@@ -721,7 +763,8 @@ void Server::accept()
 				if ((error != asio::error::operation_aborted) && acceptor->is_open())
 				{
 					accept();
-					report(std::make_shared<Request>(nullptr), error);
+					if (on_error)
+						on_error(std::make_shared<Request>(nullptr), error);
 				}
 			});
 }
@@ -744,9 +787,12 @@ void Server::take_connections()
 			int const failure = errno;
 			if ((failure == EINTR) || (failure == ECONNABORTED))
 				continue;
-			accept();
-			if ((failure != EAGAIN) && (failure != EWOULDBLOCK))
-				report(std::make_shared<Request>(nullptr), asio::error_code(failure, asio::system_category()));
+			if (accept_must_wait(failure))
+				retry_later();
+			else
+				accept();
+			if ((failure != EAGAIN) && (failure != EWOULDBLOCK) && on_error)
+				on_error(std::make_shared<Request>(nullptr), asio::error_code(failure, asio::system_category()));
 			return;
 		}
 		auto socket = std::make_shared<HTTP>(*io_context);
@@ -765,6 +811,20 @@ void Server::take_connections()
 		}
 	}
 	asio::post(*io_context, [this] () { take_connections(); });
+}
+
+// The connections that could not be taken are still queued on the listener,
+// which signals no new arrival for them: they are taken when the wait ends.
+void Server::retry_later()
+{
+	if (!m_retry)
+		m_retry = std::make_unique<asio::steady_timer>(*io_context);
+	m_retry->expires_after(ACCEPT_RETRY);
+	m_retry->async_wait([this] (const asio::error_code &error)
+			{
+				if (!error)
+					take_connections();
+			});
 }
 
 } // namespace webpp

@@ -30,14 +30,26 @@ public:
 		std::stringbuf m_buffer;
 	};
 
+	// The body bytes all connections hold at once.
+	using body_budget = std::atomic<std::size_t>;
+
 	class Request : public webpp::Request
 	{
 	public:
 		// takes the peer the connection's buffer records; none leaves it empty
 		explicit Request(std::shared_ptr<byte_buffer> buffer);
+		~Request() override;
+
+		// charges a body of length bytes until the request ends; false when
+		// the bodies held already leave no room for it
+		bool reserve_body(const std::shared_ptr<body_budget> &budget, std::uint64_t length);
 
 		Content content;
 		std::shared_ptr<byte_buffer> read_buffer;   // the connection's, carried to its next request
+
+	private:
+		std::shared_ptr<body_budget> m_budget;
+		std::size_t m_charged = 0;
 	};
 
 	// An open file that a response sends as its body.
@@ -115,6 +127,7 @@ public:
 	std::map<regex_orderable, std::map<std::string, std::pair<std::vector<path2regex::Token>, handler>>> resources;
 	std::mutex resource_mutex;
 	std::map<std::string, handler> default_resources;
+	std::shared_ptr<body_budget> const bodies = std::make_shared<body_budget>(0);
 	std::shared_ptr<asio::io_context> io_context;
 	bool external_context = false;  // the owner runs and stops io_context
 	std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
@@ -156,6 +169,10 @@ public:
 
 private:
 	void take_connections();
+	// out of descriptors: the listener is tried again a while later
+	void retry_later();
+
+	std::unique_ptr<asio::steady_timer> m_retry;
 };
 
 class http_server : public Server

@@ -4,8 +4,12 @@
 
 #include "hashing.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <deque>
+
+#include <arpa/inet.h>
 
 namespace webpp {
 
@@ -134,6 +138,150 @@ std::string websocket_accept(const std::string &key)
 	return out;
 }
 
+bool utf8_check::feed(const std::uint8_t *data, std::size_t length)
+{
+	std::size_t i = 0;
+	while (i < length)
+	{
+		if (!m_need)
+		{
+			// text is mostly ASCII: eight bytes at a time
+			for ( ; i + 8 <= length; i += 8)
+			{
+				std::uint64_t word;
+				std::memcpy(&word, data + i, 8);
+				if (word & 0x8080808080808080U)
+					break;
+			}
+			if (i == length)
+				break;
+		}
+		std::uint8_t const b = data[i++];
+		if (m_need)
+		{
+			if ((b < m_low) || (b > m_high))
+				return false;
+			m_low = 0x80;
+			m_high = 0xbf;
+			--m_need;
+			continue;
+		}
+		if (b < 0x80)
+			continue;
+		// the second byte's range rules out overlong forms, surrogates and
+		// code points past U+10FFFF
+		if ((b >= 0xc2) && (b <= 0xdf))
+			m_need = 1;
+		else if (b == 0xe0)
+			m_need = 2, m_low = 0xa0;
+		else if (b == 0xed)
+			m_need = 2, m_high = 0x9f;
+		else if ((b >= 0xe1) && (b <= 0xef))
+			m_need = 2;
+		else if (b == 0xf0)
+			m_need = 3, m_low = 0x90;
+		else if ((b >= 0xf1) && (b <= 0xf3))
+			m_need = 3;
+		else if (b == 0xf4)
+			m_need = 3, m_high = 0x8f;
+		else
+			return false;
+	}
+	return true;
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+	while (!text.empty() && ((text.front() == ' ') || (text.front() == '\t')))
+		text.remove_prefix(1);
+	while (!text.empty() && ((text.back() == ' ') || (text.back() == '\t') || (text.back() == '\r')))
+		text.remove_suffix(1);
+	return text;
+}
+
+bool same_text(std::string_view a, std::string_view b)
+{
+	return (a.size() == b.size()) && std::equal(a.begin(), a.end(), b.begin(), [] (char x, char y)
+			{ return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+}
+
+// one of the comma-separated tokens is token, ASCII case ignored
+bool has_token(std::string_view list, std::string_view token)
+{
+	while (true)
+	{
+		std::size_t const comma = list.find(',');
+		if (same_text(trimmed(list.substr(0, comma)), token))
+			return true;
+		if (comma == std::string_view::npos)
+			return false;
+		list.remove_prefix(comma + 1);
+	}
+}
+
+// base64 of exactly 16 bytes: 22 characters, the last carrying two bits, and "=="
+bool sixteen_byte_key(std::string_view key)
+{
+	if ((key.size() != 24) || (key.substr(22) != "=="))
+		return false;
+	for (std::size_t i = 0; i < 22; ++i)
+		if (base64_chars.find(key[i]) == std::string::npos)
+			return false;
+	return (base64_chars.find(key[21]) & 0x0f) == 0;
+}
+
+} // anonymous namespace
+
+bool loopback_origin(std::string_view origin)
+{
+	origin = trimmed(origin);
+	std::size_t const scheme = origin.find("://");
+	if (scheme == std::string_view::npos)
+		return false;
+	std::string_view host = origin.substr(scheme + 3);
+	host = host.substr(0, host.find_first_of("/?#"));
+	if (host.find('@') != std::string_view::npos)
+		return false;
+	if (!host.empty() && (host.front() == '['))
+	{
+		std::size_t const end = host.find(']');
+		if (end == std::string_view::npos)
+			return false;
+		std::string_view const rest = host.substr(end + 1);
+		return same_text(host.substr(0, end + 1), "[::1]") && (rest.empty() || (rest.front() == ':'));
+	}
+	host = host.substr(0, host.find(':'));
+	std::string name(host);
+	std::transform(name.begin(), name.end(), name.begin(), [] (unsigned char c) { return char(std::tolower(c)); });
+	if ((name == "localhost") || ((name.size() > 10) && (name.compare(name.size() - 10, 10, ".localhost") == 0)))
+		return true;
+	in_addr address{};
+	return (::inet_pton(AF_INET, name.c_str(), &address) == 1) && ((ntohl(address.s_addr) >> 24) == 127);
+}
+
+int handshake_refusal(const Connection &connection)
+{
+	if ((connection.method != "GET") || (connection.http_version != "1.1"))
+		return 400;
+	const std::string *const upgrade = find_header(connection.headers, "Upgrade");
+	if (!upgrade || !has_token(*upgrade, "websocket"))
+		return 400;
+	const std::string *const key = find_header(connection.headers, "Sec-WebSocket-Key");
+	if (!key || !sixteen_byte_key(trimmed(*key)))
+		return 400;
+	const std::string *const version = find_header(connection.headers, "Sec-WebSocket-Version");
+	if (!version)
+		return 400;
+	if (trimmed(*version) != "13")
+		return 426;
+	const std::string *const origin = find_header(connection.headers, "Origin");
+	if (origin && !loopback_origin(*origin))
+		return 403;
+	return 0;
+}
+
 
 //**************************************************************************
 //  CONNECTIONS
@@ -154,12 +302,54 @@ void SocketServerBase<socket_type>::Connection::send_from_queue(std::shared_ptr<
 					done.on_written(error);
 				if (error)
 				{
+					for (const QueuedFrame &frame : connection->write_queue)
+						connection->queued_bytes -= cost(frame);
 					connection->write_queue.clear();
-					return;
+					return drained(connection);
 				}
+				connection->queued_bytes -= cost(done);
 				connection->write_queue.pop_front();
 				if (!connection->write_queue.empty())
 					send_from_queue(connection);
+				drained(connection);
+			}));
+}
+
+template <class socket_type>
+void SocketServerBase<socket_type>::Connection::drained(const std::shared_ptr<Connection> &connection)
+{
+	if (connection->queued_bytes.load() > MAX_QUEUED_BYTES)
+		return;
+	if (connection->draining)
+	{
+		connection->draining = false;
+		connection->drain_timer->cancel();
+	}
+	if (!connection->held_read)
+		return;
+	auto resume = std::move(connection->held_read);
+	connection->held_read = nullptr;
+	asio::post(connection->socket->get_executor(), [connection, resume = std::move(resume)] () { resume(connection); });
+}
+
+// A queue past its bound must come back under it within the drain timeout;
+// otherwise the connection is cut, which fails the pending write and read
+// and so ends it as an error.
+template <class socket_type>
+void SocketServerBase<socket_type>::Connection::watch_drain(const std::shared_ptr<Connection> &connection)
+{
+	if (connection->draining || !connection->drain_timeout || (connection->queued_bytes.load() <= MAX_QUEUED_BYTES))
+		return;
+	if (!connection->drain_timer)
+		connection->drain_timer = std::make_unique<asio::steady_timer>(connection->socket->get_executor());
+	connection->draining = true;
+	connection->drain_timer->expires_after(std::chrono::seconds(connection->drain_timeout));
+	connection->drain_timer->async_wait(asio::bind_executor(connection->strand, [connection] (const asio::error_code &error)
+			{
+				if (error || !connection->draining)
+					return;
+				connection->draining = false;
+				close_socket(*connection->socket);
 			}));
 }
 
@@ -243,6 +433,9 @@ void SocketServerBase<socket_type>::write_handshake(std::shared_ptr<Connection> 
 {
 	if (!read_buffer)
 		read_buffer = std::make_shared<byte_buffer>();
+	if (int const refusal = handshake_refusal(*connection))
+		return refuse(std::move(connection), std::move(read_buffer), refusal);
+	connection->drain_timeout = settings.drain_timeout;
 	std::lock_guard<std::mutex> lock(endpoint_mutex);
 	std::smatch match;
 	for (auto &entry : endpoints)
@@ -278,6 +471,25 @@ void SocketServerBase<socket_type>::write_handshake(std::shared_ptr<Connection> 
 	}
 }
 
+// The answer to an opening request that is refused; the connection ends.
+template <class socket_type>
+void SocketServerBase<socket_type>::refuse(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, int status)
+{
+	// an answer to an HTTP/1.1 request, as a client of the protocol reads it
+	auto answer = std::make_shared<std::string>("HTTP/1.1" + status_line(status).substr(std::strlen("HTTP/1.0")));
+	*answer += "\r\n";
+	if (status == 426)
+		*answer += "Sec-WebSocket-Version: 13\r\n";
+	*answer += "Content-Length: 0\r\n\r\n";
+	std::shared_ptr<socket_type> socket = connection->socket;
+	asio::async_write(*socket, asio::buffer(*answer), [socket, answer, read_buffer = std::move(read_buffer)] (const asio::error_code &error, std::size_t) mutable
+			{
+				if (error)
+					return close_socket(*socket);
+				drain_and_close(std::move(socket), std::move(read_buffer));
+			});
+}
+
 // Takes every whole frame already buffered, then reads for the next one.
 template <class socket_type>
 void SocketServerBase<socket_type>::read_message(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, Endpoint &endpoint)
@@ -285,19 +497,40 @@ void SocketServerBase<socket_type>::read_message(std::shared_ptr<Connection> con
 	byte_buffer &buffer = *read_buffer;
 	for (;;)
 	{
+		if (connection->queued_bytes.load() > MAX_QUEUED_BYTES)
+			return hold_reading(std::move(connection), std::move(read_buffer), endpoint);
 		frame_head head;
 		auto const result = parse_frame_head(reinterpret_cast<const std::uint8_t *>(buffer.next()), buffer.unread(), head);
 		if (result == frame_head::INCOMPLETE)
 			return read_more(std::move(connection), std::move(read_buffer), endpoint);
 		if (result != frame_head::COMPLETE)
-		{
-			int const status = (result == frame_head::TOO_BIG) ? 1009 : 1002;
-			send_close(connection, status, head.reason, [] (const std::error_code &) { });
-			return connection_close(connection, endpoint, status, head.reason);
-		}
+			return fail(connection, endpoint, (result == frame_head::TOO_BIG) ? 1009 : 1002, head.reason);
 		if (!read_message_content(connection, buffer, head, endpoint))
 			return;
 	}
+}
+
+// The queue is checked again on the strand, where it shrinks: reading goes
+// on at once if it has drained meanwhile, or else once it does.
+template <class socket_type>
+void SocketServerBase<socket_type>::hold_reading(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, Endpoint &endpoint)
+{
+	asio::strand<asio::any_io_executor> const strand = connection->strand;
+	asio::post(strand, [this, connection = std::move(connection), read_buffer = std::move(read_buffer), &endpoint] () mutable
+			{
+				// the connection is passed in rather than held: a connection
+				// whose context ends while it waits is still released
+				connection->held_read = [this, read_buffer, &endpoint] (std::shared_ptr<Connection> resumed)
+						{ read_message(std::move(resumed), read_buffer, endpoint); };
+				Connection::drained(connection);
+			});
+}
+
+template <class socket_type>
+void SocketServerBase<socket_type>::fail(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const char *reason)
+{
+	send_close(connection, status, reason, [] (const std::error_code &) { });
+	connection_close(connection, endpoint, status, reason);
 }
 
 // Unmasks one whole frame and acts on it; false when reading ends.
@@ -310,14 +543,31 @@ bool SocketServerBase<socket_type>::read_message_content(const std::shared_ptr<C
 	auto message = std::make_shared<Message>(head.first_byte, std::move(payload));
 	std::string_view const content = message->view();
 
-	switch (message->opcode())
+	unsigned const opcode = message->opcode();
+	if ((opcode == 1) || ((opcode == 0) && connection->in_text))
+	{
+		// a character may continue in the next fragment, not past the last
+		if (opcode == 1)
+			connection->text.reset();
+		bool const last = head.first_byte & 0x80;
+		if (!connection->text.feed(reinterpret_cast<const std::uint8_t *>(content.data()), content.size())
+				|| (last && !connection->text.complete()))
+		{
+			fail(connection, endpoint, 1007, "text is not UTF-8");
+			return false;
+		}
+		connection->in_text = !last;
+		if (last)
+			connection->text.reset();
+	}
+
+	switch (opcode)
 	{
 	case 8:
 	{
 		if (message->length == 1)
 		{
-			send_close(connection, 1002, "close payload of one byte", [] (const std::error_code &) { });
-			connection_close(connection, endpoint, 1002, "close payload of one byte");
+			fail(connection, endpoint, 1002, "close payload of one byte");
 			return false;
 		}
 		int status = -1;
@@ -326,6 +576,17 @@ bool SocketServerBase<socket_type>::read_message_content(const std::shared_ptr<C
 		{
 			status = (std::uint8_t(content[0]) << 8) | std::uint8_t(content[1]);
 			reason = content.substr(2);
+			if (!sendable_close_code(status))
+			{
+				fail(connection, endpoint, 1002, "invalid close code");
+				return false;
+			}
+			utf8_check check;
+			if (!check.feed(reinterpret_cast<const std::uint8_t *>(reason.data()), reason.size()) || !check.complete())
+			{
+				fail(connection, endpoint, 1007, "close reason is not UTF-8");
+				return false;
+			}
 		}
 		send_close(connection, status, reason, [] (const std::error_code &) { });
 		connection_close(connection, endpoint, (status < 0) ? 0 : status, reason);
@@ -468,11 +729,13 @@ void SocketServerBase<socket_type>::send(const std::shared_ptr<webpp::Connection
 	auto header = std::make_shared<SendStream>();
 	std::uint8_t bytes[10];
 	header->write(reinterpret_cast<const char *>(bytes), std::streamsize(build_frame_header(first_byte, payload->size(), bytes)));
+	target->queued_bytes += header->size() + payload->size() + QUEUED_FRAME_COST;
 	asio::post(target->strand, [target, header = std::move(header), payload = std::move(payload), on_written = std::move(on_written)] () mutable
 			{
 				target->write_queue.push_back(QueuedFrame{ std::move(header), std::move(payload), std::move(on_written) });
 				if (target->write_queue.size() == 1)
 					Connection::send_from_queue(target);
+				Connection::watch_drain(target);
 			});
 }
 
@@ -499,6 +762,18 @@ void SocketServer::accept()
 	auto socket = std::make_shared<WS>(*io_context);
 	acceptor->async_accept(*socket, [this, socket] (const asio::error_code &error)
 			{
+				if (error && accept_must_wait(error.value()) && (error.category() == asio::system_category()))
+				{
+					if (!m_retry)
+						m_retry = std::make_unique<asio::steady_timer>(*io_context);
+					m_retry->expires_after(ACCEPT_RETRY);
+					m_retry->async_wait([this] (const asio::error_code &waited)
+							{
+								if (!waited && acceptor && acceptor->is_open())
+									accept();
+							});
+					return;
+				}
 				if (error != asio::error::operation_aborted)
 					accept();
 				if (error)

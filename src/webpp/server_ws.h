@@ -70,6 +70,27 @@ public:
 		std::atomic_flag close_sent = ATOMIC_FLAG_INIT;
 		std::unique_ptr<asio::steady_timer> idle_timer;
 		bool ended = false;     // left its endpoint: the idle wait stops
+
+		// The queue's bytes, each frame counted with QUEUED_FRAME_COST. Past
+		// MAX_QUEUED_BYTES the frames a client's input makes wait: reading
+		// stops until the queue is back under it, and a client that does not
+		// take the queue under it within the drain timeout is disconnected.
+		std::atomic<std::size_t> queued_bytes{ 0 };
+		// strand only: where reading goes on once the queue has drained
+		std::function<void (std::shared_ptr<Connection>)> held_read;
+		std::unique_ptr<asio::steady_timer> drain_timer;
+		bool draining = false;  // the drain timer runs
+		std::size_t drain_timeout = 0;
+
+		// a received text message, checked as its fragments come
+		utf8_check text;
+		bool in_text = false;
+
+		static std::size_t cost(const QueuedFrame &frame) { return frame.header->size() + frame.payload->size() + QUEUED_FRAME_COST; }
+		// after the queue has shrunk: stops the drain timer and goes on reading
+		static void drained(const std::shared_ptr<Connection> &connection);
+		// after the queue has grown: starts the drain timer past the bound
+		static void watch_drain(const std::shared_ptr<Connection> &connection);
 	};
 
 	struct Endpoint
@@ -89,6 +110,7 @@ public:
 		std::uint16_t port = 80;
 		std::size_t request_timeout = 5;   // standalone opening request; 0 no limit
 		std::size_t idle_timeout = 0;      // close after this long without traffic; 0 never
+		std::size_t drain_timeout = 10;    // seconds a client may leave its queue full
 		bool reuse_address = true;
 	};
 
@@ -143,6 +165,11 @@ private:
 	void read_message(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, Endpoint &endpoint);
 	bool read_message_content(const std::shared_ptr<Connection> &connection, byte_buffer &read_buffer, const frame_head &head, Endpoint &endpoint);
 	void read_more(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, Endpoint &endpoint);
+	// reading waits until the connection's queue has drained
+	void hold_reading(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, Endpoint &endpoint);
+	// closes with status and reason, as the client is told
+	void fail(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const char *reason);
+	void refuse(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, int status);
 	void connection_close(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const std::string &reason);
 	void connection_error(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, const std::error_code &error);
 	void leave(const std::shared_ptr<Connection> &connection, Endpoint &endpoint);
@@ -157,6 +184,9 @@ class SocketServer : public SocketServerBase<WS>
 {
 public:
 	void accept() override;
+
+private:
+	std::unique_ptr<asio::steady_timer> m_retry;
 };
 
 class ws_server : public SocketServer

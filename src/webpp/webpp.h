@@ -30,6 +30,9 @@ constexpr std::size_t MAX_HEAD_BYTES = 16 * 1024;        // request head, 431
 constexpr std::size_t MAX_TARGET_BYTES = 2 * 1024;       // request target, 414
 constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;      // request body, 413
 constexpr std::size_t MAX_FRAME_BYTES = 1024 * 1024;     // WebSocket payload, close 1009
+constexpr std::size_t MAX_BUFFERED_BODY_BYTES = 16 * 1024 * 1024;  // bodies of all connections at once, 503
+constexpr std::size_t MAX_QUEUED_BYTES = 1024 * 1024;    // a WebSocket's unsent frames: reading stops
+constexpr std::size_t QUEUED_FRAME_COST = 1024;          // what a queued frame holds beside its bytes
 
 struct case_insensitive_hash
 {
@@ -149,6 +152,39 @@ void unmask(std::uint8_t *data, std::size_t length, std::uint32_t mask);
 
 // The opening handshake's accept value: base64 of SHA-1 over key + GUID.
 std::string websocket_accept(const std::string &key);
+
+// The status an opening request is refused with, or 0: 400 unless it is a
+// GET over HTTP/1.1 asking for "websocket" with a key of 16 bytes and
+// version 13, 426 for another version, 403 when its Origin is a page of a
+// host other than this one's loopback (a request without one is no browser's).
+int handshake_refusal(const Connection &connection);
+
+// Whether an Origin header names a loopback host (localhost, 127.0.0.0/8, [::1]).
+bool loopback_origin(std::string_view origin);
+
+// A close code a peer may send: 1005, 1006, 1015 and codes under 1000 only
+// ever stand for a close without one.
+inline bool sendable_close_code(int status)
+{
+	return (status >= 1000) && (status != 1005) && (status != 1006) && (status != 1015);
+}
+
+// Checks UTF-8 a piece at a time: a character may be split between the
+// frames of one message.
+class utf8_check
+{
+public:
+	// false at the first byte that cannot continue valid text
+	bool feed(const std::uint8_t *data, std::size_t length);
+	// no character is left unfinished
+	bool complete() const { return m_need == 0; }
+	void reset() { m_need = 0; m_low = 0x80; m_high = 0xbf; }
+
+private:
+	std::uint8_t m_need = 0;        // continuation bytes still to come
+	std::uint8_t m_low = 0x80;      // the range of the next one
+	std::uint8_t m_high = 0xbf;
+};
 
 constexpr const char *websocket_guid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 

@@ -16,6 +16,8 @@
 #include <asio.hpp>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 
 #include <unistd.h>
 
@@ -88,7 +90,11 @@ struct byte_buffer
 		start += count;
 		if (start == data.size())
 		{
-			data.clear();
+			// a body's worth of room is not kept for the connection's life
+			if (data.capacity() > 65536)
+				std::string().swap(data);
+			else
+				data.clear();
 			start = 0;
 		}
 		else if (start > 65536 && start * 2 > data.size())
@@ -129,6 +135,20 @@ void open_loopback(std::shared_ptr<asio::io_context> &io_context, std::unique_pt
 
 // Closes the listener, if there is one; errors are ignored.
 void close_listener(const std::unique_ptr<asio::ip::tcp::acceptor> &acceptor);
+
+// Ends the sending side and reads what the client still sends until it
+// closes too (or a few seconds pass), so that unread input does not reset
+// the connection before the client has read the answer.
+void drain_and_close(std::shared_ptr<asio::ip::tcp::socket> socket, std::shared_ptr<byte_buffer> buffer);
+
+// Accept failures that pass once descriptors or memory are freed: the
+// pending connections stay queued, and the listener is tried again after
+// ACCEPT_RETRY rather than at once, which would spin on the same failure.
+inline bool accept_must_wait(int error)
+{
+	return (error == EMFILE) || (error == ENFILE) || (error == ENOBUFS) || (error == ENOMEM);
+}
+constexpr std::chrono::milliseconds ACCEPT_RETRY{ 100 };
 
 } // namespace webpp
 

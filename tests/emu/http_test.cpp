@@ -16,10 +16,27 @@
 
 #include <gtest/gtest.h>
 
+// AddressSanitizer, as GCC says it and as Clang does
+#if defined(__SANITIZE_ADDRESS__)
+#define HTTP_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HTTP_TEST_ASAN 1
+#endif
+#endif
+#if defined(HTTP_TEST_ASAN)
+// the sanitizer run-time's count of the bytes allocated and not yet freed
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <malloc.h>
 #include <ifaddrs.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -252,6 +269,10 @@ TEST_F(HttpManagerTest, OversizedAndBadRequestsClose)
 		{ "endless head", "GET / HTTP/1.1\r\nX-Fill: " + std::string(20 * 1024, 'x'), "HTTP/1.0 431 Request Header Fields Too Large\r\nContent-Length: 0\r\n\r\n" },
 		{ "3 KiB target", get_request("/" + std::string(3 * 1024, 'a')), "HTTP/1.0 414 URI Too Long\r\nContent-Length: 0\r\n\r\n" },
 		{ "2 MB body", "POST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n", "HTTP/1.0 413 Payload Too Large\r\nContent-Length: 0\r\n\r\n" },
+		{ "two lengths", "GET / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", "HTTP/1.0 400 Bad Request\r\nContent-Length: 0\r\n\r\n" },
+		{ "the same length twice", "GET / HTTP/1.0\r\nContent-Length: 3\r\ncontent-length: 3\r\n\r\nabc", ok_reply("text/html", "<p>index</p>") },
+		{ "chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "HTTP/1.0 501 Not Implemented\r\nContent-Length: 0\r\n\r\n" },
+		{ "chunked with a length", "GET / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "HTTP/1.0 501 Not Implemented\r\nContent-Length: 0\r\n\r\n" },
 		{ "negative length", "GET / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", "" },
 		{ "text length", "GET / HTTP/1.1\r\nContent-Length: abc\r\n\r\n", "" },
 		{ "one space", "GET /\r\n\r\n", "" },
@@ -272,6 +293,68 @@ TEST_F(HttpManagerTest, OtherMethodsAreRefused)
 {
 	EXPECT_EQ("HTTP/1.0 405 Method Not Allowed\r\nAllow: GET, HEAD\r\nContent-Length: 0\r\n\r\n",
 			http_test::exchange(m_port, "POST /x HTTP/1.1\r\nContent-Length: 0\r\n\r\n"));
+}
+
+
+// Waits until count of the clients have something to read (or have
+// closed); false if they have not within the deadline.
+bool wait_readable(const std::vector<std::unique_ptr<client>> &clients, std::size_t count, double seconds = 30.0)
+{
+	auto const deadline = http_test::after(seconds);
+	while (http_test::clock::now() < deadline)
+	{
+		std::vector<pollfd> fds;
+		for (const auto &c : clients)
+			fds.push_back(pollfd{ c->fd(), POLLIN, 0 });
+		::poll(fds.data(), fds.size(), 50);
+		if (std::size_t(std::count_if(fds.begin(), fds.end(), [] (const pollfd &p) { return p.revents != 0; })) >= count)
+			return true;
+	}
+	return false;
+}
+
+// The bodies held at once have a bound: a body past it is refused at once,
+// and the room comes back when a request ends.
+TEST_F(HttpManagerTest, BodiesHeldAtOnceAreBounded)
+{
+	m_http->add_http_handler("/b", [] (http_manager::http_request_ptr, http_manager::http_response_ptr response) { response->set_body("done"); });
+	std::size_t const holding = webpp::MAX_BUFFERED_BODY_BYTES / webpp::MAX_BODY_BYTES, refused = 4;
+	std::string const head = "GET /b HTTP/1.0\r\nContent-Length: " + std::to_string(webpp::MAX_BODY_BYTES) + "\r\n\r\n";
+	std::string const body(webpp::MAX_BODY_BYTES, 'b');
+	std::vector<std::unique_ptr<client>> clients;
+	for (std::size_t i = 0; i < holding + refused; ++i)
+	{
+		clients.push_back(std::make_unique<client>(m_port));
+		clients.back()->send(head + body.substr(0, 1000));
+	}
+	ASSERT_TRUE(wait_readable(clients, refused));
+	std::string const UNAVAILABLE = "HTTP/1.0 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n";
+	std::vector<client *> held;
+	for (const auto &c : clients)
+	{
+		pollfd p{ c->fd(), POLLIN, 0 };
+		if (::poll(&p, 1, 0) == 0)
+		{
+			held.push_back(c.get());
+			continue;
+		}
+		std::string reply;
+		EXPECT_TRUE(c->read_to_close(reply));
+		EXPECT_EQ(UNAVAILABLE, reply);
+	}
+	ASSERT_EQ(holding, held.size());
+	for (client *c : held)
+	{
+		c->send(body.substr(1000));
+		std::string reply;
+		EXPECT_TRUE(c->read_to_close(reply));
+		EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: \r\nContent-Length: 4\r\n\r\ndone", reply);
+	}
+	client again(m_port);
+	again.send(head + body);
+	std::string reply;
+	EXPECT_TRUE(again.read_to_close(reply));
+	EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: \r\nContent-Length: 4\r\n\r\ndone", reply);
 }
 
 
@@ -667,7 +750,6 @@ TEST_F(HttpManagerTest, HandshakeAndTheRootEndpoint)
 
 	struct row { const char *what; std::string request; };
 	row const silent[] = {
-		{ "no key", upgrade_request("/", "") },
 		{ "no endpoint", upgrade_request("/nowhere") },
 		{ "partial match", upgrade_request("/x/") } };
 	for (const row &r : silent)
@@ -742,21 +824,202 @@ TEST_F(HttpManagerTest, MalformedFramesClose)
 		{ "long ping", client_frame(0x89, std::string(126, 'p')), close_payload(1002, "control frame too long") },
 		{ "2 MiB", too_long, close_payload(1009, "message too big") },
 		{ "one-byte close", client_frame(0x88, "x"), close_payload(1002, "close payload of one byte") },
+		{ "close 1005", client_frame(0x88, close_payload(1005, "")), close_payload(1002, "invalid close code") },
+		{ "close 1006", client_frame(0x88, close_payload(1006, "")), close_payload(1002, "invalid close code") },
+		{ "close 1015", client_frame(0x88, close_payload(1015, "x")), close_payload(1002, "invalid close code") },
+		{ "close 999", client_frame(0x88, close_payload(999, "")), close_payload(1002, "invalid close code") },
+		{ "close 0", client_frame(0x88, close_payload(0, "")), close_payload(1002, "invalid close code") },
+		{ "close 4000", client_frame(0x88, close_payload(4000, "app")), close_payload(4000, "app") },
+		{ "close reason not UTF-8", client_frame(0x88, close_payload(1000, "by\xff")), close_payload(1007, "close reason is not UTF-8") },
+		{ "close reason cut in a character", client_frame(0x88, close_payload(1000, "\xe2\x82")), close_payload(1007, "close reason is not UTF-8") },
+		{ "text 0xff", client_frame(0x81, "a\xff"), close_payload(1007, "text is not UTF-8") },
+		{ "overlong slash", client_frame(0x81, "\xc0\xaf"), close_payload(1007, "text is not UTF-8") },
+		{ "surrogate", client_frame(0x81, "\xed\xa0\x80"), close_payload(1007, "text is not UTF-8") },
+		{ "past U+10FFFF", client_frame(0x81, "\xf4\x90\x80\x80"), close_payload(1007, "text is not UTF-8") },
+		{ "text ends in a character", client_frame(0x01, "\xe2\x82") + client_frame(0x80, ""), close_payload(1007, "text is not UTF-8") },
 		{ "empty close", client_frame(0x88, ""), "" } };
 	for (const row &r : rows)
 	{
 		auto c = open_socket("/echo");
 		c->send(r.frame);
-		server_frame const frame = read_frame(*c);
+		server_frame frame = read_frame(*c);
+		// the fragment before the one that fails is echoed
+		if (frame.first == 0x81)
+			frame = read_frame(*c);
 		EXPECT_EQ(0x88, frame.first) << r.what;
 		EXPECT_EQ(r.close, frame.payload) << r.what;
 		std::string rest;
 		EXPECT_TRUE(c->read_to_close(rest)) << r.what;
 		EXPECT_EQ("", rest) << r.what;
 	}
+	// text that is UTF-8: a character split between fragments, binary data
+	// that is not text
 	auto c = open_socket("/echo");
+	c->send(client_frame(0x01, "\xe2\x82") + client_frame(0x80, "\xac \xf0\x9f\x98\x80") + client_frame(0x82, "\xff\xfe"));
+	EXPECT_EQ("\xe2\x82", read_frame(*c).payload);
+	EXPECT_EQ("\xac \xf0\x9f\x98\x80", read_frame(*c).payload);
+	EXPECT_EQ("\xff\xfe", read_frame(*c).payload);
 	c->send(client_frame(0x81, "still here"));
 	EXPECT_EQ("still here", read_frame(*c).payload);
+}
+
+// The bytes the process holds allocated: what the server keeps, without
+// what the allocator holds back for reuse (AddressSanitizer keeps freed
+// memory a while to catch late uses).
+std::size_t allocated_bytes()
+{
+#if defined(HTTP_TEST_ASAN)
+	return __sanitizer_get_current_allocated_bytes();
+#else
+	struct mallinfo2 const info = ::mallinfo2();
+	return info.uordblks + info.hblkhd;
+#endif
+}
+
+// Sends bytes without blocking, going round them; returns how many went,
+// or -1 once the connection is gone.
+ssize_t send_some(int fd, const std::string &bytes, std::size_t &offset)
+{
+	ssize_t const n = ::send(fd, bytes.data() + offset, bytes.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
+	if (n > 0)
+	{
+		offset = (offset + std::size_t(n)) % bytes.size();
+		return n;
+	}
+	return ((errno == EAGAIN) || (errno == EWOULDBLOCK) || (errno == EINTR)) ? 0 : -1;
+}
+
+// A client on "/" that sends pings and never reads: its answers wait up to a
+// bound, reading from it stops, and when it has not taken them within the
+// drain timeout it is disconnected. The server's memory stays flat.
+TEST_F(HttpManagerTest, PingFloodThatNeverReads)
+{
+	client c(m_port);
+	c.send(upgrade_request("/"));
+	ASSERT_EQ(0U, c.read_until("\r\n\r\n").find("HTTP/1.1 101 "));
+	std::string pings;
+	for (int i = 0; i < 256; ++i)
+		pings += client_frame(0x89, std::string(125, 'p'));
+	std::size_t const before = allocated_bytes();
+	std::size_t peak = before, offset = 0;
+	bool closed = false;
+	auto const deadline = http_test::after(60);
+	while (!closed && (http_test::clock::now() < deadline))
+	{
+		closed = send_some(c.fd(), pings, offset) < 0;
+		pollfd p{ c.fd(), POLLOUT, 0 };
+		::poll(&p, 1, 100);
+		closed = closed || (p.revents & (POLLERR | POLLHUP));
+		peak = std::max(peak, allocated_bytes());
+	}
+	EXPECT_TRUE(closed);
+	EXPECT_LT(peak - before, std::size_t(64) << 20);
+	EXPECT_EQ(ok_reply("text/html", "<p>index</p>"), http_test::exchange(m_port, get_request("/")));
+}
+
+// A client that reads only once its own sending is stuck gets every answer,
+// and its connection goes on.
+TEST_F(HttpManagerTest, LateReaderGetsEveryAnswer)
+{
+	add_echo();
+	auto c = open_socket("/echo");
+	std::string const ping = client_frame(0x89, std::string(125, 'p'));
+	std::string pings;
+	for (int i = 0; i < 256; ++i)
+		pings += ping;
+	// until both sides' buffers and the server's queue are full, or the
+	// client has sent far more than all of them take
+	std::size_t sent = 0, offset = 0;
+	while (sent < (std::size_t(64) << 20))
+	{
+		ssize_t const n = send_some(c->fd(), pings, offset);
+		ASSERT_GE(n, 0);
+		sent += std::size_t(n);
+		pollfd p{ c->fd(), POLLOUT, 0 };
+		if (!n && (::poll(&p, 1, 500) == 0))
+			break;
+	}
+	// the rest of the last frame waits for the server to read again, which
+	// it does once this side reads
+	std::string const rest = ((sent % ping.size()) ? ping.substr(sent % ping.size()) : std::string()) + client_frame(0x81, "after");
+	std::size_t const frames = (sent + ping.size() - 1) / ping.size();
+	std::thread finish([&c, &rest] { c->send(rest); });
+	std::size_t pongs = 0;
+	server_frame frame = read_frame(*c);
+	for ( ; frame.complete && (frame.first == 0x8a); frame = read_frame(*c))
+		++pongs;
+	finish.join();
+	EXPECT_EQ(frames, pongs);
+	EXPECT_EQ("after", frame.payload);
+}
+
+// What an opening request must be, and the pages whose sockets are taken.
+TEST_F(HttpManagerTest, HandshakeRules)
+{
+	struct parts
+	{
+		std::string request_line = "GET / HTTP/1.1";
+		std::string upgrade = "websocket";
+		std::string key = "dGhlIHNhbXBsZSBub25jZQ==";
+		std::string version = "13";
+		std::string origin;
+	};
+	auto const request = [] (const parts &p)
+	{
+		std::string text = p.request_line + "\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\n";
+		if (!p.upgrade.empty())
+			text += "Upgrade: " + p.upgrade + "\r\n";
+		if (!p.key.empty())
+			text += "Sec-WebSocket-Key: " + p.key + "\r\n";
+		if (!p.version.empty())
+			text += "Sec-WebSocket-Version: " + p.version + "\r\n";
+		if (!p.origin.empty())
+			text += "Origin: " + p.origin + "\r\n";
+		return text + "\r\n";
+	};
+	auto const with = [] (auto change) { parts p; change(p); return p; };
+	std::string const OPENED = "HTTP/1.1 101 ";
+	std::string const BAD = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+	std::string const FORBIDDEN = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+	std::string const port = std::to_string(m_port);
+	struct row { const char *what; parts request; std::string reply; };
+	row const rows[] = {
+		{ "valid", parts(), OPENED },
+		{ "POST", with([] (parts &p) { p.request_line = "POST / HTTP/1.1"; }), BAD },
+		{ "HTTP/1.0", with([] (parts &p) { p.request_line = "GET / HTTP/1.0"; }), BAD },
+		{ "Upgrade: h2c", with([] (parts &p) { p.upgrade = "h2c"; }), BAD },
+		{ "Upgrade in another case, in a list", with([] (parts &p) { p.upgrade = "foo, WebSocket"; }), OPENED },
+		{ "no key", with([] (parts &p) { p.key.clear(); }), BAD },
+		{ "key of 15 bytes", with([] (parts &p) { p.key = "AAAAAAAAAAAAAAAAAAAA"; }), BAD },
+		{ "key of 17 bytes", with([] (parts &p) { p.key = "AAAAAAAAAAAAAAAAAAAAAAA="; }), BAD },
+		{ "key not base64", with([] (parts &p) { p.key = "dGhlIHNhbXBsZSBub25j*Q=="; }), BAD },
+		{ "key with stray bits", with([] (parts &p) { p.key = "dGhlIHNhbXBsZSBub25jZR=="; }), BAD },
+		{ "no version", with([] (parts &p) { p.version.clear(); }), BAD },
+		{ "version 8", with([] (parts &p) { p.version = "8"; }),
+				"HTTP/1.1 426 Upgrade Required\r\nSec-WebSocket-Version: 13\r\nContent-Length: 0\r\n\r\n" },
+		{ "page on 127.0.0.1", with([&port] (parts &p) { p.origin = "http://127.0.0.1:" + port; }), OPENED },
+		{ "page on localhost", with([] (parts &p) { p.origin = "http://localhost:8080"; }), OPENED },
+		{ "page on [::1]", with([] (parts &p) { p.origin = "https://[::1]:443"; }), OPENED },
+		{ "page on 127.1.2.3", with([] (parts &p) { p.origin = "http://127.1.2.3"; }), OPENED },
+		{ "page elsewhere", with([] (parts &p) { p.origin = "https://example.com"; }), FORBIDDEN },
+		{ "page named like loopback", with([] (parts &p) { p.origin = "http://127.0.0.1.example.com"; }), FORBIDDEN },
+		{ "page under localhost's name", with([] (parts &p) { p.origin = "http://localhost.example.com"; }), FORBIDDEN },
+		{ "page with a user", with([] (parts &p) { p.origin = "http://localhost@example.com"; }), FORBIDDEN },
+		{ "opaque origin", with([] (parts &p) { p.origin = "null"; }), FORBIDDEN } };
+	for (const row &r : rows)
+	{
+		client c(m_port);
+		c.send(request(r.request));
+		if (r.reply == OPENED)
+		{
+			EXPECT_EQ(0U, c.read_until("\r\n\r\n").find(OPENED)) << r.what;
+			EXPECT_EQ("update_machine", read_frame(c).payload) << r.what;
+			continue;
+		}
+		std::string reply;
+		EXPECT_TRUE(c.read_to_close(reply)) << r.what;
+		EXPECT_EQ(r.reply, reply) << r.what;
+	}
 }
 
 TEST_F(HttpManagerTest, ConnectionWrappers)

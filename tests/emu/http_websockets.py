@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """A WebSocket client library against the HTTP manager: "/" sends
-"update_machine" once and answers nothing; "/echo" returns text and binary
+"update_machine" once and answers nothing; a page of another host is
+refused; "/echo" returns text and binary
 messages; a ping's payload comes back; a close 1000 is echoed."""
 import asyncio
 import sys
@@ -18,6 +19,11 @@ async def main(port):
             raise AssertionError(f"unexpected {extra!r}")
         except asyncio.TimeoutError:
             pass
+    try:
+        async with websockets.connect(base + "/", origin="http://example.com"):
+            raise AssertionError("a page of another host opened a socket")
+    except websockets.exceptions.InvalidHandshake as refused:
+        assert "403" in str(refused), refused
     async with websockets.connect(base + "/echo", max_size=None) as ws:
         await ws.send("text")
         assert await asyncio.wait_for(ws.recv(), 10) == "text"
