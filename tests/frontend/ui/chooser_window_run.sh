@@ -35,6 +35,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 . "$here/xvfb_session.sh"
+. "$here/keystep.sh"
 
 # the chooser's parts: prints what it found, exits 0 when it is all there
 cat > chooser.py <<'PY'
@@ -129,21 +130,12 @@ shot_until() {  # SHOT TEST...
   done
   return 1
 }
-# a key tapped on window $id, then up to ten seconds for TEST; tapped again
-# only when nothing changed, so that the UI's own repeat never adds a press
-tap_until() {  # KEYS SHOT TEST...
-  local keys=$1 shot=$2
+# KEY tapped on window $id (sampled once, keystep.sh), then up to a minute for TEST
+tap_until() {  # KEY SHOT TEST...
+  local key=$1 shot=$2
   shift 2
-  for _ in $(seq 5); do
-    xdotool windowfocus --sync "$id" keydown $keys 2>/dev/null
-    sleep 0.15
-    xdotool keyup $keys 2>/dev/null
-    for _ in $(seq 50); do
-      import -window root "$shot" 2>/dev/null && "$@" && return 0
-      sleep 0.2
-    done
-  done
-  return 1
+  tap "$key" || return 1
+  shot_until "$shot" "$@"
 }
 marks_of() { "$python" marks.py "$1" >"$1.marks"; }
 # the command row selected below the row to return to
@@ -168,7 +160,7 @@ window_of() {
   echo "$found"
 }
 
-"$vexo" -rompath "$roms" -window -resolution0 640x480 >run.txt 2>&1 &
+"$vexo" -rompath "$roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480 >run.txt 2>&1 &
 run=$!
 id=$(window_of ___empty)
 if [ -z "$id" ]; then
@@ -183,19 +175,12 @@ else
   [ "$shown" = yes ] || fail "no chooser: $(cat check.txt)"
   # the pointer away from the rows, whose colours it would change
   xdotool mousemove 0 0
-  # each character held until the search line shows it
+  # each character tapped, then the search line shows it
   for key in c o h 1 0 0 2 m; do
     import -window root before.png
     was=$("$python" top.py before.png)
-    taken=no
-    for _ in $(seq 100); do
-      xdotool windowfocus --sync "$id" keydown "$key" 2>/dev/null
-      import -window root now.png
-      if [ "$("$python" top.py now.png)" != "$was" ]; then taken=yes; break; fi
-    done
-    xdotool keyup "$key" 2>/dev/null
-    sleep 0.15
-    [ "$taken" = yes ] || { fail "the search line did not take $key"; break; }
+    changed() { [ "$("$python" top.py now.png)" != "$was" ]; }
+    tap_until "$key" now.png changed || { fail "the search line did not take $key"; break; }
   done
   # the list of the search, once two screenshots agree
   shot_until "$out/typed.png" still "$out/typed.png" || fail "the chooser did not stand still after the search"
@@ -219,14 +204,14 @@ else
   # the audit and the start of coh1002m under the sanitizers on a loaded
   # host can take tens of seconds: the wait is bounded by time, not by tries
   game=
-  deadline=$((SECONDS + 180))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    xdotool windowfocus --sync "$id" keydown Return 2>/dev/null
-    game=$(xwininfo -root -tree 2>/dev/null | grep -F -- "[coh1002m]\"" | grep -F '"VEXO: ' | awk '{print $1}' | head -n1)
-    [ -n "$game" ] && break
-    sleep 0.1
-  done
-  xdotool keyup Return 2>/dev/null
+  if tap Return; then
+    deadline=$((SECONDS + 180))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+      game=$(xwininfo -root -tree 2>/dev/null | grep -F -- "[coh1002m]\"" | grep -F '"VEXO: ' | awk '{print $1}' | head -n1)
+      [ -n "$game" ] && break
+      sleep 0.1
+    done
+  fi
   if [ -z "$game" ]; then
     fail "no coh1002m window after Return: $(tail -n3 run.txt)"
   else
@@ -237,17 +222,13 @@ else
       if "$python" picture.py "$out/coh1002m.png" >check.txt; then seen=yes; break; fi
       # the information and warnings boxes wait for a key
       if grep -q "boxes [1-9][0-9][0-9]" check.txt; then
-        xdotool windowfocus --sync "$id" keydown space 2>/dev/null
-        sleep 0.15
-        xdotool keyup space 2>/dev/null
+        tap space
       fi
       sleep 0.2
     done
     [ "$seen" = yes ] || fail "no BIOS picture after the launch: $(cat check.txt)"
     # Escape ends coh1002m; the chooser comes back with it selected
-    xdotool windowfocus --sync "$id" keydown Escape 2>/dev/null
-    sleep 0.15
-    xdotool keyup Escape 2>/dev/null
+    tap Escape
     id=$(window_of ___empty)
     if [ -z "$id" ]; then
       fail "no chooser window after Escape: $(tail -n3 run.txt)"

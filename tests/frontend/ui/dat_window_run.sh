@@ -22,6 +22,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 . "$here/xvfb_session.sh"
+. "$here/keystep.sh"
 
 mkdir -p plugins
 cat > plugins/boot.lua <<'LUA'
@@ -31,6 +32,7 @@ emu.register_callback(function (entry) return kinds end, 'data_list')
 emu.register_callback(function (i) return 'rev ' .. i end, 'data_version')
 emu.register_callback(function (i) return texts[i + 1] end, 'data')
 LUA
+cat "$keystep_plugins/boot.lua" >>plugins/boot.lua
 
 # the green title box, and on which side of the tab row below it the white
 # highlight of the selected tab lies: prints left or right
@@ -90,16 +92,10 @@ shown() {
   return 1
 }
 
-# a key held long enough for a frame to sample it; a menu row step holds
-# its key for less than the menu's first repeat at 0.3 s, which a fast build
-# would otherwise reach and step twice
-press() {
-  xdotool windowfocus --sync "$id" keydown "$1" 2>/dev/null
-  sleep "${2:-0.3}"
-  xdotool keyup "$1" 2>/dev/null
-  sleep 0.3
-}
-step() { press "$1" 0.15; }
+# a key pressed for one of the program's input samples, so that a menu row
+# step never repeats
+press() { tap "$1"; }
+step() { tap "$1"; }
 
 "$vexo" coh1002m -rompath "$roms" -pluginspath "$work/plugins" -window -resolution0 1024x768 -skip_gameinfo -sound none \
   -cfg_directory "$work/cfg" -nvram_directory "$work/nvram" >run.txt 2>&1 &

@@ -18,6 +18,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 . "$here/xvfb_session.sh"
+. "$here/keystep.sh"
 
 # exit 0 when the picture holds at least COUNT pixels within 3 of R G B
 cat > colour.py <<'PY'
@@ -89,15 +90,10 @@ shown() {
   return 1
 }
 
-# a key held long enough for a frame to sample it
-press() {
-  xdotool windowfocus --sync "$id" keydown "$1" 2>/dev/null
-  sleep 0.3
-  xdotool keyup "$1" 2>/dev/null
-  sleep 0.3
-}
+# a key pressed for one of the program's input samples
+press() { tap "$1"; }
 
-"$vexo" coh1002m -rompath "$roms" -window -resolution0 640x480 -skip_gameinfo -sound none \
+"$vexo" coh1002m -rompath "$roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480 -skip_gameinfo -sound none \
   -cfg_directory "$work/cfg" -nvram_directory "$work/nvram" >run.txt 2>&1 &
 run=$!
 id=$(window_titled "[coh1002m]")

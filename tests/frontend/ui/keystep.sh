@@ -54,22 +54,35 @@ tap() {
   # a park of this press, not one of the last
   rm -f "$keystep_dir/parked"
   key_token "$key" >"$keystep_dir/hold"
-  keystep_parked_after || { fail "the program did not park for $key"; rm -f "$keystep_dir/hold"; return 1; }
+  if ! keystep_parked_after; then
+    rm -f "$keystep_dir/hold"
+    timeout 1 bash -c 'echo >"$1"' _ "$keystep_dir/step"
+    fail "the program did not park for $key"
+    return 1
+  fi
   xdotool windowfocus --sync "$id" keydown "$key" 2>/dev/null
   # a round trip, so that the server has sent the key before the frame runs
   xdotool getwindowfocus >/dev/null 2>&1
   # frames until enough polls saw the key down (the server's event may
   # reach the program a poll late)
+  local parked=yes first=no
   for _ in $(seq 20); do
     frame=$parked_frame
     keystep_step
-    keystep_parked_after "$frame" || break
-    [ "$parked_down" = 1 ] && seen=$((seen + 1))
-    [ "$seen" -ge "$samples" ] && break
+    keystep_parked_after "$frame" || { parked=no; break; }
+    # the frame after the first that saw the key ends the press, whatever it
+    # saw: that first sample may have started another system, whose keyboard
+    # knows nothing of a key already down
+    [ "$first" = yes ] && break
+    if [ "$parked_down" = 1 ]; then
+      seen=1 first=yes
+      [ "$samples" = 1 ] && break
+    fi
   done
   xdotool keyup "$key" 2>/dev/null
   xdotool getwindowfocus >/dev/null 2>&1
   rm -f "$keystep_dir/hold"
-  keystep_step
-  [ "$seen" -ge "$samples" ] || { fail "the program did not see $key down"; return 1; }
+  # a program that parked after the wait gave up goes on too
+  if [ "$parked" = yes ]; then keystep_step; else timeout 1 bash -c 'echo >"$1"' _ "$keystep_dir/step"; fi
+  [ "$seen" -ge 1 ] || { fail "the program did not see $key down"; return 1; }
 }
