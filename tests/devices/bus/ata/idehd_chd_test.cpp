@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -128,7 +130,7 @@ TEST(IdeHddChd, IdentifyReportsTheGeometryTheCHSWordsCanHold)
 	}
 }
 
-TEST(IdeHddChd, IdentItemReplacesTheBlockAndAShortOneLeavesZeros)
+TEST(IdeHddChd, IdentItemReplacesTheBlockAndAShortOrEmptyOneLeavesZeros)
 {
 	vexo_test::temp_dir dir("idehdchd");
 	std::vector<u8> full(512);
@@ -155,6 +157,34 @@ TEST(IdeHddChd, IdentItemReplacesTheBlockAndAShortOneLeavesZeros)
 	for (int i = 0; i < 50; i++)
 		ASSERT_EQ(u16(full[i * 2] | (full[i * 2 + 1] << 8)), words[i]) << i;
 	for (int i = 50; i < 256; i++)
+		ASSERT_EQ(0, words[i]) << i;
+
+	// an item of no bytes, as a user's container may hold: nothing is
+	// copied, and the block is zeros
+	std::vector<u8> const one(1, 0xa5);
+	std::string const third = make_chd(dir, "empty.chd", "CYLS:4,HEADS:4,SECS:4,BPS:512", &one);
+	ASSERT_FALSE(third.empty());
+	std::vector<u8> bytes;
+	{
+		std::ifstream in(third, std::ios::binary);
+		bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	}
+	auto be64 = [&bytes] (std::size_t at) {
+		u64 value = 0;
+		for (int i = 0; i < 8; i++)
+			value = (value << 8) | bytes[at + i];
+		return value;
+	};
+	// the geometry item first, the identify item behind it
+	std::size_t const ident_entry = std::size_t(be64(std::size_t(be64(48)) + 8));
+	ASSERT_EQ(0, std::memcmp(&bytes[ident_entry], "IDNT", 4));
+	bytes[ident_entry + 5] = bytes[ident_entry + 6] = bytes[ident_entry + 7] = 0;
+	std::ofstream(third, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+	rig.image().unload();
+	ASSERT_EQ(image_init_result::PASS, rig.image().load(third));
+	rig.power_on();
+	words = rig.identify();
+	for (int i = 0; i < 256; i++)
 		ASSERT_EQ(0, words[i]) << i;
 }
 
