@@ -24,6 +24,8 @@
 #include "render.h"
 #include "uiinput.h"
 
+#include "osd_output_capture.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -247,6 +249,23 @@ TEST(ImguiDebugger, FontOptions)
 	}
 }
 
+// a missing font file is named, and the built-in font takes its place
+TEST(ImguiDebugger, AMissingFontFileFallsBackToTheBuiltInFont)
+{
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	debugger_setup setup;
+	setup.font = "/nonexistent/font.ttf";
+	setup.font_size = "20";
+	imgui_debugger debugger(setup);
+	debugger.start();
+	const ImFontAtlas &atlas = *ImGui::GetIO().Fonts;
+	ASSERT_EQ(1, atlas.Fonts.Size);
+	EXPECT_EQ(13.0f, atlas.Fonts[0]->FontSize);
+	EXPECT_TRUE(atlas.IsBuilt());
+	EXPECT_EQ("Debugger font file /nonexistent/font.ttf not found: using the built-in font\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	debugger.frame(true);
+}
+
 TEST(ImguiDebugger, TheFirstStopMakesTheConsoleWindowAndTheMainViews)
 {
 	imgui_debugger debugger;
@@ -319,6 +338,55 @@ TEST(ImguiDebugger, HistoryKeepsAllButARepeatAndUpAndDownWalkIt)
 		seen.push_back(pair.edited());
 	}
 	EXPECT_EQ((std::vector<std::string>{ "print b", "print a", "print a", "print b", "", "" }), seen);
+}
+
+// A command that resumes the CPU has the OS layer draw a frame of the running
+// machine before it returns: the next command is not appended to it.
+TEST(ImguiDebugger, AResumingCommandLeavesTheCommandLineEmpty)
+{
+	for (const char *line : { "step", "step 3", "s" })
+	{
+		SCOPED_TRACE(line);
+		imgui_debugger debugger;
+		debugger.system.osd().front_end = &debugger.debugger();
+		debugger.first_stop();
+		const int frames = debugger.sink.frames;
+		debugger.enter(line);
+		EXPECT_GT(debugger.sink.frames, frames + int(std::strlen(line)) + 3) << "no frame of the running machine";
+		EXPECT_EQ("", debugger.edited());
+		debugger.system.cpu().stop_execution();
+		debugger.frame(true);
+		const u32 mark = debugger.system.console_mark();
+		debugger.enter("print 2");
+		const std::vector<std::string> lines = debugger.system.console_lines(mark);
+		EXPECT_EQ((std::vector<std::string>{ ">print 2", "2" }), std::vector<std::string>(lines.begin(), lines.begin() + std::min<std::size_t>(2, lines.size())));
+	}
+}
+
+// Typed faster than the frames: every character and the Enter that came with
+// them as a character arrive in order, a frame each, and a typed Enter twice
+// is two presses.
+TEST(ImguiDebugger, TypedCharactersAndKeysWaitForTheirFrames)
+{
+	imgui_debugger debugger;
+	debugger.first_stop();
+	const u32 mark = debugger.system.console_mark();
+	for (char c : std::string("print 7\rprint 8\r"))
+		debugger.machine().ui_input().push_char_event(debugger.target, char32_t(c));
+	for (int i = 0; i < 40; ++i)
+		debugger.frame();
+	EXPECT_EQ((std::vector<std::string>{ ">print 7", "7", ">print 8", "8" }), debugger.system.console_lines(mark));
+	EXPECT_TRUE(debugger.stopped());
+
+	// Enter typed twice: the first runs the line, the second, on the empty
+	// line, steps
+	const u32 later = debugger.system.console_mark();
+	for (char c : std::string("print 5\r\r"))
+		debugger.machine().ui_input().push_char_event(debugger.target, char32_t(c));
+	for (int i = 0; i < 20 && debugger.stopped(); ++i)
+		debugger.frame();
+	EXPECT_EQ((std::vector<std::string>{ ">print 5", "5" }), debugger.system.console_lines(later));
+	EXPECT_FALSE(debugger.stopped());
 }
 
 TEST(ImguiDebugger, RunCommandsMakeTheCommandLineReadOnly)

@@ -3,8 +3,11 @@
 # Mesa's software GL): the ZN test set stopped in the debugger shows the
 # console window over the emulated screen, so an ffmpeg grab of the window
 # differs inside the console's rectangle from a grab of the same system run
-# without the debugger. The debugger's grab is kept in the artefact folder
-# (the third argument).
+# without the debugger. Typed into the window as fast as xdotool types,
+# "step" and then "print 2" run as two commands: the console shows ">step",
+# then ">print 2" and "2" (the command line is empty again after a command
+# that resumed the CPU, and no key is lost to a press shorter than a frame).
+# The debugger's grabs are kept in the artefact folder (the third argument).
 set -u
 unset GTEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_SHARD_STATUS_FILE
 vexo="$1"
@@ -78,9 +81,53 @@ grab_settled() {  # OUT GEOMETRY CONDITION
   return 1
 }
 
+# The program's Lua (imgui_console.lua, from a boot.lua) writes what the
+# typing waits on into this file: passes stopped in a row, the PC, whether
+# the program has polled the left Shift key down and up, and the console's
+# lines.
+status="$work/console.txt"
+mkdir -p plugins
+printf 'dofile("%s")\n' "$here/imgui_console.lua" >plugins/boot.lua
+export VEXO_IMGUI_CONSOLE="$status"
+
+# until the shell condition holds, a minute at most, while the run lasts
+wait_until() {
+  for _ in $(seq 600); do
+    eval "$1" && return 0
+    kill -0 "$run" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+status_has() { grep -qxF -- "$1" "$status" 2>/dev/null; }
+
+type_commands() {  # GEOMETRY
+  local id pc
+  id=$(xdotool search --name '\[coh1002m\]' 2>/dev/null | head -n1)
+  [ -n "$id" ] || { fail "no window to type into"; return; }
+  # Shift held until the program polls it down: from then on the window has
+  # the keyboard, and what is typed reaches the debugger
+  xdotool windowfocus --sync "$id" keydown Shift_L 2>/dev/null
+  wait_until 'status_has "shift 1" && status_has "stopped 3"'
+  local held=$?
+  xdotool keyup Shift_L 2>/dev/null
+  [ $held -eq 0 ] || { fail "the program never polled the keyboard: $(head -n3 "$status" 2>/dev/null)"; return; }
+  wait_until 'status_has "shift 2"' || { fail "Shift stayed down"; return; }
+  pc=$(grep '^pc ' "$status")
+  xdotool type --delay 1 "step" 2>/dev/null
+  xdotool key Return 2>/dev/null
+  # stopped again at the next instruction
+  wait_until 'status_has ">step" && status_has "stopped 3" && ! status_has "$pc"' || { fail "no step: $(cat "$status")"; return; }
+  xdotool type --delay 1 "print 2" 2>/dev/null
+  xdotool key Return 2>/dev/null
+  wait_until '[ "$(grep -A1 -xF ">print 2" "$status" | sed -n 2p)" = 2 ]' || fail "no \"2\" after \">print 2\": $(cat "$status")"
+  grep -qF "unknown command" "$status" && fail "a command line ran together: $(cat "$status")"
+  grab typed.png "$1" && mkdir -p "$artefacts" && cp typed.png "$artefacts/imgui_debugger_typed.png"
+}
+
 for mode in plain debug; do
   args=
-  [ "$mode" = debug ] && args="-debug -debugger imgui"
+  [ "$mode" = debug ] && args="-debug -debugger imgui -pluginspath $work/plugins"
   # shellcheck disable=SC2086
   "$vexo" coh1002m -rompath set -window -resolution0 640x480 -nofilter -video bgfx -bgfx_path "$bgfx_folder" $args -seconds_to_run 120 >"$mode.txt" 2>&1 &
   run=$!
@@ -89,6 +136,7 @@ for mode in plain debug; do
     condition="m + 0 > 0"
     [ "$mode" = debug ] && condition="m + 0 > 0.5"
     grab_settled "$mode.png" "$geometry" "$condition" || fail "the $mode run's window never settled: $(tail -n3 "$mode.txt")"
+    [ "$mode" = debug ] && type_commands "$geometry"
   else
     fail "no window for the $mode run: $(tail -n5 "$mode.txt")"
   fi

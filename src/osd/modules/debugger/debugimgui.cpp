@@ -24,6 +24,7 @@
 
 #include "imagedev/floppy.h"
 
+#include "osdcore.h"
 #include "osdfile.h"
 #include "zippath.h"
 
@@ -32,8 +33,10 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,20 @@ constexpr key_mapping KEY_MAP[] = {
 	{ ImGuiKey_Escape, ITEM_ID_ESC }, { ImGuiKey_A, ITEM_ID_A }, { ImGuiKey_C, ITEM_ID_C }, { ImGuiKey_V, ITEM_ID_V },
 	{ ImGuiKey_X, ITEM_ID_X }, { ImGuiKey_Y, ITEM_ID_Y }, { ImGuiKey_Z, ITEM_ID_Z },
 };
+
+// The keys whose presses also come as typed control characters: taken from
+// the character queue, in the order they were typed, they are never lost
+// to a press shorter than a frame, which the polled key state misses.
+constexpr std::pair<char32_t, input_item_id> TYPED_KEYS[] = {
+	{ 8, ITEM_ID_BACKSPACE }, { 9, ITEM_ID_TAB }, { 13, ITEM_ID_ENTER }, { 27, ITEM_ID_ESC } };
+
+input_item_id typed_key(char32_t ch)
+{
+	for (const auto &typed : TYPED_KEYS)
+		if (typed.first == ch)
+			return typed.second;
+	return ITEM_ID_INVALID;
+}
 
 bool starts_with(const std::string &text, const char *prefix) { return text.compare(0, std::strlen(prefix), prefix) == 0; }
 
@@ -237,6 +254,10 @@ private:
 	bool m_has_images = false;
 	bool m_views_created = false;
 	std::uint8_t m_key_char = 0;
+	// the key a typed control character holds down for this frame
+	input_item_id m_typed_key = ITEM_ID_INVALID;
+	// the host types those keys: their polled state is not looked at
+	bool m_keys_typed = false;
 	ImVec2 m_char_size;
 	std::string m_font_name;
 	float m_font_size = 0.0f;
@@ -309,10 +330,20 @@ void debug_imgui::init_debugger(running_machine &machine)
 	m_font_size = size != 0.0f ? size : 12.0f;
 
 	io.Fonts->Clear();
-	if (m_font_name == "auto")
+	if (m_font_name != "auto")
+	{
+		// ImGui takes a file it cannot open for a fault of the program
+		std::FILE *const file = std::fopen(m_font_name.c_str(), "rb");
+		if (file)
+		{
+			std::fclose(file);
+			io.Fonts->AddFontFromFileTTF(m_font_name.c_str(), m_font_size);
+		}
+		else
+			osd_printf_warning("Debugger font file %s not found: using the built-in font\n", m_font_name);
+	}
+	if (io.Fonts->Fonts.empty())
 		io.Fonts->AddFontDefault();
-	else
-		io.Fonts->AddFontFromFileTTF(m_font_name.c_str(), m_font_size);
 	imguiCreate(18.0f, nullptr);
 }
 
@@ -383,7 +414,7 @@ void debug_imgui::wait_for_debugger(device_t &device, bool firststop)
 	frame(width, height);
 	handle_mouse_views();
 	handle_keys_views();
-	m_machine->ui_input().reset();
+	// what was typed and not taken yet waits for the next frame
 	device.machine().osd().update(false);
 }
 
@@ -419,14 +450,32 @@ void debug_imgui::handle_keys()
 		io.KeysDown[n] = held(input_item_id(n));
 
 	m_key_char = 0;
+	// a typed key goes up for a frame before the next event is taken, so
+	// that two presses in a row are two
+	bool const typed_last = m_typed_key != ITEM_ID_INVALID;
+	m_typed_key = ITEM_ID_INVALID;
+	// a typed key's polled press would come before what was typed ahead of it
 	ui_event event;
-	while (m_machine->ui_input().pop_event(&event))
+	if (m_keys_typed || typed_last || m_machine->ui_input().peek_event(&event))
+		for (const auto &typed : TYPED_KEYS)
+			io.KeysDown[typed.second] = false;
+	while (!typed_last && m_machine->ui_input().pop_event(&event))
 	{
 		if (event.kind != ui_event_kind::CHAR)
 			continue;
 		m_key_char = std::uint8_t(event.ch);
 		if (focus)
 			focus->view->process_char(m_key_char);
+		// with Control held the character is a Ctrl+letter's
+		if (!io.KeyCtrl && !held(ITEM_ID_RCONTROL))
+		{
+			m_typed_key = typed_key(event.ch);
+			if (m_typed_key != ITEM_ID_INVALID)
+			{
+				io.KeysDown[m_typed_key] = true;
+				m_keys_typed = true;
+			}
+		}
 		return;
 	}
 
@@ -466,6 +515,10 @@ void debug_imgui::handle_console(running_machine *machine)
 	if (console->input[0])
 	{
 		const std::string line(console->input);
+		// a command that resumes the CPU has a frame drawn before it returns,
+		// which must find the command line empty
+		console->input[0] = '\0';
+		console->command_pending = false;
 		machine->debugger()->console().execute_command(line, true);
 		if (resumes(line))
 			m_running = true;
@@ -474,7 +527,6 @@ void debug_imgui::handle_console(running_machine *machine)
 			console->history.push_back(line);
 			console->last_command = line;
 		}
-		console->input[0] = '\0';
 	}
 	else if (device_debug *const debug = visible_debug())
 		debug->single_step(1);
