@@ -29,7 +29,6 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include <malloc.h>
 #include <ifaddrs.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -863,16 +862,18 @@ TEST_F(HttpManagerTest, MalformedFramesClose)
 	EXPECT_EQ("still here", read_frame(*c).payload);
 }
 
-// The bytes the process holds allocated: what the server keeps, without
-// what the allocator holds back for reuse (AddressSanitizer keeps freed
-// memory a while to catch late uses).
-std::size_t allocated_bytes()
+// The memory the process holds: its resident pages, or under
+// AddressSanitizer, which keeps freed memory a while to catch late uses, the
+// bytes allocated and not yet freed.
+std::size_t memory_held()
 {
 #if defined(HTTP_TEST_ASAN)
 	return __sanitizer_get_current_allocated_bytes();
 #else
-	struct mallinfo2 const info = ::mallinfo2();
-	return info.uordblks + info.hblkhd;
+	std::ifstream statm("/proc/self/statm");
+	std::size_t pages = 0, resident = 0;
+	statm >> pages >> resident;
+	return resident * std::size_t(::sysconf(_SC_PAGESIZE));
 #endif
 }
 
@@ -900,7 +901,7 @@ TEST_F(HttpManagerTest, PingFloodThatNeverReads)
 	std::string pings;
 	for (int i = 0; i < 256; ++i)
 		pings += client_frame(0x89, std::string(125, 'p'));
-	std::size_t const before = allocated_bytes();
+	std::size_t const before = memory_held();
 	std::size_t peak = before, offset = 0;
 	bool closed = false;
 	auto const deadline = http_test::after(60);
@@ -910,7 +911,7 @@ TEST_F(HttpManagerTest, PingFloodThatNeverReads)
 		pollfd p{ c.fd(), POLLOUT, 0 };
 		::poll(&p, 1, 100);
 		closed = closed || (p.revents & (POLLERR | POLLHUP));
-		peak = std::max(peak, allocated_bytes());
+		peak = std::max(peak, memory_held());
 	}
 	EXPECT_TRUE(closed);
 	EXPECT_LT(peak - before, std::size_t(64) << 20);
