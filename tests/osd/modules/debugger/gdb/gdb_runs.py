@@ -88,11 +88,11 @@ env.pop('DISPLAY', None)
 env.pop('WAYLAND_DISPLAY', None)
 
 
-def start(port):
+def start(port, environment):
     """The program and a queue of its output lines (None at its end)."""
     run = subprocess.Popen([program, 'm68kgdb', '-debug', '-debugger', 'gdbstub', '-debugger_port', str(port),
                             '-video', 'none', '-sound', 'none', '-nothrottle', '-seconds_to_run', '2'],
-                           cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           cwd=work, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, text=True)
     lines = queue.Queue()
 
@@ -132,7 +132,7 @@ def wait_listening(port):
             return True
 
 
-def start_listening():
+def start_listening(environment=env):
     """The program listening on a free port: its process, its port and whether
     it listens. A port taken between the look and the bind fails the start:
     another one is tried."""
@@ -140,7 +140,7 @@ def start_listening():
     for attempt in range(5):
         port = free_port()
         output = []
-        run, lines = start(port)
+        run, lines = start(port, environment)
         listening = wait_listening(port)
         if listening or not any('failed to start listening' in text for text in output):
             break
@@ -242,7 +242,10 @@ check('a termination signal ends the stopped run', status == 0, '%s\n%s' % (stat
 # A client that asks and never reads: its replies pile up past the stub's
 # bound, the stub drops it and says so, and the run still ends on a
 # termination signal within a second.
-run, port, listening = start_listening()
+# The sanitizers' leak scan at the end, which the other runs make, is left
+# out of the second timed here: it is not the program's.
+quick_exit = dict(env, ASAN_OPTIONS=(env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':'))
+run, port, listening = start_listening(quick_exit)
 check('the third run listens', listening, '\n'.join(output))
 flooder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
 flooder.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
