@@ -312,6 +312,17 @@ elif scenario == 'detach':
     check('interrupt stops with a stop reply', read_packet(), 'T05')
     first = ask('m8000,1')
     check('the interrupted counter holds', ask('m8000,1'), first)
+    # asked while running, the stop reply comes with the stop it brings
+    conn.sendall(frame('c'))
+    check('continue acked again', read_byte(), b'+')
+    deadline = time.monotonic() + 60
+    moved = False
+    while not moved and time.monotonic() < deadline:
+        moved = ask('m8000,1') != first
+    check('running again', moved, True)
+    check('? of a running target stops it', ask('?'), 'T05')
+    first = ask('m8000,1')
+    check('the counter holds after ?', ask('m8000,1'), first)
     # a client that goes without a word lets the machine run on
     conn.close()
     conn = connect()
