@@ -11,16 +11,18 @@ export VEXO_KEYSTEP="$keystep_dir"
 printf 'dofile([[%s]])\n' "$here/keystep.lua" >"$keystep_dir/plugins/boot.lua"
 keystep_plugins="$keystep_dir/plugins"
 
-# the input code token of an xdotool key name
+# the input code token of an xdotool key name (of the last key of a chord
+# such as shift+F7)
 key_token() {
-  case $1 in
+  case ${1##*+} in
     Return) echo KEYCODE_ENTER ;;
     Escape) echo KEYCODE_ESC ;;
     space) echo KEYCODE_SPACE ;;
     Delete) echo KEYCODE_DEL ;;
-    Tab | Up | Down | Left | Right | Home | End | Insert) echo "KEYCODE_$(echo "$1" | tr '[:lower:]' '[:upper:]')" ;;
-    F[0-9] | F[0-9][0-9]) echo "KEYCODE_$1" ;;
-    [a-z] | [0-9]) echo "KEYCODE_$(echo "$1" | tr '[:lower:]' '[:upper:]')" ;;
+    Tab | Up | Down | Left | Right | Home | End | Insert) echo "KEYCODE_$(echo "${1##*+}" | tr '[:lower:]' '[:upper:]')" ;;
+    grave) echo KEYCODE_TILDE ;;
+    F[0-9] | F[0-9][0-9]) echo "KEYCODE_${1##*+}" ;;
+    [a-z] | [0-9]) echo "KEYCODE_$(echo "${1##*+}" | tr '[:lower:]' '[:upper:]')" ;;
     *) echo "" ;;
   esac
 }
@@ -44,12 +46,14 @@ keystep_parked_after() {
 # lets the parked program run one frame (a program that ended reads nothing)
 keystep_step() { timeout 60 bash -c 'echo >"$1"' _ "$keystep_dir/step"; }
 
-# tap KEY: pressed for exactly one of the program's input samples; a key
+# tap KEY [quiet]: pressed for exactly one of the program's input samples; a key
 # that also types a control character (Return, Tab, Escape, BackSpace) for
 # two: a menu takes the character in the frame after the first sample and
 # the key in the next, and none of these keys repeats
 tap() {
   local key=$1 samples=1 seen=0 frame
+  local report=fail
+  [ "${2:-}" = quiet ] && report=:
   case $key in Return | Tab | Escape | BackSpace) samples=2 ;; esac
   # a park of this press, not one of the last
   rm -f "$keystep_dir/parked"
@@ -57,7 +61,7 @@ tap() {
   if ! keystep_parked_after; then
     rm -f "$keystep_dir/hold"
     timeout 1 bash -c 'echo >"$1"' _ "$keystep_dir/step"
-    fail "the program did not park for $key"
+    $report "the program did not park for $key"
     return 1
   fi
   xdotool windowfocus --sync "$id" keydown "$key" 2>/dev/null
@@ -84,5 +88,20 @@ tap() {
   rm -f "$keystep_dir/hold"
   # a program that parked after the wait gave up goes on too
   if [ "$parked" = yes ]; then keystep_step; else timeout 1 bash -c 'echo >"$1"' _ "$keystep_dir/step"; fi
-  [ "$seen" -ge 1 ] || { fail "the program did not see $key down"; return 1; }
+  [ "$seen" -ge 1 ] || { $report "the program did not see $key down"; return 1; }
+}
+
+# frames COUNT: lets the program run COUNT frames, each one it reports
+frames() {
+  local frame
+  rm -f "$keystep_dir/parked"
+  : >"$keystep_dir/hold"
+  keystep_parked_after || { rm -f "$keystep_dir/hold"; return 1; }
+  for _ in $(seq "$1"); do
+    frame=$parked_frame
+    keystep_step
+    keystep_parked_after "$frame" || { rm -f "$keystep_dir/hold"; return 1; }
+  done
+  rm -f "$keystep_dir/hold"
+  keystep_step
 }

@@ -19,6 +19,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 . "$here/xvfb_session.sh"
+. "$here/keystep.sh"
 
 # the box over black: the colour inside (by default the UI background) and
 # a white border around it
@@ -56,18 +57,18 @@ window_titled() {
   echo "$found"
 }
 
-# KEY held on window $id until the screenshot SHOT shows the box (check.py's
-# further arguments after SHOT)
+# KEY tapped on window $id (sampled once, keystep.sh), then the screenshot
+# SHOT until it shows the box (check.py's further arguments after SHOT)
 held_until_box() {
-  local key=$1 shot=$2 shown=1
+  local key=$1 shot=$2
   shift 2
+  tap "$key" || return 1
   for _ in $(seq 300); do
-    xdotool windowfocus --sync "$id" keydown "$key" 2>/dev/null
     import -window root "$shot"
-    if "$python" check.py "$shot" "$@" >check.txt; then shown=0; break; fi
+    "$python" check.py "$shot" "$@" >check.txt && return 0
+    sleep 0.2
   done
-  xdotool keyup "$key" 2>/dev/null
-  return $shown
+  return 1
 }
 
 title="VEXO: No Driver Loaded [___empty]"
@@ -105,7 +106,7 @@ sys.exit(0 if files else 1)
 PY
 title="VEXO: Beastorizer (USA bootleg) [beastrzrb]"
 # no -seconds_to_run: a timed run skips the warnings
-"$vexo" beastrzrb -rompath "$work/roms" -window -resolution0 640x480 >beastrzrb.txt 2>&1 &
+"$vexo" beastrzrb -rompath "$work/roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480 >beastrzrb.txt 2>&1 &
 run=$!
 id=$(window_titled "$title")
 if [ -z "$id" ]; then
@@ -202,7 +203,7 @@ want = rows * line + 2 * (line / 4.0)
 print('box %d pixels (%d-%d), line %d pixels, %d rows want %.1f' % (height, top, bottom, line, rows, want))
 sys.exit(0 if line > 0 and abs(height - want) <= 2 else 1)
 PY
-  "$vexo" coh1002m -rompath "$roms" -skip_gameinfo -window -resolution0 640x480 -seconds_to_run 300 >coh1002m.txt 2>&1 &
+  "$vexo" coh1002m -rompath "$roms" -pluginspath "$keystep_plugins" -skip_gameinfo -window -resolution0 640x480 -seconds_to_run 300 >coh1002m.txt 2>&1 &
   run=$!
   id=
   for _ in $(seq 600); do
@@ -210,18 +211,16 @@ PY
     [ -n "$id" ] && break
     sleep 0.1
   done
-  # a key held until the screen shows what it should, then let go; the pause
-  # after letting go lets a frame see the release, or the same key pressed
-  # next would be taken as still held
+  # a key tapped (sampled once, keystep.sh), then the screen until it shows
+  # what it should, within a minute
   hold_until() {
     local keys="$1" shot="$2"; shift 2
-    local i
-    for i in $(seq 300); do
-      xdotool windowfocus --sync "$id" keydown $keys 2>/dev/null
+    tap "$keys" || return 1
+    for _ in $(seq 300); do
       import -window root "$out/$shot"
-      if "$@" >check.txt 2>&1; then xdotool keyup $keys 2>/dev/null; sleep 0.4; return 0; fi
+      "$@" >check.txt 2>&1 && return 0
+      sleep 0.2
     done
-    xdotool keyup $keys 2>/dev/null
     return 1
   }
   box() { "$python" box.py "$1"; }
@@ -246,12 +245,13 @@ PY
     hold_until Tab coh1002m_game.png no_box "$out/coh1002m_game.png" || fail "the menu stayed after Tab"
     hold_until shift+F7 coh1002m_save.png box "$out/coh1002m_save.png" || fail "no save menu after Shift+F7"
     hold_until k coh1002m_saved.png test -s sta/coh1002m/k.sta || fail "K wrote no sta/coh1002m/k.sta"
-    # the save's pop-up gone, F7 and then K for a moment
-    sleep 4
+    # the save's pop-up gone, F7 and then K; the load is made between two
+    # time slices, and what it prints is out within a few frames
+    shot_until_gone() { for _ in $(seq 300); do import -window root "$out/$1"; no_box "$out/$1" && return 0; sleep 0.2; done; return 1; }
+    shot_until_gone coh1002m_saved_popup.png || fail "the save's pop-up stayed"
     errors=$(grep -c -i -E "error|could not" coh1002m.txt)
     hold_until F7 coh1002m_load.png box "$out/coh1002m_load.png" || fail "no load menu after F7"
-    xdotool windowfocus --sync "$id" keydown k 2>/dev/null; sleep 0.5; xdotool keyup k 2>/dev/null
-    sleep 2
+    tap k && shot_until_gone coh1002m_loaded.png && frames 30 || fail "the load menu stayed after K"
     [ "$(grep -c -i -E "error|could not" coh1002m.txt)" = "$errors" ] || fail "an error line after loading: $(tail -n3 coh1002m.txt)"
   fi
   # The on-screen-display key (grave) shows the slider bar's box alone at the
@@ -278,9 +278,8 @@ else:
 sys.exit(0 if ok else 1)
 PY
     shot() { import -window "$id" "$out/$1"; "$python" sliders.py "$out/$1" "$2"; }
-    # held long enough for a frame to see it on a loaded host, released
-    # before the menu's first repeat (0.3 s)
-    tap_key() { xdotool windowfocus --sync "$id" keydown "$1" 2>/dev/null; sleep 0.15; xdotool keyup "$1" 2>/dev/null; sleep 0.25; }
+    # sampled once, so that a menu row step never repeats
+    tap_key() { tap "$1"; }
     hold_until grave coh1002m_osd.png shot coh1002m_osd.png alone || fail "no slider bar alone after the grave key: $(cat check.txt)"
     hold_until grave coh1002m_osd_off.png shot coh1002m_osd_off.png none || fail "the slider bar stayed after a second grave key: $(cat check.txt)"
     if hold_until Tab coh1002m_menu2.png box "$out/coh1002m_menu2.png"; then
@@ -337,26 +336,32 @@ chooser_shown() {
   done
   return 1
 }
+# Escape tapped until the program ends (the first may clear the search text)
+escape_until_ended() {
+  for _ in 1 2 3; do
+    kill -0 $run 2>/dev/null || return 0
+    tap Escape quiet
+    for _ in $(seq 50); do kill -0 $run 2>/dev/null || return 0; sleep 0.1; done
+  done
+}
 status=
-"$vexo" -ui simple -rompath "$work/simple" -window -resolution0 640x480 -seconds_to_run 2 >simple.txt 2>&1 &
+"$vexo" -ui simple -rompath "$work/simple" -pluginspath "$keystep_plugins" -window -resolution0 640x480 -seconds_to_run 2 >simple.txt 2>&1 &
 run=$!
 id=$(window_of ___empty)
 if [ -z "$id" ]; then
   fail "no window for the simple chooser: $(tail -n3 simple.txt)"
 else
   chooser_shown "$out/simple_chooser_open.png" || fail "no chooser box: $(cat check.txt)"
-  xdotool windowfocus --sync "$id" type --delay 150 doapp 2>/dev/null
-  sleep 1
-  import -window root "$out/simple_chooser.png"
-  "$python" check.py "$out/simple_chooser.png" >check.txt || fail "no chooser box after typing: $(cat check.txt)"
+  for key in d o a p p; do tap "$key" || break; done
+  chooser_shown "$out/simple_chooser.png" || fail "no chooser box after typing: $(cat check.txt)"
   game=
-  for _ in $(seq 300); do
-    xdotool windowfocus --sync "$id" keydown Return 2>/dev/null
-    game=$(xwininfo -root -tree 2>/dev/null | grep -F -- "[doapp]\"" | grep -F '"VEXO: ' | awk '{print $1}' | head -n1)
-    [ -n "$game" ] && break
-    sleep 0.1
-  done
-  xdotool keyup Return 2>/dev/null
+  if tap Return; then
+    for _ in $(seq 600); do
+      game=$(xwininfo -root -tree 2>/dev/null | grep -F -- "[doapp]\"" | grep -F '"VEXO: ' | awk '{print $1}' | head -n1)
+      [ -n "$game" ] && break
+      sleep 0.1
+    done
+  fi
   [ -n "$game" ] || fail "no doapp window after Return: $(tail -n3 simple.txt)"
   # its two seconds over, the chooser comes back over the empty system
   id=
@@ -364,12 +369,7 @@ else
   if [ -z "$id" ] || ! chooser_shown "$out/simple_chooser_again.png"; then
     fail "no chooser after doapp's run: $(tail -n3 simple.txt)"
   else
-    for _ in $(seq 300); do
-      kill -0 $run 2>/dev/null || break
-      xdotool windowfocus --sync "$id" keydown Escape 2>/dev/null
-      sleep 0.1
-    done
-    xdotool keyup Escape 2>/dev/null
+    escape_until_ended
     if ended_with; then
       [ "$status" = 0 ] || fail "the chooser after doapp ended with $status: $(tail -n3 simple.txt)"
     else
@@ -378,19 +378,14 @@ else
   fi
 fi
 kill $run 2>/dev/null; wait $run 2>/dev/null
-"$vexo" -ui simple -rompath "$work/simple" -window -resolution0 640x480 -seconds_to_run 2 >simple_cancel.txt 2>&1 &
+"$vexo" -ui simple -rompath "$work/simple" -pluginspath "$keystep_plugins" -window -resolution0 640x480 -seconds_to_run 2 >simple_cancel.txt 2>&1 &
 run=$!
 id=$(window_of ___empty)
 if [ -z "$id" ]; then
   fail "no window for the simple chooser: $(tail -n3 simple_cancel.txt)"
 else
   chooser_shown "$out/simple_cancel.png" || fail "no chooser box: $(cat check.txt)"
-  for _ in $(seq 300); do
-    kill -0 $run 2>/dev/null || break
-    xdotool windowfocus --sync "$id" keydown Escape 2>/dev/null
-    sleep 0.1
-  done
-  xdotool keyup Escape 2>/dev/null
+  escape_until_ended
   if ended_with; then
     [ "$status" = 0 ] || fail "Escape at the empty text ended with $status: $(tail -n3 simple_cancel.txt)"
   else
