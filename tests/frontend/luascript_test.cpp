@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -496,6 +497,37 @@ TEST_F(lua_run, layout_scripts_run_only_in_the_sandbox_of_the_enabled_plugin)
 	EXPECT_NE(std::string::npos, text("message").find("binary chunk"));
 	m_manager->lua()->load_string("ok, a, b = require('sandbox').run('return 6 * 7, \"x\"')");
 	EXPECT_EQ("true|42|x", text("ok") + "|" + text("a") + "|" + text("b"));
+}
+
+// The shipped boot.lua over plugins of every kind: the enabled ones start
+// in name order and find their own modules; one that fails to load or to
+// start is reported and the others still start.
+TEST_F(lua_run, the_boot_script_starts_the_enabled_plugins_and_reports_those_that_fail)
+{
+	static const struct { const char *name; const char *type; bool start; const char *init; } s_plugins[] =
+	{
+		{ "good", "plugin", true, "return { startplugin = function () started = (started or '') .. 'good ' .. require('good.part') .. ';' end }" },
+		{ "broken", "plugin", true, "error('broken', 0)" },
+		{ "failing", "plugin", true, "return { startplugin = function () error('cannot start', 0) end }" },
+		{ "nostart", "plugin", true, "return {}" },
+		{ "also", "plugin", true, "return { startplugin = function () started = (started or '') .. 'also;' end }" },
+		{ "off", "plugin", false, "started = 'off ran' return {}" },
+		{ "lib", "library", true, "started = 'library ran' return {}" },
+	};
+	std::list<plugin_entry> &plugins = m_manager->plugins().plugins();
+	for (const auto &p : s_plugins)
+	{
+		const std::string folder = m_folder / (std::string("plugins/") + p.name);
+		std::filesystem::create_directories(folder);
+		m_folder.write(std::string("plugins/") + p.name + "/init.lua", p.init);
+		plugins.push_back(plugin_entry{ p.name, p.name, p.type, folder, p.start });
+	}
+	m_folder.write("plugins/good/part.lua", "return 'part'");
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	m_manager->lua()->load_script(vexo_test::source_file("../../plugins/boot.lua").c_str());
+	EXPECT_EQ("also;good part;", text("started"));
+	EXPECT_EQ((std::set<std::string>{ "error loading plugin broken: broken", "error starting plugin failing: cannot start", "plugin nostart has no startplugin" }),
+			script_lines(capture.text(OSD_OUTPUT_CHANNEL_ERROR)));
 }
 
 // The same calls in a plain chunk and in the sandbox, whose matching is its
