@@ -1431,6 +1431,7 @@ void device_debug::breakpoint_update_flags()
 			m_live_registerpoints = true;
 		}
 	}
+	update_each_instruction();
 
 	if (m_cpu && m_cpu->live_cpu() && m_cpu->live_cpu()->debug())
 		m_cpu->live_cpu()->debug()->compute_debug_flags();
@@ -1937,7 +1938,7 @@ void device_debug::trace(FILE *file, bool trace_over, bool detect_loops, bool lo
 	m_trace.reset();
 	if (file)
 		m_trace = std::make_unique<tracer>(*this, *file, trace_over, detect_loops, logerror, action, remote_line());
-	update_recording();
+	update_each_instruction();
 }
 
 void device_debug::trace_vprintf(const util::detail::format_argument_pack<std::ostream> &args)

@@ -191,7 +191,7 @@ public:
 	// running, not stepping, no registerpoints, no trace or PC tracking
 	bool instruction_hook_running_only() const
 	{
-		return !(m_flags & (DFLAG_CHECKED & ~DFLAG_LIVE_BP)) && !m_live_registerpoints && !m_recording && (*m_running != EXEC_STOPPED);
+		return !(m_flags & (DFLAG_CHECKED & ~DFLAG_LIVE_BP)) && !m_each_instruction && (*m_running != EXEC_STOPPED);
 	}
 
 	// whether an enabled breakpoint sits at the address; most addresses
@@ -287,7 +287,7 @@ public:
 	// PC tracking
 	bool track_pc_visited(offs_t pc) const;
 	void set_track_pc_visited(offs_t pc);
-	void set_pc_tracking(bool value) { m_track_pc = value; update_recording(); }
+	void set_pc_tracking(bool value) { m_track_pc = value; update_each_instruction(); }
 	bool pc_tracking() const { return m_track_pc; }
 	void clear_pc_tracking();
 
@@ -393,7 +393,7 @@ private:
 	const breakpoint *breakpoint_by_index(int index) const;
 	const watchpoint *watchpoint_by_index(int index) const;
 	void clear_transient() { m_flags &= ~DFLAG_TRANSIENT; }
-	void update_recording() { m_recording = m_trace || m_track_pc; }
+	void update_each_instruction() { m_each_instruction = m_trace || m_track_pc || m_live_registerpoints; }
 
 	// The last instruction looked up in each slot of a small table: the same
 	// bytes at the same address are the same instruction, whose CRC (and
@@ -483,8 +483,9 @@ private:
 	u32 m_comment_change = 0;
 	std::set<dasm_memory_access> m_track_mem_set;
 	bool m_track_mem = false;
-	// a trace or PC tracking sends every instruction past the hook's fast path
-	bool m_recording = false;
+	// a trace, PC tracking or a live registerpoint sends every instruction
+	// past the hook's fast path
+	bool m_each_instruction = false;
 
 };
 
