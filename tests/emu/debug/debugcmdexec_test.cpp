@@ -156,8 +156,8 @@ TEST(DebuggerExecCommands, DevicesAreIgnoredSuspendedAndListed)
 // At a stop, inside the processor's run: a save takes the state there, the
 // cycles of the slice so far counted in the processor's time; a load waits
 // for the pass to end, and the processor stops again at the loaded
-// instruction, its cycle count where it was at the save. The main loop
-// runs, as it loads between slices.
+// instruction, its cycle count where it was at the save; a file that is not
+// there fails at the stop. The main loop runs, as it loads between slices.
 TEST(DebuggerExecCommands, StatesAtAStopAreTakenAndLoadedThere)
 {
 	vexo_test::temp_dir dir("debug_stop_state");
@@ -169,7 +169,7 @@ TEST(DebuggerExecCommands, StatesAtAStopAreTakenAndLoadedThere)
 	// the machine stops first at its first instruction
 	sys.osd().lines = { "go",
 		"print totalcycles", "statesave s1", "bpclear 1", "bpset 8,a==6", "go",
-		"print a", "stateload s1",
+		"print a", "stateload nosuch", "print pc", "stateload s1",
 		"print pc", "print a", "print totalcycles", "bpclear", "go" };
 	for (int i = 0; (i < 100000) && (sys.osd().stops.size() < 4); ++i)
 		emu_test::machine_access::main_loop_iteration(sys.machine());
@@ -182,12 +182,13 @@ TEST(DebuggerExecCommands, StatesAtAStopAreTakenAndLoadedThere)
 	for (std::size_t i = 0; i + 1 < console.size(); ++i)
 		if (console[i].compare(0, 7, ">print ") == 0)
 			values.push_back(console[i + 1]);
-	ASSERT_EQ(5U, values.size());
+	ASSERT_EQ(6U, values.size());
 	EXPECT_NE("0", values[0]);
 	EXPECT_EQ("6", values[1]);
-	EXPECT_EQ("8", values[2]);
-	EXPECT_EQ("3", values[3]);
-	EXPECT_EQ(values[0], values[4]) << "the total cycles";
+	EXPECT_EQ("8", values[2]) << "a file that is not there leaves the stop as it is";
+	EXPECT_EQ("8", values[3]);
+	EXPECT_EQ("3", values[4]);
+	EXPECT_EQ(values[0], values[5]) << "the total cycles";
 	EXPECT_TRUE(std::filesystem::exists(dir / "testsys/s1.sta"));
 }
 
