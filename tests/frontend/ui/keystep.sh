@@ -1,4 +1,4 @@
-# Sourced by the window tests after xvfb_session.sh: key presses in lockstep
+# Sourced by the window tests once DISPLAY and $work are set: key presses in lockstep
 # with the program's frames (keystep.lua, which the program's boot.lua runs),
 # so that each press is sampled once whatever the load: the program parks
 # after a frame's input poll, the key goes down, one frame runs, the key goes
@@ -8,7 +8,7 @@ keystep_dir="$work/keystep"
 mkdir -p "$keystep_dir/plugins"
 mkfifo "$keystep_dir/step"
 export VEXO_KEYSTEP="$keystep_dir"
-printf 'dofile([[%s]])\n' "$here/keystep.lua" >"$keystep_dir/plugins/boot.lua"
+printf 'dofile([[%s]])\n' "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/keystep.lua" >"$keystep_dir/plugins/boot.lua"
 keystep_plugins="$keystep_dir/plugins"
 
 # the input code token of an xdotool key name (of the last key of a chord
