@@ -1437,6 +1437,11 @@ void device_debug::breakpoint_update_flags()
 		m_cpu->live_cpu()->debug()->compute_debug_flags();
 }
 
+bool device_debug::breakpoint_indexed(offs_t pc) const
+{
+	return m_bp_addresses.count(pc) != 0;
+}
+
 void device_debug::breakpoint_check(offs_t pc)
 {
 	// the filter and the address index spare the walk at every address

@@ -170,7 +170,7 @@ public:
 		m_pc_history[m_pc_history_index++ % HISTORY_SIZE] = curpc;
 		if (m_exec)
 			update_cycles();
-		if (!instruction_hook_running_only() || breakpoint_address(curpc))
+		if (!instruction_hook_unchecked(curpc))
 			instruction_hook_checked(curpc);
 	}
 
@@ -180,7 +180,7 @@ public:
 	// before the instruction, which the next full hook counts from.
 	bool instruction_hook_running(offs_t curpc, int cycles_left)
 	{
-		if (!instruction_hook_running_only() || breakpoint_address(curpc))
+		if (!instruction_hook_unchecked(curpc))
 			return false;
 		m_pc_history[m_pc_history_index++ % HISTORY_SIZE] = curpc;
 		m_running_cycles_left = cycles_left;
@@ -191,14 +191,27 @@ public:
 	// running, not stepping, no registerpoints, no trace or PC tracking
 	bool instruction_hook_running_only() const
 	{
-		return !(m_flags & (DFLAG_CHECKED & ~DFLAG_LIVE_BP)) && !m_each_instruction && (*m_running != EXEC_STOPPED);
+		return !m_each_instruction && (*m_running != EXEC_STOPPED) && !(m_flags & (DFLAG_CHECKED & ~DFLAG_LIVE_BP));
+	}
+
+	// the same, and no breakpoint at the address; with nothing set the
+	// flags alone decide
+	bool instruction_hook_unchecked(offs_t curpc) const
+	{
+		if (m_each_instruction || (*m_running == EXEC_STOPPED))
+			return false;
+		u32 const checked = m_flags & DFLAG_CHECKED;
+		if (!checked) [[likely]]
+			return true;
+		return (checked == DFLAG_LIVE_BP) && !breakpoint_address(curpc);
 	}
 
 	// whether an enabled breakpoint sits at the address; most addresses
-	// leave at the filter's bit
+	// leave at the filter's bit, and the index is looked up out of line
+	// so that the cores' loops stay small
 	bool breakpoint_address(offs_t pc) const
 	{
-		return (m_flags & DFLAG_LIVE_BP) && ((m_bp_filter[(pc >> 6) & 63] >> (pc & 63)) & 1) && m_bp_addresses.count(pc);
+		return (m_flags & DFLAG_LIVE_BP) && ((m_bp_filter[(pc >> 6) & 63] >> (pc & 63)) & 1) && breakpoint_indexed(pc);
 	}
 
 	void set_instruction_hook(instruction_hook_func hook);
@@ -390,6 +403,7 @@ private:
 	void prepare_for_step_overout(offs_t pc);
 	void breakpoint_update_flags();
 	void breakpoint_check(offs_t pc);
+	bool breakpoint_indexed(offs_t pc) const;
 	const breakpoint *breakpoint_by_index(int index) const;
 	const watchpoint *watchpoint_by_index(int index) const;
 	void clear_transient() { m_flags &= ~DFLAG_TRANSIENT; }
