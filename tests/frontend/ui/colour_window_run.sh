@@ -33,8 +33,14 @@ from PIL import Image
 x0, y0, w, h = (int(v) for v in sys.argv[2:6])
 stage = sys.argv[6]
 # the UI background counted before the colour was chosen, when given
-before = int(sys.argv[7]) if len(sys.argv) > 7 else None
+before = int(sys.argv[7]) if len(sys.argv) > 7 and sys.argv[7] else None
 img = Image.open(sys.argv[1]).convert('RGB').crop((x0, y0, x0 + w, y0 + h))
+# a key's menu is not drawn yet while the window still shows the last stage's
+if len(sys.argv) > 8:
+    last = Image.open(sys.argv[8]).convert('RGB').crop((x0, y0, x0 + w, y0 + h))
+    if last.tobytes() == img.tobytes():
+        print('unchanged since the last stage')
+        sys.exit(1)
 px = img.load()
 def near(p, c, d):
     return all(abs(a - b) <= d for a, b in zip(p, c))
@@ -85,17 +91,20 @@ press_times() {
   for i in $(seq "$1"); do press "$2" || return 1; done
 }
 
-# the screenshot NAME once colours.py's STAGE holds (or after half a
-# minute); the UI background it counted is left in $background
+# the screenshot NAME once colours.py's STAGE holds and the window no longer
+# shows the last stage's picture (or after half a minute); the UI background
+# it counted is left in $background
+last_shot=
 wait_for() {
   local seen=no
   for _ in $(seq 60); do
     import -window root "$out/$1.png"
-    if "$python" colours.py "$out/$1.png" $geometry "$2" ${3:-} >check.txt; then seen=yes; break; fi
+    if "$python" colours.py "$out/$1.png" $geometry "$2" "${3:-}" $last_shot >check.txt; then seen=yes; break; fi
     sleep 0.2
   done
   echo "$1: $(cat check.txt)"
   background=$(sed -n 's/.*background \([0-9]*\).*/\1/p' check.txt)
+  last_shot="$out/$1.png"
   [ "$seen" = yes ] || fail "$1: $(cat check.txt)"
   [ "$seen" = yes ]
 }
