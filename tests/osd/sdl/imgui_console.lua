@@ -2,11 +2,11 @@
 -- every pass of the debugger's loop and every frame, while something has
 -- changed, the file $VEXO_IMGUI_CONSOLE is rewritten whole with "stopped N"
 -- (passes stopped in a row, at most 3), "pc X" (the main CPU's), "shift N"
--- (0 until the program has polled the left Shift key down, which it does
--- once the window has the keyboard, 1 then, 2 once it has been let go) and
--- then every line of the debugger console. The keyboard is polled only
--- until then: a poll here takes what is typed into the UI's queue, before
--- the debugger's first frame of a stop empties it.
+-- (how often the program has polled the left Shift key going down or up:
+-- odd while it is held, so 1 once the window has the keyboard) and then
+-- every line of the debugger console. A poll moves what has been typed
+-- into the UI's queue, which the first pass of a stop empties: the test
+-- types only once a stop has had its third pass.
 local out = os.getenv("VEXO_IMGUI_CONSOLE")
 if not out then
 	return
@@ -22,14 +22,9 @@ emu.register_periodic(function ()
 		return
 	end
 	stopped = (debugger.execution_state == "stop") and math.min(stopped + 1, 3) or 0
-	if shift < 2 then
-		local input = machine:input()
-		local down = input:code_pressed(input:code_from_token("KEYCODE_LSHIFT"))
-		if down then
-			shift = 1
-		elseif shift == 1 then
-			shift = 2
-		end
+	local input = machine:input()
+	if input:code_pressed(input:code_from_token("KEYCODE_LSHIFT")) ~= (shift % 2 == 1) then
+		shift = shift + 1
 	end
 	local cpu = machine.devices[":maincpu"]
 	local pc = cpu and (cpu.state["pc"] or cpu.state["PC"])

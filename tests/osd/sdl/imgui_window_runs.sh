@@ -78,6 +78,29 @@ wait_until() {
 }
 status_has() { grep -qxF -- "$1" "$status" 2>/dev/null; }
 
+# Between two of its polls a keyboard device keeps only the 20 newest
+# events, and a stalled program polls seldom: a line goes in pieces of at
+# most six characters (three events each, the Shift press the seventh
+# event), each followed by Shift pressed and let go, which the program
+# reports once its poll has taken everything typed before it.
+type_line() {  # TEXT
+  local text="$1" piece edges
+  while :; do
+    piece=${text:0:6}
+    text=${text:6}
+    [ -z "$text" ] && break
+    xdotool type --delay 1 "$piece" 2>/dev/null
+    edges=$(sed -n 's/^shift //p' "$status")
+    xdotool keydown Shift_L 2>/dev/null
+    wait_until "status_has \"shift $((edges + 1))\""
+    local held=$?
+    xdotool keyup Shift_L 2>/dev/null
+    [ $held -eq 0 ] && wait_until "status_has \"shift $((edges + 2))\"" || return 1
+  done
+  xdotool type --delay 1 "$piece" 2>/dev/null
+  xdotool key Return 2>/dev/null
+}
+
 type_commands() {  # GEOMETRY
   local id pc
   id=$(xdotool search --name '\[coh1002m\]' 2>/dev/null | head -n1)
@@ -91,12 +114,10 @@ type_commands() {  # GEOMETRY
   [ $held -eq 0 ] || { fail "the program never polled the keyboard: $(head -n3 "$status" 2>/dev/null)"; return; }
   wait_until 'status_has "shift 2"' || { fail "Shift stayed down"; return; }
   pc=$(grep '^pc ' "$status")
-  xdotool type --delay 1 "step" 2>/dev/null
-  xdotool key Return 2>/dev/null
+  type_line "step" || { fail "the program never polled the keyboard in \"step\": $(cat "$status")"; return; }
   # stopped again at the next instruction
   wait_until 'status_has ">step" && status_has "stopped 3" && ! status_has "$pc"' || { fail "no step: $(cat "$status")"; return; }
-  xdotool type --delay 1 "print 2" 2>/dev/null
-  xdotool key Return 2>/dev/null
+  type_line "print 2" || { fail "the program never polled the keyboard in \"print 2\": $(cat "$status")"; return; }
   wait_until '[ "$(grep -A1 -xF ">print 2" "$status" | sed -n 2p)" = 2 ]' || fail "no \"2\" after \">print 2\": $(cat "$status")"
   grep -qF "unknown command" "$status" && fail "a command line ran together: $(cat "$status")"
   grab typed.png "$1" && mkdir -p "$artefacts" && cp typed.png "$artefacts/imgui_debugger_typed.png"
