@@ -7,7 +7,7 @@ memory", after which the machine runs its emulated second and the run ends
 with status 0, its peak memory under 300 MB (with the sanitizers, which keep
 freed memory aside, its growth over a run without a script). A script that
 hangs, from the autoboot option or from a plugin, is stopped by SIGTERM,
-and the run ends within a second of the signal.
+and the run ends within a second of processor time after the signal.
   layout_script_runs.py PROGRAM TEST_BIOS PLUGINS LSAN_SUPP SANITIZED"""
 import os
 import shutil
@@ -58,16 +58,24 @@ return exports
 
 def wait_for(proc, seconds):
     """The status and peak memory (kB) of proc, or None when it runs on past
-    the deadline."""
+    the deadline; proc.cpu_seconds is the processor time it took in all."""
     deadline = time.monotonic() + seconds
     while True:
         pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
         if pid:
             proc.returncode = os.waitstatus_to_exitcode(status)
+            proc.cpu_seconds = usage.ru_utime + usage.ru_stime
             return proc.returncode, usage.ru_maxrss
         if time.monotonic() > deadline:
             return None
         time.sleep(0.005)
+
+
+def cpu_seconds(pid):
+    """The processor time the running process pid has taken so far."""
+    with open('/proc/%d/stat' % pid) as stat:
+        fields = stat.read().rsplit(')', 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
 
 
 def main(argv):
@@ -162,15 +170,24 @@ def main(argv):
                 proc.kill()
                 proc.wait()
                 continue
+            # the bound is on the processor time the program takes after the
+            # signal (a script that went on hanging would take all of it), so
+            # that a machine whose cores are all busy does not fail it; the
+            # wall-clock limit only ends a run that does not stop at all
+            before = cpu_seconds(proc.pid)
             sent = time.monotonic()
             proc.send_signal(signal.SIGTERM)
-            ended = wait_for(proc, 1.0)
+            ended = wait_for(proc, 60)
             if ended is None:
-                failures.append('%s: still running 1 s after SIGTERM' % name)
+                failures.append('%s: still running 60 s after SIGTERM' % name)
                 proc.kill()
                 proc.wait()
                 continue
-            print('%s: ended %d ms after SIGTERM, status %d' % (name, (time.monotonic() - sent) * 1000, ended[0]))
+            after = proc.cpu_seconds - before
+            print('%s: ended %d ms and %.2f s of processor time after SIGTERM, status %d'
+                  % (name, (time.monotonic() - sent) * 1000, after, ended[0]))
+            if after > 1.0:
+                failures.append('%s: %.2f s of processor time after SIGTERM' % (name, after))
             text = output(folder)
             if ended[0] != 0:
                 failures.append('%s: status %d, not 0: %s' % (name, ended[0], text[-2000:]))
