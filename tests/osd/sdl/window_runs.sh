@@ -15,23 +15,8 @@ cd "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# a free display number, chosen by the server itself; a server that resets
-# when its last client goes refuses the next one until it is back, which a
-# busy machine makes long enough to fail a test that connects then
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
-# SDL loads the X and GL libraries itself and unloads them at exit, so what
-# they keep for the process shows as leaks of unnamed modules; our own code's
-# leaks are checked by the dummy-driver runs and the unit tests
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-# the Debian interpreter, which has python3-xlib
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
+trap '[ -n "${xvfb:-}" ] && kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+. "$here/xvfb_start.sh"
 
 size=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
 [ "$size" = "1024x768" ] || fail "xdpyinfo says $size"
