@@ -88,10 +88,11 @@ env.pop('DISPLAY', None)
 env.pop('WAYLAND_DISPLAY', None)
 
 
-def start(port, environment):
+def start(port, environment, throttle):
     """The program and a queue of its output lines (None at its end)."""
     run = subprocess.Popen([program, 'm68kgdb', '-debug', '-debugger', 'gdbstub', '-debugger_port', str(port),
-                            '-video', 'none', '-sound', 'none', '-nothrottle', '-seconds_to_run', '2'],
+                            '-video', 'none', '-sound', 'none', '-throttle' if throttle else '-nothrottle',
+                            '-seconds_to_run', '2'],
                            cwd=work, env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, text=True)
     lines = queue.Queue()
@@ -132,7 +133,7 @@ def wait_listening(port):
             return True
 
 
-def start_listening(environment=env):
+def start_listening(environment=env, throttle=False):
     """The program listening on a free port: its process, its port and whether
     it listens. A port taken between the look and the bind fails the start:
     another one is tried."""
@@ -140,7 +141,7 @@ def start_listening(environment=env):
     for attempt in range(5):
         port = free_port()
         output = []
-        run, lines = start(port, environment)
+        run, lines = start(port, environment, throttle)
         listening = wait_listening(port)
         if listening or not any('failed to start listening' in text for text in output):
             break
@@ -149,7 +150,9 @@ def start_listening(environment=env):
 
 
 output = []
-run, port, listening = start_listening()
+# At full speed the two seconds it runs after the first detach can pass
+# before the next client has connected; at real speed they cannot.
+run, port, listening = start_listening(throttle=True)
 check('the stub listens', listening, '\n'.join(output))
 if not listening:
     run.kill()
