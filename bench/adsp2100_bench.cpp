@@ -3,12 +3,12 @@
 // interpreter of the same words over host arrays that leaves the same MR; and
 // the slices a JUMP-to-self wait gives up per second.
 #include "cpu/adsp2100/adsp2100.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "../tests/emu/machine_access.h"
 #include "bench_allocations.h"

@@ -6,12 +6,12 @@
 // verifyroms run builds each once.
 #include "audit.h"
 
-#include "device.h"
-#include "drivenum.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "mconfig.h"
-#include "romentry.h"
+#include "device/device.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "media/romentry.h"
 
 #include "archive.h"
 #include "vecstream.h"

@@ -3,12 +3,12 @@
 #ifndef VEXO_BENCH_BENCH_MACHINE_H
 #define VEXO_BENCH_BENCH_MACHINE_H
 
-#include "driver.h"
-#include "emuopts.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "render.h"
+#include "device/driver.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "render/render.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -6,7 +6,7 @@
 #include "cheat.h"
 #include "vexomain.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 #include "osdoptions.h"
 
 #include <filesystem>

@@ -17,12 +17,12 @@
 #include "ui/syslist.h"
 #include "ui/ui.h"
 
-#include "drivenum.h"
-#include "emuopts.h"
-#include "fileio.h"
-#include "machine.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
 #include "osdoptions.h"
-#include "render.h"
+#include "render/render.h"
 
 #include "corefile.h"
 #include "corestr.h"

@@ -6,15 +6,15 @@
 
 #include "debug_z80_loop.h"
 
-#include "didisasm.h"
-#include "dimemory.h"
-#include "driver.h"
-#include "emumem.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/didisasm.h"
+#include "device/dimemory.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "memory/emumem.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -6,7 +6,7 @@
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
 
-#include "diexec.h"
+#include "device/diexec.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "debug/dvdisasm.h"
 #include "debug/dvmemory.h"
 
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "../tests/emu/debug/dbg_test_cpu.h"
 

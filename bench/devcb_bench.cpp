@@ -1,15 +1,15 @@
 // Device callbacks: a write to one member function, a read ORing two
 // targets, and a line write queued on an executing device's input line.
-#include "devcb.h"
+#include "device/devcb.h"
 
-#include "diexec.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "schedule.h"
+#include "device/diexec.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/schedule.h"
 
 #include "../tests/emu/machine_access.h"
 

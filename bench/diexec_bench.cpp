@@ -1,14 +1,14 @@
 // The execution interface in the time slice: a queued input line change
 // applied at the synchronisation point, which may not allocate once warmed
 // up. The slice itself is measured with the scheduler.
-#include "devcpu.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "schedule.h"
+#include "device/devcpu.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/schedule.h"
 
 #include "../tests/emu/machine_access.h"
 #include "bench_allocations.h"

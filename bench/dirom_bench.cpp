@@ -1,12 +1,12 @@
 // A sample fetch through the ROM interface: read_byte through the reader
 // bound at start, over a stand-in cache that reads a flat array.
-#include "dirom.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/dirom.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -1,13 +1,13 @@
 // Mixer updates: eight inputs summed into two outputs.
-#include "device.h"
-#include "disound.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "sound.h"
+#include "device/device.h"
+#include "device/disound.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "sound/sound.h"
 
 #include "../tests/emu/machine_access.h"
 

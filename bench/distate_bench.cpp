@@ -1,10 +1,10 @@
 // Register reads through the state interface: the debugger reads the program
 // counter this way on every instruction it traces.
-#include "distate.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "mconfig.h"
+#include "device/distate.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
 
 #include <benchmark/benchmark.h>
 

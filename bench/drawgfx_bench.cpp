@@ -3,9 +3,9 @@
 // of a 512 × 512 layer into 320 × 240; and two ratios against plain loops
 // (an opaque copy against memcpy of its rows, transpen of a code without
 // transparent pixels against its opaque draw).
-#include "digfx.h"
-#include "drawgfx.h"
-#include "emupal.h"
+#include "device/digfx.h"
+#include "video/drawgfx.h"
+#include "video/emupal.h"
 
 #include "emu_test_support.h"
 

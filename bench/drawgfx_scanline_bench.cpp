@@ -2,7 +2,7 @@
 // loop (or memcpy) over the same buffers: the ZN GPU's 15-bit display line
 // through its 65,536-entry table, the copies without a table, and the two
 // priority forms. Arg: the row width.
-#include "drawgfx.h"
+#include "video/drawgfx.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // does: through emu_file (plain candidates tried and failed first, then the
 // archive standing in for the set folder) against the same searches made
 // directly on the cached archive.
-#include "fileio.h"
+#include "machine/fileio.h"
 
 #include "archive.h"
 #include "hashing.h"

@@ -2,9 +2,9 @@
 // plain array reader, beside aligned reads through the same path and the
 // array itself. Every value is forced into a register, so that each read is
 // made on its own as an emulated CPU would, not vectorised or dropped.
-#include "emumem_rw.h"
+#include "memory/emumem_rw.h"
 
-#include "emumem.h"
+#include "memory/emumem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,9 +15,9 @@
 #include "ui/utils.h"
 #include "vexomain.h"
 
-#include "drivenum.h"
-#include "fileio.h"
-#include "gamedrv.h"
+#include "device/gamedrv.h"
+#include "machine/drivenum.h"
+#include "machine/fileio.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,15 +1,15 @@
 // The UI font for GNU Unifont (converted by pcf2bdf) and the built-in UI
 // font: BDF parse, BDC load and the first expansion of 1,000 glyphs; and the
 // glyph cache's hits against plain references doing the same look-ups.
-#include "rendfont.h"
-#include "uifontdata.h"
+#include "render/rendfont.h"
+#include "render/uifontdata.h"
 
-#include "driver.h"
-#include "emuopts.h"
-#include "fileio.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/driver.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "unicode.h"
 

@@ -1,7 +1,7 @@
 // The HTTP server over loopback: requests per second for a file and a route,
 // on one kept connection and on a new connection each; WebSocket frame
 // headers and unmasking; and the file route against Python's static server.
-#include "http.h"
+#include "http/http.h"
 #include "webpp.h"
 
 #include <benchmark/benchmark.h>

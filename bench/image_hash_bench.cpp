@@ -2,7 +2,7 @@
 // chunk through the file interface, against a hash collection computing
 // CRC32 and SHA-1 over the same bytes at once. The paired benchmark times
 // both in each iteration and reports how much slower the file road is.
-#include "diimage.h"
+#include "device/diimage.h"
 
 #include "corefile.h"
 #include "hash.h"

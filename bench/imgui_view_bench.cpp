@@ -5,12 +5,12 @@
 #include "debugimgui.h"
 #include "imgui_layer.h"
 
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "../tests/emu/emu_test_support.h"
 #include "../tests/emu/machine_access.h"

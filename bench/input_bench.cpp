@@ -1,13 +1,13 @@
 // Host input on the frame path: code values over one and eight merged
 // keyboards against calling the same item getters directly, sequences that
 // fail early and late, and the UI's key checks of one frame.
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "input.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "input/input.h"
+#include "input/inputtype.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -4,12 +4,12 @@
 // events queued to every device of a module, one each per call.
 #include "input_common.h"
 
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "inputdev.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "input/inputdev.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 #include "osdoptions.h"
 
 #include "../tests/emu/machine_access.h"

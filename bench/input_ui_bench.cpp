@@ -4,17 +4,17 @@
 // posting a 100,000-character paste to the natural keyboard.
 #include "bench_allocations.h"
 
-#include "config.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "natkeyboard.h"
-#include "uiinput.h"
-#include "video.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "input/ioport_field.h"
+#include "input/natkeyboard.h"
+#include "input/uiinput.h"
+#include "machine/config.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "video/video.h"
 
 #include "strformat.h"
 

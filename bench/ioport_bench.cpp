@@ -2,18 +2,18 @@
 // the same two words, of a port with two callback fields and of an
 // interpolated analog field; the read through the CPU's memory path; a whole
 // frame update of a ZN-sized machine; and start-up collapsing 100 ports.
-#include "addrmap.h"
-#include "config.h"
-#include "dimemory.h"
-#include "driver.h"
-#include "emumem.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "schedule.h"
+#include "device/dimemory.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "input/ioport_field.h"
+#include "machine/config.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/schedule.h"
+#include "memory/addrmap.h"
+#include "memory/emumem.h"
 
 #include "../tests/emu/machine_access.h"
 

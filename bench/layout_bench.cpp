@@ -2,8 +2,8 @@
 // document parsed beside the same text read into an XML tree alone, element
 // textures drawn at 256 × 256 beside loops writing the same pixels, and the
 // per-frame item states beside reading the same values through pointers.
-#include "layout.h"
-#include "render.h"
+#include "render/layout.h"
+#include "render/render.h"
 
 #include "xmlfile.h"
 

@@ -5,13 +5,13 @@
 // and those configurations timed in turns within one run.
 #include "infoxml.h"
 
-#include "device.h"
-#include "dislot.h"
-#include "drivenum.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "mconfig.h"
+#include "device/device.h"
+#include "device/dislot.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "input/ioport.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "luaengine_internal.h"
 #include "vexomain.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 #include "osdoptions.h"
 
 #include <benchmark/benchmark.h>

@@ -13,12 +13,12 @@
 // RTE round trips beside a MOVE loop over the same frame bytes; and an
 // interrupt-driven STOP idle beside the same program spinning in BNE.W.
 #include "cpu/m68000/m68kcpu.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -1,12 +1,12 @@
 // The running machine: one pass of its main loop over the empty system
 // against the time slice alone, and a log line nobody listens to against an
 // empty call.
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "schedule.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/schedule.h"
 
 #include "../tests/emu/machine_access.h"
 

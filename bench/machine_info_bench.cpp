@@ -8,14 +8,14 @@
 #include "ui/inifile.h"
 #include "ui/moptions.h"
 
-#include "device.h"
-#include "drivenum.h"
-#include "emuopts.h"
-#include "fileio.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "mconfig.h"
-#include "replacefile.h"
+#include "device/device.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "input/ioport.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/replacefile.h"
 
 #include <benchmark/benchmark.h>
 

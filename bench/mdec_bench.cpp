@@ -3,12 +3,12 @@
 // blocks and against libjpeg-turbo decoding that frame as a 4:2:0 JPEG.
 #include "cpu/psx/mdec.h"
 
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "../tests/devices/cpu/psx/mdec_reference.h"
 #include "../tests/emu/machine_access.h"

@@ -2,15 +2,15 @@
 // the space, the accessor table and an access cache beside a raw array with
 // the same address pattern, narrow devices, unaligned reads, a bank, taps and
 // unmapped reads; and the start of a ZN-shaped machine, timed and measured.
-#include "addrmap.h"
-#include "dimemory.h"
-#include "driver.h"
-#include "emumem.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/dimemory.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "memory/addrmap.h"
+#include "memory/emumem.h"
 
 #include "../tests/emu/machine_access.h"
 

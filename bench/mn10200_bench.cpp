@@ -3,12 +3,12 @@
 // the same bytes: a plain switch over its opcodes, registers in locals and the
 // memory in a host array.
 #include "cpu/mn10200/mn10200.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -5,16 +5,16 @@
 // summed as algorithm 7). Then the SSG's one-output path alone, and the
 // start of a one-output PSG (which builds the combined table) against a
 // three-output one. The updates may not allocate.
-#include "device.h"
-#include "disound.h"
-#include "driver.h"
-#include "emumem.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "save.h"
+#include "device/device.h"
+#include "device/disound.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/save.h"
+#include "memory/emumem.h"
 
 #include "sound/2610intf.h"
 #include "sound/opn.h"

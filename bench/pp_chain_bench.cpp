@@ -20,7 +20,7 @@
 #include "osdobj_common.h"
 #include "osdoptions.h"
 #include "osdwindow.h"
-#include "render.h"
+#include "render/render.h"
 
 #include <SDL2/SDL.h>
 #include <bgfx/bgfx.h>

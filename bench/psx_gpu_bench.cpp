@@ -3,15 +3,15 @@
 // triangles (the plain loops write the same spans, worked out before
 // timing, with the same texel fetch, CLUT and table lookups and write rule),
 // sprites, the command stream, and the display copy of a frame.
-#include "device.h"
-#include "drawgfx.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "screen.h"
+#include "device/device.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "video/drawgfx.h"
+#include "video/screen.h"
 
 #include "cpu/psx/psx.h"
 #include "machine/ram.h"

@@ -7,14 +7,14 @@
 
 #include "cpu/psx/psx.h"
 
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "schedule.h"
-#include "video.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/schedule.h"
+#include "video/video.h"
 
 #include "../tests/emu/machine_access.h"
 

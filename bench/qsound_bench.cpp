@@ -3,15 +3,15 @@
 // plain multiply-accumulate ring; one second of the MSM6295's four voices
 // beside a table-driven nibble decode; one second of eight sample-player
 // channels beside an interpolated 8.24 read. The updates may not allocate.
-#include "device.h"
-#include "disound.h"
-#include "driver.h"
-#include "emumem.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/device.h"
+#include "device/disound.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "memory/emumem.h"
 
 #include "sound/okiadpcm.h"
 #include "sound/okim6295.h"

@@ -1,11 +1,11 @@
 // The render core against plain loops doing the same work: the resampler's
 // area and bilinear paths, a cached scaled texture found again, and a
 // container and primitive list refilled every frame without allocating.
-#include "render.h"
-#include "rendfont.h"
-#include "rendutil.h"
+#include "render/render.h"
+#include "render/rendfont.h"
+#include "render/rendutil.h"
 
-#include "screen.h"
+#include "video/screen.h"
 
 #include "bench_allocations.h"
 #include "bench_machine.h"

@@ -2,11 +2,11 @@
 // machine's screen, an artwork view of 500 elements beside a plain loop that
 // transforms, clips and copies the same 500 quads, and the clear pass behind
 // 300 leading opaque quads. None of them may allocate once warm.
-#include "layout.h"
-#include "render.h"
-#include "rendutil.h"
+#include "render/layout.h"
+#include "render/render.h"
+#include "render/rendutil.h"
 
-#include "screen.h"
+#include "video/screen.h"
 
 #include "xmlfile.h"
 

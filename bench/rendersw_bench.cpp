@@ -3,7 +3,7 @@
 // menu's opaque border and translucent background, a highlighted row and
 // about 1,100 glyph quads of a font texture (white and tinted text). Each
 // kind is also timed alone.
-#include "rendersw.h"
+#include "render/rendersw.h"
 
 #include <benchmark/benchmark.h>
 

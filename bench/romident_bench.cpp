@@ -3,7 +3,7 @@
 // and SHA-1, read in the same 1 KiB pieces).
 #include "mediaident.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include "osdcore.h"
 

@@ -4,14 +4,14 @@
 // bytes from memory. Both sides make their 16 MB destination anew each
 // iteration, as the loader makes its region. The files are marked as never
 // dumped, so that no hash of them is computed and only the placement is timed.
-#include "driver.h"
-#include "emuopts.h"
-#include "emumem.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "romload.h"
+#include "device/driver.h"
+#include "machine/emuopts.h"
+#include "memory/emumem.h"
+#include "device/gamedrv.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "device/mconfig.h"
+#include "media/romload.h"
 
 #include "osdcore.h"
 

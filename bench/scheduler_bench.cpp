@@ -2,14 +2,14 @@
 // making the same calls, timer insertion and firing against a binary heap
 // making the same pushes and pops, and the patterns drivers put on the
 // scheduler (scanline timers, synchronisation storms, interleave boosts).
-#include "devcpu.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "schedule.h"
+#include "device/devcpu.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/schedule.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -1,12 +1,12 @@
 // Screen extras against plain code doing the same work: one burn-in pass over
 // the empty system's 640 x 480 screen at the default 300 x 300 points,
 // against a loop summing the same sampled pixels.
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "screen.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "video/screen.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -1,8 +1,8 @@
 // SVG screens: building the cache of difference images for a document of
 // three overlapping keys (the combinations grow with every overlapping key),
 // and a frame drawn from the cache with every key lit.
-#include "screen.h"
-#include "screen_svg.h"
+#include "video/screen.h"
+#include "video/screen_svg.h"
 
 #include "bench_machine.h"
 

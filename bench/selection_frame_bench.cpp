@@ -10,10 +10,10 @@
 #include "ui/selmenu.h"
 #include "ui/ui.h"
 
-#include "drivenum.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "render.h"
+#include "device/gamedrv.h"
+#include "machine/drivenum.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include <benchmark/benchmark.h>
 

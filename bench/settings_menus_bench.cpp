@@ -11,10 +11,10 @@
 #include "ui/gameinfo.h"
 #include "ui/ui.h"
 
-#include "dislot.h"
-#include "machine.h"
-#include "mconfig.h"
-#include "render.h"
+#include "device/dislot.h"
+#include "device/mconfig.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // 1024-byte chunks; the paired benchmark times both in each iteration and
 // reports how much slower the records make it. Then the list device's
 // look-ups per call, over the same list read from a hash folder.
-#include "drivenum.h"
-#include "emuopts.h"
-#include "mconfig.h"
-#include "softlist.h"
-#include "softlist_dev.h"
+#include "device/mconfig.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "media/softlist.h"
+#include "media/softlist_dev.h"
 
 #include "corefile.h"
 #include "strformat.h"

@@ -4,13 +4,13 @@
 // into the samples being played. The stream updates may not allocate.
 // Each iteration is one emulated second, so x_realtime is emulated seconds
 // per host second.
-#include "device.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/device.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "sound/spu.h"
 

@@ -1,13 +1,13 @@
 // Save states of a 16 MiB registry, a few large blocks and some thousands of
 // small entries, against plain references over the same bytes: memcpy for
 // the buffer form, zlib's own compress2 and uncompress for the file form.
-#include "emuopts.h"
-#include "fileio.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "save.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/save.h"
 
 #include "../tests/emu/machine_access.h"
 

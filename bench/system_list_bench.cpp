@@ -16,14 +16,14 @@
 #include "ui/ui.h"
 
 #include "audit.h"
-#include "drivenum.h"
-#include "emuopts.h"
-#include "fileio.h"
-#include "gamedrv.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
-#include "rendersw.h"
+#include "device/gamedrv.h"
+#include "input/inputtype.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendersw.h"
 
 #include "osdoptions.h"
 

@@ -2,16 +2,16 @@
 // indexed and colour bitmap, opaque and masked, each beside the plain loop
 // over the same cache rows (a block copy, a copy under the same flags test,
 // a palette lookup); and the refresh of one dirty tile.
-#include "digfx.h"
-#include "emuopts.h"
-#include "emupal.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "render.h"
-#include "screen.h"
-#include "tilemap.h"
+#include "device/digfx.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "render/render.h"
+#include "video/emupal.h"
+#include "video/screen.h"
+#include "video/tilemap.h"
 
 #include "../tests/emu/machine_access.h"
 

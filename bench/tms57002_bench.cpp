@@ -5,12 +5,12 @@
 // flat array. Reports instructions and handler calls per host second,
 // decodes per warm sample and flushes.
 #include "cpu/tms57002/tms57002.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -13,11 +13,11 @@
 #include "ui/ui.h"
 #include "ui/viewgfx.h"
 
-#include "fileio.h"
-#include "machine.h"
-#include "render.h"
-#include "rendersw.h"
-#include "rendfont.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendersw.h"
+#include "render/rendfont.h"
 
 #include <benchmark/benchmark.h>
 

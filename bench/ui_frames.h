@@ -7,10 +7,10 @@
 
 #include "ui_fixture.h"
 
-#include "machine.h"
-#include "render.h"
-#include "rendersw.h"
-#include "screen.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendersw.h"
+#include "video/screen.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,12 +14,12 @@
 
 #include "imagedev/cassette.h"
 
-#include "emuopts.h"
-#include "machine.h"
-#include "mconfig.h"
-#include "render.h"
-#include "softlist.h"
-#include "softlist_dev.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "media/softlist.h"
+#include "media/softlist_dev.h"
+#include "render/render.h"
 
 #include "osdfile.h"
 

@@ -15,12 +15,12 @@
 #include "luaengine.h"
 #include "vexomain.h"
 
-#include "drivenum.h"
-#include "emuopts.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
-#include "rendersw.h"
+#include "input/inputtype.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendersw.h"
 
 #include "osdoptions.h"
 

@@ -7,8 +7,8 @@
 #include "ui/selector.h"
 #include "ui/ui.h"
 
-#include "machine.h"
-#include "render.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "corestr.h"
 #include "unicode.h"

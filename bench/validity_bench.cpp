@@ -2,14 +2,14 @@
 // checks of every system of the ZN source, beside building the same
 // configurations and port lists alone, which the checks cannot avoid, and
 // both in alternation.
-#include "validity.h"
+#include "machine/validity.h"
 
-#include "device.h"
-#include "drivenum.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "mconfig.h"
+#include "device/device.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "input/ioport.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
 
 #include "corefile.h"
 

@@ -4,16 +4,16 @@
 // beam queries the GPU makes on every status read; and one frame of the
 // empty system; and each quad variant from 320 x 240 onto 1280 x 960 in every
 // destination layout of the host textures, the copies beside a plain loop.
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "render.h"
-#include "rendersw.h"
-#include "schedule.h"
-#include "screen.h"
-#include "video.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/schedule.h"
+#include "render/render.h"
+#include "render/rendersw.h"
+#include "video/screen.h"
+#include "video/video.h"
 
 #include "../tests/emu/machine_access.h"
 

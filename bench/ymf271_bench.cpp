@@ -4,15 +4,15 @@
 // 16.16 phase, a gain multiply and the four-channel accumulate. A variant
 // holds one group's PFM bit with a log listener attached. The updates may
 // not allocate.
-#include "device.h"
-#include "disound.h"
-#include "driver.h"
-#include "emumem.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/device.h"
+#include "device/disound.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "memory/emumem.h"
 
 #include "sound/ymf271.h"
 

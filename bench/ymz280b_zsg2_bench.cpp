@@ -4,17 +4,17 @@
 // interpolation, low-pass, volume and four gains per channel over decoded
 // samples; and the ZSG-2's save and load with its decode cache over an
 // 8 MiB sample ROM, in memory and through a state file. The updates may not allocate.
-#include "device.h"
-#include "disound.h"
-#include "driver.h"
-#include "emumem.h"
-#include "emuopts.h"
-#include "fileio.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "save.h"
+#include "device/device.h"
+#include "device/disound.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/save.h"
+#include "memory/emumem.h"
 
 #include "sound/ymz280b.h"
 #include "sound/zsg2.h"

@@ -4,12 +4,12 @@
 // on the core tests' sdcc program (CRC-32, qsort, 32-bit arithmetic), run from
 // reset to its HALT again and again.
 #include "cpu/z80/z80.h"
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -7,13 +7,13 @@
 
 #include "bench_allocations.h"
 
-#include "devcpu.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "screen.h"
+#include "device/devcpu.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "video/screen.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -14,15 +14,15 @@
 #include "drivers/zn/zn_ports.h"
 #include "machine/ram.h"
 
-#include "config.h"
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
-#include "drivenum.h"
-#include "ioport.h"
-#include "rewind.h"
-#include "romentry.h"
-#include "save.h"
-#include "video.h"
+#include "input/ioport.h"
+#include "machine/config.h"
+#include "machine/drivenum.h"
+#include "machine/rewind.h"
+#include "machine/save.h"
+#include "media/romentry.h"
+#include "video/video.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 // configurations directly, and beside that direct loop keeping its last 100
 // configurations alive as the enumerator's cache does (the cache's working
 // set without the enumerator), and both sides alternated in one benchmark.
-#include "drivenum.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "mconfig.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "bench_allocations.h"
 #include "zn_bench_system.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include "zn_bench_system.h"
 
 #include "emu_test_support.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <benchmark/benchmark.h>
 

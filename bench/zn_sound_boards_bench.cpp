@@ -12,8 +12,8 @@
 
 #include "zn_bench_system.h"
 
-#include "emuopts.h"
-#include "machine.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 
 #include "zn_bench_system.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "ui/syslist.h"
 #include "vexomain.h"
 
-#include "fileio.h"
+#include "machine/fileio.h"
 
 #include <clocale>
 #include <string>

@@ -7,8 +7,8 @@
 #include "fuzz_emu_support.h"
 #include "fuzz_support.h"
 
-#include "render.h"
-#include "rendfont.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include <cstdint>
 #include <cstdio>

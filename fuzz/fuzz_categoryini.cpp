@@ -6,7 +6,7 @@
 #include "ui/inifile.h"
 #include "ui/moptions.h"
 
-#include "drivenum.h"
+#include "machine/drivenum.h"
 
 #include <algorithm>
 #include <string>

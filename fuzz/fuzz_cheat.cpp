@@ -9,9 +9,9 @@
 #include "cheat.h"
 #include "vexomain.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 #include "osdoptions.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <filesystem>
 #include <fstream>

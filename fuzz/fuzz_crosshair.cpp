@@ -4,8 +4,8 @@
 #include "fuzz_emu_support.h"
 #include "fuzz_support.h"
 
-#include "config.h"
-#include "crsshair.h"
+#include "machine/config.h"
+#include "render/crsshair.h"
 #include "xmlfile.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 #include "ui/filter.h"
 #include "vexomain.h"
 
-#include "fileio.h"
+#include "machine/fileio.h"
 
 #include <string>
 

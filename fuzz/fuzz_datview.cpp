@@ -16,7 +16,7 @@
 #include "luaengine.h"
 #include "vexomain.h"
 
-#include "drivenum.h"
+#include "machine/drivenum.h"
 
 #include <string>
 #include <vector>

@@ -12,7 +12,7 @@
 #include "emu_test_support.h"
 #include "machine_access.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 // For the fuzz targets of the emulation core.
 #include "fuzz_emu_support.h"
 
-#include "gamedrv.h"
+#include "device/gamedrv.h"
 
 extern const game_driver driver____empty;
 

@@ -3,10 +3,10 @@
 #ifndef VEXO_FUZZ_FUZZ_EMU_SUPPORT_H
 #define VEXO_FUZZ_FUZZ_EMU_SUPPORT_H
 
-#include "emuopts.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -8,7 +8,7 @@
 #include "ui/inifile.h"
 #include "ui/moptions.h"
 
-#include "gamedrv.h"
+#include "device/gamedrv.h"
 
 #include <clocale>
 #include <string>

@@ -12,7 +12,7 @@
 #include "debuggdbstub.h"
 
 #include "cpu/z80/z80.h"
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include <array>
 #include <memory>

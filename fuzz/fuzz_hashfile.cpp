@@ -2,7 +2,7 @@
 // asked for the hashes of the seeds' entries and for collections lacking one.
 #include "fuzz_support.h"
 
-#include "hashfile.h"
+#include "media/hashfile.h"
 
 #include <string>
 

@@ -5,11 +5,11 @@
 #include "fuzz_emu_support.h"
 #include "fuzz_support.h"
 
-#include "config.h"
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "ioport_field.h"
+#include "input/ioport_field.h"
+#include "machine/config.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // grid, read back as a map, gives the same directions everywhere.
 #include "fuzz_support.h"
 
-#include "inputdev.h"
+#include "input/inputdev.h"
 
 #include <string>
 

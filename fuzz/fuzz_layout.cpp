@@ -5,8 +5,8 @@
 #include "fuzz_emu_support.h"
 #include "fuzz_support.h"
 
-#include "layout.h"
-#include "render.h"
+#include "render/layout.h"
+#include "render/render.h"
 
 #include "xmlfile.h"
 

@@ -4,7 +4,7 @@
 // text is then read as the emulator's own INI file and as the plugin INI.
 #include "fuzz_support.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 #include "pluginopts.h"
 
 #include "corefile.h"

@@ -8,14 +8,14 @@
 // GP0, bit 1 a data-port read, bit 2 a display update, bit 3 a vertical blank.
 #include "fuzz_support.h"
 
-#include "driver.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "save.h"
-#include "screen.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/save.h"
+#include "video/screen.h"
 
 #include "video/psx/psxgpu.h"
 

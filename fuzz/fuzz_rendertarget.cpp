@@ -6,7 +6,7 @@
 #include "fuzz_emu_support.h"
 #include "fuzz_support.h"
 
-#include "render.h"
+#include "render/render.h"
 #include "xmlfile.h"
 
 #include <string>

@@ -4,8 +4,8 @@
 // an empty bitmap; a merge never changes the bitmap's size.
 #include "fuzz_support.h"
 
-#include "fileio.h"
-#include "rendutil.h"
+#include "machine/fileio.h"
+#include "render/rendutil.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // would turn into paths put to the path check.
 #include "fuzz_support.h"
 
-#include "romentry.h"
-#include "softlist.h"
+#include "media/romentry.h"
+#include "media/softlist.h"
 
 #include "corefile.h"
 #include "hash.h"

@@ -3,7 +3,7 @@
 // that the pieces join back into the name.
 #include "fuzz_support.h"
 
-#include "softlist.h"
+#include "media/softlist.h"
 
 #include <string>
 

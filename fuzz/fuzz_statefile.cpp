@@ -3,8 +3,8 @@
 #include "fuzz_emu_support.h"
 #include "fuzz_support.h"
 
-#include "fileio.h"
-#include "save.h"
+#include "machine/fileio.h"
+#include "machine/save.h"
 
 #include <algorithm>
 #include <cstring>

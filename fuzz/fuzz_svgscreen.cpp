@@ -4,7 +4,7 @@
 // everywhere.
 #include "fuzz_support.h"
 
-#include "screen_svg.h"
+#include "video/screen_svg.h"
 
 #include <algorithm>
 #include <cstdint>

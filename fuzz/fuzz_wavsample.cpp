@@ -3,7 +3,7 @@
 // sample that loads never holds more values than a WAV file has bytes.
 #include "fuzz_support.h"
 
-#include "fileio.h"
+#include "machine/fileio.h"
 
 #include "sound/samples.h"
 

@@ -19,15 +19,15 @@
 // counters, timers), since far more entries are small than large.
 #include "fuzz_support.h"
 
-#include "config.h"
-#include "drivenum.h"
-#include "emuopts.h"
-#include "fileio.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "save.h"
-#include "video.h"
+#include "device/mconfig.h"
+#include "machine/config.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/save.h"
+#include "video/video.h"
 
 #include "../tests/emu/machine_access.h"
 

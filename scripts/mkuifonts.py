@@ -417,7 +417,7 @@ def main():
         if report:
             print('font_%s: %d glyphs, %d bytes (crc %08x)' % (name, len(glyphs), len(data), zlib.crc32(data)))
 
-    source = ['// Made by mkuifonts.py from DejaVu Sans; do not edit.', '#include "uifontdata.h"', '']
+    source = ['// Made by mkuifonts.py from DejaVu Sans; do not edit.', '#include "render/uifontdata.h"', '']
     source.append(c_array('font_uismall', outputs['uismall']))
     source.append(c_array('font_uicmd14', outputs['uicmd14']))
     open('%s/uifontdata.cpp' % outdir, 'w').write('\n'.join(source) + '\n')

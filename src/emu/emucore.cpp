@@ -1,6 +1,6 @@
 #include "emucore.h"
 
-#include "device.h"
+#include "device/device.h"
 
 
 

@@ -6,9 +6,9 @@
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
 
-#include "diimage.h"
+#include "device/diimage.h"
 #include "emucore.h"
-#include "fileio.h"
+#include "machine/fileio.h"
 
 #include "corestr.h"
 #include "osdcore.h"

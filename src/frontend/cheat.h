@@ -10,8 +10,8 @@
 #include "debug/express.h"
 #include "ui/text.h"
 
-#include "emuopts.h"
-#include "machine.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 
 #include "vecstream.h"
 #include "xmlfile.h"

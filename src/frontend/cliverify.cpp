@@ -6,13 +6,13 @@
 #include "audit.h"
 #include "mediaident.h"
 
-#include "device.h"
-#include "drivenum.h"
+#include "device/device.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "mconfig.h"
-#include "softlist_dev.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "media/softlist_dev.h"
 
 #include "osdcore.h"
 

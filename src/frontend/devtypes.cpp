@@ -1,3 +1,3 @@
 // The one place of the program that registers its device types, in the
 // order of the central list.
-#include "devtypes.ipp"
+#include "device/devtypes.ipp"

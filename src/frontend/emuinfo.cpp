@@ -11,12 +11,12 @@
 #include "ui/ui.h"
 #include "vexomain.h"
 
-#include "emuopts.h"
-#include "machine.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 #include "osdcore.h"
 #include "osdepend.h"
 #include "osdoptions.h"
-#include "render.h"
+#include "render/render.h"
 
 #include "xmlfile.h"
 

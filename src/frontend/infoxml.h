@@ -4,7 +4,7 @@
 #ifndef VEXO_FRONTEND_INFOXML_H
 #define VEXO_FRONTEND_INFOXML_H
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include <cstddef>
 #include <functional>

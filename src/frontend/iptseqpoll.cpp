@@ -1,6 +1,6 @@
 #include "iptseqpoll.h"
 
-#include "input.h"
+#include "input/input.h"
 
 namespace {
 

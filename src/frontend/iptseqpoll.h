@@ -7,7 +7,7 @@
 #ifndef VEXO_FRONTEND_IPTSEQPOLL_H
 #define VEXO_FRONTEND_IPTSEQPOLL_H
 
-#include "inputcode.h"
+#include "input/inputcode.h"
 #include "osdcore.h"
 
 class input_manager;

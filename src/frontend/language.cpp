@@ -1,7 +1,7 @@
 #include "language.h"
 
-#include "emuopts.h"
-#include "fileio.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
 
 #include "osdcore.h"
 

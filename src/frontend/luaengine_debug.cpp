@@ -7,8 +7,8 @@
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
 #include "debug/textbuf.h"
-#include "device.h"
-#include "emumem.h"
+#include "device/device.h"
+#include "memory/emumem.h"
 
 #include "luabind.h"
 

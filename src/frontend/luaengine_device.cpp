@@ -3,14 +3,14 @@
 #include "luaengine_internal.h"
 
 #include "debug/debugcpu.h"
-#include "devcpu.h"
-#include "diimage.h"
-#include "dimemory.h"
-#include "distate.h"
-#include "machine.h"
-#include "output.h"
-#include "save.h"
-#include "softlist.h"
+#include "device/devcpu.h"
+#include "device/diimage.h"
+#include "device/dimemory.h"
+#include "device/distate.h"
+#include "machine/machine.h"
+#include "machine/output.h"
+#include "machine/save.h"
+#include "media/softlist.h"
 
 #include "luabind.h"
 

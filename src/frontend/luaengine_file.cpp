@@ -2,8 +2,8 @@
 // machine's parameters as scripts see them.
 #include "luaengine_internal.h"
 
-#include "fileio.h"
-#include "parameters.h"
+#include "machine/fileio.h"
+#include "machine/parameters.h"
 
 #include "options.h"
 #include "strformat.h"

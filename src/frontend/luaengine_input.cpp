@@ -5,14 +5,14 @@
 
 #include "iptseqpoll.h"
 
-#include "input.h"
-#include "inputdev.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "natkeyboard.h"
-#include "render.h"
-#include "uiinput.h"
+#include "input/input.h"
+#include "input/inputdev.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "input/natkeyboard.h"
+#include "input/uiinput.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "unicode.h"
 

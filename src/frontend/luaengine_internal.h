@@ -5,9 +5,9 @@
 
 #include "luaengine.h"
 
-#include "emumem.h"
-#include "inputcode.h"
-#include "inputtype.h"
+#include "input/inputcode.h"
+#include "input/inputtype.h"
+#include "memory/emumem.h"
 
 #include <lua.hpp>
 

@@ -2,8 +2,8 @@
 // its bytes without the gaps between its blocks.
 #include "luaengine_internal.h"
 
-#include "machine.h"
-#include "save.h"
+#include "machine/machine.h"
+#include "machine/save.h"
 
 #include "luabind.h"
 

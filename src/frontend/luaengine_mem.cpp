@@ -2,9 +2,9 @@
 // direct), the memory manager's banks, regions and shares, and the maps.
 #include "luaengine_internal.h"
 
-#include "addrmap.h"
-#include "dimemory.h"
-#include "emumem.h"
+#include "device/dimemory.h"
+#include "memory/addrmap.h"
+#include "memory/emumem.h"
 
 #include "luabind.h"
 

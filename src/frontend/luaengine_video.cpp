@@ -7,14 +7,14 @@
 #include "ui/ui.h"
 #include "vexomain.h"
 
-#include "emuopts.h"
-#include "fileio.h"
-#include "layout.h"
-#include "machine.h"
-#include "render.h"
-#include "screen.h"
-#include "sound.h"
-#include "video.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "render/layout.h"
+#include "render/render.h"
+#include "sound/sound.h"
+#include "video/screen.h"
+#include "video/video.h"
 
 #include "osdfile.h"
 

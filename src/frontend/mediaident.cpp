@@ -1,12 +1,12 @@
 // The media identifier.
 #include "mediaident.h"
 
-#include "device.h"
-#include "emuopts.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "softlist.h"
-#include "softlist_dev.h"
+#include "device/device.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "media/romentry.h"
+#include "media/softlist.h"
+#include "media/softlist_dev.h"
 
 #include "osdcore.h"
 #include "osdfile.h"

@@ -4,8 +4,8 @@
 #ifndef VEXO_FRONTEND_MEDIAIDENT_H
 #define VEXO_FRONTEND_MEDIAIDENT_H
 
-#include "drivenum.h"
 #include "hash.h"
+#include "machine/drivenum.h"
 
 #include <string>
 #include <unordered_set>

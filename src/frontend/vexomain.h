@@ -4,7 +4,7 @@
 #ifndef VEXO_FRONTEND_VEXOMAIN_H
 #define VEXO_FRONTEND_VEXOMAIN_H
 
-#include "main.h"
+#include "machine/main.h"
 
 #include "coretypes.h"
 

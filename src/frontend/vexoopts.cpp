@@ -2,13 +2,13 @@
 
 #include "clifront.h"
 
-#include "drivenum.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emuinfo.h"
-#include "emuopts.h"
-#include "fileio.h"
-#include "gamedrv.h"
-#include "mconfig.h"
-#include "screen.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "video/screen.h"
 
 #include "osdcore.h"
 

@@ -4,7 +4,7 @@
 #ifndef VEXO_TESTS_EMU_FAKE_NETDEV_H
 #define VEXO_TESTS_EMU_FAKE_NETDEV_H
 
-#include "osdnet.h"
+#include "machine/osdnet.h"
 
 #include "coretypes.h"
 

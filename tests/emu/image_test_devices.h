@@ -10,9 +10,9 @@
 #ifndef VEXO_TESTS_EMU_IMAGE_TEST_DEVICES_H
 #define VEXO_TESTS_EMU_IMAGE_TEST_DEVICES_H
 
-#include "device.h"
-#include "diimage.h"
-#include "softlist_dev.h"
+#include "device/device.h"
+#include "device/diimage.h"
+#include "media/softlist_dev.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #define VEXO_TESTS_EMU_INPUT_TEST_SUPPORT_H
 
 #include "emu_test_support.h"
-#include "input.h"
+#include "input/input.h"
 
 #include <deque>
 #include <initializer_list>

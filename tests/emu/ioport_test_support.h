@@ -8,10 +8,10 @@
 
 #include "input_test_support.h"
 
-#include "config.h"
-#include "input.h"
-#include "ioport_field.h"
-#include "main.h"
+#include "input/input.h"
+#include "input/ioport_field.h"
+#include "machine/config.h"
+#include "machine/main.h"
 #include "ui/uimain.h"
 
 #include <deque>

@@ -5,10 +5,10 @@
 #define VEXO_TESTS_EMU_MACHINE_ACCESS_H
 
 #include "debug/debugcpu.h"
-#include "device.h"
-#include "emumem.h"
-#include "machine.h"
-#include "save.h"
+#include "device/device.h"
+#include "machine/machine.h"
+#include "machine/save.h"
+#include "memory/emumem.h"
 
 #include "osdepend.h"
 

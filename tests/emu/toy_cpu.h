@@ -4,7 +4,7 @@
 #ifndef VEXO_TESTS_EMU_TOY_CPU_H
 #define VEXO_TESTS_EMU_TOY_CPU_H
 
-#include "devcpu.h"
+#include "device/devcpu.h"
 
 #include <functional>
 #include <memory>

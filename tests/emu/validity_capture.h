@@ -4,8 +4,8 @@
 #ifndef VEXO_TESTS_EMU_VALIDITY_CAPTURE_H
 #define VEXO_TESTS_EMU_VALIDITY_CAPTURE_H
 
-#include "emuopts.h"
-#include "validity.h"
+#include "machine/emuopts.h"
+#include "machine/validity.h"
 
 #include <string>
 

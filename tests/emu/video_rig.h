@@ -7,9 +7,9 @@
 #include "emu_test_support.h"
 #include "named_machine.h"
 
-#include "render.h"
-#include "screen.h"
-#include "video.h"
+#include "render/render.h"
+#include "video/screen.h"
+#include "video/video.h"
 
 #include "osdclock.h"
 #include "osdepend.h"

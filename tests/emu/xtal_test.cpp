@@ -4,7 +4,7 @@
 #include "fatal_error_capture.h"
 
 #include "attotime.h"
-#include "screen.h"
+#include "video/screen.h"
 #include "xtal.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "frontend_fixture.h"
 
 #include "emuinfo.h"
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include "osd_output_capture.h"
 

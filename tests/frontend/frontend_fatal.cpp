@@ -2,11 +2,11 @@
 // validity checks of the other fixtures' source never build it.
 #include "frontend_fixture.h"
 
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "mconfig.h"
-#include "romentry.h"
+#include "media/romentry.h"
 
 namespace frontend_test {
 

@@ -1,9 +1,9 @@
 // A system whose checks find a fault, in a source of its own: it starts and
 // runs all the same, and only its own source's check reports it.
-#include "driver.h"
-#include "gamedrv.h"
-#include "mconfig.h"
-#include "romentry.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "media/romentry.h"
 
 #include "osdcore.h"
 

@@ -3,15 +3,15 @@
 #include "ui/ui.h"
 #include "vexomain.h"
 
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "input.h"
-#include "inputdev.h"
-#include "machine.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "screen.h"
+#include "input/input.h"
+#include "input/inputdev.h"
+#include "machine/machine.h"
+#include "media/romentry.h"
+#include "video/screen.h"
 
 #include <lua.hpp>
 

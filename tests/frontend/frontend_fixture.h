@@ -4,7 +4,7 @@
 #ifndef VEXO_TESTS_FRONTEND_FRONTEND_FIXTURE_H
 #define VEXO_TESTS_FRONTEND_FRONTEND_FIXTURE_H
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 #include "osdepend.h"
 
 #include <functional>

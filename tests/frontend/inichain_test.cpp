@@ -4,9 +4,9 @@
 
 #include "vexoopts.h"
 
-#include "drivenum.h"
-#include "emuopts.h"
-#include "gamedrv.h"
+#include "device/gamedrv.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
 
 #include "osd_output_capture.h"
 #include "test_tempdir.h"

@@ -7,9 +7,9 @@
 #include "ui/ui.h"
 #include "vexomain.h"
 
-#include "emuopts.h"
-#include "input.h"
-#include "machine.h"
+#include "input/input.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 #include "osdepend.h"
 
 #include "test_clock.h"

@@ -4,7 +4,7 @@
 
 #include "language.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include "osd_output_capture.h"
 #include "test_command.h"

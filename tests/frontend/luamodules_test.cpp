@@ -8,7 +8,7 @@
 #include "luapreload.h"
 #include "vexomain.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include "osd_output_capture.h"
 #include "test_command.h"

@@ -10,10 +10,10 @@
 #include "vexomain.h"
 #include "vexoopts.h"
 
+#include "device/gamedrv.h"
 #include "emuinfo.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 
 #include "xmlfile.h"
 

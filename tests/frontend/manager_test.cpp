@@ -10,11 +10,11 @@
 #include "vexomain.h"
 #include "vexoopts.h"
 
-#include "drivenum.h"
+#include "device/gamedrv.h"
 #include "emucore.h"
 #include "emuinfo.h"
-#include "gamedrv.h"
-#include "machine.h"
+#include "machine/drivenum.h"
+#include "machine/machine.h"
 
 #include "xmlfile.h"
 

@@ -6,11 +6,11 @@
 #include "luaengine.h"
 #include "vexomain.h"
 
-#include "diimage.h"
-#include "driver.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "mconfig.h"
+#include "device/diimage.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/machine.h"
 
 #include "test_tempdir.h"
 

@@ -1,9 +1,9 @@
 #include "cassette.h"
 
 #include "emucore.h"
-#include "machine.h"
-#include "softlist_dev.h"
-#include "sound.h"
+#include "machine/machine.h"
+#include "media/softlist_dev.h"
+#include "sound/sound.h"
 
 #include "imageutl.h"
 #include "wavfile.h"

@@ -8,9 +8,9 @@
 #ifndef VEXO_DEVICES_IMAGEDEV_CASSETTE_H
 #define VEXO_DEVICES_IMAGEDEV_CASSETTE_H
 
-#include "device.h"
-#include "diimage.h"
-#include "disound.h"
+#include "device/device.h"
+#include "device/diimage.h"
+#include "device/disound.h"
 
 #include "cassimg.h"
 

@@ -2,9 +2,9 @@
 
 #include "diskarea.h"
 
-#include "machine.h"
-#include "romload.h"
-#include "softlist_dev.h"
+#include "machine/machine.h"
+#include "media/romload.h"
+#include "media/softlist_dev.h"
 
 #include "corestr.h"
 

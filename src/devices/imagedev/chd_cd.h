@@ -4,8 +4,8 @@
 #ifndef VEXO_DEVICES_IMAGEDEV_CHD_CD_H
 #define VEXO_DEVICES_IMAGEDEV_CHD_CD_H
 
-#include "device.h"
-#include "diimage.h"
+#include "device/device.h"
+#include "device/diimage.h"
 
 #include "cdrom.h"
 #include "chd.h"

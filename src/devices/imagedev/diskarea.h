@@ -4,8 +4,8 @@
 #ifndef VEXO_DEVICES_IMAGEDEV_DISKAREA_H
 #define VEXO_DEVICES_IMAGEDEV_DISKAREA_H
 
-#include "romentry.h"
-#include "softlist.h"
+#include "media/romentry.h"
+#include "media/softlist.h"
 
 inline bool software_part_has_disk_area(const software_part &part, const char *area)
 {

@@ -1,12 +1,12 @@
 #include "floppy.h"
 
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "machine.h"
-#include "mconfig.h"
-#include "schedule.h"
-#include "softlist_dev.h"
-#include "sound.h"
-#include "speaker.h"
+#include "machine/machine.h"
+#include "machine/schedule.h"
+#include "media/softlist_dev.h"
+#include "sound/sound.h"
+#include "sound/speaker.h"
 
 #include "cqm_dsk.h"
 #include "d88_dsk.h"

@@ -10,9 +10,9 @@
 #ifndef VEXO_DEVICES_IMAGEDEV_FLOPPY_H
 #define VEXO_DEVICES_IMAGEDEV_FLOPPY_H
 
-#include "device.h"
-#include "diimage.h"
-#include "dislot.h"
+#include "device/device.h"
+#include "device/diimage.h"
+#include "device/dislot.h"
 
 #include "sound/samples.h"
 

@@ -2,12 +2,12 @@
 
 #include "diskarea.h"
 
-#include "emuopts.h"
-#include "fileio.h"
-#include "machine.h"
-#include "romload.h"
-#include "softlist.h"
-#include "softlist_dev.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "media/romload.h"
+#include "media/softlist.h"
+#include "media/softlist_dev.h"
 
 #include "corestr.h"
 #include "openflags.h"

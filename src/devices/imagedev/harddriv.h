@@ -4,8 +4,8 @@
 #ifndef VEXO_DEVICES_IMAGEDEV_HARDDRIV_H
 #define VEXO_DEVICES_IMAGEDEV_HARDDRIV_H
 
-#include "device.h"
-#include "diimage.h"
+#include "device/device.h"
+#include "device/diimage.h"
 
 #include "chd.h"
 #include "harddisk.h"

@@ -1,6 +1,6 @@
 #include "7200fifo.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <algorithm>
 

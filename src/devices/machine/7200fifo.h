@@ -4,10 +4,10 @@
 #ifndef VEXO_DEVICES_MACHINE_7200FIFO_H
 #define VEXO_DEVICES_MACHINE_7200FIFO_H
 
-#include "devcb.h"
-#include "device.h"
-#include "emumem.h"
-#include "machine.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "machine/machine.h"
+#include "memory/emumem.h"
 
 #include <vector>
 

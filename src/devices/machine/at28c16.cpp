@@ -2,10 +2,10 @@
 // system allocates them and puts them in save states.
 #include "at28c16.h"
 
-#include "addrmap.h"
-#include "emumem.h"
-#include "fileio.h"
-#include "schedule.h"
+#include "machine/fileio.h"
+#include "machine/schedule.h"
+#include "memory/addrmap.h"
+#include "memory/emumem.h"
 
 #include "osdcore.h"
 

@@ -5,10 +5,10 @@
 #ifndef VEXO_DEVICES_MACHINE_AT28C16_H
 #define VEXO_DEVICES_MACHINE_AT28C16_H
 
-#include "device.h"
-#include "devfind.h"
-#include "dimemory.h"
-#include "dinvram.h"
+#include "device/device.h"
+#include "device/devfind.h"
+#include "device/dimemory.h"
+#include "device/dinvram.h"
 
 DECLARE_DEVICE_TYPE(AT28C16, at28c16_device)
 

@@ -1,6 +1,6 @@
 #include "bankdev.h"
 
-#include "addrmap.h"
+#include "memory/addrmap.h"
 
 DEFINE_DEVICE_TYPE(ADDRESS_MAP_BANK, address_map_bank_device, "address_map_bank", "Address Map Bank")
 

@@ -4,9 +4,9 @@
 #ifndef VEXO_DEVICES_MACHINE_BANKDEV_H
 #define VEXO_DEVICES_MACHINE_BANKDEV_H
 
-#include "device.h"
-#include "dimemory.h"
-#include "emumem.h"
+#include "device/device.h"
+#include "device/dimemory.h"
+#include "memory/emumem.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #ifndef VEXO_DEVICES_MACHINE_BCREADER_H
 #define VEXO_DEVICES_MACHINE_BCREADER_H
 
-#include "device.h"
+#include "device/device.h"
 
 DECLARE_DEVICE_TYPE(BARCODE_READER, barcode_reader_device)
 

@@ -1,7 +1,7 @@
 #include "gen_latch.h"
 
-#include "machine.h"
-#include "schedule.h"
+#include "machine/machine.h"
+#include "machine/schedule.h"
 
 DEFINE_DEVICE_TYPE(GENERIC_LATCH_8, generic_latch_8_device, "generic_latch_8", "Generic 8-bit latch")
 DEFINE_DEVICE_TYPE(GENERIC_LATCH_16, generic_latch_16_device, "generic_latch_16", "Generic 16-bit latch")

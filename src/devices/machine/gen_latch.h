@@ -4,9 +4,9 @@
 #ifndef VEXO_DEVICES_MACHINE_GEN_LATCH_H
 #define VEXO_DEVICES_MACHINE_GEN_LATCH_H
 
-#include "devcb.h"
-#include "device.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "memory/emumem.h"
 
 DECLARE_DEVICE_TYPE(GENERIC_LATCH_8, generic_latch_8_device)
 DECLARE_DEVICE_TYPE(GENERIC_LATCH_16, generic_latch_16_device)

@@ -1,6 +1,6 @@
 #include "idectrl.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <utility>
 

@@ -6,8 +6,8 @@
 
 #include "bus/ata/ataintf.h"
 
-#include "devfind.h"
-#include "emumem.h"
+#include "device/devfind.h"
+#include "memory/emumem.h"
 
 DECLARE_DEVICE_TYPE(IDE_CONTROLLER, ide_controller_device)
 DECLARE_DEVICE_TYPE(IDE_CONTROLLER_32, ide_controller_32_device)

@@ -2,9 +2,9 @@
 // array at command time; m_done_timer only ends what a polling program sees.
 #include "intelfsh.h"
 
-#include "emumem.h"
-#include "fileio.h"
-#include "schedule.h"
+#include "machine/fileio.h"
+#include "machine/schedule.h"
+#include "memory/emumem.h"
 
 #include <algorithm>
 #include <cstring>

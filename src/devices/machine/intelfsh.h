@@ -6,10 +6,10 @@
 #ifndef VEXO_DEVICES_MACHINE_INTELFSH_H
 #define VEXO_DEVICES_MACHINE_INTELFSH_H
 
-#include "device.h"
-#include "devfind.h"
-#include "dinvram.h"
-#include "emumem.h"
+#include "device/device.h"
+#include "device/devfind.h"
+#include "device/dinvram.h"
+#include "memory/emumem.h"
 
 #include <memory>
 

@@ -2,14 +2,14 @@
 // t; track 901 is disc track 0, below it lies the virtual lead-in.
 #include "laserdsc.h"
 
-#include "config.h"
-#include "mconfig.h"
+#include "machine/config.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "machine.h"
-#include "render.h"
-#include "romload.h"
-#include "schedule.h"
-#include "sound.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "media/romload.h"
+#include "machine/schedule.h"
+#include "sound/sound.h"
 #include "xtal.h"
 
 #include "palette.h"

@@ -7,11 +7,11 @@
 #ifndef VEXO_DEVICES_MACHINE_LASERDSC_H
 #define VEXO_DEVICES_MACHINE_LASERDSC_H
 
-#include "device.h"
-#include "devdelegate.h"
-#include "disound.h"
-#include "divideo.h"
-#include "screen.h"
+#include "device/device.h"
+#include "device/devdelegate.h"
+#include "device/disound.h"
+#include "device/divideo.h"
+#include "video/screen.h"
 
 #include "avhuff.h"
 #include "bitmap.h"

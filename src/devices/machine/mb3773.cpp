@@ -1,7 +1,7 @@
 #include "mb3773.h"
 
-#include "machine.h"
-#include "schedule.h"
+#include "machine/machine.h"
+#include "machine/schedule.h"
 
 DEFINE_DEVICE_TYPE(MB3773, mb3773_device, "mb3773", "MB3773 Power Supply Monitor")
 

@@ -3,7 +3,7 @@
 #ifndef VEXO_DEVICES_MACHINE_MB3773_H
 #define VEXO_DEVICES_MACHINE_MB3773_H
 
-#include "device.h"
+#include "device/device.h"
 
 class emu_timer;
 

@@ -1,9 +1,9 @@
 #include "nvram.h"
 
 #include "emucore.h"
-#include "emumem.h"
-#include "fileio.h"
-#include "machine.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "memory/emumem.h"
 
 #include <cstring>
 

@@ -3,10 +3,10 @@
 #ifndef VEXO_DEVICES_MACHINE_NVRAM_H
 #define VEXO_DEVICES_MACHINE_NVRAM_H
 
-#include "devdelegate.h"
-#include "device.h"
-#include "devfind.h"
-#include "dinvram.h"
+#include "device/devdelegate.h"
+#include "device/device.h"
+#include "device/devfind.h"
+#include "device/dinvram.h"
 
 #include <cstddef>
 

@@ -2,9 +2,9 @@
 // overrides the size of a machine-level RAM, and the array in save states.
 #include "ram.h"
 
-#include "emuopts.h"
-#include "machine.h"
-#include "validity.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/validity.h"
 
 #include <cstring>
 #include <map>

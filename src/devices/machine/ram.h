@@ -3,7 +3,7 @@
 #ifndef VEXO_DEVICES_MACHINE_RAM_H
 #define VEXO_DEVICES_MACHINE_RAM_H
 
-#include "device.h"
+#include "device/device.h"
 
 #include <memory>
 #include <optional>

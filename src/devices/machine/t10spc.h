@@ -5,7 +5,7 @@
 #ifndef VEXO_DEVICES_MACHINE_T10SPC_H
 #define VEXO_DEVICES_MACHINE_T10SPC_H
 
-#include "device.h"
+#include "device/device.h"
 
 class t10spc
 {

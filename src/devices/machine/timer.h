@@ -4,11 +4,11 @@
 #ifndef VEXO_DEVICES_MACHINE_TIMER_H
 #define VEXO_DEVICES_MACHINE_TIMER_H
 
-#include "devdelegate.h"
-#include "device.h"
-#include "devfind.h"
-#include "schedule.h"
-#include "screen.h"
+#include "device/devdelegate.h"
+#include "device/device.h"
+#include "device/devfind.h"
+#include "machine/schedule.h"
+#include "video/screen.h"
 
 DECLARE_DEVICE_TYPE(TIMER, timer_device)
 

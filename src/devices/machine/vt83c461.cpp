@@ -1,6 +1,6 @@
 #include "vt83c461.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <iterator>
 

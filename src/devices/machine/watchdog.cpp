@@ -1,9 +1,9 @@
 #include "watchdog.h"
 
-#include "emumem.h"
-#include "emuopts.h"
-#include "machine.h"
-#include "schedule.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/schedule.h"
+#include "memory/emumem.h"
 
 #include "osdcore.h"
 

@@ -4,9 +4,9 @@
 #ifndef VEXO_DEVICES_MACHINE_WATCHDOG_H
 #define VEXO_DEVICES_MACHINE_WATCHDOG_H
 
-#include "device.h"
-#include "devfind.h"
-#include "screen.h"
+#include "device/device.h"
+#include "device/devfind.h"
+#include "video/screen.h"
 
 class emu_timer;
 

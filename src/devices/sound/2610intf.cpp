@@ -1,8 +1,8 @@
 // The YM2610 and YM2610B devices.
 #include "2610intf.h"
 
-#include "emumem.h"
-#include "machine.h"
+#include "machine/machine.h"
+#include "memory/emumem.h"
 #include "opnb.h"
 
 DEFINE_DEVICE_TYPE(YM2610, ym2610_device, "ym2610", "YM2610 OPNB")

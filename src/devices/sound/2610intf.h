@@ -4,8 +4,8 @@
 #define VEXO_DEVICES_SOUND_2610INTF_H
 
 #include "ay8910.h"
-#include "devfind.h"
-#include "dimemory.h"
+#include "device/devfind.h"
+#include "device/dimemory.h"
 #include "opn.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // the output stage that turns levels into resistor-network values.
 #include "ay8910.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "osdcore.h"
 
 #include <cmath>

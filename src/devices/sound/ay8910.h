@@ -3,9 +3,9 @@
 #ifndef VEXO_DEVICES_SOUND_AY8910_H
 #define VEXO_DEVICES_SOUND_AY8910_H
 
-#include "devcb.h"
-#include "device.h"
-#include "disound.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "device/disound.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 #ifndef VEXO_DEVICES_SOUND_CDDA_H
 #define VEXO_DEVICES_SOUND_CDDA_H
 
-#include "device.h"
-#include "disound.h"
+#include "device/device.h"
+#include "device/disound.h"
 
 #include "cdrom.h"
 

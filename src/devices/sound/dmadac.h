@@ -5,8 +5,8 @@
 #ifndef VEXO_DEVICES_SOUND_DMADAC_H
 #define VEXO_DEVICES_SOUND_DMADAC_H
 
-#include "device.h"
-#include "disound.h"
+#include "device/device.h"
+#include "device/disound.h"
 
 #include <memory>
 

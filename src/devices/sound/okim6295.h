@@ -5,9 +5,9 @@
 #ifndef VEXO_DEVICES_SOUND_OKIM6295_H
 #define VEXO_DEVICES_SOUND_OKIM6295_H
 
-#include "device.h"
-#include "dirom.h"
-#include "disound.h"
+#include "device/device.h"
+#include "device/dirom.h"
+#include "device/disound.h"
 
 #include "okiadpcm.h"
 

@@ -2,8 +2,8 @@
 // connections, and the register interface with its timers and status.
 #include "opn.h"
 
-#include "device.h"
-#include "machine.h"
+#include "device/device.h"
+#include "machine/machine.h"
 
 #include <cmath>
 #include <string>

@@ -1,7 +1,7 @@
 // The DELTA-T ADPCM-B unit.
 #include "opn_deltat.h"
 
-#include "device.h"
+#include "device/device.h"
 
 #include <algorithm>
 

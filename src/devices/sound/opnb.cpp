@@ -1,9 +1,9 @@
 // The YM2610/YM2610B chip level and its ADPCM-A unit.
 #include "opnb.h"
 
-#include "device.h"
+#include "device/device.h"
 #include "emualloc.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <algorithm>
 #include <string>

@@ -2,8 +2,8 @@
 // is one pass of the program's main loop and one stereo sample.
 #include "qsoundhle.h"
 
-#include "machine.h"
-#include "romentry.h"
+#include "machine/machine.h"
+#include "media/romentry.h"
 
 #include "invariant.h"
 

@@ -6,10 +6,10 @@
 #ifndef VEXO_DEVICES_SOUND_QSOUNDHLE_H
 #define VEXO_DEVICES_SOUND_QSOUNDHLE_H
 
-#include "devfind.h"
-#include "device.h"
-#include "dirom.h"
-#include "disound.h"
+#include "device/devfind.h"
+#include "device/device.h"
+#include "device/dirom.h"
+#include "device/disound.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 // The sample player and its WAV and FLAC loader.
 #include "samples.h"
 
-#include "emuopts.h"
-#include "fileio.h"
 #include "flac.h"
-#include "machine.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
 
 #include "osdcore.h"
 

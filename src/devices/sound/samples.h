@@ -5,9 +5,9 @@
 #ifndef VEXO_DEVICES_SOUND_SAMPLES_H
 #define VEXO_DEVICES_SOUND_SAMPLES_H
 
-#include "devdelegate.h"
-#include "device.h"
-#include "disound.h"
+#include "device/devdelegate.h"
+#include "device/device.h"
+#include "device/disound.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include "cpu/psx/psx.h"
 
 #include "osdcore.h"
-#include "sound.h"
+#include "sound/sound.h"
 
 #include <algorithm>
 #include <cstring>

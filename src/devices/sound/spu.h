@@ -6,9 +6,9 @@
 #ifndef VEXO_DEVICES_SOUND_SPU_H
 #define VEXO_DEVICES_SOUND_SPU_H
 
-#include "devcb.h"
-#include "device.h"
-#include "disound.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "device/disound.h"
 
 #include "spureverb.h"
 

@@ -2,7 +2,7 @@
 // and tone generation.
 #include "ymf271.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 #ifndef VEXO_DEVICES_SOUND_YMF271_H
 #define VEXO_DEVICES_SOUND_YMF271_H
 
-#include "devcb.h"
-#include "device.h"
-#include "dirom.h"
-#include "disound.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "device/dirom.h"
+#include "device/disound.h"
 
 #include <memory>
 #include <vector>

@@ -6,10 +6,10 @@
 #ifndef VEXO_DEVICES_SOUND_YMZ280B_H
 #define VEXO_DEVICES_SOUND_YMZ280B_H
 
-#include "devcb.h"
-#include "device.h"
-#include "dirom.h"
-#include "disound.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "device/dirom.h"
+#include "device/disound.h"
 
 #include <memory>
 

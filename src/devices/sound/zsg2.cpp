@@ -1,7 +1,7 @@
 // The ZOOM ZSG-2 sample synthesiser.
 #include "zsg2.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <algorithm>
 #include <cmath>

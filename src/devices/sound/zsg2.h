@@ -5,10 +5,10 @@
 #ifndef VEXO_DEVICES_SOUND_ZSG2_H
 #define VEXO_DEVICES_SOUND_ZSG2_H
 
-#include "devcb.h"
-#include "devfind.h"
-#include "device.h"
-#include "disound.h"
+#include "device/devcb.h"
+#include "device/devfind.h"
+#include "device/device.h"
+#include "device/disound.h"
 
 #include <memory>
 

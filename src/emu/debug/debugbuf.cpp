@@ -1,12 +1,12 @@
 // The disassembly buffer and its cached byte sources.
 #include "debugbuf.h"
 
-#include "device.h"
-#include "didisasm.h"
-#include "dimemory.h"
+#include "device/device.h"
+#include "device/didisasm.h"
+#include "device/dimemory.h"
 #include "emucore.h"
-#include "emumem.h"
-#include "machine.h"
+#include "machine/machine.h"
+#include "memory/emumem.h"
 #include "strformat.h"
 
 #include <algorithm>

@@ -10,13 +10,13 @@
 #include "express.h"
 
 #include "corestr.h"
-#include "addrmap.h"
-#include "device.h"
-#include "didisasm.h"
-#include "dimemory.h"
-#include "emumem.h"
-#include "distate.h"
-#include "machine.h"
+#include "memory/addrmap.h"
+#include "device/device.h"
+#include "device/didisasm.h"
+#include "device/dimemory.h"
+#include "memory/emumem.h"
+#include "device/distate.h"
+#include "machine/machine.h"
 
 #include <cctype>
 #include <algorithm>

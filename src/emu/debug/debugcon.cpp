@@ -9,11 +9,11 @@
 #include "textbuf.h"
 
 #include "corestr.h"
+#include "device/gamedrv.h"
 #include "emucore.h"
 #include "emuinfo.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "video.h"
+#include "machine/machine.h"
+#include "video/video.h"
 
 #include <cctype>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "attotime.h"
 #include "bitmap.h"
 #include "coretypes.h"
-#include "emumem.h"
+#include "memory/emumem.h"
 #include "strformat.h"
 
 #include <cstdio>

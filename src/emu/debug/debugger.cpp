@@ -5,10 +5,10 @@
 #include "debugcon.h"
 #include "debugcpu.h"
 
-#include "device.h"
-#include "machine.h"
+#include "device/device.h"
+#include "machine/machine.h"
 #include "osdepend.h"
-#include "video.h"
+#include "video/video.h"
 
 #include <cstdlib>
 

@@ -1,11 +1,11 @@
 // The breakpoint list view.
 #include "dvbpoints.h"
 
-#include "device.h"
-#include "didisasm.h"
-#include "dimemory.h"
+#include "device/device.h"
+#include "device/didisasm.h"
+#include "device/dimemory.h"
 #include "emucore.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 #include "strformat.h"
 

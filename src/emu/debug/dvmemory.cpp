@@ -4,11 +4,11 @@
 #include "debugcpu.h"
 #include "debugger.h"
 
-#include "device.h"
-#include "dimemory.h"
+#include "device/device.h"
+#include "device/dimemory.h"
 #include "emucore.h"
-#include "machine.h"
-#include "save.h"
+#include "machine/machine.h"
+#include "machine/save.h"
 
 #include "strformat.h"
 

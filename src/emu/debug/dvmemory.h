@@ -6,7 +6,7 @@
 
 #include "debugvw.h"
 
-#include "emumem.h"
+#include "memory/emumem.h"
 
 #include "extfloat80.h"
 

@@ -1,11 +1,11 @@
 // The state view.
 #include "dvstate.h"
 
-#include "device.h"
-#include "diexec.h"
-#include "distate.h"
-#include "machine.h"
-#include "screen.h"
+#include "device/device.h"
+#include "device/diexec.h"
+#include "device/distate.h"
+#include "machine/machine.h"
+#include "video/screen.h"
 
 #include "strformat.h"
 

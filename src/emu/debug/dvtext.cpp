@@ -5,7 +5,7 @@
 #include "debugger.h"
 #include "textbuf.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <algorithm>
 #include <cstring>

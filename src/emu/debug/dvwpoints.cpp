@@ -1,9 +1,9 @@
 // The watchpoint list view.
 #include "dvwpoints.h"
 
-#include "device.h"
-#include "emumem.h"
-#include "machine.h"
+#include "device/device.h"
+#include "machine/machine.h"
+#include "memory/emumem.h"
 
 #include "strformat.h"
 

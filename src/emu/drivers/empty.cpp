@@ -1,11 +1,11 @@
 // The empty system: what runs when no system is named. One black screen, and
 // its start shows the system selection.
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emuinfo.h"
-#include "gamedrv.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "screen.h"
+#include "media/romentry.h"
+#include "video/screen.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Vector displays: points collected during a frame, drawn as beam lines.
 #include "video/vector.h"
 
-#include "emuopts.h"
-#include "machine.h"
-#include "render.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
 #include "screen.h"
 
 #include <algorithm>

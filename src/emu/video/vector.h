@@ -4,8 +4,8 @@
 #ifndef VEXO_EMU_VIDEO_VECTOR_H
 #define VEXO_EMU_VIDEO_VECTOR_H
 
-#include "device.h"
-#include "divideo.h"
+#include "device/device.h"
+#include "device/divideo.h"
 
 #include "bitmap.h"
 #include "palette.h"

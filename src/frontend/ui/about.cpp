@@ -2,7 +2,7 @@
 
 #include "ui/ui.h"
 
-#include "inputtype.h"
+#include "input/inputtype.h"
 
 #include <string>
 

@@ -3,13 +3,13 @@
 #include "ui/menurows.h"
 #include "ui/ui.h"
 
-#include "device.h"
+#include "device/device.h"
 #include "emucore.h"
-#include "input.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "render.h"
+#include "input/input.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "strformat.h"
 

@@ -5,7 +5,7 @@
 
 #include "language.h"
 
-#include "inputtype.h"
+#include "input/inputtype.h"
 
 #include "strformat.h"
 #include "unicode.h"

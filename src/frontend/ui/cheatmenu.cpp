@@ -6,8 +6,8 @@
 #include "language.h"
 #include "vexomain.h"
 
-#include "inputtype.h"
-#include "machine.h"
+#include "input/inputtype.h"
+#include "machine/machine.h"
 
 #include <cstdint>
 #include <string>

@@ -5,12 +5,12 @@
 
 #include "language.h"
 
-#include "device.h"
+#include "device/device.h"
 #include "emucore.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "render.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "strformat.h"
 

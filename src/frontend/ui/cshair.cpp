@@ -5,13 +5,13 @@
 
 #include "language.h"
 
-#include "crsshair.h"
-#include "emuopts.h"
-#include "fileio.h"
-#include "input.h"
-#include "inputcode.h"
-#include "inputtype.h"
-#include "machine.h"
+#include "input/input.h"
+#include "input/inputcode.h"
+#include "input/inputtype.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "render/crsshair.h"
 
 #include "corefile.h"
 #include "corestr.h"

@@ -6,14 +6,14 @@
 
 #include "language.h"
 
-#include "emuopts.h"
-#include "fileio.h"
-#include "input.h"
-#include "inputtype.h"
-#include "ioport.h"
-#include "machine.h"
+#include "input/input.h"
+#include "input/inputtype.h"
+#include "input/ioport.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
 #include "osdoptions.h"
-#include "render.h"
+#include "render/render.h"
 
 #include "corestr.h"
 #include "osdepend.h"

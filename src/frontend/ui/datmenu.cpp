@@ -7,10 +7,10 @@
 #include "luaengine.h"
 #include "vexomain.h"
 
-#include "gamedrv.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
+#include "device/gamedrv.h"
+#include "input/inputtype.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 
 #include "ui/menu.h"
 
-#include "device.h"
-#include "machine.h"
+#include "device/device.h"
+#include "machine/machine.h"
 
 #include "strformat.h"
 

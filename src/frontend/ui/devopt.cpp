@@ -4,17 +4,17 @@
 
 #include "language.h"
 
-#include "diexec.h"
-#include "diimage.h"
-#include "disound.h"
-#include "inputtype.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "mconfig.h"
-#include "render.h"
-#include "romentry.h"
-#include "screen.h"
+#include "device/diexec.h"
+#include "device/diimage.h"
+#include "device/disound.h"
+#include "device/mconfig.h"
+#include "input/inputtype.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "machine/machine.h"
+#include "media/romentry.h"
+#include "render/render.h"
+#include "video/screen.h"
 
 #include <algorithm>
 #include <charconv>

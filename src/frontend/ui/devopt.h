@@ -7,7 +7,7 @@
 
 #include "ui/menu.h"
 
-#include "dislot.h"
+#include "device/dislot.h"
 
 namespace ui {
 

@@ -7,12 +7,12 @@
 
 #include "language.h"
 
-#include "emuopts.h"
-#include "fileio.h"
-#include "inputtype.h"
-#include "machine.h"
+#include "input/inputtype.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
 #include "osdoptions.h"
-#include "render.h"
+#include "render/render.h"
 
 #include "corestr.h"
 #include "osdcore.h"

@@ -6,12 +6,12 @@
 #include "infoxml.h"
 #include "language.h"
 
-#include "drivenum.h"
-#include "emuopts.h"
-#include "fileio.h"
-#include "gamedrv.h"
-#include "inputtype.h"
-#include "machine.h"
+#include "device/gamedrv.h"
+#include "input/inputtype.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
 
 #include "strformat.h"
 

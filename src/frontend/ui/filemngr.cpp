@@ -9,11 +9,11 @@
 
 #include "imagedev/floppy.h"
 
-#include "diimage.h"
+#include "device/diimage.h"
 #include "emucore.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "softlist.h"
+#include "input/inputtype.h"
+#include "machine/machine.h"
+#include "media/softlist.h"
 
 #include "strformat.h"
 

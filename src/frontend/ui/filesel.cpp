@@ -5,9 +5,9 @@
 
 #include "language.h"
 
-#include "diimage.h"
+#include "device/diimage.h"
 #include "emucore.h"
-#include "inputtype.h"
+#include "input/inputtype.h"
 
 #include "corestr.h"
 #include "osdcore.h"

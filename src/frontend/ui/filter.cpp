@@ -12,12 +12,12 @@
 #include "language.h"
 #include "vexomain.h"
 
-#include "drivenum.h"
-#include "fileio.h"
-#include "gamedrv.h"
-#include "inputtype.h"
-#include "rendfont.h"
-#include "romentry.h"
+#include "device/gamedrv.h"
+#include "input/inputtype.h"
+#include "machine/drivenum.h"
+#include "machine/fileio.h"
+#include "media/romentry.h"
+#include "render/rendfont.h"
 
 #include "corestr.h"
 #include "osdcore.h"

@@ -7,7 +7,7 @@
 
 #include "imagedev/floppy.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include "openflags.h"
 #include "zippath.h"

@@ -5,9 +5,9 @@
 
 #include "language.h"
 
-#include "diimage.h"
-#include "machine.h"
-#include "softlist.h"
+#include "device/diimage.h"
+#include "machine/machine.h"
+#include "media/softlist.h"
 
 #include "strformat.h"
 

@@ -5,8 +5,8 @@
 #ifndef VEXO_FRONTEND_UI_INFO_H
 #define VEXO_FRONTEND_UI_INFO_H
 
-#include "device.h"
-#include "gamedrv.h"
+#include "device/device.h"
+#include "device/gamedrv.h"
 
 #include "bitmap.h"
 

@@ -3,13 +3,13 @@
 
 #include "ui/moptions.h"
 
-#include "diimage.h"
-#include "drivenum.h"
-#include "fileio.h"
-#include "machine.h"
-#include "replacefile.h"
-#include "softlist.h"
-#include "softlist_dev.h"
+#include "device/diimage.h"
+#include "machine/drivenum.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "machine/replacefile.h"
+#include "media/softlist.h"
+#include "media/softlist_dev.h"
 
 #include "corefile.h"
 #include "corestr.h"

@@ -6,12 +6,12 @@
 #include "language.h"
 
 #include "emucore.h"
-#include "input.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "render.h"
-#include "uiinput.h"
+#include "input/input.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "input/uiinput.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "strformat.h"
 

@@ -8,8 +8,8 @@
 
 #include "iptseqpoll.h"
 
-#include "inputcode.h"
-#include "inputtype.h"
+#include "input/inputcode.h"
+#include "input/inputtype.h"
 
 #include <string>
 #include <vector>

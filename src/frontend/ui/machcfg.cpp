@@ -8,11 +8,11 @@
 #include "vexomain.h"
 #include "vexoopts.h"
 
-#include "gamedrv.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "replacefile.h"
-#include "romentry.h"
+#include "device/gamedrv.h"
+#include "input/inputtype.h"
+#include "machine/machine.h"
+#include "machine/replacefile.h"
+#include "media/romentry.h"
 
 #include "osdoptions.h"
 

@@ -7,7 +7,7 @@
 
 #include "ui/menu.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include <functional>
 #include <string>

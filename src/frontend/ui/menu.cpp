@@ -7,13 +7,13 @@
 #include "language.h"
 #include "vexomain.h"
 
-#include "emuopts.h"
-#include "fileio.h"
-#include "machine.h"
-#include "render.h"
-#include "rendutil.h"
-#include "uiinput.h"
-#include "video.h"
+#include "input/uiinput.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendutil.h"
+#include "video/video.h"
 
 #include "corestr.h"
 

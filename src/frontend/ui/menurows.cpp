@@ -2,8 +2,8 @@
 
 #include "language.h"
 
-#include "inputtype.h"
-#include "machine.h"
+#include "input/inputtype.h"
+#include "machine/machine.h"
 
 #include "strformat.h"
 

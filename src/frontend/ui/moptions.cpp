@@ -1,10 +1,10 @@
 #include "ui/moptions.h"
 
 #include "emuinfo.h"
-#include "emuopts.h"
-#include "fileio.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/replacefile.h"
 #include "osdoptions.h"
-#include "replacefile.h"
 
 #include "osdcore.h"
 

@@ -8,10 +8,10 @@
 #include "language.h"
 
 #include "emuinfo.h"
-#include "fileio.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "rendfont.h"
+#include "input/inputtype.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "render/rendfont.h"
 
 #include "strformat.h"
 

@@ -8,10 +8,10 @@
 #include "pluginopts.h"
 #include "vexomain.h"
 
-#include "emuopts.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "replacefile.h"
+#include "input/inputtype.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/replacefile.h"
 
 #include "osdcore.h"
 

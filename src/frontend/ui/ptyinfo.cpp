@@ -4,8 +4,8 @@
 
 #include "language.h"
 
-#include "dipty.h"
-#include "machine.h"
+#include "device/dipty.h"
+#include "machine/machine.h"
 
 #include <string>
 

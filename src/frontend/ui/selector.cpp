@@ -4,10 +4,10 @@
 
 #include "language.h"
 
-#include "inputtype.h"
-#include "input.h"
-#include "ioport.h"
-#include "machine.h"
+#include "input/inputtype.h"
+#include "input/input.h"
+#include "input/ioport.h"
+#include "machine/machine.h"
 
 #include "corestr.h"
 #include "strformat.h"

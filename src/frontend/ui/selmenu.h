@@ -6,8 +6,8 @@
 #include "ui/menu.h"
 #include "ui/utils.h"
 
-#include "device.h"
-#include "gamedrv.h"
+#include "device/device.h"
+#include "device/gamedrv.h"
 
 #include "bitmap.h"
 #include "lrucache.h"

@@ -10,14 +10,14 @@
 
 #include "language.h"
 
-#include "drivenum.h"
-#include "emuopts.h"
-#include "fileio.h"
-#include "machine.h"
-#include "render.h"
-#include "rendfont.h"
-#include "rendutil.h"
-#include "softlist.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "media/softlist.h"
+#include "render/render.h"
+#include "render/rendfont.h"
+#include "render/rendutil.h"
 
 #include "osdcore.h"
 #include "osdfile.h"

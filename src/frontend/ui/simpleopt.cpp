@@ -9,8 +9,8 @@
 
 #include "language.h"
 
-#include "inputtype.h"
-#include "machine.h"
+#include "input/inputtype.h"
+#include "machine/machine.h"
 
 #include <string>
 

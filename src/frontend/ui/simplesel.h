@@ -7,8 +7,8 @@
 
 #include "ui/menu.h"
 
-#include "gamedrv.h"
-#include "device.h"
+#include "device/gamedrv.h"
+#include "device/device.h"
 
 #include <array>
 #include <memory>

@@ -3,14 +3,14 @@
 #include "ui/ui.h"
 
 #include "emucore.h"
-#include "input.h"
-#include "inputcode.h"
-#include "inputtype.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "uiinput.h"
+#include "input/input.h"
+#include "input/inputcode.h"
+#include "input/inputtype.h"
+#include "input/ioport_field.h"
+#include "machine/machine.h"
+#include "input/uiinput.h"
 #include "osdepend.h"
-#include "render.h"
+#include "render/render.h"
 
 #include <algorithm>
 

@@ -6,11 +6,11 @@
 
 #include "language.h"
 
-#include "emuopts.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "mconfig.h"
-#include "render.h"
+#include "device/mconfig.h"
+#include "input/inputtype.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "options.h"
 #include "strformat.h"

@@ -6,7 +6,7 @@
 
 #include "ui/menu.h"
 
-#include "dislot.h"
+#include "device/dislot.h"
 
 #include <cstddef>
 #include <memory>

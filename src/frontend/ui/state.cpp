@@ -5,10 +5,10 @@
 #include "language.h"
 
 #include "emucore.h"
-#include "emuopts.h"
-#include "input.h"
-#include "inputtype.h"
-#include "machine.h"
+#include "input/input.h"
+#include "input/inputtype.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 
 #include "corefile.h"
 #include "corestr.h"

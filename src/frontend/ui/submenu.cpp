@@ -6,9 +6,9 @@
 
 #include "language.h"
 
-#include "emuopts.h"
-#include "inputtype.h"
-#include "machine.h"
+#include "input/inputtype.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 
 #include "osdcore.h"
 

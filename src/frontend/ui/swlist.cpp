@@ -5,11 +5,11 @@
 
 #include "language.h"
 
-#include "inputtype.h"
-#include "machine.h"
-#include "mconfig.h"
-#include "softlist.h"
-#include "softlist_dev.h"
+#include "device/mconfig.h"
+#include "input/inputtype.h"
+#include "machine/machine.h"
+#include "media/softlist.h"
+#include "media/softlist_dev.h"
 
 #include "corestr.h"
 #include "strformat.h"

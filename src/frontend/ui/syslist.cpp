@@ -2,12 +2,12 @@
 
 #include "ui/moptions.h"
 
-#include "drivenum.h"
 #include "emuinfo.h"
-#include "emuopts.h"
-#include "fileio.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
+#include "media/romentry.h"
 #include "osdcore.h"
-#include "romentry.h"
 
 #include "corestr.h"
 #include "hash.h"

@@ -4,7 +4,7 @@
 
 #include "language.h"
 
-#include "inputtype.h"
+#include "input/inputtype.h"
 
 #include "strformat.h"
 

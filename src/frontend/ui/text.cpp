@@ -1,8 +1,8 @@
 #include "ui/text.h"
 
 #include "emucore.h"
-#include "render.h"
-#include "rendfont.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 #include "unicode.h"
 
 #include <algorithm>

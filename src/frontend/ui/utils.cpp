@@ -1,8 +1,8 @@
 #include "ui/utils.h"
 
-#include "fileio.h"
-#include "gamedrv.h"
-#include "softlist.h"
+#include "device/gamedrv.h"
+#include "machine/fileio.h"
+#include "media/softlist.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 
 #include "language.h"
 
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
+#include "input/inputtype.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "corestr.h"
 #include "strformat.h"

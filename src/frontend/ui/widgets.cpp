@@ -1,7 +1,7 @@
 #include "ui/widgets.h"
 
-#include "machine.h"
-#include "render.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include <algorithm>
 

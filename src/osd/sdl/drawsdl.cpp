@@ -3,8 +3,8 @@
 #include "drawsdl.h"
 
 #include "emucore.h"
-#include "render.h"
-#include "rendersw.h"
+#include "render/render.h"
+#include "render/rendersw.h"
 
 #include "osdcore.h"
 

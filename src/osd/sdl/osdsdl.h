@@ -7,7 +7,7 @@
 #include "osdobj_common.h"
 #include "osdwindow.h"
 
-#include "inputcode.h"
+#include "input/inputcode.h"
 
 #include <string>
 #include <vector>

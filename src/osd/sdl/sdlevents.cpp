@@ -4,12 +4,12 @@
 #include "osdsdl.h"
 #include "window.h"
 
-#include "emuopts.h"
-#include "input.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
-#include "uiinput.h"
+#include "input/input.h"
+#include "input/inputtype.h"
+#include "input/uiinput.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "osdcore.h"
 

@@ -15,8 +15,8 @@
 #include "taptun.h"
 
 #include "emuinfo.h"
-#include "emuopts.h"
-#include "machine.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 
 #include "osdfile.h"
 #include "osdsync.h"

@@ -8,11 +8,11 @@
 #include "window.h"
 
 #include "emuinfo.h"
-#include "emuopts.h"
-#include "machine.h"
-#include "render.h"
+#include "input/uiinput.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
 #include "ui/uimain.h"
-#include "uiinput.h"
 
 #include "strformat.h"
 

@@ -9,13 +9,13 @@
 #include "osdsdl.h"
 #include "sdlevents.h"
 
+#include "device/gamedrv.h"
 #include "emuinfo.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "render.h"
-#include "screen.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
 #include "ui/uimain.h"
+#include "video/screen.h"
 
 #include "osdcore.h"
 #include "strformat.h"

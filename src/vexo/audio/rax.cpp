@@ -1,8 +1,8 @@
 #include "rax.h"
 
-#include "machine.h"
-#include "mconfig.h"
-#include "speaker.h"
+#include "device/mconfig.h"
+#include "machine/machine.h"
+#include "sound/speaker.h"
 
 #include <algorithm>
 

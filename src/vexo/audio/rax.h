@@ -10,7 +10,7 @@
 #include "machine/timer.h"
 #include "sound/dmadac.h"
 
-#include "devfind.h"
+#include "device/devfind.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // the host's gain registers on the DSP's two routed outputs.
 #include "taito_zm.h"
 
-#include "machine.h"
-#include "mconfig.h"
+#include "device/mconfig.h"
+#include "machine/machine.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include "cpu/tms57002/tms57002.h"
 #include "sound/zsg2.h"
 
-#include "devfind.h"
-#include "disound.h"
+#include "device/devfind.h"
+#include "device/disound.h"
 
 #include <memory>
 

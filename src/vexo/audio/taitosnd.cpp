@@ -2,8 +2,8 @@
 // nibble registers each way, and a status byte of which halves are full.
 #include "taitosnd.h"
 
-#include "machine.h"
-#include "schedule.h"
+#include "machine/machine.h"
+#include "machine/schedule.h"
 
 #include <algorithm>
 #include <iterator>

@@ -6,9 +6,9 @@
 #ifndef VEXO_VEXO_AUDIO_TAITOSND_H
 #define VEXO_VEXO_AUDIO_TAITOSND_H
 
-#include "devcpu.h"
-#include "devfind.h"
-#include "device.h"
+#include "device/devcpu.h"
+#include "device/devfind.h"
+#include "device/device.h"
 
 #include <utility>
 

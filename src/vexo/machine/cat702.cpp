@@ -1,7 +1,7 @@
 // The CAT702 protocol, and the project's own keyed transform.
 #include "cat702.h"
 
-#include "emumem.h"
+#include "memory/emumem.h"
 
 #include <bit>
 

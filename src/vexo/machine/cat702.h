@@ -12,9 +12,9 @@
 #ifndef VEXO_VEXO_MACHINE_CAT702_H
 #define VEXO_VEXO_MACHINE_CAT702_H
 
-#include "devcb.h"
-#include "devfind.h"
-#include "device.h"
+#include "device/devcb.h"
+#include "device/devfind.h"
+#include "device/device.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // falling edges of the serial port's clock.
 #include "znmcu.h"
 
-#include "schedule.h"
+#include "machine/schedule.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,8 +5,8 @@
 #ifndef VEXO_VEXO_MACHINE_ZNMCU_H
 #define VEXO_VEXO_MACHINE_ZNMCU_H
 
-#include "devcb.h"
-#include "device.h"
+#include "device/devcb.h"
+#include "device/device.h"
 
 DECLARE_DEVICE_TYPE(ZNMCU, znmcu_device)
 

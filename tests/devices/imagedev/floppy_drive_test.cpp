@@ -10,8 +10,8 @@
 
 #include "mfi_dsk.h"
 
-#include "emuopts.h"
-#include "sound.h"
+#include "machine/emuopts.h"
+#include "sound/sound.h"
 
 #include "test_command.h"
 #include "test_tempdir.h"

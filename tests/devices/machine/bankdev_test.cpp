@@ -6,8 +6,8 @@
 
 #include "machine/bankdev.h"
 
-#include "addrmap.h"
-#include "dimemory.h"
+#include "device/dimemory.h"
+#include "memory/addrmap.h"
 
 #include <gtest/gtest.h>
 

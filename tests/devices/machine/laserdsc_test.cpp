@@ -11,8 +11,8 @@
 #include "test_tempdir.h"
 
 #include "avhuff.h"
-#include "config.h"
-#include "render.h"
+#include "machine/config.h"
+#include "render/render.h"
 
 #include <gtest/gtest.h>
 

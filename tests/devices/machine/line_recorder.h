@@ -2,7 +2,7 @@
 #ifndef VEXO_TESTS_DEVICES_MACHINE_LINE_RECORDER_H
 #define VEXO_TESTS_DEVICES_MACHINE_LINE_RECORDER_H
 
-#include "device.h"
+#include "device/device.h"
 
 #include <utility>
 #include <vector>

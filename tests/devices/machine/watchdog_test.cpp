@@ -6,11 +6,11 @@
 #include "emu_test_support.h"
 #include "named_machine.h"
 
-#include "addrmap.h"
-#include "emuopts.h"
-#include "dimemory.h"
-#include "emumem.h"
-#include "screen.h"
+#include "memory/addrmap.h"
+#include "machine/emuopts.h"
+#include "device/dimemory.h"
+#include "memory/emumem.h"
+#include "video/screen.h"
 
 #include <gtest/gtest.h>
 

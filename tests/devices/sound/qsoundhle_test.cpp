@@ -6,7 +6,7 @@
 #include "sound/qsoundhle.h"
 
 #include "hash.h"
-#include "romentry.h"
+#include "media/romentry.h"
 
 #include "sound_test_reader.h"
 #include "test_tempdir.h"

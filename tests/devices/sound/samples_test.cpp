@@ -5,8 +5,8 @@
 
 #include "sound/samples.h"
 
-#include "emuopts.h"
-#include "fileio.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
 
 #include "sound_test_reader.h"
 #include "test_command.h"

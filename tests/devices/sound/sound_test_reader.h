@@ -3,9 +3,9 @@
 #ifndef VEXO_TESTS_DEVICES_SOUND_SOUND_TEST_READER_H
 #define VEXO_TESTS_DEVICES_SOUND_SOUND_TEST_READER_H
 
-#include "disound.h"
-#include "machine.h"
-#include "sound.h"
+#include "device/disound.h"
+#include "machine/machine.h"
+#include "sound/sound.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,7 +3,7 @@
 #ifndef VEXO_TESTS_DEVICES_SOUND_SOX_PITCH_H
 #define VEXO_TESTS_DEVICES_SOUND_SOX_PITCH_H
 
-#include "sound.h"
+#include "sound/sound.h"
 
 #include "test_command.h"
 #include "test_tempdir.h"

@@ -12,7 +12,7 @@
 #include "test_source.h"
 #include "test_tempdir.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 #include "wavwrite.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // every test.
 #include "../input_test_support.h"
 
-#include "inputtype.h"
+#include "input/inputtype.h"
 
 #include <gtest/gtest.h>
 

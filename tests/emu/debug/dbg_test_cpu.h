@@ -12,8 +12,8 @@
 
 #include "../machine_access.h"
 
-#include "devcpu.h"
-#include "machine.h"
+#include "device/devcpu.h"
+#include "machine/machine.h"
 
 #include "disasmintf.h"
 

@@ -9,7 +9,7 @@
 #include "../emu_test_support.h"
 #include "dbg_test_cpu.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 #include "test_tempdir.h"
 
 #include <functional>

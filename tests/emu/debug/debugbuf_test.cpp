@@ -8,10 +8,10 @@
 #include "shaped_cpu.h"
 #include "z80_test_system.h"
 
-#include "addrmap.h"
-#include "didisasm.h"
-#include "dimemory.h"
-#include "emumem.h"
+#include "device/didisasm.h"
+#include "device/dimemory.h"
+#include "memory/addrmap.h"
+#include "memory/emumem.h"
 
 #include "fatal_error_capture.h"
 #include "test_command.h"

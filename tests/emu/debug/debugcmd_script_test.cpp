@@ -9,9 +9,9 @@
 #include "osd_output_capture.h"
 #include "test_command.h"
 
-#include "ioport.h"
-#include "ioport_field.h"
-#include "natkeyboard.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "input/natkeyboard.h"
 
 #include <gtest/gtest.h>
 

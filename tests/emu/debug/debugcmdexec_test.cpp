@@ -9,7 +9,7 @@
 
 #include "debug/debugcmd.h"
 
-#include "render.h"
+#include "render/render.h"
 
 #include "test_command.h"
 

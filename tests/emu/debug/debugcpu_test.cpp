@@ -11,10 +11,10 @@
 #include "../machine_access.h"
 #include "dbg_test_cpu.h"
 
-#include "emuopts.h"
 #include "fatal_error_capture.h"
-#include "screen.h"
+#include "machine/emuopts.h"
 #include "test_tempdir.h"
+#include "video/screen.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "dbg_view_machine.h"
 
-#include "screen.h"
+#include "video/screen.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "../machine_access.h"
 
 #include "cpu/psx/psx.h"
-#include "emuopts.h"
+#include "machine/emuopts.h"
 #include "machine/ram.h"
 
 #include <cstring>

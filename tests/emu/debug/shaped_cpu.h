@@ -6,11 +6,11 @@
 
 #include "debug/debugbuf.h"
 
-#include "addrmap.h"
-#include "device.h"
-#include "didisasm.h"
-#include "dimemory.h"
-#include "emumem.h"
+#include "device/device.h"
+#include "device/didisasm.h"
+#include "device/dimemory.h"
+#include "memory/addrmap.h"
+#include "memory/emumem.h"
 #include "strformat.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "debug/textbuf.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include <fstream>
 #include <iterator>

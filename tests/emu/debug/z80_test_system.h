@@ -21,7 +21,7 @@
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
 #include "osdmodkinds.h"
-#include "screen.h"
+#include "video/screen.h"
 
 #include "test_tempdir.h"
 

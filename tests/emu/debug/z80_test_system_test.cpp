@@ -2,8 +2,8 @@
 // processors run the assembled program once the debugger lets them go.
 #include "z80_test_system.h"
 
-#include "natkeyboard.h"
-#include "save.h"
+#include "input/natkeyboard.h"
+#include "machine/save.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // runs it, over one window that nothing shows: it writes its final snapshot
 // into the snapshot directory and exits.
 //   vexo_empty_final SNAPSHOT_DIRECTORY [THROTTLE [SECONDS]]
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "render.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "render/render.h"
 
 #include "osdepend.h"
 

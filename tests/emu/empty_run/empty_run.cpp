@@ -2,14 +2,14 @@
 // manager that overrides no hook, the system's configuration and a running
 // machine that a timer sends away after one emulated second. The exit status
 // is what CTest checks; each failed check is printed.
-#include "device.h"
+#include "device/device.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emuinfo_stub.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
-#include "main.h"
-#include "mconfig.h"
-#include "schedule.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/main.h"
+#include "machine/schedule.h"
 
 #include "osdepend.h"
 

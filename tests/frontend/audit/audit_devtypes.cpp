@@ -1,3 +1,3 @@
 // The fixtures' device types, the only ones this program lists.
 #define VEXO_DEVICE_TYPE_LIST "audit_devtypes.lst"
-#include "devtypes.ipp"
+#include "device/devtypes.ipp"

@@ -1,13 +1,13 @@
 // Systems and device types with hashed ROMs for the auditor, the verification
 // verbs and the identifier. The files' bytes and hashes come from
 // audit_sets.py.
-#include "device.h"
-#include "driver.h"
+#include "device/device.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "softlist_dev.h"
+#include "media/romentry.h"
+#include "media/softlist_dev.h"
 
 #include "sound/samples.h"
 

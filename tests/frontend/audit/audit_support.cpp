@@ -2,7 +2,7 @@
 
 #include "memory_source.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 #include "osdepend.h"
 #include "emuinfo.h"
 

@@ -4,12 +4,12 @@
 
 #include "audit.h"
 
-#include "device.h"
-#include "drivenum.h"
-#include "emuopts.h"
-#include "mconfig.h"
-#include "softlist.h"
-#include "softlist_dev.h"
+#include "device/device.h"
+#include "device/mconfig.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "media/softlist.h"
+#include "media/softlist_dev.h"
 
 #include "osd_output_capture.h"
 #include "test_command.h"

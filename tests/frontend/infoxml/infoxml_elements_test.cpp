@@ -2,7 +2,7 @@
 // a fixture system or device type of infoxml_elements_fixture.cpp.
 #include "infoxml.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include "test_command.h"
 #include "test_tempdir.h"

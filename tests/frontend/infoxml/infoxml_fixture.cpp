@@ -1,11 +1,11 @@
 #include "infoxml_fixture.h"
 
-#include "device.h"
-#include "driver.h"
+#include "device/device.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "mconfig.h"
-#include "romentry.h"
+#include "media/romentry.h"
 
 #include <typeinfo>
 

@@ -5,7 +5,7 @@
 #ifndef VEXO_TESTS_FRONTEND_INFOXML_INFOXML_FIXTURE_H
 #define VEXO_TESTS_FRONTEND_INFOXML_INFOXML_FIXTURE_H
 
-#include "device.h"
+#include "device/device.h"
 
 namespace infoxml_test {
 

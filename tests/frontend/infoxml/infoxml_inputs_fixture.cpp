@@ -2,12 +2,12 @@
 // input, switch, port and adjuster elements.
 #include "infoxml_fixture.h"
 
-#include "driver.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "mconfig.h"
-#include "romentry.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "media/romentry.h"
 
 extern emu::detail::device_type_impl_base XMLPADDEV_device_type_record;
 extern emu::detail::device_type_impl_base XMLDIPDEV_device_type_record;

@@ -2,7 +2,7 @@
 // fixture of infoxml_inputs_fixture.cpp.
 #include "infoxml.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include <gtest/gtest.h>
 

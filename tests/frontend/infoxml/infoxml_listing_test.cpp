@@ -1,7 +1,7 @@
 // The listing verbs over the fixture systems and device types: CRCs as zip
 // and Python compute them, ROM blocks, samples, devices, slots and media.
 #include "emuinfo.h"
-#include "emuopts.h"
+#include "machine/emuopts.h"
 #include "osdepend.h"
 
 #include "osd_output_capture.h"

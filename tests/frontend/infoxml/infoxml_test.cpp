@@ -5,10 +5,10 @@
 
 #include "infoxml.h"
 
-#include "drivenum.h"
 #include "emucore.h"
 #include "emuinfo.h"
-#include "emuopts.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
 #include "osdepend.h"
 
 #include "test_command.h"

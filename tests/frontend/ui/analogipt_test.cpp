@@ -8,9 +8,9 @@
 #include "ui/menu.h"
 #include "ui/ui.h"
 
-#include "machine.h"
-#include "render.h"
-#include "rendfont.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include <gtest/gtest.h>
 

@@ -12,11 +12,11 @@
 #include "ui/utils.h"
 
 #include "audit.h"
-#include "drivenum.h"
-#include "emuopts.h"
-#include "machine.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 #include "osdoptions.h"
-#include "render.h"
+#include "render/render.h"
 
 #include "test_command.h"
 

@@ -1,15 +1,15 @@
 // "uicheat", the cheat tests' system: the debugger tests' processor with its
 // 64 KiB of RAM at 0000-FFFF of its program space, one screen, a cartridge
 // slot over the software list "uimedia_orig" and a second one for files.
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "screen.h"
-#include "softlist_dev.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "media/romentry.h"
+#include "media/softlist_dev.h"
+#include "video/screen.h"
 
 #include "debug/dbg_test_cpu.h"
 #include "image_test_devices.h"

@@ -9,11 +9,11 @@
 #include "ui/menu.h"
 #include "ui/ui.h"
 
-#include "ioport.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "render.h"
-#include "rendfont.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include "test_command.h"
 

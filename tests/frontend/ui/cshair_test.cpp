@@ -10,11 +10,11 @@
 #include "ui/selector.h"
 #include "ui/ui.h"
 
-#include "crsshair.h"
-#include "emuopts.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
+#include "input/inputtype.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/crsshair.h"
+#include "render/render.h"
 
 #include "test_command.h"
 #include "test_tempdir.h"

@@ -11,12 +11,12 @@
 
 #include "language.h"
 
-#include "emuopts.h"
-#include "input.h"
-#include "ioport.h"
+#include "input/input.h"
+#include "input/ioport.h"
+#include "input/uiinput.h"
+#include "machine/emuopts.h"
 #include "osdoptions.h"
-#include "rendfont.h"
-#include "uiinput.h"
+#include "render/rendfont.h"
 
 #include "osdplaceholders.h"
 #ifdef VEXO_UI_SDL_FONTS

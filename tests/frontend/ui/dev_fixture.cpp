@@ -9,18 +9,18 @@
 // the system, two on card "a", two on a plain device "fw" (no slot above it),
 // and a ROM region with none on "blank". Its screen runs at 1 Hz, so that a
 // frame is an emulated second.
-#include "driver.h"
+#include "device/driver.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "diimage.h"
-#include "dinetwork.h"
-#include "dipty.h"
-#include "dislot.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "screen.h"
+#include "device/gamedrv.h"
+#include "device/diimage.h"
+#include "device/dinetwork.h"
+#include "device/dipty.h"
+#include "device/dislot.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "device/mconfig.h"
+#include "media/romentry.h"
+#include "video/screen.h"
 
 #include "machine/bcreader.h"
 

@@ -3,16 +3,16 @@
 // 8 MHz, a third at 33.8688 MHz, a sound chip at 32.768 kHz, a screen of
 // 320 by 240 at 60 Hz and a rotated one, a switch whose default matches none
 // of its settings and a nested slot without a default; "plain": nothing.
-#include "driver.h"
+#include "device/driver.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "dislot.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "mconfig.h"
-#include "render.h"
-#include "romentry.h"
-#include "screen.h"
+#include "device/gamedrv.h"
+#include "device/dislot.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "device/mconfig.h"
+#include "render/render.h"
+#include "media/romentry.h"
+#include "video/screen.h"
 
 #include "sound/okim6295.h"
 

@@ -8,8 +8,8 @@
 #include "ui/devopt.h"
 #include "language.h"
 
-#include "dislot.h"
-#include "mconfig.h"
+#include "device/dislot.h"
+#include "device/mconfig.h"
 
 #include "osd_output_capture.h"
 #include "test_command.h"

@@ -10,9 +10,9 @@
 #include "ui/moptions.h"
 #include "ui/selmenu.h"
 
-#include "emuopts.h"
+#include "input/uiinput.h"
+#include "machine/emuopts.h"
 #include "osdoptions.h"
-#include "uiinput.h"
 
 #include "corestr.h"
 #include "test_command.h"

@@ -6,10 +6,10 @@
 
 #include "ui/ui.h"
 
-#include "emuopts.h"
-#include "machine.h"
-#include "render.h"
-#include "rendfont.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "ui/filter.h"
 #include "ui/selmenu.h"
 
-#include "drivenum.h"
+#include "machine/drivenum.h"
 
 #include <map>
 #include <string>

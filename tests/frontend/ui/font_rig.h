@@ -3,10 +3,10 @@
 #ifndef VEXO_TESTS_FRONTEND_UI_FONT_RIG_H
 #define VEXO_TESTS_FRONTEND_UI_FONT_RIG_H
 
-#include "emuopts.h"
-#include "main.h"
-#include "render.h"
-#include "rendfont.h"
+#include "machine/emuopts.h"
+#include "machine/main.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include "machine_access.h"
 #include "video_rig.h"

@@ -4,14 +4,14 @@
 // sound chip, and one with like and unlike processors and two screens. And
 // a system that is not an arcade system for the favourites of a running
 // machine: two cartridge slots taking the items of the list "uicarts".
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "screen.h"
-#include "softlist_dev.h"
+#include "input/ioport.h"
+#include "media/romentry.h"
+#include "media/softlist_dev.h"
+#include "video/screen.h"
 
 #include "sound/okim6295.h"
 

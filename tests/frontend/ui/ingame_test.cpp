@@ -8,12 +8,12 @@
 #include "ui/ui.h"
 #include "vexomain.h"
 
-#include "emuopts.h"
-#include "inputtype.h"
-#include "ioport.h"
-#include "machine.h"
-#include "natkeyboard.h"
-#include "video.h"
+#include "input/inputtype.h"
+#include "input/ioport.h"
+#include "input/natkeyboard.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "video/video.h"
 
 #include <gtest/gtest.h>
 

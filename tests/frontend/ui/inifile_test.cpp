@@ -8,10 +8,10 @@
 #include "ui/moptions.h"
 #include "vexomain.h"
 
-#include "drivenum.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "machine.h"
+#include "device/gamedrv.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 
 #include "file_size_limit.h"
 #include "osd_output_capture.h"

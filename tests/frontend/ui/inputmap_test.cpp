@@ -9,13 +9,13 @@
 #include "ui/menu.h"
 #include "ui/ui.h"
 
-#include "input.h"
-#include "inputtype.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "render.h"
-#include "rendfont.h"
+#include "input/input.h"
+#include "input/inputtype.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include "test_command.h"
 

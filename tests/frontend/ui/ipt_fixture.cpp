@@ -6,14 +6,14 @@
 // - "uiinput200": 200 digital fields;
 // - "uidipmany": twelve one-switch banks;
 // - "uianalogmany": twenty paddles.
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "screen.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "media/romentry.h"
+#include "video/screen.h"
 
 #include "strformat.h"
 

@@ -16,14 +16,14 @@
 
 #include "vexomain.h"
 
-#include "drivenum.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "inputtype.h"
-#include "machine.h"
+#include "device/gamedrv.h"
+#include "input/inputtype.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "media/romentry.h"
 #include "osdoptions.h"
-#include "render.h"
-#include "romentry.h"
+#include "render/render.h"
 
 #include "file_size_limit.h"
 #include "refused_write.h"

@@ -9,13 +9,13 @@
 
 #include "fake_netdev.h"
 
-#include "bookkeeping.h"
-#include "dinetwork.h"
-#include "emuopts.h"
-#include "ioport.h"
-#include "machine.h"
-#include "natkeyboard.h"
-#include "osdnet.h"
+#include "device/dinetwork.h"
+#include "input/ioport.h"
+#include "input/natkeyboard.h"
+#include "machine/bookkeeping.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/osdnet.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include "luaengine.h"
 #include "vexomain.h"
 
-#include "emuopts.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
+#include "input/inputtype.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "osd_output_capture.h"
 

@@ -6,15 +6,15 @@
 // floppy drives over the fixture formats, "flop" with all three and
 // "flopro" with only the one that cannot save. "uitape" runs the toy
 // processor beside three cassette decks; "uitape1" has one deck.
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "screen.h"
-#include "softlist_dev.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "media/romentry.h"
+#include "media/softlist_dev.h"
+#include "video/screen.h"
 
 #include "imagedev/cassette.h"
 #include "machine/bcreader.h"

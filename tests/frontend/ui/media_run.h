@@ -10,11 +10,11 @@
 #include "ui/menu.h"
 #include "ui/ui.h"
 
-#include "diimage.h"
-#include "emuopts.h"
-#include "machine.h"
-#include "render.h"
-#include "uiinput.h"
+#include "device/diimage.h"
+#include "input/uiinput.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include <gtest/gtest.h>
 

@@ -18,15 +18,15 @@
 #include "ui/swlist.h"
 #include "ui/ui.h"
 
-#include "diimage.h"
-#include "emuopts.h"
-#include "machine.h"
+#include "device/diimage.h"
+#include "input/uiinput.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "media/softlist_dev.h"
 #include "png.h"
-#include "render.h"
-#include "rendersw.h"
-#include "rendfont.h"
-#include "softlist_dev.h"
-#include "uiinput.h"
+#include "render/render.h"
+#include "render/rendersw.h"
+#include "render/rendfont.h"
 
 #include "strformat.h"
 

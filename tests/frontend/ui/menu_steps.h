@@ -12,9 +12,9 @@
 #include "ui/menu.h"
 #include "ui/ui.h"
 
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
+#include "input/inputtype.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "test_command.h"
 

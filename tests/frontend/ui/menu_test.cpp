@@ -7,12 +7,12 @@
 #include "ui/menu.h"
 #include "ui/ui.h"
 
-#include "emuopts.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
-#include "rendfont.h"
-#include "uiinput.h"
+#include "input/inputtype.h"
+#include "input/uiinput.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include "test_command.h"
 

@@ -7,8 +7,8 @@
 #include "ui_fixture.h"
 
 #include "emuinfo.h"
-#include "emuopts.h"
-#include "machine.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 #include "osdoptions.h"
 
 #include "file_size_limit.h"

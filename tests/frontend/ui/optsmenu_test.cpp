@@ -10,7 +10,7 @@
 #include "ui/optsmenu.h"
 #include "ui/selector.h"
 
-#include "rendfont.h"
+#include "render/rendfont.h"
 
 #include "osdoptions.h"
 

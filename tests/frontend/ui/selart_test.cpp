@@ -10,9 +10,9 @@
 #include "ui/ui.h"
 #include "ui/utils.h"
 
-#include "drivenum.h"
-#include "emuopts.h"
-#include "render.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "render/render.h"
 
 #include "osd_output_capture.h"
 #include "test_command.h"

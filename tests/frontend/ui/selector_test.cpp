@@ -9,11 +9,11 @@
 #include "ui/selector.h"
 #include "ui/ui.h"
 
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
-#include "rendfont.h"
-#include "uiinput.h"
+#include "input/inputtype.h"
+#include "input/uiinput.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include "test_command.h"
 #include "test_tempdir.h"

@@ -3,12 +3,12 @@
 // protection is imperfect, with every yes-or-no machine flag set; one whose
 // protection alone is not emulated; one with two BIOS sets and no files of
 // its own; and a clone whose parent is not in the driver list.
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "mconfig.h"
-#include "romentry.h"
+#include "input/ioport.h"
+#include "media/romentry.h"
 
 DECLARE_DEVICE_TYPE(UISELGAME_COLOURS, uiselgame_colours_device)
 DECLARE_DEVICE_TYPE(UISELGAME_GUARD, uiselgame_guard_device)

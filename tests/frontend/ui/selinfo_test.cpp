@@ -11,7 +11,7 @@
 #include "luaengine.h"
 #include "vexomain.h"
 
-#include "rendfont.h"
+#include "render/rendfont.h"
 
 #include "osd_output_capture.h"
 

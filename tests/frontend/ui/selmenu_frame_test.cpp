@@ -15,15 +15,15 @@
 #include "ui/ui.h"
 #include "ui/utils.h"
 
-#include "drivenum.h"
+#include "device/gamedrv.h"
 #include "emuinfo.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "inputtype.h"
-#include "machine.h"
+#include "input/inputtype.h"
+#include "input/uiinput.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 #include "osdoptions.h"
-#include "render.h"
-#include "uiinput.h"
+#include "render/render.h"
 
 #include <gtest/gtest.h>
 

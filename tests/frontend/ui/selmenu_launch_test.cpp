@@ -12,17 +12,17 @@
 #include "ui/ui.h"
 #include "ui/utils.h"
 
-#include "diimage.h"
-#include "drivenum.h"
-#include "emuopts.h"
-#include "gamedrv.h"
-#include "inputtype.h"
-#include "machine.h"
+#include "device/diimage.h"
+#include "device/gamedrv.h"
+#include "input/inputtype.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "media/romentry.h"
+#include "media/softlist.h"
+#include "media/softlist_dev.h"
 #include "osdoptions.h"
-#include "render.h"
-#include "romentry.h"
-#include "softlist.h"
-#include "softlist_dev.h"
+#include "render/render.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "ui/selmenu.h"
 #include "ui/ui.h"
 
-#include "render.h"
-#include "rendfont.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include <gtest/gtest.h>
 

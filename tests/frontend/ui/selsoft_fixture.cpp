@@ -3,13 +3,13 @@
 // lists along the hash path, "uisoft_a" of the compatibility "NTSC" and
 // "uisoft_b" without any; "uisoftm" is the same with a cartridge it cannot
 // start without as well.
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "softlist_dev.h"
+#include "input/ioport.h"
+#include "media/romentry.h"
+#include "media/softlist_dev.h"
 
 #include "image_test_devices.h"
 

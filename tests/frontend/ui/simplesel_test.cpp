@@ -11,13 +11,13 @@
 #include "ui/simplesel.h"
 #include "ui/ui.h"
 
-#include "drivenum.h"
-#include "emuopts.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
 #include "osdoptions.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
-#include "uiinput.h"
+#include "input/inputtype.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "input/uiinput.h"
 
 #include "test_command.h"
 

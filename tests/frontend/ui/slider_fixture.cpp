@@ -7,15 +7,15 @@
 // 1 and 3 ("uislidergun").
 #include "slider_fixture.h"
 
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "screen.h"
-#include "speaker.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "media/romentry.h"
+#include "sound/speaker.h"
+#include "video/screen.h"
 
 #include "machine/laserdsc.h"
 #include "sound/okim6295.h"

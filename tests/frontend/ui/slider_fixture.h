@@ -2,9 +2,9 @@
 #ifndef VEXO_TESTS_FRONTEND_UI_SLIDER_FIXTURE_H
 #define VEXO_TESTS_FRONTEND_UI_SLIDER_FIXTURE_H
 
-#include "device.h"
-#include "disound.h"
-#include "sound.h"
+#include "device/device.h"
+#include "device/disound.h"
+#include "sound/sound.h"
 
 // a square wave of 1 kHz at 48 kHz, TONE_LEVEL high
 class uislider_tone_device : public device_t, public device_sound_interface

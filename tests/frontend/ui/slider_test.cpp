@@ -10,12 +10,12 @@
 
 #include "video/vector.h"
 
-#include "device.h"
-#include "emuopts.h"
-#include "machine.h"
-#include "render.h"
-#include "screen.h"
-#include "sound.h"
+#include "device/device.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "sound/sound.h"
+#include "video/screen.h"
 
 #include "test_command.h"
 #include "test_tempdir.h"

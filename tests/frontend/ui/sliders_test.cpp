@@ -11,14 +11,14 @@
 #include "ui/ui.h"
 
 #include "emucore.h"
-#include "emuopts.h"
-#include "inputtype.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "render.h"
-#include "rendfont.h"
-#include "uiinput.h"
+#include "input/inputtype.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "input/uiinput.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include <gtest/gtest.h>
 

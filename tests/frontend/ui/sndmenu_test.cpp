@@ -11,12 +11,12 @@
 #include "ui/ui.h"
 
 #include "emuinfo.h"
-#include "emuopts.h"
-#include "inputtype.h"
-#include "machine.h"
+#include "input/inputtype.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 #include "osdoptions.h"
-#include "render.h"
-#include "rendfont.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include <gtest/gtest.h>
 

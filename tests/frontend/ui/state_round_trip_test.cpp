@@ -9,10 +9,10 @@
 #include "ui/state.h"
 #include "ui/ui.h"
 
-#include "emuopts.h"
-#include "machine.h"
-#include "render.h"
-#include "video.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "video/video.h"
 
 #include "machine/ram.h"
 

@@ -8,8 +8,8 @@
 #include "ui/state.h"
 #include "ui/ui.h"
 
-#include "machine.h"
-#include "render.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "test_command.h"
 

@@ -8,7 +8,7 @@
 
 #include "ui/menu.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <functional>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "ui/menu.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <gtest/gtest.h>
 

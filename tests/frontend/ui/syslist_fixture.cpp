@@ -2,12 +2,12 @@
 // two ROMs, a clone whose own definition holds the same two ROMs (and one of
 // which no dump exists), a clone with one ROM of its own, and a system whose
 // only ROMs are optional or undumped. None of them is ever started.
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "ioport.h"
-#include "mconfig.h"
-#include "romentry.h"
+#include "input/ioport.h"
+#include "media/romentry.h"
 
 namespace {
 

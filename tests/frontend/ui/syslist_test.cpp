@@ -8,9 +8,9 @@
 #include "ui/syslist.h"
 #include "ui/utils.h"
 
-#include "drivenum.h"
-#include "emuopts.h"
-#include "gamedrv.h"
+#include "device/gamedrv.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
 #include "osdoptions.h"
 
 #include "osd_output_capture.h"

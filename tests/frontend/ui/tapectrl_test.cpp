@@ -12,8 +12,8 @@
 
 #include "imagedev/cassette.h"
 
-#include "inputtype.h"
-#include "render.h"
+#include "input/inputtype.h"
+#include "render/render.h"
 
 #include "test_command.h"
 

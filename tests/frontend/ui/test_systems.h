@@ -2,8 +2,8 @@
 #ifndef VEXO_TESTS_FRONTEND_UI_TEST_SYSTEMS_H
 #define VEXO_TESTS_FRONTEND_UI_TEST_SYSTEMS_H
 
-#include "drivenum.h"
-#include "gamedrv.h"
+#include "device/gamedrv.h"
+#include "machine/drivenum.h"
 
 #include <stdexcept>
 #include <string>

@@ -3,17 +3,17 @@
 #include "ui/ui.h"
 #include "vexomain.h"
 
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "gamedrv.h"
-#include "input.h"
-#include "ioport.h"
-#include "ioport_field.h"
-#include "machine.h"
-#include "mconfig.h"
-#include "rendfont.h"
-#include "romentry.h"
-#include "screen.h"
+#include "input/input.h"
+#include "input/ioport.h"
+#include "input/ioport_field.h"
+#include "machine/machine.h"
+#include "media/romentry.h"
+#include "render/rendfont.h"
+#include "video/screen.h"
 
 #include <cmath>
 

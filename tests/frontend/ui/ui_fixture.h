@@ -10,10 +10,10 @@
 #include "input_test_support.h"
 #include "video_rig.h"
 
-#include "emuopts.h"
-#include "inputtype.h"
+#include "input/inputtype.h"
+#include "machine/emuopts.h"
 #include "osdepend.h"
-#include "render.h"
+#include "render/render.h"
 
 #include "test_tempdir.h"
 

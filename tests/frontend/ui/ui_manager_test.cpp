@@ -7,11 +7,11 @@
 #include "language.h"
 #include "ui/ui.h"
 
-#include "emuopts.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
-#include "uiinput.h"
+#include "input/inputtype.h"
+#include "input/uiinput.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // over lines of any length, line ends and byte order marks.
 #include "ui/utils.h"
 
-#include "drivenum.h"
-#include "fileio.h"
-#include "gamedrv.h"
+#include "device/gamedrv.h"
+#include "machine/drivenum.h"
+#include "machine/fileio.h"
 
-#include "softlist/softlist_test_support.h"
+#include "media/softlist/softlist_test_support.h"
 #include "test_tempdir.h"
 
 #include "test_systems.h"

@@ -10,9 +10,9 @@
 #include "ui/ui.h"
 #include "ui/videoopt.h"
 
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
+#include "input/inputtype.h"
+#include "machine/machine.h"
+#include "render/render.h"
 #include "xmlfile.h"
 
 #include <gtest/gtest.h>

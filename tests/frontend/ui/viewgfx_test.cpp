@@ -8,14 +8,14 @@
 #include "ui/viewgfx.h"
 
 #include "bitmap.h"
-#include "emupal.h"
+#include "video/emupal.h"
 
-#include "inputcode.h"
-#include "inputtype.h"
-#include "machine.h"
-#include "render.h"
-#include "rendfont.h"
-#include "uiinput.h"
+#include "input/inputcode.h"
+#include "input/inputtype.h"
+#include "input/uiinput.h"
+#include "machine/machine.h"
+#include "render/render.h"
+#include "render/rendfont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The shared menu textures against a Python working of their formulas.
 #include "ui/widgets.h"
 
-#include "render.h"
+#include "render/render.h"
 
 #include "font_rig.h"
 

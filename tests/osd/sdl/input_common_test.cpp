@@ -8,7 +8,7 @@
 #include "emu_test_support.h"
 #include "machine_access.h"
 
-#include "inputdev.h"
+#include "input/inputdev.h"
 #include "osdoptions.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "machine_access.h"
 #include "osd_output_capture.h"
 
-#include "inputdev.h"
-#include "machine.h"
+#include "input/inputdev.h"
+#include "machine/machine.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "machine_access.h"
 #include "osd_output_capture.h"
 
-#include "inputdev.h"
-#include "machine.h"
-#include "uiinput.h"
+#include "input/inputdev.h"
+#include "input/uiinput.h"
+#include "machine/machine.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "machine_access.h"
 #include "osd_output_capture.h"
 
-#include "machine.h"
-#include "output.h"
+#include "machine/machine.h"
+#include "machine/output.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #define VEXO_TESTS_OSD_SDL_RENDERER_TEST_WINDOW_H
 
 #include "osdwindow.h"
-#include "render.h"
+#include "render/render.h"
 
 #include <SDL2/SDL.h>
 

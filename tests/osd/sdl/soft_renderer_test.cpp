@@ -4,8 +4,8 @@
 // the YUV texture sizes and a YUV mode the SDL renderer lacks. Skipped without
 // an X display.
 #include "drawsdl.h"
+#include "render/rendersw.h"
 #include "renderer_test_suite.h"
-#include "rendersw.h"
 
 #include "emu_test_support.h"
 #include "fatal_error_capture.h"

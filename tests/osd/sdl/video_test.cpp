@@ -10,7 +10,7 @@
 #include "window.h"
 
 #include "emucore.h"
-#include "inputtype.h"
+#include "input/inputtype.h"
 
 #include "osd_output_capture.h"
 #include "test_command.h"

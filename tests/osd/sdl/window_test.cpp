@@ -15,9 +15,9 @@
 #include "osd_output_capture.h"
 
 #include "emucore.h"
-#include "input.h"
-#include "machine.h"
-#include "uiinput.h"
+#include "input/input.h"
+#include "input/uiinput.h"
+#include "machine/machine.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "output_network.h"
 #include "output_request.h"
 
-#include "output.h"
+#include "machine/output.h"
 
 #include <gtest/gtest.h>
 

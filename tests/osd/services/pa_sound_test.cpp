@@ -2,7 +2,7 @@
 // own, and a real stream into ALSA's file plug-in.
 #include "pa_sound.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 #include "osdclock.h"
 #include "osdoptions.h"
 

@@ -4,8 +4,8 @@
 
 #include "taptun.h"
 
-#include "dinetwork.h"
-#include "osdnet.h"
+#include "device/dinetwork.h"
+#include "machine/osdnet.h"
 
 #include "test_command.h"
 

@@ -6,7 +6,7 @@
 #include "../../devices/cpu/adsp2100/adsp_encode.h"
 
 #include "emu_test_support.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "../../devices/sound/sound_test_reader.h"
 
 #include "emu_test_support.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "named_machine.h"
 
 #include <gtest/gtest.h>

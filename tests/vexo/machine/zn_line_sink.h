@@ -3,9 +3,9 @@
 #ifndef VEXO_TESTS_VEXO_MACHINE_ZN_LINE_SINK_H
 #define VEXO_TESTS_VEXO_MACHINE_ZN_LINE_SINK_H
 
-#include "device.h"
-#include "machine.h"
-#include "schedule.h"
+#include "device/device.h"
+#include "machine/machine.h"
+#include "machine/schedule.h"
 
 #include <vector>
 

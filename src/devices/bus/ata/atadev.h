@@ -3,10 +3,10 @@
 #ifndef VEXO_DEVICES_BUS_ATA_ATADEV_H
 #define VEXO_DEVICES_BUS_ATA_ATADEV_H
 
-#include "devcb.h"
-#include "device.h"
-#include "dislot.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "device/dislot.h"
+#include "memory/emumem.h"
 
 // The bus reaches a card through these ten operations and binds its four
 // outputs at start. Lines and pins carry 1 for asserted.

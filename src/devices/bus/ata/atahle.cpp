@@ -1,7 +1,7 @@
 #include "atahle.h"
 
-#include "machine.h"
-#include "save.h"
+#include "machine/machine.h"
+#include "machine/save.h"
 
 #include "strformat.h"
 

@@ -7,7 +7,7 @@
 
 #include "atadev.h"
 
-#include "schedule.h"
+#include "machine/schedule.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "ataintf.h"
 
-#include "mconfig.h"
+#include "device/mconfig.h"
 
 abstract_ata_interface_device::abstract_ata_interface_device(const machine_config &mconfig, device_type type, const char *tag, device_t *owner, u32 clock)
 	: device_t(mconfig, type, tag, owner, clock)

@@ -6,7 +6,7 @@
 #include "atadev.h"
 #include "atahle.h"
 
-#include "devfind.h"
+#include "device/devfind.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "atapicdr.h"
 
-#include "mconfig.h"
+#include "device/mconfig.h"
 
 #include <algorithm>
 #include <iterator>

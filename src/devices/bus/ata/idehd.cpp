@@ -1,7 +1,7 @@
 #include "idehd.h"
 
-#include "mconfig.h"
-#include "machine.h"
+#include "device/mconfig.h"
+#include "machine/machine.h"
 
 #include "osdcore.h"
 

@@ -7,7 +7,7 @@
 
 #include "imagedev/harddriv.h"
 
-#include "devfind.h"
+#include "device/devfind.h"
 
 class ata_mass_storage_device : public ata_hle_device
 {

@@ -2,8 +2,8 @@
 
 #include "cpu/fr/fr.h"
 
-#include "mconfig.h"
-#include "romentry.h"
+#include "device/mconfig.h"
+#include "media/romentry.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "atadev.h"
 
-#include "devcpu.h"
-#include "devfind.h"
+#include "device/devcpu.h"
+#include "device/devfind.h"
 
 DECLARE_DEVICE_TYPE(PX320A, px320a_device)
 

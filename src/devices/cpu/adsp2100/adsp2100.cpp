@@ -4,7 +4,7 @@
 #include "cpu/adsp2100/adsp2100dasm.h"
 
 #include "debug/debugcpu.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <utility>
 

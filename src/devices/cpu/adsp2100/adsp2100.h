@@ -5,9 +5,9 @@
 #ifndef VEXO_DEVICES_CPU_ADSP2100_ADSP2100_H
 #define VEXO_DEVICES_CPU_ADSP2100_ADSP2100_H
 
-#include "devcb.h"
-#include "devcpu.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/devcpu.h"
+#include "memory/emumem.h"
 
 #include <array>
 #include <bit>

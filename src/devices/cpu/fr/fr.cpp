@@ -2,7 +2,7 @@
 #include "frdasm.h"
 
 #include "debug/debugcpu.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 #include "strformat.h"
 

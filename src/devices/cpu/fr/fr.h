@@ -6,8 +6,8 @@
 #ifndef VEXO_DEVICES_CPU_FR_FR_H
 #define VEXO_DEVICES_CPU_FR_FR_H
 
-#include "devcpu.h"
-#include "emumem.h"
+#include "device/devcpu.h"
+#include "memory/emumem.h"
 
 #include <memory>
 #include <string>

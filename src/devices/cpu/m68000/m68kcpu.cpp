@@ -7,8 +7,8 @@
 #include "cpu/m68000/m68kops.h"
 
 #include "debug/debugcpu.h"
-#include "machine.h"
-#include "save.h"
+#include "machine/machine.h"
+#include "machine/save.h"
 
 #include <bit>
 #include <cmath>

@@ -5,9 +5,9 @@
 #ifndef VEXO_DEVICES_CPU_M68000_M68KCPU_H
 #define VEXO_DEVICES_CPU_M68000_M68KCPU_H
 
-#include "devcpu.h"
-#include "devdelegate.h"
-#include "emumem.h"
+#include "device/devcpu.h"
+#include "device/devdelegate.h"
+#include "memory/emumem.h"
 
 #include "cpu/m68000/m68kfloat.h"
 

@@ -6,7 +6,7 @@
 #include "cpu/m68000/m68kcpu.h"
 #include "cpu/m68000/m68kops.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "cpu/mcs51/mcs51dasm.h"
 
 #include "debug/debugcpu.h"
-#include "fileio.h"
-#include "machine.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
 
 #include <bit>
 

@@ -5,11 +5,11 @@
 #ifndef VEXO_DEVICES_CPU_MCS51_MCS51_H
 #define VEXO_DEVICES_CPU_MCS51_MCS51_H
 
-#include "devcb.h"
-#include "devcpu.h"
-#include "devfind.h"
-#include "dinvram.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/devcpu.h"
+#include "device/devfind.h"
+#include "device/dinvram.h"
+#include "memory/emumem.h"
 
 #include <memory>
 #include <string>

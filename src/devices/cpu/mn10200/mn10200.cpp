@@ -4,8 +4,8 @@
 #include "cpu/mn10200/mn10200dasm.h"
 
 #include "debug/debugcpu.h"
-#include "machine.h"
-#include "schedule.h"
+#include "machine/machine.h"
+#include "machine/schedule.h"
 
 #include <algorithm>
 

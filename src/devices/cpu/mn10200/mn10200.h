@@ -5,9 +5,9 @@
 #ifndef VEXO_DEVICES_CPU_MN10200_MN10200_H
 #define VEXO_DEVICES_CPU_MN10200_MN10200_H
 
-#include "devcb.h"
-#include "devcpu.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/devcpu.h"
+#include "memory/emumem.h"
 
 #include <bit>
 #include <memory>

@@ -4,9 +4,9 @@
 #ifndef VEXO_DEVICES_CPU_PSX_DMA_H
 #define VEXO_DEVICES_CPU_PSX_DMA_H
 
-#include "devcb.h"
-#include "device.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "memory/emumem.h"
 
 #include "delegate.h"
 

@@ -4,9 +4,9 @@
 #ifndef VEXO_DEVICES_CPU_PSX_IRQ_H
 #define VEXO_DEVICES_CPU_PSX_IRQ_H
 
-#include "devcb.h"
-#include "device.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "memory/emumem.h"
 
 DECLARE_DEVICE_TYPE(PSX_IRQ, psxirq_device)
 

@@ -3,7 +3,7 @@
 // converted once channel 1 has taken every word of the one before.
 #include "cpu/psx/mdec.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include "invariant.h"
 #include "osdcore.h"

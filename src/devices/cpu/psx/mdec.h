@@ -5,8 +5,8 @@
 
 #include "cpu/psx/dma.h"
 
-#include "device.h"
-#include "emumem.h"
+#include "device/device.h"
+#include "memory/emumem.h"
 
 #include <memory>
 

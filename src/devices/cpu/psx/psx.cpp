@@ -4,8 +4,8 @@
 #include "cpu/psx/psx.h"
 
 #include "debug/debugcpu.h"
-#include "machine.h"
-#include "mconfig.h"
+#include "device/mconfig.h"
+#include "machine/machine.h"
 
 #include "invariant.h"
 

@@ -17,10 +17,10 @@
 #include "cpu/psx/sio.h"
 #include "machine/ram.h"
 
-#include "devcb.h"
-#include "devcpu.h"
-#include "devfind.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/devcpu.h"
+#include "device/devfind.h"
+#include "memory/emumem.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // The peripherals' diagnostic lines.
 #include "cpu/psx/psxperiph.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #define VEXO_DEVICES_CPU_PSX_PSXPERIPH_H
 
 #include "attotime.h"
-#include "device.h"
+#include "device/device.h"
 
 // the peripherals count in ticks of 1/33,868,800 s
 inline constexpr attoseconds_t PSX_TICK_ATTOSECONDS = 29'525'699'168;

@@ -2,8 +2,8 @@
 // its saved state and the debugger's view of its registers.
 #include "cpu/psx/psx.h"
 
-#include "machine.h"
-#include "mconfig.h"
+#include "device/mconfig.h"
+#include "machine/machine.h"
 
 DEFINE_DEVICE_TYPE(CXD8530AQ, cxd8530aq_device, "cxd8530aq", "Sony CXD8530AQ")
 DEFINE_DEVICE_TYPE(CXD8530BQ, cxd8530bq_device, "cxd8530bq", "Sony CXD8530BQ")

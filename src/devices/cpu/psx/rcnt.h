@@ -4,10 +4,10 @@
 #ifndef VEXO_DEVICES_CPU_PSX_RCNT_H
 #define VEXO_DEVICES_CPU_PSX_RCNT_H
 
-#include "devcb.h"
-#include "device.h"
-#include "diexec.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "device/diexec.h"
+#include "memory/emumem.h"
 
 DECLARE_DEVICE_TYPE(PSX_RCNT, psxrcnt_device)
 

@@ -4,9 +4,9 @@
 #ifndef VEXO_DEVICES_CPU_PSX_SIO_H
 #define VEXO_DEVICES_CPU_PSX_SIO_H
 
-#include "devcb.h"
-#include "device.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "memory/emumem.h"
 
 DECLARE_DEVICE_TYPE(PSX_SIO0, psxsio0_device)
 DECLARE_DEVICE_TYPE(PSX_SIO1, psxsio1_device)

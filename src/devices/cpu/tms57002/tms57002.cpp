@@ -6,7 +6,7 @@
 
 #include "debug/debugcpu.h"
 #include "emucore.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <algorithm>
 

@@ -5,10 +5,10 @@
 #ifndef VEXO_DEVICES_CPU_TMS57002_TMS57002_H
 #define VEXO_DEVICES_CPU_TMS57002_TMS57002_H
 
-#include "devcb.h"
-#include "devcpu.h"
-#include "disound.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/devcpu.h"
+#include "device/disound.h"
+#include "memory/emumem.h"
 
 #include <memory>
 

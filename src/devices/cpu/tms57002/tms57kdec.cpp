@@ -3,7 +3,7 @@
 #include "cpu/tms57002/tms57002.h"
 #include "cpu/tms57002/tms57kdec.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <string_view>
 

@@ -6,8 +6,8 @@
 #include "cpu/z80/z80ops.h"
 
 #include "debug/debugcpu.h"
-#include "machine.h"
-#include "save.h"
+#include "machine/machine.h"
+#include "machine/save.h"
 
 DEFINE_DEVICE_TYPE(Z80, z80_device, "z80", "Zilog Z80")
 DEFINE_DEVICE_TYPE(NSC800, nsc800_device, "nsc800", "National Semiconductor NSC800")

@@ -7,9 +7,9 @@
 
 #include "cpu/z80/z80daisy.h"
 
-#include "devcb.h"
-#include "devcpu.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/devcpu.h"
+#include "memory/emumem.h"
 #include "pair.h"
 
 #include <memory>

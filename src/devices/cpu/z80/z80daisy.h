@@ -4,7 +4,7 @@
 #ifndef VEXO_DEVICES_CPU_Z80_Z80DAISY_H
 #define VEXO_DEVICES_CPU_Z80_Z80DAISY_H
 
-#include "device.h"
+#include "device/device.h"
 
 #include <string>
 

@@ -2,10 +2,10 @@
 // image transfers, and the display copied into the screen bitmap.
 #include "psxgpu.h"
 
-#include "drawgfx.h"
 #include "emucore.h"
-#include "machine.h"
-#include "screen.h"
+#include "machine/machine.h"
+#include "video/drawgfx.h"
+#include "video/screen.h"
 
 #include "cpu/psx/psx.h"
 

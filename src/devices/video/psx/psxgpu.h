@@ -4,11 +4,11 @@
 #ifndef VEXO_DEVICES_VIDEO_PSX_PSXGPU_H
 #define VEXO_DEVICES_VIDEO_PSX_PSXGPU_H
 
-#include "devcb.h"
-#include "device.h"
-#include "dipalette.h"
-#include "divideo.h"
-#include "emumem.h"
+#include "device/devcb.h"
+#include "device/device.h"
+#include "device/dipalette.h"
+#include "device/divideo.h"
+#include "memory/emumem.h"
 
 #include "bitmap.h"
 

@@ -8,9 +8,9 @@
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
 #include "debug/textbuf.h"
-#include "distate.h"
-#include "emumem.h"
-#include "machine.h"
+#include "device/distate.h"
+#include "machine/machine.h"
+#include "memory/emumem.h"
 
 #include "osdcore.h"
 

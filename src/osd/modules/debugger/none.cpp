@@ -6,7 +6,7 @@
 
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The SDL font module.
 #include "font_sdl.h"
 
-#include "fileio.h"
+#include "machine/fileio.h"
 #include "osdcore.h"
 
 #include "corestr.h"

@@ -1,9 +1,9 @@
 // The input module frame: device ownership, registration and the rate-limited poll.
 #include "input_common.h"
 
-#include "input.h"
-#include "inputdev.h"
-#include "machine.h"
+#include "input/input.h"
+#include "input/inputdev.h"
+#include "machine/machine.h"
 
 input_device_list::~input_device_list()
 {

@@ -6,7 +6,7 @@
 
 #include "osdmodkinds.h"
 
-#include "inputcode.h"
+#include "input/inputcode.h"
 
 #include <chrono>
 #include <cstddef>

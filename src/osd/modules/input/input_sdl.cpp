@@ -8,9 +8,9 @@
 #include "osdwindow.h"
 #include "window.h"
 
-#include "inputdev.h"
-#include "machine.h"
-#include "uiinput.h"
+#include "input/inputdev.h"
+#include "input/uiinput.h"
+#include "machine/machine.h"
 
 #include "invariant.h"
 #include "osdcore.h"

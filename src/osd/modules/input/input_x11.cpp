@@ -4,8 +4,8 @@
 
 #include "osdoptions.h"
 
-#include "inputdev.h"
-#include "machine.h"
+#include "input/inputdev.h"
+#include "machine/machine.h"
 
 #include "osdcore.h"
 #include "strformat.h"

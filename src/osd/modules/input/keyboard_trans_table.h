@@ -2,7 +2,7 @@
 #ifndef VEXO_OSD_MODULES_INPUT_KEYBOARD_TRANS_TABLE_H
 #define VEXO_OSD_MODULES_INPUT_KEYBOARD_TRANS_TABLE_H
 
-#include "inputcode.h"
+#include "input/inputcode.h"
 
 #include <SDL2/SDL_scancode.h>
 

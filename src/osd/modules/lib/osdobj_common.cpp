@@ -5,11 +5,11 @@
 
 #include "osdconsole.h"
 
-#include "emuopts.h"
-#include "machine.h"
-#include "osdnet.h"
-#include "output.h"
-#include "video.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "machine/osdnet.h"
+#include "machine/output.h"
+#include "video/video.h"
 
 #include "strformat.h"
 #include "invariant.h"

@@ -2,7 +2,7 @@
 #ifndef VEXO_OSD_MODULES_LIB_OSDOPTIONS_H
 #define VEXO_OSD_MODULES_LIB_OSDOPTIONS_H
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 // the priorities of values the command line and the host itself set
 constexpr int OPTION_PRIORITY_CMDLINE = 151;

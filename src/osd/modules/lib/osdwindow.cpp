@@ -2,7 +2,7 @@
 #include "osdwindow.h"
 
 #include "emucore.h"
-#include "render.h"
+#include "render/render.h"
 
 osd_video_config video_config{};
 

@@ -3,8 +3,8 @@
 #ifndef VEXO_OSD_MODULES_NETDEV_TAPTUN_H
 #define VEXO_OSD_MODULES_NETDEV_TAPTUN_H
 
+#include "machine/osdnet.h"
 #include "osdmodule.h"
-#include "osdnet.h"
 
 #include "coretypes.h"
 

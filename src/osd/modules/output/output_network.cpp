@@ -5,8 +5,8 @@
 
 #include "output_request.h"
 
-#include "gamedrv.h"
-#include "machine.h"
+#include "device/gamedrv.h"
+#include "machine/machine.h"
 
 #include "osdcore.h"
 

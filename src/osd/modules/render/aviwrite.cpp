@@ -1,10 +1,10 @@
 #include "aviwrite.h"
 
-#include "fileio.h"
-#include "emuopts.h"
-#include "machine.h"
-#include "screen.h"
-#include "video.h"
+#include "machine/fileio.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
+#include "video/screen.h"
+#include "video/video.h"
 
 #include "osdcore.h"
 

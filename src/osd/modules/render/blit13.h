@@ -4,7 +4,7 @@
 #ifndef VEXO_OSD_MODULES_RENDER_BLIT13_H
 #define VEXO_OSD_MODULES_RENDER_BLIT13_H
 
-#include "render.h"
+#include "render/render.h"
 
 #include <cstdint>
 #include <cstring>

@@ -15,12 +15,12 @@
 #include "imgui_layer.h"
 
 #include "emucore.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "osdcore.h"
 #include "osdfile.h"
 #include "bgfx/optiontext.h"
 #include "osdobj_common.h"
-#include "render.h"
+#include "render/render.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>

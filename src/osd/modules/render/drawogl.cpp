@@ -8,7 +8,7 @@
 #include "sdl_gl_context.h"
 
 #include "emucore.h"
-#include "render.h"
+#include "render/render.h"
 
 #include "osdcore.h"
 #include "osdfile.h"

@@ -7,7 +7,7 @@
 #include "glsl_shader_sets.h"
 #include "osd_opengl.h"
 
-#include "render.h"
+#include "render/render.h"
 
 #include "osdcore.h"
 

@@ -5,8 +5,8 @@
 #include "osdsdl.h"
 
 #include "emucore.h"
-#include "machine.h"
-#include "render.h"
+#include "machine/machine.h"
+#include "render/render.h"
 
 #include "osdcore.h"
 

@@ -4,7 +4,7 @@
 #define VEXO_OSD_MODULES_RENDER_OGL_TEXTURE_H
 
 #include "copyinfo13.h"
-#include "render.h"
+#include "render/render.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "alsa_messages.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 #include "osdcore.h"
 
 #include <portaudio.h>

@@ -5,8 +5,8 @@
 
 #include "machine/nvram.h"
 
-#include "ioport_field.h"
-#include "mconfig.h"
+#include "device/mconfig.h"
+#include "input/ioport_field.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "cpu/m68000/m68kcpu.h"
 #include "sound/ymz280b.h"
 
-#include "mconfig.h"
-#include "speaker.h"
+#include "device/mconfig.h"
+#include "sound/speaker.h"
 
 namespace {
 

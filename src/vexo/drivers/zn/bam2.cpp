@@ -1,7 +1,7 @@
 // The Metro board's ROM windows and its microcontroller's four registers.
 #include "drivers/zn/bam2.h"
 
-#include "mconfig.h"
+#include "device/mconfig.h"
 
 namespace {
 

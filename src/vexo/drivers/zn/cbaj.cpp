@@ -4,8 +4,8 @@
 #include "cpu/z80/z80.h"
 #include "sound/ymz280b.h"
 
-#include "mconfig.h"
-#include "speaker.h"
+#include "device/mconfig.h"
+#include "sound/speaker.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "cpu/psx/dma.h"
 #include "machine/watchdog.h"
 
-#include "mconfig.h"
+#include "device/mconfig.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "sound/okim6295.h"
 #include "sound/ymf271.h"
 
-#include "mconfig.h"
-#include "speaker.h"
+#include "device/mconfig.h"
+#include "sound/speaker.h"
 
 namespace {
 

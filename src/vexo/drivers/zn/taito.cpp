@@ -8,8 +8,8 @@
 #include "sound/2610intf.h"
 #include "sound/spu.h"
 
-#include "mconfig.h"
-#include "speaker.h"
+#include "device/mconfig.h"
+#include "sound/speaker.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include "drivers/zn/tecmo.h"
 
 #include "cpu/z80/z80.h"
-#include "mconfig.h"
+#include "device/mconfig.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Video System board's ROM windows.
 #include "drivers/zn/visco.h"
 
-#include "mconfig.h"
+#include "device/mconfig.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "machine/at28c16.h"
 #include "sound/spu.h"
 
-#include "machine.h"
-#include "mconfig.h"
-#include "save.h"
-#include "speaker.h"
+#include "device/mconfig.h"
+#include "machine/machine.h"
+#include "machine/save.h"
+#include "sound/speaker.h"
 #include "xtal.h"
 
 #include <algorithm>

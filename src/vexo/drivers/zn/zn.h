@@ -13,10 +13,10 @@
 #include "machine/ram.h"
 #include "video/psx/psxgpu.h"
 
-#include "devfind.h"
-#include "driver.h"
-#include "emumem.h"
-#include "screen.h"
+#include "device/devfind.h"
+#include "device/driver.h"
+#include "memory/emumem.h"
+#include "video/screen.h"
 
 #include <array>
 #include <vector>

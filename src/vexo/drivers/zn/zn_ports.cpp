@@ -2,7 +2,7 @@
 // field takes the place of every earlier field sharing one of its bits.
 #include "drivers/zn/zn_ports.h"
 
-#include "ioport_field.h"
+#include "input/ioport_field.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #ifndef VEXO_VEXO_DRIVERS_ZN_ZN_PORTS_H
 #define VEXO_VEXO_DRIVERS_ZN_ZN_PORTS_H
 
-#include "ioport.h"
+#include "input/ioport.h"
 
 #include <string>
 

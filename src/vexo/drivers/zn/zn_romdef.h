@@ -5,7 +5,7 @@
 #ifndef VEXO_VEXO_DRIVERS_ZN_ZN_ROMDEF_H
 #define VEXO_VEXO_DRIVERS_ZN_ZN_ROMDEF_H
 
-#include "romentry.h"
+#include "media/romentry.h"
 
 namespace zn_rom {
 

@@ -16,8 +16,8 @@
 #include "drivers/zn/zn_ports.h"
 #include "drivers/zn/zn_romdef.h"
 
-#include "gamedrv.h"
-#include "mconfig.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 
 #include <typeinfo>
 

@@ -8,7 +8,7 @@
 #include "bus/ata/atadev.h"
 #include "bus/ata/atahle.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <string>
 #include <utility>

@@ -11,7 +11,7 @@
 #include "test_command.h"
 #include "test_tempdir.h"
 
-#include "softlist_dev.h"
+#include "media/softlist_dev.h"
 
 #include <gtest/gtest.h>
 

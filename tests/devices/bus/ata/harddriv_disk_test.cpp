@@ -9,9 +9,9 @@
 #include "test_command.h"
 #include "test_tempdir.h"
 
-#include "emuopts.h"
-#include "romentry.h"
-#include "softlist_dev.h"
+#include "machine/emuopts.h"
+#include "media/romentry.h"
+#include "media/softlist_dev.h"
 
 #include "chd.h"
 #include "hashing.h"

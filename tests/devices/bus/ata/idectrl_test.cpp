@@ -8,8 +8,8 @@
 #include "emu_test_support.h"
 #include "named_machine.h"
 
-#include "addrmap.h"
-#include "dimemory.h"
+#include "device/dimemory.h"
+#include "memory/addrmap.h"
 
 #include <gtest/gtest.h>
 

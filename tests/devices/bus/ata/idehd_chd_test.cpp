@@ -8,7 +8,7 @@
 #include "emu_test_support.h"
 #include "test_tempdir.h"
 
-#include "emuopts.h"
+#include "machine/emuopts.h"
 
 #include "chd.h"
 #include "openflags.h"

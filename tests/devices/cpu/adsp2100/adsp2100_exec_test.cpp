@@ -5,7 +5,7 @@
 #include "adsp_test_support.h"
 
 #include "debug/debugcpu.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "test_command.h"
 #include "test_source.h"
 

@@ -4,7 +4,7 @@
 #include "adsp_encode.h"
 #include "adsp_test_support.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <gtest/gtest.h>
 

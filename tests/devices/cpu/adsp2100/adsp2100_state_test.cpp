@@ -4,8 +4,8 @@
 #include "adsp_test_support.h"
 
 #include "emucore.h"
-#include "machine.h"
-#include "save.h"
+#include "machine/machine.h"
+#include "machine/save.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The ADSP-21xx test machines.
 #include "adsp_test_support.h"
 
-#include "machine.h"
+#include "machine/machine.h"
 
 #include <type_traits>
 

@@ -5,7 +5,7 @@
 #include "psx_zn_test_support.h"
 #include "psxcpu_test_support.h"
 
-#include "screen.h"
+#include "video/screen.h"
 
 #include <gtest/gtest.h>
 

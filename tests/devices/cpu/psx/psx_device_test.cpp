@@ -3,7 +3,7 @@
 // delayed-load text, the save items and a state saved mid-program.
 #include "psx_zn_test_support.h"
 
-#include "addrmap.h"
+#include "memory/addrmap.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "sound/spu.h"
 
-#include "speaker.h"
+#include "sound/speaker.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The ZN-1-shaped test machine.
 #include "psx_zn_test_support.h"
 
-#include "screen.h"
+#include "video/screen.h"
 
 #include <cstring>
 

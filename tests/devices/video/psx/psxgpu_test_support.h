@@ -5,7 +5,7 @@
 
 #include "emu_test_support.h"
 
-#include "screen.h"
+#include "video/screen.h"
 
 #include "cpu/psx/psx.h"
 #include "video/psx/psxgpu.h"

@@ -5,7 +5,7 @@
 // a Python reader.
 #include "psxgpu_test_support.h"
 
-#include "fileio.h"
+#include "machine/fileio.h"
 #include "video_rig.h"
 
 #include "test_command.h"

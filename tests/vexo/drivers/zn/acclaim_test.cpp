@@ -5,7 +5,7 @@
 
 #include "drivers/zn/acclaim.h"
 
-#include "ioport_field.h"
+#include "input/ioport_field.h"
 
 #include <gtest/gtest.h>
 

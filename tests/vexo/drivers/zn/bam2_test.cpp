@@ -8,7 +8,7 @@
 #include "drivers/zn/bam2.h"
 #include "drivers/zn/zn_ports.h"
 
-#include "romentry.h"
+#include "media/romentry.h"
 
 #include <gtest/gtest.h>
 

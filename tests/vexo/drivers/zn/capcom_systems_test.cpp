@@ -10,8 +10,8 @@
 #include "cpu/z80/z80.h"
 #include "sound/qsoundhle.h"
 
-#include "drivenum.h"
-#include "romentry.h"
+#include "machine/drivenum.h"
+#include "media/romentry.h"
 
 #include <gtest/gtest.h>
 

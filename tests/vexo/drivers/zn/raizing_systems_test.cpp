@@ -9,7 +9,7 @@
 #include "emu_test_support.h"
 #include "zn_system_view.h"
 
-#include "romentry.h"
+#include "media/romentry.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,10 @@
 #include "test_source.h"
 #include "test_tempdir.h"
 
-#include "config.h"
-#include "drivenum.h"
-#include "emuopts.h"
-#include "save.h"
+#include "machine/config.h"
+#include "machine/drivenum.h"
+#include "machine/emuopts.h"
+#include "machine/save.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "zn_system_view.h"
 
-#include "romentry.h"
+#include "media/romentry.h"
 
 #include <gtest/gtest.h>
 

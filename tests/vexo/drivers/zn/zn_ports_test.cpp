@@ -2,7 +2,7 @@
 // the DIP switches the board MCU reads, with their two settings each.
 #include "zn_rig.h"
 
-#include "ioport_field.h"
+#include "input/ioport_field.h"
 
 #include <gtest/gtest.h>
 

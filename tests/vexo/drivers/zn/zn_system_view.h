@@ -3,9 +3,9 @@
 #ifndef VEXO_TESTS_VEXO_DRIVERS_ZN_ZN_SYSTEM_VIEW_H
 #define VEXO_TESTS_VEXO_DRIVERS_ZN_ZN_SYSTEM_VIEW_H
 
-#include "drivenum.h"
-#include "gamedrv.h"
-#include "romentry.h"
+#include "device/gamedrv.h"
+#include "machine/drivenum.h"
+#include "media/romentry.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "emu_test_support.h"
 #include "zn_system_view.h"
 
-#include "drivenum.h"
-#include "romentry.h"
+#include "machine/drivenum.h"
+#include "media/romentry.h"
 
 #include <gtest/gtest.h>
 

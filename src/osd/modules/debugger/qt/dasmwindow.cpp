@@ -7,7 +7,7 @@
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
 #include "debug/dvdisasm.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "xmlfile.h"
 
 #include <QtWidgets/QAction>

@@ -1,8 +1,8 @@
 // The debug view widget.
 #include "debuggerview.h"
 
-#include "emuopts.h"
-#include "machine.h"
+#include "machine/emuopts.h"
+#include "machine/machine.h"
 
 #include "options.h"
 

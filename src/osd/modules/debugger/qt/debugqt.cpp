@@ -15,9 +15,9 @@
 
 #include "osdplaceholders.h"
 
-#include "config.h"
 #include "debug/debugcpu.h"
-#include "machine.h"
+#include "machine/config.h"
+#include "machine/machine.h"
 #include "osdcore.h"
 #include "xmlfile.h"
 

@@ -1,10 +1,10 @@
 // The device information window.
 #include "deviceinformationwindow.h"
 
-#include "device.h"
-#include "dimemory.h"
-#include "emumem.h"
-#include "machine.h"
+#include "device/device.h"
+#include "device/dimemory.h"
+#include "machine/machine.h"
+#include "memory/emumem.h"
 #include "xmlfile.h"
 
 #include <QtWidgets/QFrame>

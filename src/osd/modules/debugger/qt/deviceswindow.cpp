@@ -3,8 +3,8 @@
 
 #include "deviceinformationwindow.h"
 
-#include "device.h"
-#include "machine.h"
+#include "device/device.h"
+#include "machine/machine.h"
 
 #include <QtWidgets/QTreeView>
 

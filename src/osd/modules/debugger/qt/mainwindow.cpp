@@ -7,9 +7,9 @@
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
 #include "debug/dvdisasm.h"
-#include "diimage.h"
-#include "gamedrv.h"
-#include "machine.h"
+#include "device/diimage.h"
+#include "device/gamedrv.h"
+#include "machine/machine.h"
 #include "xmlfile.h"
 
 #include <QtCore/QDir>

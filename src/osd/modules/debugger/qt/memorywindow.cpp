@@ -4,8 +4,8 @@
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
 #include "debug/dvmemory.h"
-#include "emumem.h"
-#include "machine.h"
+#include "machine/machine.h"
+#include "memory/emumem.h"
 #include "xmlfile.h"
 
 #include <QtGui/QClipboard>

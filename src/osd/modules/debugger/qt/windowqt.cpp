@@ -10,7 +10,7 @@
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
 #include "debug/debugvw.h"
-#include "machine.h"
+#include "machine/machine.h"
 #include "xmlfile.h"
 
 #include <QtGui/QKeySequence>

@@ -14,11 +14,11 @@
 
 #include "drawbgfx.h"
 
-#include "gamedrv.h"
-#include "machine.h"
-#include "layout.h"
-#include "render.h"
-#include "screen.h"
+#include "device/gamedrv.h"
+#include "machine/machine.h"
+#include "render/layout.h"
+#include "render/render.h"
+#include "video/screen.h"
 
 #include <bgfx/bgfx.h>
 #include <bx/bx.h>

@@ -10,10 +10,10 @@
 #include "target.h"
 #include "texture.h"
 #include "texturemanager.h"
-#include "gamedrv.h"
-#include "machine.h"
+#include "device/gamedrv.h"
+#include "machine/machine.h"
 #include "osdwindow.h"
-#include "render.h"
+#include "render/render.h"
 
 #include "osdcore.h"
 #include "osdfile.h"

@@ -3,8 +3,8 @@
 #include "bgfxutil.h"
 #include "texture.h"
 
-#include "fileio.h"
-#include "rendutil.h"
+#include "machine/fileio.h"
+#include "render/rendutil.h"
 
 #include <cstdio>
 #include <vector>

@@ -3,13 +3,13 @@
 // through the stub.
 #include "cpu/m68000/m68kcpu.h"
 
-#include "driver.h"
+#include "device/driver.h"
+#include "device/gamedrv.h"
+#include "device/mconfig.h"
 #include "emucore.h"
-#include "emumem.h"
-#include "gamedrv.h"
-#include "mconfig.h"
-#include "romentry.h"
-#include "screen.h"
+#include "media/romentry.h"
+#include "memory/emumem.h"
+#include "video/screen.h"
 
 #include <fstream>
 #include <iterator>

@@ -7,8 +7,8 @@
 #include "logwindow.h"
 #include "mainwindow.h"
 
-#include "config.h"
 #include "corefile.h"
+#include "machine/config.h"
 #include "xmlfile.h"
 
 #include "machine_access.h"

@@ -4,8 +4,8 @@
 #include "deviceinformationwindow.h"
 #include "deviceswindow.h"
 
-#include "dimemory.h"
-#include "emumem.h"
+#include "device/dimemory.h"
+#include "memory/emumem.h"
 #include "xmlfile.h"
 
 #include <QtTest/QAbstractItemModelTester>

@@ -6,7 +6,7 @@
 #include "mainwindow.h"
 
 #include "debug/dvdisasm.h"
-#include "gamedrv.h"
+#include "device/gamedrv.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QCloseEvent>

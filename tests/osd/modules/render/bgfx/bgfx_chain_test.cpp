@@ -26,10 +26,10 @@
 #include "test_tempdir.h"
 #include "video_rig.h"
 
-#include "layout.h"
 #include "osdcore.h"
 #include "osdoptions.h"
-#include "render.h"
+#include "render/layout.h"
+#include "render/render.h"
 
 #include <bgfx/bgfx.h>
 

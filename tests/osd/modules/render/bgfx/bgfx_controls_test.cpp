@@ -21,7 +21,7 @@
 #include "test_tempdir.h"
 
 #include "osdoptions.h"
-#include "render.h"
+#include "render/render.h"
 
 #include <bgfx/bgfx.h>
 

@@ -31,8 +31,8 @@
 #include "test_tempdir.h"
 
 #include "osdoptions.h"
-#include "render.h"
-#include "rendersw.h"
+#include "render/render.h"
+#include "render/rendersw.h"
 
 #include <bgfx/bgfx.h>
 #include <bx/bx.h>

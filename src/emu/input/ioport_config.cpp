@@ -1,0 +1,264 @@
+// The input settings kept in the configuration XML: default sequences of the
+// type table in the defaults file, the system's own sequences, switch values,
+// toggles and analog settings in its file, and a controller file's remaps and
+// device assignments.
+#include "ioport_field.h"
+
+#include "input.h"
+#include "machine/config.h"
+#include "machine/machine.h"
+#include "xmlfile.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using seq_set = std::array<input_seq, SEQ_TYPE_TOTAL>;
+
+constexpr input_seq s_unset_seq{ input_code() };
+
+bool seq_given(const input_seq &seq)
+{
+	return seq[0] != input_code();
+}
+
+} // anonymous namespace
+
+bool ioport_manager::save_this_input_field_type(ioport_type type)
+{
+	switch (type)
+	{
+	case IPT_UNUSED:
+	case IPT_END:
+	case IPT_UNKNOWN:
+	case IPT_PORT:
+		return false;
+	default:
+		return true;
+	}
+}
+
+void ioport_manager::load_config(config_type cfg_type, const util::xml::data_node *parentnode)
+{
+	if (cfg_type == config_type::FINAL)
+	{
+		m_safe_to_read = true;
+		frame_update();
+	}
+	if (!parentnode || !m_types)
+		return;
+
+	if (cfg_type == config_type::CONTROLLER)
+	{
+		load_remap_table(parentnode);
+		devicemap_table_type devicemap;
+		for (const util::xml::data_node *mapdevice = parentnode->get_child("mapdevice"); mapdevice; mapdevice = mapdevice->get_next_sibling("mapdevice"))
+		{
+			const char *const devicename = mapdevice->get_attribute_string("device", nullptr);
+			const char *const controllername = mapdevice->get_attribute_string("controller", nullptr);
+			if (devicename && controllername)
+				devicemap.emplace(devicename, controllername);
+		}
+		if (!devicemap.empty())
+			m_machine.input().map_device_to_controller(&devicemap);
+	}
+
+	for (const util::xml::data_node *portnode = parentnode->get_child("port"); portnode; portnode = portnode->get_next_sibling("port"))
+	{
+		int player;
+		ioport_type const type = token_to_input_type(portnode->get_attribute_string("type", ""), player);
+		// a type this build does not know would make unused bits answer to keys
+		if (type == IPT_UNKNOWN)
+			continue;
+
+		seq_set newseq{ s_unset_seq, s_unset_seq, s_unset_seq };
+		for (const util::xml::data_node *seqnode = portnode->get_child("newseq"); seqnode; seqnode = seqnode->get_next_sibling("newseq"))
+		{
+			input_seq_type const seqtype = input_type_table::token_to_seq_type(seqnode->get_attribute_string("type", ""));
+			const char *const text = seqnode->get_value();
+			if ((seqtype == SEQ_TYPE_INVALID) || !text || !*text)
+				continue;
+			if (!std::strcmp(text, "NONE"))
+				newseq[seqtype] = input_seq();
+			else
+				m_machine.input().seq_from_tokens(newseq[seqtype], text);
+		}
+
+		if (cfg_type == config_type::SYSTEM)
+			(void)load_game_config(portnode, type, player, newseq.data());
+		else
+			load_default_config(portnode, type, player, newseq.data());
+	}
+
+	// the controller file is the baseline the defaults file is compared against
+	if (cfg_type == config_type::CONTROLLER)
+		for (input_type_entry &entry : m_types->rows())
+			for (int seqtype = 0; seqtype < SEQ_TYPE_TOTAL; ++seqtype)
+				entry.defseq(input_seq_type(seqtype)) = entry.seq(input_seq_type(seqtype));
+}
+
+void ioport_manager::load_remap_table(const util::xml::data_node *parentnode)
+{
+	for (const util::xml::data_node *remapnode = parentnode->get_child("remap"); remapnode; remapnode = remapnode->get_next_sibling("remap"))
+	{
+		input_code const origcode = m_machine.input().code_from_token(remapnode->get_attribute_string("origcode", ""));
+		input_code const newcode = m_machine.input().code_from_token(remapnode->get_attribute_string("newcode", ""));
+		if ((origcode == input_code()) || (newcode == input_code()))
+			continue;
+		// one pair after the other, so that chains compose
+		for (input_type_entry &entry : m_types->rows())
+			entry.replace_code(origcode, newcode);
+	}
+}
+
+void ioport_manager::load_default_config(const util::xml::data_node *portnode, int type, int player, const input_seq *newseq)
+{
+	(void)portnode;
+	for (input_type_entry &entry : m_types->rows())
+	{
+		if ((entry.type() != ioport_type(type)) || (entry.player() != player))
+			continue;
+		for (int seqtype = 0; seqtype < SEQ_TYPE_TOTAL; ++seqtype)
+			if (seq_given(newseq[seqtype]))
+				entry.set_seq(input_seq_type(seqtype), newseq[seqtype]);
+		return;
+	}
+}
+
+bool ioport_manager::load_game_config(const util::xml::data_node *portnode, int type, int player, const input_seq *newseq)
+{
+	const char *const tag = portnode->get_attribute_string("tag", nullptr);
+	ioport_value const mask = ioport_value(portnode->get_attribute_int("mask", 0));
+	ioport_value const defvalue = ioport_value(portnode->get_attribute_int("defvalue", 0));
+
+	for (auto &entry : m_portlist)
+	{
+		if (tag && (entry.first != tag))
+			continue;
+		for (ioport_field &field : entry.second->fields())
+		{
+			if ((field.type() != ioport_type(type)) || (field.player() != player) || (field.mask() != mask) || ((field.defvalue() & mask) != (defvalue & mask)))
+				continue;
+
+			ioport_field_live &live = field.live();
+			for (int seqtype = 0; seqtype < SEQ_TYPE_TOTAL; ++seqtype)
+				if (seq_given(newseq[seqtype]))
+					live.seq[seqtype] = newseq[seqtype];
+
+			if (analog_field *const analog = live.analog)
+			{
+				analog->set_delta(portnode->get_attribute_int("keydelta", field.delta()));
+				analog->set_centerdelta(portnode->get_attribute_int("centerdelta", field.centerdelta()));
+				// a divisor: the setter keeps it at 1 or more
+				analog->set_sensitivity(portnode->get_attribute_int("sensitivity", field.sensitivity()));
+				if (const char *const reverse = portnode->get_attribute_string("reverse", nullptr))
+					analog->set_reverse(!std::strcmp(reverse, "yes"));
+			}
+			else
+			{
+				live.value = ioport_value(portnode->get_attribute_int("value", int(field.defvalue())));
+				if (const char *const toggle = portnode->get_attribute_string("toggle", nullptr))
+					live.toggle = !std::strcmp(toggle, "yes");
+			}
+			return true;
+		}
+	}
+	return false;
+}
+
+void ioport_manager::save_config(config_type cfg_type, util::xml::data_node *parentnode)
+{
+	if (!parentnode)
+		return;
+	if (cfg_type == config_type::DEFAULT)
+		save_default_inputs(*parentnode);
+	else
+		save_game_inputs(*parentnode);
+}
+
+void ioport_manager::save_sequence(util::xml::data_node &parentnode, input_seq_type type, ioport_type porttype, const input_seq &seq)
+{
+	(void)porttype;
+	std::string const text = (seq.length() == 0) ? std::string("NONE") : m_machine.input().seq_to_tokens(seq);
+	if (util::xml::data_node *const seqnode = parentnode.add_child("newseq", text.c_str()))
+		seqnode->set_attribute("type", input_type_table::seqtypestrings[type]);
+}
+
+void ioport_manager::save_default_inputs(util::xml::data_node &parentnode)
+{
+	for (const input_type_entry &entry : types())
+	{
+		if (!save_this_input_field_type(entry.type()))
+			continue;
+		bool changed = false;
+		for (int seqtype = 0; seqtype < SEQ_TYPE_TOTAL; ++seqtype)
+			changed = changed || (entry.seq(input_seq_type(seqtype)) != entry.defseq(input_seq_type(seqtype)));
+		if (!changed)
+			continue;
+
+		util::xml::data_node *const portnode = parentnode.add_child("port", nullptr);
+		if (!portnode)
+			continue;
+		portnode->set_attribute("type", input_type_to_token(entry.type(), entry.player()).c_str());
+		for (int seqtype = 0; seqtype < SEQ_TYPE_TOTAL; ++seqtype)
+			if (entry.seq(input_seq_type(seqtype)) != entry.defseq(input_seq_type(seqtype)))
+				save_sequence(*portnode, input_seq_type(seqtype), entry.type(), entry.seq(input_seq_type(seqtype)));
+	}
+}
+
+void ioport_manager::save_game_inputs(util::xml::data_node &parentnode)
+{
+	for (auto &entry : m_portlist)
+	{
+		for (ioport_field &field : entry.second->fields())
+		{
+			if (!save_this_input_field_type(field.type()) || !field.has_live())
+				continue;
+			const ioport_field_live &live = field.live();
+			const analog_field *const analog = live.analog;
+
+			std::array<bool, SEQ_TYPE_TOTAL> seqchanged{};
+			bool changed = false;
+			for (int seqtype = 0; seqtype < SEQ_TYPE_TOTAL; ++seqtype)
+			{
+				seqchanged[seqtype] = field.seq(input_seq_type(seqtype)) != field.defseq(input_seq_type(seqtype));
+				changed = changed || seqchanged[seqtype];
+			}
+			bool const deltachanged = analog && (analog->delta() != field.delta());
+			bool const centerchanged = analog && (analog->centerdelta() != field.centerdelta());
+			bool const sensitivitychanged = analog && (analog->sensitivity() != field.sensitivity());
+			bool const reversechanged = analog && (analog->reverse() != field.analog_reverse());
+			bool const togglechanged = !analog && (live.toggle != field.toggle());
+			bool const valuechanged = !analog && ((live.value & field.mask()) != (field.defvalue() & field.mask()));
+			changed = changed || deltachanged || centerchanged || sensitivitychanged || reversechanged || togglechanged || valuechanged;
+			if (!changed)
+				continue;
+
+			util::xml::data_node *const portnode = parentnode.add_child("port", nullptr);
+			if (!portnode)
+				continue;
+			portnode->set_attribute("tag", entry.first.c_str());
+			portnode->set_attribute("type", input_type_to_token(field.type(), field.player()).c_str());
+			portnode->set_attribute_int("mask", int(field.mask()));
+			portnode->set_attribute_int("defvalue", int(field.defvalue() & field.mask()));
+			for (int seqtype = 0; seqtype < SEQ_TYPE_TOTAL; ++seqtype)
+				if (seqchanged[seqtype])
+					save_sequence(*portnode, input_seq_type(seqtype), field.type(), field.seq(input_seq_type(seqtype)));
+
+			if (deltachanged)
+				portnode->set_attribute_int("keydelta", analog->delta());
+			if (centerchanged)
+				portnode->set_attribute_int("centerdelta", analog->centerdelta());
+			if (sensitivitychanged)
+				portnode->set_attribute_int("sensitivity", analog->sensitivity());
+			if (reversechanged)
+				portnode->set_attribute("reverse", analog->reverse() ? "yes" : "no");
+			if (valuechanged)
+				portnode->set_attribute_int("value", int(live.value & field.mask()));
+			if (togglechanged)
+				portnode->set_attribute("toggle", live.toggle ? "yes" : "no");
+		}
+	}
+}

@@ -1,0 +1,202 @@
+// The configuration manager.
+#include "config.h"
+
+#include "device/gamedrv.h"
+#include "drivenum.h"
+#include "emucore.h"
+#include "emuopts.h"
+#include "fileio.h"
+#include "machine.h"
+#include "replacefile.h"
+#include "standin.h"
+
+#include "osdcore.h"
+#include "xmlfile.h"
+
+#include <cstring>
+
+namespace {
+
+// The driver source's file name: after the last '/', else the last '\',
+// else the last ':'.
+std::string_view source_file_name(const char *path)
+{
+	std::string_view const source(path ? path : "");
+	for (char const separator : { '/', '\\', ':' })
+	{
+		std::string_view::size_type const pos = source.rfind(separator);
+		if (pos != std::string_view::npos)
+			return source.substr(pos + 1);
+	}
+	return source;
+}
+
+// The XML writer does not report failed writes: a file cut short is no
+// longer a well-formed document with its root.
+bool written_whole(emu_file &file)
+{
+	util::core_file &out = file;
+	if (out.flush() != osd_file::error::NONE)
+		return false;
+	util::core_file::ptr in;
+	if (util::core_file::open(file.fullpath(), OPEN_FLAG_READ, in) != osd_file::error::NONE)
+		return false;
+	util::xml::file::ptr const root = util::xml::file::read(*in, nullptr);
+	return root && root->get_child(configuration_manager::ROOT_NAME);
+}
+
+} // anonymous namespace
+
+configuration_manager::configuration_manager(running_machine &machine) : m_machine(machine)
+{
+	emu::standin::note("configuration_manager");
+}
+
+configuration_manager::~configuration_manager() = default;
+
+void configuration_manager::config_register(std::string_view name, load_delegate load, save_delegate save)
+{
+	m_typelist.push_back(config_element{ std::string(name), std::move(load), std::move(save) });
+}
+
+bool configuration_manager::load_settings()
+{
+	emu::standin::note("configuration_manager::load_settings");
+	for (const config_element &type : m_typelist)
+		type.load(config_type::INIT, nullptr);
+
+	const char *const controller = m_machine.options().ctrlr();
+	if (controller && *controller)
+	{
+		osd_printf_verbose("Attempting to parse: %s.cfg\n", controller);
+		emu_file file(m_machine.options().ctrlr_path(), OPEN_FLAG_READ);
+		if ((file.open(std::string(controller) + ".cfg") != osd_file::error::NONE) || !load_xml(file, config_type::CONTROLLER))
+			throw emu_fatalerror("Could not load controller file %s.cfg", controller);
+	}
+
+	bool loaded = false;
+	{
+		emu_file file(m_machine.options().cfg_directory(), OPEN_FLAG_READ);
+		osd_file::error const defaulterr = file.open("default.cfg");
+		osd_printf_verbose("Attempting to parse: default.cfg\n");
+		if (defaulterr == osd_file::error::NONE)
+			(void)load_xml(file, config_type::DEFAULT);
+	}
+	{
+		emu_file file(m_machine.options().cfg_directory(), OPEN_FLAG_READ);
+		std::string const systemname = m_machine.basename() + ".cfg";
+		osd_file::error const systemerr = file.open(systemname);
+		osd_printf_verbose("Attempting to parse: %s\n", systemname);
+		loaded = (systemerr == osd_file::error::NONE) && load_xml(file, config_type::SYSTEM);
+	}
+
+	for (const config_element &type : m_typelist)
+		type.load(config_type::FINAL, nullptr);
+	return loaded;
+}
+
+void configuration_manager::save_settings()
+{
+	emu::standin::note("configuration_manager::save_settings");
+	for (const config_element &type : m_typelist)
+		type.save(config_type::INIT, nullptr);
+
+	save_file("default.cfg", config_type::DEFAULT);
+	save_file(m_machine.basename() + ".cfg", config_type::SYSTEM);
+
+	for (const config_element &type : m_typelist)
+		type.save(config_type::FINAL, nullptr);
+}
+
+void configuration_manager::save_file(const std::string &name, config_type which)
+{
+	replacing_file out(m_machine.options().cfg_directory());
+	if ((out.open(name) != osd_file::error::NONE) || !save_xml(out.file(), which) || !written_whole(out.file()) || !out.commit())
+	{
+		out.discard();
+		osd_printf_warning("Could not write configuration file %s\n", name);
+		if (!out.error().empty())
+			osd_printf_error("%s\n", out.error());
+	}
+}
+
+bool configuration_manager::element_applies(const char *name, config_type which) const
+{
+	const game_driver &system = m_machine.system();
+	switch (which)
+	{
+	case config_type::DEFAULT:
+		return !std::strcmp(name, "default");
+	case config_type::SYSTEM:
+		return !std::strcmp(name, system.name);
+	case config_type::CONTROLLER:
+		{
+			if (!std::strcmp(name, "default") || !std::strcmp(name, system.name) || (source_file_name(system.type.source()) == name))
+				return true;
+			// the parent, then the parent's parent
+			const game_driver *driver = &system;
+			for (int generation = 0; generation < 2; ++generation)
+			{
+				int const parent = driver_list::find(driver->parent);
+				if (parent < 0)
+					return false;
+				driver = &driver_list::driver(std::size_t(parent));
+				if (!std::strcmp(name, driver->name))
+					return true;
+			}
+			return false;
+		}
+	default:
+		return true;
+	}
+}
+
+bool configuration_manager::load_xml(emu_file &file, config_type which)
+{
+	util::xml::file::ptr const root = util::xml::file::read(file, nullptr);
+	if (!root)
+		return false;
+	const util::xml::data_node *const confignode = root->get_child(ROOT_NAME);
+	if (!confignode || (confignode->get_attribute_int("version", 0) != CONFIG_VERSION))
+		return false;
+
+	int count = 0;
+	for (const util::xml::data_node *systemnode = confignode->get_child("system"); systemnode; systemnode = systemnode->get_next_sibling("system"))
+	{
+		if (!element_applies(systemnode->get_attribute_string("name", ""), which))
+			continue;
+		for (const config_element &type : m_typelist)
+			type.load(which, systemnode->get_child(type.name.c_str()));
+		++count;
+	}
+	return count != 0;
+}
+
+bool configuration_manager::save_xml(emu_file &file, config_type which)
+{
+	util::xml::file::ptr const root = util::xml::file::create();
+	if (!root)
+		return false;
+	util::xml::data_node *const confignode = root->add_child(ROOT_NAME, nullptr);
+	if (!confignode)
+		return false;
+	confignode->set_attribute_int("version", CONFIG_VERSION);
+	util::xml::data_node *const systemnode = confignode->add_child("system", nullptr);
+	if (!systemnode)
+		return false;
+	systemnode->set_attribute("name", (which == config_type::DEFAULT) ? "default" : m_machine.system().name);
+
+	for (const config_element &type : m_typelist)
+	{
+		util::xml::data_node *const curnode = systemnode->add_child(type.name.c_str(), nullptr);
+		if (!curnode)
+			return false;
+		type.save(which, curnode);
+		// attributes alone do not keep a section
+		if (!curnode->get_first_child() && !*curnode->get_value())
+			curnode->delete_node();
+	}
+
+	root->write(file);
+	return true;
+}

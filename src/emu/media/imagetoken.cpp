@@ -1,0 +1,38 @@
+// The device-image token of file name templates.
+#include "imagetoken.h"
+
+#include "device/diimage.h"
+#include "machine/machine.h"
+
+std::string expand_image_token(const running_machine &machine, std::string templ, std::string_view fallback)
+{
+	std::string::size_type const dot = templ.rfind('.');
+	if (dot != std::string::npos)
+		templ.erase(dot);
+
+	constexpr std::string_view token = "%d_";
+	std::string::size_type const pos = templ.find(token);
+	if (pos == std::string::npos)
+		return templ;
+	if (templ.find(token, pos + token.size()) != std::string::npos)
+		return std::string(fallback);
+
+	std::string::size_type const name_start = pos + token.size();
+	std::string::size_type name_end = templ.find_first_of("/%", name_start);
+	if (name_end == std::string::npos)
+		name_end = templ.size();
+	std::string_view const name = std::string_view(templ).substr(name_start, name_end - name_start);
+
+	for (const device_image_interface &image : device_interface_iterator<device_image_interface>(machine.root_device()))
+	{
+		if ((image.brief_instance_name() != name) || !image.is_loaded())
+			continue;
+		std::string const base = image.basename_noext();
+		if (base.empty())
+			continue;
+		templ.replace(name_start, name_end - name_start, base);
+		templ.erase(pos, token.size());
+		return templ;
+	}
+	return std::string(fallback);
+}

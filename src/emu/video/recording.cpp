@@ -1,0 +1,205 @@
+// Movie recording: AVI movies with their sound, and MNG movies of the picture
+// alone, both at the recorded screen's frame rate in emulated time.
+#include "recording.h"
+
+#include "device/dipalette.h"
+#include "machine/fileio.h"
+#include "machine/machine.h"
+#include "screen.h"
+#include "video.h"
+
+#include "aviio.h"
+#include "png.h"
+
+#include <cerrno>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+// 1/60 s for a system without screens
+constexpr attoseconds_t SCREENLESS_FRAME_PERIOD = 16'666'666'666'666'666;
+
+attotime frame_period_of(const screen_device *screen)
+{
+	// a period of nothing would append frames without end
+	attoseconds_t const period = screen ? screen->frame_period_attoseconds() : 0;
+	return attotime(0, (period > 0) ? period : SCREENLESS_FRAME_PERIOD);
+}
+
+double frame_rate_of(const attotime &period)
+{
+	if (period == attotime::never)
+		return 0.0;
+	if (period.seconds() == 0)
+		return (period.attoseconds() != 0) ? (double(ATTOSECONDS_PER_SECOND) / double(period.attoseconds())) : 0.0;
+	return 1.0 / (double(period.seconds()) + double(period.attoseconds()) * 1e-18);
+}
+
+class avi_movie_recording : public movie_recording
+{
+public:
+	explicit avi_movie_recording(screen_device *screen) : movie_recording(screen, format::AVI) { }
+
+	bool initialize(running_machine &machine, std::unique_ptr<emu_file> &&file, const bitmap_rgb32 &snap_bitmap)
+	{
+		// the writer makes the file anew under the same name
+		std::string const path = file->fullpath();
+		file.reset();
+
+		avi_file::movie_info info;
+		info.video_fourcc = 0;
+		info.video_rate = u32(u64(frame_rate_of(frame_period()) * 1000.0));
+		info.video_scale = 1000;
+		info.video_frames = 0;
+		info.video_width = u32(snap_bitmap.width());
+		info.video_height = u32(snap_bitmap.height());
+		info.video_depth = 24;
+		info.audio_fourcc = 0;
+		info.audio_rate = u32(machine.sample_rate());
+		info.audio_scale = 1;
+		info.audio_samples = 0;
+		info.audio_channels = 2;
+		info.audio_bits = 16;
+		info.audio_sample_rate = u32(machine.sample_rate());
+
+		avi_file::error const error = avi_file::create(path, info, m_avi);
+		if (error != avi_file::error::NONE)
+		{
+			osd_printf_error("Error creating AVI: %s\n", avi_file::error_string(error));
+			return false;
+		}
+		return true;
+	}
+
+	bool add_sound_to_recording(const s16 *samples, int count) override
+	{
+		if (count <= 0)
+			return true;
+		if (m_avi->append_sound_samples(0, samples, u32(count), 1) != avi_file::error::NONE)
+			return false;
+		return m_avi->append_sound_samples(1, samples + 1, u32(count), 1) == avi_file::error::NONE;
+	}
+
+protected:
+	bool append_single_video_frame(bitmap_rgb32 &bitmap, const rgb_t *palette, int palette_entries) override
+	{
+		(void)palette;
+		(void)palette_entries;
+		return m_avi->append_video_frame(bitmap) == avi_file::error::NONE;
+	}
+
+private:
+	avi_file::ptr m_avi;
+};
+
+class mng_movie_recording : public movie_recording
+{
+public:
+	mng_movie_recording(screen_device *screen, std::unique_ptr<emu_file> &&file, std::map<std::string, std::string> &&info)
+		: movie_recording(screen, format::MNG)
+		, m_file(std::move(file))
+		, m_info(std::move(info))
+	{
+	}
+
+	~mng_movie_recording() override
+	{
+		if (m_file)
+			(void)mng_capture_stop(*m_file);
+	}
+
+	png_error initialize(bitmap_rgb32 &snap_bitmap)
+	{
+		return mng_capture_start(*m_file, snap_bitmap, frame_rate_of(frame_period()));
+	}
+
+	bool add_sound_to_recording(const s16 *samples, int count) override
+	{
+		(void)samples;
+		(void)count;
+		return true;
+	}
+
+protected:
+	bool append_single_video_frame(bitmap_rgb32 &bitmap, const rgb_t *palette, int palette_entries) override
+	{
+		png_info pnginfo;
+		if (frame_count() == 0)
+		{
+			// a text that cannot go in is left out; the frame is what matters
+			for (const auto &[name, value] : m_info)
+				(void)pnginfo.add_text(name.c_str(), value.c_str());
+		}
+		return mng_capture_frame(*m_file, pnginfo, bitmap, palette_entries, palette) == png_error::NONE;
+	}
+
+private:
+	std::unique_ptr<emu_file> m_file;
+	std::map<std::string, std::string> m_info;
+};
+
+} // anonymous namespace
+
+movie_recording::movie_recording(screen_device *screen, format fmt)
+	: m_screen(screen)
+	, m_format(fmt)
+	, m_frame_period(frame_period_of(screen))
+{
+}
+
+const char *movie_recording::format_file_extension(format fmt)
+{
+	return (fmt == format::MNG) ? "mng" : "avi";
+}
+
+movie_recording::ptr movie_recording::create(running_machine &machine, screen_device *screen, format fmt, std::unique_ptr<emu_file> &&file, bitmap_rgb32 &snap_bitmap)
+{
+	ptr result;
+	if (fmt == format::AVI)
+	{
+		auto avi = std::make_unique<avi_movie_recording>(screen);
+		if (!avi->initialize(machine, std::move(file), snap_bitmap))
+			return nullptr;
+		result = std::move(avi);
+	}
+	else
+	{
+		std::map<std::string, std::string> info;
+		info.emplace("Software", picture_software_text());
+		info.emplace("System", picture_system_text(machine));
+		std::string const path = file->fullpath();
+		auto mng = std::make_unique<mng_movie_recording>(screen, std::move(file), std::move(info));
+		errno = 0;
+		png_error const error = mng->initialize(snap_bitmap);
+		if (error != png_error::NONE)
+		{
+			osd_printf_error("Could not write movie file %s: %s\n", path, png_error_string(error, errno));
+			return nullptr;
+		}
+		result = std::move(mng);
+	}
+	result->set_next_frame_time(machine.time());
+	return result;
+}
+
+bool movie_recording::append_video_frame(bitmap_rgb32 &bitmap, attotime emutime)
+{
+	const rgb_t *palette = nullptr;
+	int entries = 0;
+	if (m_screen && m_screen->has_palette())
+	{
+		palette = m_screen->palette().palette()->entry_list_adjusted();
+		entries = int(m_screen->palette().entries());
+	}
+
+	while (m_next_frame_time <= emutime)
+	{
+		if (!append_single_video_frame(bitmap, palette, entries))
+			return false;
+		++m_frame_count;
+		m_next_frame_time += m_frame_period;
+	}
+	return true;
+}

@@ -1,0 +1,276 @@
+// The configuration XML: files checked with xmllint, which system elements
+// each file applies, controller files, ignored files and kept files.
+#include "emu_test_support.h"
+
+#include "file_size_limit.h"
+#include "machine/config.h"
+#include "named_machine.h"
+
+#include "osd_output_capture.h"
+#include "fatal_error_capture.h"
+#include "test_command.h"
+#include "test_tempdir.h"
+#include "xmlfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using emu_test::named_machine;
+using vexo_test::fatal_text;
+
+SYSTEM_DRIVER(cfgpar, cfggrand, "2024", "Vexo", emu_test::test_driver_device, configure, nullptr, empty_init, nullptr,
+		machine_flags::NONE, "Configuration Parent", __FILE__)
+SYSTEM_DRIVER(cfggrand, 0, "2024", "Vexo", emu_test::test_driver_device, configure, nullptr, empty_init, nullptr,
+		machine_flags::NONE, "Configuration Grandparent", __FILE__)
+
+namespace {
+
+const char *phase_name(config_type which)
+{
+	static const char *const names[] = { "INIT", "CONTROLLER", "DEFAULT", "SYSTEM", "FINAL" };
+	return names[int(which)];
+}
+
+// A section that notes each call with the node's "v" attribute, and saves
+// what the test gives it.
+class section
+{
+public:
+	explicit section(std::vector<std::string> &journal, std::string name) : m_journal(journal), m_name(std::move(name)) { }
+
+	void load(config_type which, const util::xml::data_node *node)
+	{
+		std::string note = m_name + ' ' + phase_name(which);
+		if (node)
+			note += std::string(" v=") + node->get_attribute_string("v", "");
+		else if ((which != config_type::INIT) && (which != config_type::FINAL))
+			note += " none";
+		m_journal.push_back(note);
+	}
+
+	void save(config_type which, util::xml::data_node *node)
+	{
+		if (!node)
+			return;
+		if (text)
+			node->set_value(text);
+		if (child)
+			node->add_child(child, nullptr)->set_attribute("phase", phase_name(which));
+		if (attribute)
+			node->set_attribute("only", attribute);
+	}
+
+	const char *text = nullptr;
+	const char *child = nullptr;
+	const char *attribute = nullptr;
+
+private:
+	std::vector<std::string> &m_journal;
+	std::string m_name;
+};
+
+// A machine named cfgkid, child of cfgpar, with its files in a folder of its own.
+class config_rig
+{
+public:
+	config_rig() : m_machine("cfgkid", "cfgpar")
+	{
+		m_machine.options().set_value(OPTION_CFG_DIRECTORY, m_dir.path(), 151);
+		m_machine.options().set_value(OPTION_CTRLRPATH, m_dir / "ctrlr", 151);
+		std::filesystem::create_directories(m_dir / "ctrlr");
+		m_machine.start();
+	}
+
+	section &add(const char *name)
+	{
+		m_sections.push_back(std::make_unique<section>(journal, name));
+		section &result = *m_sections.back();
+		m_machine.machine().configuration().config_register(name,
+				configuration_manager::load_delegate(&section::load, "section::load", &result),
+				configuration_manager::save_delegate(&section::save, "section::save", &result));
+		return result;
+	}
+
+	configuration_manager &configuration() { return m_machine.machine().configuration(); }
+	emu_options &options() { return m_machine.options(); }
+	const vexo_test::temp_dir &dir() const { return m_dir; }
+
+	std::vector<std::string> journal;
+
+private:
+	vexo_test::temp_dir m_dir{ "config" };
+	named_machine m_machine;
+	std::vector<std::unique_ptr<section> > m_sections;
+};
+
+std::string xpath(const std::string &file, const std::string &expression)
+{
+	std::string result = vexo_test::run_command("xmllint --xpath " + vexo_test::quote(expression) + ' ' + vexo_test::quote(file) + " 2>&1");
+	if (!result.empty() && (result.back() == '\n'))
+		result.pop_back();
+	return result;
+}
+
+std::string config_file(const std::string &systems)
+{
+	return "<?xml version=\"1.0\"?>\n<vexoconfig version=\"10\">\n" + systems + "</vexoconfig>\n";
+}
+
+std::string file_bytes(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // anonymous namespace
+
+
+TEST(ConfigurationXml, WrittenFilesAreValidAndDropEmptySections)
+{
+	config_rig rig;
+	rig.add("alpha").child = "item";
+	rig.add("beta").attribute = "ignored";
+	section &gamma = rig.add("gamma");
+	gamma.text = "some & <text>";
+	gamma.attribute = "kept";
+	rig.add("delta");
+	rig.configuration().save_settings();
+
+	struct file_case
+	{
+		const char *file;
+		const char *name;
+		const char *phase;
+	};
+	for (const file_case &c : { file_case{ "default.cfg", "default", "DEFAULT" }, file_case{ "cfgkid.cfg", "cfgkid", "SYSTEM" } })
+	{
+		std::string const path = rig.dir() / c.file;
+		ASSERT_TRUE(std::filesystem::exists(path)) << c.file;
+		EXPECT_TRUE(vexo_test::run("xmllint --noout " + vexo_test::quote(path) + " 2>&1").ok()) << file_bytes(path);
+		EXPECT_EQ("10", xpath(path, "string(/vexoconfig/@version)"));
+		EXPECT_EQ("1", xpath(path, "count(/vexoconfig/system)"));
+		EXPECT_EQ(c.name, xpath(path, "string(/vexoconfig/system/@name)"));
+		EXPECT_EQ(c.phase, xpath(path, "string(/vexoconfig/system/alpha/item/@phase)"));
+		EXPECT_EQ("some & <text>", xpath(path, "normalize-space(/vexoconfig/system/gamma)"));
+		EXPECT_EQ("kept", xpath(path, "string(/vexoconfig/system/gamma/@only)"));
+		EXPECT_EQ("0", xpath(path, "count(//beta)"));
+		EXPECT_EQ("0", xpath(path, "count(//delta)"));
+		EXPECT_EQ("alpha,gamma", xpath(path, "concat(name(/vexoconfig/system/*[1]), ',', name(/vexoconfig/system/*[2]))"));
+		EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+	}
+}
+
+TEST(ConfigurationXml, FilesReadBackThroughTheSections)
+{
+	config_rig rig;
+	rig.add("alpha");
+	rig.add("gamma");
+	vexo_test::temp_dir const &dir = rig.dir();
+	dir.write("default.cfg", config_file(
+			"<system name=\"cfgkid\"><alpha v=\"not in default\"/></system>\n"
+			"<system name=\"default\"><alpha v=\"d\"/></system>\n"));
+	dir.write("cfgkid.cfg", config_file(
+			"<system name=\"default\"><alpha v=\"not in system\"/></system>\n"
+			"<system name=\"cfgkid\"><gamma v=\"s\"/></system>\n"
+			"<system name=\"cfgkid\"><alpha v=\"s2\"/></system>\n"));
+	EXPECT_TRUE(rig.configuration().load_settings());
+	EXPECT_EQ((std::vector<std::string>{
+			"alpha INIT", "gamma INIT",
+			"alpha DEFAULT v=d", "gamma DEFAULT none",
+			"alpha SYSTEM none", "gamma SYSTEM v=s",
+			"alpha SYSTEM v=s2", "gamma SYSTEM none",
+			"alpha FINAL", "gamma FINAL" }), rig.journal);
+}
+
+TEST(ConfigurationXml, UnusableFilesAreIgnored)
+{
+	struct ignored_case
+	{
+		const char *what;
+		std::string contents;
+	};
+	ignored_case const cases[] = {
+		{ "version 9", "<vexoconfig version=\"9\"><system name=\"cfgkid\"><alpha v=\"x\"/></system></vexoconfig>" },
+		{ "no version", "<vexoconfig><system name=\"cfgkid\"><alpha v=\"x\"/></system></vexoconfig>" },
+		{ "other root", "<config version=\"10\"><system name=\"cfgkid\"><alpha v=\"x\"/></system></config>" },
+		{ "malformed", "<vexoconfig version=\"10\"><system name=\"cfgkid\"><alpha v=\"x\"></system>" },
+		{ "empty", "" },
+		{ "other system", config_file("<system name=\"cfgpar\"><alpha v=\"x\"/></system>") },
+	};
+	for (const ignored_case &c : cases)
+	{
+		config_rig rig;
+		rig.add("alpha");
+		rig.dir().write("cfgkid.cfg", c.contents);
+		rig.dir().write("default.cfg", c.contents);
+		EXPECT_FALSE(rig.configuration().load_settings()) << c.what;
+		EXPECT_EQ((std::vector<std::string>{ "alpha INIT", "alpha FINAL" }), rig.journal) << c.what;
+	}
+}
+
+TEST(ConfigurationXml, ControllerFilesApplyTheSystemsFamilyInOrder)
+{
+	config_rig rig;
+	rig.add("alpha");
+	rig.dir().write("ctrlr/pad.cfg", config_file(
+			"<system name=\"cfgpar\"><alpha v=\"parent\"/></system>\n"
+			"<system name=\"default\"><alpha v=\"default\"/></system>\n"
+			"<system name=\"other\"><alpha v=\"other\"/></system>\n"
+			"<system name=\"emu_test_support.cpp\"><alpha v=\"source\"/></system>\n"
+			"<system name=\"cfggrand\"><alpha v=\"grandparent\"/></system>\n"
+			"<system name=\"cfgkid\"><alpha v=\"system\"/></system>\n"
+			"<system name=\"testsys\"><alpha v=\"unrelated\"/></system>\n"));
+	rig.options().set_value(OPTION_CTRLR, "pad", 151);
+	EXPECT_FALSE(rig.configuration().load_settings());
+	EXPECT_EQ((std::vector<std::string>{ "alpha INIT",
+			"alpha CONTROLLER v=parent", "alpha CONTROLLER v=default", "alpha CONTROLLER v=source",
+			"alpha CONTROLLER v=grandparent", "alpha CONTROLLER v=system", "alpha FINAL" }), rig.journal);
+}
+
+TEST(ConfigurationXml, ANamedControllerFileMustApply)
+{
+	struct ctrlr_case
+	{
+		const char *what;
+		const char *contents;
+	};
+	ctrlr_case const cases[] = {
+		{ "missing", nullptr },
+		{ "nothing for the system", "<vexoconfig version=\"10\"><system name=\"other\"/></vexoconfig>" },
+		{ "version 9", "<vexoconfig version=\"9\"><system name=\"default\"/></vexoconfig>" },
+	};
+	for (const ctrlr_case &c : cases)
+	{
+		config_rig rig;
+		if (c.contents)
+			rig.dir().write("ctrlr/pad.cfg", c.contents);
+		rig.options().set_value(OPTION_CTRLR, "pad", 151);
+		EXPECT_EQ("Could not load controller file pad.cfg", fatal_text([&rig] { (void)rig.configuration().load_settings(); })) << c.what;
+	}
+}
+
+TEST(ConfigurationXml, AFailedWriteKeepsThePreviousFile)
+{
+	config_rig rig;
+	rig.add("alpha").text = "a long enough text for the file to pass the limit";
+	std::string const previous = config_file("<system name=\"cfgkid\"/>");
+	rig.dir().write("cfgkid.cfg", previous);
+	rig.dir().write("default.cfg", previous);
+	{
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+		{
+			emu_test::file_size_limit const limit(60);
+			rig.configuration().save_settings();
+		}
+		EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_WARNING).find("cfgkid.cfg")) << capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	}
+	EXPECT_EQ(previous, file_bytes(rig.dir() / "cfgkid.cfg"));
+	EXPECT_EQ(previous, file_bytes(rig.dir() / "default.cfg"));
+	EXPECT_FALSE(std::filesystem::exists(rig.dir() / "cfgkid.cfg.tmp"));
+	EXPECT_FALSE(std::filesystem::exists(rig.dir() / "default.cfg.tmp"));
+}
