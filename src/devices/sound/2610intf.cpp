@@ -2,6 +2,7 @@
 #include "2610intf.h"
 
 #include "machine/machine.h"
+#include "machine/schedule.h"
 #include "memory/emumem.h"
 #include "opnb.h"
 

@@ -3,6 +3,7 @@
 #include "ymf271.h"
 
 #include "machine/machine.h"
+#include "machine/schedule.h"
 
 #include <algorithm>
 #include <cmath>

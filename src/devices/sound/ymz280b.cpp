@@ -1,6 +1,8 @@
 // The Yamaha YMZ280B PCMD8 sample player.
 #include "ymz280b.h"
 
+#include "machine/schedule.h"
+
 #include <algorithm>
 
 DEFINE_DEVICE_TYPE(YMZ280B, ymz280b_device, "ymz280b", "Yamaha YMZ280B PCMD8")

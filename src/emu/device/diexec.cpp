@@ -345,6 +345,11 @@ void device_execute_interface::suspend_resume_changed()
 	abort_timeslice();
 }
 
+bool device_execute_interface::executing() const
+{
+	return m_scheduler && (m_scheduler->currently_executing() == this);
+}
+
 void device_execute_interface::suspend(u32 reasons, bool eatcycles)
 {
 	m_nextsuspend |= reasons;

@@ -8,7 +8,6 @@
 #include "attotime.h"
 #include "devdelegate.h"
 #include "device.h"
-#include "machine/schedule.h"
 #include "profiler.h"
 
 #include "coretypes.h"
@@ -16,6 +15,7 @@
 #include <memory>
 #include <utility>
 
+class device_scheduler;
 class screen_device;
 
 // suspension reasons
@@ -182,7 +182,7 @@ public:
 	void suspend(u32 reasons, bool eatcycles);
 	void resume(u32 reasons);
 	bool suspended(u32 reasons = SUSPEND_ANY_REASON) const { return (m_nextsuspend & reasons) != 0; }
-	bool executing() const { return m_scheduler && (m_scheduler->currently_executing() == this); }
+	bool executing() const;
 	void abort_timeslice();
 	void suspend_until_trigger(int trigger, bool eatcycles);
 	void spin_until_time(const attotime &duration);

@@ -2,6 +2,7 @@
 #include "cpu/psx/dma.h"
 
 #include "cpu/psx/psxperiph.h"
+#include "machine/schedule.h"
 
 #include "invariant.h"
 

@@ -2,6 +2,7 @@
 #include "cpu/psx/rcnt.h"
 
 #include "cpu/psx/psxperiph.h"
+#include "machine/schedule.h"
 
 #include "emucore.h"
 

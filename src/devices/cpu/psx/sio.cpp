@@ -2,6 +2,7 @@
 #include "cpu/psx/sio.h"
 
 #include "cpu/psx/psxperiph.h"
+#include "machine/schedule.h"
 
 DEFINE_DEVICE_TYPE(PSX_SIO0, psxsio0_device, "psxsio0", "Sony PSX SIO-0")
 DEFINE_DEVICE_TYPE(PSX_SIO1, psxsio1_device, "psxsio1", "Sony PSX SIO-1")
