@@ -19,7 +19,6 @@
 #include "addrmap.h"
 #include "device/device.h"
 #include "emucore.h"
-#include "input/ioport.h"
 #include "machine/machine.h"
 
 #include "osdcore.h"
