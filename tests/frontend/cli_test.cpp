@@ -38,7 +38,7 @@ struct verb_case
 	const char *err;        // the start of standard error
 };
 
-TEST(cli_verbs, answer_with_their_texts_and_exit_codes)
+TEST(CliVerbs, answer_with_their_texts_and_exit_codes)
 {
 	static const verb_case s_cases[] =
 	{
@@ -70,7 +70,7 @@ TEST(cli_verbs, answer_with_their_texts_and_exit_codes)
 
 // Every verb of the table has its handler: a command option the table does
 // not hold, added here, is what the frontend answers as unknown.
-TEST(cli_verbs, a_command_outside_the_verb_table_is_unknown)
+TEST(CliVerbs, a_command_outside_the_verb_table_is_unknown)
 {
 	vexo_test::temp_dir folder("clicommand");
 	emu_options options;
@@ -87,7 +87,7 @@ TEST(cli_verbs, a_command_outside_the_verb_table_is_unknown)
 	EXPECT_EQ("Unknown command 'frobnicate' specified\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
-TEST(cli_verbs, unknown_system_lists_at_most_sixteen_near_names)
+TEST(CliVerbs, unknown_system_lists_at_most_sixteen_near_names)
 {
 	vexo_test::temp_dir folder("clisys");
 	const auto result = run_program(folder.path(), "nosuch");
@@ -110,7 +110,7 @@ TEST(cli_verbs, unknown_system_lists_at_most_sixteen_near_names)
 	EXPECT_LE(count, 16);
 }
 
-TEST(cli_config, createconfig_writes_three_files_and_showconfig_prints_the_main_one)
+TEST(CliConfig, createconfig_writes_three_files_and_showconfig_prints_the_main_one)
 {
 	vexo_test::temp_dir folder("cliconf");
 	ASSERT_EQ(0, run_program(folder.path(), "-createconfig").status);
@@ -125,7 +125,7 @@ TEST(cli_config, createconfig_writes_three_files_and_showconfig_prints_the_main_
 	EXPECT_EQ(ini + "\n", shown.out);
 }
 
-TEST(cli_config, createconfig_fails_whole_when_the_main_file_cannot_be_written)
+TEST(CliConfig, createconfig_fails_whole_when_the_main_file_cannot_be_written)
 {
 	vexo_test::temp_dir folder("cliblock");
 	std::filesystem::create_directory(folder / "vexo.ini");
@@ -139,7 +139,7 @@ TEST(cli_config, createconfig_fails_whole_when_the_main_file_cannot_be_written)
 }
 
 // A file-size limit cuts the write short; root ignores permissions but not that.
-TEST(cli_config, a_failed_write_keeps_the_old_main_file)
+TEST(CliConfig, a_failed_write_keeps_the_old_main_file)
 {
 	vexo_test::temp_dir folder("clifull");
 	const std::string old_text = "# an older configuration\nreadconfig 1\n";
@@ -151,7 +151,7 @@ TEST(cli_config, a_failed_write_keeps_the_old_main_file)
 	EXPECT_FALSE(std::filesystem::exists(folder / "vexo.ini.tmp"));
 }
 
-TEST(cli_plugins, fatal_plugin_errors_end_with_code_three)
+TEST(CliPlugins, fatal_plugin_errors_end_with_code_three)
 {
 	static const struct { const char *words; const char *message; } s_cases[] =
 	{
@@ -170,7 +170,7 @@ TEST(cli_plugins, fatal_plugin_errors_end_with_code_three)
 }
 
 // A verb reads only the main INI files, a run the system's own as well.
-TEST(cli_inis, ini_problems_are_reported_before_a_verb_and_before_a_run)
+TEST(CliInis, ini_problems_are_reported_before_a_verb_and_before_a_run)
 {
 	vexo_test::temp_dir folder("cliini");
 	folder.write("vexo.ini", "snapname x\nlonely_name");
@@ -187,7 +187,7 @@ TEST(cli_inis, ini_problems_are_reported_before_a_verb_and_before_a_run)
 }
 
 // `make run` without the ZN set: the empty system, headless, and what was done said.
-TEST(make_run, without_the_set_runs_the_empty_system_headless)
+TEST(MakeRun, without_the_set_runs_the_empty_system_headless)
 {
 	vexo_test::temp_dir folder("makerun");
 	const vexo_test::command_result result = vexo_test::run("cd " + vexo_test::quote(folder.path()) +

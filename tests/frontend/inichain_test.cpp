@@ -34,10 +34,10 @@ std::vector<std::string> attempted(const std::string &verbose)
 	return names;
 }
 
-class inichain : public ::testing::Test
+class IniChain : public ::testing::Test
 {
 protected:
-	inichain() : m_folder("inichain")
+	IniChain() : m_folder("inichain")
 	{
 		frontend_test::point_options_at(m_options, m_folder.path());
 		std::filesystem::create_directory(m_folder / "source");
@@ -58,7 +58,7 @@ protected:
 	std::ostringstream m_errors;
 };
 
-TEST_F(inichain, files_are_sought_from_the_general_to_the_system)
+TEST_F(IniChain, files_are_sought_from_the_general_to_the_system)
 {
 	const std::string source = "source/frontend_fixture";
 	EXPECT_EQ((std::vector<std::string>{ "vexo", "vexo", "vertical", "console", "vector", source, "fxvert" }), chain_for("fxvert"));
@@ -66,14 +66,14 @@ TEST_F(inichain, files_are_sought_from_the_general_to_the_system)
 			chain_for("fxclone", { "-debug" }));
 }
 
-TEST_F(inichain, types_without_a_file_of_their_own_read_none)
+TEST_F(IniChain, types_without_a_file_of_their_own_read_none)
 {
 	const std::string source = "source/frontend_fixture";
 	EXPECT_EQ((std::vector<std::string>{ "vexo", "vexo", "horizont", "raster", source, "fxtype32" }), chain_for("fxtype32"));
 	EXPECT_EQ((std::vector<std::string>{ "vexo", "vexo", "horizont", "raster", source, "fxtype40" }), chain_for("fxtype40"));
 }
 
-TEST_F(inichain, later_files_win_and_the_command_line_beats_them_all)
+TEST_F(IniChain, later_files_win_and_the_command_line_beats_them_all)
 {
 	m_folder.write("vexo.ini", "snapname main\nsnapsize 1x1\nframeskip 1\n");
 	m_folder.write("arcade.ini", "snapname arcade\nsnapsize 2x2\n");
@@ -92,7 +92,7 @@ TEST_F(inichain, later_files_win_and_the_command_line_beats_them_all)
 	EXPECT_STREQ("typed", fresh.value(OPTION_SNAPNAME));
 }
 
-TEST_F(inichain, unknown_options_are_reported_only_in_the_systems_own_file)
+TEST_F(IniChain, unknown_options_are_reported_only_in_the_systems_own_file)
 {
 	m_folder.write("arcade.ini", "no_such_option 1\n");
 	chain_for("fxclone");
@@ -103,7 +103,7 @@ TEST_F(inichain, unknown_options_are_reported_only_in_the_systems_own_file)
 	EXPECT_NE(std::string::npos, m_errors.str().find("While parsing " + m_folder.file("fxclone.ini") + ":\n")) << m_errors.str();
 }
 
-TEST_F(inichain, readconfig_off_opens_nothing_not_even_in_the_hash_path_pass)
+TEST_F(IniChain, readconfig_off_opens_nothing_not_even_in_the_hash_path_pass)
 {
 	m_folder.write("vexo.ini", "hashpath frominifile\n");
 	EXPECT_TRUE(chain_for("fxclone", { "-noreadconfig" }).empty());
@@ -124,7 +124,7 @@ TEST_F(inichain, readconfig_off_opens_nothing_not_even_in_the_hash_path_pass)
 	EXPECT_STRNE("frominifile", verb.value(OPTION_HASHPATH));
 }
 
-TEST_F(inichain, a_main_file_moving_the_ini_path_counts_from_its_second_read)
+TEST_F(IniChain, a_main_file_moving_the_ini_path_counts_from_its_second_read)
 {
 	std::filesystem::create_directory(m_folder / "moved");
 	m_folder.write("vexo.ini", "inipath " + m_folder.file("moved") + "\n");

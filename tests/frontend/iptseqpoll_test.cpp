@@ -101,12 +101,12 @@ private:
 	s32 m_answer_key = 0;
 };
 
-class poller_fixture : public ::testing::Test
+class PollerFixture : public ::testing::Test
 {
 protected:
 	using scenario = std::function<void (input_sequence_poller &poller)>;
 
-	poller_fixture() : m_folder("iptseqpoll")
+	PollerFixture() : m_folder("iptseqpoll")
 	{
 		frontend_test::point_options_at(m_options, m_folder.path());
 		m_options.set_default_value(OPTION_SKIP_GAMEINFO, "1");
@@ -115,7 +115,7 @@ protected:
 		m_manager = vexo_machine_manager::instance(m_options, m_osd);
 	}
 
-	~poller_fixture() override { delete m_manager; }
+	~PollerFixture() override { delete m_manager; }
 
 	void run(scenario body)
 	{
@@ -157,7 +157,7 @@ protected:
 	vexo_test::manual_clock *m_clock = nullptr;
 };
 
-TEST_F(poller_fixture, ends_just_over_two_thirds_of_a_second_after_the_last_code)
+TEST_F(PollerFixture, ends_just_over_two_thirds_of_a_second_after_the_last_code)
 {
 	run([this] (input_sequence_poller &poller) {
 		const osd_ticks_t pause = osd_ticks_per_second() * 2 / 3;
@@ -181,7 +181,7 @@ TEST_F(poller_fixture, ends_just_over_two_thirds_of_a_second_after_the_last_code
 	});
 }
 
-TEST_F(poller_fixture, repeated_presses_toggle_negation)
+TEST_F(PollerFixture, repeated_presses_toggle_negation)
 {
 	struct row { std::vector<input_code> presses; input_seq expected; bool valid; };
 	const row rows[] = {
@@ -203,7 +203,7 @@ TEST_F(poller_fixture, repeated_presses_toggle_negation)
 	});
 }
 
-TEST_F(poller_fixture, appended_start_adds_an_alternative)
+TEST_F(PollerFixture, appended_start_adds_an_alternative)
 {
 	run([this] (input_sequence_poller &poller) {
 		poller.start(ITEM_CLASS_SWITCH, input_seq(KEY_A));
@@ -221,7 +221,7 @@ TEST_F(poller_fixture, appended_start_adds_an_alternative)
 	});
 }
 
-TEST_F(poller_fixture, an_absolute_axis_cycles_through_its_halves)
+TEST_F(PollerFixture, an_absolute_axis_cycles_through_its_halves)
 {
 	run([this] (input_sequence_poller &poller) {
 		// the input manager reports an axis once per start, so each further
@@ -248,7 +248,7 @@ TEST_F(poller_fixture, an_absolute_axis_cycles_through_its_halves)
 	});
 }
 
-TEST_F(poller_fixture, absolute_and_relative_axes_do_not_mix)
+TEST_F(PollerFixture, absolute_and_relative_axes_do_not_mix)
 {
 	run([this] (input_sequence_poller &poller) {
 		poller.start(ITEM_CLASS_ABSOLUTE);
@@ -274,7 +274,7 @@ TEST_F(poller_fixture, absolute_and_relative_axes_do_not_mix)
 	});
 }
 
-TEST_F(poller_fixture, a_switch_start_takes_axis_directions_as_switches)
+TEST_F(PollerFixture, a_switch_start_takes_axis_directions_as_switches)
 {
 	run([this] (input_sequence_poller &poller) {
 		poller.start(ITEM_CLASS_SWITCH);
@@ -288,7 +288,7 @@ TEST_F(poller_fixture, a_switch_start_takes_axis_directions_as_switches)
 	});
 }
 
-TEST_F(poller_fixture, input_under_way_at_the_start_is_not_recorded)
+TEST_F(PollerFixture, input_under_way_at_the_start_is_not_recorded)
 {
 	run([this] (input_sequence_poller &poller) {
 		m_osd.state(KEY_A) = 1;
@@ -310,7 +310,7 @@ TEST_F(poller_fixture, input_under_way_at_the_start_is_not_recorded)
 	});
 }
 
-TEST_F(poller_fixture, no_input_never_ends)
+TEST_F(PollerFixture, no_input_never_ends)
 {
 	run([this] (input_sequence_poller &poller) {
 		for (input_item_class itemclass : { ITEM_CLASS_SWITCH, ITEM_CLASS_ABSOLUTE, ITEM_CLASS_RELATIVE })

@@ -59,16 +59,16 @@ std::vector<std::pair<std::string, std::string> > msgunfmt_pairs(const std::stri
 	return pairs;
 }
 
-class catalogue : public ::testing::Test
+class Catalogue : public ::testing::Test
 {
 protected:
-	catalogue() : m_folder("lang")
+	Catalogue() : m_folder("lang")
 	{
 		frontend_test::point_options_at(m_options, m_folder.path());
 		m_folder.write("strings.po", s_catalogue_po);
 	}
 
-	~catalogue() override
+	~Catalogue() override
 	{
 		m_options.set_value(OPTION_LANGUAGE, "", 200);
 		load_translation(m_options);
@@ -96,7 +96,7 @@ protected:
 	emu_options m_options;
 };
 
-TEST_F(catalogue, both_byte_orders_load_the_pairs_msgunfmt_lists)
+TEST_F(Catalogue, both_byte_orders_load_the_pairs_msgunfmt_lists)
 {
 	for (const char *endianness : { "little", "big" })
 	{
@@ -111,7 +111,7 @@ TEST_F(catalogue, both_byte_orders_load_the_pairs_msgunfmt_lists)
 	EXPECT_EQ(untranslated, lang_translate(untranslated));
 }
 
-TEST_F(catalogue, a_missing_catalogue_and_an_empty_language_leave_the_texts_alone)
+TEST_F(Catalogue, a_missing_catalogue_and_an_empty_language_leave_the_texts_alone)
 {
 	compile("English", "little");
 	EXPECT_EQ("", load("English"));
@@ -122,7 +122,7 @@ TEST_F(catalogue, a_missing_catalogue_and_an_empty_language_leave_the_texts_alon
 }
 
 // Damage done to a compiled catalogue, with the one error each gives.
-TEST_F(catalogue, damaged_files_give_their_errors)
+TEST_F(Catalogue, damaged_files_give_their_errors)
 {
 	const std::string mo = compile("Damaged", "little");
 	const std::string good = read_bytes(mo);
@@ -179,7 +179,7 @@ TEST_F(catalogue, damaged_files_give_their_errors)
 }
 
 // msgfmt refuses two equal originals, so the second is made equal afterwards.
-TEST_F(catalogue, a_repeated_original_keeps_the_first_translation_with_a_warning)
+TEST_F(Catalogue, a_repeated_original_keeps_the_first_translation_with_a_warning)
 {
 	m_folder.write("strings.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
 			"msgid \"Aaaa\"\nmsgstr \"first\"\n\nmsgid \"Bbbb\"\nmsgstr \"second\"\n");

@@ -72,7 +72,7 @@ std::vector<std::string> entry_names(const std::string &xml)
 } // anonymous namespace
 
 
-TEST(listxml_verb, writes_a_valid_document_of_every_system_and_device_type)
+TEST(ListxmlVerb, writes_a_valid_document_of_every_system_and_device_type)
 {
 	if (!vexo_test::have_command("xmllint"))
 		GTEST_SKIP() << "xmllint is missing";
@@ -99,7 +99,7 @@ TEST(listxml_verb, writes_a_valid_document_of_every_system_and_device_type)
 	EXPECT_NE(std::string::npos, bare.out.find("\t<machine name=\"coh1002m\" sourcefile=\"zn\" isbios=\"yes\">\n"));
 }
 
-TEST(listxml_verb, patterns_that_match_nothing_fail_with_five)
+TEST(ListxmlVerb, patterns_that_match_nothing_fail_with_five)
 {
 	vexo_test::temp_dir folder("listxmlpat");
 	const auto alone = run_program(folder.path(), "-listxml nosuch");
@@ -132,7 +132,7 @@ static std::string xml_text(const std::string &text)
 	return result;
 }
 
-TEST(listfull_verb, lists_the_systems_then_the_device_types)
+TEST(ListfullVerb, lists_the_systems_then_the_device_types)
 {
 	vexo_test::temp_dir folder("listfull");
 	const auto full = run_program(folder.path(), "-listfull");
@@ -164,7 +164,7 @@ TEST(listfull_verb, lists_the_systems_then_the_device_types)
 // The whole list: the 108 ZN systems on lines 2-109 in byte order, then the
 // device types; the clones are the 60 systems whose parent is a game, each
 // agreeing with the description's cloneof.
-TEST(listfull_verb, lists_every_zn_system_in_byte_order_and_their_clones)
+TEST(ListfullVerb, lists_every_zn_system_in_byte_order_and_their_clones)
 {
 	vexo_test::temp_dir folder("listwhole");
 	const std::vector<std::string> systems = program_systems(folder);
@@ -202,7 +202,7 @@ TEST(listfull_verb, lists_every_zn_system_in_byte_order_and_their_clones)
 	}
 }
 
-TEST(listfull_verb, patterns_pick_systems_and_device_types)
+TEST(ListfullVerb, patterns_pick_systems_and_device_types)
 {
 	vexo_test::temp_dir folder("listfullpat");
 	const auto type = run_program(folder.path(), "-listfull cat702");
@@ -227,7 +227,7 @@ TEST(listfull_verb, patterns_pick_systems_and_device_types)
 	EXPECT_EQ("", none.out);
 }
 
-TEST(list_verbs, source_clones_and_brothers)
+TEST(ListVerbs, source_clones_and_brothers)
 {
 	vexo_test::temp_dir folder("listsrc");
 	struct verb_case { const char *words; int status; const char *out; const char *err; };
@@ -280,7 +280,7 @@ TEST(list_verbs, source_clones_and_brothers)
 	EXPECT_EQ(systems, names);
 }
 
-TEST(list_verbs, roms_crcs_devices_slots_media_and_samples_of_the_build)
+TEST(ListVerbs, roms_crcs_devices_slots_media_and_samples_of_the_build)
 {
 	vexo_test::temp_dir folder("listroms");
 	struct verb_case { const char *words; int status; const char *out; };

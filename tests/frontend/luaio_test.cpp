@@ -168,7 +168,7 @@ s32 held_state(void *, void *item)
 
 // One run of a system; each frame from the second on runs the next chunk of
 // cases, whose results (or error texts) are kept by number.
-class lua_io : public ::testing::Test
+class LuaIo : public ::testing::Test
 {
 protected:
 	struct script_case { std::string body; std::string expected; };
@@ -243,7 +243,7 @@ protected:
 		s32 key_a = 0, key_enter = 0, unused = 0;
 	};
 
-	lua_io() : m_folder("luaio")
+	LuaIo() : m_folder("luaio")
 	{
 		frontend_test::point_options_at(m_options, m_folder.path());
 		m_options.set_default_value(OPTION_SKIP_GAMEINFO, "1");
@@ -251,7 +251,7 @@ protected:
 		m_manager = vexo_machine_manager::instance(m_options, m_osd);
 		m_manager->lua()->initialize();
 	}
-	~lua_io() override { delete m_manager; }
+	~LuaIo() override { delete m_manager; }
 
 	lua_engine &lua() { return *m_manager->lua(); }
 	std::string text(const char *name) { return frontend_test::script_global(lua().state(), name); }
@@ -312,7 +312,7 @@ protected:
 	vexo_machine_manager *m_manager;
 };
 
-TEST(lua_io_texts, sequence_kinds_and_item_classes_by_exact_text)
+TEST(LuaIoTexts, sequence_kinds_and_item_classes_by_exact_text)
 {
 	static const struct { const char *text; int kind; int item_class; } s_cases[] =
 	{
@@ -331,7 +331,7 @@ TEST(lua_io_texts, sequence_kinds_and_item_classes_by_exact_text)
 	}
 }
 
-TEST_F(lua_io, save_items_by_value_and_by_gapless_bytes)
+TEST_F(LuaIo, save_items_by_value_and_by_gapless_bytes)
 {
 	const std::string hex = "local function hex(s) return (s:gsub('.', function (c) return string.format('%02x', c:byte()) end)) end\n"
 			"local items = panel.items local words = emu.item(items['0/words'] or -1)\n"
@@ -360,7 +360,7 @@ TEST_F(lua_io, save_items_by_value_and_by_gapless_bytes)
 	} } });
 }
 
-TEST_F(lua_io, the_debugger_from_scripts)
+TEST_F(LuaIo, the_debugger_from_scripts)
 {
 	m_options.set_default_value(OPTION_DEBUG, "1");
 	const std::string setup = "local dbg = m:debugger() local cpu = m.devices[':maincpu'] local d = cpu:debug() local sp = cpu.spaces.program";
@@ -421,7 +421,7 @@ TEST_F(lua_io, the_debugger_from_scripts)
 	EXPECT_EQ("Stopped at breakpoint " + text("bp"), at[6].line);
 }
 
-TEST_F(lua_io, ports_fields_host_devices_and_sequences)
+TEST_F(LuaIo, ports_fields_host_devices_and_sequences)
 {
 	const std::string setup = "local ports = m:ioport().ports local in0, dsw = ports[':panel:IN0'], ports[':panel:DSW'] local i = m:input()\n"
 			"local b, k = in0 and in0:field(1), in0 and in0:field(2) local SELECT = " + std::to_string(int(IPT_UI_SELECT));
@@ -526,7 +526,7 @@ private:
 	std::size_t m_first = 0;
 };
 
-TEST_F(lua_io, video_sound_render_and_ui)
+TEST_F(LuaIo, video_sound_render_and_ui)
 {
 	m_options.set_default_value(OPTION_SPEED, "1.5");
 	m_options.set_default_value(OPTION_WAVWRITE, (m_folder / "sound.wav").c_str());
@@ -696,7 +696,7 @@ TEST_F(lua_io, video_sound_render_and_ui)
 }
 
 // nm's label of the call in the cross-built program: a script's breakpoint there stops the CPU
-TEST_F(lua_io, a_script_breakpoint_stops_the_mipsel_program_at_an_nm_label)
+TEST_F(LuaIo, a_script_breakpoint_stops_the_mipsel_program_at_an_nm_label)
 {
 	using emu_test::dbg::mipsel_program;
 	const mipsel_program program("debug_walk");

@@ -187,7 +187,7 @@ const char ODD_ROM[] = "\xaa\xbb\xcc";
 
 // One machine of fxlua, with its ROMs zipped along the media path; each
 // case is a function body whose result (or error text) is kept by number.
-class lua_machine : public ::testing::Test
+class LuaMachine : public ::testing::Test
 {
 	// the error log of each machine, kept from its start
 	class logging_osd : public frontend_test::scripted_osd
@@ -204,7 +204,7 @@ class lua_machine : public ::testing::Test
 protected:
 	struct script_case { const char *body; const char *expected; };
 
-	lua_machine() : m_folder("luamachine")
+	LuaMachine() : m_folder("luamachine")
 	{
 		m_folder.write("le.bin", std::string(LE_ROM, 16));
 		m_folder.write("be.bin", std::string(BE_ROM, 16));
@@ -219,7 +219,7 @@ protected:
 		m_manager = vexo_machine_manager::instance(m_options, m_osd);
 		m_manager->lua()->initialize();
 	}
-	~lua_machine() override { delete m_manager; }
+	~LuaMachine() override { delete m_manager; }
 
 	// a parent and its clone, each a 16-byte disk in its own zip
 	void write_software_list()
@@ -284,7 +284,7 @@ protected:
 	vexo_machine_manager *m_manager;
 };
 
-TEST_F(lua_machine, manager_machine_and_system_records)
+TEST_F(LuaMachine, manager_machine_and_system_records)
 {
 	lua().load_string("before = tostring(manager:machine()) emu.register_prestart(function () starting = manager:machine().paused end)");
 	EXPECT_EQ("nil", text("before"));
@@ -326,7 +326,7 @@ void count_notification(const char *, s32, void *)
 	++g_notified;
 }
 
-TEST_F(lua_machine, devices_registers_outputs_and_images)
+TEST_F(LuaMachine, devices_registers_outputs_and_images)
 {
 	const std::string disk = m_folder / "disk.hd";
 	const std::string crc = vexo_test::run_command("python3 -c 'import sys, zlib; print(zlib.crc32(open(sys.argv[1], \"rb\").read()), end=\"\")' " + quote(disk));
@@ -376,7 +376,7 @@ const char *const REGION_HEX =
 		"be_words = hex(regions[':be16'], 2, regions[':be16'].read_u16)\n";
 
 // an item refers to the state memory of its machine, which a hard reset frees
-TEST_F(lua_machine, an_item_kept_across_a_hard_reset_is_refused)
+TEST_F(LuaMachine, an_item_kept_across_a_hard_reset_is_refused)
 {
 	m_osd.add_step([this] (running_machine &, int frame) {
 		if (frame == 1)
@@ -401,7 +401,7 @@ TEST_F(lua_machine, an_item_kept_across_a_hard_reset_is_refused)
 	EXPECT_EQ("true", text("fresh"));
 }
 
-TEST_F(lua_machine, memory_through_spaces_regions_and_maps)
+TEST_F(LuaMachine, memory_through_spaces_regions_and_maps)
 {
 	run_cases(std::string(REGION_HEX) + "le:write_u32(0, 0x44332211) be:write_u32(0, 0x11223344) local rg = m:memory().regions", {
 		{ "return string.format('%x %x %x', le:read_u16(0), le:read_direct_u16(0), le:read_direct_u16(1))", "2211 2211 3322" },
@@ -450,7 +450,7 @@ TEST_F(lua_machine, memory_through_spaces_regions_and_maps)
 
 namespace {
 
-TEST(lua_file_modes, the_first_three_characters_give_the_flags)
+TEST(LuaFileModes, the_first_three_characters_give_the_flags)
 {
 	static const struct { const char *mode; u32 flags; } s_cases[] =
 	{
@@ -460,7 +460,7 @@ TEST(lua_file_modes, the_first_three_characters_give_the_flags)
 		EXPECT_EQ(c.flags, luaengine_bind::file_mode_flags(c.mode)) << c.mode;
 }
 
-TEST_F(lua_machine, files_options_and_parameters)
+TEST_F(LuaMachine, files_options_and_parameters)
 {
 	const std::string zipped = vexo_test::run_command("cd " + quote(m_folder.path()) + " && unzip -p fxlua.zip odd.bin | xxd -p");
 	const std::string seven = vexo_test::run_command("cd " + quote(m_folder.path()) + " && 7zz e -so seven.7z inside.txt");
@@ -508,7 +508,7 @@ TEST_F(lua_machine, files_options_and_parameters)
 
 namespace {
 
-TEST_F(lua_machine, items_of_a_type_whose_name_holds_a_slash_and_outputs_in_the_sandbox)
+TEST_F(LuaMachine, items_of_a_type_whose_name_holds_a_slash_and_outputs_in_the_sandbox)
 {
 	run_cases("local cd = m.devices[':cdda'] m:outputs():set_value('lamp0', 5)", {
 		{ "return cd:name() .. ' ' .. cd:shortname()", "CD/DA cdda" },
@@ -522,7 +522,7 @@ TEST_F(lua_machine, items_of_a_type_whose_name_holds_a_slash_and_outputs_in_the_
 
 namespace {
 
-TEST_F(lua_machine, a_clone_from_a_software_list_names_its_parent)
+TEST_F(LuaMachine, a_clone_from_a_software_list_names_its_parent)
 {
 	run_cases("local img = m.images.harddisk", {
 		{ "return table.concat({ tostring(img:exists()), img:software_list_name(), img.software_parent, img:longname(), img:year(), img:manufacturer() }, ',')", "true,fxluasw,game,clone,1999,P" },

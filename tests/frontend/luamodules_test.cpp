@@ -69,10 +69,10 @@ constexpr const char SHOW[] =
 // The engine of a machine manager on the empty system, with no module
 // search path, run from an empty folder: only the preload table answers
 // require.
-class lua_modules : public ::testing::Test
+class LuaModules : public ::testing::Test
 {
 protected:
-	lua_modules() : m_folder("luamod"), m_before(std::filesystem::current_path())
+	LuaModules() : m_folder("luamod"), m_before(std::filesystem::current_path())
 	{
 		frontend_test::point_options_at(m_options, m_folder.path());
 		m_manager.reset(vexo_machine_manager::instance(m_options, m_osd));
@@ -82,7 +82,7 @@ protected:
 		run("package.path = '' package.cpath = ''");
 	}
 
-	~lua_modules() override { std::filesystem::current_path(m_before); }
+	~LuaModules() override { std::filesystem::current_path(m_before); }
 
 	// runs the chunk, which must not fail, and gives its global "result"
 	std::string run(const std::string &chunk)
@@ -115,7 +115,7 @@ protected:
 	std::unique_ptr<vexo_machine_manager> m_manager;
 };
 
-TEST_F(lua_modules, the_preloads_answer_require_with_nothing_on_disk)
+TEST_F(LuaModules, the_preloads_answer_require_with_nothing_on_disk)
 {
 	EXPECT_EQ("lfs,linenoise,lsqlite3,sandbox,zlib", run(
 		"local names = {} for name in pairs(package.preload) do names[#names + 1] = name end\n"
@@ -131,7 +131,7 @@ TEST_F(lua_modules, the_preloads_answer_require_with_nothing_on_disk)
 	EXPECT_EQ("true nil nil", run("result = show(require('sandbox').run('return tostring(require), tostring(package)'))"));
 }
 
-TEST_F(lua_modules, zlib_streams_pass_to_and_from_pythons_zlib)
+TEST_F(LuaModules, zlib_streams_pass_to_and_from_pythons_zlib)
 {
 	const std::string text = "ZN-1 " + std::string(400, 'a') + " and some more text to inflate\n";
 	const std::string deflated = m_folder / "lua.z", compressed = m_folder / "python.z";
@@ -156,7 +156,7 @@ TEST_F(lua_modules, zlib_streams_pass_to_and_from_pythons_zlib)
 		"result = show(corrupt, ok and ended == false and (" + literal(text) + "):sub(1, #part) == part)"));
 }
 
-TEST_F(lua_modules, lfs_lists_and_measures_as_the_shell_does)
+TEST_F(LuaModules, lfs_lists_and_measures_as_the_shell_does)
 {
 	const std::string dir = m_folder / "walk";
 	std::filesystem::create_directories(dir + "/sub");
@@ -181,7 +181,7 @@ TEST_F(lua_modules, lfs_lists_and_measures_as_the_shell_does)
 	EXPECT_NE(std::string::npos, missing.find("No such file or directory")) << missing;
 }
 
-TEST_F(lua_modules, sqlite_databases_pass_to_and_from_the_sqlite3_command)
+TEST_F(LuaModules, sqlite_databases_pass_to_and_from_the_sqlite3_command)
 {
 	const std::string written = m_folder / "written.db", made = m_folder / "made.db";
 	// a value with quotes and SQL in it is data, and no other row changes
@@ -211,7 +211,7 @@ TEST_F(lua_modules, sqlite_databases_pass_to_and_from_the_sqlite3_command)
 		"result = table.concat(named, ' ') .. ' | ' .. table.concat(unpacked, ' ') .. ' | ' .. table.concat(listed, ' ')"));
 }
 
-TEST_F(lua_modules, sqlite_failures_are_values_and_handles_are_freed)
+TEST_F(LuaModules, sqlite_failures_are_values_and_handles_are_freed)
 {
 	static const struct { const char *script; const char *expected; } s_cases[] =
 	{
@@ -257,7 +257,7 @@ TEST_F(lua_modules, sqlite_failures_are_values_and_handles_are_freed)
 	}
 }
 
-TEST_F(lua_modules, linenoise_history_is_saved_loaded_and_kept_short)
+TEST_F(LuaModules, linenoise_history_is_saved_loaded_and_kept_short)
 {
 	const std::string first = m_folder / "first.history", second = m_folder / "second.history";
 	// the loaded file's two lines replace the two kept before it
@@ -279,7 +279,7 @@ TEST_F(lua_modules, linenoise_history_is_saved_loaded_and_kept_short)
 
 // The program's other side of the terminal test: the lines the user typed,
 // one a line, into the file it is given.
-TEST_F(lua_modules, linenoise_terminal_side)
+TEST_F(LuaModules, linenoise_terminal_side)
 {
 	const char *const lines = std::getenv("VEXO_LINENOISE_LINES");
 	if (!lines)
@@ -293,20 +293,20 @@ TEST_F(lua_modules, linenoise_terminal_side)
 		"out:close()");
 }
 
-TEST_F(lua_modules, linenoise_reads_lines_typed_on_a_terminal)
+TEST_F(LuaModules, linenoise_reads_lines_typed_on_a_terminal)
 {
 	const std::string lines = m_folder / "lines.txt", transcript = m_folder / "transcript.txt";
 	const std::string self = std::filesystem::read_symlink("/proc/self/exe");
 	// a line; a completion of one candidate; two candidates offered on a
 	// second Tab, then chosen; the end of input
 	const vexo_test::command_result typed = vexo_test::run("VEXO_LINENOISE_LINES=" + quote(lines) + " python3 " + quote(vexo_test::source_file("linenoise_pty.py"))
-		+ " " + quote(transcript) + " '> ' 'abc\\r' 'he\\t\\r' 'b\\t\\t' 'r\\r' '\\x04' -- " + quote(self) + " --gtest_filter=lua_modules.linenoise_terminal_side 2>&1");
+		+ " " + quote(transcript) + " '> ' 'abc\\r' 'he\\t\\r' 'b\\t\\t' 'r\\r' '\\x04' -- " + quote(self) + " --gtest_filter=LuaModules.linenoise_terminal_side 2>&1");
 	EXPECT_EQ(0, typed.status) << typed.output;
 	EXPECT_EQ("abc\nhello\nbar\nnil\n", read_file(lines)) << read_file(transcript);
 	EXPECT_NE(std::string::npos, read_file(transcript).find("bar baz")) << read_file(transcript);
 }
 
-TEST(lua_script_thread_modules, zlib_lfs_and_linenoise_but_not_lsqlite3)
+TEST(LuaScriptThreadModules, zlib_lfs_and_linenoise_but_not_lsqlite3)
 {
 	lua_State *const L = luaL_newstate();
 	luaL_openlibs(L);

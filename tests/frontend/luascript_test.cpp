@@ -79,7 +79,7 @@ struct script_engine
 	lua_engine lua;
 };
 
-TEST(lua_loading, failures_print_one_line_and_chunks_run_on_the_main_thread)
+TEST(LuaLoading, failures_print_one_line_and_chunks_run_on_the_main_thread)
 {
 	vexo_test::temp_dir folder("luaload");
 	folder.write("syntax.lua", "x = = 1\n");
@@ -118,7 +118,7 @@ TEST(lua_loading, failures_print_one_line_and_chunks_run_on_the_main_thread)
 	EXPECT_NE(std::string::npos, rig.text("message").find("waiting duration expected"));
 }
 
-TEST(lua_globals, the_standard_library_and_three_of_the_engine)
+TEST(LuaGlobals, the_standard_library_and_three_of_the_engine)
 {
 	std::set<std::string> expected = script_lines(vexo_test::run_command("lua5.3 -e 'for k in pairs(_G) do print(k) end'"));
 	ASSERT_TRUE(expected.count("string"));
@@ -147,7 +147,7 @@ TEST(lua_globals, the_standard_library_and_three_of_the_engine)
 	EXPECT_EQ("functiontable", script_global(L, "members"));
 }
 
-TEST(lua_search_path, the_current_folder_is_searched_only_when_the_user_says_so)
+TEST(LuaSearchPath, the_current_folder_is_searched_only_when_the_user_says_so)
 {
 	if (std::getenv("LUA_PATH_5_3") || std::getenv("LUA_PATH") || std::getenv("LUA_CPATH_5_3") || std::getenv("LUA_CPATH"))
 		GTEST_SKIP() << "the environment sets a Lua search path";
@@ -173,7 +173,7 @@ TEST(lua_search_path, the_current_folder_is_searched_only_when_the_user_says_so)
 	std::filesystem::current_path(before);
 }
 
-TEST(lua_callbacks, lists_named_entries_and_menus)
+TEST(LuaCallbacks, lists_named_entries_and_menus)
 {
 	struct callback_case
 	{
@@ -247,7 +247,7 @@ TEST(lua_callbacks, lists_named_entries_and_menus)
 	}
 }
 
-TEST(lua_emu, names_printing_environment_and_translation)
+TEST(LuaEmu, names_printing_environment_and_translation)
 {
 	script_engine rig;
 	rig.lua.load_string("name, version, pid = emu.app_name(), emu.app_version(), emu.pid() emu.print_info('abc')");
@@ -298,17 +298,17 @@ TEST(lua_emu, names_printing_environment_and_translation)
 	load_translation(options);
 }
 
-class lua_run : public ::testing::Test
+class LuaRun : public ::testing::Test
 {
 protected:
-	lua_run() : m_folder("luarun")
+	LuaRun() : m_folder("luarun")
 	{
 		frontend_test::point_options_at(m_options, m_folder.path());
 		m_manager = vexo_machine_manager::instance(m_options, m_osd);
 		m_manager->lua()->initialize();
 	}
 
-	~lua_run() override { delete m_manager; }
+	~LuaRun() override { delete m_manager; }
 
 	lua_State *state() { return m_manager->lua()->state(); }
 	std::string text(const char *name) { return script_global(state(), name); }
@@ -318,7 +318,7 @@ protected:
 	vexo_machine_manager *m_manager;
 };
 
-TEST_F(lua_run, the_lists_run_in_the_order_of_a_machines_life)
+TEST_F(LuaRun, the_lists_run_in_the_order_of_a_machines_life)
 {
 	m_manager->lua()->load_string(
 			"log = {} periodic = 0 done = 0 sound = 0\n"
@@ -358,7 +358,7 @@ TEST_F(lua_run, the_lists_run_in_the_order_of_a_machines_life)
 	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
-TEST_F(lua_run, waits_resume_in_emulated_time_and_leave_no_reference)
+TEST_F(LuaRun, waits_resume_in_emulated_time_and_leave_no_reference)
 {
 	m_manager->lua()->load_string(
 			"emu.register_start(function ()\n"
@@ -392,7 +392,7 @@ TEST_F(lua_run, waits_resume_in_emulated_time_and_leave_no_reference)
 	EXPECT_EQ(0, threads_in_registry(L));
 }
 
-TEST_F(lua_run, emu_on_the_running_machine)
+TEST_F(LuaRun, emu_on_the_running_machine)
 {
 	m_manager->lua()->load_string("pauses = 0 emu.register_pause(function () pauses = pauses + 1 end)");
 	double stepped_from = -1, stepped_to = -1, later = -1;
@@ -449,7 +449,7 @@ util::xml::file::ptr layout_document(const char *text)
 	return util::xml::file::string_read(text, nullptr);
 }
 
-TEST_F(lua_run, layout_scripts_run_only_in_the_sandbox_of_the_enabled_plugin)
+TEST_F(LuaRun, layout_scripts_run_only_in_the_sandbox_of_the_enabled_plugin)
 {
 	const auto hostile = layout_document("<vexolayout><script>canary = 1 os.exit(1)</script></vexolayout>");
 	ASSERT_TRUE(hostile);
@@ -502,7 +502,7 @@ TEST_F(lua_run, layout_scripts_run_only_in_the_sandbox_of_the_enabled_plugin)
 // The shipped boot.lua over plugins of every kind: the enabled ones start
 // in name order and find their own modules; one that fails to load or to
 // start is reported and the others still start.
-TEST_F(lua_run, the_boot_script_starts_the_enabled_plugins_and_reports_those_that_fail)
+TEST_F(LuaRun, the_boot_script_starts_the_enabled_plugins_and_reports_those_that_fail)
 {
 	static const struct { const char *name; const char *type; bool start; const char *init; } s_plugins[] =
 	{
@@ -532,7 +532,7 @@ TEST_F(lua_run, the_boot_script_starts_the_enabled_plugins_and_reports_those_tha
 
 // The same calls in a plain chunk and in the sandbox, whose matching is its
 // own: each result list, errors included, as text.
-TEST(lua_sandbox, string_matching_gives_what_the_library_gives)
+TEST(LuaSandbox, string_matching_gives_what_the_library_gives)
 {
 	script_engine rig;
 	rig.lua.load_string(R"lua(
@@ -591,7 +591,7 @@ TEST(lua_sandbox, string_matching_gives_what_the_library_gives)
 // Each of these would run for minutes or take gigabytes: the sandbox stops
 // it within a second of processor time, the state's memory comes back, and
 // the next script runs.
-TEST(lua_sandbox, hostile_scripts_stop_within_a_second_and_their_memory_goes)
+TEST(LuaSandbox, hostile_scripts_stop_within_a_second_and_their_memory_goes)
 {
 	static const struct { const char *script; const char *message; } s_cases[] =
 	{

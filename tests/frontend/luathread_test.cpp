@@ -14,10 +14,10 @@ namespace {
 
 // A state with the "thread" type in "emu" and a helper that waits, with a
 // deadline, until a condition on a context holds.
-class lua_thread : public ::testing::Test
+class LuaThread : public ::testing::Test
 {
 protected:
-	lua_thread() : m_folder("luathread")
+	LuaThread() : m_folder("luathread")
 	{
 		L = luaL_newstate();
 		luaL_openlibs(L);
@@ -27,7 +27,7 @@ protected:
 		run("function wait(f) local deadline = os.time() + 60 while not f() do if os.time() > deadline then error('timed out') end end end\n"
 				"folder = '" + m_folder.path() + "'");
 	}
-	~lua_thread() override { lua_close(L); }
+	~LuaThread() override { lua_close(L); }
 
 	// the chunk's first result as text, or "error: " and the message
 	std::string run(const std::string &chunk)
@@ -45,7 +45,7 @@ protected:
 	vexo_test::temp_dir m_folder;
 };
 
-TEST_F(lua_thread, workers_end_with_their_result_or_an_empty_one)
+TEST_F(LuaThread, workers_end_with_their_result_or_an_empty_one)
 {
 	EXPECT_EQ("false false []", run("local t = emu.thread() return tostring(t.busy) .. ' ' .. tostring(t.yield) .. ' [' .. t.result .. ']'"));
 	// each script runs after a first one that left "done"
@@ -71,7 +71,7 @@ TEST_F(lua_thread, workers_end_with_their_result_or_an_empty_one)
 	}
 }
 
-TEST_F(lua_thread, yield_hands_status_over_and_continue_answers)
+TEST_F(LuaThread, yield_hands_status_over_and_continue_answers)
 {
 	const std::string go = m_folder / "go";
 	EXPECT_EQ("false q true a|a [] true|x", run(
@@ -96,7 +96,7 @@ TEST_F(lua_thread, yield_hands_status_over_and_continue_answers)
 }
 
 // every round's status arrives once and its answer comes back once
-TEST_F(lua_thread, a_thousand_rounds_lose_no_continue_and_wake_no_one_early)
+TEST_F(LuaThread, a_thousand_rounds_lose_no_continue_and_wake_no_one_early)
 {
 	EXPECT_EQ("ok", run(
 			"local t = emu.thread()\n"
@@ -109,7 +109,7 @@ TEST_F(lua_thread, a_thousand_rounds_lose_no_continue_and_wake_no_one_early)
 			"wait(function () return not t.busy end) return t.result"));
 }
 
-TEST_F(lua_thread, a_worker_outlives_the_last_reference_to_its_context)
+TEST_F(LuaThread, a_worker_outlives_the_last_reference_to_its_context)
 {
 	const std::string go = m_folder / "go", done = m_folder / "done";
 	EXPECT_EQ("true", run("local started = emu.thread():start('while not io.open(\"" + go + "\") do end local f = io.open(\"" + done + "\", \"w\") f:write(\"ended\") f:close()')\n"

@@ -37,17 +37,17 @@ const game_driver &system_named(const char *name)
 	return driver_list::driver(std::size_t(driver_list::find(name)));
 }
 
-class manager_fixture : public ::testing::Test
+class ManagerFixture : public ::testing::Test
 {
 protected:
-	manager_fixture() : m_folder("manager")
+	ManagerFixture() : m_folder("manager")
 	{
 		frontend_test::point_options_at(m_options, m_folder.path());
 		m_options.set_default_value(OPTION_AUTOBOOT_DELAY, "0");
 		m_manager = vexo_machine_manager::instance(m_options, m_osd);
 	}
 
-	~manager_fixture() override { delete m_manager; }
+	~ManagerFixture() override { delete m_manager; }
 
 	void name_system(const char *name) { m_options.set_system_name(std::string(name)); }
 
@@ -83,7 +83,7 @@ protected:
 	vexo_machine_manager *m_manager;
 };
 
-TEST_F(manager_fixture, started_empty_a_chosen_system_returns_to_the_chooser)
+TEST_F(ManagerFixture, started_empty_a_chosen_system_returns_to_the_chooser)
 {
 	bool chosen_first_run = false;
 	m_osd.add_step([this] (running_machine &machine, int frame) {
@@ -105,14 +105,14 @@ TEST_F(manager_fixture, started_empty_a_chosen_system_returns_to_the_chooser)
 	EXPECT_TRUE(chosen_first_run);
 }
 
-TEST_F(manager_fixture, started_with_a_system_leaving_it_ends_the_loop)
+TEST_F(ManagerFixture, started_with_a_system_leaving_it_ends_the_loop)
 {
 	name_system("fxclone");
 	EXPECT_EQ(0, m_manager->execute());
 	EXPECT_EQ((std::vector<std::string>{ "fxclone" }), m_osd.machines());
 }
 
-TEST_F(manager_fixture, a_hard_reset_rebuilds_the_system_over_the_ini_chain_read_again)
+TEST_F(ManagerFixture, a_hard_reset_rebuilds_the_system_over_the_ini_chain_read_again)
 {
 	name_system("fxclone");
 	std::string snapname_after;
@@ -138,7 +138,7 @@ TEST_F(manager_fixture, a_hard_reset_rebuilds_the_system_over_the_ini_chain_read
 	EXPECT_FALSE(first_run_after);
 }
 
-TEST_F(manager_fixture, a_failed_run_ends_the_loop_with_a_system_scheduled)
+TEST_F(ManagerFixture, a_failed_run_ends_the_loop_with_a_system_scheduled)
 {
 	name_system("fxclone");
 	m_osd.add_step([this] (running_machine &, int) {
@@ -150,7 +150,7 @@ TEST_F(manager_fixture, a_failed_run_ends_the_loop_with_a_system_scheduled)
 }
 
 // The exit code of a fatal error reaching the command-line frontend.
-TEST(cli_frontend_codes, a_fatal_error_without_a_code_gives_three)
+TEST(CliFrontendCodes, a_fatal_error_without_a_code_gives_three)
 {
 	vexo_test::temp_dir folder("clicodes");
 	for (const auto &[code, status] : { std::pair{ 0, 3 }, std::pair{ 2, 2 } })
@@ -166,7 +166,7 @@ TEST(cli_frontend_codes, a_fatal_error_without_a_code_gives_three)
 	}
 }
 
-TEST(cli_frontend_codes, no_arguments_at_all_run_the_empty_system)
+TEST(CliFrontendCodes, no_arguments_at_all_run_the_empty_system)
 {
 	vexo_test::temp_dir folder("cliempty");
 	emu_options options;
@@ -177,7 +177,7 @@ TEST(cli_frontend_codes, no_arguments_at_all_run_the_empty_system)
 	EXPECT_EQ((std::vector<std::string>{ "___empty" }), osd.machines());
 }
 
-TEST(cli_frontend_codes, an_unknown_system_lists_the_near_names_in_columns)
+TEST(CliFrontendCodes, an_unknown_system_lists_the_near_names_in_columns)
 {
 	vexo_test::temp_dir folder("clinear");
 	emu_options options;
@@ -196,7 +196,7 @@ TEST(cli_frontend_codes, an_unknown_system_lists_the_near_names_in_columns)
 	EXPECT_GE(rows, 7);
 }
 
-TEST(lua_escapes, decode_as_a_quoted_lua_string_would)
+TEST(LuaEscapes, decode_as_a_quoted_lua_string_would)
 {
 	static const struct { const char *text; const char *decoded; } s_cases[] =
 	{
@@ -212,7 +212,7 @@ TEST(lua_escapes, decode_as_a_quoted_lua_string_would)
 		EXPECT_EQ(c.decoded, decode_lua_escapes(c.text)) << c.text;
 }
 
-TEST_F(manager_fixture, the_autoboot_command_is_typed_and_never_run)
+TEST_F(ManagerFixture, the_autoboot_command_is_typed_and_never_run)
 {
 	static const struct { const char *command; const char *posted; } s_cases[] =
 	{
@@ -243,7 +243,7 @@ TEST_F(manager_fixture, the_autoboot_command_is_typed_and_never_run)
 	EXPECT_EQ("", lua_global_text("posted"));
 }
 
-TEST_F(manager_fixture, the_autoboot_timer_types_after_each_reset)
+TEST_F(ManagerFixture, the_autoboot_timer_types_after_each_reset)
 {
 	name_system("fxclone");
 	m_options.set_value(OPTION_AUTOBOOT_COMMAND, "RUN\\n", vexo_options::PRIORITY_CMDLINE);
@@ -265,7 +265,7 @@ util::xml::file::ptr layout(const char *text)
 	return util::xml::file::string_read(text, nullptr);
 }
 
-TEST_F(manager_fixture, layout_scripts_reach_only_a_registered_layout_callback)
+TEST_F(ManagerFixture, layout_scripts_reach_only_a_registered_layout_callback)
 {
 	m_manager->lua()->initialize();
 	const auto with_script = layout("<vexolayout><script>canary = 1</script><script>second = 1</script></vexolayout>");

@@ -97,7 +97,7 @@ SYSTEM_DRIVER(fxmand, 0, "1996", "Fixture", mandatory_state, configure, nullptr,
 
 namespace {
 
-TEST(missing_mandatory_images, lists_needed_empty_devices_in_tree_order)
+TEST(MissingMandatoryImages, lists_needed_empty_devices_in_tree_order)
 {
 	vexo_test::temp_dir folder("mandatory");
 	emu_options options;

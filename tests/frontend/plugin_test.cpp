@@ -40,7 +40,7 @@ std::string plugin_json(const std::string &name, const std::string &start_member
 	return "{plugin: {name: \"" + name + "\", description: \"a plugin\", type: \"plugin\"" + start_member + "}}";
 }
 
-TEST(plugin_descriptions, start_is_on_only_for_the_text_true)
+TEST(PluginDescriptions, start_is_on_only_for_the_text_true)
 {
 	static const struct { const char *member; bool start; } s_cases[] =
 	{
@@ -63,7 +63,7 @@ TEST(plugin_descriptions, start_is_on_only_for_the_text_true)
 	}
 }
 
-TEST(plugin_descriptions, bad_files_are_reported_and_skipped)
+TEST(PluginDescriptions, bad_files_are_reported_and_skipped)
 {
 	static const struct { const char *jq; const char *trailing; const char *message; } s_cases[] =
 	{
@@ -88,7 +88,7 @@ TEST(plugin_descriptions, bad_files_are_reported_and_skipped)
 	}
 }
 
-TEST(plugin_descriptions, nested_folders_are_found_and_a_link_loop_ends)
+TEST(PluginDescriptions, nested_folders_are_found_and_a_link_loop_ends)
 {
 	vexo_test::temp_dir folder("plugscan");
 	write_description(folder / "outer", plugin_json("outer"));
@@ -106,7 +106,7 @@ TEST(plugin_descriptions, nested_folders_are_found_and_a_link_loop_ends)
 	EXPECT_EQ(1U, flat.plugins().size());
 }
 
-TEST(plugin_ini, lines_set_the_switches_and_unknown_names_are_dropped)
+TEST(PluginIni, lines_set_the_switches_and_unknown_names_are_dropped)
 {
 	vexo_test::temp_dir folder("plugini");
 	write_description(folder / "a", plugin_json("a", ", start: \"true\""));
@@ -127,10 +127,10 @@ TEST(plugin_ini, lines_set_the_switches_and_unknown_names_are_dropped)
 }
 
 // the manager's start-up over a plugin folder of the test's own
-class plugin_startup : public ::testing::Test
+class PluginStartup : public ::testing::Test
 {
 protected:
-	plugin_startup() : m_folder("plugstartup")
+	PluginStartup() : m_folder("plugstartup")
 	{
 		frontend_test::point_options_at(m_options, m_folder.path());
 		write_description(m_folder / "a", plugin_json("a"));
@@ -139,7 +139,7 @@ protected:
 		m_manager = vexo_machine_manager::instance(m_options, m_osd);
 	}
 
-	~plugin_startup() override { delete m_manager; }
+	~PluginStartup() override { delete m_manager; }
 
 	bool started(const char *name) { return m_manager->plugins().find(name)->start; }
 
@@ -149,7 +149,7 @@ protected:
 	vexo_machine_manager *m_manager;
 };
 
-TEST_F(plugin_startup, plugin_list_with_stray_commas_enables_the_names_between)
+TEST_F(PluginStartup, plugin_list_with_stray_commas_enables_the_names_between)
 {
 	m_options.set_value(OPTION_PLUGIN, ",a,,b,", vexo_options::PRIORITY_CMDLINE);
 	m_options.set_value(OPTION_NO_PLUGIN, "c", vexo_options::PRIORITY_CMDLINE);
@@ -159,7 +159,7 @@ TEST_F(plugin_startup, plugin_list_with_stray_commas_enables_the_names_between)
 	EXPECT_FALSE(started("c"));
 }
 
-TEST_F(plugin_startup, a_bad_plugin_ini_is_reported_and_start_up_goes_on)
+TEST_F(PluginStartup, a_bad_plugin_ini_is_reported_and_start_up_goes_on)
 {
 	// a last line that is a name alone is not an option line
 	m_folder.write("plugin.ini", "b 1\na");
@@ -169,7 +169,7 @@ TEST_F(plugin_startup, a_bad_plugin_ini_is_reported_and_start_up_goes_on)
 	EXPECT_NE(nullptr, m_manager->lua()->state());
 }
 
-TEST_F(plugin_startup, boot_script_runs_and_sees_the_plugin_list)
+TEST_F(PluginStartup, boot_script_runs_and_sees_the_plugin_list)
 {
 	m_folder.write("boot.lua", "booted = manager:plugins().c.start and not manager:plugins().a.start\n");
 	m_manager->start_luaengine();

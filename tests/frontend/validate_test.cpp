@@ -20,7 +20,7 @@ namespace {
 
 const char s_fault_block[] = "Driver fxwarn (file frontend_faulty.cpp): 0 errors, 1 warnings\nWarnings:\n   fixture fault\n\n";
 
-TEST(validate_verb, the_build_is_sound_and_patterns_must_match)
+TEST(ValidateVerb, the_build_is_sound_and_patterns_must_match)
 {
 	struct verb_case
 	{
@@ -45,7 +45,7 @@ TEST(validate_verb, the_build_is_sound_and_patterns_must_match)
 }
 
 // each ZN system on its own: -listfull's lines 2-109 name them
-TEST(validate_verb, every_zn_system_alone)
+TEST(ValidateVerb, every_zn_system_alone)
 {
 	vexo_test::temp_dir folder("validateeach");
 	const auto full = frontend_test::run_program(folder.path(), "-listfull");
@@ -63,7 +63,7 @@ TEST(validate_verb, every_zn_system_alone)
 	}
 }
 
-TEST(validate_verb, warnings_alone_fail_with_the_totals)
+TEST(ValidateVerb, warnings_alone_fail_with_the_totals)
 {
 	vexo_test::temp_dir folder("validwarn");
 	emu_options options;
@@ -76,7 +76,7 @@ TEST(validate_verb, warnings_alone_fail_with_the_totals)
 }
 
 // The fault is only printed: the system runs all the same.
-TEST(validate_on_start, a_faulty_system_prints_its_block_and_runs)
+TEST(ValidateOnStart, a_faulty_system_prints_its_block_and_runs)
 {
 	for (const char *system : { "fxwarn", "fxclone" })
 	{

@@ -36,10 +36,10 @@ struct stream_access : cassette_image_device
 	static auto update() { return &stream_access::sound_stream_update; }
 };
 
-class cassette_test : public ::testing::Test
+class CassetteTest : public ::testing::Test
 {
 protected:
-	explicit cassette_test(deck_kind kind = deck_kind::PLAIN)
+	explicit CassetteTest(deck_kind kind = deck_kind::PLAIN)
 		: m_mini([kind] (machine_config &config, device_t &) {
 			auto &deck = dynamic_cast<cassette_image_device &>(config.device_add("cass", CASSETTE, 0));
 			if (kind == deck_kind::STEREO)
@@ -91,7 +91,7 @@ protected:
 	emu_test::popup_manager m_manager;
 };
 
-TEST_F(cassette_test, DeviceType)
+TEST_F(CassetteTest, DeviceType)
 {
 	EXPECT_STREQ("cassette_image", deck().shortname());
 	EXPECT_STREQ("Cassette", deck().name());
@@ -107,7 +107,7 @@ TEST_F(cassette_test, DeviceType)
 }
 
 // the length is what soxi -D prints, the values what sox decodes to 16 bits
-TEST_F(cassette_test, LengthAndSamplesAgainstSox)
+TEST_F(CassetteTest, LengthAndSamplesAgainstSox)
 {
 	struct tape_case { int rate; int bits; double seconds; };
 	const tape_case cases[] = { { 22050, 16, 95.7 }, { 8000, 8, 3.25 }, { 44100, 16, 0.5 }, { 11025, 16, 0.01 } };
@@ -137,7 +137,7 @@ TEST_F(cassette_test, LengthAndSamplesAgainstSox)
 	}
 }
 
-TEST_F(cassette_test, PositionFollowsEmulatedTimeAndSeeksClamp)
+TEST_F(CassetteTest, PositionFollowsEmulatedTimeAndSeeksClamp)
 {
 	load_ok(sox_tape("ten.wav", 8000, 16, 10.0));
 	EXPECT_EQ(CASSETTE_PLAY, deck().get_state());
@@ -158,7 +158,7 @@ TEST_F(cassette_test, PositionFollowsEmulatedTimeAndSeeksClamp)
 	EXPECT_EQ(CASSETTE_PLAY, deck().get_state());
 }
 
-TEST_F(cassette_test, PlayingPastTheEndStops)
+TEST_F(CassetteTest, PlayingPastTheEndStops)
 {
 	load_ok(sox_tape("ten.wav", 8000, 16, 10.0));
 	advance(10.2);
@@ -181,7 +181,7 @@ TEST_F(cassette_test, PlayingPastTheEndStops)
 	EXPECT_NEAR(10.0, deck().get_position(), 1e-9);
 }
 
-TEST_F(cassette_test, RecordingWritesTheLevelOverTheTimePassed)
+TEST_F(CassetteTest, RecordingWritesTheLevelOverTheTimePassed)
 {
 	const std::string made = m_dir / "rec.wav";
 	ASSERT_EQ(image_init_result::PASS, deck().create(made)) << deck().error();
@@ -210,7 +210,7 @@ TEST_F(cassette_test, RecordingWritesTheLevelOverTheTimePassed)
 	EXPECT_NEAR(3.0, deck().get_length(), 1e-9);
 }
 
-TEST_F(cassette_test, TheStreamPlaysChannelZeroOnAMonoDeck)
+TEST_F(CassetteTest, TheStreamPlaysChannelZeroOnAMonoDeck)
 {
 	load_ok(sox_tape("two.wav", 48000, 16, 1.0, 2));
 	deck().seek(0.5, 0);
@@ -230,7 +230,7 @@ TEST_F(cassette_test, TheStreamPlaysChannelZeroOnAMonoDeck)
 	EXPECT_EQ(std::vector<stream_sample_t>(64, 0), out);
 }
 
-TEST_F(cassette_test, MotorSpeedAndDirection)
+TEST_F(CassetteTest, MotorSpeedAndDirection)
 {
 	load_ok(sox_tape("ten.wav", 8000, 16, 10.0));
 	advance(2.0);
@@ -257,7 +257,7 @@ TEST_F(cassette_test, MotorSpeedAndDirection)
 	EXPECT_EQ(CASSETTE_PLAY | CASSETTE_SPEAKER_MUTED, deck().get_state());
 }
 
-TEST_F(cassette_test, StatusText)
+TEST_F(CassetteTest, StatusText)
 {
 	load_ok(sox_tape("long.wav", 1000, 8, 200.0));
 	deck().seek(75.3, 0);
@@ -277,7 +277,7 @@ TEST_F(cassette_test, StatusText)
 	EXPECT_EQ(CASSETTE_STOPPED, deck().get_state() & CASSETTE_MASK_UISTATE);
 }
 
-TEST_F(cassette_test, EmptyAndNewTapes)
+TEST_F(CassetteTest, EmptyAndNewTapes)
 {
 	const std::string empty = m_dir.write("empty.wav", "");
 	load_ok(empty);
@@ -298,7 +298,7 @@ TEST_F(cassette_test, EmptyAndNewTapes)
 	load_ok(made);
 }
 
-TEST_F(cassette_test, RefusedFiles)
+TEST_F(CassetteTest, RefusedFiles)
 {
 	const std::string flac_named_other = sox_tape("tape.flac", 8000, 16, 0.5);
 	const std::string wav_named_other = m_dir / "tape.snd";
@@ -315,13 +315,13 @@ TEST_F(cassette_test, RefusedFiles)
 	}
 }
 
-class stereo_cassette_test : public cassette_test
+class StereoCassetteTest : public CassetteTest
 {
 protected:
-	stereo_cassette_test() : cassette_test(deck_kind::STEREO) { }
+	StereoCassetteTest() : CassetteTest(deck_kind::STEREO) { }
 };
 
-TEST_F(stereo_cassette_test, EachOutputPlaysItsChannel)
+TEST_F(StereoCassetteTest, EachOutputPlaysItsChannel)
 {
 	load_ok(sox_tape("two.wav", 48000, 16, 1.0, 2));
 	std::vector<stream_sample_t> left(32), right(32);
@@ -335,13 +335,13 @@ TEST_F(stereo_cassette_test, EachOutputPlaysItsChannel)
 	EXPECT_NE(left, right);
 }
 
-class no_wav_cassette_test : public cassette_test
+class NoWavCassetteTest : public CassetteTest
 {
 protected:
-	no_wav_cassette_test() : cassette_test(deck_kind::NO_WAV) { }
+	NoWavCassetteTest() : CassetteTest(deck_kind::NO_WAV) { }
 };
 
-TEST_F(no_wav_cassette_test, AWavFileIsAnInvalidImage)
+TEST_F(NoWavCassetteTest, AWavFileIsAnInvalidImage)
 {
 	EXPECT_STREQ("tap", deck().file_extensions());
 	EXPECT_EQ("5 Invalid image", startup_error(sox_tape("t.wav", 8000, 16, 0.1)));

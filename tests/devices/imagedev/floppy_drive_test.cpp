@@ -98,10 +98,10 @@ struct events
 	}
 };
 
-class floppy_drive_device_test : public ::testing::Test
+class FloppyDriveDeviceTest : public ::testing::Test
 {
 protected:
-	explicit floppy_drive_device_test(const floppy_format_type *formats = mfi_formats)
+	explicit FloppyDriveDeviceTest(const floppy_format_type *formats = mfi_formats)
 		: m_mini([formats] (machine_config &config, device_t &) {
 			auto &hd = config.device_add<floppy_connector>("1", FLOPPY_CONNECTOR, 0);
 			hd.option_add("35hd", FLOPPY_35_HD);
@@ -178,7 +178,7 @@ protected:
 	events m_events;
 };
 
-TEST_F(floppy_drive_device_test, connectors_hand_their_drive_formats_and_sound)
+TEST_F(FloppyDriveDeviceTest, connectors_hand_their_drive_formats_and_sound)
 {
 	EXPECT_STREQ("floppy_connector", m_mini.device<floppy_connector>("1").shortname());
 	EXPECT_STREQ("Floppy drive connector abstraction", m_mini.device<floppy_connector>("1").name());
@@ -222,7 +222,7 @@ TEST_F(floppy_drive_device_test, connectors_hand_their_drive_formats_and_sound)
 	EXPECT_EQ(sound_items, own_items(five_sound()));
 }
 
-TEST_F(floppy_drive_device_test, the_index_pulse_follows_the_rotation_and_ready_comes_one_revolution_later)
+TEST_F(FloppyDriveDeviceTest, the_index_pulse_follows_the_rotation_and_ready_comes_one_revolution_later)
 {
 	EXPECT_EQ(attotime(0, 200'000'002'980'232'224LL), drive().get_rev_time());
 	EXPECT_EQ(1000, drive().get_ratio());
@@ -262,7 +262,7 @@ TEST_F(floppy_drive_device_test, the_index_pulse_follows_the_rotation_and_ready_
 	EXPECT_FALSE(drive().ready_r());
 }
 
-TEST_F(floppy_drive_device_test, stepping_and_stepper_phases)
+TEST_F(FloppyDriveDeviceTest, stepping_and_stepper_phases)
 {
 	// a load leaves the disk change alone; an unload sets it
 	mounted();
@@ -320,7 +320,7 @@ TEST_F(floppy_drive_device_test, stepping_and_stepper_phases)
 	EXPECT_EQ(1, drive().trk00_r());
 }
 
-TEST_F(floppy_drive_device_test, write_protect_and_write_back)
+TEST_F(FloppyDriveDeviceTest, write_protect_and_write_back)
 {
 	const std::string path = make_mfi(m_dir / "wb.mfi");
 	const std::string original = file_bytes(path);
@@ -358,13 +358,13 @@ TEST_F(floppy_drive_device_test, write_protect_and_write_back)
 	drive().unload();
 }
 
-class failing_formats_test : public floppy_drive_device_test
+class FailingFormatsTest : public FloppyDriveDeviceTest
 {
 protected:
-	failing_formats_test() : floppy_drive_device_test(throwing_then_mfi) { }
+	FailingFormatsTest() : FloppyDriveDeviceTest(throwing_then_mfi) { }
 };
 
-TEST_F(failing_formats_test, a_handler_that_throws_is_skipped_by_identify)
+TEST_F(FailingFormatsTest, a_handler_that_throws_is_skipped_by_identify)
 {
 	const std::string path = make_mfi(m_dir / "t.mfi");
 	ASSERT_NE(nullptr, drive().identify(path));
@@ -373,13 +373,13 @@ TEST_F(failing_formats_test, a_handler_that_throws_is_skipped_by_identify)
 	ASSERT_EQ(image_init_result::PASS, drive().load(path));
 }
 
-class throwing_format_test : public floppy_drive_device_test
+class ThrowingFormatTest : public FloppyDriveDeviceTest
 {
 protected:
-	throwing_format_test() : floppy_drive_device_test(throwing_only) { }
+	ThrowingFormatTest() : FloppyDriveDeviceTest(throwing_only) { }
 };
 
-TEST_F(throwing_format_test, a_load_that_throws_fails_with_code_2)
+TEST_F(ThrowingFormatTest, a_load_that_throws_fails_with_code_2)
 {
 	const std::string path = make_mfi(m_dir / "t.mfi");
 	emu_test::machine_access::set_phase(machine(), machine_phase::INIT);
@@ -391,13 +391,13 @@ TEST_F(throwing_format_test, a_load_that_throws_fails_with_code_2)
 	drive().unload();
 }
 
-class nosave_format_test : public floppy_drive_device_test
+class NoSaveFormatTest : public FloppyDriveDeviceTest
 {
 protected:
-	nosave_format_test() : floppy_drive_device_test(nosave_only) { }
+	NoSaveFormatTest() : FloppyDriveDeviceTest(nosave_only) { }
 };
 
-TEST_F(nosave_format_test, a_failed_write_back_keeps_the_file_and_the_change)
+TEST_F(NoSaveFormatTest, a_failed_write_back_keeps_the_file_and_the_change)
 {
 	const std::string path = make_mfi(m_dir / "keep.mfi");
 	const std::string original = file_bytes(path);
@@ -415,16 +415,16 @@ TEST_F(nosave_format_test, a_failed_write_back_keeps_the_file_and_the_change)
 }
 
 // Drives with every format of the library, as machines give their connectors.
-class default_formats_test : public floppy_drive_device_test
+class DefaultFormatsTest : public FloppyDriveDeviceTest
 {
 protected:
-	default_formats_test() : floppy_drive_device_test(floppy_image_device::default_floppy_formats) { }
+	DefaultFormatsTest() : FloppyDriveDeviceTest(floppy_image_device::default_floppy_formats) { }
 };
 
 // A 1.44 MB disk that libdsk wrote as an extended DSK: the format's tracks of
 // 105,000 cells cannot take 18 sectors of 512 bytes. The track builder's
 // refusal ends the mount, with its message, and not the run.
-TEST_F(default_formats_test, a_libdsk_disk_whose_sectors_do_not_fit_is_refused_with_the_builders_message)
+TEST_F(DefaultFormatsTest, a_libdsk_disk_whose_sectors_do_not_fit_is_refused_with_the_builders_message)
 {
 #ifndef VEXO_LIBDSK_EDSK_1440
 	GTEST_SKIP() << "dsktrans or mkfs.fat was not found when the build was configured";
@@ -490,7 +490,7 @@ std::vector<int> python_odd_slots(u32 revolution, u32 index, u32 first_slot, int
 	return slots;
 }
 
-TEST_F(floppy_drive_device_test, flux_reads_give_the_cell_boundaries_and_hashed_weak_zones)
+TEST_F(FloppyDriveDeviceTest, flux_reads_give_the_cell_boundaries_and_hashed_weak_zones)
 {
 	EXPECT_EQ(1800329511U, floppy_image_device::hash32(0));
 	EXPECT_EQ(3028713910U, floppy_image_device::hash32(1));
@@ -560,7 +560,7 @@ TEST_F(floppy_drive_device_test, flux_reads_give_the_cell_boundaries_and_hashed_
 	EXPECT_NE(python_odd_slots(0, 0, later, 40), python_odd_slots(1, 0, later, 40));
 }
 
-TEST_F(floppy_drive_device_test, long_cells_turn_weak_after_16_us)
+TEST_F(FloppyDriveDeviceTest, long_cells_turn_weak_after_16_us)
 {
 	mounted();
 	drive().dir_w(0);
@@ -578,7 +578,7 @@ TEST_F(floppy_drive_device_test, long_cells_turn_weak_after_16_us)
 	EXPECT_EQ(base + attotime::from_nsec(odd ? 34000 : 36000), drive().get_next_transition(base + attotime::from_nsec(16000)));
 }
 
-TEST_F(floppy_drive_device_test, flux_writes_rewrite_zones)
+TEST_F(FloppyDriveDeviceTest, flux_writes_rewrite_zones)
 {
 	mounted();
 	using fi = floppy_image;
@@ -627,7 +627,7 @@ TEST_F(floppy_drive_device_test, flux_writes_rewrite_zones)
 	EXPECT_FALSE(drive().is_image_dirty());
 }
 
-TEST_F(floppy_drive_device_test, drive_sounds)
+TEST_F(FloppyDriveDeviceTest, drive_sounds)
 {
 	floppy_sound_device &snd = five_sound();
 	std::vector<stream_sample_t> out(4096);
@@ -710,7 +710,7 @@ const emu::detail::device_type_impl_base *const *all_types()
 	return types;
 }
 
-TEST(floppy_drive_types, the_31_types)
+TEST(FloppyDriveTypes, the_31_types)
 {
 	mini_machine mini([] (machine_config &config, device_t &) {
 		for (int i = 0; i < 31; ++i)
@@ -782,7 +782,7 @@ TEST(floppy_drive_types, the_31_types)
 
 // Every flux format of the library, in the order that settles equal scores;
 // FDI has a sector description only and no place here.
-TEST(floppy_drive_types, the_default_format_list)
+TEST(FloppyDriveTypes, the_default_format_list)
 {
 	std::string names;
 	const floppy_format_type *creator = floppy_image_device::default_floppy_formats;

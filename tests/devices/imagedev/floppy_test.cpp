@@ -45,10 +45,10 @@ private:
 	const char m_name[2] = { Id, '\0' };
 };
 
-class floppy_drive_test : public ::testing::Test
+class FloppyDriveTest : public ::testing::Test
 {
 protected:
-	explicit floppy_drive_test(const floppy_format_type *formats = floppy_fixture::all_formats)
+	explicit FloppyDriveTest(const floppy_format_type *formats = floppy_fixture::all_formats)
 		: m_mini([formats] (machine_config &config, device_t &) {
 			dynamic_cast<floppy_image_device &>(config.device_add("flop", FIXTURE_FLOPPY, 0)).set_formats(formats);
 		})
@@ -83,7 +83,7 @@ protected:
 
 } // anonymous namespace
 
-TEST_F(floppy_drive_test, the_format_list_is_registered_in_order_with_each_extension_once)
+TEST_F(FloppyDriveTest, the_format_list_is_registered_in_order_with_each_extension_once)
 {
 	std::vector<std::string> names;
 	for (floppy_image_format_t *format = drive().get_formats(); format; format = format->next)
@@ -104,7 +104,7 @@ TEST_F(floppy_drive_test, the_format_list_is_registered_in_order_with_each_exten
 	EXPECT_EQ(0U, drive().get_variant());
 }
 
-TEST_F(floppy_drive_test, identify_finds_the_format_by_path_also_inside_an_archive)
+TEST_F(FloppyDriveTest, identify_finds_the_format_by_path_also_inside_an_archive)
 {
 	const std::string raw = raw_image("disk.img");
 	ASSERT_EQ(floppy_fixture::RAW_IMAGE_SIZE, std::filesystem::file_size(raw));
@@ -147,21 +147,21 @@ const floppy_format_type zero_formats[] = {
 	nullptr
 };
 
-class tied_drive_test : public floppy_drive_test
+class TiedDriveTest : public FloppyDriveTest
 {
 protected:
-	tied_drive_test() : floppy_drive_test(tied_formats) { }
+	TiedDriveTest() : FloppyDriveTest(tied_formats) { }
 };
 
-class zero_drive_test : public floppy_drive_test
+class ZeroDriveTest : public FloppyDriveTest
 {
 protected:
-	zero_drive_test() : floppy_drive_test(zero_formats) { }
+	ZeroDriveTest() : FloppyDriveTest(zero_formats) { }
 };
 
 } // anonymous namespace
 
-TEST_F(tied_drive_test, the_first_of_equal_best_scores_wins)
+TEST_F(TiedDriveTest, the_first_of_equal_best_scores_wins)
 {
 	const std::string path = put("any.sc", "x");
 	ASSERT_NE(nullptr, drive().identify(path));
@@ -171,7 +171,7 @@ TEST_F(tied_drive_test, the_first_of_equal_best_scores_wins)
 	EXPECT_STREQ("sc", drive().file_extensions());
 }
 
-TEST_F(zero_drive_test, no_score_above_zero_identifies_nothing_and_fails_the_load)
+TEST_F(ZeroDriveTest, no_score_above_zero_identifies_nothing_and_fails_the_load)
 {
 	const std::string path = put("any.sc", "x");
 	EXPECT_EQ(nullptr, drive().identify(path));
@@ -181,7 +181,7 @@ TEST_F(zero_drive_test, no_score_above_zero_identifies_nothing_and_fails_the_loa
 	EXPECT_FALSE(drive().exists());
 }
 
-TEST_F(floppy_drive_test, loading_builds_the_flux_image_and_writes_back_only_through_the_write_format)
+TEST_F(FloppyDriveTest, loading_builds_the_flux_image_and_writes_back_only_through_the_write_format)
 {
 	const std::string raw = raw_image("disk.img");
 	ASSERT_EQ(image_init_result::PASS, drive().load(raw));
@@ -207,7 +207,7 @@ TEST_F(floppy_drive_test, loading_builds_the_flux_image_and_writes_back_only_thr
 	EXPECT_EQ(floppy_fixture::saved_text("fixsig"), file_bytes(raw));
 }
 
-TEST_F(floppy_drive_test, a_format_that_fails_to_load_frees_the_image_and_says_so)
+TEST_F(FloppyDriveTest, a_format_that_fails_to_load_frees_the_image_and_says_so)
 {
 	EXPECT_EQ(image_init_result::FAIL, drive().load(put("short.ro", "FIXRO short")));
 	EXPECT_STREQ("Incompatible image format or corrupted data", drive().error());
@@ -221,7 +221,7 @@ TEST_F(floppy_drive_test, a_format_that_fails_to_load_frees_the_image_and_says_s
 	EXPECT_EQ("FIXRO and enough bytes", file_bytes(m_dir.path() + "/long.ro"));
 }
 
-TEST_F(floppy_drive_test, create_takes_the_first_saving_format_whose_extension_matches)
+TEST_F(FloppyDriveTest, create_takes_the_first_saving_format_whose_extension_matches)
 {
 	struct { const char *name; image_init_result result; const char *written; } const cases[] = {
 		{ "new.img", image_init_result::PASS, "fixraw" },

@@ -91,7 +91,7 @@ void spu_rig(machine_config &config, device_t &)
 	config.device_add<spu_device>("spu", SPU, 0).irq_handler().set(":sink", FUNC(spu_line_sink::line));
 }
 
-class spu_fixture : public ::testing::Test
+class SpuFixture : public ::testing::Test
 {
 protected:
 	mini_machine m{ spu_rig };
@@ -164,7 +164,7 @@ protected:
 //  Registers and voices
 //**************************************************************************
 
-TEST_F(spu_fixture, RegistersAfterResetAndKeysReadBackZero)
+TEST_F(SpuFixture, RegistersAfterResetAndKeysReadBackZero)
 {
 	EXPECT_EQ(0x0480, rd(0x1ac));
 	load(SAMPLE_BASE, concat({ block(0), block(END) }));
@@ -176,7 +176,7 @@ TEST_F(spu_fixture, RegistersAfterResetAndKeysReadBackZero)
 }
 
 // voices 16-23 live in the high register of each pair
-TEST_F(spu_fixture, VoiceBitRegistersSpanBothHalves)
+TEST_F(SpuFixture, VoiceBitRegistersSpanBothHalves)
 {
 	load(SAMPLE_BASE, concat({ block(0), block(0), block(LOOP_START | REPEAT), block(END | REPEAT) }));
 	for (int v : { 0, 15, 16, 23 })
@@ -199,7 +199,7 @@ TEST_F(spu_fixture, VoiceBitRegistersSpanBothHalves)
 }
 
 // noise and pitch modulation of voices 16-23 come from the high registers
-TEST_F(spu_fixture, HighVoiceNoiseAndModulationBits)
+TEST_F(SpuFixture, HighVoiceNoiseAndModulationBits)
 {
 	load(SAMPLE_BASE, concat({ block(LOOP_START | REPEAT, 3), block(0, 5), block(END | REPEAT, 1) }));
 	struct row { const char *what; u32 reg; u16 bits; };
@@ -224,7 +224,7 @@ TEST_F(spu_fixture, HighVoiceNoiseAndModulationBits)
 	}
 }
 
-TEST_F(spu_fixture, KeyOnRestartsAPlayingVoice)
+TEST_F(SpuFixture, KeyOnRestartsAPlayingVoice)
 {
 	load(SAMPLE_BASE, concat({ block(0), block(0), block(0), block(END) }));
 	key(0, SAMPLE_BASE);
@@ -239,7 +239,7 @@ TEST_F(spu_fixture, KeyOnRestartsAPlayingVoice)
 	EXPECT_EQ(10, position(0));
 }
 
-TEST_F(spu_fixture, PitchZeroHoldsWhileTheEnvelopeRuns)
+TEST_F(SpuFixture, PitchZeroHoldsWhileTheEnvelopeRuns)
 {
 	load(SAMPLE_BASE, concat({ block(0), block(END) }));
 	// a linear attack of 53 ms
@@ -253,7 +253,7 @@ TEST_F(spu_fixture, PitchZeroHoldsWhileTheEnvelopeRuns)
 	EXPECT_EQ(0xffffffffU, spu->voice(0).frames_to_end);
 }
 
-TEST_F(spu_fixture, VolumeRegisters)
+TEST_F(SpuFixture, VolumeRegisters)
 {
 	struct row { u16 value; s32 expected; };
 	for (const row &c : { row{ 0x3fff, 16383 }, row{ 0x4000, -16384 }, row{ 0x7fff, -1 }, row{ 0x0000, 0 }, row{ 0x9234, 0 }, row{ 0x1234, 0x1234 }, row{ 0xffff, 0x1234 } })
@@ -264,7 +264,7 @@ TEST_F(spu_fixture, VolumeRegisters)
 	}
 }
 
-TEST_F(spu_fixture, VoiceEndingWithoutLoopLosesItsBits)
+TEST_F(SpuFixture, VoiceEndingWithoutLoopLosesItsBits)
 {
 	load(SAMPLE_BASE, concat({ block(0), block(END) }));
 	key(2, SAMPLE_BASE);
@@ -280,7 +280,7 @@ TEST_F(spu_fixture, VoiceEndingWithoutLoopLosesItsBits)
 	EXPECT_EQ(0, envelope(2));
 }
 
-TEST_F(spu_fixture, InterruptAtTheBlockOncePerArrival)
+TEST_F(SpuFixture, InterruptAtTheBlockOncePerArrival)
 {
 	// a loop over the whole sample: the fourth block is reached once per pass
 	load(SAMPLE_BASE, concat({ block(LOOP_START | REPEAT), block(0), block(0), block(0), block(0), block(END | REPEAT) }));
@@ -300,7 +300,7 @@ TEST_F(spu_fixture, InterruptAtTheBlockOncePerArrival)
 	EXPECT_EQ(0, int(std::count(sink->states.begin(), sink->states.end(), 0)));
 }
 
-TEST_F(spu_fixture, RequestBeyondTheRingsKeepsTheNewestFrames)
+TEST_F(SpuFixture, RequestBeyondTheRingsKeepsTheNewestFrames)
 {
 	// a ramp that names each frame by its sample
 	std::vector<u8> ram;
@@ -321,7 +321,7 @@ TEST_F(spu_fixture, RequestBeyondTheRingsKeepsTheNewestFrames)
 }
 
 // each chunk of the work buffer is one output request of its own
-TEST_F(spu_fixture, StreamRequestsAboveTheWorkBufferComeInChunks)
+TEST_F(SpuFixture, StreamRequestsAboveTheWorkBufferComeInChunks)
 {
 	load(SAMPLE_BASE, concat({ block(LOOP_START | REPEAT, 3), block(END | REPEAT, 3) }));
 	key(0, SAMPLE_BASE);
@@ -470,7 +470,7 @@ TEST(SpuAdpcm, FilterIndexesBeyondTheTableAddNothing)
 //  Sample caches
 //**************************************************************************
 
-TEST_F(spu_fixture, CacheRunsAndLoops)
+TEST_F(SpuFixture, CacheRunsAndLoops)
 {
 	// no end flag: the run goes to the end of RAM
 	key(0, SAMPLE_BASE);
@@ -499,7 +499,7 @@ TEST_F(spu_fixture, CacheRunsAndLoops)
 	EXPECT_EQ(28, position(0));
 }
 
-TEST_F(spu_fixture, DataPortWriteRedecodesOnlyItsBlock)
+TEST_F(SpuFixture, DataPortWriteRedecodesOnlyItsBlock)
 {
 	load(SAMPLE_BASE, concat({ block(0, 1, 0x14), block(0, 2, 0x14), block(0, 3, 0x14), block(END, 4, 0x14) }));
 	key(0, SAMPLE_BASE, 0x400);
@@ -528,7 +528,7 @@ TEST_F(spu_fixture, DataPortWriteRedecodesOnlyItsBlock)
 	EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), cache->data.get() + 28));
 }
 
-TEST_F(spu_fixture, FirstBlockRedecodesWithTheRunsEndHistory)
+TEST_F(SpuFixture, FirstBlockRedecodesWithTheRunsEndHistory)
 {
 	load(SAMPLE_BASE, concat({ block(0, 1, 0x14), block(END, 5, 0x14) }));
 	key(0, SAMPLE_BASE, 0x100);
@@ -542,7 +542,7 @@ TEST_F(spu_fixture, FirstBlockRedecodesWithTheRunsEndHistory)
 	EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), cache->data.get()));
 }
 
-TEST_F(spu_fixture, ChangedFlagsMoveTheVoiceToAFreshCache)
+TEST_F(SpuFixture, ChangedFlagsMoveTheVoiceToAFreshCache)
 {
 	struct row { const char *what; u32 block; u8 flags; u32 end; };
 	for (const row &c : { row{ "end flag earlier", 2, END, SAMPLE_BASE + 0x30 }, row{ "loop start added", 1, LOOP_START | REPEAT, SAMPLE_BASE + 0x50 } })
@@ -562,7 +562,7 @@ TEST_F(spu_fixture, ChangedFlagsMoveTheVoiceToAFreshCache)
 	}
 }
 
-TEST_F(spu_fixture, ForcedLoopNeedsBothRepeatFlags)
+TEST_F(SpuFixture, ForcedLoopNeedsBothRepeatFlags)
 {
 	struct row { u8 end_flags; u8 target_flags; bool loops; };
 	for (const row &c : { row{ END | REPEAT, REPEAT, true }, row{ END, REPEAT, false }, row{ END | REPEAT, 0, false } })
@@ -584,7 +584,7 @@ TEST_F(spu_fixture, ForcedLoopNeedsBothRepeatFlags)
 	}
 }
 
-TEST_F(spu_fixture, RepeatAddressAtTheEndOfRamIsNoLoop)
+TEST_F(SpuFixture, RepeatAddressAtTheEndOfRamIsNoLoop)
 {
 	load(SAMPLE_BASE, concat({ block(0), block(END | REPEAT) }));
 	key(0, SAMPLE_BASE);
@@ -593,7 +593,7 @@ TEST_F(spu_fixture, RepeatAddressAtTheEndOfRamIsNoLoop)
 	EXPECT_FALSE(active(0));
 }
 
-TEST_F(spu_fixture, DmaIsClippedAtTheEndOfRam)
+TEST_F(SpuFixture, DmaIsClippedAtTheEndOfRam)
 {
 	std::vector<u32> words(0x100, 0xa5a5a5a5);
 	wr(0x1a6, u16(0x7ff00 / 8));
@@ -612,7 +612,7 @@ TEST_F(spu_fixture, DmaIsClippedAtTheEndOfRam)
 	EXPECT_EQ(0x11, spu->spu_ram()[0x0003]);
 }
 
-TEST_F(spu_fixture, DataPortWrapRedecodesTheRunAtZero)
+TEST_F(SpuFixture, DataPortWrapRedecodesTheRunAtZero)
 {
 	load(0, concat({ block(0), block(END) }));
 	key(0, 0, 0);
@@ -678,7 +678,7 @@ TEST(SpuEnvelope, RateTablesMatchPython)
 	EXPECT_EQ(108 + 100 + 108 + 16 + 27 + 27, seen);
 }
 
-TEST_F(spu_fixture, EnvelopePhases)
+TEST_F(SpuFixture, EnvelopePhases)
 {
 	load(SAMPLE_BASE, concat({ block(LOOP_START | REPEAT), block(END | REPEAT) }));
 	struct row { const char *what; u16 low; u16 high; u32 frames; int phase; float level; bool sounding; };
@@ -702,7 +702,7 @@ TEST_F(spu_fixture, EnvelopePhases)
 	}
 }
 
-TEST_F(spu_fixture, ReleaseBeyondItsTableNeverEnds)
+TEST_F(SpuFixture, ReleaseBeyondItsTableNeverEnds)
 {
 	load(SAMPLE_BASE, concat({ block(LOOP_START | REPEAT), block(END | REPEAT) }));
 	for (u16 release : { 27, 31 })
@@ -717,7 +717,7 @@ TEST_F(spu_fixture, ReleaseBeyondItsTableNeverEnds)
 	}
 }
 
-TEST_F(spu_fixture, KeyOffInTheAttackReleasesFromTheLevelReached)
+TEST_F(SpuFixture, KeyOffInTheAttackReleasesFromTheLevelReached)
 {
 	load(SAMPLE_BASE, concat({ block(LOOP_START | REPEAT), block(END | REPEAT) }));
 	// a 53 ms linear attack, released over the slowest linear release
@@ -735,7 +735,7 @@ TEST_F(spu_fixture, KeyOffInTheAttackReleasesFromTheLevelReached)
 //  Reverb
 //**************************************************************************
 
-TEST_F(spu_fixture, ReverbPresetFollowsFullRegisterSets)
+TEST_F(SpuFixture, ReverbPresetFollowsFullRegisterSets)
 {
 	render(1);
 	EXPECT_EQ(&spu_device::reverb::presets[0], spu->current_reverb_preset());
@@ -762,7 +762,7 @@ TEST_F(spu_fixture, ReverbPresetFollowsFullRegisterSets)
 	EXPECT_EQ(&hall, spu->current_reverb_preset());
 }
 
-TEST_F(spu_fixture, EchoAndDelaySoundDry)
+TEST_F(SpuFixture, EchoAndDelaySoundDry)
 {
 	load(SAMPLE_BASE, concat({ block(LOOP_START | REPEAT, 3), block(END | REPEAT, 3) }));
 	wr(0x184, 0x7fff);
@@ -847,7 +847,7 @@ std::vector<u8> cdda_sector(s16 value)
 	return s;
 }
 
-TEST_F(spu_fixture, XaCodings)
+TEST_F(SpuFixture, XaCodings)
 {
 	struct row { u8 coding; u32 freq; u32 spf; u32 channels; };
 	for (const row &c : { row{ 0, 3510, 630, 1 }, row{ 1, 3510, 1260, 2 }, row{ 4, 1755, 315, 1 }, row{ 5, 1755, 630, 2 } })
@@ -867,7 +867,7 @@ TEST_F(spu_fixture, XaCodings)
 }
 
 // guest data names filters past the five real ones: they predict nothing
-TEST_F(spu_fixture, XaFilterIndexesBeyondTheTableAddNothing)
+TEST_F(SpuFixture, XaFilterIndexesBeyondTheTableAddNothing)
 {
 	std::vector<u8> sector(8 + 18 * 128);
 	std::mt19937 rng(55);
@@ -896,7 +896,7 @@ TEST_F(spu_fixture, XaFilterIndexesBeyondTheTableAddNothing)
 	}
 }
 
-TEST_F(spu_fixture, FullRingsRefuse)
+TEST_F(SpuFixture, FullRingsRefuse)
 {
 	for (u32 i = 0; i < spu_device::RING_SECTORS; i++)
 	{
@@ -907,7 +907,7 @@ TEST_F(spu_fixture, FullRingsRefuse)
 	EXPECT_FALSE(spu->play_cdda(99, cdda_sector(100).data()));
 }
 
-TEST_F(spu_fixture, XaAndCdAudioStartThresholds)
+TEST_F(SpuFixture, XaAndCdAudioStartThresholds)
 {
 	wr(0x1b0, 0x4000);
 	wr(0x1b2, 0x4000);
@@ -930,7 +930,7 @@ TEST_F(spu_fixture, XaAndCdAudioStartThresholds)
 	EXPECT_EQ(10 * spu_device::CDDA_SECTOR_BYTES - 16, spu->cdda_ring().in);
 }
 
-TEST_F(spu_fixture, XaIsTwiceAsLoudAsCdAudio)
+TEST_F(SpuFixture, XaIsTwiceAsLoudAsCdAudio)
 {
 	wr(0x1b0, 0x2000);
 	wr(0x1b2, 0x2000);
@@ -950,7 +950,7 @@ TEST_F(spu_fixture, XaIsTwiceAsLoudAsCdAudio)
 	EXPECT_EQ(2 * cd_level, xa_level);
 }
 
-TEST_F(spu_fixture, FlushWhilePlayingKeepsEarlierSectors)
+TEST_F(SpuFixture, FlushWhilePlayingKeepsEarlierSectors)
 {
 	wr(0x1b0, 0x2000);
 	for (u32 i = 0; i < 6; i++)
@@ -968,7 +968,7 @@ TEST_F(spu_fixture, FlushWhilePlayingKeepsEarlierSectors)
 	EXPECT_EQ(0U, spu->cdda_ring().head);
 }
 
-TEST_F(spu_fixture, CaptureAreaIsClearedWithoutXa)
+TEST_F(SpuFixture, CaptureAreaIsClearedWithoutXa)
 {
 	load(0, std::vector<u8>(0x1100, 0x5a));
 	render(1);
@@ -976,7 +976,7 @@ TEST_F(spu_fixture, CaptureAreaIsClearedWithoutXa)
 	EXPECT_EQ(0x5a, spu->spu_ram()[0x1000]);
 }
 
-TEST_F(spu_fixture, CdAudioWithTheInterruptInTheCaptureAreaRaisesAtOnce)
+TEST_F(SpuFixture, CdAudioWithTheInterruptInTheCaptureAreaRaisesAtOnce)
 {
 	wr(0x1a4, 0x0010);
 	wr(0x1aa, 0x0040);
@@ -991,7 +991,7 @@ TEST_F(spu_fixture, CdAudioWithTheInterruptInTheCaptureAreaRaisesAtOnce)
 //  Saved states
 //**************************************************************************
 
-TEST_F(spu_fixture, ForeignStateOffsetsLeaveRingsEmpty)
+TEST_F(SpuFixture, ForeignStateOffsetsLeaveRingsEmpty)
 {
 	for (u32 i = 0; i < 3; i++)
 	{
@@ -1019,7 +1019,7 @@ TEST_F(spu_fixture, ForeignStateOffsetsLeaveRingsEmpty)
 	EXPECT_EQ(spu_device::CDDA_SECTOR_BYTES, spu->cdda_ring().in);
 }
 
-TEST_F(spu_fixture, KeyOnAndKeyOffTogetherStartTheVoice)
+TEST_F(SpuFixture, KeyOnAndKeyOffTogetherStartTheVoice)
 {
 	load(SAMPLE_BASE, concat({ block(0), block(END) }));
 	vwr(0, 0x6, u16(SAMPLE_BASE / 8));
@@ -1041,12 +1041,12 @@ TEST_F(spu_fixture, KeyOnAndKeyOffTogetherStartTheVoice)
 // the blocks and into the loop, a slow attack, a noise voice and a voice
 // modulated by it, both through the Hall reverb, XA audio, and the
 // interrupt at a block of the loop.
-class spu_state_fixture : public spu_fixture
+class SpuStateFixture : public SpuFixture
 {
 protected:
 	void SetUp() override
 	{
-		spu_fixture::SetUp();
+		SpuFixture::SetUp();
 		m.machine().save().allow_registration(false);
 	}
 
@@ -1100,7 +1100,7 @@ protected:
 	}
 };
 
-TEST_F(spu_state_fixture, NoteResumesExactlyFromAState)
+TEST_F(SpuStateFixture, NoteResumesExactlyFromAState)
 {
 	start_note();
 	render(1000);
@@ -1133,7 +1133,7 @@ TEST_F(spu_state_fixture, NoteResumesExactlyFromAState)
 // A cache's history depends on where its run began: a voice keyed on in
 // the middle of a run that an ended voice left mapped plays that run's
 // decoding, not one from its own block.
-TEST_F(spu_state_fixture, MappedRunsOutliveTheirVoices)
+TEST_F(SpuStateFixture, MappedRunsOutliveTheirVoices)
 {
 	load(SAMPLE_BASE, concat({ block(0, 7, 0x14), block(0, 7, 0x14), block(END, 7, 0x14) }));
 	key(0, SAMPLE_BASE);
@@ -1153,7 +1153,7 @@ TEST_F(spu_state_fixture, MappedRunsOutliveTheirVoices)
 // A voice that ends inside its loop cache holds nothing of the run it left,
 // so a state of the ended voice loads into a machine that never ran it and
 // saves again unchanged.
-TEST_F(spu_state_fixture, VoiceEndedInItsLoopCacheKeepsNoneOfIt)
+TEST_F(SpuStateFixture, VoiceEndedInItsLoopCacheKeepsNoneOfIt)
 {
 	load(SAMPLE_BASE, concat({ block(0, 3), block(LOOP_START | REPEAT, 5), block(END | REPEAT, 9) }));
 	key(0, SAMPLE_BASE);
@@ -1171,7 +1171,7 @@ TEST_F(spu_state_fixture, VoiceEndedInItsLoopCacheKeepsNoneOfIt)
 }
 
 // Each value a load refuses, and the machine as it was after the refusal.
-TEST_F(spu_state_fixture, OutOfRangeValuesAreRefusedBeforeAnyChange)
+TEST_F(SpuStateFixture, OutOfRangeValuesAreRefusedBeforeAnyChange)
 {
 	start_note();
 	render(1500);
@@ -1210,7 +1210,7 @@ TEST_F(spu_state_fixture, OutOfRangeValuesAreRefusedBeforeAnyChange)
 
 // Values each within range that no run would save together still load
 // into a device that renders on safely (the sanitizers watch the run).
-TEST_F(spu_state_fixture, InRangeCombinationsRenderSafely)
+TEST_F(SpuStateFixture, InRangeCombinationsRenderSafely)
 {
 	start_note();
 	render(1500);
@@ -1254,7 +1254,7 @@ TEST_F(spu_state_fixture, InRangeCombinationsRenderSafely)
 
 // Two SPUs of one machine, each with a reverb-enabled note under its own
 // preset, rendered in turns: each hears what it hears alone.
-TEST_F(spu_fixture, TwoSpusRenderAsEachDoesAlone)
+TEST_F(SpuFixture, TwoSpusRenderAsEachDoesAlone)
 {
 	int const presets[2] = { 5, 1 }; // Hall, Room
 	auto note = [this] (spu_device &on, int preset)

@@ -37,7 +37,7 @@ tiny_rom_entry piece(u32 type, u32 offset, u32 length) { return { nullptr, nullp
 tiny_rom_entry parameter(const char *tag, const char *value) { return { tag, value, 0, 0, ROMENTRYTYPE_PARAMETER }; }
 
 // the records of a device carrying the given description
-class romentry_test : public ::testing::Test
+class RomEntryTest : public ::testing::Test
 {
 protected:
 	device_t &device_with(std::vector<tiny_rom_entry> entries)
@@ -156,7 +156,7 @@ TEST(RomEntry, FileSize)
 	}
 }
 
-TEST_F(romentry_test, WalksPassOverBiosAndParameters)
+TEST_F(RomEntryTest, WalksPassOverBiosAndParameters)
 {
 	device_t &device = device_with({
 			{ "one", "First", 0, 0, ROMENTRYTYPE_SYSTEM_BIOS | rom_bios_flags(1) },
@@ -198,7 +198,7 @@ TEST_F(romentry_test, WalksPassOverBiosAndParameters)
 	EXPECT_EQ(nullptr, rom_next_parameter(last));
 }
 
-TEST_F(romentry_test, LastParameterBeforeRegions)
+TEST_F(RomEntryTest, LastParameterBeforeRegions)
 {
 	device_t &device = device_with({ parameter("p", "v"), region("maincpu", 0x100), load("a", 0, 0x100), END_ENTRY });
 	const rom_entry *const p = rom_first_parameter(device);
@@ -208,7 +208,7 @@ TEST_F(romentry_test, LastParameterBeforeRegions)
 	EXPECT_EQ("maincpu", rom_first_region(device)->name());
 }
 
-TEST_F(romentry_test, DeviceWithoutDefinitionHasOneEnd)
+TEST_F(RomEntryTest, DeviceWithoutDefinitionHasOneEnd)
 {
 	device_t &device = device_with({});
 	std::vector<rom_entry> const &entries = device.rom_region_vector();

@@ -63,7 +63,7 @@ void make_set(const vexo_test::temp_dir &folder, const std::string &set, const s
 } // anonymous namespace
 
 
-TEST(media_auditor, rom_sets_give_their_summaries_and_reports)
+TEST(MediaAuditor, rom_sets_give_their_summaries_and_reports)
 {
 	if (!vexo_test::have_command("zip") || !vexo_test::have_command("7zz"))
 		GTEST_SKIP() << "zip or 7zz is missing";
@@ -139,7 +139,7 @@ TEST(media_auditor, rom_sets_give_their_summaries_and_reports)
 
 // without a set name the report starts at the record; a device audit names
 // no sharing device
-TEST(media_auditor, device_audits_and_plain_heads)
+TEST(MediaAuditor, device_audits_and_plain_heads)
 {
 	vexo_test::temp_dir folder("auditdev");
 	write_files(folder / "roms/auditromdev", { "d2.bin" });
@@ -157,7 +157,7 @@ TEST(media_auditor, device_audits_and_plain_heads)
 }
 
 // the CRC read from the archive directory is the one unzip lists
-TEST(media_auditor, the_crc_of_a_zip_member_is_unzips)
+TEST(MediaAuditor, the_crc_of_a_zip_member_is_unzips)
 {
 	if (!vexo_test::have_command("zip") || !vexo_test::have_command("unzip"))
 		GTEST_SKIP() << "zip or unzip is missing";
@@ -182,7 +182,7 @@ TEST(media_auditor, the_crc_of_a_zip_member_is_unzips)
 	}
 }
 
-TEST(media_auditor, disks_through_compressed_images)
+TEST(MediaAuditor, disks_through_compressed_images)
 {
 	struct disk_case { const char *what; int seed; media_auditor::summary summary; const char *report; };
 	static const disk_case s_cases[] = {
@@ -219,7 +219,7 @@ TEST(media_auditor, disks_through_compressed_images)
 
 // A sample is looked for under the system's name, then the base set's; the
 // first place holding it decides, and it counts once.
-TEST(media_auditor, samples_under_the_system_or_the_base_set)
+TEST(MediaAuditor, samples_under_the_system_or_the_base_set)
 {
 	struct sample_case { const char *what; const char *system; std::vector<std::string> files; media_auditor::summary summary; const char *report; };
 	static const sample_case s_cases[] = {
@@ -321,7 +321,7 @@ void expect_escaping_summaries(const std::string &folder, const std::map<std::st
 // A list's ROM name that is no plain file name is reported as not found,
 // with the reason in the verbose output, and no file it names is touched:
 // strace shows the audits' file operations in a run of this test by itself.
-TEST(media_auditor, software_names_stay_inside_the_media_path)
+TEST(MediaAuditor, software_names_stay_inside_the_media_path)
 {
 	// the run under strace: the audits alone, over the parent's folder
 	if (const char *const traced = std::getenv("VEXO_AUDIT_TRACED_FOLDER"))

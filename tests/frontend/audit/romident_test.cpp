@@ -27,7 +27,7 @@ const char A1_LINES[] =
 } // anonymous namespace
 
 
-TEST(romident_verb, match_lines_and_what_is_collected)
+TEST(RomidentVerb, match_lines_and_what_is_collected)
 {
 	if (!vexo_test::have_command("zip") || !vexo_test::have_command("7zz"))
 		GTEST_SKIP() << "zip or 7zz is missing";
@@ -76,7 +76,7 @@ TEST(romident_verb, match_lines_and_what_is_collected)
 	EXPECT_NE(std::string::npos, raw.info.find("raw.chd             is a writeable CHD\n")) << raw.info;
 }
 
-TEST(romident_verb, totals_and_codes)
+TEST(RomidentVerb, totals_and_codes)
 {
 	struct ident_case { const char *what; std::vector<std::string> files; const char *path; int status; const char *error; };
 	static const ident_case s_cases[] = {
@@ -110,7 +110,7 @@ TEST(romident_verb, totals_and_codes)
 }
 
 // software items match as list:item with the item's description
-TEST(media_identifier, software_items_match_by_list_and_name)
+TEST(MediaIdentifier, software_items_match_by_list_and_name)
 {
 	vexo_test::temp_dir folder("identsoft");
 	const std::string hashes = audit_test::sets_script("hash 20 0x800");

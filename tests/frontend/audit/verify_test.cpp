@@ -10,7 +10,7 @@ using audit_test::software_list;
 using audit_test::write_files;
 
 
-TEST(verifyroms_verb, results_totals_and_codes)
+TEST(VerifyromsVerb, results_totals_and_codes)
 {
 	struct verb_case { const char *words; int status; const char *info; const char *error; };
 	static const verb_case s_cases[] = {
@@ -61,7 +61,7 @@ TEST(verifyroms_verb, results_totals_and_codes)
 	}
 }
 
-TEST(verifysamples_verb, totals_and_codes)
+TEST(VerifysamplesVerb, totals_and_codes)
 {
 	vexo_test::temp_dir folder("verifysamples");
 	audit_test::write_text(folder, "samples/abase/boom.wav", "RIFF");
@@ -91,7 +91,7 @@ TEST(verifysamples_verb, totals_and_codes)
 
 // alist is asoft's and asoft2's own list, acompat one asoft can only use,
 // aempty has no items
-TEST(software_verbs, own_lists_once_and_lists_by_name)
+TEST(SoftwareVerbs, own_lists_once_and_lists_by_name)
 {
 	vexo_test::temp_dir folder("verifysoft");
 	audit_test::write_text(folder, "hash/alist.xml", software_list("alist", software_item("item1", "i1.bin", 20) + software_item("item2", "i2.bin", 21)));

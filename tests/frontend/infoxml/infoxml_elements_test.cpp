@@ -63,7 +63,7 @@ std::vector<std::string> lines_with(const std::string &text, const std::string &
 // BIOS choices with the last default; BIOS files first (one named by a
 // choice declared after it), then plain files with merges from the parent
 // before the grandparent, then disks without the BIOS one
-TEST(info_xml_media, bios_rom_and_disk_elements_of_a_system)
+TEST(InfoXmlMedia, bios_rom_and_disk_elements_of_a_system)
 {
 	EXPECT_EQ(
 			"\t\t<biosset name=\"v1\" description=\"Version &lt;1&gt;\"/>\n"
@@ -86,12 +86,12 @@ TEST(info_xml_media, bios_rom_and_disk_elements_of_a_system)
 			"\t\t<driver status=\"good\" emulation=\"good\" savestate=\"supported\"/>\n", body_of("xmlroms"));
 }
 
-TEST(info_xml_media, a_device_entry_never_merges)
+TEST(InfoXmlMedia, a_device_entry_never_merges)
 {
 	EXPECT_EQ("\t\t<rom name=\"common.bin\" size=\"4096\" crc=\"33333333\" region=\"rom\" offset=\"0\"/>\n", body_of("xmlromdev"));
 }
 
-TEST(info_xml_media, samples_speakers_and_screens)
+TEST(InfoXmlMedia, samples_speakers_and_screens)
 {
 	const std::string xml = describe({ "xmlav" });
 	EXPECT_NE(std::string::npos, xml.find("\t<machine name=\"xmlav\" sourcefile=\"xmlav.cpp\" sampleof=\"xmlsamp\">\n"));
@@ -135,7 +135,7 @@ TEST(info_xml_media, samples_speakers_and_screens)
 	}
 }
 
-TEST(info_xml_status, features_by_own_and_overall_masks)
+TEST(InfoXmlStatus, features_by_own_and_overall_masks)
 {
 	static const struct { const char *name; const char *features; const char *driver; } s_cases[] =
 	{
@@ -176,12 +176,12 @@ TEST(info_xml_status, features_by_own_and_overall_masks)
 }
 
 // The drive's own type record leaves disk access unemulated.
-TEST(info_xml_status, the_px320a_drive_shows_its_unemulated_disk)
+TEST(InfoXmlStatus, the_px320a_drive_shows_its_unemulated_disk)
 {
 	EXPECT_EQ((std::vector<std::string>{ "\t\t<feature type=\"disk\" status=\"unemulated\"/>" }), lines_with(body_of("px320a"), "<feature "));
 }
 
-TEST(info_xml_devices, image_slot_software_list_and_ram_elements)
+TEST(InfoXmlDevices, image_slot_software_list_and_ram_elements)
 {
 	const std::string body = body_of("xmldevs");
 	// every piece between commas is an extension, the empty ones too
@@ -221,7 +221,7 @@ TEST(info_xml_devices, image_slot_software_list_and_ram_elements)
 }
 
 // The slot's options' types are listed as device entries with the system.
-TEST(info_xml_devices, slot_option_types_join_the_device_entries)
+TEST(InfoXmlDevices, slot_option_types_join_the_device_entries)
 {
 	const std::string xml = describe({ "xmldevs" });
 	for (const char *name : { "xmlimagedev", "xmlslotdev", "xmlpathdev", "xmllongnameddevice", "xmlfeatimperfect", "xmlromdev" })
@@ -231,7 +231,7 @@ TEST(info_xml_devices, slot_option_types_join_the_device_entries)
 // Over the whole list: the ZN systems' files carry no hash and merge with
 // nothing (none is invented), while the Q-Sound DSP's program is the one
 // hashed file.
-TEST(info_xml_document, spot_checks_over_every_entry)
+TEST(InfoXmlDocument, spot_checks_over_every_entry)
 {
 	if (!vexo_test::have_command("xmllint"))
 		GTEST_SKIP() << "xmllint is missing";

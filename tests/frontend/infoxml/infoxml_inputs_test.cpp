@@ -36,7 +36,7 @@ std::string block(const std::string &text, const std::string &open, const std::s
 } // anonymous namespace
 
 
-TEST(info_xml_inputs, control_elements)
+TEST(InfoXmlInputs, control_elements)
 {
 	static const struct { const char *name; const char *input; } s_cases[] =
 	{
@@ -70,7 +70,7 @@ TEST(info_xml_inputs, control_elements)
 	}
 }
 
-TEST(info_xml_inputs, ports_and_adjusters)
+TEST(InfoXmlInputs, ports_and_adjusters)
 {
 	const std::string text = entry("xmlinmixed");
 	EXPECT_NE(std::string::npos, text.find(
@@ -82,7 +82,7 @@ TEST(info_xml_inputs, ports_and_adjusters)
 			"\t\t<driver ")) << text;
 }
 
-TEST(info_xml_inputs, switches_of_a_system_and_of_a_device_type)
+TEST(InfoXmlInputs, switches_of_a_system_and_of_a_device_type)
 {
 	static const char s_switches[] =
 			"\t\t<dipswitch name=\"Lives\" tag=\"%TAG%\" mask=\"3\">\n"

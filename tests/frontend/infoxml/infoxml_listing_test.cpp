@@ -57,7 +57,7 @@ verb_result run_verb(const std::vector<std::string> &words)
 
 // Each listed file is made with the CRC the line names, zipped with zip;
 // unzip -lv and zlib must find that CRC in it.
-TEST(listing_verbs, crcs_are_those_zip_and_python_compute)
+TEST(ListingVerbs, crcs_are_those_zip_and_python_compute)
 {
 	for (const char *tool : { "zip", "unzip", "python3" })
 	{
@@ -108,7 +108,7 @@ TEST(listing_verbs, crcs_are_those_zip_and_python_compute)
 	}
 }
 
-TEST(listing_verbs, fixture_texts)
+TEST(ListingVerbs, fixture_texts)
 {
 	struct verb_case
 	{

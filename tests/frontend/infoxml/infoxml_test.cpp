@@ -80,7 +80,7 @@ struct no_osd : osd_interface
 
 
 
-TEST(info_xml_dtd, has_the_declared_size_and_shape)
+TEST(InfoXmlDtd, has_the_declared_size_and_shape)
 {
 	const std::string_view dtd = info_xml_creator::dtd_text();
 	EXPECT_EQ(7126U, dtd.size());
@@ -93,7 +93,7 @@ TEST(info_xml_dtd, has_the_declared_size_and_shape)
 	EXPECT_TRUE(std::all_of(dtd.begin(), dtd.end(), [] (char c) { return (c == '\t') || (c == '\n') || ((c >= 0x20) && (c < 0x7f)); }));
 }
 
-TEST(info_xml_dtd, header_fills_in_the_names_and_ends_with_the_root_line)
+TEST(InfoXmlDtd, header_fills_in_the_names_and_ends_with_the_root_line)
 {
 	std::ostringstream with, without;
 	info_xml_creator::output_header(with, true);
@@ -107,7 +107,7 @@ TEST(info_xml_dtd, header_fills_in_the_names_and_ends_with_the_root_line)
 	EXPECT_EQ(text.size() - root.size() - 4, text.rfind("]>\n\n" + root));
 }
 
-TEST(info_xml_text, escapes_the_four_characters_and_nothing_else)
+TEST(InfoXmlText, escapes_the_four_characters_and_nothing_else)
 {
 	static const struct { const char *text; const char *escaped; } s_cases[] =
 	{
@@ -124,7 +124,7 @@ TEST(info_xml_text, escapes_the_four_characters_and_nothing_else)
 	EXPECT_EQ("", info_xml_creator::normalize_string(nullptr));
 }
 
-TEST(info_xml_entries, carry_source_lineage_year_and_escaped_texts)
+TEST(InfoXmlEntries, carry_source_lineage_year_and_escaped_texts)
 {
 	const std::string xml = describe({ "xml*" });
 	EXPECT_EQ(
@@ -166,7 +166,7 @@ TEST(info_xml_entries, carry_source_lineage_year_and_escaped_texts)
 			"\t</machine>\n", entry_of(xml, "xmlpathdev"));
 }
 
-TEST(info_xml_patterns, select_systems_then_the_device_types_used_or_named)
+TEST(InfoXmlPatterns, select_systems_then_the_device_types_used_or_named)
 {
 	static const struct { std::vector<std::string> patterns; std::vector<std::string> names; } s_cases[] =
 	{
@@ -192,7 +192,7 @@ TEST(info_xml_patterns, select_systems_then_the_device_types_used_or_named)
 	}
 }
 
-TEST(info_xml_patterns, an_unmatched_pattern_fails_after_the_document)
+TEST(InfoXmlPatterns, an_unmatched_pattern_fails_after_the_document)
 {
 	emu_options options;
 	info_xml_creator creator(options, false);
@@ -221,7 +221,7 @@ TEST(info_xml_patterns, an_unmatched_pattern_fails_after_the_document)
 
 // The verb as the program runs it: the entries before the failing system
 // stay written, the document is not closed, and the code is a fatal error's.
-TEST(info_xml_failure, a_configuration_that_throws_ends_the_listing)
+TEST(InfoXmlFailure, a_configuration_that_throws_ends_the_listing)
 {
 	vexo_test::temp_dir folder("infoxmlthrow");
 	emu_options options;
@@ -246,7 +246,7 @@ TEST(info_xml_failure, a_configuration_that_throws_ends_the_listing)
 
 // A device type's configuration failing in the device pass: what was
 // written stays, and the document is not closed.
-TEST(info_xml_failure, a_device_type_that_throws_ends_the_device_pass)
+TEST(InfoXmlFailure, a_device_type_that_throws_ends_the_device_pass)
 {
 	emu_options options;
 	info_xml_creator creator(options, false);
@@ -266,7 +266,7 @@ TEST(info_xml_failure, a_device_type_that_throws_ends_the_device_pass)
 
 // A system's failure while later ones are still being prepared: the same
 // creator's next listing is not disturbed by what was left running.
-TEST(info_xml_failure, a_failed_listing_leaves_the_creator_usable)
+TEST(InfoXmlFailure, a_failed_listing_leaves_the_creator_usable)
 {
 	emu_options options;
 	info_xml_creator creator(options, false);
@@ -280,7 +280,7 @@ TEST(info_xml_failure, a_failed_listing_leaves_the_creator_usable)
 
 // Every system of the list and every device type, the same whatever number
 // of preparations overlap; the document is valid against its own type.
-TEST(info_xml_document, twenty_pending_write_what_one_writes)
+TEST(InfoXmlDocument, twenty_pending_write_what_one_writes)
 {
 	if (!vexo_test::have_command("xmllint") || !vexo_test::have_command("cmp"))
 		GTEST_SKIP() << "xmllint or cmp is missing";

@@ -78,7 +78,7 @@ std::vector<std::string> linked_packages()
 	return lines_of(result.output);
 }
 
-TEST(about_menu, product_notice_then_each_linked_package_copyright)
+TEST(AboutMenu, product_notice_then_each_linked_package_copyright)
 {
 	if (!vexo_test::have_command("ldd") || !vexo_test::have_command("dpkg"))
 		GTEST_SKIP() << "needs ldd and dpkg";
@@ -137,7 +137,7 @@ TEST(about_menu, product_notice_then_each_linked_package_copyright)
 // The generator over a stand-in ldd that reports a library no package holds
 // beside the C library, then over one that fails: the unknown library and
 // the failed tool are left out with a note, and the build goes on.
-TEST(about_notices, generator_leaves_out_what_it_cannot_find)
+TEST(AboutNotices, generator_leaves_out_what_it_cannot_find)
 {
 	if (!vexo_test::have_command("dpkg") || !vexo_test::have_command("python3"))
 		GTEST_SKIP() << "needs dpkg and python3";

@@ -46,7 +46,7 @@ const ui::menu_item &row_named(const ui::menu &m, const std::string &text)
 	return m.items().at(std::size_t(row_index(m, text)));
 }
 
-TEST(analog_menu, no_fields_gives_no_rows_and_an_empty_box)
+TEST(AnalogMenu, no_fields_gives_no_rows_and_an_empty_box)
 {
 	ui_run run("uitest");
 	std::size_t rows = 0;
@@ -65,7 +65,7 @@ TEST(analog_menu, no_fields_gives_no_rows_and_an_empty_box)
 	EXPECT_EQ(1, empty_boxes);
 }
 
-TEST(analog_menu, rows_by_kind_of_field)
+TEST(AnalogMenu, rows_by_kind_of_field)
 {
 	ui_run run("uiinput");
 	std::vector<row> rows;
@@ -93,7 +93,7 @@ TEST(analog_menu, rows_by_kind_of_field)
 	EXPECT_EQ(expected, rows);
 }
 
-TEST(analog_menu, steps_limits_and_defaults)
+TEST(AnalogMenu, steps_limits_and_defaults)
 {
 	ui_run run("uiinput");
 	std::vector<std::string> speed, reverse;
@@ -167,7 +167,7 @@ std::vector<bar_lines> bars_of(ui_run &run, const ui::menu &m)
 	return bars;
 }
 
-TEST(analog_menu, a_wrapping_positional_bar_starts_at_the_left_and_marks_its_centre)
+TEST(AnalogMenu, a_wrapping_positional_bar_starts_at_the_left_and_marks_its_centre)
 {
 	ui_run run("uiinput");
 	std::vector<bar_lines> bars;
@@ -192,7 +192,7 @@ TEST(analog_menu, a_wrapping_positional_bar_starts_at_the_left_and_marks_its_cen
 	EXPECT_EQ(2U, bars[3].verticals.size());
 }
 
-TEST(analog_menu, the_display_shows_as_many_fields_as_fit)
+TEST(AnalogMenu, the_display_shows_as_many_fields_as_fit)
 {
 	ui_run run("uianalogmany");
 	int drawn = 0, expected = 0;

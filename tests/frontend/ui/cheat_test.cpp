@@ -142,7 +142,7 @@ public:
 //  FINDING THE FILES
 //**************************************************************************
 
-TEST(cheat_engine, with_the_option_off_nothing_loads_switches_or_draws)
+TEST(CheatEngine, with_the_option_off_nothing_loads_switches_or_draws)
 {
 	cheat_run run;
 	run.options().set_value(OPTION_CHEAT, "0", OPTION_PRIORITY_CMDLINE);
@@ -172,7 +172,7 @@ TEST(cheat_engine, with_the_option_off_nothing_loads_switches_or_draws)
 	EXPECT_FALSE(fs::exists(run.cheat_dir() / "output.xml"));
 }
 
-TEST(cheat_engine, searches_each_path_element_then_its_cheat_folder_and_appends_every_match)
+TEST(CheatEngine, searches_each_path_element_then_its_cheat_folder_and_appends_every_match)
 {
 	cheat_run run("a;b");
 	for (const char *dir : { "b/cheat", "a/cheat", "b", "a" })
@@ -184,7 +184,7 @@ TEST(cheat_engine, searches_each_path_element_then_its_cheat_folder_and_appends_
 	EXPECT_TRUE(fs::exists(run.base() / "a" / "output.xml"));
 }
 
-TEST(cheat_engine, a_mounted_image_names_the_file_by_list_and_name_or_by_crc)
+TEST(CheatEngine, a_mounted_image_names_the_file_by_list_and_name_or_by_crc)
 {
 	cheat_run run;
 	const fs::path dir = run.cheat_dir();
@@ -215,7 +215,7 @@ TEST(cheat_engine, a_mounted_image_names_the_file_by_list_and_name_or_by_crc)
 	EXPECT_EQ((std::vector<std::vector<std::string>>{ { "system" }, { "zork" }, { "system" }, { "by crc" } }), found);
 }
 
-TEST(cheat_engine, names_that_would_leave_the_cheat_path_are_refused)
+TEST(CheatEngine, names_that_would_leave_the_cheat_path_are_refused)
 {
 	cheat_run run;
 	write_file(run.base() / "secret.xml", cheat_file("\t<cheat desc=\"outside\" />\n"));
@@ -230,7 +230,7 @@ TEST(cheat_engine, names_that_would_leave_the_cheat_path_are_refused)
 	EXPECT_EQ(5, capture.count(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
-TEST(cheat_engine, a_bad_file_empties_the_whole_list)
+TEST(CheatEngine, a_bad_file_empties_the_whole_list)
 {
 	struct file_case { const char *second; const char *message; };
 	const file_case cases[] = {
@@ -259,7 +259,7 @@ TEST(cheat_engine, a_bad_file_empties_the_whole_list)
 //  READING
 //**************************************************************************
 
-TEST(cheat_file_format, external_entities_are_never_read)
+TEST(CheatFileFormat, external_entities_are_never_read)
 {
 	cheat_run run;
 	write_file(run.cheat_dir() / "secret.txt", "temp0 = 1");
@@ -277,7 +277,7 @@ TEST(cheat_file_format, external_entities_are_never_read)
 	EXPECT_EQ("uicheat.xml(4): missing expression in action tag\n\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
-TEST(cheat_file_format, each_bad_cheat_is_skipped_with_its_message_and_line)
+TEST(CheatFileFormat, each_bad_cheat_is_skipped_with_its_message_and_line)
 {
 	struct bad_case { const char *cheat; const char *message; };
 	const bad_case cases[] = {
@@ -337,7 +337,7 @@ TEST(cheat_file_format, each_bad_cheat_is_skipped_with_its_message_and_line)
 	}
 }
 
-TEST(cheat_file_format, warnings_keep_the_cheat_and_its_first_pieces)
+TEST(CheatFileFormat, warnings_keep_the_cheat_and_its_first_pieces)
 {
 	cheat_run run;
 	write_file(run.cheat_dir() / "uicheat.xml", cheat_file(
@@ -462,7 +462,7 @@ const char s_etree_script[] =
 		"            if node.get(key) is not None: print(key, node.get(key))\n"
 		"        if node.tag in ('action', 'argument', 'item', 'comment'): print(node.tag, node.text.strip())\n";
 
-TEST(cheat_file_format, the_list_is_written_back_piece_by_piece_and_reads_the_same)
+TEST(CheatFileFormat, the_list_is_written_back_piece_by_piece_and_reads_the_same)
 {
 	cheat_run run;
 	const fs::path output = run.cheat_dir() / "output.xml";
@@ -505,7 +505,7 @@ TEST(cheat_file_format, the_list_is_written_back_piece_by_piece_and_reads_the_sa
 			etree.output);
 }
 
-TEST(cheat_file_format, expressions_keep_their_meaning_through_a_write)
+TEST(CheatFileFormat, expressions_keep_their_meaning_through_a_write)
 {
 	// "&&" binds looser than "|": (1 | 0) && 0 is 0, where "and" would give 1 | (0 and 0)
 	cheat_run run;
@@ -627,7 +627,7 @@ void run_entry_steps(const std::vector<entry_step> &steps, bool disable_first = 
 	});
 }
 
-TEST(cheat_entries, an_on_off_cheat_runs_its_on_and_off_scripts_once_each)
+TEST(CheatEntries, an_on_off_cheat_runs_its_on_and_off_scripts_once_each)
 {
 	run_entry_steps({
 		{ "Runner", op::LEFT, false, "Off", R, 0, 0, 0 },
@@ -641,7 +641,7 @@ TEST(cheat_entries, an_on_off_cheat_runs_its_on_and_off_scripts_once_each)
 	});
 }
 
-TEST(cheat_entries, item_parameters_step_through_their_values)
+TEST(CheatEntries, item_parameters_step_through_their_values)
 {
 	run_entry_steps({
 		{ "Items", op::RIGHT, true, "One", L | R, 1, 0, 1 },
@@ -655,7 +655,7 @@ TEST(cheat_entries, item_parameters_step_through_their_values)
 	});
 }
 
-TEST(cheat_entries, range_parameters_step_and_stop_at_their_ends)
+TEST(CheatEntries, range_parameters_step_and_stop_at_their_ends)
 {
 	run_entry_steps({
 		{ "Range", op::RIGHT, true, "1 (0x1)", L | R, 0, 0, 0 },
@@ -676,7 +676,7 @@ TEST(cheat_entries, range_parameters_step_and_stop_at_their_ends)
 	});
 }
 
-TEST(cheat_entries, one_shots_apply_on_select_and_captions_are_separators)
+TEST(CheatEntries, one_shots_apply_on_select_and_captions_are_separators)
 {
 	cheat_run run;
 	write_file(run.cheat_dir() / "uicheat.xml", cheat_file(s_entries));
@@ -714,7 +714,7 @@ TEST(cheat_entries, one_shots_apply_on_select_and_captions_are_separators)
 	EXPECT_EQ(9, picked);
 }
 
-TEST(cheat_entries, with_cheats_disabled_states_move_but_nothing_runs)
+TEST(CheatEntries, with_cheats_disabled_states_move_but_nothing_runs)
 {
 	run_entry_steps({
 		{ "Runner", op::RIGHT, true, "On", L, 0, 0, 0 },
@@ -724,7 +724,7 @@ TEST(cheat_entries, with_cheats_disabled_states_move_but_nothing_runs)
 	}, true);
 }
 
-TEST(cheat_entries, bcd_functions_and_counted_arguments)
+TEST(CheatEntries, bcd_functions_and_counted_arguments)
 {
 	cheat_run run;
 	write_file(run.cheat_dir() / "uicheat.xml", cheat_file(
@@ -776,7 +776,7 @@ std::map<int, std::string> drawn_lines(running_machine &machine, vexo_ui_manager
 	return lines;
 }
 
-TEST(cheat_engine, outputs_fill_lines_down_from_the_top_and_up_from_the_bottom)
+TEST(CheatEngine, outputs_fill_lines_down_from_the_top_and_up_from_the_bottom)
 {
 	cheat_run run;
 	write_file(run.cheat_dir() / "uicheat.xml", cheat_file(
@@ -840,7 +840,7 @@ std::vector<drawn_item> drawn_by_ui(running_machine &machine, vexo_ui_manager &m
 	return drawn_items(container, before);
 }
 
-TEST(cheat_engine, lines_are_drawn_as_the_ui_draws_text_and_anew_when_text_or_alignment_change)
+TEST(CheatEngine, lines_are_drawn_as_the_ui_draws_text_and_anew_when_text_or_alignment_change)
 {
 	cheat_run run;
 	write_file(run.cheat_dir() / "uicheat.xml", cheat_file(
@@ -875,7 +875,7 @@ TEST(cheat_engine, lines_are_drawn_as_the_ui_draws_text_and_anew_when_text_or_al
 	EXPECT_NE(first, changed);
 }
 
-TEST(cheat_engine, run_scripts_see_the_frame_and_write_the_machines_ram)
+TEST(CheatEngine, run_scripts_see_the_frame_and_write_the_machines_ram)
 {
 	cheat_run run;
 	write_file(run.cheat_dir() / "uicheat.xml", cheat_file(
@@ -901,7 +901,7 @@ TEST(cheat_engine, run_scripts_see_the_frame_and_write_the_machines_ram)
 	EXPECT_EQ((std::vector<int>{ 0x42, 1, 1, 2, 2, 2 }), seen);
 }
 
-TEST(cheat_engine, toggling_twice_runs_the_off_then_the_on_scripts)
+TEST(CheatEngine, toggling_twice_runs_the_off_then_the_on_scripts)
 {
 	cheat_run run;
 	write_file(run.cheat_dir() / "uicheat.xml", cheat_file(
@@ -944,7 +944,7 @@ std::vector<std::string> menu_rows(const ui::menu &m)
 	return rows;
 }
 
-TEST(cheat_menu, opens_from_the_main_menu_and_lists_nothing_without_cheats)
+TEST(CheatMenu, opens_from_the_main_menu_and_lists_nothing_without_cheats)
 {
 	for (const bool with_cheats : { false, true })
 	{
@@ -974,7 +974,7 @@ TEST(cheat_menu, opens_from_the_main_menu_and_lists_nothing_without_cheats)
 	}
 }
 
-TEST(cheat_menu, keys_switch_cheats_and_reset_and_reload_keep_the_selection)
+TEST(CheatMenu, keys_switch_cheats_and_reset_and_reload_keep_the_selection)
 {
 	cheat_run run;
 	write_file(run.cheat_dir() / "uicheat.xml", cheat_file(

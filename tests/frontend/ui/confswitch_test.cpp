@@ -72,7 +72,7 @@ std::vector<const render_container::item *> quads_of(const ui::menu &m, rgb_t co
 	return found;
 }
 
-TEST(switch_menus, a_system_without_switches_lists_only_reset)
+TEST(SwitchMenus, a_system_without_switches_lists_only_reset)
 {
 	ui_run run("uitest");
 	std::vector<std::string> rows;
@@ -88,7 +88,7 @@ TEST(switch_menus, a_system_without_switches_lists_only_reset)
 	EXPECT_EQ(0U, bars);
 }
 
-TEST(switch_menus, rows_banks_and_the_drawn_switches)
+TEST(SwitchMenus, rows_banks_and_the_drawn_switches)
 {
 	ui_run run("uiinput");
 	std::vector<std::pair<std::string, std::string> > rows;
@@ -150,7 +150,7 @@ TEST(switch_menus, rows_banks_and_the_drawn_switches)
 	}
 }
 
-TEST(switch_menus, the_configuration_menu_lists_the_configuration_fields)
+TEST(SwitchMenus, the_configuration_menu_lists_the_configuration_fields)
 {
 	ui_run run("uiinput");
 	std::vector<std::pair<std::string, std::string> > rows;
@@ -163,7 +163,7 @@ TEST(switch_menus, the_configuration_menu_lists_the_configuration_fields)
 	EXPECT_EQ(expected, rows);
 }
 
-TEST(switch_menus, stepping_restoring_and_the_configuration_file)
+TEST(SwitchMenus, stepping_restoring_and_the_configuration_file)
 {
 	ui_run run("uiinput");
 	std::vector<std::string> lives;
@@ -212,7 +212,7 @@ TEST(switch_menus, stepping_restoring_and_the_configuration_file)
 	EXPECT_EQ("1", ui_test::xpath_of(cfg, "count(//port[@tag=':DSW'])"));
 }
 
-TEST(switch_menus, reset_restarts_the_machine_with_the_values_kept)
+TEST(SwitchMenus, reset_restarts_the_machine_with_the_values_kept)
 {
 	ui_run run("uiinput");
 	int starts = 0;
@@ -259,7 +259,7 @@ TEST(switch_menus, reset_restarts_the_machine_with_the_values_kept)
 	EXPECT_EQ("4", lives_after);
 }
 
-TEST(switch_menus, the_display_shows_as_many_banks_as_fit)
+TEST(SwitchMenus, the_display_shows_as_many_banks_as_fit)
 {
 	ui_run run("uidipmany");
 	int drawn = 0, expected = 0;

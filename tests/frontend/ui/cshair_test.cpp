@@ -110,7 +110,7 @@ void make_png(const std::string &path)
 	std::filesystem::rename(made, path);
 }
 
-TEST(crosshair_menu, a_system_without_crosshairs_has_only_the_trailing_row)
+TEST(CrosshairMenu, a_system_without_crosshairs_has_only_the_trailing_row)
 {
 	ui_run run("uitest");
 	std::vector<std::string> rows;
@@ -119,7 +119,7 @@ TEST(crosshair_menu, a_system_without_crosshairs_has_only_the_trailing_row)
 	EXPECT_EQ(expected, rows);
 }
 
-TEST(crosshair_menu, visibility_and_delay_step_with_shift_and_select_restores)
+TEST(CrosshairMenu, visibility_and_delay_step_with_shift_and_select_restores)
 {
 	ui_run run("uislidergun");
 	std::vector<std::string> first, with_delay;
@@ -162,7 +162,7 @@ TEST(crosshair_menu, visibility_and_delay_step_with_shift_and_select_restores)
 	EXPECT_EQ(expected_delays, delays);
 }
 
-TEST(crosshair_menu, pictures_come_from_the_path_in_case_blind_order)
+TEST(CrosshairMenu, pictures_come_from_the_path_in_case_blind_order)
 {
 	if (!vexo_test::have_command("ffmpeg"))
 		GTEST_SKIP() << "ffmpeg is missing";
@@ -232,7 +232,7 @@ TEST(crosshair_menu, pictures_come_from_the_path_in_case_blind_order)
 	EXPECT_EQ("DEFAULT", selector_selected);
 }
 
-TEST(crosshair_menu, the_settings_come_back_at_the_next_run)
+TEST(CrosshairMenu, the_settings_come_back_at_the_next_run)
 {
 	if (!vexo_test::have_command("ffmpeg"))
 		GTEST_SKIP() << "ffmpeg is missing";

@@ -94,7 +94,7 @@ u32 flags_of(ui::menu &top, const std::string &text)
 constexpr u32 LEFT_ARROW = ui::menu::FLAG_LEFT_ARROW;
 constexpr u32 RIGHT_ARROW = ui::menu::FLAG_RIGHT_ARROW;
 
-TEST(colour_editor, typed_values_steps_and_arrows)
+TEST(ColourEditor, typed_values_steps_and_arrows)
 {
 	ui_run run("uitest");
 	rgb_t color(0x80, 0x01, 0x30, 0xff);
@@ -169,7 +169,7 @@ TEST(colour_editor, typed_values_steps_and_arrows)
 	EXPECT_EQ(0xffU, color.b());
 }
 
-TEST(colour_menu, palette_edit_shows_in_the_preview_and_is_stored_on_closing)
+TEST(ColourMenu, palette_edit_shows_in_the_preview_and_is_stored_on_closing)
 {
 	ui_run run("uitest");
 	std::vector<std::string> rows, palette_rows;
@@ -248,7 +248,7 @@ TEST(colour_menu, palette_edit_shows_in_the_preview_and_is_stored_on_closing)
 	EXPECT_EQ(0x0f0a0b0cU, u32(run.ui().colors().text_bg_color()));
 }
 
-TEST(colour_menu, restore_changes_the_table_and_only_closing_stores_it)
+TEST(ColourMenu, restore_changes_the_table_and_only_closing_stores_it)
 {
 	ui_run run("uitest");
 	rgb_t restored_text = 0;
@@ -292,7 +292,7 @@ bool drawn(const std::vector<std::string> &rows, const std::string &text)
 	return false;
 }
 
-TEST(colour_menu, titles_hint_and_preview_labels_are_drawn)
+TEST(ColourMenu, titles_hint_and_preview_labels_are_drawn)
 {
 	ui_run run("uitest");
 	rgb_t color(0xff123456);
@@ -344,7 +344,7 @@ struct font_menu_run
 	std::vector<bool> calls;
 };
 
-TEST(font_menu, lists_default_then_the_hosts_fonts_and_keeps_an_unknown_font)
+TEST(FontMenu, lists_default_then_the_hosts_fonts_and_keeps_an_unknown_font)
 {
 	font_menu_run f(host_fonts);
 	f.run.options().set_value(OPTION_UI_FONT, "Nowhere Sans", OPTION_PRIORITY_CMDLINE);
@@ -382,7 +382,7 @@ TEST(font_menu, lists_default_then_the_hosts_fonts_and_keeps_an_unknown_font)
 	EXPECT_EQ(std::vector<bool>{ false }, f.calls);
 }
 
-TEST(font_menu, arrows_follow_the_bounds_and_the_host_list)
+TEST(FontMenu, arrows_follow_the_bounds_and_the_host_list)
 {
 	const struct { const char *rows; font_list fonts; const char *uifont; const char *shown; u32 lines_flags; u32 font_flags; } cases[] = {
 		{ "40", host_fonts, "DejaVu Sans Mono", "DejaVu Sans Mono", LEFT_ARROW, LEFT_ARROW | RIGHT_ARROW },
@@ -417,7 +417,7 @@ TEST(font_menu, arrows_follow_the_bounds_and_the_host_list)
 	}
 }
 
-TEST(font_menu, steps_are_stored_together_on_closing)
+TEST(FontMenu, steps_are_stored_together_on_closing)
 {
 	font_menu_run f(host_fonts);
 	std::vector<std::string> sizes;
@@ -449,7 +449,7 @@ TEST(font_menu, steps_are_stored_together_on_closing)
 	EXPECT_EQ(std::vector<bool>{ true }, f.calls);
 }
 
-TEST(font_menu, choosing_the_current_font_is_a_change)
+TEST(FontMenu, choosing_the_current_font_is_a_change)
 {
 	font_menu_run f(host_fonts);
 	f.run.options().set_value(OPTION_UI_FONT, "Nowhere Sans", OPTION_PRIORITY_CMDLINE);
@@ -477,7 +477,7 @@ TEST(font_menu, choosing_the_current_font_is_a_change)
 	EXPECT_EQ(std::vector<bool>{ true }, f.calls);
 }
 
-TEST(font_menu, the_sample_box_shows_only_on_the_text_size)
+TEST(FontMenu, the_sample_box_shows_only_on_the_text_size)
 {
 	font_menu_run f(host_fonts);
 	std::vector<std::string> on_font, on_size;
@@ -535,7 +535,7 @@ extern "C" __attribute__((visibility("default"), used)) const char *__lsan_defau
 
 namespace {
 
-TEST(font_menu, lists_the_fonts_fc_list_lists_after_default)
+TEST(FontMenu, lists_the_fonts_fc_list_lists_after_default)
 {
 	if (!vexo_test::have_command("fc-list"))
 		GTEST_SKIP() << "fc-list is not installed";
@@ -557,7 +557,7 @@ TEST(font_menu, lists_the_fonts_fc_list_lists_after_default)
 }
 #endif
 
-TEST(font_menu, the_none_module_leaves_default_alone)
+TEST(FontMenu, the_none_module_leaves_default_alone)
 {
 	module_font_menu_run f(FONT_NONE);
 	font_list fonts;
@@ -622,7 +622,7 @@ struct custom_menu_run
 	int calls = 0;
 };
 
-TEST(custom_menu, languages_are_the_folders_sorted_without_case)
+TEST(CustomMenu, languages_are_the_folders_sorted_without_case)
 {
 	custom_menu_run c;
 	c.folders({ "lang/pt_BR", "lang/de", "lang/English", "more/de" });
@@ -658,7 +658,7 @@ TEST(custom_menu, languages_are_the_folders_sorted_without_case)
 	EXPECT_EQ(1, c.calls);
 }
 
-TEST(custom_menu, a_chosen_language_is_stored_and_loaded)
+TEST(CustomMenu, a_chosen_language_is_stored_and_loaded)
 {
 	custom_menu_run c;
 	c.folders({ "lang/de", "lang/English" });
@@ -690,7 +690,7 @@ TEST(custom_menu, a_chosen_language_is_stored_and_loaded)
 	EXPECT_STREQ("Mostrar painéis laterais", TR("Show side panels"));
 }
 
-TEST(custom_menu, a_language_naming_no_folder_is_kept_unless_the_user_moves)
+TEST(CustomMenu, a_language_naming_no_folder_is_kept_unless_the_user_moves)
 {
 	// English is the default, and only other catalogues are installed
 	for (const bool move : { false, true })
@@ -719,7 +719,7 @@ TEST(custom_menu, a_language_naming_no_folder_is_kept_unless_the_user_moves)
 	}
 }
 
-TEST(custom_menu, one_language_has_no_arrows_and_none_leaves_the_option_alone)
+TEST(CustomMenu, one_language_has_no_arrows_and_none_leaves_the_option_alone)
 {
 	for (const bool one : { true, false })
 	{
@@ -747,7 +747,7 @@ TEST(custom_menu, one_language_has_no_arrows_and_none_leaves_the_option_alone)
 	}
 }
 
-TEST(custom_menu, side_panel_states_and_when_they_are_stored)
+TEST(CustomMenu, side_panel_states_and_when_they_are_stored)
 {
 	custom_menu_run c;
 	std::vector<std::pair<std::string, u32> > states;
@@ -777,7 +777,7 @@ TEST(custom_menu, side_panel_states_and_when_they_are_stored)
 	EXPECT_EQ(1, c.calls);
 }
 
-TEST(custom_menu, opens_the_font_and_colour_menus)
+TEST(CustomMenu, opens_the_font_and_colour_menus)
 {
 	custom_menu_run c;
 	c.run.host().font_families = host_fonts;

@@ -95,7 +95,7 @@ ui_software_info software_item(const char *usage)
 	return item;
 }
 
-TEST(dat_view, system_tabs_their_texts_and_no_step_past_either_end)
+TEST(DatView, system_tabs_their_texts_and_no_step_past_either_end)
 {
 	ui_run run("uitest");
 	std::vector<std::string> first, second;
@@ -152,7 +152,7 @@ TEST(dat_view, system_tabs_their_texts_and_no_step_past_either_end)
 	EXPECT_EQ(calls_before_right, calls_after_right);
 }
 
-TEST(dat_view, software_usage_comes_first_and_keeps_every_line)
+TEST(DatView, software_usage_comes_first_and_keeps_every_line)
 {
 	struct usage_case { const char *usage; std::vector<std::string> tab_names; std::vector<std::string> rows; const char *revision; };
 	const usage_case cases[] = {
@@ -191,7 +191,7 @@ TEST(dat_view, software_usage_comes_first_and_keeps_every_line)
 	}
 }
 
-TEST(dat_view, no_tab_shows_the_title_and_the_closing_row)
+TEST(DatView, no_tab_shows_the_title_and_the_closing_row)
 {
 	ui_run run("uitest");
 	std::vector<std::string> rows;
@@ -211,7 +211,7 @@ TEST(dat_view, no_tab_shows_the_title_and_the_closing_row)
 	EXPECT_TRUE(title);
 }
 
-TEST(dat_view, tab_names_and_spacing_span_the_width_from_the_title_box)
+TEST(DatView, tab_names_and_spacing_span_the_width_from_the_title_box)
 {
 	ui_run run("uitest");
 	float title_left = -1.0f, first_tab_left = -1.0f, last_tab_right = -1.0f;
@@ -241,7 +241,7 @@ TEST(dat_view, tab_names_and_spacing_span_the_width_from_the_title_box)
 	EXPECT_NEAR(title_left + 1.0f, last_tab_right + half_space, 1e-5f);
 }
 
-TEST(dat_view, a_long_text_scrolls_no_further_than_its_last_page)
+TEST(DatView, a_long_text_scrolls_no_further_than_its_last_page)
 {
 	ui_run run("uitest");
 	int text_lines = 0, top_line = -1, visible = 0;
@@ -279,7 +279,7 @@ TEST(dat_view, a_long_text_scrolls_no_further_than_its_last_page)
 	EXPECT_EQ(text_lines - visible, top_line);
 }
 
-TEST(dat_view, the_main_menu_row_opens_it_for_the_running_system)
+TEST(DatView, the_main_menu_row_opens_it_for_the_running_system)
 {
 	ui_run run("uitest");
 	std::vector<std::string> tab_names;

@@ -82,7 +82,7 @@ card_view view_card(const char *system, const char *option)
 	return view;
 }
 
-TEST(device_config_menu, cards_show_their_header_and_what_they_bring)
+TEST(DeviceConfigMenu, cards_show_their_header_and_what_they_bring)
 {
 	struct card_case { const char *system; const char *option; std::string text; };
 	const card_case cases[] = {
@@ -135,7 +135,7 @@ std::string po_entry(const std::string &id, const std::string &text)
 // With a catalogue loaded, the texts come from its formats, parsed as they
 // are: those translated to themselves give the untranslated view's text, a
 // reordered one puts its arguments where it says.
-TEST(device_config_menu, a_catalogue_gives_the_formats)
+TEST(DeviceConfigMenu, a_catalogue_gives_the_formats)
 {
 	const char *const unmounted = "[This option is NOT currently mounted in the running system]\n\nOption: %1$s\nDevice: %2$s\n\n"
 			"If you select this option, the following items will be enabled:\n";

@@ -39,9 +39,9 @@ struct line_height_case
 	float expected;
 };
 
-class line_height : public testing::TestWithParam<line_height_case> { };
+class LineHeight : public testing::TestWithParam<line_height_case> { };
 
-TEST_P(line_height, snaps_magnifies_or_shrinks_the_font)
+TEST_P(LineHeight, snaps_magnifies_or_shrinks_the_font)
 {
 	const line_height_case &c = GetParam();
 	ui_run run("uitest");
@@ -60,7 +60,7 @@ TEST_P(line_height, snaps_magnifies_or_shrinks_the_font)
 	EXPECT_NEAR(c.expected, height, 1e-6f);
 }
 
-INSTANTIATE_TEST_SUITE_P(ui_drawing, line_height, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UiDrawing, LineHeight, testing::Values(
 		// magnified by a whole factor: 10 / 600 wants 2.4 times, gets 2
 		line_height_case{ 10, 600, 25, 2.0f * 10.0f / 600.0f },
 		// shrunk to the wanted height, the font being more than 1/15 of the target
@@ -88,7 +88,7 @@ std::vector<render_container::item> draw_once(ui_run &run, Draw draw)
 	return items;
 }
 
-TEST(ui_drawing, a_text_box_centred_on_the_corner_stays_inside_by_its_margin)
+TEST(UiDrawing, a_text_box_centred_on_the_corner_stays_inside_by_its_margin)
 {
 	ui_run run("uitest");
 	float margin = 0.0f;
@@ -114,7 +114,7 @@ TEST(ui_drawing, a_text_box_centred_on_the_corner_stays_inside_by_its_margin)
 	EXPECT_GT(margin, 0.0f);
 }
 
-TEST(ui_drawing, measuring_adds_nothing_and_reports_the_size)
+TEST(UiDrawing, measuring_adds_nothing_and_reports_the_size)
 {
 	ui_run run("uitest");
 	float width = 0.0f;
@@ -135,7 +135,7 @@ TEST(ui_drawing, measuring_adds_nothing_and_reports_the_size)
 	EXPECT_NEAR(string_width, width, 1e-5f);
 }
 
-TEST(ui_drawing, an_outlined_box_is_a_quad_and_four_edges_in_order)
+TEST(UiDrawing, an_outlined_box_is_a_quad_and_four_edges_in_order)
 {
 	ui_run run("uitest");
 	const std::vector<render_container::item> items = draw_once(run, [] (vexo_ui_manager &ui, render_container &container) {

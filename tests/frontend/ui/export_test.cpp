@@ -106,7 +106,7 @@ std::vector<std::string> run_export(ui_run &run, const std::string &uifolder, co
 	return popups;
 }
 
-TEST(export_menu, rows_and_the_names_it_picks)
+TEST(ExportMenu, rows_and_the_names_it_picks)
 {
 	{
 		ui_run run("uitest");
@@ -182,7 +182,7 @@ int xpath_count(const std::string &file, const char *expression)
 	return std::atoi(r.output.c_str());
 }
 
-TEST(export_menu, the_exports_match_the_listing_verbs)
+TEST(ExportMenu, the_exports_match_the_listing_verbs)
 {
 	const std::vector<const char *> names = { "uitestkb", "coh1002m", "uitest", "uitestkb" };
 	// before the run: the command line brings a machine manager of its own
@@ -221,7 +221,7 @@ TEST(export_menu, the_exports_match_the_listing_verbs)
 	EXPECT_EQ(plain.output, stripped.output);
 }
 
-TEST(export_menu, a_write_that_fails_leaves_no_file_and_no_message)
+TEST(ExportMenu, a_write_that_fails_leaves_no_file_and_no_message)
 {
 	for (const char *row : { TEXT, XML_DEVICES, XML_NO_DEVICES })
 	{

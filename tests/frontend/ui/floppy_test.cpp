@@ -69,7 +69,7 @@ const std::vector<std::string> NO_IN_PLACE = { "Select access mode", "Read-only"
 		"Read this image, write to diff", "Return to Previous Menu" };
 
 
-TEST(media_floppy_control, the_file_manager_opens_the_floppy_controller_for_a_floppy_drive)
+TEST(MediaFloppyControl, the_file_manager_opens_the_floppy_controller_for_a_floppy_drive)
 {
 	floppy_run media;
 	std::vector<std::string> rows;
@@ -93,7 +93,7 @@ TEST(media_floppy_control, the_file_manager_opens_the_floppy_controller_for_a_fl
 	EXPECT_TRUE(floppy_controller);
 }
 
-TEST(media_floppy_control, a_raw_image_is_identified_and_opened_read_only_or_read_write_in_its_format)
+TEST(MediaFloppyControl, a_raw_image_is_identified_and_opened_read_only_or_read_write_in_its_format)
 {
 	floppy_run media;
 	const fs::path disk = media.raw_image("disk.img");
@@ -134,7 +134,7 @@ TEST(media_floppy_control, a_raw_image_is_identified_and_opened_read_only_or_rea
 	EXPECT_EQ(floppy_fixture::saved_text("fixraw"), file_bytes(disk));
 }
 
-TEST(media_floppy_control, no_read_write_for_an_archive_member_or_a_format_that_cannot_save)
+TEST(MediaFloppyControl, no_read_write_for_an_archive_member_or_a_format_that_cannot_save)
 {
 	if (!vexo_test::have_command("zip"))
 		GTEST_SKIP() << "zip is needed";
@@ -165,7 +165,7 @@ TEST(media_floppy_control, no_read_write_for_an_archive_member_or_a_format_that_
 	EXPECT_EQ(NO_IN_PLACE, ro_modes);
 }
 
-TEST(media_floppy_control, an_unknown_file_and_a_diff_are_refused_and_close_the_controller)
+TEST(MediaFloppyControl, an_unknown_file_and_a_diff_are_refused_and_close_the_controller)
 {
 	floppy_run media;
 	touch(media.files() / "junk.img", "no format knows this");
@@ -198,7 +198,7 @@ TEST(media_floppy_control, an_unknown_file_and_a_diff_are_refused_and_close_the_
 	EXPECT_FALSE(mounted_after_diff);
 }
 
-TEST(media_floppy_control, writing_to_another_image_goes_on_at_the_new_path_in_the_chosen_format)
+TEST(MediaFloppyControl, writing_to_another_image_goes_on_at_the_new_path_in_the_chosen_format)
 {
 	floppy_run media;
 	const fs::path disk = media.raw_image("disk.img");
@@ -226,7 +226,7 @@ TEST(media_floppy_control, writing_to_another_image_goes_on_at_the_new_path_in_t
 	EXPECT_EQ(std::string(floppy_fixture::RAW_IMAGE_SIZE, '\0'), file_bytes(disk));
 }
 
-TEST(media_floppy_control, create_after_leaving_the_access_choice_creates_instead_of_copying_the_file_chosen_before)
+TEST(MediaFloppyControl, create_after_leaving_the_access_choice_creates_instead_of_copying_the_file_chosen_before)
 {
 	floppy_run media;
 	media.raw_image("disk.img");
@@ -256,7 +256,7 @@ TEST(media_floppy_control, create_after_leaving_the_access_choice_creates_instea
 	EXPECT_EQ(floppy_fixture::saved_text("fixraw"), file_bytes(media.files() / "fresh.img"));
 }
 
-TEST(media_floppy_control, the_format_choice_without_a_match_or_without_saving_formats_and_leaving_it)
+TEST(MediaFloppyControl, the_format_choice_without_a_match_or_without_saving_formats_and_leaving_it)
 {
 	floppy_run media;
 	std::vector<std::string> unmatched, none;
@@ -303,7 +303,7 @@ private:
 };
 
 
-TEST(media_select_format, two_matching_of_five_come_before_a_separator_and_the_first_answers_zero)
+TEST(MediaSelectFormat, two_matching_of_five_come_before_a_separator_and_the_first_answers_zero)
 {
 	floppy_run media;
 	listed_format a("a", "Format A"), b("b", "Format B"), c("c", "Format C"), d("d", "Format D"), e("e", "Format E");

@@ -18,7 +18,7 @@ using ui_test::marked_row_texts;
 using ui_test::run_menu_steps;
 using ui_test::ui_run;
 
-TEST(game_info_menu, one_text_box_with_the_system_information)
+TEST(GameInfoMenu, one_text_box_with_the_system_information)
 {
 	ui_run run("uitestdev");
 	std::vector<ui::menu_item> rows;
@@ -35,7 +35,7 @@ TEST(game_info_menu, one_text_box_with_the_system_information)
 	EXPECT_EQ("Return to Previous Menu", rows[1].text);
 }
 
-TEST(image_info_menu, lists_each_media_device_with_a_blank_line)
+TEST(ImageInfoMenu, lists_each_media_device_with_a_blank_line)
 {
 	struct media_case { const char *system; std::vector<std::string> rows; };
 	const media_case cases[] = {
@@ -53,7 +53,7 @@ TEST(image_info_menu, lists_each_media_device_with_a_blank_line)
 	}
 }
 
-TEST(image_info_menu, empty_devices_show_their_brief_names)
+TEST(ImageInfoMenu, empty_devices_show_their_brief_names)
 {
 	ui_run run("uitestdev");
 	std::vector<ui::menu_item> rows;
@@ -71,7 +71,7 @@ TEST(image_info_menu, empty_devices_show_their_brief_names)
 	}
 }
 
-TEST(about_menu, notice_lines_then_a_separator_and_any_line_closes_it)
+TEST(AboutMenu, notice_lines_then_a_separator_and_any_line_closes_it)
 {
 	ui_run run("uitest");
 	std::vector<std::string> rows;

@@ -59,7 +59,7 @@ std::vector<std::string> files_below(const std::string &folder, const char *exte
 	return found;
 }
 
-TEST(ingame_handler, a_returning_hot_key_ends_the_frame_and_the_others_fall_through)
+TEST(IngameHandler, a_returning_hot_key_ends_the_frame_and_the_others_fall_through)
 {
 	ui_run run("uitest");
 	std::vector<int> frameskips;
@@ -94,7 +94,7 @@ TEST(ingame_handler, a_returning_hot_key_ends_the_frame_and_the_others_fall_thro
 	EXPECT_TRUE(throttled);
 }
 
-TEST(ingame_handler, a_keyboard_system_with_the_ui_off_takes_only_the_ui_switch)
+TEST(IngameHandler, a_keyboard_system_with_the_ui_off_takes_only_the_ui_switch)
 {
 	ui_run run("uitestkb");
 	run.options().set_value(OPTION_UI_ACTIVE, "0", 151);
@@ -127,7 +127,7 @@ TEST(ingame_handler, a_keyboard_system_with_the_ui_off_takes_only_the_ui_switch)
 			"UI:   Enabled", "-------------------------", "**Use ScrLock to toggle**" }), popup);
 }
 
-TEST(ingame_handler, a_system_without_a_keyboard_ignores_the_ui_switch)
+TEST(IngameHandler, a_system_without_a_keyboard_ignores_the_ui_switch)
 {
 	ui_run run("uitest");
 	std::size_t rows = 1;
@@ -146,7 +146,7 @@ TEST(ingame_handler, a_system_without_a_keyboard_ignores_the_ui_switch)
 	EXPECT_EQ(0u, rows);
 }
 
-TEST(ingame_handler, frameskip_keys_cycle_through_automatic_both_ways)
+TEST(IngameHandler, frameskip_keys_cycle_through_automatic_both_ways)
 {
 	ui_run run("uitest");
 	std::vector<int> up;
@@ -174,7 +174,7 @@ TEST(ingame_handler, frameskip_keys_cycle_through_automatic_both_ways)
 	EXPECT_EQ((std::vector<int>{ -1, 10, 9 }), down);
 }
 
-TEST(ingame_handler, the_speed_key_during_a_temporary_display_switches_it_off)
+TEST(IngameHandler, the_speed_key_during_a_temporary_display_switches_it_off)
 {
 	ui_run run("uitest");
 	std::vector<bool> shown;
@@ -195,7 +195,7 @@ TEST(ingame_handler, the_speed_key_during_a_temporary_display_switches_it_off)
 	EXPECT_EQ((std::vector<bool>{ true, false, true }), shown);
 }
 
-TEST(ingame_handler, a_held_non_character_key_posts_once)
+TEST(IngameHandler, a_held_non_character_key_posts_once)
 {
 	ui_run run("uitestkb");
 	std::vector<char32_t> posted;
@@ -220,7 +220,7 @@ TEST(ingame_handler, a_held_non_character_key_posts_once)
 	EXPECT_EQ((std::vector<char32_t>{ char32_t(0x100002 + ITEM_ID_F1), char32_t(0x100002 + ITEM_ID_F1) }), posted);
 }
 
-TEST(ingame_handler, snapshot_and_movie_keys_write_files_ffprobe_reads)
+TEST(IngameHandler, snapshot_and_movie_keys_write_files_ffprobe_reads)
 {
 	ui_run run("uitest");
 	run.run([&] (running_machine &machine, int frame) {
@@ -248,7 +248,7 @@ TEST(ingame_handler, snapshot_and_movie_keys_write_files_ffprobe_reads)
 	EXPECT_GT(std::stoi(movie.substr(8)), 0) << movie;
 }
 
-TEST(ingame_handler, the_cheat_key_switches_the_cheats_off_and_on)
+TEST(IngameHandler, the_cheat_key_switches_the_cheats_off_and_on)
 {
 	ui_run run("uitest");
 	run.options().set_value(OPTION_CHEAT, "1", 151);
@@ -264,7 +264,7 @@ TEST(ingame_handler, the_cheat_key_switches_the_cheats_off_and_on)
 	EXPECT_EQ((std::vector<std::string>{ "Cheats Disabled", "Cheats Enabled" }), popups);
 }
 
-TEST(ingame_handler, the_cheat_key_does_nothing_with_cheats_off)
+TEST(IngameHandler, the_cheat_key_does_nothing_with_cheats_off)
 {
 	ui_run run("uitest");
 	bool enabled = true;
@@ -283,7 +283,7 @@ TEST(ingame_handler, the_cheat_key_does_nothing_with_cheats_off)
 
 // a system with nothing to view closes the viewer in its first frame and
 // leaves the machine paused or running as it was
-TEST(ingame_handler, the_viewer_on_a_system_without_graphics_returns_to_the_game)
+TEST(IngameHandler, the_viewer_on_a_system_without_graphics_returns_to_the_game)
 {
 	for (const bool paused_before : { false, true })
 	{

@@ -73,7 +73,7 @@ bool drawn(ui_run &run, ui::menu &top, const std::string &text)
 	return std::find(rows.begin(), rows.end(), text) != rows.end();
 }
 
-TEST(input_menus, the_groups_and_the_general_menu_in_type_list_order)
+TEST(InputMenus, the_groups_and_the_general_menu_in_type_list_order)
 {
 	ui_run run("uitest");
 	std::vector<std::string> groups, general, expected;
@@ -109,7 +109,7 @@ TEST(input_menus, the_groups_and_the_general_menu_in_type_list_order)
 	EXPECT_EQ(expected, general);
 }
 
-TEST(input_menus, the_machine_inputs_sorted_with_headings)
+TEST(InputMenus, the_machine_inputs_sorted_with_headings)
 {
 	ui_run run("uiinput");
 	std::vector<std::string> rows;
@@ -160,7 +160,7 @@ public:
 	}
 };
 
-TEST(input_menus, keys_of_one_type_are_sorted_by_their_first_code)
+TEST(InputMenus, keys_of_one_type_are_sorted_by_their_first_code)
 {
 	ui_run run("uiinput200");
 	std::vector<char32_t> codes;
@@ -179,7 +179,7 @@ TEST(input_menus, keys_of_one_type_are_sorted_by_their_first_code)
 	EXPECT_EQ(char32_t('a'), codes.front());
 }
 
-TEST(input_menus, cancel_before_any_input_toggles_between_empty_and_the_default)
+TEST(InputMenus, cancel_before_any_input_toggles_between_empty_and_the_default)
 {
 	ui_run run("uiinput");
 	std::string defseq, first, second;
@@ -200,7 +200,7 @@ TEST(input_menus, cancel_before_any_input_toggles_between_empty_and_the_default)
 	EXPECT_EQ(0U, second_flags);
 }
 
-TEST(input_menus, recording_appending_clearing_and_a_fresh_start)
+TEST(InputMenus, recording_appending_clearing_and_a_fresh_start)
 {
 	ui_run run("uiinput");
 	std::string hint_at_start, subtext_at_start, recorded, appended, cleared, restored, defseq, fresh;
@@ -271,7 +271,7 @@ TEST(input_menus, recording_appending_clearing_and_a_fresh_start)
 	EXPECT_EQ("Kbd X", fresh);
 }
 
-TEST(input_menus, a_negated_sequence_is_refused_with_an_error_under_the_entry)
+TEST(InputMenus, a_negated_sequence_is_refused_with_an_error_under_the_entry)
 {
 	ui_run run("uiinput");
 	std::string defseq, after;
@@ -295,7 +295,7 @@ TEST(input_menus, a_negated_sequence_is_refused_with_an_error_under_the_entry)
 	EXPECT_FALSE(error_after_move);
 }
 
-TEST(input_menus, the_new_sequence_is_in_the_configuration_file_after_exit)
+TEST(InputMenus, the_new_sequence_is_in_the_configuration_file_after_exit)
 {
 	if (!vexo_test::have_command("xmllint"))
 		GTEST_SKIP() << "xmllint is missing";

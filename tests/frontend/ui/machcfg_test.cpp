@@ -107,7 +107,7 @@ std::vector<std::string> rows_with(const std::string &bios_row, const char *favo
 		"Save machine configuration=", "Return to Previous Menu=" };
 }
 
-TEST(machine_configure, a_system_without_bios_and_the_favourite_switched_back)
+TEST(MachineConfigure, a_system_without_bios_and_the_favourite_switched_back)
 {
 	ui_run run("uitest");
 	in_folder here(run.folder().path());
@@ -127,7 +127,7 @@ TEST(machine_configure, a_system_without_bios_and_the_favourite_switched_back)
 	EXPECT_FALSE(vexo_machine_manager::instance()->favorite()->is_favorite_system(driver_list::driver(std::size_t(driver_list::find("uitest")))));
 }
 
-TEST(machine_configure, the_bios_starts_where_the_ini_says_and_a_step_stores_its_number)
+TEST(MachineConfigure, the_bios_starts_where_the_ini_says_and_a_step_stores_its_number)
 {
 	ui_run run("uitestdev");
 	in_folder here(run.folder().path());
@@ -158,7 +158,7 @@ TEST(machine_configure, the_bios_starts_where_the_ini_says_and_a_step_stores_its
 	EXPECT_NE(std::string::npos, expected_ini.find("bios                      2\n")) << expected_ini;
 }
 
-TEST(machine_configure, a_default_bios_is_marked_and_chosen_by_default)
+TEST(MachineConfigure, a_default_bios_is_marked_and_chosen_by_default)
 {
 	static const tiny_rom_entry roms[] = {
 		{ "one", "First set", 0, 0, ROMENTRYTYPE_SYSTEM_BIOS | rom_bios_flags(1) },
@@ -193,7 +193,7 @@ TEST(machine_configure, a_default_bios_is_marked_and_chosen_by_default)
 	}
 }
 
-TEST(machine_configure, nothing_is_saved_without_a_folder_or_without_the_save_row)
+TEST(MachineConfigure, nothing_is_saved_without_a_folder_or_without_the_save_row)
 {
 	{
 		// no existing folder along "inipath": nothing written, nothing shown
@@ -221,7 +221,7 @@ TEST(machine_configure, nothing_is_saved_without_a_folder_or_without_the_save_ro
 	}
 }
 
-TEST(machine_configure, a_save_the_host_refuses_keeps_the_old_ini_and_names_it)
+TEST(MachineConfigure, a_save_the_host_refuses_keeps_the_old_ini_and_names_it)
 {
 	ui_run run("uitestdev");
 	in_folder here(run.folder().path());

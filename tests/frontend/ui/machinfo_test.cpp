@@ -49,7 +49,7 @@ std::string coin_lines(const std::string &first, const std::string &second)
 	return text;
 }
 
-TEST(bookkeeping_menu, the_uptime_takes_hours_at_3600_seconds_and_stops_while_paused)
+TEST(BookkeepingMenu, the_uptime_takes_hours_at_3600_seconds_and_stops_while_paused)
 {
 	ui_run run("uitestdev");
 	std::map<long long, std::string> by_second;
@@ -95,7 +95,7 @@ TEST(bookkeeping_menu, the_uptime_takes_hours_at_3600_seconds_and_stops_while_pa
 		EXPECT_EQ(by_second[3602], text);
 }
 
-TEST(bookkeeping_menu, tickets_get_a_line_of_their_own_in_one_text_box)
+TEST(BookkeepingMenu, tickets_get_a_line_of_their_own_in_one_text_box)
 {
 	ui_run run("uitestdev");
 	ui::menu_item row;
@@ -110,11 +110,11 @@ TEST(bookkeeping_menu, tickets_get_a_line_of_their_own_in_one_text_box)
 }
 
 // host adapters that the test registers, and forgets afterwards
-class network_menu : public ::testing::Test
+class NetworkMenu : public ::testing::Test
 {
 protected:
-	network_menu() { clear_netdev(); }
-	~network_menu() override { clear_netdev(); }
+	NetworkMenu() { clear_netdev(); }
+	~NetworkMenu() override { clear_netdev(); }
 
 	void add_adapters(int count)
 	{
@@ -156,12 +156,12 @@ protected:
 	emu_test::fake_host m_host;
 };
 
-TEST_F(network_menu, without_host_adapters_the_interface_stays_on_none)
+TEST_F(NetworkMenu, without_host_adapters_the_interface_stays_on_none)
 {
 	expect_cycle({ IPT_UI_RIGHT, IPT_UI_LEFT }, { "------", "------", "------" }, { -1, -1, -1 });
 }
 
-TEST_F(network_menu, two_adapters_cycle_none_0_1_none_and_left_from_none_takes_the_last)
+TEST_F(NetworkMenu, two_adapters_cycle_none_0_1_none_and_left_from_none_takes_the_last)
 {
 	add_adapters(2);
 	expect_cycle({ IPT_UI_RIGHT, IPT_UI_RIGHT, IPT_UI_RIGHT, IPT_UI_LEFT, IPT_UI_LEFT },
@@ -169,7 +169,7 @@ TEST_F(network_menu, two_adapters_cycle_none_0_1_none_and_left_from_none_takes_t
 			{ -1, 0, 1, -1, 1, 0 });
 }
 
-TEST(bios_selection_menu, arrows_step_and_wrap_and_the_choices_take_effect_at_the_reset)
+TEST(BiosSelectionMenu, arrows_step_and_wrap_and_the_choices_take_effect_at_the_reset)
 {
 	ui_run run("uitestdev");
 	std::vector<std::string> first_rows, first_values;
@@ -239,7 +239,7 @@ TEST(bios_selection_menu, arrows_step_and_wrap_and_the_choices_take_effect_at_th
 	EXPECT_EQ(1, fw_bios);
 }
 
-TEST(keyboard_mode_menu, the_arrows_turn_the_natural_keyboard_on_and_off)
+TEST(KeyboardModeMenu, the_arrows_turn_the_natural_keyboard_on_and_off)
 {
 	ui_run run("uitestkb");
 	std::vector<std::string> values;
@@ -262,7 +262,7 @@ TEST(keyboard_mode_menu, the_arrows_turn_the_natural_keyboard_on_and_off)
 	EXPECT_EQ(ui::menu::FLAG_LEFT_ARROW, flags[2]);
 }
 
-TEST(quit_menu, ends_the_run_in_the_frame_it_is_first_handled_on_top)
+TEST(QuitMenu, ends_the_run_in_the_frame_it_is_first_handled_on_top)
 {
 	ui_run run("uitest");
 	int on_top_frame = -1;

@@ -62,7 +62,7 @@ std::vector<std::string> main_menu_rows(ui_run &run, const std::function<void ()
 	return rows;
 }
 
-TEST(main_menu, rows_follow_the_options)
+TEST(MainMenu, rows_follow_the_options)
 {
 	const std::vector<std::string> before = { "Input (general)", "Input (this Machine)", "Bookkeeping Info", "Machine Information",
 		"Slider Controls", "Video Options" };
@@ -87,7 +87,7 @@ TEST(main_menu, rows_follow_the_options)
 	}
 }
 
-TEST(main_menu, a_keyboard_the_natural_keyboard_types_into_adds_keyboard_mode)
+TEST(MainMenu, a_keyboard_the_natural_keyboard_types_into_adds_keyboard_mode)
 {
 	ui_run run("uitestkb");
 	run.options().set_default_value(OPTION_PLUGINS, "0");
@@ -98,7 +98,7 @@ TEST(main_menu, a_keyboard_the_natural_keyboard_types_into_adds_keyboard_mode)
 	EXPECT_EQ("Slider Controls", rows[5]);
 }
 
-TEST(main_menu, a_data_plugin_adds_the_external_dat_view)
+TEST(MainMenu, a_data_plugin_adds_the_external_dat_view)
 {
 	ui_run run("uitest");
 	const std::vector<std::string> rows = main_menu_rows(run, [] {
@@ -113,7 +113,7 @@ TEST(main_menu, a_data_plugin_adds_the_external_dat_view)
 	EXPECT_EQ("External DAT View", rows[7]);
 }
 
-TEST(main_menu, the_favourites_row_turns_over_in_place)
+TEST(MainMenu, the_favourites_row_turns_over_in_place)
 {
 	ui_run run("uitest");
 	// the favourites file goes to the run's own folder
@@ -185,7 +185,7 @@ protected:
 	}
 };
 
-TEST(main_menu, a_stray_reference_is_a_fatal_error)
+TEST(MainMenu, a_stray_reference_is_a_fatal_error)
 {
 	ui_run run("uitest");
 	osd_output_capture capture;
@@ -213,7 +213,7 @@ TEST(main_menu, a_stray_reference_is_a_fatal_error)
 			<< capture.text(OSD_OUTPUT_CHANNEL_ERROR);
 }
 
-TEST(main_menu, a_system_with_every_facility_lists_each_row_once)
+TEST(MainMenu, a_system_with_every_facility_lists_each_row_once)
 {
 	ui_run run("uitestdev");
 	run.options().set_default_value(OPTION_PLUGINS, "0");
@@ -227,7 +227,7 @@ TEST(main_menu, a_system_with_every_facility_lists_each_row_once)
 
 // the rows the window test on the program counts in the menu box it draws
 // for coh1002m (window_runs.sh)
-TEST(main_menu, coh1002m_on_the_test_bios_lists_its_rows)
+TEST(MainMenu, coh1002m_on_the_test_bios_lists_its_rows)
 {
 #ifndef VEXO_UI_ZN_ROMS
 	GTEST_SKIP() << "no ZN test BIOS";
@@ -268,7 +268,7 @@ void expect_rows_open(const char *system, const std::vector<std::pair<std::strin
 template <class Menu>
 bool is(ui::menu &m) { return dynamic_cast<Menu *>(&m) != nullptr; }
 
-TEST(main_menu, the_machine_rows_open_their_menus)
+TEST(MainMenu, the_machine_rows_open_their_menus)
 {
 	expect_rows_open("uitestdev", {
 		{ "Bookkeeping Info", is<ui::menu_bookkeeping> },

@@ -61,7 +61,7 @@ struct selector_answer
 	ui::menu_file_selector::result result = ui::menu_file_selector::result::NO_CHOICE;
 };
 
-TEST(media_file_selector, lists_specials_volumes_then_dotdot_and_the_names_in_byte_order)
+TEST(MediaFileSelector, lists_specials_volumes_then_dotdot_and_the_names_in_byte_order)
 {
 	media_run media;
 	for (const char *name : { "b", "A", "c", "B" })
@@ -134,7 +134,7 @@ std::vector<std::string> archive_level_rows(const std::string &names)
 	return rows;
 }
 
-TEST(media_file_selector, the_root_is_sorted_whole_and_an_archive_folder_lists_its_level_without_create)
+TEST(MediaFileSelector, the_root_is_sorted_whole_and_an_archive_folder_lists_its_level_without_create)
 {
 	if (!vexo_test::have_command("zip") || !vexo_test::have_command("unzip"))
 		GTEST_SKIP() << "zip and unzip are needed";
@@ -171,7 +171,7 @@ TEST(media_file_selector, the_root_is_sorted_whole_and_an_archive_folder_lists_i
 	EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), ".."));
 }
 
-TEST(media_file_selector, inside_a_7z_archive_it_lists_a_level_walks_down_and_chooses_a_member)
+TEST(MediaFileSelector, inside_a_7z_archive_it_lists_a_level_walks_down_and_chooses_a_member)
 {
 	if (!vexo_test::have_command("7zz"))
 		GTEST_SKIP() << "7zz is needed";
@@ -207,7 +207,7 @@ TEST(media_file_selector, inside_a_7z_archive_it_lists_a_level_walks_down_and_ch
 	EXPECT_EQ((media.files() / "pack.7z" / "inner" / "deep" / "x.bin").string(), answer.file);
 }
 
-TEST(media_file_selector, search_moves_to_the_longest_match_and_keeps_a_matching_selection)
+TEST(MediaFileSelector, search_moves_to_the_longest_match_and_keeps_a_matching_selection)
 {
 	media_run media;
 	for (const char *name : { "apple", "banana", "Berry" })
@@ -316,7 +316,7 @@ void point_at(media_run &media, running_machine &machine, const glyph &g, bool c
 	}
 }
 
-TEST(media_file_selector, a_click_on_a_path_component_lists_it_and_on_the_last_does_nothing)
+TEST(MediaFileSelector, a_click_on_a_path_component_lists_it_and_on_the_last_does_nothing)
 {
 	media_run media;
 	const fs::path deeper = media.files() / "sub" / "deeper";
@@ -384,7 +384,7 @@ TEST(media_file_selector, a_click_on_a_path_component_lists_it_and_on_the_last_d
 //  creating an image
 //-------------------------------------------------
 
-TEST(media_file_create, a_name_needs_a_dot_that_is_not_its_last_character)
+TEST(MediaFileCreate, a_name_needs_a_dot_that_is_not_its_last_character)
 {
 	struct { const char *name; bool taken; } const cases[] = {
 		{ "disk.img", true }, { ".img", true }, { "a.b.", true }, { "disk", false }, { "disk.", false }, { "", false },
@@ -393,7 +393,7 @@ TEST(media_file_create, a_name_needs_a_dot_that_is_not_its_last_character)
 		EXPECT_EQ(c.taken, ui::menu_file_create::has_extension(c.name)) << c.name;
 }
 
-TEST(media_file_create, the_overwrite_question_is_answered_only_by_yes)
+TEST(MediaFileCreate, the_overwrite_question_is_answered_only_by_yes)
 {
 	struct { const char *how; bool answer; } const cases[] = { { "Yes", true }, { "No", false }, { "", false } };
 	for (const auto &c : cases)
@@ -416,7 +416,7 @@ TEST(media_file_create, the_overwrite_question_is_answered_only_by_yes)
 	}
 }
 
-TEST(media_image_control, create_refuses_a_name_without_extension_drops_separators_and_asks_before_overwriting)
+TEST(MediaImageControl, create_refuses_a_name_without_extension_drops_separators_and_asks_before_overwriting)
 {
 	media_run media;
 	fs::create_directory(media.files() / "adir.img");
@@ -492,7 +492,7 @@ TEST(media_image_control, create_refuses_a_name_without_extension_drops_separato
 	EXPECT_EQ((media.files() / "new.img").string(), loaded);
 }
 
-TEST(media_image_control, a_chosen_file_mounts_and_the_empty_slot_unloads)
+TEST(MediaImageControl, a_chosen_file_mounts_and_the_empty_slot_unloads)
 {
 	media_run media;
 	touch(media.files() / "game.bin", "GAME");
@@ -516,7 +516,7 @@ TEST(media_image_control, a_chosen_file_mounts_and_the_empty_slot_unloads)
 	EXPECT_TRUE(unloaded);
 }
 
-TEST(media_image_control, an_item_with_one_fitting_part_mounts_at_once_and_a_failed_create_pops_up_the_error)
+TEST(MediaImageControl, an_item_with_one_fitting_part_mounts_at_once_and_a_failed_create_pops_up_the_error)
 {
 	media_run media;
 	std::string mounted, error_popup;
@@ -553,7 +553,7 @@ TEST(media_image_control, an_item_with_one_fitting_part_mounts_at_once_and_a_fai
 //  media information
 //-------------------------------------------------
 
-TEST(media_image_info, a_plain_file_shows_its_name_and_an_item_its_description_maker_and_support)
+TEST(MediaImageInfo, a_plain_file_shows_its_name_and_an_item_its_description_maker_and_support)
 {
 	struct info_case
 	{
@@ -611,7 +611,7 @@ TEST(media_image_info, a_plain_file_shows_its_name_and_an_item_its_description_m
 //  software lists
 //-------------------------------------------------
 
-TEST(media_software, lists_the_original_then_the_compatible_ones_and_walks_to_a_mount)
+TEST(MediaSoftware, lists_the_original_then_the_compatible_ones_and_walks_to_a_mount)
 {
 	media_run media;
 	std::vector<std::string> lists, items, parts, other_parts;
@@ -677,7 +677,7 @@ TEST(media_software, lists_the_original_then_the_compatible_ones_and_walks_to_a_
 	EXPECT_TRUE(closed_after_leaving_choice);
 }
 
-TEST(media_software, the_list_search_skips_the_selection_and_the_order_toggle_clears_it)
+TEST(MediaSoftware, the_list_search_skips_the_selection_and_the_order_toggle_clears_it)
 {
 	media_run media;
 	software_list_device *list = nullptr;
@@ -729,7 +729,7 @@ TEST(media_software, the_list_search_skips_the_selection_and_the_order_toggle_cl
 	EXPECT_EQ((std::vector<std::string>{ "Switch Item Ordering", "lost", "mario", "marvel", "twodisk", "zork", "Return to Machine" }), back);
 }
 
-TEST(media_software, the_fixture_lists_are_valid_against_the_software_list_dtd)
+TEST(MediaSoftware, the_fixture_lists_are_valid_against_the_software_list_dtd)
 {
 	if (!vexo_test::have_command("xmllint"))
 		GTEST_SKIP() << "xmllint is needed";
@@ -749,7 +749,7 @@ TEST(media_software, the_fixture_lists_are_valid_against_the_software_list_dtd)
 	}
 }
 
-TEST(media_software, compare_entries_ignores_case_first_then_compares_bytes)
+TEST(MediaSoftware, compare_entries_ignores_case_first_then_compares_bytes)
 {
 	using entry = ui::menu_software_list::entry_info;
 	const entry a{ "abc", "Zed" }, b{ "ABC", "yak" }, c{ "abd", "Yak" };
@@ -767,7 +767,7 @@ TEST(media_software, compare_entries_ignores_case_first_then_compares_bytes)
 //  the file manager
 //-------------------------------------------------
 
-TEST(media_file_manager, lists_each_loadable_device_under_its_owner_with_its_medium)
+TEST(MediaFileManager, lists_each_loadable_device_under_its_owner_with_its_medium)
 {
 	media_run media;
 	touch(media.files() / "game.bin", "GAME");
@@ -792,7 +792,7 @@ TEST(media_file_manager, lists_each_loadable_device_under_its_owner_with_its_med
 	EXPECT_EQ("---", subtexts[6]);
 }
 
-TEST(media_file_manager, a_system_without_loadable_devices_lists_a_separator_and_reset)
+TEST(MediaFileManager, a_system_without_loadable_devices_lists_a_separator_and_reset)
 {
 	media_run media("uitest");
 	std::vector<std::string> rows;
@@ -803,7 +803,7 @@ TEST(media_file_manager, a_system_without_loadable_devices_lists_a_separator_and
 	EXPECT_EQ((std::vector<std::string>{ "---", "Reset", "Return to Machine" }), rows);
 }
 
-TEST(media_file_manager, forced_at_start_it_warns_offers_reset_only_after_a_choice_and_leaving_ends_the_run)
+TEST(MediaFileManager, forced_at_start_it_warns_offers_reset_only_after_a_choice_and_leaving_ends_the_run)
 {
 	media_run media("uimedreq");
 	std::vector<std::string> first, after_choice;
@@ -831,7 +831,7 @@ TEST(media_file_manager, forced_at_start_it_warns_offers_reset_only_after_a_choi
 	EXPECT_NE(after_choice.end(), std::find(after_choice.begin(), after_choice.end(), "Reset"));
 }
 
-TEST(media_file_manager, the_footer_names_the_medium_of_the_device_chosen_last)
+TEST(MediaFileManager, the_footer_names_the_medium_of_the_device_chosen_last)
 {
 	media_run media;
 	touch(media.files() / "game.bin", "GAME");
@@ -862,7 +862,7 @@ TEST(media_file_manager, the_footer_names_the_medium_of_the_device_chosen_last)
 
 // The forced file manager drawn by the software renderer into a kept PNG,
 // read back by PIL: the menu box colour lies beside the warning row's text
-TEST(media_file_manager, the_forced_menu_draws_the_warning_row_in_the_menu_box)
+TEST(MediaFileManager, the_forced_menu_draws_the_warning_row_in_the_menu_box)
 {
 	// Debian's interpreter, which python3-pil serves
 	const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
@@ -916,7 +916,7 @@ TEST(media_file_manager, the_forced_menu_draws_the_warning_row_in_the_menu_box)
 //  the barcode reader
 //-------------------------------------------------
 
-TEST(media_barcode, only_eight_twelve_or_thirteen_digits_typed_on_the_code_row_are_sent)
+TEST(MediaBarcode, only_eight_twelve_or_thirteen_digits_typed_on_the_code_row_are_sent)
 {
 	media_run media;
 	ui::menu_barcode_reader *menu = nullptr;

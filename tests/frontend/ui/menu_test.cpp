@@ -114,7 +114,7 @@ test_menu &push(ui_run &run, running_machine &machine, menu_log &log, test_menu:
 	return result;
 }
 
-TEST(menu_framework, trailing_rows_follow_the_stack)
+TEST(MenuFramework, trailing_rows_follow_the_stack)
 {
 	struct trailing_case
 	{
@@ -158,7 +158,7 @@ TEST(menu_framework, trailing_rows_follow_the_stack)
 	}
 }
 
-TEST(menu_framework, rows_selection_and_resets)
+TEST(MenuFramework, rows_selection_and_resets)
 {
 	ui_run run("uitest");
 	menu_log log;
@@ -220,7 +220,7 @@ TEST(menu_framework, rows_selection_and_resets)
 	});
 }
 
-TEST(menu_framework, a_menu_popping_itself_lives_to_the_end_of_its_frame)
+TEST(MenuFramework, a_menu_popping_itself_lives_to_the_end_of_its_frame)
 {
 	ui_run run("uitest");
 	menu_log log;
@@ -255,7 +255,7 @@ TEST(menu_framework, a_menu_popping_itself_lives_to_the_end_of_its_frame)
 	EXPECT_EQ(ui_callback_type::GENERAL, kinds[2]);
 }
 
-TEST(menu_framework, the_configure_key_ends_the_menus_unless_a_chooser_is_stacked)
+TEST(MenuFramework, the_configure_key_ends_the_menus_unless_a_chooser_is_stacked)
 {
 	for (const bool special : { false, true })
 	{
@@ -299,7 +299,7 @@ void ten_lines(test_menu &m, float &top, float &)
 	rows(19)(m, top, top);
 }
 
-TEST(menu_keys, twenty_rows_in_ten_lines_scroll_and_wrap)
+TEST(MenuKeys, twenty_rows_in_ten_lines_scroll_and_wrap)
 {
 	ui_run run("uitest");
 	menu_log log;
@@ -336,7 +336,7 @@ TEST(menu_keys, twenty_rows_in_ten_lines_scroll_and_wrap)
 	EXPECT_EQ(0, steps[20].top_line);
 }
 
-TEST(menu_keys, reported_inputs_and_process_flags)
+TEST(MenuKeys, reported_inputs_and_process_flags)
 {
 	struct key_case
 	{
@@ -388,7 +388,7 @@ TEST(menu_keys, reported_inputs_and_process_flags)
 	}
 }
 
-TEST(menu_keys, text_views_scroll_and_cancel_waits_for_a_search)
+TEST(MenuKeys, text_views_scroll_and_cancel_waits_for_a_search)
 {
 	ui_run run("uitest");
 	menu_log log;
@@ -433,7 +433,7 @@ TEST(menu_keys, text_views_scroll_and_cancel_waits_for_a_search)
 	EXPECT_EQ(0, destroyed_before_exit);
 }
 
-TEST(menu_events, wheel_characters_and_double_clicks)
+TEST(MenuEvents, wheel_characters_and_double_clicks)
 {
 	ui_run run("uitest");
 	menu_log log;
@@ -496,7 +496,7 @@ int glyphs_in(const render_container &container, rgb_t colour)
 	return count;
 }
 
-TEST(menu_drawing, values_pop_ups_and_colour_boxes)
+TEST(MenuDrawing, values_pop_ups_and_colour_boxes)
 {
 	ui_run run("uitest");
 	menu_log log;
@@ -560,7 +560,7 @@ TEST(menu_drawing, values_pop_ups_and_colour_boxes)
 	EXPECT_FLOAT_EQ(line_height, boxes[0].bounds.y1 - boxes[0].bounds.y0);
 }
 
-TEST(menu_drawing, custom_only_draws_no_rows_and_still_renders)
+TEST(MenuDrawing, custom_only_draws_no_rows_and_still_renders)
 {
 	ui_run run("uitest");
 	menu_log log;
@@ -585,7 +585,7 @@ TEST(menu_drawing, custom_only_draws_no_rows_and_still_renders)
 	EXPECT_EQ(count + 1, hover);
 }
 
-TEST(menu_drawing, a_multi_line_first_row_makes_a_text_box_whose_button_takes_clicks)
+TEST(MenuDrawing, a_multi_line_first_row_makes_a_text_box_whose_button_takes_clicks)
 {
 	ui_run run("uitest");
 	menu_log log;
@@ -626,7 +626,7 @@ TEST(menu_drawing, a_multi_line_first_row_makes_a_text_box_whose_button_takes_cl
 }
 
 // background.jpg, else background.png, from the working folder, for the empty system only
-TEST(menu_drawing, the_background_picture_falls_back_to_png)
+TEST(MenuDrawing, the_background_picture_falls_back_to_png)
 {
 	if (!vexo_test::have_command("ffmpeg"))
 		GTEST_SKIP() << "no ffmpeg";

@@ -209,7 +209,7 @@ void open_plugin_menu(ui_run &run, running_machine &machine, const char *name)
 	ui::menu::stack_push<ui::menu_plugin_opt>(run.ui(), machine.render().ui_container(), menu.data());
 }
 
-TEST(plugin_enable_list, switches_follow_the_keys_and_closing_writes_plugin_ini)
+TEST(PluginEnableList, switches_follow_the_keys_and_closing_writes_plugin_ini)
 {
 	struct key_case { const char *row; ioport_type key; const char *alpha, *beta; };
 	const key_case cases[] = {
@@ -295,7 +295,7 @@ TEST(plugin_enable_list, switches_follow_the_keys_and_closing_writes_plugin_ini)
 	}
 }
 
-TEST(plugin_enable_list, a_plugin_ini_the_host_refuses_to_write_keeps_the_old_file_and_names_it)
+TEST(PluginEnableList, a_plugin_ini_the_host_refuses_to_write_keeps_the_old_file_and_names_it)
 {
 	ui_run run("uitest");
 	start_plugins(run);
@@ -326,7 +326,7 @@ TEST(plugin_enable_list, a_plugin_ini_the_host_refuses_to_write_keeps_the_old_fi
 	file.expect_kept();
 }
 
-TEST(plugin_menus, the_list_holds_every_registered_name_and_opens_its_menu)
+TEST(PluginMenus, the_list_holds_every_registered_name_and_opens_its_menu)
 {
 	ui_run run("uitest");
 	start_plugins(run);
@@ -369,7 +369,7 @@ TEST(plugin_menus, the_list_holds_every_registered_name_and_opens_its_menu)
 	EXPECT_EQ("A", opened);
 }
 
-TEST(plugin_menus, rows_come_from_the_populate_function_as_lua_makes_them)
+TEST(PluginMenus, rows_come_from_the_populate_function_as_lua_makes_them)
 {
 	ui_run run("uitest");
 	start_plugins(run);
@@ -413,7 +413,7 @@ TEST(plugin_menus, rows_come_from_the_populate_function_as_lua_makes_them)
 	EXPECT_EQ((std::vector<std::string>{ "Return to Previous Menu" }), second);
 }
 
-TEST(plugin_menus, keys_go_to_the_callback_with_the_row_and_the_word)
+TEST(PluginMenus, keys_go_to_the_callback_with_the_row_and_the_word)
 {
 	ui_run run("uitest");
 	start_plugins(run);
@@ -469,7 +469,7 @@ TEST(plugin_menus, keys_go_to_the_callback_with_the_row_and_the_word)
 	EXPECT_FALSE(engine().menu_callback("nothing", 1, "select"));
 }
 
-TEST(plugin_menus, flag_words_and_event_words)
+TEST(PluginMenus, flag_words_and_event_words)
 {
 	struct flag_case { const char *word; u32 flags; };
 	for (const flag_case &c : { flag_case{ "off", OFF }, flag_case{ "l", L }, flag_case{ "r", R }, flag_case{ "lr", L | R },
@@ -491,7 +491,7 @@ TEST(plugin_menus, flag_words_and_event_words)
 	}
 }
 
-TEST(plugin_menus, show_menu_from_a_script_replaces_the_stack_and_pauses)
+TEST(PluginMenus, show_menu_from_a_script_replaces_the_stack_and_pauses)
 {
 	ui_run run("uitest");
 	start_plugins(run);

@@ -18,7 +18,7 @@ using ui_test::marked_row_texts;
 using ui_test::run_menu_steps;
 using ui_test::ui_run;
 
-TEST(pty_info_menu, each_terminal_gives_its_port_and_path_and_a_blank_line)
+TEST(PtyInfoMenu, each_terminal_gives_its_port_and_path_and_a_blank_line)
 {
 	ui_run run("uitestdev");
 	std::vector<ui::menu_item> rows;
@@ -47,7 +47,7 @@ TEST(pty_info_menu, each_terminal_gives_its_port_and_path_and_a_blank_line)
 	}
 }
 
-TEST(pty_info_menu, without_terminals_only_the_heading_and_a_blank_line)
+TEST(PtyInfoMenu, without_terminals_only_the_heading_and_a_blank_line)
 {
 	ui_run run("uitest");
 	std::vector<std::string> rows;

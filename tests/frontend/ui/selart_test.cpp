@@ -106,7 +106,7 @@ art_seen seen_art(ui::menu &top)
 	return seen;
 }
 
-TEST(artwork_view, search_path_appends_the_default_folders_below_each_folder)
+TEST(ArtworkView, search_path_appends_the_default_folders_below_each_folder)
 {
 	ui_run run("uitest");
 	run.options().set_value(OPTION_SNAPSHOT_DIRECTORY, "a;b", 151);
@@ -131,7 +131,7 @@ TEST(artwork_view, search_path_appends_the_default_folders_below_each_folder)
 	EXPECT_EQ(expected, seen);
 }
 
-TEST(artwork_view, views_step_within_the_kinds_and_stop_following_the_selection)
+TEST(ArtworkView, views_step_within_the_kinds_and_stop_following_the_selection)
 {
 	ui_run run("uitest");
 	std::vector<int> views;
@@ -156,7 +156,7 @@ TEST(artwork_view, views_step_within_the_kinds_and_stop_following_the_selection)
 	EXPECT_EQ((std::vector<int>{ 0, 1, 0, 16, 16 }), views);
 }
 
-TEST(artwork_view, systems_load_their_own_then_their_parents_unless_a_bios)
+TEST(ArtworkView, systems_load_their_own_then_their_parents_unless_a_bios)
 {
 	ui_run run("uitest");
 	const std::string snap = run.folder() / "snap";
@@ -180,7 +180,7 @@ TEST(artwork_view, systems_load_their_own_then_their_parents_unless_a_bios)
 	EXPECT_NE(0U, centres[2]);
 }
 
-TEST(artwork_view, software_records_look_in_the_list_folder_first_and_only_by_plain_names)
+TEST(ArtworkView, software_records_look_in_the_list_folder_first_and_only_by_plain_names)
 {
 	struct record_case { const char *name; const char *short_name; std::vector<std::pair<const char *, const char *> > files; u32 expected; };
 	const record_case cases[] = {
@@ -221,7 +221,7 @@ TEST(artwork_view, software_records_look_in_the_list_folder_first_and_only_by_pl
 	}
 }
 
-TEST(artwork_view, wide_snapshots_are_shown_at_four_by_three_and_small_ones_enlarged)
+TEST(ArtworkView, wide_snapshots_are_shown_at_four_by_three_and_small_ones_enlarged)
 {
 	// the panel is narrower than 320 pixels: large pictures shrink
 	enum class size_seen { SHRUNK, ENLARGED, KEPT };
@@ -259,7 +259,7 @@ TEST(artwork_view, wide_snapshots_are_shown_at_four_by_three_and_small_ones_enla
 	}
 }
 
-TEST(artwork_view, the_placeholder_is_never_enlarged)
+TEST(ArtworkView, the_placeholder_is_never_enlarged)
 {
 	ui_run run("uitest");
 	art_seen seen;
@@ -281,7 +281,7 @@ TEST(artwork_view, the_placeholder_is_never_enlarged)
 	EXPECT_EQ(256, seen.height);
 }
 
-TEST(artwork_view, the_title_box_keeps_its_width_through_the_kinds)
+TEST(ArtworkView, the_title_box_keeps_its_width_through_the_kinds)
 {
 	ui_run run("uitest");
 	std::vector<float> widths;
@@ -307,7 +307,7 @@ TEST(artwork_view, the_title_box_keeps_its_width_through_the_kinds)
 		EXPECT_FLOAT_EQ(widths[0], width);
 }
 
-TEST(list_icons, icon_folders_checks_and_loads)
+TEST(ListIcons, icon_folders_checks_and_loads)
 {
 	ui_run run("uitest");
 	const std::string icons = run.folder() / "icons";

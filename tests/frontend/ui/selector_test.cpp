@@ -91,7 +91,7 @@ std::vector<std::vector<long> > model(const std::string &json, const char *mode 
 	return lines;
 }
 
-TEST(selector_menu, initial_choice_backspace_and_two_cancels)
+TEST(SelectorMenu, initial_choice_backspace_and_two_cancels)
 {
 	ui_run run("uitest");
 	const std::vector<std::string> entries = { "zero", "one", "two", "three", "four", "five", "six", "seven" };
@@ -136,7 +136,7 @@ TEST(selector_menu, initial_choice_backspace_and_two_cancels)
 	EXPECT_TRUE(chosen.empty());
 }
 
-TEST(selector_menu, typing_lists_matches_and_the_callback_gets_the_openers_index)
+TEST(SelectorMenu, typing_lists_matches_and_the_callback_gets_the_openers_index)
 {
 	ui_run run("uitest");
 	menu_selector *sel = nullptr;
@@ -193,7 +193,7 @@ std::vector<std::string> random_entries(std::mt19937 &random, int count)
 	return entries;
 }
 
-TEST(selector_ranking, matches_equal_the_model)
+TEST(SelectorRanking, matches_equal_the_model)
 {
 	struct ranking_case { std::string key; std::vector<std::string> entries; };
 	std::vector<ranking_case> cases = {

@@ -135,7 +135,7 @@ struct info_case
 	std::string tail; // from the mechanical line to the CHD line
 };
 
-TEST(system_menu_texts, general_info_over_fixture_and_zn_systems)
+TEST(SystemMenuTexts, general_info_over_fixture_and_zn_systems)
 {
 	const std::string plain_flags =
 			"Mechanical Machine\tNo\nRequires Artwork\tNo\nRequires Clickable Artwork\tNo\nSupport Cocktail\tYes\n"
@@ -188,7 +188,7 @@ TEST(system_menu_texts, general_info_over_fixture_and_zn_systems)
 
 #ifdef VEXO_UI_ZN_ROMS
 // with the audit on, a Tecmo set in the ZN test folder audits good and needs no samples
-TEST(system_menu_texts, general_info_ends_with_the_audit_when_enabled)
+TEST(SystemMenuTexts, general_info_ends_with_the_audit_when_enabled)
 {
 	ui_run run("uitest");
 	run.options().set_value(OPTION_MEDIAPATH, VEXO_UI_ZN_ROMS, OPTION_PRIORITY_CMDLINE);
@@ -206,7 +206,7 @@ TEST(system_menu_texts, general_info_ends_with_the_audit_when_enabled)
 }
 #endif
 
-TEST(system_menu_texts, top_box_with_a_year_chosen_and_unfiltered)
+TEST(SystemMenuTexts, top_box_with_a_year_chosen_and_unfiltered)
 {
 	ui::menu_select_game::persistent_data &data = ui::menu_select_game::persistent_data::instance();
 	ui::machine_filter_data &filters = data.system_filter_data();
@@ -241,7 +241,7 @@ TEST(system_menu_texts, top_box_with_a_year_chosen_and_unfiltered)
 	EXPECT_EQ("System: ts2 (Capcom / Takara 1995)", software_text);
 }
 
-TEST(system_menu_texts, error_text_holds_the_report_only_when_asked)
+TEST(SystemMenuTexts, error_text_holds_the_report_only_when_asked)
 {
 	ui_run run("uitest");
 	std::filesystem::create_directories(run.folder() / "roms");
@@ -273,7 +273,7 @@ TEST(system_menu_texts, error_text_holds_the_report_only_when_asked)
 
 // the information view moves within 0 and the last view, the step cut to
 // reach an end; a move puts the text back at its top, no move leaves it
-TEST(system_menu, information_view_steps_are_clamped)
+TEST(SystemMenu, information_view_steps_are_clamped)
 {
 	struct step_case { int from, total, step, to; bool moved; };
 	const std::vector<step_case> cases = {
@@ -310,7 +310,7 @@ TEST(system_menu, information_view_steps_are_clamped)
 
 // a .po of the texts with their arguments in another order: msgfmt -c
 // checks the formats agree, and the chooser shows the translations
-TEST(system_menu_texts, a_catalogue_with_moved_arguments_translates_them)
+TEST(SystemMenuTexts, a_catalogue_with_moved_arguments_translates_them)
 {
 	struct entry { const char *from, *to; bool format; };
 	const std::vector<entry> entries = {
@@ -552,7 +552,7 @@ std::vector<const game_driver *> row_drivers(const ui::menu &m)
 // The main road: "vexo" alone shows the chooser over the empty system, the
 // top box counts the systems, typing ranks them, and choosing one audits
 // and starts it.
-TEST(system_chooser, over_the_empty_system_searches_and_starts_a_system)
+TEST(SystemChooser, over_the_empty_system_searches_and_starts_a_system)
 {
 	first_start();
 	ui_run run("");
@@ -663,7 +663,7 @@ TEST(system_chooser, over_the_empty_system_searches_and_starts_a_system)
 
 // A set that is not there shows the error without a report; a system with
 // two BIOS sets offers both.
-TEST(system_chooser, missing_set_error_and_bios_choice)
+TEST(SystemChooser, missing_set_error_and_bios_choice)
 {
 	first_start();
 	ui_run run("uitest");
@@ -708,7 +708,7 @@ TEST(system_chooser, missing_set_error_and_bios_choice)
 
 // Leaving the chooser keeps its filter, right panel, side panels and last
 // system in "ui.ini"; the next start restores them.
-TEST(system_chooser, keeps_its_state_in_ui_ini)
+TEST(SystemChooser, keeps_its_state_in_ui_ini)
 {
 	first_start();
 	const std::string clones = machine_filter::config_name(machine_filter::CLONES);
@@ -775,7 +775,7 @@ TEST(system_chooser, keeps_its_state_in_ui_ini)
 // return to are rows of the narrowed list, and the bottom box describes the
 // first of them, whether Tab comes alone, with its character as a keyboard
 // gives it, or after the focus had left the list before the search.
-TEST(system_chooser, tab_after_a_search_follows_the_narrowed_list)
+TEST(SystemChooser, tab_after_a_search_follows_the_narrowed_list)
 {
 	using focus = ui::menu_select_launch::focus_area;
 	enum class input { SEARCH, TAB, TAB_CHARACTER };
@@ -832,7 +832,7 @@ TEST(system_chooser, tab_after_a_search_follows_the_narrowed_list)
 // "remember_last" is on, on its first row when it is off, and with the
 // filter "last_used_filter" keeps; "ui.ini" lies in a folder named through
 // an environment variable, as the default "$HOME/.vexo" is.
-TEST(system_chooser, escape_from_a_started_system_comes_back_to_it)
+TEST(SystemChooser, escape_from_a_started_system_comes_back_to_it)
 {
 	const std::string parents = machine_filter::config_name(machine_filter::PARENTS);
 	const std::string coh1002m = system_named("coh1002m").type.fullname();
@@ -929,7 +929,7 @@ TEST(system_chooser, escape_from_a_started_system_comes_back_to_it)
 // A BIOS-parented system lists as a parent, a clone and a system whose
 // parent is not in the driver list as clones; the command rows follow, the
 // first opening the options menu.
-TEST(system_chooser, row_flags_and_command_rows)
+TEST(SystemChooser, row_flags_and_command_rows)
 {
 	first_start();
 	ui_run run("uitest");
@@ -965,7 +965,7 @@ TEST(system_chooser, row_flags_and_command_rows)
 
 // Up and down move the highlighted filter only while the filters have the
 // focus, and stop at the first and the last.
-TEST(system_chooser, filter_keys_stop_at_both_ends_only_in_the_filters)
+TEST(SystemChooser, filter_keys_stop_at_both_ends_only_in_the_filters)
 {
 	struct key_case { ui::menu_select_launch::focus_area focus; int from; ioport_type key; int to; bool list_moves; };
 	using focus = ui::menu_select_launch::focus_area;
@@ -1010,7 +1010,7 @@ TEST(system_chooser, filter_keys_stop_at_both_ends_only_in_the_filters)
 // The favourites key adds and removes a system with its popups and does
 // nothing on a command row; the favourites mode lists them in the
 // favourites' order, clears and refuses a search and exports only systems.
-TEST(system_chooser, favourites)
+TEST(SystemChooser, favourites)
 {
 	first_start();
 	ui_run run("uitest");
@@ -1108,7 +1108,7 @@ TEST(system_chooser, favourites)
 // The fast audit is offered only while a system is unavailable; a system
 // whose list has items opens the software chooser; the settings menus'
 // reset request restarts the machine with the menus gone.
-TEST(system_chooser, fast_audit_software_chooser_and_reset)
+TEST(SystemChooser, fast_audit_software_chooser_and_reset)
 {
 	first_start();
 	ui_run run("uitest");

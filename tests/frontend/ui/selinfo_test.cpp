@@ -109,7 +109,7 @@ glyph_row row_with(ui::menu &top, const std::string &text)
 	return glyph_row();
 }
 
-TEST(info_panel, pages_of_a_system_and_back_to_the_first_for_another)
+TEST(InfoPanel, pages_of_a_system_and_back_to_the_first_for_another)
 {
 	ui_run run("uitest");
 	struct seen { const game_driver *system; int page; int total; std::string text; bool title; };
@@ -151,7 +151,7 @@ TEST(info_panel, pages_of_a_system_and_back_to_the_first_for_another)
 	EXPECT_TRUE(views[2].title);
 }
 
-TEST(info_panel, layout_directives_are_hidden_and_lay_out_their_lines)
+TEST(InfoPanel, layout_directives_are_hidden_and_lay_out_their_lines)
 {
 	ui_run run("uitest");
 	bool directive_shown = true;
@@ -199,7 +199,7 @@ TEST(info_panel, layout_directives_are_hidden_and_lay_out_their_lines)
 	EXPECT_GE(wide_visible, 1);
 }
 
-TEST(info_panel, a_plugin_that_raises_or_answers_numbers_gives_one_page)
+TEST(InfoPanel, a_plugin_that_raises_or_answers_numbers_gives_one_page)
 {
 	struct plugin_case { const char *plugin; int errors; };
 	const plugin_case cases[] = {
@@ -236,7 +236,7 @@ TEST(info_panel, a_plugin_that_raises_or_answers_numbers_gives_one_page)
 	}
 }
 
-TEST(info_panel, the_dat_key_opens_the_view_of_the_selected_system)
+TEST(InfoPanel, the_dat_key_opens_the_view_of_the_selected_system)
 {
 	ui_run run("uitest");
 	std::vector<std::string> tabs;

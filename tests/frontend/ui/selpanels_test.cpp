@@ -83,7 +83,7 @@ std::map<float, glyph_row> glyph_rows_from(ui::menu &top, std::size_t first)
 	return rows;
 }
 
-TEST(side_panels, every_target_sets_its_hover_code)
+TEST(SidePanels, every_target_sets_its_hover_code)
 {
 	ui_run run("uitest");
 	struct target { const char *name; int expected; int seen; };
@@ -173,7 +173,7 @@ TEST(side_panels, every_target_sets_its_hover_code)
 		EXPECT_NE(codes.end(), std::find(codes.begin(), codes.end(), code)) << code;
 }
 
-TEST(side_panels, a_short_filter_panel_keeps_the_text_size_and_lines_up_the_names)
+TEST(SidePanels, a_short_filter_panel_keeps_the_text_size_and_lines_up_the_names)
 {
 	ui_run run("uitest");
 	std::map<float, glyph_row> tall, squeezed;
@@ -207,7 +207,7 @@ TEST(side_panels, a_short_filter_panel_keeps_the_text_size_and_lines_up_the_name
 		EXPECT_NEAR(left, row.left, 0.002f) << row.text;
 }
 
-TEST(side_panels, the_view_arrows_shown_at_the_ends_of_a_range)
+TEST(SidePanels, the_view_arrows_shown_at_the_ends_of_a_range)
 {
 	ui_run run("uitest");
 	struct arrows_case { int current, dmin, dmax; std::size_t arrows; };

@@ -143,7 +143,7 @@ constexpr char LIST_B[] = R"(<?xml version="1.0"?>
 )";
 
 // hash and rom folders of the test's own, removed with it
-class selsoft_test : public ::testing::Test
+class SelSoftTest : public ::testing::Test
 {
 protected:
 	void SetUp() override
@@ -187,7 +187,7 @@ protected:
 	std::vector<std::string> m_seen;
 };
 
-TEST_F(selsoft_test, lists_what_the_system_runs_in_family_order)
+TEST_F(SelSoftTest, lists_what_the_system_runs_in_family_order)
 {
 	build();
 	ASSERT_FALSE(m_items.empty());
@@ -244,7 +244,7 @@ TEST_F(selsoft_test, lists_what_the_system_runs_in_family_order)
 	EXPECT_EQ(1U, m_values.device_types().size());
 }
 
-TEST_F(selsoft_test, availability_by_the_lists_folder)
+TEST_F(SelSoftTest, availability_by_the_lists_folder)
 {
 	// the second rompath folder counts as well; names lose their extension
 	// and are lower-cased, so an upper-case short name never matches
@@ -265,7 +265,7 @@ TEST_F(selsoft_test, availability_by_the_lists_folder)
 	EXPECT_EQ((std::vector<std::string>{ "uisoft_a:kidj", "uisoft_a:puzzle", "uisoft_b:folder" }), available);
 }
 
-TEST_F(selsoft_test, availability_looks_only_into_plain_list_folders)
+TEST_F(SelSoftTest, availability_looks_only_into_plain_list_folders)
 {
 	// a list name that is not one path component is never a folder to read
 	write(m_root / "roms1" / "x" / "kid.zip", "x");
@@ -292,7 +292,7 @@ ui_software_info named(const std::string &short_name, const std::string &long_na
 	return info;
 }
 
-TEST(selsoft_search, penalties_in_order_ties_in_list_order)
+TEST(SelSoftSearch, penalties_in_order_ties_in_list_order)
 {
 	// 300 records, many with equal names, so that ties are common
 	std::vector<ui_software_info> items;
@@ -330,7 +330,7 @@ TEST(selsoft_search, penalties_in_order_ties_in_list_order)
 	EXPECT_EQ(items.size(), search.size());
 }
 
-TEST(selsoft_search, a_short_name_match_scores_zero)
+TEST(SelSoftSearch, a_short_name_match_scores_zero)
 {
 	std::vector<ui_software_info> items{ named("puzzle", "Nothing Alike"), named("kid", "Puzzle"), named("Puzzle", "Other") };
 	std::vector<menu_select_software::search_item> search;

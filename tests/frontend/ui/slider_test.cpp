@@ -116,7 +116,7 @@ std::vector<slider_row> joined(std::vector<std::vector<slider_row> > parts)
 	return all;
 }
 
-TEST(slider_list, each_system_gets_its_sliders_in_order)
+TEST(SliderList, each_system_gets_its_sliders_in_order)
 {
 	const slider_row master = { 0, "Master Volume", -32, 0, 0, 1, "  0dB" };
 	struct list_case
@@ -180,7 +180,7 @@ TEST(slider_list, each_system_gets_its_sliders_in_order)
 	}
 }
 
-TEST(slider_rules, each_kind_applies_and_reads_back_through_its_object)
+TEST(SliderRules, each_kind_applies_and_reads_back_through_its_object)
 {
 	at_first_frame("uisliderx", [] (ui_run &run, running_machine &machine) {
 		const auto set = [&machine] (int id, s32 value, std::string *text = nullptr) {
@@ -244,7 +244,7 @@ TEST(slider_rules, each_kind_applies_and_reads_back_through_its_object)
 	}, [] (ui_run &run) { run.options().set_default_value(OPTION_CHEAT, "1"); });
 }
 
-TEST(slider_rules, reading_changes_nothing_and_unknown_ids_or_inputs_give_zero)
+TEST(SliderRules, reading_changes_nothing_and_unknown_ids_or_inputs_give_zero)
 {
 	at_first_frame("uisliderx", [] (ui_run &run, running_machine &machine) {
 		std::vector<s32> before;
@@ -275,7 +275,7 @@ TEST(slider_rules, reading_changes_nothing_and_unknown_ids_or_inputs_give_zero)
 	}, [] (ui_run &run) { run.options().set_default_value(OPTION_CHEAT, "1"); });
 }
 
-TEST(slider_rules, the_beam_widths_never_cross)
+TEST(SliderRules, the_beam_widths_never_cross)
 {
 	vector_options::s_beam_width_min = 1.0f;
 	vector_options::s_beam_width_max = 1.0f;
@@ -307,7 +307,7 @@ TEST(slider_rules, the_beam_widths_never_cross)
 	vector_options::s_beam_intensity_weight = 0.0f;
 }
 
-TEST(slider_rules, a_slow_screen_asked_below_one_hertz_runs_at_one)
+TEST(SliderRules, a_slow_screen_asked_below_one_hertz_runs_at_one)
 {
 	at_first_frame("uisliderslow", [] (ui_run &, running_machine &machine) {
 		slider_state &refresh = *find_slider(769);
@@ -336,7 +336,7 @@ double rms_db(const std::string &wav)
 	return std::stod(out.substr(at + key.size()));
 }
 
-TEST(slider_rules, sox_hears_the_mixer_slider_and_not_the_master_volume)
+TEST(SliderRules, sox_hears_the_mixer_slider_and_not_the_master_volume)
 {
 	if (!vexo_test::have_command("sox"))
 		GTEST_SKIP() << "sox is missing";

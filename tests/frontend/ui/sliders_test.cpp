@@ -115,7 +115,7 @@ step until(std::function<bool ()> condition)
 	return [condition = std::move(condition)] (running_machine &) { return condition(); };
 }
 
-TEST(slider_menu, modifiers_choose_the_step_and_values_stay_in_range)
+TEST(SliderMenu, modifiers_choose_the_step_and_values_stay_in_range)
 {
 	struct key_case
 	{
@@ -150,7 +150,7 @@ TEST(slider_menu, modifiers_choose_the_step_and_values_stay_in_range)
 	}
 }
 
-TEST(slider_menu, alt_at_the_minimum_and_select_at_the_default_do_nothing)
+TEST(SliderMenu, alt_at_the_minimum_and_select_at_the_default_do_nothing)
 {
 	ui_run run("uitest");
 	fake_slider low("Low", 0, 10, 20, 2, 10);
@@ -184,7 +184,7 @@ std::vector<std::string> row_texts(const ui::menu &m)
 	return texts;
 }
 
-TEST(slider_menu, rows_end_with_the_separator_then_the_host_sliders)
+TEST(SliderMenu, rows_end_with_the_separator_then_the_host_sliders)
 {
 	const std::vector<std::string> own = { "Master Volume=  0dB", "Screen Brightness=1.000", "Screen Contrast=1.000", "Screen Gamma=1.000",
 		"Screen Horiz Stretch=1.000", "Screen Horiz Position=0.000", "Screen Vert Stretch=1.000", "Screen Vert Position=0.000", "---" };
@@ -222,7 +222,7 @@ TEST(slider_menu, rows_end_with_the_separator_then_the_host_sliders)
 	}
 }
 
-TEST(slider_menu, an_adjuster_is_listed_while_its_condition_holds)
+TEST(SliderMenu, an_adjuster_is_listed_while_its_condition_holds)
 {
 	ui_run run("uisliderx");
 	const auto listed = [] (running_machine &machine) {
@@ -297,7 +297,7 @@ void expect_bar(running_machine &machine, vexo_ui_manager &mui, const slider_sta
 	EXPECT_EQ(2, markers);
 }
 
-TEST(slider_menu, the_bar_fills_to_the_value_and_marks_the_default)
+TEST(SliderMenu, the_bar_fills_to_the_value_and_marks_the_default)
 {
 	ui_run run("uitest");
 	fake_slider one("One", 7, 7, 7, 1, 7);
@@ -326,7 +326,7 @@ TEST(slider_menu, the_bar_fills_to_the_value_and_marks_the_default)
 	});
 }
 
-TEST(slider_menu, the_osd_key_shows_the_bar_alone_and_closes_it)
+TEST(SliderMenu, the_osd_key_shows_the_bar_alone_and_closes_it)
 {
 	// the display key as a host with a keyboard gives it: with the character it types
 	for (const int closer : { int(IPT_UI_ON_SCREEN_DISPLAY), int(IPT_UI_CANCEL), -1 })
@@ -368,7 +368,7 @@ TEST(slider_menu, the_osd_key_shows_the_bar_alone_and_closes_it)
 	}
 }
 
-TEST(slider_menu, hidden_navigation_skips_the_rows_without_a_bar)
+TEST(SliderMenu, hidden_navigation_skips_the_rows_without_a_bar)
 {
 	ui_run run("uitest");
 	std::vector<std::string> selected;
@@ -394,7 +394,7 @@ TEST(slider_menu, hidden_navigation_skips_the_rows_without_a_bar)
 	EXPECT_EQ(expected, selected);
 }
 
-TEST(slider_menu, the_osd_key_toggles_the_list_of_the_ordinary_menu)
+TEST(SliderMenu, the_osd_key_toggles_the_list_of_the_ordinary_menu)
 {
 	ui_run run("uitest");
 	std::vector<bool> hidden;
@@ -420,7 +420,7 @@ TEST(slider_menu, the_osd_key_toggles_the_list_of_the_ordinary_menu)
 	EXPECT_EQ(row_counts[0], row_counts[2]);
 }
 
-TEST(slider_menu, the_osd_key_does_nothing_under_the_debugger)
+TEST(SliderMenu, the_osd_key_does_nothing_under_the_debugger)
 {
 	ui_run run("uitest");
 	run_step_list(run, {
@@ -442,7 +442,7 @@ TEST(slider_menu, the_osd_key_does_nothing_under_the_debugger)
 	});
 }
 
-TEST(slider_menu, the_main_menu_opens_the_ordinary_slider_menu)
+TEST(SliderMenu, the_main_menu_opens_the_ordinary_slider_menu)
 {
 	ui_run run("uitest");
 	int row = -1;

@@ -46,7 +46,7 @@ bool drawn(ui::menu &top, const std::string &line)
 	return std::find(rows.begin(), rows.end(), line) != rows.end();
 }
 
-class slot_devices_menu : public ::testing::Test
+class SlotDevicesMenu : public ::testing::Test
 {
 protected:
 	menu_step press(const char *row, ioport_type key)
@@ -67,7 +67,7 @@ protected:
 	std::vector<std::vector<std::string> > m_seen;
 };
 
-TEST_F(slot_devices_menu, cards_b_and_a_cycle_through_the_empty_slot_with_the_nested_slot_following)
+TEST_F(SlotDevicesMenu, cards_b_and_a_cycle_through_the_empty_slot_with_the_nested_slot_following)
 {
 	std::vector<bool> names_drawn;
 	EXPECT_TRUE(run_menu_steps<ui::menu_slot_devices>(m_run, {
@@ -104,7 +104,7 @@ TEST_F(slot_devices_menu, cards_b_and_a_cycle_through_the_empty_slot_with_the_ne
 	EXPECT_EQ((std::vector<bool>{ true, true, true }), names_drawn);
 }
 
-TEST_F(slot_devices_menu, a_nested_choice_comes_back_with_its_card)
+TEST_F(SlotDevicesMenu, a_nested_choice_comes_back_with_its_card)
 {
 	EXPECT_TRUE(run_menu_steps<ui::menu_slot_devices>(m_run, {
 		press("slot:a:sub", IPT_UI_LEFT), look(),
@@ -119,7 +119,7 @@ TEST_F(slot_devices_menu, a_nested_choice_comes_back_with_its_card)
 	EXPECT_EQ("slot:a:sub=x", m_seen[2][1]);
 }
 
-TEST_F(slot_devices_menu, reset_starts_the_machine_with_the_chosen_card_and_select_on_a_slot_changes_nothing)
+TEST_F(SlotDevicesMenu, reset_starts_the_machine_with_the_chosen_card_and_select_on_a_slot_changes_nothing)
 {
 	std::vector<std::string> after;
 	bool reset_pending = true;

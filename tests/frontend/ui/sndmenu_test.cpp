@@ -112,7 +112,7 @@ sound_run run_menu(const settings &before, const std::vector<sound_step> &middle
 	return result;
 }
 
-TEST(sound_options, an_untouched_menu_reads_the_options_and_writes_nothing)
+TEST(SoundOptions, an_untouched_menu_reads_the_options_and_writes_nothing)
 {
 	constexpr u32 L = ui::menu::FLAG_LEFT_ARROW, R = ui::menu::FLAG_RIGHT_ARROW;
 	struct read_case { settings before; const char *sound, *rate, *samples; u32 rate_flags; };
@@ -136,7 +136,7 @@ TEST(sound_options, an_untouched_menu_reads_the_options_and_writes_nothing)
 	}
 }
 
-TEST(sound_options, changed_settings_are_written_and_settings_changed_back_are_not)
+TEST(SoundOptions, changed_settings_are_written_and_settings_changed_back_are_not)
 {
 	// "0" switched on is "auto"; the rate one step right; samples off
 	const sound_run changed = run_menu({ "0", "44100", "1" }, {
@@ -156,7 +156,7 @@ TEST(sound_options, changed_settings_are_written_and_settings_changed_back_are_n
 	EXPECT_EQ((settings{ "none", "44100", "0" }), off.after);
 }
 
-TEST(sound_options, a_rate_chosen_in_the_selector_comes_back_on_the_rate_row)
+TEST(SoundOptions, a_rate_chosen_in_the_selector_comes_back_on_the_rate_row)
 {
 	std::string offered, rate, selected;
 	std::vector<std::string> listed;

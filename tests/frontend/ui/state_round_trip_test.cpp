@@ -73,7 +73,7 @@ wav_data wav_samples(const std::filesystem::path &path)
 
 // One half: "save" boots and saves, "load" loads at once; both then run
 // AFTER_FRAMES frames and leave the frame, the RAM and the sound in the folder.
-TEST(state_round_trip_half, DISABLED_run)
+TEST(StateRoundTripHalf, DISABLED_run)
 {
 	const char *const folder_text = std::getenv("VEXO_ROUND_TRIP_FOLDER");
 	const char *const part_text = std::getenv("VEXO_ROUND_TRIP_PART");
@@ -114,7 +114,7 @@ TEST(state_round_trip_half, DISABLED_run)
 	EXPECT_GE(done_frame, 0);
 }
 
-TEST(state_round_trip, coh1002m_through_the_slot_menus_in_two_processes)
+TEST(StateRoundTrip, coh1002m_through_the_slot_menus_in_two_processes)
 {
 #ifndef VEXO_UI_ZN_ROMS
 	GTEST_SKIP() << "no ZN test BIOS";
@@ -126,7 +126,7 @@ TEST(state_round_trip, coh1002m_through_the_slot_menus_in_two_processes)
 		// the half runs alone whatever this run's sharding or filter was
 		const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE -u GTEST_FILTER -u GTEST_OUTPUT"
 				" VEXO_ROUND_TRIP_FOLDER=" + vexo_test::quote(folder.path()) + " VEXO_ROUND_TRIP_PART=" + part + " "
-				+ vexo_test::quote(self) + " --gtest_also_run_disabled_tests --gtest_filter=state_round_trip_half.DISABLED_run 2>&1";
+				+ vexo_test::quote(self) + " --gtest_also_run_disabled_tests --gtest_filter=StateRoundTripHalf.DISABLED_run 2>&1";
 		const vexo_test::command_result result = vexo_test::run(command);
 		ASSERT_TRUE(result.ok()) << part << ":\n" << result.output;
 	}

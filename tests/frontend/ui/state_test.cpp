@@ -89,16 +89,16 @@ Menu &push_slot_menu(ui_run &run, running_machine &machine)
 	return result;
 }
 
-class slot_menus : public ::testing::Test
+class SlotMenus : public ::testing::Test
 {
 protected:
-	slot_menus() { ui::menu_load_save_state_base::reset_last_file_selected(); }
-	~slot_menus() override { ui::menu_load_save_state_base::reset_last_file_selected(); }
+	SlotMenus() { ui::menu_load_save_state_base::reset_last_file_selected(); }
+	~SlotMenus() override { ui::menu_load_save_state_base::reset_last_file_selected(); }
 
 	utc_zone m_zone;
 };
 
-TEST_F(slot_menus, a_slot_key_saves_at_once_and_the_next_menu_lists_newest_first_with_it_preselected)
+TEST_F(SlotMenus, a_slot_key_saves_at_once_and_the_next_menu_lists_newest_first_with_it_preselected)
 {
 	ui_run run("uitest");
 	const std::filesystem::path folder = std::filesystem::path(run.folder().path()) / "uitest";
@@ -158,7 +158,7 @@ TEST_F(slot_menus, a_slot_key_saves_at_once_and_the_next_menu_lists_newest_first
 	EXPECT_EQ(1, selected);
 }
 
-TEST_F(slot_menus, the_load_menu_ignores_a_slot_without_a_file_and_leaves_a_paused_machine_paused)
+TEST_F(SlotMenus, the_load_menu_ignores_a_slot_without_a_file_and_leaves_a_paused_machine_paused)
 {
 	ui_run run("uitest");
 	const std::filesystem::path folder = std::filesystem::path(run.folder().path()) / "uitest";
@@ -207,7 +207,7 @@ TEST_F(slot_menus, the_load_menu_ignores_a_slot_without_a_file_and_leaves_a_paus
 	EXPECT_TRUE(closed_by_m);
 }
 
-TEST_F(slot_menus, button_3_of_the_second_joystick_saves_slot_joy1_3)
+TEST_F(SlotMenus, button_3_of_the_second_joystick_saves_slot_joy1_3)
 {
 	ui_run run("uitest");
 	const std::filesystem::path file = std::filesystem::path(run.folder().path()) / "uitest" / "joy1-3.sta";
@@ -228,7 +228,7 @@ TEST_F(slot_menus, button_3_of_the_second_joystick_saves_slot_joy1_3)
 	EXPECT_GE(saved_frame, 0) << "no " << file;
 }
 
-TEST_F(slot_menus, the_save_and_load_hot_keys_open_their_slot_menus)
+TEST_F(SlotMenus, the_save_and_load_hot_keys_open_their_slot_menus)
 {
 	ui_run run("uitest");
 	const std::filesystem::path folder = std::filesystem::path(run.folder().path()) / "uitest";

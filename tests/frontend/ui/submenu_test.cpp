@@ -44,7 +44,7 @@ constexpr u32 L = ui::menu::FLAG_LEFT_ARROW, R = ui::menu::FLAG_RIGHT_ARROW;
 struct table_row { kind type; const char *label; const char *key; };
 struct table_case { const char *name; std::size_t size; std::vector<table_row> rows; };
 
-TEST(option_submenus, the_four_tables_and_their_keys)
+TEST(OptionSubmenus, the_four_tables_and_their_keys)
 {
 	const table_case cases[] = {
 	{ "misc_options", 13, {
@@ -223,7 +223,7 @@ const ui::menu_item *row_named(const ui::menu &m, const char *text)
 	return nullptr;
 }
 
-TEST(option_submenus, misc_rows_and_the_cheats_toggle)
+TEST(OptionSubmenus, misc_rows_and_the_cheats_toggle)
 {
 	ui_run run("uitest");
 	std::vector<row_seen> first;
@@ -277,7 +277,7 @@ TEST(option_submenus, misc_rows_and_the_cheats_toggle)
 	EXPECT_EQ((std::vector<int>(4, OPTION_PRIORITY_CMDLINE)), priorities);
 }
 
-TEST(option_submenus, headings_numbers_and_strings)
+TEST(OptionSubmenus, headings_numbers_and_strings)
 {
 	ui_run run("uitest");
 	std::vector<row_seen> advanced_first;
@@ -307,7 +307,7 @@ TEST(option_submenus, headings_numbers_and_strings)
 	EXPECT_EQ((std::vector<std::string>{ "0.31", "0.29" }), deadzones);
 }
 
-TEST(option_submenus, a_device_assignment_steps_through_its_listed_values)
+TEST(OptionSubmenus, a_device_assignment_steps_through_its_listed_values)
 {
 	ui_run run("uitest");
 	run.options().set_value("lightgun_device", "none", OPTION_PRIORITY_CMDLINE);
@@ -329,7 +329,7 @@ TEST(option_submenus, a_device_assignment_steps_through_its_listed_values)
 	EXPECT_EQ((std::vector<std::string>{ "none R", "keyboard L R", "mouse L R", "lightgun L R", "joystick L", "joystick L" }), seen);
 }
 
-TEST(option_submenus, rows_of_options_without_range_and_rows_it_cannot_edit)
+TEST(OptionSubmenus, rows_of_options_without_range_and_rows_it_cannot_edit)
 {
 	ui_run run("uitest");
 	run.options().add_entry({ "test_int" }, "an integer without range", core_options::option_type::INTEGER, "5");

@@ -82,7 +82,7 @@ void choose(ui_run &run, running_machine &machine, int index)
 	run.tap(IPT_UI_SELECT);
 }
 
-TEST(tape_control, time_text_and_arrows_follow_the_tape)
+TEST(TapeControl, time_text_and_arrows_follow_the_tape)
 {
 	ui_run run("uitape1");
 	const std::string tape = sox_tape(run, "t.wav", 95.7);
@@ -158,7 +158,7 @@ TEST(tape_control, time_text_and_arrows_follow_the_tape)
 	EXPECT_NEAR(95.7, positions[7], 1e-9);
 }
 
-TEST(tape_control, transport_rows_set_the_mode_and_the_motor_shows_in_brackets)
+TEST(TapeControl, transport_rows_set_the_mode_and_the_motor_shows_in_brackets)
 {
 	ui_run run("uitape1");
 	const std::string tape = sox_tape(run, "t.wav", 20.0);
@@ -193,7 +193,7 @@ TEST(tape_control, transport_rows_set_the_mode_and_the_motor_shows_in_brackets)
 			CASSETTE_RECORD | muted, CASSETTE_PLAY | muted, CASSETTE_STOPPED | muted }), modes);
 }
 
-TEST(tape_control, an_empty_tape_reads_zeros_and_no_tape_only_the_selector)
+TEST(TapeControl, an_empty_tape_reads_zeros_and_no_tape_only_the_selector)
 {
 	ui_run run("uitape1");
 	const std::string empty = run.folder().write("empty.wav", "");
@@ -214,7 +214,7 @@ TEST(tape_control, an_empty_tape_reads_zeros_and_no_tape_only_the_selector)
 	EXPECT_EQ((row_view{ "playing", "0000/0000", 0 }), loaded[0]);
 }
 
-TEST(tape_control, the_selector_steps_between_three_decks)
+TEST(TapeControl, the_selector_steps_between_three_decks)
 {
 	ui_run run("uitape");
 	std::vector<row_view> selector;
@@ -239,7 +239,7 @@ TEST(tape_control, the_selector_steps_between_three_decks)
 	EXPECT_EQ((std::vector<std::string>{ ":cass1", ":cass1", ":cass2", ":cass3", ":cass3", ":cass2" }), devices);
 }
 
-TEST(tape_control, the_main_menu_row_opens_it_only_with_a_deck)
+TEST(TapeControl, the_main_menu_row_opens_it_only_with_a_deck)
 {
 	for (const char *system : { "uitape1", "uitest" })
 	{
@@ -273,7 +273,7 @@ TEST(tape_control, the_main_menu_row_opens_it_only_with_a_deck)
 
 // the start key plays the first deck only and ends the frame's keys, so the
 // pause key of the same frame is not looked at
-TEST(tape_keys, start_and_stop_drive_the_first_deck)
+TEST(TapeKeys, start_and_stop_drive_the_first_deck)
 {
 	ui_run run("uitape");
 	const std::string tape = sox_tape(run, "t.wav", 5.0);

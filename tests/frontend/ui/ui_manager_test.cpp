@@ -34,7 +34,7 @@ std::vector<std::string> rows_of(ui_run &run, running_machine &machine)
 	return text_rows(ui_container(machine), *run.ui().get_font());
 }
 
-TEST(ui_fixture, each_system_runs_under_the_ui)
+TEST(UiFixture, each_system_runs_under_the_ui)
 {
 	for (const char *system : { "uitest", "uitestkb", "coh1002m" })
 	{
@@ -59,9 +59,9 @@ struct dimming_case
 	u32 argb;
 };
 
-class pause_dimming : public testing::TestWithParam<dimming_case> { };
+class PauseDimming : public testing::TestWithParam<dimming_case> { };
 
-TEST_P(pause_dimming, follows_pause_brightness)
+TEST_P(PauseDimming, follows_pause_brightness)
 {
 	const dimming_case &c = GetParam();
 	ui_run run("uitest");
@@ -97,14 +97,14 @@ TEST_P(pause_dimming, follows_pause_brightness)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(ui_manager, pause_dimming, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UiManager, PauseDimming, testing::Values(
 		dimming_case{ "1.0", true, 0x00000000 },
 		dimming_case{ "1.5", false, 0 },
 		dimming_case{ "0", true, 0xff000000 },
 		dimming_case{ "-1", true, 0xff000000 },
 		dimming_case{ "0.5", true, 0x7f000000 }));
 
-TEST(ui_manager, a_cancelling_handler_is_replaced_after_the_popup_and_the_pointer)
+TEST(UiManager, a_cancelling_handler_is_replaced_after_the_popup_and_the_pointer)
 {
 	ui_run run("uitest");
 	std::vector<bool> menu_active;
@@ -142,7 +142,7 @@ TEST(ui_manager, a_cancelling_handler_is_replaced_after_the_popup_and_the_pointe
 	EXPECT_EQ((std::vector<bool>{ true, false }), menu_active);
 }
 
-TEST(ui_manager, a_popup_lasts_its_seconds_and_one_of_zero_seconds_never_shows)
+TEST(UiManager, a_popup_lasts_its_seconds_and_one_of_zero_seconds_never_shows)
 {
 	ui_run run("uitest");
 	std::vector<std::size_t> rows;
@@ -169,9 +169,9 @@ struct startup_case
 	bool shown;
 };
 
-class startup_screens : public testing::TestWithParam<startup_case> { };
+class StartupScreens : public testing::TestWithParam<startup_case> { };
 
-TEST_P(startup_screens, follow_seconds_to_run_and_video)
+TEST_P(StartupScreens, follow_seconds_to_run_and_video)
 {
 	const startup_case &c = GetParam();
 	ui_run run("uitest");
@@ -200,12 +200,12 @@ TEST_P(startup_screens, follow_seconds_to_run_and_video)
 	EXPECT_EQ(c.shown, game_info);
 }
 
-INSTANTIATE_TEST_SUITE_P(ui_manager, startup_screens, testing::Values(
+INSTANTIATE_TEST_SUITE_P(UiManager, StartupScreens, testing::Values(
 		startup_case{ "0", "soft", true }, startup_case{ "300", "soft", true },
 		startup_case{ "1", "soft", false }, startup_case{ "299", "soft", false },
 		startup_case{ "0", "none", false }));
 
-TEST(ui_manager, cancel_on_a_startup_box_exits)
+TEST(UiManager, cancel_on_a_startup_box_exits)
 {
 	ui_run run("uitest");
 	run.host().set_startup_frames(true);
@@ -226,7 +226,7 @@ TEST(ui_manager, cancel_on_a_startup_box_exits)
 	EXPECT_LT(kinds.size(), 10u);
 }
 
-TEST(ui_manager, an_unforced_startup_text_within_a_quarter_second_only_changes_the_text)
+TEST(UiManager, an_unforced_startup_text_within_a_quarter_second_only_changes_the_text)
 {
 	ui_run run("uitest");
 	run.host().set_startup_frames(true);
@@ -254,7 +254,7 @@ TEST(ui_manager, an_unforced_startup_text_within_a_quarter_second_only_changes_t
 }
 
 // the quit confirmation through a catalogue msgfmt made from a .po file
-TEST(ui_manager, the_quit_confirmation_is_translated)
+TEST(UiManager, the_quit_confirmation_is_translated)
 {
 	ui_run run("uitest");
 	std::filesystem::create_directories(run.folder().file("Test"));

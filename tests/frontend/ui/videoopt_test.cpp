@@ -76,7 +76,7 @@ ui::menu_video_options &push_options(ui_run &run, running_machine &machine, rend
 	return result;
 }
 
-TEST(video_options, rotation_turns_the_ui_target_and_the_ui_container_the_other_way)
+TEST(VideoOptions, rotation_turns_the_ui_target_and_the_ui_container_the_other_way)
 {
 	ui_run run("uitest");
 	struct seen { std::string subtext, selected; int target, container; };
@@ -114,7 +114,7 @@ TEST(video_options, rotation_turns_the_ui_target_and_the_ui_container_the_other_
 	}
 }
 
-TEST(video_options, flipped_orientation_zoom_arrows_and_views)
+TEST(VideoOptions, flipped_orientation_zoom_arrows_and_views)
 {
 	ui_run run("uitest");
 	layout_target layout;
@@ -226,7 +226,7 @@ opened open_video_options(bool two_targets)
 	return result;
 }
 
-TEST(video_options, main_menu_opens_the_one_targets_options_or_the_list_of_two)
+TEST(VideoOptions, main_menu_opens_the_one_targets_options_or_the_list_of_two)
 {
 	const opened one = open_video_options(false);
 	EXPECT_TRUE(one.options);

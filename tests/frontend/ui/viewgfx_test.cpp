@@ -31,7 +31,7 @@ namespace {
 
 using ui_test::ui_run;
 
-TEST(gfx_viewer_layout, cells_fit_the_box_and_turns_cycle_through_four_orientations)
+TEST(GfxViewerLayout, cells_fit_the_box_and_turns_cycle_through_four_orientations)
 {
 	struct fit_case
 	{
@@ -194,7 +194,7 @@ step point_at(float x, float y)
 	};
 }
 
-TEST(gfx_viewer, the_views_cycle_and_skip_what_the_system_lacks)
+TEST(GfxViewer, the_views_cycle_and_skip_what_the_system_lacks)
 {
 	// no palette: the sets first, the tilemaps next, then back to the sets
 	const std::vector<shot> bare = viewer_run("uigfxnp", { tap(IPT_UI_SELECT), tap(IPT_UI_SELECT) });
@@ -211,7 +211,7 @@ TEST(gfx_viewer, the_views_cycle_and_skip_what_the_system_lacks)
 	EXPECT_EQ("':ipalette' PENS", title(full[3]));
 }
 
-TEST(gfx_viewer, closing_resumes_only_a_machine_that_ran_and_pause_lets_it_run)
+TEST(GfxViewer, closing_resumes_only_a_machine_that_ran_and_pause_lets_it_run)
 {
 	for (const bool paused_before : { false, true })
 	{
@@ -230,7 +230,7 @@ TEST(gfx_viewer, closing_resumes_only_a_machine_that_ran_and_pause_lets_it_run)
 	EXPECT_EQ("':ipalette' PENS", title(shots[1]));
 }
 
-TEST(gfx_viewer, palette_zoom_stays_between_4_and_64_columns)
+TEST(GfxViewer, palette_zoom_stays_between_4_and_64_columns)
 {
 	struct zoom_case
 	{
@@ -254,7 +254,7 @@ TEST(gfx_viewer, palette_zoom_stays_between_4_and_64_columns)
 	}
 }
 
-TEST(gfx_viewer, palette_groups_visit_pens_colours_then_the_next_palette_and_end_keeps_full_rows)
+TEST(GfxViewer, palette_groups_visit_pens_colours_then_the_next_palette_and_end_keeps_full_rows)
 {
 	const std::vector<shot> shots = viewer_run("uigfx", {
 		tap(IPT_UI_END), tap(IPT_UI_NEXT_GROUP), tap(IPT_UI_NEXT_GROUP), tap(IPT_UI_END), tap(IPT_UI_NEXT_GROUP), tap(IPT_UI_PREV_GROUP) });
@@ -277,7 +277,7 @@ TEST(gfx_viewer, palette_groups_visit_pens_colours_then_the_next_palette_and_end
 	EXPECT_EQ("':ipalette' COLORS", title(shots[6]));
 }
 
-TEST(gfx_viewer, the_pointer_reads_out_the_pen_under_it)
+TEST(GfxViewer, the_pointer_reads_out_the_pen_under_it)
 {
 	// the cells of the palette view at 16 columns, from its first frame
 	const render_bounds first = viewer_run("uigfx", { }).at(0).first_cell;
@@ -306,7 +306,7 @@ TEST(gfx_viewer, the_pointer_reads_out_the_pen_under_it)
 	}
 }
 
-TEST(gfx_viewer, the_gpu_palette_pages_through_its_15_bit_colours)
+TEST(GfxViewer, the_gpu_palette_pages_through_its_15_bit_colours)
 {
 	// the colours as a script computes them, one "rrggbb" a line
 	std::vector<u32> expected;
@@ -335,7 +335,7 @@ TEST(gfx_viewer, the_gpu_palette_pages_through_its_15_bit_colours)
 }
 
 // the sets view in the 640 x 480 test window
-TEST(gfx_viewer, the_set_view_scales_its_cells_and_steps_through_the_sets)
+TEST(GfxViewer, the_set_view_scales_its_cells_and_steps_through_the_sets)
 {
 	const std::vector<shot> shots = viewer_run("uigfxnp", {
 		tap(IPT_UI_RIGHT), tap(IPT_UI_ZOOM_OUT), tap(IPT_UI_NEXT_GROUP), tap(IPT_UI_NEXT_GROUP), tap(IPT_UI_PREV_GROUP) });
@@ -359,7 +359,7 @@ TEST(gfx_viewer, the_set_view_scales_its_cells_and_steps_through_the_sets)
 }
 
 // the read-out names the element's own pixel, before the turn of the view
-TEST(gfx_viewer, the_set_read_out_undoes_the_rotation_and_skips_the_separators)
+TEST(GfxViewer, the_set_read_out_undoes_the_rotation_and_skips_the_separators)
 {
 	const render_bounds cells = viewer_run("uigfxnp", { }).at(0).textured;
 	const float scale = std::round((cells.x1 - cells.x0) * 640.0f / float(16 * 9));
@@ -382,7 +382,7 @@ TEST(gfx_viewer, the_set_read_out_undoes_the_rotation_and_skips_the_separators)
 }
 
 // a window too low for one row of cells: the box and the title, no cells
-TEST(gfx_viewer, a_target_too_small_for_a_row_of_cells_draws_only_the_box_and_the_title)
+TEST(GfxViewer, a_target_too_small_for_a_row_of_cells_draws_only_the_box_and_the_title)
 {
 	const std::vector<shot> shots = viewer_run("uigfxnp", {
 		[] (ui_run &run, running_machine &) { run.host().window()->set_bounds(640, 10); },
@@ -400,7 +400,7 @@ TEST(gfx_viewer, a_target_too_small_for_a_row_of_cells_draws_only_the_box_and_th
 
 // the cells' pixels: pen 0 drawn in its colour, the separators transparent;
 // a paused machine's bitmap is drawn once, a running one's every frame
-TEST(gfx_viewer, set_cells_draw_pen_0_and_a_running_machine_is_redrawn_each_frame)
+TEST(GfxViewer, set_cells_draw_pen_0_and_a_running_machine_is_redrawn_each_frame)
 {
 	const auto five = [] (int bits) { return u32((bits << 3) | (bits >> 2)); };
 	const u16 word = ui_test::gfx_palette_word(0);
@@ -429,7 +429,7 @@ TEST(gfx_viewer, set_cells_draw_pen_0_and_a_running_machine_is_redrawn_each_fram
 	EXPECT_EQ(changed, shots[4].texels.at(0));
 }
 
-TEST(gfx_viewer, tilemap_zoom_categories_and_scrolling)
+TEST(GfxViewer, tilemap_zoom_categories_and_scrolling)
 {
 	const auto to_tilemaps = tap(IPT_UI_SELECT, 1);
 	const std::vector<shot> shots = viewer_run("uigfx", {
@@ -465,7 +465,7 @@ TEST(gfx_viewer, tilemap_zoom_categories_and_scrolling)
 	EXPECT_EQ("TILEMAP 1/2 512x256 OFFS 0,0", title(shots[15]));
 }
 
-TEST(gfx_viewer, tilemap_categories_step_up_to_15_and_stay)
+TEST(GfxViewer, tilemap_categories_step_up_to_15_and_stay)
 {
 	std::vector<step> steps{ tap(IPT_UI_SELECT), tap(IPT_UI_SELECT) };
 	for (int category = 0; category < 16; ++category)

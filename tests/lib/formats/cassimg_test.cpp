@@ -141,7 +141,7 @@ struct disk_tape
 
 //  the core
 
-TEST(cassette_core, intervals_cover_the_nearest_samples_and_never_overlap)
+TEST(CassetteCore, intervals_cover_the_nearest_samples_and_never_overlap)
 {
 	const double period = 1.0 / 44100.0;
 	tape t;
@@ -177,7 +177,7 @@ TEST(cassette_core, intervals_cover_the_nearest_samples_and_never_overlap)
 	EXPECT_EQ(1, value);
 }
 
-TEST(cassette_core, reads_pick_the_nearest_lower_tape_sample)
+TEST(CassetteCore, reads_pick_the_nearest_lower_tape_sample)
 {
 	tape t(1, 10);
 	const s32 four[4] = { 10, 20, 30, 40 };
@@ -194,7 +194,7 @@ TEST(cassette_core, reads_pick_the_nearest_lower_tape_sample)
 	EXPECT_EQ(20, t.at(0, 12));
 }
 
-TEST(cassette_core, all_channels_are_written_together_and_read_as_their_mean)
+TEST(CassetteCore, all_channels_are_written_together_and_read_as_their_mean)
 {
 	tape t(2, 100);
 	cassette_put_sample(t.image, 0, 0.0, 0.01, 100);
@@ -212,7 +212,7 @@ TEST(cassette_core, all_channels_are_written_together_and_read_as_their_mean)
 	EXPECT_EQ(0, value);
 }
 
-TEST(cassette_core, widths_convert_to_and_from_the_32_bit_samples)
+TEST(CassetteCore, widths_convert_to_and_from_the_32_bit_samples)
 {
 	struct in_case { std::vector<u8> bytes; int flags; s32 stored; };
 	const in_case ins[] = {
@@ -250,7 +250,7 @@ TEST(cassette_core, widths_convert_to_and_from_the_32_bit_samples)
 	EXPECT_EQ(0xaa, out[0]);
 }
 
-TEST(cassette_core, modulated_bits_are_one_wave_cycle_each)
+TEST(CassetteCore, modulated_bits_are_one_wave_cycle_each)
 {
 	const CassetteModulation square{ CASSETTE_MODULATION_SQUAREWAVE, 2000.0, 2400.0, 2800.0, 1000.0, 1200.0, 1400.0 };
 	tape t(1, 4800);
@@ -291,7 +291,7 @@ TEST(cassette_core, modulated_bits_are_one_wave_cycle_each)
 	EXPECT_EQ(8, opts.bits_per_sample);
 }
 
-TEST(cassette_core, long_modulated_reads_go_in_chunks_from_consecutive_offsets)
+TEST(CassetteCore, long_modulated_reads_go_in_chunks_from_consecutive_offsets)
 {
 	const CassetteModulation square{ CASSETTE_MODULATION_SQUAREWAVE, 0, 2400.0, 2400.0, 0, 1200.0, 1200.0 };
 	tape t(1, 100);
@@ -317,7 +317,7 @@ cassette_error counting_save(cassette_image *, const CassetteInfo *) { ++save_ca
 const CassetteFormat saving_format{ "wav,tap", counting_identify, counting_load, counting_save };
 const CassetteFormat reading_format{ "wav", counting_identify, counting_load, nullptr };
 
-TEST(cassette_core, opening_filters_by_extension_and_closing_saves_only_dirty_save_on_exit_tapes)
+TEST(CassetteCore, opening_filters_by_extension_and_closing_saves_only_dirty_save_on_exit_tapes)
 {
 	memory_file file;
 	cassette_image *image = reinterpret_cast<cassette_image *>(1);
@@ -374,7 +374,7 @@ int whole_fill(s16 *buffer, int length, const u8 *bytes)
 	return std::min(6, length);
 }
 
-TEST(cassette_core, a_legacy_filler_of_chunk_size_minus_one_gets_the_whole_file)
+TEST(CassetteCore, a_legacy_filler_of_chunk_size_minus_one_gets_the_whole_file)
 {
 	const CassetteLegacyWaveFiller filler{ whole_fill, -1, 6, nullptr, 600, 0, 0 };
 	tape t(1, 600);
@@ -393,7 +393,7 @@ TEST(cassette_core, a_legacy_filler_of_chunk_size_minus_one_gets_the_whole_file)
 
 //  WAV files
 
-class wav_test : public ::testing::Test
+class WavTest : public ::testing::Test
 {
 protected:
 	std::string sox(const std::string &name, const std::string &options, double seconds, const std::string &type = "")
@@ -407,7 +407,7 @@ protected:
 	vexo_test::temp_dir m_dir{ "vexo_wav" };
 };
 
-TEST_F(wav_test, sox_files_load_with_the_length_and_samples_sox_reads)
+TEST_F(WavTest, sox_files_load_with_the_length_and_samples_sox_reads)
 {
 	struct sox_case { const char *options; const char *type; const char *raw; int channels; u32 rate; int shift; };
 	const sox_case cases[] = {
@@ -441,7 +441,7 @@ TEST_F(wav_test, sox_files_load_with_the_length_and_samples_sox_reads)
 	}
 }
 
-TEST_F(wav_test, saved_tapes_are_16_bit_pcm_to_sox_ffprobe_and_python)
+TEST_F(WavTest, saved_tapes_are_16_bit_pcm_to_sox_ffprobe_and_python)
 {
 	const std::string path = m_dir / "out.wav";
 	{
@@ -495,7 +495,7 @@ TEST_F(wav_test, saved_tapes_are_16_bit_pcm_to_sox_ffprobe_and_python)
 	EXPECT_NEAR(0.1, soxi_length(eight), 1e-9);
 }
 
-TEST_F(wav_test, chunk_walks)
+TEST_F(WavTest, chunk_walks)
 {
 	const std::string data8(11025, '\x80');
 	std::string data16;

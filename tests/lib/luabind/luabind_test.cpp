@@ -37,10 +37,10 @@ struct gauge
 
 struct dial { int turns = 0; };
 
-class luabind_state : public ::testing::Test
+class LuabindState : public ::testing::Test
 {
 protected:
-	luabind_state() : L(luaL_newstate())
+	LuabindState() : L(luaL_newstate())
 	{
 		luaL_openlibs(L);
 		lua_pushglobaltable(L);
@@ -64,7 +64,7 @@ protected:
 		lua_setglobal(L, "d");
 	}
 
-	~luabind_state() override
+	~LuabindState() override
 	{
 		if (L)
 			lua_close(L);
@@ -88,7 +88,7 @@ protected:
 	dial m_dial;
 };
 
-TEST_F(luabind_state, members_overloads_and_their_errors)
+TEST_F(LuabindState, members_overloads_and_their_errors)
 {
 	static const struct { const char *chunk; std::string expected; } s_cases[] =
 	{
@@ -129,7 +129,7 @@ TEST_F(luabind_state, members_overloads_and_their_errors)
 		EXPECT_EQ(c.expected, run(c.chunk)) << c.chunk;
 }
 
-TEST_F(luabind_state, errors_in_bound_calls_leave_nothing_behind)
+TEST_F(LuabindState, errors_in_bound_calls_leave_nothing_behind)
 {
 	const std::string long_text(200, 'x');
 	const int top = lua_gettop(L);
@@ -148,7 +148,7 @@ TEST_F(luabind_state, errors_in_bound_calls_leave_nothing_behind)
 	EXPECT_EQ(1, gauge::s_live);
 }
 
-TEST(luabind_registry, a_type_lives_in_the_registry_and_its_objects_test_as_their_type)
+TEST(LuabindRegistry, a_type_lives_in_the_registry_and_its_objects_test_as_their_type)
 {
 	lua_State *const L = luaL_newstate();
 	{

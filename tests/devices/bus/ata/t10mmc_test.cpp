@@ -137,7 +137,7 @@ const discs &fixture()
 	return made;
 }
 
-class t10mmc_test : public ::testing::Test
+class T10mmcTest : public ::testing::Test
 {
 protected:
 	void SetUp() override
@@ -167,7 +167,7 @@ protected:
 	mini_machine m{ [] (machine_config &config, device_t &) { config.device_add<mmc_target_device>("target", MMC_TARGET_record, 0); } };
 };
 
-TEST_F(t10mmc_test, ReadCapacityIsTheVolumeSizeLessOneIn2048ByteBlocks)
+TEST_F(T10mmcTest, ReadCapacityIsTheVolumeSizeLessOneIn2048ByteBlocks)
 {
 	mount(fixture().iso);
 	ASSERT_GE(fixture().volume_blocks, ISO_FRAMES_EXPECTED_MIN);
@@ -178,7 +178,7 @@ TEST_F(t10mmc_test, ReadCapacityIsTheVolumeSizeLessOneIn2048ByteBlocks)
 	EXPECT_EQ(be32(d, 4), 2048u);
 }
 
-TEST_F(t10mmc_test, Read10OfBlock16IsTheVolumeDescriptorAsDdSeesIt)
+TEST_F(T10mmcTest, Read10OfBlock16IsTheVolumeDescriptorAsDdSeesIt)
 {
 	mount(fixture().iso);
 	target().command({ 0x28, 0, 0, 0, 0, 16, 0, 0, 2 });
@@ -201,7 +201,7 @@ TEST_F(t10mmc_test, Read10OfBlock16IsTheVolumeDescriptorAsDdSeesIt)
 	EXPECT_EQ(part[100], 0xa5);
 }
 
-TEST_F(t10mmc_test, The512ByteExtensionReadsQuartersOfSectors)
+TEST_F(T10mmcTest, The512ByteExtensionReadsQuartersOfSectors)
 {
 	mount(fixture().iso);
 	target().command({ 0x15, 0, 0, 0, 12 });
@@ -219,7 +219,7 @@ TEST_F(t10mmc_test, The512ByteExtensionReadsQuartersOfSectors)
 	EXPECT_EQ(be32(cap, 4), 512u);
 }
 
-TEST_F(t10mmc_test, ReadsOutsideTheDiscAndUnreadableSectorsFail)
+TEST_F(T10mmcTest, ReadsOutsideTheDiscAndUnreadableSectorsFail)
 {
 	mount(fixture().mixed);
 	u32 const leadout = fixture().iso_frames + fixture().audio_frames[0] + fixture().audio_frames[1];
@@ -249,7 +249,7 @@ TEST_F(t10mmc_test, ReadsOutsideTheDiscAndUnreadableSectorsFail)
 	expect_sense(0x03, 0x11, 0x00);
 }
 
-TEST_F(t10mmc_test, InquiryDecodesWithSgInq)
+TEST_F(T10mmcTest, InquiryDecodesWithSgInq)
 {
 	mount(fixture().iso);
 	target().command({ 0x12, 0, 0, 0, 0xff });
@@ -275,7 +275,7 @@ TEST_F(t10mmc_test, InquiryDecodesWithSgInq)
 	EXPECT_NE(out.find("Product revision level: 1.0"), std::string::npos) << out;
 }
 
-TEST_F(t10mmc_test, ModeSensePagesAndTheStopOnTrackCrossingBit)
+TEST_F(T10mmcTest, ModeSensePagesAndTheStopOnTrackCrossingBit)
 {
 	mount(fixture().iso);
 	target().command({ 0x5a, 0, 0x2a, 0, 0, 0, 0, 0, 22 });
@@ -297,7 +297,7 @@ TEST_F(t10mmc_test, ModeSensePagesAndTheStopOnTrackCrossingBit)
 	EXPECT_NEAR(target().cdda().output_gain(1), 64.0f / 255.0f, 1.0f / 256);
 }
 
-TEST_F(t10mmc_test, ReadTocOfTheThreeTrackDisc)
+TEST_F(T10mmcTest, ReadTocOfTheThreeTrackDisc)
 {
 	mount(fixture().mixed);
 	u32 const t2 = fixture().iso_frames;
@@ -344,7 +344,7 @@ TEST_F(t10mmc_test, ReadTocOfTheThreeTrackDisc)
 
 // The three tracks in one BIN file (the ISO as raw mode-1 frames), a sheet
 // cd-info reads too: the starts it prints are the table's, LBA and MSF.
-TEST_F(t10mmc_test, ReadTocStartsAreTheOnesCdInfoPrints)
+TEST_F(T10mmcTest, ReadTocStartsAreTheOnesCdInfoPrints)
 {
 	if (!vexo_test::have_command("cd-info"))
 		GTEST_SKIP() << "needs cd-info";
@@ -400,7 +400,7 @@ TEST_F(t10mmc_test, ReadTocStartsAreTheOnesCdInfoPrints)
 	}
 }
 
-TEST_F(t10mmc_test, PlayCommandsOnTheAudioDisc)
+TEST_F(T10mmcTest, PlayCommandsOnTheAudioDisc)
 {
 	mount(fixture().audio);
 	std::vector<u32> starts = { 0 };
@@ -447,7 +447,7 @@ TEST_F(t10mmc_test, PlayCommandsOnTheAudioDisc)
 	}
 }
 
-TEST_F(t10mmc_test, AFinishedPlayIsReportedOnceThroughRequestSense)
+TEST_F(T10mmcTest, AFinishedPlayIsReportedOnceThroughRequestSense)
 {
 	mount(fixture().audio);
 	target().command({ 0x45, 0, 0, 0, 0, 200, 0, 0, 5 });
@@ -469,7 +469,7 @@ TEST_F(t10mmc_test, AFinishedPlayIsReportedOnceThroughRequestSense)
 	EXPECT_EQ(std::vector<u8>(d.begin(), d.begin() + 5), (std::vector<u8>{ 0, 0x13, 0, 0, 0xa5 }));
 }
 
-TEST_F(t10mmc_test, PlayingADataTrackEndsWithCheckCondition)
+TEST_F(T10mmcTest, PlayingADataTrackEndsWithCheckCondition)
 {
 	mount(fixture().mixed);
 	const std::vector<u8> blocks[] = {
@@ -489,7 +489,7 @@ TEST_F(t10mmc_test, PlayingADataTrackEndsWithCheckCondition)
 	}
 }
 
-TEST_F(t10mmc_test, ClosingTheViewStopsAudioAndDetachesIt)
+TEST_F(T10mmcTest, ClosingTheViewStopsAudioAndDetachesIt)
 {
 	mount(fixture().audio);
 	target().command({ 0x45, 0, 0, 0, 0, 0, 0, 0, 100 });
@@ -506,7 +506,7 @@ TEST_F(t10mmc_test, ClosingTheViewStopsAudioAndDetachesIt)
 	EXPECT_EQ(target().image().current_cdrom(), nullptr);
 }
 
-TEST_F(t10mmc_test, ImageLoadsAndFailures)
+TEST_F(T10mmcTest, ImageLoadsAndFailures)
 {
 	// a ".chd" that is no container leaves no disc, with the container's error
 	vexo_test::temp_dir dir("badchd");
@@ -531,7 +531,7 @@ namespace {
 
 // Stored as it is (under either case of the extension) and through each CD
 // codec, the image reads back every sector of the ISO.
-TEST_F(t10mmc_test, TheIsoAsACompressedHunkImageInEitherCaseAndEachCodec)
+TEST_F(T10mmcTest, TheIsoAsACompressedHunkImageInEitherCaseAndEachCodec)
 {
 	vexo_test::temp_dir dir("isochd");
 	std::vector<u8> const want = file_bytes(fixture().iso);
@@ -564,7 +564,7 @@ TEST_F(t10mmc_test, TheIsoAsACompressedHunkImageInEitherCaseAndEachCodec)
 
 namespace {
 
-TEST_F(t10mmc_test, ThePlayersOutputIsTheSoxTrack)
+TEST_F(T10mmcTest, ThePlayersOutputIsTheSoxTrack)
 {
 	mount(fixture().audio);
 	auto &cdda = target().cdda();

@@ -157,7 +157,7 @@ const int s_register_indices[] = {
 	FR_R0, FR_R1, FR_R2, FR_R3, FR_R4, FR_R5, FR_R6, FR_R7,
 	FR_R8, FR_R9, FR_R10, FR_R11, FR_R12, FR_R13, FR_R14 };
 
-TEST(fr_device_test, the_type_record_names_the_chip_and_its_source)
+TEST(FrDeviceTest, the_type_record_names_the_chip_and_its_source)
 {
 	EXPECT_STREQ("mb91f155a", MB91F155A.shortname());
 	EXPECT_STREQ("Fujitsu MB91F155A", MB91F155A.fullname());
@@ -168,7 +168,7 @@ TEST(fr_device_test, the_type_record_names_the_chip_and_its_source)
 }
 
 // what the debugger gets from the device is the FR disassembler
-TEST(fr_device_test, the_device_hands_out_the_fr_disassembler)
+TEST(FrDeviceTest, the_device_hands_out_the_fr_disassembler)
 {
 	fr_rig rig;
 	util::disasm_interface &dasm = rig.cpu().get_disassembler();
@@ -186,7 +186,7 @@ TEST(fr_device_test, the_device_hands_out_the_fr_disassembler)
 	EXPECT_EQ("RET", text.str());
 }
 
-TEST(fr_device_test, the_internal_ram_reads_back_and_ends_where_it_should)
+TEST(FrDeviceTest, the_internal_ram_reads_back_and_ends_where_it_should)
 {
 	fr_rig rig;
 	address_space &program = rig.program();
@@ -205,7 +205,7 @@ TEST(fr_device_test, the_internal_ram_reads_back_and_ends_where_it_should)
 	EXPECT_EQ(0u, program.read_dword(0x9000));
 }
 
-TEST(fr_device_test, reset_sets_ps_tbr_and_ssp_and_keeps_the_rest)
+TEST(FrDeviceTest, reset_sets_ps_tbr_and_ssp_and_keeps_the_rest)
 {
 	fr_rig rig;
 	EXPECT_EQ(0xf0000u, rig.reg(FR_PS));
@@ -233,7 +233,7 @@ TEST(fr_device_test, reset_sets_ps_tbr_and_ssp_and_keeps_the_rest)
 	EXPECT_EQ(0x9998u, rig.reg(FR_PC));
 }
 
-TEST(fr_device_test, the_flags_text_is_nineteen_characters_of_ilm_and_letters)
+TEST(FrDeviceTest, the_flags_text_is_nineteen_characters_of_ilm_and_letters)
 {
 	struct flags_case
 	{
@@ -263,7 +263,7 @@ TEST(fr_device_test, the_flags_text_is_nineteen_characters_of_ilm_and_letters)
 }
 
 // One write through one entry, and what every entry reads after it.
-TEST(fr_device_test, state_views_write_their_own_bits_and_writes_are_cut_to_the_masks)
+TEST(FrDeviceTest, state_views_write_their_own_bits_and_writes_are_cut_to_the_masks)
 {
 	struct view_case
 	{
@@ -323,7 +323,7 @@ TEST(fr_device_test, state_views_write_their_own_bits_and_writes_are_cut_to_the_
 	}
 }
 
-TEST(fr_device_test, the_entries_have_their_symbols_indices_and_visibility)
+TEST(FrDeviceTest, the_entries_have_their_symbols_indices_and_visibility)
 {
 	struct entry_case
 	{
@@ -376,7 +376,7 @@ TEST(fr_device_test, the_entries_have_their_symbols_indices_and_visibility)
 	EXPECT_EQ("1F", rig.cpu().state_string(FR_ILM));
 }
 
-TEST(fr_device_test, the_save_items_come_in_order_and_load_back)
+TEST(FrDeviceTest, the_save_items_come_in_order_and_load_back)
 {
 	const char *const names[] = { "m_regs", "m_pc", "m_ps", "m_tbr", "m_rp", "m_md" };
 	const u32 sizes[] = { 4, 4, 4, 4, 4, 8 };
@@ -418,7 +418,7 @@ TEST(fr_device_test, the_save_items_come_in_order_and_load_back)
 }
 
 // Each slice reads the reset vector; nothing else moves.
-TEST(fr_slice_test, a_slice_loads_pc_from_the_vector_and_reports_it_once)
+TEST(FrSliceTest, a_slice_loads_pc_from_the_vector_and_reports_it_once)
 {
 	fr_rig rig({ 16'000'000, true });
 	device_debug &debug = *rig.cpu().debug();
@@ -446,7 +446,7 @@ TEST(fr_slice_test, a_slice_loads_pc_from_the_vector_and_reports_it_once)
 	EXPECT_EQ(0x000a0b0cu, rig.reg(FR_PC));
 }
 
-TEST(fr_slice_test, no_hook_is_called_without_the_call_hook_flag)
+TEST(FrSliceTest, no_hook_is_called_without_the_call_hook_flag)
 {
 	fr_rig rig({ 16'000'000, true });
 	rig.mini().machine().debug_flags = DEBUG_FLAG_ENABLED;
@@ -457,7 +457,7 @@ TEST(fr_slice_test, no_hook_is_called_without_the_call_hook_flag)
 	EXPECT_EQ(0u, rig.cpu().debug()->history_count());
 }
 
-TEST(fr_slice_test, the_table_base_moves_the_vector_read)
+TEST(FrSliceTest, the_table_base_moves_the_vector_read)
 {
 	fr_rig rig({ 16'000'000, true });
 	rig.program().write_dword(0x1000, 0x55aa1234);
@@ -480,7 +480,7 @@ TEST(fr_slice_test, the_table_base_moves_the_vector_read)
 	EXPECT_EQ(0x00abcdeeu, rig.reg(FR_PC));
 }
 
-TEST(fr_slice_test, an_odd_vector_is_kept_but_the_pc_entries_read_it_even)
+TEST(FrSliceTest, an_odd_vector_is_kept_but_the_pc_entries_read_it_even)
 {
 	fr_rig rig({ 16'000'000, true });
 	rig.firmware().back() = 0x00081235;
@@ -494,7 +494,7 @@ TEST(fr_slice_test, an_odd_vector_is_kept_but_the_pc_entries_read_it_even)
 
 // Every slice ends with its whole budget counted as executed, so the CPU is
 // never more than a cycle away from the end of the slice, at any clock.
-TEST(fr_slice_test, each_slice_consumes_its_whole_budget_at_any_clock)
+TEST(FrSliceTest, each_slice_consumes_its_whole_budget_at_any_clock)
 {
 	const auto cycles_apart = [] (const attotime &a, const attotime &b, attoseconds_t period) {
 		const attotime diff = (a > b) ? a - b : b - a;
@@ -526,7 +526,7 @@ TEST(fr_slice_test, each_slice_consumes_its_whole_budget_at_any_clock)
 	}
 }
 
-TEST(fr_slice_test, slices_and_input_lines_change_no_register_and_no_memory)
+TEST(FrSliceTest, slices_and_input_lines_change_no_register_and_no_memory)
 {
 	fr_rig rig({ 16'000'000, true });
 	rig.set_reg(FR_PS, 0x1f0735);
@@ -568,7 +568,7 @@ TEST(fr_slice_test, slices_and_input_lines_change_no_register_and_no_memory)
 	EXPECT_EQ(hooks + slices, rig.cpu().debug()->history_count()) << "one hook a slice";
 }
 
-TEST(fr_device_test, a_little_endian_program_space_fails_at_start)
+TEST(FrDeviceTest, a_little_endian_program_space_fails_at_start)
 {
 	mini_machine m([] (machine_config &config, device_t &) {
 		config.device_add<fr_little_endian_device>("frcpu", FR_LITTLE_ENDIAN, 16'000'000);

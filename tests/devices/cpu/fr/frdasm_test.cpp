@@ -67,7 +67,7 @@ std::string padded(const char *mnemonic, const char *operands)
 	return text + operands;
 }
 
-TEST(fr_dasm_test, worked_words_give_their_text_and_result)
+TEST(FrDasmTest, worked_words_give_their_text_and_result)
 {
 	struct word_case
 	{
@@ -134,7 +134,7 @@ TEST(fr_dasm_test, worked_words_give_their_text_and_result)
 	}
 }
 
-TEST(fr_dasm_test, the_interface_has_even_alignment_and_no_flags)
+TEST(FrDasmTest, the_interface_has_even_alignment_and_no_flags)
 {
 	fr_disassembler dasm;
 	EXPECT_EQ(2u, dasm.opcode_alignment());
@@ -156,7 +156,7 @@ bool is_one_of(const std::string &mnemonic, std::initializer_list<const char *> 
 }
 
 // Every first word, with the second and third words 0x1234 and 0x5678.
-TEST(fr_dasm_test, every_first_word_lists_with_its_length_and_step_flags)
+TEST(FrDasmTest, every_first_word_lists_with_its_length_and_step_flags)
 {
 	constexpr offs_t pc = 0x40000;
 	const std::vector<std::string> bare = { "RET", "RETI", "RET:D", "INTE", "DIV3", "DIV4S", "LEAVE", "NOP" };
@@ -213,7 +213,7 @@ TEST(fr_dasm_test, every_first_word_lists_with_its_length_and_step_flags)
 
 // CALL takes an 11-bit field, the branches an 8-bit one, both in halfwords
 // from the next instruction.
-TEST(fr_dasm_test, every_displacement_targets_pc_plus_two_plus_twice_the_signed_field)
+TEST(FrDasmTest, every_displacement_targets_pc_plus_two_plus_twice_the_signed_field)
 {
 	u32 faults = 0;
 	for (offs_t pc : { offs_t(0x00000000), offs_t(0x00001000), offs_t(0x000ffffe), offs_t(0xfffff000) })
@@ -257,7 +257,7 @@ std::vector<u16> parse_words(const std::string &line)
 
 // The encoder is written from the instruction tables alone; each text it
 // assembles must list again as the same text.
-TEST(fr_dasm_test, every_listed_text_assembles_back_to_words_that_list_the_same)
+TEST(FrDasmTest, every_listed_text_assembles_back_to_words_that_list_the_same)
 {
 	constexpr offs_t pc = 0x40000;
 	const vexo_test::temp_dir dir("frdasm");

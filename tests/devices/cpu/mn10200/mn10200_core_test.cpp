@@ -34,7 +34,7 @@ struct step_case
 	std::vector<std::pair<u32, u8>> expect = { };   // checked after
 };
 
-class mn10200_step_test : public ::testing::Test
+class Mn10200StepTest : public ::testing::Test
 {
 protected:
 	mn10200_machine m;
@@ -75,7 +75,7 @@ protected:
 regs with_d(std::array<u32, 4> d, u16 psw = 0, u16 mdr = 0) { regs r; r.d = d; r.psw = psw; r.mdr = mdr; return r; }
 regs with_da(std::array<u32, 4> d, std::array<u32, 4> a, u16 psw = 0) { regs r; r.d = d; r.a = a; r.psw = psw; return r; }
 
-TEST_F(mn10200_step_test, one_byte_page)
+TEST_F(Mn10200StepTest, one_byte_page)
 {
 	const step_case cases[] = {
 		{ "mov imm8 at 0x80", { 0x80, 0x7f }, regs(), with_d({ 0x7f, 0, 0, 0 }), 2, 1 },
@@ -115,7 +115,7 @@ TEST_F(mn10200_step_test, one_byte_page)
 		run_case(c);
 }
 
-TEST_F(mn10200_step_test, prefixed_pages)
+TEST_F(Mn10200StepTest, prefixed_pages)
 {
 	const step_case cases[] = {
 		{ "addc with zero operands leaves Z clear", { 0xf2, 0x84 }, regs(), with_d({ }, 0x10), 2, 2 },
@@ -160,7 +160,7 @@ TEST_F(mn10200_step_test, prefixed_pages)
 		run_case(c);
 }
 
-TEST_F(mn10200_step_test, the_next_compare_ignores_bit_24)
+TEST_F(Mn10200StepTest, the_next_compare_ignores_bit_24)
 {
 	m.load(base, { 0x94, 0xd8, 0x00 });
 	auto &cpu = m.cpu();
@@ -172,7 +172,7 @@ TEST_F(mn10200_step_test, the_next_compare_ignores_bit_24)
 	EXPECT_EQ(cpu.m_psw & 0xff, 0x11);
 }
 
-TEST_F(mn10200_step_test, a_branch_at_the_top_wraps_to_the_bottom)
+TEST_F(Mn10200StepTest, a_branch_at_the_top_wraps_to_the_bottom)
 {
 	std::vector<u8> top(0x1000, 0);
 	m.program().install_ram_generic(0xfff000, 0xffffff, 0, read_or_write::READWRITE, top.data());
@@ -184,7 +184,7 @@ TEST_F(mn10200_step_test, a_branch_at_the_top_wraps_to_the_bottom)
 	EXPECT_EQ(cpu.m_pc, 0x10u);
 }
 
-TEST_F(mn10200_step_test, psw_writes_and_the_interrupt_check)
+TEST_F(Mn10200StepTest, psw_writes_and_the_interrupt_check)
 {
 	struct { const char *name; std::vector<u8> bytes; bool possible; u16 psw; } const cases[] = {
 		{ "and imm16, psw", { 0xf7, 0x10, 0xff, 0xf7 }, false, 0x0700 },
@@ -206,13 +206,13 @@ TEST_F(mn10200_step_test, psw_writes_and_the_interrupt_check)
 	}
 }
 
-class mn10200_logged_test : public ::testing::Test
+class Mn10200LoggedTest : public ::testing::Test
 {
 protected:
 	mn10200_machine m{ machine_setup{ 12'500'000, true } };
 };
 
-TEST_F(mn10200_logged_test, an_illegal_first_byte_logs_and_enters_the_nmi)
+TEST_F(Mn10200LoggedTest, an_illegal_first_byte_logs_and_enters_the_nmi)
 {
 	m.load(base, { 0xff });
 	m.load(base + 8, { 0xf6 });
@@ -232,7 +232,7 @@ TEST_F(mn10200_logged_test, an_illegal_first_byte_logs_and_enters_the_nmi)
 	EXPECT_EQ(m.byte(0x7ffe), 0x08);
 }
 
-TEST_F(mn10200_logged_test, undefined_sub_opcodes_skip_their_page_length)
+TEST_F(Mn10200LoggedTest, undefined_sub_opcodes_skip_their_page_length)
 {
 	struct { std::vector<u8> bytes; int skip; int cycles; const char *line; } const cases[] = {
 		{ { 0xf4, 0x48 }, 5, 3, "[:maincpu] MN10200: illegal opcode f4 48 @ PC=80002\n" },
@@ -259,7 +259,7 @@ TEST_F(mn10200_logged_test, undefined_sub_opcodes_skip_their_page_length)
 	}
 }
 
-TEST(mn10200_state_test, reset_state_and_the_debugger_view)
+TEST(Mn10200StateTest, reset_state_and_the_debugger_view)
 {
 	mn10200_machine m;
 	auto &cpu = m.cpu();
@@ -281,7 +281,7 @@ TEST(mn10200_state_test, reset_state_and_the_debugger_view)
 	EXPECT_EQ(cpu.state_string(MN10200_IAGR), "00");
 }
 
-TEST(mn10200_state_test, runs_with_the_instruction_hook_called)
+TEST(Mn10200StateTest, runs_with_the_instruction_hook_called)
 {
 	mn10200_machine m{ machine_setup{ 12'500'000, false, true } };
 	m.load(base, { 0xf6, 0xf6 });
@@ -291,7 +291,7 @@ TEST(mn10200_state_test, runs_with_the_instruction_hook_called)
 
 // Instruction bytes come from memory as it stands: a store into the next
 // instruction, a range mapped anew and a tap on the code are all seen.
-TEST(mn10200_fetch_test, a_store_into_the_next_instruction_is_executed)
+TEST(Mn10200FetchTest, a_store_into_the_next_instruction_is_executed)
 {
 	mn10200_machine m;
 	// mov $080009, a0; mov 0x42, d0; movb d0, (a0); mov 0, d1 (its 0 at 0x080009)
@@ -302,7 +302,7 @@ TEST(mn10200_fetch_test, a_store_into_the_next_instruction_is_executed)
 	EXPECT_EQ(m.cpu().m_pc, base + 10);
 }
 
-TEST(mn10200_fetch_test, code_mapped_anew_is_executed)
+TEST(Mn10200FetchTest, code_mapped_anew_is_executed)
 {
 	std::vector<u8> other(0x10000, 0);
 	other[0] = 0x80;   // mov 0x22, d0
@@ -319,7 +319,7 @@ TEST(mn10200_fetch_test, code_mapped_anew_is_executed)
 	EXPECT_EQ(m.cpu().m_pc, base + 2);
 }
 
-TEST(mn10200_fetch_test, a_tap_on_the_code_sees_each_byte)
+TEST(Mn10200FetchTest, a_tap_on_the_code_sees_each_byte)
 {
 	mn10200_machine m;
 	m.load(base, { 0xf8, 0x34, 0x92 });   // mov 0x9234, d0
@@ -331,7 +331,7 @@ TEST(mn10200_fetch_test, a_tap_on_the_code_sees_each_byte)
 	EXPECT_EQ(reads, expected);
 }
 
-TEST(mn10200_state_test, clock_sets_the_tick_period)
+TEST(Mn10200StateTest, clock_sets_the_tick_period)
 {
 	struct { u32 clock; attotime period; } const cases[] = {
 		{ 0, attotime::never }, { 1, attotime::never },
@@ -347,7 +347,7 @@ TEST(mn10200_state_test, clock_sets_the_tick_period)
 	EXPECT_EQ(m.cpu().clocks_to_cycles(5), 3u);
 }
 
-TEST(mn10200_state_test, save_items_in_order)
+TEST(Mn10200StateTest, save_items_in_order)
 {
 	std::vector<std::pair<std::string, u32>> expected;
 	for (const char *name : { "m_pc", "m_d", "m_a", "m_psw", "m_mdr", "m_nmicr", "m_iagr", "m_extmdl", "m_extmdh", "m_icrl", "m_icrh", "m_possible_irq" })
@@ -380,7 +380,7 @@ TEST(mn10200_state_test, save_items_in_order)
 		EXPECT_EQ(actual[i], expected[i]) << i;
 }
 
-TEST(mn10200_state_test, a_saved_state_with_armed_timers_runs_on_identically)
+TEST(Mn10200StateTest, a_saved_state_with_armed_timers_runs_on_identically)
 {
 	// prescaler 0 dividing by 4 clocks timer 0, which requests every 3 ticks
 	const auto arm = [] (mn10200_machine &m)

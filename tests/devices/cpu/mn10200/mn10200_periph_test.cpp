@@ -14,7 +14,7 @@ constexpr u32 base = mn10200_machine::rom_base;
 constexpr u8 NOP = 0xf6;
 constexpr u8 RTI = 0xeb;
 
-class mn10200_irq_test : public ::testing::Test
+class Mn10200IrqTest : public ::testing::Test
 {
 protected:
 	mn10200_machine m;
@@ -33,7 +33,7 @@ protected:
 	}
 };
 
-TEST_F(mn10200_irq_test, acceptance)
+TEST_F(Mn10200IrqTest, acceptance)
 {
 	struct irq_case
 	{
@@ -92,7 +92,7 @@ TEST_F(mn10200_irq_test, acceptance)
 	}
 }
 
-TEST_F(mn10200_irq_test, rti_from_a_handler_that_left_its_request_reenters)
+TEST_F(Mn10200IrqTest, rti_from_a_handler_that_left_its_request_reenters)
 {
 	m.load(base + 8, { RTI });
 	auto &cpu = m.cpu();
@@ -108,7 +108,7 @@ TEST_F(mn10200_irq_test, rti_from_a_handler_that_left_its_request_reenters)
 	}
 }
 
-TEST_F(mn10200_irq_test, the_window_shows_the_group_and_the_pins)
+TEST_F(Mn10200IrqTest, the_window_shows_the_group_and_the_pins)
 {
 	auto &cpu = m.cpu();
 	address_space &space = m.program();
@@ -127,7 +127,7 @@ TEST_F(mn10200_irq_test, the_window_shows_the_group_and_the_pins)
 	EXPECT_EQ(space.read_byte(0xfc57), 0xb0);
 }
 
-TEST_F(mn10200_irq_test, a_zero_length_pulse_requests_once_in_every_pin_mode)
+TEST_F(Mn10200IrqTest, a_zero_length_pulse_requests_once_in_every_pin_mode)
 {
 	auto &cpu = m.cpu();
 	for (u8 mode = 0; mode < 4; mode++)
@@ -148,7 +148,7 @@ TEST_F(mn10200_irq_test, a_zero_length_pulse_requests_once_in_every_pin_mode)
 	}
 }
 
-TEST_F(mn10200_irq_test, edge_and_level_modes)
+TEST_F(Mn10200IrqTest, edge_and_level_modes)
 {
 	auto &cpu = m.cpu();
 	address_space &space = m.program();
@@ -166,7 +166,7 @@ TEST_F(mn10200_irq_test, edge_and_level_modes)
 	EXPECT_TRUE(cpu.m_possible_irq);
 }
 
-class mn10200_timer_test : public ::testing::Test
+class Mn10200TimerTest : public ::testing::Test
 {
 protected:
 	mn10200_machine m;
@@ -194,7 +194,7 @@ protected:
 	}
 };
 
-TEST_F(mn10200_timer_test, a_cascaded_pair_requests_from_its_upper_timer)
+TEST_F(Mn10200TimerTest, a_cascaded_pair_requests_from_its_upper_timer)
 {
 	write(0xfe1a, 1);                     // prescaler 0 divides by 2
 	write(0xfe10, 2);
@@ -213,7 +213,7 @@ TEST_F(mn10200_timer_test, a_cascaded_pair_requests_from_its_upper_timer)
 	}
 }
 
-TEST_F(mn10200_timer_test, starting_the_prescaler_arms_from_the_current_count)
+TEST_F(Mn10200TimerTest, starting_the_prescaler_arms_from_the_current_count)
 {
 	write(0xfe10, 5);
 	write(0xfe20, 0xc2);
@@ -227,7 +227,7 @@ TEST_F(mn10200_timer_test, starting_the_prescaler_arms_from_the_current_count)
 	expect_request_at(6 + 10, 1, 1, 0x10);
 }
 
-TEST_F(mn10200_timer_test, timers_8_and_9_request_in_group_3)
+TEST_F(Mn10200TimerTest, timers_8_and_9_request_in_group_3)
 {
 	write(0xfe1b, 0);
 	write(0xfe28, 0xc3);
@@ -238,7 +238,7 @@ TEST_F(mn10200_timer_test, timers_8_and_9_request_in_group_3)
 	EXPECT_EQ(request(1) | request(2), 0);
 }
 
-TEST_F(mn10200_timer_test, unclocked_timers_stay_silent)
+TEST_F(Mn10200TimerTest, unclocked_timers_stay_silent)
 {
 	write(0xfe2a, 0xc0);
 	write(0xfe20, 0x42);                  // run bit clear
@@ -249,7 +249,7 @@ TEST_F(mn10200_timer_test, unclocked_timers_stay_silent)
 	EXPECT_EQ(request(1), 0);
 }
 
-class mn10200_window_test : public ::testing::Test
+class Mn10200WindowTest : public ::testing::Test
 {
 protected:
 	mn10200_machine m{ machine_setup{ 12'500'000, true } };
@@ -264,7 +264,7 @@ protected:
 	}
 };
 
-TEST_F(mn10200_window_test, serial_registers)
+TEST_F(Mn10200WindowTest, serial_registers)
 {
 	address_space &space = m.program();
 	const u8 first = space.read_byte(0xfd82);
@@ -276,7 +276,7 @@ TEST_F(mn10200_window_test, serial_registers)
 	EXPECT_EQ(space.read_byte(0xfd93), 0);
 }
 
-TEST_F(mn10200_window_test, dma_registers_and_their_log)
+TEST_F(Mn10200WindowTest, dma_registers_and_their_log)
 {
 	address_space &space = m.program();
 	const size_t before = dma_lines().size();
@@ -304,14 +304,14 @@ TEST_F(mn10200_window_test, dma_registers_and_their_log)
 	EXPECT_EQ(space.read_byte(0xfe98), 0);
 }
 
-TEST_F(mn10200_window_test, one_reset_logs_four_lines_per_logging_dma_byte)
+TEST_F(Mn10200WindowTest, one_reset_logs_four_lines_per_logging_dma_byte)
 {
 	const size_t before = dma_lines().size();
 	m.mini().reset();
 	EXPECT_EQ(dma_lines().size() - before, 8u * 11 * 4);
 }
 
-TEST_F(mn10200_window_test, ports)
+TEST_F(Mn10200WindowTest, ports)
 {
 	address_space &space = m.program();
 	auto &writes = m.probe().writes;

@@ -41,7 +41,7 @@ bool run_to_halt(mn10200_machine &m, const std::vector<u8> &bytes)
 	return false;
 }
 
-TEST(mn10200_program_test, sum_bytes_through_a_subroutine)
+TEST(Mn10200ProgramTest, sum_bytes_through_a_subroutine)
 {
 	mn10200_machine m;
 	std::vector<u8> table;
@@ -64,7 +64,7 @@ TEST(mn10200_program_test, sum_bytes_through_a_subroutine)
 	EXPECT_EQ(cpu.m_a[3], 0x8000u) << "rts gave back the slot jsr took";
 }
 
-TEST(mn10200_program_test, branch_conditions_and_a_carry_out_of_bit_23)
+TEST(Mn10200ProgramTest, branch_conditions_and_a_carry_out_of_bit_23)
 {
 	mn10200_machine m;
 	ASSERT_TRUE(run_to_halt(m, image("branch_flags")));
@@ -112,7 +112,7 @@ void expect_lists_back(const std::string &name)
 	EXPECT_TRUE(encoder.ok()) << name << '\n' << encoder.output;
 }
 
-TEST(mn10200_program_test, images_list_back_to_their_sources)
+TEST(Mn10200ProgramTest, images_list_back_to_their_sources)
 {
 	for (const char *name : { "sum_bytes", "branch_flags" })
 		expect_lists_back(name);
@@ -120,7 +120,7 @@ TEST(mn10200_program_test, images_list_back_to_their_sources)
 
 // A source the encoder cannot take ends it with a message naming the line,
 // and no image.
-TEST(mn10200_program_test, the_encoder_refuses_bad_lines)
+TEST(Mn10200ProgramTest, the_encoder_refuses_bad_lines)
 {
 	const std::pair<const char *, const char *> cases[] = {
 		{ "nop\nmov d1, d1\n", "line 2: no encoding" },

@@ -41,7 +41,7 @@ std::pair<std::string, u32> disassemble(const std::vector<u8> &bytes, offs_t pc 
 	return { text.str(), result };
 }
 
-TEST(mn10200_dasm_test, examples)
+TEST(Mn10200DasmTest, examples)
 {
 	struct { std::vector<u8> bytes; offs_t pc; const char *text; u32 length; } const cases[] = {
 		{ { 0xff }, 0, "dc.b $ff", 1 },
@@ -74,7 +74,7 @@ TEST(mn10200_dasm_test, examples)
 	}
 }
 
-TEST(mn10200_dasm_test, signed_number_texts)
+TEST(Mn10200DasmTest, signed_number_texts)
 {
 	EXPECT_EQ(mn10200_disassembler::i8str(-128), "-$80");
 	EXPECT_EQ(mn10200_disassembler::i8str(0), "$0");
@@ -87,7 +87,7 @@ TEST(mn10200_dasm_test, signed_number_texts)
 	EXPECT_EQ(mn10200_disassembler::i24str(0x7fffff), "$7fffff");
 }
 
-TEST(mn10200_dasm_test, every_encoding_gives_text_and_a_plain_length)
+TEST(Mn10200DasmTest, every_encoding_gives_text_and_a_plain_length)
 {
 	const std::set<u8> prefixes = { 0xf0, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf7 };
 	const auto check = [] (const std::vector<u8> &bytes)
@@ -142,7 +142,7 @@ bool transfers_control(u8 b0, u8 b1)
 	}
 }
 
-TEST(mn10200_dasm_test, the_core_advances_by_the_listed_length)
+TEST(Mn10200DasmTest, the_core_advances_by_the_listed_length)
 {
 	mn10200_machine m;
 	auto &cpu = m.cpu();
@@ -184,7 +184,7 @@ TEST(mn10200_dasm_test, the_core_advances_by_the_listed_length)
 // Every line printed for a form the core runs goes back through our encoder,
 // which must name the same bytes among its encodings of that text; operands
 // cover zero, both signs at every width and branches wrapping at the top.
-TEST(mn10200_dasm_test, listed_lines_encode_back_to_their_bytes)
+TEST(Mn10200DasmTest, listed_lines_encode_back_to_their_bytes)
 {
 	const std::set<u8> prefixes = { 0xf0, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf7 };
 	const std::vector<std::vector<u8>> operands = {

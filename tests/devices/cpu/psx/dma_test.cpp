@@ -31,7 +31,7 @@ struct transfer
 	u32 first_word;
 };
 
-class dma_fixture : public ::testing::Test
+class DmaFixture : public ::testing::Test
 {
 protected:
 	mini_machine m{ [] (machine_config &config, device_t &)
@@ -78,7 +78,7 @@ protected:
 	void ticks(u32 count) { m.advance(psx_ticks(count)); }
 };
 
-TEST_F(dma_fixture, StartValuesPickTheHandlerAndTheSize)
+TEST_F(DmaFixture, StartValuesPickTheHandlerAndTheSize)
 {
 	struct row { const char *what; u32 control; u32 bc; bool to_ram; u32 count; };
 	const row rows[] = {
@@ -103,7 +103,7 @@ TEST_F(dma_fixture, StartValuesPickTheHandlerAndTheSize)
 	}
 }
 
-TEST_F(dma_fixture, DisabledChannelsAndUnlistedValuesStayBusy)
+TEST_F(DmaFixture, DisabledChannelsAndUnlistedValuesStayBusy)
 {
 	set(DPCP, 0x08808888);
 	start(4, 0x1000, 0x10, 0x01000000);
@@ -119,7 +119,7 @@ TEST_F(dma_fixture, DisabledChannelsAndUnlistedValuesStayBusy)
 	EXPECT_EQ(0U, reg(DICR) >> 24);
 }
 
-TEST_F(dma_fixture, DecoderOutputCompletesAfter26000TicksOnChannelOne)
+TEST_F(DmaFixture, DecoderOutputCompletesAfter26000TicksOnChannelOne)
 {
 	enable_all();
 	set(DICR, 0x00830000);
@@ -136,7 +136,7 @@ TEST_F(dma_fixture, DecoderOutputCompletesAfter26000TicksOnChannelOne)
 	EXPECT_EQ(0x83U, reg(DICR) >> 24);
 }
 
-TEST_F(dma_fixture, InterruptRegisterFlagsAndMasterBit)
+TEST_F(DmaFixture, InterruptRegisterFlagsAndMasterBit)
 {
 	enable_all();
 	set(DICR, 0x00840000);
@@ -156,7 +156,7 @@ TEST_F(dma_fixture, InterruptRegisterFlagsAndMasterBit)
 	EXPECT_EQ(0x0084abcdU, reg(DICR));
 }
 
-TEST_F(dma_fixture, LinkedLists)
+TEST_F(DmaFixture, LinkedLists)
 {
 	enable_all();
 	// a lone end marker
@@ -197,7 +197,7 @@ TEST_F(dma_fixture, LinkedLists)
 	EXPECT_TRUE(busy(2));
 }
 
-TEST_F(dma_fixture, ListNodesAtTheEndOfRamWrap)
+TEST_F(DmaFixture, ListNodesAtTheEndOfRamWrap)
 {
 	enable_all();
 	ram.back() = 0x02ffffff;
@@ -208,7 +208,7 @@ TEST_F(dma_fixture, ListNodesAtTheEndOfRamWrap)
 	EXPECT_EQ(0xaaaa5555U, transfers[0].first_word);
 }
 
-TEST_F(dma_fixture, OrderingTableClear)
+TEST_F(DmaFixture, OrderingTableClear)
 {
 	enable_all();
 	start(6, 0x1000, 4, 0x11000002);
@@ -239,7 +239,7 @@ TEST_F(dma_fixture, OrderingTableClear)
 
 // A channel waiting for its completion timer completes when it would have
 // without the load: the rest of the delay, not a new one from the load.
-TEST_F(dma_fixture, AStateLoadKeepsTheCompletionTime)
+TEST_F(DmaFixture, AStateLoadKeepsTheCompletionTime)
 {
 	psx_test::close_registration(m.machine());
 	set(DICR, 0x00c00000);
@@ -262,7 +262,7 @@ TEST_F(dma_fixture, AStateLoadKeepsTheCompletionTime)
 	}
 }
 
-TEST_F(dma_fixture, RestartWhileWaitingRunsAgainAndRearms)
+TEST_F(DmaFixture, RestartWhileWaitingRunsAgainAndRearms)
 {
 	enable_all();
 	start(1, 0x2000, 0x10, 0x01000200);
@@ -277,7 +277,7 @@ TEST_F(dma_fixture, RestartWhileWaitingRunsAgainAndRearms)
 	EXPECT_EQ(0x00000200U, reg(4 + 2));
 }
 
-TEST_F(dma_fixture, UnknownRegistersAreLogged)
+TEST_F(DmaFixture, UnknownRegistersAreLogged)
 {
 	EXPECT_EQ(0U, reg(3));
 	EXPECT_EQ(0U, reg(30));
@@ -294,7 +294,7 @@ TEST_F(dma_fixture, UnknownRegistersAreLogged)
 	EXPECT_TRUE(logged("psx_dma_w( 001f, 00000005, ffffffff ) Unknown dma control register\n"));
 }
 
-TEST_F(dma_fixture, ResetKeepsChannelRegistersAndHandlers)
+TEST_F(DmaFixture, ResetKeepsChannelRegistersAndHandlers)
 {
 	enable_all();
 	start(6, 0x1000, 4, 0x11000002);

@@ -38,7 +38,7 @@ constexpr int LM = 1 << 10;
 constexpr int mvmva_word(int mx, int v, int cv) { return 0x12 | (mx << 17) | (v << 15) | (cv << 13); }
 
 // A freshly zeroed engine: the CPU device's members start cleared.
-struct gte_fixture : ::testing::Test
+struct GteFixture : ::testing::Test
 {
 	gte g{};
 
@@ -73,7 +73,7 @@ struct register_case
 	u32 stored;    // the word afterwards
 };
 
-TEST_F(gte_fixture, RegistersPackAndExtendAsWrittenAndRead)
+TEST_F(GteFixture, RegistersPackAndExtendAsWrittenAndRead)
 {
 	const register_case cases[] = {
 		{ "lzcs 0", { { false, LZCS, 0 } }, false, LZCR, 32, 32 },
@@ -126,7 +126,7 @@ TEST_F(gte_fixture, RegistersPackAndExtendAsWrittenAndRead)
 	}
 }
 
-TEST_F(gte_fixture, IrgbWriteSetsTheLowHalvesOfIrOnly)
+TEST_F(GteFixture, IrgbWriteSetsTheLowHalvesOfIrOnly)
 {
 	for (int reg : { IR1, IR2, IR3 })
 		dr(reg, 0xabcd1234);
@@ -142,7 +142,7 @@ TEST_F(gte_fixture, IrgbWriteSetsTheLowHalvesOfIrOnly)
 }
 
 // H is unsigned to the division, whatever its read-back says
-TEST_F(gte_fixture, HOf0x8000DividesAsUnsigned)
+TEST_F(GteFixture, HOf0x8000DividesAsUnsigned)
 {
 	cr(H, 0x8000);
 	cr(TRX, 0x100);
@@ -207,7 +207,7 @@ struct limiter_case
 	s64 (*run)(gte &g);
 };
 
-TEST_F(gte_fixture, LimitersClampAndReportTheirMasks)
+TEST_F(GteFixture, LimitersClampAndReportTheirMasks)
 {
 	using i44 = gte::int44;
 	const limiter_case cases[] = {
@@ -318,7 +318,7 @@ TEST(GteDivide, ApproximatesTheFixedPointQuotient)
 //  COMMANDS
 //**************************************************************************
 
-TEST_F(gte_fixture, RtpsOnZerosOverflowsTheDivision)
+TEST_F(GteFixture, RtpsOnZerosOverflowsTheDivision)
 {
 	ASSERT_TRUE(g.docop2(0, 0x01 | SF));
 	EXPECT_EQ(0x80020000U, flag());
@@ -328,7 +328,7 @@ TEST_F(gte_fixture, RtpsOnZerosOverflowsTheDivision)
 }
 
 // the worked case: a vertex on the axis, a quarter turn of the divider
-struct rtps_fixture : gte_fixture
+struct RtpsFixture : GteFixture
 {
 	void SetUp() override
 	{
@@ -345,7 +345,7 @@ struct rtps_fixture : gte_fixture
 	}
 };
 
-TEST_F(rtps_fixture, ProjectsTheWorkedExample)
+TEST_F(RtpsFixture, ProjectsTheWorkedExample)
 {
 	ASSERT_TRUE(g.docop2(0, 0x01 | SF));
 	EXPECT_EQ(0x100U, dr(IR1));
@@ -361,7 +361,7 @@ TEST_F(rtps_fixture, ProjectsTheWorkedExample)
 	EXPECT_EQ(0x400U, dr(MAC3));
 }
 
-TEST_F(rtps_fixture, RtptAccumulatesOverItsThreeVertices)
+TEST_F(RtpsFixture, RtptAccumulatesOverItsThreeVertices)
 {
 	// the second vertex far off screen, the third behind the divider's reach
 	dr(VXY1, 0x00007fff);
@@ -382,7 +382,7 @@ TEST_F(rtps_fixture, RtptAccumulatesOverItsThreeVertices)
 	EXPECT_EQ(0x400U, dr(SZ2));
 }
 
-TEST_F(gte_fixture, NclipGivesTheSignedArea)
+TEST_F(GteFixture, NclipGivesTheSignedArea)
 {
 	dr(SXY0, 0x00000000);
 	dr(SXY1, 0x0000000a);
@@ -396,7 +396,7 @@ TEST_F(gte_fixture, NclipGivesTheSignedArea)
 	EXPECT_EQ(0U, flag());
 }
 
-TEST_F(gte_fixture, AverageZScalesTheSum)
+TEST_F(GteFixture, AverageZScalesTheSum)
 {
 	cr(ZSF3, 0x155);
 	dr(SZ0, 0xffff);
@@ -415,7 +415,7 @@ TEST_F(gte_fixture, AverageZScalesTheSum)
 	EXPECT_EQ(0x80040000U, flag());
 }
 
-TEST_F(gte_fixture, UndefinedCodeClearsTheFlagsAndReturnsFalse)
+TEST_F(GteFixture, UndefinedCodeClearsTheFlagsAndReturnsFalse)
 {
 	cr(FLAG, 0x12345678);
 	dr(MAC1, 0x55);
@@ -426,7 +426,7 @@ TEST_F(gte_fixture, UndefinedCodeClearsTheFlagsAndReturnsFalse)
 		EXPECT_FALSE(g.docop2(0, code)) << code;
 }
 
-TEST_F(gte_fixture, LmClampsIrAtZero)
+TEST_F(GteFixture, LmClampsIrAtZero)
 {
 	// sqr of a negative IR is positive: use mvmva with IR as the vector
 	cr(R11R12, u32(-0x1000) & 0xffff);
@@ -447,7 +447,7 @@ TEST_F(gte_fixture, LmClampsIrAtZero)
 	EXPECT_EQ(0U, fresh.getcp2cr(0, FLAG) & 0x00400000);
 }
 
-TEST_F(gte_fixture, MvmvaFarColourOnlyReports)
+TEST_F(GteFixture, MvmvaFarColourOnlyReports)
 {
 	cr(RFC, 0x7fffffff);
 	cr(R11R12, 0x1000);
@@ -458,7 +458,7 @@ TEST_F(gte_fixture, MvmvaFarColourOnlyReports)
 	EXPECT_EQ(0xc1000000U, flag());
 }
 
-TEST_F(gte_fixture, MvmvaSelectsMatrixVectorAndTranslation)
+TEST_F(GteFixture, MvmvaSelectsMatrixVectorAndTranslation)
 {
 	// light matrix, V1, background colour
 	cr(L11L12, 0x00020001);
@@ -494,7 +494,7 @@ TEST_F(gte_fixture, MvmvaSelectsMatrixVectorAndTranslation)
 	EXPECT_EQ(u32(11 * 6), odd.getcp2dr(0, MAC3));
 }
 
-TEST_F(gte_fixture, GplAddsToTheShiftedAccumulator)
+TEST_F(GteFixture, GplAddsToTheShiftedAccumulator)
 {
 	dr(IR0, 0x1000);
 	dr(IR1, 0x100);
@@ -518,7 +518,7 @@ TEST_F(gte_fixture, GplAddsToTheShiftedAccumulator)
 	EXPECT_EQ(0x90000000U, flag() & 0x90000000U);
 }
 
-TEST_F(gte_fixture, SqrAndOpAndGpfKeepTheirShapes)
+TEST_F(GteFixture, SqrAndOpAndGpfKeepTheirShapes)
 {
 	dr(IR1, u32(-0x200));
 	dr(IR2, 0x300);

@@ -14,7 +14,7 @@ using emu_test::mini_machine;
 using psx_test::PSX_LINE_PROBE;
 using psx_test::line_probe_device;
 
-class irq_fixture : public ::testing::Test
+class IrqFixture : public ::testing::Test
 {
 protected:
 	mini_machine m{ [] (machine_config &config, device_t &)
@@ -65,7 +65,7 @@ protected:
 	}
 };
 
-TEST_F(irq_fixture, EachInputLatchesItsOwnBitOnce)
+TEST_F(IrqFixture, EachInputLatchesItsOwnBitOnce)
 {
 	for (int line = 0; line <= 10; line++)
 	{
@@ -78,7 +78,7 @@ TEST_F(irq_fixture, EachInputLatchesItsOwnBitOnce)
 	}
 }
 
-TEST_F(irq_fixture, TheLineFollowsEnabledPendingRequests)
+TEST_F(IrqFixture, TheLineFollowsEnabledPendingRequests)
 {
 	struct step { const char *what; int raise; offs_t offset; u32 data; u32 mem_mask; u32 status; int line; };
 	const step steps[] = {
@@ -107,7 +107,7 @@ TEST_F(irq_fixture, TheLineFollowsEnabledPendingRequests)
 	EXPECT_GE(probe->of(0).size(), 10U);
 }
 
-TEST_F(irq_fixture, UnknownSourcesAndRegistersAreLogged)
+TEST_F(IrqFixture, UnknownSourcesAndRegistersAreLogged)
 {
 	write(1, 0x002);
 	EXPECT_EQ(0x002U, mask());
@@ -122,7 +122,7 @@ TEST_F(irq_fixture, UnknownSourcesAndRegistersAreLogged)
 	EXPECT_TRUE(logged("n_irqdata = 0\n, "));
 }
 
-TEST_F(irq_fixture, ResetClearsBothRegistersAndLowersTheLine)
+TEST_F(IrqFixture, ResetClearsBothRegistersAndLowersTheLine)
 {
 	write(1, 0x7fd);
 	raise(0);
@@ -133,7 +133,7 @@ TEST_F(irq_fixture, ResetClearsBothRegistersAndLowersTheLine)
 	EXPECT_EQ(0, probe->last(0));
 }
 
-TEST_F(irq_fixture, AStateLoadDrivesTheLineFromTheRegisters)
+TEST_F(IrqFixture, AStateLoadDrivesTheLineFromTheRegisters)
 {
 	write(1, 0x001);
 	raise(0);

@@ -74,7 +74,7 @@ std::vector<u8> colour_convert24(const std::array<std::array<int, 64>, 6> &block
 	return pixels;
 }
 
-class mdec_fixture : public ::testing::Test
+class MdecFixture : public ::testing::Test
 {
 protected:
 	mini_machine m{ [] (machine_config &config, device_t &) { config.device_add("mdec", PSX_MDEC, 0); } };
@@ -203,7 +203,7 @@ std::vector<u16> dc_macroblock(const std::array<int, 6> &values)
 //  REGISTERS AND TABLES
 //**************************************************************************
 
-TEST_F(mdec_fixture, DecodeCommandNotesTheDataAndRaisesTheStatus)
+TEST_F(MdecFixture, DecodeCommandNotesTheDataAndRaisesTheStatus)
 {
 	m.reset();
 	EXPECT_EQ(0U, status());
@@ -228,7 +228,7 @@ TEST_F(mdec_fixture, DecodeCommandNotesTheDataAndRaisesTheStatus)
 	EXPECT_EQ(0U, *item("n_0_size"));
 }
 
-TEST_F(mdec_fixture, ChannelOneWithoutADecodeCommandWritesNothing)
+TEST_F(MdecFixture, ChannelOneWithoutADecodeCommandWritesNothing)
 {
 	send(DECODE24, 0x1000, 64);
 	command(LOAD_QUANT);
@@ -240,7 +240,7 @@ TEST_F(mdec_fixture, ChannelOneWithoutADecodeCommandWritesNothing)
 	EXPECT_EQ(STATUS_DATA, status()) << "data remains";
 }
 
-TEST_F(mdec_fixture, QuantisationLoadsFillOneOrBothTables)
+TEST_F(MdecFixture, QuantisationLoadsFillOneOrBothTables)
 {
 	std::vector<u32> words(40);
 	for (int k = 0; k < 40; k++)
@@ -262,7 +262,7 @@ TEST_F(mdec_fixture, QuantisationLoadsFillOneOrBothTables)
 	EXPECT_EQ(0U, status()) << "a table load raises no status";
 }
 
-TEST_F(mdec_fixture, CosineLoadKeepsSixtyFourEntries)
+TEST_F(MdecFixture, CosineLoadKeepsSixtyFourEntries)
 {
 	const std::array<int, 64> cosines = cosine_table();
 	EXPECT_EQ(0x5a82, cosines[0]);
@@ -275,7 +275,7 @@ TEST_F(mdec_fixture, CosineLoadKeepsSixtyFourEntries)
 		EXPECT_EQ(cosines[k], table[k]) << k;
 }
 
-TEST_F(mdec_fixture, UnknownCommandIsLoggedAfterTheContext)
+TEST_F(MdecFixture, UnknownCommandIsLoggedAfterTheContext)
 {
 	m.enable_logging();
 	send(0x10000000, 0x1000, 16);
@@ -289,7 +289,7 @@ TEST_F(mdec_fixture, UnknownCommandIsLoggedAfterTheContext)
 //  STREAMS
 //**************************************************************************
 
-TEST_F(mdec_fixture, AllZeroCoefficientsGiveMidGrey)
+TEST_F(MdecFixture, AllZeroCoefficientsGiveMidGrey)
 {
 	load_unit_tables();
 	const std::vector<u16> zero = dc_macroblock({ 0, 0, 0, 0, 0, 0 });
@@ -299,7 +299,7 @@ TEST_F(mdec_fixture, AllZeroCoefficientsGiveMidGrey)
 		ASSERT_EQ(0x42104210U, word);
 }
 
-TEST_F(mdec_fixture, Bit25SetsBit15Of15BitPixelsOnly)
+TEST_F(MdecFixture, Bit25SetsBit15Of15BitPixelsOnly)
 {
 	load_unit_tables();
 	const std::vector<u16> stream = dc_macroblock({ 100, -200, 300, -400, 50, 0 });
@@ -314,7 +314,7 @@ TEST_F(mdec_fixture, Bit25SetsBit15Of15BitPixelsOnly)
 }
 
 // sparse blocks through the device against the full product
-TEST_F(mdec_fixture, TransformMatchesTheFullProduct)
+TEST_F(MdecFixture, TransformMatchesTheFullProduct)
 {
 	std::mt19937 random(7);
 	std::array<u8, 64> qy, quv;
@@ -357,7 +357,7 @@ TEST_F(mdec_fixture, TransformMatchesTheFullProduct)
 	}
 }
 
-TEST_F(mdec_fixture, RunPastTheLastIndexEndsTheBlock)
+TEST_F(MdecFixture, RunPastTheLastIndexEndsTheBlock)
 {
 	load_unit_tables();
 	// Cr ends on a run of 63 whose value is dropped; Cb's DC comes next
@@ -377,7 +377,7 @@ TEST_F(mdec_fixture, RunPastTheLastIndexEndsTheBlock)
 	EXPECT_NE(128, got[2]) << "Cb reached blue";
 }
 
-TEST_F(mdec_fixture, EndInPlaceOfY1KeepsTheLuminanceBlocks)
+TEST_F(MdecFixture, EndInPlaceOfY1KeepsTheLuminanceBlocks)
 {
 	load_unit_tables();
 	const std::vector<u8> first = bytes_of(decode(DECODE24, dc_macroblock({ 0, 0, 300, -300, 150, -150 }), 192));
@@ -387,7 +387,7 @@ TEST_F(mdec_fixture, EndInPlaceOfY1KeepsTheLuminanceBlocks)
 	EXPECT_EQ(0U, *item("n_0_size"));
 }
 
-TEST_F(mdec_fixture, FillerIsSkippedOnlyWhileDataRemains)
+TEST_F(MdecFixture, FillerIsSkippedOnlyWhileDataRemains)
 {
 	load_unit_tables();
 	const std::vector<u16> one = dc_macroblock({ 0, 0, 0, 0, 0, 0 });   // 12 halfwords
@@ -407,7 +407,7 @@ TEST_F(mdec_fixture, FillerIsSkippedOnlyWhileDataRemains)
 	EXPECT_EQ(0U, *item("n_0_size"));
 }
 
-TEST_F(mdec_fixture, PartialTransfersResumeWhereTheyStopped)
+TEST_F(MdecFixture, PartialTransfersResumeWhereTheyStopped)
 {
 	load_unit_tables();
 	const std::vector<u16> a = dc_macroblock({ 10, -20, 300, -100, 50, 200 });
@@ -430,7 +430,7 @@ TEST_F(mdec_fixture, PartialTransfersResumeWhereTheyStopped)
 	EXPECT_EQ(std::vector<u32>(whole_b.begin() + 20, whole_b.end()), after);
 }
 
-TEST_F(mdec_fixture, RunningOutOfDataClearsTheStatus)
+TEST_F(MdecFixture, RunningOutOfDataClearsTheStatus)
 {
 	load_unit_tables();
 	const std::vector<u16> a = dc_macroblock({ 0, 0, 0, 0, 0, 0 });
@@ -453,7 +453,7 @@ TEST_F(mdec_fixture, RunningOutOfDataClearsTheStatus)
 }
 
 // Transfers near the end of RAM wrap round to its start, as the bus does.
-TEST_F(mdec_fixture, EveryAccessStaysInsideRam)
+TEST_F(MdecFixture, EveryAccessStaysInsideRam)
 {
 	const std::vector<u16> stream = dc_macroblock({ 10, -20, 300, -100, 50, 200 });
 	load_unit_tables();
@@ -476,7 +476,7 @@ TEST_F(mdec_fixture, EveryAccessStaysInsideRam)
 	EXPECT_EQ(STATUS_DATA, status());
 }
 
-TEST_F(mdec_fixture, StateLoadRebuildsTheProductTable)
+TEST_F(MdecFixture, StateLoadRebuildsTheProductTable)
 {
 	load_unit_tables();
 	const std::vector<u16> stream = dc_macroblock({ 10, -20, 300, -100, 50, 200 });
@@ -497,7 +497,7 @@ TEST_F(mdec_fixture, StateLoadRebuildsTheProductTable)
 // A macroblock half delivered, and then one that ends at its first DC
 // halfword and so converts the blocks of the one before: both come out of a
 // state as they would have without it, loaded back or into a new decoder.
-TEST_F(mdec_fixture, AStateKeepsTheMacroblockBeingDeliveredAndItsBlocks)
+TEST_F(MdecFixture, AStateKeepsTheMacroblockBeingDeliveredAndItsBlocks)
 {
 	psx_test::close_registration(m.machine());
 	load_unit_tables();
@@ -528,7 +528,7 @@ TEST_F(mdec_fixture, AStateKeepsTheMacroblockBeingDeliveredAndItsBlocks)
 // The loaded blocks at the ends of the transform's range convert as the
 // reference does, and a delivery position near the output's end gives only
 // the words left before the next macroblock.
-TEST_F(mdec_fixture, LoadedBlocksAndPositionsAtTheEndsOfTheirRanges)
+TEST_F(MdecFixture, LoadedBlocksAndPositionsAtTheEndsOfTheirRanges)
 {
 	psx_test::close_registration(m.machine());
 	load_unit_tables();
@@ -581,7 +581,7 @@ std::vector<u8> test_picture()
 using mdec_reference::jpeg_to_mdec;
 using mdec_reference::mdec_material;
 
-TEST_F(mdec_fixture, DecodesAJpegMacroblockAsLibjpegDoes)
+TEST_F(MdecFixture, DecodesAJpegMacroblockAsLibjpegDoes)
 {
 	const std::vector<u8> jpeg = mdec_reference::jpeg_encode(test_picture(), 16, 16);
 	const mdec_material material = jpeg_to_mdec(jpeg);

@@ -23,7 +23,7 @@ constexpr u32 MDEC_OUT = 0x4000, QUANT = 0x5000, COSINE = 0x5100, STREAM = 0x520
 constexpr u32 RAM_BYTES = 0x400000;
 constexpr double TICKS_PER_SECOND = 33'868'800.0;
 
-class boot_fixture : public ::testing::Test
+class BootFixture : public ::testing::Test
 {
 protected:
 	std::unique_ptr<zn1_machine> m;
@@ -42,7 +42,7 @@ protected:
 	u32 result(u32 offset) const { return m->ram_word(RESULTS + offset); }
 };
 
-TEST_F(boot_fixture, ResultsInRam)
+TEST_F(BootFixture, ResultsInRam)
 {
 	struct row { const char *what; u32 offset; u32 value; };
 	const row rows[] = {
@@ -73,7 +73,7 @@ TEST_F(boot_fixture, ResultsInRam)
 	EXPECT_EQ(59U, m->mini().device<screen_device>("screen").frame_number()) << "the screen's frames";
 }
 
-TEST_F(boot_fixture, TheMacroblockMatchesTheDecoderOnItsOwn)
+TEST_F(BootFixture, TheMacroblockMatchesTheDecoderOnItsOwn)
 {
 	std::vector<u32> ram(RAM_BYTES / 4);
 	std::memcpy(ram.data(), m->cpu().subdevice<ram_device>("ram")->pointer(), RAM_BYTES);
@@ -104,7 +104,7 @@ TEST_F(boot_fixture, TheMacroblockMatchesTheDecoderOnItsOwn)
 
 // Counters read the CPU's cycles x 2 but expire in ticks; at the ZN-1's
 // clock a read runs ahead of the ticks by 29,635,202 x 2 / 33,868,800.
-TEST_F(boot_fixture, CountersReadAheadOfTheirTicks)
+TEST_F(BootFixture, CountersReadAheadOfTheirTicks)
 {
 	const u32 count = m->program().read_dword(0x1f801110) & 0xffff;
 	const double in_ticks = run_for.as_double() * TICKS_PER_SECOND / 2150.0;

@@ -15,7 +15,7 @@ using psx_test::zn1_setup;
 constexpr int A0 = 4, A1 = 5, A2 = 6, A3 = 7, T1 = 9, SP = 29, RA = 31;
 constexpr u32 RETURN_ADDRESS = 0x80012348;
 
-class bios_fixture : public ::testing::Test
+class BiosFixture : public ::testing::Test
 {
 protected:
 	zn1_machine m{ [] { zn1_setup setup; setup.bios_logging = true; setup.logging = true; return setup; }() };
@@ -47,7 +47,7 @@ protected:
 	}
 };
 
-TEST_F(bios_fixture, PrototypesWithTheirArguments)
+TEST_F(BiosFixture, PrototypesWithTheirArguments)
 {
 	text(0x1000, "abc");
 	text(0x1100, "n=%d s=%s%%\n");
@@ -83,7 +83,7 @@ TEST_F(bios_fixture, PrototypesWithTheirArguments)
 	EXPECT_EQ("", call(0xa0, 0x3c)) << "other addresses log nothing";
 }
 
-TEST_F(bios_fixture, ConsoleOutputGoesToStandardOutput)
+TEST_F(BiosFixture, ConsoleOutputGoesToStandardOutput)
 {
 	std::string echoed;
 	reg(A0, 0x141);
@@ -112,7 +112,7 @@ TEST_F(bios_fixture, ConsoleOutputGoesToStandardOutput)
 	EXPECT_EQ("Q", ::testing::internal::GetCapturedStdout());
 }
 
-TEST_F(bios_fixture, LongTextsStopAtTheirBuffers)
+TEST_F(BiosFixture, LongTextsStopAtTheirBuffers)
 {
 	text(0x1000, std::string(3000, 'x'));
 	text(0x2000, std::string(3000, '%'));
@@ -124,7 +124,7 @@ TEST_F(bios_fixture, LongTextsStopAtTheirBuffers)
 	EXPECT_LE(call(0xa4, 0x3f).size(), 1024U);
 }
 
-TEST_F(bios_fixture, SystemCalls)
+TEST_F(BiosFixture, SystemCalls)
 {
 	struct row { u32 a0; const char *text; };
 	for (const row &r : { row{ 0, "void Exception()" }, row{ 1, "void EnterCriticalSection()" }, row{ 2, "void ExitCriticalSection()" }, row{ 0x27, "unknown_27" } })
@@ -138,7 +138,7 @@ TEST_F(bios_fixture, SystemCalls)
 
 // A program that calls the first table: the core asks the logger before
 // each instruction, and again on the system call.
-TEST_F(bios_fixture, TheCoreCallsTheLoggers)
+TEST_F(BiosFixture, TheCoreCallsTheLoggers)
 {
 	address_space &space = m.program();
 	const u32 program[] = {

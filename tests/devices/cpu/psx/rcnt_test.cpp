@@ -23,7 +23,7 @@ using psx_test::line_probe_device;
 // at this clock the counters' time base (cycles x 2) runs at the tick rate
 constexpr u32 IN_STEP_CLOCK = 16'934'400;
 
-class rcnt_fixture : public ::testing::Test
+class RcntFixture : public ::testing::Test
 {
 protected:
 	std::unique_ptr<mini_machine> m;
@@ -67,7 +67,7 @@ protected:
 	attotime at(u32 count) const { return t0 + psx_ticks(count); }
 };
 
-TEST_F(rcnt_fixture, TheDividerOfCounterOneHolds2150Units)
+TEST_F(RcntFixture, TheDividerOfCounterOneHolds2150Units)
 {
 	program(1, 0x100, 0, 0);
 	ticks(2148);
@@ -80,7 +80,7 @@ TEST_F(rcnt_fixture, TheDividerOfCounterOneHolds2150Units)
 	EXPECT_EQ(2U, reg(1, 0));
 }
 
-TEST_F(rcnt_fixture, RepeatingTargetsExpireOnTheTick)
+TEST_F(RcntFixture, RepeatingTargetsExpireOnTheTick)
 {
 	struct row { u32 mode; u32 period; };
 	for (const row &r : { row{ 0x058, 100 }, row{ 0x158, 500 } })
@@ -97,7 +97,7 @@ TEST_F(rcnt_fixture, RepeatingTargetsExpireOnTheTick)
 	}
 }
 
-TEST_F(rcnt_fixture, ATargetAlreadyReachedOrZeroIsAWholeTurnAway)
+TEST_F(RcntFixture, ATargetAlreadyReachedOrZeroIsAWholeTurnAway)
 {
 	struct row { const char *what; int counter; u32 mode; u32 target; u32 count; u32 ticks; };
 	const row rows[] = {
@@ -116,7 +116,7 @@ TEST_F(rcnt_fixture, ATargetAlreadyReachedOrZeroIsAWholeTurnAway)
 	}
 }
 
-TEST_F(rcnt_fixture, WithoutRepeatAnExpiryHappensOnce)
+TEST_F(RcntFixture, WithoutRepeatAnExpiryHappensOnce)
 {
 	program(0, 0x010, 50, 0);
 	ticks(50 + 0x28000);
@@ -126,7 +126,7 @@ TEST_F(rcnt_fixture, WithoutRepeatAnExpiryHappensOnce)
 	EXPECT_LT(count, 0x10000U);
 }
 
-TEST_F(rcnt_fixture, ModeBitsZeroAndTwo)
+TEST_F(RcntFixture, ModeBitsZeroAndTwo)
 {
 	program(2, 0, 0, 0x1234);
 	ticks(1000);
@@ -146,7 +146,7 @@ TEST_F(rcnt_fixture, ModeBitsZeroAndTwo)
 	EXPECT_NEAR(double(frozen + 300), double(reg(2, 0)), 2.0);
 }
 
-TEST_F(rcnt_fixture, ASoftResetKeepsTheCounters)
+TEST_F(RcntFixture, ASoftResetKeepsTheCounters)
 {
 	program(1, 0x058, 0x4321, 0x10);
 	m->reset();
@@ -155,7 +155,7 @@ TEST_F(rcnt_fixture, ASoftResetKeepsTheCounters)
 	EXPECT_GE(reg(1, 0), 0x10U);
 }
 
-TEST_F(rcnt_fixture, TheFourthWordIsLogged)
+TEST_F(RcntFixture, TheFourthWordIsLogged)
 {
 	EXPECT_EQ(0U, reg(1, 3));
 	set(2, 3, 0x55);
@@ -171,7 +171,7 @@ TEST_F(rcnt_fixture, TheFourthWordIsLogged)
 
 // At twice the clock the time base runs ahead of the expiries, so a read can
 // see the count pass 0xffff before the timer restarts it.
-TEST_F(rcnt_fixture, ACountPastTheWrapGoesOnFromItsLowBits)
+TEST_F(RcntFixture, ACountPastTheWrapGoesOnFromItsLowBits)
 {
 	build(2 * IN_STEP_CLOCK);
 	program(0, 0, 0, 0xfff0);
@@ -187,7 +187,7 @@ TEST_F(rcnt_fixture, ACountPastTheWrapGoesOnFromItsLowBits)
 // Saved part of the way into a divided unit, a counter goes on from the
 // state with the phase of its expiries and of its reads: re-arming from the
 // count would drop the ticks of the unit already run.
-TEST_F(rcnt_fixture, AStateLoadKeepsThePhaseOfTheCount)
+TEST_F(RcntFixture, AStateLoadKeepsThePhaseOfTheCount)
 {
 	psx_test::close_registration(m->machine());
 	program(0, 0x158, 100, 0);

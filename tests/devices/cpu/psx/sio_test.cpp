@@ -26,7 +26,7 @@ constexpr u32 STATUS_OVERRUN = 0x010;
 constexpr u32 STATUS_DSR = 0x080;
 constexpr u32 STATUS_IRQ = 0x200;
 
-class sio_fixture : public ::testing::Test
+class SioFixture : public ::testing::Test
 {
 protected:
 	mini_machine m{ [] (machine_config &config, device_t &)
@@ -83,7 +83,7 @@ protected:
 	}
 };
 
-TEST_F(sio_fixture, BitPeriodsFollowThePrescalerAndReload)
+TEST_F(SioFixture, BitPeriodsFollowThePrescalerAndReload)
 {
 	struct row { u32 mode; u32 period; };
 	for (const row &r : { row{ 0x0001, 136 }, row{ 0x0002, 2176 } })
@@ -107,7 +107,7 @@ TEST_F(sio_fixture, BitPeriodsFollowThePrescalerAndReload)
 	}
 }
 
-TEST_F(sio_fixture, ByteWaitsForTransmitEnable)
+TEST_F(SioFixture, ByteWaitsForTransmitEnable)
 {
 	configure(0, 0x0001, 0x0000);
 	send(0, 0xff);
@@ -120,7 +120,7 @@ TEST_F(sio_fixture, ByteWaitsForTransmitEnable)
 	EXPECT_EQ(t0 + psx_ticks(136 * 4), bits[0].when);
 }
 
-TEST_F(sio_fixture, LoopbackReceivesEachByteEightPeriodsLater)
+TEST_F(SioFixture, LoopbackReceivesEachByteEightPeriodsLater)
 {
 	probe[0]->on_event = [this] (int line, int state) {
 		if (line == TXD)
@@ -143,7 +143,7 @@ TEST_F(sio_fixture, LoopbackReceivesEachByteEightPeriodsLater)
 	}
 }
 
-TEST_F(sio_fixture, OverrunKeepsTheFirstByte)
+TEST_F(SioFixture, OverrunKeepsTheFirstByte)
 {
 	sio[0]->write_rxd(0);
 	configure(0, 0x0001, 0x0001);
@@ -156,7 +156,7 @@ TEST_F(sio_fixture, OverrunKeepsTheFirstByte)
 	EXPECT_EQ(0U, reg(0, 0));
 }
 
-TEST_F(sio_fixture, TheSecondPortOnlySends)
+TEST_F(SioFixture, TheSecondPortOnlySends)
 {
 	configure(1, 0x0001, 0x0801);
 	send(1, 0x33);
@@ -168,7 +168,7 @@ TEST_F(sio_fixture, TheSecondPortOnlySends)
 	EXPECT_EQ(0xffU, reg(1, 0));
 }
 
-TEST_F(sio_fixture, DsrFallingTwiceRaisesOneInterrupt)
+TEST_F(SioFixture, DsrFallingTwiceRaisesOneInterrupt)
 {
 	configure(0, 0x0001, 0x1000);
 	sio[0]->write_dsr(0);
@@ -181,7 +181,7 @@ TEST_F(sio_fixture, DsrFallingTwiceRaisesOneInterrupt)
 	EXPECT_EQ(2U, probe[0]->of(IRQ).size());
 }
 
-TEST_F(sio_fixture, ResetAndAcknowledgeControls)
+TEST_F(SioFixture, ResetAndAcknowledgeControls)
 {
 	sio[0]->write_rxd(1);
 	configure(0, 0x0001, 0x1000);
@@ -211,7 +211,7 @@ TEST_F(sio_fixture, ResetAndAcknowledgeControls)
 	EXPECT_EQ(0x0001U, reg(0, 2) & 0xffff) << "a high-half write leaves the mode";
 }
 
-TEST_F(sio_fixture, InvalidRatesAndIgnoredWordsAreLogged)
+TEST_F(SioFixture, InvalidRatesAndIgnoredWordsAreLogged)
 {
 	configure(0, 0x0000, 0x0001);
 	send(0, 1);
@@ -228,7 +228,7 @@ TEST_F(sio_fixture, InvalidRatesAndIgnoredWordsAreLogged)
 
 // A byte saved part of the way through a bit period goes on from the state
 // with the same bit times, sent and looped back.
-TEST_F(sio_fixture, AStateLoadKeepsThePhaseOfTheBits)
+TEST_F(SioFixture, AStateLoadKeepsThePhaseOfTheBits)
 {
 	psx_test::close_registration(m.machine());
 	probe[0]->on_event = [this] (int line, int state) {

@@ -17,7 +17,7 @@ using vexo_test::quote;
 constexpr const char *SHA1_A = "00112233445566778899aabbccddeeff00112233";
 constexpr const char *SHA1_B = "8899aabbccddeeff001122334455667788990011";
 
-class chd_header_test : public ::testing::Test
+class ChdHeaderTest : public ::testing::Test
 {
 protected:
 	std::string make(const std::string &arguments) const
@@ -31,7 +31,7 @@ protected:
 	vexo_test::temp_dir m_dir{ "chdheader" };
 };
 
-TEST_F(chd_header_test, ReadsWhatEachVersionRecords)
+TEST_F(ChdHeaderTest, ReadsWhatEachVersionRecords)
 {
 	struct header_case { const char *arguments; u32 version; u64 logical; u32 hunk; chd_codec_type codec; };
 	header_case const cases[] =
@@ -59,7 +59,7 @@ TEST_F(chd_header_test, ReadsWhatEachVersionRecords)
 	}
 }
 
-TEST_F(chd_header_test, RefusesWhatItCannotUse)
+TEST_F(ChdHeaderTest, RefusesWhatItCannotUse)
 {
 	std::string const a = SHA1_A;
 	struct refusal { std::string arguments; bool writeable; chd_error error; };
@@ -94,7 +94,7 @@ TEST_F(chd_header_test, RefusesWhatItCannotUse)
 	EXPECT_EQ(CHDERR_ALREADY_OPEN, chd.open(make("5 " + a).c_str()));
 }
 
-TEST_F(chd_header_test, ChecksTheParentTheHeaderNames)
+TEST_F(ChdHeaderTest, ChecksTheParentTheHeaderNames)
 {
 	vexo_test::temp_dir parent_dir("chdparent");
 	std::string const parent_file = parent_dir / "parent.chd";
@@ -118,7 +118,7 @@ TEST_F(chd_header_test, ChecksTheParentTheHeaderNames)
 	EXPECT_EQ(CHDERR_INVALID_PARAMETER, child.open(no_parent.c_str(), false, &parent));
 }
 
-TEST(chd_file, ErrorStrings)
+TEST(ChdFile, ErrorStrings)
 {
 	EXPECT_STREQ("no error", chd_file::error_string(CHDERR_NONE));
 	EXPECT_STREQ("file not found", chd_file::error_string(CHDERR_FILE_NOT_FOUND));

@@ -163,10 +163,10 @@ entry region(const char *name, u32 length, u32 flags = 0) { return { name, "", 0
 entry load(const std::string &name, const std::string &hashdata, u32 offset, u32 length, u32 flags = 0) { return { name, hashdata, offset, length, ROMENTRYTYPE_LOAD | flags }; }
 entry piece(u32 type, u32 offset, u32 length, u32 flags = FILE_INHERIT) { return { "", "", offset, length, type | flags }; }
 
-class romload_test : public ::testing::Test
+class RomLoadTest : public ::testing::Test
 {
 protected:
-	~romload_test() override { discard_machine(); }
+	~RomLoadTest() override { discard_machine(); }
 
 	// before the next start of a table of cases
 	void discard_machine()
@@ -296,7 +296,7 @@ protected:
 
 // Folder, zip and 7z sets give the same region, by name or, when the member
 // was renamed, by CRC.
-TEST_F(romload_test, SetsLoadAlikeFromFoldersAndArchives)
+TEST_F(RomLoadTest, SetsLoadAlikeFromFoldersAndArchives)
 {
 	make_random("src/a.bin", 0x400, 1);
 	make_random("src/b.bin", 0x300, 2);
@@ -328,7 +328,7 @@ TEST_F(romload_test, SetsLoadAlikeFromFoldersAndArchives)
 
 // Pieces placed as the flags say rebuild the source that objcopy, dd and the
 // nibble script took apart, byte for byte.
-TEST_F(romload_test, InterleavedPiecesRebuildTheirSource)
+TEST_F(RomLoadTest, InterleavedPiecesRebuildTheirSource)
 {
 	make_random("src.bin", 0x400, 3);
 	u32 const skip1 = rom_skip_flags(1);
@@ -374,7 +374,7 @@ TEST_F(romload_test, InterleavedPiecesRebuildTheirSource)
 	}
 }
 
-TEST_F(romload_test, BigEndianUnitsEndInHostOrder)
+TEST_F(RomLoadTest, BigEndianUnitsEndInHostOrder)
 {
 	sh("mkdir -p romtest && printf '\\022\\064\\126\\170' > romtest/be.bin");
 	ASSERT_EQ(0, start({ region("main", 4, REGION_16BIT | REGION_BIG_ENDIAN), load("be.bin", hashes("romtest/be.bin").hashdata(), 0, 4) }));
@@ -388,7 +388,7 @@ TEST_F(romload_test, BigEndianUnitsEndInHostOrder)
 
 // Every line of the report, in the order the files come, with the outcome
 // each kind of problem has.
-TEST_F(romload_test, ReportsEachProblemOnceInOrder)
+TEST_F(RomLoadTest, ReportsEachProblemOnceInOrder)
 {
 	make_random("romtest/a.bin", 0x400, 4);
 	make_random("other.bin", 0x400, 5);
@@ -467,7 +467,7 @@ TEST_F(romload_test, ReportsEachProblemOnceInOrder)
 
 // A missing file that is allowed leaves its bytes random, or the erase value
 // in an erased region.
-TEST_F(romload_test, MissingFilesLeaveRandomBytesOrTheEraseValue)
+TEST_F(RomLoadTest, MissingFilesLeaveRandomBytesOrTheEraseValue)
 {
 	ASSERT_EQ(0, start({ region("main", 0x100, REGION_ERASE | rom_erase_value_flags(0x5a)), load("gone.bin", "!", 0, 0x100) }));
 	EXPECT_EQ(std::string(0x100, '\x5a'), std::string(reinterpret_cast<const char *>(memregion("main").base()), 0x100));
@@ -479,7 +479,7 @@ TEST_F(romload_test, MissingFilesLeaveRandomBytesOrTheEraseValue)
 
 // The "bios" option by number from 0, by name in any case, "default" in any
 // case; the files of the sets not chosen are never looked for.
-TEST_F(romload_test, BiosOptionChoosesTheSet)
+TEST_F(RomLoadTest, BiosOptionChoosesTheSet)
 {
 	std::vector<entry> const definition =
 	{
@@ -514,7 +514,7 @@ TEST_F(romload_test, BiosOptionChoosesTheSet)
 	}
 }
 
-TEST_F(romload_test, SlotOptionBiosReachesItsCard)
+TEST_F(RomLoadTest, SlotOptionBiosReachesItsCard)
 {
 	ASSERT_EQ(0, start({ region("main", 1) }, add_card_slot));
 	EXPECT_EQ(0x11, memregion("slot:card:cardrom").base()[0]);
@@ -526,7 +526,7 @@ TEST_F(romload_test, SlotOptionBiosReachesItsCard)
 
 // Broken definitions stop the start at once; sums that would wrap in 32 bits
 // are caught before anything is written.
-TEST_F(romload_test, BrokenDefinitionsStopWithTheirText)
+TEST_F(RomLoadTest, BrokenDefinitionsStopWithTheirText)
 {
 	struct broken_case { const char *name; std::vector<entry> entries; const char *fatal; };
 	broken_case const cases[] =
@@ -558,7 +558,7 @@ TEST_F(romload_test, BrokenDefinitionsStopWithTheirText)
 	}
 }
 
-TEST_F(romload_test, FillsWithAStrideAndCopiesBetweenRegions)
+TEST_F(RomLoadTest, FillsWithAStrideAndCopiesBetweenRegions)
 {
 	make_random("romtest/a.bin", 0x40, 6);
 	ASSERT_EQ(0, start({
@@ -573,7 +573,7 @@ TEST_F(romload_test, FillsWithAStrideAndCopiesBetweenRegions)
 }
 
 // Parameters are stored by full tag with their value.
-TEST_F(romload_test, ParametersReachTheMachine)
+TEST_F(RomLoadTest, ParametersReachTheMachine)
 {
 	ASSERT_EQ(0, start({ { "speed", "fast", 0, 0, ROMENTRYTYPE_PARAMETER }, region("main", 1) }));
 	EXPECT_EQ("fast", m_machine->parameters().lookup(":speed"));
@@ -582,7 +582,7 @@ TEST_F(romload_test, ParametersReachTheMachine)
 
 // Disks from images without stored hunks: by name, through the parent's SHA-1
 // under another name, and the report of each problem.
-TEST_F(romload_test, DisksOpenAndReport)
+TEST_F(RomLoadTest, DisksOpenAndReport)
 {
 	std::string const s1 = "0123456789abcdef0123456789abcdef01234567";
 	std::string const s2 = "fedcba9876543210fedcba9876543210fedcba98";
@@ -686,7 +686,7 @@ TEST_F(romload_test, DisksOpenAndReport)
 
 // The progress counts only the files of the chosen BIOS, before each file
 // is looked for; a menu on screen keeps the texts away.
-TEST_F(romload_test, ProgressCountsTheChosenFilesOnly)
+TEST_F(RomLoadTest, ProgressCountsTheChosenFilesOnly)
 {
 	make_random("romtest/a.bin", 0x100, 7);
 	make_random("romtest/c.bin", 0x100, 8);
@@ -712,7 +712,7 @@ TEST_F(romload_test, ProgressCountsTheChosenFilesOnly)
 
 // A disk handed in by path joins the loader's disks; the search the auditor
 // shares finds a system's disk through its parent.
-TEST_F(romload_test, DisksByPathAndTheSharedSearch)
+TEST_F(RomLoadTest, DisksByPathAndTheSharedSearch)
 {
 	sh("mkdir -p romparent && python3 " + quote(fixtures()) + " chd romparent/parentdisk.chd 5 " + PARENT_DISK_SHA1 + " && python3 " + quote(fixtures()) + " chd other.chd 4 " + PARENT_DISK_SHA1);
 	ASSERT_EQ(0, start({ region("main", 1) }));
@@ -739,7 +739,7 @@ TEST_F(romload_test, DisksByPathAndTheSharedSearch)
 // A software part's regions on the mounting device, from the locations of
 // the item and its parent, the owner's folders after them; a remount frees
 // and makes them again.
-TEST_F(romload_test, SoftwarePartsLoadAlongTheirItemsLocations)
+TEST_F(RomLoadTest, SoftwarePartsLoadAlongTheirItemsLocations)
 {
 	make_random("src/a.bin", 0x10, 21);
 	file_hashes const a = hashes("src/a.bin");
@@ -810,7 +810,7 @@ TEST_F(romload_test, SoftwarePartsLoadAlongTheirItemsLocations)
 
 // A software disk is found in the folder named after the list, and under a
 // parent item's name when the parent holds a disk of the same SHA-1.
-TEST_F(romload_test, SoftwareDisksAlongTheListAndTheParents)
+TEST_F(RomLoadTest, SoftwareDisksAlongTheListAndTheParents)
 {
 	auto const item = [] (const char *name, const char *extra, const char *disk) {
 		return std::string("<software name=\"") + name + "\"" + extra + "><description>D</description><year>1</year><publisher>P</publisher>"

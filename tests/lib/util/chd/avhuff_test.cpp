@@ -24,7 +24,7 @@ constexpr u32 CHANNELS = 2;
 
 u32 be16(const u8 *p) { return (u32(p[0]) << 8) | p[1]; }
 
-class avhuff_test : public ::testing::Test
+class AvHuffTest : public ::testing::Test
 {
 protected:
 	std::string path(const std::string &name) const { return m_dir / name; }
@@ -61,7 +61,7 @@ protected:
 	chd_file m_chd;
 };
 
-TEST_F(avhuff_test, TestPatternFramesRoundTripThroughTheCodec)
+TEST_F(AvHuffTest, TestPatternFramesRoundTripThroughTheCodec)
 {
 	for (const char *tool : { "ffmpeg", "sox", "flac" })
 		if (!vexo_test::have_command(tool))
@@ -149,7 +149,7 @@ TEST_F(avhuff_test, TestPatternFramesRoundTripThroughTheCodec)
 	}
 }
 
-TEST_F(avhuff_test, RunCodes)
+TEST_F(AvHuffTest, RunCodes)
 {
 	avhuff_encoder::deltarle_encoder encoder;
 	struct run_case { std::vector<u8> row; std::vector<u16> symbols; };
@@ -173,7 +173,7 @@ TEST_F(avhuff_test, RunCodes)
 	}
 }
 
-TEST_F(avhuff_test, HandMadeFramesWithRawAndHuffmanAudioDeltas)
+TEST_F(AvHuffTest, HandMadeFramesWithRawAndHuffmanAudioDeltas)
 {
 	std::vector<s16> const samples = { 100, -200, 300, 300, 32767, -32768, 5 };
 	u32 const s = u32(samples.size());
@@ -241,7 +241,7 @@ TEST_F(avhuff_test, HandMadeFramesWithRawAndHuffmanAudioDeltas)
 	EXPECT_EQ(AVHUFF_BAD_DATA, decoder.decode_data(huff.data(), u32(huff.size()), raw.data()));
 }
 
-TEST_F(avhuff_test, AudioAloneNarrowBitmapsAndRefusals)
+TEST_F(AvHuffTest, AudioAloneNarrowBitmapsAndRefusals)
 {
 	chd_file &chd = image(8192, "FPS:25.000000 WIDTH:16 HEIGHT:8 INTERLACED:0 CHANNELS:1 SAMPLERATE:48000");
 	std::unique_ptr<chd_compressor> const compressor(chd_codec_list::new_compressor(CHD_CODEC_AVHUFF, chd));
@@ -308,7 +308,7 @@ TEST_F(avhuff_test, AudioAloneNarrowBitmapsAndRefusals)
 	EXPECT_THROW(decompressor->configure(2, &config), chd_error);
 }
 
-TEST_F(avhuff_test, MetadataIsReadAtTheFirstHunkAndChecked)
+TEST_F(AvHuffTest, MetadataIsReadAtTheFirstHunkAndChecked)
 {
 	std::vector<std::vector<s16>> tone(1, std::vector<s16>(100, 7));
 	std::vector<u8> hunk = raw_frame({}, 0, 0, tone, {});
@@ -332,7 +332,7 @@ TEST_F(avhuff_test, MetadataIsReadAtTheFirstHunkAndChecked)
 	}
 }
 
-TEST_F(avhuff_test, AFrameOfManyChannelsThatOutgrowsTheHunkFails)
+TEST_F(AvHuffTest, AFrameOfManyChannelsThatOutgrowsTheHunkFails)
 {
 	// sixteen channels of noise: the compressed frame needs more than the raw one
 	std::mt19937 rng(3);
@@ -351,7 +351,7 @@ TEST_F(avhuff_test, AFrameOfManyChannelsThatOutgrowsTheHunkFails)
 	EXPECT_EQ(AVHUFF_ENCODE_FAILED, encoder.encode_data(hunk.data(), dest.data(), hunkbytes, complen));
 }
 
-TEST_F(avhuff_test, AnImageOfFramesCompressesAndReadsBack)
+TEST_F(AvHuffTest, AnImageOfFramesCompressesAndReadsBack)
 {
 	// three frames through the image compressor, with the A/V metadata written after creation
 	constexpr u32 hunkbytes = 4096;

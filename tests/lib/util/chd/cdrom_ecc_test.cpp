@@ -24,7 +24,7 @@ sector_t random_sector(std::mt19937 &rng, u8 mode)
 	return sector;
 }
 
-TEST(cdrom_ecc_test, FixedCases)
+TEST(CdromEccTest, FixedCases)
 {
 	sector_t zero(SECTOR_BYTES, 0);
 	std::fill(zero.begin() + PARITY_START, zero.end(), 0x5a);
@@ -61,7 +61,7 @@ TEST(cdrom_ecc_test, FixedCases)
 	EXPECT_FALSE(ecc_verify(cleared.data()));
 }
 
-TEST(cdrom_ecc_test, AnyOneChangedByteOfAMode1SectorFailsVerification)
+TEST(CdromEccTest, AnyOneChangedByteOfAMode1SectorFailsVerification)
 {
 	std::mt19937 rng(7);
 	for (int round = 0; round < 4; round++)
@@ -83,7 +83,7 @@ TEST(cdrom_ecc_test, AnyOneChangedByteOfAMode1SectorFailsVerification)
 	}
 }
 
-TEST(cdrom_ecc_test, ParityMatchesTheFieldArithmeticModel)
+TEST(CdromEccTest, ParityMatchesTheFieldArithmeticModel)
 {
 	vexo_test::temp_dir dir("cdecc");
 	std::mt19937 rng(11);

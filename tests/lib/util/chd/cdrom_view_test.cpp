@@ -34,7 +34,7 @@ cdrom_track_info track_of(u32 type, u32 frames, u32 subtype = CD_SUB_NONE)
 	return track;
 }
 
-class cdrom_view_test : public ::testing::Test
+class CdromViewTest : public ::testing::Test
 {
 protected:
 	std::string path(const std::string &name) const { return m_dir / name; }
@@ -82,7 +82,7 @@ protected:
 	chd_file m_chd;
 };
 
-TEST_F(cdrom_view_test, AnIsoAndASoxToneReadBackFromACompressedImage)
+TEST_F(CdromViewTest, AnIsoAndASoxToneReadBackFromACompressedImage)
 {
 	for (const char *tool : { "genisoimage", "sox" })
 		if (!vexo_test::have_command(tool))
@@ -165,7 +165,7 @@ TEST_F(cdrom_view_test, AnIsoAndASoxToneReadBackFromACompressedImage)
 	EXPECT_EQ("TRACK:2 TYPE:AUDIO SUBTYPE:NONE FRAMES:75 PREGAP:0 PGTYPE:MODE1 PGSUB:NONE POSTGAP:0", trimmed(text.c_str()));
 }
 
-TEST_F(cdrom_view_test, ImagesOpenOnlyInWholeFrames)
+TEST_F(CdromViewTest, ImagesOpenOnlyInWholeFrames)
 {
 	cdrom_toc const toc = toc_of({ track_of(CD_TRACK_MODE1, 4) });
 	std::vector<u8> const frames = numbered_frames(4);
@@ -191,7 +191,7 @@ TEST_F(cdrom_view_test, ImagesOpenOnlyInWholeFrames)
 	EXPECT_EQ(nullptr, cdrom_get_toc(nullptr));
 }
 
-TEST_F(cdrom_view_test, OffsetsPaddingAndTheLeadOut)
+TEST_F(CdromViewTest, OffsetsPaddingAndTheLeadOut)
 {
 	// 10 frames take 2 extra, so the audio track starts 12 frames into the image
 	cdrom_toc const toc = toc_of({ track_of(CD_TRACK_MODE1, 10), track_of(CD_TRACK_AUDIO, 5) });
@@ -222,7 +222,7 @@ TEST_F(cdrom_view_test, OffsetsPaddingAndTheLeadOut)
 	EXPECT_FALSE(cdrom_read_data(view.get(), 10, buffer.data(), CD_TRACK_MODE1));
 }
 
-TEST_F(cdrom_view_test, UnstoredAndStoredPregaps)
+TEST_F(CdromViewTest, UnstoredAndStoredPregaps)
 {
 	cdrom_track_info track = track_of(CD_TRACK_AUDIO, 8);
 	track.pregap = 150;
@@ -268,7 +268,7 @@ TEST_F(cdrom_view_test, UnstoredAndStoredPregaps)
 	}
 }
 
-TEST_F(cdrom_view_test, SectorFormatConversions)
+TEST_F(CdromViewTest, SectorFormatConversions)
 {
 	std::vector<u8> const frames = numbered_frames(24);
 	std::vector<u8> buffer(CD_MAX_SECTOR_DATA);
@@ -302,7 +302,7 @@ TEST_F(cdrom_view_test, SectorFormatConversions)
 	EXPECT_EQ(std::vector<u8>(2352 - 2064, 0), std::vector<u8>(buffer.begin() + 2064, buffer.end()));
 }
 
-TEST_F(cdrom_view_test, SubcodeFollowsTheTracksData)
+TEST_F(CdromViewTest, SubcodeFollowsTheTracksData)
 {
 	std::vector<u8> const frames = numbered_frames(8);
 	view_ptr const view(cdrom_open(&image(toc_of({ track_of(CD_TRACK_MODE1_RAW, 4, CD_SUB_RAW), track_of(CD_TRACK_AUDIO, 4) }), frames)));
@@ -313,7 +313,7 @@ TEST_F(cdrom_view_test, SubcodeFollowsTheTracksData)
 	EXPECT_FALSE(cdrom_read_subcode(view.get(), 5, subcode.data()));
 }
 
-TEST_F(cdrom_view_test, GdromMetadataAndTheOldBinaryForm)
+TEST_F(CdromViewTest, GdromMetadataAndTheOldBinaryForm)
 {
 	cdrom_toc gd = toc_of({ track_of(CD_TRACK_MODE1, 8), track_of(CD_TRACK_AUDIO, 8) });
 	gd.flags = CD_FLAG_GDROM;
@@ -384,7 +384,7 @@ TEST_F(cdrom_view_test, GdromMetadataAndTheOldBinaryForm)
 	EXPECT_EQ(nullptr, cdrom_open(&short_binary));
 }
 
-TEST_F(cdrom_view_test, DamagedTrackTextsAreRefused)
+TEST_F(CdromViewTest, DamagedTrackTextsAreRefused)
 {
 	struct bad_text { u32 tag; const char *text; };
 	for (const bad_text &c : {
@@ -412,7 +412,7 @@ TEST_F(cdrom_view_test, DamagedTrackTextsAreRefused)
 	testing::internal::GetCapturedStdout();
 }
 
-TEST_F(cdrom_view_test, TheMetadataChainIsWalkedOnceAndALoopEndsIt)
+TEST_F(CdromViewTest, TheMetadataChainIsWalkedOnceAndALoopEndsIt)
 {
 	cdrom_toc const toc = toc_of({ track_of(CD_TRACK_MODE1, 4), track_of(CD_TRACK_AUDIO, 4) });
 	chd_file &chd = image(toc, numbered_frames(8));
@@ -445,7 +445,7 @@ TEST_F(cdrom_view_test, TheMetadataChainIsWalkedOnceAndALoopEndsIt)
 	EXPECT_EQ(nullptr, cdrom_open(&m_chd));
 }
 
-TEST_F(cdrom_view_test, TypeNamesAndAliases)
+TEST_F(CdromViewTest, TypeNamesAndAliases)
 {
 	struct name_case { const char *name; u32 type; u32 bytes; };
 	for (const name_case &c : { name_case{ "MODE1", 0, 2048 }, name_case{ "MODE1_RAW", 1, 2352 }, name_case{ "MODE2", 2, 2336 }, name_case{ "MODE2_FORM1", 3, 2048 },

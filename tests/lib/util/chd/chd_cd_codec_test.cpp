@@ -64,7 +64,7 @@ void make_mode1(u8 *sector, u32 lba, std::mt19937 &rng)
 	ecc_generate(sector);
 }
 
-class chd_cd_codec_test : public ::testing::Test
+class ChdCdCodecTest : public ::testing::Test
 {
 protected:
 	std::string sh(const std::string &command) const { return sh_in(m_dir.path(), command); }
@@ -140,7 +140,7 @@ protected:
 	chd_file m_chd;
 };
 
-TEST_F(chd_cd_codec_test, IntactDataSectorsLoseSyncAndParityAndGetThemBack)
+TEST_F(ChdCdCodecTest, IntactDataSectorsLoseSyncAndParityAndGetThemBack)
 {
 	std::mt19937 rng(3);
 	for (chd_codec_type type : { CHD_CODEC_CD_ZLIB, CHD_CODEC_CD_LZMA })
@@ -167,7 +167,7 @@ TEST_F(chd_cd_codec_test, IntactDataSectorsLoseSyncAndParityAndGetThemBack)
 	}
 }
 
-TEST_F(chd_cd_codec_test, OnlySectorsWithIntactSyncAndParityAreStripped)
+TEST_F(ChdCdCodecTest, OnlySectorsWithIntactSyncAndParityAreStripped)
 {
 	std::mt19937 rng(5);
 	cd_hunk hunk(8);
@@ -191,7 +191,7 @@ TEST_F(chd_cd_codec_test, OnlySectorsWithIntactSyncAndParityAreStripped)
 	}
 }
 
-TEST_F(chd_cd_codec_test, TheLengthFieldHasThreeBytesFrom65536Bytes)
+TEST_F(ChdCdCodecTest, TheLengthFieldHasThreeBytesFrom65536Bytes)
 {
 	std::mt19937 rng(9);
 	// 26 frames are 63,648 bytes, 27 are 66,096
@@ -223,7 +223,7 @@ TEST_F(chd_cd_codec_test, TheLengthFieldHasThreeBytesFrom65536Bytes)
 	}
 }
 
-TEST_F(chd_cd_codec_test, CdFlacDecodesWithFlacBehindAStreamHeader)
+TEST_F(ChdCdCodecTest, CdFlacDecodesWithFlacBehindAStreamHeader)
 {
 	if (!vexo_test::have_command("flac"))
 		GTEST_SKIP() << "needs flac";
@@ -261,7 +261,7 @@ TEST_F(chd_cd_codec_test, CdFlacDecodesWithFlacBehindAStreamHeader)
 			"flac -s -f -d --force-raw-format --endian=big --sign=signed -o hunk.raw hunk.flac && cmp hunk.raw expected.raw");
 }
 
-TEST_F(chd_cd_codec_test, AHunkThatDoesNotFitIsRefusedAndTheGroupStoresItAnotherWay)
+TEST_F(ChdCdCodecTest, AHunkThatDoesNotFitIsRefusedAndTheGroupStoresItAnotherWay)
 {
 	std::mt19937 rng(13);
 	cd_hunk noise(8);
@@ -295,7 +295,7 @@ TEST_F(chd_cd_codec_test, AHunkThatDoesNotFitIsRefusedAndTheGroupStoresItAnother
 	EXPECT_EQ(data.bytes, decompress(CHD_CODEC_CD_ZLIB, stored, data.bytes.size()));
 }
 
-TEST_F(chd_cd_codec_test, SubcodeBehindNearlyFullSectorDataStaysInsideTheHunk)
+TEST_F(ChdCdCodecTest, SubcodeBehindNearlyFullSectorDataStaysInsideTheHunk)
 {
 	// sector data that LZMA codes into nearly the whole hunk leaves the
 	// subcode less than its own size; scanning the share of zeros finds it
@@ -328,7 +328,7 @@ TEST_F(chd_cd_codec_test, SubcodeBehindNearlyFullSectorDataStaysInsideTheHunk)
 	EXPECT_TRUE(found);
 }
 
-TEST_F(chd_cd_codec_test, DamagedHunksAndHunkSizesAreRefused)
+TEST_F(ChdCdCodecTest, DamagedHunksAndHunkSizesAreRefused)
 {
 	std::mt19937 rng(19);
 	cd_hunk hunk(4);

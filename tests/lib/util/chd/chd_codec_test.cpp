@@ -40,7 +40,7 @@ namespace {
 
 using namespace vexo_chd_test;
 
-class chd_codec_test : public ::testing::Test
+class ChdCodecTest : public ::testing::Test
 {
 protected:
 	std::string path(const std::string &name) const { return m_dir / name; }
@@ -98,7 +98,7 @@ protected:
 	chd_file m_chd;
 };
 
-TEST_F(chd_codec_test, DeflateAgainstPythonZlib)
+TEST_F(ChdCodecTest, DeflateAgainstPythonZlib)
 {
 	std::vector<u8> const hunk = text_hunk(4096);
 	write_file(path("hunk.raw"), hunk);
@@ -115,7 +115,7 @@ TEST_F(chd_codec_test, DeflateAgainstPythonZlib)
 	EXPECT_EQ(CHDERR_DECOMPRESSION_ERROR, decompress(CHD_CODEC_ZLIB, cut, back));
 }
 
-TEST_F(chd_codec_test, LzmaAgainstPythonLzmaAtBothDictionaries)
+TEST_F(ChdCodecTest, LzmaAgainstPythonLzmaAtBothDictionaries)
 {
 	// 4,096 bytes take a 4,096-byte dictionary, 18,816 one of 24,576
 	struct lzma_case { u32 hunkbytes; u32 dictionary; lzma_property_block properties; };
@@ -160,7 +160,7 @@ TEST_F(chd_codec_test, LzmaAgainstPythonLzmaAtBothDictionaries)
 	}
 }
 
-TEST_F(chd_codec_test, HuffmanFailsAsACompressionError)
+TEST_F(ChdCodecTest, HuffmanFailsAsACompressionError)
 {
 	std::vector<u8> const hunk = text_hunk(4096);
 	std::vector<u8> const packed = compress(CHD_CODEC_HUFFMAN, hunk);
@@ -171,7 +171,7 @@ TEST_F(chd_codec_test, HuffmanFailsAsACompressionError)
 	EXPECT_EQ(CHDERR_COMPRESSION_ERROR, decompress(CHD_CODEC_HUFFMAN, cut, back));
 }
 
-TEST_F(chd_codec_test, TheGroupKeepsTheSmallestAndTiesGoLow)
+TEST_F(ChdCodecTest, TheGroupKeepsTheSmallestAndTiesGoLow)
 {
 	chd_file &chd = image(4096);
 	std::vector<u8> const random = random_hunk(4096, 3);
@@ -207,7 +207,7 @@ TEST_F(chd_codec_test, TheGroupKeepsTheSmallestAndTiesGoLow)
 	EXPECT_EQ(nullptr, chd_codec_list::codec_name(0));
 }
 
-TEST_F(chd_codec_test, NoHeapTrafficAfterTheFirstHunk)
+TEST_F(ChdCodecTest, NoHeapTrafficAfterTheFirstHunk)
 {
 	chd_file &chd = image(8192);
 	chd_compressor_group group(chd, { CHD_CODEC_ZLIB, CHD_CODEC_LZMA, CHD_CODEC_HUFFMAN, 0 });

@@ -50,7 +50,7 @@ chd_error run(chd_file_compressor &compressor)
 	return err;
 }
 
-class chd_compressor_test : public ::testing::Test
+class ChdCompressorTest : public ::testing::Test
 {
 protected:
 	std::string path(const std::string &name) const { return m_dir / name; }
@@ -63,7 +63,7 @@ protected:
 	int m_processors = 0;
 };
 
-TEST_F(chd_compressor_test, ImagesRoundTripWithEveryCodecAndWorkerCount)
+TEST_F(ChdCompressorTest, ImagesRoundTripWithEveryCodecAndWorkerCount)
 {
 	// a file system, random bytes, and one 4 KiB block over and over
 	sh("truncate -s 1M ext2.img && mkfs.ext2 -q -F -b 1024 ext2.img >/dev/null"
@@ -128,7 +128,7 @@ TEST_F(chd_compressor_test, ImagesRoundTripWithEveryCodecAndWorkerCount)
 	}
 }
 
-TEST_F(chd_compressor_test, ADiffImageHoldsCopiesOfItsParent)
+TEST_F(ChdCompressorTest, ADiffImageHoldsCopiesOfItsParent)
 {
 	osd_num_processors = 4;
 	// two new hunks; hunk 20 as the parent from its unit 29 (inside its hunk
@@ -165,7 +165,7 @@ TEST_F(chd_compressor_test, ADiffImageHoldsCopiesOfItsParent)
 	EXPECT_EQ(trimmed(sh("sha1sum child.img | cut -c1-40")), chd.raw_sha1().as_string());
 }
 
-TEST_F(chd_compressor_test, AShortSourceIsAReadError)
+TEST_F(ChdCompressorTest, AShortSourceIsAReadError)
 {
 	osd_num_processors = 2;
 	sh("head -c 10000 /dev/urandom > short.img");

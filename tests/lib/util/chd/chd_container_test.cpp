@@ -16,7 +16,7 @@ using namespace vexo_chd_test;
 
 constexpr u32 HUNK = 1024;
 
-class chd_container_test : public ::testing::Test
+class ChdContainerTest : public ::testing::Test
 {
 protected:
 	std::string path(const std::string &name) const { return m_dir / name; }
@@ -40,7 +40,7 @@ protected:
 	vexo_test::temp_dir m_dir{ "chdcontainer" };
 };
 
-TEST_F(chd_container_test, PythonImagesReadAsWritten)
+TEST_F(ChdContainerTest, PythonImagesReadAsWritten)
 {
 	struct form_case { const char *form; std::vector<u32> codecs; };
 	u32 const z = CHD_CODEC_ZLIB, raw = CHD_CODEC_UNCOMPRESSED, self = CHD_CODEC_SELF, mini = CHD_CODEC_MINI;
@@ -77,7 +77,7 @@ TEST_F(chd_container_test, PythonImagesReadAsWritten)
 
 }
 
-TEST_F(chd_container_test, CrcChecksAndTheFlagThatSkipsThem)
+TEST_F(ChdContainerTest, CrcChecksAndTheFlagThatSkipsThem)
 {
 	// hunk 1's CRC is wrong under the no-CRC flag: accepted
 	python_image("nocrc.chd", "v3", "nocrc=1");
@@ -99,7 +99,7 @@ TEST_F(chd_container_test, CrcChecksAndTheFlagThatSkipsThem)
 	EXPECT_EQ(CHDERR_DECOMPRESSION_ERROR, chd.open(path("flipped.chd").c_str()));
 }
 
-TEST_F(chd_container_test, ParentHunksAndAMissingParent)
+TEST_F(ChdContainerTest, ParentHunksAndAMissingParent)
 {
 	sh(writer() + " sample parent.raw " + std::to_string(HUNK) + " 2");
 	std::string const parentsha1 = python_image("parent.chd", "v4", "", "parent.raw");
@@ -129,7 +129,7 @@ TEST_F(chd_container_test, ParentHunksAndAMissingParent)
 	EXPECT_EQ(data, all);
 }
 
-TEST_F(chd_container_test, DamagedFilesAreRefused)
+TEST_F(ChdContainerTest, DamagedFilesAreRefused)
 {
 	python_image("v4.chd", "v4");
 	python_image("v5.chd", "v5");
@@ -173,7 +173,7 @@ TEST_F(chd_container_test, DamagedFilesAreRefused)
 	}
 }
 
-TEST_F(chd_container_test, CreatedImagesTakeWritesThroughTheCache)
+TEST_F(ChdContainerTest, CreatedImagesTakeWritesThroughTheCache)
 {
 	chd_file::codec_list const none{};
 	chd_file chd;
@@ -220,7 +220,7 @@ TEST_F(chd_container_test, CreatedImagesTakeWritesThroughTheCache)
 	EXPECT_EQ(0, std::memcmp(units.data(), text, sizeof(text)));
 }
 
-TEST_F(chd_container_test, CreationRefusesBeforeTouchingTheFile)
+TEST_F(ChdContainerTest, CreationRefusesBeforeTouchingTheFile)
 {
 	chd_file::codec_list const none{};
 	struct refusal { const char *what; u32 hunk; u32 unit; chd_file::codec_list codecs; chd_error error; };
@@ -245,7 +245,7 @@ TEST_F(chd_container_test, CreationRefusesBeforeTouchingTheFile)
 	}
 }
 
-TEST_F(chd_container_test, CompressedEntriesFillInOrderOnce)
+TEST_F(ChdContainerTest, CompressedEntriesFillInOrderOnce)
 {
 	open_chd chd;
 	ASSERT_EQ(CHDERR_NONE, chd.create(path("c.chd").c_str(), 8 * 4096, 4096, 512, { CHD_CODEC_ZLIB, 0, 0, 0 }));
@@ -269,7 +269,7 @@ TEST_F(chd_container_test, CompressedEntriesFillInOrderOnce)
 	EXPECT_EQ(((before + 4095) / 4096) * 4096 + 10, file->size());
 }
 
-TEST_F(chd_container_test, DiffImagesReadThroughToTheirParent)
+TEST_F(ChdContainerTest, DiffImagesReadThroughToTheirParent)
 {
 	chd_file parent;
 	ASSERT_EQ(CHDERR_NONE, parent.create(path("parent.chd").c_str(), 4 * 4096, 4096, 512, {}));
@@ -299,7 +299,7 @@ TEST_F(chd_container_test, DiffImagesReadThroughToTheirParent)
 	EXPECT_EQ(CHDERR_NONE, diff.read_hunk(2, back.data()));
 }
 
-TEST_F(chd_container_test, DiffImagesOverAParentWithoutADigest)
+TEST_F(ChdContainerTest, DiffImagesOverAParentWithoutADigest)
 {
 	// made and written in place, as the hard disk device makes a disk: no digest in its header
 	std::vector<u8> data(4 * 4096);
@@ -345,7 +345,7 @@ TEST_F(chd_container_test, DiffImagesOverAParentWithoutADigest)
 	EXPECT_EQ(CHDERR_INVALID_PARENT, diff.open(path("diff.chd").c_str(), true, &parent));
 }
 
-TEST_F(chd_container_test, DiffImagesOfAnotherHunkSizeReadTheirParentsBytes)
+TEST_F(ChdContainerTest, DiffImagesOfAnotherHunkSizeReadTheirParentsBytes)
 {
 	// a parent hunk does not fit a smaller hunk of the diff, nor fill a larger one
 	std::vector<u8> data(8 * 4096);
@@ -370,7 +370,7 @@ TEST_F(chd_container_test, DiffImagesOfAnotherHunkSizeReadTheirParentsBytes)
 	}
 }
 
-TEST_F(chd_container_test, TheCodedMapAsThePartsOfItsStream)
+TEST_F(ChdContainerTest, TheCodedMapAsThePartsOfItsStream)
 {
 	// symbols of the coded types, read back from the file with the map's own tree
 	auto const coded_symbols = [&] (const std::string &file, std::size_t count, u8 *selfbits)
@@ -433,7 +433,7 @@ TEST_F(chd_container_test, TheCodedMapAsThePartsOfItsStream)
 	EXPECT_EQ(hunk, back);
 }
 
-TEST(chd_file_errors, TheirTexts)
+TEST(ChdFileErrors, TheirTexts)
 {
 	const char *const texts[] =
 	{

@@ -24,7 +24,7 @@ u64 be64(const std::vector<u8> &data, u64 at)
 	return value;
 }
 
-class chd_metadata_test : public ::testing::Test
+class ChdMetadataTest : public ::testing::Test
 {
 protected:
 	std::string path(const std::string &name) const { return m_dir / name; }
@@ -45,7 +45,7 @@ protected:
 	vexo_test::temp_dir m_dir{ "chdmeta" };
 };
 
-TEST_F(chd_metadata_test, EntriesKeepTheirPlaceInTheChain)
+TEST_F(ChdMetadataTest, EntriesKeepTheirPlaceInTheChain)
 {
 	chd_file chd;
 	ASSERT_EQ(CHDERR_NONE, chd.create(path("m.chd").c_str(), 4096, 4096, 512, {}));
@@ -108,7 +108,7 @@ TEST_F(chd_metadata_test, EntriesKeepTheirPlaceInTheChain)
 	EXPECT_EQ(chain(chd), chain(copy));
 }
 
-TEST_F(chd_metadata_test, ALoopingChainIsInvalidMetadata)
+TEST_F(ChdMetadataTest, ALoopingChainIsInvalidMetadata)
 {
 	chd_file chd;
 	ASSERT_EQ(CHDERR_NONE, chd.create(path("loop.chd").c_str(), 4096, 4096, 512, {}));
@@ -132,7 +132,7 @@ TEST_F(chd_metadata_test, ALoopingChainIsInvalidMetadata)
 
 // An entry of no bytes, as a user's image may carry for the IDE disk's
 // identify block: a caller's buffer receives nothing and keeps its bytes.
-TEST_F(chd_metadata_test, AnEmptyEntryCopiesNothingIntoACallersBuffer)
+TEST_F(ChdMetadataTest, AnEmptyEntryCopiesNothingIntoACallersBuffer)
 {
 	chd_file chd;
 	ASSERT_EQ(CHDERR_NONE, chd.create(path("empty.chd").c_str(), 4096, 4096, 512, {}));
@@ -157,7 +157,7 @@ TEST_F(chd_metadata_test, AnEmptyEntryCopiesNothingIntoACallersBuffer)
 	EXPECT_TRUE(bytes.empty());
 }
 
-TEST_F(chd_metadata_test, TheImageDigestCoversTheChecksummedEntries)
+TEST_F(ChdMetadataTest, TheImageDigestCoversTheChecksummedEntries)
 {
 	open_chd chd;
 	ASSERT_EQ(CHDERR_NONE, chd.create(path("d.chd").c_str(), 2 * 4096, 4096, 512, { CHD_CODEC_ZLIB, 0, 0, 0 }));

@@ -27,7 +27,7 @@ std::vector<u8> smooth(std::size_t length, u32 seed)
 	return data;
 }
 
-class chd_null_buffer_test : public ::testing::Test
+class ChdNullBufferTest : public ::testing::Test
 {
 protected:
 	std::string path(const std::string &name) const { return m_dir / name; }
@@ -58,7 +58,7 @@ protected:
 	std::vector<std::unique_ptr<chd_file>> m_images;
 };
 
-TEST_F(chd_null_buffer_test, EveryWayOfStoringAHunkButTheAVCodecRefusesNoBuffer)
+TEST_F(ChdNullBufferTest, EveryWayOfStoringAHunkButTheAVCodecRefusesNoBuffer)
 {
 	constexpr u32 HUNK = 4096;
 	constexpr u32 CDHUNK = 8 * 2448;

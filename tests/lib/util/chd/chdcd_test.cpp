@@ -28,7 +28,7 @@ struct track_expect
 	bool swap = false;
 };
 
-class chdcd_test : public ::testing::Test
+class ChdCdTest : public ::testing::Test
 {
 protected:
 	std::string path(const std::string &name) const { return m_dir / name; }
@@ -120,7 +120,7 @@ protected:
 	std::string m_output;
 };
 
-TEST_F(chdcd_test, TheSheetsOwnCases)
+TEST_F(ChdCdTest, TheSheetsOwnCases)
 {
 	// one BIN, three tracks at 0, 10 and 20 minutes
 	sparse("big.bin", 100000ULL * 2352);
@@ -188,7 +188,7 @@ TEST_F(chdcd_test, TheSheetsOwnCases)
 	expect_tracks({ { CD_TRACK_AUDIO, 2352, 1000, 0, 150, 2352, 0, true } });
 }
 
-TEST_F(chdcd_test, WavTracksAndTheirRefusals)
+TEST_F(ChdCdTest, WavTracksAndTheirRefusals)
 {
 	if (!vexo_test::have_command("sox"))
 		GTEST_SKIP() << "needs sox";
@@ -207,7 +207,7 @@ TEST_F(chdcd_test, WavTracksAndTheirRefusals)
 	EXPECT_EQ("ERROR: unsupported samplerate 48000 - only 44100 is supported (" + name + ")\nERROR: couldn't read [" + name + "] or not a valid .WAV\n", m_output);
 }
 
-TEST_F(chdcd_test, DamagedSheetsAreRefused)
+TEST_F(ChdCdTest, DamagedSheetsAreRefused)
 {
 	sparse("a.bin", 2352 * 20);
 	sparse("t.raw", 2352 * 20);
@@ -249,7 +249,7 @@ TEST_F(chdcd_test, DamagedSheetsAreRefused)
 	}
 }
 
-TEST_F(chdcd_test, DamagedNeroImagesAreRefused)
+TEST_F(ChdCdTest, DamagedNeroImagesAreRefused)
 {
 	auto const footer = [] (std::vector<u8> image, u64 first)
 	{
@@ -301,7 +301,7 @@ TEST_F(chdcd_test, DamagedNeroImagesAreRefused)
 	EXPECT_EQ(CHDERR_INVALID_DATA, parse("wide.nrg"));
 }
 
-TEST_F(chdcd_test, TrackTablesAgreeWithCdInfo)
+TEST_F(ChdCdTest, TrackTablesAgreeWithCdInfo)
 {
 	if (!vexo_test::have_command("cd-info"))
 		GTEST_SKIP() << "needs cd-info";
@@ -320,7 +320,7 @@ TEST_F(chdcd_test, TrackTablesAgreeWithCdInfo)
 	expect_same(cd_info("--nrg-file", "x.nrg"), our_list("x.nrg", false), false);
 }
 
-TEST_F(chdcd_test, Toc2cueAndBchunkAgree)
+TEST_F(ChdCdTest, Toc2cueAndBchunkAgree)
 {
 	for (const char *tool : { "toc2cue", "bchunk" })
 		if (!vexo_test::have_command(tool))

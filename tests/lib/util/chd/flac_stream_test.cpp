@@ -37,7 +37,7 @@ std::vector<u8> bare_frames(const std::vector<s16> &samples, u32 channels, u32 b
 	return out;
 }
 
-TEST(flac_stream, HeaderlessFramesDecodeFromMemory)
+TEST(FlacStream, HeaderlessFramesDecodeFromMemory)
 {
 	std::vector<s16> const samples = tone(588, 2);
 	std::vector<u8> const frames = bare_frames(samples, 2, 588);
@@ -89,7 +89,7 @@ TEST(flac_stream, HeaderlessFramesDecodeFromMemory)
 	EXPECT_EQ(samples, back);
 }
 
-TEST(flac_stream, RefusalsAndAFullOutput)
+TEST(FlacStream, RefusalsAndAFullOutput)
 {
 	// no stream yet
 	flac_decoder decoder;
@@ -113,7 +113,7 @@ TEST(flac_stream, RefusalsAndAFullOutput)
 	EXPECT_EQ(std::vector<u8>(8, 0xcc), std::vector<u8>(tiny.begin() + 16, tiny.end()));
 }
 
-TEST(flac_stream, HunksDecodeWithTheReferenceTool)
+TEST(FlacStream, HunksDecodeWithTheReferenceTool)
 {
 	if (!vexo_test::have_command("flac"))
 		GTEST_SKIP() << "needs flac";

@@ -34,7 +34,7 @@ private:
 	std::ostringstream m_text;
 };
 
-class harddisk_test : public ::testing::Test
+class HarddiskTest : public ::testing::Test
 {
 protected:
 	std::string path(const std::string &name) const { return m_dir / name; }
@@ -43,7 +43,7 @@ protected:
 	vexo_test::temp_dir m_dir{ "harddisk" };
 };
 
-TEST_F(harddisk_test, RawImagesGuessTheirGeometry)
+TEST_F(HarddiskTest, RawImagesGuessTheirGeometry)
 {
 	struct guess { u64 sectors; u32 offset; hard_disk_geometry geometry; };
 	guess const cases[] =
@@ -88,7 +88,7 @@ TEST_F(harddisk_test, RawImagesGuessTheirGeometry)
 	EXPECT_EQ(0x42, read_file(path("raw.img"))[512 + 2 * 512 + 100]);
 }
 
-TEST_F(harddisk_test, ImagesServeTheirUnits)
+TEST_F(HarddiskTest, ImagesServeTheirUnits)
 {
 	sh("head -c 65536 /dev/urandom > disk.raw");
 	std::vector<u8> const data = read_file(path("disk.raw"));
@@ -136,7 +136,7 @@ TEST_F(harddisk_test, ImagesServeTheirUnits)
 	hard_disk_close(disk);
 }
 
-TEST_F(harddisk_test, UnitsLargerThanTheirSectorAreRefused)
+TEST_F(HarddiskTest, UnitsLargerThanTheirSectorAreRefused)
 {
 	// 4096-byte units under a geometry of 512-byte sectors, as a drive reads them
 	chd_file chd;

@@ -60,7 +60,7 @@ std::vector<u32> random_symbols(u32 numcodes, u32 count, unsigned seed)
 	return symbols;
 }
 
-TEST(huffman, RandomHistogramsRoundTripUnderTheirLimits)
+TEST(Huffman, RandomHistogramsRoundTripUnderTheirLimits)
 {
 	for (unsigned seed = 1; seed <= 5; seed++)
 	{
@@ -73,7 +73,7 @@ TEST(huffman, RandomHistogramsRoundTripUnderTheirLimits)
 	}
 }
 
-TEST(huffman, TheSmallCases)
+TEST(Huffman, TheSmallCases)
 {
 	// no symbols at all: every length 0, and the table still reads back
 	huffman_encode_context<256, 16> empty;
@@ -122,7 +122,7 @@ TEST(huffman, TheSmallCases)
 	EXPECT_EQ(8, longest);
 }
 
-TEST(huffman, RunLengthFormItems)
+TEST(Huffman, RunLengthFormItems)
 {
 	// 4-bit items (maximum 8); eight symbols used equally have 3 bits each
 	huffman_encode_context<16, 8> encoder;
@@ -178,7 +178,7 @@ std::vector<u8> packed_bits(const std::string &bits)
 	return bytes;
 }
 
-TEST(huffman, EightBitCoderWritesTheHuffmanFormBitForBit)
+TEST(Huffman, EightBitCoderWritesTheHuffmanFormBitForBit)
 {
 	// Bytes 0 to 4 counted 8, 4, 2, 1, 1 take lengths 1, 2, 3, 4, 4 and codes
 	// 1, 01, 001, 0000, 0001; the 251 unused bytes after them are a length 0
@@ -207,7 +207,7 @@ TEST(huffman, EightBitCoderWritesTheHuffmanFormBitForBit)
 	EXPECT_EQ(source, decoded);
 }
 
-TEST(huffman, EightBitCoderMatchesTheModel)
+TEST(Huffman, EightBitCoderMatchesTheModel)
 {
 	// huffman_model.py codes the same bytes from the coding rules alone
 	struct source_case { const char *what; std::vector<u8> bytes; int longest; };
@@ -254,7 +254,7 @@ TEST(huffman, EightBitCoderMatchesTheModel)
 	}
 }
 
-TEST(huffman, EightBitCoderAndItsShortInput)
+TEST(Huffman, EightBitCoderAndItsShortInput)
 {
 	std::vector<u8> source(4096);
 	std::mt19937 rng(7);
