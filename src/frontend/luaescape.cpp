@@ -1,16 +1,12 @@
 #include "luaescape.h"
 
-#include <cctype>
+#include "corestr.h"
+
 #include <cstdint>
 
 namespace {
 
-int hex_digit(char c)
-{
-	constexpr std::string_view digits = "0123456789abcdef";
-	const auto found = digits.find(char(std::tolower(static_cast<unsigned char>(c))));
-	return (found == std::string_view::npos || c == '\0') ? -1 : int(found);
-}
+using util::hex_digit_value;
 
 // Lua's own form: up to six bytes, for values below 2^31.
 void append_utf8(std::string &out, std::uint32_t value)
@@ -55,21 +51,21 @@ std::size_t decode_one(std::string_view text, std::string &out)
 
 	if (c == 'x')
 	{
-		if (text.size() < 4 || hex_digit(text[2]) < 0 || hex_digit(text[3]) < 0)
+		if (text.size() < 4 || hex_digit_value(text[2]) < 0 || hex_digit_value(text[3]) < 0)
 			return 0;
-		out.push_back(char(hex_digit(text[2]) * 16 + hex_digit(text[3])));
+		out.push_back(char(hex_digit_value(text[2]) * 16 + hex_digit_value(text[3])));
 		return 4;
 	}
 
 	if (c == 'u')
 	{
-		if (text.size() < 4 || text[2] != '{' || hex_digit(text[3]) < 0)
+		if (text.size() < 4 || text[2] != '{' || hex_digit_value(text[3]) < 0)
 			return 0;
 		std::uint32_t value = 0;
 		std::size_t i = 3;
-		for ( ; i < text.size() && hex_digit(text[i]) >= 0; ++i)
+		for ( ; i < text.size() && hex_digit_value(text[i]) >= 0; ++i)
 		{
-			value = value * 16 + std::uint32_t(hex_digit(text[i]));
+			value = value * 16 + std::uint32_t(hex_digit_value(text[i]));
 			if (value > 0x7fffffff)
 				return 0;
 		}

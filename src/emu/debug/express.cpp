@@ -4,6 +4,8 @@
 
 #include "emucore.h"
 
+#include "corestr.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -76,7 +78,6 @@ constexpr keyword s_keywords[] = {
 	{ "bxor", OP_BXOR, 9 }, { "lshift", OP_LSHIFT, 5 }, { "rshift", OP_RSHIFT, 5 } };
 
 constexpr char SYMBOL_CHARACTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789_$#.:";
-constexpr char DIGITS[] = "0123456789abcdef";
 
 inline char lower(char c) { return char(std::tolower(u8(c))); }
 
@@ -621,10 +622,10 @@ void parsed_expression::parse_number(parse_token &token, const char *string, int
 	u64 value = 0;
 	for ( ; *string; ++string)
 	{
-		const char *const digit = std::strchr(DIGITS, lower(*string));
-		if (!digit || (digit - DIGITS) >= base)
+		int const digit = util::hex_digit_value(*string);
+		if ((digit < 0) || (digit >= base))
 			throw expression_error(errcode, token.offset());
-		value = value * u64(base) + u64(digit - DIGITS);
+		value = value * u64(base) + u64(digit);
 	}
 	token.configure_number(value);
 }

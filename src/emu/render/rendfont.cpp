@@ -251,8 +251,6 @@ int scan_ints(const char *p, const char *end, int *values, int count)
 	return converted;
 }
 
-bool is_hex(char c) { return is_digit(c) || ((c >= 'A') && (c <= 'F')) || ((c >= 'a') && (c <= 'f')); }
-int hex_value(char c) { return is_digit(c) ? (c - '0') : ((c & 0x5f) - 'A' + 10); }
 bool is_alnum(char c) { return is_digit(c) || (((c & 0x5f) >= 'A') && ((c & 0x5f) <= 'Z')); }
 
 // steps past the end of the line; false at the end of the text
@@ -487,9 +485,9 @@ void render_font::char_expand(char32_t chnum, glyph &gl)
 				int bits = 15;
 				while (*p && (*p != '\r') && (*p != '\n'))
 				{
-					if (is_hex(*p))
+					if (util::hex_digit_value(*p) >= 0)
 					{
-						bits = hex_value(*p++);
+						bits = util::hex_digit_value(*p++);
 						break;
 					}
 					++p;

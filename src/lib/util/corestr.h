@@ -1,5 +1,5 @@
 // String helpers: case-insensitive and wildcard comparison, in-place editing,
-// similarity ranking, packed BCD and CRC-32.
+// hexadecimal digits, similarity ranking, packed BCD and CRC-32.
 #ifndef VEXO_LIB_UTIL_CORESTR_H
 #define VEXO_LIB_UTIL_CORESTR_H
 
@@ -31,6 +31,20 @@ std::string &strmakelower(std::string &str);
 int strreplace(std::string &str, std::string_view search, std::string_view replace);
 
 namespace util {
+
+// The value of a hexadecimal digit, or -1 for any other character. ASCII
+// only, so the process locale does not matter; without lower_case only the
+// upper-case letters count, as formats that allow only those ask.
+constexpr int hex_digit_value(char c, bool lower_case = true)
+{
+	if ((c >= '0') && (c <= '9'))
+		return c - '0';
+	if ((c >= 'A') && (c <= 'F'))
+		return c - 'A' + 10;
+	if (lower_case && (c >= 'a') && (c <= 'f'))
+		return c - 'a' + 10;
+	return -1;
+}
 
 // Jaro-Winkler distance: 0.0 for equal non-empty strings, 1.0 for strings
 // with nothing in common.

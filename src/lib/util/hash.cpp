@@ -9,11 +9,6 @@ namespace util {
 
 namespace {
 
-bool is_hex_digit(char c)
-{
-	return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // ASCII only, so the result does not depend on the process locale
 char to_upper_ascii(char c)
 {
@@ -191,7 +186,7 @@ bool hash_collection::from_internal_string(const char *string)
 				errors = true;
 			}
 		}
-		else if (is_hex_digit(c))
+		else if (hex_digit_value(c) >= 0)
 		{
 			if (skip_digits == 0)
 				errors = true;

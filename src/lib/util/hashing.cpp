@@ -1,6 +1,7 @@
 // Digest value types and the CRC-16, CRC-32 and SHA-1 creators.
 #include "hashing.h"
 
+#include "corestr.h"
 #include "strformat.h"
 
 #include <zlib.h>
@@ -12,17 +13,6 @@
 namespace util {
 
 namespace {
-
-int hex_digit_value(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
 
 // Reads `digits` hex digits into `dest`, high nibble first, stopping at the
 // first character that is not a hex digit and never reading more than

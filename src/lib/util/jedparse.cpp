@@ -1,6 +1,7 @@
 // JEDEC fuse map reading and writing.
 #include "jedparse.h"
 
+#include "corestr.h"
 #include "strformat.h"
 
 #include <algorithm>
@@ -16,20 +17,9 @@ constexpr u8 ETX = 0x03;
 // what decimal fields saturate at: above any count a fuse map can hold
 constexpr u64 DECIMAL_LIMIT = u64(JED_MAX_FUSES) * 2;
 
-int hex_value(u8 c, bool lower_allowed)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	if (lower_allowed && c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	return -1;
-}
-
 bool four_hex_digits(const u8 *p, bool lower_allowed)
 {
-	return std::all_of(p, p + 4, [lower_allowed] (u8 c) { return hex_value(c, lower_allowed) >= 0; });
+	return std::all_of(p, p + 4, [lower_allowed] (u8 c) { return util::hex_digit_value(char(c), lower_allowed) >= 0; });
 }
 
 u64 read_decimal(const u8 *&p, const u8 *end)
@@ -80,8 +70,8 @@ bool parse_field(const u8 *p, const u8 *end, jed_data &data, parse_state &state)
 		if (end - p >= 4 && four_hex_digits(p, true))
 		{
 			u32 value = 0;
-			for ( ; p < end && hex_value(*p, true) >= 0; ++p)
-				value = ((value << 4) | u32(hex_value(*p, true))) & 0xffff;
+			for ( ; p < end && util::hex_digit_value(char(*p)) >= 0; ++p)
+				value = ((value << 4) | u32(util::hex_digit_value(char(*p)))) & 0xffff;
 			state.checksum = u16(value);
 		}
 		return true;
@@ -172,7 +162,7 @@ int jed_parse(const void *data, std::size_t length, jed_data *result)
 	{
 		u32 expected = 0;
 		for (int i = 1; i <= 4; i++)
-			expected = (expected << 4) | u32(hex_value(etx[i], false));
+			expected = (expected << 4) | u32(util::hex_digit_value(char(etx[i]), false));
 		u32 sum = 0;
 		for (const u8 *p = stx; p <= etx; ++p)
 			sum += *p & 0x7f;

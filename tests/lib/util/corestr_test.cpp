@@ -160,6 +160,21 @@ TEST(CoreStrEdit, Replace)
 	}
 }
 
+TEST(CoreStrHex, DigitValues)
+{
+	struct { char c; int either_case; int upper_case; } const cases[] = {
+		{ '0', 0, 0 }, { '9', 9, 9 }, { 'A', 10, 10 }, { 'F', 15, 15 }, { 'a', 10, -1 }, { 'f', 15, -1 },
+		// the neighbours of each range, the terminator and high bytes
+		{ '/', -1, -1 }, { ':', -1, -1 }, { '@', -1, -1 }, { 'G', -1, -1 }, { '`', -1, -1 }, { 'g', -1, -1 },
+		{ 'x', -1, -1 }, { '\0', -1, -1 }, { char(0xc1), -1, -1 }, { char(0xe1), -1, -1 },
+	};
+	for (const auto &c : cases)
+	{
+		EXPECT_EQ(c.either_case, util::hex_digit_value(c.c)) << int(u8(c.c));
+		EXPECT_EQ(c.upper_case, util::hex_digit_value(c.c, false)) << int(u8(c.c));
+	}
+}
+
 std::u32string ustr(const char *ascii)
 {
 	return std::u32string(ascii, ascii + std::strlen(ascii));

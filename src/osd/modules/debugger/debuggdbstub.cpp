@@ -14,6 +14,7 @@
 
 #include "osdcore.h"
 
+#include "corestr.h"
 #include "strformat.h"
 
 #include <algorithm>
@@ -255,26 +256,15 @@ inline void append_hex_byte(std::string &out, u8 value)
 	out.push_back(HEX_DIGITS[value & 0x0f]);
 }
 
-inline int hex_value(char ch)
-{
-	if ((ch >= '0') && (ch <= '9'))
-		return ch - '0';
-	if ((ch >= 'a') && (ch <= 'f'))
-		return ch - 'a' + 10;
-	if ((ch >= 'A') && (ch <= 'F'))
-		return ch - 'A' + 10;
-	return -1;
-}
-
 // a hexadecimal number of at most maxdigits digits at the start of text;
 // the count of digits read, 0 when none (and no sign or prefix is taken)
 int scan_hex(const char *text, int maxdigits, u64 &value)
 {
 	value = 0;
 	int count = 0;
-	while ((count < maxdigits) && (hex_value(text[count]) >= 0))
+	while ((count < maxdigits) && (util::hex_digit_value(text[count]) >= 0))
 	{
-		value = (value << 4) | u64(hex_value(text[count]));
+		value = (value << 4) | u64(util::hex_digit_value(text[count]));
 		++count;
 	}
 	return count;
@@ -795,9 +785,9 @@ void debug_gdbstub::handle_character(char ch)
 		break;
 
 	case READER_CHECKSUM_HIGH:
-		if (hex_value(ch) >= 0)
+		if (util::hex_digit_value(ch) >= 0)
 		{
-			m_recv_checksum = u8(hex_value(ch));
+			m_recv_checksum = u8(util::hex_digit_value(ch));
 			m_readbuf_state = READER_CHECKSUM_LOW;
 		}
 		else
@@ -809,12 +799,12 @@ void debug_gdbstub::handle_character(char ch)
 
 	case READER_CHECKSUM_LOW:
 		m_readbuf_state = READER_IDLE;
-		if (hex_value(ch) < 0)
+		if (util::hex_digit_value(ch) < 0)
 		{
 			osd_printf_info("gdbstub: invalid checksum!\n");
 			break;
 		}
-		m_recv_checksum = u8((m_recv_checksum << 4) | hex_value(ch));
+		m_recv_checksum = u8((m_recv_checksum << 4) | util::hex_digit_value(ch));
 		if (m_recv_checksum == m_packet_checksum)
 		{
 			m_packet_buf[m_packet_len] = 0;
@@ -1121,8 +1111,8 @@ debug_gdbstub::reply_status debug_gdbstub::handle_M(const char *text)
 	std::vector<u8> data(length);
 	for (u64 i = 0; i < length; ++i)
 	{
-		int const high = hex_value(p[2 * i]);
-		int const low = hex_value(p[2 * i + 1]);
+		int const high = util::hex_digit_value(p[2 * i]);
+		int const low = util::hex_digit_value(p[2 * i + 1]);
 		if ((high < 0) || (low < 0))
 			return REPLY_ERROR;
 		data[i] = u8((high << 4) | low);
@@ -1246,8 +1236,8 @@ debug_gdbstub::reply_status debug_gdbstub::handle_rcmd(const char *text)
 	command.reserve(length / 2);
 	for (std::size_t i = 0; i < length; i += 2)
 	{
-		int const high = hex_value(text[i]);
-		int const low = hex_value(text[i + 1]);
+		int const high = util::hex_digit_value(text[i]);
+		int const low = util::hex_digit_value(text[i + 1]);
 		if ((high < 0) || (low < 0))
 			return REPLY_ERROR;
 		command.push_back(char((high << 4) | low));
