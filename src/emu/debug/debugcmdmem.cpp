@@ -79,18 +79,6 @@ void write_unit(address_space &space, offs_t address, unsigned bytes, u64 value)
 	}
 }
 
-// an item of a dump: a byte, or an unaligned read in the space's byte order
-u64 read_item(address_space &space, offs_t address, unsigned width)
-{
-	switch (width)
-	{
-	case 1: return space.read_byte(address);
-	case 2: return space.read_word_unaligned(address);
-	case 4: return space.read_dword_unaligned(address);
-	default: return space.read_qword_unaligned(address);
-	}
-}
-
 // the file commands move units of the shifts above only
 constexpr const char *UNSUPPORTED_SHIFT = "Address shift %d not supported by this command\n";
 
@@ -99,9 +87,8 @@ bool translate(address_space &space, int intention, offs_t &address)
 	return space.memory().translate(space.spacenum(), intention, address);
 }
 
-// a count of bytes as address units of the shift, and back
+// a count of bytes as address units of the shift
 u64 bytes_to_units(u64 bytes, int shift) { return (shift < 0) ? (bytes >> -shift) : (bytes << shift); }
-u64 units_of_width(u64 width, int shift) { return (shift > 0) ? (width << shift) : (width >> -shift); }
 
 } // anonymous namespace
 
@@ -253,7 +240,7 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 	if (!validate_cpu_space_parameter((params.size() > 6) ? params[6].c_str() : nullptr, ref, space))
 		return;
 	int const shift = space->addr_shift();
-	rowsize = (shift > 0) ? (u64(16) << shift) : (u64(16) >> -shift);
+	rowsize = bytes_to_units(16, shift);
 	if ((params.size() > 5) && !validate_number_parameter(params[5], rowsize))
 		return;
 
@@ -272,7 +259,7 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 		m_console.printf("Invalid width! (must be at least %d)\n", int(minimum));
 		return;
 	}
-	u64 const step = units_of_width(width, shift);
+	u64 const step = bytes_to_units(width, shift);
 	if ((rowsize == 0) || (step == 0) || (rowsize % step))
 	{
 		m_console.printf("Invalid row size! (must be a positive multiple of %d)\n", int(step));
@@ -305,7 +292,7 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 			else if (!translate(*space, TRANSLATE_READ_DEBUG, address))
 				line += util::string_format(" %.*s", int(item * 2), "****************");
 			else
-				line += util::string_format(" %0*X", int(item * 2), read_item(*space, address, item));
+				line += util::string_format(" %0*X", int(item * 2), debugger_cpu::read_raw(*space, address, int(item)));
 		}
 		if (ascii)
 		{
@@ -318,7 +305,7 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 					line += ' ';
 					continue;
 				}
-				u64 const value = read_item(*space, address, item);
+				u64 const value = debugger_cpu::read_raw(*space, address, int(item));
 				for (unsigned b = 0; b < item; ++b)
 				{
 					u8 const c = u8(value >> (8 * (big ? (item - 1 - b) : b)));
@@ -395,11 +382,8 @@ struct search_cell
 	bool wildcard;
 };
 
-u64 size_mask(unsigned size) { return (size >= 8) ? ~u64(0) : ((u64(1) << (8 * size)) - 1); }
-
-// between byte positions and addresses of a space
+// an address of a space as a byte position
 u64 bytes_of(u64 address, int shift) { return (shift < 0) ? (address << -shift) : (address >> shift); }
-offs_t address_of(u64 bytes, int shift) { return offs_t((shift < 0) ? (bytes >> -shift) : (bytes << shift)); }
 
 // Reads a byte-addressed space as debugger_cpu::read_memory does, straight
 // from host memory where the bytes are plain memory: the translation once per
@@ -606,8 +590,8 @@ void debugger_commands::execute_find(int ref, const std::vector<std::string> &pa
 		{
 			if (!cell.wildcard)
 			{
-				u64 const value = reader ? reader->read(p + o, cell.size) : m_cpu.read_memory(*space, address_of(p + o, shift), int(cell.size), true);
-				if (((value ^ cell.value) & size_mask(cell.size)) != 0)
+				u64 const value = reader ? reader->read(p + o, cell.size) : m_cpu.read_memory(*space, offs_t(bytes_to_units(p + o, shift)), int(cell.size), true);
+				if (((value ^ cell.value) & debugger_cpu::size_mask(int(cell.size))) != 0)
 				{
 					match = false;
 					break;
@@ -617,7 +601,7 @@ void debugger_commands::execute_find(int ref, const std::vector<std::string> &pa
 		}
 		if (match)
 		{
-			m_console.printf("Found at %0*X\n", digits, address_of(p, shift));
+			m_console.printf("Found at %0*X\n", digits, offs_t(bytes_to_units(p, shift)));
 			found = true;
 		}
 	}
@@ -1032,11 +1016,6 @@ bool cheat_address_is_valid(address_space &space, offs_t address)
 	return translate(space, TRANSLATE_READ, address) && space.get_write_ptr(address);
 }
 
-u64 cheat_width_mask(unsigned width)
-{
-	return (width >= 8) ? ~u64(0) : ((u64(1) << (8 * width)) - 1);
-}
-
 } // anonymous namespace
 
 // one range of a cheat search, both ends included
@@ -1052,7 +1031,7 @@ u64 debugger_commands::cheat_sign_extend(u64 value) const
 	if (!m_cheat.is_signed || (width >= 8))
 		return value;
 	u64 const sign = u64(1) << (8 * width - 1);
-	value &= cheat_width_mask(width);
+	value &= debugger_cpu::size_mask(int(width));
 	return (value ^ sign) - sign;
 }
 
@@ -1290,7 +1269,7 @@ void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &p
 	char const space_letter = (space->spacenum() == 1) ? 'd' : (space->spacenum() == 2) ? 'i' : (space->spacenum() == 3) ? 'o' : 'p';
 	unsigned const width = m_cheat.width;
 	char const width_letter = (width == 2) ? 'w' : (width == 4) ? 'd' : (width == 8) ? 'q' : 'b';
-	u64 const mask = cheat_width_mask(width);
+	u64 const mask = debugger_cpu::size_mask(int(width));
 	int const digits = space->logaddrchars();
 	int const shift = space->addr_shift();
 	int number = 0;
@@ -1300,7 +1279,7 @@ void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &p
 			continue;
 		u64 const current = cheat_byte_swap(cheat_read_extended(*space, entry.address)) & mask;
 		u64 const start = cheat_byte_swap(entry.start_value) & mask;
-		u64 const shown = (shift < 0) ? (entry.address >> -shift) : (entry.address << shift);
+		u64 const shown = bytes_to_units(entry.address, shift);
 		if (!file)
 		{
 			m_console.printf("Address=%0*X Start=%0*X Current=%0*X\n", digits, shown, int(2 * width), start, int(2 * width), current);

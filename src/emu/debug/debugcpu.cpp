@@ -42,11 +42,6 @@ const int s_always_running = EXEC_RUNNING;
 
 constexpr u8 DEBUGGER_MUTE_REASON = 4;
 
-u64 all_ones(int size)
-{
-	return ~u64(0) >> ((64 - 8 * size) & 63);
-}
-
 debug_view_manager *views_of(running_machine &machine)
 {
 	return machine.debug_view();
@@ -301,7 +296,7 @@ u64 debugger_cpu::read_memory(address_space &space, offs_t address, int size, bo
 	case 2: return read_word(space, address, apply_translation);
 	case 4: return read_dword(space, address, apply_translation);
 	case 8: return read_qword(space, address, apply_translation);
-	default: return all_ones(size);
+	default: return size_mask(size);
 	}
 }
 
@@ -353,16 +348,21 @@ u64 debugger_cpu::read_opcode(address_space &space, offs_t address, int size)
 {
 	address &= space.logaddrmask();
 	if (!space.memory().translate(space.spacenum(), TRANSLATE_FETCH_DEBUG, address))
-		return all_ones(size);
+		return size_mask(size);
 	address &= space.addrmask();
+	// a six-byte opcode comes from a qword
+	return read_raw(space, address, (size == 6) ? 8 : size);
+}
+
+u64 debugger_cpu::read_raw(address_space &space, offs_t address, int size)
+{
 	switch (size)
 	{
 	case 1: return space.read_byte(address);
 	case 2: return space.read_word_unaligned(address);
 	case 4: return space.read_dword_unaligned(address);
-	case 6:
 	case 8: return space.read_qword_unaligned(address);
-	default: return all_ones(size);
+	default: return size_mask(size);
 	}
 }
 
@@ -549,7 +549,7 @@ void debugger_cpu::expression_write_program_direct(address_space &space, int opc
 	if (size > 1)
 	{
 		int const half = size / 2;
-		u64 const halfmask = ~u64(0) >> (64 - 8 * half);
+		u64 const halfmask = size_mask(half);
 		u64 const low = data & halfmask;
 		u64 const high = (data >> (8 * half)) & halfmask;
 		bool const little = space.endianness() == ENDIANNESS_LITTLE;
@@ -569,7 +569,7 @@ void debugger_cpu::expression_write_program_direct(address_space &space, int opc
 u64 debugger_cpu::expression_read_memory_region(const char *rgntag, offs_t address, int size)
 {
 	memory_region *const region = m_machine.root_device().memregion(rgntag);
-	u64 result = all_ones(size);
+	u64 result = size_mask(size);
 	if (!region)
 		return result;
 	if (size > 1)
@@ -598,7 +598,7 @@ void debugger_cpu::expression_write_memory_region(const char *rgntag, offs_t add
 	if (size > 1)
 	{
 		int const half = size / 2;
-		u64 const halfmask = ~u64(0) >> (64 - 8 * half);
+		u64 const halfmask = size_mask(half);
 		u64 const low = data & halfmask;
 		u64 const high = (data >> (8 * half)) & halfmask;
 		bool const little = region->endianness() == ENDIANNESS_LITTLE;

@@ -568,6 +568,11 @@ public:
 	void write_qword(address_space &space, offs_t address, u64 data, bool apply_translation);
 	void write_memory(address_space &space, offs_t address, u64 data, int size, bool apply_translation);
 	u64 read_opcode(address_space &space, offs_t address, int size);
+	// size bytes (1, 2, 4 or 8) as the space holds them, untranslated,
+	// unaligned ones in its byte order; all ones for another size
+	static u64 read_raw(address_space &space, offs_t address, int size);
+	// the bits of a value of size bytes, 1 to 8
+	static constexpr u64 size_mask(int size) { return (size >= 8) ? ~u64(0) : ((u64(1) << (8 * size)) - 1); }
 
 	device_t *expression_get_device(const char *tag);
 	expression_error::error_code expression_validate(const char *name, expression_space space);

@@ -39,8 +39,6 @@ std::string float_text(int format, u64 chunkdata)
 	return util::string_format("%.24g", dbl);
 }
 
-constexpr u64 low_bytes_mask(unsigned bytes) { return (bytes >= 8) ? ~u64(0) : ((u64(1) << (bytes * 8)) - 1); }
-
 } // anonymous namespace
 
 // Per data format, the columns of one chunk: bit 7 marks a blank, bits 0-6
@@ -449,16 +447,7 @@ bool debug_view_memory::read(u8 size, offs_t offs, u64 &data)
 				return false;
 			}
 		}
-		debugger_cpu &cpu = machine().debugger()->cpu();
-		bool const translate = !m_no_translation;
-		switch (size)
-		{
-		case 1: data = cpu.read_byte(*source.m_space, offs, translate); break;
-		case 2: data = cpu.read_word(*source.m_space, offs, translate); break;
-		case 4: data = cpu.read_dword(*source.m_space, offs, translate); break;
-		case 8: data = cpu.read_qword(*source.m_space, offs, translate); break;
-		default: data = ~u64(0); break;
-		}
+		data = machine().debugger()->cpu().read_memory(*source.m_space, offs, size, !m_no_translation);
 		return true;
 	}
 
@@ -476,9 +465,9 @@ bool debug_view_memory::read(u8 size, offs_t offs, u64 &data)
 	bool const mapped_first = read(half, offs, first);
 	bool const mapped_second = read(half, offs + half, second);
 	if (source.m_endianness == ENDIANNESS_BIG)
-		data = ((first & low_bytes_mask(half)) << (half * 8)) | (second & low_bytes_mask(half));
+		data = ((first & debugger_cpu::size_mask(half)) << (half * 8)) | (second & debugger_cpu::size_mask(half));
 	else
-		data = ((second & low_bytes_mask(half)) << (half * 8)) | (first & low_bytes_mask(half));
+		data = ((second & debugger_cpu::size_mask(half)) << (half * 8)) | (first & debugger_cpu::size_mask(half));
 	return mapped_first || mapped_second;
 }
 
@@ -514,7 +503,7 @@ bool debug_view_memory::read_chunk(offs_t address, int chunknum, u64 &chunkdata)
 	bool const mapped = read(unitsize, chunkaddr, unitdata);
 	u32 const offset = (u32(chunknum) * m_bytes_per_chunk) % unitsize;
 	u32 const bits = (source.m_endianness == ENDIANNESS_LITTLE) ? (offset * 8) : ((unitsize - m_bytes_per_chunk - offset) * 8);
-	chunkdata = (unitdata >> bits) & low_bytes_mask(m_bytes_per_chunk);
+	chunkdata = (unitdata >> bits) & debugger_cpu::size_mask(m_bytes_per_chunk);
 	return mapped;
 }
 
@@ -524,16 +513,7 @@ void debug_view_memory::write(u8 size, offs_t offs, u64 data)
 	if (source.m_space)
 	{
 		auto const disabler = machine().disable_side_effects();
-		debugger_cpu &cpu = machine().debugger()->cpu();
-		bool const translate = !m_no_translation;
-		switch (size)
-		{
-		case 1: cpu.write_byte(*source.m_space, offs, u8(data), translate); break;
-		case 2: cpu.write_word(*source.m_space, offs, u16(data), translate); break;
-		case 4: cpu.write_dword(*source.m_space, offs, u32(data), translate); break;
-		case 8: cpu.write_qword(*source.m_space, offs, data, translate); break;
-		default: break;
-		}
+		machine().debugger()->cpu().write_memory(*source.m_space, offs, data, size, !m_no_translation);
 		return;
 	}
 
@@ -546,7 +526,7 @@ void debug_view_memory::write(u8 size, offs_t offs, u64 data)
 	}
 
 	u8 const half = size / 2;
-	u64 const low = data & low_bytes_mask(half);
+	u64 const low = data & debugger_cpu::size_mask(half);
 	u64 const high = data >> (half * 8);
 	if (source.m_endianness == ENDIANNESS_BIG)
 	{
