@@ -482,25 +482,20 @@ template <typename F> struct accessor_of : accessor
 	F function;
 };
 
-template <typename F> int run_getter(lua_State *L, accessor &self, void *object)
+// a getter takes no argument and a setter the value at 3, after the object
+// and the key, so one call serves both
+template <typename F> int run_accessor(lua_State *L, accessor &self, void *object)
 {
 	F &f = static_cast<accessor_of<F> &>(self).function;
 	return guarded(L, [L, &f, object] { return detail::call_on(L, 3, f, object); });
 }
 
-// the setter takes the value at 3, after the object and the key
-template <typename F> int run_setter(lua_State *L, accessor &self, void *object)
-{
-	F &f = static_cast<accessor_of<F> &>(self).function;
-	return guarded(L, [L, &f, object] { return detail::call_on(L, 3, f, object); });
-}
-
-template <typename F> void push_accessor(lua_State *L, F f, int (*run)(lua_State *, accessor &, void *))
+template <typename F> void push_accessor(lua_State *L, F f)
 {
 	static_assert(std::is_trivially_destructible_v<F>, "bound callables are kept in untyped Lua memory");
 	using object_type = std::remove_reference_t<std::tuple_element_t<0, typename signature<F>::args> >;
 	auto *const made = static_cast<accessor_of<F> *>(lua_newuserdata(L, sizeof(accessor_of<F>)));
-	new (made) accessor_of<F>{ { run, key_of<object_type>() }, f };
+	new (made) accessor_of<F>{ { &run_accessor<F>, key_of<object_type>() }, f };
 }
 
 template <typename C, typename M> struct data_reader
@@ -575,7 +570,7 @@ public:
 	// a value read through getter(object); writes are refused
 	template <typename G> usertype &property(const char *name, G getter)
 	{
-		detail::push_accessor(m_lua, getter, &detail::run_getter<G>);
+		detail::push_accessor(m_lua, getter);
 		add_getter(name);
 		refuse_writes(name, READONLY_PROPERTY);
 		return *this;
@@ -584,9 +579,9 @@ public:
 	// a value read through getter(object) and written through setter(object, value)
 	template <typename G, typename S> usertype &property(const char *name, G getter, S setter)
 	{
-		detail::push_accessor(m_lua, getter, &detail::run_getter<G>);
+		detail::push_accessor(m_lua, getter);
 		add_getter(name);
-		detail::push_accessor(m_lua, setter, &detail::run_setter<S>);
+		detail::push_accessor(m_lua, setter);
 		add_setter(name);
 		return *this;
 	}
@@ -594,7 +589,7 @@ public:
 	// a value read through getter(object) that scripts see as a constant member
 	template <typename G> usertype &readonly_value(const char *name, G getter)
 	{
-		detail::push_accessor(m_lua, getter, &detail::run_getter<G>);
+		detail::push_accessor(m_lua, getter);
 		add_getter(name);
 		refuse_writes(name, READONLY_VARIABLE);
 		return *this;
@@ -610,7 +605,7 @@ public:
 	// a data member scripts read and never write
 	template <typename C, typename M> usertype &readonly(const char *name, M C::*member)
 	{
-		detail::push_accessor(m_lua, detail::data_reader<C, M>{ member }, &detail::run_getter<detail::data_reader<C, M> >);
+		detail::push_accessor(m_lua, detail::data_reader<C, M>{ member });
 		add_getter(name);
 		refuse_writes(name, READONLY_VARIABLE);
 		return *this;
