@@ -34,6 +34,19 @@ bool printed(z80_test_system &sys, u32 mark, const std::string &line)
 	return false;
 }
 
+// a console command and the lines it answers with, in order
+struct step
+{
+	const char *command;
+	lines expected;
+};
+
+void run_steps(z80_test_system &sys, const std::vector<step> &steps)
+{
+	for (const step &s : steps)
+		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
+}
+
 TEST(DebuggerExecCommands, RunningCommandsStopWhereTheListingSays)
 {
 	struct run_case
@@ -122,11 +135,6 @@ TEST(DebuggerExecCommands, WithoutACpuNothingRuns)
 TEST(DebuggerExecCommands, DevicesAreIgnoredSuspendedAndListed)
 {
 	z80_test_system sys;
-	struct step
-	{
-		const char *command;
-		lines expected;
-	};
 	std::vector<step> const steps = {
 		{ "ignore", { "Not currently ignoring any devices" } },
 		{ "observe", { "Currently observing CPU ':maincpu', ':subcpu'" } },
@@ -149,8 +157,7 @@ TEST(DebuggerExecCommands, DevicesAreIgnoredSuspendedAndListed)
 		{ "focus :screen", { "Now focused on CPU ':screen'" } },
 		{ "observe", { "Not currently observing any devices" } },
 	};
-	for (const step &s : steps)
-		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
+	run_steps(sys, steps);
 }
 
 // At a stop, inside the processor's run: a save takes the state there, the
@@ -262,11 +269,6 @@ TEST(DebuggerExecCommands, MachineStateCommandsReportTheirAttempt)
 TEST(DebuggerExecCommands, BreakpointsAreNumberedListedAndCleared)
 {
 	z80_test_system sys;
-	struct step
-	{
-		const char *command;
-		lines expected;
-	};
 	std::vector<step> const steps = {
 		{ "bplist", { "No breakpoints currently installed" } },
 		{ "bpset 104", { "Breakpoint 1 set" } },
@@ -291,18 +293,12 @@ TEST(DebuggerExecCommands, BreakpointsAreNumberedListedAndCleared)
 		{ "bpclear 1", { "Invalid breakpoint number 1" } },
 		{ "wplist", { "Device ':maincpu' program space watchpoints:", "    1 @ 8000-8000 write" } },
 	};
-	for (const step &s : steps)
-		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
+	run_steps(sys, steps);
 }
 
 TEST(DebuggerExecCommands, WatchpointsTakeTheirTypeAndSpace)
 {
 	z80_test_system sys;
-	struct step
-	{
-		const char *command;
-		lines expected;
-	};
 	std::vector<step> const steps = {
 		{ "wplist", { "No watchpoints currently installed" } },
 		{ "wp 8000,1,r", { "Watchpoint 1 set" } },
@@ -325,18 +321,12 @@ TEST(DebuggerExecCommands, WatchpointsTakeTheirTypeAndSpace)
 		{ "wpclear", { "Cleared all watchpoints" } },
 		{ "wplist", { "No watchpoints currently installed" } },
 	};
-	for (const step &s : steps)
-		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
+	run_steps(sys, steps);
 }
 
 TEST(DebuggerExecCommands, HotspotTrackingToggles)
 {
 	z80_test_system sys;
-	struct step
-	{
-		const char *command;
-		lines expected;
-	};
 	std::vector<step> const steps = {
 		{ "hotspot", { "Now tracking hotspots on CPU ':maincpu' using 64 slots with a threshold of 250" } },
 		{ "hotspot", { "Cleared hotspot tracking on CPU ':maincpu'" } },
@@ -347,19 +337,13 @@ TEST(DebuggerExecCommands, HotspotTrackingToggles)
 		{ "hotspot ,100000", { "Invalid slot count 1048576" } },
 		{ "hotspot ,7fffffff", { "Invalid slot count 2147483647" } },
 	};
-	for (const step &s : steps)
-		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
+	run_steps(sys, steps);
 	EXPECT_FALSE(sys.maincpu().debug()->hotspot_tracking_enabled());
 }
 
 TEST(DebuggerExecCommands, RegisterpointsAlwaysListTheirCondition)
 {
 	z80_test_system sys;
-	struct step
-	{
-		const char *command;
-		lines expected;
-	};
 	std::vector<step> const steps = {
 		{ "rplist", { "No registerpoints currently installed" } },
 		{ "bp 10", { "Breakpoint 1 set" } },
@@ -376,8 +360,7 @@ TEST(DebuggerExecCommands, RegisterpointsAlwaysListTheirCondition)
 		{ "rpclear", { "Cleared all registerpoints" } },
 		{ "rplist", { "No registerpoints currently installed" } },
 	};
-	for (const step &s : steps)
-		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
+	run_steps(sys, steps);
 }
 
 } // namespace debugcmdexec_test

@@ -93,16 +93,10 @@ TEST(CqmFormat, SectorsEqualLibdsksThroughBothReaders)
 	ASSERT_EQ(disk, raw);
 
 	cqm_format format;
-	memory_io io(file);
-	EXPECT_EQ(100, format.identify(&io.io, floppy_image::FORM_525));
 	floppy_image image(42, 2, floppy_image::FORM_525);
-	ASSERT_TRUE(format.load(&io.io, floppy_image::FORM_525, &image));
-	EXPECT_EQ(floppy_image::DSDD, image.get_variant());
-
 	memory_file legacy_file;
-	legacy_file.bytes = file;
 	floppy_image_legacy *legacy = nullptr;
-	ASSERT_EQ(FLOPERR_SUCCESS, floppy_open_choices(&legacy_file, &memory_procs, "cqm", cqm_rows, 0, &legacy));
+	ASSERT_NO_FATAL_FAILURE(floppy_test::load_both_ways(format, file, floppy_image::DSDD, image, "cqm", cqm_rows, legacy_file, legacy));
 	std::vector<u8> rebuilt(raw.size()), legacy_bytes(raw.size());
 	for (int t = 0; t < 40; ++t)
 		for (int h = 0; h < 2; ++h)

@@ -43,10 +43,8 @@ loaded load_blocks(vexo_test::temp_dir &dir, const std::vector<std::string> &blo
 	std::string arguments;
 	for (const std::string &block : blocks)
 		arguments += " " + vexo_test::quote(block);
-	floppy_test::written_file file = floppy_test::run_writer(dir.path(), WRITER, arguments);
-	EXPECT_EQ("", file.output);
+	floppy_test::memory_io io(floppy_test::written(dir.path(), WRITER, arguments));
 	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
-	floppy_test::memory_io io(std::move(file.bytes));
 	dfi_format format;
 	const bool ok = format.load(&io.io, floppy_image::FORM_525, &image);
 	return { ok, capture.text(OSD_OUTPUT_CHANNEL_ERROR) };

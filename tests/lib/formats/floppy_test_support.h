@@ -4,7 +4,10 @@
 #define VEXO_TESTS_LIB_FORMATS_FLOPPY_TEST_SUPPORT_H
 
 #include "flopimg.h"
+#include "flopimg_legacy.h"
 #include "test_command.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -159,6 +162,28 @@ inline written_file run_writer(const std::string &dir, const char *script, const
 	result.output = vexo_test::run_command("python3 " + vexo_test::quote(dir + "/writer.py") + " " + vexo_test::quote(out) + " " + arguments + " 2>&1");
 	result.bytes = load_bytes(out);
 	return result;
+}
+
+// the file of a writer that prints nothing when it succeeds
+inline std::vector<u8> written(const std::string &dir, const char *script, const std::string &arguments)
+{
+	written_file file = run_writer(dir, script, arguments);
+	EXPECT_EQ("", file.output);
+	return std::move(file.bytes);
+}
+
+// The format claims a 5.25" file as its own and loads it as the variant into
+// image; the legacy reader opens the same bytes, held in legacy_file, through
+// the rows. Called under ASSERT_NO_FATAL_FAILURE.
+inline void load_both_ways(floppy_image_format_t &format, const std::vector<u8> &file, u32 variant, floppy_image &image,
+		const char *extension, const FloppyFormat *rows, memory_file &legacy_file, floppy_image_legacy *&legacy)
+{
+	memory_io io(file);
+	EXPECT_EQ(100, format.identify(&io.io, floppy_image::FORM_525));
+	ASSERT_TRUE(format.load(&io.io, floppy_image::FORM_525, &image));
+	EXPECT_EQ(variant, image.get_variant());
+	legacy_file.bytes = file;
+	ASSERT_EQ(FLOPERR_SUCCESS, floppy_open_choices(&legacy_file, &memory_procs, extension, rows, 0, &legacy));
 }
 
 } // namespace floppy_test

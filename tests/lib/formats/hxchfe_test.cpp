@@ -47,13 +47,6 @@ loaded load_file(hfe_format &format, const std::vector<u8> &file, floppy_image &
 	return { ok, capture.text(OSD_OUTPUT_CHANNEL_ERROR), capture.text(OSD_OUTPUT_CHANNEL_WARNING) };
 }
 
-std::vector<u8> written(vexo_test::temp_dir &dir, const std::string &args)
-{
-	floppy_test::written_file file = floppy_test::run_writer(dir.path(), WRITER, args);
-	EXPECT_EQ("", file.output);
-	return std::move(file.bytes);
-}
-
 TEST(HfeFormat, HeaderChecksAndTrackCounts)
 {
 	vexo_test::temp_dir dir;
@@ -73,7 +66,7 @@ TEST(HfeFormat, HeaderChecksAndTrackCounts)
 	{
 		hfe_format format;
 		floppy_image image(c.drive_tracks, 2, floppy_image::FORM_35);
-		const loaded result = load_file(format, written(dir, c.args), image);
+		const loaded result = load_file(format, floppy_test::written(dir.path(), WRITER, c.args), image);
 		EXPECT_EQ(c.ok, result.ok) << c.what;
 		EXPECT_EQ(c.error, result.errors) << c.what;
 		EXPECT_EQ(c.warning, result.warnings) << c.what;
@@ -89,7 +82,7 @@ TEST(HfeFormat, HeaderChecksAndTrackCounts)
 	// one side: SSDD; the interface mode byte of 7 is kept for the save
 	hfe_format format;
 	floppy_image image(80, 2, floppy_image::FORM_35);
-	ASSERT_TRUE(load_file(format, written(dir, "80 1 0 250 0 25024"), image).ok);
+	ASSERT_TRUE(load_file(format, floppy_test::written(dir.path(), WRITER, "80 1 0 250 0 25024"), image).ok);
 	EXPECT_EQ(floppy_image::SSDD, image.get_variant());
 	EXPECT_TRUE(image.get_track_cells(0, 1).empty());
 	floppy_test::memory_io out;
@@ -98,7 +91,7 @@ TEST(HfeFormat, HeaderChecksAndTrackCounts)
 
 	// a two-sided file in a one-head drive loads side 0
 	floppy_image single(80, 1, floppy_image::FORM_35);
-	EXPECT_TRUE(load_file(format, written(dir, "80 2 0 250 0 25024"), single).ok);
+	EXPECT_TRUE(load_file(format, floppy_test::written(dir.path(), WRITER, "80 2 0 250 0 25024"), single).ok);
 }
 
 TEST(HfeFormat, BitsBecomeTransitionsAtTheirCellTimes)
@@ -106,7 +99,7 @@ TEST(HfeFormat, BitsBecomeTransitionsAtTheirCellTimes)
 	vexo_test::temp_dir dir;
 	hfe_format format;
 	floppy_image image(80, 2, floppy_image::FORM_35);
-	ASSERT_TRUE(load_file(format, written(dir, "80 2 0 250 0 25024"), image).ok);
+	ASSERT_TRUE(load_file(format, floppy_test::written(dir.path(), WRITER, "80 2 0 250 0 25024"), image).ok);
 	for (int head = 0; head < 2; ++head)
 	{
 		const std::vector<u32> &cells = image.get_track_cells(5, head);

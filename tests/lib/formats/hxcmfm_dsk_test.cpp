@@ -28,19 +28,12 @@ const char *const WRITER =
 	"        data += stream\n"
 	"open(out, 'wb').write(h + table + data)\n";
 
-std::vector<u8> written(vexo_test::temp_dir &dir, const std::string &args)
-{
-	floppy_test::written_file file = floppy_test::run_writer(dir.path(), WRITER, args);
-	EXPECT_EQ("", file.output);
-	return std::move(file.bytes);
-}
-
 TEST(HxcMfmFormat, IdentifyAndTrackPlacement)
 {
 	vexo_test::temp_dir dir;
 	mfm_format format;
 	{
-		floppy_test::memory_io io(written(dir, "1 1 5"));
+		floppy_test::memory_io io(floppy_test::written(dir.path(), WRITER, "1 1 5"));
 		EXPECT_EQ(100, format.identify(&io.io, 0));
 		floppy_test::memory_io other(std::vector<u8>{ 'H', 'X', 'C', 'M', 'F', 'X', 0 });
 		EXPECT_EQ(0, format.identify(&other.io, 0));
@@ -56,7 +49,7 @@ TEST(HxcMfmFormat, IdentifyAndTrackPlacement)
 	for (const auto &c : cases)
 	{
 		floppy_image image(c.drive_tracks, c.drive_heads, floppy_image::FORM_525);
-		floppy_test::memory_io io(written(dir, c.args));
+		floppy_test::memory_io io(floppy_test::written(dir.path(), WRITER, c.args));
 		ASSERT_TRUE(format.load(&io.io, floppy_image::FORM_525, &image)) << c.what;
 		int tracks, heads;
 		image.get_actual_geometry(tracks, heads);
@@ -70,7 +63,7 @@ TEST(HxcMfmFormat, IdentifyAndTrackPlacement)
 
 	floppy_image empty(84, 2, floppy_image::FORM_35);
 	empty.set_variant(floppy_image::DSHD);
-	floppy_test::memory_io io(written(dir, "0 2 0"));
+	floppy_test::memory_io io(floppy_test::written(dir.path(), WRITER, "0 2 0"));
 	EXPECT_TRUE(format.load(&io.io, floppy_image::FORM_35, &empty));
 	int tracks, heads;
 	empty.get_actual_geometry(tracks, heads);

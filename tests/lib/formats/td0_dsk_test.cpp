@@ -135,16 +135,10 @@ TEST(Td0Format, SectorsEqualLibdsksThroughBothReaders)
 	EXPECT_EQ(std::string("abcdefgh"), std::string(raw.begin() + 1024 - 8, raw.begin() + 1024));
 
 	td0_format format;
-	memory_io io(file);
-	EXPECT_EQ(100, format.identify(&io.io, floppy_image::FORM_525));
 	floppy_image image(42, 1, floppy_image::FORM_525);
-	ASSERT_TRUE(format.load(&io.io, floppy_image::FORM_525, &image));
-	EXPECT_EQ(floppy_image::SSDD, image.get_variant());
-
 	memory_file legacy_file;
-	legacy_file.bytes = file;
 	floppy_image_legacy *legacy = nullptr;
-	ASSERT_EQ(FLOPERR_SUCCESS, floppy_open_choices(&legacy_file, &memory_procs, "td0", td0_rows, 0, &legacy));
+	ASSERT_NO_FATAL_FAILURE(floppy_test::load_both_ways(format, file, floppy_image::SSDD, image, "td0", td0_rows, legacy_file, legacy));
 	EXPECT_EQ(40, floppy_get_tracks_per_disk(legacy));
 
 	std::vector<u8> area(65'536), stream(100'000), track(8 * 512);
