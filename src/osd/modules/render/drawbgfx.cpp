@@ -319,7 +319,6 @@ bool renderer_bgfx::update_dimensions()
 	const osd_dim first_size = first ? first->get_size() : size;
 	bgfx::reset(std::uint32_t(first_size.width), std::uint32_t(first_size.height), vsync);
 	m_size = size;
-	delete m_backbuffer;
 	SDL_SysWMinfo wmi;
 	std::memset(&wmi, 0, sizeof(wmi));
 	void *const handle = native_window(*win, wmi) ? reinterpret_cast<void *>(std::uintptr_t(wmi.info.x11.window)) : nullptr;

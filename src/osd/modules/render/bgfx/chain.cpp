@@ -28,24 +28,30 @@
 
 using ScreenVertex = renderer_bgfx::ScreenVertex;
 
+namespace {
+
+// the readers hand over what they made as plain pointers
+template <typename T>
+std::vector<std::unique_ptr<T>> adopt_all(const std::vector<T *> &items)
+{
+	std::vector<std::unique_ptr<T>> owned;
+	owned.reserve(items.size());
+	for (T *item : items)
+		owned.emplace_back(item);
+	return owned;
+}
+
+} // anonymous namespace
+
 bgfx_chain_entry::bgfx_chain_entry(const std::string &name, bgfx_effect *effect, clear_state *clear, const std::vector<bgfx_suppressor *> &suppressors,
 		const std::vector<bgfx_input_pair *> &inputs, const std::vector<bgfx_entry_uniform *> &uniforms, target_manager &targets,
 		const std::string &output, bool apply_tint)
-	: m_name(name), m_effect(effect), m_clear(clear), m_suppressors(suppressors), m_inputs(inputs), m_uniforms(uniforms)
+	: m_name(name), m_effect(effect), m_clear(clear), m_suppressors(adopt_all(suppressors)), m_inputs(adopt_all(inputs)), m_uniforms(adopt_all(uniforms))
 	, m_targets(targets), m_output(output), m_apply_tint(apply_tint)
 {
 }
 
-bgfx_chain_entry::~bgfx_chain_entry()
-{
-	for (bgfx_input_pair *input : m_inputs)
-		delete input;
-	for (bgfx_entry_uniform *uniform : m_uniforms)
-		delete uniform;
-	for (bgfx_suppressor *suppressor : m_suppressors)
-		delete suppressor;
-	delete m_clear;
-}
+bgfx_chain_entry::~bgfx_chain_entry() = default;
 
 void bgfx_chain_entry::adopt_uniform(bgfx_uniform *uniform)
 {
@@ -59,7 +65,7 @@ bool bgfx_chain_entry::skip() const
 	int and_count = 0;
 	int and_suppressed = 0;
 	bool or_suppressed = false;
-	for (const bgfx_suppressor *suppressor : m_suppressors)
+	for (const std::unique_ptr<bgfx_suppressor> &suppressor : m_suppressors)
 	{
 		if (suppressor->combine() == bgfx_suppressor::COMBINE_AND)
 		{
@@ -153,7 +159,7 @@ void bgfx_chain_entry::submit(int view, chain_manager::screen_prim &prim, textur
 	// without room for the quad the pass keeps its view but draws nothing
 	if (bgfx::getAvailTransientVertexBuffer(6, ScreenVertex::ms_decl) != 6)
 		return;
-	for (bgfx_input_pair *input : m_inputs)
+	for (const std::unique_ptr<bgfx_input_pair> &input : m_inputs)
 		input->bind(m_effect, screen);
 
 	std::uint32_t color = 0xffffffff;
@@ -168,7 +174,7 @@ void bgfx_chain_entry::submit(int view, chain_manager::screen_prim &prim, textur
 
 	setup_auto_uniforms(prim, textures, screen_count, screen_width, screen_height, scale_x, scale_y, offset_x, offset_y, rotation_type, swap_xy, screen);
 
-	for (bgfx_entry_uniform *uniform : m_uniforms)
+	for (const std::unique_ptr<bgfx_entry_uniform> &uniform : m_uniforms)
 		if (uniform->uniform()->name() != "s_tex")
 			uniform->bind();
 	m_effect->submit(view, blend);
@@ -290,8 +296,8 @@ void bgfx_chain_entry::setup_screenindex_uniform(std::int32_t screen) const
 bgfx_chain::bgfx_chain(const std::string &name, const std::string &author, bool transform, target_manager &targets, const std::vector<bgfx_slider *> &sliders,
 		const std::vector<bgfx_parameter *> &params, const std::vector<bgfx_chain_entry *> &entries, const std::vector<bgfx_target *> &target_list,
 		std::uint32_t screen_index)
-	: m_name(name), m_author(author), m_transform(transform), m_targets(targets), m_sliders(sliders), m_params(params), m_entries(entries)
-	, m_target_list(target_list), m_screen_index(screen_index)
+	: m_name(name), m_author(author), m_transform(transform), m_targets(targets), m_sliders(adopt_all(sliders)), m_params(adopt_all(params))
+	, m_entries(adopt_all(entries)), m_target_list(target_list), m_screen_index(screen_index)
 {
 	for (bgfx_target *target : m_target_list)
 		m_target_names.push_back(target->name());
@@ -299,12 +305,10 @@ bgfx_chain::bgfx_chain(const std::string &name, const std::string &author, bool 
 
 bgfx_chain::~bgfx_chain()
 {
-	for (bgfx_slider *slider : m_sliders)
-		delete slider;
-	for (bgfx_parameter *param : m_params)
-		delete param;
-	for (bgfx_chain_entry *entry : m_entries)
-		delete entry;
+	// all of it goes before the targets the passes draw into
+	m_sliders.clear();
+	m_params.clear();
+	m_entries.clear();
 	for (const std::string &name : m_target_names)
 		m_targets.destroy_target(name, m_screen_index);
 }
@@ -319,7 +323,7 @@ void bgfx_chain::repopulate_targets()
 std::uint32_t bgfx_chain::applicable_passes() const
 {
 	std::uint32_t count = 0;
-	for (const bgfx_chain_entry *entry : m_entries)
+	for (const std::unique_ptr<bgfx_chain_entry> &entry : m_entries)
 		if (!entry->skip())
 			++count;
 	return count;
@@ -377,7 +381,7 @@ void bgfx_chain::process(chain_manager::screen_prim &prim, int view, std::int32_
 	}
 
 	int current_view = view;
-	for (bgfx_chain_entry *entry : m_entries)
+	for (const std::unique_ptr<bgfx_chain_entry> &entry : m_entries)
 	{
 		if (entry->skip())
 			continue;
@@ -392,7 +396,7 @@ void bgfx_chain::process(chain_manager::screen_prim &prim, int view, std::int32_
 	m_current_time = now;
 	const double frequency = double(bx::getHPFrequency());
 	const double tick = (1000.0 / frequency) * (double(delta) / 1000000.0);
-	for (bgfx_parameter *param : m_params)
+	for (const std::unique_ptr<bgfx_parameter> &param : m_params)
 		param->tick(tick);
 }
 
@@ -420,10 +424,11 @@ void bgfx_chain::insert_effect(std::uint32_t index, bgfx_effect *effect, const s
 		made.push_back(uniform);
 		uniforms.push_back(new bgfx_value_uniform(uniform, entry.values, entry.count));
 	}
-	bgfx_chain_entry *const pass = new bgfx_chain_entry(name, effect, clear, { }, inputs, uniforms, m_targets, "screen", false);
+	// the pass takes over all of them
+	auto pass = std::make_unique<bgfx_chain_entry>(name, effect, clear, std::vector<bgfx_suppressor *>(), inputs, uniforms, m_targets, "screen", false);
 	for (bgfx_uniform *uniform : made)
 		pass->adopt_uniform(uniform);
-	m_entries.insert(m_entries.begin() + std::min<std::size_t>(index, m_entries.size()), pass);
+	m_entries.insert(m_entries.begin() + std::min<std::size_t>(index, m_entries.size()), std::move(pass));
 
 	const std::uint16_t width = chains.targets().width(target_manager::STYLE_GUEST, m_screen_index);
 	const std::uint16_t height = chains.targets().height(target_manager::STYLE_GUEST, m_screen_index);
@@ -433,10 +438,5 @@ void bgfx_chain::insert_effect(std::uint32_t index, bgfx_effect *effect, const s
 
 void bgfx_chain::remove_effect(const std::string &name)
 {
-	std::erase_if(m_entries, [&name] (bgfx_chain_entry *entry) {
-		if (entry->name() != name)
-			return false;
-		delete entry;
-		return true;
-	});
+	std::erase_if(m_entries, [&name] (const std::unique_ptr<bgfx_chain_entry> &entry) { return entry->name() == name; });
 }

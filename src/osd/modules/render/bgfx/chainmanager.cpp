@@ -44,16 +44,13 @@ chain_manager::~chain_manager()
 {
 	destroy_chains();
 	// the screens' textures are this manager's own, whoever holds their names now
-	for (std::vector<bgfx_texture *> *list : { &m_screen_textures, &m_screen_palettes })
+	for (std::vector<std::unique_ptr<bgfx_texture>> *list : { &m_screen_textures, &m_screen_palettes })
 	{
-		for (bgfx_texture *&texture : *list)
+		for (std::unique_ptr<bgfx_texture> &texture : *list)
 		{
-			if (!texture)
-				continue;
-			if (m_textures.provider(texture->name()) == texture)
+			if (texture && m_textures.provider(texture->name()) == texture.get())
 				m_textures.add_provider(texture->name(), nullptr);
-			delete texture;
-			texture = nullptr;
+			texture.reset();
 		}
 	}
 }
@@ -75,6 +72,13 @@ constexpr std::uint32_t SCREEN_SAMPLING = 0x54a;
 std::uint16_t rounded_size(float from, float to)
 {
 	return std::uint16_t(std::int32_t(std::floor(std::fabs(to - from) + 0.5f)));
+}
+
+// nothing may sample a screen texture once it is gone
+void drop_texture(texture_manager &textures, std::unique_ptr<bgfx_texture> &texture, const std::string &name)
+{
+	textures.add_provider(name, nullptr);
+	texture.reset();
 }
 
 } // anonymous namespace
@@ -284,17 +288,17 @@ void chain_manager::update_screen_texture(std::uint32_t screen, screen_prim &rec
 	const std::uint16_t width = std::uint16_t(std::int32_t(record.tex_width));
 	const std::uint16_t height = std::uint16_t(std::int32_t(record.tex_height));
 	if (m_screen_textures.size() <= screen)
-		m_screen_textures.resize(screen + 1, nullptr);
+		m_screen_textures.resize(screen + 1);
 	if (m_screen_palettes.size() <= screen)
-		m_screen_palettes.resize(screen + 1, nullptr);
+		m_screen_palettes.resize(screen + 1);
 	while (m_names.size() <= screen)
 	{
 		const std::string index = std::to_string(m_names.size());
 		m_names.push_back({ "source" + index, "screen" + index, "palette" + index });
 	}
 	const screen_names &names = m_names[screen];
-	bgfx_texture *&texture = m_screen_textures[screen];
-	bgfx_texture *&palette = m_screen_palettes[screen];
+	std::unique_ptr<bgfx_texture> &texture = m_screen_textures[screen];
+	std::unique_ptr<bgfx_texture> &palette = m_screen_palettes[screen];
 
 	const std::uint32_t format = (record.flags & PRIMFLAG_TEXFORMAT_MASK) >> PRIMFLAG_TEXFORMAT_SHIFT;
 	bgfx_effect *const converter = format < m_converters.size() ? m_converters[format] : nullptr;
@@ -323,15 +327,9 @@ void chain_manager::update_screen_texture(std::uint32_t screen, screen_prim &rec
 	// a change of size, of layout format or of name needs a texture of its own
 	if (texture && (texture->width() != width || texture->height() != height || texture->format() != dst_format || texture->name() != name))
 	{
-		m_textures.add_provider(texture->name(), nullptr);
-		delete texture;
-		texture = nullptr;
+		drop_texture(m_textures, texture, texture->name());
 		if (palette)
-		{
-			m_textures.add_provider(names.palette, nullptr);
-			delete palette;
-			palette = nullptr;
-		}
+			drop_texture(m_textures, palette, names.palette);
 	}
 	if (texture)
 	{
@@ -339,16 +337,14 @@ void chain_manager::update_screen_texture(std::uint32_t screen, screen_prim &rec
 	}
 	else
 	{
-		texture = new bgfx_texture(name, dst_format, width, height, data, SCREEN_SAMPLING, pitch);
-		m_textures.add_provider(name, texture);
+		texture = std::make_unique<bgfx_texture>(name, dst_format, width, height, data, SCREEN_SAMPLING, pitch);
+		m_textures.add_provider(name, texture.get());
 	}
 
 	if (!prim.texture.palette && palette)
 	{
 		// no table any more: nothing may sample the last one
-		m_textures.add_provider(names.palette, nullptr);
-		delete palette;
-		palette = nullptr;
+		drop_texture(m_textures, palette, names.palette);
 	}
 	else if (prim.texture.palette)
 	{
@@ -360,20 +356,16 @@ void chain_manager::update_screen_texture(std::uint32_t screen, screen_prim &rec
 		const bgfx::Memory *const colours = bgfx::copy(m_palette.data(), std::uint32_t(m_palette.size()));
 		// a palette of another length needs a texture of its own
 		if (palette && (palette->width() != palette_width || palette->height() != palette_height))
-		{
-			m_textures.add_provider(names.palette, nullptr);
-			delete palette;
-			palette = nullptr;
-		}
+			drop_texture(m_textures, palette, names.palette);
 		if (palette)
 		{
 			palette->update(colours, 0xffff);
 		}
 		else
 		{
-			palette = new bgfx_texture(names.palette, bgfx::TextureFormat::BGRA8, palette_width, palette_height, colours,
+			palette = std::make_unique<bgfx_texture>(names.palette, bgfx::TextureFormat::BGRA8, palette_width, palette_height, colours,
 					SCREEN_SAMPLING, std::uint16_t(palette_width * 4));
-			m_textures.add_provider(names.palette, palette);
+			m_textures.add_provider(names.palette, palette.get());
 		}
 	}
 
@@ -494,11 +486,11 @@ std::vector<ui::menu_item> chain_manager::get_slider_list() const
 		const bgfx_chain *const chain = m_screen_chains[screen].get();
 		if (!chain)
 			continue;
-		for (const bgfx_chain_entry *entry : chain->entries())
-			for (const bgfx_input_pair *input : entry->inputs())
+		for (const std::unique_ptr<bgfx_chain_entry> &entry : chain->entries())
+			for (const std::unique_ptr<bgfx_input_pair> &input : entry->inputs())
 				for (const ui::menu_item &item : input->get_slider_list())
 					sliders.push_back(item);
-		for (const bgfx_slider *slider : chain->sliders())
+		for (const std::unique_ptr<bgfx_slider> &slider : chain->sliders())
 		{
 			ui::menu_item item;
 			item.text = slider->core_slider()->description;
@@ -529,7 +521,7 @@ std::vector<std::vector<float>> chain_manager::slider_settings() const
 	{
 		settings.emplace_back();
 		if (const bgfx_chain *const chain = m_screen_chains[screen].get())
-			for (const bgfx_slider *slider : chain->sliders())
+			for (const std::unique_ptr<bgfx_slider> &slider : chain->sliders())
 				settings.back().push_back(slider->value());
 	}
 	return settings;

@@ -134,8 +134,8 @@ private:
 	std::vector<ui::menu_item> m_selection_sliders;
 	std::vector<std::unique_ptr<slider_state>> m_core_sliders;
 	std::vector<std::int32_t> m_current_chain;
-	std::vector<bgfx_texture *> m_screen_textures;
-	std::vector<bgfx_texture *> m_screen_palettes;
+	std::vector<std::unique_ptr<bgfx_texture>> m_screen_textures;
+	std::vector<std::unique_ptr<bgfx_texture>> m_screen_palettes;
 	std::vector<bgfx_effect *> m_converters;
 	bgfx_effect *m_adjuster = nullptr;
 	std::vector<screen_prim> m_screen_prims;
@@ -180,10 +180,10 @@ public:
 
 	const std::string &name() const { return m_name; }
 	bgfx_effect *effect() const { return m_effect; }
-	const clear_state *clear() const { return m_clear; }
-	const std::vector<bgfx_suppressor *> &suppressors() const { return m_suppressors; }
-	const std::vector<bgfx_input_pair *> &inputs() const { return m_inputs; }
-	const std::vector<bgfx_entry_uniform *> &uniforms() const { return m_uniforms; }
+	const clear_state *clear() const { return m_clear.get(); }
+	const std::vector<std::unique_ptr<bgfx_suppressor>> &suppressors() const { return m_suppressors; }
+	const std::vector<std::unique_ptr<bgfx_input_pair>> &inputs() const { return m_inputs; }
+	const std::vector<std::unique_ptr<bgfx_entry_uniform>> &uniforms() const { return m_uniforms; }
 	const std::string &output() const { return m_output; }
 	bool apply_tint() const { return m_apply_tint; }
 
@@ -197,14 +197,15 @@ private:
 
 	std::string m_name;
 	bgfx_effect *m_effect;
-	clear_state *m_clear;
-	std::vector<bgfx_suppressor *> m_suppressors;
-	std::vector<bgfx_input_pair *> m_inputs;
-	std::vector<bgfx_entry_uniform *> m_uniforms;
+	std::unique_ptr<clear_state> m_clear;
+	std::vector<std::unique_ptr<bgfx_suppressor>> m_suppressors;
+	std::vector<std::unique_ptr<bgfx_input_pair>> m_inputs;
+	// before the entry uniforms that point into it, so that it goes after them
+	std::vector<std::unique_ptr<bgfx_uniform>> m_owned_uniforms;
+	std::vector<std::unique_ptr<bgfx_entry_uniform>> m_uniforms;
 	target_manager &m_targets;
 	std::string m_output;
 	bool m_apply_tint;
-	std::vector<std::unique_ptr<bgfx_uniform>> m_owned_uniforms;
 	std::int32_t m_input_name_screen = -1;
 	std::string m_input_texture;
 	std::string m_input_name;
@@ -230,9 +231,9 @@ public:
 	const std::string &name() const { return m_name; }
 	const std::string &author() const { return m_author; }
 	bool transform() const { return m_transform; }
-	const std::vector<bgfx_slider *> &sliders() const { return m_sliders; }
-	const std::vector<bgfx_parameter *> &parameters() const { return m_params; }
-	const std::vector<bgfx_chain_entry *> &entries() const { return m_entries; }
+	const std::vector<std::unique_ptr<bgfx_slider>> &sliders() const { return m_sliders; }
+	const std::vector<std::unique_ptr<bgfx_parameter>> &parameters() const { return m_params; }
+	const std::vector<std::unique_ptr<bgfx_chain_entry>> &entries() const { return m_entries; }
 	const std::vector<bgfx_target *> &target_list() const { return m_target_list; }
 	std::uint32_t screen_index() const { return m_screen_index; }
 	bool has_converter() const { return m_has_converter; }
@@ -245,9 +246,9 @@ private:
 	std::string m_author;
 	bool m_transform;
 	target_manager &m_targets;
-	std::vector<bgfx_slider *> m_sliders;
-	std::vector<bgfx_parameter *> m_params;
-	std::vector<bgfx_chain_entry *> m_entries;
+	std::vector<std::unique_ptr<bgfx_slider>> m_sliders;
+	std::vector<std::unique_ptr<bgfx_parameter>> m_params;
+	std::vector<std::unique_ptr<bgfx_chain_entry>> m_entries;
 	std::vector<bgfx_target *> m_target_list;
 	std::vector<std::string> m_target_names;
 	std::int64_t m_current_time = 0;

@@ -80,18 +80,27 @@ void bgfx_target::page_flip()
 
 target_manager::~target_manager()
 {
-	std::map<std::string, bgfx_target *> targets;
+	std::map<std::string, std::unique_ptr<bgfx_target>> targets;
 	targets.swap(m_targets);
 	for (auto &entry : targets)
-		delete entry.second;
+		entry.second.reset();
+	m_replaced.clear();
+}
+
+bgfx_target *target_manager::store(const std::string &key, std::unique_ptr<bgfx_target> &&target)
+{
+	std::unique_ptr<bgfx_target> &entry = m_targets[key];
+	if (entry)
+		m_replaced.push_back(std::move(entry));
+	entry = std::move(target);
+	return entry.get();
 }
 
 bgfx_target *target_manager::create_target(const std::string &name, bgfx::TextureFormat::Enum format, std::uint16_t width, std::uint16_t height, std::uint32_t style,
 		bool double_buffer, bool filter, std::uint16_t scale, std::uint32_t screen)
 {
-	bgfx_target *const target = new bgfx_target(name, format, width, height, style, double_buffer, filter, scale, screen);
 	const std::string key = name + std::to_string(screen);
-	m_targets[key] = target;
+	bgfx_target *const target = store(key, std::make_unique<bgfx_target>(name, format, width, height, style, double_buffer, filter, scale, screen));
 	m_textures.add_provider(key, target);
 	return target;
 }
@@ -108,7 +117,7 @@ void target_manager::create_target_if_nonexistent(std::uint32_t screen, const st
 
 bgfx_target *target_manager::target(std::uint32_t screen, const std::string &name)
 {
-	bgfx_target *const target = m_targets[name + std::to_string(screen)];
+	bgfx_target *const target = m_targets[name + std::to_string(screen)].get();
 	if (!target)
 		osd_printf_verbose("Warning: Attempting to retrieve a nonexistent target '%s' for screen %d\n", name, screen);
 	return target;
@@ -117,11 +126,10 @@ bgfx_target *target_manager::target(std::uint32_t screen, const std::string &nam
 void target_manager::destroy_target(const std::string &name, std::uint32_t screen)
 {
 	const std::string key = name + std::to_string(screen);
-	bgfx_target *&target = m_targets[key];
+	std::unique_ptr<bgfx_target> &target = m_targets[key];
 	if (!target)
 		return;
-	delete target;
-	target = nullptr;
+	target.reset();
 	m_textures.remove_provider(key, false);
 }
 
@@ -143,19 +151,19 @@ void target_manager::rebuild_targets(std::uint32_t screen, std::uint32_t style)
 {
 	if (style == STYLE_CUSTOM)
 		return;
-	std::vector<bgfx_target *> affected;
+	std::vector<std::unique_ptr<bgfx_target> *> affected;
 	for (auto &entry : m_targets)
 		if (entry.second && entry.second->style() == style && entry.second->screen_index() == screen)
-			affected.push_back(entry.second);
+			affected.push_back(&entry.second);
 	const osd_dim size = sizes(style)[screen];
-	for (bgfx_target *target : affected)
+	for (std::unique_ptr<bgfx_target> *target : affected)
 	{
-		const std::string name = target->name();
-		const bgfx::TextureFormat::Enum format = target->format();
-		const bool double_buffer = target->double_buffered();
-		const bool filter = target->filter();
-		const std::uint16_t scale = target->scale();
-		delete target;
+		const std::string name = (*target)->name();
+		const bgfx::TextureFormat::Enum format = (*target)->format();
+		const bool double_buffer = (*target)->double_buffered();
+		const bool filter = (*target)->filter();
+		const std::uint16_t scale = (*target)->scale();
+		target->reset();
 		create_target(name, format, std::uint16_t(size.width), std::uint16_t(size.height), style, double_buffer, filter, scale, screen);
 	}
 }
@@ -174,9 +182,11 @@ void target_manager::update_screen_count(std::uint32_t count)
 
 bgfx_target *target_manager::create_backbuffer(void *handle, std::uint16_t width, std::uint16_t height)
 {
-	bgfx_target *const target = new bgfx_target(handle, width, height);
-	m_targets["backbuffer"] = target;
-	return target;
+	// the old back buffer's frame buffer goes before the window gets another
+	std::unique_ptr<bgfx_target> &entry = m_targets["backbuffer"];
+	entry.reset();
+	entry = std::make_unique<bgfx_target>(handle, width, height);
+	return entry.get();
 }
 
 std::uint16_t target_manager::width(std::uint32_t style, std::uint32_t screen)

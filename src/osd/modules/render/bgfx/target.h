@@ -84,10 +84,15 @@ public:
 	std::uint16_t height(std::uint32_t style, std::uint32_t screen);
 
 private:
+	// keeps a target it replaces alive with the manager
+	bgfx_target *store(const std::string &key, std::unique_ptr<bgfx_target> &&target);
 	void rebuild_targets(std::uint32_t screen, std::uint32_t style);
 	std::vector<osd_dim> &sizes(std::uint32_t style) { return style == STYLE_GUEST ? m_guest_dims : m_native_dims; }
 
-	std::map<std::string, bgfx_target *> m_targets;
+	std::map<std::string, std::unique_ptr<bgfx_target>> m_targets;
+	// targets a new one replaced under their key: a chain may still hold
+	// one until it looks its targets up again
+	std::vector<std::unique_ptr<bgfx_target>> m_replaced;
 	texture_manager &m_textures;
 	std::vector<osd_dim> m_guest_dims;
 	std::vector<osd_dim> m_native_dims;

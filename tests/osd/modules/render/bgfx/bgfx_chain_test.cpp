@@ -238,7 +238,7 @@ TEST_F(BgfxChains, PassDefaultsAndSources)
 	const bgfx_chain_entry &sourced = *chain->entries()[1];
 	EXPECT_TRUE(sourced.apply_tint());
 	std::vector<std::string> sources;
-	for (const bgfx_input_pair *input : sourced.inputs())
+	for (const std::unique_ptr<bgfx_input_pair> &input : sourced.inputs())
 		sources.push_back(input->texture());
 	EXPECT_EQ((std::vector<std::string>{ "screen", "", "t", "palette" }), sources);
 	// "screen", "palette" and an empty option value load no file
@@ -700,7 +700,7 @@ TEST_F(BgfxChainLoading, InsertedPassesPerFormat)
 		const bgfx_chain *const chain = chains.screen_chain(0);
 		ASSERT_TRUE(chain) << label;
 		std::vector<std::string> passes, sources;
-		for (const bgfx_chain_entry *entry : chain->entries())
+		for (const std::unique_ptr<bgfx_chain_entry> &entry : chain->entries())
 		{
 			passes.push_back(entry->name());
 			if (entry->name() != "p")
@@ -729,7 +729,7 @@ TEST_F(BgfxChainLoading, AdjustmentGoesWithItsTable)
 		chain_manager &chains = manager("pass");
 		const auto passes = [&chains] {
 			std::vector<std::string> names;
-			for (const bgfx_chain_entry *entry : chains.screen_chain(0)->entries())
+			for (const std::unique_ptr<bgfx_chain_entry> &entry : chains.screen_chain(0)->entries())
 				names.push_back(entry->name());
 			return names;
 		};

@@ -667,7 +667,7 @@ TEST_F(BgfxChainsOnX, BrightnessBackAtItsDefaultDrawsAsTheSoftwareRenderer)
 			EXPECT_EQ(-1, byte) << "back at 1.000: " << where(soft_plain, plain, byte);
 			EXPECT_EQ(7, plain[4]);
 			ASSERT_TRUE(chains.screen_chain(0));
-			for (const bgfx_chain_entry *entry : chains.screen_chain(0)->entries())
+			for (const std::unique_ptr<bgfx_chain_entry> &entry : chains.screen_chain(0)->entries())
 				EXPECT_NE("XXadjust", entry->name());
 			EXPECT_EQ(nullptr, m_managers->textures.provider("palette0"));
 		}
