@@ -58,29 +58,21 @@ floppy_image_device::floppy_image_device(const machine_config &mconfig, device_t
 	seterror(IMAGE_ERROR_INVALID_IMAGE, nullptr);
 }
 
-floppy_image_device::~floppy_image_device()
-{
-	while (m_format_list)
-	{
-		floppy_image_format_t *const next = m_format_list->next;
-		delete m_format_list;
-		m_format_list = next;
-	}
-}
+floppy_image_device::~floppy_image_device() = default;
 
 void floppy_image_device::set_formats(const floppy_format_type *formats)
 {
 	m_extensions_text[0] = '\0';
-	m_format_list = nullptr;
+	m_formats.clear();
 	for (int i = 0; formats[i]; ++i)
 	{
-		floppy_image_format_t *const format = formats[i]();
-		if (!m_format_list)
-			m_format_list = format;
-		else
-			m_format_list->append(format);
-		add_format(format->name(), format->description(), format->extensions(), "");
-		image_specify_extension(m_extensions_text, sizeof(m_extensions_text), format->extensions());
+		std::unique_ptr<floppy_image_format_t> created(formats[i]());
+		floppy_image_format_t &format = *created;
+		m_formats.push_back(std::move(created));
+		if (m_formats.size() > 1)
+			m_formats.front()->append(&format);
+		add_format(format.name(), format.description(), format.extensions(), "");
+		image_specify_extension(m_extensions_text, sizeof(m_extensions_text), format.extensions());
 	}
 }
 
@@ -99,7 +91,7 @@ void floppy_image_device::device_add_mconfig(machine_config &config)
 
 void floppy_image_device::device_config_complete()
 {
-	if (!m_format_list)
+	if (m_formats.empty())
 		set_formats(mfi_only_formats);
 }
 
@@ -190,7 +182,7 @@ floppy_image_format_t *floppy_image_device::best_format(io_generic &io) const
 {
 	int best = 0;
 	floppy_image_format_t *choice = nullptr;
-	for (floppy_image_format_t *format = m_format_list; format; format = format->next)
+	for (floppy_image_format_t *format = get_formats(); format; format = format->next)
 	{
 		// a handler whose tracks cannot be built for this file is skipped
 		int score = 0;
@@ -300,7 +292,7 @@ image_init_result floppy_image_device::call_create(int format_type, util::option
 	// an empty name matches no extension
 	if (!basename().empty())
 	{
-		for (floppy_image_format_t *format = m_format_list; format; format = format->next)
+		for (floppy_image_format_t *format = get_formats(); format; format = format->next)
 		{
 			if (format->supports_save() && format->extension_matches(basename().c_str()))
 			{

@@ -51,7 +51,7 @@ public:
 	void set_sound_enabled(bool enabled) { m_sound_enabled = enabled; }
 
 	// the head of the list; each handler knows the next
-	floppy_image_format_t *get_formats() const { return m_format_list; }
+	floppy_image_format_t *get_formats() const { return m_formats.empty() ? nullptr : m_formats.front().get(); }
 	floppy_image_format_t *get_load_format() const { return m_load_format; }
 	// the handler that scores best for the file at the path, or null; a path
 	// that cannot be opened also sets the image error
@@ -168,7 +168,8 @@ private:
 	floppy_image_format_t *m_write_format = nullptr;
 	std::unique_ptr<floppy_image> m_image;
 	char m_extensions_text[256];
-	floppy_image_format_t *m_format_list = nullptr;
+	// the format list's handlers, linked in this order through their next pointers
+	std::vector<std::unique_ptr<floppy_image_format_t>> m_formats;
 	emu_timer *m_index_edge_timer = nullptr;
 
 	int m_drive_number = 0;

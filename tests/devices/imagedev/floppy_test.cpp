@@ -245,3 +245,36 @@ TEST_F(FloppyDriveTest, create_takes_the_first_saving_format_whose_extension_mat
 		EXPECT_EQ(floppy_fixture::saved_text(c.written), file_bytes(path)) << c.name;
 	}
 }
+
+namespace {
+
+// a handler that counts the live ones of its kind
+class counted_format : public scored_format<0, 'n'>
+{
+public:
+	counted_format() { ++s_live; }
+	~counted_format() override { --s_live; }
+
+	static inline int s_live = 0;
+};
+
+const floppy_format_type counted_formats[] = { &floppy_image_format_creator<counted_format>, &floppy_image_format_creator<counted_format>, nullptr };
+
+} // anonymous namespace
+
+TEST(FloppyFormatList, a_list_given_again_frees_the_one_before_and_the_drive_frees_the_last)
+{
+	{
+		mini_machine mini([] (machine_config &config, device_t &) {
+			floppy_image_device &drive = dynamic_cast<floppy_image_device &>(config.device_add("flop", FIXTURE_FLOPPY, 0));
+			drive.set_formats(counted_formats);
+			drive.set_formats(counted_formats);
+		});
+		EXPECT_EQ(2, counted_format::s_live);
+		floppy_image_format_t *const head = mini.device<floppy_image_device>("flop").get_formats();
+		ASSERT_NE(nullptr, head);
+		ASSERT_NE(nullptr, head->next);
+		EXPECT_EQ(nullptr, head->next->next);
+	}
+	EXPECT_EQ(0, counted_format::s_live);
+}
