@@ -237,7 +237,7 @@ http_manager::http_manager(bool enabled, u16 port, const char *root)
 		return;
 	std::error_code ignored;
 	m_canonical_root = std::filesystem::weakly_canonical(std::filesystem::absolute(m_root, ignored), ignored).string();
-	m_root_fd = ::open(m_canonical_root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+	m_root_fd.reset(::open(m_canonical_root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 
 	m_server = std::make_unique<webpp::http_server>();
 	m_server->settings.port = port;
@@ -282,9 +282,7 @@ http_manager::http_manager(bool enabled, u16 port, const char *root)
 		m_server.reset();
 		m_wsserver.reset();
 		m_enabled = false;
-		if (m_root_fd >= 0)
-			::close(m_root_fd);
-		m_root_fd = -1;
+		m_root_fd.reset();
 		return;
 	}
 
@@ -322,8 +320,6 @@ http_manager::~http_manager()
 	// the pending operations hold the connections: drop them before the servers
 	m_ws_connections.clear();
 	m_io_context.reset();
-	if (m_root_fd >= 0)
-		::close(m_root_fd);
 }
 
 
@@ -420,30 +416,30 @@ bool http_manager::resolve(const std::string &path, std::string &resolved) const
 	return true;
 }
 
-// The file a request path names, opened for reading, and its name; -1 when
-// there is none to serve. A path of no symbolic link is opened in one call
+// The file a request path names, opened for reading, and its name; none
+// when there is none to serve. A path of no symbolic link is opened in one call
 // that cannot leave the root; links (and kernels without that call) take
 // the whole resolution, which follows them and checks where they end. The
 // open never waits: a FIFO below the root is opened and then refused as no
 // regular file.
-int http_manager::open_below_root(const std::string &path, std::string &filename) const
+util::unique_fd http_manager::open_below_root(const std::string &path, std::string &filename) const
 {
-	if (m_root_fd >= 0)
+	if (m_root_fd)
 	{
 		if (!relative_target(path, filename))
-			return -1;
+			return util::unique_fd();
 		open_how how = { };
 		how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 		how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-		int const fd = int(::syscall(SYS_openat2, m_root_fd, filename.c_str(), &how, sizeof(how)));
+		int const fd = int(::syscall(SYS_openat2, m_root_fd.get(), filename.c_str(), &how, sizeof(how)));
 		if (fd >= 0)
-			return fd;
+			return util::unique_fd(fd);
 		if ((errno == ENOENT) || (errno == ENOTDIR))
-			return -1;
+			return util::unique_fd();
 	}
 	if (!resolve(path, filename))
-		return -1;
-	return ::open(filename.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+		return util::unique_fd();
+	return util::unique_fd(::open(filename.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
 void http_manager::serve_file(std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request)
@@ -451,19 +447,18 @@ void http_manager::serve_file(std::shared_ptr<webpp::Response> response, std::sh
 	std::string const path = http_request_impl(request).get_path();
 	std::string filename;
 	struct stat info;
-	int const fd = open_below_root(path, filename);
-	if ((fd >= 0) && (::fstat(fd, &info) == 0) && S_ISREG(info.st_mode))
+	util::unique_fd file = open_below_root(path, filename);
+	if (file && (::fstat(file.get(), &info) == 0) && S_ISREG(info.st_mode))
 	{
 		std::size_t const slash = filename.rfind('/');
 		std::size_t const dot = filename.rfind('.');
 		bool const named = (dot != std::string::npos) && ((slash == std::string::npos) || (dot > slash));
 		std::string_view const extension = named ? std::string_view(filename).substr(dot + 1) : std::string_view();
 		response->type(mime_type(extension));
-		response->status(200).send_file(fd, u64(info.st_size));
+		// the response closes it
+		response->status(200).send_file(file.release(), u64(info.st_size));
 		return;
 	}
-	if (fd >= 0)
-		::close(fd);
 	response->status(400).send("Error");
 }
 

@@ -5,6 +5,7 @@
 #define VEXO_EMU_HTTP_H
 
 #include "coretypes.h"
+#include "uniquefd.h"
 
 #include <functional>
 #include <memory>
@@ -113,7 +114,7 @@ private:
 	void on_error(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection, const std::error_code &error);
 	void serve_file(std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request);
 	bool resolve(const std::string &path, std::string &resolved) const;
-	int open_below_root(const std::string &path, std::string &filename) const;
+	util::unique_fd open_below_root(const std::string &path, std::string &filename) const;
 
 	bool m_enabled;
 	std::shared_ptr<asio::io_context> m_io_context;
@@ -122,7 +123,7 @@ private:
 	std::thread m_server_thread;
 	std::string m_root;
 	std::string m_canonical_root;
-	int m_root_fd = -1;   // the root's directory, for opening what lies below it in one call
+	util::unique_fd m_root_fd;   // the root's directory, for opening what lies below it in one call
 	std::mutex m_handlers_mutex;
 	std::unordered_map<std::string, http_handler> m_handlers;
 	std::unordered_map<std::string, websocket_endpoint_ptr> m_ws_endpoints;
