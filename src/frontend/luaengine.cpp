@@ -37,26 +37,6 @@
 #include <cstring>
 #include <type_traits>
 
-class debugger_manager;
-class device_debug;
-struct ioport_field_live;
-class parameters_manager;
-class video_manager;
-class sound_manager;
-class input_class;
-class input_device;
-class input_device_item;
-class ui_input_manager;
-class render_target;
-class render_manager;
-class screen_device;
-class device_state_entry;
-class memory_manager;
-class memory_region;
-class memory_share;
-class output_manager;
-class device_image_interface;
-
 namespace {
 
 // the registry keys of the callback lists

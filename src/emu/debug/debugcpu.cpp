@@ -42,6 +42,11 @@ const int s_always_running = EXEC_RUNNING;
 
 constexpr u8 DEBUGGER_MUTE_REASON = 4;
 
+struct file_closer
+{
+	void operator()(std::FILE *file) const { std::fclose(file); }
+};
+
 debug_view_manager *views_of(running_machine &machine)
 {
 	return machine.debug_view();
@@ -627,7 +632,7 @@ class device_debug::tracer
 public:
 	tracer(device_debug &debug, FILE &file, bool trace_over, bool detect_loops, bool logerror, const char *action, bool remote)
 		: m_debug(debug)
-		, m_file(file)
+		, m_file(&file)
 		, m_action(action ? action : "")
 		, m_remote(remote)
 		, m_detect_loops(detect_loops)
@@ -635,7 +640,6 @@ public:
 		, m_trace_over(trace_over)
 	{
 	}
-	~tracer() { std::fclose(&m_file); }
 	tracer(const tracer &) = delete;
 	tracer &operator=(const tracer &) = delete;
 
@@ -664,7 +668,7 @@ public:
 				return;
 			}
 			if (m_loops != 0)
-				std::fprintf(&m_file, "\n   (loops for %d instructions)\n\n", m_loops);
+				std::fprintf(m_file.get(), "\n   (loops for %d instructions)\n\n", m_loops);
 			m_loops = 0;
 		}
 
@@ -676,7 +680,7 @@ public:
 		offs_t next_pc, size;
 		u32 info;
 		buffer.disassemble(pc, text, next_pc, size, info);
-		std::fprintf(&m_file, "%s: %s\n", buffer.pc_to_string(pc).c_str(), text.c_str());
+		std::fprintf(m_file.get(), "%s: %s\n", buffer.pc_to_string(pc).c_str(), text.c_str());
 
 		if (m_trace_over && (info & util::disasm_interface::RESULT_FLAGS_VALID) && (info & util::disasm_interface::RESULT_STEP_OVER))
 		{
@@ -691,23 +695,24 @@ public:
 		m_history[m_nextdex] = pc;
 		if (m_filled < TRACE_LOOPS)
 			++m_filled;
-		std::fflush(&m_file);
+		std::fflush(m_file.get());
 	}
 
 	void vprintf(const util::detail::format_argument_pack<std::ostream> &args)
 	{
 		std::string const text = util::string_format(args);
-		std::fwrite(text.data(), 1, text.size(), &m_file);
-		std::fflush(&m_file);
+		std::fwrite(text.data(), 1, text.size(), m_file.get());
+		std::fflush(m_file.get());
 	}
 
-	void flush() { std::fflush(&m_file); }
+	void flush() { std::fflush(m_file.get()); }
 
 private:
 	static constexpr int TRACE_LOOPS = 64;
 
 	device_debug &m_debug;
-	FILE &m_file;
+	// closed with the tracer
+	std::unique_ptr<std::FILE, file_closer> m_file;
 	std::string m_action;
 	// started by a remote client's line: the action runs as one
 	bool m_remote;
@@ -797,15 +802,8 @@ device_debug::device_debug(device_t &device)
 
 device_debug::~device_debug()
 {
-	if (m_triggered_breakpoint || m_triggered_watchpoint)
-	{
-		m_triggered_breakpoint = nullptr;
-		m_triggered_watchpoint = nullptr;
-	}
 	while (m_bplist)
 		m_bplist = std::move(m_bplist->m_next);
-	m_bp_addresses.clear();
-	m_bp_filter.fill(0);
 	m_wplist.clear();
 	while (m_rplist)
 		m_rplist = std::move(m_rplist->m_next);

@@ -31,8 +31,6 @@ const char *const gdb_register_type_str[] = { "int", "code_ptr", "data_ptr", "i3
 
 namespace {
 
-using reg = gdb_register_map::gdb_register_description;
-
 const gdb_register_map gdb_register_map_m6502 =
 {
 	"m6502",
