@@ -42,8 +42,8 @@ gfx_layout packed_layout(u16 size, u16 planes, std::vector<u32> &columns, std::v
 		columns[x] = x * planes;
 	for (u32 y = 0; y < size; y++)
 		rows[y] = y * size * planes;
-	layout.extxoffs = columns.data();
-	layout.extyoffs = rows.data();
+	layout.extended_xoffset = columns.data();
+	layout.extended_yoffset = rows.data();
 	layout.charincrement = u32(size) * size * planes;
 	return layout;
 }

@@ -41,7 +41,7 @@ using option_type = core_options::option_type;
 } // anonymous namespace
 
 
-const options_entry cli_frontend::s_option_entries[] =
+const options_entry cli_option_entries[] =
 {
 	{ nullptr,                 nullptr, option_type::HEADER,  "CORE COMMANDS" },
 	{ "help;h;?",              "0",     option_type::COMMAND, "show help message" },
@@ -84,7 +84,7 @@ cli_frontend::cli_frontend(emu_options &options, osd_interface &osd)
 	, m_osd(osd)
 	, m_result(EMU_ERR_NONE)
 {
-	m_options.add_entries(s_option_entries);
+	m_options.add_entries(cli_option_entries);
 }
 
 cli_frontend::~cli_frontend() = default;

@@ -26,6 +26,9 @@ constexpr int EMU_ERR_IDENT_NONROMS = 7;
 constexpr int EMU_ERR_IDENT_PARTIAL = 8;
 constexpr int EMU_ERR_IDENT_NONE = 9;
 
+// the frontend's commands and their one option, added to the emulator options
+extern const options_entry cli_option_entries[];
+
 class cli_frontend
 {
 public:
@@ -36,8 +39,6 @@ public:
 
 	// the whole command line, the program's path first; the exit code
 	int execute(std::vector<std::string> &args);
-
-	static const options_entry s_option_entries[];
 
 	// the document type written before the software lists
 	static const char *softlist_xml_dtd() { return s_softlist_xml_dtd; }

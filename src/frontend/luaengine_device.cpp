@@ -108,8 +108,8 @@ std::string indexed_name(std::string_view base, int index)
 
 const char *software_parent(const device_image_interface &image)
 {
-	const software_part *const part = image.software_part_ptr();
-	return part ? part->item().parent().c_str() : "";
+	const software_info *const item = image.software_entry();
+	return item ? item->parent().c_str() : "";
 }
 
 // the output of the running machine named by the arguments from first on,

@@ -122,7 +122,7 @@ void vexo_options::populate_hashpath_from_args_and_inis(emu_options &options, co
 {
 	// no slot, media or software options: only "hashpath" is wanted from this set
 	emu_options scratch(emu_options::option_support::with_system_only);
-	scratch.add_entries(cli_frontend::s_option_entries);
+	scratch.add_entries(cli_option_entries);
 	scratch.set_default_value(OPTION_INIPATH, options.value(OPTION_INIPATH));
 	try
 	{

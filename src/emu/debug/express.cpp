@@ -851,7 +851,7 @@ u64 parsed_expression::top_rval(value_stack &stack, int offset, int &valueoffset
 	}
 }
 
-inline u64 parsed_expression::pop_rval(value_stack &stack, int offset, int &valueoffset)
+inline u64 parsed_expression::pop_token_rval(value_stack &stack, int offset, int &valueoffset)
 {
 	const u64 value = top_rval(stack, offset, valueoffset);
 	stack.pop_back();
@@ -895,7 +895,7 @@ void parsed_expression::execute_function(value_stack &stack, const parse_token &
 			return;
 		}
 		int argoffset;
-		const u64 argument = pop_rval(stack, token.offset(), argoffset);
+		const u64 argument = pop_token_rval(stack, token.offset(), argoffset);
 		if (++count > MAX_ARGUMENTS)
 			throw expression_error(expression_error::XERR_PARAM_COUNT, token.offset());
 		arguments[MAX_ARGUMENTS - count] = argument;
@@ -981,17 +981,17 @@ u64 parsed_expression::execute_tokens(value_stack &stack)
 			break;
 		}
 
-		case OP_LNOT: { const u64 r = pop_rval(stack, offset, rightoffset); push_number(stack, !r, rightoffset); break; }
-		case OP_BNOT: { const u64 r = pop_rval(stack, offset, rightoffset); push_number(stack, ~r, rightoffset); break; }
-		case OP_UPLUS: { const u64 r = pop_rval(stack, offset, rightoffset); push_number(stack, r, rightoffset); break; }
-		case OP_UMINUS: { const u64 r = pop_rval(stack, offset, rightoffset); push_number(stack, u64(0) - r, rightoffset); break; }
+		case OP_LNOT: { const u64 r = pop_token_rval(stack, offset, rightoffset); push_number(stack, !r, rightoffset); break; }
+		case OP_BNOT: { const u64 r = pop_token_rval(stack, offset, rightoffset); push_number(stack, ~r, rightoffset); break; }
+		case OP_UPLUS: { const u64 r = pop_token_rval(stack, offset, rightoffset); push_number(stack, r, rightoffset); break; }
+		case OP_UMINUS: { const u64 r = pop_token_rval(stack, offset, rightoffset); push_number(stack, u64(0) - r, rightoffset); break; }
 
 		case OP_MUL: case OP_DIV: case OP_MOD: case OP_ADD: case OP_SUB: case OP_LSHIFT: case OP_RSHIFT:
 		case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE:
 		case OP_BAND: case OP_BXOR: case OP_BOR: case OP_LAND: case OP_LOR:
 		{
 			// the left operand's place on the stack takes the result
-			const u64 r = pop_rval(stack, offset, rightoffset);
+			const u64 r = pop_token_rval(stack, offset, rightoffset);
 			const u64 l = top_rval(stack, offset, leftoffset);
 			stack.back() = parse_token(std::min(leftoffset, rightoffset)).configure_number(compute(optype, l, r, rightoffset));
 			break;
@@ -999,7 +999,7 @@ u64 parsed_expression::execute_tokens(value_stack &stack)
 
 		case OP_ASSIGN:
 		{
-			const u64 r = pop_rval(stack, offset, rightoffset);
+			const u64 r = pop_token_rval(stack, offset, rightoffset);
 			parse_token &left = top_lval(stack, offset);
 			left.set_lval_value(m_symtable, r);
 			left = parse_token(rightoffset).configure_number(r);
@@ -1009,7 +1009,7 @@ u64 parsed_expression::execute_tokens(value_stack &stack)
 		case OP_ASSIGN_MUL: case OP_ASSIGN_DIV: case OP_ASSIGN_MOD: case OP_ASSIGN_ADD: case OP_ASSIGN_SUB:
 		case OP_ASSIGN_LSHIFT: case OP_ASSIGN_RSHIFT: case OP_ASSIGN_BAND: case OP_ASSIGN_BXOR: case OP_ASSIGN_BOR:
 		{
-			const u64 r = pop_rval(stack, offset, rightoffset);
+			const u64 r = pop_token_rval(stack, offset, rightoffset);
 			parse_token left;
 			pop_token_lval(stack, left, offset);
 			const u64 result = compute(optype, left.get_lval_value(m_symtable), r, rightoffset);
@@ -1022,15 +1022,15 @@ u64 parsed_expression::execute_tokens(value_stack &stack)
 		{
 			if (token.is_function_separator())
 				break;
-			const u64 r = pop_rval(stack, offset, rightoffset);
-			pop_rval(stack, offset, leftoffset);
+			const u64 r = pop_token_rval(stack, offset, rightoffset);
+			pop_token_rval(stack, offset, leftoffset);
 			push_number(stack, r, rightoffset);
 			break;
 		}
 
 		case OP_MEMORYAT:
 		{
-			const u64 r = pop_rval(stack, offset, rightoffset);
+			const u64 r = pop_token_rval(stack, offset, rightoffset);
 			push_token(stack, parse_token(offset).configure_memory(u32(r), token));
 			break;
 		}
@@ -1045,7 +1045,7 @@ u64 parsed_expression::execute_tokens(value_stack &stack)
 	}
 
 	int resultoffset;
-	const u64 result = pop_rval(stack, 0, resultoffset);
+	const u64 result = pop_token_rval(stack, 0, resultoffset);
 	if (!stack.empty())
 		throw expression_error(expression_error::XERR_SYNTAX, 0);
 	return result;

@@ -398,7 +398,7 @@ private:
 	static void pop_token(value_stack &stack, parse_token &token, int offset);
 	static void pop_token_lval(value_stack &stack, parse_token &token, int offset);
 	u64 top_rval(value_stack &stack, int offset, int &valueoffset);
-	u64 pop_rval(value_stack &stack, int offset, int &valueoffset);
+	u64 pop_token_rval(value_stack &stack, int offset, int &valueoffset);
 	static parse_token &top_lval(value_stack &stack, int offset);
 	void execute_function(value_stack &stack, const parse_token &token);
 	static u64 compute(int optype, u64 left, u64 right, int rightoffset);

@@ -174,8 +174,8 @@ void device_gfx_interface::decode_gfx(const gfx_decode_entry *gfxdecodeinfo)
 		{
 			// Unscaled offsets first; past the fixed arrays without an
 			// extended table there is nothing to read (the checks report it).
-			auto const column = [&glcopy] (u32 x) { return glcopy.extxoffs ? glcopy.extxoffs[x] : (x < MAX_GFX_SIZE) ? glcopy.xoffset[x] : 0; };
-			auto const row = [&glcopy] (u32 y) { return glcopy.extyoffs ? glcopy.extyoffs[y] : (y < MAX_GFX_SIZE) ? glcopy.yoffset[y] : 0; };
+			auto const column = [&glcopy] (u32 x) { return glcopy.extended_xoffset ? glcopy.extended_xoffset[x] : (x < MAX_GFX_SIZE) ? glcopy.xoffset[x] : 0; };
+			auto const row = [&glcopy] (u32 y) { return glcopy.extended_yoffset ? glcopy.extended_yoffset[y] : (y < MAX_GFX_SIZE) ? glcopy.yoffset[y] : 0; };
 			extxoffs.resize(std::size_t(glcopy.width) * xscale);
 			extyoffs.resize(std::size_t(glcopy.height) * yscale);
 			for (u32 x = 0; x < glcopy.width; x++)
@@ -197,8 +197,8 @@ void device_gfx_interface::decode_gfx(const gfx_decode_entry *gfxdecodeinfo)
 					extyoffs[y] = extyoffs[y / yscale];
 				glcopy.height = u16(extyoffs.size());
 			}
-			glcopy.extxoffs = extxoffs.data();
-			glcopy.extyoffs = extyoffs.data();
+			glcopy.extended_xoffset = extxoffs.data();
+			glcopy.extended_yoffset = extyoffs.data();
 
 			u32 const planes = std::min<u32>(glcopy.planes, MAX_GFX_PLANES);
 			for (u32 p = 0; p < planes; p++)
@@ -277,9 +277,9 @@ void device_gfx_interface::interface_validity_check(validity_checker &valid) con
 		{
 			if (layout.planes > MAX_GFX_PLANES)
 				osd_printf_error("gfx[%d] planes > %d\n", gfxnum, MAX_GFX_PLANES);
-			if ((layout.width > MAX_GFX_SIZE) && !layout.extxoffs)
+			if ((layout.width > MAX_GFX_SIZE) && !layout.extended_xoffset)
 				osd_printf_error("gfx[%d] width > %d but missing extended xoffset info\n", gfxnum, MAX_GFX_SIZE);
-			if ((layout.height > MAX_GFX_SIZE) && !layout.extyoffs)
+			if ((layout.height > MAX_GFX_SIZE) && !layout.extended_yoffset)
 				osd_printf_error("gfx[%d] height > %d but missing extended yoffset info\n", gfxnum, MAX_GFX_SIZE);
 		}
 	}

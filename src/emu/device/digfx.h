@@ -36,8 +36,8 @@ constexpr u32 GFXDECODE_FLAG_REVERSE = 0x00040000;  // bits within each byte in 
 struct gfx_layout
 {
 	// offsets past the fixed arrays come from the extended tables
-	u32 xoffs(int x) const { return extxoffs ? extxoffs[x] : xoffset[x]; }
-	u32 yoffs(int y) const { return extyoffs ? extyoffs[y] : yoffset[y]; }
+	u32 xoffs(int x) const { return extended_xoffset ? extended_xoffset[x] : xoffset[x]; }
+	u32 yoffs(int y) const { return extended_yoffset ? extended_yoffset[y] : yoffset[y]; }
 
 	u16 width;                      // in pixels
 	u16 height;                     // in pixels
@@ -47,8 +47,8 @@ struct gfx_layout
 	u32 xoffset[MAX_GFX_SIZE];      // bit offset of each column
 	u32 yoffset[MAX_GFX_SIZE];      // bit offset of each row; raw layouts: [0] is the row pitch
 	u32 charincrement;              // bits from one element to the next
-	const u32 *extxoffs;            // columns when wider than MAX_GFX_SIZE
-	const u32 *extyoffs;            // rows when taller than MAX_GFX_SIZE
+	const u32 *extended_xoffset;    // columns when wider than MAX_GFX_SIZE
+	const u32 *extended_yoffset;    // rows when taller than MAX_GFX_SIZE
 };
 
 struct gfx_decode_entry

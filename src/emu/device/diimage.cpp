@@ -293,6 +293,16 @@ bool device_image_interface::init_phase() const
 	return !machine || (machine->phase() == machine_phase::INIT);
 }
 
+const software_info *device_image_interface::software_entry() const noexcept
+{
+	return m_software_part ? &m_software_part->item() : nullptr;
+}
+
+const char *device_image_interface::get_feature(const char *feature_name) const
+{
+	return m_software_part ? m_software_part->feature(feature_name) : nullptr;
+}
+
 bool device_image_interface::uses_file_extension(const char *file_extension) const
 {
 	if (!file_extension)

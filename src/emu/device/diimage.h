@@ -24,6 +24,7 @@ template <typename PointerType, bool Required> class shared_ptr_finder;
 class rom_entry;
 class software_list_device;
 class software_list_loader;
+class software_info;
 class software_part;
 
 enum iodevice_t : int
@@ -172,6 +173,10 @@ public:
 	const std::string &filetype() const noexcept { return m_filetype; }
 	const std::string &full_software_name() const noexcept { return m_full_software_name; }
 	const software_part *software_part_ptr() const noexcept { return m_software_part; }
+	// the item of the mounted part; null for a plain file
+	const software_info *software_entry() const noexcept;
+	// the named feature of the mounted part; null without a part or feature
+	const char *get_feature(const char *feature_name) const;
 	const char *software_list_name() const noexcept { return m_software_list_name.c_str(); }
 	const std::string &longname() const noexcept { return m_longname; }
 	const std::string &manufacturer() const noexcept { return m_manufacturer; }

@@ -52,6 +52,9 @@ constexpr machine_flags::type operator&(machine_flags::type a, machine_flags::ty
 	return machine_flags::type(u32(a) & u32(b));
 }
 
+// the longest system short name, without its terminating zero
+constexpr std::size_t MAX_DRIVER_NAME_CHARS = 16;
+
 // One emulated system. Its device type builds the root device of the
 // system's configuration; the record itself is never registered as a device
 // type, the driver list reaches it.
@@ -71,7 +74,7 @@ struct game_driver
 	const char *compatible_with;              // or null
 	const internal_layout *default_layout;    // or null
 	machine_flags::type flags;
-	char name[17];                            // at most 16 characters
+	char name[MAX_DRIVER_NAME_CHARS + 1];
 };
 
 

@@ -555,7 +555,7 @@ void validity_checker::validate_driver()
 			osd_printf_error("Driver is a clone of a clone\n");
 	}
 
-	if (std::strlen(driver.name) > 16)
+	if (std::strlen(driver.name) > MAX_DRIVER_NAME_CHARS)
 		osd_printf_error(is_clone ? "Clone driver name must be 16 characters or less\n" : "Parent driver name must be 16 characters or less\n");
 	if (!SHORT_NAME_CHARACTERS.holds_all_of(driver.name))
 		osd_printf_error("Driver name contains invalid characters\n");

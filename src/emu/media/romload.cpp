@@ -294,7 +294,7 @@ std::vector<std::string> make_software_searchpath(software_list_device &swlist, 
 
 // The ROM definitions of every part of every item of the list, the item
 // first; parts without entries have no definition to give.
-open_disk_parent_iterator software_parent_iterator(std::vector<const software_info *> parents)
+open_disk_parent_iterator next_parent_software(std::vector<const software_info *> parents)
 {
 	struct walk
 	{
@@ -981,7 +981,7 @@ chd_error rom_load_manager::open_disk_image(const emu_options &options, software
 	std::vector<std::string> searchpath = make_software_searchpath(swlist, swinfo, parents);
 	if (is_plain_path_name(swlist.list_name()))
 		searchpath.emplace_back(swlist.list_name());
-	return do_open_disk(options, { searchpath }, romp, image_chd, software_parent_iterator(std::move(parents)));
+	return do_open_disk(options, { searchpath }, romp, image_chd, next_parent_software(std::move(parents)));
 }
 
 void rom_load_manager::load_software_part_region(device_t &device, software_list_device &swlist, const char *swname, const rom_entry *start_region)
@@ -1038,7 +1038,7 @@ void rom_load_manager::load_software_part_region(device_t &device, software_list
 		{
 			if (!parent_set)
 			{
-				next_parent = parents.empty() ? open_disk_parent_iterator([] () -> const rom_entry * { return nullptr; }) : software_parent_iterator(parents);
+				next_parent = parents.empty() ? open_disk_parent_iterator([] () -> const rom_entry * { return nullptr; }) : next_parent_software(parents);
 				parent_set = true;
 			}
 			open_disk_parent_iterator const parent_copy = next_parent;

@@ -18,7 +18,7 @@ constexpr u16 pen_values(u16 planes)
 // the first row offset, which a raw layout uses as its row stride in bits
 u32 raw_row_bits(const gfx_layout &gl)
 {
-	return gl.extyoffs ? gl.extyoffs[0] : gl.yoffset[0];
+	return gl.extended_yoffset ? gl.extended_yoffset[0] : gl.yoffset[0];
 }
 
 } // anonymous namespace
@@ -90,7 +90,7 @@ void gfx_element::layout_setup(const gfx_layout &gl, const u8 *srcdata)
 		m_row_stride = raw_row_bits(gl) / 8;
 		m_element_stride = gl.charincrement / 8;
 		m_pixels = m_source;
-		m_layout.extxoffs = m_layout.extyoffs = nullptr;
+		m_layout.extended_xoffset = m_layout.extended_yoffset = nullptr;
 	}
 	else
 	{
@@ -100,12 +100,12 @@ void gfx_element::layout_setup(const gfx_layout &gl, const u8 *srcdata)
 		m_plane_offsets.assign(gl.planeoffset, gl.planeoffset + planes);
 		m_x_offsets.resize(gl.width);
 		for (u32 x = 0; x < gl.width; x++)
-			m_x_offsets[x] = gl.extxoffs ? gl.extxoffs[x] : (x < MAX_GFX_SIZE) ? gl.xoffset[x] : 0;
+			m_x_offsets[x] = gl.extended_xoffset ? gl.extended_xoffset[x] : (x < MAX_GFX_SIZE) ? gl.xoffset[x] : 0;
 		m_y_offsets.resize(gl.height);
 		for (u32 y = 0; y < gl.height; y++)
-			m_y_offsets[y] = gl.extyoffs ? gl.extyoffs[y] : (y < MAX_GFX_SIZE) ? gl.yoffset[y] : 0;
-		m_layout.extxoffs = m_x_offsets.data();
-		m_layout.extyoffs = m_y_offsets.data();
+			m_y_offsets[y] = gl.extended_yoffset ? gl.extended_yoffset[y] : (y < MAX_GFX_SIZE) ? gl.yoffset[y] : 0;
+		m_layout.extended_xoffset = m_x_offsets.data();
+		m_layout.extended_yoffset = m_y_offsets.data();
 
 		m_row_stride = gl.width;
 		m_element_stride = u32(gl.width) * gl.height;

@@ -57,7 +57,7 @@ void menu_file_manager::fill_image_line(device_image_interface *img, std::string
 		if (part && !part->name().empty())
 		{
 			filename.append(" (").append(part->name());
-			if (const char *const part_id = part->feature("part_id"))
+			if (const char *const part_id = img->get_feature("part_id"))
 				filename.append(": ").append(part_id);
 			filename.append(")");
 		}

@@ -367,9 +367,9 @@ bool menu_file_selector::custom_mouse_down()
 //  the access-mode choice
 //-------------------------------------------------
 
-menu_select_rw::menu_select_rw(vexo_ui_manager &mui, render_container &container, bool can_in_place, result &result)
+menu_select_rw::menu_select_rw(vexo_ui_manager &mui, render_container &container, bool offer_read_write, result &result)
 	: menu(mui, container)
-	, m_can_in_place(can_in_place)
+	, m_offer_read_write(offer_read_write)
 	, m_result(result)
 {
 }
@@ -390,7 +390,7 @@ void menu_select_rw::populate(float &, float &)
 {
 	item_append(TR("Select access mode"), std::string(), FLAG_DISABLED, nullptr);
 	item_append(TR("Read-only"), std::string(), 0, itemref_from_result(result::READ_ONLY));
-	if (m_can_in_place)
+	if (m_offer_read_write)
 		item_append(TR("Read-write"), std::string(), 0, itemref_from_result(result::READ_WRITE));
 	item_append(TR("Read this image, write to another image"), std::string(), 0, itemref_from_result(result::WRITE_OTHER_IMAGE));
 	item_append(TR("Read this image, write to diff"), std::string(), 0, itemref_from_result(result::WRITE_DIFF));

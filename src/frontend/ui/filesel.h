@@ -95,7 +95,7 @@ public:
 		WRITE_DIFF
 	};
 
-	menu_select_rw(vexo_ui_manager &mui, render_container &container, bool can_in_place, result &result);
+	menu_select_rw(vexo_ui_manager &mui, render_container &container, bool offer_read_write, result &result);
 	~menu_select_rw() override;
 
 	static void *itemref_from_result(result value);
@@ -106,7 +106,7 @@ protected:
 	void handle() override;
 
 private:
-	const bool m_can_in_place;
+	const bool m_offer_read_write;
 	result &m_result;
 };
 

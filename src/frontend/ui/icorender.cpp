@@ -116,7 +116,7 @@ bool describe_channel(u32 mask, channel &desc)
 	return (mask & ((u32(1) << low) - 1)) == 0;
 }
 
-bool decode_dib(util::core_file &fp, const icon_dir_entry_t &entry, bitmap_argb32 &bitmap)
+bool load_ico_dib(util::core_file &fp, const icon_dir_entry_t &entry, bitmap_argb32 &bitmap)
 {
 	u64 const offset = entry.offset;
 	if (entry.size < 12)
@@ -394,7 +394,7 @@ bool try_entry(util::core_file &fp, const icon_dir_entry_t &entry, bitmap_argb32
 		{
 		}
 	}
-	return decode_dib(fp, entry, bitmap);
+	return load_ico_dib(fp, entry, bitmap);
 }
 
 } // anonymous namespace

@@ -38,7 +38,7 @@ menu_control_device_image::menu_control_device_image(vexo_ui_manager &mui, rende
 	if (list_name && *list_name)
 		m_software_list = software_list_device::find_by_name(machine().config(), list_name);
 	m_software_part = m_image.software_part_ptr();
-	m_software_item = m_software_part ? &m_software_part->item() : nullptr;
+	m_software_item = m_image.software_entry();
 
 	if (m_software_item)
 	{

@@ -35,7 +35,7 @@ const char *category_path(const ui_options &options)
 
 int compare_system_names(const game_driver &lhs, const game_driver &rhs)
 {
-	return std::strncmp(lhs.name, rhs.name, sizeof(lhs.name));
+	return std::strncmp(lhs.name, rhs.name, MAX_DRIVER_NAME_CHARS + 1);
 }
 
 } // anonymous namespace

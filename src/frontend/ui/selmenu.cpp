@@ -30,8 +30,10 @@
 #include "osdoptions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace ui {
 
@@ -522,6 +524,29 @@ void paint_missing(bitmap_argb32 &bitmap)
 	}
 }
 
+// a picture of ARGB pixels, row after row, as a painter draws it
+template <std::size_t Count>
+std::array<u32, Count> painted(int width, int height, std::initializer_list<void (*)(bitmap_argb32 &)> painters)
+{
+	std::array<u32, Count> pixels{ };
+	u32 *base = pixels.data();
+	for (void (*const paint)(bitmap_argb32 &) : painters)
+	{
+		bitmap_argb32 view(base, width, height, width);
+		paint(view);
+		base += std::size_t(width) * std::size_t(height);
+	}
+	return pixels;
+}
+
+// the bitmap, at its allocated size, takes the picture's rows
+void copy_picture(bitmap_argb32 &bitmap, const u32 *pixels)
+{
+	const int width = bitmap.width();
+	for (int y = 0; y < bitmap.height(); ++y)
+		std::copy_n(pixels + std::size_t(y) * std::size_t(width), width, &bitmap.pix(y));
+}
+
 } // anonymous namespace
 
 
@@ -548,24 +573,31 @@ menu_select_launch::cache::cache(running_machine &machine)
 	, m_missing_art_bitmap(256, 256)
 	, m_favorite_bitmap(32, 32)
 {
+	// the built-in pictures, painted once and shared by every machine's cache
+	static const std::array<u32, 256 * 256> no_avail_bmp = painted<256 * 256>(256, 256, { paint_missing });
+	static const std::array<u32, 32 * 32> favorite_star_bmp = painted<32 * 32>(32, 32, { paint_star });
+	// the toolbar's buttons one after the other: favourites, export, DATs
+	constexpr std::size_t BUTTON_PIXELS = 32 * 32;
+	static const std::array<u32, 3 * BUTTON_PIXELS> toolbar_bitmap_bmp = painted<3 * BUTTON_PIXELS>(32, 32, { paint_star, paint_floppy, paint_page });
+
 	render_manager &render = machine.render();
 	m_art_texture = render.texture_alloc(render_texture::hq_scale);
 
-	paint_missing(m_missing_art_bitmap);
-	paint_star(m_favorite_bitmap);
+	copy_picture(m_missing_art_bitmap, no_avail_bmp.data());
+	copy_picture(m_favorite_bitmap, favorite_star_bmp.data());
 	m_favorite_texture = render.texture_alloc();
 	m_favorite_texture->set_bitmap(m_favorite_bitmap, m_favorite_bitmap.cliprect(), TEXFORMAT_ARGB32);
 
-	for (bitmap_argb32 &bitmap : m_tool_bitmaps)
-		bitmap.allocate(32, 32);
-	paint_star(m_tool_bitmaps[0]);
-	paint_floppy(m_tool_bitmaps[1]);
-	paint_page(m_tool_bitmaps[2]);
-	// the software chooser exports nothing
-	m_software_tool_bitmaps[0].allocate(32, 32);
-	m_software_tool_bitmaps[2].allocate(32, 32);
-	paint_star(m_software_tool_bitmaps[0]);
-	paint_page(m_software_tool_bitmaps[2]);
+	for (std::size_t i = 0; i < 3; ++i)
+	{
+		m_tool_bitmaps[i].allocate(32, 32);
+		copy_picture(m_tool_bitmaps[i], toolbar_bitmap_bmp.data() + i * BUTTON_PIXELS);
+		// the software chooser exports nothing
+		if (i == 1)
+			continue;
+		m_software_tool_bitmaps[i].allocate(32, 32);
+		copy_picture(m_software_tool_bitmaps[i], toolbar_bitmap_bmp.data() + i * BUTTON_PIXELS);
+	}
 
 	for (std::size_t i = 0; i < 3; ++i)
 	{

@@ -74,7 +74,7 @@ struct strip_arrow
 
 // the artwork kinds: title and folder option; the first is an emulator option
 struct art_kind { const char *title; const char *option; };
-constexpr art_kind ART_KINDS[] = {
+constexpr art_kind arts_info[] = {
 	{ "Snapshots", OPTION_SNAPSHOT_DIRECTORY },
 	{ "Cabinets", "cabinets_directory" },
 	{ "Control Panels", "cpanels_directory" },
@@ -92,7 +92,7 @@ constexpr art_kind ART_KINDS[] = {
 	{ "Select", "select_directory" },
 	{ "Marquees", "marquees_directory" },
 	{ "Covers", "covers_directory" } };
-constexpr int LAST_ART_VIEW = int(std::size(ART_KINDS)) - 1;
+constexpr int LAST_ART_VIEW = int(std::size(arts_info)) - 1;
 
 // an option's default value in an option table, empty when it has none
 std::string default_of(const options_entry *entries, const char *name)
@@ -113,7 +113,7 @@ const std::string &art_default(int view)
 {
 	static const std::vector<std::string> defaults = [] () {
 		std::vector<std::string> result;
-		for (const art_kind &kind : ART_KINDS)
+		for (const art_kind &kind : arts_info)
 			result.push_back(default_of(result.empty() ? emu_options::s_option_entries : ui_options::s_option_entries, kind.option));
 		return result;
 	}();
@@ -426,10 +426,10 @@ void menu_select_launch::previous_image_view()
 void menu_select_launch::get_title_search(std::string &title, std::string &search)
 {
 	const int view = std::min<int>(m_art_view, LAST_ART_VIEW);
-	title = TR(ART_KINDS[view].title);
+	title = TR(arts_info[view].title);
 	const char *const configured = (view == 0)
-			? machine().options().value(ART_KINDS[view].option)
-			: ui().options().value(ART_KINDS[view].option);
+			? machine().options().value(arts_info[view].option)
+			: ui().options().value(arts_info[view].option);
 	const std::string_view value(configured ? configured : "");
 
 	// each configured folder also with the default folders below it
@@ -467,7 +467,7 @@ std::string menu_select_launch::arts_render_common(float x1, float y1, float x2,
 		titles.size = x2 - x1;
 		titles.aspect = aspect;
 		titles.names_width = 0.0f;
-		for (const art_kind &kind : ART_KINDS)
+		for (const art_kind &kind : arts_info)
 		{
 			const std::string name = TR(kind.title);
 			float measured = 0.0f;

@@ -48,12 +48,12 @@ bool is_valid_softlist_part_char(char32_t ch)
 //-------------------------------------------------
 
 menu_software_parts::menu_software_parts(vexo_ui_manager &mui, render_container &container, const software_info *info, const char *interface,
-		const software_part **part, bool other_opt, result &result)
+		const software_part **part, bool offer_other_choices, result &result)
 	: menu(mui, container)
 	, m_info(info)
 	, m_interface(interface)
 	, m_selected_part(part)
-	, m_other_opt(other_opt)
+	, m_offer_other_choices(offer_other_choices)
 	, m_result(result)
 {
 }
@@ -63,14 +63,14 @@ menu_software_parts::~menu_software_parts() = default;
 void menu_software_parts::populate(float &, float &)
 {
 	m_entries.clear();
-	std::size_t count = m_other_opt ? 3 : 0;
+	std::size_t count = m_offer_other_choices ? 3 : 0;
 	for (const software_part &part : m_info->parts())
 		if (part_fits(part, m_interface))
 			++count;
 	// the rows point into the entries, which therefore never move
 	m_entries.reserve(count);
 
-	if (m_other_opt)
+	if (m_offer_other_choices)
 	{
 		m_entries.push_back({ result::EMPTY_SLOT, nullptr });
 		item_append(TR("[empty slot]"), std::string(), 0, &m_entries.back());

@@ -32,7 +32,7 @@ public:
 	};
 
 	menu_software_parts(vexo_ui_manager &mui, render_container &container, const software_info *info, const char *interface,
-			const software_part **part, bool other_opt, result &result);
+			const software_part **part, bool offer_other_choices, result &result);
 	~menu_software_parts() override;
 
 protected:
@@ -50,7 +50,7 @@ private:
 	const software_info *const m_info;
 	const char *const m_interface;
 	const software_part **const m_selected_part;
-	const bool m_other_opt;
+	const bool m_offer_other_choices;
 	result &m_result;
 };
 

@@ -220,7 +220,7 @@ TEST(DeviceGfx, ScalesRepeatEachOffset)
 	const gfx_layout &x2 = dev.gfx(0)->layout();
 	ASSERT_EQ(16, x2.width);
 	ASSERT_EQ(8, x2.height);
-	ASSERT_NE(nullptr, x2.extxoffs);
+	ASSERT_NE(nullptr, x2.extended_xoffset);
 	for (int x = 0; x < 16; x++)
 		EXPECT_EQ(u32(x / 2), x2.xoffs(x)) << "column " << x;
 	for (int y = 0; y < 8; y++)
@@ -238,7 +238,7 @@ TEST(DeviceGfx, ScalesRepeatEachOffset)
 	const gfx_layout &tall = dev.gfx(2)->layout();
 	ASSERT_EQ(40, tall.width);
 	ASSERT_EQ(4, tall.height);
-	EXPECT_NE(wide_columns, tall.extxoffs);
+	EXPECT_NE(wide_columns, tall.extended_xoffset);
 	for (int x = 0; x < 40; x++)
 		EXPECT_EQ(u32(x), tall.xoffs(x)) << "column " << x;
 	const u32 rows[4] = { 0, 0, 4096 + 40, 4096 + 40 };
@@ -261,7 +261,7 @@ TEST(DeviceGfx, RawLayoutsKeepOnlyTheElementsThatFit)
 	auto &dev = m->device<gfx_test_device>("gfxdev");
 	EXPECT_EQ(9U, dev.gfx(0)->element_count());
 	EXPECT_TRUE(dev.gfx(0)->is_raw());
-	EXPECT_EQ(nullptr, dev.gfx(0)->layout().extxoffs);
+	EXPECT_EQ(nullptr, dev.gfx(0)->layout().extended_xoffset);
 
 	// against the shrinking loop, for starts, counts, increments and pitches
 	struct raw_shape
@@ -376,13 +376,13 @@ TEST(DeviceGfx, OddTablesDecodeWithoutFaults)
 	const gfx_layout &wide = dev.gfx(3)->layout();
 	ASSERT_EQ(80, wide.width);
 	ASSERT_EQ(34, wide.height);
-	ASSERT_NE(nullptr, wide.extxoffs);
-	ASSERT_NE(nullptr, wide.extyoffs);
-	EXPECT_EQ(9U, wide.extxoffs[0]);
-	EXPECT_EQ(9U, wide.extxoffs[3]);
-	EXPECT_EQ(0U, wide.extxoffs[79]);
-	EXPECT_EQ(7U, wide.extyoffs[0]);
-	EXPECT_EQ(0U, wide.extyoffs[33]);
+	ASSERT_NE(nullptr, wide.extended_xoffset);
+	ASSERT_NE(nullptr, wide.extended_yoffset);
+	EXPECT_EQ(9U, wide.extended_xoffset[0]);
+	EXPECT_EQ(9U, wide.extended_xoffset[3]);
+	EXPECT_EQ(0U, wide.extended_xoffset[79]);
+	EXPECT_EQ(7U, wide.extended_yoffset[0]);
+	EXPECT_EQ(0U, wide.extended_yoffset[33]);
 
 	EXPECT_EQ(0U, dev.gfx(4)->element_count());
 	EXPECT_EQ(nullptr, dev.gfx(4)->source());

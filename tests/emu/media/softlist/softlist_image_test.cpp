@@ -1,7 +1,8 @@
 // Software items mounted on image devices of the fixture system during
 // start-up, their files found in zipped and plain folders along the item's
 // locations: the identifier forms, the file checks and their lines, support
-// warnings, requirements, and what a failed mount leaves.
+// warnings, requirements, the mounted item and its features, and what a
+// failed mount leaves.
 #include "softlist_fixture.h"
 
 #include "device/diimage.h"
@@ -175,6 +176,25 @@ TEST_F(software_mount, RequirementMountsOnAFreeDevice)
 	EXPECT_EQ("needy", image("combo").full_software_name());
 	EXPECT_EQ("helper", image("cart1").full_software_name());
 	EXPECT_EQ("", image("cart2").full_software_name());
+}
+
+TEST_F(software_mount, TheMountedItemAndItsFeaturesAreRead)
+{
+	std::string errors;
+	ASSERT_EQ(image_init_result::PASS, mount("combo", "needy", errors)) << errors;
+	device_image_interface &combo = image("combo");
+	ASSERT_NE(nullptr, combo.software_entry());
+	EXPECT_EQ(&combo.software_part_ptr()->item(), combo.software_entry());
+	EXPECT_EQ("needy", combo.software_entry()->short_name());
+	EXPECT_STREQ("helper", combo.get_feature("requirement"));
+	EXPECT_EQ(nullptr, combo.get_feature("part_id"));
+
+	// a plain file has neither
+	ASSERT_EQ(image_init_result::PASS, combo.load(m_dir.dir() / "src/game.dsk"));
+	EXPECT_EQ(nullptr, combo.software_entry());
+	EXPECT_EQ(nullptr, combo.get_feature("requirement"));
+	combo.unload();
+	EXPECT_EQ(nullptr, combo.software_entry());
 }
 
 TEST_F(software_mount, FailedMountsLeaveTheDeviceEmpty)
