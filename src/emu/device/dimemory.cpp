@@ -4,8 +4,6 @@
 
 #include "debug/debugcpu.h"
 
-#include "machine/validity.h"
-
 #include "osdcore.h"
 
 #include <algorithm>

@@ -3,7 +3,6 @@
 
 #include "emucore.h"
 #include "machine/machine.h"
-#include "machine/validity.h"
 #include "mconfig.h"
 #include "sound/speaker.h"
 
