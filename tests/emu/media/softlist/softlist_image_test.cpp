@@ -53,10 +53,10 @@ std::string item(const std::string &name, const std::string &extra, const std::s
 			+ "<dataarea name=\"rom\" size=\"16\"><rom name=\"" + rom + "\" size=\"16\" crc=\"" + h.crc + "\" sha1=\"" + h.sha1 + "\"" + status + "/></dataarea></part></software>\n";
 }
 
-class software_mount : public ::testing::Test
+class SoftwareMount : public ::testing::Test
 {
 protected:
-	software_mount()
+	SoftwareMount()
 	{
 		std::string const bytes16 = "0123456789abcdef";
 		file_hashes const game = write_rom(m_dir, "src/game.dsk", bytes16);
@@ -114,7 +114,7 @@ protected:
 } // anonymous namespace
 
 
-TEST_F(software_mount, IdentifierFormsMountTheItemsFile)
+TEST_F(SoftwareMount, IdentifierFormsMountTheItemsFile)
 {
 	for (const char *identifier : { "slcarts:game:p", "game:p", "game", "slcarts:game" })
 	{
@@ -138,7 +138,7 @@ TEST_F(software_mount, IdentifierFormsMountTheItemsFile)
 	EXPECT_EQ("", errors);
 }
 
-TEST_F(software_mount, FileChecksPrintTheirLines)
+TEST_F(SoftwareMount, FileChecksPrintTheirLines)
 {
 	struct check_case
 	{
@@ -169,7 +169,7 @@ TEST_F(software_mount, FileChecksPrintTheirLines)
 	EXPECT_EQ(SUPPORT_PARTIAL, image("combo").supported());
 }
 
-TEST_F(software_mount, RequirementMountsOnAFreeDevice)
+TEST_F(SoftwareMount, RequirementMountsOnAFreeDevice)
 {
 	std::string errors;
 	ASSERT_EQ(image_init_result::PASS, mount("combo", "needy", errors)) << errors;
@@ -178,7 +178,7 @@ TEST_F(software_mount, RequirementMountsOnAFreeDevice)
 	EXPECT_EQ("", image("cart2").full_software_name());
 }
 
-TEST_F(software_mount, TheMountedItemAndItsFeaturesAreRead)
+TEST_F(SoftwareMount, TheMountedItemAndItsFeaturesAreRead)
 {
 	std::string errors;
 	ASSERT_EQ(image_init_result::PASS, mount("combo", "needy", errors)) << errors;
@@ -197,7 +197,7 @@ TEST_F(software_mount, TheMountedItemAndItsFeaturesAreRead)
 	EXPECT_EQ(nullptr, combo.software_entry());
 }
 
-TEST_F(software_mount, FailedMountsLeaveTheDeviceEmpty)
+TEST_F(SoftwareMount, FailedMountsLeaveTheDeviceEmpty)
 {
 	std::string errors;
 	ASSERT_EQ(image_init_result::PASS, mount("combo", "game", errors));
@@ -223,7 +223,7 @@ TEST_F(software_mount, FailedMountsLeaveTheDeviceEmpty)
 	EXPECT_NE(nullptr, image("cart2").find_software_item("game", false));
 }
 
-TEST_F(software_mount, MissingYearIsFatal)
+TEST_F(SoftwareMount, MissingYearIsFatal)
 {
 	std::string message;
 	try
