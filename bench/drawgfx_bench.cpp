@@ -32,19 +32,19 @@ gfx_layout packed_layout(u16 size, u16 planes, std::vector<u32> &columns, std::v
 {
 	gfx_layout layout{};
 	layout.width = layout.height = size;
-	layout.total = CODES;
+	layout.count = CODES;
 	layout.planes = planes;
 	columns.resize(size);
 	rows.resize(size);
 	for (u32 i = 0; i < planes; i++)
-		layout.planeoffset[i] = i;
+		layout.plane_offset[i] = i;
 	for (u32 x = 0; x < size; x++)
 		columns[x] = x * planes;
 	for (u32 y = 0; y < size; y++)
 		rows[y] = y * size * planes;
 	layout.extended_xoffset = columns.data();
 	layout.extended_yoffset = rows.data();
-	layout.charincrement = u32(size) * size * planes;
+	layout.element_increment = u32(size) * size * planes;
 	return layout;
 }
 
@@ -73,7 +73,7 @@ struct sprite_rig
 	{
 		std::vector<u32> columns, rows;
 		gfx_layout const layout = packed_layout(size, planes, columns, rows);
-		std::vector<u8> &bits = sources.emplace_back(std::size_t(layout.charincrement) * CODES / 8);
+		std::vector<u8> &bits = sources.emplace_back(std::size_t(layout.element_increment) * CODES / 8);
 		std::mt19937 rng(size * 16 + planes);
 		u32 const depth = 1U << planes;
 		// pens from 1 up, with holes of pen 0
@@ -85,7 +85,7 @@ struct sprite_rig
 					pen = 0;
 				for (u32 plane = 0; plane < planes; plane++)
 				{
-					u32 const bit = code * layout.charincrement + pixel * planes + plane;
+					u32 const bit = code * layout.element_increment + pixel * planes + plane;
 					if ((pen >> (planes - 1 - plane)) & 1)
 						bits[bit / 8] |= u8(0x80 >> (bit % 8));
 				}

@@ -157,17 +157,17 @@ void device_gfx_interface::decode_gfx(const gfx_decode_entry *gfxdecodeinfo)
 		}
 
 		gfx_layout glcopy = *gfx.layout;
-		if (is_frac(glcopy.total))
+		if (is_frac(glcopy.count))
 		{
-			u64 const count = glcopy.charincrement ? (region_length / glcopy.charincrement) : 0;
-			glcopy.total = u32(frac_of(count, glcopy.total));
+			u64 const count = glcopy.element_increment ? (region_length / glcopy.element_increment) : 0;
+			glcopy.count = u32(frac_of(count, glcopy.count));
 		}
 
 		std::vector<u32> extxoffs;
 		std::vector<u32> extyoffs;
-		if (glcopy.planeoffset[0] == GFX_LAYOUT_RAW)
+		if (glcopy.plane_offset[0] == GFX_LAYOUT_RAW)
 		{
-			glcopy.total = raw_elements_that_fit(glcopy.total, gfx.start_offset, glcopy.charincrement,
+			glcopy.count = raw_elements_that_fit(glcopy.count, gfx.start_offset, glcopy.element_increment,
 					glcopy.height, glcopy.yoffset[0], region_length / 8);
 		}
 		else
@@ -202,7 +202,7 @@ void device_gfx_interface::decode_gfx(const gfx_decode_entry *gfxdecodeinfo)
 
 			u32 const planes = std::min<u32>(glcopy.planes, MAX_GFX_PLANES);
 			for (u32 p = 0; p < planes; p++)
-				glcopy.planeoffset[p] = resolve_offset(glcopy.planeoffset[p], region_length);
+				glcopy.plane_offset[p] = resolve_offset(glcopy.plane_offset[p], region_length);
 			for (u32 &offset : extxoffs)
 				offset = resolve_offset(offset, region_length);
 			for (u32 &offset : extyoffs)
@@ -250,25 +250,25 @@ void device_gfx_interface::interface_validity_check(validity_checker &valid) con
 			{
 				osd_printf_error("gfx[%d] references nonexistent region '%s'\n", gfxnum, gfxregion);
 			}
-			else if (!is_frac(layout.total))
+			else if (!is_frac(layout.count))
 			{
 				// only the planes the offsets array holds; more is reported below
 				u32 start = 0;
 				u32 const planes = std::min<u32>(layout.planes, MAX_GFX_PLANES);
 				for (u32 p = 0; p < planes; p++)
-					start = std::max(start, layout.planeoffset[p]);
-				start &= -layout.charincrement;
+					start = std::max(start, layout.plane_offset[p]);
+				start &= -layout.element_increment;
 
-				s64 const needed = (s64(layout.total) * layout.charincrement + start) / 8;
-				s64 const available = s64(region_length) - s64(gfx.start_offset & -(layout.charincrement / 8));
+				s64 const needed = (s64(layout.count) * layout.element_increment + start) / 8;
+				s64 const available = s64(region_length) - s64(gfx.start_offset & -(layout.element_increment / 8));
 				if (needed > available)
 					osd_printf_error("gfx[%d] extends past allocated memory of region '%s'\n", gfxnum, gfx.region_tag);
 			}
 		}
 
-		if (layout.planeoffset[0] == GFX_LAYOUT_RAW)
+		if (layout.plane_offset[0] == GFX_LAYOUT_RAW)
 		{
-			if (layout.total != RGN_FRAC(1, 1))
+			if (layout.count != RGN_FRAC(1, 1))
 				osd_printf_error("gfx[%d] RAW layouts can only be RGN_FRAC(1,1)\n", gfxnum);
 			if (gfx.flags & 0xffff)
 				osd_printf_error("gfx[%d] RAW layouts do not support xscale/yscale\n", gfxnum);

@@ -18,7 +18,7 @@ constexpr int MAX_GFX_ELEMENTS = 32;
 constexpr u16 MAX_GFX_PLANES = 8;
 constexpr u16 MAX_GFX_SIZE = 32;
 
-// An offset or total with bit 31 set is num / den of the source length; the
+// An offset or count with bit 31 set is num / den of the source length; the
 // low 23 bits are added as a bit offset.
 constexpr u32 RGN_FRAC(u32 num, u32 den)
 {
@@ -41,12 +41,12 @@ struct gfx_layout
 
 	u16 width;                      // in pixels
 	u16 height;                     // in pixels
-	u32 total;                      // number of elements, or a region fraction
+	u32 count;                      // number of elements, or a region fraction
 	u16 planes;                     // bits per pixel
-	u32 planeoffset[MAX_GFX_PLANES]; // bit offset of each plane
+	u32 plane_offset[MAX_GFX_PLANES]; // bit offset of each plane
 	u32 xoffset[MAX_GFX_SIZE];      // bit offset of each column
 	u32 yoffset[MAX_GFX_SIZE];      // bit offset of each row; raw layouts: [0] is the row pitch
-	u32 charincrement;              // bits from one element to the next
+	u32 element_increment;          // bits from one element to the next
 	const u32 *extended_xoffset;    // columns when wider than MAX_GFX_SIZE
 	const u32 *extended_yoffset;    // rows when taller than MAX_GFX_SIZE
 };

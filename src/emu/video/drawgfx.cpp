@@ -74,11 +74,11 @@ void gfx_element::layout_setup(const gfx_layout &gl, const u8 *srcdata)
 	m_width = m_decoded_width = gl.width;
 	m_height = m_decoded_height = gl.height;
 	m_window_x = m_window_y = 0;
-	m_element_count = gl.total;
+	m_element_count = gl.count;
 	m_color_depth = m_color_granularity = pen_values(gl.planes);
-	m_raw = gl.planeoffset[0] == LAYOUT_RAW_MARKER;
+	m_raw = gl.plane_offset[0] == LAYOUT_RAW_MARKER;
 	m_planes = u8(gl.planes);
-	m_element_increment = gl.charincrement;
+	m_element_increment = gl.element_increment;
 	m_source = srcdata;
 
 	m_plane_offsets.clear();
@@ -88,7 +88,7 @@ void gfx_element::layout_setup(const gfx_layout &gl, const u8 *srcdata)
 	if (m_raw)
 	{
 		m_row_stride = raw_row_bits(gl) / 8;
-		m_element_stride = gl.charincrement / 8;
+		m_element_stride = gl.element_increment / 8;
 		m_pixels = m_source;
 		m_layout.extended_xoffset = m_layout.extended_yoffset = nullptr;
 	}
@@ -97,7 +97,7 @@ void gfx_element::layout_setup(const gfx_layout &gl, const u8 *srcdata)
 		// past the fixed arrays without an extended table there is nothing
 		// to read: the interface's checks report such layouts
 		u32 const planes = std::min<u32>(gl.planes, MAX_GFX_PLANES);
-		m_plane_offsets.assign(gl.planeoffset, gl.planeoffset + planes);
+		m_plane_offsets.assign(gl.plane_offset, gl.plane_offset + planes);
 		m_x_offsets.resize(gl.width);
 		for (u32 x = 0; x < gl.width; x++)
 			m_x_offsets[x] = gl.extended_xoffset ? gl.extended_xoffset[x] : (x < MAX_GFX_SIZE) ? gl.xoffset[x] : 0;
@@ -109,13 +109,13 @@ void gfx_element::layout_setup(const gfx_layout &gl, const u8 *srcdata)
 
 		m_row_stride = gl.width;
 		m_element_stride = u32(gl.width) * gl.height;
-		m_pixel_buffer.resize(std::size_t(m_element_stride) * gl.total);
+		m_pixel_buffer.resize(std::size_t(m_element_stride) * gl.count);
 		m_pixels = m_pixel_buffer.data();
 	}
 
-	m_dirty.assign(gl.total, 1);
+	m_dirty.assign(gl.count, 1);
 	if (m_color_depth && m_color_depth <= 32)
-		m_pen_usage.assign(gl.total, 0);
+		m_pen_usage.assign(gl.count, 0);
 	else
 		m_pen_usage.clear();
 }
@@ -130,11 +130,11 @@ void gfx_element::set_raw_layout(const u8 *srcdata, u32 width, u32 height, u32 t
 	gfx_layout layout{};
 	layout.width = u16(width);
 	layout.height = u16(height);
-	layout.total = total;
+	layout.count = total;
 	layout.planes = 8;
-	layout.planeoffset[0] = LAYOUT_RAW_MARKER;
+	layout.plane_offset[0] = LAYOUT_RAW_MARKER;
 	layout.yoffset[0] = linemod;
-	layout.charincrement = charmod;
+	layout.element_increment = charmod;
 	layout_setup(layout, srcdata);
 	m_color_depth = m_color_granularity = 256;
 	m_pen_usage.clear();
@@ -151,7 +151,7 @@ void gfx_element::set_source(const u8 *source)
 void gfx_element::set_source_and_total(const u8 *source, u32 total)
 {
 	m_element_count = total;
-	m_layout.total = total;
+	m_layout.count = total;
 	m_dirty.assign(total, 1);
 	if (tracks_pen_usage())
 		m_pen_usage.resize(total);

@@ -156,7 +156,7 @@ void tile_data::set(int gfxnum_, u32 code_, u32 color, u8 flags_)
 	// only raw 8-bit sets hold their pens as they are drawn
 	pen_data = nullptr;
 	if (gfx->is_raw() && gfx->planes() == 8 && gfx->source() && gfx->element_count())
-		pen_data = gfx->source() + u64(code_ % gfx->element_count()) * (gfx->layout().charincrement / 8);
+		pen_data = gfx->source() + u64(code_ % gfx->element_count()) * (gfx->layout().element_increment / 8);
 }
 
 

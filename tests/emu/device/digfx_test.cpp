@@ -189,8 +189,8 @@ TEST(DeviceGfx, DecodesEachEntryFromItsSource)
 
 	// the fractional plane offset is half the region in bits
 	const gfx_layout &tile = dev.gfx(0)->layout();
-	EXPECT_EQ(4096U * 8 / 2, tile.planeoffset[0]);
-	EXPECT_EQ(0U, tile.planeoffset[1]);
+	EXPECT_EQ(4096U * 8 / 2, tile.plane_offset[0]);
+	EXPECT_EQ(0U, tile.plane_offset[1]);
 }
 
 TEST(DeviceGfx, ScalesRepeatEachOffset)
@@ -244,7 +244,7 @@ TEST(DeviceGfx, ScalesRepeatEachOffset)
 	const u32 rows[4] = { 0, 0, 4096 + 40, 4096 + 40 };
 	for (int y = 0; y < 4; y++)
 		EXPECT_EQ(rows[y], tall.yoffs(y)) << "row " << y;
-	EXPECT_EQ(2048U + 3, tall.planeoffset[0]);
+	EXPECT_EQ(2048U + 3, tall.plane_offset[0]);
 	EXPECT_EQ(4U, dev.gfx(2)->element_count());
 }
 
@@ -278,8 +278,8 @@ TEST(DeviceGfx, RawLayoutsKeepOnlyTheElementsThatFit)
 	for (const raw_shape &shape : shapes)
 	{
 		gfx_layout layout = raw_layout;
-		layout.total = shape.total;
-		layout.charincrement = shape.increment;
+		layout.count = shape.total;
+		layout.element_increment = shape.increment;
 		layout.height = shape.height;
 		layout.yoffset[0] = shape.pitch;
 		for (u32 start = 0; start < 700; start += 23)
@@ -368,9 +368,9 @@ TEST(DeviceGfx, OddTablesDecodeWithoutFaults)
 	auto &dev = m->device<gfx_test_device>("gfxdev");
 
 	EXPECT_EQ(0U, dev.gfx(0)->element_count());
-	EXPECT_EQ(5U, dev.gfx(0)->layout().planeoffset[0]);
+	EXPECT_EQ(5U, dev.gfx(0)->layout().plane_offset[0]);
 	EXPECT_EQ(0U, dev.gfx(1)->element_count());
-	EXPECT_EQ(1024U, dev.gfx(2)->layout().planeoffset[7]);
+	EXPECT_EQ(1024U, dev.gfx(2)->layout().plane_offset[7]);
 	EXPECT_EQ(4096U, dev.gfx(2)->color_depth());
 
 	const gfx_layout &wide = dev.gfx(3)->layout();

@@ -80,15 +80,15 @@ gfx_layout packed_layout(u16 width, u16 height, u32 count, u16 planes)
 	gfx_layout layout{};
 	layout.width = width;
 	layout.height = height;
-	layout.total = count;
+	layout.count = count;
 	layout.planes = planes;
 	for (u32 i = 0; i < planes; i++)
-		layout.planeoffset[i] = i;
+		layout.plane_offset[i] = i;
 	for (u32 x = 0; x < width; x++)
 		layout.xoffset[x] = x * planes;
 	for (u32 y = 0; y < height; y++)
 		layout.yoffset[y] = y * width * planes;
-	layout.charincrement = u32(width) * height * planes;
+	layout.element_increment = u32(width) * height * planes;
 	return layout;
 }
 
@@ -101,7 +101,7 @@ u8 packed_pen(const std::vector<u8> &source, const gfx_layout &layout, u32 code,
 {
 	u32 pen = 0;
 	for (u32 i = 0; i < layout.planes; i++)
-		pen = (pen << 1) | bit_at(source, code * layout.charincrement + (y * layout.width + x) * layout.planes + i);
+		pen = (pen << 1) | bit_at(source, code * layout.element_increment + (y * layout.width + x) * layout.planes + i);
 	return u8(pen);
 }
 
@@ -197,11 +197,11 @@ TEST(GfxElement, RawLayoutsReadTheSourceByStrides)
 	gfx_layout raw{};
 	raw.width = 5;
 	raw.height = 4;
-	raw.total = 3;
+	raw.count = 3;
 	raw.planes = 8;
-	raw.planeoffset[0] = LAYOUT_RAW_MARKER;
+	raw.plane_offset[0] = LAYOUT_RAW_MARKER;
 	raw.yoffset[0] = 16 * 8;
-	raw.charincrement = 100 * 8;
+	raw.element_increment = 100 * 8;
 	gfx_element gfx(nullptr, raw, source.data(), 0, 1, 0);
 	EXPECT_TRUE(gfx.is_raw());
 	for (u32 c = 0; c < 3; c++)
@@ -242,13 +242,13 @@ TEST(GfxElement, OnePlaneDecodeMatchesFfmpegMonob)
 	gfx_layout layout{};
 	layout.width = 8;
 	layout.height = 8;
-	layout.total = 4;
+	layout.count = 4;
 	layout.planes = 1;
 	for (u32 x = 0; x < 8; x++)
 		layout.xoffset[x] = x;
 	for (u32 y = 0; y < 8; y++)
 		layout.yoffset[y] = y * 32;
-	layout.charincrement = 8;
+	layout.element_increment = 8;
 	gfx_element gfx(nullptr, layout, bits.data(), 0, 1, 0);
 	for (u32 c = 0; c < 4; c++)
 		for (u32 y = 0; y < 8; y++)
@@ -412,7 +412,7 @@ void reference(gfx_element &gfx, const std::vector<u8> &source, const gfx_layout
 	if (!dw || !dh)
 		return;
 	u32 const dx = (w << 16) / dw, dy = (h << 16) / dh;
-	u32 const code = c.code % layout.total;
+	u32 const code = c.code % layout.count;
 	u32 const base = (c.what == op::transpen_raw) ? c.color : gfx.color_base() + gfx.color_granularity() * (c.color % gfx.color_count());
 
 	for (s32 y = c.clip.min_y; y <= c.clip.max_y; y++)
@@ -487,12 +487,12 @@ random_element make_element(std::mt19937 &rng, device_palette_interface &palette
 	random_element e;
 	u16 const planes = u16(1 + rng() % 6);
 	e.layout = packed_layout(u16(1 + rng() % 10), u16(1 + rng() % 10), 1 + rng() % 6, planes);
-	e.source.resize((e.layout.charincrement * e.layout.total + 7) / 8);
+	e.source.resize((e.layout.element_increment * e.layout.count + 7) / 8);
 	for (u8 &b : e.source)
 		b = u8(rng());
 	// a wholly transparent code and a wholly opaque one for the pen usage shortcuts
-	u32 const bytes = e.layout.charincrement / 8;
-	if (e.layout.total > 2 && bytes)
+	u32 const bytes = e.layout.element_increment / 8;
+	if (e.layout.count > 2 && bytes)
 	{
 		std::fill_n(e.source.begin(), bytes, u8(0));
 		std::fill_n(e.source.begin() + bytes, bytes, u8(0xff));
