@@ -158,9 +158,9 @@ std::unique_ptr<slider_state> vexo_ui_manager::slider_alloc(int id, const char *
 
 std::vector<ui::menu_item> vexo_ui_manager::slider_init(running_machine &machine)
 {
-	m_owned_sliders.clear();
+	owned_sliders.clear();
 	const auto add = [this] (int id, const std::string &title, int min, int def, int max, int step, void *arg) {
-		m_owned_sliders.push_back(slider_alloc(id, title.c_str(), min, def, max, step, arg));
+		owned_sliders.push_back(slider_alloc(id, title.c_str(), min, def, max, step, arg));
 	};
 
 	add(SLIDER_ID_VOLUME, TR("Master Volume"), -32, 0, 0, 1, nullptr);
@@ -251,8 +251,8 @@ std::vector<ui::menu_item> vexo_ui_manager::slider_init(running_machine &machine
 		}
 
 	std::vector<ui::menu_item> items;
-	items.reserve(m_owned_sliders.size());
-	for (const std::unique_ptr<slider_state> &slider : m_owned_sliders)
+	items.reserve(owned_sliders.size());
+	for (const std::unique_ptr<slider_state> &slider : owned_sliders)
 	{
 		ui::menu_item item;
 		item.text = slider->description;

@@ -202,7 +202,7 @@ private:
 	ui_colors m_colors;
 	float m_target_font_height = 0.0f;
 	std::unique_ptr<ui::machine_info> m_machine_info;
-	std::vector<std::unique_ptr<slider_state> > m_owned_sliders;
+	std::vector<std::unique_ptr<slider_state> > owned_sliders;
 };
 
 #endif // VEXO_FRONTEND_UI_UI_H
