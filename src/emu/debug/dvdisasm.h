@@ -6,6 +6,8 @@
 
 #include "debugvw.h"
 
+#include "disasmintf.h"
+
 #include <string>
 #include <vector>
 

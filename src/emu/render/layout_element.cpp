@@ -7,6 +7,8 @@
 #include "machine/machine.h"
 #include "rendutil.h"
 
+#include "osdcore.h"
+
 #include "invariant.h"
 #include "xmlfile.h"
 

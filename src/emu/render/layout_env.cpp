@@ -2,6 +2,7 @@
 #include "layout_env.h"
 
 #include "device/device.h"
+#include "device/mconfig.h"
 #include "video/screen.h"
 
 #include "xmlfile.h"

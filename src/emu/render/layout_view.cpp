@@ -2,6 +2,7 @@
 // layered items, and the items' run-time state.
 #include "layout.h"
 
+#include "device/mconfig.h"
 #include "emucore.h"
 #include "input/ioport.h"
 #include "input/ioport_field.h"

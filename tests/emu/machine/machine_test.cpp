@@ -17,6 +17,7 @@
 
 #include "osdepend.h"
 
+#include "fatal_error_capture.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
