@@ -17,49 +17,94 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using emu_test::mini_machine;
 
 namespace {
 
-TEST(OutputRequest, ParsesTheFourRequestsAndNothingElse)
+TEST(OutputRequest, ParsesTheFourRequestsExactlyAndNothingElse)
 {
 	const struct { const char *text; output_request expected; } cases[] =
 	{
-		{ "vexo_message = 0,1\r\n", output_request::pause },
+		{ "vexo_message = 0,1", output_request::pause },
 		{ "vexo_message = 0,0", output_request::resume },
 		{ "vexo_message=1,01", output_request::save },
 		{ "  ==vexo_message ==,,1,,0", output_request::load },
-		{ "vexo_message = 0, 1", output_request::none },
+		{ "vexo_message = 0,1,", output_request::pause },
+		{ "vexo_message = 0,1 ", output_request::pause },
 		{ "vexo_message = 0,\t1", output_request::pause },
-		{ "vexo_message = +0,1x", output_request::pause },
+		{ "vexo_message = +0,1", output_request::pause },
+		{ "vexo_message = 0,1xyz", output_request::none },
+		{ "vexo_message = 0,1 x", output_request::none },
+		{ "vexo_message = 0,1,1", output_request::none },
+		{ "vexo_message = 0, 1", output_request::none },
 		{ "vexo_message = ,x", output_request::none },
-		{ "vexo_message = a,1", output_request::pause },
+		{ "vexo_message = a,1", output_request::none },
+		{ "vexo_message = 0,1\t", output_request::none },
 		{ "VEXO_MESSAGE = 0,1", output_request::none },
 		{ "vexo_message = 2,1", output_request::none },
 		{ "vexo_message = 0,-1", output_request::none },
+		{ "vexo_message = 0,+", output_request::none },
 		{ "vexo_message = 0", output_request::none },
 		{ "vexo_message", output_request::none },
-		{ "vexo_message\r\n = 0,1", output_request::none },
 		{ "vexo_messages = 0,1", output_request::none },
 		{ "vexo_message = 99999999999999999999,1", output_request::none },
 		{ "", output_request::none },
 	};
 	for (const auto &test : cases)
-		EXPECT_EQ(parse_output_request(test.text, std::strlen(test.text)), test.expected) << test.text;
-	// the text ends at a zero byte
-	const char embedded[] = "vexo_message = 0\0,1";
-	EXPECT_EQ(parse_output_request(embedded, sizeof(embedded) - 1), output_request::none);
+		EXPECT_EQ(parse_output_request(test.text), test.expected) << test.text;
+	using namespace std::literals;
+	EXPECT_EQ(parse_output_request("vexo_message = 0\0,1"sv), output_request::none);
+	EXPECT_EQ(parse_output_request("vexo_message = 0,1\0"sv), output_request::none);
+}
+
+TEST(OutputRequest, ReadsSplitJoinedAndLongLines)
+{
+	using request_list = std::vector<output_request>;
+	const std::string junk(1000, 'j');
+	const std::string too_long(output_request_reader::MAX_REQUEST_LINE + 1, 'x');
+	const std::string longest(output_request_reader::MAX_REQUEST_LINE - 18, ' ');
+	const struct { const char *what; std::vector<std::string> reads; request_list expected; bool reading; } cases[] =
+	{
+		{ "split", { "vexo_message = 0", ",1\r" }, { output_request::pause }, true },
+		{ "split at every byte", { "v", "e", "xo_message = 1,", "1", "\n" }, { output_request::save }, true },
+		{ "joined", { "vexo_message = 0,1\rvexo_message = 0,0\n" }, { output_request::pause, output_request::resume }, true },
+		{ "CR LF and blank lines", { "\r\n\n\rvexo_message = 1,0\r\n\r\n" }, { output_request::load }, true },
+		{ "after junk", { junk + "\r", "vexo_message = 0,1\r" }, { output_request::pause }, true },
+		{ "junk on the same line", { junk + "vexo_message = 0,1\r" }, { }, true },
+		{ "no end yet", { "vexo_message = 0,1" }, { }, true },
+		{ "a bad line between", { "vexo_message = 0,1x\rvexo_message = 0,0\r" }, { output_request::resume }, true },
+		{ "the longest line", { longest + "vexo_message = 0,1\r" }, { output_request::pause }, true },
+		{ "too long", { too_long }, { }, false },
+		{ "too long over reads", { too_long.substr(0, 600), too_long.substr(600) + "\r" }, { }, false },
+		{ "nothing after too long", { "vexo_message = 0,1\r" + too_long + "\rvexo_message = 0,0\r" }, { output_request::pause }, false },
+	};
+	for (const auto &test : cases)
+	{
+		SCOPED_TRACE(test.what);
+		output_request_reader reader;
+		request_list requests;
+		bool reading = true;
+		for (const std::string &read : test.reads)
+			reading = reader.feed(read, requests);
+		EXPECT_EQ(requests, test.expected);
+		EXPECT_EQ(reading, test.reading);
+	}
 }
 
 TEST(OutputLine, NamesValuesAndTheCut)
 {
 	EXPECT_EQ(output_network::format_line("led0", -5), "led0 = -5\r");
 	EXPECT_EQ(output_network::format_line(nullptr, 1), output_network::format_line("none", 1));
+	// a long name is cut, and the line still ends as every line does
 	const std::string name(2000, 'x');
-	EXPECT_EQ(output_network::format_line(name.c_str(), 1), name.substr(0, output_network::MAX_LINE));
+	const std::string line = output_network::format_line(name.c_str(), -2147483647 - 1);
+	EXPECT_EQ(line.size(), output_network::MAX_LINE);
+	EXPECT_EQ(line, name.substr(0, output_network::MAX_LINE - 15) + " = -2147483648\r");
 }
 
 
@@ -216,6 +261,94 @@ TEST_F(OutputServerTest, RequestsPauseResumeAndScheduleOnTheEmulationThread)
 	ASSERT_TRUE(frames_until([&] { return !machine.paused(); }));
 	EXPECT_EQ(listening.read(10), "pause = 0\r");
 	EXPECT_FALSE(asking.ended());
+}
+
+// Each stream goes to the server in its own sends, and the pause lines the
+// listening client hears say what was taken; the closing pair (pause, then
+// resume) brings the machine back to running and ends what the case says.
+TEST_F(OutputServerTest, RequestsAreLinesHoweverTheyArrive)
+{
+	running_machine &machine = m_machine.machine();
+	machine.output().set_notifier(nullptr, [] (const char *name, s32 value, void *param) { static_cast<output_network *>(param)->notify(name, value); }, &m_server);
+	client listening(m_port);
+	listening.read(21);
+
+	const std::string closing = "vexo_message = 0,1\rvexo_message = 0,0\r";
+	const std::string junk(1000, '#');
+	const struct { const char *what; std::vector<std::string> sends; const char *heard; bool left_paused; bool dropped; } cases[] =
+	{
+		{ "split", { "vexo_message = 0", ",1\r" }, "pause = 1\r", true, false },
+		{ "joined", { "vexo_message = 0,1\r\nvexo_message = 0,0\r\nvexo_message = 0,1\n" }, "pause = 1\rpause = 0\rpause = 1\r", true, false },
+		{ "after junk", { junk, "\r", "vexo_message = 0,1\r" }, "pause = 1\r", true, false },
+		{ "more than asked", { "vexo_message = 0,1xyz\r" }, "", false, false },
+		{ "over-long", { std::string(2000, 'v') + "\rvexo_message = 0,1\r" }, "", false, true },
+	};
+	for (const auto &test : cases)
+	{
+		SCOPED_TRACE(test.what);
+		client asking(m_port);
+		ASSERT_EQ(asking.read(21), "vexo_start = testsys\r");
+		for (const std::string &piece : test.sends)
+			asking.send(piece);
+		if (test.dropped)
+		{
+			// the server closes the connection, and nothing it sent was taken
+			asking.read(1);
+			EXPECT_TRUE(asking.ended());
+		}
+		client closer(m_port);
+		closer.read(21);
+		(test.dropped ? closer : asking).send(closing);
+		// the closing pair's pause is heard only when the case left the machine running
+		const std::string expected = test.heard + std::string(test.left_paused ? "" : "pause = 1\r") + "pause = 0\r";
+		std::string heard;
+		ASSERT_TRUE(frames_until([&] { heard += listening.read(expected.size() - heard.size(), 10); return heard.size() >= expected.size(); })) << heard;
+		EXPECT_EQ(heard, expected);
+		EXPECT_FALSE(machine.paused());
+	}
+}
+
+// a name longer than a line keeps its line's end, so the next line is whole
+TEST_F(OutputServerTest, LongNamesKeepTheFraming)
+{
+	client listening(m_port);
+	listening.read(21);
+	const std::string name(3000, 'n');
+	m_server.notify(name.c_str(), 7);
+	m_server.notify("lamp", 1);
+	const std::string first = listening.read(output_network::MAX_LINE);
+	EXPECT_EQ(first, name.substr(0, output_network::MAX_LINE - 5) + " = 7\r");
+	EXPECT_EQ(listening.read(9), "lamp = 1\r");
+}
+
+// With every other place taken by clients that never read, while outputs
+// change by the hundred, a new client hears its first line at once, and one
+// past the limit is closed.
+TEST_F(OutputServerTest, IdleClientsDelayNoNewOne)
+{
+	std::vector<std::unique_ptr<client> > idle;
+	for (std::size_t index = 0; index + 1 < output_network::MAX_CLIENTS; ++index)
+	{
+		idle.push_back(std::make_unique<client>(m_port));
+		ASSERT_TRUE(idle.back()->connected());
+	}
+	// every idle client is in before the last place is taken
+	for (auto &waiting : idle)
+		ASSERT_EQ(waiting->read(21), "vexo_start = testsys\r");
+	for (int frame = 0; frame < 50; ++frame)
+	{
+		for (int output = 0; output < 200; ++output)
+			m_server.notify(util::string_format("lamp%d", output).c_str(), frame);
+	}
+
+	const auto connected = std::chrono::steady_clock::now();
+	client last(m_port);
+	EXPECT_EQ(last.read(21, 2000), "vexo_start = testsys\r");
+	EXPECT_LT(std::chrono::steady_clock::now() - connected, std::chrono::seconds(2));
+
+	client refused(m_port);
+	EXPECT_EQ(refused.read(1), "");
+	EXPECT_TRUE(refused.ended());
 }
 
 TEST(OutputServer, APortInUseLeavesTheModuleInert)

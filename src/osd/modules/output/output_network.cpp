@@ -16,9 +16,9 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -88,7 +88,8 @@ private:
 };
 
 
-// One client: its lines are written one after another from its queue.
+// One client: the batches of lines it has not been sent yet go out in one
+// write, and what it sends is read as lines.
 class output_network::server::session : public std::enable_shared_from_this<session>
 {
 public:
@@ -100,15 +101,16 @@ public:
 		do_read();
 	}
 
-	void deliver(const line_ptr &line)
+	void deliver(const line_ptr &batch)
 	{
-		if (m_queue.size() >= MAX_CLIENT_LINES)
+		if (m_queued_bytes + batch->size() > MAX_CLIENT_BACKLOG)
 		{
 			m_server.drop(shared_from_this());
 			return;
 		}
-		m_queue.push_back(line);
-		if (m_queue.size() == 1)
+		m_queue.push_back(batch);
+		m_queued_bytes += batch->size();
+		if (m_sending.empty())
 			do_write();
 	}
 
@@ -116,7 +118,7 @@ public:
 	void close_when_sent()
 	{
 		m_close_pending = true;
-		if (m_queue.empty())
+		if (m_sending.empty() && m_queue.empty())
 			close();
 	}
 
@@ -131,8 +133,7 @@ private:
 	void do_read()
 	{
 		auto self = shared_from_this();
-		// one byte stays for the terminating zero
-		m_socket.async_read_some(asio::buffer(m_receive, sizeof(m_receive) - 1),
+		m_socket.async_read_some(asio::buffer(m_receive, sizeof(m_receive)),
 			[this, self] (const asio::error_code &error, std::size_t length)
 			{
 				if (error)
@@ -140,28 +141,40 @@ private:
 					m_server.drop(self);
 					return;
 				}
-				m_receive[length] = '\0';
-				const output_request request = parse_output_request(m_receive, length);
-				if (request != output_request::none)
+				m_requests.clear();
+				const bool reading = m_reader.feed(std::string_view(m_receive, length), m_requests);
+				for (const output_request request : m_requests)
 					m_server.add_request(request);
+				if (!reading)
+				{
+					m_server.drop(self);
+					return;
+				}
 				do_read();
 			});
 	}
 
+	// everything queued goes out in one write, however many batches
 	void do_write()
 	{
+		m_sending.swap(m_queue);
+		m_buffers.clear();
+		for (const line_ptr &batch : m_sending)
+			m_buffers.emplace_back(batch->data(), batch->size());
 		auto self = shared_from_this();
-		const std::string &line = *m_queue.front();
-		asio::async_write(m_socket, asio::buffer(line.data(), std::min(line.size(), MAX_LINE)),
+		asio::async_write(m_socket, m_buffers,
 			[this, self] (const asio::error_code &error, std::size_t)
 			{
+				for (const line_ptr &batch : m_sending)
+					m_queued_bytes -= batch->size();
+				m_sending.clear();
 				if (error)
 				{
 					m_queue.clear();
+					m_queued_bytes = 0;
 					m_server.drop(self);
 					return;
 				}
-				m_queue.pop_front();
 				if (!m_queue.empty())
 					do_write();
 				else if (m_close_pending)
@@ -174,7 +187,12 @@ private:
 
 	tcp::socket m_socket;
 	server &m_server;
-	std::deque<line_ptr> m_queue;
+	std::vector<line_ptr> m_queue;
+	std::vector<line_ptr> m_sending;
+	std::vector<asio::const_buffer> m_buffers;
+	std::size_t m_queued_bytes = 0;
+	output_request_reader m_reader;
+	std::vector<output_request> m_requests;
 	char m_receive[1024];
 	bool m_close_pending = false;
 };
@@ -238,6 +256,15 @@ void output_network::server::do_accept()
 				m_retry_timer.async_wait([this] (const asio::error_code &waited) { if (!waited && !m_closing) do_accept(); });
 				return;
 			}
+			// past the limit a client is closed at once: every client costs
+			// each batch a write
+			if (m_clients.size() >= MAX_CLIENTS)
+			{
+				asio::error_code ignored;
+				socket.close(ignored);
+				do_accept();
+				return;
+			}
 			auto client = std::make_shared<session>(std::move(socket), *this);
 			m_clients.insert(client);
 			client->start();
@@ -264,9 +291,13 @@ void output_network::server::flush_outbox()
 		m_flushing.swap(m_outbox);
 		m_flush_posted = false;
 	}
-	for (std::string &line : m_flushing)
-		deliver_to_all(std::make_shared<const std::string>(std::move(line)));
+	// the lines that came together go to each client as one batch
+	std::string batch;
+	for (const std::string &line : m_flushing)
+		batch += line;
 	m_flushing.clear();
+	if (!batch.empty())
+		deliver_to_all(std::make_shared<const std::string>(std::move(batch)));
 }
 
 void output_network::server::deliver_to_all(const line_ptr &line)
@@ -337,11 +368,14 @@ output_network::~output_network()
 	exit();
 }
 
+// a name too long for the line is cut, so that the line still ends where
+// the client looks for its end
 std::string output_network::format_line(const char *outname, std::int32_t value)
 {
-	std::string line = util::string_format("%s = %d\r", outname ? outname : "none", value);
-	if (line.size() > MAX_LINE)
-		line.resize(MAX_LINE);
+	const std::string_view name = outname ? outname : "none";
+	const std::string end = util::string_format(" = %d\r", value);
+	std::string line(name.substr(0, MAX_LINE - end.size()));
+	line += end;
 	return line;
 }
 

@@ -15,10 +15,12 @@ class output_network : public osd_module, public output_module
 {
 public:
 	static constexpr unsigned short PORT = 8000;
-	// longer lines are cut
+	// longer lines are cut, in the name
 	static constexpr std::size_t MAX_LINE = 1024;
-	// a client further behind than this is dropped
-	static constexpr std::size_t MAX_CLIENT_LINES = 16384;
+	// a client further behind than this many bytes is dropped
+	static constexpr std::size_t MAX_CLIENT_BACKLOG = std::size_t(4) << 20;
+	// a client past these many is closed as it connects
+	static constexpr std::size_t MAX_CLIENTS = 256;
 
 	output_network();
 	// tests listen elsewhere; 0 takes any free port
