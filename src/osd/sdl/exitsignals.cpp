@@ -44,6 +44,13 @@ void exit_signals::install()
 	action.sa_flags = SA_RESTART;
 	sigaction(SIGINT, &action, nullptr);
 	sigaction(SIGTERM, &action, nullptr);
+	// a peer that goes away costs only its connection: every socket writer
+	// (the HTTP server's file bodies go out by sendfile, which cannot be
+	// told MSG_NOSIGNAL) then sees EPIPE instead of the process ending
+	struct sigaction ignore = {};
+	ignore.sa_handler = SIG_IGN;
+	sigemptyset(&ignore.sa_mask);
+	sigaction(SIGPIPE, &ignore, nullptr);
 
 	static quit_subscriber s_quit;
 	static const int s_quit_events[] = { SDL_QUIT };
