@@ -36,23 +36,45 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "run: $system in a window (display ${DISPLAY:-${WAYLAND_DISPLAY}})"
   mode=window
 else
-  echo "run: $system headless for 5 emulated seconds, unthrottled (neither DISPLAY nor WAYLAND_DISPLAY is set)"
   environment=(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
   words+=(-video none -sound none -nothrottle -snapview native -seconds_to_run 5)
   mode=headless
+  # what the run will do once the options given after the defaults have won
+  seconds=5 throttle=unthrottled
+  all=("${words[@]}" "$@")
+  for ((i = 0; i < ${#all[@]}; i++)); do
+    case "${all[i]}" in
+      -seconds_to_run|-str) seconds=${all[i + 1]:-} ;;
+      -throttle) throttle=throttled ;;
+      -nothrottle) throttle=unthrottled ;;
+    esac
+  done
+  if [ "$seconds" = 0 ]; then
+    span="until it is ended"
+  elif [ "$seconds" = 1 ]; then
+    span="for 1 emulated second"
+  else
+    span="for $seconds emulated seconds"
+  fi
+  echo "run: $system headless $span, $throttle (neither DISPLAY nor WAYLAND_DISPLAY is set)"
 fi
 
 command=(env "${environment[@]}" "$program" "${words[@]}" "$@")
 line=$(printf '%q ' "${command[@]:1}")
 echo "run: ${line% }"
+# a final frame older than this run is another run's, not this one's
+stamp=$(mktemp)
+trap 'rm -f "$stamp"' EXIT
 "${command[@]}"
 status=$?
 echo "run: $system ended with status $status"
 if [ "$mode" = headless ]; then
   snapdir=$("$program" -showconfig 2>/dev/null | awk '$1 == "snapshot_directory" { print $2 }')
   final="${snapdir:-snap}/$system/final.png"
-  if [ -f "$final" ]; then
+  if [ -f "$final" ] && [ "$final" -nt "$stamp" ]; then
     echo "run: the last frame is in $(realpath "$final")"
+  elif [ -f "$final" ]; then
+    echo "run: this run wrote no final frame ($final is from an earlier run)"
   else
     echo "run: no final frame was written ($final is missing)"
   fi

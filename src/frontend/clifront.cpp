@@ -178,8 +178,13 @@ void cli_frontend::start_execution(vexo_machine_manager *manager, const std::vec
 	}
 	catch (const options_exception &ex)
 	{
-		if (m_options.command().empty() && !vexo_options::system(m_options) && !m_options.requested_system_name().empty())
-			throw emu_fatalerror(EMU_ERR_NO_SUCH_SYSTEM, util::make_format_argument_pack("Unknown system '%s'", m_options.requested_system_name()));
+		// a name that is no system is the one status, for a run and for a verb
+		if (!vexo_options::system(m_options) && !m_options.requested_system_name().empty())
+		{
+			if (m_options.command().empty())
+				throw emu_fatalerror(EMU_ERR_NO_SUCH_SYSTEM, util::make_format_argument_pack("Unknown system '%s'", m_options.requested_system_name()));
+			throw emu_fatalerror(EMU_ERR_NO_SUCH_SYSTEM, util::make_format_argument_pack("No matching systems found for '%s'", m_options.requested_system_name()));
+		}
 		throw emu_fatalerror(EMU_ERR_INVALID_CONFIG, util::make_format_argument_pack("%s", ex.what()));
 	}
 
@@ -231,7 +236,9 @@ void cli_frontend::execute_commands(const char *exename)
 	{
 		if (arguments.size() > 1)
 		{
-			osd_printf_error("Auxiliary verb -validate takes at most 1 argument\n");
+			osd_printf_error("Auxiliary verb -validate takes at most 1 argument\n\n");
+			osd_printf_error("Usage:  %s -validate [system name]\n", exename);
+			m_result = EMU_ERR_INVALID_CONFIG;
 			return;
 		}
 		validity_checker valid(m_options);
@@ -270,9 +277,9 @@ void cli_frontend::execute_commands(const char *exename)
 			message = util::string_format("Auxiliary verb -%s takes at most %d argument(s)\n", verb->verb, verb->max_args);
 		if (!message.empty())
 		{
-			osd_printf_info("%s", message);
-			osd_printf_info("\n");
-			osd_printf_info("Usage:  %s -%s %s\n", exename, verb->verb, verb->usage);
+			osd_printf_error("%s\n", message);
+			osd_printf_error("Usage:  %s -%s %s\n", exename, verb->verb, verb->usage);
+			m_result = EMU_ERR_INVALID_CONFIG;
 			return;
 		}
 		// a row without a handler is answered as unknown
@@ -320,7 +327,10 @@ void cli_frontend::create_config()
 		osd_subst_env(folder, folder);
 		plugins.scan_directory(folder, true);
 	}
-	write_file("plugin.ini", plugins.output_ini());
+	// with no plugin found there is nothing to switch, and an empty file would
+	// only hide a later plugin's own default
+	if (!plugins.plugins().empty())
+		write_file("plugin.ini", plugins.output_ini());
 }
 
 void cli_frontend::display_help(const char *exename)

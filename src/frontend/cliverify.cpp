@@ -12,6 +12,7 @@
 #include "emucore.h"
 #include "machine/drivenum.h"
 #include "machine/emuopts.h"
+#include "machine/fileio.h"
 #include "media/softlist_dev.h"
 
 #include "osdcore.h"
@@ -23,6 +24,7 @@
 
 #include "vexoopts.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <unordered_set>
@@ -196,20 +198,29 @@ void cli_frontend::verifyroms(const std::vector<std::string> &args)
 
 	util::archive_file::cache_clear();
 
-	for (std::size_t index = 0; index < args.size(); ++index)
-	{
-		if (!matched[index])
-			throw emu_fatalerror(EMU_ERR_NO_SUCH_SYSTEM, util::make_format_argument_pack("No matching systems found for '%s'", args[index]));
-	}
-	if ((args.size() == 1) && matches && !counts.good && !counts.bad)
+	// a folder of the search that is not there explains sets not found
+	std::string const rompath = m_options.media_path();
+	std::string const folders = describe_search_folders(rompath);
+	if (folders.find(" (no such folder)") != std::string::npos)
+		osd_printf_error("Folders searched (rompath): %s\n", folders);
+
+	bool const all_matched = std::find(matched.begin(), matched.end(), false) == matched.end();
+	if (all_matched && (args.size() == 1) && matches && !counts.good && !counts.bad)
 	{
 		if (counts.missing)
 			throw emu_fatalerror(EMU_ERR_MISSING_FILES, util::make_format_argument_pack("romset \"%s\" not found!\n", args[0]));
 		throw emu_fatalerror(EMU_ERR_MISSING_FILES, util::make_format_argument_pack("romset \"%s\" has no roms!\n", args[0]));
 	}
-	if (counts.bad)
-		throw emu_fatalerror(EMU_ERR_MISSING_FILES, util::make_format_argument_pack("%u romsets found, %u were OK.\n", counts.good + counts.bad, counts.good));
+
+	// the totals go to standard output whatever the result, the status says it
 	osd_printf_info("%u romsets found, %u were OK.\n", counts.good + counts.bad, counts.good);
+	for (std::size_t index = 0; index < args.size(); ++index)
+	{
+		if (!matched[index])
+			throw emu_fatalerror(EMU_ERR_NO_SUCH_SYSTEM, util::make_format_argument_pack("No matching systems found for '%s'", args[index]));
+	}
+	if (counts.bad || search_folders_all_missing(rompath))
+		m_result = EMU_ERR_MISSING_FILES;
 }
 
 void cli_frontend::verifysamples(const std::vector<std::string> &args)

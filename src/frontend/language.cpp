@@ -7,10 +7,12 @@
 
 #include "corestr.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <random>
 #include <unordered_map>
 
 namespace {
@@ -39,6 +41,15 @@ struct hashed_text_equal
 		return (a.hash == b.hash) && (std::strcmp(a.text, b.text) == 0);
 	}
 };
+
+const std::array<std::uint64_t, 2> f_hash_key = [] ()
+{
+	std::random_device source;
+	std::array<std::uint64_t, 2> key;
+	for (std::uint64_t &half : key)
+		half = (std::uint64_t(source()) << 32) | source();
+	return key;
+}();
 
 std::unique_ptr<std::uint32_t[]> f_translation_data;
 std::unordered_map<hashed_text, const char *, hashed_text_hash, hashed_text_equal> f_translation_map;
@@ -165,12 +176,55 @@ std::unique_ptr<std::uint32_t[]> allocate_words(std::size_t size)
 
 namespace lang_detail {
 
+// SipHash-1-3 under a key drawn once per process: a catalogue cannot be
+// built to put its texts in one bucket, as it can for any hash it could
+// compute ahead.
 std::size_t cstr_hash(const char *text) noexcept
 {
-	std::size_t result = 5381;
-	for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p)
-		result = result * 33 + *p;
-	return result;
+	const auto rotl = [] (std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); };
+	std::uint64_t v0 = 0x736f6d6570736575ULL ^ f_hash_key[0];
+	std::uint64_t v1 = 0x646f72616e646f6dULL ^ f_hash_key[1];
+	std::uint64_t v2 = 0x6c7967656e657261ULL ^ f_hash_key[0];
+	std::uint64_t v3 = 0x7465646279746573ULL ^ f_hash_key[1];
+	const auto round = [&] ()
+	{
+		v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
+		v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
+		v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
+		v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+	};
+
+	const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+	std::uint64_t length = 0;
+	for (;;)
+	{
+		// eight bytes at a time, little-endian, up to the terminator
+		std::uint64_t word = 0;
+		int got = 0;
+		while (got < 8 && p[got])
+		{
+			word |= std::uint64_t(p[got]) << (8 * got);
+			++got;
+		}
+		length += got;
+		p += got;
+		if (got < 8)
+		{
+			word |= length << 56;
+			v3 ^= word;
+			round();
+			v0 ^= word;
+			break;
+		}
+		v3 ^= word;
+		round();
+		v0 ^= word;
+	}
+	v2 ^= 0xff;
+	round();
+	round();
+	round();
+	return std::size_t(v0 ^ v1 ^ v2 ^ v3);
 }
 
 void load_catalogue(const void *data, std::size_t size, const std::string &name)
@@ -206,9 +260,17 @@ void load_translation(emu_options &options)
 	strreplace(name, ")", "");
 
 	emu_file file(options.value(OPTION_LANGUAGEPATH), OPEN_FLAG_READ);
-	if (file.open(name + "/strings.mo") != osd_file::error::NONE)
+	osd_file::error const err = file.open(name + "/strings.mo");
+	if ((err != osd_file::error::NONE) && (err != osd_file::error::NOT_FOUND))
 	{
-		osd_printf_error("Error opening translation file %s\n", name);
+		osd_printf_error("Error opening translation file %s: %s\n", name, open_failure_text(file));
+		return;
+	}
+	if (err != osd_file::error::NONE)
+	{
+		// the built-in texts are English: no catalogue of it is needed
+		if (core_stricmp(name.c_str(), "English") != 0)
+			osd_printf_error("Error opening translation file %s (looked in %s)\n", name, describe_search_folders(options.value(OPTION_LANGUAGEPATH), true));
 		return;
 	}
 

@@ -185,6 +185,90 @@ never_says installed "Error opening translation file"
 never_says installed "Unknown plugin"
 [ -s installed/snap/coh1002m/final.png ] || fail "installed: no final frame"
 
+# A command line the program cannot take ends with 6 and says why on the
+# error output; a name that is no system, with a verb as without one, with 5.
+split_dir() {
+  local name=$1; shift
+  mkdir -p "$name"
+  (cd "$name" && timeout -k 10 300 "$@" >out.txt 2>err.txt; echo $? >status)
+}
+err_says() { grep -qF -- "$2" "$1/err.txt" || fail "$1: no '$2' on the error output: $(tail -n 5 "$1/err.txt")"; }
+out_says() { grep -qF -- "$2" "$1/out.txt" || fail "$1: no '$2' on the standard output: $(tail -n 5 "$1/out.txt")"; }
+while IFS='|' read -r name want words; do
+  read -ra argv <<<"$words"
+  split_dir "status_$name" "$vexo" "${argv[@]}"
+  status_is "status_$name" "$want"
+  [ -s "status_$name/out.txt" ] && [ "$want" = 6 ] && fail "status_$name: the refusal went to the standard output"
+done <<'TABLE'
+two_systems|6|-listdevices coh1002m nosuch
+validate_two|6|-validate a b
+listdevices|5|-listdevices nosuch
+listslots|5|-listslots nosuch
+listmedia|5|-listmedia nosuch
+listsoftware|5|-listsoftware nosuch
+pattern|5|-listdevices zzz*
+TABLE
+err_says status_two_systems "Usage:"
+err_says status_listdevices "No matching systems found for 'nosuch'"
+
+# A search folder that is not there is said; with no folder to search at all
+# the audit finds nothing and says so in its status, its totals on the
+# standard output whatever the result.
+split_dir nowhere_run "${dummy[@]}" "$vexo" coh1002m -rompath nosuchdir -video none -sound none -seconds_to_run 1
+status_is nowhere_run 2
+err_says nowhere_run "Folders searched (rompath): nosuchdir (no such folder)"
+split_dir nowhere_verify "$vexo" -verifyroms -rompath nosuchdir
+status_is nowhere_verify 2
+out_says nowhere_verify "0 romsets found, 0 were OK."
+err_says nowhere_verify "nosuchdir (no such folder)"
+split_dir verify_unknown "$vexo" -verifyroms coh1002m nosuch -rompath "$work/roms"
+status_is verify_unknown 5
+out_says verify_unknown "1 romsets found, 1 were OK."
+split_dir verify_good "$vexo" -verifyroms coh1002m -rompath "$work/roms"
+status_is verify_good 0
+out_says verify_good "1 romsets found, 1 were OK."
+
+# From a folder without the program's own: the built-in English needs no
+# catalogue, another language names the folder it was sought in.
+mkdir -p elsewhere
+in_dir elsewhere "${dummy[@]}" "$vexo" coh1002m -rompath "$work/roms" -video none -sound none -seconds_to_run 1
+status_is elsewhere 0
+never_says elsewhere "Error opening translation file"
+in_dir elsewhere_french "${dummy[@]}" "$vexo" coh1002m -rompath "$work/roms" -video none -sound none -seconds_to_run 1 -language French
+says elsewhere_french "Error opening translation file French (looked in $work/elsewhere_french/language (no such folder))"
+
+# A debug script with the debugger module that never stops is said not to run.
+echo quit >"$work/quit.cmd"
+in_dir script_none "${dummy[@]}" "$vexo" coh1002m "${sets[@]}" -video none -sound none -seconds_to_run 1 -debug -debugger none -debugscript "$work/quit.cmd"
+status_is script_none 0
+says script_none "The debug script $work/quit.cmd is not run"
+
+# make run's script says what the run will do, and names a final frame only
+# when this run wrote it.
+repo=$(realpath "$(dirname "$0")/../..")
+mkdir -p make_run/snap/coh1002m
+cp saved/snap/coh1002m/final.png make_run/snap/coh1002m/final.png 2>/dev/null || echo old >make_run/snap/coh1002m/final.png
+touch -d '2001-01-01' make_run/snap/coh1002m/final.png
+(cd make_run && timeout -k 10 300 bash "$repo/scripts/run.sh" "$vexo" "$work/roms" -bogusopt >out.txt 2>&1)
+says make_run "this run wrote no final frame"
+never_says make_run "the last frame is in"
+(cd make_run && timeout -k 10 300 bash "$repo/scripts/run.sh" "$vexo" "$work/roms" -seconds_to_run 1 -throttle >out.txt 2>&1)
+says make_run "headless for 1 emulated second, throttled"
+says make_run "the last frame is in"
+
+# Under an X server: video "bgfx" from a folder without the shaders names the
+# folder it looked in, and the Qt debugger's own notes are host noise.
+if [ -n "$xvfb" ]; then
+  x_env=(env DISPLAY=":$(head -n1 "$work/display")" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "${no_leaks[@]}")
+  in_dir bgfx_elsewhere "${x_env[@]}" "$vexo" coh1002m -rompath "$work/roms" -video bgfx -window -sound none -seconds_to_run 1
+  says bgfx_elsewhere "Please check and reinstall the $work/bgfx_elsewhere/bgfx folder"
+  echo go >"$work/go.cmd"
+  in_dir qt_quiet "${x_env[@]}" QT_QPA_PLATFORM=xcb "$vexo" coh1002m "${sets[@]}" -window -video soft -sound none -seconds_to_run 1 \
+    -debug -debugger qt -debugscript "$work/go.cmd"
+  status_is qt_quiet 0
+  never_says qt_quiet "QStandardPaths"
+fi
+
 if [ $failures -ne 0 ]; then
   echo "$failures failures"
   exit 1

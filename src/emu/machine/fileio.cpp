@@ -3,12 +3,14 @@
 
 #include "emucore.h"
 
+#include "osdcore.h"
 #include "path.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -239,6 +241,10 @@ osd_file::error emu_file::open_next()
 		{
 			result = util::core_file::open(m_fullpath, m_openflags, m_file);
 			if (result == osd_file::error::NONE)
+				return result;
+			// the name is taken by a FIFO or socket: found, but never a file
+			// to read, and a later candidate would not be the one asked for
+			if (result == osd_file::error::INVALID_ACCESS)
 				return result;
 		}
 
@@ -620,9 +626,79 @@ u64 emu_file::size() const
 	return m_file ? m_file->size() : 0;
 }
 
+namespace {
+
+bool is_folder(const std::string &path)
+{
+	std::unique_ptr<osd::directory::entry> const entry = osd_stat(path);
+	return entry && (entry->type == osd::directory::entry::entry_type::DIR);
+}
+
+} // anonymous namespace
+
+std::string describe_search_folders(const std::string &searchpath, bool absolute)
+{
+	std::string text, folder;
+	path_iterator iter(searchpath);
+	while (iter.next(folder))
+	{
+		std::string shown = folder;
+		if (absolute && (osd_get_full_path(shown, folder) != osd_file::error::NONE))
+			shown = folder;
+		if (!text.empty())
+			text.append("; ");
+		text.append(shown);
+		if (!is_folder(folder))
+			text.append(" (no such folder)");
+	}
+	return text;
+}
+
+bool search_folders_all_missing(const std::string &searchpath)
+{
+	std::string folder;
+	path_iterator iter(searchpath);
+	while (iter.next(folder))
+	{
+		if (is_folder(folder))
+			return false;
+	}
+	return true;
+}
+
 std::string open_failure_text(const emu_file &file)
 {
 	// a failure without a host reason was a name found nowhere
 	int const reason = errno ? errno : ENOENT;
+	// the host's reason for a FIFO or socket refused to a reader says too little
+	std::string const special = (reason == ENXIO) ? special_file_kind(file.fullpath()) : std::string();
+	if (!special.empty())
+		return file.fullpath() + ": not a regular file (" + special + ")";
 	return file.fullpath() + ": " + std::strerror(reason);
+}
+
+bool open_user_file(emu_file &file, const std::string &name)
+{
+	osd_file::error const err = file.open(name);
+	if (err == osd_file::error::NONE)
+		return true;
+	if (err != osd_file::error::NOT_FOUND)
+		osd_printf_error("Could not read %s\n", open_failure_text(file));
+	return false;
+}
+
+std::string special_file_kind(const std::string &path)
+{
+	std::string host;
+	osd_subst_env(host, path);
+	std::error_code error;
+	switch (std::filesystem::status(host, error).type())
+	{
+	case std::filesystem::file_type::fifo: return "a FIFO";
+	case std::filesystem::file_type::socket: return "a socket";
+	case std::filesystem::file_type::directory: return "a folder";
+	case std::filesystem::file_type::character: return "a character device";
+	case std::filesystem::file_type::block: return "a block device";
+	default: return std::string();
+	}
 }

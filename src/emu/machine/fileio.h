@@ -240,4 +240,21 @@ private:
 // it, "snap/x/0000.png: Not a directory".
 std::string open_failure_text(const emu_file &file);
 
+// Opens name for a reader of a file the user keeps: true when it opened; a
+// name found nowhere is quiet, any other failure is said as "Could not read
+// PATH: REASON".
+bool open_user_file(emu_file &file, const std::string &name);
+
+// What stands at path when it is not a regular file, "a FIFO" or "a folder",
+// found without opening it; empty for a regular file or nothing.
+std::string special_file_kind(const std::string &path);
+
+// The folders of a search path for a message that says where a file was
+// sought: "roms; /opt/roms (no such folder)". With absolute set, each is
+// shown as the host resolves it from the current folder.
+std::string describe_search_folders(const std::string &searchpath, bool absolute = false);
+
+// Whether no folder of the search path exists.
+bool search_folders_all_missing(const std::string &searchpath);
+
 #endif // VEXO_EMU_FILEIO_H

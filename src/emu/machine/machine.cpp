@@ -670,10 +670,15 @@ void running_machine::handle_saveload()
 			else
 			{
 				save_error const saverr = m_save->read_file(file);
-				// a header of another system or format version names it
-				bool const named = (saverr == STATERR_INVALID_HEADER) && !m_save->last_error().empty();
-				if (saverr != STATERR_NONE)
-					osd_printf_error("Could not load state %s: %s\n", file.fullpath(), named ? m_save->last_error().c_str() : state_error_text(saverr));
+				// a header of another system or format version names it, and so
+				// does an entry holding a value the machine cannot take
+				std::string const &detail = m_save->last_error();
+				if (saverr == STATERR_INVALID_HEADER && !detail.empty())
+					osd_printf_error("Could not load state %s: %s\n", file.fullpath(), detail);
+				else if (saverr == STATERR_READ_ERROR && !detail.empty())
+					osd_printf_error("Could not load state %s: %s: %s\n", file.fullpath(), state_error_text(saverr), detail);
+				else if (saverr != STATERR_NONE)
+					osd_printf_error("Could not load state %s: %s\n", file.fullpath(), state_error_text(saverr));
 				report(saverr);
 			}
 		}

@@ -844,7 +844,7 @@ void rom_load_manager::display_rom_load_results(bool from_list)
 		osd_printf_error("%s", m_error_text);
 		// the sets named above were sought in these folders and their archives
 		if (!from_list)
-			osd_printf_error("Folders searched (rompath): %s\n", machine().options().media_path());
+			osd_printf_error("Folders searched (rompath): %s\n", describe_search_folders(machine().options().media_path()));
 		throw emu_fatalerror(EXIT_CODE_MISSING_FILES, util::make_format_argument_pack("Required files are missing, the machine cannot be run."));
 	}
 	if (m_warning_count || m_known_bad_count)

@@ -5,6 +5,7 @@
 
 #include "machine/fileio.h"
 #include "named_machine.h"
+#include "osd_output_capture.h"
 #include "state_buffer.h"
 #include "toy_cpu.h"
 #include "state_swap.h"
@@ -289,7 +290,14 @@ TEST(StateChecks, FileLoadsShowTheEntryInTheirMessage)
 	machine.immediate_save("2");
 	reg = 7;
 	named.popups().clear();
-	machine.immediate_load("2");
+	{
+		// the terminal names the entry too, for a run with no screen
+		osd_output_capture errors(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		machine.immediate_load("2");
+		EXPECT_NE(std::string::npos, errors.text(OSD_OUTPUT_CHANNEL_ERROR).find(
+				"2.sta: read error (the file is likely damaged): Save state entry vals/0/reg holds a value outside 0 to 31\n"))
+				<< errors.text(OSD_OUTPUT_CHANNEL_ERROR);
+	}
 	EXPECT_EQ(std::vector<std::string>{ "Error: Unable to load state due to a read error (file is likely corrupt).\n"
 			"Save state entry vals/0/reg holds a value outside 0 to 31" }, named.popups());
 	EXPECT_EQ(7, reg);

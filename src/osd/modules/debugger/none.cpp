@@ -6,7 +6,10 @@
 
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
+#include "machine/emuopts.h"
 #include "machine/machine.h"
+
+#include "osdcore.h"
 
 namespace {
 
@@ -17,7 +20,14 @@ public:
 
 	int init(const osd_options &) override { return 0; }
 
-	void init_debugger(running_machine &machine) override { m_machine = &machine; }
+	void init_debugger(running_machine &machine) override
+	{
+		m_machine = &machine;
+		// a console script runs at a stop, and this module never stays stopped
+		const char *const script = machine.options().value(OPTION_DEBUGSCRIPT);
+		if (script && *script)
+			osd_printf_error("The debug script %s is not run: it needs a debugger module that stops (-debugger qt, imgui or gdbstub), not \"none\"\n", script);
+	}
 
 	// every stop ends at its first pass: breakpoints still stop the machine,
 	// and it resumes at once

@@ -237,7 +237,14 @@ int renderer_bgfx::create()
 		missing = missing || !m_screen_effects[i];
 	}
 	if (missing)
-		throw emu_fatalerror("BGFX: Unable to load required shaders. Please check and reinstall the %s folder\n", option_text(m_options, "bgfx_path"));
+	{
+		// a relative folder is the current folder's, which may not be the program's
+		std::string const folder = option_text(m_options, "bgfx_path");
+		std::string full;
+		if (osd_get_full_path(full, folder) != osd_file::error::NONE)
+			full = folder;
+		throw emu_fatalerror("BGFX: Unable to load required shaders. Please check and reinstall the %s folder\n", full);
+	}
 
 	m_chain_mgr = std::make_unique<chain_manager>(win->machine(), m_options, *m_texture_mgr, *m_target_mgr, *m_effect_mgr, std::uint32_t(index), *this);
 	m_sliders_dirty = true;

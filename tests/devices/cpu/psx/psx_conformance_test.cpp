@@ -273,7 +273,7 @@ TEST(PsxConformance, EveryRecordOfEveryFile)
 	fs::path const folder(psx_test::conformance_directory);
 	std::error_code error;
 	if (!fs::is_directory(folder, error))
-		GTEST_SKIP() << "no R3000 records at " << folder.string();
+		GTEST_SKIP() << "no R3000 records at " << folder.string() << "; set VEXO_R3000_CONFORMANCE_DIR to their folder to run them";
 
 	std::vector<fs::path> files;
 	for (const fs::directory_entry &entry : fs::directory_iterator(folder))

@@ -243,4 +243,15 @@ std::string file_test_name(const testing::TestParamInfo<std::string> &info)
 
 INSTANTIATE_TEST_SUITE_P(Files, Z80Conformance, testing::ValuesIn(conformance_files()), file_test_name);
 
+// A clone without the public data instantiates no file: say where the data
+// was looked for, as a skip, rather than fail on an empty suite.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Z80Conformance);
+
+TEST(Z80ConformanceData, IsThere)
+{
+	if (conformance_files().empty())
+		GTEST_SKIP() << "no Z80 single-step tests (*.json.gz) at " << z80_test::conformance_directory
+				<< "; set VEXO_Z80_CONFORMANCE_DIR to their folder to run them";
+}
+
 } // anonymous namespace

@@ -22,6 +22,7 @@
 #include "xmlfile.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMessageLogContext>
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 
@@ -101,6 +102,19 @@ void captureLayout()
 	}
 }
 
+// What the toolkit says of its own (a missing XDG_RUNTIME_DIR, a platform
+// plugin's notes) is host noise, shown with -verbose as the other host
+// libraries' lines are; only a fatal message, after which the toolkit ends
+// the program, always shows.
+void routeQtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+	QByteArray const text = message.toLocal8Bit();
+	if (type == QtFatalMsg)
+		osd_printf_error("Qt: %s\n", text.constData());
+	else
+		osd_printf_verbose("Qt: %s\n", text.constData());
+}
+
 } // anonymous namespace
 
 debug_qt::debug_qt() : osd_module("debugger", "qt")
@@ -123,6 +137,7 @@ void debug_qt::init_debugger(running_machine &machine)
 	}
 	else
 	{
+		qInstallMessageHandler(routeQtMessage);
 		new QApplication(qtArgc, qtArgv);
 	}
 	m_machine = &machine;
