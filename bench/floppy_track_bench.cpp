@@ -1,5 +1,6 @@
 // Floppy tracks: the PC MFM builder and the level conversion in tracks/s,
-// the PLL in bits/s, the MFM sector extractor, and MFI load and save of a
+// the PLL in bits/s, on its own and over a disk whose tracks end in long
+// empty tails, the MFM sector extractor, and MFI load and save of a
 // 1,440 KiB disk; the load is also measured against reading the same file
 // and inflating its tracks alone.
 #include "mfi_dsk.h"
@@ -123,6 +124,48 @@ void BM_PllBitstream(benchmark::State &state)
 	state.counters["bits"] = benchmark::Counter(double(bits), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PllBitstream);
+
+// Every track of the disk read back, beside the same cells squeezed into the
+// first half of each turn so that every track ends in half a turn without a
+// transition: the empty tails cost their bits and nothing more. The ratio is
+// the tailed disk's time over the plain one's.
+void BM_PllEveryTrackWithEmptyTails(benchmark::State &state)
+{
+	floppy_image &plain = *disk().image;
+	static const std::unique_ptr<floppy_image> tailed = [&plain] ()
+	{
+		auto image = std::make_unique<floppy_image>(80, 2, floppy_image::FORM_35);
+		for (int track = 0; track < 80; ++track)
+			for (int head = 0; head < 2; ++head)
+				for (const u32 cell : plain.get_track_cells(track, head))
+					image->get_track_cells(track, head).push_back((cell & floppy_image::MG_MASK) | ((cell & floppy_image::TIME_MASK) / 2));
+		return image;
+	}();
+	std::vector<u8> stream(62'500);
+	u64 bits = 0;
+	double seconds[2] = { 0, 0 };
+	using clock = std::chrono::steady_clock;
+	for (auto _ : state)
+	{
+		floppy_image *const images[2] = { &plain, tailed.get() };
+		for (int kind = 0; kind < 2; ++kind)
+		{
+			const auto start = clock::now();
+			for (int track = 0; track < 80; ++track)
+				for (int head = 0; head < 2; ++head)
+				{
+					int track_size = 0;
+					bench_fmt::generate_bitstream_from_track(track, head, 1'000, stream.data(), stream.size(), track_size, images[kind]);
+					bits += u64(track_size);
+					benchmark::DoNotOptimize(stream.data());
+				}
+			seconds[kind] += std::chrono::duration<double>(clock::now() - start).count();
+		}
+	}
+	state.counters["bits"] = benchmark::Counter(double(bits), benchmark::Counter::kIsRate);
+	state.counters["ratio"] = seconds[1] / seconds[0];
+}
+BENCHMARK(BM_PllEveryTrackWithEmptyTails)->Unit(benchmark::kMillisecond);
 
 void BM_ExtractSectorsMfm(benchmark::State &state)
 {

@@ -747,6 +747,13 @@ void floppy_image_format_t::generate_bitstream_from_track(int track, int head, i
 	int bit = 0;
 	u8 byte = 0;
 	const bool same_ends = cell_type(cells[n - 1]) == cell_type(cells[0]);
+	const int first_of_next_turn = same_ends ? 1 : 0;
+	const int last_start = int(cell_time(cells[n - 1]));
+	// past the last cell start, the scan has gone back to the first edge of
+	// the next turn and stays there until the position wraps: walking the
+	// cells again for every bit of a long empty tail would cost the whole
+	// track each time
+	bool in_tail = false;
 
 	while ((scanned < revolution) && (bit < max_bits))
 	{
@@ -807,11 +814,15 @@ void floppy_image_format_t::generate_bitstream_from_track(int track, int head, i
 		{
 			cur_pos -= revolution;
 			cur = 0;
+			in_tail = false;
 		}
+		if (in_tail && (last_start < cur_pos))
+			continue;
 		while ((cur < (n - 1)) && (int(cell_time(cells[cur])) < cur_pos))
 			++cur;
-		if ((cur == (n - 1)) && (int(cell_time(cells[cur])) < cur_pos))
-			cur = same_ends ? 1 : 0;
+		in_tail = (cur == (n - 1)) && (last_start < cur_pos);
+		if (in_tail)
+			cur = first_of_next_turn;
 	}
 
 	if (bit & 7)
