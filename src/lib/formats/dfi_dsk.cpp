@@ -135,10 +135,12 @@ bool dfi_format::load(io_generic *io, u32, floppy_image *image)
 		cells.clear();
 		cells.push_back(floppy_image::MG_A);
 		u32 type = floppy_image::MG_B;
+		// one past what a real track holds is enough to refuse it
+		const std::size_t most = floppy_image::max_track_cells(image->get_form_factor()) + 1;
 		auto add = [&] (u64 time) {
 			const u64 position = (time * floppy_image::REVOLUTION_UNITS) / time_base;
 			// past the revolution: after the last index pulse
-			if (position >= floppy_image::REVOLUTION_UNITS)
+			if ((position >= floppy_image::REVOLUTION_UNITS) || (cells.size() >= most))
 				return;
 			cells.push_back(type | u32(position));
 			type = (type == floppy_image::MG_A) ? floppy_image::MG_B : floppy_image::MG_A;
@@ -166,6 +168,12 @@ bool dfi_format::load(io_generic *io, u32, floppy_image *image)
 				add(time);
 				previous = time;
 			}
+		}
+		if (!image->room_for(track, head, 0, cells.size()))
+		{
+			cells.clear();
+			osd_printf_error("dfi: Track %d head %d holds more flux reversals than a real disk.\n", track, head);
+			return false;
 		}
 	}
 	return true;

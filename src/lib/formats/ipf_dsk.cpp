@@ -284,12 +284,20 @@ u32 ipf_format::block_compute_real_size(track_info *t)
 //  streams
 //-------------------------------------------------
 
+bool ipf_format::next_element(const u8 *&p, const u8 *end, u32 &type, u32 &size)
+{
+	if (!m_elements_left)
+		return false;
+	--m_elements_left;
+	return element(p, end, type, size);
+}
+
 bool ipf_format::generate_block_data(const u8 *data, const u8 *data_end, std::vector<u32> &cells, u32 pos, u32 end, bool &context)
 {
 	for (;;)
 	{
 		u32 type, size;
-		if (!element(data, data_end, type, size))
+		if (!next_element(data, data_end, type, size))
 			return false;
 		switch (type)
 		{
@@ -325,7 +333,7 @@ bool ipf_format::gap_description_to_reserved_size(const u8 *&data, const u8 *dat
 	for (;;)
 	{
 		u32 type, size;
-		if (!element(data, data_end, type, size))
+		if (!next_element(data, data_end, type, size))
 			return false;
 		if (type == 0)
 			break;
@@ -361,7 +369,7 @@ bool ipf_format::generate_gap_from_description(const u8 *&data, const u8 *data_e
 	for (;;)
 	{
 		u32 type = 0, value = 0;
-		if (!element(p, data_end, type, value))
+		if (!next_element(p, data_end, type, value))
 			return false;
 		if (type == 0)
 			break;
@@ -574,6 +582,9 @@ bool ipf_format::generate_track(track_info *t, floppy_image *image)
 		return false;
 
 	const u32 n = t->block_count;
+	// a stream of its own is parsed at most three times: for the sizes of
+	// both halves of a gap, and again for the cells of each
+	m_elements_left = 4 * (u64(t->data_size) + size) + 16;
 	std::vector<u32> &cells = m_cells;
 	cells.assign(size, 0);
 	m_data_pos.assign(n, 0);

@@ -69,6 +69,8 @@ public:
 	bool generate_gap_from_description(const u8 *&data, const u8 *data_end, std::vector<u32> &cells, u32 pos, u32 size, bool forward, bool &context);
 	bool gap_description_to_reserved_size(const u8 *&data, const u8 *data_end, u32 &res_size);
 	bool generate_timings(track_info *t, std::vector<u32> &cells, const std::vector<u32> &data_pos, const std::vector<u32> &gap_pos);
+	// the next element of a data or gap stream, within the track's budget
+	bool next_element(const u8 *&p, const u8 *end, u32 &type, u32 &size);
 
 	static void track_write_raw(std::vector<u32> &cells, u32 &pos, const u8 *data, u32 bits, bool &context);
 	static void track_write_mfm(std::vector<u32> &cells, u32 &pos, const u8 *data, u32 start_bit, u32 cell_count, u32 bit_count, bool &context);
@@ -84,6 +86,11 @@ private:
 	std::vector<u8> m_file;
 	// reused across the tracks of one load
 	std::vector<u32> m_cells, m_data_pos, m_gap_pos, m_rotated;
+	// Elements a track may still parse. Its blocks may all name one stream,
+	// so each parses it again: the budget keeps that within a few times the
+	// track's bytes and cells, what streams of their own would cost. No
+	// bound until a track sets its own.
+	u64 m_elements_left = ~u64(0);
 };
 
 extern const floppy_format_type FLOPPY_IPF_FORMAT;

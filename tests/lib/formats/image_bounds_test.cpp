@@ -4,6 +4,7 @@
 // from the last. The tapes of thousands of channels take memory as their
 // samples do.
 #include "cassimg.h"
+#include "dfi_dsk.h"
 #include "hxchfe.h"
 #include "hxcmfm_dsk.h"
 #include "imd_dsk.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -57,6 +59,7 @@ TEST(ImageBounds, FluxImagesClaimingMoreThanTheirFileOrARealDiskAreRefused)
 		{ "hfe_shared", "hfe", 84, 2, false, "hxchfe: Cylinder 38 side 1 holds more flux reversals than a real disk.\n" },
 		{ "ipf_long_gaps", "ipf", 84, 2, false, "" },
 		{ "ipf_wide_gaps", "ipf", 84, 2, true, "" },
+		{ "ipf_shared", "ipf", 84, 2, false, "" },
 		{ "mfi_per_image", "mfi", 84, 2, false, "" },
 		{ "mfi_splice", "mfi", 84, 2, false, "" },
 	};
@@ -85,6 +88,63 @@ TEST(ImageBounds, FluxImagesClaimingMoreThanTheirFileOrARealDiskAreRefused)
 			EXPECT_GT(image.cell_count(), 40U * 50'000U) << what;
 		}
 	}
+}
+
+// DiscFerret dumps of more transitions than a track, or a disk, holds: the
+// track that goes over is refused, saying so, and the image stays within
+// what a real disk holds.
+TEST(ImageBounds, FluxDumpsDenserThanARealDiskAreRefused)
+{
+	vexo_test::temp_dir dir("image_bounds");
+	for (const char *name : { "dfi_dense", "dfi_per_image" })
+	{
+		floppy_test::memory_io io(written(dir, name));
+		dfi_format format;
+		EXPECT_EQ(100, format.identify(&io.io, floppy_image::FORM_35)) << name;
+		floppy_image image(84, 2, floppy_image::FORM_35);
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_FALSE(format.load(&io.io, floppy_image::FORM_35, &image)) << name;
+		EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find(" holds more flux reversals than a real disk.\n")) << name;
+		expect_within_bounds(image, name);
+	}
+}
+
+// A track of 20,000 transitions in the first fifth of its turn and none in
+// the rest: read back and saved as HxC MFM, as the unload of a written disk
+// does, in the time a full track takes, where each bit of the empty tail
+// walked every cell again. The copy holds the same transitions.
+TEST(ImageBounds, ATrackEndingInALongEmptyTailReadsBackInTime)
+{
+	vexo_test::temp_dir dir("image_bounds");
+	floppy_test::memory_io io(written(dir, "mfi_tail"));
+	mfi_format mfi;
+	floppy_image image(84, 2, floppy_image::FORM_35);
+	ASSERT_TRUE(mfi.load(&io.io, floppy_image::FORM_35, &image));
+
+	const auto start = std::chrono::steady_clock::now();
+	std::vector<u8> stream(62'500);
+	int track_size = 0;
+	floppy_image_format_t::generate_bitstream_from_track(0, 0, 2'000, stream.data(), stream.size(), track_size, &image);
+	floppy_test::memory_io saved;
+	mfm_format mfm;
+	ASSERT_TRUE(mfm.save(&saved.io, &image));
+	EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+
+	// a transition at the start of each of the 20,001 cells, the tail's
+	// own included
+	const auto ones = [] (const std::vector<u8> &bits, int count)
+	{
+		int found = 0;
+		for (int i = 0; i < count; ++i)
+			found += floppy_test::stream_bit(bits, i);
+		return found;
+	};
+	EXPECT_NEAR(100'000, track_size, 200);
+	EXPECT_EQ(20'001, ones(stream, track_size));
+	floppy_image again(84, 2, floppy_image::FORM_35);
+	ASSERT_TRUE(mfm.load(&saved.io, floppy_image::FORM_35, &again));
+	floppy_image_format_t::generate_bitstream_from_track(0, 0, 2'000, stream.data(), stream.size(), track_size, &again);
+	EXPECT_EQ(20'001, ones(stream, track_size));
 }
 
 // A record of track 0 head 0 held thousands of times: the track is what the

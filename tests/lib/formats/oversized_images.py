@@ -11,8 +11,16 @@
 # hfe_shared     HFE at 500 kbit/s whose cylinders share one block of transitions
 # ipf_long_gaps  IPF of 168 tracks, each one gap of 4,000,000 cells (26 KB)
 # ipf_wide_gaps  the same with gaps of 200,000 cells, as many as a track takes
+# ipf_shared     IPF of one track whose 1,024 blocks all name one data stream of
+#                32,768 elements of no cells (64 KB)
 # mfi_per_image  MFI whose 666 positions share one stream of 200,000 cells
 # mfi_splice     MFI of one track whose write splice is 0x7fffffff
+# mfi_tail       MFI of one track of 20,000 transitions in its first fifth and
+#                none in the rest of the turn
+# dfi_dense      DFI of 300 rpm at 25 MHz whose track 1 holds 210,000 transitions
+#                (250 KB), more than a 3.5" track holds
+# dfi_per_image  DFI of 167 tracks of 95,000 transitions each (16 MB), each
+#                within a 3.5" track, together more than a disk holds
 # td0_repeats    plain TD0 holding track 0 head 0 3,000 times, the last differing
 # td0_once       that last record alone
 # imd_repeats    IMD holding track 0 head 0 6,000 times, the last differing
@@ -62,6 +70,21 @@ def ipf(gap):
     return f
 
 
+def ipf_shared(blocks, elements):
+    def rec(t, body):
+        r = t + struct.pack('>I', 12 + len(body)) + bytes(4) + body
+        return r[:8] + struct.pack('>I', zlib.crc32(r)) + r[12:]
+    f = rec(b'CAPS', b'') + rec(b'INFO', be32(1, 0, 0, 0, 0, 0, 0, 83, 0, 1, *([0] * 11)))
+    stream = 32 * blocks
+    # every block's data is the one stream; the last block's gap of 8 cells
+    # gives the track its length
+    payload = b''.join(be32(0, 8 if b == blocks - 1 else 0, 0, 0, 0, 0, 0x4e, stream) for b in range(blocks))
+    payload += b'\x01' * elements + b'\0'
+    f += rec(b'IMGE', be32(0, 0, 2, 0, 0, 0, 0, 0, 0, 1, blocks, 0, 0, 0, 0, 0, 0))
+    f += rec(b'DATA', be32(len(payload), 0, zlib.crc32(payload), 0)) + payload
+    return f
+
+
 def mfi(cylinders, resolution, heads, cells, splice):
     stream = zlib.compress(b''.join(le32(c) for c in cells))
     positions = len(range(0, 4 * (cylinders - 1) + 1, 4 >> resolution))
@@ -73,6 +96,18 @@ def mfi(cylinders, resolution, heads, cells, splice):
         table += (le32(start) + le32(len(stream)) + le32(4 * len(cells)) + le32(splice)) if used else bytes(16)
     head = b'ZARNFLOPPYIMAGE\0' + le32(cylinders | (resolution << 30)) + le32(heads) + le32(0x20203533) + le32(0x44485344)
     return head + table + stream
+
+
+def dfi_block(track, head, data):
+    return struct.pack('>HHHI', track, head, 0, len(data)) + data
+
+
+def dfi(blocks):
+    # track 0 head 0 one revolution of 4,900,000 ticks: 300 rpm at 25 MHz,
+    # intervals above 60 ticks kept
+    ticks = 4900000
+    first = b'\x7f' * (ticks // 127) + bytes([(ticks % 127) | 0x80])
+    return b'DFE2' + dfi_block(0, 0, first) + b''.join(dfi_block(t, h, bytes([61]) * n) for t, h, n in blocks)
 
 
 def td0_track(pattern):
@@ -121,10 +156,20 @@ def make(case):
         return ipf(4000000)
     if case == 'ipf_wide_gaps':
         return ipf(200000)
+    if case == 'ipf_shared':
+        return ipf_shared(1024, 32768)
     if case == 'mfi_per_image':
         return mfi(84, 2, 2, [floppy_a_or_b(i) | 1000 for i in range(200000)], 0) + b'\0'
     if case == 'mfi_splice':
         return mfi(1, 0, 1, [1000, 200000000 - 1000], 0x7fffffff) + b'\0'
+    if case == 'mfi_tail':
+        cells = [floppy_a_or_b(i) | 2000 for i in range(20000)]
+        cells.append(floppy_a_or_b(20000) | (200000000 - 2000 * 20000))
+        return mfi(1, 0, 1, cells, 0) + b'\0'
+    if case == 'dfi_dense':
+        return dfi([(1, 0, 210000)])
+    if case == 'dfi_per_image':
+        return dfi([(t, h, 95000) for t in range(84) for h in range(2) if t or h])
     if case == 'td0_repeats':
         return td0([td0_track(b'\xe5\xe5')] * 2999 + [td0_track(b'\x12\x34')])
     if case == 'td0_once':
