@@ -11,7 +11,9 @@ constexpr u32 CQM_MAX_DISK = 4U << 20;
 constexpr int CQM_MAX_SECTORS = 256;
 constexpr int CQM_MAX_TRACKS = 84;
 
-const u32 rates[3] = { 250'000, 300'000, 500'000 };
+// by the density byte as CopyQM and libdsk write it: double, high and
+// extended density
+const u32 rates[3] = { 250'000, 500'000, 1'000'000 };
 
 u16 r16(const u8 *p) { return u16(p[0] | (p[1] << 8)); }
 

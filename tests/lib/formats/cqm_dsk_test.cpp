@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -112,6 +113,47 @@ TEST(CqmFormat, SectorsEqualLibdsksThroughBothReaders)
 	floppy_close(legacy);
 }
 
+// FAT disks of each density, made by mkfs.fat and written by libdsk as
+// CopyQM: every sector reads back at the disk's own data rate.
+TEST(CqmFormat, DisksLibdskWritesLoadWithTheirSectors)
+{
+	for (const char *tool : { "dsktrans", "mkfs.fat" })
+		if (!vexo_test::have_command(tool))
+			GTEST_SKIP() << tool << " is not installed";
+	struct { const char *format; int kib, sectors; u32 form, variant; int cell_size; } const cases[] = {
+		{ "ibm720", 720, 9, floppy_image::FORM_35, floppy_image::DSDD, 2'000 },
+		{ "ibm1440", 1440, 18, floppy_image::FORM_35, floppy_image::DSHD, 1'000 },
+		{ "ibm1200", 1200, 15, floppy_image::FORM_525, floppy_image::DSHD, 1'200 },
+	};
+	vexo_test::temp_dir dir;
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.format);
+		const std::string raw_path = dir / (std::string(c.format) + ".raw"), cqm_path = dir / (std::string(c.format) + ".cqm");
+		ASSERT_TRUE(vexo_test::run("mkfs.fat -C -n VEXO " + vexo_test::quote(raw_path) + " " + std::to_string(c.kib) + " >/dev/null 2>&1").ok());
+		ASSERT_TRUE(vexo_test::run("dsktrans -itype raw -otype copyqm -format " + std::string(c.format) + " " + vexo_test::quote(raw_path) + " " + vexo_test::quote(cqm_path) + " >/dev/null 2>&1").ok());
+		std::ifstream in(raw_path, std::ios::binary);
+		const std::vector<u8> raw{ std::istreambuf_iterator<char>(in), {} };
+		ASSERT_EQ(std::size_t(c.kib) * 1024, raw.size());
+
+		std::ifstream packed(cqm_path, std::ios::binary);
+		memory_io io(std::vector<u8>{ std::istreambuf_iterator<char>(packed), {} });
+		cqm_format format;
+		ASSERT_EQ(100, format.identify(&io.io, c.form));
+		floppy_image image(84, 2, c.form);
+		ASSERT_TRUE(format.load(&io.io, c.form, &image));
+		EXPECT_EQ(c.variant, image.get_variant());
+		std::vector<u8> track(std::size_t(c.sectors) * 512);
+		for (int t = 0; t < 80; ++t)
+			for (int h = 0; h < 2; ++h)
+			{
+				floppy_image_format_t::get_track_data_mfm_pc(t, h, &image, c.cell_size, 512, c.sectors, track.data());
+				const std::size_t at = std::size_t((t * 2) + h) * track.size();
+				ASSERT_TRUE(std::equal(track.begin(), track.end(), raw.begin() + at)) << "track " << t << " head " << h;
+			}
+	}
+}
+
 TEST(CqmFormat, DensityTableShortStreamsAndBase)
 {
 	cqm_format format;
@@ -119,8 +161,9 @@ TEST(CqmFormat, DensityTableShortStreamsAndBase)
 		{ 0, 80, 2, floppy_image::FORM_525, true, floppy_image::DSQD, 100'000 },
 		{ 0, 40, 1, floppy_image::FORM_525, true, floppy_image::SSDD, 100'000 },
 		{ 0, 40, 2, floppy_image::FORM_8, true, floppy_image::DSDD, 83'332 },
-		{ 1, 2, 2, floppy_image::FORM_35, true, floppy_image::DSHD, 120'000 },
-		{ 1, 2, 2, floppy_image::FORM_525, true, floppy_image::DSHD, 100'000 },
+		{ 1, 2, 2, floppy_image::FORM_35, true, floppy_image::DSHD, 200'000 },
+		{ 1, 2, 2, floppy_image::FORM_525, true, floppy_image::DSHD, 166'666 },
+		{ 2, 2, 2, floppy_image::FORM_35, true, floppy_image::DSED, 400'000 },
 		{ 1, 2, 1, floppy_image::FORM_35, false, 0, 0 },
 		{ 3, 2, 2, floppy_image::FORM_35, false, 0, 0 },
 	};
