@@ -26,7 +26,12 @@ cassette_error wavfile_process(cassette_image *cassette, CassetteOptions *opts, 
 	if (std::memcmp(header, magic1, 4) || std::memcmp(header + 8, magic2, 4))
 		return CASSETTE_INVALID_IMAGE;
 
-	const u64 end = std::min<u64>(u32(get_u32(header + 4) + 8), cassette_image_size(cassette));
+	// A writer that did not know the length when it began leaves 0 or all
+	// ones for the RIFF size: the chunks then run to the end of the file.
+	const u32 riff_size = get_u32(header + 4);
+	const u64 file_size = cassette_image_size(cassette);
+	const bool riff_size_unknown = (riff_size == 0) || (riff_size == 0xffffffffU);
+	const u64 end = riff_size_unknown ? file_size : std::min<u64>(u64(riff_size) + 8, file_size);
 	if (end <= 12)
 		return CASSETTE_SUCCESS;
 
@@ -71,10 +76,10 @@ cassette_error wavfile_process(cassette_image *cassette, CassetteOptions *opts, 
 		{
 			if (!format_seen)
 				return CASSETTE_INVALID_IMAGE;
-			if (read_samples && (offset < end))
+			if (read_samples && (offset < file_size))
 			{
-				// only the bytes before the end are frames
-				const u64 available = std::min<u64>(size, end - offset);
+				// the chunk holds the frames its own size gives, as far as the file goes
+				const u64 available = std::min<u64>(size, file_size - std::min(offset, file_size));
 				const std::size_t frames = std::size_t(available / u64(opts->bits_per_sample / 8) / u64(opts->channels));
 				const cassette_error err = cassette_read_samples(cassette, opts->channels, 0.0,
 						double(frames) / double(opts->sample_frequency), frames, offset, waveform_flags);

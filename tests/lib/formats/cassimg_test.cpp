@@ -520,6 +520,13 @@ TEST_F(WavTest, chunk_walks)
 		{ "rate 0", riff(chunk("fmt ", fmt_content(1, 0, 16)) + chunk("data", data16)), CASSETTE_INVALID_IMAGE, 0, 0 },
 		{ "frames of 8194 bytes", riff(chunk("fmt ", fmt_content(4097, 100, 16))), CASSETTE_INVALID_IMAGE, 0, 0 },
 		{ "RIFF ends before data", riff(fmt16 + chunk("data", data16), 4 + s64(fmt16.size())), CASSETTE_SUCCESS, 0, 2 },
+		// a length unknown to the writer: the chunks run to the end of the
+		// file, each by its own size
+		{ "RIFF size 0", riff(fmt16 + chunk("data", data16 + data16), 0), CASSETTE_SUCCESS, 2, 2 },
+		{ "RIFF size all ones", riff(fmt16 + chunk("data", data16 + data16), 0xffffffff), CASSETTE_SUCCESS, 2, 2 },
+		{ "RIFF size 0, no channels", riff(chunk("fmt ", fmt_content(0, 8000, 16)) + chunk("data", data16), 0), CASSETTE_INVALID_IMAGE, 0, 0 },
+		{ "RIFF size all ones, rate 0", riff(chunk("fmt ", fmt_content(1, 0, 16)) + chunk("data", data16), 0xffffffff), CASSETTE_INVALID_IMAGE, 0, 0 },
+		{ "RIFF ends inside data", riff(fmt16 + chunk("data", data16 + data16), 4 + s64(fmt16.size()) + 8 + 4), CASSETTE_SUCCESS, 2, 2 },
 		{ "not WAVE", "RIFF\x04\x00\x00\x00WAVX", CASSETTE_INVALID_IMAGE, 0, 0 },
 		// an odd chunk is followed by its pad byte
 		{ "odd chunk first", riff(chunk("LIST", "abc") + '\0' + fmt16 + chunk("data", data16)), CASSETTE_SUCCESS, 1, 2 },
