@@ -6,6 +6,7 @@
 #include "un7zdb.h"
 
 #include "corestr.h"
+#include "namehash.h"
 #include "osdcore.h"
 #include "osdfile.h"
 #include "unicode.h"
@@ -18,6 +19,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace util {
@@ -70,6 +72,14 @@ std::string fold_case(const std::string &s)
 		ch = char(std::tolower(static_cast<unsigned char>(ch)));
 	return folded;
 }
+
+
+// orders (hash, entry) pairs by their hash alone, to find a hash's range
+struct hash_order
+{
+	bool operator()(const std::pair<u64, u32> &entry, u64 hash) const { return entry.first < hash; }
+	bool operator()(u64 hash, const std::pair<u64, u32> &entry) const { return hash < entry.first; }
+};
 
 
 bool is_first_volume(const std::string &filename)
@@ -150,8 +160,11 @@ private:
 	// built on the first walk or search and kept while cached
 	bool m_indexed = false;
 	std::vector<std::string> m_names;
-	std::unordered_map<std::string, std::vector<u32> > m_name_index;
-	std::unordered_map<std::string, std::vector<u32> > m_tail_index;
+	std::vector<std::string> m_folded;
+	// (hash, entry) in ascending order: the whole names, and every part of a
+	// name after a slash
+	std::vector<std::pair<u64, u32> > m_name_index;
+	std::vector<std::pair<u64, u32> > m_tail_index;
 	std::unordered_map<u32, u32> m_crc_index;
 
 	static std::array<ptr, CACHE_SIZE> s_cache;
@@ -359,6 +372,7 @@ void m7z_file_impl::build_index()
 		return;
 	const u32 count = m_db.file_count();
 	m_names.resize(count);
+	m_folded.resize(count);
 	for (u32 i = 0; i < count; ++i)
 	{
 		m_names[i] = utf8_name(i);
@@ -368,11 +382,12 @@ void m7z_file_impl::build_index()
 
 		if (f.crc_defined)
 			m_crc_index.emplace(f.crc, i);
-		const std::string folded = fold_case(m_names[i]);
-		m_name_index[folded].push_back(i);
-		for (std::size_t slash = folded.find('/'); slash != std::string::npos; slash = folded.find('/', slash + 1))
-			m_tail_index[folded.substr(slash + 1)].push_back(i);
+		m_folded[i] = fold_case(m_names[i]);
+		const std::string &folded = m_folded[i];
+		m_name_index.emplace_back(folded_hashes(folded.data(), folded.size(), [this, i] (u64 hash, std::size_t) { m_tail_index.emplace_back(hash, i); }), i);
 	}
+	std::sort(m_name_index.begin(), m_name_index.end());
+	std::sort(m_tail_index.begin(), m_tail_index.end());
 	m_indexed = true;
 }
 
@@ -412,23 +427,39 @@ int m7z_file_impl::search(int start, u32 crc, const std::string &filename, bool 
 	}
 
 	const std::string key = fold_case(filename);
-	static const std::vector<u32> s_none;
-	const auto whole = m_name_index.find(key);
-	const auto tail = partialpath ? m_tail_index.find(key) : m_tail_index.end();
-	const std::vector<u32> &a = (whole != m_name_index.end()) ? whole->second : s_none;
-	const std::vector<u32> &b = (tail != m_tail_index.end()) ? tail->second : s_none;
+	const u64 hash = folded_hash(key.data(), key.size());
+	const auto with_hash = [hash] (const std::vector<std::pair<u64, u32> > &index)
+	{
+		return std::equal_range(index.begin(), index.end(), hash, hash_order());
+	};
+	const auto whole = with_hash(m_name_index);
+	const auto tail = partialpath ? with_hash(m_tail_index) : std::make_pair(m_tail_index.end(), m_tail_index.end());
+	const auto whole_is_key = [this, &key] (u32 index) { return m_folded[index] == key; };
+	const auto tail_is_key = [this, &key] (u32 index)
+	{
+		const std::string &name = m_folded[index];
+		return (name.size() > key.size()) && (name[name.size() - key.size() - 1] == '/') && !name.compare(name.size() - key.size(), key.size(), key);
+	};
 
-	// both lists ascend: walk them merged for the first entry in order
-	auto ia = a.begin(), ib = b.begin();
-	while ((ia != a.end()) || (ib != b.end()))
+	// both ranges ascend by entry: walk them merged for the first entry in
+	// order, past the other names of the same hash
+	auto ia = whole.first, ib = tail.first;
+	while ((ia != whole.second) || (ib != tail.second))
 	{
 		u32 index;
-		if ((ib == b.end()) || ((ia != a.end()) && (*ia < *ib)))
-			index = *ia++;
+		bool named;
+		if ((ib == tail.second) || ((ia != whole.second) && (ia->second < ib->second)))
+		{
+			index = (ia++)->second;
+			named = whole_is_key(index);
+		}
 		else
-			index = *ib++;
+		{
+			index = (ib++)->second;
+			named = tail_is_key(index);
+		}
 		const m7z_database::file &f = m_db.entry(index);
-		if (!matchcrc || (f.crc_defined && (f.crc == crc)))
+		if (named && (!matchcrc || (f.crc_defined && (f.crc == crc))))
 			return take(index);
 	}
 	return -1;

@@ -3,6 +3,7 @@
 
 #include "corestr.h"
 #include "hashing.h"
+#include "namehash.h"
 #include "osdcore.h"
 #include "osdfile.h"
 
@@ -111,17 +112,6 @@ inline int code(osd_file::error err) { return int(err); }
 //**************************************************************************
 
 // Case folding as core_stricmp does it; a NUL ends the name there too.
-inline u64 folded_hash(const char *name, std::size_t length)
-{
-	u64 hash = 0xcbf29ce484222325ULL;
-	for (std::size_t i = 0; (i < length) && name[i]; ++i)
-	{
-		hash ^= u8(std::tolower(u8(name[i])));
-		hash *= 0x100000001b3ULL;
-	}
-	return hash;
-}
-
 // name must be NUL-terminated at name[length]. With partialpath the name may
 // also end in "/" followed by filename.
 bool name_matches(const char *name, std::size_t length, const std::string &filename, bool partialpath)
@@ -787,9 +777,8 @@ void zip_file_impl::build_index()
 			index.names.append(name);
 			index.names.push_back('\0');
 			index.by_crc.push_back({ header.crc, ordinal });
-			index.by_name.push_back({ folded_hash(name.data(), name.size()), ordinal });
-			for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
-				index.by_tail.push_back({ folded_hash(name.data() + slash + 1, name.size() - slash - 1), ordinal });
+			const u64 whole = folded_hashes(name.data(), name.size(), [&index, ordinal] (u64 hash, std::size_t) { index.by_tail.push_back({ hash, ordinal }); });
+			index.by_name.push_back({ whole, ordinal });
 		}
 		pos = next;
 	}

@@ -7,6 +7,7 @@
 
 #include "osd_output_capture.h"
 #include "test_command.h"
+#include "test_memory.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -929,6 +931,39 @@ TEST_F(Un7zBuiltTest, HugeCountsRefused)
 		EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("(16)\n")) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
 		archive_file::cache_clear();
 	}
+}
+
+// One empty file named a/a/.../x, 256 KB of name, beside one whose name is as
+// long without a slash: indexing every tail of the deep name costs time and
+// memory as the plain one does, where a key for each tail took the square.
+TEST_F(Un7zBuiltTest, DeepNamesIndexInTheirLength)
+{
+	constexpr std::size_t DEPTH = 131072;
+	std::u16string deep, plain(2 * DEPTH, u'a');
+	for (std::size_t i = 0; i < DEPTH; ++i)
+		deep += u"a/";
+	deep += u'x';
+	plain += u'x';
+	struct row { const char *what; std::u16string name; int tail_found; std::size_t held; double seconds; };
+	row rows[] = { { "plain", plain, -1, 0, 0 }, { "deep", deep, 0, 0, 0 } };
+	for (row &r : rows)
+	{
+		const fs::path path = write(std::string(r.what) + ".7z", build_copy_archive({ { r.name, "" } }));
+		const std::size_t before = vexo_test::memory_held();
+		const auto start = std::chrono::steady_clock::now();
+		archive_file::ptr archive;
+		ASSERT_EQ(archive_file::error::NONE, archive_file::open_7z(path.string(), archive)) << r.what;
+		EXPECT_EQ(r.tail_found, archive->search("a/A/x", true)) << r.what;
+		EXPECT_EQ(0, archive->search(std::string(r.name.begin(), r.name.end()), false)) << r.what;
+		EXPECT_EQ(-1, archive->search("a/x/", true)) << r.what;
+		r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		r.held = vexo_test::memory_held() - std::min(before, vexo_test::memory_held());
+		archive.reset();
+		archive_file::cache_clear();
+	}
+	// 16 bytes of index for each tail beside the names themselves
+	EXPECT_LT(rows[1].held, rows[0].held + (32 * DEPTH) + (1 << 20));
+	EXPECT_LT(rows[1].seconds, (4 * rows[0].seconds) + 1.0);
 }
 
 } // namespace un7z_checks

@@ -5,6 +5,7 @@
 
 #include "osd_output_capture.h"
 #include "test_command.h"
+#include "test_memory.h"
 #include "test_tempdir.h"
 #include "unzip_test_fixtures.h"
 
@@ -598,6 +599,43 @@ TEST_F(UnzipEdgeCases, SearchesByNameAndCrc)
 	ASSERT_EQ(0, zip->next_file());
 	EXPECT_EQ("roms", zip->current_name());
 	EXPECT_TRUE(zip->current_is_directory());
+}
+
+// Sixteen entries of 65,000-character names a/a/.../xN beside sixteen as
+// long without a slash: indexing every tail of the deep names costs time and
+// memory as the plain ones do, where hashing each tail anew took the square.
+TEST_F(UnzipEdgeCases, DeepNamesIndexInTheirLength)
+{
+	temp_dir dir;
+	struct row { const char *what; const char *part; int found; std::size_t held; double seconds; };
+	row rows[] = { { "plain", "aa", -1, 0, 0 }, { "deep", "a/", 0, 0, 0 } };
+	for (row &r : rows)
+	{
+		const std::string zip_path = dir / (std::string(r.what) + ".zip");
+		run_command("python3 -c " + quote(
+			"import zipfile, sys\n"
+			"z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+			"for i in range(16):\n"
+			"    z.writestr(sys.argv[2] * 32495 + 'x%d' % i, b'')\n"
+			"z.close()\n") + " " + quote(zip_path) + " " + quote(r.part));
+		const std::size_t before = vexo_test::memory_held();
+		const auto start = std::chrono::steady_clock::now();
+		archive_file::ptr zip;
+		ASSERT_EQ(error::NONE, archive_file::open_zip(zip_path, zip)) << r.what;
+		EXPECT_EQ(r.found, zip->search("A/x15", true)) << r.what;
+		std::string name;
+		for (int i = 0; i < 32495; ++i)
+			name += r.part;
+		EXPECT_EQ(0, zip->search(name + "x3", false)) << r.what;
+		EXPECT_EQ("x3", zip->current_name().substr(name.size())) << r.what;
+		r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		r.held = vexo_test::memory_held() - std::min(before, vexo_test::memory_held());
+		zip.reset();
+		archive_file::cache_clear();
+	}
+	// 16 bytes of index for each tail
+	EXPECT_LT(rows[1].held, rows[0].held + (16 * 16 * 32495 * 2) + (1 << 20));
+	EXPECT_LT(rows[1].seconds, (4 * rows[0].seconds) + 1.0);
 }
 
 // Reference answers come from walking the listing with the matching rules.
