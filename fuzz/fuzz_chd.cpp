@@ -48,6 +48,20 @@ void check_hard_disk(chd_file &chd)
 	hard_disk_close(disk);
 }
 
+// a difference image over it, as a read-only disk image gets one: the
+// parent's digest and a copy of its metadata
+void check_difference(chd_file &chd)
+{
+	// the digest of an image without one reads every hunk
+	if (chd.hunk_total() > MAX_VISITS)
+		return;
+	std::string const path = vexo_fuzz::write_scratch_file("input.dif", nullptr, 0);
+	chd_file diff;
+	if (diff.create(path.c_str(), chd.logical_size(), chd.hunk_size(), chd_file::codec_list{}, chd) != CHDERR_NONE)
+		return;
+	VEXO_FUZZ_CHECK(chd_file::error_string(diff.clone_all_metadata(chd)) != nullptr);
+}
+
 // from memory, or from the file at path when one is given
 void check_open(const std::uint8_t *data, std::size_t size, bool writeable, chd_file *parent, const std::string *path = nullptr)
 {
@@ -106,6 +120,10 @@ void check_open(const std::uint8_t *data, std::size_t size, bool writeable, chd_
 		VEXO_FUZZ_CHECK(length == metadata.size());
 		VEXO_FUZZ_CHECK(std::equal(metadata.begin(), metadata.begin() + std::min<std::size_t>(length, sizeof(buffer)), buffer));
 	}
+	// whole walks of the chain resume entry by entry: a loop ends them too
+	std::vector<chd_file::metadata_item> items;
+	(void)chd.read_all_metadata(items);
+	check_difference(chd);
 	check_hard_disk(chd);
 	chd.close();
 	VEXO_FUZZ_CHECK(!chd.is_open());

@@ -324,6 +324,10 @@ chd_error chd_file::open_common(bool writeable, chd_file *parent)
 
 		if (writeable && !m_allow_writes)
 			throw CHDERR_FILE_NOT_WRITEABLE;
+		// a compressed image gets its map when its compression ends: without
+		// one it was never finished, and none of its hunks can be read
+		if ((m_version == 5) && is_compressed() && (m_mapoffset == 0))
+			throw CHDERR_INVALID_FILE;
 
 		if (parentsha1 != util::sha1_t::null)
 		{
@@ -1040,6 +1044,7 @@ bool chd_file::metadata_find(u32 metatag, s32 metaindex, metadata_entry &metaent
 	{
 		metaentry.offset = m_metaoffset;
 		metaentry.prev = 0;
+		metaentry.steps = 0;
 	}
 	else
 	{
@@ -1047,11 +1052,12 @@ bool chd_file::metadata_find(u32 metatag, s32 metaindex, metadata_entry &metaent
 		metaentry.offset = metaentry.next;
 	}
 
-	// a chain longer than the file can hold entries loops
-	u64 steps = m_file->size() / METADATA_HEADER_BYTES + 1;
+	// a chain longer than the file can hold entries loops; the count runs on
+	// across resumed searches, so that a walk entry by entry ends too
+	u64 const most = m_file->size() / METADATA_HEADER_BYTES + 1;
 	while (metaentry.offset != 0)
 	{
-		if (steps-- == 0)
+		if (metaentry.steps++ >= most)
 			throw CHDERR_INVALID_METADATA;
 		u8 raw_meta_header[METADATA_HEADER_BYTES];
 		file_read(metaentry.offset, raw_meta_header, sizeof(raw_meta_header));
@@ -1131,13 +1137,9 @@ chd_error chd_file::read_all_metadata(std::vector<metadata_item> &items)
 		return CHDERR_NOT_OPEN;
 	return status_of([&] () -> chd_error
 	{
-		// each step resumes from the last entry, so the loop check is made here
-		u64 const most = m_file->size() / METADATA_HEADER_BYTES + 1;
 		metadata_entry metaentry;
 		for (bool found = metadata_find(CHDMETATAG_WILDCARD, 0, metaentry); found; found = metadata_find(CHDMETATAG_WILDCARD, 0, metaentry, true))
 		{
-			if (items.size() >= most)
-				throw CHDERR_INVALID_METADATA;
 			metadata_item &item = items.emplace_back();
 			item.tag = metaentry.metatag;
 			item.flags = metaentry.flags;
@@ -1172,16 +1174,7 @@ chd_error chd_file::write_metadata(u32 metatag, u32 metaindex, const void *input
 		}
 
 		if (!finished)
-		{
-			u8 raw_meta_header[METADATA_HEADER_BYTES];
-			put_be(&raw_meta_header[0], metatag, 4);
-			raw_meta_header[4] = flags;
-			put_be(&raw_meta_header[5], inputlen, 3);
-			put_be(&raw_meta_header[8], (metaentry.offset == 0) ? 0 : metaentry.next, 8);
-			u64 const offset = file_append(raw_meta_header, sizeof(raw_meta_header));
-			file_append(inputbuf, inputlen);
-			metadata_set_previous_next(metaentry.prev, offset);
-		}
+			metadata_set_previous_next(metaentry.prev, metadata_append(metatag, flags, inputbuf, inputlen, (metaentry.offset == 0) ? 0 : metaentry.next));
 
 		metadata_update_hash();
 		return CHDERR_NONE;
@@ -1208,17 +1201,44 @@ chd_error chd_file::clone_all_metadata(chd_file &source)
 		return CHDERR_NOT_OPEN;
 	return status_of([&] () -> chd_error
 	{
+		// the copies go behind the last entry, found once, and the digest is
+		// made once at the end: appending each by a walk of the whole chain
+		// and a digest of it all would cost the square of the entries
+		metadata_entry last;
+		metadata_find(CHDMETATAG_WILDCARD, s32(CHDMETAINDEX_APPEND), last);
+		u64 tail = last.prev;
+
 		std::vector<u8> filedata;
 		metadata_entry metaentry;
+		chd_error result = CHDERR_NONE;
 		for (bool found = source.metadata_find(CHDMETATAG_WILDCARD, 0, metaentry); found; found = source.metadata_find(CHDMETATAG_WILDCARD, 0, metaentry, true))
 		{
+			if (metaentry.length == 0)
+			{
+				result = CHDERR_INVALID_PARAMETER;
+				break;
+			}
 			source.read_metadata_data(metaentry, filedata);
-			chd_error const err = write_metadata(metaentry.metatag, CHDMETAINDEX_APPEND, filedata.data(), metaentry.length, metaentry.flags);
-			if (err != CHDERR_NONE)
-				return err;
+			u64 const offset = metadata_append(metaentry.metatag, metaentry.flags, filedata.data(), metaentry.length, 0);
+			metadata_set_previous_next(tail, offset);
+			tail = offset;
 		}
-		return CHDERR_NONE;
+		metadata_update_hash();
+		return result;
 	});
+}
+
+// a new entry at the end of the file, not yet linked into the chain
+u64 chd_file::metadata_append(u32 metatag, u8 flags, const void *inputbuf, u32 inputlen, u64 nextoffset)
+{
+	u8 raw_meta_header[METADATA_HEADER_BYTES];
+	put_be(&raw_meta_header[0], metatag, 4);
+	raw_meta_header[4] = flags;
+	put_be(&raw_meta_header[5], inputlen, 3);
+	put_be(&raw_meta_header[8], nextoffset, 8);
+	u64 const offset = file_append(raw_meta_header, sizeof(raw_meta_header));
+	file_append(inputbuf, inputlen);
+	return offset;
 }
 
 void chd_file::metadata_set_previous_next(u64 prevoffset, u64 nextoffset)
@@ -1250,9 +1270,7 @@ void chd_file::decompress_v5_map()
 	u64 const filesize = m_file->size();
 	if (m_mapoffset == 0)
 	{
-		// still being built: nothing written yet
-		if (m_hunkcount > (filesize + 1) * MAX_HUNKS_PER_CODED_BYTE)
-			throw CHDERR_INVALID_FILE;
+		// being built: nothing written yet
 		m_rawmap.assign(std::size_t(mapbytes), MAP_ENTRY_UNWRITTEN);
 		return;
 	}

@@ -192,6 +192,8 @@ protected:
 		u32 length;
 		u32 metatag;
 		u8 flags;
+		// entries visited since the walk began, resumed searches included
+		u64 steps = 0;
 	};
 
 	// filling entries of a compressed image being built, strictly in order; raise chd_error
@@ -233,6 +235,7 @@ private:
 	void be_write_field(u64 offset, u64 value, int bytes);
 	bool metadata_find(u32 metatag, s32 metaindex, metadata_entry &metaentry, bool resume = false);
 	void metadata_set_previous_next(u64 prevoffset, u64 nextoffset);
+	u64 metadata_append(u32 metatag, u8 flags, const void *inputbuf, u32 inputlen, u64 nextoffset);
 	void metadata_update_hash();
 	void read_metadata_data(const metadata_entry &entry, std::vector<u8> &output);
 	static bool metadata_hash_compare(const metadata_hash &elem1, const metadata_hash &elem2);

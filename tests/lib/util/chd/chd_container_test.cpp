@@ -8,6 +8,7 @@
 #include "chd_test_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -170,6 +171,47 @@ TEST_F(ChdContainerTest, DamagedFilesAreRefused)
 		chd_file chd;
 		EXPECT_EQ(c.error, chd.open(path("damaged.chd").c_str()));
 		EXPECT_FALSE(chd.is_open());
+	}
+}
+
+// Images whose metadata chain loops back on itself, walked entry by entry as
+// a listing, a copy into a difference image and the digest of a parent
+// without one do, and a compressed image without a map: each is refused with
+// what is wrong, and a copy stops before it has grown.
+TEST_F(ChdContainerTest, ImagesNoWalkCanFinishAreRefused)
+{
+	python_image("loop.chd", "v4", "metaloop=1");
+	python_image("loop-nosha1.chd", "v4", "metaloop=1 nosha1=1");
+	python_image("nomap.chd", "v5", "nomap=1");
+
+	chd_file nomap;
+	EXPECT_EQ(CHDERR_INVALID_FILE, nomap.open(path("nomap.chd").c_str()));
+	EXPECT_FALSE(nomap.is_open());
+
+	struct row { const char *image; chd_error diff, clone; };
+	row const rows[] =
+	{
+		{ "loop.chd", CHDERR_NONE, CHDERR_INVALID_METADATA },
+		{ "loop-nosha1.chd", CHDERR_INVALID_METADATA, CHDERR_INVALID_METADATA },
+	};
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(r.image);
+		chd_file parent;
+		ASSERT_EQ(CHDERR_NONE, parent.open(path(r.image).c_str()));
+		std::vector<chd_file::metadata_item> items;
+		EXPECT_EQ(CHDERR_INVALID_METADATA, parent.read_all_metadata(items));
+		std::string text;
+		EXPECT_EQ(CHDERR_INVALID_METADATA, parent.read_metadata(CHD_MAKE_TAG('N', 'O', 'N', 'E'), 0, text));
+
+		chd_file diff;
+		std::remove(path("diff.chd").c_str());
+		EXPECT_EQ(r.diff, diff.create(path("diff.chd").c_str(), parent.logical_size(), parent.hunk_size(), chd_file::codec_list{}, parent));
+		chd_file copy;
+		ASSERT_EQ(CHDERR_NONE, copy.create(path("copy.chd").c_str(), parent.logical_size(), parent.hunk_size(), 512, chd_file::codec_list{}));
+		EXPECT_EQ(r.clone, copy.clone_all_metadata(parent));
+		copy.close();
+		EXPECT_LT(read_file(path("copy.chd")).size(), 2 * read_file(path(r.image)).size() + 4096);
 	}
 }
 

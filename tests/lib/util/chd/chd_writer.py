@@ -5,14 +5,17 @@ chd_writer.py sample OUT HUNKBYTES SEED
     writes 8 hunks: random, text, an 8-byte pattern, a copy of hunk 1, zeros,
     random, a copy of hunk 5, text again
 chd_writer.py v3|v4 OUT DATA HUNKBYTES [parent=DATA] [parentsha1=HEX] [nocrc=N]
+        [metaloop=1] [nosha1=1]
     an image of DATA with every entry type the data allows: mini patterns,
     copies of earlier hunks, hunks equal to the parent's hunk at the same
     place, deflated hunks and stored ones; nocrc=N sets the no-CRC flag of
-    hunk N over a wrong CRC
-chd_writer.py v5 OUT DATA HUNKBYTES UNITBYTES [flipcrc=N]
+    hunk N over a wrong CRC; metaloop=1 adds one metadata entry whose next
+    entry is itself; nosha1=1 leaves the image's SHA-1 field zero
+chd_writer.py v5 OUT DATA HUNKBYTES UNITBYTES [flipcrc=N] [nomap=1]
     a compressed image (slot 0 "zlib"): deflated hunks, stored hunks and
     copies of earlier hunks, the hunk map coded; flipcrc=N flips a bit of
-    hunk N's CRC-16 in the coded map
+    hunk N's CRC-16 in the coded map; nomap=1 leaves the map out and the
+    header's map offset 0
 Prints the image's SHA-1 as the header holds it.
 """
 
@@ -81,20 +84,29 @@ def write_v34(path, version, data, hunkbytes, options):
         blobs.append(packed)
         offset += len(packed)
 
+    metadata = b''
+    metaoffset = 0
+    if options.get('metaloop') == '1':
+        metaoffset = offset
+        text = b'CYLS:1,HEADS:1,SECS:8,BPS:512\0'
+        metadata = b'GDDD' + struct.pack('>B', 1) + len(text).to_bytes(3, 'big') + struct.pack('>Q', metaoffset) + text
+
     sha1 = hashlib.sha1(data).digest()
     parentsha1 = bytes.fromhex(options['parentsha1']) if 'parentsha1' in options else bytes(20)
     flags = 1 if 'parentsha1' in options else 0
-    common = struct.pack('>III QQ', flags, 1 if blobs else 0, len(hunks), len(data), 0)
+    common = struct.pack('>III QQ', flags, 1 if blobs else 0, len(hunks), len(data), metaoffset)
     if version == 3:
         body = common + bytes(32) + struct.pack('>I', hunkbytes) + sha1 + parentsha1
     else:
         # no metadata: the image digest is the data's digest over no records
         overall = hashlib.sha1(sha1).digest()
+        if options.get('nosha1') == '1':
+            overall = bytes(20)
         body = common + struct.pack('>I', hunkbytes) + overall + parentsha1 + sha1
         sha1 = overall
     header = b'VComprHD' + struct.pack('>II', headerbytes, version) + body
     assert len(header) == headerbytes
-    open(path, 'wb').write(header + b''.join(entries) + b''.join(blobs))
+    open(path, 'wb').write(header + b''.join(entries) + b''.join(blobs) + metadata)
     print(sha1.hex())
 
 
@@ -256,6 +268,9 @@ def write_v5(path, data, hunkbytes, unitbytes, options):
     firstoffs = next((o for t, l, o, c in entries if t <= 4 and o), 0)
     maphead = struct.pack('>I', len(stream)) + firstoffs.to_bytes(6, 'big') + struct.pack('>HBBBB', mapcrc, lengthbits, selfbits, 0, 0)
     mapoffset = offset
+    if options.get('nomap') == '1':
+        maphead = stream = b''
+        mapoffset = 0
 
     rawsha1 = hashlib.sha1(data).digest()
     sha1 = hashlib.sha1(rawsha1).digest()
