@@ -1,8 +1,9 @@
 // Debugger expressions from outside (console lines, breakpoint conditions,
 // cheat files): the input is parsed in base 16 and in base 10 over a table
 // with variables, a read-only symbol, functions and memory, and evaluated
-// twice. Faults must be expression errors: nothing else may escape, and a
-// parse that failed leaves nothing to evaluate.
+// twice. Faults must be expression errors: nothing else may escape, a
+// parse that failed leaves nothing to evaluate, and a list the operand check
+// refuses does not evaluate.
 #include "fuzz_support.h"
 
 #include "debug/express.h"
@@ -61,11 +62,23 @@ void run(fuzz_table &symbols, const std::string &text, int base)
 		VEXO_FUZZ_CHECK(error.offset() >= 0 && std::size_t(error.offset()) <= text.size());
 		return;
 	}
+	// a list the operand check refuses never evaluates
+	bool refused = false;
+	try
+	{
+		expression.check_operands();
+	}
+	catch (const expression_error &error)
+	{
+		refused = true;
+		VEXO_FUZZ_CHECK(error.offset() >= 0 && std::size_t(error.offset()) <= text.size());
+	}
 	for (int pass = 0; pass < 2; ++pass)
 	{
 		try
 		{
 			expression.execute_tokens();
+			VEXO_FUZZ_CHECK(!refused);
 		}
 		catch (const expression_error &error)
 		{

@@ -95,7 +95,7 @@ const char *expression_error::code_string(int code)
 		"invalid token", "stack overflow", "stack underflow", "unbalanced parentheses", "divide by zero",
 		"out of memory", "invalid number of parameters", "unbalanced quotes", "too many strings",
 		"invalid memory size (b/w/d/q expected)", "invalid memory space (p/d/i/o/r/m expected)",
-		"non-existent memory space", "invalid memory name", "missing memory name" };
+		"non-existent memory space", "invalid memory name", "missing memory name", "number too large (more than 64 bits)" };
 	if (code < 0 || code >= int(std::size(s_texts)))
 		return s_texts[0];
 	return s_texts[code];
@@ -431,6 +431,73 @@ void parsed_expression::parse(const char *expression)
 	}
 }
 
+// Counts the operands each postfix operator will find, giving the error
+// evaluation would: a condition kept for later is then never one that fails
+// each time it is tested.
+void parsed_expression::check_operands() const
+{
+	const token_list &tokens = m_tokenlist;
+	if (tokens.empty())
+		return;
+	// per stack place: the function awaiting its call there, or null for a value
+	std::vector<const parse_token *> places;
+	auto const need = [&places] (std::size_t count, int offset)
+	{
+		if (places.size() < count)
+			throw expression_error(expression_error::XERR_STACK_UNDERFLOW, offset);
+	};
+	for (const parse_token &token : tokens)
+	{
+		if (!token.is_operator())
+		{
+			places.push_back(token.is_function_symbol() ? &token : nullptr);
+			continue;
+		}
+		int const offset = token.offset();
+		switch (token.optype())
+		{
+		case OP_PREINC: case OP_PREDEC: case OP_POSTINC: case OP_POSTDEC:
+		case OP_LNOT: case OP_BNOT: case OP_UPLUS: case OP_UMINUS: case OP_MEMORYAT:
+			need(1, offset);
+			places.back() = nullptr;
+			break;
+
+		case OP_COMMA:
+			if (token.is_function_separator())
+				break;
+			[[fallthrough]];
+		case OP_MUL: case OP_DIV: case OP_MOD: case OP_ADD: case OP_SUB: case OP_LSHIFT: case OP_RSHIFT:
+		case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE:
+		case OP_BAND: case OP_BXOR: case OP_BOR: case OP_LAND: case OP_LOR:
+		case OP_ASSIGN: case OP_ASSIGN_MUL: case OP_ASSIGN_DIV: case OP_ASSIGN_MOD: case OP_ASSIGN_ADD: case OP_ASSIGN_SUB:
+		case OP_ASSIGN_LSHIFT: case OP_ASSIGN_RSHIFT: case OP_ASSIGN_BAND: case OP_ASSIGN_BXOR: case OP_ASSIGN_BOR:
+			need(2, offset);
+			places.pop_back();
+			places.back() = nullptr;
+			break;
+
+		case OP_EXECUTEFUNC:
+		{
+			int count = 0;
+			for ( ; !places.empty() && !places.back(); ++count)
+				places.pop_back();
+			if (places.empty())
+				throw expression_error(expression_error::XERR_PARAM_COUNT, offset);
+			auto const &function = static_cast<const function_symbol_entry &>(*places.back()->symbol());
+			if ((count < function.minparams()) || (count > function.maxparams()))
+				throw expression_error(expression_error::XERR_PARAM_COUNT, offset);
+			places.back() = nullptr;
+			break;
+		}
+
+		default:
+			throw expression_error(expression_error::XERR_SYNTAX, offset);
+		}
+	}
+	if (places.size() != 1)
+		throw expression_error((places.size() > 1) ? expression_error::XERR_SYNTAX : expression_error::XERR_STACK_UNDERFLOW, 0);
+}
+
 void parsed_expression::parse_string_into_tokens(std::vector<parse_token> &infix)
 {
 	const char *const base = m_original_string.c_str();
@@ -619,14 +686,23 @@ void parsed_expression::parse_symbol_or_number(parse_token &token, const char *&
 
 void parsed_expression::parse_number(parse_token &token, const char *string, int base, expression_error::error_code errcode)
 {
+	// a prefix with no digits after it names no number
+	if (!*string)
+		throw expression_error(expression_error::XERR_INVALID_NUMBER, token.offset());
 	u64 value = 0;
+	bool too_large = false;
 	for ( ; *string; ++string)
 	{
 		int const digit = util::hex_digit_value(*string);
 		if ((digit < 0) || (digit >= base))
 			throw expression_error(errcode, token.offset());
+		too_large = too_large || (value > (~u64(0) - u64(digit)) / u64(base));
 		value = value * u64(base) + u64(digit);
 	}
+	// a number read as another would be worse than none; reported once the
+	// whole word is known to be a number
+	if (too_large)
+		throw expression_error(expression_error::XERR_NUMBER_TOO_LARGE, token.offset());
 	token.configure_number(value);
 }
 

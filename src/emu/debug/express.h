@@ -58,7 +58,8 @@ public:
 		XERR_MEMORY_SPACE,
 		XERR_NO_SUCH_SPACE,
 		XERR_MEMORY_NAME,
-		XERR_MISSING_MEMORY_NAME
+		XERR_MISSING_MEMORY_NAME,
+		XERR_NUMBER_TOO_LARGE
 	};
 
 	expression_error(error_code code, int offset = 0) : m_code(code), m_offset(offset) { }
@@ -381,6 +382,8 @@ public:
 
 	void parse(const char *expression);
 	u64 execute_tokens();
+	// throws, as evaluation would, when the parsed list cannot evaluate
+	void check_operands() const;
 
 private:
 	void parse_string_into_tokens(std::vector<parse_token> &infix);

@@ -245,14 +245,23 @@ TEST(ExpressionParser, PostfixAndFaultsOfEachForm)
 		{ "2 and 3 | 4", 16, "2 3 && 4 |", -1, -1 },
 		{ "2 && 3 | 4", 16, "2 3 4 | &&", -1, -1 },
 		{ "2 or 3 || 4", 16, "2 3 || 4 ||", -1, -1 },
-		{ "0x", 16, "0", -1, -1 },
-		{ "$", 16, "0", -1, -1 },
-		{ "#", 16, "0", -1, -1 },
+		{ "0x", 16, nullptr, xerr::XERR_INVALID_NUMBER, 0 },
+		{ "1 + $", 16, nullptr, xerr::XERR_INVALID_NUMBER, 4 },
+		{ "#", 16, nullptr, xerr::XERR_INVALID_NUMBER, 0 },
+		{ "0o", 16, nullptr, xerr::XERR_INVALID_NUMBER, 0 },
+		{ "0b", 16, "b", -1, -1 },
+		{ "ffffffffffffffff", 16, "ffffffffffffffff", -1, -1 },
+		{ "#18446744073709551615", 16, "ffffffffffffffff", -1, -1 },
+		{ "#18446744073709551616", 16, nullptr, xerr::XERR_NUMBER_TOO_LARGE, 0 },
+		{ "2 * 10000000000000000", 16, nullptr, xerr::XERR_NUMBER_TOO_LARGE, 4 },
+		{ "#99999999999999999999", 16, nullptr, xerr::XERR_NUMBER_TOO_LARGE, 0 },
+		{ "1000000000bfc00004", 16, nullptr, xerr::XERR_NUMBER_TOO_LARGE, 0 },
+		{ "0b11111111111111111111111111111111111111111111111111111111111111111", 16, nullptr, xerr::XERR_NUMBER_TOO_LARGE, 0 },
 		{ "#19 + 0o17 + 0b101", 16, "13 f + 5 +", -1, -1 },
 		{ "0b2", 16, "b2", -1, -1 },
 		{ "0b2", 10, nullptr, xerr::XERR_INVALID_NUMBER, 0 },
 		{ "12 + 0xg", 16, nullptr, xerr::XERR_INVALID_NUMBER, 5 },
-		{ "ffffffffffffffffff", 16, "ffffffffffffffff", -1, -1 },
+		{ "ffffffffffffffffff", 16, nullptr, xerr::XERR_NUMBER_TOO_LARGE, 0 },
 		{ "'abc'", 16, "616263", -1, -1 },
 		{ "'a''b'", 16, "612762", -1, -1 },
 		{ "'123456789'", 16, "3233343536373839", -1, -1 },
@@ -292,6 +301,60 @@ TEST(ExpressionParser, PostfixAndFaultsOfEachForm)
 			ASSERT_EQ(nullptr, r.postfix) << error.code_string();
 			EXPECT_EQ(r.code, error.code()) << error.code_string();
 			EXPECT_EQ(r.offset, error.offset());
+		}
+	}
+}
+
+// Lists that parse yet cannot evaluate: the check gives the error and the
+// offset evaluation gives, and lets every list that evaluates pass.
+TEST(ExpressionParser, TheOperandCheckRefusesWhatCannotEvaluate)
+{
+	struct row { const char *text; int code; int offset; };
+	const row rows[] = {
+		{ "1+", xerr::XERR_STACK_UNDERFLOW, 1 },
+		{ "x = ", xerr::XERR_STACK_UNDERFLOW, 2 },
+		{ "-", xerr::XERR_STACK_UNDERFLOW, 0 },
+		{ "- - 1", xerr::XERR_STACK_UNDERFLOW, 0 },
+		{ "b@b@100", xerr::XERR_STACK_UNDERFLOW, 0 },
+		{ "x++ - 1", xerr::XERR_SYNTAX, 0 },
+		{ "1 2", xerr::XERR_SYNTAX, 0 },
+		{ "max(1)", xerr::XERR_PARAM_COUNT, 3 },
+		{ "min(1,2,3)", xerr::XERR_PARAM_COUNT, 3 },
+		{ "", -1, -1 },
+		{ "1", -1, -1 },
+		{ "max(1,2)+3", -1, -1 },
+		{ "max(1,(2,3))", -1, -1 },
+		{ "a <<= 2 plus 1 minus -3", -1, -1 },
+		{ "b@(b@100)", -1, -1 },
+		{ "++x * --x", -1, -1 },
+		{ "x = 2, !x", -1, -1 },
+	};
+	expression_rig rig;
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(r.text);
+		parsed_expression expression(rig.table, r.text, 16);
+		try
+		{
+			expression.check_operands();
+			EXPECT_EQ(-1, r.code);
+		}
+		catch (const expression_error &error)
+		{
+			EXPECT_EQ(r.code, error.code()) << error.code_string();
+			EXPECT_EQ(r.offset, error.offset());
+			if (r.code < 0)
+				continue;
+			// evaluation says the same
+			try
+			{
+				expression.execute_tokens();
+				ADD_FAILURE() << "evaluated";
+			}
+			catch (const expression_error &evaluated)
+			{
+				EXPECT_EQ(error.code(), evaluated.code());
+			}
 		}
 	}
 }
@@ -357,10 +420,10 @@ TEST(ExpressionParser, EveryCodeHasItsText)
 		"invalid token", "stack overflow", "stack underflow", "unbalanced parentheses", "divide by zero",
 		"out of memory", "invalid number of parameters", "unbalanced quotes", "too many strings",
 		"invalid memory size (b/w/d/q expected)", "invalid memory space (p/d/i/o/r/m expected)",
-		"non-existent memory space", "invalid memory name", "missing memory name" };
-	for (int code = 0; code < 20; ++code)
+		"non-existent memory space", "invalid memory name", "missing memory name", "number too large (more than 64 bits)" };
+	for (int code = 0; code < 21; ++code)
 		EXPECT_STREQ(texts[code], expression_error(expression_error::error_code(code), 0).code_string());
-	EXPECT_STREQ("unknown error", expression_error::code_string(20));
+	EXPECT_STREQ("unknown error", expression_error::code_string(21));
 	EXPECT_STREQ("unknown error", expression_error::code_string(-1));
 }
 
