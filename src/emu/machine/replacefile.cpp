@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The file layers expand the environment variables of a path ("$HOME/.vexo",
@@ -16,6 +18,16 @@ std::string host_path(const std::string &path)
 	std::string expanded;
 	osd_subst_env(expanded, path);
 	return expanded;
+}
+
+// A rename over a device, a pipe or a folder would replace it with a plain
+// file: only a regular file, or none, is a target.
+bool replaceable(const std::string &path)
+{
+	struct stat info;
+	if (::lstat(path.c_str(), &info) != 0)
+		return errno == ENOENT;
+	return S_ISREG(info.st_mode) || (S_ISLNK(info.st_mode) && (::stat(path.c_str(), &info) == 0) && S_ISREG(info.st_mode));
 }
 
 } // anonymous namespace
@@ -44,7 +56,18 @@ osd_file::error replacing_file::open(const std::string &name)
 	}
 	std::string const temp = host_path(m_file.fullpath());
 	m_target = temp.substr(0, temp.size() - std::char_traits<char>::length(TEMP_SUFFIX));
-	return osd_file::error::NONE;
+	if (!refuse_odd_target())
+		return osd_file::error::NONE;
+	discard();
+	return osd_file::error::ACCESS_DENIED;
+}
+
+bool replacing_file::refuse_odd_target()
+{
+	if (replaceable(m_target))
+		return false;
+	m_error = util::string_format("Error replacing %s: it is not a regular file", m_target);
+	return true;
 }
 
 // The file layers leave errno at the host's reason for a failure, even for a
@@ -64,6 +87,12 @@ bool replacing_file::commit()
 
 	std::string const temp = host_path(m_file.fullpath());
 	m_file.close();
+	// what took the name meanwhile is no more ours to replace
+	if (refuse_odd_target())
+	{
+		(void)osd_file::remove(temp);
+		return false;
+	}
 	errno = 0;
 	if (std::rename(temp.c_str(), m_target.c_str()) != 0)
 	{

@@ -41,6 +41,8 @@ private:
 	// the error from errno, then discard(); always false
 	bool fail(const char *action, const std::string &path);
 	void note_failure(const char *action, const std::string &what);
+	// true, with the error set, when the target exists and is no regular file
+	bool refuse_odd_target();
 
 	emu_file m_file;
 	std::string m_target;

@@ -1,14 +1,17 @@
 // Files replaced through a temporary file and a rename: a commit that
 // finishes the file itself, and writes the host refuses (in a child under a
-// file size limit) or a rename it refuses, which keep the previous target
-// and name the file and the host's reason; and a search path through an
-// environment variable, as the default INI folder "$HOME/.vexo" is.
+// file size limit), which keep the previous target and name the file and the
+// host's reason; targets that are no regular file, refused and left alone;
+// and a search path through an environment variable, as the default INI
+// folder "$HOME/.vexo" is.
 #include "machine/replacefile.h"
 
 #include "limited_child.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -101,19 +104,57 @@ TEST(ReplacingFile, ACommitEndsADeflatedStreamAndReplacesTheFile)
 	EXPECT_FALSE(std::filesystem::exists(target + replacing_file::TEMP_SUFFIX));
 }
 
-TEST(ReplacingFile, ARefusedRenameLeavesTheTargetAndNoTemporaryFile)
+// A folder or a pipe under the target's name is refused before anything is
+// written, and so is one that takes the name while the file is written: a
+// rename would put a plain file in its place.
+TEST(ReplacingFile, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItWas)
+{
+	struct odd_case { const char *what; bool (*make)(const std::string &path); bool (*still)(const std::string &path); };
+	const odd_case cases[] = {
+		{ "folder", [] (const std::string &path) { return std::filesystem::create_directory(path); },
+				[] (const std::string &path) { return std::filesystem::is_directory(path); } },
+		{ "pipe", [] (const std::string &path) { return ::mkfifo(path.c_str(), 0600) == 0; },
+				[] (const std::string &path) { return std::filesystem::is_fifo(path); } },
+	};
+	for (const odd_case &c : cases)
+	{
+		for (bool const late : { false, true })
+		{
+			SCOPED_TRACE(std::string(c.what) + (late ? " made while writing" : " there at the open"));
+			vexo_test::temp_dir dir("replacefile");
+			std::string const target = dir / "target.bin";
+			replacing_file out(dir.path().c_str());
+			if (!late)
+			{
+				ASSERT_TRUE(c.make(target));
+				EXPECT_NE(osd_file::error::NONE, out.open("target.bin"));
+			}
+			else
+			{
+				ASSERT_EQ(osd_file::error::NONE, out.open("target.bin"));
+				ASSERT_EQ(4U, out.file().write("new!", 4));
+				ASSERT_TRUE(c.make(target));
+				EXPECT_FALSE(out.commit());
+			}
+			EXPECT_EQ("Error replacing " + target + ": it is not a regular file", out.error());
+			EXPECT_TRUE(c.still(target));
+			EXPECT_FALSE(std::filesystem::exists(target + replacing_file::TEMP_SUFFIX));
+		}
+	}
+}
+
+// a link to a regular file is replaced as the file would be
+TEST(ReplacingFile, ALinkToARegularFileIsReplaced)
 {
 	vexo_test::temp_dir dir("replacefile");
-	std::string const target = dir / "target.bin";
-	std::filesystem::create_directory(target);
-	std::string const kept = dir.write("target.bin/kept", "kept");
+	std::string const real = dir.write("real.bin", "old");
+	std::string const link = dir / "link.bin";
+	std::filesystem::create_symlink(real, link);
 	replacing_file out(dir.path().c_str());
-	ASSERT_EQ(osd_file::error::NONE, out.open("target.bin"));
-	ASSERT_EQ(4U, out.file().write("new!", 4));
-	EXPECT_FALSE(out.commit());
-	EXPECT_EQ("Error renaming " + target + ".tmp to " + target + ": " + std::strerror(EISDIR), out.error());
-	EXPECT_EQ("kept", file_bytes(kept));
-	EXPECT_FALSE(std::filesystem::exists(target + replacing_file::TEMP_SUFFIX));
+	ASSERT_EQ(osd_file::error::NONE, out.open("link.bin"));
+	ASSERT_EQ(3U, out.file().write("new", 3));
+	EXPECT_TRUE(out.commit()) << out.error();
+	EXPECT_EQ("new", file_bytes(link));
 }
 
 // The file is opened under the variable's value; the commit renames it there
