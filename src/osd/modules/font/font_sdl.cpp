@@ -107,6 +107,7 @@ const osd_module_creator FONT_SDL = &module_creator<font_sdl>;
 void osd_font_sdl::ttf_closer::operator()(TTF_Font *font) const
 {
 	TTF_CloseFont(font);
+	TTF_Quit();
 }
 
 osd_font_sdl::~osd_font_sdl() = default;
@@ -124,7 +125,17 @@ osd_font_sdl::ttf_font_ptr osd_font_sdl::TTF_OpenFont_Magic(const std::string &n
 	const bool collection = (got == 8) && (!std::memcmp(head, s_collection1, 8) || !std::memcmp(head, s_collection2, 8));
 	if (!truetype && !collection)
 		return nullptr;
-	return ttf_font_ptr(TTF_OpenFontIndex(name.c_str(), size, index));
+	// SDL_ttf counts its users: each open font holds the library, so a font
+	// closed after the module has stopped still finds it there
+	if (TTF_Init() == -1)
+		return nullptr;
+	TTF_Font *const font = TTF_OpenFontIndex(name.c_str(), size, index);
+	if (!font)
+	{
+		TTF_Quit();
+		return nullptr;
+	}
+	return ttf_font_ptr(font);
 }
 
 bool osd_font_sdl::BDF_Check_Magic(const std::string &name)
