@@ -168,10 +168,12 @@ struct layout_expansion
 	std::vector<const layout_group *> chain;
 	unsigned depth = 0;
 	unsigned expanded = 0;
+	int line = 0;                       // of the last node visited, for messages
 
 	void enter();                       // one more level of groups or repeats
 	void leave() { --depth; }
 	void count();                       // one more node visited
+	void count(const util::xml::data_node &node);
 	void push_group(const layout_group &group);
 	void pop_group() { chain.pop_back(); }
 };
@@ -186,21 +188,26 @@ public:
 
 	const util::xml::data_node &get_groupnode() const { return m_groupnode; }
 	const render_bounds &bounds() const { return m_bounds; }
-	bool bounds_resolved() const { return m_bounds_resolved; }
+	bool bounds_resolved() const;
 
 	void resolve_bounds(environment &env, layout_group_map &groupmap);
 	void resolve_bounds(environment &env, layout_group_map &groupmap, layout_expansion &expansion);
 	transform make_transform(int orientation, const render_bounds &dest) const;
 	transform make_transform(int orientation, const transform &trans) const;
 	transform make_transform(int orientation, const render_bounds &dest, const transform &trans) const;
-	void set_bounds_unresolved() { m_bounds_resolved = false; }
+	void set_bounds_unresolved() { m_resolved_generation = 0; }
+	// A parameter the bounds may read has changed: every group resolves
+	// again when next used. One step, however many groups there are.
+	static void mark_all_unresolved();
 
 private:
+	void set_bounds_resolved();
+
 	void scan(environment &env, const util::xml::data_node &parent, layout_group_map &groupmap, layout_expansion &expansion, bool &empty, bool repeat, bool init);
 
 	const util::xml::data_node &m_groupnode;
 	render_bounds m_bounds = { 0.0f, 0.0f, 0.0f, 0.0f };
-	bool m_bounds_resolved = false;
+	unsigned long long m_resolved_generation = 0;  // resolved while this was the generation
 };
 
 extern const layout_group::transform identity_transform;
@@ -338,7 +345,7 @@ public:
 	using environment = emu::render::detail::layout_environment;
 
 	// an unusable document throws emu_fatalerror
-	layout_file(device_t &owner, const util::xml::data_node &rootnode, const char *dirname);
+	layout_file(device_t &owner, const util::xml::data_node &rootnode, const char *dirname, const char *filename = nullptr);
 	layout_file(const layout_file &) = delete;
 	layout_file &operator=(const layout_file &) = delete;
 	~layout_file();

@@ -36,8 +36,10 @@ public:
 
 private:
 	void load_bitmap(running_machine &machine);
+	std::shared_ptr<bitmap_argb32> decode(running_machine &machine);
 
-	bitmap_argb32 m_bitmap;
+	// shared with every component that shows the same file
+	std::shared_ptr<bitmap_argb32> m_bitmap;
 	std::string m_dirname;
 	std::unique_ptr<emu_file> m_file;
 	std::string m_imagefile;

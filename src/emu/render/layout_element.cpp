@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 using emu::render::detail::layout_syntax_error;
 
@@ -264,34 +266,105 @@ layout_element::image_component::image_component(environment &env, const util::x
 
 layout_element::image_component::~image_component() = default;
 
-void layout_element::image_component::load_bitmap(running_machine &machine)
+namespace {
+
+// What the pictures of all layouts may take at once, decoded; no artwork
+// comes near it, and each file is decoded once however often it is shown.
+constexpr u64 LAYOUT_PICTURE_BUDGET_PIXELS = u64(1) << 28;
+
+class picture_cache
+{
+public:
+	// the picture decoded for the key, or the one the loader makes, when it
+	// fits the budget; null for a failed or refused load
+	template <typename Load>
+	std::shared_ptr<bitmap_argb32> find_or_load(const std::string &key, const char *filename, Load &&load)
+	{
+		std::lock_guard<std::mutex> const guard(m_lock);
+		auto const found = m_pictures.find(key);
+		if (found != m_pictures.end())
+		{
+			if (std::shared_ptr<bitmap_argb32> live = found->second.lock())
+				return live;
+		}
+		std::shared_ptr<bitmap_argb32> loaded = load();
+		if (!loaded)
+			return nullptr;
+		u64 const pixels = u64(loaded->width()) * u64(loaded->height());
+		if (live_pixels() + pixels > LAYOUT_PICTURE_BUDGET_PIXELS)
+		{
+			osd_printf_error("%s: picture refused: the layouts' pictures would take more than %u pixels in all\n", filename, LAYOUT_PICTURE_BUDGET_PIXELS);
+			return nullptr;
+		}
+		m_pictures[key] = loaded;
+		return loaded;
+	}
+
+private:
+	// forgets the pictures no component holds any more
+	u64 live_pixels()
+	{
+		u64 total = 0;
+		for (auto it = m_pictures.begin(); it != m_pictures.end(); )
+		{
+			if (std::shared_ptr<bitmap_argb32> const live = it->second.lock())
+			{
+				total += u64(live->width()) * u64(live->height());
+				++it;
+			}
+			else
+			{
+				it = m_pictures.erase(it);
+			}
+		}
+		return total;
+	}
+
+	std::mutex m_lock;
+	std::map<std::string, std::weak_ptr<bitmap_argb32> > m_pictures;
+};
+
+picture_cache s_pictures;
+
+} // anonymous namespace
+
+std::shared_ptr<bitmap_argb32> layout_element::image_component::decode(running_machine &machine)
 {
 	if (!m_file)
 		m_file = std::make_unique<emu_file>(machine.options().art_path(), OPEN_FLAG_READ);
 	const char *const dirname = m_dirname.empty() ? nullptr : m_dirname.c_str();
+	auto bitmap = std::make_shared<bitmap_argb32>();
 	switch (render_detect_image(*m_file, dirname, m_imagefile.c_str()))
 	{
 	case IMAGE_KIND_PNG:
-		static_cast<void>(render_load_png(m_bitmap, *m_file, dirname, m_imagefile.c_str(), false));
+		static_cast<void>(render_load_png(*bitmap, *m_file, dirname, m_imagefile.c_str(), false));
 		break;
 	case IMAGE_KIND_OTHER:
-		render_load_jpeg(m_bitmap, *m_file, dirname, m_imagefile.c_str());
+		render_load_jpeg(*bitmap, *m_file, dirname, m_imagefile.c_str());
 		break;
 	case IMAGE_KIND_ERROR:
 		break;
 	}
-	if (m_bitmap.valid() && !m_alphafile.empty())
-		static_cast<void>(render_load_png(m_bitmap, *m_file, dirname, m_alphafile.c_str(), true));
+	if (bitmap->valid() && !m_alphafile.empty())
+		static_cast<void>(render_load_png(*bitmap, *m_file, dirname, m_alphafile.c_str(), true));
+	return bitmap->valid() ? bitmap : nullptr;
+}
 
-	if (m_bitmap.valid())
+void layout_element::image_component::load_bitmap(running_machine &machine)
+{
+	std::string key(machine.options().art_path());
+	for (const std::string *part : { &m_dirname, &m_imagefile, &m_alphafile })
+		key.append(1, '\0').append(*part);
+	m_bitmap = s_pictures.find_or_load(key, m_imagefile.c_str(), [this, &machine] () { return decode(machine); });
+	if (m_bitmap)
 		return;
 
 	// four white diagonal stripes show where the picture should be
-	m_bitmap.allocate(100, 100);
-	m_bitmap.fill(0x00000000, m_bitmap.cliprect());
+	m_bitmap = std::make_shared<bitmap_argb32>(100, 100);
+	m_bitmap->fill(0x00000000, m_bitmap->cliprect());
 	for (int offset = 0; offset < 100; offset += 25)
 		for (int i = 0; i < 100; ++i)
-			m_bitmap.pix((i + offset) % 100, i) = 0xffffffff;
+			m_bitmap->pix((i + offset) % 100, i) = 0xffffffff;
 	if (!m_alphafile.empty())
 		osd_printf_warning("Unable to load component bitmap '%s'/'%s'\n", m_imagefile, m_alphafile);
 	else
@@ -301,12 +374,12 @@ void layout_element::image_component::load_bitmap(running_machine &machine)
 void layout_element::image_component::draw(running_machine &machine, bitmap_argb32 &dest, const rectangle &bounds, int state)
 {
 	static_cast<void>(state);
-	if (!m_bitmap.valid())
+	if (!m_bitmap)
 		load_bitmap(machine);
 	if (bounds.empty())
 		return;
 	bitmap_argb32 destsub(dest, bounds);
-	render_resample_argb_bitmap_hq(destsub, m_bitmap, color(), false);
+	render_resample_argb_bitmap_hq(destsub, *m_bitmap, color(), false);
 }
 
 

@@ -5,6 +5,7 @@
 #include "device/mconfig.h"
 #include "video/screen.h"
 
+#include "osdcore.h"
 #include "xmlfile.h"
 
 #include <algorithm>
@@ -468,14 +469,34 @@ int layout_environment::get_attribute_int(const util::xml::data_node &node, cons
 {
 	const char *const text = get_attribute_string(node, name, nullptr);
 	int result;
-	return (text && layout_parse_int(text, result)) ? result : defvalue;
+	if (!text)
+		return defvalue;
+	if (layout_parse_int(text, result))
+		return result;
+	warn_unreadable_number(node, name, text);
+	return defvalue;
 }
 
 float layout_environment::get_attribute_float(const util::xml::data_node &node, const char *name, float defvalue)
 {
 	const char *const text = get_attribute_string(node, name, nullptr);
 	float result;
-	return (text && layout_parse_float(text, result)) ? result : defvalue;
+	if (!text)
+		return defvalue;
+	// NaN and infinities place nothing anywhere: unreadable as well
+	if (layout_parse_float(text, result) && std::isfinite(result))
+		return result;
+	warn_unreadable_number(node, name, text);
+	return defvalue;
+}
+
+void layout_environment::warn_unreadable_number(const util::xml::data_node &node, const char *name, const char *text) const
+{
+	// the value as written, cut short where a file makes it endless
+	constexpr std::size_t SHOWN = 64;
+	std::string_view const value(text);
+	osd_printf_warning("%s%sline %d: attribute %s=\"%s%s\" is not a number the layout can use; its default applies\n",
+			m_filename, m_filename.empty() ? "" : ": ", node.get_line(), name, value.substr(0, SHOWN), (value.size() > SHOWN) ? "..." : "");
 }
 
 void layout_environment::parse_bounds(const util::xml::data_node *node, render_bounds &result)
@@ -503,7 +524,9 @@ void layout_environment::parse_bounds(const util::xml::data_node *node, render_b
 	{
 		throw layout_syntax_error("bounds element requires either left or x attribute");
 	}
-	if ((result.x0 > result.x1) || (result.y0 > result.y1))
+	// each edge is finite, but x + width or the extent may not be: such bounds place nothing
+	bool const finite = std::isfinite(result.x1 - result.x0) && std::isfinite(result.y1 - result.y0);
+	if (!finite || (result.x0 > result.x1) || (result.y0 > result.y1))
 		throw layout_syntax_error("illegal bounds (%f-%f)-(%f-%f)", result.x0, result.x1, result.y0, result.y1);
 }
 

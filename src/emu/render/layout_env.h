@@ -48,8 +48,9 @@ public:
 class layout_environment
 {
 public:
-	explicit layout_environment(device_t &device) : m_device(device) { }
-	explicit layout_environment(layout_environment &next) : m_device(next.m_device), m_next(&next) { }
+	// the file name, when given, is what warnings about the file's attributes name
+	explicit layout_environment(device_t &device, const char *filename = nullptr) : m_device(device), m_filename(filename ? filename : "") { }
+	explicit layout_environment(layout_environment &next) : m_device(next.m_device), m_next(&next), m_filename(next.m_filename) { }
 	layout_environment(const layout_environment &) = delete;
 	layout_environment &operator=(const layout_environment &) = delete;
 
@@ -116,6 +117,7 @@ private:
 
 	entry *find_entry(std::string_view name);
 	entry *find_local(std::string_view name);
+	void warn_unreadable_number(const util::xml::data_node &node, const char *name, const char *text) const;
 	void insert_entry(entry &&e);
 	void cache_device_entries();
 
@@ -123,6 +125,7 @@ private:
 	std::string m_buffer;
 	device_t &m_device;
 	layout_environment *m_next = nullptr;
+	std::string_view m_filename;
 	bool m_cached = false;
 };
 

@@ -12,6 +12,7 @@
 #include "xmlfile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -74,10 +75,12 @@ private:
 	layout_expansion &m_expansion;
 };
 
-void mark_groups_unresolved(layout_group_map &groupmap)
+// starts at 1 so that a group that never resolved (generation 0) is unresolved
+std::atomic<unsigned long long> s_group_generation{ 1 };
+
+void mark_groups_unresolved()
 {
-	for (auto &group : groupmap)
-		group.second.set_bounds_unresolved();
+	layout_group::mark_all_unresolved();
 }
 
 // The passes of a repeat, in one child environment whose generators step
@@ -132,6 +135,12 @@ void layout_expansion::count()
 		throw layout_syntax_error("layout expands to more than %u items", LAYOUT_MAX_EXPANDED);
 }
 
+void layout_expansion::count(const util::xml::data_node &node)
+{
+	line = node.get_line();
+	count();
+}
+
 void layout_expansion::push_group(const layout_group &group)
 {
 	if (std::find(chain.begin(), chain.end(), &group) != chain.end())
@@ -159,9 +168,24 @@ layout_group::layout_group(const util::xml::data_node &groupnode) : m_groupnode(
 {
 }
 
+bool layout_group::bounds_resolved() const
+{
+	return m_resolved_generation == s_group_generation.load(std::memory_order_relaxed);
+}
+
+void layout_group::set_bounds_resolved()
+{
+	m_resolved_generation = s_group_generation.load(std::memory_order_relaxed);
+}
+
+void layout_group::mark_all_unresolved()
+{
+	s_group_generation.fetch_add(1, std::memory_order_relaxed);
+}
+
 void layout_group::resolve_bounds(environment &env, layout_group_map &groupmap)
 {
-	if (m_bounds_resolved)
+	if (bounds_resolved())
 		return;
 	layout_expansion expansion;
 	resolve_bounds(env, groupmap, expansion);
@@ -170,7 +194,7 @@ void layout_group::resolve_bounds(environment &env, layout_group_map &groupmap)
 void layout_group::resolve_bounds(environment &env, layout_group_map &groupmap, layout_expansion &expansion)
 {
 	chain_guard const inchain(expansion, *this);
-	if (m_bounds_resolved)
+	if (bounds_resolved())
 		return;
 	nesting_guard const nested(expansion);
 	m_bounds = { 0.0f, 0.0f, 1.0f, 1.0f };
@@ -190,14 +214,14 @@ void layout_group::scan(environment &env, const util::xml::data_node &parent, la
 		empty = false;
 	};
 
-	for (const util::xml::data_node *child = parent.get_first_child(); child && !m_bounds_resolved; child = child->get_next())
+	for (const util::xml::data_node *child = parent.get_first_child(); child && !bounds_resolved(); child = child->get_next())
 	{
-		expansion.count();
+		expansion.count(*child);
 		const char *const name = node_name(*child);
 		if (!std::strcmp(name, "bounds"))
 		{
 			env.parse_bounds(child, m_bounds);
-			m_bounds_resolved = true;
+			set_bounds_resolved();
 		}
 		else if (!std::strcmp(name, "param"))
 		{
@@ -245,7 +269,7 @@ void layout_group::scan(environment &env, const util::xml::data_node &parent, la
 			run_repeat(env, *child, expansion, [&] (environment &local, bool first)
 			{
 				scan(local, *child, groupmap, expansion, empty, true, first);
-				return !m_bounds_resolved;
+				return !bounds_resolved();
 			});
 		}
 		else
@@ -254,12 +278,12 @@ void layout_group::scan(environment &env, const util::xml::data_node &parent, la
 		}
 	}
 	if (!repeat)
-		m_bounds_resolved = true;
+		set_bounds_resolved();
 }
 
 layout_group::transform layout_group::make_transform(int orientation, const render_bounds &dest) const
 {
-	VEXO_ASSERT(m_bounds_resolved, "a group is placed only once its bounds are resolved");
+	VEXO_ASSERT(bounds_resolved(), "a group is placed only once its bounds are resolved");
 	transform result = identity_transform;
 	if (orientation & ORIENTATION_SWAP_XY)
 	{
@@ -351,7 +375,8 @@ layout_view::item::item(environment &env, const util::xml::data_node &itemnode, 
 		}
 		else if (!m_screen)
 		{
-			throw layout_reference_error("invalid screen index %d", index);
+			// as written: an index too large for an int reads as none at all
+			throw layout_reference_error("invalid screen index %s", env.get_attribute_string(itemnode, "index", "(none)"));
 		}
 	}
 	else if (!m_element)
@@ -477,7 +502,7 @@ layout_view::layout_view(environment &env, const util::xml::data_node &viewnode,
 	}
 	catch (...)
 	{
-		mark_groups_unresolved(groupmap);
+		mark_groups_unresolved();
 		throw;
 	}
 
@@ -502,7 +527,7 @@ layout_view::layout_view(environment &env, const util::xml::data_node &viewnode,
 	m_items.splice(m_items.end(), layers.marquees);
 
 	recompute(LAYER_CONFIG_DEFAULT);
-	mark_groups_unresolved(groupmap);
+	mark_groups_unresolved();
 }
 
 layout_view::~layout_view() = default;
@@ -526,7 +551,7 @@ void layout_view::add_items(layer_lists &layers, environment &env, const util::x
 	bool unresolved = true;
 	for (const util::xml::data_node *child = parentnode.get_first_child(); child; child = child->get_next())
 	{
-		expansion.count();
+		expansion.count(*child);
 		const char *const name = node_name(*child);
 		if (!std::strcmp(name, "bounds"))
 		{
@@ -536,7 +561,7 @@ void layout_view::add_items(layer_lists &layers, environment &env, const util::x
 		else if (!std::strcmp(name, "param"))
 		{
 			if (!unresolved)
-				mark_groups_unresolved(groupmap);
+				mark_groups_unresolved();
 			if (repeat)
 				env.set_repeat_parameter(*child, init);
 			else
@@ -607,7 +632,7 @@ void layout_view::add_items(layer_lists &layers, environment &env, const util::x
 		}
 	}
 	if (envchanged && !unresolved)
-		mark_groups_unresolved(groupmap);
+		mark_groups_unresolved();
 }
 
 bool layout_view::has_screen(screen_device &screen) const
@@ -689,11 +714,12 @@ void layout_view::resolve_tags()
 //  FILES
 //**************************************************************************
 
-layout_file::layout_file(device_t &owner, const util::xml::data_node &rootnode, const char *dirname)
+layout_file::layout_file(device_t &owner, const util::xml::data_node &rootnode, const char *dirname, const char *filename)
 {
+	layout_expansion expansion;
 	try
 	{
-		environment env(owner);
+		environment env(owner, filename);
 		const util::xml::data_node *const layoutnode = rootnode.get_child("vexolayout");
 		if (!layoutnode)
 			throw layout_syntax_error("missing vexolayout node");
@@ -702,7 +728,6 @@ layout_file::layout_file(device_t &owner, const util::xml::data_node &rootnode, 
 			throw layout_syntax_error("unsupported version %d", version);
 
 		layout_group_map groupmap;
-		layout_expansion expansion;
 		add_elements(dirname, env, *layoutnode, groupmap, false, true, expansion);
 
 		for (const util::xml::data_node *viewnode = layoutnode->get_child("view"); viewnode; viewnode = viewnode->get_next_sibling("view"))
@@ -721,6 +746,8 @@ layout_file::layout_file(device_t &owner, const util::xml::data_node &rootnode, 
 	{
 		m_viewlist.clear();
 		m_elemmap.clear();
+		if (expansion.line > 0)
+			throw emu_fatalerror("Error parsing XML layout at line %d: %s", expansion.line, err.what());
 		throw emu_fatalerror("Error parsing XML layout: %s", err.what());
 	}
 }
@@ -732,7 +759,7 @@ void layout_file::add_elements(const char *dirname, environment &env, const util
 {
 	for (const util::xml::data_node *child = parentnode.get_first_child(); child; child = child->get_next())
 	{
-		expansion.count();
+		expansion.count(*child);
 		const char *const name = node_name(*child);
 		if (!std::strcmp(name, "param"))
 		{
@@ -749,6 +776,9 @@ void layout_file::add_elements(const char *dirname, environment &env, const util
 			std::string key(elemname);
 			if (m_elemmap.find(key) != m_elemmap.end())
 				throw layout_syntax_error("duplicate element name %s", key);
+			// each component is made and kept, so each counts as an item does
+			for (const util::xml::data_node *component = child->get_first_child(); component; component = component->get_next())
+				expansion.count();
 			m_elemmap.emplace(std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::forward_as_tuple(env, *child, dirname));
 		}
 		else if (!std::strcmp(name, "group"))

@@ -775,6 +775,21 @@ layout_view *render_target::view_by_index(int index)
 	return nullptr;
 }
 
+std::vector<layout_view *> render_target::usable_views() const
+{
+	bool const noart = (m_flags & RENDER_CREATE_NO_ART) != 0;
+	std::vector<layout_view *> result;
+	for (const layout_file &file : m_filelist)
+	{
+		for (const layout_view &view : file.views())
+		{
+			if (!noart || !view.has_art())
+				result.push_back(const_cast<layout_view *>(&view));
+		}
+	}
+	return result;
+}
+
 int render_target::view_index(layout_view &targetview) const
 {
 	bool const noart = (m_flags & RENDER_CREATE_NO_ART) != 0;
@@ -811,21 +826,18 @@ void render_target::set_view(int viewindex)
 int render_target::configured_view(const char *viewname, int targetindex, int numtargets)
 {
 	static_cast<void>(targetindex);
-	layout_view *view = nullptr;
+	// one walk of the views, however many there are
+	std::vector<layout_view *> const views = usable_views();
+	auto const index_of = [&views] (auto const found) { return (found == views.end()) ? 0 : int(found - views.begin()); };
+
 	if (viewname && std::strcmp(viewname, "auto"))
 	{
 		std::size_t const length = std::strlen(viewname);
-		for (int i = 0; !view; ++i)
-		{
-			layout_view *const candidate = view_by_index(i);
-			if (!candidate)
-				break;
-			if (!core_strnicmp(candidate->name().c_str(), viewname, length))
-				view = candidate;
-		}
+		auto const named = std::find_if(views.begin(), views.end(),
+				[viewname, length] (layout_view *candidate) { return !core_strnicmp(candidate->name().c_str(), viewname, length); });
+		if (named != views.end())
+			return index_of(named);
 	}
-	if (view)
-		return view_index(*view);
 
 	const std::vector<screen_device *> &screens = m_manager.screens();
 	if (screens.empty())
@@ -836,31 +848,21 @@ int render_target::configured_view(const char *viewname, int targetindex, int nu
 	{
 		int const ourindex = std::max(index(), 0);
 		screen_device &screen = *screens[std::size_t(ourindex) % screens.size()];
-		for (int i = 0; !view; ++i)
+		auto const only_ours = [&screen] (screen_device &s) { return &s == &screen; };
+		for (auto candidate = views.begin(); (candidate != views.end()) && (*candidate)->screen_count(); ++candidate)
 		{
-			layout_view *const candidate = view_by_index(i);
-			if (!candidate || !candidate->screen_count())
-				break;
-			auto const only_ours = [&screen] (screen_device &s) { return &s == &screen; };
-			if (std::all_of(candidate->screens().begin(), candidate->screens().end(), only_ours))
-				view = candidate;
+			if (std::all_of((*candidate)->screens().begin(), (*candidate)->screens().end(), only_ours))
+				return index_of(candidate);
 		}
 	}
 
 	// otherwise the first view that holds every screen
-	for (int i = 0; !view; ++i)
+	auto const holds_all = [&screens] (layout_view *candidate)
 	{
-		layout_view *const candidate = view_by_index(i);
-		if (!candidate)
-			break;
-		if (candidate->screen_count() >= screens.size())
-		{
-			auto const holds = [candidate] (screen_device *s) { return candidate->has_screen(*s); };
-			if (std::all_of(screens.begin(), screens.end(), holds))
-				view = candidate;
-		}
-	}
-	return view ? view_index(*view) : 0;
+		return (candidate->screen_count() >= screens.size()) &&
+				std::all_of(screens.begin(), screens.end(), [candidate] (screen_device *s) { return candidate->has_screen(*s); });
+	};
+	return index_of(std::find_if(views.begin(), views.end(), holds_all));
 }
 
 bool render_target::shows(const screen_device &screen) const
@@ -1169,14 +1171,12 @@ void render_target::config_load(const util::xml::data_node &targetnode)
 		m_base_view = m_curview;
 	if (const char *const viewname = targetnode.get_attribute_string("view", nullptr))
 	{
-		for (int index = 0; index < 1000; ++index)
+		std::vector<layout_view *> const views = usable_views();
+		for (std::size_t index = 0; (index < views.size()) && (index < 1000); ++index)
 		{
-			const char *const name = view_name(index);
-			if (!name)
-				break;
-			if (!std::strcmp(viewname, name))
+			if (views[index]->name() == viewname)
 			{
-				set_view(index);
+				set_view(int(index));
 				break;
 			}
 		}
@@ -1695,7 +1695,7 @@ render_manager::render_manager(running_machine &machine)
 
 render_manager::~render_manager()
 {
-	font_free(m_layout_font);
+	exit();
 	// containers give their overlay textures back, textures withdraw their
 	// bitmaps from the targets' lists: the targets go after the containers,
 	// one by one out of the list, and before the textures their layouts hold
@@ -1729,8 +1729,22 @@ void render_manager::resolve_tags()
 		target->resolve_tags();
 }
 
+void render_manager::exit()
+{
+	m_layout_font = nullptr;
+	m_fonts.clear();
+}
+
 render_target *render_manager::target_alloc(const util::xml::data_node *layout, u32 flags)
 {
+	// Targets come once the OS layer has started: an exit notifier added now
+	// runs before the OS layer's own, while its font module can still close
+	// the fonts the targets' layouts made.
+	if (!m_exit_registered && (machine().phase() == machine_phase::INIT))
+	{
+		machine().add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate(&render_manager::exit, this));
+		m_exit_registered = true;
+	}
 	// the first target shown becomes the UI target as it is made
 	if (layout)
 		m_targets.push_back(std::make_unique<render_target>(*this, *layout, flags));
@@ -1853,12 +1867,18 @@ void render_manager::texture_free(render_texture *texture)
 
 render_font *render_manager::font_alloc(const char *filename)
 {
-	return std::make_unique<render_font>(*this, filename).release();
+	m_fonts.push_back(std::make_unique<render_font>(*this, filename));
+	return m_fonts.back().get();
 }
 
 void render_manager::font_free(render_font *font)
 {
-	std::unique_ptr<render_font> const owned(font);
+	auto const found = std::find_if(m_fonts.begin(), m_fonts.end(), [font] (const std::unique_ptr<render_font> &f) { return f.get() == font; });
+	if ((font == nullptr) || (found == m_fonts.end()))
+		return;
+	if (font == m_layout_font)
+		m_layout_font = nullptr;
+	m_fonts.erase(found);
 }
 
 render_font &render_manager::layout_font()

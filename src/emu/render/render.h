@@ -607,6 +607,8 @@ public:
 	// Views count only those usable on this target, file by file from 0.
 	layout_view *view_by_index(int index);
 	int view_index(layout_view &view) const;
+	// the usable views in index order, for callers that look at many of them
+	std::vector<layout_view *> usable_views() const;
 	const char *view_name(int index);
 	layout_view *current_view() const { return m_curview; }
 	int view() const { return m_curview ? view_index(*m_curview) : 0; }
@@ -674,7 +676,7 @@ private:
 	void load_additional_layout_files(const char *basename, bool have_artwork);
 	bool load_layout_file(const char *dirname, const char *filename);
 	bool load_layout_file(const char *dirname, const internal_layout &layout_data, device_t *device = nullptr);
-	bool load_layout_file(device_t &device, const char *dirname, const util::xml::data_node &rootnode);
+	bool load_layout_file(device_t &device, const char *dirname, const util::xml::data_node &rootnode, const char *filename = nullptr);
 
 	bool map_point_internal(s32 target_x, s32 target_y, render_container *container, float &mapped_x, float &mapped_y, ioport_port *&mapped_input_port, u32 &mapped_input_mask);
 
@@ -765,6 +767,7 @@ public:
 	std::size_t texture_pool_count() const { return m_texture_pool.count(); }
 
 	render_font *font_alloc(const char *filename = nullptr);
+	// a font this manager did not make, or has freed already, is left alone
 	void font_free(render_font *font);
 	// the "default" font of layout text, made on first use and kept
 	render_font &layout_font();
@@ -780,6 +783,9 @@ public:
 	void config_save(config_type cfg_type, util::xml::data_node *parentnode);
 
 private:
+	// fonts hold host font objects that must go before the OS layer's font module stops
+	void exit();
+
 	running_machine &m_machine;
 	std::vector<screen_device *> m_screens;
 	std::vector<std::unique_ptr<render_target> > m_targets;
@@ -791,7 +797,9 @@ private:
 	std::unique_ptr<render_container> m_ui_container;
 	std::vector<std::unique_ptr<render_container> > m_screen_containers;
 	std::vector<std::unique_ptr<render_container> > m_other_containers;  // allocated without a screen
+	std::vector<std::unique_ptr<render_font> > m_fonts;
 	render_font *m_layout_font = nullptr;
+	bool m_exit_registered = false;
 };
 
 #endif // VEXO_EMU_RENDER_H

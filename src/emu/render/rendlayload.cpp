@@ -324,13 +324,15 @@ void render_target::load_additional_layout_files(const char *basename, bool have
 	{
 		// only two screens ask whether some view already shows them together
 		bool all_shown = false;
-		for (int index = 0; (screens.size() == 2) && !all_shown; ++index)
+		if (screens.size() == 2)
 		{
-			layout_view *const view = view_by_index(index);
-			if (!view)
-				break;
-			all_shown = (view->screen_count() >= screens.size()) &&
-					std::all_of(screens.begin(), screens.end(), [view] (const screen_aspect_info &info) { return view->has_screen(info.device); });
+			for (layout_view *const view : usable_views())
+			{
+				all_shown = (view->screen_count() >= screens.size()) &&
+						std::all_of(screens.begin(), screens.end(), [view] (const screen_aspect_info &info) { return view->has_screen(info.device); });
+				if (all_shown)
+					break;
+			}
 		}
 		util::xml::file::ptr const generated = emu::render::detail::make_screen_views(screens, all_shown);
 		if (!load_layout_file(config.root_device(), nullptr, *generated))
@@ -400,7 +402,7 @@ bool render_target::load_layout_file(const char *dirname, const char *filename)
 			osd_printf_warning("Error parsing XML file '%s', ignorning\n", filename);
 		return false;
 	}
-	if (!load_layout_file(m_manager.machine().config().root_device(), dirname, *rootnode))
+	if (!load_layout_file(m_manager.machine().config().root_device(), dirname, *rootnode, filename))
 	{
 		osd_printf_warning("Improperly formatted XML file '%s', ignoring\n", filename);
 		return false;
@@ -408,17 +410,17 @@ bool render_target::load_layout_file(const char *dirname, const char *filename)
 	return true;
 }
 
-bool render_target::load_layout_file(device_t &device, const char *dirname, const util::xml::data_node &rootnode)
+bool render_target::load_layout_file(device_t &device, const char *dirname, const util::xml::data_node &rootnode, const char *filename)
 {
 	try
 	{
-		m_filelist.emplace_back(device, rootnode, dirname);
+		m_filelist.emplace_back(device, rootnode, dirname, filename);
 	}
 	catch (const emu_fatalerror &error)
 	{
-		// the caller warns that the file was ignored; why is told with -verbose
+		// the caller warns that the file was ignored; this says where and why
 		std::string text(error.what());
-		osd_printf_verbose("Layout not loaded: %s\n", strtrimspace(text));
+		osd_printf_warning("Layout not loaded: %s\n", strtrimspace(text));
 		return false;
 	}
 	// a script in the document is handed on as text, never run here

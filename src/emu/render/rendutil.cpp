@@ -230,6 +230,7 @@ void resample_bilinear(bitmap_argb32 &dest, const bitmap_argb32 &source, const r
 //  PICTURE FILES
 //**************************************************************************
 
+
 bool is_separator(char c)
 {
 	return (c == '/') || (c == '\\');
@@ -278,6 +279,20 @@ std::string picture_name(const char *dirname, const char *filename)
 
 // Opens the picture only inside the file's search folders; false (with a
 // warning for a refused name) when nothing was opened.
+// the size an opened PNG file's header gives, before anything is decoded;
+// the file is back at its start after
+bool peek_png_size(emu_file &file, u32 &width, u32 &height)
+{
+	u8 head[24];
+	bool const read = file.read(head, sizeof(head)) == sizeof(head);
+	file.seek(0, SEEK_SET);
+	if (!read || std::memcmp(head + 12, "IHDR", 4))
+		return false;
+	width = (u32(head[16]) << 24) | (u32(head[17]) << 16) | (u32(head[18]) << 8) | head[19];
+	height = (u32(head[20]) << 24) | (u32(head[21]) << 16) | (u32(head[22]) << 8) | head[23];
+	return true;
+}
+
 bool open_picture(emu_file &file, const std::string &name)
 {
 	if (!acceptable_picture_name(name))
@@ -398,7 +413,6 @@ bool copy_png_alpha_to_bitmap(bitmap_argb32 &bitmap, const png_info &png, const 
 
 // Artwork bigger than this is refused before anything is allocated for it.
 constexpr u64 JPEG_MAX_FILE_BYTES = u64(64) << 20;
-constexpr u64 JPEG_MAX_PIXELS = u64(64) << 20;
 constexpr long JPEG_MAX_WORKING_BYTES = long(512) << 20;
 
 // libjpeg's own handler ends the process; this one returns to the loader.
@@ -445,9 +459,8 @@ bool decode_jpeg(bitmap_argb32 &bitmap, const u8 *data, unsigned long length, co
 	cinfo.mem->max_memory_to_use = JPEG_MAX_WORKING_BYTES;
 	jpeg_mem_src(&cinfo, data, length);
 	jpeg_read_header(&cinfo, TRUE);
-	if (u64(cinfo.image_width) * cinfo.image_height > JPEG_MAX_PIXELS)
+	if (!render_picture_size_allowed(name.c_str(), cinfo.image_width, cinfo.image_height))
 	{
-		osd_printf_error("%s: JPEG picture too large\n", name);
 		jpeg_destroy_decompress(&cinfo);
 		return false;
 	}
@@ -675,6 +688,15 @@ void render_line_to_quad(const render_bounds *bounds, float width, float length_
 //  PICTURES
 //**************************************************************************
 
+bool render_picture_size_allowed(const char *filename, u64 width, u64 height)
+{
+	if ((width <= RENDER_PICTURE_MAX_SIDE) && (height <= RENDER_PICTURE_MAX_SIDE) && (width * height <= RENDER_PICTURE_MAX_PIXELS))
+		return true;
+	osd_printf_error("%s: picture of %ux%u pixels refused: artwork pictures are at most %u pixels a side and %u pixels in all\n",
+			filename, width, height, RENDER_PICTURE_MAX_SIDE, RENDER_PICTURE_MAX_PIXELS);
+	return false;
+}
+
 bool render_load_png(bitmap_argb32 &bitmap, emu_file &file, const char *dirname, const char *filename, bool load_as_alpha_to_existing)
 {
 	if (!load_as_alpha_to_existing)
@@ -683,6 +705,13 @@ bool render_load_png(bitmap_argb32 &bitmap, emu_file &file, const char *dirname,
 	std::string const name = picture_name(dirname, filename);
 	if (!open_picture(file, name))
 		return false;
+
+	u32 width = 0, height = 0;
+	if (peek_png_size(file, width, height) && !render_picture_size_allowed(filename, width, height))
+	{
+		file.close();
+		return false;
+	}
 
 	png_info png;
 	png_error const result = png.read_file(file);

@@ -30,6 +30,13 @@ bool render_clip_quad(render_bounds *bounds, const render_bounds *clip, render_q
 // to bounds1; neither is a sorted rectangle.
 void render_line_to_quad(const render_bounds *bounds, float width, float length_extension, render_bounds *bounds0, render_bounds *bounds1);
 
+// Larger pictures are refused, with a message naming the file, before they
+// are decoded: the resampler's 20.12 fixed point and the renderers' 16-bit
+// texture sides hold no more, and no artwork needs more.
+constexpr u32 RENDER_PICTURE_MAX_SIDE = 65535;
+constexpr u32 RENDER_PICTURE_MAX_PIXELS = u32(1) << 26;
+bool render_picture_size_allowed(const char *filename, u64 width, u64 height);
+
 // The name is dirname/filename, or filename alone without dirname; an
 // absolute name or one with a ".." component is refused with a warning. The
 // file's search paths and flags are the caller's; the file is closed after.

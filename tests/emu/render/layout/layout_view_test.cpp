@@ -129,7 +129,8 @@ TEST(LayoutGroup, RecursionDepthAndExpansionAreRefused)
 		{ doubling, "attribute text expands to more than 65536 characters" },
 	};
 	for (const row &r : rows)
-		EXPECT_EQ("Error parsing XML layout: " + r.message, rig.load_error(layout_text(r.body))) << r.body.substr(0, 200);
+		// the body is the file's third line, where the last node read lies
+		EXPECT_EQ("Error parsing XML layout at line 3: " + r.message, rig.load_error(layout_text(r.body))) << r.body.substr(0, 200);
 }
 
 
@@ -149,11 +150,13 @@ std::vector<fixture> syntax_fixtures()
 {
 	std::string const e = RECT_ELEMENT;
 	auto const view = [&e] (const std::string &items) { return layout_text(e + "<view name=\"v\">" + items + "</view>"); };
-	std::string const error = "Error parsing XML layout: ";
+	// with the line of the node read last when there is one: the body is line 3
+	std::string const unplaced = "Error parsing XML layout: ";
+	std::string const error = "Error parsing XML layout at line 3: ";
 	return {
-		{ "no root", "<?xml version=\"1.0\"?>\n<other version=\"2\"/>\n", error + "missing vexolayout node", "" },
-		{ "version 1", "<?xml version=\"1.0\"?>\n<vexolayout version=\"1\"/>\n", error + "unsupported version 1", "" },
-		{ "no version", "<?xml version=\"1.0\"?>\n<vexolayout/>\n", error + "unsupported version 0", "" },
+		{ "no root", "<?xml version=\"1.0\"?>\n<other version=\"2\"/>\n", unplaced + "missing vexolayout node", "" },
+		{ "version 1", "<?xml version=\"1.0\"?>\n<vexolayout version=\"1\"/>\n", unplaced + "unsupported version 1", "" },
+		{ "no version", "<?xml version=\"1.0\"?>\n<vexolayout/>\n", unplaced + "unsupported version 0", "" },
 		{ "element name", layout_text("<element><rect/></element>"), error + "element lacks name attribute", "" },
 		{ "element twice", layout_text(e + e), error + "duplicate element name e", "" },
 		{ "group name", layout_text("<group/>"), error + "group lacks name attribute", "" },

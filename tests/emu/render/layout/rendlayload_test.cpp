@@ -567,7 +567,10 @@ TEST(LayoutLoading, BrokenFilesWarnAndAreSkipped)
 	ASSERT_EQ(2, std::sscanf(warnings.c_str(), "Error parsing XML file 'lltest' at line %d column %d: mismatched tag, ignoring\n%n", &warned_line, &column, &length))
 			<< warnings;
 	EXPECT_EQ(line, warned_line);
-	EXPECT_EQ("Improperly formatted XML file 'default', ignoring\n"
+	// each ignored file says why, and where when a node was read
+	EXPECT_EQ("Layout not loaded: Error parsing XML layout: unsupported version 1\n"
+			"Improperly formatted XML file 'default', ignoring\n"
+			"Layout not loaded: Error parsing XML layout at line 3: unable to find element nothing\n"
 			"Improperly formatted XML file 'llpar', ignoring\n", warnings.substr(length));
 }
 
