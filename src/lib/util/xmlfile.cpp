@@ -6,6 +6,8 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -462,6 +464,49 @@ int data_node::get_attribute_int(const char *name, int defvalue) const
 }
 
 
+std::string data_node::attribute_int_problem(const char *name) const
+{
+	const attribute_node *const attr = get_attribute(name);
+	if (!attr)
+		return std::string();
+
+	// the prefixes and the leading space get_attribute_int takes
+	const std::string &text = attr->value;
+	bool const hex = text[0] == '$' || (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'));
+	std::string_view rest(text);
+	rest.remove_prefix(hex ? (text[0] == '$' ? 1 : 2) : (text[0] == '#' ? 1 : 0));
+	while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+		rest.remove_prefix(1);
+	if (!hex && !rest.empty() && (rest.front() == '+'))
+		rest.remove_prefix(1);
+
+	std::from_chars_result parsed;
+	bool fits;
+	if (hex)
+	{
+		std::uint64_t value = 0;
+		parsed = std::from_chars(rest.data(), rest.data() + rest.size(), value, 16);
+		fits = (parsed.ec == std::errc()) && (value <= std::uint64_t(INT_MAX));
+	}
+	else
+	{
+		int value = 0;
+		parsed = std::from_chars(rest.data(), rest.data() + rest.size(), value, 10);
+		fits = parsed.ec == std::errc();
+	}
+	if (parsed.ec == std::errc::invalid_argument)
+		return util::string_format("%s=\"%s\" is not a number", name, text);
+	if (!fits)
+		return util::string_format("%s=\"%s\" does not fit a signed 32-bit number", name, text);
+	std::string_view trailing(parsed.ptr, rest.data() + rest.size() - parsed.ptr);
+	while (!trailing.empty() && std::isspace(static_cast<unsigned char>(trailing.front())))
+		trailing.remove_prefix(1);
+	if (!trailing.empty())
+		return util::string_format("%s=\"%s\" has text after its number", name, text);
+	return std::string();
+}
+
+
 data_node::int_format data_node::get_attribute_int_format(const char *name) const
 {
 	const attribute_node *const attr = get_attribute(name);
@@ -763,10 +808,17 @@ file::ptr file::read(util::core_file &input, const parse_options *opts)
 	if (!info.setup(opts))
 		return nullptr;
 
-	char buffer[4096];
-	for (;;)
+	// The parser scans a token that a piece leaves unfinished again from its
+	// start with every piece that follows: pieces that double in size keep
+	// the whole read linear in the file however long one token is.
+	constexpr int FIRST_PIECE = 4096;
+	constexpr int LARGEST_PIECE = 16 << 20;
+	for (int piece = FIRST_PIECE; ; piece = std::min(piece * 2, LARGEST_PIECE))
 	{
-		const u32 length = input.read(buffer, sizeof(buffer));
+		void *const buffer = XML_GetBuffer(info.parser, piece);
+		if (!buffer)
+			return nullptr;
+		const u32 length = input.read(buffer, u32(piece));
 		const bool done = input.eof();
 
 		// nothing read yet not at the end: the host failed, and retrying
@@ -774,7 +826,7 @@ file::ptr file::read(util::core_file &input, const parse_options *opts)
 		if (!length && !done)
 			return nullptr;
 
-		if (XML_Parse(info.parser, buffer, int(length), done) == XML_STATUS_ERROR)
+		if (XML_ParseBuffer(info.parser, int(length), done) == XML_STATUS_ERROR)
 		{
 			info.report_error(opts);
 			return nullptr;
