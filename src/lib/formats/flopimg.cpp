@@ -816,13 +816,19 @@ void floppy_image_format_t::generate_bitstream_from_track(int track, int head, i
 			cur = 0;
 			in_tail = false;
 		}
-		if (in_tail && (last_start < cur_pos))
-			continue;
+		if (in_tail)
+		{
+			if (last_start < cur_pos)
+				continue;
+			in_tail = false;
+		}
 		while ((cur < (n - 1)) && (int(cell_time(cells[cur])) < cur_pos))
 			++cur;
-		in_tail = (cur == (n - 1)) && (last_start < cur_pos);
-		if (in_tail)
+		if ((cur == (n - 1)) && (last_start < cur_pos))
+		{
 			cur = first_of_next_turn;
+			in_tail = true;
+		}
 	}
 
 	if (bit & 7)
