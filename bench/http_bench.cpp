@@ -154,7 +154,7 @@ void BM_HttpRequests(benchmark::State &state)
 	bool const route = state.range(0) != 0;
 	bool const kept = state.range(1) != 0;
 	std::string const target = route ? "/route" : "/small.txt";
-	std::string const request = "GET " + target + (kept ? " HTTP/1.1\r\n\r\n" : " HTTP/1.0\r\n\r\n");
+	std::string const request = "GET " + target + (kept ? " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" : " HTTP/1.0\r\n\r\n");
 	std::vector<char> buffer(65536);
 	std::string pending;
 	int const fd = kept ? connect_to(rig.port) : -1;

@@ -5,12 +5,15 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -67,6 +70,16 @@ timer_ptr close_on_expiry(const std::shared_ptr<asio::ip::tcp::socket> &socket, 
 					close_socket(*socket);
 			});
 	return timer;
+}
+
+deadline_ptr close_when_stalled(const std::shared_ptr<asio::ip::tcp::socket> &socket, std::int64_t seconds)
+{
+	if (seconds <= 0)
+		return nullptr;
+	auto deadline = std::make_shared<progress_deadline>(socket->get_executor(), std::chrono::seconds(seconds),
+			[socket] () { close_socket(*socket); });
+	deadline->start();
+	return deadline;
 }
 
 void open_loopback(std::shared_ptr<asio::io_context> &io_context, std::unique_ptr<asio::ip::tcp::acceptor> &listener,
@@ -142,7 +155,41 @@ void drain_and_close(std::shared_ptr<asio::ip::tcp::socket> socket, std::shared_
 
 namespace {
 
-// the next LF-ended line, LF removed; false at the end of the text
+bool is_tchar(char c)
+{
+	unsigned char const u = static_cast<unsigned char>(c);
+	if (std::isalnum(u) && (u < 0x80))
+		return true;
+	return (c != '\0') && (std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+}
+
+bool is_token(std::string_view text)
+{
+	return !text.empty() && std::all_of(text.begin(), text.end(), is_tchar);
+}
+
+bool is_ows(char c)
+{
+	return (c == ' ') || (c == '\t');
+}
+
+std::string_view trim_ows(std::string_view text)
+{
+	while (!text.empty() && is_ows(text.front()))
+		text.remove_prefix(1);
+	while (!text.empty() && is_ows(text.back()))
+		text.remove_suffix(1);
+	return text;
+}
+
+bool same_text(std::string_view a, std::string_view b)
+{
+	return (a.size() == b.size()) && std::equal(a.begin(), a.end(), b.begin(), [] (char x, char y)
+			{ return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+}
+
+// The next line of a head, its LF and a CR right before it removed; false
+// at the end of the text.
 bool next_line(std::string_view &text, std::string_view &line)
 {
 	if (text.empty())
@@ -150,13 +197,78 @@ bool next_line(std::string_view &text, std::string_view &line)
 	std::size_t const end = text.find('\n');
 	line = text.substr(0, end);
 	text.remove_prefix((end == std::string_view::npos) ? text.size() : end + 1);
+	if (!line.empty() && (line.back() == '\r'))
+		line.remove_suffix(1);
 	return true;
 }
 
-// the line without its last character, taken to be the CR
-std::string_view cut_last(std::string_view line)
+// the methods HTTP defines; the others are not implemented
+constexpr const char *KNOWN_METHODS[] = { "GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH" };
+
+// A request line: method, target and version, one space apart. An
+// absolute-form target gives its authority and leaves its path.
+int parse_request_line(std::string_view line, Request &request)
 {
-	return line.empty() ? line : line.substr(0, line.size() - 1);
+	std::size_t const s1 = line.find(' ');
+	if (s1 == std::string_view::npos)
+		return 400;
+	std::size_t const s2 = line.find(' ', s1 + 1);
+	if ((s2 == std::string_view::npos) || (line.find(' ', s2 + 1) != std::string_view::npos))
+		return 400;
+	std::string_view const method = line.substr(0, s1), target = line.substr(s1 + 1, s2 - s1 - 1), version = line.substr(s2 + 1);
+	// the version first: the refusals of the rest are answered in it
+	if ((version.size() != 8) || (version.substr(0, 5) != "HTTP/") || !std::isdigit(static_cast<unsigned char>(version[5]))
+			|| (version[6] != '.') || !std::isdigit(static_cast<unsigned char>(version[7])))
+		return 400;
+	request.http_version.assign(version.substr(5));
+	if ((request.http_version != "1.0") && (request.http_version != "1.1"))
+		return 505;
+	if (!is_token(method) || target.empty())
+		return 400;
+	if (std::any_of(target.begin(), target.end(), [] (char c) { return (static_cast<unsigned char>(c) <= 0x20) || (c == 0x7f); }))
+		return 400;
+	request.method.assign(method);
+	if (std::none_of(std::begin(KNOWN_METHODS), std::end(KNOWN_METHODS), [method] (const char *known) { return method == known; }))
+		return 501;
+
+	if (target.front() == '/')
+	{
+		request.path.assign(target);
+		return 0;
+	}
+	// "http://authority/path?query": the authority takes the Host's place
+	std::size_t const scheme = target.find("://");
+	if ((scheme == std::string_view::npos) || !same_text(target.substr(0, scheme), "http"))
+	{
+		if ((method != "OPTIONS") || (target != "*"))
+			return 400;
+		request.path.assign(target);
+		return 0;
+	}
+	std::string_view const rest = target.substr(scheme + 3);
+	std::size_t const path = rest.find_first_of("/?");
+	request.authority.assign(rest.substr(0, path));
+	if (request.authority.empty())
+		return 400;
+	request.path = (path == std::string_view::npos) ? std::string("/") : std::string(rest.substr(path));
+	if (request.path.front() == '?')
+		request.path.insert(0, 1, '/');
+	return 0;
+}
+
+// A header line: a token, a colon right after it, and a value of visible
+// bytes, spaces and tabs; the white space around the value is not its.
+int parse_header_line(std::string_view line, Request &request)
+{
+	std::size_t const colon = line.find(':');
+	if ((colon == std::string_view::npos) || !is_token(line.substr(0, colon)))
+		return 400;
+	std::string_view const value = trim_ows(line.substr(colon + 1));
+	if (std::any_of(value.begin(), value.end(), [] (char c)
+			{ unsigned char const u = static_cast<unsigned char>(c); return ((u < 0x20) && (c != '\t')) || (u == 0x7f); }))
+		return 400;
+	request.headers.emplace(std::string(line.substr(0, colon)), std::string(value));
+	return 0;
 }
 
 struct status_row { int code; const char *reason; };
@@ -178,65 +290,203 @@ constexpr status_row STATUS_REASONS[] = {
 
 } // anonymous namespace
 
-bool parse_request(std::string_view head, Request &request)
+std::size_t head_size(std::string_view data, std::size_t from)
 {
-	std::string_view line;
-	if (!next_line(head, line))
-		return false;
-	std::size_t const s1 = line.find(' ');
-	if (s1 == std::string_view::npos)
-		return false;
-	std::size_t const s2 = line.find(' ', s1 + 1);
-	if (s2 == std::string_view::npos)
-		return false;
-	std::size_t const slash = line.find('/', s2 + 1);
-	if ((slash == std::string_view::npos) || (line.substr(s2 + 1, slash - s2 - 1) != "HTTP"))
-		return false;
-	request.method.assign(line.substr(0, s1));
-	request.path.assign(line.substr(s1 + 1, s2 - s1 - 1));
-	request.http_version.assign(cut_last(line.substr(slash + 1)));
-
-	while (next_line(head, line))
+	for (std::size_t lf = data.find('\n', from); lf != std::string_view::npos; lf = data.find('\n', lf + 1))
 	{
-		std::size_t const colon = line.find(':');
-		if (colon == std::string_view::npos)
-			break;
-		std::size_t value = colon + 1;
-		if ((value < line.size()) && (line[value] == ' '))
-			++value;
-		if (value < line.size())
-			request.headers.emplace(std::string(line.substr(0, colon)), std::string(cut_last(line.substr(value))));
+		// an empty line: LF right after the line before's LF, or CR LF
+		if ((lf >= 1) && (data[lf - 1] == '\n'))
+			return lf + 1;
+		if ((lf >= 2) && (data[lf - 1] == '\r') && (data[lf - 2] == '\n'))
+			return lf + 1;
 	}
+	return std::string_view::npos;
+}
+
+bool parse_request(std::string_view head, Request &request, int *refusal)
+{
+	int ignored;
+	int &status = refusal ? *refusal : ignored;
+	status = 400;
+	std::string_view line;
+	if (!next_line(head, line) || (line.find('\r') != std::string_view::npos))
+		return false;
+	if ((status = parse_request_line(line, request)) != 0)
+		return false;
+	status = 400;
+	while (next_line(head, line) && !line.empty())
+	{
+		// a folded line, or a CR that ends no line
+		if (is_ows(line.front()) || (line.find('\r') != std::string_view::npos) || parse_header_line(line, request))
+			return false;
+	}
+	status = 0;
 	return true;
 }
 
 bool parse_content_length(std::string_view text, std::uint64_t &length)
 {
-	while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-		text.remove_prefix(1);
-	while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-		text.remove_suffix(1);
-	if (text.empty() || (text.size() > 19))
-		return false;
+	// "5, 5" is one length said twice
+	bool first = true;
 	std::uint64_t value = 0;
-	for (char c : text)
+	while (true)
 	{
-		if ((c < '0') || (c > '9'))
+		std::size_t const comma = text.find(',');
+		std::string_view const item = trim_ows(text.substr(0, comma));
+		if (item.empty())
 			return false;
-		value = value * 10 + unsigned(c - '0');
+		std::uint64_t number = 0;
+		for (char c : item)
+		{
+			if ((c < '0') || (c > '9') || (number > (UINT64_MAX - unsigned(c - '0')) / 10))
+				return false;
+			number = number * 10 + unsigned(c - '0');
+		}
+		if (!first && (number != value))
+			return false;
+		value = number;
+		first = false;
+		if (comma == std::string_view::npos)
+			break;
+		text.remove_prefix(comma + 1);
 	}
 	length = value;
 	return true;
 }
 
-std::string status_line(int code)
+bool has_token(std::string_view list, std::string_view token)
+{
+	while (true)
+	{
+		std::size_t const comma = list.find(',');
+		if (same_text(trim_ows(list.substr(0, comma)), token))
+			return true;
+		if (comma == std::string_view::npos)
+			return false;
+		list.remove_prefix(comma + 1);
+	}
+}
+
+bool loopback_host(std::string_view host)
+{
+	if (!host.empty() && (host.front() == '['))
+	{
+		std::size_t const end = host.find(']');
+		if (end == std::string_view::npos)
+			return false;
+		std::string_view const rest = host.substr(end + 1);
+		return same_text(host.substr(0, end + 1), "[::1]") && (rest.empty() || (rest.front() == ':'));
+	}
+	std::size_t const colon = host.find(':');
+	if (colon != std::string_view::npos)
+	{
+		std::string_view const port = host.substr(colon + 1);
+		if (!std::all_of(port.begin(), port.end(), [] (char c) { return (c >= '0') && (c <= '9'); }))
+			return false;
+		host = host.substr(0, colon);
+	}
+	std::string name(host);
+	std::transform(name.begin(), name.end(), name.begin(), [] (unsigned char c) { return char(std::tolower(c)); });
+	if (!name.empty() && (name.back() == '.'))
+		name.pop_back();
+	if ((name == "localhost") || ((name.size() > 10) && (name.compare(name.size() - 10, 10, ".localhost") == 0)))
+		return true;
+	in_addr address{};
+	return (::inet_pton(AF_INET, name.c_str(), &address) == 1) && ((ntohl(address.s_addr) >> 24) == 127);
+}
+
+int request_refusal(const Request &request, std::uint64_t &length)
+{
+	length = 0;
+	auto const hosts = request.headers.equal_range("Host");
+	std::size_t const host_count = std::size_t(std::distance(hosts.first, hosts.second));
+	if ((host_count > 1) || (!host_count && (request.http_version == "1.1")))
+		return 400;
+	// a page whose name was bound to this address reads nothing here
+	if (!request.authority.empty() ? !loopback_host(request.authority) : (host_count && !loopback_host(hosts.first->second)))
+		return 403;
+
+	// a body is read by its length only; one sent in chunks is not taken
+	// for the next request
+	if (find_header(request.headers, "Transfer-Encoding"))
+		return 501;
+	auto const lengths = request.headers.equal_range("Content-Length");
+	bool first = true;
+	for (auto header = lengths.first; header != lengths.second; ++header, first = false)
+	{
+		std::uint64_t value = 0;
+		// lengths that disagree leave the body's end unknown
+		if (!parse_content_length(header->second, value) || (!first && (value != length)))
+			return 400;
+		length = value;
+	}
+	if (length > MAX_BODY_BYTES)
+		return 413;
+	auto const expects = request.headers.equal_range("Expect");
+	for (auto header = expects.first; header != expects.second; ++header)
+		if (!same_text(header->second, "100-continue"))
+			return 417;
+	return 0;
+}
+
+bool percent_decode(std::string_view text, std::string &decoded)
+{
+	auto const hex = [] (char c) -> int
+	{
+		if ((c >= '0') && (c <= '9'))
+			return c - '0';
+		c = char(std::tolower(static_cast<unsigned char>(c)));
+		return ((c >= 'a') && (c <= 'f')) ? (c - 'a' + 10) : -1;
+	};
+	decoded.clear();
+	decoded.reserve(text.size());
+	for (std::size_t i = 0; i < text.size(); ++i)
+	{
+		if (text[i] != '%')
+		{
+			decoded += text[i];
+			continue;
+		}
+		int const high = (i + 1 < text.size()) ? hex(text[i + 1]) : -1;
+		int const low = (i + 2 < text.size()) ? hex(text[i + 2]) : -1;
+		if ((high < 0) || (low < 0))
+			return false;
+		decoded += char((high << 4) | low);
+		i += 2;
+	}
+	return true;
+}
+
+std::string status_line(int code, bool http_11)
 {
 	auto const found = std::find_if(std::begin(STATUS_REASONS), std::end(STATUS_REASONS), [code] (const status_row &row) { return row.code == code; });
-	std::string line = "HTTP/1.0 " + std::to_string(code) + ' ';
+	std::string line = http_11 ? "HTTP/1.1 " : "HTTP/1.0 ";
+	line += std::to_string(code);
+	line += ' ';
 	line += (found == std::end(STATUS_REASONS)) ? "Unknown" : found->reason;
 	return line;
 }
 
+const std::string &date_header()
+{
+	// the server's own thread asks; a second is the field's resolution
+	thread_local std::time_t made = -1;
+	thread_local std::string text;
+	std::time_t const now = std::time(nullptr);
+	if (now != made)
+	{
+		std::tm parts{};
+		::gmtime_r(&now, &parts);
+		char field[64];
+		static constexpr const char *DAYS[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+		static constexpr const char *MONTHS[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+		std::snprintf(field, sizeof(field), "Date: %s, %02d %s %04d %02d:%02d:%02d GMT\r\n", DAYS[parts.tm_wday % 7], parts.tm_mday,
+				MONTHS[parts.tm_mon % 12], parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+		text = field;
+		made = now;
+	}
+	return text;
+}
 
 //**************************************************************************
 //  THE SERVER
@@ -265,9 +515,12 @@ template <class socket_type>
 bool ServerBase<socket_type>::Request::reserve_body(const std::shared_ptr<body_budget> &budget, std::uint64_t length)
 {
 	std::size_t const size = std::size_t(length);
-	if (budget->fetch_add(size) + size > MAX_BUFFERED_BODY_BYTES)
+	if (size <= m_charged)
+		return true;
+	std::size_t const more = size - m_charged;
+	if (budget->fetch_add(more) + more > MAX_BUFFERED_BODY_BYTES)
 	{
-		*budget -= size;
+		*budget -= more;
 		return false;
 	}
 	m_budget = budget;
@@ -292,8 +545,11 @@ ServerBase<socket_type>::Response::~Response()
 template <class socket_type>
 typename ServerBase<socket_type>::Response &ServerBase<socket_type>::Response::status(int code)
 {
-	output += status_line(code);
+	output += status_line(code, m_http_11);
 	output += "\r\n";
+	output += date_header();
+	if (m_http_11 && close)
+		output += "Connection: close\r\n";
 	return *this;
 }
 
@@ -361,6 +617,22 @@ void ServerBase<socket_type>::Response::send_file(int fd, std::uint64_t length)
 	}
 }
 
+namespace {
+
+// Each connection may hold two descriptors, its socket and a file it sends;
+// an eighth of the limit (at least 32) stays for the rest of the process.
+std::size_t connections_for_descriptors()
+{
+	rlimit limit{};
+	if ((::getrlimit(RLIMIT_NOFILE, &limit) != 0) || (limit.rlim_cur == RLIM_INFINITY))
+		return 0;
+	std::size_t const descriptors = std::size_t(limit.rlim_cur);
+	std::size_t const kept = std::max<std::size_t>(32, descriptors / 8);
+	return (descriptors > kept + 2) ? (descriptors - kept) / 2 : 1;
+}
+
+} // anonymous namespace
+
 template <class socket_type>
 ServerBase<socket_type>::~ServerBase()
 {
@@ -380,6 +652,7 @@ void ServerBase<socket_type>::start()
 	// at once, without a wait in the event loop
 	int const defer_seconds = 1;
 	::setsockopt(acceptor->native_handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds, sizeof(defer_seconds));
+	m_connection_limit = settings.max_connections ? settings.max_connections : connections_for_descriptors();
 	accept();
 	if (!external_context)
 		io_context->run();
@@ -414,14 +687,10 @@ timer_ptr ServerBase<socket_type>::get_timeout_timer(std::shared_ptr<socket_type
 template <class socket_type>
 bool ServerBase<socket_type>::closes_after(const Request &request)
 {
-	char *end = nullptr;
-	float const version = std::strtof(request.http_version.c_str(), &end);
-	if (end == request.http_version.c_str())
-		return false;
+	if (request.http_version != "1.1")
+		return true;
 	auto const range = request.headers.equal_range("Connection");
-	bool const closing = std::any_of(range.first, range.second, [] (const auto &header)
-			{ return case_insensitive_equals()(header.second, "close"); });
-	return closing || (double(version) <= 1.05);
+	return std::any_of(range.first, range.second, [] (const auto &header) { return has_token(header.second, "close"); });
 }
 
 template <class socket_type>
@@ -437,15 +706,20 @@ template <class socket_type>
 void ServerBase<socket_type>::read_head(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, timer_ptr timer, std::size_t scanned)
 {
 	byte_buffer &buffer = *request->read_buffer;
+	// empty lines before a request (after a body, say) are not one
+	while (buffer.unread() && ((*buffer.next() == '\n') || ((*buffer.next() == '\r') && (buffer.unread() >= 2) && (buffer.next()[1] == '\n'))))
+	{
+		buffer.consume((*buffer.next() == '\n') ? 1 : 2);
+		scanned = 0;
+	}
 	std::string_view const unread(buffer.next(), buffer.unread());
-	std::size_t const from = (scanned > 3) ? scanned - 3 : 0;
-	std::size_t const end = unread.find("\r\n\r\n", from);
+	std::size_t const end = head_size(unread, (scanned > 2) ? scanned - 2 : 0);
 	if (end != std::string_view::npos)
 	{
 		cancel(timer);
-		if (end + 4 > MAX_HEAD_BYTES)
+		if (end > MAX_HEAD_BYTES)
 			return answer_and_close(std::move(socket), std::move(request), 431);
-		return head_complete(std::move(socket), std::move(request), end + 4);
+		return head_complete(std::move(socket), std::move(request), end);
 	}
 	if (unread.size() > MAX_HEAD_BYTES)
 	{
@@ -487,93 +761,112 @@ void ServerBase<socket_type>::read_head(std::shared_ptr<socket_type> socket, std
 }
 
 template <class socket_type>
-bool ServerBase<socket_type>::parse_request(std::shared_ptr<Request> request, std::size_t head_size)
+bool ServerBase<socket_type>::parse_request(std::shared_ptr<Request> request, std::size_t size, int &refusal)
 {
 	byte_buffer &buffer = *request->read_buffer;
-	bool const parsed = webpp::parse_request(std::string_view(buffer.next(), head_size), *request);
-	buffer.consume(head_size);
+	bool const parsed = webpp::parse_request(std::string_view(buffer.next(), size), *request, &refusal);
+	buffer.consume(size);
 	return parsed;
+}
+
+template <class socket_type>
+bool ServerBase<socket_type>::serves(const std::string &method)
+{
+	std::string const &served = (method == "HEAD") ? std::string("GET") : method;
+	std::lock_guard<std::mutex> lock(resource_mutex);
+	if (default_resources.count(served))
+		return true;
+	return std::any_of(resources.begin(), resources.end(), [&served] (const auto &entry) { return entry.second.count(served) != 0; });
 }
 
 template <class socket_type>
 void ServerBase<socket_type>::head_complete(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::size_t head_size)
 {
-	if (!parse_request(request, head_size))
-		return;
+	int refusal = 0;
+	bool const parsed = parse_request(request, head_size, refusal);
 	if (request->path.size() > MAX_TARGET_BYTES)
 		return answer_and_close(std::move(socket), std::move(request), 414);
-
-	// a body is read by its length only; one sent in chunks is not taken
-	// for the next request
-	if (find_header(request->headers, "Transfer-Encoding"))
-		return answer_and_close(std::move(socket), std::move(request), 501);
-	auto const lengths = request->headers.equal_range("Content-Length");
-	if (lengths.first == lengths.second)
-		return find_resource(std::move(socket), std::move(request));
+	if (!parsed)
+		return answer_and_close(std::move(socket), std::move(request), refusal);
 	std::uint64_t length = 0;
-	bool first = true;
-	for (auto header = lengths.first; header != lengths.second; ++header, first = false)
+	if ((refusal = request_refusal(*request, length)) != 0)
+		return answer_and_close(std::move(socket), std::move(request), refusal);
+	// refused before its body is read: a client that waits to be told to
+	// send it is told no at once
+	if (!wants_websocket(*request) && !serves(request->method))
+		return answer_and_close(std::move(socket), std::move(request), 405, "Allow: GET, HEAD\r\n");
+	if (!length)
+		return find_resource(std::move(socket), std::move(request));
+	byte_buffer &buffer = *request->read_buffer;
+	if ((buffer.unread() < length) && (request->http_version == "1.1") && find_header(request->headers, "Expect"))
 	{
-		std::uint64_t value = 0;
-		if (!parse_content_length(header->second, value))
-			return report(request, std::make_error_code(std::errc::protocol_error));
-		// lengths that disagree leave the body's end unknown
-		if (!first && (value != length))
-			return answer_and_close(std::move(socket), std::move(request), 400);
-		length = value;
+		static constexpr char CONTINUE[] = "HTTP/1.1 100 Continue\r\n\r\n";
+		// a few bytes into an empty send buffer; a client that cannot take
+		// them sends its body after its own wait
+		(void)::send(socket->descriptor(), CONTINUE, sizeof(CONTINUE) - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
 	}
-	if (length > MAX_BODY_BYTES)
-		return answer_and_close(std::move(socket), std::move(request), 413);
-	if (length && !request->reserve_body(bodies, length))
-		return answer_and_close(std::move(socket), std::move(request), 503);
-	timer_ptr timer = get_timeout_timer(socket, settings.content_timeout);
-	read_content(std::move(socket), std::move(request), length, std::move(timer));
+	read_content(std::move(socket), std::move(request), length, nullptr);
 }
 
+// The body counts against the budget as its bytes come, so heads that only
+// announce one hold nothing; its wait starts again with every read.
 template <class socket_type>
-void ServerBase<socket_type>::read_content(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::uint64_t length, timer_ptr timer)
+void ServerBase<socket_type>::read_content(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::uint64_t length, deadline_ptr deadline)
 {
 	byte_buffer &buffer = *request->read_buffer;
+	if (!request->reserve_body(bodies, std::min<std::uint64_t>(buffer.unread(), length)))
+	{
+		cancel(deadline);
+		return answer_and_close(std::move(socket), std::move(request), 503);
+	}
 	if (buffer.unread() >= length)
 	{
-		cancel(timer);
+		cancel(deadline);
 		request->content.assign(buffer.next(), std::size_t(length));
 		buffer.consume(std::size_t(length));
 		return find_resource(std::move(socket), std::move(request));
 	}
+	if (!deadline)
+	{
+		socket->attach();
+		deadline = close_when_stalled(socket, settings.content_timeout);
+	}
+	touch(deadline);
 	socket_type &s = *socket;
 	s.async_read_some(asio::buffer(buffer.chunk),
-			[this, socket = std::move(socket), request = std::move(request), length, timer = std::move(timer)]
+			[this, socket = std::move(socket), request = std::move(request), length, deadline = std::move(deadline)]
 			(const asio::error_code &error, std::size_t count) mutable
 			{
 				if (error)
 				{
-					cancel(timer);
+					cancel(deadline);
 					return report(request, error);
 				}
 				request->read_buffer->append(count);
-				read_content(std::move(socket), std::move(request), length, std::move(timer));
+				read_content(std::move(socket), std::move(request), length, std::move(deadline));
 			});
 }
 
 template <class socket_type>
 void ServerBase<socket_type>::find_resource(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request)
 {
-	std::unique_lock<std::mutex> lock(resource_mutex);
-	if (on_upgrade && find_header(request->headers, "Upgrade"))
+	if (wants_websocket(*request))
 	{
-		lock.unlock();
 		socket->attach();
 		return on_upgrade(std::move(socket), std::move(request));
 	}
 
+	std::unique_lock<std::mutex> lock(resource_mutex);
 	bool const head_only = request->method == "HEAD";
 	std::string const &method = head_only ? std::string("GET") : request->method;
+	// routes name paths: the query and what follows are not theirs
+	std::string const &target = request->path;
+	auto const path_end = target.begin() + std::ptrdiff_t(std::min(target.find_first_of("?#"), target.size()));
 	std::smatch match;
 	for (auto &entry : resources)
 	{
 		auto const route = entry.second.find(method);
-		if (route == entry.second.end() || !std::regex_match(request->path, match, entry.first.regex))
+		if (route == entry.second.end() || !std::regex_match(target.begin(), path_end, match, entry.first.regex))
 			continue;
 		request->path_keys = route->second.first;
 		for (std::size_t i = 0; i < request->path_keys.size(); ++i)
@@ -585,25 +878,36 @@ void ServerBase<socket_type>::find_resource(std::shared_ptr<socket_type> socket,
 	if (fallback != default_resources.end())
 		return write_response(std::move(socket), std::move(request), fallback->second, head_only);
 	lock.unlock();
-	if (method != "GET")
-		answer_and_close(std::move(socket), std::move(request), 405, "Allow: GET, HEAD\r\n");
+	answer(std::move(socket), std::move(request), (method == "GET") ? 404 : 405, closes_after(*request), (method == "GET") ? "" : "Allow: GET, HEAD\r\n");
+}
+
+template <class socket_type>
+bool ServerBase<socket_type>::wants_websocket(const Request &request) const
+{
+	// another protocol asked for, or one over HTTP/1.0, is no reason to
+	// leave this one: the request is answered as it stands
+	if (!on_upgrade || (request.http_version != "1.1"))
+		return false;
+	auto const range = request.headers.equal_range("Upgrade");
+	return std::any_of(range.first, range.second, [] (const auto &header) { return has_token(header.second, "websocket"); });
 }
 
 template <class socket_type>
 void ServerBase<socket_type>::write_response(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, const handler &function, bool head_only)
 {
 	// the answer leaves when the last handle to it goes
-	std::shared_ptr<Response> response(new Response(socket, head_only), [this, socket, request] (Response *done)
+	bool const http_11 = request->http_version == "1.1";
+	std::shared_ptr<Response> response(new Response(socket, head_only, http_11, closes_after(*request)), [this, socket, request] (Response *done)
 			{
 				std::shared_ptr<Response> const last(done);
 				if (done->failed)
 				{
-					done->output = status_line(500);
-					done->output += "\r\nContent-Length: 0\r\n\r\n";
-					done->body.reset();
+					done->output.clear();
 					done->close = true;
+					done->status(500);
+					done->output += "Content-Length: 0\r\n\r\n";
+					done->body.reset();
 				}
-				done->close = done->close || closes_after(*request);
 				bool const close = done->close;
 				send(last, [this, socket, request, close] (const std::error_code &error)
 						{ sent(socket, request, nullptr, error, close); });
@@ -654,7 +958,8 @@ void ServerBase<socket_type>::send(std::shared_ptr<Response> response, Callback 
 		return callback(error);
 	if ((!response->body && !error && (written == output.size())) || error)
 		return asio::post(s.get_executor(), [callback = std::move(callback), error] () mutable { callback(error); });
-	response->timeout = get_timeout_timer(response->socket, settings.content_timeout);
+	response->socket->attach();
+	response->timeout = close_when_stalled(response->socket, settings.content_timeout);
 	auto finish = [response, callback = std::move(callback)] (const std::error_code &done) mutable
 			{
 				cancel(response->timeout);
@@ -686,7 +991,11 @@ void ServerBase<socket_type>::send_body(std::shared_ptr<Response> response, Call
 	{
 		ssize_t const n = ::sendfile(s.native_handle(), body.fd, &body.offset, std::size_t(body.size - body.offset));
 		if (n > 0)
+		{
+			// a reader that keeps taking the file is not cut off
+			touch(response->timeout);
 			continue;
+		}
 		if ((n < 0) && (errno == EAGAIN || errno == EWOULDBLOCK))
 		{
 			s.async_wait(socket_type::wait_write, [this, response = std::move(response), callback = std::move(callback)]
@@ -714,24 +1023,26 @@ void ServerBase<socket_type>::sent(std::shared_ptr<socket_type> socket, std::sha
 		return report(request, error);
 	if (close)
 		return linger(std::move(socket), request->read_buffer);
-	char *end = nullptr;
-	std::strtof(request->http_version.c_str(), &end);
-	if (end == request->http_version.c_str())
-		return report(request, std::make_error_code(std::errc::protocol_error));
 	read_request_and_content(std::move(socket), request->read_buffer);
 }
 
 template <class socket_type>
 void ServerBase<socket_type>::answer_and_close(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, int code, const char *extra)
 {
-	auto response = std::make_shared<Response>(socket, false);
-	response->close = true;
-	response->output = status_line(code);
-	response->output += "\r\n";
+	answer(std::move(socket), std::move(request), code, true, extra);
+}
+
+// A request whose version is not known yet is answered as the server's own,
+// HTTP/1.1.
+template <class socket_type>
+void ServerBase<socket_type>::answer(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, int code, bool close, const char *extra)
+{
+	auto response = std::make_shared<Response>(socket, false, request->http_version != "1.0", close);
+	response->status(code);
 	response->output += extra;
 	response->output += "Content-Length: 0\r\n\r\n";
-	send(std::move(response), [this, socket = std::move(socket), request = std::move(request)] (const std::error_code &error)
-			{ sent(socket, request, nullptr, error, true); });
+	send(std::move(response), [this, socket = std::move(socket), request = std::move(request), close] (const std::error_code &error)
+			{ sent(socket, request, nullptr, error, close); });
 }
 
 // An answer that ends its connection: what the client still sends is
@@ -795,8 +1106,13 @@ void Server::take_connections()
 				on_error(std::make_shared<Request>(nullptr), asio::error_code(failure, asio::system_category()));
 			return;
 		}
+		if (m_connection_limit && (connections->load() >= m_connection_limit))
+		{
+			turn_away(fd);
+			continue;
+		}
 		auto socket = std::make_shared<HTTP>(*io_context);
-		socket->adopt(fd);
+		socket->adopt(fd, connections);
 		auto buffer = std::make_shared<byte_buffer>();
 		buffer->peer_address = asio::ip::address_v4(ntohl(peer.sin_addr.s_addr)).to_string();
 		buffer->peer_port = ntohs(peer.sin_port);
@@ -811,6 +1127,21 @@ void Server::take_connections()
 		}
 	}
 	asio::post(*io_context, [this] () { take_connections(); });
+}
+
+// What the client has sent is read first, so that the close after the
+// answer does not reset the connection before the client has read it.
+void Server::turn_away(int fd)
+{
+	char discard[4096];
+	while (::recv(fd, discard, sizeof(discard), MSG_DONTWAIT) > 0) { }
+	std::string answer = status_line(503, true);
+	answer += "\r\n";
+	answer += date_header();
+	answer += "Connection: close\r\nContent-Length: 0\r\n\r\n";
+	(void)::send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+	::shutdown(fd, SHUT_WR);
+	::close(fd);
 }
 
 // The connections that could not be taken are still queued on the listener,

@@ -40,8 +40,8 @@ public:
 		explicit Request(std::shared_ptr<byte_buffer> buffer);
 		~Request() override;
 
-		// charges a body of length bytes until the request ends; false when
-		// the bodies held already leave no room for it
+		// charges the body's bytes received so far, length in all, until the
+		// request ends; false when the bodies held already leave no room
 		bool reserve_body(const std::shared_ptr<body_budget> &budget, std::uint64_t length);
 
 		Content content;
@@ -66,7 +66,10 @@ public:
 	class Response final : public webpp::Response
 	{
 	public:
-		Response(std::shared_ptr<socket_type> s, bool head_only) : socket(std::move(s)), m_head_only(head_only) { }
+		// the status line says the request's version; an answer to an
+		// HTTP/1.1 request that ends its connection says so
+		Response(std::shared_ptr<socket_type> s, bool head_only, bool http_11 = false, bool closing = false)
+			: socket(std::move(s)), close(closing), m_head_only(head_only), m_http_11(http_11) { }
 		~Response() override;
 
 		Response &status(int code) override;
@@ -77,8 +80,9 @@ public:
 
 		// files up to this size go out with their head in one write
 		static constexpr std::uint64_t SMALL_FILE_BYTES = 64 * 1024;
-		// armed only when the answer has to wait for the socket
-		timer_ptr timeout;
+		// armed only when the answer has to wait for the socket; every write
+		// that makes progress starts it again
+		deadline_ptr timeout;
 
 		std::string output;
 		std::shared_ptr<socket_type> socket;
@@ -87,8 +91,11 @@ public:
 		bool failed = false;                // a throwing handler: 500 and a close
 		bool close = false;                 // the connection ends after this answer
 
+		bool http_11() const { return m_http_11; }
+
 	private:
 		bool const m_head_only;
+		bool const m_http_11;
 		int m_file = -1;                    // a file read into output, closed once the answer is out
 	};
 
@@ -100,7 +107,10 @@ public:
 	{
 		std::uint16_t port = 80;
 		std::int64_t request_timeout = 5;   // seconds for a head; 0 no limit
-		std::int64_t content_timeout = 300; // seconds for a body and its answer; 0 no limit
+		std::int64_t content_timeout = 300; // seconds a body or an answer may go without progress; 0 no limit
+		// connections open at once; 0 takes it from the descriptor limit at
+		// start, leaving room for the rest of the process
+		std::size_t max_connections = 0;
 		bool reuse_address = true;
 	};
 
@@ -118,6 +128,8 @@ public:
 	// thread that ran it has ended.
 	void stop();
 	virtual void accept() = 0;
+	// the connections taken at once; past it a new client is turned away
+	std::size_t connection_limit() const { return m_connection_limit; }
 
 	void on_get(const std::string &pattern, handler function);
 
@@ -128,20 +140,24 @@ public:
 	std::mutex resource_mutex;
 	std::map<std::string, handler> default_resources;
 	std::shared_ptr<body_budget> const bodies = std::make_shared<body_budget>(0);
+	// the connections open now, WebSockets among them
+	std::shared_ptr<connection_count> const connections = std::make_shared<connection_count>(0);
 	std::shared_ptr<asio::io_context> io_context;
 	bool external_context = false;  // the owner runs and stops io_context
 	std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
 
 protected:
 	void read_request_and_content(std::shared_ptr<socket_type> socket, std::shared_ptr<byte_buffer> buffer = nullptr);
-	bool parse_request(std::shared_ptr<Request> request, std::size_t head_size);
+	// false for a head that is refused, with the status in refusal
+	bool parse_request(std::shared_ptr<Request> request, std::size_t size, int &refusal);
+	// an HTTP/1.1 request for the WebSocket protocol, with a server to take it
+	bool wants_websocket(const Request &request) const;
 	void find_resource(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request);
 	void write_response(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, const handler &function, bool head_only);
 	// writes output, then the file body; callback gets the result
 	template <class Callback> void send(std::shared_ptr<Response> response, Callback callback);
 	timer_ptr get_timeout_timer(std::shared_ptr<socket_type> socket, std::int64_t seconds);
-	// HTTP/1.0 and earlier, or "Connection: close"; false for a version that
-	// is no number, which ends the connection as an error once answered
+	// HTTP/1.0, or "close" among the Connection tokens
 	static bool closes_after(const Request &request);
 	void report(const std::shared_ptr<Request> &request, const std::error_code &error)
 	{
@@ -149,13 +165,19 @@ protected:
 			on_error(request, error);
 	}
 
+	std::size_t m_connection_limit = 0;
+
 private:
 	void read_head(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, timer_ptr timer, std::size_t scanned);
 	void head_complete(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::size_t head_size);
-	void read_content(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::uint64_t length, timer_ptr timer);
+	void read_content(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, std::uint64_t length, deadline_ptr deadline);
+	// whether a handler takes the method (HEAD is GET without the body)
+	bool serves(const std::string &method);
 	template <class Callback> void send_body(std::shared_ptr<Response> response, Callback callback);
 	void sent(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, const timer_ptr &timer, const std::error_code &error, bool close);
 	void answer_and_close(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, int code, const char *extra = "");
+	// one answer of the server's own, with no body, that may keep the connection
+	void answer(std::shared_ptr<socket_type> socket, std::shared_ptr<Request> request, int code, bool close, const char *extra = "");
 	void linger(std::shared_ptr<socket_type> socket, std::shared_ptr<byte_buffer> buffer);
 };
 
@@ -171,8 +193,11 @@ private:
 	void take_connections();
 	// out of descriptors: the listener is tried again a while later
 	void retry_later();
+	// past the connection limit: 503 and the end, without the event loop
+	static void turn_away(int fd);
 
 	std::unique_ptr<asio::steady_timer> m_retry;
+	std::size_t m_limit = 0;
 };
 
 class http_server : public Server

@@ -67,6 +67,11 @@ frame_head::result parse_frame_head(const std::uint8_t *data, std::size_t availa
 			length = (length << 8) | data[2 + i];
 	}
 	head.length = length;
+	if (length >> 63)
+	{
+		head.reason = "length with its top bit set";
+		return frame_head::PROTOCOL_ERROR;
+	}
 	if (length > MAX_FRAME_BYTES)
 	{
 		head.reason = "message too big";
@@ -201,26 +206,6 @@ std::string_view trimmed(std::string_view text)
 	return text;
 }
 
-bool same_text(std::string_view a, std::string_view b)
-{
-	return (a.size() == b.size()) && std::equal(a.begin(), a.end(), b.begin(), [] (char x, char y)
-			{ return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
-}
-
-// one of the comma-separated tokens is token, ASCII case ignored
-bool has_token(std::string_view list, std::string_view token)
-{
-	while (true)
-	{
-		std::size_t const comma = list.find(',');
-		if (same_text(trimmed(list.substr(0, comma)), token))
-			return true;
-		if (comma == std::string_view::npos)
-			return false;
-		list.remove_prefix(comma + 1);
-	}
-}
-
 // base64 of exactly 16 bytes: 22 characters, the last carrying two bits, and "=="
 bool sixteen_byte_key(std::string_view key)
 {
@@ -242,23 +227,7 @@ bool loopback_origin(std::string_view origin)
 		return false;
 	std::string_view host = origin.substr(scheme + 3);
 	host = host.substr(0, host.find_first_of("/?#"));
-	if (host.find('@') != std::string_view::npos)
-		return false;
-	if (!host.empty() && (host.front() == '['))
-	{
-		std::size_t const end = host.find(']');
-		if (end == std::string_view::npos)
-			return false;
-		std::string_view const rest = host.substr(end + 1);
-		return same_text(host.substr(0, end + 1), "[::1]") && (rest.empty() || (rest.front() == ':'));
-	}
-	host = host.substr(0, host.find(':'));
-	std::string name(host);
-	std::transform(name.begin(), name.end(), name.begin(), [] (unsigned char c) { return char(std::tolower(c)); });
-	if ((name == "localhost") || ((name.size() > 10) && (name.compare(name.size() - 10, 10, ".localhost") == 0)))
-		return true;
-	in_addr address{};
-	return (::inet_pton(AF_INET, name.c_str(), &address) == 1) && ((ntohl(address.s_addr) >> 24) == 127);
+	return (host.find('@') == std::string_view::npos) && loopback_host(host);
 }
 
 int handshake_refusal(const Connection &connection)
@@ -267,6 +236,9 @@ int handshake_refusal(const Connection &connection)
 		return 400;
 	const std::string *const upgrade = find_header(connection.headers, "Upgrade");
 	if (!upgrade || !has_token(*upgrade, "websocket"))
+		return 400;
+	auto const connections = connection.headers.equal_range("Connection");
+	if (std::none_of(connections.first, connections.second, [] (const auto &header) { return has_token(header.second, "upgrade"); }))
 		return 400;
 	const std::string *const key = find_header(connection.headers, "Sec-WebSocket-Key");
 	if (!key || !sixteen_byte_key(trimmed(*key)))
@@ -379,18 +351,23 @@ void SocketServerBase<socket_type>::read_head(std::shared_ptr<Connection> connec
 {
 	byte_buffer &buffer = *read_buffer;
 	std::string_view const unread(buffer.next(), buffer.unread());
-	std::size_t const end = unread.find("\r\n\r\n", (scanned > 3) ? scanned - 3 : 0);
-	if (end != std::string_view::npos)
+	std::size_t const end = head_size(unread, (scanned > 2) ? scanned - 2 : 0);
+	if ((end != std::string_view::npos) && (end <= MAX_HEAD_BYTES))
 	{
 		cancel(timer);
-		parse_handshake(*connection, unread.substr(0, end + 4));
-		buffer.consume(end + 4);
-		if (connection->path.size() <= MAX_TARGET_BYTES)
-			write_handshake(std::move(connection), std::move(read_buffer));
-		return;
+		int refusal = parse_handshake(*connection, unread.substr(0, end));
+		buffer.consume(end);
+		if (connection->path.size() > MAX_TARGET_BYTES)
+			refusal = 414;
+		if (refusal)
+			return refuse(std::move(connection), std::move(read_buffer), refusal);
+		return write_handshake(std::move(connection), std::move(read_buffer));
 	}
-	if (unread.size() > MAX_HEAD_BYTES)
-		return cancel(timer);
+	if ((end != std::string_view::npos) || (unread.size() > MAX_HEAD_BYTES))
+	{
+		cancel(timer);
+		return refuse(std::move(connection), std::move(read_buffer), 431);
+	}
 	socket_type &s = *connection->socket;
 	s.async_read_some(asio::buffer(buffer.chunk),
 			[this, connection = std::move(connection), read_buffer = std::move(read_buffer), timer = std::move(timer), scanned = unread.size()]
@@ -404,14 +381,18 @@ void SocketServerBase<socket_type>::read_head(std::shared_ptr<Connection> connec
 }
 
 template <class socket_type>
-void SocketServerBase<socket_type>::parse_handshake(Connection &connection, std::string_view head)
+int SocketServerBase<socket_type>::parse_handshake(Connection &connection, std::string_view head)
 {
 	Request request;
-	parse_request(head, request);
+	int refusal = 0;
+	std::uint64_t length = 0;
+	if (parse_request(head, request, &refusal))
+		refusal = request_refusal(request, length);
 	connection.method = std::move(request.method);
 	connection.path = std::move(request.path);
 	connection.http_version = std::move(request.http_version);
 	connection.headers = std::move(request.headers);
+	return refusal;
 }
 
 template <class socket_type>
@@ -436,15 +417,22 @@ void SocketServerBase<socket_type>::write_handshake(std::shared_ptr<Connection> 
 	if (int const refusal = handshake_refusal(*connection))
 		return refuse(std::move(connection), std::move(read_buffer), refusal);
 	connection->drain_timeout = settings.drain_timeout;
-	std::lock_guard<std::mutex> lock(endpoint_mutex);
+	if (!connection->budget)
+		connection->budget = frames;
+	std::unique_lock<std::mutex> lock(endpoint_mutex);
+	std::string const &target = connection->path;
+	auto const path_end = target.begin() + std::ptrdiff_t(std::min(target.find_first_of("?#"), target.size()));
 	std::smatch match;
 	for (auto &entry : endpoints)
 	{
-		if (!std::regex_match(connection->path, match, entry.first.regex))
+		if (!std::regex_match(target.begin(), path_end, match, entry.first.regex))
 			continue;
 		auto answer = std::make_shared<std::string>();
 		if (!generate_handshake(*connection, *answer))
-			return;
+		{
+			lock.unlock();
+			return refuse(std::move(connection), std::move(read_buffer), 400);
+		}
 		for (const auto &group : match)
 			connection->path_captures.push_back(group.str());
 		Endpoint &endpoint = entry.second;
@@ -469,6 +457,8 @@ void SocketServerBase<socket_type>::write_handshake(std::shared_ptr<Connection> 
 				});
 		return;
 	}
+	lock.unlock();
+	refuse(std::move(connection), std::move(read_buffer), 404);
 }
 
 // The answer to an opening request that is refused; the connection ends.
@@ -476,8 +466,10 @@ template <class socket_type>
 void SocketServerBase<socket_type>::refuse(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, int status)
 {
 	// an answer to an HTTP/1.1 request, as a client of the protocol reads it
-	auto answer = std::make_shared<std::string>("HTTP/1.1" + status_line(status).substr(std::strlen("HTTP/1.0")));
+	auto answer = std::make_shared<std::string>(status_line(status, true));
 	*answer += "\r\n";
+	*answer += date_header();
+	*answer += "Connection: close\r\n";
 	if (status == 426)
 		*answer += "Sec-WebSocket-Version: 13\r\n";
 	*answer += "Content-Length: 0\r\n\r\n";
@@ -502,7 +494,17 @@ void SocketServerBase<socket_type>::read_message(std::shared_ptr<Connection> con
 		frame_head head;
 		auto const result = parse_frame_head(reinterpret_cast<const std::uint8_t *>(buffer.next()), buffer.unread(), head);
 		if (result == frame_head::INCOMPLETE)
+		{
+			// a frame begun holds its bytes against the server's budget, and
+			// must go on coming
+			if (!connection->hold(buffer.unread()))
+				return fail_and_close(connection, endpoint, 1013, "server busy");
+			if (buffer.unread())
+				watch_frame(connection, endpoint);
+			else
+				cancel(connection->frame_deadline);
 			return read_more(std::move(connection), std::move(read_buffer), endpoint);
+		}
 		if (result != frame_head::COMPLETE)
 			return fail(connection, endpoint, (result == frame_head::TOO_BIG) ? 1009 : 1002, head.reason);
 		if (!read_message_content(connection, buffer, head, endpoint))
@@ -527,6 +529,39 @@ void SocketServerBase<socket_type>::hold_reading(std::shared_ptr<Connection> con
 }
 
 template <class socket_type>
+void SocketServerBase<socket_type>::fail_and_close(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const char *reason)
+{
+	std::shared_ptr<socket_type> const socket = connection->socket;
+	if (connection->close_sent.test())
+		close_socket(*socket);
+	else
+		send_close(connection, status, reason, [socket] (const std::error_code &) { close_socket(*socket); });
+	connection_close(connection, endpoint, status, reason);
+}
+
+// The first byte of a frame starts the wait for the rest; each read that
+// brings more starts it again.
+template <class socket_type>
+void SocketServerBase<socket_type>::watch_frame(const std::shared_ptr<Connection> &connection, Endpoint &endpoint)
+{
+	if (!settings.frame_timeout)
+		return;
+	if (connection->frame_deadline)
+		return touch(connection->frame_deadline);
+	std::weak_ptr<Connection> const weak = connection;
+	connection->frame_deadline = std::make_shared<progress_deadline>(connection->socket->get_executor(), std::chrono::seconds(settings.frame_timeout),
+			[this, weak, &endpoint] ()
+			{
+				if (auto const stalled = weak.lock())
+				{
+					stalled->frame_deadline.reset();
+					fail_and_close(stalled, endpoint, 1008, "frame not finished in time");
+				}
+			});
+	connection->frame_deadline->start();
+}
+
+template <class socket_type>
 void SocketServerBase<socket_type>::fail(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const char *reason)
 {
 	send_close(connection, status, reason, [] (const std::error_code &) { });
@@ -537,6 +572,22 @@ void SocketServerBase<socket_type>::fail(const std::shared_ptr<Connection> &conn
 template <class socket_type>
 bool SocketServerBase<socket_type>::read_message_content(const std::shared_ptr<Connection> &connection, byte_buffer &read_buffer, const frame_head &head, Endpoint &endpoint)
 {
+	// fragments follow the first frame of their message without another
+	// message's frames between them
+	unsigned const frame_opcode = head.first_byte & 0x0f;
+	if ((frame_opcode == 0) && !connection->in_message)
+	{
+		fail(connection, endpoint, 1002, "continuation without a message");
+		return false;
+	}
+	if (((frame_opcode == 1) || (frame_opcode == 2)) && connection->in_message)
+	{
+		fail(connection, endpoint, 1002, "message inside an unfinished message");
+		return false;
+	}
+	if (frame_opcode < 8)
+		connection->in_message = !(head.first_byte & 0x80);
+
 	std::string payload(read_buffer.next() + head.header_size, std::size_t(head.length));
 	unmask(reinterpret_cast<std::uint8_t *>(payload.data()), payload.size(), head.mask);
 	read_buffer.consume(head.needed);
@@ -630,6 +681,9 @@ void SocketServerBase<socket_type>::leave(const std::shared_ptr<Connection> &con
 	connection->ended = true;
 	if (connection->idle_timer)
 		connection->idle_timer->cancel();
+	cancel(connection->frame_deadline);
+	connection->frame_deadline.reset();
+	connection->hold(0);
 	std::lock_guard<std::mutex> lock(endpoint.connections_mutex);
 	endpoint.connections.erase(connection);
 }

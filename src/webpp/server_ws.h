@@ -59,7 +59,8 @@ public:
 	class Connection : public webpp::Connection
 	{
 	public:
-		explicit Connection(std::shared_ptr<socket_type> s) : socket(std::move(s)), strand(asio::make_strand(socket->get_executor())) { }
+		explicit Connection(std::shared_ptr<socket_type> s, std::shared_ptr<std::atomic<std::size_t>> frames = nullptr)
+			: socket(std::move(s)), strand(asio::make_strand(socket->get_executor())), budget(std::move(frames)) { }
 
 		// writes the first queued frame, then the next until the queue is empty
 		static void send_from_queue(std::shared_ptr<Connection> connection);
@@ -85,6 +86,28 @@ public:
 		// a received text message, checked as its fragments come
 		utf8_check text;
 		bool in_text = false;
+		bool in_message = false;    // a fragmented message waits for its last frame
+
+		// the bytes of a frame begun, held against the server's budget
+		std::shared_ptr<std::atomic<std::size_t>> budget;
+		std::size_t held = 0;
+		deadline_ptr frame_deadline;
+		// holds count bytes in all; false when the budget has no room left
+		bool hold(std::size_t count)
+		{
+			if (!budget || (count == held))
+				return true;
+			if ((count > held) && (budget->fetch_add(count - held) + (count - held) > MAX_BUFFERED_BODY_BYTES))
+			{
+				*budget -= count - held;
+				return false;
+			}
+			if (count < held)
+				*budget -= held - count;
+			held = count;
+			return true;
+		}
+		~Connection() override { hold(0); }
 
 		static std::size_t cost(const QueuedFrame &frame) { return frame.header->size() + frame.payload->size() + QUEUED_FRAME_COST; }
 		// after the queue has shrunk: stops the drain timer and goes on reading
@@ -111,6 +134,7 @@ public:
 		std::size_t request_timeout = 5;   // standalone opening request; 0 no limit
 		std::size_t idle_timeout = 0;      // close after this long without traffic; 0 never
 		std::size_t drain_timeout = 10;    // seconds a client may leave its queue full
+		std::size_t frame_timeout = 5;     // seconds a frame begun may wait for its next bytes; 0 no limit
 		bool reuse_address = true;
 	};
 
@@ -149,6 +173,9 @@ public:
 	Endpoint &endpoint(const std::string &pattern);
 
 	Settings settings;
+	// the bytes of frames begun on all connections (the HTTP server's body
+	// budget, where the owner shares it)
+	std::shared_ptr<std::atomic<std::size_t>> frames = std::make_shared<std::atomic<std::size_t>>(0);
 	std::map<regex_orderable, Endpoint> endpoints;
 	std::mutex endpoint_mutex;
 	std::shared_ptr<asio::io_context> io_context;
@@ -156,7 +183,8 @@ public:
 
 protected:
 	void read_handshake(std::shared_ptr<Connection> connection);
-	void parse_handshake(Connection &connection, std::string_view head);
+	// 0, or the status the opening request is refused with
+	int parse_handshake(Connection &connection, std::string_view head);
 	bool generate_handshake(Connection &connection, std::string &out);
 	timer_ptr get_timeout_timer(const std::shared_ptr<Connection> &connection, std::size_t seconds);
 
@@ -169,6 +197,9 @@ private:
 	void hold_reading(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, Endpoint &endpoint);
 	// closes with status and reason, as the client is told
 	void fail(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const char *reason);
+	// and ends the connection once the close frame is out
+	void fail_and_close(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const char *reason);
+	void watch_frame(const std::shared_ptr<Connection> &connection, Endpoint &endpoint);
 	void refuse(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, int status);
 	void connection_close(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const std::string &reason);
 	void connection_error(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, const std::error_code &error);

@@ -69,26 +69,53 @@ public:
 	virtual ~Request() = default;
 
 	std::string method;
-	std::string path;           // the target as received, query and fragment included
-	std::string http_version;   // after "HTTP/"
-	header_map headers;
+	std::string path;           // the target in origin form, query and fragment included
+	std::string http_version;   // after "HTTP/": "1.0" or "1.1"
+	header_map headers;         // values without the white space around them
+	std::string authority;      // an absolute-form target's host and port, in place of Host
 	std::vector<path2regex::Token> path_keys;
 	std::map<std::string, std::string> path_params;
 	std::string peer_address;
 	std::uint16_t peer_port = 0;
 };
 
-// Fills method, path, version and headers from a head (request line and
-// header lines, LF-ended, CR kept until cut). False for a malformed request
-// line; header lines are taken as they come.
-bool parse_request(std::string_view head, Request &request);
+// The size of the head at the start of data (request line and header lines,
+// up to and including the empty line that ends them), or npos while it has
+// not all come. A line ends at LF, with or without a CR before it. from is
+// where a caller that has looked before may start again.
+std::size_t head_size(std::string_view data, std::size_t from = 0);
 
-// A Content-Length value: decimal digits only, optionally space-padded.
+// Fills method, path, version and headers from a head that head_size
+// measured. False for a head the server cannot take, with the status to
+// answer it with in refusal when given: 400 for a malformed request line or
+// header line (no colon, white space before the colon or at a line's start,
+// a control byte), 501 for a method that is a token but not one of HTTP's,
+// 505 for a version other than 1.0 and 1.1.
+bool parse_request(std::string_view head, Request &request, int *refusal = nullptr);
+
+// The status a parsed request is refused with before its body is read, or 0:
+// 400 for two Host headers, none on HTTP/1.1 or a bad Content-Length, 403
+// for a Host (or an absolute target's authority) that is no loopback name,
+// 413 for a body past MAX_BODY_BYTES, 501 for a Transfer-Encoding, 417 for
+// an expectation other than "100-continue". length gets the body's size.
+int request_refusal(const Request &request, std::uint64_t &length);
+
+// A Content-Length value: decimal digits, or a list of one repeated value.
 bool parse_content_length(std::string_view text, std::uint64_t &length);
 
-// "HTTP/1.0 <code> <reason>" without the line end; "Unknown" for a code with
-// no standard reason.
-std::string status_line(int code);
+// One of the comma-separated tokens of a list header is token, ASCII case
+// ignored.
+bool has_token(std::string_view list, std::string_view token);
+
+// Decodes %XX escapes; false for a '%' not followed by two hex digits.
+bool percent_decode(std::string_view text, std::string &decoded);
+
+// "HTTP/1.x <code> <reason>" without the line end; "Unknown" for a code
+// with no standard reason. The version is the request's (1.0 or 1.1).
+std::string status_line(int code, bool http_11 = false);
+
+// "Date: <IMF-fixdate>\r\n" for now, made once a second.
+const std::string &date_header();
 
 class Response
 {
@@ -162,11 +189,15 @@ int handshake_refusal(const Connection &connection);
 // Whether an Origin header names a loopback host (localhost, 127.0.0.0/8, [::1]).
 bool loopback_origin(std::string_view origin);
 
-// A close code a peer may send: 1005, 1006, 1015 and codes under 1000 only
-// ever stand for a close without one.
+// Whether a host with an optional port names the loopback: "localhost",
+// a name under ".localhost", 127.0.0.0/8 or [::1].
+bool loopback_host(std::string_view host);
+
+// A close code a peer may send: one the protocol defines for the wire
+// (1000-1003, 1007-1014) or one for libraries and applications (3000-4999).
 inline bool sendable_close_code(int status)
 {
-	return (status >= 1000) && (status != 1005) && (status != 1006) && (status != 1015);
+	return ((status >= 1000) && (status <= 1003)) || ((status >= 1007) && (status <= 1014)) || ((status >= 3000) && (status <= 4999));
 }
 
 // Checks UTF-8 a piece at a time: a character may be split between the

@@ -18,6 +18,8 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 #include <unistd.h>
 
@@ -34,12 +36,21 @@ public:
 	{
 		if (m_bare >= 0)
 			::close(m_bare);
+		if (m_count)
+			--*m_count;
 	}
 	http_socket(const http_socket &) = delete;
 	http_socket &operator=(const http_socket &) = delete;
 
-	// takes an accepted descriptor, not yet in the event loop
-	void adopt(int fd) { m_bare = fd; }
+	// takes an accepted descriptor, not yet in the event loop, counted in
+	// count (which outlives it) while the socket lives
+	void adopt(int fd, std::shared_ptr<std::atomic<std::size_t>> count = nullptr)
+	{
+		m_bare = fd;
+		m_count = std::move(count);
+		if (m_count)
+			++*m_count;
+	}
 	int descriptor() { return (m_bare >= 0) ? m_bare : native_handle(); }
 	// puts the descriptor in the event loop; one that cannot join is closed,
 	// and what waits on it then fails
@@ -69,7 +80,10 @@ public:
 
 private:
 	int m_bare = -1;
+	std::shared_ptr<std::atomic<std::size_t>> m_count;
 };
+
+using connection_count = std::atomic<std::size_t>;
 
 // The streams the servers are instantiated for.
 using HTTP = http_socket;
@@ -121,11 +135,67 @@ inline void cancel(const timer_ptr &timer)
 		timer->cancel();
 }
 
+// A limit on the time without progress: the operation it guards touches it
+// whenever bytes move, and it acts only once a whole span has passed
+// without. Touching costs a clock read; the timer wakes once per span.
+class progress_deadline : public std::enable_shared_from_this<progress_deadline>
+{
+public:
+	progress_deadline(const asio::any_io_executor &executor, std::chrono::seconds span, std::function<void ()> on_expiry)
+		: m_timer(executor), m_span(span), m_on_expiry(std::move(on_expiry)) { }
+
+	void start() { touch(); wait(m_last + m_span); }
+	void touch() { m_last = std::chrono::steady_clock::now(); }
+	void cancel() { m_cancelled = true; m_timer.cancel(); m_on_expiry = nullptr; }
+
+private:
+	void wait(std::chrono::steady_clock::time_point at)
+	{
+		m_timer.expires_at(at);
+		m_timer.async_wait([self = shared_from_this()] (const asio::error_code &error)
+				{
+					if (error || self->m_cancelled)
+						return;
+					auto const due = self->m_last + self->m_span;
+					if (std::chrono::steady_clock::now() < due)
+						return self->wait(due);
+					auto expired = std::move(self->m_on_expiry);
+					self->m_cancelled = true;
+					if (expired)
+						expired();
+				});
+	}
+
+	asio::steady_timer m_timer;
+	std::chrono::seconds const m_span;
+	std::function<void ()> m_on_expiry;
+	std::chrono::steady_clock::time_point m_last;
+	bool m_cancelled = false;
+};
+
+using deadline_ptr = std::shared_ptr<progress_deadline>;
+
+inline void cancel(const deadline_ptr &deadline)
+{
+	if (deadline)
+		deadline->cancel();
+}
+
+inline void touch(const deadline_ptr &deadline)
+{
+	if (deadline)
+		deadline->touch();
+}
+
 // Closes both directions, ignoring errors.
 void close_socket(asio::ip::tcp::socket &socket);
 
 // A timer that closes the socket when it expires; null for 0 seconds.
 timer_ptr close_on_expiry(const std::shared_ptr<asio::ip::tcp::socket> &socket, std::int64_t seconds);
+
+// A started deadline that closes the socket after seconds without progress;
+// null for 0 seconds.
+deadline_ptr close_when_stalled(const std::shared_ptr<asio::ip::tcp::socket> &socket, std::int64_t seconds);
 
 // Makes the context when there is none (restarting a stopped one) and the
 // acceptor, then opens, binds and listens on the loopback address; throws

@@ -1,5 +1,7 @@
 // A raw loopback TCP client for the HTTP server's tests: every wait has a
-// deadline, and the bytes are the ones on the wire.
+// deadline, and the bytes are the ones on the wire but for the Date lines of
+// answers, which say when they were made: each is checked for its form,
+// counted and taken out as it arrives.
 #ifndef VEXO_TESTS_EMU_HTTP_TEST_SUPPORT_H
 #define VEXO_TESTS_EMU_HTTP_TEST_SUPPORT_H
 
@@ -10,8 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace http_test {
@@ -112,6 +116,9 @@ public:
 	}
 
 	bool eof() const { return m_eof; }
+	// the Date lines taken out, and those of another form
+	int dates() const { return m_dates; }
+	int bad_dates() const { return m_bad_dates; }
 
 private:
 	bool fill(clock::time_point deadline)
@@ -130,13 +137,50 @@ private:
 			return false;
 		}
 		m_buffer.append(chunk, std::size_t(n));
+		take_dates();
 		return true;
+	}
+
+	// "Sun, 06 Nov 1994 08:49:37 GMT"
+	static bool imf_fixdate(const std::string &text)
+	{
+		static char const *const FORM = "Aaa, 00 Aaa 0000 00:00:00 GMT";
+		if (text.size() != std::strlen(FORM) || (text.compare(text.size() - 4, 4, " GMT") != 0))
+			return false;
+		for (std::size_t i = 0; i + 4 < text.size(); ++i)
+		{
+			char const f = FORM[i], c = text[i];
+			bool const fits = (f == '0') ? std::isdigit(static_cast<unsigned char>(c)) : (f == 'A' || f == 'a') ? std::isalpha(static_cast<unsigned char>(c)) : (c == f);
+			if (!fits)
+				return false;
+		}
+		return true;
+	}
+
+	void take_dates()
+	{
+		for (std::size_t from = 0; ; )
+		{
+			std::size_t const at = m_buffer.find("\r\nDate: ", from);
+			if (at == std::string::npos)
+				return;
+			std::size_t const end = m_buffer.find("\r\n", at + 2);
+			if (end == std::string::npos)
+				return;
+			++m_dates;
+			if (!imf_fixdate(m_buffer.substr(at + 8, end - at - 8)))
+				++m_bad_dates;
+			m_buffer.erase(at + 2, end - at);
+			from = at;
+		}
 	}
 
 	int m_fd = -1;
 	bool m_connected = false;
 	bool m_eof = false;
 	std::string m_buffer;
+	int m_dates = 0;
+	int m_bad_dates = 0;
 };
 
 // One request on a new connection, answered and closed.

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include <cerrno>
+#include <csignal>
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -235,9 +236,17 @@ http_manager::http_manager(bool enabled, u16 port, const char *root)
 {
 	if (!m_enabled)
 		return;
+	// a client that goes away while its answer is written costs only its
+	// connection; the server may run before the host takes the signals over
+	struct sigaction previous = {};
+	if ((::sigaction(SIGPIPE, nullptr, &previous) == 0) && (previous.sa_handler == SIG_DFL))
+		::signal(SIGPIPE, SIG_IGN);
+
 	std::error_code ignored;
 	m_canonical_root = std::filesystem::weakly_canonical(std::filesystem::absolute(m_root, ignored), ignored).string();
 	m_root_fd.reset(::open(m_canonical_root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+	if (!m_root_fd)
+		osd_printf_error("HTTP server: -http_root names \"%s\", which is no folder; no files are served\n", m_root.c_str());
 
 	m_server = std::make_unique<webpp::http_server>();
 	m_server->settings.port = port;
@@ -245,6 +254,8 @@ http_manager::http_manager(bool enabled, u16 port, const char *root)
 	m_server->external_context = true;
 	m_wsserver = std::make_unique<webpp::ws_server>();
 	m_wsserver->io_context = m_io_context;
+	// frames begun and bodies on their way share one bound
+	m_wsserver->frames = m_server->bodies;
 
 	webpp::ws_server::Endpoint &root_endpoint = m_wsserver->endpoint("/");
 	{
@@ -416,38 +427,84 @@ bool http_manager::resolve(const std::string &path, std::string &resolved) const
 	return true;
 }
 
-// The file a request path names, opened for reading, and its name; none
-// when there is none to serve. A path of no symbolic link is opened in one call
-// that cannot leave the root; links (and kernels without that call) take
-// the whole resolution, which follows them and checks where they end. The
-// open never waits: a FIFO below the root is opened and then refused as no
-// regular file.
-util::unique_fd http_manager::open_below_root(const std::string &path, std::string &filename) const
+namespace {
+
+// The status a failed open is answered with: a file that is not there, one
+// that cannot be opened for now, and the rest.
+int open_failure_status(int error)
 {
-	if (m_root_fd)
+	switch (error)
 	{
-		if (!relative_target(path, filename))
-			return util::unique_fd();
-		open_how how = { };
-		how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-		how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-		int const fd = int(::syscall(SYS_openat2, m_root_fd.get(), filename.c_str(), &how, sizeof(how)));
-		if (fd >= 0)
-			return util::unique_fd(fd);
-		if ((errno == ENOENT) || (errno == ENOTDIR))
-			return util::unique_fd();
+	case ENOENT:
+	case ENOTDIR:
+	case ENAMETOOLONG:
+		return 404;
+	case EMFILE:
+	case ENFILE:
+	case ENOMEM:
+	case EAGAIN:
+	case EINTR:
+	case ETXTBSY:
+		return 503;
+	default:
+		return 500;
 	}
-	if (!resolve(path, filename))
+}
+
+} // anonymous namespace
+
+// The file a request path names, opened for reading, and its name; none,
+// with the status to answer, when there is none to serve. A path of no
+// symbolic link is opened in one call that cannot leave the root; links (and
+// kernels without that call) take the whole resolution, which follows them
+// and checks where they end. The open never waits: a FIFO below the root is
+// opened and then refused as no regular file.
+util::unique_fd http_manager::open_below_root(const std::string &path, std::string &filename, int &status) const
+{
+	status = 400;
+	if (!relative_target(path, filename))
 		return util::unique_fd();
-	return util::unique_fd(::open(filename.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+	if (!m_root_fd)
+	{
+		status = 404;
+		return util::unique_fd();
+	}
+	open_how how = { };
+	how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+	how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+	int const fd = int(::syscall(SYS_openat2, m_root_fd.get(), filename.c_str(), &how, sizeof(how)));
+	if (fd >= 0)
+		return util::unique_fd(fd);
+	int const failure = errno;
+	// a link, or a kernel without the call: resolved in full
+	if ((failure != ELOOP) && (failure != EXDEV) && (failure != ENOSYS))
+	{
+		status = open_failure_status(failure);
+		return util::unique_fd();
+	}
+	std::string const joined = m_canonical_root + '/' + filename;
+	if (!resolve(path, filename))
+	{
+		// a link that leads out of the root is refused as such
+		status = (::access(joined.c_str(), F_OK) == 0) ? 400 : 404;
+		return util::unique_fd();
+	}
+	util::unique_fd file(::open(filename.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+	if (!file)
+		status = open_failure_status(errno);
+	return file;
 }
 
 void http_manager::serve_file(std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request)
 {
-	std::string const path = http_request_impl(request).get_path();
+	// every check of the root is made on the decoded path
+	std::string path;
+	int status = 400;
 	std::string filename;
+	util::unique_fd file;
+	if (webpp::percent_decode(http_request_impl(request).get_path(), path))
+		file = open_below_root(path, filename, status);
 	struct stat info;
-	util::unique_fd file = open_below_root(path, filename);
 	if (file && (::fstat(file.get(), &info) == 0) && S_ISREG(info.st_mode))
 	{
 		std::size_t const slash = filename.rfind('/');
@@ -459,7 +516,10 @@ void http_manager::serve_file(std::shared_ptr<webpp::Response> response, std::sh
 		response->status(200).send_file(file.release(), u64(info.st_size));
 		return;
 	}
-	response->status(400).send("Error");
+	// a folder or a device below the root is no file to serve
+	if (file)
+		status = 404;
+	response->status(status).send("Error");
 }
 
 bool http_manager::read_file(std::ostream &out, const std::string &path)

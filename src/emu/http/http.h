@@ -114,7 +114,7 @@ private:
 	void on_error(websocket_endpoint_ptr endpoint, std::shared_ptr<webpp::Connection> connection, const std::error_code &error);
 	void serve_file(std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request> request);
 	bool resolve(const std::string &path, std::string &resolved) const;
-	util::unique_fd open_below_root(const std::string &path, std::string &filename) const;
+	util::unique_fd open_below_root(const std::string &path, std::string &filename, int &status) const;
 
 	bool m_enabled;
 	std::shared_ptr<asio::io_context> m_io_context;

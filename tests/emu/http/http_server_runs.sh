@@ -43,9 +43,11 @@ done
 
 crlf() { printf '%s' "$1" | sed 's/$/\r/'; }
 url="http://127.0.0.1:$port"
-reply() { curl -si --path-as-is "$url$1"; }
-ok_reply() { printf 'HTTP/1.0 200 OK\r\nContent-Type: %s\r\nContent-Length: %d\r\n\r\n%s' "$1" "${#2}" "$2"; }
-error_reply=$(printf 'HTTP/1.0 400 Bad Request\r\nContent-Length: 5\r\n\r\nError')
+# every answer says when it was made; the rest is compared
+reply() { curl -si --path-as-is "$url$1" | grep -av '^Date: '; }
+ok_reply() { printf 'HTTP/1.1 200 OK\r\nContent-Type: %s\r\nContent-Length: %d\r\n\r\n%s' "$1" "${#2}" "$2"; }
+error_reply=$(printf 'HTTP/1.1 400 Bad Request\r\nContent-Length: 5\r\n\r\nError')
+missing_reply=$(printf 'HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nError')
 
 check "/" "$(ok_reply text/html '<p>index</p>')" "$(reply /)"
 check "/sub/" "$(ok_reply text/html '<p>sub</p>')" "$(reply /sub/)"
@@ -53,7 +55,7 @@ check "/a/b.tar.gz" "$(ok_reply application/x-gunzip gz)" "$(reply /a/b.tar.gz)"
 check "/x.JPG" "$(ok_reply text/plain jpg)" "$(reply /x.JPG)"
 check "/lib.d/readme" "$(ok_reply text/plain readme)" "$(reply /lib.d/readme)"
 check "/index.html?x=1" "$(ok_reply text/html '<p>index</p>')" "$(reply '/index.html?x=1')"
-check "missing" "$error_reply" "$(reply /missing.html)"
+check "missing" "$missing_reply" "$(reply /missing.html)"
 for target in /../secret /%2e%2e/secret /sub/../../secret /a%00b /link; do
   got=$(reply "$target")
   check "$target" "$error_reply" "$got"
@@ -76,24 +78,24 @@ try:
         data += chunk
 except socket.timeout:
     data += b"<open>"
-sys.stdout.write(data.decode("latin-1"))
+sys.stdout.write("".join(line for line in data.decode("latin-1").splitlines(True) if not line.startswith("Date: ")))
 EOF
 }
-check "GET x.html" "$error_reply<closed>" "$(raw 'b"GET x.html HTTP/1.0\r\n\r\n"')"
-check "17 KiB head" "$(printf 'HTTP/1.0 431 Request Header Fields Too Large\r\nContent-Length: 0\r\n\r\n<closed>')" \
+refused() { printf 'HTTP/1.1 %s\r\nConnection: close\r\nContent-Length: 0\r\n\r\n<closed>' "$1"; }
+check "GET x.html" "$(printf 'HTTP/1.0 400 Bad Request\r\nContent-Length: 0\r\n\r\n<closed>')" "$(raw 'b"GET x.html HTTP/1.0\r\n\r\n"')"
+check "17 KiB head" "$(refused '431 Request Header Fields Too Large')" \
   "$(raw 'b"GET / HTTP/1.1\r\nX-Fill: " + b"x" * 17408 + b"\r\n\r\n"')"
-check "3 KiB target" "$(printf 'HTTP/1.0 414 URI Too Long\r\nContent-Length: 0\r\n\r\n<closed>')" \
-  "$(raw 'b"GET /" + b"a" * 3072 + b" HTTP/1.1\r\n\r\n"')"
-check "2 MB body" "$(printf 'HTTP/1.0 413 Payload Too Large\r\nContent-Length: 0\r\n\r\n<closed>')" \
-  "$(raw 'b"POST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n"')"
-check "length -1" "<closed>" "$(raw 'b"GET / HTTP/1.1\r\nContent-Length: -1\r\n\r\n"')"
-check "length abc" "<closed>" "$(raw 'b"GET / HTTP/1.1\r\nContent-Length: abc\r\n\r\n"')"
+check "3 KiB target" "$(refused '414 URI Too Long')" "$(raw 'b"GET /" + b"a" * 3072 + b" HTTP/1.1\r\n\r\n"')"
+check "2 MB body" "$(refused '413 Payload Too Large')" \
+  "$(raw 'b"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2000000\r\n\r\n"')"
+check "length -1" "$(refused '400 Bad Request')" "$(raw 'b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: -1\r\n\r\n"')"
+check "length abc" "$(refused '400 Bad Request')" "$(raw 'b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: abc\r\n\r\n"')"
 check "served on" "$(ok_reply text/html '<p>index</p>')" "$(reply /)"
 
 # the machine's description
 check "/api/machine" '{"name":"___empty","devices":[":",":screen"]}' "$(curl -s "$url/api/machine" | jq -c .)"
-check "HEAD /api/machine" "$(printf 'HTTP/1.0 200 OK\r\nContent-Type: application/json\r\nContent-Length: 45\r\n\r\n')" \
-  "$(curl -sI "$url/api/machine")"
+check "HEAD /api/machine" "$(printf 'HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 45\r\n\r\n')" \
+  "$(curl -sI "$url/api/machine" | grep -av '^Date: ')"
 check "POST /api/machine" "405" "$(curl -s -o /dev/null -w '%{http_code}' -X POST "$url/api/machine")"
 
 # a WebSocket on "/" gets "update_machine" once

@@ -29,6 +29,7 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -55,6 +56,12 @@ using http_test::client;
 std::string get_request(const std::string &target) { return "GET " + target + " HTTP/1.0\r\n\r\n"; }
 
 const std::string ERROR_REPLY = "HTTP/1.0 400 Bad Request\r\nContent-Length: 5\r\n\r\nError";
+const std::string NOT_FOUND = "HTTP/1.0 404 Not Found\r\nContent-Length: 5\r\n\r\nError";
+// the server's own refusal of a request it could not read, ending the connection
+std::string refusal(int code, bool http_11 = true, const std::string &extra = "")
+{
+	return webpp::status_line(code, http_11) + "\r\n" + (http_11 ? "Connection: close\r\n" : "") + extra + "Content-Length: 0\r\n\r\n";
+}
 
 std::string ok_reply(const std::string &type, const std::string &body)
 {
@@ -193,8 +200,10 @@ TEST_F(HttpManagerTest, ServesFilesBelowTheRoot)
 		{ "/lib.d/readme", ok_reply("text/plain", "readme") },
 		{ "/index.html?x=1", ok_reply("text/html", "<p>index</p>") },
 		{ "/index.html?x=1#top", ok_reply("text/html", "<p>index</p>") },
-		{ "/missing.html", ERROR_REPLY },
-		{ "/sub", ERROR_REPLY } };
+		{ "/missing.html", NOT_FOUND },
+		{ "/sub", NOT_FOUND },
+		{ "/a%2Fb.tar.gz", ok_reply("application/x-gunzip", "gz") },
+		{ "/lib%2ed/readme", ok_reply("text/plain", "readme") } };
 	for (const row &r : rows)
 		EXPECT_EQ(r.reply, http_test::exchange(m_port, get_request(r.target))) << r.target;
 	struct type_row { const char *extension; const char *type; };
@@ -216,10 +225,12 @@ TEST_F(HttpManagerTest, ServesFilesBelowTheRoot)
 	write_file(m_root / "large.bin", large);
 	EXPECT_TRUE(ok_reply("text/plain", large) == http_test::exchange(m_port, get_request("/large.bin")));
 	client kept(m_port);
-	kept.send("GET /large.bin HTTP/1.1\r\n\r\nHEAD /large.bin HTTP/1.1\r\n\r\nGET /lib.d/readme HTTP/1.0\r\n\r\n");
+	kept.send("GET /large.bin HTTP/1.1\r\nHost: localhost\r\n\r\nHEAD /large.bin HTTP/1.1\r\nHost: localhost\r\n\r\nGET /lib.d/readme HTTP/1.0\r\n\r\n");
 	std::string replies;
 	EXPECT_TRUE(kept.read_to_close(replies));
-	std::string const large_head = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 300000\r\n\r\n";
+	EXPECT_EQ(3, kept.dates());
+	EXPECT_EQ(0, kept.bad_dates());
+	std::string const large_head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 300000\r\n\r\n";
 	EXPECT_TRUE(large_head + large + large_head + ok_reply("text/plain", "readme") == replies);
 }
 
@@ -230,22 +241,29 @@ TEST_F(HttpManagerTest, HeadIsGetWithoutTheBody)
 
 TEST_F(HttpManagerTest, RefusesPathsLeavingTheRoot)
 {
-	char const *const targets[] = {
-		"/../secret", "/%2e%2e/secret", "/sub/../../secret", "x.html", "secret", "/a%00b", "/link", "//index.html",
-		"/./index.html", "/sub/./index.html", "/a\001b", "/../websecret", "/..", "" };
-	for (const char *target : targets)
+	// the file route's refusals, and the server's own of targets it cannot read
+	struct row { const char *target; std::string reply; };
+	row const rows[] = {
+		{ "/../secret", ERROR_REPLY }, { "/%2e%2e/secret", ERROR_REPLY }, { "/sub/../../secret", ERROR_REPLY },
+		{ "/sub%2f..%2f..%2fsecret", ERROR_REPLY }, { "/%2E%2E%2fwebsecret", ERROR_REPLY }, { "/a%00b", ERROR_REPLY },
+		{ "/index.html%00", ERROR_REPLY }, { "/%zz", ERROR_REPLY }, { "/x%4", ERROR_REPLY }, { "/link", ERROR_REPLY },
+		{ "//index.html", ERROR_REPLY }, { "/./index.html", ERROR_REPLY }, { "/sub/./index.html", ERROR_REPLY },
+		{ "/../websecret", ERROR_REPLY }, { "/..", ERROR_REPLY }, { "/%252e%252e/secret", NOT_FOUND },
+		{ "x.html", refusal(400, false) }, { "secret", refusal(400, false) }, { "/a\001b", refusal(400, false) },
+		{ "", refusal(400, false) } };
+	for (const row &r : rows)
 	{
-		std::string const reply = http_test::exchange(m_port, get_request(target));
-		EXPECT_EQ(ERROR_REPLY, reply) << target;
-		EXPECT_EQ(std::string::npos, reply.find("CANARY")) << target;
+		std::string const reply = http_test::exchange(m_port, get_request(r.target));
+		EXPECT_EQ(r.reply, reply) << r.target;
+		EXPECT_EQ(std::string::npos, reply.find("CANARY")) << r.target;
 	}
 	std::string nul = "GET /index.html";
 	nul += '\0';
-	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, nul + " HTTP/1.0\r\n\r\n"));
+	EXPECT_EQ(refusal(400, false), http_test::exchange(m_port, nul + " HTTP/1.0\r\n\r\n"));
 	// no regular file: refused without waiting for a writer
 	ASSERT_EQ(0, ::mkfifo((m_root / "pipe").c_str(), 0600));
-	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, get_request("/pipe")));
-	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, get_request("/sub")));
+	EXPECT_EQ(NOT_FOUND, http_test::exchange(m_port, get_request("/pipe")));
+	EXPECT_EQ(NOT_FOUND, http_test::exchange(m_port, get_request("/sub")));
 
 	std::ostringstream out;
 	EXPECT_FALSE(m_http->read_file(out, "/../secret"));
@@ -262,21 +280,28 @@ TEST_F(HttpManagerTest, RefusesPathsLeavingTheRoot)
 TEST_F(HttpManagerTest, OversizedAndBadRequestsClose)
 {
 	struct row { const char *what; std::string request; std::string reply; };
-	std::string const big_head = "GET / HTTP/1.1\r\nX-Fill: " + std::string(17 * 1024, 'x') + "\r\n\r\n";
+	std::string const host = "Host: 127.0.0.1\r\n";
+	std::string const big_head = "GET / HTTP/1.1\r\n" + host + "X-Fill: " + std::string(17 * 1024, 'x') + "\r\n\r\n";
 	row const rows[] = {
-		{ "17 KiB head", big_head, "HTTP/1.0 431 Request Header Fields Too Large\r\nContent-Length: 0\r\n\r\n" },
-		{ "endless head", "GET / HTTP/1.1\r\nX-Fill: " + std::string(20 * 1024, 'x'), "HTTP/1.0 431 Request Header Fields Too Large\r\nContent-Length: 0\r\n\r\n" },
-		{ "3 KiB target", get_request("/" + std::string(3 * 1024, 'a')), "HTTP/1.0 414 URI Too Long\r\nContent-Length: 0\r\n\r\n" },
-		{ "2 MB body", "POST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n", "HTTP/1.0 413 Payload Too Large\r\nContent-Length: 0\r\n\r\n" },
-		{ "two lengths", "GET / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", "HTTP/1.0 400 Bad Request\r\nContent-Length: 0\r\n\r\n" },
+		{ "17 KiB head", big_head, refusal(431) },
+		{ "endless head", "GET / HTTP/1.1\r\nX-Fill: " + std::string(20 * 1024, 'x'), refusal(431) },
+		{ "3 KiB target", get_request("/" + std::string(3 * 1024, 'a')), refusal(414, false) },
+		{ "2 MB body", "POST / HTTP/1.1\r\n" + host + "Content-Length: 2000000\r\n\r\n", refusal(413) },
+		{ "two lengths", "GET / HTTP/1.1\r\n" + host + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", refusal(400) },
 		{ "the same length twice", "GET / HTTP/1.0\r\nContent-Length: 3\r\ncontent-length: 3\r\n\r\nabc", ok_reply("text/html", "<p>index</p>") },
-		{ "chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "HTTP/1.0 501 Not Implemented\r\nContent-Length: 0\r\n\r\n" },
-		{ "chunked with a length", "GET / HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "HTTP/1.0 501 Not Implemented\r\nContent-Length: 0\r\n\r\n" },
-		{ "negative length", "GET / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", "" },
-		{ "text length", "GET / HTTP/1.1\r\nContent-Length: abc\r\n\r\n", "" },
-		{ "one space", "GET /\r\n\r\n", "" },
-		{ "HTP", "GET / HTP/1.1\r\n\r\n", "" },
-		{ "lower-case", "GET / http/1.1\r\n\r\n", "" } };
+		{ "chunked", "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", refusal(501) },
+		{ "chunked with a length", "GET / HTTP/1.1\r\n" + host + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", refusal(501) },
+		{ "negative length", "GET / HTTP/1.1\r\n" + host + "Content-Length: -1\r\n\r\n", refusal(400) },
+		{ "text length", "GET / HTTP/1.1\r\n" + host + "Content-Length: abc\r\n\r\n", refusal(400) },
+		{ "length past 64 bits", "GET / HTTP/1.0\r\nContent-Length: 18446744073709551616\r\n\r\n", refusal(400, false) },
+		{ "one space", "GET /\r\n\r\n", refusal(400) },
+		{ "HTP", "GET / HTP/1.1\r\n\r\n", refusal(400) },
+		{ "lower-case", "GET / http/1.1\r\n\r\n", refusal(400) },
+		{ "version 2.0", "GET / HTTP/2.0\r\n\r\n", refusal(505) },
+		{ "unknown method", "BREW / HTTP/1.0\r\n\r\n", refusal(501, false) },
+		{ "no Host on 1.1", "GET / HTTP/1.1\r\n\r\n", refusal(400) },
+		{ "foreign Host", "GET / HTTP/1.0\r\nHost: example.com\r\n\r\n", refusal(403, false) },
+		{ "folded header", "GET / HTTP/1.0\r\nX-A: 1\r\n\t2\r\n\r\n", refusal(400, false) } };
 	for (const row &r : rows)
 	{
 		client c(m_port);
@@ -290,8 +315,10 @@ TEST_F(HttpManagerTest, OversizedAndBadRequestsClose)
 
 TEST_F(HttpManagerTest, OtherMethodsAreRefused)
 {
-	EXPECT_EQ("HTTP/1.0 405 Method Not Allowed\r\nAllow: GET, HEAD\r\nContent-Length: 0\r\n\r\n",
-			http_test::exchange(m_port, "POST /x HTTP/1.1\r\nContent-Length: 0\r\n\r\n"));
+	EXPECT_EQ(refusal(405, true, "Allow: GET, HEAD\r\n"), http_test::exchange(m_port, "POST /x HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n"));
+	// refused before the body it announces is sent
+	EXPECT_EQ(refusal(405, true, "Allow: GET, HEAD\r\n"),
+			http_test::exchange(m_port, "PUT /x HTTP/1.1\r\nHost: localhost\r\nExpect: 100-continue\r\nContent-Length: 10\r\n\r\n"));
 }
 
 
@@ -312,20 +339,25 @@ bool wait_readable(const std::vector<std::unique_ptr<client>> &clients, std::siz
 	return false;
 }
 
-// The bodies held at once have a bound: a body past it is refused at once,
-// and the room comes back when a request ends.
+// The bodies held at once have a bound: the bytes that come past it are
+// refused at once, and the room comes back when a request ends.
 TEST_F(HttpManagerTest, BodiesHeldAtOnceAreBounded)
 {
 	m_http->add_http_handler("/b", [] (http_manager::http_request_ptr, http_manager::http_response_ptr response) { response->set_body("done"); });
 	std::size_t const holding = webpp::MAX_BUFFERED_BODY_BYTES / webpp::MAX_BODY_BYTES, refused = 4;
+	std::size_t const sent = webpp::MAX_BODY_BYTES - 1000;
 	std::string const head = "GET /b HTTP/1.0\r\nContent-Length: " + std::to_string(webpp::MAX_BODY_BYTES) + "\r\n\r\n";
 	std::string const body(webpp::MAX_BODY_BYTES, 'b');
 	std::vector<std::unique_ptr<client>> clients;
 	for (std::size_t i = 0; i < holding + refused; ++i)
-	{
 		clients.push_back(std::make_unique<client>(m_port));
-		clients.back()->send(head + body.substr(0, 1000));
-	}
+	// each sends all but the end of its body: no more than the bound's worth
+	// of them fit, whichever of them comes first
+	std::vector<std::thread> senders;
+	for (const auto &c : clients)
+		senders.emplace_back([&c, &head, &body, sent] { c->send(head + body.substr(0, sent)); });
+	for (std::thread &t : senders)
+		t.join();
 	ASSERT_TRUE(wait_readable(clients, refused));
 	std::string const UNAVAILABLE = "HTTP/1.0 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n";
 	std::vector<client *> held;
@@ -341,10 +373,12 @@ TEST_F(HttpManagerTest, BodiesHeldAtOnceAreBounded)
 		EXPECT_TRUE(c->read_to_close(reply));
 		EXPECT_EQ(UNAVAILABLE, reply);
 	}
-	ASSERT_EQ(holding, held.size());
+	// the ones refused gave their room back, which others may have taken
+	ASSERT_LE(held.size(), holding);
+	ASSERT_GE(held.size(), holding / 2);
 	for (client *c : held)
 	{
-		c->send(body.substr(1000));
+		c->send(body.substr(sent));
 		std::string reply;
 		EXPECT_TRUE(c->read_to_close(reply));
 		EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: \r\nContent-Length: 4\r\n\r\ndone", reply);
@@ -377,10 +411,10 @@ TEST_F(HttpManagerTest, RequestAccessors)
 		{ "/a?x=1#f", "", { "/a?x=1#f", "/a", "?x=1", "#f", "", "", { } } },
 		{ "/a", "", { "/a", "/a", "", "", "", "", { } } },
 		{ "/a#f?x", "", { "/a#f?x", "/a#f", "?x", "#f?x", "", "", { } } },
-		{ "/ab", "Host:x\r\n", { "/ab", "/ab", "", "", "x", "", { } } },
-		{ "/ab", "Host:  x\r\n", { "/ab", "/ab", "", "", " x", "", { } } },
-		{ "/ab", "Host:\r\nX: 1\r\nx: 2\r\n", { "/ab", "/ab", "", "", "", "1 or 2", { "1", "2" } } },
-		{ "/ab", "X: 1\r\nno colon\r\nHost: y\r\n", { "/ab", "/ab", "", "", "", "1", { "1" } } } };
+		{ "/ab", "Host:localhost\r\n", { "/ab", "/ab", "", "", "localhost", "", { } } },
+		{ "/ab", "Host: \t localhost:80 \t\r\n", { "/ab", "/ab", "", "", "localhost:80", "", { } } },
+		{ "/ab", "X: 1\r\nx: 2\r\n", { "/ab", "/ab", "", "", "", "1 or 2", { "1", "2" } } },
+		{ "/ab", "X:\r\n", { "/ab", "/ab", "", "", "", "", { "" } } } };
 	for (const row &r : rows)
 	{
 		EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: \r\nContent-Length: 0\r\n\r\n",
@@ -439,10 +473,10 @@ TEST_F(HttpManagerTest, ThrowingHandlerGets500AndServerServesOn)
 	for (const char *target : { "/t", "/u" })
 	{
 		client c(m_port);
-		c.send("GET " + std::string(target) + " HTTP/1.1\r\n\r\n");
+		c.send("GET " + std::string(target) + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
 		std::string reply;
 		EXPECT_TRUE(c.read_to_close(reply)) << target;
-		EXPECT_EQ("HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", reply) << target;
+		EXPECT_EQ(refusal(500), reply) << target;
 	}
 	EXPECT_EQ(ok_reply("text/html", "<p>index</p>"), http_test::exchange(m_port, get_request("/")));
 }
@@ -461,12 +495,13 @@ TEST_F(HttpManagerTest, RoutesByPatternText)
 	EXPECT_EQ(named, http_test::exchange(m_port, get_request("/r/x")));
 	EXPECT_EQ(named, http_test::exchange(m_port, get_request("/r/y")));
 	EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: \r\nContent-Length: 3\r\n\r\napi", http_test::exchange(m_port, get_request("/api")));
-	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, get_request("/api?x=1")));
+	// a route names a path: the query is not part of it
+	EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: \r\nContent-Length: 3\r\n\r\napi", http_test::exchange(m_port, get_request("/api?x=1")));
 
 	m_http->remove_http_handler("/r/:name");
 	EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: \r\nContent-Length: 7\r\n\r\nliteral", http_test::exchange(m_port, get_request("/r/x")));
 	m_http->clear();
-	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, get_request("/api")));
+	EXPECT_EQ(NOT_FOUND, http_test::exchange(m_port, get_request("/api")));
 	EXPECT_EQ(ok_reply("text/html", "<p>index</p>"), http_test::exchange(m_port, get_request("/")));
 }
 
@@ -497,7 +532,7 @@ TEST_F(HttpManagerTest, ClearWaitsForARunningHandler)
 	changed.notify_all();
 	EXPECT_EQ(std::future_status::ready, cleared.wait_for(std::chrono::seconds(10)));
 	EXPECT_EQ("HTTP/1.0 200 OK\r\nContent-Type: \r\nContent-Length: 4\r\n\r\nlate", reply.get());
-	EXPECT_EQ(ERROR_REPLY, http_test::exchange(m_port, get_request("/slow")));
+	EXPECT_EQ(NOT_FOUND, http_test::exchange(m_port, get_request("/slow")));
 }
 
 class recorded_response : public http_manager::http_response
@@ -586,9 +621,9 @@ protected:
 		m_server.stop();
 	}
 
-	static std::string answer(const std::string &path)
+	static std::string answer(const std::string &path, const char *version = "1.0", const char *extra = "")
 	{
-		return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(path.size()) + "\r\n\r\n" + path;
+		return std::string("HTTP/") + version + " 200 OK\r\n" + extra + "Content-Length: " + std::to_string(path.size()) + "\r\n\r\n" + path;
 	}
 
 	std::shared_ptr<asio::io_context> m_io = std::make_shared<asio::io_context>();
@@ -601,10 +636,10 @@ TEST_F(HttpServerTest, KeepsHttp11UntilTheTimeout)
 {
 	start(1);
 	client c(m_port);
-	c.send("GET /one HTTP/1.1\r\n\r\n");
-	EXPECT_EQ(answer("/one"), c.take(answer("/one").size()));
-	c.send("GET /two HTTP/1.1\r\n\r\n");
-	EXPECT_EQ(answer("/two"), c.take(answer("/two").size()));
+	c.send("GET /one HTTP/1.1\r\nHost: localhost\r\n\r\n");
+	EXPECT_EQ(answer("/one", "1.1"), c.take(answer("/one", "1.1").size()));
+	c.send("GET /two HTTP/1.1\r\nHost: localhost\r\n\r\n");
+	EXPECT_EQ(answer("/two", "1.1"), c.take(answer("/two", "1.1").size()));
 	auto const after = http_test::clock::now();
 	std::string rest;
 	EXPECT_TRUE(c.read_to_close(rest, 10));
@@ -621,10 +656,16 @@ TEST_F(HttpServerTest, ClosesAfterHttp10AndConnectionClose)
 	struct row { const char *request; std::string reply; };
 	row const rows[] = {
 		{ "GET /a HTTP/1.0\r\n\r\n", answer("/a") },
-		{ "GET /b HTTP/1.1\r\nConnection: Close\r\n\r\n", answer("/b") },
-		{ "GET /c HTTP/1.05\r\n\r\n", answer("/c") },
-		{ "GET /d HTTP/1.1\r\n\r\nGET /e HTTP/1.0\r\n\r\n", answer("/d") + answer("/e") },
-		{ "GET /f HTTP/1.1\r\nContent-Length: 3\r\n\r\nabcGET /g HTTP/1.1\r\nConnection: close\r\n\r\n", answer("/f") + answer("/g") } };
+		{ "GET /b HTTP/1.1\r\nHost: localhost\r\nConnection: Close\r\n\r\n", answer("/b", "1.1", "Connection: close\r\n") },
+		{ "GET /b2 HTTP/1.1\r\nHost: localhost\r\nConnection: keep-alive, close \r\n\r\n", answer("/b2", "1.1", "Connection: close\r\n") },
+		{ "GET /c HTTP/1.05\r\n\r\n", refusal(400) },
+		{ "GET /d HTTP/1.1\r\nHost: localhost\r\n\r\nGET /e HTTP/1.0\r\n\r\n", answer("/d", "1.1") + answer("/e") },
+		{ "GET /f HTTP/1.1\r\nHost: localhost\r\nContent-Length: 3\r\n\r\nabc\r\nGET /g HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n",
+				answer("/f", "1.1") + answer("/g", "1.1", "Connection: close\r\n") },
+		// one rule for a line's end: a bare LF ends one, a CR before it goes with it
+		{ "GET /h HTTP/1.1\nHost: localhost\nContent-Length: 3\n\nabcGET /i HTTP/1.1\r\nHost: localhost\r\nConnection: close\n\r\n",
+				answer("/h", "1.1") + answer("/i", "1.1", "Connection: close\r\n") },
+		{ "GET /j HTTP/1.1\r\nHost: localhost\r\n\nGET /k HTTP/1.0\n\n", answer("/j", "1.1") + answer("/k") } };
 	for (const row &r : rows)
 	{
 		client c(m_port);
@@ -666,28 +707,146 @@ TEST_F(HttpServerTest, SilentHeadTimesOut)
 {
 	start(1);
 	client c(m_port);
-	c.send("GET / HTTP/1.1\n\n");
+	c.send("GET / HTTP/1.1\r\nHost: localhost\r\n");
 	std::string reply;
 	EXPECT_TRUE(c.read_to_close(reply, 10));
 	EXPECT_EQ("", reply);
 }
 
+// The content timeout counts from the last progress: a reader that keeps
+// taking a large file gets all of it though that takes longer than the
+// timeout, and one that takes nothing is cut off once it has passed.
+TEST_F(HttpServerTest, ContentTimeoutCountsFromProgress)
+{
+	vexo_test::temp_dir dir("http_timeout");
+	std::string const file = dir.path() + "/big.bin";
+	std::size_t const size = std::size_t(8) << 20;
+	write_file(file, std::string(size, 'z'));
+	m_server.settings.content_timeout = 2;
+	start(60, false);
+	m_server.default_resources["GET"] = [file, size] (std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request>)
+			{ response->status(200).send_file(::open(file.c_str(), O_RDONLY | O_CLOEXEC), size); };
+	run();
+	// small receive windows, so that the file cannot wait in the sockets
+	auto const slow_client = [this] ()
+	{
+		int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
+		int const window = 16384;
+		::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof(window));
+		sockaddr_in address{};
+		address.sin_family = AF_INET;
+		address.sin_port = htons(m_port);
+		address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+		EXPECT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)));
+		std::string const request = "GET /big.bin HTTP/1.0\r\n\r\n";
+		EXPECT_EQ(ssize_t(request.size()), ::send(fd, request.data(), request.size(), MSG_NOSIGNAL));
+		return fd;
+	};
+	// reads until the end, a chunk at a time with a pause between; the bytes read
+	auto const read_all = [] (int fd, std::chrono::milliseconds pause)
+	{
+		std::size_t total = 0;
+		char chunk[65536];
+		auto const deadline = http_test::after(60);
+		while (http_test::clock::now() < deadline)
+		{
+			pollfd p{ fd, POLLIN, 0 };
+			if (::poll(&p, 1, 1000) <= 0)
+				continue;
+			ssize_t const n = ::recv(fd, chunk, sizeof(chunk), 0);
+			if (n <= 0)
+				break;
+			total += std::size_t(n);
+			std::this_thread::sleep_for(pause);
+		}
+		return total;
+	};
+	int const silent = slow_client();
+	int const steady = slow_client();
+	auto const started = http_test::clock::now();
+	std::size_t const got = read_all(steady, std::chrono::milliseconds(20));
+	double const took = std::chrono::duration<double>(http_test::clock::now() - started).count();
+	EXPECT_GT(got, size);
+	EXPECT_GT(took, 2.0) << "the file went faster than the timeout";
+	// the silent reader's connection has ended: what it reads stops short
+	EXPECT_LT(read_all(silent, std::chrono::milliseconds(0)), size);
+	::close(silent);
+	::close(steady);
+}
+
+// Past the connection limit a client is told so at once and the connection
+// ends; one that comes once a connection has gone is served.
+TEST_F(HttpServerTest, ConnectionLimitTurnsAway)
+{
+	m_server.settings.max_connections = 4;
+	start(60);
+	std::vector<std::unique_ptr<client>> held;
+	for (int i = 0; i < 4; ++i)
+	{
+		held.push_back(std::make_unique<client>(m_port));
+		held.back()->send("GET /held HTTP/1.0\r\n");
+	}
+	auto const deadline = http_test::after(30);
+	while ((m_server.connections->load() < 4) && (http_test::clock::now() < deadline))
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	ASSERT_EQ(4U, m_server.connections->load());
+	EXPECT_EQ(refusal(503), http_test::exchange(m_port, "GET /more HTTP/1.0\r\n\r\n"));
+	held.front()->send("\r\n");
+	std::string reply;
+	EXPECT_TRUE(held.front()->read_to_close(reply));
+	EXPECT_EQ(answer("/held"), reply);
+	held.erase(held.begin());
+	std::string later;
+	while ((later = http_test::exchange(m_port, "GET /later HTTP/1.0\r\n\r\n")) != answer("/later") && (http_test::clock::now() < deadline))
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	EXPECT_EQ(answer("/later"), later);
+}
+
 TEST(HttpParse, RequestHeads)
 {
 	webpp::Request request;
-	ASSERT_TRUE(webpp::parse_request("GET /x?y HTTP/1.1\r\nHost:x\r\nA:  b\r\nEmpty:\r\n\r\n", request));
+	ASSERT_TRUE(webpp::parse_request("GET /x?y HTTP/1.1\r\nHost:x\r\nA: \t b c \t\r\nEmpty:\r\n\r\n", request));
 	EXPECT_EQ("GET", request.method);
 	EXPECT_EQ("/x?y", request.path);
 	EXPECT_EQ("1.1", request.http_version);
 	EXPECT_EQ("x", *webpp::find_header(request.headers, "HOST"));
-	EXPECT_EQ(" b", *webpp::find_header(request.headers, "a"));
+	EXPECT_EQ("b c", *webpp::find_header(request.headers, "a"));
 	EXPECT_EQ("", *webpp::find_header(request.headers, "Empty"));
-	EXPECT_FALSE(webpp::parse_request("GET / HTTP/1.1\r\nNo colon\r\nLate: x\r\n\r\n", request) && webpp::find_header(request.headers, "Late"));
+
+	webpp::Request absolute;
+	ASSERT_TRUE(webpp::parse_request("GET http://localhost:8080?q HTTP/1.0\n\n", absolute));
+	EXPECT_EQ("localhost:8080", absolute.authority);
+	EXPECT_EQ("/?q", absolute.path);
+
+	struct refused_row { const char *head; int status; };
+	refused_row const refused[] = {
+		{ "GET / HTTP/1.1\r\nNo colon\r\nLate: x\r\n\r\n", 400 }, { "GET / HTTP/1.1\r\nA : b\r\n\r\n", 400 },
+		{ "GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n", 400 }, { "GET / HTTP/1.1\r\n A: b\r\n\r\n", 400 },
+		{ "GET / HTTP/1.1\r\nA: b\rc\r\n\r\n", 400 }, { "GET / HTTP/1.1\r\n: b\r\n\r\n", 400 },
+		{ "GET / HTTP/1.1\r\nA: \x7f\r\n\r\n", 400 }, { "GET / HTTP/1.1\r\r\n\r\n", 400 },
+		{ "GET / HTTP/3.0\r\n\r\n", 505 }, { "GET / HTTP/1.10\r\n\r\n", 400 }, { "GET / HTTP/11\r\n\r\n", 400 },
+		{ "PATCH / HTTP/1.1\r\n\r\n", 0 }, { "Get / HTTP/1.1\r\n\r\n", 501 }, { "G(T / HTTP/1.1\r\n\r\n", 400 },
+		{ "GET ftp://x/ HTTP/1.1\r\n\r\n", 400 }, { "GET http:/// HTTP/1.1\r\n\r\n", 400 }, { "OPTIONS * HTTP/1.1\r\n\r\n", 0 } };
+	for (const refused_row &r : refused)
+	{
+		webpp::Request parsed;
+		int status = -1;
+		EXPECT_EQ(r.status == 0, webpp::parse_request(r.head, parsed, &status)) << r.head;
+		EXPECT_EQ(r.status, status) << r.head;
+	}
+
+	struct size_row { const char *data; std::size_t size; };
+	size_row const sizes[] = {
+		{ "GET / HTTP/1.1\r\n\r\nrest", 18 }, { "GET / HTTP/1.1\n\nrest", 16 }, { "GET / HTTP/1.1\r\n\nrest", 17 },
+		{ "GET / HTTP/1.1\n\r\nrest", 17 }, { "GET / HTTP/1.1\r\nA: b\r\n", std::string_view::npos }, { "GET / HTTP/1.1\r\n\r", std::string_view::npos } };
+	for (const size_row &r : sizes)
+		EXPECT_EQ(r.size, webpp::head_size(r.data)) << r.data;
 
 	struct length_row { const char *text; bool valid; std::uint64_t value; };
 	length_row const lengths[] = {
 		{ "10", true, 10 }, { " 7 ", true, 7 }, { "-1", false, 0 }, { "abc", false, 0 }, { "1x", false, 0 },
-		{ "", false, 0 }, { "18446744073709551615", false, 0 }, { "+5", false, 0 } };
+		{ "", false, 0 }, { "18446744073709551615", true, UINT64_MAX }, { "18446744073709551616", false, 0 }, { "+5", false, 0 },
+		{ "5, 5", true, 5 }, { "5,5 ,5", true, 5 }, { "5, 6", false, 0 }, { "5,", false, 0 }, { ",", false, 0 } };
 	for (const length_row &r : lengths)
 	{
 		std::uint64_t value = 0;
@@ -697,6 +856,15 @@ TEST(HttpParse, RequestHeads)
 			EXPECT_EQ(r.value, value) << r.text;
 		}
 	}
+
+	struct host_row { const char *host; bool loopback; };
+	host_row const hosts[] = {
+		{ "localhost", true }, { "LOCALHOST:8080", true }, { "a.b.localhost", true }, { "localhost.", true }, { "127.0.0.1", true },
+		{ "127.255.0.9:1", true }, { "[::1]", true }, { "[::1]:80", true }, { "", false }, { "example.com", false },
+		{ "localhost.example.com", false }, { "127.0.0.1.example.com", false }, { "128.0.0.1", false }, { "[::2]", false },
+		{ "localhost:x", false }, { "[::1]x", false }, { "0x7f.1", false } };
+	for (const host_row &r : hosts)
+		EXPECT_EQ(r.loopback, webpp::loopback_host(r.host)) << r.host;
 }
 
 
@@ -748,17 +916,21 @@ TEST_F(HttpManagerTest, HandshakeAndTheRootEndpoint)
 	EXPECT_EQ("", c.read(1, 0.3));
 
 	struct row { const char *what; std::string request; };
-	row const silent[] = {
+	row const elsewhere[] = {
 		{ "no endpoint", upgrade_request("/nowhere") },
 		{ "partial match", upgrade_request("/x/") } };
-	for (const row &r : silent)
+	for (const row &r : elsewhere)
 	{
 		std::string reply;
-		client quiet(m_port);
-		quiet.send(r.request);
-		EXPECT_TRUE(quiet.read_to_close(reply)) << r.what;
-		EXPECT_EQ("", reply) << r.what;
+		client refused(m_port);
+		refused.send(r.request);
+		EXPECT_TRUE(refused.read_to_close(reply)) << r.what;
+		EXPECT_EQ(refusal(404), reply) << r.what;
 	}
+	// the endpoint names a path: a query does not change it
+	client queried(m_port);
+	queried.send(upgrade_request("/?x=1"));
+	EXPECT_EQ(0U, queried.read_until("\r\n\r\n").find("HTTP/1.1 101 "));
 }
 
 TEST_F(HttpManagerTest, EchoEndpoint)
@@ -964,10 +1136,11 @@ TEST_F(HttpManagerTest, HandshakeRules)
 		std::string key = "dGhlIHNhbXBsZSBub25jZQ==";
 		std::string version = "13";
 		std::string origin;
+		std::string connection = "Upgrade";
 	};
 	auto const request = [] (const parts &p)
 	{
-		std::string text = p.request_line + "\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\n";
+		std::string text = p.request_line + "\r\nHost: 127.0.0.1\r\n" + (p.connection.empty() ? "" : "Connection: " + p.connection + "\r\n");
 		if (!p.upgrade.empty())
 			text += "Upgrade: " + p.upgrade + "\r\n";
 		if (!p.key.empty())
@@ -980,15 +1153,21 @@ TEST_F(HttpManagerTest, HandshakeRules)
 	};
 	auto const with = [] (auto change) { parts p; change(p); return p; };
 	std::string const OPENED = "HTTP/1.1 101 ";
-	std::string const BAD = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
-	std::string const FORBIDDEN = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+	std::string const SERVED = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 12\r\n\r\n<p>index</p>";
+	std::string const BAD = refusal(400);
+	std::string const FORBIDDEN = refusal(403);
 	std::string const port = std::to_string(m_port);
 	struct row { const char *what; parts request; std::string reply; };
 	row const rows[] = {
 		{ "valid", parts(), OPENED },
 		{ "POST", with([] (parts &p) { p.request_line = "POST / HTTP/1.1"; }), BAD },
-		{ "HTTP/1.0", with([] (parts &p) { p.request_line = "GET / HTTP/1.0"; }), BAD },
-		{ "Upgrade: h2c", with([] (parts &p) { p.upgrade = "h2c"; }), BAD },
+		{ "HTTP/1.0", with([] (parts &p) { p.request_line = "GET / HTTP/1.0"; }), ok_reply("text/html", "<p>index</p>") },
+		{ "Upgrade: h2c", with([] (parts &p) { p.upgrade = "h2c"; }), SERVED },
+		{ "no Connection", with([] (parts &p) { p.connection.clear(); }), BAD },
+		{ "Connection without upgrade", with([] (parts &p) { p.connection = "keep-alive"; }), BAD },
+		{ "Connection upgrade in a list", with([] (parts &p) { p.connection = "keep-alive, upgrade"; }), OPENED },
+		{ "key with white space after it", with([] (parts &p) { p.key += " \t"; }),
+				"HTTP/1.1 101 Web Socket Protocol Handshake\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n" },
 		{ "Upgrade in another case, in a list", with([] (parts &p) { p.upgrade = "foo, WebSocket"; }), OPENED },
 		{ "no key", with([] (parts &p) { p.key.clear(); }), BAD },
 		{ "key of 15 bytes", with([] (parts &p) { p.key = "AAAAAAAAAAAAAAAAAAAA"; }), BAD },
@@ -996,8 +1175,7 @@ TEST_F(HttpManagerTest, HandshakeRules)
 		{ "key not base64", with([] (parts &p) { p.key = "dGhlIHNhbXBsZSBub25j*Q=="; }), BAD },
 		{ "key with stray bits", with([] (parts &p) { p.key = "dGhlIHNhbXBsZSBub25jZR=="; }), BAD },
 		{ "no version", with([] (parts &p) { p.version.clear(); }), BAD },
-		{ "version 8", with([] (parts &p) { p.version = "8"; }),
-				"HTTP/1.1 426 Upgrade Required\r\nSec-WebSocket-Version: 13\r\nContent-Length: 0\r\n\r\n" },
+		{ "version 8", with([] (parts &p) { p.version = "8"; }), refusal(426, true, "Sec-WebSocket-Version: 13\r\n") },
 		{ "page on 127.0.0.1", with([&port] (parts &p) { p.origin = "http://127.0.0.1:" + port; }), OPENED },
 		{ "page on localhost", with([] (parts &p) { p.origin = "http://localhost:8080"; }), OPENED },
 		{ "page on [::1]", with([] (parts &p) { p.origin = "https://[::1]:443"; }), OPENED },
@@ -1011,10 +1189,21 @@ TEST_F(HttpManagerTest, HandshakeRules)
 	{
 		client c(m_port);
 		c.send(request(r.request));
-		if (r.reply == OPENED)
+		if (r.reply.find(OPENED) == 0)
 		{
-			EXPECT_EQ(0U, c.read_until("\r\n\r\n").find(OPENED)) << r.what;
+			std::string const head = c.read_until("\r\n\r\n");
+			EXPECT_EQ(0U, head.find(OPENED)) << r.what;
+			if (r.reply != OPENED)
+			{
+				EXPECT_EQ(r.reply, head) << r.what;
+			}
 			EXPECT_EQ("update_machine", read_frame(c).payload) << r.what;
+			continue;
+		}
+		if (r.reply == SERVED)
+		{
+			// answered as the request stands, the connection kept
+			EXPECT_EQ(SERVED, c.read_until("<p>index</p>")) << r.what;
 			continue;
 		}
 		std::string reply;
@@ -1264,6 +1453,22 @@ TEST(HttpManagerLife, ListensOnLoopbackOnly)
 }
 
 
+// A root that is not there is said at start, naming the option and the
+// folder; the server runs on without files.
+TEST(HttpManagerLife, MissingRootIsSaid)
+{
+	vexo_test::temp_dir dir("http_noroot");
+	std::string const missing = dir.path() + "/not-there";
+	u16 const port = http_test::free_port();
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	http_manager http(true, port, missing.c_str());
+	std::string const said = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	EXPECT_NE(std::string::npos, said.find("-http_root")) << said;
+	EXPECT_NE(std::string::npos, said.find(missing)) << said;
+	EXPECT_TRUE(http.is_enabled());
+	EXPECT_EQ(NOT_FOUND, http_test::exchange(port, get_request("/index.html")));
+}
+
 // A manager ends while its server thread is still taking up after the last
 // answer (waiting on the listener again): nothing of the server may be
 // closed under the running thread.
@@ -1287,7 +1492,7 @@ TEST_F(HttpManagerTest, IdleServerSleeps)
 	EXPECT_EQ(ok_reply("text/html", "<p>index</p>"), http_test::exchange(m_port, get_request("/")));
 	// a kept connection waits for its next request without polling for it
 	client kept(m_port);
-	kept.send("GET / HTTP/1.1\r\n\r\n");
+	kept.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
 	EXPECT_NE(std::string::npos, kept.read_until("<p>index</p>").find("200 OK"));
 	auto const cpu_seconds = [] ()
 	{
@@ -1308,7 +1513,7 @@ TEST_F(HttpManagerTest, ConnectionsAreNotPaced)
 	if (!vexo_test::have_command("ss"))
 		GTEST_SKIP() << "ss is not installed";
 	client kept(m_port);
-	kept.send("GET / HTTP/1.1\r\n\r\n");
+	kept.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
 	EXPECT_NE(std::string::npos, kept.read_until("<p>index</p>").find("200 OK"));
 	std::string const sockets = vexo_test::run_command("ss -tniH state established '( sport = :" + std::to_string(m_port) + " )'");
 	EXPECT_NE(std::string::npos, sockets.find(" reno ")) << sockets;
@@ -1330,10 +1535,18 @@ TEST_F(HttpManagerTest, CurlSeesTheFiles)
 {
 	if (!vexo_test::have_command("curl"))
 		GTEST_SKIP() << "curl is not installed";
+	// the answers as curl shows them, their Date lines aside
 	std::string const base = "curl -si --path-as-is http://127.0.0.1:" + std::to_string(m_port);
-	EXPECT_EQ(ok_reply("text/html", "<p>index</p>"), vexo_test::run_command(base + "/"));
-	EXPECT_EQ(ERROR_REPLY, vexo_test::run_command(base + "/../secret"));
-	EXPECT_EQ(ERROR_REPLY, vexo_test::run_command(base + "/sub/../../secret"));
+	auto const fetch = [&base] (const std::string &target) { return vexo_test::run_command(base + target + " | sed '/^Date: /d'"); };
+	auto const as_11 = [] (std::string reply) { return reply.replace(0, 8, "HTTP/1.1"); };
+	EXPECT_EQ(as_11(ok_reply("text/html", "<p>index</p>")), fetch("/"));
+	EXPECT_EQ(as_11(ERROR_REPLY), fetch("/../secret"));
+	EXPECT_EQ(as_11(ERROR_REPLY), fetch("/sub/../../secret"));
+	EXPECT_EQ(as_11(NOT_FOUND), fetch("/missing"));
+	// curl keeps one connection for its requests, and reads every one whole
+	std::string const url = "http://127.0.0.1:" + std::to_string(m_port);
+	EXPECT_EQ(as_11(ok_reply("text/html", "<p>index</p>")) + as_11(ok_reply("text/html", "<p>sub</p>")),
+			vexo_test::run_command("curl -si " + url + "/ " + url + "/sub/ | sed '/^Date: /d'"));
 }
 
 TEST_F(HttpManagerTest, BrowserShowsBothMessages)

@@ -15,8 +15,16 @@ import sys
 import time
 
 HELD, QUEUED = 400, 40
-HEAD = b"GET /held HTTP/1.1\r\nContent-Length: 1\r\n\r\n"
-ANSWER = b"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nheld"
+HEAD = b"GET /held HTTP/1.1\r\nHost: localhost\r\nContent-Length: 1\r\n\r\n"
+ANSWER = b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nheld"
+
+
+def is_answer(reply):
+    """The reply, its Date line (which says when it was made) aside, is the answer."""
+    if reply is None:
+        return False
+    lines = reply.split(b"\r\n")
+    return b"\r\n".join(line for line in lines if not line.startswith(b"Date: ")) == ANSWER
 
 
 def free_port():
@@ -49,9 +57,9 @@ def wait_for(condition, seconds, what):
 def collect(connections, replies, want, seconds=120):
     """Reads until want connections have answered; returns how many have."""
     deadline = time.monotonic() + seconds
-    done = lambda: sum(1 for c in connections if replies.get(c) == ANSWER)
+    done = lambda: sum(1 for c in connections if is_answer(replies.get(c)))
     while done() < want and time.monotonic() < deadline:
-        waiting = [c for c in connections if replies.get(c) != ANSWER]
+        waiting = [c for c in connections if not is_answer(replies.get(c))]
         ready, _, _ = select.select(waiting, [], [], 0.5)
         for c in ready:
             data = c.recv(65536)
@@ -66,8 +74,8 @@ try:
     def answers():
         try:
             with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
-                s.sendall(b"GET / HTTP/1.0\r\n\r\n")
-                return s.recv(100) == ANSWER
+                s.sendall(b"GET / HTTP/1.1\r\nHost: localhost\r\n\r\n")
+                return is_answer(s.recv(100))
         except OSError:
             return False
     wait_for(answers, 60, "the server did not answer")
@@ -99,7 +107,7 @@ try:
         sys.exit(f"FAIL: {answered} of the {HELD} held connections were answered")
 
     # freed descriptors let the queued connections in
-    for c in [c for c in connections if replies.get(c) == ANSWER][:100]:
+    for c in [c for c in connections if is_answer(replies.get(c))][:100]:
         connections.remove(c)
         c.close()
     left = len(connections)
