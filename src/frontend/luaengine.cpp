@@ -269,7 +269,7 @@ lua_engine::lua_engine()
 	lua_setfield(m_lua, -2, "sandbox");
 	lua_pop(m_lua, 1);
 	lua_preload_thread_modules(m_lua);
-	lua_preload_main_modules(m_lua);
+	lua_preload_main_modules(m_lua, &luaengine_bind::sql_stop_check);
 	lua_gc(m_lua, LUA_GCRESTART, 0);
 	// coroutines take the hook of the thread that makes them
 	lua_sethook(m_lua, &exit_hook, LUA_MASKCOUNT, EXIT_CHECK_STEP);

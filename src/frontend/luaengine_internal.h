@@ -109,6 +109,10 @@ int emu_time(lua_State *L);
 // the module "sandbox": run(text, name) runs a layout script's text bounded
 int open_sandbox(lua_State *L);
 
+// lsqlite3's stop check: the error a script's SQL stops with once the
+// script would be stopped (the layout sandbox's bounds, the exit request)
+int sql_stop_check(lua_State *L);
+
 // the first argument of a sandbox function called with a dot or a colon
 inline int sandbox_first(lua_State *L) { return lua_istable(L, 1) ? 2 : 1; }
 

@@ -373,6 +373,15 @@ int l_sandbox_run(lua_State *L)
 
 } // anonymous namespace
 
+int sql_stop_check(lua_State *L)
+{
+	const bool stop = s_budget ? out_of_budget(L, *s_budget) : engine_of(L).script_must_end();
+	if (!stop)
+		return 0;
+	lua_pushstring(L, s_budget ? s_budget->stopped : SCRIPT_ENDED);
+	return 1;
+}
+
 int open_sandbox(lua_State *L)
 {
 	lua_newtable(L);

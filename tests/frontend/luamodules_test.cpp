@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -255,6 +256,59 @@ TEST_F(LuaModules, sqlite_failures_are_values_and_handles_are_freed)
 		EXPECT_EQ("0", run("local db = require('lsqlite3').open(" + literal(path) + ") db:exec('CREATE TABLE IF NOT EXISTS t (a)') " + order));
 		EXPECT_FALSE(file_open(path));
 	}
+}
+
+// how many descriptors the process holds
+std::size_t descriptor_count()
+{
+	return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+// A close from a row callback of the connection's own exec is refused: the
+// exec still runs on it, and the connection (with its file) would be held
+// for good. After the exec the close goes through.
+TEST_F(LuaModules, sqlite_close_inside_a_callback_is_refused_and_nothing_is_held)
+{
+	const std::string path = m_folder / "callback.db";
+	const std::size_t before = descriptor_count();
+	EXPECT_EQ("2000 5 0 1", run(
+		"local sq = require 'lsqlite3' local rounds, inside, after, rows = 0\n"
+		"for i = 1, 2000 do\n"
+		"  local db = sq.open(" + literal(path) + ") rows = 0\n"
+		"  db:exec('SELECT 1 UNION ALL SELECT 2', function () inside = db:close() rows = rows + 1 return 1 end)\n"
+		"  after = db:close() rounds = rounds + 1\n"
+		"end\n"
+		"result = show(rounds, inside, after, rows)"));
+	EXPECT_EQ(before, descriptor_count());
+	EXPECT_FALSE(file_open(path));
+}
+
+// The collector hears of the memory SQLite holds for each statement, so
+// statements a script lets go of without finalizing them do not pile up.
+TEST_F(LuaModules, sqlite_statements_left_unfinalized_are_collected_in_time)
+{
+	sqlite3_memory_highwater(1);
+	const sqlite3_int64 before = sqlite3_memory_used();
+	EXPECT_EQ("200000", run(
+		"local db = require('lsqlite3').open_memory() db:exec('CREATE TABLE t (a, b, c)') local made = 0\n"
+		"for i = 1, 200000 do if db:prepare('SELECT a, b, c FROM t WHERE a = ? ORDER BY b') then made = made + 1 end end\n"
+		"result = made"));
+	const sqlite3_int64 peak = sqlite3_memory_highwater(0) - before;
+	// the 200,000 statements hold about 700 MB when none is collected
+	EXPECT_LT(peak, sqlite3_int64(64) << 20);
+}
+
+// SQL that would never end stops when the script it runs for would: here a
+// layout script's bounds, reached through a metamethod of the trusted side.
+TEST_F(LuaModules, sqlite_without_end_stops_with_the_sandboxed_script)
+{
+	EXPECT_EQ("false the layout script ran too long 0", run(
+		"local db = require('lsqlite3').open_memory()\n"
+		"local endless = 'WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c'\n"
+		"debug.setmetatable(0, { __index = function () return db:exec(endless) end })\n"
+		"local ok, message = require('sandbox').run('return (1).x')\n"
+		"debug.setmetatable(0, nil)\n"
+		"result = show(ok, message, db:exec('SELECT 1'))"));
 }
 
 TEST_F(LuaModules, linenoise_history_is_saved_loaded_and_kept_short)

@@ -30,7 +30,9 @@ void lua_preload_thread_modules(lua_State *L)
 	preload(L, "linenoise", &luaopen_linenoise);
 }
 
-void lua_preload_main_modules(lua_State *L)
+void lua_preload_main_modules(lua_State *L, int (*sql_stop_check)(lua_State *L))
 {
 	preload(L, "lsqlite3", &luaopen_lsqlite3);
+	if (sql_stop_check)
+		lua_sqlite3_set_stop_check(L, sql_stop_check);
 }

@@ -7,7 +7,8 @@ struct lua_State;
 
 // "zlib", "lfs" and "linenoise": what every state gets, script threads too
 void lua_preload_thread_modules(lua_State *L);
-// "lsqlite3", which only the engine's own state gets
-void lua_preload_main_modules(lua_State *L);
+// "lsqlite3", which only the engine's own state gets; SQL its scripts run
+// asks the stop check whether they must stop (see lua_sqlite3_set_stop_check)
+void lua_preload_main_modules(lua_State *L, int (*sql_stop_check)(lua_State *L) = nullptr);
 
 #endif // VEXO_LIB_LUAMODULES_LUAPRELOAD_H

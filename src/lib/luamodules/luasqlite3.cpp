@@ -3,6 +3,7 @@
 #include <lua.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstddef>
 
 // Lua raises errors by longjmp: no function here that can raise holds an
@@ -15,10 +16,21 @@ constexpr const char DATABASE_TYPE[] = "lsqlite3.database";
 constexpr const char STATEMENT_TYPE[] = "lsqlite3.statement";
 constexpr const char CLOSED_TEXT[] = "database is closed";
 constexpr const char FINALIZED_TEXT[] = "statement is finalized";
+// the registry's entry for the state's stop check
+constexpr const char STOP_CHECK_KEY[] = "lsqlite3.stop_check";
+// SQLite's virtual machine steps between two looks at the stop check
+constexpr int STOP_CHECK_STEPS = 10000;
 
+// While a call runs SQL, caller is the Lua thread it runs for; stopped is
+// set once the stop check has stopped it.
 struct database
 {
 	sqlite3 *handle;
+	lua_State *caller;
+	bool stopped;
+	// the exec calls running on the connection, which a close would pull
+	// the connection from under
+	int running;
 };
 
 // A statement keeps its database as its user value, so the database's
@@ -42,6 +54,73 @@ const struct { const char *name; int code; } s_result_codes[] =
 	{ "NOTADB", SQLITE_NOTADB }, { "NOTICE", SQLITE_NOTICE }, { "WARNING", SQLITE_WARNING },
 	{ "ROW", SQLITE_ROW }, { "DONE", SQLITE_DONE },
 };
+
+// The stop check's answer, run protected: true and the error to stop with,
+// or nothing to go on.
+int l_ask_stop_check(lua_State *L)
+{
+	if (lua_getfield(L, LUA_REGISTRYINDEX, STOP_CHECK_KEY) != LUA_TFUNCTION)
+		return 0;
+	lua_call(L, 0, 1);
+	if (lua_isnil(L, -1))
+		return 0;
+	lua_pushboolean(L, 1);
+	return 2;
+}
+
+// SQLite's progress handler: a non-zero result interrupts the statement.
+// The stop's error is left on the top of the stack of the call that runs
+// the statement, which raises it once SQLite has returned.
+int check_stop(void *context)
+{
+	database &db = *static_cast<database *>(context);
+	lua_State *const L = db.caller;
+	if (db.stopped || !L || !lua_checkstack(L, 3))
+		return db.stopped;
+	lua_pushcfunction(L, &l_ask_stop_check);
+	// an error of the call stops the statement with it: a hook that stops
+	// the script raises its stop there
+	if (lua_pcall(L, 0, 2, 0) != LUA_OK)
+	{
+		db.stopped = true;
+		return 1;
+	}
+	if (!lua_toboolean(L, -1))
+	{
+		lua_pop(L, 2);
+		return 0;
+	}
+	lua_pop(L, 1);
+	db.stopped = true;
+	return 1;
+}
+
+// What a call that runs SQL keeps of an outer one on the same connection (a
+// row callback's own exec), to give back when it ends.
+struct sql_run
+{
+	lua_State *caller;
+	bool stopped;
+};
+
+sql_run begin_sql(lua_State *L, database &db)
+{
+	const sql_run outer{ db.caller, db.stopped };
+	db.caller = L;
+	db.stopped = false;
+	return outer;
+}
+
+// Ends the run; when the stop check stopped it, raises the check's error,
+// which is on the top of the stack.
+void end_sql(lua_State *L, database &db, const sql_run &outer)
+{
+	const bool stopped = db.stopped;
+	db.caller = outer.caller;
+	db.stopped = outer.stopped;
+	if (stopped)
+		lua_error(L);
+}
 
 // nil, the code and the text: the error value of a call that gives an object
 int push_failure(lua_State *L, int code, const char *message)
@@ -113,6 +192,15 @@ void push_named_values(lua_State *L, sqlite3_stmt *stmt)
 	}
 }
 
+// SQLite's memory is its own, so the collector is told of what an object
+// holds: without that, statements left to it would pile up by the million
+// while the state looks small.
+void report_to_collector(lua_State *L, sqlite3_int64 bytes)
+{
+	if (bytes > 0)
+		lua_gc(L, LUA_GCSTEP, int(std::min<sqlite3_int64>((bytes + 1023) / 1024, 1 << 20)));
+}
+
 // pushes a new statement object over a prepared handle, owned by the object
 void push_statement(lua_State *L, int db_index, sqlite3_stmt *handle)
 {
@@ -124,6 +212,7 @@ void push_statement(lua_State *L, int db_index, sqlite3_stmt *handle)
 	lua_pushvalue(L, db_index);
 	lua_setuservalue(L, -2);
 	stmt->handle = handle;
+	report_to_collector(L, sqlite3_stmt_status(handle, SQLITE_STMTSTATUS_MEMUSED, 0));
 }
 
 // prepares the first statement of the text; false with the code on failure
@@ -148,8 +237,9 @@ bool prepare(lua_State *L, database &db, int sql_index, sqlite3_stmt *&handle, i
 }
 
 // Closes or finalizes a handle once: SQLite's code, or MISUSE when it was
-// done before. A database closes for good when its last statement is
-// finalized, so statements still alive stay usable until then.
+// done before. A database closed while statements of it are alive refuses
+// them from then on, and SQLite lets its file go when the last of them is
+// finalized (by the script or the collector).
 template <typename Handle>
 int release(Handle *&handle, int (*free)(Handle *))
 {
@@ -165,11 +255,16 @@ int l_open(lua_State *L)
 {
 	const char *const path = luaL_checkstring(L, 1);
 	auto *const db = static_cast<database *>(lua_newuserdata(L, sizeof(database)));
-	db->handle = nullptr;
+	*db = database{ nullptr, nullptr, false, 0 };
 	luaL_setmetatable(L, DATABASE_TYPE);
+	const sqlite3_int64 before = sqlite3_memory_used();
 	const int code = sqlite3_open_v2(path, &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
 	if (code == SQLITE_OK)
+	{
+		sqlite3_progress_handler(db->handle, STOP_CHECK_STEPS, &check_stop, db);
+		report_to_collector(L, sqlite3_memory_used() - before);
 		return 1;
+	}
 	// the handle holds the message until it is closed
 	lua_pushnil(L);
 	lua_pushinteger(L, code);
@@ -224,40 +319,58 @@ int l_db_last_insert_rowid(lua_State *L)
 }
 
 // State of one db:exec, for the row callback; the Lua stack holds the
-// callback at index 3 and its value at index 4.
+// callback at index 3 and its value at index 4. When the callback fails its
+// error is left on the top of the stack.
 struct exec_call
 {
 	lua_State *L;
-	int error_ref;
+	int columns;
+	char **values;
+	char **names;
+	bool failed;
 };
 
+// run protected, with the call, the callback and its value: the callback's
+// result
+int l_exec_row(lua_State *L)
+{
+	const auto &call = *static_cast<const exec_call *>(lua_touserdata(L, 1));
+	lua_pushinteger(L, call.columns);
+	lua_createtable(L, call.columns, 0);
+	lua_createtable(L, call.columns, 0);
+	for (int column = 0; column < call.columns; ++column)
+	{
+		if (call.values[column])
+			lua_pushstring(L, call.values[column]);
+		else
+			lua_pushnil(L);
+		lua_rawseti(L, -3, column + 1);
+		lua_pushstring(L, call.names[column]);
+		lua_rawseti(L, -2, column + 1);
+	}
+	lua_call(L, 4, 1);
+	return 1;
+}
+
 // Calls the script's function with (value, column count, values, names); a
-// result that is a non-zero number stops the statement. An error is kept
-// and raised once SQLite has returned.
+// result that is a non-zero number stops the statement. Everything that can
+// raise runs under lua_pcall, so no error crosses SQLite's frames.
 int exec_row(void *context, int columns, char **values, char **names)
 {
 	auto &call = *static_cast<exec_call *>(context);
 	lua_State *const L = call.L;
-	if (!lua_checkstack(L, 6))
+	if (!lua_checkstack(L, 8))
 		return 1;
+	call.columns = columns;
+	call.values = values;
+	call.names = names;
+	lua_pushcfunction(L, &l_exec_row);
+	lua_pushlightuserdata(L, &call);
 	lua_pushvalue(L, 3);
 	lua_pushvalue(L, 4);
-	lua_pushinteger(L, columns);
-	lua_createtable(L, columns, 0);
-	lua_createtable(L, columns, 0);
-	for (int column = 0; column < columns; ++column)
+	if (lua_pcall(L, 3, 1, 0) != LUA_OK)
 	{
-		if (values[column])
-			lua_pushstring(L, values[column]);
-		else
-			lua_pushnil(L);
-		lua_rawseti(L, -3, column + 1);
-		lua_pushstring(L, names[column]);
-		lua_rawseti(L, -2, column + 1);
-	}
-	if (lua_pcall(L, 4, 1, 0) != LUA_OK)
-	{
-		call.error_ref = luaL_ref(L, LUA_REGISTRYINDEX);
+		call.failed = true;
 		return 1;
 	}
 	const int stop = (lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) != 0) ? 1 : 0;
@@ -276,18 +389,27 @@ int l_db_exec(lua_State *L)
 		lua_pushinteger(L, SQLITE_MISUSE);
 		return 1;
 	}
-	exec_call call{ L, LUA_NOREF };
+	exec_call call{ L, 0, nullptr, nullptr, false };
 	const bool with_rows = !lua_isnil(L, 3);
 	if (with_rows)
 		luaL_checktype(L, 3, LUA_TFUNCTION);
+	const sql_run outer = begin_sql(L, db);
+	++db.running;
 	const int code = sqlite3_exec(db.handle, sql, with_rows ? &exec_row : nullptr, &call, nullptr);
-	if (call.error_ref != LUA_NOREF)
-	{
-		lua_rawgeti(L, LUA_REGISTRYINDEX, call.error_ref);
-		luaL_unref(L, LUA_REGISTRYINDEX, call.error_ref);
+	--db.running;
+	end_sql(L, db, outer);
+	if (call.failed)
 		return lua_error(L);
-	}
 	lua_pushinteger(L, code);
+	return 1;
+}
+
+// db:close(): BUSY from a row callback of an exec still running on the
+// connection, which the close would leave holding it for good
+int l_db_close(lua_State *L)
+{
+	database &db = check_database(L, 1);
+	lua_pushinteger(L, (db.running > 0) ? SQLITE_BUSY : release(db.handle, &sqlite3_close_v2));
 	return 1;
 }
 
@@ -314,7 +436,9 @@ int l_rows_next(lua_State *L)
 	sqlite3_stmt *const handle = live_statement(stmt);
 	if (!handle)
 		return 0;
+	const sql_run outer = begin_sql(L, *stmt.owner);
 	const int code = sqlite3_step(handle);
+	end_sql(L, *stmt.owner, outer);
 	if (code == SQLITE_DONE)
 	{
 		release(stmt.handle, &sqlite3_finalize);
@@ -412,7 +536,15 @@ int l_stmt_step(lua_State *L)
 {
 	statement &stmt = check_statement(L, 1);
 	sqlite3_stmt *const handle = live_statement(stmt);
-	lua_pushinteger(L, handle ? sqlite3_step(handle) : SQLITE_MISUSE);
+	if (!handle)
+	{
+		lua_pushinteger(L, SQLITE_MISUSE);
+		return 1;
+	}
+	const sql_run outer = begin_sql(L, *stmt.owner);
+	const int code = sqlite3_step(handle);
+	end_sql(L, *stmt.owner, outer);
+	lua_pushinteger(L, code);
 	return 1;
 }
 
@@ -456,7 +588,7 @@ const luaL_Reg s_database_methods[] =
 	{ "errcode", &l_db_errcode },
 	{ "errmsg", &l_db_errmsg },
 	{ "last_insert_rowid", &l_db_last_insert_rowid },
-	{ "close", &l_release<sqlite3, &database_handle, &sqlite3_close_v2, true> },
+	{ "close", &l_db_close },
 	{ nullptr, nullptr }
 };
 
@@ -480,6 +612,12 @@ const luaL_Reg s_module_functions[] =
 
 } // anonymous namespace
 
+
+void lua_sqlite3_set_stop_check(lua_State *L, int (*check)(lua_State *L))
+{
+	lua_pushcfunction(L, check);
+	lua_setfield(L, LUA_REGISTRYINDEX, STOP_CHECK_KEY);
+}
 
 int luaopen_lsqlite3(lua_State *L)
 {
