@@ -14,6 +14,7 @@
 #include "opresolv.h"
 
 #include "osdcore.h"
+#include "osdfile.h"
 
 #include <cstring>
 
@@ -146,7 +147,8 @@ void harddisk_image_device::close_disk()
 	m_diff_chd.close();
 }
 
-image_init_result harddisk_image_device::open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd)
+// the difference file's own failure, so that the message names its cause
+chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd)
 {
 	std::string const fname = std::string(name) + ".dif";
 	emu_file diff_file(machine().options().value(OPTION_DIFF_DIRECTORY), OPEN_FLAG_READ | OPEN_FLAG_WRITE);
@@ -155,20 +157,27 @@ image_init_result harddisk_image_device::open_disk_diff(const char *name, chd_fi
 	{
 		std::string const fullpath = diff_file.fullpath();
 		diff_file.close();
-		return (diff_chd.open(fullpath.c_str(), true, &source) == CHDERR_NONE) ? image_init_result::PASS : image_init_result::FAIL;
+		return diff_chd.open(fullpath.c_str(), true, &source);
 	}
 
 	emu_file create_file(machine().options().value(OPTION_DIFF_DIRECTORY), OPEN_FLAG_READ | OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	filerr = create_file.open(fname);
 	if (filerr != osd_file::error::NONE)
-		return image_init_result::FAIL;
+		return CHDERR_CANT_CREATE_FILE;
 	std::string const fullpath = create_file.fullpath();
 	create_file.close();
 
 	chd_file::codec_list const compression{};
-	if (diff_chd.create(fullpath.c_str(), source.logical_size(), source.hunk_size(), compression, source) != CHDERR_NONE)
-		return image_init_result::FAIL;
-	return (diff_chd.clone_all_metadata(source) == CHDERR_NONE) ? image_init_result::PASS : image_init_result::FAIL;
+	chd_error err = diff_chd.create(fullpath.c_str(), source.logical_size(), source.hunk_size(), compression, source);
+	if (err == CHDERR_NONE)
+		err = diff_chd.clone_all_metadata(source);
+	if (err != CHDERR_NONE)
+	{
+		// half made, it would be taken for a difference file on the next mount
+		diff_chd.close();
+		osd_file::remove(fullpath);
+	}
+	return err;
 }
 
 image_init_result harddisk_image_device::internal_load_hd()
@@ -211,10 +220,9 @@ image_init_result harddisk_image_device::internal_load_hd()
 				err = m_image_chd.open(file, false);
 				if (err == CHDERR_NONE)
 				{
-					if (open_disk_diff(basename_noext().c_str(), m_image_chd, m_diff_chd) == image_init_result::PASS)
+					err = open_disk_diff(basename_noext().c_str(), m_image_chd, m_diff_chd);
+					if (err == CHDERR_NONE)
 						m_current_chd = &m_diff_chd;
-					else
-						err = CHDERR_FILE_NOT_FOUND;
 				}
 			}
 		}

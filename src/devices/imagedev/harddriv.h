@@ -57,7 +57,7 @@ protected:
 
 private:
 	image_init_result internal_load_hd();
-	image_init_result open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd);
+	chd_error open_disk_diff(const char *name, chd_file &source, chd_file &diff_chd);
 	void close_disk();
 
 	chd_file *m_current_chd;

@@ -441,6 +441,53 @@ TEST(HarddiskImage, ReadOnlyContainerWritesGoToItsDifferenceFile)
 	EXPECT_EQ(sha1, run("sha1sum < " + path));
 }
 
+// Read-only containers no difference file can be made for: a metadata chain
+// that loops back on itself, copied into the new file or digested to name
+// the parent by, and a compressed container without a map. Each mount fails
+// at once saying why, and leaves no half-made difference file behind.
+TEST(HarddiskImage, ContainersNoDifferenceFileCanBeMadeForSayWhy)
+{
+	vexo_test::temp_dir dir("idehdbad");
+	struct row { const char *name; bool digest, loop, compressed; const char *error; };
+	row const rows[] =
+	{
+		{ "copy", true, true, false, "invalid metadata" },
+		{ "digest", false, true, false, "invalid metadata" },
+		{ "nomap", true, false, true, "invalid file" },
+	};
+	std::string const diffs = dir / "diffs";
+	read_only_images const guard;
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(r.name);
+		std::string const path = make_chd(dir, (std::string(r.name) + ".chd").c_str(), "CYLS:4,HEADS:4,SECS:4,BPS:512");
+		ASSERT_FALSE(path.empty());
+		std::vector<u8> data;
+		{
+			std::ifstream in(path, std::ios::binary);
+			data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+		}
+		auto put = [&data] (std::size_t at, u64 value, int bytes) { for (int i = 0; i < bytes; i++) data[at + i] = u8(value >> (8 * (bytes - 1 - i))); };
+		auto get = [&data] (std::size_t at) { u64 value = 0; for (int i = 0; i < 8; i++) value = (value << 8) | data[at + i]; return value; };
+		if (r.digest)
+			put(84, 0x0123456789abcdefULL, 8);
+		if (r.loop)
+			put(std::size_t(get(48)) + 8, get(48), 8);
+		if (r.compressed)
+		{
+			put(16, CHD_CODEC_ZLIB, 4);
+			put(40, 0, 8);
+		}
+		std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
+
+		chd_rig rig;
+		rig.m.options().set_value(OPTION_DIFF_DIRECTORY, diffs.c_str(), 100);
+		EXPECT_EQ(image_init_result::FAIL, rig.image().load(path));
+		EXPECT_NE(std::string::npos, std::string(rig.image().error()).find(r.error)) << rig.image().error();
+		EXPECT_EQ("", run("test -e " + diffs + "/" + r.name + ".dif && echo left"));
+	}
+}
+
 // A disk the device made itself, with the options its format offers by
 // default, carries no digest in its header. Written in a first run, then
 // mounted where it cannot be written, it takes a difference file; a third
