@@ -537,27 +537,51 @@ void debug_gdbstub::client_gone()
 	m_target_xml_sent = false;
 	m_send_stop_packet = false;
 	close_connection();
-	open_listener();
 }
 
-// The listener goes once a client has come, so that no second one can
-// connect, and the machine stops for the client: a stop it is told of is a
-// stop, as it is for a client that attaches.
+// The listener stays for the whole run, so that no other program can take
+// the port while a client is there and the next client finds it when this
+// one goes. A client that comes while another is served is turned away;
+// one that comes as the other closes (its end seen only now) is served.
+void debug_gdbstub::turn_away_clients()
+{
+	for (int fd; (m_client >= 0) && (m_listener >= 0) && ((fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0); )
+	{
+		char byte;
+		ssize_t const peeked = ::recv(m_client, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+		bool const served = (peeked > 0) || ((peeked < 0) && ((errno == EAGAIN) || (errno == EWOULDBLOCK) || (errno == EINTR)));
+		if (!served)
+		{
+			client_gone();
+			adopt_client(fd);
+			return;
+		}
+		::close(fd);
+		osd_printf_info("gdbstub: a client is already connected, another one turned away\n");
+	}
+}
+
 bool debug_gdbstub::accept_client()
 {
 	int const fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
 	if (fd < 0)
 		return false;
+	adopt_client(fd);
+	return true;
+}
+
+// The machine stops for the client that comes: a stop it is told of is a
+// stop, as it is for a client that attaches.
+void debug_gdbstub::adopt_client(int fd)
+{
 	int const on = 1;
 	(void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-	close_listener();
 	m_client = fd;
 	m_send_queue.clear();
 	m_target_xml_sent = false;
 	m_send_stop_packet = false;
 	if (m_debugger_cpu)
 		m_debugger_cpu->stop_execution();
-	return true;
 }
 
 // true when bytes came; a client that has come, or gone, brings none
@@ -577,7 +601,11 @@ bool debug_gdbstub::fill_read_buffer()
 		return true;
 	}
 	if ((actual < 0) && ((errno == EAGAIN) || (errno == EWOULDBLOCK) || (errno == EINTR)))
+	{
+		// with nothing of the client's waiting: another that comes is looked at
+		turn_away_clients();
 		return false;
+	}
 	// the end of the stream, or a connection the peer reset
 	client_gone();
 	return false;
@@ -1037,19 +1065,24 @@ debug_gdbstub::reply_status debug_gdbstub::handle_G(const char *text)
 {
 	if (!m_target_xml_sent)
 		return REPLY_ERROR;
-	std::size_t const length = std::strlen(text);
+	// a packet refused writes nothing: its length and every field are
+	// checked before the first register is set
+	std::size_t expected = 0;
+	for (const gdb_register &reg : m_gdb_registers)
+		expected += std::size_t(reg.gdb_bitsize / 8) * 2;
+	if (std::strlen(text) != expected)
+		return REPLY_ERROR;
+	std::vector<u64> values(m_gdb_registers.size());
 	std::size_t position = 0;
 	for (std::size_t i = 0; i < m_gdb_registers.size(); ++i)
 	{
-		std::size_t const field = std::size_t(m_gdb_registers[i].gdb_bitsize / 8) * 2;
-		u64 value = 0;
-		// a field the data cuts short is not written
-		if ((length - position < field) || !parse_register_string(&value, text + position, int(i)))
+		if (!parse_register_string(&values[i], text + position, int(i)))
 			return REPLY_ERROR;
-		set_register_value(int(i), value);
-		position += field;
+		position += std::size_t(m_gdb_registers[i].gdb_bitsize / 8) * 2;
 	}
-	return (position == length) ? REPLY_OK : REPLY_ERROR;
+	for (std::size_t i = 0; i < values.size(); ++i)
+		set_register_value(int(i), values[i]);
+	return REPLY_OK;
 }
 
 debug_gdbstub::reply_status debug_gdbstub::handle_H(const char *text)
@@ -1065,6 +1098,7 @@ debug_gdbstub::reply_status debug_gdbstub::handle_k(const char *)
 	visible_debug().go();
 	m_detached = true;
 	close_connection();
+	close_listener();
 	return REPLY_SENT;
 }
 

@@ -118,6 +118,8 @@ private:
 	void first_stop();
 	void open_listener();
 	void close_listener();
+	void turn_away_clients();
+	void adopt_client(int fd);
 	void close_connection();
 	void client_gone();
 	static bool remote_command_allowed(debugger_console &console, const char *name, const std::vector<std::string> &params);

@@ -145,12 +145,13 @@ if scenario == 'framing':
     check('full packet', (read_byte(), read_packet()), (b'+', ''))
     conn.sendall(frame('q' + 'x' * 16384) + frame('qC'))
     check('overflow dropped', (read_byte(), read_packet()), (b'+', 'QC1'))
-    # a second client is refused: the listener is gone
+    # a second client is turned away: its connection ends unanswered
+    second = socket.create_connection(('127.0.0.1', port), timeout=60)
     try:
-        socket.create_connection(('127.0.0.1', port), timeout=5).close()
-        check('second client refused', 'connected', 'refused')
-    except OSError:
-        check('second client refused', 'refused', 'refused')
+        check('second client turned away', second.recv(1), b'')
+    except ConnectionResetError:
+        check('second client turned away', b'', b'')
+    second.close()
     # the interrupt byte between packets: the machine is stopped already
     conn.sendall(b'\x03' + frame('qC'))
     check('interrupt ignored when stopped', (read_byte(), read_packet()), (b'+', 'QC1'))
@@ -258,9 +259,14 @@ elif scenario == 'packets':
     check('bplist lines', ('100' in text) and ('200' in text) and text.count('\n') >= 2, True)
     ask('qRcmd,' + hexline('bpclear'))
     target_xml(0x100)
+    # a G packet refused writes no register
+    registers = ask('g')
     check('short G', ask('G' + '1111' * 3 + '22'), 'E01')
-    check('G wrote the earlier registers', ask('g')[:12], '111111111111')
-    check('long G', ask('G' + '0000' * 12 + '00'), 'E01')
+    check('a short G writes nothing', ask('g'), registers)
+    check('long G', ask('G' + '1111' * 12 + '11'), 'E01')
+    check('a long G writes nothing', ask('g'), registers)
+    check('G of a bad digit', ask('G' + '1111' * 11 + 'zz11'), 'E01')
+    check('a G with a bad digit writes nothing', ask('g'), registers)
     check('p past the count', ask('pc'), 'E01')
     check('p negative', ask('p-1'), 'E01')
     check('P without =', ask('P1'), 'E01')
@@ -284,10 +290,25 @@ elif scenario == 'packets':
 
 elif scenario == 'detach':
     check('first client', ask('qC'), 'QC1')
+    held = ask('m8000,1')
+    # no other program takes the port while a client is attached
+    squatter = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    squatter.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    try:
+        squatter.bind(('127.0.0.1', port))
+        check('the port is kept', 'bound by another', 'kept')
+    except OSError:
+        check('the port is kept', 'kept', 'kept')
+    squatter.close()
+    # each step waits on what the stub says: the reply, then its close
     conn.sendall(frame('D'))
     check('detach', (read_byte(), read_packet()), (b'+', 'OK'))
-    held = ask('m8000,1')
+    try:
+        check('closed after the detach', read_byte(), b'')
+    except ConnectionResetError:
+        check('closed after the detach', b'', b'')
     conn.close()
+    pending = b''
     # the machine runs on without a client, and stops for the next one,
     # which is told so
     conn = connect()
