@@ -66,6 +66,10 @@ std::unique_ptr<ram_state> rewinder::next_state()
 	return oldest;
 }
 
+// The states up to the current one are the machine's past on its present
+// timeline; those after it are of a timeline left by a rewind, which the
+// next capture writes over. The first invalid index equal to the current
+// one says the machine stands at the current state, just loaded.
 bool rewinder::capture()
 {
 	if (!m_enabled)
@@ -74,16 +78,19 @@ bool rewinder::capture()
 		return false;
 	}
 
-	if (m_current_index != last_index())
+	bool const at_current = (m_current_index >= 0) && (m_first_invalid_index == m_current_index);
+	s32 const target = at_current ? m_current_index : m_current_index + 1;
+	if (target <= last_index())
 	{
-		// after stepping back, the capture takes the current state's place
-		m_first_invalid_index = m_current_index;
-		save_error const error = m_state_list.at(std::size_t(m_current_index))->save();
+		// over a state just loaded, or one of an abandoned timeline
+		m_first_invalid_index = target;
+		save_error const error = m_state_list.at(std::size_t(target))->save();
 		if (error != STATERR_NONE)
 		{
 			report_error(error, rewind_operation::SAVE);
 			return false;
 		}
+		m_current_index = target;
 	}
 	else
 	{
@@ -95,12 +102,18 @@ bool rewinder::capture()
 			return false;
 		}
 		m_state_list.push_back(std::move(state));
+		m_current_index = last_index();
 	}
 
-	++m_current_index;
 	m_first_invalid_index = (m_current_index == last_index()) ? -1 : m_current_index + 1;
 	report_error(STATERR_NONE, rewind_operation::SAVE);
 	return true;
+}
+
+s32 rewinder::step_target() const
+{
+	bool const at_current = (m_first_invalid_index == m_current_index);
+	return at_current ? m_current_index - 1 : m_current_index;
 }
 
 bool rewinder::step()
@@ -111,17 +124,19 @@ bool rewinder::step()
 		return false;
 	}
 
-	bool const invalid_before = (m_first_invalid_index >= 0) && (m_first_invalid_index < m_current_index);
-	m_current_index = (invalid_before ? m_first_invalid_index : m_current_index) - 1;
+	m_current_index = step_target();
+	m_first_invalid_index = m_current_index;
 	save_error const error = m_state_list.at(std::size_t(m_current_index))->load();
 	report_error(error, rewind_operation::LOAD);
 	return error == STATERR_NONE;
 }
 
+// The machine runs on from the state it stands at, which so becomes the
+// newest of its past.
 void rewinder::invalidate()
 {
-	if (m_enabled && (m_current_index != last_index()))
-		m_first_invalid_index = m_current_index;
+	if (m_enabled && (m_current_index >= 0) && (m_first_invalid_index == m_current_index))
+		m_first_invalid_index = (m_current_index == last_index()) ? -1 : m_current_index + 1;
 }
 
 void rewinder::report_error(save_error error, rewind_operation operation)

@@ -53,9 +53,9 @@ public:
 	void clamp_capacity();
 	bool capture();
 	bool step();
-	// whether a step has an earlier state to load
-	bool can_step() const { return m_enabled && (m_current_index > 0) && (m_first_invalid_index != 0); }
-	// the states after the current one may no longer be stepped to
+	// whether a step has a state to load: the newest of the machine's past
+	bool can_step() const { return m_enabled && (m_current_index >= 0) && (step_target() >= 0); }
+	// the machine runs on: the state it was loaded at becomes its past
 	void invalidate();
 
 	// for tests and debugger views
@@ -67,6 +67,8 @@ private:
 	running_machine &machine() const { return m_save.machine(); }
 	std::size_t capacity_bytes() const { return m_capacity * 1024 * 1024; }
 	s32 last_index() const { return s32(m_state_list.size()) - 1; }
+	// the state a step loads
+	s32 step_target() const;
 	// a state for the next capture: a new one, or the oldest once the list is full
 	std::unique_ptr<ram_state> next_state();
 	void report_error(save_error error, rewind_operation operation);

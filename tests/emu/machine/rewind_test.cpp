@@ -104,7 +104,11 @@ TEST(Rewind, StepsBackThroughCapturesInOrder)
 	EXPECT_EQ(rig.rewind().first_invalid_index(), -1);
 	EXPECT_EQ(rig.popups().front(), "Rewind state 1 captured.\n");
 
+	// the first step loads the newest state, each further one an older one
 	rig.value() = 99;
+	ASSERT_TRUE(rig.rewind().step());
+	EXPECT_EQ(rig.rewind().current_index(), 2);
+	EXPECT_EQ(rig.value(), 30);
 	ASSERT_TRUE(rig.rewind().step());
 	EXPECT_EQ(rig.rewind().current_index(), 1);
 	EXPECT_EQ(rig.value(), 20);
@@ -129,20 +133,64 @@ TEST(Rewind, CaptureAfterSteppingBackOverwrites)
 	}
 	for (int i = 0; i < 3; ++i)
 		ASSERT_TRUE(rig.rewind().step());
-	EXPECT_EQ(rig.rewind().current_index(), 1);
+	EXPECT_EQ(rig.rewind().current_index(), 2);
+	EXPECT_EQ(rig.value(), 2);
 
+	// the capture at the state just loaded takes its place, the next one
+	// the place of a state of the abandoned timeline
 	rig.value() = 77;
 	ASSERT_TRUE(rig.rewind().capture());
 	EXPECT_EQ(rig.rewind().state_count(), 5u);
 	EXPECT_EQ(rig.rewind().current_index(), 2);
 	EXPECT_EQ(rig.rewind().first_invalid_index(), 3);
+	rig.value() = 88;
+	ASSERT_TRUE(rig.rewind().capture());
+	EXPECT_EQ(rig.rewind().current_index(), 3);
+	EXPECT_EQ(rig.rewind().first_invalid_index(), 4);
+
+	// the steps go back along the new timeline only: the state at index 4,
+	// of the old one, is never loaded
+	std::vector<u8> loaded;
+	rig.value() = 0;
+	while (rig.rewind().step())
+		loaded.push_back(rig.value());
+	EXPECT_EQ(loaded, (std::vector<u8>{ 88, 77, 1, 0 }));
+}
+
+TEST(Rewind, ResumingFromALoadedStateKeepsIt)
+{
+	rewind_rig rig({});
+	for (u8 value = 0; value < 3; ++value)
+	{
+		rig.value() = value;
+		ASSERT_TRUE(rig.rewind().capture());
+	}
+	ASSERT_TRUE(rig.rewind().step());
+	ASSERT_TRUE(rig.rewind().step());
+	EXPECT_EQ(rig.value(), 1);
+	EXPECT_EQ(rig.rewind().first_invalid_index(), 1);
+
+	// the machine runs on from the state it stands at: a step loads it again
+	rig.rewind().invalidate();
+	EXPECT_EQ(rig.rewind().first_invalid_index(), 2);
+	rig.value() = 50;
+	ASSERT_TRUE(rig.rewind().step());
+	EXPECT_EQ(rig.value(), 1);
+
+	// captures after the run replace the abandoned state 2
+	rig.rewind().invalidate();
+	rig.value() = 60;
+	ASSERT_TRUE(rig.rewind().capture());
+	rig.value() = 70;
+	ASSERT_TRUE(rig.rewind().capture());
+	EXPECT_EQ(rig.rewind().state_count(), 4u);
 	rig.value() = 0;
 	ASSERT_TRUE(rig.rewind().step());
-	EXPECT_EQ(rig.value(), 77);
-
-	// resuming marks what follows the current state as no longer reachable
-	rig.rewind().invalidate();
-	EXPECT_EQ(rig.rewind().first_invalid_index(), 1);
+	EXPECT_EQ(rig.value(), 70);
+	ASSERT_TRUE(rig.rewind().step());
+	EXPECT_EQ(rig.value(), 60);
+	ASSERT_TRUE(rig.rewind().step());
+	EXPECT_EQ(rig.value(), 1);
 }
 
 TEST(Rewind, FullListDropsTheOldestAndStaysInOrder)
@@ -160,7 +208,7 @@ TEST(Rewind, FullListDropsTheOldestAndStaysInOrder)
 	std::vector<u8> loaded;
 	while (rig.rewind().step())
 		loaded.push_back(rig.value());
-	EXPECT_EQ(loaded, (std::vector<u8>{ 6, 5, 4 }));
+	EXPECT_EQ(loaded, (std::vector<u8>{ 7, 6, 5, 4 }));
 
 	int notes = 0;
 	for (std::string const &line : rig.log())
@@ -176,7 +224,7 @@ TEST(Rewind, WarnsOnSystemsWithoutSaveSupportUntilTheFirstStep)
 	ASSERT_TRUE(rig.rewind().capture());
 	EXPECT_EQ(rig.popups().back(), std::string("Rewind state 2 captured.\n") + warning);
 	ASSERT_TRUE(rig.rewind().step());
-	EXPECT_EQ(rig.popups().back(), std::string("Rewind state 1 loaded.\n") + warning);
+	EXPECT_EQ(rig.popups().back(), std::string("Rewind state 2 loaded.\n") + warning);
 	EXPECT_EQ(rig.log(), std::vector<std::string>{ warning });
 	ASSERT_TRUE(rig.rewind().capture());
 	EXPECT_EQ(rig.popups().back(), "Rewind state 2 captured.\n");
