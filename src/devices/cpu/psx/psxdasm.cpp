@@ -319,7 +319,11 @@ offs_t psxcpu_disassembler::disassemble(std::ostream &out, offs_t pc, const data
 				case 2: stream << "!tlbwi"; break;
 				case 6: stream << "!tlbwr"; break;
 				case 8: stream << "!tlbp"; break;
-				case 16: stream << "rfe"; break;
+				case 16:
+					// the exception return: a step out of a handler ends after it
+					stream << "rfe";
+					flags = STEP_OUT;
+					break;
 				default: util::stream_format(stream, "cop0    $%07x", INS_COFUN(op)); break;
 				}
 			}
