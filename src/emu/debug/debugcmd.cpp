@@ -24,8 +24,10 @@
 #include "disasmintf.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -101,7 +103,7 @@ debugger_commands::debugger_commands(running_machine &machine, debugger_cpu &cpu
 		{ { { "gvblank", "gv" }, 0, 0, 0, 0 }, &debugger_commands::execute_go_vblank },
 		{ { { "gint", "gi" }, 0, 0, 0, 1 }, &debugger_commands::execute_go_interrupt },
 		{ { { "gex", "ge" }, 0, 0, 0, 1 }, &debugger_commands::execute_go_exception },
-		{ { { "gtime", "gt" }, 0, 0, 0, 1 }, &debugger_commands::execute_go_time },
+		{ { { "gtime", "gt" }, 0, 0, 1, 1 }, &debugger_commands::execute_go_time },
 		{ { { "gp" }, 0, 0, 0, 1 }, &debugger_commands::execute_go_privilege },
 		{ { { "next", "n" }, 0, 0, 0, 0 }, &debugger_commands::execute_next },
 		{ { { "focus" }, 0, 0, 1, 1 }, &debugger_commands::execute_focus },
@@ -261,6 +263,13 @@ void debugger_commands::print_expression_error(const std::string &param, int off
 	m_console.printf("%s\n", reason);
 }
 
+void debugger_commands::report_file_error(const char *format, const std::string &name)
+{
+	m_console.printf(format, name);
+	if (m_console.lowered_case() && std::any_of(name.begin(), name.end(), [] (char c) { return std::islower(u8(c)); }))
+		m_console.printf("The name was made lower case: the console lowers everything outside double quotes, so write \"%s\" with its capitals in double quotes\n", name);
+}
+
 bool debugger_commands::validate_boolean_parameter(const std::string &param, bool &result)
 {
 	if (param.empty())
@@ -292,6 +301,49 @@ bool debugger_commands::validate_number_parameter(const std::string &param, u64 
 		print_expression_error(param, err.offset(), err.code_string());
 		return false;
 	}
+}
+
+bool debugger_commands::validate_number_parameter(const std::string &param, u64 &result, u64 minimum, u64 maximum)
+{
+	u64 value;
+	if (!validate_number_parameter(param, value))
+		return false;
+	if ((value < minimum) || (value > maximum))
+	{
+		m_console.printf("Value '%s' out of range (must be %X to %X)\n", param, minimum, maximum);
+		return false;
+	}
+	result = value;
+	return true;
+}
+
+bool debugger_commands::validate_address_parameter(const std::string &param, const address_space &space, u64 &result)
+{
+	return validate_number_parameter(param, result, 0, space.logaddrmask());
+}
+
+bool debugger_commands::validate_program_address_parameter(const std::string &param, device_t &device, u64 &result)
+{
+	device_memory_interface *memory;
+	if (device.interface(memory) && memory->has_space(AS_PROGRAM))
+		return validate_address_parameter(param, memory->space(AS_PROGRAM), result);
+	return validate_number_parameter(param, result, 0, std::numeric_limits<u32>::max());
+}
+
+bool debugger_commands::validate_range_parameters(const std::string &address, const std::string &length, const address_space &space, u64 &first, u64 &last)
+{
+	u64 start, count;
+	if (!validate_address_parameter(address, space, start) || !validate_number_parameter(length, count))
+		return false;
+	u64 const room = u64(space.logaddrmask()) - start + 1;
+	if ((count == 0) || (count > room))
+	{
+		m_console.printf("Invalid length '%s' (must be 1 to %X from address %X)\n", length, room, start);
+		return false;
+	}
+	first = start;
+	last = start + count - 1;
+	return true;
 }
 
 bool debugger_commands::validate_cpu_parameter(const char *param, device_t *&result)
@@ -336,7 +388,7 @@ bool debugger_commands::validate_cpu_parameter(const char *param, device_t *&res
 			return true;
 		}
 	}
-	m_console.printf("Invalid CPU index %d\n", int(u32(cpunum)));
+	m_console.printf("Invalid CPU index %s\n", param);
 	return false;
 }
 
@@ -360,6 +412,8 @@ bool debugger_commands::debug_command_parameter_expression(const std::string &pa
 	try
 	{
 		result.parse(param.c_str());
+		// a condition that cannot evaluate is refused now, not at each test
+		result.check_operands();
 		return true;
 	}
 	catch (const expression_error &err)
@@ -504,7 +558,11 @@ bool debugger_commands::mini_printf(char *buffer, const char *format, int params
 
 void debugger_commands::execute_help(int, const std::vector<std::string> &params)
 {
-	m_console.printf_wrap(80, "%s\n", debug_get_help(params.empty() ? "" : params[0].c_str()));
+	std::string text = debug_get_help(params.empty() ? "" : params[0].c_str());
+	// the console's lower-casing matters most to the names of files
+	if (text.find("<filename>") != std::string::npos)
+		text += "\nThe console makes everything outside double quotes lower case: write a file name that holds capitals in double quotes, as in \"Dumps/RAM.bin\".\n";
+	m_console.printf_wrap(80, "%s\n", text);
 }
 
 void debugger_commands::execute_print(int, const std::vector<std::string> &params)
@@ -613,7 +671,7 @@ void debugger_commands::execute_dumpkbd(int, const std::vector<std::string> &par
 		file = std::make_unique<std::ofstream>(params[0], std::ios::out | std::ios::trunc);
 		if (!file->is_open())
 		{
-			m_console.printf("Cannot open \"%s\"\n", params[0]);
+			report_file_error("Cannot open \"%s\"\n", params[0]);
 			return;
 		}
 	}

@@ -35,6 +35,16 @@ public:
 	// gives false on failure; a null CPU or command is one left out.
 	bool validate_boolean_parameter(const std::string &param, bool &result);
 	bool validate_number_parameter(const std::string &param, u64 &result);
+	// a number of its own width: outside minimum to maximum it is refused,
+	// shown as typed
+	bool validate_number_parameter(const std::string &param, u64 &result, u64 minimum, u64 maximum);
+	// an address the space's logical addresses hold
+	bool validate_address_parameter(const std::string &param, const address_space &space, u64 &result);
+	// an address of the device's program space, or of 32 bits without one
+	bool validate_program_address_parameter(const std::string &param, device_t &device, u64 &result);
+	// An address and a length of at least one address that ends inside the
+	// space: no range wraps past the top. Gives the first and last address.
+	bool validate_range_parameters(const std::string &address, const std::string &length, const address_space &space, u64 &first, u64 &last);
 	bool validate_cpu_parameter(const char *param, device_t *&result);
 	bool validate_cpu_space_parameter(const char *param, int spacenum, address_space *&result);
 	bool debug_command_parameter_expression(const std::string &param, parsed_expression &result);
@@ -58,8 +68,9 @@ private:
 		u64 address;
 		u64 start_value;
 		u64 last_value;
-		u8 active : 1;
-		u8 removed_at : 7;
+		// the search step that dropped it, whatever the number of steps
+		u32 removed_at;
+		bool active;
 	};
 
 	struct cheat_system
@@ -68,7 +79,7 @@ private:
 		std::string cpu_selector;
 		u8 width;
 		std::vector<cheat_map> entries;
-		u8 search_step;
+		u32 search_step;
 		bool is_signed;
 		bool is_swapped;
 	};
@@ -81,6 +92,8 @@ private:
 	u64 execute_max(int params, const u64 *param);
 	u64 execute_if(int params, const u64 *param);
 	void print_expression_error(const std::string &param, int offset, const char *reason);
+	// a file that did not open, saying so when the console lower-cased its name
+	void report_file_error(const char *format, const std::string &name);
 	bool format_parameters(const std::vector<std::string> &params, char *buffer);
 	device_image_interface *find_image(const std::string &name);
 

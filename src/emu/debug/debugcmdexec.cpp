@@ -18,9 +18,12 @@
 #include "video/video.h"
 
 #include "openflags.h"
+#include "osdcore.h"
 
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <thread>
 
 namespace {
 
@@ -115,10 +118,55 @@ bool visible_debug(debugger_commands &commands, debugger_console &console, devic
 	return true;
 }
 
+// A snapshot's name inside the snapshot folder: an absolute name and one
+// climbing out with ".." both stay below it, their folders kept in order.
+std::string snapshot_name(const std::string &name)
+{
+	std::string result;
+	std::size_t start = 0;
+	while (start <= name.size())
+	{
+		std::size_t const end = std::min(name.find_first_of("/\\", start), name.size());
+		std::string const part = name.substr(start, end - start);
+		if (!part.empty() && (part != ".") && (part != ".."))
+			result += (result.empty() ? "" : "/") + part;
+		start = end + 1;
+	}
+	return result;
+}
+
+// While it lives, the errors the machine reports are said on the console
+// as well: a state save's reason for failing would otherwise reach only
+// the standard error and a popup the user may never see.
+class console_error_echo : public osd_output
+{
+public:
+	explicit console_error_echo(debugger_console &console) : m_console(console), m_thread(std::this_thread::get_id()) { osd_output::push(this); }
+	~console_error_echo() override { osd_output::pop(this); }
+
+	void output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args) override
+	{
+		if ((channel == OSD_OUTPUT_CHANNEL_ERROR) && (std::this_thread::get_id() == m_thread))
+			m_console.printf("%s", util::string_format(args));
+		pass_down(channel, args);
+	}
+
+private:
+	debugger_console &m_console;
+	std::thread::id const m_thread;
+};
+
 // a parameter that may be left out, which keeps the default
 bool optional_number(debugger_commands &commands, const std::vector<std::string> &params, std::size_t index, u64 &value)
 {
 	return (params.size() <= index) || commands.validate_number_parameter(params[index], value);
+}
+
+// A step count is at least one instruction and fits the count the debug
+// state runs down: 0, or one cast to a negative count, would never stop.
+bool step_count(debugger_commands &commands, const std::vector<std::string> &params, u64 &steps)
+{
+	return params.empty() || commands.validate_number_parameter(params[0], steps, 1, u64(std::numeric_limits<s32>::max()));
 }
 
 // every parameter resolved first: one that names nothing changes nothing
@@ -226,9 +274,9 @@ void points_command(debugger_commands &commands, running_machine &machine, debug
 		return;
 	}
 	u64 number;
-	if (!commands.validate_number_parameter(params[0], number))
+	if (!commands.validate_number_parameter(params[0], number, 0, u64(std::numeric_limits<s32>::max())))
 		return;
-	int const index = int(u32(number));
+	int const index = int(number);
 	bool found = false;
 	for_each_debug(machine, [&] (device_t &, device_debug &debug) { found = (clear ? (debug.*kind.clear)(index) : (debug.*kind.enable)(index, enable)) || found; });
 	if (found)
@@ -250,7 +298,7 @@ void debugger_commands::execute_step(int, const std::vector<std::string> &params
 {
 	u64 steps = 1;
 	device_debug *debug;
-	if (optional_number(*this, params, 0, steps) && visible_debug(*this, m_console, debug))
+	if (step_count(*this, params, steps) && visible_debug(*this, m_console, debug))
 		debug->single_step(int(steps));
 }
 
@@ -258,7 +306,7 @@ void debugger_commands::execute_over(int, const std::vector<std::string> &params
 {
 	u64 steps = 1;
 	device_debug *debug;
-	if (optional_number(*this, params, 0, steps) && visible_debug(*this, m_console, debug))
+	if (step_count(*this, params, steps) && visible_debug(*this, m_console, debug))
 		debug->single_step_over(int(steps));
 }
 
@@ -379,13 +427,19 @@ void debugger_commands::execute_cpulist(int, const std::vector<std::string> &)
 
 void debugger_commands::execute_statesave(int, const std::vector<std::string> &params)
 {
-	m_machine.immediate_save(params[0].c_str());
+	{
+		console_error_echo const echo(m_console);
+		m_machine.immediate_save(params[0].c_str());
+	}
 	m_console.printf("State save attempted.  Please refer to window message popup for results.\n");
 }
 
 void debugger_commands::execute_stateload(int, const std::vector<std::string> &params)
 {
-	m_machine.immediate_load(params[0].c_str());
+	{
+		console_error_echo const echo(m_console);
+		m_machine.immediate_load(params[0].c_str());
+	}
 	forget_tracking(m_machine);
 	m_console.printf("State load attempted.  Please refer to window message popup for results.\n");
 	stop_after_pending_load();
@@ -420,11 +474,12 @@ void debugger_commands::execute_snap(int, const std::vector<std::string> &params
 		return;
 	}
 
-	const std::string &filename = params[0];
-	// a decimal number, not an expression
-	int const screen_number = (params.size() > 1) ? std::atoi(params[1].c_str()) : 0;
+	// the screen number is a number as every other, not read at another width
+	u64 screen_number = 0;
+	if ((params.size() > 1) && !validate_number_parameter(params[1], screen_number))
+		return;
 	screen_device *screen = nullptr;
-	int index = 0;
+	u64 index = 0;
 	for (screen_device &candidate : device_type_iterator<screen_device>(m_machine.root_device()))
 	{
 		if (index++ == screen_number)
@@ -435,22 +490,28 @@ void debugger_commands::execute_snap(int, const std::vector<std::string> &params
 	}
 	if (!screen || !m_machine.render().is_live(*screen))
 	{
-		m_console.printf("Invalid screen number '%d'\n", screen_number);
+		m_console.printf("Invalid screen number '%s'\n", (params.size() > 1) ? params[1] : std::string("0"));
 		return;
 	}
 
-	std::string name = filename;
+	std::string name = snapshot_name(params[0]);
+	if (name.empty())
+	{
+		m_console.printf("Invalid snapshot name '%s'\n", params[0]);
+		return;
+	}
 	if (name.find(".png") == std::string::npos)
 		name += ".png";
 	emu_file file(m_machine.options().snapshot_directory(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	if (file.open(name) != osd_file::error::NONE)
 	{
-		m_console.printf("Error creating file '%s'\n", filename);
+		report_file_error("Error creating file '%s'\n", params[0]);
 		return;
 	}
+	std::string const written = file.fullpath();
 	screen->machine().video().save_snapshot(screen, file);
 	file.close();
-	m_console.printf("Saved screen #%d snapshot as '%s'\n", screen_number, filename);
+	m_console.printf("Saved screen #%d snapshot as '%s'\n", int(screen_number), written);
 }
 
 void debugger_commands::execute_softreset(int, const std::vector<std::string> &)
@@ -474,7 +535,7 @@ void debugger_commands::execute_bpset(int, const std::vector<std::string> &param
 	if (!visible_debug(*this, m_console, debug))
 		return;
 	u64 address;
-	if (!validate_number_parameter(params[0], address))
+	if (!validate_program_address_parameter(params[0], debug->device(), address))
 		return;
 	parsed_expression condition(debug->symtable(), nullptr, 16);
 	if ((params.size() > 1) && !debug_command_parameter_expression(params[1], condition))
@@ -529,8 +590,8 @@ void debugger_commands::execute_wpset(int ref, const std::vector<std::string> &p
 	address_space *space;
 	if (!validate_cpu_space_parameter(nullptr, ref, space))
 		return;
-	u64 address, length;
-	if (!validate_number_parameter(params[0], address) || !validate_number_parameter(params[1], length))
+	u64 address, last;
+	if (!validate_range_parameters(params[0], params[1], *space, address, last))
 		return;
 	read_or_write type;
 	if (params[2] == "r")
@@ -556,7 +617,7 @@ void debugger_commands::execute_wpset(int ref, const std::vector<std::string> &p
 	const char *const action = (params.size() > 4) ? params[4].c_str() : nullptr;
 	if (!debug_command_parameter_command(action))
 		return;
-	int const index = debug->watchpoint_set(*space, type, offs_t(address), offs_t(length),
+	int const index = debug->watchpoint_set(*space, type, offs_t(address), offs_t(last - address + 1),
 			condition.is_empty() ? nullptr : condition.original_string(), action);
 	m_console.printf("Watchpoint %X set\n", index);
 }
@@ -619,18 +680,21 @@ void debugger_commands::execute_hotspot(int, const std::vector<std::string> &par
 	if (!validate_cpu_parameter(params.empty() ? nullptr : params[0].c_str(), device))
 		return;
 	u64 count = 64, threshold = 250;
-	if (!optional_number(*this, params, 1, count) || !optional_number(*this, params, 2, threshold))
+	if ((params.size() > 1) && !validate_number_parameter(params[1], count, 0, MAX_HOTSPOT_SLOTS))
+		return;
+	if ((params.size() > 2) && !validate_number_parameter(params[2], threshold, 0, u64(std::numeric_limits<s32>::max())))
 		return;
 	int const slots = int(count);
-	if (slots > int(MAX_HOTSPOT_SLOTS))
-	{
-		m_console.printf("Invalid slot count %d\n", slots);
-		return;
-	}
 	device_memory_interface *memory;
 	if (!device->interface(memory) || !device->debug())
 	{
 		m_console.printf("Device '%s' has no memory interface\n", device->tag());
+		return;
+	}
+	if (!slots)
+	{
+		device->debug()->hotspot_track(0, 0);
+		m_console.printf("Cleared hotspot tracking on CPU '%s'\n", device->tag());
 		return;
 	}
 	device->debug()->hotspot_track(slots, int(threshold));
@@ -650,6 +714,12 @@ void debugger_commands::execute_rpset(int, const std::vector<std::string> &param
 	parsed_expression condition(debug->symtable(), nullptr, 16);
 	if (!debug_command_parameter_expression(params[0], condition))
 		return;
+	// a registerpoint is nothing but its condition
+	if (condition.is_empty())
+	{
+		m_console.printf("Error : registerpoint condition empty\n");
+		return;
+	}
 	const char *const action = (params.size() > 1) ? params[1].c_str() : nullptr;
 	if (!debug_command_parameter_command(action))
 		return;

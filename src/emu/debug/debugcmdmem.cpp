@@ -16,6 +16,9 @@
 #include "device/dimemory.h"
 #include "memory/emumem.h"
 #include "device/distate.h"
+#include "device/gamedrv.h"
+#include "machine/emuopts.h"
+#include "machine/fileio.h"
 #include "machine/machine.h"
 
 #include <cctype>
@@ -23,6 +26,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -90,6 +95,26 @@ bool translate(address_space &space, int intention, offs_t &address)
 // a count of bytes as address units of the shift
 u64 bytes_to_units(u64 bytes, int shift) { return (shift < 0) ? (bytes >> -shift) : (bytes << shift); }
 
+// the items of one line of a dump
+constexpr u64 MAX_DUMP_ROW_ITEMS = 4096;
+
+// A command over a range the user chose looks at the exit request every
+// few thousand units, so that a run told to end during one ends at once.
+bool exit_heard(const debugger_console &console, u64 step)
+{
+	return ((step & 0xfff) == 0) && console.exit_requested();
+}
+
+// A file cut short by the exit request is not left looking written.
+void abandon_file(debugger_console &console, file_ptr &file, const std::string &name)
+{
+	file.reset();
+	std::error_code error;
+	if (std::filesystem::is_regular_file(name, error))
+		std::filesystem::remove(name, error);
+	console.printf("Exit requested, '%s' not written\n", name);
+}
+
 } // anonymous namespace
 
 
@@ -99,11 +124,11 @@ u64 bytes_to_units(u64 bytes, int shift) { return (shift < 0) ? (bytes >> -shift
 
 void debugger_commands::execute_save(int ref, const std::vector<std::string> &params)
 {
-	u64 offset, length;
+	u64 first, final;
 	address_space *space;
-	if (!validate_number_parameter(params[1], offset) || !validate_number_parameter(params[2], length))
-		return;
 	if (!validate_cpu_space_parameter((params.size() > 3) ? params[3].c_str() : nullptr, ref, space))
+		return;
+	if (!validate_range_parameters(params[1], params[2], *space, first, final))
 		return;
 
 	int const shift = space->addr_shift();
@@ -114,12 +139,12 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 		return;
 	}
 	offs_t const mask = space->addrmask();
-	offs_t const start = offs_t(offset) & mask;
-	offs_t const last = offs_t(offset + length - 1) & mask;
+	offs_t const start = offs_t(first) & mask;
+	offs_t const last = offs_t(final) & mask;
 	file_ptr file(std::fopen(params[0].c_str(), "wb"));
 	if (!file)
 	{
-		m_console.printf("Error opening file '%s'\n", params[0]);
+		report_file_error("Error opening file '%s'\n", params[0]);
 		return;
 	}
 
@@ -135,16 +160,22 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 	{
 		u64 const end = (u64(last) + 1) & ~u64(15);
 		for (u64 i = start & ~offs_t(15); i < end; i += 16)
+		{
+			if (exit_heard(m_console, i >> 4))
+				return abandon_file(m_console, file, params[0]);
 			save_unit(offs_t(i));
+		}
 	}
 	else
 	{
-		// a range past the top wraps at the mask; length 0 is the whole
-		// space from 0 and nothing from elsewhere
-		u64 const count = ((length == 0) && (last < start)) ? 0 : (u64((last - start) & mask) + 1);
+		u64 const count = final - first + 1;
 		offs_t address = start;
 		for (u64 i = 0; i < count; ++i, address = (address + 1) & mask)
+		{
+			if (exit_heard(m_console, i))
+				return abandon_file(m_console, file, params[0]);
 			save_unit(address);
+		}
 	}
 
 	if (!close_written(file))
@@ -155,13 +186,13 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 
 void debugger_commands::execute_load(int ref, const std::vector<std::string> &params)
 {
-	u64 offset, length = 0;
+	u64 first, final = 0;
 	address_space *space;
-	if (!validate_number_parameter(params[1], offset))
-		return;
-	if ((params.size() > 2) && !validate_number_parameter(params[2], length))
-		return;
 	if (!validate_cpu_space_parameter((params.size() > 3) ? params[3].c_str() : nullptr, ref, space))
+		return;
+	if (!validate_address_parameter(params[1], *space, first))
+		return;
+	if ((params.size() > 2) && !validate_range_parameters(params[1], params[2], *space, first, final))
 		return;
 
 	int const shift = space->addr_shift();
@@ -174,7 +205,7 @@ void debugger_commands::execute_load(int ref, const std::vector<std::string> &pa
 	file_ptr file(std::fopen(params[0].c_str(), "rb"));
 	if (!file)
 	{
-		m_console.printf("Error opening file '%s'\n", params[0]);
+		report_file_error("Error opening file '%s'\n", params[0]);
 		return;
 	}
 	if (params.size() < 3)
@@ -183,61 +214,60 @@ void debugger_commands::execute_load(int ref, const std::vector<std::string> &pa
 		long size = -1;
 		if (std::fseek(file.get(), 0, SEEK_END) == 0)
 			size = std::ftell(file.get());
-		if ((size < 0) || (std::fseek(file.get(), 0, SEEK_SET) != 0))
+		if ((size <= 0) || (std::fseek(file.get(), 0, SEEK_SET) != 0))
 		{
 			m_console.printf("I/O error, load failed\n");
 			return;
 		}
-		length = bytes_to_units(u64(size), shift);
+		u64 const length = bytes_to_units(u64(size), shift);
+		if (!length || (length - 1 > u64(space->logaddrmask()) - first))
+		{
+			m_console.printf("Length specified too large, load failed\n");
+			return;
+		}
+		final = first + length - 1;
 	}
 
 	offs_t const mask = space->addrmask();
 	offs_t const step = (shift == 3) ? 16 : 1;
-	offs_t start = offs_t(offset) & mask;
-	offs_t last = offs_t(offset + length - 1) & mask;
+	u64 start = first, last = final;
 	if (shift == 3)
 	{
-		start &= ~offs_t(15);
-		last &= ~offs_t(15);
+		start &= ~u64(15);
+		last &= ~u64(15);
 	}
-	// the whole space, or a length of 0 away from 0: until the file ends,
-	// wrapping at the mask, and once round the space at most (a device file
-	// never ends)
-	bool const to_end = last == ((start - step) & mask);
-	u64 const space_units = (u64(mask) + 1) / step;
-	u64 loaded = 0;
-	offs_t i = start;
-	while (to_end ? (loaded < space_units) : (u64(start) + loaded * step <= last))
+	u64 i = start;
+	for ( ; i <= last; i += step)
 	{
+		if (exit_heard(m_console, (i - start) / step))
+		{
+			m_console.printf("Exit requested, load stopped at 0x%X\n", offs_t(i) & mask);
+			return;
+		}
 		u64 value = 0;
 		if (std::fread(&value, bytes, 1, file.get()) != 1)
 		{
 			m_console.printf("I/O error, load failed\n");
 			return;
 		}
-		offs_t translated = i;
+		offs_t translated = offs_t(i) & mask;
 		if (translate(*space, TRANSLATE_WRITE_DEBUG, translated))
 			write_unit(*space, translated, bytes, value);
-		i = (i + step) & mask;
-		++loaded;
 	}
-	if (!loaded)
-		m_console.printf("Length specified too large, load failed\n");
-	else
-		m_console.printf("Data loaded successfully to memory : 0x%X to 0x%X\n", start, offs_t(i - 1) & mask);
+	m_console.printf("Data loaded successfully to memory : 0x%X to 0x%X\n", offs_t(start) & mask, offs_t(i - 1) & mask);
 }
 
 void debugger_commands::execute_dump(int ref, const std::vector<std::string> &params)
 {
-	u64 offset, length, width = 0, ascii = 1, rowsize;
+	u64 first, final, width = 0, ascii = 1, rowsize;
 	address_space *space;
-	if (!validate_number_parameter(params[1], offset) || !validate_number_parameter(params[2], length))
+	if (!validate_cpu_space_parameter((params.size() > 6) ? params[6].c_str() : nullptr, ref, space))
+		return;
+	if (!validate_range_parameters(params[1], params[2], *space, first, final))
 		return;
 	if ((params.size() > 3) && !validate_number_parameter(params[3], width))
 		return;
 	if ((params.size() > 4) && !validate_number_parameter(params[4], ascii))
-		return;
-	if (!validate_cpu_space_parameter((params.size() > 6) ? params[6].c_str() : nullptr, ref, space))
 		return;
 	int const shift = space->addr_shift();
 	rowsize = bytes_to_units(16, shift);
@@ -266,13 +296,23 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 		return;
 	}
 
+	// a row is no longer than the range, rounded up to whole items, and
+	// holds at most MAX_DUMP_ROW_ITEMS of them
+	u64 const range_units = final - first + 1;
+	rowsize = std::min(rowsize, (range_units + step - 1) / step * step);
+	if (rowsize / step > MAX_DUMP_ROW_ITEMS)
+	{
+		m_console.printf("Invalid row size! (must be at most %X)\n", MAX_DUMP_ROW_ITEMS * step);
+		return;
+	}
+
 	offs_t const mask = space->addrmask();
-	u64 const start = offs_t(offset) & mask;
-	u64 const last = offs_t(offset + length - 1) & mask;
+	u64 const start = offs_t(first) & mask;
+	u64 const last = start + (final - first);
 	file_ptr file(std::fopen(params[0].c_str(), "w"));
 	if (!file)
 	{
-		m_console.printf("Error opening file '%s'\n", params[0]);
+		report_file_error("Error opening file '%s'\n", params[0]);
 		return;
 	}
 
@@ -283,6 +323,8 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 	std::string line;
 	for (u64 i = start; i <= last; i += rowsize)
 	{
+		if (exit_heard(m_console, (i - start) / rowsize))
+			return abandon_file(m_console, file, params[0]);
 		line = util::string_format("%0*X: ", digits, offs_t(i));
 		for (u64 j = 0; j < rowsize; j += step)
 		{
@@ -330,7 +372,7 @@ void debugger_commands::execute_memdump(int, const std::vector<std::string> &par
 	file_ptr file(std::fopen(filename.c_str(), "w"));
 	if (!file)
 	{
-		m_console.printf("Error opening file '%s'\n", filename);
+		report_file_error("Error opening file '%s'\n", filename);
 		return;
 	}
 	for (device_t &device : device_iterator(m_machine.root_device()))
@@ -492,17 +534,17 @@ private:
 
 void debugger_commands::execute_find(int ref, const std::vector<std::string> &params)
 {
-	u64 offset, length;
+	u64 first, final;
 	address_space *space;
-	if (!validate_number_parameter(params[0], offset) || !validate_number_parameter(params[1], length))
-		return;
 	if (!validate_cpu_space_parameter(nullptr, ref, space))
+		return;
+	if (!validate_range_parameters(params[0], params[1], *space, first, final))
 		return;
 
 	offs_t const mask = space->addrmask();
 	int const shift = space->addr_shift();
-	u64 start = offs_t(offset) & mask;
-	u64 last = offs_t(offset + length - 1) & mask;
+	u64 start = offs_t(first) & mask;
+	u64 last = start + (final - first);
 	unsigned default_size = (shift < 0) ? (1U << -shift) : (shift > 0) ? 2 : 1;
 	start = bytes_of(start, shift);
 	last = (shift < 0) ? ((last << -shift) | ((u64(1) << -shift) - 1)) : bytes_of(last, shift);
@@ -570,12 +612,23 @@ void debugger_commands::execute_find(int ref, const std::vector<std::string> &pa
 	// a leading byte is looked for in host memory, a span at a time
 	search_cell const &lead = cells.front();
 	bool const scan = reader && !lead.wildcard && (lead.size == 1);
-	for (u64 p = start; p <= last; p += lead.size)
+	// a match lies wholly inside the range
+	u64 sequence = 0;
+	for (const search_cell &cell : cells)
+		sequence += cell.size;
+	bool const fits = last - start + 1 >= sequence;
+	u64 const last_start = fits ? (last - sequence + 1) : 0;
+	for (u64 p = start, steps = 0; fits && (p <= last_start); p += lead.size, ++steps)
 	{
+		if (exit_heard(m_console, steps))
+		{
+			m_console.printf("Exit requested, search stopped at %0*X\n", digits, offs_t(bytes_to_units(p, shift)));
+			return;
+		}
 		u64 span;
 		if (const u8 *const bytes = scan ? reader->direct_span(p, span) : nullptr)
 		{
-			u64 const limit = std::min<u64>(span, last - p + 1);
+			u64 const limit = std::min<u64>(span, last_start - p + 1);
 			const void *const hit = std::memchr(bytes, int(lead.value & 0xff), std::size_t(limit));
 			if (!hit)
 			{
@@ -613,7 +666,7 @@ void debugger_commands::execute_map(int ref, const std::vector<std::string> &par
 {
 	u64 address;
 	address_space *space;
-	if (!validate_number_parameter(params[0], address) || !validate_cpu_space_parameter(nullptr, ref, space))
+	if (!validate_cpu_space_parameter(nullptr, ref, space) || !validate_address_parameter(params[0], *space, address))
 		return;
 	static const struct { int intention; const char *name; } s_intentions[] = {
 		{ TRANSLATE_READ_DEBUG, "Read" }, { TRANSLATE_WRITE_DEBUG, "Write" }, { TRANSLATE_FETCH_DEBUG, "Fetch" } };
@@ -639,7 +692,7 @@ void debugger_commands::execute_pcatmem(int ref, const std::vector<std::string> 
 	device_t *device;
 	address_space *space;
 	const char *const cpu = (params.size() > 1) ? params[1].c_str() : nullptr;
-	if (!validate_number_parameter(params[0], address) || !validate_cpu_parameter(cpu, device) || !validate_cpu_space_parameter(cpu, ref, space))
+	if (!validate_cpu_parameter(cpu, device) || !validate_cpu_space_parameter(cpu, ref, space) || !validate_address_parameter(params[0], *space, address))
 		return;
 	u64 const data = m_cpu.read_memory(*space, offs_t(bytes_of(address, space->addr_shift())), space->data_width() / 8, true);
 	device_debug *const debug = space->device().debug();
@@ -718,14 +771,15 @@ void update_disassembly_views(running_machine &machine)
 
 void debugger_commands::execute_dasm(int, const std::vector<std::string> &params)
 {
-	u64 offset, length, bytes = 1;
+	u64 offset, final, bytes = 1;
 	address_space *space;
-	if (!validate_number_parameter(params[1], offset) || !validate_number_parameter(params[2], length))
+	if (!validate_cpu_space_parameter((params.size() > 4) ? params[4].c_str() : nullptr, AS_PROGRAM, space))
+		return;
+	if (!validate_range_parameters(params[1], params[2], *space, offset, final))
 		return;
 	if ((params.size() > 3) && !validate_number_parameter(params[3], bytes))
 		return;
-	if (!validate_cpu_space_parameter((params.size() > 4) ? params[4].c_str() : nullptr, AS_PROGRAM, space))
-		return;
+	u64 const length = final - offset + 1;
 	device_t &device = space->device();
 	device_disasm_interface *disasm;
 	if (!device.interface(disasm))
@@ -734,57 +788,64 @@ void debugger_commands::execute_dasm(int, const std::vector<std::string> &params
 		return;
 	}
 
-	struct entry
-	{
-		offs_t pc;
-		std::string text;
-		std::string address;
-		std::string opcodes;
-	};
-	std::vector<entry> listing;
+	// The columns are as wide as the range's widest opcodes and text: a
+	// first pass measures them, the second writes each line as it is made,
+	// so a listing of any length costs the memory of one line.
+	debug_disasm_buffer buffer(device);
 	std::size_t opcode_width = 0, text_width = 0;
+	auto const each_line = [&] (auto &&visit)
 	{
-		debug_disasm_buffer buffer(device);
+		std::string text;
 		offs_t pc = offs_t(offset);
-		for (u64 total = 0; total < u32(length); )
+		for (u64 total = 0, lines = 0; total < length; ++lines)
 		{
-			entry line;
+			if (exit_heard(m_console, lines))
+				return false;
+			// the buffer keeps what it reads: dropped now and then, it stays small
+			if ((lines & 0xfff) == 0)
+				buffer.discard_cache();
 			offs_t next, size;
 			u32 info;
-			buffer.disassemble(pc, line.text, next, size, info);
-			line.pc = pc;
-			line.address = buffer.pc_to_string(pc);
-			line.opcodes = buffer.data_to_string(pc, size, true);
-			opcode_width = std::max(opcode_width, line.opcodes.size());
-			text_width = std::max(text_width, line.text.size());
-			listing.push_back(std::move(line));
+			buffer.disassemble(pc, text, next, size, info);
+			visit(pc, text, size);
 			// an instruction of no length still moves the listing on
 			total += std::max<offs_t>(size, 1);
 			pc = next;
 		}
-	}
-
+		return true;
+	};
 	file_ptr file(std::fopen(params[0].c_str(), "w"));
 	if (!file)
 	{
-		m_console.printf("Error opening file '%s'\n", params[0]);
+		report_file_error("Error opening file '%s'\n", params[0]);
 		return;
 	}
-	device_debug *const debug = device.debug();
-	for (const entry &line : listing)
+	bool const measured = each_line([&] (offs_t pc, const std::string &text, offs_t size)
 	{
-		const char *const comment = debug ? debug->comment_text(line.pc) : nullptr;
+		opcode_width = std::max(opcode_width, buffer.data_to_string(pc, size, true).size());
+		text_width = std::max(text_width, text.size());
+	});
+	if (!measured)
+		return abandon_file(m_console, file, params[0]);
+
+	device_debug *const debug = device.debug();
+	bool const written = each_line([&] (offs_t pc, const std::string &disassembly, offs_t size)
+	{
+		const char *const comment = debug ? debug->comment_text(pc) : nullptr;
+		std::string const address = buffer.pc_to_string(pc);
 		std::string text;
 		if (bytes && comment)
-			text = util::string_format("%s: %-*s %-*s // %s\n", line.address, int(opcode_width), line.opcodes, int(text_width), line.text, comment);
+			text = util::string_format("%s: %-*s %-*s // %s\n", address, int(opcode_width), buffer.data_to_string(pc, size, true), int(text_width), disassembly, comment);
 		else if (bytes)
-			text = util::string_format("%s: %-*s %s\n", line.address, int(opcode_width), line.opcodes, line.text);
+			text = util::string_format("%s: %-*s %s\n", address, int(opcode_width), buffer.data_to_string(pc, size, true), disassembly);
 		else if (comment)
-			text = util::string_format("%s: %-*s // %s\n", line.address, int(text_width), line.text, comment);
+			text = util::string_format("%s: %-*s // %s\n", address, int(text_width), disassembly, comment);
 		else
-			text = util::string_format("%s: %s\n", line.address, line.text);
+			text = util::string_format("%s: %s\n", address, disassembly);
 		std::fputs(text.c_str(), file.get());
-	}
+	});
+	if (!written)
+		return abandon_file(m_console, file, params[0]);
 	if (!close_written(file))
 		m_console.printf("Error writing file '%s'\n", params[0]);
 	else
@@ -794,14 +855,14 @@ void debugger_commands::execute_dasm(int, const std::vector<std::string> &params
 void debugger_commands::execute_comment_add(int, const std::vector<std::string> &params)
 {
 	u64 address;
-	if (!validate_number_parameter(params[0], address))
-		return;
 	device_t *const cpu = m_cpu.visible_cpu();
 	if (!cpu || !cpu->debug())
 	{
 		m_console.printf("No valid CPU is currently selected\n");
 		return;
 	}
+	if (!validate_program_address_parameter(params[0], *cpu, address))
+		return;
 	if ((params.size() < 2) || params[1].empty())
 	{
 		m_console.printf("Error : comment text empty\n");
@@ -815,7 +876,7 @@ void debugger_commands::execute_comment_del(int, const std::vector<std::string> 
 {
 	u64 address;
 	device_t *cpu;
-	if (!validate_number_parameter(params[0], address) || !validate_cpu_parameter(nullptr, cpu))
+	if (!validate_cpu_parameter(nullptr, cpu) || !validate_program_address_parameter(params[0], *cpu, address))
 		return;
 	if (cpu->debug())
 		cpu->debug()->comment_remove(offs_t(address));
@@ -829,8 +890,17 @@ void debugger_commands::execute_comment_save(int, const std::vector<std::string>
 
 void debugger_commands::execute_comment_list(int, const std::vector<std::string> &)
 {
+	// no file is no fault of one: nothing was saved yet
+	emu_file file(m_machine.options().value(OPTION_COMMENT_DIRECTORY), OPEN_FLAG_READ);
+	if (file.open(std::string(m_machine.system().name) + ".cmt") != osd_file::error::NONE)
+	{
+		m_console.printf("No saved comments\n");
+		return;
+	}
+	std::string const path = file.fullpath();
+	file.close();
 	if (!m_cpu.comment_load(false))
-		m_console.printf("Error while parsing XML file\n");
+		m_console.printf("Error while parsing XML file '%s'\n", path);
 }
 
 void debugger_commands::execute_comment_commit(int ref, const std::vector<std::string> &params)
@@ -904,7 +974,7 @@ void debugger_commands::execute_trace_internal(int, const std::vector<std::strin
 		file = std::fopen(filename.c_str(), append ? "a" : "w");
 		if (!file)
 		{
-			m_console.printf("Error opening file '%s'\n", params[0]);
+			report_file_error("Error opening file '%s'\n", params[0]);
 			return;
 		}
 	}
@@ -979,7 +1049,8 @@ void debugger_commands::execute_history(int, const std::vector<std::string> &par
 	u64 count = HISTORY_LENGTH;
 	if ((params.size() > 1) && !validate_number_parameter(params[1], count))
 		return;
-	count = std::min(count, HISTORY_LENGTH);
+	// only the entries recorded so far
+	count = std::min({ count, HISTORY_LENGTH, u64(space->device().debug() ? space->device().debug()->history_count() : 0) });
 	device_t &device = space->device();
 	device_disasm_interface *disasm;
 	if (!device.interface(disasm) || !device.debug())
@@ -1025,6 +1096,56 @@ struct debugger_commands::search_region
 	u64 end;
 };
 
+namespace {
+
+// The RAM the space holds as it runs, not as its map first said: CPUs
+// install their RAM and scratchpads late. Each piece of host memory counts
+// once, where it first appears, so that mirrors and shares are searched once.
+std::vector<std::pair<offs_t, offs_t>> live_ram_regions(address_space &space)
+{
+	std::vector<std::pair<offs_t, offs_t>> regions;
+	std::vector<memory_entry> reads, writes;
+	space.dump_maps(reads, writes);
+	std::set<const u8 *> seen;
+	// the host pointer a space gives is that of the word holding the address
+	offs_t const unit = (space.addr_shift() == 0) ? offs_t(std::max(space.data_width() / 8, 1)) : 0;
+	for (const memory_entry &entry : writes)
+	{
+		offs_t start = entry.start;
+		while (true)
+		{
+			const u8 *const host = static_cast<const u8 *>(space.get_write_ptr(start));
+			if (!host)
+				break;
+			// a mirror within the entry starts where the host words stop following the addresses
+			offs_t last = entry.end;
+			if (unit && (entry.end - start + 1 >= 2 * unit))
+			{
+				auto const follows = [&] (offs_t words) { return space.get_write_ptr(start + words * unit) == host + words * unit; };
+				offs_t good = 0;
+				offs_t bad = (entry.end - start + 1) / unit - 1;
+				if (!follows(bad))
+				{
+					while (bad - good > 1)
+					{
+						offs_t const middle = good + (bad - good) / 2;
+						(follows(middle) ? good : bad) = middle;
+					}
+					last = start + (good + 1) * unit - 1;
+				}
+			}
+			if (seen.insert(host).second)
+				regions.emplace_back(start, last);
+			if (last >= entry.end)
+				break;
+			start = last + 1;
+		}
+	}
+	return regions;
+}
+
+} // anonymous namespace
+
 u64 debugger_commands::cheat_sign_extend(u64 value) const
 {
 	unsigned const width = m_cheat.width;
@@ -1056,14 +1177,17 @@ void debugger_commands::cheat_add_regions(address_space &space, const std::vecto
 {
 	for (const search_region &region : regions)
 	{
-		for (u64 address = region.start; address <= region.end; address += m_cheat.width)
+		// a candidate lies wholly inside its region
+		for (u64 address = region.start; address + m_cheat.width - 1 <= region.end; address += m_cheat.width)
 		{
+			if (exit_heard(m_console, (address - region.start) / m_cheat.width))
+				return;
 			if (!cheat_address_is_valid(space, offs_t(address)))
 				continue;
 			if (!count_only)
 			{
 				u64 const value = cheat_read_extended(space, address);
-				cheat_map entry{ address, value, value, 1, 0 };
+				cheat_map entry{ address, value, value, 0, true };
 				m_cheat.entries.push_back(entry);
 			}
 			++count;
@@ -1126,32 +1250,28 @@ void debugger_commands::execute_cheatinit(int ref, const std::vector<std::string
 		selector = m_cheat.cpu_selector;
 	}
 
-	offs_t const mask = space->addrmask();
 	std::size_t const first = (ref == 0) ? 1 : 0;
 	if (params.size() > first + 1)
 	{
-		u64 address, length;
-		if (!validate_number_parameter(params[first], address) || !validate_number_parameter(params[first + 1], length))
+		u64 address, last;
+		if (!validate_range_parameters(params[first], params[first + 1], *space, address, last))
 			return;
-		regions.push_back({ u64(offs_t(address) & mask), u64(offs_t(address + length - 1) & mask) });
+		offs_t const mask = space->addrmask();
+		regions.push_back({ u64(offs_t(address) & mask), u64(offs_t(address) & mask) + (last - address) });
 	}
-	else if (space->map())
+	else
 	{
-		// the RAM of the map; a share is searched where the map first names
-		// it, or not at all when that entry is no RAM
-		std::set<std::string> shares;
-		for (const address_map_entry &entry : space->map()->entries())
+		for (auto const &[start, end] : live_ram_regions(*space))
 		{
-			if (entry.m_share && !shares.insert(entry.m_share).second)
-				continue;
-			if (entry.m_write.m_kind != map_handler_kind::ram)
-				continue;
-			regions.push_back({ u64(entry.m_start & mask), u64(entry.m_end & mask) });
+			m_console.printf("Searching RAM at %0*X-%0*X\n", space->logaddrchars(), start, space->logaddrchars(), end);
+			regions.push_back({ start, end });
 		}
 	}
 
 	u64 count = 0;
 	cheat_add_regions(*space, regions, true, count);
+	if (m_console.exit_requested())
+		return;
 	if (!count)
 	{
 		m_console.printf("No writable bytes found in this area\n");
@@ -1166,6 +1286,12 @@ void debugger_commands::execute_cheatinit(int ref, const std::vector<std::string
 	m_cheat.entries.reserve(m_cheat.entries.size() + std::size_t(count));
 	count = 0;
 	cheat_add_regions(*space, regions, false, count);
+	if (m_console.exit_requested())
+	{
+		m_cheat.entries.clear();
+		m_cheat.cpu_selector.clear();
+		return;
+	}
 
 	device_t *cpu;
 	char const *const tag = validate_cpu_parameter(m_cheat.cpu_selector.c_str(), cpu) ? cpu->tag() : "";
@@ -1212,6 +1338,8 @@ void debugger_commands::execute_cheatnext(int ref, const std::vector<std::string
 	u64 active = 0;
 	for (cheat_map &entry : m_cheat.entries)
 	{
+		if (exit_heard(m_console, u64(&entry - m_cheat.entries.data())))
+			return;
 		if (!entry.active)
 			continue;
 		u64 const v = cheat_read_extended(*space, entry.address);
@@ -1232,8 +1360,8 @@ void debugger_commands::execute_cheatnext(int ref, const std::vector<std::string
 		}
 		if (!keep)
 		{
-			entry.active = 0;
-			entry.removed_at = m_cheat.search_step & 0x7f;
+			entry.active = false;
+			entry.removed_at = m_cheat.search_step;
 		}
 		entry.last_value = v;
 		if (keep)
@@ -1261,7 +1389,7 @@ void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &p
 		file.reset(std::fopen(params[0].c_str(), "w"));
 		if (!file)
 		{
-			m_console.printf("Error opening file '%s'\n", params[0]);
+			report_file_error("Error opening file '%s'\n", params[0]);
 			return;
 		}
 	}
@@ -1302,9 +1430,9 @@ void debugger_commands::execute_cheatundo(int, const std::vector<std::string> &)
 	u32 reactivated = 0;
 	for (cheat_map &entry : m_cheat.entries)
 	{
-		if (!entry.active && (entry.removed_at == (m_cheat.search_step & 0x7f)))
+		if (!entry.active && (entry.removed_at == m_cheat.search_step))
 		{
-			entry.active = 1;
+			entry.active = true;
 			entry.removed_at = 0;
 			++reactivated;
 		}

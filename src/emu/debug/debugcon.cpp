@@ -15,6 +15,8 @@
 #include "machine/machine.h"
 #include "video/video.h"
 
+#include "osdexit.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -230,6 +232,7 @@ u32 debugger_console::internal_parse_command(const std::string &original, bool e
 		bool isexpr = false;
 		std::string stack;
 		char *p = command_start;
+		bool lowered = false;
 		for ( ; *p; ++p)
 		{
 			char const c = *p;
@@ -283,8 +286,11 @@ u32 debugger_console::internal_parse_command(const std::string &original, bool e
 			else
 			{
 				*p = char(std::tolower(u8(c)));
+				lowered = lowered || (*p != c);
 			}
 		}
+		if (execute)
+			m_lowered_case = lowered;
 		if (!stack.empty())
 		{
 			m_error_column = int(lineend - base);
@@ -372,9 +378,16 @@ u32 debugger_console::validate_command(const char *command)
 
 void debugger_console::source_script(const char *file)
 {
-	m_source_file.reset();
 	if (!file)
+	{
+		m_source_files.clear();
 		return;
+	}
+	if (m_source_files.size() >= MAX_SOURCE_DEPTH)
+	{
+		printf("Cannot source '%s': scripts nest at most %d deep\n", file, int(MAX_SOURCE_DEPTH));
+		return;
+	}
 
 	auto stream = std::make_unique<std::ifstream>(file, std::ios::in | std::ios::binary);
 	if (!stream->is_open())
@@ -384,22 +397,58 @@ void debugger_console::source_script(const char *file)
 		printf("Cannot open command file '%s'\n", file);
 		return;
 	}
-	m_source_file = std::move(stream);
-	m_source_remote = m_remote;
+	m_source_files.push_back(source_file{ std::move(stream), m_remote });
+}
+
+bool debugger_console::exit_requested() const
+{
+	return m_machine.exit_pending() || osd_exit_requested();
+}
+
+// One line of a script, at most one past the longest command, so that a
+// file without line ends (a device) costs no more memory than a line; the
+// rest of a longer line is passed over.
+bool debugger_console::read_source_line(std::istream &stream, std::string &line)
+{
+	line.clear();
+	std::streambuf &buffer = *stream.rdbuf();
+	for (u64 count = 0; ; ++count)
+	{
+		if (((count & 0xffff) == 0xffff) && exit_requested())
+			return false;
+		int const c = buffer.sbumpc();
+		if (c == std::char_traits<char>::eof())
+		{
+			stream.setstate(std::ios::eofbit);
+			return (count != 0);
+		}
+		if (c == '\n')
+			return true;
+		if (line.size() <= std::size_t(MAX_COMMAND_LENGTH))
+			line.push_back(char(c));
+	}
 }
 
 void debugger_console::process_source_file()
 {
 	debugger_manager *const debugger = m_machine.debugger();
-	while (m_source_file && debugger && debugger->cpu().execution_stopped())
+	while (!m_source_files.empty() && debugger && debugger->cpu().execution_stopped())
 	{
-		std::string line;
-		if (!std::getline(*m_source_file, line))
-		{
-			if (!m_source_file->eof() || m_source_file->bad())
-				printf("I/O error, script processing terminated\n");
-			m_source_file.reset();
+		if (osd_exit_requested() && !m_machine.exit_pending())
+			m_machine.schedule_exit();
+		if (m_machine.exit_pending())
 			break;
+
+		source_file &script = m_source_files.back();
+		bool const remote = script.remote;
+		std::string line;
+		if (!read_source_line(*script.stream, line))
+		{
+			if (script.stream->bad())
+				printf("I/O error, script processing terminated\n");
+			if (!exit_requested())
+				m_source_files.pop_back();
+			continue;
 		}
 
 		std::string::size_type const comment = line.find("//");
@@ -407,7 +456,7 @@ void debugger_console::process_source_file()
 			line.erase(comment);
 		strtrimrightspace(line);
 		if (!line.empty())
-			execute_command(line, true, m_source_remote);
+			execute_command(line, true, remote);
 	}
 }
 

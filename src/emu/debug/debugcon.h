@@ -100,9 +100,15 @@ public:
 	u32 validate_command(const char *command);
 	void set_remote_check(remote_check &&check) { m_remote_check = std::move(check); }
 	bool remote_line() const { return m_remote; }
+	// the command running had capitals outside double quotes, made lower case
+	bool lowered_case() const { return m_lowered_case; }
 
+	// A script sourced while another runs runs first, then the other goes on
+	// after its line; scripts nest to MAX_SOURCE_DEPTH.
 	void source_script(const char *file);
 	void process_source_file();
+	// the user or the machine asked for the end: long commands stop early
+	bool exit_requested() const;
 
 	template <typename Format, typename... Params>
 	void printf(Format &&fmt, Params &&...args)
@@ -127,6 +133,7 @@ private:
 	void errorlog_write_line(const char *line);
 	void print_text(const std::string &text, int wrapcol);
 	void update_views(int type);
+	bool read_source_line(std::istream &stream, std::string &line);
 
 	u32 internal_parse_command(const std::string &original, bool execute);
 	u32 internal_execute_command(bool execute, int params, char **param);
@@ -137,13 +144,21 @@ private:
 	text_buffer *m_console_textbuf = nullptr;
 	text_buffer *m_errorlog_textbuf = nullptr;
 	std::unique_ptr<debug_command> m_commandlist;
-	std::unique_ptr<std::istream> m_source_file;
+	struct source_file
+	{
+		std::unique_ptr<std::istream> stream;
+		// its lines run as remote lines
+		bool remote;
+	};
+	static constexpr std::size_t MAX_SOURCE_DEPTH = 16;
+	// the innermost last
+	std::vector<source_file> m_source_files;
 	remote_check m_remote_check;
 	// the line running comes from a remote client, and so did the script
 	bool m_remote = false;
-	bool m_source_remote = false;
 	// where the caret of the last failed line goes
 	int m_error_column = 0;
+	bool m_lowered_case = false;
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCON_H

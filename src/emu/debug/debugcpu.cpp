@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -669,6 +670,7 @@ public:
 			}
 			if (m_loops != 0)
 				std::fprintf(m_file.get(), "\n   (loops for %d instructions)\n\n", m_loops);
+			check_written();
 			m_loops = 0;
 		}
 
@@ -696,6 +698,7 @@ public:
 		if (m_filled < TRACE_LOOPS)
 			++m_filled;
 		std::fflush(m_file.get());
+		check_written();
 	}
 
 	void vprintf(const util::detail::format_argument_pack<std::ostream> &args)
@@ -703,11 +706,40 @@ public:
 		std::string const text = util::string_format(args);
 		std::fwrite(text.data(), 1, text.size(), m_file.get());
 		std::fflush(m_file.get());
+		check_written();
 	}
 
-	void flush() { std::fflush(m_file.get()); }
+	void flush()
+	{
+		std::fflush(m_file.get());
+		check_written();
+	}
+
+	// closes the file at the end of the trace, saying whether all of it was written
+	void finish()
+	{
+		std::FILE *const raw = m_file.release();
+		bool const closed = std::fclose(raw) == 0;
+		if (!closed)
+			report_failure();
+	}
 
 private:
+	// a failed write is said once: the trace goes on, unwritten
+	void check_written()
+	{
+		if (std::ferror(m_file.get()))
+			report_failure();
+	}
+
+	void report_failure()
+	{
+		if (m_failed)
+			return;
+		m_failed = true;
+		m_debug.print(util::string_format("Error writing the trace of CPU '%s': %s\n", m_debug.m_device.tag(), std::strerror(errno ? errno : EIO)));
+	}
+
 	static constexpr int TRACE_LOOPS = 64;
 
 	device_debug &m_debug;
@@ -726,8 +758,30 @@ private:
 	int m_nextdex = 0;
 	bool m_trace_over;
 	offs_t m_trace_over_target = ~offs_t(0);
+	bool m_failed = false;
 };
 
+
+namespace {
+
+// Taps sit over the handlers beneath them, so a tap the debugger installs
+// or removes leaves every other tap in place: while the debugger changes
+// its own taps, the others are not installed again. Each watchpoint would
+// otherwise reinstall all the others, and N of them would cost N squared.
+thread_local int s_own_tap_changes = 0;
+
+class own_tap_change
+{
+public:
+	own_tap_change() { ++s_own_tap_changes; }
+	~own_tap_change() { --s_own_tap_changes; }
+	own_tap_change(const own_tap_change &) = delete;
+	own_tap_change &operator=(const own_tap_change &) = delete;
+
+	static bool active() { return s_own_tap_changes != 0; }
+};
+
+} // anonymous namespace
 
 device_debug::device_debug(device_t &device)
 	: m_device(device)
@@ -750,7 +804,11 @@ device_debug::device_debug(device_t &device)
 			if (m_memory->has_space(spacenum))
 			{
 				address_space &space = m_memory->space(spacenum);
-				m_notifiers[spacenum] = space.add_change_notifier([this, &space] (read_or_write mode) { reinstall(space, mode); });
+				m_notifiers[spacenum] = space.add_change_notifier([this, &space] (read_or_write mode)
+				{
+					if (!own_tap_change::active())
+						reinstall(space, mode);
+				});
 			}
 		}
 	}
@@ -946,6 +1004,8 @@ void device_debug::instruction_hook_checked(offs_t curpc)
 		m_trace_updating = true;
 		m_trace->update(curpc);
 		m_trace_updating = false;
+		if (m_trace_ended)
+			m_trace_ended->finish();
 		m_trace_ended.reset();
 	}
 
@@ -1057,13 +1117,15 @@ void device_debug::prepare_for_step_overout(offs_t pc)
 		return;
 	}
 
-	debug_disasm_buffer buffer(m_device);
-	u32 const dasmresult = buffer.disassemble_info(pc);
+	// the flags of an instruction already met are those of its bytes: a
+	// long step out disassembles each instruction of its loop once
+	u32 const dasmresult = pc_crc(pc).info;
 	bool const supported = dasmresult & util::disasm_interface::RESULT_FLAGS_VALID;
 	int const extrasteps = (dasmresult & util::disasm_interface::RESULT_EXTRA_STEPS_MASK) >> 27;
 
 	if (supported && (dasmresult & util::disasm_interface::RESULT_STEP_OVER))
 	{
+		debug_disasm_buffer buffer(m_device);
 		int extraskip = extrasteps;
 		pc = buffer.next_pc_wrap(pc, dasmresult & util::disasm_interface::RESULT_LENGTH_MASK);
 		while (extraskip-- > 0)
@@ -1098,7 +1160,8 @@ void device_debug::set_instruction_hook(instruction_hook_func hook)
 void device_debug::single_step(int numsteps)
 {
 	m_device.machine().rewind_capture();
-	m_stepsleft = numsteps;
+	// a count run down from below one would never reach its stop
+	m_stepsleft = std::max(numsteps, 1);
 	m_stepaddr = ~offs_t(0);
 	m_flags |= DFLAG_STEPPING;
 	if (m_cpu)
@@ -1108,7 +1171,8 @@ void device_debug::single_step(int numsteps)
 void device_debug::single_step_over(int numsteps)
 {
 	m_device.machine().rewind_capture();
-	m_stepsleft = numsteps;
+	// a count run down from below one would never reach its stop
+	m_stepsleft = std::max(numsteps, 1);
 	m_stepaddr = ~offs_t(0);
 	m_flags |= DFLAG_STEPPING_OVER;
 	if (m_cpu)
@@ -1250,6 +1314,11 @@ void device_debug::hotspot_track(int numspots, int threshhold)
 
 void device_debug::hotspot_check(address_space &space, offs_t address)
 {
+	// only the CPU's own reads count: the debugger's reads its views and
+	// commands make come with side effects off or from within the hook
+	running_machine &machine = space.machine();
+	if (machine.side_effects_disabled() || machine.debugger()->cpu().within_instruction_hook())
+		return;
 	offs_t const curpc = m_state ? m_state->pcbase() : 0;
 	std::size_t const count = m_hotspots.size();
 	for (std::size_t i = 0; i < count; ++i)
@@ -1617,7 +1686,7 @@ device_debug::watchpoint::watchpoint(device_debug *debugInterface, symbol_table 
 	install(read_or_write::READWRITE);
 	m_notifier = m_space.add_change_notifier([this] (read_or_write mode)
 	{
-		if (m_enabled)
+		if (m_enabled && !own_tap_change::active())
 			install(mode);
 	});
 }
@@ -1625,6 +1694,7 @@ device_debug::watchpoint::watchpoint(device_debug *debugInterface, symbol_table 
 device_debug::watchpoint::~watchpoint()
 {
 	m_space.remove_change_notifier(m_notifier);
+	own_tap_change const own;
 	if (m_phr)
 		m_phr->remove();
 	if (m_phw)
@@ -1643,6 +1713,7 @@ void device_debug::watchpoint::setEnabled(bool value)
 	else
 	{
 		m_installing = true;
+		own_tap_change const own;
 		if (m_phr)
 			m_phr->remove();
 		if (m_phw)
@@ -1694,6 +1765,7 @@ void device_debug::watchpoint::install(read_or_write mode)
 	if (m_installing)
 		return;
 	m_installing = true;
+	own_tap_change const own;
 	if ((u32(mode) & u32(read_or_write::READ)) && m_phr)
 		m_phr->remove();
 	if ((u32(mode) & u32(read_or_write::WRITE)) && m_phw)
@@ -1872,6 +1944,7 @@ void device_debug::reinstall(address_space &space, read_or_write mode)
 	if (m_reinstalling)
 		return;
 	m_reinstalling = true;
+	own_tap_change const own;
 	int const id = space.spacenum();
 	if (u32(mode) & u32(read_or_write::READ))
 	{
@@ -1938,6 +2011,8 @@ void device_debug::trace(FILE *file, bool trace_over, bool detect_loops, bool lo
 {
 	if (m_trace_updating && m_trace && !m_trace_ended)
 		m_trace_ended = std::move(m_trace);
+	if (m_trace)
+		m_trace->finish();
 	m_trace.reset();
 	if (file)
 		m_trace = std::make_unique<tracer>(*this, *file, trace_over, detect_loops, logerror, action, remote_line());
@@ -1996,6 +2071,7 @@ device_debug::pc_crc_entry &device_debug::pc_crc(offs_t pc) const
 	// as compute_opcode_crc32 works it out
 	u32 const info = m_pc_buffer->disassemble_info(pc);
 	entry.address = pc;
+	entry.info = info;
 	entry.length = info & util::disasm_interface::RESULT_LENGTH_MASK;
 	m_pc_buffer->data_get(pc, entry.length, true, m_pc_bytes);
 	entry.crc = core_crc32(0, m_pc_bytes.data(), u32(m_pc_bytes.size()));

@@ -410,14 +410,16 @@ private:
 	void update_each_instruction() { m_each_instruction = m_trace || m_track_pc || m_live_registerpoints; }
 
 	// The last instruction looked up in each slot of a small table: the same
-	// bytes at the same address are the same instruction, whose CRC (and
-	// whether it is recorded as visited) needs no disassembly. The bytes are
+	// bytes at the same address are the same instruction, whose CRC, step
+	// flags (and whether it is recorded as visited) need no disassembly. The bytes are
 	// read again every time, so other code there (a bank, a new program) is
 	// seen.
 	struct pc_crc_entry
 	{
 		offs_t address = ~offs_t(0);
 		offs_t length = 0;
+		// the disassembler's result: its length and step flags
+		u32 info = 0;
 		u32 crc = 0;
 		bool recorded = false;
 		u8 size = 0;          // the bytes held, 0 when too many to hold

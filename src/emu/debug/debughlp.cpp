@@ -58,7 +58,10 @@ const help_item static_help_list[] = {
 			"  snap [<filename>[,<screen>]] -- save a picture of the screens\n"
 			"  source <filename> -- run the commands of a file\n"
 			"  quit -- end the emulation\n"
-			"  help [<topic>] -- show help on a topic\n" },
+			"  input <text> -- type text on the system's keyboard\n"
+			"  dumpkbd [<filename>] -- show or write the keyboard's characters\n"
+			"  help [<topic>] -- show help on a topic\n"
+			"  helpcustom -- list the commands plugins added\n" },
 	{ "memory",
 			"\n"
 			"Memory Commands\n"
@@ -747,7 +750,7 @@ const help_item static_help_list[] = {
 			"\n"
 			"  hotspot [<cpu>[,<depth>[,<hits>]]]\n"
 			"\n"
-			"Keeps a list of the <depth> (40 when left out) most recent memory reads of <cpu>, by address and PC. A read already in the list counts one more and goes to its top; a new one pushes the oldest out, which is reported when it was read more than <hits> (250 when left out) times. A depth of 0 ends the search.\n"
+			"Keeps a list of the <depth> (64 when left out, #65536 at most) most recent memory reads of <cpu>, by address and PC. A read already in the list counts one more and goes to its top; a new one pushes the oldest out, which is reported when it was read more than <hits> (250 when left out) times. Only the CPU's own reads count, not those of the debugger. A depth of 0 ends the search on <cpu>; hotspot without parameters ends every search, or starts one on the visible CPU when none runs.\n"
 			"\n"
 			"Examples:\n"
 			"\n"
@@ -993,13 +996,141 @@ const help_item static_help_list[] = {
 			"\n"
 			"unmount flop\n"
 			"  Empties the floppy drive.\n" },
+	{ "help",
+			"\n"
+			"  help [<topic>]\n"
+			"\n"
+			"Shows the help of a topic: a command, one of its short forms, or a category of the index. A part of a topic's name is enough when only one topic begins with it. Without <topic> the index is shown.\n"
+			"\n"
+			"Examples:\n"
+			"\n"
+			"help wpset\n"
+			"  Shows how to set a watchpoint.\n" },
+	{ "helpcustom",
+			"\n"
+			"  helpcustom\n"
+			"\n"
+			"Lists the commands that plugins have added to the console, each with its help.\n"
+			"\n"
+			"Examples:\n"
+			"\n"
+			"helpcustom\n"
+			"  Shows the plugins' commands.\n" },
+	{ "gex",
+			"\n"
+			"  ge[x] [<exception>]\n"
+			"\n"
+			"Runs until the visible CPU takes an exception; with <exception> only that exception stops it.\n"
+			"\n"
+			"Examples:\n"
+			"\n"
+			"gex\n"
+			"  Runs to the next exception.\n"
+			"\n"
+			"ge 2\n"
+			"  Runs until exception 2 is taken.\n" },
+	{ "gp",
+			"\n"
+			"  gp [<condition>]\n"
+			"\n"
+			"Runs until the visible CPU changes its privilege level while <condition> (true when left out) is not zero.\n"
+			"\n"
+			"Examples:\n"
+			"\n"
+			"gp\n"
+			"  Runs to the next change of privilege.\n" },
+	{ "suspend",
+			"\n"
+			"  suspend [<cpu>[,...]]\n"
+			"\n"
+			"Holds the given CPUs still until they are resumed; one CPU is always left running. Without <cpu> the CPUs held are listed.\n"
+			"\n"
+			"Examples:\n"
+			"\n"
+			"suspend 1\n"
+			"  Holds the second CPU.\n" },
+	{ "resume",
+			"\n"
+			"  resume [<cpu>[,...]]\n"
+			"\n"
+			"Lets CPUs held by suspend run again. Without <cpu> the CPUs held are listed.\n"
+			"\n"
+			"Examples:\n"
+			"\n"
+			"resume 1\n"
+			"  Lets the second CPU run again.\n" },
+	{ "cpulist",
+			"\n"
+			"  cpulist\n"
+			"\n"
+			"Lists the CPUs with their index, the visible one marked with *. The index names the CPU in every command that takes a <cpu>.\n"
+			"\n"
+			"Examples:\n"
+			"\n"
+			"cpulist\n"
+			"  Shows the CPUs.\n" },
+	{ "history",
+			"\n"
+			"  history [<cpu>[,<count>]]\n"
+			"\n"
+			"Lists the last <count> instructions <cpu> ran, the newest first, at most the 256 it keeps and never more than it has run (all it keeps when <count> is left out).\n"
+			"\n"
+			"Examples:\n"
+			"\n"
+			"history 0,4\n"
+			"  Shows the last four instructions of the first CPU.\n" },
+	{ "input",
+			"\n"
+			"  input <text>\n"
+			"\n"
+			"Types <text> on the system's keyboard, at the keyboard's own pace. A key name in braces stands for a special key.\n"
+			"\n"
+			"Examples:\n"
+			"\n"
+			"input \"LOAD\"\n"
+			"  Types LOAD, in capitals.\n" },
+	{ "dumpkbd",
+			"\n"
+			"  dumpkbd [<filename>]\n"
+			"\n"
+			"Shows which characters the system's keyboard can type and with which keys, or writes the list to <filename>.\n"
+			"\n"
+			"Examples:\n"
+			"\n"
+			"dumpkbd keys.txt\n"
+			"  Writes the list to keys.txt.\n" },
 };
+
+// The short forms and space variants of commands, each shown its command's
+// topic; looked up before the topics' names, so that "s" is step's page.
+const struct { const char *name; const char *topic; } s_command_aliases[] = {
+	{ "s", "step" }, { "o", "over" }, { "g", "go" }, { "gv", "gvblank" }, { "gi", "gint" }, { "ge", "gex" },
+	{ "gt", "gtime" }, { "n", "next" }, { "exit", "quit" }, { "//", "comadd" }, { "/*", "commit" },
+	{ "bp", "bpset" }, { "wp", "wpset" }, { "wpdset", "wpset" }, { "wpd", "wpset" }, { "wpiset", "wpset" },
+	{ "wpi", "wpset" }, { "wposet", "wpset" }, { "wpo", "wpset" }, { "rp", "rpset" },
+	{ "ss", "statesave[ss]" }, { "statesave", "statesave[ss]" }, { "sl", "stateload[sl]" }, { "stateload", "stateload[sl]" },
+	{ "rw", "rewind[rw]" }, { "rewind", "rewind[rw]" },
+	{ "saved", "save" }, { "savei", "save" }, { "saveo", "save" }, { "loadd", "load" }, { "loadi", "load" }, { "loado", "load" },
+	{ "dumpd", "dump" }, { "dumpi", "dump" }, { "dumpo", "dump" },
+	{ "ci", "cheatinit" }, { "cr", "cheatrange" }, { "cn", "cheatnext" }, { "cnf", "cheatnextf" }, { "cl", "cheatlist" }, { "cu", "cheatundo" },
+	{ "f", "find" }, { "fd", "find" }, { "findd", "find" }, { "fi", "find" }, { "findi", "find" }, { "fo", "find" }, { "findo", "find" },
+	{ "pcatmemp", "pcatmem" }, { "pcatmemd", "pcatmem" }, { "pcatmemi", "pcatmem" }, { "pcatmemo", "pcatmem" },
+	{ "mapd", "map" }, { "mapi", "map" }, { "mapo", "map" } };
 
 } // anonymous namespace
 
 const char *debug_get_help(const char *topic)
 {
 	static char ambig_message[1024];
+
+	for (const auto &alias : s_command_aliases)
+	{
+		if (core_stricmp(alias.name, topic) != 0)
+			continue;
+		for (const help_item &item : static_help_list)
+			if (!std::strcmp(item.tag, alias.topic))
+				return item.help;
+	}
 
 	std::size_t const length = std::strlen(topic);
 	const help_item *found = nullptr;

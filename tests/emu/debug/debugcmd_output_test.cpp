@@ -4,7 +4,10 @@
 #include "z80_test_system.h"
 
 #include "debug/debugcmd.h"
+#include "debug/debugcon.h"
+#include "debug/debugger.h"
 #include "debug/debughlp.h"
+#include "machine/machine.h"
 
 #include "test_command.h"
 
@@ -144,7 +147,8 @@ const char *const s_topics[] = {
 	"observe", "trace", "traceover", "traceflush", "bpset", "bpclear", "bpdisable", "bpenable", "bplist", "wpset",
 	"wpclear", "wpdisable", "wpenable", "wplist", "hotspot", "rpset", "rpclear", "rpdisable", "rpenable", "rplist",
 	"map", "memdump", "comlist", "comadd", "commit", "comsave", "comdelete", "cheatinit", "cheatrange", "cheatnext",
-	"cheatnextf", "cheatlist", "cheatundo", "images", "mount", "unmount" };
+	"cheatnextf", "cheatlist", "cheatundo", "images", "mount", "unmount", "help", "helpcustom", "gex", "gp",
+	"suspend", "resume", "cpulist", "history", "input", "dumpkbd" };
 
 std::string ambiguous(std::initializer_list<const char *> topics)
 {
@@ -160,13 +164,16 @@ TEST(DebuggerHelp, RequestsGetTheirTopicTheIndexOrTheCandidates)
 	for (const help_case &c : std::initializer_list<help_case>{
 			{ "", s_index },
 			{ "nosuch", s_index },
-			{ "rw", s_index },
-			{ "wpd", debug_get_help("wpdisable") },
+			{ "rw", debug_get_help("rewind[rw]") },
+			{ "wpd", debug_get_help("wpset") },
+			{ "wpdi", debug_get_help("wpdisable") },
+			{ "S", debug_get_help("step") },
+			{ "findo", debug_get_help("find") },
 			{ "do", "\n  do <expression>\n\nThe do command simply evaluates the given <expression>. This is typically used to set or modify variables.\n\nExamples:\n\ndo pc = 0\n  Sets the register 'pc' to 0.\n" },
 			{ "tr", ambiguous({ "tracelog", "tracesym", "trackpc", "trackmem", "trace", "traceover", "traceflush" }) },
 			{ "cheatn", ambiguous({ "cheatnext", "cheatnextf" }) },
 			{ "c", ambiguous({ "comments", "cheats", "comlist", "comadd", "commit", "comsave", "comdelete", "cheatinit",
-					"cheatrange", "cheatnext", "cheatnextf", "cheatlist", "cheatundo" }) },
+					"cheatrange", "cheatnext", "cheatnextf", "cheatlist", "cheatundo", "cpulist" }) },
 			{ "rewind", debug_get_help("rewind[rw]") },
 			{ "WPSET", debug_get_help("wpset") },
 			{ "Trace", debug_get_help("trace") },
@@ -181,7 +188,7 @@ TEST(DebuggerHelp, RequestsGetTheirTopicTheIndexOrTheCandidates)
 
 TEST(DebuggerHelp, EveryTopicHasItsLayout)
 {
-	ASSERT_EQ(79U, std::size(s_topics));
+	ASSERT_EQ(89U, std::size(s_topics));
 	const char *const categories[][2] = {
 		{ "general", "General Debugger Help" }, { "memory", "Memory Commands" }, { "execution", "Execution Commands" },
 		{ "breakpoints", "Breakpoint Commands" }, { "watchpoints", "Watchpoint Commands" },
@@ -209,6 +216,33 @@ TEST(DebuggerHelp, EveryTopicHasItsLayout)
 			EXPECT_NE(std::string::npos, text.find("\n\nExamples:\n\n"));
 		}
 	}
+}
+
+// every name the console answers to, each alias and space form among them,
+// has a page of its own or its command's
+TEST(DebuggerHelp, EveryRegisteredCommandHasItsPage)
+{
+	z80_test_system sys;
+	std::string const index = sys.command_text("help");
+	int names = 0;
+	for (const debugger_console::debug_command *command = sys.machine().debugger()->console().first_command(); command; command = command->next())
+	{
+		SCOPED_TRACE(command->name());
+		std::string const text = sys.command_text(std::string("help ") + command->name());
+		EXPECT_NE(index, text);
+		EXPECT_EQ(std::string::npos, text.find("Ambiguous help request"));
+		++names;
+	}
+	EXPECT_LT(120, names) << "the whole command table";
+}
+
+// the pages of commands taking a file say how to keep a name's capitals
+TEST(DebuggerHelp, FileCommandsSayTheConsoleLowersNames)
+{
+	z80_test_system sys;
+	for (const char *command : { "save", "load", "dump", "dasm", "trace", "statesave", "snap", "source", "cheatlist", "memdump" })
+		EXPECT_NE(std::string::npos, sys.command_text(std::string("help ") + command).find("double quotes")) << command;
+	EXPECT_EQ(std::string::npos, sys.command_text("help bpset").find("lower case"));
 }
 
 TEST(DebuggerHelp, TheCommandPrintsWrappedAtEightyColumns)

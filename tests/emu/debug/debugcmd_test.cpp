@@ -32,7 +32,7 @@ constexpr table_row s_table[] = {
 	{ "do", 0, 0, 1, 1 }, { "step", 0, 0, 0, 1 }, { "s", 0, 0, 0, 1 }, { "over", 0, 0, 0, 1 }, { "o", 0, 0, 0, 1 },
 	{ "out", 0, 0, 0, 0 }, { "go", 0, 0, 0, 1 }, { "g", 0, 0, 0, 1 }, { "gvblank", 0, 0, 0, 0 }, { "gv", 0, 0, 0, 0 },
 	{ "gint", 0, 0, 0, 1 }, { "gi", 0, 0, 0, 1 }, { "gex", 0, 0, 0, 1 }, { "ge", 0, 0, 0, 1 },
-	{ "gtime", 0, 0, 0, 1 }, { "gt", 0, 0, 0, 1 }, { "gp", 0, 0, 0, 1 }, { "next", 0, 0, 0, 0 }, { "n", 0, 0, 0, 0 },
+	{ "gtime", 0, 0, 1, 1 }, { "gt", 0, 0, 1, 1 }, { "gp", 0, 0, 0, 1 }, { "next", 0, 0, 0, 0 }, { "n", 0, 0, 0, 0 },
 	{ "focus", 0, 0, 1, 1 }, { "ignore", 0, 0, 0, 128 }, { "observe", 0, 0, 0, 128 }, { "suspend", 0, 0, 0, 128 },
 	{ "resume", 0, 0, 0, 128 }, { "cpulist", 0, 0, 0, 0 }, { "comadd", 0, 0, 1, 2 }, { "//", 0, 0, 1, 2 },
 	{ "comdelete", 0, 0, 1, 1 }, { "comsave", 0, 0, 0, 0 }, { "comlist", 0, 0, 0, 0 }, { "commit", 0, 0, 1, 2 },
@@ -183,7 +183,8 @@ TEST(DebuggerCommands, ValidatorsReportTheirFailuresOnTheConsole)
 			{ nullptr, &sys.maincpu(), nullptr }, { ":subcpu", &sys.subcpu(), nullptr }, { "subcpu", &sys.subcpu(), nullptr },
 			{ ":screen", &sys.screen(), nullptr }, { "", &sys.machine().root_device(), nullptr },
 			{ "0", &sys.maincpu(), nullptr }, { "1", &sys.subcpu(), nullptr }, { "#1", &sys.subcpu(), nullptr },
-			{ "2", nullptr, "Invalid CPU index 2" }, { "99", nullptr, "Invalid CPU index 153" },
+			{ "2", nullptr, "Invalid CPU index 2" }, { "99", nullptr, "Invalid CPU index 99" },
+			{ "100000000", nullptr, "Invalid CPU index 100000000" },
 			{ "(", nullptr, "Unable to find CPU '('" } })
 	{
 		SCOPED_TRACE(c.text ? c.text : "(none)");

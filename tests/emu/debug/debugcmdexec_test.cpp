@@ -111,7 +111,7 @@ TEST(DebuggerExecCommands, StopTargetsGoToTheCore)
 		EXPECT_EQ(&sys.subcpu(), sys.cpu().visible_cpu());
 	}
 	// the others set their stop and let the machine go
-	for (const char *line : { "gint", "gex", "gp", "gtime", "gp {pc==3}" })
+	for (const char *line : { "gint", "gex", "gp", "gtime #100", "gp {pc==3}" })
 	{
 		SCOPED_TRACE(line);
 		z80_test_system sys;
@@ -224,7 +224,9 @@ TEST(DebuggerExecCommands, MachineStateCommandsReportTheirAttempt)
 	ASSERT_TRUE(tracked());
 	EXPECT_EQ(lines{ "Rewind error occured.  See error.log for details." }, sys.command("rewind"));
 	EXPECT_TRUE(tracked());
-	EXPECT_EQ(lines{ "State load attempted.  Please refer to window message popup for results." }, sys.command("stateload nosuch"));
+	// the reason a load fails is said on the console too
+	std::string const missing = "Could not load state " + (shots / "states/testsys/nosuch.sta") + ": No such file or directory";
+	EXPECT_EQ((lines{ missing, "State load attempted.  Please refer to window message popup for results." }), sys.command("stateload nosuch"));
 	EXPECT_FALSE(debug.track_pc_visited(0x0004));
 	EXPECT_EQ(~offs_t(0), debug.track_mem_pc_from_space_address_data(AS_PROGRAM, 0x8000, 7));
 	EXPECT_EQ(lines{ "Saved snapshot" }, sys.command("snap"));
@@ -238,18 +240,20 @@ TEST(DebuggerExecCommands, MachineStateCommandsReportTheirAttempt)
 	{
 		const char *command;
 		const char *file;
-		const char *line;
 	};
+	// each line names the file written, below the snapshot folder whatever the name
 	std::vector<snap_case> const cases = {
-		{ "snap \"Shot.PNG\"", "Shot.PNG.png", "Saved screen #0 snapshot as 'Shot.PNG'" },
-		{ "snap \"a.png.x\",0x1", "a.png.x", "Saved screen #0 snapshot as 'a.png.x'" },
-		{ "snap Lower", "lower.png", "Saved screen #0 snapshot as 'lower'" },
+		{ "snap \"Shot.PNG\"", "Shot.PNG.png" },
+		{ "snap \"a.png.x\",#0", "a.png.x" },
+		{ "snap Lower", "lower.png" },
+		{ "snap ../escape", "escape.png" },
+		{ "snap /abs/../../s", "abs/s.png" },
 	};
 	for (const snap_case &c : cases)
 	{
 		SCOPED_TRACE(c.command);
-		EXPECT_EQ(lines{ c.line }, sys.command(c.command));
 		std::string const path = shots / c.file;
+		EXPECT_EQ(lines{ "Saved screen #0 snapshot as '" + path + "'" }, sys.command(c.command));
 		ASSERT_TRUE(std::filesystem::exists(path));
 		if (vexo_test::have_command("pngfix"))
 		{
@@ -264,6 +268,11 @@ TEST(DebuggerExecCommands, MachineStateCommandsReportTheirAttempt)
 	// a folder that cannot be made: a plain file holds its place
 	shots.write("plain", "");
 	EXPECT_EQ(lines{ "Error creating file 'plain/x'" }, sys.command("snap plain/x"));
+	EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(shots.path()).parent_path() / "escape.png"));
+	EXPECT_EQ(lines{ "Invalid snapshot name ''" }, sys.command("snap \"\""));
+	EXPECT_EQ(lines{ "Invalid snapshot name '../.'" }, sys.command("snap ../."));
+	EXPECT_EQ(lines{ "Invalid screen number '99999999999'" }, sys.command("snap x,99999999999"));
+	EXPECT_EQ(lines{ "Invalid screen number '100000000'" }, sys.command("snap x,100000000"));
 }
 
 TEST(DebuggerExecCommands, BreakpointsAreNumberedListedAndCleared)
@@ -274,7 +283,11 @@ TEST(DebuggerExecCommands, BreakpointsAreNumberedListedAndCleared)
 		{ "bpset 104", { "Breakpoint 1 set" } },
 		{ "bp 200,a==3,print pc", { "Breakpoint 2 set" } },
 		{ "bp 300,1", { "Breakpoint 3 set" } },
-		{ "bp 1400000300,,print a", { "Breakpoint 4 set" } },
+		// an address past the space's own is no alias of one inside it
+		{ "bp 1400000300,,print a", { "Value '1400000300' out of range (must be 0 to FFFF)" } },
+		{ "bp 300,,print a", { "Breakpoint 4 set" } },
+		{ "bp 310,1+", { "Error in expression: 1+", "                      ^stack underflow" } },
+		{ "bpclear 100000004", { "Value '100000004' out of range (must be 0 to 7FFFFFFF)" } },
 		{ "bp 0,nosuch", { "Error in expression: nosuch", "                     ^unknown symbol" } },
 		{ "bpdisable 2", { "Breakpoint 2 disabled" } },
 		{ "bplist", { "Device ':maincpu' breakpoints:", "    4 @ 0300 do print a", "    3 @ 0300", "D   2 @ 0200 if a==3 do print pc", "    1 @ 0104" } },
@@ -302,7 +315,10 @@ TEST(DebuggerExecCommands, WatchpointsTakeTheirTypeAndSpace)
 	std::vector<step> const steps = {
 		{ "wplist", { "No watchpoints currently installed" } },
 		{ "wp 8000,1,r", { "Watchpoint 1 set" } },
-		{ "wp 8010,0,w", { "Watchpoint 2 set" } },
+		{ "wp 8010,0,w", { "Invalid length '0' (must be 1 to 7FF0 from address 8010)" } },
+		{ "wp ffff,2,w", { "Invalid length '2' (must be 1 to 1 from address FFFF)" } },
+		{ "wp 10000,1,w", { "Value '10000' out of range (must be 0 to FFFF)" } },
+		{ "wp 8010,10,w", { "Watchpoint 2 set" } },
 		{ "wp 8020,10,rw,a==1", { "Watchpoint 3 set" } },
 		{ "wp 8030,1,wr,,print a", { "Watchpoint 4 set" } },
 		{ "wp 8040,1,R", { "Watchpoint 5 set" } },
@@ -312,7 +328,7 @@ TEST(DebuggerExecCommands, WatchpointsTakeTheirTypeAndSpace)
 		{ "wpiset 10,2,w", { "Watchpoint 6 set" } },
 		{ "wpdset 0,1,r", { "No matching memory space found for CPU ':maincpu'" } },
 		{ "wpdisable 2", { "Watchpoint 2 disabled" } },
-		{ "wplist", { "Device ':maincpu' program space watchpoints:", "    1 @ 8000-8000 read ", "D   2 @ 8010-800F write",
+		{ "wplist", { "Device ':maincpu' program space watchpoints:", "    1 @ 8000-8000 read ", "D   2 @ 8010-801F write",
 				"    3 @ 8020-802F r/w   if a==1", "    4 @ 8030-8030 r/w   do print a", "    5 @ 8040-8040 read ",
 				"Device ':maincpu' io space watchpoints:", "    6 @ 0010-0011 write" } },
 		{ "wpclear 0", { "Invalid watchpoint number 0" } },
@@ -332,10 +348,14 @@ TEST(DebuggerExecCommands, HotspotTrackingToggles)
 		{ "hotspot", { "Cleared hotspot tracking on CPU ':maincpu'" } },
 		{ "hotspot :subcpu,10,#7", { "Now tracking hotspots on CPU ':subcpu' using 16 slots with a threshold of 7" } },
 		{ "hotspot", { "Cleared hotspot tracking on CPU ':subcpu'" } },
-		{ "hotspot :maincpu,0", { "Now tracking hotspots on CPU ':maincpu' using 0 slots with a threshold of 250" } },
+		{ "hotspot :maincpu,10", { "Now tracking hotspots on CPU ':maincpu' using 16 slots with a threshold of 250" } },
+		{ "hotspot :maincpu,0", { "Cleared hotspot tracking on CPU ':maincpu'" } },
 		{ "hotspot :screen", { "Device ':screen' has no memory interface" } },
-		{ "hotspot ,100000", { "Invalid slot count 1048576" } },
-		{ "hotspot ,7fffffff", { "Invalid slot count 2147483647" } },
+		{ "hotspot ,100000", { "Value '100000' out of range (must be 0 to 10000)" } },
+		{ "hotspot ,7fffffff", { "Value '7fffffff' out of range (must be 0 to 10000)" } },
+		{ "hotspot ,-1", { "Value '-1' out of range (must be 0 to 10000)" } },
+		{ "hotspot ,100000000", { "Value '100000000' out of range (must be 0 to 10000)" } },
+		{ "hotspot ,10,100000000", { "Value '100000000' out of range (must be 0 to 7FFFFFFF)" } },
 	};
 	run_steps(sys, steps);
 	EXPECT_FALSE(sys.maincpu().debug()->hotspot_tracking_enabled());

@@ -102,7 +102,7 @@ TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
 	std::string const whole = dir / "whole.bin";
 	sys.main_ram()[0x8000] = 0x5a;
 	sys.main_ram()[0xffff] = 0xa5;
-	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + whole + "\",0,0"));
+	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + whole + "\",0,10000"));
 	std::string const ram(reinterpret_cast<const char *>(sys.main_ram().data()), sys.main_ram().size());
 	ASSERT_EQ(0x10000U, contents(whole).size());
 	EXPECT_EQ(sha1(dir.write("ram.bin", ram)), sha1(whole));
@@ -110,8 +110,13 @@ TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
 	std::string const part = dir / "part.bin";
 	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + part + "\",5,3"));
 	EXPECT_EQ(ram.substr(5, 3), contents(part));
-	EXPECT_EQ(lines{ "Data saved successfully" }, sys.command("save \"" + part + "\",5,0"));
-	EXPECT_EQ("", contents(part));
+	// no range wraps past the top, and a length of 0 is no range anywhere
+	for (const char *range : { "5,0", "0,0", "fff0,11", "10000,1" })
+	{
+		std::string const error = sys.command_text("save \"" + part + "\"," + range);
+		EXPECT_TRUE((error.rfind("Invalid length", 0) == 0) || (error.rfind("Value '10000' out of range", 0) == 0)) << range << ": " << error;
+	}
+	EXPECT_EQ(ram.substr(5, 3), contents(part)) << "the refused saves left the file alone";
 
 	// four bytes made by Python's struct
 	std::string const four = dir / "four.bin";
@@ -121,9 +126,9 @@ TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
 	EXPECT_EQ(0x44, sys.main_ram()[0x9003]);
 	EXPECT_EQ(lines{ "I/O error, load failed" }, sys.command("load \"" + four + "\",a000,8"));
 	EXPECT_EQ(0x44, sys.main_ram()[0xa003]) << "the file's units stay loaded";
-	EXPECT_EQ(lines{ "Length specified too large, load failed" }, sys.command("load \"" + four + "\",fff0,20"));
-	EXPECT_EQ(lines{ "I/O error, load failed" }, sys.command("load \"" + four + "\",b000,0"));
-	EXPECT_EQ(0x44, sys.main_ram()[0xb003]) << "length 0: until the file ends";
+	EXPECT_EQ(lines{ "Invalid length '20' (must be 1 to 10 from address FFF0)" }, sys.command("load \"" + four + "\",fff0,20"));
+	EXPECT_EQ(lines{ "Invalid length '0' (must be 1 to 5000 from address B000)" }, sys.command("load \"" + four + "\",b000,0"));
+	EXPECT_EQ(lines{ "Length specified too large, load failed" }, sys.command("load \"" + four + "\",fffe"));
 
 	EXPECT_EQ(lines{ "Error opening file 'nosuch.bin'" }, sys.command("load nosuch.bin,0"));
 	// a pipe opens, but has no size to take as the length
@@ -134,14 +139,14 @@ TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
 	::close(pipe_ends[0]);
 	::close(pipe_ends[1]);
 	EXPECT_EQ(0x77, sys.main_ram()[0xc000]);
-	// a file that never ends fills the space once round from the start
-	EXPECT_EQ(lines{ "Data loaded successfully to memory : 0xC000 to 0xBFFF" }, sys.command("load /dev/zero,c000,0"));
+	// a file that never ends fills the range given, up to the top at most
+	EXPECT_EQ(lines{ "Data loaded successfully to memory : 0xC000 to 0xFFFF" }, sys.command("load /dev/zero,c000,4000"));
 	EXPECT_EQ(0, sys.main_ram()[0xc000]);
 	EXPECT_EQ(0, sys.main_ram()[0xffff]);
 	EXPECT_EQ(lines{ "Error opening file '" + (dir / "none/x.bin") + "'" }, sys.command("save \"" + (dir / "none/x.bin") + "\",0,1"));
 	if (std::ifstream("/dev/full"))
 	{
-		EXPECT_EQ(lines{ "Error writing file '/dev/full'" }, sys.command("save \"/dev/full\",0,0"));
+		EXPECT_EQ(lines{ "Error writing file '/dev/full'" }, sys.command("save \"/dev/full\",0,10000"));
 	}
 }
 
@@ -282,7 +287,8 @@ TEST(DebuggerMemCommands, RefusedAddressesNeverFailATransfer)
 
 	std::string const dumped = dir / "dump.txt";
 	EXPECT_EQ(lines{ "Data dumped successfully" }, m.command("dump \"" + dumped + "\",40,4,1,1,8,:shaped"));
-	EXPECT_EQ("0040:  4241 **** 0A43 4544" + std::string(4 * 5, ' ') + "  AB C.DE\n", contents(dumped));
+	// a row longer than the range is cut to it
+	EXPECT_EQ("0040:  4241 **** 0A43 4544  AB C.DE\n", contents(dumped));
 
 	std::string const words = dir / "words.bin";
 	std::string const four = "import struct, sys; open(sys.argv[1], 'wb').write(struct.pack('<4H', 0x1111, 0x2222, 0x3333, 0x4444))";
@@ -305,9 +311,10 @@ TEST(DebuggerMemCommands, MapShowsEachKindOfAccess)
 		{ "map 40", { "   Read: 0040 logical == 0040 physical -> " + read, "  Write: 0040 logical is unmapped",
 				"  Fetch: 0040 logical == 0040 physical -> " + read } },
 		{ "map 41", { "   Read: 0041 logical is unmapped", "  Write: 0041 logical is unmapped", "  Fetch: 0041 logical is unmapped" } },
-		// the address as typed, translated within the mask
-		{ "map 10042", { "   Read: 10042 logical == 0042 physical -> " + read, "  Write: 10042 logical == 0042 physical -> " + write,
-				"  Fetch: 10042 logical == 0042 physical -> " + read } },
+		{ "map 42", { "   Read: 0042 logical == 0042 physical -> " + read, "  Write: 0042 logical == 0042 physical -> " + write,
+				"  Fetch: 0042 logical == 0042 physical -> " + read } },
+		// an address past the space's own is no alias of one inside it
+		{ "map 10042", { "Value '10042' out of range (must be 0 to FFFF)" } },
 	};
 	for (const command_case &c : cases)
 		EXPECT_EQ(c.expected, m.command(c.command)) << c.command;
@@ -398,7 +405,7 @@ TEST(DebuggerMemCommands, FindMatchesCellsOfTheirSize)
 		EXPECT_EQ(c.expected, sys.command(c.command)) << c.command;
 }
 
-TEST(DebuggerMemCommands, FindReadsHandlersBesideRamAndWrapsAtTheTop)
+TEST(DebuggerMemCommands, FindReadsHandlersBesideRamAndMatchesInsideTheRange)
 {
 	// bytes 42, 43, 44... from a device's handler over 9100-91ff, RAM around it
 	z80_test_system sys;
@@ -414,11 +421,14 @@ TEST(DebuggerMemCommands, FindReadsHandlersBesideRamAndWrapsAtTheTop)
 		{ "find 9000,200,41,42,43", { "Found at 90FF" } },
 		{ "find 9000,200,43,44", { "Found at 9101" } },
 		{ "find 9000,200,w.4342", { "Found at 9100" } },
-		{ "find 9000,101,41,?,43", { "Found at 90FF" } },
+		{ "find 9000,102,41,?,43", { "Found at 90FF" } },
 		{ "find 9000,ff,41", { "Not found" } },
-		// the cell past the top reads the bottom of the space
-		{ "find fff0,10,5a," + low, { "Found at FFFF" } },
-		{ "find ffff,1," + word, { "Found at FFFF" } },
+		// a match lies wholly inside the range: none runs past its end or the top
+		{ "find 9000,101,41,?,43", { "Not found" } },
+		{ "find fff0,10,5a", { "Found at FFFF" } },
+		{ "find fff0,10,5a," + low, { "Not found" } },
+		{ "find ffff,1," + word, { "Not found" } },
+		{ "find fff0,11,5a", { "Invalid length '11' (must be 1 to 10 from address FFF0)" } },
 	};
 	for (const command_case &c : cases)
 		EXPECT_EQ(c.expected, sys.command(c.command)) << c.command;
@@ -522,8 +532,8 @@ TEST(DebuggerMemCommands, DasmListsTheProgramInColumns)
 	}
 
 	std::string const empty = dir / "empty.txt";
-	EXPECT_EQ(lines{ "Data dumped successfully" }, sys.command("dasm \"" + empty + "\",0,0"));
-	EXPECT_EQ("", contents(empty));
+	EXPECT_EQ(lines{ "Invalid length '0' (must be 1 to 10000 from address 0)" }, sys.command("dasm \"" + empty + "\",0,0"));
+	EXPECT_FALSE(std::filesystem::exists(empty));
 	EXPECT_EQ(lines{ "No matching memory space found for CPU ':screen'" }, sys.command("dasm x,0,1,1,:screen"));
 }
 
@@ -532,7 +542,11 @@ TEST(DebuggerMemCommands, CommentsAreSavedAndListed)
 	vexo_test::temp_dir dir("debug_comments");
 	z80_test_system sys(own_comments(dir));
 	EXPECT_EQ(lines{ "Comment not saved" }, sys.command("comsave"));
-	EXPECT_EQ(lines{ "Error while parsing XML file" }, sys.command("comlist"));
+	EXPECT_EQ(lines{ "No saved comments" }, sys.command("comlist"));
+	std::filesystem::create_directory(dir / "comments");
+	std::string const damaged = dir.write("comments/" + std::string(sys.machine().system().name) + ".cmt", "<vexocommentfile");
+	EXPECT_EQ(lines{ "Error while parsing XML file '" + damaged + "'" }, sys.command("comlist"));
+	std::filesystem::remove(damaged);
 	EXPECT_EQ((lines{ "Error : comment text empty", "Comment not saved" }), sys.command("commit 8"));
 	EXPECT_EQ(lines{ "Comment successfully saved" }, sys.command("commit 8,the call"));
 	EXPECT_EQ(lines{ "Comment successfully saved" }, sys.command("/* 4,loop"));
@@ -670,7 +684,8 @@ TEST(DebuggerMemCommands, HistoryReadsOnlyBesideEachPc)
 	u32 const mark = emu_test::debugger_console_end(sys.machine());
 	sys.console().execute_command("history", false);
 	std::vector<std::string> const shown = emu_test::debugger_console_lines(sys.machine(), mark);
-	ASSERT_EQ(256U, shown.size());
+	// the entries recorded, no more
+	ASSERT_EQ(std::min<std::size_t>(256, sys.debug().history_count()), shown.size());
 	EXPECT_EQ(util::string_format("%08X: ", pcs[0]), shown[0].substr(0, 10));
 	EXPECT_NE(0U, reads);
 	EXPECT_GE(256U * 16, reads);
@@ -692,8 +707,8 @@ TEST(DebuggerMemCommands, CheatSearchNarrowsAndUndoes)
 		{ "cheatnext all", { "Use cheatinit before cheatnext" } },
 		{ "cheatrange 0,1", { "Use cheatinit before cheatrange" } },
 		{ "cheatundo", { "Maximum undo reached" } },
-		// the system's RAM is installed, not in its map
-		{ "cheatinit", { "No writable bytes found in this area" } },
+		// the system's RAM is installed, not in its map: the search finds it there
+		{ "cheatinit", { "Searching RAM at 0000-FFFF", "65536 cheat initialized for CPU index 0 ( aka :maincpu )" } },
 		{ "cheatinit x", { "Invalid sign: expected s or u" } },
 		{ "cheatinit sx", { "Invalid width: expected b, w, d or q" } },
 		{ "cheatinit sb,9000", { "Address and length expected" } },
@@ -754,8 +769,8 @@ TEST(DebuggerMemCommands, CheatsOfANamedCpuAndTheirXml)
 
 // Cheatinit over a map of 150 RAM entries of 4 bytes, two more sharing one
 // share, one whose writes are not RAM, and RAM whose share an earlier entry
-// that is no RAM named: every RAM entry counts, the shared memory once, and
-// the share the map first names without RAM not at all.
+// that is no RAM named: every entry the CPU writes as RAM counts, the shared
+// memory once, where it first appears.
 TEST(DebuggerMemCommands, CheatsSearchEveryEntryOfALongMap)
 {
 	shaped_machine m({ 8, 0, 16 }, [] (machine_config &, device_t &root)
@@ -772,11 +787,18 @@ TEST(DebuggerMemCommands, CheatsSearchEveryEntryOfALongMap)
 		}, "long map"));
 	});
 	address_space &program = m.view.cpu().space(AS_PROGRAM);
-	EXPECT_EQ(lines{ "604 cheat initialized for CPU index 0 ( aka :cpu )" }, m.command("cheatinit"));
+	lines const searched = m.command("cheatinit");
+	ASSERT_EQ(153U, searched.size());
+	EXPECT_EQ("Searching RAM at 0000-0003", searched[0]);
+	EXPECT_EQ("Searching RAM at 9500-9503", searched[149]);
+	EXPECT_EQ("Searching RAM at A000-A003", searched[150]);
+	EXPECT_EQ("Searching RAM at E000-E003", searched[151]);
+	EXPECT_EQ("608 cheat initialized for CPU index 0 ( aka :cpu )", searched[152]);
 	program.write_byte(0x9501, 1);
 	program.write_byte(0xb001, 5);
 	program.write_byte(0xe002, 7);
-	EXPECT_EQ((lines{ "Address=9501 Start=00 Current=01", "Address=A001 Start=00 Current=05", "2 cheats found" }), m.command("cheatnext increase"));
+	EXPECT_EQ((lines{ "Address=9501 Start=00 Current=01", "Address=A001 Start=00 Current=05", "Address=E002 Start=00 Current=07", "3 cheats found" }),
+			m.command("cheatnext increase"));
 }
 
 } // namespace debugcmdmem_test

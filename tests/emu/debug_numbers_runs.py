@@ -1,0 +1,307 @@
+#!/usr/bin/env python3
+"""The debugger's numbers, ranges and files as a user meets them: command
+scripts run with "-debug -debugscript FILE" on coh1002m over the test BIOS,
+each run's console read back by a Lua script at its exit. Every row of the
+tables is a command and the console lines it must print, in order: numbers
+that do not fit refused and the points they would have touched left alone,
+ranges past the top of the space refused alike by every command, a
+watchpoint that stops where wplist says, a history of the entries recorded
+only, conditions refused when set, the cheat search over the RAM the board
+installs as it runs, undo after 130 steps, and file errors that say why.
+
+    debug_numbers_runs.py PROGRAM PYTHON MKSET BIOS_DIR
+"""
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+
+CONSOLE_LUA = """emu.register_stop(function()
+	local log = manager:machine():debugger().consolelog
+	local file = io.open("console.txt", "w")
+	for i = 1, #log do
+		file:write(log[i], "\\n")
+	end
+	file:close()
+end)
+"""
+
+def expression_error(text, column, reason):
+    return ["Error in expression: " + text, " " * (21 + column) + "^" + reason]
+
+
+def out_of_range(text, maximum):
+    return ["Value '%s' out of range (must be 0 to %s)" % (text, maximum)]
+
+
+def bad_length(text, room, start):
+    return ["Invalid length '%s' (must be 1 to %s from address %s)" % (text, room, start)]
+
+
+TOO_LARGE = "number too large (more than 64 bits)"
+
+# (command, lines it prints); a line ending in "..." is the start of one
+NUMBER_ROWS = [
+    ("print 10000000000000000", expression_error("10000000000000000", 0, TOO_LARGE)),
+    ("print #99999999999999999999", expression_error("#99999999999999999999", 0, TOO_LARGE)),
+    ("print 1+ffffffffffffffffff", expression_error("1+ffffffffffffffffff", 2, TOO_LARGE)),
+    ("print 0x", expression_error("0x", 0, "invalid number")),
+    ("print $", expression_error("$", 0, "invalid number")),
+    ("print #", expression_error("#", 0, "invalid number")),
+    ("print #18446744073709551615", ["FFFFFFFFFFFFFFFF"]),
+    ("bpset 1000000000bfc00004", expression_error("1000000000bfc00004", 0, TOO_LARGE)),
+    ("bpset 1bfc00004", out_of_range("1bfc00004", "FFFFFFFF")),
+    ("bplist", ["No breakpoints currently installed"]),
+    ("bpset bfc00100", ["Breakpoint 1 set"]),
+    ("bpclear 100000001", out_of_range("100000001", "7FFFFFFF")),
+    ("bpdisable 100000001", out_of_range("100000001", "7FFFFFFF")),
+    ("wpset 80000100,4,w", ["Watchpoint 1 set"]),
+    ("wpclear 100000001", out_of_range("100000001", "7FFFFFFF")),
+    ("rpclear -1", out_of_range("-1", "7FFFFFFF")),
+    ("bplist", ["Device ':maincpu' breakpoints:", "    1 @ BFC00100"]),
+    ("wplist", ["Device ':maincpu' program space watchpoints:", "    1 @ 80000100-80000103 write"]),
+    ("focus 100000000", ["Invalid CPU index 100000000"]),
+    ("focus 99", ["Invalid CPU index 99"]),
+    ("comadd 1bfc00000,x", out_of_range("1bfc00000", "FFFFFFFF")),
+    ("map 100000000", out_of_range("100000000", "FFFFFFFF")),
+    ("snap x,99999999999", ["Invalid screen number '99999999999'"]),
+    ("hotspot 0,-1", out_of_range("-1", "10000")),
+    ("hotspot 0,80000000", out_of_range("80000000", "10000")),
+    ("hotspot 0,100000000", out_of_range("100000000", "10000")),
+    ("hotspot 0,10,100000000", out_of_range("100000000", "7FFFFFFF")),
+    ("hotspot 0,0", ["Cleared hotspot tracking on CPU ':maincpu'"]),
+    ("cheatinit ub,1f800100,8", ["8 cheat initialized for CPU index 0 ( aka :maincpu )"]),
+    ("cheatnext eq,100000000000000000", expression_error("100000000000000000", 0, TOO_LARGE)),
+    # conditions that cannot evaluate are refused when the point is set
+    ("bpset bfc00004,1+", expression_error("1+", 1, "stack underflow")),
+    ("wpset 80000000,4,w,1+", expression_error("1+", 1, "stack underflow")),
+    ("rpset 1+", expression_error("1+", 1, "stack underflow")),
+    ('rpset ""', ["Error : registerpoint condition empty"]),
+    ("bpset bfc00004,max(1)", expression_error("max(1)", 3, "invalid number of parameters")),
+    ("bplist", ["Device ':maincpu' breakpoints:", "    1 @ BFC00100"]),
+    ("rplist", ["No registerpoints currently installed"]),
+    ("bpclear", ["Cleared all breakpoints"]),
+    ("wpclear", ["Cleared all watchpoints"]),
+]
+
+# One rule for an address and a length: a range that would wrap past the top
+# is refused by every command, a length of 0 is no range at any address, and
+# a range up to the top itself is taken whole.
+RANGE_ROWS = [
+    ("dump d1.txt,fffffff0,20", bad_length("20", "10", "FFFFFFF0")),
+    ("find fffffff0,20,0", bad_length("20", "10", "FFFFFFF0")),
+    ("save s1.bin,fffffff0,20", bad_length("20", "10", "FFFFFFF0")),
+    ("dasm a1.txt,fffffff0,20", bad_length("20", "10", "FFFFFFF0")),
+    ("load s1.bin,fffffff0,20", bad_length("20", "10", "FFFFFFF0")),
+    ("cheatinit ub,fffffff0,20", bad_length("20", "10", "FFFFFFF0")),
+    ("wpset ffff0000,ffff0131,w", bad_length("ffff0131", "10000", "FFFF0000")),
+    ("dump d0.txt,0,0", bad_length("0", "100000000", "0")),
+    ("dump d0.txt,100,0", bad_length("0", "FFFFFF00", "100")),
+    ("save s0.bin,0,0", bad_length("0", "100000000", "0")),
+    ("find 100,0,0", bad_length("0", "FFFFFF00", "100")),
+    ("wpset 100,0,w", bad_length("0", "FFFFFF00", "100")),
+    ("find fffffffc,4,q.0", ["Not found"]),
+    ("save s2.bin,bfc00000,10", ["Data saved successfully"]),
+    ("dump d2.txt,bfc00000,10", ["Data dumped successfully"]),
+    ("dasm a2.txt,bfc00000,10", ["Data dumped successfully"]),
+    ("load s2.bin,bfc00000", ["Data loaded successfully to memory : 0xBFC00000 to 0xBFC0000F"]),
+    # the BIOS's first store turns the scratchpad on through FFFE0130
+    ("wpset fffe0130,4,w", ["Watchpoint 1 set"]),
+    ("wplist", ["Device ':maincpu' program space watchpoints:", "    1 @ FFFE0130-FFFE0133 write"]),
+    ("go", ["Stopped at watchpoint 1 writing ..."]),
+    ("wpclear", ["Cleared all watchpoints"]),
+    ("step 3", []),
+    ("print 1111", ["1111"]),
+    ("history 0,ffffffffffffffff", []),
+    ("print 2222", ["2222"]),
+]
+
+# a game variable put into main RAM is found by a search with no range
+CHEAT_ROWS = [
+    ("cheatinit ud", ["Searching RAM at 00000000-...", "Searching RAM at 1F800000-1F8003FF",
+                      "... cheat initialized for CPU index 0 ( aka :maincpu )"]),
+    ("do d@80010000=5a5a1234", []),
+    ("cheatnext eq,5a5a1234", ["Address=00010000 Start=... Current=5A5A1234", "1 cheats found"]),
+    ("print 3333", ["3333"]),
+    ("cheatinit uq", ["... cheat initialized for CPU index 0 ( aka :maincpu )"]),
+    ("print 4444", ["4444"]),
+]
+
+
+def undo_rows():
+    """130 search steps: the last one's removals come back with one undo."""
+    rows = [("do d@1f800100=0201", []), ("do d@1f800104=0", []),
+            ("cheatinit ub,1f800100,8", ["8 cheat initialized for CPU index 0 ( aka :maincpu )"]),
+            ("cheatnext all", ["8 cheats found"]),
+            ("cheatnext ne,0", ["Address=1F800100 Start=01 Current=01", "Address=1F800101 Start=02 Current=02", "2 cheats found"])]
+    rows += [("cheatnext all", ["2 cheats found"])] * 127
+    rows += [("cheatnext eq,1", ["Address=1F800100 Start=01 Current=01", "1 cheats found"]),
+             ("cheatundo", ["1 cheat reactivated"]),
+             ("cheatlist", ["Address=1F800100 Start=01 Current=01", "Address=1F800101 Start=02 Current=02"]),
+             ("cheatundo", ["0 cheat reactivated"])]
+    return rows
+
+
+FILE_ROWS = [
+    ("comlist", ["No saved comments"]),
+    ("save /nonesuch/Dumps/A.bin,0,4", ["Error opening file '/nonesuch/dumps/a.bin'", "The name was made lower case: ..."]),
+    ('save "/nonesuch/Dumps/A.bin",0,4', ["Error opening file '/nonesuch/Dumps/A.bin'"]),
+    ("trace /dev/full", ["Tracing CPU ':maincpu' to file /dev/full"]),
+    ("step", ["Error writing the trace of CPU ':maincpu': ..."]),
+    ("step", []),
+    ("trace off", ["Stopped tracing on CPU ':maincpu'"]),
+]
+
+
+class Runner:
+    def __init__(self, vexo, work):
+        self.vexo = vexo
+        self.work = work
+        self.failures = []
+
+    def run(self, name, rows, prelude=()):
+        script = os.path.join(self.work, name + ".cmd")
+        with open(script, "w") as out:
+            for line in prelude:
+                out.write(line + "\n")
+            for command, _ in rows:
+                out.write(command + "\n")
+            out.write("go\n")
+        console = os.path.join(self.work, "console.txt")
+        if os.path.exists(console):
+            os.remove(console)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        result = subprocess.run([self.vexo, "coh1002m", "-debug", "-video", "none", "-sound", "none", "-rompath", "roms",
+                                 "-seconds_to_run", "2", "-nothrottle", "-noreadconfig", "-skip_gameinfo",
+                                 "-state_directory", "sta", "-cfg_directory", "cfg", "-nvram_directory", "nvram",
+                                 "-comment_directory", "comments", "-autoboot_script", "console.lua", "-debugscript", script],
+                                cwd=self.work, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
+        output = result.stdout.decode(errors="replace")
+        if result.returncode != 0:
+            self.failures.append("%s: exit status %d: %s" % (name, result.returncode, output[-2000:]))
+            return []
+        if not os.path.exists(console):
+            self.failures.append("%s: no console written: %s" % (name, output[-2000:]))
+            return []
+        with open(console) as text:
+            lines = text.read().split("\n")
+        self.check_rows(name, rows, lines)
+        return lines
+
+    def check_rows(self, name, rows, lines):
+        at = 0
+        for command, expected in rows:
+            for want in expected:
+                found = find_line(lines, at, want)
+                if found is None:
+                    self.failures.append("%s: after line %d no \"%s\" for \"%s\"; the console from there:\n    %s"
+                                         % (name, at, want, command, "\n    ".join(lines[at:at + 12])))
+                    return
+                at = found + 1
+
+
+def matches(line, want):
+    if want.startswith("...") and want.endswith("..."):
+        return want[3:-3] in line
+    if want.startswith("..."):
+        return line.endswith(want[3:])
+    if want.endswith("..."):
+        return line.startswith(want[:-3])
+    if "..." in want:
+        head, tail = want.split("...", 1)
+        return line.startswith(head) and line.endswith(tail) and len(line) >= len(head) + len(tail)
+    return line == want
+
+
+def find_line(lines, at, want):
+    for index in range(at, len(lines)):
+        if matches(lines[index], want):
+            return index
+    return None
+
+
+def between(lines, first, last):
+    """The console's own lines between two markers, the echoed commands left out."""
+    if first not in lines or last not in lines[lines.index(first):]:
+        return []
+    start = lines.index(first)
+    return [line for line in lines[start + 1:lines.index(last, start)] if not line.startswith(">")]
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__)
+        return 2
+    vexo, python, mkset, bios = sys.argv[1:]
+    vexo = os.path.realpath(vexo)
+    work = tempfile.mkdtemp(prefix="debug_numbers_")
+    try:
+        made = subprocess.run([python, mkset, vexo, bios, os.path.join(work, "roms"), "coh1002m"],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if made.returncode != 0:
+            print("FAIL: the set was not made:\n" + made.stdout.decode(errors="replace"))
+            return 1
+        with open(os.path.join(work, "console.lua"), "w") as out:
+            out.write(CONSOLE_LUA)
+        runner = Runner(vexo, work)
+
+        # past the BIOS's first stores: the scratchpad is on
+        runner.run("numbers", NUMBER_ROWS, prelude=["step 3"])
+
+        lines = runner.run("ranges", RANGE_ROWS)
+        if lines:
+            history = between(lines, "1111", "2222")
+            # the instructions run: the three up to the store, then three steps
+            if not 1 <= len(history) <= 8 or any(not re.match(r"^BFC00[0-9A-F]{3}: ", line) for line in history):
+                runner.failures.append("ranges: history shows more than was run:\n    " + "\n    ".join(history))
+            for refused in ("d0.txt", "d1.txt", "s0.bin", "s1.bin", "a1.txt"):
+                if os.path.exists(os.path.join(work, refused)):
+                    runner.failures.append("ranges: a refused range wrote " + refused)
+            if os.path.getsize(os.path.join(work, "s2.bin")) != 16:
+                runner.failures.append("ranges: the save of 10 bytes up to BFC0000F is not 16 bytes long")
+
+        lines = runner.run("cheats", CHEAT_ROWS, prelude=["step 3"])
+        if lines:
+            # no wide candidate crosses the end of the RAM entry it lies in
+            searched = [line for line in between(lines, "3333", "4444") if line.startswith("Searching") or "cheat initialized" in line]
+            regions = [re.match(r"^Searching RAM at ([0-9A-F]+)-([0-9A-F]+)$", line) for line in searched]
+            total = re.match(r"^(\d+) cheat initialized", searched[-1]) if searched else None
+            if not total or not all(regions[:-1]):
+                runner.failures.append("cheats: the uq search says not what it covers:\n    " + "\n    ".join(searched))
+            else:
+                whole = sum((int(r.group(2), 16) - int(r.group(1), 16) + 1) // 8 for r in regions[:-1])
+                if whole != int(total.group(1)):
+                    runner.failures.append("cheats: %s uq candidates where the regions hold %d whole ones" % (total.group(1), whole))
+
+        runner.run("undo", undo_rows(), prelude=["step 3"])
+        runner.run("files", FILE_ROWS)
+
+        # a device node where the state goes stays a device, and the console says why
+        if os.geteuid() == 0:
+            node = os.path.join(work, "sta", "coh1002m", "node.sta")
+            os.makedirs(os.path.dirname(node), exist_ok=True)
+            os.mknod(node, stat.S_IFCHR | 0o600, os.makedev(1, 3))
+            runner.run("node", [("statesave node", ["Error replacing ...node.sta: it is not a regular file",
+                                                    "State save attempted.  Please refer to window message popup for results."])])
+            if not stat.S_ISCHR(os.lstat(node).st_mode):
+                runner.failures.append("node: the device node is no longer a device")
+        else:
+            print("debug numbers runs: the device node case needs root, skipped")
+
+        for failure in runner.failures:
+            print("FAIL: " + failure)
+        if runner.failures:
+            return 1
+        print("debug numbers runs: ok")
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
