@@ -124,11 +124,10 @@ void emulator_info::layout_file_cb(const util::xml::data_node &layout)
 	const util::xml::data_node *const script = root->get_child("script");
 	if (!script)
 		return;
-	lua_engine *const engine = lua();
-	if (!engine)
+	if (!lua())
 		return;
 	const char *const text = script->get_value();
-	(void)engine->call_plugin("layout", (text && *text) ? text : nullptr);
+	manager->layout_script((text && *text) ? text : nullptr);
 }
 
 void emulator_info::display_ui_chooser(running_machine &machine)

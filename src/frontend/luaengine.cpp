@@ -26,7 +26,9 @@
 #include "osdfile.h"
 
 #include "luabind.h"
+#include "luapattern.h"
 #include "luapreload.h"
+#include "luatable.h"
 
 #include <lua.hpp>
 
@@ -62,11 +64,16 @@ constexpr const char NO_MACHINE[] = "no machine is running";
 using luaengine_bind::engine_of;
 using luaengine_bind::machine_of;
 
-// the error value as text; empty for one that is neither a string nor a number
-const char *error_text(lua_State *L, int idx)
+// Prints the error value at the top as a failure of where and pops it; a
+// value that is neither a string nor a number prints as empty text.
+void print_script_error(lua_State *L, const char *where)
 {
-	const char *const text = lua_tostring(L, idx);
-	return text ? text : "";
+	if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
+		luaengine_bind::push_cut_text(L, -1);
+	else
+		lua_pushliteral(L, "");
+	osd_printf_error("[LUA ERROR] in %s: %s\n", where, lua_tostring(L, -1));
+	lua_pop(L, 2);
 }
 
 bool is_callable(lua_State *L, int idx)
@@ -171,6 +178,56 @@ void exit_hook(lua_State *L, lua_Debug *)
 	lua_error(L);
 }
 
+// xpcall's message handler (upvalue 1), not run once the script must stop:
+// Lua runs the handler of an error raised in a hook with the hooks off, so
+// a handler that looped there would never be stopped
+int l_message_handler(lua_State *L)
+{
+	if (const char *const why = luaengine_bind::script_stop_reason(L))
+	{
+		lua_pushstring(L, why);
+		return 1;
+	}
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, 1);
+	return 1;
+}
+
+int finish_xpcall(lua_State *L, int, lua_KContext)
+{
+	return lua_gettop(L);
+}
+
+// xpcall (upvalue 1) with the handler guarded; what it calls may yield
+int l_xpcall(lua_State *L)
+{
+	luaL_checktype(L, 2, LUA_TFUNCTION);
+	lua_pushvalue(L, 2);
+	lua_pushcclosure(L, &l_message_handler, 1);
+	lua_replace(L, 2);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_callk(L, lua_gettop(L) - 1, LUA_MULTRET, 0, &finish_xpcall);
+	return finish_xpcall(L, LUA_OK, 0);
+}
+
+// The libraries' loops that a script's arguments can make endless, and
+// xpcall, as every script of the state has them: each hears the stop.
+void bound_libraries(lua_State *L)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+	if (lua_getfield(L, -1, LUA_TABLIBNAME) == LUA_TTABLE)
+		lua_set_bounded_tables(L, -1, &luaengine_bind::charge_work);
+	lua_pop(L, 1);
+	if (lua_getfield(L, -1, LUA_STRLIBNAME) == LUA_TTABLE)
+		lua_set_bounded_matching(L, -1, &luaengine_bind::charge_work);
+	lua_pop(L, 2);
+	lua_getglobal(L, "xpcall");
+	lua_pushcclosure(L, &l_xpcall, 1);
+	lua_setglobal(L, "xpcall");
+}
+
 // what the library's own state would print before it aborts
 int panic(lua_State *L)
 {
@@ -181,6 +238,25 @@ int panic(lua_State *L)
 }
 
 } // anonymous namespace
+
+void luaengine_bind::push_cut_text(lua_State *L, int idx)
+{
+	std::size_t length = 0;
+	const char *const text = lua_tolstring(L, idx, &length);
+	if (!text)
+	{
+		lua_pushliteral(L, "");
+		return;
+	}
+	if (length <= SCRIPT_ERROR_TEXT_BYTES)
+	{
+		lua_pushvalue(L, idx);
+		return;
+	}
+	lua_pushlstring(L, text, SCRIPT_ERROR_TEXT_BYTES);
+	lua_pushfstring(L, "... (%I more bytes cut)", lua_Integer(length - SCRIPT_ERROR_TEXT_BYTES));
+	lua_concat(L, 2);
+}
 
 int luaengine_bind::emu_time(lua_State *L)
 {
@@ -262,6 +338,7 @@ lua_engine::lua_engine()
 	luaL_checkversion(m_lua);
 	lua_gc(m_lua, LUA_GCSTOP, 0);
 	luaL_openlibs(m_lua);
+	bound_libraries(m_lua);
 	trim_search_path(m_lua, "path", "LUA_PATH_5_3", "LUA_PATH");
 	trim_search_path(m_lua, "cpath", "LUA_CPATH_5_3", "LUA_CPATH");
 	luaL_getsubtable(m_lua, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
@@ -310,8 +387,7 @@ void lua_engine::set_machine(running_machine *machine)
 
 void lua_engine::report_error(const char *where)
 {
-	osd_printf_error("[LUA ERROR] in %s: %s\n", where, error_text(m_lua, -1));
-	lua_pop(m_lua, 1);
+	print_script_error(m_lua, where);
 }
 
 //-------------------------------------------------
@@ -355,10 +431,7 @@ void lua_engine::resume(void *, int ref)
 		script_scope scope(*this);
 		const int status = lua_resume(thread, m_lua, 0);
 		if (status != LUA_OK && status != LUA_YIELD)
-		{
-			osd_printf_error("[LUA ERROR] in resume: %s\n", error_text(thread, -1));
-			lua_pop(thread, 1);
-		}
+			print_script_error(thread, "resume");
 	}
 	lua_pop(m_lua, 1);
 	luaL_unref(m_lua, LUA_REGISTRYINDEX, ref);
@@ -788,7 +861,7 @@ template <typename F> void for_each_value(lua_State *L, F &&fn)
 	lua_pushvalue(L, object);
 	if (lua_pcall(L, 1, 3, 0) != LUA_OK)
 	{
-		osd_printf_error("[LUA ERROR] in call_plugin: %s\n", error_text(L, -1));
+		print_script_error(L, "call_plugin");
 		lua_settop(L, object);
 		return;
 	}
@@ -799,7 +872,7 @@ template <typename F> void for_each_value(lua_State *L, F &&fn)
 		lua_pushvalue(L, object + 3);
 		if (lua_pcall(L, 2, 2, 0) != LUA_OK)
 		{
-			osd_printf_error("[LUA ERROR] in call_plugin: %s\n", error_text(L, -1));
+			print_script_error(L, "call_plugin");
 			break;
 		}
 		if (lua_isnil(L, -2) || !fn(lua_gettop(L)))

@@ -12,6 +12,7 @@
 
 #include "luabind.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -22,6 +23,23 @@ namespace {
 
 // scripts set options at the command line's priority
 constexpr int SCRIPT_PRIORITY = 151;
+
+constexpr char ENTRY_REMOVED[] = "the option was removed from its options";
+
+// An entry as scripts hold it. Its options own it and may drop it (an image
+// option goes when the system changes), so a script's hold on it is weak.
+struct option_entry_ref
+{
+	core_options::entry::weak_ptr entry;
+};
+
+core_options::entry::shared_ptr live_entry(const option_entry_ref &ref)
+{
+	core_options::entry::shared_ptr held = ref.entry.lock();
+	if (!held)
+		throw luabind::error(ENTRY_REMOVED);
+	return held;
+}
 
 } // anonymous namespace
 
@@ -87,9 +105,16 @@ luabind::pushed read_file(emu_file &file, lua_State *L, lua_Integer count)
 {
 	if (count < 0)
 		throw luabind::error("negative read count");
+	// no more than the file still holds (a stream without a size gives a
+	// piece at a time), so a large count asks for no buffer of its size
+	// and is not cut to 32 bits
+	constexpr u64 UNSIZED_PIECE = u64(1) << 20;
+	const u64 size = file.size(), at = file.tell();
+	const u64 left = size ? ((at < size) ? (size - at) : 0) : UNSIZED_PIECE;
+	const u32 wanted = u32(std::min<u64>({ u64(count), left, u64(~u32(0)) }));
 	luaL_Buffer buffer;
-	char *const data = luaL_buffinitsize(L, &buffer, std::size_t(count));
-	const u32 got = count ? file.read(data, u32(count)) : 0;
+	char *const data = luaL_buffinitsize(L, &buffer, wanted);
+	const u32 got = wanted ? file.read(data, wanted) : 0;
 	luaL_pushresultsize(&buffer, got);
 	return luabind::pushed{ 1 };
 }
@@ -133,7 +158,7 @@ luabind::pushed push_entries(lua_State *L, core_options &options)
 		const core_options::option_type type = entry->type();
 		if ((type == core_options::option_type::HEADER) || (type == core_options::option_type::COMMAND))
 			continue;
-		luabind::push_reference(L, entry.get());
+		luabind::push_new<option_entry_ref>(L, option_entry_ref{ entry });
 		lua_setfield(L, -2, name.c_str());
 	}
 	return luabind::pushed{ 1 };
@@ -259,21 +284,25 @@ void register_file(lua_State *L, int emu)
 
 void register_options(lua_State *L)
 {
+	// the UI's options are made again for every machine, and the entries of
+	// any options may go with the system they were made for
 	luabind::usertype<core_options>(L, "core_options")
+		.transient()
 		.method("help", &core_options::output_help)
 		.method("command", &core_options::command)
 		.property("entries", [] (core_options &options, lua_State *L) { return push_entries(L, options); });
 
-	using entry = core_options::entry;
+	using entry = option_entry_ref;
 	luabind::usertype<entry>(L, "core_options_entry")
+		.transient()
 		.method("value", luabind::overload(
-				[] (entry &e, lua_State *L) { return option_value(L, e); },
-				[] (entry &e, lua_State *L, luabind::stack_index value) { set_option_value(L, e, value.index); }))
-		.method("description", &entry::description)
-		.method("default_value", &entry::default_value)
-		.method("minimum", &entry::minimum)
-		.method("maximum", &entry::maximum)
-		.method("has_range", &entry::has_range);
+				[] (entry &e, lua_State *L) { return option_value(L, *live_entry(e)); },
+				[] (entry &e, lua_State *L, luabind::stack_index value) { set_option_value(L, *live_entry(e), value.index); }))
+		.method("description", [] (entry &e) { return live_entry(e)->description(); })
+		.method("default_value", [] (entry &e) { return live_entry(e)->default_value(); })
+		.method("minimum", [] (entry &e) { return live_entry(e)->minimum(); })
+		.method("maximum", [] (entry &e) { return live_entry(e)->maximum(); })
+		.method("has_range", [] (entry &e) { return live_entry(e)->has_range(); });
 
 	luabind::usertype<parameters_manager>(L, "parameters")
 		.transient()

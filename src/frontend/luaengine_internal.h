@@ -109,6 +109,22 @@ int emu_time(lua_State *L);
 // the module "sandbox": run(text, name) runs a layout script's text bounded
 int open_sandbox(lua_State *L);
 
+// The one stop every script hears. Why the script running in L must stop
+// now, or null while it may go on: a layout script's bounds ran out, or the
+// program was asked to exit while the script ran. C code that loops for a
+// script asks every so often and, given a reason, raises it as the Lua
+// error (lua_pushstring, lua_error). Once a script must stop, xpcall runs
+// no message handler and the hooks raise the stop again at once, so no
+// handler or protected call keeps the script going.
+const char *script_stop_reason(lua_State *L);
+// A script error as it is printed: its first few kilobytes, with the
+// number of bytes cut after them. Pushes the text of the string at idx so cut.
+constexpr std::size_t SCRIPT_ERROR_TEXT_BYTES = 4096;
+void push_cut_text(lua_State *L, int idx);
+// work done inside a library call for the running script, in steps (about
+// an instruction's worth each); raises the stop when there is one
+void charge_work(lua_State *L, long work);
+
 // lsqlite3's stop check: the error a script's SQL stops with once the
 // script would be stopped (the layout sandbox's bounds, the exit request)
 int sql_stop_check(lua_State *L);

@@ -34,7 +34,7 @@ u8 *value_at(const lua_engine::save_item &item, u32 index)
 
 bool holds(const lua_engine::save_item &item, lua_Integer index)
 {
-	return item.base && (u32(index) < item.count);
+	return item.base && (index >= 0) && (u64(index) < item.count);
 }
 
 luabind::pushed read(lua_engine::save_item &item, lua_State *L, lua_Integer index)

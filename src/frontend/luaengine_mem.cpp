@@ -7,6 +7,7 @@
 #include "memory/emumem.h"
 
 #include "luabind.h"
+#include "strformat.h"
 
 #include <string>
 #include <type_traits>
@@ -218,6 +219,10 @@ luabind::pushed push_map(lua_State *L, lua_engine::addr_space &sp)
 	return luabind::pushed{ 1 };
 }
 
+// what one read_range may return, and how often it hears a stop
+constexpr u64 READ_RANGE_BYTES = u64(256) << 20;
+constexpr u64 READS_PER_STOP_CHECK = 65536;
+
 // Values at first, first + step ... last, each's bytes in host order; the
 // buffer is sized once for all of them.
 luabind::pushed read_range(lua_State *L, lua_engine::addr_space &sp, u64 first, u64 last, int width, int step_index)
@@ -235,10 +240,17 @@ luabind::pushed read_range(lua_State *L, lua_engine::addr_space &sp, u64 first, 
 		throw luabind::error("Invalid width. Must be 8/16/32/64");
 	const u64 count = (last - first) / step + 1;
 	const std::size_t bytes = std::size_t(width / 8);
+	if (count * bytes > READ_RANGE_BYTES)
+		throw luabind::error(util::string_format("the range is %u bytes long, more than the %u bytes read_range returns", count * bytes, READ_RANGE_BYTES));
 	luaL_Buffer buffer;
 	char *out = luaL_buffinitsize(L, &buffer, std::size_t(count) * bytes);
 	for (u64 address = first, n = 0; n < count; ++n, address += step, out += bytes)
 	{
+		if (!(n % READS_PER_STOP_CHECK))
+		{
+			if (const char *const why = script_stop_reason(L))
+				throw luabind::error(why);
+		}
 		u64 value;
 		switch (width)
 		{

@@ -7,9 +7,16 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+
+#if defined(__linux__)
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace luaengine_bind {
 
@@ -24,6 +31,10 @@ constexpr long SANDBOX_STEPS = 10000;
 constexpr std::int64_t SANDBOX_CPU_NS = 500'000'000;
 constexpr std::size_t SANDBOX_MEMORY = std::size_t(32) << 20;
 constexpr std::chrono::milliseconds CPU_CHECK_INTERVAL{ 10 };
+// a script's text beyond what any layout needs is not even compiled; what
+// is compiled, is compiled in pieces of this size under the same bounds
+constexpr std::size_t SANDBOX_TEXT_BYTES = std::size_t(256) << 10;
+constexpr std::size_t COMPILE_PIECE_BYTES = 4096;
 constexpr char SANDBOX_STOPPED[] = "the layout script ran too long";
 // the text of the interpreter's own memory error
 constexpr char SANDBOX_NO_MEMORY[] = "not enough memory";
@@ -44,6 +55,91 @@ struct sandbox_budget
 // the run in progress; a run inside another keeps the outer one's aside
 sandbox_budget *s_budget = nullptr;
 
+// Between two looks of the hook at the clocks one instruction or library
+// call can run long (comparing two 16 MiB strings, say, a thousand times
+// between two count hooks): a timer on the thread's processor time makes
+// the next instruction look, every hundredth of a second a run takes.
+// Lua allows its hook to be set from a signal handler.
+std::atomic<lua_State *> s_alarm_state{ nullptr };
+std::atomic<bool> s_alarm_rang{ false };
+static_assert(std::atomic<lua_State *>::is_always_lock_free, "the alarm's signal handler reads it");
+
+void sandbox_hook(lua_State *L, lua_Debug *ar);
+
+#if defined(__linux__) && defined(SIGEV_THREAD_ID)
+// a real-time signal nothing else in the program uses
+int alarm_signal() { return SIGRTMIN + 5; }
+
+void on_alarm(int) noexcept
+{
+	if (lua_State *const L = s_alarm_state.load())
+	{
+		s_alarm_rang.store(true);
+		lua_sethook(L, &sandbox_hook, LUA_MASKCOUNT | LUA_MASKCALL, 1);
+	}
+}
+
+// the timer, made on the first run: a signal to this thread per interval
+// of its processor time while a run is armed
+class cpu_alarm
+{
+public:
+	bool arm(lua_State *L)
+	{
+		if (!ready())
+			return false;
+		s_alarm_rang.store(false);
+		s_alarm_state.store(L);
+		const long interval = long(std::chrono::nanoseconds(CPU_CHECK_INTERVAL).count());
+		itimerspec when = {};
+		when.it_value.tv_nsec = interval;
+		when.it_interval.tv_nsec = interval;
+		return timer_settime(m_timer, 0, &when, nullptr) == 0;
+	}
+	void disarm()
+	{
+		s_alarm_state.store(nullptr);
+		if (m_made)
+		{
+			const itimerspec never = {};
+			timer_settime(m_timer, 0, &never, nullptr);
+		}
+	}
+
+private:
+	bool ready()
+	{
+		if (m_made || m_failed)
+			return m_made;
+		struct sigaction action = {};
+		action.sa_handler = &on_alarm;
+		action.sa_flags = SA_RESTART;
+		sigemptyset(&action.sa_mask);
+		sigevent event = {};
+		event.sigev_notify = SIGEV_THREAD_ID;
+		event.sigev_signo = alarm_signal();
+		event._sigev_un._tid = pid_t(syscall(SYS_gettid));
+		m_made = (sigaction(alarm_signal(), &action, nullptr) == 0) && (timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &m_timer) == 0);
+		m_failed = !m_made;
+		return m_made;
+	}
+
+	timer_t m_timer = {};
+	bool m_made = false;
+	bool m_failed = false;
+};
+#else
+// without such timers the hook's own looks are all there is
+class cpu_alarm
+{
+public:
+	bool arm(lua_State *) { return false; }
+	void disarm() { }
+};
+#endif
+
+cpu_alarm s_alarm;
+
 std::int64_t thread_cpu_ns()
 {
 #if defined(CLOCK_THREAD_CPUTIME_ID)
@@ -60,7 +156,7 @@ std::int64_t thread_cpu_ns()
 bool cpu_time_is_up(sandbox_budget &budget)
 {
 	const auto now = std::chrono::steady_clock::now();
-	if (now < budget.next_cpu_check)
+	if ((now < budget.next_cpu_check) && !s_alarm_rang.exchange(false, std::memory_order_relaxed))
 		return false;
 	budget.next_cpu_check = now + CPU_CHECK_INTERVAL;
 	return thread_cpu_ns() >= budget.cpu_deadline;
@@ -88,8 +184,13 @@ void raise_stop(lua_State *L, const sandbox_budget &budget)
 // of the library can do a lot of work between two instructions.
 void sandbox_hook(lua_State *L, lua_Debug *ar)
 {
+	if (!s_budget)
+		return;
 	sandbox_budget &budget = *s_budget;
-	if (ar->event == LUA_HOOKCOUNT)
+	// the alarm asks for a look at the next instruction, which is no step
+	if (lua_gethookcount(L) != SANDBOX_STEP)
+		lua_sethook(L, &sandbox_hook, LUA_MASKCOUNT | LUA_MASKCALL, SANDBOX_STEP);
+	else if (ar->event == LUA_HOOKCOUNT)
 		--budget.steps_left;
 	if (out_of_budget(L, budget))
 		raise_stop(L, budget);
@@ -104,11 +205,21 @@ void sandbox_hook(lua_State *L, lua_Debug *ar)
 	}
 }
 
-// matching work, a thousand steps of it as a step of the script
+} // anonymous namespace
+
+// library work, a thousand steps of it as a step of the script; outside a
+// run only the exit request is heard
 void charge_work(lua_State *L, long work)
 {
 	if (!s_budget)
+	{
+		if (const char *const why = script_stop_reason(L))
+		{
+			lua_pushstring(L, why);
+			lua_error(L);
+		}
 		return;
+	}
 	sandbox_budget &budget = *s_budget;
 	budget.work += work;
 	budget.steps_left -= budget.work / SANDBOX_STEP;
@@ -116,6 +227,15 @@ void charge_work(lua_State *L, long work)
 	if (out_of_budget(L, budget))
 		raise_stop(L, budget);
 }
+
+const char *script_stop_reason(lua_State *L)
+{
+	if (s_budget)
+		return out_of_budget(L, *s_budget) ? s_budget->stopped : nullptr;
+	return engine_of(L).script_must_end() ? SCRIPT_ENDED : nullptr;
+}
+
+namespace {
 
 // string.rep, where a result of no bytes is made at once however many
 // times nothing is repeated; a larger one is bounded by the memory ceiling
@@ -291,6 +411,99 @@ private:
 	int m_saved = 0;
 };
 
+// The bounds of a run, put on the state for its compile and for its call:
+// the budget, the memory ceiling, the hook and the alarm; the caller's own
+// come back when the bracket ends.
+class run_bounds
+{
+public:
+	run_bounds(lua_State *L, sandbox_budget &budget) : m_lua(L), m_budget(budget), m_memory(memory_of(L)) { }
+
+	void begin()
+	{
+		m_hook = lua_gethook(m_lua);
+		m_mask = lua_gethookmask(m_lua);
+		m_count = lua_gethookcount(m_lua);
+		m_ceiling = m_memory.ceiling;
+		m_refused_before = m_memory.refused;
+		m_memory.refused = false;
+		m_outer = s_budget;
+		s_budget = &m_budget;
+		m_memory.ceiling = std::min(m_ceiling, m_memory.used + SANDBOX_MEMORY);
+		lua_sethook(m_lua, &sandbox_hook, LUA_MASKCOUNT | LUA_MASKCALL, SANDBOX_STEP);
+		// the outermost run's alarm serves the runs inside it
+		m_alarmed = !m_outer && s_alarm.arm(m_lua);
+	}
+
+	void end()
+	{
+		// before the caller's hook is back, so that no alarm sets ours again
+		if (m_alarmed)
+			s_alarm.disarm();
+		// setting a hook starts its count again: a caller that calls runs in
+		// a loop would never reach its own look at the exit request, so it
+		// looks at once when the request came
+		const bool look_now = m_budget.stopped == SCRIPT_ENDED;
+		lua_sethook(m_lua, m_hook, m_mask, look_now ? 1 : m_count);
+		m_memory.ceiling = m_ceiling;
+		// the library words some failures of its own, "not enough memory
+		// for buffer allocation" among them
+		m_out_of_memory = m_out_of_memory || m_memory.refused;
+		m_memory.refused = m_refused_before;
+		s_budget = m_outer;
+	}
+
+	bool out_of_memory() const { return m_out_of_memory; }
+
+private:
+	lua_State *m_lua;
+	sandbox_budget &m_budget;
+	lua_engine::memory_account &m_memory;
+	lua_Hook m_hook = nullptr;
+	int m_mask = 0;
+	int m_count = 0;
+	std::size_t m_ceiling = 0;
+	bool m_refused_before = false;
+	sandbox_budget *m_outer = nullptr;
+	bool m_alarmed = false;
+	bool m_out_of_memory = false;
+};
+
+// the text, handed to the compiler a piece at a time: the compiler has no
+// hook, and some texts take it long (a chain of many elseif, each patching
+// all the jumps before it)
+struct text_reader
+{
+	const char *text;
+	std::size_t left;
+};
+
+const char *read_piece(lua_State *L, void *data, std::size_t *size)
+{
+	text_reader &reader = *static_cast<text_reader *>(data);
+	if (s_budget && out_of_budget(L, *s_budget))
+		raise_stop(L, *s_budget);
+	*size = std::min(reader.left, COMPILE_PIECE_BYTES);
+	const char *const piece = reader.text;
+	reader.text += *size;
+	reader.left -= *size;
+	return *size ? piece : nullptr;
+}
+
+// the message of a failed run at the top, as it is reported: the reason
+// the run was stopped, or the error cut to a printable length
+void push_failure(lua_State *L, const sandbox_budget &budget, bool out_of_memory, const char *error_kind)
+{
+	if (budget.stopped)
+		lua_pushstring(L, budget.stopped);
+	else if (out_of_memory)
+		lua_pushstring(L, SANDBOX_NO_MEMORY);
+	else if (lua_isnil(L, -1))
+		lua_pushfstring(L, "(error object is a %s value)", error_kind);
+	else
+		push_cut_text(L, -1);
+}
+
 // sandbox.run(text, name): true and the results, or false and the message
 int l_sandbox_run(lua_State *L)
 {
@@ -301,8 +514,28 @@ int l_sandbox_run(lua_State *L)
 	const char *const name = (lua_type(L, 2) == LUA_TSTRING) ? lua_tostring(L, 2) : "=layout";
 	lua_settop(L, 2);
 	lua_pushboolean(L, 0);
-	if (luaL_loadbufferx(L, text, length, name, "t") != LUA_OK)
+	if (length > SANDBOX_TEXT_BYTES)
+	{
+		lua_pushfstring(L, "the script is %I bytes long, more than the %I a script may have", lua_Integer(length), lua_Integer(SANDBOX_TEXT_BYTES));
 		return 2;
+	}
+
+	// compiled under the bounds it runs under, which it shares
+	sandbox_budget budget;
+	budget.cpu_deadline = thread_cpu_ns() + SANDBOX_CPU_NS;
+	budget.collected_at = memory_of(L).used;
+	run_bounds bounds(L, budget);
+	text_reader reader{ text, length };
+	bounds.begin();
+	const int loaded = lua_load(L, &read_piece, &reader, name, "t");
+	bounds.end();
+	if (loaded != LUA_OK)
+	{
+		push_failure(L, budget, (loaded == LUA_ERRMEM) || bounds.out_of_memory(), luaL_typename(L, -1));
+		lua_replace(L, 4);
+		lua_settop(L, 4);
+		return 2;
+	}
 	push_sandbox_environment(L);
 	lua_getfield(L, -1, "string");
 	string_methods methods(L, lua_gettop(L));
@@ -312,20 +545,7 @@ int l_sandbox_run(lua_State *L)
 	lua_pushvalue(L, 4);
 	const int base = lua_gettop(L) - 1;
 
-	// the caller's own hook and ceiling come back afterwards
-	const lua_Hook hook = lua_gethook(L);
-	const int mask = lua_gethookmask(L), count = lua_gethookcount(L);
-	lua_engine::memory_account &memory = memory_of(L);
-	const std::size_t ceiling = memory.ceiling;
-	const bool refused_before = memory.refused;
-	memory.refused = false;
-	sandbox_budget budget;
-	budget.cpu_deadline = thread_cpu_ns() + SANDBOX_CPU_NS;
-	budget.collected_at = memory.used;
-	sandbox_budget *const outer = s_budget;
-	s_budget = &budget;
-	memory.ceiling = std::min(ceiling, memory.used + SANDBOX_MEMORY);
-	lua_sethook(L, &sandbox_hook, LUA_MASKCOUNT | LUA_MASKCALL, SANDBOX_STEP);
+	bounds.begin();
 	const int status = lua_pcall(L, 0, LUA_MULTRET, 0);
 	// an error that is no text becomes text here, under the same bounds
 	const char *const error_kind = luaL_typename(L, -1);
@@ -339,13 +559,7 @@ int l_sandbox_run(lua_State *L)
 			lua_pushnil(L);
 		}
 	}
-	lua_sethook(L, hook, mask, count);
-	memory.ceiling = ceiling;
-	// the library words some failures of its own, "not enough memory for
-	// buffer allocation" among them
-	const bool out_of_memory = (status == LUA_ERRMEM) || memory.refused;
-	memory.refused = refused_before;
-	s_budget = outer;
+	bounds.end();
 	methods.restore();
 
 	if (status == LUA_OK)
@@ -358,14 +572,7 @@ int l_sandbox_run(lua_State *L)
 			lua_remove(L, 4);
 		return results + 1;
 	}
-	if (budget.stopped)
-		lua_pushstring(L, budget.stopped);
-	else if (out_of_memory)
-		lua_pushstring(L, SANDBOX_NO_MEMORY);
-	else if (lua_isnil(L, -1))
-		lua_pushfstring(L, "(error object is a %s value)", error_kind);
-	else
-		lua_pushvalue(L, -1);
+	push_failure(L, budget, (status == LUA_ERRMEM) || bounds.out_of_memory(), error_kind);
 	lua_replace(L, 4);
 	lua_settop(L, 4);
 	return 2;
@@ -375,10 +582,10 @@ int l_sandbox_run(lua_State *L)
 
 int sql_stop_check(lua_State *L)
 {
-	const bool stop = s_budget ? out_of_budget(L, *s_budget) : engine_of(L).script_must_end();
-	if (!stop)
+	const char *const why = script_stop_reason(L);
+	if (!why)
 		return 0;
-	lua_pushstring(L, s_budget ? s_budget->stopped : SCRIPT_ENDED);
+	lua_pushstring(L, why);
 	return 1;
 }
 

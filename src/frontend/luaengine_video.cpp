@@ -242,6 +242,16 @@ int l_sandbox_screen_size(lua_State *L)
 	return 2;
 }
 
+// only the three flags have a meaning; a value with other bits set would
+// make the renderers give up drawing
+void set_target_orientation(render_target &target, lua_Integer orientation)
+{
+	constexpr lua_Integer ORIENTATION_FLAGS = ORIENTATION_FLIP_X | ORIENTATION_FLIP_Y | ORIENTATION_SWAP_XY;
+	if (orientation & ~ORIENTATION_FLAGS)
+		throw luabind::error("invalid orientation " + std::to_string(orientation) + ": only the flip and swap flags (0 to 7) may be set");
+	target.set_orientation(int(orientation));
+}
+
 } // anonymous namespace
 
 void push_sandbox_screens(lua_State *L)
@@ -297,7 +307,7 @@ void register_video(lua_State *L)
 		.method("view_name", &render_target::view_name)
 		.property("max_update_rate", &render_target::max_update_rate, &render_target::set_max_update_rate)
 		.property("view", &render_target::view, &render_target::set_view)
-		.property("orientation", &render_target::orientation, &render_target::set_orientation)
+		.property("orientation", &render_target::orientation, &set_target_orientation)
 		.property("screen_overlay", &render_target::screen_overlay_enabled, &render_target::set_screen_overlay_enabled)
 		.property("zoom", &render_target::zoom_to_screen, &render_target::set_zoom_to_screen);
 

@@ -70,9 +70,10 @@ struct matcher
 		return std::isupper(cls) ? !result : result;
 	}
 
-	// p at '[', last at its ']'
-	bool set_matches(int c, const char *p, const char *last) const
+	// p at '[', last at its ']'; each element looked at is a step
+	bool set_matches(int c, const char *p, const char *last)
 	{
+		count(long(last - p));
 		bool in = true;
 		if (*(p + 1) == '^')
 		{
@@ -101,9 +102,11 @@ struct matcher
 		return !in;
 	}
 
-	// just past the single-character class at p
-	const char *class_end(const char *p) const
+	// just past the single-character class at p; finding a set's end is a
+	// step for each of its characters
+	const char *class_end(const char *p)
 	{
+		const char *const from = p;
 		switch (*p++)
 		{
 		case ESCAPE:
@@ -122,13 +125,14 @@ struct matcher
 					++p;
 			}
 			while (at(p) != ']');
+			count(long(p - from));
 			return p + 1;
 		default:
 			return p;
 		}
 	}
 
-	bool single_matches(const char *s, const char *p, const char *end) const
+	bool single_matches(const char *s, const char *p, const char *end)
 	{
 		if (s >= subject_end)
 			return false;
@@ -236,6 +240,10 @@ struct matcher
 	const char *back_reference(const char *s, int c)
 	{
 		const int index = capture_index(c);
+		count(1);
+		// a position has no text to match again
+		if (capture[index].length == CAPTURE_POSITION)
+			return nullptr;
 		const std::size_t length = std::size_t(capture[index].length);
 		count(long(length));
 		if ((std::size_t(subject_end - s) >= length) && !std::memcmp(capture[index].start, s, length))

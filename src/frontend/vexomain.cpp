@@ -20,8 +20,11 @@
 #include "machine/validity.h"
 
 #include "osdcore.h"
+#include "osdexit.h"
 #include "osdfile.h"
 
+#include <algorithm>
+#include <csignal>
 #include <sstream>
 
 vexo_machine_manager *vexo_machine_manager::m_manager = nullptr;
@@ -43,6 +46,35 @@ std::vector<std::string> split(const std::string &text)
 	}
 	return pieces;
 }
+
+// The plugins start before the OS layer takes the exit signals for the
+// machine's run: until then a signal asks for the exit here too, so that a
+// plugin that never returns from its start is stopped as a script in the
+// machine is, and the run that follows ends at once.
+class startup_exit_signals
+{
+public:
+	startup_exit_signals()
+	{
+		struct sigaction action = {};
+		action.sa_handler = osd_exit_signal;
+		sigemptyset(&action.sa_mask);
+		action.sa_flags = SA_RESTART;
+		sigaction(SIGINT, &action, &m_interrupt);
+		sigaction(SIGTERM, &action, &m_terminate);
+	}
+	~startup_exit_signals()
+	{
+		sigaction(SIGINT, &m_interrupt, nullptr);
+		sigaction(SIGTERM, &m_terminate, nullptr);
+	}
+	startup_exit_signals(const startup_exit_signals &) = delete;
+	startup_exit_signals &operator=(const startup_exit_signals &) = delete;
+
+private:
+	struct sigaction m_interrupt = {};
+	struct sigaction m_terminate = {};
+};
 
 const game_driver &empty_system()
 {
@@ -93,15 +125,17 @@ void vexo_machine_manager::start_luaengine()
 		}
 
 		emu_file file(options().value(OPTION_INIPATH), OPEN_FLAG_READ);
-		if (file.open("plugin.ini") == osd_file::error::NONE)
+		if (open_user_file(file, "plugin.ini"))
 		{
 			try
 			{
 				m_plugins->parse_ini_file(file);
 			}
-			catch (const options_exception &)
+			catch (const options_exception &error)
 			{
 				osd_printf_error("**Error loading plugin.ini**\n");
+				// which line, and why
+				osd_printf_warning("While parsing %s:\n%s\n", file.fullpath(), error.what());
 			}
 		}
 
@@ -132,6 +166,7 @@ void vexo_machine_manager::start_luaengine()
 
 	m_lua->initialize();
 
+	const startup_exit_signals signals;
 	emu_file file(options().value(OPTION_PLUGINSPATH), OPEN_FLAG_READ);
 	if (file.open("boot.lua") == osd_file::error::NONE)
 	{
@@ -198,6 +233,9 @@ int vexo_machine_manager::execute()
 
 		// the timer was the machine's
 		clear_autoboot_timer();
+		m_layout_scripts.clear();
+		m_layout_scripts_run = 0;
+		m_layout_scripts_ready = false;
 		m_lua->set_machine(nullptr);
 		set_machine(nullptr);
 		machine.reset();
@@ -267,6 +305,9 @@ void vexo_machine_manager::load_cheatfiles(running_machine &machine)
 
 void vexo_machine_manager::ui_initialize(running_machine &machine)
 {
+	// the settings are in: the ports can be read
+	m_layout_scripts_ready = true;
+	run_layout_scripts();
 	m_ui->initialize(machine);
 	m_ui->display_startup_screens(m_first_run);
 }
@@ -280,4 +321,25 @@ void vexo_machine_manager::update_machine()
 {
 	m_lua->set_machine(machine());
 	m_lua->attach_notifiers();
+}
+
+void vexo_machine_manager::layout_script(const char *text)
+{
+	const std::string script(text ? text : "");
+	if (std::find(m_layout_scripts.begin(), m_layout_scripts.end(), script) != m_layout_scripts.end())
+		return;
+	m_layout_scripts.push_back(script);
+	// the render targets load their layouts before the machine is whole
+	if (!machine() || m_layout_scripts_ready)
+		run_layout_scripts();
+}
+
+void vexo_machine_manager::run_layout_scripts()
+{
+	// a script may load a layout of its own, which adds to the list
+	while (m_layout_scripts_run < m_layout_scripts.size())
+	{
+		const std::string script = m_layout_scripts[m_layout_scripts_run++];
+		(void)m_lua->call_plugin("layout", script.empty() ? nullptr : script.c_str());
+	}
 }

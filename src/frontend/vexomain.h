@@ -47,6 +47,11 @@ public:
 
 	void reset();
 	void autoboot_callback(void *ptr, s32 param);
+	// A layout's script for the "layout" plugin (null for none). It runs
+	// once the machine is whole and its settings are in, so that it sees the
+	// machine it is for, and once per machine however many render targets
+	// load its layout.
+	void layout_script(const char *text);
 	// true for the first machine and one scheduled by the UI, false after a hard reset
 	bool first_run() const { return m_first_run; }
 
@@ -60,12 +65,17 @@ public:
 private:
 	vexo_machine_manager(emu_options &options, osd_interface &osd);
 	void clear_autoboot_timer() { m_autoboot_timer = nullptr; }
+	void run_layout_scripts();
 
 	std::unique_ptr<plugin_options> m_plugins;
 	std::unique_ptr<lua_engine> m_lua;
 	const game_driver *m_pending_system = nullptr;
 	bool m_first_run = true;
 	emu_timer *m_autoboot_timer = nullptr;
+	// this machine's layout scripts, each text once, and how many have run
+	std::vector<std::string> m_layout_scripts;
+	std::size_t m_layout_scripts_run = 0;
+	bool m_layout_scripts_ready = false;
 	std::unique_ptr<vexo_ui_manager> m_ui;
 	std::unique_ptr<cheat_manager> m_cheat;
 	std::unique_ptr<inifile_manager> m_inifile;
