@@ -14,17 +14,84 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
 constexpr int PLUGIN_INI_PRIORITY = 100;
+// deeper documents are refused before the parser, which recurses, sees them
+constexpr int MAX_NESTING = 100;
 
 // a member of "plugin" that must hold a string; null when it is missing or not one
-const char *string_member(const rapidjson::Value &object, const char *name)
+const rapidjson::Value *string_member(const rapidjson::Value &object, const char *name)
 {
-	if (!object.HasMember(name) || !object[name].IsString())
+	const auto member = object.FindMember(name);
+	if (member == object.MemberEnd() || !member->value.IsString())
 		return nullptr;
-	return object[name].GetString();
+	return &member->value;
+}
+
+// Whether arrays and objects nest deeper than the limit anywhere in the
+// text; brackets inside strings do not count.
+bool nested_too_deep(std::string_view text)
+{
+	int depth = 0;
+	bool in_string = false;
+	for (std::size_t pos = 0; pos < text.size(); ++pos)
+	{
+		const char c = text[pos];
+		if (in_string)
+		{
+			if (c == '\\')
+				++pos;
+			else if (c == '"')
+				in_string = false;
+		}
+		else if (c == '"')
+			in_string = true;
+		else if ((c == '[') || (c == '{'))
+		{
+			if (++depth > MAX_NESTING)
+				return true;
+		}
+		else if (((c == ']') || (c == '}')) && (depth > 0))
+			--depth;
+	}
+	return false;
+}
+
+// A name is a word of the plugin INI and of the "plugin" option: no
+// control character, white space or comment mark, and no zero byte that
+// would end it early.
+bool valid_name(const rapidjson::Value &name)
+{
+	const std::string_view text(name.GetString(), name.GetStringLength());
+	if (text.empty())
+		return false;
+	for (const char c : text)
+	{
+		const auto byte = static_cast<unsigned char>(c);
+		if ((byte <= ' ') || (byte == 0x7f) || (c == '#'))
+			return false;
+	}
+	return true;
+}
+
+// why the "plugin" object cannot describe a plugin; null when it can
+const char *description_fault(const rapidjson::Value *plugin)
+{
+	if (!plugin)
+		return "no \"plugin\" object";
+	const rapidjson::Value *const name = string_member(*plugin, "name");
+	if (!name)
+		return "no \"name\" string";
+	if (!valid_name(*name))
+		return "the name is empty or holds a control character, white space or \"#\"";
+	if (!string_member(*plugin, "description"))
+		return "no \"description\" string";
+	if (!string_member(*plugin, "type"))
+		return "no \"type\" string";
+	return nullptr;
 }
 
 } // anonymous namespace
@@ -77,11 +144,16 @@ bool plugin_options::load_plugin(const std::string &path)
 	std::ifstream stream(path, std::ios::binary);
 	const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
 
+	if (nested_too_deep(text))
+	{
+		osd_printf_error("Unable to parse plugin definition file %s. Errors returned:\nValues are nested deeper than %d levels.\n", path, MAX_NESTING);
+		return false;
+	}
 	rapidjson::Document document;
 	document.Parse(text.data(), text.size());
 	if (document.HasParseError())
 	{
-		osd_printf_error("Unable to parse plugin definition file %s. Errors returned:\n%s",
+		osd_printf_error("Unable to parse plugin definition file %s. Errors returned:\n%s\n",
 				path, rapidjson::GetParseError_En(document.GetParseError()));
 		return false;
 	}
@@ -89,23 +161,26 @@ bool plugin_options::load_plugin(const std::string &path)
 	const rapidjson::Value *plugin = nullptr;
 	if (document.IsObject() && document.HasMember("plugin") && document["plugin"].IsObject())
 		plugin = &document["plugin"];
-	const char *const name = plugin ? string_member(*plugin, "name") : nullptr;
-	const char *const description = plugin ? string_member(*plugin, "description") : nullptr;
-	const char *const type = plugin ? string_member(*plugin, "type") : nullptr;
-	if (!name || !*name || !description || !type)
+	if (const char *const fault = description_fault(plugin))
 	{
-		osd_printf_error("Bad plugin definition file %s:\n", path);
+		osd_printf_error("Bad plugin definition file %s: %s\n", path, fault);
 		return false;
 	}
 
 	plugin_entry entry;
-	entry.name = name;
-	entry.description = description;
-	entry.type = type;
+	entry.name = string_member(*plugin, "name")->GetString();
+	entry.description = string_member(*plugin, "description")->GetString();
+	entry.type = string_member(*plugin, "type")->GetString();
 	const auto slash = path.find_last_of('/');
 	entry.directory = (slash == std::string::npos) ? std::string(".") : path.substr(0, slash);
-	const char *const start = string_member(*plugin, "start");
-	entry.start = start && std::string_view(start) == "true";
+	// the switches, the INI and the scripts' list know a plugin by its name
+	if (const plugin_entry *const taken = find(entry.name))
+	{
+		osd_printf_error("Bad plugin definition file %s: the name \"%s\" is taken by %s/plugin.json\n", path, entry.name, taken->directory);
+		return false;
+	}
+	const rapidjson::Value *const start = string_member(*plugin, "start");
+	entry.start = start && std::string_view(start->GetString(), start->GetStringLength()) == "true";
 	m_plugins.push_back(std::move(entry));
 	return true;
 }
@@ -124,7 +199,14 @@ void plugin_options::parse_ini_file(util::core_file &inifile)
 	const std::unique_ptr<core_options> options = create_core_options();
 	options->parse_ini_file(inifile, PLUGIN_INI_PRIORITY, true, true);
 	for (plugin_entry &entry : m_plugins)
-		entry.start = options->int_value(entry.name.c_str()) != 0;
+	{
+		const std::string_view value = options->value(entry.name.c_str());
+		if ((value == "0") || (value == "1"))
+			entry.start = value == "1";
+		else
+			osd_printf_warning("Warning: plugin.ini line \"%s %s\" is not a switch (0 or 1); %s stays %s\n",
+					entry.name, value, entry.name, entry.start ? "on" : "off");
+	}
 }
 
 std::string plugin_options::output_ini() const

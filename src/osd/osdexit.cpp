@@ -80,3 +80,10 @@ bool osd_exit_requested() noexcept
 {
 	return s_exit_requested.load(std::memory_order_relaxed);
 }
+
+void osd_exit_signal(int number) noexcept
+{
+	if (!osd_request_exit())
+		return;
+	osd_end_by_signal(number);
+}

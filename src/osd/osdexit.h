@@ -33,4 +33,8 @@ void osd_end_by_signal(int number) noexcept;
 bool osd_request_exit() noexcept;
 bool osd_exit_requested() noexcept;
 
+// A handler of SIGINT and SIGTERM: the first asks for the exit, the second
+// ends the process by its signal (osd_end_by_signal).
+void osd_exit_signal(int number) noexcept;
+
 #endif // VEXO_OSD_OSDEXIT_H

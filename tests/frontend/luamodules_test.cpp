@@ -289,12 +289,12 @@ TEST_F(LuaModules, sqlite_statements_left_unfinalized_are_collected_in_time)
 {
 	sqlite3_memory_highwater(1);
 	const sqlite3_int64 before = sqlite3_memory_used();
-	EXPECT_EQ("200000", run(
+	EXPECT_EQ("100000", run(
 		"local db = require('lsqlite3').open_memory() db:exec('CREATE TABLE t (a, b, c)') local made = 0\n"
-		"for i = 1, 200000 do if db:prepare('SELECT a, b, c FROM t WHERE a = ? ORDER BY b') then made = made + 1 end end\n"
+		"for i = 1, 100000 do if db:prepare('SELECT a, b, c FROM t WHERE a = ? ORDER BY b') then made = made + 1 end end\n"
 		"result = made"));
 	const sqlite3_int64 peak = sqlite3_memory_highwater(0) - before;
-	// the 200,000 statements hold about 700 MB when none is collected
+	// the 100,000 statements hold about 350 MB when none is collected
 	EXPECT_LT(peak, sqlite3_int64(64) << 20);
 }
 

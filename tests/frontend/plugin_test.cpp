@@ -67,13 +67,21 @@ TEST(PluginDescriptions, bad_files_are_reported_and_skipped)
 {
 	static const struct { const char *jq; const char *trailing; const char *message; } s_cases[] =
 	{
-		{ "{plugin: [1, 2]}", "", "Bad plugin definition file %s:\n" },
-		{ "{other: {}}", "", "Bad plugin definition file %s:\n" },
-		{ "{plugin: {name: \"\", description: \"d\", type: \"t\"}}", "", "Bad plugin definition file %s:\n" },
-		{ "{plugin: {name: 5, description: \"d\", type: \"t\"}}", "", "Bad plugin definition file %s:\n" },
-		{ "{plugin: {name: \"n\", type: \"t\"}}", "", "Bad plugin definition file %s:\n" },
+		{ "{plugin: [1, 2]}", "", "Bad plugin definition file %s: no \"plugin\" object\n" },
+		{ "{other: {}}", "", "Bad plugin definition file %s: no \"plugin\" object\n" },
+		{ "{plugin: {name: \"\", description: \"d\", type: \"t\"}}", "", "Bad plugin definition file %s: the name is empty or holds a control character, white space or \"#\"\n" },
+		{ "{plugin: {name: \"a b\", description: \"d\", type: \"t\"}}", "", "Bad plugin definition file %s: the name is empty or holds a control character, white space or \"#\"\n" },
+		{ "{plugin: {name: \"a\\u0000b\", description: \"d\", type: \"t\"}}", "", "Bad plugin definition file %s: the name is empty or holds a control character, white space or \"#\"\n" },
+		{ "{plugin: {name: 5, description: \"d\", type: \"t\"}}", "", "Bad plugin definition file %s: no \"name\" string\n" },
+		{ "{plugin: {name: \"n\", type: \"t\"}}", "", "Bad plugin definition file %s: no \"description\" string\n" },
+		{ "{plugin: {name: \"n\", description: \"d\"}}", "", "Bad plugin definition file %s: no \"type\" string\n" },
 		{ "{plugin: {name: \"n\", description: \"d\", type: \"t\"}}", "{}",
-				"Unable to parse plugin definition file %s. Errors returned:\nThe document root must not be followed by other values." },
+				"Unable to parse plugin definition file %s. Errors returned:\nThe document root must not be followed by other values.\n" },
+		// brackets in strings do not count towards the depth
+		{ "{plugin: {name: \"n\", description: (\"[\" * 200), type: \"t\"}}", "[[[[[",
+				"Unable to parse plugin definition file %s. Errors returned:\nThe document root must not be followed by other values.\n" },
+		{ "{plugin: ([range(100)] | reduce .[] as $i (1; [.]))}", "",
+				"Unable to parse plugin definition file %s. Errors returned:\nValues are nested deeper than 100 levels.\n" },
 	};
 	vexo_test::temp_dir folder("plugbad");
 	for (const auto &c : s_cases)
@@ -86,6 +94,46 @@ TEST(PluginDescriptions, bad_files_are_reported_and_skipped)
 		EXPECT_TRUE(plugins.plugins().empty());
 		EXPECT_EQ(util::string_format(c.message, folder / "plugin.json"), capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 	}
+}
+
+// the names of the INI and the options are one plugin each: a second
+// description of a name is refused, naming both files
+TEST(PluginDescriptions, a_name_taken_is_refused)
+{
+	vexo_test::temp_dir folder("plugdup");
+	write_description(folder / "first", plugin_json("same"));
+	write_description(folder / "second", plugin_json("same", ", start: \"true\""));
+	plugin_options plugins;
+	ASSERT_TRUE(plugins.load_plugin(folder / "first/plugin.json"));
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_FALSE(plugins.load_plugin(folder / "second/plugin.json"));
+	EXPECT_EQ(1U, plugins.plugins().size());
+	EXPECT_FALSE(plugins.find("same")->start);
+	EXPECT_EQ(util::string_format("Bad plugin definition file %s: the name \"same\" is taken by %s\n", folder / "second/plugin.json", folder / "first/plugin.json"),
+		capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+}
+
+// a value that is no switch is named with its line and leaves the switch
+TEST(PluginIni, values_that_are_no_switch_are_warned_of)
+{
+	vexo_test::temp_dir folder("pluginiwarn");
+	write_description(folder / "a", plugin_json("a", ", start: \"true\""));
+	write_description(folder / "b", plugin_json("b"));
+	write_description(folder / "c", plugin_json("c"));
+	plugin_options plugins;
+	plugins.scan_directory(folder.path(), true);
+	const std::string ini = folder.write("plugin.ini", "a yes\nb 9999\nc 1 # on\n");
+	util::core_file::ptr file;
+	ASSERT_EQ(osd_file::error::NONE, util::core_file::open(ini, OPEN_FLAG_READ, file));
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	plugins.parse_ini_file(*file);
+	EXPECT_TRUE(plugins.find("a")->start);
+	EXPECT_FALSE(plugins.find("b")->start);
+	EXPECT_TRUE(plugins.find("c")->start);
+	const std::string warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	EXPECT_NE(std::string::npos, warnings.find("Warning: plugin.ini line \"a yes\" is not a switch (0 or 1); a stays on\n")) << warnings;
+	EXPECT_NE(std::string::npos, warnings.find("Warning: plugin.ini line \"b 9999\" is not a switch (0 or 1); b stays off\n")) << warnings;
+	EXPECT_EQ(std::string::npos, warnings.find("\"c ")) << warnings;
 }
 
 TEST(PluginDescriptions, nested_folders_are_found_and_a_link_loop_ends)
