@@ -27,6 +27,9 @@
 # imd_once       that last record alone
 # wav_1024       WAV of 1,024 channels and one frame (1,068 bytes)
 # wav_8192       WAV of 8,192 channels and one frame
+# wav_riff_0     mono WAV of 256 frames whose RIFF size is 0, as a writer that
+#                did not know the length leaves it
+# wav_riff_ones  the same with a RIFF size of 0xFFFFFFFF
 # td0_short     plain TD0 holding track 0 head 0 3,000 times without sectors (12 KB)
 # imd_short     IMD holding track 0 head 0 3,000 times with one sector (24 KB)
 # A fuzz_ prefix (fuzz_td0_short...) writes the case as the sector formats'
@@ -132,10 +135,11 @@ def imd(records):
     return b'IMD 1.18: 01/01/2027 00:00:00\r\nrepeated tracks\x1a' + b''.join(records)
 
 
-def wav(channels):
+def wav(channels, riff_size=None):
     fmt = le16(1) + le16(channels) + le32(8000) + le32(8000 * channels) + le16(channels) + le16(8)
-    body = b'WAVE' + b'fmt ' + le32(16) + fmt + b'data' + le32(channels) + bytes(range(256)) * (channels // 256)
-    return b'RIFF' + le32(len(body)) + body
+    frames = max(channels, 256)
+    body = b'WAVE' + b'fmt ' + le32(16) + fmt + b'data' + le32(frames) + bytes(range(256)) * (frames // 256)
+    return b'RIFF' + le32(len(body) if riff_size is None else riff_size) + body
 
 
 def make(case):
@@ -186,6 +190,10 @@ def make(case):
         return wav(1024)
     if case == 'wav_8192':
         return wav(8192)
+    if case == 'wav_riff_0':
+        return wav(1, 0)
+    if case == 'wav_riff_ones':
+        return wav(1, 0xffffffff)
     raise SystemExit('unknown case ' + case)
 
 
