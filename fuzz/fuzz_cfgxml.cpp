@@ -8,6 +8,7 @@
 #include "machine/config.h"
 #include "xmlfile.h"
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -52,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	static config_fixture fixture;
 	configuration_manager &configuration = fixture.empty.machine->configuration();
 
+	// a damaged file is moved aside, to the first free of ten names
+	for (const char *name : { "___empty.cfg", "default.cfg" })
+		for (const char *suffix : { ".bad", ".bad1" })
+			std::filesystem::remove(std::filesystem::path(vexo_fuzz::scratch_directory()) / (std::string(name) + suffix));
 	vexo_fuzz::write_scratch_file("___empty.cfg", data, size);
 	vexo_fuzz::write_scratch_file("default.cfg", data, size);
 	fixture.empty.options.set_value(OPTION_CTRLR, "", 151);

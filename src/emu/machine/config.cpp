@@ -13,7 +13,11 @@
 #include "osdcore.h"
 #include "xmlfile.h"
 
+#include "strformat.h"
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -45,6 +49,32 @@ bool written_whole(emu_file &file)
 	return root && root->get_child(configuration_manager::ROOT_NAME);
 }
 
+// Moves a file that does not load out of the way of the next write, to the
+// first free name of path.bad, path.bad1 ... path.bad9; false, with the
+// host's reason in kept, when it cannot.
+bool set_aside(const std::string &path, std::string &kept)
+{
+	std::string host;
+	osd_subst_env(host, path);
+	for (int attempt = 0; attempt < 10; ++attempt)
+	{
+		std::string const suffix = attempt ? util::string_format(".bad%d", attempt) : std::string(".bad");
+		std::error_code error;
+		if (std::filesystem::exists(host + suffix, error) || error)
+			continue;
+		std::filesystem::rename(host, host + suffix, error);
+		if (error)
+		{
+			kept = error.message();
+			return false;
+		}
+		kept = path + suffix;
+		return true;
+	}
+	kept = "every name up to " + path + ".bad9 is taken";
+	return false;
+}
+
 } // anonymous namespace
 
 configuration_manager::configuration_manager(running_machine &machine) : m_machine(machine)
@@ -70,29 +100,53 @@ bool configuration_manager::load_settings()
 	{
 		osd_printf_verbose("Attempting to parse: %s.cfg\n", controller);
 		emu_file file(m_machine.options().ctrlr_path(), OPEN_FLAG_READ);
-		if ((file.open(std::string(controller) + ".cfg") != osd_file::error::NONE) || !load_xml(file, config_type::CONTROLLER))
+		if ((file.open(std::string(controller) + ".cfg") != osd_file::error::NONE) || !load_xml(file, config_type::CONTROLLER, nullptr))
 			throw emu_fatalerror("Could not load controller file %s.cfg", controller);
 	}
 
-	bool loaded = false;
-	{
-		emu_file file(m_machine.options().cfg_directory(), OPEN_FLAG_READ);
-		osd_file::error const defaulterr = file.open("default.cfg");
-		osd_printf_verbose("Attempting to parse: default.cfg\n");
-		if (defaulterr == osd_file::error::NONE)
-			(void)load_xml(file, config_type::DEFAULT);
-	}
-	{
-		emu_file file(m_machine.options().cfg_directory(), OPEN_FLAG_READ);
-		std::string const systemname = m_machine.basename() + ".cfg";
-		osd_file::error const systemerr = file.open(systemname);
-		osd_printf_verbose("Attempting to parse: %s\n", systemname);
-		loaded = (systemerr == osd_file::error::NONE) && load_xml(file, config_type::SYSTEM);
-	}
+	m_unwritable.clear();
+	(void)load_user_file("default.cfg", config_type::DEFAULT);
+	bool const loaded = load_user_file(m_machine.basename() + ".cfg", config_type::SYSTEM);
 
 	for (const config_element &type : m_typelist)
 		type.load(config_type::FINAL, nullptr);
 	return loaded;
+}
+
+// A file that is there but does not load still holds the user's settings:
+// it is said, and never written over.
+bool configuration_manager::load_user_file(const std::string &name, config_type which)
+{
+	emu_file file(m_machine.options().cfg_directory(), OPEN_FLAG_READ);
+	osd_file::error const err = file.open(name);
+	osd_printf_verbose("Attempting to parse: %s\n", name);
+	if (err == osd_file::error::NOT_FOUND)
+		return false;
+	if (err != osd_file::error::NONE)
+	{
+		osd_printf_error("Could not read configuration file %s; it is left as it is\n", open_failure_text(file));
+		m_unwritable.push_back(name);
+		return false;
+	}
+
+	std::string problem;
+	if (load_xml(file, which, &problem))
+		return true;
+	if (problem.empty())
+		return false;
+
+	std::string const path = file.fullpath();
+	file.close();
+	osd_printf_error("Configuration file %s is damaged: %s\n", path, problem);
+	std::string kept;
+	if (set_aside(path, kept))
+	{
+		osd_printf_error("Kept it as %s; a new %s is written at exit\n", kept, name);
+		return false;
+	}
+	osd_printf_error("Could not keep it aside (%s); it is left as it is and not written\n", kept);
+	m_unwritable.push_back(name);
+	return false;
 }
 
 void configuration_manager::save_settings()
@@ -110,6 +164,8 @@ void configuration_manager::save_settings()
 
 void configuration_manager::save_file(const std::string &name, config_type which)
 {
+	if (std::find(m_unwritable.begin(), m_unwritable.end(), name) != m_unwritable.end())
+		return;
 	replacing_file out(m_machine.options().cfg_directory());
 	if ((out.open(name) != osd_file::error::NONE) || !save_xml(out.file(), which) || !written_whole(out.file()) || !out.commit())
 	{
@@ -151,14 +207,41 @@ bool configuration_manager::element_applies(const char *name, config_type which)
 	}
 }
 
-bool configuration_manager::load_xml(emu_file &file, config_type which)
+bool configuration_manager::load_xml(emu_file &file, config_type which, std::string *problem)
 {
-	util::xml::file::ptr const root = util::xml::file::read(file, nullptr);
+	util::xml::parse_error parseerr;
+	util::xml::parse_options options;
+	options.error = &parseerr;
+	util::xml::file::ptr const root = util::xml::file::read(file, &options);
 	if (!root)
+	{
+		if (problem)
+			*problem = util::string_format("line %d: %s", parseerr.error_line, parseerr.error_message ? parseerr.error_message : "out of memory");
 		return false;
+	}
 	const util::xml::data_node *const confignode = root->get_child(ROOT_NAME);
-	if (!confignode || (confignode->get_attribute_int("version", 0) != CONFIG_VERSION))
+	if (!confignode)
+	{
+		if (problem)
+		{
+			const util::xml::data_node *const first = root->get_first_child();
+			*problem = first
+					? util::string_format("line %d: the root element is <%s>, not <%s>", first->get_line(), first->get_name(), ROOT_NAME)
+					: std::string("no elements");
+		}
 		return false;
+	}
+	const char *const version = confignode->get_attribute_string("version", nullptr);
+	if (!version || (confignode->get_attribute_int("version", 0) != CONFIG_VERSION) || !confignode->attribute_int_problem("version").empty())
+	{
+		if (problem)
+		{
+			*problem = version
+					? util::string_format("line %d: version \"%s\", where %d is read", confignode->get_line(), version, CONFIG_VERSION)
+					: util::string_format("line %d: no version", confignode->get_line());
+		}
+		return false;
+	}
 
 	int count = 0;
 	for (const util::xml::data_node *systemnode = confignode->get_child("system"); systemnode; systemnode = systemnode->get_next_sibling("system"))

@@ -62,13 +62,17 @@ private:
 		save_delegate save;
 	};
 
-	bool load_xml(emu_file &file, config_type which);
+	// problem, when given, says what in the file keeps it from loading
+	bool load_xml(emu_file &file, config_type which, std::string *problem);
+	bool load_user_file(const std::string &name, config_type which);
 	bool save_xml(emu_file &file, config_type which);
 	bool element_applies(const char *name, config_type which) const;
 	void save_file(const std::string &name, config_type which);
 
 	running_machine &m_machine;
 	std::vector<config_element> m_typelist;
+	// files that are there but could not be read or set aside
+	std::vector<std::string> m_unwritable;
 };
 
 #endif // VEXO_EMU_CONFIG_H

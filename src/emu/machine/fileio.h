@@ -254,6 +254,10 @@ std::string special_file_kind(const std::string &path);
 // shown as the host resolves it from the current folder.
 std::string describe_search_folders(const std::string &searchpath, bool absolute = false);
 
+// The search path a file option's name is opened on: none for an absolute
+// name, which stands as given, else the option's folder.
+inline const char *file_searchpath(const char *name, const char *folder) { return (name && *name && osd_is_absolute_path(name)) ? "" : folder; }
+
 // Whether no folder of the search path exists.
 bool search_folders_all_missing(const std::string &searchpath);
 

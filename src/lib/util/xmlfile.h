@@ -105,6 +105,11 @@ public:
 	const std::list<attribute_node> &attributes() const { return m_attributes; }
 	const char *get_attribute_string(const char *name, const char *defvalue) const;
 	int get_attribute_int(const char *name, int defvalue) const;
+	// Empty when the attribute is absent or its whole text is a number that
+	// fits an int as written; otherwise what get_attribute_int makes of it
+	// differs from the text, and this says how: "version=\"1junk\" has text
+	// after its number".
+	std::string attribute_int_problem(const char *name) const;
 	int_format get_attribute_int_format(const char *name) const;
 	float get_attribute_float(const char *name, float defvalue) const;
 

@@ -213,6 +213,69 @@ TEST(ConfigurationXml, UnusableFilesAreIgnored)
 	}
 }
 
+// A file that is there but does not load is named with its line and cause
+// and moved aside before a new one is written; one that cannot even be
+// opened as a file is left where it is and never written over.
+TEST(ConfigurationXml, DamagedFilesAreSaidAndKeptAside)
+{
+	std::string const good = config_file("<system name=\"cfgkid\"><alpha v=\"x\"/></system>\n");
+	struct damaged_case
+	{
+		const char *what;
+		std::string contents;
+		const char *problem;
+	};
+	damaged_case const cases[] = {
+		{ "cut short", good.substr(0, good.size() - 20), "line 3: unclosed token" },
+		{ "version 11", "<vexoconfig version=\"11\">\n</vexoconfig>\n", "line 1: version \"11\", where 10 is read" },
+		{ "version with junk", "<vexoconfig version=\"10junk\">\n</vexoconfig>\n", "line 1: version \"10junk\", where 10 is read" },
+		{ "no version", "\n<vexoconfig/>\n", "line 2: no version" },
+		{ "other root", "<config version=\"10\"/>", "line 1: the root element is <config>, not <vexoconfig>" },
+		{ "0xFF byte", config_file("<system name=\"cfgkid\">\xff</system>\n"), "line 3: not well-formed (invalid token)" },
+		{ "NUL byte", config_file(std::string("<system name=\"cfgkid\">\0</system>\n", 33)), "line 3: not well-formed (invalid token)" },
+		{ "empty", "", "line 1: no element found" },
+	};
+	for (const damaged_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		config_rig rig;
+		rig.add("alpha").child = "kid";
+		rig.dir().write("cfgkid.cfg", c.contents);
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_FALSE(rig.configuration().load_settings());
+		std::string const path = rig.dir() / "cfgkid.cfg";
+		EXPECT_EQ("Configuration file " + path + " is damaged: " + c.problem + "\n"
+				"Kept it as " + path + ".bad; a new cfgkid.cfg is written at exit\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_EQ(c.contents, file_bytes(path + ".bad"));
+		rig.configuration().save_settings();
+		EXPECT_EQ("SYSTEM", xpath(path, "string(/vexoconfig/system/alpha/kid/@phase)"));
+	}
+
+	// a second damaged file does not take the first one's place
+	config_rig rig;
+	rig.dir().write("default.cfg.bad", "first");
+	rig.dir().write("default.cfg", "second");
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	(void)rig.configuration().load_settings();
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("Kept it as " + (rig.dir() / "default.cfg.bad1"))) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	EXPECT_EQ("first", file_bytes(rig.dir() / "default.cfg.bad"));
+	EXPECT_EQ("second", file_bytes(rig.dir() / "default.cfg.bad1"));
+}
+
+TEST(ConfigurationXml, AFileThatIsNoRegularFileIsLeftAlone)
+{
+	config_rig rig;
+	rig.add("alpha").child = "kid";
+	std::string const path = rig.dir() / "default.cfg";
+	ASSERT_EQ(0, vexo_test::run("mkfifo " + vexo_test::quote(path)).status);
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_FALSE(rig.configuration().load_settings());
+	EXPECT_EQ("Could not read configuration file " + path + ": not a regular file (a FIFO); it is left as it is\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+	rig.configuration().save_settings();
+	EXPECT_TRUE(std::filesystem::is_fifo(path));
+	EXPECT_EQ("SYSTEM", xpath(rig.dir() / "cfgkid.cfg", "string(/vexoconfig/system/alpha/kid/@phase)"));
+}
+
 TEST(ConfigurationXml, ControllerFilesApplyTheSystemsFamilyInOrder)
 {
 	config_rig rig;

@@ -608,6 +608,43 @@ TEST(XmlFileAttributes, IntegersFloatsAndFormats)
 	EXPECT_FLOAT_EQ(node->get_attribute_float("absent", 2.5f), 2.5f);
 }
 
+// What get_attribute_int makes of a text that is not one whole number
+// fitting an int is said, so that a reader can warn where the file is wrong.
+TEST(XmlFileAttributes, NumbersNotHeldWholeAreNamed)
+{
+	const xml::file::ptr doc = xml::file::create();
+	ASSERT_TRUE(doc);
+	data_node *const node = doc->add_child("n", nullptr);
+	ASSERT_TRUE(node);
+
+	struct problem_case { const char *text; const char *problem; };
+	const problem_case cases[] = {
+		{ "10", "" },
+		{ "  -40 ", "" },
+		{ "+7", "" },
+		{ "#12", "" },
+		{ "$7FFFFFFF", "" },
+		{ "0x1f", "" },
+		{ "-2147483648", "" },
+		{ "1junk", "v=\"1junk\" has text after its number" },
+		{ "12 13", "v=\"12 13\" has text after its number" },
+		{ "0x1g", "v=\"0x1g\" has text after its number" },
+		{ "99999999999", "v=\"99999999999\" does not fit a signed 32-bit number" },
+		{ "2147483648", "v=\"2147483648\" does not fit a signed 32-bit number" },
+		{ "$FFFFFFFF", "v=\"$FFFFFFFF\" does not fit a signed 32-bit number" },
+		{ "$100000000", "v=\"$100000000\" does not fit a signed 32-bit number" },
+		{ "abc", "v=\"abc\" is not a number" },
+		{ "", "v=\"\" is not a number" },
+		{ "$", "v=\"$\" is not a number" },
+	};
+	for (const problem_case &c : cases)
+	{
+		node->set_attribute("v", c.text);
+		EXPECT_EQ(c.problem, node->attribute_int_problem("v")) << c.text;
+	}
+	EXPECT_EQ("", node->attribute_int_problem("absent"));
+}
+
 // A host locale with a comma for the decimal point and digit grouping.
 struct comma_numpunct : std::numpunct<char>
 {

@@ -84,7 +84,8 @@ osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr
 	}
 	else if (openflags & OPEN_FLAG_READ)
 	{
-		access = O_RDONLY;
+		// a FIFO opened to read waits for a writer unless the open cannot block
+		access = O_RDONLY | O_NONBLOCK;
 	}
 	else
 	{
@@ -118,6 +119,20 @@ osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr
 		const int stat_errno = errno;
 		::close(fd);
 		return errno_to_file_error(stat_errno);
+	}
+	if (access & O_NONBLOCK)
+	{
+		// nothing is read from a FIFO or socket by offset, and waiting on one
+		// would stall whoever asked for a file
+		if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+		{
+			::close(fd);
+			errno = ENXIO;
+			return osd_file::error::INVALID_ACCESS;
+		}
+		// devices read as they always did
+		if (!S_ISREG(st.st_mode))
+			::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 	}
 
 	osd_file::ptr result(new (std::nothrow) posix_osd_file(fd));
