@@ -479,6 +479,35 @@ emu_options::emu_options(option_support support)
 		if ((end != value.c_str()) && (seconds < 0))
 			throw options_error_exception("Error: option %s expects a number of seconds from 0 up, not \"%s\"\n", OPTION_SECONDS_TO_RUN, value);
 	});
+	// a size the snapshots cannot take would otherwise mean "auto" without a word
+	set_value_check(OPTION_SNAPSIZE, [] (const std::string &value)
+	{
+		if (value.empty() || (value == "auto"))
+			return;
+		auto const whole = [] (const std::string &text) { return !text.empty() && (text.size() <= 5) && (text.find_first_not_of("0123456789") == std::string::npos); };
+		std::string::size_type const x = value.find('x');
+		if (x == std::string::npos)
+		{
+			if (whole(value))
+				return;
+		}
+		else
+		{
+			std::string const width = value.substr(0, x), height = value.substr(x + 1);
+			if (whole(width) && whole(height) && (std::stoi(width) >= 1) && (std::stoi(width) <= 16384) && (std::stoi(height) >= 1) && (std::stoi(height) <= 16384))
+				return;
+		}
+		throw options_error_exception("Error: option %s expects \"auto\" or a width and a height from 1 to 16384 (640x480), not \"%s\"\n", OPTION_SNAPSIZE, value);
+	});
+	// the table cannot give a range below zero, and the mixer takes the
+	// attenuation as it stands
+	set_value_check(OPTION_VOLUME, [] (const std::string &value)
+	{
+		char *end = nullptr;
+		const long decibels = std::strtol(value.c_str(), &end, 10);
+		if ((end != value.c_str()) && ((decibels < -32) || (decibels > 0)))
+			throw options_error_exception("Error: option %s expects a value from -32 to 0, not \"%s\"\n", OPTION_VOLUME, value);
+	});
 }
 
 emu_options::~emu_options() = default;

@@ -12,27 +12,35 @@ namespace util::options_text {
 
 namespace {
 
-constexpr int LINE_BUFFER_SIZE = 4096;
-
 bool is_space(char c)
 {
 	return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// One whole line however long, gathered from as many pieces as the line
-// reader hands out; false at the end of the file.
-bool read_line(util::core_file &file, char (&buffer)[LINE_BUFFER_SIZE], std::string &line)
+// One whole line however long, ended as the text reader ends lines (CR, LF
+// or CR LF, kept as one CR); false at the end of the file. A NUL inside it
+// is kept, so that the caller sees the whole line rather than its start.
+bool read_line(util::core_file &file, std::string &line, bool &holds_nul)
 {
 	line.clear();
-	for (;;)
+	holds_nul = false;
+	for (int c = file.getc(); c != -1; c = file.getc())
 	{
-		if (!file.gets(buffer, LINE_BUFFER_SIZE))
-			return !line.empty();
-		const std::size_t length = std::strlen(buffer);
-		line.append(buffer, length);
-		if (length < LINE_BUFFER_SIZE - 1 || (length && buffer[length - 1] == '\r'))
+		if (c == '\r' || c == '\n')
+		{
+			if (c == '\r')
+			{
+				int const next = file.getc();
+				if (next != '\n' && next != -1)
+					file.ungetc(next);
+			}
+			line.push_back('\r');
 			return true;
+		}
+		holds_nul = holds_nul || (c == 0);
+		line.push_back(char(c));
 	}
+	return !line.empty();
 }
 
 void raise_to_warning(core_options::condition_type &condition)
@@ -49,10 +57,17 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 	std::ostringstream problems;
 	core_options::condition_type condition = core_options::condition_type::NONE;
 
-	char buffer[LINE_BUFFER_SIZE];
 	std::string line;
-	while (read_line(file, buffer, line))
+	bool holds_nul;
+	for (unsigned number = 1; read_line(file, line, holds_nul); ++number)
 	{
+		// whatever follows a NUL would otherwise be read past, or taken
+		if (holds_nul)
+		{
+			problems << util::string_format("Warning: line %u holds a NUL byte and is ignored\n", number);
+			raise_to_warning(condition);
+			continue;
+		}
 		std::size_t start = 0;
 		while (start < line.size() && is_space(line[start]))
 			start++;

@@ -52,6 +52,17 @@ bool number_or_blank(const std::string &text)
 	return is_blank(text) || (parse_number<T>(text, &rest) && is_blank(rest));
 }
 
+// A number given for an entry with a range lies inside it, bounds included;
+// the bounds are read as the entry's own kind reads them.
+template <typename T>
+bool within(const std::string &text, const std::string &minimum, const std::string &maximum)
+{
+	std::optional<T> const value = parse_number<T>(text);
+	std::optional<T> const low = parse_number<T>(minimum);
+	std::optional<T> const high = parse_number<T>(maximum);
+	return !value || !low || !high || ((*low <= *value) && (*value <= *high));
+}
+
 std::vector<std::string> split_names(const std::string &text)
 {
 	std::vector<std::string> names;
@@ -158,6 +169,15 @@ void core_options::simple_entry::internal_set_value(std::string &&newvalue)
 		throw options_error_exception("Error: option %s expects an integer, not \"%s\"\n", name(), newvalue);
 	if ((type() == option_type::FLOAT) && !number_or_blank<float>(newvalue))
 		throw options_error_exception("Error: option %s expects a number, not \"%s\"\n", name(), newvalue);
+	// a value outside the range would reach its readers as given
+	if (!m_minimum.empty() && !m_maximum.empty() && !is_blank(newvalue))
+	{
+		bool const inside = (type() == option_type::INTEGER) ? within<int>(newvalue, m_minimum, m_maximum)
+				: (type() == option_type::FLOAT) ? within<float>(newvalue, m_minimum, m_maximum)
+				: true;
+		if (!inside)
+			throw options_error_exception("Error: option %s expects a value from %s to %s, not \"%s\"\n", name(), m_minimum, m_maximum, newvalue);
+	}
 	m_data = std::move(newvalue);
 }
 

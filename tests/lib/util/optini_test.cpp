@@ -144,6 +144,28 @@ TEST(OptionsIni, Warnings)
 	EXPECT_EQ(store.parse("RomPath x\n"), "Warning: unknown option in INI: RomPath\n");
 }
 
+// What follows a NUL is never read past nor taken: the whole line goes,
+// with its number, and the lines around it are read.
+TEST(OptionsIni, LinesHoldingANulAreRefused)
+{
+	using namespace std::string_literals;
+	struct nul_case { std::string text; const char *warning; const char *title; const char *rompath; };
+	const nul_case cases[] = {
+		{ "# user note\0      rompath evil\ntitle after\n"s, "Warning: line 1 holds a NUL byte and is ignored\n", "after", "roms" },
+		{ "title before\nrompath roms\0/evil\n"s, "Warning: line 2 holds a NUL byte and is ignored\n", "before", "roms" },
+		{ "title x\r\n\0\r\nrompath kept"s, "Warning: line 2 holds a NUL byte and is ignored\n", "x", "kept" },
+		{ "rompath a\0"s, "Warning: line 1 holds a NUL byte and is ignored\n", "", "roms" },
+	};
+	for (const nul_case &c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		ini_store store;
+		EXPECT_EQ(store.parse(c.text), c.warning);
+		EXPECT_EQ(store.value("title"), c.title);
+		EXPECT_EQ(store.value("rompath"), c.rompath);
+	}
+}
+
 TEST(OptionsIni, NumbersThatDoNotParseAreReportedAndReadingGoesOn)
 {
 	ini_store store;

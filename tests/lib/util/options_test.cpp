@@ -370,23 +370,26 @@ TEST(CoreOptionsPriority, HandlerIsReplacedAndSeesNewValue)
 
 TEST(CoreOptionsTypedSet, NumbersAreWrittenLikePrintf)
 {
+	// numbers of every size: entries without a range
 	test_options options;
+	options.add_entry(options_entry{ "count", "0", option_type::INTEGER, "count" });
+	options.add_entry(options_entry{ "factor", "1.0", option_type::FLOAT, "factor" });
 	for (int value : { 0, 7, -1, 2147483647, -2147483647 - 1 })
 	{
 		char expected[64];
 		std::snprintf(expected, sizeof(expected), "%d", value);
-		options.set_value("frameskip", value, 151);
-		EXPECT_STREQ(expected, options.value("frameskip"));
+		options.set_value("count", value, 151);
+		EXPECT_STREQ(expected, options.value("count"));
 	}
 	for (float value : { 2.5f, 0.0f, -0.0f, 1.0e10f, 1.0e-7f, 3.14159265f, -123456.789f })
 	{
 		char expected[64];
 		std::snprintf(expected, sizeof(expected), "%f", double(value));
-		options.set_value("speed", value, 151);
-		EXPECT_STREQ(expected, options.value("speed"));
+		options.set_value("factor", value, 151);
+		EXPECT_STREQ(expected, options.value("factor"));
 	}
-	options.set_value("speed", 2.5f, 151);
-	EXPECT_STREQ("2.500000", options.value("speed"));
+	options.set_value("factor", 2.5f, 151);
+	EXPECT_STREQ("2.500000", options.value("factor"));
 }
 
 TEST(CoreOptionsTypedSet, NumbersIgnoreTheGlobalLocale)
@@ -399,13 +402,16 @@ TEST(CoreOptionsTypedSet, NumbersIgnoreTheGlobalLocale)
 	};
 	std::locale const previous = std::locale::global(std::locale(std::locale::classic(), new comma_numpunct));
 
+	// numbers of every size: entries without a range
 	test_options options;
-	options.set_value("speed", 1234.5f, 151);
-	options.set_value("frameskip", 1234567, 151);
-	std::string const speed = options.value("speed");
-	std::string const frameskip = options.value("frameskip");
-	float const speed_read = options.float_value("speed");
-	int const frameskip_read = options.int_value("frameskip");
+	options.add_entry(options_entry{ "count", "0", option_type::INTEGER, "count" });
+	options.add_entry(options_entry{ "factor", "1.0", option_type::FLOAT, "factor" });
+	options.set_value("factor", 1234.5f, 151);
+	options.set_value("count", 1234567, 151);
+	std::string const speed = options.value("factor");
+	std::string const frameskip = options.value("count");
+	float const speed_read = options.float_value("factor");
+	int const frameskip_read = options.int_value("count");
 	options.set_value("title", "2.75", 151);
 	float const title_read = options.float_value("title");
 
@@ -700,14 +706,14 @@ TEST(CoreOptionsRejection, NumbersThatDoNotParseAreRefused)
 		{ "frameskip", "1e3",         true },
 		{ "frameskip", " \t 7",       false },
 		{ "frameskip", "7 ",          false },
-		{ "frameskip", "-4",          false },
+		{ "frameskip", "+4",          false },
 		{ "frameskip", "",            false },
 		{ "frameskip", "  ",          false },
 		{ "speed",     "loud",        true },
 		{ "speed",     "1e999",       true },  // out of float range
 		{ "speed",     "+",           true },
 		{ "speed",     ".5",          false },
-		{ "speed",     "1e3",         false },
+		{ "speed",     "1e1",         false },
 		{ "speed",     "0.05",        false },
 		{ "speed",     "0x3",         true },
 		{ "speed",     "1.5x",        true },
@@ -750,6 +756,55 @@ TEST(CoreOptionsRejection, NumbersThatDoNotParseAreRefused)
 	EXPECT_EQ("Error: option frameskip expects an integer, not \"many\"\n", problems.str());
 	EXPECT_EQ(0, options.int_value("frameskip"));
 	EXPECT_FLOAT_EQ(2.0f, options.float_value("speed"));
+}
+
+// A row's range holds for every source of a value, bounds included, and is
+// read as the entry's own kind reads numbers.
+TEST(CoreOptionsRejection, ValuesOutsideTheRangeAreRefused)
+{
+	struct range_case
+	{
+		const char *option;
+		const char *text;
+		const char *range;   // null when the value is taken
+	};
+	const range_case cases[] =
+	{
+		{ "speed",     "-1",     "0.01 to 100" },
+		{ "speed",     "0",      "0.01 to 100" },
+		{ "speed",     "100.5",  "0.01 to 100" },
+		{ "speed",     "1e3",    "0.01 to 100" },
+		{ "speed",     "0.01",   nullptr },
+		{ "speed",     "100",    nullptr },
+		{ "speed",     " ",      nullptr },
+		{ "frameskip", "-4",     "0 to 10" },
+		{ "frameskip", "11",     "0 to 10" },
+		{ "frameskip", "0",      nullptr },
+		{ "frameskip", "10",     nullptr },
+		{ "jdz",       "1.0001", "0.00 to 1" },
+		{ "jdz",       "-0.1",   "0.00 to 1" },
+		{ "jdz",       "0",      nullptr },
+	};
+	for (const range_case &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.option) + " '" + c.text + "'");
+		test_options options;
+		options.set_value(c.option, "1", 101);
+		try
+		{
+			options.set_value(c.option, c.text, 151);
+			EXPECT_EQ(nullptr, c.range);
+			EXPECT_STREQ(c.text, options.value(c.option));
+		}
+		catch (const options_error_exception &ex)
+		{
+			ASSERT_NE(nullptr, c.range);
+			const std::string name = options.get_entry(c.option)->name();
+			EXPECT_EQ(util::string_format("Error: option %s expects a value from %s, not \"%s\"\n", name, c.range, c.text), ex.what());
+			EXPECT_STREQ("1", options.value(c.option));
+			EXPECT_EQ(101, options.get_entry(c.option)->priority());
+		}
+	}
 }
 
 TEST(CoreOptionsRejection, ValueCheckSeesTheTextBeforeTheTypeCheck)
