@@ -635,12 +635,26 @@ std::string input_manager::seq_to_tokens(const input_seq &seq) const
 	return result;
 }
 
-void input_manager::seq_from_tokens(input_seq &seq, std::string_view text) const
+bool input_manager::seq_from_tokens(input_seq &seq, std::string_view text) const
 {
 	seq.reset();
 	int pending = 0;
 	while (!text.empty())
 	{
+		if (seq.length() == input_seq::MAX_SIZE)
+		{
+			// a cut alternative would answer to fewer inputs than written
+			if (std::all_of(text.begin(), text.end(), [] (char ch) { return std::isspace(u8(ch)); }))
+				break;
+			int whole = 0;
+			for (int slot = 0; slot < input_seq::MAX_SIZE; ++slot)
+				if (seq[slot] == input_seq::or_code)
+					whole = slot;
+			while (seq.length() > whole)
+				seq.backspace();
+			return false;
+		}
+
 		std::size_t const start = std::find_if(text.begin(), text.end(), [] (char ch) { return !std::isspace(u8(ch)); }) - text.begin();
 		text.remove_prefix(start);
 		if (text.empty())
@@ -673,6 +687,7 @@ void input_manager::seq_from_tokens(input_seq &seq, std::string_view text) const
 			seq += code;
 		pending = 0;
 	}
+	return true;
 }
 
 std::string input_manager::code_name(input_code code) const

@@ -55,7 +55,9 @@ public:
 	std::string code_to_token(input_code code) const;
 	input_code code_from_token(std::string_view token) const;
 	std::string seq_to_tokens(const input_seq &seq) const;
-	void seq_from_tokens(input_seq &seq, std::string_view text) const;
+	// false when the text holds more than a sequence takes: the sequence
+	// then ends with the last alternative that fitted whole (empty if none)
+	bool seq_from_tokens(input_seq &seq, std::string_view text) const;
 	std::string code_name(input_code code) const;
 	input_seq seq_clean(const input_seq &seq) const;
 	std::string seq_name(const input_seq &seq) const;

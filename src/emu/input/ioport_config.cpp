@@ -82,8 +82,17 @@ void ioport_manager::load_config(config_type cfg_type, const util::xml::data_nod
 				continue;
 			if (!std::strcmp(text, "NONE"))
 				newseq[seqtype] = input_seq();
-			else
-				m_machine.input().seq_from_tokens(newseq[seqtype], text);
+			else if (!m_machine.input().seq_from_tokens(newseq[seqtype], text))
+			{
+				// nothing whole is no setting: the port keeps what it had
+				bool const kept = newseq[seqtype].length() != 0;
+				if (!kept)
+					newseq[seqtype] = s_unset_seq;
+				osd_printf_warning("Input: the %s sequence of port %s%s%s holds more than %d codes; %s\n",
+						seqnode->get_attribute_string("type", ""), portnode->get_attribute_string("type", ""),
+						portnode->has_attribute("tag") ? " " : "", portnode->get_attribute_string("tag", ""), input_seq::MAX_SIZE,
+						kept ? "it is cut after its last whole alternative" : "it is ignored");
+			}
 		}
 
 		if (cfg_type == config_type::SYSTEM)

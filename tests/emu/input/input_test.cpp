@@ -391,7 +391,7 @@ TEST(InputTokens, TokensAndSequencesBothWays)
 	input.seq_from_tokens(parsed, "");
 	EXPECT_TRUE(parsed.empty());
 
-	// 16 codes are written whole; words beyond 16 slots are lost
+	// 16 codes are written and read whole
 	input_seq sixteen;
 	std::string words;
 	for (int index = 0; index < 16; ++index)
@@ -400,8 +400,41 @@ TEST(InputTokens, TokensAndSequencesBothWays)
 		words += "KEYCODE_A ";
 	}
 	EXPECT_EQ(words.substr(0, words.size() - 1), input.seq_to_tokens(sixteen));
-	input.seq_from_tokens(parsed, words + "KEYCODE_LSHIFT");
+	EXPECT_TRUE(input.seq_from_tokens(parsed, words + " \t"));
 	EXPECT_EQ(sixteen, parsed);
+}
+
+// Words past the 16 slots end the sequence after its last alternative that
+// fitted whole, never on a cut combination or a dangling OR.
+TEST(InputTokens, ASequencePastItsLengthKeepsItsWholeAlternatives)
+{
+	fake_input_host host;
+	input_device &keyboard = host.add_device(DEVICE_CLASS_KEYBOARD);
+	for (input_item_id const id : { ITEM_ID_A, ITEM_ID_B, ITEM_ID_C })
+		host.add_item(keyboard, id);
+	input_manager &input = host.input();
+	input_code const A = key_code(ITEM_ID_A), B = key_code(ITEM_ID_B), C = key_code(ITEM_ID_C);
+
+	struct overflow_case { const char *text; input_seq kept; };
+	const overflow_case cases[] = {
+		// five alternatives of A B: the sixth slot group is cut
+		{ "KEYCODE_A KEYCODE_B OR KEYCODE_A KEYCODE_B OR KEYCODE_A KEYCODE_B OR KEYCODE_A KEYCODE_B OR KEYCODE_A KEYCODE_B OR KEYCODE_A KEYCODE_B OR KEYCODE_C",
+			input_seq(A, B, OR, A, B, OR, A, B, OR, A, B, OR, A, B) },
+		// the 16th slot holds an OR with nothing after it that fits
+		{ "KEYCODE_A OR KEYCODE_B OR KEYCODE_C OR KEYCODE_A OR KEYCODE_B OR KEYCODE_C OR KEYCODE_A OR KEYCODE_B OR KEYCODE_C",
+			input_seq(A, OR, B, OR, C, OR, A, OR, B, OR, C, OR, A, OR, B) },
+		{ "KEYCODE_A OR NOT KEYCODE_B KEYCODE_C KEYCODE_A KEYCODE_B KEYCODE_C KEYCODE_A KEYCODE_B KEYCODE_C KEYCODE_A KEYCODE_B KEYCODE_C KEYCODE_A KEYCODE_B KEYCODE_C",
+			input_seq(A) },
+		{ "KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_A KEYCODE_B",
+			input_seq() },
+	};
+	for (const overflow_case &c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		input_seq parsed;
+		EXPECT_FALSE(input.seq_from_tokens(parsed, c.text));
+		EXPECT_EQ(c.kept, parsed) << input.seq_to_tokens(parsed);
+	}
 }
 
 TEST(InputTokens, AbsentInputsAreDroppedWithTheirMarkers)
