@@ -20,6 +20,9 @@ import tempfile
 import time
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from layout_script_runs import cpu_seconds, wait_for  # noqa: E402
+
 EXITING = 'the script was stopped: the program is exiting'
 ENDLESS_SQL = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"
 
@@ -72,27 +75,6 @@ def add_good(folder, sub, name):
     return add_plugin(folder, sub, description(name), GOOD_INIT % {'name': name, 'where': repr(sub)})
 
 
-def wait_for(proc, seconds):
-    """The status of proc, or None when it runs on past the deadline;
-    proc.cpu_seconds is the processor time it took in all."""
-    deadline = time.monotonic() + seconds
-    while True:
-        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
-        if pid:
-            proc.returncode = os.waitstatus_to_exitcode(status)
-            proc.cpu_seconds = usage.ru_utime + usage.ru_stime
-            return proc.returncode
-        if time.monotonic() > deadline:
-            return None
-        time.sleep(0.005)
-
-
-def cpu_seconds(pid):
-    with open('/proc/%d/stat' % pid) as stat:
-        fields = stat.read().rsplit(')', 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
-
-
 def main(argv):
     program, bios, shipped, supp = (os.path.abspath(a) for a in argv[1:5])
     failures = []
@@ -121,8 +103,9 @@ def main(argv):
 
         def run(name, args):
             folder, proc = start(name, args)
-            status = wait_for(proc, 300)
-            if status is None:
+            ended = wait_for(proc, 300)
+            status = ended[0] if ended else None
+            if ended is None:
                 proc.kill()
                 proc.wait()
                 failures.append('%s: still running after 300 s' % name)
@@ -252,12 +235,13 @@ def main(argv):
             before = cpu_seconds(proc.pid)
             sent = time.monotonic()
             proc.send_signal(signal.SIGTERM)
-            status = wait_for(proc, 60)
-            if status is None:
+            ended = wait_for(proc, 60)
+            if ended is None:
                 failures.append('%s: still running 60 s after SIGTERM' % name)
                 proc.kill()
                 proc.wait()
                 continue
+            status = ended[0]
             after = proc.cpu_seconds - before
             print('%s: ended %d ms and %.2f s of processor time after SIGTERM, status %d'
                   % (name, (time.monotonic() - sent) * 1000, after, status))
