@@ -1,5 +1,6 @@
 // Plugin descriptions and the plugin INI from outside: the input is read as
-// a plugin.json, then as plugin INI text over what it described.
+// a plugin.json, then as plugin INI text over what it described. A
+// description that is taken names a plugin whose name is one INI word.
 #include "fuzz_support.h"
 
 #include "pluginopts.h"
@@ -22,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		const plugin_entry &entry = plugins.plugins().front();
 		VEXO_FUZZ_CHECK(!entry.name.empty());
 		VEXO_FUZZ_CHECK(plugins.find(entry.name) == &entry);
+		// a name is one word of the plugin INI
+		for (const char c : entry.name)
+			VEXO_FUZZ_CHECK((static_cast<unsigned char>(c) > ' ') && (c != 0x7f) && (c != '#'));
 	}
 	// a second plugin of a fixed name, so that the INI text has lines to match
 	plugins.plugins().push_back(plugin_entry{ "fixed", "", "plugin", ".", true });
