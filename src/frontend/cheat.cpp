@@ -59,6 +59,16 @@ bool safe_path_component(std::string_view name)
 	return true;
 }
 
+// A number the file does not hold whole is still read as cheat files always
+// were, and said with its line.
+int attribute_int(const std::string &filename, const util::xml::data_node &node, const char *name, int defvalue)
+{
+	std::string const problem = node.attribute_int_problem(name);
+	if (!problem.empty())
+		osd_printf_warning("%s.xml(%d): %s\n", filename, node.get_line(), problem);
+	return node.get_attribute_int(name, defvalue);
+}
+
 } // anonymous namespace
 
 
@@ -70,8 +80,8 @@ cheat_parameter::cheat_parameter(cheat_manager &manager, symbol_table &symbols, 
 {
 	(void)manager;
 	// values are read as 32-bit numbers and widened with their sign
-	const auto number = [&paramnode] (const char *name, int defvalue) {
-		return number_and_format(u64(s64(paramnode.get_attribute_int(name, defvalue))), paramnode.get_attribute_int_format(name));
+	const auto number = [&filename, &paramnode] (const char *name, int defvalue) {
+		return number_and_format(u64(s64(attribute_int(filename, paramnode, name, defvalue))), paramnode.get_attribute_int_format(name));
 	};
 	m_minval = number("min", 0);
 	m_maxval = number("max", 0);
@@ -83,7 +93,7 @@ cheat_parameter::cheat_parameter(cheat_manager &manager, symbol_table &symbols, 
 			throw emu_fatalerror("%s.xml(%d): item is missing text\n", filename, itemnode->get_line());
 		if (!itemnode->get_attribute("value"))
 			throw emu_fatalerror("%s.xml(%d): item is value\n", filename, itemnode->get_line());
-		const number_and_format value(u64(s64(itemnode->get_attribute_int("value", 0))), itemnode->get_attribute_int_format("value"));
+		const number_and_format value(u64(s64(attribute_int(filename, *itemnode, "value", 0))), itemnode->get_attribute_int_format("value"));
 		m_itemlist.push_back(item{ itemnode->get_value(), value });
 		if (value.first > m_maxval.first)
 			m_maxval.first = value.first;
@@ -195,7 +205,7 @@ cheat_script::script_entry::output_argument::output_argument(cheat_manager &mana
 	, m_expression(symbols)
 {
 	(void)manager;
-	const int count = argnode.get_attribute_int("count", 1);
+	const int count = attribute_int(filename, argnode, "count", 1);
 	if (count < 0)
 		throw emu_fatalerror("%s.xml(%d): invalid argument count (%d)\n", filename, argnode.get_line(), count);
 	m_count = u64(count);
@@ -256,7 +266,7 @@ cheat_script::script_entry::script_entry(cheat_manager &manager, symbol_table &s
 		throw emu_fatalerror("%s.xml(%d): missing format in output tag\n", filename, entrynode.get_line());
 	m_format = format;
 
-	m_line = s8(entrynode.get_attribute_int("line", 0));
+	m_line = s8(attribute_int(filename, entrynode, "line", 0));
 
 	const std::string align = entrynode.get_attribute_string("align", "left");
 	if (align == "left")
@@ -425,7 +435,7 @@ void cheat_script::save(emu_file &file) const
 
 cheat_entry::cheat_entry(cheat_manager &manager, symbol_table &manager_symbols, const std::string &filename, const util::xml::data_node &cheatnode)
 	: m_manager(manager)
-	, m_numtemp(cheatnode.get_attribute_int("tempvariables", 10))
+	, m_numtemp(attribute_int(filename, cheatnode, "tempvariables", 10))
 	, m_symbols(&manager_symbols)
 {
 	// each temporary is a symbol, so the count is bounded
@@ -778,8 +788,20 @@ void cheat_manager::load_cheats(const std::string &filename)
 	emu_file cheatfile(searchstr, OPEN_FLAG_READ);
 	try
 	{
-		for (osd_file::error filerr = cheatfile.open(filename + ".xml"); filerr == osd_file::error::NONE; filerr = cheatfile.open_next())
+		// a FIFO or socket by the name is said and passed over, as is a folder
+		for (osd_file::error filerr = cheatfile.open(filename + ".xml"); (filerr == osd_file::error::NONE) || (filerr == osd_file::error::INVALID_ACCESS); filerr = cheatfile.open_next())
 		{
+			if (filerr != osd_file::error::NONE)
+			{
+				osd_printf_error("Could not read cheat file %s\n", open_failure_text(cheatfile));
+				continue;
+			}
+			std::string const kind = special_file_kind(cheatfile.fullpath());
+			if (!kind.empty())
+			{
+				osd_printf_error("%s is %s, not a cheat file\n", cheatfile.fullpath(), kind);
+				continue;
+			}
 			osd_printf_verbose("Loading cheats file from %s\n", cheatfile.fullpath());
 
 			util::xml::parse_error parseerr;
@@ -795,7 +817,7 @@ void cheat_manager::load_cheats(const std::string &filename)
 			if (!rootchild)
 				throw emu_fatalerror("%s.xml: missing vexocheatnode node", filename);
 
-			if (rootchild->get_attribute_int("version", 0) != CHEAT_VERSION)
+			if (attribute_int(filename, *rootchild, "version", 0) != CHEAT_VERSION)
 				throw emu_fatalerror("%s.xml(%d): Invalid cheat XML file: unsupported version", filename, rootchild->get_line());
 
 			for (const util::xml::data_node *cheatnode = rootchild->get_child("cheat"); cheatnode; cheatnode = cheatnode->get_next_sibling("cheat"))

@@ -25,7 +25,7 @@ namespace lang_detail {
 // the language's folder name, for the messages.
 void load_catalogue(const void *data, std::size_t size, const std::string &name);
 
-// the DJB2 string hash the table uses
+// the table's string hash, keyed afresh in each process
 std::size_t cstr_hash(const char *text) noexcept;
 
 } // namespace lang_detail

@@ -68,8 +68,13 @@ void vexo_options::parse_one_ini(emu_options &options, const char *basename, int
 
 	emu_file file(options.value(OPTION_INIPATH), OPEN_FLAG_READ);
 	osd_printf_verbose("Attempting load of %s.ini\n", basename);
-	if (file.open(std::string(basename) + ".ini") != osd_file::error::NONE)
+	osd_file::error const err = file.open(std::string(basename) + ".ini");
+	if (err != osd_file::error::NONE)
+	{
+		if ((err != osd_file::error::NOT_FOUND) && error_stream)
+			util::stream_format(*error_stream, "Could not read %s\n", open_failure_text(file));
 		return;
+	}
 
 	osd_printf_verbose("Parsing %s.ini\n", basename);
 	try

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +194,69 @@ TEST_F(Catalogue, a_repeated_original_keeps_the_first_translation_with_a_warning
 	write_bytes(mo, bytes);
 	EXPECT_EQ("Loading translation file Twice: translation 2 'Aaaa'='second' conflicts with previous translation 'Aaaa'='first'\n", load("Twice"));
 	EXPECT_STREQ("first", lang_translate("Aaaa"));
+}
+
+// A catalogue in host order whose originals are the texts, each translated
+// to itself with "=" in front; entry 0 is the empty header.
+std::string catalogue_of(const std::vector<std::string> &texts)
+{
+	const std::uint32_t count = std::uint32_t(texts.size() + 1);
+	const std::uint32_t original = 28, translated = original + 8 * count;
+	std::string tables(8 * 2 * count, '\0'), strings(1, '\0');
+	const std::uint32_t strings_at = translated + 8 * count;
+	const auto entry = [&tables] (std::uint32_t at, std::uint32_t length, std::uint32_t offset)
+	{
+		std::memcpy(tables.data() + at, &length, 4);
+		std::memcpy(tables.data() + at + 4, &offset, 4);
+	};
+	entry(0, 0, strings_at);
+	entry(8 * count, 0, strings_at);
+	for (std::uint32_t i = 1; i < count; ++i)
+	{
+		const std::string &text = texts[i - 1];
+		entry(8 * i, std::uint32_t(text.size()), strings_at + std::uint32_t(strings.size()));
+		strings.append(text).push_back('\0');
+		entry(8 * (count + i), std::uint32_t(text.size() + 1), strings_at + std::uint32_t(strings.size()));
+		strings.append("=" + text).push_back('\0');
+	}
+	const std::uint32_t header[7] = { 0x950412de, 0, count, original, translated, 0, 0 };
+	return std::string(reinterpret_cast<const char *>(header), sizeof(header)) + tables + strings;
+}
+
+double seconds_to_load(const std::string &mo)
+{
+	double best = 1e9;
+	for (int attempt = 0; attempt < 3; ++attempt)
+	{
+		const auto start = std::chrono::steady_clock::now();
+		lang_detail::load_catalogue(mo.data(), mo.size(), "Timed");
+		best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+	}
+	return best;
+}
+
+// 65,536 texts of 32 bytes built from the pairs "Ez" and "FY", which any
+// hash of the form h * 33 + c puts in one bucket, load in about the time of
+// as many ordinary texts of that length.
+TEST_F(Catalogue, texts_built_to_collide_load_in_linear_time)
+{
+	std::vector<std::string> colliding, ordinary;
+	for (unsigned bits = 0; bits < 0x10000; ++bits)
+	{
+		std::string text;
+		for (int pair = 0; pair < 16; ++pair)
+			text += ((bits >> pair) & 1) ? "FY" : "Ez";
+		colliding.push_back(text);
+		ordinary.push_back(util::string_format("ordinary text number %011u", bits));
+	}
+	const std::string collide_mo = catalogue_of(colliding), ordinary_mo = catalogue_of(ordinary);
+	ASSERT_EQ(collide_mo.size(), ordinary_mo.size());
+
+	const double plain = seconds_to_load(ordinary_mo);
+	const double built = seconds_to_load(collide_mo);
+	EXPECT_LT(built, 4 * plain + 0.5) << "ordinary " << plain << " s, colliding " << built << " s";
+	for (const std::string &text : { colliding.front(), colliding[0x5a5a], colliding.back() })
+		EXPECT_EQ("=" + text, lang_translate(text.c_str()));
 }
 
 } // anonymous namespace

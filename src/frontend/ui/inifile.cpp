@@ -55,7 +55,7 @@ inifile_manager::inifile_manager(ui_options &options)
 		if (!core_filename_ends_with(name, ".ini"))
 			continue;
 		emu_file file(category_path(options), OPEN_FLAG_READ);
-		if (file.open(name) == osd_file::error::NONE)
+		if (open_user_file(file, name))
 		{
 			init_category(std::move(name), file);
 			file.close();
@@ -196,7 +196,7 @@ favorite_manager::favorite_manager(ui_options &options)
 void favorite_manager::load_favorites()
 {
 	emu_file file(ui_path(m_ui_options), OPEN_FLAG_READ);
-	if (file.open(FAVORITE_FILENAME) != osd_file::error::NONE)
+	if (!open_user_file(file, FAVORITE_FILENAME))
 		return;
 
 	// the header lines begin with "[", the blank line after them is dropped

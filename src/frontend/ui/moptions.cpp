@@ -152,15 +152,17 @@ namespace ui_ini {
 void load(ui_options &options, const char *inipath)
 {
 	emu_file file(inipath, OPEN_FLAG_READ);
-	if (file.open("ui.ini") != osd_file::error::NONE)
+	if (!open_user_file(file, "ui.ini"))
 		return;
 	try
 	{
 		options.parse_ini_file(file, PRIORITY_INI, true, true);
 	}
-	catch (const options_exception &)
+	catch (const options_exception &error)
 	{
 		osd_printf_error("**Error loading ui.ini**\n");
+		// which line, and why
+		osd_printf_warning("While parsing %s:\n%s\n", file.fullpath(), error.what());
 	}
 }
 

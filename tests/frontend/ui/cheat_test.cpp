@@ -184,6 +184,24 @@ TEST(CheatEngine, searches_each_path_element_then_its_cheat_folder_and_appends_e
 	EXPECT_TRUE(fs::exists(run.base() / "a" / "output.xml"));
 }
 
+// A folder or a FIFO by a cheat file's name is said as what it is, and the
+// files after it along the path still load.
+TEST(CheatEngine, a_folder_or_fifo_by_the_name_is_said_and_passed_over)
+{
+	cheat_run run("a;b;c");
+	fs::create_directories(run.base() / "a" / "uicheat.xml");
+	fs::create_directories(run.base() / "b");
+	ASSERT_EQ(0, vexo_test::run("mkfifo " + vexo_test::quote((run.base() / "b" / "uicheat.xml").string())).status);
+	write_file(run.base() / "c" / "uicheat.xml", cheat_file("\t<cheat desc=\"c\" />\n"));
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	std::vector<std::string> found;
+	run.once([&] (running_machine &) { found = descriptions(); });
+	EXPECT_EQ(std::vector<std::string>{ "c" }, found);
+	EXPECT_EQ((run.base() / "a" / "uicheat.xml").string() + " is a folder, not a cheat file\n"
+			"Could not read cheat file " + (run.base() / "b" / "uicheat.xml").string() + ": not a regular file (a FIFO)\n",
+			capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+}
+
 TEST(CheatEngine, a_mounted_image_names_the_file_by_list_and_name_or_by_crc)
 {
 	cheat_run run;
@@ -335,6 +353,35 @@ TEST(CheatFileFormat, each_bad_cheat_is_skipped_with_its_message_and_line)
 		EXPECT_EQ(std::vector<std::string>{ "kept" }, found);
 		EXPECT_EQ(std::string(c.message) + "\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 	}
+}
+
+// Numbers read as cheat files always read them, and said with their line
+// where the text is not one whole number that fits.
+TEST(CheatFileFormat, numbers_not_held_whole_are_warned_with_their_line)
+{
+	cheat_run run;
+	write_file(run.cheat_dir() / "uicheat.xml",
+			"<?xml version=\"1.0\"?>\n"
+			"<vexocheat version=\"1junk\">\n"                               // 2
+			"\t<cheat desc=\"big\" tempvariables=\"99999999999\" />\n"   // 3
+			"\t<cheat desc=\"hex\">\n"                                    // 4
+			"\t\t<parameter min=\"$FFFFFFFF\" max=\"0x10\" step=\"2x\">\n"  // 5
+			"\t\t\t<item value=\"$100000000\">Big</item>\n"               // 6
+			"\t\t</parameter>\n"
+			"\t</cheat>\n"
+			"</vexocheat>\n");
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	std::vector<std::string> found;
+	run.once([&] (running_machine &) { found = descriptions(); });
+	EXPECT_EQ((std::vector<std::string>{ "big", "hex" }), found);
+	EXPECT_EQ(
+			"uicheat.xml(2): version=\"1junk\" has text after its number\n"
+			"uicheat.xml(3): tempvariables=\"99999999999\" does not fit a signed 32-bit number\n"
+			"uicheat.xml(5): min=\"$FFFFFFFF\" does not fit a signed 32-bit number\n"
+			"uicheat.xml(5): step=\"2x\" has text after its number\n"
+			"uicheat.xml(6): value=\"$100000000\" does not fit a signed 32-bit number\n",
+			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
 TEST(CheatFileFormat, warnings_keep_the_cheat_and_its_first_pieces)
