@@ -10,7 +10,10 @@
 # breakpoint and loaded there again, and in a new process; points whose
 # actions clear them; "out" of the board's subroutine past the return's
 # delay slot, and stops with "gint" and "gex"; on coh1000c with -rewind,
-# rewinds after two steps and after two steps over.
+# rewinds to the newest state of the timeline. Commands that must always
+# end: bad step counts, scripts that source themselves or files that do not
+# open, "out" of the interrupt handler, a thousand watchpoints, listings and
+# dumps of huge ranges, and long commands that a SIGTERM ends.
 set -u
 vexo=$(realpath "$1")
 work=$(mktemp -d)
@@ -46,6 +49,16 @@ emu.register_stop(function()
 	local file = io.open("console.txt", "w")
 	for i = 1, #log do
 		file:write(log[i], "\n")
+	end
+	-- the run's peak memory, for the commands whose cost must not grow with their range
+	local status = io.open("/proc/self/status", "r")
+	if status then
+		for line in status:lines() do
+			if line:find("^VmHWM:") then
+				file:write(line, "\n")
+			end
+		end
+		status:close()
 	end
 	file:close()
 end)
@@ -140,7 +153,8 @@ in_order points "line too long (at most 4095 characters)" "Watchpoint 1 set" "Wa
   "No watchpoints currently installed" "No registerpoints currently installed"
 
 # Rewind on coh1000c: nothing kept at the first stop; after two steps, and
-# after two steps over, back to the state kept before the first of them.
+# after two steps over, back to the newest state kept, the one before the
+# second of them.
 cat > rewind.cmd <<'CMD'
 rewind
 print pc
@@ -152,7 +166,7 @@ print pc
 go
 CMD
 zn coh1000c rewind -rewind
-in_order rewind "$rewind_error" BFC00000 BFC00008 BFC00000
+in_order rewind "$rewind_error" BFC00000 BFC00008 BFC00004
 
 cat > rewind_over.cmd <<'CMD'
 over
@@ -163,7 +177,38 @@ print pc
 go
 CMD
 zn coh1000c rewind_over -rewind
-in_order rewind_over BFC00008 BFC00000
+in_order rewind_over BFC00008 BFC00004
+
+# Each rewind loads the newest state of the timeline the machine is on: the
+# first after three steps the state before the third; after a run and two
+# more steps, the states before those two, never one of the timeline the
+# first rewind left.
+cat > rewind_timeline.cmd <<'CMD'
+step
+step
+step
+print pc
+rewind
+print pc
+gtime #100
+print pc
+step
+print pc
+step
+rewind
+print pc
+rewind
+print pc
+go
+CMD
+zn coh1000c rewind_timeline -rewind
+pcs=$(grep -E '^[0-9A-F]{8}$' rewind_timeline.txt | tr '\n' ' ')
+read -r -a pc <<< "$pcs"
+if [ ${#pc[@]} -ne 6 ] || [ "${pc[0]}" != BFC0000C ] || [ "${pc[1]}" != BFC00008 ] || [ "${pc[4]}" != "${pc[3]}" ] \
+    || [ "${pc[5]}" != "${pc[2]}" ] || [ "${pc[2]}" = BFC00008 ]; then
+  fail "rewind_timeline: the rewinds landed at ${pcs:-nothing}:"
+  sed 's/^/    /' rewind_timeline.txt
+fi
 
 # R3000 stepping and interrupt cases
 
@@ -197,6 +242,147 @@ go
 CMD
 zn coh1002m gex
 in_order gex "Stopped on exception (CPU ':maincpu', exception 0)" BFC00180
+
+# A damaged state loaded at a stop: its error on the console, and the
+# processor still at the stop.
+mkdir -p sta/coh1002m
+printf 'not a state' > sta/coh1002m/bad.sta
+cat > bad_state.cmd <<'CMD'
+bpset bfc00720
+go
+stateload bad
+print pc
+quit
+CMD
+zn coh1002m bad_state
+in_order bad_state "Stopped at breakpoint 1" "Could not load state ..." "$loaded" BFC00720
+
+# Counts that would never run down are errors naming the value, and the
+# script goes on to its end; so does "gtime" without its time.
+cat > counts.cmd <<'CMD'
+step 0
+over 0
+step -1
+over -1
+over ffffffff
+s (bfc00180)
+gtime
+print 600d
+quit
+CMD
+zn coh1002m counts
+in_order counts "Value '0' out of range..." "Value '0' out of range..." "Value '-1' out of range..." "Value '-1' out of range..." \
+  "Value 'ffffffff' out of range..." "Value '(bfc00180)' out of range..." "not enough parameters for command" 600D
+
+# Sourcing: a script that sources itself nests to the bound and stops there
+# with its error; a file that does not open is an error; an empty one runs
+# nothing. Each time the calling script goes on, to its "quit".
+printf 'source self.cmd\nprint 5e1f\n' > self.cmd
+printf 'source self.cmd\nprint 600d\nquit\n' > source_self.cmd
+zn coh1002m source_self
+in_order source_self "Cannot source 'self.cmd': scripts nest at most ..." 5E1F 600D
+printf 'source missing.cmd\nprint 600d\nsource /dev/null\nprint 600e\nquit\n' > source_missing.cmd
+zn coh1002m source_missing
+in_order source_missing "Cannot open command file 'missing.cmd'" 600D 600E
+
+# "out" of the interrupt handler ends at its exception return, and the
+# script goes on.
+cat > out_handler.cmd <<'CMD'
+gint
+out
+print 600d
+quit
+CMD
+zn coh1002m out_handler
+in_order out_handler "Stopped on interrupt (CPU ':maincpu', IRQ 0)" 600D
+
+# A thousand watchpoints cost a thousand times one.
+{
+  for i in $(seq 0 999); do printf 'wpset %x,4,w\n' $((0x80100000 + 4 * i)); done
+  echo 'print 600d'
+  echo quit
+} > watchpoints.cmd
+start=$(date +%s)
+zn coh1002m watchpoints
+elapsed=$(( $(date +%s) - start ))
+in_order watchpoints "Watchpoint 3E8 set" 600D
+[ $elapsed -le 30 ] || fail "watchpoints: 1000 wpset lines took ${elapsed} s"
+
+# Listings and dumps of huge ranges: the listing is written line by line in
+# the memory a short one takes; a row past the range's length is cut to it
+# and one past the line's limit is an error.
+# (The sanitizer's quarantine of freed blocks would count as the listing's.)
+peak() { sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB$/\1/p' "$1.txt"; }
+no_quarantine="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=1"
+printf 'dasm short.asm,bfc00000,10\nquit\n' > dasm_short.cmd
+ASAN_OPTIONS=$no_quarantine zn coh1002m dasm_short
+printf 'dasm long.asm,bfc00000,400000\nquit\n' > dasm_long.cmd
+ASAN_OPTIONS=$no_quarantine zn coh1002m dasm_long
+in_order dasm_long "Data dumped successfully"
+lines=$(wc -l < long.asm)
+[ "$lines" -eq $((0x400000 / 4)) ] || fail "dasm_long: $lines lines in the listing"
+short_peak=$(peak dasm_short) long_peak=$(peak dasm_long)
+if [ -z "$short_peak" ] || [ -z "$long_peak" ] || [ "$long_peak" -gt $((short_peak + 32768)) ]; then
+  fail "dasm_long: peak memory ${long_peak:-?} kB beside ${short_peak:-?} kB for a short listing"
+fi
+cat > dump_rows.cmd <<'CMD'
+dump row1.txt,80000000,10,1,1,100000000
+dump row2.txt,80000000,10,1,1,ffffffffffffffff
+dump row3.txt,80000000,100000,1,1,ffffffffffffffff
+quit
+CMD
+zn coh1002m dump_rows
+in_order dump_rows "Data dumped successfully" "Data dumped successfully" "Invalid row size! (must be at most 1000)"
+for f in row1.txt row2.txt; do
+  [ "$(wc -l < $f)" -eq 1 ] || fail "dump_rows: $f is not one row"
+done
+
+# SIGTERM during a long command ends the program at once: the command hears
+# the exit request and says so; a file it was writing is not left as if
+# written. Each script first writes a file, the sign that its long command
+# has started.
+long_commands=(
+  "load /dev/zero,80000000,7fffffff|Exit requested, load stopped at ..."
+  "dump big.txt,0,ffffffff|Exit requested, 'big.txt' not written"
+  "save big.bin,0,ffffffff|Exit requested, 'big.bin' not written"
+  "find 0,ffffffff,12345678|Exit requested, search stopped at ..."
+  "dasm big.asm,0,ffffffff|Exit requested, 'big.asm' not written"
+  "cheatinit ub,0,ffffffff|"
+)
+index=0
+for row in "${long_commands[@]}"; do
+  index=$((index + 1))
+  command=${row%%|*} said=${row#*|}
+  name=term$index
+  rm -f started.bin console.txt big.txt big.bin big.asm
+  printf 'save started.bin,bfc00000,4\n%s\nquit\n' "$command" > $name.cmd
+  QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy timeout 120 "$vexo" -debug -video none -sound none \
+    coh1002m -rompath roms -seconds_to_run 2 -nothrottle -noreadconfig -skip_gameinfo \
+    -state_directory sta -cfg_directory cfg -nvram_directory nvram \
+    -autoboot_script console.lua -debugscript $name.cmd > $name.out 2>&1 &
+  child=$!
+  for _ in $(seq 600); do
+    [ -s started.bin ] && break
+    kill -0 $child 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s started.bin ]; then
+    fail "$name ($command): its script never started"
+    kill $child 2>/dev/null
+    wait $child
+    continue
+  fi
+  sent=$(date +%s%N)
+  kill -TERM $child
+  wait $child
+  took=$(( ($(date +%s%N) - sent) / 1000000 ))
+  [ -f console.txt ] && mv console.txt $name.txt || : > $name.txt
+  [ $took -le 10000 ] || fail "$name ($command): ended ${took} ms after SIGTERM"
+  [ -n "$said" ] && in_order $name "$said"
+  for f in big.txt big.bin big.asm; do
+    [ -e $f ] && fail "$name ($command): $f left behind"
+  done
+done
 
 [ $failures -eq 0 ] || exit 1
 echo "debug script runs on the ZN systems: ok"
