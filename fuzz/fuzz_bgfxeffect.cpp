@@ -10,6 +10,7 @@
 #include "fuzz_emu_support.h"
 #include "fuzz_support.h"
 
+#include "bgfxutil.h"
 #include "chainmanager.h"
 #include "chainentryreader.h"
 #include "chainreader.h"
@@ -30,6 +31,7 @@
 #include "osdcore.h"
 #include "osdoptions.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -170,9 +172,9 @@ void read_chain_controls(const Value &document, counting_output &output)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
 	const std::string text(reinterpret_cast<const char *>(data), size);
+	// as the managers parse their files: nesting and repeated keys refused first
 	rapidjson::Document document;
-	document.Parse<rapidjson::kParseCommentsFlag>(text.c_str());
-	if (document.HasParseError())
+	if (!bgfx_util::parse_json(document, text.c_str(), std::strlen(text.c_str())).empty())
 		return 0;
 	counting_output output;
 	osd_output::push(&output);

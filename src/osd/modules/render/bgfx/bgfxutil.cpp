@@ -1,6 +1,13 @@
 #include "bgfxutil.h"
 
+#include "strformat.h"
+
+#include <rapidjson/error/en.h>
+
 #include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,6 +149,12 @@ std::uint64_t bgfx_util::get_blend_state(std::uint32_t blend)
 	}
 }
 
+std::uint32_t bgfx_util::largest_texture_side()
+{
+	const bgfx::Caps *const caps = bgfx::getCaps();
+	return (caps && caps->maxTextureSize) ? std::min<std::uint32_t>(caps->maxTextureSize, 0xffff) : 0xffff;
+}
+
 bool bgfx_util::name_stays_inside(const std::string &name)
 {
 	if (!name.empty() && name[0] == '/')
@@ -157,4 +170,87 @@ bool bgfx_util::name_stays_inside(const std::string &name)
 		start = end + 1;
 	}
 	return true;
+}
+
+namespace {
+
+// the deepest nesting of arrays and objects, strings and comments skipped;
+// stops counting once past the limit
+std::size_t json_depth(const char *text, std::size_t size, std::size_t limit)
+{
+	std::size_t depth = 0, deepest = 0;
+	for (std::size_t at = 0; (at < size) && (deepest <= limit); ++at)
+	{
+		const char c = text[at];
+		if (c == '"')
+		{
+			for (++at; (at < size) && (text[at] != '"'); ++at)
+				if (text[at] == '\\')
+					++at;
+		}
+		else if ((c == '/') && (at + 1 < size) && (text[at + 1] == '/'))
+		{
+			while ((at < size) && (text[at] != '\n'))
+				++at;
+		}
+		else if ((c == '/') && (at + 1 < size) && (text[at + 1] == '*'))
+		{
+			for (at += 2; (at + 1 < size) && !((text[at] == '*') && (text[at + 1] == '/')); ++at) { }
+			++at;
+		}
+		else if ((c == '[') || (c == '{'))
+		{
+			deepest = std::max(deepest, ++depth);
+		}
+		else if (((c == ']') || (c == '}')) && depth)
+		{
+			--depth;
+		}
+	}
+	return deepest;
+}
+
+// the first key that some object of the document holds twice, or null
+const char *repeated_key(const rapidjson::Value &root)
+{
+	std::vector<const rapidjson::Value *> pending{ &root };
+	std::vector<std::string_view> keys;
+	while (!pending.empty())
+	{
+		const rapidjson::Value &value = *pending.back();
+		pending.pop_back();
+		if (value.IsArray())
+		{
+			for (const rapidjson::Value &element : value.GetArray())
+				pending.push_back(&element);
+		}
+		else if (value.IsObject())
+		{
+			keys.clear();
+			for (const auto &entry : value.GetObject())
+			{
+				keys.emplace_back(entry.name.GetString(), entry.name.GetStringLength());
+				pending.push_back(&entry.value);
+			}
+			std::sort(keys.begin(), keys.end());
+			auto const twice = std::adjacent_find(keys.begin(), keys.end());
+			if (twice != keys.end())
+				return twice->data();
+		}
+	}
+	return nullptr;
+}
+
+} // anonymous namespace
+
+std::string bgfx_util::parse_json(rapidjson::Document &document, const char *text, std::size_t size)
+{
+	if (json_depth(text, size, JSON_MAX_DEPTH) > JSON_MAX_DEPTH)
+		return util::string_format("arrays and objects nested more than %u deep", unsigned(JSON_MAX_DEPTH));
+	document.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag>(text, size);
+	if (document.HasParseError())
+		return rapidjson::GetParseError_En(document.GetParseError());
+	if (const char *const key = repeated_key(document))
+		return util::string_format("key '%s' given twice in one object", key);
+	return std::string();
 }

@@ -5,7 +5,9 @@
 #include "bitmap.h"
 
 #include <bgfx/bgfx.h>
+#include <rapidjson/document.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +21,15 @@ public:
 	// a name from a chain or effect file that, joined to its folder, stays
 	// below it: not absolute and without a ".." component
 	static bool name_stays_inside(const std::string &name);
+	// the longest side a texture of the layer may have: its own limit, and 16 bits
+	static std::uint32_t largest_texture_side();
+
+	// Chain and effect files nest a handful of levels; a file nested deeper
+	// is refused before it is parsed.
+	static constexpr std::size_t JSON_MAX_DEPTH = 64;
+	// the text (comments allowed) into the document; an empty string, or
+	// why the file is refused: too deep, a syntax error, a key given twice
+	static std::string parse_json(rapidjson::Document &document, const char *text, std::size_t size);
 };
 
 #endif // VEXO_OSD_MODULES_RENDER_BGFX_BGFXUTIL_H

@@ -22,7 +22,6 @@
 #include <sys/stat.h>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
@@ -199,11 +198,11 @@ bgfx_chain *chain_manager::load_chain(std::string name, std::uint32_t screen)
 	}
 	const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 	rapidjson::Document document;
-	document.Parse<rapidjson::kParseCommentsFlag>(text.c_str(), text.size());
-	if (document.HasParseError())
+	const std::string error = bgfx_util::parse_json(document, text.c_str(), text.size());
+	if (!error.empty())
 	{
 		osd_printf_warning("Unable to parse chain %s. Errors returned:\n", path);
-		osd_printf_warning("%s\n", rapidjson::GetParseError_En(document.GetParseError()));
+		osd_printf_warning("%s\n", error);
 		return nullptr;
 	}
 	bgfx_chain *const chain = chain_reader::read_from_value(document, name + ": ", *this, screen);

@@ -12,7 +12,6 @@
 
 #include <bx/bx.h>
 
-#include <rapidjson/error/en.h>
 
 #include <cstdio>
 #include <memory>
@@ -60,12 +59,12 @@ bgfx_effect *effect_manager::load_effect(const std::string &name)
 	bx::close(&reader);
 
 	rapidjson::Document document;
-	document.Parse<rapidjson::kParseCommentsFlag>(data.get());
+	const std::string error = bgfx_util::parse_json(document, data.get(), std::size_t(got > 0 ? got : 0));
 	data.reset();
-	if (document.HasParseError())
+	if (!error.empty())
 	{
 		std::printf("Unable to parse effect %s. Errors returned:\n", path.c_str());
-		std::printf("%s\n", rapidjson::GetParseError_En(document.GetParseError()));
+		std::printf("%s\n", error.c_str());
 		return nullptr;
 	}
 

@@ -1,5 +1,6 @@
 #include "target.h"
 
+#include "bgfxutil.h"
 #include "texturemanager.h"
 
 #include "osdcore.h"
@@ -16,11 +17,8 @@ bgfx_target::bgfx_target(const std::string &name, bgfx::TextureFormat::Enum form
 	// a scale of 0 (below one half in the file) leaves nothing to draw into
 	if (!scale)
 		return;
-	// sides beyond what the layer can hold are held to its largest texture
-	const bgfx::Caps *const caps = bgfx::getCaps();
-	const std::uint32_t largest = caps && caps->maxTextureSize ? std::min<std::uint32_t>(caps->maxTextureSize, 0xffff) : 0xffff;
-	m_width = std::uint16_t(std::min<std::uint32_t>(std::uint32_t(width) * scale, largest));
-	m_height = std::uint16_t(std::min<std::uint32_t>(std::uint32_t(height) * scale, largest));
+	m_width = scaled_side(width, scale);
+	m_height = scaled_side(height, scale);
 	m_targets = std::make_unique<bgfx::FrameBufferHandle[]>(m_page_count);
 	m_textures = std::make_unique<bgfx::TextureHandle[]>(m_page_count);
 	const std::uint64_t sampling = filter ? (BGFX_SAMPLER_MIN_ANISOTROPIC | BGFX_SAMPLER_MAG_ANISOTROPIC)
@@ -32,6 +30,12 @@ bgfx_target::bgfx_target(const std::string &name, bgfx::TextureFormat::Enum form
 		m_targets[page] = bgfx::createFrameBuffer(1, &m_textures[page], false);
 	}
 	m_initialized = true;
+}
+
+std::uint16_t bgfx_target::scaled_side(std::uint32_t side, std::uint16_t scale)
+{
+	// sides beyond what the layer can hold are held to its largest texture
+	return std::uint16_t(std::min<std::uint64_t>(std::uint64_t(side) * scale, bgfx_util::largest_texture_side()));
 }
 
 bgfx_target::bgfx_target(void *handle, std::uint16_t width, std::uint16_t height)
@@ -80,6 +84,8 @@ void bgfx_target::page_flip()
 
 target_manager::~target_manager()
 {
+	// the texture manager may be gone already (the renderer destroys it
+	// first) and is not asked; it never looks at a target as it goes itself
 	std::map<std::string, std::unique_ptr<bgfx_target>> targets;
 	targets.swap(m_targets);
 	for (auto &entry : targets)

@@ -44,6 +44,9 @@ public:
 	bool initialized() const { return m_initialized; }
 	std::uint32_t page_count() const { return m_page_count; }
 
+	// a side times the scale, held to the largest texture the layer can hold
+	static std::uint16_t scaled_side(std::uint32_t side, std::uint16_t scale);
+
 private:
 	std::string m_name;
 	bgfx::TextureFormat::Enum m_format;

@@ -46,7 +46,10 @@ bgfx_target *target_reader::read_from_value(const Value &value, const std::strin
 	const std::uint32_t mode = std::uint32_t(get_enum_from_value(value, "mode", target_manager::STYLE_NATIVE, STYLE_NAMES, 3));
 	const bool bilinear = get_bool(value, "bilinear", true);
 	const bool double_buffer = get_bool(value, "doublebuffer", true);
-	const std::uint16_t scale = to_u16(get_int(value, "scale", 1));
+	// a target without a pixel is drawn into in vain: the chain would stay black
+	const int file_scale = get_int(value, "scale", 1);
+	if (!READER_CHECK(file_scale >= 1, prefix + "Target '" + name + "': Value 'scale' must be at least 1\n")) return nullptr;
+	const std::uint16_t scale = to_u16(file_scale);
 
 	target_manager &targets = chains.targets();
 	std::uint16_t width = 0;
@@ -65,8 +68,12 @@ bgfx_target *target_reader::read_from_value(const Value &value, const std::strin
 		if (!READER_CHECK(member(value, "width")->IsNumber(), target_prefix + "': Value 'width' must be a number\n")) return nullptr;
 		if (!READER_CHECK(has(value, "height"), target_prefix + "': Must have numeric value 'height'\n")) return nullptr;
 		if (!READER_CHECK(member(value, "height")->IsNumber(), target_prefix + "': Value 'height' must be a number\n")) return nullptr;
-		width = to_u16(clamped_int(member(value, "width")->GetDouble()));
-		height = to_u16(clamped_int(member(value, "height")->GetDouble()));
+		const int file_width = clamped_int(member(value, "width")->GetDouble());
+		const int file_height = clamped_int(member(value, "height")->GetDouble());
+		if (!READER_CHECK(file_width >= 1, target_prefix + "': Value 'width' must be at least 1\n")) return nullptr;
+		if (!READER_CHECK(file_height >= 1, target_prefix + "': Value 'height' must be at least 1\n")) return nullptr;
+		width = to_u16(file_width);
+		height = to_u16(file_height);
 		break;
 	}
 	}

@@ -15,12 +15,14 @@ constexpr std::uint64_t NO_KEY = ~std::uint64_t(0);
 
 } // anonymous namespace
 
+texture_manager::texture_manager() = default;
+
 texture_manager::~texture_manager()
 {
-	for (auto &entry : m_textures)
-		if (entry.second && !entry.second->is_target())
-			delete entry.second;
+	// the registry's other providers (targets, the chains' screen textures)
+	// belong to others and may be gone: only this manager's own are touched
 	m_textures.clear();
+	m_owned.clear();
 	for (auto &entry : m_vexo_textures)
 		if (bgfx::isValid(entry.second.handle))
 			bgfx::destroy(entry.second.handle);
@@ -29,13 +31,11 @@ texture_manager::~texture_manager()
 
 bgfx_texture *texture_manager::create_texture(const std::string &name, bgfx::TextureFormat::Enum format, std::uint32_t width, std::uint32_t height, void *data, std::uint32_t flags)
 {
-	bgfx_texture *const texture = new bgfx_texture(name, format, std::uint16_t(width), std::uint16_t(height), flags, data);
 	// a texture made here again under its name replaces the one made before
-	bgfx_texture_handle_provider *&entry = m_textures[name];
-	if (entry && !entry->is_target())
-		delete entry;
-	entry = texture;
-	return texture;
+	std::unique_ptr<bgfx_texture> &owned = m_owned[name];
+	owned = std::make_unique<bgfx_texture>(name, format, std::uint16_t(width), std::uint16_t(height), flags, data);
+	m_textures[name] = owned.get();
+	return owned.get();
 }
 
 bgfx_texture *texture_manager::create_png_texture(const std::string &path, const std::string &file_name, const std::string &texture_name, std::uint32_t flags, std::uint32_t screen)
@@ -49,17 +49,41 @@ bgfx_texture *texture_manager::create_png_texture(const std::string &path, const
 		return nullptr;
 	}
 	const int width = bitmap.width(), height = bitmap.height();
-	std::vector<std::uint32_t> pixels(std::size_t(width) * height);
+	// a side the layer cannot hold would be drawn sheared, or not at all
+	const std::uint32_t largest = bgfx_util::largest_texture_side();
+	if (std::uint32_t(width) > largest || std::uint32_t(height) > largest)
+	{
+		std::printf("PNG '%s' from path '%s' is %dx%d pixels, more than the %u a side textures may have\n", file_name.c_str(), path.c_str(), width, height, largest);
+		return nullptr;
+	}
+	const std::string key = texture_name + std::to_string(screen);
+	const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+	std::uint64_t others = 0;
+	for (const auto &[name, count] : m_png_pixels)
+		others += (name == key) ? 0 : count;
+	if (others + pixels > PNG_BUDGET_PIXELS)
+	{
+		std::printf("PNG '%s' from path '%s' refused: the chains' pictures would take more than %u pixels in all\n", file_name.c_str(), path.c_str(),
+				unsigned(PNG_BUDGET_PIXELS));
+		return nullptr;
+	}
+
+	// the rows packed and turned to RGBA where they are: the layer makes
+	// its own copy, and no third one is needed on the way
+	std::uint32_t *const packed = &bitmap.pix(0);
 	for (int y = 0; y < height; ++y)
 	{
 		const std::uint32_t *const src = &bitmap.pix(y);
+		std::uint32_t *const dst = packed + std::size_t(y) * width;
 		for (int x = 0; x < width; ++x)
 		{
 			const std::uint32_t pixel = src[x];
-			pixels[std::size_t(y) * width + x] = (pixel & 0xff00ff00) | ((pixel >> 16) & 0xff) | ((pixel & 0xff) << 16);
+			dst[x] = (pixel & 0xff00ff00) | ((pixel >> 16) & 0xff) | ((pixel & 0xff) << 16);
 		}
 	}
-	return create_texture(texture_name + std::to_string(screen), bgfx::TextureFormat::RGBA8, width, height, pixels.data(), flags);
+	bgfx_texture *const texture = create_texture(key, bgfx::TextureFormat::RGBA8, width, height, packed, flags);
+	m_png_pixels[key] = pixels;
+	return texture;
 }
 
 void texture_manager::upload_vexo_texture(bgfx::TextureHandle handle, std::uint32_t format, int width, int height, int rowpixels, const rgb_t *palette, void *base)
@@ -129,8 +153,9 @@ void texture_manager::remove_provider(const std::string &name, bool delete_provi
 	auto found = m_textures.find(name);
 	if (found == m_textures.end() || !found->second)
 		return;
-	if (delete_provider)
-		delete found->second;
+	auto const owned = m_owned.find(name);
+	if (delete_provider && (owned != m_owned.end()) && (owned->second.get() == found->second))
+		m_owned.erase(owned);
 	found->second = nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 class bgfx_texture;
@@ -26,7 +27,7 @@ public:
 		std::uint32_t height;
 	};
 
-	texture_manager() = default;
+	texture_manager();
 	~texture_manager();
 
 	bgfx_texture *create_texture(const std::string &name, bgfx::TextureFormat::Enum format, std::uint32_t width, std::uint32_t height, void *data = nullptr, std::uint32_t flags = BGFX_SAMPLER_U_CLAMP | BGFX_SAMPLER_V_CLAMP);
@@ -46,7 +47,12 @@ private:
 	bgfx::TextureHandle create_vexo_texture(std::uint32_t format, int width, int height, int rowpixels, const rgb_t *palette, void *base, std::uint32_t seqid, std::uint32_t flags, std::uint64_t key);
 	static void upload_vexo_texture(bgfx::TextureHandle handle, std::uint32_t format, int width, int height, int rowpixels, const rgb_t *palette, void *base);
 
+	// what the pictures of the chains may take at once; each is bounded by the picture loader
+	static constexpr std::uint64_t PNG_BUDGET_PIXELS = std::uint64_t(1) << 28;
+
 	std::map<std::string, bgfx_texture_handle_provider *> m_textures;
+	std::map<std::string, std::unique_ptr<bgfx_texture>> m_owned;   // what create_texture made
+	std::map<std::string, std::uint64_t> m_png_pixels;   // by texture name
 	std::map<std::uint64_t, sequenced_handle> m_vexo_textures;
 };
 

@@ -213,6 +213,62 @@ TEST_F(BgfxChains, ChainFileEntries)
 	EXPECT_EQ(1U, kept->target_list().size());
 }
 
+// A chain a user downloads that would draw black, take gigabytes or never
+// start is refused at load, with one message naming the chain and the entry.
+TEST_F(BgfxChains, ChainsThatCannotDrawAreRefused)
+{
+	const auto repeated = [] (const std::string &entry, int count) {
+		std::string list;
+		for (int i = 0; i < count; ++i)
+			list += (i ? ", " : "") + entry;
+		return list;
+	};
+	const std::string single = R"("doublebuffer": false)";
+	const std::string copy = R"({ "effect": "pass", "name": "p", "output": ")";
+	struct refusal { std::string passes, extra, message; };
+	const refusal cases[] = {
+		{ repeated(PASS, 257), "", "Array 'passes' has 257 entries, more than the 256 a chain may have\n" },
+		{ PASS, R"("targets": [ )" + repeated(R"({ "name": "t", "mode": "custom", "width": 8, "height": 8 })", 65) + " ],",
+			"Array 'targets' has 65 entries, more than the 64 a chain may have\n" },
+		{ PASS, R"("parameters": [ )" + repeated(R"({ "name": "f", "type": "frame" })", 257) + " ],",
+			"Array 'parameters' has 257 entries, more than the 256 a chain may have\n" },
+		{ PASS, R"("targets": [ { "name": "t", "mode": "custom", "width": 0, "height": 0 } ],)", "targets[0]: Target 't': Value 'width' must be at least 1\n" },
+		{ PASS, R"("targets": [ { "name": "t", "mode": "custom", "width": 8, "height": -8 } ],)", "targets[0]: Target 't': Value 'height' must be at least 1\n" },
+		{ PASS, R"("targets": [ { "name": "t", "mode": "native", "scale": 0 } ],)", "targets[0]: Target 't': Value 'scale' must be at least 1\n" },
+		{ copy + R"(t", "input": [ { "sampler": "s_tex", "target": "t" } ] })", R"("targets": [ { "name": "t", "mode": "native", )" + single + " } ],",
+			"passes[0]: input[0]: Target 't' is the pass's own output and has one page\n" },
+		{ copy + R"(a", "input": [ { "sampler": "s_tex", "target": "b" } ] }, )" + copy + R"(b", "input": [ { "sampler": "s_tex", "target": "a" } ] })",
+			R"("targets": [ { "name": "a", "mode": "native", )" + single + R"( }, { "name": "b", "mode": "native", )" + single + " } ],",
+			"passes[0]: input[0]: Target 'b' is read before any pass draws it and has one page\n" },
+		{ copy + R"(output", "input": [ { "sampler": "s_tex", "target": "nowhere" } ] })", "", "passes[0]: input[0]: Target 'nowhere' does not exist\n" },
+		{ copy + R"(nowhere" })", "", "passes[0]: Output target 'nowhere' does not exist\n" } };
+	for (const refusal &test : cases)
+	{
+		std::string errors;
+		EXPECT_EQ(nullptr, chain_of_passes(test.passes, test.extra, &errors)) << test.message;
+		EXPECT_EQ("Error: c.json: " + test.message + "\n", errors);
+		// nothing of a refused chain stays behind
+		for (const char *name : { "t", "a", "b" })
+			EXPECT_EQ(nullptr, m_managers.targets.target(0, name)) << test.message;
+	}
+
+	// targets past the memory a chain may use, however their sides are held
+	for (const std::string &targets : { std::string(R"({ "name": "t", "mode": "native", "scale": 65535 })"),
+			repeated(R"({ "name": "t", "mode": "custom", "width": 65535, "height": 65535 })", 8) })
+	{
+		std::string errors;
+		EXPECT_EQ(nullptr, chain_of_passes(PASS, R"("targets": [ )" + targets + " ],", &errors)) << targets;
+		EXPECT_EQ(0U, errors.find("Error: c.json: Targets take ")) << errors;
+		EXPECT_NE(std::string::npos, errors.find(" MiB, more than the 1024 MiB a chain may use\n")) << errors;
+	}
+
+	// a feedback target has a second page: reading it before it is drawn, or
+	// while drawing it, is what it is for
+	std::string errors;
+	EXPECT_TRUE(chain_of_passes(copy + R"(t", "input": [ { "sampler": "s_tex", "target": "t" } ] }, )" + PASS,
+			R"("targets": [ { "name": "t", "mode": "native", "doublebuffer": true } ],)", &errors)) << errors;
+}
+
 // ------------------------------------------------------------ passes
 
 TEST_F(BgfxChains, PassDefaultsAndSources)
@@ -221,7 +277,7 @@ TEST_F(BgfxChains, PassDefaultsAndSources)
 		{ "sampler": "s_tex", "texture": "screen", "target": "t" },
 		{ "sampler": "s_tex", "texture": "palette", "target": "t", "option": "bgfx_lut" },
 		{ "sampler": "s_tex", "target": "t" },
-		{ "sampler": "s_tex", "texture": "palette" } ] })");
+		{ "sampler": "s_tex", "texture": "palette" } ] })", R"("targets": [ { "name": "t", "mode": "native" } ],)");
 	ASSERT_TRUE(chain);
 	const bgfx_chain_entry &minimal = *chain->entries()[0];
 	EXPECT_EQ("p", minimal.name());
@@ -250,7 +306,7 @@ TEST_F(BgfxChains, PassTexturesAndTheirFlags)
 	make_png("slot-mask.png");
 	make_png("dot.png", 2, 2);
 	std::string errors, out;
-	const auto chain = chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "o", "input": [
+	const auto chain = chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "output", "input": [
 		{ "sampler": "s_tex", "option": "bgfx_shadow_mask" },
 		{ "sampler": "s_tex", "texture": "dot.png", "bilinear": false, "clamp": true } ] })", "", &errors, &out);
 	ASSERT_TRUE(chain) << errors << out;
@@ -266,7 +322,7 @@ TEST_F(BgfxChains, PassTexturesAndTheirFlags)
 	const std::string art = m_art;
 	for (const std::string name : { "../slot-mask.png", "/etc/x.png", "a/../../b.png" })
 	{
-		EXPECT_EQ(nullptr, chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "o", "input": [ { "sampler": "s", "texture": ")" + name + R"(" } ] })",
+		EXPECT_EQ(nullptr, chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "output", "input": [ { "sampler": "s", "texture": ")" + name + R"(" } ] })",
 				"", &errors, &out)) << name;
 		EXPECT_EQ("Unable to load PNG '" + name + "' from path '" + art + "'\n", out) << name;
 	}
@@ -276,7 +332,7 @@ TEST_F(BgfxChains, SelectionOffersThePngFilesOfTheFolder)
 {
 	for (const char *name : { "masks/a.png", "masks/c.png", "masks/A.PNG", "masks/b.png.bak" })
 		make_png(name);
-	const auto chain = chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "o", "input": [
+	const auto chain = chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "output", "input": [
 		{ "sampler": "s_tex", "texture": "masks/c.png", "selection": "Mask" } ] })");
 	ASSERT_TRUE(chain);
 	std::set<std::string> listed;
@@ -296,13 +352,13 @@ TEST_F(BgfxChains, SelectionOffersThePngFilesOfTheFolder)
 TEST_F(BgfxChains, PassChecks)
 {
 	const std::pair<const char *, const char *> cases[] = {
-		{ R"({ "name": "p", "output": "o" })", "Must have string value 'effect' (what effect does this entry use?)\n" },
-		{ R"({ "effect": 1, "name": "p", "output": "o" })", "Value 'effect' must be a string\n" },
-		{ R"({ "effect": "pass", "output": "o" })", "Must have string value 'name'\n" },
+		{ R"({ "name": "p", "output": "output" })", "Must have string value 'effect' (what effect does this entry use?)\n" },
+		{ R"({ "effect": 1, "name": "p", "output": "output" })", "Value 'effect' must be a string\n" },
+		{ R"({ "effect": "pass", "output": "output" })", "Must have string value 'name'\n" },
 		{ R"({ "effect": "pass", "name": "p" })", "Must have string value 'output' (what target are we rendering to?)\n" },
-		{ R"({ "effect": "pass", "name": "p", "output": "o", "input": {} })", "Value 'input' must be an array\n" },
-		{ R"({ "effect": "pass", "name": "p", "output": "o", "disablewhen": 1 })", "Value 'disablewhen' must be an array\n" },
-		{ R"({ "effect": "pass", "name": "p", "output": "o", "applytint": 1 })", "Value 'applytint' must be a bool\n" } };
+		{ R"({ "effect": "pass", "name": "p", "output": "output", "input": {} })", "Value 'input' must be an array\n" },
+		{ R"({ "effect": "pass", "name": "p", "output": "output", "disablewhen": 1 })", "Value 'disablewhen' must be an array\n" },
+		{ R"({ "effect": "pass", "name": "p", "output": "output", "applytint": 1 })", "Value 'applytint' must be a bool\n" } };
 	for (const auto &[text, message] : cases)
 	{
 		std::string errors, out;
@@ -321,14 +377,14 @@ TEST_F(BgfxChains, PassChecks)
 	for (const auto &[text, message] : inputs)
 	{
 		std::string errors;
-		EXPECT_EQ(nullptr, chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "o", "input": [ { "sampler": "s", "target": "t" }, )" + std::string(text) + " ] }",
+		EXPECT_EQ(nullptr, chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "output", "input": [ { "sampler": "s", "target": "t" }, )" + std::string(text) + " ] }",
 				"", &errors)) << text;
 		EXPECT_EQ(std::string("Error: c.json: passes[0]: input[1") + message + "\n", errors) << text;
 	}
 
 	// a root chain's third pass without an effect
 	std::string errors;
-	EXPECT_EQ(nullptr, read_chain(R"({ "name": "n", "author": "a", "passes": [ )" + std::string(PASS) + ", " + PASS + R"(, { "name": "p", "output": "o" } ] })",
+	EXPECT_EQ(nullptr, read_chain(R"({ "name": "n", "author": "a", "passes": [ )" + std::string(PASS) + ", " + PASS + R"(, { "name": "p", "output": "output" } ] })",
 			&errors, nullptr, "/x.json: "));
 	EXPECT_EQ("Error: /x.json: passes[2]: Must have string value 'effect' (what effect does this entry use?)\n\n", errors);
 }
@@ -410,7 +466,7 @@ TEST_F(BgfxChainRuns, AndOrSuppression)
 		{ when("or", "a") + ", " + when("and", "b"), true } };
 	for (const auto &[conditions, skipped] : cases)
 	{
-		const auto chain = chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "o", "disablewhen": [ )" + conditions + " ] }", sliders);
+		const auto chain = chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "output", "disablewhen": [ )" + conditions + " ] }", sliders);
 		ASSERT_TRUE(chain) << conditions;
 		EXPECT_EQ(skipped, chain->entries()[0]->skip()) << conditions;
 	}
@@ -473,7 +529,7 @@ TEST_F(BgfxChainRuns, RotationSwapAndAutomaticUniforms)
 
 TEST_F(BgfxChainRuns, QuadCoordinatesPerRendererAndTint)
 {
-	const auto chain = chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "o", "applytint": true })");
+	const auto chain = chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "output", "applytint": true })");
 	ASSERT_TRUE(chain);
 	// OpenGL's framebuffers start at the bottom row; a layer whose targets
 	// start at the top, as its uploaded images do, needs no flip
@@ -512,7 +568,7 @@ TEST_F(BgfxChainRuns, OutputTargets)
 {
 	const auto chain = chain_of_passes(R"({ "effect": "pass", "name": "p", "output": "half" }, { "effect": "pass", "name": "q", "output": "none" })",
 			R"("targets": [ { "name": "half", "mode": "custom", "width": 100, "height": 50, "scale": 2 },
-				{ "name": "none", "mode": "custom", "width": 0, "height": 8 } ],)");
+				{ "name": "none", "mode": "guest" } ],)");   // no guest size known yet: nothing to draw into
 	ASSERT_TRUE(chain);
 	bgfx_target *const half = m_managers.targets.target(0, "half");
 	ASSERT_TRUE(half);
@@ -536,7 +592,7 @@ TEST_F(BgfxChainRuns, OutputTargets)
 TEST_F(BgfxChainRuns, EachChainTicksFromItsOwnRun)
 {
 	const std::string params = R"("parameters": [ { "name": "t", "type": "time", "limit": 1000000 } ],)";
-	const std::string pass = R"({ "effect": "pass", "name": "p", "output": "o", "uniforms": [ { "uniform": "u_gain", "parameter": "t" } ] })";
+	const std::string pass = R"({ "effect": "pass", "name": "p", "output": "output", "uniforms": [ { "uniform": "u_gain", "parameter": "t" } ] })";
 	const auto first = chain_of_passes(pass, params);
 	const auto second = chain_of_passes(pass, params);
 	ASSERT_TRUE(first && second);
@@ -678,6 +734,33 @@ TEST_F(BgfxChainLoading, Warnings)
 	chain_manager &missing = manager("x");
 	std::filesystem::remove(m_dir / "chains/sub/x.json");
 	EXPECT_EQ("Unable to open chain file " + root + "/sub/x.json, falling back to no post processing\n", warnings_of([&] { frame(missing, screens(1, TEXFORMAT_ARGB32)); }));
+}
+
+// files the parser must refuse whole: nested past any chain (a million
+// levels once overflowed the stack), or a key given twice, of which one
+// would be taken in silence; the screen is then drawn as it is
+TEST_F(BgfxChainLoading, FilesRefusedBeforeReading)
+{
+	const std::string root = m_dir.path() + "/chains/";
+	const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+	const std::pair<std::string, std::string> cases[] = {
+		{ deep, "arrays and objects nested more than 64 deep" },
+		{ R"({ "name": "n", "author": "a", "deep": )" + std::string(65, '[') + std::string(65, ']') + ", \"passes\": [] }", "arrays and objects nested more than 64 deep" },
+		{ R"({ "name": "n", "author": "a", "passes": [], "passes": [ { "effect": "pass", "name": "p", "output": "output" } ] })", "key 'passes' given twice in one object" } };
+	for (const auto &[text, reason] : cases)
+	{
+		m_dir.write("chains/sub/x.json", text);
+		chain_manager &chains = manager("x");
+		EXPECT_EQ("Unable to parse chain " + root + "/sub/x.json. Errors returned:\n" + reason + "\n", warnings_of([&] { frame(chains, screens(1, TEXFORMAT_ARGB32)); }))
+				<< reason;
+		EXPECT_EQ(nullptr, chains.screen_chain(0));
+	}
+
+	// brackets in strings and comments are not nesting
+	m_dir.write("chains/sub/x.json", R"({ "name": "[[[[[[[[", /* {{{{{{{{ */ "author": "a", "passes": [] } // ]]]]]]]])" + std::string(100, '['));
+	chain_manager &chains = manager("x");
+	EXPECT_EQ("", warnings_of([&] { frame(chains, screens(1, TEXFORMAT_ARGB32)); }));
+	EXPECT_NE(nullptr, chains.screen_chain(0));
 }
 
 TEST_F(BgfxChainLoading, InsertedPassesPerFormat)

@@ -174,6 +174,26 @@ TEST_F(BgfxManagersOnCalls, TargetSizesAndScreenCounts)
 	owned_textures.reset();
 }
 
+// either manager may go first with targets still registered: the texture
+// manager never looks at a target as it goes, nor the target manager at it
+// (the sanitizers watch every access)
+TEST_F(BgfxManagersOnCalls, ManagersGoInEitherOrderWithTargetsRegistered)
+{
+	auto textures = std::make_unique<texture_manager>();
+	auto targets = std::make_unique<target_manager>(*textures);
+	targets->create_target("a", bgfx::TextureFormat::RGBA8, 8, 8, target_manager::STYLE_CUSTOM, true, false, 1, 0);
+	textures->create_texture("own", bgfx::TextureFormat::RGBA8, 4, 4);
+	targets.reset();
+	textures.reset();
+
+	textures = std::make_unique<texture_manager>();
+	targets = std::make_unique<target_manager>(*textures);
+	targets->create_target("a", bgfx::TextureFormat::RGBA8, 8, 8, target_manager::STYLE_CUSTOM, true, false, 1, 0);
+	textures.reset();
+	EXPECT_NE(nullptr, targets->target(0, "a"));
+	targets.reset();
+}
+
 TEST_F(BgfxManagersOnX, PngTexturesByScreen)
 {
 	if (!vexo_test::have_command("convert"))
@@ -233,17 +253,21 @@ TEST_F(BgfxManagersOnCalls, EffectsByRequestedName)
 	ASSERT_EQ(0, std::system(("mkdir -p " + vexo_test::quote(dir / "effects") + " " + vexo_test::quote(dir / "shaders/glsl")).c_str()));
 	dir.write("effects/nofrag.json", R"({ "depth": {}, "cull": {}, "write": {}, "vertex": "vs_x", "fragment": "fs_x", "uniforms": [] })");
 	dir.write("effects/bad.json", "{ \"depth\": ");
+	// a million levels once overflowed the stack of the parse
+	dir.write("effects/deep.json", std::string(1000000, '[') + std::string(1000000, ']'));
 	dir.write("effects/dup.json", R"({ "depth": {}, "cull": {}, "write": {}, "vertex": "vs_x", "fragment": "fs_x",
 		"uniforms": [ { "name": "u_a", "type": "vec4", "values": [1] }, { "name": "u_a", "type": "vec4", "values": [2] } ] })");
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(nullptr, effects.effect("none"));
 	EXPECT_EQ(nullptr, effects.effect("bad"));
+	EXPECT_EQ(nullptr, effects.effect("deep"));
 	EXPECT_EQ(nullptr, effects.effect("nofrag"));
 	EXPECT_EQ(nullptr, effects.effect("nofrag"));
 	const std::string out = testing::internal::GetCapturedStdout();
 	const std::string folder = dir.path() + "/";
 	EXPECT_EQ("Unable to open effect file " + folder + "effects/none.json\n"
 		"Unable to parse effect " + folder + "effects/bad.json. Errors returned:\nInvalid value.\n"
+		"Unable to parse effect " + folder + "effects/deep.json. Errors returned:\narrays and objects nested more than 64 deep\n"
 		"Unable to load shader " + folder + "shaders/glsl/vs_x.bin\nUnable to load effect " + folder + "effects/nofrag.json\n"
 		"Unable to load shader " + folder + "shaders/glsl/vs_x.bin\nUnable to load effect " + folder + "effects/nofrag.json\n", out);
 

@@ -232,15 +232,13 @@ TEST_F(BgfxTargetReader, ScalesSizesAndStyles)
 	const entry_case cases[] = {
 		{ R"({ "name": "a", "mode": "custom", "width": 10, "height": 4, "scale": 1.5 })", 2, 2, 20, 8, true },
 		{ R"({ "name": "b", "mode": "custom", "width": 10, "height": 4, "scale": 2.49 })", 2, 2, 20, 8, true },
-		{ R"({ "name": "c", "mode": "custom", "width": 10, "height": 4, "scale": 0.2 })", 2, 0, 10, 4, false },
 		{ R"({ "name": "d", "mode": "custom", "width": 99.9, "height": 4.99 })", 2, 1, 99, 4, true },
 		{ R"({ "name": "e", "mode": "guest", "width": 1, "height": 1 })", 0, 1, 64, 32, true },
 		{ R"({ "name": "f", "mode": "native" })", 1, 1, 100, 50, true },
 		{ R"({ "name": "h", "mode": "Custom" })", 0, 1, 64, 32, true },
 		// 16-bit products would wrap: the sides are held to the largest texture
 		{ R"({ "name": "i", "mode": "custom", "width": 4096, "height": 16, "scale": 16 })", 2, 16, 16384, 256, true },
-		{ R"({ "name": "j", "mode": "custom", "width": 320, "height": 240, "scale": -3 })", 2, 0, 320, 240, false },
-		{ R"({ "name": "k", "mode": "custom", "width": 1e12, "height": -5, "scale": 1e300 })", 2, 65535, 65535, 0, false } };
+		{ R"({ "name": "k", "mode": "custom", "width": 1e12, "height": 5, "scale": 1e300 })", 2, 65535, 16384, 16384, true } };
 	for (const entry_case &test : cases)
 	{
 		bgfx_target *const target = read(test.entry);
@@ -252,6 +250,11 @@ TEST_F(BgfxTargetReader, ScalesSizesAndStyles)
 		EXPECT_EQ(test.initialized, target->initialized()) << test.entry;
 		EXPECT_EQ(test.initialized, bgfx::isValid(target->texture())) << test.entry;
 	}
+	// a target without a pixel would leave its passes drawing black: refused
+	for (const char *entry : { R"({ "name": "c", "mode": "custom", "width": 10, "height": 4, "scale": 0.2 })",
+			R"({ "name": "j", "mode": "custom", "width": 320, "height": 240, "scale": -3 })",
+			R"({ "name": "m", "mode": "custom", "width": 1e12, "height": -5 })", R"({ "name": "n", "mode": "custom", "width": 0, "height": 0 })" })
+		EXPECT_EQ(nullptr, read(entry)) << entry;
 	m_recording.set_max_texture_size(8192);
 	bgfx_target *const held = read(R"({ "name": "l", "mode": "custom", "width": 4096, "height": 16, "scale": 16 })");
 	EXPECT_EQ(8192, held->width());
