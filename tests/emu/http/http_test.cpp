@@ -742,8 +742,9 @@ TEST_F(HttpServerTest, ContentTimeoutCountsFromProgress)
 		EXPECT_EQ(ssize_t(request.size()), ::send(fd, request.data(), request.size(), MSG_NOSIGNAL));
 		return fd;
 	};
-	// reads until the end, a chunk at a time with a pause between; the bytes read
-	auto const read_all = [] (int fd, std::chrono::milliseconds pause)
+	// reads until the end, at no more than rate bytes a second (0 no limit);
+	// the bytes read
+	auto const read_all = [] (int fd, std::size_t rate)
 	{
 		std::size_t total = 0;
 		char chunk[65536];
@@ -757,19 +758,20 @@ TEST_F(HttpServerTest, ContentTimeoutCountsFromProgress)
 			if (n <= 0)
 				break;
 			total += std::size_t(n);
-			std::this_thread::sleep_for(pause);
+			if (rate)
+				std::this_thread::sleep_for(std::chrono::microseconds(std::size_t(n) * 1000000 / rate));
 		}
 		return total;
 	};
 	int const silent = slow_client();
 	int const steady = slow_client();
 	auto const started = http_test::clock::now();
-	std::size_t const got = read_all(steady, std::chrono::milliseconds(20));
+	std::size_t const got = read_all(steady, std::size_t(3) << 20);
 	double const took = std::chrono::duration<double>(http_test::clock::now() - started).count();
 	EXPECT_GT(got, size);
 	EXPECT_GT(took, 2.0) << "the file went faster than the timeout";
 	// the silent reader's connection has ended: what it reads stops short
-	EXPECT_LT(read_all(silent, std::chrono::milliseconds(0)), size);
+	EXPECT_LT(read_all(silent, 0), size);
 	::close(silent);
 	::close(steady);
 }
