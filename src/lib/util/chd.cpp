@@ -7,6 +7,7 @@
 #include "chdcodec.h"
 #include "huffman.h"
 
+#include "osdexit.h"
 #include "osdfile.h"
 #include "osdsync.h"
 
@@ -939,6 +940,9 @@ util::sha1_t chd_file::identity_sha1()
 	std::vector<u8> hunk(m_hunkbytes);
 	for (u32 hunknum = 0; hunknum < m_hunkcount; hunknum++)
 	{
+		// a disk of a great many unwritten hunks reads for as long as its size
+		if (osd_exit_requested())
+			throw CHDERR_CANT_VERIFY;
 		chd_error const err = read_hunk(hunknum, hunk.data());
 		if (err != CHDERR_NONE)
 			throw err;
