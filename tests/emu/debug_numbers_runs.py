@@ -75,6 +75,10 @@ NUMBER_ROWS = [
     ("hotspot 0,0", ["Cleared hotspot tracking on CPU ':maincpu'"]),
     ("cheatinit ub,1f800100,8", ["8 cheat initialized for CPU index 0 ( aka :maincpu )"]),
     ("cheatnext eq,100000000000000000", expression_error("100000000000000000", 0, TOO_LARGE)),
+    ("cheatnext eq,100", ["Value '100' does not fit the search's 1 bytes"]),
+    ("go 1bfc00180", out_of_range("1bfc00180", "FFFFFFFF")),
+    ("gint 100000000", out_of_range("100000000", "7FFFFFFF")),
+    ("gex ffffffff", out_of_range("ffffffff", "7FFFFFFF")),
     # conditions that cannot evaluate are refused when the point is set
     ("bpset bfc00004,1+", expression_error("1+", 1, "stack underflow")),
     ("wpset 80000000,4,w,1+", expression_error("1+", 1, "stack underflow")),

@@ -321,7 +321,10 @@ void debugger_commands::execute_go(int, const std::vector<std::string> &params)
 {
 	u64 address = ~u64(0);
 	device_debug *debug;
-	if (optional_number(*this, params, 0, address) && visible_debug(*this, m_console, debug))
+	if (!visible_debug(*this, m_console, debug))
+		return;
+	// an address past the space's own would stop at another
+	if (params.empty() || validate_program_address_parameter(params[0], debug->device(), address))
 		debug->go(offs_t(address));
 }
 
@@ -336,7 +339,7 @@ void debugger_commands::execute_go_interrupt(int, const std::vector<std::string>
 {
 	u64 line = ~u64(0);
 	device_debug *debug;
-	if (optional_number(*this, params, 0, line) && visible_debug(*this, m_console, debug))
+	if ((params.empty() || validate_number_parameter(params[0], line, 0, u64(std::numeric_limits<s32>::max()))) && visible_debug(*this, m_console, debug))
 		debug->go_interrupt(int(line));
 }
 
@@ -344,7 +347,7 @@ void debugger_commands::execute_go_exception(int, const std::vector<std::string>
 {
 	u64 exception = ~u64(0);
 	device_debug *debug;
-	if (optional_number(*this, params, 0, exception) && visible_debug(*this, m_console, debug))
+	if ((params.empty() || validate_number_parameter(params[0], exception, 0, u64(std::numeric_limits<s32>::max()))) && visible_debug(*this, m_console, debug))
 		debug->go_exception(int(exception));
 }
 

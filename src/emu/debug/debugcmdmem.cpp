@@ -1312,6 +1312,13 @@ void debugger_commands::execute_cheatnext(int ref, const std::vector<std::string
 	bool const with_value = params.size() > 1;
 	if (with_value && !validate_number_parameter(params[1], comparison))
 		return;
+	// a value the search's width cannot hold would be compared as another
+	u64 const width_mask = debugger_cpu::size_mask(int(m_cheat.width));
+	if ((comparison > width_mask) && (!m_cheat.is_signed || (cheat_sign_extend(comparison) != comparison)))
+	{
+		m_console.printf("Value '%s' does not fit the search's %u bytes\n", params[1], unsigned(m_cheat.width));
+		return;
+	}
 	comparison = cheat_sign_extend(comparison);
 
 	enum class test { ALL, EQUAL, NOTEQUAL, DECREASE, INCREASE, DECREASE_OR_EQUAL, INCREASE_OR_EQUAL, SMALLER, GREATER, CHANGED_BY };

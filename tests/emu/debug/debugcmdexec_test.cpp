@@ -62,7 +62,7 @@ TEST(DebuggerExecCommands, RunningCommandsStopWhereTheListingSays)
 		{ { "go 8", "over" }, { 0x0008, 0x000b }, "Stopped at temporary breakpoint 8 on CPU ':maincpu'" },
 		// "d" alone would be the register
 		{ { "go 0d", "out" }, { 0x000d, 0x000b }, nullptr },
-		{ { "g 100000008" }, { 0x0008 }, "Stopped at temporary breakpoint 8 on CPU ':maincpu'" },
+		{ { "g #8" }, { 0x0008 }, "Stopped at temporary breakpoint 8 on CPU ':maincpu'" },
 		{ { "bp 4", "go", "go" }, { 0x0004, 0x0004 }, "Stopped at breakpoint 1" },
 		// A is 5 once inc a ran the fifth time; braces keep the console from
 		// taking a lone condition with "=" for an assignment
@@ -121,6 +121,15 @@ TEST(DebuggerExecCommands, StopTargetsGoToTheCore)
 	z80_test_system sys;
 	EXPECT_EQ((lines{ "Error in expression: nosuch", "                     ^unknown symbol" }), sys.command("gp nosuch"));
 	EXPECT_TRUE(sys.cpu().execution_stopped());
+	// a target too wide for its own kind would stop at another, or never
+	struct wide_case { const char *line; const char *error; };
+	for (const wide_case &c : { wide_case{ "go 10000", "Value '10000' out of range (must be 0 to FFFF)" },
+			wide_case{ "gint 100000000", "Value '100000000' out of range (must be 0 to 7FFFFFFF)" },
+			wide_case{ "gex -1", "Value '-1' out of range (must be 0 to 7FFFFFFF)" } })
+	{
+		EXPECT_EQ(lines{ c.error }, sys.command(c.line));
+		EXPECT_TRUE(sys.cpu().execution_stopped()) << c.line;
+	}
 }
 
 TEST(DebuggerExecCommands, WithoutACpuNothingRuns)

@@ -714,6 +714,9 @@ TEST(DebuggerMemCommands, CheatSearchNarrowsAndUndoes)
 		{ "cheatinit sb,9000", { "Address and length expected" } },
 		{ "cheatinit sb,9000,4", { "4 cheat initialized for CPU index 0 ( aka :maincpu )" } },
 		{ "cheatnext sideways", { "Invalid condition type" } },
+		// a value the width cannot hold; a signed one may be negative
+		{ "cheatnext eq,100", { "Value '100' does not fit the search's 1 bytes" } },
+		{ "cheatnext eq,-81", { "Value '-81' does not fit the search's 1 bytes" } },
 	};
 	for (const step &s : before)
 		EXPECT_EQ(s.expected, sys.command(s.command)) << s.command;
