@@ -73,6 +73,14 @@ NUMBER_ROWS = [
     ("hotspot 0,100000000", out_of_range("100000000", "10000")),
     ("hotspot 0,10,100000000", out_of_range("100000000", "7FFFFFFF")),
     ("hotspot 0,0", ["Cleared hotspot tracking on CPU ':maincpu'"]),
+    # the debugger's own reads are no hotspots
+    ("hotspot 0,4,0", ["Now tracking hotspots on CPU ':maincpu' using 4 slots with a threshold of 0"]),
+    ("print 5555", ["5555"]),
+    ("dump h.txt,bfc00000,400", ["Data dumped successfully"]),
+    ("find 80000000,1000,12,34,56", ["Not found"]),
+    ("dasm h.asm,bfc00000,100", ["Data dumped successfully"]),
+    ("print 6666", ["6666"]),
+    ("hotspot 0,0", ["Cleared hotspot tracking on CPU ':maincpu'"]),
     ("cheatinit ub,1f800100,8", ["8 cheat initialized for CPU index 0 ( aka :maincpu )"]),
     ("cheatnext eq,100000000000000000", expression_error("100000000000000000", 0, TOO_LARGE)),
     ("cheatnext eq,100", ["Value '100' does not fit the search's 1 bytes"]),
@@ -255,7 +263,9 @@ def main():
         runner = Runner(vexo, work)
 
         # past the BIOS's first stores: the scratchpad is on
-        runner.run("numbers", NUMBER_ROWS, prelude=["step 3"])
+        lines = runner.run("numbers", NUMBER_ROWS, prelude=["step 3"])
+        if any(line.startswith("Hotspot @") for line in between(lines, "5555", "6666")):
+            runner.failures.append("numbers: the debugger's own reads were counted as hotspots")
 
         lines = runner.run("ranges", RANGE_ROWS)
         if lines:
