@@ -173,4 +173,53 @@ void BM_RenderTarget_ClearPass300LeadingQuads(benchmark::State &state)
 }
 BENCHMARK(BM_RenderTarget_ClearPass300LeadingQuads)->Unit(benchmark::kMicrosecond);
 
+// Layouts of many views, and of many groups beside many views (the end of
+// each view once marked every group's bounds stale, one by one), loaded into
+// a target that then picks its view: each step walks them once, so the time
+// grows with the file and no faster.
+std::string many_views_layout(int count)
+{
+	std::string text = "<vexolayout version=\"2\"><view name=\"Screen\"><screen index=\"0\"><bounds x=\"0\" y=\"0\" width=\"4\" height=\"3\"/></screen></view>";
+	for (int i = 0; i < count; ++i)
+		text += "<view name=\"v" + std::to_string(i) + "\"/>";
+	return text + "</vexolayout>";
+}
+
+std::string groups_and_views_layout(int count)
+{
+	std::string text = "<vexolayout version=\"2\"><repeat count=\"" + std::to_string(count)
+			+ "\"><param name=\"n\" start=\"0\" increment=\"1\"/><group name=\"g~n~\"><bounds x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></group></repeat>"
+			"<view name=\"Screen\"><screen index=\"0\"><bounds x=\"0\" y=\"0\" width=\"4\" height=\"3\"/></screen></view>";
+	for (int i = 0; i < count; ++i)
+		text += "<view name=\"v" + std::to_string(i) + "\"/>";
+	return text + "</vexolayout>";
+}
+
+void measure_layout_load(benchmark::State &state, const std::string &text)
+{
+	target_system system;
+	for (auto _ : state)
+	{
+		util::xml::file::ptr const doc = util::xml::file::string_read(text.c_str(), nullptr);
+		render_target &target = *system.render().target_alloc(doc.get(), RENDER_CREATE_SINGLE_FILE);
+		benchmark::DoNotOptimize(target.configured_view("auto", 0, 1));
+		benchmark::DoNotOptimize(target.configured_view("v", 0, 1));
+		system.render().target_free(&target);
+	}
+	state.SetComplexityN(state.range(0));
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RenderTarget_LoadManyViews(benchmark::State &state)
+{
+	measure_layout_load(state, many_views_layout(int(state.range(0))));
+}
+BENCHMARK(BM_RenderTarget_LoadManyViews)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+void BM_RenderTarget_LoadGroupsAndViews(benchmark::State &state)
+{
+	measure_layout_load(state, groups_and_views_layout(int(state.range(0))));
+}
+BENCHMARK(BM_RenderTarget_LoadGroupsAndViews)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
 } // anonymous namespace
