@@ -110,14 +110,15 @@ TEST(CliVerbs, unknown_system_lists_at_most_sixteen_near_names)
 	EXPECT_LE(count, 16);
 }
 
-TEST(CliConfig, createconfig_writes_three_files_and_showconfig_prints_the_main_one)
+TEST(CliConfig, createconfig_writes_its_files_and_showconfig_prints_the_main_one)
 {
 	vexo_test::temp_dir folder("cliconf");
 	ASSERT_EQ(0, run_program(folder.path(), "-createconfig").status);
 	const std::string ini = read_file(folder / "vexo.ini");
 	EXPECT_NE(std::string::npos, ini.find("readconfig")) << ini;
 	EXPECT_NE(std::string::npos, read_file(folder / "ui.ini").find("categorypath"));
-	EXPECT_TRUE(std::filesystem::exists(folder / "plugin.ini"));
+	// no plugin is found from here, so there is no plugin INI to write
+	EXPECT_FALSE(std::filesystem::exists(folder / "plugin.ini"));
 	EXPECT_FALSE(std::filesystem::exists(folder / "vexo.ini.tmp"));
 
 	const auto shown = run_program(folder.path(), "-showconfig");
