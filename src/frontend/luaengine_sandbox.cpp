@@ -50,6 +50,8 @@ struct sandbox_budget
 	std::chrono::steady_clock::time_point next_cpu_check;
 	// why the run was stopped; null while it may go on
 	const char *stopped = nullptr;
+	// whether the alarm below tells when to read the processor clock
+	bool alarmed = false;
 };
 
 // the run in progress; a run inside another keeps the outer one's aside
@@ -150,13 +152,16 @@ std::int64_t thread_cpu_ns()
 	return std::int64_t(std::clock()) * (1'000'000'000 / CLOCKS_PER_SEC);
 }
 
-// The processor time a run takes is never more than the time that passes,
-// which a cheap clock tells: the processor clock is read once a hundredth
-// of a second has passed since it last was.
+// The processor clock, a system call, is read when the alarm rings; without
+// the alarm, once a hundredth of a second has passed since it last was (the
+// processor time a run takes is never more than the time that passes,
+// which a cheap clock tells).
 bool cpu_time_is_up(sandbox_budget &budget)
 {
+	if (budget.alarmed)
+		return s_alarm_rang.exchange(false, std::memory_order_relaxed) && (thread_cpu_ns() >= budget.cpu_deadline);
 	const auto now = std::chrono::steady_clock::now();
-	if ((now < budget.next_cpu_check) && !s_alarm_rang.exchange(false, std::memory_order_relaxed))
+	if (now < budget.next_cpu_check)
 		return false;
 	budget.next_cpu_check = now + CPU_CHECK_INTERVAL;
 	return thread_cpu_ns() >= budget.cpu_deadline;
@@ -433,6 +438,7 @@ public:
 		lua_sethook(m_lua, &sandbox_hook, LUA_MASKCOUNT | LUA_MASKCALL, SANDBOX_STEP);
 		// the outermost run's alarm serves the runs inside it
 		m_alarmed = !m_outer && s_alarm.arm(m_lua);
+		m_budget.alarmed = m_outer ? m_outer->alarmed : m_alarmed;
 	}
 
 	void end()

@@ -150,7 +150,7 @@ void add_field(lua_State *L, luaL_Buffer &buffer, lua_Integer i, work_meter &met
 {
 	lua_geti(L, 1, i);
 	if (!lua_isstring(L, -1))
-		luaL_error(L, "invalid value (at index %I) in table for 'concat'", i);
+		luaL_error(L, "invalid value (%s) at index %I in table for 'concat'", luaL_typename(L, -1), i);
 	std::size_t length = 0;
 	lua_tolstring(L, -1, &length);
 	luaL_addvalue(&buffer);

@@ -564,17 +564,46 @@ TEST(LuaSandbox, string_matching_gives_what_the_library_gives)
 			'for p in string.gmatch("abc", "()") do r[#r + 1] = p end',
 			'for w in string.gmatch("^a^a", "^a") do r[#r + 1] = w end',
 		}
-		local chunks = {}
+		chunks = {}
 		for _, call in ipairs(calls) do
 			chunks[#chunks + 1] = 'local t = table.pack(pcall(function () return ' .. call .. ' end)) for i = 1, t.n do t[i] = tostring(t[i]) end return table.concat(t, ",")'
 		end
 		for _, loop in ipairs(loops) do
 			chunks[#chunks + 1] = 'local r = {} local ok, e = pcall(function () ' .. loop .. ' end) return tostring(ok) .. tostring(e) .. table.concat(r, ",")'
 		end
+		call_texts, loop_texts = calls, loops
+	)lua");
+	// every script of the engine matches as the sandbox does: Lua's own
+	// library answers in a plain state
+	lua_State *const L = rig.lua.state();
+	lua_State *const plain_state = luaL_newstate();
+	luaL_openlibs(plain_state);
+	lua_getglobal(L, "chunks");
+	lua_newtable(L);
+	const lua_Integer chunk_count = lua_Integer(lua_rawlen(L, -2));
+	for (lua_Integer i = 1; i <= chunk_count; ++i)
+	{
+		lua_rawgeti(L, -2, i);
+		std::size_t length = 0;
+		const char *const chunk = lua_tolstring(L, -1, &length);
+		ASSERT_EQ(LUA_OK, luaL_loadbufferx(plain_state, chunk, length, "=t", "t"));
+		ASSERT_EQ(LUA_OK, lua_pcall(plain_state, 0, 1, 0));
+		lua_pop(L, 1);
+		std::size_t answer_length = 0;
+		const char *const answer = lua_tolstring(plain_state, -1, &answer_length);
+		lua_pushlstring(L, answer, answer_length);
+		lua_rawseti(L, -2, i);
+		lua_pop(plain_state, 1);
+	}
+	lua_setglobal(L, "plain_results");
+	lua_pop(L, 1);
+	lua_close(plain_state);
+	rig.lua.load_string(R"lua(
+		local calls, loops = call_texts, loop_texts
 		local sandbox = require('sandbox')
 		local differ = {}
 		for i, chunk in ipairs(chunks) do
-			local plain = load(chunk, '=t')()
+			local plain = plain_results[i]
 			local ok, boxed = sandbox.run(chunk, '=t')
 			if not ok or plain ~= boxed then
 				differ[#differ + 1] = (calls[i] or loops[i - #calls]) .. ': ' .. plain .. ' / ' .. tostring(boxed)
@@ -586,6 +615,73 @@ TEST(LuaSandbox, string_matching_gives_what_the_library_gives)
 	EXPECT_EQ("", rig.errors());
 	EXPECT_EQ("", rig.text("mismatches"));
 	EXPECT_EQ("72", rig.text("compared"));
+}
+
+// The table library's counted loops in the sandbox against Lua's own
+// library in a plain state: the same results, the same errors, the same
+// metamethods called in the same order.
+TEST(LuaSandbox, table_loops_give_what_the_library_gives)
+{
+	static const char *const s_calls[] = {
+		"local t = {1, 2, 3} table.insert(t, 2, 9) return table.concat(t, ',')",
+		"local t = {1, 2, 3} table.insert(t, 9) return table.concat(t, ',')",
+		"local t = {1, 2, 3} table.insert(t, 4, 9) return table.concat(t, ',')",
+		"table.insert({1, 2, 3}, 5, 9)", "table.insert({}, 0, 9)", "table.insert({}, 1, 2, 3)", "table.insert({})",
+		"table.insert(nil, 1)", "table.insert('abc', 1)", "table.insert({}, 'x', 1)",
+		"local t = {1, 2, 3} return table.remove(t), table.concat(t, ',')",
+		"local t = {1, 2, 3} return table.remove(t, 1), table.concat(t, ',')",
+		"local t = {} return table.remove(t), table.remove(t, 0), #t", "return table.remove({1}, 5)", "return table.remove({1}, 2)",
+		"return table.concat(table.move({1, 2, 3, 4, 5}, 2, 4, 1), ',')",
+		"return table.concat(table.move({1, 2, 3, 4, 5}, 1, 3, 3), ',')",
+		"return table.concat(table.move({1, 2, 3}, 1, 3, 2, {}), ',', 2, 4)",
+		"return #table.move({1, 2}, 2, 1, 5)", "return table.move({}, 1, math.maxinteger, 2)",
+		"return table.move({}, -1, math.maxinteger, 1)", "return table.move({}, 1, 2)", "return table.move(1, 1, 2, 3)",
+		"return table.concat({1, 'a', 2.5}, '-')", "return table.concat({1, {}, 3})", "return table.concat({1, 2, 3}, ',', 3, 2)",
+		"return table.concat({}, ',', 1, 1)", "return table.concat({'a', 'b'}, 7)", "return table.concat({'a', 'b'}, ',', 2)",
+		"return table.concat({'a'}, {})",
+		"local t = {5, 3, 9, 1} table.sort(t) return table.concat(t, ',')",
+		"local t = {'b', 'a', 'c'} table.sort(t, function (a, b) return a > b end) return table.concat(t, ',')",
+		"local t = {3, 'a'} table.sort(t)", "local t = {{}, {}} table.sort(t)", "table.sort({}, 1)",
+		"local m = { __lt = function (a, b) return a.v < b.v end } local t = {} for i = 1, 9 do t[i] = setmetatable({ v = (i * 7) % 9 }, m) end "
+		"table.sort(t) local r = {} for i, e in ipairs(t) do r[i] = e.v end return table.concat(r, ',')",
+		"local t = setmetatable({}, { __index = function (_, i) return i * 2 end, __len = function () return 3 end }) return table.concat(t, ',')",
+		"local log = {} local p = setmetatable({}, { __len = function () return 2 end, __index = function (_, k) log[#log + 1] = 'get' .. k return k end, "
+		"__newindex = function (_, k, v) log[#log + 1] = k .. '=' .. tostring(v) end }) table.insert(p, 1, 'x') table.remove(p, 1) "
+		"table.move(p, 1, 2, 2) return table.concat(log, ',')",
+		"return table.remove(setmetatable({}, { __len = function () return 2.5 end }))",
+		"return table.insert(setmetatable({}, { __len = function () return 'x' end }), 1)",
+	};
+	const auto wrapped = [] (const char *call) {
+		return std::string("local t = table.pack(pcall(function () ") + call
+				+ " end)) for i = 1, t.n do t[i] = tostring(t[i]) end return table.concat(t, '|')";
+	};
+
+	lua_State *const plain = luaL_newstate();
+	luaL_openlibs(plain);
+	script_engine rig;
+	lua_State *const L = rig.lua.state();
+	lua_getglobal(L, "require");
+	lua_pushliteral(L, "sandbox");
+	lua_call(L, 1, 1);
+	lua_getfield(L, -1, "run");
+	const int run = lua_gettop(L);
+	for (const char *call : s_calls)
+	{
+		const std::string chunk = wrapped(call);
+		ASSERT_EQ(LUA_OK, luaL_loadbufferx(plain, chunk.data(), chunk.size(), "=t", "t"));
+		ASSERT_EQ(LUA_OK, lua_pcall(plain, 0, 1, 0));
+		const std::string expected = lua_tostring(plain, -1);
+		lua_pop(plain, 1);
+		lua_pushvalue(L, run);
+		lua_pushlstring(L, chunk.data(), chunk.size());
+		lua_pushliteral(L, "=t");
+		lua_call(L, 2, 2);
+		EXPECT_TRUE(lua_toboolean(L, -2)) << call;
+		EXPECT_EQ(expected, lua_tostring(L, -1) ? lua_tostring(L, -1) : "") << call;
+		lua_settop(L, run);
+	}
+	lua_close(plain);
+	EXPECT_EQ("", rig.errors());
 }
 
 // Each of these would run for minutes or take gigabytes: the sandbox stops
