@@ -130,6 +130,21 @@ status=$?
 samples=$(soxi -s twice/sound.wav 2>/dev/null)
 [ "${samples:-0}" -ge 40000 ] || fail "twice: sox reads ${samples:-no} samples of the WAV"
 
+# A WAV on a disk with no room at all: said, and no empty file left behind
+# (a small tmpfs in a mount namespace of the test's own, where it may make one).
+if unshare -m true 2>/dev/null; then
+  mkdir -p wav_full/disk
+  unshare -m bash -c 'mount -t tmpfs -o size=64k tmpfs "$1" && head -c 1M /dev/zero >"$1/fill" 2>/dev/null;
+    cd "$2" && timeout -k 10 300 "${@:3}" >out.txt 2>&1; echo $? >status; ls -A "$1" >files.txt' \
+    full "$work/wav_full/disk" "$work/wav_full" "${dummy[@]}" "$vexo" coh1002m "${sets[@]}" -video none -sound none -nothrottle \
+    -seconds_to_run 2 -wavwrite "$work/wav_full/disk/out.wav"
+  status_is wav_full 0
+  says wav_full "Could not write WAV file $work/wav_full/disk/out.wav: No space left on device"
+  ! grep -qx out.wav wav_full/files.txt || fail "wav_full: the WAV that never got its header is left"
+else
+  echo "the full-disk WAV check is skipped: this test may not make a mount namespace here"
+fi
+
 # A negative time to run is refused, naming the option, like a word or a
 # text that is no whole decimal number (which would otherwise run 5 s, or
 # for ever).

@@ -151,7 +151,7 @@ std::time_t ioport_manager::playback_init()
 	if (!filename || !*filename)
 		return 0;
 
-	m_playback_file = std::make_unique<emu_file>(m_machine.options().value(OPTION_INPUT_DIRECTORY), OPEN_FLAG_READ);
+	m_playback_file = std::make_unique<emu_file>(file_searchpath(filename, m_machine.options().value(OPTION_INPUT_DIRECTORY)), OPEN_FLAG_READ);
 	osd_file::error const filerr = m_playback_file->open(filename);
 	if (filerr == osd_file::error::NOT_FOUND)
 		throw emu_fatalerror("Input file %s not found\n", filename);
@@ -198,7 +198,7 @@ void ioport_manager::record_init()
 	if (!filename || !*filename)
 		return;
 
-	m_record_file = std::make_unique<emu_file>(m_machine.options().value(OPTION_INPUT_DIRECTORY), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
+	m_record_file = std::make_unique<emu_file>(file_searchpath(filename, m_machine.options().value(OPTION_INPUT_DIRECTORY)), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	errno = 0;
 	if (m_record_file->open(filename) != osd_file::error::NONE)
 		throw emu_fatalerror("Could not create input recording %s", open_failure_text(*m_record_file));
@@ -238,7 +238,7 @@ void ioport_manager::timecode_init()
 	osd_printf_info("Record input timecode file: %s\n", record);
 
 	// the file is read by scripts that expect its first line at the first byte
-	m_timecode_file = std::make_unique<emu_file>(m_machine.options().value(OPTION_INPUT_DIRECTORY), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM);
+	m_timecode_file = std::make_unique<emu_file>(file_searchpath(filename.c_str(), m_machine.options().value(OPTION_INPUT_DIRECTORY)), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM);
 	errno = 0;
 	if (m_timecode_file->open(filename) != osd_file::error::NONE)
 		throw emu_fatalerror("Could not create input timecode file %s", open_failure_text(*m_timecode_file));
@@ -313,9 +313,16 @@ void ioport_manager::playback_end(const char *message)
 	if (!m_playback_file)
 		return;
 
+	std::string const name = m_playback_file->fullpath();
 	m_playback_file.reset();
 	if (message)
+	{
 		m_machine.popmessage("Playback Ended\nReason: %s", message);
+		osd_printf_info("Playback of %s ended: %s\n", name, message);
+	}
+	// a recording that drives not one frame is none
+	if (message && (m_playback_accumulated_frames == 0))
+		throw emu_fatalerror("Input file %s plays no frame (%s)\n", name, message);
 
 	if ((m_playback_accumulated_speed != 0) && (m_playback_accumulated_frames != 0))
 		m_playback_accumulated_speed /= m_playback_accumulated_frames;
@@ -411,7 +418,16 @@ void ioport_manager::record_end(const char *message)
 {
 	if (!m_record_file)
 		return;
-	// closing finishes the zlib stream
+	// Ending the compression finishes the zlib stream and says whether any
+	// write failed. A stream that could not be written to its end cannot be
+	// read back past where it broke off: the file goes, the reason is said.
+	errno = 0;
+	bool const finished = !message && (m_record_file->compress(0) == osd_file::error::NONE);
+	if (!finished)
+	{
+		osd_printf_error("Could not write input recording %s: %s; the recording is removed\n", m_record_file->fullpath(), std::strerror(errno ? errno : ENOSPC));
+		m_record_file->remove_on_close();
+	}
 	m_record_file.reset();
 	if (message)
 		m_machine.popmessage("Recording Ended\nReason: %s", message);

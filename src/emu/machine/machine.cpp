@@ -59,6 +59,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -214,8 +216,46 @@ attotime running_machine::time() const
 	return m_scheduler->time();
 }
 
+namespace {
+
+// One file given to two writers, or to a reader and a writer, would end as
+// neither's: refused before anything is opened.
+void check_distinct_file_options(const emu_options &options)
+{
+	struct file_option { const char *name; const char *folder; };
+	file_option const files[] = {
+		{ OPTION_PLAYBACK, options.value(OPTION_INPUT_DIRECTORY) },
+		{ OPTION_RECORD, options.value(OPTION_INPUT_DIRECTORY) },
+		{ OPTION_MNGWRITE, options.value(OPTION_SNAPSHOT_DIRECTORY) },
+		{ OPTION_AVIWRITE, options.value(OPTION_SNAPSHOT_DIRECTORY) },
+		{ OPTION_WAVWRITE, "" } };
+	std::vector<std::pair<const char *, std::string> > named;
+	for (const file_option &file : files)
+	{
+		const char *const value = options.value(file.name);
+		if (!value || !*value)
+			continue;
+		// the first folder of the search path is where the file is made
+		std::string folder;
+		path_iterator(file_searchpath(value, file.folder)).next(folder);
+		std::string const joined = folder.empty() ? std::string(value) : (folder + "/" + value);
+		std::string full;
+		if (osd_get_full_path(full, joined) != osd_file::error::NONE)
+			full = joined;
+		for (const auto &[other, other_full] : named)
+		{
+			if (other_full == full)
+				throw emu_fatalerror("Options -%s and -%s both name the file %s: give each its own file\n", other, file.name, full);
+		}
+		named.emplace_back(file.name, std::move(full));
+	}
+}
+
+} // anonymous namespace
+
 void running_machine::start()
 {
+	check_distinct_file_options(options());
 	m_configuration = std::make_unique<configuration_manager>(*this);
 	m_input = std::make_unique<input_manager>(*this);
 	m_output = std::make_unique<output_manager>(*this);
@@ -743,6 +783,11 @@ std::string running_machine::get_statename(const char *option) const
 	std::string statename = expand_image_token(*this, (option && *option) ? option : "%g", "%g");
 	for (std::string::size_type pos = statename.find("%g"); pos != std::string::npos; pos = statename.find("%g", pos + m_basename.size()))
 		statename.replace(pos, 2, m_basename);
+	if (name_leaves_folder(statename))
+	{
+		osd_printf_error("The state name %s (option statename) leaves the state folder: the states go to %s instead\n", statename, m_basename);
+		return m_basename;
+	}
 	return statename;
 }
 

@@ -4,10 +4,15 @@
 #include "device/diimage.h"
 #include "machine/machine.h"
 
+#include <algorithm>
+
 std::string expand_image_token(const running_machine &machine, std::string templ, std::string_view fallback)
 {
+	// an extension belongs to the last part of the name; a dot in a folder
+	// of the template is part of that folder's name
+	std::string::size_type const last_part = templ.find_last_of('/');
 	std::string::size_type const dot = templ.rfind('.');
-	if (dot != std::string::npos)
+	if ((dot != std::string::npos) && ((last_part == std::string::npos) || (dot > last_part)))
 		templ.erase(dot);
 
 	constexpr std::string_view token = "%d_";
@@ -35,4 +40,25 @@ std::string expand_image_token(const running_machine &machine, std::string templ
 		return templ;
 	}
 	return std::string(fallback);
+}
+
+bool name_leaves_folder(std::string_view name)
+{
+	int depth = 0;
+	while (!name.empty())
+	{
+		std::string_view::size_type const end = std::min(name.find_first_of("/\\"), name.size());
+		std::string_view const part = name.substr(0, end);
+		if (part == "..")
+		{
+			if (--depth < 0)
+				return true;
+		}
+		else if (!part.empty() && (part != "."))
+		{
+			++depth;
+		}
+		name.remove_prefix(std::min(end + 1, name.size()));
+	}
+	return false;
 }

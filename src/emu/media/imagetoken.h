@@ -8,11 +8,15 @@
 
 class running_machine;
 
-// Drops everything from the template's last "." on, then puts the base name
+// Drops the extension of the template's last part (a "." in a folder's name
+// stays), then puts the base name
 // (without extension) of the first loaded image whose brief instance name
 // follows "%d_" in place of that name, and erases the "%d_". A second token,
 // or no loaded image of that name, gives the fallback instead. Other tokens
 // are left for the caller.
 std::string expand_image_token(const running_machine &machine, std::string templ, std::string_view fallback);
+
+// Whether a name relative to a folder reaches outside it through "..".
+bool name_leaves_folder(std::string_view name);
 
 #endif // VEXO_EMU_IMAGETOKEN_H

@@ -11,7 +11,11 @@
 #include "aviio.h"
 #include "png.h"
 
+#include <sys/statvfs.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -35,6 +39,22 @@ double frame_rate_of(const attotime &period)
 	if (period.seconds() == 0)
 		return (period.attoseconds() != 0) ? (double(ATTOSECONDS_PER_SECOND) / double(period.attoseconds())) : 0.0;
 	return 1.0 / (double(period.seconds()) + double(period.attoseconds()) * 1e-18);
+}
+
+// Frames are stored whole: a size the disk cannot hold a minute of is said
+// before it fills.
+void warn_of_size(const std::string &path, const avi_file::movie_info &info)
+{
+	double const frame_bytes = double(info.video_width) * double(info.video_height) * (info.video_depth / 8);
+	double const minute_bytes = frame_bytes * (double(info.video_rate) / double(info.video_scale ? info.video_scale : 1)) * 60.0;
+	std::string const folder = path.substr(0, path.find_last_of('/') + 1);
+	struct statvfs disk;
+	if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0)
+		return;
+	double const free_bytes = double(disk.f_bavail) * double(disk.f_frsize);
+	if (minute_bytes > free_bytes)
+		osd_printf_warning("The movie %s at %ux%u takes %.0f MB a minute, more than the %.0f MB free on its disk\n",
+				path, info.video_width, info.video_height, minute_bytes / 1e6, free_bytes / 1e6);
 }
 
 class avi_movie_recording : public movie_recording
@@ -64,10 +84,17 @@ public:
 		info.audio_bits = 16;
 		info.audio_sample_rate = u32(machine.sample_rate());
 
+		warn_of_size(path, info);
+		errno = 0;
 		avi_file::error const error = avi_file::create(path, info, m_avi);
 		if (error != avi_file::error::NONE)
 		{
-			osd_printf_error("Error creating AVI: %s\n", avi_file::error_string(error));
+			if (errno)
+				osd_printf_error("Error creating AVI: %s: %s: %s\n", avi_file::error_string(error), path, std::strerror(errno));
+			else
+				osd_printf_error("Error creating AVI: %s\n", avi_file::error_string(error));
+			// a movie that never got its headers is no movie
+			std::remove(path.c_str());
 			return false;
 		}
 		return true;
@@ -106,13 +133,16 @@ public:
 
 	~mng_movie_recording() override
 	{
-		if (m_file)
-			(void)mng_capture_stop(*m_file);
+		// a stream that cannot be ended is unreadable: it goes
+		if (m_file && (m_failed || (mng_capture_stop(*m_file) != png_error::NONE)))
+			m_file->remove_on_close();
 	}
 
 	png_error initialize(bitmap_rgb32 &snap_bitmap)
 	{
-		return mng_capture_start(*m_file, snap_bitmap, frame_rate_of(frame_period()));
+		png_error const error = mng_capture_start(*m_file, snap_bitmap, frame_rate_of(frame_period()));
+		m_failed = error != png_error::NONE;
+		return error;
 	}
 
 	bool add_sound_to_recording(const s16 *samples, int count) override
@@ -132,12 +162,14 @@ protected:
 			for (const auto &[name, value] : m_info)
 				(void)pnginfo.add_text(name.c_str(), value.c_str());
 		}
-		return mng_capture_frame(*m_file, pnginfo, bitmap, palette_entries, palette) == png_error::NONE;
+		m_failed = mng_capture_frame(*m_file, pnginfo, bitmap, palette_entries, palette) != png_error::NONE;
+		return !m_failed;
 	}
 
 private:
 	std::unique_ptr<emu_file> m_file;
 	std::map<std::string, std::string> m_info;
+	bool m_failed = false;
 };
 
 } // anonymous namespace
@@ -157,6 +189,7 @@ const char *movie_recording::format_file_extension(format fmt)
 movie_recording::ptr movie_recording::create(running_machine &machine, screen_device *screen, format fmt, std::unique_ptr<emu_file> &&file, bitmap_rgb32 &snap_bitmap)
 {
 	ptr result;
+	std::string const path = file->fullpath();
 	if (fmt == format::AVI)
 	{
 		auto avi = std::make_unique<avi_movie_recording>(screen);
@@ -169,7 +202,6 @@ movie_recording::ptr movie_recording::create(running_machine &machine, screen_de
 		std::map<std::string, std::string> info;
 		info.emplace("Software", picture_software_text());
 		info.emplace("System", picture_system_text(machine));
-		std::string const path = file->fullpath();
 		auto mng = std::make_unique<mng_movie_recording>(screen, std::move(file), std::move(info));
 		errno = 0;
 		png_error const error = mng->initialize(snap_bitmap);
@@ -181,6 +213,7 @@ movie_recording::ptr movie_recording::create(running_machine &machine, screen_de
 		result = std::move(mng);
 	}
 	result->set_next_frame_time(machine.time());
+	result->m_path = path;
 	return result;
 }
 

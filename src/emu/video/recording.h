@@ -9,6 +9,7 @@
 #include "palette.h"
 
 #include <memory>
+#include <string>
 
 class emu_file;
 class running_machine;
@@ -45,6 +46,8 @@ public:
 	attotime next_frame_time() const { return m_next_frame_time; }
 	void set_next_frame_time(attotime time) { m_next_frame_time = time; }
 	u32 frame_count() const { return m_frame_count; }
+	// the movie file's full name, for messages
+	const std::string &path() const { return m_path; }
 
 protected:
 	movie_recording(screen_device *screen, format fmt);
@@ -54,6 +57,7 @@ protected:
 private:
 	screen_device *const m_screen;
 	format const m_format;
+	std::string m_path;
 	attotime const m_frame_period;
 	attotime m_next_frame_time;
 	u32 m_frame_count = 0;

@@ -41,6 +41,8 @@ using snap_renderer_bilinear = software_renderer<u32, 0, 0, 0, 16, 8, 0, false, 
 
 // a fixed snapshot size beyond this is taken as no fixed size at all
 constexpr s32 MAX_SNAPSHOT_SIDE = 16384;
+// numbered names tried before a snapshot gives up on a crowded folder
+constexpr u32 MAX_SNAPSHOT_NUMBERS = 100'000;
 
 // Emulated time may run this far ahead of real time between two throttle
 // steps; more, or a step backwards, and the throttle starts again from now.
@@ -341,8 +343,11 @@ void video_manager::record_frame()
 	for (const movie_recording::ptr &recording : m_movie_recordings)
 	{
 		create_snapshot_bitmap(recording->screen());
+		errno = 0;
 		if (!recording->append_video_frame(m_snap_bitmap, now))
 		{
+			int const reason = errno ? errno : EIO;
+			osd_printf_error("Could not write movie file %s: %s; the recording ends here\n", recording->path(), std::strerror(reason));
 			end_recording();
 			return;
 		}
@@ -680,7 +685,10 @@ void video_manager::recompute_speed(const attotime &emutime)
 		emu_file file(machine().options().snapshot_directory(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 		errno = 0;
 		if (file.open(machine().basename() + "/final.png") == osd_file::error::NONE)
-			save_snapshot(nullptr, file);
+		{
+			if (!save_snapshot(nullptr, file))
+				file.remove_on_close();
+		}
 		else
 			osd_printf_error("Could not write snapshot %s\n", open_failure_text(file));
 		machine().schedule_exit();
@@ -784,10 +792,10 @@ void video_manager::create_snapshot_bitmap(screen_device *screen)
 		snap_renderer::draw_primitive_list(primitives, base, u32(width), u32(height), u32(m_snap_bitmap.rowpixels()));
 }
 
-void video_manager::save_snapshot(screen_device *screen, emu_file &file)
+bool video_manager::save_snapshot(screen_device *screen, emu_file &file)
 {
 	if (!m_snap_target)
-		return;
+		return false;
 	create_snapshot_bitmap(screen);
 
 	png_info pnginfo;
@@ -808,7 +816,11 @@ void video_manager::save_snapshot(screen_device *screen, emu_file &file)
 	errno = 0;
 	png_error const error = png_write_bitmap(file, &pnginfo, m_snap_bitmap, entries, palette);
 	if (error != png_error::NONE)
+	{
 		osd_printf_error("Could not write snapshot %s: %s\n", file.fullpath(), png_error_string(error, errno));
+		return false;
+	}
+	return true;
 }
 
 void video_manager::save_active_screen_snapshots()
@@ -823,7 +835,10 @@ void video_manager::save_active_screen_snapshots()
 			emu_file file(machine().options().snapshot_directory(), flags);
 			errno = 0;
 			if (open_next(file, "png") == osd_file::error::NONE)
-				save_snapshot(&screen, file);
+			{
+				if (!save_snapshot(&screen, file))
+					file.remove_on_close();
+			}
 			else
 				osd_printf_error("Could not write snapshot %s\n", open_failure_text(file));
 		}
@@ -833,7 +848,10 @@ void video_manager::save_active_screen_snapshots()
 		emu_file file(machine().options().snapshot_directory(), flags);
 		errno = 0;
 		if (open_next(file, "png") == osd_file::error::NONE)
-			save_snapshot(nullptr, file);
+		{
+			if (!save_snapshot(nullptr, file))
+				file.remove_on_close();
+		}
 		else
 			osd_printf_error("Could not write snapshot %s\n", open_failure_text(file));
 	}
@@ -848,22 +866,27 @@ osd_file::error video_manager::open_next(emu_file &file, const char *extension, 
 	std::string snapstr = expand_image_token(machine(), *snapname ? snapname : "%g/%i", "%g/%i");
 	snapstr.append(".").append(extension);
 	strreplace(snapstr, "%g", machine().basename());
+	if (name_leaves_folder(snapstr))
+	{
+		osd_printf_error("The snapshot name %s (option snapname) leaves the snapshot folder: nothing is written\n", snapstr);
+		return osd_file::error::ACCESS_DENIED;
+	}
 
 	std::string fname = snapstr;
 	if (snapstr.find("%i") != std::string::npos)
 	{
-		// the first number whose file does not exist; any other failure is the final open's to report
+		// The first number with nothing of that name: a file there, or a
+		// folder that cannot be opened as one, is passed over. The search
+		// ends after a number no folder fills in practice.
 		file.set_openflags(OPEN_FLAG_WRITE);
-		for (u32 seq = 0; ; ++seq)
+		for (u32 seq = 0; seq < MAX_SNAPSHOT_NUMBERS; ++seq)
 		{
 			fname = snapstr;
 			strreplace(fname, "%i", util::string_format("%04d", seq));
 			osd_file::error const error = file.open(fname);
-			if (error != osd_file::error::NONE)
+			if (error == osd_file::error::NOT_FOUND)
 				break;
 			file.close();
-			if (seq == ~0U)
-				break;
 		}
 	}
 

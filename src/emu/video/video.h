@@ -75,7 +75,8 @@ public:
 	std::string speed_text();
 
 	// snapshots
-	void save_snapshot(screen_device *screen, emu_file &file);
+	// false when the PNG could not be written (said, with the reason)
+	bool save_snapshot(screen_device *screen, emu_file &file);
 	void save_active_screen_snapshots();
 	// The next free name of the "snapname" template, opened; the index is not used.
 	osd_file::error open_next(emu_file &file, const char *extension, u32 index = 0);

@@ -553,23 +553,24 @@ error avi_file_impl::write_initial_headers()
 // whatever happened.
 error avi_file_impl::finish_writing()
 {
-	error err = soundbuf_flush(false);
-	if (err == error::NONE)
-		err = chunk_close();
-	if ((err == error::NONE) && (m_riffbase == 0))
-		err = write_idx1_chunk();
-	for (unsigned i = 0; (i < m_streams.size()) && (err == error::NONE); i++)
+	// What needs new room can fail on a full disk; the headers and sizes are
+	// rewritten in place all the same, so that the movie reads up to where
+	// it stopped. The first failure is the one reported.
+	error first = error::NONE;
+	auto const keep = [&first] (error err) { if (first == error::NONE) first = err; };
+	keep(soundbuf_flush(false));
+	keep(chunk_close());
+	if ((first == error::NONE) && (m_riffbase == 0))
+		keep(write_idx1_chunk());
+	for (unsigned i = 0; i < m_streams.size(); i++)
 	{
-		err = write_strh_chunk(m_streams[i], false);
-		if (err == error::NONE)
-			err = write_indx_chunk(m_streams[i], i, false);
+		keep(write_strh_chunk(m_streams[i], false));
+		keep(write_indx_chunk(m_streams[i], i, false));
 	}
-	if (err == error::NONE)
-		err = write_avih_chunk(false);
-	if (err == error::NONE)
-		err = chunk_close();
+	keep(write_avih_chunk(false));
+	keep(chunk_close());
 	m_file.reset();
-	return err;
+	return first;
 }
 
 
@@ -811,7 +812,9 @@ avi_file::error avi_file::create(const std::string &filename, const movie_info &
 	// A rate or scale of 0 has no frame duration; a frame too big for one RIFF
 	// could never be written.
 	const u64 frame_bytes = u64(info.video_width) * info.video_height * (info.video_depth / 8);
-	if (!video_format_ok || (info.video_width == 0) || (info.video_height == 0) ||
+	// the headers keep the size rounded down to a multiple of 4: a side under
+	// 4 pixels would be described as none
+	if (!video_format_ok || (info.video_width < 4) || (info.video_height < 4) ||
 			(info.video_depth == 0) || ((info.video_depth % 8) != 0) ||
 			(info.video_rate == 0) || (info.video_scale == 0) || (frame_bytes > DEFAULT_RIFF_LIMIT))
 		return error::UNSUPPORTED_VIDEO_FORMAT;

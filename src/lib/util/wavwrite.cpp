@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <limits>
 #include <new>
+#include <string>
 #include <vector>
 
 struct wav_file
@@ -17,6 +19,7 @@ struct wav_file
 	bool failed = false;            // the first failure sticks until the close reports it
 	int failure_errno = 0;          // the host's reason for that first failure
 	std::vector<u8> buffer;         // the block being converted, kept between calls
+	std::string path;               // to remove a file that never got its header
 };
 
 namespace {
@@ -134,6 +137,7 @@ wav_file *wav_open(const char *filename, int sample_rate, int channels)
 		delete wav;
 		return nullptr;
 	}
+	wav->path = filename;
 
 	const u32 rate = u32(sample_rate);
 	const u32 chans = u32(channels);
@@ -172,6 +176,10 @@ bool wav_close(wav_file *wav)
 
 	const bool ok = !wav->failed;
 	const int reason = wav->failure_errno;
+	// a file without a whole header is no WAV: nothing of the recording is lost with it
+	struct stat st;
+	if (!ok && (::stat(wav->path.c_str(), &st) == 0) && S_ISREG(st.st_mode) && (u64(st.st_size) < u64(wav->data_offs) + 4))
+		std::remove(wav->path.c_str());
 	delete wav;
 	if (!ok)
 		errno = reason;

@@ -255,8 +255,9 @@ TEST(InputRecording, DamagedBodiesEndPlaybackAndNeverCrash)
 	const body_case s_cases[] = {
 		{ "{\"minor\": 5, \"frames\": [" + good + "]}", 1, nullptr, "INP version 3.5\n" },
 		{ "{\"name\": \"other\", \"frames\": [" + good + "]}", 1, nullptr, "Input file is for machine 'other', not for current machine 'testsys'\n" },
-		{ "{\"body\": \"789c0102030405060708\"}", 0, "End of file", "Total playback frames: 0\nAverage recorded speed: 0%\n" },
-		{ "{\"body\": \"\"}", 0, "End of file", "Total playback frames: 0\n" },
+		// a body that drives no frame is an error that ends the run
+		{ "{\"body\": \"789c0102030405060708\"}", -1, "End of file", nullptr },
+		{ "{\"body\": \"\"}", -1, "End of file", nullptr },
 		{ "{\"frames\": [" + frame_json(0, 1048576, 1) + ", [0, 10000000000000001, 0, []]]}", 1, "Out of sync", "Total playback frames: 1\n" },
 		{ "{\"frames\": [" + frame_json(0, 1048576, 1) + ", [-1, -1, 4294967295, [[0, 0, [[2147483647, -2147483648, -2147483648, 255]]], [0, 0, []]]]]}", 1, "Out of sync", nullptr },
 		{ "{\"frames\": [" + frame_json(0, 0, 1, "[0, 0, -5, 0]") + "]}", 0, nullptr, nullptr },
@@ -268,6 +269,21 @@ TEST(InputRecording, DamagedBodiesEndPlaybackAndNeverCrash)
 		make_inp(dir / "body.inp", c.spec);
 		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_INFO));
 		port_rig play(record_ports, nullptr, { { OPTION_INPUT_DIRECTORY, dir.path().c_str() }, { OPTION_PLAYBACK, "body.inp" } });
+		if (c.frames < 0)
+		{
+			try
+			{
+				play.open();
+				play.advance(attotime(0, FRAME_ATTOSECONDS));
+				play.frame();
+				ADD_FAILURE() << "no error for " << c.spec;
+			}
+			catch (const emu_fatalerror &error)
+			{
+				EXPECT_NE(std::string::npos, std::string(error.what()).find(std::string("body.inp plays no frame (") + c.reason + ")")) << error.what();
+			}
+			continue;
+		}
 		play.open();
 		for (int frame = 0; frame < c.frames; ++frame)
 		{

@@ -76,10 +76,14 @@ TEST(ImageToken, ExpandsTheDeviceNameAfterTheTokenOnly)
 		{ "%g/%d_carts", true, "FALLBACK" },
 		{ "%g/%d_hard", true, "FALLBACK" },
 		{ "%g/%d_", true, "FALLBACK" },
-		// the extension goes wherever the last dot stands
+		// an extension is the last part's; a folder keeps its dots
 		{ "states/%g.old", true, "states/%g" },
 		{ "%g/%d_cart.png", true, "%g/game" },
-		{ "a.b/%d_cart", true, "a" },
+		{ "a.b/%d_cart", true, "a.b/game" },
+		{ "my.dir/%g/%i", true, "my.dir/%g/%i" },
+		{ "v1.2/%g", true, "v1.2/%g" },
+		{ "../esc/%i", true, "../esc/%i" },
+		{ "a.png", true, "a" },
 		{ "", true, "" },
 	};
 	token_machine mounted(true);
@@ -89,6 +93,24 @@ TEST(ImageToken, ExpandsTheDeviceNameAfterTheTokenOnly)
 		running_machine &machine = c.mounted ? mounted.machine() : empty.machine();
 		EXPECT_EQ(c.expected, expand_image_token(machine, c.templ, "FALLBACK")) << c.templ << (c.mounted ? " mounted" : " empty");
 	}
+}
+
+TEST(ImageToken, NamesThatClimbOutOfTheirFolder)
+{
+	struct { const char *name; bool leaves; } const cases[] = {
+		{ "coh1002m/0000.png", false },
+		{ "a/../b.png", false },
+		{ "./a/./b", false },
+		{ "a/b/../../c", false },
+		{ "../x/0000.png", true },
+		{ "a/../../x", true },
+		{ "..", true },
+		{ "a\\..\\..\\x", true },
+		{ "..a/b", false },
+		{ "", false },
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(c.leaves, name_leaves_folder(c.name)) << c.name;
 }
 
 TEST(ImageToken, NamesOfSeveralCartridgesCarryTheirIndex)

@@ -185,7 +185,7 @@ TEST(Recording, FailuresAreReported)
 		EXPECT_EQ(0U, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find(r.message)) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
 	}
 
-	// a frame that cannot be appended ends every recording, silently
+	// a frame that cannot be appended ends every recording, saying which file
 	video_rig rig(screen);
 	rig.set_option(OPTION_SNAPSHOT_DIRECTORY, dir.path().c_str());
 	rig.set_option(OPTION_THROTTLE, "0");
@@ -199,7 +199,9 @@ TEST(Recording, FailuresAreReported)
 		rig.advance(attotime::from_msec(50));
 	}
 	EXPECT_FALSE(rig.video().is_recording());
-	EXPECT_EQ(0, capture.count(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_EQ(1, capture.count(OSD_OUTPUT_CHANNEL_ERROR));
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("Could not write movie file ")) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("failing.mng")) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
 }
 
 } // anonymous namespace

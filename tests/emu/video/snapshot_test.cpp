@@ -105,7 +105,7 @@ TEST(Snapshot, FixedSizeAndFinalSnapshot)
 {
 	vexo_test::temp_dir dir("snapshot_size");
 	struct row { const char *snapsize; std::pair<u32, u32> size; };
-	row const rows[] = { { "320x240", { 320, 240 } }, { "auto", { 640, 480 } }, { "320", { 640, 480 } }, { "100000x100000", { 640, 480 } } };
+	row const rows[] = { { "320x240", { 320, 240 } }, { "auto", { 640, 480 } }, { "320", { 640, 480 } } };
 	for (const row &r : rows)
 	{
 		vexo_test::temp_dir sub("snapshot_size");
@@ -113,6 +113,14 @@ TEST(Snapshot, FixedSizeAndFinalSnapshot)
 		system.set_option(OPTION_SNAPSIZE, r.snapsize);
 		system.start().video().save_active_screen_snapshots();
 		EXPECT_EQ(r.size, png_size(sub / "___empty/0000.png")) << r.snapsize;
+	}
+
+	// a size no snapshot can take is refused, not read as "auto"
+	for (const char *bad : { "100000x100000", "0x0", "-5x-5", "abc", "2x" })
+	{
+		vexo_test::temp_dir sub("snapshot_size");
+		empty_system system(sub);
+		EXPECT_THROW(system.set_option(OPTION_SNAPSIZE, bad), options_exception) << bad;
 	}
 }
 

@@ -87,6 +87,10 @@ TEST(AviFileCreate, RefusesWhatItCannotWrite)
 		{ "huffyuv", movie(fourcc("HFYU"), 64, 48, 16, 30, 1), error::UNSUPPORTED_VIDEO_FORMAT },
 		{ "width 0", with(good, [] (auto &i) { i.video_width = 0; }), error::UNSUPPORTED_VIDEO_FORMAT },
 		{ "height 0", with(good, [] (auto &i) { i.video_height = 0; }), error::UNSUPPORTED_VIDEO_FORMAT },
+		// sides the headers' rounding to multiples of 4 would make none
+		{ "width 3", with(good, [] (auto &i) { i.video_width = 3; }), error::UNSUPPORTED_VIDEO_FORMAT },
+		{ "16384x1", with(good, [] (auto &i) { i.video_width = 16384; i.video_height = 1; }), error::UNSUPPORTED_VIDEO_FORMAT },
+		{ "4x4", with(good, [] (auto &i) { i.video_width = 4; i.video_height = 4; }), error::NONE },
 		{ "depth 0", with(good, [] (auto &i) { i.video_depth = 0; }), error::UNSUPPORTED_VIDEO_FORMAT },
 		{ "depth 12", with(good, [] (auto &i) { i.video_depth = 12; }), error::UNSUPPORTED_VIDEO_FORMAT },
 		{ "rate 0", with(good, [] (auto &i) { i.video_rate = 0; }), error::UNSUPPORTED_VIDEO_FORMAT },
