@@ -490,7 +490,12 @@ void SocketServerBase<socket_type>::read_message(std::shared_ptr<Connection> con
 	for (;;)
 	{
 		if (connection->queued_bytes.load() > MAX_QUEUED_BYTES)
+		{
+			// the rest of a frame waits on this side now, not on the client's
+			cancel(connection->frame_deadline);
+			connection->frame_deadline.reset();
 			return hold_reading(std::move(connection), std::move(read_buffer), endpoint);
+		}
 		frame_head head;
 		auto const result = parse_frame_head(reinterpret_cast<const std::uint8_t *>(buffer.next()), buffer.unread(), head);
 		if (result == frame_head::INCOMPLETE)
