@@ -559,6 +559,9 @@ bool debugger_commands::mini_printf(char *buffer, const char *format, int params
 void debugger_commands::execute_help(int, const std::vector<std::string> &params)
 {
 	std::string text = debug_get_help(params.empty() ? "" : params[0].c_str());
+	// one rule for every range, said wherever one is taken
+	if (text.find("<length>") != std::string::npos)
+		text += "\nA <length> is at least 1, and the range it makes from <address> ends inside the space: no range wraps past the top.\n";
 	// the console's lower-casing matters most to the names of files
 	if (text.find("<filename>") != std::string::npos)
 		text += "\nThe console makes everything outside double quotes lower case: write a file name that holds capitals in double quotes, as in \"Dumps/RAM.bin\".\n";

@@ -440,7 +440,7 @@ const help_item static_help_list[] = {
 			"\n"
 			"  load[{d|i|o}] <filename>,<address>[,<length>[,<cpu>]]\n"
 			"\n"
-			"Reads a binary file into memory from <address> on, into the program space, or with d, i or o into the data, I/O or opcode space. Without <length>, or with 0, the whole file is read; no more than the file holds is read in any case. <cpu> picks another CPU.\n"
+			"Reads a binary file into memory from <address> on, into the program space, or with d, i or o into the data, I/O or opcode space. Without <length> the whole file is read, as far as the space goes; a file shorter than <length> ends the load with an error, what it held loaded. <cpu> picks another CPU.\n"
 			"\n"
 			"Examples:\n"
 			"\n"

@@ -243,6 +243,9 @@ TEST(DebuggerHelp, FileCommandsSayTheConsoleLowersNames)
 	for (const char *command : { "save", "load", "dump", "dasm", "trace", "statesave", "snap", "source", "cheatlist", "memdump" })
 		EXPECT_NE(std::string::npos, sys.command_text(std::string("help ") + command).find("double quotes")) << command;
 	EXPECT_EQ(std::string::npos, sys.command_text("help bpset").find("lower case"));
+	// and those taking a range, the one rule of ranges
+	for (const char *command : { "dump", "save", "load", "find", "dasm", "wpset", "cheatinit", "cheatrange" })
+		EXPECT_NE(std::string::npos, sys.command_text(std::string("help ") + command).find("no range wraps past the top")) << command;
 }
 
 TEST(DebuggerHelp, TheCommandPrintsWrappedAtEightyColumns)
