@@ -524,7 +524,7 @@ TEST(MachineRun, ExitCodes)
 		EXPECT_EQ(*r.error == '\0', rig.noted("configuration_manager::save_settings")) << r.what;
 		EXPECT_EQ(std::string(r.what) == "hard reset", rig.machine().hard_reset_pending()) << r.what;
 		// the handler would outlive the machine: the file route answers
-		EXPECT_EQ(0U, http_test::exchange(port, "GET /api/machine HTTP/1.0\r\n\r\n").find("HTTP/1.0 400 Bad Request\r\n")) << r.what;
+		EXPECT_EQ(0U, http_test::exchange(port, "GET /api/machine HTTP/1.0\r\n\r\n").find("HTTP/1.0 404 Not Found\r\n")) << r.what;
 	}
 }
 
@@ -605,7 +605,7 @@ TEST(MachineRun, HttpDescriptionWhileRunning)
 	EXPECT_EQ(answer + body, reply);
 	EXPECT_EQ(answer, head);
 	// cleared when the run ended
-	EXPECT_EQ(0U, http_test::exchange(port, "GET /api/machine HTTP/1.0\r\n\r\n").find("HTTP/1.0 400 Bad Request\r\n"));
+	EXPECT_EQ(0U, http_test::exchange(port, "GET /api/machine HTTP/1.0\r\n\r\n").find("HTTP/1.0 404 Not Found\r\n"));
 }
 
 TEST(MachineManager, HttpPortTravelsUnsigned)
@@ -622,6 +622,8 @@ TEST(MachineManager, HttpPortTravelsUnsigned)
 		emu_options options;
 		options.set_value(OPTION_HTTP, r.http, PRIORITY_CMDLINE);
 		options.set_value(OPTION_HTTP_PORT, r.port.c_str(), PRIORITY_CMDLINE);
+		// a root that is there: only the port may give an error
+		options.set_value(OPTION_HTTP_ROOT, ".", PRIORITY_CMDLINE);
 		emu_test::null_osd osd;
 		machine_manager manager(options, osd);
 		EXPECT_EQ(nullptr, manager.http());
