@@ -43,13 +43,15 @@ TEST(CliVerbs, answer_with_their_texts_and_exit_codes)
 	static const verb_case s_cases[] =
 	{
 		{ "-version", 0, "0.221 (vexo0221-dirty)", false, "" },
-		{ "-version x", 0, "Auxiliary verb -version takes at most 0 argument(s)\n\nUsage:  vexo -version \n", false, "" },
-		{ "-romident", 0, "Auxiliary verb -romident requires at least 1 argument(s)\n\nUsage:  vexo -romident (file or directory path)\n", false, "" },
-		{ "-validate a b", 0, "", false, "Auxiliary verb -validate takes at most 1 argument\n" },
+		// a verb given the wrong number of words is a bad command line, said on the error output
+		{ "-version x", 6, "", false, "Auxiliary verb -version takes at most 0 argument(s)\n\nUsage:  vexo -version \n" },
+		{ "-romident", 6, "", false, "Auxiliary verb -romident requires at least 1 argument(s)\n\nUsage:  vexo -romident (file or directory path)\n" },
+		{ "-validate a b", 6, "", false, "Auxiliary verb -validate takes at most 1 argument\n\nUsage:  vexo -validate [system name]\n" },
 		{ "-help", 0, "VEXO v0.221 (vexo0221-dirty)\n", true, "" },
 		{ "-showusage", 0, "Usage:  vexo [machine] [media] [software] [options]\n\nOptions:\n", true, "" },
 		{ "-nosuchoption", 6, "", false, "" },
-		{ "-verifyroms nosuch", 5, "", false, "No matching systems found for 'nosuch'\n" },
+		// the totals whatever the result; the missing folder said before the pattern
+		{ "-verifyroms nosuch", 5, "0 romsets found, 0 were OK.\n", false, "Folders searched (rompath): roms (no such folder)\nNo matching systems found for 'nosuch'\n" },
 		{ "nos\\*", 5, "", false, "Unknown system 'nos*'\n" },
 	};
 	vexo_test::temp_dir folder("cliverb");

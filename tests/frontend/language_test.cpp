@@ -119,7 +119,8 @@ TEST_F(Catalogue, a_missing_catalogue_and_an_empty_language_leave_the_texts_alon
 	compile("English", "little");
 	EXPECT_EQ("", load("English"));
 	EXPECT_STREQ("Beenden", lang_translate("Quit"));
-	EXPECT_EQ("Error opening translation file Klingon\n", load("Klingon"));
+	// the folder it was sought in is named, made absolute
+	EXPECT_EQ(0U, load("Klingon").find("Error opening translation file Klingon (looked in /"));
 	EXPECT_STREQ("Quit", lang_translate("Quit"));
 	EXPECT_EQ("", load(""));
 }

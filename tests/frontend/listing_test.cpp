@@ -311,9 +311,13 @@ TEST(ListVerbs, roms_crcs_devices_slots_media_and_samples_of_the_build)
 		EXPECT_EQ(5, result.status) << words;
 		EXPECT_EQ(std::string("No matching systems found for '") + (std::strchr(words, ' ') + 1) + "'\n", result.err) << words;
 	}
-	const auto unknown = run_program(folder.path(), "-listdevices nosuch");
-	EXPECT_EQ(6, unknown.status);
-	EXPECT_EQ("Unknown system 'nosuch'\n", unknown.err);
+	// a plain name that is no system is the same status as a pattern that matches none
+	for (const char *verb : { "-listdevices", "-listslots", "-listmedia", "-listsoftware" })
+	{
+		const auto unknown = run_program(folder.path(), std::string(verb) + " nosuch");
+		EXPECT_EQ(5, unknown.status) << verb;
+		EXPECT_EQ(0U, unknown.err.find("No matching systems found for 'nosuch'\n")) << verb << ": " << unknown.err;
+	}
 
 	// two blocks with a blank line between; a disk without a size or checksums
 	const std::vector<std::string> roms = lines_of(run_program(folder.path(), "-listroms doapp jdredd").out);

@@ -39,7 +39,7 @@ void quarter_lit(machine_config &config, device_t &)
 TEST(Burnin, SizeFromSnapsize)
 {
 	struct row { const char *snapsize; int width, height; };
-	row const rows[] = { { "640x480", 640, 480 }, { "auto", 300, 300 }, { "0x480", 300, 300 }, { "640", 300, 300 }, { "-1x20", 0, 0 } };
+	row const rows[] = { { "640x480", 640, 480 }, { "auto", 300, 300 }, { "640", 300, 300 } };
 	for (const row &r : rows)
 	{
 		video_rig rig(quarter_lit);
@@ -52,6 +52,12 @@ TEST(Burnin, SizeFromSnapsize)
 	video_rig off(quarter_lit);
 	off.start();
 	EXPECT_FALSE(off.screen().burnin_bitmap().valid());
+	// sizes no picture has are refused when set
+	for (const char *bad : { "0x480", "-1x20" })
+	{
+		video_rig rig(quarter_lit);
+		EXPECT_THROW(rig.set_option(OPTION_SNAPSIZE, bad), options_exception) << bad;
+	}
 }
 
 TEST(Burnin, OneColourWritesNothing)
