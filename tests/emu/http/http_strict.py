@@ -439,7 +439,7 @@ def limits(program):
 
 
 def main():
-    vexo, mode = sys.argv[1], sys.argv[2]
+    vexo, mode = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp(prefix="http_strict")
     root = os.path.join(work, "web")
     os.makedirs(os.path.join(root, "sub"))
