@@ -71,10 +71,14 @@ TEST(UiOptions, ColoursAndFontRows)
 	};
 	for (const auto &r : rows)
 	{
+		// a value outside the range is refused, so only a default brings one
 		ui_options options;
-		options.set_value("font_rows", r.value, 150);
+		options.set_default_value("font_rows", r.value);
 		EXPECT_EQ(r.rows, options.font_rows()) << r.value;
 	}
+	ui_options options;
+	EXPECT_THROW(options.set_value("font_rows", "41", 150), options_error_exception);
+	EXPECT_EQ(30, options.font_rows());
 }
 
 class UiIni : public ::testing::Test

@@ -424,7 +424,8 @@ TEST(SelectFrame, TheBottomBoxDescribesASystemARecordOrTheProgram)
 TEST(SelectFrame, PauseBrightnessDimsUnderTheNoInputFlag)
 {
 	struct dim_case { float brightness; int alpha; };
-	const dim_case cases[] = { { 1.0f, 0 }, { 0.5f, 127 }, { -0.5f, 255 }, { 1.5f, -1 } };
+	// the option holds 0 to 1 only
+	const dim_case cases[] = { { 1.0f, 0 }, { 0.5f, 127 }, { 0.0f, 255 } };
 	for (const dim_case &c : cases)
 	{
 		SCOPED_TRACE(c.brightness);

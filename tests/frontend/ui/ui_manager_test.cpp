@@ -99,10 +99,21 @@ TEST_P(PauseDimming, follows_pause_brightness)
 
 INSTANTIATE_TEST_SUITE_P(UiManager, PauseDimming, testing::Values(
 		dimming_case{ "1.0", true, 0x00000000 },
-		dimming_case{ "1.5", false, 0 },
+		dimming_case{ "0.75", true, 0x3f000000 },
 		dimming_case{ "0", true, 0xff000000 },
-		dimming_case{ "-1", true, 0xff000000 },
+		dimming_case{ "0.25", true, 0xbf000000 },
 		dimming_case{ "0.5", true, 0x7f000000 }));
+
+// values outside 0 to 1 never reach the dimming
+TEST(UiManager, a_pause_brightness_outside_its_range_is_refused)
+{
+	for (const char *brightness : { "1.5", "-1" })
+	{
+		ui_run run("uitest");
+		EXPECT_THROW(run.options().set_value(OPTION_PAUSE_BRIGHTNESS, brightness, 151), options_error_exception) << brightness;
+		EXPECT_FLOAT_EQ(0.65f, run.options().float_value(OPTION_PAUSE_BRIGHTNESS));
+	}
+}
 
 TEST(UiManager, a_cancelling_handler_is_replaced_after_the_popup_and_the_pointer)
 {

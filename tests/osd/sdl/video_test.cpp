@@ -34,8 +34,10 @@ protected:
 	std::string extract(std::initializer_list<std::pair<const char *, const char *>> values)
 	{
 		sdl_options options;
+		// as defaults, so that values outside an option's range, which a
+		// user's setting is refused for, still reach the checks here
 		for (const auto &[name, value] : values)
-			options.set_value(name, value, OPTION_PRIORITY_CMDLINE);
+			options.set_default_value(name, value);
 		sdl_osd_interface osd(options);
 		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
 		osd.extract_video_config();
