@@ -178,6 +178,11 @@ void chain_manager::parse_chain_selections(const std::string &value)
 				break;
 			}
 		}
+		// a chain the user asked for that is not there would otherwise
+		// leave the screen plain without a word
+		if ((m_current_chain[i] == CHAIN_NONE) && (entries[i] != "none"))
+			osd_printf_warning("bgfx: no chain '%s' (option bgfx_screen_chains) in %s/chains: screen %u is drawn without post processing\n",
+					entries[i], option_text(m_options, "bgfx_path"), unsigned(i));
 	}
 }
 

@@ -4,7 +4,9 @@
 
 #include "strformat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 const state_reader::string_to_enum slider_reader::TYPE_NAMES[5] = {
 	{ "intenum", bgfx_slider::SLIDER_INT_ENUM },
@@ -26,12 +28,12 @@ const state_reader::string_to_enum slider_reader::SCREEN_NAMES[11] = {
 	{ "any", bgfx_slider::SLIDER_SCREEN_TYPE_ANY },
 	{ "all", bgfx_slider::SLIDER_SCREEN_TYPE_ANY } };
 
-bgfx_slider::bgfx_slider(running_machine &machine, const std::string &name, float min, float def, float max, float step, slider_type type, screen_type screen,
+bgfx_slider::bgfx_slider(running_machine &machine, const std::string &name, double min, double def, double max, float step, slider_type type, screen_type screen,
 		const std::string &format, const std::string &description, const std::vector<std::string> &strings)
-	: m_name(name), m_min(min), m_default(def), m_max(max), m_step(step), m_type(type), m_screen_type(screen)
-	, m_format(format), m_description(description), m_strings(strings), m_value(def), m_integer_value(def), m_machine(machine)
+	: m_name(name), m_min(float(min)), m_default(float(def)), m_max(float(max)), m_step(step), m_type(type), m_screen_type(screen)
+	, m_format(format), m_description(description), m_strings(strings), m_value(float(def)), m_integer_value(def), m_machine(machine)
 {
-	create_core_slider();
+	create_core_slider(min, def, max);
 }
 
 bgfx_slider::~bgfx_slider() = default;
@@ -43,19 +45,32 @@ std::int32_t bgfx_slider::as_steps(float value) const
 
 std::int32_t bgfx_slider::integer_position() const
 {
-	return state_reader::clamped_int(std::floor(m_integer_value / double(m_step) + 0.5));
+	return integer_steps(m_integer_value);
 }
 
-void bgfx_slider::create_core_slider()
+// the integer kinds count in double precision: their values are whole
+// numbers a float holds exactly only up to 2^24
+std::int32_t bgfx_slider::integer_steps(double value) const
+{
+	return state_reader::clamped_int(std::floor(value / double(m_step) + 0.5));
+}
+
+bool bgfx_slider::is_integer_type(slider_type type)
+{
+	return (type == SLIDER_INT) || (type == SLIDER_INT_ENUM);
+}
+
+void bgfx_slider::create_core_slider(double min, double def, double max)
 {
 	m_slider_state = std::make_unique<slider_state>();
 	m_slider_state->update = [this] (running_machine &machine, void *arg, int id, std::string *str, std::int32_t newval) {
 		return slider_changed(machine, arg, id, str, newval);
 	};
 	m_slider_state->arg = this;
-	m_slider_state->min_value = as_steps(m_min);
-	m_slider_state->default_value = as_steps(m_default);
-	m_slider_state->max_value = as_steps(m_max);
+	bool const whole = is_integer_type(m_type);
+	m_slider_state->min_value = whole ? integer_steps(min) : as_steps(m_min);
+	m_slider_state->default_value = whole ? integer_steps(def) : as_steps(m_default);
+	m_slider_state->max_value = whole ? integer_steps(max) : as_steps(m_max);
 	m_slider_state->step = as_steps(m_step);
 	m_slider_state->id = 0;
 	m_slider_state->description = m_description;
@@ -87,10 +102,11 @@ std::int32_t bgfx_slider::update(std::string *str, std::int32_t newval)
 	{
 	case SLIDER_INT_ENUM:
 	{
+		// the UI counts in steps, as it does for the other kinds
 		if (change)
 		{
-			m_value = float(newval);
-			m_integer_value = newval;
+			m_integer_value = double(newval) * double(m_step);
+			m_value = float(m_integer_value);
 		}
 		const std::int32_t position = integer_position();
 		if (str)
@@ -106,13 +122,12 @@ std::int32_t bgfx_slider::update(std::string *str, std::int32_t newval)
 	{
 		if (change)
 		{
-			m_value = float(newval);
-			m_integer_value = newval;
+			m_integer_value = double(newval) * double(m_step);
+			m_value = float(m_integer_value);
 		}
-		const std::int32_t position = integer_position();
 		if (str)
-			*str = util::string_format(m_format, position);
-		return position;
+			*str = util::string_format(m_format, std::int32_t(std::clamp(m_integer_value, double(INT32_MIN), double(INT32_MAX))));
+		return integer_position();
 	}
 	default:
 	{
@@ -167,23 +182,25 @@ bool slider_reader::validate_parameters(const Value &value, const std::string &p
 }
 
 // A single number fills one value; an array gives its leading entries, and
-// must have at least count of them.
-bool slider_reader::get_values(const Value &value, const std::string &prefix, const std::string &name, float *values, int count)
+// must have at least count of them. Values are kept as the file gives them
+// (an integer slider's whole numbers exactly), within a float's range.
+bool slider_reader::get_values(const Value &value, const std::string &prefix, const std::string &name, double *values, int count)
 {
 	const Value &found = *member(value, name);
+	const auto in_float_range = [] (double v) { return std::isfinite(float(v)); };
 	if (!found.IsArray())
 	{
 		if (!READER_CHECK(count == 1, prefix + "Expected " + std::to_string(count) + " values, got 1\n")) return false;
-		values[0] = float(found.GetDouble());
-		if (!READER_CHECK(std::isfinite(values[0]), prefix + "Value must be within a float's range\n")) return false;
+		values[0] = found.GetDouble();
+		if (!READER_CHECK(in_float_range(values[0]), prefix + "Value must be within a float's range\n")) return false;
 		return true;
 	}
 	const rapidjson::SizeType size = found.Size();
 	for (rapidjson::SizeType i = 0; i < size && int(i) < count; ++i)
 	{
 		if (!READER_CHECK(found[i].IsNumber(), prefix + "Entry " + std::to_string(i) + " must be a number\n")) return false;
-		values[i] = float(found[i].GetDouble());
-		if (!READER_CHECK(std::isfinite(values[i]), prefix + "Entry " + std::to_string(i) + " must be within a float's range\n")) return false;
+		values[i] = found[i].GetDouble();
+		if (!READER_CHECK(in_float_range(values[i]), prefix + "Entry " + std::to_string(i) + " must be within a float's range\n")) return false;
 	}
 	if (!READER_CHECK(size >= rapidjson::SizeType(count), prefix + "Expected " + std::to_string(count) + " values, got " + std::to_string(size) + "\n")) return false;
 	return true;
@@ -199,11 +216,10 @@ std::vector<bgfx_slider *> slider_reader::read_from_value(const Value &value, co
 	const auto screen = bgfx_slider::screen_type(get_enum_from_value(value, "screen", bgfx_slider::SLIDER_SCREEN_TYPE_ANY, SCREEN_NAMES, 11));
 	const std::string format = get_string(value, "format", "");
 	const std::string text = get_string(value, "text", "");
-	// whole steps are value / step: a zero or endless step has none
-	if (!READER_CHECK(step != 0.0f && std::isfinite(step), prefix + "Value 'step' must be a non-zero number\n"))
-		return { };
-
 	const std::string slider_prefix = prefix + "Slider '" + name + "': ";
+	// whole steps are value / step: a zero or endless step has none
+	if (!READER_CHECK(step != 0.0f && std::isfinite(step), slider_prefix + "Value 'step' must be a non-zero number\n"))
+		return { };
 	// a step down would turn the UI's range upside down
 	if (!READER_CHECK(step > 0.0f, slider_prefix + "Value 'step' must be positive\n"))
 		return { };
@@ -220,11 +236,11 @@ std::vector<bgfx_slider *> slider_reader::read_from_value(const Value &value, co
 
 	const int components = bgfx_slider::components_for_type(type);
 	const std::string description = "Window " + std::to_string(chains.window_index()) + ", Screen " + std::to_string(screen_index) + ", " + text;
-	float min[3] = { 0.0f, 0.0f, 0.0f };
-	float def[3] = { 0.0f, 0.0f, 0.0f };
-	float max[3] = { 1.0f, 1.0f, 1.0f };
+	double min[3] = { 0.0, 0.0, 0.0 };
+	double def[3] = { 0.0, 0.0, 0.0 };
+	double max[3] = { 1.0, 1.0, 1.0 };
 	static const char *const KEYS[3] = { "min", "default", "max" };
-	float *const targets[3] = { min, def, max };
+	double *const targets[3] = { min, def, max };
 	if (components > 1)
 		for (const char *key : KEYS)
 			if (!READER_CHECK(member(value, key)->IsArray(), slider_prefix + "value '" + key + "' must be an array\n"))
@@ -238,6 +254,25 @@ std::vector<bgfx_slider *> slider_reader::read_from_value(const Value &value, co
 		const std::string entry = (components > 1) ? " (entry " + std::to_string(i) + ")" : std::string();
 		if (!READER_CHECK(min[i] <= max[i], slider_prefix + "Value 'min' must not be above 'max'" + entry + "\n"))
 			return { };
+		// an integer slider's values are 32-bit integers, kept whole
+		if (bgfx_slider::is_integer_type(type))
+		{
+			for (int k = 0; k < 3; ++k)
+			{
+				double const v = targets[k][i];
+				if (!READER_CHECK((v == std::floor(v)) && (v >= double(INT32_MIN)) && (v <= double(INT32_MAX)),
+						slider_prefix + "Value '" + KEYS[k] + "' must be a whole number from -2147483648 to 2147483647" + entry + "\n"))
+					return { };
+			}
+		}
+		// the UI counts the range in whole steps of a 32-bit integer
+		for (int k = 0; k < 3; ++k)
+		{
+			double const steps = std::floor(targets[k][i] / double(step) + 0.5);
+			if (!READER_CHECK((steps >= double(INT32_MIN)) && (steps <= double(INT32_MAX)),
+					slider_prefix + "Value 'step' is too small: '" + KEYS[k] + "' would be more steps than the slider can count" + entry + "\n"))
+				return { };
+		}
 	}
 
 	static const char *const VEC2_LABELS[2] = { "X", "Y" };

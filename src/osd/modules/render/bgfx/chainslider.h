@@ -44,7 +44,7 @@ public:
 		SLIDER_SCREEN_TYPE_ANY = 7
 	};
 
-	bgfx_slider(running_machine &machine, const std::string &name, float min, float def, float max, float step, slider_type type, screen_type screen,
+	bgfx_slider(running_machine &machine, const std::string &name, double min, double def, double max, float step, slider_type type, screen_type screen,
 			const std::string &format, const std::string &description, const std::vector<std::string> &strings);
 	~bgfx_slider() override;
 
@@ -55,6 +55,8 @@ public:
 	void import(float value);
 
 	static std::size_t get_size_for_type(slider_type type);
+	// "int" and "intenum", whose values are whole numbers
+	static bool is_integer_type(slider_type type);
 	static int components_for_type(slider_type type) { return int(get_size_for_type(type) / sizeof(float)); }
 
 	const std::string &name() const { return m_name; }
@@ -71,8 +73,9 @@ public:
 	slider_state *core_slider() const { return m_slider_state.get(); }
 
 private:
-	void create_core_slider();
+	void create_core_slider(double min, double def, double max);
 	std::int32_t as_steps(float value) const;
+	std::int32_t integer_steps(double value) const;
 	std::int32_t integer_position() const;
 
 	std::string m_name;
@@ -100,7 +103,7 @@ public:
 	// the sliders of one object, in component order, owned by the caller; empty when rejected
 	static std::vector<bgfx_slider *> read_from_value(const Value &value, const std::string &prefix, chain_manager &chains, std::uint32_t screen_index);
 	static bool validate_parameters(const Value &value, const std::string &prefix);
-	static bool get_values(const Value &value, const std::string &prefix, const std::string &name, float *values, int count);
+	static bool get_values(const Value &value, const std::string &prefix, const std::string &name, double *values, int count);
 
 	static const string_to_enum TYPE_NAMES[5];
 	static const string_to_enum SCREEN_NAMES[11];

@@ -147,10 +147,17 @@ TEST_F(BgfxControls, DiscoveryListsWhatFindListsAndSkipsTheLoop)
 
 TEST_F(BgfxControls, MissingChainFolderLeavesOnlyNone)
 {
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
 	const chain_manager &manager = chains(0, "crt");
 	ASSERT_EQ(1U, manager.available_chains().size());
 	EXPECT_EQ((std::vector<std::int32_t>{ 0 }), manager.current_chain());
 	EXPECT_EQ((std::vector<std::string>{ "" }), manager.chain_names());
+	// the chain asked for and what is drawn instead are said; "none" is no loss
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_WARNING).find("bgfx: no chain 'crt' (option bgfx_screen_chains)")) << capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_WARNING).find("screen 0 is drawn without post processing"));
+	capture.clear();
+	chains(0, "none");
+	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 }
 
 TEST_F(BgfxControls, SelectionsPerWindowAndScreen)
@@ -351,6 +358,26 @@ TEST_F(BgfxControls, SlidersInWholeSteps)
 	odd[0]->update(&text, SLIDER_UNCHANGED);
 	EXPECT_EQ("1||%n|", text);
 
+	// an int slider steps by its step, shown in its own units both ways
+	const auto even = read_sliders(R"({ "name": "e", "type": "int", "screen": "any", "min": 0, "default": 4, "max": 10, "step": 2, "format": "%d", "text": "E" })");
+	slider_state &by_two = *even[0]->core_slider();
+	EXPECT_EQ(0, by_two.min_value);
+	EXPECT_EQ(2, by_two.default_value);
+	EXPECT_EQ(5, by_two.max_value);
+	EXPECT_EQ(2, by_two.update(m_managers.machine.machine(), by_two.arg, by_two.id, &text, SLIDER_UNCHANGED));
+	EXPECT_EQ("4", text);
+	for (const auto &[steps, shown] : { std::pair{ 1, "2" }, std::pair{ 0, "0" }, std::pair{ 1, "2" }, std::pair{ 2, "4" }, std::pair{ 5, "10" } })
+	{
+		EXPECT_EQ(steps, by_two.update(m_managers.machine.machine(), by_two.arg, by_two.id, nullptr, steps));
+		EXPECT_EQ(steps, by_two.update(m_managers.machine.machine(), by_two.arg, by_two.id, &text, SLIDER_UNCHANGED));
+		EXPECT_EQ(shown, text) << steps;
+	}
+	// the file's integer is kept exactly, past a float's 2^24
+	const auto exact = read_sliders(R"({ "name": "x", "type": "int", "screen": "any", "min": 0, "default": 16777217, "max": 16777220, "step": 1, "format": "%d", "text": "X" })");
+	exact[0]->update(&text, SLIDER_UNCHANGED);
+	EXPECT_EQ("16777217", text);
+	EXPECT_EQ(16777217, exact[0]->core_slider()->default_value);
+
 	// a saved value lands on a whole step
 	const auto quarter = read_sliders(R"({ "name": "q", "type": "float", "screen": "any", "min": 0, "default": 0, "max": 1, "step": 0.25, "format": "", "text": "Q" })");
 	quarter[0]->import(0.3f);
@@ -421,8 +448,12 @@ TEST_F(BgfxControls, SliderChecksInOrder)
 		{ R"("type": "vec2", "min": [0, 0], "default": [0, null], "max": [1, 1], "step": 1 })", "Slider 'n': 'default': Entry 1 must be a number\n" },
 		{ R"("type": "color", "min": [0, 0], "default": [0, 0, 0], "max": [1, 1, 1], "step": 1 })", "Slider 'n': 'min': Expected 3 values, got 2\n" },
 		{ R"("type": "float", "min": [], "default": 0, "max": 1, "step": 1 })", "Slider 'n': 'min': Expected 1 values, got 0\n" },
-		{ R"("type": "float", "min": 0, "default": 0, "max": 1, "step": 0 })", "Value 'step' must be a non-zero number\n" },
-		{ R"("type": "float", "min": 0, "default": 0, "max": 1, "step": 1e300 })", "Value 'step' must be a non-zero number\n" },
+		{ R"("type": "float", "min": 0, "default": 0, "max": 1, "step": 0 })", "Slider 'n': Value 'step' must be a non-zero number\n" },
+		{ R"("type": "float", "min": 0, "default": 0, "max": 1, "step": 1e300 })", "Slider 'n': Value 'step' must be a non-zero number\n" },
+		// steps the UI's integers cannot count, and integers a slider cannot hold
+		{ R"("type": "float", "min": 0, "default": 0.5, "max": 1, "step": 1e-30 })", "Slider 'n': Value 'step' is too small: 'default' would be more steps than the slider can count\n" },
+		{ R"("type": "int", "min": 0, "default": 3e9, "max": 4e9, "step": 1 })", "Slider 'n': Value 'default' must be a whole number from -2147483648 to 2147483647\n" },
+		{ R"("type": "int", "min": 0, "default": 1.5, "max": 4, "step": 1 })", "Slider 'n': Value 'default' must be a whole number from -2147483648 to 2147483647\n" },
 		// a range the UI could not step through, and values a float cannot hold
 		{ R"("type": "float", "min": 0, "default": 0, "max": 1, "step": -0.1 })", "Slider 'n': Value 'step' must be positive\n" },
 		{ R"("type": "int", "min": 5, "default": 5, "max": 1, "step": 1 })", "Slider 'n': Value 'min' must not be above 'max'\n" },
