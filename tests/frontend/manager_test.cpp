@@ -259,6 +259,19 @@ TEST_F(ManagerFixture, the_autoboot_timer_types_after_each_reset)
 	EXPECT_EQ("[RUN\n][RUN\n]", lua_global_text("posted"));
 }
 
+// an image option goes when its system does; a script that kept it is
+// refused, not handed freed memory
+TEST_F(ManagerFixture, an_option_entry_its_options_dropped_refuses_use)
+{
+	m_manager->lua()->initialize();
+	name_system("fxmand");
+	m_manager->lua()->load_string("kept = manager:options().entries['cartridge1'] before = tostring(kept ~= nil) .. ',' .. tostring(pcall(kept.value, kept))");
+	EXPECT_EQ("true,true", lua_global_text("before"));
+	name_system("");
+	m_manager->lua()->load_string("after = select(2, pcall(kept.value, kept)) .. ' / ' .. select(2, pcall(kept.description, kept))");
+	EXPECT_EQ("the option was removed from its options / the option was removed from its options", lua_global_text("after"));
+}
+
 // the document node of layout text
 util::xml::file::ptr layout(const char *text)
 {
