@@ -132,7 +132,8 @@ void plugin_options::scan_folder(const std::string &path, bool recursive, std::s
 	for (const osd::directory::entry *entry = folder->read(); entry; entry = folder->read())
 	{
 		const std::string name = entry->name;
-		if (entry->type == osd::directory::entry::entry_type::FILE && name == "plugin.json")
+		// anything else of that name is said by the loader, which reads only files
+		if (entry->type != osd::directory::entry::entry_type::DIR && name == "plugin.json")
 			(void)load_plugin(path + "/" + name);
 		else if (entry->type == osd::directory::entry::entry_type::DIR && recursive && name != "." && name != "..")
 			scan_folder(path + "/" + name, true, visited);
@@ -141,6 +142,13 @@ void plugin_options::scan_folder(const std::string &path, bool recursive, std::s
 
 bool plugin_options::load_plugin(const std::string &path)
 {
+	// a FIFO would keep the start waiting for a writer that never comes
+	struct stat info;
+	if ((::stat(path.c_str(), &info) == 0) && !S_ISREG(info.st_mode))
+	{
+		osd_printf_error("Bad plugin definition file %s: it is not a regular file\n", path);
+		return false;
+	}
 	std::ifstream stream(path, std::ios::binary);
 	const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
 

@@ -95,6 +95,7 @@ TEST(UserFiles, a_fifo_in_place_of_a_file_read_at_start_is_said_and_the_run_goes
 		{ "ui/favorites.ini", "", "Could not read ui/favorites.ini: not a regular file (a FIFO)\n" },
 		{ "plugin.ini", "", "Could not read ./plugin.ini: not a regular file (a FIFO)\n" },
 		{ "ui.ini", "", "Could not read ./ui.ini: not a regular file (a FIFO)\n" },
+		{ "plugins/x/plugin.json", "", "Bad plugin definition file plugins/x/plugin.json: it is not a regular file\n" },
 	};
 	for (const fifo_case &c : cases)
 	{
