@@ -197,7 +197,6 @@ private:
 	static void turn_away(int fd);
 
 	std::unique_ptr<asio::steady_timer> m_retry;
-	std::size_t m_limit = 0;
 };
 
 class http_server : public Server
