@@ -175,7 +175,7 @@ chd_error harddisk_image_device::open_disk_diff(const char *name, chd_file &sour
 	{
 		// half made, it would be taken for a difference file on the next mount
 		diff_chd.close();
-		osd_file::remove(fullpath);
+		static_cast<void>(osd_file::remove(fullpath));
 	}
 	return err;
 }
