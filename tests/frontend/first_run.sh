@@ -5,10 +5,12 @@
 # translation, no sound library's own lines); every board family's root
 # starts and sounds after its first second; a state saved with sound loads
 # without it and at another output rate and goes on exactly; two SIGTERMs
-# leave a WAV that sox reads; a run time that is negative or no whole number
-# is refused; with no system named and no display the chooser says how to
-# run one headless; from the build folder video "bgfx" finds its shaders; an
-# install into a prefix of its own runs from there.
+# leave a WAV that sox reads; a movie of the start, whose screen changes
+# size, is the size it began with and filled with the picture; a run time
+# that is negative or no whole number is refused; with no system named and
+# no display the chooser says how to run one headless; from the build folder
+# video "bgfx" finds its shaders; an install into a prefix of its own runs
+# from there.
 #   first_run.sh PROGRAM BIOS_DIR MKSET LSAN_SUPPRESSIONS CMAKE BUILD_DIR
 set -u
 vexo=$(realpath "$1") bios_dir=$(realpath "$2") mkset=$(realpath "$3") supp=$(realpath "$4") cmake=$5 build=$(realpath "$6")
@@ -143,6 +145,64 @@ if unshare -m true 2>/dev/null; then
   ! grep -qx out.wav wav_full/files.txt || fail "wav_full: the WAV that never got its header is left"
 else
   echo "the full-disk WAV check is skipped: this test may not make a mount namespace here"
+fi
+
+# Movies of the start, whose screen is 256x240 at the first frame and
+# 640x240 from about frame 42 on: the AVI's header is the size the movie
+# began with (a fixed "snapsize" exactly, less the AVI writer's multiple of
+# 4), frame 100 fills it with the picture and no black half below, and
+# every frame of the MNG is as large as the MNG says. A table: name,
+# "snapsize", "snapview", the AVI's width and height, whether frame 100 is
+# large enough to judge its lower half.
+movies=$(cat <<'TABLE'
+auto auto internal 640 480 yes
+native auto native 640 480 yes
+fixed 320x240 internal 320 240 yes
+wide 800x300 internal 800 300 yes
+unaligned 642x482 internal 640 480 yes
+smallest 4x4 internal 4 4 no
+rounded 5x7 internal 4 4 no
+TABLE
+)
+if command -v ffprobe >/dev/null && command -v ffmpeg >/dev/null; then
+  while read -r name size view _ _ _; do
+    in_dir "movie_$name" "${dummy[@]}" "$vexo" coh1002m "${sets[@]}" -video none -sound none -nothrottle -seconds_to_run 2 \
+      -snapsize "$size" -snapview "$view" -aviwrite "$work/movie_$name/movie.avi" -mngwrite "$work/movie_$name/movie.mng" </dev/null &
+  done <<<"$movies"
+  wait
+  while read -r name size _ width height judge; do
+    dir=movie_$name
+    status_is "$dir" 0
+    header=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 "$dir/movie.avi" 2>&1)
+    [ "$header" = "$width,$height" ] || fail "$dir: the AVI says $header, not $width,$height"
+    late=(ffmpeg -nostdin -v error -i "$dir/movie.avi" -frames:v 1)
+    bytes=$("${late[@]}" -vf "select=eq(n\,100)" -f rawvideo -pix_fmt rgb24 - 2>/dev/null | wc -c)
+    [ "$bytes" -eq $((width * height * 3)) ] || fail "$dir: frame 100 decodes to $bytes bytes, not ${width}x${height}"
+    if [ "$judge" = yes ]; then
+      # the brightest pixel of the lower half; 16 is black in ffmpeg's luma
+      brightest=$("${late[@]}" -vf "select=eq(n\,100),crop=iw:ih/2:0:ih/2,signalstats,metadata=print:key=lavfi.signalstats.YMAX:file=-" \
+        -f null - 2>&1 | sed -n 's/^lavfi.signalstats.YMAX=//p')
+      [ "${brightest:-0}" -gt 40 ] || fail "$dir: the lower half of frame 100 is black (brightest luma ${brightest:-none})"
+    fi
+    # the MNG's own size and every frame's, each once
+    sizes=$(python3 - "$dir/movie.mng" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+at, found = 8, set()
+while at + 16 <= len(data):
+    length, kind = struct.unpack('>I4s', data[at:at + 8])
+    if kind in (b'MHDR', b'IHDR'):
+        found.add('%s %dx%d' % ((kind.decode(),) + struct.unpack('>II', data[at + 8:at + 16])))
+    at += 12 + length
+print(' '.join(sorted(found)))
+PY
+)
+    mng=$size
+    [ "$size" = auto ] && mng=640x480
+    [ "$sizes" = "IHDR $mng MHDR $mng" ] || fail "$dir: the MNG's sizes are $sizes, not all $mng"
+  done <<<"$movies"
+else
+  echo "the movie size checks are skipped: no ffprobe and ffmpeg to read the movies"
 fi
 
 # A negative time to run is refused, naming the option, like a word or a

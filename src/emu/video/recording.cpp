@@ -214,6 +214,8 @@ movie_recording::ptr movie_recording::create(running_machine &machine, screen_de
 	}
 	result->set_next_frame_time(machine.time());
 	result->m_path = path;
+	result->m_frame_width = snap_bitmap.width();
+	result->m_frame_height = snap_bitmap.height();
 	return result;
 }
 

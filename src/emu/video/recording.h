@@ -46,6 +46,9 @@ public:
 	attotime next_frame_time() const { return m_next_frame_time; }
 	void set_next_frame_time(attotime time) { m_next_frame_time = time; }
 	u32 frame_count() const { return m_frame_count; }
+	// the size of every frame, the snapshot bitmap's when the movie began
+	s32 frame_width() const { return m_frame_width; }
+	s32 frame_height() const { return m_frame_height; }
 	// the movie file's full name, for messages
 	const std::string &path() const { return m_path; }
 
@@ -61,6 +64,8 @@ private:
 	attotime const m_frame_period;
 	attotime m_next_frame_time;
 	u32 m_frame_count = 0;
+	s32 m_frame_width = 0;
+	s32 m_frame_height = 0;
 };
 
 #endif // VEXO_EMU_RECORDING_H

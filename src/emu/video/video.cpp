@@ -342,7 +342,11 @@ void video_manager::record_frame()
 	attotime const now = machine().time();
 	for (const movie_recording::ptr &recording : m_movie_recordings)
 	{
-		create_snapshot_bitmap(recording->screen());
+		// A system sets its screen's size as it starts, and may change it
+		// later: the picture is drawn at the size the movie began with, so
+		// that it fills every frame.
+		select_snapshot_view(recording->screen());
+		draw_snapshot_bitmap(recording->frame_width(), recording->frame_height());
 		errno = 0;
 		if (!recording->append_video_frame(m_snap_bitmap, now))
 		{
@@ -767,18 +771,26 @@ void video_manager::compute_snapshot_size(s32 &width, s32 &height)
 
 void video_manager::create_snapshot_bitmap(screen_device *screen)
 {
-	if (m_snap_native && screen)
-	{
-		unsigned view = ~0U;
-		const std::vector<screen_device *> &screens = machine().render().screens();
-		auto const found = std::find(screens.begin(), screens.end(), screen);
-		if (found != screens.end())
-			view = unsigned(found - screens.begin());
-		m_snap_target->set_view(view);
-	}
-
+	select_snapshot_view(screen);
 	s32 width, height;
 	compute_snapshot_size(width, height);
+	draw_snapshot_bitmap(width, height);
+}
+
+void video_manager::select_snapshot_view(screen_device *screen)
+{
+	if (!m_snap_native || !screen)
+		return;
+	unsigned view = ~0U;
+	const std::vector<screen_device *> &screens = machine().render().screens();
+	auto const found = std::find(screens.begin(), screens.end(), screen);
+	if (found != screens.end())
+		view = unsigned(found - screens.begin());
+	m_snap_target->set_view(view);
+}
+
+void video_manager::draw_snapshot_bitmap(s32 width, s32 height)
+{
 	m_snap_target->set_bounds(width, height, 0.0f);
 	if (!m_snap_bitmap.valid() || (m_snap_bitmap.width() != width) || (m_snap_bitmap.height() != height))
 		m_snap_bitmap.allocate(width, height);

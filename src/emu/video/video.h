@@ -117,6 +117,8 @@ private:
 	void update_frameskip();
 	void recompute_speed(const attotime &emutime);
 	void create_snapshot_bitmap(screen_device *screen);
+	void select_snapshot_view(screen_device *screen);
+	void draw_snapshot_bitmap(s32 width, s32 height);
 	void postload();
 	void exit();
 	void screenless_update_callback(void *ptr, int param);
