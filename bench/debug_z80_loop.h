@@ -17,6 +17,12 @@
 
 #include "../tests/emu/machine_access.h"
 
+#include <chrono>
+#include <deque>
+#include <span>
+#include <string>
+#include <vector>
+
 namespace vexo_bench::debug_z80 {
 
 // org 0: ld sp,0f000h; xor a; loop: inc a; ld (8000h),a; call sub; jr loop;
@@ -39,16 +45,42 @@ protected:
 inline constinit emu::detail::device_type_impl_base LOOP_DRIVER_device_type_record{
 		emu::detail::driver_tag_struct<loop_driver>{}, "benchz80loop", "Benchmark Z80 Loop", __FILE__ };
 
+// An OS layer whose debugger stops run the next of its lines, or "go"
+// when none is left, and note when they came.
+class stop_osd : public emu_test::null_osd
+{
+public:
+	struct stop
+	{
+		std::chrono::steady_clock::time_point when;
+		u64 cycles;
+	};
+
+	void wait_for_debugger(device_t &device, bool firststop) override
+	{
+		device_execute_interface *exec;
+		stops.push_back({ std::chrono::steady_clock::now(), device.interface(exec) ? exec->total_cycles() : 0 });
+		if (lines.empty())
+			return null_osd::wait_for_debugger(device, firststop);
+		std::string const line = lines.front();
+		lines.pop_front();
+		device.machine().debugger()->console().execute_command(line, false);
+	}
+
+	std::deque<std::string> lines;
+	std::vector<stop> stops;
+};
+
 struct loop_system
 {
-	explicit loop_system(bool debug, bool points = true)
+	explicit loop_system(bool debug, bool points = true, std::span<const u8> program = s_program)
 	{
 		if (debug)
 			machine.debug_flags = DEBUG_FLAG_ENABLED | DEBUG_FLAG_CALL_HOOK | DEBUG_FLAG_OSD_ENABLED;
 		emu_test::machine_access::start(machine);
-		address_space &program = config.root_device().subdevice<z80_device>("maincpu")->space(AS_PROGRAM);
-		for (offs_t a = 0; a < sizeof(s_program); ++a)
-			program.write_byte(a, s_program[a]);
+		address_space &space = config.root_device().subdevice<z80_device>("maincpu")->space(AS_PROGRAM);
+		for (offs_t a = 0; a < program.size(); ++a)
+			space.write_byte(a, program[a]);
 		emu_test::machine_access::reset(machine);
 		emu_test::machine_access::set_phase(machine, machine_phase::RUNNING);
 		if (!debug)
@@ -65,10 +97,11 @@ struct loop_system
 	}
 	~loop_system() { emu_test::machine_access::stop(machine); }
 
-	void run_frames(int frames)
+	void run_frames(int frames) { run_for(attotime::from_hz(60) * frames); }
+
+	void run_for(const attotime &delta)
 	{
 		device_scheduler &scheduler = machine.scheduler();
-		attotime const delta = attotime::from_hz(60) * frames;
 		attotime const target = scheduler.time() + delta;
 		scheduler.timer_set(delta, timer_expired_delegate());
 		do
@@ -80,7 +113,7 @@ struct loop_system
 	emu_options options;
 	// as fast as the host goes
 	bool unthrottled = (options.set_value(OPTION_THROTTLE, "0", 150), true);
-	emu_test::null_osd osd;
+	stop_osd osd;
 	machine_manager manager{ options, osd };
 	machine_config config{ driver, options };
 	running_machine machine{ config, manager };

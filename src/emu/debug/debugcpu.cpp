@@ -1117,9 +1117,7 @@ void device_debug::prepare_for_step_overout(offs_t pc)
 		return;
 	}
 
-	// the flags of an instruction already met are those of its bytes: a
-	// long step out disassembles each instruction of its loop once
-	u32 const dasmresult = pc_crc(pc).info;
+	u32 const dasmresult = step_flags(pc);
 	bool const supported = dasmresult & util::disasm_interface::RESULT_FLAGS_VALID;
 	int const extrasteps = (dasmresult & util::disasm_interface::RESULT_EXTRA_STEPS_MASK) >> 27;
 
@@ -1168,8 +1166,29 @@ void device_debug::single_step(int numsteps)
 		m_cpu->resume_execution();
 }
 
+u32 device_debug::step_flags(offs_t pc)
+{
+	if (m_step_flags.empty())
+		m_step_flags.resize(PC_CRC_SLOTS);
+	step_flags_entry &entry = m_step_flags[(u32(pc) * 0x9e3779b1U) >> 20];
+	if (entry.address != pc)
+	{
+		entry.address = pc;
+		entry.info = pc_crc(pc).info;
+	}
+	return entry.info;
+}
+
+// code the machine or the user changed since the last command is looked at anew
+void device_debug::forget_step_flags()
+{
+	for (step_flags_entry &entry : m_step_flags)
+		entry.address = ~offs_t(0);
+}
+
 void device_debug::single_step_over(int numsteps)
 {
+	forget_step_flags();
 	m_device.machine().rewind_capture();
 	// a count run down from below one would never reach its stop
 	m_stepsleft = std::max(numsteps, 1);
@@ -1181,6 +1200,7 @@ void device_debug::single_step_over(int numsteps)
 
 void device_debug::single_step_out()
 {
+	forget_step_flags();
 	m_device.machine().rewind_capture();
 	m_stepsleft = 100;
 	m_step_out_slots = 0;

@@ -427,6 +427,17 @@ private:
 	};
 	static constexpr std::size_t PC_CRC_SLOTS = 4096;
 	pc_crc_entry &pc_crc(offs_t pc) const;
+	// The disassembler's result for each address a step over or out has met
+	// since the command began, so a long loop costs a table look-up per
+	// instruction; the table is emptied at each such command.
+	struct step_flags_entry
+	{
+		offs_t address = ~offs_t(0);
+		u32 info = 0;
+	};
+	u32 step_flags(offs_t pc);
+	void forget_step_flags();
+	std::vector<step_flags_entry> m_step_flags;
 	bool run_action(const std::string &action, bool remote);
 	bool remote_line() const;
 	void print(const std::string &text);
