@@ -355,7 +355,7 @@ TEST_F(HttpManagerTest, BodiesHeldAtOnceAreBounded)
 	// of them fit, whichever of them comes first
 	std::vector<std::thread> senders;
 	for (const auto &c : clients)
-		senders.emplace_back([&c, &head, &body, sent] { c->send(head + body.substr(0, sent)); });
+		senders.emplace_back([&c, &head, &body] { c->send(head + body.substr(0, sent)); });
 	for (std::thread &t : senders)
 		t.join();
 	ASSERT_TRUE(wait_readable(clients, refused));
@@ -724,7 +724,7 @@ TEST_F(HttpServerTest, ContentTimeoutCountsFromProgress)
 	write_file(file, std::string(size, 'z'));
 	m_server.settings.content_timeout = 2;
 	start(60, false);
-	m_server.default_resources["GET"] = [file, size] (std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request>)
+	m_server.default_resources["GET"] = [file] (std::shared_ptr<webpp::Response> response, std::shared_ptr<webpp::Request>)
 			{ response->status(200).send_file(::open(file.c_str(), O_RDONLY | O_CLOEXEC), size); };
 	run();
 	// small receive windows, so that the file cannot wait in the sockets
