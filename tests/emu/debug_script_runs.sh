@@ -257,6 +257,21 @@ CMD
 zn coh1002m bad_state
 in_order bad_state "Stopped at breakpoint 1" "Could not load state ..." "$loaded" BFC00720
 
+# The same for a state of this machine whose body is damaged behind a
+# whole header: the inflated body is checked before the pass is cut short.
+if [ -s sta/coh1002m/st1.sta ]; then
+  "$python" - sta/coh1002m/st1.sta sta/coh1002m/body.sta <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+for i in range(48, min(len(data), 4096), 7):
+    data[i] ^= 0x5a
+open(sys.argv[2], 'wb').write(data)
+PY
+  sed 's/stateload bad/stateload body/' bad_state.cmd > bad_body.cmd
+  zn coh1002m bad_body
+  in_order bad_body "Stopped at breakpoint 1" "Could not load state ..." "$loaded" BFC00720
+fi
+
 # Counts that would never run down are errors naming the value, and the
 # script goes on to its end; so does "gtime" without its time.
 cat > counts.cmd <<'CMD'

@@ -570,16 +570,16 @@ void running_machine::immediate_save(const char *filename)
 
 // A load inside a device's run would be overwritten by the rest of the pass:
 // the pass ends where the device is, and the main loop loads after it. A
-// file that does not open, or whose header is not this machine's, fails at
-// once, and the machine stays where it is.
+// file that would not load (one that does not open, a header that is not
+// this machine's, a damaged body) fails at once, and the machine stays where
+// it is.
 void running_machine::immediate_load(const char *filename)
 {
 	schedule_saveload(LOAD, filename);
 	if (m_scheduler->currently_executing())
 	{
 		emu_file probe(m_saveload_searchpath ? m_saveload_searchpath : "", OPEN_FLAG_READ);
-		if ((probe.open(m_saveload_pending_file) == osd_file::error::NONE)
-				&& (save_manager::check_file(*this, probe, m_system.name, nullptr) == STATERR_NONE))
+		if ((probe.open(m_saveload_pending_file) == osd_file::error::NONE) && (m_save->read_file(probe, false) == STATERR_NONE))
 			return m_scheduler->end_timeslice_after_pass();
 	}
 	handle_saveload();

@@ -522,7 +522,7 @@ save_error save_manager::write_file(emu_file &file)
 	return STATERR_NONE;
 }
 
-save_error save_manager::read_file(emu_file &file)
+save_error save_manager::read_file(emu_file &file, bool apply)
 {
 	m_last_error.clear();
 	if (m_illegal_regs > 0)
@@ -571,6 +571,8 @@ save_error save_manager::read_file(emu_file &file)
 		return STATERR_READ_ERROR;
 	if (!check_body(body, flip))
 		return STATERR_READ_ERROR;
+	if (!apply)
+		return STATERR_NONE;
 
 	copy_body_in(body, flip);
 	dispatch_postload();

@@ -174,7 +174,8 @@ public:
 	// checks the whole state before it changes any entry, so a load that
 	// fails leaves the machine as it was and runs no postload callback.
 	save_error write_file(emu_file &file);
-	save_error read_file(emu_file &file);
+	// with apply false, the whole file is read and checked and nothing changes
+	save_error read_file(emu_file &file, bool apply = true);
 	save_error write_stream(std::ostream &str);
 	save_error read_stream(std::istream &str);
 	// the size must be exactly state_size()

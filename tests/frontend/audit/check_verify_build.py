@@ -120,8 +120,9 @@ def main(program):
         total = len(sets)
         check(result.returncode == (2 if bad else 0), 'synthetic sets: status %d' % result.returncode)
         expected_total = '%d romsets found, %d were OK.\n' % (total, total - bad)
-        check((result.stderr if bad else result.stdout).endswith(expected_total),
-              'synthetic sets: %r against %r' % (result.stderr[-200:], expected_total))
+        # the totals go to standard output whatever the result
+        check(result.stdout.endswith(expected_total),
+              'synthetic sets: %r against %r' % (result.stdout[-200:], expected_total))
 
         # only the set of the parent with the most children: the children find
         # nothing of their own, so they are in no total and each alone is not found
@@ -138,7 +139,7 @@ def main(program):
             check(len(named) == 1 and named[0].startswith('romset %s ' % parent), 'only %s: %s' % (parent, named))
             ok = 1 if named and not named[0].endswith(' is bad') else 0
             total = '1 romsets found, %d were OK.\n' % ok
-            check(result.returncode == (0 if ok else 2) and (result.stdout if ok else result.stderr).endswith(total),
+            check(result.returncode == (0 if ok else 2) and result.stdout.endswith(total),
                   'only %s: status %d, %r' % (parent, result.returncode, (result.stdout + result.stderr)[-200:]))
             child = children[parent][0]
             result = run(program, folder, '-rompath', alone, '-verifyroms', child)

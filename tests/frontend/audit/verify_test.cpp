@@ -25,16 +25,18 @@ TEST(VerifyromsVerb, results_totals_and_codes)
 			"romset abaddump is bad\n"
 			"romset aclone [agood] is good\n"
 			"romset aclone2 [agood] is good\n"
-			"romset agood is good\n",
-			"4 romsets found, 3 were OK.\n" },
+			"romset agood is good\n"
+			// the totals go to standard output whatever the result
+			"4 romsets found, 3 were OK.\n",
+			"" },
 		// a clone none of whose own files is there is in no total
 		{ "anohash*", 0,
 			"anohash     : n1.bin (2048 bytes) - NO GOOD DUMP KNOWN\n"
 			"anohash     : n2.bin (2048 bytes) - NO GOOD DUMP KNOWN\n"
 			"romset anohash is best available\n1 romsets found, 1 were OK.\n", "" },
 		{ "anohashc", 2, "", "romset \"anohashc\" not found!\n" },
-		{ "agood nosuch", 5, "romset agood is good\n", "No matching systems found for 'nosuch'\n" },
-		{ "nosuch", 5, "", "No matching systems found for 'nosuch'\n" },
+		{ "agood nosuch", 5, "romset agood is good\n1 romsets found, 1 were OK.\n", "No matching systems found for 'nosuch'\n" },
+		{ "nosuch", 5, "0 romsets found, 0 were OK.\n", "No matching systems found for 'nosuch'\n" },
 	};
 	vexo_test::temp_dir folder("verifyroms");
 	write_files(folder / "roms/agood", { "a1.bin", "a2.bin" });
@@ -51,13 +53,17 @@ TEST(VerifyromsVerb, results_totals_and_codes)
 			end = text.find(' ', start);
 			words.push_back(text.substr(start, end - start));
 		}
-		// the single missing set is looked for where nothing is
+		// the single missing set is looked for where nothing is, which is said
+		std::string error = c.error;
 		if (c.words == std::string("agood"))
+		{
 			words.insert(words.begin(), { "-rompath", folder / "nothing" });
+			error = "Folders searched (rompath): " + (folder / "nothing") + " (no such folder)\n" + error;
+		}
 		const auto result = run_verb(folder, words);
 		EXPECT_EQ(c.status, result.status);
 		EXPECT_EQ(c.info, result.info);
-		EXPECT_EQ(c.error, result.error);
+		EXPECT_EQ(error, result.error);
 	}
 }
 

@@ -184,7 +184,7 @@ grep -qF "OpenGL: max texture size $(glxinfo -l | sed -n 's/^ *GL_MAX_TEXTURE_SI
 bgfx_folder="$here/../../../bgfx"
 "$vexo" ___empty -window -video bgfx -verbose -seconds_to_run 2 >bgfx_none.txt 2>&1
 grep -qF "Unable to find the bgfx folder. Please reinstall it to use the BGFX renderer" bgfx_none.txt || fail "no missing-folder note: $(tail -n3 bgfx_none.txt)"
-grep -qF "BGFX: Unable to load required shaders. Please check and reinstall the bgfx folder" bgfx_none.txt || fail "no missing-shaders error: $(tail -n3 bgfx_none.txt)"
+grep -qF "BGFX: Unable to load required shaders. Please check and reinstall the $(pwd -P)/bgfx folder" bgfx_none.txt || fail "no missing-shaders error naming the folder: $(tail -n3 bgfx_none.txt)"
 rate_run bgfx_fps.txt ___empty -window -resolution0 640x480 -video bgfx -bgfx_path "$bgfx_folder" -sdlvideofps -seconds_to_run 4 -nothrottle || fail "bgfx fps run: $(tail -n3 bgfx_fps.txt)"
 grep "avrg video:" bgfx_fps.txt | tail -n1 | sed 's/^/bgfx: /'
 grep -q "avrg video:" bgfx_fps.txt || fail "no bgfx drawing rate printed: $(tail -n3 bgfx_fps.txt)"

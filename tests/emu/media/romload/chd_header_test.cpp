@@ -37,7 +37,6 @@ TEST_F(ChdHeaderTest, ReadsWhatEachVersionRecords)
 	header_case const cases[] =
 	{
 		{ "5 00112233445566778899aabbccddeeff00112233 logical=0x123456789 hunkbytes=0x2000", 5, 0x123456789ULL, 0x2000, CHD_CODEC_NONE },
-		{ "5 00112233445566778899aabbccddeeff00112233 codec=0x7a6c6962", 5, 0x100000, 4096, CHD_CODEC_ZLIB },
 		{ "4 00112233445566778899aabbccddeeff00112233 codec=3", 4, 0x100000, 4096, CHD_CODEC_AVHUFF },
 		{ "3 00112233445566778899aabbccddeeff00112233 codec=2 hunkbytes=0x800", 3, 0x100000, 0x800, CHD_CODEC_ZLIB },
 	};
@@ -79,6 +78,8 @@ TEST_F(ChdHeaderTest, RefusesWhatItCannotUse)
 		{ "3 " + a, true, CHDERR_FILE_NOT_WRITEABLE },
 		{ "4 " + a, true, CHDERR_FILE_NOT_WRITEABLE },
 		{ "5 " + a + " codec=0x7a6c6962", true, CHDERR_FILE_NOT_WRITEABLE },
+		// compressed, with no map to find a hunk by
+		{ "5 " + a + " codec=0x7a6c6962", false, CHDERR_INVALID_FILE },
 	};
 	for (const refusal &c : cases)
 	{

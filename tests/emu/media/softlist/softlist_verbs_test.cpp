@@ -165,9 +165,9 @@ TEST(SoftlistVerbs, NothingFoundIsNoFailure)
 	EXPECT_EQ(0, none.status) << none.err;
 	EXPECT_EQ("No such software lists found\n", none.out);
 	verb_result const unknown = run_verb(dir, { "-listsoftware", "nosuchsystem" });
-	// the verb's argument is read as the system option, which names no system
-	EXPECT_EQ(6, unknown.status);
-	EXPECT_EQ("Unknown system 'nosuchsystem'\n", unknown.err);
+	// the verb's argument names no system: the status of a pattern matching none
+	EXPECT_EQ(5, unknown.status);
+	EXPECT_EQ(0U, unknown.err.find("No matching systems found for 'nosuchsystem'\n")) << unknown.err;
 	EXPECT_EQ("", unknown.out);
 }
 
