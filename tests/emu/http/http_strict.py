@@ -92,6 +92,27 @@ class Program:
         self.log.close()
 
 
+def status_line_of(s, seconds):
+    """The status of the answer coming on s, read no further than its
+    status line; None when none comes in time."""
+    data = b""
+    deadline = time.monotonic() + seconds
+    while b"\r\n" not in data:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return None
+        s.settimeout(left)
+        try:
+            chunk = s.recv(1)
+        except OSError:
+            return None
+        if not chunk:
+            return None
+        data += chunk
+    parts = data.split(b" ", 2)
+    return int(parts[1]) if len(parts) > 1 and parts[1].isdigit() else None
+
+
 def read_responses(s, until_close=True, count=None, seconds=20):
     """The responses read (status, headers, body), and whether the server
     closed; reads until it closes, or until count responses when given."""
@@ -422,10 +443,12 @@ def limits(program):
             held.append(s)
         except OSError:
             break
+    # Only each answer's status line is read: a download read whole would
+    # leave its connection idle, and the server closes idle ones after a
+    # while, which on a busy machine could free a place before the check.
     busy = 0
     for s in held:
-        first, _ = read_responses(s, count=1, seconds=20)
-        busy += 1 if first and first[0][0] == 503 else 0
+        busy += 1 if status_line_of(s, 20) == 503 else 0
     if busy == 0 or busy == len(held):
         failures.append(f"{busy} of {len(held)} slow downloads were turned away")
     start = time.monotonic()
