@@ -11,6 +11,7 @@
 #include "input/ioport_field.h"
 #include "machine/config.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -62,16 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	}
 
 	ioport_manager &ioport = machine->ioport();
-	ioport.load_config(config_type::FINAL, nullptr);
-	for (int frame = 0; frame < MAX_FRAMES; ++frame)
+	// a recording that drives no frame ends the run with its error, as the
+	// program's run loop reports it
+	try
 	{
-		ioport.frame_update();
-		for (auto &entry : ioport.ports())
+		ioport.load_config(config_type::FINAL, nullptr);
+		for (int frame = 0; frame < MAX_FRAMES; ++frame)
 		{
-			(void)entry.second->read();
-			for (const analog_field &analog : entry.second->live().analoglist)
-				VEXO_FUZZ_CHECK(analog.sensitivity() >= 1);
+			ioport.frame_update();
+			for (auto &entry : ioport.ports())
+			{
+				(void)entry.second->read();
+				for (const analog_field &analog : entry.second->live().analoglist)
+					VEXO_FUZZ_CHECK(analog.sensitivity() >= 1);
+			}
 		}
+	}
+	catch (const emu_fatalerror &error)
+	{
+		VEXO_FUZZ_CHECK(std::strstr(error.what(), "plays no frame") != nullptr);
 	}
 	emu_test::machine_access::stop(*machine);
 	return 0;

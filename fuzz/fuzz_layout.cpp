@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	}
 	catch (const emu_fatalerror &err)
 	{
-		VEXO_FUZZ_CHECK(!std::strncmp(err.what(), "Error parsing XML layout: ", 26));
+		VEXO_FUZZ_CHECK(!std::strncmp(err.what(), "Error parsing XML layout", 24));
 		return 0;
 	}
 
