@@ -369,6 +369,10 @@ for row in "${long_commands[@]}"; do
   index=$((index + 1))
   command=${row%%|*} said=${row#*|}
   name=term$index
+  # The signal may come between the marker and the long command's start,
+  # and then ends the script before it: such a run is made again until the
+  # console shows the command begun, never judged on which came first.
+  for attempt in 1 2 3 4 5; do
   rm -f started.bin console.txt big.txt big.bin big.asm
   printf 'save started.bin,bfc00000,4\n%s\nquit\n' "$command" > $name.cmd
   QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy timeout 120 "$vexo" -debug -video none -sound none \
@@ -393,10 +397,13 @@ for row in "${long_commands[@]}"; do
   took=$(( ($(date +%s%N) - sent) / 1000000 ))
   [ -f console.txt ] && mv console.txt $name.txt || : > $name.txt
   [ $took -le 10000 ] || fail "$name ($command): ended ${took} ms after SIGTERM"
-  [ -n "$said" ] && in_order $name "$said"
   for f in big.txt big.bin big.asm; do
     [ -e $f ] && fail "$name ($command): $f left behind"
   done
+  grep -qxF ">$command" $name.txt && break
+  done
+  grep -qxF ">$command" $name.txt || fail "$name ($command): the command never began before the signal in five runs"
+  [ -n "$said" ] && in_order $name "$said"
 done
 
 [ $failures -eq 0 ] || exit 1
