@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -215,6 +216,12 @@ double time_fetches(std::uint16_t port, const std::string &target, int count, st
 	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double median(std::vector<double> values)
+{
+	std::sort(values.begin(), values.end());
+	return values[values.size() / 2];
+}
+
 void BM_HttpVsPythonStatic(benchmark::State &state)
 {
 	http_rig rig;
@@ -240,16 +247,22 @@ void BM_HttpVsPythonStatic(benchmark::State &state)
 		return;
 	}
 
-	constexpr int SMALL = 400, LARGE = 40;
+	// The two servers take turns, a round of each at a time, and each one's
+	// median round counts: a load that comes and goes on the machine falls
+	// on both alike instead of on whichever ran through it.
+	constexpr int ROUNDS = 7, SMALL = 100, LARGE = 10;
 	std::vector<char> buffer(1 << 20);
 	bool ok = true;
-	double ours_small = 0, python_small = 0, ours_large = 0, python_large = 0;
+	std::vector<double> ours_small, python_small, ours_large, python_large;
 	for (auto _ : state)
 	{
-		ours_small = time_fetches(rig.port, "/small.txt", SMALL, buffer, ok);
-		python_small = time_fetches(python_port, "/small.txt", SMALL, buffer, ok);
-		ours_large = time_fetches(rig.port, "/large.bin", LARGE, buffer, ok);
-		python_large = time_fetches(python_port, "/large.bin", LARGE, buffer, ok);
+		for (int round = 0; round < ROUNDS; ++round)
+		{
+			ours_small.push_back(time_fetches(rig.port, "/small.txt", SMALL, buffer, ok));
+			python_small.push_back(time_fetches(python_port, "/small.txt", SMALL, buffer, ok));
+			ours_large.push_back(time_fetches(rig.port, "/large.bin", LARGE, buffer, ok));
+			python_large.push_back(time_fetches(python_port, "/large.bin", LARGE, buffer, ok));
+		}
 	}
 	::kill(python, SIGTERM);
 	::waitpid(python, nullptr, 0);
@@ -258,12 +271,14 @@ void BM_HttpVsPythonStatic(benchmark::State &state)
 		state.SkipWithError("a fetch failed");
 		return;
 	}
-	state.counters["ours_rps"] = SMALL / ours_small;
-	state.counters["python_rps"] = SMALL / python_small;
-	state.counters["ours_MBps"] = LARGE / ours_large;
-	state.counters["python_MBps"] = LARGE / python_large;
-	state.counters["ratio"] = python_small / ours_small;
-	state.counters["ratio_mb"] = python_large / ours_large;
+	double const ours_s = median(ours_small), python_s = median(python_small);
+	double const ours_l = median(ours_large), python_l = median(python_large);
+	state.counters["ours_rps"] = SMALL / ours_s;
+	state.counters["python_rps"] = SMALL / python_s;
+	state.counters["ours_MBps"] = LARGE / ours_l;
+	state.counters["python_MBps"] = LARGE / python_l;
+	state.counters["ratio"] = python_s / ours_s;
+	state.counters["ratio_mb"] = python_l / ours_l;
 }
 BENCHMARK(BM_HttpVsPythonStatic)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
