@@ -317,6 +317,16 @@ bool debugger_commands::validate_number_parameter(const std::string &param, u64 
 	return true;
 }
 
+bool debugger_commands::address_in_space(u64 address, const address_space &space)
+{
+	return address <= u64(space.logaddrmask());
+}
+
+bool debugger_commands::range_in_space(u64 start, u64 count, const address_space &space)
+{
+	return address_in_space(start, space) && (count != 0) && (count - 1 <= u64(space.logaddrmask()) - start);
+}
+
 bool debugger_commands::validate_address_parameter(const std::string &param, const address_space &space, u64 &result)
 {
 	return validate_number_parameter(param, result, 0, space.logaddrmask());
@@ -335,9 +345,9 @@ bool debugger_commands::validate_range_parameters(const std::string &address, co
 	u64 start, count;
 	if (!validate_address_parameter(address, space, start) || !validate_number_parameter(length, count))
 		return false;
-	u64 const room = u64(space.logaddrmask()) - start + 1;
-	if ((count == 0) || (count > room))
+	if (!range_in_space(start, count, space))
 	{
+		u64 const room = u64(space.logaddrmask()) - start + 1;
 		m_console.printf("Invalid length '%s' (must be 1 to %X from address %X)\n", length, room, start);
 		return false;
 	}

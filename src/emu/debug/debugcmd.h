@@ -45,6 +45,12 @@ public:
 	// An address and a length of at least one address that ends inside the
 	// space: no range wraps past the top. Gives the first and last address.
 	bool validate_range_parameters(const std::string &address, const std::string &length, const address_space &space, u64 &first, u64 &last);
+	// The checks behind the two above, for numbers already read (the GDB
+	// stub's packets go through them too): an address the space's logical
+	// addresses hold, and a count of at least one from it that ends inside
+	// the space.
+	static bool address_in_space(u64 address, const address_space &space);
+	static bool range_in_space(u64 start, u64 count, const address_space &space);
 	bool validate_cpu_parameter(const char *param, device_t *&result);
 	bool validate_cpu_space_parameter(const char *param, int spacenum, address_space *&result);
 	bool debug_command_parameter_expression(const std::string &param, parsed_expression &result);

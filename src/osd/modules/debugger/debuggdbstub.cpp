@@ -4,6 +4,7 @@
 
 #include "debugmodules.h"
 
+#include "debug/debugcmd.h"
 #include "debug/debugcon.h"
 #include "debug/debugcpu.h"
 #include "debug/debugger.h"
@@ -24,6 +25,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -479,7 +481,7 @@ void debug_gdbstub::open_listener()
 	int const on = 1;
 	int const fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 	if ((fd < 0) || (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) < 0)
-			|| (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) < 0) || (::listen(fd, 1) < 0))
+			|| (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) < 0) || (::listen(fd, SOMAXCONN) < 0))
 	{
 		if (fd >= 0)
 			::close(fd);
@@ -561,13 +563,25 @@ void debug_gdbstub::turn_away_clients()
 	}
 }
 
+// A client that connected and closed again before it was taken, saying
+// nothing, never attached: the machine is not stopped for it, and the next
+// one waiting is looked at.
 bool debug_gdbstub::accept_client()
 {
-	int const fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-	if (fd < 0)
-		return false;
-	adopt_client(fd);
-	return true;
+	for (;;)
+	{
+		int const fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+		if (fd < 0)
+			return false;
+		char byte;
+		if (::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+		{
+			::close(fd);
+			continue;
+		}
+		adopt_client(fd);
+		return true;
+	}
 }
 
 // The machine stops for the client that comes: a stop it is told of is a
@@ -578,6 +592,7 @@ void debug_gdbstub::adopt_client(int fd)
 	(void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
 	m_client = fd;
 	m_send_queue.clear();
+	m_last_input = osd_ticks();
 	m_target_xml_sent = false;
 	m_send_stop_packet = false;
 	if (m_debugger_cpu)
@@ -598,10 +613,19 @@ bool debug_gdbstub::fill_read_buffer()
 	{
 		m_readbuf_len = u32(actual);
 		m_readbuf_pos = 0;
+		m_last_input = osd_ticks();
 		return true;
 	}
 	if ((actual < 0) && ((errno == EAGAIN) || (errno == EWOULDBLOCK) || (errno == EINTR)))
 	{
+		// a client that began a packet and sends no more holds the stub
+		// from every other: past the limit it is let go
+		if ((m_readbuf_state != READER_IDLE) && (osd_ticks() - m_last_input > PARTIAL_PACKET_SECONDS * osd_ticks_per_second()))
+		{
+			osd_printf_warning("gdbstub: the client sent part of a packet and no more for %d seconds, connection dropped\n", PARTIAL_PACKET_SECONDS);
+			client_gone();
+			return false;
+		}
 		// with nothing of the client's waiting: another that comes is looked at
 		turn_away_clients();
 		return false;
@@ -723,12 +747,13 @@ void debug_gdbstub::wait_for_debugger(device_t &, bool firststop)
 	}
 
 	// Every byte that has come is handled; with nothing waiting the stub
-	// sleeps a millisecond and returns, and the debugger calls again while
-	// the machine stays stopped. In between, the OS layer sees a termination
-	// signal and the console runs its script's lines; an exit or a hard reset
-	// that is pending ends the wait at once, so a run with no client ends.
-	// A client that never pauses is read a few blocks a call, so those
-	// still come.
+	// waits on its sockets for at most a millisecond, goes on as soon as
+	// anything comes, and returns when nothing did: the debugger calls again
+	// while the machine stays stopped. In between, the OS layer sees a
+	// termination signal and the console runs its script's lines; an exit or
+	// a hard reset that is pending ends the wait at once, so a run with no
+	// client ends. A client that never pauses is read a few blocks a call,
+	// so those still come.
 	auto const serving = [this] () { return m_debugger_cpu->execution_stopped() && !m_machine->scheduled_event_pending() && !m_detached; };
 	for (int blocks = 0; serving(); ++blocks)
 	{
@@ -740,13 +765,27 @@ void debug_gdbstub::wait_for_debugger(device_t &, bool firststop)
 			flush_send_queue();
 		if (blocks == READ_BLOCKS_PER_CALL)
 			return;
-		if (!fill_read_buffer())
-		{
-			if (m_debugger_cpu->execution_stopped())
-				osd_sleep(osd_ticks_per_second() / 1000);
+		if (!fill_read_buffer() && (!serving() || !wait_for_socket(1)))
 			return;
-		}
 	}
+}
+
+// true when the client's socket, or the listener's, has something to take
+// (bytes, a new client, an end) or room for replies waiting, within the time
+bool debug_gdbstub::wait_for_socket(int milliseconds)
+{
+	pollfd fds[2];
+	nfds_t count = 0;
+	if (m_client >= 0)
+		fds[count++] = pollfd{ m_client, short(POLLIN | (m_send_queue.empty() ? 0 : POLLOUT)), 0 };
+	if (m_listener >= 0)
+		fds[count++] = pollfd{ m_listener, POLLIN, 0 };
+	if (!count)
+	{
+		osd_sleep(osd_ticks_per_second() * milliseconds / 1000);
+		return false;
+	}
+	return ::poll(fds, count, milliseconds) > 0;
 }
 
 void debug_gdbstub::debugger_update()
@@ -780,6 +819,7 @@ void debug_gdbstub::handle_character(char ch)
 		{
 			m_packet_len = 0;
 			m_packet_checksum = 0;
+			m_packet_overflow = false;
 			m_readbuf_state = READER_DATA;
 		}
 		else if (ch == 0x03)
@@ -800,8 +840,11 @@ void debug_gdbstub::handle_character(char ch)
 		}
 		else if (m_packet_len >= MAX_PACKET_SIZE)
 		{
-			osd_printf_info("gdbstub: packet buffer overflow!\n");
-			m_readbuf_state = READER_IDLE;
+			// the rest of the packet is read as data and thrown away, and
+			// its end is answered with "-", so the client hears of it
+			if (!m_packet_overflow)
+				osd_printf_info("gdbstub: packet buffer overflow!\n");
+			m_packet_overflow = true;
 		}
 		else
 		{
@@ -831,7 +874,11 @@ void debug_gdbstub::handle_character(char ch)
 			break;
 		}
 		m_recv_checksum = u8((m_recv_checksum << 4) | util::hex_digit_value(ch));
-		if (m_recv_checksum == m_packet_checksum)
+		if (m_packet_overflow)
+		{
+			send_nack();
+		}
+		else if (m_recv_checksum == m_packet_checksum)
 		{
 			m_packet_buf[m_packet_len] = 0;
 			send_ack();
@@ -958,8 +1005,20 @@ void debug_gdbstub::generate_target_xml()
 
 bool debug_gdbstub::translate(u64 address, offs_t &translated)
 {
+	if (!debugger_commands::address_in_space(address, *m_address_space))
+		return false;
 	translated = offs_t(address);
 	return m_memory->translate(AS_PROGRAM, TRANSLATE_READ_DEBUG, translated);
+}
+
+// As the console takes them: an address the space holds and a length of at
+// least one that ends inside it, the translated range inside the space's
+// physical addresses too; a range that would wrap past the top is refused,
+// never cut or wrapped.
+bool debug_gdbstub::translate_range(u64 address, u64 length, offs_t &translated)
+{
+	return debugger_commands::range_in_space(address, length, *m_address_space) && translate(address, translated)
+			&& (translated <= m_address_space->addrmask()) && (length - 1 <= u64(m_address_space->addrmask()) - translated);
 }
 
 // the debug state the commands act on: the visible CPU's, or the main CPU's
@@ -1114,7 +1173,7 @@ debug_gdbstub::reply_status debug_gdbstub::handle_m(const char *text)
 	if (length > MAX_PACKET_SIZE / 2)
 		return REPLY_ERROR;
 	offs_t base;
-	if (!translate(address, base))
+	if (length ? !translate_range(address, length, base) : !translate(address, base))
 		return REPLY_ERROR;
 	m_reply.clear();
 	{
@@ -1150,7 +1209,7 @@ debug_gdbstub::reply_status debug_gdbstub::handle_M(const char *text)
 		data[i] = u8((high << 4) | low);
 	}
 	offs_t base;
-	if (!translate(address, base))
+	if (length ? !translate_range(address, length, base) : !translate(address, base))
 		return REPLY_ERROR;
 	for (u64 i = 0; i < length; ++i)
 		m_address_space->write_byte(offs_t(base + i), data[i]);
@@ -1319,12 +1378,15 @@ debug_gdbstub::reply_status debug_gdbstub::handle_Z(const char *text)
 	device_debug &debug = visible_debug();
 	if (type <= 1)
 	{
+		if (!debugger_commands::address_in_space(address, *m_address_space))
+			return REPLY_ERROR;
 		debug.breakpoint_set(offs_t(address));
 		return REPLY_OK;
 	}
-	// a watchpoint of no bytes would watch the whole space
+	// the kind is the length: none, which would watch the whole space, or
+	// one past the top is refused
 	offs_t translated;
-	if (!kind || !translate(address, translated))
+	if (!translate_range(address, u32(kind), translated))
 		return REPLY_ERROR;
 	m_address_map[translated] = address;
 	debug.watchpoint_set(*m_address_space, watchpoint_type(type), translated, offs_t(kind));
@@ -1342,6 +1404,8 @@ debug_gdbstub::reply_status debug_gdbstub::handle_z(const char *text)
 	device_debug &debug = visible_debug();
 	if (type <= 1)
 	{
+		if (!debugger_commands::address_in_space(address, *m_address_space))
+			return REPLY_ERROR;
 		device_debug::breakpoint *const point = debug.breakpoint_find(offs_t(address));
 		if (!point)
 			return REPLY_ERROR;

@@ -9,6 +9,8 @@
 
 #include "debug/debugcpu.h"
 
+#include "osdcore.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -59,6 +61,9 @@ public:
 	// blocks read in one call, so that a client that never pauses still
 	// lets the machine see a termination signal between calls
 	static constexpr int READ_BLOCKS_PER_CALL = 16;
+	// a client that has sent part of a packet and then nothing this long is
+	// let go, so that it cannot hold the stub from every other client
+	static constexpr int PARTIAL_PACKET_SECONDS = 2;
 
 	struct gdb_register
 	{
@@ -126,6 +131,7 @@ private:
 	bool socket_open() const { return (m_listener >= 0) || (m_client >= 0); }
 	bool accept_client();
 	bool fill_read_buffer();
+	bool wait_for_socket(int milliseconds);
 	int readchar();
 	void write_bytes(const char *data, std::size_t length);
 	void flush_send_queue();
@@ -136,6 +142,7 @@ private:
 	void handle_packet();
 	device_debug &visible_debug();
 	bool translate(u64 address, offs_t &translated);
+	bool translate_range(u64 address, u64 length, offs_t &translated);
 	bool is_thread_id_ok(const char *text);
 	bool parse_zZ(int *type, u64 *address, int *kind, const char *text);
 
@@ -198,6 +205,10 @@ private:
 	int m_packet_len = 0;
 	u8 m_packet_checksum = 0;
 	u8 m_recv_checksum = 0;
+	// the packet being read passed the buffer: it is answered with "-"
+	bool m_packet_overflow = false;
+	// when the client's last bytes came
+	osd_ticks_t m_last_input = 0;
 };
 
 #endif // VEXO_OSD_MODULES_DEBUGGER_DEBUGGDBSTUB_H

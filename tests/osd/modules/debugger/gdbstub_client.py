@@ -140,11 +140,12 @@ if scenario == 'framing':
     # "#3g" sends nothing: the next packet's answer comes first
     conn.sendall(b'$?#3g' + frame('qC'))
     check('invalid checksum', (read_byte(), read_packet()), (b'+', 'QC1'))
-    # 16384 data bytes fit; one more is dropped without a word
+    # 16384 data bytes fit; a longer packet is read to its end, unanswered
+    # but for "-", its "$" and 0x03 bytes taken as data
     conn.sendall(frame('q' + 'x' * 16383))
     check('full packet', (read_byte(), read_packet()), (b'+', ''))
-    conn.sendall(frame('q' + 'x' * 16384) + frame('qC'))
-    check('overflow dropped', (read_byte(), read_packet()), (b'+', 'QC1'))
+    conn.sendall(frame('q' + 'x' * 16384 + '$?#3f\x03') + frame('qC'))
+    check('overflow refused', (read_byte(), read_byte(), read_packet()), (b'-', b'+', 'QC1'))
     # a second client is turned away: its connection ends unanswered
     second = socket.create_connection(('127.0.0.1', port), timeout=60)
     try:
@@ -214,6 +215,30 @@ elif scenario == 'packets':
         ('qXfer:features:read:target.xml:ffffffffffffffff,ffffffffffffffff', 'E01'),
         ('qXfer:features:read:target.xml:0,ffffffffffffffff', None),
         ('Z2,8000,0', 'E01'),
+        # the 16-bit space's addresses and ranges, as the console takes them:
+        # nothing past the top is cut, wrapped or read as another address
+        ('mffff,1', None),
+        ('mffff,2', 'E01'),
+        ('m10000,1', 'E01'),
+        ('m10000,0', 'E01'),
+        ('m100000000,1', 'E01'),
+        ('M8100,2:1234', 'OK'),
+        ('M10100,2:5678', 'E01'),
+        ('Mffff,2:5678', 'E01'),
+        ('m8100,2', '1234'),
+        ('m0,2', None),
+        ('Z0,10000,1', 'E01'),
+        ('Z0,ffffffffffffffff,2', 'E01'),
+        ('Z1,ffff,1', 'OK'),
+        ('z1,ffff,1', 'OK'),
+        ('z0,1ffff,1', 'E01'),
+        ('Z2,8000,ffffffff', 'E01'),
+        ('Z2,fffc,10', 'E01'),
+        ('Z4,ffff,2', 'E01'),
+        ('Z3,10000,1', 'E01'),
+        ('z2,18000,1', 'E01'),
+        ('Z2,fffe,2', 'OK'),
+        ('z2,fffe,2', 'OK'),
         ('Hg0', 'OK'), ('Hg1', 'OK'), ('Hg-1', 'OK'), ('Hc-1', 'OK'),
         ('Hg2', ''), ('Hs1', ''),
         ('vCont?', ''),
@@ -249,7 +274,9 @@ elif scenario == 'packets':
     ]
     for packet, expected in table:
         got = ask(packet)
-        if expected is None:
+        if expected is None and packet.startswith('m'):
+            check(packet[:60], len(got) == 2 * int(packet.split(',')[1], 16) and got != 'E01', True)
+        elif expected is None:
             check(packet[:60], got[:1], 'l')
         else:
             check(packet[:60], got, expected)
@@ -257,6 +284,9 @@ elif scenario == 'packets':
     check('bplist ends 0A', bplist.endswith('0A'), True)
     text = bytes.fromhex(bplist.replace('0A', '0a')).decode()
     check('bplist lines', ('100' in text) and ('200' in text) and text.count('\n') >= 2, True)
+    # nor did a refused point land on another address
+    check('only the two points', text.count(' @ '), 2)
+    check('no watchpoint left', ask('qRcmd,' + hexline('wplist')), hexline('No watchpoints currently installed') + '0A')
     ask('qRcmd,' + hexline('bpclear'))
     target_xml(0x100)
     # a G packet refused writes no register

@@ -11,10 +11,15 @@ next address of m68k-linux-gnu-objdump's listing, the registers are listed,
 the table reads back, "set var" changes what the loop computes, the write
 watchpoint stops as a hardware one, "monitor" lines come back with the
 console's text, the registers read again after a hard reset, a memory
-write longer than a packet gets the error reply, and after "detach" a new
-"target remote" finds the machine stopped; the last "detach" lets the run
-end with status 0. A second run, stopped in the stub with no client, ends
-with status 0 on a termination signal; a third, whose client asks and never
+write longer than a packet gets the error reply, one that would wrap past
+the top of the space is refused and leaves the reset vectors as they were,
+and after "detach" a new "target remote" finds the machine stopped; the last
+"detach" lets the run end with status 0. A second run, stopped in the stub,
+takes 100 clients that connect at once and close, refuses the addresses and
+ranges that pass the top of 32 bits, answers 2,000 reads within a bound set
+by a local echo's round trips, lets go of a client that sent half a packet
+and serves the next, and ends with status 0 on a termination signal; a
+third, whose client asks and never
 reads, drops that client and ends within a second of the signal. A port out
 of the range is an error that names the option. Exits 77 (skipped) without
 gdb-multiarch or the m68k cross tools.
@@ -23,6 +28,7 @@ gdb-multiarch or the m68k cross tools.
 import os
 import queue
 import re
+import selectors
 import shutil
 import signal
 import socket
@@ -180,6 +186,10 @@ gdb_commands = [
     'watch counter',
     'continue',
     'delete',
+    # eight bytes from four below the top would wrap onto the reset vectors
+    'set {unsigned long long}0xfffffffc = 0x1122334455667788',
+    'printf "VECTORS "',
+    'x/2xw 0',
     'monitor bpset %x' % halt,
     'monitor bplist',
     'monitor hardreset',
@@ -216,6 +226,8 @@ for name in names:
 check('the table', re.search(r'TABLE 0x%x <table>:\s+0x00000000\s+0x00000001\s+0x00000000\s+0x00000000' % symbols['table'], said) is not None)
 check('set var changes the count', re.search(r'CHANGED 0x%x <table>:\s+0x00000000\s+0x00001001\s+0x00000000\s+0x00000000' % symbols['table'], said) is not None)
 check('hardware watchpoint', 'Hardware watchpoint 2: counter' in said and re.search(r'Old value = 4097\s+New value = 4098', said) is not None)
+check('a write past the top is refused', 'Cannot access memory at address 0xfffffffc' in said
+      and re.search(r'VECTORS 0x0( <[^>]*>)?:\s+0x00010000\s+0x%08x' % entry, said) is not None)
 check('monitor lines', re.search(r'Breakpoint [0-9A-F]+ set', said) is not None and ('%08X' % halt) in said.upper())
 after = said.split('AFTER RESET')[-1]
 check('registers after a hard reset', re.search(r'^pc\s+0x%x\b' % entry, after, re.M) is not None and re.search(r'^sp\s+0x10000\b', after, re.M) is not None)
@@ -234,13 +246,149 @@ while line is not None:
 status = end_status(run)
 check('the run ends with status 0', status == 0, '%s\n%s' % (status, '\n'.join(output + rest)))
 
-# stopped in the stub with no client, a termination signal ends the run as it
-# ends one that runs
-run, port, listening = start_listening()
+
+
+def frame(text):
+    data = text.encode('latin-1')
+    return b'$' + data + b'#' + b'%02x' % (sum(data) % 256)
+
+
+class client:
+    """A raw client of the remote protocol: a packet out, its "+" and reply in."""
+
+    def __init__(self):
+        self.conn = socket.create_connection(('127.0.0.1', port), timeout=60)
+        self.pending = b''
+
+    def ask(self, text):
+        self.conn.sendall(frame(text))
+        while not (self.pending.startswith(b'+$') and b'#' in self.pending and len(self.pending) >= self.pending.index(b'#') + 3):
+            chunk = self.conn.recv(65536)
+            if not chunk:
+                return 'closed'
+            self.pending += chunk
+        end = self.pending.index(b'#')
+        reply, self.pending = self.pending[2:end].decode('latin-1'), self.pending[end + 3:]
+        return reply
+
+    def closed(self):
+        """True once the stub has closed the connection (nothing comes before)."""
+        try:
+            self.conn.settimeout(20)
+            return self.conn.recv(1) == b''
+        except ConnectionResetError:
+            return True
+        except socket.timeout:
+            return False
+
+
+# Stopped in the stub, at real speed: 100 clients that connect at once and
+# close fit the listener's queue and never stop the machine; the wrapping
+# addresses and ranges of 32 bits are refused; 2,000 reads take their turns
+# at the pace of a local echo; a client that sends half a packet is let go
+# after the stub's limit, turning others away meanwhile, and the next one is
+# served. Then a termination signal ends the run as it ends one that runs.
+run, port, listening = start_listening(throttle=True)
 check('the second run listens', listening, '\n'.join(output))
+began = time.monotonic()
+waiting = selectors.DefaultSelector()
+for i in range(100):
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setblocking(False)
+    s.connect_ex(('127.0.0.1', port))
+    waiting.register(s, selectors.EVENT_WRITE)
+connected = 0
+while waiting.get_map() and time.monotonic() - began < 30:
+    for key, _ in waiting.select(timeout=1):
+        connected += key.fileobj.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) == 0
+        waiting.unregister(key.fileobj)
+        key.fileobj.close()
+served = client()
+stop_reply = served.ask('?')
+took = time.monotonic() - began
+print('100 clients connected and closed, the next one served, in %.3f s' % took)
+check('100 clients at once connect and the next is served at once', (connected, stop_reply[:3], took < 0.9) == (100, 'T05', True),
+      '%d connected, %r, %.3f s' % (connected, stop_reply, took))
+vectors = served.ask('m0,8')
+table = [
+    ('M100000004,4:cafef00d', 'E01'),
+    ('Mfffffffe,4:11223344', 'E01'),
+    ('m100000000,4', 'E01'),
+    ('mfffffffe,4', 'E01'),
+    ('mffffffff,1', None),
+    ('Z0,ffffffffffffffff,2', 'E01'),
+    ('Z1,100000000,2', 'E01'),
+    ('Z2,214c,ffffffff', 'E01'),
+    ('Z4,fffffffc,10', 'E01'),
+    ('Z3,fffffffc,4', 'OK'),
+    ('z3,fffffffc,4', 'OK'),
+    ('z0,100000000,2', 'E01'),
+    ('qRcmd,' + 'bplist'.encode().hex(), 'No breakpoints currently installed\n'.encode().hex().replace('0a', '0A')),
+    ('qRcmd,' + 'wplist'.encode().hex(), 'No watchpoints currently installed\n'.encode().hex().replace('0a', '0A')),
+    ('m0,8', vectors),
+]
+for packet, expected in table:
+    got = served.ask(packet)
+    check('packet ' + packet, (expected is None and len(got) == 2) or got == expected, '%r, expected %r' % (got, expected))
+
+# the baseline: the same round trips through a local echo process
+echo = subprocess.Popen([sys.executable, '-c', '''
+import socket, sys
+server = socket.create_server(('127.0.0.1', 0))
+print(server.getsockname()[1], flush=True)
+conn, _ = server.accept()
+conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+while True:
+    data = conn.recv(65536)
+    if not data:
+        break
+    conn.sendall(b'+$' + data[1:])
+'''], stdout=subprocess.PIPE, text=True)
+echo_conn = socket.create_connection(('127.0.0.1', int(echo.stdout.readline())), timeout=60)
+echo_conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+served.conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+requests = [frame('m%x,4' % (4 * (i % 4096))) for i in range(2000)]
+began = time.monotonic()
+for request in requests:
+    echo_conn.sendall(request)
+    got = b''
+    while len(got) < len(request) + 1:
+        got += echo_conn.recv(65536)
+baseline = time.monotonic() - began
+echo_conn.close()
+echo.wait()
+began = time.monotonic()
+replies = [served.ask('m%x,4' % (4 * (i % 4096))) for i in range(2000)]
+took = time.monotonic() - began
+bound = max(0.5, 10 * baseline)
+print('2,000 reads in %.3f s, through the echo in %.3f s' % (took, baseline))
+check('2,000 reads answered as they come', all(len(r) == 8 for r in replies) and took < bound, '%.3f s, bound %.3f s' % (took, bound))
+
+served.conn.sendall(b'$m0,4')
+began = time.monotonic()
+other = socket.create_connection(('127.0.0.1', port), timeout=60)
+other.settimeout(60)
+try:
+    check('another client is turned away meanwhile', other.recv(1) == b'')
+except ConnectionResetError:
+    check('another client is turned away meanwhile', True)
+other.close()
+let_go = served.closed()
+took = time.monotonic() - began
+print('the client with half a packet let go after %.3f s' % took)
+check('a client stalled in a packet is let go after the limit', let_go and 1.5 < took < 10, took)
+after = client()
+reply = after.ask('?')
+check('the next client is served', reply.startswith('T05'), reply)
 run.send_signal(signal.SIGTERM)
 status = end_status(run)
-check('a termination signal ends the stopped run', status == 0, '%s\n%s' % (status, '\n'.join(output)))
+rest = []
+line = next_line()
+while line is not None:
+    rest.append(line)
+    line = next_line()
+check('a termination signal ends the stopped run', status == 0, '%s\n%s' % (status, '\n'.join(output + rest)))
+check('the stalled client is said', any('sent part of a packet and no more' in text for text in rest), '\n'.join(rest))
 
 # A client that asks and never reads: its replies pile up past the stub's
 # bound, the stub drops it and says so, and the run still ends on a
