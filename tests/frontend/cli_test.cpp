@@ -12,6 +12,7 @@
 #include "test_command.h"
 #include "test_source.h"
 #include "test_tempdir.h"
+#include "temporaries.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST(CliConfig, createconfig_writes_its_files_and_showconfig_prints_the_main_one
 	EXPECT_NE(std::string::npos, read_file(folder / "ui.ini").find("categorypath"));
 	// no plugin is found from here, so there is no plugin INI to write
 	EXPECT_FALSE(std::filesystem::exists(folder / "plugin.ini"));
-	EXPECT_FALSE(std::filesystem::exists(folder / "vexo.ini.tmp"));
+	EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(folder / "vexo.ini"));
 
 	const auto shown = run_program(folder.path(), "-showconfig");
 	EXPECT_EQ(0, shown.status);
@@ -138,7 +139,7 @@ TEST(CliConfig, createconfig_fails_whole_when_the_main_file_cannot_be_written)
 	EXPECT_TRUE(std::filesystem::is_directory(folder / "vexo.ini"));
 	EXPECT_FALSE(std::filesystem::exists(folder / "ui.ini"));
 	EXPECT_FALSE(std::filesystem::exists(folder / "plugin.ini"));
-	EXPECT_FALSE(std::filesystem::exists(folder / "vexo.ini.tmp"));
+	EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(folder / "vexo.ini"));
 }
 
 // A file-size limit cuts the write short; root ignores permissions but not that.
@@ -151,7 +152,7 @@ TEST(CliConfig, a_failed_write_keeps_the_old_main_file)
 	EXPECT_EQ(3, result.status);
 	EXPECT_NE(std::string::npos, result.err.find("Unable to create file vexo.ini\n")) << result.err;
 	EXPECT_EQ(old_text, read_file(folder / "vexo.ini"));
-	EXPECT_FALSE(std::filesystem::exists(folder / "vexo.ini.tmp"));
+	EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(folder / "vexo.ini"));
 }
 
 TEST(CliPlugins, fatal_plugin_errors_end_with_code_three)

@@ -4,9 +4,14 @@
 #include "strformat.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,53 +25,145 @@ std::string host_path(const std::string &path)
 	return expanded;
 }
 
-// A rename over a device, a pipe or a folder would replace it with a plain
-// file: only a regular file, or none, is a target.
-bool replaceable(const std::string &path)
+std::string folder_of(const std::string &path)
 {
-	struct stat info;
-	if (::lstat(path.c_str(), &info) != 0)
-		return errno == ENOENT;
-	return S_ISREG(info.st_mode) || (S_ISLNK(info.st_mode) && (::stat(path.c_str(), &info) == 0) && S_ISREG(info.st_mode));
+	std::string::size_type const sep = path.rfind('/');
+	return (sep == std::string::npos) ? std::string() : path.substr(0, sep + 1);
+}
+
+// The file a chain of links ends at, which may not exist yet; the path
+// itself when it is no link. Empty, with errno set, for a loop.
+std::string link_destination(std::string path)
+{
+	for (int depth = 0; depth < 40; ++depth)
+	{
+		struct stat info;
+		if ((::lstat(path.c_str(), &info) != 0) || !S_ISLNK(info.st_mode))
+			return path;
+		char buffer[PATH_MAX];
+		ssize_t const length = ::readlink(path.c_str(), buffer, sizeof(buffer));
+		if (length < 0)
+			return path;
+		std::string destination(buffer, std::size_t(length));
+		path = (!destination.empty() && (destination.front() == '/')) ? destination : folder_of(path) + destination;
+	}
+	errno = ELOOP;
+	return std::string();
+}
+
+// Names no other writer picks: several programs may save the same file at once.
+std::string unique_tag()
+{
+	static constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+	thread_local std::mt19937_64 engine(std::random_device{}() ^ (u64(::getpid()) << 32));
+	std::string tag(8, '0');
+	for (char &c : tag)
+		c = DIGITS[engine() % (sizeof(DIGITS) - 1)];
+	return tag;
+}
+
+// the mode a file made without this class would have had
+mode_t default_mode()
+{
+	static mode_t const mode = [] {
+		std::ifstream status("/proc/self/status");
+		for (std::string line; std::getline(status, line); )
+			if (line.compare(0, 6, "Umask:") == 0)
+				return mode_t(0666 & ~std::strtoul(line.c_str() + 6, nullptr, 8));
+		return mode_t(0644);
+	}();
+	return mode;
+}
+
+// A new file only, under a name of its own: nothing found at the name, a
+// link, a pipe or another program's file, is ever opened. prefix names the
+// target, to which the tag and the suffix are added.
+osd_file::error open_temporary(emu_file &file, const std::string &prefix, std::string &name)
+{
+	file.set_openflags(file.openflags() | OPEN_FLAG_EXCLUSIVE);
+	osd_file::error err = osd_file::error::ACCESS_DENIED;
+	for (int attempt = 0; attempt < 8; ++attempt)
+	{
+		name = prefix + '.' + unique_tag() + replacing_file::TEMP_SUFFIX;
+		errno = 0;
+		err = file.open(name);
+		if ((err == osd_file::error::NONE) || (errno != EEXIST))
+			break;
+	}
+	return err;
 }
 
 } // anonymous namespace
 
 replacing_file::replacing_file(const char *searchpath, u32 openflags)
-	: m_file(searchpath ? searchpath : "", openflags)
+	: m_file(std::make_unique<emu_file>(searchpath ? searchpath : "", openflags))
 {
 }
 
 replacing_file::~replacing_file()
 {
-	if (m_file.is_open())
+	if (m_file->is_open())
 		discard();
 }
 
 osd_file::error replacing_file::open(const std::string &name)
 {
 	m_error.clear();
-	errno = 0;
-	osd_file::error const err = m_file.open(name + TEMP_SUFFIX);
+	std::string temp_name;
+	osd_file::error err = open_temporary(*m_file, name, temp_name);
 	if (err != osd_file::error::NONE)
 	{
-		std::string const &temp = m_file.fullpath();
-		note_failure("creating", temp.empty() ? name : host_path(temp.substr(0, temp.size() - std::char_traits<char>::length(TEMP_SUFFIX))));
+		std::string const &temp = m_file->fullpath();
+		note_failure("creating", temp.empty() ? name : host_path(temp.substr(0, temp.size() - temp_name.size()) + name));
 		return err;
 	}
-	std::string const temp = host_path(m_file.fullpath());
-	m_target = temp.substr(0, temp.size() - std::char_traits<char>::length(TEMP_SUFFIX));
-	if (!refuse_odd_target())
+	std::string const temp = host_path(m_file->fullpath());
+	std::string const asked = temp.substr(0, temp.size() - temp_name.size()) + name;
+	errno = 0;
+	m_target = link_destination(asked);
+	if (m_target.empty())
+	{
+		m_target = asked;
+		(void)fail("following the link", asked);
+		return osd_file::error::ACCESS_DENIED;
+	}
+	if (refuse_target())
+	{
+		discard();
+		return osd_file::error::ACCESS_DENIED;
+	}
+	if (m_target == asked)
 		return osd_file::error::NONE;
+
+	// the file a link names is replaced where it is, for a rename never crosses folders
+	u32 const flags = m_file->openflags() & ~OPEN_FLAG_CREATE_PATHS;
 	discard();
-	return osd_file::error::ACCESS_DENIED;
+	m_file = std::make_unique<emu_file>(emu_file::empty_t(), flags);
+	err = open_temporary(*m_file, m_target, temp_name);
+	if (err != osd_file::error::NONE)
+		note_failure("creating", m_target);
+	return err;
 }
 
-bool replacing_file::refuse_odd_target()
+// A rename over a device, a pipe or a folder would replace it with a plain
+// file, and one over a read-only file would undo what its owner chose: only a
+// writable regular file, or none, is a target.
+bool replacing_file::refuse_target()
 {
-	if (replaceable(m_target))
+	struct stat info;
+	if (::lstat(m_target.c_str(), &info) != 0)
+	{
+		if (errno == ENOENT)
+			return false;
+		note_failure("replacing", m_target);
+		return true;
+	}
+	if (!S_ISREG(info.st_mode))
+		m_error = util::string_format("Error replacing %s: it is not a regular file", m_target);
+	else if (!(info.st_mode & S_IWUSR) || (::access(m_target.c_str(), W_OK) != 0))
+		m_error = util::string_format("Error replacing %s: it is read-only", m_target);
+	else
 		return false;
-	m_error = util::string_format("Error replacing %s: it is not a regular file", m_target);
 	return true;
 }
 
@@ -74,26 +171,34 @@ bool replacing_file::refuse_odd_target()
 // refused write reported later; left at zero, the failure had no host reason.
 bool replacing_file::commit()
 {
-	if (!m_file.is_open())
+	if (!m_file->is_open())
 		return false;
-	util::core_file &file = m_file;
+	util::core_file &file = *m_file;
 	errno = 0;
-	if ((file.compress(0) != osd_file::error::NONE) || (file.flush() != osd_file::error::NONE) || m_file.write_failed())
+	if ((file.compress(0) != osd_file::error::NONE) || (file.flush() != osd_file::error::NONE) || m_file->write_failed())
 		return fail("writing", m_target);
 	if (file.sync() != osd_file::error::NONE)
 		return fail("writing", m_target);
 	if (file.close() != osd_file::error::NONE)
 		return fail("closing", m_target);
 
-	std::string const temp = host_path(m_file.fullpath());
-	m_file.close();
+	std::string const temp = host_path(m_file->fullpath());
+	m_file->close();
 	// what took the name meanwhile is no more ours to replace
-	if (refuse_odd_target())
+	if (refuse_target())
 	{
 		(void)osd_file::remove(temp);
 		return false;
 	}
+	struct stat info;
+	mode_t const mode = (::stat(m_target.c_str(), &info) == 0) ? (info.st_mode & 07777) : default_mode();
 	errno = 0;
+	if (::chmod(temp.c_str(), mode) != 0)
+	{
+		note_failure("setting the mode of", temp);
+		(void)osd_file::remove(temp);
+		return false;
+	}
 	if (std::rename(temp.c_str(), m_target.c_str()) != 0)
 	{
 		note_failure("renaming", temp + " to " + m_target);
@@ -112,14 +217,14 @@ bool replacing_file::commit()
 
 void replacing_file::discard()
 {
-	if (!m_file.is_open())
+	if (!m_file->is_open())
 		return;
-	util::core_file &file = m_file;
+	util::core_file &file = *m_file;
 	errno = 0;
-	if (m_error.empty() && ((file.flush() != osd_file::error::NONE) || m_file.write_failed()))
+	if (m_error.empty() && ((file.flush() != osd_file::error::NONE) || m_file->write_failed()))
 		note_failure("writing", m_target);
-	m_file.remove_on_close();
-	m_file.close();
+	m_file->remove_on_close();
+	m_file->close();
 }
 
 bool replacing_file::fail(const char *action, const std::string &path)

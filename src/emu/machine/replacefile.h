@@ -1,11 +1,16 @@
 // A file written under a temporary name beside its target and renamed over
 // the target only once it is complete and stored, so that a failed write
-// never costs the user the previous file.
+// never costs the user the previous file. The temporary file is always a new
+// one of this writer's own, so that two programs saving the same file never
+// share it (the last complete write wins) and nothing found in the folder is
+// written through; a target that is a link has the file it names replaced,
+// and the new file keeps the old one's mode.
 #ifndef VEXO_EMU_REPLACEFILE_H
 #define VEXO_EMU_REPLACEFILE_H
 
 #include "fileio.h"
 
+#include <memory>
 #include <string>
 
 class replacing_file
@@ -19,9 +24,10 @@ public:
 	// a file neither committed nor discarded is discarded
 	~replacing_file();
 
-	// creates the temporary file for name, with the folders on the way
+	// Creates the temporary file for name, with the folders on the way; a
+	// target that is no regular file, or is read-only, is refused.
 	osd_file::error open(const std::string &name);
-	emu_file &file() { return m_file; }
+	emu_file &file() { return *m_file; }
 
 	// Finishes, flushes and stores the temporary file, closes it and renames
 	// it over the target, then stores the folder. Up to the rename, any
@@ -35,16 +41,19 @@ public:
 	// what failed and why, with the file's full path; empty while nothing has
 	const std::string &error() const { return m_error; }
 
+	// ends the name of every temporary file, after the target's name and a tag
 	static constexpr const char *TEMP_SUFFIX = ".tmp";
 
 private:
 	// the error from errno, then discard(); always false
 	bool fail(const char *action, const std::string &path);
 	void note_failure(const char *action, const std::string &what);
-	// true, with the error set, when the target exists and is no regular file
-	bool refuse_odd_target();
+	// true, with the error set, when the target exists and is no regular
+	// file, or is read-only
+	bool refuse_target();
 
-	emu_file m_file;
+	// replaced by one without a search path when the target is a link elsewhere
+	std::unique_ptr<emu_file> m_file;
 	std::string m_target;
 	std::string m_error;
 };

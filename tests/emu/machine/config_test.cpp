@@ -8,6 +8,7 @@
 
 #include "osd_output_capture.h"
 #include "fatal_error_capture.h"
+#include "temporaries.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 #include "xmlfile.h"
@@ -161,7 +162,7 @@ TEST(ConfigurationXml, WrittenFilesAreValidAndDropEmptySections)
 		EXPECT_EQ("0", xpath(path, "count(//beta)"));
 		EXPECT_EQ("0", xpath(path, "count(//delta)"));
 		EXPECT_EQ("alpha,gamma", xpath(path, "concat(name(/vexoconfig/system/*[1]), ',', name(/vexoconfig/system/*[2]))"));
-		EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+		EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(path));
 	}
 }
 
@@ -334,6 +335,5 @@ TEST(ConfigurationXml, AFailedWriteKeepsThePreviousFile)
 	}
 	EXPECT_EQ(previous, file_bytes(rig.dir() / "cfgkid.cfg"));
 	EXPECT_EQ(previous, file_bytes(rig.dir() / "default.cfg"));
-	EXPECT_FALSE(std::filesystem::exists(rig.dir() / "cfgkid.cfg.tmp"));
-	EXPECT_FALSE(std::filesystem::exists(rig.dir() / "default.cfg.tmp"));
+	EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(rig.dir() / "default.cfg"));
 }

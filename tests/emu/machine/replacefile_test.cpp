@@ -1,12 +1,14 @@
 // Files replaced through a temporary file and a rename: a commit that
 // finishes the file itself, and writes the host refuses (in a child under a
 // file size limit), which keep the previous target and name the file and the
-// host's reason; targets that are no regular file, refused and left alone;
-// and a search path through an environment variable, as the default INI
-// folder "$HOME/.vexo" is.
+// host's reason; targets that are no regular file or are read-only, refused
+// and left alone; links, modes, things left in the folder and two writers at
+// once; and a search path through an environment variable, as the default
+// INI folder "$HOME/.vexo" is.
 #include "machine/replacefile.h"
 
 #include "limited_child.h"
+#include "temporaries.h"
 #include "test_tempdir.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,9 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +59,9 @@ std::string inflated(const std::string &path)
 	return result;
 }
 
+using vexo_test::temporaries_beside;
+std::vector<std::string> const &NONE_LEFT = vexo_test::NO_TEMPORARIES;
+
 struct write_case
 {
 	const char *what;
@@ -85,7 +93,7 @@ TEST(ReplacingFile, WritesTheHostRefusesKeepThePreviousFileAndSayWhy)
 		ASSERT_TRUE(report.exited) << c.what << ": " << report.text;
 		EXPECT_EQ("refused: Error writing " + target + ": " + std::strerror(EFBIG), report.text) << c.what;
 		EXPECT_EQ("the previous contents", file_bytes(target)) << c.what;
-		EXPECT_FALSE(std::filesystem::exists(target + replacing_file::TEMP_SUFFIX)) << c.what;
+		EXPECT_EQ(NONE_LEFT, temporaries_beside(target)) << c.what;
 	}
 }
 
@@ -101,7 +109,7 @@ TEST(ReplacingFile, ACommitEndsADeflatedStreamAndReplacesTheFile)
 	ASSERT_TRUE(out.commit()) << out.error();
 	EXPECT_EQ("", out.error());
 	EXPECT_EQ(bytes, inflated(target));
-	EXPECT_FALSE(std::filesystem::exists(target + replacing_file::TEMP_SUFFIX));
+	EXPECT_EQ(NONE_LEFT, temporaries_beside(target));
 }
 
 // A folder or a pipe under the target's name is refused before anything is
@@ -138,23 +146,151 @@ TEST(ReplacingFile, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItWas)
 			}
 			EXPECT_EQ("Error replacing " + target + ": it is not a regular file", out.error());
 			EXPECT_TRUE(c.still(target));
-			EXPECT_FALSE(std::filesystem::exists(target + replacing_file::TEMP_SUFFIX));
+			EXPECT_EQ(NONE_LEFT, temporaries_beside(target));
 		}
 	}
 }
 
-// a link to a regular file is replaced as the file would be
-TEST(ReplacingFile, ALinkToARegularFileIsReplaced)
+bool write_and_commit(replacing_file &out, const std::string &name, const std::string &bytes)
+{
+	return (out.open(name) == osd_file::error::NONE) && (out.file().write(bytes.data(), u32(bytes.size())) == bytes.size()) && out.commit();
+}
+
+// What another program or a user left under the name a temporary file once
+// had is neither written through nor removed.
+TEST(ReplacingFile, NothingFoundInTheFolderIsWrittenThrough)
+{
+	struct found_case { const char *what; bool (*make)(const std::string &path, const std::string &victim); };
+	const found_case cases[] = {
+		{ "a link to another file", [] (const std::string &path, const std::string &victim) { return ::symlink(victim.c_str(), path.c_str()) == 0; } },
+		{ "a hard link to another file", [] (const std::string &path, const std::string &victim) { return ::link(victim.c_str(), path.c_str()) == 0; } },
+		{ "a pipe", [] (const std::string &path, const std::string &) { return ::mkfifo(path.c_str(), 0600) == 0; } },
+		{ "a folder", [] (const std::string &path, const std::string &) { return std::filesystem::create_directory(path); } },
+	};
+	for (const found_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		vexo_test::temp_dir dir("replacefile");
+		std::string const target = dir.write("target.cfg", "old");
+		std::string const victim = dir.write("victim.txt", "someone else's");
+		std::string const found = target + replacing_file::TEMP_SUFFIX;
+		ASSERT_TRUE(c.make(found, victim));
+		replacing_file out(dir.path().c_str());
+		ASSERT_TRUE(write_and_commit(out, "target.cfg", "new")) << out.error();
+		EXPECT_EQ("new", file_bytes(target));
+		EXPECT_FALSE(std::filesystem::is_symlink(target));
+		EXPECT_EQ("someone else's", file_bytes(victim));
+		EXPECT_EQ(std::vector<std::string>{ "target.cfg.tmp" }, temporaries_beside(target));
+	}
+}
+
+// The link stays and the file it names, wherever it is, takes the contents;
+// the temporary file is made beside that file.
+TEST(ReplacingFile, ALinkedTargetHasTheFileItNamesReplaced)
+{
+	struct link_case { const char *what; const char *links; const char *destination; bool exists; };
+	const link_case cases[] = {
+		{ "a link beside it", "real.cfg", "cfg/real.cfg", true },
+		{ "a link into another folder", "../keep/target.cfg", "keep/target.cfg", true },
+		{ "a link to a link", "second.cfg", "keep/target.cfg", true },
+		{ "a link to a file not made yet", "../keep/new.cfg", "keep/new.cfg", false },
+	};
+	for (const link_case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		vexo_test::temp_dir dir("replacefile");
+		std::filesystem::create_directory(dir / "cfg");
+		std::filesystem::create_directory(dir / "keep");
+		if (c.exists)
+			dir.write(c.destination, "old");
+		std::filesystem::create_symlink(c.links, dir / "cfg/target.cfg");
+		std::filesystem::create_symlink("../keep/target.cfg", dir / "cfg/second.cfg");
+		replacing_file out((dir / "cfg").c_str());
+		ASSERT_TRUE(write_and_commit(out, "target.cfg", "new")) << out.error();
+		EXPECT_TRUE(std::filesystem::is_symlink(dir / "cfg/target.cfg"));
+		EXPECT_EQ("new", file_bytes(dir / c.destination));
+		EXPECT_FALSE(std::filesystem::is_symlink(dir / c.destination));
+		EXPECT_EQ(NONE_LEFT, temporaries_beside(dir / "cfg/target.cfg"));
+		EXPECT_EQ(NONE_LEFT, temporaries_beside(dir / c.destination));
+	}
+}
+
+TEST(ReplacingFile, ALoopOfLinksIsSaidAndLeftAlone)
 {
 	vexo_test::temp_dir dir("replacefile");
-	std::string const real = dir.write("real.bin", "old");
-	std::string const link = dir / "link.bin";
-	std::filesystem::create_symlink(real, link);
+	std::filesystem::create_symlink("other.cfg", dir / "target.cfg");
+	std::filesystem::create_symlink("target.cfg", dir / "other.cfg");
 	replacing_file out(dir.path().c_str());
-	ASSERT_EQ(osd_file::error::NONE, out.open("link.bin"));
-	ASSERT_EQ(3U, out.file().write("new", 3));
-	EXPECT_TRUE(out.commit()) << out.error();
-	EXPECT_EQ("new", file_bytes(link));
+	EXPECT_NE(osd_file::error::NONE, out.open("target.cfg"));
+	EXPECT_EQ("Error following the link " + (dir / "target.cfg") + ": " + std::strerror(ELOOP), out.error());
+	EXPECT_TRUE(std::filesystem::is_symlink(dir / "target.cfg"));
+	EXPECT_EQ(NONE_LEFT, temporaries_beside(dir / "target.cfg"));
+}
+
+// A new file takes the mode of the one it replaces, or of a file made
+// plainly; one the user made read-only is not replaced at all.
+TEST(ReplacingFile, TheModeIsKeptAndAReadOnlyTargetRefused)
+{
+	mode_t const mask = ::umask(022);
+	::umask(mask);
+	for (mode_t const mode : { 0600, 0640, 0755, 0666 })
+	{
+		vexo_test::temp_dir dir("replacefile");
+		std::string const target = dir.write("target.nv", "old");
+		ASSERT_EQ(0, ::chmod(target.c_str(), mode));
+		replacing_file out(dir.path().c_str());
+		ASSERT_TRUE(write_and_commit(out, "target.nv", "new")) << out.error();
+		struct stat info;
+		ASSERT_EQ(0, ::stat(target.c_str(), &info));
+		EXPECT_EQ(mode, info.st_mode & 07777) << std::oct << mode;
+	}
+	{
+		vexo_test::temp_dir dir("replacefile");
+		replacing_file out(dir.path().c_str());
+		ASSERT_TRUE(write_and_commit(out, "fresh.nv", "new")) << out.error();
+		struct stat info;
+		ASSERT_EQ(0, ::stat((dir / "fresh.nv").c_str(), &info));
+		EXPECT_EQ(0666U & ~mask, info.st_mode & 07777);
+	}
+	for (bool const late : { false, true })
+	{
+		SCOPED_TRACE(late ? "made read-only while writing" : "read-only at the open");
+		vexo_test::temp_dir dir("replacefile");
+		std::string const target = dir.write("target.nv", "old");
+		replacing_file out(dir.path().c_str());
+		if (!late)
+		{
+			ASSERT_EQ(0, ::chmod(target.c_str(), 0444));
+		}
+		bool const opened = out.open("target.nv") == osd_file::error::NONE;
+		EXPECT_EQ(late, opened);
+		if (late)
+		{
+			ASSERT_EQ(0, ::chmod(target.c_str(), 0444));
+			EXPECT_FALSE(out.commit());
+		}
+		EXPECT_EQ("Error replacing " + target + ": it is read-only", out.error());
+		EXPECT_EQ("old", file_bytes(target));
+		EXPECT_EQ(NONE_LEFT, temporaries_beside(target));
+	}
+}
+
+// two programs saving one file at once: both succeed, the last to finish wins
+TEST(ReplacingFile, TwoWritersAtOnceNeverShareATemporaryFile)
+{
+	vexo_test::temp_dir dir("replacefile");
+	std::string const target = dir.write("default.cfg", "old");
+	replacing_file first(dir.path().c_str());
+	replacing_file second(dir.path().c_str());
+	ASSERT_EQ(osd_file::error::NONE, first.open("default.cfg"));
+	ASSERT_EQ(osd_file::error::NONE, second.open("default.cfg"));
+	EXPECT_NE(first.file().fullpath(), second.file().fullpath());
+	ASSERT_EQ(5U, first.file().write("first", 5));
+	ASSERT_EQ(6U, second.file().write("second", 6));
+	EXPECT_TRUE(second.commit()) << second.error();
+	EXPECT_TRUE(first.commit()) << first.error();
+	EXPECT_EQ("first", file_bytes(target));
+	EXPECT_EQ(NONE_LEFT, temporaries_beside(target));
 }
 
 // The file is opened under the variable's value; the commit renames it there
@@ -181,7 +317,7 @@ TEST(ReplacingFile, ASearchPathThroughAVariableIsTheHostsFolder)
 			out.discard();
 		EXPECT_EQ("", out.error()) << c.what;
 		EXPECT_EQ(c.left, file_bytes(target)) << c.what;
-		EXPECT_FALSE(std::filesystem::exists(target + replacing_file::TEMP_SUFFIX)) << c.what;
+		EXPECT_EQ(NONE_LEFT, temporaries_beside(target)) << c.what;
 		::unsetenv("VEXO_REPLACE_FOLDER");
 	}
 }

@@ -11,6 +11,7 @@
 
 #include "osd_output_capture.h"
 #include "test_command.h"
+#include "temporaries.h"
 #include "test_source.h"
 #include "test_tempdir.h"
 
@@ -466,7 +467,7 @@ TEST(StateFiles, FailedSavesKeepThePreviousFile)
 	save_case const cases[] = {
 		{ "write error", "Error: Unable to save state due to a write error. Verify there is enough disk space." },
 		{ "illegal registrations", "Error: Unable to save state due to illegal registrations. See error.log for details." },
-		{ "temporary name taken", "Error: Failed to open file for save operation." },
+		{ "read-only file", "Error: Failed to open file for save operation." },
 		{ "read-only folder", "Error: Failed to open file for save operation." },
 	};
 	for (const save_case &c : cases)
@@ -489,11 +490,11 @@ TEST(StateFiles, FailedSavesKeepThePreviousFile)
 			rig.save().save_memory(nullptr, "late", nullptr, 0, "value", &late, 4);
 			rig.machine().immediate_save("slot");
 		}
-		else if (what == "temporary name taken")
+		else if (what == "read-only file")
 		{
-			std::filesystem::create_directory(path + ".tmp");
+			chmod(path.c_str(), 0444);
 			rig.machine().immediate_save("slot");
-			std::filesystem::remove(path + ".tmp");
+			chmod(path.c_str(), 0644);
 		}
 		else
 		{
@@ -506,7 +507,7 @@ TEST(StateFiles, FailedSavesKeepThePreviousFile)
 		}
 		EXPECT_EQ(std::vector<std::string>{ c.popup }, rig.popups()) << c.what;
 		EXPECT_EQ(previous, state_file_bytes(path)) << c.what;
-		EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << c.what;
+		EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(path)) << c.what;
 	}
 }
 
@@ -529,7 +530,7 @@ TEST(StateFiles, ASaveTheHostCutsShortNamesTheFileAndTheReason)
 	EXPECT_EQ("Error writing " + path + ": " + std::strerror(EFBIG) + "\n"
 			"Error: Unable to save state due to a write error. Verify there is enough disk space.\n", report.text);
 	EXPECT_EQ(previous, state_file_bytes(path));
-	EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+	EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(path));
 }
 
 TEST(StateFiles, AGoodSaveReplacesTheFileInOneRename)
@@ -547,7 +548,7 @@ TEST(StateFiles, AGoodSaveReplacesTheFileInOneRename)
 	ASSERT_EQ(0, stat(path.c_str(), &second));
 	EXPECT_NE(first.st_ino, second.st_ino);
 	EXPECT_NE(previous, state_file_bytes(path));
-	EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+	EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(path));
 	EXPECT_EQ((std::vector<std::string>{ "State successfully saved.", "State successfully saved." }), rig.popups());
 }
 

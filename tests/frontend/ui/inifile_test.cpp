@@ -19,6 +19,7 @@
 #include "test_tempdir.h"
 
 #include "test_systems.h"
+#include "temporaries.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +224,7 @@ TEST_F(Favorites, LastRemovalDeletesTheFile)
 	EXPECT_TRUE(exists(path));
 	EXPECT_TRUE(favorites.remove_favorite_system(system_named("bam2")));
 	EXPECT_FALSE(exists(path));
-	EXPECT_FALSE(exists(path + ".tmp"));
+	EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(path));
 }
 
 TEST_F(Favorites, OneItemForTwoSystems)
@@ -255,7 +256,7 @@ TEST_F(Favorites, RefusedWriteKeepsTheOldFileAndTheChange)
 		favorites.add_favorite_software(software("bam2", "carts", "item", "Item"));
 	}
 	EXPECT_EQ(before, read_file(path));
-	EXPECT_FALSE(exists(path + ".tmp"));
+	EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(path));
 	EXPECT_TRUE(favorites.is_favorite_software(software("bam2", "carts", "item", "Item")));
 	EXPECT_EQ(2U, titles(favorites).size());
 }

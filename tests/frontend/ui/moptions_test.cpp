@@ -16,6 +16,7 @@
 #include "test_command.h"
 #include "test_source.h"
 #include "test_tempdir.h"
+#include "temporaries.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST_F(UiIni, FailedWritesKeepTheOldFile)
 		EXPECT_FALSE(ui_ini::save(options, m_second.path().c_str()));
 	}
 	EXPECT_TRUE(vexo_test::run("cmp " + vexo_test::quote(old_file) + " " + vexo_test::quote(copy)).ok());
-	EXPECT_FALSE(std::filesystem::exists(old_file + ".tmp"));
+	EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(old_file));
 }
 
 class MainIni : public UiIni

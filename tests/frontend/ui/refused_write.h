@@ -8,6 +8,7 @@
 
 #include "osd_output_capture.h"
 #include "test_command.h"
+#include "temporaries.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ public:
 	void expect_kept() const
 	{
 		EXPECT_EQ(0, vexo_test::run("cmp " + vexo_test::quote(m_copy) + " " + vexo_test::quote(m_target)).status);
-		EXPECT_FALSE(std::filesystem::exists(m_target + ".tmp"));
+		EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(m_target));
 		const std::string verbose = m_capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
 		const std::string line = "\nError writing " + m_target + ": " + std::strerror(EFBIG) + "\n";
 		EXPECT_NE(std::string::npos, verbose.find(line)) << verbose;

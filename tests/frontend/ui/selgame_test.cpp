@@ -36,6 +36,7 @@
 
 #include "corestr.h"
 #include "unicode.h"
+#include "temporaries.h"
 
 #include <gtest/gtest.h>
 
@@ -922,7 +923,7 @@ TEST(SystemChooser, escape_from_a_started_system_comes_back_to_it)
 		std::stringstream text;
 		text << file.rdbuf();
 		EXPECT_NE(std::string::npos, text.str().find("\nlast_used_filter          " + parents + "\n")) << what << ": " << text.str();
-		EXPECT_FALSE(std::filesystem::exists(run.folder().file("ui.ini.tmp"))) << what;
+		EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(run.folder().file("ui.ini"))) << what;
 	}
 }
 

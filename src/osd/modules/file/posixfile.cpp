@@ -76,11 +76,19 @@ private:
 osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr &file, u64 &filesize)
 {
 	int access;
+	mode_t mode = 0666;
 	if (openflags & OPEN_FLAG_WRITE)
 	{
 		access = (openflags & OPEN_FLAG_READ) ? O_RDWR : O_WRONLY;
-		if (openflags & OPEN_FLAG_CREATE)
+		if ((openflags & OPEN_FLAG_CREATE) && (openflags & OPEN_FLAG_EXCLUSIVE))
+		{
+			access |= O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+			mode = 0600;
+		}
+		else if (openflags & OPEN_FLAG_CREATE)
+		{
 			access |= O_CREAT | O_TRUNC;
+		}
 	}
 	else if (openflags & OPEN_FLAG_READ)
 	{
@@ -95,7 +103,7 @@ osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr
 	std::string dst;
 	osd_subst_env(dst, path);
 
-	int fd = ::open(dst.c_str(), access, 0666);
+	int fd = ::open(dst.c_str(), access, mode);
 	if (fd < 0)
 	{
 		int last_errno = errno;
@@ -105,7 +113,7 @@ osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr
 			const osd_file::error created = create_path_recursive(dst.substr(0, sep));
 			if (created == osd_file::error::NONE)
 			{
-				fd = ::open(dst.c_str(), access, 0666);
+				fd = ::open(dst.c_str(), access, mode);
 				last_errno = errno;
 			}
 		}
@@ -129,6 +137,13 @@ osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr
 			::close(fd);
 			errno = ENXIO;
 			return osd_file::error::INVALID_ACCESS;
+		}
+		// a folder opens, and every read of it fails
+		if (S_ISDIR(st.st_mode))
+		{
+			::close(fd);
+			errno = EISDIR;
+			return osd_file::error::ACCESS_DENIED;
 		}
 		// devices read as they always did
 		if (!S_ISREG(st.st_mode))
@@ -233,7 +248,8 @@ osd_file::error create_path_recursive(const std::string &path)
 	if (::stat(path.c_str(), &st) == 0)
 		return osd_file::error::NONE;
 
-	if (::mkdir(path.c_str(), 0777) < 0)
+	// another program making the same folder at the same moment is no failure
+	if ((::mkdir(path.c_str(), 0777) < 0) && (errno != EEXIST))
 		return errno_to_file_error(errno);
 	return osd_file::error::NONE;
 }
