@@ -137,11 +137,15 @@ void media_identifier::collect_files(std::vector<file_info> &info, const std::st
 				bool good = false;
 				try
 				{
-					data.resize(std::size_t(length));
-					if (archive->decompress(data.data(), u32(length)) == util::archive_file::error::NONE)
+					// a length the entry's data could not hold sizes no buffer
+					if (archive->current_length_possible())
 					{
-						digest_data(info, std::string(name), data.data(), length);
-						good = true;
+						data.resize(std::size_t(length));
+						if (archive->decompress(data.data(), u32(length)) == util::archive_file::error::NONE)
+						{
+							digest_data(info, std::string(name), data.data(), length);
+							good = true;
+						}
 					}
 				}
 				catch (...)

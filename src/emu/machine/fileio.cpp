@@ -489,7 +489,7 @@ osd_file::error emu_file::load_zipped_file()
 	};
 
 	// the length is the archive's claim, not yet backed by any data
-	if (m_ziplength > ARCHIVE_ENTRY_LENGTH_MAX)
+	if ((m_ziplength > ARCHIVE_ENTRY_LENGTH_MAX) || !m_zipfile->current_length_possible())
 		return fail(osd_file::error::INVALID_DATA);
 	m_zipdata.reset(new (std::nothrow) u8[m_ziplength ? std::size_t(m_ziplength) : 1]);
 	if (!m_zipdata)

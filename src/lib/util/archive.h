@@ -57,6 +57,10 @@ public:
 	virtual std::chrono::system_clock::time_point current_last_modified() const = 0;
 	virtual std::uint32_t current_crc() const = 0;
 
+	// False when the current entry declares more bytes than its stored data
+	// could decode to: the length is checked before a buffer is sized by it.
+	virtual bool current_length_possible() const = 0;
+
 	// buffer must hold at least current_uncompressed_length() bytes.
 	virtual error decompress(void *buffer, std::uint32_t length) = 0;
 };

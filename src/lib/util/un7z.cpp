@@ -125,6 +125,7 @@ public:
 	u64 current_uncompressed_length() const noexcept { return m_curr_length; }
 	virtual time_point current_last_modified() const { return m_curr_modified; }
 	u32 current_crc() const noexcept { return m_curr_crc; }
+	bool current_length_possible() const noexcept;
 
 	error decompress(void *buffer, u32 length);
 
@@ -192,6 +193,7 @@ public:
 	std::uint64_t current_uncompressed_length() const override { return m_impl->current_uncompressed_length(); }
 	time_point current_last_modified() const override { return m_impl->current_last_modified(); }
 	std::uint32_t current_crc() const override { return m_impl->current_crc(); }
+	bool current_length_possible() const override { return m_impl->current_length_possible(); }
 
 	error decompress(void *buffer, std::uint32_t length) override { return m_impl->decompress(buffer, length); }
 
@@ -498,12 +500,31 @@ int m7z_file_impl::linear_search(int start, u32 crc, const std::string &filename
 //  extraction
 //-------------------------------------------------
 
+// No coder makes more than this many bytes of one packed byte (LZMA's
+// cheapest repeated match costs about a third of a bit).
+constexpr u64 EXPANSION_MAX = 16'384;
+
+bool m7z_file_impl::current_length_possible() const noexcept
+{
+	if (m_curr_file_idx < 0)
+		return m_curr_length == 0;
+	const m7z_database::file &f = m_db.entry(u32(m_curr_file_idx));
+	if (f.folder == m7z_database::NO_FOLDER)
+		return m_curr_length == 0;
+	return (m_curr_length / EXPANSION_MAX) <= m_db.folder_packed_size(f.folder);
+}
+
 error m7z_file_impl::decompress(void *buffer, u32 length)
 {
 	if (length < m_curr_length)
 	{
 		osd_printf_error("un7z: buffer too small to decompress %s from %s\n", m_curr_name, m_filename);
 		return error::BUFFER_TOO_SMALL;
+	}
+	if (!current_length_possible())
+	{
+		osd_printf_error("un7z: %s: %s declares %u bytes, more than its block's packed data can hold\n", m_filename, m_curr_name, m_curr_length);
+		return error::FILE_CORRUPT;
 	}
 
 	if (!m_archive_stream.m_file)

@@ -1028,6 +1028,16 @@ std::size_t m7z_database::file_name_utf16(u32 index, char16_t *dest) const
 }
 
 
+// Sizes were checked against the file at open, so the sum cannot wrap.
+u64 m7z_database::folder_packed_size(u32 index) const noexcept
+{
+	const folder &f = m_streams.folders[index];
+	u64 total = 0;
+	for (u32 i = 0; i < f.num_packed; ++i)
+		total += m_streams.pack_sizes[f.first_pack_stream + i];
+	return total;
+}
+
 m7z_result m7z_database::extract(m7z_look_stream &in, u32 file_index, u32 &block_index, m7z_block_buffer &out, std::size_t &offset, std::size_t &size) const
 {
 	if (file_index >= m_files.size())

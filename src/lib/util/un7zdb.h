@@ -202,6 +202,7 @@ public:
 	u32 file_count() const noexcept { return u32(m_files.size()); }
 	const file &entry(u32 index) const noexcept { return m_files[index]; }
 	bool has_mtimes() const noexcept { return m_has_mtimes; }
+	u64 folder_packed_size(u32 index) const noexcept;
 
 	// Copies the name with its terminator into dest when it is not null;
 	// returns the length in units, terminator included (1 for no name).

@@ -90,6 +90,11 @@ constexpr u16 METHOD_STORED = 0;
 constexpr u16 METHOD_DEFLATE = 8;
 constexpr u16 METHOD_LZMA = 14;
 
+// The most bytes one byte of a method's data decodes to: deflate's longest
+// match costs two bits at best; an LZMA repeated match about a third of a bit.
+constexpr u64 DEFLATE_EXPANSION_MAX = 1'032;
+constexpr u64 LZMA_EXPANSION_MAX = 16'384;
+
 constexpr u16 FLAG_ENCRYPTED = 0x0001;
 constexpr u16 FLAG_LZMA_END_MARKER = 0x0002;
 constexpr u16 FLAG_PATCH_DATA = 0x0020;
@@ -193,6 +198,7 @@ struct search_index
 	std::vector<crc_key> by_crc;
 	std::vector<key> by_name;   // whole names
 	std::vector<key> by_tail;   // every part of a name after a slash
+	std::vector<u64> local_offsets; // of every record, in order: where each entry's data must end
 
 	const char *name(const record &r) const { return names.data() + r.name_start; }
 };
@@ -248,6 +254,7 @@ public:
 	u64 current_uncompressed_length() const { return m_header.uncompressed_length; }
 	u32 current_crc() const { return m_header.crc; }
 	time_point current_last_modified() const;
+	bool current_length_possible() const;
 
 	error decompress(void *buffer, u32 length);
 
@@ -277,6 +284,7 @@ private:
 
 	error reopen_if_needed();
 	error get_compressed_data_offset(u64 &offset);
+	error check_data_alone(u64 offset);
 	error decompress_data_type_0(u64 offset, void *buffer);
 	error decompress_data_type_8(u64 offset, void *buffer, u32 length);
 	error decompress_data_type_14(u64 offset, void *buffer, u32 length);
@@ -324,6 +332,7 @@ public:
 	std::uint64_t current_uncompressed_length() const override { return m_impl->current_uncompressed_length(); }
 	std::chrono::system_clock::time_point current_last_modified() const override { return m_impl->current_last_modified(); }
 	std::uint32_t current_crc() const override { return m_impl->current_crc(); }
+	bool current_length_possible() const override { return m_impl->current_length_possible(); }
 
 	error decompress(void *buffer, std::uint32_t length) override { return m_impl->decompress(buffer, length); }
 
@@ -768,6 +777,7 @@ void zip_file_impl::build_index()
 	{
 		index.any_record = true;
 		index.last_offset = pos;
+		index.local_offsets.push_back(header.local_header_offset);
 		if (!is_dir)
 		{
 			const u32 ordinal = u32(index.records.size());
@@ -783,6 +793,7 @@ void zip_file_impl::build_index()
 		pos = next;
 	}
 	index.stop_offset = pos;
+	std::sort(index.local_offsets.begin(), index.local_offsets.end());
 	std::sort(index.by_crc.begin(), index.by_crc.end());
 	std::sort(index.by_name.begin(), index.by_name.end());
 	std::sort(index.by_tail.begin(), index.by_tail.end());
@@ -965,8 +976,25 @@ error zip_file_impl::decompress(void *buffer, u32 length)
 		return error::BUFFER_TOO_SMALL;
 	}
 
+	// the buffer was checked against the uncompressed length only
+	const bool stored = m_header.compression == METHOD_STORED;
+	if (stored && (m_header.compressed_length != m_header.uncompressed_length))
+	{
+		osd_printf_error("unzip: stored entry %s in %s has differing compressed and uncompressed lengths\n", m_header.file_name, m_filename);
+		return error::DECOMPRESS_ERROR;
+	}
+	// a stored entry that runs past the file is found truncated when read
+	if (!stored && !current_length_possible())
+	{
+		osd_printf_error("unzip: %s: %s declares %u bytes, more than its %u bytes of data can hold\n",
+				m_filename, m_header.file_name, m_header.uncompressed_length, m_header.compressed_length);
+		return error::FILE_CORRUPT;
+	}
+
 	u64 offset = 0;
 	error err = get_compressed_data_offset(offset);
+	if (err == error::NONE)
+		err = check_data_alone(offset);
 	if (err != error::NONE)
 		return err;
 
@@ -990,6 +1018,56 @@ error zip_file_impl::decompress(void *buffer, u32 length)
 	return check_crc(buffer);
 }
 
+bool zip_file_impl::current_length_possible() const
+{
+	const u64 packed = m_header.compressed_length;
+	const u64 unpacked = m_header.uncompressed_length;
+	if (packed > m_length)
+		return false;
+	switch (m_header.compression)
+	{
+	case METHOD_STORED:
+		return unpacked == packed;
+	case METHOD_DEFLATE:
+		return (unpacked / DEFLATE_EXPANSION_MAX) <= packed;
+	default:
+		return (unpacked / LZMA_EXPANSION_MAX) <= packed;
+	}
+}
+
+// An entry's data runs from its local header to the next entry's header or
+// the central directory; entries that share data would each decode it again.
+error zip_file_impl::check_data_alone(u64 offset)
+{
+	if (!m_index.built)
+	{
+		try
+		{
+			build_index();
+		}
+		catch (const std::bad_alloc &)
+		{
+			m_index = search_index();
+			return error::OUT_OF_MEMORY;
+		}
+	}
+	const std::vector<u64> &starts = m_index.local_offsets;
+	const u64 own = m_header.local_header_offset;
+	const auto first = std::lower_bound(starts.begin(), starts.end(), own);
+	const auto after = std::upper_bound(first, starts.end(), own);
+	bool alone = (after - first) <= 1;
+	u64 limit = (after != starts.end()) ? *after : std::numeric_limits<u64>::max();
+	if (m_ecd.cd_offset > own)
+		limit = std::min(limit, m_ecd.cd_offset);
+	alone = alone && (offset <= limit) && (m_header.compressed_length <= (limit - offset));
+	if (!alone)
+	{
+		osd_printf_error("unzip: %s: the data of %s overlaps another entry's\n", m_filename, m_header.file_name);
+		return error::FILE_CORRUPT;
+	}
+	return error::NONE;
+}
+
 error zip_file_impl::check_crc(const void *buffer)
 {
 	crc32_creator crc;
@@ -1006,12 +1084,6 @@ error zip_file_impl::check_crc(const void *buffer)
 
 error zip_file_impl::decompress_data_type_0(u64 offset, void *buffer)
 {
-	// the buffer was checked against the uncompressed length only
-	if (m_header.compressed_length != m_header.uncompressed_length)
-	{
-		osd_printf_error("unzip: stored entry %s in %s has differing compressed and uncompressed lengths\n", m_header.file_name, m_filename);
-		return error::DECOMPRESS_ERROR;
-	}
 	const u32 wanted = u32(m_header.compressed_length);
 	if (!wanted)
 		return error::NONE;

@@ -322,19 +322,15 @@ osd_file::error file_error_from_archive(archive_file::error err)
 	}
 }
 
-// No method the archive readers decode makes more than this many bytes of
-// one byte of archive (deflate stops near 1032, LZMA near 7000).
-constexpr u64 MAX_EXPANSION = u64(1) << 14;
-
 // Decompresses the archive's current entry into a memory file. An entry that
-// claims more than its whole archive could expand to is corrupt, and refused
-// before its buffer is allocated.
-osd_file::error open_current_entry(archive_file &archive, u64 archive_length, core_file::ptr &file)
+// claims more than its data could expand to is corrupt, and refused before its
+// buffer is allocated.
+osd_file::error open_current_entry(archive_file &archive, core_file::ptr &file)
 {
 	const u64 length = archive.current_uncompressed_length();
 	if (length > UINT32_MAX || length > SIZE_MAX)
 		return osd_file::error::OUT_OF_MEMORY;
-	if (length / MAX_EXPANSION > archive_length)
+	if (!archive.current_length_possible())
 		return osd_file::error::INVALID_DATA;
 
 	// the decompressed block goes to the memory file as it is, never copied
@@ -435,8 +431,7 @@ osd_file::error fopen_through_archives(const std::string &filename, u32 openflag
 				err = osd_file::error::NOT_FOUND;
 				break;
 			}
-			const std::unique_ptr<osd::directory::entry> stat = osd_stat(mainpath);
-			err = open_current_entry(*archive, stat ? stat->size : 0, file);
+			err = open_current_entry(*archive, file);
 			if (err == osd_file::error::NONE && subpath.empty())
 				subpath = archive->current_name();
 			break;

@@ -933,6 +933,41 @@ TEST_F(Un7zBuiltTest, HugeCountsRefused)
 	}
 }
 
+// An entry longer than its block's packed bytes could ever decode to is
+// refused before a buffer is sized by it: the caller asks first, and a
+// decompress given only a few bytes writes none of them.
+TEST_F(Un7zBuiltTest, LengthsBeyondThePackedDataAreRefused)
+{
+	const std::string good = build_copy_archive({ { u"one", "first entry" } });
+	const std::string coder("\x0b\x01\x00\x01\x01\x00\x0c", 7);
+	const std::size_t size_at = good.find(coder) + coder.size();
+	ASSERT_NE(std::string::npos, good.find(coder));
+	for (const u64 declared : { u64(0xfffffff0), u64(11) * 16'384 + 16'384 })
+	{
+		SCOPED_TRACE(declared);
+		std::string lying;
+		put_number(lying, declared);
+		lying = good.substr(0, size_at) + lying + good.substr(size_at + 1);
+		fix_crcs(lying, true);
+		archive_file::ptr archive;
+		ASSERT_EQ(archive_file::error::NONE, archive_file::open_7z(write("lying.7z", lying).string(), archive));
+		ASSERT_EQ(0, archive->search("one", false));
+		EXPECT_EQ(declared, archive->current_uncompressed_length());
+		EXPECT_FALSE(archive->current_length_possible());
+		std::string buffer(64, 'x');
+		osd_output_capture capture(ERRORS);
+		EXPECT_EQ(archive_file::error::FILE_CORRUPT, archive->decompress(buffer.data(), u32(declared)));
+		EXPECT_EQ(std::string(64, 'x'), buffer);
+		EXPECT_NE(std::string::npos, capture.text(OSD_OUTPUT_CHANNEL_ERROR).find("declares " + std::to_string(declared) + " bytes")) << capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+		archive_file::cache_clear();
+	}
+
+	archive_file::ptr archive;
+	ASSERT_EQ(archive_file::error::NONE, archive_file::open_7z(write("honest.7z", good).string(), archive));
+	ASSERT_EQ(0, archive->search("one", false));
+	EXPECT_TRUE(archive->current_length_possible());
+}
+
 // One empty file named a/a/.../x, 256 KB of name, beside one whose name is as
 // long without a slash: indexing every tail of the deep name costs time and
 // memory as the plain one does, where a key for each tail took the square.

@@ -510,6 +510,44 @@ TEST_F(UnzipEdgeCases, DecompressResults)
 	}
 }
 
+// A length no data of the entry could decode to is refused before any buffer
+// is sized by it; entries whose data overlap are refused, as each would
+// decode the shared stream again. Only a few bytes of buffer are ever given:
+// a refusal must come before anything is written.
+TEST_F(UnzipEdgeCases, LyingSizesAndSharedData)
+{
+	const struct { const char *archive, *name; bool possible; error result; const char *message; } cases[] = {
+		{ "lying.zip", "deflate_huge.bin", false, error::FILE_CORRUPT, "declares 4294967280 bytes, more than its " },
+		{ "lying.zip", "stored_huge.bin", false, error::DECOMPRESS_ERROR, "has differing compressed and uncompressed lengths" },
+		{ "lying.zip", "zip64_huge.bin", false, error::FILE_CORRUPT, "declares 4294967294 bytes, more than its " },
+		{ "lying.zip", "lzma_huge.bin", false, error::FILE_CORRUPT, "declares 4294967280 bytes, more than its " },
+		{ "lying.zip", "packed_beyond.bin", false, error::FILE_CORRUPT, "declares 900 bytes, more than its 2147483632 bytes" },
+		{ "lying.zip", "dense.bin", true, error::NONE, "" },
+		{ "shared.zip", "one.bin", true, error::FILE_CORRUPT, "the data of one.bin overlaps another entry's" },
+		{ "shared.zip", "two.bin", true, error::FILE_CORRUPT, "the data of two.bin overlaps another entry's" },
+		{ "shared.zip", "long.bin", true, error::FILE_CORRUPT, "the data of long.bin overlaps another entry's" },
+		{ "shared.zip", "after.bin", true, error::NONE, "" },
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		archive_file::ptr zip = open(c.archive);
+		ASSERT_TRUE(zip);
+		ASSERT_EQ(0, zip->search(c.name, false));
+		EXPECT_EQ(c.possible, zip->current_length_possible());
+		const u64 length = zip->current_uncompressed_length();
+		bytes buffer(c.possible ? std::size_t(length) : 64, 0xa5);
+		osd_output_capture capture;
+		EXPECT_EQ(c.result, zip->decompress(buffer.data(), u32(length)));
+		const std::string errors = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+		EXPECT_NE(std::string::npos, errors.find(c.message)) << errors;
+		if (!c.possible)
+		{
+			EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [] (u8 b) { return b == 0xa5; }));
+		}
+	}
+}
+
 TEST_F(UnzipEdgeCases, BufferSizes)
 {
 	archive_file::ptr zip = open("checks.zip");

@@ -126,6 +126,25 @@ build('names.zip', [
     entry(b'empty.dat', b''),
 ])
 
+# sizes no data of theirs could hold; beside them a deflate stream near the
+# method's densest, which must still be taken
+build('lying.zip', [
+    entry(b'deflate_huge.bin', text, method=8, usize=0xfffffff0),
+    entry(b'stored_huge.bin', text, usize=0xfffffff0),
+    entry(b'zip64_huge.bin', text, method=8, usize=0xffffffff, extra=zip64_block(0xfffffffe)),
+    entry(b'lzma_huge.bin', text, method=14, usize=0xfffffff0),
+    entry(b'packed_beyond.bin', text, method=8, csize=0x7ffffff0),
+    entry(b'dense.bin', bytes(1 << 20), method=8),
+])
+
+# two entries on one local header; one whose data runs into the next header
+build('shared.zip', [
+    entry(b'one.bin', text, method=8),
+    entry(b'two.bin', text, method=8, local_offset=0),
+    entry(b'long.bin', text, method=8, csize=len(deflate(text)) + 40),
+    entry(b'after.bin', text, method=8),
+])
+
 # a fixture small enough to damage at every offset: stored, deflate, a
 # directory, NTFS and ZIP64 blocks
 build('small.zip', [
