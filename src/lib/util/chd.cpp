@@ -462,28 +462,42 @@ void chd_file::create_open_common()
 }
 
 // Damaged maps are refused here, so that reading never overruns a buffer or
-// follows a reference loop.
+// follows a reference loop. A reference to an earlier hunk that is itself a
+// reference is pointed at the hunk that holds the data, so that reading
+// follows one reference at most, however long the chain in the file.
 void chd_file::validate_map()
 {
 	for (u32 hunknum = 0; hunknum < m_hunkcount; hunknum++)
 	{
-		u8 const *const entry = map_entry(hunknum);
+		u8 *const entry = map_entry(hunknum);
 		if (m_version < 5)
 		{
 			u8 const type = entry[15] & V34_MAP_TYPE_MASK;
 			u32 const length = be16(&entry[12]) | (u32(entry[14]) << 16);
 			if ((type == V34_MAP_COMPRESSED) && (length > m_hunkbytes))
 				throw CHDERR_INVALID_FILE;
-			if ((type == V34_MAP_SELF_HUNK) && (be64(&entry[0]) >= hunknum))
+			if (type != V34_MAP_SELF_HUNK)
+				continue;
+			u64 const target = be64(&entry[0]);
+			if (target >= hunknum)
 				throw CHDERR_INVALID_FILE;
+			u8 const *const referenced = map_entry(u32(target));
+			if ((referenced[15] & V34_MAP_TYPE_MASK) == V34_MAP_SELF_HUNK)
+				std::memcpy(&entry[0], &referenced[0], 8);
 		}
 		else if (is_compressed())
 		{
 			u8 const type = entry[0];
 			if ((type <= COMPRESSION_TYPE_3) && (be24(&entry[1]) > m_hunkbytes))
 				throw CHDERR_INVALID_FILE;
-			if ((type == COMPRESSION_SELF) && (be48(&entry[4]) >= hunknum))
+			if (type != COMPRESSION_SELF)
+				continue;
+			u64 const target = be48(&entry[4]);
+			if (target >= hunknum)
 				throw CHDERR_INVALID_FILE;
+			u8 const *const referenced = map_entry(u32(target));
+			if (referenced[0] == COMPRESSION_SELF)
+				std::memcpy(&entry[4], &referenced[4], 6);
 		}
 	}
 }
@@ -589,7 +603,7 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 			break;
 
 		case V34_MAP_SELF_HUNK:
-			// earlier hunks only, as the map was checked at opening
+			// an earlier hunk holding data, as the map was resolved at opening
 			read_hunk_into(u32(blockoffs), dest, depth);
 			return;
 
@@ -658,6 +672,7 @@ void chd_file::read_hunk_into(u32 hunknum, u8 *dest, unsigned depth)
 		return;
 
 	case COMPRESSION_SELF:
+		// an earlier hunk holding data, as the map was resolved at opening
 		read_hunk_into(u32(blockoffs), dest, depth);
 		return;
 

@@ -8,6 +8,7 @@
 #include "chd_test_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -171,6 +172,90 @@ TEST_F(ChdContainerTest, DamagedFilesAreRefused)
 		chd_file chd;
 		EXPECT_EQ(c.error, chd.open(path("damaged.chd").c_str()));
 		EXPECT_FALSE(chd.is_open());
+	}
+}
+
+// Hunk k a copy of hunk k-1 all the way down: each hunk is read through one
+// reference, so reading them all takes as long as their number, and never the
+// stack a reference per link would.
+TEST_F(ChdContainerTest, ChainsOfSelfCopiesReadInLinearTime)
+{
+	constexpr u32 BYTES = 64;
+	std::vector<u8> hunk(BYTES);
+	for (u32 i = 0; i < BYTES; i++)
+		hunk[i] = u8(i * 7 + 1);
+	auto const put = [] (std::vector<u8> &out, u64 value, int bytes)
+	{
+		for (int i = bytes - 1; i >= 0; i--)
+			out.push_back(u8(value >> (8 * i)));
+	};
+	// version 4: the stored hunk 0 after the map, every other entry a copy of the one before
+	auto const write_v4 = [&] (const std::string &file, u32 count)
+	{
+		std::vector<u8> data = { 'V', 'C', 'o', 'm', 'p', 'r', 'H', 'D' };
+		put(data, 108, 4);
+		put(data, 4, 4);
+		put(data, 0, 4);                            // flags
+		put(data, 0, 4);                            // no codec
+		put(data, count, 4);
+		put(data, u64(count) * BYTES, 8);
+		put(data, 0, 8);                            // no metadata
+		put(data, BYTES, 4);
+		data.resize(108);
+		util::crc32_creator crc32;
+		crc32.append(hunk.data(), BYTES);
+		u32 const crc = crc32.finish();
+		for (u32 k = 0; k < count; k++)
+		{
+			put(data, k ? (k - 1) : (108 + u64(count) * 16), 8);
+			put(data, crc, 4);
+			put(data, k ? 0 : BYTES, 2);
+			data.push_back(0);
+			data.push_back(k ? 4 : 2);
+		}
+		data.insert(data.end(), hunk.begin(), hunk.end());
+		write_file(file, data);
+	};
+	// version 5, compressed, made by the container itself
+	auto const write_v5 = [&] (const std::string &file, u32 count)
+	{
+		open_chd image;
+		ASSERT_EQ(CHDERR_NONE, image.create(file.c_str(), u64(count) * BYTES, BYTES, BYTES, { CHD_CODEC_ZLIB, 0, 0, 0 }));
+		util::crc16_creator crc;
+		crc.append(hunk.data(), BYTES);
+		image.hunk_write_compressed(0, -1, hunk.data(), BYTES, crc.finish());
+		for (u32 k = 1; k < count; k++)
+			image.hunk_copy_from_self(k, k - 1);
+		ASSERT_EQ(CHDERR_NONE, image.compress_v5_map());
+	};
+	auto const seconds_to_read = [&] (const std::string &file, u32 count)
+	{
+		chd_file chd;
+		EXPECT_EQ(CHDERR_NONE, chd.open(file.c_str()));
+		std::vector<u8> back(BYTES);
+		auto const start = std::chrono::steady_clock::now();
+		u32 good = 0;
+		for (u32 k = 0; k < count; k++)
+			good += ((chd.read_hunk(k, back.data()) == CHDERR_NONE) && (back == hunk)) ? 1 : 0;
+		EXPECT_EQ(count, good);
+		return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	};
+	for (int version : { 4, 5 })
+	{
+		SCOPED_TRACE(version);
+		double seconds[2];
+		u32 const counts[2] = { 16'384, 65'536 };
+		for (int i = 0; i < 2; i++)
+		{
+			std::string const file = path("chain" + std::to_string(i) + ".chd");
+			if (version == 4)
+				write_v4(file, counts[i]);
+			else
+				write_v5(file, counts[i]);
+			seconds[i] = seconds_to_read(file, counts[i]);
+		}
+		// four times the hunks: about four times the time, where each link read cost sixteen
+		EXPECT_LT(seconds[1], 8 * seconds[0] + 0.2) << seconds[0] << " s, then " << seconds[1] << " s";
 	}
 }
 
