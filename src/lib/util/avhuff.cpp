@@ -400,10 +400,10 @@ avhuff_status avhuff_decoder::decode_audio(int channels, int samples, const u8 *
 			if (dest[ch])
 			{
 				if (!m_flac_decoder.reset(AUDIO_RATE_HZ, 1, u32(samples), source, size))
-					throw CHDERR_DECOMPRESSION_ERROR;
+					return AVHUFF_BAD_DATA;
 				s16 *const channel = m_samples.data();
 				if (!m_flac_decoder.decode(&channel, u32(samples)))
-					throw CHDERR_DECOMPRESSION_ERROR;
+					return AVHUFF_BAD_DATA;
 				m_flac_decoder.finish();
 				for (int i = 0; i < samples; i++)
 					store(dest[ch], i, u16(m_samples[i]));

@@ -308,6 +308,39 @@ TEST_F(AvHuffTest, AudioAloneNarrowBitmapsAndRefusals)
 	EXPECT_THROW(decompressor->configure(2, &config), chd_error);
 }
 
+// FLAC audio that does not decode is a status like every other fault of a
+// frame, into a raw frame or configured buffers: a caller that trusts the
+// status is never ended by an exception.
+TEST_F(AvHuffTest, UndecodableFlacAudioIsAStatus)
+{
+	// one channel of 256 samples, 285 bytes of audio: no stream, or a frame sync over noise
+	std::vector<u8> const noise(285, 0xa5);
+	std::vector<u8> synced = noise;
+	synced[0] = 0xff;
+	synced[1] = 0xf8;
+	for (const std::vector<u8> &audio : { noise, synced })
+	{
+		std::vector<u8> frame = { 0, 1, 0x01, 0x00, 0, 0, 0, 0, 0xff, 0xff, 0x01, 0x1d };
+		frame.insert(frame.end(), audio.begin(), audio.end());
+		ASSERT_EQ(297U, frame.size());
+
+		avhuff_decoder decoder;
+		std::vector<u8> raw(12 + 2 * 256);
+		avhuff_status status = AVHUFF_OK;
+		EXPECT_NO_THROW(status = decoder.decode_data(frame.data(), u32(frame.size()), raw.data()));
+		EXPECT_EQ(AVHUFF_BAD_DATA, status);
+
+		std::vector<s16> samples(256);
+		avhuff_decompress_config config;
+		config.audio[0] = samples.data();
+		config.max_samples = 256;
+		decoder.configure(config);
+		status = AVHUFF_OK;
+		EXPECT_NO_THROW(status = decoder.decode_data(frame.data(), u32(frame.size()), nullptr));
+		EXPECT_EQ(AVHUFF_BAD_DATA, status);
+	}
+}
+
 TEST_F(AvHuffTest, MetadataIsReadAtTheFirstHunkAndChecked)
 {
 	std::vector<std::vector<s16>> tone(1, std::vector<s16>(100, 7));
