@@ -18,6 +18,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -299,9 +300,19 @@ void cheat_script::script_entry::validate_format(const std::string &filename, in
 	int argscounted = 0;
 	for (std::size_t pos = m_format.find('%'); pos != std::string::npos; pos = m_format.find('%', pos + 1))
 	{
-		pos = m_format.find_first_not_of("lh0123456789.-+ #", pos + 1);
+		std::size_t const start = pos + 1;
+		pos = m_format.find_first_not_of("lh0123456789.-+ #", start);
 		if ((pos == std::string::npos) || !std::strchr("cdiouxX", m_format[pos]))
 			throw emu_fatalerror("%s.xml(%d): invalid format specification \"%s\"\n", filename, line, m_format);
+		// each run of digits is a width or a precision
+		int digits = 0;
+		for (std::size_t i = start; i < pos; ++i)
+		{
+			if (!std::isdigit(u8(m_format[i])))
+				digits = 0;
+			else if ((digits = digits * 10 + (m_format[i] - '0')) > MAX_FORMAT_WIDTH)
+				throw emu_fatalerror("%s.xml(%d): field width or precision over %d in format \"%s\"\n", filename, line, MAX_FORMAT_WIDTH, m_format);
+		}
 		++argscounted;
 	}
 

@@ -87,6 +87,8 @@ public:
 	{
 	public:
 		static constexpr int MAX_ARGUMENTS = 32;
+		// a field wider than this is wider than any line of the cheat's output shows
+		static constexpr int MAX_FORMAT_WIDTH = 1023;
 
 		script_entry(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &entrynode, bool isaction);
 

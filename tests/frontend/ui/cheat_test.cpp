@@ -324,6 +324,15 @@ TEST(CheatFileFormat, each_bad_cheat_is_skipped_with_its_message_and_line)
 			"uicheat.xml(5): invalid format specification \"100%\"\n" },
 		{ "\t<cheat desc=\"x\">\n\t\t<script>\n\t\t\t<output format=\"%%\" />\n\t\t</script>\n\t</cheat>\n",
 			"uicheat.xml(5): invalid format specification \"%%\"\n" },
+		{ "\t<cheat desc=\"x\">\n\t\t<script>\n\t\t\t<output format=\"%999999999d\">\n\t\t\t\t<argument>1</argument>\n"
+			"\t\t\t</output>\n\t\t</script>\n\t</cheat>\n",
+			"uicheat.xml(5): field width or precision over 1023 in format \"%999999999d\"\n" },
+		{ "\t<cheat desc=\"x\">\n\t\t<script>\n\t\t\t<output format=\"%-.1024x\">\n\t\t\t\t<argument>1</argument>\n"
+			"\t\t\t</output>\n\t\t</script>\n\t</cheat>\n",
+			"uicheat.xml(5): field width or precision over 1023 in format \"%-.1024x\"\n" },
+		{ "\t<cheat desc=\"x\">\n\t\t<script>\n\t\t\t<output format=\"%099999999999999999999999d\">\n\t\t\t\t<argument>1</argument>\n"
+			"\t\t\t</output>\n\t\t</script>\n\t</cheat>\n",
+			"uicheat.xml(5): field width or precision over 1023 in format \"%099999999999999999999999d\"\n" },
 		{ "\t<cheat desc=\"x\">\n\t\t<script>\n\t\t\t<output format=\"%d %d\">\n\t\t\t\t<argument count=\"3\">1</argument>\n"
 			"\t\t\t</output>\n\t\t</script>\n\t</cheat>\n",
 			"uicheat.xml(5): too many arguments provided (3) for format \"%d %d\"\n" },
