@@ -29,6 +29,7 @@
 #include "luapattern.h"
 #include "luapreload.h"
 #include "luatable.h"
+#include "luatextchunks.h"
 
 #include <lua.hpp>
 
@@ -38,6 +39,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -267,6 +270,24 @@ int luaengine_bind::emu_time(lua_State *L)
 	return 1;
 }
 
+// address space only, mapped without access: what the machine needs to run
+// on and end once a script has taken all the host had
+constexpr std::size_t HOST_RESERVE_BYTES = 64 << 20;
+// what the state may take after that, for the engine's own calls into it
+constexpr std::size_t HOST_RESERVE_HEADROOM_BYTES = 1 << 20;
+
+lua_engine::memory_account::memory_account()
+{
+	void *const reserve = ::mmap(nullptr, HOST_RESERVE_BYTES, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+	host_reserve = (reserve == MAP_FAILED) ? nullptr : reserve;
+}
+
+lua_engine::memory_account::~memory_account()
+{
+	if (host_reserve)
+		::munmap(host_reserve, HOST_RESERVE_BYTES);
+}
+
 void *lua_engine::memory_account::allocate(void *account, void *block, std::size_t old_size, std::size_t new_size) noexcept
 {
 	memory_account &memory = *static_cast<memory_account *>(account);
@@ -278,14 +299,32 @@ void *lua_engine::memory_account::allocate(void *account, void *block, std::size
 		memory.used -= held;
 		return nullptr;
 	}
-	if ((new_size > held) && (new_size - held > ((memory.ceiling > memory.used) ? memory.ceiling - memory.used : 0)))
+	const std::size_t ceiling = std::min(memory.ceiling, memory.host_ceiling);
+	if ((new_size > held) && (new_size - held > ((ceiling > memory.used) ? ceiling - memory.used : 0)))
 	{
 		memory.refused = true;
 		return nullptr;
 	}
-	void *const moved = std::realloc(block, new_size);
-	if (moved)
-		memory.used = memory.used - held + new_size;
+	void *moved = std::realloc(block, new_size);
+	if (!moved)
+	{
+		// Lua takes a shrink for one that cannot fail, and raises an error
+		// nothing catches when one does: the block as it is serves
+		if (new_size > held)
+		{
+			memory.refused = true;
+			if (memory.host_reserve)
+			{
+				::munmap(memory.host_reserve, HOST_RESERVE_BYTES);
+				memory.host_reserve = nullptr;
+				memory.host_ceiling = memory.used + HOST_RESERVE_HEADROOM_BYTES;
+			}
+			return nullptr;
+		}
+		moved = block;
+	}
+	// counted as Lua counts it, which gives this size back when it frees the block
+	memory.used = memory.used - held + new_size;
 	return moved;
 }
 
@@ -338,6 +377,7 @@ lua_engine::lua_engine()
 	luaL_checkversion(m_lua);
 	lua_gc(m_lua, LUA_GCSTOP, 0);
 	luaL_openlibs(m_lua);
+	lua_text_chunks_only(m_lua);
 	bound_libraries(m_lua);
 	trim_search_path(m_lua, "path", "LUA_PATH_5_3", "LUA_PATH");
 	trim_search_path(m_lua, "cpath", "LUA_CPATH_5_3", "LUA_CPATH");
@@ -411,7 +451,7 @@ void lua_engine::run(int load_status)
 
 void lua_engine::load_script(const char *filename)
 {
-	run(luaL_loadfile(m_lua, filename));
+	run(luaL_loadfilex(m_lua, filename, "t"));
 }
 
 void lua_engine::load_string(const char *chunk)

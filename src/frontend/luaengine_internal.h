@@ -42,6 +42,17 @@ struct lua_engine::memory_account
 	std::size_t ceiling = ~std::size_t(0);
 	// set when the ceiling refused an allocation
 	bool refused = false;
+	// Held for the host until it first runs out in an allocation of the
+	// state: then given back, so that the machine can end with its files
+	// written, and the state holds at most a little more from then on.
+	void *host_reserve = nullptr;
+	std::size_t host_ceiling = ~std::size_t(0);
+
+	memory_account();
+	~memory_account();
+	memory_account(const memory_account &) = delete;
+	memory_account &operator=(const memory_account &) = delete;
+
 
 	static void *allocate(void *account, void *block, std::size_t old_size, std::size_t new_size) noexcept;
 };

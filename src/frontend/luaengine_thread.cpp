@@ -5,6 +5,7 @@
 
 #include "luabind.h"
 #include "luapreload.h"
+#include "luatextchunks.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -89,7 +90,7 @@ int l_worker_yield(lua_State *L)
 // script failed to load, raised an error or returned nothing with text.
 void run_script(lua_State *L, shared &context, const std::string &text, std::string &result)
 {
-	if (luaL_loadbufferx(L, text.data(), text.size(), text.c_str(), "bt") != LUA_OK)
+	if (luaL_loadbufferx(L, text.data(), text.size(), text.c_str(), "t") != LUA_OK)
 		return;
 	lua_pushlightuserdata(L, &context);
 	lua_pushcclosure(L, &l_worker_yield, 1);
@@ -105,6 +106,7 @@ void run_worker(std::shared_ptr<shared> context, std::string text)
 	if (lua_State *const L = luaL_newstate())
 	{
 		luaL_openlibs(L);
+		lua_text_chunks_only(L);
 		lua_preload_thread_modules(L);
 		run_script(L, *context, text, result);
 		lua_close(L);
