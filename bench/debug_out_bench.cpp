@@ -5,6 +5,8 @@
 // speed or better.
 #include "debug_z80_loop.h"
 
+#include "machine/schedule.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -14,6 +14,7 @@
 #include "machine/emuopts.h"
 #include "machine/machine.h"
 #include "machine/main.h"
+#include "machine/schedule.h"
 
 #include "../tests/emu/machine_access.h"
 

@@ -13,6 +13,7 @@
 #include "corefile.h"
 #include "corestr.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -485,8 +486,9 @@ emu_options::emu_options(option_support support)
 		if (value.empty() || (value == "auto"))
 			return;
 		auto const whole = [] (const std::string &text) { return !text.empty() && (text.size() <= 5) && (text.find_first_not_of("0123456789") == std::string::npos); };
-		std::string::size_type const x = value.find('x');
-		if (x == std::string::npos)
+		// not find(): GCC's range analysis of its inlined memchr warns of a bound no string has
+		std::string::size_type const x = std::find(value.begin(), value.end(), 'x') - value.begin();
+		if (x == value.size())
 		{
 			if (whole(value))
 				return;
