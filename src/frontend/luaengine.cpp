@@ -66,18 +66,7 @@ constexpr const char NO_MACHINE[] = "no machine is running";
 
 using luaengine_bind::engine_of;
 using luaengine_bind::machine_of;
-
-// Prints the error value at the top as a failure of where and pops it; a
-// value that is neither a string nor a number prints as empty text.
-void print_script_error(lua_State *L, const char *where)
-{
-	if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
-		luaengine_bind::push_cut_text(L, -1);
-	else
-		lua_pushliteral(L, "");
-	osd_printf_error("[LUA ERROR] in %s: %s\n", where, lua_tostring(L, -1));
-	lua_pop(L, 2);
-}
+using luaengine_bind::print_script_error;
 
 bool is_callable(lua_State *L, int idx)
 {
@@ -181,6 +170,10 @@ void exit_hook(lua_State *L, lua_Debug *)
 	lua_error(L);
 }
 
+// between two of those looks the alarm makes the next instruction look,
+// once the exit was asked for
+constexpr luaengine_bind::alarm_aim EXIT_ALARM{ &exit_hook, LUA_MASKCOUNT, true };
+
 // xpcall's message handler (upvalue 1), not run once the script must stop:
 // Lua runs the handler of an error raised in a hook with the hooks off, so
 // a handler that looped there would never be stopped
@@ -215,6 +208,60 @@ int l_xpcall(lua_State *L)
 	return finish_xpcall(L, LUA_OK, 0);
 }
 
+// A finalizer runs wherever the collector happens to be, inside whatever
+// script allocates then: its error is printed as its own, and is never the
+// failure of the script that happened to run.
+int l_guarded_finalizer(lua_State *L)
+{
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	if (lua_pcall(L, lua_gettop(L) - 1, 0, 0) != LUA_OK)
+		print_script_error(L, "__gc");
+	return 0;
+}
+
+// guards the finalizer of the metatable at idx, unless it is guarded
+void guard_finalizer(lua_State *L, int idx)
+{
+	if (lua_type(L, idx) != LUA_TTABLE)
+		return;
+	lua_pushliteral(L, "__gc");
+	if ((lua_rawget(L, idx) == LUA_TNIL) || (lua_tocfunction(L, -1) == &l_guarded_finalizer))
+	{
+		lua_pop(L, 1);
+		return;
+	}
+	lua_pushcclosure(L, &l_guarded_finalizer, 1);
+	lua_pushliteral(L, "__gc");
+	lua_insert(L, -2);
+	lua_rawset(L, idx);
+}
+
+// setmetatable and debug.setmetatable as the libraries have them, with the
+// finalizer guarded
+int l_setmetatable(lua_State *L)
+{
+	const int type = lua_type(L, 2);
+	luaL_checktype(L, 1, LUA_TTABLE);
+	luaL_argcheck(L, (type == LUA_TNIL) || (type == LUA_TTABLE), 2, "nil or table expected");
+	if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL)
+		return luaL_error(L, "cannot change a protected metatable");
+	lua_settop(L, 2);
+	guard_finalizer(L, 2);
+	lua_setmetatable(L, 1);
+	return 1;
+}
+
+int l_debug_setmetatable(lua_State *L)
+{
+	const int type = lua_type(L, 2);
+	luaL_argcheck(L, (type == LUA_TNIL) || (type == LUA_TTABLE), 2, "nil or table expected");
+	lua_settop(L, 2);
+	guard_finalizer(L, 2);
+	lua_setmetatable(L, 1);
+	return 1;
+}
+
 // The libraries' loops that a script's arguments can make endless, and
 // xpcall, as every script of the state has them: each hears the stop.
 void bound_libraries(lua_State *L)
@@ -224,11 +271,22 @@ void bound_libraries(lua_State *L)
 		lua_set_bounded_tables(L, -1, &luaengine_bind::charge_work);
 	lua_pop(L, 1);
 	if (lua_getfield(L, -1, LUA_STRLIBNAME) == LUA_TTABLE)
+	{
 		lua_set_bounded_matching(L, -1, &luaengine_bind::charge_work);
+		luaengine_bind::set_counted_rep(L, lua_gettop(L));
+	}
+	lua_pop(L, 1);
+	if (lua_getfield(L, -1, LUA_DBLIBNAME) == LUA_TTABLE)
+	{
+		lua_pushcfunction(L, &l_debug_setmetatable);
+		lua_setfield(L, -2, "setmetatable");
+	}
 	lua_pop(L, 2);
 	lua_getglobal(L, "xpcall");
 	lua_pushcclosure(L, &l_xpcall, 1);
 	lua_setglobal(L, "xpcall");
+	lua_pushcfunction(L, &l_setmetatable);
+	lua_setglobal(L, "setmetatable");
 }
 
 // what the library's own state would print before it aborts
@@ -241,6 +299,16 @@ int panic(lua_State *L)
 }
 
 } // anonymous namespace
+
+void luaengine_bind::print_script_error(lua_State *L, const char *where)
+{
+	if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
+		push_cut_text(L, -1);
+	else
+		lua_pushliteral(L, "");
+	osd_printf_error("[LUA ERROR] in %s: %s\n", where, lua_tostring(L, -1));
+	lua_pop(L, 2);
+}
 
 void luaengine_bind::push_cut_text(lua_State *L, int idx)
 {
@@ -328,21 +396,19 @@ void *lua_engine::memory_account::allocate(void *account, void *block, std::size
 	return moved;
 }
 
-class lua_engine::script_scope
+lua_engine::script_scope::script_scope(lua_engine &engine) : m_engine(engine)
 {
-public:
-	explicit script_scope(lua_engine &engine) : m_engine(engine)
-	{
-		if (m_engine.m_script_depth++ == 0)
-			m_engine.m_script_before_exit = !osd_exit_requested();
-	}
-	~script_scope() { --m_engine.m_script_depth; }
-	script_scope(const script_scope &) = delete;
-	script_scope &operator=(const script_scope &) = delete;
+	if (m_engine.m_script_depth++ != 0)
+		return;
+	m_engine.m_script_before_exit = !osd_exit_requested();
+	m_alarm = luaengine_bind::take_alarm(m_engine.m_lua, EXIT_ALARM);
+}
 
-private:
-	lua_engine &m_engine;
-};
+lua_engine::script_scope::~script_scope()
+{
+	if (--m_engine.m_script_depth == 0)
+		luaengine_bind::give_back_alarm(m_alarm);
+}
 
 bool lua_engine::script_must_end() const
 {
@@ -359,6 +425,7 @@ running_machine &luaengine_bind::machine_of(lua_State *L)
 
 lua_engine::lua_engine()
 	: m_memory(std::make_unique<memory_account>())
+	, m_waits(std::make_unique<wait_queue>())
 {
 	m_lua = lua_newstate(&memory_account::allocate, m_memory.get());
 	if (!m_lua)
@@ -379,6 +446,7 @@ lua_engine::lua_engine()
 	luaL_openlibs(m_lua);
 	lua_text_chunks_only(m_lua);
 	bound_libraries(m_lua);
+	luaengine_bind::note_coroutines(m_lua);
 	trim_search_path(m_lua, "path", "LUA_PATH_5_3", "LUA_PATH");
 	trim_search_path(m_lua, "cpath", "LUA_CPATH_5_3", "LUA_CPATH");
 	luaL_getsubtable(m_lua, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
@@ -418,9 +486,7 @@ void lua_engine::set_machine(running_machine *machine)
 			luabind::end_generation();
 		m_seq_poll.reset();
 		// the timers of waits went with the machine that set them
-		for (const int ref : m_waiting)
-			luaL_unref(m_lua, LUA_REGISTRYINDEX, ref);
-		m_waiting.clear();
+		clear_waits();
 	}
 	m_machine = machine;
 }
@@ -457,61 +523,6 @@ void lua_engine::load_script(const char *filename)
 void lua_engine::load_string(const char *chunk)
 {
 	run(luaL_loadbufferx(m_lua, chunk, std::strlen(chunk), chunk, "t"));
-}
-
-void lua_engine::resume(void *, int ref)
-{
-	lua_rawgeti(m_lua, LUA_REGISTRYINDEX, ref);
-	lua_State *const thread = lua_tothread(m_lua, -1);
-	const auto waiting = std::find(m_waiting.begin(), m_waiting.end(), ref);
-	if (waiting != m_waiting.end())
-		m_waiting.erase(waiting);
-	if (thread)
-	{
-		script_scope scope(*this);
-		const int status = lua_resume(thread, m_lua, 0);
-		if (status != LUA_OK && status != LUA_YIELD)
-			print_script_error(thread, "resume");
-	}
-	lua_pop(m_lua, 1);
-	luaL_unref(m_lua, LUA_REGISTRYINDEX, ref);
-}
-
-// emu.wait(seconds), from a coroutine: resumed by a timer of the machine
-int lua_engine::l_wait(lua_State *L)
-{
-	lua_engine &engine = engine_of(L);
-	int is_number = 0;
-	const lua_Number duration = lua_tonumberx(L, 1, &is_number);
-	if (!is_number)
-		return luaL_argerror(L, 1, "waiting duration expected");
-	if (lua_pushthread(L))
-		return luaL_error(L, "cannot wait from outside coroutine");
-	if (!(duration < lua_Number(ATTOTIME_MAX_SECONDS)))
-		return luaL_argerror(L, 1, "waiting duration expected");
-	if (!engine.m_machine)
-		return luaL_error(L, "%s", NO_MACHINE);
-	const lua_Number whole = (duration > 0) ? std::floor(duration) : 0;
-	const attoseconds_t fraction = (duration > 0) ? attoseconds_t((duration - whole) * lua_Number(ATTOSECONDS_PER_SECOND)) : 0;
-	const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-	bool started = true;
-	try
-	{
-		engine.m_waiting.push_back(ref);
-		engine.m_machine->scheduler().timer_set(attotime(seconds_t(whole), fraction),
-				timer_expired_delegate(&lua_engine::resume, "lua_engine::resume", &engine), ref, nullptr);
-	}
-	catch (...)
-	{
-		started = false;
-	}
-	if (!started)
-	{
-		engine.m_waiting.erase(std::remove(engine.m_waiting.begin(), engine.m_waiting.end(), ref), engine.m_waiting.end());
-		luaL_unref(L, LUA_REGISTRYINDEX, ref);
-		return luaL_error(L, "the wait cannot be timed");
-	}
-	return lua_yield(L, 0);
 }
 
 //-------------------------------------------------
@@ -594,6 +605,7 @@ void lua_engine::attach_notifiers()
 	machine.add_notifier(MACHINE_NOTIFY_PAUSE, machine_notify_delegate([this] { on_machine_pause(); }));
 	machine.add_notifier(MACHINE_NOTIFY_RESUME, machine_notify_delegate([this] { on_machine_resume(); }));
 	machine.add_notifier(MACHINE_NOTIFY_FRAME, machine_notify_delegate([this] { on_machine_frame(); }));
+	watch_loads(machine);
 }
 
 //-------------------------------------------------
@@ -713,7 +725,7 @@ void lua_engine::register_emu()
 	lua_setfield(L, emu, "time");
 	set("start", [] (lua_State *L, std::string_view name) {
 		running_machine &machine = machine_of(L);
-		const int index = driver_list::find(std::string(name).c_str());
+		const int index = driver_list::find(luaengine_bind::checked_name(name).c_str());
 		vexo_machine_manager *const manager = vexo_machine_manager::instance();
 		if (index >= 0 && manager)
 		{
@@ -768,7 +780,7 @@ void lua_engine::register_emu()
 	set("print_info", [] (std::string_view text) { print_line(OSD_OUTPUT_CHANNEL_INFO, text); });
 	set("print_debug", [] (std::string_view text) { print_line(OSD_OUTPUT_CHANNEL_DEBUG, text); });
 	set("driver_find", [] (lua_State *L, std::string_view name) {
-		const int index = driver_list::find(std::string(name).c_str());
+		const int index = driver_list::find(luaengine_bind::checked_name(name).c_str());
 		if (index < 0)
 			lua_pushnil(L);
 		else

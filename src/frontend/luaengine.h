@@ -122,14 +122,23 @@ public:
 
 	lua_State *state() const { return m_lua; }
 
-	// the timers of "wait" resume their coroutine here
-	void resume(void *ptr, int ref);
+	// the timers of "wait" resume the coroutines whose waits are due here
+	void resume(void *ptr, int param);
 
 private:
 	// brackets each call the engine makes into Lua
 	class script_scope;
+	// the waiting coroutines by when they are due
+	struct wait_queue;
 
 	static int l_wait(lua_State *L);
+	static int l_wait_over(lua_State *L, int status, std::intptr_t order);
+	bool arm_wait_timer();
+	void clear_waits();
+	void waits_loaded();
+	void watch_loads(running_machine &machine);
+	// resumes a coroutine as the thread the stop is sent to
+	int resume_thread(lua_State *thread, int args);
 	void register_emu();
 	void register_types();
 	void close();
@@ -150,8 +159,7 @@ private:
 	// began before an exit was asked for
 	int m_script_depth = 0;
 	bool m_script_before_exit = false;
-	// the registry references of coroutines whose wait is timed
-	std::vector<int> m_waiting;
+	std::unique_ptr<wait_queue> m_waits;
 };
 
 #endif // VEXO_FRONTEND_LUAENGINE_H

@@ -13,9 +13,17 @@
 #include "luabind.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace luaengine_bind {
 
@@ -84,7 +92,7 @@ int make_file(lua_State *L)
 	}
 	if ((count == 2) && (lua_type(L, 1) == LUA_TSTRING) && is_flags(L, 2))
 	{
-		luabind::push_new<emu_file>(L, std::string(luabind::text_at(L, 1)), flags_at(L, 2));
+		luabind::push_new<emu_file>(L, checked_name(luabind::text_at(L, 1)), flags_at(L, 2));
 		return 1;
 	}
 	throw luabind::error(luabind::NO_MATCHING_CALL);
@@ -99,6 +107,49 @@ int l_make_file(lua_State *L)
 	if (results < 0)
 		return lua_error(L);
 	return results;
+}
+
+// An open file holds a descriptor, which the collector does not see: it is
+// told of one as of this much memory, so that files scripts drop are
+// collected before their descriptors pile up.
+constexpr int OPEN_FILE_KB = 64;
+
+int l_collect(lua_State *L)
+{
+	lua_gc(L, int(lua_tointeger(L, 1)), int(lua_tointeger(L, 2)));
+	return 0;
+}
+
+// a collection, or a step of one, in a protected call: a finalizer may fail
+void collect(lua_State *L, int what, int data)
+{
+	lua_pushcfunction(L, &l_collect);
+	lua_pushinteger(L, what);
+	lua_pushinteger(L, data);
+	if (lua_pcall(L, 2, 0, 0) != LUA_OK)
+		print_script_error(L, "collectgarbage");
+}
+
+// opens through open_file (the file's open or open_next): with the
+// program's own descriptors short, what scripts dropped is collected first,
+// and a script's open that would take the program's own is refused
+template <typename F> luabind::pushed open_counted(lua_State *L, F &&open_file)
+{
+	if (collect_if_descriptors_short(L))
+	{
+		push_file_error(L, int(osd_file::error::TOO_MANY_FILES));
+		return luabind::pushed{ 1 };
+	}
+	osd_file::error result = open_file();
+	if (result == osd_file::error::TOO_MANY_FILES)
+	{
+		collect(L, LUA_GCCOLLECT, 0);
+		result = open_file();
+	}
+	if (result == osd_file::error::NONE)
+		collect(L, LUA_GCSTEP, OPEN_FILE_KB);
+	push_file_error(L, int(result));
+	return luabind::pushed{ 1 };
 }
 
 luabind::pushed read_file(emu_file &file, lua_State *L, lua_Integer count)
@@ -217,8 +268,9 @@ void set_option_value(lua_State *L, core_options::entry &entry, int idx)
 		break;
 	case core_options::option_type::STRING:
 		serves = kind == LUA_TSTRING;
+		// an option's text is a name or a path as often as not
 		if (serves)
-			text = luabind::text_at(L, idx);
+			text = checked_name(luabind::text_at(L, idx));
 		break;
 	default:
 		break;
@@ -229,6 +281,38 @@ void set_option_value(lua_State *L, core_options::entry &entry, int idx)
 }
 
 } // anonymous namespace
+
+std::string checked_name(std::string_view name)
+{
+	if (name.find('\0') != std::string_view::npos)
+		throw luabind::error("the name holds a NUL byte");
+	return std::string(name);
+}
+
+bool descriptors_short()
+{
+#if defined(__unix__)
+	rlimit limit;
+	if ((getrlimit(RLIMIT_NOFILE, &limit) != 0) || (limit.rlim_cur == RLIM_INFINITY))
+		return false;
+	// descriptors go lowest first: all below the one a new open takes are held
+	const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+	if (probe < 0)
+		return errno == EMFILE;
+	::close(probe);
+	return rlim_t(probe) + KEPT_DESCRIPTORS >= limit.rlim_cur;
+#else
+	return false;
+#endif
+}
+
+bool collect_if_descriptors_short(lua_State *L)
+{
+	if (!descriptors_short())
+		return false;
+	collect(L, LUA_GCCOLLECT, 0);
+	return descriptors_short();
+}
 
 void push_file_error(lua_State *L, int error)
 {
@@ -249,12 +333,11 @@ void register_file(lua_State *L, int emu)
 			.method("read", [] (emu_file &file, lua_State *L, lua_Integer count) { return read_file(file, L, count); })
 			.method("write", [] (emu_file &file, std::string_view data) { return file.write(data.data(), u32(data.size())); })
 			.method("open", [] (emu_file &file, lua_State *L, std::string_view name) {
-				push_file_error(L, int(file.open(std::string(name))));
-				return luabind::pushed{ 1 };
+				const std::string path = checked_name(name);
+				return open_counted(L, [&file, &path] { return file.open(path); });
 			})
 			.method("open_next", [] (emu_file &file, lua_State *L) {
-				push_file_error(L, int(file.open_next()));
-				return luabind::pushed{ 1 };
+				return open_counted(L, [&file] { return file.open_next(); });
 			})
 			.method("seek", luabind::overload(
 					[] (emu_file &file) { return file.tell(); },

@@ -5,6 +5,7 @@
 
 #include "luaengine.h"
 
+#include "attotime.h"
 #include "input/inputcode.h"
 #include "input/inputtype.h"
 #include "memory/emumem.h"
@@ -12,7 +13,11 @@
 #include <lua.hpp>
 
 #include <cstddef>
+#include <set>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class address_space;
 class device_memory_interface;
@@ -53,8 +58,30 @@ struct lua_engine::memory_account
 	memory_account(const memory_account &) = delete;
 	memory_account &operator=(const memory_account &) = delete;
 
-
 	static void *allocate(void *account, void *block, std::size_t old_size, std::size_t new_size) noexcept;
+};
+
+struct lua_engine::wait_queue
+{
+	struct entry
+	{
+		attotime due;
+		u64 order;
+		// the registry reference that keeps the coroutine
+		int ref;
+		lua_State *thread;
+	};
+	// the heap's front is the first due; equal times in the order waited
+	static bool later(const entry &a, const entry &b) { return (a.due != b.due) ? (a.due > b.due) : (a.order > b.order); }
+
+	std::vector<entry> heap;
+	// each coroutine still in the wait it made, with that wait's order: a
+	// coroutine resumed by other means is in none, so the timer of a wait
+	// it left does not resume it
+	std::unordered_map<lua_State *, u64> waiting;
+	// the expiries of the timers armed and not fired, which fire in order
+	std::multiset<attotime> armed;
+	u64 next_order = 0;
 };
 
 namespace luaengine_bind {
@@ -136,6 +163,42 @@ void push_cut_text(lua_State *L, int idx);
 // an instruction's worth each); raises the stop when there is one
 void charge_work(lua_State *L, long work);
 
+// The processor-time alarm: while held, every hundredth of a second of the
+// main thread's processor time sets the hook of the Lua thread that runs,
+// at a count of one, so that a stop is heard at the next instruction even
+// when every instruction is a long library call. What the ring sets, and
+// with exit_only only once the program was asked to exit.
+struct alarm_aim
+{
+	lua_Hook hook;
+	int mask;
+	bool exit_only;
+};
+// what a hold found, given back when it ends; ringing says whether the
+// alarm rings at all (it needs a processor-time timer of the host)
+struct alarm_hold
+{
+	const alarm_aim *aim;
+	lua_State *running;
+	bool was_started;
+	bool ringing = false;
+};
+alarm_hold take_alarm(lua_State *L, const alarm_aim &aim);
+void give_back_alarm(const alarm_hold &held);
+// whether it rang since the last ask
+bool alarm_rang();
+// the Lua thread that runs from now on; returns the one before
+lua_State *run_on(lua_State *L);
+// the coroutine library's resume and wrap, which note the thread they run
+void note_coroutines(lua_State *L);
+
+// Prints the error value at the top as a failure of where and pops it; a
+// value that is neither a string nor a number prints as empty text.
+void print_script_error(lua_State *L, const char *where);
+
+// sets string.rep in the table at library to one that charges its work
+void set_counted_rep(lua_State *L, int library);
+
 // lsqlite3's stop check: the error a script's SQL stops with once the
 // script would be stopped (the layout sandbox's bounds, the exit request)
 int sql_stop_check(lua_State *L);
@@ -143,9 +206,38 @@ int sql_stop_check(lua_State *L);
 // the first argument of a sandbox function called with a dot or a colon
 inline int sandbox_first(lua_State *L) { return lua_istable(L, 1) ? 2 : 1; }
 
+// A file, folder or state name as a script gives it: a Lua string may hold
+// a NUL byte, which would cut the name the host sees (a check of its
+// extension would pass on a name that opens another file), so such a name
+// is refused with a Lua error.
+std::string checked_name(std::string_view name);
+
 // the file layer's error as scripts see it: nil for none, else its name
 void push_file_error(lua_State *L, int error);
 
+// The descriptors the program keeps for its own files (the settings, the
+// NVRAM and the snapshot it saves at exit), which scripts' files may not
+// take. Whether the lowest free descriptor lies among them, and, after a
+// full collection of what scripts dropped when it does, whether it still does.
+constexpr unsigned KEPT_DESCRIPTORS = 32;
+bool descriptors_short();
+bool collect_if_descriptors_short(lua_State *L);
+
 } // namespace luaengine_bind
+
+// Brackets each call the engine makes into Lua: the outermost notes whether
+// the exit was asked for before it began and holds the alarm.
+class lua_engine::script_scope
+{
+public:
+	explicit script_scope(lua_engine &engine);
+	~script_scope();
+	script_scope(const script_scope &) = delete;
+	script_scope &operator=(const script_scope &) = delete;
+
+private:
+	lua_engine &m_engine;
+	luaengine_bind::alarm_hold m_alarm{};
+};
 
 #endif // VEXO_FRONTEND_LUAENGINE_INTERNAL_H

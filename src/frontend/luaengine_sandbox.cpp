@@ -7,16 +7,11 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
-
-#if defined(__linux__)
-#include <csignal>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace luaengine_bind {
 
@@ -57,90 +52,12 @@ struct sandbox_budget
 // the run in progress; a run inside another keeps the outer one's aside
 sandbox_budget *s_budget = nullptr;
 
-// Between two looks of the hook at the clocks one instruction or library
-// call can run long (comparing two 16 MiB strings, say, a thousand times
-// between two count hooks): a timer on the thread's processor time makes
-// the next instruction look, every hundredth of a second a run takes.
-// Lua allows its hook to be set from a signal handler.
-std::atomic<lua_State *> s_alarm_state{ nullptr };
-std::atomic<bool> s_alarm_rang{ false };
-static_assert(std::atomic<lua_State *>::is_always_lock_free, "the alarm's signal handler reads it");
-
 void sandbox_hook(lua_State *L, lua_Debug *ar);
 
-#if defined(__linux__) && defined(SIGEV_THREAD_ID)
-// a real-time signal nothing else in the program uses
-int alarm_signal() { return SIGRTMIN + 5; }
-
-void on_alarm(int) noexcept
-{
-	if (lua_State *const L = s_alarm_state.load())
-	{
-		s_alarm_rang.store(true);
-		lua_sethook(L, &sandbox_hook, LUA_MASKCOUNT | LUA_MASKCALL, 1);
-	}
-}
-
-// the timer, made on the first run: a signal to this thread per interval
-// of its processor time while a run is armed
-class cpu_alarm
-{
-public:
-	bool arm(lua_State *L)
-	{
-		if (!ready())
-			return false;
-		s_alarm_rang.store(false);
-		s_alarm_state.store(L);
-		const long interval = long(std::chrono::nanoseconds(CPU_CHECK_INTERVAL).count());
-		itimerspec when = {};
-		when.it_value.tv_nsec = interval;
-		when.it_interval.tv_nsec = interval;
-		return timer_settime(m_timer, 0, &when, nullptr) == 0;
-	}
-	void disarm()
-	{
-		s_alarm_state.store(nullptr);
-		if (m_made)
-		{
-			const itimerspec never = {};
-			timer_settime(m_timer, 0, &never, nullptr);
-		}
-	}
-
-private:
-	bool ready()
-	{
-		if (m_made || m_failed)
-			return m_made;
-		struct sigaction action = {};
-		action.sa_handler = &on_alarm;
-		action.sa_flags = SA_RESTART;
-		sigemptyset(&action.sa_mask);
-		sigevent event = {};
-		event.sigev_notify = SIGEV_THREAD_ID;
-		event.sigev_signo = alarm_signal();
-		event._sigev_un._tid = pid_t(syscall(SYS_gettid));
-		m_made = (sigaction(alarm_signal(), &action, nullptr) == 0) && (timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &m_timer) == 0);
-		m_failed = !m_made;
-		return m_made;
-	}
-
-	timer_t m_timer = {};
-	bool m_made = false;
-	bool m_failed = false;
-};
-#else
-// without such timers the hook's own looks are all there is
-class cpu_alarm
-{
-public:
-	bool arm(lua_State *) { return false; }
-	void disarm() { }
-};
-#endif
-
-cpu_alarm s_alarm;
+// Between two looks of the hook at the clocks one instruction or library
+// call can run long (comparing two 16 MiB strings, say, a thousand times
+// between two count hooks): the alarm makes the next instruction look.
+constexpr alarm_aim SANDBOX_ALARM{ &sandbox_hook, LUA_MASKCOUNT | LUA_MASKCALL, false };
 
 std::int64_t thread_cpu_ns()
 {
@@ -159,7 +76,7 @@ std::int64_t thread_cpu_ns()
 bool cpu_time_is_up(sandbox_budget &budget)
 {
 	if (budget.alarmed)
-		return s_alarm_rang.exchange(false, std::memory_order_relaxed) && (thread_cpu_ns() >= budget.cpu_deadline);
+		return alarm_rang() && (thread_cpu_ns() >= budget.cpu_deadline);
 	const auto now = std::chrono::steady_clock::now();
 	if (now < budget.next_cpu_check)
 		return false;
@@ -242,24 +159,59 @@ const char *script_stop_reason(lua_State *L)
 
 namespace {
 
-// string.rep, where a result of no bytes is made at once however many
-// times nothing is repeated; a larger one is bounded by the memory ceiling
+// string.rep as the library has it, its result made a piece at a time
+// with the work charged as it goes, so that a stop is heard inside one long
+// call; a result of no bytes is made at once however many times nothing is
+// repeated
+constexpr std::size_t REP_BYTES_PER_STEP = 64;
+constexpr std::size_t REP_CHARGE_BYTES = std::size_t(1) << 20;
+constexpr std::size_t REP_MAX_BYTES = std::size_t(INT_MAX);
+
 int l_rep(lua_State *L)
 {
-	std::size_t length = 0, separator = 0;
-	luaL_checklstring(L, 1, &length);
+	std::size_t length = 0, separator_length = 0;
+	const char *const text = luaL_checklstring(L, 1, &length);
 	const lua_Integer times = luaL_checkinteger(L, 2);
-	luaL_optlstring(L, 3, "", &separator);
-	if ((times <= 0) || ((length == 0) && ((separator == 0) || (times == 1))))
+	const char *const separator = luaL_optlstring(L, 3, "", &separator_length);
+	if ((times <= 0) || ((length == 0) && ((separator_length == 0) || (times == 1))))
 	{
 		lua_pushliteral(L, "");
 		return 1;
 	}
-	lua_pushvalue(L, lua_upvalueindex(1));
-	lua_insert(L, 1);
-	lua_call(L, lua_gettop(L) - 1, 1);
+	const std::size_t piece = length + separator_length;
+	if ((piece < length) || (piece > REP_MAX_BYTES / std::size_t(times)))
+		return luaL_error(L, "resulting string too large");
+	const std::size_t total = std::size_t(times) * length + std::size_t(times - 1) * separator_length;
+	luaL_Buffer buffer;
+	char *out = luaL_buffinitsize(L, &buffer, total);
+	std::size_t since = 0;
+	for (lua_Integer left = times; left > 1; --left)
+	{
+		std::memcpy(out, text, length);
+		out += length;
+		std::memcpy(out, separator, separator_length);
+		out += separator_length;
+		since += piece;
+		if (since >= REP_CHARGE_BYTES)
+		{
+			charge_work(L, long(since / REP_BYTES_PER_STEP));
+			since = 0;
+		}
+	}
+	std::memcpy(out, text, length);
+	luaL_pushresultsize(&buffer, total);
 	return 1;
 }
+
+} // anonymous namespace
+
+void set_counted_rep(lua_State *L, int library)
+{
+	lua_pushcfunction(L, &l_rep);
+	lua_setfield(L, library, "rep");
+}
+
+namespace {
 
 //-------------------------------------------------
 //  the sandbox
@@ -314,9 +266,7 @@ void push_sandbox_string(lua_State *L, int library)
 {
 	push_copy(L, library);
 	lua_set_bounded_matching(L, lua_gettop(L), &charge_work);
-	lua_getfield(L, library, "rep");
-	lua_pushcclosure(L, &l_rep, 1);
-	lua_setfield(L, -2, "rep");
+	set_counted_rep(L, lua_gettop(L));
 }
 
 // The environment of a layout script: pure functions and libraries, and
@@ -436,16 +386,15 @@ public:
 		s_budget = &m_budget;
 		m_memory.ceiling = std::min(m_ceiling, m_memory.used + SANDBOX_MEMORY);
 		lua_sethook(m_lua, &sandbox_hook, LUA_MASKCOUNT | LUA_MASKCALL, SANDBOX_STEP);
-		// the outermost run's alarm serves the runs inside it
-		m_alarmed = !m_outer && s_alarm.arm(m_lua);
-		m_budget.alarmed = m_outer ? m_outer->alarmed : m_alarmed;
+		alarm_rang();
+		m_alarm = take_alarm(m_lua, SANDBOX_ALARM);
+		m_budget.alarmed = m_alarm.ringing;
 	}
 
 	void end()
 	{
 		// before the caller's hook is back, so that no alarm sets ours again
-		if (m_alarmed)
-			s_alarm.disarm();
+		give_back_alarm(m_alarm);
 		// setting a hook starts its count again: a caller that calls runs in
 		// a loop would never reach its own look at the exit request, so it
 		// looks at once when the request came
@@ -471,7 +420,7 @@ private:
 	std::size_t m_ceiling = 0;
 	bool m_refused_before = false;
 	sandbox_budget *m_outer = nullptr;
-	bool m_alarmed = false;
+	alarm_hold m_alarm{};
 	bool m_out_of_memory = false;
 };
 

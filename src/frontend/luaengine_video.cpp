@@ -65,7 +65,7 @@ render_container &container_of(screen_device &screen)
 // path separator is "/", so its folders stand as they are.
 std::string process_snapshot_filename(running_machine &machine, std::string_view name)
 {
-	std::string result(name);
+	std::string result = checked_name(name);
 	if (osd_is_absolute_path(result))
 		return result;
 	for (std::size_t at = result.find("%g"); at != std::string::npos; at = result.find("%g", at + machine.basename().size()))
@@ -209,7 +209,7 @@ luabind::pushed screen_snapshot(screen_device &screen, lua_State *L)
 	std::string name;
 	const bool named = lua_type(L, 2) == LUA_TSTRING;
 	if (named)
-		name = process_snapshot_filename(machine, lua_tostring(L, 2));
+		name = process_snapshot_filename(machine, luabind::text_at(L, 2));
 	const char *const path = (named && osd_is_absolute_path(name)) ? "" : machine.options().snapshot_directory();
 	emu_file file(path, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
 	const osd_file::error error = name.empty() ? machine.video().open_next(file, "png") : file.open(name);

@@ -222,6 +222,9 @@ osd_file::error emu_file::open_next()
 
 	bool const read_only = (m_openflags & (OPEN_FLAG_READ | OPEN_FLAG_WRITE)) == OPEN_FLAG_READ;
 	osd_file::error result = osd_file::error::NOT_FOUND;
+	// a host that could not even look (out of descriptors or memory) is the
+	// reason, not a later candidate that is not there
+	osd_file::error host_refused = osd_file::error::NONE;
 	while (next_candidate())
 	{
 		std::size_t length = m_filename.size();
@@ -246,6 +249,8 @@ osd_file::error emu_file::open_next()
 			// to read, and a later candidate would not be the one asked for
 			if (result == osd_file::error::INVALID_ACCESS)
 				return result;
+			if ((result == osd_file::error::TOO_MANY_FILES) || (result == osd_file::error::OUT_OF_MEMORY))
+				host_refused = result;
 		}
 
 		if (read_only)
@@ -255,7 +260,7 @@ osd_file::error emu_file::open_next()
 				return result;
 		}
 	}
-	return result;
+	return (host_refused != osd_file::error::NONE) ? host_refused : result;
 }
 
 // The next combination of path elements, the first path turning fastest

@@ -1,0 +1,241 @@
+// The processor-time alarm of the scripts and the thread it reaches: the
+// engine's own resumptions and the coroutine library's note which Lua
+// thread runs, so that the alarm sets the hook of the one that does.
+#include "luaengine_internal.h"
+
+#include <lua.hpp>
+
+#include <atomic>
+#include <chrono>
+
+#include "osdexit.h"
+
+#if defined(__linux__)
+#include <csignal>
+#include <ctime>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace luaengine_bind {
+
+namespace {
+
+constexpr std::chrono::milliseconds ALARM_INTERVAL{ 10 };
+
+std::atomic<lua_State *> s_running{ nullptr };
+std::atomic<const alarm_aim *> s_aim{ nullptr };
+std::atomic<bool> s_rang{ false };
+static_assert(std::atomic<lua_State *>::is_always_lock_free && std::atomic<const alarm_aim *>::is_always_lock_free,
+		"the alarm's signal handler reads them");
+
+#if defined(__linux__) && defined(SIGEV_THREAD_ID)
+// a real-time signal nothing else in the program uses
+int alarm_signal() { return SIGRTMIN + 5; }
+
+// Lua allows a hook to be set from a signal handler
+void on_alarm(int) noexcept
+{
+	s_rang.store(true);
+	const alarm_aim *const aim = s_aim.load();
+	lua_State *const L = s_running.load();
+	if (!aim || !L || (aim->exit_only && !osd_exit_requested()))
+		return;
+	lua_sethook(L, aim->hook, aim->mask, 1);
+}
+
+// made on first use: a signal to this thread per interval of its
+// processor time while it runs
+class cpu_timer
+{
+public:
+	bool start()
+	{
+		if (!ready())
+			return false;
+		const long interval = long(std::chrono::nanoseconds(ALARM_INTERVAL).count());
+		itimerspec when = {};
+		when.it_value.tv_nsec = interval;
+		when.it_interval.tv_nsec = interval;
+		return timer_settime(m_timer, 0, &when, nullptr) == 0;
+	}
+	void stop()
+	{
+		if (!m_made)
+			return;
+		const itimerspec never = {};
+		timer_settime(m_timer, 0, &never, nullptr);
+	}
+
+private:
+	bool ready()
+	{
+		if (m_made || m_failed)
+			return m_made;
+		struct sigaction action = {};
+		action.sa_handler = &on_alarm;
+		action.sa_flags = SA_RESTART;
+		sigemptyset(&action.sa_mask);
+		sigevent event = {};
+		event.sigev_notify = SIGEV_THREAD_ID;
+		event.sigev_signo = alarm_signal();
+		event._sigev_un._tid = pid_t(syscall(SYS_gettid));
+		m_made = (sigaction(alarm_signal(), &action, nullptr) == 0) && (timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &m_timer) == 0);
+		m_failed = !m_made;
+		return m_made;
+	}
+
+	timer_t m_timer = {};
+	bool m_made = false;
+	bool m_failed = false;
+};
+#else
+// without such timers the hooks' own looks are all there is
+class cpu_timer
+{
+public:
+	bool start() { return false; }
+	void stop() { }
+};
+#endif
+
+cpu_timer s_timer;
+bool s_started = false;
+
+} // anonymous namespace
+
+alarm_hold take_alarm(lua_State *L, const alarm_aim &aim)
+{
+	alarm_hold held{ s_aim.load(), s_running.load(), s_started };
+	s_aim.store(nullptr);
+	s_running.store(L);
+	s_aim.store(&aim);
+	if (!s_started)
+		s_started = s_timer.start();
+	held.ringing = s_started;
+	return held;
+}
+
+void give_back_alarm(const alarm_hold &held)
+{
+	if (!held.was_started && s_started)
+	{
+		s_timer.stop();
+		s_started = false;
+	}
+	s_aim.store(nullptr);
+	s_running.store(held.running);
+	s_aim.store(held.aim);
+}
+
+bool alarm_rang()
+{
+	return s_rang.exchange(false, std::memory_order_relaxed);
+}
+
+lua_State *run_on(lua_State *L)
+{
+	return s_running.exchange(L);
+}
+
+namespace {
+
+// coroutine.resume and the functions of coroutine.wrap, as the library has
+// them, with the resumed thread noted while it runs
+int resume_noted(lua_State *L, lua_State *co, int args)
+{
+	if (!lua_checkstack(co, args))
+	{
+		lua_pushliteral(L, "too many arguments to resume");
+		return -1;
+	}
+	if ((lua_status(co) == LUA_OK) && (lua_gettop(co) == 0))
+	{
+		lua_pushliteral(L, "cannot resume dead coroutine");
+		return -1;
+	}
+	lua_xmove(L, co, args);
+	lua_State *const outer = run_on(co);
+	const int status = lua_resume(co, L, args);
+	run_on(outer);
+	if ((status != LUA_OK) && (status != LUA_YIELD))
+	{
+		lua_xmove(co, L, 1);
+		return -1;
+	}
+	const int results = lua_gettop(co);
+	if (!lua_checkstack(L, results + 1))
+	{
+		lua_pop(co, results);
+		lua_pushliteral(L, "too many results to resume");
+		return -1;
+	}
+	lua_xmove(co, L, results);
+	return results;
+}
+
+int l_resume(lua_State *L)
+{
+	lua_State *const co = lua_tothread(L, 1);
+	luaL_argcheck(L, co, 1, "coroutine expected");
+	const int results = resume_noted(L, co, lua_gettop(L) - 1);
+	if (results < 0)
+	{
+		lua_pushboolean(L, 0);
+		lua_insert(L, -2);
+		return 2;
+	}
+	lua_pushboolean(L, 1);
+	lua_insert(L, -(results + 1));
+	return results + 1;
+}
+
+int l_wrapped(lua_State *L)
+{
+	const int results = resume_noted(L, lua_tothread(L, lua_upvalueindex(1)), lua_gettop(L));
+	if (results >= 0)
+		return results;
+	// the error's position is the caller's
+	if (lua_type(L, -1) == LUA_TSTRING)
+	{
+		luaL_where(L, 1);
+		lua_insert(L, -2);
+		lua_concat(L, 2);
+	}
+	return lua_error(L);
+}
+
+int l_wrap(lua_State *L)
+{
+	luaL_checktype(L, 1, LUA_TFUNCTION);
+	lua_State *const co = lua_newthread(L);
+	lua_pushvalue(L, 1);
+	lua_xmove(L, co, 1);
+	lua_pushcclosure(L, &l_wrapped, 1);
+	return 1;
+}
+
+} // anonymous namespace
+
+void note_coroutines(lua_State *L)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+	if (lua_getfield(L, -1, LUA_COLIBNAME) == LUA_TTABLE)
+	{
+		lua_pushcfunction(L, &l_resume);
+		lua_setfield(L, -2, "resume");
+		lua_pushcfunction(L, &l_wrap);
+		lua_setfield(L, -2, "wrap");
+	}
+	lua_pop(L, 2);
+}
+
+} // namespace luaengine_bind
+
+int lua_engine::resume_thread(lua_State *thread, int args)
+{
+	lua_State *const outer = luaengine_bind::run_on(thread);
+	const int status = lua_resume(thread, m_lua, args);
+	luaengine_bind::run_on(outer);
+	return status;
+}
