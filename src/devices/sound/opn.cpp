@@ -1015,7 +1015,10 @@ void FMsave_state_channel(device_t *device, FM_CH *CH, int count)
 			device->save_item(SLOT.phase, "SLOT->phase", i * 4 + j);
 			device->save_item(SLOT.state, "SLOT->state", i * 4 + j).range(EG_OFF, EG_ATT);
 			device->save_item(SLOT.volume, "SLOT->volume", i * 4 + j).range(0, MAX_ATT_INDEX);
+			device->save_item(SLOT.ssg_invert, "SLOT->ssg_invert", i * 4 + j).range(0, 3);
 		}
+		// the output an algorithm holds back to the next sample
+		device->save_item(CH[i].delay_value, "CH->delay_value", i);
 	}
 }
 
@@ -1031,6 +1034,9 @@ void FMsave_state_codes(device_t *device, FM_OPN *OPN, int count, const char *pr
 	}
 	std::string const name = std::string(prefix) + "->OPN.SL3.blk_fnum";
 	device->save_item(OPN->SL3.blk_fnum, name.c_str()).range(0, 0x3fff);
+	// the envelope generator's clock, where it stands between its ticks
+	device->save_item(OPN->eg_count, (std::string(prefix) + "->OPN.eg_count").c_str());
+	device->save_item(OPN->eg_timer, (std::string(prefix) + "->OPN.eg_timer").c_str());
 }
 
 } // namespace opn

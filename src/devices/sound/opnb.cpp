@@ -101,15 +101,6 @@ void ssg_reset(FM_ST &ST)
 		ST.ssg->reset(ST.device);
 }
 
-void ssg_replay(FM_ST &ST, u8 const *regs)
-{
-	for (int r = 0; r < 16; r++)
-	{
-		ssg_write(ST, 0, r);
-		ssg_write(ST, 1, regs[r]);
-	}
-}
-
 
 // one key register write: bit 7 stops the channels of bits 0-5, else starts them at step_rate
 void adpcma_key(ym2610_state *F2610, int v, u32 step_rate)
@@ -150,6 +141,11 @@ void reset_fm_registers(FM_OPN *OPN)
 // after a load: the operator and channel registers of both banks from the register file
 void replay_fm_registers(FM_OPN *OPN, u8 const *regs)
 {
+	// an SSG-EG write starts the inversion afresh; the loaded one is where the envelope stands
+	u8 inverted[6][4];
+	for (int c = 0; c < 6; c++)
+		for (int s = 0; s < 4; s++)
+			inverted[c][s] = OPN->channels[c].SLOT[s].ssg_invert;
 	for (int r = 0x30; r < 0xb6; r++)
 	{
 		if ((r & 3) == 3 || (r >= 0x9e && r < 0xb0))
@@ -157,6 +153,9 @@ void replay_fm_registers(FM_OPN *OPN, u8 const *regs)
 		OPNWriteReg(OPN, r, regs[r]);
 		OPNWriteReg(OPN, r | 0x100, regs[r | 0x100]);
 	}
+	for (int c = 0; c < 6; c++)
+		for (int s = 0; s < 4; s++)
+			OPN->channels[c].SLOT[s].ssg_invert = inverted[c][s];
 }
 
 // FM channel indices known at compile time, so that the per-sample loops over
@@ -415,7 +414,8 @@ void ym2610_postload(void *chip)
 	ym2610_state *const F2610 = state_of(chip);
 	if (!F2610)
 		return;
-	ssg_replay(F2610->OPN.ST, F2610->REGS);
+	// The SSG's registers, latch and counters come back with its own state:
+	// writing them again would restart its envelope and move its latch.
 	// the LFO setting; its position is in the state
 	OPNWriteMode(&F2610->OPN, 0x22, F2610->REGS[0x22]);
 	replay_fm_registers(&F2610->OPN, F2610->REGS);
@@ -722,7 +722,6 @@ void ym2203_postload(void *chip)
 	if (!F2203)
 		return;
 	OPNPrescaler_w(&F2203->OPN, 1, 1);
-	ssg_replay(F2203->OPN.ST, F2203->REGS);
 	for (int r = 0x30; r < 0x9e; r++)
 		if ((r & 3) != 3)
 			OPNWriteReg(&F2203->OPN, r, F2203->REGS[r]);
@@ -890,7 +889,6 @@ void ym2608_postload(void *chip)
 	OPNPrescaler_w(OPN, 1, 2);
 	F2608->deltat.freq_base = OPN->ST.freqbase;
 	ym2608_irq_mask_write(F2608, F2608->REGS[0x29]);
-	ssg_replay(OPN->ST, F2608->REGS);
 	OPNWriteMode(OPN, 0x22, F2608->REGS[0x22]);
 	replay_fm_registers(OPN, F2608->REGS);
 	refresh_env_out(F2608->CH, 6);
