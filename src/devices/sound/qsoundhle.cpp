@@ -138,7 +138,8 @@ void qsound_hle_device::device_post_load()
 		for (int c = 0; c < 2; ++c)
 		{
 			qsound_fir &fir = bank[c];
-			fir.m_tap_count = std::clamp<s32>(fir.m_tap_count, 1, FIR_TAPS);
+			// no taps is the state of a filter the DSP has not loaded yet
+			fir.m_tap_count = std::clamp<s32>(fir.m_tap_count, 0, FIR_TAPS);
 			fir.m_delay_pos = std::clamp<s32>(fir.m_delay_pos, 0, std::max(fir.m_tap_count - 2, 0));
 		}
 	for (qsound_delay *const bank : { m_lines->m_wet, m_lines->m_dry })
