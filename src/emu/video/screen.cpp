@@ -466,28 +466,35 @@ void screen_device::vblank_begin()
 	m_vblank_start_time = now;
 	m_vblank_end_time = now + from_attoseconds(m_vblank_period);
 
-	if (m_is_primary_screen && !(m_video_attributes & VIDEO_FRAME_AT_VBLANK_END))
-		machine().video().frame_update(false);
+	// The frame's work for the host comes after what the machine sees of the
+	// VBLANK (callbacks, line, timers), so that a state a frame's script takes
+	// resumes with all of it; the picture is finished first, as before them.
+	bool const frame_here = m_is_primary_screen && !(m_video_attributes & VIDEO_FRAME_AT_VBLANK_END);
+	if (frame_here)
+		machine().video().finish_drawing();
 
 	notify_vblank(true);
 	m_screen_vblank(1);
 
-	if (!m_vblank_begin_timer)
-		return;
-	m_vblank_begin_timer->adjust(time_until_vblank_start());
-	if (m_vblank_period == 0)
+	if (m_vblank_begin_timer)
+	{
+		m_vblank_begin_timer->adjust(time_until_vblank_start());
+		if (m_vblank_period != 0)
+			m_vblank_end_timer->adjust(time_until_vblank_end());
+	}
+	if (frame_here)
+		machine().video().frame_update(false);
+	if (m_vblank_begin_timer && (m_vblank_period == 0))
 		vblank_end();
-	else
-		m_vblank_end_timer->adjust(time_until_vblank_end());
 }
 
 void screen_device::vblank_end()
 {
 	notify_vblank(false);
 	m_screen_vblank(0);
+	++m_frame_number;
 	if (m_is_primary_screen && (m_video_attributes & VIDEO_FRAME_AT_VBLANK_END))
 		machine().video().frame_update(false);
-	++m_frame_number;
 }
 
 void screen_device::notify_vblank(bool vblank_state)

@@ -424,12 +424,18 @@ void video_manager::frame_update(bool from_debugger)
 	}
 }
 
+void video_manager::finish_drawing()
+{
+	for (screen_device &screen : device_type_iterator<screen_device>(machine().root_device()))
+		screen.update_partial(screen.visible_area().max_y);
+}
+
 bool video_manager::finish_screen_updates()
 {
+	finish_drawing();
 	bool has_live_screen = false;
 	for (screen_device &screen : device_type_iterator<screen_device>(machine().root_device()))
 	{
-		screen.update_partial(screen.visible_area().max_y);
 		if (machine().render().is_live(screen))
 			has_live_screen = true;
 	}

@@ -47,6 +47,8 @@ public:
 
 	// the end of a frame; from_debugger updates the display only
 	void frame_update(bool from_debugger = false);
+	// every screen drawn to the end of its visible area
+	void finish_drawing();
 	// frames ended so far, debugger updates included
 	u64 frame_count() const { return m_frame_count; }
 
