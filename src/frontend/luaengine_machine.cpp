@@ -116,7 +116,7 @@ bool buffer_load(lua_State *L, running_machine &machine, luabind::stack_index st
 	const char *data = nullptr;
 	if ((lua_type(L, state.index) == LUA_TSTRING) || (lua_type(L, state.index) == LUA_TNUMBER))
 		data = lua_tolstring(L, state.index, &length);
-	if (!data || (machine.save().read_buffer(data, length) != STATERR_NONE))
+	if (!data || !machine.buffer_load(data, length))
 		throw luabind::error("State load error.");
 	return true;
 }

@@ -568,21 +568,45 @@ void running_machine::immediate_save(const char *filename)
 	handle_saveload();
 }
 
-// A load inside a device's run would be overwritten by the rest of the pass:
-// the pass ends where the device is, and the main loop loads after it. A
+// A load inside a time slice would be overwritten by the rest of it (the
+// pass, the timers due): the main loop loads after it. A
 // file that would not load (one that does not open, a header that is not
 // this machine's, a damaged body) fails at once, and the machine stays where
 // it is.
 void running_machine::immediate_load(const char *filename)
 {
 	schedule_saveload(LOAD, filename);
-	if (m_scheduler->currently_executing())
+	if (m_scheduler->within_timeslice())
 	{
 		emu_file probe(m_saveload_searchpath ? m_saveload_searchpath : "", OPEN_FLAG_READ);
 		if ((probe.open(m_saveload_pending_file) == osd_file::error::NONE) && (m_save->read_file(probe, false) == STATERR_NONE))
-			return m_scheduler->end_timeslice_after_pass();
+			return end_slice_for_load();
 	}
 	handle_saveload();
+}
+
+bool running_machine::buffer_load(const void *data, std::size_t size)
+{
+	if (!m_scheduler->within_timeslice())
+		return m_save->read_buffer(data, size) == STATERR_NONE;
+	if (m_save->check_buffer(data, size) != STATERR_NONE)
+		return false;
+	const u8 *const bytes = static_cast<const u8 *>(data);
+	m_saveload_pending_buffer.assign(bytes, bytes + size);
+	m_saveload_pending_file.clear();
+	m_saveload_searchpath = nullptr;
+	m_saveload_schedule = LOAD_BUFFER;
+	m_saveload_schedule_time = time();
+	end_slice_for_load();
+	return true;
+}
+
+// A device's run stops where it is and the slice ends with that pass; a
+// timer's callback is followed by the other timers due then, as in any slice.
+void running_machine::end_slice_for_load()
+{
+	if (m_scheduler->currently_executing())
+		m_scheduler->end_timeslice_after_pass();
 }
 
 void running_machine::pause()
@@ -624,12 +648,12 @@ bool running_machine::rewind_capture()
 bool running_machine::rewind_step()
 {
 	rewinder &rewind = m_save->rewind();
-	if (!m_scheduler->currently_executing() || !rewind.can_step())
+	if (!m_scheduler->within_timeslice() || !rewind.can_step())
 		return rewind.step();
 	m_saveload_pending_file.clear();
 	m_saveload_schedule = REWIND;
 	m_saveload_schedule_time = time();
-	m_scheduler->end_timeslice_after_pass();
+	end_slice_for_load();
 	return true;
 }
 
@@ -642,6 +666,8 @@ void running_machine::handle_saveload()
 {
 	if (m_saveload_schedule == REWIND)
 		m_save->rewind().step();
+	else if (m_saveload_schedule == LOAD_BUFFER)
+		(void)m_save->read_buffer(m_saveload_pending_buffer.data(), m_saveload_pending_buffer.size()); // checked when given
 	else if (!m_saveload_pending_file.empty())
 	{
 		bool const loading = (m_saveload_schedule == LOAD);

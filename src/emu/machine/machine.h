@@ -147,7 +147,9 @@ public:
 		SAVE = 1,
 		LOAD = 2,
 		// a rewind step asked for inside a device's run
-		REWIND = 3
+		REWIND = 3,
+		// a state in memory given inside a time slice
+		LOAD_BUFFER = 4
 	};
 
 	class notifier_callback_item
@@ -240,7 +242,7 @@ public:
 	void set_ui_active(bool active) { m_ui_active = active; }
 	const std::string &basename() const { return m_basename; }
 	int sample_rate() const { return m_sample_rate; }
-	bool save_or_load_pending() const { return !m_saveload_pending_file.empty() || (m_saveload_schedule == REWIND); }
+	bool save_or_load_pending() const { return !m_saveload_pending_file.empty() || (m_saveload_schedule == REWIND) || (m_saveload_schedule == LOAD_BUFFER); }
 	bool scheduled_event_pending() const { return m_exit_pending || m_hard_reset_pending; }
 
 	attotime time() const;
@@ -298,9 +300,10 @@ public:
 	void schedule_soft_reset();
 	void schedule_save(std::string &&filename);
 	void schedule_load(std::string &&filename);
-	// At once; inside a device's run (the debugger's stop in an instruction
-	// hook) a save is still taken at once, while a load, and a rewind step,
-	// waits for the pass in progress to end, which ends there.
+	// At once; inside a time slice (the debugger's stop in an instruction
+	// hook, a timer's callback) a save is still taken at once, while a load,
+	// and a rewind step, waits for the slice to end, which a device's run
+	// ends at the pass in progress.
 	void immediate_save(const char *filename);
 	void immediate_load(const char *filename);
 	void pause();
@@ -309,6 +312,11 @@ public:
 	bool rewind_capture();
 	bool rewind_step();
 	void rewind_invalidate();
+	// A state in memory, checked at once; inside a time slice (a device's
+	// run, a timer's callback: a frame's script) it is loaded where the
+	// slice ends, as a scheduled load is, so that nothing of the pass goes
+	// on over it. False when the state is refused, and then nothing changes.
+	bool buffer_load(const void *data, std::size_t size);
 
 	// calendar time: the base time plus the whole emulated seconds run
 	void base_datetime(system_time &systime);
@@ -352,6 +360,7 @@ private:
 	void handle_saveload();
 	void set_saveload_filename(std::string &&filename);
 	void schedule_saveload(saveload_schedule type, std::string &&filename);
+	void end_slice_for_load();
 
 	// one pass of the main loop: a slice, or a frame while paused, then any save or load
 	bool main_loop_continues() const
@@ -402,6 +411,8 @@ private:
 	attotime m_saveload_schedule_time;
 	std::string m_saveload_pending_file;
 	const char *m_saveload_searchpath;
+	// kept at its size, so that a load every few frames allocates nothing
+	std::vector<u8> m_saveload_pending_buffer;
 	std::list<std::unique_ptr<notifier_callback_item> > m_notifier_list[MACHINE_NOTIFY_COUNT];
 	std::vector<std::unique_ptr<logerror_callback_item> > m_logerror_list;
 	std::unique_ptr<save_manager> m_save;

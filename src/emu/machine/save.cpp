@@ -639,7 +639,13 @@ save_error save_manager::write_buffer(void *buf, std::size_t size)
 	return STATERR_NONE;
 }
 
-save_error save_manager::read_buffer(const void *buf, std::size_t size)
+save_error save_manager::check_buffer(const void *buf, std::size_t size)
+{
+	bool flip;
+	return check_buffer(buf, size, flip);
+}
+
+save_error save_manager::check_buffer(const void *buf, std::size_t size, bool &flip)
 {
 	m_last_error.clear();
 	if (m_illegal_regs > 0)
@@ -648,14 +654,22 @@ save_error save_manager::read_buffer(const void *buf, std::size_t size)
 		return STATERR_READ_ERROR;
 
 	const u8 *const src = static_cast<const u8 *>(buf);
-	bool flip;
 	if (check_own_header(src, flip) != STATERR_NONE)
 		return STATERR_INVALID_HEADER;
 
 	// the size check above already holds every block inside the buffer
 	if (!check_body(src + HEADER_SIZE, flip))
 		return STATERR_READ_ERROR;
-	copy_body_in(src + HEADER_SIZE, flip);
+	return STATERR_NONE;
+}
+
+save_error save_manager::read_buffer(const void *buf, std::size_t size)
+{
+	bool flip;
+	save_error const error = check_buffer(buf, size, flip);
+	if (error != STATERR_NONE)
+		return error;
+	copy_body_in(static_cast<const u8 *>(buf) + HEADER_SIZE, flip);
 	dispatch_postload();
 	return STATERR_NONE;
 }

@@ -181,6 +181,8 @@ public:
 	// the size must be exactly state_size()
 	save_error write_buffer(void *buf, std::size_t size);
 	save_error read_buffer(const void *buf, std::size_t size);
+	// every check of read_buffer, and nothing changes
+	save_error check_buffer(const void *buf, std::size_t size);
 
 	// the header and the body of every plain form, in bytes
 	std::size_t state_size() const { return HEADER_SIZE + body_size(); }
@@ -221,6 +223,7 @@ private:
 	void copy_body_in(const u8 *src, bool flip);
 	// every checked entry's values in a body about to be loaded; sets m_last_error
 	bool check_body(const u8 *src, bool flip);
+	save_error check_buffer(const void *buf, std::size_t size, bool &flip);
 	// grown to the largest state handled, then reused
 	u8 *scratch(std::size_t size);
 

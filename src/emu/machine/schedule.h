@@ -202,6 +202,9 @@ public:
 	emu_timer *first_timer() const { return m_timer_list; }
 	// the device whose execute_run is in progress, else null
 	device_execute_interface *currently_executing() const { return m_executing_device; }
+	// inside a device's run or a timer's callback: the pass and the timers
+	// due go on after the caller returns
+	bool within_timeslice() const { return m_executing_device || m_callback_timer; }
 	// the executing devices: the running ones, then the suspended ones
 	device_execute_interface *execute_list();
 
