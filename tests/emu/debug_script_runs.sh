@@ -13,7 +13,8 @@
 # rewinds to the newest state of the timeline. Commands that must always
 # end: bad step counts, scripts that source themselves or files that do not
 # open, "out" of the interrupt handler, a thousand watchpoints, listings and
-# dumps of huge ranges, and long commands that a SIGTERM ends.
+# dumps of huge ranges, and long commands that a SIGTERM ends. Two writers
+# of one file are refused, and a damaged comment file is kept aside.
 set -u
 vexo=$(realpath "$1")
 work=$(mktemp -d)
@@ -351,6 +352,29 @@ in_order dump_rows "Data dumped successfully" "Data dumped successfully" "Invali
 for f in row1.txt row2.txt; do
   [ "$(wc -l < $f)" -eq 1 ] || fail "dump_rows: $f is not one row"
 done
+
+# One file, one writer: a second trace, or a save, into the file a trace
+# writes (by any name of it) is refused until that trace ends. A comment file
+# that does not load is kept aside and said, and the exit writes a new one
+# with this run's comment.
+mkdir -p comments
+printf '<?xml version="1.0"?>\n<vexocommentfile version="1"><system name="coh1000c"><cpu tag=":maincpu"><comment address="0" color="0" crc="00000000">kept</comment></cpu></system></vexocommentfile' > comments/coh1000c.cmt
+cp comments/coh1000c.cmt damaged.cmt
+cat > one_writer.cmd <<'CMD'
+trace same.tr,0
+trace ./same.tr,1
+save same.tr,bfc00000,4
+trace off,0
+trace same.tr,1
+comadd bfc00000,new one
+quit
+CMD
+zn coh1000c one_writer
+refused="is written by the trace of CPU ':maincpu'; choose another"
+in_order one_writer "Tracing CPU ':maincpu' to file same.tr" "File './same.tr' $refused" "File 'same.tr' $refused" "Stopped tracing on CPU ':maincpu'" "Tracing CPU ':audiocpu' to file same.tr"
+grep -qx "Comment file comments/coh1000c.cmt is damaged: line 2: unclosed token" one_writer.out || fail "one_writer: the damaged comment file is not said: $(cat one_writer.out)"
+cmp -s damaged.cmt comments/coh1000c.cmt.bad || fail "one_writer: the damaged comment file is not kept as comments/coh1000c.cmt.bad"
+grep -q "new one" comments/coh1000c.cmt || fail "one_writer: the new comment file lacks the run's comment"
 
 # SIGTERM during a long command ends the program at once: the command hears
 # the exit request and says so; a file it was writing is not left as if

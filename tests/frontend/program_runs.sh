@@ -5,7 +5,8 @@
 # start prints only the program's own lines; a negative time limit is
 # refused; a run ends cleanly under each SDL video driver, windowed and with
 # "-video none"; missing and damaged ROM sets stop the start; files that
-# cannot be written or read are named with the host's reason.
+# cannot be written or read are named with the host's reason; what can be
+# in the way of a save, and six runs saving into one folder at once.
 #   program_runs.sh PROGRAM TEST_BIOS RUN_SH LSAN_SUPPRESSIONS [x11]
 # With "x11" the runs go to an X server of their own (Xvfb) instead.
 set -u
@@ -288,6 +289,118 @@ expect files_full 0 "Could not write movie file snap/x.mng: File too large" \
   "Could not write snapshot snap/coh1002m/final.png: File too large" \
   "Error writing nvram/coh1002m/at28c16: File too large" "Error writing cfg/coh1002m.cfg: File too large"
 absent files_full "png_error"
+
+# What can be in the way of a save, each in one file of a run (the cfg
+# files, the NVRAM, the -writeconfig INI and the comment file; -createconfig's
+# vexo.ini and ui.ini): a link, a hard link, a FIFO or a folder at the name
+# of the old fixed temporary file is neither followed nor removed; a target
+# that is a link has the file it names replaced; a read-only one is left and
+# said. Nothing else changes, every target is whole and no temporary file
+# is left.
+obstacles=(tmp_symlink tmp_hardlink tmp_fifo tmp_folder linked readonly)
+previous() {
+  case $1 in
+    *.cfg) printf '<?xml version="1.0"?>\n<vexoconfig version="10"><system name="%s"/></vexoconfig>\n' "$2" ;;
+    *.cmt) printf '<?xml version="1.0"?>\n<vexocommentfile version="1"><system name="coh1002m"/></vexocommentfile>\n' ;;
+    *.ini) printf '# previous\n' ;;
+    *) head -c 2080 /dev/zero ;;
+  esac
+}
+# whole FILE: the file is complete of its kind
+whole() {
+  case $1 in
+    *.cfg) xmllint --xpath '/vexoconfig/system' "$1" >/dev/null 2>&1 ;;
+    *.cmt) xmllint --xpath '/vexocommentfile/system/cpu/comment' "$1" >/dev/null 2>&1 ;;
+    *.ini) [ "$(grep -c '^[a-z]' "$1")" -gt 20 ] && [ -z "$(tail -c 1 "$1")" ] ;;
+    *) [ "$(stat -c %s "$1")" -eq 2080 ] ;;
+  esac
+}
+# obstacle KIND FILE: puts it in the way of FILE, which holds its previous contents
+obstacle() {
+  local kind=$1 file=$2
+  mkdir -p "$(dirname "$file")"
+  previous "$file" "$(basename "$file" .cfg)" > "$file"
+  echo "victim of $file" > "$file.victim"
+  case $kind in
+    tmp_symlink) ln -s "$(basename "$file").victim" "$file.tmp" ;;
+    tmp_hardlink) ln "$file.victim" "$file.tmp" ;;
+    tmp_fifo) mkfifo "$file.tmp" ;;
+    tmp_folder) mkdir "$file.tmp" ;;
+    linked) mkdir -p keep; mv "$file" "keep/$(basename "$file")"; ln -s "$PWD/keep/$(basename "$file")" "$file" ;;
+    readonly) chmod 444 "$file"; cp "$file" "$file.before" ;;
+  esac
+}
+# cleared NAME KIND FILE: what the run left of FILE and what was in its way
+cleared() {
+  local name=$1 kind=$2 file=$3
+  local at="$work/$name/$file"
+  [ "$(cat "$at.victim")" = "victim of $file" ] || fail "$name: $kind: the file beside $file changed"
+  case $kind in
+    tmp_symlink) [ -L "$at.tmp" ] || fail "$name: $kind: the link at $file.tmp is gone" ;;
+    tmp_hardlink|tmp_fifo|tmp_folder) [ -e "$at.tmp" ] && [ ! -L "$at.tmp" ] || fail "$name: $kind: $file.tmp is gone" ;;
+  esac
+  case $kind in
+    linked) { [ -L "$at" ] && whole "$work/$name/keep/$(basename "$file")"; } || fail "$name: $kind: $file is no more a link to a whole file" ;;
+    readonly) { cmp -s "$at" "$at.before" && [ "$(stat -c %a "$at")" = 444 ]; } || fail "$name: $kind: the read-only $file changed"
+      grep -qxF "Error replacing $file: it is read-only" "$work/$name/out.txt" || fail "$name: $kind: not said: $(tail -n 5 "$work/$name/out.txt")" ;;
+    *) { [ -f "$at" ] && [ ! -L "$at" ] && whole "$at"; } || fail "$name: $kind: $file is not a whole file" ;;
+  esac
+  ls "$(dirname "$at")" | grep -E '\.[0-9A-Za-z]{8}\.tmp$' && fail "$name: a temporary file is left beside $file"
+}
+machine_files=(cfg/default.cfg cfg/coh1002m.cfg nvram/coh1002m/at28c16 ini/coh1002m.ini comments/coh1002m.cmt)
+printf 'comadd bfc00000,this run\ngo\n' > comment.cmd
+for round in 0 1 2; do
+  name=in_the_way_$round
+  mkdir -p "$name"
+  for i in "${!machine_files[@]}"; do
+    (cd "$name" && obstacle "${obstacles[$(( (i + 2 * round) % 6 ))]}" "${machine_files[$i]}")
+  done
+  run "$name" SDL_VIDEODRIVER=dummy QT_QPA_PLATFORM=offscreen -- "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle \
+    -writeconfig -inipath ini -debug -debugscript "$work/comment.cmd"
+  expect "$name" 0
+  for i in "${!machine_files[@]}"; do
+    cleared "$name" "${obstacles[$(( (i + 2 * round) % 6 ))]}" "${machine_files[$i]}"
+  done
+done
+for round in 0 1 2 3 4 5; do
+  name=createconfig_in_the_way_$round
+  mkdir -p "$name"
+  (cd "$name" && obstacle "${obstacles[$round]}" vexo.ini && obstacle "${obstacles[$(( (round + 3) % 6 ))]}" ui.ini)
+  run "$name" -- -createconfig
+  # a file the verb could not write is its failure
+  case "${obstacles[$round]} ${obstacles[$(( (round + 3) % 6 ))]}" in
+    *readonly*) expect "$name" 3 "Unable to create file" ;;
+    *) expect "$name" 0 ;;
+  esac
+  cleared "$name" "${obstacles[$round]}" vexo.ini
+  # without its main file the verb writes none of the others
+  if [ "${obstacles[$round]}" = readonly ]; then
+    [ "$(cat "$name/ui.ini")" = "# previous" ] || fail "$name: ui.ini was written without vexo.ini"
+  else
+    cleared "$name" "${obstacles[$(( (round + 3) % 6 ))]}" ui.ini
+  fi
+done
+
+# Six runs at once in one folder, three times over: every save succeeds
+# (the last complete one wins) and every cfg file is whole.
+mkdir together
+for round in 1 2 3; do
+  pids=()
+  for i in 1 2 3 4 5 6; do
+    (cd together && exec env SDL_VIDEODRIVER=dummy timeout -k 10 240 "$vexo" "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle \
+      >"out_${round}_$i.txt" 2>&1) &
+    pids+=($!)
+  done
+  for i in 1 2 3 4 5 6; do
+    wait "${pids[$((i - 1))]}" || fail "together: run $i of round $round ended with $?: $(tail -n 3 "together/out_${round}_$i.txt")"
+  done
+  grep -hE "Could not write|Error (creating|writing|renaming|replacing)" together/out_"$round"_*.txt && fail "together: a save failed in round $round"
+  for f in cfg/default.cfg cfg/coh1002m.cfg; do
+    whole "together/$f" || fail "together: $f is not whole after round $round"
+  done
+  [ "$(stat -c %s together/nvram/coh1002m/at28c16)" -eq 2080 ] || fail "together: the NVRAM is not whole after round $round"
+done
+ls together/cfg together/nvram/coh1002m | grep -F .tmp && fail "together: temporary files are left"
 
 # -createconfig in a folder that has gone
 mkdir gone

@@ -270,6 +270,15 @@ void debugger_commands::report_file_error(const char *format, const std::string 
 		m_console.printf("The name was made lower case: the console lowers everything outside double quotes, so write \"%s\" with its capitals in double quotes\n", name);
 }
 
+bool debugger_commands::refuse_traced_file(const std::string &name, const device_t *tracer)
+{
+	const device_t *const writer = m_cpu.trace_writing_to(name);
+	if (!writer || (writer == tracer))
+		return false;
+	m_console.printf("File '%s' is written by the trace of CPU '%s'; choose another\n", name, writer->tag());
+	return true;
+}
+
 bool debugger_commands::validate_boolean_parameter(const std::string &param, bool &result)
 {
 	if (param.empty())
@@ -681,6 +690,8 @@ void debugger_commands::execute_dumpkbd(int, const std::vector<std::string> &par
 	std::unique_ptr<std::ofstream> file;
 	if (!params.empty())
 	{
+		if (refuse_traced_file(params[0]))
+			return;
 		file = std::make_unique<std::ofstream>(params[0], std::ios::out | std::ios::trunc);
 		if (!file->is_open())
 		{

@@ -100,6 +100,8 @@ private:
 	void print_expression_error(const std::string &param, int offset, const char *reason);
 	// a file that did not open, saying so when the console lower-cased its name
 	void report_file_error(const char *format, const std::string &name);
+	// true, saying so, when a trace other than that of tracer writes to the file
+	bool refuse_traced_file(const std::string &name, const device_t *tracer = nullptr);
 	bool format_parameters(const std::vector<std::string> &params, char *buffer);
 	device_image_interface *find_image(const std::string &name);
 

@@ -141,6 +141,8 @@ void debugger_commands::execute_save(int ref, const std::vector<std::string> &pa
 	offs_t const mask = space->addrmask();
 	offs_t const start = offs_t(first) & mask;
 	offs_t const last = offs_t(final) & mask;
+	if (refuse_traced_file(params[0]))
+		return;
 	file_ptr file(std::fopen(params[0].c_str(), "wb"));
 	if (!file)
 	{
@@ -309,6 +311,8 @@ void debugger_commands::execute_dump(int ref, const std::vector<std::string> &pa
 	offs_t const mask = space->addrmask();
 	u64 const start = offs_t(first) & mask;
 	u64 const last = start + (final - first);
+	if (refuse_traced_file(params[0]))
+		return;
 	file_ptr file(std::fopen(params[0].c_str(), "w"));
 	if (!file)
 	{
@@ -369,6 +373,8 @@ void debugger_commands::execute_memdump(int, const std::vector<std::string> &par
 {
 	std::string const filename = params.empty() ? std::string("memdump.log") : params[0];
 	m_console.printf("Dumping memory to %s\n", filename);
+	if (refuse_traced_file(filename))
+		return;
 	file_ptr file(std::fopen(filename.c_str(), "w"));
 	if (!file)
 	{
@@ -814,6 +820,8 @@ void debugger_commands::execute_dasm(int, const std::vector<std::string> &params
 		}
 		return true;
 	};
+	if (refuse_traced_file(params[0]))
+		return;
 	file_ptr file(std::fopen(params[0].c_str(), "w"));
 	if (!file)
 	{
@@ -971,6 +979,8 @@ void debugger_commands::execute_trace_internal(int, const std::vector<std::strin
 		bool const append = filename.compare(0, 2, ">>") == 0;
 		if (append)
 			filename.erase(0, 2);
+		if (refuse_traced_file(filename, device))
+			return;
 		file = std::fopen(filename.c_str(), append ? "a" : "w");
 		if (!file)
 		{
@@ -1393,6 +1403,8 @@ void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &p
 	file_ptr file;
 	if (!params.empty())
 	{
+		if (refuse_traced_file(params[0]))
+			return;
 		file.reset(std::fopen(params[0].c_str(), "w"));
 		if (!file)
 		{

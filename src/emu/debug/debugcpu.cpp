@@ -28,6 +28,7 @@
 #include "device/gamedrv.h"
 #include "machine/emuopts.h"
 #include "machine/fileio.h"
+#include "machine/replacefile.h"
 #include "xmlfile.h"
 
 #include <algorithm>
@@ -35,6 +36,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -714,6 +717,8 @@ public:
 		std::fflush(m_file.get());
 		check_written();
 	}
+
+	std::FILE *file() const { return m_file.get(); }
 
 	// closes the file at the end of the trace, saying whether all of it was written
 	void finish()
@@ -2051,6 +2056,11 @@ void device_debug::trace_flush()
 		m_trace->flush();
 }
 
+std::FILE *device_debug::trace_file() const
+{
+	return m_trace ? m_trace->file() : nullptr;
+}
+
 void device_debug::errorlog_write_line(const char *line)
 {
 	if (m_trace && m_trace->logerror())
@@ -2258,11 +2268,18 @@ bool debugger_cpu::comment_save()
 	if (!found_comments && !changed && !m_comment_file_merged)
 		return false;
 
-	emu_file file(m_machine.options().value(OPTION_COMMENT_DIRECTORY), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-	if (file.open(std::string(m_machine.system().name) + ".cmt") != osd_file::error::NONE)
+	if (m_comment_file_left)
 		return false;
-	comment_doc->write(file);
-	return true;
+	std::string const name = std::string(m_machine.system().name) + ".cmt";
+	replacing_file out(m_machine.options().value(OPTION_COMMENT_DIRECTORY));
+	bool const opened = out.open(name) == osd_file::error::NONE;
+	if (opened)
+		comment_doc->write(out.file());
+	if (opened && out.commit())
+		return true;
+	out.discard();
+	osd_printf_error("Could not write comment file %s\n%s\n", name, out.error().empty() ? "Error writing " + name : out.error());
+	return false;
 }
 
 bool debugger_cpu::comment_load(bool is_inline)
@@ -2271,16 +2288,23 @@ bool debugger_cpu::comment_load(bool is_inline)
 	if (file.open(std::string(m_machine.system().name) + ".cmt") != osd_file::error::NONE)
 		return false;
 
-	util::xml::file::ptr const comment_doc = util::xml::file::read(file, nullptr);
+	util::xml::parse_error parseerr;
+	util::xml::parse_options options;
+	options.error = &parseerr;
+	util::xml::file::ptr const comment_doc = util::xml::file::read(file, &options);
 	if (!comment_doc)
-		return false;
+		return comment_file_damaged(file, util::string_format("line %d: %s", parseerr.error_line, parseerr.error_message ? parseerr.error_message : "out of memory"));
 
 	const util::xml::data_node *const root = comment_doc->get_child("vexocommentfile");
-	if (!root || (root->get_attribute_int("version", 0) != 1))
-		return false;
+	if (!root)
+		return comment_file_damaged(file, "its root element is not <vexocommentfile>");
+	if (root->get_attribute_int("version", 0) != 1)
+		return comment_file_damaged(file, util::string_format("version \"%s\", where 1 is read", root->get_attribute_string("version", "")));
 	const util::xml::data_node *const systemnode = root->get_child("system");
-	if (!systemnode || std::strcmp(systemnode->get_attribute_string("name", ""), m_machine.system().name))
-		return false;
+	if (!systemnode)
+		return comment_file_damaged(file, "it has no <system> element");
+	if (std::strcmp(systemnode->get_attribute_string("name", ""), m_machine.system().name))
+		return comment_file_damaged(file, util::string_format("it holds the comments of \"%s\"", systemnode->get_attribute_string("name", "")));
 
 	for (const util::xml::data_node *cpunode = systemnode->get_child("cpu"); cpunode; cpunode = cpunode->get_next_sibling("cpu"))
 	{
@@ -2293,6 +2317,41 @@ bool debugger_cpu::comment_load(bool is_inline)
 		device->debug()->comment_import(*cpunode, is_inline);
 	}
 	return true;
+}
+
+// What does not load still holds the user's comments: the exit's save would
+// write over it with only this run's.
+bool debugger_cpu::comment_file_damaged(emu_file &file, const std::string &problem)
+{
+	std::string const path = file.fullpath();
+	file.close();
+	osd_printf_error("Comment file %s is damaged: %s\n", path, problem);
+	std::string kept;
+	if (replacing_file::keep_aside(path, kept))
+	{
+		osd_printf_error("Kept it as %s; a new %s.cmt is written at exit\n", kept, m_machine.system().name);
+		return false;
+	}
+	osd_printf_error("Could not keep it aside (%s); it is left as it is and not written\n", kept);
+	m_comment_file_left = true;
+	return false;
+}
+
+// Two handles on one file write over each other's lines: the same file is
+// known by its device and inode, whatever name reached it.
+device_t *debugger_cpu::trace_writing_to(const std::string &path) const
+{
+	struct stat named;
+	if (::stat(path.c_str(), &named) != 0)
+		return nullptr;
+	for (device_t &device : device_iterator(m_machine.root_device()))
+	{
+		std::FILE *const file = device.debug() ? device.debug()->trace_file() : nullptr;
+		struct stat open;
+		if (file && (::fstat(::fileno(file), &open) == 0) && (open.st_dev == named.st_dev) && (open.st_ino == named.st_ino))
+			return &device;
+	}
+	return nullptr;
 }
 
 void debugger_cpu::ensure_comments_loaded()

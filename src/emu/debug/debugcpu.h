@@ -26,6 +26,7 @@ class device_memory_interface;
 class device_state_interface;
 class device_disasm_interface;
 class running_machine;
+class emu_file;
 class screen_device;
 class debugger_cpu;
 class debug_disasm_buffer;
@@ -292,6 +293,8 @@ public:
 	}
 	void trace_vprintf(const util::detail::format_argument_pack<std::ostream> &args);
 	void trace_flush();
+	// the file the trace writes to, if one does
+	std::FILE *trace_file() const;
 	void errorlog_write_line(const char *line);
 
 	// the CRC-32 of the opcode bytes of the instruction at an address
@@ -567,6 +570,8 @@ public:
 	void go_next_device(device_t *device);
 	void reset_transient_flags();
 	void flush_traces();
+	// the device whose trace writes to the file named path, if any
+	device_t *trace_writing_to(const std::string &path) const;
 	u64 get_cpunum();
 
 	// memory access as the debugger needs it
@@ -628,6 +633,10 @@ private:
 	bool m_comments_loaded = false;
 	// the comment file was merged into the devices this run
 	bool m_comment_file_merged = false;
+	// a comment file that did not load and could not be kept aside is never written over
+	bool m_comment_file_left = false;
+	// says why the comment file did not load and keeps it aside; always false
+	bool comment_file_damaged(emu_file &file, const std::string &problem);
 };
 
 #endif // VEXO_EMU_DEBUG_DEBUGCPU_H

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -47,32 +46,6 @@ bool written_whole(emu_file &file)
 		return false;
 	util::xml::file::ptr const root = util::xml::file::read(*in, nullptr);
 	return root && root->get_child(configuration_manager::ROOT_NAME);
-}
-
-// Moves a file that does not load out of the way of the next write, to the
-// first free name of path.bad, path.bad1 ... path.bad9; false, with the
-// host's reason in kept, when it cannot.
-bool set_aside(const std::string &path, std::string &kept)
-{
-	std::string host;
-	osd_subst_env(host, path);
-	for (int attempt = 0; attempt < 10; ++attempt)
-	{
-		std::string const suffix = attempt ? util::string_format(".bad%d", attempt) : std::string(".bad");
-		std::error_code error;
-		if (std::filesystem::exists(host + suffix, error) || error)
-			continue;
-		std::filesystem::rename(host, host + suffix, error);
-		if (error)
-		{
-			kept = error.message();
-			return false;
-		}
-		kept = path + suffix;
-		return true;
-	}
-	kept = "every name up to " + path + ".bad9 is taken";
-	return false;
 }
 
 } // anonymous namespace
@@ -139,7 +112,7 @@ bool configuration_manager::load_user_file(const std::string &name, config_type 
 	file.close();
 	osd_printf_error("Configuration file %s is damaged: %s\n", path, problem);
 	std::string kept;
-	if (set_aside(path, kept))
+	if (replacing_file::keep_aside(path, kept))
 	{
 		osd_printf_error("Kept it as %s; a new %s is written at exit\n", kept, name);
 		return false;
@@ -244,14 +217,21 @@ bool configuration_manager::load_xml(emu_file &file, config_type which, std::str
 	}
 
 	int count = 0;
+	const char *other = nullptr;
 	for (const util::xml::data_node *systemnode = confignode->get_child("system"); systemnode; systemnode = systemnode->get_next_sibling("system"))
 	{
 		if (!element_applies(systemnode->get_attribute_string("name", ""), which))
+		{
+			other = other ? other : systemnode->get_attribute_string("name", "");
 			continue;
+		}
 		for (const config_element &type : m_typelist)
 			type.load(which, systemnode->get_child(type.name.c_str()));
 		++count;
 	}
+	// rewritten, the file would lose the other system's settings
+	if (!count && other && problem)
+		*problem = util::string_format("it holds settings for \"%s\" only, not for \"%s\"", other, (which == config_type::DEFAULT) ? "default" : m_machine.system().name);
 	return count != 0;
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,6 +226,47 @@ void replacing_file::discard()
 		note_failure("writing", m_target);
 	m_file->remove_on_close();
 	m_file->close();
+}
+
+bool replacing_file::write_text(const char *searchpath, u32 openflags, const std::string &name, const std::string &text, std::string &error)
+{
+	replacing_file out(searchpath, openflags);
+	if ((out.open(name) == osd_file::error::NONE) && (out.file().puts(text.c_str()) >= 0) && out.commit())
+		return true;
+	out.discard();
+	error = out.error().empty() ? "Error writing " + name : out.error();
+	return false;
+}
+
+bool replacing_file::keep_aside(const std::string &path, std::string &kept)
+{
+	std::string const host = host_path(path);
+	for (int attempt = 0; attempt < 10; ++attempt)
+	{
+		std::string const suffix = attempt ? util::string_format(".bad%d", attempt) : std::string(".bad");
+		std::string const aside = host + suffix;
+		int result = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+		// a file system that cannot refuse to replace: look first
+		if ((result != 0) && (errno == EINVAL))
+		{
+			struct stat info;
+			if (::lstat(aside.c_str(), &info) == 0)
+				continue;
+			result = std::rename(host.c_str(), aside.c_str());
+		}
+		if (result == 0)
+		{
+			kept = path + suffix;
+			return true;
+		}
+		if (errno != EEXIST)
+		{
+			kept = std::strerror(errno);
+			return false;
+		}
+	}
+	kept = "every name up to " + path + ".bad9 is taken";
+	return false;
 }
 
 bool replacing_file::fail(const char *action, const std::string &path)

@@ -44,6 +44,17 @@ public:
 	// ends the name of every temporary file, after the target's name and a tag
 	static constexpr const char *TEMP_SUFFIX = ".tmp";
 
+	// Replaces name along searchpath with the text, written as puts writes
+	// it (a byte-order mark first, unless openflags has OPEN_FLAG_NO_BOM);
+	// false, with what failed and why in error, when it did not.
+	static bool write_text(const char *searchpath, u32 openflags, const std::string &name, const std::string &text, std::string &error);
+
+	// Moves a file that does not load out of the way of the next write, to
+	// the first free name of path.bad, path.bad1 ... path.bad9 (never over
+	// one); false, with the host's reason in kept, when it cannot. kept is
+	// the name it was given otherwise.
+	static bool keep_aside(const std::string &path, std::string &kept);
+
 private:
 	// the error from errno, then discard(); always false
 	bool fail(const char *action, const std::string &path);

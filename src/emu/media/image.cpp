@@ -33,6 +33,18 @@ std::string image_option_value(const device_image_interface &image)
 	return image.image_name();
 }
 
+// the INI lands in a folder of the path that exists
+constexpr u32 INI_OPEN_FLAGS = OPEN_FLAG_WRITE | OPEN_FLAG_CREATE;
+
+// "writeconfig" rewrites the system's INI file while the run goes on: a
+// failure is said, and ends nothing
+void write_system_ini(emu_options &options, const game_driver &system)
+{
+	std::string error;
+	if (!replacing_file::write_text(options.value(OPTION_INIPATH), INI_OPEN_FLAGS, util::string_format("%s.ini", system.name), options.output_ini(), error))
+		osd_printf_error("Could not write INI file %s.ini\n%s\n", system.name, error);
+}
+
 } // anonymous namespace
 
 image_manager::image_manager(running_machine &machine)
@@ -60,7 +72,7 @@ image_manager::image_manager(running_machine &machine)
 		image.unload();
 		options.image_option(image.instance_name()).specify(std::string(), true);
 		if ((options.int_value(OPTION_WRITECONFIG) != 0))
-			(void)write_config(options, nullptr, &machine.system());
+			write_system_ini(options, machine.system());
 		throw emu_fatalerror(EXIT_CODE_DEVICE, util::make_format_argument_pack("Device %s load (-%s %s) failed: %s",
 				image.device().name(), image.instance_name(), value, error));
 	}
@@ -108,22 +120,14 @@ void image_manager::options_extract()
 			options.image_option(name).specify(image_option_value(image), true);
 	}
 	if ((options.int_value(OPTION_WRITECONFIG) != 0))
-		(void)write_config(options, nullptr, &m_machine.system());
+		write_system_ini(options, m_machine.system());
 }
 
 int image_manager::write_config(emu_options &options, const char *filename, const game_driver *gamedrv)
 {
 	std::string const name = gamedrv ? util::string_format("%s.ini", gamedrv->name) : std::string(filename ? filename : "");
-	replacing_file out(options.value(OPTION_INIPATH));
-	// the INI lands in a folder of the path that exists
-	out.file().set_openflags(OPEN_FLAG_WRITE | OPEN_FLAG_CREATE);
-	if (out.open(name) != osd_file::error::NONE)
-		return 1;
-	std::string const text = options.output_ini();
-	// the result is the only report
-	if ((out.file().puts(text.c_str()) < 0) || !out.commit())
-		return 1;
-	return 0;
+	std::string error;
+	return replacing_file::write_text(options.value(OPTION_INIPATH), INI_OPEN_FLAGS, name, options.output_ini(), error) ? 0 : 1;
 }
 
 void image_manager::config_load(config_type cfg_type, const util::xml::data_node *parentnode)

@@ -78,17 +78,15 @@ namespace {
 constexpr int PRIORITY_INI = 101;
 constexpr int PRIORITY_CMDLINE = 151;
 
-// writes the text to name in the first folder of the path that takes it
+// Writes the text to name in the first folder of the path that takes it; a
+// failure is said on the terminal whatever else the caller shows.
 bool write_ini(const char *inipath, const std::string &name, const std::string &text)
 {
-	replacing_file out(inipath);
-	if (out.open(name) != osd_file::error::NONE)
-		return false;
-	const bool written = out.file().write(text.data(), u32(text.size())) == text.size();
-	const bool committed = out.commit();
-	if (!out.error().empty())
-		osd_printf_verbose("%s\n", out.error());
-	return written && committed;
+	std::string error;
+	if (replacing_file::write_text(inipath, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM, name, text, error))
+		return true;
+	osd_printf_error("Could not write INI file %s\n%s\n", name, error);
+	return false;
 }
 
 // the running value into the fresh set when the two differ

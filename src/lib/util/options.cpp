@@ -114,6 +114,12 @@ void core_options::entry::set_value(std::string &&newvalue, int priority_value, 
 	if (!always_override && priority_value < m_priority)
 		return;
 
+	// A CR or LF would end the value's INI line early, and the rest read back
+	// as lines of their own; a NUL makes the reader drop the line.
+	std::string::size_type const odd = newvalue.find_first_of(std::string_view("\r\n\0", 3));
+	if (odd != std::string::npos)
+		throw options_error_exception("Error: the value of option %s holds a %s, which no INI line can hold\n", name(), newvalue[odd] ? "line end" : "NUL byte");
+
 	// a rejected value leaves priority and listeners untouched
 	if (m_value_check)
 		m_value_check(newvalue);

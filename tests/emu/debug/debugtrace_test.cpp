@@ -350,6 +350,13 @@ TEST_F(DebuggerRecordTest, CommentLoadRefusesOtherFilesAndKeepsExistingComments)
 		EXPECT_EQ(r.loads, dcpu().comment_load(true));
 		EXPECT_STREQ("already here", debug().comment_text(store)) << "an existing comment stays";
 		EXPECT_EQ(1U, debug().comment_count()) << "the comment without a crc is passed over";
+		// what does not load is kept aside, for the exit writes a new file
+		if (!r.loads)
+		{
+			EXPECT_FALSE(std::filesystem::exists(comment_file()));
+			EXPECT_EQ(r.text, file_text(comment_file() + ".bad"));
+			std::filesystem::remove(comment_file() + ".bad");
+		}
 		m_system.reset();
 	}
 
@@ -372,14 +379,14 @@ TEST_F(DebuggerRecordTest, CommentSaveMergesTheFileAndKeepsDeletions)
 	EXPECT_FALSE(std::filesystem::exists(comment_file()));
 	m_system.reset();
 
-	// another system's file is neither merged nor overwritten
+	// another system's file is neither merged nor overwritten, but kept aside
 	std::string const other = "<vexocommentfile version=\"1\"><system name=\"other\"/></vexocommentfile>";
 	write_comment_file(other);
 	start();
 	EXPECT_FALSE(dcpu().comment_save());
-	EXPECT_EQ(other, file_text(comment_file()));
+	EXPECT_EQ(other, file_text(comment_file() + ".bad"));
 	m_system.reset();
-	std::filesystem::remove(comment_file());
+	std::filesystem::remove(comment_file() + ".bad");
 
 	// a first run leaves one comment
 	start();

@@ -235,6 +235,7 @@ TEST(ConfigurationXml, DamagedFilesAreSaidAndKeptAside)
 		{ "0xFF byte", config_file("<system name=\"cfgkid\">\xff</system>\n"), "line 3: not well-formed (invalid token)" },
 		{ "NUL byte", config_file(std::string("<system name=\"cfgkid\">\0</system>\n", 33)), "line 3: not well-formed (invalid token)" },
 		{ "empty", "", "line 1: no element found" },
+		{ "another system's only", config_file("<system name=\"cfgpar\"><alpha v=\"x\"/></system>\n"), "it holds settings for \"cfgpar\" only, not for \"cfgkid\"" },
 	};
 	for (const damaged_case &c : cases)
 	{

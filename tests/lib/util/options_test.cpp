@@ -807,6 +807,46 @@ TEST(CoreOptionsRejection, ValuesOutsideTheRangeAreRefused)
 	}
 }
 
+// A value an INI line cannot hold is refused whole, by every kind of entry,
+// before its own check sees it: written out, "a\nvolume -9" would read back
+// as "a" and an option of its own.
+TEST(CoreOptionsRejection, ValuesWithALineEndOrANulAreRefused)
+{
+	const struct { std::string text; const char *holds; } cases[] =
+	{
+		{ "a\nvolume -9", "line end" },
+		{ "a\rb", "line end" },
+		{ "a\r\n", "line end" },
+		{ "\n", "line end" },
+		{ std::string("a\0b", 3), "NUL byte" },
+		{ "a \"b\" #c\td", nullptr },
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		test_options options;
+		options.add_entry(std::make_shared<picky_entry>(std::vector<std::string>{ "picky" }));
+		options.set_value("title", "kept", 101);
+		options.set_value("picky", "kept", 101);
+		for (const char *name : { "title", "picky" })
+		{
+			try
+			{
+				options.set_value(name, c.text, 151);
+				EXPECT_EQ(nullptr, c.holds);
+				EXPECT_EQ(c.text, options.value(name));
+			}
+			catch (const options_error_exception &ex)
+			{
+				ASSERT_NE(nullptr, c.holds);
+				EXPECT_EQ(util::string_format("Error: the value of option %s holds a %s, which no INI line can hold\n", name, c.holds), ex.what());
+				EXPECT_STREQ("kept", options.value(name));
+				EXPECT_EQ(101, options.get_entry(name)->priority());
+			}
+		}
+	}
+}
+
 TEST(CoreOptionsRejection, ValueCheckSeesTheTextBeforeTheTypeCheck)
 {
 	test_options options;
