@@ -6,7 +6,9 @@
 #include "corefile.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +20,9 @@ constexpr int LINE_BUFFER_BYTES = 512;
 constexpr int TOKEN_BYTES = 512;
 constexpr std::size_t MAX_PATH_CHARACTERS = 511;
 constexpr u32 WAV_SAMPLE_RATE_HZ = 44100;
+// no sheet needs longer lines; a longer one is refused, not split
+constexpr std::size_t LINE_CHARACTERS_MAX = 65'536;
 
-using line_buffer = char[LINE_BUFFER_BYTES];
 using token_buffer = char[TOKEN_BYTES];
 
 // the next token of the line from position i, quotes dropped; the position after it
@@ -46,25 +49,59 @@ int tokenize(const char *linebuffer, int i, int linebuffersize, char *token, int
 	return i;
 }
 
-// "m:s:f", or a bare frame count; out-of-range numbers wrap rather than overflow
-u32 msf_to_frames(const char *token)
+// "m:s:f", or a bare frame count; false for a time no frame number can hold
+bool msf_to_frames(const char *token, u32 &frames)
 {
-	u32 parts[3] = { 0, 0, 0 };
+	u64 parts[3] = { 0, 0, 0 };
 	int fields = 0;
 	for (const char *p = token; fields < 3; )
 	{
 		char *end;
-		unsigned long const value = std::strtoul(p, &end, 10);
+		errno = 0;
+		unsigned long long const value = std::strtoull(p, &end, 10);
 		if (end == p)
 			break;
-		parts[fields++] = u32(value);
+		if ((errno == ERANGE) || (value > ~u32(0)) || (*p == '-'))
+			return false;
+		parts[fields++] = value;
 		if (*end != ':')
 			break;
 		p = end + 1;
 	}
-	if (fields == 1)
-		return parts[0];
-	return parts[0] * 4500 + parts[1] * 75 + parts[2];
+	u64 const total = (fields == 1) ? parts[0] : (parts[0] * 4500 + parts[1] * 75 + parts[2]);
+	if (total > ~u32(0))
+		return false;
+	frames = u32(total);
+	return true;
+}
+
+bool time_on_line(const char *token, unsigned line, u32 &frames)
+{
+	if (msf_to_frames(token, frames))
+		return true;
+	std::printf("ERROR: time %s is out of range (line %u)\n", token, line);
+	return false;
+}
+
+// every track and its gaps must lie within the frames a disc can number;
+// lines[t] is where track t was described, 0 when it has no line
+bool frames_addressable(const cdrom_toc &toc, const unsigned *lines)
+{
+	u64 total = 0;
+	for (u32 t = 0; t < toc.numtrks; t++)
+	{
+		const cdrom_track_info &track = toc.tracks[t];
+		total += u64(track.pregap) + track.frames + track.extraframes + track.postgap;
+		if (total > ~u32(0))
+		{
+			if (lines && lines[t])
+				std::printf("ERROR: track %u runs past the last frame a disc can number (line %u)\n", t + 1, lines[t]);
+			else
+				std::printf("ERROR: track %u runs past the last frame a disc can number\n", t + 1);
+			return false;
+		}
+	}
+	return true;
 }
 
 std::string get_file_path(const std::string &path)
@@ -245,6 +282,20 @@ bool track_in_range(long number)
 	return false;
 }
 
+// tracks are numbered from 1, each one more than the track before it
+bool track_follows(long number, int previous, unsigned line)
+{
+	if (!track_in_range(number))
+		return false;
+	if (number == previous + 2)
+		return true;
+	if (previous < 0)
+		std::printf("ERROR: the first track is track %ld, not track 1 (line %u)\n", number, line);
+	else
+		std::printf("ERROR: track %ld does not follow track %d (line %u)\n", number, previous + 1, line);
+	return false;
+}
+
 bool track_started(int trknum, const char *keyword)
 {
 	if (trknum >= 0)
@@ -262,10 +313,40 @@ struct line_reader
 	line_reader(const line_reader &) = delete;
 	line_reader &operator=(const line_reader &) = delete;
 
-	bool next(line_buffer &line) { return std::fgets(line, LINE_BUFFER_BYTES - 1, file) != nullptr; }
+	// the next line whole, so that no tail of a long line reads as a line of
+	// its own; false at the end, or with a message for a line too long
+	bool next(std::string &line)
+	{
+		line.clear();
+		char chunk[LINE_BUFFER_BYTES];
+		while (std::fgets(chunk, sizeof(chunk), file))
+		{
+			line += chunk;
+			if (line.size() > LINE_CHARACTERS_MAX)
+			{
+				std::printf("ERROR: line %u is longer than %zu characters\n", number + 1, LINE_CHARACTERS_MAX);
+				too_long = true;
+				return false;
+			}
+			if (line.back() == '\n')
+				break;
+		}
+		if (line.empty())
+			return false;
+		number++;
+		return true;
+	}
 
 	std::FILE *file;
+	unsigned number = 0;    // of the line last read, from 1
+	bool too_long = false;
 };
+
+// the next token of a whole line from position i
+int tokenize(const std::string &line, int i, char *token)
+{
+	return tokenize(line.c_str(), i, int(line.size()), token, TOKEN_BYTES);
+}
 
 std::string lower_case(std::string text)
 {
@@ -290,17 +371,19 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 	int trknum = -1;
 	std::string lastfname;
 	u32 wavlen = 0, wavoffs = 0;
-	line_buffer linebuffer;
+	// where each track's TRACK and INDEX 01 lines are, 0 before them
+	std::array<unsigned, CD_MAX_TRACKS> track_line{}, index_line{};
+	std::string line;
 	token_buffer token;
-	while (infile.next(linebuffer))
+	while (infile.next(line))
 	{
-		int i = tokenize(linebuffer, 0, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+		int i = tokenize(line, 0, token);
 		if (!std::strcmp(token, "FILE"))
 		{
 			token_buffer name;
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, name, TOKEN_BYTES);
+			i = tokenize(line, i, name);
 			lastfname = path + name;
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+			i = tokenize(line, i, token);
 			// the order applies to the next track, when there is room for one
 			bool const has_next = trknum + 1 < int(CD_MAX_TRACKS);
 			if (!std::strcmp(token, "BINARY"))
@@ -330,11 +413,12 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		}
 		else if (!std::strcmp(token, "TRACK"))
 		{
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+			i = tokenize(line, i, token);
 			long const number = std::strtol(token, nullptr, 10);
-			if (!track_in_range(number))
+			if (!track_follows(number, trknum, infile.number))
 				return CHDERR_INVALID_DATA;
 			trknum = int(number - 1);
+			track_line[trknum] = infile.number;
 			cdrom_track_info &track = outtoc.tracks[trknum];
 			chdcd_track_source &source = outinfo.track[trknum];
 
@@ -352,14 +436,14 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 			source.idx1offs = 0;
 			source.fname = lastfname;
 
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+			i = tokenize(line, i, token);
 			cdrom_convert_type_string_to_track_info(token, &track);
 			if (track.datasize == 0)
 			{
 				std::printf("ERROR: Unknown track type [%s].  Contact VEXODEV.\n", token);
 				return CHDERR_UNSUPPORTED_FORMAT;
 			}
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+			i = tokenize(line, i, token);
 			if (token[0])
 				cdrom_convert_subtype_string_to_track_info(token, &track);
 		}
@@ -367,10 +451,12 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		{
 			if (!track_started(trknum, "INDEX"))
 				return CHDERR_INVALID_DATA;
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+			i = tokenize(line, i, token);
 			long const index = std::strtol(token, nullptr, 10);
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
-			u32 const frames = msf_to_frames(token);
+			i = tokenize(line, i, token);
+			u32 frames;
+			if (!time_on_line(token, infile.number, frames))
+				return CHDERR_INVALID_DATA;
 			cdrom_track_info &track = outtoc.tracks[trknum];
 			chdcd_track_source &source = outinfo.track[trknum];
 			if (index == 0)
@@ -378,6 +464,12 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 			else if (index == 1)
 			{
 				source.idx1offs = frames;
+				index_line[trknum] = infile.number;
+				if ((source.idx0offs != ~u32(0)) && (frames < source.idx0offs))
+				{
+					std::printf("ERROR: INDEX 01 of track %d comes before its INDEX 00 (line %u)\n", trknum + 1, infile.number);
+					return CHDERR_INVALID_DATA;
+				}
 				if ((track.pregap == 0) && (source.idx0offs != ~u32(0)))
 				{
 					// the frames between the two indexes are in the file
@@ -410,16 +502,32 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 			bool const pregap = token[1] == 'R';
 			if (!track_started(trknum, pregap ? "PREGAP" : "POSTGAP"))
 				return CHDERR_INVALID_DATA;
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
-			(pregap ? outtoc.tracks[trknum].pregap : outtoc.tracks[trknum].postgap) = msf_to_frames(token);
+			i = tokenize(line, i, token);
+			if (!time_on_line(token, infile.number, pregap ? outtoc.tracks[trknum].pregap : outtoc.tracks[trknum].postgap))
+				return CHDERR_INVALID_DATA;
 		}
 	}
+	if (infile.too_long)
+		return CHDERR_INVALID_DATA;
 
 	outtoc.numtrks = u32(trknum + 1);
+	// a track's place in its file as a byte offset the track records can hold
+	auto const offset_fits = [&] (int trk, u64 offset)
+	{
+		if (offset <= ~u32(0))
+			return true;
+		std::printf("ERROR: track %d starts past the offsets a track can record (line %u)\n", trk + 1, track_line[trk]);
+		return false;
+	};
 	for (int trk = 0; trk < int(outtoc.numtrks); trk++)
 	{
 		cdrom_track_info &track = outtoc.tracks[trk];
 		chdcd_track_source &source = outinfo.track[trk];
+		if (!index_line[trk])
+		{
+			std::printf("ERROR: track %d has no INDEX 01 (line %u)\n", trk + 1, track_line[trk]);
+			return CHDERR_INVALID_DATA;
+		}
 
 		// CD audio in a sheet's files is little-endian, whatever the FILE line says
 		if (track.trktype == CD_TRACK_AUDIO)
@@ -440,6 +548,8 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 			if ((trk > 0) && (source.fname == outinfo.track[trk - 1].fname))
 			{
 				u64 const offset = outinfo.track[trk - 1].offset + u64(outtoc.tracks[trk - 1].frames) * bytes;
+				if (!offset_fits(trk, offset))
+					return CHDERR_INVALID_DATA;
 				source.offset = u32(offset);
 				track.frames = (filesize > offset) ? u32((filesize - offset) / bytes) : 0;
 			}
@@ -451,10 +561,18 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		}
 		else if (source.fname == outinfo.track[trk + 1].fname)
 		{
+			if (outinfo.track[trk + 1].idx0offs < source.idx0offs)
+			{
+				std::printf("ERROR: track %d starts before track %d in their file (line %u)\n", trk + 2, trk + 1, index_line[trk + 1]);
+				return CHDERR_INVALID_DATA;
+			}
 			track.frames = outinfo.track[trk + 1].idx0offs - source.idx0offs;
 			// the first track of its file starts the file
 			bool const first_in_file = (trk == 0) || (outinfo.track[trk - 1].fname != source.fname);
-			source.offset = first_in_file ? 0 : u32(outinfo.track[trk - 1].offset + u64(outtoc.tracks[trk - 1].frames) * bytes_per_frame(outtoc.tracks[trk - 1]));
+			u64 const offset = first_in_file ? 0 : (outinfo.track[trk - 1].offset + u64(outtoc.tracks[trk - 1].frames) * bytes_per_frame(outtoc.tracks[trk - 1]));
+			if (!offset_fits(trk, offset))
+				return CHDERR_INVALID_DATA;
+			source.offset = u32(offset);
 			if (track.frames == 0)
 			{
 				std::printf("ERROR: unable to determine size of track %d, missing INDEX 01 markers?\n", trk + 1);
@@ -467,7 +585,7 @@ chd_error chdcd_parse_cue(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 			track.frames = u32(filesize / bytes);
 		}
 	}
-	return CHDERR_NONE;
+	return frames_addressable(outtoc, track_line.data()) ? CHDERR_NONE : CHDERR_INVALID_DATA;
 }
 
 
@@ -483,25 +601,27 @@ chd_error chdcd_parse_cdrdao(const char *tocfname, cdrom_toc &outtoc, chdcd_trac
 	std::string const path = get_file_path(tocfname);
 
 	int trknum = -1;
-	line_buffer linebuffer;
+	std::array<unsigned, CD_MAX_TRACKS> track_line{};
+	std::string line;
 	token_buffer token;
-	while (infile.next(linebuffer))
+	while (infile.next(line))
 	{
-		int i = tokenize(linebuffer, 0, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+		int i = tokenize(line, 0, token);
 		if (!std::strcmp(token, "TRACK"))
 		{
 			if (!track_in_range(trknum + 2))
 				return CHDERR_INVALID_DATA;
+			track_line[trknum + 1] = infile.number;
 			cdrom_track_info &track = outtoc.tracks[trknum + 1];
 			clear_track(track);
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+			i = tokenize(line, i, token);
 			cdrom_convert_type_string_to_track_info(token, &track);
 			if (track.datasize == 0)
 			{
 				std::printf("ERROR: Unknown track type [%s].  Contact VEXODEV.\n", token);
 				return CHDERR_UNSUPPORTED_FORMAT;
 			}
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+			i = tokenize(line, i, token);
 			if (token[0])
 				cdrom_convert_subtype_string_to_track_info(token, &track);
 			trknum++;
@@ -515,29 +635,41 @@ chd_error chdcd_parse_cdrdao(const char *tocfname, cdrom_toc &outtoc, chdcd_trac
 			u32 const bytes = bytes_per_frame(track);
 
 			token_buffer name;
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, name, TOKEN_BYTES);
+			i = tokenize(line, i, name);
 			source.fname = path + name;
 
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+			i = tokenize(line, i, token);
 			source.swap = !std::strcmp(token, "SWAP");
 			if (source.swap)
-				i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+				i = tokenize(line, i, token);
 
 			u64 offset = 0;
+			u32 frames = 0;
 			if (token[0] == '#')
-				offset = std::strtoul(&token[1], nullptr, 10);
+			{
+				if (!time_on_line(&token[1], infile.number, frames))
+					return CHDERR_INVALID_DATA;
+				offset = frames;
+			}
 			else if (std::isdigit(u8(token[0])))
-				offset = u64(msf_to_frames(token)) * bytes;
+			{
+				if (!time_on_line(token, infile.number, frames))
+					return CHDERR_INVALID_DATA;
+				offset = u64(frames) * bytes;
+			}
 
-			i = tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+			i = tokenize(line, i, token);
 			if (std::isdigit(u8(token[0])))
 			{
-				u32 const length = msf_to_frames(token);
-				tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
+				u32 length;
+				if (!time_on_line(token, infile.number, length))
+					return CHDERR_INVALID_DATA;
+				tokenize(line, i, token);
 				if (std::isdigit(u8(token[0])))
 				{
 					offset += u64(length) * bytes;
-					track.frames = msf_to_frames(token);
+					if (!time_on_line(token, infile.number, track.frames))
+						return CHDERR_INVALID_DATA;
 				}
 				else
 					track.frames = length;
@@ -549,18 +681,26 @@ chd_error chdcd_parse_cdrdao(const char *tocfname, cdrom_toc &outtoc, chdcd_trac
 			}
 			else
 				track.frames = 0;
+			if (offset > ~u32(0))
+			{
+				std::printf("ERROR: track %d starts past the offsets a track can record (line %u)\n", trknum + 1, infile.number);
+				return CHDERR_INVALID_DATA;
+			}
 			source.offset = u32(offset);
 		}
 		else if (!std::strcmp(token, "START"))
 		{
 			if (!track_started(trknum, "START"))
 				return CHDERR_INVALID_DATA;
-			tokenize(linebuffer, i, LINE_BUFFER_BYTES, token, TOKEN_BYTES);
-			outtoc.tracks[trknum].pregap = msf_to_frames(token);
+			tokenize(line, i, token);
+			if (!time_on_line(token, infile.number, outtoc.tracks[trknum].pregap))
+				return CHDERR_INVALID_DATA;
 		}
 	}
+	if (infile.too_long)
+		return CHDERR_INVALID_DATA;
 	outtoc.numtrks = u32(trknum + 1);
-	return CHDERR_NONE;
+	return frames_addressable(outtoc, track_line.data()) ? CHDERR_NONE : CHDERR_INVALID_DATA;
 }
 
 
@@ -576,10 +716,10 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 	std::string const path = get_file_path(tocfname);
 	outtoc.flags = CD_FLAG_GDROM;
 
-	line_buffer linebuffer;
-	if (!infile.next(linebuffer))
+	std::string line;
+	if (!infile.next(line))
 		return CHDERR_INVALID_DATA;
-	long const numtracks = std::strtol(linebuffer, nullptr, 10);
+	long const numtracks = std::strtol(line.c_str(), nullptr, 10);
 	if ((numtracks < 0) || (numtracks > long(CD_MAX_TRACKS)))
 	{
 		std::printf("ERROR: %ld tracks (at most %u)\n", numtracks, CD_MAX_TRACKS);
@@ -587,15 +727,17 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 	}
 	outtoc.numtrks = u32(numtracks);
 
+	std::array<unsigned, CD_MAX_TRACKS> track_line{};
 	for (long i = 0; i < numtracks; i++)
 	{
-		if (!infile.next(linebuffer))
+		if (!infile.next(line))
 		{
-			std::printf("ERROR: track line %ld is missing\n", i + 1);
+			if (!infile.too_long)
+				std::printf("ERROR: track line %ld is missing\n", i + 1);
 			return CHDERR_INVALID_DATA;
 		}
 		std::vector<std::string> words;
-		for (char *word = std::strtok(linebuffer, " \t\r\n"); word; word = std::strtok(nullptr, " \t\r\n"))
+		for (char *word = std::strtok(line.data(), " \t\r\n"); word; word = std::strtok(nullptr, " \t\r\n"))
 			words.emplace_back(word);
 		if (words.size() < 5)
 		{
@@ -603,10 +745,13 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 			return CHDERR_INVALID_DATA;
 		}
 		long const number = std::strtol(words[0].c_str(), nullptr, 10);
-		if (!track_in_range(number))
+		if (!track_follows(number, int(i) - 1, infile.number))
 			return CHDERR_INVALID_DATA;
 		u32 const trknum = u32(number - 1);
-		u32 const first = u32(std::strtoul(words[1].c_str(), nullptr, 10));
+		track_line[trknum] = infile.number;
+		u32 first;
+		if (!time_on_line(words[1].c_str(), infile.number, first))
+			return CHDERR_INVALID_DATA;
 		u32 const type = u32(std::strtoul(words[2].c_str(), nullptr, 10));
 		u32 const framesize = u32(std::strtoul(words[3].c_str(), nullptr, 10));
 		if (framesize == 0)
@@ -640,9 +785,21 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 			track.datasize = 2352;
 			source.swap = true;
 		}
+		else
+		{
+			// a track of no data size would read as anything, never failing
+			std::printf("ERROR: Unknown track type [%u] with %u-byte frames (line %u)\n", type, framesize, infile.number);
+			return CHDERR_UNSUPPORTED_FORMAT;
+		}
 		source.offset = 0;
 		source.fname = path + name;
-		track.frames = u32(get_file_size(source.fname) / framesize);
+		u64 const frames = get_file_size(source.fname) / framesize;
+		if (frames > ~u32(0))
+		{
+			std::printf("ERROR: track %u has more frames than a disc can number (line %u)\n", trknum + 1, infile.number);
+			return CHDERR_INVALID_DATA;
+		}
+		track.frames = u32(frames);
 		// where the track starts, until the offsets are worked out
 		track.physframeofs = first;
 	}
@@ -653,12 +810,17 @@ chd_error chdcd_parse_gdi(const char *tocfname, cdrom_toc &outtoc, chdcd_track_i
 		u64 const previous_end = u64(previous.physframeofs) + previous.frames;
 		if (outtoc.tracks[i].physframeofs > previous_end)
 		{
-			u32 const gap = u32(outtoc.tracks[i].physframeofs - previous_end);
-			previous.frames += gap;
-			previous.padframes = gap;
+			u64 const gap = outtoc.tracks[i].physframeofs - previous_end;
+			if (u64(previous.frames) + gap > ~u32(0))
+			{
+				std::printf("ERROR: track %u runs past the last frame a disc can number (line %u)\n", i, track_line[i - 1]);
+				return CHDERR_INVALID_DATA;
+			}
+			previous.frames += u32(gap);
+			previous.padframes = u32(gap);
 		}
 	}
-	return CHDERR_NONE;
+	return frames_addressable(outtoc, track_line.data()) ? CHDERR_NONE : CHDERR_INVALID_DATA;
 }
 
 
@@ -771,6 +933,11 @@ chd_error chdcd_parse_nero(const char *tocfname, cdrom_toc &outtoc, chdcd_track_
 					std::printf("ERROR: Track %u has no frames it can be read in\n", track + 1);
 					return CHDERR_INVALID_DATA;
 				}
+				if (track_end > filesize)
+				{
+					std::printf("ERROR: Track %u ends past the end of the file\n", track + 1);
+					return CHDERR_INVALID_DATA;
+				}
 				info.datasize = size;
 				info.pregap = u32((index1 - index0) / size);
 				info.frames = u32((track_end - index1) / size);
@@ -779,7 +946,7 @@ chd_error chdcd_parse_nero(const char *tocfname, cdrom_toc &outtoc, chdcd_track_
 		}
 		chain_offset += u64(chunksize) + 8;
 	}
-	return CHDERR_NONE;
+	return frames_addressable(outtoc, nullptr) ? CHDERR_NONE : CHDERR_INVALID_DATA;
 }
 
 

@@ -5,6 +5,7 @@
 
 #include "chd_test_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -167,15 +168,20 @@ TEST_F(ChdCdTest, TheSheetsOwnCases)
 	EXPECT_EQ(CHDERR_UNSUPPORTED_VERSION, parse("bad.nrg"));
 	EXPECT_EQ("ERROR: Not a Nero 5.5 or later image!\n", m_output);
 
-	// times: minutes, seconds and frames, a bare frame count, missing parts as 0, and numbers too large to count wrapping
+	// times: minutes, seconds and frames, a bare frame count, missing parts as 0, and the last frame number
 	struct time_case { const char *time; u32 frames; };
 	for (const time_case &c : { time_case{ "01:02:03", 4500 + 150 + 3 }, time_case{ "1234", 1234 }, time_case{ "2:10", 9750 },
-			time_case{ "1874919423:00:00", u32(1874919423U * 4500U) } })
+			time_case{ "954437:10:45", 0xffffffffU } })
 	{
 		text("time.cue", std::string("FILE \"two.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 ") + c.time + "\n");
 		ASSERT_EQ(CHDERR_NONE, parse("time.cue")) << c.time;
 		EXPECT_EQ(c.frames, m_info.track[0].idx1offs) << c.time;
 	}
+
+	// a comment longer than a line buffer is one line, its words no command
+	text("comment.cue", "FILE \"two.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nREM " + std::string(600, 'x') + " TRACK 02 AUDIO\n");
+	ASSERT_EQ(CHDERR_NONE, parse("comment.cue"));
+	expect_tracks({ { CD_TRACK_MODE1_RAW, 2352, 1000, 0 } });
 
 	// a description path longer than 511 characters is refused
 	std::string const long_path = m_dir.path() + "/" + std::string(600, 'd') + ".cue";
@@ -232,7 +238,36 @@ TEST_F(ChdCdTest, DamagedSheetsAreRefused)
 			refusal{ "hundred.gdi", "1\n100 0 4 2352 t.raw 0\n", CHDERR_INVALID_DATA, nullptr },
 			refusal{ "many.gdi", "100\n", CHDERR_INVALID_DATA, nullptr },
 			refusal{ "size.gdi", "1\n1 0 4 0 t.raw 0\n", CHDERR_INVALID_DATA, nullptr },
-			refusal{ "short.gdi", "2\n1 0 4 2352 t.raw 0\n", CHDERR_INVALID_DATA, nullptr } })
+			refusal{ "short.gdi", "2\n1 0 4 2352 t.raw 0\n", CHDERR_INVALID_DATA, nullptr },
+			// tracks numbered from 1 up by one
+			refusal{ "descending.cue", "FILE \"a.bin\" BINARY\nTRACK 03 MODE1/2352\nINDEX 01 00:00:00\nTRACK 01 MODE1/2352\nINDEX 01 00:00:05\n", CHDERR_INVALID_DATA,
+					"ERROR: the first track is track 3, not track 1 (line 2)\n" },
+			refusal{ "twice.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\nTRACK 01 MODE1/2352\nINDEX 01 00:00:05\n", CHDERR_INVALID_DATA,
+					"ERROR: track 1 does not follow track 1 (line 4)\n" },
+			refusal{ "twice.gdi", "2\n1 0 4 2352 t.raw 0\n1 0 4 2352 t.raw 0\n", CHDERR_INVALID_DATA, "ERROR: track 1 does not follow track 1 (line 3)\n" },
+			// indexes out of order or missing
+			refusal{ "order.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:10\nTRACK 02 MODE1/2352\nINDEX 01 00:00:05\n", CHDERR_INVALID_DATA,
+					"ERROR: track 2 starts before track 1 in their file (line 5)\n" },
+			refusal{ "index00.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 00 00:00:10\nINDEX 01 00:00:05\n", CHDERR_INVALID_DATA,
+					"ERROR: INDEX 01 of track 1 comes before its INDEX 00 (line 4)\n" },
+			refusal{ "noindex.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nTRACK 02 MODE1/2352\nINDEX 01 00:00:05\n", CHDERR_INVALID_DATA,
+					"ERROR: track 1 has no INDEX 01 (line 2)\n" },
+			// times and gaps past the last frame number
+			refusal{ "time.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 1874919423:00:00\n", CHDERR_INVALID_DATA,
+					"ERROR: time 1874919423:00:00 is out of range (line 3)\n" },
+			refusal{ "pregap.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nPREGAP 4294967295\nINDEX 01 00:00:00\n", CHDERR_INVALID_DATA,
+					"ERROR: track 1 runs past the last frame a disc can number (line 2)\n" },
+			refusal{ "postgaps.cue", "FILE \"a.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\nPOSTGAP 4000000000\nTRACK 02 MODE1/2352\nINDEX 01 00:00:10\nPOSTGAP 4000000000\n",
+					CHDERR_INVALID_DATA, "ERROR: track 2 runs past the last frame a disc can number (line 5)\n" },
+			refusal{ "length.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 954437:10:45\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 00:00:10\n", CHDERR_INVALID_DATA,
+					"ERROR: track 2 runs past the last frame a disc can number (line 4)\n" },
+			refusal{ "time.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"a.bin\" 0 4294967296\n", CHDERR_INVALID_DATA, "ERROR: time 4294967296 is out of range (line 3)\n" },
+			refusal{ "gap.gdi", "2\n1 0 4 2352 t.raw 0\n2 4294967295 4 2352 t.raw 0\n", CHDERR_INVALID_DATA,
+					"ERROR: track 2 runs past the last frame a disc can number (line 3)\n" },
+			// track types whose frames have no data size
+			refusal{ "mode2.gdi", "1\n1 0 4 2336 t.raw 0\n", CHDERR_UNSUPPORTED_FORMAT, "ERROR: Unknown track type [4] with 2336-byte frames (line 2)\n" },
+			refusal{ "type9.gdi", "1\n1 0 9 2352 t.raw 0\n", CHDERR_UNSUPPORTED_FORMAT, "ERROR: Unknown track type [9] with 2352-byte frames (line 2)\n" },
+			refusal{ "long.cue", "FILE \"a.bin\" BINARY\nREM " + std::string(70'000, 'x') + "\n", CHDERR_INVALID_DATA, "ERROR: line 2 is longer than 65536 characters\n" } })
 	{
 		SCOPED_TRACE(c.name);
 		text(c.name, c.contents);
@@ -299,6 +334,17 @@ TEST_F(ChdCdTest, DamagedNeroImagesAreRefused)
 	// sectors larger than a frame would not fit a reader's buffer
 	sh("python3 " + vexo_test::quote(vexo_test::source_file("nrg_writer.py")) + " wide.nrg 0x0000,4096,0,2");
 	EXPECT_EQ(CHDERR_INVALID_DATA, parse("wide.nrg"));
+
+	// a track that ends past the file: the last field of its DAOX record
+	sh("python3 " + vexo_test::quote(vexo_test::source_file("nrg_writer.py")) + " past.nrg 0x0000,2048,0,2");
+	std::vector<u8> image = read_file(path("past.nrg"));
+	auto const daox = std::search(image.begin(), image.end(), std::begin("DAOX"), std::begin("DAOX") + 4);
+	ASSERT_NE(image.end(), daox);
+	std::size_t const track_end = std::size_t(daox - image.begin()) + 8 + 22 + 34;
+	image[track_end + 4] = 0x7f;
+	write_file(path("past.nrg"), image);
+	EXPECT_EQ(CHDERR_INVALID_DATA, parse("past.nrg"));
+	EXPECT_EQ("ERROR: Track 1 ends past the end of the file\n", m_output);
 }
 
 TEST_F(ChdCdTest, TrackTablesAgreeWithCdInfo)
