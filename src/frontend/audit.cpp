@@ -405,8 +405,13 @@ media_auditor::audit_record &media_auditor::audit_one_rom(const std::vector<std:
 	u32 crc = 0;
 	const bool has_crc = record.expected_hashes().crc(crc);
 	const osd_file::error error = has_crc ? file.open(rom->name(), crc) : file.open(rom->name());
+	// A file of its own is read whole for its CRC anyway, so its SHA-1 is
+	// checked too where the records give one: a CRC alone is easily matched.
 	if (error == osd_file::error::NONE)
-		record.set_actual(file.hashes(m_validation), file.size());
+	{
+		const bool sha1_too = !file.in_archive() && (record.expected_hashes().hash_types().find('S') != std::string::npos);
+		record.set_actual(file.hashes(sha1_too ? util::hash_collection::HASH_TYPES_CRC_SHA1 : m_validation), file.size());
+	}
 	file.close();
 
 	compute_status(record, rom, record.actual_length() != 0);

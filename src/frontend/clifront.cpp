@@ -16,6 +16,7 @@
 #include "machine/replacefile.h"
 #include "machine/validity.h"
 
+#include "osdconsole.h"
 #include "osdcore.h"
 #include "osdepend.h"
 #include "osdfile.h"
@@ -25,9 +26,11 @@
 #include "corestr.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <typeinfo>
@@ -39,6 +42,46 @@ constexpr std::size_t APPROXIMATE_MATCHES = 16;
 using option_type = core_options::option_type;
 
 } // anonymous namespace
+
+
+void cli_printf(const char *format, ...)
+{
+	std::va_list args;
+	va_start(args, format);
+	char small[512];
+	std::va_list again;
+	va_copy(again, args);
+	const int length = std::vsnprintf(small, sizeof(small), format, args);
+	va_end(args);
+	std::cout.flush();
+	if (length < 0)
+	{
+		va_end(again);
+		return;
+	}
+	if (std::size_t(length) < sizeof(small))
+	{
+		osd_stdout_write(small, std::size_t(length));
+	}
+	else
+	{
+		std::string text(std::size_t(length) + 1, '\0');
+		std::vsnprintf(text.data(), text.size(), format, again);
+		osd_stdout_write(text.data(), std::size_t(length));
+	}
+	va_end(again);
+}
+
+bool cli_pattern_wild(const std::string &pattern)
+{
+	return pattern.empty() || core_iswildstr(pattern.c_str());
+}
+
+bool cli_patterns_wild(const std::vector<std::string> &patterns)
+{
+	return (patterns.size() != 1) || cli_pattern_wild(patterns[0]);
+}
+
 
 
 const options_entry cli_option_entries[] =
@@ -132,9 +175,25 @@ int cli_frontend::execute(std::vector<std::string> &args)
 
 	util::archive_file::cache_clear();
 	delete manager;
+	if (!m_options.command().empty())
+		finish_output();
 	std::fflush(stdout);
 	std::fflush(stderr);
 	return m_result;
+}
+
+// A verb's output that did not all reach standard output is a failed verb,
+// whatever it found.
+void cli_frontend::finish_output()
+{
+	std::cout.flush();
+	osd_console_verbose_to_error(false);
+	const int error = osd_stdout_finish();
+	if (!error)
+		return;
+	osd_printf_error("Could not write standard output: %s\n", std::strerror(error));
+	if (m_result == EMU_ERR_NONE)
+		m_result = EMU_ERR_FATALERROR;
 }
 
 void cli_frontend::report_approximate_matches()
@@ -192,6 +251,8 @@ void cli_frontend::start_execution(vexo_machine_manager *manager, const std::vec
 
 	if (!m_options.command().empty())
 	{
+		// a verb's diagnostics stay off the listing a tool reads
+		osd_console_verbose_to_error(true);
 		execute_commands(exename.c_str());
 		return;
 	}
@@ -251,8 +312,23 @@ void cli_frontend::execute_commands(const char *exename)
 		return;
 	}
 
+	// "showconfig" shows what the named system would run with, its own INIs included
+	const game_driver *system = nullptr;
+	if (command == "showconfig")
+	{
+		const std::string &name = !m_options.requested_system_name().empty() ? m_options.requested_system_name()
+				: !arguments.empty() ? arguments[0] : std::string();
+		if (!name.empty())
+		{
+			const int index = driver_list::find(core_filename_extract_base(name, true).c_str());
+			if (index < 0)
+				throw emu_fatalerror(EMU_ERR_NO_SUCH_SYSTEM, util::make_format_argument_pack("Unknown system '%s'", name));
+			system = &driver_list::driver(std::size_t(index));
+		}
+	}
+
 	std::ostringstream errors;
-	vexo_options::parse_standard_inis(m_options, errors);
+	vexo_options::parse_standard_inis(m_options, errors, system);
 	if (!errors.str().empty())
 		osd_printf_error("%s\n", errors.str());
 
@@ -263,7 +339,7 @@ void cli_frontend::execute_commands(const char *exename)
 	}
 	if (command == "showconfig")
 	{
-		std::printf("%s\n", m_options.output_ini().c_str());
+		cli_printf("%s\n", m_options.output_ini().c_str());
 		return;
 	}
 
@@ -285,7 +361,9 @@ void cli_frontend::execute_commands(const char *exename)
 		// a row without a handler is answered as unknown
 		if (verb->handler)
 		{
-			(this->*verb->handler)(arguments);
+			// an empty pattern matches every name, so it lists what no pattern lists
+			const bool everything = (command != "romident") && std::any_of(arguments.begin(), arguments.end(), [] (const std::string &word) { return word.empty(); });
+			(this->*verb->handler)(everything ? std::vector<std::string>() : arguments);
 			return;
 		}
 	}

@@ -29,6 +29,16 @@ constexpr int EMU_ERR_IDENT_NONE = 9;
 // the frontend's commands and their one option, added to the emulator options
 extern const options_entry cli_option_entries[];
 
+// printf to standard output as the verbs write it, after what std::cout
+// holds: every write is checked, and the first failure is said when the
+// verb ends.
+void cli_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Whether the patterns of a verb may match more than one name: none at all,
+// several, or one with a wildcard; an empty pattern matches every name.
+bool cli_pattern_wild(const std::string &pattern);
+bool cli_patterns_wild(const std::vector<std::string> &patterns);
+
 class cli_frontend
 {
 public:
@@ -60,6 +70,7 @@ private:
 	void display_help(const char *exename);
 	void create_config();
 	void report_approximate_matches();
+	void finish_output();
 	static const verb_entry *find_command(const std::string &s);
 
 	void version(const std::vector<std::string> &args);

@@ -29,6 +29,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -44,7 +45,7 @@ void for_each_match(emu_options &options, const std::vector<std::string> &args,
 		const std::function<void (const game_driver &system, bool first)> &system_action,
 		const std::function<void (const device_type_record &type, bool first)> &device_action)
 {
-	const bool wild = (args.size() != 1) || core_iswildstr(args[0].c_str());
+	const bool wild = cli_patterns_wild(args);
 	std::vector<bool> matched(args.size(), false);
 	const auto included = [&args, &matched] (const char *name)
 	{
@@ -284,11 +285,16 @@ void cli_frontend::listbrothers(const std::vector<std::string> &args)
 
 void cli_frontend::listcrc(const std::vector<std::string> &args)
 {
-	for_each_match_root(m_options, args, [] (device_t &root, const char *, bool)
+	// a device type's own ROMs, met in every system that has the device, are
+	// listed once: the lines would be the same to the letter
+	std::set<std::pair<const tiny_rom_entry *, std::string_view>> listed;
+	for_each_match_root(m_options, args, [&listed] (device_t &root, const char *, bool)
 	{
 		for (device_t &device : device_iterator(root))
 		{
-			for (const tiny_rom_entry *entry = device.rom_region(); entry && (entry->type() != ROMENTRYTYPE_END); ++entry)
+			if (!device.rom_region() || !listed.emplace(device.rom_region(), device.shortname()).second)
+				continue;
+			for (const tiny_rom_entry *entry = device.rom_region(); entry->type() != ROMENTRYTYPE_END; ++entry)
 			{
 				if (entry->type() != ROMENTRYTYPE_LOAD)
 					continue;
@@ -367,26 +373,26 @@ void list_each_system(emu_options &options, const std::vector<std::string> &args
 		const std::function<bool (const driver_enumerator &drivlist)> &print_lines)
 {
 	std::unique_ptr<driver_enumerator> drivlist = matching_systems(options, args);
-	std::printf("%s", header.c_str());
+	cli_printf("%s", header.c_str());
 	while (drivlist->next())
 	{
 		if (!print_lines(*drivlist))
-			std::printf("%-16s (none)\n", drivlist->driver().name);
+			cli_printf("%-16s (none)\n", drivlist->driver().name);
 	}
 }
 
 void print_clock(u32 clock)
 {
 	if (clock >= 1000000000)
-		std::printf(" @ %d.%02d GHz\n", int(clock / 1000000000), int((clock / 10000000) % 100));
+		cli_printf(" @ %d.%02d GHz\n", int(clock / 1000000000), int((clock / 10000000) % 100));
 	else if (clock >= 1000000)
-		std::printf(" @ %d.%02d MHz\n", int(clock / 1000000), int((clock / 10000) % 100));
+		cli_printf(" @ %d.%02d MHz\n", int(clock / 1000000), int((clock / 10000) % 100));
 	else if (clock >= 1000)
-		std::printf(" @ %d.%02d kHz\n", int(clock / 1000), int((clock / 10) % 100));
+		cli_printf(" @ %d.%02d kHz\n", int(clock / 1000), int((clock / 10) % 100));
 	else if (clock > 0)
-		std::printf(" @ %d Hz\n", int(clock));
+		cli_printf(" @ %d Hz\n", int(clock));
 	else
-		std::printf("\n");
+		cli_printf("\n");
 }
 
 } // anonymous namespace
@@ -425,9 +431,9 @@ void cli_frontend::listdevices(const std::vector<std::string> &args)
 	while (drivlist->next())
 	{
 		if (!first)
-			std::printf("\n");
+			cli_printf("\n");
 		first = false;
-		std::printf("Driver %s (%s):\n", drivlist->driver().name, drivlist->driver().type.fullname());
+		cli_printf("Driver %s (%s):\n", drivlist->driver().name, drivlist->driver().type.fullname());
 
 		std::vector<device_t *> devices;
 		for (device_t &device : device_iterator(drivlist->config()->root_device()))
@@ -447,7 +453,7 @@ void cli_frontend::listdevices(const std::vector<std::string> &args)
 				const char *const colon = std::strrchr(tag, ':');
 				name = colon ? colon + 1 : tag;
 			}
-			std::printf("   %*s%-*s %s", 2 * depth, "", 30 - 2 * depth, name, device->name());
+			cli_printf("   %*s%-*s %s", 2 * depth, "", 30 - 2 * depth, name, device->name());
 			print_clock(device->clock());
 		}
 	}
@@ -472,18 +478,18 @@ void cli_frontend::listslots(const std::vector<std::string> &args)
 			}
 			std::sort(options.begin(), options.end(), [] (const auto *a, const auto *b) { return std::strcmp(a->name(), b->name()) < 0; });
 
-			std::printf("%-16s %-16s ", first ? drivlist.driver().name : "", slot.device().tag() + 1);
+			cli_printf("%-16s %-16s ", first ? drivlist.driver().name : "", slot.device().tag() + 1);
 			first = false;
 			if (options.empty())
-				std::printf("%-16s %s\n", "[none]", "No options available");
+				cli_printf("%-16s %s\n", "[none]", "No options available");
 			for (std::size_t index = 0; index < options.size(); ++index)
 			{
 				if (index == 0)
-					std::printf("%-16s %s\n", options[index]->name(), options[index]->devtype().fullname());
+					cli_printf("%-16s %s\n", options[index]->name(), options[index]->devtype().fullname());
 				else
-					std::printf("%-34s%-16s %s\n", "", options[index]->name(), options[index]->devtype().fullname());
+					cli_printf("%-34s%-16s %s\n", "", options[index]->name(), options[index]->devtype().fullname());
 			}
-			std::printf("\n");
+			cli_printf("\n");
 		}
 		return !first;
 	});
@@ -501,7 +507,7 @@ void cli_frontend::listmedia(const std::vector<std::string> &args)
 			if (!image.user_loadable())
 				continue;
 			const std::string brief = util::string_format("(%s)", image.brief_instance_name());
-			std::printf("%-16s %-16s %-10s ", first ? drivlist.driver().name : "", image.instance_name().c_str(), brief.c_str());
+			cli_printf("%-16s %-16s %-10s ", first ? drivlist.driver().name : "", image.instance_name().c_str(), brief.c_str());
 			first = false;
 
 			// every piece between commas, an empty one too
@@ -510,12 +516,12 @@ void cli_frontend::listmedia(const std::vector<std::string> &args)
 			{
 				const std::size_t comma = rest.find(',');
 				const std::string piece(rest.substr(0, comma));
-				std::printf(".%-5s", piece.c_str());
+				cli_printf(".%-5s", piece.c_str());
 				if (comma == std::string_view::npos)
 					break;
 				rest.remove_prefix(comma + 1);
 			}
-			std::printf("\n");
+			cli_printf("\n");
 		}
 		return !first;
 	});
@@ -687,7 +693,7 @@ public:
 	{
 		m_out.flush();
 		if (m_first)
-			std::fprintf(stdout, "%s", nothing_found);
+			cli_printf("%s", nothing_found);
 		else
 			m_out << "</softwarelists>\n" << std::flush;
 	}
@@ -733,12 +739,17 @@ void cli_frontend::getsoftlist(const std::vector<std::string> &args)
 {
 	const std::string pattern = args.empty() ? std::string("*") : args[0];
 	softlist_writer writer(std::cout, m_options.int_value("dtd") != 0);
-	const auto offer_matching = [&pattern, &writer] (device_t &root)
+	bool named = false;
+	const auto offer_matching = [&pattern, &writer, &named] (device_t &root)
 	{
 		for (software_list_device &swlistdev : device_type_iterator<software_list_device>(root))
 		{
-			if (!core_strwildcmp(pattern.c_str(), swlistdev.list_name().c_str()))
+			// a list device made alone has no list of its own, and no name
+			if (!swlistdev.list_name().empty() && !core_strwildcmp(pattern.c_str(), swlistdev.list_name().c_str()))
+			{
+				named = true;
 				writer.offer(swlistdev);
+			}
 		}
 	};
 
@@ -750,4 +761,7 @@ void cli_frontend::getsoftlist(const std::vector<std::string> &args)
 		with_temporary_device(config, type, offer_matching);
 
 	writer.finish("No such software lists found\n");
+	// a list asked for by name that no system has is a failed search
+	if (!args.empty() && !cli_pattern_wild(args[0]) && !named)
+		m_result = EMU_ERR_NO_SUCH_SYSTEM;
 }

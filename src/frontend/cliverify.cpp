@@ -130,7 +130,7 @@ void software_result(const set_counts &counts, unsigned lists, const std::string
 
 void cli_frontend::verifyroms(const std::vector<std::string> &args)
 {
-	const bool wild = (args.size() != 1) || core_iswildstr(args[0].c_str());
+	const bool wild = cli_patterns_wild(args);
 	std::vector<bool> matched(args.size(), false);
 	unsigned matches = 0;
 	const auto included = [&args, &matched, &matches] (const char *name)

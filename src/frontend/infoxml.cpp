@@ -1943,7 +1943,7 @@ void info_xml_creator::output(std::ostream &out, const std::vector<std::string> 
 			if (matched[index])
 				continue;
 			matched[index] = true;
-			if (!core_iswildstr(pattern) && (++exact_matches == patterns.size()))
+			if (!cli_pattern_wild(patterns[index]) && (++exact_matches == patterns.size()))
 				done = true;
 		}
 		return result;

@@ -6,21 +6,50 @@
 
 #include "emuinfo.h"
 
+#include "osdconsole.h"
 #include "osdcore.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A standard stream the caller closed is held by a descriptor that takes no
+// writes: otherwise the next file the program opened would get its number and
+// receive everything printed, and a write there still fails, so it is said.
+void hold_closed_standard_streams()
+{
+	for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+	{
+		if (::fcntl(fd, F_GETFD) != -1)
+			continue;
+		const int held = ::open("/dev/null", O_RDONLY);
+		if ((held >= 0) && (held != fd))
+		{
+			::dup2(held, fd);
+			::close(held);
+		}
+	}
+}
+
+} // anonymous namespace
+
 int main(int argc, char **argv)
 {
+	hold_closed_standard_streams();
 	std::vector<std::string> args = osd_get_command_line(argc, argv);
 
 	std::setvbuf(stdout, nullptr, _IONBF, 0);
 	std::setvbuf(stderr, nullptr, _IONBF, 0);
+	std::streambuf *const standard_buffer = std::cout.rdbuf(&osd_stdout_buffer());
 
 	(void)diagnostics_module::get_instance()->init_crash_diagnostics();
 
@@ -39,5 +68,7 @@ int main(int argc, char **argv)
 	if (!sdl_entered_debugger)
 		FcFini();
 
+	std::cout.flush();
+	std::cout.rdbuf(standard_buffer);
 	std::exit(result);
 }

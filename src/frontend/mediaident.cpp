@@ -79,7 +79,7 @@ void media_identifier::identify(const std::string &path)
 	std::vector<file_info> info;
 	collect_files(info, path);
 	match_hashes(info);
-	print_results(info);
+	print_results(info, osd::directory::open(path) ? path + '/' : std::string());
 }
 
 void media_identifier::identify_file(const std::string &path)
@@ -332,11 +332,12 @@ void media_identifier::match_hashes(std::vector<file_info> &info)
 	}
 }
 
-void media_identifier::print_results(const std::vector<file_info> &info)
+void media_identifier::print_results(const std::vector<file_info> &info, const std::string &folder)
 {
 	for (const file_info &file : info)
 	{
-		osd_printf_info("%-20s", core_filename_extract_base(file.name()));
+		const bool in_folder = !folder.empty() && (file.name().compare(0, folder.size(), folder) == 0);
+		osd_printf_info("%-20s", in_folder ? file.name().substr(folder.size()) : core_filename_extract_base(file.name()));
 		if (file.matches().empty())
 		{
 			osd_printf_info("NO MATCH\n");

@@ -66,7 +66,9 @@ private:
 	void digest_data(std::vector<file_info> &info, std::string &&name, const void *data, u64 length);
 	void match_hashes(std::vector<file_info> &info);
 	void match_device(std::vector<file_info> &info, device_t &device, std::unordered_set<std::string> &listnames);
-	void print_results(const std::vector<file_info> &info);
+	// a file of a folder is named from the folder down, so that the members
+	// of its archives show which archive holds them
+	void print_results(const std::vector<file_info> &info, const std::string &folder = std::string());
 
 	driver_enumerator m_drivers;
 	unsigned m_total = 0;

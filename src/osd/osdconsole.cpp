@@ -1,8 +1,57 @@
 // The console sink at the bottom of the output stack.
 #include "osdconsole.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <string>
+
+namespace {
+
+std::atomic<bool> s_verbose_to_error = false;
+std::atomic<int> s_stdout_error = 0;
+
+// Gathers a stream's small writes into large ones for the checked writer.
+class stdout_buffer : public std::streambuf
+{
+public:
+	stdout_buffer() { setp(m_buffer, m_buffer + sizeof(m_buffer)); }
+
+protected:
+	int_type overflow(int_type c) override
+	{
+		sync();
+		if (!traits_type::eq_int_type(c, traits_type::eof()))
+		{
+			*pptr() = traits_type::to_char_type(c);
+			pbump(1);
+		}
+		return traits_type::not_eof(c);
+	}
+
+	std::streamsize xsputn(const char *data, std::streamsize length) override
+	{
+		if (length < std::streamsize(sizeof(m_buffer)))
+			return std::streambuf::xsputn(data, length);
+		sync();
+		osd_stdout_write(data, std::size_t(length));
+		return length;
+	}
+
+	// a failure is kept by the writer and said at the end, so the stream stays good
+	int sync() override
+	{
+		if (pptr() != pbase())
+			osd_stdout_write(pbase(), std::size_t(pptr() - pbase()));
+		setp(m_buffer, m_buffer + sizeof(m_buffer));
+		return 0;
+	}
+
+private:
+	char m_buffer[65536];
+};
+
+} // anonymous namespace
 
 osd_console_output::osd_console_output(bool verbose) : m_verbose(verbose)
 {
@@ -25,17 +74,55 @@ std::FILE *osd_console_destination(osd_output_channel channel, bool verbose) noe
 	case OSD_OUTPUT_CHANNEL_LOG:
 		return stdout;
 	case OSD_OUTPUT_CHANNEL_VERBOSE:
-		return verbose ? stdout : nullptr;
+		if (!verbose)
+			return nullptr;
+		return s_verbose_to_error.load(std::memory_order_relaxed) ? stderr : stdout;
 	case OSD_OUTPUT_CHANNEL_DEBUG:
 	default:
 		return nullptr;
 	}
 }
 
+void osd_console_verbose_to_error(bool to_error) noexcept
+{
+	s_verbose_to_error.store(to_error, std::memory_order_relaxed);
+}
+
+std::size_t osd_stdout_write(const void *data, std::size_t length) noexcept
+{
+	errno = 0;
+	const std::size_t written = std::fwrite(data, 1, length, stdout);
+	if (written != length)
+	{
+		int expected = 0;
+		s_stdout_error.compare_exchange_strong(expected, errno ? errno : EIO, std::memory_order_relaxed);
+	}
+	return written;
+}
+
+int osd_stdout_finish() noexcept
+{
+	errno = 0;
+	const bool flushed = std::fflush(stdout) == 0;
+	int expected = 0;
+	if (!flushed || std::ferror(stdout))
+		s_stdout_error.compare_exchange_strong(expected, errno ? errno : EIO, std::memory_order_relaxed);
+	return s_stdout_error.load(std::memory_order_relaxed);
+}
+
+std::streambuf &osd_stdout_buffer()
+{
+	static stdout_buffer s_buffer;
+	return s_buffer;
+}
+
 void osd_console_write(std::FILE *destination, const util::detail::format_argument_pack<std::ostream> &args)
 {
 	const std::string text = util::string_format(args);
-	std::fwrite(text.data(), 1, text.size(), destination);
+	if (destination == stdout)
+		osd_stdout_write(text.data(), text.size());
+	else
+		std::fwrite(text.data(), 1, text.size(), destination);
 }
 
 void osd_console_output::output_callback(osd_output_channel channel, const util::detail::format_argument_pack<std::ostream> &args)

@@ -339,3 +339,142 @@ TEST(ListVerbs, roms_crcs_devices_slots_media_and_samples_of_the_build)
 	EXPECT_NE(devices.end(), std::find(devices.begin(), devices.end(), "     spu                          PlayStation SPU @ 33.86 MHz"));
 	EXPECT_NE(devices.end(), std::find(devices.begin(), devices.end(), "       dma                        Sony PSX DMA"));
 }
+
+namespace {
+
+// the listing verbs a tool reads, each with the word it takes
+const char *const s_listing_verbs[] = { "-listxml", "-listfull", "-listsource", "-listclones", "-listbrothers", "-listcrc",
+		"-listroms", "-listsamples", "-listdevices", "-listslots", "-listmedia", "-listsoftware", "-getsoftlist", "-verifyroms" };
+
+} // anonymous namespace
+
+// A listing that does not reach its reader is a failed verb, said with the
+// host's reason: output closed, or a disk that is full.
+TEST(ListingVerbs, output_that_cannot_be_written_fails)
+{
+	vexo_test::temp_dir folder("listclosed");
+	struct place { const char *redirect; const char *reason; };
+	static const place s_places[] = { { ">&-", "Bad file descriptor" }, { ">/dev/full", "No space left on device" } };
+	for (const place &where : s_places)
+	{
+		for (const char *verb : { "-listxml", "-listfull", "-listroms", "-listcrc", "-listdevices", "-listsource", "-showconfig", "-version" })
+		{
+			SCOPED_TRACE(std::string(verb) + " " + where.redirect);
+			const auto result = run_program(folder.path(), std::string(verb) + " " + where.redirect);
+			EXPECT_EQ(3, result.status);
+			EXPECT_NE(std::string::npos, result.err.find(std::string("Could not write standard output: ") + where.reason + "\n")) << result.err;
+		}
+	}
+	// a closed output is not handed to the next file opened: the INI it writes stays whole
+	const auto created = run_program(folder.path(), "-createconfig >&-");
+	EXPECT_EQ(0, created.status) << created.err;
+	EXPECT_EQ(0U, frontend_test::read_file(folder / "vexo.ini").find("#\n# CORE CONFIGURATION OPTIONS\n#\n"));
+}
+
+// No pattern, an empty one and "*" are the same listing; the document's
+// device references all name entries it has; -verbose keeps it clean.
+TEST(ListingVerbs, no_pattern_an_empty_one_and_a_star_agree)
+{
+	if (!vexo_test::have_command("xmllint"))
+		GTEST_SKIP() << "xmllint is missing";
+	vexo_test::temp_dir folder("listall");
+	for (const char *verb : s_listing_verbs)
+	{
+		SCOPED_TRACE(verb);
+		const auto none = run_program(folder.path(), std::string(verb) + " -nodtd");
+		const auto empty = run_program(folder.path(), std::string(verb) + " -nodtd ''");
+		const auto star = run_program(folder.path(), std::string(verb) + " -nodtd '*'");
+		EXPECT_EQ(none.status, empty.status);
+		EXPECT_EQ(none.status, star.status);
+		EXPECT_EQ(none.err, empty.err);
+		if (std::strcmp(verb, "-listxml") == 0)
+		{
+			std::vector<std::string> all = entry_names(none.out), blank = entry_names(empty.out), starred = entry_names(star.out);
+			std::sort(all.begin(), all.end());
+			std::sort(blank.begin(), blank.end());
+			std::sort(starred.begin(), starred.end());
+			EXPECT_EQ(all, blank);
+			EXPECT_EQ(all, starred);
+		}
+		else
+		{
+			EXPECT_EQ(none.out, empty.out);
+			// one pattern of sets that are all missing is a missing set for the audit
+			if (std::strcmp(verb, "-verifyroms") != 0)
+			{
+				EXPECT_EQ(none.out, star.out);
+			}
+		}
+	}
+
+	const auto listed = run_program(folder.path(), "-listxml -verbose");
+	ASSERT_EQ(0, listed.status);
+	EXPECT_EQ(0U, listed.out.find("<?xml version=\"1.0\"?>\n"));
+	EXPECT_NE(std::string::npos, listed.err.find("Attempting load of vexo.ini\n"));
+	folder.write("all.xml", listed.out);
+	const auto dangling = vexo_test::run("xmllint --xpath 'count(//device_ref[not(@name = /vexo/machine/@name)])' " + vexo_test::quote(folder / "all.xml"));
+	EXPECT_EQ("0\n", dangling.output);
+	for (const char *chip : { "ym2610b", "ymf271", "ymz280b", "zsg2" })
+		EXPECT_NE(std::string::npos, listed.out.find(std::string("\t<machine name=\"") + chip + "\" ")) << chip;
+	for (const char *verb : { "-listfull", "-verifyroms", "-showconfig" })
+	{
+		const auto result = run_program(folder.path(), std::string(verb) + " -verbose");
+		EXPECT_EQ(std::string::npos, result.out.find("Attempting load")) << verb;
+		EXPECT_NE(std::string::npos, result.err.find("Attempting load of vexo.ini\n")) << verb;
+	}
+}
+
+TEST(ListingVerbs, showconfig_shows_what_the_system_runs_with)
+{
+	vexo_test::temp_dir folder("showconfig");
+	folder.write("coh1002m.ini", "snapname                  mine/%i\n");
+	const auto named = run_program(folder.path(), "coh1002m -showconfig");
+	EXPECT_EQ(0, named.status) << named.err;
+	EXPECT_NE(std::string::npos, named.out.find("\nsnapname                  mine/%i\n"));
+	const auto plain = run_program(folder.path(), "-showconfig");
+	EXPECT_NE(std::string::npos, plain.out.find("\nsnapname                  %g/%i\n"));
+	const auto unknown = run_program(folder.path(), "-showconfig zzzz");
+	EXPECT_EQ(5, unknown.status);
+	EXPECT_EQ(0U, unknown.err.find("Unknown system 'zzzz'\n"));
+}
+
+// One line per device type's own ROM, a list asked for by name that no
+// system has, a loose file that matches by CRC alone, and archive members
+// named with their archive.
+TEST(ListingVerbs, crcs_soft_lists_and_checksums_a_tool_can_trust)
+{
+	vexo_test::temp_dir folder("listcrc");
+	const std::vector<std::string> crcs = lines_of(run_program(folder.path(), "-listcrc").out);
+	EXPECT_EQ(1, std::count_if(crcs.begin(), crcs.end(), [] (const std::string &line) { return line.find("dl-1425.bin") != std::string::npos; }));
+	EXPECT_EQ(5, run_program(folder.path(), "-getsoftlist zz").status);
+
+	// 8 KiB of zeros but for one byte, and four bytes that bring its CRC back to the stand-in's
+	const std::string forge = "python3 -c 'import zlib,struct,sys\n"
+			"n=0x2000; d=bytearray(n); d[0]=1; t=zlib.crc32(bytes(n))\n"
+			"def crc(b,c=0): return zlib.crc32(bytes(b),c)\n"
+			"# the CRC of the last four bytes is linear in them: solve bit by bit\n"
+			"base=crc(d); cols=[]\n"
+			"for i in range(32):\n"
+			"  e=bytearray(n); e[n-4+i//8]=1<<(i%8); cols.append(crc(e)^crc(bytes(n)))\n"
+			"want=t^base; x=0; rows=list(zip(cols,[1<<i for i in range(32)]))\n"
+			"for bit in range(32):\n"
+			"  m=1<<bit; p=next((k for k in range(bit,32) if rows[k][0]&m),None)\n"
+			"  rows[bit],rows[p]=rows[p],rows[bit]\n"
+			"  for k in range(32):\n"
+			"    if k!=bit and rows[k][0]&m: rows[k]=(rows[k][0]^rows[bit][0],rows[k][1]^rows[bit][1])\n"
+			"for bit in range(32):\n"
+			"  if want&(1<<bit): x^=rows[bit][1]\n"
+			"d[n-4:]=struct.pack(\"<I\",x); assert crc(d)==t\n"
+			"open(sys.argv[1],\"wb\").write(d)' ";
+	std::filesystem::create_directories(folder / "roms/qsound_hle");
+	ASSERT_EQ(0, vexo_test::run(forge + vexo_test::quote(folder / "roms/qsound_hle/dl-1425.bin")).status);
+	const auto forged = run_program(folder.path(), "-verifyroms qsound_hle -rompath roms");
+	EXPECT_EQ(2, forged.status);
+	EXPECT_NE(std::string::npos, forged.out.find("INCORRECT CHECKSUM")) << forged.out;
+
+	if (!vexo_test::have_command("zip"))
+		GTEST_SKIP() << "zip is missing";
+	ASSERT_EQ(0, vexo_test::run("cd " + vexo_test::quote(folder / "roms/qsound_hle") + " && zip -q ../set.zip dl-1425.bin").status);
+	const auto named = run_program(folder.path(), "-romident roms");
+	EXPECT_NE(std::string::npos, named.out.find("set.zip/dl-1425.bin")) << named.out;
+}

@@ -116,6 +116,8 @@ public:
 	// for the next open; the open file, if any, keeps its own
 	void set_openflags(u32 openflags) { m_openflags = openflags; }
 	bool is_open() const { return bool(m_file) || bool(m_zipfile); }
+	// whether the open file is a member of an archive, not a file of its own
+	bool in_archive() const { return bool(m_zipfile); }
 	// Computes the hash types asked for that are not known yet; a CRC read
 	// from an archive directory counts as known.
 	util::hash_collection &hashes(std::string_view types);

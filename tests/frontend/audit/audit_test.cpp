@@ -75,7 +75,7 @@ TEST(MediaAuditor, rom_sets_give_their_summaries_and_reports)
 		{ "another CRC", "agood", { { "agood", { "a1.bin", "a2.bin=99:0x1000" } } }, store::FOLDER, S::SUMMARY_BAD, 2,
 			"agood       : a2.bin (4096 bytes) - INCORRECT CHECKSUM:\n"
 			"EXPECTED: CRC(ab8057df) SHA1(224cca6d756c45f3151ad7a8cb1d27b75381ee75)\n"
-			"   FOUND: CRC(4692e89e)\n" },
+			"   FOUND: CRC(4692e89e) SHA1(85904285dc09417330d5a59ea6d26384aaef8701)\n" },
 		{ "another length", "agood", { { "agood", { "a1.bin", "a2.bin=2:0x800" } } }, store::ZIP, S::SUMMARY_BAD, 2,
 			"agood       : a2.bin (4096 bytes) - INCORRECT LENGTH: 2048 bytes\n" },
 		{ "an empty file", "agood", { { "agood", { "a1.bin", "a2.bin=" } } }, store::FOLDER, S::SUMMARY_BAD, 2,
@@ -100,7 +100,7 @@ TEST(MediaAuditor, rom_sets_give_their_summaries_and_reports)
 		{ "a wrong file", "agood", { { "agood", { "a1.bin", "a2.bin=3:0x1000" } } }, store::FOLDER, S::SUMMARY_BAD, 2,
 			"agood       : a2.bin (4096 bytes) - INCORRECT CHECKSUM:\n"
 			"EXPECTED: CRC(ab8057df) SHA1(224cca6d756c45f3151ad7a8cb1d27b75381ee75)\n"
-			"   FOUND: CRC(33fe8165)\n" },
+			"   FOUND: CRC(33fe8165) SHA1(959e469c74d00693fbd2206a9075cf42f5cca08e)\n" },
 		{ "a clone's only file being its parent's ROM", "aclone", { { "aclone", { "c1.bin=1:0x1000" } } }, store::FOLDER, S::SUMMARY_NOT_FOUND, 0, "" },
 		// without checksums the files are taken as they are, their lengths still checked
 		{ "files without checksums", "anohash", { { "anohash", { "n1.bin", "n2.bin=1:0x800" } } }, store::ZIP, S::SUMMARY_BEST_AVAILABLE, 2,

@@ -21,7 +21,7 @@ TEST(VerifyromsVerb, results_totals_and_codes)
 		{ "agood aclone aclone2 abaddump adevsys adisk ajedec aother auditromdev", 2,
 			"abaddump    : bd.bin (2048 bytes) - INCORRECT CHECKSUM:\n"
 			"EXPECTED: CRC(3594b5b3) SHA1(56114c2734d7c30d2c2f55573bc023356acf67a9) BAD_DUMP\n"
-			"   FOUND: CRC(57c9bcab)\n"
+			"   FOUND: CRC(57c9bcab) SHA1(aa8f810f0038a58899c8eebcaa08dbae94068d7e)\n"
 			"romset abaddump is bad\n"
 			"romset aclone [agood] is good\n"
 			"romset aclone2 [agood] is good\n"
