@@ -204,6 +204,13 @@ void debugger_commands::execute_load(int ref, const std::vector<std::string> &pa
 		m_console.printf(UNSUPPORTED_SHIFT, shift);
 		return;
 	}
+	// a folder opens, and reads as nothing at all
+	std::error_code error;
+	if (std::filesystem::is_directory(params[0], error))
+	{
+		m_console.printf("Error opening file '%s': a folder\n", params[0]);
+		return;
+	}
 	file_ptr file(std::fopen(params[0].c_str(), "rb"));
 	if (!file)
 	{

@@ -19,6 +19,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -389,12 +391,17 @@ void debugger_console::source_script(const char *file)
 		return;
 	}
 
-	auto stream = std::make_unique<std::ifstream>(file, std::ios::in | std::ios::binary);
+	// a folder opens as a stream, and its first read fails
+	std::error_code error;
+	char const *const refused = std::filesystem::is_directory(file, error) ? ": a folder" : "";
+	auto stream = std::make_unique<std::ifstream>();
+	if (!*refused)
+		stream->open(file, std::ios::in | std::ios::binary);
 	if (!stream->is_open())
 	{
 		if (m_machine.phase() != machine_phase::RUNNING)
-			throw emu_fatalerror("Cannot open command file '%s'\n", file);
-		printf("Cannot open command file '%s'\n", file);
+			throw emu_fatalerror("Cannot open command file '%s'%s\n", file, refused);
+		printf("Cannot open command file '%s'%s\n", file, refused);
 		return;
 	}
 	m_source_files.push_back(source_file{ std::move(stream), m_remote });
@@ -416,7 +423,17 @@ bool debugger_console::read_source_line(std::istream &stream, std::string &line)
 	{
 		if (((count & 0xffff) == 0xffff) && exit_requested())
 			return false;
-		int const c = buffer.sbumpc();
+		int c;
+		try
+		{
+			c = buffer.sbumpc();
+		}
+		catch (const std::ios_base::failure &)
+		{
+			// a read the host refuses ends the script as a stream's error does
+			stream.setstate(std::ios::badbit);
+			return false;
+		}
 		if (c == std::char_traits<char>::eof())
 		{
 			stream.setstate(std::ios::eofbit);

@@ -387,8 +387,12 @@ bool render_target::load_layout_file(const char *dirname, const char *filename)
 
 	emu_file layoutfile(m_manager.machine().options().art_path(), OPEN_FLAG_READ);
 	layoutfile.set_restrict_to_mediapath(1);
-	if (layoutfile.open(relative) != osd_file::error::NONE)
+	if (osd_file::error const err = layoutfile.open(relative); err != osd_file::error::NONE)
+	{
+		if (err != osd_file::error::NOT_FOUND)
+			osd_printf_warning("Could not read layout file %s\n", open_failure_text(layoutfile));
 		return false;
+	}
 
 	util::xml::parse_error error;
 	util::xml::parse_options options;
