@@ -17,13 +17,29 @@ and across a change of system refuse use, read_range refuses a range over
 its limit, an item index out of range reads nil, an orientation with junk
 bits is refused and the run ends with status 0.
 
+Coroutines and waits: a coroutine that waits, is resumed by hand and waits
+again is resumed once by its timers, never after it has finished; 40,000
+waits cost about four times what 10,000 do to set and to wake; a wait whose
+timer a state load drops resumes at the load. A trusted finalizer that fails
+while a layout script runs is printed as its own error, and the layout
+script's run succeeds. A file or state name holding a NUL byte is refused.
+
 A script that hangs, trusted or in the sandbox, from the autoboot option or
-from a plugin, is stopped by the first SIGTERM: the run ends within a second
-of processor time after the signal, with status 0 and its files written.
+from a plugin, is stopped by the first SIGTERM (or SIGINT): the run ends
+within a second of processor time after the signal, with status 0 and its
+files written, also when the script loops over long library calls (a
+string.rep of 16 MiB, zlib inflating 16 MiB, string.format of big strings
+in a coroutine) or is inside one (a string.rep of 256 MiB).
+
+A script that opens a file each frame and drops it runs under a limit of
+1,024 descriptors without an open failing; once it keeps its files, its
+opens are refused as "too_many_files" and the program's own files at exit
+(NVRAM, settings, the final snapshot) are written all the same.
   layout_script_runs.py PROGRAM TEST_BIOS PLUGINS LSAN_SUPP SANITIZED"""
 import concurrent.futures
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -136,6 +152,78 @@ item:write(2^32, before ~ 0xff)
 item:write(-1, 0)
 emu.print_error("item: " .. tostring(item:read(2^32)) .. " " .. tostring(item:read(-1)) .. " " .. tostring(item:read(0) == before))
 manager:machine():exit()''', ('item: nil nil true',)),
+    ('coroutines_and_waits', 'coh1002m', '''
+local returned_ran = false
+local co = coroutine.create(function ()
+  emu.wait(0.05)
+  emu.wait(0.2)
+  return function () returned_ran = true end
+end)
+coroutine.resume(co)
+coroutine.resume(co)
+local simple = coroutine.create(function () emu.wait(0.05) end)
+coroutine.resume(simple)
+coroutine.resume(simple)
+-- n waits due over the next 180 frames: the processor time to set them and
+-- to run those frames
+local woken = 0
+local function set_waits(n)
+  local started = os.clock()
+  for i = 1, n do coroutine.wrap(function () emu.wait(3 * i / n) woken = woken + 1 end)() end
+  return os.clock() - started
+end
+local frames, set, cost, mark = 0, {}, {}, 0
+emu.register_frame_done(function ()
+  frames = frames + 1
+  if frames == 1 then set[1] = set_waits(10000) mark = os.clock() end
+  if frames == 190 then cost[1] = os.clock() - mark set[2] = set_waits(40000) mark = os.clock() end
+  if frames == 379 then
+    cost[2] = os.clock() - mark
+    emu.print_error(("finished coroutine: %s %s, returned value ran: %s"):format(coroutine.status(co), coroutine.status(simple), tostring(returned_ran)))
+    emu.print_error("woken: " .. woken)
+    local scales = (set[2] <= 8 * set[1] + 0.05) and (cost[2] <= 3 * cost[1])
+    emu.print_error("waits scale: " .. tostring(scales))
+    emu.print_error(("set in %.3f s and %.3f s, 180 frames in %.3f s and %.3f s"):format(set[1], set[2], cost[1], cost[2]))
+    state = manager:machine():buffer_save()
+  end
+  if frames == 381 then
+    coroutine.wrap(function () emu.wait(0.1) woken = woken + 1 end)()
+    coroutine.wrap(function () emu.wait(1000) woken = woken + 1 end)()
+    manager:machine():buffer_load(state)
+  end
+  if frames == 384 then
+    emu.print_error("woken after the load: " .. (woken - 50000))
+    manager:machine():exit()
+  end
+end)''', ('finished coroutine: dead dead, returned value ran: false', 'woken: 50000', 'waits scale: true', 'woken after the load: 2')),
+    ('finalizers_and_names', 'coh1002m', '''
+local sandbox = require("sandbox")
+local ran = false
+setmetatable({}, { __gc = function () ran = true error("gc error 200", 0) end })
+local ok, err = true, nil
+for i = 1, 1000 do
+  ok, err = sandbox.run("local t = {} for i = 1, 1000 do t[i] = {} end")
+  if ran or not ok then break end
+end
+emu.print_error("finalizer during a layout script: " .. tostring(ran) .. " " .. tostring(ok) .. " " .. tostring(err))
+local machine = manager:machine()
+local named = {
+  { "open", function () return emu.file("plugins", 1):open("boot.lua\\0.png") end },
+  { "create", function () return emu.file(".", "rwc"):open("made.txt\\0.png") end },
+  { "search path", function () return emu.file("a\\0b", 1) end },
+  { "save", function () machine:save("st\\0/../../x") end },
+  { "load", function () machine:load("st\\0x") end },
+  { "snapshot", function () return machine.screens[":screen"]:snapshot("s\\0.png") end },
+  { "movie", function () machine:video():begin_recording("m\\0.avi") end },
+  { "option", function () machine:options().entries["snapname"]:value("a\\0b") end },
+  { "system", function () return emu.driver_find("coh1002m\\0x") end },
+}
+for _, case in ipairs(named) do
+  emu.print_error(("name %s: %s"):format(case[1], select(2, pcall(case[2]))))
+end
+machine:exit()''', ('finalizer during a layout script: true true nil', '[LUA ERROR] in __gc: gc error 200')
+        + tuple('name %s: the name holds a NUL byte' % what
+                for what in ('open', 'create', 'search path', 'save', 'load', 'snapshot', 'movie', 'option', 'system'))),
 )
 
 # written once the script runs, then it never returns
@@ -150,6 +238,16 @@ HANGS = (
 )
 # each of them through the sandbox, again and again
 SANDBOXED_HANGS = ('handler_loop', 'sort_long_strings', 'position_reference', 'table_move')
+# trusted loops over long library calls, or inside one, with the signal
+# that stops them
+SLOW_CALLS = (
+    ('rep_loop', 'local s while true do s = string.rep("x", 2^24) end', signal.SIGINT),
+    ('zlib_loop', 'local zlib = require("zlib") local z = zlib.deflate()(string.rep("\\0", 2^24), "finish") '
+     'while true do zlib.inflate()(z) end', signal.SIGTERM),
+    ('format_in_coroutine', 'coroutine.wrap(function () local s = string.rep("x", 2^24) '
+     'while true do local t = string.format("%s%s", s, s) end end)()', signal.SIGINT),
+    ('long_rep', 'while true do local s = string.rep("x", 2^28) end', signal.SIGTERM),
+)
 
 HANG_PLUGIN_JSON = '''{ "plugin": { "name": "hang", "description": "hangs", "version": "1", "author": "test",
   "type": "plugin", "start": "false" } }
@@ -160,6 +258,34 @@ function exports.startplugin()
 end
 return exports
 ''' % (MARK + 'while true do end')
+
+
+# opens a file 20 times a frame and drops it for four emulated seconds, five
+# times the descriptors there are, then keeps what it opens
+DESCRIPTOR_LIMIT = 1024
+DESCRIPTORS = '''
+local failed, refused, opens, kept, frames = 0, {}, 0, {}, 0
+emu.register_frame(function ()
+  frames = frames + 1
+  for i = 1, 20 do
+    local f = emu.file("data", "r")
+    local err = f:open("plain.txt")
+    opens = opens + 1
+    if err then
+      refused[err] = (refused[err] or 0) + 1
+      if frames <= 240 then failed = failed + 1 end
+    elseif frames > 240 then
+      kept[#kept + 1] = f
+    end
+  end
+end)
+emu.register_stop(function ()
+  local reasons = {}
+  for reason in pairs(refused) do reasons[#reasons + 1] = reason end
+  emu.print_error(("descriptors: %d opens, %d failed while dropped, %d kept, refused as: %s"):format(
+      opens, failed, #kept, table.concat(reasons, " ")))
+end)
+'''
 
 
 def wait_for(proc, seconds):
@@ -223,12 +349,13 @@ def main(argv):
                 for name, data in zn_set_files(program, 'coh1000w', f.read()).items():
                     zipped.writestr(name, data)
 
-        def start(name, args, system='coh1002m'):
+        def start(name, args, system='coh1002m', descriptors=None):
             folder = os.path.join(work, name)
             os.makedirs(folder, exist_ok=True)
             out = open(os.path.join(folder, 'out.txt'), 'w')
+            limit = (lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))) if descriptors else None
             proc = subprocess.Popen([program, system, '-rompath', roms, '-sound', 'none', '-video', 'none', '-nothrottle'] + args,
-                                    cwd=folder, env=env, stdout=out, stderr=subprocess.STDOUT)
+                                    cwd=folder, env=env, stdout=out, stderr=subprocess.STDOUT, preexec_fn=limit)
             out.close()
             return folder, proc
 
@@ -236,9 +363,9 @@ def main(argv):
             with open(os.path.join(folder, 'out.txt'), errors='replace') as text:
                 return text.read()
 
-        def run(name, args, system='coh1002m'):
+        def run(name, args, system='coh1002m', descriptors=None):
             """the folder, status, peak memory and processor time of a run"""
-            folder, proc = start(name, args, system)
+            folder, proc = start(name, args, system, descriptors)
             ended = wait_for(proc, 300)
             if ended is None:
                 proc.kill()
@@ -276,8 +403,21 @@ def main(argv):
             folder, status, _, _ = run(name, ['-autoboot_delay', '0', '-autoboot_script', path, '-seconds_to_run', '20'], system)
             return case, folder, status
 
+        def descriptor_case():
+            data = os.path.join(work, 'descriptors', 'data')
+            os.makedirs(data)
+            with open(os.path.join(data, 'plain.txt'), 'w') as f:
+                f.write('x')
+            path = os.path.join(work, 'descriptors.lua')
+            with open(path, 'w') as f:
+                f.write(DESCRIPTORS)
+            folder, status, _, _ = run('descriptors', ['-autoboot_delay', '0', '-autoboot_script', path, '-seconds_to_run', '6'],
+                                       descriptors=DESCRIPTOR_LIMIT)
+            return folder, status
+
         # the runs are independent, and their processor time is their own
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            descriptors = pool.submit(descriptor_case)
             layout_results = list(pool.map(layout_case, CASES))
             trusted_results = list(pool.map(trusted_case, [case for case in TRUSTED
                                                            if case[1] != 'coh1000w' or os.path.isfile(atari_bios)]))
@@ -329,6 +469,20 @@ def main(argv):
             for line in expected:
                 if line not in text.splitlines():
                     failures.append('%s: no %r line in: %s' % (name, line, text[-2000:]))
+            for line in text.splitlines():
+                if line.startswith('[LUA ERROR]') and line not in expected:
+                    failures.append('%s: %r' % (name, line))
+
+        folder, status = descriptors.result()
+        text = output(folder)
+        found = re.search(r'^descriptors: (\d+) opens, (\d+) failed while dropped, (\d+) kept, refused as: (.*)$', text, re.M)
+        print('descriptors: status %s, %s' % (status, found.group(0) if found else 'no count'))
+        if status != 0 or not found or found.group(2) != '0' or found.group(4) != 'too_many_files' \
+                or int(found.group(3)) < DESCRIPTOR_LIMIT // 2:
+            failures.append('descriptors: status %s: %s' % (status, text[-2000:]))
+        for saved in (('nvram', 'coh1002m', 'at28c16'), ('cfg', 'coh1002m.cfg'), ('snap', 'coh1002m', 'final.png')):
+            if not os.path.isfile(os.path.join(folder, *saved)):
+                failures.append('descriptors: no %s written at exit: %s' % (os.path.join(*saved), text[-2000:]))
 
         # an orientation with junk bits is refused, and the machine draws on
         orientation = os.path.join(work, 'orientation.lua')
@@ -359,18 +513,25 @@ def main(argv):
             path = os.path.join(work, 'hang_%s.lua' % name)
             with open(path, 'w') as f:
                 f.write(MARK + script + '\n')
-            hangs.append(('sigterm_' + name, ['-autoboot_delay', '0', '-autoboot_script', path], '[LUA ERROR] in run: ' + EXITING))
+            hangs.append(('sigterm_' + name, ['-autoboot_delay', '0', '-autoboot_script', path], '[LUA ERROR] in run: ' + EXITING, signal.SIGTERM))
             if name in SANDBOXED_HANGS:
                 path = os.path.join(work, 'hang_sandboxed_%s.lua' % name)
                 with open(path, 'w') as f:
                     f.write('local sandbox = require("sandbox") ' + MARK
                             + 'while true do sandbox.run([==[%s]==]) end\n' % script)
                 hangs.append(('sigterm_sandboxed_' + name, ['-autoboot_delay', '0', '-autoboot_script', path],
-                              '[LUA ERROR] in run: ' + EXITING))
-        hangs.append(('sigterm_plugin', ['-pluginspath', hang_plugins, '-plugin', 'hang'], '[LUA ERROR] in execute_function: ' + EXITING))
+                              '[LUA ERROR] in run: ' + EXITING, signal.SIGTERM))
+        hangs.append(('sigterm_plugin', ['-pluginspath', hang_plugins, '-plugin', 'hang'], '[LUA ERROR] in execute_function: ' + EXITING,
+                      signal.SIGTERM))
+        for name, script, number in SLOW_CALLS:
+            path = os.path.join(work, 'slow_%s.lua' % name)
+            with open(path, 'w') as f:
+                f.write(MARK + script + '\n')
+            hangs.append(('%s_%s' % (signal.Signals(number).name.lower(), name), ['-autoboot_delay', '0', '-autoboot_script', path],
+                          EXITING, number))
 
         def sigterm_case(case):
-            name, args, line = case
+            name, args, line, number = case
             folder, proc = start(name, args + ['-seconds_to_run', '200'])
             deadline = time.monotonic() + 240
             while not os.path.exists(os.path.join(folder, 'hanging')) and proc.poll() is None and time.monotonic() < deadline:
@@ -385,24 +546,24 @@ def main(argv):
             # wall-clock limit only ends a run that does not stop at all
             before = cpu_seconds(proc.pid)
             sent = time.monotonic()
-            proc.send_signal(signal.SIGTERM)
+            proc.send_signal(number)
             ended = wait_for(proc, 60)
             if ended is None:
                 proc.kill()
                 proc.wait()
-                return case, folder, None, 'still running 60 s after SIGTERM'
+                return case, folder, None, 'still running 60 s after the signal'
             return case, folder, (ended[0], proc.cpu_seconds - before, time.monotonic() - sent), None
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             sigterm_results = list(pool.map(sigterm_case, hangs))
-        for (name, _, line), folder, result, fault in sigterm_results:
+        for (name, _, line, _), folder, result, fault in sigterm_results:
             if fault:
                 failures.append('%s: %s' % (name, fault))
                 continue
             status, after, took = result
-            print('%s: ended %d ms and %.2f s of processor time after SIGTERM, status %d' % (name, took * 1000, after, status))
+            print('%s: ended %d ms and %.2f s of processor time after the signal, status %d' % (name, took * 1000, after, status))
             if after > EXIT_CPU_SECONDS:
-                failures.append('%s: %.2f s of processor time after SIGTERM' % (name, after))
+                failures.append('%s: %.2f s of processor time after the signal' % (name, after))
             text = output(folder)
             if status != 0:
                 failures.append('%s: status %d, not 0: %s' % (name, status, text[-2000:]))
