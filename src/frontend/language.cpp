@@ -6,6 +6,8 @@
 #include "osdcore.h"
 
 #include "corestr.h"
+#include "problemtally.h"
+#include "unicode.h"
 
 #include <array>
 #include <cstdint>
@@ -84,20 +86,22 @@ public:
 	const char *bytes() const { return reinterpret_cast<const char *>(m_words); }
 
 	// the string of entry i of the table at byte offset table, or null when bad
-	const char *string(std::uint32_t table, std::uint32_t i, const char *kind) const
+	const char *string(std::uint32_t table, std::uint32_t i, const char *kind, util::problem_tally &problems) const
 	{
 		const std::uint32_t length = word(std::size_t(table) + 8 * std::size_t(i));
 		const std::uint32_t offset = word(std::size_t(table) + 8 * std::size_t(i) + 4);
 		if (std::uint64_t(offset) + length >= m_size)
 		{
-			osd_printf_error("Error reading translation file %s: %u-byte %s string %u at offset %u extends past end of %u-byte file\n",
-					m_name, length, kind, i, offset, m_size);
+			if (problems.count())
+				osd_printf_error("Error reading translation file %s: %u-byte %s string %u at offset %u extends past end of %u-byte file\n",
+						m_name, length, kind, i, offset, m_size);
 			return nullptr;
 		}
 		if (bytes()[std::size_t(offset) + length] != '\0')
 		{
-			osd_printf_error("Error reading translation file %s: %u-byte %s string %u at offset %u is not correctly NUL-terminated\n",
-					m_name, length, kind, i, offset);
+			if (problems.count())
+				osd_printf_error("Error reading translation file %s: %u-byte %s string %u at offset %u is not correctly NUL-terminated\n",
+						m_name, length, kind, i, offset);
 			return nullptr;
 		}
 		return bytes() + offset;
@@ -144,21 +148,26 @@ void adopt(std::unique_ptr<std::uint32_t[]> &&data, std::size_t size, const std:
 			name, count, original / 4, translated / 4);
 
 	f_translation_data = std::move(data);
+	util::problem_tally bad, conflicts;
 	for (std::uint32_t i = 1; i < count; ++i)
 	{
-		const char *const key = cat.string(original, i, "original");
+		const char *const key = cat.string(original, i, "original", bad);
 		if (!key)
 			continue;
-		const char *const value = cat.string(translated, i, "translated");
+		const char *const value = cat.string(translated, i, "translated", bad);
 		if (!value)
 			continue;
 		const auto [it, inserted] = f_translation_map.emplace(hashed_text{ key, lang_detail::cstr_hash(key) }, value);
-		if (!inserted)
+		if (!inserted && conflicts.count())
 		{
 			osd_printf_warning("Loading translation file %s: translation %u '%s'='%s' conflicts with previous translation '%s'='%s'\n",
-					name, i, key, value, it->first.text, it->second);
+					name, i, utf8_escaped(key), utf8_escaped(value), utf8_escaped(it->first.text), utf8_escaped(it->second));
 		}
 	}
+	if (bad.unsaid())
+		osd_printf_error("Error reading translation file %s: %u more bad strings not shown\n", name, bad.unsaid());
+	if (conflicts.unsaid())
+		osd_printf_warning("Loading translation file %s: %u more conflicting translations not shown\n", name, conflicts.unsaid());
 	osd_printf_verbose("Loaded %u translations from file %s\n", f_translation_map.size(), name);
 }
 

@@ -224,6 +224,28 @@ std::string catalogue_of(const std::vector<std::string> &texts)
 	return std::string(reinterpret_cast<const char *>(header), sizeof(header)) + tables + strings;
 }
 
+// 1,000 entries pointing past the end and 999 repeats of one original: a few
+// errors and warnings, each kind with the count of the rest, and the bytes
+// quoted from the file escaped.
+TEST_F(Catalogue, a_flood_of_bad_entries_is_counted_and_a_few_shown)
+{
+	std::string mo = catalogue_of(std::vector<std::string>(2000, "Same\x1b[2J"));
+	for (std::uint32_t i = 1; i <= 1000; ++i)
+	{
+		const std::uint32_t far = 0xfffffff0;
+		std::memcpy(mo.data() + 28 + 8 * i + 4, &far, 4);
+	}
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR) | osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	lang_detail::load_catalogue(mo.data(), mo.size(), "Flood");
+	const std::string errors = capture.text(OSD_OUTPUT_CHANNEL_ERROR), warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	EXPECT_EQ(6, std::count(errors.begin(), errors.end(), '\n')) << errors;
+	EXPECT_TRUE(errors.ends_with("Error reading translation file Flood: 995 more bad strings not shown\n")) << errors;
+	EXPECT_EQ(6, std::count(warnings.begin(), warnings.end(), '\n')) << warnings;
+	EXPECT_TRUE(warnings.starts_with("Loading translation file Flood: translation 1002 'Same\\x1B[2J'='=Same\\x1B[2J' conflicts with previous translation 'Same\\x1B[2J'='=Same\\x1B[2J'\n")) << warnings;
+	EXPECT_TRUE(warnings.ends_with("Loading translation file Flood: 994 more conflicting translations not shown\n")) << warnings;
+	EXPECT_STREQ("=Same\x1b[2J", lang_translate("Same\x1b[2J"));
+}
+
 double seconds_to_load(const std::string &mo)
 {
 	double best = 1e9;

@@ -163,6 +163,28 @@ TEST(UserFiles, an_ini_line_holding_a_nul_is_refused_with_its_file_and_line)
 	EXPECT_NE(std::string::npos, shown.out.find("\nrompath                   roms\n")) << shown.out;
 }
 
+// UTF-8 without a mark, as a user's editor writes it, is read as UTF-8 in
+// the C locale too: the values come to the run as written and -writeconfig
+// writes them back byte for byte.
+TEST(UserFiles, utf8_paths_in_the_inis_are_read_and_written_back_as_they_are)
+{
+	vexo_test::temp_dir folder("utf8ini");
+	const std::string roms = "r\xc3\xb6 m", snap = "Jos\xc3\xa9/%g", art = "\xe6\x97\xa5\xe6\x9c\xac/\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9 \xf0\x9f\x98\x80";
+	const std::string history = "Jos\xc3\xa9/history";
+	std::filesystem::create_directories(folder / roms);
+	folder.write("vexo.ini", "rompath \"" + roms + "\"\nsnapname \"" + snap + "\"\nartpath \"" + art + "\"\n");
+	folder.write("ui.ini", "historypath \"" + history + "\"\n");
+	folder.write("show.lua", "print('history=' .. manager:ui():options().entries.historypath:value())\n"
+			"print('art=' .. manager:options().entries.artpath:value())\n");
+	const auto result = run_program(folder.path(), std::string(s_run) + " -writeconfig -autoboot_script show.lua", std::string(s_deadline) + " LANG=C LC_ALL=C");
+	EXPECT_EQ(0, result.status) << result.err;
+	EXPECT_NE(std::string::npos, result.out.find("history=" + history + "\nart=" + art + "\n")) << result.out;
+	const std::string written = read_file(folder / "___empty.ini");
+	for (const std::string &line : { "\nrompath                   \"" + roms + "\"\n", "\nsnapname                  " + snap + "\n",
+			"\nartpath                   \"" + art + "\"\n" })
+		EXPECT_NE(std::string::npos, written.find(line)) << line << written;
+}
+
 // Written back at exit, the sequence is the one that was kept.
 TEST(UserFiles, a_cfg_input_sequence_past_its_length_keeps_its_whole_alternatives)
 {

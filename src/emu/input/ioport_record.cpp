@@ -12,6 +12,7 @@
 #include "video/video.h"
 
 #include "strformat.h"
+#include "unicode.h"
 
 #include "osdcore.h"
 
@@ -180,13 +181,13 @@ std::time_t ioport_manager::playback_init()
 	osd_printf_info("Input file: %s\n", filename);
 	osd_printf_info("INP version %u.%u\n", header[INP_HEADER_MAJVERSION], header[INP_HEADER_MINVERSION]);
 	osd_printf_info("Created %s\n", created.data());
-	osd_printf_info("Recorded using %s\n", fixed_text(header.data() + INP_HEADER_APPDESC, INP_HEADER_APPDESC_SIZE));
+	osd_printf_info("Recorded using %s\n", utf8_escaped(fixed_text(header.data() + INP_HEADER_APPDESC, INP_HEADER_APPDESC_SIZE)));
 
 	// the header keeps only the first 12 characters of a name
 	std::string const sysname = fixed_text(header.data() + INP_HEADER_SYSNAME, INP_HEADER_SYSNAME_SIZE);
 	std::string const ownname = m_machine.system().name;
 	if (sysname != ownname.substr(0, INP_HEADER_SYSNAME_SIZE))
-		osd_printf_info("Input file is for machine '%s', not for current machine '%s'\n", sysname, ownname);
+		osd_printf_info("Input file is for machine '%s', not for current machine '%s'\n", utf8_escaped(sysname), ownname);
 
 	(void)m_playback_file->compress(INP_COMPRESSION_LEVEL);
 	return basetime;

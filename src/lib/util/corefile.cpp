@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <limits>
 #include <new>
 
@@ -26,24 +25,6 @@ constexpr u32 DIRECT_READ_THRESHOLD = 256;
 constexpr u32 ZLIB_STAGING_SIZE = 1024;
 constexpr int PENDING_SIZE = 6;
 constexpr char32_t REPLACEMENT_CHARACTER = 0xfffd;
-
-// Converts the first character of osdchar from the C locale's multibyte
-// encoding; -1 (and 0 stored) when the bytes form no valid character.
-int osd_uchar_from_osdchar(char32_t *uchar, const char *osdchar, std::size_t count)
-{
-	std::mbstate_t state{};
-	wchar_t wch = 0;
-	const std::size_t used = std::mbrtowc(&wch, osdchar, count, &state);
-	if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2))
-	{
-		*uchar = 0;
-		return -1;
-	}
-	*uchar = static_cast<char32_t>(wch);
-	// mbrtowc reports a NUL character as 0 bytes, but it occupies one.
-	return used == 0 ? 1 : static_cast<int>(used);
-}
-
 
 // -------------------------------------------------------------------------
 // proxy: forwards everything to a file it does not own
@@ -195,7 +176,7 @@ void core_text_file::detect_encoding()
 // reaches the end of any file.
 char32_t core_text_file::decode_character(bool &produced)
 {
-	char buf[16];
+	char buf[6];
 	const bool wide32 = (m_encoding == text_file_type::UTF32BE) || (m_encoding == text_file_type::UTF32LE);
 	const bool wide16 = (m_encoding == text_file_type::UTF16BE) || (m_encoding == text_file_type::UTF16LE);
 	u32 got = read(buf, wide32 ? 4 : wide16 ? 2 : 1);
@@ -209,15 +190,12 @@ char32_t core_text_file::decode_character(bool &produced)
 	{
 	case text_file_type::HOST:
 	case text_file_type::UTF8:
+		// without a mark the text is UTF-8 too, as the program writes it, and
+		// so reads the same in any locale
 		if (static_cast<u8>(buf[0]) < 0x80)
 		{
 			uchar = static_cast<u8>(buf[0]);
 			consumed = 1;
-		}
-		else if (m_encoding == text_file_type::HOST)
-		{
-			got += read(buf + 1, sizeof(buf) - 1);
-			consumed = osd_uchar_from_osdchar(&uchar, buf, got);
 		}
 		else
 		{

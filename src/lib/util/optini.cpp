@@ -2,7 +2,9 @@
 #include "optparse.h"
 
 #include "corefile.h"
+#include "problemtally.h"
 #include "strformat.h"
+#include "unicode.h"
 
 #include <cctype>
 #include <cstring>
@@ -57,6 +59,14 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 	std::ostringstream problems;
 	core_options::condition_type condition = core_options::condition_type::NONE;
 
+	util::problem_tally tally;
+	const auto say = [&problems, &condition, &tally] (const std::string &message)
+	{
+		raise_to_warning(condition);
+		if (tally.count())
+			problems << message;
+	};
+
 	std::string line;
 	bool holds_nul;
 	for (unsigned number = 1; read_line(file, line, holds_nul); ++number)
@@ -64,8 +74,7 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 		// whatever follows a NUL would otherwise be read past, or taken
 		if (holds_nul)
 		{
-			problems << util::string_format("Warning: line %u holds a NUL byte and is ignored\n", number);
-			raise_to_warning(condition);
+			say(util::string_format("Warning: line %u holds a NUL byte and is ignored\n", number));
 			continue;
 		}
 		std::size_t start = 0;
@@ -79,8 +88,8 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 			end++;
 		if (end == line.size())
 		{
-			problems << util::string_format("Warning: invalid line in INI: %s", line);
-			raise_to_warning(condition);
+			// only a last line without its end has no white space after the name
+			say(util::string_format("Warning: invalid line in INI: %s", utf8_escaped(line)));
 			continue;
 		}
 
@@ -89,15 +98,17 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 		if (!entry)
 		{
 			if (!skip_unknown)
-			{
-				problems << util::string_format("Warning: unknown option in INI: %s\n", name);
-				raise_to_warning(condition);
-			}
+				say(util::string_format("Warning: unknown option in INI: %s\n", utf8_escaped(name)));
 			continue;
 		}
-		core_options::do_set_value(*entry, ini_value(line.substr(end + 1)), priority, problems, condition);
+		std::ostringstream refused;
+		core_options::do_set_value(*entry, ini_value(line.substr(end + 1)), priority, refused, condition);
+		if (!refused.view().empty() && tally.count())
+			problems << refused.view();
 	}
 
+	if (tally.unsaid())
+		problems << util::string_format("Warning: %u more problems in this file not shown\n", tally.unsaid());
 	core_options::throw_options_exception_if_appropriate(condition, problems);
 }
 

@@ -394,3 +394,31 @@ bool utf8_is_valid_string(const char *utf8string)
 	}
 	return true;
 }
+
+
+std::string utf8_escaped(std::string_view text)
+{
+	static constexpr char hex[] = "0123456789ABCDEF";
+	std::string result;
+	result.reserve(text.size());
+	while (!text.empty())
+	{
+		char32_t ch;
+		int length = decode_scalar(ch, text.data(), text.size());
+		if ((length > 0) && (ch >= 0x20) && (ch != 0x7f) && !((ch >= 0x80) && (ch <= 0x9f)))
+		{
+			result.append(text.data(), length);
+		}
+		else
+		{
+			length = (length > 0) ? length : 1;
+			for (int i = 0; i < length; i++)
+			{
+				const unsigned char byte = static_cast<unsigned char>(text[i]);
+				result.append({ '\\', 'x', hex[byte >> 4], hex[byte & 15] });
+			}
+		}
+		text.remove_prefix(length);
+	}
+	return result;
+}

@@ -53,4 +53,9 @@ bool uchar_is_digit(char32_t uchar);
 const char *utf8_previous_char(const char *utf8string);
 bool utf8_is_valid_string(const char *utf8string);
 
+// The text with every byte of a control character and of a sequence that is
+// no UTF-8 scalar value written as \xHH, fit to quote bytes from a file in
+// a message.
+std::string utf8_escaped(std::string_view text);
+
 #endif // VEXO_LIB_UTIL_UNICODE_H

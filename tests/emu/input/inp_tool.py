@@ -2,7 +2,8 @@
 
 inp_tool.py write FILE SPEC  -- SPEC is JSON: "frames" [[sec, atto, speed,
     [[defvalue, digital, [[accum, previous, sensitivity, reverse], ...]], ...]], ...]
-    and optionally "magic", "basetime", "major", "minor", "name", "app",
+    and optionally "magic", "basetime", "major", "minor", "name", "app"
+    (in these two a lone surrogate U+DC80-U+DCFF stands for the raw byte),
     "cut" (body bytes kept), "body" (hex of a raw body in place of zlib),
     "length" (file bytes kept).
 inp_tool.py read FILE LAYOUT  -- LAYOUT is JSON: analog fields per port, in
@@ -17,8 +18,8 @@ import zlib
 def write(path, spec):
     header = spec.get('magic', 'VEXOINP').encode('latin-1').ljust(8, b'\0')[:8]
     header += struct.pack('<qBBH', spec.get('basetime', 1700000000), spec.get('major', 3), spec.get('minor', 0), 0)
-    header += spec.get('name', 'testsys').encode()[:12].ljust(12, b'\0')
-    header += spec.get('app', 'PYTHON INP').encode()[:32].ljust(32, b'\0')
+    header += spec.get('name', 'testsys').encode('utf-8', 'surrogateescape')[:12].ljust(12, b'\0')
+    header += spec.get('app', 'PYTHON INP').encode('utf-8', 'surrogateescape')[:32].ljust(32, b'\0')
     body = b''
     for seconds, attoseconds, speed, ports in spec.get('frames', []):
         body += struct.pack('<iqI', seconds, attoseconds, speed)

@@ -255,6 +255,9 @@ TEST(InputRecording, DamagedBodiesEndPlaybackAndNeverCrash)
 	const body_case s_cases[] = {
 		{ "{\"minor\": 5, \"frames\": [" + good + "]}", 1, nullptr, "INP version 3.5\n" },
 		{ "{\"name\": \"other\", \"frames\": [" + good + "]}", 1, nullptr, "Input file is for machine 'other', not for current machine 'testsys'\n" },
+		// bytes of the header that are control or no UTF-8 reach the terminal escaped
+		{ "{\"name\": \"\\udcff\\udcffx\\u001b[2J\", \"app\": \"A\\u0007\\udcfe\", \"frames\": [" + good + "]}", 1, nullptr,
+			"Recorded using A\\x07\\xFE\nInput file is for machine '\\xFF\\xFFx\\x1B[2J', not for current machine 'testsys'\n" },
 		// a body that drives no frame is an error that ends the run
 		{ "{\"body\": \"789c0102030405060708\"}", -1, "End of file", nullptr },
 		{ "{\"body\": \"\"}", -1, "End of file", nullptr },

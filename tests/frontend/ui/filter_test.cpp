@@ -489,6 +489,7 @@ protected:
 		data.add_year("1996");
 		data.add_manufacturer("Acclaim");
 		data.add_manufacturer("Namco");
+		data.add_manufacturer("J\xc3\xa9u \xe6\x97\xa5\xe6\x9c\xac");
 	}
 
 	std::string write(const machine_filter &filter, const std::string &name)
@@ -523,7 +524,7 @@ protected:
 
 TEST_F(FilterFile, WrittenBytesAndCopiesReadBack)
 {
-	std::string const text = "Custom Filter = 3\n  Available = 1\n  Year = 1996\n  Category = cat.ini/Fighter\n";
+	std::string const text = "Custom Filter = 4\n  Available = 1\n  Year = 1996\n  Category = cat.ini/Fighter\n  Manufacturer = J\xc3\xa9u \xe6\x97\xa5\xe6\x9c\xac\n";
 	machine_filter::ptr const custom = read_text<machine_filter>(text, data);
 	ASSERT_NE(nullptr, custom);
 	std::string const written = write(*custom, "custom_vexo_filter.ini");
@@ -534,7 +535,10 @@ TEST_F(FilterFile, WrittenBytesAndCopiesReadBack)
 	ASSERT_EQ(0, std::system(("tail -c +4 " + written + " | iconv -f UTF-8 -t UTF-16 > " + utf16).c_str()));
 	std::string const crlf = folder / "crlf.ini";
 	ASSERT_EQ(0, std::system(("sed 's/$/\\r/' " + written + " > " + crlf).c_str()));
-	for (const std::string &copy : { written, utf16, crlf })
+	// without the mark the text is still UTF-8, whatever the locale
+	std::string const unmarked = folder / "unmarked.ini";
+	ASSERT_EQ(0, std::system(("tail -c +4 " + written + " > " + unmarked).c_str()));
+	for (const std::string &copy : { written, utf16, crlf, unmarked })
 	{
 		SCOPED_TRACE(copy);
 		machine_filter::ptr const back = read(copy);

@@ -276,6 +276,18 @@ TEST_F(Favorites, TheNextManagerSeesAnEditedFile)
 	EXPECT_FALSE(second.is_favorite_system(system_named("bam2")));
 }
 
+// A file without a mark is UTF-8 in any locale: its titles come back byte for
+// byte when a change writes the file again.
+TEST_F(Favorites, Utf8FieldsOfAFileWithoutAMarkAreWrittenBackAsTheyWere)
+{
+	ui_software_info item = software("bam2", "j\xc3\xa9u", "item", "\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80");
+	item.publisher = "Jos\xc3\xa9";
+	folder.write(favorite_manager::FAVORITE_FILENAME, header + record_lines(item));
+	favorite_manager favorites(options);
+	ASSERT_TRUE(favorites.is_favorite_system_software(item));
+	favorites.add_favorite_system(system_named("doapp"));
+	EXPECT_NE(std::string::npos, read_file(path).find(record_lines(item))) << read_file(path);
+}
 
 class CategoryIndex : public ::testing::Test
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,10 +133,13 @@ TEST_P(CoreFileText, DecodesEveryEncoding)
 		{ "utf16le pair", { 0xff, 0xfe, 0x3d, 0xd8, 0x00, 0xde }, "\xf0\x9f\x98\x80" },
 		{ "utf32le", { 0xff, 0xfe, 0x00, 0x00, 0x00, 0x4e, 0x00, 0x00 }, "\xe4\xb8\x80" },
 		{ "utf32be", { 0x00, 0x00, 0xfe, 0xff, 0x00, 0x01, 0xf6, 0x00 }, "\xf0\x9f\x98\x80" },
-		// fewer than four bytes: no mark is detected, the C locale takes none of them
-		{ "short utf8 mark", { 0xef, 0xbb, 0xbf }, REPLACEMENT + REPLACEMENT + REPLACEMENT },
+		// fewer than four bytes: no mark is detected, the bytes are UTF-8 text
+		{ "short utf8 mark", { 0xef, 0xbb, 0xbf }, "\xef\xbb\xbf" },
 		{ "host ascii", { 'h', 'o', 's', 't', '\n' }, "host\n" },
+		// UTF-8 without a mark is read as UTF-8 whatever the locale
+		{ "host utf8", { 'J', 'o', 's', 0xc3, 0xa9, 0xe3, 0x81, 0x82, 0xf0, 0x9f, 0x98, 0x80 }, "Jos\xc3\xa9\xe3\x81\x82\xf0\x9f\x98\x80" },
 		// rejected bytes and cut units become U+FFFD and reading goes on
+		{ "host bad bytes", { 0x61, 0xff, 0x80, 0x0d, 0xc3 }, "a" + REPLACEMENT + REPLACEMENT + "\r" + REPLACEMENT },
 		{ "utf8 bad byte", { 0xef, 0xbb, 0xbf, 0x61, 0xff, 0x62 }, "a" + REPLACEMENT + "b" },
 		{ "utf8 surrogate", { 0xef, 0xbb, 0xbf, 0xed, 0xa0, 0x80, 0x62 }, REPLACEMENT + "b" },
 		{ "utf8 cut at end", { 0xef, 0xbb, 0xbf, 0x61, 0xe2, 0x82 }, "a" + REPLACEMENT + REPLACEMENT },
@@ -146,12 +150,19 @@ TEST_P(CoreFileText, DecodesEveryEncoding)
 		{ "utf32le cut", { 0xff, 0xfe, 0x00, 0x00, 0x41, 0x00, 0x00, 0x00, 0x42, 0x00 }, "A" + REPLACEMENT },
 		{ "utf32be too large", { 0x00, 0x00, 0xfe, 0xff, 0x00, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00, 0x41 }, REPLACEMENT + "A" },
 	};
-	for (const decode_case &c : cases)
+	// the same bytes in the C locale and in a UTF-8 one (where the host has it)
+	for (const char *locale : { "C", "C.UTF-8" })
 	{
-		text_source file(GetParam(), c.input, m_dir);
-		EXPECT_EQ(getc_all(*file), c.expected) << c.name;
-		EXPECT_TRUE(file->eof()) << c.name;
+		if (!std::setlocale(LC_ALL, locale))
+			continue;
+		for (const decode_case &c : cases)
+		{
+			text_source file(GetParam(), c.input, m_dir);
+			EXPECT_EQ(getc_all(*file), c.expected) << c.name << " in " << locale;
+			EXPECT_TRUE(file->eof()) << c.name;
+		}
 	}
+	std::setlocale(LC_ALL, "C");
 }
 
 TEST_P(CoreFileText, GetcSignAndPosition)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +143,27 @@ TEST(OptionsIni, Warnings)
 
 	// names are matched exactly
 	EXPECT_EQ(store.parse("RomPath x\n"), "Warning: unknown option in INI: RomPath\n");
+
+	// control bytes from the file are quoted escaped (bytes that are no UTF-8
+	// were replaced when read)
+	EXPECT_EQ(store.parse("r\xc3\xb6m\x1b[2J\xff 1\nwindow 1\nrom\x7f\xe2\x82"),
+			"Warning: unknown option in INI: r\xc3\xb6m\\x1B[2J\xef\xbf\xbd\nWarning: invalid line in INI: rom\\x7F\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+// A file of many bad lines says the first few, of every kind, and counts the rest.
+TEST(OptionsIni, AFloodOfProblemsIsCounted)
+{
+	std::string text;
+	for (int i = 0; i < 100000; i++)
+		text += (i % 2) ? std::string("nosuch 1\n") : std::string("a\0 1\n", 5);
+	text += "title kept\n";
+	ini_store store;
+	const std::string problems = store.parse(text);
+	EXPECT_EQ(6, std::count(problems.begin(), problems.end(), '\n')) << problems;
+	EXPECT_NE(std::string::npos, problems.find("Warning: unknown option in INI: nosuch\n")) << problems;
+	EXPECT_NE(std::string::npos, problems.find("Warning: line 5 holds a NUL byte and is ignored\n")) << problems;
+	EXPECT_TRUE(problems.ends_with("Warning: 99995 more problems in this file not shown\n")) << problems;
+	EXPECT_EQ(store.value("title"), "kept");
 }
 
 // What follows a NUL is never read past nor taken: the whole line goes,

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 
@@ -642,6 +643,25 @@ TEST(UnicodeClass, PrintableDigitAndValid)
 	EXPECT_FALSE(uchar_isvalid(0xffffffff));
 }
 
+
+// Bytes quoted in messages: printable UTF-8 as it stands, the rest as \xHH.
+TEST(UnicodeUtf8, EscapedForMessages)
+{
+	struct case_t { std::string_view text; const char *escaped; };
+	using namespace std::string_view_literals;
+	const case_t cases[] = {
+		{ "", "" },
+		{ "Jos\xc3\xa9 \xe3\x81\x82\xf0\x9f\x98\x80 \\x", "Jos\xc3\xa9 \xe3\x81\x82\xf0\x9f\x98\x80 \\x" },
+		{ "\xff\xff\xfe", "\\xFF\\xFF\\xFE" },
+		{ "a\0b\r\n\t\x1b\x7f"sv, "a\\x00b\\x0D\\x0A\\x09\\x1B\\x7F" },
+		{ "\xc2\x85\xc2\xa0", "\\xC2\\x85\xc2\xa0" },                 // C1 control, then no-break space
+		{ "\xed\xa0\x80|\xc0\x80|\xf8\x88\x80\x80\x80", "\\xED\\xA0\\x80|\\xC0\\x80|\\xF8\\x88\\x80\\x80\\x80" },
+		{ "\xe2\x82", "\\xE2\\x82" },                                 // cut at the end
+		{ "\xe2\x82z", "\\xE2\\x82z" },
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(c.escaped, utf8_escaped(c.text)) << c.text;
+}
 
 TEST(UnicodeUtf8, PreviousChar)
 {
