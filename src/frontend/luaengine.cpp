@@ -570,7 +570,13 @@ bool lua_engine::on_machine_start() { return execute_function(ON_START); }
 bool lua_engine::on_machine_stop() { return execute_function(ON_STOP); }
 bool lua_engine::on_machine_pause() { return execute_function(ON_PAUSE); }
 bool lua_engine::on_machine_resume() { return execute_function(ON_RESUME); }
-bool lua_engine::on_machine_frame() { return execute_function(ON_FRAME); }
+bool lua_engine::on_machine_frame()
+{
+	// what scripts dropped of any kind (io files, folders, databases) goes
+	// once the program's own descriptors run short
+	luaengine_bind::collect_if_descriptors_short(m_lua);
+	return execute_function(ON_FRAME);
+}
 bool lua_engine::on_machine_before_load_settings() { return execute_function(ON_BEFORE_LOAD_SETTINGS); }
 bool lua_engine::on_periodic() { return execute_function(ON_PERIODIC); }
 bool lua_engine::on_sound_update() { return execute_function(ON_SOUND_UPDATE); }

@@ -261,12 +261,18 @@ return exports
 
 
 # opens a file 20 times a frame and drops it for four emulated seconds, five
-# times the descriptors there are, then keeps what it opens
+# times the descriptors there are (and as many through the io library),
+# then keeps what it opens
 DESCRIPTOR_LIMIT = 1024
 DESCRIPTORS = '''
 local failed, refused, opens, kept, frames = 0, {}, 0, {}, 0
 emu.register_frame(function ()
   frames = frames + 1
+  if frames <= 240 then
+    for i = 1, 20 do
+      if not io.open("data/plain.txt") then failed = failed + 1 end
+    end
+  end
   for i = 1, 20 do
     local f = emu.file("data", "r")
     local err = f:open("plain.txt")
