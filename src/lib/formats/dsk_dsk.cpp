@@ -171,6 +171,7 @@ struct dsk_tag
 	int tracks;
 	int sector_size;
 	u64 track_offsets[DSK_BLOCKS];
+	u64 track_sizes[DSK_BLOCKS];
 };
 
 dsk_tag *get_tag(floppy_image_legacy *floppy) { return static_cast<dsk_tag *>(floppy_tag(floppy)); }
@@ -180,6 +181,9 @@ floperr_t get_offset(floppy_image_legacy *floppy, int head, int track, int secto
 {
 	dsk_tag *const tag = get_tag(floppy);
 	if ((head < 0) || (head >= tag->heads) || (track < 0) || (track >= tag->tracks) || (sector < 0))
+		return FLOPERR_SEEK;
+	// an absent track of the extended form has no sectors, nor the next track's
+	if (!tag->track_sizes[head + 2 * track])
 		return FLOPERR_SEEK;
 	const u64 start = tag->track_offsets[head + 2 * track];
 	u8 th[256];
@@ -254,6 +258,31 @@ floperr_t dsk_get_indexed_sector_info(floppy_image_legacy *floppy, int head, int
 	return FLOPERR_SUCCESS;
 }
 
+// Every track's sectors must fit its block, as the flux loader requires, so
+// that no sector read or written reaches into another track. Tracks of more
+// than 29 records are refused when they are used.
+bool sectors_fit_their_tracks(floppy_image_legacy *floppy, const dsk_tag &tag)
+{
+	for (int track = 0; track < tag.tracks; ++track)
+		for (int head = 0; head < tag.heads; ++head)
+		{
+			const int entry = head + 2 * track;
+			if (!tag.track_sizes[entry])
+				continue;
+			u8 th[256] = {};
+			floppy_image_read(floppy, th, tag.track_offsets[entry], 256);
+			const int count = th[0x15];
+			if (count > 29)
+				continue;
+			u64 used = 256;
+			for (int i = 0; i < count; ++i)
+				used += tag.disk_image_type ? r16(th + 0x18 + 8 * i + 6) : (u64(128) << (th[0x14] & 31));
+			if (used > tag.track_sizes[entry])
+				return false;
+		}
+	return true;
+}
+
 } // anonymous namespace
 
 floperr_t dsk_dsk_identify(floppy_image_legacy *floppy, const FloppyFormat *, int *vote)
@@ -277,7 +306,9 @@ floperr_t dsk_dsk_construct(floppy_image_legacy *floppy, const FloppyFormat *, u
 	tag->disk_image_type = std::memcmp(header, "MV - CPC", 8) ? 1 : 0;
 	tag->tracks = header[0x30];
 	tag->heads = header[0x31];
-	if ((tag->heads > 2) || !place_blocks(header, tag->disk_image_type, tag->tracks, tag->heads, false, tag->track_offsets))
+	if ((tag->heads > 2) || !place_blocks(header, tag->disk_image_type, tag->tracks, tag->heads, false, tag->track_offsets, tag->track_sizes))
+		return FLOPERR_INVALID_IMAGE;
+	if (!sectors_fit_their_tracks(floppy, *tag))
 		return FLOPERR_INVALID_IMAGE;
 
 	FloppyCallbacks *const callbacks = floppy_callbacks(floppy);

@@ -613,6 +613,75 @@ TEST(SectorFormats, DskRefusesSectorsPastTheirBlock)
 	floppy_close(legacy);
 }
 
+// Through the legacy interface each sector lies in its own track: written
+// with a pattern of its own and read back, it changes no other byte of the
+// file. Images whose sectors reach past their track are refused at open, by
+// the legacy interface as by the flux loader.
+TEST(SectorFormats, DskLegacySectorsStayInTheirTrack)
+{
+	constexpr int TRACKS = 4, SECTORS = 9;
+	const auto tracks = [] ()
+	{
+		std::vector<std::vector<dsk_record> > t;
+		for (int i = 0; i < TRACKS; ++i)
+			t.push_back(plain_track(u8(i), SECTORS));
+		return t;
+	};
+	// every block 256 + 9 x 512 bytes: the standard form's one track size
+	std::vector<u8> standard = edsk_file(tracks());
+	std::memcpy(standard.data(), "MV - CPCEMU Disk-File\r\n", 23);
+	store16(standard, 0x32, 256 + SECTORS * 512);
+	const std::vector<u8> extended = edsk_file(tracks());
+	const u64 track_bytes = 256 + SECTORS * 512;
+
+	const std::vector<u8> *const forms[] = { &standard, &extended };
+	for (const std::vector<u8> *image : forms)
+	{
+		SCOPED_TRACE((image == &standard) ? "standard" : "extended");
+		memory_file legacy_file;
+		legacy_file.bytes = *image;
+		floppy_image_legacy *legacy = nullptr;
+		ASSERT_EQ(FLOPERR_SUCCESS, floppy_open_choices(&legacy_file, &memory_procs, "dsk", sector_rows, 0, &legacy));
+		std::vector<u8> expected = *image;
+		for (int t = 0; t < TRACKS; ++t)
+			for (int s = 0; s < SECTORS; ++s)
+			{
+				const std::vector<u8> pattern = patterned(512, unsigned(t * SECTORS + s + 1));
+				ASSERT_EQ(FLOPERR_SUCCESS, floppy_write_sector(legacy, 0, t, s, 0, pattern.data(), pattern.size(), 0));
+				std::copy(pattern.begin(), pattern.end(), expected.begin() + std::ptrdiff_t(256 + t * track_bytes + 256 + s * 512));
+				ASSERT_EQ(expected, legacy_file.bytes) << "track " << t << " sector " << s;
+			}
+		for (int t = 0; t < TRACKS; ++t)
+			for (int s = 0; s < SECTORS; ++s)
+			{
+				std::vector<u8> back(512);
+				ASSERT_EQ(FLOPERR_SUCCESS, floppy_read_sector(legacy, 0, t, s, 0, back.data(), back.size()));
+				EXPECT_EQ(patterned(512, unsigned(t * SECTORS + s + 1)), back) << "track " << t << " sector " << s;
+			}
+		floppy_close(legacy);
+	}
+
+	// 16 KiB sectors in the standard track of 4,864 bytes; records of 8,192 bytes in an extended one
+	std::vector<u8> huge_code = standard;
+	huge_code[256 + 0x14] = 7;
+	std::vector<u8> long_records = extended;
+	for (int s = 0; s < SECTORS; ++s)
+		store16(long_records, 256 + 0x18 + 8 * s + 6, 8192);
+	dsk_format format;
+	const std::vector<u8> *const refused[] = { &huge_code, &long_records };
+	for (const std::vector<u8> *image : refused)
+	{
+		SCOPED_TRACE((image == &huge_code) ? "size code 7" : "8,192-byte records");
+		memory_file legacy_file;
+		legacy_file.bytes = *image;
+		floppy_image_legacy *legacy = nullptr;
+		EXPECT_EQ(FLOPERR_INVALID_IMAGE, floppy_open_choices(&legacy_file, &memory_procs, "dsk", sector_rows, 0, &legacy));
+		memory_io io(*image);
+		floppy_image flux(40, 1, floppy_image::FORM_3);
+		EXPECT_FALSE(format.load(&io.io, floppy_image::FORM_3, &flux));
+	}
+}
+
 TEST(SectorFormats, DefaultDescriptionsAndFdi)
 {
 	const char *const rows[][3] = {
