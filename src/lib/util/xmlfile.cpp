@@ -140,6 +140,7 @@ data_node::data_node()
 	: m_line_number(0)
 	, m_next_sibling(nullptr)
 	, m_first_child(nullptr)
+	, m_last_child(nullptr)
 	, m_parent(nullptr)
 {
 }
@@ -149,6 +150,7 @@ data_node::data_node(data_node *parent, const char *name, const char *value)
 	: m_line_number(0)
 	, m_next_sibling(nullptr)
 	, m_first_child(nullptr)
+	, m_last_child(nullptr)
 	, m_name(name)
 	, m_value(value ? value : "")
 	, m_parent(parent)
@@ -169,18 +171,17 @@ void data_node::free_children()
 {
 	data_node *pending = m_first_child;
 	m_first_child = nullptr;
+	m_last_child = nullptr;
 	while (pending)
 	{
 		data_node *const node = pending;
 		pending = node->m_next_sibling;
 		if (node->m_first_child)
 		{
-			data_node *last = node->m_first_child;
-			while (last->m_next_sibling)
-				last = last->m_next_sibling;
-			last->m_next_sibling = pending;
+			node->m_last_child->m_next_sibling = pending;
 			pending = node->m_first_child;
 			node->m_first_child = nullptr;
+			node->m_last_child = nullptr;
 		}
 		delete node;
 	}
@@ -196,10 +197,18 @@ void data_node::delete_node()
 	}
 
 	data_node **link = &m_parent->m_first_child;
+	data_node *previous = nullptr;
 	while (*link && *link != this)
+	{
+		previous = *link;
 		link = &(*link)->m_next_sibling;
+	}
 	if (*link)
+	{
 		*link = m_next_sibling;
+		if (m_parent->m_last_child == this)
+			m_parent->m_last_child = previous;
+	}
 	delete this;
 }
 
@@ -306,16 +315,14 @@ data_node *data_node::append_child(data_node *last, const char *name, const char
 		last->m_next_sibling = node;
 	else
 		m_first_child = node;
+	m_last_child = node;
 	return node;
 }
 
 
 data_node *data_node::add_child(const char *name, const char *value)
 {
-	data_node *last = m_first_child;
-	while (last && last->m_next_sibling)
-		last = last->m_next_sibling;
-	return append_child(last, name, value);
+	return append_child(m_last_child, name, value);
 }
 
 

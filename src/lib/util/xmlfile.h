@@ -136,6 +136,8 @@ private:
 	int m_line_number;
 	data_node *m_next_sibling;
 	data_node *m_first_child;
+	// so that adding a child costs the same however many there are
+	data_node *m_last_child;
 	std::string m_name;
 	std::string m_value;
 	data_node *m_parent;
