@@ -95,7 +95,8 @@ const char *expression_error::code_string(int code)
 		"invalid token", "stack overflow", "stack underflow", "unbalanced parentheses", "divide by zero",
 		"out of memory", "invalid number of parameters", "unbalanced quotes", "too many strings",
 		"invalid memory size (b/w/d/q expected)", "invalid memory space (p/d/i/o/r/m expected)",
-		"non-existent memory space", "invalid memory name", "missing memory name", "number too large (more than 64 bits)" };
+		"non-existent memory space", "invalid memory name", "missing memory name", "number too large (more than 64 bits)",
+		"empty expression" };
 	if (code < 0 || code >= int(std::size(s_texts)))
 		return s_texts[0];
 	return s_texts[code];
@@ -292,7 +293,9 @@ void symbol_table::set_memory_value(const char *name, expression_space space, u3
 parsed_expression::parse_token &parsed_expression::parse_token::configure_operator(int optype, int precedence)
 {
 	m_info = (m_info & TIN_FUNCTION) | (u32(TK_OPERATOR) << TIN_TYPE_SHIFT) | u32(optype) | (u32(precedence) << TIN_PRECEDENCE_SHIFT);
-	if (optype >= OP_ASSIGN && optype <= OP_ASSIGN_BOR)
+	// a prefix operator applies to what follows it, another prefix operator included
+	bool const prefix = (optype == OP_PREINC) || (optype == OP_PREDEC) || ((optype >= OP_LNOT) && (optype <= OP_UMINUS)) || (optype == OP_MEMORYAT);
+	if (prefix || (optype >= OP_ASSIGN && optype <= OP_ASSIGN_BOR))
 		m_info |= TIN_RIGHT_TO_LEFT;
 	return *this;
 }
@@ -607,9 +610,12 @@ void scan_quoted(const parsed_expression::parse_token &token, const char *&strin
 
 void parsed_expression::parse_quoted_char(parse_token &token, const char *&string)
 {
-	// only the last eight characters survive
+	// eight characters fill the 64 bits; a ninth would push the first out
 	u64 value = 0;
-	scan_quoted(token, string, [&value] (char c) { value = (value << 8) | u8(c); });
+	int count = 0;
+	scan_quoted(token, string, [&value, &count] (char c) { value = (value << 8) | u8(c); ++count; });
+	if (count > 8)
+		throw expression_error(expression_error::XERR_NUMBER_TOO_LARGE, token.offset());
 	token.configure_number(value);
 }
 
@@ -777,6 +783,20 @@ void parsed_expression::parse_memory_operator(parse_token &token, bool disable_s
 	token.configure_operator(OP_MEMORYAT, 2).set_memory(size, space, disable_se, stored);
 }
 
+namespace {
+
+// whether the token, the one before an operator, ends an operand (a string
+// counts where asked)
+bool ends_operand(const parsed_expression::parse_token *token, bool strings)
+{
+	if (!token)
+		return false;
+	return token->is_number() || token->is_symbol() || (strings && token->is_string()) || token->is_operator(OP_RPAREN)
+			|| token->is_operator(OP_POSTINC) || token->is_operator(OP_POSTDEC);
+}
+
+} // anonymous namespace
+
 void parsed_expression::normalize_operator(parse_token &thistoken, const parse_token *prevtoken, const parse_token *nexttoken, const std::vector<parse_token> &stack)
 {
 	const auto names_lvalue = [] (const parse_token *token) { return token && (token->is_symbol() || token->is_operator(OP_MEMORYAT)); };
@@ -802,8 +822,17 @@ void parsed_expression::normalize_operator(parse_token &thistoken, const parse_t
 
 	case OP_ADD:
 	case OP_SUB:
-		if (!prevtoken || !(prevtoken->is_number() || prevtoken->is_symbol() || prevtoken->is_operator(OP_RPAREN)))
+		// after an operand, or after what ends one (x++ - 1 subtracts)
+		if (!ends_operand(prevtoken, false))
 			thistoken.configure_operator(thistoken.optype() == OP_ADD ? OP_UPLUS : OP_UMINUS, 2);
+		break;
+
+	case OP_LNOT:
+	case OP_BNOT:
+	case OP_MEMORYAT:
+		// an operand right before would leave 1 ~ meaning ~1
+		if (ends_operand(prevtoken, true))
+			throw expression_error(expression_error::XERR_SYNTAX, thistoken.offset());
 		break;
 
 	case OP_COMMA:
@@ -1120,6 +1149,9 @@ u64 parsed_expression::execute_tokens(value_stack &stack)
 		}
 	}
 
+	// nothing at all to evaluate is said as such, not as a missing operand
+	if (stack.empty() && m_tokenlist.empty())
+		throw expression_error(expression_error::XERR_EMPTY_EXPRESSION, 0);
 	int resultoffset;
 	const u64 result = pop_token_rval(stack, 0, resultoffset);
 	if (!stack.empty())

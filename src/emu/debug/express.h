@@ -59,7 +59,8 @@ public:
 		XERR_NO_SUCH_SPACE,
 		XERR_MEMORY_NAME,
 		XERR_MISSING_MEMORY_NAME,
-		XERR_NUMBER_TOO_LARGE
+		XERR_NUMBER_TOO_LARGE,
+		XERR_EMPTY_EXPRESSION
 	};
 
 	expression_error(error_code code, int offset = 0) : m_code(code), m_offset(offset) { }

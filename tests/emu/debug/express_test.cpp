@@ -264,18 +264,23 @@ TEST(ExpressionParser, PostfixAndFaultsOfEachForm)
 		{ "ffffffffffffffffff", 16, nullptr, xerr::XERR_NUMBER_TOO_LARGE, 0 },
 		{ "'abc'", 16, "616263", -1, -1 },
 		{ "'a''b'", 16, "612762", -1, -1 },
-		{ "'123456789'", 16, "3233343536373839", -1, -1 },
+		{ "'12345678'", 16, "3132333435363738", -1, -1 },
+		{ "'123456789'", 16, nullptr, xerr::XERR_NUMBER_TOO_LARGE, 0 },
+		{ "1 + 'a''b''c''d''e'", 16, nullptr, xerr::XERR_NUMBER_TOO_LARGE, 4 },
 		{ "''", 16, "0", -1, -1 },
 		{ "1 + 'abc", 16, nullptr, xerr::XERR_UNBALANCED_QUOTES, 4 },
 		{ "\"ab\"\"c\"", 16, "\"ab\"c\"", -1, -1 },
 		{ "x + \"ab", 16, nullptr, xerr::XERR_UNBALANCED_QUOTES, 4 },
 		{ "(1+2", 16, nullptr, xerr::XERR_UNBALANCED_PARENS, 0 },
 		{ "1+2)", 16, nullptr, xerr::XERR_UNBALANCED_PARENS, 3 },
-		{ "x++ - 1", 16, "x post++ 1 u-", -1, -1 },
+		{ "x++ - 1", 16, "x post++ 1 -", -1, -1 },
+		{ "~x++", 16, "x post++ ~", -1, -1 },
 		{ "++x * --x", 16, "x pre++ x pre-- *", -1, -1 },
 		{ "(temp0)++", 16, nullptr, xerr::XERR_SYNTAX, 7 },
-		{ "- - 1", 16, "u- 1 u-", -1, -1 },
-		{ "b@b@100", 16, "@ 100 @", -1, -1 },
+		{ "- - 1", 16, "1 u- u-", -1, -1 },
+		{ "~!-1", 16, "1 u- ! ~", -1, -1 },
+		{ "b@b@100", 16, "100 @ @", -1, -1 },
+		{ "-b@0 * 2", 16, "0 @ u- 2 *", -1, -1 },
 		{ "b@(b@100)", 16, "100 @ @", -1, -1 },
 		{ "z@100", 16, nullptr, xerr::XERR_UNKNOWN_SYMBOL, 0 },
 		{ "nosuch.b@0", 16, nullptr, xerr::XERR_UNKNOWN_SYMBOL, 0 },
@@ -314,10 +319,8 @@ TEST(ExpressionParser, TheOperandCheckRefusesWhatCannotEvaluate)
 		{ "1+", xerr::XERR_STACK_UNDERFLOW, 1 },
 		{ "x = ", xerr::XERR_STACK_UNDERFLOW, 2 },
 		{ "-", xerr::XERR_STACK_UNDERFLOW, 0 },
-		{ "- - 1", xerr::XERR_STACK_UNDERFLOW, 0 },
-		{ "b@b@100", xerr::XERR_STACK_UNDERFLOW, 0 },
-		{ "x++ - 1", xerr::XERR_SYNTAX, 0 },
 		{ "1 2", xerr::XERR_SYNTAX, 0 },
+		{ "1 -", xerr::XERR_STACK_UNDERFLOW, 2 },
 		{ "max(1)", xerr::XERR_PARAM_COUNT, 3 },
 		{ "min(1,2,3)", xerr::XERR_PARAM_COUNT, 3 },
 		{ "", -1, -1 },
@@ -326,6 +329,9 @@ TEST(ExpressionParser, TheOperandCheckRefusesWhatCannotEvaluate)
 		{ "max(1,(2,3))", -1, -1 },
 		{ "a <<= 2 plus 1 minus -3", -1, -1 },
 		{ "b@(b@100)", -1, -1 },
+		{ "- - 1", -1, -1 },
+		{ "b@b@100", -1, -1 },
+		{ "x++ - 1", -1, -1 },
 		{ "++x * --x", -1, -1 },
 		{ "x = 2, !x", -1, -1 },
 	};
@@ -420,10 +426,11 @@ TEST(ExpressionParser, EveryCodeHasItsText)
 		"invalid token", "stack overflow", "stack underflow", "unbalanced parentheses", "divide by zero",
 		"out of memory", "invalid number of parameters", "unbalanced quotes", "too many strings",
 		"invalid memory size (b/w/d/q expected)", "invalid memory space (p/d/i/o/r/m expected)",
-		"non-existent memory space", "invalid memory name", "missing memory name", "number too large (more than 64 bits)" };
-	for (int code = 0; code < 21; ++code)
+		"non-existent memory space", "invalid memory name", "missing memory name", "number too large (more than 64 bits)",
+		"empty expression" };
+	for (int code = 0; code < 22; ++code)
 		EXPECT_STREQ(texts[code], expression_error(expression_error::error_code(code), 0).code_string());
-	EXPECT_STREQ("unknown error", expression_error::code_string(21));
+	EXPECT_STREQ("unknown error", expression_error::code_string(22));
 	EXPECT_STREQ("unknown error", expression_error::code_string(-1));
 }
 
@@ -459,13 +466,11 @@ TEST(ExpressionEvaluator, ValuesAndFaultsOfEachOperator)
 		{ "3=4", 0, xerr::XERR_NOT_LVALUE, 0 },
 		{ "ro=1", 0, xerr::XERR_NOT_LVALUE, 0 },
 		{ "ro+1", 0x34, -1, -1 },
-		{ "x++ - 1", 0, xerr::XERR_SYNTAX, 0 },
-		{ "- - 1", 0, xerr::XERR_STACK_UNDERFLOW, 0 },
-		{ "b@b@100", 0, xerr::XERR_STACK_UNDERFLOW, 0 },
 		{ "\"abc\"", 0, xerr::XERR_NOT_RVALUE, 0 },
 		{ "1 + \"abc\"", 0, xerr::XERR_NOT_RVALUE, 4 },
-		{ "", 0, xerr::XERR_STACK_UNDERFLOW, 0 },
-		{ "  ", 0, xerr::XERR_STACK_UNDERFLOW, 0 },
+		{ "", 0, xerr::XERR_EMPTY_EXPRESSION, 0 },
+		{ "  ", 0, xerr::XERR_EMPTY_EXPRESSION, 0 },
+		{ "()", 0, xerr::XERR_EMPTY_EXPRESSION, 0 },
 		{ "1 2", 0, xerr::XERR_SYNTAX, 0 },
 		// a function used as a value, or called outside its range, is an error of the expression
 		{ "max", 0, xerr::XERR_PARAM_COUNT, 3 },
@@ -484,6 +489,57 @@ TEST(ExpressionEvaluator, ValuesAndFaultsOfEachOperator)
 			EXPECT_EQ(r.value, rig.evaluate(r.text));
 		else
 			EXPECT_EQ(std::make_pair(r.code, r.offset), rig.fault(r.text));
+	}
+}
+
+// Prefix operators in a row apply from right to left, as in C, each to
+// what follows it; a postfix one binds tighter, and ends an operand.
+TEST(ExpressionEvaluator, PrefixOperatorsInARowApplyRightToLeft)
+{
+	struct row { const char *text; u64 value; int code; };
+	const row rows[] = {
+		{ "~~1", 1, -1 },
+		{ "!!1", 1, -1 },
+		{ "!!5", 1, -1 },
+		{ "- -1", 1, -1 },
+		{ "- - - 1", ~u64(0), -1 },
+		{ "+-+1", ~u64(0), -1 },
+		{ "-~1", 2, -1 },
+		{ "~-1", 0, -1 },
+		{ "!~0", 0, -1 },
+		{ "~!0", ~u64(1), -1 },
+		{ "!-x", 1, -1 },
+		{ "not not 1", 1, -1 },
+		{ "bnot bnot 5", 5, -1 },
+		{ "minus minus 3", 3, -1 },
+		{ "-b@0", u64(0) - 5, -1 },
+		{ "b@b@0", 7, -1 },
+		{ "w@b@0 + 1", 8, -1 },
+		{ "!b@0", 0, -1 },
+		{ "-++x", ~u64(0), -1 },
+		{ "- x++", 0, -1 },
+		{ "~x--", ~u64(0), -1 },
+		{ "x++ - 1", ~u64(0), -1 },
+		{ "x-- + 1", 1, -1 },
+		{ "2*-3", u64(0) - 6, -1 },
+		{ "1 - -1", 2, -1 },
+		{ "-(1)", ~u64(0), -1 },
+		{ "--1", 0, xerr::XERR_SYNTAX },
+		{ "- -", 0, xerr::XERR_STACK_UNDERFLOW },
+		{ "1 ~", 0, xerr::XERR_SYNTAX },
+		{ "x! 1", 0, xerr::XERR_SYNTAX },
+		{ "1 b@0", 0, xerr::XERR_SYNTAX },
+	};
+	for (const row &r : rows)
+	{
+		SCOPED_TRACE(r.text);
+		expression_rig rig;
+		rig.memory[0] = 5;
+		rig.memory[5] = 7;
+		if (r.code < 0)
+			EXPECT_EQ(r.value, rig.evaluate(r.text));
+		else
+			EXPECT_EQ(r.code, rig.fault(r.text).first);
 	}
 }
 
