@@ -2271,14 +2271,11 @@ bool debugger_cpu::comment_save()
 	if (m_comment_file_left)
 		return false;
 	std::string const name = std::string(m_machine.system().name) + ".cmt";
-	replacing_file out(m_machine.options().value(OPTION_COMMENT_DIRECTORY));
-	bool const opened = out.open(name) == osd_file::error::NONE;
-	if (opened)
-		comment_doc->write(out.file());
-	if (opened && out.commit())
+	std::string error;
+	if (replacing_file::write_with(m_machine.options().value(OPTION_COMMENT_DIRECTORY), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS, name,
+			[&comment_doc] (emu_file &file) { comment_doc->write(file); }, error))
 		return true;
-	out.discard();
-	osd_printf_error("Could not write comment file %s\n%s\n", name, out.error().empty() ? "Error writing " + name : out.error());
+	osd_printf_error("Could not write comment file %s\n%s\n", name, error);
 	return false;
 }
 

@@ -230,8 +230,17 @@ void replacing_file::discard()
 
 bool replacing_file::write_text(const char *searchpath, u32 openflags, const std::string &name, const std::string &text, std::string &error)
 {
+	return write_with(searchpath, openflags, name, [&text] (emu_file &file) { (void)file.puts(text.c_str()); }, error);
+}
+
+// a failed write through the file shows in the commit
+bool replacing_file::write_with(const char *searchpath, u32 openflags, const std::string &name, const std::function<void (emu_file &)> &write, std::string &error)
+{
 	replacing_file out(searchpath, openflags);
-	if ((out.open(name) == osd_file::error::NONE) && (out.file().puts(text.c_str()) >= 0) && out.commit())
+	bool const opened = out.open(name) == osd_file::error::NONE;
+	if (opened)
+		write(out.file());
+	if (opened && out.commit())
 		return true;
 	out.discard();
 	error = out.error().empty() ? "Error writing " + name : out.error();

@@ -10,6 +10,7 @@
 
 #include "fileio.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,8 @@ public:
 	// target that is no regular file, or is read-only, is refused.
 	osd_file::error open(const std::string &name);
 	emu_file &file() { return *m_file; }
+	// the file a commit replaces, once open
+	const std::string &target() const { return m_target; }
 
 	// Finishes, flushes and stores the temporary file, closes it and renames
 	// it over the target, then stores the folder. Up to the rename, any
@@ -48,6 +51,8 @@ public:
 	// it (a byte-order mark first, unless openflags has OPEN_FLAG_NO_BOM);
 	// false, with what failed and why in error, when it did not.
 	static bool write_text(const char *searchpath, u32 openflags, const std::string &name, const std::string &text, std::string &error);
+	// the same with what write writes into the file
+	static bool write_with(const char *searchpath, u32 openflags, const std::string &name, const std::function<void (emu_file &)> &write, std::string &error);
 
 	// Moves a file that does not load out of the way of the next write, to
 	// the first free name of path.bad, path.bad1 ... path.bad9 (never over

@@ -12,13 +12,12 @@
 #include "machine/emuopts.h"
 #include "machine/fileio.h"
 #include "machine/machine.h"
+#include "machine/replacefile.h"
 
 #include "strformat.h"
 
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string_view>
-#include <system_error>
 #include <unordered_set>
 
 namespace ui {
@@ -28,10 +27,14 @@ namespace {
 void *ref_of(std::uintptr_t ref) { return reinterpret_cast<void *>(ref); }
 
 // a file that could not be written whole is not left behind
-void remove_partial(const std::string &path)
+// Writes the whole export or nothing; a failure is said on the terminal.
+bool write_export(const char *searchpath, const std::string &name, const std::string &text, u32 openflags)
 {
-	std::error_code ec;
-	std::filesystem::remove(path, ec);
+	std::string error;
+	if (replacing_file::write_text(searchpath, openflags, name, text, error))
+		return true;
+	osd_printf_error("Could not write %s\n%s\n", name, error);
+	return false;
 }
 
 } // anonymous namespace
@@ -100,9 +103,6 @@ void menu_export::export_text()
 {
 	const char *const searchpath = ui().options().ui_path();
 	const std::string base = free_name(searchpath, ".txt");
-	emu_file file(searchpath, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-	if (file.open(base + ".txt") != osd_file::error::NONE)
-		return;
 
 	std::string buffer = TR("Name:             Description:\n");
 	driver_enumerator drvlist(machine().options());
@@ -119,47 +119,23 @@ void menu_export::export_text()
 		buffer += util::string_format("%-18s\"%s\"\n", driver.name, driver.type.fullname());
 	}
 
-	// a text file starts with a byte order mark, which puts counts
-	const std::size_t expected = buffer.size() + ((file.tell() == 0) ? 3 : 0);
-	const std::string path = file.fullpath();
-	const bool written = std::size_t(file.puts(buffer.c_str())) == expected;
-	file.close();
-	if (!written)
-	{
-		remove_partial(path);
-		return;
-	}
-	machine().popmessage(TR("%s.txt saved under ui folder."), base);
+	// a text file starts with a byte order mark, which puts writes
+	if (write_export(searchpath, base + ".txt", buffer, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS))
+		machine().popmessage(TR("%s.txt saved under ui folder."), base);
 }
 
 void menu_export::export_xml(bool include_devices)
 {
 	const char *const searchpath = ui().options().ui_path();
 	const std::string base = free_name(searchpath, ".xml");
-	emu_file file(searchpath, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-	if (file.open(base + ".xml") != osd_file::error::NONE)
-		return;
-	const std::string path = file.fullpath();
-	file.close();
-
-	std::ofstream out(path, std::ios::out | std::ios::trunc);
-	if (!out)
-	{
-		remove_partial(path);
-		return;
-	}
 	std::unordered_set<std::string_view> names;
 	for (const game_driver *driver : m_list)
 		names.emplace(driver->name);
+	std::ostringstream out;
 	info_xml_creator creator(machine().options(), true);
 	creator.output(out, [&names] (const char *shortname, bool &) { return names.count(shortname) != 0; }, include_devices);
-	out.close();
-	if (out.fail())
-	{
-		remove_partial(path);
-		return;
-	}
-	machine().popmessage(TR("%s.xml saved under ui folder."), base);
+	if (write_export(searchpath, base + ".xml", std::move(out).str(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM))
+		machine().popmessage(TR("%s.xml saved under ui folder."), base);
 }
 
 } // namespace ui

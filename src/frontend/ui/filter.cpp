@@ -16,6 +16,7 @@
 #include "input/inputtype.h"
 #include "machine/drivenum.h"
 #include "machine/fileio.h"
+#include "machine/replacefile.h"
 #include "media/romentry.h"
 #include "render/rendfont.h"
 
@@ -1827,6 +1828,13 @@ void set_filter_services(inifile_manager *index, favorite_manager *favorites)
 {
 	s_index_override = index;
 	s_favorites_override = favorites;
+}
+
+void save_filter_file(const char *path, const std::string &name, const std::function<void (emu_file &)> &save)
+{
+	std::string error;
+	if (!replacing_file::write_with(path, OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS, name, save, error))
+		osd_printf_error("Could not write filter file %s\n%s\n", name, error);
 }
 
 } // namespace ui

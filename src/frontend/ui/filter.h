@@ -221,6 +221,10 @@ bool load_last_used_filter(machine_filter_data &data, std::string_view text);
 // nulls go back to the manager's.
 void set_filter_services(inifile_manager *index, favorite_manager *favorites);
 
+// Replaces the filter file name along path with what save writes into it;
+// a file that cannot be written is said on the terminal.
+void save_filter_file(const char *path, const std::string &name, const std::function<void (emu_file &)> &save);
+
 } // namespace ui
 
 #endif // VEXO_FRONTEND_UI_FILTER_H

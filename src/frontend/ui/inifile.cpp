@@ -277,12 +277,13 @@ void favorite_manager::save_favorites()
 {
 	if (m_entries.empty())
 	{
-		// no favourites, no file
-		emu_file file(ui_path(m_ui_options), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-		if (file.open(FAVORITE_FILENAME) == osd_file::error::NONE)
+		// no favourites, no file (where a save would have written it)
+		replacing_file out(ui_path(m_ui_options));
+		if (out.open(FAVORITE_FILENAME) == osd_file::error::NONE)
 		{
-			file.remove_on_close();
-			file.close();
+			std::string const target = out.target();
+			out.discard();
+			(void)osd_file::remove(target);
 		}
 		return;
 	}

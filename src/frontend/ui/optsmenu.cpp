@@ -120,12 +120,8 @@ void menu_game_options::handle_item_event(const event &ev)
 						{
 							if (filter.get_type() == machine_filter::CUSTOM_FILTER)
 							{
-								emu_file file(ui().options().ui_path(), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-								if (file.open(util::string_format("custom_%s_filter.ini", emulator_info::get_configname())) == osd_file::error::NONE)
-								{
-									filter.save_ini(file, 0);
-									file.close();
-								}
+								save_filter_file(ui().options().ui_path(), util::string_format("custom_%s_filter.ini", emulator_info::get_configname()),
+										[&filter] (emu_file &file) { filter.save_ini(file, 0); });
 							}
 							reset(reset_options::REMEMBER_REF);
 						});

@@ -623,12 +623,8 @@ void menu_select_game::filter_selected()
 		const machine_filter::type type = chosen.get_type();
 		if (type == machine_filter::CUSTOM_FILTER)
 		{
-			emu_file file(strensure(ui().options().ui_path()), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-			if (file.open(util::string_format("custom_%s_filter.ini", emulator_info::get_configname())) == osd_file::error::NONE)
-			{
-				chosen.save_ini(file, 0);
-				file.close();
-			}
+			save_filter_file(strensure(ui().options().ui_path()), util::string_format("custom_%s_filter.ini", emulator_info::get_configname()),
+					[&chosen] (emu_file &file) { chosen.save_ini(file, 0); });
 		}
 		m_cache.system_filter_data().set_current_filter_type(type);
 		reset(reset_options::SELECT_FIRST);

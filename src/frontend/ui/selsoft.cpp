@@ -603,12 +603,8 @@ void menu_select_software::filter_selected()
 				if (chosen == software_filter::CUSTOM_FILTER)
 				{
 					// written even when nothing changed, so that the file is there
-					emu_file file(strensure(ui().options().ui_path()), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS);
-					if (file.open(util::string_format("custom_%s_filter.ini", m_system.name)) == osd_file::error::NONE)
-					{
-						configured.save_ini(file, 0);
-						file.close();
-					}
+					save_filter_file(strensure(ui().options().ui_path()), util::string_format("custom_%s_filter.ini", m_system.name),
+							[&configured] (emu_file &file) { configured.save_ini(file, 0); });
 				}
 				m_current_filter = chosen;
 				reset(reset_options::SELECT_FIRST);
