@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -112,7 +113,8 @@ struct program_uniform
 {
 	std::string name;
 	GLint location;
-	std::uint16_t handle;          // kInvalidHandle until a uniform of that name exists
+	std::uint16_t handle;          // kInvalidHandle until a uniform of that name and type exists
+	UniformType::Enum type;        // as the program declares it
 };
 
 struct program_record
@@ -434,13 +436,36 @@ void multiply(float *out, const float *a, const float *b)
 		}
 }
 
+// One record for each name and type: two effects that give one name two
+// types would otherwise share a record the size of the first one's.
+std::string uniform_key(std::string_view name, UniformType::Enum type)
+{
+	std::string key(name);
+	key.push_back('\0');
+	key.push_back(char('0' + int(type)));
+	return key;
+}
+
+// the record a program's uniform takes: a sampler's (which sets an integer)
+// for samplers and integers, a matrix's for matrices, a vector's for the rest
+UniformType::Enum declared_uniform_type(GLenum type)
+{
+	switch (type)
+	{
+	case GL_FLOAT_MAT3: return UniformType::Mat3;
+	case GL_FLOAT_MAT4: return UniformType::Mat4;
+	case GL_SAMPLER_1D: case GL_SAMPLER_2D: case GL_SAMPLER_3D: case GL_SAMPLER_CUBE: case GL_INT: return UniformType::Sampler;
+	default: return UniformType::Vec4;
+	}
+}
+
 void resolve_uniforms(program_record &program)
 {
 	if (program.resolved_generation == s_layer.uniform_generation)
 		return;
 	for (program_uniform &entry : program.uniforms)
 	{
-		auto found = s_layer.uniform_names.find(entry.name);
+		auto found = s_layer.uniform_names.find(uniform_key(entry.name, entry.type));
 		entry.handle = found == s_layer.uniform_names.end() ? kInvalidHandle : found->second;
 	}
 	program.resolved_generation = s_layer.uniform_generation;
@@ -684,7 +709,7 @@ void destroy_dead()
 	for (UniformHandle handle : s_layer.dead_uniforms)
 		if (uniform_record *const uniform = s_layer.uniforms.get(handle.idx); uniform && --uniform->refs <= 0)
 		{
-			s_layer.uniform_names.erase(uniform->name);
+			s_layer.uniform_names.erase(uniform_key(uniform->name, uniform->type));
 			s_layer.uniforms.remove(handle.idx);
 			++s_layer.uniform_generation;
 		}
@@ -1328,7 +1353,7 @@ ProgramHandle createProgram(ShaderHandle vsh, ShaderHandle fsh, bool destroyShad
 		else if (uniform == "u_model") record.model = location;
 		else if (uniform == "u_view") record.view = location;
 		else if (uniform == "u_proj") record.proj = location;
-		else record.uniforms.push_back({ uniform, location, kInvalidHandle });
+		else record.uniforms.push_back({ uniform, location, kInvalidHandle, declared_uniform_type(type) });
 	}
 	return { s_layer.programs.add(std::move(record)) };
 }
@@ -1337,7 +1362,8 @@ UniformHandle createUniform(const char *name, UniformType::Enum type, std::uint1
 {
 	if (s_backend)
 		return s_backend->createUniform(name, type, num);
-	auto found = s_layer.uniform_names.find(name);
+	std::string key = uniform_key(name, type);
+	auto found = s_layer.uniform_names.find(key);
 	if (found != s_layer.uniform_names.end())
 	{
 		++s_layer.uniforms.records[found->second].refs;
@@ -1354,7 +1380,7 @@ UniformHandle createUniform(const char *name, UniformType::Enum type, std::uint1
 	const std::uint16_t index = s_layer.uniforms.add(std::move(record));
 	if (index != kInvalidHandle)
 	{
-		s_layer.uniform_names.emplace(name, index);
+		s_layer.uniform_names.emplace(std::move(key), index);
 		++s_layer.uniform_generation;
 	}
 	return { index };

@@ -406,6 +406,47 @@ const char *const FEEDBACK_CHAIN = R"({ "name": "Feedback", "author": "test",
 		{ "effect": "misc/blit", "name": "Show", "output": "output", "input": [ { "sampler": "s_tex", "target": "feedback" } ] },
 		{ "effect": "misc/blit", "name": "Keep", "output": "feedback", "input": [ { "sampler": "s_tex", "texture": "screen" } ] } ] })";
 
+// two effects that give u_clash two types: the first input times a vector's
+// x, or times a matrix's last element
+const char *const CLASH_VECTOR_SHADER = R"(// vexo shader: fragment
+#version 330 core
+in vec2 v_texcoord0;
+uniform sampler2D s_tex;
+uniform vec4 u_clash;
+out vec4 o_color;
+void main()
+{
+	o_color = vec4(texture(s_tex, v_texcoord0).rgb * u_clash.x, 1.0);
+}
+)";
+const char *const CLASH_MATRIX_SHADER = R"(// vexo shader: fragment
+#version 330 core
+in vec2 v_texcoord0;
+uniform sampler2D s_tex;
+uniform mat4 u_clash;
+out vec4 o_color;
+void main()
+{
+	o_color = vec4(texture(s_tex, v_texcoord0).rgb * u_clash[3][3], 1.0);
+}
+)";
+const char *const CLASH_VECTOR_EFFECT = R"({ "depth": { "function": "always" }, "cull": { "mode": "none" }, "write": { "rgb": true, "alpha": true },
+	"vertex": "vs_chain", "fragment": "fs_clash_vector", "uniforms": [ { "name": "s_tex", "type": "int", "values": [ 1.0 ] },
+	{ "name": "u_clash", "type": "vec4", "values": [ 0.5, 0.5, 0.5, 0.5 ] } ] })";
+const char *const CLASH_MATRIX_EFFECT = R"({ "depth": { "function": "always" }, "cull": { "mode": "none" }, "write": { "rgb": true, "alpha": true },
+	"vertex": "vs_chain", "fragment": "fs_clash_matrix", "uniforms": [ { "name": "s_tex", "type": "int", "values": [ 1.0 ] },
+	{ "name": "u_clash", "type": "mat4", "values": [ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5 ] } ] })";
+// the chain of the two, in the order given
+std::string clash_chain(const char *first, const char *second)
+{
+	return std::string(R"({ "name": "Clash", "author": "test",
+	"targets": [ { "name": "between", "mode": "native", "bilinear": false, "doublebuffer": false },
+		{ "name": "output", "mode": "native", "bilinear": false, "doublebuffer": false } ],
+	"passes": [
+		{ "effect": ")") + first + R"(", "name": "First", "output": "between", "input": [ { "sampler": "s_tex", "texture": "screen" } ] },
+		{ "effect": ")" + second + R"(", "name": "Second", "output": "output", "input": [ { "sampler": "s_tex", "target": "between" } ] } ] })";
+}
+
 class BgfxChainsOnX : public testing::Test
 {
 protected:
@@ -427,6 +468,12 @@ protected:
 		std::filesystem::create_symlink(tree / "chains/default.json", m_dir / "chains/default.json");
 		m_dir.write("chains/half.json", HALF_CHAIN);
 		m_dir.write("chains/feedback.json", FEEDBACK_CHAIN);
+		m_dir.write("shaders/glsl/fs_clash_vector.bin", CLASH_VECTOR_SHADER);
+		m_dir.write("shaders/glsl/fs_clash_matrix.bin", CLASH_MATRIX_SHADER);
+		m_dir.write("effects/clash_vector.json", CLASH_VECTOR_EFFECT);
+		m_dir.write("effects/clash_matrix.json", CLASH_MATRIX_EFFECT);
+		m_dir.write("chains/clash_vm.json", clash_chain("clash_vector", "clash_matrix"));
+		m_dir.write("chains/clash_mv.json", clash_chain("clash_matrix", "clash_vector"));
 		m_options.set_value("bgfx_path", m_dir.path(), OPTION_PRIORITY_CMDLINE);
 
 		bgfx::setPlatformData(bgfx::PlatformData());
@@ -775,6 +822,29 @@ TEST_F(BgfxChainsOnX, DoubleBufferedFeedbackShowsTheFrameBefore)
 	const std::vector<std::uint8_t> kept = converted(TEXFORMAT_ARGB32, second.data(), WIDTH, nullptr);
 	byte = first_difference(kept, next, 0);
 	EXPECT_EQ(-1, byte) << "frame 3: " << where(kept, next, byte);
+}
+
+// each effect's uniform gets all its values whichever effect made the name
+// first: a quarter of the screen both ways round
+TEST_F(BgfxChainsOnX, OneUniformNameOfTwoTypesInOneChain)
+{
+	std::vector<std::uint32_t> pixels = screen_pattern(0);
+	std::vector<std::uint8_t> expected = converted(TEXFORMAT_ARGB32, pixels.data(), WIDTH, nullptr);
+	for (std::size_t i = 0; i < expected.size(); ++i)
+		expected[i] = ((i % 4) == 3) ? 0xff : std::uint8_t(expected[i] / 4.0 + 0.5);
+	for (const char *chain : { "clash_mv", "clash_vm" })
+	{
+		SCOPED_TRACE(chain);
+		// effects of their own, made in this chain's order
+		m_chains.reset();
+		m_window.reset();
+		m_managers = std::make_unique<bgfx_test_managers>(m_options);
+		m_window = std::make_unique<chain_window>(m_managers->machine.machine());
+		manager(chain);
+		const std::vector<std::uint8_t> drawn = frame(TEXFORMAT_ARGB32, pixels.data(), WIDTH);
+		const long byte = first_difference(expected, drawn, 1);
+		EXPECT_EQ(-1, byte) << where(expected, drawn, byte);
+	}
 }
 
 } // anonymous namespace
