@@ -46,6 +46,9 @@ const int s_always_running = EXEC_RUNNING;
 
 constexpr u8 DEBUGGER_MUTE_REASON = 4;
 
+// after a stop message whose point its own action removed
+constexpr const char *CLEARED_BY_ACTION = " (cleared by its action)";
+
 struct file_closer
 {
 	void operator()(std::FILE *file) const { std::fclose(file); }
@@ -107,10 +110,13 @@ debugger_cpu::debugger_cpu(running_machine &machine)
 	// alive now; a machine without the debugger has none, and a listener would
 	// have every logged line formatted for nothing
 	if (machine.debug_flags & DEBUG_FLAG_ENABLED)
-		machine.add_logerror_callback([this] (const char *line) { forward_log_line(line); });
+		machine.add_logerror_callback([alive = m_alive] (const char *line) { if (*alive) (*alive)->forward_log_line(line); });
 }
 
-debugger_cpu::~debugger_cpu() = default;
+debugger_cpu::~debugger_cpu()
+{
+	*m_alive = nullptr;
+}
 
 void debugger_cpu::forward_log_line(const char *line)
 {
@@ -1442,6 +1448,7 @@ int device_debug::breakpoint_set(offs_t address, const char *condition, const ch
 	int const bpnum = m_cpu->next_breakpoint_index();
 	auto bp = std::make_unique<breakpoint>(this, m_symtable, bpnum, address, condition, action);
 	bp->m_remote = remote_line();
+	breakpoint_live(*bp, true);
 	bp->m_next = std::move(m_bplist);
 	m_bplist = std::move(bp);
 	breakpoint_update_flags();
@@ -1456,6 +1463,8 @@ bool device_debug::breakpoint_clear(int index)
 		{
 			if (m_triggered_breakpoint == link->get())
 				m_triggered_breakpoint = nullptr;
+			if ((*link)->m_enabled)
+				breakpoint_live(**link, false);
 			*link = std::move((*link)->m_next);
 			breakpoint_update_flags();
 			return true;
@@ -1469,6 +1478,10 @@ void device_debug::breakpoint_clear_all()
 	m_triggered_breakpoint = nullptr;
 	while (m_bplist)
 		m_bplist = std::move(m_bplist->m_next);
+	m_bp_addresses.clear();
+	m_bp_filter.fill(0);
+	m_bp_filter_stale = false;
+	m_live_breakpoint_count = 0;
 	breakpoint_update_flags();
 }
 
@@ -1478,6 +1491,8 @@ bool device_debug::breakpoint_enable(int index, bool enable)
 	{
 		if (bp->m_index == index)
 		{
+			if (bp->m_enabled != enable)
+				breakpoint_live(*bp, enable);
 			bp->m_enabled = enable;
 			breakpoint_update_flags();
 			return true;
@@ -1489,7 +1504,12 @@ bool device_debug::breakpoint_enable(int index, bool enable)
 void device_debug::breakpoint_enable_all(bool enable)
 {
 	for (breakpoint *bp = m_bplist.get(); bp; bp = bp->m_next.get())
-		breakpoint_enable(bp->m_index, enable);
+	{
+		if (bp->m_enabled != enable)
+			breakpoint_live(*bp, enable);
+		bp->m_enabled = enable;
+	}
+	breakpoint_update_flags();
 }
 
 device_debug::breakpoint *device_debug::breakpoint_find(offs_t address)
@@ -1500,29 +1520,40 @@ device_debug::breakpoint *device_debug::breakpoint_find(offs_t address)
 	return nullptr;
 }
 
+// An enabled breakpoint counted into the address index, or out of it.
+void device_debug::breakpoint_live(const breakpoint &bp, bool live)
+{
+	if (live)
+	{
+		++m_bp_addresses[bp.m_address];
+		m_bp_filter[(bp.m_address >> 6) & 63] |= u64(1) << (bp.m_address & 63);
+		++m_live_breakpoint_count;
+		return;
+	}
+	auto const found = m_bp_addresses.find(bp.m_address);
+	if ((found != m_bp_addresses.end()) && !--found->second)
+	{
+		m_bp_addresses.erase(found);
+		m_bp_filter_stale = true;
+	}
+	--m_live_breakpoint_count;
+}
+
 void device_debug::breakpoint_update_flags()
 {
-	m_flags &= ~DFLAG_LIVE_BP;
-	m_live_registerpoints = false;
-	m_bp_addresses.clear();
-	m_bp_filter.fill(0);
-	for (const breakpoint *bp = m_bplist.get(); bp; bp = bp->m_next.get())
+	// a bit left by an address gone costs a look-up there until it is rebuilt
+	if (m_bp_filter_stale)
 	{
-		if (bp->m_enabled)
-		{
-			m_flags |= DFLAG_LIVE_BP;
-			m_bp_addresses.insert(bp->m_address);
-			m_bp_filter[(bp->m_address >> 6) & 63] |= u64(1) << (bp->m_address & 63);
-		}
+		m_bp_filter.fill(0);
+		for (auto const &[address, count] : m_bp_addresses)
+			m_bp_filter[(address >> 6) & 63] |= u64(1) << (address & 63);
+		m_bp_filter_stale = false;
 	}
-	for (const registerpoint *rp = m_rplist.get(); rp; rp = rp->m_next.get())
-	{
-		if (rp->m_enabled)
-		{
-			m_flags |= DFLAG_LIVE_BP;
-			m_live_registerpoints = true;
-		}
-	}
+	m_live_registerpoints = m_live_registerpoint_count != 0;
+	if (m_live_breakpoint_count || m_live_registerpoints)
+		m_flags |= DFLAG_LIVE_BP;
+	else
+		m_flags &= ~DFLAG_LIVE_BP;
 	update_each_instruction();
 
 	if (m_cpu && m_cpu->live_cpu() && m_cpu->live_cpu()->debug())
@@ -1531,7 +1562,7 @@ void device_debug::breakpoint_update_flags()
 
 bool device_debug::breakpoint_indexed(offs_t pc) const
 {
-	return m_bp_addresses.count(pc) != 0;
+	return m_bp_addresses.find(pc) != m_bp_addresses.end();
 }
 
 void device_debug::breakpoint_check(offs_t pc)
@@ -1551,8 +1582,8 @@ void device_debug::breakpoint_check(offs_t pc)
 				m_cpu->stop_execution();
 				if (run_action(action, remote))
 				{
-					print(util::string_format("Stopped at breakpoint %X\n", index));
 					m_triggered_breakpoint = breakpoint_by_index(index);
+					print(util::string_format("Stopped at breakpoint %X%s\n", index, m_triggered_breakpoint ? "" : CLEARED_BY_ACTION));
 				}
 				break;
 			}
@@ -1568,7 +1599,12 @@ void device_debug::breakpoint_check(offs_t pc)
 			bool const remote = rp->m_remote;
 			m_cpu->stop_execution();
 			if (run_action(action, remote))
-				print(util::string_format("Stopped at registerpoint %X\n", index));
+			{
+				bool kept = false;
+				for (const registerpoint *left = m_rplist.get(); left && !kept; left = left->m_next.get())
+					kept = left->m_index == index;
+				print(util::string_format("Stopped at registerpoint %X%s\n", index, kept ? "" : CLEARED_BY_ACTION));
+			}
 			break;
 		}
 	}
@@ -1589,6 +1625,7 @@ int device_debug::registerpoint_set(const char *condition, const char *action)
 	rp->m_remote = remote_line();
 	rp->m_next = std::move(m_rplist);
 	m_rplist = std::move(rp);
+	++m_live_registerpoint_count;
 	breakpoint_update_flags();
 	return index;
 }
@@ -1599,6 +1636,8 @@ bool device_debug::registerpoint_clear(int index)
 	{
 		if ((*link)->m_index == index)
 		{
+			if ((*link)->m_enabled)
+				--m_live_registerpoint_count;
 			*link = std::move((*link)->m_next);
 			breakpoint_update_flags();
 			return true;
@@ -1611,6 +1650,7 @@ void device_debug::registerpoint_clear_all()
 {
 	while (m_rplist)
 		m_rplist = std::move(m_rplist->m_next);
+	m_live_registerpoint_count = 0;
 	breakpoint_update_flags();
 }
 
@@ -1620,6 +1660,8 @@ bool device_debug::registerpoint_enable(int index, bool enable)
 	{
 		if (rp->m_index == index)
 		{
+			if (rp->m_enabled != enable)
+				enable ? ++m_live_registerpoint_count : --m_live_registerpoint_count;
 			rp->m_enabled = enable;
 			breakpoint_update_flags();
 			return true;
@@ -1630,8 +1672,13 @@ bool device_debug::registerpoint_enable(int index, bool enable)
 
 void device_debug::registerpoint_enable_all(bool enable)
 {
+	m_live_registerpoint_count = 0;
 	for (registerpoint *rp = m_rplist.get(); rp; rp = rp->m_next.get())
-		registerpoint_enable(rp->m_index, enable);
+	{
+		rp->m_enabled = enable;
+		m_live_registerpoint_count += enable ? 1 : 0;
+	}
+	breakpoint_update_flags();
 }
 
 
@@ -1883,9 +1930,9 @@ void device_debug::watchpoint::triggered(read_or_write type, offs_t address, u64
 		std::string const text = (type == read_or_write::READ)
 				? util::string_format("Stopped at watchpoint %X reading %0*X from %08X (PC=%X)", index, int(size * unit_bits / 4), data, address, pc)
 				: util::string_format("Stopped at watchpoint %X writing %0*X to %08X (PC=%X)", index, int(size * unit_bits / 4), data, address, pc);
-		machine.debugger()->console().printf("%s\n", text);
-		owner->compute_debug_flags();
 		owner->m_triggered_watchpoint = owner->watchpoint_by_index(index);
+		machine.debugger()->console().printf("%s%s\n", text, owner->m_triggered_watchpoint ? "" : CLEARED_BY_ACTION);
+		owner->compute_debug_flags();
 	}
 	cpu.set_within_instruction_hook(false);
 }
@@ -2166,7 +2213,8 @@ void device_debug::write_tracking(address_space &space, offs_t address, u64 data
 
 void device_debug::comment_add(offs_t address, const char *comment, rgb_t color)
 {
-	dasm_comment entry{ address, compute_opcode_crc32(address), comment ? comment : "", color };
+	// the CRCs come from the table the disassembly view's lines use as well
+	dasm_comment entry{ address, pc_crc(address).crc, comment ? comment : "", color };
 	m_comment_set.erase(entry);
 	m_comment_set.insert(std::move(entry));
 	++m_comment_change;
@@ -2174,7 +2222,7 @@ void device_debug::comment_add(offs_t address, const char *comment, rgb_t color)
 
 bool device_debug::comment_remove(offs_t address)
 {
-	std::size_t const removed = m_comment_set.erase(dasm_comment{ address, compute_opcode_crc32(address), std::string(), rgb_t() });
+	std::size_t const removed = m_comment_set.erase(dasm_comment{ address, pc_crc(address).crc, std::string(), rgb_t() });
 	if (removed)
 		++m_comment_change;
 	return removed != 0;
@@ -2182,7 +2230,9 @@ bool device_debug::comment_remove(offs_t address)
 
 const char *device_debug::comment_text(offs_t address) const
 {
-	auto const found = m_comment_set.find(dasm_comment{ address, compute_opcode_crc32(address), std::string(), rgb_t() });
+	if (m_comment_set.empty())
+		return nullptr;
+	auto const found = m_comment_set.find(dasm_comment{ address, pc_crc(address).crc, std::string(), rgb_t() });
 	return (found != m_comment_set.end()) ? found->m_text.c_str() : nullptr;
 }
 

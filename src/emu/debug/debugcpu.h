@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -405,6 +406,7 @@ private:
 	void stopped_loop();
 	void prepare_for_step_overout(offs_t pc);
 	void breakpoint_update_flags();
+	void breakpoint_live(const breakpoint &bp, bool live);
 	void breakpoint_check(offs_t pc);
 	bool breakpoint_indexed(offs_t pc) const;
 	const breakpoint *breakpoint_by_index(int index) const;
@@ -481,10 +483,16 @@ private:
 	u32 m_pc_history_index = 0;
 
 	std::unique_ptr<breakpoint> m_bplist;
-	std::unordered_set<offs_t> m_bp_addresses;
+	// the enabled breakpoints at each address, kept up as each one changes,
+	// so that setting one costs the same however many there are
+	std::unordered_map<offs_t, u32> m_bp_addresses;
 	// one bit per value of an address's low 12 bits, set where some live
-	// breakpoint has them: most instructions leave at the bit test
+	// breakpoint has them: most instructions leave at the bit test; an
+	// address gone leaves its bit until the next update of the flags
 	std::array<u64, 64> m_bp_filter{};
+	bool m_bp_filter_stale = false;
+	u32 m_live_breakpoint_count = 0;
+	u32 m_live_registerpoint_count = 0;
 	std::vector<std::vector<std::unique_ptr<watchpoint>>> m_wplist;
 	std::unique_ptr<registerpoint> m_rplist;
 	// an enabled registerpoint tests its condition before every instruction
@@ -614,6 +622,8 @@ private:
 	void forward_log_line(const char *line);
 
 	running_machine &m_machine;
+	// the state while it lives, for the machine's log callback, which outlives it
+	std::shared_ptr<debugger_cpu *> m_alive = std::make_shared<debugger_cpu *>(this);
 	device_t *m_livecpu = nullptr;
 	device_t *m_visiblecpu = nullptr;
 	device_t *m_breakcpu = nullptr;

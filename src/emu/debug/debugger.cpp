@@ -26,12 +26,13 @@ debugger_manager::debugger_manager(running_machine &machine)
 	m_console = std::make_unique<debugger_console>(machine);
 	m_commands = std::make_unique<debugger_commands>(machine, *m_cpu, *m_console);
 
+	machine.osd().init_debugger();
+
+	// only a manager made whole is destroyed, and forgets the machine then
 	g_machine = &machine;
 	if (!g_atexit_registered)
 		std::atexit(debugger_flush_all_traces_on_abnormal_exit);
 	g_atexit_registered = true;
-
-	machine.osd().init_debugger();
 }
 
 debugger_manager::~debugger_manager()

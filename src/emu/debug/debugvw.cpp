@@ -191,8 +191,27 @@ void debug_view_manager::update_selected(debug_view_type type, bool matching)
 	{
 		if (type != VIEW_TYPE_NONE && (view->type() == type) != matching)
 			continue;
+		if (m_hold)
+		{
+			view->m_update_pending = true;
+			continue;
+		}
 		view->begin_update();
 		view->m_update_pending = true;
+		view->end_update();
+	}
+}
+
+void debug_view_manager::release_updates()
+{
+	if (!m_hold || --m_hold)
+		return;
+	// the views of now: one freed while held is gone from the list
+	for (debug_view *view = m_viewlist; view; view = view->m_next)
+	{
+		if (!view->m_update_pending)
+			continue;
+		view->begin_update();
 		view->end_update();
 	}
 }

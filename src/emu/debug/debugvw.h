@@ -197,6 +197,12 @@ public:
 	void update_all_except(debug_view_type type = VIEW_TYPE_NONE) { update_selected(type, false); }
 	void flush_osd_updates();
 
+	// While held, the updates asked of the views are noted and made once,
+	// when the last hold ends: a script of many lines redraws each view
+	// once, not once a line.
+	void hold_updates() { ++m_hold; }
+	void release_updates();
+
 protected:
 	// appends a view made completely; its type's own allocation goes through here
 	debug_view *append_view(std::unique_ptr<debug_view> &&view);
@@ -206,6 +212,7 @@ private:
 
 	running_machine &m_machine;
 	debug_view *m_viewlist = nullptr;
+	int m_hold = 0;
 };
 
 
