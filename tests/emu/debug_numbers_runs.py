@@ -8,6 +8,12 @@ ranges past the top of the space refused alike by every command, a
 watchpoint that stops where wplist says, a history of the entries recorded
 only, conditions refused when set, the cheat search over the RAM the board
 installs as it runs, undo after 130 steps, and file errors that say why.
+Then the console's grammar: prefix operators in a row, "do" after ";",
+increments in a command's argument, empty parameters and commands, quotes
+holding "//" and backslashes in the console and in a sourced file, "focus"
+on a device that does not execute, a refused "cheatinit" that changes
+nothing; and 20,000 breakpoints and comments set, and the comments saved,
+at the cost per line of 4,000 in the same run.
 
     debug_numbers_runs.py PROGRAM PYTHON MKSET BIOS_DIR
 """
@@ -23,7 +29,10 @@ CONSOLE_LUA = """emu.register_stop(function()
 	local log = manager:machine():debugger().consolelog
 	local file = io.open("console.txt", "w")
 	for i = 1, #log do
-		file:write(log[i], "\\n")
+		-- the oldest lines of a long run are gone from the buffer
+		if log[i] then
+			file:write(log[i], "\\n")
+		end
 	end
 	file:close()
 end)
@@ -141,6 +150,71 @@ CHEAT_ROWS = [
     ("cheatinit uq", ["... cheat initialized for CPU index 0 ( aka :maincpu )"]),
     ("print 4444", ["4444"]),
 ]
+
+
+# the console's grammar, its quotes and the commands that refuse what would
+# leave the machine or the search worse off
+GRAMMAR_ROWS = [
+    ("cheatundo", ["Use cheatinit before cheatundo"]),
+    ("print ~~1", ["1"]),
+    ("print - -1", ["1"]),
+    ("print -~1", ["2"]),
+    ("print !~0", ["0"]),
+    ("print (b@b@0 == b@(b@0))", ["1"]),
+    ("print 'abcdefghi'", expression_error("'abcdefghi'", 0, TOO_LARGE)),
+    ("print 1; do temp2=7", ["1"]),
+    ("print temp2", ["7"]),
+    ("bpset bfc00100,1,{print 1; do temp0=7}", ["Breakpoint 1 set"]),
+    ("print temp0++", ["0"]),
+    ("print ++temp0", ["2"]),
+    ("print 5--1", expression_error("5--1", 1, "syntax error")),
+    ("print ,", expression_error("", 0, "empty expression")),
+    ("print 1;;print 2", ["1", " " * 9 + "^", "empty command (nothing before this ';')"]),
+    # the machine still stops after a refused focus
+    ('focus ""', ["Device ':' has no execution interface"]),
+    ("focus :screen", ["Device ':screen' has no execution interface"]),
+    ("step", []),
+    ("print pc", ["BFC00004"]),
+    ("gtime -1", out_of_range("-1", "E8D4A50FFF")),
+    ('statesave ""', ["Invalid state name ''"]),
+    ("statesave sub/", ["Invalid state name 'sub/'"]),
+    ("rewind", ["No rewind state to go back to: rewinding is off (the rewind option keeps states)"]),
+    ("cheatinit uq,80000000,10", ["2 cheat initialized for CPU index 0 ( aka :maincpu )"]),
+    ("cheatinit ux,80000000,10", ["Invalid width: expected b, w, d or q"]),
+    ("cheatrange 80001000,10", ["4 cheat initialized for CPU index 0 ( aka :maincpu )"]),
+    ("cheatlist", ["Address=80000000 Start=0000000000000000 Current=...", "Address=80000008 Start=0000000000000000 Current=...",
+                   "Address=80001000 Start=0000000000000000 Current=...", "Address=80001008 Start=0000000000000000 Current=..."]),
+    ('printf "see http://x" // a comment', ["see http://x"]),
+    ('printf "\\\\"', ["\\"]),
+    ('printf "q\\"q"', ['q"q']),
+    ('print "a\\\\"', expression_error("a\\\\", 1, "invalid token")),
+    ("source quoted.cmd", ["sourced http://y", "\\"]),
+    ('comadd ffffffff,"Top \\"x\\""', []),
+    ('comadd 100,"a // b"', []),
+    ("comsave", ["Comment successfully saved"]),
+]
+
+# what the grammar run sources: quotes read before comments there too
+QUOTED_SCRIPT = 'printf "sourced http://y" // a comment\nprintf "\\\\" // and "another"\n'
+
+# Points and comments: 4,000 of each, then 20,000 more, each stretch ended by
+# a save whose file's time marks it; the comments saved after each.
+LINEAR_SMALL, LINEAR_LARGE = 4000, 20000
+
+
+def linear_script():
+    lines = ["save mark0.bin,bfc00000,4"]
+    for count, base, mark in ((LINEAR_SMALL, 0x80100000, 1), (LINEAR_LARGE, 0x80200000, 2)):
+        lines += ["bpset %x" % (base + 4 * i) for i in range(count)]
+        lines.append("save mark%d.bin,bfc00000,4" % mark)
+    for count, base, mark in ((LINEAR_SMALL, 0x80100000, 3), (LINEAR_LARGE, 0x80200000, 5)):
+        lines += ["comadd %x,c%d" % (base + 4 * i, i) for i in range(count)]
+        lines.append("save mark%d.bin,bfc00000,4" % mark)
+        lines.append("comsave")
+        lines.append("save mark%d.bin,bfc00000,4" % (mark + 1))
+    # the comments of the grammar run came back from its file
+    lines += ["comlist"]
+    return [(line, []) for line in lines] + [("print 600d", ["...FFFFFFFF - Top \"x\"", "600D"])]
 
 
 def undo_rows():
@@ -294,6 +368,22 @@ def main():
 
         runner.run("undo", undo_rows(), prelude=["step 3"])
         runner.run("files", FILE_ROWS)
+
+        with open(os.path.join(work, "quoted.cmd"), "w") as out:
+            out.write(QUOTED_SCRIPT)
+        runner.run("grammar", GRAMMAR_ROWS)
+        lines = runner.run("linear", linear_script())
+        if lines:
+            times = [os.stat(os.path.join(work, "mark%d.bin" % i)).st_mtime for i in range(7)]
+            added = LINEAR_LARGE / LINEAR_SMALL
+            saved = (LINEAR_LARGE + LINEAR_SMALL) / LINEAR_SMALL
+            for what, ratio, small, large in (("bpset", added, times[1] - times[0], times[2] - times[1]),
+                                              ("comadd", added, times[3] - times[2], times[5] - times[4]),
+                                              ("comsave", saved, times[4] - times[3], times[6] - times[5])):
+                # twice the work's own proportion, over a floor for a stretch too short to time
+                if large > 2 * ratio * max(small, 0.05):
+                    runner.failures.append("linear: %d %s lines took %.2f s where %d took %.2f s"
+                                           % (LINEAR_LARGE, what, large, LINEAR_SMALL, small))
 
         # a device node where the state goes stays a device, and the console says why
         if os.geteuid() == 0:

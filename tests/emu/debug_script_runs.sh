@@ -98,7 +98,8 @@ in_order() {
 
 saved='State save attempted.  Please refer to window message popup for results.'
 loaded='State load attempted.  Please refer to window message popup for results.'
-rewind_error='Rewind error occured.  See error.log for details.'
+no_rewind='No rewind state to go back to: rewinding is off (the rewind option keeps states)'
+nothing_kept='No rewind state to go back to'
 
 # A state saved at a breakpoint and loaded at once: the machine stops again
 # at the instruction it was saved at, and steps on from there. Without
@@ -119,7 +120,7 @@ bpclear
 go
 CMD
 zn coh1002m state
-in_order state "Breakpoint 1 set" "Stopped at breakpoint 1" "$saved" BFC00720 BFC00724 "$loaded" BFC00720 BFC00724 "$rewind_error"
+in_order state "Breakpoint 1 set" "Stopped at breakpoint 1" "$saved" BFC00720 BFC00724 "$loaded" BFC00720 BFC00724 "$no_rewind"
 [ -s sta/coh1002m/st1.sta ] || fail "state: no state file sta/coh1002m/st1.sta"
 
 # the state in a new process: the run starts at the saved instruction
@@ -134,7 +135,7 @@ in_order resume BFC00720 BFC00724
 
 # Points whose own actions clear them: a watchpoint by its number, all
 # watchpoints (one over the stack), and a registerpoint; each still reports
-# its stop. Before
+# its stop, and that its action cleared it. Before
 # them a line over the console's 4095 characters.
 echo "print $(printf '1+%.0s' $(seq 2100))1" > points.cmd
 cat >> points.cmd <<'CMD'
@@ -150,7 +151,8 @@ go
 CMD
 zn coh1002m points
 in_order points "line too long (at most 4095 characters)" "Watchpoint 1 set" "Watchpoint 1 cleared" "Stopped at watchpoint 1 writing ..." \
-  "Watchpoint 2 set" "Cleared all watchpoints" "Stopped at watchpoint 2 writing ..." "Registerpoint 1 set" "Registerpoint 1 cleared" "Stopped at registerpoint 1" \
+  "Watchpoint 2 set" "Cleared all watchpoints" "Stopped at watchpoint 2 writing ..." "Registerpoint 1 set" "Registerpoint 1 cleared" \
+  "Stopped at registerpoint 1 (cleared by its action)" \
   "No watchpoints currently installed" "No registerpoints currently installed"
 
 # Rewind on coh1000c: nothing kept at the first stop; after two steps, and
@@ -167,7 +169,7 @@ print pc
 go
 CMD
 zn coh1000c rewind -rewind
-in_order rewind "$rewind_error" BFC00000 BFC00008 BFC00004
+in_order rewind "$nothing_kept" BFC00000 BFC00008 BFC00004
 
 cat > rewind_over.cmd <<'CMD'
 over

@@ -510,8 +510,8 @@ bool debugger_commands::mini_printf(char *buffer, const char *format, int params
 			char const escaped = *++f;
 			if (!escaped)
 				break;
-			if (escaped == '\\')
-				out.put('\\');
+			if ((escaped == '\\') || (escaped == '"'))
+				out.put(escaped);
 			else if (escaped == 'n')
 				out.put('\n');
 			++f;

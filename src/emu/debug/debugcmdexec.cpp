@@ -13,6 +13,8 @@
 #include "machine/emuopts.h"
 #include "machine/fileio.h"
 #include "machine/machine.h"
+#include "machine/rewind.h"
+#include "machine/save.h"
 #include "render/render.h"
 #include "video/screen.h"
 #include "video/video.h"
@@ -156,10 +158,14 @@ private:
 	std::thread::id const m_thread;
 };
 
-// a parameter that may be left out, which keeps the default
-bool optional_number(debugger_commands &commands, const std::vector<std::string> &params, std::size_t index, u64 &value)
+// A state's name ends in a name of its own: an empty one, or a folder's,
+// would make a file named only by its extension.
+bool state_name(debugger_console &console, const std::string &name)
 {
-	return (params.size() <= index) || commands.validate_number_parameter(params[index], value);
+	if ((name.find_first_not_of(' ') != std::string::npos) && (name.find_last_of("/\\") != name.size() - 1))
+		return true;
+	console.printf("Invalid state name '%s'\n", name);
+	return false;
 }
 
 // A step count is at least one instruction and fits the count the debug
@@ -253,7 +259,7 @@ const point_kind s_breakpoints{ "breakpoint", "Breakpoint", "Enabled all breakpo
 		&device_debug::breakpoint_clear_all, &device_debug::breakpoint_clear, &device_debug::breakpoint_enable_all, &device_debug::breakpoint_enable };
 const point_kind s_watchpoints{ "watchpoint", "Watchpoint", "Enabled all watchpoints\n",
 		&device_debug::watchpoint_clear_all, &device_debug::watchpoint_clear, &device_debug::watchpoint_enable_all, &device_debug::watchpoint_enable };
-const point_kind s_registerpoints{ "registerpoint", "Registerpoint", "Enabled all registeroints\n",
+const point_kind s_registerpoints{ "registerpoint", "Registerpoint", "Enabled all registerpoints\n",
 		&device_debug::registerpoint_clear_all, &device_debug::registerpoint_clear, &device_debug::registerpoint_enable_all, &device_debug::registerpoint_enable };
 
 // Clears, or with enable set switches, all the points of a kind without a
@@ -353,9 +359,11 @@ void debugger_commands::execute_go_exception(int, const std::vector<std::string>
 
 void debugger_commands::execute_go_time(int, const std::vector<std::string> &params)
 {
+	// past the longest time the machine can hold, the stop would never come
 	u64 milliseconds = ~u64(0);
 	device_debug *debug;
-	if (optional_number(*this, params, 0, milliseconds) && visible_debug(*this, m_console, debug))
+	if (((params.empty() || validate_number_parameter(params[0], milliseconds, 0, u64(ATTOTIME_MAX_SECONDS) * 1000 - 1)))
+			&& visible_debug(*this, m_console, debug))
 		debug->go_milliseconds(milliseconds);
 }
 
@@ -382,8 +390,13 @@ void debugger_commands::execute_focus(int, const std::vector<std::string> &param
 	device_t *device;
 	if (!validate_cpu_parameter(params[0].c_str(), device))
 		return;
-	if (device->debug())
-		device->debug()->ignore(false);
+	// a device that does not execute would leave none to stop in
+	if (!executes(*device) || !device->debug())
+	{
+		m_console.printf("Device '%s' has no execution interface\n", device->tag());
+		return;
+	}
+	device->debug()->ignore(false);
 	for (device_t *const other : executing_devices(m_machine))
 		if (other != device)
 			other->debug()->ignore(true);
@@ -430,6 +443,8 @@ void debugger_commands::execute_cpulist(int, const std::vector<std::string> &)
 
 void debugger_commands::execute_statesave(int, const std::vector<std::string> &params)
 {
+	if (!state_name(m_console, params[0]))
+		return;
 	{
 		console_error_echo const echo(m_console);
 		m_machine.immediate_save(params[0].c_str());
@@ -439,6 +454,8 @@ void debugger_commands::execute_statesave(int, const std::vector<std::string> &p
 
 void debugger_commands::execute_stateload(int, const std::vector<std::string> &params)
 {
+	if (!state_name(m_console, params[0]))
+		return;
 	{
 		console_error_echo const echo(m_console);
 		m_machine.immediate_load(params[0].c_str());
@@ -450,6 +467,12 @@ void debugger_commands::execute_stateload(int, const std::vector<std::string> &p
 
 void debugger_commands::execute_rewind(int, const std::vector<std::string> &)
 {
+	rewinder const &rewind = m_machine.save().rewind();
+	if (!rewind.can_step())
+	{
+		m_console.printf(rewind.enabled() ? "No rewind state to go back to\n" : "No rewind state to go back to: rewinding is off (the rewind option keeps states)\n");
+		return;
+	}
 	if (!m_machine.rewind_step())
 	{
 		m_console.printf("Rewind error occured.  See error.log for details.\n");

@@ -105,6 +105,21 @@ bool exit_heard(const debugger_console &console, u64 step)
 	return ((step & 0xfff) == 0) && console.exit_requested();
 }
 
+// Text as written in double quotes, where \" and \\ stand for a quote and a
+// backslash; any other backslash is one.
+std::string unescape_quoted(const std::string &text)
+{
+	std::string result;
+	result.reserve(text.size());
+	for (std::size_t i = 0; i < text.size(); ++i)
+	{
+		if ((text[i] == '\\') && (i + 1 < text.size()) && ((text[i + 1] == '"') || (text[i + 1] == '\\')))
+			++i;
+		result.push_back(text[i]);
+	}
+	return result;
+}
+
 // A file cut short by the exit request is not left looking written.
 void abandon_file(debugger_console &console, file_ptr &file, const std::string &name)
 {
@@ -578,8 +593,8 @@ void debugger_commands::execute_find(int ref, const std::vector<std::string> &pa
 		std::string item = params[i];
 		if ((item.size() >= 2) && (item.front() == '"') && (item.back() == '"'))
 		{
-			for (std::size_t c = 1; c + 1 < item.size(); ++c)
-				if (!add_cell({ u8(item[c]), 1, false }))
+			for (char const c : unescape_quoted(item.substr(1, item.size() - 2)))
+				if (!add_cell({ u8(c), 1, false }))
 					return;
 			continue;
 		}
@@ -883,7 +898,7 @@ void debugger_commands::execute_comment_add(int, const std::vector<std::string> 
 		m_console.printf("Error : comment text empty\n");
 		return;
 	}
-	cpu->debug()->comment_add(offs_t(address), params[1].c_str(), rgb_t(CONSOLE_COMMENT_COLOR));
+	cpu->debug()->comment_add(offs_t(address), unescape_quoted(params[1]).c_str(), rgb_t(CONSOLE_COMMENT_COLOR));
 	update_disassembly_views(m_machine);
 }
 
@@ -920,8 +935,13 @@ void debugger_commands::execute_comment_list(int, const std::vector<std::string>
 
 void debugger_commands::execute_comment_commit(int ref, const std::vector<std::string> &params)
 {
+	// the comment taken changes the comments; a refused one saves nothing
+	device_t *const cpu = m_cpu.visible_cpu();
+	device_debug *const debug = cpu ? cpu->debug() : nullptr;
+	u32 const before = debug ? debug->comment_change() : 0;
 	execute_comment_add(ref, params);
-	execute_comment_save(ref, params);
+	if (debug && (debug->comment_change() != before))
+		execute_comment_save(ref, params);
 }
 
 
@@ -1214,6 +1234,25 @@ void debugger_commands::cheat_add_regions(address_space &space, const std::vecto
 
 void debugger_commands::execute_cheatinit(int ref, const std::vector<std::string> &params)
 {
+	// the format is read into the search, which reads its cells with it, and
+	// is put back unless the new search is made: a refused one changes nothing
+	struct format_guard
+	{
+		cheat_system &cheat;
+		u8 const width;
+		bool const is_signed;
+		bool const is_swapped;
+		bool kept = false;
+		~format_guard()
+		{
+			if (kept)
+				return;
+			cheat.width = width;
+			cheat.is_signed = is_signed;
+			cheat.is_swapped = is_swapped;
+		}
+	} format{ m_cheat, m_cheat.width, m_cheat.is_signed, m_cheat.is_swapped };
+
 	address_space *space;
 	std::vector<search_region> regions;
 	std::string selector;
@@ -1294,6 +1333,7 @@ void debugger_commands::execute_cheatinit(int ref, const std::vector<std::string
 		m_console.printf("No writable bytes found in this area\n");
 		return;
 	}
+	format.kept = true;
 	if (ref == 0)
 	{
 		m_cheat.entries.clear();
@@ -1448,6 +1488,11 @@ void debugger_commands::execute_cheatlist(int, const std::vector<std::string> &p
 
 void debugger_commands::execute_cheatundo(int, const std::vector<std::string> &)
 {
+	if (m_cheat.cpu_selector.empty())
+	{
+		m_console.printf("Use cheatinit before cheatundo\n");
+		return;
+	}
 	if (m_cheat.search_step == 0)
 	{
 		m_console.printf("Maximum undo reached\n");

@@ -35,6 +35,38 @@ bool is_blank(const char *text)
 	return true;
 }
 
+// The closing quote of the double-quoted text that opens at quote, a
+// backslash taking the character after it as it is; the end of the text
+// when it has none.
+template <typename Char>
+Char *closing_quote(Char *quote)
+{
+	Char *p = quote + 1;
+	for ( ; *p && (*p != '"'); ++p)
+		if ((*p == '\\') && p[1])
+			++p;
+	return p;
+}
+
+// where a script line's comment begins: the first "//" outside double quotes
+std::string::size_type comment_start(const std::string &line)
+{
+	for (const char *p = line.c_str(); *p; ++p)
+	{
+		if (*p == '"')
+		{
+			p = closing_quote(p);
+			if (!*p)
+				break;
+		}
+		else if ((p[0] == '/') && (p[1] == '/'))
+		{
+			return std::string::size_type(p - line.c_str());
+		}
+	}
+	return std::string::npos;
+}
+
 } // anonymous namespace
 
 debugger_console::debug_command::debug_command(const char *name, u32 flags, int ref, int minparams, int maxparams, handler_func &&handler)
@@ -61,14 +93,17 @@ debugger_console::debugger_console(running_machine &machine)
 	printf("%s debugger version %s\n", emulator_info::get_appname(), emulator_info::get_build_version());
 	printf("Currently targeting %s (%s)\n", machine.system().name, machine.root_device().type().fullname());
 
-	machine.add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate(&debugger_console::exit, this));
-	machine.add_logerror_callback([this] (const char *line) { errorlog_write_line(line); });
+	// the machine keeps its callbacks after a start that fails later and
+	// drops the console: they find it gone
+	machine.add_notifier(MACHINE_NOTIFY_EXIT, machine_notify_delegate([alive = m_alive] { if (*alive) (*alive)->exit(); }));
+	machine.add_logerror_callback([alive = m_alive] (const char *line) { if (*alive) (*alive)->errorlog_write_line(line); });
 
 	register_command("helpcustom", 0, 0, 0, 0, [this] (int ref, const std::vector<std::string> &params) { execute_help_custom(ref, params); });
 }
 
 debugger_console::~debugger_console()
 {
+	*m_alive = nullptr;
 	exit();
 }
 
@@ -172,22 +207,8 @@ u32 debugger_console::internal_execute_command(bool execute, int params, char **
 		params = 0;
 	}
 
-	const debug_command *found = nullptr;
-	int candidates = 0;
-	std::size_t const namelen = std::strlen(command);
-	for (const debug_command *cmd = m_commandlist.get(); cmd; cmd = cmd->next())
-	{
-		if (std::strncmp(command, cmd->name(), namelen) == 0)
-		{
-			++candidates;
-			found = cmd;
-			if (std::strlen(cmd->name()) == namelen)
-			{
-				candidates = 1;
-				break;
-			}
-		}
-	}
+	int candidates;
+	const debug_command *const found = find_command(command, candidates);
 	if (candidates == 0)
 		return make_cmderr(CE_UNKNOWN_COMMAND, 0);
 	if (candidates > 1)
@@ -216,6 +237,29 @@ u32 debugger_console::internal_execute_command(bool execute, int params, char **
 	return 0;
 }
 
+// The command a name selects, the one of that whole name or else the only
+// one it begins, with the number of candidates: with none, or more than one
+// and no whole name among them, nothing is selected.
+const debugger_console::debug_command *debugger_console::find_command(std::string_view name, int &candidates) const
+{
+	const debug_command *found = nullptr;
+	candidates = 0;
+	for (const debug_command *cmd = m_commandlist.get(); cmd; cmd = cmd->next())
+	{
+		std::string_view const candidate(cmd->name());
+		if (candidate.substr(0, name.size()) != name)
+			continue;
+		found = cmd;
+		if (candidate.size() == name.size())
+		{
+			candidates = 1;
+			return found;
+		}
+		++candidates;
+	}
+	return (candidates == 1) ? found : nullptr;
+}
+
 u32 debugger_console::internal_parse_command(const std::string &original, bool execute)
 {
 	m_error_column = 0;
@@ -231,7 +275,8 @@ u32 debugger_console::internal_parse_command(const std::string &original, bool e
 		char *params[MAX_COMMAND_PARAMS];
 		int paramcount = 1;
 		params[0] = command_start;
-		bool isexpr = false;
+		// an assignment, or an increment or decrement, in the first parameter
+		bool assigns = false, steps = false;
 		std::string stack;
 		char *p = command_start;
 		bool lowered = false;
@@ -240,9 +285,8 @@ u32 debugger_console::internal_parse_command(const std::string &original, bool e
 			char const c = *p;
 			if (c == '"')
 			{
-				char *const quote = p++;
-				while (*p && !((*p == '"') && (p[-1] != '\\')))
-					++p;
+				char *const quote = p;
+				p = closing_quote(p);
 				if (!*p)
 				{
 					m_error_column = int(quote - base);
@@ -278,11 +322,11 @@ u32 debugger_console::internal_parse_command(const std::string &original, bool e
 			}
 			else if ((c == '=') && stack.empty() && (paramcount == 1))
 			{
-				isexpr = true;
+				assigns = true;
 			}
 			else if (((c == '+') || (c == '-')) && (p[1] == c) && stack.empty() && (paramcount == 1))
 			{
-				isexpr = true;
+				steps = true;
 				*++p = c;
 			}
 			else
@@ -298,14 +342,41 @@ u32 debugger_console::internal_parse_command(const std::string &original, bool e
 			m_error_column = int(lineend - base);
 			return make_cmderr(CE_UNBALANCED_PARENS, m_error_column);
 		}
+		bool const last = !*p;
 		char *const next = *p ? (p + 1) : p;
 		*p = 0;
 
-		if ((command_start[0] == 'd') && (command_start[1] == 'o') && std::isspace(u8(command_start[2])))
+		// nothing after the last ';' is no command; nothing before one is a mistake
+		if ((paramcount == 1) && is_blank(command_start))
 		{
-			isexpr = true;
-			command_start += 3;
-			params[0] = command_start;
+			if (last)
+				break;
+			m_error_column = int(p - base);
+			return make_cmderr(CE_EMPTY_COMMAND, m_error_column);
+		}
+
+		char *word = command_start;
+		while (std::isspace(u8(*word)))
+			++word;
+		bool isexpr = assigns;
+		if ((word[0] == 'd') && (word[1] == 'o') && std::isspace(u8(word[2])))
+		{
+			// right at the start the console evaluates it; after spaces (print 1; do x=1) the do command does
+			isexpr = (word == command_start);
+			if (isexpr)
+			{
+				command_start = word + 3;
+				params[0] = command_start;
+			}
+		}
+		else if (steps && !assigns)
+		{
+			// a command's own argument may count up or down: print temp0++
+			char *end = word;
+			while (*end && !std::isspace(u8(*end)))
+				++end;
+			int candidates;
+			isexpr = !find_command(std::string_view(word, std::size_t(end - word)), candidates);
 		}
 
 		if (isexpr && (paramcount == 1))
@@ -449,6 +520,13 @@ bool debugger_console::read_source_line(std::istream &stream, std::string &line)
 void debugger_console::process_source_file()
 {
 	debugger_manager *const debugger = m_machine.debugger();
+	// the views are drawn again once the lines run now are done
+	struct view_hold
+	{
+		debug_view_manager *const views;
+		explicit view_hold(debug_view_manager *v) : views(v) { if (views) views->hold_updates(); }
+		~view_hold() { if (views) views->release_updates(); }
+	} const hold(m_source_files.empty() ? nullptr : m_machine.debug_view());
 	while (!m_source_files.empty() && debugger && debugger->cpu().execution_stopped())
 	{
 		if (osd_exit_requested() && !m_machine.exit_pending())
@@ -468,7 +546,7 @@ void debugger_console::process_source_file()
 			continue;
 		}
 
-		std::string::size_type const comment = line.find("//");
+		std::string::size_type const comment = comment_start(line);
 		if (comment != std::string::npos)
 			line.erase(comment);
 		strtrimrightspace(line);
@@ -487,6 +565,8 @@ std::string debugger_console::cmderr_to_string(u32 error)
 	u32 const errclass = cmderr_class(error);
 	if (errclass == CE_EXPRESSION_ERROR)
 		return util::string_format("error in assignment expression: %s", expression_error::code_string(int(cmderr_position(error))));
+	if (errclass == CE_EMPTY_COMMAND)
+		return "empty command (nothing before this ';')";
 	if (errclass < CE_EXPRESSION_ERROR)
 		return texts[errclass];
 	return texts[CE_NONE];

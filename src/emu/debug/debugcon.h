@@ -32,7 +32,8 @@ enum
 	CE_UNBALANCED_QUOTES = 4,
 	CE_NOT_ENOUGH_PARAMS = 5,
 	CE_TOO_MANY_PARAMS = 6,
-	CE_EXPRESSION_ERROR = 7
+	CE_EXPRESSION_ERROR = 7,
+	CE_EMPTY_COMMAND = 8
 };
 
 constexpr u32 make_cmderr(u32 errclass, u32 low) { return (errclass << CMDERR_CLASS_SHIFT) | (low & 0xffff); }
@@ -137,10 +138,13 @@ private:
 
 	u32 internal_parse_command(const std::string &original, bool execute);
 	u32 internal_execute_command(bool execute, int params, char **param);
+	const debug_command *find_command(std::string_view name, int &candidates) const;
 	void execute_help_custom(int ref, const std::vector<std::string> &params);
 	static void trim_parameter(char **paramptr, bool keep_quotes);
 
 	running_machine &m_machine;
+	// the console while it lives, for the machine's callbacks, which outlive it
+	std::shared_ptr<debugger_console *> m_alive = std::make_shared<debugger_console *>(this);
 	text_buffer *m_console_textbuf = nullptr;
 	text_buffer *m_errorlog_textbuf = nullptr;
 	std::unique_ptr<debug_command> m_commandlist;

@@ -163,8 +163,10 @@ TEST(DebuggerExecCommands, DevicesAreIgnoredSuspendedAndListed)
 		{ "cpulist", { "[*0] :maincpu", "[1] :subcpu" } },
 		{ "focus :subcpu", { "Now focused on CPU ':subcpu'" } },
 		{ "observe", { "Currently observing CPU ':subcpu'" } },
-		{ "focus :screen", { "Now focused on CPU ':screen'" } },
-		{ "observe", { "Not currently observing any devices" } },
+		// a device that does not execute would leave none to stop in
+		{ "focus :screen", { "Device ':screen' has no execution interface" } },
+		{ "focus \"\"", { "Device ':' has no execution interface" } },
+		{ "observe", { "Currently observing CPU ':subcpu'" } },
 	};
 	run_steps(sys, steps);
 }
@@ -231,7 +233,7 @@ TEST(DebuggerExecCommands, MachineStateCommandsReportTheirAttempt)
 	};
 	track();
 	ASSERT_TRUE(tracked());
-	EXPECT_EQ(lines{ "Rewind error occured.  See error.log for details." }, sys.command("rewind"));
+	EXPECT_EQ(lines{ "No rewind state to go back to: rewinding is off (the rewind option keeps states)" }, sys.command("rewind"));
 	EXPECT_TRUE(tracked());
 	// the reason a load fails is said on the console too
 	std::string const missing = "Could not load state " + (shots / "states/testsys/nosuch.sta") + ": No such file or directory";
@@ -381,7 +383,7 @@ TEST(DebuggerExecCommands, RegisterpointsAlwaysListTheirCondition)
 		{ "rp nosuch", { "Error in expression: nosuch", "                     ^unknown symbol" } },
 		{ "rpdisable 1", { "Registerpoint 1 disabled" } },
 		{ "rplist", { "Device ':maincpu' registerpoints:", "    2 if a==5 do print a", "D   1 if 1" } },
-		{ "rpenable", { "Enabled all registeroints" } },
+		{ "rpenable", { "Enabled all registerpoints" } },
 		{ "rpdisable", { "Disabled all registerpoints" } },
 		{ "rpclear 3", { "Invalid registerpoint number 3" } },
 		{ "rpclear 1", { "Registerpoint 1 cleared" } },

@@ -547,7 +547,8 @@ TEST(DebuggerMemCommands, CommentsAreSavedAndListed)
 	std::string const damaged = dir.write("comments/" + std::string(sys.machine().system().name) + ".cmt", "<vexocommentfile");
 	EXPECT_EQ(lines{ "Error while parsing XML file '" + damaged + "'" }, sys.command("comlist"));
 	std::filesystem::remove(damaged);
-	EXPECT_EQ((lines{ "Error : comment text empty", "Comment not saved" }), sys.command("commit 8"));
+	// a refused comment saves nothing
+	EXPECT_EQ((lines{ "Error : comment text empty" }), sys.command("commit 8"));
 	EXPECT_EQ(lines{ "Comment successfully saved" }, sys.command("commit 8,the call"));
 	EXPECT_EQ(lines{ "Comment successfully saved" }, sys.command("/* 4,loop"));
 	EXPECT_EQ((lines{ "@:maincpu", " 00000004 - loop", " 00000008 - the call" }), sys.command("comlist"));
@@ -706,7 +707,7 @@ TEST(DebuggerMemCommands, CheatSearchNarrowsAndUndoes)
 		{ "cheatlist", { "Use cheatinit before cheatlist" } },
 		{ "cheatnext all", { "Use cheatinit before cheatnext" } },
 		{ "cheatrange 0,1", { "Use cheatinit before cheatrange" } },
-		{ "cheatundo", { "Maximum undo reached" } },
+		{ "cheatundo", { "Use cheatinit before cheatundo" } },
 		// the system's RAM is installed, not in its map: the search finds it there
 		{ "cheatinit", { "Searching RAM at 0000-FFFF", "65536 cheat initialized for CPU index 0 ( aka :maincpu )" } },
 		{ "cheatinit x", { "Invalid sign: expected s or u" } },

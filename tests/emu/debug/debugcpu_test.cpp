@@ -502,7 +502,7 @@ TEST_F(DebuggerTest, AnActionMayClearItsOwnBreakpoint)
 	EXPECT_EQ(1, debug().breakpoint_set(0x8, nullptr, "bpclear 1"));
 	run_until_stop();
 	run_until_stop();
-	EXPECT_TRUE(printed("Stopped at breakpoint 1"));
+	EXPECT_TRUE(printed("Stopped at breakpoint 1 (cleared by its action)"));
 	EXPECT_EQ(nullptr, debug().breakpoint_first());
 	EXPECT_EQ(nullptr, debug().triggered_breakpoint()) << "the record is gone";
 
@@ -618,7 +618,25 @@ TEST_F(DebuggerTest, ConsoleParsesAndReportsErrors)
 			{ "step 1,2", make_cmderr(CE_TOO_MANY_PARAMS, 0) },
 			{ "temp1=1; nothing", make_cmderr(CE_UNKNOWN_COMMAND, 8) },
 			{ "go x==1", make_cmderr(CE_EXPRESSION_ERROR, expression_error::XERR_UNKNOWN_SYMBOL) },
-			{ "temp2=3;", 0 } })
+			{ "temp2=3;", 0 },
+			// blanks after the last ';' are nothing; a command of nothing is a mistake
+			{ "temp2=3;  ", 0 },
+			{ "   ", 0 },
+			{ "temp2=3;;temp2=4", make_cmderr(CE_EMPTY_COMMAND, 8) },
+			{ "; temp2=4", make_cmderr(CE_EMPTY_COMMAND, 0) },
+			{ "temp2=3; ;", make_cmderr(CE_EMPTY_COMMAND, 9) },
+			// a command's argument may count up or down; a line of its own is an expression
+			{ "bpset temp0++", 0 },
+			{ "bps --temp0", 0 },
+			{ "temp0++", 0 },
+			{ "nothing ++", make_cmderr(CE_EXPRESSION_ERROR, expression_error::XERR_UNKNOWN_SYMBOL) },
+			// do after ';' and spaces is the do command, whatever its expression holds
+			{ "temp2=3; do temp2=7", 0 },
+			{ "temp2=3;   do temp2++", 0 },
+			// a backslash in quotes takes the next character as it is
+			{ "bpset 1,\"a\\\\\"", 0 },
+			{ "bpset 1,\"a\\\"b\"", 0 },
+			{ "bpset 1,\"a\\\"", make_cmderr(CE_UNBALANCED_QUOTES, 8) } })
 	{
 		SCOPED_TRACE(r.line);
 		EXPECT_EQ(r.result, console().validate_command(r.line));
@@ -649,7 +667,8 @@ TEST_F(DebuggerTest, ConsoleParsesAndReportsErrors)
 	EXPECT_EQ("line too long (at most 4095 characters)", too_long.back());
 	EXPECT_EQ(make_cmderr(CE_UNKNOWN_COMMAND, 0), console().validate_command(std::string(4095, 'a').c_str()));
 	EXPECT_EQ("error in assignment expression: unknown symbol", debugger_console::cmderr_to_string(make_cmderr(CE_EXPRESSION_ERROR, expression_error::XERR_UNKNOWN_SYMBOL)));
-	EXPECT_EQ("unknown error", debugger_console::cmderr_to_string(0x80000));
+	EXPECT_EQ("empty command (nothing before this ';')", debugger_console::cmderr_to_string(make_cmderr(CE_EMPTY_COMMAND, 3)));
+	EXPECT_EQ("unknown error", debugger_console::cmderr_to_string(0x90000));
 }
 
 TEST_F(DebuggerTest, ConsoleHandsArgumentsTrimmedAndLowerCased)
