@@ -172,10 +172,15 @@ local function set_waits(n)
   for i = 1, n do coroutine.wrap(function () emu.wait(3 * i / n) woken = woken + 1 end)() end
   return os.clock() - started
 end
+-- waits due at the same time end in the order they were made
+local order = ""
+for _, name in ipairs({ "a", "b", "c" }) do coroutine.wrap(function () emu.wait(0.5) order = order .. name end)() end
+coroutine.wrap(function () emu.wait(0.25) order = order .. "d" end)()
 local frames, set, cost, mark = 0, {}, {}, 0
 emu.register_frame_done(function ()
   frames = frames + 1
   if frames == 1 then set[1] = set_waits(10000) mark = os.clock() end
+  if frames == 60 then emu.print_error("order: " .. order) end
   if frames == 190 then cost[1] = os.clock() - mark set[2] = set_waits(40000) mark = os.clock() end
   if frames == 379 then
     cost[2] = os.clock() - mark
@@ -195,7 +200,7 @@ emu.register_frame_done(function ()
     emu.print_error("woken after the load: " .. (woken - 50000))
     manager:machine():exit()
   end
-end)''', ('finished coroutine: dead dead, returned value ran: false', 'woken: 50000', 'waits scale: true', 'woken after the load: 2')),
+end)''', ('order: dabc', 'finished coroutine: dead dead, returned value ran: false', 'woken: 50000', 'waits scale: true', 'woken after the load: 2')),
     ('finalizers_and_names', 'coh1002m', '''
 local sandbox = require("sandbox")
 local ran = false
