@@ -15,7 +15,7 @@ endif
 TEST_DIR := build/test$(if $(findstring clang,$(CXX)),-clang)
 WERROR_FLAG = -DVEXO_WERROR=$(if $(filter 1 ON on yes,$(WERROR)),ON,OFF)
 
-.PHONY: all run build test-build test release-build test-release bench bench-check configs deps clean
+.PHONY: all run build test-build test test-bench-build release-build test-release bench bench-check configs deps clean
 
 all: build
 
@@ -40,6 +40,13 @@ run: build
 test-build: deps
 	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_SANITIZE=ON $(COMPILERS) $(WERROR_FLAG)
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
+
+# The benchmarks compiled in the tree of `make test-build`, over the libraries
+# it has built, with its compiler; nothing is run. Only the benchmark program
+# is built, and the tree keeps the benchmarks from then on.
+test-bench-build:
+	$(CMAKE) -S . -B $(TEST_DIR) -DVEXO_BUILD_BENCH=ON
+	$(CMAKE) --build $(TEST_DIR) -j $(JOBS) --target vexo_benchmarks
 
 # A test that sets no time limit of its own fails after 15 minutes, so that
 # a hung test ends the run instead of stalling it.
