@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -312,6 +313,118 @@ bool collect_if_descriptors_short(lua_State *L)
 		return false;
 	collect(L, LUA_GCCOLLECT, 0);
 	return descriptors_short();
+}
+
+namespace {
+
+// the name argument at idx of the io and os library functions below, as
+// the library takes it, but never cut at a NUL
+const char *host_name_at(lua_State *L, int idx)
+{
+	std::size_t length = 0;
+	const char *const name = luaL_checklstring(L, idx, &length);
+	if (std::strlen(name) != length)
+		luaL_argerror(L, idx, "the name holds a NUL byte");
+	return name;
+}
+
+// the library's answer to a file that cannot be opened for want of descriptors
+int refuse_for_descriptors(lua_State *L, const char *name)
+{
+	errno = EMFILE;
+	return luaL_fileresult(L, 0, name);
+}
+
+int close_stream(lua_State *L)
+{
+	luaL_Stream *const stream = static_cast<luaL_Stream *>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+	return luaL_fileresult(L, std::fclose(stream->f) == 0, nullptr);
+}
+
+// the mode texts the io library takes: r, w or a, then an optional +, then b
+bool valid_mode(const char *mode)
+{
+	if (!*mode || !std::strchr("rwa", *mode++))
+		return false;
+	if (*mode == '+')
+		++mode;
+	return std::strspn(mode, "b") == std::strlen(mode);
+}
+
+// io.open as the library has it, refusing a name holding NUL, and a script's
+// open that would take the descriptors the program keeps
+int l_io_open(lua_State *L)
+{
+	const char *const name = host_name_at(L, 1);
+	const char *const mode = luaL_optstring(L, 2, "r");
+	luaL_Stream *const stream = static_cast<luaL_Stream *>(lua_newuserdata(L, sizeof(luaL_Stream)));
+	stream->f = nullptr;
+	stream->closef = nullptr;
+	luaL_setmetatable(L, LUA_FILEHANDLE);
+	luaL_argcheck(L, valid_mode(mode), 2, "invalid mode");
+	if (collect_if_descriptors_short(L))
+		return refuse_for_descriptors(L, name);
+	stream->f = std::fopen(name, mode);
+	if (!stream->f)
+		return luaL_fileresult(L, 0, name);
+	stream->closef = &close_stream;
+	return 1;
+}
+
+// io.lines, io.input and io.output with a name: the library's own, after
+// the same checks
+int l_io_named(lua_State *L)
+{
+	if (lua_type(L, 1) == LUA_TSTRING)
+	{
+		const char *const name = host_name_at(L, 1);
+		if (collect_if_descriptors_short(L))
+			return luaL_error(L, "%s: %s", name, std::strerror(EMFILE));
+	}
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+	return lua_gettop(L);
+}
+
+int l_os_remove(lua_State *L)
+{
+	const char *const name = host_name_at(L, 1);
+	return luaL_fileresult(L, std::remove(name) == 0, name);
+}
+
+int l_os_rename(lua_State *L)
+{
+	const char *const from = host_name_at(L, 1);
+	const char *const to = host_name_at(L, 2);
+	return luaL_fileresult(L, std::rename(from, to) == 0, nullptr);
+}
+
+} // anonymous namespace
+
+void bound_host_files(lua_State *L)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+	if (lua_getfield(L, -1, LUA_IOLIBNAME) == LUA_TTABLE)
+	{
+		lua_pushcfunction(L, &l_io_open);
+		lua_setfield(L, -2, "open");
+		for (const char *name : { "lines", "input", "output" })
+		{
+			lua_getfield(L, -1, name);
+			lua_pushcclosure(L, &l_io_named, 1);
+			lua_setfield(L, -2, name);
+		}
+	}
+	lua_pop(L, 1);
+	if (lua_getfield(L, -1, LUA_OSLIBNAME) == LUA_TTABLE)
+	{
+		lua_pushcfunction(L, &l_os_remove);
+		lua_setfield(L, -2, "remove");
+		lua_pushcfunction(L, &l_os_rename);
+		lua_setfield(L, -2, "rename");
+	}
+	lua_pop(L, 2);
 }
 
 void push_file_error(lua_State *L, int error)

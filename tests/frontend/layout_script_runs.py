@@ -222,13 +222,20 @@ local named = {
   { "movie", function () machine:video():begin_recording("m\\0.avi") end },
   { "option", function () machine:options().entries["snapname"]:value("a\\0b") end },
   { "system", function () return emu.driver_find("coh1002m\\0x") end },
+  { "io.open", function () return io.open("boot.lua\\0.png") end },
+  { "io.lines", function () return io.lines("made.txt\\0.png") end },
+  { "os.remove", function () return os.remove("x\\0y") end },
+  { "os.rename", function () return os.rename("made.txt", "x\\0y") end },
 }
 for _, case in ipairs(named) do
-  emu.print_error(("name %s: %s"):format(case[1], select(2, pcall(case[2]))))
+  local message = select(2, pcall(case[2])):gsub("^[^\\n]-:%d+: ", "")
+  emu.print_error(("name %s: %s"):format(case[1], message))
 end
 machine:exit()''', ('finalizer during a layout script: true true nil', '[LUA ERROR] in __gc: gc error 200')
         + tuple('name %s: the name holds a NUL byte' % what
-                for what in ('open', 'create', 'search path', 'save', 'load', 'snapshot', 'movie', 'option', 'system'))),
+                for what in ('open', 'create', 'search path', 'save', 'load', 'snapshot', 'movie', 'option', 'system'))
+        + tuple("name %s: bad argument #%d to '%s' (the name holds a NUL byte)" % case
+                for case in (('io.open', 1, 'open'), ('io.lines', 1, 'lines'), ('os.remove', 1, 'remove'), ('os.rename', 2, 'rename')))),
 )
 
 # written once the script runs, then it never returns
@@ -267,7 +274,7 @@ return exports
 
 # opens a file 20 times a frame and drops it for four emulated seconds, five
 # times the descriptors there are (and as many through the io library),
-# then keeps what it opens
+# then keeps what it opens, both ways
 DESCRIPTOR_LIMIT = 1024
 DESCRIPTORS = '''
 local failed, refused, opens, kept, frames = 0, {}, 0, {}, 0
@@ -289,12 +296,17 @@ emu.register_frame(function ()
       kept[#kept + 1] = f
     end
   end
+  if frames > 240 then
+    local g, err = io.open("data/plain.txt")
+    if g then kept[#kept + 1] = g else io_refused = err end
+  end
 end)
 emu.register_stop(function ()
   local reasons = {}
   for reason in pairs(refused) do reasons[#reasons + 1] = reason end
   emu.print_error(("descriptors: %d opens, %d failed while dropped, %d kept, refused as: %s"):format(
       opens, failed, #kept, table.concat(reasons, " ")))
+  emu.print_error("io refused as: " .. tostring(io_refused))
 end)
 '''
 
@@ -491,6 +503,8 @@ def main(argv):
         if status != 0 or not found or found.group(2) != '0' or found.group(4) != 'too_many_files' \
                 or int(found.group(3)) < DESCRIPTOR_LIMIT // 2:
             failures.append('descriptors: status %s: %s' % (status, text[-2000:]))
+        if 'io refused as: data/plain.txt: Too many open files' not in text.splitlines():
+            failures.append('descriptors: the io library did not refuse as out of descriptors: %s' % text[-2000:])
         for saved in (('nvram', 'coh1002m', 'at28c16'), ('cfg', 'coh1002m.cfg'), ('snap', 'coh1002m', 'final.png')):
             if not os.path.isfile(os.path.join(folder, *saved)):
                 failures.append('descriptors: no %s written at exit: %s' % (os.path.join(*saved), text[-2000:]))
