@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The debugger as a user starts it: "-debug -debugscript FILE" on the empty
 # system, the script ending in "go", runs its second and exits 0; a script
-# that is not there stops the start with the fatal error status 3 and a line
-# naming it.
+# that is not there, or a front-end that refuses to start, stops the start
+# with the fatal error status 3 and a line naming it.
 #   debug_script_runs.sh PROGRAM [PYTHON MKSET BIOS_DIR]
 # Given the ZN test BIOS and the script that makes its sets, the console's
 # commands run inside the ZN systems' runs as well, each run's console read
@@ -32,6 +32,15 @@ run -debugscript absent.cmd > out.txt 2>&1
 status=$?
 [ $status -eq 3 ] || { echo "FAIL: the run with a missing script exited $status, not 3"; cat out.txt; exit 1; }
 grep -qx "Fatal error: Cannot open command file 'absent.cmd'" out.txt || { echo "FAIL: the error does not name the missing script"; cat out.txt; exit 1; }
+
+# A debugger front-end that refuses to start once the console is made ends
+# the start with its fatal error, and nothing the console left behind runs
+# after it is gone.
+run -debugger imgui -debugscript script.cmd > out.txt 2>&1
+status=$?
+if grep -q "ImGui debugger requires" out.txt && [ $status -ne 3 ]; then
+  echo "FAIL: the refused ImGui debugger exited $status, not 3"; cat out.txt; exit 1
+fi
 echo "debug script runs: ok"
 
 [ $# -ge 4 ] || exit 0
