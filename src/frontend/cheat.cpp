@@ -796,7 +796,8 @@ void cheat_manager::load_cheats(const std::string &filename)
 	for (path_iterator path(searchstr); path.next(curpath); )
 		searchstr.append(";").append(curpath).append("/cheat");
 
-	emu_file cheatfile(searchstr, OPEN_FLAG_READ);
+	// an archive's entry is decompressed only once its length has been checked
+	emu_file cheatfile(searchstr, OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD);
 	try
 	{
 		// a FIFO or socket by the name is said and passed over, as is a folder
@@ -811,6 +812,11 @@ void cheat_manager::load_cheats(const std::string &filename)
 			if (!kind.empty())
 			{
 				osd_printf_error("%s is %s, not a cheat file\n", cheatfile.fullpath(), kind);
+				continue;
+			}
+			if (cheatfile.size() > CHEAT_MAX_FILE_BYTES)
+			{
+				osd_printf_error("%s is larger than %u bytes, not loaded\n", cheatfile.fullpath(), unsigned(CHEAT_MAX_FILE_BYTES));
 				continue;
 			}
 			osd_printf_verbose("Loading cheats file from %s\n", cheatfile.fullpath());

@@ -232,6 +232,8 @@ public:
 	static constexpr int CHEAT_VERSION = 1;
 	// the most temporaries one cheat may ask for
 	static constexpr int MAX_TEMPVARIABLES = 1024;
+	// a cheat file's text, before it is parsed
+	static constexpr u64 CHEAT_MAX_FILE_BYTES = 32 << 20;
 
 	explicit cheat_manager(running_machine &machine);
 	~cheat_manager();

@@ -32,6 +32,7 @@ namespace util::xml { class data_node; }
 constexpr unsigned LAYOUT_MAX_NESTING = 32;          // groups and repeats inside each other
 constexpr unsigned LAYOUT_MAX_EXPANDED = 500'000;    // nodes visited through repeats and groups
 constexpr unsigned LAYOUT_MAX_REEL_SYMBOLS = 65'536;
+constexpr u64 LAYOUT_MAX_FILE_BYTES = 32 << 20;      // a layout file's text, before it is parsed
 
 
 //**************************************************************************

@@ -385,7 +385,8 @@ bool render_target::load_layout_file(const char *dirname, const char *filename)
 	if (dirname)
 		relative = std::string(dirname) + '/' + relative;
 
-	emu_file layoutfile(m_manager.machine().options().art_path(), OPEN_FLAG_READ);
+	// an archive's entry is decompressed only once its length has been checked
+	emu_file layoutfile(m_manager.machine().options().art_path(), OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD);
 	layoutfile.set_restrict_to_mediapath(1);
 	if (osd_file::error const err = layoutfile.open(relative); err != osd_file::error::NONE)
 	{
@@ -393,11 +394,26 @@ bool render_target::load_layout_file(const char *dirname, const char *filename)
 			osd_printf_warning("Could not read layout file %s\n", open_failure_text(layoutfile));
 		return false;
 	}
+	if (layoutfile.size() > LAYOUT_MAX_FILE_BYTES)
+	{
+		osd_printf_warning("Layout file %s is larger than %u bytes, ignoring\n", layoutfile.fullpath(), unsigned(LAYOUT_MAX_FILE_BYTES));
+		return false;
+	}
 
 	util::xml::parse_error error;
 	util::xml::parse_options options;
 	options.error = &error;
-	util::xml::file::ptr const rootnode = util::xml::file::read(layoutfile, &options);
+	util::xml::file::ptr rootnode;
+	try
+	{
+		rootnode = util::xml::file::read(layoutfile, &options);
+	}
+	catch (const emu_fatalerror &)
+	{
+		// an archive's entry that does not decompress
+		osd_printf_warning("Could not read layout file %s\n", layoutfile.fullpath());
+		return false;
+	}
 	if (!rootnode)
 	{
 		if (error.error_message)

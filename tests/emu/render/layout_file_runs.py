@@ -8,6 +8,7 @@ layout's run. Files that cost quadratic time or gigabytes before are here
 beside files that crashed at exit (every layout with text).
   layout_file_runs.py PROGRAM TEST_BIOS LSAN_SUPP SANITIZED"""
 import concurrent.futures
+import io
 import os
 import struct
 import subprocess
@@ -46,8 +47,32 @@ def png(width, height, rows=None):
     return out + chunk(b'IEND', b'')
 
 
+def zipped(name, text, bad_crc=False):
+    """An archive holding one deflated file; with bad_crc its directory's CRC
+    of it is wrong, so that it never decompresses."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr(name, text)
+    data = bytearray(out.getvalue())
+    if bad_crc:
+        data[data.rfind(b'PK\x01\x02') + 16] ^= 1
+    return bytes(data)
+
+
 def many_views(count):
     return layout('', SCREEN_VIEW + ''.join('<view name="v%d"/>\n' % i for i in range(count)))
+
+
+READ_BUDGET = 'layout reads more than 67108864 bytes of attribute text'
+# p0 of 16 characters doubled to p11 of 32 KiB
+DOUBLED_PARAMS = '<param name="p0" value="0123456789abcdef"/>' + ''.join(
+    '<param name="p%d" value="~p%d~~p%d~"/>' % (i, i - 1, i - 1) for i in range(1, 12))
+
+
+def repeated_element(count, components, attributes=''):
+    """count elements e0, e1, ... of those components, each with those attributes"""
+    return ('<repeat count="%d"><param name="i" start="0" increment="1"/><element name="e~i~" %s>%s</element></repeat>\n'
+            % (count, attributes, components))
 
 
 def groups_and_views(groups, views):
@@ -71,6 +96,17 @@ CASES = (
     ('components', {'default.lay': layout('<repeat count="100000"><param name="i" start="0" increment="1"/><element name="e~i~">'
                                           + '<rect/>' * 20000 + '</element></repeat>\n')},
      'layout expands to more than 500000 items'),
+    # few items, each of much text: what the file reads counts against its byte budget
+    ('doubled_name', {'default.lay': layout(DOUBLED_PARAMS + '<repeat count="100000"><param name="i" start="0" increment="1"/>'
+                                            '<element name="~p11~~i~"><rect/></element></repeat>\n')}, READ_BUDGET),
+    ('long_texts', {'default.lay': layout(repeated_element(200000, '<text string="' + 'x' * 65000 + '"/>'))}, READ_BUDGET),
+    ('long_reels', {'default.lay': layout(repeated_element(1000, '<reel symbollist="' + ',' * 65535 + '"/>'))}, READ_BUDGET),
+    ('literal_text', {'default.lay': layout(repeated_element(10000, '<text string="' + 'y' * (1 << 20) + '"/>'))}, READ_BUDGET),
+    ('long_generator', {'default.lay': layout('<repeat count="400000"><param name="i" start="0" increment="1"/><param name="g" start="'
+                                              + '1' * 60000 + '" increment="1"/><element name="e~i~"><text string="~g~"/></element></repeat>\n')},
+     READ_BUDGET),
+    ('unused_attributes', {'default.lay': layout(repeated_element(10000, '<rect/>', ' '.join('a%d="1"' % k for k in range(100000))))},
+     READ_BUDGET),
     ('huge_png', {'default.lay': layout('<element name="p"><image file="big.png"/></element>\n', element_view('p')),
                   'big.png': png(16384, 16384, rows=0)},
      'big.png: picture of 16384x16384 pixels refused'),
@@ -90,6 +126,10 @@ CASES = (
     ('syntax_error', {'default.lay': layout('<element name="x"><rect/></element>\n<element name="y"><disk/></element>\n',
                                             '<view name="Plain"><screen index="0"><bounds x="0" y="0" width="4" height="3"/></screen><bogus/></view>\n')},
      'Layout not loaded: Error parsing XML layout at line 5: unknown view item bogus'),
+    # the system's own archive in the art folder: 33 MiB of layout in 33 KB, refused before it is inflated
+    ('oversized_in_zip', {'../coh1002m.zip': zipped('default.lay', layout(' ' * (33 << 20)))},
+     'is larger than 33554432 bytes, ignoring'),
+    ('damaged_in_zip', {'../coh1002m.zip': zipped('default.lay', layout(''), bad_crc=True)}, 'Could not read layout file'),
     ('screen_index', {'default.lay': layout('', '<view name="Plain"><screen index="99999999999"><bounds x="0" y="0" width="4" height="3"/></screen></view>\n')},
      'invalid screen index 99999999999'),
 )

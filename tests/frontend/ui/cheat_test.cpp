@@ -202,6 +202,31 @@ TEST(CheatEngine, a_folder_or_fifo_by_the_name_is_said_and_passed_over)
 			capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
 
+// A cheat file larger than the limit is said and passed over before its text
+// is read, a plain file or an entry of cheat.zip, whose bytes are then never
+// decompressed.
+TEST(CheatEngine, a_file_past_the_size_limit_is_said_and_passed_over)
+{
+	cheat_run run("a;b;c");
+	fs::create_directories(run.base() / "a");
+	{ std::ofstream create(run.base() / "a" / "uicheat.xml"); }
+	fs::resize_file(run.base() / "a" / "uicheat.xml", cheat_manager::CHEAT_MAX_FILE_BYTES + 1);
+	fs::create_directories(run.base() / "b");
+	ASSERT_EQ(0, vexo_test::run("python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED).writestr(\"uicheat.xml\", b\" \" * (" +
+			std::to_string(cheat_manager::CHEAT_MAX_FILE_BYTES + 1) + "))' " + vexo_test::quote((run.base() / "b" / "cheat.zip").string())).status);
+	write_file(run.base() / "c" / "uicheat.xml", cheat_file("\t<cheat desc=\"c\" />\n"));
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+	std::vector<std::string> found;
+	run.once([&] (running_machine &) { found = descriptions(); });
+	EXPECT_EQ(std::vector<std::string>{ "c" }, found);
+	const std::string errors = capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+	const std::string limit = " is larger than " + std::to_string(cheat_manager::CHEAT_MAX_FILE_BYTES) + " bytes, not loaded\n";
+	EXPECT_NE(std::string::npos, errors.find((run.base() / "a" / "uicheat.xml").string() + limit)) << errors;
+	const std::size_t in_archive = errors.find("cheat.zip");
+	ASSERT_NE(std::string::npos, in_archive) << errors;
+	EXPECT_NE(std::string::npos, errors.find(limit, in_archive)) << errors;
+}
+
 TEST(CheatEngine, a_mounted_image_names_the_file_by_list_and_name_or_by_crc)
 {
 	cheat_run run;
