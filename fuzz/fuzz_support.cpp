@@ -181,6 +181,14 @@ void exercise_archive(util::archive_file &archive)
 			continue;
 
 		const u64 length = archive.current_uncompressed_length();
+		if (!archive.current_length_possible())
+		{
+			// a length the data could not hold is refused before a byte is written
+			std::vector<u8> guard(64, 0xa5);
+			if (archive.decompress(guard.data(), u32(std::min<u64>(length, ~u32(0)))) == util::archive_file::error::NONE)
+				__builtin_trap();
+			continue;
+		}
 		if (length > 0)
 		{
 			// must be refused without a byte written past the end
