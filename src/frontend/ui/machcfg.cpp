@@ -45,6 +45,7 @@ menu_machine_configure::menu_machine_configure(vexo_ui_manager &mui, render_cont
 	const favorite_manager *const fav = favorites();
 	m_fav_reset = m_want_favorite = fav && fav->is_favorite_system(system);
 	osd_setup_osd_specific_emu_options(m_opts);
+	ui_ini::add_missing_options(m_opts, mui.machine().options());
 	std::ostringstream errors;
 	vexo_options::parse_standard_inis(m_opts, errors, &m_drv);
 	setup_bios();

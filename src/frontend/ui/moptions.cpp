@@ -90,12 +90,11 @@ bool write_ini(const char *inipath, const std::string &name, const std::string &
 }
 
 // the running value into the fresh set when the two differ
-void take_running_value(emu_options &fresh, const emu_options &running, const options_entry *row)
+void take_running_value(emu_options &fresh, const emu_options &running, const core_options::entry &entry)
 {
-	if (!row->name || row->type == core_options::option_type::HEADER || row->type == core_options::option_type::COMMAND)
+	if ((entry.type() == core_options::option_type::HEADER) || (entry.type() == core_options::option_type::COMMAND))
 		return;
-	const std::string_view spelt(row->name);
-	const std::string name(spelt.substr(0, spelt.find_first_of("(;")));
+	const std::string &name = entry.name();
 	const char *const value = running.value(name.c_str());
 	const char *const current = std::as_const(fresh).value(name.c_str());
 	if (value && current && std::strcmp(value, current))
@@ -176,6 +175,7 @@ main_result save_main(const emu_options &running)
 
 	emu_options fresh(emu_options::option_support::general_only);
 	osd_setup_osd_specific_emu_options(fresh);
+	add_missing_options(fresh, running);
 	fresh.copy_from(running);
 
 	emu_file file(inipath, OPEN_FLAG_READ);
@@ -197,12 +197,36 @@ main_result save_main(const emu_options &running)
 		file.close();
 	}
 
-	// the fresh set holds the options of these two tables and no others
-	for (const options_entry *table : { emu_options::s_option_entries, osd_options::s_option_entries })
-		for (const options_entry *row = table; row->name || row->type != core_options::option_type::INVALID; ++row)
-			take_running_value(fresh, running, row);
+	for (const core_options::entry::shared_ptr &entry : fresh.entries())
+		take_running_value(fresh, running, *entry);
 
 	return write_ini(inipath, name, fresh.output_ini()) ? main_result::SAVED : main_result::NOT_WRITTEN;
+}
+
+void add_missing_options(emu_options &to, const emu_options &running)
+{
+	const char *header = nullptr;
+	const char *header_added = nullptr;
+	for (const core_options::entry::shared_ptr &entry : running.entries())
+	{
+		if (entry->type() == core_options::option_type::HEADER)
+		{
+			header = entry->description();
+			continue;
+		}
+		// slot and image options belong to one system, not to an INI of all
+		const auto *const plain = dynamic_cast<const core_options::simple_entry *>(entry.get());
+		if (!plain || (entry->type() == core_options::option_type::COMMAND) || std::as_const(to).get_entry(entry->name()))
+			continue;
+		if (header && (header != header_added))
+		{
+			to.add_header(header);
+			header_added = header;
+		}
+		std::vector<std::string> names = entry->names();
+		to.add_entry(std::move(names), entry->description(), entry->type(), std::string(plain->default_value()),
+				std::string(plain->minimum()), std::string(plain->maximum()));
+	}
 }
 
 } // namespace ui_ini

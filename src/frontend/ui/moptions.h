@@ -113,6 +113,11 @@ enum class main_result : int
 // running options over what the file held
 main_result save_main(const emu_options &running);
 
+// Gives a set built for saving every plain option of the running set that it
+// lacks (the host's own, the frontend's), under their headers, so that what
+// it writes keeps them as -createconfig does.
+void add_missing_options(emu_options &to, const emu_options &running);
+
 } // namespace ui_ini
 
 #endif // VEXO_FRONTEND_UI_MOPTIONS_H

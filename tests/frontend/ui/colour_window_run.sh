@@ -7,7 +7,10 @@
 # turns red; back in "UI Colors Settings" the preview's body is red, right of
 # a menu box still in the UI background (15, 15, 45), and what turned red was
 # all that left that background; once that menu is closed, the UI
-# customisation menu's box is red. The screenshots stay in the test's folder.
+# customisation menu's box is red. A second run saves the configuration from
+# "Configure Options" and the main INI it writes holds every line that
+# -createconfig writes with the same options. The screenshots stay in the
+# test's folder.
 #   colour_window_run.sh PROGRAM OUTPUT_DIR ROM_DIR
 set -u
 vexo=$(realpath "$1")
@@ -134,6 +137,31 @@ else
   wait_for swatch swatch "$edited" &&
   press Escape && wait_for preview preview "$listed" &&
   press Escape && wait_for customised customised
+fi
+
+# A second run saves the main INI from "Configure Options" (the row above its
+# last): it holds every option -createconfig writes, with the run's values.
+kill "$run" 2>/dev/null
+wait "$run" 2>/dev/null
+"$vexo" -rompath "$roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480 >run.txt 2>&1 &
+run=$!
+id=$(window_of ___empty)
+if [ -z "$id" ]; then
+  fail "no second window: $(tail -n3 run.txt)"
+else
+  # the first run's ui.ini made the background red, as the customised stage has it
+  last_shot=
+  wait_for chooser_again customised && press Tab && press Return && press End && press Up && press Return
+  # the first folder of the INI path, here the fresh home's
+  saved=$HOME/.vexo/vexo.ini
+  for _ in $(seq 100); do [ -s "$saved" ] && break; sleep 0.1; done
+  mkdir created && (cd created && "$vexo" -rompath "$roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480 -createconfig >/dev/null 2>&1)
+  if [ ! -s "$saved" ]; then
+    fail "Save Configuration wrote no $saved: $(tail -n3 run.txt)"
+  else
+    missing=$(grep -v '^#' created/vexo.ini | grep -v '^$' | grep -vxF -f "$saved")
+    [ -z "$missing" ] || fail "Save Configuration lost $(echo "$missing" | wc -l) lines of -createconfig's, among them: $(echo "$missing" | head -n5 | tr '\n' '|')"
+  fi
 fi
 
 [ "$failures" -eq 0 ]
