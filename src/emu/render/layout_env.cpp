@@ -457,12 +457,22 @@ void layout_environment::set(std::string &&name, std::string &&value)
 //  ATTRIBUTES
 //**************************************************************************
 
+void layout_environment::charge(std::size_t bytes)
+{
+	if (bytes > LAYOUT_MAX_READ_BYTES - std::min(*m_read, LAYOUT_MAX_READ_BYTES))
+		throw layout_syntax_error("layout reads more than %u bytes of attribute text", unsigned(LAYOUT_MAX_READ_BYTES));
+	*m_read += bytes;
+}
+
 const char *layout_environment::get_attribute_string(const util::xml::data_node &node, const char *name, const char *defvalue)
 {
+	charge(node.attributes().size());
 	const util::xml::data_node::attribute_node *const attr = node.get_attribute(name);
 	if (!attr)
 		return defvalue;
-	return expand(attr->value.c_str(), attr->value.c_str() + attr->value.size()).first;
+	auto const [text, end] = expand(attr->value.c_str(), attr->value.c_str() + attr->value.size());
+	charge(std::size_t(end - text));
+	return text;
 }
 
 int layout_environment::get_attribute_int(const util::xml::data_node &node, const char *name, int defvalue)

@@ -22,6 +22,12 @@ namespace emu::render::detail {
 
 // no layout needs attribute text longer; doubling references would otherwise grow without end
 constexpr std::size_t LAYOUT_MAX_EXPANSION = 65536;
+// What one file may read from its attributes through repeats and groups:
+// each text read, expanded or not, with one byte for each attribute passed
+// on the way to it, and what components keep for each entry of a list. The
+// item limit counts nodes, whatever their size; this bounds the memory and
+// time the file takes.
+constexpr std::size_t LAYOUT_MAX_READ_BYTES = 64 << 20;
 
 // a malformed document: ends the whole file
 class layout_syntax_error : public std::invalid_argument
@@ -49,8 +55,8 @@ class layout_environment
 {
 public:
 	// the file name, when given, is what warnings about the file's attributes name
-	explicit layout_environment(device_t &device, const char *filename = nullptr) : m_device(device), m_filename(filename ? filename : "") { }
-	explicit layout_environment(layout_environment &next) : m_device(next.m_device), m_next(&next), m_filename(next.m_filename) { }
+	explicit layout_environment(device_t &device, const char *filename = nullptr) : m_device(device), m_filename(filename ? filename : ""), m_read(&m_own_read) { }
+	explicit layout_environment(layout_environment &next) : m_device(next.m_device), m_next(&next), m_filename(next.m_filename), m_read(next.m_read) { }
 	layout_environment(const layout_environment &) = delete;
 	layout_environment &operator=(const layout_environment &) = delete;
 
@@ -80,6 +86,9 @@ public:
 	// after each pass of a repeat: plain parameters go, generators step
 	void increment_parameters();
 	void set(std::string &&name, std::string &&value);
+
+	// bytes the file's reading has made, counted against its budget
+	void charge(std::size_t bytes);
 
 	// exposed for tests: the number of variables defined in this scope
 	std::size_t entry_count() const { return m_entries.size(); }
@@ -126,6 +135,9 @@ private:
 	device_t &m_device;
 	layout_environment *m_next = nullptr;
 	std::string_view m_filename;
+	// what the outermost scope has read, which its inner scopes add to
+	std::size_t m_own_read = 0;
+	std::size_t *m_read;
 	bool m_cached = false;
 };
 

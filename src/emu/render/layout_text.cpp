@@ -200,8 +200,10 @@ layout_element::reel_component::reel_component(environment &env, const util::xml
 	, m_dirname(dirname ? dirname : "")
 {
 	std::string_view list = env.get_attribute_string(compnode, "symbollist", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
-	if (std::count(list.begin(), list.end(), ',') >= std::ptrdiff_t(LAYOUT_MAX_REEL_SYMBOLS))
+	std::ptrdiff_t const commas = std::count(list.begin(), list.end(), ',');
+	if (commas >= std::ptrdiff_t(LAYOUT_MAX_REEL_SYMBOLS))
 		throw layout_syntax_error("reel symbollist has more than %u symbols", LAYOUT_MAX_REEL_SYMBOLS);
+	env.charge(std::size_t(commas + 1) * sizeof(symbol));
 	while (true)
 	{
 		std::size_t const comma = list.find(',');
