@@ -1660,8 +1660,10 @@ bool device_debug::registerpoint_enable(int index, bool enable)
 	{
 		if (rp->m_index == index)
 		{
-			if (rp->m_enabled != enable)
-				enable ? ++m_live_registerpoint_count : --m_live_registerpoint_count;
+			if (rp->m_enabled && !enable)
+				--m_live_registerpoint_count;
+			else if (!rp->m_enabled && enable)
+				++m_live_registerpoint_count;
 			rp->m_enabled = enable;
 			breakpoint_update_flags();
 			return true;

@@ -476,6 +476,19 @@ TEST_F(DebuggerTest, PointsAreNumberedApartAndTheNewestFires)
 	EXPECT_TRUE(debug().flags() & device_debug::DFLAG_LIVE_BP) << "an enabled registerpoint keeps it";
 	EXPECT_TRUE(debug().registerpoint_enable(1, false));
 	EXPECT_FALSE(debug().flags() & device_debug::DFLAG_LIVE_BP);
+	// the address index counts each enabled breakpoint as it changes
+	EXPECT_FALSE(debug().breakpoint_address(0x10));
+	debug().breakpoint_enable_all(true);
+	EXPECT_TRUE(debug().breakpoint_address(0x10));
+	EXPECT_TRUE(debug().breakpoint_clear(3));
+	EXPECT_TRUE(debug().breakpoint_address(0x10)) << "the other one there is still enabled";
+	int const near = debug().breakpoint_set(0x1010);
+	EXPECT_TRUE(debug().breakpoint_enable(1, false));
+	EXPECT_FALSE(debug().breakpoint_address(0x10)) << "its filter bit is shared, its index entry is gone";
+	EXPECT_TRUE(debug().breakpoint_address(0x1010));
+	EXPECT_TRUE(debug().breakpoint_clear(near));
+	EXPECT_FALSE(debug().breakpoint_address(0x1010));
+	EXPECT_FALSE(debug().flags() & device_debug::DFLAG_LIVE_BP);
 	debug().breakpoint_clear_all();
 	debug().registerpoint_clear_all();
 
