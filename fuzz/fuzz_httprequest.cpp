@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	webpp::Request request;
 	int refusal = -1;
 	bool const parsed = webpp::parse_request(head, request, &refusal);
-	if (parsed != (refusal == 0) || (!parsed && (refusal != 400) && (refusal != 501) && (refusal != 505)))
+	if (parsed != (refusal == 0) || (!parsed && (refusal != 400) && (refusal != 414) && (refusal != 501) && (refusal != 505)))
 		std::abort();
 	if (parsed)
 	{
@@ -40,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		std::string decoded;
 		if (webpp::percent_decode(request.path, decoded) && (decoded.size() > request.path.size()))
 			std::abort();
+		// a route's path is the decoded part before the query
+		if (webpp::route_path(request.path, decoded) && (decoded.size() > request.path.size()))
+			std::abort();
+		if (request.path.size() > webpp::MAX_TARGET_BYTES)
+			std::abort();
 		// the same head as an opening WebSocket request
 		webpp::Connection connection;
 		connection.method = request.method;
@@ -52,7 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 		if ((handshake == 0) && origin && !webpp::loopback_origin(*origin))
 			std::abort();
 		if (const std::string *const host = webpp::find_header(request.headers, "Host"))
+		{
 			(void)webpp::loopback_host(*host);
+			// a Host taken has a port of five digits at most
+			if ((refused != 400) && webpp::well_formed_host(*host) && (host->size() > 6) && (host->front() != '['))
+			{
+				std::size_t const colon = host->find(':');
+				if ((colon != std::string::npos) && (host->size() - colon - 1 > 5))
+					std::abort();
+			}
+		}
 	}
 	if (size >= 2)
 		(void)webpp::status_line(int(data[0]) * 4 + data[1] % 4, data[1] & 1);

@@ -48,7 +48,7 @@ regex_orderable::regex_orderable(const std::string &text, std::vector<path2regex
 	: pattern_text(text)
 {
 	std::vector<path2regex::Token> ignored;
-	regex = path2regex::path_to_regex(text, keys ? *keys : ignored);
+	regex = path2regex::path_to_regex(text, keys ? *keys : ignored, path2regex::options_map{ { "sensitive", true } });
 }
 
 void close_socket(asio::ip::tcp::socket &socket)
@@ -230,6 +230,9 @@ int parse_request_line(std::string_view line, Request &request)
 	request.method.assign(method);
 	if (std::none_of(std::begin(KNOWN_METHODS), std::end(KNOWN_METHODS), [method] (const char *known) { return method == known; }))
 		return 501;
+	// the whole target as sent, an absolute one's scheme and authority too
+	if (target.size() > MAX_TARGET_BYTES)
+		return 414;
 
 	if (target.front() == '/')
 	{
@@ -367,6 +370,30 @@ bool has_token(std::string_view list, std::string_view token)
 	}
 }
 
+bool well_formed_host(std::string_view host)
+{
+	std::size_t colon = std::string_view::npos;
+	if (!host.empty() && (host.front() == '['))
+	{
+		std::size_t const end = host.find(']');
+		if ((end == std::string_view::npos) || ((end + 1 < host.size()) && (host[end + 1] != ':')))
+			return false;
+		colon = (end + 1 < host.size()) ? end + 1 : std::string_view::npos;
+	}
+	else
+	{
+		colon = host.find(':');
+		if (host.find(':', (colon == std::string_view::npos) ? host.size() : colon + 1) != std::string_view::npos)
+			return false;
+	}
+	if (colon == std::string_view::npos)
+		return true;
+	std::string_view const port = host.substr(colon + 1);
+	if ((port.size() > 5) || !std::all_of(port.begin(), port.end(), [] (char c) { return (c >= '0') && (c <= '9'); }))
+		return false;
+	return port.empty() || (std::stoul(std::string(port)) <= 65535);
+}
+
 bool loopback_host(std::string_view host)
 {
 	if (!host.empty() && (host.front() == '['))
@@ -401,6 +428,8 @@ int request_refusal(const Request &request, std::uint64_t &length)
 	auto const hosts = request.headers.equal_range("Host");
 	std::size_t const host_count = std::size_t(std::distance(hosts.first, hosts.second));
 	if ((host_count > 1) || (!host_count && (request.http_version == "1.1")))
+		return 400;
+	if (!request.authority.empty() ? !well_formed_host(request.authority) : (host_count && !well_formed_host(hosts.first->second)))
 		return 400;
 	// a page whose name was bound to this address reads nothing here
 	if (!request.authority.empty() ? !loopback_host(request.authority) : (host_count && !loopback_host(hosts.first->second)))
@@ -455,6 +484,11 @@ bool percent_decode(std::string_view text, std::string &decoded)
 		i += 2;
 	}
 	return true;
+}
+
+bool route_path(const std::string &target, std::string &path)
+{
+	return percent_decode(std::string_view(target).substr(0, std::min(target.find_first_of("?#"), target.size())), path);
 }
 
 std::string status_line(int code, bool http_11)
@@ -859,14 +893,15 @@ void ServerBase<socket_type>::find_resource(std::shared_ptr<socket_type> socket,
 	std::unique_lock<std::mutex> lock(resource_mutex);
 	bool const head_only = request->method == "HEAD";
 	std::string const &method = head_only ? std::string("GET") : request->method;
-	// routes name paths: the query and what follows are not theirs
-	std::string const &target = request->path;
-	auto const path_end = target.begin() + std::ptrdiff_t(std::min(target.find_first_of("?#"), target.size()));
+	// routes name decoded paths: the query and what follows are not theirs,
+	// and a path with a bad escape is left to the default
+	std::string path;
+	bool const decoded = route_path(request->path, path);
 	std::smatch match;
 	for (auto &entry : resources)
 	{
 		auto const route = entry.second.find(method);
-		if (route == entry.second.end() || !std::regex_match(target.begin(), path_end, match, entry.first.regex))
+		if (!decoded || (route == entry.second.end()) || !std::regex_match(path, match, entry.first.regex))
 			continue;
 		request->path_keys = route->second.first;
 		for (std::size_t i = 0; i < request->path_keys.size(); ++i)

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
 
@@ -275,11 +277,15 @@ void SocketServerBase<socket_type>::Connection::send_from_queue(std::shared_ptr<
 				if (error)
 				{
 					for (const QueuedFrame &frame : connection->write_queue)
-						connection->queued_bytes -= cost(frame);
+						connection->remove_queued(cost(frame));
 					connection->write_queue.clear();
+					// a peer that cannot be written to is gone: the read
+					// that follows ends the connection, and a later frame
+					// fails at once instead of waiting on a dead socket
+					close_socket(*connection->socket);
 					return drained(connection);
 				}
-				connection->queued_bytes -= cost(done);
+				connection->remove_queued(cost(done));
 				connection->write_queue.pop_front();
 				if (!connection->write_queue.empty())
 					send_from_queue(connection);
@@ -290,13 +296,13 @@ void SocketServerBase<socket_type>::Connection::send_from_queue(std::shared_ptr<
 template <class socket_type>
 void SocketServerBase<socket_type>::Connection::drained(const std::shared_ptr<Connection> &connection)
 {
-	if (connection->queued_bytes.load() > MAX_QUEUED_BYTES)
-		return;
-	if (connection->draining)
+	if (connection->draining && !must_drain(*connection))
 	{
 		connection->draining = false;
 		connection->drain_timer->cancel();
 	}
+	if (connection->must_wait())
+		return;
 	if (!connection->held_read)
 		return;
 	auto resume = std::move(connection->held_read);
@@ -304,13 +310,13 @@ void SocketServerBase<socket_type>::Connection::drained(const std::shared_ptr<Co
 	asio::post(connection->socket->get_executor(), [connection, resume = std::move(resume)] () { resume(connection); });
 }
 
-// A queue past its bound must come back under it within the drain timeout;
-// otherwise the connection is cut, which fails the pending write and read
-// and so ends it as an error.
+// A queue past its bound must come back under it within the drain timeout,
+// and an ended connection's must empty; otherwise the connection is cut,
+// which fails the pending write and read and so ends it as an error.
 template <class socket_type>
 void SocketServerBase<socket_type>::Connection::watch_drain(const std::shared_ptr<Connection> &connection)
 {
-	if (connection->draining || !connection->drain_timeout || (connection->queued_bytes.load() <= MAX_QUEUED_BYTES))
+	if (connection->draining || !connection->drain_timeout || !must_drain(*connection))
 		return;
 	if (!connection->drain_timer)
 		connection->drain_timer = std::make_unique<asio::steady_timer>(connection->socket->get_executor());
@@ -419,13 +425,19 @@ void SocketServerBase<socket_type>::write_handshake(std::shared_ptr<Connection> 
 	connection->drain_timeout = settings.drain_timeout;
 	if (!connection->budget)
 		connection->budget = frames;
+	if (!connection->registry)
+	{
+		connection->registry = queues;
+		std::lock_guard<std::mutex> guard(queues->mutex);
+		queues->connections.emplace(connection.get(), connection);
+	}
 	std::unique_lock<std::mutex> lock(endpoint_mutex);
-	std::string const &target = connection->path;
-	auto const path_end = target.begin() + std::ptrdiff_t(std::min(target.find_first_of("?#"), target.size()));
+	std::string path;
+	bool const decoded = route_path(connection->path, path);
 	std::smatch match;
 	for (auto &entry : endpoints)
 	{
-		if (!std::regex_match(target.begin(), path_end, match, entry.first.regex))
+		if (!decoded || !std::regex_match(path, match, entry.first.regex))
 			continue;
 		auto answer = std::make_shared<std::string>();
 		if (!generate_handshake(*connection, *answer))
@@ -489,11 +501,10 @@ void SocketServerBase<socket_type>::read_message(std::shared_ptr<Connection> con
 	byte_buffer &buffer = *read_buffer;
 	for (;;)
 	{
-		if (connection->queued_bytes.load() > MAX_QUEUED_BYTES)
+		if (connection->must_wait())
 		{
 			// the rest of a frame waits on this side now, not on the client's
-			cancel(connection->frame_deadline);
-			connection->frame_deadline.reset();
+			stop_watching_frame(*connection);
 			return hold_reading(std::move(connection), std::move(read_buffer), endpoint);
 		}
 		frame_head head;
@@ -507,7 +518,7 @@ void SocketServerBase<socket_type>::read_message(std::shared_ptr<Connection> con
 			if (buffer.unread())
 				watch_frame(connection, endpoint);
 			else
-				cancel(connection->frame_deadline);
+				stop_watching_frame(*connection);
 			return read_more(std::move(connection), std::move(read_buffer), endpoint);
 		}
 		if (result != frame_head::COMPLETE)
@@ -564,6 +575,14 @@ void SocketServerBase<socket_type>::watch_frame(const std::shared_ptr<Connection
 				}
 			});
 	connection->frame_deadline->start();
+}
+
+// between frames nothing is timed; the next frame begun starts its own wait
+template <class socket_type>
+void SocketServerBase<socket_type>::stop_watching_frame(Connection &connection)
+{
+	cancel(connection.frame_deadline);
+	connection.frame_deadline.reset();
 }
 
 template <class socket_type>
@@ -686,11 +705,15 @@ void SocketServerBase<socket_type>::leave(const std::shared_ptr<Connection> &con
 	connection->ended = true;
 	if (connection->idle_timer)
 		connection->idle_timer->cancel();
-	cancel(connection->frame_deadline);
-	connection->frame_deadline.reset();
+	stop_watching_frame(*connection);
 	connection->hold(0);
-	std::lock_guard<std::mutex> lock(endpoint.connections_mutex);
-	endpoint.connections.erase(connection);
+	{
+		std::lock_guard<std::mutex> lock(endpoint.connections_mutex);
+		endpoint.connections.erase(connection);
+	}
+	// what it still has to send (its close frame) goes within the drain
+	// timeout, or the connection is cut
+	asio::post(connection->strand, [connection] () { Connection::watch_drain(connection); });
 }
 
 template <class socket_type>
@@ -705,6 +728,9 @@ template <class socket_type>
 void SocketServerBase<socket_type>::connection_error(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, const std::error_code &error)
 {
 	leave(connection, endpoint);
+	// a client gone or cut reads nothing more: what waits for it is
+	// dropped now, and its descriptor with it
+	asio::post(connection->strand, [connection] () { close_socket(*connection->socket); });
 	if (endpoint.on_error)
 		endpoint.on_error(connection, error);
 }
@@ -788,13 +814,50 @@ void SocketServerBase<socket_type>::send(const std::shared_ptr<webpp::Connection
 	auto header = std::make_shared<SendStream>();
 	std::uint8_t bytes[10];
 	header->write(reinterpret_cast<const char *>(bytes), std::streamsize(build_frame_header(first_byte, payload->size(), bytes)));
-	target->queued_bytes += header->size() + payload->size() + QUEUED_FRAME_COST;
+	target->add_queued(header->size() + payload->size() + QUEUED_FRAME_COST);
+	if (target->registry && (target->registry->total.load() > MAX_QUEUED_TOTAL_BYTES))
+		shed_queues(target->registry, target->socket->get_executor());
 	asio::post(target->strand, [target, header = std::move(header), payload = std::move(payload), on_written = std::move(on_written)] () mutable
 			{
 				target->write_queue.push_back(QueuedFrame{ std::move(header), std::move(payload), std::move(on_written) });
 				if (target->write_queue.size() == 1)
 					Connection::send_from_queue(target);
 				Connection::watch_drain(target);
+			});
+}
+
+// Past the total, the connections that hold most are cut, each on its strand:
+// its write fails, which empties its queue, and the read then ends it.
+template <class socket_type>
+void SocketServerBase<socket_type>::shed_queues(const std::shared_ptr<queue_registry> &registry, const asio::any_io_executor &executor)
+{
+	if (registry->shedding.test_and_set())
+		return;
+	asio::post(executor, [registry] ()
+			{
+				registry->shedding.clear();
+				// taken out under the lock, let go outside it: the last
+				// handle's release takes the lock again
+				std::vector<std::pair<std::size_t, std::shared_ptr<Connection>>> live;
+				std::vector<std::shared_ptr<Connection>> victims;
+				{
+					std::lock_guard<std::mutex> lock(registry->mutex);
+					live.reserve(registry->connections.size());
+					for (const auto &entry : registry->connections)
+						if (auto connection = entry.second.lock(); connection && !connection->cut)
+							if (std::size_t const queued = connection->queued_bytes.load())
+								live.emplace_back(queued, std::move(connection));
+					std::sort(live.begin(), live.end(), [] (const auto &a, const auto &b) { return a.first > b.first; });
+					std::size_t total = registry->total.load();
+					for (std::size_t i = 0; (i < live.size()) && (total > MAX_QUEUED_TOTAL_BYTES); ++i)
+					{
+						live[i].second->cut = true;
+						total -= std::min(total, live[i].first);
+						victims.push_back(live[i].second);
+					}
+				}
+				for (const auto &victim : victims)
+					asio::post(victim->strand, [victim] () { close_socket(*victim->socket); });
 			});
 }
 

@@ -49,6 +49,18 @@ public:
 		std::stringbuf m_buffer;
 	};
 
+	class Connection;
+
+	// Every connection's queued bytes, counted together: past
+	// MAX_QUEUED_TOTAL_BYTES the connections that hold most are cut.
+	struct queue_registry
+	{
+		std::atomic<std::size_t> total{ 0 };
+		std::mutex mutex;
+		std::unordered_map<Connection *, std::weak_ptr<Connection>> connections;
+		std::atomic_flag shedding = ATOMIC_FLAG_INIT;
+	};
+
 	struct QueuedFrame
 	{
 		std::shared_ptr<SendStream> header;
@@ -76,7 +88,30 @@ public:
 		// MAX_QUEUED_BYTES the frames a client's input makes wait: reading
 		// stops until the queue is back under it, and a client that does not
 		// take the queue under it within the drain timeout is disconnected.
+		// All connections' queues count in the registry's total too.
 		std::atomic<std::size_t> queued_bytes{ 0 };
+		std::shared_ptr<queue_registry> registry;
+		bool cut = false;       // chosen to be cut for the total (registry's mutex)
+		void add_queued(std::size_t count)
+		{
+			queued_bytes += count;
+			if (registry)
+				registry->total += count;
+		}
+		void remove_queued(std::size_t count)
+		{
+			queued_bytes -= count;
+			if (registry)
+				registry->total -= count;
+		}
+		// Reading waits while the queue is past its bound, or while it holds
+		// anything and all queues together are past theirs: what a client
+		// makes the server send is held to the budget as it comes.
+		bool must_wait() const
+		{
+			std::size_t const queued = queued_bytes.load();
+			return (queued > MAX_QUEUED_BYTES) || (queued && registry && (registry->total.load() > MAX_QUEUED_TOTAL_BYTES));
+		}
 		// strand only: where reading goes on once the queue has drained
 		std::function<void (std::shared_ptr<Connection>)> held_read;
 		std::unique_ptr<asio::steady_timer> drain_timer;
@@ -107,13 +142,29 @@ public:
 			held = count;
 			return true;
 		}
-		~Connection() override { hold(0); }
+		~Connection() override
+		{
+			hold(0);
+			remove_queued(queued_bytes.load());
+			if (registry)
+			{
+				std::lock_guard<std::mutex> lock(registry->mutex);
+				registry->connections.erase(this);
+			}
+		}
 
 		static std::size_t cost(const QueuedFrame &frame) { return frame.header->size() + frame.payload->size() + QUEUED_FRAME_COST; }
 		// after the queue has shrunk: stops the drain timer and goes on reading
 		static void drained(const std::shared_ptr<Connection> &connection);
-		// after the queue has grown: starts the drain timer past the bound
+		// after the queue has grown, or the connection has ended: starts the
+		// drain timer past the bound, or with anything left to send
 		static void watch_drain(const std::shared_ptr<Connection> &connection);
+		// the drain timer's bound: an ended connection's queue must empty
+		static bool must_drain(const Connection &connection)
+		{
+			std::size_t const queued = connection.queued_bytes.load();
+			return connection.ended ? (queued != 0) : (queued > MAX_QUEUED_BYTES);
+		}
 	};
 
 	struct Endpoint
@@ -176,6 +227,7 @@ public:
 	// the bytes of frames begun on all connections (the HTTP server's body
 	// budget, where the owner shares it)
 	std::shared_ptr<std::atomic<std::size_t>> frames = std::make_shared<std::atomic<std::size_t>>(0);
+	std::shared_ptr<queue_registry> const queues = std::make_shared<queue_registry>();
 	std::map<regex_orderable, Endpoint> endpoints;
 	std::mutex endpoint_mutex;
 	std::shared_ptr<asio::io_context> io_context;
@@ -200,6 +252,8 @@ private:
 	// and ends the connection once the close frame is out
 	void fail_and_close(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const char *reason);
 	void watch_frame(const std::shared_ptr<Connection> &connection, Endpoint &endpoint);
+	static void stop_watching_frame(Connection &connection);
+	static void shed_queues(const std::shared_ptr<queue_registry> &registry, const asio::any_io_executor &executor);
 	void refuse(std::shared_ptr<Connection> connection, std::shared_ptr<byte_buffer> read_buffer, int status);
 	void connection_close(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, int status, const std::string &reason);
 	void connection_error(const std::shared_ptr<Connection> &connection, Endpoint &endpoint, const std::error_code &error);

@@ -32,6 +32,7 @@ constexpr std::size_t MAX_BODY_BYTES = 1024 * 1024;      // request body, 413
 constexpr std::size_t MAX_FRAME_BYTES = 1024 * 1024;     // WebSocket payload, close 1009
 constexpr std::size_t MAX_BUFFERED_BODY_BYTES = 16 * 1024 * 1024;  // bodies of all connections at once, 503
 constexpr std::size_t MAX_QUEUED_BYTES = 1024 * 1024;    // a WebSocket's unsent frames: reading stops
+constexpr std::size_t MAX_QUEUED_TOTAL_BYTES = 16 * 1024 * 1024;  // all WebSockets' unsent frames: the largest queue is cut
 constexpr std::size_t QUEUED_FRAME_COST = 1024;          // what a queued frame holds beside its bytes
 
 struct case_insensitive_hash
@@ -94,7 +95,8 @@ std::size_t head_size(std::string_view data, std::size_t from = 0);
 bool parse_request(std::string_view head, Request &request, int *refusal = nullptr);
 
 // The status a parsed request is refused with before its body is read, or 0:
-// 400 for two Host headers, none on HTTP/1.1 or a bad Content-Length, 403
+// 400 for two Host headers, none on HTTP/1.1, one that is not well formed
+// or a bad Content-Length, 403
 // for a Host (or an absolute target's authority) that is no loopback name,
 // 413 for a body past MAX_BODY_BYTES, 501 for a Transfer-Encoding, 417 for
 // an expectation other than "100-continue". length gets the body's size.
@@ -109,6 +111,15 @@ bool has_token(std::string_view list, std::string_view token);
 
 // Decodes %XX escapes; false for a '%' not followed by two hex digits.
 bool percent_decode(std::string_view text, std::string &decoded);
+
+// The path of a target (up to its query or fragment), decoded: what routes
+// and endpoints are matched on, exactly. False for a bad escape.
+bool route_path(const std::string &target, std::string &path);
+
+// A host and optional port as a Host header or an absolute target gives
+// them: a bracketed address, or a name with no ':', and a port of at most
+// five digits up to 65535.
+bool well_formed_host(std::string_view host);
 
 // "HTTP/1.x <code> <reason>" without the line end; "Unknown" for a code
 // with no standard reason. The version is the request's (1.0 or 1.1).

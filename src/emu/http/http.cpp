@@ -56,7 +56,8 @@ const char *mime_type(std::string_view extension)
 {
 	auto const found = std::lower_bound(std::begin(mappings), std::end(mappings), extension,
 			[] (const mime_row &row, std::string_view key) { return std::string_view(row.extension) < key; });
-	return ((found != std::end(mappings)) && (extension == found->extension)) ? found->type : "text/plain";
+	// a type nobody named is bytes, not text a browser would show
+	return ((found != std::end(mappings)) && (extension == found->extension)) ? found->type : "application/octet-stream";
 }
 
 // the whole file in one sized read

@@ -52,8 +52,9 @@ missing_reply=$(printf 'HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\nError
 check "/" "$(ok_reply text/html '<p>index</p>')" "$(reply /)"
 check "/sub/" "$(ok_reply text/html '<p>sub</p>')" "$(reply /sub/)"
 check "/a/b.tar.gz" "$(ok_reply application/x-gunzip gz)" "$(reply /a/b.tar.gz)"
-check "/x.JPG" "$(ok_reply text/plain jpg)" "$(reply /x.JPG)"
-check "/lib.d/readme" "$(ok_reply text/plain readme)" "$(reply /lib.d/readme)"
+# an extension the table does not name, in any case, is bytes
+check "/x.JPG" "$(ok_reply application/octet-stream jpg)" "$(reply /x.JPG)"
+check "/lib.d/readme" "$(ok_reply application/octet-stream readme)" "$(reply /lib.d/readme)"
 check "/index.html?x=1" "$(ok_reply text/html '<p>index</p>')" "$(reply '/index.html?x=1')"
 check "missing" "$missing_reply" "$(reply /missing.html)"
 for target in /../secret /%2e%2e/secret /sub/../../secret /a%00b /link; do

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The real program's HTTP server against clients that break the rules, by
 raw sockets on 127.0.0.1: a table of request bytes with the status each gets
-and whether the connection ends, WebSocket frames with the close code each
-gets, downloads aborted mid-body, and WebSocket clients that hold frames
-half sent.
+and whether the connection ends, the content types, WebSocket frames with
+the close code each gets, downloads aborted mid-body, WebSocket clients that
+ping and never read, and ones that hold frames half sent.
   http_strict.py PROGRAM requests   the table, the aborts, the frames
   http_strict.py PROGRAM limits     under a low descriptor limit: 503 past
                                     the connection limit, 200 once it frees"""
@@ -78,6 +78,9 @@ class Program:
                 if line.startswith("VmRSS:"):
                     return int(line.split()[1]) * 1024
         return 0
+
+    def descriptors(self):
+        return len(os.listdir(f"/proc/{self.process.pid}/fd"))
 
     def alive(self):
         return self.process.poll() is None
@@ -224,6 +227,21 @@ def request_table(program):
         ("percent dot", b"GET /index%2ehtml HTTP/1.1\r\n" + HOST + b"\r\n", [200], False),
         ("percent A", b"GET /x%41.txt HTTP/1.1\r\n" + HOST + b"\r\n", [200], False),
         ("bad escape", b"GET /x%4.txt HTTP/1.1\r\n" + HOST + b"\r\n", [400], False),
+        # the 2 KiB limit holds for the whole target, an absolute one's
+        # scheme and authority included
+        ("absolute target past 2 KiB", b"GET http://localhost:" + b"0" * 3000 + b"80/sub/index.html HTTP/1.1\r\n" + HOST + b"\r\n", [414], True),
+        ("absolute target past 2 KiB, path within", b"GET http://127.0.0.1:" + port + b"/" + b"a" * 2040 + b" HTTP/1.1\r\n" + HOST + b"\r\n", [414], True),
+        ("absolute target of 2 KiB", b"GET http://127.0.0.1:" + port + b"/index.html?" + b"q" * (2048 - 33 - len(port)) + b" HTTP/1.1\r\n" + HOST + b"\r\n", [200], False),
+        ("Host with a 10,000-digit port", b"GET / HTTP/1.1\r\nHost: localhost:" + b"1" * 10000 + b"\r\n\r\n", [400], True),
+        ("Host with port 65536", b"GET / HTTP/1.1\r\nHost: 127.0.0.1:65536\r\n\r\n", [400], True),
+        ("Host with two ports", b"GET / HTTP/1.1\r\nHost: localhost:80:80\r\n\r\n", [400], True),
+        ("absolute target with a 6-digit port", b"GET http://localhost:000080/index.html HTTP/1.1\r\n" + HOST + b"\r\n", [400], True),
+        # routes are matched on the decoded path, case for case
+        ("route escaped", b"GET /api/%6dachine HTTP/1.1\r\n" + HOST + b"\r\n", [200], False),
+        ("route with an escaped slash", b"GET /api%2Fmachine HTTP/1.1\r\n" + HOST + b"\r\n", [200], False),
+        ("route in capitals", b"GET /API/machine HTTP/1.1\r\n" + HOST + b"\r\n", [404], False),
+        ("route with a bad escape", b"GET /api/machine%zz HTTP/1.1\r\n" + HOST + b"\r\n", [400], False),
+        ("WebSocket in capitals elsewhere", upgrade.replace(b"GET / ", b"GET /%41 ") + b"Sec-WebSocket-Key: " + key + b"\r\n\r\n", [404], True),
     ]
     for target in [b"/%2e%2e/secret.txt", b"/sub%2f..%2f..%2fsecret.txt", b"/index.html%00", b"/%2E%2E%2Fsecret.txt",
                    b"/sub/%2e%2e/%2e%2e/secret.txt", b"/%252e%252e/secret.txt", b"/link"]:
@@ -248,6 +266,14 @@ def request_table(program):
     with program.connect() as s:
         s.sendall(b"GET /x%41.txt HTTP/1.0\r\n\r\n")
         check("decoded once", b"A", read_responses(s)[0][0][3])
+    # the type by the extension as written; one nobody named is bytes
+    for target, expected in [(b"/index.html", "text/html"), (b"/a%20b.txt", "text/plain"), (b"/data.bin", "application/octet-stream"),
+                             (b"/photo.JPG", "application/octet-stream"), (b"/readme", "application/octet-stream"),
+                             (b"/api/%6dachine", "application/json")]:
+        with program.connect() as s:
+            s.sendall(b"GET " + target + b" HTTP/1.0\r\n\r\n")
+            responses, _ = read_responses(s)
+            check("type of " + target.decode(), [expected], responses[0][2].get("content-type") if responses else None)
 
 
 def expect_continue(program):
@@ -379,35 +405,55 @@ def vanished_websocket(program):
     check("a GET after vanished WebSockets", 200, program.status_of(b"GET / HTTP/1.0\r\n\r\n"))
 
 
+def send_from_all(program, clients, seconds, piece, stall=None):
+    """Sends what each client ([socket, bytes left, ...]) has left as its
+    socket takes it, until all is sent, the seconds pass or, with stall, no
+    socket takes anything for that long; a client the server closes has
+    nothing left. The server's peak resident size meanwhile."""
+    peak = program.resident()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        writing = [c for c in clients if c[1]]
+        if not writing:
+            break
+        _, ready, _ = select.select([], [c[0] for c in writing], [], stall or 1)
+        if stall and not ready:
+            break
+        for c in writing:
+            if c[0] in ready:
+                try:
+                    c[1] = c[1][c[0].send(c[1][:piece]):]
+                except BlockingIOError:
+                    pass
+                except OSError:
+                    c[1] = b""
+        peak = max(peak, program.resident())
+    return peak
+
+
 def partial_frames(program):
-    """Several hundred clients each hold most of a 1 MiB frame: the server
-    holds no more than its budget for them, answers a GET at once, and
-    closes each one that then sends nothing with 1008."""
+    """Several hundred clients, each after a whole frame sent in two reads,
+    hold most of a 1 MiB frame: the server holds no more than its budget for
+    them, answers a GET at once, and closes each one that then sends nothing
+    with 1008."""
     count, sent = 300, 1048000
     before = program.resident()
     clients = []
     payload = b"\0" * sent
     header = bytes([0x82, 0xFF]) + (1 << 20).to_bytes(8, "big") + b"\0\0\0\0"
     peak = before
+    warm = client_frame(0x82, b"w" * 100)
     for _ in range(count):
         s, _ = websocket(program)
-        s.setblocking(False)
+        # a whole frame first, in two reads: the wait of the frame after it
+        # is a new one
+        s.sendall(warm[:50])
         clients.append([s, header + payload, b""])
-    deadline = time.monotonic() + 120
-    while time.monotonic() < deadline:
-        writing = [c for c in clients if c[1]]
-        if not writing:
-            break
-        _, ready, _ = select.select([], [c[0] for c in writing], [], 1)
-        for c in writing:
-            if c[0] in ready:
-                try:
-                    c[1] = c[1][c[0].send(c[1][:262144]):]
-                except BlockingIOError:
-                    pass
-                except OSError:
-                    c[1] = b""  # closed by the server: over the budget
-        peak = max(peak, program.resident())
+    time.sleep(0.3)
+    for c in clients:
+        c[0].sendall(warm[50:])
+        c[0].setblocking(False)
+    peak = max(peak, send_from_all(program, clients, 120, 262144))
     start = time.monotonic()
     check("a GET while the frames are held", 200, program.status_of(b"GET / HTTP/1.0\r\n\r\n"))
     waited = time.monotonic() - start
@@ -419,14 +465,58 @@ def partial_frames(program):
     if growth > 120:
         failures.append(f"{count} partial frames grew the server by {growth} MiB")
     codes = {}
+    # one wait for all: a server that never closes them fails in 30 s, not in 300 clients' worth
+    end = time.monotonic() + 30
     for s, _, _ in clients:
         s.setblocking(True)
-        code = close_code(s, b"", 30)
+        code = close_code(s, b"", max(0.1, end - time.monotonic()))
         codes[code] = codes.get(code, 0) + 1
         s.close()
     print(f"partial frames ended with {codes}")
     if set(codes) - {1008, 1013}:
         failures.append(f"the held frames ended with {codes}")
+
+
+def pings_never_read(program):
+    """Clients that ping and never read: the pongs of all of them wait within
+    the server's one budget (the largest queues cut as it fills), a new
+    client is served meanwhile, and once they have gone their descriptors
+    go too."""
+    count = 300
+    fds_before = program.descriptors()
+    ping = client_frame(0x89, b"p" * 100)
+    clients = []
+    for _ in range(count):
+        s, _ = websocket(program)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        s.setblocking(False)
+        clients.append([s, ping * 2000])
+    # what the connections themselves hold is not the pongs'
+    before = program.resident()
+    # until the server reads no more from any: their queues are full
+    peak = max(before, send_from_all(program, clients, 60, 65536, stall=0.5))
+    start = time.monotonic()
+    s, rest = websocket(program)
+    s.settimeout(10)
+    while len(rest) < 16:
+        chunk = s.recv(4096)
+        if not chunk:
+            break
+        rest += chunk
+    check("a new WebSocket while the pongs wait", b"\x81\x0eupdate_machine", rest[:16])
+    s.close()
+    check("a GET while the pongs wait", 200, program.status_of(b"GET / HTTP/1.0\r\n\r\n"))
+    waited = time.monotonic() - start
+    peak = max(peak, program.resident())
+    growth = (peak - before) >> 20
+    print(f"pings never read: {count} clients, resident growth {growth} MiB, a new client served in {waited * 1000:.0f} ms")
+    # the budget's 16 MiB as the sanitizers' allocator holds them, and none
+    # of the 1 MiB each client may queue alone
+    if growth > 80:
+        failures.append(f"{count} clients pinging and never reading grew the server by {growth} MiB")
+    for c in clients:
+        c[0].close()
+    wait_for(lambda: program.descriptors() <= fds_before + 8, 5, "the descriptors of the pinging clients stayed")
 
 
 def limits(program):
@@ -467,7 +557,8 @@ def main():
     root = os.path.join(work, "web")
     os.makedirs(os.path.join(root, "sub"))
     files = {"index.html": b"<p>index</p>", "a b.txt": b"ab", "xA.txt": b"A", "x%41.txt": b"literal",
-             "sub/index.html": b"<p>sub</p>", "big.bin": os.urandom(1 << 16) * 32}
+             "sub/index.html": b"<p>sub</p>", "big.bin": os.urandom(1 << 16) * 32, "data.bin": b"\0\1",
+             "photo.JPG": b"\xff\xd8", "readme": b"r"}
     for name, data in files.items():
         with open(os.path.join(root, name), "wb") as f:
             f.write(data)
@@ -485,6 +576,7 @@ def main():
             aborted_downloads(program)
             websocket_table(program)
             vanished_websocket(program)
+            pings_never_read(program)
             partial_frames(program)
         check("alive at the end", True, program.alive())
     finally:

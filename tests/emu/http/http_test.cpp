@@ -193,17 +193,17 @@ TEST_F(HttpManagerTest, ServesFilesBelowTheRoot)
 		{ "/", ok_reply("text/html", "<p>index</p>") },
 		{ "/sub/", ok_reply("text/html", "<p>sub</p>") },
 		{ "/a/b.tar.gz", ok_reply("application/x-gunzip", "gz") },
-		{ "/x.JPG", ok_reply("text/plain", "jpg") },
+		{ "/x.JPG", ok_reply("application/octet-stream", "jpg") },
 		{ "/page.txt", ok_reply("text/html", "<p>index</p>") },
 		{ "/sub/up.txt", ok_reply("application/x-gunzip", "gz") },
 		{ "/alias/", ok_reply("text/html", "<p>sub</p>") },
-		{ "/lib.d/readme", ok_reply("text/plain", "readme") },
+		{ "/lib.d/readme", ok_reply("application/octet-stream", "readme") },
 		{ "/index.html?x=1", ok_reply("text/html", "<p>index</p>") },
 		{ "/index.html?x=1#top", ok_reply("text/html", "<p>index</p>") },
 		{ "/missing.html", NOT_FOUND },
 		{ "/sub", NOT_FOUND },
 		{ "/a%2Fb.tar.gz", ok_reply("application/x-gunzip", "gz") },
-		{ "/lib%2ed/readme", ok_reply("text/plain", "readme") } };
+		{ "/lib%2ed/readme", ok_reply("application/octet-stream", "readme") } };
 	for (const row &r : rows)
 		EXPECT_EQ(r.reply, http_test::exchange(m_port, get_request(r.target))) << r.target;
 	struct type_row { const char *extension; const char *type; };
@@ -211,7 +211,7 @@ TEST_F(HttpManagerTest, ServesFilesBelowTheRoot)
 		{ "json", "application/json" }, { "js", "application/javascript" }, { "svg", "image/svg+xml" },
 		{ "woff", "application/font-woff" }, { "xslt", "application/xml" }, { "torrent", "application/x-bittorrent" },
 		{ "tgz", "application/x-tar-gz" }, { "shtml", "text/html" }, { "lay", "text/xml" }, { "ram", "audio/x-pn-realaudio" },
-		{ "aac", "audio/aac" }, { "zip", "application/x-zip-compressed" }, { "Html", "text/plain" }, { "bin", "text/plain" } };
+		{ "aac", "audio/aac" }, { "zip", "application/x-zip-compressed" }, { "txt", "text/plain" }, { "Html", "application/octet-stream" }, { "bin", "application/octet-stream" } };
 	for (const type_row &t : types)
 	{
 		write_file(m_root / (std::string("f.") + t.extension), "f");
@@ -223,15 +223,15 @@ TEST_F(HttpManagerTest, ServesFilesBelowTheRoot)
 	for (std::size_t i = 0; i < large.size(); ++i)
 		large[i] = char(i * 31 + (i >> 11));
 	write_file(m_root / "large.bin", large);
-	EXPECT_TRUE(ok_reply("text/plain", large) == http_test::exchange(m_port, get_request("/large.bin")));
+	EXPECT_TRUE(ok_reply("application/octet-stream", large) == http_test::exchange(m_port, get_request("/large.bin")));
 	client kept(m_port);
 	kept.send("GET /large.bin HTTP/1.1\r\nHost: localhost\r\n\r\nHEAD /large.bin HTTP/1.1\r\nHost: localhost\r\n\r\nGET /lib.d/readme HTTP/1.0\r\n\r\n");
 	std::string replies;
 	EXPECT_TRUE(kept.read_to_close(replies));
 	EXPECT_EQ(3, kept.dates());
 	EXPECT_EQ(0, kept.bad_dates());
-	std::string const large_head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 300000\r\n\r\n";
-	EXPECT_TRUE(large_head + large + large_head + ok_reply("text/plain", "readme") == replies);
+	std::string const large_head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 300000\r\n\r\n";
+	EXPECT_TRUE(large_head + large + large_head + ok_reply("application/octet-stream", "readme") == replies);
 }
 
 TEST_F(HttpManagerTest, HeadIsGetWithoutTheBody)
