@@ -39,6 +39,9 @@ const u8 eg_inc[19 * 8] =
 
 namespace {
 
+// envelope generator clock units per envelope tick
+constexpr u32 EG_TIMER_OVERFLOW = 3 * 65536;
+
 // row x 8 by rate index; indices below 32 come only from a rate of 0
 constexpr u8 rate_row(int index)
 {
@@ -167,7 +170,7 @@ void OPNSetPres(FM_OPN *OPN, int pres, int timer_prescaler, int ssg_pres)
 	FM_ST &ST = OPN->ST;
 	ST.freqbase = ST.rate ? double(ST.clock) / ST.rate / pres : 0.0;
 	OPN->eg_timer_add = u32(65536.0 * ST.freqbase);
-	OPN->eg_timer_overflow = 3 * 65536;
+	OPN->eg_timer_overflow = EG_TIMER_OVERFLOW;
 	ST.timer_prescaler = timer_prescaler;
 	if (ssg_pres != 0 && ST.ssg && ST.ssg->set_clock)
 		ST.ssg->set_clock(ST.device, ST.clock * 2 / ssg_pres);
@@ -1036,7 +1039,7 @@ void FMsave_state_codes(device_t *device, FM_OPN *OPN, int count, const char *pr
 	device->save_item(OPN->SL3.blk_fnum, name.c_str()).range(0, 0x3fff);
 	// the envelope generator's clock, where it stands between its ticks
 	device->save_item(OPN->eg_count, (std::string(prefix) + "->OPN.eg_count").c_str());
-	device->save_item(OPN->eg_timer, (std::string(prefix) + "->OPN.eg_timer").c_str());
+	device->save_item(OPN->eg_timer, (std::string(prefix) + "->OPN.eg_timer").c_str()).range(0, EG_TIMER_OVERFLOW - 1);
 }
 
 } // namespace opn
