@@ -610,6 +610,7 @@ sound_manager::sound_manager(running_machine &machine)
 	, m_finalmix(std::size_t(std::max(machine.sample_rate(), 0)), 0)
 	, m_leftmix(m_finalmix.size(), 0)
 	, m_rightmix(m_finalmix.size(), 0)
+	, m_recordmix(2 * m_finalmix.size(), 0)
 	, m_samples_this_update(0)
 	, m_muted(0)
 	, m_attenuation(0)
@@ -688,14 +689,21 @@ void sound_manager::update(void *ptr, s32 param)
 	for (speaker_device &speaker : device_type_iterator<speaker_device>(m_machine.root_device()))
 		speaker.mix(m_leftmix.data(), m_rightmix.data(), int(m_leftmix.size()), m_samples_this_update, suppress);
 
-	int const values = final_mix(speed_factor());
-	if (values > 0)
+	int const speed = speed_factor();
+	bool const as_mixed = (speed == 1000) && (m_finalmix_leftover == 0);
+	int const values = final_mix(speed);
+	if ((values > 0) && !m_nosound_mode)
+		m_machine.osd().update_audio_stream(m_finalmix.data(), values / 2);
+
+	// The recordings take the emulated time's frames, whatever speed the
+	// host plays them at, so that a movie's sound lasts as long as its picture.
+	int const frames = as_mixed ? (values / 2) : recorded_mix();
+	s16 *const recorded = as_mixed ? m_finalmix.data() : m_recordmix.data();
+	if (frames > 0)
 	{
-		if (!m_nosound_mode)
-			m_machine.osd().update_audio_stream(m_finalmix.data(), values / 2);
-		hand_to_recorders(m_finalmix.data(), values / 2);
+		hand_to_recorders(recorded, frames);
 		if (m_wavfile)
-			wav_add_data_16(m_wavfile, m_finalmix.data(), values);
+			wav_add_data_16(m_wavfile, recorded, 2 * frames);
 	}
 
 	// Everything is brought up to date before any index is lowered: a stream
@@ -735,6 +743,17 @@ int sound_manager::final_mix(int speed)
 	}
 	m_finalmix_leftover = (pos >= end) ? (pos - end) : 0;
 	return int(n);
+}
+
+int sound_manager::recorded_mix()
+{
+	int const frames = std::min(m_samples_this_update, int(m_recordmix.size() / 2));
+	for (int i = 0; i < frames; ++i)
+	{
+		m_recordmix[2 * i] = s16(std::clamp(m_leftmix[i], -32768, 32767));
+		m_recordmix[2 * i + 1] = s16(std::clamp(m_rightmix[i], -32768, 32767));
+	}
+	return frames;
 }
 
 // A nominal update at the lowest speeds writes many times the mixed frames;

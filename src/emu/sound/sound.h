@@ -249,6 +249,8 @@ private:
 	void hand_to_recorders(const s16 *buffer, int frames);
 	void size_finalmix(int speed);
 	int final_mix(int speed);
+	// the mixed frames once each, clamped and interleaved; returns the frames
+	int recorded_mix();
 
 	running_machine &m_machine;
 	emu_timer *m_update_timer;
@@ -256,6 +258,8 @@ private:
 	std::vector<s16> m_finalmix;
 	std::vector<s32> m_leftmix;
 	std::vector<s32> m_rightmix;
+	// what the recorders take at speeds other than normal
+	std::vector<s16> m_recordmix;
 	int m_samples_this_update;
 	u8 m_muted;
 	int m_attenuation;
