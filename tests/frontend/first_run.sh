@@ -6,7 +6,8 @@
 # starts and sounds after its first second; a state saved with sound loads
 # without it and at another output rate and goes on exactly; two SIGTERMs
 # leave a WAV that sox reads; a movie of the start, whose screen changes
-# size, is the size it began with and filled with the picture; a run time
+# size, is the size it began with and filled with the picture; at half and
+# double speed the WAV and the movie's sound last the seconds run; a run time
 # that is negative or no whole number is refused; with no system named and
 # no display the chooser says how to run one headless; from the build folder
 # video "bgfx" finds its shaders; an install into a prefix of its own runs
@@ -204,6 +205,30 @@ PY
 else
   echo "the movie size checks are skipped: no ffprobe and ffmpeg to read the movies"
 fi
+
+# At a speed other than 1 the recordings still take the emulated seconds:
+# two seconds run give two seconds of WAV and of the AVI's sound, whatever
+# the host plays. One of the runs asks for "autosave", which the ZN records
+# do not allow: it is said once, and no state is written at the exit.
+for speed in 0.5 2; do
+  in_dir "speed_$speed" "${dummy[@]}" "$vexo" coh1002m "${sets[@]}" -video none -sound none -nothrottle -seconds_to_run 2 \
+    -speed "$speed" -samplerate 48000 -wavwrite sound.wav -aviwrite "$work/speed_$speed/movie.avi" \
+    $([ "$speed" = 2 ] && echo -autosave) </dev/null &
+done
+wait
+said=$(grep -c 'Option "autosave" does nothing here: the records of coh1002m do not mark its save states as supported' speed_2/out.txt)
+[ "$said" = 1 ] || fail "speed_2: the autosave message was said $said times: $(tail -n 5 speed_2/out.txt)"
+[ ! -e speed_2/sta ] || fail "speed_2: a state was written at the exit"
+for speed in 0.5 2; do
+  dir=speed_$speed
+  status_is "$dir" 0
+  wav=$(soxi -s "$dir/sound.wav" 2>&1)
+  [ "$wav" = 96000 ] || fail "$dir: the WAV holds $wav frames, not the 96000 of two seconds"
+  if command -v ffprobe >/dev/null; then
+    avi=$(ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,nb_frames -of csv=p=0 "$dir/movie.avi" 2>&1)
+    [ "$avi" = 48000,96000 ] || fail "$dir: the AVI's sound is $avi (rate, frames), not 48000,96000"
+  fi
+done
 
 # A negative time to run is refused, naming the option, like a word or a
 # text that is no whole decimal number (which would otherwise run 5 s, or

@@ -313,10 +313,14 @@ void running_machine::start()
 	if (*aviwrite)
 		m_video->begin_recording(aviwrite, movie_recording::format::AVI);
 
+	// the exit's save and this load both follow the records' flag
+	bool const autosave = options().autosave() && (m_system.flags & machine_flags::SUPPORTS_SAVE);
+	if (options().autosave() && !autosave)
+		osd_printf_warning("Option \"autosave\" does nothing here: the records of %s do not mark its save states as supported\n", m_system.name);
 	const char *const state = option_text(options(), OPTION_STATE);
 	if (*state)
 		schedule_load(state);
-	else if (options().autosave() && (m_system.flags & machine_flags::SUPPORTS_SAVE))
+	else if (autosave)
 		schedule_load("auto");
 
 	m_manager.update_machine();
