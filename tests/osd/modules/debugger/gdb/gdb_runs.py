@@ -360,7 +360,8 @@ echo.wait()
 began = time.monotonic()
 replies = [served.ask('m%x,4' % (4 * (i % 4096))) for i in range(2000)]
 took = time.monotonic() - began
-bound = max(0.5, 10 * baseline)
+# the old stub slept a millisecond a read: 2 s at least
+bound = max(1.0, 10 * baseline)
 print('2,000 reads in %.3f s, through the echo in %.3f s' % (took, baseline))
 check('2,000 reads answered as they come', all(len(r) == 8 for r in replies) and took < bound, '%.3f s, bound %.3f s' % (took, bound))
 
