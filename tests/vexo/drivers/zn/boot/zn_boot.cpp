@@ -485,40 +485,46 @@ private:
 	// a channel that transfers, read through its state entries: busy (start
 	// bit and completion timer) with words still to go, a block count or a
 	// linked list short of its end
-	bool dma_running() const
+	bool dma_running()
 	{
-		std::vector<u32> const running = channel_values("/dma->b_running");
-		std::vector<u32> const control = channel_values("/dma->n_channelcontrol");
-		std::vector<u32> const block = channel_values("/dma->n_blockcontrol");
-		std::vector<u32> const base = channel_values("/dma->n_base");
-		for (std::size_t n = 0; n < running.size(); ++n)
+		if (m_channels.empty())
 		{
-			if (!running[n] || !(control[n] & 0x01000000))
+			for (const char *suffix : { "/dma->b_running", "/dma->n_channelcontrol", "/dma->n_blockcontrol", "/dma->n_base" })
+				m_channels.push_back(channel_entry(suffix));
+		}
+		for (u32 n = 0; n < 7; ++n)
+		{
+			u32 const running = m_channels[0].value(n), control = m_channels[1].value(n);
+			if (!running || !(control & 0x01000000))
 				continue;
-			if ((control[n] == 0x01000401) ? ((base[n] & 0xffffff) != 0xffffff) : ((block[n] & 0xffff) != 0))
+			if ((control == 0x01000401) ? ((m_channels[3].value(n) & 0xffffff) != 0xffffff) : ((m_channels[2].value(n) & 0xffff) != 0))
 				return true;
 		}
 		return false;
 	}
 
-	// the channels' values of one of the controller's 32-bit entries
-	std::vector<u32> channel_values(const char *suffix) const
+	// one of the controller's 32-bit entries, its channels' values read in
+	// place: the probe runs every few microseconds
+	struct channel_values
+	{
+		const u32 *base = nullptr;
+		u32 blocks = 0;
+		u32 stride = 0;
+		u32 value(u32 n) const { return (n < blocks) ? base[std::size_t(n) * stride] : 0; }
+	};
+
+	channel_values channel_entry(const char *suffix) const
 	{
 		save_manager &save = m_machine->save();
-		std::vector<u32> values;
 		for (int i = 0; i < save.registration_count(); ++i)
 		{
 			void *base;
 			u32 size, count, blocks, stride;
 			const char *const name = save.indexed_item(i, base, size, count, blocks, stride);
-			if (!std::strstr(name, suffix) || (size != 4))
-				continue;
-			for (u32 b = 0; b < blocks; ++b)
-				values.push_back(static_cast<const u32 *>(base)[std::size_t(b) * stride]);
-			break;
+			if (std::strstr(name, suffix) && (size == 4))
+				return channel_values{ static_cast<const u32 *>(base), blocks, stride };
 		}
-		values.resize(7);
-		return values;
+		return channel_values{};
 	}
 
 	// the probe is off in the state, so a load of it does not probe again
@@ -542,6 +548,7 @@ private:
 	bool m_press_failed = false;
 	running_machine *m_machine = nullptr;
 	emu_timer *m_probe = nullptr;
+	std::vector<channel_values> m_channels;
 	u64 m_frames = 0;
 };
 
