@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
-"""Round trips of "coh1002m" through a save state, each in two processes.
+"""Round trips of a ZN system through a save state, each in two processes.
 
-Usage: check_state.py BOOT_PROGRAM BIOS_IMAGE SECONDS CASE...
+Usage: check_state.py BOOT_PROGRAM BIOS_DIR SECONDS SYSTEM CASE...
+
+SYSTEM is one of the nine BIOS roots (boot_support.ROOTS), over the test
+BIOS with its board's module, or "sfchamp=SOURCE", the FX-1A synthetic set
+whose sound Z80 plays the program SOURCE (fx1a_sound.asm, assembled here by
+z80asm) and answers the module's
+commands through the TC0140SYT, so that states are taken with the Z80, the
+mailbox and the YM2610B in the middle of their work.
 
 Each CASE is a TRIGGER (frame:N or dma:N, as the boot program takes them),
 or TRIGGER,SAVING,LOADING with the host's sound of each run: an output rate
 in Hz (with a WAV file) or "none" (no sound output and no WAV file, as a
 headless run has it). "note@" before the trigger says the state is saved
-while a note sounds; a dma trigger says it is saved during a DMA transfer.
-The first run saves a state at that point and runs on to SECONDS; the
-second, a new process, loads the state and runs to the same emulated time.
-What a case says of its save point is read from the state file it wrote. The final snapshots, the main RAM, the NVRAM files and the
-whole final state must be identical whatever the two runs' sound, and the
+while a note of the SPU sounds; a dma trigger says it is saved during a DMA
+transfer. The first run saves a state at that point and runs on to SECONDS;
+the second, a new process, loads the state and runs to the same emulated
+time. What a case says of its save point is read from the state file it
+wrote. The final snapshots, the main RAM, the NVRAM files and every entry
+of the final state must be identical whatever the two runs' sound, and the
 second run's sound must be the end of that of a run with its own sound that
 was never interrupted: the first run's, or another case's first run with the
 same trigger and sound, or else a run of its own."""
@@ -23,9 +31,11 @@ import wave
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from boot_support import KEY, Checks, make_set, run, seed_nvram  # noqa: E402
+from boot_support import KEY, ROOTS, Checks, make_set, run, seed_nvram  # noqa: E402
+from check_boot import root_files  # noqa: E402
+from check_taito import fx1a_files  # noqa: E402
 
-check = Checks('coh1002m state round trips')
+check = Checks('state round trips')
 
 
 def read(path):
@@ -47,14 +57,14 @@ def sound_flags(sound):
     return ['--samplerate', sound], True
 
 
-def boot(program, work, tag, seconds, flags, sound=None):
+def boot(program, work, system, tag, seconds, flags, sound=None):
     """one run in a folder of its own, but for the shared ROM set"""
     folder = os.path.join(work, tag)
     os.makedirs(os.path.join(folder, 'dump'))
     nvram = os.path.join(folder, 'nvram')
-    seed_nvram(folder, 'coh1002m')
+    seed_nvram(folder, system)
     host, wav = sound_flags(sound)
-    result = run([program] + flags + host + ['--dump', os.path.join(folder, 'dump'), 'coh1002m', str(seconds),
+    result = run([program] + flags + host + ['--dump', os.path.join(folder, 'dump'), system, str(seconds),
                   os.path.join(work, 'roms'), nvram, os.path.join(folder, 'cfg'), os.path.join(folder, 'snap'),
                   os.path.join(folder, 'run.wav') if wav else ''])
     return folder, result
@@ -160,19 +170,19 @@ def parse_case(case):
     return claim, trigger, saving, loading
 
 
-def round_trip(program, work, seconds, case):
+def round_trip(program, work, system, seconds, case):
     """the saving and the loading run's folders, once both have been compared"""
     claim, trigger, saving, loading = parse_case(case)
     what = case if saving is None else '%s saved with sound %s, loaded with %s' % (trigger, saving, loading)
     tag = case.replace(':', '_').replace(',', '_').replace('@', '_')
     state = os.path.join(work, tag + '.sta')
-    saver, first = boot(program, work, tag + '_save', seconds, ['--save-at', trigger, state], saving)
+    saver, first = boot(program, work, system, tag + '_save', seconds, ['--save-at', trigger, state], saving)
     if not check(first.returncode == 0, '%s: saving run exit code %d: %s' % (what, first.returncode, (first.stdout + first.stderr)[-2000:])):
         return None
     if not check('popup: State successfully saved.' in first.stdout, '%s: no state saved: %s' % (what, first.stdout[-2000:])):
         return None
     check_save_point(what, claim, state, entry_names(saver))
-    loader, second = boot(program, work, tag + '_load', seconds, ['--load', state], loading)
+    loader, second = boot(program, work, system, tag + '_load', seconds, ['--load', state], loading)
     if not check(second.returncode == 0, '%s: loading run exit code %d: %s' % (what, second.returncode, (second.stdout + second.stderr)[-2000:])):
         return None
     if not check('popup: State successfully loaded.' in second.stdout, '%s: the state did not load: %s' % (what, (second.stdout + second.stderr)[-2000:])):
@@ -182,9 +192,9 @@ def round_trip(program, work, seconds, case):
         a, b = read(os.path.join(saver, relative)), read(os.path.join(loader, relative))
         return check(a == b, '%s: the %s differs (%d and %d bytes)' % (what, description, len(a), len(b)))
 
-    same(os.path.join('snap', 'coh1002m', 'final.png'), 'final frame')
+    same(os.path.join('snap', system, 'final.png'), 'final frame')
     same(os.path.join('dump', 'ram.bin'), 'main RAM')
-    same(os.path.join('nvram', 'coh1002m', 'at28c16'), 'NVRAM file')
+    same(os.path.join('nvram', system, 'at28c16'), 'NVRAM file')
     entries = entry_names(saver)
     check(entries == entry_names(loader), '%s: the runs have different state layouts' % what)
     final_a, final_b = read(os.path.join(saver, 'dump', 'state.bin')), read(os.path.join(loader, 'dump', 'state.bin'))
@@ -193,15 +203,31 @@ def round_trip(program, work, seconds, case):
     return saver, loader
 
 
+def make_sets(program, work, bios_dir, system, source):
+    """the sets a run of `system` needs, zipped in work/roms"""
+    if system == 'sfchamp':
+        z80 = os.path.join(work, 'fx1a_sound.bin')
+        assembled = run(['z80asm', '-o', z80, source])
+        if assembled.returncode != 0:
+            raise RuntimeError('z80asm: ' + assembled.stdout + assembled.stderr)
+        make_set(work, 'coh1000t', {'m534002c-14.ic353': read(os.path.join(bios_dir, 'taito_fx1a.bin')), 'tt01.ic652': KEY})
+        make_set(work, 'sfchamp', fx1a_files(work, 'sfchamp', read(z80)))
+        return
+    module = next(m for r, m, b in ROOTS if r == system)
+    make_set(work, system, root_files(program, system, read(os.path.join(bios_dir, module + '.bin')))[0])
+
+
 def main(argv):
-    program, bios, seconds, cases = argv[1], argv[2], int(argv[3]), argv[4:]
+    program, bios_dir, seconds, cases = argv[1], argv[2], int(argv[3]), argv[5:]
+    system, _, source = argv[4].partition('=')
+    check.name = '%s state round trips' % system
     with tempfile.TemporaryDirectory(prefix='zn_state') as work:
-        make_set(work, 'coh1002m', {'m534002c-61.ic353': read(bios), 'mg01.ic652': KEY})
+        make_sets(program, work, bios_dir, system, source)
         done = []
         # the saving runs by trigger and sound: each ran uninterrupted
         whole = {}
         for case in cases:
-            folders = round_trip(program, work, seconds, case)
+            folders = round_trip(program, work, system, seconds, case)
             if folders:
                 trigger, saving, loading = parse_case(case)[1:]
                 done.append((case, trigger, loading, folders))
@@ -211,7 +237,7 @@ def main(argv):
                 continue
             reference = whole.get((trigger, loading))
             if reference is None:
-                reference, result = boot(program, work, case.replace(':', '_').replace(',', '_').replace('@', '_') + '_whole', seconds, [], loading)
+                reference, result = boot(program, work, system, case.replace(':', '_').replace(',', '_').replace('@', '_') + '_whole', seconds, [], loading)
                 if not check(result.returncode == 0, '%s: uninterrupted run exit code %d' % (case, result.returncode)):
                     continue
             same_sound_end(case, os.path.join(reference, 'run.wav'), os.path.join(loader, 'run.wav'))
