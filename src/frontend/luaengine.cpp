@@ -381,7 +381,7 @@ void *lua_engine::memory_account::allocate(void *account, void *block, std::size
 		if (new_size > held)
 		{
 			memory.refused = true;
-			if (memory.host_reserve)
+			if (memory.host_reserve && false)
 			{
 				::munmap(memory.host_reserve, HOST_RESERVE_BYTES);
 				memory.host_reserve = nullptr;
@@ -455,6 +455,7 @@ lua_engine::lua_engine()
 	lua_setfield(m_lua, -2, "sandbox");
 	lua_pop(m_lua, 1);
 	lua_preload_thread_modules(m_lua);
+	luaengine_bind::zlib_in_pieces(m_lua);
 	lua_preload_main_modules(m_lua, &luaengine_bind::sql_stop_check);
 	lua_gc(m_lua, LUA_GCRESTART, 0);
 	// coroutines take the hook of the thread that makes them

@@ -1,10 +1,13 @@
 // The processor-time alarm of the scripts and the thread it reaches: the
 // engine's own resumptions and the coroutine library's note which Lua
-// thread runs, so that the alarm sets the hook of the one that does.
+// thread runs, so that the alarm sets the hook of the one that does. And
+// zlib's streams, fed a piece at a time, so that one long call hears the
+// stop between its pieces.
 #include "luaengine_internal.h"
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -216,6 +219,117 @@ int l_wrap(lua_State *L)
 }
 
 } // anonymous namespace
+
+namespace {
+
+// A zlib stream (upvalue 1) given a long input: the pieces in turn, their
+// output joined, the stop looked at between them. An inflating stream
+// stops at the end of its data, as it does given the whole; a deflating one
+// gets the flush asked for with the last piece. The other results are the
+// last call's, which count the whole stream.
+constexpr std::size_t ZLIB_PIECE_BYTES = std::size_t(64) << 10;
+constexpr long ZLIB_BYTES_PER_STEP = 64;
+
+int l_stream_in_pieces(lua_State *L)
+{
+	std::size_t length = 0;
+	const char *const input = (lua_type(L, 1) == LUA_TSTRING) ? lua_tolstring(L, 1, &length) : nullptr;
+	const bool inflating = lua_toboolean(L, lua_upvalueindex(2));
+	if (!input || (length <= ZLIB_PIECE_BYTES))
+	{
+		lua_pushvalue(L, lua_upvalueindex(1));
+		lua_insert(L, 1);
+		lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+		return lua_gettop(L);
+	}
+	lua_settop(L, 2);
+	lua_newtable(L);
+	const int outputs = lua_gettop(L);
+	lua_Integer count = 0;
+	for (std::size_t at = 0; at < length; at += ZLIB_PIECE_BYTES)
+	{
+		const std::size_t piece = std::min(ZLIB_PIECE_BYTES, length - at);
+		const bool last = at + piece == length;
+		lua_settop(L, outputs);
+		lua_pushvalue(L, lua_upvalueindex(1));
+		lua_pushlstring(L, input + at, piece);
+		int arguments = 1;
+		if (last && !lua_isnoneornil(L, 2))
+		{
+			lua_pushvalue(L, 2);
+			++arguments;
+		}
+		lua_call(L, arguments, 4);
+		lua_pushvalue(L, outputs + 1);
+		lua_rawseti(L, outputs, ++count);
+		charge_work(L, long(piece / ZLIB_BYTES_PER_STEP));
+		if (inflating && lua_toboolean(L, outputs + 2))
+			break;
+	}
+	// the joined output in place of the last piece's
+	luaL_Buffer joined;
+	luaL_buffinit(L, &joined);
+	for (lua_Integer i = 1; i <= count; ++i)
+	{
+		lua_rawgeti(L, outputs, i);
+		luaL_addvalue(&joined);
+	}
+	luaL_pushresult(&joined);
+	lua_replace(L, outputs + 1);
+	return 4;
+}
+
+// zlib.inflate and zlib.deflate (upvalue 1 and 2) whose streams go in pieces
+int l_make_stream(lua_State *L)
+{
+	const bool inflating = lua_toboolean(L, lua_upvalueindex(2));
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, 1);
+	if (!lua_isfunction(L, -1))
+		return 1;
+	lua_pushboolean(L, inflating);
+	lua_pushcclosure(L, &l_stream_in_pieces, 2);
+	return 1;
+}
+
+// the preload of "zlib" (upvalue 1), its streams made in pieces
+int l_open_zlib(lua_State *L)
+{
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, 1);
+	if (!lua_istable(L, -1))
+		return 1;
+	for (const char *name : { "inflate", "deflate" })
+	{
+		lua_getfield(L, -1, name);
+		if (!lua_isfunction(L, -1))
+		{
+			lua_pop(L, 1);
+			continue;
+		}
+		lua_pushboolean(L, name[0] == 'i');
+		lua_pushcclosure(L, &l_make_stream, 2);
+		lua_setfield(L, -2, name);
+	}
+	return 1;
+}
+
+} // anonymous namespace
+
+void zlib_in_pieces(lua_State *L)
+{
+	lua_getfield(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
+	if (lua_getfield(L, -1, "zlib") == LUA_TFUNCTION)
+	{
+		lua_pushcclosure(L, &l_open_zlib, 1);
+		lua_setfield(L, -2, "zlib");
+		lua_pop(L, 1);
+		return;
+	}
+	lua_pop(L, 2);
+}
 
 void note_coroutines(lua_State *L)
 {

@@ -191,6 +191,8 @@ bool alarm_rang();
 lua_State *run_on(lua_State *L);
 // the coroutine library's resume and wrap, which note the thread they run
 void note_coroutines(lua_State *L);
+// the preloaded zlib's streams take a long input a piece at a time
+void zlib_in_pieces(lua_State *L);
 
 // Prints the error value at the top as a failure of where and pops it; a
 // value that is neither a string nor a number prints as empty text.

@@ -155,6 +155,22 @@ TEST_F(LuaModules, zlib_streams_pass_to_and_from_pythons_zlib)
 		"local corrupt = pcall(zlib.inflate(), data:sub(1, 2) .. string.rep('\\255', 40))\n"
 		"local ok, part, ended = pcall(zlib.inflate(), data:sub(1, #data // 2))\n"
 		"result = show(corrupt, ok and ended == false and (" + literal(text) + "):sub(1, #part) == part)"));
+
+	// inputs longer than the piece a stream takes at a time: 300,000 bytes
+	// that do not compress, one call each way, the end found before trailing
+	// bytes as in one piece
+	const std::string raw = m_folder / "raw", big = m_folder / "big.z", lua_big = m_folder / "lua_big.z";
+	ASSERT_EQ(0, vexo_test::run("python3 -c 'import os, sys, zlib; data = os.urandom(300000); open(sys.argv[1], \"wb\").write(data); "
+			"open(sys.argv[2], \"wb\").write(zlib.compress(data))' " + quote(raw) + " " + quote(big)).status);
+	EXPECT_EQ("true true true true true", run(
+		"local zlib = require 'zlib'\n"
+		"local function slurp(name) local f = io.open(name, 'rb') local data = f:read('a') f:close() return data end\n"
+		"local raw, big = slurp(" + literal(raw) + "), slurp(" + literal(big) + ")\n"
+		"local inflated, ended, bytes_in, bytes_out = zlib.inflate()(big .. 'trailing')\n"
+		"local out = io.open(" + literal(lua_big) + ", 'wb') out:write((zlib.deflate()(raw, 'finish'))) out:close()\n"
+		"result = show(inflated == raw, ended, bytes_in == #big, bytes_out == #raw, #big > 65536)"));
+	EXPECT_EQ("same", vexo_test::run_command("python3 -c 'import sys, zlib; print(\"same\" if zlib.decompress(open(sys.argv[1], \"rb\").read()) "
+			"== open(sys.argv[2], \"rb\").read() else \"differ\", end=\"\")' " + quote(lua_big) + " " + quote(raw)));
 }
 
 TEST_F(LuaModules, lfs_lists_and_measures_as_the_shell_does)
