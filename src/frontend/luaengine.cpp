@@ -381,7 +381,7 @@ void *lua_engine::memory_account::allocate(void *account, void *block, std::size
 		if (new_size > held)
 		{
 			memory.refused = true;
-			if (memory.host_reserve && false)
+			if (memory.host_reserve)
 			{
 				::munmap(memory.host_reserve, HOST_RESERVE_BYTES);
 				memory.host_reserve = nullptr;
