@@ -81,24 +81,33 @@ protected:
 	}
 
 	// an archive whose one stored entry claims to be far longer than it is
-	void archive_claiming(const std::string &name, unsigned long long claimed) const
+	// A stored entry of four bytes that claims more; with packed, a deflated
+	// one of that many bytes (a hole in the file), enough for the claim.
+	void archive_claiming(const std::string &name, unsigned long long claimed, unsigned long long packed = 0) const
 	{
 		static const char script[] = R"PY(
 import struct, sys
-path, claimed = sys.argv[1], int(sys.argv[2])
+path, claimed, packed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 name, data = b'big.bin', b'tiny'
-local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 45, 0, 0, 0, 0x5821, 0, len(data), 0xffffffff, len(name), 0) + name + data
+method, size = (8, packed) if packed else (0, len(data))
+local = struct.pack('<IHHHHHIIIHH', 0x04034b50, 45, 0, method, 0, 0x5821, 0, size, 0xffffffff, len(name), 0) + name
 extra = struct.pack('<HHQ', 1, 8, claimed)
-central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031e, 45, 0, 0, 0, 0x5821, 0, len(data), 0xffffffff,
+central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 0x031e, 45, 0, method, 0, 0x5821, 0, size, 0xffffffff,
                       len(name), len(extra), 0, 0, 0, 0, 0) + name + extra
-end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local), 0)
-open(path, 'wb').write(local + central + end)
+end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 1, 1, len(central), len(local) + size, 0)
+with open(path, 'wb') as f:
+    f.write(local)
+    if packed:
+        f.seek(size, 1)
+    else:
+        f.write(data)
+    f.write(central + end)
 )PY";
 		std::string const target = path(name);
 		fs::create_directories(fs::path(target).parent_path());
 		std::string const scriptfile = m_dir / "claim.py";
 		std::ofstream(scriptfile) << script;
-		vexo_test::command_result const made = vexo_test::run("python3 " + quote(scriptfile) + ' ' + quote(target) + ' ' + std::to_string(claimed) + " 2>&1");
+		vexo_test::command_result const made = vexo_test::run("python3 " + quote(scriptfile) + ' ' + quote(target) + ' ' + std::to_string(claimed) + ' ' + std::to_string(packed) + " 2>&1");
 		ASSERT_TRUE(made.ok()) << made.output;
 		util::archive_file::cache_clear();
 	}
@@ -502,10 +511,11 @@ TEST_F(EmuFileTest, DeclaredLengthsBeyond4GibAreRefusedBeforeAllocating)
 }
 
 // Under a memory limit the allocation for a long entry fails; the open says
-// so instead of ending the process. The limit is set in a child process.
+// so instead of ending the process. The limit is set in a child process. The
+// entry's 4 MiB of deflated data could hold the 4 GiB it claims.
 TEST_F(EmuFileTest, FailedAllocationIsOutOfMemory)
 {
-	archive_claiming("roms/set.zip", 0xfffffff0ULL);
+	archive_claiming("roms/set.zip", 0xfffffff0ULL, 0xfffffff0ULL / 1024);
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 
 #if defined(FILEIO_TEST_ASAN)
