@@ -276,6 +276,11 @@ state_damaged|0|-state $work/garbage.sta|Could not load state $work/garbage.sta:
 EOF
 # a state that does not load leaves the run as it started
 has_files state_missing nvram/coh1002m/at28c16
+# FIFOs where the snapshot, the movie and the WAV file go are refused, never waited on
+mkdir -p fifos/snap/coh1002m
+mkfifo fifos/snap/coh1002m/final.png fifos/snap/x.avi fifos/x.wav
+run fifos SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle -aviwrite x.avi -wavwrite x.wav
+expect fifos 0 "Could not create WAV file x.wav: " "Could not create movie file snap/x.avi: " "Could not write snapshot snap/coh1002m/final.png: "
 # a WAV file that cannot grow past 100 KB: the failed writes are named at its close
 (trap '' XFSZ; ulimit -f 100; run wav_short SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video none -seconds_to_run 1 -nothrottle -wavwrite x.wav)
 expect wav_short 0 "Could not write WAV file x.wav: File too large"

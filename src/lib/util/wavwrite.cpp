@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 #include <limits>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 struct wav_file
 {
@@ -121,6 +124,27 @@ void write_block(wav_file &wav, std::size_t count)
 	flush(wav);
 }
 
+// A FIFO at the name would hold the open until something reads it, and the
+// header could never be written back into one.
+std::FILE *open_output(const char *filename)
+{
+	int const fd = ::open(filename, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+	if (fd < 0)
+		return nullptr;
+	struct stat info;
+	if ((::fstat(fd, &info) != 0) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+	{
+		::close(fd);
+		errno = ENXIO;
+		return nullptr;
+	}
+	::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+	std::FILE *const file = ::fdopen(fd, "wb");
+	if (!file)
+		::close(fd);
+	return file;
+}
+
 } // anonymous namespace
 
 
@@ -131,7 +155,7 @@ wav_file *wav_open(const char *filename, int sample_rate, int channels)
 	wav_file *const wav = new (std::nothrow) wav_file;
 	if (!wav)
 		return nullptr;
-	wav->file = std::fopen(filename, "wb");
+	wav->file = open_output(filename);
 	if (!wav->file)
 	{
 		delete wav;

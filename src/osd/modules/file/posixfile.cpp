@@ -79,7 +79,8 @@ osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr
 	mode_t mode = 0666;
 	if (openflags & OPEN_FLAG_WRITE)
 	{
-		access = (openflags & OPEN_FLAG_READ) ? O_RDWR : O_WRONLY;
+		// a FIFO opened to write waits for a reader unless the open cannot block
+		access = ((openflags & OPEN_FLAG_READ) ? O_RDWR : O_WRONLY) | O_NONBLOCK;
 		if ((openflags & OPEN_FLAG_CREATE) && (openflags & OPEN_FLAG_EXCLUSIVE))
 		{
 			access |= O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
@@ -130,8 +131,8 @@ osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr
 	}
 	if (access & O_NONBLOCK)
 	{
-		// nothing is read from a FIFO or socket by offset, and waiting on one
-		// would stall whoever asked for a file
+		// nothing is read from or written to a FIFO or socket by offset, and
+		// waiting on one would stall whoever asked for a file
 		if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
 		{
 			::close(fd);
