@@ -502,8 +502,20 @@ TEST(XmlFileNodes, EditsCopiesAndDeletes)
 	EXPECT_EQ(three->get_next(), nullptr);
 	EXPECT_EQ(top->count_children(), 2);
 
+	// a child added after the last one went, or after all went, comes last
+	three->delete_node();
+	data_node *const four = top->add_child("four", nullptr);
+	EXPECT_EQ(one->get_next(), four);
+	one->delete_node();
+	data_node *const five = top->add_child("five", nullptr);
+	EXPECT_EQ(four->get_next(), five);
+	EXPECT_EQ(top->count_children(), 2);
+
 	top->free_children();
 	EXPECT_EQ(top->count_children(), 0);
+	data_node *const six = top->add_child("six", nullptr);
+	EXPECT_EQ(top->get_first_child(), six);
+	EXPECT_EQ(six->get_next(), nullptr);
 	doc->delete_node();
 	EXPECT_EQ(doc->count_children(), 0);
 }
