@@ -1251,7 +1251,7 @@ void debugger_commands::execute_cheatinit(int ref, const std::vector<std::string
 			cheat.is_signed = is_signed;
 			cheat.is_swapped = is_swapped;
 		}
-	} format{ m_cheat, m_cheat.width, m_cheat.is_signed, m_cheat.is_swapped };
+	} format{ m_cheat, m_cheat.width, m_cheat.is_signed, m_cheat.is_swapped, false };
 
 	address_space *space;
 	std::vector<search_region> regions;
