@@ -447,7 +447,6 @@ lua_engine::lua_engine()
 	lua_text_chunks_only(m_lua);
 	bound_libraries(m_lua);
 	luaengine_bind::note_coroutines(m_lua);
-	luaengine_bind::bound_host_files(m_lua);
 	trim_search_path(m_lua, "path", "LUA_PATH_5_3", "LUA_PATH");
 	trim_search_path(m_lua, "cpath", "LUA_CPATH_5_3", "LUA_CPATH");
 	luaL_getsubtable(m_lua, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
@@ -456,6 +455,7 @@ lua_engine::lua_engine()
 	lua_pop(m_lua, 1);
 	lua_preload_thread_modules(m_lua);
 	luaengine_bind::zlib_in_pieces(m_lua);
+	luaengine_bind::bound_host_files(m_lua);
 	lua_preload_main_modules(m_lua, &luaengine_bind::sql_stop_check);
 	lua_gc(m_lua, LUA_GCRESTART, 0);
 	// coroutines take the hook of the thread that makes them

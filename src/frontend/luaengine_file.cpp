@@ -400,6 +400,44 @@ int l_os_rename(lua_State *L)
 	return luaL_fileresult(L, std::rename(from, to) == 0, nullptr);
 }
 
+// an lfs function (upvalue 1) whose first one or two arguments (upvalue 2)
+// are names: the library's own, after the names are checked
+int l_lfs_named(lua_State *L)
+{
+	const int names = int(lua_tointeger(L, lua_upvalueindex(2)));
+	for (int i = 1; i <= names; ++i)
+		host_name_at(L, i);
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+	return lua_gettop(L);
+}
+
+// the preload of "lfs" (upvalue 1), its names checked
+int l_open_lfs(lua_State *L)
+{
+	static const struct { const char *name; int names; } s_named[] = {
+		{ "attributes", 1 }, { "chdir", 1 }, { "dir", 1 }, { "link", 2 }, { "lock_dir", 1 },
+		{ "mkdir", 1 }, { "rmdir", 1 }, { "symlinkattributes", 1 }, { "touch", 1 } };
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, 1);
+	if (!lua_istable(L, -1))
+		return 1;
+	for (const auto &function : s_named)
+	{
+		if (lua_getfield(L, -1, function.name) != LUA_TFUNCTION)
+		{
+			lua_pop(L, 1);
+			continue;
+		}
+		lua_pushinteger(L, function.names);
+		lua_pushcclosure(L, &l_lfs_named, 2);
+		lua_setfield(L, -2, function.name);
+	}
+	return 1;
+}
+
 } // anonymous namespace
 
 void bound_host_files(lua_State *L)
@@ -423,6 +461,15 @@ void bound_host_files(lua_State *L)
 		lua_setfield(L, -2, "remove");
 		lua_pushcfunction(L, &l_os_rename);
 		lua_setfield(L, -2, "rename");
+	}
+	lua_pop(L, 2);
+	lua_getfield(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
+	if (lua_getfield(L, -1, "lfs") == LUA_TFUNCTION)
+	{
+		lua_pushcclosure(L, &l_open_lfs, 1);
+		lua_setfield(L, -2, "lfs");
+		lua_pop(L, 1);
+		return;
 	}
 	lua_pop(L, 2);
 }

@@ -224,9 +224,9 @@ void push_file_error(lua_State *L, int error);
 constexpr unsigned KEPT_DESCRIPTORS = 32;
 bool descriptors_short();
 bool collect_if_descriptors_short(lua_State *L);
-// io.open, io.lines, io.input, io.output, os.remove and os.rename as the
-// libraries have them, but refusing a name holding NUL and, for the opens,
-// the program's kept descriptors
+// io.open, io.lines, io.input, io.output, os.remove, os.rename and the lfs
+// functions that take names as the libraries have them, but refusing a name
+// holding NUL and, for the io opens, the program's kept descriptors
 void bound_host_files(lua_State *L);
 
 } // namespace luaengine_bind

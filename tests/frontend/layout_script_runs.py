@@ -226,6 +226,8 @@ local named = {
   { "io.lines", function () return io.lines("made.txt\\0.png") end },
   { "os.remove", function () return os.remove("x\\0y") end },
   { "os.rename", function () return os.rename("made.txt", "x\\0y") end },
+  { "lfs.mkdir", function () return require("lfs").mkdir("made\\0dir") end },
+  { "lfs.link", function () return require("lfs").link("made.txt", "x\\0y") end },
 }
 for _, case in ipairs(named) do
   local message = select(2, pcall(case[2])):gsub("^[^\\n]-:%d+: ", "")
@@ -235,7 +237,8 @@ machine:exit()''', ('finalizer during a layout script: true true nil', '[LUA ERR
         + tuple('name %s: the name holds a NUL byte' % what
                 for what in ('open', 'create', 'search path', 'save', 'load', 'snapshot', 'movie', 'option', 'system'))
         + tuple("name %s: bad argument #%d to '%s' (the name holds a NUL byte)" % case
-                for case in (('io.open', 1, 'open'), ('io.lines', 1, 'lines'), ('os.remove', 1, 'remove'), ('os.rename', 2, 'rename')))),
+                for case in (('io.open', 1, 'open'), ('io.lines', 1, 'lines'), ('os.remove', 1, 'remove'), ('os.rename', 2, 'rename'),
+                             ('lfs.mkdir', 1, 'mkdir'), ('lfs.link', 2, 'link')))),
 )
 
 # written once the script runs, then it never returns
