@@ -88,11 +88,20 @@ luabind::pushed push_keyboard_codes(lua_State *L, ioport_field &field, int shift
 	return luabind::pushed{ 1 };
 }
 
+// a setter takes only the three kinds: any other would set the standard sequence
+input_seq_type settable_seq_kind(std::string_view kind)
+{
+	if ((kind != "standard") && (kind != "increment") && (kind != "decrement"))
+		throw luabind::error(util::string_format("unknown sequence kind \"%s\" (standard, increment or decrement)", input_manager::shown_token(kind)));
+	return seq_kind(kind);
+}
+
 void set_input_seq(ioport_field &field, std::string_view kind, const input_seq &seq)
 {
+	input_seq_type const type = settable_seq_kind(kind);
 	ioport_field::user_settings settings;
 	field.get_user_settings(settings);
-	settings.seq[seq_kind(kind)] = seq;
+	settings.seq[type] = seq;
 	field.set_user_settings(settings);
 }
 
@@ -278,14 +287,18 @@ void register_input(lua_State *L)
 		.method("set_value", [] (ioport_field &f, ioport_value value) { f.set_value(value); })
 		.method("set_input_seq", &set_input_seq)
 		.method("input_seq", [] (ioport_field &f, std::string_view kind) { return f.seq(seq_kind(kind)); })
-		.method("set_default_input_seq", [] (ioport_field &f, std::string_view kind, const input_seq &seq) { f.set_defseq(seq_kind(kind), seq); })
+		.method("set_default_input_seq", [] (ioport_field &f, std::string_view kind, const input_seq &seq) { f.set_defseq(settable_seq_kind(kind), seq); })
 		.method("default_input_seq", [] (ioport_field &f, std::string_view kind) { return f.defseq(seq_kind(kind)); })
 		.method("keyboard_codes", [] (ioport_field &f, lua_State *L, int shift) { return push_keyboard_codes(L, f, shift); })
 		.property("device", [] (ioport_field &f) -> device_t & { return f.device(); })
 		.property("port", [] (ioport_field &f) -> ioport_port & { return f.port(); })
 		.property("name", &ioport_field::name)
 		.property("default_name", &default_name)
-		.property("player", &ioport_field::player, [] (ioport_field &f, int player) { f.set_player(u8(player)); })
+		.property("player", &ioport_field::player, [] (ioport_field &f, lua_Integer player) {
+			if ((player < 0) || (player >= MAX_PLAYERS))
+				throw luabind::error(util::string_format("player %d is not one of 0 to %d", player, MAX_PLAYERS - 1));
+			f.set_player(u8(player));
+		})
 		.property("mask", &ioport_field::mask)
 		.property("defvalue", &ioport_field::defvalue)
 		.property("sensitivity", &ioport_field::sensitivity)
@@ -316,11 +329,24 @@ void register_input(lua_State *L)
 
 	luabind::usertype<input_manager>(L, "input")
 		.transient()
-		.method("code_from_token", [] (input_manager &m, std::string_view token) { return m.code_from_token(token); })
+		.method("code_from_token", [] (input_manager &m, std::string_view token, lua_State *L) {
+			// nil for a token that names no code, so a script can tell
+			input_code const code = m.code_from_token(token);
+			if (code == input_code())
+				lua_pushnil(L);
+			else
+				luabind::push_new<input_code>(L, code);
+			return luabind::pushed{ 1 };
+		})
 		.method("code_pressed", [] (input_manager &m, const input_code &code) { return m.code_pressed(code); })
 		.method("code_to_token", [] (input_manager &m, const input_code &code) { return m.code_to_token(code); })
 		.method("code_name", [] (input_manager &m, const input_code &code) { return m.code_name(code); })
-		.method("seq_from_tokens", [] (input_manager &m, std::string_view text) { input_seq seq; m.seq_from_tokens(seq, text); return seq; })
+		.method("seq_from_tokens", [] (input_manager &m, std::string_view text) {
+			input_seq seq;
+			if (!m.seq_from_tokens(seq, text))
+				throw luabind::error(util::string_format("the text holds more than the %d codes a sequence takes", input_seq::MAX_SIZE));
+			return seq;
+		})
 		.method("seq_pressed", [] (input_manager &m, const input_seq &seq) { return m.seq_pressed(seq); })
 		.method("seq_to_tokens", [] (input_manager &m, const input_seq &seq) { return m.seq_to_tokens(seq); })
 		.method("seq_name", [] (input_manager &m, const input_seq &seq) { return m.seq_name(seq); })

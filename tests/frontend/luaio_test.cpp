@@ -438,7 +438,10 @@ TEST_F(LuaIo, ports_fields_host_devices_and_sequences)
 					" .. tostring(tokens(b:input_seq('increment')) == std) .. tostring(tokens(b:default_input_seq('standard')) == std)", "truetruetruefalsetrue" },
 			{ "b:set_input_seq('standard', i:seq_from_tokens('KEYCODE_ENTER')) local a = tokens(b:input_seq('standard')) b:set_input_seq('standard', b:default_input_seq('standard'))"
 					" return a .. ',' .. tostring(tokens(b:input_seq('standard')) == tokens(b:default_input_seq('standard')))", "KEYCODE_ENTER,true" },
-			{ "b.player = 257 local p = b.player b.player = 0 return p", "1" },
+			{ "b.player = 9 local p = b.player b.player = 0 return p", "9" },
+			{ "b.player = 257", "error: player 257 is not one of 0 to 9" },
+			{ "b.player = -1", "error: player -1 is not one of 0 to 9" },
+			{ "b:set_input_seq('bogus', i:seq_from_tokens('KEYCODE_ENTER'))", "error: unknown sequence kind \"bogus\" (standard, increment or decrement)" },
 			{ "return k:keyboard_codes(0)[1] .. k:keyboard_codes(1)[1] .. #k:keyboard_codes(2) .. tostring(k:keyboard_codes(0)[2]) .. #b:keyboard_codes(0)", "aA0nil0" },
 			{ "return k:keyboard_codes(4)", "error: Tried to access keyboard_code with out-of-range index 4\n" },
 			{ "return k:keyboard_codes(-1)", "error: Tried to access keyboard_code with out-of-range index -1\n" },
@@ -452,13 +455,14 @@ TEST_F(LuaIo, ports_fields_host_devices_and_sequences)
 					" return n .. ',' .. it[1].name .. ',' .. it[100].name .. ',' .. tostring(it[101])", "100,i1,i100,nil" },
 			{ "return keys(i.device_classes.lightgun.devices[1].items)", "3,7" },
 			{ "local kb = i.device_classes.keyboard.devices[1] local a = kb.items[1] return a.name .. ',' .. a.token .. ',' .. i:code_to_token(a:code())", "A,A,KEYCODE_A" },
-			{ "return i:code_to_token(i:code_from_token('KEYCODE_A')) .. ',' .. tostring(i:code_pressed(i:code_from_token('NOSUCH'))) .. ',' .. tokens(i:seq_clean(i:seq_from_tokens('KEYCODE_A OR KEYCODE_4_A')))", "KEYCODE_A,false,KEYCODE_A" },
+			{ "return i:code_to_token(i:code_from_token('KEYCODE_A')) .. ',' .. tostring(i:code_from_token('NOSUCH')) .. ',' .. tokens(i:seq_clean(i:seq_from_tokens('KEYCODE_A OR KEYCODE_4_A')))", "KEYCODE_A,nil,KEYCODE_A" },
 			{ "local ok = { pcall(i.code_pressed, i, 5), pcall(i.code_pressed, i, i:seq_from_tokens('KEYCODE_A')), pcall(i.seq_name, i, i:code_from_token('KEYCODE_A')),"
 					" pcall(i.seq_poll_start, i, 'switch', io.stdout), pcall(i.code_name, i, nil) }"
 					" return tostring(ok[1]) .. tostring(ok[2]) .. tostring(ok[3]) .. tostring(ok[4]) .. tostring(ok[5])", "falsefalsefalsefalsefalse" },
 			{ "return tostring(i:seq_poll()) .. tostring(i:seq_poll_final()) .. tostring(i:seq_poll_valid())", "nilnilnil" },
 			{ "i:seq_poll_start('switch', i:seq_from_tokens('KEYCODE_A')) return tokens(i:seq_poll_sequence()) .. '|' .. tostring(i:seq_poll()) .. tostring(i:seq_poll_modified())", "KEYCODE_A OR|falsefalse" },
-			{ "i:seq_poll_start('switch', i:seq_from_tokens('KEYCODE_A NOT')) return tostring(i:seq_poll_valid()) .. '[' .. tokens(i:seq_poll_final()) .. '] ' .. tokens(i:seq_poll_sequence())", "false[] KEYCODE_A NOT OR" },
+			// the dangling NOT is gone when the text is read
+			{ "i:seq_poll_start('switch', i:seq_from_tokens('KEYCODE_A NOT')) return tostring(i:seq_poll_valid()) .. '[' .. tokens(i:seq_poll_final()) .. '] ' .. tokens(i:seq_poll_sequence())", "false[] KEYCODE_A OR" },
 			{ "local ok, v = require('sandbox').run('return ports.read(\\':panel:DSW\\') .. \\',\\' .. ports:read(\\'none\\') .. \\',\\' .. table.concat({ screens.size(\\':screen\\') }, \\'x\\')"
 					" .. \\',\\' .. table.concat({ screens:size(\\':panel\\') }, \\'x\\') .. tostring(rawget(_G, \\'manager\\'))') return tostring(ok) .. ' ' .. v .. ' ' .. dsw:read()", "true 1,0,320x240,0x0nil 1" },
 			{ "local k = m:ioport():natkeyboard() local u = m:uiinput() u.presses_enabled = false local p = u.presses_enabled u.presses_enabled = true"

@@ -196,10 +196,64 @@ TEST(UserFiles, a_cfg_input_sequence_past_its_length_keeps_its_whole_alternative
 	folder.write("cfg/default.cfg", cfg);
 	const auto result = run_program(folder.path(), s_run, s_deadline);
 	EXPECT_EQ(0, result.status) << result.err;
-	EXPECT_NE(std::string::npos, result.err.find("Input: the standard sequence of port UI_PAUSE holds more than 16 codes; "
+	EXPECT_NE(std::string::npos, result.err.find("Input: cfg/default.cfg: line 6: the standard sequence of port UI_PAUSE holds more than 16 codes; "
 			"it is cut after its last whole alternative\n")) << result.err;
 	EXPECT_EQ("KEYCODE_F1 OR KEYCODE_F2 OR KEYCODE_F3 OR KEYCODE_F4 OR KEYCODE_F5 OR KEYCODE_F6 OR KEYCODE_F7",
 			xpath(folder / "cfg/default.cfg", "normalize-space(/vexoconfig/system/input/port[@type='UI_PAUSE']/newseq[@type='standard'])"));
+}
+
+// Bindings to a joystick, a mouse and a gun that are not plugged in keep
+// their tokens across two runs, byte for byte; a sequence with nothing whole
+// keeps the port's setting, device numbers past 255 are unknown tokens and
+// broken sequences are read as whole alternatives, each said with the file
+// and line.
+TEST(UserFiles, bindings_to_absent_devices_survive_and_bad_sequences_are_said_with_their_lines)
+{
+	vexo_test::temp_dir folder("absentpad");
+	std::filesystem::create_directories(folder / "cfg");
+	const auto port = [] (const char *type, const char *seq) { return std::string("            <port type=\"") + type + "\">\n"
+			"                <newseq type=\"standard\">" + seq + "</newseq>\n            </port>\n"; };
+	const std::string head = "<?xml version=\"1.0\"?>\n<vexoconfig version=\"10\">\n    <system name=\"default\">\n        <input>\n";
+	folder.write("cfg/default.cfg", head
+			+ port("P1_BUTTON2", "JOYCODE_1_BUTTON3 OR KEYCODE_Q")                 // lines 5-7
+			+ port("P1_BUTTON3", "MOUSECODE_2_BUTTON2 OR GUNCODE_1_BUTTON1")        // 8-10
+			+ port("P1_BUTTON4", "KEYCODE_NOSUCHKEY")                               // 11-13
+			+ port("P1_BUTTON5", "JOYCODE_257_BUTTON1 OR KEYCODE_W")                // 14-16
+			+ port("P1_BUTTON6", "OR OR KEYCODE_E OR NOT")                          // 17-19
+			+ port("P2_BUTTON1", "JOYCODE_2_XAXIS_LEFT_SWITCH OR GUNCODE_2_BUTTON2") // 20-22
+			+ "        </input>\n    </system>\n</vexoconfig>\n");
+	folder.write("lua.lua",
+			"local input = manager:machine():input()\n"
+			"print('seq=' .. input:seq_to_tokens(input:seq_from_tokens('JOYCODE_2_BUTTON5 OR KEYCODE_Z')))\n"
+			"print('gun=' .. input:code_to_token(input:code_from_token('GUNCODE_1_XAXIS')))\n"
+			"print('bad=' .. tostring(input:code_from_token('KEYCODE_NOSUCHKEY')))\n"
+			"print('long=' .. tostring(pcall(input.seq_from_tokens, input, string.rep('KEYCODE_A ', 10000))))\n");
+	const std::string cfg = folder / "cfg/default.cfg";
+	const auto first = run_program(folder.path(), std::string(s_run) + " -autoboot_script lua.lua", s_deadline);
+	EXPECT_EQ(0, first.status) << first.err;
+	EXPECT_NE(std::string::npos, first.out.find("seq=JOYCODE_2_BUTTON5 OR KEYCODE_Z\ngun=GUNCODE_1_XAXIS\nbad=nil\nlong=false\n")) << first.out;
+	const std::string said = "Input: cfg/default.cfg: line ";
+	for (const std::string &line : {
+			said + "12: dropping invalid input token KEYCODE_NOSUCHKEY from the standard sequence of port P1_BUTTON4\n",
+			said + "12: the standard sequence of port P1_BUTTON4 names no input; the port keeps its setting\n",
+			said + "15: dropping invalid input token JOYCODE_257_BUTTON1 from the standard sequence of port P1_BUTTON5\n",
+			said + "18: the standard sequence of port P1_BUTTON6 holds an empty alternative or a dangling OR or NOT; it is read as KEYCODE_E\n" })
+		EXPECT_NE(std::string::npos, first.err.find(line)) << line << first.err;
+
+	struct kept { const char *type; const char *seq; };
+	const kept kepts[] = {
+		{ "P1_BUTTON2", "JOYCODE_1_BUTTON3 OR KEYCODE_Q" }, { "P1_BUTTON3", "MOUSECODE_2_BUTTON2 OR GUNCODE_1_BUTTON1" },
+		{ "P1_BUTTON4", "" }, { "P1_BUTTON5", "KEYCODE_W" }, { "P1_BUTTON6", "KEYCODE_E" },
+		{ "P2_BUTTON1", "JOYCODE_2_XAXIS_LEFT_SWITCH OR GUNCODE_2_BUTTON2" } };
+	for (const kept &k : kepts)
+		EXPECT_EQ(k.seq, xpath(cfg, std::string("normalize-space(/vexoconfig/system/input/port[@type='") + k.type + "']/newseq[@type='standard'])")) << k.type;
+
+	// read back, the file is written the same
+	const std::string written = read_file(cfg);
+	const auto second = run_program(folder.path(), s_run, s_deadline);
+	EXPECT_EQ(0, second.status) << second.err;
+	EXPECT_EQ(std::string::npos, second.err.find("Input:")) << second.err;
+	EXPECT_EQ(written, read_file(cfg));
 }
 
 } // anonymous namespace

@@ -8,6 +8,8 @@
 
 #include "invariant.h"
 #include "osdcore.h"
+#include "strformat.h"
+#include "unicode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -73,11 +75,23 @@ std::string to_upper(std::string_view text)
 	return result;
 }
 
-// the number sscanf "%d" reads at the start of a text
-bool read_number(std::string_view text, int &number)
+bool all_digits(std::string_view text)
 {
-	std::string const copy(text);
-	return std::sscanf(copy.c_str(), "%d", &number) == 1;
+	return !text.empty() && std::all_of(text.begin(), text.end(), [] (char ch) { return (ch >= '0') && (ch <= '9'); });
+}
+
+// A device number is decimal digits; 0 when it names none of the devices a
+// class holds (0 itself, or past them, however long), so it never wraps.
+int device_number(std::string_view digits)
+{
+	int number = 0;
+	for (char const ch : digits)
+	{
+		number = (number * 10) + (ch - '0');
+		if (number > DEVICE_INDEX_MAXIMUM)
+			return 0;
+	}
+	return number;
 }
 
 constexpr s32 ABSOLUTE_POLL_THRESHOLD = INPUT_ABSOLUTE_MAX / 2;
@@ -482,8 +496,8 @@ bool input_manager::map_device_to_controller(const devicemap_table_type *devicem
 			return false;
 		std::string_view number = name.substr(separator + 1);
 		number = number.substr(0, number.find('_'));
-		int devnum;
-		if (!read_number(number, devnum) || (devnum < 1) || (devnum > DEVICE_INDEX_MAXIMUM))
+		int const devnum = all_digits(number) ? device_number(number) : 0;
+		if (devnum < 1)
 			return false;
 
 		input_class &cls = *m_class[devclass];
@@ -516,6 +530,13 @@ std::string input_manager::code_to_token(input_code code) const
 	input_device_class const devclass = code.device_class();
 	input_device_item *const item = item_from_code(code);
 
+	// a device that is not plugged in keeps its bindings: a standard item is
+	// written by its standard token, read back as the same code
+	const char *word = item ? item->token() : nullptr;
+	input_item_class own = item ? item->itemclass() : ITEM_CLASS_INVALID;
+	if (!item && is_valid_devclass(devclass) && (word = standard_token(code.item_id())))
+		own = m_class[devclass]->standard_item_class(code.item_id());
+
 	std::string result = is_valid_devclass(devclass) ? s_devclass_tokens[devclass] : "UNKNOWN";
 	if ((devclass != DEVICE_CLASS_KEYBOARD) || (code.device_index() != 0))
 	{
@@ -523,13 +544,13 @@ std::string input_manager::code_to_token(input_code code) const
 		result += std::to_string(code.device_index() + 1);
 	}
 	result += '_';
-	result += item ? item->token() : "UNKNOWN";
+	result += word ? word : "UNKNOWN";
 	if ((code.item_modifier() > ITEM_MODIFIER_NONE) && (code.item_modifier() < ITEM_MODIFIER_MAXIMUM))
 	{
 		result += '_';
 		result += s_modifier_tokens[code.item_modifier()];
 	}
-	bool const own_class = item && (item->itemclass() == code.item_class());
+	bool const own_class = word && (own == code.item_class());
 	if (!own_class && (code.item_class() > ITEM_CLASS_INVALID) && (code.item_class() < ITEM_CLASS_MAXIMUM))
 	{
 		result += '_';
@@ -560,9 +581,11 @@ input_code input_manager::code_from_token(std::string_view token) const
 
 	std::size_t current = 1;
 	int devindex = 0;
-	int number;
-	if ((parts > 2) && read_number(part[1], number))
+	if ((parts > 2) && all_digits(part[1]))
 	{
+		int const number = device_number(part[1]);
+		if (number < 1)
+			return input_code();
 		devindex = number - 1;
 		++current;
 	}
@@ -635,8 +658,19 @@ std::string input_manager::seq_to_tokens(const input_seq &seq) const
 	return result;
 }
 
-bool input_manager::seq_from_tokens(input_seq &seq, std::string_view text) const
+std::string input_manager::shown_token(std::string_view token)
 {
+	constexpr std::size_t SHOWN_BYTES = 64;
+	if (token.size() <= SHOWN_BYTES)
+		return utf8_escaped(token);
+	return util::string_format("%s... (%u bytes)", utf8_escaped(token.substr(0, SHOWN_BYTES)), token.size());
+}
+
+bool input_manager::seq_from_tokens(input_seq &seq, std::string_view text, seq_reading *reading) const
+{
+	seq_reading own;
+	seq_reading &result = reading ? *reading : own;
+	result = seq_reading();
 	seq.reset();
 	int pending = 0;
 	while (!text.empty())
@@ -652,7 +686,8 @@ bool input_manager::seq_from_tokens(input_seq &seq, std::string_view text) const
 					whole = slot;
 			while (seq.length() > whole)
 				seq.backspace();
-			return false;
+			result.cut = true;
+			break;
 		}
 
 		std::size_t const start = std::find_if(text.begin(), text.end(), [] (char ch) { return !std::isspace(u8(ch)); }) - text.begin();
@@ -679,7 +714,9 @@ bool input_manager::seq_from_tokens(input_seq &seq, std::string_view text) const
 		if (code.device_class() == DEVICE_CLASS_INVALID)
 		{
 			// the markers that would have joined the code go with it
-			osd_printf_warning("Input: Dropping invalid input token %s\n", word);
+			if (!reading)
+				osd_printf_warning("Input: Dropping invalid input token %s\n", shown_token(word));
+			result.dropped.push_back(word);
 			for (; pending > 0; --pending)
 				seq.backspace();
 		}
@@ -687,7 +724,48 @@ bool input_manager::seq_from_tokens(input_seq &seq, std::string_view text) const
 			seq += code;
 		pending = 0;
 	}
-	return true;
+
+	input_seq const whole = whole_alternatives(seq);
+	result.cleaned = whole != seq;
+	if (!reading && result.cleaned && result.dropped.empty())
+	{
+		osd_printf_warning("Input: the sequence \"%s\" holds an empty alternative or a dangling OR or NOT; it is read as \"%s\"\n",
+				shown_token(seq_to_tokens(seq)), seq_to_tokens(whole));
+	}
+	seq = whole;
+	return !result.cut;
+}
+
+// Empty alternatives and markers that join nothing are left out; repeated
+// NOTs are one NOT, as they are when the sequence is read.
+input_seq input_manager::whole_alternatives(const input_seq &seq)
+{
+	input_seq result;
+	bool pending_or = false;
+	bool pending_not = false;
+	for (int slot = 0; slot < seq.length(); ++slot)
+	{
+		input_code const code = seq[slot];
+		if (code == input_seq::or_code)
+		{
+			pending_or = !result.empty();
+			pending_not = false;
+		}
+		else if (code == input_seq::not_code)
+		{
+			pending_not = true;
+		}
+		else
+		{
+			if (pending_or)
+				result += input_seq::or_code;
+			if (pending_not)
+				result += input_seq::not_code;
+			result += code;
+			pending_or = pending_not = false;
+		}
+	}
+	return result;
 }
 
 std::string input_manager::code_name(input_code code) const

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class running_machine;
 
@@ -55,9 +57,21 @@ public:
 	std::string code_to_token(input_code code) const;
 	input_code code_from_token(std::string_view token) const;
 	std::string seq_to_tokens(const input_seq &seq) const;
+	// What a text lost on its way into a sequence; a caller that asks for it
+	// says it itself, with where the text came from.
+	struct seq_reading
+	{
+		std::vector<std::string> dropped;   // words that name no code, upper-cased
+		bool cut = false;                   // more than a sequence takes
+		bool cleaned = false;               // empty alternatives or a dangling OR or NOT removed
+	};
 	// false when the text holds more than a sequence takes: the sequence
-	// then ends with the last alternative that fitted whole (empty if none)
-	bool seq_from_tokens(input_seq &seq, std::string_view text) const;
+	// then ends with the last alternative that fitted whole (empty if none);
+	// the sequence read is always whole alternatives
+	bool seq_from_tokens(input_seq &seq, std::string_view text, seq_reading *reading = nullptr) const;
+	// a word from a file as a message shows it: escaped, and cut when long
+	static std::string shown_token(std::string_view token);
+	static input_seq whole_alternatives(const input_seq &seq);
 	std::string code_name(input_code code) const;
 	input_seq seq_clean(const input_seq &seq) const;
 	std::string seq_name(const input_seq &seq) const;

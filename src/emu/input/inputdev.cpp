@@ -336,11 +336,9 @@ input_device_joystick::input_device_joystick(input_manager &manager, std::string
 	const char *mapstring = manager.machine().options().value(OPTION_JOYSTICK_MAP);
 	if (!mapstring || !*mapstring || !std::string_view(mapstring).compare("auto"))
 		mapstring = input_class_joystick::map_8way;
+	// the class said it when it read the option
 	if (!m_joymap.parse(mapstring))
-	{
-		osd_printf_error("Invalid joystick map: %s\n", mapstring);
 		m_joymap.parse(input_class_joystick::map_8way);
-	}
 	else if (std::string_view(mapstring) != input_class_joystick::map_8way)
 		osd_printf_verbose("Input: Default joystick map = %s\n", m_joymap.to_string());
 }
@@ -470,6 +468,10 @@ std::unique_ptr<input_device> input_class_lightgun::make_device(const char *name
 input_class_joystick::input_class_joystick(input_manager &manager)
 	: input_class(manager, DEVICE_CLASS_JOYSTICK, "joystick", manager.machine().options().int_value(OPTION_JOYSTICK) != 0, true)
 {
+	// checked when read, so a map is said wrong on a machine with no pad too
+	const char *const mapstring = manager.machine().options().value(OPTION_JOYSTICK_MAP);
+	if (mapstring && *mapstring && std::string_view(mapstring).compare("auto") && !joystick_map().parse(mapstring))
+		osd_printf_error("Invalid joystick map: %s\n", input_manager::shown_token(mapstring));
 }
 
 std::unique_ptr<input_device> input_class_joystick::make_device(const char *name, const char *id, void *internal)

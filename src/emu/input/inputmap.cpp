@@ -120,11 +120,15 @@ bool joystick_map::parse(const char *mapstring)
 				else
 					cells[column] = swap_left_right(cells[8 - column]);
 			}
+			// a row of more than nine cells means something else than was written
+			if (row_continues())
+				return false;
 		}
 		if (*text == '.')
 			++text;
 	}
-	return true;
+	// and so does text past the nine rows
+	return *text == 0;
 }
 
 std::string joystick_map::to_string() const

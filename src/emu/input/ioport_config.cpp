@@ -7,11 +7,16 @@
 #include "input.h"
 #include "machine/config.h"
 #include "machine/machine.h"
+#include "problemtally.h"
+#include "strformat.h"
 #include "xmlfile.h"
+
+#include "osdcore.h"
 
 #include <array>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -22,6 +27,41 @@ constexpr input_seq s_unset_seq{ input_code() };
 bool seq_given(const input_seq &seq)
 {
 	return seq[0] != input_code();
+}
+
+// Says what in the file being loaded is passed over, with its line; a file
+// of many such says the first few and the count of the rest.
+class file_problems
+{
+public:
+	explicit file_problems(running_machine &machine) : m_file(machine.configuration().file_being_read())
+	{
+		if (!m_file.empty())
+			m_file += ": ";
+	}
+	~file_problems()
+	{
+		if (m_tally.unsaid())
+			osd_printf_warning("Input: %s%u more problems not shown\n", m_file, m_tally.unsaid());
+	}
+
+	void warn(const util::xml::data_node *node, const std::string &message)
+	{
+		if (m_tally.count())
+			osd_printf_warning("Input: %sline %d: %s\n", m_file, node->get_line(), message);
+	}
+
+private:
+	std::string m_file;
+	util::problem_tally m_tally;
+};
+
+std::string port_name(const util::xml::data_node *portnode)
+{
+	std::string name = input_manager::shown_token(portnode->get_attribute_string("type", ""));
+	if (const char *const tag = portnode->get_attribute_string("tag", nullptr))
+		name += ' ' + input_manager::shown_token(tag);
+	return name;
 }
 
 } // anonymous namespace
@@ -50,6 +90,7 @@ void ioport_manager::load_config(config_type cfg_type, const util::xml::data_nod
 	if (!parentnode || !m_types)
 		return;
 
+	file_problems problems(m_machine);
 	if (cfg_type == config_type::CONTROLLER)
 	{
 		load_remap_table(parentnode);
@@ -60,9 +101,11 @@ void ioport_manager::load_config(config_type cfg_type, const util::xml::data_nod
 			const char *const controllername = mapdevice->get_attribute_string("controller", nullptr);
 			if (devicename && controllername)
 				devicemap.emplace(devicename, controllername);
+			else
+				problems.warn(mapdevice, "<mapdevice> needs both \"device\" and \"controller\"; it is passed over");
 		}
-		if (!devicemap.empty())
-			m_machine.input().map_device_to_controller(&devicemap);
+		if (!devicemap.empty() && !m_machine.input().map_device_to_controller(&devicemap))
+			problems.warn(parentnode, "a <mapdevice> names no controller (such as JOYCODE_1); it is passed over");
 	}
 
 	for (const util::xml::data_node *portnode = parentnode->get_child("port"); portnode; portnode = portnode->get_next_sibling("port"))
@@ -71,32 +114,60 @@ void ioport_manager::load_config(config_type cfg_type, const util::xml::data_nod
 		ioport_type const type = token_to_input_type(portnode->get_attribute_string("type", ""), player);
 		// a type this build does not know would make unused bits answer to keys
 		if (type == IPT_UNKNOWN)
+		{
+			problems.warn(portnode, util::string_format("port type \"%s\" is unknown; the port is passed over", port_name(portnode)));
 			continue;
+		}
 
 		seq_set newseq{ s_unset_seq, s_unset_seq, s_unset_seq };
 		for (const util::xml::data_node *seqnode = portnode->get_child("newseq"); seqnode; seqnode = seqnode->get_next_sibling("newseq"))
 		{
-			input_seq_type const seqtype = input_type_table::token_to_seq_type(seqnode->get_attribute_string("type", ""));
+			const char *const kind = seqnode->get_attribute_string("type", "");
+			input_seq_type const seqtype = input_type_table::token_to_seq_type(kind);
 			const char *const text = seqnode->get_value();
-			if ((seqtype == SEQ_TYPE_INVALID) || !text || !*text)
+			if (seqtype == SEQ_TYPE_INVALID)
+			{
+				problems.warn(seqnode, util::string_format("sequence type \"%s\" of port %s is unknown; it is passed over", input_manager::shown_token(kind), port_name(portnode)));
+				continue;
+			}
+			if (!text || !*text)
 				continue;
 			if (!std::strcmp(text, "NONE"))
-				newseq[seqtype] = input_seq();
-			else if (!m_machine.input().seq_from_tokens(newseq[seqtype], text))
 			{
-				// nothing whole is no setting: the port keeps what it had
-				bool const kept = newseq[seqtype].length() != 0;
-				if (!kept)
-					newseq[seqtype] = s_unset_seq;
-				osd_printf_warning("Input: the %s sequence of port %s%s%s holds more than %d codes; %s\n",
-						seqnode->get_attribute_string("type", ""), portnode->get_attribute_string("type", ""),
-						portnode->has_attribute("tag") ? " " : "", portnode->get_attribute_string("tag", ""), input_seq::MAX_SIZE,
-						kept ? "it is cut after its last whole alternative" : "it is ignored");
+				newseq[seqtype] = input_seq();
+				continue;
+			}
+
+			input_manager::seq_reading reading;
+			bool const fitted = m_machine.input().seq_from_tokens(newseq[seqtype], text, &reading);
+			for (const std::string &word : reading.dropped)
+				problems.warn(seqnode, util::string_format("dropping invalid input token %s from the %s sequence of port %s", input_manager::shown_token(word), kind, port_name(portnode)));
+			// nothing whole is no setting: the port keeps what it had
+			bool const kept = newseq[seqtype].length() != 0;
+			if (!kept)
+				newseq[seqtype] = s_unset_seq;
+			if (!fitted)
+			{
+				problems.warn(seqnode, util::string_format("the %s sequence of port %s holds more than %d codes; %s", kind, port_name(portnode), input_seq::MAX_SIZE,
+						kept ? "it is cut after its last whole alternative" : "it is ignored"));
+			}
+			else if (!kept)
+				problems.warn(seqnode, util::string_format("the %s sequence of port %s names no input; the port keeps its setting", kind, port_name(portnode)));
+			else if (reading.cleaned && reading.dropped.empty())
+			{
+				problems.warn(seqnode, util::string_format("the %s sequence of port %s holds an empty alternative or a dangling OR or NOT; it is read as %s",
+						kind, port_name(portnode), m_machine.input().seq_to_tokens(newseq[seqtype])));
 			}
 		}
 
 		if (cfg_type == config_type::SYSTEM)
-			(void)load_game_config(portnode, type, player, newseq.data());
+		{
+			for (const char *attribute : { "mask", "defvalue", "value", "keydelta", "centerdelta", "sensitivity" })
+				if (std::string const problem = portnode->attribute_int_problem(attribute); !problem.empty())
+					problems.warn(portnode, util::string_format("port %s: %s", port_name(portnode), problem));
+			if (!load_game_config(portnode, type, player, newseq.data()))
+				problems.warn(portnode, util::string_format("no field of this system matches port %s with its mask and default value; it is passed over", port_name(portnode)));
+		}
 		else
 			load_default_config(portnode, type, player, newseq.data());
 	}
@@ -110,15 +181,40 @@ void ioport_manager::load_config(config_type cfg_type, const util::xml::data_nod
 
 void ioport_manager::load_remap_table(const util::xml::data_node *parentnode)
 {
+	// the first pair for an original code is the one that counts
+	file_problems problems(m_machine);
+	std::unordered_map<u32, input_code> remaps;
 	for (const util::xml::data_node *remapnode = parentnode->get_child("remap"); remapnode; remapnode = remapnode->get_next_sibling("remap"))
 	{
-		input_code const origcode = m_machine.input().code_from_token(remapnode->get_attribute_string("origcode", ""));
-		input_code const newcode = m_machine.input().code_from_token(remapnode->get_attribute_string("newcode", ""));
+		const char *const origtoken = remapnode->get_attribute_string("origcode", "");
+		const char *const newtoken = remapnode->get_attribute_string("newcode", "");
+		input_code const origcode = m_machine.input().code_from_token(origtoken);
+		input_code const newcode = m_machine.input().code_from_token(newtoken);
 		if ((origcode == input_code()) || (newcode == input_code()))
+		{
+			problems.warn(remapnode, util::string_format("<remap> from \"%s\" to \"%s\" names no input code; it is passed over",
+					input_manager::shown_token(origtoken), input_manager::shown_token(newtoken)));
 			continue;
-		// one pair after the other, so that chains compose
-		for (input_type_entry &entry : m_types->rows())
-			entry.replace_code(origcode, newcode);
+		}
+		remaps.emplace(origcode.raw(), newcode);
+	}
+	if (remaps.empty())
+		return;
+
+	// every code is mapped from what it was, all at once, so that a swap swaps
+	for (input_type_entry &entry : m_types->rows())
+	{
+		for (int seqtype = 0; seqtype < SEQ_TYPE_TOTAL; ++seqtype)
+		{
+			input_seq const &before = entry.seq(input_seq_type(seqtype));
+			input_seq after;
+			for (int slot = 0; slot < before.length(); ++slot)
+			{
+				auto const found = remaps.find(before[slot].raw());
+				after += (found != remaps.end()) ? found->second : before[slot];
+			}
+			entry.set_seq(input_seq_type(seqtype), after);
+		}
 	}
 }
 

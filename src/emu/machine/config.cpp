@@ -71,10 +71,18 @@ bool configuration_manager::load_settings()
 	const char *const controller = m_machine.options().ctrlr();
 	if (controller && *controller)
 	{
-		osd_printf_verbose("Attempting to parse: %s.cfg\n", controller);
+		std::string const name = std::string(controller) + ".cfg";
+		osd_printf_verbose("Attempting to parse: %s\n", name);
 		emu_file file(m_machine.options().ctrlr_path(), OPEN_FLAG_READ);
-		if ((file.open(std::string(controller) + ".cfg") != osd_file::error::NONE) || !load_xml(file, config_type::CONTROLLER, nullptr))
-			throw emu_fatalerror("Could not load controller file %s.cfg", controller);
+		osd_file::error const err = file.open(name);
+		if (err == osd_file::error::NOT_FOUND)
+			throw emu_fatalerror("Could not load controller file %s: not found in the folders \"%s\" (ctrlrpath)", name, m_machine.options().ctrlr_path());
+		if (err != osd_file::error::NONE)
+			throw emu_fatalerror("Could not load controller file %s", open_failure_text(file));
+		std::string problem;
+		if (!load_xml(file, config_type::CONTROLLER, &problem))
+			throw emu_fatalerror("Could not load controller file %s: %s", file.fullpath(),
+					problem.empty() ? std::string("it holds settings for no system, where one for \"default\" or this system is read") : problem);
 	}
 
 	m_unwritable.clear();
@@ -185,6 +193,7 @@ bool configuration_manager::load_xml(emu_file &file, config_type which, std::str
 	util::xml::parse_error parseerr;
 	util::xml::parse_options options;
 	options.error = &parseerr;
+	m_file_being_read = file.fullpath();
 	util::xml::file::ptr const root = util::xml::file::read(file, &options);
 	if (!root)
 	{

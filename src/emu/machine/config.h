@@ -54,6 +54,9 @@ public:
 	// written is skipped with a warning, and the file it replaces stays
 	void save_settings();
 
+	// the path of the file whose sections are being loaded, for their messages
+	const std::string &file_being_read() const { return m_file_being_read; }
+
 private:
 	struct config_element
 	{
@@ -73,6 +76,7 @@ private:
 	std::vector<config_element> m_typelist;
 	// files that are there but could not be read or set aside
 	std::vector<std::string> m_unwritable;
+	std::string m_file_being_read;
 };
 
 #endif // VEXO_EMU_CONFIG_H

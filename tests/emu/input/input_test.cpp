@@ -333,7 +333,17 @@ TEST(InputTokens, CodesFromTokens)
 		{ "keycode_a", input_code() },
 		{ "KEYCODE", input_code() },
 		{ "JOYCODE_1_BUTTON1", switch_code(DEVICE_CLASS_JOYSTICK, 0, ITEM_ID_BUTTON1) },
-		{ "JOYCODE_0_BUTTON1", switch_code(DEVICE_CLASS_JOYSTICK, 255, ITEM_ID_BUTTON1) },
+		// device numbers are 1 to 255, never wrapped
+		{ "JOYCODE_255_BUTTON1", switch_code(DEVICE_CLASS_JOYSTICK, 254, ITEM_ID_BUTTON1) },
+		{ "JOYCODE_007_BUTTON1", switch_code(DEVICE_CLASS_JOYSTICK, 6, ITEM_ID_BUTTON1) },
+		{ "JOYCODE_0_BUTTON1", input_code() },
+		{ "JOYCODE_256_BUTTON1", input_code() },
+		{ "JOYCODE_257_BUTTON1", input_code() },
+		{ "JOYCODE_-1_BUTTON1", input_code() },
+		{ "JOYCODE_+1_BUTTON1", input_code() },
+		{ "KEYCODE_99999999999999999999_A", input_code() },
+		{ "KEYCODE_18446744073709551617_A", input_code() },
+		{ "KEYCODE_0PAD_SWITCH", key_code(ITEM_ID_0_PAD) },
 		{ "JOYCODE_1_XAXIS", axis_code(DEVICE_CLASS_JOYSTICK, 0, ITEM_ID_XAXIS) },
 		{ "JOYCODE_1_XAXIS_LEFT_SWITCH", switch_code(DEVICE_CLASS_JOYSTICK, 0, ITEM_ID_XAXIS, ITEM_MODIFIER_LEFT) },
 		{ "JOYCODE_1_XAXIS_POS", axis_code(DEVICE_CLASS_JOYSTICK, 0, ITEM_ID_XAXIS, ITEM_MODIFIER_POS) },
@@ -370,11 +380,24 @@ TEST(InputTokens, TokensAndSequencesBothWays)
 		{ switch_code(DEVICE_CLASS_JOYSTICK, 0, ITEM_ID_BUTTON1), "JOYCODE_1_BUTTON1" },
 		{ switch_code(DEVICE_CLASS_JOYSTICK, 0, ITEM_ID_XAXIS, ITEM_MODIFIER_LEFT), "JOYCODE_1_XAXIS_LEFT_SWITCH" },
 		{ axis_code(DEVICE_CLASS_JOYSTICK, 0, ITEM_ID_XAXIS, ITEM_MODIFIER_NEG), "JOYCODE_1_XAXIS_NEG" },
-		{ switch_code(DEVICE_CLASS_JOYSTICK, 1, ITEM_ID_BUTTON1), "JOYCODE_2_UNKNOWN_SWITCH" },
-		{ key_code(ITEM_ID_Z), "KEYCODE_UNKNOWN_SWITCH" },
+		// inputs that are not plugged in keep their own tokens and read back the same
+		{ switch_code(DEVICE_CLASS_JOYSTICK, 1, ITEM_ID_BUTTON1), "JOYCODE_2_BUTTON1" },
+		{ switch_code(DEVICE_CLASS_JOYSTICK, 0, ITEM_ID_BUTTON3), "JOYCODE_1_BUTTON3" },
+		{ switch_code(DEVICE_CLASS_JOYSTICK, 1, ITEM_ID_XAXIS, ITEM_MODIFIER_LEFT), "JOYCODE_2_XAXIS_LEFT_SWITCH" },
+		{ axis_code(DEVICE_CLASS_JOYSTICK, 254, ITEM_ID_RZAXIS, ITEM_MODIFIER_NEG), "JOYCODE_255_RZAXIS_NEG" },
+		{ axis_code(DEVICE_CLASS_MOUSE, 0, ITEM_ID_YAXIS, ITEM_MODIFIER_NONE, ITEM_CLASS_RELATIVE), "MOUSECODE_1_YAXIS" },
+		{ switch_code(DEVICE_CLASS_MOUSE, 2, ITEM_ID_BUTTON2), "MOUSECODE_3_BUTTON2" },
+		{ axis_code(DEVICE_CLASS_LIGHTGUN, 0, ITEM_ID_XAXIS), "GUNCODE_1_XAXIS" },
+		{ switch_code(DEVICE_CLASS_LIGHTGUN, 0, ITEM_ID_XAXIS), "GUNCODE_1_XAXIS_SWITCH" },
+		{ switch_code(DEVICE_CLASS_LIGHTGUN, 1, ITEM_ID_BUTTON1), "GUNCODE_2_BUTTON1" },
+		{ key_code(ITEM_ID_Z), "KEYCODE_Z" },
+		{ key_code(ITEM_ID_ESC, 2), "KEYCODE_3_ESC" },
 	};
 	for (const token &t : tokens)
+	{
 		EXPECT_EQ(t.text, input.code_to_token(t.code));
+		EXPECT_EQ(t.code, input.code_from_token(t.text)) << t.text;
+	}
 
 	input_seq def;
 	def.set_default();
@@ -437,6 +460,50 @@ TEST(InputTokens, ASequencePastItsLengthKeepsItsWholeAlternatives)
 	}
 }
 
+// Empty alternatives and markers that join nothing are left out when read,
+// said once; a word that names no code is said and goes with its markers.
+TEST(InputTokens, ASequenceIsReadAsWholeAlternatives)
+{
+	fake_input_host host;
+	input_device &keyboard = host.add_device(DEVICE_CLASS_KEYBOARD);
+	for (input_item_id const id : { ITEM_ID_A, ITEM_ID_Z })
+		host.add_item(keyboard, id);
+	input_manager &input = host.input();
+	input_code const A = key_code(ITEM_ID_A), Z = key_code(ITEM_ID_Z);
+
+	struct reading_case { const char *text; input_seq seq; bool cleaned; std::vector<std::string> dropped; };
+	const reading_case cases[] = {
+		{ "NOT NOT NOT KEYCODE_A OR OR OR NOT OR NOT NOT", input_seq(NOT, A), true, { } },
+		{ "OR OR OR OR OR", input_seq(), true, { } },
+		{ "NOT", input_seq(), true, { } },
+		{ "KEYCODE_A OR", input_seq(A), true, { } },
+		{ "OR KEYCODE_A NOT", input_seq(A), true, { } },
+		{ "NOSUCH OR KEYCODE_Z", input_seq(Z), true, { "NOSUCH" } },
+		{ "KEYCODE_A OR NOT KEYCODE_NOSUCHKEY", input_seq(A), false, { "KEYCODE_NOSUCHKEY" } },
+		{ "KEYCODE_NOSUCHKEY", input_seq(), false, { "KEYCODE_NOSUCHKEY" } },
+		{ "KEYCODE_A NOT KEYCODE_Z OR KEYCODE_Z", input_seq(A, NOT, Z, OR, Z), false, { } },
+		{ "DEFAULT", input_seq(input_seq::default_code), false, { } },
+	};
+	for (const reading_case &c : cases)
+	{
+		SCOPED_TRACE(c.text);
+		input_manager::seq_reading reading;
+		input_seq parsed;
+		EXPECT_TRUE(input.seq_from_tokens(parsed, c.text, &reading));
+		EXPECT_EQ(c.seq, parsed) << input.seq_to_tokens(parsed);
+		EXPECT_EQ(c.cleaned, reading.cleaned);
+		EXPECT_EQ(c.dropped, reading.dropped);
+	}
+
+	// without a reading asked for, the program says it once
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	input_seq parsed;
+	input.seq_from_tokens(parsed, "OR OR KEYCODE_A OR");
+	input.seq_from_tokens(parsed, "keycode_\x1b[2j" + std::string(100, 'X'));
+	EXPECT_EQ("Input: the sequence \"OR OR KEYCODE_A OR\" holds an empty alternative or a dangling OR or NOT; it is read as \"KEYCODE_A\"\n"
+			"Input: Dropping invalid input token KEYCODE_\\x1B[2J" + std::string(52, 'X') + "... (112 bytes)\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+}
+
 TEST(InputTokens, AbsentInputsAreDroppedWithTheirMarkers)
 {
 	fake_input_host host;
@@ -445,17 +512,19 @@ TEST(InputTokens, AbsentInputsAreDroppedWithTheirMarkers)
 	host.add_item(host.add_device(DEVICE_CLASS_JOYSTICK), ITEM_ID_BUTTON1);
 	input_manager &input = host.input();
 
+	// an absent input is kept in the sequence read, and only its name says n/a
 	input_code const absent = switch_code(DEVICE_CLASS_JOYSTICK, 1, ITEM_ID_BUTTON1);
 	std::string const written = input.seq_to_tokens(input_seq(key_code(ITEM_ID_A), OR, absent));
-	EXPECT_EQ("KEYCODE_A OR JOYCODE_2_UNKNOWN_SWITCH", written);
+	EXPECT_EQ("KEYCODE_A OR JOYCODE_2_BUTTON1", written);
 
 	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
 	input_seq parsed;
 	input.seq_from_tokens(parsed, written);
-	EXPECT_EQ(input_seq(key_code(ITEM_ID_A)), parsed);
-	EXPECT_EQ("Input: Dropping invalid input token JOYCODE_2_UNKNOWN_SWITCH\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	EXPECT_EQ(input_seq(key_code(ITEM_ID_A), OR, absent), parsed);
+	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 	input.seq_from_tokens(parsed, "KEYCODE_A NOT BOGUS OR NOT KEYCODE_A");
 	EXPECT_EQ(input_seq(key_code(ITEM_ID_A), OR, NOT, key_code(ITEM_ID_A)), parsed);
+	EXPECT_EQ("Input: Dropping invalid input token BOGUS\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 
 	struct cleaning { const char *what; input_seq seq; input_seq clean; };
 	input_code const A = key_code(ITEM_ID_A);

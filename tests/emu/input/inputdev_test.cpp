@@ -283,6 +283,10 @@ TEST(JoystickMap, BuiltInMapsAndShortTexts)
 		{ "", false, nullptr },
 		{ ".x", false, nullptr },
 		{ "7x", false, nullptr },
+		// text that the nine rows of nine cells would leave unread
+		{ "7777777778", false, nullptr },
+		{ "777888999.777888999.777888999.444555666.444555666.444555666.111222333.111222333.111222333.5", false, nullptr },
+		{ "777888999.777888999.777888999.444555666.444555666.444555666.111222333.111222333.111222333.", true, nullptr },
 	};
 	for (const expansion &e : expansions)
 	{
@@ -369,6 +373,13 @@ TEST(JoystickMap, OptionAndGlobalMaps)
 		auto &joystick = static_cast<input_device_joystick &>(host.add_device(DEVICE_CLASS_JOYSTICK));
 		EXPECT_EQ("Invalid joystick map: x\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 		EXPECT_EQ(grid(joystick_map()), grid(joystick.map()));
+	}
+	// said when the option is read, with no pad plugged in
+	for (const std::string &map : { std::string("garbage!!"), std::string(100, '7') })
+	{
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR));
+		fake_input_host host({ { OPTION_JOYSTICK_MAP, map.c_str() } });
+		EXPECT_EQ("Invalid joystick map: " + input_manager::shown_token(map) + "\n", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 	}
 
 	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE));

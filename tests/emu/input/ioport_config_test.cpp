@@ -3,6 +3,7 @@
 // foreign files load.
 #include "ioport_test_support.h"
 
+#include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
@@ -168,7 +169,7 @@ TEST(IoportConfig, DefaultsWriteNoPortAndTheControllerFileBecomesTheBaseline)
 		EXPECT_EQ(0, count_ports(input));
 	}
 
-	// A to B then B to C turns A into C; the port sets button 2 and both are then the defaults
+	// A to B and B to C map A to B as written; the port sets button 2 and both are then the defaults
 	auto const ctrlr = parse(
 			"<input>"
 			"<remap origcode=\"KEYCODE_A\" newcode=\"KEYCODE_B\"/>"
@@ -182,7 +183,7 @@ TEST(IoportConfig, DefaultsWriteNoPortAndTheControllerFileBecomesTheBaseline)
 	EXPECT_EQ(input_seq(key_code(ITEM_ID_D)), rig.ioport().type_seq(IPT_BUTTON2, 0));
 	const input_type_entry &entry = *rig.ioport().type_entry(IPT_BUTTON2, 0);
 	EXPECT_EQ(entry.seq(), entry.defseq());
-	EXPECT_EQ(input_seq(key_code(ITEM_ID_C)), rig.ioport().type_seq(IPT_BUTTON1, 0));
+	EXPECT_EQ(input_seq(key_code(ITEM_ID_B)), rig.ioport().type_seq(IPT_BUTTON1, 0));
 
 	auto doc = util::xml::file::create();
 	util::xml::data_node &input = *doc->add_child("input", nullptr);
@@ -199,6 +200,45 @@ TEST(IoportConfig, DefaultsWriteNoPortAndTheControllerFileBecomesTheBaseline)
 	ASSERT_TRUE(port.get_child("newseq"));
 	EXPECT_STREQ("increment", port.get_child("newseq")->get_attribute_string("type", ""));
 	EXPECT_STREQ("KEYCODE_E", port.get_child("newseq")->get_value());
+}
+
+// Remaps map the codes as they were, all at once: a swap swaps and a chain
+// maps each code once. What names nothing is said with its line.
+TEST(IoportConfig, RemapsApplyAllAtOnceAndBadEntriesAreSaidWithTheirLines)
+{
+	port_rig rig(system_ports);
+	input_code const A = key_code(ITEM_ID_A), B = key_code(ITEM_ID_B), C = key_code(ITEM_ID_C);
+	input_code const LCONTROL = key_code(ITEM_ID_LCONTROL), LALT = key_code(ITEM_ID_LALT);
+	rig.ioport().set_type_seq(IPT_BUTTON1, 0, SEQ_TYPE_STANDARD, input_seq(LCONTROL));
+	rig.ioport().set_type_seq(IPT_BUTTON2, 0, SEQ_TYPE_STANDARD, input_seq(LALT));
+	rig.ioport().set_type_seq(IPT_BUTTON3, 0, SEQ_TYPE_STANDARD, input_seq(A, input_seq::or_code, B));
+	input_seq const button4 = rig.ioport().type_seq(IPT_BUTTON4, 0);
+	auto const ctrlr = parse(
+			"<input>\n"
+			"<remap origcode=\"KEYCODE_LCONTROL\" newcode=\"KEYCODE_LALT\"/>\n"
+			"<remap origcode=\"KEYCODE_LALT\" newcode=\"KEYCODE_LCONTROL\"/>\n"
+			"<remap origcode=\"KEYCODE_A\" newcode=\"KEYCODE_B\"/>\n"
+			"<remap origcode=\"KEYCODE_B\" newcode=\"KEYCODE_C\"/>\n"
+			"<remap origcode=\"KEYCODE_NOPE\" newcode=\"JOYCODE_300_BUTTON1\"/>\n"
+			"<mapdevice device=\"joy\"/>\n"
+			"<port type=\"P1_NOSUCH\"/>\n"
+			"<port type=\"P1_BUTTON4\"><newseq type=\"bogus\">KEYCODE_E</newseq>\n"
+			"<newseq type=\"standard\">KEYCODE_NOSUCHKEY OR NOT</newseq></port>\n"
+			"</input>");
+	ASSERT_TRUE(ctrlr);
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	rig.ioport().load_config(config_type::CONTROLLER, ctrlr->get_child("input"));
+	EXPECT_EQ(input_seq(LALT), rig.ioport().type_seq(IPT_BUTTON1, 0));
+	EXPECT_EQ(input_seq(LCONTROL), rig.ioport().type_seq(IPT_BUTTON2, 0));
+	EXPECT_EQ(input_seq(B, input_seq::or_code, C), rig.ioport().type_seq(IPT_BUTTON3, 0));
+	EXPECT_EQ(button4, rig.ioport().type_seq(IPT_BUTTON4, 0));
+	EXPECT_EQ("Input: line 6: <remap> from \"KEYCODE_NOPE\" to \"JOYCODE_300_BUTTON1\" names no input code; it is passed over\n"
+			"Input: line 7: <mapdevice> needs both \"device\" and \"controller\"; it is passed over\n"
+			"Input: line 8: port type \"P1_NOSUCH\" is unknown; the port is passed over\n"
+			"Input: line 9: sequence type \"bogus\" of port P1_BUTTON4 is unknown; it is passed over\n"
+			"Input: line 10: dropping invalid input token KEYCODE_NOSUCHKEY from the standard sequence of port P1_BUTTON4\n"
+			"Input: line 10: the standard sequence of port P1_BUTTON4 names no input; the port keeps its setting\n",
+			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 }
 
 TEST(IoportConfig, MapdeviceMovesTheFirstNamedHostDeviceToItsController)

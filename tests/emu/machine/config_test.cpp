@@ -11,6 +11,7 @@
 #include "temporaries.h"
 #include "test_command.h"
 #include "test_tempdir.h"
+#include "strformat.h"
 #include "xmlfile.h"
 
 #include <gtest/gtest.h>
@@ -297,17 +298,22 @@ TEST(ConfigurationXml, ControllerFilesApplyTheSystemsFamilyInOrder)
 			"alpha CONTROLLER v=grandparent", "alpha CONTROLLER v=system", "alpha FINAL" }), rig.journal);
 }
 
+// A controller file that does not load ends the start, saying where it was
+// looked for and what is wrong with it.
 TEST(ConfigurationXml, ANamedControllerFileMustApply)
 {
 	struct ctrlr_case
 	{
 		const char *what;
 		const char *contents;
+		const char *reason;     // after the path; "%s" stands for the folder searched
 	};
 	ctrlr_case const cases[] = {
-		{ "missing", nullptr },
-		{ "nothing for the system", "<vexoconfig version=\"10\"><system name=\"other\"/></vexoconfig>" },
-		{ "version 9", "<vexoconfig version=\"9\"><system name=\"default\"/></vexoconfig>" },
+		{ "missing", nullptr, "pad.cfg: not found in the folders \"%s\" (ctrlrpath)" },
+		{ "nothing for the system", "<vexoconfig version=\"10\"><system name=\"other\"/></vexoconfig>", "%s/pad.cfg: it holds settings for \"other\" only, not for \"cfgkid\"" },
+		{ "no system", "<vexoconfig version=\"10\"></vexoconfig>", "%s/pad.cfg: it holds settings for no system, where one for \"default\" or this system is read" },
+		{ "version 9", "<vexoconfig version=\"9\"><system name=\"default\"/></vexoconfig>", "%s/pad.cfg: line 1: version \"9\", where 10 is read" },
+		{ "garbage", "\x89PNG\r\n\x1a\n", "%s/pad.cfg: line 1: " },
 	};
 	for (const ctrlr_case &c : cases)
 	{
@@ -315,7 +321,9 @@ TEST(ConfigurationXml, ANamedControllerFileMustApply)
 		if (c.contents)
 			rig.dir().write("ctrlr/pad.cfg", c.contents);
 		rig.options().set_value(OPTION_CTRLR, "pad", 151);
-		EXPECT_EQ("Could not load controller file pad.cfg", fatal_text([&rig] { (void)rig.configuration().load_settings(); })) << c.what;
+		std::string const expected = "Could not load controller file " + util::string_format(c.reason, rig.dir() / "ctrlr");
+		std::string const text = fatal_text([&rig] { (void)rig.configuration().load_settings(); });
+		EXPECT_EQ(expected, text.substr(0, expected.size())) << c.what;
 	}
 }
 
