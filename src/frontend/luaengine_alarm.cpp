@@ -293,42 +293,27 @@ int l_make_stream(lua_State *L)
 	return 1;
 }
 
-// the preload of "zlib" (upvalue 1), its streams made in pieces
-int l_open_zlib(lua_State *L)
+// zlib's inflate and deflate, whose streams go in pieces
+void patch_zlib(lua_State *L, int module)
 {
-	lua_pushvalue(L, lua_upvalueindex(1));
-	lua_insert(L, 1);
-	lua_call(L, lua_gettop(L) - 1, 1);
-	if (!lua_istable(L, -1))
-		return 1;
 	for (const char *name : { "inflate", "deflate" })
 	{
-		lua_getfield(L, -1, name);
-		if (!lua_isfunction(L, -1))
+		if (lua_getfield(L, module, name) != LUA_TFUNCTION)
 		{
 			lua_pop(L, 1);
 			continue;
 		}
 		lua_pushboolean(L, name[0] == 'i');
 		lua_pushcclosure(L, &l_make_stream, 2);
-		lua_setfield(L, -2, name);
+		lua_setfield(L, module, name);
 	}
-	return 1;
 }
 
 } // anonymous namespace
 
 void zlib_in_pieces(lua_State *L)
 {
-	lua_getfield(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
-	if (lua_getfield(L, -1, "zlib") == LUA_TFUNCTION)
-	{
-		lua_pushcclosure(L, &l_open_zlib, 1);
-		lua_setfield(L, -2, "zlib");
-		lua_pop(L, 1);
-		return;
-	}
-	lua_pop(L, 2);
+	patch_preload(L, "zlib", &patch_zlib);
 }
 
 void note_coroutines(lua_State *L)

@@ -413,28 +413,33 @@ int l_lfs_named(lua_State *L)
 	return lua_gettop(L);
 }
 
-// the preload of "lfs" (upvalue 1), its names checked
-int l_open_lfs(lua_State *L)
+// the lfs functions that take names, checked
+void patch_lfs(lua_State *L, int module)
 {
 	static const struct { const char *name; int names; } s_named[] = {
 		{ "attributes", 1 }, { "chdir", 1 }, { "dir", 1 }, { "link", 2 }, { "lock_dir", 1 },
 		{ "mkdir", 1 }, { "rmdir", 1 }, { "symlinkattributes", 1 }, { "touch", 1 } };
-	lua_pushvalue(L, lua_upvalueindex(1));
-	lua_insert(L, 1);
-	lua_call(L, lua_gettop(L) - 1, 1);
-	if (!lua_istable(L, -1))
-		return 1;
 	for (const auto &function : s_named)
 	{
-		if (lua_getfield(L, -1, function.name) != LUA_TFUNCTION)
+		if (lua_getfield(L, module, function.name) != LUA_TFUNCTION)
 		{
 			lua_pop(L, 1);
 			continue;
 		}
 		lua_pushinteger(L, function.names);
 		lua_pushcclosure(L, &l_lfs_named, 2);
-		lua_setfield(L, -2, function.name);
+		lua_setfield(L, module, function.name);
 	}
+}
+
+// a module's preload (upvalue 1), its table handed to the patch (upvalue 2)
+int l_open_patched(lua_State *L)
+{
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, 1);
+	if (lua_istable(L, -1))
+		reinterpret_cast<preload_patch>(lua_touserdata(L, lua_upvalueindex(2)))(L, lua_gettop(L));
 	return 1;
 }
 
@@ -463,11 +468,17 @@ void bound_host_files(lua_State *L)
 		lua_setfield(L, -2, "rename");
 	}
 	lua_pop(L, 2);
+	patch_preload(L, "lfs", &patch_lfs);
+}
+
+void patch_preload(lua_State *L, const char *name, preload_patch patch)
+{
 	lua_getfield(L, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
-	if (lua_getfield(L, -1, "lfs") == LUA_TFUNCTION)
+	if (lua_getfield(L, -1, name) == LUA_TFUNCTION)
 	{
-		lua_pushcclosure(L, &l_open_lfs, 1);
-		lua_setfield(L, -2, "lfs");
+		lua_pushlightuserdata(L, reinterpret_cast<void *>(patch));
+		lua_pushcclosure(L, &l_open_patched, 2);
+		lua_setfield(L, -2, name);
 		lua_pop(L, 1);
 		return;
 	}

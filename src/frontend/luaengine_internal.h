@@ -228,6 +228,10 @@ bool collect_if_descriptors_short(lua_State *L);
 // functions that take names as the libraries have them, but refusing a name
 // holding NUL and, for the io opens, the program's kept descriptors
 void bound_host_files(lua_State *L);
+// has the preload of the module open it as before, then hand its table (at
+// the index given) to patch; nothing without such a preload
+using preload_patch = void (*)(lua_State *L, int module);
+void patch_preload(lua_State *L, const char *name, preload_patch patch);
 
 } // namespace luaengine_bind
 
