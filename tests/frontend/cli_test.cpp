@@ -54,6 +54,9 @@ TEST(CliVerbs, answer_with_their_texts_and_exit_codes)
 		// the totals whatever the result; the missing folder said before the pattern
 		{ "-verifyroms nosuch", 5, "0 romsets found, 0 were OK.\n", false, "Folders searched (rompath): roms (no such folder)\nNo matching systems found for 'nosuch'\n" },
 		{ "nos\\*", 5, "", false, "Unknown system 'nos*'\n" },
+		// a switch given a value is a bad command line, whatever follows it
+		{ "coh1002m -filter 0", 6, "", false, "Error: option -filter is a switch and takes no value (0 follows it): give -filter or -nofilter\n" },
+		{ "-window 1 -listfull", 6, "", false, "Error: option -window is a switch and takes no value (1 follows it): give -window or -nowindow\n" },
 	};
 	vexo_test::temp_dir folder("cliverb");
 	for (const verb_case &c : s_cases)

@@ -222,6 +222,15 @@ name=video_unknown
 run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video vulkan -window -seconds_to_run 1 -nothrottle
 expect "$name" 0 "Invalid video value vulkan; reverting to software"
 
+# a window the host cannot make ends the start as a fatal error, with the host's reason
+name=window_refused
+run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -video opengl -window -seconds_to_run 1 -nothrottle
+expect "$name" 3 "OpenGL): OpenGL support is either not configured"
+# a side past what the host makes is said, and the window sized as by default
+name=resolution_too_large
+run "$name" SDL_VIDEODRIVER=dummy -- "${set_args[@]}" -window -resolution0 65536x65536 -seconds_to_run 1 -nothrottle
+expect "$name" 0 "Illegal resolution value = 65536x65536 (each side 1 to 16384): the window is sized automatically"
+
 # make run's headless command line, pasted into a shell as it was printed
 mkdir pasted
 (cd pasted && timeout -k 10 240 bash "$run_sh" "$vexo" "$work/roms" >run_sh.txt 2>&1)

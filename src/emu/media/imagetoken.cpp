@@ -6,14 +6,18 @@
 
 #include <algorithm>
 
+std::string drop_last_extension(std::string name)
+{
+	std::string::size_type const last_part = name.find_last_of('/');
+	std::string::size_type const dot = name.rfind('.');
+	if ((dot != std::string::npos) && ((last_part == std::string::npos) || (dot > last_part)))
+		name.erase(dot);
+	return name;
+}
+
 std::string expand_image_token(const running_machine &machine, std::string templ, std::string_view fallback)
 {
-	// an extension belongs to the last part of the name; a dot in a folder
-	// of the template is part of that folder's name
-	std::string::size_type const last_part = templ.find_last_of('/');
-	std::string::size_type const dot = templ.rfind('.');
-	if ((dot != std::string::npos) && ((last_part == std::string::npos) || (dot > last_part)))
-		templ.erase(dot);
+	templ = drop_last_extension(std::move(templ));
 
 	constexpr std::string_view token = "%d_";
 	std::string::size_type const pos = templ.find(token);

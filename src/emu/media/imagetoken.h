@@ -16,6 +16,10 @@ class running_machine;
 // are left for the caller.
 std::string expand_image_token(const running_machine &machine, std::string templ, std::string_view fallback);
 
+// The name without the extension of its last part; a "." in a folder's name
+// stays.
+std::string drop_last_extension(std::string name);
+
 // Whether a name relative to a folder reaches outside it through "..".
 bool name_leaves_folder(std::string_view name);
 

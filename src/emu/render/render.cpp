@@ -837,6 +837,9 @@ int render_target::configured_view(const char *viewname, int targetindex, int nu
 				[viewname, length] (layout_view *candidate) { return !core_strnicmp(candidate->name().c_str(), viewname, length); });
 		if (named != views.end())
 			return index_of(named);
+		// "internal" asks the snapshot for the system's own views, which is what follows
+		if (*viewname && std::strcmp(viewname, "internal"))
+			osd_printf_warning("No view named '%s' in the layouts of this system: showing the view it would choose\n", viewname);
 	}
 
 	const std::vector<screen_device *> &screens = m_manager.screens();

@@ -2,6 +2,8 @@
 // hand-over of each frame to the renderer.
 #include "screen.h"
 
+#include "media/imagetoken.h"
+
 #include "device/dipalette.h"
 #include "device/gamedrv.h"
 #include "device/mconfig.h"
@@ -1028,13 +1030,14 @@ void screen_device::finalize_burnin()
 
 void screen_device::load_effect_overlay(const char *filename)
 {
-	std::string name(filename);
-	std::string::size_type const dot = name.rfind('.');
-	if (dot != std::string::npos)
-		name.erase(dot);
-	name += ".png";
-
+	const std::string name = drop_last_extension(filename) + ".png";
 	m_screen_overlay_bitmap.reset();
+	if (name_leaves_folder(name))
+	{
+		osd_printf_warning("The effect PNG file '%s' (option effect) leaves the artwork folders: not loaded\n", name);
+		return;
+	}
+
 	emu_file file(machine().options().art_path(), OPEN_FLAG_READ);
 	if ((file.open(name) == osd_file::error::NONE) && (png_read_bitmap(file, m_screen_overlay_bitmap) != png_error::NONE))
 		m_screen_overlay_bitmap.reset();

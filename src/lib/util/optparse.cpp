@@ -139,6 +139,12 @@ void parse_command_line(
 		}
 		else if (entry->type() == option_type::BOOLEAN)
 		{
+			// "-filter 0" would otherwise leave the 0 to be read as a name
+			if ((i + 1 < words.size()) && ((words[i + 1] == "0") || (words[i + 1] == "1")))
+			{
+				throw options_error_exception("Error: option %s is a switch and takes no value (%s follows it): give -%s or -no%s\n",
+						word, words[i + 1], entry->name(), entry->name());
+			}
 			value = boolean_word_value(*entry, name);
 		}
 		else

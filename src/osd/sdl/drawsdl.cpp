@@ -229,13 +229,17 @@ int renderer_sdl1::create()
 		info = SDL_RendererInfo{};
 	show_info(info);
 
+	// a mode of the list that this host's renderer cannot do falls back as an unknown one does
 	if (mode.pixel_format)
 	{
 		bool found = false;
 		for (Uint32 i = 0; i < info.num_texture_formats; ++i)
 			found = found || (info.texture_formats[i] == mode.pixel_format);
 		if (!found)
-			throw emu_fatalerror("window: Scale mode %s not supported!", mode.name);
+		{
+			osd_printf_warning("window: Scale mode %s is not supported by the %s renderer; reverting to none\n", mode.name, info.name ? info.name : "host's");
+			video_config.scalemode = 0;
+		}
 	}
 
 	m_clear_frames = 0;

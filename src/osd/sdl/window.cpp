@@ -308,10 +308,9 @@ int sdl_window_info::complete_create()
 	}
 	if (!m_platform_window)
 	{
-		if (flags & SDL_WINDOW_OPENGL)
-			osd_printf_error("OpenGL not supported on this driver: %s\n", SDL_GetError());
-		else
-			osd_printf_error("Window creation failed: %s\n", SDL_GetError());
+		// the host's reason, which for an OpenGL window need not be OpenGL's
+		osd_printf_error("Window creation failed (%dx%d%s): %s\n", size.width, size.height,
+				(flags & SDL_WINDOW_OPENGL) ? ", OpenGL" : "", SDL_GetError());
 		return 1;
 	}
 

@@ -177,6 +177,9 @@ TEST(OptionsCommandLine, ErrorTexts)
 		{ { "prog", "-bogus" }, "Error: unknown option: -bogus\n" },
 		{ { "prog", "sys", "soft" }, "Error: unknown option: -<UNADORNED1>\n" },
 		{ { "prog", "-" }, "Error: unknown option: -\n" },
+		// a switch's value would otherwise be read as a name
+		{ { "prog", "sys", "-window", "1" }, "Error: option -window is a switch and takes no value (1 follows it): give -window or -nowindow\n" },
+		{ { "prog", "-now", "0", "sys" }, "Error: option -now is a switch and takes no value (0 follows it): give -window or -nowindow\n" },
 	};
 	for (const error_case &c : cases)
 	{

@@ -87,6 +87,8 @@ std::shared_ptr<osd_monitor_info> monitor_module_base::pick_monitor_internal(osd
 			if (!std::strcmp(monitor->devicename(), name))
 				return monitor;
 		}
+		if (std::strcmp(name, "auto"))
+			osd_printf_warning("No screen named '%s' (option %s): window %d goes on the screen it would choose\n", name, (per_screen && std::strcmp(per_screen, "auto")) ? screen_name : std::string(OSDOPTION_SCREEN), index);
 	}
 	// with no display there is nothing to pick, and no modulo by 0
 	if (m_monitors.empty())

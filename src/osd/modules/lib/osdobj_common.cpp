@@ -19,6 +19,13 @@
 #include <cstring>
 #include <iterator>
 
+namespace {
+
+// the frontend's status for a fatal error
+constexpr int VIDEO_INIT_FAILED_EXIT_CODE = 3;
+
+} // anonymous namespace
+
 std::list<std::shared_ptr<osd_window> > osd_common_t::s_window_list;
 
 // "auto" takes the first module of a kind that survives its probe, so the
@@ -264,13 +271,12 @@ void osd_common_t::init_subsystems()
 	if (m_monitor_module)
 		m_monitor_module->init(options());
 
+	// a fatal error ends the run as any other, with its status and the saves
+	// of what had started
 	if (!video_init())
 	{
 		video_exit();
-		osd_printf_error("video_init: Initialization failed!\n\n\n");
-		std::fflush(stderr);
-		std::fflush(stdout);
-		std::exit(-1);
+		throw emu_fatalerror(VIDEO_INIT_FAILED_EXIT_CODE, util::make_format_argument_pack("video_init: Initialization failed!"));
 	}
 
 	m_keyboard_input = dynamic_cast<input_module *>(select_module_by_option(options(), "keyboardprovider"));

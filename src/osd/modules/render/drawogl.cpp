@@ -255,14 +255,16 @@ int renderer_ogl::loadGLExtensions()
 
 	if (!m_use_vbo)
 	{
+		// what the user turned off is said as such, not as the host's lack
+		const char *const why = video_config.gl_vbo ? "no VBO support" : "VBO is off (-nogl_vbo)";
 		if (m_use_pbo)
 		{
-			warn("OpenGL: PBO not supported, no VBO support. (sdlvexo error)\n");
+			warn(util::string_format("OpenGL: PBO not used: %s\n", why).c_str());
 			m_use_pbo = 0;
 		}
 		if (m_use_glsl)
 		{
-			warn("OpenGL: GLSL not supported, no VBO support. (sdlvexo error)\n");
+			warn(util::string_format("OpenGL: GLSL not used: %s\n", why).c_str());
 			m_use_glsl = 0;
 		}
 	}
@@ -337,10 +339,14 @@ int renderer_ogl::loadGLExtensions()
 
 	if (m_use_vbo)
 		say("OpenGL: VBO supported\n");
+	else if (!video_config.gl_vbo)
+		say("OpenGL: VBO off (-nogl_vbo)\n");
 	else
 		warn("OpenGL: VBO not supported\n");
 	if (m_use_pbo)
 		say("OpenGL: PBO supported\n");
+	else if (!video_config.gl_pbo || !video_config.gl_vbo)
+		say(video_config.gl_pbo ? "OpenGL: PBO off (it needs VBO, off by -nogl_vbo)\n" : "OpenGL: PBO off (-nogl_pbo)\n");
 	else
 		warn("OpenGL: PBO not supported\n");
 	if (m_use_fbo)
