@@ -275,31 +275,34 @@ return exports
 ''' % (MARK + 'while true do end')
 
 
-# opens a file 20 times a frame and drops it for four emulated seconds, five
+# for 36 emulated seconds opens a file 5 times a frame and drops it, ten
 # times the descriptors there are (and as many through the io library),
-# then keeps what it opens, both ways
+# then for 4 seconds keeps what it opens, both ways; 40 seconds in all
 DESCRIPTOR_LIMIT = 1024
+DESCRIPTOR_SECONDS = 40
 DESCRIPTORS = '''
 local failed, refused, opens, kept, frames = 0, {}, 0, {}, 0
+local dropping = 36 * 60
 emu.register_frame(function ()
   frames = frames + 1
-  if frames <= 240 then
-    for i = 1, 20 do
+  local count = (frames <= dropping) and 5 or 20
+  if frames <= dropping then
+    for i = 1, count do
       if not io.open("data/plain.txt") then failed = failed + 1 end
     end
   end
-  for i = 1, 20 do
+  for i = 1, count do
     local f = emu.file("data", "r")
     local err = f:open("plain.txt")
     opens = opens + 1
     if err then
       refused[err] = (refused[err] or 0) + 1
-      if frames <= 240 then failed = failed + 1 end
-    elseif frames > 240 then
+      if frames <= dropping then failed = failed + 1 end
+    elseif frames > dropping then
       kept[#kept + 1] = f
     end
   end
-  if frames > 240 then
+  if frames > dropping then
     local g, err = io.open("data/plain.txt")
     if g then kept[#kept + 1] = g else io_refused = err end
   end
@@ -437,7 +440,7 @@ def main(argv):
             path = os.path.join(work, 'descriptors.lua')
             with open(path, 'w') as f:
                 f.write(DESCRIPTORS)
-            folder, status, _, _ = run('descriptors', ['-autoboot_delay', '0', '-autoboot_script', path, '-seconds_to_run', '6'],
+            folder, status, _, _ = run('descriptors', ['-autoboot_delay', '0', '-autoboot_script', path, '-seconds_to_run', str(DESCRIPTOR_SECONDS)],
                                        descriptors=DESCRIPTOR_LIMIT)
             return folder, status
 
