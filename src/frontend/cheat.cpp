@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -70,6 +72,36 @@ int attribute_int(const std::string &filename, const util::xml::data_node &node,
 	return node.get_attribute_int(name, defvalue);
 }
 
+// A parameter's number is a 32-bit pattern for the memory it is written to:
+// signed as written, or unsigned past the signed range. A number wider than
+// that is refused, as stepping to it would write another value than shown.
+s64 parameter_number(const std::string &filename, const util::xml::data_node &node, const char *name, int defvalue)
+{
+	const char *const text = node.get_attribute_string(name, nullptr);
+	if (!text)
+		return defvalue;
+	std::string_view rest(text);
+	bool const hex = (rest.substr(0, 1) == "$") || (rest.substr(0, 2) == "0x") || (rest.substr(0, 2) == "0X");
+	rest.remove_prefix(hex ? ((rest[0] == '$') ? 1 : 2) : ((rest.substr(0, 1) == "#") ? 1 : 0));
+	while (!rest.empty() && std::isspace(u8(rest.front())))
+		rest.remove_prefix(1);
+	if (!hex && (rest.substr(0, 1) == "+"))
+		rest.remove_prefix(1);
+	s64 value = 0;
+	auto const parsed = std::from_chars(rest.data(), rest.data() + rest.size(), value, hex ? 16 : 10);
+	bool const negative = !rest.empty() && (rest.front() == '-');
+	if ((parsed.ec == std::errc::result_out_of_range) || ((parsed.ec == std::errc()) && ((value < s64(INT32_MIN)) || (value > s64(UINT32_MAX)) || (hex && negative))))
+		throw emu_fatalerror("%s.xml(%d): %s=\"%s\" does not fit 32 bits\n", filename, node.get_line(), name, text);
+	std::string_view trailing(parsed.ptr, rest.data() + rest.size() - parsed.ptr);
+	while (!trailing.empty() && std::isspace(u8(trailing.front())))
+		trailing.remove_prefix(1);
+	if ((parsed.ec == std::errc()) && trailing.empty())
+		return value;
+	// not one whole number: read as cheat files always were, hexadecimal unsigned
+	int const read = attribute_int(filename, node, name, defvalue);
+	return hex ? s64(u32(read)) : s64(read);
+}
+
 } // anonymous namespace
 
 
@@ -80,13 +112,13 @@ int attribute_int(const std::string &filename, const util::xml::data_node &node,
 cheat_parameter::cheat_parameter(cheat_manager &manager, symbol_table &symbols, const std::string &filename, const util::xml::data_node &paramnode)
 {
 	(void)manager;
-	// values are read as 32-bit numbers and widened with their sign
-	const auto number = [&filename, &paramnode] (const char *name, int defvalue) {
-		return number_and_format(u64(s64(attribute_int(filename, paramnode, name, defvalue))), paramnode.get_attribute_int_format(name));
+	// values are held widened with their sign and compared signed
+	const auto number = [&filename] (const util::xml::data_node &node, const char *name, int defvalue) {
+		return number_and_format(u64(parameter_number(filename, node, name, defvalue)), node.get_attribute_int_format(name));
 	};
-	m_minval = number("min", 0);
-	m_maxval = number("max", 0);
-	m_stepval = number("step", 1);
+	m_minval = number(paramnode, "min", 0);
+	m_maxval = number(paramnode, "max", 0);
+	m_stepval = number(paramnode, "step", 1);
 
 	for (const util::xml::data_node *itemnode = paramnode.get_child("item"); itemnode; itemnode = itemnode->get_next_sibling("item"))
 	{
@@ -94,9 +126,9 @@ cheat_parameter::cheat_parameter(cheat_manager &manager, symbol_table &symbols, 
 			throw emu_fatalerror("%s.xml(%d): item is missing text\n", filename, itemnode->get_line());
 		if (!itemnode->get_attribute("value"))
 			throw emu_fatalerror("%s.xml(%d): item is value\n", filename, itemnode->get_line());
-		const number_and_format value(u64(s64(attribute_int(filename, *itemnode, "value", 0))), itemnode->get_attribute_int_format("value"));
+		const number_and_format value = number(*itemnode, "value", 0);
 		m_itemlist.push_back(item{ itemnode->get_value(), value });
-		if (value.first > m_maxval.first)
+		if (s64(value.first) > s64(m_maxval.first))
 			m_maxval.first = value.first;
 	}
 
@@ -107,10 +139,10 @@ const std::string &cheat_parameter::text()
 {
 	if (!has_itemlist())
 	{
-		m_curtext = util::string_format("%u (0x%X)", m_value, m_value);
+		m_curtext = util::string_format("%d (0x%X)", s64(m_value), u32(m_value));
 		return m_curtext;
 	}
-	m_curtext = util::string_format("??? (%u)", m_value);
+	m_curtext = util::string_format("??? (%d)", s64(m_value));
 	for (const item &curitem : m_itemlist)
 	{
 		if (curitem.value.first == m_value)
@@ -128,10 +160,10 @@ std::string cheat_parameter::format_number(const number_and_format &number)
 	const u32 low = u32(number.first);
 	switch (number.second)
 	{
-	case fmt::HASH_DECIMAL: return util::string_format("#%d", s32(low));
+	case fmt::HASH_DECIMAL: return util::string_format("#%d", s64(number.first));
 	case fmt::DOLLAR_HEX: return util::string_format("$%X", low);
 	case fmt::PREFIXED_HEX: return util::string_format("0x%X", low);
-	default: return util::string_format("%d", s32(low));
+	default: return util::string_format("%d", s64(number.first));
 	}
 }
 
@@ -167,7 +199,9 @@ bool cheat_parameter::set_prev_state()
 	const u64 origvalue = m_value;
 	if (!has_itemlist())
 	{
-		m_value = (m_value < m_minval.first + m_stepval.first) ? m_minval.first : (m_value - m_stepval.first);
+		// every number fits 33 bits, so these sums cannot overflow
+		const s64 value = s64(m_value), minval = s64(m_minval.first), step = s64(m_stepval.first);
+		m_value = u64((value < minval + step) ? minval : (value - step));
 		return m_value != origvalue;
 	}
 	auto found = m_itemlist.begin();
@@ -185,7 +219,13 @@ bool cheat_parameter::set_next_state()
 	const u64 origvalue = m_value;
 	if (!has_itemlist())
 	{
-		m_value = (m_value + m_stepval.first <= m_maxval.first) ? (m_value + m_stepval.first) : m_maxval.first;
+		const s64 value = s64(m_value), minval = s64(m_minval.first), maxval = s64(m_maxval.first), step = s64(m_stepval.first);
+		s64 target = value + step;
+		if (target > maxval)
+			target = maxval;
+		else if ((step < 0) && (target < minval))
+			target = minval;
+		m_value = u64(target);
 		return m_value != origvalue;
 	}
 	auto found = m_itemlist.begin();
@@ -301,6 +341,11 @@ void cheat_script::script_entry::validate_format(const std::string &filename, in
 	for (std::size_t pos = m_format.find('%'); pos != std::string::npos; pos = m_format.find('%', pos + 1))
 	{
 		std::size_t const start = pos + 1;
+		if ((start < m_format.size()) && (m_format[start] == '%'))
+		{
+			pos = start;
+			continue;
+		}
 		pos = m_format.find_first_not_of("lh0123456789.-+ #", start);
 		if ((pos == std::string::npos) || !std::strchr("cdiouxX", m_format[pos]))
 			throw emu_fatalerror("%s.xml(%d): invalid format specification \"%s\"\n", filename, line, m_format);

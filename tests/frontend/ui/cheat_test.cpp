@@ -347,8 +347,22 @@ TEST(CheatFileFormat, each_bad_cheat_is_skipped_with_its_message_and_line)
 			"uicheat.xml(6): invalid argument count (-2147483648)\n" },
 		{ "\t<cheat desc=\"x\">\n\t\t<script>\n\t\t\t<output format=\"100%\" />\n\t\t</script>\n\t</cheat>\n",
 			"uicheat.xml(5): invalid format specification \"100%\"\n" },
-		{ "\t<cheat desc=\"x\">\n\t\t<script>\n\t\t\t<output format=\"%%\" />\n\t\t</script>\n\t</cheat>\n",
-			"uicheat.xml(5): invalid format specification \"%%\"\n" },
+		{ "\t<cheat desc=\"x\">\n\t\t<script>\n\t\t\t<output format=\"%%%\" />\n\t\t</script>\n\t</cheat>\n",
+			"uicheat.xml(5): invalid format specification \"%%%\"\n" },
+		{ "\t<cheat desc=\"x\">\n\t\t<script>\n\t\t\t<output format=\"%%d\">\n\t\t\t\t<argument>1</argument>\n"
+			"\t\t\t</output>\n\t\t</script>\n\t</cheat>\n",
+			"uicheat.xml(5): too many arguments provided (1) for format \"%%d\"\n" },
+		// a parameter's numbers are the 32 bits it writes
+		{ "\t<cheat desc=\"x\">\n\t\t<parameter min=\"$10\" max=\"$100000000\" />\n\t</cheat>\n",
+			"uicheat.xml(4): max=\"$100000000\" does not fit 32 bits\n" },
+		{ "\t<cheat desc=\"x\">\n\t\t<parameter step=\"0x-1\" />\n\t</cheat>\n",
+			"uicheat.xml(4): step=\"0x-1\" does not fit 32 bits\n" },
+		{ "\t<cheat desc=\"x\">\n\t\t<parameter min=\"4294967296\" />\n\t</cheat>\n",
+			"uicheat.xml(4): min=\"4294967296\" does not fit 32 bits\n" },
+		{ "\t<cheat desc=\"x\">\n\t\t<parameter>\n\t\t\t<item value=\"-2147483649\">Low</item>\n\t\t</parameter>\n\t</cheat>\n",
+			"uicheat.xml(5): value=\"-2147483649\" does not fit 32 bits\n" },
+		{ "\t<cheat desc=\"x\">\n\t\t<parameter>\n\t\t\t<item value=\"#99999999999999999999999\">Huge</item>\n\t\t</parameter>\n\t</cheat>\n",
+			"uicheat.xml(5): value=\"#99999999999999999999999\" does not fit 32 bits\n" },
 		{ "\t<cheat desc=\"x\">\n\t\t<script>\n\t\t\t<output format=\"%999999999d\">\n\t\t\t\t<argument>1</argument>\n"
 			"\t\t\t</output>\n\t\t</script>\n\t</cheat>\n",
 			"uicheat.xml(5): field width or precision over 1023 in format \"%999999999d\"\n" },
@@ -400,7 +414,7 @@ TEST(CheatFileFormat, numbers_not_held_whole_are_warned_with_their_line)
 			"\t<cheat desc=\"big\" tempvariables=\"99999999999\" />\n"   // 3
 			"\t<cheat desc=\"hex\">\n"                                    // 4
 			"\t\t<parameter min=\"$FFFFFFFF\" max=\"0x10\" step=\"2x\">\n"  // 5
-			"\t\t\t<item value=\"$100000000\">Big</item>\n"               // 6
+			"\t\t\t<item value=\"3 apples\">Big</item>\n"                 // 6
 			"\t\t</parameter>\n"
 			"\t</cheat>\n"
 			"</vexocheat>\n");
@@ -411,9 +425,8 @@ TEST(CheatFileFormat, numbers_not_held_whole_are_warned_with_their_line)
 	EXPECT_EQ(
 			"uicheat.xml(2): version=\"1junk\" has text after its number\n"
 			"uicheat.xml(3): tempvariables=\"99999999999\" does not fit a signed 32-bit number\n"
-			"uicheat.xml(5): min=\"$FFFFFFFF\" does not fit a signed 32-bit number\n"
 			"uicheat.xml(5): step=\"2x\" has text after its number\n"
-			"uicheat.xml(6): value=\"$100000000\" does not fit a signed 32-bit number\n",
+			"uicheat.xml(6): value=\"3 apples\" has text after its number\n",
 			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 	EXPECT_EQ("", capture.text(OSD_OUTPUT_CHANNEL_ERROR));
 }
@@ -495,6 +508,7 @@ const char s_written_input[] =
 		"\t\t</parameter>\n"
 		"\t\t<script state=\"off\"><action>temp0 = 0</action></script>\n"
 		"\t</cheat>\n"
+		"\t<cheat desc=\"Wide\"><parameter min=\"-5\" max=\"4294967295\" step=\"#3\"/></cheat>\n"
 		"</vexocheat>\n";
 
 const char s_written_output[] =
@@ -531,6 +545,9 @@ const char s_written_output[] =
 		"\t\t\t<action>temp0 = param</action>\n"
 		"\t\t</script>\n"
 		"\t</cheat>\n"
+		"\t<cheat desc=\"Wide\">\n"
+		"\t\t<parameter min=\"-5\" max=\"4294967295\" step=\"#3\"/>\n"
+		"\t</cheat>\n"
 		"</vexocheat>\n";
 
 // the cheats as Python's XML reader sees them: one line per text
@@ -561,7 +578,7 @@ TEST(CheatFileFormat, the_list_is_written_back_piece_by_piece_and_reads_the_same
 	});
 	for (const std::string &text : written)
 		EXPECT_EQ(s_written_output, text);
-	EXPECT_EQ((std::vector<std::string>{ "Lone", "A & B", "Items" }), read_back);
+	EXPECT_EQ((std::vector<std::string>{ "Lone", "A & B", "Items", "Wide" }), read_back);
 
 	const vexo_test::command_result lint = vexo_test::run("xmllint --noout " + vexo_test::quote(output.string()) + " 2>&1");
 	EXPECT_EQ(0, lint.status) << lint.output;
@@ -582,7 +599,8 @@ TEST(CheatFileFormat, the_list_is_written_back_piece_by_piece_and_reads_the_same
 			"cheat Items\n"
 			"value 1\nitem One\nvalue 31\nitem Big & \"bold\"\nvalue $1F\nitem Hex\n"
 			"action temp0 = 0\n"
-			"action temp0 = param\n",
+			"action temp0 = param\n"
+			"cheat Wide\n",
 			etree.output);
 }
 
@@ -646,6 +664,9 @@ const char s_entries[] =
 		"\t<cheat desc=\"Range\"><parameter min=\"1\" max=\"10\" step=\"3\" /><script><action>temp0 = param</action></script></cheat>\n"
 		"\t<cheat desc=\"Range11\"><parameter min=\"1\" max=\"11\" step=\"3\" /><script><action>temp0 = param</action></script></cheat>\n"
 		"\t<cheat desc=\"NoMax\"><parameter min=\"1\" /><script><action>temp0 = param</action></script></cheat>\n"
+		"\t<cheat desc=\"Signed\"><parameter min=\"-5\" max=\"5\" step=\"3\" /><script><action>temp0 = param</action></script></cheat>\n"
+		"\t<cheat desc=\"Wide\"><parameter min=\"$10\" max=\"$FFFFFFFF\" step=\"$10000000\" /><script><action>temp0 = param</action></script></cheat>\n"
+		"\t<cheat desc=\"Down\"><parameter min=\"-2\" max=\"2\" step=\"-3\" /><script><action>temp0 = param</action></script></cheat>\n"
 		"\t<cheat desc=\"Picker\">\n"
 		"\t\t<parameter><item value=\"7\">Seven</item><item value=\"9\">Nine</item></parameter>\n"
 		"\t\t<script state=\"change\"><action>b@120 = param</action></script>\n"
@@ -754,6 +775,41 @@ TEST(CheatEntries, range_parameters_step_and_stop_at_their_ends)
 		// no maximum: the minimum is already above it
 		{ "NoMax", op::RIGHT, true, "1 (0x1)", L | R, 0, 0, 0 },
 		{ "NoMax", op::RIGHT, true, "0 (0x0)", L, 0, 0, 0 },
+		// a negative minimum steps signed and shows as written
+		{ "Signed", op::RIGHT, true, "-5 (0xFFFFFFFB)", L | R, 0, 0, 0 },
+		{ "Signed", op::RIGHT, true, "-2 (0xFFFFFFFE)", L | R, 0, 0, 0 },
+		{ "Signed", op::RIGHT, true, "1 (0x1)", L | R, 0, 0, 0 },
+		{ "Signed", op::RIGHT, true, "4 (0x4)", L | R, 0, 0, 0 },
+		{ "Signed", op::RIGHT, true, "5 (0x5)", L, 0, 0, 0 },
+		{ "Signed", op::RIGHT, false, "5 (0x5)", L, 0, 0, 0 },
+		{ "Signed", op::LEFT, true, "2 (0x2)", L | R, 0, 0, 0 },
+		{ "Signed", op::LEFT, true, "-1 (0xFFFFFFFF)", L | R, 0, 0, 0 },
+		{ "Signed", op::LEFT, true, "-4 (0xFFFFFFFC)", L | R, 0, 0, 0 },
+		{ "Signed", op::LEFT, true, "-5 (0xFFFFFFFB)", L | R, 0, 0, 0 },
+		{ "Signed", op::LEFT, true, "Off", R, 0, 0, 0 },
+		// an unsigned 32-bit maximum is reached and never passed
+		{ "Wide", op::RIGHT, true, "16 (0x10)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "268435472 (0x10000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "536870928 (0x20000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "805306384 (0x30000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "1073741840 (0x40000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "1342177296 (0x50000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "1610612752 (0x60000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "1879048208 (0x70000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "2147483664 (0x80000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "2415919120 (0x90000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "2684354576 (0xA0000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "2952790032 (0xB0000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "3221225488 (0xC0000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "3489660944 (0xD0000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "3758096400 (0xE0000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "4026531856 (0xF0000010)", L | R, 0, 0, 0 },
+		{ "Wide", op::RIGHT, true, "4294967295 (0xFFFFFFFF)", L, 0, 0, 0 },
+		{ "Wide", op::RIGHT, false, "4294967295 (0xFFFFFFFF)", L, 0, 0, 0 },
+		{ "Wide", op::LEFT, true, "4026531839 (0xEFFFFFFF)", L | R, 0, 0, 0 },
+		// a step backwards never passes the minimum
+		{ "Down", op::RIGHT, true, "-2 (0xFFFFFFFE)", L | R, 0, 0, 0 },
+		{ "Down", op::RIGHT, false, "-2 (0xFFFFFFFE)", L | R, 0, 0, 0 },
 	});
 }
 
@@ -787,7 +843,7 @@ TEST(CheatEntries, one_shots_apply_on_select_and_captions_are_separators)
 		picked = ram(machine, 0x120);
 	});
 	EXPECT_EQ((std::vector<std::string>{ "Runner|Off|2", "Once|Set|0", "Items|Off|2", "Range|Off|2", "Range11|Off|2",
-			"NoMax|Off|2", "Picker|Set|2", "---||32", "---|Off|2" }), rows);
+			"NoMax|Off|2", "Signed|Off|2", "Wide|Off|2", "Down|Off|2", "Picker|Set|2", "---||32", "---|Off|2" }), rows);
 	EXPECT_EQ((std::vector<std::string>{ "Activated Once", "Activated\n Picker = Nine" }), popups);
 	EXPECT_TRUE(off_after);
 	EXPECT_EQ(1, once);
@@ -812,7 +868,7 @@ TEST(CheatEntries, bcd_functions_and_counted_arguments)
 			"\t<cheat desc=\"f\">\n"
 			"\t\t<script state=\"on\">\n"
 			"\t\t\t<action>b@300 = 11</action><action>b@301 = 22</action><action>b@302 = 33</action><action>b@303 = 44</action>\n"
-			"\t\t\t<output format=\"%d %d %X %d|%02X%02X%02X%02X\">\n"
+			"\t\t\t<output format=\"%d %d %X %d|%02X%02X%02X%02X 100%%\">\n"
 			"\t\t\t\t<argument>frombcd(1234)</argument><argument>frombcd(1f)</argument><argument>tobcd(#99)</argument>\n"
 			"\t\t\t\t<argument>tobcd(0)</argument><argument count=\"4\">b@(300 + argindex)</argument>\n"
 			"\t\t\t</output>\n"
@@ -827,7 +883,7 @@ TEST(CheatEntries, bcd_functions_and_counted_arguments)
 			line = cheats().get_output_string(1, justify::LEFT);
 		},
 	});
-	EXPECT_EQ("1234 25 99 0|11223344", line);
+	EXPECT_EQ("1234 25 99 0|11223344 100%", line);
 	const u64 big = 12345678901234567ULL;
 	EXPECT_EQ(0x2345678901234567ULL, cheat_manager::execute_tobcd(1, &big));
 	const u64 zero = 0;
