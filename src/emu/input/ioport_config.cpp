@@ -9,6 +9,7 @@
 #include "machine/machine.h"
 #include "problemtally.h"
 #include "strformat.h"
+#include "unicode.h"
 #include "xmlfile.h"
 
 #include "osdcore.h"
@@ -164,7 +165,7 @@ void ioport_manager::load_config(config_type cfg_type, const util::xml::data_nod
 		{
 			for (const char *attribute : { "mask", "defvalue", "value", "keydelta", "centerdelta", "sensitivity" })
 				if (std::string const problem = portnode->attribute_int_problem(attribute); !problem.empty())
-					problems.warn(portnode, util::string_format("port %s: %s", port_name(portnode), problem));
+					problems.warn(portnode, util::string_format("port %s: %s", port_name(portnode), utf8_escaped(problem)));
 			if (!load_game_config(portnode, type, player, newseq.data()))
 				problems.warn(portnode, util::string_format("no field of this system matches port %s with its mask and default value; it is passed over", port_name(portnode)));
 		}

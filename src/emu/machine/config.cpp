@@ -11,6 +11,7 @@
 #include "standin.h"
 
 #include "osdcore.h"
+#include "unicode.h"
 #include "xmlfile.h"
 
 #include "strformat.h"
@@ -208,7 +209,7 @@ bool configuration_manager::load_xml(emu_file &file, config_type which, std::str
 		{
 			const util::xml::data_node *const first = root->get_first_child();
 			*problem = first
-					? util::string_format("line %d: the root element is <%s>, not <%s>", first->get_line(), first->get_name(), ROOT_NAME)
+					? util::string_format("line %d: the root element is <%s>, not <%s>", first->get_line(), utf8_escaped(first->get_name()), ROOT_NAME)
 					: std::string("no elements");
 		}
 		return false;
@@ -219,7 +220,7 @@ bool configuration_manager::load_xml(emu_file &file, config_type which, std::str
 		if (problem)
 		{
 			*problem = version
-					? util::string_format("line %d: version \"%s\", where %d is read", confignode->get_line(), version, CONFIG_VERSION)
+					? util::string_format("line %d: version \"%s\", where %d is read", confignode->get_line(), utf8_escaped(version), CONFIG_VERSION)
 					: util::string_format("line %d: no version", confignode->get_line());
 		}
 		return false;
@@ -240,7 +241,7 @@ bool configuration_manager::load_xml(emu_file &file, config_type which, std::str
 	}
 	// rewritten, the file would lose the other system's settings
 	if (!count && other && problem)
-		*problem = util::string_format("it holds settings for \"%s\" only, not for \"%s\"", other, (which == config_type::DEFAULT) ? "default" : m_machine.system().name);
+		*problem = util::string_format("it holds settings for \"%s\" only, not for \"%s\"", utf8_escaped(other), (which == config_type::DEFAULT) ? "default" : m_machine.system().name);
 	return count != 0;
 }
 

@@ -158,6 +158,22 @@ TEST(IoportConfig, SystemFileElementsApplyOrAreSkipped)
 	}
 }
 
+// What a system's file names that this system lacks is said with its line,
+// and the settings the other elements hold still apply.
+TEST(IoportConfig, SystemFileElementsPassedOverAreSaid)
+{
+	port_rig rig(system_ports);
+	osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+	load_system(rig, "\n<port tag=\":dev1:IN0\" type=\"P1_BUTTON2\" mask=\"abc\" defvalue=\"0\" toggle=\"no\"/>\n"
+			"<port tag=\":dev1:NOSUCH\" type=\"P1_BUTTON2\" mask=\"2\" defvalue=\"0\"/>\n"
+			"<port tag=\":dev1:IN0\" type=\"P1_BUTTON2\" mask=\"2\" defvalue=\"0\" toggle=\"no\"/>\n");
+	EXPECT_FALSE(rig.field(":dev1:IN0", 0x02).live().toggle);
+	EXPECT_EQ("Input: line 2: port P1_BUTTON2 :dev1:IN0: mask=\"abc\" is not a number\n"
+			"Input: line 2: no field of this system matches port P1_BUTTON2 :dev1:IN0 with its mask and default value; it is passed over\n"
+			"Input: line 3: no field of this system matches port P1_BUTTON2 :dev1:NOSUCH with its mask and default value; it is passed over\n",
+			capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+}
+
 TEST(IoportConfig, DefaultsWriteNoPortAndTheControllerFileBecomesTheBaseline)
 {
 	port_rig rig(system_ports);

@@ -311,6 +311,7 @@ TEST(ConfigurationXml, ANamedControllerFileMustApply)
 	ctrlr_case const cases[] = {
 		{ "missing", nullptr, "pad.cfg: not found in the folders \"%s\" (ctrlrpath)" },
 		{ "nothing for the system", "<vexoconfig version=\"10\"><system name=\"other\"/></vexoconfig>", "%s/pad.cfg: it holds settings for \"other\" only, not for \"cfgkid\"" },
+		{ "a name with a control character", "<vexoconfig version=\"10\"><system name=\"o\xc2\x85x\"/></vexoconfig>", "%s/pad.cfg: it holds settings for \"o\\xC2\\x85x\" only, not for \"cfgkid\"" },
 		{ "no system", "<vexoconfig version=\"10\"></vexoconfig>", "%s/pad.cfg: it holds settings for no system, where one for \"default\" or this system is read" },
 		{ "version 9", "<vexoconfig version=\"9\"><system name=\"default\"/></vexoconfig>", "%s/pad.cfg: line 1: version \"9\", where 10 is read" },
 		{ "garbage", "\x89PNG\r\n\x1a\n", "%s/pad.cfg: line 1: " },
