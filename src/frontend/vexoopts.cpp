@@ -66,22 +66,16 @@ void vexo_options::parse_one_ini(emu_options &options, const char *basename, int
 	if (options.int_value(OPTION_READCONFIG) == 0)
 		return;
 
-	// a folder of the name is passed over as a missing file is, and said
-	if (error_stream)
-	{
-		path_iterator folders(options.value(OPTION_INIPATH));
-		std::string candidate;
-		while (folders.next(candidate, (std::string(basename) + ".ini").c_str()))
-		{
-			std::string const kind = special_file_kind(candidate);
-			if (kind == "a folder")
-				util::stream_format(*error_stream, "Could not read %s: not a regular file (%s)\n", candidate, kind);
-		}
-	}
-
 	emu_file file(options.value(OPTION_INIPATH), OPEN_FLAG_READ);
 	osd_printf_verbose("Attempting load of %s.ini\n", basename);
-	osd_file::error const err = file.open(std::string(basename) + ".ini");
+	osd_file::error err = file.open(std::string(basename) + ".ini");
+	// a folder by the name opens and reads as nothing: said, and passed over as a missing file is
+	while ((err == osd_file::error::NONE) && (special_file_kind(file.fullpath()) == "a folder"))
+	{
+		if (error_stream)
+			util::stream_format(*error_stream, "%s is a folder, not an INI file\n", file.fullpath());
+		err = file.open_next();
+	}
 	if (err != osd_file::error::NONE)
 	{
 		if ((err != osd_file::error::NOT_FOUND) && error_stream)

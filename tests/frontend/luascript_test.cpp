@@ -95,7 +95,8 @@ TEST(LuaLoading, failures_print_one_line_and_chunks_run_on_the_main_thread)
 		{ false, "emu.wait(1)", "[LUA ERROR] in run: [string \"emu.wait(1)\"]:1: cannot wait from outside coroutine\n" },
 		{ false, "emu.wait()", "[LUA ERROR] in run: [string \"emu.wait()\"]:1: bad argument #1 to 'wait' (waiting duration expected)\n" },
 		{ false, "emu.wait(1e12)", "[LUA ERROR] in run: [string \"emu.wait(1e12)\"]:1: cannot wait from outside coroutine\n" },
-		{ true, "compiled.luac", "" },
+		// a compiled chunk is never loaded: Lua does not check one, and a changed one corrupts memory
+		{ true, "compiled.luac", "[LUA ERROR] 3 loading Lua script\n" },
 	};
 	for (const auto &c : s_cases)
 	{
@@ -111,7 +112,7 @@ TEST(LuaLoading, failures_print_one_line_and_chunks_run_on_the_main_thread)
 	}
 	script_engine rig;
 	rig.lua.load_script((folder / "compiled.luac").c_str());
-	EXPECT_EQ("yes", rig.text("compiled"));
+	EXPECT_EQ("(nil)", rig.text("compiled"));
 	// a coroutine's own wait beyond the time the machine can count is refused
 	rig.lua.load_string("ok, message = coroutine.resume(coroutine.create(function () emu.wait(1e12) end))");
 	EXPECT_EQ("false", rig.text("ok"));

@@ -68,9 +68,9 @@ manager:machine():exit()
 FILL_BYTES = 768 << 20
 
 EXPECTED = (
-    'Could not read ini2/vexo.ini: not a regular file (a folder)',
+    'ini2/vexo.ini is a folder, not an INI file',
     'Could not read ini1/horizont.ini: not a regular file (a FIFO)',
-    'Could not read layout file art/coh1002m/default.lay: not a regular file (a folder)',
+    'art/coh1002m/default.lay is a folder, not a layout file',
     'coh1002m.xml(5): field width or precision over 1023 in format "%999999999d"',
     "load: attempt to load a binary chunk (mode is 't')",
     "load b: bad argument #3 to 'load' (binary chunks are not loaded (mode 'b'))",

@@ -222,8 +222,6 @@ osd_file::error emu_file::open_next()
 
 	bool const read_only = (m_openflags & (OPEN_FLAG_READ | OPEN_FLAG_WRITE)) == OPEN_FLAG_READ;
 	osd_file::error result = osd_file::error::NOT_FOUND;
-	// a folder of the name is passed over, and named when nothing else is found
-	std::string folder;
 	// a host that could not even look (out of descriptors or memory) is the
 	// reason, not a later candidate that is not there
 	osd_file::error host_refused = osd_file::error::NONE;
@@ -251,8 +249,6 @@ osd_file::error emu_file::open_next()
 			// to read, and a later candidate would not be the one asked for
 			if (result == osd_file::error::INVALID_ACCESS)
 				return result;
-			if ((result == osd_file::error::ACCESS_DENIED) && (errno == EISDIR) && folder.empty())
-				folder = m_fullpath;
 			if ((result == osd_file::error::TOO_MANY_FILES) || (result == osd_file::error::OUT_OF_MEMORY))
 				host_refused = result;
 		}
@@ -263,12 +259,6 @@ osd_file::error emu_file::open_next()
 			if (result == osd_file::error::NONE)
 				return result;
 		}
-	}
-	if (!folder.empty() && (result == osd_file::error::NOT_FOUND))
-	{
-		m_fullpath = std::move(folder);
-		errno = EISDIR;
-		result = osd_file::error::ACCESS_DENIED;
 	}
 	return (host_refused != osd_file::error::NONE) ? host_refused : result;
 }
@@ -686,7 +676,7 @@ std::string open_failure_text(const emu_file &file)
 	// a failure without a host reason was a name found nowhere
 	int const reason = errno ? errno : ENOENT;
 	// the host's reason for a FIFO or socket refused to a reader says too little
-	std::string const special = ((reason == ENXIO) || (reason == EISDIR)) ? special_file_kind(file.fullpath()) : std::string();
+	std::string const special = (reason == ENXIO) ? special_file_kind(file.fullpath()) : std::string();
 	if (!special.empty())
 		return file.fullpath() + ": not a regular file (" + special + ")";
 	return file.fullpath() + ": " + std::strerror(reason);

@@ -388,7 +388,14 @@ bool render_target::load_layout_file(const char *dirname, const char *filename)
 	// an archive's entry is decompressed only once its length has been checked
 	emu_file layoutfile(m_manager.machine().options().art_path(), OPEN_FLAG_READ | OPEN_FLAG_NO_PRELOAD);
 	layoutfile.set_restrict_to_mediapath(1);
-	if (osd_file::error const err = layoutfile.open(relative); err != osd_file::error::NONE)
+	osd_file::error err = layoutfile.open(relative);
+	// a folder by the name opens and reads as nothing: said, and passed over as a missing file is
+	while ((err == osd_file::error::NONE) && (special_file_kind(layoutfile.fullpath()) == "a folder"))
+	{
+		osd_printf_warning("%s is a folder, not a layout file\n", layoutfile.fullpath());
+		err = layoutfile.open_next();
+	}
+	if (err != osd_file::error::NONE)
 	{
 		if (err != osd_file::error::NOT_FOUND)
 			osd_printf_warning("Could not read layout file %s\n", open_failure_text(layoutfile));

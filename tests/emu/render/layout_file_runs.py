@@ -75,18 +75,6 @@ def repeated_element(count, components, attributes=''):
             % (count, attributes, components))
 
 
-READ_BUDGET = 'layout reads more than 67108864 bytes of attribute text'
-# p0 of 16 characters doubled to p11 of 32 KiB
-DOUBLED_PARAMS = '<param name="p0" value="0123456789abcdef"/>' + ''.join(
-    '<param name="p%d" value="~p%d~~p%d~"/>' % (i, i - 1, i - 1) for i in range(1, 12))
-
-
-def repeated_element(count, components, attributes=''):
-    """count elements e0, e1, ... of those components, each with those attributes"""
-    return ('<repeat count="%d"><param name="i" start="0" increment="1"/><element name="e~i~" %s>%s</element></repeat>\n'
-            % (count, attributes, components))
-
-
 def groups_and_views(groups, views):
     body = ('<repeat count="%d"><param name="n" start="0" increment="1"/><group name="g~n~"><bounds x="0" y="0" width="1" height="1"/></group></repeat>\n'
             % groups)
@@ -108,17 +96,6 @@ CASES = (
     ('components', {'default.lay': layout('<repeat count="100000"><param name="i" start="0" increment="1"/><element name="e~i~">'
                                           + '<rect/>' * 20000 + '</element></repeat>\n')},
      'layout expands to more than 500000 items'),
-    # few items, each of much text: what the file reads counts against its byte budget
-    ('doubled_name', {'default.lay': layout(DOUBLED_PARAMS + '<repeat count="100000"><param name="i" start="0" increment="1"/>'
-                                            '<element name="~p11~~i~"><rect/></element></repeat>\n')}, READ_BUDGET),
-    ('long_texts', {'default.lay': layout(repeated_element(200000, '<text string="' + 'x' * 65000 + '"/>'))}, READ_BUDGET),
-    ('long_reels', {'default.lay': layout(repeated_element(1000, '<reel symbollist="' + ',' * 65535 + '"/>'))}, READ_BUDGET),
-    ('literal_text', {'default.lay': layout(repeated_element(10000, '<text string="' + 'y' * (1 << 20) + '"/>'))}, READ_BUDGET),
-    ('long_generator', {'default.lay': layout('<repeat count="400000"><param name="i" start="0" increment="1"/><param name="g" start="'
-                                              + '1' * 60000 + '" increment="1"/><element name="e~i~"><text string="~g~"/></element></repeat>\n')},
-     READ_BUDGET),
-    ('unused_attributes', {'default.lay': layout(repeated_element(10000, '<rect/>', ' '.join('a%d="1"' % k for k in range(100000))))},
-     READ_BUDGET),
     # few items, each of much text: what the file reads counts against its byte budget
     ('doubled_name', {'default.lay': layout(DOUBLED_PARAMS + '<repeat count="100000"><param name="i" start="0" increment="1"/>'
                                             '<element name="~p11~~i~"><rect/></element></repeat>\n')}, READ_BUDGET),

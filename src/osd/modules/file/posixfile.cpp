@@ -139,20 +139,6 @@ osd_file::error open_plain(const std::string &path, u32 openflags, osd_file::ptr
 			errno = ENXIO;
 			return osd_file::error::INVALID_ACCESS;
 		}
-		// a folder opens, and every read of it fails
-		if (S_ISDIR(st.st_mode))
-		{
-			::close(fd);
-			errno = EISDIR;
-			return osd_file::error::ACCESS_DENIED;
-		}
-		// a folder opens, and every read of it fails
-		if (S_ISDIR(st.st_mode))
-		{
-			::close(fd);
-			errno = EISDIR;
-			return osd_file::error::ACCESS_DENIED;
-		}
 		// devices read as they always did
 		if (!S_ISREG(st.st_mode))
 			::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
