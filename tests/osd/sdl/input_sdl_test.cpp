@@ -253,6 +253,24 @@ TEST_F(SdlKeyboardTest, KeymapErrorsAndMissingFile)
 	EXPECT_EQ(&keyboard_trans_table::instance(), &m_module.key_table());
 }
 
+// A file of many bad lines says the first few and the count of the rest; a
+// control byte from the file is escaped.
+TEST_F(SdlKeyboardTest, AKeymapOfManyBadLinesIsCounted)
+{
+	std::string many = "[SDL2]\nITEM_ID_A SDL_SCANCODE_\x1b[2J x\n";
+	for (int i = 0; i < 1000; ++i)
+		many += "ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n";
+	osd_output_capture flood;
+	start(many);
+	EXPECT_EQ("Keymap: Error on line 2 - sdl key not found: ITEM_ID_A SDL_SCANCODE_\\x1B[2J x\n"
+			"Keymap: Error on line 3 - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
+			"Keymap: Error on line 4 - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
+			"Keymap: Error on line 5 - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
+			"Keymap: Error on line 6 - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
+			"Keymap: 996 more bad lines not shown\n",
+			flood.text(OSD_OUTPUT_CHANNEL_ERROR));
+}
+
 TEST(KeymapTest, ScancodeNames)
 {
 	EXPECT_EQ(SDL_SCANCODE_UNKNOWN, sdl_scancode_from_name("SDL_SCANCODE_UNKNOWN"));

@@ -2,6 +2,8 @@
 #include "keymap.h"
 
 #include "osdcore.h"
+#include "problemtally.h"
+#include "unicode.h"
 
 #include <cctype>
 #include <cstring>
@@ -142,6 +144,7 @@ std::unique_ptr<keyboard_trans_table> read_keymap(std::FILE *file)
 	int line_number = 1;
 	int lines_read = 0;
 	bool in_section = false;
+	util::problem_tally problems;
 	while (!std::feof(file))
 	{
 		const bool read = std::fgets(line, sizeof(line), file) != nullptr;
@@ -161,20 +164,31 @@ std::unique_ptr<keyboard_trans_table> read_keymap(std::FILE *file)
 
 		std::string fields[3];
 		const int found = split_fields(line, fields);
-		if (found < 3)
-			osd_printf_error("Keymap: Error on line %d : Expected 3 parameters, got %d\n", this_line, found);
 		const int index = defaults.lookup_vexo_index(fields[0].c_str());
 		const int scancode = sdl_scancode_from_name(fields[1].c_str());
+		// a bad line counts once, whatever it says
+		const bool bad = (found < 3) || (scancode < 0) || (index < 0);
+		const bool say = bad && problems.count();
+		if (say && (found < 3))
+			osd_printf_error("Keymap: Error on line %d : Expected 3 parameters, got %d\n", this_line, found);
 		if (scancode < 0)
-			osd_printf_error("Keymap: Error on line %d - %s key not found: %s\n", this_line, "sdl", line);
+		{
+			if (say)
+				osd_printf_error("Keymap: Error on line %d - %s key not found: %s\n", this_line, "sdl", utf8_escaped(line));
+		}
 		else if (index < 0)
-			osd_printf_error("Keymap: Error on line %d - %s key not found: %s\n", this_line, "vexo", line);
+		{
+			if (say)
+				osd_printf_error("Keymap: Error on line %d - %s key not found: %s\n", this_line, "vexo", utf8_escaped(line));
+		}
 		else
 		{
 			table->remap(unsigned(index), SDL_Scancode(scancode), fields[2]);
 			osd_printf_verbose("Keymap: Mapped <%s> to <%s> with ui-text <%s>\n", fields[1].c_str(), fields[0].c_str(), fields[2].c_str());
 		}
 	}
+	if (problems.unsaid())
+		osd_printf_error("Keymap: %u more bad lines not shown\n", problems.unsaid());
 	osd_printf_verbose("Keymap: Processed %d lines\n", lines_read);
 	return table;
 }
