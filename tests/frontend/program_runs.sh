@@ -354,7 +354,8 @@ cleared() {
     tmp_hardlink|tmp_fifo|tmp_folder) [ -e "$at.tmp" ] && [ ! -L "$at.tmp" ] || fail "$name: $kind: $file.tmp is gone" ;;
   esac
   case $kind in
-    linked) { [ -L "$at" ] && whole "$work/$name/keep/$(basename "$file")"; } || fail "$name: $kind: $file is no more a link to a whole file" ;;
+    linked) { [ -L "$at" ] && whole "$work/$name/keep/$(basename "$file")"; } || fail "$name: $kind: $file is no more a link to a whole file"
+      ls "$work/$name/keep" | grep -E '\.[0-9A-Za-z]{8}\.tmp$' && fail "$name: a temporary file is left beside the file $file names" ;;
     readonly) { cmp -s "$at" "$at.before" && [ "$(stat -c %a "$at")" = 444 ]; } || fail "$name: $kind: the read-only $file changed"
       grep -qxF "Error replacing $file: it is read-only" "$work/$name/out.txt" || fail "$name: $kind: not said: $(tail -n 5 "$work/$name/out.txt")" ;;
     *) { [ -f "$at" ] && [ ! -L "$at" ] && whole "$at"; } || fail "$name: $kind: $file is not a whole file" ;;
@@ -393,6 +394,15 @@ for round in 0 1 2 3 4 5; do
   else
     cleared "$name" "${obstacles[$(( (round + 3) % 6 ))]}" ui.ini
   fi
+done
+
+# a value with a line end would write a line of its own into the INI
+for value in $'a\nvolume -9' $'a\rb'; do
+  name=createconfig_line_end
+  run "$name" -- -createconfig -snapname "$value"
+  expect "$name" 6 "Error: the value of option snapname holds a line end, which no INI line can hold"
+  no_files "$name" vexo.ini
+  rm -rf "${work:?}/$name"
 done
 
 # Six runs at once in one folder, three times over: every save succeeds
