@@ -14,6 +14,7 @@
 #include "corefile.h"
 #include "corestr.h"
 #include "osdcore.h"
+#include "problemtally.h"
 
 #include <algorithm>
 #include <charconv>
@@ -218,6 +219,7 @@ void favorite_manager::load_favorites()
 	while (line.starts_with('['));
 
 	auto const number = [&line] () { return std::strtol(line.c_str(), nullptr, 10); };
+	util::problem_tally skipped;
 	while (next_line())
 	{
 		unsigned const first_line = line_number;
@@ -254,7 +256,7 @@ void favorite_manager::load_favorites()
 		if (!complete)
 		{
 			osd_printf_warning("%s: line %u: the file ends inside a favourite, which is dropped\n", file.fullpath(), first_line);
-			return;
+			break;
 		}
 
 		int const found = driver_list::find(system_name.c_str());
@@ -265,12 +267,15 @@ void favorite_manager::load_favorites()
 				&& (info.start_empty || (is_plain_path_name(info.list_name) && is_plain_path_name(info.part_name)));
 		if (!plain)
 		{
-			osd_printf_warning("%s: line %u: a favourite whose list, item or part is not a plain name is skipped\n", file.fullpath(), first_line);
+			if (skipped.count())
+				osd_printf_warning("%s: line %u: a favourite whose list, item or part is not a plain name is skipped\n", file.fullpath(), first_line);
 			continue;
 		}
 		info.driver = &driver_list::driver(found);
 		m_entries.emplace(std::move(info));
 	}
+	if (skipped.unsaid())
+		osd_printf_warning("%s: %u more favourites that are not plain names skipped, not shown\n", file.fullpath(), skipped.unsaid());
 }
 
 void favorite_manager::save_favorites()

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -197,6 +198,20 @@ TEST_F(Favorites, DamagedFilesLoseOnlyTheirBadRecords)
 	folder.write(favorite_manager::FAVORITE_FILENAME, record_lines(good));
 	favorite_manager shifted(options);
 	EXPECT_TRUE(titles(shifted).empty());
+}
+
+TEST_F(Favorites, AFileOfManyBadRecordsSaysAFewAndTheCount)
+{
+	std::string text = header;
+	for (int i = 0; i < 1000; ++i)
+		text += record_lines(software("bam2", "../..", "evil", "Evil"));
+	folder.write(favorite_manager::FAVORITE_FILENAME, text);
+	osd_output_capture capture;
+	favorite_manager favorites(options);
+	EXPECT_TRUE(titles(favorites).empty());
+	std::string const warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
+	EXPECT_EQ(6, std::count(warnings.begin(), warnings.end(), '\n')) << warnings;
+	EXPECT_TRUE(warnings.ends_with(path + ": 995 more favourites that are not plain names skipped, not shown\n")) << warnings;
 }
 
 TEST_F(Favorites, LineBreaksInFieldsAreWrittenAsBlanks)
