@@ -950,17 +950,19 @@ void menu_select_launch::custom_render(void *selectedref, float top, float botto
 	const float lr = tb * machine().render().ui_aspect(&container());
 	const float lh = ui().get_line_height();
 
+	const auto measure = [&] (const std::string &line) {
+		float width = 0.0f;
+		ui().draw_text_full(container(), line.c_str(), 0.0f, 0.0f, 1.0f, text_justify::CENTER, word_wrapping::NEVER,
+				draw_mode::NONE, c.text_color(), c.text_bg_color(), &width, nullptr);
+		return width;
+	};
+
 	// the lines measured, then the box as wide as the widest, text scaled down
 	// when that is wider than the middle part
 	const auto box_width = [&] (const std::string *lines, int n, float &text_size) {
 		float maxwidth = x2 - x1;
 		for (int i = 0; i < n; ++i)
-		{
-			float width = 0.0f;
-			ui().draw_text_full(container(), lines[i].c_str(), 0.0f, 0.0f, 1.0f, text_justify::CENTER, word_wrapping::NEVER,
-					draw_mode::NONE, c.text_color(), c.text_bg_color(), &width, nullptr);
-			maxwidth = std::max(maxwidth, width + 2.0f * lr);
-		}
+			maxwidth = std::max(maxwidth, measure(lines[i]) + 2.0f * lr);
 		text_size = 1.0f;
 		if (maxwidth > x2 - x1)
 		{
@@ -975,8 +977,47 @@ void menu_select_launch::custom_render(void *selectedref, float top, float botto
 					word_wrapping::NEVER, draw_mode::NORMAL, c.text_color(), c.text_bg_color(), nullptr, nullptr, text_size);
 	};
 
+	// A search too long for the box shows its end, where the typing goes on,
+	// cut in front, so that the header keeps its text size however long it
+	// grows; only the characters that fit are measured.
+	const auto fit_search = [&] (std::string &line) {
+		const std::size_t at = line.rfind(m_search_text);
+		const float room = x2 - x1 - 2.0f * lr;
+		if ((at == std::string::npos) || (measure(line) <= room))
+			return;
+		const std::string head = line.substr(0, at) + "...", tail = line.substr(at + m_search_text.size());
+		const char *const begin = m_search_text.c_str();
+		const char *const end = begin + m_search_text.size();
+		const char *start = end;
+		for (float left = room - measure(head + tail); start > begin; )
+		{
+			const char *const previous = utf8_previous_char(start);
+			char32_t ch = 0;
+			if ((uchar_from_utf8(&ch, previous, std::size_t(start - previous)) <= 0) || ((left -= ui().get_char_width(ch)) < 0.0f))
+				break;
+			start = previous;
+		}
+		line = head + std::string(start, end) + tail;
+		// the glyphs' own measure has the last word
+		while ((start < end) && (measure(line) > room))
+		{
+			char32_t ch = 0;
+			start += std::max(1, uchar_from_utf8(&ch, start, std::size_t(end - start)));
+			line = head + std::string(start, end) + tail;
+		}
+	};
+
 	std::string tempbuf[5];
 	make_topbox_text(tempbuf[0], tempbuf[1], tempbuf[2]);
+	if (!m_search_text.empty())
+	{
+		for (int i = 2; i >= 0; --i)
+			if (tempbuf[i].find(m_search_text) != std::string::npos)
+			{
+				fit_search(tempbuf[i]);
+				break;
+			}
+	}
 	float text_size = 1.0f;
 	float maxwidth = box_width(tempbuf, 3, text_size);
 	float left = 0.5f * (1.0f - maxwidth);

@@ -47,6 +47,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -962,6 +963,63 @@ TEST(SystemChooser, row_flags_and_command_rows)
 	EXPECT_EQ(int(commands.size()), command_items);
 	// "Configure Options" opens the chooser's options menu
 	EXPECT_TRUE(options_opened);
+}
+
+// each drawn row's text, its characters' height and its right end
+struct sized_row { std::string text; float height; float right; };
+
+std::vector<sized_row> sized_rows(ui_run &run, running_machine &machine)
+{
+	const render_container &container = machine.render().ui_container();
+	std::map<float, sized_row> by_top;
+	for (const render_container::item &item : container.items())
+		if (item.is_char())
+		{
+			sized_row &row = by_top.try_emplace(item.bounds.y0, sized_row{ std::string(), item.bounds.y1 - item.bounds.y0, 0.0f }).first->second;
+			row.height = std::min(row.height, item.bounds.y1 - item.bounds.y0);
+			row.right = std::max(row.right, item.bounds.x1);
+		}
+	const std::vector<std::string> texts = ui_test::text_rows(container, *run.ui().get_font());
+	std::vector<sized_row> rows;
+	for (auto &[top, row] : by_top)
+	{
+		row.text = texts.at(rows.size());
+		rows.push_back(row);
+	}
+	return rows;
+}
+
+// A search far wider than the header shows its end, cut in front, with the
+// title above it at the header's own text size.
+TEST(SystemChooser, a_long_search_keeps_the_header_at_its_size)
+{
+	first_start();
+	ui_run run("uitest");
+	private_ui_path(run);
+	const auto row_with = [] (const std::vector<sized_row> &rows, const char *text) {
+		const auto found = std::find_if(rows.begin(), rows.end(), [text] (const sized_row &row) { return row.text.find(text) != std::string::npos; });
+		return (found != rows.end()) ? *found : sized_row{ "(none)", 0.0f, 0.0f };
+	};
+	sized_row title_before, search_before, title_after, search_after;
+	std::vector<chooser_step> steps = { [&] (running_machine &machine) {
+		const std::vector<sized_row> rows = sized_rows(run, machine);
+		title_before = row_with(rows, " machines (");
+		search_before = row_with(rows, "Search: _");
+	} };
+	for (const char *part : { "x", "x", "x", "xend" })
+		steps.push_back([&run, part] (running_machine &machine) { type(run, machine, std::string(100, 'x') + part); });
+	steps.push_back([&] (running_machine &machine) {
+		const std::vector<sized_row> rows = sized_rows(run, machine);
+		title_after = row_with(rows, " machines (");
+		search_after = row_with(rows, "Search: ");
+	});
+	ASSERT_TRUE(run_chooser_steps(run, steps));
+	ASSERT_GT(search_before.height, 0.0f);
+	EXPECT_FLOAT_EQ(title_before.height, title_after.height) << title_after.text;
+	EXPECT_FLOAT_EQ(search_before.height, search_after.height) << search_after.text;
+	EXPECT_EQ(0U, search_after.text.find("Search: ...xxx")) << search_after.text;
+	EXPECT_EQ("xxxend_", search_after.text.substr(search_after.text.size() - 7)) << search_after.text;
+	EXPECT_LE(search_after.right, 1.0f);
 }
 
 // Up and down move the highlighted filter only while the filters have the
