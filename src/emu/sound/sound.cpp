@@ -148,7 +148,7 @@ sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample
 			{ &m_output_update_sampindex, "m_output_update_sampindex" }, { &m_output_base_sampindex, "m_output_base_sampindex" } })
 		save.save_memory(&device, "stream", tag.c_str(), 0, name, index, sizeof(s32), 1, 1, 0, save_value_kind::SIGNED).range(-SAMPLE_INDEX_LIMIT, SAMPLE_INDEX_LIMIT);
 	save.register_presave(save_prepost_delegate(FUNC(sound_stream::presave), this));
-	m_saved_capacity = m_output_bufalloc;
+	m_saved_capacity = m_synchronous ? u32(OUTPUT_BUFFER_UPDATES * (SYNCHRONOUS_SAVED_RATE / sound_manager::STREAMS_UPDATE_FREQUENCY + 1)) : m_output_bufalloc;
 	if (!m_saved_capacity)
 		return;
 	for (std::size_t i = 0; i < m_output.size(); ++i)

@@ -50,6 +50,9 @@ public:
 	static constexpr u32 MAX_SAMPLE_RATE = 1U << 23;
 	// the lowest rate other than 0 a loaded state may give a stream
 	static constexpr u32 MIN_SAMPLE_RATE = 1000;
+	// A synchronous stream learns its rate only when its inputs are routed,
+	// after its state is registered: its history is saved for rates up to this.
+	static constexpr u32 SYNCHRONOUS_SAVED_RATE = 96000;
 
 	sound_stream(const sound_stream &) = delete;
 	sound_stream &operator=(const sound_stream &) = delete;
