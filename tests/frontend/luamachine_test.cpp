@@ -302,7 +302,9 @@ TEST_F(LuaMachine, manager_machine_and_system_records)
 		{ "m:popmessage(5)", "error: sol: no matching function call takes this number of arguments and the specified types" },
 		{ "m:popmessage('100%', 1)", "error: sol: no matching function call takes this number of arguments and the specified types" },
 		{ "return m:buffer_save():sub(1, 8)", "VEXOSAVE" },
-		{ "local s = m:buffer_save() bus.state.R16.value = 7 return tostring(m:buffer_load(s)) .. string.format(' %x', bus.state.R16.value)", "true 1234" },
+		// taken inside the frame's time slice, the load lands where the slice ends
+		{ "local s = m:buffer_save() bus.state.R16.value = 7 emu.register_stop(function () loaded = string.format('%x', bus.state.R16.value) end) "
+			"return tostring(m:buffer_load(s)) .. string.format(' %x', bus.state.R16.value)", "true 7" },
 		{ "bus.state.R16.value = 9 return m:buffer_load('')", "error: State load error." },
 		{ "local s = m:buffer_save() bus.state.R16.value = 9 local ok, e = pcall(m.buffer_load, m, s:sub(1, -2)) return e .. ' ' .. bus.state.R16.value", "State load error. 9" },
 		{ "m:logerror('%s%n') return true", "true" },
@@ -310,6 +312,7 @@ TEST_F(LuaMachine, manager_machine_and_system_records)
 		{ "m:exit() return m.exit_pending", "true" },
 	});
 	EXPECT_EQ("true", text("starting"));
+	EXPECT_EQ("1234", text("loaded"));
 	// the text went to the popup as it stands, not as a format
 	EXPECT_EQ("100%", vexo_ui_manager::messagebox_poptext);
 	EXPECT_NE(std::string::npos, m_osd.log.find("[luaengine] %s%n\n"));
