@@ -67,7 +67,7 @@ def run_game(program, work, game):
     return data
 
 
-def raizing(program, work, bios, sound):
+def raizing_sets(work, bios, sound):
     make_set(work, 'coh1002e', {'m27c402cz-54.ic353': bios, 'et01.ic652': KEY})
     image = named_entries(0x1800000, ENTRY, first, last)
     files = {'bldyror2_bankedroms_%d.bin' % n: image[n * 0x400000:(n + 1) * 0x400000] for n in range(6)}
@@ -76,6 +76,10 @@ def raizing(program, work, bios, sound):
     files['at28c16_world'] = bytes(0x800)
     files['bldyror2_cat702_2_0.bin'] = KEY
     make_set(work, 'bldyror2', files)
+
+
+def raizing(program, work, bios, sound):
+    raizing_sets(work, bios, sound)
     data = run_game(program, work, 'bldyror2')
     if data is None:
         return
@@ -88,7 +92,7 @@ def raizing(program, work, bios, sound):
     check(heard(os.path.join(work, 'run.wav')), 'bldyror2: the YMF271 is not heard')
 
 
-def atlus(program, work, bios, sound):
+def atlus_sets(work, bios, sound):
     make_set(work, 'coh1001l', {'m534002c-17.ic353': bios, 'at01.ic652': KEY})
     image = named_entries(0x2000000, ENTRY, first, last)
     even, odd = interleaved_halves(work, image[:0x100000])
@@ -102,6 +106,10 @@ def atlus(program, work, bios, sound):
     files['hvnsgate_ymz_1.bin'] = adpcm
     files['hvnsgate_cat702_2_0.bin'] = KEY
     make_set(work, 'hvnsgate', files)
+
+
+def atlus(program, work, bios, sound):
+    atlus_sets(work, bios, sound)
     data = run_game(program, work, 'hvnsgate')
     if data is None:
         return

@@ -4,11 +4,21 @@
 Usage: check_state.py BOOT_PROGRAM BIOS_DIR SECONDS SYSTEM CASE...
 
 SYSTEM is one of the nine BIOS roots (boot_support.ROOTS), over the test
-BIOS with its board's module, or "sfchamp=SOURCE", the FX-1A synthetic set
-whose sound Z80 plays the program SOURCE (fx1a_sound.asm, assembled here by
-z80asm) and answers the module's
-commands through the TC0140SYT, so that states are taken with the Z80, the
-mailbox and the YM2610B in the middle of their work.
+BIOS with its board's module, or a synthetic set whose sound board plays:
+"sfchamp=SOURCE", the FX-1A set whose Z80 plays the program SOURCE
+(fx1a_sound.asm, assembled here by z80asm) and answers the module's
+commands through the TC0140SYT, or "sfex=PROGRAM", the Capcom set whose Z80
+plays the assembled PROGRAM (capcom_qsound.bin) on the Q-Sound DSP,
+"raystorm=DIR", the FX-1B set whose Zoom board's MN10200 runs zoom.bin and
+loads zoom_dsp.bin into its TMS57002 (both from DIR, as the build encodes
+them) and plays the ZSG-2, "nbajamex=DIR", the Acclaim set whose RAX
+board's ADSP-2181 boots and plays the encoded programs of DIR,
+"cbaj=SOURCE", the UEP set whose Z80 echoes the module's bytes and plays
+the YMZ280B (cbaj_echo.asm), or "bldyror2=SOURCE" and "hvnsgate=SOURCE",
+the Raizing and Atlus sets whose 68000 plays the YMF271 and the YMZ280B
+(raizing_sound.m68k, atlus_sound.m68k, built here by the m68k binutils), so
+that states are taken with the sound CPUs, latches, chips and filters in
+the middle of their work.
 
 Each CASE is a TRIGGER (frame:N or dma:N, as the boot program takes them),
 or TRIGGER,SAVING,LOADING with the host's sound of each run: an output rate
@@ -33,7 +43,12 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from boot_support import KEY, ROOTS, Checks, make_set, run, seed_nvram  # noqa: E402
 from check_boot import root_files  # noqa: E402
+import check_acclaim  # noqa: E402
+import check_cbaj  # noqa: E402
+from check_capcom import MARK_E, MARK_J, ROM_ENTRY, bios_image, dsp_program, game_files  # noqa: E402
+from check_raizing import atlus_sets, m68k_image, raizing_sets  # noqa: E402
 from check_taito import fx1a_files  # noqa: E402
+from check_taito import game_files as zoom_files  # noqa: E402
 
 check = Checks('state round trips')
 
@@ -203,15 +218,59 @@ def round_trip(program, work, system, seconds, case):
     return saver, loader
 
 
+def z80_program(work, source):
+    """the program SOURCE assembled by z80asm"""
+    image = os.path.join(work, os.path.basename(source) + '.bin')
+    assembled = run(['z80asm', '-o', image, source])
+    if assembled.returncode != 0:
+        raise RuntimeError('z80asm: ' + assembled.stdout + assembled.stderr)
+    return read(image)
+
+
+def m68k_program(work, source):
+    """the program SOURCE as the m68k binutils link it"""
+    image = m68k_image(work, source)
+    if image is None:
+        raise RuntimeError('the m68k binutils could not build ' + source)
+    return image
+
+
 def make_sets(program, work, bios_dir, system, source):
     """the sets a run of `system` needs, zipped in work/roms"""
+    bios = lambda module: read(os.path.join(bios_dir, module + '.bin'))  # noqa: E731
     if system == 'sfchamp':
-        z80 = os.path.join(work, 'fx1a_sound.bin')
-        assembled = run(['z80asm', '-o', z80, source])
-        if assembled.returncode != 0:
-            raise RuntimeError('z80asm: ' + assembled.stdout + assembled.stderr)
-        make_set(work, 'coh1000t', {'m534002c-14.ic353': read(os.path.join(bios_dir, 'taito_fx1a.bin')), 'tt01.ic652': KEY})
-        make_set(work, 'sfchamp', fx1a_files(work, 'sfchamp', read(z80)))
+        make_set(work, 'coh1000t', {'m534002c-14.ic353': bios('taito_fx1a'), 'tt01.ic652': KEY})
+        make_set(work, 'sfchamp', fx1a_files(work, 'sfchamp', z80_program(work, source)))
+        return
+    if system == 'raystorm':
+        make_set(work, 'coh1000t', {'m534002c-14.ic353': bios('taito_fx1b'), 'tt01.ic652': KEY})
+        programs = lambda name: read(os.path.join(source, name))  # noqa: E731
+        make_set(work, 'raystorm', zoom_files(work, 'raystorm', programs('zoom.bin'), programs('zoom_dsp.bin')))
+        return
+    if system == 'nbajamex':
+        acclaim = check_acclaim
+        make_set(work, 'coh1000a', {acclaim.BIOS_FILE: bios('acclaim'), acclaim.KEY_FILE: KEY})
+        files = acclaim.banked_files(work, 'nbajamex', True)
+        files.update(acclaim.rax_files('nbajamex', source))
+        files['nbajamex_cat702_2_0.bin'] = KEY
+        files[acclaim.BIOS_FILE] = bios('nbajamex')
+        make_set(work, 'nbajamex', files)
+        return
+    if system == 'cbaj':
+        make_set(work, 'coh1002m', {'m534002c-61.ic353': bios('cbaj'), 'mg01.ic652': KEY})
+        make_set(work, 'cbaj', check_cbaj.game_files(work, z80_program(work, source)))
+        return
+    if system == 'bldyror2':
+        raizing_sets(work, bios('raizing'), m68k_program(work, source))
+        return
+    if system == 'hvnsgate':
+        atlus_sets(work, bios('atlus'), m68k_program(work, source))
+        return
+    if system == 'sfex':
+        capcom = read(os.path.join(bios_dir, 'capcom.bin'))
+        make_set(work, 'coh1000c', {'m534002c-13.ic353': bios_image(capcom, MARK_J), 'msm27c402zb.ic353': bios_image(capcom, MARK_E),
+                                    'cp01.ic652': KEY, 'dl-1425.bin': dsp_program()})
+        make_set(work, 'sfex', game_files('sfex', [ROM_ENTRY] * 6, read(source)))
         return
     module = next(m for r, m, b in ROOTS if r == system)
     make_set(work, system, root_files(program, system, read(os.path.join(bios_dir, module + '.bin')))[0])
