@@ -132,18 +132,12 @@ void menu_machine_configure::populate(float &customtop, float &)
 // is complete.
 void menu_machine_configure::save_configuration()
 {
-	replacing_file out(machine().options().value(OPTION_INIPATH), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE);
-	if (out.open(std::string(m_drv.name) + ".ini") != osd_file::error::NONE)
-		return;
-	const std::string text = m_opts.output_ini();
-	if (out.file().write(text.data(), u32(text.size())) != text.size())
-		out.discard();
-	else if (out.commit())
-	{
+	std::string const name = std::string(m_drv.name) + ".ini";
+	std::string error;
+	if (replacing_file::write_text(machine().options().value(OPTION_INIPATH), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_NO_BOM, name, m_opts.output_ini(), error))
 		ui().popup_time_string(2, TR("\n    Configuration saved    \n\n"));
-		return;
-	}
-	osd_printf_verbose("%s\n", out.error());
+	else
+		osd_printf_error("Could not write INI file %s\n%s\n", name, error);
 }
 
 void menu_machine_configure::handle()

@@ -48,15 +48,10 @@ menu_plugins_configure::menu_plugins_configure(vexo_ui_manager &mui, render_cont
 // plugin.ini holds the switches as they are now, changed or not
 menu_plugins_configure::~menu_plugins_configure()
 {
-	replacing_file out(machine().options().value(OPTION_INIPATH));
-	if (out.open("plugin.ini") != osd_file::error::NONE)
-		return;
-	const std::string text = vexo_machine_manager::instance()->plugins().output_ini();
-	if (out.file().write(text.data(), u32(text.size())) != text.size())
-		out.discard();
-	else if (out.commit())
-		return;
-	osd_printf_verbose("%s\n", out.error());
+	std::string error;
+	if (!replacing_file::write_text(machine().options().value(OPTION_INIPATH), OPEN_FLAG_WRITE | OPEN_FLAG_CREATE | OPEN_FLAG_CREATE_PATHS | OPEN_FLAG_NO_BOM,
+			"plugin.ini", vexo_machine_manager::instance()->plugins().output_ini(), error))
+		osd_printf_error("Could not write INI file plugin.ini\n%s\n", error);
 }
 
 void menu_plugins_configure::populate(float &customtop, float &)

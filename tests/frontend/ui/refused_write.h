@@ -1,8 +1,8 @@
-// A file the menus rewrite, set up for a write the host refuses: the old
-// text in the file and in a copy beside it, and the verbose output kept.
+// An INI file the menus rewrite, set up for a write the host refuses: the
+// old text in the file and in a copy beside it, and the error output kept.
 // expect_kept() then checks that the old file is still there byte for byte
-// (by cmp), that no temporary file is left, and that the one error among the
-// machine's own notes names the file and the host's reason.
+// (by cmp), that no temporary file is left, and that the terminal was told
+// which file was not written, with its path and the host's reason.
 #ifndef VEXO_TESTS_FRONTEND_UI_REFUSED_WRITE_H
 #define VEXO_TESTS_FRONTEND_UI_REFUSED_WRITE_H
 
@@ -26,7 +26,7 @@ public:
 	refused_write(const std::string &target, const std::string &old_text)
 		: m_target(target)
 		, m_copy(target + ".copy")
-		, m_capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_VERBOSE))
+		, m_capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_ERROR))
 	{
 		for (const std::string *path : { &m_target, &m_copy })
 			std::ofstream(*path, std::ios::binary) << old_text;
@@ -36,10 +36,11 @@ public:
 	{
 		EXPECT_EQ(0, vexo_test::run("cmp " + vexo_test::quote(m_copy) + " " + vexo_test::quote(m_target)).status);
 		EXPECT_EQ(vexo_test::NO_TEMPORARIES, vexo_test::temporaries_beside(m_target));
-		const std::string verbose = m_capture.text(OSD_OUTPUT_CHANNEL_VERBOSE);
-		const std::string line = "\nError writing " + m_target + ": " + std::strerror(EFBIG) + "\n";
-		EXPECT_NE(std::string::npos, verbose.find(line)) << verbose;
-		EXPECT_EQ(verbose.find("Error"), verbose.find(line) + 1) << verbose;
+		// the last lines: a fixture's validity notes may come first
+		const std::string errors = m_capture.text(OSD_OUTPUT_CHANNEL_ERROR);
+		const std::string said = "Could not write INI file " + std::filesystem::path(m_target).filename().string() + "\n"
+				"Error writing " + m_target + ": " + std::strerror(EFBIG) + "\n";
+		EXPECT_TRUE(errors.ends_with(said)) << errors;
 	}
 
 private:
