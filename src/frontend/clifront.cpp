@@ -72,11 +72,6 @@ void cli_printf(const char *format, ...)
 	va_end(again);
 }
 
-bool cli_pattern_wild(const std::string &pattern)
-{
-	return pattern.empty() || core_iswildstr(pattern.c_str());
-}
-
 bool cli_patterns_wild(const std::vector<std::string> &patterns)
 {
 	return (patterns.size() != 1) || cli_pattern_wild(patterns[0]);

@@ -4,6 +4,8 @@
 #ifndef VEXO_FRONTEND_CLIFRONT_H
 #define VEXO_FRONTEND_CLIFRONT_H
 
+#include "corestr.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,7 +38,9 @@ void cli_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Whether the patterns of a verb may match more than one name: none at all,
 // several, or one with a wildcard; an empty pattern matches every name.
-bool cli_pattern_wild(const std::string &pattern);
+// The first is inline: the benchmarks build the XML listing without the rest
+// of the frontend.
+inline bool cli_pattern_wild(const std::string &pattern) { return pattern.empty() || core_iswildstr(pattern.c_str()); }
 bool cli_patterns_wild(const std::vector<std::string> &patterns);
 
 class cli_frontend
