@@ -254,6 +254,20 @@ TEST(UserFiles, bindings_to_absent_devices_survive_and_bad_sequences_are_said_wi
 	EXPECT_EQ(0, second.status) << second.err;
 	EXPECT_EQ(std::string::npos, second.err.find("Input:")) << second.err;
 	EXPECT_EQ(written, read_file(cfg));
+
+	// a controller file that does not load says where it was looked for and why
+	std::filesystem::create_directories(folder / "pads");
+	folder.write("pads/old.cfg", "<?xml version=\"1.0\"?>\n<vexoconfig version=\"9\">\n</vexoconfig>\n");
+	struct ctrlr_case { const char *words; std::string said; };
+	const ctrlr_case ctrlrs[] = {
+		{ " -ctrlr nosuch -ctrlrpath /nonexistent", "Fatal error: Could not load controller file nosuch.cfg: not found in the folders \"/nonexistent\" (ctrlrpath)\n" },
+		{ " -ctrlr old -ctrlrpath pads", "Fatal error: Could not load controller file pads/old.cfg: line 2: version \"9\", where 10 is read\n" } };
+	for (const ctrlr_case &c : ctrlrs)
+	{
+		const auto result = run_program(folder.path(), s_run + std::string(c.words), s_deadline);
+		EXPECT_EQ(3, result.status) << c.words;
+		EXPECT_NE(std::string::npos, result.err.find(c.said)) << result.err;
+	}
 }
 
 } // anonymous namespace
