@@ -295,13 +295,15 @@ expect fifos 0 "Could not create WAV file x.wav: " "Could not create movie file 
 expect wav_short 0 "Could not write WAV file x.wav: File too large"
 # no file may grow at all: every file that opens fails on its first write;
 # the output goes through a pipe, to a file the limit does not hold
-mkdir files_full
-(cd files_full && (trap '' XFSZ; ulimit -f 0; exec env SDL_VIDEODRIVER=dummy timeout -k 10 240 "$vexo" "${set_args[@]}" \
-  -video none -seconds_to_run 1 -nothrottle -mngwrite x.mng) 2>&1 | cat > out.txt; exit "${PIPESTATUS[0]}")
+mkdir -p files_full/ini
+printf 'comadd bfc00000,this run\ngo\n' > files_full/comment.cmd
+(cd files_full && (trap '' XFSZ; ulimit -f 0; exec env SDL_VIDEODRIVER=dummy QT_QPA_PLATFORM=offscreen timeout -k 10 240 "$vexo" "${set_args[@]}" \
+  -video none -seconds_to_run 1 -nothrottle -mngwrite x.mng -writeconfig -inipath ini -debug -debugscript comment.cmd) 2>&1 | cat > out.txt; exit "${PIPESTATUS[0]}")
 echo $? > files_full/status
 expect files_full 0 "Could not write movie file snap/x.mng: File too large" \
   "Could not write snapshot snap/coh1002m/final.png: File too large" \
-  "Error writing nvram/coh1002m/at28c16: File too large" "Error writing cfg/coh1002m.cfg: File too large"
+  "Error writing nvram/coh1002m/at28c16: File too large" "Error writing cfg/coh1002m.cfg: File too large" \
+  "Error writing ini/coh1002m.ini: File too large" "Error writing comments/coh1002m.cmt: File too large"
 absent files_full "png_error"
 
 # What can be in the way of a save, each in one file of a run (the cfg
