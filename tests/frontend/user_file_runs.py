@@ -8,7 +8,8 @@ named vexo.ini (said, and the third folder's values applied: its artpath
 and cheatpath), a FIFO named horizont.ini, a layout path that is a folder, a
 cheat whose output format asks for a field of 999,999,999 characters, a
 script that gives load a changed compiled chunk, and a debugger script that
-sources a folder and an empty file and loads a folder. The run ends with
+sources a folder, a FIFO no program writes and an empty file, and loads a
+folder and the FIFO. The run ends with
 status 0 and its settings written. A folder given to -debugscript stops the
 start with its message and status 3. A trusted script that fills the
 address space under a limit gets "not enough memory" and the run ends with
@@ -79,6 +80,8 @@ EXPECTED = (
 CONSOLE = (
     "Cannot open command file 'dd': a folder",
     "Error opening file 'dd': a folder",
+    "Cannot open command file 'ff': a FIFO",
+    "Error opening file 'ff': a FIFO",
     'after',
 )
 
@@ -119,8 +122,9 @@ def main(argv):
         for path in ('ini1', 'ini2/vexo.ini', 'ini3', 'art/coh1002m/default.lay', 'cheat', 'dd'):
             os.makedirs(os.path.join(folder, path))
         os.mkfifo(os.path.join(folder, 'ini1', 'horizont.ini'))
+        os.mkfifo(os.path.join(folder, 'ff'))
         files = {'ini3/vexo.ini': 'artpath art\ncheatpath cheat\n', 'cheat/coh1002m.xml': CHEAT, 'empty': '', 'script.lua': SCRIPT,
-                 'debug.cmd': 'source dd\nsource empty\nload dd,0\nprintf "after"\ngo\n'}
+                 'debug.cmd': 'source dd\nsource ff\nsource empty\nload dd,0\nload ff,0\nprintf "after"\ngo\n'}
         for path, text in files.items():
             with open(os.path.join(folder, path), 'w') as f:
                 f.write(text)

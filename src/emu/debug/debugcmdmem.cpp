@@ -219,11 +219,11 @@ void debugger_commands::execute_load(int ref, const std::vector<std::string> &pa
 		m_console.printf(UNSUPPORTED_SHIFT, shift);
 		return;
 	}
-	// a folder opens, and reads as nothing at all
-	std::error_code error;
-	if (std::filesystem::is_directory(params[0], error))
+	// a folder opens and reads as nothing, and a FIFO or socket would hold the
+	// program until a writer came
+	if (std::string const kind = special_file_kind(params[0]); !kind.empty() && (kind.find("device") == std::string::npos))
 	{
-		m_console.printf("Error opening file '%s': a folder\n", params[0]);
+		m_console.printf("Error opening file '%s': %s\n", params[0], kind);
 		return;
 	}
 	file_ptr file(std::fopen(params[0].c_str(), "rb"));

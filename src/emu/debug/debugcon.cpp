@@ -12,6 +12,7 @@
 #include "device/gamedrv.h"
 #include "emucore.h"
 #include "emuinfo.h"
+#include "machine/fileio.h"
 #include "machine/machine.h"
 #include "video/video.h"
 
@@ -19,7 +20,6 @@
 
 #include <cctype>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -462,11 +462,15 @@ void debugger_console::source_script(const char *file)
 		return;
 	}
 
-	// a folder opens as a stream, and its first read fails
-	std::error_code error;
-	char const *const refused = std::filesystem::is_directory(file, error) ? ": a folder" : "";
+	// a folder opens as a stream whose first read fails, and a FIFO or socket
+	// would hold the program until a writer came
+	std::string refused = special_file_kind(file);
+	if (!refused.empty() && (refused.find("device") == std::string::npos))
+		refused.insert(0, ": ");
+	else
+		refused.clear();
 	auto stream = std::make_unique<std::ifstream>();
-	if (!*refused)
+	if (refused.empty())
 		stream->open(file, std::ios::in | std::ios::binary);
 	if (!stream->is_open())
 	{
