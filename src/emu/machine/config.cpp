@@ -90,6 +90,7 @@ bool configuration_manager::load_settings()
 	(void)load_user_file("default.cfg", config_type::DEFAULT);
 	bool const loaded = load_user_file(m_machine.basename() + ".cfg", config_type::SYSTEM);
 
+	m_file_being_read.clear();
 	for (const config_element &type : m_typelist)
 		type.load(config_type::FINAL, nullptr);
 	return loaded;
