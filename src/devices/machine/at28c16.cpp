@@ -138,5 +138,6 @@ void at28c16_device::nvram_write(emu_file &file)
 	for (offs_t address = 0; address < TOTAL_SIZE; ++address)
 		buffer[address] = cells.read_byte(address);
 	if (file.write(buffer.data(), TOTAL_SIZE) != TOTAL_SIZE)
-		osd_printf_warning("%s: the EEPROM's contents could not be written to %s\n", tag(), file.fullpath());
+		// the file is a temporary one; the machine names the NVRAM file and the reason
+		osd_printf_warning("%s: the EEPROM's contents could not be written\n", tag());
 }

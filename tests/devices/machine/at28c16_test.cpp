@@ -171,8 +171,8 @@ TEST(At28c16, FailedSaveWarnsNamingTheFileAndKeepsThePreviousOne)
 		m.save();
 	}
 	std::string const warnings = capture.text(OSD_OUTPUT_CHANNEL_WARNING);
-	EXPECT_NE(std::string::npos, warnings.find("could not be written to")) << warnings;
-	EXPECT_NE(std::string::npos, warnings.find("testsys/eeprom")) << warnings;
+	EXPECT_NE(std::string::npos, warnings.find("the EEPROM's contents could not be written\n")) << warnings;
+	EXPECT_NE(std::string::npos, warnings.find("Could not write NVRAM file testsys/eeprom\n")) << warnings;
 	EXPECT_EQ(previous, file_contents(path));
 }
 
