@@ -88,9 +88,24 @@ void osd_console_verbose_to_error(bool to_error) noexcept
 	s_verbose_to_error.store(to_error, std::memory_order_relaxed);
 }
 
+// Messages are printed from inside library calls (libasound's error handler
+// among them) that return -errno once the handler is done: the caller's
+// errno must come back as it was.
+class errno_kept
+{
+public:
+	errno_kept() noexcept : m_saved(errno) { errno = 0; }
+	~errno_kept() { errno = m_saved; }
+	errno_kept(const errno_kept &) = delete;
+	errno_kept &operator=(const errno_kept &) = delete;
+
+private:
+	const int m_saved;
+};
+
 std::size_t osd_stdout_write(const void *data, std::size_t length) noexcept
 {
-	errno = 0;
+	const errno_kept kept;
 	const std::size_t written = std::fwrite(data, 1, length, stdout);
 	if (written != length)
 	{
@@ -102,7 +117,7 @@ std::size_t osd_stdout_write(const void *data, std::size_t length) noexcept
 
 int osd_stdout_finish() noexcept
 {
-	errno = 0;
+	const errno_kept kept;
 	const bool flushed = std::fflush(stdout) == 0;
 	int expected = 0;
 	if (!flushed || std::ferror(stdout))

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -264,6 +265,24 @@ TEST(OsdConsoleOutput, RoutesChannelsToStreams)
 		osd_printf_info("after\n");
 		EXPECT_EQ("after\n", below.text(OSD_OUTPUT_CHANNEL_INFO));
 	}
+}
+
+// A library's error handler prints through the console and then returns
+// -errno: a message must leave errno as it found it, on either stream.
+TEST(OsdConsoleOutput, PrintingKeepsTheCallersErrno)
+{
+	osd_console_output console(true);
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	for (const auto print : { +[] { osd_printf_verbose("verbose\n"); }, +[] { osd_printf_info("info\n"); }, +[] { osd_printf_error("error\n"); } })
+	{
+		errno = ENOENT;
+		print();
+		EXPECT_EQ(ENOENT, errno);
+	}
+	std::fflush(stdout);
+	EXPECT_EQ("verbose\ninfo\n", testing::internal::GetCapturedStdout());
+	EXPECT_EQ("error\n", testing::internal::GetCapturedStderr());
 }
 
 
