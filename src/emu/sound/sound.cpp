@@ -108,6 +108,8 @@ sound_stream::sound_stream(device_t &device, int inputs, int outputs, int sample
 	{
 		save.save_memory(&device, "stream", tag.c_str(), u32(i), "m_input[inputnum].m_gain", &m_input[i].m_gain, sizeof(s16));
 		save.save_memory(&device, "stream", tag.c_str(), u32(i), "m_input[inputnum].m_user_gain", &m_input[i].m_user_gain, sizeof(s16));
+		save.save_memory(&device, "stream", tag.c_str(), u32(i), "m_input[inputnum].m_lowest_source_rate", &m_input[i].m_lowest_source_rate, sizeof(u32));
+		save.save_memory(&device, "stream", tag.c_str(), u32(i), "m_input[inputnum].m_highest_source_rate", &m_input[i].m_highest_source_rate, sizeof(u32));
 	}
 	for (std::size_t i = 0; i < m_output.size(); ++i)
 	{
@@ -380,7 +382,30 @@ void sound_stream::postload()
 {
 	if (m_new_sample_rate != NO_RATE_PENDING)
 		m_new_sample_rate = std::min(m_new_sample_rate, MAX_SAMPLE_RATE);
+	// An input's latency is the largest the source rates it was worked out
+	// for ask at this stream's rate, whatever the host's rate: the two
+	// extremes give it back, and the source's present rate, which the run
+	// that went on had not taken, adds nothing.
+	std::vector<std::pair<u32, u32> > seen;
+	for (stream_input &input : m_input)
+	{
+		for (u32 *const rate : { &input.m_lowest_source_rate, &input.m_highest_source_rate })
+			if (*rate)
+				*rate = std::clamp(*rate, MIN_SAMPLE_RATE, MAX_SAMPLE_RATE);
+		seen.emplace_back(input.m_lowest_source_rate, input.m_highest_source_rate);
+	}
 	recompute_sample_rate_data();
+	for (std::size_t i = 0; i < m_input.size(); ++i)
+	{
+		// a source without a rate now reads with none; a state that saw no rate keeps the present one
+		stream_input &input = m_input[i];
+		auto const [lowest, highest] = seen[i];
+		if (!input.m_highest_source_rate || !highest)
+			continue;
+		input.m_lowest_source_rate = lowest ? std::min(lowest, highest) : highest;
+		input.m_highest_source_rate = highest;
+		input.m_latency_attoseconds = std::max(input_latency(input.m_lowest_source_rate), input_latency(highest));
+	}
 	if (m_output_rate || !restore_outputs())
 		restart_outputs();
 }
@@ -475,27 +500,31 @@ void sound_stream::recompute_sample_rate_data()
 	if (m_synchronous && !had_rate && m_attoseconds_per_sample)
 		m_output_base_sampindex = m_output_sampindex - m_max_samples_per_update;
 
-	// how far behind this stream's time each input reads its source
 	for (stream_input &input : m_input)
 	{
 		u32 const rate = input.m_source ? input.m_source->m_stream->m_sample_rate : 0;
 		if (!rate)
 		{
 			input.m_latency_attoseconds = 0;
+			input.m_lowest_source_rate = input.m_highest_source_rate = 0;
 			continue;
 		}
-		attoseconds_t const source_aps = ATTOSECONDS_PER_SECOND / rate;
-		attoseconds_t const longer = std::max(m_attoseconds_per_sample, source_aps);
-		attoseconds_t candidate = longer;
-		if (rate < m_sample_rate)
-			candidate = source_aps + longer;
-		else if (rate == m_sample_rate)
-			candidate = 0;
-		input.m_latency_attoseconds = std::max(input.m_latency_attoseconds, candidate);
+		input.m_lowest_source_rate = input.m_lowest_source_rate ? std::min(input.m_lowest_source_rate, rate) : rate;
+		input.m_highest_source_rate = std::max(input.m_highest_source_rate, rate);
+		input.m_latency_attoseconds = std::max(input.m_latency_attoseconds, input_latency(rate));
 	}
 
 	if (m_synchronous)
 		arm_sync_timer();
+}
+
+attoseconds_t sound_stream::input_latency(u32 source_rate) const
+{
+	attoseconds_t const source_aps = ATTOSECONDS_PER_SECOND / source_rate;
+	attoseconds_t const longer = std::max(m_attoseconds_per_sample, source_aps);
+	if (source_rate < m_sample_rate)
+		return source_aps + longer;
+	return (source_rate == m_sample_rate) ? 0 : longer;
 }
 
 void sound_stream::allocate_resample_buffers()

@@ -122,6 +122,10 @@ private:
 		// the source at this stream's rate, as the callback receives it
 		std::vector<stream_sample_t> m_resample;
 		attoseconds_t m_latency_attoseconds = 0;
+		// the lowest and highest rates its source has had: the latency never
+		// decreases, so a load gives it back from them
+		u32 m_lowest_source_rate = 0;
+		u32 m_highest_source_rate = 0;
 		s16 m_gain = 0x100;
 		s16 m_user_gain = 0x100;
 	};
@@ -132,6 +136,8 @@ private:
 	void arm_sync_timer();
 	s32 update_target() const;
 	void recompute_sample_rate_data();
+	// how far behind this stream's time an input reads a source of this rate
+	attoseconds_t input_latency(u32 source_rate) const;
 	void allocate_resample_buffers();
 	void allocate_output_buffers();
 	void make_room(u32 samples);
