@@ -2,12 +2,14 @@
 // a 5-5-5 buffer that one of the YUV converters turns into the texture.
 #include "drawsdl.h"
 
+#include "devicelimit.h"
 #include "emucore.h"
 #include "render/render.h"
 #include "render/rendersw.h"
 
 #include "osdcore.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -228,6 +230,8 @@ int renderer_sdl1::create()
 	if (SDL_GetRendererInfo(m_sdl_renderer, &info) != 0)
 		info = SDL_RendererInfo{};
 	show_info(info);
+	// a renderer that gives no limit has none the window could pass
+	m_largest = osd_dim{ info.max_texture_width ? info.max_texture_width : INT_MAX, info.max_texture_height ? info.max_texture_height : INT_MAX };
 
 	// a mode of the list that this host's renderer cannot do falls back as an unknown one does
 	if (mode.pixel_format)
@@ -303,6 +307,8 @@ int renderer_sdl1::draw(int update)
 
 	auto const window = std::static_pointer_cast<sdl_window>(assert_window());
 	const osd_dim size = window->get_size();
+	if (window_past_device(*window, size, m_largest, "soft", m_said_too_large))
+		return 0;
 
 	if (has_flags(FLAG_CHANGED) || !(size == m_last_dim))
 	{

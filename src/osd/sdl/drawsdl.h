@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -83,6 +84,8 @@ private:
 	osd_dim m_texture_size;
 	osd_dim m_drawing_size;
 	int m_texture_builds = 0;
+	osd_dim m_largest{ INT_MAX, INT_MAX };
+	bool m_said_too_large = false;
 };
 
 #endif // VEXO_OSD_SDL_DRAWSDL_H

@@ -123,10 +123,13 @@ kill -INT $run 2>/dev/null; wait $run 2>/dev/null
 
 # A drawing-rate run: the empty system puts its system chooser up, which
 # pauses it, so the run's emulated seconds never pass; once the rate has
-# been printed three times, the window's close request ends it, as a user
-# closing it would, with status 0.
+# been printed three times, the window is made 32767x32767, more than the
+# renderers here draw into: the run says so, brings the window back to the
+# size it names and goes on; then the window's close request ends it, as a
+# user closing it would, with status 0.
+too_large="more than the device draws"
 rate_run() {  # LOG ARGUMENTS...
-  local log=$1 lines=0 status
+  local log=$1 lines=0 status w within
   shift
   "$vexo" "$@" >"$log" 2>&1 &
   local pid=$!
@@ -136,6 +139,13 @@ rate_run() {  # LOG ARGUMENTS...
     [ "$lines" -ge 3 ] && break
     sleep 0.1
   done
+  local said=no
+  if kill -0 $pid 2>/dev/null && w=$(window_named "$title"); then
+    xdotool windowsize "$w" 32767 32767
+    for _ in $(seq 300); do grep -qE "$too_large" "$log" && said=yes && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    within=$(sed -n 's/.* it is drawn again at \([0-9]*x[0-9]*\)$/\1/p' "$log" | head -n1)
+    [ -z "$within" ] || wait_size "$within" || said="not brought back to $within but $(client_size)"
+  fi
   for _ in $(seq 20); do
     kill -0 $pid 2>/dev/null || break
     "$python" "$here/close_window.py" "$title" 2>/dev/null
@@ -147,6 +157,7 @@ rate_run() {  # LOG ARGUMENTS...
     return 1
   fi
   wait $pid; status=$?
+  [ "$said" = yes ] || { echo "a 32767x32767 window: $said" >>"$log"; return 1; }
   return $status
 }
 

@@ -1,6 +1,7 @@
 #include "drawbgfx.h"
 
 #include "aviwrite.h"
+#include "devicelimit.h"
 #include "bgfx/bgfxutil.h"
 #include "bgfx/chainmanager.h"
 #include "bgfx/effect.h"
@@ -285,7 +286,10 @@ render_primitive_list *renderer_bgfx::get_primitives()
 	render_target *const target = win->target();
 	if (!target)
 		return nullptr;
-	const osd_dim size = win->get_size();
+	const osd_dim window_size = win->get_size();
+	// no target past the device, not even for the frame before the window is brought back
+	const int largest = int(bgfx_util::largest_texture_side());
+	const osd_dim size{ std::min(window_size.width, largest), std::min(window_size.height, largest) };
 	if (size.width > 0 && size.height > 0)
 		target->set_bounds(size.width, size.height, win->pixel_aspect());
 	target->set_transform_container(!chain_transform);
@@ -374,6 +378,9 @@ int renderer_bgfx::draw(int update)
 		m_ui_view->set_index(VIEW_NONE);
 
 	const osd_dim size = win->get_size();
+	const int largest = int(bgfx_util::largest_texture_side());
+	if (window_past_device(*win, size, osd_dim{ largest, largest }, "bgfx", m_said_too_large))
+		return 0;
 	if (index < 16)
 	{
 		m_window_width[index] = std::uint32_t(size.width);

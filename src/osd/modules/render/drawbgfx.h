@@ -150,6 +150,7 @@ private:
 
 	std::uint32_t m_window_width[16];
 	std::uint32_t m_window_height[16];
+	bool m_said_too_large = false;
 	std::unique_ptr<bgfx_ortho_view> m_ui_view;
 	std::uint32_t m_view_high_water;
 

@@ -2,6 +2,7 @@
 // detection and the loading of the extension entry points.
 #include "drawogl.h"
 
+#include "devicelimit.h"
 #include "osd_opengl.h"
 #include "gl_shader_tool.h"
 #include "glsl_shader_sets.h"
@@ -13,7 +14,9 @@
 #include "osdcore.h"
 #include "osdfile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -241,6 +244,15 @@ void renderer_ogl::initialize_gl()
 	m_max_texture_height = max_size;
 	if (report)
 		osd_printf_verbose("OpenGL: max texture size %d x %d\n", m_max_texture_width, m_max_texture_height);
+	GLint viewport[2] = { 0, 0 };
+	glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+	m_max_viewport_width = viewport[0];
+	m_max_viewport_height = viewport[1];
+	// a GL without framebuffer objects refuses the name and leaves the value
+	GLint renderbuffer = 0;
+	glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &renderbuffer);
+	for (int i = 0; (i < 8) && (glGetError() != GL_NO_ERROR); ++i) { }
+	m_max_renderbuffer = renderbuffer;
 
 	s_shown_video_info = true;
 }
@@ -653,6 +665,9 @@ ogl_texture_info *renderer_ogl::texture_create(const render_texinfo &texsource, 
 	}
 
 	texture_compute_size_type(texsource, *texture, flags);
+	// said once above; the driver is never asked for more than it takes
+	if ((texture->alloc_width > m_max_texture_width) || (texture->alloc_height > m_max_texture_height))
+		return nullptr;
 
 	// a slot first: a table full of textures in use ends the run before any GL object is made
 	int slot = texture_free_slot(texture->hash_index);
@@ -891,12 +906,29 @@ void renderer_ogl::texture_all_disable()
 		pfn_glBindBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
 }
 
+// what the device draws into at most: its textures, viewport and renderbuffers
+osd_dim renderer_ogl::largest_drawn() const
+{
+	osd_dim largest{ m_max_texture_width, m_max_texture_height };
+	for (const auto &[width, height] : { std::pair(m_max_viewport_width, m_max_viewport_height), std::pair(m_max_renderbuffer, m_max_renderbuffer) })
+	{
+		if (width > 0)
+			largest.width = std::min(largest.width, width);
+		if (height > 0)
+			largest.height = std::min(largest.height, height);
+	}
+	return largest;
+}
+
 render_primitive_list *renderer_ogl::get_primitives()
 {
 	auto const window = try_getwindow();
 	if (!window)
 		return nullptr;
-	const osd_dim size = window->get_size();
+	const osd_dim largest = largest_drawn();
+	const osd_dim window_size = window->get_size();
+	// no target past the device, not even for the frame before the window is brought back
+	const osd_dim size{ std::min(window_size.width, largest.width), std::min(window_size.height, largest.height) };
 	if (!(size == m_blit_dim))
 	{
 		m_blit_dim = size;
@@ -943,6 +975,8 @@ int renderer_ogl::draw(int update)
 	(void)update;
 	auto const window = assert_window();
 	const osd_dim size = window->get_size();
+	if (window_past_device(*window, size, largest_drawn(), "OpenGL", m_said_too_large))
+		return 0;
 	if (has_flags(FLAG_CHANGED) || (size.width != m_view_width) || (size.height != m_view_height))
 	{
 		destroy_all_textures();

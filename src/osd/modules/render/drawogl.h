@@ -69,6 +69,7 @@ private:
 	void initialize_gl();
 	int loadGLExtensions();
 	void set_blendmode(int blendmode);
+	osd_dim largest_drawn() const;
 	ogl_texture_info *texture_update(const render_primitive &prim, int shader_idx);
 	ogl_texture_info *texture_create(const render_texinfo &texsource, u32 flags);
 	void texture_compute_type_subroutine(const render_texinfo &texsource, ogl_texture_info &texture, u32 flags);
@@ -95,6 +96,11 @@ private:
 	int m_current_blend = 0;
 	int m_max_texture_width = 0;
 	int m_max_texture_height = 0;
+	// the largest viewport and renderbuffer the device reports, 0 when it says none
+	int m_max_viewport_width = 0;
+	int m_max_viewport_height = 0;
+	int m_max_renderbuffer = 0;
+	bool m_said_too_large = false;
 	int m_pow2_textures = 0;
 	int m_use_vbo = 0;
 	int m_use_pbo = 0;

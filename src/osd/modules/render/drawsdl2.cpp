@@ -2,6 +2,7 @@
 // for textured quads, and the measured ranking of the conversions.
 #include "drawsdl2.h"
 
+#include "devicelimit.h"
 #include "osdsdl.h"
 
 #include "emucore.h"
@@ -287,6 +288,8 @@ int renderer_sdl2::create()
 	SDL_RendererInfo info;
 	if (SDL_GetRendererInfo(m_sdl_renderer, &info) != 0)
 		info = SDL_RendererInfo{};
+	// a renderer that gives no limit has none the window could pass
+	m_largest = osd_dim{ info.max_texture_width ? info.max_texture_width : INT_MAX, info.max_texture_height ? info.max_texture_height : INT_MAX };
 	osd_printf_verbose("Leave renderer_sdl2::create\n");
 	osd_printf_verbose("window: using renderer %s\n", info.name ? info.name : "<unknown>");
 	for (const renderer_flag_name &flag : s_renderer_flags)
@@ -443,6 +446,8 @@ int renderer_sdl2::draw(int update)
 
 	auto const window = assert_window();
 	const osd_dim size = window->get_size();
+	if (window_past_device(*window, size, m_largest, "accel", m_said_too_large))
+		return 0;
 	if (has_flags(FLAG_CHANGED) || (size.width != m_width) || (size.height != m_height))
 	{
 		destroy_all_textures();

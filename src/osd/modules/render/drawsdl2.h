@@ -9,6 +9,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +66,8 @@ private:
 	float m_last_vofs = 0.0f;
 	int m_width = 0;
 	int m_height = 0;
+	osd_dim m_largest{ INT_MAX, INT_MAX };
+	bool m_said_too_large = false;
 	osd_dim m_blit_dim;
 	struct format_entry
 	{
