@@ -125,10 +125,12 @@ int osd_stdout_finish() noexcept
 	return s_stdout_error.load(std::memory_order_relaxed);
 }
 
+// Never destroyed: std::cout is flushed at exit after every static object has
+// gone, also when a start-up failure ends the process from inside a call.
 std::streambuf &osd_stdout_buffer()
 {
-	static stdout_buffer s_buffer;
-	return s_buffer;
+	static stdout_buffer *const s_buffer = new stdout_buffer;
+	return *s_buffer;
 }
 
 void osd_console_write(std::FILE *destination, const util::detail::format_argument_pack<std::ostream> &args)

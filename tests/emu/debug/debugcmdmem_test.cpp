@@ -131,11 +131,12 @@ TEST(DebuggerMemCommands, SaveAndLoadMoveRawUnits)
 	EXPECT_EQ(lines{ "Length specified too large, load failed" }, sys.command("load \"" + four + "\",fffe"));
 
 	EXPECT_EQ(lines{ "Error opening file 'nosuch.bin'" }, sys.command("load nosuch.bin,0"));
-	// a pipe opens, but has no size to take as the length
+	// a pipe is no file to load: it is refused before anything is read
 	int pipe_ends[2];
 	ASSERT_EQ(0, ::pipe(pipe_ends));
 	sys.main_ram()[0xc000] = 0x77;
-	EXPECT_EQ(lines{ "I/O error, load failed" }, sys.command(util::string_format("load /proc/self/fd/%d,c000", pipe_ends[0])));
+	const std::string pipe_name = util::string_format("/proc/self/fd/%d", pipe_ends[0]);
+	EXPECT_EQ(lines{ "Error opening file '" + pipe_name + "': a FIFO" }, sys.command("load " + pipe_name + ",c000"));
 	::close(pipe_ends[0]);
 	::close(pipe_ends[1]);
 	EXPECT_EQ(0x77, sys.main_ram()[0xc000]);

@@ -8,7 +8,7 @@
 #include "renderer_test_suite.h"
 
 #include "emu_test_support.h"
-#include "fatal_error_capture.h"
+#include "osd_output_capture.h"
 #include "test_command.h"
 #include "test_tempdir.h"
 
@@ -162,12 +162,19 @@ TEST_F(SoftRendererOnX, YuvModes)
 	EXPECT_EQ((osd_dim{ 640, 480 }), renderer.texture_size());
 	EXPECT_EQ((osd_dim{ 320, 240 }), renderer.drawing_size());
 
-	// SDL's software renderer takes no YUV texture
+	// SDL's software renderer takes no YUV texture: the mode is warned of
+	// and the window drawn without one, as for a mode not in the list
 	m_renderer.reset();
 	SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
 	video_config.scalemode = drawsdl_scale_mode("yuy2");
 	renderer_sdl1 &software = make_renderer();
-	EXPECT_EQ("window: Scale mode yuy2 not supported!", vexo_test::fatal_text([&] { software.create(); }));
+	{
+		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
+		EXPECT_EQ(0, software.create());
+		EXPECT_EQ("window: Scale mode yuy2 is not supported by the software renderer; reverting to none\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+	}
+	EXPECT_EQ(0, video_config.scalemode);
+	frame();
 	SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 

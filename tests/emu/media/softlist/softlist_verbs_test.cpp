@@ -161,9 +161,13 @@ TEST(SoftlistVerbs, NothingFoundIsNoFailure)
 	verb_result const bare = run_verb(dir, { "-listsoftware", "slbare" });
 	EXPECT_EQ(0, bare.status);
 	EXPECT_EQ("No software lists found for this system\n", bare.out);
+	// a list asked for by a name no system has is a search that failed
 	verb_result const none = run_verb(dir, { "-getsoftlist", "nolist" });
-	EXPECT_EQ(0, none.status) << none.err;
+	EXPECT_EQ(5, none.status) << none.err;
 	EXPECT_EQ("No such software lists found\n", none.out);
+	verb_result const wild = run_verb(dir, { "-getsoftlist", "nolist*" });
+	EXPECT_EQ(0, wild.status) << wild.err;
+	EXPECT_EQ("No such software lists found\n", wild.out);
 	verb_result const unknown = run_verb(dir, { "-listsoftware", "nosuchsystem" });
 	// the verb's argument names no system: the status of a pattern matching none
 	EXPECT_EQ(5, unknown.status);
