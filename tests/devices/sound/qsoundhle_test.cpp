@@ -472,7 +472,8 @@ TEST_F(QSound, RestoredIndexesAreHeldInsideTheirArrays)
 	EXPECT_EQ(1023, field<s16>("m_echo.m_delay_pos"));
 	EXPECT_EQ(95, field<s32>("m_filter.m_tap_count", 0));
 	EXPECT_EQ(93, field<s32>("m_filter.m_delay_pos", 0));
-	EXPECT_EQ(1, field<s32>("m_filter.m_tap_count", 1));
+	// a filter of no taps is one the DSP has not loaded yet, and stays so
+	EXPECT_EQ(0, field<s32>("m_filter.m_tap_count", 1));
 	EXPECT_EQ(0, field<s32>("m_alt_filter.m_delay_pos", 1));
 	EXPECT_EQ(50, field<s16>("m_wet.m_write_pos", 0));
 	EXPECT_EQ(0, field<s16>("m_dry.m_read_pos", 1));
