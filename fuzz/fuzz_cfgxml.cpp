@@ -71,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 	}
 	catch (const emu_fatalerror &err)
 	{
-		VEXO_FUZZ_CHECK(std::string(err.what()) == "Could not load controller file pad.cfg");
+		// the file is named with what was wrong with it
+		const std::string text = err.what();
+		VEXO_FUZZ_CHECK(text.compare(0, 30, "Could not load controller file") == 0);
+		VEXO_FUZZ_CHECK(text.find("pad.cfg") != std::string::npos);
 	}
 	return 0;
 }

@@ -385,6 +385,10 @@ void chd_file::parse_v34_header(const u8 *rawheader, util::sha1_t &parentsha1, u
 	m_metaoffset = be64(&rawheader[36]);
 	if (!m_hunkbytes || (m_hunkbytes > MAX_HUNK_BYTES))
 		throw CHDERR_INVALID_FILE;
+	// the hunks hold the whole logical size, or a difference image made over
+	// this one would map hunks this file does not have (and a map of gigabytes)
+	if (m_logicalbytes > u64(m_hunkcount) * m_hunkbytes)
+		throw CHDERR_INVALID_FILE;
 	m_mapoffset = headerbytes;
 	m_mapoffset_offset = 0;
 	m_metaoffset_offset = fields[0];

@@ -328,7 +328,8 @@ struct line_reader
 				too_long = true;
 				return false;
 			}
-			if (line.back() == '\n')
+			// a chunk that begins with a NUL adds nothing, and no line end
+			if (!line.empty() && (line.back() == '\n'))
 				break;
 		}
 		if (line.empty())
