@@ -112,9 +112,15 @@ wait_for() {
   [ "$seen" = yes ]
 }
 
-"$vexo" -rompath "$roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480 >run.txt 2>&1 &
-run=$!
-id=$(window_of ___empty)
+# the chooser over the empty system in its window, $run and $id
+run_args=(-rompath "$roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480)
+start_chooser() {
+  "$vexo" "${run_args[@]}" >run.txt 2>&1 &
+  run=$!
+  id=$(window_of ___empty)
+}
+
+start_chooser
 if [ -z "$id" ]; then
   fail "no window: $(tail -n3 run.txt)"
 else
@@ -143,9 +149,7 @@ fi
 # last): it holds every option -createconfig writes, with the run's values.
 kill "$run" 2>/dev/null
 wait "$run" 2>/dev/null
-"$vexo" -rompath "$roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480 >run.txt 2>&1 &
-run=$!
-id=$(window_of ___empty)
+start_chooser
 if [ -z "$id" ]; then
   fail "no second window: $(tail -n3 run.txt)"
 else
@@ -155,7 +159,7 @@ else
   # the first folder of the INI path, here the fresh home's
   saved=$HOME/.vexo/vexo.ini
   for _ in $(seq 100); do [ -s "$saved" ] && break; sleep 0.1; done
-  mkdir created && (cd created && "$vexo" -rompath "$roms" -pluginspath "$keystep_plugins" -window -resolution0 640x480 -createconfig >/dev/null 2>&1)
+  mkdir created && (cd created && "$vexo" "${run_args[@]}" -createconfig >/dev/null 2>&1)
   if [ ! -s "$saved" ]; then
     fail "Save Configuration wrote no $saved: $(tail -n3 run.txt)"
   else
