@@ -55,18 +55,19 @@ def write_chd(path, version, sha1, overrides):
         length = 124
         hunks = (fields['logical'] + hunkbytes - 1) // hunkbytes if hunkbytes else 0
         mapbytes = 0 if fields['codec'] or hunks > 0xffffffff else hunks * 4
-    elif version == 4:
-        flags = 1 if fields['parent'] else 0
-        body = struct.pack('>III QQ I', flags, fields['codec'], 256, fields['logical'], 0, fields['hunkbytes'])
-        body += digest + parent + digest
-        length = 108
-        mapbytes = 256 * 16
     else:
+        # as many hunks as hold the logical size, as a real image has
+        hunks = (fields['logical'] + hunkbytes - 1) // hunkbytes if hunkbytes else 256
         flags = 1 if fields['parent'] else 0
-        body = struct.pack('>III QQ', flags, fields['codec'], 256, fields['logical'], 0) + bytes(32)
-        body += struct.pack('>I', fields['hunkbytes']) + digest + parent
-        length = 120
-        mapbytes = 256 * 16
+        if version == 4:
+            body = struct.pack('>III QQ I', flags, fields['codec'], hunks, fields['logical'], 0, fields['hunkbytes'])
+            body += digest + parent + digest
+            length = 108
+        else:
+            body = struct.pack('>III QQ', flags, fields['codec'], hunks, fields['logical'], 0) + bytes(32)
+            body += struct.pack('>I', fields['hunkbytes']) + digest + parent
+            length = 120
+        mapbytes = hunks * 16
     maplength = length
     length = fields.get('length', length)
     data = magic + struct.pack('>II', length, version) + body
