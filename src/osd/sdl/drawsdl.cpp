@@ -307,7 +307,8 @@ int renderer_sdl1::draw(int update)
 
 	auto const window = std::static_pointer_cast<sdl_window>(assert_window());
 	const osd_dim size = window->get_size();
-	if (window_past_device(*window, size, m_largest, "soft", m_said_too_large))
+	server_hold hold(*window);
+	if (window_past_device(*window, hold, size, m_largest, "soft", m_said_too_large))
 		return 0;
 
 	if (has_flags(FLAG_CHANGED) || !(size == m_last_dim))
@@ -320,12 +321,14 @@ int renderer_sdl1::draw(int update)
 		m_clear_frames = 3;
 	}
 
+	// every frame begins with a clear, flushed while the server is held: the
+	// driver takes the window's size for the frame there
+	SDL_SetRenderDrawColor(m_sdl_renderer, 0, 0, 0, 0);
+	SDL_RenderClear(m_sdl_renderer);
+	SDL_RenderFlush(m_sdl_renderer);
+	hold.release();
 	if (m_clear_frames > 0)
-	{
-		SDL_SetRenderDrawColor(m_sdl_renderer, 0, 0, 0, 0);
-		SDL_RenderFillRect(m_sdl_renderer, nullptr);
 		--m_clear_frames;
-	}
 	if (!m_texture)
 		return 0;
 

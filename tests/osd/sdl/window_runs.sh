@@ -125,12 +125,13 @@ kill -INT $run 2>/dev/null; wait $run 2>/dev/null
 # pauses it, so the run's emulated seconds never pass; once the rate has
 # been printed three times, the window is made 32767x32767, more than the
 # renderers here draw into: the run says so, brings the window back to the
-# size it names and goes on; then the window's close request ends it, as a
-# user closing it would, with status 0.
+# size it names and goes on; then the window, made small again, is closed
+# by its close request, as a user closing it would, with status 0.
 too_large="more than the device draws"
 rate_run() {  # LOG ARGUMENTS...
   local log=$1 lines=0 status w within
   shift
+  : >"$log"
   "$vexo" "$@" >"$log" 2>&1 &
   local pid=$!
   for _ in $(seq 600); do
@@ -145,6 +146,9 @@ rate_run() {  # LOG ARGUMENTS...
     for _ in $(seq 300); do grep -qE "$too_large" "$log" && said=yes && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
     within=$(sed -n 's/.* it is drawn again at \([0-9]*x[0-9]*\)$/\1/p' "$log" | head -n1)
     [ -z "$within" ] || wait_size "$within" || said="not brought back to $within but $(client_size)"
+    # a frame that large is slow to draw in software, so the window is made
+    # small again before the close request, as a user would
+    xdotool windowsize "$w" 640 480
   fi
   for _ in $(seq 20); do
     kill -0 $pid 2>/dev/null || break

@@ -379,8 +379,13 @@ int renderer_bgfx::draw(int update)
 
 	const osd_dim size = win->get_size();
 	const int largest = int(bgfx_util::largest_texture_side());
-	if (window_past_device(*win, size, osd_dim{ largest, largest }, "bgfx", m_said_too_large))
+	// the first window's draw runs the frame, whose first drawing into each
+	// window takes that window's size: the server is held until it is over
+	server_hold hold(*win);
+	if (window_past_device(*win, hold, size, osd_dim{ largest, largest }, "bgfx", m_said_too_large))
 		return 0;
+	if (index != 0)
+		hold.release();
 	if (index < 16)
 	{
 		m_window_width[index] = std::uint32_t(size.width);

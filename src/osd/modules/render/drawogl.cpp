@@ -975,7 +975,8 @@ int renderer_ogl::draw(int update)
 	(void)update;
 	auto const window = assert_window();
 	const osd_dim size = window->get_size();
-	if (window_past_device(*window, size, largest_drawn(), "OpenGL", m_said_too_large))
+	server_hold hold(*window);
+	if (window_past_device(*window, hold, size, largest_drawn(), "OpenGL", m_said_too_large))
 		return 0;
 	if (has_flags(FLAG_CHANGED) || (size.width != m_view_width) || (size.height != m_view_height))
 	{
@@ -1000,11 +1001,12 @@ int renderer_ogl::draw(int update)
 		glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 	}
 
+	// every frame begins with a clear while the server is held: the driver
+	// takes the window's size for the frame there
+	glClear(GL_COLOR_BUFFER_BIT);
+	hold.release();
 	if ((m_clear_frames > 0) || has_flags(FLAG_VECTOR_SCREEN))
-	{
-		glClear(GL_COLOR_BUFFER_BIT);
 		--m_clear_frames;
-	}
 
 	bool set_state = true;
 	if (!m_gl_ready)

@@ -446,8 +446,15 @@ int renderer_sdl2::draw(int update)
 
 	auto const window = assert_window();
 	const osd_dim size = window->get_size();
-	if (window_past_device(*window, size, m_largest, "accel", m_said_too_large))
+	server_hold hold(*window);
+	if (window_past_device(*window, hold, size, m_largest, "accel", m_said_too_large))
 		return 0;
+	// every frame begins with a clear, flushed while the server is held: the
+	// driver takes the window's size for the frame there
+	SDL_SetRenderDrawColor(m_sdl_renderer, 0, 0, 0, 0);
+	SDL_RenderClear(m_sdl_renderer);
+	SDL_RenderFlush(m_sdl_renderer);
+	hold.release();
 	if (has_flags(FLAG_CHANGED) || (size.width != m_width) || (size.height != m_height))
 	{
 		destroy_all_textures();
