@@ -96,10 +96,15 @@ press_times() {
 
 # the screenshot NAME once colours.py's STAGE holds and the window no longer
 # shows the last stage's picture (or after half a minute); the UI background
-# it counted is left in $background
+# it counted is left in $background. A menu's stage differs from the last
+# one as soon as its cursor moves, before the key that opens the next menu
+# has been drawn, and what a menu counts is the base of later stages' checks:
+# the program first draws three frames in lockstep, so that the shot is of
+# the menu the keys led to.
 last_shot=
 wait_for() {
   local seen=no
+  frames 3
   for _ in $(seq 60); do
     import -window root "$out/$1.png"
     if "$python" colours.py "$out/$1.png" $geometry "$2" "${3:-}" $last_shot >check.txt; then seen=yes; break; fi
