@@ -176,11 +176,15 @@ constexpr luaengine_bind::alarm_aim EXIT_ALARM{ &exit_hook, LUA_MASKCOUNT, true 
 
 // xpcall's message handler (upvalue 1), not run once the script must stop:
 // Lua runs the handler of an error raised in a hook with the hooks off, so
-// a handler that looped there would never be stopped
+// a handler that looped there would never be stopped. An exit asked for
+// before any hook heard it stops the script here: from the next instruction
+// on, as the hook's own stop does, or the code after the xpcall would go on.
 int l_message_handler(lua_State *L)
 {
 	if (const char *const why = luaengine_bind::script_stop_reason(L))
 	{
+		if (engine_of(L).script_must_end())
+			lua_sethook(L, &exit_hook, LUA_MASKCOUNT, 1);
 		lua_pushstring(L, why);
 		return 1;
 	}
