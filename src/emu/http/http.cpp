@@ -430,8 +430,9 @@ bool http_manager::resolve(const std::string &path, std::string &resolved) const
 
 namespace {
 
-// The status a failed open is answered with: a file that is not there, one
-// that cannot be opened for now, and the rest.
+// The status a failed open is answered with: a file that is not there (or
+// is no file: a socket, a device without its driver), one the server may not
+// read, one that cannot be opened for now, and the rest.
 int open_failure_status(int error)
 {
 	switch (error)
@@ -439,7 +440,13 @@ int open_failure_status(int error)
 	case ENOENT:
 	case ENOTDIR:
 	case ENAMETOOLONG:
+	case ENXIO:
+	case ENODEV:
+	case EOPNOTSUPP:
 		return 404;
+	case EACCES:
+	case EPERM:
+		return 403;
 	case EMFILE:
 	case ENFILE:
 	case ENOMEM:
