@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include <sys/mman.h>
@@ -460,7 +461,7 @@ lua_engine::lua_engine()
 	lua_preload_thread_modules(m_lua);
 	luaengine_bind::zlib_in_pieces(m_lua);
 	luaengine_bind::bound_host_files(m_lua);
-	lua_preload_main_modules(m_lua, &luaengine_bind::sql_stop_check);
+	lua_preload_main_modules(m_lua, &luaengine_bind::sql_stop_check, &luaengine_bind::sql_open_check, &luaengine_bind::descriptors_short);
 	lua_gc(m_lua, LUA_GCRESTART, 0);
 	// coroutines take the hook of the thread that makes them
 	lua_sethook(m_lua, &exit_hook, LUA_MASKCOUNT, EXIT_CHECK_STEP);
@@ -521,9 +522,26 @@ void lua_engine::run(int load_status)
 	lua_settop(m_lua, top);
 }
 
+// Read through the file layer, so that a FIFO, folder or device by the name
+// is refused at once instead of waited on or read for ever.
 void lua_engine::load_script(const char *filename)
 {
-	run(luaL_loadfilex(m_lua, filename, "t"));
+	std::string text;
+	if (!osd_file::read_whole(filename, text))
+	{
+		osd_printf_error("[LUA ERROR] cannot read %s: %s\n", filename, osd_open_failure_reason(filename, errno));
+		return;
+	}
+	// a byte-order mark, then a first line starting with # (a shell's), are
+	// skipped as the library's own loader skips them
+	std::size_t start = (text.compare(0, 3, "\xEF\xBB\xBF") == 0) ? 3 : 0;
+	if ((start < text.size()) && (text[start] == '#'))
+	{
+		start = text.find('\n', start);
+		start = (start == std::string::npos) ? text.size() : start;
+	}
+	const std::string chunkname = std::string("@") + filename;
+	run(luaL_loadbufferx(m_lua, text.data() + start, text.size() - start, chunkname.c_str(), "t"));
 }
 
 void lua_engine::load_string(const char *chunk)

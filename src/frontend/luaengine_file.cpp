@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #if defined(__unix__)
 #include <fcntl.h>
@@ -315,6 +316,12 @@ bool collect_if_descriptors_short(lua_State *L)
 	return descriptors_short();
 }
 
+int sql_open_check(lua_State *L)
+{
+	lua_pushboolean(L, collect_if_descriptors_short(L));
+	return 1;
+}
+
 namespace {
 
 // the name argument at idx of the io and os library functions below, as
@@ -351,36 +358,112 @@ bool valid_mode(const char *mode)
 	return std::strspn(mode, "b") == std::strlen(mode);
 }
 
+// A file handle of the io library opened by the program's file layer, which
+// never waits on a FIFO and refuses what is no regular file: 1 with the
+// handle pushed, or the library's nil, message and number for a failure.
+int push_stream(lua_State *L, const char *name, const char *mode)
+{
+	luaL_Stream *const stream = static_cast<luaL_Stream *>(lua_newuserdata(L, sizeof(luaL_Stream)));
+	stream->f = nullptr;
+	stream->closef = nullptr;
+	luaL_setmetatable(L, LUA_FILEHANDLE);
+	stream->f = osd_file::open_stream(name, mode);
+	if (stream->f)
+	{
+		stream->closef = &close_stream;
+		return 1;
+	}
+	const int reason = errno;
+	lua_pushnil(L);
+	lua_pushfstring(L, "%s: %s", name, osd_open_failure_reason(name, reason).c_str());
+	lua_pushinteger(L, reason);
+	return 3;
+}
+
 // io.open as the library has it, refusing a name holding NUL, and a script's
 // open that would take the descriptors the program keeps
 int l_io_open(lua_State *L)
 {
 	const char *const name = host_name_at(L, 1);
 	const char *const mode = luaL_optstring(L, 2, "r");
-	luaL_Stream *const stream = static_cast<luaL_Stream *>(lua_newuserdata(L, sizeof(luaL_Stream)));
-	stream->f = nullptr;
-	stream->closef = nullptr;
-	luaL_setmetatable(L, LUA_FILEHANDLE);
 	luaL_argcheck(L, valid_mode(mode), 2, "invalid mode");
 	if (collect_if_descriptors_short(L))
 		return refuse_for_descriptors(L, name);
-	stream->f = std::fopen(name, mode);
-	if (!stream->f)
-		return luaL_fileresult(L, 0, name);
-	stream->closef = &close_stream;
-	return 1;
+	return push_stream(L, name, mode);
 }
 
-// io.lines, io.input and io.output with a name: the library's own, after
-// the same checks
+// the handle for a name given to io.lines, io.input or io.output, replacing
+// the name at index 1; a failure is raised, as the library raises it
+void open_named_stream(lua_State *L, const char *mode)
+{
+	const char *const name = host_name_at(L, 1);
+	if (collect_if_descriptors_short(L))
+		luaL_error(L, "%s: %s", name, std::strerror(EMFILE));
+	if (push_stream(L, name, mode) != 1)
+		luaL_error(L, "%s", lua_tostring(L, -2));
+	lua_replace(L, 1);
+}
+
+// io.input and io.output: the library's own (upvalue 1), handed the file a
+// name opens; upvalue 2 is the mode
 int l_io_named(lua_State *L)
 {
 	if (lua_type(L, 1) == LUA_TSTRING)
+		open_named_stream(L, lua_tostring(L, lua_upvalueindex(2)));
+	lua_pushvalue(L, lua_upvalueindex(1));
+	lua_insert(L, 1);
+	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+	return lua_gettop(L);
+}
+
+// the iterator io.lines gives for a name: the file's own lines (upvalue 2),
+// closing the file (upvalue 1) once they end, as the library does
+int l_lines_closing(lua_State *L)
+{
+	lua_settop(L, 0);
+	lua_pushvalue(L, lua_upvalueindex(2));
+	lua_call(L, 0, LUA_MULTRET);
+	if (!lua_isnil(L, 1))
+		return lua_gettop(L);
+	luaL_Stream *const stream = static_cast<luaL_Stream *>(lua_touserdata(L, lua_upvalueindex(1)));
+	if (stream->closef)
 	{
-		const char *const name = host_name_at(L, 1);
-		if (collect_if_descriptors_short(L))
-			return luaL_error(L, "%s: %s", name, std::strerror(EMFILE));
+		lua_getfield(L, lua_upvalueindex(1), "close");
+		lua_pushvalue(L, lua_upvalueindex(1));
+		lua_call(L, 1, 0);
 	}
+	return 1;
+}
+
+// io.lines: the library's own (upvalue 1) for the default input, else the
+// lines of the file the name opens
+int l_io_lines(lua_State *L)
+{
+	if (lua_isnoneornil(L, 1))
+	{
+		lua_pushvalue(L, lua_upvalueindex(1));
+		lua_insert(L, 1);
+		lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+		return lua_gettop(L);
+	}
+	open_named_stream(L, "r");
+	const int args = lua_gettop(L);
+	lua_getfield(L, 1, "lines");
+	lua_insert(L, 1);
+	lua_pushvalue(L, 2);
+	lua_insert(L, 1);
+	// the file, then its lines' iterator
+	lua_call(L, args, 1);
+	lua_pushcclosure(L, &l_lines_closing, 2);
+	return 1;
+}
+
+// io.tmpfile and io.popen: the library's own (upvalue 1), unless the new
+// file or pipe would take the descriptors the program keeps
+int l_io_reserved(lua_State *L)
+{
+	if (collect_if_descriptors_short(L))
+		return refuse_for_descriptors(L, nullptr);
 	lua_pushvalue(L, lua_upvalueindex(1));
 	lua_insert(L, 1);
 	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -390,23 +473,27 @@ int l_io_named(lua_State *L)
 int l_os_remove(lua_State *L)
 {
 	const char *const name = host_name_at(L, 1);
-	return luaL_fileresult(L, std::remove(name) == 0, name);
+	return luaL_fileresult(L, osd_file::remove(name) == osd_file::error::NONE, name);
 }
 
 int l_os_rename(lua_State *L)
 {
 	const char *const from = host_name_at(L, 1);
 	const char *const to = host_name_at(L, 2);
-	return luaL_fileresult(L, std::rename(from, to) == 0, nullptr);
+	return luaL_fileresult(L, osd_file::rename(from, to) == osd_file::error::NONE, nullptr);
 }
 
 // an lfs function (upvalue 1) whose first one or two arguments (upvalue 2)
-// are names: the library's own, after the names are checked
+// are names: the library's own, after the names are checked; one that keeps
+// a descriptor (upvalue 3) is refused the program's kept ones
 int l_lfs_named(lua_State *L)
 {
 	const int names = int(lua_tointeger(L, lua_upvalueindex(2)));
 	for (int i = 1; i <= names; ++i)
 		host_name_at(L, i);
+	// an iterator holds its folder open until it ends or is collected
+	if (lua_toboolean(L, lua_upvalueindex(3)) && collect_if_descriptors_short(L))
+		return luaL_error(L, "cannot open %s: %s", lua_tostring(L, 1), std::strerror(EMFILE));
 	lua_pushvalue(L, lua_upvalueindex(1));
 	lua_insert(L, 1);
 	lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -427,7 +514,8 @@ void patch_lfs(lua_State *L, int module)
 			continue;
 		}
 		lua_pushinteger(L, function.names);
-		lua_pushcclosure(L, &l_lfs_named, 2);
+		lua_pushboolean(L, !std::strcmp(function.name, "dir"));
+		lua_pushcclosure(L, &l_lfs_named, 3);
 		lua_setfield(L, module, function.name);
 	}
 }
@@ -452,10 +540,24 @@ void bound_host_files(lua_State *L)
 	{
 		lua_pushcfunction(L, &l_io_open);
 		lua_setfield(L, -2, "open");
-		for (const char *name : { "lines", "input", "output" })
+		lua_getfield(L, -1, "lines");
+		lua_pushcclosure(L, &l_io_lines, 1);
+		lua_setfield(L, -2, "lines");
+		for (const auto &[name, mode] : { std::pair{ "input", "r" }, std::pair{ "output", "w" } })
 		{
 			lua_getfield(L, -1, name);
-			lua_pushcclosure(L, &l_io_named, 1);
+			lua_pushstring(L, mode);
+			lua_pushcclosure(L, &l_io_named, 2);
+			lua_setfield(L, -2, name);
+		}
+		for (const char *name : { "tmpfile", "popen" })
+		{
+			if (lua_getfield(L, -1, name) != LUA_TFUNCTION)
+			{
+				lua_pop(L, 1);
+				continue;
+			}
+			lua_pushcclosure(L, &l_io_reserved, 1);
 			lua_setfield(L, -2, name);
 		}
 	}

@@ -224,9 +224,12 @@ void push_file_error(lua_State *L, int error);
 constexpr unsigned KEPT_DESCRIPTORS = 32;
 bool descriptors_short();
 bool collect_if_descriptors_short(lua_State *L);
-// io.open, io.lines, io.input, io.output, os.remove, os.rename and the lfs
-// functions that take names as the libraries have them, but refusing a name
-// holding NUL and, for the io opens, the program's kept descriptors
+// lsqlite3's open check: the same, as a boolean
+int sql_open_check(lua_State *L);
+// io.open, io.lines, io.input, io.output, io.tmpfile, io.popen, os.remove,
+// os.rename and the lfs functions that take names as the libraries have
+// them, but refusing a name holding NUL and, for what keeps a descriptor
+// (the io files and pipes, lfs.dir's iterators), the program's kept ones
 void bound_host_files(lua_State *L);
 // has the preload of the module open it as before, then hand its table (at
 // the index given) to patch; nothing without such a preload

@@ -9,6 +9,8 @@ struct lua_State;
 void lua_preload_thread_modules(lua_State *L);
 // "lsqlite3", which only the engine's own state gets; SQL its scripts run
 // asks the stop check whether they must stop (see lua_sqlite3_set_stop_check)
-void lua_preload_main_modules(lua_State *L, int (*sql_stop_check)(lua_State *L) = nullptr);
+// and its opens ask the open checks (see lua_sqlite3_set_open_check)
+void lua_preload_main_modules(lua_State *L, int (*sql_stop_check)(lua_State *L) = nullptr,
+		int (*sql_open_check)(lua_State *L) = nullptr, bool (*sql_file_refused)() = nullptr);
 
 #endif // VEXO_LIB_LUAMODULES_LUAPRELOAD_H

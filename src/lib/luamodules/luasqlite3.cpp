@@ -4,7 +4,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 // Lua raises errors by longjmp: no function here that can raise holds an
 // object with a destructor, and SQLite's callbacks reach Lua only through
@@ -18,6 +21,10 @@ constexpr const char CLOSED_TEXT[] = "database is closed";
 constexpr const char FINALIZED_TEXT[] = "statement is finalized";
 // the registry's entry for the state's stop check
 constexpr const char STOP_CHECK_KEY[] = "lsqlite3.stop_check";
+// the registry's entry for the state's open check
+constexpr const char OPEN_CHECK_KEY[] = "lsqlite3.open_check";
+// the file system every database of a script is opened through
+constexpr const char CHECKED_VFS_NAME[] = "lsqlite3-checked";
 // SQLite's virtual machine steps between two looks at the stop check
 constexpr int STOP_CHECK_STEPS = 10000;
 
@@ -93,6 +100,55 @@ int check_stop(void *context)
 	lua_pop(L, 1);
 	db.stopped = true;
 	return 1;
+}
+
+// The host's file system with one more check on every file SQLite opens for
+// a script (the database, its journal and WAL, an attached database), all
+// of which a script's SQL may make it open long after the database opened.
+std::atomic<bool (*)()> s_file_refused{ nullptr };
+sqlite3_vfs s_checked_vfs;
+
+int checked_open(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int *out_flags)
+{
+	sqlite3_vfs *const host = static_cast<sqlite3_vfs *>(vfs->pAppData);
+	bool (*const refused)() = s_file_refused.load();
+	if (refused && refused())
+	{
+		file->pMethods = nullptr;
+		return SQLITE_CANTOPEN;
+	}
+	return host->xOpen(host, name, file, flags, out_flags);
+}
+
+// the checked file system's name, or null (the default) where it cannot be had
+const char *checked_vfs()
+{
+	static const bool registered = [] {
+		sqlite3_vfs *const host = sqlite3_vfs_find(nullptr);
+		if (!host)
+			return false;
+		s_checked_vfs = *host;
+		s_checked_vfs.pNext = nullptr;
+		s_checked_vfs.zName = CHECKED_VFS_NAME;
+		s_checked_vfs.pAppData = host;
+		s_checked_vfs.xOpen = &checked_open;
+		return sqlite3_vfs_register(&s_checked_vfs, 0) == SQLITE_OK;
+	}();
+	return registered ? CHECKED_VFS_NAME : nullptr;
+}
+
+// the open check's answer: whether the open is refused
+bool open_refused(lua_State *L)
+{
+	if (lua_getfield(L, LUA_REGISTRYINDEX, OPEN_CHECK_KEY) != LUA_TFUNCTION)
+	{
+		lua_pop(L, 1);
+		return false;
+	}
+	lua_call(L, 0, 1);
+	const bool refused = lua_toboolean(L, -1);
+	lua_pop(L, 1);
+	return refused;
 }
 
 // What a call that runs SQL keeps of an outer one on the same connection (a
@@ -257,8 +313,15 @@ int l_open(lua_State *L)
 	auto *const db = static_cast<database *>(lua_newuserdata(L, sizeof(database)));
 	*db = database{ nullptr, nullptr, false, 0 };
 	luaL_setmetatable(L, DATABASE_TYPE);
+	if (open_refused(L))
+	{
+		lua_pushnil(L);
+		lua_pushinteger(L, SQLITE_CANTOPEN);
+		lua_pushstring(L, std::strerror(EMFILE));
+		return 3;
+	}
 	const sqlite3_int64 before = sqlite3_memory_used();
-	const int code = sqlite3_open_v2(path, &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+	const int code = sqlite3_open_v2(path, &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, checked_vfs());
 	if (code == SQLITE_OK)
 	{
 		sqlite3_progress_handler(db->handle, STOP_CHECK_STEPS, &check_stop, db);
@@ -617,6 +680,13 @@ void lua_sqlite3_set_stop_check(lua_State *L, int (*check)(lua_State *L))
 {
 	lua_pushcfunction(L, check);
 	lua_setfield(L, LUA_REGISTRYINDEX, STOP_CHECK_KEY);
+}
+
+void lua_sqlite3_set_open_check(lua_State *L, int (*check)(lua_State *L), bool (*file_refused)())
+{
+	lua_pushcfunction(L, check);
+	lua_setfield(L, LUA_REGISTRYINDEX, OPEN_CHECK_KEY);
+	s_file_refused.store(file_refused);
 }
 
 int luaopen_lsqlite3(lua_State *L)

@@ -14,4 +14,10 @@ int luaopen_lsqlite3(lua_State *L);
 // protected and must not yield.
 void lua_sqlite3_set_stop_check(lua_State *L, int (*check)(lua_State *L));
 
+// The function lsqlite3.open asks first whether a database of the state may
+// be opened (it returns a boolean, true for no; it may run Lua), and the one
+// every file SQLite opens for a database asks from any thread (true for
+// no), for the files a database opens later (its WAL, an attached one).
+void lua_sqlite3_set_open_check(lua_State *L, int (*check)(lua_State *L), bool (*file_refused)());
+
 #endif // VEXO_LIB_LUAMODULES_LUASQLITE3_H
