@@ -41,6 +41,7 @@ public:
 	bool eof() const override { return m_file.eof(); }
 	u64 size() const override { return m_file.size(); }
 	u32 read(void *buffer, u32 length) override { return m_file.read(buffer, length); }
+	int read_error() const noexcept override { return m_file.read_error(); }
 	int getc() override { return m_file.getc(); }
 	int ungetc(int c) override { return m_file.ungetc(c); }
 	char *gets(char *s, int n) override { return m_file.gets(s, n); }
@@ -511,6 +512,7 @@ public:
 	bool eof() const override;
 
 	u32 read(void *buffer, u32 length) override;
+	int read_error() const noexcept override { return m_read_errno; }
 	const void *buffer() override;
 
 	u32 write(const void *buffer, u32 length) override;
@@ -539,12 +541,14 @@ private:
 	osd_file::error osd_or_zlib_read(void *buffer, u64 offset, u32 length, u32 &actual);
 	u32 write_host(const void *buffer, u64 offset, u32 length);
 	osd_file::error failed_write() const noexcept;
+	u32 failed_read() noexcept;
 	osd_file::error finish_deflate();
 	osd_file::error stop_compression();
 
 	osd_file::ptr m_file;
 	osd_file::error m_write_error = osd_file::error::NONE;
 	int m_write_errno = 0;
+	int m_read_errno = 0;
 	std::unique_ptr<zlib_state> m_zlib;
 	u64 m_buffer_start = 0;
 	u32 m_buffer_count = 0;
@@ -606,14 +610,14 @@ u32 core_osd_file::read(void *buffer, u32 length)
 		if (remaining >= DIRECT_READ_THRESHOLD)
 		{
 			if (osd_or_zlib_read(dest + total, next, remaining, actual) != osd_file::error::NONE && !m_zlib)
-				actual = 0;
+				actual = failed_read();
 			total += actual;
 		}
 		else
 		{
 			m_buffer_start = next;
 			if (osd_or_zlib_read(m_buffer, next, FILE_BUFFER_SIZE, actual) != osd_file::error::NONE && !m_zlib)
-				actual = 0;
+				actual = failed_read();
 			m_buffer_count = actual;
 			const u32 count = std::min(remaining, actual);
 			std::memcpy(dest + total, m_buffer, count);
@@ -626,6 +630,15 @@ u32 core_osd_file::read(void *buffer, u32 length)
 	if (total && (file_length() < offset()))
 		set_file_length(offset());
 	return total;
+}
+
+
+// Keeps the reason of the first refused read; nothing was read.
+u32 core_osd_file::failed_read() noexcept
+{
+	if (!m_read_errno)
+		m_read_errno = errno ? errno : EIO;
+	return 0;
 }
 
 

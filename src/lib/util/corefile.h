@@ -50,6 +50,9 @@ public:
 	virtual u64 size() const = 0;
 
 	virtual u32 read(void *buffer, u32 length) = 0;
+	// The host's reason for the first read it refused (a read that came back
+	// short for it returns what it had), 0 while none was refused.
+	virtual int read_error() const noexcept { return 0; }
 	// One byte of the UTF-8 form of the text per call, -1 at the end.
 	virtual int getc() = 0;
 	virtual int ungetc(int c) = 0;

@@ -2,8 +2,8 @@
 #include "optparse.h"
 
 #include "corefile.h"
-#include "problemtally.h"
 #include "strformat.h"
+#include "textline.h"
 #include "unicode.h"
 
 #include <cctype>
@@ -17,32 +17,6 @@ namespace {
 bool is_space(char c)
 {
 	return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-// One whole line however long, ended as the text reader ends lines (CR, LF
-// or CR LF, kept as one CR); false at the end of the file. A NUL inside it
-// is kept, so that the caller sees the whole line rather than its start.
-bool read_line(util::core_file &file, std::string &line, bool &holds_nul)
-{
-	line.clear();
-	holds_nul = false;
-	for (int c = file.getc(); c != -1; c = file.getc())
-	{
-		if (c == '\r' || c == '\n')
-		{
-			if (c == '\r')
-			{
-				int const next = file.getc();
-				if (next != '\n' && next != -1)
-					file.ungetc(next);
-			}
-			line.push_back('\r');
-			return true;
-		}
-		holds_nul = holds_nul || (c == 0);
-		line.push_back(char(c));
-	}
-	return !line.empty();
 }
 
 void raise_to_warning(core_options::condition_type &condition)
@@ -59,24 +33,22 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 	std::ostringstream problems;
 	core_options::condition_type condition = core_options::condition_type::NONE;
 
-	util::problem_tally tally;
-	const auto say = [&problems, &condition, &tally] (const std::string &message)
+	util::text_line_reader reader(file,
+			[&problems, &condition] (unsigned number, const std::string &what)
+			{
+				raise_to_warning(condition);
+				problems << util::string_format("Warning: line %u %s\n", number, what);
+			});
+	const auto say = [&problems, &condition, &reader] (const std::string &message)
 	{
 		raise_to_warning(condition);
-		if (tally.count())
+		if (reader.count())
 			problems << message;
 	};
 
 	std::string line;
-	bool holds_nul;
-	for (unsigned number = 1; read_line(file, line, holds_nul); ++number)
+	while (reader.next(line))
 	{
-		// whatever follows a NUL would otherwise be read past, or taken
-		if (holds_nul)
-		{
-			say(util::string_format("Warning: line %u holds a NUL byte and is ignored\n", number));
-			continue;
-		}
 		std::size_t start = 0;
 		while (start < line.size() && is_space(line[start]))
 			start++;
@@ -86,7 +58,7 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 		std::size_t end = start;
 		while (end < line.size() && !is_space(line[end]))
 			end++;
-		if (end == line.size())
+		if ((end == line.size()) && !reader.line_ended())
 		{
 			// only a last line without its end has no white space after the name
 			say(util::string_format("Warning: invalid line in INI: %s", utf8_escaped(line)));
@@ -102,13 +74,16 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 			continue;
 		}
 		std::ostringstream refused;
-		core_options::do_set_value(*entry, ini_value(line.substr(end + 1)), priority, refused, condition);
-		if (!refused.view().empty() && tally.count())
+		core_options::do_set_value(*entry, ini_value(line.substr(end)), priority, refused, condition);
+		if (!refused.view().empty() && reader.count())
 			problems << refused.view();
 	}
 
-	if (tally.unsaid())
-		problems << util::string_format("Warning: %u more problems in this file not shown\n", tally.unsaid());
+	// a file not read to its end is not one to write back
+	if (reader.read_error())
+		condition = core_options::condition_type::ERROR;
+	if (reader.unsaid())
+		problems << util::string_format("Warning: %u more problems in this file not shown\n", reader.unsaid());
 	core_options::throw_options_exception_if_appropriate(condition, problems);
 }
 

@@ -144,10 +144,9 @@ TEST(OptionsIni, Warnings)
 	// names are matched exactly
 	EXPECT_EQ(store.parse("RomPath x\n"), "Warning: unknown option in INI: RomPath\n");
 
-	// control bytes from the file are quoted escaped (bytes that are no UTF-8
-	// were replaced when read)
+	// control bytes and bytes that are no UTF-8 are quoted escaped
 	EXPECT_EQ(store.parse("r\xc3\xb6m\x1b[2J\xff 1\nwindow 1\nrom\x7f\xe2\x82"),
-			"Warning: unknown option in INI: r\xc3\xb6m\\x1B[2J\xef\xbf\xbd\nWarning: invalid line in INI: rom\\x7F\xef\xbf\xbd\xef\xbf\xbd");
+			"Warning: unknown option in INI: r\xc3\xb6m\\x1B[2J\\xFF\nWarning: invalid line in INI: rom\\x7F\\xE2\\x82");
 }
 
 // A file of many bad lines says the first few, of every kind, and counts the rest.
