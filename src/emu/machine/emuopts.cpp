@@ -501,15 +501,17 @@ emu_options::emu_options(option_support support)
 		}
 		throw options_error_exception("Error: option %s expects \"auto\" or a width and a height from 1 to 16384 (640x480), not \"%s\"\n", OPTION_SNAPSIZE, value);
 	});
-	// the table cannot give a range below zero, and the mixer takes the
-	// attenuation as it stands
-	set_value_check(OPTION_VOLUME, [] (const std::string &value)
-	{
-		char *end = nullptr;
-		const long decibels = std::strtol(value.c_str(), &end, 10);
-		if ((end != value.c_str()) && ((decibels < -32) || (decibels > 0)))
-			throw options_error_exception("Error: option %s expects a value from -32 to 0, not \"%s\"\n", OPTION_VOLUME, value);
-	});
+	// ranges the rows do not write: below zero, or as far as the use goes (the
+	// mixer takes the attenuation as it stands; the sliders show the vector
+	// settings up to their ends; a scale past 16 makes a side past any window)
+	set_value_range(OPTION_VOLUME, "-32", "0");
+	set_value_range(OPTION_INTSCALEX, "0", "16");
+	set_value_range(OPTION_INTSCALEY, "0", "16");
+	set_value_range(OPTION_BEAM_WIDTH_MIN, "0", "10");
+	set_value_range(OPTION_BEAM_WIDTH_MAX, "0", "10");
+	set_value_range(OPTION_BEAM_INTENSITY_WEIGHT, "-1", "1");
+	set_value_range(OPTION_FLICKER, "0", "1");
+	set_value_range(OPTION_AUTOBOOT_DELAY, "0", "2147483647");
 }
 
 emu_options::~emu_options() = default;

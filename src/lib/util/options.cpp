@@ -41,15 +41,14 @@ T read_number(const char *text)
 	return text ? parse_number<T>(text).value_or(T(0)) : T(0);
 }
 
-// Empty or blank text is no number given, which reads as 0 as it always has.
-// Otherwise the whole text, blanks around it aside, must be one decimal
-// number: "5x", "0x3" and, for an integer, "2.6" would be read as a number
-// the user did not write.
+// The whole text, blanks around it aside, must be one decimal number: "5x",
+// "0x3" and, for an integer, "2.6" would be read as a number the user did not
+// write, and empty text as 0.
 template <typename T>
-bool number_or_blank(const std::string &text)
+bool is_number(const std::string &text)
 {
 	std::string_view rest;
-	return is_blank(text) || (parse_number<T>(text, &rest) && is_blank(rest));
+	return parse_number<T>(text, &rest) && is_blank(rest);
 }
 
 // A number given for an entry with a range lies inside it, bounds included;
@@ -171,12 +170,18 @@ const char *core_options::simple_entry::value() const
 
 void core_options::simple_entry::internal_set_value(std::string &&newvalue)
 {
-	if ((type() == option_type::INTEGER) && !number_or_blank<int>(newvalue))
+	// empty text is a number option's value only where it is the default
+	if (is_blank(newvalue) && is_blank(m_defdata))
+	{
+		m_data = std::move(newvalue);
+		return;
+	}
+	if ((type() == option_type::INTEGER) && !is_number<int>(newvalue))
 		throw options_error_exception("Error: option %s expects an integer, not \"%s\"\n", name(), newvalue);
-	if ((type() == option_type::FLOAT) && !number_or_blank<float>(newvalue))
+	if ((type() == option_type::FLOAT) && !is_number<float>(newvalue))
 		throw options_error_exception("Error: option %s expects a number, not \"%s\"\n", name(), newvalue);
 	// a value outside the range would reach its readers as given
-	if (!m_minimum.empty() && !m_maximum.empty() && !is_blank(newvalue))
+	if (!m_minimum.empty() && !m_maximum.empty())
 	{
 		bool const inside = (type() == option_type::INTEGER) ? within<int>(newvalue, m_minimum, m_maximum)
 				: (type() == option_type::FLOAT) ? within<float>(newvalue, m_minimum, m_maximum)
@@ -437,6 +442,17 @@ void core_options::set_value_changed_handler(const std::string &name, value_chan
 void core_options::set_value_check(const std::string &name, value_check &&check)
 {
 	existing_entry(name).set_value_check(std::move(check));
+}
+
+void core_options::set_value_range(const std::string &name, const std::string &minimum, const std::string &maximum)
+{
+	entry &target = existing_entry(name);
+	target.set_value_check([shown = target.name(), minimum, maximum] (const std::string &value)
+	{
+		std::string_view rest;
+		if (parse_number<double>(value, &rest) && is_blank(rest) && !within<double>(value, minimum, maximum))
+			throw options_error_exception("Error: option %s expects a value from %s to %s, not \"%s\"\n", shown, minimum, maximum, value);
+	});
 }
 
 void core_options::revert(int priority_hi, int priority_lo)

@@ -169,7 +169,8 @@ public:
 		void revert(int priority_hi, int priority_lo) override;
 
 	protected:
-		// an integer or float text that starts no number is refused, keeping the value
+		// an integer or float text that is not one number (empty text too, unless
+		// the default is empty) or lies outside the range is refused, keeping the value
 		void internal_set_value(std::string &&newvalue) override;
 
 	private:
@@ -218,6 +219,11 @@ public:
 	void set_description(const char *name, const char *description);
 	void set_value_changed_handler(const std::string &name, value_changed_handler &&handler);
 	void set_value_check(const std::string &name, value_check &&check);
+	// Holds the option to a range its row cannot write (one below zero, or one
+	// for a row without): a number outside it is refused as the row's own
+	// range refuses it; text that is no number is the kind's to refuse. It is
+	// the option's value check.
+	void set_value_range(const std::string &name, const std::string &minimum, const std::string &maximum);
 
 	void revert(int priority_hi, int priority_lo);
 	void copy_from(const core_options &that);

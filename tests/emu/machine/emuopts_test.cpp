@@ -438,7 +438,7 @@ TEST(EmuOptionsRange, SecondsToRunRefusesNegativeTimesAndTextThatIsNoWholeNumber
 		{ "0", nullptr },
 		{ "-0", nullptr },
 		{ "5", nullptr },
-		{ "", nullptr },
+		{ "", "Error: option seconds_to_run expects an integer, not \"\"\n" },
 	};
 	for (const row &r : rows)
 	{

@@ -683,8 +683,8 @@ TEST(CoreOptionsRejection, ProblemsAreCollectedIntoOneException)
 	}
 }
 
-// Text that starts no number of the option's kind is refused by name; any
-// text that starts one is kept and read as before ("12abc" is 12).
+// Text that is not one number of the option's kind, empty text too, is
+// refused by name.
 TEST(CoreOptionsRejection, NumbersThatDoNotParseAreRefused)
 {
 	struct number_case
@@ -707,8 +707,8 @@ TEST(CoreOptionsRejection, NumbersThatDoNotParseAreRefused)
 		{ "frameskip", " \t 7",       false },
 		{ "frameskip", "7 ",          false },
 		{ "frameskip", "+4",          false },
-		{ "frameskip", "",            false },
-		{ "frameskip", "  ",          false },
+		{ "frameskip", "",            true },  // no number is no 0
+		{ "frameskip", "  ",          true },
 		{ "speed",     "loud",        true },
 		{ "speed",     "1e999",       true },  // out of float range
 		{ "speed",     "+",           true },
@@ -718,8 +718,11 @@ TEST(CoreOptionsRejection, NumbersThatDoNotParseAreRefused)
 		{ "speed",     "0x3",         true },
 		{ "speed",     "1.5x",        true },
 		{ "speed",     "1.5.2",       true },
-		{ "speed",     "",            false },
+		{ "speed",     "",            true },
+		{ "speed",     " \t",         true },
 		{ "title",     "abc",         false },
+		{ "broken(1-2", "",           false },  // empty where the default is empty
+		{ "broken(1-2", " ",          false },
 	};
 
 	for (const number_case &c : cases)
@@ -776,7 +779,6 @@ TEST(CoreOptionsRejection, ValuesOutsideTheRangeAreRefused)
 		{ "speed",     "1e3",    "0.01 to 100" },
 		{ "speed",     "0.01",   nullptr },
 		{ "speed",     "100",    nullptr },
-		{ "speed",     " ",      nullptr },
 		{ "frameskip", "-4",     "0 to 10" },
 		{ "frameskip", "11",     "0 to 10" },
 		{ "frameskip", "0",      nullptr },
@@ -784,6 +786,8 @@ TEST(CoreOptionsRejection, ValuesOutsideTheRangeAreRefused)
 		{ "jdz",       "1.0001", "0.00 to 1" },
 		{ "jdz",       "-0.1",   "0.00 to 1" },
 		{ "jdz",       "0",      nullptr },
+		{ "jdz",       "1e20",   "0.00 to 1" },
+		{ "frameskip", "-0",     nullptr },
 	};
 	for (const range_case &c : cases)
 	{

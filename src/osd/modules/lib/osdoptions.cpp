@@ -105,12 +105,26 @@ const options_entry osd_options::s_option_entries[] =
 	{ nullptr, nullptr, core_options::option_type::INVALID, nullptr }
 };
 
+namespace {
+
+// ranges the rows do not write: a time below zero is none, and a font past
+// 100 points fills the view with one character
+void set_ranges(core_options &options)
+{
+	options.set_value_range("watchdog", "0", "2147483647");
+	options.set_value_range("debugger_font_size", "0", "100");
+}
+
+} // anonymous namespace
+
 osd_options::osd_options()
 {
 	add_entries(s_option_entries);
+	set_ranges(*this);
 }
 
 void osd_setup_osd_specific_emu_options(emu_options &opts)
 {
 	opts.add_entries(osd_options::s_option_entries);
+	set_ranges(opts);
 }
