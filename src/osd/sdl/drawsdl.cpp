@@ -241,7 +241,8 @@ int renderer_sdl1::create()
 			found = found || (info.texture_formats[i] == mode.pixel_format);
 		if (!found)
 		{
-			osd_printf_warning("window: Scale mode %s is not supported by the %s renderer; reverting to none\n", mode.name, info.name ? info.name : "host's");
+			// the renderer's name is SDL's render driver name, not a -video mode
+			osd_printf_warning("window: -scalemode %s is not supported by SDL render driver %s of -video soft; reverting to none\n", mode.name, info.name ? info.name : "(unnamed)");
 			video_config.scalemode = 0;
 		}
 	}

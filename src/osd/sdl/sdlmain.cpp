@@ -33,6 +33,13 @@
 
 namespace {
 
+// the most processors the work queues are told of
+constexpr long MAX_PROCESSORS = 0x7fff;
+
+// what the frontend ends with for a fatal error and for a bad option value
+constexpr int EXIT_FATAL = 3;
+constexpr int EXIT_BAD_OPTION = 6;
+
 // "auto" leaves SDL's own choice alone
 bool is_set(const char *value)
 {
@@ -91,8 +98,14 @@ void sdl_osd_interface::init(running_machine &machine)
 	library_messages::install();
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 	{
-		osd_printf_error("Could not initialize SDL %s\n", SDL_GetError());
-		std::exit(-1);
+		// the machine unwinds, so that its exit notifiers and files are done with
+		const char *const videodriver = options().value(SDLOPTION_VIDEODRIVER);
+		if (is_set(videodriver))
+			throw emu_fatalerror(EXIT_BAD_OPTION, util::make_format_argument_pack("Could not initialize SDL video with -videodriver %s: %s", videodriver, SDL_GetError()));
+		const char *const exported = std::getenv("SDL_VIDEODRIVER");
+		if (exported && *exported)
+			throw emu_fatalerror(EXIT_FATAL, util::make_format_argument_pack("Could not initialize SDL video with SDL_VIDEODRIVER=%s (-videodriver auto): %s", exported, SDL_GetError()));
+		throw emu_fatalerror(EXIT_FATAL, util::make_format_argument_pack("Could not initialize SDL video: %s", SDL_GetError()));
 	}
 
 	print_sdl_report();
@@ -172,7 +185,13 @@ void sdl_osd_interface::apply_numprocessors()
 		osd_printf_warning("numprocessors < 1 doesn't make much sense. Assuming auto ...\n");
 		return;
 	}
-	osd_num_processors = (count > 0x7fff) ? 0x7fff : int(count);
+	if (count > MAX_PROCESSORS)
+	{
+		osd_printf_warning("numprocessors %s is more than %d. Assuming %d ...\n", value, MAX_PROCESSORS, MAX_PROCESSORS);
+		osd_num_processors = MAX_PROCESSORS;
+		return;
+	}
+	osd_num_processors = int(count);
 }
 
 void sdl_osd_interface::print_sdl_report()

@@ -243,7 +243,6 @@ int sdl_window_info::window_init()
 		destroy();
 		return 1;
 	}
-	m_started = true;
 	return 0;
 }
 
@@ -594,14 +593,9 @@ osd_dim sdl_window_info::pick_best_mode()
 {
 	const int display = int(monitor()->oshandle());
 	const int count = SDL_GetNumDisplayModes(display);
+	// an exit here would skip the exit notifiers and leave recordings unfinished
 	if (count == 0)
-	{
-		// mid-run an exit would skip the exit notifiers and leave recordings unfinished
-		if (m_started)
-			throw emu_fatalerror("SDL: No modes available?!");
-		osd_printf_error("SDL: No modes available?!\n");
-		std::exit(-1);
-	}
+		throw emu_fatalerror("SDL: No modes available?!");
 	if (count < 0)
 		return { 0, 0 };
 	std::vector<display_mode_entry> modes;

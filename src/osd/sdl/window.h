@@ -146,8 +146,6 @@ private:
 	int m_fullscreen;
 	bool m_pointer_captured = false;
 	bool m_pointer_hidden = false;
-	// set once window_init is through: a failure after it is an error of the run, not of start-up
-	bool m_started = false;
 };
 
 #endif // VEXO_OSD_SDL_WINDOW_H

@@ -32,15 +32,15 @@ for text in "Available videodrivers" "Build version" "Adding monitor"; do
   grep -qF "$text" out.txt err.txt && fail "'$text' printed without -verbose"
 done
 
-# the start-up failure ends the process without unwinding the machine, so a
-# leak checker would report what the machine still holds
-SDL_VIDEODRIVER=nosuch ASAN_OPTIONS=detect_leaks=0 "$vexo" ___empty -bench 1 >out.txt 2>err.txt; status=$?
-[ "$status" -eq 255 ] || fail "an unknown video driver ended with $status"
-expect_in err.txt "Could not initialize SDL "
+# the start-up failure is a fatal error of the machine, which unwinds, and
+# says where the driver came from
+SDL_VIDEODRIVER=nosuch "$vexo" ___empty -bench 1 >out.txt 2>err.txt; status=$?
+[ "$status" -eq 3 ] || fail "an unknown video driver ended with $status"
+expect_in err.txt "Could not initialize SDL video with SDL_VIDEODRIVER=nosuch (-videodriver auto): "
 
 # "auto" leaves the environment's choice, any other value replaces it
-SDL_VIDEODRIVER=nosuch ASAN_OPTIONS=detect_leaks=0 "$vexo" ___empty -bench 1 -videodriver auto >out.txt 2>err.txt; status=$?
-[ "$status" -eq 255 ] || fail "videodriver auto did not keep the exported driver ($status)"
+SDL_VIDEODRIVER=nosuch "$vexo" ___empty -bench 1 -videodriver auto >out.txt 2>err.txt; status=$?
+[ "$status" -eq 3 ] || fail "videodriver auto did not keep the exported driver ($status)"
 SDL_VIDEODRIVER=nosuch "$vexo" ___empty -bench 1 -videodriver dummy >out.txt 2>err.txt; status=$?
 [ "$status" -eq 0 ] || fail "videodriver dummy did not replace the exported driver ($status)"
 

@@ -171,7 +171,7 @@ TEST_F(SoftRendererOnX, YuvModes)
 	{
 		osd_output_capture capture(osd_output_capture::channel_bit(OSD_OUTPUT_CHANNEL_WARNING));
 		EXPECT_EQ(0, software.create());
-		EXPECT_EQ("window: Scale mode yuy2 is not supported by the software renderer; reverting to none\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
+		EXPECT_EQ("window: -scalemode yuy2 is not supported by SDL render driver software of -video soft; reverting to none\n", capture.text(OSD_OUTPUT_CHANNEL_WARNING));
 	}
 	EXPECT_EQ(0, video_config.scalemode);
 	frame();
