@@ -5,9 +5,9 @@
 
 #include "keymap.h"
 
+#include "corefile.h"
 #include "osdcore.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -25,14 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
 	if (!size)
 		return 0;
-	std::FILE *const file = fmemopen(const_cast<std::uint8_t *>(data), size, "r");
-	if (!file)
+	util::core_file::ptr file;
+	if (util::core_file::open_ram(data, size, OPEN_FLAG_READ, file) != osd_file::error::NONE)
 		return 0;
 	silent_output silent;
 	osd_output::push(&silent);
-	const std::unique_ptr<keyboard_trans_table> table = read_keymap(file);
+	const std::unique_ptr<keyboard_trans_table> table = read_keymap(*file);
 	osd_output::pop(&silent);
-	std::fclose(file);
 
 	const keyboard_trans_table &defaults = keyboard_trans_table::instance();
 	VEXO_FUZZ_CHECK(table->size() == defaults.size());

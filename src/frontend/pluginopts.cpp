@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -205,7 +206,16 @@ std::unique_ptr<core_options> plugin_options::create_core_options() const
 void plugin_options::parse_ini_file(util::core_file &inifile)
 {
 	const std::unique_ptr<core_options> options = create_core_options();
-	options->parse_ini_file(inifile, PLUGIN_INI_PRIORITY, true, true);
+	// a line passed over with a warning leaves the other lines' switches
+	std::exception_ptr warned;
+	try
+	{
+		options->parse_ini_file(inifile, PLUGIN_INI_PRIORITY, true, true);
+	}
+	catch (const options_warning_exception &)
+	{
+		warned = std::current_exception();
+	}
 	for (plugin_entry &entry : m_plugins)
 	{
 		const std::string_view value = options->value(entry.name.c_str());
@@ -215,6 +225,8 @@ void plugin_options::parse_ini_file(util::core_file &inifile)
 			osd_printf_warning("Warning: plugin.ini line \"%s %s\" is not a switch (0 or 1); %s stays %s\n",
 					entry.name, value, entry.name, entry.start ? "on" : "off");
 	}
+	if (warned)
+		std::rethrow_exception(warned);
 }
 
 std::string plugin_options::output_ini() const

@@ -469,56 +469,28 @@ void debugger_console::source_script(const char *file)
 		refused.insert(0, ": ");
 	else
 		refused.clear();
-	auto stream = std::make_unique<std::ifstream>();
-	if (refused.empty())
-		stream->open(file, std::ios::in | std::ios::binary);
-	if (!stream->is_open())
+	util::core_file::ptr host;
+	if (refused.empty() && (util::core_file::open(file, OPEN_FLAG_READ, host) != osd_file::error::NONE))
+		host.reset();
+	if (!host)
 	{
 		if (m_machine.phase() != machine_phase::RUNNING)
 			throw emu_fatalerror("Cannot open command file '%s'%s\n", file, refused);
 		printf("Cannot open command file '%s'%s\n", file, refused);
 		return;
 	}
-	m_source_files.push_back(source_file{ std::move(stream), m_remote });
+	// a line the console refuses as too long still runs to say so; one far
+	// longer is passed over unheld
+	std::string const name(file);
+	auto reader = std::make_unique<util::text_line_reader>(*host,
+			[this, name] (unsigned line, const std::string &what) { printf("%s: line %u %s\n", name, line, what); },
+			MAX_SCRIPT_LINE);
+	m_source_files.push_back(source_file{ std::move(host), std::move(reader), name, m_remote, false });
 }
 
 bool debugger_console::exit_requested() const
 {
 	return m_machine.exit_pending() || osd_exit_requested();
-}
-
-// One line of a script, at most one past the longest command, so that a
-// file without line ends (a device) costs no more memory than a line; the
-// rest of a longer line is passed over.
-bool debugger_console::read_source_line(std::istream &stream, std::string &line)
-{
-	line.clear();
-	std::streambuf &buffer = *stream.rdbuf();
-	for (u64 count = 0; ; ++count)
-	{
-		if (((count & 0xffff) == 0xffff) && exit_requested())
-			return false;
-		int c;
-		try
-		{
-			c = buffer.sbumpc();
-		}
-		catch (const std::ios_base::failure &)
-		{
-			// a read the host refuses ends the script as a stream's error does
-			stream.setstate(std::ios::badbit);
-			return false;
-		}
-		if (c == std::char_traits<char>::eof())
-		{
-			stream.setstate(std::ios::eofbit);
-			return (count != 0);
-		}
-		if (c == '\n')
-			return true;
-		if (line.size() <= std::size_t(MAX_COMMAND_LENGTH))
-			line.push_back(char(c));
-	}
 }
 
 void debugger_console::process_source_file()
@@ -541,12 +513,13 @@ void debugger_console::process_source_file()
 		source_file &script = m_source_files.back();
 		bool const remote = script.remote;
 		std::string line;
-		if (!read_source_line(*script.stream, line))
+		if (!script.reader->next(line))
 		{
-			if (script.stream->bad())
-				printf("I/O error, script processing terminated\n");
-			if (!exit_requested())
-				m_source_files.pop_back();
+			if (exit_requested())
+				continue;
+			if (script.reader->unsaid())
+				printf("%s: %u more bad lines not shown\n", script.name, script.reader->unsaid());
+			m_source_files.pop_back();
 			continue;
 		}
 
@@ -554,7 +527,17 @@ void debugger_console::process_source_file()
 		if (comment != std::string::npos)
 			line.erase(comment);
 		strtrimrightspace(line);
-		if (!line.empty())
+		// of many lines that do not parse, the first few are said
+		bool const run = !line.empty() && ((validate_command(line.c_str()) == 0) || script.reader->count());
+		if (script.reader->unsaid() && !script.flood_said)
+		{
+			// the script may never end (its last line a go), and its count
+			// with it: say now that lines go unsaid
+			printf("%s: more bad lines follow, counted and not shown\n", script.name);
+			script.flood_said = true;
+		}
+		// the line may source a script, which moves this one
+		if (run)
 			execute_command(line, true, remote);
 	}
 }

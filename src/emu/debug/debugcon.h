@@ -6,6 +6,7 @@
 
 #include "coretypes.h"
 #include "strformat.h"
+#include "textline.h"
 
 #include <fstream>
 #include <functional>
@@ -134,7 +135,6 @@ private:
 	void errorlog_write_line(const char *line);
 	void print_text(const std::string &text, int wrapcol);
 	void update_views(int type);
-	bool read_source_line(std::istream &stream, std::string &line);
 
 	u32 internal_parse_command(const std::string &original, bool execute);
 	u32 internal_execute_command(bool execute, int params, char **param);
@@ -150,10 +150,15 @@ private:
 	std::unique_ptr<debug_command> m_commandlist;
 	struct source_file
 	{
-		std::unique_ptr<std::istream> stream;
+		util::core_file::ptr file;
+		std::unique_ptr<util::text_line_reader> reader;
+		std::string name;
 		// its lines run as remote lines
 		bool remote;
+		bool flood_said = false;
 	};
+	// far past the longest command: such a line is passed over unheld
+	static constexpr std::size_t MAX_SCRIPT_LINE = 0x10000;
 	static constexpr std::size_t MAX_SOURCE_DEPTH = 16;
 	// the innermost last
 	std::vector<source_file> m_source_files;

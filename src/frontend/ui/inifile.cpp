@@ -72,15 +72,17 @@ void inifile_manager::init_category(std::string &&filename, emu_file &file)
 {
 	categories index;
 	std::string line;
-	while (ui::read_text_line(file, line))
+	util::text_line_reader reader = ui::text_reader(file);
+	while (reader.next(line))
 	{
 		if (line.empty() || (line.front() != '['))
 			continue;
 		std::string::size_type const close = line.find(']', 1);
 		std::string name(line, 1, (close == std::string::npos) ? std::string::npos : (close - 1));
 		if (name != SETTINGS_SECTION)
-			index.emplace_back(std::move(name), s64(file.tell()));
+			index.emplace_back(std::move(name), s64(reader.offset()));
 	}
+	ui::say_unsaid(reader, file);
 	std::stable_sort(
 			index.begin(),
 			index.end(),
@@ -108,9 +110,10 @@ void inifile_manager::load_ini_category(std::size_t file, std::size_t category, 
 	}
 
 	std::string line;
-	while (ui::read_text_line(fp, line))
+	util::text_line_reader reader = ui::text_reader(fp);
+	while (reader.next(line))
 	{
-		if (!line.empty() && ((line.front() == '[') || (line.front() == '\0')))
+		if (!line.empty() && (line.front() == '['))
 			break;
 		int const found = driver_list::find(line.c_str());
 		if (found >= 0)
@@ -203,12 +206,15 @@ void favorite_manager::load_favorites()
 	// the header lines begin with "[", the blank line after them is dropped
 	std::string line;
 	unsigned line_number = 0;
+	util::text_line_reader reader = ui::text_reader(file);
+	// each favourite is so many lines: one refused stays in its place, empty
+	reader.keep_refused_lines(true);
 	auto const next_line =
-			[&file, &line, &line_number] ()
+			[&reader, &line, &line_number] ()
 			{
-				if (!ui::read_text_line(file, line))
+				if (!reader.next(line))
 					return false;
-				++line_number;
+				line_number = reader.line_number();
 				return true;
 			};
 	do
@@ -276,6 +282,7 @@ void favorite_manager::load_favorites()
 	}
 	if (skipped.unsaid())
 		osd_printf_warning("%s: %u more favourites that are not plain names skipped, not shown\n", file.fullpath(), skipped.unsaid());
+	ui::say_unsaid(reader, file);
 }
 
 void favorite_manager::save_favorites()

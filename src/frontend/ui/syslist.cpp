@@ -252,10 +252,11 @@ available_file_state read_available_names(emu_file &file, std::unordered_set<std
 {
 	std::string line;
 	unsigned number = 0;
+	util::text_line_reader reader = text_reader(file);
 	const auto next = [&] () -> bool {
-		if (!read_text_line(file, line))
+		if (!reader.next(line))
 			return false;
-		++number;
+		number = reader.line_number();
 		return true;
 	};
 	const auto too_long = [&] () {

@@ -4,6 +4,8 @@
 #include "machine/fileio.h"
 #include "media/softlist.h"
 
+#include "osdcore.h"
+
 #include <cstring>
 
 ui_software_info::ui_software_info(
@@ -94,35 +96,29 @@ std::vector<std::string> tokenize(const std::string &text, char sep)
 
 namespace ui {
 
+util::text_line_reader text_reader(emu_file &file, std::size_t limit)
+{
+	std::string const name = file.fullpath();
+	return util::text_line_reader(file,
+			[name] (unsigned line, const std::string &what) { osd_printf_warning("%s: line %u %s\n", name, line, what); },
+			limit);
+}
+
+void say_unsaid(const util::text_line_reader &reader, emu_file &file)
+{
+	if (reader.unsaid())
+		osd_printf_warning("%s: %u more problems in this file not shown\n", file.fullpath(), reader.unsaid());
+}
+
 bool read_text_line(emu_file &file, std::string &line)
 {
-	// The file layer ends every whole line with a single carriage return and
-	// hands a longer line over in pieces. A line may hold zero bytes, so the
-	// piece ends at the last zero of a buffer filled with non-zero bytes.
-	char buffer[256];
-	line.clear();
-	bool any = false;
-	for (;;)
-	{
-		std::memset(buffer, 0xff, sizeof(buffer));
-		if (!file.gets(buffer, sizeof(buffer)))
-			return any;
-		any = true;
-		std::size_t length = std::strlen(buffer);
-		if ((length < sizeof(buffer) - 1) && (!length || (buffer[length - 1] != '\r')))
-		{
-			// a zero inside the line, or the end of the file
-			length = sizeof(buffer) - 1;
-			while (buffer[length])
-				--length;
-		}
-		bool const ended = length && (buffer[length - 1] == '\r');
-		if (ended)
-			--length;
-		line.append(buffer, length);
-		if (ended)
-			return true;
-	}
+	std::string const name = file.fullpath();
+	util::text_line_reader reader(file,
+			[&name] (unsigned, const std::string &what) { osd_printf_warning("%s: a line %s\n", name, what); },
+			util::text_line_reader::DEFAULT_LIMIT, 1);
+	bool const read = reader.next(line);
+	file.seek(s64(reader.offset()), SEEK_SET);
+	return read;
 }
 
 } // namespace ui

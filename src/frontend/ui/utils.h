@@ -4,6 +4,7 @@
 #define VEXO_FRONTEND_UI_UTILS_H
 
 #include "coretypes.h"
+#include "textline.h"
 
 #include <string>
 #include <vector>
@@ -76,8 +77,14 @@ std::vector<std::string> tokenize(const std::string &text, char sep);
 
 namespace ui {
 
-// The next whole line of a text file, however long, without its line end;
-// false at the end of the file. Byte order marks and UTF-16 are the file's.
+// A reader of one of the user's text files, its lines as written, that
+// says a line it passes over with the file's name and the line's number.
+util::text_line_reader text_reader(emu_file &file, std::size_t limit = util::text_line_reader::DEFAULT_LIMIT);
+// says how many problems the reader counted and did not say
+void say_unsaid(const util::text_line_reader &reader, emu_file &file);
+
+// The next line of a text file without its line end, reading no further,
+// as the file's byte-order mark says; false at the end of the file.
 bool read_text_line(emu_file &file, std::string &line);
 
 } // namespace ui

@@ -149,7 +149,8 @@ TEST(SelectionTextHelpers, LineReaderTakesWholeLines)
 	std::vector<std::string> lines;
 	for (std::string line; ui::read_text_line(file, line); )
 		lines.push_back(line);
-	std::vector<std::string> const expected{ "first", long_line, '[' + long_line, "lone", "mid", "", with_zero, "last" };
+	// the line holding a zero byte is passed over alone, and said
+	std::vector<std::string> const expected{ "first", long_line, '[' + long_line, "lone", "mid", "", "last" };
 	EXPECT_EQ(expected, lines);
 }
 

@@ -195,6 +195,78 @@ TEST_F(SdlKeyboardTest, TextOfTheFocusWindowDecodesUtf8)
 	}
 }
 
+// Fast typing puts many key and text events between two polls, more than a
+// device keeps: every character still reaches the UI, in order. A letter
+// typed with Ctrl, the left Alt or a system key is a command, not text; the
+// right Alt is the third-level shift of many layouts and still types.
+TEST_F(SdlKeyboardTest, EveryCharacterOfABurstAndNoneOfAChord)
+{
+	input_test::video_scope video;
+	if (!video.started())
+		GTEST_SKIP() << "SDL video: " << video.error();
+	sdl_keyboard_device &keyboard = start();
+	video.give_focus(m_machine.machine());
+	const auto queue = [] (Uint32 type, SDL_Scancode scancode, const char *text)
+	{
+		SDL_Event event{};
+		event.type = type;
+		if (type == SDL_TEXTINPUT)
+			std::strcpy(event.text.text, text);
+		else
+		{
+			event.key.keysym.scancode = scancode;
+			event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+		}
+		ASSERT_EQ(1, SDL_PushEvent(&event));
+	};
+	const auto drain = [this, &keyboard] ()
+	{
+		sdl_event_manager::instance().process_events(m_machine.machine());
+		keyboard.poll();
+	};
+
+	const std::string typed = "0123456789abcdefghijklmnopqrstuvwxyz";
+	std::vector<char32_t> expected;
+	for (const char c : typed)
+	{
+		const SDL_Scancode scancode = SDL_GetScancodeFromKey(SDL_Keycode(c));
+		const char text[2] = { c, '\0' };
+		queue(SDL_KEYDOWN, scancode, nullptr);
+		queue(SDL_TEXTINPUT, scancode, text);
+		queue(SDL_KEYUP, scancode, nullptr);
+		expected.push_back(char32_t(c));
+	}
+	drain();
+	EXPECT_EQ(expected, chars()) << typed.size() * 3 << " events between two polls";
+
+	// the text is the layout's: the right Alt with Q gives "@" on a German one
+	const struct { SDL_Scancode modifier; char key; const char *text; std::vector<char32_t> typed; } chords[] =
+	{
+		{ SDL_SCANCODE_LALT, 'f', "f", {} },
+		{ SDL_SCANCODE_LCTRL, 'f', "f", { 6 } },
+		{ SDL_SCANCODE_RCTRL, 'd', "d", { 4 } },
+		{ SDL_SCANCODE_LGUI, 'e', "e", {} },
+		{ SDL_SCANCODE_RGUI, 'e', "e", {} },
+		{ SDL_SCANCODE_RALT, 'q', "@", { '@' } },
+		{ SDL_SCANCODE_LSHIFT, 'f', "F", { 'F' } },
+	};
+	for (const auto &chord : chords)
+	{
+		const SDL_Scancode key = SDL_GetScancodeFromKey(SDL_Keycode(chord.key));
+		queue(SDL_KEYDOWN, chord.modifier, nullptr);
+		queue(SDL_KEYDOWN, key, nullptr);
+		queue(SDL_TEXTINPUT, key, chord.text);
+		queue(SDL_KEYUP, key, nullptr);
+		queue(SDL_KEYUP, chord.modifier, nullptr);
+		drain();
+		EXPECT_EQ(chord.typed, chars()) << SDL_GetScancodeName(chord.modifier) << " with " << chord.text;
+		// the modifier let go, the same key types again
+		queue(SDL_TEXTINPUT, key, "x");
+		drain();
+		EXPECT_EQ(std::vector<char32_t>{ 'x' }, chars()) << "after " << SDL_GetScancodeName(chord.modifier);
+	}
+}
+
 TEST_F(SdlKeyboardTest, KeymapMovesAndRenamesAKey)
 {
 	osd_output_capture capture;
@@ -269,6 +341,47 @@ TEST_F(SdlKeyboardTest, AKeymapOfManyBadLinesIsCounted)
 			"Keymap: Error on line 6 - vexo key not found: ITEM_ID_NOPE SDL_SCANCODE_Q Nope\n"
 			"Keymap: 996 more bad lines not shown\n",
 			flood.text(OSD_OUTPUT_CHANNEL_ERROR));
+}
+
+// Every shape of text an editor leaves maps the same key; a line that is too
+// long or holds a NUL is refused whole and said, never read in pieces.
+TEST(KeymapTest, ShapesOfTheFile)
+{
+	using namespace std::string_literals;
+	const std::string utf16 = "\xff\xfe"s + [] {
+		std::string wide;
+		for (char c : "[SDL2]\r\nITEM_ID_A SDL_SCANCODE_Q Wide\r\n"s)
+			wide += std::string{ c, '\0' };
+		return wide;
+	}();
+	struct shape { const char *name; std::string text; const char *a_name; const char *errors; };
+	const shape shapes[] = {
+		{ "CR LF", "[SDL2]\r\nITEM_ID_A SDL_SCANCODE_Q Key A\r\n", "Key A", "" },
+		{ "UTF-8 mark", "\xef\xbb\xbf[SDL2]\nITEM_ID_A SDL_SCANCODE_Q Key A", "Key A", "" },
+		{ "UTF-16 mark", utf16, "Wide", "" },
+		{ "a long comment holds no mapping", "[SDL2]\n#" + std::string(1 << 20, ' ') + "ITEM_ID_E SDL_SCANCODE_F x\nITEM_ID_A SDL_SCANCODE_Q Key A\n", "Key A",
+				"Keymap: Error on line 2 - the line is longer than 4096 bytes and is ignored\n" },
+		{ "NUL", "[SDL2]\nITEM_ID_A SDL_SCANCODE_Q Key\0 A\n"s, "A", "Keymap: Error on line 2 - the line holds a NUL byte and is ignored\n" },
+		{ "a character is never cut", "[SDL2]\nITEM_ID_A SDL_SCANCODE_Q " + std::string(39, 'x') + "\xc3\xa9\n", nullptr, "" },
+	};
+	const keyboard_trans_table &defaults = keyboard_trans_table::instance();
+	const int a = defaults.lookup_vexo_index("ITEM_ID_A");
+	const int e = defaults.lookup_vexo_index("ITEM_ID_E");
+	for (const shape &sh : shapes)
+	{
+		SCOPED_TRACE(sh.name);
+		util::core_file::ptr file;
+		ASSERT_EQ(util::core_file::open_ram_copy(sh.text.data(), sh.text.size(), OPEN_FLAG_READ, file), osd_file::error::NONE);
+		osd_output_capture capture;
+		const std::unique_ptr<keyboard_trans_table> table = read_keymap(*file);
+		EXPECT_EQ(sh.errors, capture.text(OSD_OUTPUT_CHANNEL_ERROR));
+		EXPECT_STREQ(sh.a_name ? sh.a_name : std::string(39, 'x').c_str(), (*table)[a].ui_name);
+		EXPECT_EQ(defaults[e].sdl_scancode, (*table)[e].sdl_scancode);
+		if (sh.a_name && (std::string(sh.a_name) != "A"))
+		{
+			EXPECT_EQ(SDL_SCANCODE_Q, (*table)[a].sdl_scancode);
+		}
+	}
 }
 
 TEST(KeymapTest, ScancodeNames)

@@ -12,6 +12,7 @@
 #include "input/uiinput.h"
 #include "machine/machine.h"
 
+#include "corefile.h"
 #include "invariant.h"
 #include "osdcore.h"
 #include "strformat.h"
@@ -140,14 +141,13 @@ const keyboard_trans_table &sdl_keyboard_module::sdlinput_read_keymap()
 
 	const char *const path = options()->value("keymap_file");
 	osd_printf_verbose("Keymap: Start reading keymap_file %s\n", path ? path : "");
-	std::FILE *const file = path ? std::fopen(path, "r") : nullptr;
-	if (!file)
+	util::core_file::ptr file;
+	if (!path || (util::core_file::open(path, OPEN_FLAG_READ, file) != osd_file::error::NONE))
 	{
 		osd_printf_warning("Keymap: Unable to open keymap %s, using default\n", path ? path : "");
 		return keyboard_trans_table::instance();
 	}
-	m_keymap_table = read_keymap(file);
-	std::fclose(file);
+	m_keymap_table = read_keymap(*file);
 	return *m_keymap_table;
 }
 

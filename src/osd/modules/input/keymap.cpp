@@ -2,7 +2,7 @@
 #include "keymap.h"
 
 #include "osdcore.h"
-#include "problemtally.h"
+#include "textline.h"
 #include "unicode.h"
 
 #include <cctype>
@@ -86,10 +86,11 @@ const scancode_name s_scancode_names[] =
 
 static_assert(std::size(s_scancode_names) == 241);
 
-// fields of a mapping line are cut at this many characters
+// fields of a mapping line are cut at this many bytes, before a character
+// that does not fit whole
 constexpr std::size_t KEYMAP_FIELD_MAX = 40;
-// lines are read in pieces of at most this many bytes, the terminator included
-constexpr int KEYMAP_LINE_BUFFER = 255;
+// a longer line is no mapping, and is refused whole
+constexpr std::size_t KEYMAP_LINE_MAX = 4096;
 
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -116,6 +117,10 @@ int split_fields(const char *line, std::string (&fields)[3])
 			while (*p && (std::size_t(p - start) < KEYMAP_FIELD_MAX))
 				++p;
 		}
+		// a UTF-8 character cut short would be shown as garbage
+		if (*p && (std::size_t(p - start) == KEYMAP_FIELD_MAX))
+			while ((p > start) && ((static_cast<unsigned char>(*p) & 0xc0) == 0x80))
+				--p;
 		fields[field].assign(start, p);
 		++found;
 	}
@@ -132,7 +137,7 @@ int sdl_scancode_from_name(const char *name)
 	return -1;
 }
 
-std::unique_ptr<keyboard_trans_table> read_keymap(std::FILE *file)
+std::unique_ptr<keyboard_trans_table> read_keymap(util::core_file &file)
 {
 	const keyboard_trans_table &defaults = keyboard_trans_table::instance();
 	auto rows = std::make_unique<key_trans_entry[]>(defaults.size());
@@ -140,20 +145,17 @@ std::unique_ptr<keyboard_trans_table> read_keymap(std::FILE *file)
 		rows[i] = defaults[i];
 	auto table = std::make_unique<keyboard_trans_table>(std::move(rows), defaults.size());
 
-	char line[KEYMAP_LINE_BUFFER];
-	int line_number = 1;
-	int lines_read = 0;
+	util::text_line_reader reader(file,
+			[] (unsigned number, const std::string &what) { osd_printf_error("Keymap: Error on line %u - the line %s\n", number, what); },
+			KEYMAP_LINE_MAX);
+	std::string text;
 	bool in_section = false;
-	util::problem_tally problems;
-	while (!std::feof(file))
+	while (reader.next(text))
 	{
-		const bool read = std::fgets(line, sizeof(line), file) != nullptr;
-		const int this_line = line_number++;
-		lines_read += read ? 1 : 0;
-		if (!read || (line[0] == '#') || (line[0] == '\n') || (line[0] == '\0'))
+		const char *const line = text.c_str();
+		const int this_line = int(reader.line_number());
+		if ((line[0] == '#') || (line[0] == '\0'))
 			continue;
-		if (char *const newline = std::strchr(line, '\n'))
-			*newline = '\0';
 		if (!std::strncmp(line, "[SDL2]", 6))
 		{
 			in_section = true;
@@ -168,7 +170,7 @@ std::unique_ptr<keyboard_trans_table> read_keymap(std::FILE *file)
 		const int scancode = sdl_scancode_from_name(fields[1].c_str());
 		// a bad line counts once, whatever it says
 		const bool bad = (found < 3) || (scancode < 0) || (index < 0);
-		const bool say = bad && problems.count();
+		const bool say = bad && reader.count();
 		if (say && (found < 3))
 			osd_printf_error("Keymap: Error on line %d : Expected 3 parameters, got %d\n", this_line, found);
 		if (scancode < 0)
@@ -187,8 +189,8 @@ std::unique_ptr<keyboard_trans_table> read_keymap(std::FILE *file)
 			osd_printf_verbose("Keymap: Mapped <%s> to <%s> with ui-text <%s>\n", fields[1].c_str(), fields[0].c_str(), fields[2].c_str());
 		}
 	}
-	if (problems.unsaid())
-		osd_printf_error("Keymap: %u more bad lines not shown\n", problems.unsaid());
-	osd_printf_verbose("Keymap: Processed %d lines\n", lines_read);
+	if (reader.unsaid())
+		osd_printf_error("Keymap: %u more bad lines not shown\n", reader.unsaid());
+	osd_printf_verbose("Keymap: Processed %u lines\n", reader.line_number());
 	return table;
 }

@@ -5,14 +5,16 @@
 
 #include "keyboard_trans_table.h"
 
-#include <cstdio>
+#include "corefile.h"
+
 #include <memory>
 
 // the scancode of an SDL_SCANCODE_... name, or -1
 int sdl_scancode_from_name(const char *name);
 
 // A copy of the default table with the file's mappings applied; what is
-// wrong with a line is reported and the line skipped.
-std::unique_ptr<keyboard_trans_table> read_keymap(std::FILE *file);
+// wrong with a line is reported and the line skipped, and a read that fails
+// ends the file.
+std::unique_ptr<keyboard_trans_table> read_keymap(util::core_file &file);
 
 #endif // VEXO_OSD_MODULES_INPUT_KEYMAP_H
