@@ -7,6 +7,7 @@
 #include "unicode.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -79,8 +80,9 @@ void parse_ini_file(core_options &options, util::core_file &file, int priority, 
 			problems << refused.view();
 	}
 
-	// a file not read to its end is not one to write back
-	if (reader.read_error())
+	// a file not read to its end is not one to write back (a folder holds
+	// nothing to lose)
+	if (reader.read_error() && (reader.read_error() != EISDIR))
 		condition = core_options::condition_type::ERROR;
 	if (reader.unsaid())
 		problems << util::string_format("Warning: %u more problems in this file not shown\n", reader.unsaid());

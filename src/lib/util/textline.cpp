@@ -59,24 +59,37 @@ bool text_line_reader::fill()
 void text_line_reader::detect_encoding()
 {
 	m_detected = true;
+	std::string head;
 	if (m_offset != 0)
-		return;
-	while ((m_block.size() - m_block_pos < 4) && fill()) { }
-	auto const starts = [this] (std::string_view mark) { return std::string_view(m_block).substr(m_block_pos).starts_with(mark); };
+	{
+		// a reader that starts inside the file still reads it as its mark says
+		char start[4];
+		u32 const got = (m_file.seek(0, SEEK_SET) == 0) ? m_file.read(start, sizeof(start)) : 0;
+		head.assign(start, got);
+		m_file.seek(s64(m_offset), SEEK_SET);
+	}
+	else
+	{
+		while ((m_block.size() - m_block_pos < 4) && fill()) { }
+		head = m_block.substr(m_block_pos, 4);
+	}
 	using namespace std::literals;
 	std::size_t skip = 0;
-	if (starts("\xef\xbb\xbf"sv))
+	if (head.starts_with("\xef\xbb\xbf"sv))
 		skip = 3;
-	else if (starts("\xff\xfe\0\0"sv))
+	else if (head.starts_with("\xff\xfe\0\0"sv))
 		m_encoding = encoding::UTF32LE, skip = 4;
-	else if (starts("\0\0\xfe\xff"sv))
+	else if (head.starts_with("\0\0\xfe\xff"sv))
 		m_encoding = encoding::UTF32BE, skip = 4;
-	else if (starts("\xff\xfe"sv))
+	else if (head.starts_with("\xff\xfe"sv))
 		m_encoding = encoding::UTF16LE, skip = 2;
-	else if (starts("\xfe\xff"sv))
+	else if (head.starts_with("\xfe\xff"sv))
 		m_encoding = encoding::UTF16BE, skip = 2;
-	m_block_pos += skip;
-	m_offset += skip;
+	if (m_offset == 0)
+	{
+		m_block_pos += skip;
+		m_offset += skip;
+	}
 }
 
 

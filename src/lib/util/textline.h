@@ -29,8 +29,8 @@ public:
 	// what is said of a line: "holds a NUL byte and is ignored", ...
 	using problem_sink = std::function<void (unsigned line, const std::string &what)>;
 
-	// A block of 1 reads no further into the file than the line asks (and the
-	// character after a CR), for callers that go on reading it themselves.
+	// A block of 1 reads at most a character past the line, for callers that
+	// go on reading the file themselves from offset().
 	text_line_reader(core_file &file, problem_sink sink, std::size_t limit = DEFAULT_LIMIT, u32 block = BLOCK_SIZE);
 
 	// false at the end of the file, after a read error or once stop() holds

@@ -94,6 +94,35 @@ TEST(TextLineReader, OffsetsPointAtTheNextLine)
 	EXPECT_EQ(first.offsets, (std::vector<u64>{ 10, 13, 19, 20 }));
 	ASSERT_EQ(file->seek(13, SEEK_SET), 0);
 	EXPECT_EQ(read_all(*file).lines, (lines{ "[two]", "y" }));
+
+	// inside a UTF-16 file too, and a reader of blocks of one byte reads at
+	// most a character past its line
+	const std::string wide = "\xff\xfe[\0a\0]\0\n\0\xe9\0\n\0"s;
+	ASSERT_EQ(core_file::open_ram_copy(wide.data(), wide.size(), OPEN_FLAG_READ, file), osd_file::error::NONE);
+	text_line_reader exact(*file, nullptr, 16, 1);
+	std::string line;
+	ASSERT_TRUE(exact.next(line));
+	EXPECT_EQ(line, "[a]");
+	EXPECT_EQ(exact.offset(), 10u);
+	EXPECT_LE(file->tell(), 14u);
+	ASSERT_EQ(file->seek(s64(exact.offset()), SEEK_SET), 0);
+	EXPECT_EQ(read_all(*file).lines, (lines{ "\xc3\xa9" }));
+}
+
+// In a file of records of so many lines, a refused line keeps its place.
+TEST(TextLineReader, RefusedLinesCanKeepTheirPlaces)
+{
+	const std::string text = "a\nb\0\nc"s;
+	core_file::ptr file;
+	ASSERT_EQ(core_file::open_ram_copy(text.data(), text.size(), OPEN_FLAG_READ, file), osd_file::error::NONE);
+	std::vector<std::string> said;
+	text_line_reader reader(*file, [&said] (unsigned line, const std::string &what) { said.push_back(std::to_string(line) + ": " + what); });
+	reader.keep_refused_lines(true);
+	lines got;
+	for (std::string line; reader.next(line); )
+		got.push_back(line);
+	EXPECT_EQ(got, (lines{ "a", "", "c" }));
+	EXPECT_EQ(said, (lines{ "2: holds a NUL byte and is ignored" }));
 }
 
 // A file of bad lines says the first few and counts the rest, in time and
